@@ -1,0 +1,28 @@
+# vx_add_tests(<name> <dir> [LIBS ...])
+# Builds every *.cpp of <dir> into one GoogleTest program <name> and registers
+# its tests with CTest.  Each test gets a fresh temporary system root through
+# the test support library, so tests never share state through the disk.
+function(vx_add_tests name dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_testsupport GTest::gtest GTest::gtest_main GTest::gmock pthread)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "VX_MODULE_DIR=${VX_MODULE_DIR}")
+endfunction()
+
+# vx_add_module(<target> <FILE.DLL> sources...)
+# A driver module: a shared object named as the driver's file, exporting only
+# what it marks for export, bound to its own copies of shared code.
+function(vx_add_module target filename)
+  add_library(${target} SHARED ${ARGN})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" SUFFIX "" OUTPUT_NAME ${filename}
+    LIBRARY_OUTPUT_DIRECTORY ${VX_MODULE_DIR}
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_libraries(${target} PRIVATE vxplatform)
+endfunction()

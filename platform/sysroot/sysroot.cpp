@@ -1,0 +1,172 @@
+#include "vx/sysroot.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sysdb.h"
+
+namespace vx {
+namespace {
+
+std::mutex g_mu;
+std::string g_root;                 // cached absolute root path
+std::atomic<unsigned> g_generation{1};  // bumped by SysRootReset
+std::vector<std::string>& Schemas() {
+  static std::vector<std::string> s;
+  return s;
+}
+
+void MakeDirs(const std::string& path) {
+  std::string cur;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    cur = path.substr(0, pos);
+    if (cur.empty()) continue;
+    if (mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST)
+      throw std::runtime_error("cannot create folder " + cur + ": " + strerror(errno));
+  }
+}
+
+std::string DefaultRoot() {
+  if (const char* xdg = getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/vordex/sysroot";
+  const char* home = getenv("HOME");
+  return std::string(home && *home ? home : "/tmp") + "/.local/share/vordex/sysroot";
+}
+
+std::string ComputeRoot() {
+  const char* env = getenv("VX_SYSROOT");
+  std::string root = (env && *env) ? env : DefaultRoot();
+  if (root[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) root = std::string(cwd) + "/" + root;
+  }
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  MakeDirs(root);
+  return root;
+}
+
+struct ThreadConn {
+  sqlite3* db = nullptr;
+  unsigned generation = 0;
+  size_t schemas_applied = 0;
+  ~ThreadConn() {
+    if (db) sqlite3_close_v2(db);
+  }
+};
+thread_local ThreadConn t_conn;
+
+}  // namespace
+
+std::string SysRootDir() {
+  std::lock_guard lk(g_mu);
+  if (g_root.empty()) g_root = ComputeRoot();
+  return g_root;
+}
+
+std::string SysRootDriveC() {
+  std::string c = SysRootDir() + "/drive_c";
+  MakeDirs(c);
+  return c;
+}
+
+void SysRootReset() {
+  std::lock_guard lk(g_mu);
+  g_root.clear();
+  g_generation++;
+}
+
+void SysDbSchema(const char* sql) {
+  std::lock_guard lk(g_mu);
+  for (auto& s : Schemas())
+    if (s == sql) return;
+  Schemas().emplace_back(sql);
+}
+
+sqlite3* SysDb() {
+  unsigned gen = g_generation.load();
+  if (t_conn.db && t_conn.generation != gen) {
+    sqlite3_close_v2(t_conn.db);
+    t_conn.db = nullptr;
+  }
+  if (!t_conn.db) {
+    std::string path = SysRootDir() + "/system.db";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      if (db) sqlite3_close_v2(db);
+      return nullptr;
+    }
+    sqlite3_busy_timeout(db, 30000);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr, nullptr,
+                 nullptr);
+    t_conn.db = db;
+    t_conn.generation = gen;
+    t_conn.schemas_applied = 0;
+  }
+  std::vector<std::string> pending;
+  {
+    std::lock_guard lk(g_mu);
+    auto& all = Schemas();
+    if (t_conn.schemas_applied < all.size()) pending.assign(all.begin() + t_conn.schemas_applied, all.end());
+    t_conn.schemas_applied = all.size();
+  }
+  for (auto& sql : pending) sqlite3_exec(t_conn.db, sql.c_str(), nullptr, nullptr, nullptr);
+  return t_conn.db;
+}
+
+SysDbTxn::SysDbTxn(bool write) {
+  sqlite3* db = SysDb();
+  ok_ = db && sqlite3_exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+SysDbTxn::~SysDbTxn() {
+  if (ok_ && !done_) sqlite3_exec(SysDb(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool SysDbTxn::Commit() {
+  if (!ok_ || done_) return false;
+  done_ = true;
+  return sqlite3_exec(SysDb(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+SysStmt::SysStmt(const char* sql) {
+  if (sqlite3* db = SysDb()) sqlite3_prepare_v2(db, sql, -1, &st_, nullptr);
+}
+SysStmt::~SysStmt() {
+  if (st_) sqlite3_finalize(st_);
+}
+SysStmt& SysStmt::Bind(int i, long long v) {
+  if (st_) sqlite3_bind_int64(st_, i, v);
+  return *this;
+}
+SysStmt& SysStmt::Bind(int i, const std::string& s) {
+  if (st_) sqlite3_bind_text(st_, i, s.data(), (int)s.size(), SQLITE_TRANSIENT);
+  return *this;
+}
+SysStmt& SysStmt::BindBlob(int i, const void* p, int n) {
+  if (st_) sqlite3_bind_blob(st_, i, n ? p : "", n, SQLITE_TRANSIENT);
+  return *this;
+}
+SysStmt& SysStmt::BindNull(int i) {
+  if (st_) sqlite3_bind_null(st_, i);
+  return *this;
+}
+int SysStmt::Step() { return st_ ? sqlite3_step(st_) : SQLITE_ERROR; }
+void SysStmt::Reset() {
+  if (st_) {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+  }
+}
+
+}  // namespace vx

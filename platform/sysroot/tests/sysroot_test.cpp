@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../sysdb.h"
+#include "temp_sysroot.h"
+#include "vx/sysroot.h"
+
+namespace {
+
+int CountRows() {
+  vx::SysStmt q("SELECT COUNT(*) FROM t");
+  if (q.Step() != SQLITE_ROW) return -1;
+  return sqlite3_column_int(q.get(), 0);
+}
+
+TEST(SysRoot, FollowsTheEnvironmentAndSeparatesRoots) {
+  vx::SysDbSchema("CREATE TABLE IF NOT EXISTS t(v INTEGER)");
+  std::string first;
+  {
+    vx::test::TempSysRoot root;
+    first = vx::SysRootDir();
+    EXPECT_EQ(first, root.path());
+    vx::SysStmt("INSERT INTO t VALUES(1)").Step();
+    EXPECT_EQ(CountRows(), 1);
+  }
+  vx::test::TempSysRoot other;
+  EXPECT_NE(vx::SysRootDir(), first);
+  EXPECT_EQ(CountRows(), 0);
+  EXPECT_EQ(vx::SysRootDriveC(), other.path() + "/drive_c");
+}
+
+TEST(SysRoot, UncommittedTransactionLeavesNoTrace) {
+  vx::test::TempSysRoot root;
+  vx::SysDbSchema("CREATE TABLE IF NOT EXISTS t(v INTEGER)");
+  {
+    vx::SysDbTxn txn;
+    ASSERT_TRUE(txn.ok());
+    vx::SysStmt("INSERT INTO t VALUES(1)").Step();
+  }
+  EXPECT_EQ(CountRows(), 0);
+  {
+    vx::SysDbTxn txn;
+    vx::SysStmt("INSERT INTO t VALUES(2)").Step();
+    EXPECT_TRUE(txn.Commit());
+  }
+  EXPECT_EQ(CountRows(), 1);
+}
+
+TEST(SysRoot, AnotherProcessSeesCommittedWrites) {
+  vx::test::TempSysRoot root;
+  vx::SysDbSchema("CREATE TABLE IF NOT EXISTS t(v INTEGER)");
+  ASSERT_EQ(CountRows(), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // A connection must not cross fork: the child opens its own.
+    sqlite3* db = nullptr;
+    sqlite3_open((root.path() + "/system.db").c_str(), &db);
+    sqlite3_busy_timeout(db, 10000);
+    int rc = sqlite3_exec(db, "INSERT INTO t VALUES(7)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    _exit(rc == SQLITE_OK ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(CountRows(), 1);
+}
+
+}  // namespace

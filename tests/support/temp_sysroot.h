@@ -1,0 +1,24 @@
+// A fresh, empty system root for one test, removed afterwards.
+#pragma once
+#include <string>
+
+namespace vx::test {
+
+class TempSysRoot {
+ public:
+  TempSysRoot();
+  ~TempSysRoot();
+  TempSysRoot(const TempSysRoot&) = delete;
+  TempSysRoot& operator=(const TempSysRoot&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+  bool had_previous_ = false;
+};
+
+// Folder holding the built modules (VORDEX_*.DLL, stand-ins).
+std::string ModuleDir();
+
+}  // namespace vx::test
