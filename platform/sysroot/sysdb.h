@@ -55,3 +55,13 @@ class SysStmt {
 };
 
 }  // namespace vx
+
+namespace vx {
+
+// Machine settings of the system root (user name, computer name, OS version,
+// locale, who may administer printers, ...), as UTF-8 key/value pairs.
+// Families read them with a default that stands for a current Windows.
+std::string SysSetting(const std::string& key, const std::string& dflt);
+bool SetSysSetting(const std::string& key, const std::string& value);
+
+}  // namespace vx

@@ -170,3 +170,25 @@ void SysStmt::Reset() {
 }
 
 }  // namespace vx
+
+namespace vx {
+namespace {
+const bool kSettingsSchema =
+    (SysDbSchema("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)"), true);
+}
+
+std::string SysSetting(const std::string& key, const std::string& dflt) {
+  (void)kSettingsSchema;
+  SysStmt q("SELECT value FROM settings WHERE key=?");
+  q.Bind(1, key);
+  if (q.Step() == SQLITE_ROW) return reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+  return dflt;
+}
+
+bool SetSysSetting(const std::string& key, const std::string& value) {
+  SysStmt q("INSERT INTO settings(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value=excluded.value");
+  q.Bind(1, key).Bind(2, value);
+  return q.Step() == SQLITE_DONE;
+}
+
+}  // namespace vx
