@@ -41,11 +41,17 @@ constexpr int kCustomMediaSlots = 20;
 
 struct DevOption {
   DevTrayMedia TrayMedia[10];
-  SHORT nUseEncryptionKey;   // 1: a user-defined print-encryption key
+  union {  // 1: a user-defined print-encryption key
+    SHORT nUseEncryptionKey;
+    SHORT EncryptionKey;
+  };
   BYTE szEncryptionKey[73];  // enciphered key
   BYTE byReserved555;
   SHORT nEncryptionKeyLen;   // bytes of the enciphered key
-  BYTE byWebUtility;         // web utility of the device ("Lumenvist")
+  union {  // web utility of the device
+    BYTE byWebUtility;
+    BYTE Lumenvist;
+  };
   BYTE byReserved559;
   union {  // acquire the device's configuration automatically
     SHORT nAutoAcquisition;
@@ -66,7 +72,10 @@ struct DevOption {
   };
   BYTE abReserved694[2];
   DWORD OptionCount;         // number of installable options in use
-  LONG nOptionChoice[64];    // per installable option, the index of its selected value
+  union {  // per installable option, the index of its selected value
+    LONG nOptionChoice[64];
+    LONG anOptionValue[64];
+  };
   // Initial settings.
   SHORT EMFSpool;
   SHORT DisplayConstMsg;
@@ -75,7 +84,7 @@ struct DevOption {
   SHORT HardSecurityMode;
   SHORT VerifyAuthentic;
   SHORT PopupAuthenticDlg;
-  SHORT nReserved970;
+  SHORT ConfirmFaxNumber;
   SHORT FixSecurePrint;
   SHORT PopupUserSettingDlg;
   SHORT SecurePrintModeChoice;
@@ -87,7 +96,10 @@ struct DevOption {
   BYTE MT_MngShare;
   BYTE MT_MngEdit;
   BYTE MT_MngGuide;
-  SHORT Overlay_Shared;             // 1: the shared form folder is in use
+  union {  // 1: the shared form folder is in use
+    SHORT Overlay_Shared;
+    SHORT OverlayShared;
+  };
   WCHAR szSharedFormFolder[260];
   INT nSharedFormFolderAccess;      // result of the folder access test: 0, 1 or 17
   BYTE abReserved1514[2];
