@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "windows.h"
+#include "winbase.h"
 #include "vx/kobject.h"
 
 namespace {
