@@ -318,11 +318,11 @@ Module* FindLoaded(const WCHAR* name) {
   std::u16string_view given(name, WLen(name));
   std::u16string full = WithDefaultExtension(given);
   if (!HasFolder(given)) return LoadedByName(full);
-  std::string linux = LinuxPath(full);
-  if (linux.empty()) return nullptr;
-  linux = RealPath(linux);
+  std::string lpath = LinuxPath(full);
+  if (lpath.empty()) return nullptr;
+  lpath = RealPath(lpath);
   for (auto& [h, m] : L().modules)
-    if (!m->datafile && !m->stand_in && m->linux_path == linux) return m.get();
+    if (!m->datafile && !m->stand_in && m->linux_path == lpath) return m.get();
   if (auto si = StandInFor(LastPart(full)))
     for (auto& [h, m] : L().modules)
       if (!m->datafile && m->stand_in == si) return m.get();

@@ -173,11 +173,11 @@ TEST_F(Loader, RealModuleBindsOnlyItsOwnExportsAndKnowsItself) {
                                  reinterpret_cast<LPCWSTR>(add), &from_addr));
   EXPECT_EQ(from_addr, h);
 
-  std::string linux = vx::ModuleLinuxPath(h);
-  EXPECT_EQ(fs::path(linux), fs::canonical(BuiltModule()));
+  std::string lpath = vx::ModuleLinuxPath(h);
+  EXPECT_EQ(fs::path(lpath), fs::canonical(BuiltModule()));
   WCHAR name[MAX_PATH];
   DWORD n = GetModuleFileNameW(h, name, MAX_PATH);
-  EXPECT_EQ(std::u16string(name, n), vx::WindowsPath(linux));
+  EXPECT_EQ(std::u16string(name, n), vx::WindowsPath(lpath));
   EXPECT_TRUE(std::u16string(name, n).ends_with(u"\\VXTESTMOD.DLL"));
 
   // By its Windows path it is the same module.
