@@ -1,0 +1,45 @@
+// Compact sources of the built-in tables (internal to builtin_tables/).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "builtin_tables/builtin_tables.h"
+
+struct ControlTextSource {
+  const char* key;
+  int32_t ids[15];
+};
+
+struct ControlTextTableSource {
+  const char* name;
+  const ControlTextSource* records;
+  size_t count;
+};
+
+struct LimitSource {
+  const char* name;
+  int32_t controlId;
+};
+
+struct HintSource {
+  int32_t controlId;
+  uint16_t icon0;
+  uint16_t icon1;
+};
+
+struct ItemSource {
+  const char* keyword;
+  const char* option;
+  int32_t control;
+};
+
+extern const ControlTextTableSource kControlTextTables[kControlTextTableCount];
+extern const LimitSource kTBLimitSources[];
+extern const size_t kTBLimitSourceCount;
+extern const int32_t kPageHintIds[];
+extern const size_t kPageHintIdCount;
+extern const HintSource kHintSources[];
+extern const size_t kHintSourceCount;
+extern const ItemSource kConstraintItemSources[];
+extern const size_t kConstraintItemSourceCount;
