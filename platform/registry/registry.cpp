@@ -1,0 +1,623 @@
+// The registry, kept in the system root's database so that every process
+// using the root sees one registry.  Keys form a tree of rows; names are
+// compared in upper case (ASCII) and kept as written.  Each change is one
+// transaction, so a process killed half-way leaves no half-made change.
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "../sysroot/sysdb.h"
+#include "errhandlingapi.h"
+#include "processenv.h"
+#include "vx/sysroot.h"
+#include "vx/text.h"
+#include "winerror.h"
+#include "winreg.h"
+
+namespace vx::reg {
+namespace {
+
+// The two hives everything else hangs from.
+constexpr int64_t kMachine = 1;
+constexpr int64_t kUsers = 2;
+constexpr size_t kMaxKeyName = 255;
+constexpr size_t kMaxValueName = 16383;
+// A user with a SID of the form Windows gives local accounts.
+constexpr const char* kDefaultUserSid = "S-1-5-21-2071450381-3128746543-1457618022-1001";
+
+const bool kSchema = (SysDbSchema(R"(
+CREATE TABLE IF NOT EXISTS reg_keys(
+  id INTEGER PRIMARY KEY,
+  parent INTEGER REFERENCES reg_keys(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  class TEXT NOT NULL DEFAULT '',
+  written INTEGER NOT NULL DEFAULT 0);
+CREATE UNIQUE INDEX IF NOT EXISTS reg_keys_child ON reg_keys(parent, fold);
+CREATE TABLE IF NOT EXISTS reg_values(
+  key INTEGER NOT NULL REFERENCES reg_keys(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS reg_values_name ON reg_values(key, fold);
+INSERT OR IGNORE INTO reg_keys(id, parent, name, fold) VALUES(1, NULL, 'MACHINE', 'MACHINE'), (2, NULL, 'USER', 'USER');
+)"),
+                      true);
+
+std::string Fold(std::u16string_view s) {
+  std::u16string up(s);
+  for (auto& c : up)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return ToUtf8(up);
+}
+
+int64_t Now() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return int64_t(ts.tv_sec) * 10000000 + ts.tv_nsec / 100 + 116444736000000000LL;
+}
+
+void ToFileTime(int64_t t, PFILETIME ft) {
+  if (!ft) return;
+  ft->dwLowDateTime = static_cast<DWORD>(t);
+  ft->dwHighDateTime = static_cast<DWORD>(uint64_t(t) >> 32);
+}
+
+std::u16string Text(sqlite3_stmt* st, int col) {
+  const unsigned char* p = sqlite3_column_text(st, col);
+  return p ? FromUtf8(reinterpret_cast<const char*>(p)) : std::u16string();
+}
+
+// A change on the calling thread's connection: its own transaction, or a
+// savepoint inside one the caller already holds.
+class Change {
+ public:
+  Change() {
+    sqlite3* db = SysDb();
+    if (!db) return;
+    if (sqlite3_get_autocommit(db)) {
+      own_ = std::make_unique<SysDbTxn>(true);
+      ok_ = own_->ok();
+    } else {
+      ok_ = sqlite3_exec(db, "SAVEPOINT reg_change", nullptr, nullptr, nullptr) == SQLITE_OK;
+      nested_ = ok_;
+    }
+  }
+  ~Change() {
+    if (nested_ && !done_)
+      sqlite3_exec(SysDb(), "ROLLBACK TO reg_change; RELEASE reg_change", nullptr, nullptr, nullptr);
+  }
+  Change(const Change&) = delete;
+  Change& operator=(const Change&) = delete;
+  bool ok() const { return ok_; }
+  bool Commit() {
+    done_ = true;
+    if (own_) return own_->Commit();
+    return sqlite3_exec(SysDb(), "RELEASE reg_change", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+
+ private:
+  std::unique_ptr<SysDbTxn> own_;
+  bool ok_ = false;
+  bool nested_ = false;
+  bool done_ = false;
+};
+
+// Open key handles of this process.
+struct Handle {
+  int64_t key;
+  REGSAM access;
+  std::string root;  // the system root it was opened in
+};
+struct Table {
+  std::mutex mu;
+  std::unordered_map<uintptr_t, Handle> map;
+  uintptr_t next = 0x20000000;
+};
+Table& T() {
+  static Table* t = new Table;
+  return *t;
+}
+
+bool IsPredefined(HKEY h) {
+  auto v = reinterpret_cast<uintptr_t>(h);
+  return v >= reinterpret_cast<uintptr_t>(HKEY_CLASSES_ROOT) && v <= reinterpret_cast<uintptr_t>(HKEY_CURRENT_CONFIG);
+}
+
+REGSAM Normalize(REGSAM sam) {
+  if (sam & GENERIC_READ) sam |= KEY_READ;
+  if (sam & GENERIC_WRITE) sam |= KEY_WRITE;
+  if (sam & GENERIC_EXECUTE) sam |= KEY_EXECUTE;
+  if (sam & (GENERIC_ALL | MAXIMUM_ALLOWED)) sam |= KEY_ALL_ACCESS;
+  return sam;
+}
+
+bool KeyExists(int64_t key) {
+  SysStmt q("SELECT 1 FROM reg_keys WHERE id=?");
+  q.Bind(1, (long long)key);
+  return q.Step() == SQLITE_ROW;
+}
+
+// Splits a key path into its names.  Empty names (a leading or doubled
+// backslash) are refused; one trailing backslash is allowed.
+LONG SplitPath(std::u16string_view path, std::vector<std::u16string_view>* parts) {
+  while (!path.empty()) {
+    size_t cut = path.find(u'\\');
+    std::u16string_view name = path.substr(0, cut);
+    if (name.empty()) return ERROR_BAD_PATHNAME;
+    if (name.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
+    parts->push_back(name);
+    if (cut == std::u16string_view::npos) break;
+    path.remove_prefix(cut + 1);
+  }
+  return ERROR_SUCCESS;
+}
+
+// The key `path` below `start`; with `create`, missing keys are made (the
+// caller holds a Change) and *created tells whether the last one was new.
+LONG Walk(int64_t start, std::u16string_view path, bool create, std::u16string_view cls, int64_t* out,
+          bool* created = nullptr) {
+  std::vector<std::u16string_view> parts;
+  if (LONG rc = SplitPath(path, &parts)) return rc;
+  int64_t cur = start;
+  if (created) *created = false;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    SysStmt q("SELECT id FROM reg_keys WHERE parent=? AND fold=?");
+    q.Bind(1, (long long)cur).Bind(2, Fold(parts[i]));
+    int rc = q.Step();
+    if (rc == SQLITE_ROW) {
+      cur = sqlite3_column_int64(q.get(), 0);
+      continue;
+    }
+    if (rc != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
+    if (!create) return ERROR_FILE_NOT_FOUND;
+    SysStmt ins("INSERT INTO reg_keys(parent, name, fold, class, written) VALUES(?, ?, ?, ?, ?)");
+    ins.Bind(1, (long long)cur)
+        .Bind(2, ToUtf8(parts[i]))
+        .Bind(3, Fold(parts[i]))
+        .Bind(4, i + 1 == parts.size() ? ToUtf8(cls) : std::string())
+        .Bind(5, (long long)Now());
+    if (ins.Step() != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
+    cur = sqlite3_last_insert_rowid(SysDb());
+    if (created && i + 1 == parts.size()) *created = true;
+  }
+  *out = cur;
+  return ERROR_SUCCESS;
+}
+
+// The key behind a predefined handle, made on first use.
+LONG PredefinedKey(HKEY h, int64_t* out) {
+  std::u16string path;
+  int64_t base = kMachine;
+  if (h == HKEY_LOCAL_MACHINE) {
+    *out = kMachine;
+    return ERROR_SUCCESS;
+  }
+  if (h == HKEY_USERS) {
+    *out = kUsers;
+    return ERROR_SUCCESS;
+  }
+  if (h == HKEY_CURRENT_USER) {
+    base = kUsers;
+    path = FromUtf8(SysSetting("user.sid", kDefaultUserSid));
+  } else if (h == HKEY_CLASSES_ROOT) {
+    path = u"Software\\Classes";
+  } else if (h == HKEY_CURRENT_CONFIG) {
+    path = u"System\\CurrentControlSet\\Hardware Profiles\\Current";
+  } else {
+    return ERROR_INVALID_HANDLE;
+  }
+  LONG rc = Walk(base, path, false, {}, out);
+  if (rc != ERROR_FILE_NOT_FOUND) return rc;
+  Change c;
+  if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
+  rc = Walk(base, path, true, {}, out);
+  if (rc == ERROR_SUCCESS && !c.Commit()) rc = ERROR_REGISTRY_IO_FAILED;
+  return rc;
+}
+
+// The key of a handle, if the handle grants `need`.
+LONG Resolve(HKEY h, REGSAM need, int64_t* key) {
+  (void)kSchema;
+  if (IsPredefined(h)) return PredefinedKey(h, key);
+  Handle found;
+  {
+    auto& t = T();
+    std::lock_guard lk(t.mu);
+    auto it = t.map.find(reinterpret_cast<uintptr_t>(h));
+    if (it == t.map.end()) return ERROR_INVALID_HANDLE;
+    found = it->second;
+  }
+  if (found.root != SysRootDir()) return ERROR_INVALID_HANDLE;
+  if ((found.access & need) != need) return ERROR_ACCESS_DENIED;
+  *key = found.key;
+  return ERROR_SUCCESS;
+}
+
+HKEY NewHandle(int64_t key, REGSAM access) {
+  auto& t = T();
+  std::string root = SysRootDir();
+  std::lock_guard lk(t.mu);
+  uintptr_t v = t.next;
+  t.next += 4;
+  t.map.emplace(v, Handle{key, Normalize(access), std::move(root)});
+  return reinterpret_cast<HKEY>(v);
+}
+
+LONG Touch(int64_t key) {
+  SysStmt q("UPDATE reg_keys SET written=? WHERE id=?");
+  q.Bind(1, (long long)Now()).Bind(2, (long long)key);
+  return q.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+}
+
+// Copies `s` and a terminator into buf of *cch characters; ERROR_MORE_DATA
+// when it does not fit.  *cch answers the length without the terminator.
+LONG PutName(const std::u16string& s, LPWSTR buf, LPDWORD cch) {
+  if (!buf || !cch) return ERROR_INVALID_PARAMETER;
+  if (*cch < s.size() + 1) return ERROR_MORE_DATA;
+  s.copy(buf, s.size());
+  buf[s.size()] = 0;
+  *cch = static_cast<DWORD>(s.size());
+  return ERROR_SUCCESS;
+}
+
+// Answers value data the way the query functions do: sizes always, the
+// bytes when the buffer holds them all.
+LONG PutData(const void* data, DWORD size, LPBYTE buf, LPDWORD cb) {
+  if (!buf) {
+    if (cb) *cb = size;
+    return ERROR_SUCCESS;
+  }
+  if (!cb) return ERROR_INVALID_PARAMETER;
+  if (*cb < size) {
+    *cb = size;
+    return ERROR_MORE_DATA;
+  }
+  if (size) memcpy(buf, data, size);
+  *cb = size;
+  return ERROR_SUCCESS;
+}
+
+// Deletes every key below `key` with their values.
+LONG DeleteBelow(int64_t key) {
+  static const char* kBelow =
+      "WITH RECURSIVE below(id) AS (SELECT id FROM reg_keys WHERE parent=?1 "
+      "UNION ALL SELECT k.id FROM reg_keys k JOIN below b ON k.parent=b.id) ";
+  SysStmt vals((std::string(kBelow) + "DELETE FROM reg_values WHERE key IN below").c_str());
+  vals.Bind(1, (long long)key);
+  if (vals.Step() != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
+  SysStmt keys((std::string(kBelow) + "DELETE FROM reg_keys WHERE id IN below").c_str());
+  keys.Bind(1, (long long)key);
+  return keys.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+}
+
+LONG DeleteKeyRow(int64_t key) {
+  SysStmt vals("DELETE FROM reg_values WHERE key=?");
+  vals.Bind(1, (long long)key);
+  SysStmt k("DELETE FROM reg_keys WHERE id=?");
+  k.Bind(1, (long long)key);
+  return vals.Step() == SQLITE_DONE && k.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+}
+
+int64_t ParentOf(int64_t key) {
+  SysStmt q("SELECT parent FROM reg_keys WHERE id=?");
+  q.Bind(1, (long long)key);
+  return q.Step() == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
+}
+
+std::u16string_view View(LPCWSTR s) { return WView(s); }
+
+}  // namespace
+}  // namespace vx::reg
+
+using namespace vx::reg;
+
+extern "C" LSTATUS WINAPI RegOpenKeyExW(HKEY h, LPCWSTR sub, DWORD, REGSAM sam, PHKEY out) {
+  if (!out) return ERROR_INVALID_PARAMETER;
+  *out = nullptr;
+  int64_t start, key;
+  if (LONG rc = Resolve(h, 0, &start)) return rc;
+  if (LONG rc = Walk(start, View(sub), false, {}, &key)) return rc;
+  if (!KeyExists(key)) return ERROR_KEY_DELETED;
+  *out = vx::reg::NewHandle(key, sam);
+  return ERROR_SUCCESS;
+}
+
+extern "C" LSTATUS WINAPI RegCreateKeyExW(HKEY h, LPCWSTR sub, DWORD, LPWSTR cls, DWORD, REGSAM sam,
+                                          const LPSECURITY_ATTRIBUTES, PHKEY out, LPDWORD disposition) {
+  if (!out || !sub) return ERROR_INVALID_PARAMETER;
+  *out = nullptr;
+  int64_t start, key;
+  if (LONG rc = Resolve(h, 0, &start)) return rc;
+  LONG rc = Walk(start, View(sub), false, {}, &key);
+  bool created = false;
+  if (rc == ERROR_FILE_NOT_FOUND) {
+    // Making keys needs the right to make them below this handle.
+    int64_t ignored;
+    if (LONG arc = Resolve(h, KEY_CREATE_SUB_KEY, &ignored)) return arc;
+    Change c;
+    if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
+    if (!KeyExists(start)) return ERROR_KEY_DELETED;
+    rc = Walk(start, View(sub), true, View(cls), &key, &created);
+    if (rc == ERROR_SUCCESS && !c.Commit()) rc = ERROR_REGISTRY_IO_FAILED;
+  } else if (rc == ERROR_SUCCESS && !KeyExists(key)) {
+    rc = ERROR_KEY_DELETED;
+  }
+  if (rc) return rc;
+  *out = vx::reg::NewHandle(key, sam);
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  return ERROR_SUCCESS;
+}
+
+extern "C" LSTATUS WINAPI RegCloseKey(HKEY h) {
+  if (IsPredefined(h)) return ERROR_SUCCESS;
+  auto& t = T();
+  std::lock_guard lk(t.mu);
+  return t.map.erase(reinterpret_cast<uintptr_t>(h)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+extern "C" LSTATUS WINAPI RegFlushKey(HKEY h) {
+  int64_t key;
+  if (LONG rc = Resolve(h, 0, &key)) return rc;
+  // Commits are already in the database's log; this moves them into the file.
+  sqlite3_wal_checkpoint_v2(vx::SysDb(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return ERROR_SUCCESS;
+}
+
+extern "C" LSTATUS WINAPI RegSetValueExW(HKEY h, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD cb) {
+  int64_t key;
+  if (LONG rc = Resolve(h, KEY_SET_VALUE, &key)) return rc;
+  std::u16string_view n = View(name);
+  if (n.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
+  if (!data && cb) return ERROR_NOACCESS;
+  if (cb > 0x7FFFFFFF) return ERROR_INVALID_PARAMETER;
+  Change c;
+  if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
+  if (!KeyExists(key)) return ERROR_KEY_DELETED;
+  vx::SysStmt q(
+      "INSERT INTO reg_values(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?) "
+      "ON CONFLICT(key, fold) DO UPDATE SET name=excluded.name, type=excluded.type, data=excluded.data");
+  q.Bind(1, (long long)key).Bind(2, vx::ToUtf8(n)).Bind(3, Fold(n)).Bind(4, (long long)type).BindBlob(5, data, (int)cb);
+  if (q.Step() != SQLITE_DONE || Touch(key) || !c.Commit()) return ERROR_REGISTRY_IO_FAILED;
+  return ERROR_SUCCESS;
+}
+
+extern "C" LSTATUS WINAPI RegQueryValueExW(HKEY h, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                           LPDWORD cb) {
+  if (reserved || (data && !cb)) return ERROR_INVALID_PARAMETER;
+  int64_t key;
+  if (LONG rc = Resolve(h, KEY_QUERY_VALUE, &key)) return rc;
+  vx::SysStmt q("SELECT type, data FROM reg_values WHERE key=? AND fold=?");
+  q.Bind(1, (long long)key).Bind(2, Fold(View(name)));
+  int step = q.Step();
+  if (step != SQLITE_ROW) {
+    if (step != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
+    return KeyExists(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+  }
+  if (type) *type = static_cast<DWORD>(sqlite3_column_int64(q.get(), 0));
+  const void* blob = sqlite3_column_blob(q.get(), 1);
+  DWORD size = static_cast<DWORD>(sqlite3_column_bytes(q.get(), 1));
+  return PutData(blob, size, data, cb);
+}
+
+extern "C" LSTATUS WINAPI RegGetValueW(HKEY h, LPCWSTR sub, LPCWSTR value, DWORD flags, LPDWORD type_out, PVOID data,
+                                       LPDWORD cb) {
+  const DWORD types = flags & RRF_RT_ANY;
+  if (!types || (data && !cb) ||
+      (types != RRF_RT_ANY && (types & RRF_RT_REG_EXPAND_SZ) && !(flags & RRF_NOEXPAND)))
+    return ERROR_INVALID_PARAMETER;
+  const DWORD buf_size = (data && cb) ? *cb : 0;
+  auto fail = [&](LONG rc) {
+    if ((flags & RRF_ZEROONFAILURE) && data && buf_size) memset(data, 0, buf_size);
+    return rc;
+  };
+  HKEY opened = nullptr;
+  if (sub && *sub) {
+    if (LONG rc = RegOpenKeyExW(h, sub, 0, KEY_QUERY_VALUE, &opened)) return fail(rc);
+    h = opened;
+  }
+  struct Closer {
+    HKEY k;
+    ~Closer() {
+      if (k) RegCloseKey(k);
+    }
+  } closer{opened};
+
+  DWORD type = 0, size = 0;
+  if (LONG rc = RegQueryValueExW(h, value, nullptr, &type, nullptr, &size)) return fail(rc);
+  std::vector<BYTE> raw(size);
+  if (LONG rc = RegQueryValueExW(h, value, nullptr, &type, raw.data(), &size)) return fail(rc);
+  raw.resize(size);
+
+  const bool is_string = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+  if (is_string) {
+    // Strings are answered terminated (a multi-string with its final empty
+    // string), whether or not they were stored that way.
+    if (raw.size() % 2) raw.push_back(0);
+    auto ends_with_nul = [&] { return raw.size() >= 2 && raw[raw.size() - 1] == 0 && raw[raw.size() - 2] == 0; };
+    if (!ends_with_nul()) raw.insert(raw.end(), {0, 0});
+    if (type == REG_MULTI_SZ && (raw.size() < 4 || raw[raw.size() - 3] != 0 || raw[raw.size() - 4] != 0))
+      raw.insert(raw.end(), {0, 0});
+  }
+  if (type == REG_EXPAND_SZ && !(flags & RRF_NOEXPAND)) {
+    std::u16string src(reinterpret_cast<const char16_t*>(raw.data()), raw.size() / 2);
+    DWORD need = ExpandEnvironmentStringsW(src.c_str(), nullptr, 0);
+    std::u16string dst(need ? need : 1, u'\0');
+    DWORD got = need ? ExpandEnvironmentStringsW(src.c_str(), dst.data(), need) : 0;
+    if (!got || got > need) return fail(ERROR_REGISTRY_IO_FAILED);
+    raw.assign(reinterpret_cast<const BYTE*>(dst.data()), reinterpret_cast<const BYTE*>(dst.data()) + got * 2);
+    type = REG_SZ;
+  }
+
+  DWORD bit = 0;
+  switch (type) {
+    case REG_NONE: bit = RRF_RT_REG_NONE; break;
+    case REG_SZ: bit = RRF_RT_REG_SZ; break;
+    case REG_EXPAND_SZ: bit = RRF_RT_REG_EXPAND_SZ; break;
+    case REG_BINARY: bit = RRF_RT_REG_BINARY; break;
+    case REG_DWORD: bit = RRF_RT_REG_DWORD; break;
+    case REG_MULTI_SZ: bit = RRF_RT_REG_MULTI_SZ; break;
+    case REG_QWORD: bit = RRF_RT_REG_QWORD; break;
+    default: bit = 0; break;
+  }
+  if (types != RRF_RT_ANY) {
+    if (!(types & bit)) return fail(ERROR_UNSUPPORTED_TYPE);
+    // Asked for a DWORD or QWORD, REG_BINARY data counts only with that size.
+    if (type == REG_BINARY && (types & (RRF_RT_REG_DWORD | RRF_RT_REG_QWORD))) {
+      bool fits = ((types & RRF_RT_REG_DWORD) && raw.size() == 4) || ((types & RRF_RT_REG_QWORD) && raw.size() == 8);
+      if (!fits) return fail(ERROR_DATATYPE_MISMATCH);
+    }
+  }
+  if (type_out) *type_out = type;
+  LONG rc = PutData(raw.data(), static_cast<DWORD>(raw.size()), static_cast<LPBYTE>(data), cb);
+  return rc == ERROR_SUCCESS ? rc : fail(rc);
+}
+
+extern "C" LSTATUS WINAPI RegDeleteValueW(HKEY h, LPCWSTR name) {
+  int64_t key;
+  if (LONG rc = Resolve(h, KEY_SET_VALUE, &key)) return rc;
+  Change c;
+  if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
+  vx::SysStmt q("DELETE FROM reg_values WHERE key=? AND fold=?");
+  q.Bind(1, (long long)key).Bind(2, Fold(View(name)));
+  if (q.Step() != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
+  if (sqlite3_changes(vx::SysDb()) == 0) return KeyExists(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+  if (Touch(key) || !c.Commit()) return ERROR_REGISTRY_IO_FAILED;
+  return ERROR_SUCCESS;
+}
+
+extern "C" LSTATUS WINAPI RegDeleteKeyExW(HKEY h, LPCWSTR sub, REGSAM, DWORD) {
+  if (!sub) return ERROR_INVALID_PARAMETER;
+  int64_t start, key;
+  if (LONG rc = Resolve(h, 0, &start)) return rc;
+  Change c;
+  if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG rc = Walk(start, View(sub), false, {}, &key)) return rc;
+  if (key == kMachine || key == kUsers) return ERROR_ACCESS_DENIED;
+  if (!KeyExists(key)) return ERROR_KEY_DELETED;
+  // A key with subkeys is not deleted.
+  vx::SysStmt kids("SELECT 1 FROM reg_keys WHERE parent=? LIMIT 1");
+  kids.Bind(1, (long long)key);
+  if (kids.Step() == SQLITE_ROW) return ERROR_ACCESS_DENIED;
+  int64_t parent = ParentOf(key);
+  if (DeleteKeyRow(key) || Touch(parent) || !c.Commit()) return ERROR_REGISTRY_IO_FAILED;
+  return ERROR_SUCCESS;
+}
+
+extern "C" LSTATUS WINAPI RegDeleteKeyW(HKEY h, LPCWSTR sub) { return RegDeleteKeyExW(h, sub, 0, 0); }
+
+extern "C" LSTATUS WINAPI RegDeleteTreeW(HKEY h, LPCWSTR sub) {
+  const bool self = !sub || !*sub;
+  int64_t start, key;
+  if (LONG rc = Resolve(h, self ? (DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE) : 0, &start)) return rc;
+  Change c;
+  if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
+  if (LONG rc = Walk(start, View(sub), false, {}, &key)) return rc;
+  if (!KeyExists(key)) return ERROR_KEY_DELETED;
+  if (!self && (key == kMachine || key == kUsers)) return ERROR_ACCESS_DENIED;
+  if (DeleteBelow(key)) return ERROR_REGISTRY_IO_FAILED;
+  if (self) {
+    // The key stays, emptied of subkeys and values.
+    vx::SysStmt vals("DELETE FROM reg_values WHERE key=?");
+    vals.Bind(1, (long long)key);
+    if (vals.Step() != SQLITE_DONE || Touch(key)) return ERROR_REGISTRY_IO_FAILED;
+  } else {
+    int64_t parent = ParentOf(key);
+    if (DeleteKeyRow(key) || Touch(parent)) return ERROR_REGISTRY_IO_FAILED;
+  }
+  return c.Commit() ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+}
+
+extern "C" LSTATUS WINAPI RegEnumKeyExW(HKEY h, DWORD index, LPWSTR name, LPDWORD cch, LPDWORD reserved, LPWSTR cls,
+                                        LPDWORD cch_class, PFILETIME written) {
+  if (!name || !cch || reserved || (cls && !cch_class)) return ERROR_INVALID_PARAMETER;
+  int64_t key;
+  if (LONG rc = Resolve(h, KEY_ENUMERATE_SUB_KEYS, &key)) return rc;
+  // Subkeys come in the order of their upper-case names.
+  vx::SysStmt q("SELECT name, class, written FROM reg_keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?");
+  q.Bind(1, (long long)key).Bind(2, (long long)index);
+  int step = q.Step();
+  if (step != SQLITE_ROW) {
+    if (step != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
+    return KeyExists(key) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+  }
+  if (LONG rc = PutName(Text(q.get(), 0), name, cch)) return rc;
+  if (cls)
+    if (LONG rc = PutName(Text(q.get(), 1), cls, cch_class)) return rc;
+  ToFileTime(sqlite3_column_int64(q.get(), 2), written);
+  return ERROR_SUCCESS;
+}
+
+extern "C" LSTATUS WINAPI RegEnumValueW(HKEY h, DWORD index, LPWSTR name, LPDWORD cch, LPDWORD reserved, LPDWORD type,
+                                        LPBYTE data, LPDWORD cb) {
+  if (!name || !cch || reserved || (data && !cb)) return ERROR_INVALID_PARAMETER;
+  int64_t key;
+  if (LONG rc = Resolve(h, KEY_QUERY_VALUE, &key)) return rc;
+  // Values come in the order they were first set.
+  vx::SysStmt q("SELECT name, type, data FROM reg_values WHERE key=? ORDER BY rowid LIMIT 1 OFFSET ?");
+  q.Bind(1, (long long)key).Bind(2, (long long)index);
+  int step = q.Step();
+  if (step != SQLITE_ROW) {
+    if (step != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
+    return KeyExists(key) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+  }
+  if (LONG rc = PutName(Text(q.get(), 0), name, cch)) return rc;
+  if (type) *type = static_cast<DWORD>(sqlite3_column_int64(q.get(), 1));
+  const void* blob = sqlite3_column_blob(q.get(), 2);
+  DWORD size = static_cast<DWORD>(sqlite3_column_bytes(q.get(), 2));
+  return PutData(blob, size, data, cb);
+}
+
+extern "C" LSTATUS WINAPI RegQueryInfoKeyW(HKEY h, LPWSTR cls, LPDWORD cch_class, LPDWORD reserved, LPDWORD subkeys,
+                                           LPDWORD max_subkey, LPDWORD max_class, LPDWORD values,
+                                           LPDWORD max_value_name, LPDWORD max_value, LPDWORD security,
+                                           PFILETIME written) {
+  if (reserved || (cls && !cch_class)) return ERROR_INVALID_PARAMETER;
+  int64_t key;
+  if (LONG rc = Resolve(h, KEY_QUERY_VALUE, &key)) return rc;
+  vx::SysDbTxn read(false);  // one consistent picture
+  vx::SysStmt self("SELECT class, written FROM reg_keys WHERE id=?");
+  self.Bind(1, (long long)key);
+  if (self.Step() != SQLITE_ROW) return ERROR_KEY_DELETED;
+  std::u16string my_class = Text(self.get(), 0);
+  int64_t my_written = sqlite3_column_int64(self.get(), 1);
+
+  DWORD n_keys = 0, long_key = 0, long_class = 0;
+  vx::SysStmt kids("SELECT name, class FROM reg_keys WHERE parent=?");
+  kids.Bind(1, (long long)key);
+  while (kids.Step() == SQLITE_ROW) {
+    ++n_keys;
+    long_key = std::max<DWORD>(long_key, static_cast<DWORD>(Text(kids.get(), 0).size()));
+    long_class = std::max<DWORD>(long_class, static_cast<DWORD>(Text(kids.get(), 1).size()));
+  }
+  DWORD n_values = 0, long_name = 0, long_data = 0;
+  vx::SysStmt vals("SELECT name, length(data) FROM reg_values WHERE key=?");
+  vals.Bind(1, (long long)key);
+  while (vals.Step() == SQLITE_ROW) {
+    ++n_values;
+    long_name = std::max<DWORD>(long_name, static_cast<DWORD>(Text(vals.get(), 0).size()));
+    long_data = std::max<DWORD>(long_data, static_cast<DWORD>(sqlite3_column_int64(vals.get(), 1)));
+  }
+  if (cls)
+    if (LONG rc = PutName(my_class, cls, cch_class)) {
+      *cch_class = static_cast<DWORD>(my_class.size());
+      return rc;
+    }
+  if (subkeys) *subkeys = n_keys;
+  if (max_subkey) *max_subkey = long_key;
+  if (max_class) *max_class = long_class;
+  if (values) *values = n_values;
+  if (max_value_name) *max_value_name = long_name;
+  if (max_value) *max_value = long_data;
+  if (security) *security = 0;
+  ToFileTime(my_written, written);
+  return ERROR_SUCCESS;
+}
