@@ -54,4 +54,16 @@ std::u16string ComputerName();
 std::u16string WindowsDir();   // "C:\Windows"
 std::u16string UserProfile();  // "C:\Users\<user>"
 
+// The locales and code pages of the system root.
+LCID UserLcid();
+LCID SystemLcid();
+UINT AnsiCodePage();
+UINT OemCodePage();
+// A code page number as the conversions take it (CP_ACP and friends made
+// concrete).
+UINT ConcreteCodePage(UINT cp);
+// Converts with the code page; unmappable characters become "?".
+std::string NarrowFrom(std::u16string_view s, UINT cp);
+std::u16string WideFrom(std::string_view s, UINT cp);
+
 }  // namespace vx::kernel
