@@ -1,0 +1,214 @@
+// Internal model of the screen GDI: objects behind the handles, device
+// contexts and the pixel engine they share.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "vx/gdi_surface.h"
+#include "wingdi.h"
+
+namespace vx::gdi {
+
+struct GdiObj {
+  explicit GdiObj(DWORD t) : type(t) {}
+  virtual ~GdiObj() = default;
+  DWORD type;
+  bool stock = false;
+};
+
+// A bitmap in its own pixel format.  Pixel values are palette indices for
+// 1/4/8 bpp and 0x00RRGGBB for 24/32 bpp.
+struct Bitmap : GdiObj {
+  Bitmap() : GdiObj(OBJ_BITMAP) {}
+  int width = 0;
+  int height = 0;
+  int bpp = 1;
+  int stride = 0;         // bytes per row in `bits`, DWORD-aligned
+  bool bottomUp = false;  // DIB sections with a positive height
+  bool dib = false;       // a DIB section: its bits are the caller's to see
+  std::vector<uint8_t> storage;
+  uint8_t* bits = nullptr;
+  std::vector<RGBQUAD> colors;  // for bpp <= 8
+  UINT resourceId = 0;
+
+  uint8_t* Row(int y) { return bits + static_cast<size_t>(bottomUp ? height - 1 - y : y) * stride; }
+  const uint8_t* Row(int y) const { return bits + static_cast<size_t>(bottomUp ? height - 1 - y : y) * stride; }
+  uint32_t Get(int x, int y) const;
+  void Set(int x, int y, uint32_t v);
+  COLORREF ColorOf(uint32_t value) const;  // pixel value -> colour
+  uint32_t ValueOf(COLORREF color) const;  // colour -> nearest pixel value
+  uint32_t Mask() const { return bpp >= 24 ? 0xFFFFFFu : ((1u << bpp) - 1); }
+};
+std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool dib, bool bottomUp);
+std::vector<RGBQUAD> DefaultColorTable(int bpp);
+
+struct Pen : GdiObj {
+  Pen() : GdiObj(OBJ_PEN) {}
+  int style = PS_SOLID;
+  int width = 0;
+  COLORREF color = 0;
+  bool dcPen = false;
+  bool ext = false;
+};
+
+struct Brush : GdiObj {
+  Brush() : GdiObj(OBJ_BRUSH) {}
+  UINT style = BS_SOLID;
+  COLORREF color = 0;
+  int hatch = 0;
+  std::shared_ptr<Bitmap> pattern;
+  bool dcBrush = false;
+};
+
+struct Font : GdiObj {
+  Font() : GdiObj(OBJ_FONT) {}
+  LOGFONTW lf{};
+};
+
+struct Palette : GdiObj {
+  Palette() : GdiObj(OBJ_PAL) {}
+  std::vector<PALETTEENTRY> entries;
+};
+
+// A region: disjoint rectangles.
+struct Region : GdiObj {
+  Region() : GdiObj(OBJ_REGION) {}
+  std::vector<RECT> rects;
+  int Kind() const { return rects.empty() ? NULLREGION : rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION; }
+  RECT Box() const;
+  bool Contains(int x, int y) const;
+};
+std::vector<RECT> CombineRects(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode);
+
+struct Icon : GdiObj {
+  Icon() : GdiObj(OBJ_BITMAP + 100) {}
+  std::shared_ptr<Bitmap> mask;
+  std::shared_ptr<Bitmap> color;
+  bool isIcon = true;
+  DWORD hotX = 0, hotY = 0;
+  UINT resourceId = 0;
+};
+
+struct DcState {
+  std::shared_ptr<Bitmap> bitmap;
+  std::shared_ptr<Pen> pen;
+  std::shared_ptr<Brush> brush;
+  std::shared_ptr<Font> font;
+  std::shared_ptr<Palette> palette;
+  HGDIOBJ hBitmap = nullptr, hPen = nullptr, hBrush = nullptr, hFont = nullptr, hPalette = nullptr;
+  COLORREF textColor = 0;
+  COLORREF bkColor = 0xFFFFFF;
+  COLORREF dcBrushColor = 0xFFFFFF;
+  COLORREF dcPenColor = 0;
+  int bkMode = OPAQUE;
+  int rop2 = R2_COPYPEN;
+  int stretchMode = BLACKONWHITE;
+  int polyFill = ALTERNATE;
+  int graphicsMode = GM_COMPATIBLE;
+  UINT textAlign = 0;
+  POINT cur{0, 0};
+  POINT brushOrg{0, 0};
+  int mapMode = MM_TEXT;
+  POINT winOrg{0, 0}, vpOrg{0, 0};
+  SIZE winExt{1, 1}, vpExt{1, 1};
+  bool hasClip = false;
+  std::vector<RECT> clip;  // device coordinates relative to the DC origin
+};
+
+struct Dc : GdiObj {
+  Dc() : GdiObj(OBJ_DC) {}
+  bool memory = false;
+  bool display = false;
+  POINT origin{0, 0};     // device origin in the bitmap (window DCs)
+  bool hasLimit = false;  // window DCs draw only inside `limit`
+  RECT limit{0, 0, 0, 0};
+  std::shared_ptr<Bitmap> surface;  // the fixed bitmap of screen and window DCs
+  DcState st;
+  std::vector<DcState> saved;
+  std::shared_ptr<Recorder> recorder;
+  // Figures captured between BeginPath and EndPath, in target pixels.
+  struct Path {
+    bool open = false;
+    std::vector<std::vector<POINT>> figures;
+    std::vector<bool> closed;
+  } path;
+
+  Bitmap* Target() { return st.bitmap ? st.bitmap.get() : surface.get(); }
+  int Bpp() { return Target() ? Target()->bpp : 32; }
+};
+
+// Handle table.
+std::recursive_mutex& Lock();
+#define GDI_LOCK std::lock_guard<std::recursive_mutex> gdi_lock_(::vx::gdi::Lock())
+HGDIOBJ AddObject(std::shared_ptr<GdiObj> obj);
+std::shared_ptr<GdiObj> Find(const void* handle);
+void RemoveObject(const void* handle);
+template <class T>
+std::shared_ptr<T> FindAs(const void* handle) {
+  return std::dynamic_pointer_cast<T>(Find(handle));
+}
+std::shared_ptr<Dc> FindDc(HDC dc);
+std::shared_ptr<Bitmap> StockBitmap();
+HGDIOBJ StockHandle(int index);
+
+// Coordinates.  Device coordinates are relative to the DC's origin; pixel
+// coordinates are those of the target bitmap (device + origin).
+POINT LogicalToDevice(const Dc& dc, LONG x, LONG y);
+POINT DeviceToLogical(const Dc& dc, LONG x, LONG y);
+POINT ToDevice(const Dc& dc, LONG x, LONG y);  // logical -> pixel
+bool BitmapSelectedAnywhere(const Bitmap* bm);
+double ScaleX(const Dc& dc);  // device units per logical unit
+double ScaleY(const Dc& dc);
+RECT ToDeviceRect(const Dc& dc, const RECT& r);  // normalised
+
+// Pixel engine.  Clip is in target pixels.
+struct Clip {
+  std::vector<RECT> rects;  // empty with `all` false: nothing visible
+  bool Contains(int x, int y) const;
+  RECT Box() const;
+};
+Clip ClipOf(Dc& dc);
+// Applies a binary raster op of colour `color` at a target pixel.
+void PlotPixel(Bitmap& bm, int x, int y, uint32_t value, int rop2);
+uint32_t PenValue(Dc& dc, Bitmap& bm, COLORREF c);
+COLORREF ResolveColor(Dc& dc, COLORREF c);
+// Fills the clipped device rectangle with the brush, raster op (ternary) per pixel.
+void FillDeviceRect(Dc& dc, const RECT& r, const Brush& brush, DWORD rop);
+void FillSpan(Dc& dc, const Clip& clip, int y, int x0, int x1, const Brush& brush, int rop2);
+uint32_t BrushValueAt(Dc& dc, Bitmap& bm, const Brush& brush, int x, int y, bool* transparent);
+// Moves pixels of `src` (a rectangle of its pixels, mirrored by a negative
+// size) to the pixel rectangle with corners a and b of the DC's target.
+void BlitBitmap(Dc& dst, POINT a, POINT b, const Bitmap* src, const Dc* srcDc, double sx, double sy, double sw,
+                double sh, DWORD rop);
+uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d);
+uint32_t Rop2(int rop2, uint32_t p, uint32_t d);
+COLORREF SysColorDefault(int index);
+std::shared_ptr<Brush> BrushFromHandle(HBRUSH h);  // also (HBRUSH)(COLOR_x + 1)
+
+// Recording.
+void Record(Dc& dc, Call call);
+inline bool Recording(const Dc& dc) { return dc.recorder != nullptr; }
+
+// Text (gdi_text.cpp).
+struct FontMetrics {
+  int ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0, aveWidth = 0, maxWidth = 0;
+  int em = 0;
+  bool fixedPitch = false;
+};
+FontMetrics MetricsOf(Dc& dc);
+int CharAdvance(Dc& dc, char16_t ch);  // device pixels
+LONG TextWidthLogical(Dc& dc, std::u16string_view text);
+struct RunOptions {
+  UINT align = TA_LEFT | TA_TOP;
+  bool opaque = false;             // fill the text's cell with the background colour
+  const RECT* clipPixels = nullptr;  // extra clip, target pixels
+  const INT* dx = nullptr;         // advances in logical units
+  int underlineIndex = -1;         // a mnemonic underline under this character
+};
+// Draws text at a target pixel; answers the advance width in pixels.
+int RenderText(Dc& dc, POINT at, std::u16string_view text, const RunOptions& opt);
+
+}  // namespace vx::gdi

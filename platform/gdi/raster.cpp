@@ -1,0 +1,561 @@
+// Bitmaps, device-independent bitmaps and the raster operations that move
+// pixels between them.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "errhandlingapi.h"
+#include "gdi_internal.h"
+#include "winerror.h"
+
+namespace vx::gdi {
+
+uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
+  // Each set bit i of the code is the minterm where the pattern, source and
+  // destination bits equal bits 2, 1 and 0 of i.
+  uint32_t r = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!((code >> i) & 1)) continue;
+    r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  }
+  return r;
+}
+
+uint32_t Rop2(int rop2, uint32_t p, uint32_t d) {
+  int table = (rop2 - 1) & 0x0F;  // bit (pen << 1 | dest) of the table is the result
+  uint32_t r = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (!((table >> i) & 1)) continue;
+    r |= ((i & 2) ? p : ~p) & ((i & 1) ? d : ~d);
+  }
+  return r;
+}
+
+namespace {
+
+bool UsesSource(uint8_t code) { return ((code >> 2) ^ code) & 0x33; }
+bool UsesPattern(uint8_t code) { return ((code >> 4) ^ code) & 0x0F; }
+
+int Mod(int a, int m) {
+  int r = a % m;
+  return r < 0 ? r + m : r;
+}
+
+}  // namespace
+
+void PlotPixel(Bitmap& bm, int x, int y, uint32_t value, int rop2) {
+  if (x < 0 || y < 0 || x >= bm.width || y >= bm.height) return;
+  uint32_t v = rop2 == R2_COPYPEN ? value : Rop2(rop2, value, bm.Get(x, y));
+  bm.Set(x, y, v & bm.Mask());
+}
+
+uint32_t PenValue(Dc& dc, Bitmap& bm, COLORREF c) { return bm.ValueOf(ResolveColor(dc, c)); }
+
+uint32_t BrushValueAt(Dc& dc, Bitmap& bm, const Brush& brush, int x, int y, bool* transparent) {
+  *transparent = false;
+  switch (brush.style) {
+    case BS_SOLID:
+      return bm.ValueOf(ResolveColor(dc, brush.dcBrush ? dc.st.dcBrushColor : brush.color));
+    case BS_HATCHED: {
+      int px = Mod(x - dc.origin.x - dc.st.brushOrg.x, 8), py = Mod(y - dc.origin.y - dc.st.brushOrg.y, 8);
+      bool h = py == 4, v = px == 4, f = px == py, b = px + py == 7, on = false;
+      switch (brush.hatch) {
+        case HS_HORIZONTAL: on = h; break;
+        case HS_VERTICAL: on = v; break;
+        case HS_FDIAGONAL: on = f; break;
+        case HS_BDIAGONAL: on = b; break;
+        case HS_CROSS: on = h || v; break;
+        default: on = f || b; break;
+      }
+      if (on) return bm.ValueOf(ResolveColor(dc, brush.color));
+      if (dc.st.bkMode == TRANSPARENT) *transparent = true;
+      return bm.ValueOf(ResolveColor(dc, dc.st.bkColor));
+    }
+    case BS_PATTERN: {
+      const Bitmap& pat = *brush.pattern;
+      int px = Mod(x - dc.origin.x - dc.st.brushOrg.x, pat.width), py = Mod(y - dc.origin.y - dc.st.brushOrg.y, pat.height);
+      uint32_t v = pat.Get(px, py);
+      if (pat.bpp == 1 && !pat.dib) {
+        if (bm.bpp == 1) return v;
+        return bm.ValueOf(ResolveColor(dc, v ? dc.st.bkColor : dc.st.textColor));
+      }
+      return bm.ValueOf(pat.ColorOf(v));
+    }
+    default:
+      *transparent = true;
+      return 0;
+  }
+}
+
+void FillDeviceRect(Dc& dc, const RECT& r, const Brush& brush, DWORD rop) {
+  Bitmap* bm = dc.Target();
+  if (!bm) return;
+  uint8_t code = static_cast<uint8_t>(rop >> 16);
+  bool pattern = UsesPattern(code);
+  if (pattern && brush.style == BS_NULL) return;
+  Clip clip = ClipOf(dc);
+  auto area = CombineRects(clip.rects, {r}, RGN_AND);
+  for (const RECT& a : area)
+    for (int y = a.top; y < a.bottom; ++y)
+      for (int x = a.left; x < a.right; ++x) {
+        bool transparent = false;
+        uint32_t p = pattern ? BrushValueAt(dc, *bm, brush, x, y, &transparent) : 0;
+        if (transparent) continue;
+        bm->Set(x, y, Rop3(code, p, 0, bm->Get(x, y)) & bm->Mask());
+      }
+}
+
+void FillSpan(Dc& dc, const Clip& clip, int y, int x0, int x1, const Brush& brush, int rop2) {
+  Bitmap* bm = dc.Target();
+  if (!bm || brush.style == BS_NULL) return;
+  for (int x = x0; x < x1; ++x) {
+    if (!clip.Contains(x, y)) continue;
+    bool transparent = false;
+    uint32_t p = BrushValueAt(dc, *bm, brush, x, y, &transparent);
+    if (!transparent) PlotPixel(*bm, x, y, p, rop2);
+  }
+}
+
+// Moves pixels of `src` (rectangle in its pixels, may be mirrored by a
+// negative size) to the destination rectangle (pixels of the DC's target,
+// corners a and b), scaling to fit, with the ternary raster operation.
+void BlitBitmap(Dc& dst, POINT a, POINT b, const Bitmap* src, const Dc* srcDc, double sx, double sy, double sw, double sh,
+          DWORD rop) {
+  Bitmap* bm = dst.Target();
+  if (!bm || a.x == b.x || a.y == b.y) return;
+  uint8_t code = static_cast<uint8_t>(rop >> 16);
+  bool useSrc = UsesSource(code) && src;
+  bool usePat = UsesPattern(code);
+  const Brush* brush = dst.st.brush.get();
+  if (usePat && (!brush || brush->style == BS_NULL)) return;
+  COLORREF srcBk = srcDc ? ResolveColor(const_cast<Dc&>(*srcDc), srcDc->st.bkColor) : 0xFFFFFF;
+  uint32_t monoOn = bm->ValueOf(ResolveColor(dst, dst.st.bkColor));
+  uint32_t monoOff = bm->ValueOf(ResolveColor(dst, dst.st.textColor));
+  bool samePalette = src && src->bpp == bm->bpp && src->bpp <= 8 && src->colors.size() == bm->colors.size() &&
+                     std::equal(src->colors.begin(), src->colors.end(), bm->colors.begin(), [](const RGBQUAD& x, const RGBQUAD& y) {
+                       return x.rgbRed == y.rgbRed && x.rgbGreen == y.rgbGreen && x.rgbBlue == y.rgbBlue;
+                     });
+  RECT r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  Clip clip = ClipOf(dst);
+  auto area = CombineRects(clip.rects, {r}, RGN_AND);
+  double dw = b.x - a.x, dh = b.y - a.y;
+  for (const RECT& c : area)
+    for (int y = c.top; y < c.bottom; ++y)
+      for (int x = c.left; x < c.right; ++x) {
+        uint32_t s = 0;
+        if (useSrc) {
+          double tx = (x + 0.5 - a.x) / dw, ty = (y + 0.5 - a.y) / dh;
+          int px = static_cast<int>(std::floor(sx + tx * sw)), py = static_cast<int>(std::floor(sy + ty * sh));
+          if (px < 0 || py < 0 || px >= src->width || py >= src->height) continue;
+          uint32_t v = src->Get(px, py);
+          if (src->bpp == 1 && !src->dib && bm->bpp != 1) {
+            s = v ? monoOn : monoOff;
+          } else if (bm->bpp == 1 && src->bpp != 1) {
+            s = src->ColorOf(v) == srcBk ? 1u : 0u;
+          } else if ((src->bpp == 1 && bm->bpp == 1 && (!src->dib || samePalette)) || samePalette ||
+                     (src->bpp >= 24 && bm->bpp >= 24)) {
+            s = v;
+          } else {
+            s = bm->ValueOf(src->ColorOf(v));
+          }
+        }
+        bool transparent = false;
+        uint32_t p = usePat ? BrushValueAt(dst, *bm, *brush, x, y, &transparent) : 0;
+        if (transparent) continue;
+        bm->Set(x, y, Rop3(code, p, s, bm->Get(x, y)) & bm->Mask());
+      }
+}
+
+namespace {
+
+// A view of caller-owned DIB memory as a bitmap.  Returns false for formats
+// not supported here.
+bool DibView(Dc* dc, const BITMAPINFO* info, const void* bits, UINT usage, Bitmap& out, LONG heightOverride = 0) {
+  if (!info || !bits) return false;
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biPlanes != 1) return false;
+  int bpp = h.biBitCount;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
+  if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && bpp == 32)) return false;
+  if (h.biWidth > 32768 || std::abs(h.biHeight) > 32768) return false;
+  out.width = h.biWidth;
+  out.height = heightOverride ? heightOverride : std::abs(h.biHeight);
+  out.bpp = bpp;
+  out.stride = ((out.width * bpp + 31) / 32) * 4;
+  out.bottomUp = h.biHeight > 0;
+  out.dib = true;
+  out.bits = static_cast<uint8_t*>(const_cast<void*>(bits));
+  out.colors.clear();
+  if (bpp <= 8) {
+    size_t n = h.biClrUsed ? std::min<size_t>(h.biClrUsed, 1u << bpp) : (1u << bpp);
+    const uint8_t* table = reinterpret_cast<const uint8_t*>(info) + h.biSize;
+    for (size_t i = 0; i < n; ++i) {
+      if (usage == DIB_PAL_COLORS) {
+        WORD idx;
+        std::memcpy(&idx, table + i * 2, 2);
+        RGBQUAD q{0, 0, 0, 0};
+        if (dc && dc->st.palette && idx < dc->st.palette->entries.size()) {
+          const PALETTEENTRY& e = dc->st.palette->entries[idx];
+          q = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
+        }
+        out.colors.push_back(q);
+      } else {
+        RGBQUAD q;
+        std::memcpy(&q, table + i * 4, 4);
+        out.colors.push_back(q);
+      }
+    }
+  }
+  return true;
+}
+
+void RecordBlit(Dc& dc, const char* op, std::vector<LONG> args, DWORD rop, const Bitmap* src) {
+  if (!Recording(dc)) return;
+  Call c;
+  c.op = op;
+  c.args = std::move(args);
+  c.rop = rop;
+  c.sourceId = src ? src->resourceId : 0;
+  Record(dc, std::move(c));
+}
+
+std::shared_ptr<Bitmap> CompatibleBitmap(Dc* dc, int w, int h) {
+  Bitmap* like = dc ? dc->Target() : nullptr;
+  int bpp = (dc && dc->memory && like) ? like->bpp : 32;
+  auto bm = NewBitmap(w, h, bpp, false, false);
+  if (bm && bpp <= 8 && like) bm->colors = like->colors;
+  return bm;
+}
+
+// Copies DIB rows (bottom-up numbering from `start`) into a bitmap.
+int WriteDibRows(Dc* dc, Bitmap& bm, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
+  Bitmap view;
+  if (!DibView(dc, info, bits, usage, view, static_cast<LONG>(lines))) return 0;
+  bool bottomUp = info->bmiHeader.biHeight > 0;
+  int total = std::abs(info->bmiHeader.biHeight);
+  int done = 0;
+  for (UINT i = 0; i < lines; ++i) {
+    int fromStart = static_cast<int>(start + i);
+    if (fromStart >= total) break;
+    // Row i of the given memory; its top-down row in the whole picture.
+    int y = bottomUp ? total - 1 - fromStart : fromStart;
+    if (y >= bm.height) continue;
+    const uint8_t* row = view.bits + static_cast<size_t>(i) * view.stride;
+    Bitmap one = view;
+    one.bits = const_cast<uint8_t*>(row);
+    one.height = 1;
+    one.bottomUp = false;
+    for (int x = 0; x < std::min(bm.width, view.width); ++x) {
+      uint32_t v = one.Get(x, 0);
+      bm.Set(x, y, (bm.bpp == view.bpp && bm.bpp >= 24) ? v : bm.ValueOf(view.ColorOf(v)));
+    }
+    ++done;
+  }
+  return done;
+}
+
+}  // namespace
+
+}  // namespace vx::gdi
+
+using namespace vx::gdi;
+
+HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* bits) {
+  GDI_LOCK;
+  if (planes != 1) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (width == 0 || height == 0) {
+    width = height = 1;
+    bpp = 1;
+  }
+  if (bpp == 16) bpp = 32;
+  auto bm = NewBitmap(width, height, static_cast<int>(bpp), false, false);
+  if (!bm) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (bits) {
+    size_t in = static_cast<size_t>(((width * static_cast<int>(bpp) + 15) / 16) * 2);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(bm->Row(y), static_cast<const uint8_t*>(bits) + y * in, std::min<size_t>(in, bm->stride));
+  }
+  return static_cast<HBITMAP>(AddObject(bm));
+}
+
+HBITMAP WINAPI CreateCompatibleBitmap(HDC h, int width, int height) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc) return nullptr;
+  if (width == 0 || height == 0) return static_cast<HBITMAP>(AddObject(NewBitmap(1, 1, 1, false, false)));
+  auto bm = CompatibleBitmap(dc.get(), width, height);
+  return bm ? static_cast<HBITMAP>(AddObject(bm)) : nullptr;
+}
+
+HBITMAP WINAPI CreateDIBSection(HDC h, const BITMAPINFO* info, UINT usage, void** bits, HANDLE, DWORD) {
+  GDI_LOCK;
+  if (bits) *bits = nullptr;
+  auto dc = FindDc(h);
+  Bitmap view;
+  static const uint8_t dummy = 0;
+  if (!DibView(dc.get(), info, &dummy, usage, view)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto bm = NewBitmap(view.width, view.height, view.bpp, true, view.bottomUp);
+  if (!bm) return nullptr;
+  if (view.bpp <= 8) {
+    bm->colors = view.colors;
+    bm->colors.resize(1u << view.bpp, RGBQUAD{0, 0, 0, 0});
+  }
+  if (bits) *bits = bm->bits;
+  return static_cast<HBITMAP>(AddObject(bm));
+}
+
+HBITMAP WINAPI CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                              const BITMAPINFO* info, UINT usage) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!header || header->biWidth <= 0 || header->biHeight == 0) return nullptr;
+  auto bm = CompatibleBitmap(dc.get(), header->biWidth, std::abs(header->biHeight));
+  if (!bm) return nullptr;
+  if ((init & CBM_INIT) && bits && info)
+    WriteDibRows(dc.get(), *bm, 0, static_cast<UINT>(std::abs(info->bmiHeader.biHeight)), bits, info, usage);
+  return static_cast<HBITMAP>(AddObject(bm));
+}
+
+LONG WINAPI GetBitmapBits(HBITMAP h, LONG size, LPVOID out) {
+  GDI_LOCK;
+  auto bm = FindAs<Bitmap>(h);
+  if (!bm) return 0;
+  LONG rowBytes = ((bm->width * bm->bpp + 15) / 16) * 2;
+  LONG total = rowBytes * bm->height;
+  if (!out) return total;
+  LONG done = 0;
+  for (int y = 0; y < bm->height && done < size; ++y) {
+    LONG n = std::min(rowBytes, size - done);
+    std::memcpy(static_cast<uint8_t*>(out) + done, bm->Row(y), static_cast<size_t>(n));
+    done += n;
+  }
+  return done;
+}
+
+LONG WINAPI SetBitmapBits(HBITMAP h, DWORD size, const void* bits) {
+  GDI_LOCK;
+  auto bm = FindAs<Bitmap>(h);
+  if (!bm || !bits) return 0;
+  LONG rowBytes = ((bm->width * bm->bpp + 15) / 16) * 2;
+  LONG done = 0;
+  for (int y = 0; y < bm->height && done < static_cast<LONG>(size); ++y) {
+    LONG n = std::min(rowBytes, static_cast<LONG>(size) - done);
+    std::memcpy(bm->Row(y), static_cast<const uint8_t*>(bits) + done, static_cast<size_t>(n));
+    done += n;
+  }
+  return done;
+}
+
+int WINAPI GetDIBits(HDC h, HBITMAP hb, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage) {
+  GDI_LOCK;
+  auto bm = FindAs<Bitmap>(hb);
+  if (!bm || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return 0;
+  (void)h;
+  (void)usage;
+  BITMAPINFOHEADER& hd = info->bmiHeader;
+  if (hd.biBitCount == 0) {
+    hd.biWidth = bm->width;
+    hd.biHeight = bm->height;
+    hd.biPlanes = 1;
+    hd.biBitCount = static_cast<WORD>(bm->bpp);
+    hd.biCompression = BI_RGB;
+    hd.biSizeImage = static_cast<DWORD>(((bm->width * bm->bpp + 31) / 32) * 4 * bm->height);
+    hd.biClrUsed = 0;
+    return bm->height;
+  }
+  int bpp = hd.biBitCount;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return 0;
+  auto out = NewBitmap(bm->width, 1, bpp, true, false);
+  if (!out) return 0;
+  if (bpp <= 8 && bm->bpp == bpp) out->colors = bm->colors;
+  if (bpp <= 8) std::memcpy(info->bmiColors, out->colors.data(), out->colors.size() * sizeof(RGBQUAD));
+  int stride = out->stride;
+  bool topDown = hd.biHeight < 0;
+  hd.biWidth = bm->width;
+  hd.biHeight = topDown ? -bm->height : bm->height;
+  hd.biPlanes = 1;
+  hd.biCompression = BI_RGB;
+  hd.biSizeImage = static_cast<DWORD>(stride * bm->height);
+  if (!bits) return bm->height;
+  int done = 0;
+  for (UINT i = 0; i < lines; ++i) {
+    int row = static_cast<int>(start + i);
+    if (row >= bm->height) break;
+    int y = topDown ? row : bm->height - 1 - row;
+    out->bits = static_cast<uint8_t*>(bits) + static_cast<size_t>(i) * stride;
+    std::memset(out->bits, 0, static_cast<size_t>(stride));
+    for (int x = 0; x < bm->width; ++x) {
+      uint32_t v = bm->Get(x, y);
+      bool same = (bm->bpp == bpp && bpp <= 8) || (bm->bpp >= 24 && bpp >= 24);
+      out->Set(x, 0, same ? v : out->ValueOf(bm->ColorOf(v)));
+    }
+    ++done;
+  }
+  out->bits = out->storage.data();
+  return done;
+}
+
+int WINAPI SetDIBits(HDC h, HBITMAP hb, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
+  GDI_LOCK;
+  auto bm = FindAs<Bitmap>(hb);
+  if (!bm) return 0;
+  return WriteDibRows(FindDc(h).get(), *bm, start, lines, bits, info, usage);
+}
+
+int WINAPI SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                             UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || !info) return 0;
+  int total = std::abs(info->bmiHeader.biHeight);
+  auto full = NewBitmap(std::max<LONG>(1, info->bmiHeader.biWidth), std::max(1, total), 32, true, false);
+  if (!full) return 0;
+  int done = WriteDibRows(dc.get(), *full, startScan, lines, bits, info, usage);
+  if (done == 0) return 0;
+  bool bottomUp = info->bmiHeader.biHeight > 0;
+  // Source rectangle in top-down rows of the whole picture.
+  int top = bottomUp ? total - ySrc - static_cast<int>(height) : ySrc;
+  // Only rows that were given are drawn.
+  int givenTop = bottomUp ? total - static_cast<int>(startScan) - done : static_cast<int>(startScan);
+  int givenBottom = givenTop + done;
+  int t0 = std::max(top, givenTop), t1 = std::min(top + static_cast<int>(height), givenBottom);
+  if (t1 > t0) {
+    POINT a = ToDevice(*dc, xDest, yDest + (t0 - top));
+    POINT b = ToDevice(*dc, xDest + static_cast<int>(width), yDest + (t1 - top));
+    full->bottomUp = false;
+    BlitBitmap(*dc, a, b, full.get(), nullptr, xSrc, t0, width, t1 - t0, SRCCOPY);
+  }
+  RecordBlit(*dc, "SetDIBitsToDevice",
+             {xDest, yDest, static_cast<LONG>(width), static_cast<LONG>(height), xSrc, ySrc,
+              static_cast<LONG>(startScan), static_cast<LONG>(lines)},
+             SRCCOPY, nullptr);
+  return done;
+}
+
+int WINAPI StretchDIBits(HDC h, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
+                         const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc) return 0;
+  Bitmap view;
+  if (!DibView(dc.get(), info, bits, usage, view)) return 0;
+  // DIB source rectangles count rows from the bottom of bottom-up pictures.
+  double sy = view.bottomUp ? view.height - ySrc - hSrc : ySrc;
+  POINT a = ToDevice(*dc, xDest, yDest), b = ToDevice(*dc, xDest + wDest, yDest + hDest);
+  BlitBitmap(*dc, a, b, &view, nullptr, xSrc, sy, wSrc, hSrc, rop);
+  RecordBlit(*dc, "StretchDIBits", {xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc}, rop, nullptr);
+  return std::abs(hSrc);
+}
+
+BOOL WINAPI StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int xs, int ys, int ws, int hsrc, DWORD rop) {
+  GDI_LOCK;
+  auto dst = FindDc(hd);
+  if (!dst) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  uint8_t code = static_cast<uint8_t>(rop >> 16);
+  std::shared_ptr<Dc> src;
+  if (UsesSource(code)) {
+    src = FindDc(hs);
+    if (!src || !src->Target()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+  }
+  POINT a = ToDevice(*dst, x, y), b = ToDevice(*dst, x + w, y + h);
+  if (src) {
+    POINT sa = ToDevice(*src, xs, ys), sb = ToDevice(*src, xs + ws, ys + hsrc);
+    BlitBitmap(*dst, a, b, src->Target(), src.get(), sa.x, sa.y, sb.x - sa.x, sb.y - sa.y, rop);
+  } else {
+    BlitBitmap(*dst, a, b, nullptr, nullptr, 0, 0, 0, 0, rop);
+  }
+  RecordBlit(*dst, "StretchBlt", {x, y, w, h, xs, ys, ws, hsrc}, rop, src ? src->Target() : nullptr);
+  return TRUE;
+}
+
+BOOL WINAPI BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int xs, int ys, DWORD rop) {
+  GDI_LOCK;
+  auto dst = FindDc(hd);
+  if (!dst) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  uint8_t code = static_cast<uint8_t>(rop >> 16);
+  std::shared_ptr<Dc> src;
+  if (UsesSource(code)) {
+    src = FindDc(hs);
+    if (!src || !src->Target()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+  }
+  POINT a = ToDevice(*dst, x, y), b = ToDevice(*dst, x + w, y + h);
+  if (src) {
+    POINT sa = ToDevice(*src, xs, ys), sb = ToDevice(*src, xs + w, ys + h);
+    BlitBitmap(*dst, a, b, src->Target(), src.get(), sa.x, sa.y, sb.x - sa.x, sb.y - sa.y, rop);
+  } else {
+    BlitBitmap(*dst, a, b, nullptr, nullptr, 0, 0, 0, 0, rop);
+  }
+  RecordBlit(*dst, "BitBlt", {x, y, w, h, xs, ys}, rop, src ? src->Target() : nullptr);
+  return TRUE;
+}
+
+BOOL WINAPI PatBlt(HDC h, int x, int y, int w, int hgt, DWORD rop) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc) return FALSE;
+  uint8_t code = static_cast<uint8_t>(rop >> 16);
+  if (UsesSource(code)) return FALSE;
+  RECT r = ToDeviceRect(*dc, RECT{x, y, x + w, y + hgt});
+  Brush none;
+  none.style = BS_NULL;
+  FillDeviceRect(*dc, r, dc->st.brush ? *dc->st.brush : none, rop);
+  if (Recording(*dc)) {
+    Call c;
+    c.op = "PatBlt";
+    c.args = {x, y, w, hgt};
+    c.rop = rop;
+    if (dc->st.brush && dc->st.brush->style != BS_NULL) c.color = dc->st.brush->color;
+    Record(*dc, std::move(c));
+  }
+  return TRUE;
+}
+
+COLORREF WINAPI GetPixel(HDC h, int x, int y) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || !dc->Target()) return CLR_INVALID;
+  POINT p = ToDevice(*dc, x, y);
+  if (!ClipOf(*dc).Contains(p.x, p.y)) return CLR_INVALID;
+  Bitmap* bm = dc->Target();
+  return bm->ColorOf(bm->Get(p.x, p.y));
+}
+
+COLORREF WINAPI SetPixel(HDC h, int x, int y, COLORREF color) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || !dc->Target()) return CLR_INVALID;
+  POINT p = ToDevice(*dc, x, y);
+  if (!ClipOf(*dc).Contains(p.x, p.y)) return CLR_INVALID;
+  Bitmap* bm = dc->Target();
+  uint32_t v = bm->ValueOf(ResolveColor(*dc, color));
+  bm->Set(p.x, p.y, v);
+  if (Recording(*dc)) {
+    Call c;
+    c.op = "SetPixel";
+    c.args = {x, y};
+    c.color = color;
+    Record(*dc, std::move(c));
+  }
+  return bm->ColorOf(v);
+}

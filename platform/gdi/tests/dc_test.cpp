@@ -1,0 +1,222 @@
+// Device-context state: clipping, map modes, saved states, window surfaces,
+// shapes, recording and pictures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "vx/gdi_surface.h"
+#include "wingdi.h"
+
+namespace {
+
+struct Canvas {
+  HDC dc;
+  HBITMAP bm;
+  HGDIOBJ old;
+  Canvas(int w, int h) {
+    dc = CreateCompatibleDC(nullptr);
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    bm = CreateCompatibleBitmap(screen, w, h);
+    DeleteDC(screen);
+    old = SelectObject(dc, bm);
+    PatBlt(dc, 0, 0, w, h, WHITENESS);
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+  }
+  int Count(COLORREF c, int w, int h) const {
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += GetPixel(dc, x, y) == c;
+    return n;
+  }
+};
+
+const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+
+TEST(DcState, ClipRegionsLimitFillsAndSaveDcRestoresThem) {
+  Canvas c(10, 10);
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  RECT all{0, 0, 10, 10};
+  int saved = SaveDC(c.dc);
+  EXPECT_EQ(IntersectClipRect(c.dc, 2, 2, 6, 6), SIMPLEREGION);
+  EXPECT_EQ(ExcludeClipRect(c.dc, 3, 3, 5, 5), COMPLEXREGION);
+  SetTextColor(c.dc, RGB(1, 2, 3));
+  FillRect(c.dc, &all, black);
+  EXPECT_EQ(c.Count(kBlack, 10, 10), 16 - 4);
+  EXPECT_EQ(GetPixel(c.dc, 3, 3), CLR_INVALID);  // outside the clip
+  RECT box;
+  EXPECT_EQ(GetClipBox(c.dc, &box), COMPLEXREGION);
+  EXPECT_EQ(box.left, 2);
+  EXPECT_EQ(box.bottom, 6);
+  ASSERT_TRUE(RestoreDC(c.dc, saved));
+  EXPECT_EQ(GetTextColor(c.dc), kBlack);
+  FillRect(c.dc, &all, black);
+  EXPECT_EQ(c.Count(kBlack, 10, 10), 100);
+  EXPECT_FALSE(RestoreDC(c.dc, 1));  // nothing saved any more
+}
+
+TEST(DcState, RegionsCombine) {
+  HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), d = CreateRectRgn(0, 0, 0, 0);
+  struct Case {
+    int mode;
+    int kind;
+    POINT in, out;
+  } cases[] = {
+      {RGN_AND, SIMPLEREGION, {7, 7}, {2, 2}},
+      {RGN_OR, COMPLEXREGION, {12, 12}, {12, 2}},
+      {RGN_XOR, COMPLEXREGION, {2, 2}, {7, 7}},
+      {RGN_DIFF, COMPLEXREGION, {2, 7}, {7, 7}},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(CombineRgn(d, a, b, k.mode), k.kind) << k.mode;
+    EXPECT_TRUE(PtInRegion(d, k.in.x, k.in.y)) << k.mode;
+    EXPECT_FALSE(PtInRegion(d, k.out.x, k.out.y)) << k.mode;
+  }
+  RECT r{20, 20, 30, 30};
+  EXPECT_FALSE(RectInRegion(a, &r));
+  DeleteObject(a);
+  DeleteObject(b);
+  DeleteObject(d);
+}
+
+TEST(DcState, MapModesMapLogicalToDevice) {
+  Canvas c(4, 4);
+  struct Case {
+    int mode;
+    POINT logical, device;
+  } cases[] = {
+      {MM_TEXT, {10, 20}, {10, 20}},
+      {MM_LOMETRIC, {254, -254}, {96, 96}},  // a tenth of a millimetre, y up
+      {MM_HIENGLISH, {1000, 500}, {96, -48}},
+      {MM_TWIPS, {1440, -720}, {96, 48}},
+  };
+  for (const Case& k : cases) {
+    SetMapMode(c.dc, k.mode);
+    POINT p = k.logical;
+    LPtoDP(c.dc, &p, 1);
+    EXPECT_EQ(p.x, k.device.x) << k.mode;
+    EXPECT_EQ(p.y, k.device.y) << k.mode;
+  }
+  SetMapMode(c.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(c.dc, 100, 100, nullptr);
+  SetViewportExtEx(c.dc, 50, -200, nullptr);
+  SetViewportOrgEx(c.dc, 10, 300, nullptr);
+  POINT p{40, 30};
+  LPtoDP(c.dc, &p, 1);
+  EXPECT_EQ(p.x, 30);
+  EXPECT_EQ(p.y, 240);
+  DPtoLP(c.dc, &p, 1);
+  EXPECT_EQ(p.x, 40);
+  EXPECT_EQ(p.y, 30);
+  // Isotropic keeps one scale: the smaller of the two.
+  SetMapMode(c.dc, MM_ISOTROPIC);
+  SetWindowExtEx(c.dc, 100, 100, nullptr);
+  SetViewportExtEx(c.dc, 50, 200, nullptr);
+  SIZE vp;
+  GetViewportExtEx(c.dc, &vp);
+  EXPECT_EQ(vp.cx, 50);
+  EXPECT_EQ(vp.cy, 50);
+}
+
+TEST(DcState, ShapesUseThePenForOutlinesAndTheBrushInside) {
+  Canvas c(12, 12);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+  HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+  SelectObject(c.dc, pen);
+  SelectObject(c.dc, brush);
+  Rectangle(c.dc, 1, 1, 6, 5);  // 5x4 outline, 3x2 inside
+  EXPECT_EQ(c.Count(RGB(255, 0, 0), 12, 12), 14);
+  EXPECT_EQ(c.Count(RGB(0, 0, 255), 12, 12), 6);
+  EXPECT_EQ(GetPixel(c.dc, 6, 1), kWhite);  // the right edge is excluded
+  PatBlt(c.dc, 0, 0, 12, 12, WHITENESS);
+  const POINT tri[3] = {{0, 0}, {10, 0}, {0, 10}};
+  SelectObject(c.dc, GetStockObject(NULL_PEN));
+  Polygon(c.dc, tri, 3);
+  EXPECT_EQ(GetPixel(c.dc, 1, 1), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(c.dc, 8, 8), kWhite);
+  PatBlt(c.dc, 0, 0, 12, 12, WHITENESS);
+  SelectObject(c.dc, pen);
+  MoveToEx(c.dc, 0, 3, nullptr);
+  LineTo(c.dc, 5, 3);
+  EXPECT_EQ(c.Count(RGB(255, 0, 0), 12, 12), 5);  // the end point is not drawn
+  POINT cur;
+  GetCurrentPositionEx(c.dc, &cur);
+  EXPECT_EQ(cur.x, 5);
+  // A focus rectangle drawn twice leaves nothing behind.
+  RECT fr{2, 2, 9, 9};
+  PatBlt(c.dc, 0, 0, 12, 12, WHITENESS);
+  DrawFocusRect(c.dc, &fr);
+  EXPECT_GT(c.Count(kBlack, 12, 12), 0);
+  DrawFocusRect(c.dc, &fr);
+  EXPECT_EQ(c.Count(kWhite, 12, 12), 144);
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
+TEST(DcState, SurfaceDcsDrawOnlyInsideTheirWindow) {
+  HBITMAP surface = vx::gdi::CreateSurface(20, 20);
+  RECT limit{5, 5, 15, 15};
+  HDC dc = vx::gdi::CreateSurfaceDC(surface, POINT{5, 5}, limit);
+  RECT all{-10, -10, 40, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  vx::gdi::Image img;
+  ASSERT_TRUE(vx::gdi::Snapshot(surface, img));
+  auto at = [&](int x, int y) { return img.pixels[static_cast<size_t>(y) * 20 + x]; };
+  EXPECT_EQ(at(4, 4), 0xFFFFFFu);
+  EXPECT_EQ(at(5, 5), 0u);
+  EXPECT_EQ(at(14, 14), 0u);
+  EXPECT_EQ(at(15, 15), 0xFFFFFFu);
+  // (0,0) of the DC is the window's corner; clip regions are window-relative.
+  HRGN r = CreateRectRgn(0, 0, 2, 2);
+  SelectClipRgn(dc, r);
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ASSERT_TRUE(vx::gdi::Snapshot(surface, img));
+  EXPECT_EQ(at(6, 6), 0xFFFFFFu);
+  EXPECT_EQ(at(7, 7), 0u);
+  DeleteObject(r);
+  DeleteDC(dc);
+  DeleteObject(surface);
+}
+
+TEST(DcState, RecordingNamesBitmapsTextAndColours) {
+  Canvas c(40, 20);
+  Canvas src(4, 4);
+  vx::gdi::SetBitmapResourceId(src.bm, 204);
+  auto rec = vx::gdi::StartRecording(c.dc);
+  BitBlt(c.dc, 1, 2, 3, 4, src.dc, 0, 16, SRCAND);
+  SetTextColor(c.dc, RGB(0x12, 0x34, 0x56));
+  RECT r{0, 0, 40, 20};
+  DrawTextW(c.dc, u"Hi", -1, &r, DT_SINGLELINE | DT_VCENTER);
+  FillRect(c.dc, &r, static_cast<HBRUSH>(reinterpret_cast<void*>(static_cast<uintptr_t>(5 + 1))));
+  std::vector<std::string> expect = {
+      "BitBlt 1,2,3,4,0,16 rop=8800C6 id=204",
+      "DrawTextW 0,0,40,20,36 \"Hi\" color=563412",
+      "FillRect 0,0,40,20 color=FFFFFF",
+  };
+  EXPECT_EQ(rec->Lines(), expect);
+  vx::gdi::SetRecorder(c.dc, nullptr);
+  FillRect(c.dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(rec->calls.size(), 3u);
+}
+
+TEST(DcState, PngRoundTripKeepsEveryPixel) {
+  Canvas c(7, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) SetPixel(c.dc, x, y, RGB(x * 30, y * 50, (x * y) % 256));
+  std::string path = ::testing::TempDir() + "gdi_roundtrip.png";
+  ASSERT_TRUE(vx::gdi::WritePng(c.bm, path));
+  vx::gdi::Image a, b;
+  ASSERT_TRUE(vx::gdi::Snapshot(c.bm, a));
+  ASSERT_TRUE(vx::gdi::ReadPng(path, b));
+  EXPECT_EQ(vx::gdi::MaxChannelDifference(a, b), 0);
+  EXPECT_FALSE(vx::gdi::ReadPng(path + ".missing", b));
+  std::remove(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// Raster operations, colour conversions between bitmap formats, DIBs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "vx/gdi_surface.h"
+#include "wingdi.h"
+
+namespace {
+
+// A memory DC with a bitmap selected, released at the end of a test.
+struct MemDc {
+  HDC dc = nullptr;
+  HBITMAP bm = nullptr;
+  HGDIOBJ old = nullptr;
+  MemDc(int w, int h, int bpp) {
+    dc = CreateCompatibleDC(nullptr);
+    bm = CreateBitmap(w, h, 1, static_cast<UINT>(bpp), nullptr);
+    old = SelectObject(dc, bm);
+  }
+  ~MemDc() {
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+  }
+};
+
+TEST(RasterOps, TernaryOperationsOnColourPixels) {
+  const COLORREF D = RGB(0xF0, 0x0F, 0x33), S = RGB(0xCC, 0xAA, 0x55), P = RGB(0x3C, 0x99, 0x0F);
+  auto bits = [](COLORREF c) { return c & 0xFFFFFF; };
+  struct Case {
+    const char* name;
+    DWORD rop;
+    std::function<COLORREF(COLORREF, COLORREF, COLORREF)> expect;  // (p, s, d)
+  };
+  const Case cases[] = {
+      {"SRCCOPY", SRCCOPY, [](COLORREF, COLORREF s, COLORREF) { return s; }},
+      {"SRCPAINT", SRCPAINT, [](COLORREF, COLORREF s, COLORREF d) { return s | d; }},
+      {"SRCAND", SRCAND, [](COLORREF, COLORREF s, COLORREF d) { return s & d; }},
+      {"SRCINVERT", SRCINVERT, [](COLORREF, COLORREF s, COLORREF d) { return s ^ d; }},
+      {"SRCERASE", SRCERASE, [](COLORREF, COLORREF s, COLORREF d) { return s & ~d; }},
+      {"NOTSRCCOPY", NOTSRCCOPY, [](COLORREF, COLORREF s, COLORREF) { return ~s; }},
+      {"NOTSRCERASE", NOTSRCERASE, [](COLORREF, COLORREF s, COLORREF d) { return ~(s | d); }},
+      {"MERGECOPY", MERGECOPY, [](COLORREF p, COLORREF s, COLORREF) { return p & s; }},
+      {"MERGEPAINT", MERGEPAINT, [](COLORREF, COLORREF s, COLORREF d) { return ~s | d; }},
+      {"PATCOPY", PATCOPY, [](COLORREF p, COLORREF, COLORREF) { return p; }},
+      {"PATPAINT", PATPAINT, [](COLORREF p, COLORREF s, COLORREF d) { return p | ~s | d; }},
+      {"PATINVERT", PATINVERT, [](COLORREF p, COLORREF, COLORREF d) { return p ^ d; }},
+      {"DSTINVERT", DSTINVERT, [](COLORREF, COLORREF, COLORREF d) { return ~d; }},
+      {"BLACKNESS", BLACKNESS, [](COLORREF, COLORREF, COLORREF) { return COLORREF(0); }},
+      {"WHITENESS", WHITENESS, [](COLORREF, COLORREF, COLORREF) { return COLORREF(0xFFFFFF); }},
+  };
+  for (const Case& c : cases) {
+    for (int bpp : {24, 32}) {
+      MemDc dst(3, 2, bpp), src(3, 2, bpp);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+          SetPixel(dst.dc, x, y, D);
+          SetPixel(src.dc, x, y, S);
+        }
+      HBRUSH brush = CreateSolidBrush(P);
+      HGDIOBJ oldBrush = SelectObject(dst.dc, brush);
+      // Only the 2x1 block at (1,1) is touched.
+      ASSERT_TRUE(BitBlt(dst.dc, 1, 1, 2, 1, src.dc, 0, 0, c.rop)) << c.name;
+      SelectObject(dst.dc, oldBrush);
+      DeleteObject(brush);
+      EXPECT_EQ(GetPixel(dst.dc, 1, 1), bits(c.expect(P, S, D))) << c.name << " " << bpp;
+      EXPECT_EQ(GetPixel(dst.dc, 2, 1), bits(c.expect(P, S, D))) << c.name << " " << bpp;
+      EXPECT_EQ(GetPixel(dst.dc, 0, 1), D) << c.name;
+      EXPECT_EQ(GetPixel(dst.dc, 1, 0), D) << c.name;
+    }
+  }
+}
+
+TEST(RasterOps, MaskThenImageDrawsOnlyTheShape) {
+  // The transparent-picture protocol: a monochrome mask (white outside the
+  // shape) with SRCAND, then the image (black outside) with SRCINVERT.
+  MemDc dst(4, 1, 32), mask(4, 1, 1), image(4, 1, 32);
+  const COLORREF back = RGB(10, 200, 30), shape = RGB(250, 40, 7);
+  for (int x = 0; x < 4; ++x) {
+    SetPixel(dst.dc, x, 0, back);
+    bool inside = x == 1 || x == 2;
+    SetPixel(mask.dc, x, 0, inside ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    SetPixel(image.dc, x, 0, inside ? shape : RGB(0, 0, 0));
+  }
+  // The destination's text and background colours colour the mask's bits.
+  SetTextColor(dst.dc, RGB(0, 0, 0));
+  SetBkColor(dst.dc, RGB(255, 255, 255));
+  BitBlt(dst.dc, 0, 0, 4, 1, mask.dc, 0, 0, SRCAND);
+  BitBlt(dst.dc, 0, 0, 4, 1, image.dc, 0, 0, SRCINVERT);
+  EXPECT_EQ(GetPixel(dst.dc, 0, 0), back);
+  EXPECT_EQ(GetPixel(dst.dc, 1, 0), shape);
+  EXPECT_EQ(GetPixel(dst.dc, 2, 0), shape);
+  EXPECT_EQ(GetPixel(dst.dc, 3, 0), back);
+}
+
+TEST(RasterOps, ColourToMonochromeUsesTheSourceBackground) {
+  MemDc src(3, 1, 32), dst(3, 1, 1);
+  SetPixel(src.dc, 0, 0, RGB(1, 2, 3));
+  SetPixel(src.dc, 1, 0, RGB(255, 255, 255));
+  SetPixel(src.dc, 2, 0, RGB(1, 2, 3));
+  SetBkColor(src.dc, RGB(1, 2, 3));
+  BitBlt(dst.dc, 0, 0, 3, 1, src.dc, 0, 0, SRCCOPY);
+  // Pixels of the background colour become white (1), all others black.
+  EXPECT_EQ(GetPixel(dst.dc, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dst.dc, 1, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dst.dc, 2, 0), RGB(255, 255, 255));
+}
+
+TEST(RasterOps, CompatibleBitmapOfAFreshMemoryDcIsMonochrome) {
+  HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP fromMem = CreateCompatibleBitmap(mem, 8, 8);
+  HBITMAP fromScreen = CreateCompatibleBitmap(screen, 8, 8);
+  BITMAP a{}, b{};
+  ASSERT_EQ(GetObjectW(fromMem, sizeof a, &a), static_cast<int>(sizeof a));
+  ASSERT_EQ(GetObjectW(fromScreen, sizeof b, &b), static_cast<int>(sizeof b));
+  EXPECT_EQ(a.bmBitsPixel, 1);
+  EXPECT_EQ(b.bmBitsPixel, 32);
+  EXPECT_EQ(b.bmWidthBytes, 32);
+  // A bitmap selected into a DC cannot be deleted, nor selected elsewhere.
+  HGDIOBJ old = SelectObject(mem, fromScreen);
+  EXPECT_FALSE(DeleteObject(fromScreen));
+  HDC other = CreateCompatibleDC(screen);
+  EXPECT_EQ(SelectObject(other, fromScreen), nullptr);
+  SelectObject(mem, old);
+  EXPECT_TRUE(DeleteObject(fromScreen));
+  EXPECT_TRUE(DeleteObject(fromMem));
+  DeleteDC(other);
+  DeleteDC(mem);
+  DeleteDC(screen);
+}
+
+TEST(RasterOps, PatBltWithHatchAndPatternBrushes) {
+  MemDc dst(8, 8, 32);
+  PatBlt(dst.dc, 0, 0, 8, 8, WHITENESS);
+  SetBkMode(dst.dc, TRANSPARENT);
+  HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(255, 0, 0));
+  RECT all{0, 0, 8, 8};
+  FillRect(dst.dc, &all, hatch);
+  int red = 0, white = 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) (GetPixel(dst.dc, x, y) == RGB(255, 0, 0) ? red : white)++;
+  EXPECT_EQ(red, 15);  // one row and one column of the 8x8 cell
+  EXPECT_EQ(white, 49);
+  DeleteObject(hatch);
+
+  // A monochrome pattern takes the DC's text (0 bits) and background (1 bits) colours.
+  const BYTE rows[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+  HBITMAP pat = CreateBitmap(8, 8, 1, 1, rows);
+  HBRUSH patBrush = CreatePatternBrush(pat);
+  SetTextColor(dst.dc, RGB(0, 0, 255));
+  SetBkColor(dst.dc, RGB(0, 255, 0));
+  HGDIOBJ old = SelectObject(dst.dc, patBrush);
+  PatBlt(dst.dc, 0, 0, 8, 8, PATCOPY);
+  EXPECT_EQ(GetPixel(dst.dc, 0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(dst.dc, 1, 0), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dst.dc, 0, 1), RGB(0, 0, 255));
+  SelectObject(dst.dc, old);
+  DeleteObject(patBrush);
+  DeleteObject(pat);
+}
+
+TEST(RasterOps, StretchDIBitsFromABottomUpPalettedDib) {
+  // A 2x2 8-bpp DIB stored bottom-up: the first row in memory is the bottom.
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colors[4];
+  } info{};
+  info.h.biSize = sizeof(BITMAPINFOHEADER);
+  info.h.biWidth = 2;
+  info.h.biHeight = 2;
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 8;
+  info.h.biClrUsed = 4;
+  info.colors[0] = {0, 0, 255, 0};    // red
+  info.colors[1] = {0, 255, 0, 0};    // green
+  info.colors[2] = {255, 0, 0, 0};    // blue
+  info.colors[3] = {255, 255, 255, 0};
+  const BYTE bits[8] = {0, 1, 0, 0, 2, 3, 0, 0};  // bottom row: red green; top row: blue white
+  MemDc dst(4, 4, 32);
+  ASSERT_EQ(StretchDIBits(dst.dc, 0, 0, 4, 4, 0, 0, 2, 2, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                          SRCCOPY),
+            2);
+  EXPECT_EQ(GetPixel(dst.dc, 0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dst.dc, 1, 1), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dst.dc, 3, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dst.dc, 0, 3), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dst.dc, 3, 3), RGB(0, 255, 0));
+
+  // GetDIBits answers the same picture as a top-down 24-bpp DIB.
+  BITMAPINFO out{};
+  out.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  out.bmiHeader.biWidth = 4;
+  out.bmiHeader.biHeight = -4;
+  out.bmiHeader.biPlanes = 1;
+  out.bmiHeader.biBitCount = 24;
+  BYTE rows[4 * 12] = {};
+  ASSERT_EQ(GetDIBits(dst.dc, dst.bm, 0, 4, rows, &out, DIB_RGB_COLORS), 4);
+  EXPECT_EQ(rows[0], 255);  // blue, stored B G R
+  EXPECT_EQ(rows[2], 0);
+  EXPECT_EQ(rows[3 * 12 + 0], 0);  // bottom-left is red...
+  EXPECT_EQ(rows[3 * 12 + 2], 255);
+  EXPECT_EQ(rows[3 * 12 + 9 + 1], 255);  // ...bottom-right green
+}
+
+TEST(RasterOps, DibSectionBitsAreLiveAndGetObjectDescribesThem) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 3;
+  info.bmiHeader.biHeight = -2;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  ASSERT_NE(bits, nullptr);
+  static_cast<uint32_t*>(bits)[3 + 2] = 0x00123456;  // row 1, column 2
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, dib);
+  EXPECT_EQ(GetPixel(dc, 2, 1), RGB(0x12, 0x34, 0x56));
+  DIBSECTION ds{};
+  ASSERT_EQ(GetObjectW(dib, sizeof ds, &ds), static_cast<int>(sizeof ds));
+  EXPECT_EQ(ds.dsBm.bmBits, bits);
+  EXPECT_EQ(ds.dsBmih.biHeight, -2);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(dib);
+}
+
+TEST(RasterOps, BitmapBitsAreWordAlignedRows) {
+  const BYTE in[4] = {0xF0, 0x00, 0x0F, 0x00};  // 2 rows of 12 one-bit pixels
+  HBITMAP bm = CreateBitmap(12, 2, 1, 1, in);
+  ASSERT_EQ(GetBitmapBits(bm, 0, nullptr), 4);
+  BYTE out[4] = {};
+  EXPECT_EQ(GetBitmapBits(bm, sizeof out, out), 4);
+  EXPECT_EQ(0, std::memcmp(in, out, 4));
+  DeleteObject(bm);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Fonts and text: metrics that do not change from run to run, extents that
+// agree with character widths, and DrawTextW's layout flags.
+#include <gtest/gtest.h>
+
+#include "vx/gdi_surface.h"
+#include "wingdi.h"
+
+namespace {
+
+struct TextDc {
+  HDC dc;
+  HBITMAP bm;
+  HGDIOBJ oldBm;
+  HFONT font = nullptr;
+  HGDIOBJ oldFont = nullptr;
+  TextDc(int w, int h) {
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    dc = CreateCompatibleDC(screen);
+    bm = CreateCompatibleBitmap(screen, w, h);
+    DeleteDC(screen);
+    oldBm = SelectObject(dc, bm);
+    PatBlt(dc, 0, 0, w, h, WHITENESS);
+  }
+  void Use(const char16_t* face, int height, int weight = FW_NORMAL) {
+    HFONT f = CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    HGDIOBJ prev = SelectObject(dc, f);
+    if (!oldFont) oldFont = prev;
+    if (font) DeleteObject(font);
+    font = f;
+  }
+  ~TextDc() {
+    if (oldFont) SelectObject(dc, oldFont);
+    if (font) DeleteObject(font);
+    SelectObject(dc, oldBm);
+    DeleteObject(bm);
+    DeleteDC(dc);
+  }
+  // Columns and rows that hold non-white pixels.
+  RECT Ink(int w, int h) const {
+    RECT r{w, h, -1, -1};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
+          r.left = std::min<LONG>(r.left, x);
+          r.top = std::min<LONG>(r.top, y);
+          r.right = std::max<LONG>(r.right, x + 1);
+          r.bottom = std::max<LONG>(r.bottom, y + 1);
+        }
+    return r;
+  }
+};
+
+TEST(Text, MetricsAreFixedByFontSizeAndWeight) {
+  // The values every layout in the system depends on: pinned so that a
+  // change of font or rounding shows up here first.
+  struct Case {
+    const char16_t* face;
+    int height, weight;
+    LONG tmHeight, tmAscent, aveWidth, helloWidth;
+  } cases[] = {
+      {u"MS Shell Dlg", -11, FW_NORMAL, 14, 11, 7, 28},
+      {u"MS Shell Dlg", -11, FW_BOLD, 14, 11, 7, 32},
+      {u"Times New Roman", -16, FW_NORMAL, 19, 15, 9, 43},
+      {u"Courier New", -13, FW_NORMAL, 17, 13, 8, 40},
+      {u"Arial", 20, FW_NORMAL, 20, 16, 10, 43},  // a cell height is kept exactly
+  };
+  TextDc t(8, 8);
+  for (const Case& c : cases) {
+    t.Use(c.face, c.height, c.weight);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(t.dc, &tm));
+    SIZE sz{};
+    ASSERT_TRUE(GetTextExtentPoint32W(t.dc, u"Hello", 5, &sz));
+    EXPECT_EQ(tm.tmHeight, c.tmHeight) << c.height;
+    EXPECT_EQ(tm.tmAscent, c.tmAscent) << c.height;
+    EXPECT_EQ(tm.tmAveCharWidth, c.aveWidth) << c.height;
+    EXPECT_EQ(sz.cx, c.helloWidth) << c.height;
+    EXPECT_EQ(sz.cy, tm.tmHeight);
+    // The extent is the sum of the character widths.
+    INT widths[5];
+    ASSERT_TRUE(GetCharWidth32W(t.dc, u'H', u'H', &widths[0]));
+    ASSERT_TRUE(GetCharWidth32W(t.dc, u'e', u'e', &widths[1]));
+    ASSERT_TRUE(GetCharWidth32W(t.dc, u'l', u'l', &widths[2]));
+    ASSERT_TRUE(GetCharWidth32W(t.dc, u'o', u'o', &widths[4]));
+    EXPECT_EQ(widths[0] + widths[1] + 2 * widths[2] + widths[4], sz.cx);
+  }
+  // A fixed-pitch face answers one width for every character.
+  t.Use(u"Courier New", -13);
+  INT w[3];
+  GetCharWidth32W(t.dc, u'i', u'i', &w[0]);
+  GetCharWidth32W(t.dc, u'W', u'W', &w[1]);
+  EXPECT_EQ(w[0], w[1]);
+}
+
+TEST(Text, TextOutPaintsInsideItsCellWithTheTextColour) {
+  TextDc t(60, 30);
+  t.Use(u"MS Shell Dlg", -11);
+  SetTextColor(t.dc, RGB(200, 0, 0));
+  SetBkMode(t.dc, TRANSPARENT);
+  ASSERT_TRUE(TextOutW(t.dc, 5, 7, u"Hello", 5));
+  RECT ink = t.Ink(60, 30);
+  SIZE sz;
+  GetTextExtentPoint32W(t.dc, u"Hello", 5, &sz);
+  EXPECT_GE(ink.left, 5);
+  EXPECT_GE(ink.top, 7);
+  EXPECT_LE(ink.right, 5 + sz.cx + 1);
+  EXPECT_LE(ink.bottom, 7 + sz.cy);
+  EXPECT_GT(ink.right - ink.left, sz.cx / 2);
+  bool red = false;
+  for (int y = ink.top; y < ink.bottom; ++y)
+    for (int x = ink.left; x < ink.right; ++x) red = red || GetPixel(t.dc, x, y) == RGB(200, 0, 0);
+  EXPECT_TRUE(red);
+  // Baseline alignment puts the glyphs above y.
+  PatBlt(t.dc, 0, 0, 60, 30, WHITENESS);
+  SetTextAlign(t.dc, TA_BASELINE | TA_LEFT);
+  TextOutW(t.dc, 5, 20, u"Hello", 5);
+  EXPECT_LE(t.Ink(60, 30).bottom, 21);
+}
+
+TEST(Text, DrawTextLayoutFlags) {
+  TextDc t(200, 100);
+  t.Use(u"MS Shell Dlg", -11);
+  SIZE one;
+  GetTextExtentPoint32W(t.dc, u"Apply", 5, &one);
+
+  // Calculating a rectangle draws nothing and answers the text's size.
+  RECT r{10, 10, 10, 10};
+  EXPECT_EQ(DrawTextW(t.dc, u"&Apply", -1, &r, DT_SINGLELINE | DT_CALCRECT), one.cy);
+  EXPECT_EQ(r.right - r.left, one.cx);  // the prefix is not counted
+  EXPECT_EQ(t.Ink(200, 100).right, -1);
+
+  // Word break wraps at spaces to the rectangle's width.
+  RECT wrap{0, 0, one.cx + 4, 0};
+  int h = DrawTextW(t.dc, u"Apply Apply Apply", -1, &wrap, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_EQ(h, 3 * one.cy);
+  EXPECT_EQ(wrap.bottom, 3 * one.cy);
+
+  // Centred on both axes.
+  RECT box{0, 0, 200, 100};
+  SetBkMode(t.dc, TRANSPARENT);
+  DrawTextW(t.dc, u"Apply", -1, &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  RECT ink = t.Ink(200, 100);
+  EXPECT_NEAR((ink.left + ink.right) / 2.0, 100, 3);
+  EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 50, 4);
+
+  // An end ellipsis keeps the text inside a rectangle too small for it.
+  PatBlt(t.dc, 0, 0, 200, 100, WHITENESS);
+  RECT small{0, 0, one.cx * 2, 20};
+  DrawTextW(t.dc, u"Apply Apply Apply Apply", -1, &small, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
+  EXPECT_LE(t.Ink(200, 100).right, small.right);
+  PatBlt(t.dc, 0, 0, 200, 100, WHITENESS);
+  DrawTextW(t.dc, u"Apply Apply Apply Apply", -1, &small, DT_SINGLELINE | DT_NOCLIP);
+  EXPECT_GT(t.Ink(200, 100).right, small.right);
+}
+
+TEST(Text, LogicalUnitsFollowTheMapMode) {
+  TextDc t(8, 8);
+  t.Use(u"MS Shell Dlg", -11);
+  SIZE px;
+  GetTextExtentPoint32W(t.dc, u"Hello", 5, &px);
+  SetMapMode(t.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(t.dc, 2, 2, nullptr);
+  SetViewportExtEx(t.dc, 1, 1, nullptr);
+  // Two logical units per pixel: the font's height is logical too.
+  t.Use(u"MS Shell Dlg", -22);
+  SIZE lg;
+  GetTextExtentPoint32W(t.dc, u"Hello", 5, &lg);
+  EXPECT_NEAR(lg.cx, 2 * px.cx, 1);
+  EXPECT_NEAR(lg.cy, 2 * px.cy, 1);
+}
+
+}  // namespace

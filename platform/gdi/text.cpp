@@ -1,0 +1,617 @@
+// Fonts and text.  Faces come from the DejaVu TrueType files; metrics are
+// computed from the font's design units, so extents are the same on every
+// run, and glyphs are rendered through FreeType without anti-aliasing.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "errhandlingapi.h"
+#include "gdi_internal.h"
+#include "vx/text.h"
+#include "winerror.h"
+
+namespace vx::gdi {
+
+namespace {
+
+struct FaceInfo {
+  FT_Face face = nullptr;
+  int upem = 2048;
+  int ascender = 1901;  // design units
+  int descender = 483;  // positive
+  int maxAdvance = 2048;
+  std::string family;
+};
+
+FT_Library Library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return lib;
+}
+
+std::string FontDir() {
+  const char* env = std::getenv("VX_FONT_DIR");
+  return env && *env ? env : "/usr/share/fonts/truetype/dejavu";
+}
+
+// The file of the family and style a LOGFONT asks for.
+std::string FaceFile(const LOGFONTW& lf, std::string* family) {
+  std::string face = vx::ToUtf8(vx::FoldAscii(std::u16string_view(lf.lfFaceName, vx::WLen(lf.lfFaceName) < LF_FACESIZE ? vx::WLen(lf.lfFaceName) : LF_FACESIZE)));
+  bool bold = lf.lfWeight >= FW_SEMIBOLD, italic = lf.lfItalic != 0;
+  auto has = [&](const char* s) { return face.find(s) != std::string::npos; };
+  int fam = lf.lfPitchAndFamily & 0xF0;
+  std::string base, boldS = "-Bold", italicS = "-Oblique";
+  if (has("mono") || has("courier") || has("fixed") || (face.empty() && ((lf.lfPitchAndFamily & 3) == FIXED_PITCH || fam == FF_MODERN))) {
+    base = "DejaVuSansMono";
+    *family = "DejaVu Sans Mono";
+  } else if (!has("sans") && (has("times") || has("serif") || has("roman") || has("mincho") || has("georgia") ||
+                              (face.empty() && fam == FF_ROMAN))) {
+    base = "DejaVuSerif";
+    italicS = "-Italic";
+    *family = "DejaVu Serif";
+  } else {
+    base = "DejaVuSans";
+    *family = "DejaVu Sans";
+  }
+  std::string style;
+  if (bold && italic)
+    style = boldS + italicS.substr(1);
+  else if (bold)
+    style = boldS;
+  else if (italic)
+    style = italicS;
+  return FontDir() + "/" + base + style + ".ttf";
+}
+
+FaceInfo* LoadFace(const LOGFONTW& lf) {
+  static std::map<std::string, FaceInfo>* cache = new std::map<std::string, FaceInfo>;
+  std::string family;
+  std::string file = FaceFile(lf, &family);
+  auto it = cache->find(file);
+  if (it != cache->end()) return &it->second;
+  FaceInfo info;
+  info.family = family;
+  if (Library() && FT_New_Face(Library(), file.c_str(), 0, &info.face) == 0 && FT_IS_SCALABLE(info.face)) {
+    info.upem = info.face->units_per_EM;
+    info.ascender = info.face->ascender;
+    info.descender = -info.face->descender;
+    info.maxAdvance = info.face->max_advance_width;
+  } else {
+    info.face = nullptr;  // no font file: metrics from the defaults, glyphs as boxes
+  }
+  (*cache)[file] = info;
+  return &(*cache)[file];
+}
+
+struct Realized {
+  FaceInfo* face;
+  int em;  // pixels
+  FontMetrics m;
+};
+
+int Scale(int units, int em, int upem) { return static_cast<int>((static_cast<long>(units) * em + upem - 1) / upem); }
+
+Realized Realize(Dc& dc) {
+  const LOGFONTW& lf = dc.st.font->lf;
+  Realized r;
+  r.face = LoadFace(lf);
+  double sy = ScaleY(dc);
+  int upem = r.face->upem;
+  int cellUnits = r.face->ascender + r.face->descender;
+  if (lf.lfHeight < 0) {
+    r.em = static_cast<int>(std::lround(-lf.lfHeight * sy));
+  } else {
+    int cell = lf.lfHeight == 0 ? 16 : static_cast<int>(std::lround(lf.lfHeight * sy));
+    r.em = static_cast<int>((static_cast<long>(cell) * upem + cellUnits / 2) / cellUnits);
+  }
+  r.em = std::clamp(r.em, 1, 2000);
+  r.m.em = r.em;
+  r.m.ascent = Scale(r.face->ascender, r.em, upem);
+  r.m.descent = Scale(r.face->descender, r.em, upem);
+  if (lf.lfHeight > 0) {
+    // A cell height asks for exactly that many rows.
+    int cell = static_cast<int>(std::lround(lf.lfHeight * sy));
+    r.m.ascent = static_cast<int>((static_cast<long>(cell) * r.face->ascender + cellUnits / 2) / cellUnits);
+    r.m.descent = std::max(0, cell - r.m.ascent);
+  }
+  r.m.internalLeading = std::max(0, r.m.ascent + r.m.descent - r.em);
+  r.m.maxWidth = Scale(r.face->maxAdvance, r.em, upem);
+  r.m.fixedPitch = r.face->face && FT_IS_FIXED_WIDTH(r.face->face);
+  return r;
+}
+
+int Advance(const Realized& r, char16_t ch) {
+  if (!r.face->face) return std::max(1, r.em / 2);
+  FT_UInt gi = FT_Get_Char_Index(r.face->face, ch);
+  FT_Fixed units = 0;
+  if (FT_Get_Advance(r.face->face, gi, FT_LOAD_NO_SCALE, &units) != 0) return r.em / 2;
+  return static_cast<int>((static_cast<long>(units) * r.em + r.face->upem / 2) / r.face->upem);
+}
+
+void FillPixels(Dc& dc, const Clip& clip, const RECT* extra, int x, int y, uint32_t v) {
+  Bitmap* bm = dc.Target();
+  if (x < 0 || y < 0 || x >= bm->width || y >= bm->height || !clip.Contains(x, y)) return;
+  if (extra && (x < extra->left || x >= extra->right || y < extra->top || y >= extra->bottom)) return;
+  bm->Set(x, y, v);
+}
+
+}  // namespace
+
+FontMetrics MetricsOf(Dc& dc) {
+  Realized r = Realize(dc);
+  r.m.aveWidth = Advance(r, u'x');
+  return r.m;
+}
+
+int CharAdvance(Dc& dc, char16_t ch) { return Advance(Realize(dc), ch); }
+
+LONG TextWidthLogical(Dc& dc, std::u16string_view text) {
+  Realized r = Realize(dc);
+  long w = 0;
+  for (char16_t c : text) w += Advance(r, c);
+  return static_cast<LONG>(std::lround(w / ScaleX(dc)));
+}
+
+int RenderText(Dc& dc, POINT at, std::u16string_view text, const RunOptions& opt) {
+  Bitmap* bm = dc.Target();
+  if (!bm) return 0;
+  Realized r = Realize(dc);
+  const LOGFONTW& lf = dc.st.font->lf;
+  std::vector<int> adv;
+  long width = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    int a = opt.dx ? static_cast<int>(std::lround(opt.dx[i] * ScaleX(dc))) : Advance(r, text[i]);
+    adv.push_back(a);
+    width += a;
+  }
+  double angle = lf.lfEscapement / 10.0 * M_PI / 180.0;
+  double cs = std::cos(angle), sn = std::sin(angle);
+  double dirX = cs, dirY = -sn, downX = sn, downY = cs;
+  double h = 0, v = 0;
+  switch (opt.align & TA_CENTER) {
+    case TA_RIGHT: h = -width; break;
+    case TA_CENTER: h = -width / 2.0; break;
+    default: break;
+  }
+  switch (opt.align & TA_BASELINE) {
+    case TA_BASELINE: break;
+    case TA_BOTTOM: v = -r.m.descent; break;
+    default: v = r.m.ascent; break;
+  }
+  double ox = at.x + h * dirX + v * downX, oy = at.y + h * dirY + v * downY;
+  Clip clip = ClipOf(dc);
+  if (opt.opaque && lf.lfEscapement == 0) {
+    uint32_t bv = bm->ValueOf(ResolveColor(dc, dc.st.bkColor));
+    int x0 = static_cast<int>(std::lround(ox)), y0 = static_cast<int>(std::lround(oy)) - r.m.ascent;
+    for (int y = y0; y < y0 + r.m.ascent + r.m.descent; ++y)
+      for (int x = x0; x < x0 + width; ++x) FillPixels(dc, clip, opt.clipPixels, x, y, bv);
+  }
+  uint32_t tv = bm->ValueOf(ResolveColor(dc, dc.st.textColor));
+  FT_Face face = r.face->face;
+  if (face) {
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(r.em));
+    FT_Matrix m{static_cast<FT_Fixed>(std::lround(cs * 65536)), static_cast<FT_Fixed>(std::lround(-sn * 65536)),
+                static_cast<FT_Fixed>(std::lround(sn * 65536)), static_cast<FT_Fixed>(std::lround(cs * 65536))};
+    FT_Set_Transform(face, lf.lfEscapement ? &m : nullptr, nullptr);
+  }
+  long pen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    int gx = static_cast<int>(std::lround(ox + pen * dirX)), gy = static_cast<int>(std::lround(oy + pen * dirY));
+    if (face) {
+      if (FT_Load_Char(face, text[i], FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
+        FT_Bitmap& g = face->glyph->bitmap;
+        int left = face->glyph->bitmap_left, top = face->glyph->bitmap_top;
+        for (unsigned row = 0; row < g.rows; ++row)
+          for (unsigned col = 0; col < g.width; ++col) {
+            bool on;
+            const unsigned char* line = g.buffer + static_cast<long>(row) * g.pitch;
+            if (g.pixel_mode == FT_PIXEL_MODE_MONO)
+              on = (line[col >> 3] >> (7 - (col & 7))) & 1;
+            else
+              on = line[col] >= 128;
+            if (on) FillPixels(dc, clip, opt.clipPixels, gx + left + static_cast<int>(col), gy - top + static_cast<int>(row), tv);
+          }
+      }
+    } else if (text[i] != u' ') {
+      // No font file: a box per character keeps layout visible.
+      for (int y = gy - r.m.ascent + 1; y < gy; ++y)
+        for (int x = gx + 1; x < gx + adv[i] - 1; ++x)
+          if (y == gy - r.m.ascent + 1 || y == gy - 1 || x == gx + 1 || x == gx + adv[i] - 2)
+            FillPixels(dc, clip, opt.clipPixels, x, y, tv);
+    }
+    bool underline = lf.lfUnderline || static_cast<int>(i) == opt.underlineIndex;
+    int thick = std::max(1, r.em / 14);
+    auto bar = [&](double offset) {
+      for (int k = 0; k < adv[i]; ++k)
+        for (int t = 0; t < thick; ++t) {
+          double px = ox + (pen + k) * dirX + (offset + t) * downX, py = oy + (pen + k) * dirY + (offset + t) * downY;
+          FillPixels(dc, clip, opt.clipPixels, static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)), tv);
+        }
+    };
+    if (underline) bar(std::max(1, r.m.descent / 2));
+    if (lf.lfStrikeOut) bar(-r.m.ascent / 3.0);
+    pen += adv[i];
+  }
+  if (face) FT_Set_Transform(face, nullptr, nullptr);
+  return static_cast<int>(width);
+}
+
+}  // namespace vx::gdi
+
+using namespace vx::gdi;
+
+namespace {
+
+std::u16string_view Counted(LPCWSTR text, int count) {
+  if (!text) return {};
+  if (count < 0) return vx::WView(text);
+  return std::u16string_view(text, static_cast<size_t>(count));
+}
+
+void RecordText(Dc& dc, const char* op, std::vector<LONG> args, std::u16string_view text) {
+  if (!Recording(dc)) return;
+  Call c;
+  c.op = op;
+  c.args = std::move(args);
+  c.text = std::u16string(text);
+  c.color = dc.st.textColor;
+  Record(dc, std::move(c));
+}
+
+}  // namespace
+
+HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lf) {
+  if (!lf) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  GDI_LOCK;
+  auto f = std::make_shared<Font>();
+  f->lf = *lf;
+  f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
+  return static_cast<HFONT>(AddObject(f));
+}
+
+HFONT WINAPI CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                         DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                         DWORD quality, DWORD pitchAndFamily, LPCWSTR face) {
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfWidth = width;
+  lf.lfEscapement = escapement;
+  lf.lfOrientation = orientation;
+  lf.lfWeight = weight;
+  lf.lfItalic = static_cast<BYTE>(italic != 0);
+  lf.lfUnderline = static_cast<BYTE>(underline != 0);
+  lf.lfStrikeOut = static_cast<BYTE>(strikeOut != 0);
+  lf.lfCharSet = static_cast<BYTE>(charSet);
+  lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
+  lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+  lf.lfQuality = static_cast<BYTE>(quality);
+  lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+  if (face) {
+    std::u16string_view f = vx::WView(face);
+    size_t n = std::min<size_t>(f.size(), LF_FACESIZE - 1);
+    std::copy(f.begin(), f.begin() + static_cast<long>(n), lf.lfFaceName);
+  }
+  return CreateFontIndirectW(&lf);
+}
+
+BOOL WINAPI GetTextMetricsW(HDC h, LPTEXTMETRICW tm) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || !tm) return FALSE;
+  FontMetrics m = MetricsOf(*dc);
+  double sy = ScaleY(*dc), sx = ScaleX(*dc);
+  auto ly = [&](int v) { return static_cast<LONG>(std::lround(v / sy)); };
+  auto lx = [&](int v) { return static_cast<LONG>(std::lround(v / sx)); };
+  const LOGFONTW& lf = dc->st.font->lf;
+  *tm = TEXTMETRICW{};
+  tm->tmAscent = ly(m.ascent);
+  tm->tmDescent = ly(m.descent);
+  tm->tmHeight = tm->tmAscent + tm->tmDescent;
+  tm->tmInternalLeading = ly(m.internalLeading);
+  tm->tmExternalLeading = 0;
+  tm->tmAveCharWidth = lx(m.aveWidth);
+  tm->tmMaxCharWidth = lx(m.maxWidth);
+  tm->tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
+  tm->tmDigitizedAspectX = kScreenDpi;
+  tm->tmDigitizedAspectY = kScreenDpi;
+  tm->tmFirstChar = 0x20;
+  tm->tmLastChar = 0xFFFC;
+  tm->tmDefaultChar = 0x1F;
+  tm->tmBreakChar = 0x20;
+  tm->tmItalic = lf.lfItalic;
+  tm->tmUnderlined = lf.lfUnderline;
+  tm->tmStruckOut = lf.lfStrikeOut;
+  // As on Windows, the low bit set means a variable pitch.
+  tm->tmPitchAndFamily = static_cast<BYTE>((m.fixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE |
+                                           (lf.lfPitchAndFamily & 0xF0));
+  tm->tmCharSet = lf.lfCharSet;
+  return TRUE;
+}
+
+BOOL WINAPI GetTextExtentPoint32W(HDC h, LPCWSTR text, int count, LPSIZE out) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || !out || count < 0 || (!text && count > 0)) return FALSE;
+  FontMetrics m = MetricsOf(*dc);
+  out->cx = TextWidthLogical(*dc, std::u16string_view(text ? text : u"", static_cast<size_t>(count)));
+  out->cy = static_cast<LONG>(std::lround((m.ascent + m.descent) / ScaleY(*dc)));
+  return TRUE;
+}
+
+BOOL WINAPI GetTextExtentPointW(HDC h, LPCWSTR text, int count, LPSIZE out) { return GetTextExtentPoint32W(h, text, count, out); }
+
+BOOL WINAPI GetTextExtentExPointW(HDC h, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx, LPSIZE out) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || count < 0 || (!text && count > 0)) return FALSE;
+  LONG sum = 0;
+  int fits = 0;
+  for (int i = 0; i < count; ++i) {
+    sum = TextWidthLogical(*dc, std::u16string_view(text, static_cast<size_t>(i + 1)));
+    if (dx) dx[i] = sum;
+    if (maxExtent < 0 || sum <= maxExtent) fits = i + 1;
+  }
+  if (fit) *fit = fits;
+  if (out) return GetTextExtentPoint32W(h, text, count, out);
+  return TRUE;
+}
+
+BOOL WINAPI GetCharWidth32W(HDC h, UINT first, UINT last, LPINT out) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || !out || last < first || last > 0xFFFF) return FALSE;
+  for (UINT c = first; c <= last; ++c) {
+    char16_t ch = static_cast<char16_t>(c);
+    out[c - first] = TextWidthLogical(*dc, std::u16string_view(&ch, 1));
+  }
+  return TRUE;
+}
+
+BOOL WINAPI GetCharWidthW(HDC h, UINT first, UINT last, LPINT out) { return GetCharWidth32W(h, first, last, out); }
+
+int WINAPI GetTextFaceW(HDC h, int count, LPWSTR out) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc) return 0;
+  const WCHAR* face = dc->st.font->lf.lfFaceName;
+  int n = static_cast<int>(std::min<size_t>(vx::WLen(face), LF_FACESIZE - 1));
+  if (!out) return n + 1;
+  if (count <= 0) return 0;
+  int c = std::min(n, count - 1);
+  std::copy(face, face + c, out);
+  out[c] = 0;
+  return c;
+}
+
+BOOL WINAPI ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rc, LPCWSTR text, UINT count, const INT* dx) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || (!text && count > 0)) return FALSE;
+  std::u16string_view s(text ? text : u"", count);
+  RECT px{};
+  if (rc) px = ToDeviceRect(*dc, *rc);
+  if (rc && (options & ETO_OPAQUE)) {
+    Brush b;
+    b.color = dc->st.bkColor;
+    FillDeviceRect(*dc, px, b, PATCOPY);
+  }
+  RunOptions opt;
+  opt.align = dc->st.textAlign;
+  opt.opaque = dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE);
+  opt.clipPixels = (rc && (options & ETO_CLIPPED)) ? &px : nullptr;
+  opt.dx = dx;
+  POINT at = (dc->st.textAlign & TA_UPDATECP) ? dc->st.cur : POINT{x, y};
+  int w = RenderText(*dc, ToDevice(*dc, at.x, at.y), s, opt);
+  if (dc->st.textAlign & TA_UPDATECP) dc->st.cur.x += static_cast<LONG>(std::lround(w / ScaleX(*dc)));
+  std::vector<LONG> args{x, y, static_cast<LONG>(options)};
+  if (rc) args.insert(args.end(), {rc->left, rc->top, rc->right, rc->bottom});
+  RecordText(*dc, "ExtTextOutW", std::move(args), s);
+  return TRUE;
+}
+
+BOOL WINAPI TextOutW(HDC h, int x, int y, LPCWSTR text, int count) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || count < 0 || (!text && count > 0)) return FALSE;
+  std::u16string_view s(text ? text : u"", static_cast<size_t>(count));
+  RunOptions opt;
+  opt.align = dc->st.textAlign;
+  opt.opaque = dc->st.bkMode == OPAQUE;
+  POINT at = (dc->st.textAlign & TA_UPDATECP) ? dc->st.cur : POINT{x, y};
+  int w = RenderText(*dc, ToDevice(*dc, at.x, at.y), s, opt);
+  if (dc->st.textAlign & TA_UPDATECP) dc->st.cur.x += static_cast<LONG>(std::lround(w / ScaleX(*dc)));
+  RecordText(*dc, "TextOutW", {x, y}, s);
+  return TRUE;
+}
+
+namespace {
+
+struct Line {
+  std::u16string text;
+  int underline = -1;
+};
+
+// Removes mnemonic prefixes: "&&" is a literal '&', "&x" underlines x.
+Line StripPrefix(std::u16string_view s, bool keepUnderline) {
+  Line l;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == u'&' && i + 1 < s.size()) {
+      ++i;
+      if (s[i] != u'&' && keepUnderline && l.underline < 0) l.underline = static_cast<int>(l.text.size());
+    } else if (s[i] == u'&') {
+      continue;
+    }
+    l.text.push_back(s[i]);
+  }
+  return l;
+}
+
+}  // namespace
+
+int WINAPI DrawTextW(HDC h, LPCWSTR text, int count, LPRECT rc, UINT format) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || !rc || (!text && count != 0)) return 0;
+  std::u16string_view all = Counted(text, count);
+  FontMetrics m = MetricsOf(*dc);
+  LONG lineH = static_cast<LONG>(std::lround((m.ascent + m.descent) / ScaleY(*dc)));
+  LONG boxW = rc->right - rc->left;
+  bool single = format & DT_SINGLELINE;
+  std::u16string src(all);
+  if (format & DT_EXPANDTABS) {
+    std::u16string t;
+    for (char16_t c : src) {
+      if (c == u'\t')
+        t.append(8 - (t.size() % 8), u' ');
+      else
+        t.push_back(c);
+    }
+    src = t;
+  }
+  // Split into lines.
+  std::vector<std::u16string> raw;
+  if (single) {
+    std::u16string s;
+    for (char16_t c : src)
+      if (c != u'\r' && c != u'\n') s.push_back(c);
+    raw.push_back(s);
+  } else {
+    std::u16string cur;
+    for (size_t i = 0; i < src.size(); ++i) {
+      if (src[i] == u'\r' && i + 1 < src.size() && src[i + 1] == u'\n') continue;
+      if (src[i] == u'\n' || src[i] == u'\r') {
+        raw.push_back(cur);
+        cur.clear();
+      } else {
+        cur.push_back(src[i]);
+      }
+    }
+    raw.push_back(cur);
+  }
+  bool prefix = !(format & DT_NOPREFIX);
+  std::vector<Line> lines;
+  for (const auto& r : raw) {
+    Line l = prefix ? StripPrefix(r, !(format & DT_HIDEPREFIX)) : Line{r, -1};
+    if ((format & DT_WORDBREAK) && !single) {
+      // Break at spaces so each line fits the box; a word wider than the box
+      // stays whole on its own line.
+      std::u16string rest = l.text;
+      int ul = l.underline;
+      while (!rest.empty()) {
+        size_t take = rest.size();
+        if (TextWidthLogical(*dc, rest) > boxW) {
+          size_t best = 0;
+          for (size_t i = 1; i <= rest.size(); ++i) {
+            if (i < rest.size() && rest[i] != u' ') continue;
+            if (TextWidthLogical(*dc, std::u16string_view(rest).substr(0, i)) > boxW) break;
+            best = i;
+          }
+          if (best == 0) {
+            size_t sp = rest.find(u' ');
+            best = sp == std::u16string::npos ? rest.size() : sp;
+          }
+          take = best;
+        }
+        Line piece{rest.substr(0, take), (ul >= 0 && ul < static_cast<int>(take)) ? ul : -1};
+        lines.push_back(piece);
+        ul = ul >= 0 ? ul - static_cast<int>(take) : -1;
+        size_t next = take;
+        while (next < rest.size() && rest[next] == u' ') {
+          ++next;
+          if (ul >= 0) --ul;
+        }
+        rest = rest.substr(next);
+        if (ul < 0) ul = -1;
+      }
+      if (l.text.empty()) lines.push_back(l);
+    } else {
+      lines.push_back(l);
+    }
+  }
+  LONG height = lineH * static_cast<LONG>(lines.size());
+  if (format & DT_CALCRECT) {
+    LONG widest = 0;
+    for (const Line& l : lines) widest = std::max(widest, TextWidthLogical(*dc, l.text));
+    rc->right = rc->left + widest;
+    rc->bottom = rc->top + height;
+    return height;
+  }
+  LONG y = rc->top;
+  if (single && (format & DT_VCENTER)) y = rc->top + (rc->bottom - rc->top - lineH) / 2;
+  if (single && (format & DT_BOTTOM)) y = rc->bottom - lineH;
+  RECT clipPx = ToDeviceRect(*dc, *rc);
+  RunOptions opt;
+  opt.align = TA_LEFT | TA_TOP;
+  opt.opaque = dc->st.bkMode == OPAQUE;
+  opt.clipPixels = (format & DT_NOCLIP) ? nullptr : &clipPx;
+  for (Line& l : lines) {
+    std::u16string s = l.text;
+    if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
+      if (TextWidthLogical(*dc, s) > boxW) {
+        while (!s.empty() && TextWidthLogical(*dc, s + u"...") > boxW) s.pop_back();
+        s += u"...";
+      }
+    }
+    LONG w = TextWidthLogical(*dc, s);
+    LONG x = rc->left;
+    if (format & DT_CENTER) x = rc->left + (boxW - w) / 2;
+    if (format & DT_RIGHT) x = rc->right - w;
+    opt.underlineIndex = l.underline < static_cast<int>(s.size()) ? l.underline : -1;
+    RenderText(*dc, ToDevice(*dc, x, y), s, opt);
+    y += lineH;
+  }
+  RecordText(*dc, "DrawTextW", {rc->left, rc->top, rc->right, rc->bottom, static_cast<LONG>(format)}, all);
+  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return (y - rc->top);
+  return height;
+}
+
+int WINAPI EnumFontFamiliesExW(HDC h, LPLOGFONTW want, FONTENUMPROCW proc, LPARAM param, DWORD) {
+  if (!proc) return 0;
+  static const char16_t* families[] = {u"DejaVu Sans", u"DejaVu Serif", u"DejaVu Sans Mono"};
+  std::u16string_view wanted = want ? std::u16string_view(want->lfFaceName, std::min<size_t>(vx::WLen(want->lfFaceName), LF_FACESIZE)) : std::u16string_view();
+  int last = 1;
+  for (const char16_t* fam : families) {
+    if (!wanted.empty() && !vx::EqualsNoCaseAscii(wanted, fam)) continue;
+    ENUMLOGFONTEXW elf{};
+    std::u16string_view f(fam);
+    std::copy(f.begin(), f.end(), elf.elfLogFont.lfFaceName);
+    std::copy(f.begin(), f.end(), elf.elfFullName);
+    elf.elfLogFont.lfHeight = 16;
+    elf.elfLogFont.lfWeight = FW_NORMAL;
+    elf.elfLogFont.lfCharSet = ANSI_CHARSET;
+    elf.elfLogFont.lfOutPrecision = OUT_TT_PRECIS;
+    elf.elfLogFont.lfPitchAndFamily = static_cast<BYTE>(f == u"DejaVu Sans Mono" ? (FIXED_PITCH | FF_MODERN)
+                                                        : f == u"DejaVu Serif"   ? (VARIABLE_PITCH | FF_ROMAN)
+                                                                                 : (VARIABLE_PITCH | FF_SWISS));
+    NEWTEXTMETRICEXW tm{};
+    HFONT font = CreateFontIndirectW(&elf.elfLogFont);
+    HGDIOBJ old = h ? SelectObject(h, font) : nullptr;
+    if (h) GetTextMetricsW(h, reinterpret_cast<TEXTMETRICW*>(&tm.ntmTm));
+    if (h) SelectObject(h, old);
+    DeleteObject(font);
+    last = proc(&elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&tm), TRUETYPE_FONTTYPE, param);
+    if (!last) break;
+  }
+  return last;
+}
+
+int WINAPI EnumFontFamiliesW(HDC h, LPCWSTR family, FONTENUMPROCW proc, LPARAM param) {
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  if (family) {
+    std::u16string_view f = vx::WView(family);
+    std::copy(f.begin(), f.begin() + static_cast<long>(std::min<size_t>(f.size(), LF_FACESIZE - 1)), lf.lfFaceName);
+  }
+  return EnumFontFamiliesExW(h, &lf, proc, param, 0);
+}
