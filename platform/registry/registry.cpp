@@ -76,6 +76,105 @@ std::u16string Text(sqlite3_stmt* st, int col) {
   return p ? FromUtf8(reinterpret_cast<const char*>(p)) : std::u16string();
 }
 
+// Prepared statements of the calling thread's connection, kept for reuse:
+// preparing costs more than most registry calls.  A statement already in use
+// (a nested call with the same text) gets a fresh one.
+class Stmt {
+ public:
+  explicit Stmt(const std::string& sql) {
+    Cache& c = C();
+    sqlite3* db = SysDb();
+    if (!db) return;
+    if (db != c.db) {
+      c.Clear();
+      c.db = db;
+    }
+    auto it = c.map.find(sql);
+    if (it != c.map.end() && !it->second.busy) {
+      entry_ = &it->second;
+      entry_->busy = true;
+      st_ = entry_->st;
+      return;
+    }
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK) {
+      st_ = nullptr;
+      return;
+    }
+    if (it == c.map.end()) {
+      entry_ = &c.map[sql];
+      entry_->st = st_;
+      entry_->busy = true;
+    }
+  }
+  ~Stmt() {
+    if (!st_) return;
+    if (entry_) {
+      sqlite3_reset(st_);
+      sqlite3_clear_bindings(st_);
+      entry_->busy = false;
+    } else {
+      sqlite3_finalize(st_);
+    }
+  }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  sqlite3_stmt* get() const { return st_; }
+  Stmt& Bind(int i, long long v) {
+    if (st_) sqlite3_bind_int64(st_, i, v);
+    return *this;
+  }
+  Stmt& Bind(int i, const std::string& s) {
+    if (st_) sqlite3_bind_text(st_, i, s.data(), (int)s.size(), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Stmt& BindBlob(int i, const void* p, int n) {
+    if (st_) sqlite3_bind_blob(st_, i, n ? p : "", n, SQLITE_TRANSIENT);
+    return *this;
+  }
+  int Step() { return st_ ? sqlite3_step(st_) : SQLITE_ERROR; }
+
+ private:
+  struct Entry {
+    sqlite3_stmt* st = nullptr;
+    bool busy = false;
+  };
+  struct Cache {
+    sqlite3* db = nullptr;
+    std::unordered_map<std::string, Entry> map;
+    void Clear() {
+      for (auto& [sql, e] : map) sqlite3_finalize(e.st);
+      map.clear();
+    }
+    ~Cache() { Clear(); }
+  };
+  static Cache& C() {
+    thread_local Cache c;
+    return c;
+  }
+  sqlite3_stmt* st_ = nullptr;
+  Entry* entry_ = nullptr;
+};
+
+// Several reads as one read transaction, so the database is locked and
+// unlocked once for all of them (inside a caller's transaction: nothing to do).
+class Reading {
+ public:
+  Reading() {
+    sqlite3* db = SysDb();
+    own_ = db && sqlite3_get_autocommit(db) && Stmt("BEGIN").Step() == SQLITE_DONE;
+  }
+  ~Reading() { End(); }
+  void End() {
+    if (own_) Stmt("COMMIT").Step();
+    own_ = false;
+  }
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+
+ private:
+  bool own_ = false;
+};
+
 // A change on the calling thread's connection: its own transaction, or a
 // savepoint inside one the caller already holds.
 class Change {
@@ -141,7 +240,7 @@ REGSAM Normalize(REGSAM sam) {
 }
 
 bool KeyExists(int64_t key) {
-  SysStmt q("SELECT 1 FROM reg_keys WHERE id=?");
+  Stmt q("SELECT 1 FROM reg_keys WHERE id=?");
   q.Bind(1, (long long)key);
   return q.Step() == SQLITE_ROW;
 }
@@ -170,7 +269,7 @@ LONG Walk(int64_t start, std::u16string_view path, bool create, std::u16string_v
   int64_t cur = start;
   if (created) *created = false;
   for (size_t i = 0; i < parts.size(); ++i) {
-    SysStmt q("SELECT id FROM reg_keys WHERE parent=? AND fold=?");
+    Stmt q("SELECT id FROM reg_keys WHERE parent=? AND fold=?");
     q.Bind(1, (long long)cur).Bind(2, Fold(parts[i]));
     int rc = q.Step();
     if (rc == SQLITE_ROW) {
@@ -179,7 +278,7 @@ LONG Walk(int64_t start, std::u16string_view path, bool create, std::u16string_v
     }
     if (rc != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
     if (!create) return ERROR_FILE_NOT_FOUND;
-    SysStmt ins("INSERT INTO reg_keys(parent, name, fold, class, written) VALUES(?, ?, ?, ?, ?)");
+    Stmt ins("INSERT INTO reg_keys(parent, name, fold, class, written) VALUES(?, ?, ?, ?, ?)");
     ins.Bind(1, (long long)cur)
         .Bind(2, ToUtf8(parts[i]))
         .Bind(3, Fold(parts[i]))
@@ -193,6 +292,19 @@ LONG Walk(int64_t start, std::u16string_view path, bool create, std::u16string_v
   return ERROR_SUCCESS;
 }
 
+// Deletions in this process; a cached predefined key older than the last
+// deletion is looked up again.
+std::atomic<unsigned> g_deletions{0};
+
+// The keys behind HKEY_CURRENT_USER, HKEY_CLASSES_ROOT and
+// HKEY_CURRENT_CONFIG, per thread and system root.
+struct PredefinedCache {
+  std::string root;
+  unsigned deletions = 0;
+  int64_t ids[6] = {};
+};
+thread_local PredefinedCache t_predefined;
+
 // The key behind a predefined handle, made on first use.
 LONG PredefinedKey(HKEY h, int64_t* out) {
   std::u16string path;
@@ -203,6 +315,16 @@ LONG PredefinedKey(HKEY h, int64_t* out) {
   }
   if (h == HKEY_USERS) {
     *out = kUsers;
+    return ERROR_SUCCESS;
+  }
+  const size_t slot = reinterpret_cast<uintptr_t>(h) - reinterpret_cast<uintptr_t>(HKEY_CLASSES_ROOT);
+  std::string root = SysRootDir();
+  PredefinedCache& cache = t_predefined;
+  if (cache.root != root || cache.deletions != g_deletions.load()) {
+    cache = PredefinedCache{root, g_deletions.load(), {}};
+  }
+  if (cache.ids[slot]) {
+    *out = cache.ids[slot];
     return ERROR_SUCCESS;
   }
   if (h == HKEY_CURRENT_USER) {
@@ -216,11 +338,14 @@ LONG PredefinedKey(HKEY h, int64_t* out) {
     return ERROR_INVALID_HANDLE;
   }
   LONG rc = Walk(base, path, false, {}, out);
-  if (rc != ERROR_FILE_NOT_FOUND) return rc;
-  Change c;
-  if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
-  rc = Walk(base, path, true, {}, out);
-  if (rc == ERROR_SUCCESS && !c.Commit()) rc = ERROR_REGISTRY_IO_FAILED;
+  if (rc == ERROR_FILE_NOT_FOUND) {
+    Change c;
+    if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
+    rc = Walk(base, path, true, {}, out);
+    if (rc == ERROR_SUCCESS && !c.Commit()) rc = ERROR_REGISTRY_IO_FAILED;
+  }
+  // Inside a caller's transaction the key may yet be rolled back: not kept.
+  if (rc == ERROR_SUCCESS && sqlite3_get_autocommit(SysDb())) cache.ids[slot] = *out;
   return rc;
 }
 
@@ -253,7 +378,7 @@ HKEY NewHandle(int64_t key, REGSAM access) {
 }
 
 LONG Touch(int64_t key) {
-  SysStmt q("UPDATE reg_keys SET written=? WHERE id=?");
+  Stmt q("UPDATE reg_keys SET written=? WHERE id=?");
   q.Bind(1, (long long)Now()).Bind(2, (long long)key);
   return q.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
@@ -291,24 +416,24 @@ LONG DeleteBelow(int64_t key) {
   static const char* kBelow =
       "WITH RECURSIVE below(id) AS (SELECT id FROM reg_keys WHERE parent=?1 "
       "UNION ALL SELECT k.id FROM reg_keys k JOIN below b ON k.parent=b.id) ";
-  SysStmt vals((std::string(kBelow) + "DELETE FROM reg_values WHERE key IN below").c_str());
+  Stmt vals((std::string(kBelow) + "DELETE FROM reg_values WHERE key IN below").c_str());
   vals.Bind(1, (long long)key);
   if (vals.Step() != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
-  SysStmt keys((std::string(kBelow) + "DELETE FROM reg_keys WHERE id IN below").c_str());
+  Stmt keys((std::string(kBelow) + "DELETE FROM reg_keys WHERE id IN below").c_str());
   keys.Bind(1, (long long)key);
   return keys.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
 
 LONG DeleteKeyRow(int64_t key) {
-  SysStmt vals("DELETE FROM reg_values WHERE key=?");
+  Stmt vals("DELETE FROM reg_values WHERE key=?");
   vals.Bind(1, (long long)key);
-  SysStmt k("DELETE FROM reg_keys WHERE id=?");
+  Stmt k("DELETE FROM reg_keys WHERE id=?");
   k.Bind(1, (long long)key);
   return vals.Step() == SQLITE_DONE && k.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
 
 int64_t ParentOf(int64_t key) {
-  SysStmt q("SELECT parent FROM reg_keys WHERE id=?");
+  Stmt q("SELECT parent FROM reg_keys WHERE id=?");
   q.Bind(1, (long long)key);
   return q.Step() == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
 }
@@ -325,8 +450,10 @@ extern "C" LSTATUS WINAPI RegOpenKeyExW(HKEY h, LPCWSTR sub, DWORD, REGSAM sam, 
   *out = nullptr;
   int64_t start, key;
   if (LONG rc = Resolve(h, 0, &start)) return rc;
+  Reading reading;
   if (LONG rc = Walk(start, View(sub), false, {}, &key)) return rc;
   if (!KeyExists(key)) return ERROR_KEY_DELETED;
+  reading.End();
   *out = vx::reg::NewHandle(key, sam);
   return ERROR_SUCCESS;
 }
@@ -337,7 +464,10 @@ extern "C" LSTATUS WINAPI RegCreateKeyExW(HKEY h, LPCWSTR sub, DWORD, LPWSTR cls
   *out = nullptr;
   int64_t start, key;
   if (LONG rc = Resolve(h, 0, &start)) return rc;
+  Reading reading;
   LONG rc = Walk(start, View(sub), false, {}, &key);
+  if (rc == ERROR_SUCCESS && !KeyExists(key)) rc = ERROR_KEY_DELETED;
+  reading.End();
   bool created = false;
   if (rc == ERROR_FILE_NOT_FOUND) {
     // Making keys needs the right to make them below this handle.
@@ -348,8 +478,6 @@ extern "C" LSTATUS WINAPI RegCreateKeyExW(HKEY h, LPCWSTR sub, DWORD, LPWSTR cls
     if (!KeyExists(start)) return ERROR_KEY_DELETED;
     rc = Walk(start, View(sub), true, View(cls), &key, &created);
     if (rc == ERROR_SUCCESS && !c.Commit()) rc = ERROR_REGISTRY_IO_FAILED;
-  } else if (rc == ERROR_SUCCESS && !KeyExists(key)) {
-    rc = ERROR_KEY_DELETED;
   }
   if (rc) return rc;
   *out = vx::reg::NewHandle(key, sam);
@@ -382,7 +510,7 @@ extern "C" LSTATUS WINAPI RegSetValueExW(HKEY h, LPCWSTR name, DWORD, DWORD type
   Change c;
   if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
   if (!KeyExists(key)) return ERROR_KEY_DELETED;
-  vx::SysStmt q(
+  Stmt q(
       "INSERT INTO reg_values(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?) "
       "ON CONFLICT(key, fold) DO UPDATE SET name=excluded.name, type=excluded.type, data=excluded.data");
   q.Bind(1, (long long)key).Bind(2, vx::ToUtf8(n)).Bind(3, Fold(n)).Bind(4, (long long)type).BindBlob(5, data, (int)cb);
@@ -395,7 +523,7 @@ extern "C" LSTATUS WINAPI RegQueryValueExW(HKEY h, LPCWSTR name, LPDWORD reserve
   if (reserved || (data && !cb)) return ERROR_INVALID_PARAMETER;
   int64_t key;
   if (LONG rc = Resolve(h, KEY_QUERY_VALUE, &key)) return rc;
-  vx::SysStmt q("SELECT type, data FROM reg_values WHERE key=? AND fold=?");
+  Stmt q("SELECT type, data FROM reg_values WHERE key=? AND fold=?");
   q.Bind(1, (long long)key).Bind(2, Fold(View(name)));
   int step = q.Step();
   if (step != SQLITE_ROW) {
@@ -486,7 +614,7 @@ extern "C" LSTATUS WINAPI RegDeleteValueW(HKEY h, LPCWSTR name) {
   if (LONG rc = Resolve(h, KEY_SET_VALUE, &key)) return rc;
   Change c;
   if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
-  vx::SysStmt q("DELETE FROM reg_values WHERE key=? AND fold=?");
+  Stmt q("DELETE FROM reg_values WHERE key=? AND fold=?");
   q.Bind(1, (long long)key).Bind(2, Fold(View(name)));
   if (q.Step() != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
   if (sqlite3_changes(vx::SysDb()) == 0) return KeyExists(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
@@ -504,10 +632,11 @@ extern "C" LSTATUS WINAPI RegDeleteKeyExW(HKEY h, LPCWSTR sub, REGSAM, DWORD) {
   if (key == kMachine || key == kUsers) return ERROR_ACCESS_DENIED;
   if (!KeyExists(key)) return ERROR_KEY_DELETED;
   // A key with subkeys is not deleted.
-  vx::SysStmt kids("SELECT 1 FROM reg_keys WHERE parent=? LIMIT 1");
+  Stmt kids("SELECT 1 FROM reg_keys WHERE parent=? LIMIT 1");
   kids.Bind(1, (long long)key);
   if (kids.Step() == SQLITE_ROW) return ERROR_ACCESS_DENIED;
   int64_t parent = ParentOf(key);
+  g_deletions++;
   if (DeleteKeyRow(key) || Touch(parent) || !c.Commit()) return ERROR_REGISTRY_IO_FAILED;
   return ERROR_SUCCESS;
 }
@@ -523,10 +652,11 @@ extern "C" LSTATUS WINAPI RegDeleteTreeW(HKEY h, LPCWSTR sub) {
   if (LONG rc = Walk(start, View(sub), false, {}, &key)) return rc;
   if (!KeyExists(key)) return ERROR_KEY_DELETED;
   if (!self && (key == kMachine || key == kUsers)) return ERROR_ACCESS_DENIED;
+  g_deletions++;
   if (DeleteBelow(key)) return ERROR_REGISTRY_IO_FAILED;
   if (self) {
     // The key stays, emptied of subkeys and values.
-    vx::SysStmt vals("DELETE FROM reg_values WHERE key=?");
+    Stmt vals("DELETE FROM reg_values WHERE key=?");
     vals.Bind(1, (long long)key);
     if (vals.Step() != SQLITE_DONE || Touch(key)) return ERROR_REGISTRY_IO_FAILED;
   } else {
@@ -542,7 +672,7 @@ extern "C" LSTATUS WINAPI RegEnumKeyExW(HKEY h, DWORD index, LPWSTR name, LPDWOR
   int64_t key;
   if (LONG rc = Resolve(h, KEY_ENUMERATE_SUB_KEYS, &key)) return rc;
   // Subkeys come in the order of their upper-case names.
-  vx::SysStmt q("SELECT name, class, written FROM reg_keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?");
+  Stmt q("SELECT name, class, written FROM reg_keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?");
   q.Bind(1, (long long)key).Bind(2, (long long)index);
   int step = q.Step();
   if (step != SQLITE_ROW) {
@@ -562,7 +692,7 @@ extern "C" LSTATUS WINAPI RegEnumValueW(HKEY h, DWORD index, LPWSTR name, LPDWOR
   int64_t key;
   if (LONG rc = Resolve(h, KEY_QUERY_VALUE, &key)) return rc;
   // Values come in the order they were first set.
-  vx::SysStmt q("SELECT name, type, data FROM reg_values WHERE key=? ORDER BY rowid LIMIT 1 OFFSET ?");
+  Stmt q("SELECT name, type, data FROM reg_values WHERE key=? ORDER BY rowid LIMIT 1 OFFSET ?");
   q.Bind(1, (long long)key).Bind(2, (long long)index);
   int step = q.Step();
   if (step != SQLITE_ROW) {
@@ -583,15 +713,15 @@ extern "C" LSTATUS WINAPI RegQueryInfoKeyW(HKEY h, LPWSTR cls, LPDWORD cch_class
   if (reserved || (cls && !cch_class)) return ERROR_INVALID_PARAMETER;
   int64_t key;
   if (LONG rc = Resolve(h, KEY_QUERY_VALUE, &key)) return rc;
-  vx::SysDbTxn read(false);  // one consistent picture
-  vx::SysStmt self("SELECT class, written FROM reg_keys WHERE id=?");
+  Reading reading;  // one consistent picture
+  Stmt self("SELECT class, written FROM reg_keys WHERE id=?");
   self.Bind(1, (long long)key);
   if (self.Step() != SQLITE_ROW) return ERROR_KEY_DELETED;
   std::u16string my_class = Text(self.get(), 0);
   int64_t my_written = sqlite3_column_int64(self.get(), 1);
 
   DWORD n_keys = 0, long_key = 0, long_class = 0;
-  vx::SysStmt kids("SELECT name, class FROM reg_keys WHERE parent=?");
+  Stmt kids("SELECT name, class FROM reg_keys WHERE parent=?");
   kids.Bind(1, (long long)key);
   while (kids.Step() == SQLITE_ROW) {
     ++n_keys;
@@ -599,7 +729,7 @@ extern "C" LSTATUS WINAPI RegQueryInfoKeyW(HKEY h, LPWSTR cls, LPDWORD cch_class
     long_class = std::max<DWORD>(long_class, static_cast<DWORD>(Text(kids.get(), 1).size()));
   }
   DWORD n_values = 0, long_name = 0, long_data = 0;
-  vx::SysStmt vals("SELECT name, length(data) FROM reg_values WHERE key=?");
+  Stmt vals("SELECT name, length(data) FROM reg_values WHERE key=?");
   vals.Bind(1, (long long)key);
   while (vals.Step() == SQLITE_ROW) {
     ++n_values;
