@@ -1,0 +1,355 @@
+// Opening a model database file, selecting one model's block, and the
+// bounded reads every loader builds on.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "qmd/qmd_file.h"
+#include "qmd/qmd_io.h"
+
+namespace {
+
+constexpr char kConstraintTag[8] = {'V', 'e', 'r', '_', 'C', 's', 't', '\0'};
+
+// The part of a model name after its last backslash.
+std::u16string_view AfterLastBackslash(std::u16string_view s) {
+  size_t p = s.rfind(u'\\');
+  return p == std::u16string_view::npos ? s : s.substr(p + 1);
+}
+
+char16_t FoldCase(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
+  // Latin-1 capitals (but not the multiplication sign).
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
+  return c;
+}
+
+bool SameModelName(std::u16string_view key, std::u16string_view entry) {
+  key = AfterLastBackslash(key);
+  entry = AfterLastBackslash(entry);
+  if (key.size() != entry.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i)
+    if (FoldCase(key[i]) != FoldCase(entry[i])) return false;
+  return true;
+}
+
+std::u16string_view BoundedView(const WCHAR* s, size_t max) {
+  size_t n = 0;
+  while (n < max && s[n]) ++n;
+  return {s, n};
+}
+
+// Selects the block of the model `key`; base 0 and block = whole file on entry.
+bool SelectModelBlock(QmdFile* f, LPCWSTR key, DWORD* base, DWORD* size) {
+  const DWORD fileSize = f->fileSize;
+  // A constraint file of one model carries its tag at file offset 48.
+  char tag[8] = {};
+  if (Qmd_ReadBytes(f, 48, sizeof(tag), tag) && std::memcmp(tag, kConstraintTag, 8) == 0) {
+    *base = 0;
+    *size = fileSize;
+    return true;
+  }
+  QmdFileHeader header{};
+  if (!Qmd_ReadBytes(f, 0, sizeof(header), &header)) return false;
+  const DWORD h1 = header.size;
+  if (h1 == fileSize || (fileSize >= 5 && h1 == fileSize - 5)) {
+    *base = 0;
+    *size = h1;
+    return true;
+  }
+  DWORD firstWord = 0;
+  if (!Qmd_ReadU32(f, h1, &firstWord) || firstWord != 1) return false;
+
+  *base = 0;
+  *size = h1;  // the leading block, unless an entry matches
+  std::u16string_view wanted = key ? BoundedView(key, 64) : std::u16string_view{};
+  if (wanted.empty()) return true;
+
+  uint64_t e = h1;
+  while (e < fileSize) {
+    QmdContainerEntry entry{};
+    if (!Qmd_ReadBytes(f, static_cast<DWORD>(e), sizeof(entry), &entry)) return false;
+    const DWORD c = entry.blockOffset;
+    if (c >= fileSize) return true;
+    // Blocks follow their entries; anything else would revisit entries.
+    if (c < e + QMD_ENTRY_SIZE) return true;
+    QmdBlockHeader block{};
+    if (!Qmd_ReadBytes(f, c, sizeof(block), &block)) return false;
+    if (SameModelName(wanted, BoundedView(entry.modelName, 64))) {
+      uint64_t b = c, s = block.size;
+      if (block.tag == QMD_TAG_WRAPPED) {
+        b += 8;
+        s = s >= 8 ? s - 8 : 0;
+      }
+      if (b > fileSize) b = fileSize;
+      if (s > fileSize - b) s = fileSize - b;  // a block never reaches past the file
+      *base = static_cast<DWORD>(b);
+      *size = static_cast<DWORD>(s);
+      return true;
+    }
+    if (block.size < sizeof(QmdBlockHeader)) return true;
+    e = uint64_t{c} + block.size;
+  }
+  return true;
+}
+
+QmdFile* NewHandle(LPCWSTR path) {
+  auto* f = new (std::nothrow) QmdFile{};
+  if (!f) return nullptr;
+  if (path) {
+    size_t i = 0;
+    for (; i + 1 < MAX_PATH && path[i]; ++i) f->path[i] = path[i];
+    f->path[i] = 0;
+  }
+  return f;
+}
+
+QmdFile* FinishOpen(QmdFile* f, LPCWSTR key) {
+  f->base = 0;
+  f->blockSize = f->fileSize;
+  DWORD base = 0, size = 0;
+  if (!SelectModelBlock(f, key, &base, &size)) {
+    Qmd_Close(f);
+    return nullptr;
+  }
+  f->base = base;
+  f->blockSize = size;
+  return f;
+}
+
+template <typename T>
+BOOL ReadWhole(QmdFile* f, DWORD offset, T* destination) {
+  return Qmd_ReadBytes(f, offset, sizeof(T), destination);
+}
+
+bool SameNodeName(const CHAR* stored, size_t storedMax, LPCSTR wanted) {
+  size_t n = 0;
+  while (n < storedMax && stored[n]) ++n;
+  std::string_view a(stored, n), b(wanted);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x += 32;
+    if (y >= 'A' && y <= 'Z') y += 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Node-chain search shared by both node layouts.
+template <typename Header>
+DWORD FindInChain(QmdFile* f, LPCSTR name) {
+  if (!f || !name) return 0;
+  QmdFileHeader block{};
+  Qmd_ReadBytes(f, 0, sizeof(block), &block);
+  const DWORD end = block.size;
+  DWORD offset = 8;
+  for (;;) {
+    Header h{};
+    if (!ReadWhole(f, offset, &h)) return 0;
+    if (SameNodeName(h.name, sizeof(h.name), name)) return offset < end ? offset : 0;
+    // A chain that does not move forward would visit nodes again.
+    if (h.next == 0 || h.next >= end || h.next <= offset) return 0;
+    offset = h.next;
+  }
+}
+
+DWORD WalkItemChain(QmdFile* f, DWORD first, DWORD count,
+                    const std::function<bool(DWORD, DWORD, const QmdItem&)>& visit) {
+  DWORD visited = 0;
+  DWORD offset = first;
+  for (DWORD i = 0; i < count; ++i) {
+    QmdItem item{};
+    if (!Qmd_ReadItem(f, offset, &item)) break;
+    ++visited;
+    if (!visit(i, offset, item)) break;
+    if (i + 1 < count && item.next <= offset) break;
+    offset = item.next;
+  }
+  return visited;
+}
+
+}  // namespace
+
+QmdFile* Qmd_OpenWith(LPCWSTR path, LPCWSTR modelKey, QmdLoad load) {
+  QmdFile* f = NewHandle(path);
+  if (!f) return nullptr;
+  f->file = qmd_io::Open(path);
+  if (!f->file) {
+    delete f;
+    return nullptr;
+  }
+  // Without a known size no read could be bounded.
+  if (!qmd_io::Size(f->file, &f->fileSize)) {
+    Qmd_Close(f);
+    return nullptr;
+  }
+  if (load == QmdLoad::kWholeFile && f->fileSize > 0) {
+    f->image = static_cast<BYTE*>(std::calloc(f->fileSize, 1));
+    if (f->image) {
+      DWORD got = 0;
+      while (got < f->fileSize) {
+        int64_t n = qmd_io::ReadAt(f->file, got, f->image + got, f->fileSize - got);
+        if (n <= 0) break;
+        got += static_cast<DWORD>(n);
+      }
+      if (got != f->fileSize) {
+        // Go on reading from the file.
+        std::free(f->image);
+        f->image = nullptr;
+      }
+    }
+  }
+  return FinishOpen(f, modelKey);
+}
+
+QmdFile* Qmd_Open(LPCWSTR path, int mode, LPCWSTR modelKey) {
+  (void)mode;
+  return Qmd_OpenWith(path, modelKey, QmdLoad::kWholeFile);
+}
+
+QmdFile* Qmd_OpenFile(LPCWSTR path, LPCWSTR modelKey) { return Qmd_Open(path, 1, modelKey); }
+
+QmdFile* Qmd_OpenImage(const void* data, size_t size, LPCWSTR modelKey) {
+  if (size > 0xFFFFFFFEull || (size > 0 && !data)) return nullptr;
+  QmdFile* f = NewHandle(nullptr);
+  if (!f) return nullptr;
+  f->fileSize = static_cast<DWORD>(size);
+  f->image = static_cast<BYTE*>(std::malloc(size ? size : 1));
+  if (!f->image) {
+    delete f;
+    return nullptr;
+  }
+  if (size) std::memcpy(f->image, data, size);
+  return FinishOpen(f, modelKey);
+}
+
+void Qmd_Close(QmdFile* file) {
+  if (!file) return;
+  qmd_io::Close(file->file);
+  std::free(file->image);
+  delete file;
+}
+
+DWORD Qmd_Read(QmdFile* file, void* destination, DWORD count, DWORD offset) {
+  if (!file || (!destination && count)) return QMD_READ_FAILED;
+  const uint64_t position = uint64_t{file->base} + offset;
+  const uint64_t blockEnd = uint64_t{file->base} + file->blockSize;
+  const uint64_t end = blockEnd < file->fileSize ? blockEnd : file->fileSize;
+  if (position > 0xFFFFFFFFull || position >= end) return QMD_READ_FAILED;
+  const uint64_t available = end - position;
+  const DWORD n = count < available ? count : static_cast<DWORD>(available);
+  if (file->image) {
+    std::memcpy(destination, file->image + position, n);
+    return n;
+  }
+  DWORD got = 0;
+  auto* out = static_cast<BYTE*>(destination);
+  while (got < n) {
+    int64_t r = qmd_io::ReadAt(file->file, static_cast<DWORD>(position + got), out + got, n - got);
+    if (r < 0) return QMD_READ_FAILED;
+    if (r == 0) break;
+    got += static_cast<DWORD>(r);
+  }
+  return got;
+}
+
+BOOL Qmd_ReadBytes(QmdFile* file, DWORD offset, DWORD count, void* destination) {
+  if (count == 0) return Qmd_Read(file, destination, 0, offset) != QMD_READ_FAILED;
+  // Read through a staging copy so that a short read leaves the destination
+  // untouched.
+  if (count <= 64) {
+    BYTE tmp[64];
+    if (Qmd_Read(file, tmp, count, offset) != count) return FALSE;
+    std::memcpy(destination, tmp, count);
+    return TRUE;
+  }
+  const uint64_t position = uint64_t{offset} + count;
+  if (!file || position > file->blockSize) return FALSE;  // cannot lie inside the block
+  return Qmd_Read(file, destination, count, offset) == count;
+}
+
+BOOL Qmd_ReadU32(QmdFile* file, DWORD offset, DWORD* destination) {
+  return Qmd_ReadBytes(file, offset, 4, destination);
+}
+
+BOOL Qmd_ReadNodeHeader(QmdFile* file, DWORD nodeOffset, QmdNodeHeader* destination) {
+  if (nodeOffset == 0) return FALSE;
+  return ReadWhole(file, nodeOffset, destination);
+}
+
+BOOL Qmd_ReadOldNodeHeader(QmdFile* file, DWORD nodeOffset, QmdOldNodeHeader* destination) {
+  if (nodeOffset == 0) return FALSE;
+  return ReadWhole(file, nodeOffset, destination);
+}
+
+BOOL Qmd_ReadDescriptor(QmdFile* file, DWORD offset, QmdNodeDescriptor* destination) {
+  return ReadWhole(file, offset, destination);
+}
+
+BOOL Qmd_ReadItem(QmdFile* file, DWORD offset, QmdItem* destination) { return ReadWhole(file, offset, destination); }
+BOOL Qmd_ReadPaperSizeRecord(QmdFile* file, DWORD offset, QmdPaperSizeRecord* destination) {
+  return ReadWhole(file, offset, destination);
+}
+BOOL Qmd_ReadOutPaperSizeRecord(QmdFile* file, DWORD offset, QmdOutPaperSizeRecord* destination) {
+  return ReadWhole(file, offset, destination);
+}
+BOOL Qmd_ReadRecord156(QmdFile* file, DWORD offset, QmdRecord156* destination) {
+  return ReadWhole(file, offset, destination);
+}
+BOOL Qmd_ReadOptionRecord(QmdFile* file, DWORD offset, QmdOptionRecord* destination) {
+  return ReadWhole(file, offset, destination);
+}
+BOOL Qmd_ReadResolutionRecord(QmdFile* file, DWORD offset, QmdResolutionRecord* destination) {
+  return ReadWhole(file, offset, destination);
+}
+BOOL Qmd_ReadTabPaperSizeRecord(QmdFile* file, DWORD offset, QmdTabPaperSizeRecord* destination) {
+  return ReadWhole(file, offset, destination);
+}
+
+BOOL Qmd_ReadRange(QmdFile* file, DWORD offset, LONG out[3]) {
+  QmdRangeRecord r{};
+  if (!ReadWhole(file, offset, &r)) return FALSE;
+  out[0] = r.maximum;
+  out[1] = r.minimum;
+  out[2] = r.defaultValue;
+  return TRUE;
+}
+
+DWORD Qmd_FindNode(QmdFile* file, LPCSTR name) { return FindInChain<QmdNodeHeader>(file, name); }
+DWORD Qmd_FindOldNode(QmdFile* file, LPCSTR name) { return FindInChain<QmdOldNodeHeader>(file, name); }
+
+DWORD Qmd_WalkItems(QmdFile* file, DWORD nodeOffset,
+                    const std::function<bool(DWORD, DWORD, const QmdItem&)>& visit) {
+  QmdNodeHeader h{};
+  QmdNodeDescriptor d{};
+  if (!Qmd_ReadNodeHeader(file, nodeOffset, &h) || !Qmd_ReadDescriptor(file, nodeOffset + QMD_DESCRIPTOR_AT, &d))
+    return 0;
+  return WalkItemChain(file, h.firstItem, d.count, visit);
+}
+
+DWORD Qmd_WalkOldItems(QmdFile* file, DWORD nodeOffset,
+                       const std::function<bool(DWORD, DWORD, const QmdItem&)>& visit) {
+  QmdOldNodeHeader h{};
+  QmdOldNodeDescriptor d{};
+  if (!Qmd_ReadOldNodeHeader(file, nodeOffset, &h) ||
+      !Qmd_ReadBytes(file, nodeOffset + sizeof(QmdOldNodeHeader), sizeof(d), &d))
+    return 0;
+  return WalkItemChain(file, h.firstItem, d.count, visit);
+}
+
+DWORD Qmd_WalkEntries(QmdFile* file, DWORD nodeOffset, const std::function<bool(DWORD, DWORD)>& visit) {
+  QmdNodeDescriptor d{};
+  if (nodeOffset == 0 || !Qmd_ReadDescriptor(file, nodeOffset + QMD_DESCRIPTOR_AT, &d)) return 0;
+  DWORD visited = 0;
+  for (DWORD i = 0; i < d.count; ++i) {
+    DWORD entry = 0;
+    // The slots lie in the block; the first that does not ends the table.
+    const uint64_t slot = uint64_t{d.entryTable} + uint64_t{4} * i;
+    if (slot > 0xFFFFFFFFull || !Qmd_ReadU32(file, static_cast<DWORD>(slot), &entry)) break;
+    ++visited;
+    if (!visit(i, entry)) break;
+  }
+  return visited;
+}

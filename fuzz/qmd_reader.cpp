@@ -1,0 +1,83 @@
+// Arbitrary bytes as a model database file: open it for a model, then find
+// and read every node, item, entry, record and text the chain leads to.
+#include <cstddef>
+#include <cstdint>
+
+#include "qmd/qmd_file.h"
+
+namespace {
+
+void ReadTexts(QmdFile* f, DWORD a, DWORD w) {
+  CHAR text[64];
+  WCHAR wide[64];
+  if (Qmd_ReadTextA(f, a, text, sizeof(text))) {
+    Qmd_FirstNumber(text);
+    SHORT x = 0, y = 0;
+    Qmd_ParseTwoNumbers(text, &x, &y);
+  }
+  Qmd_ReadTextW(f, w, wide, 64);
+  Qmd_ReadStringA(f, a, text, sizeof(text));
+  Qmd_ReadStringW(f, w, wide, 64);
+}
+
+void ReadNode(QmdFile* f, DWORD node) {
+  QmdNodeHeader h{};
+  if (!Qmd_ReadNodeHeader(f, node, &h)) return;
+  CHAR name[33] = {};
+  for (int i = 0; i < 32 && h.name[i]; ++i) name[i] = h.name[i];
+  Qmd_FindNode(f, name);
+  CHAR keyword[128];
+  Qmd_GetNodeString(f, name, keyword, sizeof(keyword));
+  LONG range[3];
+  Qmd_ReadRange(f, node + QMD_INLINE_AT, range);
+  Qmd_WalkItems(f, node, [&](DWORD index, DWORD, const QmdItem& item) {
+    ReadTexts(f, item.key, item.textW);
+    Qmd_ReadTextA(f, item.textA, keyword, sizeof(keyword));
+    return index < 4096;
+  });
+  Qmd_WalkEntries(f, node, [&](DWORD index, DWORD at) {
+    QmdPaperSizeRecord paper{};
+    QmdOutPaperSizeRecord out{};
+    QmdRecord156 r156{};
+    QmdOptionRecord option{};
+    QmdResolutionRecord res{};
+    QmdTabPaperSizeRecord tab{};
+    if (Qmd_ReadPaperSizeRecord(f, at, &paper)) ReadTexts(f, paper.keyword, paper.display2);
+    if (Qmd_ReadOutPaperSizeRecord(f, at, &out)) ReadTexts(f, out.keyword, out.display);
+    if (Qmd_ReadRecord156(f, at, &r156)) ReadTexts(f, r156.keyword, r156.display);
+    if (Qmd_ReadOptionRecord(f, at, &option)) ReadTexts(f, option.keyword, option.display);
+    Qmd_ReadResolutionRecord(f, at, &res);
+    Qmd_ReadTabPaperSizeRecord(f, at, &tab);
+    return index < 4096;
+  });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"\\x\\vx-c4030"};
+  QmdFile* f = Qmd_OpenImage(data, size, kKeys[size % 4]);
+  if (!f) return 0;
+  // Every node of the chain, the way the finder walks it.
+  QmdFileHeader block{};
+  Qmd_ReadBytes(f, 0, sizeof(block), &block);
+  DWORD node = 8;
+  for (int steps = 0; steps < 4096; ++steps) {
+    QmdNodeHeader h{};
+    if (!Qmd_ReadNodeHeader(f, node, &h)) break;
+    ReadNode(f, node);
+    if (h.next <= node || h.next >= block.size) break;
+    node = h.next;
+  }
+  // The older layout of the command-list file over the same bytes.
+  if (DWORD old = Qmd_FindOldNode(f, "Version")) {
+    Qmd_WalkOldItems(f, old, [&](DWORD index, DWORD, const QmdItem& item) {
+      ReadTexts(f, item.key, item.textW);
+      return index < 4096;
+    });
+  }
+  BYTE buf[64];
+  Qmd_Read(f, buf, sizeof(buf), f->blockSize > 32 ? f->blockSize - 32 : 0);
+  Qmd_Close(f);
+  return 0;
+}

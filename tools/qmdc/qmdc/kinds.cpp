@@ -1,0 +1,118 @@
+#include "qmdc/kinds.h"
+
+#include <deque>
+
+namespace qmdc {
+namespace {
+
+using T = FieldType;
+
+FieldSpec F(const char* name, uint32_t offset, FieldType type, uint32_t width = 0) {
+  return FieldSpec{name, offset, type, width};
+}
+
+const std::deque<RecordKind>& Kinds() {
+  static const std::deque<RecordKind> kinds = {
+      {"item", 16, {F("key", 0, T::kAText), F("atext", 4, T::kAText), F("text", 8, T::kWText), F("next", 12, T::kLink)}},
+      {"option", 148,
+       {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("extra", 16, T::kChars, 128)}},
+      {"papersize", 1136,
+       {F("keyword", 0, T::kAText),       F("text", 8, T::kWText),           F("id", 16, T::kI32),
+        F("width", 24, T::kI32),          F("length", 28, T::kI32),          F("max-width", 32, T::kI32),
+        F("max-length", 36, T::kI32),     F("flag-a", 40, T::kU32),          F("groups-a", 44, T::kHex, 72),
+        F("flag-b", 124, T::kU32),        F("values-b", 128, T::kI32Array, 2), F("margin", 136, T::kI32Array, 4),
+        F("groups-d", 152, T::kHex, 120), F("values-e", 272, T::kI32Array, 4), F("flag-c", 288, T::kU32),
+        F("flag-d", 292, T::kU32),        F("flag-e", 296, T::kU32),         F("text2", 308, T::kWText),
+        F("paper-text", 312, T::kChars, 128), F("value-g", 440, T::kI32),    F("value-h", 448, T::kI32),
+        F("form-name", 452, T::kChars, 32), F("form-values", 484, T::kI32Array, 3),
+        F("form-text", 496, T::kChars, 128), F("flag-f", 624, T::kU32),     F("groups-f", 628, T::kHex, 72),
+        F("table", 700, T::kI32Array, 47)}},
+      {"outpapersize", 324,
+       {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 16, T::kI32), F("width", 24, T::kI32),
+        F("length", 28, T::kI32), F("text2", 308, T::kWText), F("value-j", 312, T::kI32), F("value-k", 320, T::kI32)}},
+      {"intray", 156,
+       {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("present", 24, T::kU32),
+        F("extra", 28, T::kChars, 128)}},
+      {"collate", 156,
+       {F("keyword", 0, T::kAText), F("value", 12, T::kI32), F("value-m", 24, T::kI32), F("text1", 28, T::kChars, 64),
+        F("text2", 92, T::kChars, 64)}},
+      {"mediatype", 200,
+       {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("extra", 28, T::kChars, 128),
+        F("media-name", 156, T::kChars, 32), F("flags", 188, T::kHex, 10)}},
+      {"resolution", 40,
+       {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("x", 20, T::kU32), F("y", 24, T::kU32),
+        F("third", 28, T::kU32), F("depth", 32, T::kU32), F("levels", 36, T::kU32)}},
+      {"tabpaper", 28,
+       {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("sizes", 16, T::kI32Array, 3)}},
+      {"selectcolor", 28,
+       {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("flags", 16, T::kHex, 10)}},
+      {"range", 48,
+       {F("group1", 0, T::kHex, 12), F("group2", 12, T::kHex, 12), F("group3", 24, T::kHex, 12), F("min", 36, T::kI32),
+        F("max", 40, T::kI32), F("default", 44, T::kI32)}},
+  };
+  return kinds;
+}
+
+struct NodeRow {
+  const char* node;
+  const char* entries;
+  const char* inlined;
+};
+
+// Nodes whose entries are typed records, and nodes with inline data.  Every
+// other node is an item list.
+constexpr NodeRow kNodes[] = {
+    {"PaperSize", "papersize", nullptr},
+    {"OutPaperSize", "outpapersize", nullptr},
+    {"InTray", "intray", nullptr},
+    {"ALL_InTray", "intray", nullptr},
+    {"Collate", "collate", nullptr},
+    {"MediaType2", "mediatype", nullptr},
+    {"Resolution", "resolution", nullptr},
+    {"TabPaperPaperSize", "tabpaper", nullptr},
+    {"SelectColor2", "selectcolor", nullptr},
+    {"OutputTray", "option", nullptr},
+    {"MediaWeight", "option", nullptr},
+    {"JobRetention", "option", nullptr},
+    {"PaperArrangement", "option", nullptr},
+    {"Copies", nullptr, "range"},
+    {"UserPaper_Width", nullptr, "range"},
+    {"UserPaper_Length", nullptr, "range"},
+    {"NME_StartNumber", nullptr, "range"},
+    {"BindShift_Front", nullptr, "range"},
+};
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const RecordKind* FindKind(std::string_view name) {
+  for (const RecordKind& k : Kinds())
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
+const RecordKind& ItemKind() { return Kinds().front(); }
+
+NodeShape ShapeOfNode(std::string_view nodeName) {
+  for (const NodeRow& row : kNodes) {
+    if (SameName(row.node, nodeName)) {
+      NodeShape s;
+      s.entries = row.entries ? FindKind(row.entries) : nullptr;
+      s.inlined = row.inlined ? FindKind(row.inlined) : nullptr;
+      return s;
+    }
+  }
+  return NodeShape{&ItemKind(), nullptr};
+}
+
+}  // namespace qmdc
