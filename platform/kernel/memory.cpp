@@ -1,0 +1,391 @@
+// Heaps and global/local memory objects.  Every block is registered, so a
+// block that is not ours (or freed twice) is refused instead of corrupting
+// memory, and tests can count what is still held.
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "errhandlingapi.h"
+#include "heapapi.h"
+#include "winerror.h"
+
+namespace {
+
+struct HeapObj {
+  int unused = 0;
+};
+
+struct Movable;
+
+struct Block {
+  size_t size;
+  HeapObj* heap;     // nullptr for global/local objects
+  Movable* owner;    // the movable object holding this block, if any
+};
+
+struct Movable {
+  void* data = nullptr;  // nullptr: discarded (zero size)
+  size_t size = 0;
+  unsigned locks = 0;
+  bool discardable = false;
+};
+
+struct Registry {
+  std::mutex mu;
+  std::unordered_map<void*, Block> blocks;
+  std::unordered_set<Movable*> movables;
+  std::unordered_set<HeapObj*> heaps;
+  HeapObj process_heap;
+  vx::HeapStats stats;
+};
+
+Registry& R() {
+  static Registry* r = [] {
+    auto* x = new Registry;
+    x->heaps.insert(&x->process_heap);
+    return x;
+  }();
+  return *r;
+}
+
+// Under R().mu.
+void* NewBlock(size_t n, bool zero, HeapObj* heap, Movable* owner) {
+  void* p = zero ? calloc(1, n ? n : 1) : malloc(n ? n : 1);
+  if (!p) return nullptr;
+  R().blocks[p] = Block{n, heap, owner};
+  return p;
+}
+
+// Under R().mu: resizes a registered block; `may_move` false keeps it in
+// place (shrinking only).  Zeroes growth when asked.
+void* ResizeBlock(void* p, size_t n, bool zero, bool may_move) {
+  auto it = R().blocks.find(p);
+  Block b = it->second;
+  if (n <= b.size && !may_move) {
+    it->second.size = n;
+    return p;
+  }
+  if (!may_move) return nullptr;
+  void* q = realloc(p, n ? n : 1);
+  if (!q) return nullptr;
+  R().blocks.erase(p);
+  if (zero && n > b.size) memset(static_cast<char*>(q) + b.size, 0, n - b.size);
+  R().blocks[q] = Block{n, b.heap, b.owner};
+  return q;
+}
+
+void Count(int64_t blocks, int64_t bytes, bool fresh) {
+  R().stats.live_blocks += blocks;
+  R().stats.live_bytes += bytes;
+  if (fresh) R().stats.total_allocations++;
+}
+
+HeapObj* HeapOf(HANDLE h) {
+  auto* obj = static_cast<HeapObj*>(h);
+  return R().heaps.count(obj) ? obj : nullptr;
+}
+
+// ---- Global and local objects ----
+
+HANDLE ObjAlloc(UINT flags, SIZE_T n) {
+  std::lock_guard lk(R().mu);
+  bool zero = flags & GMEM_ZEROINIT;
+  if (flags & GMEM_MOVEABLE) {
+    auto* m = new Movable;
+    m->discardable = (flags & GMEM_DISCARDABLE) != 0;
+    if (n) {
+      m->data = NewBlock(n, zero, nullptr, m);
+      if (!m->data) {
+        delete m;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
+      m->size = n;
+    }
+    R().movables.insert(m);
+    Count(1, int64_t(n), true);
+    return m;
+  }
+  void* p = NewBlock(n, zero, nullptr, nullptr);
+  if (!p) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  Count(1, int64_t(n), true);
+  return p;
+}
+
+// Under R().mu: the movable object of a handle, or the fixed block.
+Movable* MovableOf(HANDLE h) {
+  auto* m = static_cast<Movable*>(h);
+  return R().movables.count(m) ? m : nullptr;
+}
+Block* FixedOf(HANDLE h) {
+  auto it = R().blocks.find(h);
+  return (it != R().blocks.end() && !it->second.heap && !it->second.owner) ? &it->second : nullptr;
+}
+
+LPVOID ObjLock(HANDLE h) {
+  std::lock_guard lk(R().mu);
+  if (Movable* m = MovableOf(h)) {
+    if (!m->data) {
+      SetLastError(ERROR_DISCARDED);
+      return nullptr;
+    }
+    if (m->locks < GMEM_LOCKCOUNT) m->locks++;
+    return m->data;
+  }
+  if (FixedOf(h)) return h;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+BOOL ObjUnlock(HANDLE h) {
+  std::lock_guard lk(R().mu);
+  if (Movable* m = MovableOf(h)) {
+    if (m->locks == 0) {
+      SetLastError(ERROR_NOT_LOCKED);
+      return FALSE;
+    }
+    if (--m->locks) return TRUE;
+    SetLastError(NO_ERROR);
+    return FALSE;
+  }
+  if (FixedOf(h)) {
+    SetLastError(NO_ERROR);
+    return FALSE;
+  }
+  SetLastError(ERROR_INVALID_HANDLE);
+  return FALSE;
+}
+
+SIZE_T ObjSize(HANDLE h) {
+  std::lock_guard lk(R().mu);
+  if (Movable* m = MovableOf(h)) return m->size;
+  if (Block* b = FixedOf(h)) return b->size;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return 0;
+}
+
+UINT ObjFlags(HANDLE h) {
+  std::lock_guard lk(R().mu);
+  if (Movable* m = MovableOf(h))
+    return m->locks | (m->data ? 0 : GMEM_DISCARDED) | (m->discardable ? GMEM_DISCARDABLE : 0);
+  if (FixedOf(h)) return 0;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return GMEM_INVALID_HANDLE;
+}
+
+HANDLE ObjHandle(LPCVOID p) {
+  std::lock_guard lk(R().mu);
+  auto it = R().blocks.find(const_cast<void*>(p));
+  if (it != R().blocks.end() && !it->second.heap) return it->second.owner ? static_cast<HANDLE>(it->second.owner)
+                                                                         : const_cast<void*>(p);
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+HANDLE ObjFree(HANDLE h) {
+  if (!h) return nullptr;
+  std::lock_guard lk(R().mu);
+  if (Movable* m = MovableOf(h)) {
+    if (m->data) {
+      R().blocks.erase(m->data);
+      free(m->data);
+    }
+    Count(-1, -int64_t(m->size), false);
+    R().movables.erase(m);
+    delete m;
+    return nullptr;
+  }
+  if (Block* b = FixedOf(h)) {
+    Count(-1, -int64_t(b->size), false);
+    R().blocks.erase(h);
+    free(h);
+    return nullptr;
+  }
+  SetLastError(ERROR_INVALID_HANDLE);
+  return h;
+}
+
+HANDLE ObjReAlloc(HANDLE h, SIZE_T n, UINT flags) {
+  std::lock_guard lk(R().mu);
+  bool zero = flags & GMEM_ZEROINIT;
+  if (Movable* m = MovableOf(h)) {
+    if (flags & GMEM_MODIFY) {
+      if (flags & GMEM_DISCARDABLE) m->discardable = true;
+      return h;
+    }
+    if (n == 0) {
+      // Discards the contents; only an unlocked object can be discarded.
+      if (m->locks) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+      }
+      if (m->data) {
+        R().blocks.erase(m->data);
+        free(m->data);
+      }
+      Count(0, -int64_t(m->size), false);
+      m->data = nullptr;
+      m->size = 0;
+      return h;
+    }
+    void* q;
+    if (!m->data) {
+      q = NewBlock(n, zero, nullptr, m);
+    } else {
+      // A locked object keeps its address unless the caller allows a move.
+      q = ResizeBlock(m->data, n, zero, m->locks == 0 || (flags & GMEM_MOVEABLE));
+    }
+    if (!q) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    Count(0, int64_t(n) - int64_t(m->size), false);
+    m->data = q;
+    m->size = n;
+    return h;
+  }
+  if (Block* b = FixedOf(h)) {
+    size_t old = b->size;
+    if (flags & GMEM_MODIFY) {
+      if (!(flags & GMEM_MOVEABLE)) return h;
+      // A fixed object becomes movable: the same block behind a handle.
+      auto* m = new Movable;
+      m->data = h;
+      m->size = old;
+      b->owner = m;
+      R().movables.insert(m);
+      return m;
+    }
+    void* q = ResizeBlock(h, n, zero, (flags & GMEM_MOVEABLE) != 0);
+    if (!q) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    Count(0, int64_t(n) - int64_t(old), false);
+    return q;
+  }
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+}  // namespace
+
+namespace vx {
+HeapStats GetHeapStats() {
+  std::lock_guard lk(R().mu);
+  return R().stats;
+}
+}  // namespace vx
+
+extern "C" HANDLE WINAPI GetProcessHeap(void) { return &R().process_heap; }
+
+extern "C" HANDLE WINAPI HeapCreate(DWORD, SIZE_T, SIZE_T) {
+  std::lock_guard lk(R().mu);
+  auto* h = new HeapObj;
+  R().heaps.insert(h);
+  return h;
+}
+
+extern "C" BOOL WINAPI HeapDestroy(HANDLE hh) {
+  std::lock_guard lk(R().mu);
+  HeapObj* h = HeapOf(hh);
+  if (!h || h == &R().process_heap) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  for (auto it = R().blocks.begin(); it != R().blocks.end();) {
+    if (it->second.heap == h) {
+      Count(-1, -int64_t(it->second.size), false);
+      free(it->first);
+      it = R().blocks.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  R().heaps.erase(h);
+  delete h;
+  return TRUE;
+}
+
+extern "C" LPVOID WINAPI HeapAlloc(HANDLE hh, DWORD flags, SIZE_T n) {
+  std::lock_guard lk(R().mu);
+  HeapObj* h = HeapOf(hh);
+  if (!h) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  void* p = NewBlock(n, flags & HEAP_ZERO_MEMORY, h, nullptr);
+  if (!p) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  Count(1, int64_t(n), true);
+  return p;
+}
+
+extern "C" LPVOID WINAPI HeapReAlloc(HANDLE hh, DWORD flags, LPVOID p, SIZE_T n) {
+  std::lock_guard lk(R().mu);
+  HeapObj* h = HeapOf(hh);
+  auto it = R().blocks.find(p);
+  if (!h || !p || it == R().blocks.end() || it->second.heap != h) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  size_t old = it->second.size;
+  void* q = ResizeBlock(p, n, flags & HEAP_ZERO_MEMORY, !(flags & HEAP_REALLOC_IN_PLACE_ONLY));
+  if (!q) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  Count(0, int64_t(n) - int64_t(old), false);
+  return q;
+}
+
+extern "C" BOOL WINAPI HeapFree(HANDLE hh, DWORD, LPVOID p) {
+  if (!p) return TRUE;
+  std::lock_guard lk(R().mu);
+  HeapObj* h = HeapOf(hh);
+  auto it = R().blocks.find(p);
+  if (!h || it == R().blocks.end() || it->second.heap != h) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Count(-1, -int64_t(it->second.size), false);
+  R().blocks.erase(it);
+  free(p);
+  return TRUE;
+}
+
+extern "C" SIZE_T WINAPI HeapSize(HANDLE hh, DWORD, LPCVOID p) {
+  std::lock_guard lk(R().mu);
+  HeapObj* h = HeapOf(hh);
+  auto it = R().blocks.find(const_cast<void*>(p));
+  if (!h || it == R().blocks.end() || it->second.heap != h) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SIZE_T(-1);
+  }
+  return it->second.size;
+}
+
+extern "C" HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T n) { return ObjAlloc(flags, n); }
+extern "C" HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T n, UINT flags) { return ObjReAlloc(h, n, flags); }
+extern "C" LPVOID WINAPI GlobalLock(HGLOBAL h) { return ObjLock(h); }
+extern "C" BOOL WINAPI GlobalUnlock(HGLOBAL h) { return ObjUnlock(h); }
+extern "C" SIZE_T WINAPI GlobalSize(HGLOBAL h) { return ObjSize(h); }
+extern "C" UINT WINAPI GlobalFlags(HGLOBAL h) { return ObjFlags(h); }
+extern "C" HGLOBAL WINAPI GlobalHandle(LPCVOID p) { return ObjHandle(p); }
+extern "C" HGLOBAL WINAPI GlobalFree(HGLOBAL h) { return ObjFree(h); }
+
+extern "C" HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T n) { return ObjAlloc(flags, n); }
+extern "C" HLOCAL WINAPI LocalReAlloc(HLOCAL h, SIZE_T n, UINT flags) { return ObjReAlloc(h, n, flags); }
+extern "C" LPVOID WINAPI LocalLock(HLOCAL h) { return ObjLock(h); }
+extern "C" BOOL WINAPI LocalUnlock(HLOCAL h) { return ObjUnlock(h); }
+extern "C" SIZE_T WINAPI LocalSize(HLOCAL h) { return ObjSize(h); }
+extern "C" UINT WINAPI LocalFlags(HLOCAL h) { return ObjFlags(h); }
+extern "C" HLOCAL WINAPI LocalHandle(LPCVOID p) { return ObjHandle(p); }
+extern "C" HLOCAL WINAPI LocalFree(HLOCAL h) { return ObjFree(h); }
