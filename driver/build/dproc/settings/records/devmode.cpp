@@ -21,7 +21,24 @@ bool SameFixedText(const CHAR *a, const CHAR *b, size_t n) {
   return la == lb && memcmp(a, b, la) == 0;
 }
 
+// Copies a name into a fixed field of `n` bytes: at most n - 1 bytes, the
+// rest zero.
+void PutFixedText(CHAR *field, size_t n, const char *text) {
+  memset(field, 0, n);
+  if (text) memcpy(field, text, strnlen(text, n - 1));
+}
+
 }  // namespace
+
+void OEMDev_InitHeader(OEMDEV *oem, const char *modelName, const char *pdlName) {
+  if (!oem) return;
+  oem->dwSize = kOemDevSize;
+  oem->dwSignature = kOemDevSignature;
+  oem->dwVersion = kOemDevVersion;
+  oem->dwSize2 = kOemDevSize;
+  PutFixedText(oem->szModelName, sizeof oem->szModelName, modelName);
+  PutFixedText(oem->szPDLName, sizeof oem->szPDLName, pdlName);
+}
 
 DWORD OEMDev_CalcChecksum(const OEMDEV *oem) {
   if (!oem) return 0;

@@ -53,6 +53,11 @@ static_assert(offsetof(DevDMode, abRest) == 6812);
 static_assert(sizeof(WorkDevMode) == 15456, "WorkDevMode is 15,456 bytes");
 static_assert(offsetof(WorkDevMode, devDMode) == 8496);
 
+// Writes the section header: both size fields, the signature, the version
+// and the model and page-description language names (cut to 15 bytes and
+// zero-filled to 16).  Null names leave the name fields empty.
+void OEMDev_InitHeader(OEMDEV *oem, const char *modelName, const char *pdlName);
+
 // Checksum of a private section: the wrap-around sum of its first 2,062
 // little-endian 32-bit words (everything before the checksum field).  0 for
 // null.

@@ -6,6 +6,7 @@
 #include <winerror.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "records/devmode.h"
@@ -16,11 +17,7 @@ void PutU32(void *p, DWORD v) { memcpy(p, &v, 4); }
 
 OEMDEV ModelDefault() {
   OEMDEV oem{};
-  oem.dwSize = oem.dwSize2 = kOemDevSize;
-  oem.dwSignature = kOemDevSignature;
-  oem.dwVersion = kOemDevVersion;
-  strcpy(oem.szModelName, "VX-C3530");
-  strcpy(oem.szPDLName, "PCLXL");
+  OEMDev_InitHeader(&oem, "VX-C3530", "PCLXL");
   oem.nCopies = 3;
   oem.nScale = 100;
   OEMDev_SetChecksum(&oem);
@@ -39,6 +36,20 @@ std::unique_ptr<DocDMode> GoodDocDMode() {
   doc->oemDev = ModelDefault();
   doc->dwMagic = kDocDModeMagic;
   return doc;
+}
+
+TEST(OemDevHeader, HeaderWordsAndNamesCutToTheirFields) {
+  OEMDEV oem;
+  memset(&oem, 0xCC, sizeof oem);
+  OEMDev_InitHeader(&oem, "A-MODEL-NAME-LONGER-THAN-16", "PCLXL");
+  const BYTE *raw = reinterpret_cast<const BYTE *>(&oem);
+  const BYTE head[16] = {0x40, 0x20, 0, 0, 'S', 'P', 'L', 'X', 1, 0, 0, 0, 0x40, 0x20, 0, 0};
+  EXPECT_EQ(memcmp(raw, head, sizeof head), 0);
+  EXPECT_EQ(std::string(oem.szModelName), "A-MODEL-NAME-LO");
+  EXPECT_EQ(std::string(oem.szPDLName), "PCLXL");
+  EXPECT_EQ(raw[32 + 15], 0);
+  EXPECT_EQ(raw[48], 0xCC);  // nothing past the header
+  OEMDev_InitHeader(nullptr, "x", "y");
 }
 
 TEST(OemDevChecksum, SumsTheWordsBeforeTheChecksumField) {
