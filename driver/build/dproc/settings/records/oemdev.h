@@ -293,9 +293,10 @@ struct OEMDEV {
   CHAR szModelName[16];
   CHAR szPDLName[16];
   BYTE abReserved48[4];
+  // Paper, trays and paper types.
   LONG bPassthruOff;
   BYTE abReserved56[8];
-  HANDLE hPrinter;
+  HANDLE hPrinter;  // the caller's printer handle during a call into the device module, else null
   BYTE nOrientation;
   BYTE abReserved73[1];
   SHORT nPaperSize;
@@ -319,6 +320,7 @@ struct OEMDEV {
   BYTE abReserved132[3];
   PaperTypeInfo PTInfoAuto;
   PaperTypeInfo PTInfoEach[10];
+  // Copies, output, authentication and account.
   WORD nCopies;
   BYTE bCollate;
   BYTE bJobOffset;
@@ -355,6 +357,7 @@ struct OEMDEV {
   BYTE byExpenseCodePass[146];
   WORD wExpenseCodePassLen;
   BYTE abReserved1692[3];
+  // Page layout.
   BYTE bNup;
   BYTE nNup;
   BYTE nPageLayout;
@@ -365,6 +368,7 @@ struct OEMDEV {
   BYTE bStopBlankPaper;
   BYTE bChapterMode;
   WCHAR szChapterPage[512];
+  // Duplex, booklet, binding and image shift.
   BYTE nDuplex;
   BYTE bMusenToji;
   BYTE nBookletOrder;
@@ -400,6 +404,7 @@ struct OEMDEV {
   SHORT nBackImgShiftGap;
   SHORT nBackImgShiftOutOfs;
   BYTE abReserved2822[5];
+  // Finishing, covers and carbon copies.
   BYTE bStaple;
   BYTE nStapleMode;
   BYTE bPunch;
@@ -439,9 +444,10 @@ struct OEMDEV {
   BYTE bOHP;
   BYTE nOHPMode;
   SHORT nOHPTray;
-  OemCoverPrinter CoverPrinter;
+  OemCoverPrinter CoverPrinter;  // placed in the five bytes the settings document skips here
   OemCoverMFP CoverMFP;
   OemCarbonCopyTBL CarbonCopyTBL;
+  // Watermark, stamps, numbering and copy protection.
   BYTE bWmk;
   BYTE abReserved2903[1];
   WORD wWmkListPos;
@@ -514,6 +520,7 @@ struct OEMDEV {
   LONG bDigit;
   WCHAR szCPText[32];
   WCHAR szCPFontName[32];
+  // Overlays.
   BYTE bOverlay;
   BYTE abReserved3769[1];
   SHORT nFormListPos;
@@ -529,6 +536,7 @@ struct OEMDEV {
   SHORT nFormListPos2p;
   BYTE bEnable2p;
   BYTE abReserved3879[14];
+  // Colour and quality.
   BYTE nColorMode;
   BYTE nColorMatch;
   BYTE abReserved3895[4];
@@ -592,6 +600,7 @@ struct OEMDEV {
   SHORT nSimCMYKGray;
   BYTE nJpegCompressRatio;
   BYTE nJpegSamplingRate;
+  // Fonts: the substitute-font table has SubFontEntryNum rows in use.
   BYTE nTTFont;
   BYTE nFontDownLoad;
   CHAR SubTTFontName[27][32];
@@ -602,7 +611,7 @@ struct OEMDEV {
   BYTE abReserved7166[2];
   LONG SubTTFontNameNumber[27];
   BYTE abReserved7276[2];
-  BYTE bExcelJobCtrl;
+  BYTE bExcelJobCtrl;  // the job's spreadsheet job control (0 or 1)
   BYTE abReserved7279[1];
   LONG bPPTRmvWhiteBkg;
   BYTE bRectOutMode;
@@ -632,27 +641,28 @@ struct OEMDEV {
   WORD wDepartmentPassLen;
   BYTE abReserved8070[5];
   BYTE nSingleSignOn;
-  BYTE nMidSrvUserType;
+  BYTE nMidSrvUserType;  // 0 public user, 1 the identity entered
   BYTE abReserved8077[3];
   DWORD dwSecurityContextId;
   BYTE byMICToken[37];
   BYTE nLowDensity;
   OemSize16 sizServerPaper;
-  BYTE bLandscape270;
+  BYTE bLandscape270;  // landscape pages turn by 270 degrees
   BYTE abReserved8127[1];
-  BYTE byEasySetKind;
+  BYTE byEasySetKind;  // selected favourite: 0 initial, 1/2 shared/per-user, 3 none or modified
   BYTE abReserved8129[1];
   WCHAR szEasySetName[32];
+  // Stamped on every DEVMODE handed out: the host program and the system it ran on.
   WCHAR szHostExeName[16];
   BYTE abReserved8226[2];
-  DWORD dwHostMajorVersion;
+  DWORD dwHostMajorVersion;  // product major version of the host program, 0 when none
   BYTE byHostInfoZero;
-  BYTE bPrinterConnection;
+  BYTE bPrinterConnection;  // the printer is a connection to another machine's printer
   BYTE abReserved8234[2];
   DWORD dwOSMajorVersion;
   DWORD dwOSMinorVersion;
   DWORD dwOSPlatformId;
-  DWORD dwChecksum;
+  DWORD dwChecksum;  // sum of the 2,062 words before it
   BYTE abReserved8252[4];
 };
 
