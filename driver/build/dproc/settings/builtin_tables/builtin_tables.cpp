@@ -2,6 +2,7 @@
 // owns, and walks control-text tables.
 #include "builtin_tables/builtin_tables.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "builtin_tables/builtin_tables_data.h"
@@ -293,9 +294,10 @@ size_t Builtin_Watermarks(void* out) {
     for (size_t i = 0; i < std::size(kWatermarks); ++i) {
       const WatermarkSource& s = kWatermarks[i];
       CopyAnsi(r[i].szKey, sizeof r[i].szKey, s.key);
-      CopyWide(r[i].szWmkTitle, std::size(r[i].szWmkTitle), s.title);
-      CopyWide(r[i].szWmkStr, std::size(r[i].szWmkStr), s.text);
-      CopyWide(r[i].szFontName, std::size(r[i].szFontName), u"Arial");
+      auto* base = reinterpret_cast<unsigned char*>(&r[i]);  // records of 449 bytes: any alignment
+      CopyWide(base + offsetof(WatermarkRecord, szWmkTitle), sizeof r[i].szWmkTitle / 2, s.title);
+      CopyWide(base + offsetof(WatermarkRecord, szWmkStr), sizeof r[i].szWmkStr / 2, s.text);
+      CopyWide(base + offsetof(WatermarkRecord, szFontName), sizeof r[i].szFontName / 2, u"Arial");
       r[i].nStyle = s.style;
       r[i].wSize = s.size;
       r[i].crColor = kWatermarkColor;

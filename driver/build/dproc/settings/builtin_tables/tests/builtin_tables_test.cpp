@@ -27,9 +27,9 @@ TEST(BuiltinTables, TablesEndWhereTheirTerminatorsSay) {
   auto trays = Image<TrayRecord>(Builtin_TrayRecords);
   ASSERT_EQ(trays.size(), 12u);
   EXPECT_STREQ(trays[0].name, "InTrayAuto");
-  EXPECT_EQ(trays[0].value, 7);
+  EXPECT_EQ(+trays[0].value, 7);
   EXPECT_STREQ(trays[1].perPageSource, "PPSTraySameAsBody");
-  EXPECT_EQ(trays[1].value, 32767);
+  EXPECT_EQ(+trays[1].value, 32767);
   EXPECT_STREQ(trays[8].insertFront, "PIFTray1");
   EXPECT_STREQ(trays[8].coverFront, "");
   EXPECT_STREQ(trays[10].ohpInterleave, "OHPInt_LCT");
@@ -39,50 +39,50 @@ TEST(BuiltinTables, TablesEndWhereTheirTerminatorsSay) {
   ASSERT_EQ(hints.size(), 205u);
   std::map<std::pair<int, int>, int> pairs;
   for (size_t i = 0; i < 204; ++i) {
-    EXPECT_NE(hints[i].controlId, 0);
+    EXPECT_NE(+hints[i].controlId, 0);
     ++pairs[{hints[i].icon[0], hints[i].icon[1]}];
   }
-  EXPECT_EQ(hints[204].controlId, 0);
+  EXPECT_EQ(+hints[204].controlId, 0);
   EXPECT_EQ(pairs, (std::map<std::pair<int, int>, int>{{{198, 199}, 133}, {{202, 203}, 64}, {{405, 406}, 5}, {{403, 404}, 2}}));
-  EXPECT_EQ(hints[0].controlId, 1115);
-  EXPECT_EQ(hints[203].controlId, 2538);
+  EXPECT_EQ(+hints[0].controlId, 1115);
+  EXPECT_EQ(+hints[203].controlId, 2538);
 
   auto items = Image<ConstraintItemSource>(Builtin_ConstraintItemSources);
   ASSERT_EQ(items.size(), 455u);
   EXPECT_STREQ(items[2].keyword, "Orientation");
   EXPECT_STREQ(items[2].option, "Portrait");
-  EXPECT_EQ(items[2].control, 1020);
+  EXPECT_EQ(+items[2].control, 1020);
   EXPECT_STREQ(items[453].keyword, "DevTPMStatus");
   EXPECT_STREQ(items[454].keyword, "");
 
   auto pages = Image<PageHintEntry>(Builtin_PageHintEntries);
   ASSERT_EQ(pages.size(), 38u);
-  EXPECT_EQ(pages[0].id, 200);
-  EXPECT_EQ(pages[36].id, 188);
-  EXPECT_EQ(pages[37].id, 0);
+  EXPECT_EQ(+pages[0].id, 200);
+  EXPECT_EQ(+pages[36].id, 188);
+  EXPECT_EQ(+pages[37].id, 0);
 
   auto limits = Image<TBLimitEntry>(Builtin_TBLimitTable);
   ASSERT_EQ(limits.size(), 41u);
   EXPECT_STREQ(limits[30].name, "PBSpinWidth");
-  EXPECT_EQ(limits[30].controlId, 2319);
+  EXPECT_EQ(+limits[30].controlId, 2319);
   EXPECT_STREQ(limits[40].name, "");
 
   auto groups = Image<ConstraintGroupEntry>(Builtin_ConstraintGroupTable);
   ASSERT_EQ(groups.size(), 5u);
-  EXPECT_EQ(groups[4].group, 1019);
+  EXPECT_EQ(+groups[4].group, 1019);
 
   auto tabs = Image<DialogTabEntry>(Builtin_ColorAdjustTabs);
   ASSERT_EQ(tabs.size(), 5u);  // the entry 162 that ends the count is itself a tab
-  EXPECT_EQ(tabs[4].templateId, 162);
+  EXPECT_EQ(+tabs[4].templateId, 162);
   EXPECT_EQ(Image<CopyProtectTabEntry>(Builtin_CopyProtectTabs).size(), 2u);
 
   auto staples = Image<FinishPositionRecord>(Builtin_StaplePositions);
   ASSERT_EQ(staples.size(), 8u);
   EXPECT_STREQ(staples[3].keyword, "TwoStaplesLeft");
-  EXPECT_EQ(staples[3].groups[2][3], 113);
+  EXPECT_EQ(+staples[3].groups[2][3], 113);
   auto punches = Image<FinishPositionRecord>(Builtin_PunchPositions);
   ASSERT_EQ(punches.size(), 10u);
-  EXPECT_EQ(punches[7].groups[0][2], 10);
+  EXPECT_EQ(+punches[7].groups[0][2], 10);
 
   auto tips = Image<TabTipRecord>(Builtin_TabTipRecords);
   ASSERT_EQ(tips.size(), 10u);
@@ -91,8 +91,8 @@ TEST(BuiltinTables, TablesEndWhereTheirTerminatorsSay) {
 
   auto procs = Image<PageProcEntry>(Builtin_PageProcTable);
   ASSERT_EQ(procs.size(), 8u);
-  EXPECT_EQ(procs[2].pageId, 110);
-  EXPECT_EQ(procs[7].pageId, 0);
+  EXPECT_EQ(+procs[2].pageId, 110);
+  EXPECT_EQ(+procs[7].pageId, 0);
 }
 
 TEST(BuiltinTables, ControlTextTablesHoldTheirRecords) {
@@ -120,11 +120,11 @@ TEST(BuiltinTables, ControlTextTablesHoldTheirRecords) {
     auto t = Texts(c.table);
     EXPECT_STREQ(Builtin_ControlTextTableName(c.table), c.name);
     EXPECT_EQ(CtlText_Count(t.data()), c.count) << c.name;
-    EXPECT_EQ(t[0].controls[0], c.firstControl) << c.name;
+    EXPECT_EQ(+t[0].controls[0], c.firstControl) << c.name;
   }
   auto color = Texts(CT_Dlg_ColorSetting);
-  EXPECT_EQ(color[0].controls[12], 2590);
-  EXPECT_EQ(color[0].controls[13], 0);
+  EXPECT_EQ(+color[0].controls[12], 2590);
+  EXPECT_EQ(+color[0].controls[13], 0);
 
   EXPECT_EQ(Builtin_ControlTextTableForPage(100), CT_Property_1);
   EXPECT_EQ(Builtin_ControlTextTableForPage(110), CT_Property_12_110);
@@ -139,7 +139,7 @@ TEST(BuiltinTables, ControlHelpersStopAtEmptyKeyOrControlZero) {
   for (size_t i = 0; i < kControlTextTableCount; ++i) {
     auto t = Texts(i);
     size_t stop = CtlText_ControlRecordCount(t.data());
-    for (size_t r = stop; r < t.size(); ++r) EXPECT_EQ(t[r].controls[0], 0) << Builtin_ControlTextTableName(i) << " " << r;
+    for (size_t r = stop; r < t.size(); ++r) EXPECT_EQ(+t[r].controls[0], 0) << Builtin_ControlTextTableName(i) << " " << r;
   }
   auto account = Texts(CT_Dlg_AccountTrackSetting);
   EXPECT_EQ(CtlText_Count(account.data()), 6u);
@@ -163,7 +163,7 @@ TEST(BuiltinTables, DuplicateKeysResolveToTheFirstRecord) {
   ControlTextRecord* r = CtlText_FindByKey(cc.data(), "cc_originalcopytray");
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r, &cc[1]);
-  EXPECT_EQ(r->controls[0], 3329);
+  EXPECT_EQ(+r->controls[0], 3329);
   EXPECT_EQ(CtlText_FindByKey(cc.data(), "CC_Original"), nullptr);
 }
 
@@ -189,10 +189,10 @@ TEST(BuiltinTables, WatermarkPresets) {
   EXPECT_EQ(b[447], 0);
   // The seventh record carries only the new-watermark defaults.
   EXPECT_STREQ(w[6].szKey, "");
-  EXPECT_EQ(w[6].wSize, 72);
-  EXPECT_EQ(w[6].crColor, 0xFFu);
-  EXPECT_EQ(w[6].szWmkTitle[0], 0);
-  EXPECT_EQ(w[7].wSize, 0);
+  EXPECT_EQ(+w[6].wSize, 72);
+  EXPECT_EQ(+w[6].crColor, 0xFFu);
+  EXPECT_EQ(+w[6].szWmkTitle[0], 0);
+  EXPECT_EQ(+w[7].wSize, 0);
 }
 
 }  // namespace

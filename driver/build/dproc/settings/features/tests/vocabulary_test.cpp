@@ -81,13 +81,13 @@ TEST(FeatureVocabulary, EveryOptionListIsWellFormed) {
     EXPECT_EQ(Option_Count(img.list()), named);
     for (size_t i = 0; i <= d.entryCount; ++i) {
       OptionRecord* r = Option_At(img.list(), i);
-      EXPECT_EQ(r->size, rec);
-      EXPECT_EQ(r->icon, d.icon);
-      EXPECT_EQ(r->mark, 0u);
+      EXPECT_EQ(+r->size, rec);
+      EXPECT_EQ(+r->icon, d.icon);
+      EXPECT_EQ(+r->mark, 0u);
     }
     OptionRecord* term = Option_At(img.list(), d.entryCount);
-    EXPECT_EQ(term->keyword[0], '\0');
-    EXPECT_EQ(term->value, 0);
+    EXPECT_EQ(+term->keyword[0], '\0');
+    EXPECT_EQ(+term->value, 0);
     for (size_t b = (d.entryCount + 1) * rec; b < img.bytes.size(); ++b) ASSERT_EQ(img.bytes[b], 0) << b;
   }
 }
@@ -116,7 +116,7 @@ TEST(FeatureVocabulary, ListCountsAndShapes) {
     ListImage img(c.id);
     EXPECT_EQ(Option_Count(img.list()), c.count);
     EXPECT_EQ(img.bytes.size(), c.bytes);
-    EXPECT_EQ(img.list()->icon, c.icon);
+    EXPECT_EQ(+img.list()->icon, c.icon);
   }
   EXPECT_EQ(BuiltinList_Bytes(kBuiltinLists[BL_UserHeaderFooterDeviceSettingList]), 3066u);
   EXPECT_EQ(BuiltinList_Bytes(kBuiltinLists[BL_UserCopyProtectStringList]), 2482u);
@@ -139,7 +139,7 @@ TEST(FeatureVocabulary, ValuesAreFoundByKeywordOrValueNotByPosition) {
 
   ListImage punch(BL_PerPageListHolePunch);
   EXPECT_STREQ(punch.list()->keyword, "PPSHolePunchSameAsBody");
-  EXPECT_EQ(punch.list()->value, 255);
+  EXPECT_EQ(+punch.list()->value, 255);
 
   ListImage tabs(BL_TabPositionList);
   EXPECT_EQ(Option_FindByValue(tabs.list(), 5), nullptr);  // unnamed until the model names it
@@ -165,7 +165,7 @@ TEST(FeatureVocabulary, TimeZoneValues) {
   for (const Case& c : cases) {
     auto* r = reinterpret_cast<OptionTextRecord*>(Option_FindByKeyword(tz.list(), c.keyword));
     ASSERT_NE(r, nullptr) << c.keyword;
-    EXPECT_EQ(r->head.value, c.value) << c.keyword;
+    EXPECT_EQ(+r->head.value, c.value) << c.keyword;
     EXPECT_EQ(std::u16string(r->text), c.text) << c.keyword;
   }
 }
@@ -173,16 +173,16 @@ TEST(FeatureVocabulary, TimeZoneValues) {
 TEST(FeatureVocabulary, RecordsWithoutTheOptionHeadEndTheirOwnWay) {
   ListImage triples(BL_HalftoneTriples);
   auto* t = &triples.at<ProfileTriple>(0);
-  EXPECT_EQ(t[3].value, 3);
+  EXPECT_EQ(+t[3].value, 3);
   EXPECT_STREQ(t[3].text, "");
   EXPECT_STREQ(t[3].graphics, "Graph_HalftoneText");
-  EXPECT_EQ(t[5].value, -1);
+  EXPECT_EQ(+t[5].value, -1);
 
   ListImage cols(BL_PerPageListViewColumns);
   auto* c = &cols.at<ColumnWidthTextRecord>(0);
   EXPECT_EQ(std::u16string(c[3].caption), u"MeidaSource");
-  EXPECT_EQ(c[0].item, -1);
-  EXPECT_EQ(c[8].item, 8);
+  EXPECT_EQ(+c[0].item, -1);
+  EXPECT_EQ(+c[8].item, 8);
   EXPECT_STREQ(c[9].key, "");
 
   ListImage modes(BL_ColorModeNames);
@@ -191,10 +191,10 @@ TEST(FeatureVocabulary, RecordsWithoutTheOptionHeadEndTheirOwnWay) {
 
   ListImage prof(BL_ColAdj_RGBProf);
   auto* p = reinterpret_cast<ProfileOptionRecord*>(prof.bytes.data());
-  EXPECT_EQ(p[5].downloaded, 0);
-  EXPECT_EQ(p[6].downloaded, 1);
+  EXPECT_EQ(+p[5].downloaded, 0);
+  EXPECT_EQ(+p[6].downloaded, 1);
   EXPECT_STREQ(p[6].graphicsProfile, "Graph_RGBProfDL");
-  EXPECT_EQ(p[6].head.value, 256);
+  EXPECT_EQ(+p[6].head.value, 256);
 
   ListImage fonts(BL_FontNames);
   auto* names = reinterpret_cast<char16_t*>(fonts.bytes.data());

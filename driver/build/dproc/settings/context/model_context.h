@@ -1,0 +1,284 @@
+// The per-model context: one block of fixed layout per model instance that
+// holds the model's load state, built-in default records, vocabulary copies,
+// tables, texts and the working state of pages and dialogs.  Heap contexts are
+// zero-filled blocks that are never constructed; the context is therefore a
+// plain record (trivially copyable), and everything it owns is reached through
+// pointer members that the release gives back one by one.
+//
+// Areas that other parts of the driver own are kept as reserved byte areas of
+// a fixed size until their owners give them members.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "builtin_tables/builtin_tables.h"
+#include "context/ptr_list.h"
+#include "features/option_records.h"
+#include "features/vocabulary.h"
+#include "records/devoption.h"
+#include "records/oemdev.h"
+
+struct CmnDevCap;
+struct ModelContext;
+
+// The unload routine a loaded context runs when it is released.
+typedef int32_t (*ModelTeardownFn)();
+
+struct ModelRange {
+  int32_t min;
+  int32_t max;
+};
+
+// Constraint state of one row of one per-page list.
+struct PerPageCstState {
+  int32_t marked;
+  HGLOBAL rowCopy;  // one 578-byte per-page entry
+  HGLOBAL values;   // one i32 per constraint record
+  int32_t count;
+};
+static_assert(sizeof(PerPageCstState) == 32);
+
+struct DefaultPaperRecord {
+  uint16_t paperId;
+  int32_t values[9];  // paper id, width, length (0.1 mm), then layout values
+};
+
+inline constexpr size_t kPerPageEntryBytes = 578;
+inline constexpr size_t kContextPrefixBytes = 62312;
+inline constexpr size_t kCachedItemPositions = 15;
+
+struct ModelContext {
+  // ---- 1. Identity and load state.
+  int32_t modelLoaded;
+  char16_t instanceName[64];
+  uint32_t sharedHeld;  // process-wide bindings this context holds (one bit each)
+  ModelTeardownFn teardown;
+  CmnDevCap* devCap;
+  void* deviceOptionTable;
+  void* mediaWork;
+  // ---- 2, 3. Built-in default records.
+  DevOption defaultDevOption;
+  OEMDEV defaultOEMDEV;
+  // ---- 4.
+  TrayRecord* trayRecords;
+  // ---- 5. Password-cipher and print-data cipher selection.
+  int32_t encryptionType;
+  int32_t encKeyId;
+  int32_t encModelId;
+  int32_t renderEncKeyId;
+  int32_t renderEncModelId;
+  // ---- 6. Per-instance fields of the UI core and rendering modules.
+  uint8_t moduleInstanceArea[17378];
+  // ---- 7.
+  int16_t renderDefaultPaperId;
+  // ---- 8. Option lists, first run (BuiltinList 0 .. 129).
+  void* firstRunLists[kFirstRunListCount];
+  // ---- 9.
+  char16_t deviceOverlayNames[100][100];
+  // ---- 10. Option lists, second run (BuiltinList 130 .. 310), and one text.
+  void* secondRunLists[kSecondRunListCount];
+  char16_t fontNotUsedText[48];
+  // ---- 11. UI text defaults.
+  char16_t versionCaption[48];
+  char16_t versionTexts[4][91];
+  char consumablesText[256];
+  char profileToolName[256];
+  char16_t vendorKeyName[256];
+  char16_t easySetUntitledName[32];
+  char16_t easySetDefaultName[32];
+  char16_t easySetFileExtension[8];
+  // ---- 12.
+  int32_t mediaDialogState;
+  // ---- 13. Model value ranges.
+  ModelRange bindShiftFront;
+  ModelRange bindShiftBack;
+  ModelRange imgShiftPrn[4];  // FrontH, FrontV, BackH, BackV (tenths)
+  int32_t imgShiftMFPFrontMin[4];  // H, V, I, O (tenths)
+  int32_t imgShiftMFPFrontMax[4];
+  int32_t imgShiftMFPBackMin[4];
+  int32_t imgShiftMFPBackMax[4];
+  ModelRange divideFinish;
+  ModelRange tabImageShift;
+  ModelRange spineWidth;
+  ModelRange pifInsertPage;
+  ModelRange pibInsertPage;
+  ModelRange perPageInsertPage;
+  // ---- 14. Per-page dialog texts.
+  char16_t perPageText17[17];
+  char16_t perPageTexts[6][64];
+  // ---- 15.
+  DefaultPaperRecord defaultPaper;
+  // ---- 16. Overlay dialog texts.
+  char16_t overlayNoneText[32];
+  char16_t overlayFileFilter[32];
+  char16_t overlayFileExtension[8];
+  char16_t overlayImportTitle[48];
+  char16_t overlayCreateTitle[48];
+  char16_t overlayLabels[7][64];
+  char16_t overlayFirstPageText[64];
+  char16_t overlayOtherPagesText[64];
+  char16_t overlayPortraitText[16];
+  char16_t overlayLandscapeText[16];
+  char16_t overlayGrayscaleText[16];
+  char16_t overlayColorText[16];
+  char16_t overlayAllPageText[64];
+  char16_t overlayLabels2[7][64];
+  // ---- 17. Device-overlay density ranges (percent).
+  ModelRange devOvlDensityFront;
+  ModelRange devOvlDensityBack;
+  // ---- 18.
+  char16_t watermarkNoneText[32];
+  char16_t watermarkExtraText[48];
+  // ---- 19. Colour-adjust ranges.
+  ModelRange brightness;
+  ModelRange contrast;
+  ModelRange saturation;
+  // ---- 20.
+  uint8_t consumablesShopButton;
+  // ---- 21.
+  char16_t secondNameSuffix[128];
+  // ---- 22.
+  FeatureTableEntry* featureTable;
+  // ---- 23.
+  WatermarkRecord defaultWatermark;
+  // ---- 24. Display font, filled by the model data loader.
+  char16_t displayFontFace[32];
+  int32_t displayFontValue;
+  uint8_t displayFontBytes[3];
+  uint8_t reservedAfterFont[3];
+  // ---- 25. Template of a new per-page list entry; the last field of the
+  // prefix that modules without dialogs allocate.
+  uint8_t defaultPerPageEntry[kPerPageEntryBytes];
+
+  // ---- 26. Fallback page context of the property-page framework.
+  uint8_t fallbackPageContext[1024];
+  // ---- 27. Combo tracking.
+  int32_t comboSelection;
+  int16_t comboControlId;
+  // ---- 28. Resolved-record option index table; single sign-on state.
+  void* cstOptionIndexTable;
+  int32_t cstOptionIndexCount;
+  HMODULE ssoLibrary;
+  void* ssoFunctionTable;
+  // ---- 29. Page and dialog state.
+  int32_t pageRangeMaxPage;
+  int32_t pageRangeMaxTotal;
+  DialogTabEntry* colorAdjustTabs;
+  CopyProtectTabEntry* copyProtectTabs;
+  ModelRange copyProtectSpinRanges[3];
+  int32_t listSelection;
+  int32_t easySetListSelection;
+  void* iconPanelBlock;  // 11,800 bytes
+  int32_t paperSettingSelection;
+  UserSettingControlId* userSettingControlIds;
+  uint8_t pageStateArea[4096];
+  // ---- 30. Text blocks.
+  HGLOBAL messageStrBlock;
+  HGLOBAL chgMessageStrBlock;
+  HGLOBAL cstMessageStrBlock;
+  HGLOBAL toolTipStrBlock;
+  HGLOBAL viewTipsStrBlock;
+  HGLOBAL hintStrBlock;
+  // ---- 31.
+  TBLimitEntry* tbLimitTable;
+  ConstraintItemSource* constraintItemSources;
+  HintRecord* hintRecords;
+  PageHintEntry* pageHintEntries;
+  // ---- 32. Constraint data and per-page constraint states.
+  uint8_t constraintFileHeader[240];
+  void* constraintRecords;
+  void* constraintConditions;
+  void* constraintTokens;
+  void* constraintActions;
+  PerPageCstState perPageCstStates[10][256];
+  // ---- 33. Constraint engine indexes and finishing tables.
+  void* constraintItemTable;
+  uint8_t constraintIndexArea[256];
+  FinishPositionRecord* staplePositions;
+  FinishPositionRecord* punchPositions;
+  ConstraintGroupEntry* constraintGroupTable;
+  // ---- 34. Constraint engine run state.
+  int32_t cstListIndex;        // -1: none
+  int32_t cstChangedControl;   // -2: none
+  int32_t cachedItemPositions[kCachedItemPositions];  // -1: not yet known
+  uint8_t constraintRunArea[256];
+  // ---- 35.
+  PtrList markedOptions;
+  // ---- 36.
+  PageProcEntry* pageProcTable;
+  void* currentPages[16];
+  // ---- 37.
+  ControlTextRecord* controlTextTables[kControlTextTableCount];
+  // ---- 38.
+  TabTipRecord* tabTipRecords;
+};
+
+static_assert(std::is_trivially_copyable_v<ModelContext> && std::is_standard_layout_v<ModelContext>);
+static_assert(offsetof(ModelContext, defaultPerPageEntry) + kPerPageEntryBytes == kContextPrefixBytes,
+              "modules without dialogs hold the context up to the per-page entry template");
+static_assert(sizeof(DevOption) == 6680 && sizeof(OEMDEV) == 8256 && sizeof(WatermarkRecord) == 449);
+
+// Which module this copy of the shared code serves: the tables and the part
+// of the context it builds differ.
+enum class ContextVariant : uint8_t {
+  Full,       // the UI module: every table
+  NoDialogs,  // the API and device modules: no dialog-only tables
+  Prefix,     // the UI core and rendering modules: the leading part only
+};
+
+// ---- Current context and variant.
+// The calling thread's current context: the static context until the thread
+// selects a model.
+ModelContext* Ctx_Current();
+void Ctx_SetCurrent(ModelContext* ctx);
+ModelContext* Ctx_Static();
+bool Ctx_IsStatic(const ModelContext* ctx);
+
+void Ctx_SetVariant(ContextVariant variant);
+ContextVariant Ctx_Variant();
+// Bytes of one context block in this module variant.
+size_t Ctx_BlockBytes();
+
+// ---- Built-in lists of a context.
+void* Ctx_List(ModelContext* ctx, BuiltinList list);
+inline OptionRecord* Ctx_OptionList(ModelContext* ctx, BuiltinList list) {
+  return static_cast<OptionRecord*>(Ctx_List(ctx, list));
+}
+ControlTextRecord* Ctx_ControlTexts(ModelContext* ctx, ControlTextTable table);
+
+// ---- Defaults and release.
+struct ModelInstanceSlot;
+// Fills a zeroed context with the built-in defaults; always 1.
+int32_t Ctx_InitDefaults(ModelInstanceSlot* slot);
+// Runs the teardown, gives back every table and binding the context holds and
+// resets the slot and the context to a never-used state; always 1.
+int32_t Ctx_Release(ModelInstanceSlot* slot);
+// Marks every cached constraint-item position as not yet known.
+void Ctx_ResetItemPositions(ModelContext* ctx);
+
+ModelContext* ModelContext_Construct(ModelContext* ctx);
+ModelContext* ModelContext_Destroy(ModelContext* ctx);
+
+// ---- Process-wide bindings held per loaded model.  A binding (a sibling
+// module, the web-service client, a resource module, texts shared by every
+// model) is given back only when the last context that holds it lets go.
+enum SharedBinding : uint32_t {
+  Shared_ImageResModule,
+  Shared_DialogResModule,
+  Shared_WebClient,
+  Shared_DeviceModule,
+  Shared_VersionTexts,
+  Shared_ErrorTexts,
+  Shared_MessageTexts,
+  kSharedBindingCount
+};
+typedef void (*SharedReleaseFn)();
+// What to run when the last holder of a binding lets go.
+void Ctx_SetSharedRelease(SharedBinding binding, SharedReleaseFn release);
+// Records that `ctx` holds the binding.  True when it is the first holder in
+// the process (the caller binds now).  The static context never holds one.
+bool Ctx_HoldShared(ModelContext* ctx, SharedBinding binding);
+// Gives back ctx's hold, when it has one.
+void Ctx_DropShared(ModelContext* ctx, SharedBinding binding);
+int32_t Ctx_SharedHolders(SharedBinding binding);
