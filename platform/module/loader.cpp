@@ -19,6 +19,7 @@
 
 #include "errhandlingapi.h"
 #include "libloaderapi.h"
+#include "stringapiset.h"
 #include "vx/module.h"
 #include "vx/paths.h"
 #include "vx/text.h"
@@ -454,6 +455,24 @@ extern "C" HMODULE WINAPI LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
 }
 
 extern "C" HMODULE WINAPI LoadLibraryW(LPCWSTR name) { return LoadLibraryExW(name, nullptr, 0); }
+
+extern "C" HMODULE WINAPI LoadLibraryA(LPCSTR name) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  int n = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+  if (n <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::u16string wide(static_cast<size_t>(n), u'\0');
+  if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), n) != n) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return LoadLibraryExW(wide.c_str(), nullptr, 0);
+}
 
 extern "C" BOOL WINAPI FreeLibrary(HMODULE h) {
   vx::Loader& l = L();

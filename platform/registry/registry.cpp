@@ -485,6 +485,17 @@ extern "C" LSTATUS WINAPI RegCreateKeyExW(HKEY h, LPCWSTR sub, DWORD, LPWSTR cls
   return ERROR_SUCCESS;
 }
 
+extern "C" LSTATUS WINAPI RegCreateKeyW(HKEY h, LPCWSTR sub, PHKEY out) {
+  if (!out) return ERROR_INVALID_PARAMETER;
+  if (!sub || !*sub) {
+    int64_t key;
+    if (LONG rc = Resolve(h, 0, &key)) return rc;
+    *out = h;
+    return ERROR_SUCCESS;
+  }
+  return RegCreateKeyExW(h, sub, 0, nullptr, 0, MAXIMUM_ALLOWED, nullptr, out, nullptr);
+}
+
 extern "C" LSTATUS WINAPI RegCloseKey(HKEY h) {
   if (IsPredefined(h)) return ERROR_SUCCESS;
   auto& t = T();

@@ -74,6 +74,9 @@ TEST_F(Loader, StandInCountsReferencesAndCallsDllMainOnFirstLoadAndLastFree) {
   ASSERT_NE(a, nullptr);
   HMODULE b = LoadLibraryW(u"vxstand");  // default extension, any case
   EXPECT_EQ(a, b);
+  HMODULE c = LoadLibraryA("VxStand.dll");
+  EXPECT_EQ(a, c);
+  EXPECT_TRUE(FreeLibrary(c));
   EXPECT_EQ(g_events, Events{"attach"});
   EXPECT_EQ(GetModuleHandleW(u"VxStand.dll"), a);
 

@@ -194,6 +194,14 @@ TEST_F(Registry, KeysAreCaseInsensitiveAndKeepTheirCase) {
       RegCloseKey(k);
     }
   }
+  // The older form opens with full access, and with no subkey answers the key given.
+  HKEY legacy = nullptr, same = nullptr;
+  ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"software\\vordex\\printers\\MODEL A", &legacy), ERROR_SUCCESS);
+  SetDword(legacy, u"Shared", 2);
+  ASSERT_EQ(RegCreateKeyW(legacy, nullptr, &same), ERROR_SUCCESS);
+  EXPECT_EQ(same, legacy);
+  RegCloseKey(legacy);
+
   EXPECT_EQ(RegCloseKey(a), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(a), ERROR_INVALID_HANDLE);
   EXPECT_EQ(RegQueryValueExW(a, u"Shared", nullptr, nullptr, nullptr, &cb), ERROR_INVALID_HANDLE);
