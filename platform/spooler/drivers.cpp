@@ -1,0 +1,441 @@
+// Printer drivers: installing a driver copies its files into the driver
+// folder of its environment and records it; printers and the driver's own
+// configuration module find it there.
+#include "drivers.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "printers.h"
+#include "spooler_internal.h"
+
+namespace vx::spl {
+namespace {
+
+const char* kDriverCols =
+    "env, name, version, driver_path, data_file, config_file, help_file, dependent_files, monitor_name, "
+    "default_datatype, previous_names, driver_date, driver_version, mfg_name, oem_url, hardware_id, provider, "
+    "print_processor, vendor_setup, color_profiles, inf_path, driver_attributes, core_deps, min_inbox_date, "
+    "min_inbox_version";
+
+std::u16string BlobW(SysStmt& q, int col) {
+  auto b = ColBlob(q, col);
+  std::u16string s(b.size() / 2, 0);
+  if (!s.empty()) std::memcpy(s.data(), b.data(), s.size() * 2);
+  return s;
+}
+
+DriverRow DriverOf(SysStmt& q) {
+  DriverRow d;
+  d.env = ColW(q, 0);
+  d.name = ColW(q, 1);
+  d.version = static_cast<DWORD>(ColI(q, 2));
+  d.driver_path = ColW(q, 3);
+  d.data_file = ColW(q, 4);
+  d.config_file = ColW(q, 5);
+  d.help_file = ColW(q, 6);
+  d.dependent_files = BlobW(q, 7);
+  d.monitor = ColW(q, 8);
+  d.default_datatype = ColW(q, 9);
+  d.previous_names = BlobW(q, 10);
+  d.date = static_cast<ULONGLONG>(ColI(q, 11));
+  d.driver_version = static_cast<ULONGLONG>(ColI(q, 12));
+  d.mfg = ColW(q, 13);
+  d.oem_url = ColW(q, 14);
+  d.hardware_id = ColW(q, 15);
+  d.provider = ColW(q, 16);
+  d.print_processor = ColW(q, 17);
+  d.vendor_setup = ColW(q, 18);
+  d.color_profiles = BlobW(q, 19);
+  d.inf_path = ColW(q, 20);
+  d.attributes = static_cast<DWORD>(ColI(q, 21));
+  d.core_deps = BlobW(q, 22);
+  d.min_inbox_date = static_cast<ULONGLONG>(ColI(q, 23));
+  d.min_inbox_version = static_cast<ULONGLONG>(ColI(q, 24));
+  return d;
+}
+
+std::vector<DriverRow> LoadDrivers(const std::u16string* env) {
+  EnsureSchema();
+  std::string sql = std::string("SELECT ") + kDriverCols + " FROM spl_drivers";
+  if (env) sql += " WHERE env=?";
+  sql += " ORDER BY rowid";
+  SysStmt q(sql.c_str());
+  if (env) q.Bind(1, U8(*env));
+  std::vector<DriverRow> out;
+  while (q.Step() == SQLITE_ROW) out.push_back(DriverOf(q));
+  return out;
+}
+
+FILETIME FileTimeOf(ULONGLONG v) { return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)}; }
+ULONGLONG FromFileTime(const FILETIME& f) { return (ULONGLONG(f.dwHighDateTime) << 32) | f.dwLowDateTime; }
+
+template <class T>
+void FillDriver(Packer& p, T* o, const DriverRow& d) {
+  if constexpr (requires { o->cVersion; }) {
+    o->cVersion = d.version;
+    o->pName = p.Str(d.name);
+    o->pEnvironment = p.Str(d.env);
+    o->pDriverPath = p.Str(d.driver_path);
+    o->pDataFile = p.Str(d.data_file);
+    o->pConfigFile = p.Str(d.config_file);
+  } else {
+    o->pName = p.Str(d.name);
+  }
+  if constexpr (requires { o->pHelpFile; }) {
+    o->pHelpFile = p.Str(d.help_file);
+    o->pDependentFiles = p.MultiSz(d.dependent_files);
+    o->pMonitorName = p.Str(d.monitor);
+    o->pDefaultDataType = p.Str(d.default_datatype);
+  }
+  if constexpr (requires { o->pszzPreviousNames; }) o->pszzPreviousNames = p.MultiSz(d.previous_names);
+  if constexpr (requires { o->pszHardwareID; }) {
+    o->ftDriverDate = FileTimeOf(d.date);
+    o->dwlDriverVersion = d.driver_version;
+    o->pszMfgName = p.Str(d.mfg);
+    o->pszOEMUrl = p.Str(d.oem_url);
+    o->pszHardwareID = p.Str(d.hardware_id);
+    o->pszProvider = p.Str(d.provider);
+  }
+  if constexpr (requires { o->pszInfPath; }) {
+    o->pszPrintProcessor = p.Str(d.print_processor);
+    o->pszVendorSetup = p.Str(d.vendor_setup);
+    o->pszzColorProfiles = p.MultiSz(d.color_profiles);
+    o->pszInfPath = p.Str(d.inf_path);
+    o->dwPrinterDriverAttributes = d.attributes;
+    o->pszzCoreDriverDependencies = p.MultiSz(d.core_deps);
+    o->ftMinInboxDriverVerDate = FileTimeOf(d.min_inbox_date);
+    o->dwlMinInboxDriverVerVersion = d.min_inbox_version;
+  }
+}
+
+BOOL PackDrivers(const std::vector<DriverRow>& items, DWORD Level, LPBYTE buf, DWORD cb, LPDWORD need,
+                 LPDWORD returned) {
+  auto go = [&](auto* tag) {
+    using T = std::remove_pointer_t<decltype(tag)>;
+    return PackArray<T>(items, buf, cb, need, returned,
+                        [](Packer& p, T* o, const DriverRow& d) { FillDriver(p, o, d); });
+  };
+  switch (Level) {
+    case 1: return go(static_cast<DRIVER_INFO_1W*>(nullptr));
+    case 2: return go(static_cast<DRIVER_INFO_2W*>(nullptr));
+    case 3: return go(static_cast<DRIVER_INFO_3W*>(nullptr));
+    case 4: return go(static_cast<DRIVER_INFO_4W*>(nullptr));
+    case 6: return go(static_cast<DRIVER_INFO_6W*>(nullptr));
+    case 8: return go(static_cast<DRIVER_INFO_8W*>(nullptr));
+    default:
+      if (returned) *returned = 0;
+      return Fail(ERROR_INVALID_LEVEL);
+  }
+}
+
+bool ValidEnv(const WCHAR* env, std::u16string& out) {
+  out = env && *env ? std::u16string(WView(env)) : DefaultEnvironment();
+  if (EnvDirName(out).empty()) return false;
+  // The stored spelling is the canonical one.
+  static const char16_t* kNames[] = {u"Windows x64", u"Windows NT x86", u"Windows IA64", u"Windows ARM64",
+                                     u"Windows 4.0"};
+  for (auto* n : kNames)
+    if (EqualsNoCaseAscii(out, n)) out = n;
+  return true;
+}
+
+bool LocalServer(const WCHAR* name) {
+  if (!name || !*name) return true;
+  std::u16string_view s = WView(name);
+  while (!s.empty() && s.front() == u'\\') s.remove_prefix(1);
+  return EqualsNoCaseAscii(s, ComputerName()) || EqualsNoCaseAscii(s, u"localhost");
+}
+
+std::u16string FileNameOf(std::u16string_view p) {
+  auto pos = p.find_last_of(u"\\/");
+  return std::u16string(pos == std::u16string_view::npos ? p : p.substr(pos + 1));
+}
+
+std::u16string DirOf(std::u16string_view p) {
+  auto pos = p.find_last_of(u"\\/");
+  return pos == std::u16string_view::npos ? std::u16string() : std::u16string(p.substr(0, pos));
+}
+
+bool HasDir(std::u16string_view p) { return p.find_first_of(u"\\/:") != std::u16string_view::npos; }
+
+long long MTimeNs(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// Copies over a file by renaming a finished copy into place, so a process
+// that has the old module loaded keeps its mapping intact.
+bool CopyInto(const std::string& src, const std::string& dst) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string tmp = dst + ".vxnew" + std::to_string(getpid());
+  fs::copy_file(src, tmp, fs::copy_options::overwrite_existing, ec);
+  if (ec) return false;
+  fs::last_write_time(tmp, fs::last_write_time(src, ec), ec);
+  fs::rename(tmp, dst, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+struct PlannedCopy {
+  std::string src, dst;
+};
+
+}  // namespace
+
+std::optional<DriverRow> LoadDriver(std::u16string_view env, std::u16string_view name) {
+  EnsureSchema();
+  SysStmt q((std::string("SELECT ") + kDriverCols +
+             " FROM spl_drivers WHERE env=? AND name=? ORDER BY version DESC LIMIT 1")
+                .c_str());
+  q.Bind(1, U8(env)).Bind(2, U8(name));
+  if (q.Step() != SQLITE_ROW) return std::nullopt;
+  return DriverOf(q);
+}
+
+}  // namespace vx::spl
+
+using namespace vx;
+using namespace vx::spl;
+
+extern "C" {
+
+BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
+                                       DWORD cbBuf, LPDWORD pcbNeeded) {
+  if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
+  if (!LocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  std::u16string env;
+  if (!ValidEnv(pEnvironment, env)) return Fail(ERROR_INVALID_ENVIRONMENT);
+  if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
+  std::u16string dir = DriverDirectory(env);
+  MakeDirs(LinuxPathOf(dir));
+  DWORD need = static_cast<DWORD>((dir.size() + 1) * sizeof(WCHAR));
+  *pcbNeeded = need;
+  if (!pDriverDirectory || cbBuf < need) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(pDriverDirectory, dir.c_str(), need);
+  return TRUE;
+}
+
+BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD dwFileCopyFlags) {
+  EnsureSchema();
+  if (!LocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (Level != 2 && Level != 3 && Level != 4 && Level != 6 && Level != 8) return Fail(ERROR_INVALID_LEVEL);
+  if (!pDriverInfo) return Fail(ERROR_INVALID_PARAMETER);
+  if (!UserIsAdmin()) return Fail(ERROR_ACCESS_DENIED);
+  // Every accepted level starts like DRIVER_INFO_8; read only what the level has.
+  auto* di = reinterpret_cast<const DRIVER_INFO_8W*>(pDriverInfo);
+  DriverRow d;
+  if (!ValidEnv(di->pEnvironment, d.env)) return Fail(ERROR_INVALID_ENVIRONMENT);
+  d.name = W(di->pName);
+  d.version = di->cVersion;
+  if (d.name.empty() || !di->pDriverPath || !*di->pDriverPath || !di->pDataFile || !*di->pDataFile ||
+      !di->pConfigFile || !*di->pConfigFile)
+    return Fail(ERROR_INVALID_PARAMETER);
+  if (d.version > 0xFF) return Fail(ERROR_INVALID_PARAMETER);
+
+  // Where the files come from: full paths as given; bare names from the
+  // folder of the driver path, else from the driver folder itself.
+  std::u16string driver_dir = DriverDirectory(d.env);
+  std::u16string src_base = HasDir(WView(di->pDriverPath)) ? DirOf(WView(di->pDriverPath)) : driver_dir;
+  std::u16string dest_dir = driver_dir + u"\\" + vx::FromUtf8(std::to_string(d.version));
+  std::string dest_dir_l = LinuxPathOf(dest_dir);
+  if (dest_dir_l.empty() || !MakeDirs(dest_dir_l)) return Fail(ERROR_CANNOT_MAKE);
+
+  std::vector<PlannedCopy> copies;
+  std::set<std::string> seen;
+  auto plan = [&](std::u16string_view f, std::u16string& dest_w) -> bool {
+    std::u16string src = HasDir(f) ? std::u16string(f) : src_base + u"\\" + std::u16string(f);
+    std::string src_l = LinuxPathOf(src);
+    std::u16string dst = dest_dir + u"\\" + FileNameOf(f);
+    dest_w = dst;
+    std::string dst_l = LinuxPathOf(dst);
+    struct stat st;
+    if (src_l.empty() || stat(src_l.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!seen.insert(dst_l).second) return true;
+    std::error_code ec;
+    if (std::filesystem::equivalent(src_l, dst_l, ec) ||
+        ((dwFileCopyFlags & APD_COPY_NEW_FILES) && !(dwFileCopyFlags & APD_COPY_ALL_FILES) &&
+         MTimeNs(dst_l) >= MTimeNs(src_l)))
+      return true;
+    copies.push_back({src_l, dst_l});
+    return true;
+  };
+  if (!plan(WView(di->pDriverPath), d.driver_path) || !plan(WView(di->pDataFile), d.data_file) ||
+      !plan(WView(di->pConfigFile), d.config_file))
+    return Fail(ERROR_FILE_NOT_FOUND);
+  if (Level >= 3) {
+    if (di->pHelpFile && *di->pHelpFile && !plan(WView(di->pHelpFile), d.help_file))
+      return Fail(ERROR_FILE_NOT_FOUND);
+    std::u16string deps = MultiSzOf(di->pDependentFiles);
+    for (size_t pos = 0; pos < deps.size() && deps[pos];) {
+      std::u16string f(deps.c_str() + pos);
+      pos += f.size() + 1;
+      std::u16string dest;
+      if (!plan(f, dest)) return Fail(ERROR_FILE_NOT_FOUND);
+      d.dependent_files += dest;
+      d.dependent_files.push_back(0);
+    }
+    if (!d.dependent_files.empty()) d.dependent_files.push_back(0);
+    d.monitor = W(di->pMonitorName);
+    d.default_datatype = W(di->pDefaultDataType);
+  }
+  if (Level >= 4) d.previous_names = MultiSzOf(di->pszzPreviousNames);
+  if (Level >= 6) {
+    d.date = FromFileTime(di->ftDriverDate);
+    d.driver_version = di->dwlDriverVersion;
+    d.mfg = W(di->pszMfgName);
+    d.oem_url = W(di->pszOEMUrl);
+    d.hardware_id = W(di->pszHardwareID);
+    d.provider = W(di->pszProvider);
+  }
+  if (Level >= 8) {
+    d.print_processor = W(di->pszPrintProcessor);
+    d.vendor_setup = W(di->pszVendorSetup);
+    d.color_profiles = MultiSzOf(di->pszzColorProfiles);
+    d.inf_path = W(di->pszInfPath);
+    d.attributes = di->dwPrinterDriverAttributes;
+    d.core_deps = MultiSzOf(di->pszzCoreDriverDependencies);
+    d.min_inbox_date = FromFileTime(di->ftMinInboxDriverVerDate);
+    d.min_inbox_version = di->dwlMinInboxDriverVerVersion;
+  }
+  for (auto& c : copies)
+    if (!CopyInto(c.src, c.dst)) return Fail(ERROR_ACCESS_DENIED);
+
+  bool upgrade = false;
+  {
+    vx::SysDbTxn txn;
+    if (!txn.ok()) return Fail(ERROR_NOT_READY);
+    {
+      vx::SysStmt q("SELECT 1 FROM spl_drivers WHERE env=? AND name=? AND version=?");
+      q.Bind(1, U8(d.env)).Bind(2, U8(d.name)).Bind(3, d.version);
+      upgrade = q.Step() == SQLITE_ROW;
+    }
+    vx::SysStmt q(
+        "INSERT OR REPLACE INTO spl_drivers(env, name, version, driver_path, data_file, config_file, help_file, "
+        "dependent_files, monitor_name, default_datatype, previous_names, driver_date, driver_version, mfg_name, "
+        "oem_url, hardware_id, provider, print_processor, vendor_setup, color_profiles, inf_path, "
+        "driver_attributes, core_deps, min_inbox_date, min_inbox_version) "
+        "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    auto blob = [&](int i, const std::u16string& s) { q.BindBlob(i, s.data(), static_cast<int>(s.size() * 2)); };
+    q.Bind(1, U8(d.env)).Bind(2, U8(d.name)).Bind(3, d.version).Bind(4, U8(d.driver_path));
+    q.Bind(5, U8(d.data_file)).Bind(6, U8(d.config_file)).Bind(7, U8(d.help_file));
+    blob(8, d.dependent_files);
+    q.Bind(9, U8(d.monitor)).Bind(10, U8(d.default_datatype));
+    blob(11, d.previous_names);
+    q.Bind(12, static_cast<long long>(d.date)).Bind(13, static_cast<long long>(d.driver_version));
+    q.Bind(14, U8(d.mfg)).Bind(15, U8(d.oem_url)).Bind(16, U8(d.hardware_id)).Bind(17, U8(d.provider));
+    q.Bind(18, U8(d.print_processor)).Bind(19, U8(d.vendor_setup));
+    blob(20, d.color_profiles);
+    q.Bind(21, U8(d.inf_path)).Bind(22, d.attributes);
+    blob(23, d.core_deps);
+    q.Bind(24, static_cast<long long>(d.min_inbox_date)).Bind(25, static_cast<long long>(d.min_inbox_version));
+    if (q.Step() != SQLITE_DONE || !txn.Commit()) return Fail(ERROR_NOT_READY);
+  }
+  // The configuration module learns of its installation; printers that
+  // already use the driver are upgraded.
+  SendDriverEvent(d.env, d.name, d.version, DRIVER_EVENT_INITIALIZE);
+  if (upgrade && EqualsNoCaseAscii(d.env, DefaultEnvironment()))
+    for (auto& p : LoadPrinters())
+      if (EqualsNoCaseAscii(p.driver, d.name)) SendUpgradePrinter(p.name, d.name, dest_dir);
+  return TRUE;
+}
+
+BOOL WINAPI AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+  return AddPrinterDriverExW(pName, Level, pDriverInfo, APD_COPY_NEW_FILES);
+}
+
+BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                              LPDWORD pcbNeeded) {
+  auto h = GetPrinterHandle(hPrinter);
+  if (!h) return FALSE;
+  if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
+  std::u16string env;
+  if (!ValidEnv(pEnvironment, env)) return Fail(ERROR_INVALID_ENVIRONMENT);
+  auto row = LoadPrinter(h->printer_id);
+  if (!row) return Fail(ERROR_INVALID_HANDLE);
+  auto d = LoadDriver(env, row->driver);
+  if (!d) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+  return PackDrivers({*d}, Level, pDriverInfo, cbBuf, pcbNeeded, nullptr);
+}
+
+BOOL WINAPI GetPrinterDriver2W(HWND, HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+                               DWORD cbBuf, LPDWORD pcbNeeded) {
+  return GetPrinterDriverW(hPrinter, pEnvironment, Level, pDriverInfo, cbBuf, pcbNeeded);
+}
+
+BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo, DWORD cbBuf,
+                                LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+  *pcReturned = 0;
+  if (!LocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  bool all = pEnvironment && EqualsNoCaseAscii(WView(pEnvironment), u"all");
+  std::u16string env;
+  if (!all && !ValidEnv(pEnvironment, env)) return Fail(ERROR_INVALID_ENVIRONMENT);
+  return PackDrivers(LoadDrivers(all ? nullptr : &env), Level, pDriverInfo, cbBuf, pcbNeeded, pcReturned);
+}
+
+BOOL WINAPI DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName, DWORD dwDeleteFlag,
+                                   DWORD dwVersionFlag) {
+  EnsureSchema();
+  if (!LocalServer(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!pDriverName || !*pDriverName) return Fail(ERROR_INVALID_PARAMETER);
+  std::u16string env;
+  if (!ValidEnv(pEnvironment, env)) return Fail(ERROR_INVALID_ENVIRONMENT);
+  if (!UserIsAdmin()) return Fail(ERROR_ACCESS_DENIED);
+  bool specific = (dwDeleteFlag & DPD_DELETE_SPECIFIC_VERSION) != 0;
+  std::vector<DriverRow> victims;
+  for (auto& d : LoadDrivers(&env))
+    if (EqualsNoCaseAscii(d.name, WView(pDriverName)) && (!specific || d.version == dwVersionFlag))
+      victims.push_back(d);
+  if (victims.empty()) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+  if (EqualsNoCaseAscii(env, DefaultEnvironment()))
+    for (auto& p : LoadPrinters())
+      if (EqualsNoCaseAscii(p.driver, WView(pDriverName))) return Fail(ERROR_PRINTER_DRIVER_IN_USE);
+  for (auto& d : victims) SendDriverEvent(d.env, d.name, d.version, DRIVER_EVENT_DELETE);
+  {
+    vx::SysDbTxn txn;
+    for (auto& d : victims) {
+      vx::SysStmt q("DELETE FROM spl_drivers WHERE env=? AND name=? AND version=?");
+      q.Bind(1, U8(d.env)).Bind(2, U8(d.name)).Bind(3, d.version);
+      q.Step();
+    }
+    if (!txn.Commit()) return Fail(ERROR_NOT_READY);
+  }
+  if (dwDeleteFlag & (DPD_DELETE_UNUSED_FILES | DPD_DELETE_ALL_FILES)) {
+    // Files no remaining driver refers to go with the driver.
+    std::set<std::string> used;
+    auto files_of = [](const DriverRow& d) {
+      std::vector<std::u16string> f{d.driver_path, d.data_file, d.config_file, d.help_file};
+      for (size_t pos = 0; pos < d.dependent_files.size() && d.dependent_files[pos];) {
+        std::u16string s(d.dependent_files.c_str() + pos);
+        pos += s.size() + 1;
+        f.push_back(s);
+      }
+      return f;
+    };
+    for (auto& d : LoadDrivers(nullptr))
+      for (auto& f : files_of(d))
+        if (!f.empty()) used.insert(U8(vx::FoldAscii(f)));
+    for (auto& d : victims)
+      for (auto& f : files_of(d))
+        if (!f.empty() && !used.count(U8(vx::FoldAscii(f)))) {
+          std::string l = LinuxPathOf(f);
+          if (!l.empty()) unlink(l.c_str());
+        }
+  }
+  return TRUE;
+}
+
+BOOL WINAPI DeletePrinterDriverW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName) {
+  return DeletePrinterDriverExW(pName, pEnvironment, pDriverName, 0, 0);
+}
+
+}  // extern "C"

@@ -1,0 +1,27 @@
+// Installed printer drivers, for the spooler files that need them.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "winspool.h"
+
+namespace vx::spl {
+
+struct DriverRow {
+  std::u16string env, name;
+  DWORD version = 3;
+  std::u16string driver_path, data_file, config_file, help_file;  // Windows paths in the driver folder
+  std::u16string dependent_files;  // list of full paths, each NUL-terminated, ending in an empty one
+  std::u16string monitor, default_datatype, previous_names;
+  ULONGLONG date = 0, driver_version = 0;
+  std::u16string mfg, oem_url, hardware_id, provider, print_processor, vendor_setup, color_profiles, inf_path;
+  DWORD attributes = 0;
+  std::u16string core_deps;
+  ULONGLONG min_inbox_date = 0, min_inbox_version = 0;
+};
+
+// The newest version of a driver for an environment.
+std::optional<DriverRow> LoadDriver(std::u16string_view env, std::u16string_view name);
+
+}  // namespace vx::spl

@@ -1,0 +1,401 @@
+// Ports and port monitors.  A port is "FILE:" (the job names its output
+// file), a file path (jobs are appended to it), "NUL:" (jobs are dropped) or
+// a raw TCP address "host:port"; ports made through the TCP/IP monitor keep
+// their address and port number.  LPT and COM ports are listed but cannot
+// be reached here: jobs for them wait in the queue.
+#include <cctype>
+
+#include "printers.h"
+#include "spooler_internal.h"
+
+namespace vx::spl {
+namespace {
+
+constexpr const char16_t* kLocalMon = u"Local Port";
+constexpr const char16_t* kTcpMon = u"Standard TCP/IP Port";
+
+struct PortRec {
+  std::u16string name, monitor, description;
+  DWORD type = PORT_TYPE_WRITE;
+  std::string host;
+  int tcp_port = 0;
+};
+
+const PortRec kBuiltinPorts[] = {
+    {u"LPT1:", kLocalMon, u"Local Port", PORT_TYPE_WRITE | PORT_TYPE_READ, "", 0},
+    {u"LPT2:", kLocalMon, u"Local Port", PORT_TYPE_WRITE | PORT_TYPE_READ, "", 0},
+    {u"LPT3:", kLocalMon, u"Local Port", PORT_TYPE_WRITE | PORT_TYPE_READ, "", 0},
+    {u"COM1:", kLocalMon, u"Local Port", PORT_TYPE_WRITE | PORT_TYPE_READ, "", 0},
+    {u"COM2:", kLocalMon, u"Local Port", PORT_TYPE_WRITE | PORT_TYPE_READ, "", 0},
+    {u"COM3:", kLocalMon, u"Local Port", PORT_TYPE_WRITE | PORT_TYPE_READ, "", 0},
+    {u"COM4:", kLocalMon, u"Local Port", PORT_TYPE_WRITE | PORT_TYPE_READ, "", 0},
+    {u"FILE:", kLocalMon, u"Print to File", PORT_TYPE_WRITE, "", 0},
+};
+
+struct MonitorRec {
+  std::u16string name, env, dll;
+};
+
+const MonitorRec kBuiltinMonitors[] = {
+    {kLocalMon, u"Windows x64", u"localspl.dll"},
+    {kTcpMon, u"Windows x64", u"tcpmon.dll"},
+    {u"USB Monitor", u"Windows x64", u"usbmon.dll"},
+    {u"WSD Port", u"Windows x64", u"WSDMon.dll"},
+};
+
+std::vector<PortRec> AllPorts() {
+  EnsureSchema();
+  std::vector<PortRec> out(std::begin(kBuiltinPorts), std::end(kBuiltinPorts));
+  SysStmt q("SELECT name, monitor, description, type, host, tcp_port FROM spl_ports ORDER BY rowid");
+  while (q.Step() == SQLITE_ROW)
+    out.push_back({ColW(q, 0), ColW(q, 1), ColW(q, 2), static_cast<DWORD>(ColI(q, 3)), ColS(q, 4),
+                   static_cast<int>(ColI(q, 5))});
+  return out;
+}
+
+std::optional<PortRec> FindPort(std::u16string_view name) {
+  for (auto& p : kBuiltinPorts)
+    if (EqualsNoCaseAscii(p.name, name)) return p;
+  EnsureSchema();
+  SysStmt q("SELECT name, monitor, description, type, host, tcp_port FROM spl_ports WHERE name=?");
+  q.Bind(1, ToUtf8(name));
+  if (q.Step() != SQLITE_ROW) return std::nullopt;
+  return PortRec{ColW(q, 0), ColW(q, 1), ColW(q, 2), static_cast<DWORD>(ColI(q, 3)), ColS(q, 4),
+                 static_cast<int>(ColI(q, 5))};
+}
+
+bool InsertPort(const PortRec& p) {
+  SysStmt q("INSERT OR IGNORE INTO spl_ports(name, monitor, description, type, host, tcp_port) VALUES(?,?,?,?,?,?)");
+  q.Bind(1, ToUtf8(p.name)).Bind(2, ToUtf8(p.monitor)).Bind(3, ToUtf8(p.description)).Bind(4, p.type);
+  q.Bind(5, p.host).Bind(6, p.tcp_port);
+  return q.Step() == SQLITE_DONE;
+}
+
+bool IsNul(std::u16string_view n) { return EqualsNoCaseAscii(n, u"NUL") || EqualsNoCaseAscii(n, u"NUL:"); }
+
+bool IsFilePath(std::u16string_view n) {
+  if (n.size() >= 3 && n[1] == u':' && (n[2] == u'\\' || n[2] == u'/') && n[0] < 128 &&
+      std::isalpha(static_cast<int>(n[0])))
+    return true;
+  return !n.empty() && n[0] == u'/';
+}
+
+std::vector<MonitorRec> AllMonitors() {
+  EnsureSchema();
+  std::vector<MonitorRec> out(std::begin(kBuiltinMonitors), std::end(kBuiltinMonitors));
+  SysStmt q("SELECT name, env, dll FROM spl_monitors ORDER BY rowid");
+  while (q.Step() == SQLITE_ROW) out.push_back({ColW(q, 0), ColW(q, 1), ColW(q, 2)});
+  return out;
+}
+
+bool LocalName(const WCHAR* name) {
+  if (!name || !*name) return true;
+  std::u16string_view s = WView(name);
+  while (!s.empty() && s.front() == u'\\') s.remove_prefix(1);
+  return EqualsNoCaseAscii(s, ComputerName()) || EqualsNoCaseAscii(s, u"localhost");
+}
+
+// Copies a bounded wide text field out of a record.
+std::u16string FieldW(const WCHAR* f, size_t cap) {
+  size_t n = 0;
+  while (n < cap && f[n]) n++;
+  return std::u16string(f, n);
+}
+
+void PutFieldW(WCHAR* f, size_t cap, std::u16string_view s) {
+  size_t n = std::min(s.size(), cap - 1);
+  std::memcpy(f, s.data(), n * sizeof(WCHAR));
+  f[n] = 0;
+}
+
+// Writes an answer of a transceive call under the size protocol.
+DWORD Answer(const void* data, DWORD size, PBYTE out, DWORD cb, PDWORD need) {
+  if (need) *need = size;
+  if (cb < size || (!out && size)) return ERROR_INSUFFICIENT_BUFFER;
+  if (size) std::memcpy(out, data, size);
+  return ERROR_SUCCESS;
+}
+
+DWORD WideAnswer(const std::u16string& s, PBYTE out, DWORD cb, PDWORD need) {
+  return Answer(s.c_str(), static_cast<DWORD>((s.size() + 1) * sizeof(WCHAR)), out, cb, need);
+}
+
+}  // namespace
+
+bool ParseHostPort(std::u16string_view s, std::string& host, int& port) {
+  std::string t = ToUtf8(s);
+  size_t colon;
+  if (!t.empty() && t[0] == '[') {
+    size_t close = t.find(']');
+    if (close == std::string::npos || close + 1 >= t.size() || t[close + 1] != ':') return false;
+    host = t.substr(1, close - 1);
+    colon = close + 1;
+  } else {
+    colon = t.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    host = t.substr(0, colon);
+    if (host.find(':') != std::string::npos) return false;
+  }
+  std::string digits = t.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5) return false;
+  for (char c : digits)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  port = std::stoi(digits);
+  for (char c : host)
+    if (c == '\\' || c == '/' || c == ' ') return false;
+  return !host.empty() && port > 0 && port < 65536;
+}
+
+bool EnsurePort(std::u16string_view name) {
+  if (FindPort(name)) return true;
+  PortRec p;
+  p.name = std::u16string(name);
+  if (ParseHostPort(name, p.host, p.tcp_port)) {
+    p.monitor = kTcpMon;
+    p.description = kTcpMon;
+    p.type = PORT_TYPE_WRITE | PORT_TYPE_READ | PORT_TYPE_NET_ATTACHED;
+  } else if (IsFilePath(name) || IsNul(name)) {
+    p.monitor = kLocalMon;
+    p.description = u"Local Port";
+    p.type = PORT_TYPE_WRITE;
+  } else {
+    return false;
+  }
+  return InsertPort(p);
+}
+
+PortTarget ResolvePort(std::u16string_view name) {
+  PortTarget t;
+  if (IsNul(name)) {
+    t.kind = PortTarget::kNul;
+    return t;
+  }
+  if (EqualsNoCaseAscii(name, u"FILE:")) {
+    t.kind = PortTarget::kFile;
+    return t;
+  }
+  auto p = FindPort(name);
+  if (p && !p->host.empty() && p->tcp_port > 0) {
+    t.kind = PortTarget::kTcp;
+    t.host = p->host;
+    t.port = p->tcp_port;
+    return t;
+  }
+  if (IsFilePath(name)) {
+    t.kind = PortTarget::kFile;
+    t.path = LinuxPathOf(name);
+    return t;
+  }
+  if (ParseHostPort(name, t.host, t.port)) {
+    t.kind = PortTarget::kTcp;
+    return t;
+  }
+  t.kind = p ? PortTarget::kUnknown : PortTarget::kNone;
+  return t;
+}
+
+}  // namespace vx::spl
+
+using namespace vx;
+using namespace vx::spl;
+
+extern "C" {
+
+BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded,
+                       LPDWORD pcReturned) {
+  if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+  *pcReturned = 0;
+  if (!LocalName(pName)) return Fail(ERROR_INVALID_NAME);
+  auto ports = AllPorts();
+  if (Level == 1)
+    return PackArray<PORT_INFO_1W>(ports, pPort, cbBuf, pcbNeeded, pcReturned,
+                                   [](Packer& p, PORT_INFO_1W* o, const PortRec& r) { o->pName = p.Str(r.name); });
+  if (Level == 2)
+    return PackArray<PORT_INFO_2W>(ports, pPort, cbBuf, pcbNeeded, pcReturned,
+                                   [](Packer& p, PORT_INFO_2W* o, const PortRec& r) {
+                                     o->pPortName = p.Str(r.name);
+                                     o->pMonitorName = p.Str(r.monitor);
+                                     o->pDescription = p.Str(r.description);
+                                     o->fPortType = r.type;
+                                     o->Reserved = 0;
+                                   });
+  return Fail(ERROR_INVALID_LEVEL);
+}
+
+BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBuf, LPDWORD pcbNeeded,
+                          LPDWORD pcReturned) {
+  if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+  *pcReturned = 0;
+  if (!LocalName(pName)) return Fail(ERROR_INVALID_NAME);
+  auto mons = AllMonitors();
+  if (Level == 1)
+    return PackArray<MONITOR_INFO_1W>(mons, pMonitor, cbBuf, pcbNeeded, pcReturned,
+                                      [](Packer& p, MONITOR_INFO_1W* o, const MonitorRec& r) {
+                                        o->pName = p.Str(r.name);
+                                      });
+  if (Level == 2)
+    return PackArray<MONITOR_INFO_2W>(mons, pMonitor, cbBuf, pcbNeeded, pcReturned,
+                                      [](Packer& p, MONITOR_INFO_2W* o, const MonitorRec& r) {
+                                        o->pName = p.Str(r.name);
+                                        o->pEnvironment = p.Str(r.env);
+                                        o->pDLLName = p.Str(r.dll);
+                                      });
+  return Fail(ERROR_INVALID_LEVEL);
+}
+
+BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors) {
+  if (!LocalName(pName)) return Fail(ERROR_INVALID_NAME);
+  if (Level != 2) return Fail(ERROR_INVALID_LEVEL);
+  auto* m = reinterpret_cast<MONITOR_INFO_2W*>(pMonitors);
+  if (!m || !m->pName || !*m->pName || !m->pDLLName) return Fail(ERROR_INVALID_PARAMETER);
+  if (!UserIsAdmin()) return Fail(ERROR_ACCESS_DENIED);
+  for (auto& x : AllMonitors())
+    if (EqualsNoCaseAscii(x.name, vx::WView(m->pName))) return Fail(ERROR_PRINT_MONITOR_ALREADY_INSTALLED);
+  vx::SysStmt q("INSERT INTO spl_monitors(name, env, dll) VALUES(?,?,?)");
+  q.Bind(1, U8(m->pName)).Bind(2, m->pEnvironment ? U8(m->pEnvironment) : U8(DefaultEnvironment()));
+  q.Bind(3, U8(m->pDLLName));
+  return q.Step() == SQLITE_DONE ? TRUE : Fail(ERROR_NOT_READY);
+}
+
+BOOL WINAPI DeletePortW(LPWSTR pName, HWND, LPWSTR pPortName) {
+  if (!LocalName(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!pPortName) return Fail(ERROR_INVALID_PARAMETER);
+  if (!UserIsAdmin()) return Fail(ERROR_ACCESS_DENIED);
+  for (auto& p : LoadPrinters())
+    if (EqualsNoCaseAscii(p.port, vx::WView(pPortName))) return Fail(ERROR_BUSY);
+  vx::SysStmt q("DELETE FROM spl_ports WHERE name=?");
+  q.Bind(1, U8(pPortName));
+  q.Step();
+  return sqlite3_changes(vx::SysDb()) ? TRUE : Fail(ERROR_UNKNOWN_PORT);
+}
+
+BOOL WINAPI AddPrintProcessorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pPathName, LPWSTR pPrintProcessorName) {
+  if (!LocalName(pName)) return Fail(ERROR_INVALID_NAME);
+  if (!pPathName || !pPrintProcessorName || !*pPrintProcessorName) return Fail(ERROR_INVALID_PARAMETER);
+  if (!UserIsAdmin()) return Fail(ERROR_ACCESS_DENIED);
+  EnsureSchema();
+  std::u16string env = pEnvironment && *pEnvironment ? std::u16string(vx::WView(pEnvironment)) : DefaultEnvironment();
+  if (EnvDirName(env).empty()) return Fail(ERROR_INVALID_ENVIRONMENT);
+  vx::SysStmt q("INSERT INTO spl_print_processors(env, name, dll) VALUES(?,?,?)");
+  q.Bind(1, U8(env)).Bind(2, U8(pPrintProcessorName)).Bind(3, U8(pPathName));
+  if (q.Step() != SQLITE_DONE) return Fail(ERROR_PRINT_PROCESSOR_ALREADY_INSTALLED);
+  return TRUE;
+}
+
+BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
+                     DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus) {
+  auto h = GetHandle(hXcv);
+  if (!h) return FALSE;
+  if (h->kind != PrinterHandle::kXcvMonitor && h->kind != PrinterHandle::kXcvPort) return Fail(ERROR_INVALID_HANDLE);
+  if (!pszDataName || !pdwStatus) return Fail(ERROR_INVALID_PARAMETER);
+  if (pcbOutputNeeded) *pcbOutputNeeded = 0;
+  std::u16string_view cmd = vx::WView(pszDataName);
+  DWORD& status = *pdwStatus;
+  bool admin = (h->access & SERVER_ACCESS_ADMINISTER) != 0;
+
+  if (h->kind == PrinterHandle::kXcvMonitor) {
+    bool tcp = EqualsNoCaseAscii(h->xcv_target, kTcpMon);
+    bool local = EqualsNoCaseAscii(h->xcv_target, kLocalMon);
+    if (cmd == u"AddPort" || cmd == u"DeletePort") {
+      if (!admin) {
+        status = ERROR_ACCESS_DENIED;
+        return TRUE;
+      }
+      PortRec p;
+      if (tcp && cmd == u"AddPort") {
+        if (!pInputData || cbInputData < sizeof(PORT_DATA_1)) {
+          status = ERROR_INVALID_PARAMETER;
+          return TRUE;
+        }
+        PORT_DATA_1 d;
+        std::memcpy(&d, pInputData, sizeof d);
+        p.name = FieldW(d.sztPortName, 64);
+        p.host = ToUtf8(FieldW(d.sztHostAddress, 49));
+        p.tcp_port = static_cast<int>(d.dwPortNumber ? d.dwPortNumber : 9100);
+        p.monitor = kTcpMon;
+        p.description = kTcpMon;
+        p.type = PORT_TYPE_WRITE | PORT_TYPE_READ | PORT_TYPE_NET_ATTACHED;
+        if (d.dwProtocol == PROTOCOL_LPR_TYPE) p.tcp_port = 0;  // no LPR client: jobs wait
+      } else if ((local || tcp) && pInputData && cbInputData >= sizeof(WCHAR)) {
+        p.name = FieldW(reinterpret_cast<const WCHAR*>(pInputData), cbInputData / sizeof(WCHAR));
+        p.monitor = kLocalMon;
+        p.description = u"Local Port";
+        p.type = PORT_TYPE_WRITE;
+      } else {
+        status = local || tcp ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED;
+        return TRUE;
+      }
+      if (p.name.empty()) {
+        status = ERROR_INVALID_PARAMETER;
+        return TRUE;
+      }
+      if (cmd == u"DeletePort") {
+        vx::SysStmt q("DELETE FROM spl_ports WHERE name=?");
+        q.Bind(1, U8(p.name));
+        q.Step();
+        status = sqlite3_changes(vx::SysDb()) ? ERROR_SUCCESS : ERROR_UNKNOWN_PORT;
+        return TRUE;
+      }
+      if (FindPort(p.name)) {
+        status = ERROR_ALREADY_EXISTS;
+        return TRUE;
+      }
+      status = InsertPort(p) ? ERROR_SUCCESS : ERROR_NOT_READY;
+      return TRUE;
+    }
+    if (cmd == u"PortExists" && pInputData && cbInputData >= sizeof(WCHAR)) {
+      DWORD exists =
+          FindPort(FieldW(reinterpret_cast<const WCHAR*>(pInputData), cbInputData / sizeof(WCHAR))) ? 1 : 0;
+      status = Answer(&exists, sizeof exists, pOutputData, cbOutputData, pcbOutputNeeded);
+      return TRUE;
+    }
+    status = ERROR_NOT_SUPPORTED;
+    return TRUE;
+  }
+
+  // A port.
+  auto port = FindPort(h->xcv_target);
+  if (!port) {
+    status = ERROR_UNKNOWN_PORT;
+    return TRUE;
+  }
+  bool is_tcp = EqualsNoCaseAscii(port->monitor, kTcpMon);
+  if (cmd == u"IPAddress" && is_tcp) {
+    status = WideAnswer(FromUtf8(port->host), pOutputData, cbOutputData, pcbOutputNeeded);
+    return TRUE;
+  }
+  if (cmd == u"GetConfigInfo" && is_tcp) {
+    PORT_DATA_1 d{};
+    PutFieldW(d.sztPortName, 64, port->name);
+    d.dwVersion = 1;
+    d.dwProtocol = port->tcp_port ? PROTOCOL_RAWTCP_TYPE : PROTOCOL_LPR_TYPE;
+    d.cbSize = sizeof d;
+    PutFieldW(d.sztHostAddress, 49, FromUtf8(port->host));
+    d.dwPortNumber = static_cast<DWORD>(port->tcp_port);
+    status = Answer(&d, sizeof d, pOutputData, cbOutputData, pcbOutputNeeded);
+    return TRUE;
+  }
+  if (cmd == u"ConfigPort" && is_tcp) {
+    if (!admin) {
+      status = ERROR_ACCESS_DENIED;
+      return TRUE;
+    }
+    if (!pInputData || cbInputData < sizeof(PORT_DATA_1)) {
+      status = ERROR_INVALID_PARAMETER;
+      return TRUE;
+    }
+    PORT_DATA_1 d;
+    std::memcpy(&d, pInputData, sizeof d);
+    std::u16string host = FieldW(d.sztHostAddress, 49);
+    int tcp_port = d.dwProtocol == PROTOCOL_LPR_TYPE ? 0 : static_cast<int>(d.dwPortNumber ? d.dwPortNumber : 9100);
+    vx::SysStmt q("UPDATE spl_ports SET host=?, tcp_port=? WHERE name=?");
+    q.Bind(1, host.empty() ? port->host : U8(host)).Bind(2, tcp_port).Bind(3, U8(port->name));
+    status = q.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_NOT_READY;
+    KickDespooler();
+    return TRUE;
+  }
+  status = ERROR_NOT_SUPPORTED;
+  return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,737 @@
+// Printers: handles with access rights, the printer records and their
+// levels, connections to \\server\queue and the user's default printer.
+#include "printers.h"
+
+#include <algorithm>
+
+#include "handleapi.h"
+#include "spooler_internal.h"
+#include "vx/sysroot.h"
+
+namespace vx::spl {
+
+// ---- printer records -------------------------------------------------------
+
+namespace {
+
+const char* kPrinterCols =
+    "id, name, share_name, port_name, driver_name, comment, location, devmode, sep_file, print_processor, "
+    "datatype, parameters, attributes, priority, default_priority, start_time, until_time, status, dns_timeout, "
+    "retry_timeout";
+
+PrinterRow RowOf(SysStmt& q) {
+  PrinterRow r;
+  r.id = ColI(q, 0);
+  r.name = ColW(q, 1);
+  r.share = ColW(q, 2);
+  r.port = ColW(q, 3);
+  r.driver = ColW(q, 4);
+  r.comment = ColW(q, 5);
+  r.location = ColW(q, 6);
+  r.devmode = ColBlob(q, 7);
+  r.sep_file = ColW(q, 8);
+  r.print_processor = ColW(q, 9);
+  r.datatype = ColW(q, 10);
+  r.parameters = ColW(q, 11);
+  r.attributes = static_cast<DWORD>(ColI(q, 12));
+  r.priority = static_cast<DWORD>(ColI(q, 13));
+  r.default_priority = static_cast<DWORD>(ColI(q, 14));
+  r.start_time = static_cast<DWORD>(ColI(q, 15));
+  r.until_time = static_cast<DWORD>(ColI(q, 16));
+  r.status = static_cast<DWORD>(ColI(q, 17));
+  r.dns_timeout = static_cast<DWORD>(ColI(q, 18));
+  r.retry_timeout = static_cast<DWORD>(ColI(q, 19));
+  return r;
+}
+
+bool ValidPrinterName(std::u16string_view n) {
+  if (n.empty() || n.size() > 220) return false;
+  for (char16_t c : n)
+    if (c == u'\\' || c == u',' || c == u'!' || c < 0x20) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<PrinterRow> LoadPrinter(long long id) {
+  EnsureSchema();
+  SysStmt q((std::string("SELECT ") + kPrinterCols + " FROM spl_printers WHERE id=?").c_str());
+  q.Bind(1, id);
+  if (q.Step() != SQLITE_ROW) return std::nullopt;
+  return RowOf(q);
+}
+
+std::vector<PrinterRow> LoadPrinters() {
+  EnsureSchema();
+  std::vector<PrinterRow> out;
+  SysStmt q((std::string("SELECT ") + kPrinterCols + " FROM spl_printers ORDER BY id").c_str());
+  while (q.Step() == SQLITE_ROW) out.push_back(RowOf(q));
+  return out;
+}
+
+std::optional<long long> FindPrinterId(std::u16string_view name) {
+  EnsureSchema();
+  SysStmt q("SELECT id FROM spl_printers WHERE name=?1 OR (share_name=?1 AND share_name<>'') ORDER BY name=?1 DESC");
+  q.Bind(1, ToUtf8(name));
+  if (q.Step() == SQLITE_ROW) return ColI(q, 0);
+  return std::nullopt;
+}
+
+std::u16string PrinterName(long long id) {
+  SysStmt q("SELECT name FROM spl_printers WHERE id=?");
+  q.Bind(1, id);
+  return q.Step() == SQLITE_ROW ? ColW(q, 0) : std::u16string();
+}
+
+bool PrinterExists(long long id) {
+  EnsureSchema();
+  SysStmt q("SELECT 1 FROM spl_printers WHERE id=?");
+  q.Bind(1, id);
+  return q.Step() == SQLITE_ROW;
+}
+
+std::vector<BYTE> UserDevMode(long long id) {
+  SysStmt q("SELECT devmode FROM spl_user_devmodes WHERE printer_id=? AND user=?");
+  q.Bind(1, id).Bind(2, CurrentUser());
+  return q.Step() == SQLITE_ROW ? ColBlob(q, 0) : std::vector<BYTE>();
+}
+
+// ---- handles ----------------------------------------------------------------
+
+void PrinterHandle::OnLastHandleClosed() {
+  // A document left open is ended, not dropped: what was written is printed.
+  if (kind == kPrinter && job_id) FinishOpenDocument(*this);
+}
+
+std::shared_ptr<PrinterHandle> GetHandle(HANDLE h) {
+  auto p = ObjectAs<PrinterHandle>(h);
+  if (!p || p->root != SysRootDir()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return p;
+}
+
+std::shared_ptr<PrinterHandle> GetPrinterHandle(HANDLE h) {
+  auto p = GetHandle(h);
+  if (p && p->kind != PrinterHandle::kPrinter) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return p;
+}
+
+namespace {
+
+bool IsLocalServer(std::u16string_view server) {
+  // server is "\\NAME" or "NAME"
+  while (!server.empty() && server.front() == u'\\') server.remove_prefix(1);
+  return server.empty() || EqualsNoCaseAscii(server, ComputerName()) || EqualsNoCaseAscii(server, u"localhost");
+}
+
+// Splits "\\server\queue"; false for other shapes.
+bool SplitUnc(std::u16string_view name, std::u16string& server, std::u16string& queue) {
+  if (name.size() < 5 || name[0] != u'\\' || name[1] != u'\\') return false;
+  auto slash = name.find(u'\\', 2);
+  if (slash == std::u16string_view::npos || slash == 2 || slash + 1 >= name.size()) return false;
+  server = std::u16string(name.substr(0, slash));
+  queue = std::u16string(name.substr(slash + 1));
+  return queue.find(u'\\') == std::u16string::npos;
+}
+
+ACCESS_MASK MapGeneric(ACCESS_MASK a, bool server, bool admin) {
+  ACCESS_MASK all = server ? SERVER_ALL_ACCESS : PRINTER_ALL_ACCESS;
+  ACCESS_MASK out = a & ~(GENERIC_ALL | GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE | MAXIMUM_ALLOWED);
+  if (a & GENERIC_ALL) out |= all;
+  if (a & GENERIC_READ) out |= server ? SERVER_READ : PRINTER_READ;
+  if (a & GENERIC_WRITE) out |= server ? SERVER_WRITE : PRINTER_WRITE;
+  if (a & GENERIC_EXECUTE) out |= server ? SERVER_EXECUTE : PRINTER_EXECUTE;
+  if (a & MAXIMUM_ALLOWED) out |= admin ? all : (server ? SERVER_READ : PRINTER_READ);
+  return out;
+}
+
+bool NeedsAdmin(ACCESS_MASK a, bool server) {
+  ACCESS_MASK admin_bits = WRITE_DAC | WRITE_OWNER | DELETE;
+  admin_bits |= server ? SERVER_ACCESS_ADMINISTER : PRINTER_ACCESS_ADMINISTER;
+  return (a & admin_bits) != 0;
+}
+
+struct Connection {
+  std::u16string name, server, queue;
+};
+
+std::optional<Connection> FindConnection(std::u16string_view name) {
+  EnsureSchema();
+  SysStmt q("SELECT name, server, queue FROM spl_connections WHERE name=?");
+  q.Bind(1, ToUtf8(name));
+  if (q.Step() != SQLITE_ROW) return std::nullopt;
+  return Connection{ColW(q, 0), ColW(q, 1), ColW(q, 2)};
+}
+
+std::vector<Connection> LoadConnections() {
+  EnsureSchema();
+  std::vector<Connection> out;
+  SysStmt q("SELECT name, server, queue FROM spl_connections ORDER BY rowid");
+  while (q.Step() == SQLITE_ROW) out.push_back({ColW(q, 0), ColW(q, 1), ColW(q, 2)});
+  return out;
+}
+
+bool MonitorExists(std::u16string_view name);
+
+}  // namespace
+
+bool OpenByName(const WCHAR* pPrinterName, LPHANDLE phPrinter, const PRINTER_DEFAULTSW* pDefault) {
+  if (!phPrinter) return Fail(ERROR_INVALID_PARAMETER);
+  *phPrinter = nullptr;
+  EnsureSchema();
+  auto h = std::make_shared<PrinterHandle>();
+  h->root = SysRootDir();
+  std::u16string name = W(pPrinterName);
+  bool admin = UserIsAdmin();
+  ACCESS_MASK req = pDefault ? pDefault->DesiredAccess : 0;
+
+  std::u16string server, queue;
+  auto xcv = name.find(u",Xcv");
+  if (name.empty() || (name.size() >= 2 && name[0] == u'\\' && name[1] == u'\\' &&
+                       name.find(u'\\', 2) == std::u16string::npos)) {
+    if (!name.empty() && !IsLocalServer(name)) return Fail(ERROR_INVALID_PRINTER_NAME);
+    h->kind = PrinterHandle::kServer;
+  } else if (xcv != std::u16string::npos) {
+    if (xcv > 0 && !IsLocalServer(name.substr(0, xcv))) return Fail(ERROR_INVALID_PRINTER_NAME);
+    std::u16string rest = name.substr(xcv + 1);
+    if (rest.rfind(u"XcvMonitor ", 0) == 0) {
+      h->kind = PrinterHandle::kXcvMonitor;
+      h->xcv_target = rest.substr(11);
+      if (!MonitorExists(h->xcv_target)) return Fail(ERROR_INVALID_PRINTER_NAME);
+    } else if (rest.rfind(u"XcvPort ", 0) == 0) {
+      h->kind = PrinterHandle::kXcvPort;
+      h->xcv_target = rest.substr(8);
+      if (ResolvePort(h->xcv_target).kind == PortTarget::kNone) return Fail(ERROR_INVALID_PRINTER_NAME);
+    } else {
+      return Fail(ERROR_INVALID_PRINTER_NAME);
+    }
+  } else if (SplitUnc(name, server, queue)) {
+    if (IsLocalServer(server)) {
+      auto id = FindPrinterId(queue);
+      if (!id) return Fail(ERROR_INVALID_PRINTER_NAME);
+      h->printer_id = *id;
+    } else {
+      auto c = FindConnection(name);
+      if (!c) return Fail(ERROR_INVALID_PRINTER_NAME);
+      auto id = FindPrinterId(c->queue);
+      if (!id) return Fail(ERROR_INVALID_PRINTER_NAME);
+      h->printer_id = *id;
+      h->connection = true;
+      h->server = c->server;
+      name = c->name;
+    }
+  } else {
+    auto id = FindPrinterId(name);
+    if (!id) return Fail(ERROR_INVALID_PRINTER_NAME);
+    h->printer_id = *id;
+  }
+
+  bool server_kind = h->kind != PrinterHandle::kPrinter;
+  ACCESS_MASK access = MapGeneric(req, server_kind, admin);
+  if (access == 0) access = server_kind ? SERVER_ACCESS_ENUMERATE : (PRINTER_ACCESS_USE | READ_CONTROL);
+  if (NeedsAdmin(access, server_kind) && !admin) return Fail(ERROR_ACCESS_DENIED);
+  h->access = access;
+  h->name = h->kind == PrinterHandle::kPrinter && !h->connection ? PrinterName(h->printer_id) : name;
+  if (pDefault && pDefault->pDatatype) h->datatype = pDefault->pDatatype;
+  if (pDefault && pDefault->pDevMode) {
+    size_t n = DevModeSize(pDefault->pDevMode);
+    if (!n) return Fail(ERROR_INVALID_PARAMETER);
+    auto* b = reinterpret_cast<const BYTE*>(pDefault->pDevMode);
+    h->devmode.assign(b, b + n);
+  }
+  HANDLE out = NewHandle(h);
+  if (!out) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  *phPrinter = out;
+  if (h->kind == PrinterHandle::kPrinter) KickDespooler();  // picks up jobs other processes left
+  return true;
+}
+
+namespace {
+
+bool MonitorExists(std::u16string_view name) {
+  DWORD need = 0, count = 0;
+  EnumMonitorsW(nullptr, 1, nullptr, 0, &need, &count);
+  std::vector<BYTE> buf(need);
+  if (!EnumMonitorsW(nullptr, 1, buf.data(), need, &need, &count)) return false;
+  auto* m = reinterpret_cast<MONITOR_INFO_1W*>(buf.data());
+  for (DWORD i = 0; i < count; i++)
+    if (EqualsNoCaseAscii(WView(m[i].pName), name)) return true;
+  return false;
+}
+
+// What GetPrinter and EnumPrinters report for one printer.
+struct PrinterView {
+  PrinterRow row;
+  bool connection = false;
+  std::u16string server;  // "\\server" of a connection
+  std::u16string shown;   // the name reported
+  DWORD jobs = 0;
+};
+
+PrinterView ViewOf(const PrinterRow& r, const std::optional<Connection>& c) {
+  PrinterView v;
+  v.row = r;
+  if (c) {
+    v.connection = true;
+    v.server = c->server;
+    v.shown = c->name;
+    v.row.attributes = (r.attributes & ~PRINTER_ATTRIBUTE_LOCAL) | PRINTER_ATTRIBUTE_NETWORK;
+  } else {
+    v.shown = r.name;
+  }
+  v.jobs = JobCount(r.id);
+  return v;
+}
+
+std::vector<BYTE> EffectiveDevMode(const PrinterRow& r) {
+  auto u = UserDevMode(r.id);
+  return u.empty() ? r.devmode : u;
+}
+
+BOOL PackPrinters(const std::vector<PrinterView>& items, DWORD Level, LPBYTE buf, DWORD cb, LPDWORD need,
+                  LPDWORD returned) {
+  switch (Level) {
+    case 1:
+      return PackArray<PRINTER_INFO_1W>(items, buf, cb, need, returned,
+                                        [](Packer& p, PRINTER_INFO_1W* o, const PrinterView& v) {
+                                          o->Flags = PRINTER_ENUM_ICON8;
+                                          o->pDescription = p.Str(v.shown + u"," + v.row.driver + u"," +
+                                                                  v.row.location);
+                                          o->pName = p.Str(v.shown);
+                                          o->pComment = p.Str(v.row.comment);
+                                        });
+    case 2:
+      return PackArray<PRINTER_INFO_2W>(
+          items, buf, cb, need, returned, [](Packer& p, PRINTER_INFO_2W* o, const PrinterView& v) {
+            o->pServerName = v.connection ? p.Str(v.server) : nullptr;
+            o->pPrinterName = p.Str(v.shown);
+            o->pShareName = p.Str(v.row.share);
+            o->pPortName = p.Str(v.row.port);
+            o->pDriverName = p.Str(v.row.driver);
+            o->pComment = p.Str(v.row.comment);
+            o->pLocation = p.Str(v.row.location);
+            o->pDevMode = p.DevMode(EffectiveDevMode(v.row));
+            o->pSepFile = p.Str(v.row.sep_file);
+            o->pPrintProcessor = p.Str(v.row.print_processor);
+            o->pDatatype = p.Str(v.row.datatype);
+            o->pParameters = p.Str(v.row.parameters);
+            o->pSecurityDescriptor = nullptr;
+            o->Attributes = v.row.attributes;
+            o->Priority = v.row.priority;
+            o->DefaultPriority = v.row.default_priority;
+            o->StartTime = v.row.start_time;
+            o->UntilTime = v.row.until_time;
+            o->Status = v.row.status;
+            o->cJobs = v.jobs;
+            o->AveragePPM = 0;
+          });
+    case 4:
+      return PackArray<PRINTER_INFO_4W>(items, buf, cb, need, returned,
+                                        [](Packer& p, PRINTER_INFO_4W* o, const PrinterView& v) {
+                                          o->pPrinterName = p.Str(v.shown);
+                                          o->pServerName = v.connection ? p.Str(v.server) : nullptr;
+                                          o->Attributes = v.row.attributes;
+                                        });
+    case 5:
+      return PackArray<PRINTER_INFO_5W>(items, buf, cb, need, returned,
+                                        [](Packer& p, PRINTER_INFO_5W* o, const PrinterView& v) {
+                                          o->pPrinterName = p.Str(v.shown);
+                                          o->pPortName = p.Str(v.row.port);
+                                          o->Attributes = v.row.attributes;
+                                          o->DeviceNotSelectedTimeout = v.row.dns_timeout;
+                                          o->TransmissionRetryTimeout = v.row.retry_timeout;
+                                        });
+    default:
+      if (returned) *returned = 0;
+      return Fail(ERROR_INVALID_LEVEL);
+  }
+}
+
+bool SetDevModeColumn(long long id, const DEVMODEW* dm) {
+  size_t n = DevModeSize(dm);
+  if (!n) return Fail(ERROR_INVALID_PARAMETER);
+  SysStmt q("UPDATE spl_printers SET devmode=? WHERE id=?");
+  q.BindBlob(1, dm, static_cast<int>(n)).Bind(2, id);
+  return q.Step() == SQLITE_DONE ? TRUE : Fail(ERROR_INVALID_HANDLE);
+}
+
+std::string DefaultKey() { return "spooler.default." + CurrentUser(); }
+
+}  // namespace
+
+}  // namespace vx::spl
+
+using namespace vx;
+using namespace vx::spl;
+
+extern "C" {
+
+BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault) {
+  return OpenByName(pPrinterName, phPrinter, pDefault) ? TRUE : FALSE;
+}
+
+BOOL WINAPI OpenPrinter2W(LPCWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault,
+                          PPRINTER_OPTIONSW pOptions) {
+  if (pOptions && pOptions->cbSize < sizeof(PRINTER_OPTIONSW)) return Fail(ERROR_INVALID_PARAMETER);
+  // The cache options only matter for a client with a remote spooler.
+  return OpenByName(pPrinterName, phPrinter, pDefault) ? TRUE : FALSE;
+}
+
+BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
+  if (!GetHandle(hPrinter)) return FALSE;
+  if (!vx::CloseKHandle(hPrinter)) return Fail(ERROR_INVALID_HANDLE);
+  return TRUE;
+}
+
+HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
+  EnsureSchema();
+  if (pName && *pName && !IsLocalServer(vx::WView(pName))) return Fail(ERROR_INVALID_NAME), nullptr;
+  if (Level != 2) return Fail(ERROR_INVALID_LEVEL), nullptr;
+  auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(pPrinter);
+  if (!pi) return Fail(ERROR_INVALID_PARAMETER), nullptr;
+  if (!UserIsAdmin()) return Fail(ERROR_ACCESS_DENIED), nullptr;
+  std::u16string name = W(pi->pPrinterName);
+  if (!ValidPrinterName(name)) return Fail(ERROR_INVALID_PRINTER_NAME), nullptr;
+  std::u16string driver = W(pi->pDriverName);
+  {
+    SysStmt q("SELECT 1 FROM spl_drivers WHERE name=? AND env=?");
+    q.Bind(1, U8(driver)).Bind(2, U8(DefaultEnvironment()));
+    if (driver.empty() || q.Step() != SQLITE_ROW) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER), nullptr;
+  }
+  std::u16string port = W(pi->pPortName);
+  if (port.empty() || !EnsurePort(port)) return Fail(ERROR_UNKNOWN_PORT), nullptr;
+  size_t dm_size = 0;
+  if (pi->pDevMode && !(dm_size = DevModeSize(pi->pDevMode))) return Fail(ERROR_INVALID_PARAMETER), nullptr;
+  {
+    vx::SysDbTxn txn;
+    if (!txn.ok()) return Fail(ERROR_NOT_READY), nullptr;
+    if (FindPrinterId(name)) return Fail(ERROR_PRINTER_ALREADY_EXISTS), nullptr;
+    vx::SysStmt q(
+        "INSERT INTO spl_printers(name, share_name, port_name, driver_name, comment, location, devmode, sep_file, "
+        "print_processor, datatype, parameters, attributes, priority, default_priority, start_time, until_time, "
+        "status) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)");
+    q.Bind(1, U8(name)).Bind(2, U8(pi->pShareName)).Bind(3, U8(port)).Bind(4, U8(driver));
+    q.Bind(5, U8(pi->pComment)).Bind(6, U8(pi->pLocation));
+    if (dm_size)
+      q.BindBlob(7, pi->pDevMode, static_cast<int>(dm_size));
+    else
+      q.BindNull(7);
+    q.Bind(8, U8(pi->pSepFile));
+    q.Bind(9, pi->pPrintProcessor && *pi->pPrintProcessor ? U8(pi->pPrintProcessor) : std::string("winprint"));
+    q.Bind(10, pi->pDatatype && *pi->pDatatype ? U8(pi->pDatatype) : std::string("RAW"));
+    q.Bind(11, U8(pi->pParameters));
+    DWORD attrs = (pi->Attributes | PRINTER_ATTRIBUTE_LOCAL) & ~PRINTER_ATTRIBUTE_NETWORK;
+    q.Bind(12, attrs).Bind(13, pi->Priority ? pi->Priority : 1).Bind(14, pi->DefaultPriority);
+    q.Bind(15, pi->StartTime).Bind(16, pi->UntilTime);
+    if (q.Step() != SQLITE_DONE) return Fail(ERROR_PRINTER_ALREADY_EXISTS), nullptr;
+    if (!txn.Commit()) return Fail(ERROR_NOT_READY), nullptr;
+  }
+  long long id = *FindPrinterId(name);
+  // The driver sets the new printer up, then gives its default settings
+  // when the installer gave none.
+  SendPrinterEvent(name, driver, PRINTER_EVENT_INITIALIZE, 0);
+  if (!dm_size) {
+    auto dm = DriverDefaultDevMode(name, driver);
+    if (!dm.empty()) {
+      vx::SysStmt q("UPDATE spl_printers SET devmode=? WHERE id=? AND devmode IS NULL");
+      q.BindBlob(1, dm.data(), static_cast<int>(dm.size())).Bind(2, id);
+      q.Step();
+    }
+  }
+  PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE h = nullptr;
+  if (!OpenByName(name.c_str(), &h, &d)) return nullptr;
+  SetLastError(ERROR_SUCCESS);
+  return h;
+}
+
+BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
+  auto h = GetPrinterHandle(hPrinter);
+  if (!h) return FALSE;
+  if (!(h->access & (PRINTER_ACCESS_ADMINISTER | DELETE))) return Fail(ERROR_ACCESS_DENIED);
+  if (h->connection) return Fail(ERROR_INVALID_HANDLE);
+  auto row = LoadPrinter(h->printer_id);
+  if (!row) return Fail(ERROR_INVALID_HANDLE);
+  SendPrinterEvent(row->name, row->driver, PRINTER_EVENT_DELETE, 0);
+  {
+    vx::SysDbTxn txn;
+    if (JobCount(h->printer_id)) {
+      // Queued jobs still print; the printer goes when the last one has left.
+      vx::SysStmt q("UPDATE spl_printers SET status=status|? WHERE id=?");
+      q.Bind(1, PRINTER_STATUS_PENDING_DELETION).Bind(2, h->printer_id);
+      q.Step();
+    } else {
+      vx::SysStmt q("DELETE FROM spl_printers WHERE id=?");
+      q.Bind(1, h->printer_id);
+      if (q.Step() != SQLITE_DONE) return Fail(ERROR_INVALID_HANDLE);
+    }
+    vx::SysStmt c("DELETE FROM spl_connections WHERE queue=?");
+    c.Bind(1, U8(row->name));
+    c.Step();
+    if (!txn.Commit()) return Fail(ERROR_NOT_READY);
+  }
+  if (EqualsNoCaseAscii(vx::SysSetting(DefaultKey(), ""), U8(row->name))) vx::SetSysSetting(DefaultKey(), "");
+  return TRUE;
+}
+
+BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
+  auto h = GetPrinterHandle(hPrinter);
+  if (!h) return FALSE;
+  if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
+  auto row = LoadPrinter(h->printer_id);
+  if (!row) return Fail(ERROR_INVALID_HANDLE);
+  std::optional<Connection> conn;
+  if (h->connection) conn = Connection{h->name, h->server, row->name};
+  PrinterView v = ViewOf(*row, conn);
+  switch (Level) {
+    case 7:
+      return PackOne<PRINTER_INFO_7W>(v, pPrinter, cbBuf, pcbNeeded, [](Packer&, PRINTER_INFO_7W* o, auto&) {
+        o->pszObjectGUID = nullptr;
+        o->dwAction = DSPRINT_UNPUBLISH;
+      });
+    case 8:
+      return PackOne<PRINTER_INFO_8W>(v, pPrinter, cbBuf, pcbNeeded,
+                                      [](Packer& p, PRINTER_INFO_8W* o, const PrinterView& x) {
+                                        o->pDevMode = p.DevMode(x.row.devmode);
+                                      });
+    case 9:
+      return PackOne<PRINTER_INFO_9W>(v, pPrinter, cbBuf, pcbNeeded,
+                                      [](Packer& p, PRINTER_INFO_9W* o, const PrinterView& x) {
+                                        o->pDevMode = p.DevMode(UserDevMode(x.row.id));
+                                      });
+    default:
+      return PackPrinters({v}, Level, pPrinter, cbBuf, pcbNeeded, nullptr);
+  }
+}
+
+BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
+  auto h = GetPrinterHandle(hPrinter);
+  if (!h) return FALSE;
+  auto row = LoadPrinter(h->printer_id);
+  if (!row) return Fail(ERROR_INVALID_HANDLE);
+  bool admin = (h->access & PRINTER_ACCESS_ADMINISTER) != 0;
+  if (Level != 9 && !admin) return Fail(ERROR_ACCESS_DENIED);
+  if (Level == 0) {
+    switch (Command) {
+      case PRINTER_CONTROL_PAUSE:
+      case PRINTER_CONTROL_RESUME: {
+        vx::SysStmt q(Command == PRINTER_CONTROL_PAUSE ? "UPDATE spl_printers SET status=status|1 WHERE id=?"
+                                                       : "UPDATE spl_printers SET status=status&~1 WHERE id=?");
+        q.Bind(1, h->printer_id);
+        q.Step();
+        KickDespooler();
+        return TRUE;
+      }
+      case PRINTER_CONTROL_PURGE:
+        PurgeJobs(h->printer_id);
+        return TRUE;
+      case PRINTER_CONTROL_SET_STATUS: {
+        if (!pPrinter) return Fail(ERROR_INVALID_PARAMETER);
+        DWORD st;
+        std::memcpy(&st, pPrinter, sizeof st);
+        vx::SysStmt q("UPDATE spl_printers SET status=? WHERE id=?");
+        q.Bind(1, st).Bind(2, h->printer_id);
+        q.Step();
+        return TRUE;
+      }
+      default:
+        return Fail(ERROR_INVALID_PRINTER_COMMAND);
+    }
+  }
+  if (!pPrinter) return Fail(ERROR_INVALID_PARAMETER);
+  switch (Level) {
+    case 2: {
+      auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(pPrinter);
+      std::u16string name = pi->pPrinterName && *pi->pPrinterName ? W(pi->pPrinterName) : row->name;
+      if (!ValidPrinterName(name)) return Fail(ERROR_INVALID_PRINTER_NAME);
+      std::u16string driver = pi->pDriverName && *pi->pDriverName ? W(pi->pDriverName) : row->driver;
+      std::u16string port = pi->pPortName && *pi->pPortName ? W(pi->pPortName) : row->port;
+      if (!EnsurePort(port)) return Fail(ERROR_UNKNOWN_PORT);
+      {
+        vx::SysStmt q("SELECT 1 FROM spl_drivers WHERE name=? AND env=?");
+        q.Bind(1, U8(driver)).Bind(2, U8(DefaultEnvironment()));
+        if (q.Step() != SQLITE_ROW) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+      }
+      size_t dm = 0;
+      if (pi->pDevMode && !(dm = DevModeSize(pi->pDevMode))) return Fail(ERROR_INVALID_PARAMETER);
+      vx::SysDbTxn txn;
+      if (auto other = FindPrinterId(name); other && *other != h->printer_id)
+        return Fail(ERROR_PRINTER_ALREADY_EXISTS);
+      vx::SysStmt q(
+          "UPDATE spl_printers SET name=?, share_name=?, port_name=?, driver_name=?, comment=?, location=?, "
+          "sep_file=?, print_processor=?, datatype=?, parameters=?, attributes=?, priority=?, default_priority=?, "
+          "start_time=?, until_time=? WHERE id=?");
+      q.Bind(1, U8(name)).Bind(2, U8(pi->pShareName)).Bind(3, U8(port)).Bind(4, U8(driver));
+      q.Bind(5, U8(pi->pComment)).Bind(6, U8(pi->pLocation)).Bind(7, U8(pi->pSepFile));
+      q.Bind(8, pi->pPrintProcessor && *pi->pPrintProcessor ? U8(pi->pPrintProcessor) : U8(row->print_processor));
+      q.Bind(9, pi->pDatatype && *pi->pDatatype ? U8(pi->pDatatype) : U8(row->datatype));
+      q.Bind(10, U8(pi->pParameters));
+      q.Bind(11, (pi->Attributes | PRINTER_ATTRIBUTE_LOCAL) & ~PRINTER_ATTRIBUTE_NETWORK);
+      q.Bind(12, pi->Priority ? pi->Priority : 1).Bind(13, pi->DefaultPriority);
+      q.Bind(14, pi->StartTime).Bind(15, pi->UntilTime).Bind(16, h->printer_id);
+      if (q.Step() != SQLITE_DONE) return Fail(ERROR_INVALID_PARAMETER);
+      if (dm) {
+        vx::SysStmt d("UPDATE spl_printers SET devmode=? WHERE id=?");
+        d.BindBlob(1, pi->pDevMode, static_cast<int>(dm)).Bind(2, h->printer_id);
+        d.Step();
+      }
+      if (!txn.Commit()) return Fail(ERROR_NOT_READY);
+      if (!h->connection) h->name = name;
+      KickDespooler();
+      return TRUE;
+    }
+    case 5: {
+      auto* pi = reinterpret_cast<PRINTER_INFO_5W*>(pPrinter);
+      std::u16string port = pi->pPortName && *pi->pPortName ? W(pi->pPortName) : row->port;
+      if (!EnsurePort(port)) return Fail(ERROR_UNKNOWN_PORT);
+      vx::SysStmt q(
+          "UPDATE spl_printers SET port_name=?, attributes=?, dns_timeout=?, retry_timeout=? WHERE id=?");
+      q.Bind(1, U8(port)).Bind(2, (pi->Attributes | PRINTER_ATTRIBUTE_LOCAL) & ~PRINTER_ATTRIBUTE_NETWORK);
+      q.Bind(3, pi->DeviceNotSelectedTimeout).Bind(4, pi->TransmissionRetryTimeout).Bind(5, h->printer_id);
+      q.Step();
+      KickDespooler();
+      return TRUE;
+    }
+    case 7:
+      // No directory service to publish in: the request is accepted as done.
+      return TRUE;
+    case 8:
+      return SetDevModeColumn(h->printer_id, reinterpret_cast<PRINTER_INFO_8W*>(pPrinter)->pDevMode);
+    case 9: {
+      const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_9W*>(pPrinter)->pDevMode;
+      if (!dm) {
+        vx::SysStmt q("DELETE FROM spl_user_devmodes WHERE printer_id=? AND user=?");
+        q.Bind(1, h->printer_id).Bind(2, CurrentUser());
+        q.Step();
+        return TRUE;
+      }
+      size_t n = DevModeSize(dm);
+      if (!n) return Fail(ERROR_INVALID_PARAMETER);
+      vx::SysStmt q(
+          "INSERT INTO spl_user_devmodes(printer_id, user, devmode) VALUES(?,?,?) "
+          "ON CONFLICT(printer_id, user) DO UPDATE SET devmode=excluded.devmode");
+      q.Bind(1, h->printer_id).Bind(2, CurrentUser()).BindBlob(3, dm, static_cast<int>(n));
+      return q.Step() == SQLITE_DONE ? TRUE : Fail(ERROR_INVALID_HANDLE);
+    }
+    default:
+      return Fail(ERROR_INVALID_LEVEL);
+  }
+}
+
+BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
+                          LPDWORD pcReturned) {
+  if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+  *pcReturned = 0;
+  if (Level != 1 && Level != 2 && Level != 4 && Level != 5) return Fail(ERROR_INVALID_LEVEL);
+  EnsureSchema();
+  std::vector<PrinterView> items;
+  std::vector<Connection> conns = LoadConnections();
+  auto add_local = [&](bool shared_only) {
+    for (auto& r : LoadPrinters()) {
+      if (shared_only && !(r.attributes & PRINTER_ATTRIBUTE_SHARED)) continue;
+      items.push_back(ViewOf(r, std::nullopt));
+    }
+  };
+  auto add_connections = [&]() {
+    for (auto& c : conns)
+      if (auto id = FindPrinterId(c.queue))
+        if (auto r = LoadPrinter(*id)) items.push_back(ViewOf(*r, c));
+  };
+  if (Flags & PRINTER_ENUM_DEFAULT) {
+    std::u16string def = vx::FromUtf8(vx::SysSetting(DefaultKey(), ""));
+    if (!def.empty()) {
+      if (auto c = FindConnection(def)) {
+        if (auto id = FindPrinterId(c->queue))
+          if (auto r = LoadPrinter(*id)) items.push_back(ViewOf(*r, c));
+      } else if (auto id = FindPrinterId(def)) {
+        if (auto r = LoadPrinter(*id)) items.push_back(ViewOf(*r, std::nullopt));
+      }
+    }
+  } else {
+    bool named = (Flags & PRINTER_ENUM_NAME) != 0;
+    bool local_name = !Name || !*Name || IsLocalServer(vx::WView(Name));
+    if ((Flags & PRINTER_ENUM_LOCAL) || (named && local_name))
+      add_local((Flags & PRINTER_ENUM_SHARED) != 0);
+    if (Flags & PRINTER_ENUM_CONNECTIONS) add_connections();
+    if (named && !local_name) {
+      // Printers of another server: the connections made to it.
+      std::u16string_view want = vx::WView(Name);
+      while (!want.empty() && want.front() == u'\\') want.remove_prefix(1);
+      for (auto& c : conns) {
+        std::u16string_view srv = c.server;
+        while (!srv.empty() && srv.front() == u'\\') srv.remove_prefix(1);
+        if (!EqualsNoCaseAscii(srv, want)) continue;
+        if (auto id = FindPrinterId(c.queue))
+          if (auto r = LoadPrinter(*id)) items.push_back(ViewOf(*r, c));
+      }
+    }
+  }
+  return PackPrinters(items, Level, pPrinterEnum, cbBuf, pcbNeeded, pcReturned);
+}
+
+BOOL WINAPI AddPrinterConnectionW(LPWSTR pName) {
+  EnsureSchema();
+  std::u16string server, queue;
+  if (!pName || !SplitUnc(vx::WView(pName), server, queue)) return Fail(ERROR_INVALID_PRINTER_NAME);
+  // The one machine of this system hosts every queue a connection names.
+  auto id = FindPrinterId(queue);
+  if (!id) return Fail(ERROR_INVALID_PRINTER_NAME);
+  auto row = LoadPrinter(*id);
+  vx::SysStmt q("INSERT OR IGNORE INTO spl_connections(name, server, queue, user) VALUES(?,?,?,?)");
+  q.Bind(1, U8(pName)).Bind(2, U8(server)).Bind(3, U8(row->name)).Bind(4, CurrentUser());
+  if (q.Step() != SQLITE_DONE) return Fail(ERROR_NOT_READY);
+  SendPrinterEvent(vx::WView(pName), row->driver, PRINTER_EVENT_ADD_CONNECTION, 0);
+  return TRUE;
+}
+
+BOOL WINAPI DeletePrinterConnectionW(LPWSTR pName) {
+  auto c = pName ? FindConnection(vx::WView(pName)) : std::nullopt;
+  if (!c) return Fail(ERROR_INVALID_PRINTER_NAME);
+  if (auto id = FindPrinterId(c->queue))
+    if (auto row = LoadPrinter(*id)) SendPrinterEvent(c->name, row->driver, PRINTER_EVENT_DELETE_CONNECTION, 0);
+  vx::SysStmt q("DELETE FROM spl_connections WHERE name=?");
+  q.Bind(1, U8(c->name));
+  q.Step();
+  if (EqualsNoCaseAscii(vx::SysSetting(DefaultKey(), ""), U8(c->name))) vx::SetSysSetting(DefaultKey(), "");
+  return TRUE;
+}
+
+BOOL WINAPI GetDefaultPrinterW(LPWSTR pszBuffer, LPDWORD pcchBuffer) {
+  if (!pcchBuffer) return Fail(ERROR_INVALID_PARAMETER);
+  EnsureSchema();
+  std::u16string def = vx::FromUtf8(vx::SysSetting(DefaultKey(), ""));
+  bool exists = !def.empty() && (FindConnection(def) || FindPrinterId(def));
+  if (!exists) return Fail(ERROR_FILE_NOT_FOUND);
+  DWORD need = static_cast<DWORD>(def.size() + 1);
+  if (!pszBuffer || *pcchBuffer < need) {
+    *pcchBuffer = need;
+    return Fail(ERROR_INSUFFICIENT_BUFFER);
+  }
+  std::memcpy(pszBuffer, def.c_str(), need * sizeof(WCHAR));
+  *pcchBuffer = need;
+  return TRUE;
+}
+
+BOOL WINAPI SetDefaultPrinterW(LPCWSTR pszPrinter) {
+  EnsureSchema();
+  std::u16string name;
+  if (!pszPrinter || !*pszPrinter) {
+    auto all = LoadPrinters();
+    if (all.empty()) return Fail(ERROR_INVALID_PRINTER_NAME);
+    name = all.front().name;
+  } else if (auto c = FindConnection(vx::WView(pszPrinter))) {
+    name = c->name;
+  } else if (auto id = FindPrinterId(vx::WView(pszPrinter))) {
+    name = PrinterName(*id);
+  } else {
+    return Fail(ERROR_INVALID_PRINTER_NAME);
+  }
+  return vx::SetSysSetting(DefaultKey(), U8(name)) ? TRUE : Fail(ERROR_NOT_READY);
+}
+
+}  // extern "C"

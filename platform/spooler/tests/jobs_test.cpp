@@ -1,0 +1,240 @@
+// Jobs: spooled documents reach the port whole and in order, to a file and
+// to a raw TCP listener that is late or slow; jobs can be listed, paused
+// and cancelled.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+
+#include "spl_fixture.h"
+
+using namespace spltest;
+
+namespace {
+
+std::string Bytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
+  return s;
+}
+
+int FreePort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+// A raw printer on the loopback: starts listening after a delay, accepts
+// after another, and reads each connection slowly until it closes.
+class LateListener {
+ public:
+  LateListener(int port, int listen_after_ms, int accept_after_ms, size_t connections)
+      : thread_([=, this] { Run(port, listen_after_ms, accept_after_ms, connections); }) {}
+  ~LateListener() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::vector<std::string> Wait() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+
+ private:
+  void Run(int port, int listen_after_ms, int accept_after_ms, size_t connections) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(listen_after_ms));
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    int small = 4096;
+    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 4) != 0) {
+      close(s);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(accept_after_ms));
+    timeval tv{20, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    while (received_.size() < connections && !stop_) {
+      int c = accept(s, nullptr, nullptr);
+      if (c < 0) break;
+      setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      std::string got;
+      char buf[1024];
+      for (;;) {
+        ssize_t n = recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+      }
+      close(c);
+      received_.push_back(std::move(got));
+    }
+    close(s);
+  }
+
+  std::atomic<bool> stop_{false};
+  std::vector<std::string> received_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST_F(SpoolerTest, FilePortGetsEveryJobWholeAndInOrder) {
+  InstallDriver();
+  std::string out = root_->path() + "/out.prn";
+  HANDLE h = AddTestPrinter(u"Filer", vx::WindowsPath(out));
+  std::string expected;
+  for (unsigned i = 0; i < 4; i++) {
+    std::string doc = Bytes(100000 + i * 77777, i);
+    PrintRaw(h, doc);
+    expected += doc;
+  }
+  ASSERT_TRUE(WaitQueueEmpty(h));
+  std::string got = ReadAll(out);
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected);
+
+  // A document's own output file wins over the port.
+  std::string other = root_->path() + "/other.prn";
+  std::u16string other_w = vx::WindowsPath(other);
+  PrintRaw(h, "to the side", other_w.c_str());
+  ASSERT_TRUE(WaitQueueEmpty(h));
+  EXPECT_EQ(ReadAll(other), "to the side");
+  EXPECT_EQ(ReadAll(out).size(), expected.size());
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, FilePortAsksForAFileName) {
+  InstallDriver();
+  HANDLE h = AddTestPrinter(u"ToFile", u"FILE:");
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"d"), nullptr, const_cast<LPWSTR>(u"RAW")};
+  EXPECT_EQ(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+  std::string out = root_->path() + "/named.prn";
+  std::u16string out_w = vx::WindowsPath(out);
+  PrintRaw(h, "named output", out_w.c_str());
+  ASSERT_TRUE(WaitQueueEmpty(h));
+  EXPECT_EQ(ReadAll(out), "named output");
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, RawTcpJobsArriveWhenTheListenerIsLateOrSlow) {
+  InstallDriver();
+  struct Case {
+    int listen_after_ms, accept_after_ms;
+  } cases[] = {{0, 0}, {0, 600}, {700, 0}};
+  int n = 0;
+  for (auto& c : cases) {
+    SCOPED_TRACE("listen after " + std::to_string(c.listen_after_ms) + " accept after " +
+                 std::to_string(c.accept_after_ms));
+    int port = FreePort();
+    std::u16string name = u"Raw" + U(std::to_string(n++));
+    HANDLE h = AddTestPrinter(name, U("127.0.0.1:" + std::to_string(port)));
+    LateListener listener(port, c.listen_after_ms, c.accept_after_ms, 2);
+    std::string first = Bytes(300000, 1), second = Bytes(5000, 2);
+    PrintRaw(h, first);
+    PrintRaw(h, second);
+    auto got = listener.Wait();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].size(), first.size());
+    EXPECT_TRUE(got[0] == first);
+    EXPECT_TRUE(got[1] == second);
+    EXPECT_TRUE(WaitQueueEmpty(h));
+    ClosePrinter(h);
+  }
+}
+
+TEST_F(SpoolerTest, JobsCanBeListedPausedAndCancelled) {
+  InstallDriver();
+  std::string out = root_->path() + "/out.prn";
+  HANDLE h = AddTestPrinter(u"Filer", vx::WindowsPath(out));
+  ASSERT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  DWORD j1 = PrintRaw(h, "first");
+  DWORD j2 = PrintRaw(h, "second");
+
+  DWORD need = 0, count = 0;
+  EXPECT_FALSE(EnumJobsW(h, 0, 10, 1, nullptr, 0, &need, &count));
+  std::vector<BYTE> buf(need);
+  ASSERT_TRUE(EnumJobsW(h, 0, 10, 1, buf.data(), need, &need, &count));
+  ASSERT_EQ(count, 2u);
+  auto* jobs = reinterpret_cast<JOB_INFO_1W*>(buf.data());
+  EXPECT_EQ(jobs[0].JobId, j1);
+  EXPECT_EQ(jobs[0].Position, 1u);
+  EXPECT_EQ(jobs[1].Position, 2u);
+  EXPECT_EQ(jobs[0].TotalPages, 1u);
+  EXPECT_EQ(A(jobs[0].pDocument), "doc");
+  EXPECT_EQ(A(jobs[0].pPrinterName), "Filer");
+  ASSERT_FALSE(GetJobW(h, j2, 2, nullptr, 0, &need));
+  std::vector<BYTE> one(need);
+  ASSERT_TRUE(GetJobW(h, j2, 2, one.data(), need, &need));
+  EXPECT_EQ(reinterpret_cast<JOB_INFO_2W*>(one.data())->Size, 6u);
+  EXPECT_FALSE(GetJobW(h, 99999, 1, one.data(), need, &need));
+
+  // Another user may not cancel the job; its owner may.
+  vx::SetSysSetting("spooler.admins", "");
+  vx::SetSysSetting("user.name", "mallory");
+  HANDLE other = Open(u"Filer");
+  EXPECT_FALSE(SetJobW(other, j1, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ClosePrinter(other);
+  vx::SetSysSetting("user.name", "User");
+  HANDLE owner = Open(u"Filer");
+  ASSERT_TRUE(SetJobW(owner, j1, 0, nullptr, JOB_CONTROL_CANCEL));
+  ClosePrinter(owner);
+  vx::SetSysSetting("spooler.admins", "*");
+
+  ASSERT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_RESUME));
+  ASSERT_TRUE(WaitQueueEmpty(h));
+  EXPECT_EQ(ReadAll(out), "second");
+
+  // Cancelled while still being written: later writes fail, nothing prints.
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"d"), nullptr, nullptr};
+  DWORD j3 = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(h, const_cast<char*>("abc"), 3, &written));
+  ASSERT_TRUE(SetJobW(h, j3, 0, nullptr, JOB_CONTROL_CANCEL));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_FALSE(WritePrinter(h, const_cast<char*>("def"), 3, &written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_TRUE(EndDocPrinter(h));
+  // An aborted document leaves nothing either.
+  StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+  WritePrinter(h, const_cast<char*>("ghi"), 3, &written);
+  EXPECT_TRUE(AbortPrinter(h));
+  EXPECT_FALSE(WritePrinter(h, const_cast<char*>("x"), 1, &written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+  ASSERT_TRUE(WaitQueueEmpty(h));
+  EXPECT_EQ(ReadAll(out), "second");
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, AddJobThenScheduleJob) {
+  InstallDriver();
+  std::string out = root_->path() + "/out.prn";
+  HANDLE h = AddTestPrinter(u"Filer", vx::WindowsPath(out));
+  DWORD need = 0;
+  EXPECT_FALSE(AddJobW(h, 1, nullptr, 0, &need));
+  std::vector<BYTE> buf(need);
+  ASSERT_TRUE(AddJobW(h, 1, buf.data(), need, &need));
+  auto* info = reinterpret_cast<ADDJOB_INFO_1W*>(buf.data());
+  WriteFile(vx::LinuxPath(info->Path), "spooled by the application");
+  ASSERT_TRUE(ScheduleJob(h, info->JobId));
+  EXPECT_FALSE(ScheduleJob(h, info->JobId));
+  ASSERT_TRUE(WaitQueueEmpty(h));
+  EXPECT_EQ(ReadAll(out), "spooled by the application");
+  ClosePrinter(h);
+}

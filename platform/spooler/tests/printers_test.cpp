@@ -1,0 +1,332 @@
+// Drivers and printers: installation into the driver folder, the records
+// at each level, buffer sizing, rights, connections and defaults, and the
+// store shared between processes.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "spl_fixture.h"
+
+using namespace spltest;
+
+namespace {
+
+// Reads one record of a Get call through the size protocol.
+template <class Call>
+std::vector<BYTE> Fetch(Call call) {
+  DWORD need = 0;
+  EXPECT_FALSE(call(nullptr, 0, &need));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<BYTE> buf(need);
+  // One byte short is still too small.
+  if (need > 0) {
+    DWORD again = 0;
+    EXPECT_FALSE(call(buf.data(), need - 1, &again));
+    EXPECT_EQ(again, need);
+  }
+  EXPECT_TRUE(call(buf.data(), need, &need)) << GetLastError();
+  return buf;
+}
+
+}  // namespace
+
+TEST_F(SpoolerTest, DriverFilesAreCopiedAndReportedAtEachLevel) {
+  InstallDriver();
+  DWORD need = 0;
+  ASSERT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &need));
+  std::vector<BYTE> dirbuf(need);
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, dirbuf.data(), need, &need));
+  std::u16string dir = reinterpret_cast<WCHAR*>(dirbuf.data());
+  EXPECT_EQ(dir, u"C:\\Windows\\System32\\spool\\drivers\\x64");
+
+  HANDLE h = AddTestPrinter(u"P1", u"NUL:");
+  auto b3 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterDriverW(h, nullptr, 3, p, cb, n); });
+  auto* d3 = reinterpret_cast<DRIVER_INFO_3W*>(b3.data());
+  EXPECT_EQ(d3->cVersion, 3u);
+  EXPECT_EQ(A(d3->pName), "Test Driver");
+  EXPECT_EQ(A(d3->pEnvironment), "Windows x64");
+  EXPECT_EQ(std::u16string(d3->pDriverPath), dir + u"\\3\\TESTDRV.DLL");
+  EXPECT_EQ(std::u16string(d3->pDataFile), dir + u"\\3\\TEST.QMD");
+  EXPECT_EQ(std::u16string(d3->pConfigFile), dir + u"\\3\\TESTUI.DLL");
+  // Dependent files: full paths, each terminated, then an empty string.
+  std::u16string deps(d3->pDependentFiles, (dir + u"\\3\\TESTRES.DLL").size() + 2);
+  EXPECT_EQ(deps, dir + u"\\3\\TESTRES.DLL" + u'\0' + u'\0');
+  // The copies are real files in the driver folder.
+  for (const WCHAR* f : {d3->pDriverPath, d3->pDataFile, d3->pConfigFile})
+    EXPECT_EQ(ReadAll(vx::LinuxPath(f)).empty(), false) << A(f);
+  EXPECT_EQ(ReadAll(vx::LinuxPath(d3->pDataFile)), "model data");
+
+  auto b6 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterDriverW(h, nullptr, 6, p, cb, n); });
+  auto* d6 = reinterpret_cast<DRIVER_INFO_6W*>(b6.data());
+  EXPECT_EQ(A(d6->pszHardwareID), "vordex_test_hwid");
+  EXPECT_EQ(A(d6->pszMfgName), "Vordex");
+  EXPECT_EQ(d6->dwlDriverVersion, 0x0001000200030004ULL);
+  auto b1 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterDriverW(h, nullptr, 1, p, cb, n); });
+  EXPECT_EQ(A(reinterpret_cast<DRIVER_INFO_1W*>(b1.data())->pName), "Test Driver");
+
+  // Every string lies inside the caller's buffer, after the fixed record.
+  for (LPWSTR s : {d6->pName, d6->pDriverPath, d6->pszHardwareID, d6->pszProvider}) {
+    auto* p = reinterpret_cast<BYTE*>(s);
+    EXPECT_GE(p, b6.data() + sizeof(DRIVER_INFO_6W));
+    EXPECT_LT(p, b6.data() + b6.size());
+  }
+
+  DWORD count = 0;
+  auto e8 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return EnumPrinterDriversW(nullptr, nullptr, 8, p, cb, n, &count); });
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(A(reinterpret_cast<DRIVER_INFO_8W*>(e8.data())->pszHardwareID), "vordex_test_hwid");
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, DriverErrors) {
+  DRIVER_INFO_3W di{};
+  di.cVersion = 3;
+  di.pName = const_cast<LPWSTR>(u"Broken");
+  di.pDriverPath = const_cast<LPWSTR>(u"Z:\\nonexistent\\X.DLL");
+  di.pDataFile = const_cast<LPWSTR>(u"X.QMD");
+  di.pConfigFile = const_cast<LPWSTR>(u"XUI.DLL");
+  EXPECT_FALSE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&di), APD_COPY_NEW_FILES));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  di.pEnvironment = const_cast<LPWSTR>(u"Windows 3.1");
+  EXPECT_FALSE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&di), APD_COPY_NEW_FILES));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
+  DWORD need = 0, count = 0;
+  EXPECT_TRUE(EnumPrinterDriversW(nullptr, nullptr, 2, nullptr, 0, &need, &count));
+  EXPECT_EQ(count, 0u);
+
+  InstallDriver();
+  HANDLE h = AddTestPrinter(u"P1", u"NUL:");
+  EXPECT_FALSE(DeletePrinterDriverExW(nullptr, nullptr, const_cast<LPWSTR>(u"Test Driver"), DPD_DELETE_UNUSED_FILES, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DRIVER_IN_USE));
+  ASSERT_TRUE(DeletePrinter(h));
+  ClosePrinter(h);
+  ASSERT_TRUE(DeletePrinterDriverExW(nullptr, nullptr, const_cast<LPWSTR>(u"Test Driver"), DPD_DELETE_UNUSED_FILES, 0));
+  EXPECT_FALSE(std::filesystem::exists(vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TESTUI.DLL")));
+  EXPECT_FALSE(DeletePrinterDriverExW(nullptr, nullptr, const_cast<LPWSTR>(u"Test Driver"), 0, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PRINTER_DRIVER));
+}
+
+TEST_F(SpoolerTest, AddPrinterChecksNamesDriversAndPorts) {
+  InstallDriver();
+  struct Case {
+    const char16_t* name;
+    const char16_t* driver;
+    const char16_t* port;
+    DWORD error;
+  } cases[] = {
+      {u"", u"Test Driver", u"NUL:", ERROR_INVALID_PRINTER_NAME},
+      {u"a\\b", u"Test Driver", u"NUL:", ERROR_INVALID_PRINTER_NAME},
+      {u"a,b", u"Test Driver", u"NUL:", ERROR_INVALID_PRINTER_NAME},
+      {u"P", u"No Such Driver", u"NUL:", ERROR_UNKNOWN_PRINTER_DRIVER},
+      {u"P", u"Test Driver", u"NOPORT", ERROR_UNKNOWN_PORT},
+  };
+  for (auto& c : cases) {
+    PRINTER_INFO_2W pi{};
+    pi.pPrinterName = const_cast<LPWSTR>(c.name);
+    pi.pDriverName = const_cast<LPWSTR>(c.driver);
+    pi.pPortName = const_cast<LPWSTR>(c.port);
+    EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi)), nullptr) << A(c.name);
+    EXPECT_EQ(GetLastError(), c.error) << A(c.name);
+  }
+  HANDLE h = AddTestPrinter(u"Office", u"127.0.0.1:9100");
+  PRINTER_INFO_2W dup{};
+  dup.pPrinterName = const_cast<LPWSTR>(u"OFFICE");
+  dup.pDriverName = const_cast<LPWSTR>(u"Test Driver");
+  dup.pPortName = const_cast<LPWSTR>(u"NUL:");
+  EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&dup)), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_ALREADY_EXISTS));
+  HANDLE missing = nullptr;
+  EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u"Nope"), &missing, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  // Names are found without regard to case.
+  HANDLE again = Open(u"office");
+  ClosePrinter(again);
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, PrinterLevelsAndDefaultDevModes) {
+  InstallDriver();
+  HANDLE h = AddTestPrinter(u"Office", u"NUL:");
+  auto b2 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(h, 2, p, cb, n); });
+  auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(b2.data());
+  EXPECT_EQ(p2->pServerName, nullptr);
+  EXPECT_EQ(A(p2->pPrinterName), "Office");
+  EXPECT_EQ(A(p2->pDriverName), "Test Driver");
+  EXPECT_EQ(A(p2->pPortName), "NUL:");
+  EXPECT_EQ(A(p2->pPrintProcessor), "winprint");
+  EXPECT_TRUE(p2->Attributes & PRINTER_ATTRIBUTE_LOCAL);
+  // Without a DEVMODE from the installer the driver's default is stored.
+  ASSERT_NE(p2->pDevMode, nullptr);
+  EXPECT_EQ(p2->pDevMode->dmPaperSize, DMPAPER_A4);
+  EXPECT_EQ(p2->pDevMode->dmDriverExtra, 16);
+  EXPECT_EQ(reinterpret_cast<BYTE*>(p2->pDevMode)[sizeof(DEVMODEW) + 15], 0xAB);
+
+  auto b5 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(h, 5, p, cb, n); });
+  EXPECT_EQ(A(reinterpret_cast<PRINTER_INFO_5W*>(b5.data())->pPortName), "NUL:");
+  auto b1 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(h, 1, p, cb, n); });
+  EXPECT_EQ(A(reinterpret_cast<PRINTER_INFO_1W*>(b1.data())->pName), "Office");
+
+  // Level 9 is the user's own default and wins in level 2; level 8 is the
+  // printer's.
+  DEVMODEW mine{};
+  mine.dmSize = sizeof mine;
+  mine.dmPaperSize = DMPAPER_LETTER;
+  PRINTER_INFO_9W p9{&mine};
+  HANDLE user = Open(u"Office");
+  ASSERT_TRUE(SetPrinterW(user, 9, reinterpret_cast<LPBYTE>(&p9), 0)) << GetLastError();
+  auto c2 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(user, 2, p, cb, n); });
+  EXPECT_EQ(reinterpret_cast<PRINTER_INFO_2W*>(c2.data())->pDevMode->dmPaperSize, DMPAPER_LETTER);
+  auto c8 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(user, 8, p, cb, n); });
+  EXPECT_EQ(reinterpret_cast<PRINTER_INFO_8W*>(c8.data())->pDevMode->dmPaperSize, DMPAPER_A4);
+  PRINTER_INFO_9W clear{nullptr};
+  ASSERT_TRUE(SetPrinterW(user, 9, reinterpret_cast<LPBYTE>(&clear), 0));
+  auto c9 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(user, 9, p, cb, n); });
+  EXPECT_EQ(reinterpret_cast<PRINTER_INFO_9W*>(c9.data())->pDevMode, nullptr);
+
+  // A DEVMODE whose size fields make no sense is refused.
+  DEVMODEW bad{};
+  bad.dmSize = 10;
+  PRINTER_INFO_8W p8{&bad};
+  EXPECT_FALSE(SetPrinterW(h, 8, reinterpret_cast<LPBYTE>(&p8), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(GetPrinterW(h, 3, nullptr, 0, nullptr));
+  ClosePrinter(user);
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, OrdinaryUserCannotAdminister) {
+  InstallDriver();
+  HANDLE admin = AddTestPrinter(u"Office", u"NUL:");
+  ASSERT_TRUE(vx::SetSysSetting("spooler.admins", "root, Alice"));
+  ASSERT_TRUE(vx::SetSysSetting("user.name", "bob"));
+
+  HANDLE h = nullptr;
+  for (ACCESS_MASK a : {static_cast<ACCESS_MASK>(PRINTER_ACCESS_ADMINISTER), static_cast<ACCESS_MASK>(PRINTER_ALL_ACCESS),
+                        static_cast<ACCESS_MASK>(GENERIC_ALL)}) {
+    PRINTER_DEFAULTSW d{nullptr, nullptr, a};
+    EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &h, &d)) << a;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
+  HANDLE use = Open(u"Office", PRINTER_ACCESS_USE);
+  DWORD v = 1;
+  EXPECT_EQ(SetPrinterDataW(use, const_cast<LPWSTR>(u"X"), REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
+            static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(DeletePrinterDataW(use, const_cast<LPWSTR>(u"InitializeData")), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  PRINTER_INFO_5W p5{};
+  EXPECT_FALSE(SetPrinterW(use, 5, reinterpret_cast<LPBYTE>(&p5), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(DeletePrinter(use));
+  FORM_INFO_1W f{FORM_USER, const_cast<LPWSTR>(u"Mine"), {1000, 1000}, {0, 0, 1000, 1000}};
+  EXPECT_FALSE(AddFormW(use, 1, reinterpret_cast<LPBYTE>(&f)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  PRINTER_INFO_2W pi{};
+  pi.pPrinterName = const_cast<LPWSTR>(u"Another");
+  pi.pDriverName = const_cast<LPWSTR>(u"Test Driver");
+  pi.pPortName = const_cast<LPWSTR>(u"NUL:");
+  EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi)), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  // Reading works, and so does the user's own default DEVMODE.
+  EXPECT_EQ(GetPrinterDataW(use, const_cast<LPWSTR>(u"InitializeData"), nullptr, reinterpret_cast<BYTE*>(&v), 4,
+                            reinterpret_cast<DWORD*>(&v)),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  DEVMODEW dm{};
+  dm.dmSize = sizeof dm;
+  PRINTER_INFO_9W p9{&dm};
+  EXPECT_TRUE(SetPrinterW(use, 9, reinterpret_cast<LPBYTE>(&p9), 0));
+
+  // A listed administrator may (names compare without regard to case).
+  ASSERT_TRUE(vx::SetSysSetting("user.name", "alice"));
+  HANDLE adm = Open(u"Office", PRINTER_ACCESS_ADMINISTER);
+  EXPECT_NE(adm, nullptr);
+  ClosePrinter(adm);
+  ClosePrinter(use);
+  ClosePrinter(admin);
+}
+
+TEST_F(SpoolerTest, EnumPrintersConnectionsAndDefault) {
+  InstallDriver();
+  vx::SetSysSetting("computer.name", "HOSTA");
+  ClosePrinter(AddTestPrinter(u"Local One", u"NUL:"));
+  ClosePrinter(AddTestPrinter(u"Shared Two", u"NUL:"));
+  DWORD need = 0, count = 0;
+  EXPECT_FALSE(GetDefaultPrinterW(nullptr, &need));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+  ASSERT_TRUE(AddPrinterConnectionW(const_cast<LPWSTR>(u"\\\\SRV\\Shared Two")));
+  EXPECT_FALSE(AddPrinterConnectionW(const_cast<LPWSTR>(u"\\\\SRV\\Nothing")));
+  auto local = Fetch([&](BYTE* p, DWORD cb, DWORD* n) {
+    return EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, p, cb, n, &count);
+  });
+  ASSERT_EQ(count, 2u);
+  auto* l = reinterpret_cast<PRINTER_INFO_2W*>(local.data());
+  EXPECT_EQ(A(l[0].pPrinterName), "Local One");
+  EXPECT_EQ(A(l[1].pPrinterName), "Shared Two");
+  auto conns = Fetch([&](BYTE* p, DWORD cb, DWORD* n) {
+    return EnumPrintersW(PRINTER_ENUM_CONNECTIONS, nullptr, 4, p, cb, n, &count);
+  });
+  ASSERT_EQ(count, 1u);
+  auto* c = reinterpret_cast<PRINTER_INFO_4W*>(conns.data());
+  EXPECT_EQ(A(c->pPrinterName), "\\\\SRV\\Shared Two");
+  EXPECT_EQ(A(c->pServerName), "\\\\SRV");
+  EXPECT_TRUE(c->Attributes & PRINTER_ATTRIBUTE_NETWORK);
+
+  // A connection opens and reports its own name; the local machine's UNC
+  // name reaches the local printer.
+  HANDLE hc = Open(u"\\\\SRV\\Shared Two");
+  auto b1 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(hc, 1, p, cb, n); });
+  EXPECT_EQ(A(reinterpret_cast<PRINTER_INFO_1W*>(b1.data())->pName), "\\\\SRV\\Shared Two");
+  ClosePrinter(hc);
+  ClosePrinter(Open(u"\\\\HOSTA\\Local One"));
+
+  ASSERT_TRUE(SetDefaultPrinterW(u"\\\\SRV\\Shared Two"));
+  WCHAR name[64];
+  DWORD cch = 3;
+  EXPECT_FALSE(GetDefaultPrinterW(name, &cch));
+  EXPECT_EQ(cch, 17u);
+  cch = 64;
+  ASSERT_TRUE(GetDefaultPrinterW(name, &cch));
+  EXPECT_EQ(A(name), "\\\\SRV\\Shared Two");
+  EXPECT_FALSE(SetDefaultPrinterW(u"Nope"));
+  ASSERT_TRUE(DeletePrinterConnectionW(const_cast<LPWSTR>(u"\\\\SRV\\Shared Two")));
+  EXPECT_FALSE(GetDefaultPrinterW(name, &cch));
+  EXPECT_TRUE(EnumPrintersW(PRINTER_ENUM_CONNECTIONS, nullptr, 1, nullptr, 0, &need, &count));
+  EXPECT_EQ(count, 0u);
+}
+
+// Runs in a second process (see below): installs a driver and a printer
+// into the root it is given.
+TEST_F(SpoolerTest, HelperForOtherProcess) {
+  const char* target = getenv("VX_SPL_OTHER_ROOT");
+  if (!target) GTEST_SKIP() << "runs only as the other process";
+  root_.reset();
+  setenv("VX_SYSROOT", target, 1);
+  vx::SysRootReset();
+  src_dir_ = std::string(target) + "/src";
+  InstallDriver();
+  HANDLE h = AddTestPrinter(u"Made Elsewhere", u"NUL:");
+  DWORD v = 0x1234;
+  EXPECT_EQ(SetPrinterDataExW(h, u"PnPData", u"HardwareID", REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), 0u);
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, DriverAndPrinterAddedInAnotherProcessAreFound) {
+  setenv("VX_SPL_OTHER_ROOT", root_->path().c_str(), 1);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/proc/self/exe", "self", "--gtest_filter=SpoolerTest.HelperForOtherProcess", nullptr);
+    _exit(127);
+  }
+  unsetenv("VX_SPL_OTHER_ROOT");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  HANDLE h = Open(u"Made Elsewhere");
+  ASSERT_NE(h, nullptr);
+  DWORD type = 0, v = 0, need = 0;
+  EXPECT_EQ(GetPrinterDataExW(h, u"PnPData", u"HardwareID", &type, reinterpret_cast<BYTE*>(&v), 4, &need), 0u);
+  EXPECT_EQ(v, 0x1234u);
+  auto b6 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterDriverW(h, nullptr, 6, p, cb, n); });
+  EXPECT_EQ(A(reinterpret_cast<DRIVER_INFO_6W*>(b6.data())->pszHardwareID), "vordex_test_hwid");
+  ClosePrinter(h);
+}
