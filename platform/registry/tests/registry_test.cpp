@@ -422,6 +422,46 @@ TEST_F(Registry, GetValueFiltersTypesAndTerminatesStrings) {
   unsetenv("VX_REGTEST_DIR");
 }
 
+TEST_F(Registry, ThreadsWritingAtOnceLoseNothing) {
+  HKEY k = Create(HKEY_CURRENT_USER, u"Software\\VxThreads");
+  constexpr int kThreads = 4, kEach = 100;
+  std::vector<HANDLE> threads;
+  struct Job {
+    HKEY key;
+    int thread;
+    LONG failures = 0;
+  } jobs[kThreads];
+  for (int t = 0; t < kThreads; ++t) {
+    jobs[t] = {k, t};
+    threads.push_back(CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+          auto* job = static_cast<Job*>(p);
+          for (DWORD i = 0; i < kEach; ++i) {
+            std::u16string name = vx::FromUtf8("T" + std::to_string(job->thread) + "-" + std::to_string(i));
+            // Each thread also reads back through a key it opens itself.
+            HKEY mine = nullptr;
+            if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\VxThreads", 0, KEY_ALL_ACCESS, &mine) ||
+                RegSetValueExW(mine, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&i), 4) ||
+                RegQueryValueExW(job->key, name.c_str(), nullptr, nullptr, nullptr, nullptr))
+              job->failures++;
+            RegCloseKey(mine);
+          }
+          return 0;
+        },
+        &jobs[t], 0, nullptr));
+  }
+  ASSERT_EQ(WaitForMultipleObjects(kThreads, threads.data(), TRUE, 60000), WAIT_OBJECT_0);
+  for (HANDLE t : threads) CloseHandle(t);
+  for (const auto& j : jobs) EXPECT_EQ(j.failures, 0);
+  DWORD n = 0;
+  EXPECT_EQ(RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &n, nullptr, nullptr, nullptr,
+                             nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(n, DWORD{kThreads * kEach});
+  RegCloseKey(k);
+}
+
 TEST_F(Registry, ValueWrittenByOneProcessIsReadByAnother) {
   pid_t child = StartChild("write");
   ASSERT_GT(child, 0);
