@@ -4,21 +4,23 @@
 // place, so the constraint engine never reads past an array.
 #include "constraint_data/constraint_data.h"
 
-#include <cstdlib>
 #include <cstring>
 
-#include "libloaderapi.h"
 #include "qmd/qmd_file.h"
+#include "windows.h"
 
 namespace {
 
-// Fixed, zero-filled blocks; an empty array still gets a block of its own.
+// Fixed, zero-filled global memory; an empty array is a block of size 0,
+// which is still a block.
 void* AllocZeroed(uint64_t bytes) {
   if (bytes > 0x7FFFFFFFull) return nullptr;
-  return std::calloc(bytes ? static_cast<size_t>(bytes) : 1, 1);
+  return GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, static_cast<SIZE_T>(bytes));
 }
 
-void Release(void* p) { std::free(p); }
+void Release(void* p) {
+  if (p) GlobalFree(p);
+}
 
 bool FitsBlock(const QmdFile* f, DWORD offset, LONG count, uint64_t entrySize) {
   if (count < 0) return false;
