@@ -24,10 +24,11 @@ struct Value {
 
 std::optional<Value> ReadValue(long long printer, const std::u16string& key, std::u16string_view name) {
   EnsureSchema();
-  SysStmt q("SELECT name, type, data FROM spl_printer_data WHERE printer_id=? AND key=? AND name=?");
+  static const char* kSql = "SELECT name, type, data FROM spl_printer_data WHERE printer_id=? AND key=? AND name=?";
+  HotStmt q(kSql);
   q.Bind(1, printer).Bind(2, U8(key)).Bind(3, U8(name));
   if (q.Step() != SQLITE_ROW) return std::nullopt;
-  return Value{ColW(q, 0), static_cast<DWORD>(ColI(q, 1)), ColBlob(q, 2)};
+  return Value{ColW(q.get(), 0), static_cast<DWORD>(sqlite3_column_int64(q.get(), 1)), ColBlob(q.get(), 2)};
 }
 
 std::vector<Value> ReadValues(long long printer, const std::u16string& key) {

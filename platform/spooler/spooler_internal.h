@@ -31,6 +31,25 @@ std::string ColS(SysStmt& q, int col);
 std::vector<BYTE> ColBlob(SysStmt& q, int col);
 long long ColI(SysStmt& q, int col);
 bool ColNull(SysStmt& q, int col);
+// A statement prepared once per thread and connection, for the hot read
+// paths; bindings are cleared when it goes out of scope.
+class HotStmt {
+ public:
+  explicit HotStmt(const char* sql);
+  ~HotStmt();
+  HotStmt(const HotStmt&) = delete;
+  HotStmt& operator=(const HotStmt&) = delete;
+  sqlite3_stmt* get() const { return st_; }
+  HotStmt& Bind(int i, long long v);
+  HotStmt& Bind(int i, const std::string& utf8);
+  int Step();
+
+ private:
+  sqlite3_stmt* st_ = nullptr;
+};
+std::u16string ColW(sqlite3_stmt* q, int col);
+std::vector<BYTE> ColBlob(sqlite3_stmt* q, int col);
+
 // Binds text, or NULL for an absent (null) pointer.
 void BindOptW(SysStmt& q, int i, const WCHAR* s);
 // A REG_MULTI_SZ-style list: its bytes including the final empty string.

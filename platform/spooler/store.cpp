@@ -76,6 +76,73 @@ std::vector<BYTE> ColBlob(SysStmt& q, int col) {
   return b && n > 0 ? std::vector<BYTE>(b, b + n) : std::vector<BYTE>();
 }
 
+std::u16string ColW(sqlite3_stmt* q, int col) {
+  auto* t = sqlite3_column_text(q, col);
+  if (!t) return {};
+  return FromUtf8(std::string_view(reinterpret_cast<const char*>(t), sqlite3_column_bytes(q, col)));
+}
+
+std::vector<BYTE> ColBlob(sqlite3_stmt* q, int col) {
+  auto* b = static_cast<const BYTE*>(sqlite3_column_blob(q, col));
+  int n = sqlite3_column_bytes(q, col);
+  return b && n > 0 ? std::vector<BYTE>(b, b + n) : std::vector<BYTE>();
+}
+
+namespace {
+
+// The calling thread's prepared statements for its current connection.  A
+// connection closed while statements are held stays allocated until they
+// are finalized, so a new connection never shares its address.
+struct StmtCache {
+  sqlite3* db = nullptr;
+  std::vector<std::pair<const char*, sqlite3_stmt*>> stmts;
+  void Clear() {
+    for (auto& s : stmts) sqlite3_finalize(s.second);
+    stmts.clear();
+  }
+  ~StmtCache() { Clear(); }
+};
+thread_local StmtCache t_stmts;
+
+}  // namespace
+
+HotStmt::HotStmt(const char* sql) {
+  sqlite3* db = SysDb();
+  if (!db) return;
+  if (t_stmts.db != db) {
+    t_stmts.Clear();
+    t_stmts.db = db;
+  }
+  for (auto& s : t_stmts.stmts)
+    if (s.first == sql) {
+      st_ = s.second;
+      return;
+    }
+  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) == SQLITE_OK)
+    t_stmts.stmts.emplace_back(sql, st_);
+  else
+    st_ = nullptr;
+}
+
+HotStmt::~HotStmt() {
+  if (st_) {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+  }
+}
+
+HotStmt& HotStmt::Bind(int i, long long v) {
+  if (st_) sqlite3_bind_int64(st_, i, v);
+  return *this;
+}
+
+HotStmt& HotStmt::Bind(int i, const std::string& s) {
+  if (st_) sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+int HotStmt::Step() { return st_ ? sqlite3_step(st_) : SQLITE_ERROR; }
+
 long long ColI(SysStmt& q, int col) { return sqlite3_column_int64(q.get(), col); }
 bool ColNull(SysStmt& q, int col) { return sqlite3_column_type(q.get(), col) == SQLITE_NULL; }
 
