@@ -1,4 +1,5 @@
 // Critical sections, events, mutexes, semaphores and the waits on them.
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -96,6 +97,17 @@ HANDLE OpenNamed(LPCWSTR name) {
 
 using Clock = std::chrono::steady_clock;
 
+// Threads blocked in a wait for any of several objects, so that PulseEvent
+// can release exactly those waiting at that moment.  Guarded by WaitMutex().
+struct Waiter {
+  const std::vector<std::shared_ptr<KObject>>* objs;
+  long pulsed = -1;  // index of the event a pulse released it on
+};
+std::vector<Waiter*>& Waiters() {
+  static auto* w = new std::vector<Waiter*>;
+  return *w;
+}
+
 DWORD Wait(DWORD count, const HANDLE* handles, bool all, DWORD ms) {
   if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -125,7 +137,15 @@ DWORD Wait(DWORD count, const HANDLE* handles, bool all, DWORD ms) {
   };
 
   std::unique_lock lk(WaitMutex());
+  Waiter me{&objs};
+  struct Registration {
+    Waiter* w = nullptr;
+    ~Registration() {
+      if (w) std::erase(Waiters(), w);
+    }
+  } registration;
   for (;;) {
+    if (me.pulsed >= 0) return WAIT_OBJECT_0 + static_cast<DWORD>(me.pulsed);
     if (!all) {
       for (DWORD i = 0; i < count; ++i)
         if (objs[i]->TryAcquire(tid)) return take(i, i);
@@ -156,6 +176,10 @@ DWORD Wait(DWORD count, const HANDLE* handles, bool all, DWORD ms) {
       }
     }
     if (ms == 0) return WAIT_TIMEOUT;
+    if (!all && !registration.w) {
+      registration.w = &me;
+      Waiters().push_back(&me);
+    }
     if (ms == INFINITE) {
       WaitCondition().wait(lk);
     } else if (Clock::now() >= deadline) {
@@ -275,6 +299,27 @@ static BOOL SetEventState(HANDLE h, bool on) {
 
 extern "C" BOOL WINAPI SetEvent(HANDLE h) { return SetEventState(h, true); }
 extern "C" BOOL WINAPI ResetEvent(HANDLE h) { return SetEventState(h, false); }
+
+extern "C" BOOL WINAPI PulseEvent(HANDLE h) {
+  auto e = vx::Object<vx::Event>(h);
+  if (!e) return FALSE;
+  {
+    // Releases the threads waiting for it now (one for an auto-reset event)
+    // and leaves it unsignalled.
+    std::lock_guard lk(vx::WaitMutex());
+    for (vx::Waiter* w : vx::Waiters()) {
+      if (w->pulsed >= 0) continue;
+      auto& objs = *w->objs;
+      auto it = std::find(objs.begin(), objs.end(), std::static_pointer_cast<vx::KObject>(e));
+      if (it == objs.end()) continue;
+      w->pulsed = it - objs.begin();
+      if (!e->manual()) break;
+    }
+    e->Set(false);
+  }
+  vx::NotifyWaiters();
+  return TRUE;
+}
 
 extern "C" HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCWSTR name) {
   bool created = false;

@@ -24,6 +24,7 @@ class Event : public SyncObject {
     return true;
   }
   void Set(bool on) { signalled_ = on; }
+  bool manual() const { return manual_; }
 
  private:
   bool manual_;

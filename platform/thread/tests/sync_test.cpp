@@ -116,6 +116,37 @@ TEST(Events, AutoAndManualResetWithWaitForMultipleObjects) {
   CloseHandle(manual);
 }
 
+TEST(Events, PulseReleasesOnlyTheThreadsWaitingThen) {
+  for (BOOL manual : {TRUE, FALSE}) {
+    HANDLE ev = CreateEventW(nullptr, manual, FALSE, nullptr);
+    HANDLE ready = CreateSemaphoreW(nullptr, 0, 2, nullptr);
+    HANDLE other = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> released{0};
+    auto waiter = [&]() -> DWORD {
+      HANDLE pair[] = {other, ev};
+      ReleaseSemaphore(ready, 1, nullptr);
+      if (WaitForMultipleObjects(2, pair, FALSE, 5000) == WAIT_OBJECT_0 + 1) ++released;
+      return 0;
+    };
+    HANDLE w1 = Spawn(&waiter), w2 = Spawn(&waiter);
+    EXPECT_EQ(WaitForSingleObject(ready, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(ready, 5000), WAIT_OBJECT_0);
+    Sleep(50);  // both are in their waits
+    EXPECT_TRUE(PulseEvent(ev));
+    SetEvent(other);  // lets a waiter the pulse did not release go
+    Exit(w1);
+    Exit(w2);
+    EXPECT_EQ(released.load(), manual ? 2 : 1) << (manual ? "manual" : "auto");
+    EXPECT_EQ(WaitForSingleObject(ev, 0), (DWORD)WAIT_TIMEOUT);
+
+    // With nobody waiting a pulse only resets it.
+    SetEvent(ev);
+    EXPECT_TRUE(PulseEvent(ev));
+    EXPECT_EQ(WaitForSingleObject(ev, 0), (DWORD)WAIT_TIMEOUT);
+    for (HANDLE h : {ev, ready, other}) CloseHandle(h);
+  }
+}
+
 TEST(Events, NamedObjectsShareOneNameSpace) {
   HANDLE a = CreateEventW(nullptr, TRUE, FALSE, u"vx-test-event");
   ASSERT_NE(a, nullptr);
