@@ -145,3 +145,17 @@ LONG WINAPI CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileT
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+namespace vx {
+
+// The newest Windows version the running program declares support for, as
+// its application manifest would.  On a system newer than Windows 8 a
+// program that declares nothing newer sees 6.2 (build 9200) from
+// GetVersionEx, and one that declares 8.1 sees 6.3 (build 9600), as
+// Windows answers such programs.  Programs that declare nothing here see
+// the system's own version.
+void DeclareSupportedWindows(DWORD major, DWORD minor);
+
+}  // namespace vx
+#endif

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -56,9 +57,21 @@ struct Version {
   std::u16string csd;
 };
 
+std::atomic<uint32_t> g_declared{0};  // major << 16 | minor; 0: nothing declared
+
 Version CurrentVersion() {
-  return {SettingDword("os.major", 10), SettingDword("os.minor", 0), SettingDword("os.build", 19045),
-          SettingDword("os.product", VER_NT_WORKSTATION), vx::FromUtf8(vx::SysSetting("os.csd", ""))};
+  Version v{SettingDword("os.major", 10), SettingDword("os.minor", 0), SettingDword("os.build", 19045),
+            SettingDword("os.product", VER_NT_WORKSTATION), vx::FromUtf8(vx::SysSetting("os.csd", ""))};
+  uint32_t declared = g_declared.load();
+  uint32_t system = (v.major << 16) | (v.minor & 0xFFFF);
+  if (declared && system > 0x00060002 && declared < system) {
+    bool eight_one = declared >= 0x00060003;
+    v.major = 6;
+    v.minor = eight_one ? 3 : 2;
+    v.build = eight_one ? 9600 : 9200;
+    v.csd.clear();
+  }
+  return v;
 }
 
 // GetComputerNameW counts without the terminator, GetUserNameW with it.
@@ -140,6 +153,10 @@ extern "C" BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info) {
   }
   return TRUE;
 }
+
+namespace vx {
+void DeclareSupportedWindows(DWORD major, DWORD minor) { g_declared = (major << 16) | (minor & 0xFFFF); }
+}  // namespace vx
 
 extern "C" DWORD WINAPI GetVersion(void) {
   Version v = CurrentVersion();

@@ -45,6 +45,31 @@ TEST_F(SysInfoTest, VersionDefaultsToACurrentWindowsAndFollowsTheRoot) {
     EXPECT_EQ(a.dwMajorVersion, k.major);
     EXPECT_EQ(vx::FromUtf8(a.szCSDVersion), k.csd);
   }
+  // A program that declares support up to Windows 8 (or 8.1) sees that
+  // version on a newer system, as its manifest makes Windows answer.
+  struct Declared {
+    DWORD major, minor;  // declared
+    const char* system;  // os.major.minor of the root
+    DWORD seen_major, seen_minor, seen_build;
+  } declared[] = {
+      {6, 2, "10.0", 6, 2, 9200}, {6, 1, "10.0", 6, 2, 9200}, {6, 3, "10.0", 6, 3, 9600},
+      {10, 0, "10.0", 10, 0, 19045}, {6, 2, "6.1", 6, 1, 7601},
+  };
+  for (auto& d : declared) {
+    std::string sys = d.system;
+    ASSERT_TRUE(vx::SetSysSetting("os.major", sys.substr(0, sys.find('.'))));
+    ASSERT_TRUE(vx::SetSysSetting("os.minor", sys.substr(sys.find('.') + 1)));
+    ASSERT_TRUE(vx::SetSysSetting("os.build", sys == "10.0" ? "19045" : "7601"));
+    vx::DeclareSupportedWindows(d.major, d.minor);
+    OSVERSIONINFOA a{};
+    a.dwOSVersionInfoSize = sizeof a;
+    ASSERT_TRUE(GetVersionExA(&a));
+    EXPECT_EQ(a.dwMajorVersion, d.seen_major) << d.major << "." << d.minor << " on " << sys;
+    EXPECT_EQ(a.dwMinorVersion, d.seen_minor) << d.major << "." << d.minor << " on " << sys;
+    EXPECT_EQ(a.dwBuildNumber, d.seen_build) << d.major << "." << d.minor << " on " << sys;
+  }
+  vx::DeclareSupportedWindows(0, 0);
+
   struct Size {
     DWORD size;
     bool wide, ok;
