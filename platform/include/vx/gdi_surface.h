@@ -63,6 +63,7 @@ COLORREF SysColor(int index);
 // Tag a bitmap with the resource id it came from (LoadBitmapW does this), so
 // recordings can name it.
 void SetBitmapResourceId(HBITMAP bitmap, UINT id);
+void SetIconResourceId(HICON icon, UINT id);
 
 // Pictures.  Pixels are 0x00RRGGBB, rows top-down.
 struct Image {

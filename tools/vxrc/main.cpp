@@ -1,0 +1,67 @@
+// vxrc: compiles a resource script into a resource block, written as raw
+// bytes or as C++ source that a module links.
+//
+//   vxrc [-I dir]... [-D name[=value]]... [--depfile file] -o out(.bin|.cpp) script.rc
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "rc.h"
+
+int main(int argc, char** argv) {
+  vxrc::Options opt;
+  std::string out, input, depfile;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const std::string& flag) -> std::string {
+      if (a.size() > flag.size()) return a.substr(flag.size());
+      if (i + 1 >= argc) {
+        std::cerr << "vxrc: " << flag << " needs a value\n";
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a.rfind("-I", 0) == 0) {
+      opt.includeDirs.push_back(value("-I"));
+    } else if (a.rfind("-D", 0) == 0) {
+      std::string d = value("-D");
+      size_t eq = d.find('=');
+      opt.defines.emplace_back(d.substr(0, eq), eq == std::string::npos ? "1" : d.substr(eq + 1));
+    } else if (a == "-o") {
+      out = value("-o");
+    } else if (a == "--depfile") {
+      depfile = value("--depfile");
+    } else if (!a.empty() && a[0] == '-') {
+      std::cerr << "vxrc: unknown option " << a << "\n";
+      return 2;
+    } else {
+      input = a;
+    }
+  }
+  if (input.empty() || out.empty()) {
+    std::cerr << "usage: vxrc [-I dir] [-D name=value] [--depfile file] -o out.bin|out.cpp script.rc\n";
+    return 2;
+  }
+  vxrc::Result r = vxrc::CompileFile(input, opt);
+  for (const auto& e : r.errors) std::cerr << e << "\n";
+  if (!r.ok) return 1;
+  bool cpp = out.size() > 4 && out.compare(out.size() - 4, 4, ".cpp") == 0;
+  std::ofstream f(out, std::ios::binary);
+  if (cpp) {
+    f << vxrc::EmbedAsCpp(r.blob);
+  } else {
+    f.write(reinterpret_cast<const char*>(r.blob.data()), static_cast<std::streamsize>(r.blob.size()));
+  }
+  if (!f) {
+    std::cerr << "vxrc: cannot write " << out << "\n";
+    return 1;
+  }
+  if (!depfile.empty()) {
+    std::ofstream d(depfile);
+    d << out << ":";
+    for (const auto& dep : r.dependencies) d << " \\\n  " << dep;
+    d << "\n";
+  }
+  return 0;
+}

@@ -1,0 +1,1 @@
+// The test resource module carries resources only.
