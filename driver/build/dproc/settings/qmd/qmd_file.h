@@ -228,6 +228,11 @@ QmdFile* Qmd_Open(LPCWSTR path, int mode, LPCWSTR modelKey);
 QmdFile* Qmd_OpenFile(LPCWSTR path, LPCWSTR modelKey);
 void Qmd_Close(QmdFile* file);
 
+// Opens `path` for the model of the printer's driver (its hardware id, copied
+// into keyBuffer, or a 64-character buffer of its own when keyBuffer is null).
+// NULL without opening when the id cannot be had or does not fit the buffer.
+QmdFile* Qmd_OpenForPrinter(LPCWSTR path, HANDLE printer, LPWSTR keyBuffer, DWORD keyLength);
+
 // How a file is opened; Qmd_Open reads the whole file into memory and falls
 // back to reading from the file when that is not possible.
 enum class QmdLoad { kWholeFile, kFromFile };
@@ -293,3 +298,7 @@ DWORD Qmd_WalkEntries(QmdFile* file, DWORD nodeOffset,
 LONG Qmd_AtoI(LPCSTR text);
 LONG Qmd_FirstNumber(LPCSTR text);
 void Qmd_ParseTwoNumbers(LPCSTR text, SHORT* first, SHORT* second);
+
+// Asks an already loaded sibling module (by file name) for its current model
+// through its export "CopyDriverName"; 1 when it answered a name.
+BOOL Cmn_CallCopyDriverName(LPCWSTR moduleFileName, LPWSTR buffer, DWORD length);

@@ -9,6 +9,7 @@
 #include "constraint_data/constraint_data.h"
 #include "qmd/qmd_file.h"
 #include "qmdc/qmdc.h"
+#include "vx/module.h"
 #include "vx/paths.h"
 
 namespace {
@@ -120,13 +121,18 @@ TEST(ConstraintData, MissingFileGivesTheEmptyRuleSet) {
   EXPECT_TRUE(beside.IsEmptyRuleSet());
 }
 
-TEST(ConstraintData, LoadsFromAFileOnDisk) {
+TEST(ConstraintData, LoadsTheFileBesideTheModule) {
   const qmdc::Bytes bytes = qmdc::CompileText(kTwoRules);
-  const auto path = std::filesystem::temp_directory_path() / ("cst_" + std::to_string(::getpid()) + ".qmd");
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const auto folder = std::filesystem::temp_directory_path() / ("cst_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "VORDEX_C.QMD", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // The module is this program, placed in that folder.
+  vx::SetExecutableWindowsPath(vx::WindowsPath((folder / "VORDEX_U.DLL").string()));
   RuleSet set;
-  Cst_LoadConstraintDataFrom(vx::WindowsPath(path.string()).c_str(), u"VX-C3020", set.get());
-  std::filesystem::remove(path);
+  Cst_LoadConstraintData(nullptr, u"VX-C3020", set.get());
+  vx::SetExecutableWindowsPath(u"");
+  std::filesystem::remove_all(folder);
   EXPECT_EQ(set->header.recordCount, 2);
 }
 
