@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "qmd/qmd_file.h"
+#include "qmdc/qmdc.h"
 
 namespace {
 
@@ -55,6 +56,11 @@ void ReadNode(QmdFile* f, DWORD node) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The model compiler's dump reads the same files.
+  try {
+    qmdc::Dump(qmdc::Bytes(data, data + size), static_cast<qmdc::Layout>(size % 3));
+  } catch (const qmdc::Error&) {
+  }
   static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"\\x\\vx-c4030"};
   QmdFile* f = Qmd_OpenImage(data, size, kKeys[size % 4]);
   if (!f) return 0;

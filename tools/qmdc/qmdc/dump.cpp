@@ -293,6 +293,7 @@ std::string CondAttrs(const View& v, uint32_t at, const char* kw, const char* op
 }
 
 void DumpConstraintBlock(const View& v, std::ostringstream& out) {
+  if (!v.Has(0, 240)) throw Error("the constraint block is shorter than its header");
   const int32_t n = static_cast<int32_t>(v.U32(0));
   const uint32_t recordAt = v.U32(4), conditionAt = v.U32(16), tokenAt = v.U32(28), actionAt = v.U32(40);
   const int32_t conditionTotal = static_cast<int32_t>(v.U32(12)), tokenTotal = static_cast<int32_t>(v.U32(24)),
