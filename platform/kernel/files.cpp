@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <map>
@@ -99,8 +101,9 @@ bool IsSep(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // Characters Windows never allows in a name (wildcards included).
 bool HasBadNameChars(std::u16string_view p) {
-  size_t start = (p.size() >= 2 && p[1] == u':') ? 2 : 0;
+  size_t start = 0;
   if (p.size() >= 4 && IsSep(p[0]) && IsSep(p[1]) && (p[2] == u'?' || p[2] == u'.') && IsSep(p[3])) start = 4;
+  if (p.size() >= start + 2 && p[start + 1] == u':') start += 2;
   for (size_t i = start; i < p.size(); ++i) {
     char16_t c = p[i];
     if (c < 0x20 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*' || c == u':')
@@ -654,7 +657,8 @@ bool CopyContents(const std::string& from, const std::string& to, bool fail_if_e
   }
   struct stat st;
   fstat(in, &st);
-  std::string tmp = to + ".vxcopy-" + std::to_string(getpid());
+  static std::atomic<unsigned> serial{0};
+  std::string tmp = to + ".vxcopy-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
   int out = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (out < 0) {
     Fail(ErrnoToWin(errno, to));
@@ -695,11 +699,13 @@ bool CopyContents(const std::string& from, const std::string& to, bool fail_if_e
     if (vx::kernel::ReadStoredAttrs(from, &stored)) vx::kernel::WriteStoredAttrs(tmp, stored, false);
     // Replacing is one step; without replacing, a name taken meanwhile wins.
     if (fail_if_exists) {
-      if (link(tmp.c_str(), to.c_str()) != 0) {
+      int r = renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+      if (r != 0 && (errno == EINVAL || errno == ENOSYS)) r = link(tmp.c_str(), to.c_str());
+      if (r != 0) {
         Fail(errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoToWin(errno, to));
         ok = false;
       }
-      unlink(tmp.c_str());
+      unlink(tmp.c_str());  // left over only after a link
     } else if (rename(tmp.c_str(), to.c_str()) != 0) {
       Fail(ErrnoToWin(errno, to));
       ok = false;

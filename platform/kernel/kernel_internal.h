@@ -57,6 +57,7 @@ std::u16string UserProfile();  // "C:\Users\<user>"
 // The locales and code pages of the system root.
 LCID UserLcid();
 LCID SystemLcid();
+LCID UiLcid();
 UINT AnsiCodePage();
 UINT OemCodePage();
 // A code page number as the conversions take it (CP_ACP and friends made

@@ -1,5 +1,6 @@
 // Locales of the system root: which one the user and the system use, and
 // what each says of itself.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 #include "../sysroot/sysdb.h"
 #include "errhandlingapi.h"
 #include "kernel_internal.h"
+#include "vx/sysroot.h"
 #include "vx/text.h"
 #include "winerror.h"
 #include "winnls.h"
@@ -104,20 +106,69 @@ const Locale* Resolve(LCID lcid) {
   }
 }
 
+// The locale settings as last read.  Code page questions come once per
+// byte in some callers, so the answers are kept while the database is
+// unchanged (this connection's writes, or any write it has seen), and read
+// again at least once a second for writes of other connections.
+struct NlsFacts {
+  LCID user = 0x0409, system = 0x0409, ui = 0x0409;
+  UINT acp = 1252, oemcp = 437;
+};
+
+NlsFacts ReadFacts() {
+  NlsFacts f;
+  f.user = SettingLocale("locale.user", 0x0409);
+  f.system = SettingLocale("locale.system", f.user);
+  f.ui = SettingLocale("locale.ui", f.user);
+  const Locale* l = Find(f.system);
+  f.acp = SettingNumber("nls.acp", l ? UINT(l->acp) : 1252);
+  f.oemcp = SettingNumber("nls.oemcp", l ? UINT(l->oemcp) : 437);
+  return f;
+}
+
+struct NlsCache {
+  bool valid = false;
+  sqlite3* db = nullptr;
+  std::string root;
+  sqlite3_int64 changes = 0;
+  int data_version = 0;
+  std::chrono::steady_clock::time_point read_at;
+  NlsFacts facts;
+};
+thread_local NlsCache t_nls;
+
+const NlsFacts& Facts() {
+  sqlite3* db = vx::SysDb();
+  if (!db) {
+    t_nls.valid = false;
+    t_nls.facts = NlsFacts();
+    return t_nls.facts;
+  }
+  int dv = 0;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &dv);
+  sqlite3_int64 changes = sqlite3_total_changes64(db);
+  auto now = std::chrono::steady_clock::now();
+  std::string root = vx::SysRootDir();
+  if (!t_nls.valid || t_nls.db != db || t_nls.changes != changes || t_nls.data_version != dv ||
+      now - t_nls.read_at > std::chrono::seconds(1) || t_nls.root != root) {
+    t_nls.facts = ReadFacts();
+    t_nls.valid = true;
+    t_nls.db = db;
+    t_nls.root = root;
+    t_nls.changes = changes;
+    t_nls.data_version = dv;
+    t_nls.read_at = now;
+  }
+  return t_nls.facts;
+}
+
 }  // namespace
 
-LCID UserLcid() { return SettingLocale("locale.user", 0x0409); }
-LCID SystemLcid() { return SettingLocale("locale.system", UserLcid()); }
-
-UINT AnsiCodePage() {
-  const Locale* l = Find(SystemLcid());
-  return SettingNumber("nls.acp", l ? UINT(l->acp) : 1252);
-}
-
-UINT OemCodePage() {
-  const Locale* l = Find(SystemLcid());
-  return SettingNumber("nls.oemcp", l ? UINT(l->oemcp) : 437);
-}
+LCID UserLcid() { return Facts().user; }
+LCID SystemLcid() { return Facts().system; }
+UINT AnsiCodePage() { return Facts().acp; }
+UINT OemCodePage() { return Facts().oemcp; }
+LCID UiLcid() { return Facts().ui; }
 
 }  // namespace vx::kernel
 
@@ -128,12 +179,8 @@ extern "C" LCID WINAPI GetSystemDefaultLCID(void) { return vx::kernel::SystemLci
 extern "C" LCID WINAPI GetThreadLocale(void) { return vx::kernel::UserLcid(); }
 extern "C" LANGID WINAPI GetUserDefaultLangID(void) { return LANGIDFROMLCID(vx::kernel::UserLcid()); }
 extern "C" LANGID WINAPI GetSystemDefaultLangID(void) { return LANGIDFROMLCID(vx::kernel::SystemLcid()); }
-extern "C" LANGID WINAPI GetUserDefaultUILanguage(void) {
-  return LANGIDFROMLCID(vx::kernel::SettingLocale("locale.ui", vx::kernel::UserLcid()));
-}
-extern "C" LANGID WINAPI GetSystemDefaultUILanguage(void) {
-  return LANGIDFROMLCID(vx::kernel::SettingLocale("locale.ui", vx::kernel::SystemLcid()));
-}
+extern "C" LANGID WINAPI GetUserDefaultUILanguage(void) { return LANGIDFROMLCID(vx::kernel::UiLcid()); }
+extern "C" LANGID WINAPI GetSystemDefaultUILanguage(void) { return LANGIDFROMLCID(vx::kernel::UiLcid()); }
 extern "C" BOOL WINAPI IsValidLocale(LCID lcid, DWORD) { return vx::kernel::Find(lcid) != nullptr; }
 extern "C" UINT WINAPI GetACP(void) { return vx::kernel::AnsiCodePage(); }
 extern "C" UINT WINAPI GetOEMCP(void) { return vx::kernel::OemCodePage(); }

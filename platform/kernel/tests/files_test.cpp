@@ -49,6 +49,7 @@ TEST_F(FilesTest, CreationDispositionsAnswerAsWindows) {
       {"bad-disposition", true, 0, GENERIC_READ, false, ERROR_INVALID_PARAMETER, "old"},
       {"nofolder/x", false, OPEN_ALWAYS, GENERIC_WRITE, false, ERROR_PATH_NOT_FOUND, nullptr},
       {"bad|name", false, CREATE_ALWAYS, GENERIC_WRITE, false, ERROR_INVALID_NAME, nullptr},
+      {"colon:name", false, CREATE_ALWAYS, GENERIC_WRITE, false, ERROR_INVALID_NAME, nullptr},
   };
   for (auto& k : cases) {
     if (k.exists) MakeFile(k.name, "old");
@@ -96,6 +97,15 @@ TEST_F(FilesTest, ShareModesDecideWhetherASecondOpenSucceeds) {
       EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION) << "case " << i;
     }
   }
+  // The long form of the same name is the same file.
+  Handle first(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(first.ok());
+  Handle second(CreateFileW((u"\\\\?\\" + path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr));
+  EXPECT_FALSE(second.ok());
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+  CloseHandle(first.h);
+  first.h = INVALID_HANDLE_VALUE;
   // Once every handle is closed the file opens exclusively again.
   Handle alone(CreateFileW(path.c_str(), R | W, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   EXPECT_TRUE(alone.ok());
