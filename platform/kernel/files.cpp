@@ -916,14 +916,26 @@ extern "C" HANDLE WINAPI FindFirstFileW(LPCWSTR spec, LPWIN32_FIND_DATAW data) {
     Fail(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  std::u16string full = vx::kernel::FullWindowsPath(vx::WView(spec));
-  if (full.empty()) {
+  // The pattern is taken as written ("*." means names without a dot); only
+  // the folder is made a full path.
+  std::u16string_view raw = vx::WView(spec);
+  size_t cut = raw.find_last_of(u"\\/");
+  std::u16string folder, pattern;
+  if (cut != std::u16string_view::npos) {
+    folder = vx::kernel::FullWindowsPath(raw.substr(0, cut + 1));
+    pattern = raw.substr(cut + 1);
+  } else if (raw.size() >= 2 && raw[1] == u':') {
+    folder = vx::kernel::FullWindowsPath(raw.substr(0, 2));
+    pattern = raw.substr(2);
+  } else {
+    folder = vx::kernel::CurrentFolder();
+    pattern = raw;
+  }
+  if (folder.empty()) {
     Fail(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  size_t cut = full.find_last_of(u'\\');
-  std::u16string folder = full.substr(0, cut + 1);
-  std::u16string pattern = full.substr(cut + 1);
+  if (folder.back() != u'\\') folder += u'\\';
   if (HasBadNameChars(folder)) {
     Fail(ERROR_INVALID_NAME);
     return INVALID_HANDLE_VALUE;

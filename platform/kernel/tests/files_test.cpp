@@ -310,6 +310,7 @@ TEST_F(FilesTest, SearchesMatchWildcardsWithoutRegardToCase) {
       {u"C:\\d\\*", V{".", "..", "Alpha.txt", "beta.TXT", "gamma.doc", "noext", "Sub"}, ERROR_NO_MORE_FILES},
       {u"c:/D/*.*", V{".", "..", "Alpha.txt", "beta.TXT", "gamma.doc", "noext", "Sub"}, ERROR_NO_MORE_FILES},
       {u"C:\\d\\*.txt", V{"Alpha.txt", "beta.TXT"}, ERROR_NO_MORE_FILES},
+      {u"C:\\d\\*.", V{".", "..", "noext", "Sub"}, ERROR_NO_MORE_FILES},
       {u"C:\\d\\?ETA.*", V{"beta.TXT"}, ERROR_NO_MORE_FILES},
       {u"C:\\d\\noext.*", V{"noext"}, ERROR_NO_MORE_FILES},
       {u"C:\\d\\ALPHA.TXT", V{"Alpha.txt"}, ERROR_NO_MORE_FILES},
@@ -334,8 +335,12 @@ TEST_F(FilesTest, SearchesMatchWildcardsWithoutRegardToCase) {
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_EQ(fd.dwFileAttributes, (DWORD)FILE_ATTRIBUTE_DIRECTORY);
   FindClose(h);
-  // A drive's root lists no "." or "..".
   DWORD error;
+  // Relative to the current folder, too.
+  ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\d"));
+  EXPECT_EQ(list(u"g*", &error), V{"gamma.doc"});
+  EXPECT_EQ(list(u"C:b*", &error), V{"beta.TXT"});
+  // A drive's root lists no "." or "..".
   V root = list(u"C:\\*", &error);
   EXPECT_EQ(std::count(root.begin(), root.end(), ".."), 0);
 }
