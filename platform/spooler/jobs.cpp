@@ -155,7 +155,9 @@ enum class SendResult { kDone, kRetry, kCancelled, kStopped };
 class Despooler {
  public:
   void Kick() {
+    std::string root = SysRootDir();
     std::lock_guard lk(mu_);
+    kick_root_ = root;
     if (!started_) {
       started_ = true;
       thread_ = std::thread([this] { Run(); });
@@ -192,8 +194,15 @@ class Despooler {
     std::list<Worker> workers;
     while (!stop_) {
       bool pending = true;
+      std::string root;
+      {
+        std::lock_guard lk(mu_);
+        root = kick_root_;
+      }
+      // Only the root the spooler was last called for is served; after a
+      // switch of roots the sender waits for the next call.
       try {
-        pending = Schedule(workers);
+        pending = SysRootDir() == root && Schedule(workers);
       } catch (...) {
       }
       for (auto it = workers.begin(); it != workers.end();) {
@@ -540,6 +549,7 @@ class Despooler {
   std::set<DWORD> mine_;  // jobs this process's workers are sending
   std::condition_variable cv_, idle_cv_;
   bool started_ = false, kicked_ = false, idle_ = false, drain_ = false;
+  std::string kick_root_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -660,6 +670,13 @@ DWORD JobCount(long long printer_id) {
   SysStmt q("SELECT COUNT(*) FROM spl_jobs WHERE printer_id=?");
   q.Bind(1, printer_id);
   return q.Step() == SQLITE_ROW ? static_cast<DWORD>(ColI(q, 0)) : 0;
+}
+
+void DropPrintedJobs(long long printer_id) {
+  SysDbTxn txn;
+  for (auto& j : LoadJobs(printer_id))
+    if (j.state == kPrinted) DeleteJob(j.id);
+  txn.Commit();
 }
 
 void PurgeJobs(long long printer_id) {

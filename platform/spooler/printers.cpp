@@ -458,6 +458,7 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
   auto row = LoadPrinter(h->printer_id);
   if (!row) return Fail(ERROR_INVALID_HANDLE);
   SendPrinterEvent(row->name, row->driver, PRINTER_EVENT_DELETE, 0);
+  DropPrintedJobs(h->printer_id);
   {
     vx::SysDbTxn txn;
     if (JobCount(h->printer_id)) {

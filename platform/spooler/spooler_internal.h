@@ -125,6 +125,8 @@ std::vector<BYTE> DriverDefaultDevMode(std::u16string_view printer_name, std::u1
 void KickDespooler();
 // Ends the document open on a handle (as EndDocPrinter does).
 void FinishOpenDocument(PrinterHandle& h);
+// Removes the kept jobs that have printed already.
+void DropPrintedJobs(long long printer_id);
 // Removes every job of a printer (PRINTER_CONTROL_PURGE).
 void PurgeJobs(long long printer_id);
 DWORD JobCount(long long printer_id);

@@ -238,3 +238,24 @@ TEST_F(SpoolerTest, AddJobThenScheduleJob) {
   EXPECT_EQ(ReadAll(out), "spooled by the application");
   ClosePrinter(h);
 }
+
+TEST_F(SpoolerTest, DeletedPrinterStaysUntilItsJobsHavePrinted) {
+  InstallDriver();
+  std::string out = root_->path() + "/out.prn";
+  HANDLE h = AddTestPrinter(u"Going", vx::WindowsPath(out));
+  ASSERT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  PrintRaw(h, "last words");
+  ASSERT_TRUE(DeletePrinter(h));
+  DWORD need = 0;
+  std::vector<BYTE> buf(4096);
+  ASSERT_TRUE(GetPrinterW(h, 2, buf.data(), 4096, &need));
+  EXPECT_TRUE(reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->Status & PRINTER_STATUS_PENDING_DELETION);
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"d"), nullptr, nullptr};
+  EXPECT_EQ(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  ASSERT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_RESUME));
+  ASSERT_TRUE(WaitQueueEmpty(h));
+  EXPECT_EQ(ReadAll(out), "last words");
+  HANDLE gone = nullptr;
+  EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u"Going"), &gone, nullptr));
+  ClosePrinter(h);
+}
