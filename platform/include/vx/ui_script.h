@@ -1,0 +1,152 @@
+// Driving the window manager from tests and tools: how modal dialogs and
+// message boxes are answered, what a user does to a control, the virtual
+// clock of timers, and the environment (key states, system metrics, system
+// colours) that user-interface code reads.
+//
+// Modal dialogs and message boxes take their answers from a script stated
+// beforehand.  Answers are taken in order as the dialogs open, so a dialog
+// opened from inside another dialog's answer takes the next one (nesting).
+// With no answer left, a dialog is cancelled (IDCANCEL as if the user
+// pressed Escape, then closed with IDCANCEL if its procedure kept it open),
+// and a message box answers its Cancel button, else its No button, else its
+// default button.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../winuser.h"
+
+namespace vx::ui {
+
+// ---------------------------------------------------------------------------
+// What a user does.  Each acts only on a control that is visible and enabled
+// (with its ancestors) and answers false otherwise, as a user cannot reach
+// such a control.  Each sends the notifications a real user action sends.
+
+// A mouse click on a button: check boxes and radio buttons of the automatic
+// kinds change state, then the parent gets BN_CLICKED.
+bool Click(HWND button);
+// Typing into an edit (or an editable combo box): focus moves to it, its text
+// becomes `text` and the parent gets EN_UPDATE and EN_CHANGE.
+bool Type(HWND edit, std::u16string_view text);
+// Choosing item `index` of a combo box from its drop-down list
+// (CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE), or of a list box
+// (LBN_SELCHANGE when the list box has LBS_NOTIFY).
+bool Pick(HWND comboOrList, int index);
+// Opening a combo box's list and closing it without a choice
+// (CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP).
+bool DropAndCancel(HWND combo);
+// Pressing an up-down's arrow `steps` times (negative: down).  Each step
+// sends UDN_DELTAPOS; unless the parent refuses it, the position moves, the
+// buddy shows it and the parent gets WM_VSCROLL (or WM_HSCROLL).
+bool Spin(HWND updown, int steps);
+// Dragging a trackbar's thumb to `pos` (WM_HSCROLL/WM_VSCROLL to the parent
+// with TB_THUMBTRACK, then TB_THUMBPOSITION and TB_ENDTRACK).
+bool Slide(HWND trackbar, int pos);
+// Clicking tab `index` of a tab control (TCN_SELCHANGING, which may refuse,
+// then TCN_SELCHANGE).
+bool ClickTab(HWND tab, int index);
+// Clicking row `index` of a list view: it becomes the only selected and
+// focused row (LVN_ITEMCHANGING/LVN_ITEMCHANGED per changed row).
+bool ClickRow(HWND listView, int index);
+// A key pressed while `target` has the focus: WM_KEYDOWN/WM_CHAR/WM_KEYUP
+// through the dialog manager of its dialog, as the message loop would.
+bool PressKey(HWND target, UINT vk);
+
+// ---------------------------------------------------------------------------
+// Answers for modal dialogs.
+
+// One step of an answer, applied to the open dialog.
+using Step = std::function<void(HWND dialog)>;
+Step SetText(int id, std::u16string text);  // Type() into control `id`
+Step SetCheck(int id, bool checked);        // Click() when the state differs
+Step Choose(int id, int index);             // Pick() in control `id`
+Step Press(int id);                         // Click() button `id`
+Step Do(std::function<void(HWND dialog)> action);
+
+// Appends the answer for the next modal dialog that opens: the steps run in
+// order once the dialog is shown; a dialog still open after them is
+// cancelled.
+void AnswerDialog(std::vector<Step> steps);
+
+// What became of every modal dialog.
+struct DialogRecord {
+  HWND owner = nullptr;
+  std::u16string caption;
+  INT_PTR result = 0;
+  bool scripted = false;  // false: no answer was left, it was cancelled
+};
+const std::vector<DialogRecord>& Dialogs();
+
+// ---------------------------------------------------------------------------
+// Message boxes.
+
+// Appends the answer (IDOK, IDYES, IDNO, ...) of the next message box.
+void AnswerMessageBox(int answer);
+
+struct MessageBoxRecord {
+  HWND owner = nullptr;
+  std::u16string caption;
+  std::u16string text;
+  UINT type = 0;
+  int answer = 0;
+};
+const std::vector<MessageBoxRecord>& MessageBoxes();
+
+// Forgets unused answers and every record.
+void ResetScript();
+// Answers left unused (a test usually expects none).
+size_t PendingDialogAnswers();
+size_t PendingMessageBoxAnswers();
+
+// ---------------------------------------------------------------------------
+// The message loop and the virtual clock.
+
+// Delivers every posted message (as an idle message loop would).
+void PumpMessages();
+// Milliseconds on the virtual clock (starts at 0 per process).
+DWORD Now();
+// Moves the clock on by `ms`, firing every timer that falls due on the way in
+// time order (WM_TIMER or its timer procedure), delivering posted messages
+// after each.
+void AdvanceClock(DWORD ms);
+
+// ---------------------------------------------------------------------------
+// Environment.  These are settings of the system root (keys "ui.key.<vk>",
+// "ui.metric.<index>", "ui.color.<index>"), so several processes sharing a
+// root agree; without a setting a fixed default answers.
+
+// Key `vk` down or up; `toggled` is the toggle state (Caps Lock, ...).
+void SetKeyState(int vk, bool down, bool toggled = false);
+void SetSystemMetric(int index, int value);
+void SetSysColorSetting(int index, COLORREF color);
+
+// ---------------------------------------------------------------------------
+// What a tooltip window holds.
+struct TooltipTool {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT flags = 0;
+  RECT rect{};
+  std::u16string text;
+};
+struct TooltipState {
+  bool active = false;
+  bool tracking = false;
+  POINT trackPos{0, 0};
+  int maxWidth = -1;
+  int autoPop = 0;
+  int initial = 0;
+  std::vector<TooltipTool> tools;
+};
+bool TooltipInfo(HWND tooltip, TooltipState* out);
+
+// ---------------------------------------------------------------------------
+// Pictures: paints a window and all its descendants now (WM_ERASEBKGND and
+// WM_PAINT, parents before children) into its top-level window's backing
+// bitmap and answers that bitmap (owned by the window manager; valid while
+// the window lives).
+HBITMAP PaintWindow(HWND window);
+
+}  // namespace vx::ui

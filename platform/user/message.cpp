@@ -1,0 +1,572 @@
+// Message delivery: sent messages, the posted queue and its pump, the
+// default window procedure, timers on the virtual clock, and the
+// environment (key states, metrics, colours) read from settings.
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+
+#include "../sysroot/sysdb.h"
+#include "errhandlingapi.h"
+#include "user_internal.h"
+#include "vx/text.h"
+#include "vx/ui_script.h"
+#include "winerror.h"
+
+namespace vx::user {
+namespace {
+
+struct Timer {
+  HWND h;
+  UINT_PTR id;
+  UINT elapse;
+  TIMERPROC proc;
+  uint64_t due;
+  uint64_t seq;
+};
+
+struct Queue {
+  std::deque<MSG> posted;
+  bool quit = false;
+  int quitCode = 0;
+  std::vector<Timer> timers;
+  uint64_t now = 0;
+  uint64_t seq = 0;
+  UINT_PTR nextTimerId = 0x7FF0;
+  DWORD lastMessageTime = 0;
+  int sendDepth = 0;
+  HCURSOR cursor = nullptr;
+  POINT cursorPos{0, 0};
+};
+
+Queue& Q() {
+  static Queue q;
+  return q;
+}
+
+bool Matches(const MSG& m, HWND h, UINT lo, UINT hi) {
+  if (h && m.hwnd != h && !IsChild(h, m.hwnd)) return false;
+  if (lo == 0 && hi == 0) return true;
+  return m.message >= lo && m.message <= hi;
+}
+
+// A window of the tree, depth first, that waits for WM_PAINT.
+HWND FindNeedsPaint(HWND h) {
+  auto w = Get(h);
+  if (!w || !(w->style & WS_VISIBLE)) return nullptr;
+  if (w->needsPaint && h != Desktop()) return h;
+  for (HWND c : w->children)
+    if (HWND f = FindNeedsPaint(c)) return f;
+  return nullptr;
+}
+
+}  // namespace
+
+void ForgetWindowTimers(HWND h) {
+  auto& t = Q().timers;
+  t.erase(std::remove_if(t.begin(), t.end(), [h](const Timer& x) { return x.h == h; }), t.end());
+}
+
+void ForgetPostedFor(HWND h) {
+  auto& p = Q().posted;
+  p.erase(std::remove_if(p.begin(), p.end(), [h](const MSG& m) { return m.hwnd == h; }), p.end());
+}
+
+void PumpPosted() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_QUIT) {
+      // Leave the quit for the loop that owns it.
+      PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
+    if (root && IsDialogWindow(root) && IsDialogMessageW(root, &m)) continue;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+}  // namespace vx::user
+
+using namespace vx::user;
+
+namespace vx::ui {
+
+void PumpMessages() { vx::user::PumpPosted(); }
+
+DWORD Now() { return static_cast<DWORD>(Q().now); }
+
+void AdvanceClock(DWORD ms) {
+  Queue& q = Q();
+  uint64_t target = q.now + ms;
+  PumpPosted();
+  for (;;) {
+    auto it = std::min_element(q.timers.begin(), q.timers.end(), [](const Timer& a, const Timer& b) {
+      return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
+    if (it == q.timers.end() || it->due > target) break;
+    q.now = it->due;
+    it->due += it->elapse;
+    it->seq = ++q.seq;
+    MSG m{it->h, WM_TIMER, it->id, reinterpret_cast<LPARAM>(it->proc), static_cast<DWORD>(q.now), {0, 0}};
+    DispatchMessageW(&m);
+    PumpPosted();
+  }
+  q.now = target;
+}
+
+namespace {
+std::string Setting(const char* kind, int index) { return std::string("ui.") + kind + "." + std::to_string(index); }
+}  // namespace
+
+void SetKeyState(int vk, bool down, bool toggled) {
+  vx::SetSysSetting(Setting("key", vk), std::to_string((down ? 0x8000 : 0) | (toggled ? 1 : 0)));
+}
+void SetSystemMetric(int index, int value) { vx::SetSysSetting(Setting("metric", index), std::to_string(value)); }
+void SetSysColorSetting(int index, COLORREF color) {
+  vx::SetSysSetting(Setting("color", index), std::to_string(color));
+}
+
+}  // namespace vx::ui
+
+namespace {
+
+long SettingOr(const char* kind, int index, long dflt) {
+  std::string v = vx::SysSetting(std::string("ui.") + kind + "." + std::to_string(index), "");
+  if (v.empty()) return dflt;
+  char* end = nullptr;
+  long n = strtol(v.c_str(), &end, 0);
+  return (end && *end == 0) ? n : dflt;
+}
+
+int DefaultMetric(int i) {
+  switch (i) {
+    case SM_CXSCREEN: case SM_CXFULLSCREEN: case SM_CXVIRTUALSCREEN: return 1024;
+    case SM_CYSCREEN: case SM_CYVIRTUALSCREEN: return 768;
+    case SM_CYFULLSCREEN: return 768 - 23;
+    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return 17;
+    case SM_CYVTHUMB: case SM_CXHTHUMB: return 17;
+    case SM_CYCAPTION: return 23;
+    case SM_CYSMCAPTION: return 19;
+    case SM_CXBORDER: case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME: case SM_CYFRAME: return 4;
+    case SM_CXEDGE: case SM_CYEDGE: return 2;
+    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
+    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    case SM_CYMENU: return 20;
+    case SM_CXMIN: return 136;
+    case SM_CYMIN: return 39;
+    case SM_CXSIZE: case SM_CYSIZE: return 22;
+    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
+    case SM_CXMENUCHECK: case SM_CYMENUCHECK: return 13;
+    case SM_CMONITORS: return 1;
+  }
+  return 0;
+}
+
+COLORREF DefaultColor(int i) {
+  static const COLORREF table[] = {
+      RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
+      RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
+      RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255),
+      RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
+      RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
+      RGB(181, 181, 181), RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(51, 153, 255),
+      RGB(240, 240, 240)};
+  return (i >= 0 && i < static_cast<int>(std::size(table))) ? table[i] : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (!proc) return 0;
+  return proc(h, m, wp, lp);
+}
+
+LRESULT WINAPI SendMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (h == HWND_BROADCAST) {
+    auto d = Get(Desktop());
+    for (HWND t : std::vector<HWND>(d->children))
+      if (IsWindow(t)) SendMessageW(t, m, wp, lp);
+    return 0;
+  }
+  auto w = Get(h);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  WNDPROC p = w->proc;
+  w.reset();
+  ++Q().sendDepth;
+  LRESULT r = p ? p(h, m, wp, lp) : DefWindowProcW(h, m, wp, lp);
+  --Q().sendDepth;
+  return r;
+}
+
+LRESULT WINAPI SendMessageTimeoutW(HWND h, UINT m, WPARAM wp, LPARAM lp, UINT, UINT, DWORD_PTR* result) {
+  if (h != HWND_BROADCAST && !IsWindow(h)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  LRESULT r = SendMessageW(h, m, wp, lp);
+  if (result) *result = static_cast<DWORD_PTR>(r);
+  return 1;
+}
+
+BOOL WINAPI InSendMessage(void) { return FALSE; }
+
+BOOL WINAPI PostMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (h == HWND_BROADCAST) {
+    auto d = Get(Desktop());
+    for (HWND t : d->children) PostMessageW(t, m, wp, lp);
+    return TRUE;
+  }
+  if (h && !IsWindow(h)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  Q().posted.push_back(MSG{h, m, wp, lp, static_cast<DWORD>(Q().now), Q().cursorPos});
+  return TRUE;
+}
+
+void WINAPI PostQuitMessage(int code) {
+  Q().quit = true;
+  Q().quitCode = code;
+}
+
+BOOL WINAPI PeekMessageW(LPMSG out, HWND h, UINT lo, UINT hi, UINT flags) {
+  Queue& q = Q();
+  for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+    if (!Matches(*it, h, lo, hi)) continue;
+    if (out) *out = *it;
+    if (flags & PM_REMOVE) q.posted.erase(it);
+    q.lastMessageTime = out ? out->time : 0;
+    return TRUE;
+  }
+  if (q.quit && (lo == 0 && hi == 0)) {
+    if (out) *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, static_cast<DWORD>(q.now), {0, 0}};
+    if (flags & PM_REMOVE) q.quit = false;
+    return TRUE;
+  }
+  // Due timers, then windows waiting for WM_PAINT, as a queue generates them.
+  for (auto& t : q.timers) {
+    if (t.due > q.now) continue;
+    MSG m{t.h, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), static_cast<DWORD>(q.now), {0, 0}};
+    if (!Matches(m, h, lo, hi)) continue;
+    if (out) *out = m;
+    if (flags & PM_REMOVE) t.due = q.now + t.elapse;
+    return TRUE;
+  }
+  if (lo <= WM_PAINT && (hi >= WM_PAINT || hi == 0)) {
+    if (HWND p = FindNeedsPaint(h ? h : Desktop())) {
+      if (out) *out = MSG{p, WM_PAINT, 0, 0, static_cast<DWORD>(q.now), {0, 0}};
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL WINAPI GetMessageW(LPMSG out, HWND h, UINT lo, UINT hi) {
+  // Nothing outside the program ever adds input; an empty queue with timers
+  // waits on the virtual clock for the next one, and with none the loop ends
+  // as if asked to quit.
+  Queue& q = Q();
+  for (;;) {
+    if (PeekMessageW(out, h, lo, hi, PM_REMOVE)) return out->message == WM_QUIT ? FALSE : TRUE;
+    if (q.timers.empty()) {
+      if (out) *out = MSG{nullptr, WM_QUIT, 0, 0, static_cast<DWORD>(q.now), {0, 0}};
+      return FALSE;
+    }
+    uint64_t next = UINT64_MAX;
+    for (auto& t : q.timers) next = std::min(next, t.due);
+    q.now = std::max(q.now, next);
+  }
+}
+
+BOOL WINAPI TranslateMessage(const MSG* m) {
+  if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN)) return FALSE;
+  WPARAM vk = m->wParam;
+  WCHAR ch = 0;
+  if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_BACK ||
+      vk == VK_TAB)
+    ch = static_cast<WCHAR>(vk);
+  else if (vk >= 'A' && vk <= 'Z')
+    ch = static_cast<WCHAR>((GetKeyState(VK_SHIFT) & 0x8000) ? vk : vk + 32);
+  if (!ch) return FALSE;
+  PostMessageW(m->hwnd, m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, m->lParam);
+  return TRUE;
+}
+
+LRESULT WINAPI DispatchMessageW(const MSG* m) {
+  if (!m) return 0;
+  Q().lastMessageTime = m->time;
+  if (m->message == WM_TIMER && m->lParam) {
+    auto proc = reinterpret_cast<TIMERPROC>(m->lParam);
+    proc(m->hwnd, WM_TIMER, m->wParam, m->time);
+    return 0;
+  }
+  if (!m->hwnd) return 0;
+  LRESULT r = SendMessageW(m->hwnd, m->message, m->wParam, m->lParam);
+  if (m->message == WM_PAINT) {
+    // A procedure that did not paint must not be asked again.
+    if (auto w = Get(m->hwnd)) w->needsPaint = false;
+  }
+  return r;
+}
+
+DWORD WINAPI GetMessageTime(void) { return Q().lastMessageTime; }
+
+UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+  if (h && !IsWindow(h)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  Queue& q = Q();
+  elapse = std::clamp<UINT>(elapse, 10, 0x7FFFFFFF);
+  if (!h) {
+    for (;;) {
+      id = q.nextTimerId++;
+      if (q.nextTimerId == 0) q.nextTimerId = 0x7FF0;
+      bool used = std::any_of(q.timers.begin(), q.timers.end(), [id](const Timer& t) { return !t.h && t.id == id; });
+      if (!used) break;
+    }
+  }
+  for (auto& t : q.timers)
+    if (t.h == h && t.id == id) {
+      t.elapse = elapse;
+      t.proc = proc;
+      t.due = q.now + elapse;
+      return h ? 1 : id;
+    }
+  q.timers.push_back(Timer{h, id, elapse, proc, q.now + elapse, ++q.seq});
+  return h ? (id ? id : 1) : id;
+}
+
+BOOL WINAPI KillTimer(HWND h, UINT_PTR id) {
+  auto& t = Q().timers;
+  auto it = std::find_if(t.begin(), t.end(), [&](const Timer& x) { return x.h == h && x.id == id; });
+  if (it == t.end()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  t.erase(it);
+  // A WM_TIMER already in the queue for it is dropped too.
+  auto& p = Q().posted;
+  p.erase(std::remove_if(p.begin(), p.end(),
+                         [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == h && m.wParam == id; }),
+          p.end());
+  return TRUE;
+}
+
+SHORT WINAPI GetKeyState(int vk) {
+  long v = SettingOr("key", vk & 0xFF, 0);
+  if (!v) {
+    // The generic keys follow either of their left and right keys.
+    int l = 0, r = 0;
+    if (vk == VK_SHIFT) l = VK_LSHIFT, r = VK_RSHIFT;
+    if (vk == VK_CONTROL) l = VK_LCONTROL, r = VK_RCONTROL;
+    if (vk == VK_MENU) l = VK_LMENU, r = VK_RMENU;
+    if (l) v = SettingOr("key", l, 0) | SettingOr("key", r, 0);
+  }
+  return static_cast<SHORT>(v & 0x8001);
+}
+
+SHORT WINAPI GetAsyncKeyState(int vk) { return static_cast<SHORT>(GetKeyState(vk) & 0x8000); }
+
+BOOL WINAPI GetKeyboardState(PBYTE out) {
+  if (!out) return FALSE;
+  for (int i = 0; i < 256; ++i) {
+    SHORT s = GetKeyState(i);
+    out[i] = static_cast<BYTE>(((s & 0x8000) ? 0x80 : 0) | (s & 1));
+  }
+  return TRUE;
+}
+
+int WINAPI GetSystemMetrics(int index) { return static_cast<int>(SettingOr("metric", index, DefaultMetric(index))); }
+
+DWORD WINAPI GetSysColor(int index) {
+  return static_cast<DWORD>(SettingOr("color", index, static_cast<long>(DefaultColor(index)))) & 0xFFFFFF;
+}
+
+BOOL WINAPI GetCursorPos(LPPOINT p) {
+  if (!p) return FALSE;
+  *p = Q().cursorPos;
+  return TRUE;
+}
+BOOL WINAPI SetCursorPos(int x, int y) {
+  Q().cursorPos = {x, y};
+  return TRUE;
+}
+HCURSOR WINAPI SetCursor(HCURSOR c) {
+  HCURSOR old = Q().cursor;
+  Q().cursor = c;
+  return old;
+}
+HCURSOR WINAPI GetCursor(void) { return Q().cursor; }
+
+HCURSOR WINAPI LoadCursorW(HINSTANCE inst, LPCWSTR name) {
+  // System cursors are fixed handles; there is no pointer to show.
+  if (!inst && IS_INTRESOURCE(name)) {
+    uintptr_t id = reinterpret_cast<uintptr_t>(name);
+    if (id >= 32512 && id <= 32651) return reinterpret_cast<HCURSOR>(0x30000 + id);
+  }
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
+
+BOOL WINAPI MessageBeep(UINT) { return TRUE; }
+
+int WINAPI SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
+  auto w = Get(h);
+  if (!w || !si || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  SCROLLINFO& s = w->scroll[bar];
+  if (si->fMask & SIF_RANGE) {
+    s.nMin = si->nMin;
+    s.nMax = si->nMax;
+  }
+  if (si->fMask & SIF_PAGE) s.nPage = si->nPage;
+  if (si->fMask & SIF_POS) s.nPos = si->nPos;
+  // The position stays inside the range less the page.
+  int maxPos = s.nMax - std::max<int>(static_cast<int>(s.nPage) - 1, 0);
+  s.nPos = std::clamp(s.nPos, s.nMin, std::max(s.nMin, maxPos));
+  if (redraw) InvalidateRect(h, nullptr, FALSE);
+  return s.nPos;
+}
+
+BOOL WINAPI GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
+  auto w = Get(h);
+  if (!w || !si || (bar != SB_HORZ && bar != SB_VERT)) return FALSE;
+  const SCROLLINFO& s = w->scroll[bar];
+  if (si->fMask & SIF_RANGE) {
+    si->nMin = s.nMin;
+    si->nMax = s.nMax;
+  }
+  if (si->fMask & SIF_PAGE) si->nPage = s.nPage;
+  if (si->fMask & SIF_POS) si->nPos = s.nPos;
+  if (si->fMask & SIF_TRACKPOS) si->nTrackPos = s.nPos;
+  return TRUE;
+}
+
+int WINAPI SetScrollPos(HWND h, int bar, int pos, BOOL redraw) {
+  int old = GetScrollPos(h, bar);
+  SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, pos, 0};
+  SetScrollInfo(h, bar, &si, redraw);
+  return old;
+}
+
+int WINAPI GetScrollPos(HWND h, int bar) {
+  SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
+  return GetScrollInfo(h, bar, &si) ? si.nPos : 0;
+}
+
+BOOL WINAPI SetScrollRange(HWND h, int bar, int lo, int hi, BOOL redraw) {
+  SCROLLINFO si{sizeof si, SIF_RANGE, lo, hi, 0, 0, 0};
+  return SetScrollInfo(h, bar, &si, redraw) >= 0 && IsWindow(h);
+}
+
+LRESULT WINAPI DefWindowProcW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  auto w = Get(h);
+  if (!w) return 0;
+  switch (m) {
+    case WM_NCCREATE: {
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+      if (cs) w->text = TextOf(cs->lpszName);
+      return TRUE;
+    }
+    case WM_SETTEXT:
+      w->text = TextOf(reinterpret_cast<LPCWSTR>(lp));
+      if ((w->style & WS_CAPTION) == WS_CAPTION) InvalidateRect(h, nullptr, FALSE);
+      return TRUE;
+    case WM_GETTEXT: return CopyText(w->text, reinterpret_cast<WCHAR*>(lp), static_cast<int>(wp));
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_SETFONT:
+      w->font = reinterpret_cast<HFONT>(wp);
+      if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+    case WM_SETREDRAW:
+      w->redraw = wp != 0;
+      return 0;
+    case WM_CLOSE: DestroyWindow(h); return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(h, &ps);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      HBRUSH b = w->cls->background;
+      if (!b) return 0;
+      RECT r;
+      GetClientRect(h, &r);
+      FillRect(reinterpret_cast<HDC>(wp), &r, b);
+      return 1;
+    }
+    case WM_NCPAINT: PaintNonClient(h); return 0;
+    case WM_NCHITTEST: {
+      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      RECT wr, cr;
+      GetWindowRect(h, &wr);
+      if (!PtInRect(&wr, p)) return HTNOWHERE;
+      GetClientRect(h, &cr);
+      ScreenToClient(h, &p);
+      if (PtInRect(&cr, p)) return HTCLIENT;
+      return ((w->style & WS_CAPTION) == WS_CAPTION && p.y < 0) ? HTCAPTION : HTNOWHERE;
+    }
+    case WM_WINDOWPOSCHANGED: {
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+      if (pos && !(pos->flags & SWP_NOMOVE)) SendMessageW(h, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
+      if (pos && !(pos->flags & SWP_NOSIZE)) {
+        RECT cr;
+        GetClientRect(h, &cr);
+        SendMessageW(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cr.right, cr.bottom));
+      }
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+    case WM_HELP:
+      // Children pass these on to their parents.
+      if ((w->style & WS_CHILD) && w->parent) return SendMessageW(w->parent, m, wp, lp);
+      return 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      bool editLike = m == WM_CTLCOLOREDIT || m == WM_CTLCOLORLISTBOX;
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, GetSysColor(editLike ? COLOR_WINDOW : COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(editLike ? COLOR_WINDOW : COLOR_BTNFACE));
+    }
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) == SC_CLOSE) {
+        auto it = w->sysMenu.find(SC_CLOSE);
+        if (it != w->sysMenu.end() && it->second) return 0;
+        SendMessageW(h, WM_CLOSE, 0, 0);
+      }
+      return 0;
+    case WM_MOUSEACTIVATE: return 1;
+    case WM_SETCURSOR: return 0;
+    case WM_NOTIFYFORMAT: return 2;  // NFR_UNICODE
+  }
+  return 0;
+}
+
+HBRUSH WINAPI GetSysColorBrush(int index) {
+  // One brush per colour, kept for the life of the process like the system's.
+  static std::unordered_map<COLORREF, HBRUSH> brushes;
+  COLORREF c = GetSysColor(index);
+  auto it = brushes.find(c);
+  if (it != brushes.end()) return it->second;
+  HBRUSH b = CreateSolidBrush(c);
+  brushes[c] = b;
+  return b;
+}
+
+}  // extern "C"

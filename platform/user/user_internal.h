@@ -1,0 +1,142 @@
+// Window objects of the user family, shared by its sources and by the common
+// controls.  Windows have no screen; a window is its state plus a procedure.
+// The window manager is used from one thread at a time, as a desktop
+// application's user interface thread would.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wingdi.h"
+#include "winuser.h"
+
+namespace vx::user {
+
+// Per-control state of the built-in classes.
+struct CtlState {
+  virtual ~CtlState() = default;
+};
+
+struct WndClass {
+  std::u16string name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int clsExtra = 0;
+  int wndExtra = 0;
+  HINSTANCE inst = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  ATOM atom = 0;
+  bool system = false;
+};
+
+struct Wnd {
+  HWND h = nullptr;
+  std::shared_ptr<WndClass> cls;
+  HWND parent = nullptr;  // the desktop for top-level windows
+  HWND owner = nullptr;
+  std::vector<HWND> children;  // first is the top of the order (GW_CHILD)
+  DWORD style = 0;
+  DWORD exstyle = 0;
+  UINT_PTR id = 0;
+  HINSTANCE inst = nullptr;
+  std::u16string text;
+  RECT rect{};  // window rectangle in the parent's client coordinates
+  WNDPROC proc = nullptr;
+  std::vector<BYTE> extra;
+  LONG_PTR userdata = 0;
+  std::map<std::u16string, HANDLE> props;
+  std::unique_ptr<CtlState> ctl;
+  HFONT font = nullptr;  // for windows whose class keeps none itself
+  bool created = false;   // WM_NCCREATE has been answered
+  bool destroying = false;
+  bool redraw = true;
+  // Painting: pending update region, kept as one rectangle.
+  bool needsPaint = false;
+  bool needsErase = false;
+  RECT update{};
+  SCROLLINFO scroll[2]{};
+  // Dialog state.
+  bool isDialog = false;
+  bool modal = false;
+  bool dlgEnded = false;
+  INT_PTR dlgResult = 0;
+  HFONT dlgFont = nullptr;
+  int baseX = 0, baseY = 0;  // dialog base units
+  UINT defId = 0;
+  HWND lastFocus = nullptr;
+  // System menu item states (SC_CLOSE, ...).
+  std::map<UINT, UINT> sysMenu;
+};
+
+// The window of a handle, or null when it is not (or no longer) a window.
+std::shared_ptr<Wnd> Get(HWND h);
+// The handle of the desktop window.
+HWND Desktop();
+// Registers a class every module can use (built-in controls).
+ATOM RegisterSystemClass(const char16_t* name, WNDPROC proc, UINT style, int wndExtra, HBRUSH background);
+// Insets of the non-client area: left, top, right, bottom.
+RECT NonClientInsets(DWORD style, DWORD exstyle);
+// Client rectangle in the window's own client coordinates.
+RECT ClientRectOf(const Wnd& w);
+// Screen position of a window's client origin.
+POINT ClientOrigin(HWND h);
+// True when the window and all its ancestors are visible / enabled.
+bool ReallyVisible(HWND h);
+
+// WM_COMMAND to the parent of a control: MAKEWPARAM(id, code), control.
+void NotifyCommand(HWND ctl, UINT code);
+// WM_NOTIFY to the parent with the header filled in; answers the result.
+LRESULT NotifyParent(HWND ctl, NMHDR* hdr, UINT code);
+// The control's font (WM_GETFONT), or the dialog's.
+HFONT FontOf(HWND h);
+
+// True when a user could act on the window: it and its ancestors are
+// visible and enabled.
+bool UserCanReach(HWND h);
+// Non-client painting (frame, caption, edges) of a window.
+void PaintNonClient(HWND h);
+
+// Posted-message queue of the (single) user interface thread.
+void PumpPosted();
+
+// Dialog parts the window manager needs.
+void RegisterDialogClass();
+void RegisterControlClasses();
+bool IsDialogWindow(HWND h);
+// Templates handed over by address carry no size; they are read up to this.
+constexpr size_t kIndirectTemplateLimit = 1 << 20;
+// The bytes of a dialog template resource of a module.
+bool DialogTemplateOf(HINSTANCE inst, LPCWSTR name, const BYTE** bytes, size_t* size);
+struct TemplateInfo {
+  DWORD style = 0;
+  short cx = 0, cy = 0;
+  std::u16string title;
+};
+bool ReadTemplateInfo(const BYTE* bytes, size_t size, TemplateInfo* out);
+// A modeless dialog from template bytes, with style bits forced on and off.
+HWND CreateDialogFrom(HINSTANCE inst, const BYTE* bytes, size_t size, HWND parent, DLGPROC proc, LPARAM param,
+                      DWORD styleOn, DWORD styleOff);
+
+// Device contexts on a window: they paint into the backing bitmap of its
+// top-level window, at the window's client (or window) origin, clipped to
+// the part of it inside its ancestors.
+HDC WindowDC(HWND h, bool client);
+
+// a * b / c rounded half away from zero, as dialog units are scaled.
+int Scale(int a, int b, int c);
+
+// Text helpers.
+std::u16string TextOf(const WCHAR* s);
+int CopyText(const std::u16string& src, WCHAR* dst, int cch);
+
+}  // namespace vx::user
+
+namespace vx::comctl {
+// Registers the common control classes (done with the desktop window).
+void RegisterClasses();
+}  // namespace vx::comctl
+
