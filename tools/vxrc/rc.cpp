@@ -1106,6 +1106,18 @@ class Compiler {
     if (kind.kind == Tok::Ident && (word == "DIALOG" || word == "DIALOGEX")) {
       s_.Next();
       DialogStatement(name, word == "DIALOGEX");
+    } else if (kind.kind == Tok::Ident && word == "MENU") {
+      s_.Next();
+      SkipOptions();
+      while (!IsBlockStart()) {
+        if (s_.AtEnd()) throw Error(kind.where + ": menu without BEGIN");
+        s_.Next();  // LANGUAGE and characteristics of the menu
+      }
+      Bytes o;
+      o.U16(0);  // version
+      o.U16(0);  // header size
+      MenuItems(o);
+      Add(Numeric(4), name, language_, o.b);
     } else if (kind.kind == Tok::Ident && word == "BITMAP") {
       s_.Next();
       SkipOptions();
@@ -1138,6 +1150,54 @@ class Compiler {
     } else {
       throw Error(kind.where + ": expected a resource type after the name");
     }
+  }
+
+  // A menu level: POPUP "text" BEGIN ... END, MENUITEM "text", id [, options],
+  // MENUITEM SEPARATOR.  The last item of a level carries the end flag.
+  void MenuItems(Bytes& o) {
+    BlockStart();
+    size_t lastFlags = 0;
+    bool any = false;
+    while (!IsBlockEnd()) {
+      if (s_.AtEnd()) throw Error(s_.Where() + ": missing END of menu");
+      std::string where = s_.Where();
+      std::string w = Upper(s_.Next().text);
+      lastFlags = o.b.size();
+      any = true;
+      if (w == "MENUITEM" && s_.IsWord("SEPARATOR")) {
+        s_.Next();
+        o.U16(0);
+        o.U16(0);
+        o.U16(0);
+      } else if (w == "MENUITEM" || w == "POPUP") {
+        std::u16string text = Utf16(StringLit());
+        uint32_t id = 0;
+        if (w == "MENUITEM") {
+          Comma();
+          id = static_cast<uint32_t>(Value());
+        }
+        uint32_t flags = w == "POPUP" ? 0x10 : 0;
+        while (MaybeComma() || s_.Peek().kind == Tok::Ident) {
+          if (IsBlockStart() || IsBlockEnd() || s_.IsWord("MENUITEM") || s_.IsWord("POPUP")) break;
+          std::string opt = Upper(s_.Next().text);
+          static const std::map<std::string, uint32_t> opts = {{"GRAYED", 0x1},        {"INACTIVE", 0x2},
+                                                               {"CHECKED", 0x8},       {"MENUBARBREAK", 0x20},
+                                                               {"MENUBREAK", 0x40},    {"HELP", 0x4000}};
+          auto it = opts.find(opt);
+          if (it == opts.end()) throw Error(where + ": unknown menu option " + opt);
+          flags |= it->second;
+        }
+        o.U16(flags);
+        if (w == "MENUITEM") o.U16(id);
+        o.Str(text);
+        if (w == "POPUP") MenuItems(o);
+      } else {
+        throw Error(where + ": unknown menu statement " + w);
+      }
+    }
+    s_.Next();
+    if (!any) throw Error(s_.Where() + ": empty menu");
+    o.b[lastFlags] |= 0x80;
   }
 
   // Memory options of old scripts mean nothing here.

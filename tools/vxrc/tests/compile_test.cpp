@@ -170,6 +170,27 @@ TEST(ResourceCompiler, ClassicDialogTemplateAndNotInStyles) {
   EXPECT_EQ(t.NameOrOrd(), u"Close");
 }
 
+TEST(ResourceCompiler, MenusNestWithTheEndFlagOnEachLevelsLastItem) {
+  Compiled c(CompileTestModule());
+  HRSRC res = FindResourceW(c.module(), MAKEINTRESOURCEW(900), RT_MENU);
+  ASSERT_NE(res, nullptr);
+  TemplateReader t(LockResource(LoadResource(c.module(), res)), SizeofResource(c.module(), res));
+  EXPECT_EQ(t.U16(), 0);
+  EXPECT_EQ(t.U16(), 0);
+  EXPECT_EQ(t.U16(), 0x10 | 0x80);  // the only popup of the bar
+  EXPECT_EQ(t.Str(), u"&Tab");
+  EXPECT_EQ(t.U16(), 0);
+  EXPECT_EQ(t.U16(), 910);
+  EXPECT_EQ(t.Str(), u"&Rename");
+  EXPECT_EQ(t.U16(), 0);  // separator
+  EXPECT_EQ(t.U16(), 0);
+  EXPECT_EQ(t.Str(), u"");
+  EXPECT_EQ(t.U16(), 0x1 | 0x80);  // grayed, last of the popup
+  EXPECT_EQ(t.U16(), 911);
+  EXPECT_EQ(t.Str(), u"&Delete");
+  EXPECT_EQ(t.offset(), SizeofResource(c.module(), res));
+}
+
 TEST(ResourceCompiler, StringTablesReadBackByLoadString) {
   Compiled c(CompileTestModule());
   WCHAR buf[64];
