@@ -1,15 +1,10 @@
 #include "context/ctx_heap.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
+
+#include "heapapi.h"
 
 namespace {
-
-// Each block carries its size in front of it so that a free can count bytes.
-struct alignas(16) BlockHead {
-  size_t bytes;
-};
 
 std::atomic<int64_t> g_liveBlocks{0};
 std::atomic<int64_t> g_liveBytes{0};
@@ -26,23 +21,21 @@ void* CtxHeap_Alloc(size_t bytes) {
   int64_t failAt = g_failAt.load();
   int64_t failEnd = g_failEnd.load();
   if (failAt && attempt >= failAt && (!failEnd || attempt < failEnd)) return nullptr;
-  if (bytes > SIZE_MAX - sizeof(BlockHead)) return nullptr;
-  auto* head = static_cast<BlockHead*>(calloc(1, sizeof(BlockHead) + bytes));
-  if (!head) return nullptr;
-  head->bytes = bytes;
+  void* block = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes);
+  if (!block) return nullptr;
   ++g_liveBlocks;
   g_liveBytes += static_cast<int64_t>(bytes);
   ++g_allocs;
-  return head + 1;
+  return block;
 }
 
 void CtxHeap_Free(void* block) {
   if (!block) return;
-  BlockHead* head = static_cast<BlockHead*>(block) - 1;
+  const SIZE_T bytes = HeapSize(GetProcessHeap(), 0, block);
+  if (!HeapFree(GetProcessHeap(), 0, block)) return;
   --g_liveBlocks;
-  g_liveBytes -= static_cast<int64_t>(head->bytes);
+  g_liveBytes -= static_cast<int64_t>(bytes);
   ++g_frees;
-  free(head);
 }
 
 CtxHeapStats CtxHeap_Stats() { return {g_liveBlocks.load(), g_liveBytes.load(), g_allocs.load(), g_frees.load()}; }

@@ -165,6 +165,8 @@ void Inst_DestroyTable() {
     FreeArray(g_table.slots, 0, g_table.capacity);
     g_table.slots = nullptr;
   }
+  // The blocks are gone: this thread reads the static context again.
+  Ctx_SetCurrent(nullptr);
   g_table.capacity = kInitialCapacity;
   g_table.count = 0;
 }

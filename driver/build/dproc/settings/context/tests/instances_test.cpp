@@ -246,3 +246,25 @@ TEST(UiTypes, OnlyTheBuildsKeywordsAreOnAndMatchExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModuleEntry, AttachMakesTheTableAndDetachGivesEverythingBack) {
+  Inst_SetModelLoader({FakeLoader::Load, FakeLoader::Unload});
+  const int64_t live = CtxHeap_Stats().liveBlocks;
+  EXPECT_EQ(Module_OnAttachDetach(nullptr, DLL_PROCESS_ATTACH, nullptr), 1);
+  EXPECT_EQ(Inst_Capacity(), 2u);
+  EXPECT_EQ(Module_OnAttachDetach(nullptr, DLL_THREAD_ATTACH, nullptr), 1);
+  EXPECT_EQ(Inst_SelectByDriverName(1, u"MODEL-E"), 1);
+  EXPECT_EQ(Module_OnAttachDetach(nullptr, DLL_THREAD_DETACH, nullptr), 1);
+  EXPECT_EQ(Inst_Count(), 1u);
+  EXPECT_EQ(Module_OnAttachDetach(nullptr, DLL_PROCESS_DETACH, nullptr), 1);
+  EXPECT_EQ(Inst_Count(), 0u);
+  EXPECT_EQ(CtxHeap_Stats().liveBlocks, live);
+  // Without a table every selection gets the fallback slot.
+  EXPECT_EQ(Inst_SelectByDriverName(1, u"MODEL-E"), 0);
+  Ctx_SetCurrent(nullptr);
+  Inst_SetModelLoader({});
+}
+
+}  // namespace
