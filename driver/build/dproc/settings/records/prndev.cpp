@@ -1,0 +1,97 @@
+// Reading and writing the printer settings block in printer data.
+#include "records/prndev.h"
+
+#include <string.h>
+#include <winerror.h>
+#include <winspool.h>
+
+#include <memory>
+
+void PrnDev_ChunkValueName(int n, WCHAR *name) {
+  static const char16_t kPrefix[] = u"Private DevMode";
+  size_t len = sizeof(kPrefix) / sizeof(kPrefix[0]) - 1;
+  memcpy(name, kPrefix, len * sizeof(WCHAR));
+  name[len] = WCHAR(u'0' + (n / 10) % 10);
+  name[len + 1] = WCHAR(u'0' + n % 10);
+  name[len + 2] = 0;
+}
+
+int PrnDev_ReadBlock(HANDLE printer, DevDMode *dst, DWORD *error) {
+  if (!dst) {
+    if (error) *error = ERROR_INVALID_PARAMETER;
+    return kPrnDevNotRead;
+  }
+  memset(dst, 0, sizeof *dst);
+  BYTE *out = reinterpret_cast<BYTE *>(dst);
+  DWORD at = 0;
+  DWORD failure = ERROR_SUCCESS;
+  for (int n = 1; n <= kDevDModeChunkCount; ++n) {
+    WCHAR name[20];
+    PrnDev_ChunkValueName(n, name);
+    const DWORD want = PrnDev_ChunkSize(n);
+    DWORD type = 0, got = 0;
+    DWORD rc = GetPrinterDataW(printer, name, &type, out + at, want, &got);
+    if (rc != ERROR_SUCCESS) {
+      failure = rc;
+      break;
+    }
+    // A short chunk would shift every later byte of the block.
+    if (got != want) {
+      failure = ERROR_INVALID_DATA;
+      break;
+    }
+    at += got;
+  }
+  if (failure != ERROR_SUCCESS) {
+    memset(dst, 0, sizeof *dst);
+    if (error) *error = failure;
+    return kPrnDevNotRead;
+  }
+  return kPrnDevOk;
+}
+
+int PrnDev_WriteBlock(HANDLE printer, const DevDMode *src) {
+  if (!src) return kPrnDevNotWritten;
+  // The spooler call takes a writable buffer; give it a copy.
+  auto copy = std::make_unique<DevDMode>(*src);
+  BYTE *in = reinterpret_cast<BYTE *>(copy.get());
+  for (int n = 1; n <= kDevDModeChunkCount; ++n) {
+    WCHAR name[20];
+    PrnDev_ChunkValueName(n, name);
+    DWORD rc = SetPrinterDataW(printer, name, REG_BINARY, in + DWORD(n - 1) * kDevDModeChunkSize,
+                               PrnDev_ChunkSize(n));
+    if (rc != ERROR_SUCCESS) return kPrnDevNotWritten;
+  }
+  return kPrnDevOk;
+}
+
+int PrnDev_GetDevOption(HANDLE printer, DevOption *dst, const DevOption *modelDefault) {
+  if (!dst) return kPrnDevNotRead;
+  auto block = std::make_unique<DevDMode>();
+  DWORD error = ERROR_SUCCESS;
+  if (PrnDev_ReadBlock(printer, block.get(), &error) == kPrnDevOk) {
+    memcpy(dst, &block->devOption, sizeof *dst);
+    return kPrnDevOk;
+  }
+  // No block yet, or one that is not whole: the model's defaults stand in.
+  if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_DATA) && modelDefault) {
+    memcpy(dst, modelDefault, sizeof *dst);
+    return kPrnDevOk;
+  }
+  return kPrnDevNotRead;
+}
+
+int PrnDev_SetDevOption(HANDLE printer, const DevOption *src) {
+  if (!src) return kPrnDevNotWritten;
+  auto block = std::make_unique<DevDMode>();
+  DWORD error = ERROR_SUCCESS;
+  if (PrnDev_ReadBlock(printer, block.get(), &error) != kPrnDevOk) return kPrnDevNotWritten;
+  memcpy(&block->devOption, src, sizeof *src);
+  return PrnDev_WriteBlock(printer, block.get());
+}
+
+BOOL Udc_WritePrivateDevModeData(const WorkDevMode *w, HANDLE printer, const WCHAR *printerName) {
+  (void)printerName;
+  if (!w) return FALSE;
+  return PrnDev_WriteBlock(printer, &w->devDMode) == kPrnDevOk ? TRUE : FALSE;
+}

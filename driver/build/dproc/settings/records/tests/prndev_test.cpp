@@ -1,0 +1,208 @@
+// The printer settings block stored as printer data through the spooler:
+// round trip, chunk layout, and missing, short and oversized chunks.
+#include <gtest/gtest.h>
+#include <string.h>
+#include <windows.h>
+#include <winspool.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "records/prndev.h"
+#include "temp_sysroot.h"
+#include "vx/paths.h"
+#include "vx/text.h"
+
+namespace {
+
+// A printer on a fresh system root, with a driver made of placeholder files.
+class PrinterDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string dir = root_.path() + "/driverfiles";
+    std::filesystem::create_directories(dir);
+    std::u16string files[3] = {u"VXTEST_D.DLL", u"VXTEST_U.DLL", u"VXTEST_M.QMD"};
+    std::u16string wdir = vx::WindowsPath(dir);
+    std::u16string paths[3];
+    for (int i = 0; i < 3; ++i) {
+      std::ofstream(dir + "/" + vx::ToUtf8(files[i])) << "placeholder";
+      paths[i] = wdir + u"\\" + files[i];
+    }
+    std::u16string driver = u"Records Test Driver";
+    DRIVER_INFO_3W di{};
+    di.cVersion = 3;
+    di.pName = driver.data();
+    di.pDriverPath = paths[0].data();
+    di.pConfigFile = paths[1].data();
+    di.pDataFile = paths[2].data();
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) << GetLastError();
+    std::u16string name = u"Records Test Printer", port = u"NUL";
+    PRINTER_INFO_2W pi{};
+    pi.pPrinterName = name.data();
+    pi.pDriverName = driver.data();
+    pi.pPortName = port.data();
+    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    ASSERT_NE(printer_, nullptr) << GetLastError();
+  }
+  void TearDown() override {
+    if (printer_) ClosePrinter(printer_);
+  }
+
+  // Stores `bytes` as chunk `n` as they stand (any length).
+  void PutChunk(int n, const std::vector<BYTE> &bytes) {
+    WCHAR name[20];
+    PrnDev_ChunkValueName(n, name);
+    std::vector<BYTE> copy = bytes;
+    ASSERT_EQ(SetPrinterDataW(printer_, name, REG_BINARY, copy.data(), DWORD(copy.size())), DWORD(ERROR_SUCCESS));
+  }
+  void DropChunk(int n) {
+    WCHAR name[20];
+    PrnDev_ChunkValueName(n, name);
+    ASSERT_EQ(DeletePrinterDataW(printer_, name), DWORD(ERROR_SUCCESS));
+  }
+  // Size of the stored chunk `n`, or -1 when it is absent.
+  long ChunkSize(int n) {
+    WCHAR name[20];
+    PrnDev_ChunkValueName(n, name);
+    DWORD type = 0, needed = 0;
+    BYTE probe[1];
+    DWORD rc = GetPrinterDataW(printer_, name, &type, probe, 0, &needed);
+    if (rc == ERROR_FILE_NOT_FOUND) return -1;
+    return long(needed);
+  }
+
+  vx::test::TempSysRoot root_;
+  HANDLE printer_ = nullptr;
+};
+
+std::unique_ptr<DevDMode> Patterned(BYTE seed) {
+  auto b = std::make_unique<DevDMode>();
+  BYTE *p = reinterpret_cast<BYTE *>(b.get());
+  for (size_t i = 0; i < sizeof(DevDMode); ++i) p[i] = BYTE(i * 7 + seed + i / 251);
+  return b;
+}
+
+bool AllZero(const void *p, size_t n) {
+  const BYTE *b = static_cast<const BYTE *>(p);
+  for (size_t i = 0; i < n; ++i)
+    if (b[i]) return false;
+  return true;
+}
+
+TEST(PrnDevChunks, NamesAndSizes) {
+  WCHAR name[20];
+  PrnDev_ChunkValueName(7, name);
+  EXPECT_EQ(std::u16string(name), u"Private DevMode07");
+  PrnDev_ChunkValueName(1, name);
+  EXPECT_EQ(std::u16string(name), u"Private DevMode01");
+  DWORD total = 0;
+  for (int n = 1; n <= kDevDModeChunkCount; ++n) total += PrnDev_ChunkSize(n);
+  EXPECT_EQ(total, DWORD(sizeof(DevDMode)));
+  EXPECT_EQ(PrnDev_ChunkSize(6), 1024u);
+  EXPECT_EQ(PrnDev_ChunkSize(7), 812u);
+}
+
+TEST_F(PrinterDataTest, BlockRoundTripsInSevenChunks) {
+  auto block = Patterned(3);
+  ASSERT_EQ(PrnDev_WriteBlock(printer_, block.get()), kPrnDevOk);
+  for (int n = 1; n <= 7; ++n) EXPECT_EQ(ChunkSize(n), long(PrnDev_ChunkSize(n))) << n;
+  EXPECT_EQ(ChunkSize(8), -1);
+
+  auto back = std::make_unique<DevDMode>();
+  DWORD error = 0xFFFF;
+  ASSERT_EQ(PrnDev_ReadBlock(printer_, back.get(), &error), kPrnDevOk);
+  EXPECT_EQ(memcmp(back.get(), block.get(), sizeof(DevDMode)), 0);
+
+  // The device-option record is the block's bytes 132 to 6811.
+  auto opt = std::make_unique<DevOption>();
+  auto defaults = std::make_unique<DevOption>();
+  memset(defaults.get(), 0x5A, sizeof(DevOption));
+  ASSERT_EQ(PrnDev_GetDevOption(printer_, opt.get(), defaults.get()), kPrnDevOk);
+  EXPECT_EQ(memcmp(opt.get(), reinterpret_cast<BYTE *>(block.get()) + 132, sizeof(DevOption)), 0);
+
+  // Replacing it keeps the head and the rest of the block.
+  auto changed = Patterned(99);
+  ASSERT_EQ(PrnDev_SetDevOption(printer_, &changed->devOption), kPrnDevOk);
+  ASSERT_EQ(PrnDev_ReadBlock(printer_, back.get(), &error), kPrnDevOk);
+  EXPECT_EQ(memcmp(back->adwHead, block->adwHead, sizeof block->adwHead), 0);
+  EXPECT_EQ(memcmp(&back->devOption, &changed->devOption, sizeof(DevOption)), 0);
+  EXPECT_EQ(memcmp(back->abRest, block->abRest, sizeof block->abRest), 0);
+
+  auto work = std::make_unique<WorkDevMode>();
+  memcpy(&work->devDMode, Patterned(41).get(), sizeof(DevDMode));
+  EXPECT_TRUE(Udc_WritePrivateDevModeData(work.get(), printer_, u"Records Test Printer"));
+  ASSERT_EQ(PrnDev_ReadBlock(printer_, back.get(), &error), kPrnDevOk);
+  EXPECT_EQ(memcmp(back.get(), &work->devDMode, sizeof(DevDMode)), 0);
+}
+
+TEST_F(PrinterDataTest, MissingOrTornBlockIsNeverTakenAsValid) {
+  struct Case {
+    const char *what;
+    int chunk;    // the chunk spoiled
+    long length;  // its new length, -1 to remove it
+    DWORD error;
+    bool defaults;  // the device options fall back to the model's
+  };
+  const Case cases[] = {
+      {"first chunk absent", 1, -1, ERROR_FILE_NOT_FOUND, true},
+      {"last chunk absent", 7, -1, ERROR_FILE_NOT_FOUND, true},
+      {"middle chunk short", 3, 1000, ERROR_INVALID_DATA, true},
+      {"last chunk short", 7, 811, ERROR_INVALID_DATA, true},
+      {"empty chunk", 5, 0, ERROR_INVALID_DATA, true},
+      {"last chunk too long", 7, 900, ERROR_MORE_DATA, false},
+      {"first chunk too long", 1, 1100, ERROR_MORE_DATA, false},
+  };
+  auto defaults = std::make_unique<DevOption>();
+  memset(defaults.get(), 0x5A, sizeof(DevOption));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto block = Patterned(11);
+    ASSERT_EQ(PrnDev_WriteBlock(printer_, block.get()), kPrnDevOk);
+    if (c.length < 0) {
+      DropChunk(c.chunk);
+    } else {
+      std::vector<BYTE> bytes(size_t(c.length), 0xEE);
+      PutChunk(c.chunk, bytes);
+    }
+
+    auto back = Patterned(1);
+    DWORD error = 0;
+    EXPECT_EQ(PrnDev_ReadBlock(printer_, back.get(), &error), kPrnDevNotRead);
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(AllZero(back.get(), sizeof(DevDMode)));  // nothing half-read is handed out
+
+    auto opt = std::make_unique<DevOption>();
+    memset(opt.get(), 0x11, sizeof(DevOption));
+    int rc = PrnDev_GetDevOption(printer_, opt.get(), defaults.get());
+    if (c.defaults) {
+      EXPECT_EQ(rc, kPrnDevOk);
+      EXPECT_EQ(memcmp(opt.get(), defaults.get(), sizeof(DevOption)), 0);
+    } else {
+      EXPECT_EQ(rc, kPrnDevNotRead);
+      BYTE untouched[sizeof(DevOption)];
+      memset(untouched, 0x11, sizeof untouched);
+      EXPECT_EQ(memcmp(opt.get(), untouched, sizeof untouched), 0);
+    }
+
+    // A damaged block is not patched up by writing the device options into it.
+    EXPECT_EQ(PrnDev_SetDevOption(printer_, &block->devOption), kPrnDevNotWritten);
+    EXPECT_EQ(ChunkSize(c.chunk), c.length);
+  }
+}
+
+TEST_F(PrinterDataTest, WritesFailOnAClosedPrinter) {
+  auto block = Patterned(5);
+  ASSERT_TRUE(ClosePrinter(printer_));
+  HANDLE closed = printer_;
+  printer_ = nullptr;
+  EXPECT_EQ(PrnDev_WriteBlock(closed, block.get()), kPrnDevNotWritten);
+  DWORD error = 0;
+  EXPECT_EQ(PrnDev_ReadBlock(closed, block.get(), &error), kPrnDevNotRead);
+  EXPECT_NE(error, DWORD(ERROR_SUCCESS));
+  EXPECT_FALSE(Udc_WritePrivateDevModeData(nullptr, closed, nullptr));
+}
+
+}  // namespace
