@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "builtin_tables/builtin_tables.h"
+#include "constraint_data/constraint_data.h"
 #include "context/ptr_list.h"
 #include "features/option_records.h"
 #include "features/vocabulary.h"
@@ -186,11 +187,7 @@ struct ModelContext {
   HintRecord* hintRecords;
   PageHintEntry* pageHintEntries;
   // ---- 32. Constraint data and per-page constraint states.
-  uint8_t constraintFileHeader[240];
-  void* constraintRecords;
-  void* constraintConditions;
-  void* constraintTokens;
-  void* constraintActions;
+  ConstraintData constraintData;  // header as read and the rule arrays
   PerPageCstState perPageCstStates[10][256];
   // ---- 33. Constraint engine indexes and finishing tables.
   void* constraintItemTable;
