@@ -1435,8 +1435,8 @@ bool ClickRow(HWND h, int index) {
   SetFocus(h);
   // A plain click leaves only this row selected.
   for (int i = 0; (s = Lv(h)) && i < static_cast<int>(s->rows.size()); ++i)
-    if (i != index && (s->rows[static_cast<size_t>(i)].state & LVIS_SELECTED))
-      ChangeRow(h, i, LVIF_STATE, 0, LVIS_SELECTED, nullptr, nullptr, nullptr);
+    if (i != index && (s->rows[static_cast<size_t>(i)].state & (LVIS_SELECTED | LVIS_FOCUSED)))
+      ChangeRow(h, i, LVIF_STATE, 0, LVIS_SELECTED | LVIS_FOCUSED, nullptr, nullptr, nullptr);
   if (Lv(h)) SetRowState(h, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   return true;
 }

@@ -98,7 +98,7 @@ bool CreatePage(Sheet* s, HPROPSHEETPAGE p) {
   GetWindowRect(s->tab, &r);
   MapWindowPoints(nullptr, s->hwnd, reinterpret_cast<POINT*>(&r), 2);
   SendMessageW(s->tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
-  SetWindowPos(p->hwnd, HWND_TOP, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(p->hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
   return true;
 }
 
@@ -466,6 +466,9 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW psh) {
     }
   }
   if (!ok || s->pages.empty()) {
+    // The pages were handed over to the sheet; they go with it.
+    if (!(psh->dwFlags & PSH_PROPSHEETPAGE) && psh->phpage)
+      for (UINT i = 0; i < psh->nPages; ++i) DestroyPropertySheetPage(psh->phpage[i]);
     for (auto p : s->pages) DestroyPropertySheetPage(p);
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;

@@ -1,0 +1,309 @@
+// Common controls: list view state changes, up-down with its buddy,
+// trackbar, tooltips, image lists and subclass chains.
+#include "../../user/tests/ui_fixture.h"
+#include "vx/gdi_surface.h"
+
+using vx::test::DlgBuilder;
+using vx::test::Hook;
+using vx::test::Log;
+using vx::test::UiTest;
+
+namespace {
+
+enum : WORD { kList = 30, kEdit, kSpin, kTrack, kTab };
+
+class ControlsTest : public UiTest {
+ protected:
+  ControlsTest() {
+    b_.Control(kList, WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | WS_TABSTOP, 5, 5, 150, 60)
+        .Edit(kEdit, 0, 5, 70, 40, 12)
+        .Control(kSpin, UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY, 0, 0, 10, 12)
+        .Control(kTrack, TRACKBAR_CLASSW, TBS_AUTOTICKS | WS_TABSTOP, 60, 70, 100, 20)
+        .Control(kTab, WC_TABCONTROLW, WS_TABSTOP, 5, 95, 150, 20);
+    dlg_ = Open(b_);
+  }
+  HWND Item(int id) { return GetDlgItem(dlg_, id); }
+  DlgBuilder b_{WS_POPUP | WS_VISIBLE, 170, 120, u"Controls"};
+  HWND dlg_ = nullptr;
+};
+
+std::string Changed(int item, UINT oldState, UINT newState) {
+  return "changed " + std::to_string(item) + " " + std::to_string(oldState) + "->" + std::to_string(newState);
+}
+
+TEST_F(ControlsTest, ListViewSelectionNotifiesEachChangedRow) {
+  HWND lv = Item(kList);
+  LVCOLUMNW col{};
+  col.mask = LVCF_TEXT | LVCF_WIDTH;
+  col.cx = 60;
+  for (const char16_t* t : {u"Name", u"Size", u"Note"}) {
+    col.pszText = const_cast<LPWSTR>(t);
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 9, reinterpret_cast<LPARAM>(&col));
+  }
+  for (int i = 0; i < 3; ++i) {
+    std::u16string name = u"Row" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+    LVITEMW it{};
+    it.mask = LVIF_TEXT | LVIF_PARAM;
+    it.iItem = i;
+    it.pszText = name.data();
+    it.lParam = 100 + i;
+    ASSERT_EQ(SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it)), i);
+    it.iSubItem = 2;
+    std::u16string note = u"n" + name;
+    it.pszText = note.data();
+    SendMessageW(lv, LVM_SETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+  }
+  std::vector<std::string> events;
+  bool refuse = false;
+  Hook() = [&](HWND, UINT m, WPARAM, LPARAM lp) -> INT_PTR {
+    if (m != WM_NOTIFY) return FALSE;
+    auto* nm = reinterpret_cast<NMLISTVIEW*>(lp);
+    if (nm->hdr.code == LVN_ITEMCHANGING && refuse) {
+      SetWindowLongPtrW(dlg_, DWLP_MSGRESULT, TRUE);
+      return TRUE;
+    }
+    if (nm->hdr.code == LVN_ITEMCHANGED) {
+      events.push_back(Changed(nm->iItem, nm->uOldState, nm->uNewState));
+      EXPECT_EQ(nm->lParam, 100 + nm->iItem);
+    }
+    return FALSE;
+  };
+  LVITEMW st{};
+  st.stateMask = st.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(lv, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&st));
+  SendMessageW(lv, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&st));
+  const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+  EXPECT_EQ(events, (std::vector<std::string>{Changed(0, 0, both), Changed(0, both, 0), Changed(2, 0, both)}));
+  EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  // Setting the state it already has changes nothing and says nothing.
+  events.clear();
+  SendMessageW(lv, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&st));
+  EXPECT_TRUE(events.empty());
+  // The parent may refuse a change.
+  refuse = true;
+  EXPECT_FALSE(vx::ui::ClickRow(lv, 1) && SendMessageW(lv, LVM_GETITEMSTATE, 1, LVIS_SELECTED));
+  EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+  refuse = false;
+  events.clear();
+  EXPECT_TRUE(vx::ui::ClickRow(lv, 1));
+  EXPECT_EQ(events, (std::vector<std::string>{Changed(2, both, 0), Changed(1, 0, both)}));
+  WCHAR buf[16];
+  LVITEMW get{};
+  get.iSubItem = 2;
+  get.pszText = buf;
+  get.cchTextMax = 4;  // shorter than the text: cut, still terminated
+  EXPECT_EQ(SendMessageW(lv, LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&get)), 3);
+  EXPECT_EQ(std::u16string(buf), u"nRo");
+  EXPECT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 3);
+  HWND header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
+  EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 3);
+}
+
+TEST_F(ControlsTest, UpDownKeepsItsBuddyInStep) {
+  HWND spin = Item(kSpin), edit = Item(kEdit);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), edit);  // automatic buddy
+  // The default range runs from 100 down to 0.
+  EXPECT_EQ(SendMessageW(spin, UDM_GETRANGE, 0, 0), MAKELONG(0, 100));
+  SendMessageW(spin, UDM_SETRANGE32, 0, 5000);
+  SendMessageW(spin, UDM_SETPOS32, 0, 1234);
+  WCHAR buf[32];
+  GetWindowTextW(edit, buf, 32);
+  EXPECT_EQ(std::u16string(buf), u"1,234");
+  SendMessageW(spin, UDM_SETPOS32, 0, 99999);  // clamped
+  BOOL err = TRUE;
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&err)), 5000);
+  EXPECT_FALSE(err);
+  // What the user typed is read back; text out of range is an error.
+  SetWindowTextW(edit, u"17");
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&err)), 17);
+  SetWindowTextW(edit, u"abc");
+  SendMessageW(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&err));
+  EXPECT_TRUE(err);
+  SetWindowTextW(edit, u"4999");
+  // The parent sees each step, may change its size or refuse it.
+  int call = 0;
+  Hook() = [&](HWND, UINT m, WPARAM, LPARAM lp) -> INT_PTR {
+    if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == UDN_DELTAPOS) {
+      auto* nm = reinterpret_cast<NMUPDOWN*>(lp);
+      ++call;
+      if (call == 1) nm->iDelta = 10;
+      SetWindowLongPtrW(dlg_, DWLP_MSGRESULT, call == 2);
+      return TRUE;
+    }
+    return FALSE;
+  };
+  vx::ui::Spin(spin, 3);
+  EXPECT_EQ(call, 3);
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 5000);  // 4999 + 10 clamps, refused, +1 clamps
+  // Hexadecimal base and UDS_NOTHOUSANDS change the buddy's form.
+  SendMessageW(spin, UDM_SETBASE, 16, 0);
+  SendMessageW(spin, UDM_SETPOS32, 0, 255);
+  GetWindowTextW(edit, buf, 32);
+  EXPECT_EQ(std::u16string(buf), u"0x00FF");
+}
+
+TEST_F(ControlsTest, TrackbarAndTabTellTheirParentOnlyOfUserMoves) {
+  HWND tb = Item(kTrack), tab = Item(kTab);
+  SendMessageW(tb, TBM_SETRANGE, TRUE, MAKELONG(0, 10));
+  Log().clear();
+  SendMessageW(tb, TBM_SETPOS, TRUE, 20);
+  EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 10);
+  EXPECT_TRUE(Log().empty());
+  vx::ui::Slide(tb, 4);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"hscroll 5 4", "hscroll 4 4", "hscroll 8 4"}));
+
+  TCITEMW it{};
+  it.mask = TCIF_TEXT;
+  for (const char16_t* t : {u"Basic", u"Layout"}) {
+    it.pszText = const_cast<LPWSTR>(t);
+    SendMessageW(tab, TCM_INSERTITEMW, 5, reinterpret_cast<LPARAM>(&it));
+  }
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 0);
+  Log().clear();
+  SendMessageW(tab, TCM_SETCURSEL, 1, 0);
+  EXPECT_TRUE(Log().empty());
+  vx::ui::ClickTab(tab, 0);
+  const std::string id = std::to_string(kTab);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"ntf " + id + " " + std::to_string(static_cast<int>(TCN_SELCHANGING)),
+                                             "ntf " + id + " " + std::to_string(static_cast<int>(TCN_SELCHANGE))}));
+  WCHAR buf[8];
+  it.pszText = buf;
+  it.cchTextMax = 8;
+  ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMW, 1, reinterpret_cast<LPARAM>(&it)));
+  EXPECT_EQ(std::u16string(buf), u"Layout");
+  RECT r0, r1;
+  SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r0));
+  SendMessageW(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r1));
+  EXPECT_EQ(r1.left, r0.right);
+}
+
+TEST_F(ControlsTest, TooltipsKeepTheirTools) {
+  HWND tip = Keep(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                  0, 0, 0, 0, dlg_, nullptr, nullptr, nullptr));
+  ASSERT_NE(tip, nullptr);
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = dlg_;
+  ti.uId = reinterpret_cast<UINT_PTR>(Item(kEdit));
+  ti.lpszText = const_cast<LPWSTR>(u"Number of copies");
+  EXPECT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+  TOOLINFOW track = ti;
+  track.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  track.uId = 7;
+  track.lpszText = const_cast<LPWSTR>(u"Hint");
+  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&track));
+  EXPECT_EQ(SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 1024), -1);
+  SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELONG(0, 0));
+  SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELONG(30000, 0));
+  track.lpszText = const_cast<LPWSTR>(u"Hint, changed");
+  SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&track));
+  SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(40, 50));
+  SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&track));
+  vx::ui::TooltipState st;
+  ASSERT_TRUE(vx::ui::TooltipInfo(tip, &st));
+  EXPECT_TRUE(st.tracking);
+  EXPECT_EQ(st.trackPos.x, 40);
+  EXPECT_EQ(st.trackPos.y, 50);
+  EXPECT_EQ(st.maxWidth, 1024);
+  EXPECT_EQ(st.initial, 0);
+  EXPECT_EQ(st.autoPop, 30000);
+  ASSERT_EQ(st.tools.size(), 2u);
+  EXPECT_EQ(st.tools[0].text, u"Number of copies");
+  EXPECT_EQ(st.tools[0].flags, static_cast<UINT>(TTF_IDISHWND | TTF_SUBCLASS));
+  EXPECT_EQ(st.tools[1].text, u"Hint, changed");
+  EXPECT_TRUE(IsWindowVisible(tip));
+  RECT r;
+  GetWindowRect(tip, &r);
+  EXPECT_EQ(r.left, 40);
+  SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&track));
+  EXPECT_FALSE(IsWindowVisible(tip));
+  // A record too small to hold a tool is refused.
+  TOOLINFOW small = ti;
+  small.cbSize = 8;
+  EXPECT_FALSE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&small)));
+}
+
+TEST_F(UiTest, ImageListDrawsThroughItsMask) {
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  // Two 4x4 images side by side: red and blue; the mask leaves each image's
+  // left half transparent.
+  HBITMAP strip = CreateCompatibleBitmap(screen, 8, 4);
+  HBITMAP mask = CreateBitmap(8, 4, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(mem, strip);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) SetPixel(mem, x, y, x < 4 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+  SelectObject(mem, mask);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) SetPixel(mem, x, y, (x % 4) < 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+  SelectObject(mem, old);
+  HIMAGELIST il = ImageList_Create(4, 4, ILC_COLOR32 | ILC_MASK, 2, 0);
+  ASSERT_EQ(ImageList_Add(il, strip, mask), 0);
+  EXPECT_EQ(ImageList_GetImageCount(il), 2);
+  HBITMAP target = CreateCompatibleBitmap(screen, 4, 4);
+  SelectObject(mem, target);
+  RECT all{0, 0, 4, 4};
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(mem, &all, green);
+  ASSERT_TRUE(ImageList_Draw(il, 1, mem, 0, 0, ILD_TRANSPARENT));
+  EXPECT_EQ(GetPixel(mem, 0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(mem, 3, 3), RGB(0, 0, 255));
+  ASSERT_TRUE(ImageList_Draw(il, 0, mem, 0, 0, ILD_NORMAL | ILD_TRANSPARENT));
+  EXPECT_EQ(GetPixel(mem, 2, 1), RGB(255, 0, 0));
+  EXPECT_FALSE(ImageList_Draw(il, 2, mem, 0, 0, ILD_NORMAL));
+  SelectObject(mem, old);
+  EXPECT_TRUE(ImageList_Destroy(il));
+  EXPECT_FALSE(ImageList_Destroy(il));
+  for (HGDIOBJ o : {static_cast<HGDIOBJ>(strip), static_cast<HGDIOBJ>(mask), static_cast<HGDIOBJ>(target),
+                    static_cast<HGDIOBJ>(green)})
+    DeleteObject(o);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
+
+std::vector<std::string>* g_chain;
+
+LRESULT CALLBACK Outer(HWND h, UINT m, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+  if (m == WM_SETTEXT) g_chain->push_back("outer " + std::to_string(id) + " " + std::to_string(ref));
+  return DefSubclassProc(h, m, wp, lp);
+}
+
+LRESULT CALLBACK Inner(HWND h, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (m == WM_SETTEXT) {
+    g_chain->push_back("inner");
+    // A subclass may send to its own window while it handles a message.
+    if (!GetPropW(h, u"nested")) {
+      SetPropW(h, u"nested", reinterpret_cast<HANDLE>(1));
+      SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"nested"));
+    }
+  }
+  return DefSubclassProc(h, m, wp, lp);
+}
+
+TEST_F(ControlsTest, SubclassChainsRunNewestFirstAndUnwind) {
+  std::vector<std::string> chain;
+  g_chain = &chain;
+  HWND edit = Item(kEdit);
+  auto original = GetWindowLongPtrW(edit, GWLP_WNDPROC);
+  ASSERT_TRUE(SetWindowSubclass(edit, Inner, 1, 0));
+  ASSERT_TRUE(SetWindowSubclass(edit, Outer, 2, 55));
+  SetWindowTextW(edit, u"top");
+  EXPECT_EQ(chain, (std::vector<std::string>{"outer 2 55", "inner", "outer 2 55", "inner"}));
+  WCHAR buf[16];
+  GetWindowTextW(edit, buf, 16);
+  EXPECT_EQ(std::u16string(buf), u"top");  // the outer call finished last
+  DWORD_PTR ref = 0;
+  EXPECT_TRUE(GetWindowSubclass(edit, Outer, 2, &ref));
+  EXPECT_EQ(ref, 55u);
+  EXPECT_TRUE(RemoveWindowSubclass(edit, Outer, 2));
+  EXPECT_TRUE(RemoveWindowSubclass(edit, Inner, 1));
+  EXPECT_FALSE(RemoveWindowSubclass(edit, Inner, 1));
+  EXPECT_EQ(GetWindowLongPtrW(edit, GWLP_WNDPROC), original);
+  chain.clear();
+  SetWindowTextW(edit, u"plain");
+  EXPECT_TRUE(chain.empty());
+}
+
+}  // namespace
