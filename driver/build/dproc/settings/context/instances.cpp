@@ -8,16 +8,16 @@
 #include <string>
 
 #include "context/ctx_heap.h"
+#include "text_blocks/text_block.h"
 #include "libloaderapi.h"
 #include "winerror.h"
 #include "winspool.h"
 
-// Services of other parts of the module that the entry steps call when the
-// module has them.
+// The web-service client's lock, when the module carries the client (C
+// linkage, so that a module without it still links).
 extern "C" {
 void RLVA_InitClientLock() __attribute__((weak));
 void RLVA_DeleteClientLock() __attribute__((weak));
-HINSTANCE Module_SetInstance(HINSTANCE instance) __attribute__((weak));
 }
 
 namespace {
@@ -140,7 +140,7 @@ int32_t Module_OnAttachDetach(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     if (RLVA_InitClientLock) RLVA_InitClientLock();
     Inst_CreateTable();
-    if (Module_SetInstance) Module_SetInstance(instance);
+    Module_SetInstance(instance);
   } else if (reason == DLL_PROCESS_DETACH) {
     Inst_DestroyTable();
     if (RLVA_DeleteClientLock) RLVA_DeleteClientLock();

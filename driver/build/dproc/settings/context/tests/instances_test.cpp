@@ -8,6 +8,7 @@
 
 #include "context/ctx_heap.h"
 #include "context/instances.h"
+#include "text_blocks/text_block.h"
 #include "vx/module.h"
 
 namespace {
@@ -252,7 +253,10 @@ namespace {
 TEST(ModuleEntry, AttachMakesTheTableAndDetachGivesEverythingBack) {
   Inst_SetModelLoader({FakeLoader::Load, FakeLoader::Unload});
   const int64_t live = CtxHeap_Stats().liveBlocks;
-  EXPECT_EQ(Module_OnAttachDetach(nullptr, DLL_PROCESS_ATTACH, nullptr), 1);
+  static int marker;
+  const HINSTANCE self = reinterpret_cast<HINSTANCE>(&marker);
+  EXPECT_EQ(Module_OnAttachDetach(self, DLL_PROCESS_ATTACH, nullptr), 1);
+  EXPECT_EQ(Module_GetInstance(), self);
   EXPECT_EQ(Inst_Capacity(), 2u);
   EXPECT_EQ(Module_OnAttachDetach(nullptr, DLL_THREAD_ATTACH, nullptr), 1);
   EXPECT_EQ(Inst_SelectByDriverName(1, u"MODEL-E"), 1);
