@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "context/model_context.h"
+#include "context/ui_type.h"
 
 struct ModelInstanceSlot {
   char16_t wideName[64];
@@ -67,6 +68,3 @@ int32_t Ctx_GetDriverNameFromSiblings(char16_t* buffer, size_t capacity);
 // The sibling modules this module asks (file names, in order).  The default
 // is VORDEX_C.DLL, VORDEX_X.DLL, VORDEX_W.DLL.
 void Inst_SetSiblings(const char16_t* const* fileNames, size_t count);
-
-// ---- Build configuration: 1 when a UI-type keyword is on in this build.
-int IsUITypeEnabled(const char* keyword);
