@@ -7,6 +7,7 @@
 
 #include "qmd/qmd_file.h"
 #include "qmd/qmd_io.h"
+#include "windows.h"
 
 namespace {
 
@@ -18,20 +19,15 @@ std::u16string_view AfterLastBackslash(std::u16string_view s) {
   return p == std::u16string_view::npos ? s : s.substr(p + 1);
 }
 
-char16_t FoldCase(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
-  // Latin-1 capitals (but not the multiplication sign).
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
-  return c;
-}
-
+// Model names compare over their whole length, case ignored as the user's
+// locale folds it.
 bool SameModelName(std::u16string_view key, std::u16string_view entry) {
   key = AfterLastBackslash(key);
   entry = AfterLastBackslash(entry);
   if (key.size() != entry.size()) return false;
-  for (size_t i = 0; i < key.size(); ++i)
-    if (FoldCase(key[i]) != FoldCase(entry[i])) return false;
-  return true;
+  if (key.empty()) return true;
+  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, key.data(), static_cast<int>(key.size()), entry.data(),
+                        static_cast<int>(entry.size())) == CSTR_EQUAL;
 }
 
 std::u16string_view BoundedView(const WCHAR* s, size_t max) {
