@@ -392,3 +392,41 @@ TEST_F(FilesTest, TemporaryNames) {
   EXPECT_EQ(GetTempFileNameW(u"C:\\missing", u"ab", 0, name), 0u);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_DIRECTORY);
 }
+
+TEST_F(FilesTest, AnsiNamesUseTheAnsiCodePage) {
+  MakeFile("caf\xc3\xa9.txt", "x");  // "café.txt" on disk
+  struct Case {
+    const char* what;
+    std::function<bool()> check;
+  } cases[] = {
+      {"attributes", [] { return GetFileAttributesA("C:\\CAF\xc9.TXT") == FILE_ATTRIBUTE_ARCHIVE; }},
+      {"mkdir", [] { return CreateDirectoryA("C:\\d\xe9j\xe0", nullptr) == TRUE; }},
+      {"copy", [] { return CopyFileA("C:\\caf\xe9.txt", "C:\\d\xe9j\xe0\\copy.txt", TRUE) == TRUE; }},
+      {"read-only", [] { return SetFileAttributesA("C:\\d\xe9j\xe0\\copy.txt", FILE_ATTRIBUTE_READONLY) == TRUE; }},
+      {"open", [] {
+         HANDLE h = CreateFileA("C:\\d\xe9j\xe0\\COPY.TXT", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+       }},
+      {"short name of an existing path is itself",
+       [] {
+         char buf[MAX_PATH];
+         return GetShortPathNameA("C:\\d\xe9j\xe0", buf, MAX_PATH) == 7 && std::string(buf) == "C:\\d\xe9j\xe0";
+       }},
+      {"long name of a missing path",
+       [] { return GetLongPathNameW(u"C:\\nothing", nullptr, 0) == 0 && GetLastError() == ERROR_FILE_NOT_FOUND; }},
+      {"temp path",
+       [] {
+         char buf[MAX_PATH];
+         DWORD n = GetTempPathA(MAX_PATH, buf);
+         return n > 3 && buf[n - 1] == '\\' && GetTempPathA(1, buf) == n + 1;
+       }},
+      {"full path", [] {
+         char buf[MAX_PATH];
+         LPSTR part = nullptr;
+         return GetFullPathNameA("C:\\d\xe9j\xe0\\..\\x.txt", MAX_PATH, buf, &part) == 8 &&
+                std::string(buf) == "C:\\x.txt" && part && std::string(part) == "x.txt";
+       }},
+  };
+  for (auto& k : cases) EXPECT_TRUE(k.check()) << k.what;
+  EXPECT_TRUE(Exists("d\xc3\xa9j\xc3\xa0/copy.txt"));
+}
