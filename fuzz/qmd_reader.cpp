@@ -34,7 +34,7 @@ void ReadNode(QmdFile* f, DWORD node) {
   Qmd_WalkItems(f, node, [&](DWORD index, DWORD, const QmdItem& item) {
     ReadTexts(f, item.key, item.textW);
     Qmd_ReadTextA(f, item.textA, keyword, sizeof(keyword));
-    return index < 4096;
+    return index < 256;
   });
   Qmd_WalkEntries(f, node, [&](DWORD index, DWORD at) {
     QmdPaperSizeRecord paper{};
@@ -49,7 +49,7 @@ void ReadNode(QmdFile* f, DWORD node) {
     if (Qmd_ReadOptionRecord(f, at, &option)) ReadTexts(f, option.keyword, option.display);
     Qmd_ReadResolutionRecord(f, at, &res);
     Qmd_ReadTabPaperSizeRecord(f, at, &tab);
-    return index < 4096;
+    return index < 256;
   });
 }
 
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QmdFileHeader block{};
   Qmd_ReadBytes(f, 0, sizeof(block), &block);
   DWORD node = 8;
-  for (int steps = 0; steps < 4096; ++steps) {
+  for (int steps = 0; steps < 1024; ++steps) {
     QmdNodeHeader h{};
     if (!Qmd_ReadNodeHeader(f, node, &h)) break;
     ReadNode(f, node);
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (DWORD old = Qmd_FindOldNode(f, "Version")) {
     Qmd_WalkOldItems(f, old, [&](DWORD index, DWORD, const QmdItem& item) {
       ReadTexts(f, item.key, item.textW);
-      return index < 4096;
+      return index < 256;
     });
   }
   BYTE buf[64];

@@ -1,0 +1,82 @@
+// The model compiler: texts survive a dump, nodes the dump cannot read by
+// kind still come back byte for byte, and source errors name their line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qmdc/qmdc.h"
+
+namespace {
+
+qmdc::Bytes RoundTrip(const qmdc::Bytes& file, qmdc::Layout layout) {
+  return qmdc::CompileText(qmdc::Dump(file, layout), "dump");
+}
+
+TEST(Qmdc, TextsAndRawFieldsSurviveADump) {
+  const qmdc::Bytes file = qmdc::CompileText(
+      "layout nodes\nleading\n"
+      "  node \"T\" default=#1\n"
+      "    item key=\"q\\\"b\\\\s\\x01\\xff\" text=\"日本語 \\u{d800} \\u{1} 😀\" atext=\"\"\n"
+      "    item key=\"k\" text=\"\" @4:atext=\"a\"\n"
+      "  end\n"
+      "  node \"OutputTray\"\n"
+      "    option keyword=\"x\" value=-5 extra=\"e\" @144=hex:ff00ee\n"
+      "  end\n"
+      "end\n");
+  const std::string dump = qmdc::Dump(file, qmdc::Layout::kNodes);
+  EXPECT_NE(dump.find("日本語"), std::string::npos);
+  EXPECT_NE(dump.find("\\u{d800}"), std::string::npos);
+  EXPECT_EQ(qmdc::CompileText(dump), file);
+}
+
+TEST(Qmdc, NodesTheDumpCannotReadByKindComeBackRaw) {
+  // A range node given entries, and an item list whose first item is not
+  // the header's: neither reads as its kind.
+  const qmdc::Bytes file = qmdc::CompileText(
+      "layout nodes\nleading\n"
+      "  node \"Copies\"\n    inline range min=1 max=2\n    item key=\"odd\"\n  end\n"
+      "  node \"Chain\"\n    item key=\"a\" next=#1\n    item key=\"b\" next=#0\n  end\n"
+      "end\n"
+      "model \"M\" tag=0x1234\n  node \"X\"\n    item key=\"x\"\n  end\nend\n");
+  EXPECT_EQ(RoundTrip(file, qmdc::Layout::kNodes), file);
+}
+
+TEST(Qmdc, ConstraintAndOlderLayoutsRoundTrip) {
+  const qmdc::Bytes cst = qmdc::CompileText(
+      "layout constraints\nleading\nend\nmodel \"A\"\n  constraints version=\"2.0\" tag=\"Ver_Cst\"\n"
+      "  rule type=1025 keyword=\"K\" option=\"O\" compare=1005 keyword2=\"K2\" option2=\"O2\" compare2=1006\n"
+      "    if keyword=\"C\" option=\"D\" compare=1014\n    tokens 0 1017\n    action code=1032 argument=9\n"
+      "  end\nend\n");
+  EXPECT_EQ(RoundTrip(cst, qmdc::Layout::kConstraints), cst);
+  const qmdc::Bytes old = qmdc::CompileText(
+      "layout old-nodes\nleading\n  node \"Version\"\n    item key=\"Ver_Command\" text=\"7\"\n  end\nend\n");
+  EXPECT_EQ(RoundTrip(old, qmdc::Layout::kOldNodes), old);
+}
+
+TEST(Qmdc, SourceErrorsNameTheirLine) {
+  struct Case {
+    std::string source;
+    std::string message;
+  } cases[] = {
+      {"leading\nend\n", "'layout' comes first"},
+      {"layout nodes\nleading\n  node \"A\"\n    bogus x=1\n  end\nend\n", ":4: unknown record kind"},
+      {"layout nodes\nleading\n  node \"A\"\n    option nope=1\n  end\nend\n", ":4: a option record has no field"},
+      {"layout nodes\nleading\n  node \"A\" default=\"Z\"\n    option keyword=\"Y\"\n  end\nend\n", "names no entry"},
+      {"layout nodes\nleading\n  node \"A\"\n    option keyword=\"unterminated\n  end\nend\n", ":4: unterminated"},
+      {"layout nodes\nleading\n  node \"A\"\n", ":3: node without 'end'"},
+      {"layout nodes\nleading\n  use missing\nend\n", ":3: no group 'missing'"},
+      {"layout nodes\nleading\n  node \"A\"\n    option extra=\"" + std::string(129, 'x') + "\"\n  end\nend\n",
+       "longer than its field"},
+      {"layout constraints\nleading\n  node \"A\"\n  end\nend\n", ":3: a constraint file has no nodes"},
+  };
+  for (const Case& c : cases) {
+    try {
+      qmdc::CompileText(c.source, "src");
+      ADD_FAILURE() << "no error for: " << c.message;
+    } catch (const qmdc::Error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
