@@ -95,3 +95,16 @@ BOOL Udc_WritePrivateDevModeData(const WorkDevMode *w, HANDLE printer, const WCH
   if (!w) return FALSE;
   return PrnDev_WriteBlock(printer, &w->devDMode) == kPrnDevOk ? TRUE : FALSE;
 }
+
+int ZUDEROV_WriteDevMode(HANDLE printer, int alsoGlobal, DEVMODEW *dm) {
+  if (!dm) return kPrnDevDefaultNotStored;
+  // The caller hands a whole DEVMODE: its own sizes tell how far it reaches.
+  if (OEMDEV *oem = OEMDev_FindInDevMode(dm, size_t(dm->dmSize) + dm->dmDriverExtra)) OEMDev_SetChecksum(oem);
+  PRINTER_INFO_9W user{dm};
+  if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&user), 0)) return kPrnDevDefaultNotStored;
+  if (alsoGlobal) {
+    PRINTER_INFO_8W global{dm};
+    if (!SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&global), 0)) return kPrnDevDefaultNotStored;
+  }
+  return kPrnDevOk;
+}

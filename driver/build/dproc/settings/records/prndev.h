@@ -15,6 +15,7 @@ static_assert(kDevDModeChunkCount == 7);
 // reports them.
 enum : int {
   kPrnDevOk = 0,
+  kPrnDevDefaultNotStored = 3,
   kPrnDevNotRead = 4,
   kPrnDevNotWritten = 5,
 };
@@ -51,6 +52,13 @@ int PrnDev_GetDevOption(HANDLE printer, DevOption *dst, const DevOption *modelDe
 // Replaces the device-option record inside the printer's stored block.  A
 // printer without a readable block gets nothing written (kPrnDevNotWritten).
 int PrnDev_SetDevOption(HANDLE printer, const DevOption *src);
+
+// Stores a complete DEVMODE (public part and driver-extra bytes) as the
+// printer's default for the current user, and with `alsoGlobal` as its
+// default for everyone too.  The private section found inside it gets a fresh
+// checksum first; a DEVMODE without one is stored all the same.  A failed
+// per-user store skips the global one.  kPrnDevOk or kPrnDevDefaultNotStored.
+int ZUDEROV_WriteDevMode(HANDLE printer, int alsoGlobal, DEVMODEW *dm);
 
 // Stores the device part of a working DEVMODE as the printer's block; TRUE
 // when every chunk was written.

@@ -193,6 +193,48 @@ TEST_F(PrinterDataTest, MissingOrTornBlockIsNeverTakenAsValid) {
   }
 }
 
+// The DEVMODE the spooler holds at `level` (8 everyone's, 9 the user's), or
+// an empty vector.
+std::vector<BYTE> StoredDevMode(HANDLE printer, DWORD level) {
+  DWORD needed = 0;
+  GetPrinterW(printer, level, nullptr, 0, &needed);
+  std::vector<BYTE> buf(needed);
+  if (!needed || !GetPrinterW(printer, level, buf.data(), needed, &needed)) return {};
+  const DEVMODEW *dm = reinterpret_cast<PRINTER_INFO_9W *>(buf.data())->pDevMode;  // same shape as level 8
+  if (!dm) return {};
+  const BYTE *p = reinterpret_cast<const BYTE *>(dm);
+  return std::vector<BYTE>(p, p + dm->dmSize + dm->dmDriverExtra);
+}
+
+TEST_F(PrinterDataTest, DefaultDevModeIsStoredWithARenewedChecksum) {
+  auto doc = std::make_unique<DocDMode>();
+  memset(doc.get(), 0, sizeof(DocDMode));
+  doc->dmPublic.dmSpecVersion = kDocDModeSpecVersion;
+  doc->dmPublic.dmDriverVersion = kDocDModeDriverVersion;
+  doc->dmPublic.dmSize = sizeof(DEVMODEW);
+  doc->dmPublic.dmDriverExtra = kDocDModeDriverExtra;
+  OEMDev_InitHeader(&doc->oemDev, "VX-C3530", "PCLXL");
+  doc->oemDev.nCopies = 7;  // changed after the last checksum
+  doc->dwMagic = kDocDModeMagic;
+  const std::vector<BYTE> globalBefore = StoredDevMode(printer_, 8);
+
+  ASSERT_EQ(ZUDEROV_WriteDevMode(printer_, 0, &doc->dmPublic), kPrnDevOk);
+  EXPECT_TRUE(OEMDev_ChecksumValid(&doc->oemDev));
+  std::vector<BYTE> user = StoredDevMode(printer_, 9);
+  ASSERT_EQ(user.size(), sizeof(DocDMode));
+  EXPECT_EQ(memcmp(user.data(), doc.get(), sizeof(DocDMode)), 0);
+  EXPECT_EQ(StoredDevMode(printer_, 8), globalBefore);  // without the flag the global default stays
+
+  doc->oemDev.nCopies = 9;
+  ASSERT_EQ(ZUDEROV_WriteDevMode(printer_, 1, &doc->dmPublic), kPrnDevOk);
+  std::vector<BYTE> global = StoredDevMode(printer_, 8);
+  ASSERT_EQ(global.size(), sizeof(DocDMode));
+  EXPECT_EQ(memcmp(global.data(), doc.get(), sizeof(DocDMode)), 0);
+  EXPECT_TRUE(OEMDev_ChecksumValid(&reinterpret_cast<DocDMode *>(global.data())->oemDev));
+
+  EXPECT_EQ(ZUDEROV_WriteDevMode(printer_, 1, nullptr), kPrnDevDefaultNotStored);
+}
+
 TEST_F(PrinterDataTest, WritesFailOnAClosedPrinter) {
   auto block = Patterned(5);
   ASSERT_TRUE(ClosePrinter(printer_));
@@ -203,6 +245,9 @@ TEST_F(PrinterDataTest, WritesFailOnAClosedPrinter) {
   EXPECT_EQ(PrnDev_ReadBlock(closed, block.get(), &error), kPrnDevNotRead);
   EXPECT_NE(error, DWORD(ERROR_SUCCESS));
   EXPECT_FALSE(Udc_WritePrivateDevModeData(nullptr, closed, nullptr));
+  DEVMODEW dm{};
+  dm.dmSize = sizeof dm;
+  EXPECT_EQ(ZUDEROV_WriteDevMode(closed, 0, &dm), kPrnDevDefaultNotStored);
 }
 
 }  // namespace
