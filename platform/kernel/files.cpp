@@ -962,7 +962,8 @@ extern "C" HANDLE WINAPI FindFirstFileW(LPCWSTR spec, LPWIN32_FIND_DATAW data) {
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* de = readdir(d)) {
       std::string n = de->d_name;
-      if (n == "." || n == "..") continue;
+      // Names Windows cannot spell are left out.
+      if (n == "." || n == ".." || n.find('\\') != std::string::npos) continue;
       std::u16string wn = vx::FromUtf8(n);
       if (wn.size() >= MAX_PATH || !PatternMatches(pattern, wn)) continue;
       FoundEntry e;

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cwctype>
 #include <mutex>
 #include <vector>
@@ -265,10 +267,34 @@ std::u16string WindowsPath(const std::string& linux_path) {
   if (clean.empty()) clean = "/";
 
   std::string drive_c = SysRootDriveC();
+  auto under = [](const std::string& p, const std::string& dir) {
+    return p == dir || (p.size() > dir.size() && p.compare(0, dir.size(), dir) == 0 && p[dir.size()] == '/');
+  };
+  if (!under(clean, drive_c)) {
+    // The root may have been named through a symbolic link (or the path
+    // may come from getcwd, which resolves them).
+    auto resolve = [](const std::string& p) {
+      // The longest part that exists, resolved, and the rest as written.
+      std::string head = p, tail;
+      char buf[PATH_MAX];
+      while (!realpath(head.c_str(), buf)) {
+        size_t k = head.find_last_of('/');
+        if (k == std::string::npos || head == "/") return p;
+        tail = head.substr(k) + tail;
+        head = k == 0 ? "/" : head.substr(0, k);
+      }
+      std::string r = buf;
+      return r == "/" && !tail.empty() ? tail : r + tail;
+    };
+    std::string real_c = resolve(drive_c), real = resolve(clean);
+    if (under(real, real_c)) {
+      clean = real;
+      drive_c = real_c;
+    }
+  }
   std::u16string out;
   std::string rest;
-  if (clean == drive_c || (clean.size() > drive_c.size() && clean.compare(0, drive_c.size(), drive_c) == 0 &&
-                           clean[drive_c.size()] == '/')) {
+  if (under(clean, drive_c)) {
     out = u"C:";
     rest = clean.substr(drive_c.size());
   } else {

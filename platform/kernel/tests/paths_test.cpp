@@ -1,5 +1,7 @@
 #include "vx/paths.h"
 
+#include <unistd.h>
+
 #include "kernel_fixture.h"
 #include "vx/text.h"
 
@@ -66,6 +68,11 @@ TEST_F(PathsTest, LinuxPathsBecomeDriveCOrZ) {
     std::replace(want.begin(), want.end(), u'\\', u'/');
     EXPECT_EQ(got, want) << k.in;
   }
+  // A root named through a symbolic link is still drive C:.
+  std::string link = root_->path() + "-link";
+  ASSERT_EQ(symlink(root_->path().c_str(), link.c_str()), 0);
+  EXPECT_EQ(vx::WindowsPath(link + "/drive_c/Windows"), u"C:\\Windows");
+  unlink(link.c_str());
   // Back and forth gives the same folder.
   MakeDir("Round Trip");
   EXPECT_EQ(vx::LinuxPath(vx::WindowsPath(c + "/Round Trip")), c + "/Round Trip");
