@@ -12,7 +12,13 @@ namespace vx::gdi {
 
 namespace {
 
-LONG Round(double v) { return static_cast<LONG>(std::floor(v + 0.5)); }
+// Device coordinates are kept well inside the range of LONG.
+LONG Round(double v) {
+  double r = std::floor(v + 0.5);
+  if (!(r > -536870912.0)) return -536870912;
+  if (r > 536870912.0) return 536870912;
+  return static_cast<LONG>(r);
+}
 
 HGDIOBJ StockBitmapHandle() {
   static HGDIOBJ h = [] {

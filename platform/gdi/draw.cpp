@@ -19,7 +19,7 @@ COLORREF PenColor(Dc& dc) {
 int PenPixels(Dc& dc) {
   const Pen& p = *dc.st.pen;
   if (p.width <= 1) return 1;
-  return std::max(1, static_cast<int>(std::lround(p.width * ScaleX(dc))));
+  return static_cast<int>(std::clamp(std::lround(p.width * ScaleX(dc)), 1L, 256L));
 }
 
 bool PenVisible(Dc& dc) { return dc.st.pen && dc.st.pen->style != PS_NULL; }
@@ -48,6 +48,30 @@ void PenLine(Dc& dc, const Clip& clip, POINT a, POINT b) {
   uint32_t v = PenValue(dc, *bm, PenColor(dc));
   int w = PenPixels(dc);
   int style = w > 1 ? PS_SOLID : dc.st.pen->style;
+  // Only the part of the line near the bitmap is walked.
+  {
+    double lo = -w - 2.0, hiX = bm->width + w + 2.0, hiY = bm->height + w + 2.0;
+    double t0 = 0, t1 = 1, ax = a.x, ay = a.y, ddx = double(b.x) - a.x, ddy = double(b.y) - a.y;
+    auto edge = [&](double p, double q) {
+      if (p == 0) return q >= 0;
+      double r = q / p;
+      if (p < 0) {
+        if (r > t1) return false;
+        t0 = std::max(t0, r);
+      } else {
+        if (r < t0) return false;
+        t1 = std::min(t1, r);
+      }
+      return true;
+    };
+    if (!edge(-ddx, ax - lo) || !edge(ddx, hiX - ax) || !edge(-ddy, ay - lo) || !edge(ddy, hiY - ay) || t0 > t1) return;
+    if (t0 > 0 || t1 < 1) {
+      POINT na{static_cast<LONG>(std::lround(ax + t0 * ddx)), static_cast<LONG>(std::lround(ay + t0 * ddy))};
+      POINT nb{static_cast<LONG>(std::lround(ax + t1 * ddx)), static_cast<LONG>(std::lround(ay + t1 * ddy))};
+      a = na;
+      b = nb;
+    }
+  }
   int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
   int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
   int err = dx + dy, x = a.x, y = a.y, step = 0;
@@ -131,7 +155,7 @@ void FillPolygonPixels(Dc& dc, const std::vector<std::vector<POINT>>& polys, boo
         bool up = a.y > b.y;
         if (up) std::swap(a, b);
         if (cy < a.y || cy >= b.y) continue;
-        xs.push_back({a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y), up ? -1 : 1});
+        xs.push_back({a.x + (cy - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y), up ? -1 : 1});
       }
     std::sort(xs.begin(), xs.end());
     int wind = 0;
@@ -474,11 +498,11 @@ BOOL WINAPI DrawFocusRect(HDC h, const RECT* rc) {
       if (((x + y) & 1) == 0 && clip.Contains(x, y) && x >= 0 && y >= 0 && x < bm->width && y < bm->height)
         bm->Set(x, y, (~bm->Get(x, y)) & bm->Mask());
     };
-    for (int x = d.left; x < d.right; ++x) {
+    for (int x = std::max<LONG>(d.left, 0); x < std::min<LONG>(d.right, bm->width); ++x) {
       dot(x, d.top);
       if (d.bottom - 1 > d.top) dot(x, d.bottom - 1);
     }
-    for (int y = d.top + 1; y < d.bottom - 1; ++y) {
+    for (int y = std::max<LONG>(d.top + 1, 0); y < std::min<LONG>(d.bottom - 1, bm->height); ++y) {
       dot(d.left, y);
       if (d.right - 1 > d.left) dot(d.right - 1, y);
     }

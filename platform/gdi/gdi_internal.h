@@ -159,6 +159,11 @@ HGDIOBJ StockHandle(int index);
 POINT LogicalToDevice(const Dc& dc, LONG x, LONG y);
 POINT DeviceToLogical(const Dc& dc, LONG x, LONG y);
 POINT ToDevice(const Dc& dc, LONG x, LONG y);  // logical -> pixel
+// a + b without overflow: callers' corners are a position plus a size.
+inline LONG Add(LONG a, LONG b) {
+  int64_t v = static_cast<int64_t>(a) + b;
+  return static_cast<LONG>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
 bool BitmapSelectedAnywhere(const Bitmap* bm);
 double ScaleX(const Dc& dc);  // device units per logical unit
 double ScaleY(const Dc& dc);

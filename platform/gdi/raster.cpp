@@ -108,6 +108,8 @@ void FillDeviceRect(Dc& dc, const RECT& r, const Brush& brush, DWORD rop) {
 void FillSpan(Dc& dc, const Clip& clip, int y, int x0, int x1, const Brush& brush, int rop2) {
   Bitmap* bm = dc.Target();
   if (!bm || brush.style == BS_NULL) return;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, bm->width);
   for (int x = x0; x < x1; ++x) {
     if (!clip.Contains(x, y)) continue;
     bool transparent = false;
@@ -138,15 +140,16 @@ void BlitBitmap(Dc& dst, POINT a, POINT b, const Bitmap* src, const Dc* srcDc, d
   RECT r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
   Clip clip = ClipOf(dst);
   auto area = CombineRects(clip.rects, {r}, RGN_AND);
-  double dw = b.x - a.x, dh = b.y - a.y;
+  double dw = double(b.x) - a.x, dh = double(b.y) - a.y;
   for (const RECT& c : area)
     for (int y = c.top; y < c.bottom; ++y)
       for (int x = c.left; x < c.right; ++x) {
         uint32_t s = 0;
         if (useSrc) {
           double tx = (x + 0.5 - a.x) / dw, ty = (y + 0.5 - a.y) / dh;
-          int px = static_cast<int>(std::floor(sx + tx * sw)), py = static_cast<int>(std::floor(sy + ty * sh));
-          if (px < 0 || py < 0 || px >= src->width || py >= src->height) continue;
+          double fx = std::floor(sx + tx * sw), fy = std::floor(sy + ty * sh);
+          if (!(fx >= 0 && fy >= 0 && fx < src->width && fy < src->height)) continue;
+          int px = static_cast<int>(fx), py = static_cast<int>(fy);
           uint32_t v = src->Get(px, py);
           if (src->bpp == 1 && !src->dib && bm->bpp != 1) {
             s = v ? monoOn : monoOff;
@@ -177,7 +180,7 @@ bool DibView(Dc* dc, const BITMAPINFO* info, const void* bits, UINT usage, Bitma
   int bpp = h.biBitCount;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
   if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && bpp == 32)) return false;
-  if (h.biWidth > 32768 || std::abs(h.biHeight) > 32768) return false;
+  if (h.biWidth > 32768 || h.biHeight < -32768 || h.biHeight > 32768) return false;
   out.width = h.biWidth;
   out.height = heightOverride ? heightOverride : std::abs(h.biHeight);
   out.bpp = bpp;
@@ -230,13 +233,14 @@ std::shared_ptr<Bitmap> CompatibleBitmap(Dc* dc, int w, int h) {
 // Copies DIB rows (bottom-up numbering from `start`) into a bitmap.
 int WriteDibRows(Dc* dc, Bitmap& bm, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
   Bitmap view;
-  if (!DibView(dc, info, bits, usage, view, static_cast<LONG>(lines))) return 0;
+  if (!DibView(dc, info, bits, usage, view)) return 0;
   bool bottomUp = info->bmiHeader.biHeight > 0;
-  int total = std::abs(info->bmiHeader.biHeight);
+  int total = view.height;
+  if (start >= static_cast<UINT>(total)) return 0;
+  lines = std::min<UINT>(lines, static_cast<UINT>(total) - start);
   int done = 0;
   for (UINT i = 0; i < lines; ++i) {
     int fromStart = static_cast<int>(start + i);
-    if (fromStart >= total) break;
     // Row i of the given memory; its top-down row in the whole picture.
     int y = bottomUp ? total - 1 - fromStart : fromStart;
     if (y >= bm.height) continue;
@@ -317,10 +321,12 @@ HBITMAP WINAPI CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init,
                               const BITMAPINFO* info, UINT usage) {
   GDI_LOCK;
   auto dc = FindDc(h);
-  if (!header || header->biWidth <= 0 || header->biHeight == 0) return nullptr;
+  if (!header || header->biWidth <= 0 || header->biHeight == 0 || header->biHeight < -32768 ||
+      header->biHeight > 32768)
+    return nullptr;
   auto bm = CompatibleBitmap(dc.get(), header->biWidth, std::abs(header->biHeight));
   if (!bm) return nullptr;
-  if ((init & CBM_INIT) && bits && info)
+  if ((init & CBM_INIT) && bits && info && info->bmiHeader.biHeight >= -32768 && info->bmiHeader.biHeight <= 32768)
     WriteDibRows(dc.get(), *bm, 0, static_cast<UINT>(std::abs(info->bmiHeader.biHeight)), bits, info, usage);
   return static_cast<HBITMAP>(AddObject(bm));
 }
@@ -416,23 +422,27 @@ int WINAPI SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD hei
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc || !info) return 0;
-  int total = std::abs(info->bmiHeader.biHeight);
+  LONG biHeight = info->bmiHeader.biHeight;
+  if (biHeight < -32768 || biHeight > 32768) return 0;
+  int total = std::abs(biHeight);
   auto full = NewBitmap(std::max<LONG>(1, info->bmiHeader.biWidth), std::max(1, total), 32, true, false);
   if (!full) return 0;
   int done = WriteDibRows(dc.get(), *full, startScan, lines, bits, info, usage);
   if (done == 0) return 0;
-  bool bottomUp = info->bmiHeader.biHeight > 0;
+  bool bottomUp = biHeight > 0;
   // Source rectangle in top-down rows of the whole picture.
-  int top = bottomUp ? total - ySrc - static_cast<int>(height) : ySrc;
+  int64_t top = bottomUp ? int64_t(total) - ySrc - int64_t(height) : int64_t(ySrc);
   // Only rows that were given are drawn.
-  int givenTop = bottomUp ? total - static_cast<int>(startScan) - done : static_cast<int>(startScan);
-  int givenBottom = givenTop + done;
-  int t0 = std::max(top, givenTop), t1 = std::min(top + static_cast<int>(height), givenBottom);
+  int64_t givenTop = bottomUp ? int64_t(total) - startScan - done : int64_t(startScan);
+  int64_t givenBottom = givenTop + done;
+  int64_t t0 = std::max(top, givenTop), t1 = std::min(top + int64_t(height), givenBottom);
   if (t1 > t0) {
-    POINT a = ToDevice(*dc, xDest, yDest + (t0 - top));
-    POINT b = ToDevice(*dc, xDest + static_cast<int>(width), yDest + (t1 - top));
+    POINT a = ToDevice(*dc, xDest, Add(yDest, static_cast<LONG>(t0 - top)));
+    POINT b = ToDevice(*dc, Add(xDest, static_cast<LONG>(std::min<DWORD>(width, INT32_MAX))),
+                       Add(yDest, static_cast<LONG>(std::min<int64_t>(t1 - top, INT32_MAX))));
     full->bottomUp = false;
-    BlitBitmap(*dc, a, b, full.get(), nullptr, xSrc, t0, width, t1 - t0, SRCCOPY);
+    BlitBitmap(*dc, a, b, full.get(), nullptr, xSrc, static_cast<double>(t0), width, static_cast<double>(t1 - t0),
+               SRCCOPY);
   }
   RecordBlit(*dc, "SetDIBitsToDevice",
              {xDest, yDest, static_cast<LONG>(width), static_cast<LONG>(height), xSrc, ySrc,
@@ -449,8 +459,8 @@ int WINAPI StretchDIBits(HDC h, int xDest, int yDest, int wDest, int hDest, int 
   Bitmap view;
   if (!DibView(dc.get(), info, bits, usage, view)) return 0;
   // DIB source rectangles count rows from the bottom of bottom-up pictures.
-  double sy = view.bottomUp ? view.height - ySrc - hSrc : ySrc;
-  POINT a = ToDevice(*dc, xDest, yDest), b = ToDevice(*dc, xDest + wDest, yDest + hDest);
+  double sy = view.bottomUp ? double(view.height) - ySrc - hSrc : ySrc;
+  POINT a = ToDevice(*dc, xDest, yDest), b = ToDevice(*dc, Add(xDest, wDest), Add(yDest, hDest));
   BlitBitmap(*dc, a, b, &view, nullptr, xSrc, sy, wSrc, hSrc, rop);
   RecordBlit(*dc, "StretchDIBits", {xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc}, rop, nullptr);
   return std::abs(hSrc);
@@ -472,9 +482,9 @@ BOOL WINAPI StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int xs, int y
       return FALSE;
     }
   }
-  POINT a = ToDevice(*dst, x, y), b = ToDevice(*dst, x + w, y + h);
+  POINT a = ToDevice(*dst, x, y), b = ToDevice(*dst, Add(x, w), Add(y, h));
   if (src) {
-    POINT sa = ToDevice(*src, xs, ys), sb = ToDevice(*src, xs + ws, ys + hsrc);
+    POINT sa = ToDevice(*src, xs, ys), sb = ToDevice(*src, Add(xs, ws), Add(ys, hsrc));
     BlitBitmap(*dst, a, b, src->Target(), src.get(), sa.x, sa.y, sb.x - sa.x, sb.y - sa.y, rop);
   } else {
     BlitBitmap(*dst, a, b, nullptr, nullptr, 0, 0, 0, 0, rop);
@@ -499,9 +509,9 @@ BOOL WINAPI BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int xs, int ys, D
       return FALSE;
     }
   }
-  POINT a = ToDevice(*dst, x, y), b = ToDevice(*dst, x + w, y + h);
+  POINT a = ToDevice(*dst, x, y), b = ToDevice(*dst, Add(x, w), Add(y, h));
   if (src) {
-    POINT sa = ToDevice(*src, xs, ys), sb = ToDevice(*src, xs + w, ys + h);
+    POINT sa = ToDevice(*src, xs, ys), sb = ToDevice(*src, Add(xs, w), Add(ys, h));
     BlitBitmap(*dst, a, b, src->Target(), src.get(), sa.x, sa.y, sb.x - sa.x, sb.y - sa.y, rop);
   } else {
     BlitBitmap(*dst, a, b, nullptr, nullptr, 0, 0, 0, 0, rop);
@@ -516,7 +526,7 @@ BOOL WINAPI PatBlt(HDC h, int x, int y, int w, int hgt, DWORD rop) {
   if (!dc) return FALSE;
   uint8_t code = static_cast<uint8_t>(rop >> 16);
   if (UsesSource(code)) return FALSE;
-  RECT r = ToDeviceRect(*dc, RECT{x, y, x + w, y + hgt});
+  RECT r = ToDeviceRect(*dc, RECT{x, y, Add(x, w), Add(y, hgt)});
   Brush none;
   none.style = BS_NULL;
   FillDeviceRect(*dc, r, dc->st.brush ? *dc->st.brush : none, rop);

@@ -107,9 +107,9 @@ Realized Realize(Dc& dc) {
   int upem = r.face->upem;
   int cellUnits = r.face->ascender + r.face->descender;
   if (lf.lfHeight < 0) {
-    r.em = static_cast<int>(std::lround(-lf.lfHeight * sy));
+    r.em = static_cast<int>(std::clamp(-static_cast<double>(lf.lfHeight) * sy, 1.0, 2000.0) + 0.5);
   } else {
-    int cell = lf.lfHeight == 0 ? 16 : static_cast<int>(std::lround(lf.lfHeight * sy));
+    int cell = lf.lfHeight == 0 ? 16 : static_cast<int>(std::clamp(lf.lfHeight * sy, 1.0, 4000.0) + 0.5);
     r.em = static_cast<int>((static_cast<long>(cell) * upem + cellUnits / 2) / cellUnits);
   }
   r.em = std::clamp(r.em, 1, 2000);
@@ -118,7 +118,7 @@ Realized Realize(Dc& dc) {
   r.m.descent = Scale(r.face->descender, r.em, upem);
   if (lf.lfHeight > 0) {
     // A cell height asks for exactly that many rows.
-    int cell = static_cast<int>(std::lround(lf.lfHeight * sy));
+    int cell = static_cast<int>(std::clamp(lf.lfHeight * sy, 1.0, 4000.0) + 0.5);
     r.m.ascent = static_cast<int>((static_cast<long>(cell) * r.face->ascender + cellUnits / 2) / cellUnits);
     r.m.descent = std::max(0, cell - r.m.ascent);
   }

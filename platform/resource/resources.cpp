@@ -220,7 +220,8 @@ size_t DibHeaderSize(const uint8_t* p, size_t size, BITMAPINFOHEADER* out) {
   if (size < sizeof(BITMAPINFOHEADER)) return 0;
   std::memcpy(out, p, sizeof *out);
   if (out->biSize < sizeof(BITMAPINFOHEADER) || out->biSize > size) return 0;
-  if (out->biWidth <= 0 || out->biWidth > 16384 || out->biHeight == 0 || std::abs(out->biHeight) > 16384) return 0;
+  if (out->biWidth <= 0 || out->biWidth > 16384 || out->biHeight == 0 || out->biHeight < -16384 || out->biHeight > 16384)
+    return 0;
   int bpp = out->biBitCount;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return 0;
   if (out->biCompression != BI_RGB && !(out->biCompression == BI_BITFIELDS && bpp == 32)) return 0;

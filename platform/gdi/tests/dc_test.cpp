@@ -159,6 +159,33 @@ TEST(DcState, ShapesUseThePenForOutlinesAndTheBrushInside) {
   DeleteObject(brush);
 }
 
+TEST(DcState, ExtremeCoordinatesAreClippedNotWalked) {
+  Canvas c(16, 16);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+  SelectObject(c.dc, pen);
+  // A line from far outside to far outside crosses the bitmap's diagonal.
+  MoveToEx(c.dc, -2000000000, -2000000000, nullptr);
+  LineTo(c.dc, 2000000000, 2000000000);
+  EXPECT_EQ(GetPixel(c.dc, 7, 7), RGB(255, 0, 0));
+  const POINT huge[3] = {{-2000000000, -5}, {2000000000, -5}, {0, 2000000000}};
+  Polygon(c.dc, huge, 3);
+  Rectangle(c.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  Ellipse(c.dc, -1000000000, -1000000000, 1000000000, 1000000000);
+  HFONT font = CreateFontW(INT32_MIN, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+  SelectObject(c.dc, font);
+  TextOutW(c.dc, INT32_MAX - 5, INT32_MIN + 5, u"far", 3);
+  SetMapMode(c.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(c.dc, 1, 1, nullptr);
+  SetViewportExtEx(c.dc, 1000000, 1000000, nullptr);
+  RECT r{-100000, -100000, 100000, 100000};
+  FillRect(c.dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(GetPixel(c.dc, 0, 0), kBlack);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  SelectObject(c.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(font);
+  DeleteObject(pen);
+}
+
 TEST(DcState, SurfaceDcsDrawOnlyInsideTheirWindow) {
   HBITMAP surface = vx::gdi::CreateSurface(20, 20);
   RECT limit{5, 5, 15, 15};
