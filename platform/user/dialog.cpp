@@ -528,7 +528,10 @@ void AnswerDialog(std::vector<Step> steps) { Sc().dialogs.push_back(std::move(st
 const std::vector<DialogRecord>& Dialogs() { return Sc().dialogRecords; }
 void AnswerMessageBox(int answer) { Sc().boxes.push_back(answer); }
 const std::vector<MessageBoxRecord>& MessageBoxes() { return Sc().boxRecords; }
-void ResetScript() { Sc() = Script{}; }
+void ResetScript() {
+  Sc() = Script{};
+  vx::user::ResetMenuScript();
+}
 size_t PendingDialogAnswers() { return Sc().dialogs.size(); }
 size_t PendingMessageBoxAnswers() { return Sc().boxes.size(); }
 

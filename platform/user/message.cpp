@@ -546,9 +546,17 @@ LRESULT WINAPI DefWindowProcW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     }
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == SC_CLOSE) {
-        auto it = w->sysMenu.find(SC_CLOSE);
-        if (it != w->sysMenu.end() && it->second) return 0;
+        // A grayed Close item in the system menu keeps the window open.
+        if (w->sysMenu && !MenuCommandEnabled(w->sysMenu, SC_CLOSE)) return 0;
         SendMessageW(h, WM_CLOSE, 0, 0);
+      }
+      return 0;
+    case WM_KEYDOWN:
+      if (wp == VK_F1) {
+        // F1 asks for help on the window with the focus.
+        HELPINFO hi{sizeof(HELPINFO), HELPINFO_WINDOW, static_cast<int>(w->id), h, 0, {0, 0}};
+        GetCursorPos(&hi.MousePos);
+        SendMessageW(h, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
       }
       return 0;
     case WM_MOUSEACTIVATE: return 1;

@@ -68,8 +68,8 @@ struct Wnd {
   int baseX = 0, baseY = 0;  // dialog base units
   UINT defId = 0;
   HWND lastFocus = nullptr;
-  // System menu item states (SC_CLOSE, ...).
-  std::map<UINT, UINT> sysMenu;
+  // The window's system menu, made when first asked for.
+  HMENU sysMenu = nullptr;
 };
 
 // The window of a handle, or null when it is not (or no longer) a window.
@@ -128,6 +128,11 @@ HDC WindowDC(HWND h, bool client);
 
 // a * b / c rounded half away from zero, as dialog units are scaled.
 int Scale(int a, int b, int c);
+
+// True when a command of a menu is enabled (false for unknown commands).
+bool MenuCommandEnabled(HMENU menu, UINT command);
+// Forgets scripted menu choices and menu records.
+void ResetMenuScript();
 
 // Text helpers.
 std::u16string TextOf(const WCHAR* s);

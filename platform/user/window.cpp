@@ -137,6 +137,7 @@ void FreeWindow(HWND h) {
   if (s.focus == h) s.focus = nullptr;
   if (s.active == h) s.active = nullptr;
   if (s.capture == h) s.capture = nullptr;
+  if (w->sysMenu) DestroyMenu(w->sysMenu);
   ForgetTimersAndMessages(h);
   Unlink(w);
   s.windows.erase(reinterpret_cast<uintptr_t>(h));
@@ -1088,18 +1089,22 @@ HMENU WINAPI GetSystemMenu(HWND h, BOOL revert) {
   auto w = Get(h);
   if (!w) return nullptr;
   if (revert) {
-    w->sysMenu.clear();
+    if (w->sysMenu) DestroyMenu(w->sysMenu);
+    w->sysMenu = nullptr;
     return nullptr;
   }
-  return reinterpret_cast<HMENU>(h);
-}
-
-BOOL WINAPI EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-  auto w = Get(reinterpret_cast<HWND>(menu));
-  if (!w) return static_cast<BOOL>(-1);
-  UINT old = w->sysMenu.count(item) ? w->sysMenu[item] : MF_ENABLED;
-  w->sysMenu[item] = flags & (MF_GRAYED | MF_DISABLED);
-  return static_cast<BOOL>(old);
+  if (!w->sysMenu) {
+    HMENU m = CreatePopupMenu();
+    AppendMenuW(m, MF_STRING, SC_RESTORE, u"&Restore");
+    AppendMenuW(m, MF_STRING, SC_MOVE, u"&Move");
+    AppendMenuW(m, MF_STRING, SC_SIZE, u"&Size");
+    AppendMenuW(m, MF_STRING, SC_MINIMIZE, u"Mi&nimize");
+    AppendMenuW(m, MF_STRING, SC_MAXIMIZE, u"Ma&ximize");
+    AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(m, MF_STRING, SC_CLOSE, u"&Close");
+    w->sysMenu = m;
+  }
+  return w->sysMenu;
 }
 
 }  // extern "C"

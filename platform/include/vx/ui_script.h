@@ -53,6 +53,12 @@ bool ClickRow(HWND listView, int index);
 // A key pressed while `target` has the focus: WM_KEYDOWN/WM_CHAR/WM_KEYUP
 // through the dialog manager of its dialog, as the message loop would.
 bool PressKey(HWND target, UINT vk);
+// Asking for help on a control (the caption's "?" button, then a click on
+// it): WM_HELP with a HELPINFO for the control, passed up to its parents.
+bool AskHelp(HWND control);
+// A right click on a control at a screen point: WM_CONTEXTMENU, passed up
+// to its parents.
+bool RightClick(HWND control, POINT screen);
 
 // ---------------------------------------------------------------------------
 // Answers for modal dialogs.
@@ -93,6 +99,26 @@ struct MessageBoxRecord {
   int answer = 0;
 };
 const std::vector<MessageBoxRecord>& MessageBoxes();
+
+// ---------------------------------------------------------------------------
+// Popup menus (TrackPopupMenu).
+
+// Appends the command the user picks from the next popup menu; 0 dismisses
+// it.  A command that is not an enabled item of the menu cannot be picked:
+// the menu is dismissed instead.
+void AnswerMenu(UINT command);
+
+struct MenuRecord {
+  HWND owner = nullptr;
+  POINT at{0, 0};
+  UINT flags = 0;
+  // One line per item, nested items indented by two spaces:
+  // "902 Add left", "---" for a separator, "+ My Tab" for a submenu,
+  // " (grayed)" / " (checked)" appended.
+  std::vector<std::string> items;
+  UINT chosen = 0;
+};
+const std::vector<MenuRecord>& Menus();
 
 // Forgets unused answers and every record.
 void ResetScript();

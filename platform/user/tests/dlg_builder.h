@@ -102,6 +102,8 @@ class DlgBuilder {
     if (words_.size() % 2) W(0);
     return reinterpret_cast<const DLGTEMPLATE*>(words_.data());
   }
+  // Bytes of the last Build().
+  size_t Size() const { return words_.size() * sizeof(WORD); }
 
  private:
   void W(WORD w) { words_.push_back(w); }
