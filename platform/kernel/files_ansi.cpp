@@ -2,6 +2,7 @@
 // the file calls (names in the ANSI code page, sizes in bytes).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -131,3 +132,39 @@ extern "C" DWORD WINAPI GetLongPathNameA(LPCSTR in, LPSTR out, DWORD cap) {
 }
 
 extern "C" DWORD WINAPI GetShortPathNameA(LPCSTR in, LPSTR out, DWORD cap) { return GetLongPathNameA(in, out, cap); }
+
+namespace {
+void ToFindDataA(const WIN32_FIND_DATAW& w, LPWIN32_FIND_DATAA a) {
+  memset(a, 0, sizeof *a);
+  a->dwFileAttributes = w.dwFileAttributes;
+  a->ftCreationTime = w.ftCreationTime;
+  a->ftLastAccessTime = w.ftLastAccessTime;
+  a->ftLastWriteTime = w.ftLastWriteTime;
+  a->nFileSizeHigh = w.nFileSizeHigh;
+  a->nFileSizeLow = w.nFileSizeLow;
+  std::string n = NarrowFrom(vx::WView(w.cFileName), CP_ACP);
+  memcpy(a->cFileName, n.data(), std::min<size_t>(n.size(), MAX_PATH - 1));
+}
+}  // namespace
+
+extern "C" HANDLE WINAPI FindFirstFileA(LPCSTR spec, LPWIN32_FIND_DATAA data) {
+  if (!spec || !data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  WIN32_FIND_DATAW w;
+  HANDLE h = FindFirstFileW(W(spec).get(), &w);
+  if (h != INVALID_HANDLE_VALUE) ToFindDataA(w, data);
+  return h;
+}
+
+extern "C" BOOL WINAPI FindNextFileA(HANDLE h, LPWIN32_FIND_DATAA data) {
+  if (!data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  WIN32_FIND_DATAW w;
+  if (!FindNextFileW(h, &w)) return FALSE;
+  ToFindDataA(w, data);
+  return TRUE;
+}

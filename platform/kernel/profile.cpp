@@ -1,0 +1,345 @@
+// Initialization files: [section] and key=value lines.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "errhandlingapi.h"
+#include "fileapi.h"
+#include "kernel_internal.h"
+#include "stringapiset.h"
+#include "sysinfoapi.h"
+#include "vx/paths.h"
+#include "vx/text.h"
+#include "winerror.h"
+
+namespace {
+
+using vx::kernel::EqualNoCase;
+
+enum class Form { Ansi, Utf8Bom, Utf16Bom };
+
+struct IniText {
+  bool exists = false;
+  Form form = Form::Ansi;
+  std::vector<std::u16string> lines;
+};
+
+std::mutex g_ini_mu;  // one writer at a time in this process
+
+// The Linux path of a profile file name.
+std::string IniPath(LPCWSTR name) {
+  std::u16string_view n = vx::WView(name);
+  if (n.find_first_of(u"\\/:") == std::u16string_view::npos) {
+    WCHAR dir[MAX_PATH];
+    UINT len = GetWindowsDirectoryW(dir, MAX_PATH);
+    if (len == 0 || len >= MAX_PATH) return {};
+    return vx::LinuxPath(std::u16string(dir, len) + u"\\" + std::u16string(n));
+  }
+  return vx::LinuxPath(n);
+}
+
+IniText Load(const std::string& path) {
+  IniText t;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return t;
+  t.exists = true;
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::u16string text;
+  if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
+    t.form = Form::Utf16Bom;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) text += char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+  } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    t.form = Form::Utf8Bom;
+    text = vx::FromUtf8(std::string_view(bytes).substr(3));
+  } else {
+    text = vx::kernel::WideFrom(bytes, CP_ACP);
+  }
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = text.find_first_of(u"\r\n", i);
+    if (j == std::u16string::npos) j = text.size();
+    t.lines.push_back(text.substr(i, j - i));
+    if (j < text.size() && text[j] == u'\r' && j + 1 < text.size() && text[j + 1] == u'\n') ++j;
+    i = j + 1;
+  }
+  return t;
+}
+
+bool Save(const std::string& path, const IniText& t) {
+  std::u16string text;
+  for (auto& l : t.lines) text += l + u"\r\n";
+  std::string bytes;
+  switch (t.form) {
+    case Form::Utf16Bom:
+      bytes = "\xFF\xFE";
+      for (char16_t c : text) {
+        bytes += char(c & 0xFF);
+        bytes += char(c >> 8);
+      }
+      break;
+    case Form::Utf8Bom:
+      bytes = "\xEF\xBB\xBF" + vx::ToUtf8(text);
+      break;
+    case Form::Ansi:
+      bytes = vx::kernel::NarrowFrom(text, CP_ACP);
+      break;
+  }
+  static std::atomic<unsigned> serial{0};
+  std::string tmp = path + ".vxini-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) {
+      unlink(tmp.c_str());
+      return false;
+    }
+  }
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::u16string Trim(std::u16string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && (s[a] == u' ' || s[a] == u'\t')) ++a;
+  while (b > a && (s[b - 1] == u' ' || s[b - 1] == u'\t')) --b;
+  return std::u16string(s.substr(a, b - a));
+}
+
+// The section name of a "[name]" line.
+bool SectionOf(const std::u16string& line, std::u16string* name) {
+  std::u16string t = Trim(line);
+  if (t.empty() || t[0] != u'[') return false;
+  size_t close = t.find(u']');
+  *name = Trim(std::u16string_view(t).substr(1, close == std::u16string::npos ? std::u16string::npos : close - 1));
+  return true;
+}
+
+// The key and value of a "key=value" line.
+bool EntryOf(const std::u16string& line, std::u16string* key, std::u16string* value) {
+  std::u16string t = Trim(line);
+  if (t.empty() || t[0] == u';') return false;
+  size_t eq = t.find(u'=');
+  if (eq == std::u16string::npos) return false;
+  *key = Trim(std::u16string_view(t).substr(0, eq));
+  if (value) {
+    *value = Trim(std::u16string_view(t).substr(eq + 1));
+    if (value->size() >= 2 && (value->front() == u'"' || value->front() == u'\'') && value->back() == value->front())
+      *value = value->substr(1, value->size() - 2);
+  }
+  return true;
+}
+
+// Writes a list of names, each terminated, with a final second NUL; cut
+// lists end in two NULs and answer size - 2.
+DWORD PutList(const std::vector<std::u16string>& names, LPWSTR buf, DWORD size) {
+  if (!buf || size == 0) return 0;
+  if (size == 1) {
+    buf[0] = 0;
+    return 0;
+  }
+  DWORD pos = 0;
+  for (auto& n : names) {
+    if (pos + n.size() + 1 > size - 1) {
+      // Cut: as much as fits, then two terminators.
+      size_t room = size - 2 > pos ? size - 2 - pos : 0;
+      std::copy_n(n.begin(), std::min(room, n.size()), buf + pos);
+      buf[size - 2] = 0;
+      buf[size - 1] = 0;
+      return size - 2;
+    }
+    std::copy(n.begin(), n.end(), buf + pos);
+    pos += DWORD(n.size());
+    buf[pos++] = 0;
+  }
+  buf[pos] = 0;
+  return pos == 0 ? 0 : pos;
+}
+
+DWORD PutValue(const std::u16string& v, LPWSTR buf, DWORD size) {
+  if (!buf || size == 0) return 0;
+  size_t n = std::min<size_t>(v.size(), size - 1);
+  std::copy_n(v.begin(), n, buf);
+  buf[n] = 0;
+  return DWORD(n);
+}
+
+}  // namespace
+
+extern "C" DWORD WINAPI GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR dflt, LPWSTR buf, DWORD size,
+                                                 LPCWSTR file) {
+  std::string path = file ? IniPath(file) : std::string();
+  IniText t = path.empty() ? IniText() : Load(path);
+  if (!t.exists) SetLastError(ERROR_FILE_NOT_FOUND);
+  if (!section) {
+    std::vector<std::u16string> names;
+    std::u16string name;
+    for (auto& l : t.lines)
+      if (SectionOf(l, &name)) names.push_back(name);
+    return PutList(names, buf, size);
+  }
+  std::u16string_view want = vx::WView(section);
+  std::vector<std::u16string> keys;
+  std::u16string found;
+  bool have = false, in = false, seen_section = false;
+  for (auto& l : t.lines) {
+    std::u16string name, k, v;
+    if (SectionOf(l, &name)) {
+      if (in) seen_section = true;  // only the first section of a name counts
+      in = !seen_section && EqualNoCase(name, want);
+      continue;
+    }
+    if (!in || !EntryOf(l, &k, &v)) continue;
+    if (!key) {
+      keys.push_back(k);
+    } else if (!have && EqualNoCase(k, vx::WView(key))) {
+      found = v;
+      have = true;
+    }
+  }
+  if (!key) return PutList(keys, buf, size);
+  if (!have) found = Trim(vx::WView(dflt));
+  return PutValue(found, buf, size);
+}
+
+extern "C" UINT WINAPI GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT dflt, LPCWSTR file) {
+  WCHAR buf[64];
+  const WCHAR kMissing[] = u"\x1\x2";  // cannot be a value: blanks around values are trimmed
+  if (!section || !key) return UINT(dflt);
+  GetPrivateProfileStringW(section, key, kMissing, buf, 64, file);
+  std::u16string v(buf);
+  if (v == kMissing) return UINT(dflt);
+  size_t i = 0;
+  bool neg = false;
+  if (i < v.size() && (v[i] == u'-' || v[i] == u'+')) neg = v[i++] == u'-';
+  int64_t n = 0;
+  while (i < v.size() && v[i] >= u'0' && v[i] <= u'9' && n < 0x100000000LL) n = n * 10 + (v[i++] - u'0');
+  return UINT(neg ? -n : n);
+}
+
+extern "C" BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
+  if (!section || !file) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string path = IniPath(file);
+  if (path.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::lock_guard lk(g_ini_mu);
+  IniText t = Load(path);
+  if (!t.exists && (!key || !value)) return TRUE;  // nothing to remove
+  std::u16string_view want = vx::WView(section);
+  // Where the section starts and ends (the line after its last entry).
+  size_t start = std::u16string::npos, end = t.lines.size();
+  for (size_t i = 0; i < t.lines.size(); ++i) {
+    std::u16string name;
+    if (!SectionOf(t.lines[i], &name)) continue;
+    if (start != std::u16string::npos) {
+      end = i;
+      break;
+    }
+    if (EqualNoCase(name, want)) start = i;
+  }
+  if (!key) {
+    if (start != std::u16string::npos) t.lines.erase(t.lines.begin() + ptrdiff_t(start), t.lines.begin() + ptrdiff_t(end));
+  } else {
+    std::u16string line = std::u16string(vx::WView(key)) + u"=" + (value ? std::u16string(vx::WView(value)) : u"");
+    if (start == std::u16string::npos) {
+      if (!value) return TRUE;
+      t.lines.push_back(u"[" + std::u16string(want) + u"]");
+      t.lines.push_back(line);
+    } else {
+      size_t at = std::u16string::npos, last_entry = start;
+      for (size_t i = start + 1; i < end; ++i) {
+        std::u16string k;
+        if (!EntryOf(t.lines[i], &k, nullptr)) continue;
+        last_entry = i;
+        if (at == std::u16string::npos && EqualNoCase(k, vx::WView(key))) at = i;
+      }
+      if (!value) {
+        if (at == std::u16string::npos) return TRUE;
+        t.lines.erase(t.lines.begin() + ptrdiff_t(at));
+      } else if (at != std::u16string::npos) {
+        t.lines[at] = line;
+      } else {
+        t.lines.insert(t.lines.begin() + ptrdiff_t(last_entry + 1), line);
+      }
+    }
+  }
+  if (!Save(path, t)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// ---- ANSI forms ----
+
+namespace {
+std::u16string Wide(LPCSTR s) { return vx::kernel::WideFrom(s, CP_ACP); }
+}  // namespace
+
+extern "C" DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR dflt, LPSTR buf, DWORD size,
+                                                 LPCSTR file) {
+  if (!buf || size == 0) return 0;
+  std::u16string ws = section ? Wide(section) : u"", wk = key ? Wide(key) : u"", wd = dflt ? Wide(dflt) : u"",
+                 wf = file ? Wide(file) : u"";
+  // Read in full, then convert and cut in bytes.
+  std::vector<WCHAR> wide(4096);
+  DWORD n;
+  for (;;) {
+    n = GetPrivateProfileStringW(section ? ws.c_str() : nullptr, key ? wk.c_str() : nullptr, wd.c_str(), wide.data(),
+                                 DWORD(wide.size()), file ? wf.c_str() : nullptr);
+    if (n + 2 < wide.size() || wide.size() >= (1u << 24)) break;
+    wide.resize(wide.size() * 2);
+  }
+  bool list = !section || !key;
+  std::string a = vx::kernel::NarrowFrom(std::u16string_view(wide.data(), n), CP_ACP);
+  if (!list) {
+    size_t c = std::min<size_t>(a.size(), size - 1);
+    memcpy(buf, a.data(), c);
+    buf[c] = 0;
+    return DWORD(c);
+  }
+  // A list: its names are NUL-separated in `a` already.
+  if (size == 1) {
+    buf[0] = 0;
+    return 0;
+  }
+  if (a.size() + 1 <= size) {
+    memcpy(buf, a.data(), a.size());
+    buf[a.size()] = 0;
+    if (a.empty()) buf[1] = 0;
+    return DWORD(a.size());
+  }
+  memcpy(buf, a.data(), size - 2);
+  buf[size - 2] = 0;
+  buf[size - 1] = 0;
+  return size - 2;
+}
+
+extern "C" UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT dflt, LPCSTR file) {
+  if (!section || !key || !file) return UINT(dflt);
+  return GetPrivateProfileIntW(Wide(section).c_str(), Wide(key).c_str(), dflt, Wide(file).c_str());
+}
+
+extern "C" BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+  std::u16string ws = section ? Wide(section) : u"", wk = key ? Wide(key) : u"", wv = value ? Wide(value) : u"",
+                 wf = file ? Wide(file) : u"";
+  return WritePrivateProfileStringW(section ? ws.c_str() : nullptr, key ? wk.c_str() : nullptr,
+                                    value ? wv.c_str() : nullptr, file ? wf.c_str() : nullptr);
+}

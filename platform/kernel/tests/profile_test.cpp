@@ -1,0 +1,140 @@
+#include "kernel_fixture.h"
+#include "vx/text.h"
+
+namespace {
+
+using ProfileTest = KernelTest;
+
+const char kIni[] =
+    "; settings of the sample\r\n"
+    "[Driver]\r\n"
+    "Name = \"VX-C 3000\"\r\n"
+    "Version=1.2\r\n"
+    "  Count = 42  \r\n"
+    "Neg=-7\r\n"
+    "[Empty]\r\n"
+    "[driver]\r\n"
+    "Name=second\r\n"
+    "[Files]\r\n"
+    "A=1\r\n"
+    "B=\r\n";
+
+const WCHAR* kFile = u"C:\\conf\\sample.ini";
+
+}  // namespace
+
+TEST_F(ProfileTest, ReadsValuesAndListsAsWindows) {
+  MakeDir("conf");
+  MakeFile("conf/sample.ini", kIni);
+  struct Case {
+    const WCHAR* section;
+    const WCHAR* key;
+    const WCHAR* dflt;
+    DWORD size;
+    DWORD ret;
+    std::u16string out;  // up to the returned length plus the terminators
+  } cases[] = {
+      {u"Driver", u"Name", u"", 64, 9, std::u16string(u"VX-C 3000\0", 10)},
+      {u"DRIVER", u"version", u"", 64, 3, std::u16string(u"1.2\0", 4)},
+      {u"Driver", u"Count", u"", 64, 2, std::u16string(u"42\0", 3)},
+      {u"Driver", u"Missing", u"dflt  ", 64, 4, std::u16string(u"dflt\0", 5)},
+      {u"Nope", u"Name", u"d", 64, 1, std::u16string(u"d\0", 2)},
+      {u"Driver", u"Name", u"", 4, 3, std::u16string(u"VX-\0", 4)},
+      {u"Files", u"B", u"x", 64, 0, std::u16string(u"\0", 1)},
+      {u"Driver", nullptr, u"", 64, 23, std::u16string(u"Name\0Version\0Count\0Neg\0\0", 24)},
+      {nullptr, nullptr, u"", 64, 26, std::u16string(u"Driver\0Empty\0driver\0Files\0\0", 27)},
+      {u"Files", nullptr, u"", 5, 4, std::u16string(u"A\0B\0\0", 5)},
+      {u"Files", nullptr, u"", 4, 2, std::u16string(u"A\0\0\0", 4)},
+      {u"Empty", nullptr, u"", 64, 0, std::u16string(u"\0", 1)},
+  };
+  for (auto& k : cases) {
+    std::vector<WCHAR> buf(k.size + 4, u'#');
+    DWORD n = GetPrivateProfileStringW(k.section, k.key, k.dflt, buf.data(), k.size, kFile);
+    std::string label = (k.section ? vx::ToUtf8(k.section) : "(null)") + "/" + (k.key ? vx::ToUtf8(k.key) : "(null)");
+    EXPECT_EQ(n, k.ret) << label;
+    EXPECT_EQ(std::u16string(buf.data(), k.out.size()), k.out) << label;
+    EXPECT_EQ(buf[k.size], u'#') << label;  // nothing past the buffer
+  }
+  struct Int {
+    const WCHAR* key;
+    INT dflt;
+    UINT value;
+  } ints[] = {{u"Count", 5, 42}, {u"Neg", 0, UINT(-7)}, {u"Name", 5, 0}, {u"None", 5, 5}};
+  for (auto& i : ints) EXPECT_EQ(GetPrivateProfileIntW(u"Driver", i.key, i.dflt, kFile), i.value) << vx::ToUtf8(i.key);
+
+  WCHAR buf[16];
+  SetLastError(0);
+  EXPECT_EQ(GetPrivateProfileStringW(u"S", u"K", u"none", buf, 16, u"C:\\conf\\missing.ini"), 4u);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+  char abuf[64];
+  EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "", abuf, 64, "C:\\conf\\sample.ini"), 26u);
+  EXPECT_EQ(std::string(abuf, 27), std::string("Driver\0Empty\0driver\0Files\0\0", 27));
+  EXPECT_EQ(GetPrivateProfileIntA("Driver", "Count", 0, "C:\\conf\\sample.ini"), 42u);
+}
+
+TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
+  MakeDir("conf");
+  MakeFile("conf/sample.ini", kIni);
+  struct Step {
+    const WCHAR* section;
+    const WCHAR* key;
+    const WCHAR* value;
+  } steps[] = {
+      {u"driver", u"VERSION", u"2.0"},        // replaced where it stands, with the new spelling
+      {u"Driver", u"New", u"x y"},            // added after the section's last entry
+      {u"Driver", u"Count", nullptr},         // removed
+      {u"Empty", nullptr, nullptr},           // the whole section removed
+      {u"Added", u"k", u"v"},                 // a new section at the end
+      {u"Files", u"Missing", nullptr},        // removing what is not there changes nothing
+  };
+  for (auto& s : steps) EXPECT_TRUE(WritePrivateProfileStringW(s.section, s.key, s.value, kFile));
+  EXPECT_EQ(ReadAll("conf/sample.ini"),
+            "; settings of the sample\r\n"
+            "[Driver]\r\n"
+            "Name = \"VX-C 3000\"\r\n"
+            "VERSION=2.0\r\n"
+            "Neg=-7\r\n"
+            "New=x y\r\n"
+            "[driver]\r\n"
+            "Name=second\r\n"
+            "[Files]\r\n"
+            "A=1\r\n"
+            "B=\r\n"
+            "[Added]\r\n"
+            "k=v\r\n");
+
+  // A bare file name lives in the Windows folder; a new file is made.
+  MakeDir("Windows");
+  EXPECT_TRUE(WritePrivateProfileStringA("Caf\xe9", "Key", "Val\xe9", "vx.ini"));
+  EXPECT_EQ(ReadAll("Windows/vx.ini"), "[Caf\xe9]\r\nKey=Val\xe9\r\n");
+  WCHAR buf[16];
+  EXPECT_EQ(GetPrivateProfileStringW(u"caf\u00c9", u"key", u"", buf, 16, u"VX.INI"), 4u);
+  EXPECT_EQ(std::u16string(buf), u"Val\u00e9");
+}
+
+TEST_F(ProfileTest, UnicodeFilesStayUnicode) {
+  MakeDir("conf");
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : std::u16string(u"[S]\r\nk=\u65e5\u672c\r\n")) {
+    utf16 += char(c & 0xFF);
+    utf16 += char(c >> 8);
+  }
+  MakeFile("conf/u16.ini", utf16);
+  MakeFile("conf/u8.ini", "\xEF\xBB\xBF[S]\r\nk=\xE6\x97\xA5\r\n");
+  struct Case {
+    const WCHAR* file;
+    std::u16string value;
+    const char* head;  // the file's first bytes after a write
+  } cases[] = {{u"C:\\conf\\u16.ini", u"\u65e5\u672c", "\xFF\xFE"}, {u"C:\\conf\\u8.ini", u"\u65e5", "\xEF\xBB\xBF"}};
+  for (auto& k : cases) {
+    WCHAR buf[16];
+    EXPECT_EQ(GetPrivateProfileStringW(u"S", u"K", u"", buf, 16, k.file), k.value.size());
+    EXPECT_EQ(std::u16string(buf), k.value);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"k2", u"\u00e9", k.file));
+    EXPECT_EQ(GetPrivateProfileStringW(u"S", u"k2", u"", buf, 16, k.file), 1u);
+    EXPECT_EQ(std::u16string(buf), u"\u00e9");
+    std::string rel = vx::ToUtf8(std::u16string_view(k.file).substr(3));
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    EXPECT_EQ(ReadAll(rel).substr(0, strlen(k.head)), k.head);
+  }
+}
