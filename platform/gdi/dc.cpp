@@ -83,16 +83,23 @@ void FixIsotropic(DcState& st) {
 
 POINT LogicalToDevice(const Dc& dc, LONG x, LONG y) {
   const DcState& s = dc.st;
-  double dx = static_cast<double>(x - s.winOrg.x) * s.vpExt.cx / (s.winExt.cx ? s.winExt.cx : 1) + s.vpOrg.x;
-  double dy = static_cast<double>(y - s.winOrg.y) * s.vpExt.cy / (s.winExt.cy ? s.winExt.cy : 1) + s.vpOrg.y;
+  // World space to page space, then the window-to-viewport mapping.
+  double wx = x * s.xf[0] + y * s.xf[2] + s.xf[4];
+  double wy = x * s.xf[1] + y * s.xf[3] + s.xf[5];
+  double dx = (wx - s.winOrg.x) * s.vpExt.cx / (s.winExt.cx ? s.winExt.cx : 1) + s.vpOrg.x;
+  double dy = (wy - s.winOrg.y) * s.vpExt.cy / (s.winExt.cy ? s.winExt.cy : 1) + s.vpOrg.y;
   return POINT{Round(dx), Round(dy)};
 }
 
 POINT DeviceToLogical(const Dc& dc, LONG x, LONG y) {
   const DcState& s = dc.st;
-  double lx = static_cast<double>(x - s.vpOrg.x) * s.winExt.cx / (s.vpExt.cx ? s.vpExt.cx : 1) + s.winOrg.x;
-  double ly = static_cast<double>(y - s.vpOrg.y) * s.winExt.cy / (s.vpExt.cy ? s.vpExt.cy : 1) + s.winOrg.y;
-  return POINT{Round(lx), Round(ly)};
+  double px = (static_cast<double>(x) - s.vpOrg.x) * s.winExt.cx / (s.vpExt.cx ? s.vpExt.cx : 1) + s.winOrg.x;
+  double py = (static_cast<double>(y) - s.vpOrg.y) * s.winExt.cy / (s.vpExt.cy ? s.vpExt.cy : 1) + s.winOrg.y;
+  double det = s.xf[0] * s.xf[3] - s.xf[1] * s.xf[2];
+  if (det == 0) return POINT{Round(px), Round(py)};
+  px -= s.xf[4];
+  py -= s.xf[5];
+  return POINT{Round((px * s.xf[3] - py * s.xf[2]) / det), Round((py * s.xf[0] - px * s.xf[1]) / det)};
 }
 
 POINT ToDevice(const Dc& dc, LONG x, LONG y) {
@@ -170,6 +177,29 @@ HDC CreateSurfaceDC(HBITMAP surface, POINT origin, const RECT& limit) {
   return NewDc(dc);
 }
 
+HDC CreateDeviceDC(HBITMAP surface, std::function<int(int)> caps, std::shared_ptr<Recorder> recorder) {
+  GDI_LOCK;
+  auto bm = FindAs<Bitmap>(surface);
+  if (!bm || !caps) return nullptr;
+  auto dc = std::make_shared<Dc>();
+  dc->surface = bm;
+  dc->caps = std::move(caps);
+  dc->dpiX = std::max(1, dc->caps(LOGPIXELSX));
+  dc->dpiY = std::max(1, dc->caps(LOGPIXELSY));
+  dc->recorder = std::move(recorder);
+  return NewDc(dc);
+}
+
+DeviceDcFactory& Factory() {
+  static auto* f = new DeviceDcFactory;
+  return *f;
+}
+
+void SetDeviceDcFactory(DeviceDcFactory factory) {
+  GDI_LOCK;
+  Factory() = std::move(factory);
+}
+
 HDC CreateScreenDC() {
   GDI_LOCK;
   auto dc = std::make_shared<Dc>();
@@ -191,15 +221,25 @@ HBITMAP CreateSurface(int width, int height) {
 
 using namespace vx::gdi;
 
-HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW*) {
+HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode) {
   auto isDisplay = [](LPCWSTR s) {
     if (!s) return false;
     std::u16string_view v = vx::WView(s);
     return vx::EqualsNoCaseAscii(v, u"DISPLAY") || vx::EqualsNoCaseAscii(v, u"\\\\.\\DISPLAY1");
   };
   if (isDisplay(driver) || (!driver && isDisplay(device))) return CreateScreenDC();
+  DeviceDcFactory factory;
+  {
+    GDI_LOCK;
+    factory = Factory();
+  }
+  if (factory) return factory(driver, device, port, devmode);
   SetLastError(ERROR_INVALID_PARAMETER);
   return nullptr;
+}
+
+HDC WINAPI CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode) {
+  return CreateDCW(driver, device, port, devmode);
 }
 
 HDC WINAPI CreateCompatibleDC(HDC h) {
@@ -304,6 +344,7 @@ int WINAPI GetDeviceCaps(HDC h, int index) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return 0;
+  if (dc->caps) return dc->caps(index);
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return DT_RASDISPLAY;
@@ -442,7 +483,7 @@ int WINAPI SetMapMode(HDC h, int mode) {
     st.vpExt = SIZE{1, 1};
   } else if (FixedMode(mode, &upi)) {
     st.winExt = SIZE{upi, upi};
-    st.vpExt = SIZE{kScreenDpi, -kScreenDpi};
+    st.vpExt = SIZE{dc->dpiX, -dc->dpiY};
   } else if (mode == MM_ISOTROPIC) {
     FixIsotropic(st);
   }
@@ -544,6 +585,58 @@ BOOL WINAPI DPtoLP(HDC h, LPPOINT pts, int count) {
   auto dc = FindDc(h);
   if (!dc || (!pts && count > 0)) return FALSE;
   for (int i = 0; i < count; ++i) pts[i] = DeviceToLogical(*dc, pts[i].x, pts[i].y);
+  return TRUE;
+}
+
+// ---- world transform -----------------------------------------------------------------
+
+BOOL WINAPI SetWorldTransform(HDC h, const XFORM* xf) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || !xf || dc->st.graphicsMode != GM_ADVANCED) return FALSE;
+  if (xf->eM11 * xf->eM22 - xf->eM12 * xf->eM21 == 0) return FALSE;
+  double v[6] = {xf->eM11, xf->eM12, xf->eM21, xf->eM22, xf->eDx, xf->eDy};
+  std::copy(v, v + 6, dc->st.xf);
+  return TRUE;
+}
+
+BOOL WINAPI GetWorldTransform(HDC h, LPXFORM out) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || !out) return FALSE;
+  const double* x = dc->st.xf;
+  *out = XFORM{static_cast<FLOAT>(x[0]), static_cast<FLOAT>(x[1]), static_cast<FLOAT>(x[2]),
+               static_cast<FLOAT>(x[3]), static_cast<FLOAT>(x[4]), static_cast<FLOAT>(x[5])};
+  return TRUE;
+}
+
+BOOL WINAPI ModifyWorldTransform(HDC h, const XFORM* xf, DWORD mode) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || dc->st.graphicsMode != GM_ADVANCED) return FALSE;
+  double* c = dc->st.xf;
+  if (mode == MWT_IDENTITY) {
+    double id[6] = {1, 0, 0, 1, 0, 0};
+    std::copy(id, id + 6, c);
+    return TRUE;
+  }
+  if (!xf || (mode != MWT_LEFTMULTIPLY && mode != MWT_RIGHTMULTIPLY)) return FALSE;
+  double m[6] = {xf->eM11, xf->eM12, xf->eM21, xf->eM22, xf->eDx, xf->eDy};
+  // (a then b) as one transform.
+  auto mul = [](const double* a, const double* b, double* r) {
+    r[0] = a[0] * b[0] + a[1] * b[2];
+    r[1] = a[0] * b[1] + a[1] * b[3];
+    r[2] = a[2] * b[0] + a[3] * b[2];
+    r[3] = a[2] * b[1] + a[3] * b[3];
+    r[4] = a[4] * b[0] + a[5] * b[2] + b[4];
+    r[5] = a[4] * b[1] + a[5] * b[3] + b[5];
+  };
+  double r[6];
+  if (mode == MWT_LEFTMULTIPLY)
+    mul(m, c, r);
+  else
+    mul(c, m, r);
+  std::copy(r, r + 6, c);
   return TRUE;
 }
 

@@ -114,6 +114,7 @@ struct DcState {
   int mapMode = MM_TEXT;
   POINT winOrg{0, 0}, vpOrg{0, 0};
   SIZE winExt{1, 1}, vpExt{1, 1};
+  double xf[6] = {1, 0, 0, 1, 0, 0};  // world transform: eM11 eM12 eM21 eM22 eDx eDy
   bool hasClip = false;
   std::vector<RECT> clip;  // device coordinates relative to the DC origin
 };
@@ -126,6 +127,8 @@ struct Dc : GdiObj {
   bool hasLimit = false;  // window DCs draw only inside `limit`
   RECT limit{0, 0, 0, 0};
   std::shared_ptr<Bitmap> surface;  // the fixed bitmap of screen and window DCs
+  int dpiX = kScreenDpi, dpiY = kScreenDpi;
+  std::function<int(int)> caps;  // another device's capabilities
   DcState st;
   std::vector<DcState> saved;
   std::shared_ptr<Recorder> recorder;

@@ -323,8 +323,8 @@ BOOL WINAPI GetTextMetricsW(HDC h, LPTEXTMETRICW tm) {
   tm->tmAveCharWidth = lx(m.aveWidth);
   tm->tmMaxCharWidth = lx(m.maxWidth);
   tm->tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
-  tm->tmDigitizedAspectX = kScreenDpi;
-  tm->tmDigitizedAspectY = kScreenDpi;
+  tm->tmDigitizedAspectX = dc->dpiX;
+  tm->tmDigitizedAspectY = dc->dpiY;
   tm->tmFirstChar = 0x20;
   tm->tmLastChar = 0xFFFC;
   tm->tmDefaultChar = 0x1F;

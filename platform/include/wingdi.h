@@ -718,8 +718,21 @@ typedef struct tagLOGPALETTE {
 extern "C" {
 #endif
 
+typedef struct tagXFORM {
+  FLOAT eM11;
+  FLOAT eM12;
+  FLOAT eM21;
+  FLOAT eM22;
+  FLOAT eDx;
+  FLOAT eDy;
+} XFORM, *PXFORM, *LPXFORM;
+#define MWT_IDENTITY 1
+#define MWT_LEFTMULTIPLY 2
+#define MWT_RIGHTMULTIPLY 3
+
 // Device contexts.
 HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW *devmode);
+HDC WINAPI CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW *devmode);
 HDC WINAPI CreateCompatibleDC(HDC dc);
 BOOL WINAPI DeleteDC(HDC dc);
 int WINAPI SaveDC(HDC dc);
@@ -771,6 +784,9 @@ BOOL WINAPI GetWindowExtEx(HDC dc, LPSIZE out);
 BOOL WINAPI GetViewportExtEx(HDC dc, LPSIZE out);
 BOOL WINAPI GetWindowOrgEx(HDC dc, LPPOINT out);
 BOOL WINAPI GetViewportOrgEx(HDC dc, LPPOINT out);
+BOOL WINAPI SetWorldTransform(HDC dc, const XFORM *xform);
+BOOL WINAPI GetWorldTransform(HDC dc, LPXFORM xform);
+BOOL WINAPI ModifyWorldTransform(HDC dc, const XFORM *xform, DWORD mode);
 BOOL WINAPI LPtoDP(HDC dc, LPPOINT pts, int count);
 BOOL WINAPI DPtoLP(HDC dc, LPPOINT pts, int count);
 

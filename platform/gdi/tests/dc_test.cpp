@@ -247,3 +247,70 @@ TEST(DcState, PngRoundTripKeepsEveryPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DcState, WorldTransformComesBeforeTheMapMode) {
+  Canvas c(4, 4);
+  XFORM scale{2, 0, 0, 3, 10, 20};
+  EXPECT_FALSE(SetWorldTransform(c.dc, &scale));  // only in the advanced mode
+  SetGraphicsMode(c.dc, GM_ADVANCED);
+  ASSERT_TRUE(SetWorldTransform(c.dc, &scale));
+  SetViewportOrgEx(c.dc, 100, 0, nullptr);
+  POINT p{5, 5};
+  LPtoDP(c.dc, &p, 1);
+  EXPECT_EQ(p.x, 100 + 2 * 5 + 10);
+  EXPECT_EQ(p.y, 3 * 5 + 20);
+  DPtoLP(c.dc, &p, 1);
+  EXPECT_EQ(p.x, 5);
+  EXPECT_EQ(p.y, 5);
+  XFORM shift{1, 0, 0, 1, 1, 1};
+  ASSERT_TRUE(ModifyWorldTransform(c.dc, &shift, MWT_RIGHTMULTIPLY));  // shift after scaling
+  XFORM now{};
+  GetWorldTransform(c.dc, &now);
+  EXPECT_EQ(now.eDx, 11);
+  ASSERT_TRUE(ModifyWorldTransform(c.dc, nullptr, MWT_IDENTITY));
+  GetWorldTransform(c.dc, &now);
+  EXPECT_EQ(now.eM11, 1);
+  EXPECT_EQ(now.eDy, 0);
+}
+
+TEST(DcState, OtherDevicesComeFromTheFactoryWithTheirOwnCapabilities) {
+  HBITMAP page = vx::gdi::CreateSurface(60, 60);
+  auto rec = std::make_shared<vx::gdi::Recorder>();
+  auto caps = [](int index) {
+    switch (index) {
+      case LOGPIXELSX:
+      case LOGPIXELSY: return 600;
+      case TECHNOLOGY: return DT_RASPRINTER;
+      default: return 0;
+    }
+  };
+  std::u16string asked;
+  vx::gdi::SetDeviceDcFactory([&](LPCWSTR, LPCWSTR device, LPCWSTR, const DEVMODEW*) -> HDC {
+    asked = device;
+    return vx::gdi::CreateDeviceDC(page, caps, rec);
+  });
+  HDC dc = CreateDCW(nullptr, u"Office Printer", nullptr, nullptr);
+  vx::gdi::SetDeviceDcFactory(nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(asked, u"Office Printer");
+  EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+  SetMapMode(dc, MM_LOENGLISH);  // a hundredth of an inch is six pixels here
+  POINT p{5, -5};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 30);
+  EXPECT_EQ(p.y, 30);
+  RECT r{0, 0, 5, -5};
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ASSERT_EQ(rec->calls.size(), 1u);
+  vx::gdi::Image img;
+  ASSERT_TRUE(vx::gdi::Snapshot(page, img));
+  EXPECT_EQ(img.pixels[29 * 60 + 29], 0u);
+  EXPECT_EQ(img.pixels[30 * 60 + 30], 0xFFFFFFu);
+  EXPECT_EQ(CreateDCW(nullptr, u"Office Printer", nullptr, nullptr), nullptr);  // no factory now
+  DeleteDC(dc);
+  DeleteObject(page);
+}
+
+}  // namespace

@@ -29,6 +29,11 @@ HDC CreateSurfaceDC(HBITMAP surface, POINT origin, const RECT& limit);
 // A DC on the display (what GetDC(NULL) answers).  Delete with DeleteDC.
 HDC CreateScreenDC();
 
+// CreateDCW and CreateICW answer the display themselves; any other device
+// is asked of this factory (the printer family plugs in here).  Null removes it.
+using DeviceDcFactory = std::function<HDC(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode)>;
+void SetDeviceDcFactory(DeviceDcFactory factory);
+
 // One recorded call.  Coordinates are the caller's logical ones.
 struct Call {
   std::string op;               // "BitBlt", "DrawTextW", "FillRect", ...
@@ -53,6 +58,11 @@ class Recorder {
 std::shared_ptr<Recorder> StartRecording(HDC dc);
 void SetRecorder(HDC dc, std::shared_ptr<Recorder> recorder);  // null stops
 std::shared_ptr<Recorder> RecorderOf(HDC dc);
+
+// A DC of another device (a printer's page or band): drawing is rasterised
+// into `surface` and recorded into `recorder` (may be null); `caps` answers
+// GetDeviceCaps, and its LOGPIXELSX/LOGPIXELSY set the fixed map modes.
+HDC CreateDeviceDC(HBITMAP surface, std::function<int(int index)> caps, std::shared_ptr<Recorder> recorder);
 
 // System colours used by DrawEdge, DrawFocusRect and FillRect with
 // (HBRUSH)(COLOR_x + 1).  The window manager plugs its GetSysColor in here;
