@@ -51,12 +51,14 @@ struct JobRow {
   long long size = 0, submitted = 0;
   std::string spool;
   std::vector<BYTE> devmode;
+  std::u16string driver, print_processor;
   DWORD position = 0;
 };
 
 const char* kJobCols =
     "id, printer_id, printer_name, document, output_file, datatype, user, machine, state, status, priority, "
-    "pages, size, submitted, spool, devmode";
+    "pages, size, submitted, spool, devmode, (SELECT driver_name FROM spl_printers p WHERE p.id=printer_id), "
+    "(SELECT print_processor FROM spl_printers p WHERE p.id=printer_id)";
 
 JobRow JobOf(SysStmt& q) {
   JobRow j;
@@ -76,6 +78,8 @@ JobRow JobOf(SysStmt& q) {
   j.submitted = ColI(q, 13);
   j.spool = ColS(q, 14);
   j.devmode = ColBlob(q, 15);
+  j.driver = ColW(q, 16);
+  j.print_processor = ColW(q, 17);
   return j;
 }
 
@@ -154,10 +158,22 @@ enum class SendResult { kDone, kRetry, kCancelled, kStopped };
 
 class Despooler {
  public:
+  // Called by the spooler calls: serve the current root.
   void Kick() {
     std::string root = SysRootDir();
     std::lock_guard lk(mu_);
     kick_root_ = root;
+    WakeLocked();
+  }
+
+  // Called by the sender's own threads: look again, same root.
+  void Wake() {
+    std::lock_guard lk(mu_);
+    WakeLocked();
+  }
+
+ private:
+  void WakeLocked() {
     if (!started_) {
       started_ = true;
       thread_ = std::thread([this] { Run(); });
@@ -166,23 +182,24 @@ class Despooler {
     cv_.notify_all();
   }
 
+ public:
   // Sends of this process stop at exit; their jobs stay queued for the next
   // spooler.  Jobs still waiting get a short while to leave first.
   ~Despooler() {
     {
       std::unique_lock lk(mu_);
       if (!started_) return;
-      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      drain_ = true;
-      cv_.notify_all();
-      idle_cv_.wait_until(lk, until, [&] { return idle_; });
+      if (!idle_ || kicked_) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        drain_ = true;
+        cv_.notify_all();
+        idle_cv_.wait_until(lk, until, [&] { return idle_ && !kicked_; });
+      }
       stop_ = true;
       cv_.notify_all();
     }
     if (thread_.joinable()) thread_.join();
   }
-
-  bool stopping() const { return stop_.load(); }
 
  private:
   struct Worker {
@@ -238,6 +255,11 @@ class Despooler {
     long long now = NowMs();
     std::vector<DWORD> claimed;
     bool pending = false;
+    {
+      // Most passes find nothing: a plain read, which never waits for writers.
+      SysStmt any("SELECT 1 FROM spl_jobs WHERE state IN (1, 2) LIMIT 1");
+      if (any.Step() != SQLITE_ROW) return false;
+    }
     {
       SysDbTxn txn;
       if (!txn.ok()) return true;
@@ -301,7 +323,7 @@ class Despooler {
                              mine_.erase(id);
                            }
                            *done = true;
-                           Kick();
+                           Wake();
                          }),
                          done});
     }
@@ -587,9 +609,9 @@ BOOL PackJobs(const std::vector<JobRow>& jobs, DWORD Level, LPBYTE buf, DWORD cb
       o->pDocument = p.Str(j.document);
       o->pNotifyName = p.Str(j.user);
       o->pDatatype = p.Str(j.datatype);
-      o->pPrintProcessor = p.Str(std::u16string(u"winprint"));
+      o->pPrintProcessor = p.Str(j.print_processor);
       o->pParameters = p.Str(std::u16string());
-      o->pDriverName = p.Str(std::u16string());
+      o->pDriverName = p.Str(j.driver);
       o->pDevMode = p.DevMode(j.devmode);
       o->pStatus = nullptr;
       o->pSecurityDescriptor = nullptr;

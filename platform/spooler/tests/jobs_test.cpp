@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -182,6 +183,7 @@ TEST_F(SpoolerTest, JobsCanBeListedPausedAndCancelled) {
   std::vector<BYTE> one(need);
   ASSERT_TRUE(GetJobW(h, j2, 2, one.data(), need, &need));
   EXPECT_EQ(reinterpret_cast<JOB_INFO_2W*>(one.data())->Size, 6u);
+  EXPECT_EQ(A(reinterpret_cast<JOB_INFO_2W*>(one.data())->pDriverName), "Test Driver");
   EXPECT_FALSE(GetJobW(h, 99999, 1, one.data(), need, &need));
 
   // Another user may not cancel the job; its owner may.
@@ -257,5 +259,44 @@ TEST_F(SpoolerTest, DeletedPrinterStaysUntilItsJobsHavePrinted) {
   EXPECT_EQ(ReadAll(out), "last words");
   HANDLE gone = nullptr;
   EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u"Going"), &gone, nullptr));
+  ClosePrinter(h);
+}
+
+// Runs in a second process: spools a job for a port that refuses and ends
+// at once, without a chance to send it.
+TEST_F(SpoolerTest, HelperLeavesAJobBehind) {
+  const char* target = getenv("VX_SPL_OTHER_ROOT");
+  if (!target) GTEST_SKIP() << "runs only as the other process";
+  root_.reset();
+  setenv("VX_SYSROOT", target, 1);
+  vx::SysRootReset();
+  HANDLE h = Open(u"Raw");
+  PrintRaw(h, "left behind by a process that ended");
+  _exit(0);
+}
+
+TEST_F(SpoolerTest, JobOfAnEndedProcessIsSentByTheNext) {
+  InstallDriver();
+  int port = FreePort();
+  HANDLE h = AddTestPrinter(u"Raw", U("127.0.0.1:" + std::to_string(port)));
+  setenv("VX_SPL_OTHER_ROOT", root_->path().c_str(), 1);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/proc/self/exe", "self", "--gtest_filter=SpoolerTest.HelperLeavesAJobBehind", nullptr);
+    _exit(127);
+  }
+  unsetenv("VX_SPL_OTHER_ROOT");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  DWORD need = 0, count = 0;
+  EnumJobsW(h, 0, 10, 1, nullptr, 0, &need, &count);
+  EXPECT_GT(need, 0u) << "the job should still be queued";
+  LateListener listener(port, 0, 0, 1);
+  ClosePrinter(Open(u"Raw"));  // any spooler call wakes the sender
+  auto got = listener.Wait();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], "left behind by a process that ended");
+  EXPECT_TRUE(WaitQueueEmpty(h));
   ClosePrinter(h);
 }
