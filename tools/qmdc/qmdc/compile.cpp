@@ -193,6 +193,14 @@ Bytes CompileNodeBlock(const Block& block, Layout layout, uint32_t firstWord) {
         entryAt.push_back(at);
         buf.Put32(table + 4 * j, at);
         WriteRecord(buf, at, r, where, texts, links);
+        if (!r.children.empty()) {
+          const RecordKind* child = FindKind(r.kind->childKind);
+          const uint32_t list = buf.Reserve(child->size * static_cast<uint32_t>(r.children.size()), 4);
+          for (size_t k = 0; k < r.children.size(); ++k)
+            WriteRecord(buf, list + child->size * static_cast<uint32_t>(k), r.children[k], where, texts, links);
+          if (!HasFieldAt(r, r.kind->childCountAt)) buf.Put32(at + r.kind->childCountAt, static_cast<uint32_t>(r.children.size()));
+          if (!HasFieldAt(r, r.kind->childListAt)) buf.Put32(at + r.kind->childListAt, list);
+        }
       }
     }
     uint32_t defaultAt = 0;

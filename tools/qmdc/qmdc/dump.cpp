@@ -91,6 +91,9 @@ std::string DumpFields(const View& v, uint32_t at, const RecordKind& kind, const
                        uint32_t autoLink) {
   std::string out;
   std::vector<bool> covered(kind.size, false);
+  // The count and offset of an owned list are written with the list.
+  if (!kind.childKind.empty())
+    for (uint32_t i = 0; i < 4; ++i) covered[kind.childCountAt + i] = covered[kind.childListAt + i] = true;
   for (const FieldSpec& f : kind.fields) {
     const uint32_t n = NaturalSize(f);
     for (uint32_t i = 0; i < n; ++i) covered[f.offset + i] = true;
@@ -199,8 +202,7 @@ bool DumpStructuredNode(const View& v, uint32_t o, bool old, const std::string& 
   const uint32_t count = v.U32(o + headerSize);
   const uint32_t defaultAt = old ? 0 : v.U32(o + headerSize + 4);
   const uint32_t table = v.U32(o + headerSize + (old ? 4 : 8));
-  NodeShape shape = ShapeOfNode(name);
-  if (old) shape = NodeShape{&ItemKind(), nullptr};
+  const NodeShape shape = old ? ShapeOfOldNode(name) : ShapeOfNode(name);
   if (count && !shape.entries) return false;
   if (count && (!v.Has(table, uint64_t{4} * count))) return false;
   if (!count && table) return false;
@@ -236,6 +238,13 @@ bool DumpStructuredNode(const View& v, uint32_t o, bool old, const std::string& 
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t autoLink = items ? (i + 1 < count ? ctx.entries[i + 1] : 0) : 0;
     out << "    " << shape.entries->name << DumpFields(v, ctx.entries[i], *shape.entries, ctx, autoLink) << "\n";
+    if (shape.entries->childKind.empty()) continue;
+    const RecordKind& child = *FindKind(shape.entries->childKind);
+    const uint32_t n = v.U32(ctx.entries[i] + shape.entries->childCountAt);
+    const uint32_t list = v.U32(ctx.entries[i] + shape.entries->childListAt);
+    if ((n == 0) != (list == 0) || !v.Has(list, uint64_t{child.size} * n)) return false;
+    for (uint32_t k = 0; k < n; ++k)
+      out << "      - " << child.name << DumpFields(v, list + child.size * k, child, ctx, 0) << "\n";
   }
   out << defaultLine << "  end\n";
   return true;

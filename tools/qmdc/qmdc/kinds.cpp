@@ -11,12 +11,17 @@ FieldSpec F(const char* name, uint32_t offset, FieldType type, uint32_t width = 
   return FieldSpec{name, offset, type, width};
 }
 
+RecordKind K(const char* name, uint32_t size, std::vector<FieldSpec> fields, const char* childKind = "",
+             uint32_t childCountAt = 0, uint32_t childListAt = 0) {
+  return RecordKind{name, size, std::move(fields), childKind, childCountAt, childListAt};
+}
+
 const std::deque<RecordKind>& Kinds() {
   static const std::deque<RecordKind> kinds = {
-      {"item", 16, {F("key", 0, T::kAText), F("atext", 4, T::kAText), F("text", 8, T::kWText), F("next", 12, T::kLink)}},
-      {"option", 148,
-       {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("extra", 16, T::kChars, 128)}},
-      {"papersize", 1136,
+      K("item", 16, {F("key", 0, T::kAText), F("atext", 4, T::kAText), F("text", 8, T::kWText), F("next", 12, T::kLink)}),
+      K("option", 148,
+       {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("extra", 16, T::kChars, 128)}),
+      K("papersize", 1136,
        {F("keyword", 0, T::kAText),       F("text", 8, T::kWText),           F("id", 16, T::kI32),
         F("width", 24, T::kI32),          F("length", 28, T::kI32),          F("max-width", 32, T::kI32),
         F("max-length", 36, T::kI32),     F("flag-a", 40, T::kU32),          F("groups-a", 44, T::kHex, 72),
@@ -26,29 +31,38 @@ const std::deque<RecordKind>& Kinds() {
         F("paper-text", 312, T::kChars, 128), F("value-g", 440, T::kI32),    F("value-h", 448, T::kI32),
         F("form-name", 452, T::kChars, 32), F("form-values", 484, T::kI32Array, 3),
         F("form-text", 496, T::kChars, 128), F("flag-f", 624, T::kU32),     F("groups-f", 628, T::kHex, 72),
-        F("table", 700, T::kI32Array, 47)}},
-      {"outpapersize", 324,
+        F("table", 700, T::kI32Array, 47)}),
+      K("outpapersize", 324,
        {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 16, T::kI32), F("width", 24, T::kI32),
-        F("length", 28, T::kI32), F("text2", 308, T::kWText), F("value-j", 312, T::kI32), F("value-k", 320, T::kI32)}},
-      {"intray", 156,
+        F("length", 28, T::kI32), F("text2", 308, T::kWText), F("value-j", 312, T::kI32), F("value-k", 320, T::kI32)}),
+      K("intray", 156,
        {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("present", 24, T::kU32),
-        F("extra", 28, T::kChars, 128)}},
-      {"collate", 156,
+        F("extra", 28, T::kChars, 128)}),
+      K("collate", 156,
        {F("keyword", 0, T::kAText), F("value", 12, T::kI32), F("value-m", 24, T::kI32), F("text1", 28, T::kChars, 64),
-        F("text2", 92, T::kChars, 64)}},
-      {"mediatype", 200,
+        F("text2", 92, T::kChars, 64)}),
+      K("mediatype", 200,
        {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("extra", 28, T::kChars, 128),
-        F("media-name", 156, T::kChars, 32), F("flags", 188, T::kHex, 10)}},
-      {"resolution", 40,
+        F("media-name", 156, T::kChars, 32), F("flags", 188, T::kHex, 10)}),
+      K("resolution", 40,
        {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("x", 20, T::kU32), F("y", 24, T::kU32),
-        F("third", 28, T::kU32), F("depth", 32, T::kU32), F("levels", 36, T::kU32)}},
-      {"tabpaper", 28,
-       {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("sizes", 16, T::kI32Array, 3)}},
-      {"selectcolor", 28,
-       {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("flags", 16, T::kHex, 10)}},
-      {"range", 48,
+        F("third", 28, T::kU32), F("depth", 32, T::kU32), F("levels", 36, T::kU32)}),
+      K("tabpaper", 28,
+       {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("sizes", 16, T::kI32Array, 3)}),
+      K("selectcolor", 28,
+       {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("flags", 16, T::kHex, 10)}),
+      // Keyword/value tables ("FeatureSetting", "DevInfo"): the node's one
+      // entry counts and points at its pairs.
+      K("pairtable", 12, {}, "pair", 0, 8),
+      K("pair", 64, {F("key", 0, T::kChars, 32), F("value", 32, T::kChars, 32)}),
+      // The same in the command-list file ("PJL_Encryption").
+      K("keytable", 8, {}, "pair", 0, 4),
+      K("machine", 40, {F("name", 0, T::kChars, 32)}, "machine-value", 32, 36),
+      K("machine-value", 160, {F("key", 0, T::kChars, 32), F("text", 32, T::kChars, 128)}),
+      K("country", 8, {F("language", 0, T::kU32), F("reserved", 4, T::kU32)}),
+      K("range", 48,
        {F("group1", 0, T::kHex, 12), F("group2", 12, T::kHex, 12), F("group3", 24, T::kHex, 12), F("min", 36, T::kI32),
-        F("max", 40, T::kI32), F("default", 44, T::kI32)}},
+        F("max", 40, T::kI32), F("default", 44, T::kI32)}),
   };
   return kinds;
 }
@@ -75,6 +89,11 @@ constexpr NodeRow kNodes[] = {
     {"MediaWeight", "option", nullptr},
     {"JobRetention", "option", nullptr},
     {"PaperArrangement", "option", nullptr},
+    {"FeatureSetting", "pairtable", nullptr},
+    {"DevInfo", "pairtable", nullptr},
+    {"PaperSizeFigure", "pairtable", nullptr},
+    {"MachineInfo", "machine", nullptr},
+    {"Country", "country", nullptr},
     {"Copies", nullptr, "range"},
     {"UserPaper_Width", nullptr, "range"},
     {"UserPaper_Length", nullptr, "range"},
@@ -92,6 +111,10 @@ bool SameName(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+constexpr NodeRow kOldNodes[] = {
+    {"PJL_Encryption", "keytable", nullptr},
+};
 
 }  // namespace
 
@@ -112,6 +135,12 @@ NodeShape ShapeOfNode(std::string_view nodeName) {
       return s;
     }
   }
+  return NodeShape{&ItemKind(), nullptr};
+}
+
+NodeShape ShapeOfOldNode(std::string_view nodeName) {
+  for (const NodeRow& row : kOldNodes)
+    if (SameName(row.node, nodeName)) return NodeShape{FindKind(row.entries), nullptr};
   return NodeShape{&ItemKind(), nullptr};
 }
 

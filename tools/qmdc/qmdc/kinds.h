@@ -21,5 +21,7 @@ struct NodeShape {
 // The shape of a named node (case ignored); nodes not in the table are read
 // as item lists.
 NodeShape ShapeOfNode(std::string_view nodeName);
+// The same for the older node layout of the command-list file.
+NodeShape ShapeOfOldNode(std::string_view nodeName);
 
 }  // namespace qmdc

@@ -35,6 +35,11 @@ struct RecordKind {
   std::string name;
   uint32_t size = 0;
   std::vector<FieldSpec> fields;
+  // A record that owns a list of records of another kind: the list follows
+  // the record, its count and offset stand in the record at these offsets.
+  std::string childKind;
+  uint32_t childCountAt = 0;
+  uint32_t childListAt = 0;
 };
 
 struct Value {
@@ -55,6 +60,7 @@ struct Field {
 struct Record {
   const RecordKind* kind = nullptr;
   std::vector<Field> fields;
+  std::vector<Record> children;  // of kind->childKind
 };
 
 struct Node {

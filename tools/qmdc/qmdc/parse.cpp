@@ -303,9 +303,21 @@ class Parser {
       const Line& l = lines_[pos_++];
       const std::string& w = Word(l, 0);
       if (w == "end") return;
-      if (w == "inline") node.inlineRecord = ReadRecord(l, 1);
-      else if (w == "default-record") node.defaultRecord = ReadRecord(l, 1);
-      else node.entries.push_back(ReadRecord(l, 0));
+      if (w == "inline") {
+        node.inlineRecord = ReadRecord(l, 1);
+      } else if (w == "default-record") {
+        node.defaultRecord = ReadRecord(l, 1);
+      } else if (w == "-") {
+        // A record of the list the entry above owns.
+        if (node.entries.empty() || node.entries.back().kind->childKind.empty())
+          Fail(l, "'-' lines follow an entry that owns a list");
+        Record child = ReadRecord(l, 1);
+        if (child.kind->name != node.entries.back().kind->childKind)
+          Fail(l, "a " + node.entries.back().kind->name + " owns " + node.entries.back().kind->childKind + " records");
+        node.entries.back().children.push_back(std::move(child));
+      } else {
+        node.entries.push_back(ReadRecord(l, 0));
+      }
     }
   }
 

@@ -53,6 +53,30 @@ TEST(Qmdc, ConstraintAndOlderLayoutsRoundTrip) {
   EXPECT_EQ(RoundTrip(old, qmdc::Layout::kOldNodes), old);
 }
 
+TEST(Qmdc, RecordsThatOwnListsRoundTrip) {
+  const qmdc::Bytes file = qmdc::CompileText(
+      "layout nodes\nleading\n"
+      "  node \"FeatureSetting\"\n    pairtable\n      - pair key=\"Staple\" value=\"Enable\"\n"
+      "      - pair key=\"HolePunch\" value=\"Disable\"\n  end\n"
+      "  node \"DevInfo\"\n    pairtable\n  end\n"
+      "  node \"MachineInfo\"\n    machine name=\"Finisher\"\n      - machine-value key=\"PrintableWidth\" text=\"2970\"\n"
+      "    machine name=\"None\"\n  end\n"
+      "  node \"Country\"\n    country language=0x411\n  end\n"
+      "end\n");
+  EXPECT_EQ(RoundTrip(file, qmdc::Layout::kNodes), file);
+  // The pair table: the node's one entry counts and points at 64-byte pairs.
+  auto u32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24; };
+  const uint32_t node = 8, table = u32(node + 60), entry = u32(table);
+  EXPECT_EQ(u32(node + 52), 1u);
+  EXPECT_EQ(u32(entry), 2u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[u32(entry + 8) + 64])), "HolePunch");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[u32(entry + 8) + 96])), "Disable");
+  const qmdc::Bytes old = qmdc::CompileText(
+      "layout old-nodes\nleading\n  node \"PJL_Encryption\"\n    keytable\n      - pair key=\"EncKeyID\" value=\"2\"\n"
+      "  end\nend\n");
+  EXPECT_EQ(RoundTrip(old, qmdc::Layout::kOldNodes), old);
+}
+
 TEST(Qmdc, SourceErrorsNameTheirLine) {
   struct Case {
     std::string source;
@@ -68,6 +92,9 @@ TEST(Qmdc, SourceErrorsNameTheirLine) {
       {"layout nodes\nleading\n  node \"A\"\n    option extra=\"" + std::string(129, 'x') + "\"\n  end\nend\n",
        "longer than its field"},
       {"layout constraints\nleading\n  node \"A\"\n  end\nend\n", ":3: a constraint file has no nodes"},
+      {"layout nodes\nleading\n  node \"A\"\n    - pair key=\"k\"\n  end\nend\n", ":4: '-' lines follow"},
+      {"layout nodes\nleading\n  node \"A\"\n    pairtable\n    - machine name=\"k\"\n  end\nend\n",
+       ":5: a pairtable owns pair records"},
   };
   for (const Case& c : cases) {
     try {
