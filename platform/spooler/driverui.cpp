@@ -34,6 +34,19 @@ struct DevPropHeader {
 };
 static_assert(sizeof(DevPropHeader) == 24);
 
+// What the spooler asks before a job of a printer with device queries
+// enabled may print.
+struct DevQueryPrintInfo {
+  WORD cbSize;
+  WORD Level;
+  HANDLE hPrinter;
+  PDEVMODEW pDevMode;
+  LPWSTR pszErrorStr;
+  DWORD cchErrorStr;
+  DWORD cchNeeded;
+};
+static_assert(sizeof(DevQueryPrintInfo) == 40);
+
 struct UpgradeInfo1 {
   LPWSTR pPrinterName;
   LPWSTR pOldDriverDirectory;
@@ -50,6 +63,7 @@ using DocPropsFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWO
 using AdvDocPropsFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW);
 using DevCapsFn = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, PDEVMODEW);
 using PrinterPropsFn = BOOL(WINAPI*)(HWND, HANDLE);
+using DevQueryPrintExFn = BOOL(WINAPI*)(DevQueryPrintInfo*);
 using CommonSheetFn = LONG(WINAPI*)(HWND, SheetsFn, LPARAM, LPDWORD);
 
 // A loaded module, freed when it goes out of scope.
@@ -147,6 +161,20 @@ void SendUpgradePrinter(std::u16string_view printer_name, std::u16string_view dr
     fn(1, reinterpret_cast<LPBYTE>(&info));
   }
   SetLastError(saved);
+}
+
+bool DriverAcceptsJob(HANDLE hPrinter, std::vector<BYTE> devmode) {
+  DWORD saved = GetLastError();
+  bool ok = true;
+  Module m(LoadConfigOfPrinter(hPrinter));
+  if (auto fn = m.Get<DevQueryPrintExFn>("DevQueryPrintEx")) {
+    WCHAR error[256] = {};
+    DevQueryPrintInfo info{sizeof(DevQueryPrintInfo), 1, hPrinter,
+                           devmode.empty() ? nullptr : reinterpret_cast<PDEVMODEW>(devmode.data()), error, 256, 0};
+    ok = fn(&info) != FALSE;
+  }
+  SetLastError(saved);
+  return ok;
 }
 
 std::vector<BYTE> DriverDefaultDevMode(std::u16string_view printer_name, std::u16string_view driver_name) {

@@ -287,10 +287,10 @@ class Despooler {
       }
       SysStmt q(
           "SELECT j.id, j.retry_at FROM spl_jobs j JOIN spl_printers p ON p.id=j.printer_id "
-          "WHERE j.state=1 AND (j.status & 1)=0 AND (p.status & 1)=0 "
+          "WHERE j.state=1 AND (j.status & 513)=0 AND (p.status & 1)=0 "
           "AND NOT EXISTS(SELECT 1 FROM spl_jobs k WHERE k.printer_id=j.printer_id AND k.state=2) "
           "AND NOT EXISTS(SELECT 1 FROM spl_jobs k WHERE k.printer_id=j.printer_id AND k.state=1 AND k.id<j.id "
-          "AND (k.status & 1)=0) ORDER BY j.id");
+          "AND (k.status & 513)=0) ORDER BY j.id");
       while (q.Step() == SQLITE_ROW) {
         pending = true;
         if (ColI(q, 1) <= now) claimed.push_back(static_cast<DWORD>(ColI(q, 0)));
@@ -308,10 +308,6 @@ class Despooler {
         std::lock_guard lk(mine_mu_);
         for (DWORD id : claimed) mine_.erase(id);
         return true;
-      }
-      if (!pending) {
-        SysStmt any("SELECT 1 FROM spl_jobs WHERE state IN (1, 2) LIMIT 1");
-        pending = any.Step() == SQLITE_ROW;
       }
     }
     for (DWORD id : claimed) {
@@ -708,22 +704,39 @@ void PurgeJobs(long long printer_id) {
 }
 
 void FinishOpenDocument(PrinterHandle& h) {
-  std::lock_guard lk(h.mu);
-  if (!h.job_id) return;
-  struct stat st;
-  long long size = h.spool_fd >= 0 && fstat(h.spool_fd, &st) == 0 ? st.st_size : 0;
-  if (h.spool_fd >= 0) close(h.spool_fd);
-  h.spool_fd = -1;
-  DWORD id = h.job_id;
-  h.job_id = 0;
-  h.in_page = false;
+  DWORD id;
+  long long size = 0;
+  {
+    std::lock_guard lk(h.mu);
+    if (!h.job_id) return;
+    struct stat st;
+    if (h.spool_fd >= 0 && fstat(h.spool_fd, &st) == 0) size = st.st_size;
+    if (h.spool_fd >= 0) close(h.spool_fd);
+    h.spool_fd = -1;
+    id = h.job_id;
+    h.job_id = 0;
+    h.in_page = false;
+  }
   if (SysRootDir() != h.root) return;
+  // A printer with device queries asks its driver whether the job can
+  // print; a refused job is held in the queue.
+  DWORD hold = 0;
+  auto printer = LoadPrinter(h.printer_id);
+  auto job = LoadJob(id);
+  if (printer && job && (printer->attributes & PRINTER_ATTRIBUTE_ENABLE_DEVQ)) {
+    HANDLE tmp = nullptr;
+    PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (OpenByName(printer->name.c_str(), &tmp, &d)) {
+      if (!DriverAcceptsJob(tmp, job->devmode)) hold = JOB_STATUS_BLOCKED_DEVQ;
+      ClosePrinter(tmp);
+    }
+  }
   SysDbTxn txn;
   if (JobCancelled(id)) {
     DeleteJob(id);
   } else {
-    SysStmt u("UPDATE spl_jobs SET state=1, size=? WHERE id=? AND state=0");
-    u.Bind(1, size).Bind(2, id);
+    SysStmt u("UPDATE spl_jobs SET state=1, size=?, status=status|? WHERE id=? AND state=0");
+    u.Bind(1, size).Bind(2, hold).Bind(3, id);
     u.Step();
   }
   txn.Commit();

@@ -117,6 +117,9 @@ void SendPrinterEvent(std::u16string_view printer_name, std::u16string_view driv
 void SendDriverEvent(std::u16string_view env, std::u16string_view driver_name, DWORD version, DWORD event);
 void SendUpgradePrinter(std::u16string_view printer_name, std::u16string_view driver_name,
                         std::u16string_view old_driver_dir);
+// Whether the driver lets a job with these settings print (asked when the
+// printer has device queries enabled); true when the module does not say.
+bool DriverAcceptsJob(HANDLE hPrinter, std::vector<BYTE> devmode);
 // The driver's default DEVMODE from its configuration module (empty when it cannot say).
 std::vector<BYTE> DriverDefaultDevMode(std::u16string_view printer_name, std::u16string_view driver_name);
 

@@ -75,3 +75,35 @@ TEST_F(SpoolerTest, DocumentPropertiesAndCapabilitiesGoThroughTheModule) {
   vx::MarkModuleAbsent(u"TESTUI.DLL", false);
   ClosePrinter(h);
 }
+
+TEST_F(SpoolerTest, DeviceQueryHoldsJobsTheDriverRefuses) {
+  InstallDriver();
+  std::string out = root_->path() + "/out.prn";
+  HANDLE h = AddTestPrinter(u"Checked", vx::WindowsPath(out));
+  std::vector<BYTE> buf(4096);
+  DWORD need = 0;
+  ASSERT_TRUE(GetPrinterW(h, 5, buf.data(), 4096, &need));
+  auto* p5 = reinterpret_cast<PRINTER_INFO_5W*>(buf.data());
+  p5->Attributes |= PRINTER_ATTRIBUTE_ENABLE_DEVQ;
+  ASSERT_TRUE(SetPrinterW(h, 5, buf.data(), 0));
+  Rec().Take();
+
+  DEVMODEW letter{};
+  letter.dmSize = sizeof letter;
+  letter.dmPaperSize = DMPAPER_LETTER;
+  PRINTER_DEFAULTSW d{nullptr, &letter, PRINTER_ACCESS_USE};
+  HANDLE lh = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Checked"), &lh, &d));
+  DWORD held = PrintRaw(lh, "letter job");
+  PrintRaw(h, "a4 job");
+  EXPECT_EQ(Rec().Take(), (std::vector<std::string>{"devquery level=1 cb=40 paper=1", "devquery level=1 cb=40 paper=9"}));
+  // The accepted job prints; the refused one waits, marked as held.
+  for (int i = 0; i < 500 && ReadAll(out).empty(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ReadAll(out), "a4 job");
+  ASSERT_TRUE(GetJobW(h, held, 1, buf.data(), 4096, &need));
+  EXPECT_TRUE(reinterpret_cast<JOB_INFO_1W*>(buf.data())->Status & JOB_STATUS_BLOCKED_DEVQ);
+  ASSERT_TRUE(SetJobW(h, held, 0, nullptr, JOB_CONTROL_DELETE));
+  EXPECT_TRUE(WaitQueueEmpty(h));
+  ClosePrinter(lh);
+  ClosePrinter(h);
+}

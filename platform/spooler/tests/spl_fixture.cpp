@@ -118,6 +118,24 @@ DWORD WINAPI DeviceCapabilities(HANDLE printer, LPWSTR name, WORD cap, void* out
   return cap == DC_PAPERS ? 1 : 0;
 }
 
+struct QueryInfo {
+  WORD cbSize;
+  WORD Level;
+  HANDLE hPrinter;
+  PDEVMODEW pDevMode;
+  LPWSTR pszErrorStr;
+  DWORD cchErrorStr;
+  DWORD cchNeeded;
+};
+
+// Refuses jobs set for Letter paper.
+BOOL WINAPI DevQueryPrintEx(QueryInfo* q) {
+  short paper = q->pDevMode ? q->pDevMode->dmPaperSize : 0;
+  Rec().Add("devquery level=" + std::to_string(q->Level) + " cb=" + std::to_string(q->cbSize) +
+            " paper=" + std::to_string(paper));
+  return paper != DMPAPER_LETTER;
+}
+
 }  // namespace
 
 vx::ModuleExports ConfigModuleExports() {
@@ -126,7 +144,8 @@ vx::ModuleExports ConfigModuleExports() {
           {"DrvUpgradePrinter", reinterpret_cast<void*>(&UpgradePrinter)},
           {"DrvConvertDevMode", reinterpret_cast<void*>(&ConvertDevMode)},
           {"DrvDocumentPropertySheets", reinterpret_cast<void*>(&DocumentPropertySheets)},
-          {"DrvDeviceCapabilities", reinterpret_cast<void*>(&DeviceCapabilities)}};
+          {"DrvDeviceCapabilities", reinterpret_cast<void*>(&DeviceCapabilities)},
+          {"DevQueryPrintEx", reinterpret_cast<void*>(&DevQueryPrintEx)}};
 }
 
 void SpoolerTest::SetUp() {
