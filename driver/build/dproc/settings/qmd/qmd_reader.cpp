@@ -157,7 +157,8 @@ DWORD WalkItemChain(QmdFile* f, DWORD first, DWORD count,
   DWORD offset = first;
   for (DWORD i = 0; i < count; ++i) {
     QmdItem item{};
-    if (!Qmd_ReadItem(f, offset, &item)) break;
+    // Offset 0 is the block header: the list ends there.
+    if (offset == 0 || !Qmd_ReadItem(f, offset, &item)) break;
     ++visited;
     if (!visit(i, offset, item)) break;
     if (i + 1 < count && item.next <= offset) break;

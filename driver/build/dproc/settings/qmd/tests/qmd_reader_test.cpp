@@ -236,6 +236,8 @@ TEST(QmdItems, WalksFollowTheChainForwardOnly) {
       "  node \"Back\"\n    item key=\"K0\"\n    item key=\"K1\" next=#0\n    item key=\"K2\"\n  end\n"
       // A count far beyond the items there are.
       "  node \"Huge\" count=4000000000\n    item key=\"K0\"\n    item key=\"K1\"\n  end\n"
+      // A count with no items: the first item is at offset 0.
+      "  node \"Empty\" count=3\n  end\n"
       "end\n");
   QmdPtr f = OpenImage(file);
   ASSERT_TRUE(f);
@@ -254,6 +256,7 @@ TEST(QmdItems, WalksFollowTheChainForwardOnly) {
   // The last item links to 0, which ends the walk whatever the count says.
   EXPECT_EQ(keys("Huge"), "K0;K1;");
   EXPECT_EQ(keys("Missing"), "");
+  EXPECT_EQ(keys("Empty"), "");
   DWORD entries = Qmd_WalkEntries(f.get(), Qmd_FindNode(f.get(), "Huge"), [](DWORD, DWORD) { return true; });
   EXPECT_LT(entries, 4000000000u);
 }
