@@ -265,6 +265,15 @@ void DumpNodeBlock(const View& v, bool old, std::ostringstream& out) {
     bool ok = false;
     try {
       ok = DumpStructuredNode(v, o, old, name, node);
+      // The node as printed must take the room it takes in the file (up to
+      // the alignment of the next node); otherwise something of it, such as
+      // inline data of a node the node table does not know, would be lost.
+      if (ok) {
+        const Bytes alone = CompileText(std::string("layout ") + (old ? "old-nodes" : "nodes") + "\nleading\n" +
+                                        node.str() + "end\n");
+        const uint64_t length = alone.size() - 8, room = uint64_t{regionEnd} - o;
+        ok = length <= room && (next > o && next < end ? room - length < 4 : room == length);
+      }
     } catch (const Error&) {
       ok = false;
     }

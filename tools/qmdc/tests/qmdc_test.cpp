@@ -36,6 +36,8 @@ TEST(Qmdc, NodesTheDumpCannotReadByKindComeBackRaw) {
       "layout nodes\nleading\n"
       "  node \"Copies\"\n    inline range min=1 max=2\n    item key=\"odd\"\n  end\n"
       "  node \"Chain\"\n    item key=\"a\" next=#1\n    item key=\"b\" next=#0\n  end\n"
+      // Inline data of a node the node table does not list as a range node.
+      "  node \"Zoom\"\n    inline range min=25 max=400 default=100\n  end\n"
       "end\n"
       "model \"M\" tag=0x1234\n  node \"X\"\n    item key=\"x\"\n  end\nend\n");
   EXPECT_EQ(RoundTrip(file, qmdc::Layout::kNodes), file);
