@@ -523,6 +523,9 @@ Step Press(int id) {
   return [id](HWND dlg) { Click(GetDlgItem(dlg, id)); };
 }
 Step Do(std::function<void(HWND)> action) { return action; }
+Step Wait(DWORD ms) {
+  return [ms](HWND) { AdvanceClock(ms); };
+}
 
 void AnswerDialog(std::vector<Step> steps) { Sc().dialogs.push_back(std::move(steps)); }
 const std::vector<DialogRecord>& Dialogs() { return Sc().dialogRecords; }

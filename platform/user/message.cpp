@@ -7,6 +7,7 @@
 
 #include "../sysroot/sysdb.h"
 #include "errhandlingapi.h"
+#include "resourceapi.h"
 #include "user_internal.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
@@ -413,6 +414,7 @@ HCURSOR WINAPI LoadCursorW(HINSTANCE inst, LPCWSTR name) {
     uintptr_t id = reinterpret_cast<uintptr_t>(name);
     if (id >= 32512 && id <= 32651) return reinterpret_cast<HCURSOR>(0x30000 + id);
   }
+  if (inst) return static_cast<HCURSOR>(LoadImageW(inst, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
   SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
   return nullptr;
 }

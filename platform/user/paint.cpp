@@ -23,7 +23,6 @@ struct Surface {
 struct PaintState {
   std::unordered_map<HWND, Surface> surfaces;  // by top-level window
   std::unordered_map<HDC, HWND> dcs;           // DCs handed out on windows
-  bool colorsPlugged = false;
 };
 
 PaintState& P() {
@@ -31,11 +30,12 @@ PaintState& P() {
   return p;
 }
 
-void PlugColors() {
-  if (P().colorsPlugged) return;
-  P().colorsPlugged = true;
+// GDI's drawing with system colours (DrawEdge, FillRect with COLOR_x + 1)
+// uses the same settings as GetSysColor.
+[[maybe_unused]] const bool kColorsPlugged = [] {
   vx::gdi::SetSysColorSource([](int i) { return static_cast<COLORREF>(GetSysColor(i)); });
-}
+  return true;
+}();
 
 Surface& SurfaceOf(HWND root) {
   auto w = Get(root);
@@ -110,7 +110,6 @@ void ForgetSurface(HWND h) {
 }
 
 HDC WindowDC(HWND h, bool client) {
-  PlugColors();
   auto w = Get(h);
   if (!w) return nullptr;
   if (h == Desktop()) return vx::gdi::CreateScreenDC();

@@ -70,6 +70,7 @@ Step SetCheck(int id, bool checked);        // Click() when the state differs
 Step Choose(int id, int index);             // Pick() in control `id`
 Step Press(int id);                         // Click() button `id`
 Step Do(std::function<void(HWND dialog)> action);
+Step Wait(DWORD ms);  // AdvanceClock(ms): timers of the open dialog run
 
 // Appends the answer for the next modal dialog that opens: the steps run in
 // order once the dialog is shown; a dialog still open after them is

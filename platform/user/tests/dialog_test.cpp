@@ -447,3 +447,24 @@ TEST_F(UiTest, OwnerDrawnControlsAreMeasuredAndDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiTest, AModalDialogCanWaitForItsTimer) {
+  // A wait dialog that polls every 100 ms and closes itself on the third poll.
+  int polls = 0;
+  Hook() = [&](HWND h, UINT m, WPARAM, LPARAM) -> INT_PTR {
+    if (m == WM_INITDIALOG) SetTimer(h, 1, 100, nullptr);
+    if (m == WM_TIMER && ++polls == 3) {
+      KillTimer(h, 1);
+      EndDialog(h, 7);
+    }
+    return m == WM_TIMER;
+  };
+  DlgBuilder b(WS_POPUP | WS_CAPTION, 80, 30, u"Wait...");
+  vx::ui::AnswerDialog({vx::ui::Wait(1000)});
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, b.Build(), nullptr, LoggingProc, 0), 7);
+  EXPECT_EQ(polls, 3);
+}
+
+}  // namespace
