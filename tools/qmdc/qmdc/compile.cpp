@@ -81,6 +81,7 @@ void WriteRecord(Buffer& buf, uint32_t at, const Record& rec, const std::string&
   for (const Field* f : fields) {
     const FieldSpec& s = f->spec;
     const Value& v = f->value;
+    if (s.offset >= kTailField) continue;  // written by WriteTail
     const uint32_t natural = NaturalSize(s);
     const uint32_t width = v.isHex ? static_cast<uint32_t>(v.bytes.size()) : natural;
     if (uint64_t{s.offset} + width > size)
@@ -117,6 +118,50 @@ void WriteRecord(Buffer& buf, uint32_t at, const Record& rec, const std::string&
         break;
     }
   }
+}
+
+// The variable tail of an edit-limit record, right behind its fixed part.
+void WriteTail(Buffer& buf, const Record& rec, const std::string& where) {
+  auto find = [&](uint32_t slot) -> const Field* {
+    for (const Field& f : rec.fields)
+      if (f.spec.offset == kTailField + slot) return &f;
+    return nullptr;
+  };
+  for (uint32_t table = 0; table < 4; ++table) {
+    const Field* mode = find(2 * table);
+    const Field* chars = find(2 * table + 1);
+    Bytes payload;
+    uint32_t count = 0;
+    if (chars && chars->value.isHex) {
+      payload = chars->value.bytes;
+      count = static_cast<uint32_t>(payload.size()) / (table == 2 ? 2 : 1);
+    } else if (chars && table == 2) {
+      for (char16_t u : chars->value.wtext) payload.push_back(u & 0xFF), payload.push_back(u >> 8);
+      count = static_cast<uint32_t>(chars->value.wtext.size());
+    } else if (chars) {
+      payload.assign(chars->value.text.begin(), chars->value.text.end());
+      count = static_cast<uint32_t>(payload.size());
+    }
+    if (table == 2 && payload.size() % 2) throw Error(where + ": symbols are UTF-16 units");
+    const uint32_t at = buf.Reserve(8 + static_cast<uint32_t>(payload.size()));
+    buf.Put32(at, mode && !mode->value.isHex ? static_cast<uint32_t>(mode->value.number) : 0);
+    buf.Put32(at + 4, count);
+    if (!payload.empty()) buf.Put(at + 8, payload.data(), payload.size());
+  }
+  for (uint32_t check = 8; check < 10; ++check) {
+    const Field* f = find(check);
+    const uint32_t at = buf.Reserve(20);
+    if (!f) continue;
+    if (f->value.numbers.size() > 5) throw Error(where + ": a check record has five values");
+    for (size_t i = 0; i < f->value.numbers.size(); ++i)
+      buf.Put32(at + 4 * static_cast<uint32_t>(i), static_cast<uint32_t>(f->value.numbers[i]));
+  }
+}
+
+bool HasTail(const RecordKind& kind) {
+  for (const FieldSpec& f : kind.fields)
+    if (f.offset >= kTailField) return true;
+  return false;
 }
 
 void PlaceTexts(Buffer& buf, const std::vector<PendingText>& texts) {
@@ -180,6 +225,7 @@ Bytes CompileNodeBlock(const Block& block, Layout layout, uint32_t firstWord) {
       if (old) throw Error(where + ": the older node layout has no inline records");
       const uint32_t at = buf.Reserve(node.inlineRecord->kind->size);
       WriteRecord(buf, at, *node.inlineRecord, where, texts, links);
+      if (HasTail(*node.inlineRecord->kind)) WriteTail(buf, *node.inlineRecord, where);
     }
     const uint32_t n = static_cast<uint32_t>(node.entries.size());
     uint32_t table = 0;

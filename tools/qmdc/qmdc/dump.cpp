@@ -95,6 +95,7 @@ std::string DumpFields(const View& v, uint32_t at, const RecordKind& kind, const
   if (!kind.childKind.empty())
     for (uint32_t i = 0; i < 4; ++i) covered[kind.childCountAt + i] = covered[kind.childListAt + i] = true;
   for (const FieldSpec& f : kind.fields) {
+    if (f.offset >= kTailField) continue;  // DumpTail
     const uint32_t n = NaturalSize(f);
     for (uint32_t i = 0; i < n; ++i) covered[f.offset + i] = true;
     const uint64_t p = uint64_t{at} + f.offset;
@@ -186,6 +187,51 @@ std::string DumpFields(const View& v, uint32_t at, const RecordKind& kind, const
   return out;
 }
 
+// The variable tail of an edit-limit record at `at`; false when it does not
+// lie in the block.
+bool DumpTail(const View& v, uint64_t at, std::string* out) {
+  static const char* const kNames[4] = {"letters", "digits", "symbols", "dbcs"};
+  for (int table = 0; table < 4; ++table) {
+    if (!v.Has(at, 8)) return false;
+    const uint32_t mode = v.U32(at), count = v.U32(at + 4);
+    const uint64_t bytes = uint64_t{count} * (table == 2 ? 2 : 1);
+    if (!v.Has(at + 8, bytes)) return false;
+    const uint8_t* p = v.p + at + 8;
+    if (mode) *out += std::string(" ") + kNames[table] + "-mode=" + Num(mode);
+    if (count) {
+      bool plain = true;  // printable without NULs: as a text
+      std::u16string wide;
+      for (uint64_t i = 0; i < bytes; i += (table == 2 ? 2 : 1)) {
+        const uint16_t u = table == 2 ? static_cast<uint16_t>(p[i] | p[i + 1] << 8) : p[i];
+        plain = plain && u != 0;
+        wide.push_back(u);
+      }
+      std::string value;
+      if (!plain) value = Hex(p, bytes);
+      else if (table == 2) value = QuoteWide(wide);
+      else value = QuoteAnsi(std::string(reinterpret_cast<const char*>(p), bytes));
+      *out += std::string(" ") + kNames[table] + "=" + value;
+    }
+    at += 8 + bytes;
+  }
+  for (const char* name : {"check", "length-check"}) {
+    if (!v.Has(at, 20)) return false;
+    uint32_t len = 5;
+    while (len && !v.U32(at + 4 * (len - 1))) --len;
+    std::string list;
+    for (uint32_t i = 0; i < len; ++i) list += (i ? "," : "") + Num(static_cast<int32_t>(v.U32(at + 4 * i)));
+    if (len) *out += std::string(" ") + name + "=" + list;
+    at += 20;
+  }
+  return true;
+}
+
+bool HasTail(const RecordKind& kind) {
+  for (const FieldSpec& f : kind.fields)
+    if (f.offset >= kTailField) return true;
+  return false;
+}
+
 std::string KeywordAt(const View& v, uint32_t at) {
   std::string s;
   uint32_t ptr = v.U32(at);
@@ -195,7 +241,8 @@ std::string KeywordAt(const View& v, uint32_t at) {
 
 // One node of a node block in the structured form, or false when it does not
 // read cleanly by its kind.
-bool DumpStructuredNode(const View& v, uint32_t o, bool old, const std::string& name, std::ostringstream& out) {
+bool DumpStructuredNode(const View& v, uint32_t o, bool old, const std::string& name, const RecordKind* inlined,
+                        std::ostringstream& out) {
   const uint32_t headerSize = old ? 40 : 52;
   const uint32_t first = v.U32(o + 32);
   const uint32_t flags = old ? 0 : v.U32(o + 44);
@@ -214,7 +261,7 @@ bool DumpStructuredNode(const View& v, uint32_t o, bool old, const std::string& 
   }
   const bool items = count && shape.entries == &ItemKind();
   if (first != (items ? ctx.entries[0] : 0)) return false;
-  if (shape.inlined && !v.Has(uint64_t{o} + 64, shape.inlined->size)) return false;
+  if (inlined && !v.Has(uint64_t{o} + 64, inlined->size)) return false;
 
   std::string head = "  node " + QuoteAnsi(name);
   if (flags) head += " flags=" + HexNum(flags);
@@ -234,7 +281,11 @@ bool DumpStructuredNode(const View& v, uint32_t o, bool old, const std::string& 
     }
   }
   out << head << "\n";
-  if (shape.inlined) out << "    inline " << shape.inlined->name << DumpFields(v, o + 64, *shape.inlined, ctx, 0) << "\n";
+  if (inlined) {
+    std::string fields = DumpFields(v, o + 64, *inlined, ctx, 0);
+    if (HasTail(*inlined) && !DumpTail(v, uint64_t{o} + 64 + inlined->size, &fields)) return false;
+    out << "    inline " << inlined->name << fields << "\n";
+  }
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t autoLink = items ? (i + 1 < count ? ctx.entries[i + 1] : 0) : 0;
     out << "    " << shape.entries->name << DumpFields(v, ctx.entries[i], *shape.entries, ctx, autoLink) << "\n";
@@ -261,21 +312,29 @@ void DumpNodeBlock(const View& v, bool old, std::ostringstream& out) {
     name.assign(reinterpret_cast<const char*>(v.p + o), len);
     const uint32_t next = v.U32(o + (old ? 36 : 48));
     const uint32_t regionEnd = next > o && next <= v.size ? next : v.size;
+    // Edit-field nodes may also be plain range nodes.
+    const RecordKind* inlined = old ? nullptr : ShapeOfNode(name).inlined;
+    std::vector<const RecordKind*> candidates{inlined};
+    if (inlined && HasTail(*inlined)) candidates.push_back(FindKind("range"));
     std::ostringstream node;
     bool ok = false;
-    try {
-      ok = DumpStructuredNode(v, o, old, name, node);
-      // The node as printed must take the room it takes in the file (up to
-      // the alignment of the next node); otherwise something of it, such as
-      // inline data of a node the node table does not know, would be lost.
-      if (ok) {
-        const Bytes alone = CompileText(std::string("layout ") + (old ? "old-nodes" : "nodes") + "\nleading\n" +
-                                        node.str() + "end\n");
-        const uint64_t length = alone.size() - 8, room = uint64_t{regionEnd} - o;
-        ok = length <= room && (next > o && next < end ? room - length < 4 : room == length);
+    for (const RecordKind* candidate : candidates) {
+      node.str("");
+      try {
+        ok = DumpStructuredNode(v, o, old, name, candidate, node);
+        // The node as printed must take the room it takes in the file (up to
+        // the alignment of the next node); otherwise something of it, such as
+        // inline data of a node the node table does not know, would be lost.
+        if (ok) {
+          const Bytes alone = CompileText(std::string("layout ") + (old ? "old-nodes" : "nodes") + "\nleading\n" +
+                                          node.str() + "end\n");
+          const uint64_t length = alone.size() - 8, room = uint64_t{regionEnd} - o;
+          ok = length <= room && (next > o && next < end ? room - length < 4 : room == length);
+        }
+      } catch (const Error&) {
+        ok = false;
       }
-    } catch (const Error&) {
-      ok = false;
+      if (ok) break;
     }
     if (ok) {
       out << node.str();

@@ -30,6 +30,10 @@ struct FieldSpec {
   uint32_t width = 0;
 };
 
+// Fields at or beyond this offset are not at a fixed place: they make up the
+// variable tail of an edit-limit record, in the order of their offsets.
+constexpr uint32_t kTailField = 0x10000;
+
 // A record kind: a fixed size and the fields a source may name.
 struct RecordKind {
   std::string name;

@@ -79,6 +79,26 @@ TEST(Qmdc, RecordsThatOwnListsRoundTrip) {
   EXPECT_EQ(RoundTrip(old, qmdc::Layout::kOldNodes), old);
 }
 
+TEST(Qmdc, EditFieldLimitsRoundTrip) {
+  const qmdc::Bytes file = qmdc::CompileText(
+      "layout nodes\nleading\n"
+      "  node \"SecurePrintId\"\n    inline editlimit length-type=102 max-length=8 min=0x80000000 max=0x80000000"
+      " letters-mode=108 letters=\"xyz\" digits-mode=107 digits=\"0123456789\" symbols-mode=107 symbols=\"-_€\""
+      " dbcs-mode=108 dbcs=hex:82a0 check=113,20,21,22,23 length-check=114,20,24,25\n  end\n"
+      // Also read as a plain range.
+      "  node \"Copies\"\n    inline range min=1 max=9999 default=1\n  end\n"
+      "end\n");
+  EXPECT_EQ(RoundTrip(file, qmdc::Layout::kNodes), file);
+  const std::string dump = qmdc::Dump(file, qmdc::Layout::kNodes);
+  EXPECT_NE(dump.find("symbols=\"-_€\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("inline range min=1"), std::string::npos) << dump;
+  // The tail right behind the range record: letters {108, 3, "xyz"}.
+  auto u32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24; };
+  EXPECT_EQ(u32(8 + 64 + 48), 108u);
+  EXPECT_EQ(u32(8 + 64 + 52), 3u);
+  EXPECT_EQ(file[8 + 64 + 56], 'x');
+}
+
 TEST(Qmdc, SourceErrorsNameTheirLine) {
   struct Case {
     std::string source;
