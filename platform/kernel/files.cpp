@@ -1077,7 +1077,6 @@ extern "C" DWORD WINAPI GetTempPathW(DWORD cap, LPWSTR buf) {
   // The default folder lives in the system root, which starts empty.
   if (full.size() > 3 && (full[0] == u'C' || full[0] == u'c')) {
     std::string lp = vx::LinuxPath(full);
-    std::string cur;
     for (size_t i = 1; i <= lp.size(); ++i)
       if (i == lp.size() || lp[i] == '/') mkdir(lp.substr(0, i).c_str(), 0777);
   }
