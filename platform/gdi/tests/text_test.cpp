@@ -153,6 +153,22 @@ TEST(Text, DrawTextLayoutFlags) {
   EXPECT_GT(t.Ink(200, 100).right, small.right);
 }
 
+TEST(Text, EscapementTurnsTheRunCounterClockwise) {
+  TextDc t(120, 120);
+  HFONT up = CreateFontW(-16, 0, 900, 900, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Times New Roman");
+  HGDIOBJ old = SelectObject(t.dc, up);
+  SetBkMode(t.dc, TRANSPARENT);
+  SetTextAlign(t.dc, TA_BASELINE | TA_LEFT);
+  ASSERT_TRUE(TextOutW(t.dc, 60, 110, u"********", 8));
+  RECT ink = t.Ink(120, 120);
+  // Read upwards from (60,110): tall and narrow, above the start, left of x.
+  EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left));
+  EXPECT_LE(ink.bottom, 111);
+  EXPECT_LE(ink.right, 61);
+  SelectObject(t.dc, old);
+  DeleteObject(up);
+}
+
 TEST(Text, LogicalUnitsFollowTheMapMode) {
   TextDc t(8, 8);
   t.Use(u"MS Shell Dlg", -11);

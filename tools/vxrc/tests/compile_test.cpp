@@ -262,6 +262,32 @@ TEST(ResourceCompiler, BitmapsIconsAndDataFiles) {
   DeleteDC(dc);
 }
 
+TEST(ResourceCompiler, ImagesLoadFromFilesToo) {
+  vx::test::TempSysRoot root;
+  std::u16string ico = vx::WindowsPath(DataDir() + "/dot.ico");
+  HICON icon = static_cast<HICON>(LoadImageW(nullptr, ico.c_str(), IMAGE_ICON, 16, 16, LR_LOADFROMFILE));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO ii{};
+  ASSERT_TRUE(GetIconInfo(icon, &ii));
+  BITMAP bm{};
+  GetObjectW(ii.hbmColor, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 16);
+  EXPECT_EQ(bm.bmHeight, 16);
+  DeleteObject(ii.hbmColor);
+  DeleteObject(ii.hbmMask);
+  DestroyIcon(icon);
+  std::u16string bmp = vx::WindowsPath(DataDir() + "/square.bmp");
+  HBITMAP dib = static_cast<HBITMAP>(
+      LoadImageW(nullptr, bmp.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  ASSERT_NE(dib, nullptr);
+  DIBSECTION ds{};
+  ASSERT_EQ(GetObjectW(dib, sizeof ds, &ds), static_cast<int>(sizeof ds));
+  EXPECT_EQ(ds.dsBm.bmBitsPixel, 4);  // a DIB section keeps the file's depth
+  DeleteObject(dib);
+  std::u16string missing = vx::WindowsPath(DataDir() + "/missing.bmp");
+  EXPECT_EQ(LoadImageW(nullptr, missing.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+}
+
 TEST(ResourceCompiler, BadScriptsAreReportedWithTheirLine) {
   struct Case {
     const char* script;
