@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -97,15 +98,20 @@ bool Save(const std::string& path, const IniText& t) {
   std::string tmp = path + ".vxini-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    if (!out) {
+      SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+      return false;
+    }
     out.write(bytes.data(), std::streamsize(bytes.size()));
     if (!out) {
       unlink(tmp.c_str());
+      SetLastError(ERROR_WRITE_FAULT);
       return false;
     }
   }
   if (rename(tmp.c_str(), path.c_str()) != 0) {
     unlink(tmp.c_str());
+    SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
   return true;
@@ -280,11 +286,13 @@ extern "C" BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, 
       }
     }
   }
-  if (!Save(path, t)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
+  if (!t.exists && std::u16string_view(file).find_first_of(u"\\/:") == std::u16string_view::npos) {
+    // The Windows folder of a fresh system root may not be made yet.
+    std::string dir = path.substr(0, path.find_last_of('/'));
+    for (size_t i = 1; i <= dir.size(); ++i)
+      if (i == dir.size() || dir[i] == '/') mkdir(dir.substr(0, i).c_str(), 0777);
   }
-  return TRUE;
+  return Save(path, t) ? TRUE : FALSE;
 }
 
 // ---- ANSI forms ----

@@ -104,7 +104,8 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
             "k=v\r\n");
 
   // A bare file name lives in the Windows folder; a new file is made.
-  MakeDir("Windows");
+  EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", u"C:\\no\\such\\folder.ini"));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
   EXPECT_TRUE(WritePrivateProfileStringA("Caf\xe9", "Key", "Val\xe9", "vx.ini"));
   EXPECT_EQ(ReadAll("Windows/vx.ini"), "[Caf\xe9]\r\nKey=Val\xe9\r\n");
   WCHAR buf[16];
