@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "handleapi.h"
+#include "winreg.h"
 #include "spooler_internal.h"
 #include "vx/sysroot.h"
 
@@ -362,6 +363,32 @@ bool SetDevModeColumn(long long id, const DEVMODEW* dm) {
 
 std::string DefaultKey() { return "spooler.default." + CurrentUser(); }
 
+// Every local printer has its key under the machine's printer list, as
+// programs test for it to tell a local queue from a connection.
+std::u16string PrinterKeyPath(std::u16string_view name) {
+  std::u16string n(name);
+  for (auto& c : n)
+    if (c == u'\\') c = u',';
+  return u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + n;
+}
+
+void WritePrinterKey(const std::u16string& name, const std::u16string& port, const std::u16string& driver) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, PrinterKeyPath(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  auto put = [&](const char16_t* value, const std::u16string& text) {
+    RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
+  };
+  put(u"Name", name);
+  put(u"Port", port);
+  put(u"Printer Driver", driver);
+  RegCloseKey(key);
+}
+
+void RemovePrinterKey(const std::u16string& name) { RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKeyPath(name).c_str()); }
+
 }  // namespace
 
 }  // namespace vx::spl
@@ -432,6 +459,7 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     if (!txn.Commit()) return Fail(ERROR_NOT_READY), nullptr;
   }
   long long id = *FindPrinterId(name);
+  WritePrinterKey(name, port, driver);
   // The driver sets the new printer up, then gives its default settings
   // when the installer gave none.
   SendPrinterEvent(name, driver, PRINTER_EVENT_INITIALIZE, 0);
@@ -477,6 +505,7 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
     if (!txn.Commit()) return Fail(ERROR_NOT_READY);
   }
   if (EqualsNoCaseAscii(vx::SysSetting(DefaultKey(), ""), U8(row->name))) vx::SetSysSetting(DefaultKey(), "");
+  RemovePrinterKey(row->name);
   return TRUE;
 }
 
@@ -582,6 +611,8 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
         d.Step();
       }
       if (!txn.Commit()) return Fail(ERROR_NOT_READY);
+      if (!EqualsNoCaseAscii(name, row->name)) RemovePrinterKey(row->name);
+      WritePrinterKey(name, port, driver);
       if (!h->connection) h->name = name;
       KickDespooler();
       return TRUE;

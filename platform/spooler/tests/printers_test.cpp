@@ -97,10 +97,16 @@ TEST_F(SpoolerTest, DriverErrors) {
 
   InstallDriver();
   HANDLE h = AddTestPrinter(u"P1", u"NUL:");
+  // A local printer has its key in the machine's printer list while it exists.
+  const char16_t* key = u"System\\CurrentControlSet\\Control\\Print\\Printers\\P1";
+  HKEY k = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k), ERROR_SUCCESS);
+  RegCloseKey(k);
   EXPECT_FALSE(DeletePrinterDriverExW(nullptr, nullptr, const_cast<LPWSTR>(u"Test Driver"), DPD_DELETE_UNUSED_FILES, 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DRIVER_IN_USE));
   ASSERT_TRUE(DeletePrinter(h));
   ClosePrinter(h);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
   ASSERT_TRUE(DeletePrinterDriverExW(nullptr, nullptr, const_cast<LPWSTR>(u"Test Driver"), DPD_DELETE_UNUSED_FILES, 0));
   EXPECT_FALSE(std::filesystem::exists(vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\TESTUI.DLL")));
   EXPECT_FALSE(DeletePrinterDriverExW(nullptr, nullptr, const_cast<LPWSTR>(u"Test Driver"), 0, 0));
