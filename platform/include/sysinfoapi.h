@@ -17,6 +17,7 @@
 //   locale.system                  GetSystemDefaultLCID       locale.user
 //   locale.ui                      GetUserDefaultUILanguage   locale.user
 //   nls.acp, nls.oemcp             GetACP, GetOEMCP           those of locale.system (1252/437 for en-US)
+//   os.arch                        GetNativeSystemInfo        x64 (or x86, arm64)
 #pragma once
 #include "winnt.h"
 
@@ -104,6 +105,38 @@ static_assert(sizeof(OSVERSIONINFOEXA) == 156, "OSVERSIONINFOEXA");
 #define VER_NT_SERVER 0x0000003
 #define VER_SUITE_SINGLEUSERTS 0x00000100
 
+typedef struct _SYSTEM_INFO {
+  union {
+    DWORD dwOemId;
+    struct {
+      WORD wProcessorArchitecture;
+      WORD wReserved;
+    };
+  };
+  DWORD dwPageSize;
+  LPVOID lpMinimumApplicationAddress;
+  LPVOID lpMaximumApplicationAddress;
+  DWORD_PTR dwActiveProcessorMask;
+  DWORD dwNumberOfProcessors;
+  DWORD dwProcessorType;
+  DWORD dwAllocationGranularity;
+  WORD wProcessorLevel;
+  WORD wProcessorRevision;
+} SYSTEM_INFO, *LPSYSTEM_INFO;
+static_assert(sizeof(SYSTEM_INFO) == 48, "SYSTEM_INFO");
+static_assert(offsetof(SYSTEM_INFO, dwNumberOfProcessors) == 32, "SYSTEM_INFO.dwNumberOfProcessors");
+
+#define PROCESSOR_ARCHITECTURE_INTEL 0
+#define PROCESSOR_ARCHITECTURE_ARM 5
+#define PROCESSOR_ARCHITECTURE_IA64 6
+#define PROCESSOR_ARCHITECTURE_AMD64 9
+#define PROCESSOR_ARCHITECTURE_ARM64 12
+#define PROCESSOR_ARCHITECTURE_UNKNOWN 0xFFFF
+#define PROCESSOR_INTEL_386 386
+#define PROCESSOR_INTEL_486 486
+#define PROCESSOR_INTEL_PENTIUM 586
+#define PROCESSOR_AMD_X8664 8664
+
 #define MAX_COMPUTERNAME_LENGTH 15
 #define UNLEN 256
 
@@ -129,6 +162,12 @@ BOOL WINAPI GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer);
 UINT WINAPI GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize);
 UINT WINAPI GetSystemWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize);
 UINT WINAPI GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize);
+
+// The machine's processor architecture (the os.arch setting), processor
+// count and page size; GetSystemInfo answers the same, as for a program
+// built for the machine.
+void WINAPI GetNativeSystemInfo(LPSYSTEM_INFO lpSystemInfo);
+void WINAPI GetSystemInfo(LPSYSTEM_INFO lpSystemInfo);
 
 // Milliseconds since the machine started.
 DWORD WINAPI GetTickCount(void);

@@ -186,6 +186,31 @@ extern "C" UINT WINAPI GetSystemDirectoryW(LPWSTR buf, UINT size) {
   return vx::kernel::CopyOutW(vx::kernel::WindowsDir() + u"\\System32", buf, size);
 }
 
+extern "C" void WINAPI GetNativeSystemInfo(LPSYSTEM_INFO info) {
+  if (!info) return;
+  memset(info, 0, sizeof *info);
+  std::string arch = vx::SysSetting("os.arch", "x64");
+  bool x86 = vx::EqualsNoCaseAscii(arch, "x86");
+  bool arm64 = vx::EqualsNoCaseAscii(arch, "arm64");
+  info->wProcessorArchitecture = WORD(x86     ? PROCESSOR_ARCHITECTURE_INTEL
+                                      : arm64 ? PROCESSOR_ARCHITECTURE_ARM64
+                                              : PROCESSOR_ARCHITECTURE_AMD64);
+  long page = sysconf(_SC_PAGESIZE);
+  info->dwPageSize = page > 0 ? DWORD(page) : 4096;
+  info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(uintptr_t(0x10000));
+  info->lpMaximumApplicationAddress =
+      reinterpret_cast<LPVOID>(uintptr_t(x86 ? 0x7FFEFFFFULL : 0x7FFFFFFEFFFFULL));
+  long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+  info->dwNumberOfProcessors = cpus > 0 ? DWORD(cpus) : 1;
+  unsigned bits = std::min<unsigned>(info->dwNumberOfProcessors, sizeof(DWORD_PTR) * 8);
+  info->dwActiveProcessorMask = bits >= sizeof(DWORD_PTR) * 8 ? ~DWORD_PTR(0) : (DWORD_PTR(1) << bits) - 1;
+  info->dwProcessorType = x86 ? PROCESSOR_INTEL_PENTIUM : PROCESSOR_AMD_X8664;
+  info->dwAllocationGranularity = 0x10000;
+  info->wProcessorLevel = 6;
+}
+
+extern "C" void WINAPI GetSystemInfo(LPSYSTEM_INFO info) { GetNativeSystemInfo(info); }
+
 // ---- Clocks and times ----
 
 namespace {

@@ -171,6 +171,22 @@ TEST_F(SysInfoTest, NamesAndFoldersAnswerWindowsSizes) {
     EXPECT_EQ(GetLastError(), k.too_small) << k.what;
     EXPECT_EQ(size, DWORD(k.value.size() + 1)) << k.what;
   }
+  struct Arch {
+    const char* setting;
+    WORD arch;
+  } arches[] = {{nullptr, PROCESSOR_ARCHITECTURE_AMD64}, {"x86", PROCESSOR_ARCHITECTURE_INTEL},
+                {"ARM64", PROCESSOR_ARCHITECTURE_ARM64}};
+  for (auto& a : arches) {
+    if (a.setting) {
+      ASSERT_TRUE(vx::SetSysSetting("os.arch", a.setting));
+    }
+    SYSTEM_INFO si;
+    GetNativeSystemInfo(&si);
+    EXPECT_EQ(si.wProcessorArchitecture, a.arch) << (a.setting ? a.setting : "default");
+    EXPECT_GE(si.dwNumberOfProcessors, 1u);
+    EXPECT_GE(si.dwPageSize, 4096u);
+  }
+
   char user[16];
   DWORD usize = 16;
   ASSERT_TRUE(GetUserNameA(user, &usize));
