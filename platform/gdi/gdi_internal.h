@@ -205,6 +205,8 @@ struct FontMetrics {
   int ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0, aveWidth = 0, maxWidth = 0;
   int em = 0;
   bool fixedPitch = false;
+  RECT box{};  // the face's glyph box in pixels, y up
+  int underlinePos = 0, underlineSize = 1, strikePos = 0, strikeSize = 1, upem = 2048;
 };
 FontMetrics MetricsOf(Dc& dc);
 int CharAdvance(Dc& dc, char16_t ch);  // device pixels

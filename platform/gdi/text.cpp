@@ -148,6 +148,18 @@ void FillPixels(Dc& dc, const Clip& clip, const RECT* extra, int x, int y, uint3
 FontMetrics MetricsOf(Dc& dc) {
   Realized r = Realize(dc);
   r.m.aveWidth = Advance(r, u'x');
+  r.m.upem = r.face->upem;
+  auto px = [&](long units) { return static_cast<int>((units * r.em + (units >= 0 ? r.face->upem / 2 : -r.face->upem / 2)) / r.face->upem); };
+  if (FT_Face f = r.face->face) {
+    r.m.box = RECT{px(f->bbox.xMin), px(f->bbox.yMax), px(f->bbox.xMax), px(f->bbox.yMin)};
+    r.m.underlinePos = px(f->underline_position);
+    r.m.underlineSize = std::max(1, px(f->underline_thickness));
+  } else {
+    r.m.box = RECT{0, r.m.ascent, r.m.maxWidth, -r.m.descent};
+    r.m.underlinePos = -std::max(1, r.m.descent / 2);
+  }
+  r.m.strikePos = r.m.ascent / 3;
+  r.m.strikeSize = r.m.underlineSize;
   return r.m;
 }
 
@@ -337,6 +349,38 @@ BOOL WINAPI GetTextMetricsW(HDC h, LPTEXTMETRICW tm) {
                                            (lf.lfPitchAndFamily & 0xF0));
   tm->tmCharSet = lf.lfCharSet;
   return TRUE;
+}
+
+UINT WINAPI GetOutlineTextMetricsW(HDC h, UINT size, LPOUTLINETEXTMETRICW out) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc) return 0;
+  if (!out) return sizeof(OUTLINETEXTMETRICW);
+  if (size < sizeof(OUTLINETEXTMETRICW)) return 0;
+  OUTLINETEXTMETRICW o{};
+  o.otmSize = sizeof o;
+  GetTextMetricsW(h, &o.otmTextMetrics);
+  FontMetrics m = MetricsOf(*dc);
+  double sx = ScaleX(*dc), sy = ScaleY(*dc);
+  auto lx = [&](int v) { return static_cast<int>(std::lround(v / sx)); };
+  auto ly = [&](int v) { return static_cast<int>(std::lround(v / sy)); };
+  o.otmEMSquare = static_cast<UINT>(m.upem);
+  o.otmAscent = ly(m.ascent);
+  o.otmDescent = -ly(m.descent);
+  o.otmMacAscent = o.otmAscent;
+  o.otmMacDescent = o.otmDescent;
+  o.otmrcFontBox = RECT{lx(m.box.left), ly(m.box.top), lx(m.box.right), ly(m.box.bottom)};
+  o.otmsCharSlopeRise = 1;
+  o.otmItalicAngle = dc->st.font->lf.lfItalic ? -120 : 0;
+  o.otmsCapEmHeight = static_cast<UINT>(ly(m.ascent * 3 / 4));
+  o.otmsXHeight = static_cast<UINT>(ly(m.ascent / 2));
+  o.otmusMinimumPPEM = 9;
+  o.otmsStrikeoutSize = static_cast<UINT>(std::max(1, ly(m.strikeSize)));
+  o.otmsStrikeoutPosition = ly(m.strikePos);
+  o.otmsUnderscoreSize = std::max(1, ly(m.underlineSize));
+  o.otmsUnderscorePosition = ly(m.underlinePos);
+  *out = o;
+  return sizeof o;
 }
 
 BOOL WINAPI GetTextExtentPoint32W(HDC h, LPCWSTR text, int count, LPSIZE out) {

@@ -186,3 +186,25 @@ TEST(Text, LogicalUnitsFollowTheMapMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Text, OutlineMetricsAgreeWithTextMetrics) {
+  TextDc t(8, 8);
+  t.Use(u"Times New Roman", -16);
+  EXPECT_EQ(GetOutlineTextMetricsW(t.dc, 0, nullptr), sizeof(OUTLINETEXTMETRICW));
+  OUTLINETEXTMETRICW o{};
+  EXPECT_EQ(GetOutlineTextMetricsW(t.dc, sizeof o - 1, &o), 0u);  // too small a buffer
+  ASSERT_EQ(GetOutlineTextMetricsW(t.dc, sizeof o, &o), sizeof o);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(t.dc, &tm);
+  EXPECT_EQ(o.otmTextMetrics.tmHeight, tm.tmHeight);
+  EXPECT_EQ(o.otmAscent, tm.tmAscent);
+  // The font box holds every glyph: at least the ascent above the baseline.
+  EXPECT_GE(o.otmrcFontBox.top, o.otmAscent - 1);
+  EXPECT_LT(o.otmrcFontBox.bottom, 0);
+  EXPECT_GT(o.otmrcFontBox.right, o.otmrcFontBox.left);
+  EXPECT_LT(o.otmsUnderscorePosition, 0);
+}
+
+}  // namespace
