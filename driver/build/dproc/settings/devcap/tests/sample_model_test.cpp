@@ -1,0 +1,121 @@
+// The capability record of each model of the sample series: every list is
+// well-formed, and deleting the record gives back every block.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "context/ctx_heap.h"
+#include "devcap_fixture.h"
+#include "heapapi.h"
+
+namespace {
+
+using namespace devcap_test;
+
+std::string SampleSource() {
+  // The committed source of the sample series, beside this test in the tree.
+  std::string here = __FILE__;
+  here.resize(here.rfind("/driver/build/dproc/"));
+  std::ifstream in(here + "/models/series-c/VORDEX_D.qmds", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A list ends within its block, every entry before the end carries the
+// list's entry size, and the block holds the ending entry.
+template <class T>
+void ExpectWellFormed(const T* list, size_t kind, const char* name) {
+  if (!list) return;
+  const size_t capacity = HeapSize(GetProcessHeap(), 0, const_cast<T*>(list)) / sizeof(T);
+  ASSERT_GE(capacity, 1u) << name;
+  size_t n = 0;
+  while (n < capacity && list[n].h.szKeyword[0]) {
+    EXPECT_EQ(list[n].h.dwSize, kind) << name << " entry " << n;
+    EXPECT_NE(memchr(list[n].h.szKeyword, 0, sizeof(list[n].h.szKeyword)), nullptr) << name;
+    ++n;
+  }
+  EXPECT_LT(n, capacity) << name << " has no ending entry";
+}
+
+TEST(SampleModel, EachModelGivesWellFormedLists) {
+  const std::string source = SampleSource();
+  ASSERT_FALSE(source.empty());
+  const qmdc::Bytes bytes = qmdc::CompileText(source, "VORDEX_D.qmds");
+  DefaultUi();
+  for (const char16_t* key : {u"VX-C3020", u"VX-C4030", u""}) {
+    const int64_t live = CtxHeap_Stats().liveBlocks;
+    QmdFile* f = Qmd_OpenImage(bytes.data(), bytes.size(), key);
+    ASSERT_NE(f, nullptr);
+    std::vector<TrayRecord> trays = Trays();
+    DevCapEnv env;
+    env.isUITypeEnabled = TestUi;
+    env.inTrayTable = trays.data();
+    CmnDevCap* cap = Load_CmnDevCapEx(f, env);
+    Qmd_Close(f);
+    ASSERT_NE(cap, nullptr);
+    const CmnDevCap& c = *cap;
+#define WELL_FORMED(list) ExpectWellFormed(c.list, sizeof(*c.list), #list)
+    WELL_FORMED(pPaperSize);
+    WELL_FORMED(pOutPaperSize);
+    WELL_FORMED(pMediaType2);
+    WELL_FORMED(pInTray);
+    WELL_FORMED(pOutputTray);
+    WELL_FORMED(pMediaWeight);
+    WELL_FORMED(pMediaColor);
+    WELL_FORMED(pResolution);
+    WELL_FORMED(pCombination);
+    WELL_FORMED(pFolding);
+    WELL_FORMED(pHolePunch);
+    WELL_FORMED(pOutputOrder);
+    WELL_FORMED(pPerPageListPrintType);
+    WELL_FORMED(pMediaPrePunched);
+    WELL_FORMED(pStaple);
+    WELL_FORMED(pPerPageListStaple);
+    WELL_FORMED(pOutputMethod);
+    WELL_FORMED(pJobRetention);
+    WELL_FORMED(pOvlForm_Location);
+    WELL_FORMED(pProf_Location);
+    WELL_FORMED(pFCoverTray);
+    WELL_FORMED(pBCoverTray);
+    WELL_FORMED(pSeparatePageTray);
+    WELL_FORMED(pOHPIntTray);
+    WELL_FORMED(pPIFrontCover);
+    WELL_FORMED(pPIBackCover);
+    WELL_FORMED(pPerPageListPaperSrc);
+    WELL_FORMED(pTabPaperPaperSize);
+    WELL_FORMED(pCollate);
+    WELL_FORMED(pOHP_Interleave);
+    WELL_FORMED(pPaperArrangement);
+    WELL_FORMED(pMediaTypeList_Tray);
+    WELL_FORMED(pNME_Density);
+    WELL_FORMED(pSmoothing_op);
+    WELL_FORMED(pThinning_op);
+    WELL_FORMED(pBindingEdge_MFP);
+    WELL_FORMED(pTwoColors);
+    WELL_FORMED(pDoubleSides);
+    WELL_FORMED(pSelectColor);
+    WELL_FORMED(pCustomMediaType);
+#undef WELL_FORMED
+    if (c.pEasySetIcon) {
+      const size_t capacity = HeapSize(GetProcessHeap(), 0, c.pEasySetIcon) / sizeof(DevCapEasySetIcon);
+      EXPECT_LT(static_cast<size_t>(c.nEasySetIconCount), capacity);
+    }
+    for (int32_t i = 0; i + 1 < c.nMachineInfoCount; ++i)
+      if (c.pMachineInfo[i].values) {
+        EXPECT_LE(static_cast<size_t>(c.pMachineInfo[i].valueCount) * sizeof(MachineInfoValue),
+                  HeapSize(GetProcessHeap(), 0, c.pMachineInfo[i].values));
+      }
+    // The sample is a colour series with paper, trays, media and resolutions.
+    EXPECT_NE(c.pPaperSize, nullptr);
+    EXPECT_NE(c.pInTray, nullptr);
+    EXPECT_NE(c.pMediaType2, nullptr);
+    EXPECT_NE(c.pResolution, nullptr);
+    EXPECT_GT(c.wCopiesMax, 1);
+    EXPECT_GT(c.nUserPaperWidthMax, c.nUserPaperWidthMin);
+    EXPECT_EQ(Delete_CmnDevCap(cap), 1);
+    EXPECT_EQ(CtxHeap_Stats().liveBlocks, live);
+  }
+}
+
+}  // namespace
