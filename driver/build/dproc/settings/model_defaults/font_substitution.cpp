@@ -1,0 +1,91 @@
+// The model's TrueType-to-printer-font substitution rows, kept only where the
+// font module offers the printer font.
+#include <cstring>
+
+#include "features/vocabulary.h"
+#include "libloaderapi.h"
+#include "model_defaults/model_defaults.h"
+#include "stringapiset.h"
+
+namespace {
+
+// The font module beside `module`: its folder and the font module's name.
+HMODULE LoadBeside(HMODULE module, LPCWSTR fontModule) {
+  WCHAR path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  DWORD cut = n;
+  while (cut > 0 && path[cut - 1] != u'\\' && path[cut - 1] != u'/') --cut;
+  size_t len = 0;
+  while (fontModule[len]) ++len;
+  if (cut + len + 1 > MAX_PATH) return nullptr;
+  std::memcpy(path + cut, fontModule, (len + 1) * sizeof(WCHAR));
+  return LoadLibraryW(path);
+}
+
+#pragma pack(push, 1)
+struct SubListRow {
+  CHAR trueType[32];
+  CHAR printer[32];
+};
+#pragma pack(pop)
+static_assert(sizeof(SubListRow) == 64);
+
+template <typename Fn>
+Fn Bind(HMODULE module, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
+void Qmd_LoadFontSubstitution(HMODULE module, QmdFile* file, LPCWSTR fontModule, OEMDEV* dev) {
+  if (!file || !fontModule || !fontModule[0] || !dev) return;
+  HMODULE fonts = LoadBeside(module, fontModule);
+  if (!fonts) return;
+  auto init = Bind<InitXLFontDataFn>(fonts, "InitXLFontData");
+  auto term = Bind<TermXLFontDataFn>(fonts, "TermXLFontData");
+  auto count = Bind<GetXLFontCountFn>(fonts, "GetXLFontCount");
+  auto data = Bind<GetXLFontDataFn>(fonts, "GetXLFontData");
+  if (!init || !term || !count || !data || !init(0)) {
+    FreeLibrary(fonts);
+    return;
+  }
+  const DWORD n = count();
+  std::memset(dev->SubTTFontName, 0, sizeof dev->SubTTFontName);
+  std::memset(dev->bySubPrnFontIndex, 0, sizeof dev->bySubPrnFontIndex);
+  std::memset(dev->SubPrnFontName, 0, sizeof dev->SubPrnFontName);
+  std::memset(dev->SubTTFontNameNumber, 0, sizeof dev->SubTTFontNameNumber);
+  dev->SubFontEntryNum = 0;
+
+  WORD rows = 0;
+  const DWORD node = Qmd_FindNode(file, "XLFontSubList");
+  if (node) {
+    Qmd_WalkEntries(file, node, [&](DWORD, DWORD entry) {
+      if (rows >= kSubFontRows) return false;
+      SubListRow row{};
+      if (!Qmd_ReadBytes(file, entry, sizeof row, &row)) return true;
+      row.trueType[31] = 0;
+      row.printer[31] = 0;
+      for (DWORD k = 0; k < n; ++k) {
+        WORD ordinal = 0;
+        WCHAR name[33] = {};  // 64 bytes of name and a terminator
+        if (!data(k, &ordinal, name, 64, nullptr)) continue;
+        name[32] = 0;
+        CHAR ansi[33] = {};
+        if (WideCharToMultiByte(CP_ACP, 0, name, -1, ansi, 32, nullptr, nullptr) == 0) continue;
+        ansi[32] = 0;
+        if (!Keyword_EqualsNoCase(ansi, row.printer)) continue;
+        std::memcpy(dev->SubTTFontName[rows], row.trueType, 32);
+        std::memcpy(dev->SubPrnFontName[rows], row.printer, 32);
+        dev->bySubPrnFontIndex[rows] = static_cast<BYTE>(ordinal);
+        ++rows;
+        break;
+      }
+      return true;
+    });
+  }
+  dev->SubFontEntryNum = rows;
+  for (WORD j = 0; j < rows; ++j) dev->SubTTFontNameNumber[j] = DevMode_FontNameNumber(dev->SubTTFontName[j]);
+  term();
+  FreeLibrary(fonts);
+}

@@ -1,0 +1,388 @@
+// The default private DEVMODE and device-option record a model builds from
+// its model data.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "model_defaults/model_defaults.h"
+#include "model_defaults/tests/fixture.h"
+#include "temp_sysroot.h"
+#include "vx/module.h"
+#include "windows.h"
+
+using md_test::Build;
+using md_test::Context;
+using md_test::Field32;
+using md_test::Hex;
+
+namespace {
+
+std::string Name(const CHAR (&f)[32]) { return std::string(f, strnlen(f, 32)); }
+
+// The compiled sample model database.
+std::vector<uint8_t> Sample() {
+  std::ifstream in(vx::test::ModuleDir() + "/VORDEX_D.QMD", std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int AllUi(const char* keyword) {
+  static const char* const on[] = {"_PRP_QUALTY_MFP_C", "_DLG_USRSET_TYPE2", "_DLG_IMGSHIFT_TYPE3",
+                                   "_PRP_FINISHER_TYPE2", "_PRP_COVER_TYPE2", "_DLG_HDRFTR_TYPE3",
+                                   "_DLG_CLRADJ_TYPE2",  "_PRP_CONFIG_TYPE2", "_DLG_PERPAGE_TYPE1",
+                                   "_PRP_SYNCMP_TYPE1",  "OTHERTAB_ENABLE"};
+  for (const char* k : on)
+    if (std::strcmp(k, keyword) == 0) return 1;
+  return 0;
+}
+
+TEST(DefaultDevMode, SampleModelFieldByField) {
+  const std::vector<uint8_t> bytes = Sample();
+  ASSERT_FALSE(bytes.empty());
+  struct Case {
+    const char* country;
+    SHORT paper, cx, cy;
+  } cases[] = {{"Letter", 1, 2159, 2794}, {"", 9, 2100, 2970}, {"Tabloid", 9, 2100, 2970}};
+  for (const Case& c : cases) {
+    Context ctx;
+    QmdFile* file = Qmd_OpenImage(bytes.data(), bytes.size(), u"VX-C4030");
+    DevCapEnv env;
+    env.isUITypeEnabled = AllUi;
+    env.inTrayTable = ctx->trayRecords;
+    CmnDevCap* cap = Load_CmnDevCapEx(file, env);
+    ASSERT_NE(cap, nullptr);
+    Qmd_BuildDefaultDevMode(file, cap, 1, c.country, nullptr, nullptr);
+    const OEMDEV& d = ctx->defaultOEMDEV;
+    SCOPED_TRACE(c.country);
+    EXPECT_EQ(std::string(d.szModelName), kDefaultModelName);
+    EXPECT_EQ(d.dwSignature, kOemDevSignature);
+    EXPECT_EQ(d.nPaperSize, c.paper);
+    EXPECT_EQ(d.sizPaper.cx, c.cx);
+    EXPECT_EQ(d.sizPaper.cy, c.cy);
+    EXPECT_EQ(d.sizInUserDefPaperMM.cx, c.cx);
+    EXPECT_EQ(d.sizServerPaper.cy, c.cy);
+    EXPECT_EQ(d.sizInUserDefPaperIN.cx, (c.cx * 100 + 127) / 254);
+    EXPECT_EQ(d.nOutPaperSize, 0) << "the default output paper is SameAsPaper, value 0";
+    EXPECT_EQ(d.nMediaType, 257);
+    EXPECT_EQ(d.PTInfoAuto.nPaperType2, 257);
+    EXPECT_EQ(d.nDefaultSource, 7);
+    EXPECT_EQ(d.nCopies, 1);
+    EXPECT_EQ(d.bCollate, 1);
+    EXPECT_EQ(d.nOutBin, 1);
+    EXPECT_EQ(d.byResolution, 0);
+    EXPECT_EQ(d.nResoH, 600);
+    EXPECT_EQ(d.nBitsPixel, 24);
+    EXPECT_EQ(d.nColorMode, 0);
+    // No watermark node; a device that is not a colour device prints grey.
+    EXPECT_EQ(d.wWmkListPos, 0);
+    EXPECT_EQ(d.WmkInfo.crColor, 0x808080u);
+    EXPECT_EQ(d.WmkInfo.wSize, 72);
+    EXPECT_EQ(d.nBinding, 14) << "without 4Bind: AutoBinding";
+    EXPECT_EQ(d.bBindingSame, 1);
+    EXPECT_EQ(d.nFrontCoverMode, 4);
+    EXPECT_EQ(d.nBackCoverMode, 4);
+    // The series' cover, insert and numbering nodes.
+    EXPECT_EQ(d.nNumberingDensity, 2) << "NME_Density_Normal";
+    EXPECT_EQ(d.nFrontCoverTray, 32767) << "FCover_Auto is the tray of the body";
+    EXPECT_EQ(d.nBackCoverTray, 32767);
+    EXPECT_EQ(d.nOHPTray, 257);
+    EXPECT_EQ(d.CoverMFP.nPIFCoverTray, 1001);
+    EXPECT_EQ(d.CoverMFP.nPIBCoverTray, 1001);
+    EXPECT_EQ(d.nSmoothing, 2);
+    EXPECT_EQ(d.nThinning, 1);
+    EXPECT_EQ(d.bPaperArrangement, 0);
+    EXPECT_EQ(d.nFontDownLoad, 1);
+    EXPECT_EQ(d.nTTFont, 1);
+    // Without the font module the built-in substitution rows stay.
+    EXPECT_EQ(d.SubFontEntryNum, 9);
+    EXPECT_EQ(Name(d.SubTTFontName[1]), "Courier New");
+    EXPECT_EQ(Name(d.SubPrnFontName[1]), "Courier");
+    EXPECT_EQ(d.bySubPrnFontIndex[8], 32);
+    EXPECT_EQ(d.SubTTFontNameNumber[0], 489);
+    // Tray paper info: the model's trays but the automatic choice.
+    const struct {
+      const char* key;
+      LONG value;
+    } trays[] = {{"InTray1", 257}, {"InTray2", 258}, {"InTray3", 259},
+                 {"InTray4", 260}, {"InTray5", 261}, {"InTrayLCT", 1000}};
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(Name(d.PTInfoEach[i].szKey), trays[i].key);
+      EXPECT_EQ(d.PTInfoEach[i].nValue, trays[i].value);
+      EXPECT_EQ(d.PTInfoEach[i].nPaperType2, 257);
+    }
+    EXPECT_EQ(Name(d.PTInfoEach[6].szKey), "");
+    EXPECT_EQ(cap->nUserAuthentic_NoPassWordDefault, 2);
+    EXPECT_EQ(cap->nExcelJobCtrlDefault, 1);
+
+    // The device-option record follows the paper and media defaults.
+    Qmd_LoadPrinterDefaults(file, c.country);
+    (void)0;
+    Delete_CmnDevCap(cap);
+    Qmd_Close(file);
+  }
+}
+
+// A watermark node: 80-byte records (written as larger option records).
+std::string Watermark(const std::string& def) {
+  return "node \"Watermark\" default=\"" + def +
+         "\"\n"
+         " option keyword=\"WM_None\"\n"
+         " option keyword=\"Secret\" @20:wtext=\"Title\" @32:wtext=\"SECRET\" @44:wtext=\"Arial\" @48:i16=2 "
+         "@52:u16=48 @56:u32=0x0000FF @60:i16=45 @64:i32=10 @68:i32=-20 @72:u16=0\n"
+         "end\n";
+}
+
+TEST(DefaultDevMode, WatermarkDefaults) {
+  struct Case {
+    const char* def;
+    int32_t colorDevice, watermarkColor;
+    std::string density;
+    WORD pos;
+    DWORD color;
+    const char16_t* title;
+  } cases[] = {
+      {"WM_None", 1, 1, "", 0, 255, u""},
+      {"Secret", 1, 1, "", 1, 0x0000FF, u"Title"},
+      {"Secret", 1, 2, "", 1, 0x808080, u"Title"},
+      {"Secret", 0, 1, "-5", 1, 0xFFFFFF, u"Title"},
+      {"Secret", 0, 1, "300", 1, 0x000000, u"Title"},
+      {"Secret", 0, 1, "55", 1, 0xC8C8C8, u"Title"},
+  };
+  for (const Case& c : cases) {
+    Context ctx;
+    std::string nodes = Watermark(c.def);
+    if (!c.density.empty())
+      nodes += "node \"WM_TextDensity\"\n inline range min=0 max=255 default=" + c.density + "\nend\n";
+    auto m = Build(nodes);
+    CmnDevCap cap{};
+    cap.bDevInfo_ColorDevice = c.colorDevice;
+    cap.nCapWatermarkColor = c.watermarkColor;
+    Qmd_BuildDefaultDevMode(m->file, &cap, 1, nullptr, nullptr, nullptr);
+    const WatermarkRecord& w = ctx->defaultOEMDEV.WmkInfo;
+    SCOPED_TRACE(std::string(c.def) + " " + c.density);
+    EXPECT_EQ(ctx->defaultOEMDEV.wWmkListPos, c.pos);
+    EXPECT_EQ(w.crColor, c.color);
+    EXPECT_EQ(std::u16string(w.szWmkTitle), c.title);
+    if (c.pos == 1) {
+      EXPECT_EQ(std::u16string(w.szWmkStr), u"SECRET");
+      EXPECT_EQ(std::u16string(w.szFontName), u"Arial");
+      EXPECT_EQ(w.nStyle, 2);
+      EXPECT_EQ(w.wSize, 48);
+      EXPECT_EQ(w.nAngle, 45);
+      EXPECT_EQ(w.ptWmkPos.y, -20);
+      EXPECT_EQ(w.wFrame, 0);
+    } else {
+      EXPECT_EQ(w.wSize, 72) << "WM_None sets only the list position";
+    }
+  }
+}
+
+TEST(DefaultDevMode, NodeDrivenFields) {
+  Context ctx;
+  auto m = Build(
+      "node \"PaperSize\" default=\"A5\"\n"
+      " papersize keyword=\"A5\" id=11 width=1480 length=2100 margin=40,41,42,43\nend\n"
+      "node \"OutPaperSize\" default=\"Same\"\n outpapersize keyword=\"Same\" value=357 width=1 length=2\nend\n"
+      "node \"Resolution\"\n resolution keyword=\"Std\" x=300 y=300 third=300 depth=24\n"
+      " resolution keyword=\"fine\" x=1200 y=600 third=848 depth=8\n"
+      " default-record resolution keyword=\"FINE\"\nend\n"
+      "node \"FontSubstitute\" flags=0x100 default=\"FontSubstituteON\"\n item key=\"FontSubstituteON\"\nend\n"
+      "node \"FCoverTray\" default=\"FCover_Tray2\"\n item key=\"FCover_Tray2\"\nend\n"
+      "node \"PIFrontCover\" default=\"PIFTray2\"\n item key=\"PIFTray2\"\nend\n"
+      "node \"BindShift_Front\"\n inline range min=0 max=300 default=254\nend\n"
+      "node \"ImgShiftMFP_FrontH\"\n inline range min=-50 max=50 default=-3\nend\n"
+      "node \"BookletSplit_Unit\"\n inline range min=1 max=50 default=5\nend\n");
+  CmnDevCap cap{};
+  cap.nCapDlg_ColorSetting = 7;
+  cap.bCapBindingEdge = 1;
+  Qmd_BuildDefaultDevMode(m->file, &cap, 1, nullptr, nullptr, u"VORDEX_F.DLL");
+  const OEMDEV& d = ctx->defaultOEMDEV;
+  EXPECT_EQ(d.nPaperSize, 11);
+  EXPECT_EQ(d.rcMargin.left, 40);
+  EXPECT_EQ(d.rcMargin.bottom, 43);
+  EXPECT_EQ(d.nOutPaperSize, 357);
+  EXPECT_EQ(d.sizOutPaper.cx, 1480) << "UsePaperSize copies the paper";
+  EXPECT_EQ(d.sizOutPaper.cy, 2100);
+  EXPECT_EQ(d.byResolution, 1) << "keywords compare without case";
+  EXPECT_EQ(d.nResoH, 1200);
+  EXPECT_EQ(d.nResoHV, 848);
+  EXPECT_EQ(d.nBitsPixel, 24) << "8 bits per pixel is taken as 24";
+  EXPECT_EQ(d.nTTFont, 0);
+  EXPECT_EQ(d.nFrontCoverTray, 258);
+  EXPECT_EQ(d.nBackCoverTray, 32767);
+  EXPECT_EQ(d.CoverMFP.nPIFCoverTray, 1002);
+  EXPECT_EQ(d.nBindingUp, 254);
+  EXPECT_EQ(d.nBindingUp_Inch, 1000);
+  EXPECT_EQ(d.bBindingSame, 0);
+  EXPECT_EQ(d.ImgShiftFronSide.nX, -30);
+  EXPECT_EQ(d.ImgShiftFronSide.nX_Inch, -117);
+  SHORT split;
+  std::memcpy(&split, reinterpret_cast<const BYTE*>(&d) + offsetof(OEMDEV, bStaple) - 2, 2);
+  EXPECT_EQ(split, 5);
+  EXPECT_EQ(d.nBinding, 0) << "4Bind, portrait, no binding nodes";
+  EXPECT_EQ(d.SubFontEntryNum, 5) << "colour-setting dialog 7 has five rows; no font module beside the test";
+  EXPECT_EQ(Name(d.SubTTFontName[5]), "");
+}
+
+TEST(DefaultDevMode, FlaggedNodesAndBindingEdges) {
+  auto m = Build("node \"FontSubstitute\" default=\"FontSubstituteON\"\n item key=\"FontSubstituteON\"\nend\n");
+  {
+    Context ctx;
+    CmnDevCap cap{};
+    cap.bCapBindingEdge = 1;
+    ctx->defaultOEMDEV.nOrientation = 2;
+    Qmd_BuildDefaultDevMode(m->file, &cap, 1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ctx->defaultOEMDEV.nTTFont, 1) << "the node's flag 0x100 is clear";
+    EXPECT_EQ(ctx->defaultOEMDEV.nBinding, 2) << "4Bind, landscape";
+  }
+  {
+    Context ctx;
+    CmnDevCap cap{};
+    ctx->defaultOEMDEV.nBinding = 16;
+    Qmd_BuildDefaultDevMode(m->file, &cap, 1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ctx->defaultOEMDEV.nBinding, 16) << "14 to 17 stay";
+  }
+}
+
+// ---- Font substitution from the font module.
+
+struct FakeFont {
+  WORD ordinal;
+  std::u16string name;
+};
+std::vector<FakeFont> g_fonts;
+BOOL g_initAnswer = TRUE;
+int g_terms = 0;
+
+BOOL WINAPI FakeInit(DWORD) { return g_initAnswer; }
+void WINAPI FakeTerm() { ++g_terms; }
+DWORD WINAPI FakeCount() { return static_cast<DWORD>(g_fonts.size()); }
+BOOL WINAPI FakeData(DWORD i, WORD* ordinal, WCHAR* name, DWORD bytes, DWORD*) {
+  if (i >= g_fonts.size() || bytes < 2) return FALSE;
+  *ordinal = g_fonts[i].ordinal;
+  const size_t n = std::min<size_t>(g_fonts[i].name.size(), bytes / 2 - 1);
+  std::memcpy(name, g_fonts[i].name.data(), n * 2);
+  name[n] = 0;
+  return TRUE;
+}
+
+vx::ModuleExports FakeExports(bool all = true) {
+  vx::ModuleExports e = {{"InitXLFontData", reinterpret_cast<void*>(FakeInit)},
+                         {"TermXLFontData", reinterpret_cast<void*>(FakeTerm)},
+                         {"GetXLFontCount", reinterpret_cast<void*>(FakeCount)}};
+  if (all) e.push_back({"GetXLFontData", reinterpret_cast<void*>(FakeData)});
+  return e;
+}
+
+std::string SubList(const std::vector<std::pair<std::string, std::string>>& rows) {
+  std::string s = "node \"XLFontSubList\"\n";
+  for (auto& [tt, prn] : rows) s += " option @0=" + Hex(Field32(tt) + Field32(prn)) + "\n";
+  return s + "end\n";
+}
+
+TEST(FontSubstitution, RowsTheModuleOffers) {
+  vx::test::TempSysRoot root;
+  g_fonts = {{5, u"Arial"}, {11, u"Courier"}, {23, u"Times New Roman"}};
+  g_initAnswer = TRUE;
+  vx::ScopedStandInModule fonts(u"VORDEX_F.DLL", FakeExports());
+  auto m = Build(SubList({{"Arial", "Arial"},
+                          {"Courier New", "courier"},
+                          {"Lucida Console", "Courier"},
+                          {"Verdana", "NotOffered"}}));
+  Context ctx;
+  OEMDEV& d = ctx->defaultOEMDEV;
+  DevMode_SetBuiltinFontRows(&d, 1);
+  g_terms = 0;
+  Qmd_LoadFontSubstitution(nullptr, m->file, u"VORDEX_F.DLL", &d);
+  EXPECT_EQ(g_terms, 1);
+  ASSERT_EQ(d.SubFontEntryNum, 3);
+  EXPECT_EQ(Name(d.SubTTFontName[1]), "Courier New");
+  EXPECT_EQ(Name(d.SubPrnFontName[1]), "courier") << "names compare without case";
+  EXPECT_EQ(d.bySubPrnFontIndex[1], 11);
+  EXPECT_EQ(d.bySubPrnFontIndex[2], 11) << "two rows may name one font";
+  EXPECT_EQ(d.SubTTFontNameNumber[0], 489);
+  EXPECT_EQ(Name(d.SubTTFontName[3]), "");
+
+  // At most 27 rows.
+  std::vector<std::pair<std::string, std::string>> many;
+  for (int i = 0; i < 30; ++i) many.push_back({"Face" + std::to_string(i), "Arial"});
+  auto big = Build(SubList(many));
+  Qmd_LoadFontSubstitution(nullptr, big->file, u"VORDEX_F.DLL", &d);
+  EXPECT_EQ(d.SubFontEntryNum, 27);
+
+  // A working module and no list: no rows at all.
+  auto empty = Build("node \"Other\"\n item key=\"x\"\nend\n");
+  Qmd_LoadFontSubstitution(nullptr, empty->file, u"VORDEX_F.DLL", &d);
+  EXPECT_EQ(d.SubFontEntryNum, 0);
+}
+
+TEST(FontSubstitution, BuiltinRowsStayWhenTheModuleDoesNotWork) {
+  vx::test::TempSysRoot root;
+  auto m = Build(SubList({{"Arial", "Arial"}}));
+  g_fonts = {{5, u"Arial"}};
+  struct Case {
+    bool registered, allExports;
+    BOOL init;
+  } cases[] = {{false, true, TRUE}, {true, false, TRUE}, {true, true, FALSE}};
+  for (const Case& c : cases) {
+    std::unique_ptr<vx::ScopedStandInModule> fonts;
+    if (c.registered) fonts = std::make_unique<vx::ScopedStandInModule>(u"VORDEX_FX.DLL", FakeExports(c.allExports));
+    g_initAnswer = c.init;
+    Context ctx;
+    OEMDEV& d = ctx->defaultOEMDEV;
+    DevMode_SetBuiltinFontRows(&d, 1);
+    Qmd_LoadFontSubstitution(nullptr, m->file, u"VORDEX_FX.DLL", &d);
+    EXPECT_EQ(d.SubFontEntryNum, 9);
+    EXPECT_EQ(Name(d.SubPrnFontName[4]), "Wingdings");
+  }
+  g_initAnswer = TRUE;
+}
+
+// ---- The device-option record's defaults.
+
+TEST(PrinterDefaults, TraysInitialSettingsAndCustomMedia) {
+  Context ctx;
+  auto m = Build(
+      "node \"PaperSize\" default=\"A4\"\n papersize keyword=\"A4\" id=9\n papersize keyword=\"Letter\" id=1\nend\n"
+      "node \"MediaType2\" default=\"Thick\"\n mediatype keyword=\"Thick\" value=258\nend\n"
+      "node \"MediaWeight\" default=\"W0\"\n option keyword=\"W0\" value=0\nend\n"
+      "node \"EMFSpool\" default=\"On\"\n tabpaper keyword=\"On\" value=1\nend\n"
+      "node \"ChkFixUserName\" default=\"On\"\n tabpaper keyword=\"On\" value=1\nend\n");
+  std::vector<DevCapMediaType> media(5);
+  const struct {
+    const char* kw;
+    LONG value;
+    const char16_t* text;
+  } rows[] = {{"plain", 257, u"Plain"}, {"Custom1", 1001, u"My Paper"}, {"Custom20", 1020, u"Last"},
+              {"Other", 1021, u"Not a slot"}};
+  for (int i = 0; i < 5; ++i) media[i].h.dwSize = sizeof(DevCapMediaType);
+  for (int i = 0; i < 4; ++i) {
+    std::strcpy(media[i].h.szKeyword, rows[i].kw);
+    media[i].h.nValue = rows[i].value;
+    std::memcpy(media[i].szDisplay, rows[i].text, std::char_traits<char16_t>::length(rows[i].text) * 2);
+  }
+  CmnDevCap cap{};
+  cap.bCapCustomMediaType = 1;
+  cap.pMediaType2 = media.data();
+  cap.pCustomMediaType = media.data();
+  ctx->defaultDevOption.TrayMedia[3].nMediaWeight = 7;
+  ctx->defaultDevOption.ChkFixUserName = 5;
+  Qmd_LoadPrinterDefaultsFor(ctx.get(), m->file, &cap, "Letter");
+  const DevOption& d = ctx->defaultDevOption;
+  for (const DevTrayMedia& t : d.TrayMedia) {
+    EXPECT_EQ(t.nMediaSize, 1);
+    EXPECT_EQ(t.nMediaType, 258);
+  }
+  EXPECT_EQ(d.TrayMedia[3].nMediaWeight, 7) << "a weight default of 0 changes nothing";
+  EXPECT_EQ(d.EMFSpool, 1);
+  EXPECT_EQ(d.ChkFixUserName, 5) << "only with the fixed user name switch";
+  EXPECT_EQ(std::u16string(d.CustomMedia[0].szName), u"My Paper");
+  EXPECT_EQ(std::u16string(d.CustomMedia[19].szName), u"Last");
+  EXPECT_EQ(std::u16string(d.CustomMedia[1].szName), u"");
+  for (const CustomMediaSlot& s : d.CustomMedia) EXPECT_EQ(s.wMediaValue, 257) << "\"plain\" is not \"Plain\"";
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// Result messages per model and the version texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "context/ctx_heap.h"
+#include "context/instances.h"
+#include "context/model_context.h"
+#include "model_texts/model_texts.h"
+#include "qmdc/qmdc.h"
+
+namespace {
+
+struct File {
+  qmdc::Bytes bytes;
+  QmdFile* file;
+  explicit File(const std::string& nodes, const char* layout = "nodes")
+      : bytes(qmdc::CompileText(std::string("layout ") + layout + "\nleading\n" + nodes + "end\n")),
+        file(Qmd_OpenImage(bytes.data(), bytes.size(), u"")) {}
+  ~File() { Qmd_Close(file); }
+};
+
+struct Ctx {
+  ModelInstanceSlot slot{};
+  void* block = CtxHeap_Alloc(Ctx_BlockBytes());
+  Ctx() {
+    slot.context = static_cast<ModelContext*>(block);
+    Ctx_InitDefaults(&slot);
+  }
+  ~Ctx() {
+    Qmd_FreeMessageStrFor(slot.context);
+    Ctx_Release(&slot);
+    CtxHeap_Free(block);
+  }
+  ModelContext* get() { return slot.context; }
+};
+
+std::u16string TextOf(const PrintStartMessageRow* rows, int i) { return rows[i].text ? rows[i].text : u"(none)"; }
+
+TEST(ResultMessages, RowsTakeTheirNumbersTexts) {
+  File f(
+      "node \"MessageStr\"\n"
+      " item key=\"MSG_424\" text=\"Could not connect.\\\\nTry again.\"\n"
+      " item key=\"MSG_431\" text=\"Server error\"\n"
+      " item key=\"MSG_448\" text=\"Print now?\"\n"
+      " item key=\"NoNumber\" text=\"Unnumbered\"\n"
+      "end\n");
+  Ctx ctx;
+  ASSERT_EQ(Qmd_LoadMessageStrFor(ctx.get(), f.file), 1);
+  const RlvaErrorMessageRow* rows = Rlva_MessageRows(ctx.get());
+  int with424 = 0;
+  for (int i = 0; i < kRlvaMessageRows; ++i) {
+    if (rows[i].number != 424) continue;
+    ASSERT_NE(rows[i].text, nullptr);
+    EXPECT_EQ(std::u16string(rows[i].text), u"Could not connect. \nTry again.");
+    ++with424;
+  }
+  EXPECT_EQ(with424, 4);
+  EXPECT_NE(rows[1].text, rows[2].text) << "each row owns its copy";
+  EXPECT_EQ(std::u16string(Rlva_MessageText(ctx.get(), 99, "authservererror")), u"Server error");
+  EXPECT_EQ(std::u16string(Rlva_MessageText(ctx.get(), 99, "Unheard")), u"Could not connect. \nTry again.");
+  EXPECT_EQ(std::u16string(Rlva_MessageText(ctx.get(), 0, nullptr)), u"") << "code 0 has message 420, not loaded";
+  const PrintStartMessageRow* ps = PrintStart_MessageRows(ctx.get());
+  EXPECT_EQ(TextOf(ps, 0), u"Print now?");
+  EXPECT_EQ(TextOf(ps, 1), u"(none)");
+  EXPECT_EQ(TextOf(ps, 2), u"Unnumbered");
+}
+
+TEST(ResultMessages, EachModelKeepsItsOwnTexts) {
+  File a("node \"MessageStr\"\n item key=\"MSG_424\" text=\"Model A\"\nend\n");
+  File b("node \"MessageStr\"\n item key=\"MSG_424\" text=\"Model B\"\nend\n");
+  Ctx first, second;
+  ASSERT_EQ(Qmd_LoadMessageStrFor(first.get(), a.file), 1);
+  ASSERT_EQ(Qmd_LoadMessageStrFor(second.get(), b.file), 1);
+  EXPECT_EQ(std::u16string(Rlva_MessageTextByNumber(first.get(), 424)), u"Model A");
+  EXPECT_EQ(std::u16string(Rlva_MessageTextByNumber(second.get(), 424)), u"Model B");
+  Qmd_FreeMessageStrFor(second.get());
+  EXPECT_EQ(std::u16string(Rlva_MessageTextByNumber(first.get(), 424)), u"Model A");
+  EXPECT_EQ(std::u16string(Rlva_MessageTextByNumber(second.get(), 424)), u"");
+
+  File none("node \"Other\"\n item key=\"x\"\nend\n");
+  EXPECT_EQ(Qmd_LoadMessageStrFor(first.get(), none.file), 0);
+  EXPECT_EQ(Rlva_MessageRows(first.get())[1].text, nullptr) << "a failed load frees the texts";
+}
+
+TEST(ResultMessages, LongTextsStayInTheirBlock) {
+  const std::string longText(290, 'x');  // with its NUL one unit more than a block
+  File f("node \"MessageStr\"\n item key=\"MSG_448\" text=\"" + longText + "\"\nend\n");
+  Ctx ctx;
+  ASSERT_EQ(Qmd_LoadMessageStrFor(ctx.get(), f.file), 1);
+  const PrintStartMessageRow* ps = PrintStart_MessageRows(ctx.get());
+  ASSERT_NE(ps[0].text, nullptr);
+  EXPECT_EQ(std::u16string(ps[0].text).size(), kMessageTextUnits - 1);
+}
+
+TEST(VersionTexts, FromTheThreeFilesAndTheConstraintHeader) {
+  Qmd_ResetVersionTexts();
+  EXPECT_EQ(std::u16string(Qmd_VersionText(kVerDriver)), u"1.2.6");
+  File d("node \"Version\"\n item key=\"VER_BASIC\" text=\"7\"\n item key=\"Ver_UISetup\" text=\"3\"\nend\n");
+  Qmd_LoadVersionInfo(d.file);
+  EXPECT_EQ(std::u16string(Qmd_VersionText(kVerBasic)), u"7");
+  EXPECT_EQ(std::u16string(Qmd_VersionText(kVerUISetup)), u"3");
+  EXPECT_EQ(std::u16string(Qmd_VersionText(kVerLocalize)), u"6");
+  File m("node \"Version\"\n item key=\"Ver_Command\" text=\"12\"\nend\n", "old-nodes");
+  Qmd_LoadCommandVersionFrom(m.file);
+  EXPECT_EQ(std::u16string(Qmd_VersionText(kVerCommand)), u"12");
+  File u("node \"Version\"\n item key=\"Ver_driver\" text=\"2.0.1\"\nend\n");
+  Qmd_LoadDriverVersionFrom(u.file);
+  EXPECT_EQ(std::u16string(Qmd_VersionText(kVerDriver)), u"2.0.1");
+
+  unsigned char header[240] = {};
+  std::memcpy(header + 48, "VER_CST", 7);
+  std::memcpy(header + 112, "5.3", 3);
+  Qmd_TakeCstVersion(header, sizeof header);
+  EXPECT_EQ(std::u16string(Qmd_VersionText(kVerConstraint)), u"5.3");
+  std::memcpy(header + 48, "Other", 6);
+  std::memcpy(header + 112, "9.9", 3);
+  Qmd_TakeCstVersion(header, sizeof header);
+  EXPECT_EQ(std::u16string(Qmd_VersionText(kVerConstraint)), u"5.3");
+  Qmd_ResetVersionTexts();
+}
+
+}  // namespace
