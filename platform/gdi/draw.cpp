@@ -638,8 +638,9 @@ BOOL WINAPI GetIconInfo(HICON h, PICONINFO out) {
 
 BOOL WINAPI DestroyIcon(HICON h) {
   GDI_LOCK;
-  if (!FindAs<Icon>(h)) return FALSE;
-  RemoveObject(h);
+  auto icon = FindAs<Icon>(h);
+  if (!icon) return FALSE;
+  if (!icon->shared) RemoveObject(h);
   return TRUE;
 }
 

@@ -90,6 +90,7 @@ struct Icon : GdiObj {
   bool isIcon = true;
   DWORD hotX = 0, hotY = 0;
   UINT resourceId = 0;
+  bool shared = false;
 };
 
 struct DcState {

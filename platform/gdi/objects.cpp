@@ -481,6 +481,11 @@ void SetBitmapResourceId(HBITMAP h, UINT id) {
   if (auto bm = FindAs<Bitmap>(h)) bm->resourceId = id;
 }
 
+void MarkIconShared(HICON h) {
+  GDI_LOCK;
+  if (auto icon = FindAs<Icon>(h)) icon->shared = true;
+}
+
 void SetIconResourceId(HICON h, UINT id) {
   GDI_LOCK;
   if (auto icon = FindAs<Icon>(h)) icon->resourceId = id;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "errhandlingapi.h"
@@ -394,6 +395,7 @@ HICON SystemIcon(UINT id) {
   DeleteObject(mask);
   DeleteObject(color);
   vx::gdi::SetIconResourceId(icon, id);
+  vx::gdi::MarkIconShared(icon);
   (*cache)[id] = icon;
   return icon;
 }
@@ -410,9 +412,17 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t limit) {
   return out;
 }
 
-HANDLE LoadIconResource(HINSTANCE inst, LPCWSTR name, bool cursor, int cx, int cy) {
+HANDLE LoadIconResource(HINSTANCE inst, LPCWSTR name, bool cursor, int cx, int cy, bool shared) {
   HRSRC group = FindResourceW(inst, name, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON);
   if (!group) return nullptr;
+  // Shared icons are made once per resource and size.
+  static std::mutex mu;
+  static std::map<std::tuple<HRSRC, int, int>, HICON>* cache = new std::map<std::tuple<HRSRC, int, int>, HICON>;
+  std::lock_guard lk(mu);
+  if (shared) {
+    auto it = cache->find({group, cx, cy});
+    if (it != cache->end()) return it->second;
+  }
   auto* gp = static_cast<const uint8_t*>(LockResource(LoadResource(inst, group)));
   int id = PickFromGroup(gp, SizeofResource(inst, group), cursor, cx, cy);
   if (id < 0) return nullptr;
@@ -432,6 +442,10 @@ HANDLE LoadIconResource(HINSTANCE inst, LPCWSTR name, bool cursor, int cx, int c
   }
   if (icon && IS_INTRESOURCE(name))
     vx::gdi::SetIconResourceId(icon, static_cast<UINT>(reinterpret_cast<uintptr_t>(name)));
+  if (icon && shared) {
+    vx::gdi::MarkIconShared(icon);
+    (*cache)[{group, cx, cy}] = icon;
+  }
   return icon;
 }
 
@@ -627,5 +641,5 @@ HANDLE WINAPI LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int cx, int cy
       vx::gdi::SetBitmapResourceId(bm, static_cast<UINT>(reinterpret_cast<uintptr_t>(name)));
     return bm;
   }
-  return LoadIconResource(inst, name, type == IMAGE_CURSOR, cx, cy);
+  return LoadIconResource(inst, name, type == IMAGE_CURSOR, cx, cy, flags & LR_SHARED);
 }

@@ -74,6 +74,8 @@ COLORREF SysColor(int index);
 // recordings can name it.
 void SetBitmapResourceId(HBITMAP bitmap, UINT id);
 void SetIconResourceId(HICON icon, UINT id);
+// A shared icon (LoadIcon, LR_SHARED) outlives DestroyIcon, as the system keeps it.
+void MarkIconShared(HICON icon);
 
 // Pictures.  Pixels are 0x00RRGGBB, rows top-down.
 struct Image {

@@ -237,6 +237,7 @@ TEST(ResourceCompiler, BitmapsIconsAndDataFiles) {
 
   HICON icon = LoadIconW(c.module(), MAKEINTRESOURCEW(300));
   ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(LoadIconW(c.module(), MAKEINTRESOURCEW(300)), icon);  // shared: made once
   PatBlt(target, 0, 0, 16, 16, WHITENESS);
   ASSERT_TRUE(DrawIconEx(target, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL));
   EXPECT_EQ(GetPixel(target, 0, 0), RGB(255, 255, 255));  // transparent edge
@@ -256,7 +257,8 @@ TEST(ResourceCompiler, BitmapsIconsAndDataFiles) {
   SelectObject(dc, old);
   DeleteObject(canvas);
   DeleteObject(bm);
-  DestroyIcon(icon);
+  DestroyIcon(icon);  // a shared icon stays
+  EXPECT_TRUE(DrawIconEx(target, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL));
   DeleteDC(target);
   DeleteDC(screen);
   DeleteDC(dc);
