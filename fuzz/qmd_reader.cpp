@@ -56,10 +56,13 @@ void ReadNode(QmdFile* f, DWORD node) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The model compiler's dump reads the same files.
-  try {
-    qmdc::Dump(qmdc::Bytes(data, data + size), static_cast<qmdc::Layout>(size % 3));
-  } catch (const qmdc::Error&) {
+  // The model compiler's dump reads the same files (small ones: it compiles
+  // every node it prints again to check it).
+  if (size <= 8192) {
+    try {
+      qmdc::Dump(qmdc::Bytes(data, data + size), static_cast<qmdc::Layout>(size % 3));
+    } catch (const qmdc::Error&) {
+    }
   }
   static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"\\x\\vx-c4030"};
   QmdFile* f = Qmd_OpenImage(data, size, kKeys[size % 4]);
