@@ -327,10 +327,18 @@ BOOL WINAPI Rectangle(HDC h, int l, int t, int r, int b) {
     path.closed.push_back(true);
     return TRUE;
   }
-  FillShape(
-      *dc, d,
-      [&](double x, double y, int in) { return x > d.left + in && x < d.right - in && y > d.top + in && y < d.bottom - in; },
-      pen);
+  auto inside = [&](double x, double y, int in) {
+    return x > d.left + in && x < d.right - in && y > d.top + in && y < d.bottom - in;
+  };
+  if (pen && PenPixels(*dc) == 1 && dc->st.pen->style != PS_SOLID && dc->st.pen->style != PS_INSIDEFRAME) {
+    // A styled pen walks the outline so its dashes show.
+    FillShape(*dc, d, [&](double x, double y, int) { return inside(x, y, 1); }, false);
+    Clip clip = ClipOf(*dc);
+    POINT c[4] = {{d.left, d.top}, {d.right - 1, d.top}, {d.right - 1, d.bottom - 1}, {d.left, d.bottom - 1}};
+    for (int i = 0; i < 4; ++i) PenLine(*dc, clip, c[i], c[(i + 1) % 4]);
+  } else {
+    FillShape(*dc, d, inside, pen);
+  }
   RecordShape(*dc, "Rectangle", {l, t, r, b});
   return TRUE;
 }

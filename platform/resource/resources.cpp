@@ -628,6 +628,11 @@ HANDLE WINAPI LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int cx, int cy
     return IconFromImage(file.data() + offset, bytes, type == IMAGE_ICON, type == IMAGE_ICON ? 0 : hx,
                          type == IMAGE_ICON ? 0 : hy);
   }
+  if (!inst && type == IMAGE_ICON && IS_INTRESOURCE(name)) {
+    // The system's icons, as LoadIconW(NULL, ...) answers them.
+    HICON icon = SystemIcon(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)));
+    if (icon) return icon;
+  }
   if (type == IMAGE_BITMAP) {
     HRSRC res = FindResourceW(inst, name, RT_BITMAP);
     if (!res) return nullptr;

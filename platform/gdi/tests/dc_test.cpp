@@ -146,6 +146,18 @@ TEST(DcState, ShapesUseThePenForOutlinesAndTheBrushInside) {
   POINT cur;
   GetCurrentPositionEx(c.dc, &cur);
   EXPECT_EQ(cur.x, 5);
+  // A dotted pen leaves gaps along the outline; the inside is still filled.
+  PatBlt(c.dc, 0, 0, 12, 12, WHITENESS);
+  HPEN dots = CreatePen(PS_DOT, 1, RGB(255, 0, 0));
+  SelectObject(c.dc, dots);
+  SelectObject(c.dc, brush);
+  Rectangle(c.dc, 0, 0, 12, 12);
+  int red = c.Count(RGB(255, 0, 0), 12, 12);
+  EXPECT_GT(red, 10);
+  EXPECT_LT(red, 44);
+  EXPECT_EQ(c.Count(RGB(0, 0, 255), 12, 12), 100);
+  SelectObject(c.dc, pen);
+  DeleteObject(dots);
   // A focus rectangle drawn twice leaves nothing behind.
   RECT fr{2, 2, 9, 9};
   PatBlt(c.dc, 0, 0, 12, 12, WHITENESS);

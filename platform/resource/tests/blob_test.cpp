@@ -154,6 +154,9 @@ TEST(ResourceBlocks, SystemIconsAreThere) {
   EXPECT_EQ(bm.bmWidth, 32);
   DeleteObject(ii.hbmColor);
   DeleteObject(ii.hbmMask);
+  EXPECT_EQ(LoadImageW(nullptr, IDI_ASTERISK, IMAGE_ICON, 0, 0, LR_SHARED), info);
+  DestroyIcon(info);  // the system keeps its icons
+  EXPECT_EQ(LoadIconW(nullptr, IDI_ASTERISK), info);
   EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
 }
 
