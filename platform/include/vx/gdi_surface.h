@@ -37,7 +37,7 @@ void SetDeviceDcFactory(DeviceDcFactory factory);
 // One recorded call.  Coordinates are the caller's logical ones.
 struct Call {
   std::string op;               // "BitBlt", "DrawTextW", "FillRect", ...
-  std::vector<LONG> args;       // numeric arguments in call order
+  std::vector<LONG> args;       // numeric arguments in call order (LineTo: from, then to)
   std::u16string text;          // the text of text calls
   COLORREF color = 0xFFFFFFFF;  // text colour, brush colour or pen colour
   LONG penWidth = 0;            // pen width for lines and outlines
