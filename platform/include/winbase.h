@@ -41,3 +41,4 @@
 #if __has_include("strformat.h")
 #include "strformat.h"
 #endif
+#include "crt16.h"
