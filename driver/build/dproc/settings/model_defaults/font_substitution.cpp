@@ -50,7 +50,7 @@ void Qmd_LoadFontSubstitution(HMODULE module, QmdFile* file, LPCWSTR fontModule,
     FreeLibrary(fonts);
     return;
   }
-  const DWORD n = count();
+  const WORD n = count();
   std::memset(dev->SubTTFontName, 0, sizeof dev->SubTTFontName);
   std::memset(dev->bySubPrnFontIndex, 0, sizeof dev->bySubPrnFontIndex);
   std::memset(dev->SubPrnFontName, 0, sizeof dev->SubPrnFontName);
@@ -66,7 +66,7 @@ void Qmd_LoadFontSubstitution(HMODULE module, QmdFile* file, LPCWSTR fontModule,
       if (!Qmd_ReadBytes(file, entry, sizeof row, &row)) return true;
       row.trueType[31] = 0;
       row.printer[31] = 0;
-      for (DWORD k = 0; k < n; ++k) {
+      for (WORD k = 0; k < n; ++k) {
         WORD ordinal = 0;
         WCHAR name[33] = {};  // 64 bytes of name and a terminator
         if (!data(k, &ordinal, name, 64, nullptr)) continue;

@@ -103,10 +103,10 @@ LONG DevMode_FontNameNumber(const CHAR (&name)[32]);
 void Qmd_LoadFontSubstitution(HMODULE module, QmdFile* file, LPCWSTR fontModule, OEMDEV* dev);
 
 // Binding of the font module's four exports.
-typedef BOOL(WINAPI* InitXLFontDataFn)(DWORD kind);
+typedef BOOL(WINAPI* InitXLFontDataFn)(int kind);
 typedef void(WINAPI* TermXLFontDataFn)();
-typedef DWORD(WINAPI* GetXLFontCountFn)();
-typedef BOOL(WINAPI* GetXLFontDataFn)(DWORD index, WORD* ordinal, WCHAR* name, DWORD nameBytes, DWORD* attributes);
+typedef WORD(WINAPI* GetXLFontCountFn)();
+typedef BOOL(WINAPI* GetXLFontDataFn)(WORD index, WORD* ordinal, void* name, WORD nameBytes, WORD* attribute);
 
 // ---------------------------------------------------------------------------
 // Printer-property defaults: the current context's default DevOption.

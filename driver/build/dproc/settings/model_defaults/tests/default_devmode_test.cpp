@@ -257,15 +257,17 @@ std::vector<FakeFont> g_fonts;
 BOOL g_initAnswer = TRUE;
 int g_terms = 0;
 
-BOOL WINAPI FakeInit(DWORD) { return g_initAnswer; }
+BOOL WINAPI FakeInit(int) { return g_initAnswer; }
 void WINAPI FakeTerm() { ++g_terms; }
-DWORD WINAPI FakeCount() { return static_cast<DWORD>(g_fonts.size()); }
-BOOL WINAPI FakeData(DWORD i, WORD* ordinal, WCHAR* name, DWORD bytes, DWORD*) {
-  if (i >= g_fonts.size() || bytes < 2) return FALSE;
+WORD WINAPI FakeCount() { return static_cast<WORD>(g_fonts.size()); }
+// Names are written as the module writes them: 64 bytes at most, no
+// terminator when all are used.
+BOOL WINAPI FakeData(WORD i, WORD* ordinal, void* name, WORD bytes, WORD*) {
+  if (i >= g_fonts.size()) return FALSE;
   *ordinal = g_fonts[i].ordinal;
-  const size_t n = std::min<size_t>(g_fonts[i].name.size(), bytes / 2 - 1);
-  std::memcpy(name, g_fonts[i].name.data(), n * 2);
-  name[n] = 0;
+  char16_t field[32] = {};
+  std::memcpy(field, g_fonts[i].name.data(), std::min<size_t>(g_fonts[i].name.size(), 32) * 2);
+  std::memcpy(name, field, std::min<size_t>(bytes, 64));
   return TRUE;
 }
 

@@ -1,0 +1,239 @@
+// The font module: which of the printer's resident PCL XL typefaces a model
+// offers, read from the font resources this module carries and filtered by
+// the model's enable list ("XLUserDeviceFont" of VORDEX_D.QMD beside it).
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "qmd/qmd_file.h"
+#include "windows.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct EnableRecord {
+  CHAR face[32];
+  DWORD enabled;
+};
+struct XLFontEntry {
+  WORD ordinal;
+  BYTE name[64];
+  WORD attribute;
+};
+#pragma pack(pop)
+static_assert(sizeof(EnableRecord) == 36);
+
+// The font state of one model.
+struct Instance {
+  std::u16string name;
+  bool loaded = false;
+  std::vector<EnableRecord> enable;
+  bool enableLoaded = false;
+  std::vector<XLFontEntry> entries;
+};
+
+HMODULE g_module = nullptr;
+std::mutex g_lock;
+std::map<std::u16string, Instance>& Instances() {
+  static std::map<std::u16string, Instance> table;
+  return table;
+}
+Instance g_fallback;
+thread_local Instance* t_current = nullptr;
+
+Instance& Current() { return t_current ? *t_current : g_fallback; }
+
+// The driver name a sibling module has selected; empty when it is not
+// loaded or has none.
+std::u16string SiblingName(const char16_t* module) {
+  WCHAR buffer[65] = {};
+  if (!Cmn_CallCopyDriverName(module, buffer, 64)) return {};
+  buffer[64] = 0;
+  return buffer;
+}
+
+void BindInstance() {
+  std::u16string name;
+  for (const char16_t* m : {u"VORDEX_X.DLL", u"VORDEX_U.DLL", u"VORDEX_D.DLL"}) {
+    name = SiblingName(m);
+    if (!name.empty()) break;
+  }
+  if (name.empty()) return;  // keep the thread's current instance
+  std::lock_guard<std::mutex> g(g_lock);
+  Instance& inst = Instances()[name.substr(0, 64)];
+  inst.name = name.substr(0, 64);
+  inst.loaded = true;
+  t_current = &inst;
+}
+
+// The enable records of the model, when it has any.
+bool LoadEnableList(Instance& inst) {
+  if (inst.enableLoaded) return true;
+  WCHAR path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameW(g_module, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  DWORD cut = n;
+  while (cut > 0 && path[cut - 1] != u'\\' && path[cut - 1] != u'/') --cut;
+  static const char16_t kFile[] = u"VORDEX_D.QMD";
+  if (cut + sizeof kFile / 2 > MAX_PATH) return false;
+  std::memcpy(path + cut, kFile, sizeof kFile);
+  QmdFile* file = nullptr;
+  for (const char16_t* m : {u"VORDEX_X.DLL", u"VORDEX_U.DLL", u"VORDEX_D.DLL"}) {
+    file = Qmd_Open(path, 1, SiblingName(m).c_str());
+    if (file) break;
+  }
+  if (!file) return false;
+  inst.enable.clear();
+  const DWORD node = Qmd_FindNode(file, "XLUserDeviceFont");
+  if (node) {
+    Qmd_WalkEntries(file, node, [&](DWORD, DWORD at) {
+      EnableRecord r{};
+      if (Qmd_ReadBytes(file, at, sizeof r, &r)) {
+        r.face[31] = 0;
+        inst.enable.push_back(r);
+      }
+      return true;
+    });
+    inst.enableLoaded = true;
+  }
+  Qmd_Close(file);
+  return true;
+}
+
+bool EqualNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+bool IsEnabled(const Instance& inst, const char* key) {
+  if (!key) return false;
+  for (const EnableRecord& r : inst.enable)
+    if (EqualNoCase(r.face, key)) return r.enabled != 0;
+  return true;
+}
+
+// Resource `id` of a numeric type: its bytes, or an empty view.
+struct Blob {
+  const BYTE* data = nullptr;
+  DWORD size = 0;
+};
+Blob Resource(int type, int id) {
+  HRSRC r = FindResourceW(g_module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type));
+  if (!r) return {};
+  HGLOBAL h = LoadResource(g_module, r);
+  Blob b;
+  b.data = static_cast<const BYTE*>(LockResource(h));
+  b.size = b.data ? SizeofResource(g_module, r) : 0;
+  return b;
+}
+
+DWORD U32(const Blob& b, DWORD at) {
+  DWORD v = 0;
+  if (at <= b.size && b.size - at >= 4) std::memcpy(&v, b.data + at, 4);
+  return v;
+}
+
+// One typeface's entry from its first font; false when it is hidden or its
+// data does not hold the names.
+bool EntryOf(const Instance& inst, int type, int ordinal, const Blob& b, XLFontEntry& e) {
+  e = XLFontEntry{};
+  e.ordinal = static_cast<WORD>(ordinal);
+  if (type == 258) {
+    if (b.size < 43) return false;
+    const DWORD face = U32(b, 39);
+    if (face >= b.size) return false;
+    const DWORD most = b.size - face;
+    std::string name(reinterpret_cast<const char*>(b.data + face), strnlen(reinterpret_cast<const char*>(b.data + face), most));
+    char key[32] = {};
+    std::strncpy(key, name.c_str(), 31);
+    if (!IsEnabled(inst, key)) return false;
+    std::memcpy(e.name, name.data(), std::min<size_t>(name.size(), 32));
+    e.attribute = b.data[19];
+    return true;
+  }
+  const DWORD ifi = U32(b, 8);
+  const DWORD cjThis = U32(b, ifi);
+  if (ifi >= b.size || cjThis < 48 || cjThis > b.size - ifi) return false;
+  std::vector<BYTE> scratch(b.data + ifi, b.data + ifi + cjThis);
+  const BYTE charSet = scratch[44];
+  DWORD family;
+  std::memcpy(&family, scratch.data() + 8, 4);
+  std::u16string name;
+  for (DWORD at = family; at + 1 < cjThis; at += 2) {
+    char16_t u;
+    std::memcpy(&u, scratch.data() + at, 2);
+    if (!u) break;
+    name.push_back(charSet == 2 ? static_cast<char16_t>(u & 0x0FFF) : u);
+  }
+  char key[32] = {};
+  WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, key, sizeof key, nullptr, nullptr);
+  key[31] = 0;
+  if (!IsEnabled(inst, key)) return false;
+  std::memcpy(e.name, name.data(), std::min<size_t>(name.size(), 32) * 2);
+  e.attribute = charSet;
+  return true;
+}
+
+BOOL BuildList(Instance& inst, int kind) {
+  if (!LoadEnableList(inst)) return FALSE;
+  const int type = kind == 0 ? 259 : 258;
+  int fonts = 0;
+  while (Resource(type, fonts + 1).data) ++fonts;
+  std::vector<XLFontEntry> entries;
+  entries.reserve(static_cast<size_t>((fonts + 3) / 4));
+  for (int t = 1;; ++t) {
+    const Blob b = Resource(type, 4 * (t - 1) + 1);
+    if (!b.data) break;
+    XLFontEntry e;
+    if (EntryOf(inst, type, t, b, e)) entries.push_back(e);
+  }
+  inst.entries = std::move(entries);
+  return TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) g_module = instance;
+  return TRUE;
+}
+
+VX_EXPORT WORD WINAPI GetXLFontCount() {
+  BindInstance();
+  return static_cast<WORD>(Current().entries.size());
+}
+
+VX_EXPORT BOOL WINAPI GetXLFontData(WORD index, WORD* ordinal, void* name, WORD nameBytes, WORD* attribute) {
+  BindInstance();
+  const Instance& inst = Current();
+  if (index >= inst.entries.size()) return FALSE;
+  const XLFontEntry& e = inst.entries[index];
+  if (ordinal) *ordinal = e.ordinal;
+  if (name && nameBytes) std::memcpy(name, e.name, nameBytes < 64 ? nameBytes : 64);
+  if (attribute) *attribute = e.attribute;
+  return TRUE;
+}
+
+VX_EXPORT BOOL WINAPI InitXLFontData(int kind) {
+  BindInstance();
+  return BuildList(Current(), kind);
+}
+
+VX_EXPORT void WINAPI TermXLFontData() {
+  BindInstance();
+  Instance& inst = Current();
+  inst.enable.clear();
+  inst.enableLoaded = false;
+  inst.entries.clear();
+}
+
+}  // extern "C"
