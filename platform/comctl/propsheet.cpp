@@ -98,7 +98,8 @@ bool CreatePage(Sheet* s, HPROPSHEETPAGE p) {
   GetWindowRect(s->tab, &r);
   MapWindowPoints(nullptr, s->hwnd, reinterpret_cast<POINT*>(&r), 2);
   SendMessageW(s->tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
-  SetWindowPos(p->hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+  // Above the tab control, which would otherwise paint over it.
+  SetWindowPos(p->hwnd, HWND_TOP, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   return true;
 }
 

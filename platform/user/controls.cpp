@@ -628,6 +628,7 @@ struct ListState : CtlState {
   int droppedHeight = 0;
   int droppedWidth = 0;
   HWND list = nullptr;  // the "ComboLBox" window
+  DWORD scrollStyle = 0;
   UINT editLimit = 0x7FFFFFFE;
 };
 
@@ -847,6 +848,10 @@ void DrawListItem(HWND h, ListState& s, HDC dc, int index, RECT r, bool field) {
 void InitList(HWND h, ListState& s, bool combo) {
   auto w = Get(h);
   DWORD st = w->style;
+  // The scroll bars of the styles belong to the drop-down list, or appear
+  // when the items overflow; the control itself starts without them.
+  s.scrollStyle = st & (WS_VSCROLL | WS_HSCROLL);
+  w->style &= ~(WS_VSCROLL | WS_HSCROLL);
   s.combo = combo;
   if (combo) {
     s.kind = st & 3;
