@@ -1,0 +1,407 @@
+// The model data loader: the order in which a model's block of VORDEX_D.QMD
+// fills the current context, which node fills which table, and where the
+// load stops; and the release of what it made.
+#include "model_data/model_data.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "context/model_context.h"
+#include "context/ui_type.h"
+#include "devcap/devcap.h"
+#include "model_data/model_data_internal.h"
+#include "model_defaults/model_defaults.h"
+#include "heapapi.h"
+#include "text_blocks/text_block.h"
+
+namespace {
+
+ModelDataServices g_services{};
+
+// One step of the text and list part of the loader.
+class Loader {
+ public:
+  Loader(QmdFile* file, ModelContext* ctx) : file_(file), ctx_(ctx), cap_(ctx->devCap) {}
+
+  void D(const char* node, ControlTextTable table) { Qmd_LoadDialogTexts(file_, node, Ctx_ControlTexts(ctx_, table)); }
+  void O(const char* node, BuiltinList list, int32_t kind) {
+    const md::ListRef ref = md::List(ctx_, list);
+    if (ref) Qmd_LoadOptionTexts(file_, node, ref.list, ref.recordSize, kind);
+  }
+  // A list of the capability record.
+  template <typename Entry>
+  void Cap(const char* node, Entry* list, int32_t kind) {
+    if (list) Qmd_LoadOptionTexts(file_, node, reinterpret_cast<OptionRecord*>(list), sizeof(Entry), kind);
+  }
+  void T(const char* node, BuiltinList list, int32_t kind, int32_t gate) {
+    const md::ListRef ref = md::List(ctx_, list);
+    if (ref) Qmd_LoadOptionTextsByTable(file_, node, ref.list, ref.recordSize, kind, gate);
+  }
+  void R(const char* node, int32_t* min, int32_t* max, int32_t scale) {
+    int32_t lo = 0, hi = 0;
+    if (!Qmd_GetRange(file_, node, &lo, &hi)) return;
+    *min = lo * scale;
+    *max = hi * scale;
+  }
+  void R(const char* node, ModelRange& range, int32_t scale = 1) { R(node, &range.min, &range.max, scale); }
+
+  void Texts();
+
+ private:
+  QmdFile* file_;
+  ModelContext* ctx_;
+  CmnDevCap* cap_;
+};
+
+void Loader::Texts() {
+  ModelContext* ctx = ctx_;
+  D("Property_0", CT_Property_0);
+  md::DistributePresetTitles(ctx);
+  const struct {
+    const char* node;
+    ControlTextTable table;
+  } kStart[] = {
+      {"Dlg_SaveEasySet", CT_Dlg_SaveEasySet},     {"Dlg_SaveEasySet2", CT_Dlg_SaveEasySet2},
+      {"Dlg_EditEasySet", CT_Dlg_EditEasySet},     {"Dlg_EasySetOpt", CT_Dlg_EasySetOpt},
+      {"Dlg_ImportEasySet", CT_Dlg_ImportEasySet}, {"Dlg_ExportEasySet", CT_Dlg_ExportEasySet},
+      {"Property_MT1", CT_Property_MT1},           {"Dlg_MyTab_Setting", CT_Dlg_MyTab_Setting},
+      {"PgBar_MyTab_Waiting", CT_PgBar_MyTab_Waiting}, {"MyTab_Right_Menu", CT_MyTab_Right_Menu},
+      {"Dlg_MyTab_Management", CT_Dlg_MyTab_Management}, {"Property_1", CT_Property_1},
+      {"Dlg_UserPaper", CT_Dlg_UserPaper},         {"Dlg_MediaTypeAuto", CT_Dlg_MediaTypeAuto},
+      {"Dlg_MediaType", CT_Dlg_MediaType},         {"Dlg_UserSetting", CT_Dlg_UserSetting_132},
+      {"Dlg_AuthenticationSetting", CT_Dlg_AuthenticationSetting},
+      {"Dlg_AuthenticationSVSetting", CT_Dlg_AuthenticationSVSetting},
+      {"Dlg_InterimAuthenticSetting", CT_Dlg_InterimAuthenticSetting_188},
+      {"Dlg_InterimAuthenticSetting", CT_Dlg_InterimAuthenticSetting_Datc},
+  };
+  for (const auto& s : kStart) D(s.node, s.table);
+  O("ServerSetting", BL_ServerSetting, 53);
+  O("InterimSSC", BL_InterimSSCList, 20);
+  D("Property_2", CT_Property_2);
+  D("Dlg_SetNupStyle", CT_Dlg_SetNupStyle);
+  D("Property_2", CT_Dlg_SetNupStyle);
+  D("Dlg_SetBookletStyle", CT_Dlg_SetBookletStyle);
+  D("Dlg_SetBindShift", CT_Dlg_SetBindShift);
+  D("Dlg_SetImgShiftMFP", CT_Dlg_SetImgShiftMFP);
+  D("Dlg_PrintPosition", CT_Dlg_PrintPosition);
+  O("Nup", BL_Nup_op, 1);
+  md::LoadNupAlternates(ctx);
+  O("NupStyle", BL_NupStyle, 2);
+  md::LoadNupOrderTexts(ctx);
+  Qmd_LoadBindingEdgeLists(file_);
+  O("BindingEdge_MFP", BL_MFPBindingEdgeList, 4);
+  O("BorderLine", BL_BorderLine_op, 20);
+  O("BookletBinding_Port", BL_PortraitBookletBindingList, 20);
+  O("BookletBinding_Land", BL_LandscapeBookletBindingList, 20);
+
+  R("BindShift_Front", ctx->bindShiftFront);
+  R("BindShift_Back", ctx->bindShiftBack);
+  static const char* const kPrn[4] = {"ImgShiftPrn_FrontH", "ImgShiftPrn_FrontV", "ImgShiftPrn_BackH",
+                                      "ImgShiftPrn_BackV"};
+  for (int i = 0; i < 4; ++i) R(kPrn[i], ctx->imgShiftPrn[i], 10);
+  static const char* const kDirs[4] = {"H", "V", "I", "O"};
+  for (int i = 0; i < 4; ++i) {
+    char node[32];
+    snprintf(node, sizeof node, "ImgShiftMFP_Front%s", kDirs[i]);
+    R(node, &ctx->imgShiftMFPFrontMin[i], &ctx->imgShiftMFPFrontMax[i], 10);
+  }
+  for (int i = 0; i < 4; ++i) {
+    char node[32];
+    snprintf(node, sizeof node, "ImgShiftMFP_Back%s", kDirs[i]);
+    R(node, &ctx->imgShiftMFPBackMin[i], &ctx->imgShiftMFPBackMax[i], 10);
+  }
+
+  D("Property_12", CT_Property_12_110);
+  if (cap_) {
+    Cap("HolePunch", cap_->pHolePunch, 25);
+    Cap("Folding", cap_->pFolding, 26);
+    Cap("Combination", cap_->pCombination, 27);
+    Cap("OutputOrder", cap_->pOutputOrder, 28);
+  }
+  R("DivideFinish", ctx->divideFinish);
+  R("TABImageShift", ctx->tabImageShift);
+  D("Dlg_PerfectBinding", CT_Dlg_PerfectBinding);
+  O("PBCoverMode", BL_PBCoverMode, 56);
+  O("PBCoverTray", BL_PBCoverTray, 57);
+  R("PBSpinWidth", ctx->spineWidth);
+  D("Dlg_TABImageShift", CT_Dlg_TABImageShift);
+  // "TABImageShiftValue" has no range of its own that a dialog reads; it is
+  // read at its place and kept nowhere, so the spine-width limits stay.
+  {
+    ModelRange ignored{};
+    R("TABImageShiftValue", ignored);
+  }
+
+  D("Property_3", CT_Property_3_113);
+  D("Dlg_CarbonCopy", CT_Dlg_CarbonCopy);
+  O("FrontCover", BL_FrontCover_op, 5);
+  O("FrontCover", BL_FrontCoverPJLAlternateList, 5);
+  O("BackCover", BL_BackCover_op, 5);
+  O("BackCover", BL_BackCoverPJLAlternateList, 5);
+  R("PIFInsertPage", ctx->pifInsertPage);
+  R("PIBInsertPage", ctx->pibInsertPage);
+  O("SeparatePage", BL_SeparatePage_op, 5);
+  D("Dlg_PerPageSetting", CT_Dlg_PerPageSetting);
+  md::DistributePerPageTexts(ctx);
+  O("PerPageSetting", BL_PerPageListNames, 21);
+  md::LinkPerPageSubLists(ctx, cap_);
+  O("PerPageListStapleEnd", BL_PerPageListStapleEnd, 23);
+  O("PerPageListHolePunch", BL_PerPageListHolePunch, 23);
+  O("PerPageListTabPaper", BL_PerPageListTabPaper, 23);
+  D("Dlg_PerPageEditListName", CT_Dlg_PerPageEditListName);
+  D("Dlg_PerPagePunch", CT_Dlg_PerPagePunch);
+  D("Dlg_PerPageStaple", CT_Dlg_PerPageStaple);
+  D("Dlg_TabPaperSettings", CT_Dlg_TabPaperSettings);
+  md::DistributeTabPaperTexts(ctx);
+  O("TabPaperNumofTab", BL_TabCountList, 23);
+  D("Dlg_TabTextDetails", CT_Dlg_TabTextDetails);
+  O("PerPageTabPosition", BL_TabPositionList, 23);
+  O("TabTextOrientation", BL_TabTextOrientationList, 23);
+  O("TabTextPositionV", BL_TabTextVerticalPositionList, 23);
+  O("TabTextPositionH", BL_TabTextHorizontalPositionList, 23);
+  O("TabTextFontStyle", BL_TabTextFontStyleList, 23);
+  O("TabTextColor", BL_TabTextColorList, 23);
+
+  D("Property_4", CT_Property_4_104);
+  D("Property_4", CT_Property_4_190);
+  D("Dlg_HeaderFooter", CT_Dlg_HeaderFooter_142);
+  D("Dlg_HeaderFooter", CT_Dlg_HeaderFooter_143);
+  D("Dlg_HeaderFooterEdit", CT_Dlg_HeaderFooterEdit);
+  O("HFE_SelectDevSetting", BL_HFE_SelectDevSetting, 54);
+  {
+    void* spare = Ctx_List(ctx, BL_UserHeaderFooterDeviceSettingList);
+    const void* list = Ctx_List(ctx, BL_HFE_SelectDevSetting);
+    const size_t a = BuiltinList_Bytes(kBuiltinLists[BL_UserHeaderFooterDeviceSettingList]);
+    const size_t b = BuiltinList_Bytes(kBuiltinLists[BL_HFE_SelectDevSetting]);
+    if (spare && list) memcpy(spare, list, a < b ? a : b);
+  }
+  O("HFE_PagetoPrint", BL_HFE_PagetoPrint, 20);
+  O("HFE_TextColor", BL_HFE_TextColor, 20);
+  O("HFE_HeaderPosition", BL_HFE_HeaderPosition, 20);
+  O("HFE_FooterPosition", BL_HFE_FooterPosition, 20);
+  D("Dlg_NumberingEdit", CT_Dlg_NumberingEdit);
+  D("Dlg_CopyProtect", CT_Dlg_CopyProtect);
+  md::LoadCopyProtectTables(file_, ctx, cap_);
+  for (ControlTextTable t : {CT_Dlg_CreateOvlForm, CT_Dlg_ImportOvlForm, CT_Dlg_ManageOvlForm, CT_Dlg_OverlayInfo,
+                             CT_Dlg_OverlayDelete}) {
+    D(Builtin_ControlTextTableName(t), t);
+    md::DistributeOverlayTexts(ctx, t);
+  }
+  Qmd_LoadWideStrings(file_, "Overlay", ctx->overlayNoneText, 0, std::size(ctx->overlayNoneText));
+  O("Ovl_Pages", BL_Ovl_Pages, 7);
+  O("Ovl_Placement", BL_Ovl_Placement, 7);
+  md::LoadKeywordTableList(file_, ctx, "Overlay_Switch", cap_);
+  md::LoadKeywordTableList(file_, ctx, "HFE_HeaderPosition", cap_);
+  md::LoadKeywordTableList(file_, ctx, "HFE_FooterPosition", cap_);
+  D("Dlg_DevOverlayInfo", CT_Dlg_DevOverlayInfo);
+  O("DevOvlSurfaceSelName", BL_DevOvlSurfaceSelName, 23);
+  O("DevOvlSurfaceSelName", BL_DevOvlBackSelName, 23);
+  O("DevOvlSurfaceSelColor", BL_DevOvlSurfaceSelColor, 23);
+  O("DevOvlSurfaceSelPlacement", BL_DevOvlSurfaceSelPlacement, 23);
+  O("DevOvlBackSelColor", BL_DevOvlBackSelColor, 23);
+  O("DevOvlBackSelPlacement", BL_DevOvlBackSelPlacement, 23);
+  O("DevOvlPages", BL_DevOvlPages, 23);
+  D("Dlg_DevOvlDevFile", CT_Dlg_DevOvlDevFile);
+  D("Dlg_Watermark", CT_Dlg_Watermark);
+  md::LoadWatermarkFonts(file_, ctx);
+  O("WM_Style", BL_WM_Style, 8);
+  O("WM_Color", BL_WM_Color, 9);
+  O("WM_Box", BL_WM_Box, 10);
+  md::LoadWatermarkPresets(file_, ctx, cap_);
+  O("HF_Type", BL_HF_Type, 15);
+  O("HF_PagetoPrint", BL_HF_PagetoPrint, 16);
+  O("HF_Color", BL_HF_Color, 17);
+  O("HF_DatePagetoPrint", BL_HF_DatePagetoPrint, 18);
+  O("HF_PrintPage", BL_HF_PrintPage, 19);
+  O("NME_Type", BL_NME_Type, 17);
+  O("NME_PagetoPrint", BL_NME_PagetoPrint, 17);
+  O("NME_Color", BL_NME_Color, 17);
+  O("CP_FixedStamp", BL_CP_FixedStamp_op, 39);
+  O("CP_RecordStamp", BL_CP_RegistStamp_op, 39);
+  O("CP_Date", BL_CP_Date, 41);
+  O("CP_Time", BL_CP_Time, 41);
+  O("CP_Color", BL_CP_Color, 42);
+  O("CP_Pattern", BL_CP_Pattern, 43);
+  O("CP_PatternSize", BL_CP_PatternSize, 44);
+  O("CP_PatternOverWrite", BL_CP_PatternOverWrite, 45);
+  O("CP_Angle", BL_CP_Angle, 46);
+  D("Dlg_DateTimeFormat", CT_Dlg_DateTimeFormat);
+  O("DateFormat", BL_DateFormatList, 20);
+  O("TimeFormat", BL_TimeFormatList, 20);
+  const bool dateTimeType1 = cap_ && cap_->nCapDateTimePage_DlgType == 1;
+  D("Dlg_DateTimePageEdit", dateTimeType1 ? CT_Dlg_DateTimePageEdit_2055 : CT_Dlg_DateTimePageEdit_191);
+  O("DPE_DateTimePagetoPrint", BL_DPE_DateTimePagetoPrint, 20);
+  O("DPE_DateTimeColor", BL_DPE_DateTimeColor, 20);
+  O("DPE_DateTimePosition", BL_DateTimePositionList, 20);
+  if (dateTimeType1)
+    O("DPE_PageNumPrintCover", BL_PageNumberCoverList, 20);
+  else
+    O("DPE_PageNumSkipPages", BL_PageNumberSkipList, 20);
+  O("DPE_PageNumColor", BL_DPE_PageNumColor, 20);
+  O("DPE_PageNumPosition", BL_PageNumberPositionList, 20);
+  D("Dlg_PageNumStartNum", CT_Dlg_PageNumStartNum);
+  O("DPE_PN_PageNumFormat", BL_DPE_PN_PageNumFormat, 20);
+  md::LoadCopyProtectLists(file_, ctx, cap_);
+  D("Dlg_DistributionNumEdit", CT_Dlg_DistributionNumEdit);
+  D("Property_6", CT_Property_6);
+  if (cap_ && cap_->bCapDlg_ColorAdjust) {
+    for (ControlTextTable t : {CT_Dlg_ColorAdjust_145, CT_Dlg_ColorAdjust_146, CT_Dlg_ColorAdjust_147,
+                               CT_Dlg_ColorAdjust_148, CT_Dlg_ColorAdjust_149, CT_Dlg_ColorAdjust_162})
+      D("Dlg_ColorAdjust", t);
+    D("Dlg_ColorAdjust_T1", CT_Dlg_ColorAdjust_T1);
+  }
+  O("ColAdj_RGBProf", BL_ColAdj_RGBProf, 55);
+  O("ColAdj_DestinationProf", BL_ColAdj_DestinationProf, 55);
+  O("ColAdj_Simu_CMYKGray", BL_ColAdj_Simu_CMYKGray, 20);
+  D("Dlg_ICM", CT_Dlg_ICM);
+  D("Dlg_ColorSetting", CT_Dlg_ColorSetting);
+  D("Dlg_ManageProfile", CT_Dlg_ManageProfile);
+  md::DistributeProfileTexts(ctx);
+  D("Dlg_FontSetting", CT_Dlg_FontSetting);
+  md::DistributeFontSettingTexts(ctx);
+  md::LoadColorLists(file_, ctx);  // "ColorSetting" first, the per-object lists below
+  O("ColAdj_EachObject", BL_ColAdj_EachObject_op, 34);
+  O("ColAdj_ColorMatchType", BL_ColAdj_ColorMatchType, 35);
+  Qmd_LoadPureBlackList(file_);
+  O("ColAdj_Screen", BL_ColAdj_Screen, 37);
+  O("ColAdj_Screen2", BL_ColAdj_Screen2, 37);
+  O("ColAdj_Smoothing", BL_ColAdj_Smoothing, 38);
+  O("ColAdj_MatchBalance", BL_ColAdj_MatchBalance, 48);
+  O("ColAdj_ScreenSmooth", BL_ColAdj_ScreenSmooth, 49);
+  if (cap_ && !cap_->bCapTwoColors) Cap("TwoColors", cap_->pTwoColors, 31);
+  O("Pattern", BL_Pattern, 33);
+  T("EdgeType_op", BL_EdgeTypeList, 58, 0);
+  md::LoadKeywordTableList(file_, ctx, "PrintWithBlack_op", cap_);
+  md::LoadKeywordTableList(file_, ctx, "BlackOverPrint_op", cap_);
+  md::CutImageCompression(ctx, cap_);
+  O("ImageCompression", BL_ImageCompression, 11);
+  {
+    const md::ListRef fonts = md::List(ctx, BL_FontDownload);
+    if (fonts && !Qmd_LoadOptionTextsByTable(file_, "FontDownload", fonts.list, fonts.recordSize, 12, 1))
+      Qmd_LoadOptionTexts(file_, "FontDownload", fonts.list, fonts.recordSize, 12);
+  }
+  md::LoadProfileIndexLists(file_, ctx);
+  md::LoadKeywordTableList(file_, ctx, "SimulationProf", cap_);
+  Qmd_LoadSimulationProfiles(file_);
+  D("Property_Other", CT_Property_Other);
+  D("Dlg_VersionInfo", CT_Dlg_VersionInfo);
+  md::DistributeVersionCaption(ctx);
+  md::LoadKeywordTableList(file_, ctx, "ChkBlankRatio_op", cap_);
+  D("Pop_ChkBlankRatio", CT_Pop_ChkBlankRatio);
+  D("Dlg_Overlay_SharedFolder", CT_Dlg_Overlay_SharedFolder);
+  D("Dlg_Overlay_SharedFolderEdit", CT_Dlg_Overlay_SharedFolderEdit);
+  Qmd_LoadVersionInfoTexts(file_);
+  D("Property_13", CT_Property_13);
+  D("Dlg_UserAuthenticationSetting", CT_Dlg_UserAuthenticationSetting);
+  D("Dlg_AccountTrackSetting", CT_Dlg_AccountTrackSetting);
+  D("Dlg_EmailAddressSetting", CT_Dlg_EmailAddressSetting);
+  D("Property_10", CT_Property_10_156);
+  D("Dlg_PaperSourceTraySetting", CT_Dlg_PaperSourceTraySetting);
+  md::DistributeMediaColumns(ctx, CT_Dlg_PaperSourceTraySetting);
+  D("Dlg_CustomMediaTypeSetting", CT_Dlg_CustomMediaTypeSetting);
+  md::DistributeMediaColumns(ctx, CT_Dlg_CustomMediaTypeSetting);
+  Qmd_GetItemText(file_, "connectionStr", "CustomMedia_2nd", ctx->secondNameSuffix, std::size(ctx->secondNameSuffix));
+  D("Dlg_AcquisitionSetting", CT_Dlg_AcquisitionSetting);
+}
+
+// Fills one text block, locked while it is filled.
+void FillBlock(QmdFile* file, const char* node, HGLOBAL block) {
+  if (!block) return;
+  auto* text = static_cast<char16_t*>(GlobalLock(block));
+  if (!text) return;
+  Qmd_LoadNumberedStrings(file, node, text, kTextBlockEntryUnits);
+  GlobalUnlock(block);
+}
+
+}  // namespace
+
+void Qmd_SetModelDataServices(const ModelDataServices& services) { g_services = services; }
+const ModelDataServices& Qmd_ModelDataServices() { return g_services; }
+
+void Qmd_LoadModelData(HMODULE module) {
+  ModelContext* ctx = Ctx_Current();
+  if (!ctx || Ctx_IsStatic(ctx)) return;
+  char16_t path[MAX_PATH];
+  if (!Qmd_PathBesideModule(module, u"VORDEX_D.QMD", path, MAX_PATH)) return;
+  char16_t model[64];
+  memcpy(model, ctx->instanceName, sizeof model);
+  model[63] = 0;
+  QmdFile* file = Qmd_OpenFile(path, model);
+  if (!file) return;
+  Qmd_LoadModelDataFrom(file, module);
+  Qmd_Close(file);
+}
+
+void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module) {
+  ModelContext* ctx = Ctx_Current();
+  if (!file || !ctx || Ctx_IsStatic(ctx)) return;
+  const ModelDataServices& s = g_services;
+
+  // The capability record first; without it nothing else is built.
+  ctx->devCap = Load_CmnDevCap(file);
+  CmnDevCap* cap = ctx->devCap;
+  if (!cap) return;
+  if (s.loadVersionInfo) s.loadVersionInfo(file);
+  if (s.loadEditLimits) s.loadEditLimits(file, cap);
+
+  char paper[32] = {};
+  if (s.countryPaperName) s.countryPaperName(cap, file, paper, sizeof paper);
+  paper[31] = 0;
+  Qmd_BuildDefaultDevMode(file, cap, 1, paper, module, u"VORDEX_F.DLL");
+  Qmd_LoadPrinterDefaults(file, paper);
+  if (s.selectBindingEdgeList) s.selectBindingEdgeList(cap, &ctx->defaultOEMDEV);
+  CmnDevCap_ApplyStaplePunchPositions(cap);
+
+  Loader(file, ctx).Texts();
+
+  ctx->deviceOptionTable = Load_DeviceOption(file, cap);
+  if (!ctx->deviceOptionTable) return;
+
+  {
+    const md::ListRef web = md::List(ctx, BL_WebConnectionList);
+    if (web) Qmd_LoadOptionTexts(file, "Lumenvist", web.list, web.recordSize, 47);
+  }
+  Qmd_LoadDialogTexts(file, "Property_11", Ctx_ControlTexts(ctx, CT_Property_11_157));
+  Qmd_LoadDialogTexts(file, "Dlg_SecurePrintSetting", Ctx_ControlTexts(ctx, CT_Dlg_SecurePrintSetting));
+  Qmd_LoadDialogTexts(file, "Dlg_AuthenticSetting", Ctx_ControlTexts(ctx, CT_Dlg_AuthenticSetting));
+  Qmd_LoadDialogTexts(file, "Dlg_WakeOnLANSetting", Ctx_ControlTexts(ctx, CT_Dlg_WakeOnLANSetting));
+  Qmd_LoadDialogTexts(file, "Dlg_CustomPaper", Ctx_ControlTexts(ctx, CT_Dlg_CustomPaper));
+
+  FillBlock(file, "MessageStr", ctx->messageStrBlock);
+  FillBlock(file, "ChgMessageStr", ctx->chgMessageStrBlock);
+  FillBlock(file, "CstMessageStr", ctx->cstMessageStrBlock);
+  FillBlock(file, "ToolChipStr", ctx->toolTipStrBlock);
+  FillBlock(file, "ViewTipsStr", ctx->viewTipsStrBlock);
+  FillBlock(file, "HintStr", ctx->hintStrBlock);
+
+  md::LoadServiceSettings(file, ctx);
+  if (cap->nCapDlg_ColorSetting == 3) {
+    Qmd_LoadDestinations(file, 1);
+    Qmd_LoadDestinations(file, 2);
+    Qmd_LoadDestinations(file, 4);
+  }
+  if (s.loadTabTips) s.loadTabTips(file);
+  if (s.loadErrorMessages) s.loadErrorMessages(file);
+  if (s.loadEncryptionSetting) s.loadEncryptionSetting(file);
+
+  ctx->mediaWork = Prc_BuildMediaTypeLists(file, cap);
+  if (!ctx->mediaWork) return;
+
+  if (s.loadMessageCopies && Ctx_HoldShared(ctx, Shared_MessageTexts)) s.loadMessageCopies(file);
+  if (s.reloadCapabilityDefaults) s.reloadCapabilityDefaults();
+  if (s.initUiDefaults) s.initUiDefaults();
+}
+
+void Qmd_FreeModelData() {
+  ModelContext* ctx = Ctx_Current();
+  if (!ctx || Ctx_IsStatic(ctx)) return;
+  Delete_CmnDevCap(ctx->devCap);
+  ctx->devCap = nullptr;
+  DeviceOption_FreeTable(static_cast<DeviceOptionEntry*>(ctx->deviceOptionTable));
+  ctx->deviceOptionTable = nullptr;
+  if (g_services.freeEditLimits) g_services.freeEditLimits(ctx);
+  Prc_FreeMediaTypeLists(static_cast<MediaTypeLists*>(ctx->mediaWork));
+  ctx->mediaWork = nullptr;
+  // The process-wide message copies go with the last model that holds them.
+  Ctx_DropShared(ctx, Shared_MessageTexts);
+}

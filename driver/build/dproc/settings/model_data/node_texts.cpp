@@ -1,0 +1,245 @@
+// The small readers that copy node texts of the model database into the
+// context: dialog texts, numbered messages, consecutive texts, single item
+// texts, ranges, and the display texts and order of option lists.
+#include <cstring>
+
+#include "context/ctx_heap.h"
+#include "model_data/model_data.h"
+#include "model_data/model_data_internal.h"
+
+namespace md {
+
+bool ReadKey(QmdFile* file, const QmdItem& item, char* key, size_t capacity) {
+  char buffer[QMD_TEXT_MAX] = {};
+  if (!item.key || capacity == 0 || !Qmd_ReadTextA(file, item.key, buffer, sizeof buffer)) return false;
+  const size_t n = strlen(buffer);
+  // A key longer than its buffer would match a cut name: it matches nothing.
+  if (n >= capacity) return false;
+  memcpy(key, buffer, n + 1);
+  return true;
+}
+
+bool ReadText(QmdFile* file, DWORD offset, char16_t* destination, size_t capacity) {
+  if (!offset || !destination || capacity == 0) return false;
+  return Qmd_ReadTextW(file, offset, destination, static_cast<DWORD>(capacity > QMD_TEXT_MAX ? QMD_TEXT_MAX : capacity));
+}
+
+void CopyAnsi(char* field, size_t size, const char* text) {
+  if (!field || size == 0) return;
+  memset(field, 0, size);
+  if (text) memcpy(field, text, strnlen(text, size - 1));
+}
+
+void FixedName(const char* field, size_t size, char* out) {
+  size_t n = 0;
+  while (n < size && field[n]) ++n;
+  memcpy(out, field, n);
+  out[n] = 0;
+}
+
+DWORD FindNode(QmdFile* file, const char* node, QmdNodeHeader* header, QmdNodeDescriptor* descriptor) {
+  if (!file || !node) return 0;
+  const DWORD offset = Qmd_FindNode(file, node);
+  if (!offset) return 0;
+  QmdNodeHeader h{};
+  QmdNodeDescriptor d{};
+  if (!Qmd_ReadNodeHeader(file, offset, &h)) return 0;
+  if (!Qmd_ReadDescriptor(file, offset + QMD_DESCRIPTOR_AT, &d)) d = QmdNodeDescriptor{};
+  if (header) *header = h;
+  if (descriptor) *descriptor = d;
+  return offset;
+}
+
+}  // namespace md
+
+using md::FixedName;
+using md::ReadKey;
+using md::ReadText;
+
+bool Qmd_KeyEquals(const char* a, const char* b) {
+  if (!a || !b) return false;
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+int32_t Qmd_LoadDialogTexts(QmdFile* file, const char* node, ControlTextRecord* table) {
+  const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
+  if (!offset) return 0;
+  if (!table) return 1;
+  Qmd_WalkItems(file, offset, [&](DWORD, DWORD, const QmdItem& item) {
+    char key[128];
+    if (!ReadKey(file, item, key, sizeof key)) return true;
+    for (ControlTextRecord* r = table; r->key[0]; ++r) {
+      char name[33];
+      FixedName(r->key, sizeof r->key, name);
+      if (Qmd_KeyEquals(name, key)) {
+        ReadText(file, item.textW, r->text, std::size(r->text));
+        break;
+      }
+    }
+    return true;
+  });
+  return 1;
+}
+
+int32_t Qmd_LoadNumberedStrings(QmdFile* file, const char* node, char16_t* firstSlot, size_t slotUnits) {
+  if (!firstSlot) return 0;
+  const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
+  if (!offset) return 0;
+  Qmd_WalkItems(file, offset, [&](DWORD, DWORD, const QmdItem& item) {
+    char key[32];
+    if (!ReadKey(file, item, key, sizeof key)) return true;
+    // The slot is the first decimal number of the key; a block has 1000.
+    const char* p = key;
+    while (*p && (*p < '0' || *p > '9')) ++p;
+    uint32_t slot = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      slot = slot * 10 + static_cast<uint32_t>(*p - '0');
+      if (slot >= kMessageSlots) return true;
+    }
+    ReadText(file, item.textW, firstSlot + size_t{slot} * slotUnits, slotUnits);
+    return true;
+  });
+  return 1;
+}
+
+int32_t Qmd_LoadWideStrings(QmdFile* file, const char* node, char16_t* firstSlot, size_t slotBytes,
+                            size_t slotUnits) {
+  const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
+  if (!offset) return 0;
+  if (!firstSlot) return 1;
+  Qmd_WalkItems(file, offset, [&](DWORD index, DWORD, const QmdItem& item) {
+    auto* slot = reinterpret_cast<char16_t*>(reinterpret_cast<uint8_t*>(firstSlot) + size_t{index} * slotBytes);
+    ReadText(file, item.textW, slot, slotUnits);
+    return true;
+  });
+  return 1;
+}
+
+int32_t Qmd_GetItemText(QmdFile* file, const char* node, const char* key, char16_t* out, size_t capacity) {
+  if (!file || !key) return 0;
+  const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
+  if (!offset) return 0;
+  int32_t found = 0;
+  Qmd_WalkItems(file, offset, [&](DWORD, DWORD, const QmdItem& item) {
+    char k[128];
+    if (!ReadKey(file, item, k, sizeof k) || !Qmd_KeyEquals(k, key)) return true;
+    ReadText(file, item.textW, out, capacity);
+    found = 1;
+    return false;
+  });
+  return found;
+}
+
+int32_t Qmd_GetRange(QmdFile* file, const char* node, int32_t* minimum, int32_t* maximum) {
+  const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
+  if (!offset) return 0;
+  LONG values[3] = {};  // maximum, minimum, default
+  if (Qmd_ReadRange(file, offset + QMD_INLINE_AT, values)) {
+    if (minimum) *minimum = values[1];
+    if (maximum) *maximum = values[0];
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+
+size_t Option_TextUnits(size_t recordSize) {
+  switch (recordSize) {
+    case 240:  // capability lists with a short display text
+    case 288:
+      return 32;
+    default:
+      return recordSize >= sizeof(OptionTextRecord) ? 48 : 0;
+  }
+}
+
+char16_t* Option_Text(OptionRecord* record) {
+  return reinterpret_cast<char16_t*>(reinterpret_cast<uint8_t*>(record) + sizeof(OptionRecord));
+}
+
+bool Qmd_KindHasText(int32_t kind) {
+  if (kind < 1 || kind > 61) return false;
+  switch (kind) {
+    case 3: case 14: case 30: case 32: case 40: case 50: case 60:
+      return false;
+    default:
+      return true;
+  }
+}
+
+int32_t Qmd_SetOptionText(QmdFile* file, const QmdItem& item, OptionRecord* record, size_t recordSize, int32_t kind) {
+  if (!Qmd_KindHasText(kind)) return 0;
+  const size_t units = Option_TextUnits(recordSize);
+  if (record && units) ReadText(file, item.textW, Option_Text(record), units);
+  return 1;
+}
+
+namespace {
+
+OptionRecord* At(OptionRecord* list, size_t recordSize, size_t index) {
+  return reinterpret_cast<OptionRecord*>(reinterpret_cast<uint8_t*>(list) + index * recordSize);
+}
+
+OptionRecord* FindRecord(OptionRecord* list, size_t recordSize, const char* key) {
+  for (size_t i = 0;; ++i) {
+    OptionRecord* r = At(list, recordSize, i);
+    if (!r->keyword[0]) return nullptr;
+    char kw[33];
+    FixedName(r->keyword, sizeof r->keyword, kw);
+    if (Qmd_KeyEquals(kw, key)) return r;
+  }
+}
+
+}  // namespace
+
+int32_t Qmd_LoadOptionTexts(QmdFile* file, const char* node, OptionRecord* list, size_t recordSize, int32_t kind) {
+  const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
+  if (!offset) return 0;
+  if (!list || recordSize < sizeof(OptionRecord)) return 1;
+  Qmd_WalkItems(file, offset, [&](DWORD, DWORD, const QmdItem& item) {
+    char key[128];
+    if (!ReadKey(file, item, key, sizeof key)) return true;
+    if (OptionRecord* r = FindRecord(list, recordSize, key)) Qmd_SetOptionText(file, item, r, recordSize, kind);
+    return true;
+  });
+  return 1;
+}
+
+int32_t Qmd_LoadOptionTextsByTable(QmdFile* file, const char* node, OptionRecord* list, size_t recordSize,
+                                   int32_t kind, int32_t gate) {
+  QmdNodeHeader h{};
+  QmdNodeDescriptor d{};
+  const DWORD offset = md::FindNode(file, node, &h, &d);
+  if (!offset) return 0;
+  if (gate == 1 && !(h.flags & QMD_NODE_OWN_LIST)) return 0;
+  if (!list || recordSize < sizeof(OptionRecord)) return 1;
+  size_t n = 0;
+  while (At(list, recordSize, n)->keyword[0]) ++n;
+  const size_t m = n < d.count ? n : d.count;
+  if (m == 0) return 1;
+  auto* scratch = static_cast<uint8_t*>(CtxHeap_Alloc((m + 1) * recordSize));
+  if (!scratch) return 1;
+  size_t kept = 0;
+  Qmd_WalkEntries(file, offset, [&](DWORD j, DWORD entry) {
+    if (j >= m) return false;
+    QmdItem item{};
+    char key[128];
+    if (!entry || !Qmd_ReadItem(file, entry, &item) || !ReadKey(file, item, key, sizeof key)) return true;
+    if (OptionRecord* r = FindRecord(list, recordSize, key)) {
+      Qmd_SetOptionText(file, item, r, recordSize, kind);
+      memcpy(scratch + kept * recordSize, r, recordSize);
+      ++kept;
+    }
+    return true;
+  });
+  memset(list, 0, (m + 1) * recordSize);
+  memcpy(list, scratch, (m + 1) * recordSize);
+  CtxHeap_Free(scratch);
+  return 1;
+}

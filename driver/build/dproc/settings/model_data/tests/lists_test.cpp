@@ -1,0 +1,259 @@
+// Lists the loader builds, derives or relabels, texts it distributes, and the
+// version lines, over a context with its built-in defaults.
+#include <string>
+#include <vector>
+
+#include "model_data/model_data_internal.h"
+#include "model_data_fixture.h"
+
+using mdtest::ContextTest;
+using mdtest::File;
+using mdtest::W;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using Ints = std::vector<int32_t>;
+
+class Lists : public ContextTest {};
+
+TEST_F(Lists, BindingEdgesFollowTheirOwnNodes) {
+  File f(R"(
+  node "BindingEdge_PRN_Portrait"
+    item key="ShortEdgeBottom" text="Bottom"
+    item key="Unknown" text="?"
+    item key="longedgeleft" text="Left"
+    item key="LongEdgeRight" text="Right"
+    item key="ShortEdgeTop" text="Top"
+    item key="LongEdgeLeft" text="Again"
+  end
+)");
+  Qmd_LoadBindingEdgeLists(f);
+  EXPECT_EQ(Keywords(BL_LeftBindingEdgeList), (Strings{"ShortEdgeBottom", "longedgeleft", "LongEdgeRight", "ShortEdgeTop"}));
+  EXPECT_EQ(Values(BL_LeftBindingEdgeList), (Ints{7, 0, 1, 6}));
+  EXPECT_EQ(Text(BL_LeftBindingEdgeList, 1), u"Left");
+  EXPECT_TRUE(Keywords(BL_TopBindingEdgeList).empty());  // no landscape node: empty list
+}
+
+TEST_F(Lists, DestinationsNeverPassTheListsEnd) {
+  struct Case {
+    const char* items;
+    Strings keys;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {R"(item key="Text_DestAuto" text="Automatic")", {"Text_DestAuto"}, u"Automatic"},
+      // More items than the two-record list holds: the first fills it, the
+      // rest are not written behind it.
+      {R"(item key="Text_DestAuto" text="One"
+          item key="Text_DestAuto" text="Two"
+          item key="Text_DestAuto" text="Three")", {"Text_DestAuto"}, u"One"},
+      // A first item that names no option leaves the list reading as empty.
+      {R"(item key="Other" text="x"
+          item key="Text_DestAuto" text="Automatic")", {}, u""},
+  };
+  for (const Case& c : cases) {
+    File f(std::string("node \"Text_Destination\"\n") + c.items + "\nend\n");
+    EXPECT_EQ(Qmd_LoadDestinations(f, 1), 1);
+    EXPECT_EQ(Keywords(BL_Text_Destination), c.keys) << c.items;
+    if (!c.keys.empty()) {
+      EXPECT_EQ(Text(BL_Text_Destination, 0), c.text);
+    }
+    EXPECT_EQ(Rec(BL_Text_Destination, 1)->keyword[0], 0);
+  }
+  File none("node \"Other\"\nitem key=\"A\" text=\"a\"\nend\n");
+  EXPECT_EQ(Qmd_LoadDestinations(none, 3), 0);
+  EXPECT_EQ(Qmd_LoadDestinations(none, 2), 0);
+  EXPECT_EQ(Keywords(BL_Img_Destination), (Strings{"Img_DestAuto"}));
+}
+
+TEST_F(Lists, PureBlackAndKeywordTableLists) {
+  File f(R"(
+  node "ColAdj_PureBlack"
+    item key="OT_PureBlack_ON" text="On"
+  end
+  node "Overlay_Switch"
+    item key="Ovl_Host_Create" text="Create"
+    item key="Something" text="x"
+    item key="Ovl_Host_CreateShare" text="Shared"
+    item key="Ovl_Nosetting" text="None"
+  end
+  node "HFE_HeaderPosition"
+    item key="HFE_HeaderLeft" text="L"
+    item key="HFE_HeaderCenter" text="C"
+    item key="HFE_HeaderRight" text="R"
+    item key="HFE_HeaderLeft" text="L2"
+  end
+  node "ChkBlankRatio_op"
+    item key="ChkBlankRatio_50" text="50%"
+    item key="ChkBlankRatio_75" text="75%"
+  end
+)");
+  Qmd_LoadPureBlackList(f);
+  EXPECT_EQ(Keywords(BL_ColAdj_PureBlack), (Strings{"OT_PureBlack_ON"}));
+  EXPECT_EQ(Values(BL_ColAdj_PureBlack), (Ints{2}));
+  for (const char* node : {"Overlay_Switch", "HFE_HeaderPosition", "ChkBlankRatio_op"})
+    md::LoadKeywordTableList(f, ctx, node, Cap());
+  EXPECT_EQ(Values(BL_Overlay_Switch), (Ints{1, 0}));  // shared overlays off: the share item is left out
+  EXPECT_EQ(Keywords(BL_HFE_HeaderPosition).size(), 3u);
+  EXPECT_EQ(Values(BL_ChkBlankRatio_op), (Ints{50, 75}));
+  EXPECT_EQ(Text(BL_ChkBlankRatio_op, 0), u"50%");
+
+  Cap()->bCapOverlay_Shared = 1;
+  md::LoadKeywordTableList(f, ctx, "Overlay_Switch", Cap());
+  EXPECT_EQ(Values(BL_Overlay_Switch), (Ints{1, 4, 0}));
+}
+
+TEST_F(Lists, ProfileListsShortAndFull) {
+  File f(R"(
+  node "Text_RGBProf"
+    item key="Text_sRGB" text="sRGB"
+    item key="Text_AdobeRGB1998" text="Adobe"
+    item key="Text_DeviceRGB" text="Device"
+  end
+)");
+  md::LoadColorLists(f, ctx);
+  EXPECT_EQ(Values(BL_Text_RGBProf), (Ints{1, 128}));
+  EXPECT_EQ(Values(BL_TextRGBSourceProfileList), (Ints{1, 128, 0}));
+  EXPECT_TRUE(Keywords(BL_Graph_RGBProf).empty());  // no graphics node: no graphics profiles
+  EXPECT_FALSE(Keywords(BL_Img_RGBProf).empty());   // image profiles stay built in
+}
+
+TEST_F(Lists, SimulationProfilesInNodeOrder) {
+  Cap()->bCapColAdj_Simu_Order = 1;
+  File f(R"(
+  node "ColAdj_SimulationProf"
+    item key="ColAdj_Simu_SWOP" text="SWOP"
+    item key="ColAdj_Simu_None" text="None"
+  end
+)");
+  Qmd_LoadSimulationProfiles(f);
+  Strings keys = Keywords(BL_ColAdj_SimulationProf);
+  ASSERT_EQ(keys.size(), 12u);
+  EXPECT_EQ(keys[0], "ColAdj_Simu_SWOP");
+  EXPECT_EQ(keys[1], "ColAdj_Simu_None");
+  EXPECT_EQ(keys[2], "ColAdj_SimuProf_DL01");
+  EXPECT_EQ(keys[11], "ColAdj_SimuProf_DL10");
+  EXPECT_EQ(Text(BL_ColAdj_SimulationProf, 0), u"SWOP");
+
+  // Unordered: the automatic profiles go, texts come by keyword.
+  ContextTest::TearDown();
+  ContextTest::SetUp();
+  Qmd_LoadSimulationProfiles(f);  // no capability record: nothing changes
+  EXPECT_EQ(Keywords(BL_ColAdj_SimulationProf).size(), 18u);
+  Cap();
+  Qmd_LoadSimulationProfiles(f);
+  keys = Keywords(BL_ColAdj_SimulationProf);
+  EXPECT_EQ(keys.size(), 16u);
+  for (const std::string& k : keys) EXPECT_TRUE(k != "ColAdj_Simu_AUTO" && k != "ColAdj_Simu_JapanColor2001");
+  EXPECT_EQ(Text(BL_ColAdj_SimulationProf, 1), u"SWOP");
+}
+
+TEST_F(Lists, RecordListMovesKeepLengthAndTerminator) {
+  std::vector<OptionTextRecord> l(4);
+  for (int i = 0; i < 3; ++i) {
+    l[i].head.size = 144;
+    l[i].head.keyword[0] = static_cast<char>('A' + i);
+  }
+  RecordListView v;
+  RecList_Init(&v, &l[0].head);
+  EXPECT_EQ(v.count, 4);
+  EXPECT_EQ(RecList_Find(&v, "c"), 2);
+  OptionTextRecord saved = l[2];
+  RecList_RemoveAt(&v, 2);
+  RecList_InsertAt(&v, 0, &saved.head);
+  EXPECT_EQ(std::string(l[0].head.keyword) + l[1].head.keyword + l[2].head.keyword, "CAB");
+  EXPECT_EQ(l[3].head.keyword[0], 0);
+  EXPECT_TRUE(RecList_RemoveAt(&v, 9));  // invalid positions change nothing
+  EXPECT_EQ(RecList_LastIndex(&v), 3);
+}
+
+TEST_F(Lists, WatermarkPresetsAndTheirColours) {
+  // Preset records (the first 80 bytes of each entry): key, title, text and
+  // font offsets, then values.
+  File f(R"(
+  node "Watermark"
+    option keyword="WM_None" @20:wtext="No Watermark"
+    option keyword="WM_Draft" @20:wtext="Draft" @32:wtext="DRAFT" @44:wtext="Arial" @48:i32=1 @52:i32=48 @56:u32=255 @60:i32=45 @64:i32=50 @68:i32=50 @76=hex:010101
+  end
+)");
+  md::LoadWatermarkPresets(f, ctx, Cap());  // a mono device: grey presets
+  const auto* presets = static_cast<WatermarkRecord*>(Ctx_List(ctx, BL_BuiltInWatermarks));
+  EXPECT_STREQ(presets[0].szKey, "WM_Draft");
+  EXPECT_EQ(presets[0].wSize, 48);
+  EXPECT_EQ(presets[0].crColor, 0x808080u);
+  EXPECT_EQ(presets[1].szKey[0], 0);
+  EXPECT_EQ(W(ctx->watermarkNoneText), u"No Watermark");
+  EXPECT_EQ(ctx->defaultWatermark.crColor, 0x808080u);
+
+  Cap()->bDevInfo_ColorDevice = 1;
+  Cap()->nCapWatermarkColor = 2;
+  md::LoadWatermarkPresets(f, ctx, Cap());
+  EXPECT_EQ(presets[0].crColor, ctx->defaultOEMDEV.WmkInfo.crColor);
+}
+
+TEST_F(Lists, TextHoldersGoToColumnsAndLabelsWithCase) {
+  ControlTextRecord* t = Ctx_ControlTexts(ctx, CT_Dlg_PerPageSetting);
+  ASSERT_NE(t, nullptr);
+  // Turn the table's first records into holders of known names.
+  struct Row {
+    const char* key;
+    int32_t id;
+    const char16_t* text;
+  };
+  const Row rows[] = {{"PerPageListStaple", -1, u"Stapling"},
+                      {"perpagelistnum", -1, u"lower case"},
+                      {"PPView_PrintType", 1234, u"a caption"},
+                      {"PPList_PrintTypeStart", -1, u"Start"}};
+  ASSERT_GE(CtlText_Count(t), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    md::CopyAnsi(t[i].key, sizeof t[i].key, rows[i].key);
+    t[i].controls[0] = rows[i].id;
+    memset(t[i].text, 0, sizeof t[i].text);
+    memcpy(t[i].text, rows[i].text, std::char_traits<char16_t>::length(rows[i].text) * 2);
+  }
+  const std::u16string before = W(ctx->perPageTexts[2]);
+  md::DistributePerPageTexts(ctx);
+  auto* columns = static_cast<ColumnWidthTextRecord*>(Ctx_List(ctx, BL_PerPageListViewColumns));
+  EXPECT_EQ(W(columns[0].caption), u"PageNumber");  // names keep their case
+  bool staple = false;
+  for (auto* c = columns; c->key[0]; ++c)
+    if (std::string(c->key) == "PerPageListStaple") staple = W(c->caption) == u"Stapling";
+  EXPECT_TRUE(staple);
+  auto* items = static_cast<SubFeatureRecord*>(Ctx_List(ctx, BL_PerPageColumnFeatureTable));
+  EXPECT_EQ(W(items[3].text), u"Stapling");  // both lists
+  EXPECT_EQ(W(ctx->perPageTexts[0]), u"Start");
+  EXPECT_EQ(W(ctx->perPageTexts[2]), before);  // a control caption is not a label
+}
+
+TEST_F(Lists, VersionLinesByTheirFirstTenCharacters) {
+  const std::string long120(120, 'v');
+  File f(R"(
+  node "Dlg_VersionInfo"
+    item key="copyright2" text="second"
+    item key="Copyright10" text="first"
+    item key="Copyrigh" text="none"
+    item key="Copyright3" text=")" + long120 + R"("
+    item key="Copyright1" text="first again"
+  end
+)");
+  Qmd_LoadVersionInfoTexts(f);
+  EXPECT_EQ(W(ctx->versionTexts[0]), u"first again");
+  EXPECT_EQ(W(ctx->versionTexts[1]), u"second");
+  EXPECT_EQ(W(ctx->versionTexts[2]), std::u16string(90, u'v'));
+}
+
+TEST_F(Lists, NupAlternatesAndImageCompressionCut) {
+  md::LoadNupAlternates(ctx);
+  EXPECT_EQ(Keywords(BL_SecondNUpAlternateList)[0], "4up");
+  EXPECT_EQ(Keywords(BL_FirstNUpAlternateList)[0], "2up");
+  const size_t full = Keywords(BL_ImageCompression).size();
+  Cap()->nCapImageCompression = 2;
+  md::CutImageCompression(ctx, Cap());
+  EXPECT_EQ(Keywords(BL_ImageCompression).size(), full);
+  Cap()->nCapImageCompression = 1;
+  md::CutImageCompression(ctx, Cap());
+  EXPECT_EQ(Keywords(BL_ImageCompression), (Strings{"Comp_DeltaRow", "Comp_JPEG"}));
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// The model load and teardown of the UI module.
+#include "model_load/model_load.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "context/instances.h"
+#include "context/ui_type.h"
+#include "devcap/devcap.h"
+#include "libloaderapi.h"
+#include "model_data/model_data.h"
+#include "heapapi.h"
+#include "text_blocks/text_block.h"
+
+const char* const kDeviceModuleExportNames[kDeviceModuleExports] = {
+    "DrawPrinterView",
+    "MIB_IsAccessOK",
+    "MIB_IsModelOK",
+    "MIB_OptionRequest",
+    "MIB_MrkSupRequest",
+    "MIB_OverlayRequest",
+    "MIB_FreeOverlayInfo",
+    "MIB_ProfileRequest",
+    "MIB_FreeProfileInfo",
+    "GET_MrkSupItemList",
+    "DrawLogoImage",
+    "DrawLogoVersionTab",
+    "DDProc_DeviceCapabilities",
+    "DDProc_DlgProc",
+    "DDProc_FeatureNameItemTable",
+    "DDProc_FeatureNameValuePtr",
+    "DDProc_GetPrinterIPAddress",
+    "DDProc_EntryPaperNameStatus",
+    "DDProc_IsEnableBdcLib",
+    "DDProc_GetPrinterInfo_MIB2",
+    "DDProc_GetDevRelvaneConf",
+    "DDProc_GetDevAuthCapability",
+    "DDProc_GetDevEncryptionSetting",
+    "DDProc_SendWOL",
+    "DDProc_GetDevNetWakeup",
+    "DDProc_GetPrinterStatus_USB",
+    "DDProc_DeletePrinterStatus_USB",
+    "DDProc_IsSupportModel_USB",
+    "DDProc_OptionRequest_USB",
+    "DDProc_InputTrayStatus_USB",
+    "DDProc_Chk_ChangeMessage_Staple",
+    "DDProc_Chk_ChangeMessage_Punch",
+    "DDProc_Chk_AvailablePunch",
+    "DDProc_Chk_AvailableStaple",
+    "DDProc_BdcGroupTableCnt",
+};
+
+const char* const kWebClientExportNames[kWebClientExports] = {
+    "RLVAConfigurationCheck",
+    "RLVAAccessWarmUp",
+    "RLVAAccessInit",
+    "RLVAAccessEnd",
+    "RLVAGetErrorDetail",
+    "RLVAGetAuthCapability",
+    "RLVALogin",
+    "RLVALogout",
+    "RLVAGetDeviceInfo",
+    "RLVAGetDeviceInfoDetail",
+    "RLVAGetPrinterEncryptionSetting",
+    "RLVAGetDevicePermanentSetting",
+    "RLVAGetFileInfo",
+    "RLVAGetMiddleServerSetting",
+    "RLVAGetAbbrConfiguration",
+    "RLVAGetAbbr",
+    "RLVAGetPrinterEncryptionSettingForDriver",
+    "RLVAGetDevicePermanentSettingForDriver",
+    "RLVAGetFileInfoForDriver",
+    "RLVAGetSingleSignOnInfo",
+    "RLVAGetJobList",
+    "RLVAGetJobJournalList",
+    "RLVAGetGammaCorrectionTableForDriver",
+    "RLVAGetUserBoxList",
+    "RLVAWakeUpDevice",
+};
+
+namespace {
+
+ModelLoadServices g_services{};
+DeviceModuleBinding g_device{};
+WebClientBinding g_web{};
+std::mutex g_webLock;  // the web-service client binding has a lock of its own
+
+HMODULE LoadBeside(const char16_t* fileName) {
+  char16_t path[MAX_PATH];
+  if (!Qmd_PathBesideModule(Module_GetInstance(), fileName, path, MAX_PATH)) return nullptr;
+  return LoadLibraryW(path);
+}
+
+void* Export(HMODULE module, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(module, name));
+}
+
+// ---- Releases run when the last model holding a binding lets go.
+void ReleaseImageModule() {
+  if (HMODULE m = Module_GetImageResModule()) FreeLibrary(m);
+  Module_SetImageResModule(nullptr);
+}
+void ReleaseDialogModule() {
+  if (HMODULE m = Module_GetDialogResModule()) FreeLibrary(m);
+  Module_SetDialogResModule(nullptr);
+}
+void ReleaseWebClient() {
+  std::lock_guard<std::mutex> g(g_webLock);
+  if (g_web.module) FreeLibrary(g_web.module);
+  g_web = WebClientBinding{};
+}
+void ReleaseDeviceModule() {
+  if (g_device.module) FreeLibrary(g_device.module);
+  g_device = DeviceModuleBinding{};
+}
+
+void BindWebClient() {
+  std::lock_guard<std::mutex> g(g_webLock);
+  if (g_web.module) return;
+  HMODULE m = LoadBeside(u"VORDEX_O.DLL");
+  if (!m) return;
+  WebClientBinding b{};
+  b.module = m;
+  for (size_t i = 0; i < kWebClientExports; ++i) {
+    b.entry[i] = Export(m, kWebClientExportNames[i]);
+    if (!b.entry[i]) {
+      // All or nothing: a client without every entry point is not used.
+      FreeLibrary(m);
+      return;
+    }
+  }
+  g_web = b;
+}
+
+void BindDeviceModule() {
+  if (g_device.module) return;
+  HMODULE m = LoadBeside(u"VORDEX_D.DLL");
+  if (!m) return;
+  g_device.module = m;
+  for (size_t i = 0; i < kDeviceModuleExports; ++i) g_device.entry[i] = Export(m, kDeviceModuleExportNames[i]);
+}
+
+// A resource module is loaded once for all models; a model whose load finds
+// it missing tries again.
+void HoldResourceModule(ModelContext* ctx, SharedBinding binding, const char16_t* fileName,
+                        HMODULE (*get)(), HMODULE (*set)(HMODULE)) {
+  Ctx_HoldShared(ctx, binding);
+  if (!get()) set(LoadBeside(fileName));
+}
+
+int PerPageRows(const ModelContext* ctx) { return ctx->devCap ? ctx->devCap->nCapPPS_LVEditLines : 0; }
+
+}  // namespace
+
+void ModelLoad_SetServices(const ModelLoadServices& services) { g_services = services; }
+const DeviceModuleBinding& ModelLoad_DeviceModule() { return g_device; }
+const WebClientBinding& ModelLoad_WebClient() { return g_web; }
+
+void ModelLoad_Install() {
+  Ctx_SetSharedRelease(Shared_ImageResModule, ReleaseImageModule);
+  Ctx_SetSharedRelease(Shared_DialogResModule, ReleaseDialogModule);
+  Ctx_SetSharedRelease(Shared_WebClient, ReleaseWebClient);
+  Ctx_SetSharedRelease(Shared_DeviceModule, ReleaseDeviceModule);
+  if (!Qmd_ModelDataServices().freeMessageCopies) {
+    // Nothing to give back until the message copies are taken.
+  } else {
+    Ctx_SetSharedRelease(Shared_MessageTexts, Qmd_ModelDataServices().freeMessageCopies);
+  }
+  Inst_SetModelLoader({ModelLoad_Load, Ctx_UnloadModel});
+}
+
+int32_t ModelLoad_Load(ModelContext* ctx) {
+  if (!ctx || Ctx_IsStatic(ctx)) return 1;
+  const ModelLoadServices& s = g_services;
+
+  HoldResourceModule(ctx, Shared_ImageResModule, u"VORDEX_R.DLL", Module_GetImageResModule, Module_SetImageResModule);
+  HoldResourceModule(ctx, Shared_DialogResModule, u"VORDEX_S.DLL", Module_GetDialogResModule,
+                     Module_SetDialogResModule);
+  Ctx_HoldShared(ctx, Shared_WebClient);
+  BindWebClient();
+
+  TextBlock_Alloc(&ctx->messageStrBlock);
+  Ctx_AllocChgMessageText(&ctx->chgMessageStrBlock);
+  Ctx_AllocCstMessageText(&ctx->cstMessageStrBlock);
+  Ctx_AllocToolTipText(&ctx->toolTipStrBlock);
+  Ctx_AllocViewTipsText(&ctx->viewTipsStrBlock);
+  Ctx_AllocHintText(&ctx->hintStrBlock);
+  Ctx_AllocPageHintLists(ctx->pageHintEntries);
+
+  Ctx_ResetItemPositions(ctx);
+  Qmd_LoadModelData(Module_GetInstance());
+  if (s.resetUserBoxList) s.resetUserBoxList();
+  // What was made so far is given back by the teardown of the released slot.
+  if (!ctx->devCap || !ctx->deviceOptionTable || !ctx->mediaWork) return 0;
+
+  memset(&ctx->constraintData, 0, sizeof ctx->constraintData);
+  Cst_LoadConstraintData(Module_GetInstance(), ctx->instanceName, &ctx->constraintData);
+  Ctx_HoldShared(ctx, Shared_DeviceModule);
+  BindDeviceModule();
+  if (!IsUITypeEnabled("_PRP_COVER_TYPE1"))
+    Ctx_AllocPerPageCstStates(ctx->perPageCstStates, PerPageRows(ctx), ctx->constraintData.header.recordCount);
+  ctx->constraintItemTable =
+      s.buildItemTable ? s.buildItemTable(ctx->constraintItemSources, ctx->deviceOptionTable) : nullptr;
+  if (s.selectBindingEdgeList) s.selectBindingEdgeList(ctx->devCap, &ctx->defaultOEMDEV);
+  if (s.resolveRecords)
+    s.resolveRecords(ctx->constraintData.records, ctx->constraintData.header.recordCount, ctx->constraintItemTable,
+                     ctx->devCap);
+  if (Ctx_HoldShared(ctx, Shared_VersionTexts)) {
+    if (s.loadDriverVersion) s.loadDriverVersion(Module_GetInstance());
+    if (s.loadCommandVersion) s.loadCommandVersion(Module_GetInstance());
+    if (s.takeCstVersion) s.takeCstVersion(&ctx->constraintData.header);
+  }
+  if (s.loadSecurityInterface) s.loadSecurityInterface(ctx);
+  ctx->modelLoaded = 1;
+  return 1;
+}
+
+int32_t Ctx_UnloadModel() {
+  ModelContext* ctx = Ctx_Current();
+  if (!ctx || Ctx_IsStatic(ctx)) return 1;
+  const ModelLoadServices& s = g_services;
+
+  TextBlock_Free(&ctx->messageStrBlock);
+  Ctx_FreeChgMessageText(&ctx->chgMessageStrBlock);
+  Ctx_FreeCstMessageText(&ctx->cstMessageStrBlock);
+  Ctx_FreeToolTipText(&ctx->toolTipStrBlock);
+  Ctx_FreeViewTipsText(&ctx->viewTipsStrBlock);
+  Ctx_FreeHintText(&ctx->hintStrBlock);
+  Ctx_FreePageHintLists(ctx->pageHintEntries);
+  if (s.destroyTooltips) s.destroyTooltips(ctx->hintRecords);
+  // The per-page states go before the capability record: their row count is
+  // read from it.
+  if (!IsUITypeEnabled("_PRP_COVER_TYPE1")) Ctx_FreePerPageCstStates(ctx->perPageCstStates, PerPageRows(ctx));
+  Ctx_DropShared(ctx, Shared_WebClient);
+  Ctx_DropShared(ctx, Shared_ImageResModule);
+  Cst_FreeConstraintData(&ctx->constraintData);
+  if (s.freeOptionIndexTable) s.freeOptionIndexTable();
+  Qmd_FreeModelData();
+  if (ctx->constraintItemTable) GlobalFree(ctx->constraintItemTable);
+  ctx->constraintItemTable = nullptr;
+  if (Ctx_SharedHolders(Shared_ErrorTexts) && s.freeErrorMessages) Ctx_DropShared(ctx, Shared_ErrorTexts);
+  if (s.freeSecurityInterface) s.freeSecurityInterface(ctx);
+  Ctx_DropShared(ctx, Shared_DeviceModule);
+  Ctx_DropShared(ctx, Shared_VersionTexts);
+  return 1;
+}

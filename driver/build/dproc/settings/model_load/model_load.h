@@ -1,0 +1,62 @@
+// Loading and unloading a model in the UI module: the first selection of a
+// model loads the resource modules, binds the web-service client and the
+// device-dependent module, allocates the text blocks and work buffers, reads
+// the model database and the constraint data and marks the context loaded;
+// the teardown gives all of it back.
+//
+// Process-wide modules (the image and dialog resource modules, the
+// web-service client, the device-dependent module) are held per loaded model
+// and released when the last model that holds them lets go, so a failed load
+// or the teardown of one model never unbinds what other models still use.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "context/model_context.h"
+
+// Installs the load and teardown below as the module's model loader.
+void ModelLoad_Install();
+
+// The module's model load (steps after the shared frame of Ctx_LoadModel) and
+// its teardown on the current context.
+int32_t ModelLoad_Load(ModelContext* ctx);
+int32_t Ctx_UnloadModel();
+
+// Services of other parts of the driver that the load and teardown call at
+// fixed points.  A null entry is skipped, so the order stays as it is while
+// those parts are missing.
+struct ModelLoadServices {
+  void (*loadDriverVersion)(HMODULE module);  // VORDEX__.QMD
+  void (*loadCommandVersion)(HMODULE module);  // VORDEX_M.QMD
+  void (*takeCstVersion)(const ConstraintFileHeader* header);
+  void* (*buildItemTable)(ConstraintItemSource* sources, void* deviceOptions);  // null: out of memory
+  void (*selectBindingEdgeList)(CmnDevCap* cap, OEMDEV* defaults);
+  void (*resolveRecords)(ConstraintRecord* records, LONG count, void* itemTable, CmnDevCap* cap);
+  void (*freeOptionIndexTable)();
+  void (*resetUserBoxList)();
+  void (*destroyTooltips)(HintRecord* records);
+  void (*loadSecurityInterface)(ModelContext* ctx);
+  void (*freeSecurityInterface)(ModelContext* ctx);
+  void (*freeErrorMessages)();
+};
+void ModelLoad_SetServices(const ModelLoadServices& services);
+
+// The device-dependent module VORDEX_D.DLL, bound by name: each of its 35
+// entry points may be missing (null).
+inline constexpr size_t kDeviceModuleExports = 35;
+extern const char* const kDeviceModuleExportNames[kDeviceModuleExports];
+struct DeviceModuleBinding {
+  HMODULE module;
+  void* entry[kDeviceModuleExports];  // in the order of kDeviceModuleExportNames
+};
+const DeviceModuleBinding& ModelLoad_DeviceModule();
+
+// The web-service client VORDEX_O.DLL: bound only when all 25 entry points
+// resolve; otherwise the module is released and nothing is bound.
+inline constexpr size_t kWebClientExports = 25;
+extern const char* const kWebClientExportNames[kWebClientExports];
+struct WebClientBinding {
+  HMODULE module;
+  void* entry[kWebClientExports];
+};
+const WebClientBinding& ModelLoad_WebClient();

@@ -1,0 +1,248 @@
+// Model load and teardown end to end: printers of the sample series in a
+// temporary system root, the model database files in the module's folder,
+// and stand-ins for the resource modules, the web-service client and the
+// device-dependent module.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "context/ctx_heap.h"
+#include "context/instances.h"
+#include "devcap/devcap.h"
+#include "heapapi.h"
+#include "model_data/model_data.h"
+#include "model_load/model_load.h"
+#include "qmdc/qmdc.h"
+#include "temp_sysroot.h"
+#include "text_blocks/text_block.h"
+#include "vx/module.h"
+#include "vx/paths.h"
+#include "vx/text.h"
+#include "windows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::u16string, int> g_attached;  // live attaches per stand-in
+
+template <int N>
+BOOL WINAPI Counted(HINSTANCE, DWORD reason, LPVOID) {
+  static const char16_t* const kNames[] = {u"VORDEX_R.DLL", u"VORDEX_S.DLL", u"VORDEX_O.DLL", u"VORDEX_D.DLL"};
+  if (reason == DLL_PROCESS_ATTACH) ++g_attached[kNames[N]];
+  if (reason == DLL_PROCESS_DETACH) --g_attached[kNames[N]];
+  return TRUE;
+}
+
+int Entry() { return 1; }
+
+vx::ModuleExports Exports(const char* const* names, size_t count) {
+  vx::ModuleExports e;
+  for (size_t i = 0; i < count; ++i) e.emplace_back(names[i], reinterpret_cast<void*>(&Entry));
+  return e;
+}
+
+class ModelLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::make_unique<vx::test::TempSysRoot>();
+    g_attached.clear();
+    dir_ = root_->path() + "/driver";
+    fs::create_directories(dir_);
+    for (const char* f : {"VORDEX_D.QMD", "VORDEX_C.QMD", "VORDEX_M.QMD", "VORDEX__.QMD"})
+      fs::copy_file(vx::test::ModuleDir() + "/" + f, dir_ + "/" + f);
+    vx::SetExecutableWindowsPath(vx::WindowsPath(dir_ + "/VORDEX_U.EXE"));
+    Module_SetInstance(nullptr);
+    standIns_.emplace_back(std::make_unique<vx::ScopedStandInModule>(u"VORDEX_R.DLL", vx::ModuleExports{}, Counted<0>));
+    standIns_.emplace_back(std::make_unique<vx::ScopedStandInModule>(u"VORDEX_S.DLL", vx::ModuleExports{}, Counted<1>));
+    standIns_.emplace_back(std::make_unique<vx::ScopedStandInModule>(
+        u"VORDEX_O.DLL", Exports(kWebClientExportNames, kWebClientExports), Counted<2>));
+    // The device module lacks its last export: that entry stays unbound.
+    standIns_.emplace_back(std::make_unique<vx::ScopedStandInModule>(
+        u"VORDEX_D.DLL", Exports(kDeviceModuleExportNames, kDeviceModuleExports - 1), Counted<3>));
+    vx::MarkModuleAbsent(u"VORDEX_F.DLL");
+    ModelLoad_Install();
+    heapBefore_ = CtxHeap_Stats().liveBlocks;
+    globalBefore_ = vx::GetHeapStats().live_blocks;
+    ASSERT_EQ(Inst_CreateTable(), 1);
+  }
+  void TearDown() override {
+    for (auto& [name, h] : printers_) ClosePrinter(h);
+    Inst_DestroyTable();
+    Inst_SetModelLoader({});
+    Ctx_SetCurrent(nullptr);
+    vx::MarkModuleAbsent(u"VORDEX_F.DLL", false);
+    standIns_.clear();
+    vx::SetExecutableWindowsPath(u"");
+  }
+
+  // A printer of the sample series whose plug-and-play key names `model`.
+  HANDLE Printer(const char16_t* name, const char16_t* model) {
+    if (!driver_) {
+      std::ofstream(dir_ + "/UNIDRV.DLL") << "x";
+      std::ofstream(dir_ + "/UI.DLL") << "x";
+      std::u16string drv = vx::WindowsPath(dir_ + "/UNIDRV.DLL"), ui = vx::WindowsPath(dir_ + "/UI.DLL");
+      std::u16string data = vx::WindowsPath(dir_ + "/VORDEX_D.QMD");
+      DRIVER_INFO_6W di{};
+      di.cVersion = 3;
+      di.pName = const_cast<LPWSTR>(u"VX-C Series");
+      di.pDriverPath = drv.data();
+      di.pDataFile = data.data();
+      di.pConfigFile = ui.data();
+      EXPECT_TRUE(AddPrinterDriverExW(nullptr, 6, reinterpret_cast<LPBYTE>(&di), APD_COPY_ALL_FILES));
+      driver_ = true;
+    }
+    PRINTER_INFO_2W pi{};
+    pi.pPrinterName = const_cast<LPWSTR>(name);
+    pi.pPortName = const_cast<LPWSTR>(u"NUL:");
+    pi.pDriverName = const_cast<LPWSTR>(u"VX-C Series");
+    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    EXPECT_NE(h, nullptr);
+    const std::u16string key = model;
+    EXPECT_EQ(SetPrinterDataExW(h, u"PnPData", u"HardwareID", REG_SZ,
+                                reinterpret_cast<BYTE*>(const_cast<char16_t*>(key.c_str())),
+                                static_cast<DWORD>((key.size() + 1) * 2)),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    printers_[name] = h;
+    return h;
+  }
+
+  void WriteModelData(const std::string& source) {
+    const qmdc::Bytes b = qmdc::CompileText(source);
+    std::ofstream(dir_ + "/VORDEX_D.QMD", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+
+  std::unique_ptr<vx::test::TempSysRoot> root_;
+  std::vector<std::unique_ptr<vx::ScopedStandInModule>> standIns_;
+  std::string dir_;
+  bool driver_ = false;
+  std::map<std::u16string, HANDLE> printers_;
+  int64_t heapBefore_ = 0, globalBefore_ = 0;
+};
+
+std::u16string Entry16(HGLOBAL block, DWORD n) {
+  auto* p = static_cast<LPCWSTR>(GlobalLock(block));
+  std::u16string s = Ctx_TextEntry(p, n);
+  GlobalUnlock(block);
+  return s;
+}
+
+TEST_F(ModelLoad, FirstSelectionLoadsTheModelAndASecondReadsNoFile) {
+  HANDLE p = Printer(u"Office", u"VX-C4030");
+  ASSERT_EQ(Inst_SelectByPrinterHandle(p), 1);
+  ModelContext* ctx = Ctx_Current();
+  EXPECT_EQ(ctx->modelLoaded, 1);
+  EXPECT_EQ(std::u16string(ctx->instanceName), u"VX-C4030");
+  ASSERT_NE(ctx->devCap, nullptr);
+  ASSERT_NE(ctx->deviceOptionTable, nullptr);
+  ASSERT_NE(ctx->mediaWork, nullptr);
+  EXPECT_EQ(ctx->teardown, &Ctx_UnloadModel);
+  // Model texts over the built-in ones, and the fixed ranges.
+  EXPECT_EQ(Entry16(ctx->messageStrBlock, 2), u"The selected paper size cannot be used with this tray.");
+  EXPECT_EQ(Entry16(ctx->hintStrBlock, 1), u"Two-sided printing is not available with this paper.");
+  EXPECT_EQ(std::u16string(ctx->versionTexts[0]), u"VX-C Series Printer Driver");
+  EXPECT_EQ(ctx->spineWidth.min, 20);
+  EXPECT_EQ(ctx->spineWidth.max, 250);  // "TABImageShiftValue" (0..50) leaves it alone
+  // Modules and bindings.
+  EXPECT_EQ(g_attached[u"VORDEX_R.DLL"], 1);
+  EXPECT_EQ(g_attached[u"VORDEX_S.DLL"], 1);
+  EXPECT_NE(Module_GetImageResModule(), nullptr);
+  EXPECT_NE(ModelLoad_WebClient().module, nullptr);
+  EXPECT_NE(ModelLoad_DeviceModule().entry[0], nullptr);
+  EXPECT_EQ(ModelLoad_DeviceModule().entry[kDeviceModuleExports - 1], nullptr);
+  // No constraint rules in the sample's file for this model is still a rule set.
+  EXPECT_NE(ctx->constraintData.records, nullptr);
+
+  // The second selection reads nothing: the files may be gone.
+  for (const char* f : {"VORDEX_D.QMD", "VORDEX_C.QMD"}) fs::remove(dir_ + "/" + f);
+  HANDLE q = Printer(u"Office 2", u"VX-C4030");
+  EXPECT_EQ(Inst_SelectByPrinterHandle(q), 1);
+  EXPECT_EQ(Ctx_Current(), ctx);
+  EXPECT_EQ(g_attached[u"VORDEX_R.DLL"], 1);
+  EXPECT_EQ(Inst_Count(), 1u);
+}
+
+TEST_F(ModelLoad, MissingDeviceOptionFailsTheLoadAndReleasesTheSlot) {
+  WriteModelData(R"(layout nodes
+leading
+  node "Property_1"
+    item key="Prop_Basic" text="Basics"
+  end
+end
+)");
+  HANDLE p = Printer(u"Broken", u"VX-C3020");
+  EXPECT_EQ(Inst_SelectByPrinterHandle(p), 0);
+  ModelContext* ctx = Ctx_Current();
+  EXPECT_EQ(ctx->modelLoaded, 0);
+  EXPECT_EQ(ctx->devCap, nullptr);
+  EXPECT_EQ(ctx->instanceName[0], 0);
+  EXPECT_EQ(ctx->constraintData.records, nullptr);  // constraint data never read
+  EXPECT_EQ(Inst_Count(), 1u);
+  // Nothing the failed load took stays held.
+  EXPECT_EQ(g_attached[u"VORDEX_R.DLL"], 0);
+  EXPECT_EQ(g_attached[u"VORDEX_O.DLL"], 0);
+  EXPECT_EQ(g_attached[u"VORDEX_D.DLL"], 0);
+  EXPECT_EQ(Module_GetImageResModule(), nullptr);
+  // A retry takes the released slot again instead of growing the table.
+  EXPECT_EQ(Inst_SelectByPrinterHandle(p), 0);
+  EXPECT_EQ(Inst_Count(), 1u);
+}
+
+TEST_F(ModelLoad, MissingConstraintFileGivesTheEmptyRuleSet) {
+  fs::remove(dir_ + "/VORDEX_C.QMD");
+  ASSERT_EQ(Inst_SelectByPrinterHandle(Printer(u"Office", u"VX-C3020")), 1);
+  const ConstraintData& c = Ctx_Current()->constraintData;
+  ASSERT_NE(c.records, nullptr);
+  EXPECT_EQ(c.header.recordCount, 0);
+  EXPECT_EQ(c.records[0].recordType, 0u);
+}
+
+TEST_F(ModelLoad, ModelAKeepsWorkingAfterModelBFailed) {
+  ASSERT_EQ(Inst_SelectByPrinterHandle(Printer(u"A", u"VX-C3020")), 1);
+  ModelContext* a = Ctx_Current();
+  fs::remove(dir_ + "/VORDEX_D.QMD");
+  EXPECT_EQ(Inst_SelectByPrinterHandle(Printer(u"B", u"VX-C4030")), 0);
+  // The failed model gave back only its own holds.
+  EXPECT_EQ(g_attached[u"VORDEX_R.DLL"], 1);
+  EXPECT_EQ(g_attached[u"VORDEX_O.DLL"], 1);
+  EXPECT_EQ(g_attached[u"VORDEX_D.DLL"], 1);
+  EXPECT_NE(Module_GetImageResModule(), nullptr);
+  EXPECT_NE(ModelLoad_DeviceModule().entry[0], nullptr);
+  EXPECT_EQ(Inst_SelectByPrinterHandle(printers_[u"A"]), 1);
+  EXPECT_EQ(Ctx_Current(), a);
+  EXPECT_NE(a->devCap, nullptr);
+  EXPECT_NE(a->mediaWork, nullptr);
+}
+
+TEST_F(ModelLoad, TeardownFreesEverything) {
+  ASSERT_EQ(Inst_SelectByPrinterHandle(Printer(u"A", u"VX-C3020")), 1);
+  ASSERT_EQ(Inst_SelectByPrinterHandle(Printer(u"B", u"VX-C4030")), 1);
+  EXPECT_EQ(Inst_Count(), 2u);
+  EXPECT_GT(CtxHeap_Stats().liveBlocks, heapBefore_);
+  for (auto& [name, h] : printers_) ClosePrinter(h);
+  printers_.clear();
+  Inst_DestroyTable();
+  EXPECT_EQ(CtxHeap_Stats().liveBlocks, heapBefore_);
+  EXPECT_EQ(vx::GetHeapStats().live_blocks, globalBefore_);
+  for (auto& [name, n] : g_attached) EXPECT_EQ(n, 0) << vx::ToUtf8(name);
+  EXPECT_EQ(Module_GetImageResModule(), nullptr);
+  EXPECT_EQ(ModelLoad_DeviceModule().module, nullptr);
+}
+
+TEST_F(ModelLoad, WebClientIsBoundOnlyWithAllItsEntryPoints) {
+  standIns_.emplace_back(std::make_unique<vx::ScopedStandInModule>(
+      u"VORDEX_O.DLL", Exports(kWebClientExportNames, kWebClientExports - 1), Counted<2>));
+  ASSERT_EQ(Inst_SelectByPrinterHandle(Printer(u"A", u"VX-C3020")), 1);
+  EXPECT_EQ(ModelLoad_WebClient().module, nullptr);
+  EXPECT_EQ(g_attached[u"VORDEX_O.DLL"], 0);
+}
+
+}  // namespace
