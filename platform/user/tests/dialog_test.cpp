@@ -1,6 +1,7 @@
 // Dialogs from template bytes, the notifications controls send, focus and
 // enable rules, modal dialogs answered from the script and message boxes.
 #include "ui_fixture.h"
+#include "vx/text.h"
 
 using vx::test::DlgBuilder;
 using vx::test::Hook;
@@ -465,6 +466,67 @@ TEST_F(UiTest, AModalDialogCanWaitForItsTimer) {
   vx::ui::AnswerDialog({vx::ui::Wait(1000)});
   EXPECT_EQ(DialogBoxIndirectParamW(nullptr, b.Build(), nullptr, LoggingProc, 0), 7);
   EXPECT_EQ(polls, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiTest, NumbersReadFromEdits) {
+  DlgBuilder b(WS_POPUP, 100, 40, u"Numbers");
+  b.Edit(11, 0, 5, 5, 60, 12);
+  HWND dlg = Open(b);
+  struct Case {
+    const char16_t* text;
+    BOOL isSigned;
+    BOOL ok;
+    UINT value;
+  } cases[] = {
+      {u"42", FALSE, TRUE, 42},           {u"  7  ", FALSE, TRUE, 7},         {u"-5", TRUE, TRUE, static_cast<UINT>(-5)},
+      {u"-5", FALSE, FALSE, 0},           {u"4294967295", FALSE, TRUE, 4294967295u},
+      {u"4294967296", FALSE, FALSE, 0},   {u"2147483648", TRUE, FALSE, 0},    {u"-2147483648", TRUE, TRUE, 0x80000000u},
+      {u"12a", FALSE, FALSE, 0},          {u"", FALSE, FALSE, 0},             {u"+3", TRUE, TRUE, 3},
+  };
+  for (auto& c : cases) {
+    SetDlgItemTextW(dlg, 11, c.text);
+    BOOL ok = !c.ok;
+    EXPECT_EQ(GetDlgItemInt(dlg, 11, &ok, c.isSigned), c.value) << vx::ToUtf8(c.text);
+    EXPECT_EQ(ok, c.ok) << vx::ToUtf8(c.text);
+  }
+  SetDlgItemInt(dlg, 11, static_cast<UINT>(-12), TRUE);
+  WCHAR buf[16];
+  GetDlgItemTextW(dlg, 11, buf, 16);
+  EXPECT_EQ(std::u16string(buf), u"-12");
+  // A too-small buffer gets what fits, terminated.
+  EXPECT_EQ(GetDlgItemTextW(dlg, 11, buf, 2), 1u);
+  EXPECT_EQ(std::u16string(buf), u"-");
+}
+
+TEST_F(UiTest, WhatAUserCanTypeIntoAnEdit) {
+  DlgBuilder b(WS_POPUP | WS_VISIBLE, 100, 60, u"Typing");
+  b.Edit(11, 0, 5, 5, 60, 12).Edit(12, ES_NUMBER, 5, 20, 60, 12).Edit(13, ES_READONLY, 5, 35, 60, 12);
+  HWND dlg = Open(b);
+  SendDlgItemMessageW(dlg, 11, EM_LIMITTEXT, 4, 0);
+  Log().clear();
+  EXPECT_TRUE(vx::ui::Type(GetDlgItem(dlg, 11), u"abcdef"));
+  const std::string id = "cmd 11 ";
+  // It already had the focus (the first tab stop); the text is cut at the limit.
+  EXPECT_EQ(Log(), (std::vector<std::string>{id + std::to_string(EN_UPDATE), id + std::to_string(EN_CHANGE),
+                                             id + std::to_string(EN_MAXTEXT)}));
+  WCHAR buf[16];
+  GetDlgItemTextW(dlg, 11, buf, 16);
+  EXPECT_EQ(std::u16string(buf), u"abcd");
+  EXPECT_TRUE(SendDlgItemMessageW(dlg, 11, EM_GETMODIFY, 0, 0));
+  // Code may set more than the limit allows a user.
+  SetDlgItemTextW(dlg, 11, u"longer text");
+  GetDlgItemTextW(dlg, 11, buf, 16);
+  EXPECT_EQ(std::u16string(buf), u"longer text");
+  EXPECT_FALSE(SendDlgItemMessageW(dlg, 11, EM_GETMODIFY, 0, 0));
+  vx::ui::Type(GetDlgItem(dlg, 12), u"1a2");
+  GetDlgItemTextW(dlg, 12, buf, 16);
+  EXPECT_EQ(std::u16string(buf), u"12");
+  EXPECT_FALSE(vx::ui::Type(GetDlgItem(dlg, 13), u"x"));
+  EXPECT_EQ(GetWindowTextLengthW(GetDlgItem(dlg, 13)), 0);
 }
 
 }  // namespace
