@@ -1,0 +1,16 @@
+// Exported entry points of VORDEX_U, bound by name by the other modules.
+#include <cstddef>
+
+#include "context/instances.h"
+#include "model_data/model_data.h"
+#include "windows.h"
+
+VX_EXPORT int WINAPI SetDispStringSingle(HINSTANCE module, LPCSTR node, LPCSTR key, LPWSTR out, int unused,
+                                         HANDLE printer) {
+  return SetDispStringSingle_Impl(module, node, key, out, unused, printer);
+}
+
+VX_EXPORT LPWSTR WINAPI CopyDriverName(LPWSTR buffer, size_t count) {
+  Ctx_CopyDriverName(buffer, count);
+  return buffer;
+}

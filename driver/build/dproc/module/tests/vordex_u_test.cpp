@@ -1,0 +1,99 @@
+// The built VORDEX_U.DLL loaded as the other modules load it: its display
+// string reader answers from the sample model beside it, for the model of the
+// printer it is given.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "temp_sysroot.h"
+#include "vx/module.h"
+#include "vx/paths.h"
+#include "windows.h"
+
+namespace {
+
+typedef int(WINAPI* SetDispStringSingleFn)(HINSTANCE, LPCSTR, LPCSTR, LPWSTR, int, HANDLE);
+typedef LPWSTR(WINAPI* CopyDriverNameFn)(LPWSTR, size_t);
+
+class VordexU : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::make_unique<vx::test::TempSysRoot>();
+    // Sibling and outside modules the model load binds are absent here.
+    for (const char16_t* m : {u"VORDEX_R.DLL", u"VORDEX_S.DLL", u"VORDEX_O.DLL", u"VORDEX_D.DLL"})
+      vx::MarkModuleAbsent(m);
+    module_ = LoadLibraryW(u"VORDEX_U.DLL");
+    ASSERT_NE(module_, nullptr) << GetLastError();
+    read_ = reinterpret_cast<SetDispStringSingleFn>(reinterpret_cast<void*>(GetProcAddress(module_, "SetDispStringSingle")));
+    name_ = reinterpret_cast<CopyDriverNameFn>(reinterpret_cast<void*>(GetProcAddress(module_, "CopyDriverName")));
+    ASSERT_NE(read_, nullptr);
+    ASSERT_NE(name_, nullptr);
+  }
+  void TearDown() override {
+    for (HANDLE h : printers_) ClosePrinter(h);
+    if (module_) FreeLibrary(module_);
+    for (const char16_t* m : {u"VORDEX_R.DLL", u"VORDEX_S.DLL", u"VORDEX_O.DLL", u"VORDEX_D.DLL"})
+      vx::MarkModuleAbsent(m, false);
+  }
+
+  HANDLE Printer(const char16_t* name, const char16_t* model) {
+    const std::string src = root_->path() + "/src";
+    if (!std::filesystem::exists(src)) {
+      std::filesystem::create_directories(src);
+      for (const char* f : {"DRV.DLL", "UI.DLL", "DATA.QMD"}) std::ofstream(src + "/" + f) << f;
+      std::u16string drv = vx::WindowsPath(src + "/DRV.DLL"), ui = vx::WindowsPath(src + "/UI.DLL");
+      DRIVER_INFO_6W di{};
+      di.cVersion = 3;
+      di.pName = const_cast<LPWSTR>(u"VX-C Series");
+      di.pDriverPath = drv.data();
+      di.pDataFile = const_cast<LPWSTR>(u"DATA.QMD");
+      di.pConfigFile = ui.data();
+      EXPECT_TRUE(AddPrinterDriverExW(nullptr, 6, reinterpret_cast<LPBYTE>(&di), APD_COPY_ALL_FILES));
+    }
+    PRINTER_INFO_2W pi{};
+    pi.pPrinterName = const_cast<LPWSTR>(name);
+    pi.pPortName = const_cast<LPWSTR>(u"NUL:");
+    pi.pDriverName = const_cast<LPWSTR>(u"VX-C Series");
+    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    EXPECT_NE(h, nullptr);
+    const std::u16string key = model;
+    SetPrinterDataExW(h, u"PnPData", u"HardwareID", REG_SZ, reinterpret_cast<BYTE*>(const_cast<char16_t*>(key.c_str())),
+                      static_cast<DWORD>((key.size() + 1) * 2));
+    printers_.push_back(h);
+    return h;
+  }
+
+  std::unique_ptr<vx::test::TempSysRoot> root_;
+  HMODULE module_ = nullptr;
+  SetDispStringSingleFn read_ = nullptr;
+  CopyDriverNameFn name_ = nullptr;
+  std::vector<HANDLE> printers_;
+};
+
+TEST_F(VordexU, SetDispStringSingleAnswersFromTheSampleModel) {
+  HANDLE p = Printer(u"Office", u"VX-C4030");
+  char16_t out[291] = u"unchanged";
+  EXPECT_EQ(read_(module_, "Property_1", "prop_basic", out, 4, p), 1);
+  EXPECT_EQ(std::u16string(out), u"Basics");
+  // The printer's model is selected and stays current.
+  char16_t model[64] = {};
+  name_(model, 64);
+  EXPECT_EQ(std::u16string(model), u"VX-C4030");
+
+  struct Case {
+    const char* node;
+    const char* key;
+  };
+  for (const Case& c : {Case{"Property_1", "Prop_Bas"}, Case{"Property_1", "Missing"}, Case{"NoSuchNode", "Prop_Basic"}}) {
+    char16_t keep[291] = u"unchanged";
+    EXPECT_EQ(read_(module_, c.node, c.key, keep, 4, p), 0) << c.node << " " << c.key;
+    EXPECT_EQ(std::u16string(keep), u"unchanged");
+  }
+}
+
+}  // namespace
