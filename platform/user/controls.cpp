@@ -1021,10 +1021,12 @@ void DropDown(HWND h, ListState& s) {
 
 void CloseUp(HWND h, ListState& s, int ok) {
   if (!s.dropped) return;
-  s.dropped = false;
+  // The list is still down while the choice is announced.
   if (ok >= 0) NotifyCommand(h, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
-  if (!IsWindow(h)) return;
-  ShowList(h, s, false);
+  ListState* now = Ls(h);
+  if (!now || !now->dropped) return;
+  now->dropped = false;
+  ShowList(h, *now, false);
   NotifyCommand(h, CBN_CLOSEUP);
 }
 

@@ -530,3 +530,45 @@ TEST_F(UiTest, WhatAUserCanTypeIntoAnEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+LRESULT CALLBACK SeesItsList(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_CTLCOLORLISTBOX) SetPropW(h, u"list", reinterpret_cast<HANDLE>(lp));
+  return CallWindowProcW(reinterpret_cast<WNDPROC>(GetPropW(h, u"old")), h, m, wp, lp);
+}
+
+TEST_F(UiTest, ADroppedComboShowsItsListWindow) {
+  DlgBuilder b(WS_POPUP | WS_VISIBLE, 120, 80, u"Combo");
+  b.Combo(15, CBS_DROPDOWNLIST | WS_VSCROLL, 5, 5, 80, 60);
+  HWND dlg = Open(b);
+  HWND combo = GetDlgItem(dlg, 15);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A4"));
+  SetPropW(combo, u"old",
+           reinterpret_cast<HANDLE>(SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SeesItsList))));
+  COMBOBOXINFO ci{};
+  ci.cbSize = sizeof ci;
+  ASSERT_TRUE(SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&ci)));
+  bool visibleWhileDropped = false;
+  Hook() = [&](HWND, UINT m, WPARAM wp, LPARAM) -> INT_PTR {
+    if (m == WM_COMMAND && HIWORD(wp) == CBN_SELENDOK) {
+      visibleWhileDropped = IsWindowVisible(ci.hwndList) && SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0);
+      EXPECT_EQ(FindWindowW(u"ComboLBox", nullptr), ci.hwndList);
+    }
+    return FALSE;
+  };
+  ASSERT_TRUE(vx::ui::Pick(combo, 0));
+  EXPECT_TRUE(visibleWhileDropped);
+  EXPECT_EQ(reinterpret_cast<HWND>(GetPropW(combo, u"list")), ci.hwndList);
+  EXPECT_FALSE(IsWindowVisible(ci.hwndList));
+  // The control itself shows no scroll bar; WS_VSCROLL is for its list.
+  RECT wr, cr;
+  GetWindowRect(combo, &wr);
+  GetClientRect(combo, &cr);
+  EXPECT_EQ(cr.right, wr.right - wr.left);
+  WCHAR buf[8];
+  GetWindowTextW(combo, buf, 8);
+  EXPECT_EQ(std::u16string(buf), u"A4");
+}
+
+}  // namespace
