@@ -45,33 +45,43 @@ void FreeInfo(TBLimitInfo* info) {
   CtxHeap_Free(info);
 }
 
-void LoadInfo(QmdFile* file, DWORD node, TBLimitInfo* info) {
+// Reads `n` bytes at `at` when they lie before `end` (the node's end);
+// what lies beyond stays zero.
+bool ReadWithin(QmdFile* file, DWORD at, DWORD n, DWORD end, void* out) {
+  return at <= end && end - at >= n && Qmd_ReadBytes(file, at, n, out);
+}
+
+void LoadInfo(QmdFile* file, DWORD node, DWORD end, TBLimitInfo* info) {
   DWORD at = node + QMD_INLINE_AT;
-  Qmd_ReadBytes(file, at, sizeof info->range, &info->range);
+  ReadWithin(file, at, sizeof info->range, end, &info->range);
   at += sizeof info->range;
   for (int c = 0; c < 4; ++c) {
     TBLimitCharTable& t = info->tables[c];
-    Qmd_ReadU32(file, at, &t.mode);
-    Qmd_ReadU32(file, at + 4, &t.count);
+    if (!ReadWithin(file, at, 4, end, &t.mode) || !ReadWithin(file, at + 4, 4, end, &t.count)) {
+      t.mode = t.count = 0;
+      return;
+    }
     at += 8;
     const DWORD unit = c == kTBSymbols ? 2 : 1;
-    // A count is good only for characters that lie in the block.
-    const DWORD room = at < file->blockSize ? (file->blockSize - at) / unit : 0;
-    if (t.count > room) t.count = 0;
+    // A count is good only for characters that lie in the node.
+    const DWORD room = at < end ? (end - at) / unit : 0;
+    if (t.count > room) {
+      t.mode = t.count = 0;
+      return;
+    }
+    const DWORD bytes = t.count * unit;
     if (t.count) {
-      t.chars = static_cast<BYTE*>(CtxHeap_Alloc(size_t{t.count} * unit));
-      if (!t.chars || !Qmd_ReadBytes(file, at, t.count * unit, t.chars)) {
+      t.chars = static_cast<BYTE*>(CtxHeap_Alloc(bytes));
+      if (!t.chars || !Qmd_ReadBytes(file, at, bytes, t.chars)) {
         CtxHeap_Free(t.chars);
         t.chars = nullptr;
-        at += t.count * unit;
-        t.count = 0;
-        continue;
+        t.count = 0;  // a table that cannot be had counts as empty
       }
-      at += t.count * unit;
     }
+    at += bytes;
   }
-  Qmd_ReadBytes(file, at, sizeof info->check, &info->check);
-  Qmd_ReadBytes(file, at + sizeof info->check, sizeof info->lengthCheck, &info->lengthCheck);
+  ReadWithin(file, at, sizeof info->check, end, &info->check);
+  ReadWithin(file, at + sizeof info->check, sizeof info->lengthCheck, end, &info->lengthCheck);
 }
 
 }  // namespace
@@ -87,7 +97,9 @@ void TBLimit_LoadFor(ModelContext* ctx, QmdFile* file, const CmnDevCap* cap) {
     if (!Qmd_ReadNodeHeader(file, node, &h)) continue;
     auto* info = static_cast<TBLimitInfo*>(CtxHeap_Alloc(sizeof(TBLimitInfo)));
     if (!info) continue;
-    LoadInfo(file, node, info);
+    // The node's data ends where the next node begins (or with the block).
+    const DWORD end = h.next > node && h.next < file->blockSize ? h.next : file->blockSize;
+    LoadInfo(file, node, end, info);
     // The user paper size follows the model's custom size range.
     if (cap && r->controlId == 1555) {
       info->range.minimum = cap->nUserPaperWidthMin;

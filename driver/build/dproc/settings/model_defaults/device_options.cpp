@@ -115,7 +115,8 @@ DeviceOptionEntry* Load_DeviceOptionFor(ModelContext* ctx, QmdFile* file, const 
     if (i >= count) return false;
     QmdDeviceOptionRecord r{};
     DeviceOptionEntry& e = table[filled];
-    if (!Qmd_ReadBytes(file, entry, sizeof r, &r)) {
+    // Only the keyword and the display text are read: the first 12 bytes.
+    if (!Qmd_ReadBytes(file, entry, 12, &r)) {
       failed = true;
       return false;
     }

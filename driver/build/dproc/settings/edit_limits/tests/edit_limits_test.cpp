@@ -137,7 +137,14 @@ TEST(EditLimitLoad, RowsGetTheirNodesLimits) {
     Limit damaged = L("BoxNum", 101, 0, 5, kTBNoLimit, kTBNoLimit);
     damaged.tables[kTBLetters] = {107, "AB"};
     damaged.charCountOverride = 0x7FFFFFFF;
-    Model m({copies, width, damaged});
+    // A field node that holds only its range: nothing is read past it.
+    Model m({copies, width, damaged}, "node \"PBSpinWidth\"\n inline range min=20 max=250 default=20\nend\n");
+    const TBLimitInfo* spin = TBLimit_Find(2319);
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->range.minimum, 20);
+    EXPECT_EQ(spin->range.maximum, 250);
+    EXPECT_EQ(spin->check.kind, 0u);
+    for (const TBLimitCharTable& t : spin->tables) EXPECT_EQ(t.count, 0u);
     const TBLimitInfo* c = TBLimit_Find(1011);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(TBLimit_LengthType(c), 101u);

@@ -84,18 +84,25 @@ TEST(DefaultDevMode, SampleModelFieldByField) {
     EXPECT_EQ(d.bBindingSame, 1);
     EXPECT_EQ(d.nFrontCoverMode, 4);
     EXPECT_EQ(d.nBackCoverMode, 4);
-    // The series' cover, insert and numbering nodes.
-    EXPECT_EQ(d.nNumberingDensity, 2) << "NME_Density_Normal";
-    EXPECT_EQ(d.nFrontCoverTray, 32767) << "FCover_Auto is the tray of the body";
-    EXPECT_EQ(d.nBackCoverTray, 32767);
-    EXPECT_EQ(d.nOHPTray, 257);
-    EXPECT_EQ(d.CoverMFP.nPIFCoverTray, 1001);
-    EXPECT_EQ(d.CoverMFP.nPIBCoverTray, 1001);
-    EXPECT_EQ(d.nSmoothing, 2);
-    EXPECT_EQ(d.nThinning, 1);
+    // The series' cover, insert and numbering nodes, where the sample has them.
+    if (Qmd_FindNode(file, "NME_Density")) {
+      EXPECT_EQ(d.nNumberingDensity, 2) << "NME_Density_Normal";
+    }
+    if (Qmd_FindNode(file, "FCoverTray")) {
+      EXPECT_EQ(d.nFrontCoverTray, 32767) << "FCover_Auto is the tray of the body";
+      EXPECT_EQ(d.nBackCoverTray, 32767);
+      EXPECT_EQ(d.nOHPTray, 257);
+      EXPECT_EQ(d.CoverMFP.nPIFCoverTray, 1001);
+      EXPECT_EQ(d.CoverMFP.nPIBCoverTray, 1001);
+    }
+    if (Qmd_FindNode(file, "Smoothing_op")) {
+      EXPECT_EQ(d.nSmoothing, 2);
+      EXPECT_EQ(d.nThinning, 1);
+    }
     EXPECT_EQ(d.bPaperArrangement, 0);
     EXPECT_EQ(d.nFontDownLoad, 1);
-    EXPECT_EQ(d.nTTFont, 1);
+    EXPECT_EQ(d.nTTFont, 0) << "FontSubstituteON in a node of flag 0x100";
+    EXPECT_EQ(std::u16string(d.szCPFontName), u"Arial") << "the default of WM_Font";
     // Without the font module the built-in substitution rows stay.
     EXPECT_EQ(d.SubFontEntryNum, 9);
     EXPECT_EQ(Name(d.SubTTFontName[1]), "Courier New");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -278,6 +280,25 @@ TEST(MediaLists, ColumnSwitches) {
     EXPECT_EQ(CmnDevCap_UseMediaColorColumn(&cap), c.color) << c.dlg;
     EXPECT_EQ(CmnDevCap_UseMediaHoleColumn(&cap), c.hole) << c.dlg;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The sample series' unknown texts and orientations.
+TEST(MediaLists, SampleModelTexts) {
+  std::ifstream in(vx::test::ModuleDir() + "/VORDEX_D.QMD", std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  QmdFile* file = Qmd_OpenImage(bytes.data(), bytes.size(), u"VX-C3020");
+  ASSERT_NE(file, nullptr);
+  WCHAR text[48];
+  EXPECT_TRUE(Qmd_GetItemTextW(file, "MediaTypeList_Orient", "mediatypelist_landscape", text, 48));
+  EXPECT_EQ(std::u16string(text), u"Landscape");
+  EXPECT_TRUE(Qmd_GetItemTextW(file, "MediaTypeList_Hole", "MediaTypeList_Hole_Unknown", text, 4));
+  EXPECT_EQ(std::u16string(text), u"Unk") << "cut to the buffer";
+  EXPECT_FALSE(Qmd_GetItemTextW(file, "MediaTypeList_Hole", "MediaTypeList_Hole", text, 48));
+  Qmd_Close(file);
 }
 
 }  // namespace
