@@ -326,6 +326,20 @@ void DevMode_FillTrayPaperInfo(const CmnDevCap* cap, OEMDEV* dev) {
   }
 }
 
+int DevMode_TraySlot(const OEMDEV* dev, LONG trayCode) {
+  if (!dev) return -1;
+  for (int i = 0; i < kPaperTypeSlots; ++i)
+    if (dev->PTInfoEach[i].szKey[0] && dev->PTInfoEach[i].nValue == trayCode) return i;
+  return -1;
+}
+
+bool DevMode_SetTrayPaperType(OEMDEV* dev, LONG trayCode, SHORT paperType) {
+  const int slot = DevMode_TraySlot(dev, trayCode);
+  if (slot < 0 || slot >= kPaperTypeSlots) return false;
+  dev->PTInfoEach[slot].nPaperType2 = paperType;
+  return true;
+}
+
 LONG DevMode_FontNameNumber(const CHAR (&name)[32]) {
   LONG sum = 0;
   for (CHAR c : name) sum += static_cast<unsigned char>(c);

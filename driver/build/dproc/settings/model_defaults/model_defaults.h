@@ -90,6 +90,12 @@ extern const char kDefaultModelName[16];
 BOOL Qmd_GetPaperSizeDefault(QmdFile* file, const CmnDevCap* cap, const char* keyword, LONG* paperId,
                              QmdPaperSizeRecord* record);
 void DevMode_FillTrayPaperInfo(const CmnDevCap* cap, OEMDEV* dev);
+// The paper-type slot (0 to 9 of PTInfoEach) that holds a tray code (4,
+// 257 .. 261, 1000, ...), or -1: tray codes never index the slots directly.
+int DevMode_TraySlot(const OEMDEV* dev, LONG trayCode);
+// Sets the paper type of a tray's slot; false, writing nothing, when no slot
+// holds the tray.
+bool DevMode_SetTrayPaperType(OEMDEV* dev, LONG trayCode, SHORT paperType);
 
 // The nine built-in substitution rows (five when the colour-setting dialog
 // variant is 2 or 7), with their check numbers.

@@ -121,6 +121,18 @@ TEST(DefaultDevMode, SampleModelFieldByField) {
       EXPECT_EQ(d.PTInfoEach[i].nPaperType2, 257);
     }
     EXPECT_EQ(Name(d.PTInfoEach[6].szKey), "");
+    // Tray codes reach their slot through the tray's value, never as an index.
+    OEMDEV copy = d;
+    const BYTE* before = reinterpret_cast<const BYTE*>(&copy);
+    EXPECT_EQ(DevMode_TraySlot(&copy, 1000), 5);
+    EXPECT_TRUE(DevMode_SetTrayPaperType(&copy, 1000, 300));
+    EXPECT_EQ(copy.PTInfoEach[5].nPaperType2, 300);
+    for (LONG code : {4, 7, 262, -1}) {
+      const std::vector<BYTE> image(before, before + sizeof copy);
+      EXPECT_EQ(DevMode_TraySlot(&copy, code), -1) << code;
+      EXPECT_FALSE(DevMode_SetTrayPaperType(&copy, code, 1)) << code;
+      EXPECT_EQ(std::memcmp(image.data(), &copy, sizeof copy), 0) << code;
+    }
     EXPECT_EQ(cap->nUserAuthentic_NoPassWordDefault, 2);
     EXPECT_EQ(cap->nExcelJobCtrlDefault, 1);
 
