@@ -19,6 +19,11 @@
 #include "vx/ui_script.h"
 #include "windows.h"
 
+// The machine settings of the test's system root (the platform's own call).
+namespace vx {
+bool SetSysSetting(const std::string& key, const std::string& value);
+}
+
 namespace {
 
 struct Table {
@@ -434,6 +439,39 @@ TEST_F(EditLimitDialog, FilterClampAndLengthKinds) {
   EXPECT_EQ(TBLimit_CheckCtrl(dialog_, nullptr, 1874, 0, 0, 0, 64), 1);
   EXPECT_EQ(TBLimit_CheckNumberCtrl(dialog_, nullptr, 1874, 0, 0, 0, 64), 1);
   EXPECT_EQ(Text(1874), u"zzzzzzzzzz");
+}
+
+}  // namespace
+
+namespace {
+
+// Double-byte characters of a Japanese system: ANSI byte lengths and the
+// double-byte table.
+TEST_F(EditLimitDialog, DoubleByteLengthsOnAJapaneseSystem) {
+  Limit bytes = L("BoxFileName", 102, 0, 10, kTBNoLimit, kTBNoLimit);
+  bytes.check[0] = 112;
+  Limit chars = L("BoxNum", 101, 0, 10, kTBNoLimit, kTBNoLimit);
+  chars.check[0] = 112;
+  Make({bytes, chars});
+  ASSERT_TRUE(vx::SetSysSetting("locale.system", "ja-JP"));
+  const std::u16string six(6, u'\u3042');
+  EXPECT_EQ(TBLimit_CountAnsiBytes(six.c_str()), 12);
+  EXPECT_EQ(TBLimit_CountAnsiBytes(u"\uFF71A"), 2) << "half-width katakana is one byte";
+  Control(u"EDIT", 1421);
+  Control(u"EDIT", 1419);
+  SetDlgItemTextW(dialog_, 1421, six.c_str());
+  SetDlgItemTextW(dialog_, 1419, six.c_str());
+  EXPECT_EQ(TBLimit_CheckNumberCtrl(dialog_, nullptr, 1421, 0, 0, 0, 64), 1);
+  EXPECT_EQ(TBLimit_CheckNumberCtrl(dialog_, nullptr, 1419, 0, 0, 0, 64), 1);
+  EXPECT_EQ(Text(1421), std::u16string(5, u'\u3042'));
+  EXPECT_EQ(Text(1419), six);
+
+  TBLimitInfo info{};
+  BYTE pairs[] = {0x82, 0xA0};  // the code of U+3042
+  info.tables[kTBDoubleByte] = {108, 2, pairs};
+  std::u16string t = u"\u3042\u3044a";
+  EXPECT_EQ(TBLimit_FilterChars(&info, t), 1);
+  EXPECT_EQ(t, u"\u3044a");
 }
 
 }  // namespace
