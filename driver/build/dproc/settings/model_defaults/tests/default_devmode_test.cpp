@@ -64,7 +64,10 @@ TEST(DefaultDevMode, SampleModelFieldByField) {
     EXPECT_EQ(d.sizPaper.cy, c.cy);
     EXPECT_EQ(d.sizInUserDefPaperMM.cx, c.cx);
     EXPECT_EQ(d.sizServerPaper.cy, c.cy);
-    EXPECT_EQ(d.sizInUserDefPaperIN.cx, (c.cx * 100 + 127) / 254);
+    // Inch sizes in thousandths for the MFP paper-size figures, else hundredths.
+    const int scale = cap->bPaperSizeFigureMFP ? 1000 : 100;
+    EXPECT_EQ(d.sizInUserDefPaperIN.cx, (c.cx * scale + 127) / 254);
+    EXPECT_EQ(d.sizOutUserDefPaperIN.cy, (c.cy * scale + 127) / 254);
     EXPECT_EQ(d.nOutPaperSize, 0) << "the default output paper is SameAsPaper, value 0";
     EXPECT_EQ(d.nMediaType, 257);
     EXPECT_EQ(d.PTInfoAuto.nPaperType2, 257);
@@ -76,9 +79,10 @@ TEST(DefaultDevMode, SampleModelFieldByField) {
     EXPECT_EQ(d.nResoH, 600);
     EXPECT_EQ(d.nBitsPixel, 24);
     EXPECT_EQ(d.nColorMode, 0);
-    // No watermark node; a device that is not a colour device prints grey.
+    // No watermark node: the built-in red on a colour device, else grey.
     EXPECT_EQ(d.wWmkListPos, 0);
-    EXPECT_EQ(d.WmkInfo.crColor, 0x808080u);
+    const bool colour = cap->bDevInfo_ColorDevice && cap->nCapWatermarkColor != 2;
+    EXPECT_EQ(d.WmkInfo.crColor, colour ? 255u : 0x808080u);
     EXPECT_EQ(d.WmkInfo.wSize, 72);
     EXPECT_EQ(d.nBinding, 14) << "without 4Bind: AutoBinding";
     EXPECT_EQ(d.bBindingSame, 1);
@@ -103,11 +107,14 @@ TEST(DefaultDevMode, SampleModelFieldByField) {
     EXPECT_EQ(d.nFontDownLoad, 1);
     EXPECT_EQ(d.nTTFont, 0) << "FontSubstituteON in a node of flag 0x100";
     EXPECT_EQ(std::u16string(d.szCPFontName), u"Arial") << "the default of WM_Font";
-    // Without the font module the built-in substitution rows stay.
-    EXPECT_EQ(d.SubFontEntryNum, 9);
+    // Without the font module the built-in substitution rows stay: five for
+    // the colour-setting dialogs 2 and 7, else nine.
+    const bool five = cap->nCapDlg_ColorSetting == 2 || cap->nCapDlg_ColorSetting == 7;
+    EXPECT_EQ(d.SubFontEntryNum, five ? 5 : 9);
     EXPECT_EQ(Name(d.SubTTFontName[1]), "Courier New");
     EXPECT_EQ(Name(d.SubPrnFontName[1]), "Courier");
-    EXPECT_EQ(d.bySubPrnFontIndex[8], 32);
+    EXPECT_EQ(d.bySubPrnFontIndex[4], 26);
+    EXPECT_EQ(d.bySubPrnFontIndex[8], five ? 0 : 32);
     EXPECT_EQ(d.SubTTFontNameNumber[0], 489);
     // Tray paper info: the model's trays but the automatic choice.
     const struct {
