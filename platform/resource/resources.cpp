@@ -362,7 +362,9 @@ HICON SystemIcon(UINT id) {
     case 32517: fill = RGB(200, 200, 200); break;  // application
     default: return nullptr;
   }
+  static std::mutex mu;
   static std::map<UINT, HICON>* cache = new std::map<UINT, HICON>;
+  std::lock_guard lk(mu);
   auto it = cache->find(id);
   if (it != cache->end()) return it->second;
   HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
