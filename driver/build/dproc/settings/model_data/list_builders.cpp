@@ -195,8 +195,6 @@ void LoadColorLists(QmdFile* file, ModelContext* ctx) {
   }
 }
 
-void LoadSimulationProfKeywords(QmdFile* file, ModelContext* ctx) { LoadKeywordTableList(file, ctx, "SimulationProf", ctx->devCap); }
-
 void LoadWatermarkFonts(QmdFile* file, ModelContext* ctx) {
   QmdNodeDescriptor d{};
   const DWORD offset = FindNode(file, "WM_Font", nullptr, &d);

@@ -44,8 +44,6 @@ OptionRecord* At(const ListRef& ref, size_t index);
 void FillRebuilt(QmdFile* file, const ListRef& ref, size_t index, const char* keyword, int32_t value, DWORD textW);
 
 // Steps of the loader in other files.
-void LoadListBuilders_Overlay(QmdFile* file, ModelContext* ctx, const CmnDevCap* cap);
-void LoadHeaderFooterPositions(QmdFile* file, ModelContext* ctx);
 void LoadWatermarkFonts(QmdFile* file, ModelContext* ctx);
 void LoadWatermarkPresets(QmdFile* file, ModelContext* ctx, const CmnDevCap* cap);
 void LoadNupAlternates(ModelContext* ctx);
@@ -56,7 +54,6 @@ void LoadCopyProtectTables(QmdFile* file, ModelContext* ctx, const CmnDevCap* ca
 void LoadCopyProtectLists(QmdFile* file, ModelContext* ctx, const CmnDevCap* cap);
 void LoadKeywordTableList(QmdFile* file, ModelContext* ctx, const char* node, const CmnDevCap* cap);
 void LoadColorLists(QmdFile* file, ModelContext* ctx);
-void LoadSimulationProfKeywords(QmdFile* file, ModelContext* ctx);
 void LoadProfileIndexLists(QmdFile* file, ModelContext* ctx);
 void LoadServiceSettings(QmdFile* file, ModelContext* ctx);
 
