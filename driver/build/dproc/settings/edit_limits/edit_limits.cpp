@@ -203,6 +203,16 @@ std::u16string Int(int64_t v) {
   return std::u16string(s.begin(), s.end());
 }
 
+// A value already in the display unit, as the control shows it.
+std::u16string DisplayText(LONG v, int displayUnit) {
+  switch (displayUnit) {
+    case 2: return Fixed(v, 1);
+    case 3: return Fixed(v, 2);
+    case 4: return Fixed(v, 3);
+    default: return Int(v);
+  }
+}
+
 bool AllDigits(const std::u16string& t) {
   if (t.empty()) return false;
   for (char16_t c : t)
@@ -514,11 +524,19 @@ int ClampNumber(HWND dialog, int controlId, int numeric, int storedUnit, int dis
   std::u16string copy = text;
   if (TBLimit_FilterChars(info, copy)) return 1;
   if (!numeric && !AllDigits(text)) return 1;
+  // A clamped value is the limit as the display unit shows it inside the
+  // range, so the new text passes the same test.
+  auto limitText = [&](LONG limit, int which) {
+    if (storedUnit != 2) return TBLimit_FormatValue(limit, storedUnit, displayUnit);
+    return displayUnit == 1 || displayUnit == 3 || displayUnit == 4
+               ? DisplayText(TBLimit_ConvertLimit(storedUnit, displayUnit, which, limit), displayUnit)
+               : TBLimit_FormatValue(limit, storedUnit, displayUnit);
+  };
   std::u16string replacement;
   if (!TBLimit_CheckMin(text.c_str(), storedUnit, displayUnit, info->range.minimum))
-    replacement = TBLimit_FormatValue(info->range.minimum, storedUnit, displayUnit);
+    replacement = limitText(info->range.minimum, 1);
   else if (!TBLimit_CheckMax(text.c_str(), storedUnit, displayUnit, info->range.maximum))
-    replacement = TBLimit_FormatValue(info->range.maximum, storedUnit, displayUnit);
+    replacement = limitText(info->range.maximum, 2);
   if (!replacement.empty()) {
     SetDlgItemTextW(dialog, controlId, replacement.c_str());
     RestoreSelection(edit, sel);
@@ -556,15 +574,7 @@ int TBLimit_ShowRange(HWND dialog, void*, int controlId, int upDownId, int label
   if (!info) return 0;
   const LONG lo = TBLimit_ConvertLimit(storedUnit, displayUnit, 1, info->range.minimum);
   const LONG hi = TBLimit_ConvertLimit(storedUnit, displayUnit, 2, info->range.maximum);
-  auto text = [&](LONG v) {
-    switch (displayUnit) {
-      case 2: return Fixed(v, 1);
-      case 3: return Fixed(v, 2);
-      case 4: return Fixed(v, 3);
-      default: return Int(v);
-    }
-  };
-  const std::u16string lo_s = text(lo), hi_s = text(hi);
+  const std::u16string lo_s = DisplayText(lo, displayUnit), hi_s = DisplayText(hi, displayUnit);
   SendDlgItemMessageW(dialog, controlId, EM_LIMITTEXT, lo_s.size() > hi_s.size() ? lo_s.size() : hi_s.size(), 0);
   SendDlgItemMessageW(dialog, upDownId, UDM_SETRANGE32, static_cast<WPARAM>(lo), static_cast<LPARAM>(hi));
   const std::u16string prefix = displayUnit == 1 || displayUnit == 2   ? u"mm "

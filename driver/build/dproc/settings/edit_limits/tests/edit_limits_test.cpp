@@ -369,6 +369,19 @@ TEST_F(EditLimitDialog, RangeMessageShowsExactLimitsAndNeverTrustsTheFormat) {
   ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
   EXPECT_EQ(vx::ui::MessageBoxes()[0].text, u"[124(123.4)-432]");
 
+  // A clamping field takes the nearest value inside the range.
+  TBLimit_Find(1555)->check.kind = 0;
+  for (auto [typed, shown] : {std::pair{u"100", u"124"}, {u"500", u"432"}, {u"200", u"200"}}) {
+    SetDlgItemTextW(dialog_, 1555, typed);
+    EXPECT_EQ(TBLimit_CheckCtrl(dialog_, nullptr, 1555, 0, 2, 1, 10), 1);
+    EXPECT_EQ(Text(1555), shown);
+  }
+  SetDlgItemTextW(dialog_, 1555, u"4");
+  EXPECT_EQ(TBLimit_CheckCtrl(dialog_, nullptr, 1555, 1, 2, 4, 10), 1);
+  EXPECT_EQ(Text(1555), u"4.859") << "0.001 inch";
+  TBLimit_Find(1555)->check.kind = 113;
+  SetDlgItemTextW(dialog_, 1555, u"123");
+
   // A format asking for other arguments than the two texts is not used.
   for (const char16_t* bad : {u"%s %s %s", u"%d %d", u"%s%n"}) {
     model_->SetMessage(12, bad);
