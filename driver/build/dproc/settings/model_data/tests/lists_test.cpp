@@ -257,3 +257,60 @@ TEST_F(Lists, NupAlternatesAndImageCompressionCut) {
 }
 
 }  // namespace
+
+namespace {
+
+class Loader : public ContextTest {};
+
+TEST_F(Loader, RangesAreScaledKeptOrIgnoredAndTheLoadStopsWithoutDeviceOptions) {
+  const ModelRange bindShift = ctx->bindShiftFront, tabShift = ctx->tabImageShift;
+  File f(R"(
+  node "ImgShiftPrn_FrontH"
+    inline range min=0 max=50 default=0
+  end
+  node "PBSpinWidth"
+    inline range min=20 max=250 default=20
+  end
+  node "TABImageShiftValue"
+    inline range min=1 max=9 default=1
+  end
+  node "Lumenvist"
+    item key="Anything" text="never read"
+  end
+)");
+  Qmd_LoadModelDataFrom(f, nullptr);
+  EXPECT_NE(ctx->devCap, nullptr);
+  EXPECT_EQ(ctx->deviceOptionTable, nullptr);  // no "DeviceOption": the load stops
+  EXPECT_EQ(ctx->mediaWork, nullptr);
+  EXPECT_EQ(ctx->imgShiftPrn[0].min, 0);
+  EXPECT_EQ(ctx->imgShiftPrn[0].max, 500);
+  EXPECT_EQ(ctx->bindShiftFront.min, bindShift.min);
+  EXPECT_EQ(ctx->bindShiftFront.max, bindShift.max);
+  EXPECT_EQ(ctx->spineWidth.min, 20);
+  EXPECT_EQ(ctx->spineWidth.max, 250);
+  EXPECT_EQ(ctx->tabImageShift.min, tabShift.min);
+  EXPECT_EQ(ctx->tabImageShift.max, tabShift.max);
+  Qmd_FreeModelData();
+  EXPECT_EQ(ctx->devCap, nullptr);
+}
+
+TEST_F(Loader, DriverCopyProtectTablesComeFromTheTemplate) {
+  Cap()->nCapCopyProtect = 256;
+  File f(R"(
+  node "Dlg_CopyProtectDrvEdit"
+    item key="CPDE_Effect" text="Effect"
+  end
+  node "Dlg_CopyProtectEdit"
+    item key="CPE_CP_Pattern" text="not for this model"
+  end
+)");
+  const std::u16string before = W(CtlText_FindByKey(Ctx_ControlTexts(ctx, CT_Dlg_CopyProtectEdit), "CPE_CP_Pattern")->text);
+  md::LoadCopyProtectTables(f, ctx, Cap());
+  ControlTextRecord* edit = Ctx_ControlTexts(ctx, CT_Dlg_CopyProtectDrvEdit_First);
+  EXPECT_STREQ(edit[0].key, "Dlg_CopyProtectDrvEdit");
+  EXPECT_EQ(CtlText_Count(edit), 10u);
+  EXPECT_EQ(W(CtlText_FindByKey(edit, "CPDE_Effect")->text), u"Effect");
+  EXPECT_EQ(W(CtlText_FindByKey(Ctx_ControlTexts(ctx, CT_Dlg_CopyProtectEdit), "CPE_CP_Pattern")->text), before);
+}
+
+}  // namespace
