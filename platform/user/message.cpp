@@ -277,12 +277,16 @@ BOOL WINAPI GetMessageW(LPMSG out, HWND h, UINT lo, UINT hi) {
   Queue& q = Q();
   for (;;) {
     if (PeekMessageW(out, h, lo, hi, PM_REMOVE)) return out->message == WM_QUIT ? FALSE : TRUE;
-    if (q.timers.empty()) {
+    // Only a timer this call could return is worth waiting for.
+    uint64_t next = UINT64_MAX;
+    for (auto& t : q.timers) {
+      MSG m{t.h, WM_TIMER, t.id, 0, 0, {0, 0}};
+      if (Matches(m, h, lo, hi)) next = std::min(next, t.due);
+    }
+    if (next == UINT64_MAX) {
       if (out) *out = MSG{nullptr, WM_QUIT, 0, 0, static_cast<DWORD>(q.now), {0, 0}};
       return FALSE;
     }
-    uint64_t next = UINT64_MAX;
-    for (auto& t : q.timers) next = std::min(next, t.due);
     q.now = std::max(q.now, next);
   }
 }

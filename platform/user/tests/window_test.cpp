@@ -128,7 +128,17 @@ TEST_F(WindowTest, PostedMessagesWaitForThePump) {
   PostMessageW(w, WM_USER, 3, 0);
   DestroyWindow(w);
   EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_USER, WM_USER, PM_REMOVE));
-  // With nothing left to come, GetMessage ends the loop rather than wait.
+  // A message loop waits for its timers on the virtual clock.
+  HWND t = Keep(Make(u"t", nullptr, 0));
+  SetTimer(t, 9, 500, nullptr);
+  DWORD before = vx::ui::Now();
+  ASSERT_TRUE(GetMessageW(&m, t, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_TIMER));
+  EXPECT_EQ(vx::ui::Now(), before + 500);
+  // With nothing left to come (for this filter), GetMessage ends the loop
+  // rather than wait.
+  EXPECT_FALSE(GetMessageW(&m, nullptr, WM_USER, WM_USER));
+  KillTimer(t, 9);
   PostQuitMessage(3);
   EXPECT_FALSE(GetMessageW(&m, nullptr, 0, 0));
   EXPECT_EQ(m.wParam, 3u);
