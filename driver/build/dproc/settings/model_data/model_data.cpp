@@ -9,8 +9,10 @@
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
+#include "edit_limits/edit_limits.h"
 #include "model_data/model_data_internal.h"
 #include "model_defaults/model_defaults.h"
+#include "model_texts/model_texts.h"
 #include "heapapi.h"
 #include "text_blocks/text_block.h"
 
@@ -341,8 +343,8 @@ void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module) {
   ctx->devCap = Load_CmnDevCap(file);
   CmnDevCap* cap = ctx->devCap;
   if (!cap) return;
-  if (s.loadVersionInfo) s.loadVersionInfo(file);
-  if (s.loadEditLimits) s.loadEditLimits(file, cap);
+  Qmd_LoadVersionInfo(file);
+  TBLimit_Load(file, cap);
 
   char paper[32] = {};
   if (s.countryPaperName) s.countryPaperName(cap, file, paper, sizeof paper);
@@ -387,7 +389,7 @@ void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module) {
   ctx->mediaWork = Prc_BuildMediaTypeLists(file, cap);
   if (!ctx->mediaWork) return;
 
-  if (s.loadMessageCopies && Ctx_HoldShared(ctx, Shared_MessageTexts)) s.loadMessageCopies(file);
+  Qmd_LoadMessageStr(file);
   if (s.reloadCapabilityDefaults) s.reloadCapabilityDefaults();
   if (s.initUiDefaults) s.initUiDefaults();
 }
@@ -399,9 +401,8 @@ void Qmd_FreeModelData() {
   ctx->devCap = nullptr;
   DeviceOption_FreeTable(static_cast<DeviceOptionEntry*>(ctx->deviceOptionTable));
   ctx->deviceOptionTable = nullptr;
-  if (g_services.freeEditLimits) g_services.freeEditLimits(ctx);
+  TBLimit_Free();
   Prc_FreeMediaTypeLists(static_cast<MediaTypeLists*>(ctx->mediaWork));
   ctx->mediaWork = nullptr;
-  // The process-wide message copies go with the last model that holds them.
-  Ctx_DropShared(ctx, Shared_MessageTexts);
+  Qmd_FreeMessageStr();
 }

@@ -99,20 +99,12 @@ int32_t SetDispStringSingle_Impl(HMODULE module, const char* node, const char* k
 // context keeps what it holds), so the order stays as it is while those parts
 // are still missing.
 struct ModelDataServices {
-  // Version texts of the open database (driver, command, constraint data).
-  void (*loadVersionInfo)(QmdFile* file);
-  // Edit-field limits of the current context.
-  void (*loadEditLimits)(QmdFile* file, CmnDevCap* cap);
-  void (*freeEditLimits)(ModelContext* ctx);
   // The default paper keyword of the user's country (32 bytes).
   void (*countryPaperName)(CmnDevCap* cap, QmdFile* file, char* keyword, size_t size);
   void (*selectBindingEdgeList)(CmnDevCap* cap, void* defaultOEMDEV);
   void (*loadTabTips)(QmdFile* file);
   void (*loadErrorMessages)(QmdFile* file);
   void (*loadEncryptionSetting)(QmdFile* file);
-  // Process-wide copies of the numbered "MessageStr" texts, and their release.
-  void (*loadMessageCopies)(QmdFile* file);
-  void (*freeMessageCopies)();
   void (*reloadCapabilityDefaults)();
   void (*initUiDefaults)();
 };

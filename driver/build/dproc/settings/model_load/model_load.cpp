@@ -9,6 +9,7 @@
 #include "devcap/devcap.h"
 #include "libloaderapi.h"
 #include "model_data/model_data.h"
+#include "model_texts/model_texts.h"
 #include "heapapi.h"
 #include "text_blocks/text_block.h"
 
@@ -161,11 +162,7 @@ void ModelLoad_Install() {
   Ctx_SetSharedRelease(Shared_DialogResModule, ReleaseDialogModule);
   Ctx_SetSharedRelease(Shared_WebClient, ReleaseWebClient);
   Ctx_SetSharedRelease(Shared_DeviceModule, ReleaseDeviceModule);
-  if (!Qmd_ModelDataServices().freeMessageCopies) {
-    // Nothing to give back until the message copies are taken.
-  } else {
-    Ctx_SetSharedRelease(Shared_MessageTexts, Qmd_ModelDataServices().freeMessageCopies);
-  }
+  Ctx_SetSharedRelease(Shared_VersionTexts, Qmd_ResetVersionTexts);
   Inst_SetModelLoader({ModelLoad_Load, Ctx_UnloadModel});
 }
 
@@ -205,11 +202,10 @@ int32_t ModelLoad_Load(ModelContext* ctx) {
   if (s.resolveRecords)
     s.resolveRecords(ctx->constraintData.records, ctx->constraintData.header.recordCount, ctx->constraintItemTable,
                      ctx->devCap);
-  if (Ctx_HoldShared(ctx, Shared_VersionTexts)) {
-    if (s.loadDriverVersion) s.loadDriverVersion(Module_GetInstance());
-    if (s.loadCommandVersion) s.loadCommandVersion(Module_GetInstance());
-    if (s.takeCstVersion) s.takeCstVersion(&ctx->constraintData.header);
-  }
+  Ctx_HoldShared(ctx, Shared_VersionTexts);
+  Qmd_LoadDriverVersion(Module_GetInstance());
+  Qmd_LoadCommandVersion(Module_GetInstance());
+  Qmd_TakeCstVersion(&ctx->constraintData.header, sizeof ctx->constraintData.header);
   if (s.loadSecurityInterface) s.loadSecurityInterface(ctx);
   ctx->modelLoaded = 1;
   return 1;

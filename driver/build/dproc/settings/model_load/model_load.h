@@ -26,9 +26,6 @@ int32_t Ctx_UnloadModel();
 // fixed points.  A null entry is skipped, so the order stays as it is while
 // those parts are missing.
 struct ModelLoadServices {
-  void (*loadDriverVersion)(HMODULE module);  // VORDEX__.QMD
-  void (*loadCommandVersion)(HMODULE module);  // VORDEX_M.QMD
-  void (*takeCstVersion)(const ConstraintFileHeader* header);
   void* (*buildItemTable)(ConstraintItemSource* sources, void* deviceOptions);  // null: out of memory
   void (*selectBindingEdgeList)(CmnDevCap* cap, OEMDEV* defaults);
   void (*resolveRecords)(ConstraintRecord* records, LONG count, void* itemTable, CmnDevCap* cap);

@@ -17,6 +17,7 @@
 #include "heapapi.h"
 #include "model_data/model_data.h"
 #include "model_load/model_load.h"
+#include "model_texts/model_texts.h"
 #include "qmdc/qmdc.h"
 #include "temp_sysroot.h"
 #include "text_blocks/text_block.h"
@@ -149,6 +150,9 @@ TEST_F(ModelLoad, FirstSelectionLoadsTheModelAndASecondReadsNoFile) {
   EXPECT_EQ(Entry16(ctx->messageStrBlock, 2), u"The selected paper size cannot be used with this tray.");
   EXPECT_EQ(Entry16(ctx->hintStrBlock, 1), u"Two-sided printing is not available with this paper.");
   EXPECT_EQ(std::u16string(ctx->versionTexts[0]), u"VX-C Series Printer Driver");
+  // The driver and command versions beside the model data.
+  EXPECT_EQ(std::u16string(Qmd_VersionText(kVerDriver)), u"1.3.0");
+  EXPECT_EQ(std::u16string(Qmd_VersionText(kVerCommand)), u"7");
   EXPECT_EQ(ctx->spineWidth.min, 20);
   EXPECT_EQ(ctx->spineWidth.max, 250);  // "TABImageShiftValue" (0..50) leaves it alone
   // Modules and bindings.
