@@ -180,16 +180,19 @@ TEST_F(Lists, WatermarkPresetsAndTheirColours) {
   md::LoadWatermarkPresets(f, ctx, Cap());  // a mono device: grey presets
   const auto* presets = static_cast<WatermarkRecord*>(Ctx_List(ctx, BL_BuiltInWatermarks));
   EXPECT_STREQ(presets[0].szKey, "WM_Draft");
-  EXPECT_EQ(presets[0].wSize, 48);
-  EXPECT_EQ(presets[0].crColor, 0x808080u);
+  // Packed records: fields are read by value.
+  const unsigned size = presets[0].wSize, colour = presets[0].crColor, templ = ctx->defaultWatermark.crColor;
+  EXPECT_EQ(size, 48u);
+  EXPECT_EQ(colour, 0x808080u);
   EXPECT_EQ(presets[1].szKey[0], 0);
   EXPECT_EQ(W(ctx->watermarkNoneText), u"No Watermark");
-  EXPECT_EQ(ctx->defaultWatermark.crColor, 0x808080u);
+  EXPECT_EQ(templ, 0x808080u);
 
   Cap()->bDevInfo_ColorDevice = 1;
   Cap()->nCapWatermarkColor = 2;
   md::LoadWatermarkPresets(f, ctx, Cap());
-  EXPECT_EQ(presets[0].crColor, ctx->defaultOEMDEV.WmkInfo.crColor);
+  const unsigned mono = presets[0].crColor, own = ctx->defaultOEMDEV.WmkInfo.crColor;
+  EXPECT_EQ(mono, own);
 }
 
 TEST_F(Lists, TextHoldersGoToColumnsAndLabelsWithCase) {
