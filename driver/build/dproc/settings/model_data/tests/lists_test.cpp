@@ -317,3 +317,37 @@ TEST_F(Loader, DriverCopyProtectTablesComeFromTheTemplate) {
 }
 
 }  // namespace
+
+namespace {
+
+class OrderedProfiles : public ContextTest {};
+
+TEST_F(OrderedProfiles, NamedProfilesLeadStandardOnesNotNamedGoDownloadedOnesStay) {
+  struct Case {
+    const char* items;
+    size_t count;
+    Strings first;
+  };
+  // Item i's profile takes position i; an item naming no profile leaves its
+  // position to whatever stands there.
+  const Case cases[] = {
+      {"", 10, {"ColAdj_SimuProf_DL01"}},
+      {R"(item key="ColAdj_SimuProf_DL03" text="Three")", 10, {"ColAdj_SimuProf_DL03", "ColAdj_SimuProf_DL01"}},
+      {R"(item key="ColAdj_Simu_DIC" text="D"
+          item key="Unknown" text="?"
+          item key="ColAdj_Simu_None" text="N")", 13, {"ColAdj_Simu_DIC", "ColAdj_Simu_SWOP", "ColAdj_Simu_None"}},
+  };
+  for (const Case& c : cases) {
+    ContextTest::TearDown();
+    ContextTest::SetUp();
+    Cap()->bCapColAdj_Simu_Order = 1;
+    File f(std::string("node \"ColAdj_SimulationProf\"\n") + c.items + "\nend\n");
+    Qmd_LoadSimulationProfiles(f);
+    const Strings keys = Keywords(BL_ColAdj_SimulationProf);
+    EXPECT_EQ(keys.size(), c.count) << c.items;
+    EXPECT_EQ(Strings(keys.begin(), keys.begin() + std::min(keys.size(), c.first.size())), c.first) << c.items;
+    EXPECT_EQ(keys.back(), "ColAdj_SimuProf_DL10") << c.items;
+  }
+}
+
+}  // namespace
