@@ -58,64 +58,64 @@ TEST(DefaultDevMode, SampleModelFieldByField) {
     const OEMDEV& d = ctx->defaultOEMDEV;
     SCOPED_TRACE(c.country);
     EXPECT_EQ(std::string(d.szModelName), kDefaultModelName);
-    EXPECT_EQ(d.dwSignature, kOemDevSignature);
-    EXPECT_EQ(d.nPaperSize, c.paper);
-    EXPECT_EQ(d.sizPaper.cx, c.cx);
-    EXPECT_EQ(d.sizPaper.cy, c.cy);
-    EXPECT_EQ(d.sizInUserDefPaperMM.cx, c.cx);
-    EXPECT_EQ(d.sizServerPaper.cy, c.cy);
+    EXPECT_EQ(+d.dwSignature, kOemDevSignature);
+    EXPECT_EQ(+d.nPaperSize, c.paper);
+    EXPECT_EQ(+d.sizPaper.cx, c.cx);
+    EXPECT_EQ(+d.sizPaper.cy, c.cy);
+    EXPECT_EQ(+d.sizInUserDefPaperMM.cx, c.cx);
+    EXPECT_EQ(+d.sizServerPaper.cy, c.cy);
     // Inch sizes in thousandths for the MFP paper-size figures, else hundredths.
     const int scale = cap->bPaperSizeFigureMFP ? 1000 : 100;
-    EXPECT_EQ(d.sizInUserDefPaperIN.cx, (c.cx * scale + 127) / 254);
-    EXPECT_EQ(d.sizOutUserDefPaperIN.cy, (c.cy * scale + 127) / 254);
-    EXPECT_EQ(d.nOutPaperSize, 0) << "the default output paper is SameAsPaper, value 0";
-    EXPECT_EQ(d.nMediaType, 257);
-    EXPECT_EQ(d.PTInfoAuto.nPaperType2, 257);
-    EXPECT_EQ(d.nDefaultSource, 7);
-    EXPECT_EQ(d.nCopies, 1);
-    EXPECT_EQ(d.bCollate, 1);
-    EXPECT_EQ(d.nOutBin, 1);
-    EXPECT_EQ(d.byResolution, 0);
-    EXPECT_EQ(d.nResoH, 600);
-    EXPECT_EQ(d.nBitsPixel, 24);
-    EXPECT_EQ(d.nColorMode, 0);
+    EXPECT_EQ(+d.sizInUserDefPaperIN.cx, (c.cx * scale + 127) / 254);
+    EXPECT_EQ(+d.sizOutUserDefPaperIN.cy, (c.cy * scale + 127) / 254);
+    EXPECT_EQ(+d.nOutPaperSize, 0) << "the default output paper is SameAsPaper, value 0";
+    EXPECT_EQ(+d.nMediaType, 257);
+    EXPECT_EQ(+d.PTInfoAuto.nPaperType2, 257);
+    EXPECT_EQ(+d.nDefaultSource, 7);
+    EXPECT_EQ(+d.nCopies, 1);
+    EXPECT_EQ(+d.bCollate, 1);
+    EXPECT_EQ(+d.nOutBin, 1);
+    EXPECT_EQ(+d.byResolution, 0);
+    EXPECT_EQ(+d.nResoH, 600);
+    EXPECT_EQ(+d.nBitsPixel, 24);
+    EXPECT_EQ(+d.nColorMode, 0);
     // No watermark node: the built-in red on a colour device, else grey.
-    EXPECT_EQ(d.wWmkListPos, 0);
+    EXPECT_EQ(+d.wWmkListPos, 0);
     const bool colour = cap->bDevInfo_ColorDevice && cap->nCapWatermarkColor != 2;
-    EXPECT_EQ(d.WmkInfo.crColor, colour ? 255u : 0x808080u);
-    EXPECT_EQ(d.WmkInfo.wSize, 72);
-    EXPECT_EQ(d.nBinding, 14) << "without 4Bind: AutoBinding";
-    EXPECT_EQ(d.bBindingSame, 1);
-    EXPECT_EQ(d.nFrontCoverMode, 4);
-    EXPECT_EQ(d.nBackCoverMode, 4);
+    EXPECT_EQ(+d.WmkInfo.crColor, colour ? 255u : 0x808080u);
+    EXPECT_EQ(+d.WmkInfo.wSize, 72);
+    EXPECT_EQ(+d.nBinding, 14) << "without 4Bind: AutoBinding";
+    EXPECT_EQ(+d.bBindingSame, 1);
+    EXPECT_EQ(+d.nFrontCoverMode, 4);
+    EXPECT_EQ(+d.nBackCoverMode, 4);
     // The series' cover, insert and numbering nodes, where the sample has them.
     if (Qmd_FindNode(file, "NME_Density")) {
-      EXPECT_EQ(d.nNumberingDensity, 2) << "NME_Density_Normal";
+      EXPECT_EQ(+d.nNumberingDensity, 2) << "NME_Density_Normal";
     }
     if (Qmd_FindNode(file, "FCoverTray")) {
-      EXPECT_EQ(d.nFrontCoverTray, 32767) << "FCover_Auto is the tray of the body";
-      EXPECT_EQ(d.nBackCoverTray, 32767);
-      EXPECT_EQ(d.nOHPTray, 257);
-      EXPECT_EQ(d.CoverMFP.nPIFCoverTray, 1001);
-      EXPECT_EQ(d.CoverMFP.nPIBCoverTray, 1001);
+      EXPECT_EQ(+d.nFrontCoverTray, 32767) << "FCover_Auto is the tray of the body";
+      EXPECT_EQ(+d.nBackCoverTray, 32767);
+      EXPECT_EQ(+d.nOHPTray, 257);
+      EXPECT_EQ(+d.CoverMFP.nPIFCoverTray, 1001);
+      EXPECT_EQ(+d.CoverMFP.nPIBCoverTray, 1001);
     }
     if (Qmd_FindNode(file, "Smoothing_op")) {
-      EXPECT_EQ(d.nSmoothing, 2);
-      EXPECT_EQ(d.nThinning, 1);
+      EXPECT_EQ(+d.nSmoothing, 2);
+      EXPECT_EQ(+d.nThinning, 1);
     }
-    EXPECT_EQ(d.bPaperArrangement, 0);
-    EXPECT_EQ(d.nFontDownLoad, 1);
-    EXPECT_EQ(d.nTTFont, 0) << "FontSubstituteON in a node of flag 0x100";
+    EXPECT_EQ(+d.bPaperArrangement, 0);
+    EXPECT_EQ(+d.nFontDownLoad, 1);
+    EXPECT_EQ(+d.nTTFont, 0) << "FontSubstituteON in a node of flag 0x100";
     EXPECT_EQ(std::u16string(d.szCPFontName), u"Arial") << "the default of WM_Font";
     // Without the font module the built-in substitution rows stay: five for
     // the colour-setting dialogs 2 and 7, else nine.
     const bool five = cap->nCapDlg_ColorSetting == 2 || cap->nCapDlg_ColorSetting == 7;
-    EXPECT_EQ(d.SubFontEntryNum, five ? 5 : 9);
+    EXPECT_EQ(+d.SubFontEntryNum, five ? 5 : 9);
     EXPECT_EQ(Name(d.SubTTFontName[1]), "Courier New");
     EXPECT_EQ(Name(d.SubPrnFontName[1]), "Courier");
-    EXPECT_EQ(d.bySubPrnFontIndex[4], 26);
-    EXPECT_EQ(d.bySubPrnFontIndex[8], five ? 0 : 32);
-    EXPECT_EQ(d.SubTTFontNameNumber[0], 489);
+    EXPECT_EQ(+d.bySubPrnFontIndex[4], 26);
+    EXPECT_EQ(+d.bySubPrnFontIndex[8], five ? 0 : 32);
+    EXPECT_EQ(+d.SubTTFontNameNumber[0], 489);
     // Tray paper info: the model's trays but the automatic choice.
     const struct {
       const char* key;
@@ -124,8 +124,8 @@ TEST(DefaultDevMode, SampleModelFieldByField) {
                  {"InTray4", 260}, {"InTray5", 261}, {"InTrayLCT", 1000}};
     for (int i = 0; i < 6; ++i) {
       EXPECT_EQ(Name(d.PTInfoEach[i].szKey), trays[i].key);
-      EXPECT_EQ(d.PTInfoEach[i].nValue, trays[i].value);
-      EXPECT_EQ(d.PTInfoEach[i].nPaperType2, 257);
+      EXPECT_EQ(+d.PTInfoEach[i].nValue, trays[i].value);
+      EXPECT_EQ(+d.PTInfoEach[i].nPaperType2, 257);
     }
     EXPECT_EQ(Name(d.PTInfoEach[6].szKey), "");
     // Tray codes reach their slot through the tray's value, never as an index.
@@ -133,15 +133,15 @@ TEST(DefaultDevMode, SampleModelFieldByField) {
     const BYTE* before = reinterpret_cast<const BYTE*>(&copy);
     EXPECT_EQ(DevMode_TraySlot(&copy, 1000), 5);
     EXPECT_TRUE(DevMode_SetTrayPaperType(&copy, 1000, 300));
-    EXPECT_EQ(copy.PTInfoEach[5].nPaperType2, 300);
+    EXPECT_EQ(+copy.PTInfoEach[5].nPaperType2, 300);
     for (LONG code : {4, 7, 262, -1}) {
       const std::vector<BYTE> image(before, before + sizeof copy);
       EXPECT_EQ(DevMode_TraySlot(&copy, code), -1) << code;
       EXPECT_FALSE(DevMode_SetTrayPaperType(&copy, code, 1)) << code;
       EXPECT_EQ(std::memcmp(image.data(), &copy, sizeof copy), 0) << code;
     }
-    EXPECT_EQ(cap->nUserAuthentic_NoPassWordDefault, 2);
-    EXPECT_EQ(cap->nExcelJobCtrlDefault, 1);
+    EXPECT_EQ(+cap->nUserAuthentic_NoPassWordDefault, 2);
+    EXPECT_EQ(+cap->nExcelJobCtrlDefault, 1);
 
     // The device-option record follows the paper and media defaults.
     Qmd_LoadPrinterDefaults(file, c.country);
@@ -189,19 +189,19 @@ TEST(DefaultDevMode, WatermarkDefaults) {
     Qmd_BuildDefaultDevMode(m->file, &cap, 1, nullptr, nullptr, nullptr);
     const WatermarkRecord& w = ctx->defaultOEMDEV.WmkInfo;
     SCOPED_TRACE(std::string(c.def) + " " + c.density);
-    EXPECT_EQ(ctx->defaultOEMDEV.wWmkListPos, c.pos);
-    EXPECT_EQ(w.crColor, c.color);
+    EXPECT_EQ(+ctx->defaultOEMDEV.wWmkListPos, c.pos);
+    EXPECT_EQ(+w.crColor, c.color);
     EXPECT_EQ(std::u16string(w.szWmkTitle), c.title);
     if (c.pos == 1) {
       EXPECT_EQ(std::u16string(w.szWmkStr), u"SECRET");
       EXPECT_EQ(std::u16string(w.szFontName), u"Arial");
-      EXPECT_EQ(w.nStyle, 2);
-      EXPECT_EQ(w.wSize, 48);
-      EXPECT_EQ(w.nAngle, 45);
-      EXPECT_EQ(w.ptWmkPos.y, -20);
-      EXPECT_EQ(w.wFrame, 0);
+      EXPECT_EQ(+w.nStyle, 2);
+      EXPECT_EQ(+w.wSize, 48);
+      EXPECT_EQ(+w.nAngle, 45);
+      EXPECT_EQ(+w.ptWmkPos.y, -20);
+      EXPECT_EQ(+w.wFrame, 0);
     } else {
-      EXPECT_EQ(w.wSize, 72) << "WM_None sets only the list position";
+      EXPECT_EQ(+w.wSize, 72) << "WM_None sets only the list position";
     }
   }
 }
@@ -226,30 +226,30 @@ TEST(DefaultDevMode, NodeDrivenFields) {
   cap.bCapBindingEdge = 1;
   Qmd_BuildDefaultDevMode(m->file, &cap, 1, nullptr, nullptr, u"VORDEX_F.DLL");
   const OEMDEV& d = ctx->defaultOEMDEV;
-  EXPECT_EQ(d.nPaperSize, 11);
-  EXPECT_EQ(d.rcMargin.left, 40);
-  EXPECT_EQ(d.rcMargin.bottom, 43);
-  EXPECT_EQ(d.nOutPaperSize, 357);
-  EXPECT_EQ(d.sizOutPaper.cx, 1480) << "UsePaperSize copies the paper";
-  EXPECT_EQ(d.sizOutPaper.cy, 2100);
-  EXPECT_EQ(d.byResolution, 1) << "keywords compare without case";
-  EXPECT_EQ(d.nResoH, 1200);
-  EXPECT_EQ(d.nResoHV, 848);
-  EXPECT_EQ(d.nBitsPixel, 24) << "8 bits per pixel is taken as 24";
-  EXPECT_EQ(d.nTTFont, 0);
-  EXPECT_EQ(d.nFrontCoverTray, 258);
-  EXPECT_EQ(d.nBackCoverTray, 32767);
-  EXPECT_EQ(d.CoverMFP.nPIFCoverTray, 1002);
-  EXPECT_EQ(d.nBindingUp, 254);
-  EXPECT_EQ(d.nBindingUp_Inch, 1000);
-  EXPECT_EQ(d.bBindingSame, 0);
-  EXPECT_EQ(d.ImgShiftFronSide.nX, -30);
-  EXPECT_EQ(d.ImgShiftFronSide.nX_Inch, -117);
+  EXPECT_EQ(+d.nPaperSize, 11);
+  EXPECT_EQ(+d.rcMargin.left, 40);
+  EXPECT_EQ(+d.rcMargin.bottom, 43);
+  EXPECT_EQ(+d.nOutPaperSize, 357);
+  EXPECT_EQ(+d.sizOutPaper.cx, 1480) << "UsePaperSize copies the paper";
+  EXPECT_EQ(+d.sizOutPaper.cy, 2100);
+  EXPECT_EQ(+d.byResolution, 1) << "keywords compare without case";
+  EXPECT_EQ(+d.nResoH, 1200);
+  EXPECT_EQ(+d.nResoHV, 848);
+  EXPECT_EQ(+d.nBitsPixel, 24) << "8 bits per pixel is taken as 24";
+  EXPECT_EQ(+d.nTTFont, 0);
+  EXPECT_EQ(+d.nFrontCoverTray, 258);
+  EXPECT_EQ(+d.nBackCoverTray, 32767);
+  EXPECT_EQ(+d.CoverMFP.nPIFCoverTray, 1002);
+  EXPECT_EQ(+d.nBindingUp, 254);
+  EXPECT_EQ(+d.nBindingUp_Inch, 1000);
+  EXPECT_EQ(+d.bBindingSame, 0);
+  EXPECT_EQ(+d.ImgShiftFronSide.nX, -30);
+  EXPECT_EQ(+d.ImgShiftFronSide.nX_Inch, -117);
   SHORT split;
   std::memcpy(&split, reinterpret_cast<const BYTE*>(&d) + offsetof(OEMDEV, bStaple) - 2, 2);
   EXPECT_EQ(split, 5);
-  EXPECT_EQ(d.nBinding, 0) << "4Bind, portrait, no binding nodes";
-  EXPECT_EQ(d.SubFontEntryNum, 5) << "colour-setting dialog 7 has five rows; no font module beside the test";
+  EXPECT_EQ(+d.nBinding, 0) << "4Bind, portrait, no binding nodes";
+  EXPECT_EQ(+d.SubFontEntryNum, 5) << "colour-setting dialog 7 has five rows; no font module beside the test";
   EXPECT_EQ(Name(d.SubTTFontName[5]), "");
 }
 
@@ -261,15 +261,15 @@ TEST(DefaultDevMode, FlaggedNodesAndBindingEdges) {
     cap.bCapBindingEdge = 1;
     ctx->defaultOEMDEV.nOrientation = 2;
     Qmd_BuildDefaultDevMode(m->file, &cap, 1, nullptr, nullptr, nullptr);
-    EXPECT_EQ(ctx->defaultOEMDEV.nTTFont, 1) << "the node's flag 0x100 is clear";
-    EXPECT_EQ(ctx->defaultOEMDEV.nBinding, 2) << "4Bind, landscape";
+    EXPECT_EQ(+ctx->defaultOEMDEV.nTTFont, 1) << "the node's flag 0x100 is clear";
+    EXPECT_EQ(+ctx->defaultOEMDEV.nBinding, 2) << "4Bind, landscape";
   }
   {
     Context ctx;
     CmnDevCap cap{};
     ctx->defaultOEMDEV.nBinding = 16;
     Qmd_BuildDefaultDevMode(m->file, &cap, 1, nullptr, nullptr, nullptr);
-    EXPECT_EQ(ctx->defaultOEMDEV.nBinding, 16) << "14 to 17 stay";
+    EXPECT_EQ(+ctx->defaultOEMDEV.nBinding, 16) << "14 to 17 stay";
   }
 }
 
@@ -326,12 +326,12 @@ TEST(FontSubstitution, RowsTheModuleOffers) {
   g_terms = 0;
   Qmd_LoadFontSubstitution(nullptr, m->file, u"VORDEX_F.DLL", &d);
   EXPECT_EQ(g_terms, 1);
-  ASSERT_EQ(d.SubFontEntryNum, 3);
+  ASSERT_EQ(+d.SubFontEntryNum, 3);
   EXPECT_EQ(Name(d.SubTTFontName[1]), "Courier New");
   EXPECT_EQ(Name(d.SubPrnFontName[1]), "courier") << "names compare without case";
-  EXPECT_EQ(d.bySubPrnFontIndex[1], 11);
-  EXPECT_EQ(d.bySubPrnFontIndex[2], 11) << "two rows may name one font";
-  EXPECT_EQ(d.SubTTFontNameNumber[0], 489);
+  EXPECT_EQ(+d.bySubPrnFontIndex[1], 11);
+  EXPECT_EQ(+d.bySubPrnFontIndex[2], 11) << "two rows may name one font";
+  EXPECT_EQ(+d.SubTTFontNameNumber[0], 489);
   EXPECT_EQ(Name(d.SubTTFontName[3]), "");
 
   // At most 27 rows.
@@ -339,12 +339,12 @@ TEST(FontSubstitution, RowsTheModuleOffers) {
   for (int i = 0; i < 30; ++i) many.push_back({"Face" + std::to_string(i), "Arial"});
   auto big = Build(SubList(many));
   Qmd_LoadFontSubstitution(nullptr, big->file, u"VORDEX_F.DLL", &d);
-  EXPECT_EQ(d.SubFontEntryNum, 27);
+  EXPECT_EQ(+d.SubFontEntryNum, 27);
 
   // A working module and no list: no rows at all.
   auto empty = Build("node \"Other\"\n item key=\"x\"\nend\n");
   Qmd_LoadFontSubstitution(nullptr, empty->file, u"VORDEX_F.DLL", &d);
-  EXPECT_EQ(d.SubFontEntryNum, 0);
+  EXPECT_EQ(+d.SubFontEntryNum, 0);
 }
 
 TEST(FontSubstitution, BuiltinRowsStayWhenTheModuleDoesNotWork) {
@@ -363,7 +363,7 @@ TEST(FontSubstitution, BuiltinRowsStayWhenTheModuleDoesNotWork) {
     OEMDEV& d = ctx->defaultOEMDEV;
     DevMode_SetBuiltinFontRows(&d, 1);
     Qmd_LoadFontSubstitution(nullptr, m->file, u"VORDEX_FX.DLL", &d);
-    EXPECT_EQ(d.SubFontEntryNum, 9);
+    EXPECT_EQ(+d.SubFontEntryNum, 9);
     EXPECT_EQ(Name(d.SubPrnFontName[4]), "Wingdings");
   }
   g_initAnswer = TRUE;
@@ -401,16 +401,16 @@ TEST(PrinterDefaults, TraysInitialSettingsAndCustomMedia) {
   Qmd_LoadPrinterDefaultsFor(ctx.get(), m->file, &cap, "Letter");
   const DevOption& d = ctx->defaultDevOption;
   for (const DevTrayMedia& t : d.TrayMedia) {
-    EXPECT_EQ(t.nMediaSize, 1);
-    EXPECT_EQ(t.nMediaType, 258);
+    EXPECT_EQ(+t.nMediaSize, 1);
+    EXPECT_EQ(+t.nMediaType, 258);
   }
-  EXPECT_EQ(d.TrayMedia[3].nMediaWeight, 7) << "a weight default of 0 changes nothing";
-  EXPECT_EQ(d.EMFSpool, 1);
-  EXPECT_EQ(d.ChkFixUserName, 5) << "only with the fixed user name switch";
+  EXPECT_EQ(+d.TrayMedia[3].nMediaWeight, 7) << "a weight default of 0 changes nothing";
+  EXPECT_EQ(+d.EMFSpool, 1);
+  EXPECT_EQ(+d.ChkFixUserName, 5) << "only with the fixed user name switch";
   EXPECT_EQ(std::u16string(d.CustomMedia[0].szName), u"My Paper");
   EXPECT_EQ(std::u16string(d.CustomMedia[19].szName), u"Last");
   EXPECT_EQ(std::u16string(d.CustomMedia[1].szName), u"");
-  for (const CustomMediaSlot& s : d.CustomMedia) EXPECT_EQ(s.wMediaValue, 257) << "\"plain\" is not \"Plain\"";
+  for (const CustomMediaSlot& s : d.CustomMedia) EXPECT_EQ(+s.wMediaValue, 257) << "\"plain\" is not \"Plain\"";
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ std::vector<std::string> Keywords(const OptionRecord* list) {
   for (size_t i = 0; i < Option_Count(list); ++i) {
     const OptionRecord* r = Option_At(const_cast<OptionRecord*>(list), i);
     out.emplace_back(r->keyword);
-    EXPECT_EQ(r->value, static_cast<int32_t>(i)) << "positions are contiguous";
+    EXPECT_EQ(+r->value, static_cast<int32_t>(i)) << "positions are contiguous";
   }
   return out;
 }
@@ -55,20 +55,20 @@ TEST(DeviceOptions, TableHoldsOptionsValuesAndDefaults) {
   DeviceOptionEntry* t = Load_DeviceOption(m2->file, &cap);
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(DeviceOption_Count(t), 2u);
-  EXPECT_EQ(t[0].head.size, 152u);
+  EXPECT_EQ(+t[0].head.size, 152u);
   EXPECT_STREQ(t[0].head.keyword, "OpHDD");
   EXPECT_EQ(std::u16string(t[0].text), u"Hard disk");
-  EXPECT_EQ(t[1].head.value, 1);
-  EXPECT_EQ(t[2].head.size, 152u) << "the terminator keeps its size";
+  EXPECT_EQ(+t[1].head.value, 1);
+  EXPECT_EQ(+t[2].head.size, 152u) << "the terminator keeps its size";
   EXPECT_EQ(Keywords(t[0].list), (std::vector<std::string>{"HDD_Off", "HDD_On"}));
   const auto* v = reinterpret_cast<const DeviceOptionValue*>(t[0].list);
-  EXPECT_EQ(v[0].head.size, 144u);
-  EXPECT_EQ(v[0].head.icon, 0x7F03u);
+  EXPECT_EQ(+v[0].head.size, 144u);
+  EXPECT_EQ(+v[0].head.icon, 0x7F03u);
   EXPECT_EQ(std::u16string(v[1].text), u"On");
-  EXPECT_EQ(v[2].head.size, 144u);
-  EXPECT_EQ(ctx->defaultDevOption.OptionCount, 2u);
-  EXPECT_EQ(ctx->defaultDevOption.anOptionValue[0], 1);
-  EXPECT_EQ(ctx->defaultDevOption.anOptionValue[1], 1) << "FS2 matches the default fs2";
+  EXPECT_EQ(+v[2].head.size, 144u);
+  EXPECT_EQ(+ctx->defaultDevOption.OptionCount, 2u);
+  EXPECT_EQ(+ctx->defaultDevOption.anOptionValue[0], 1);
+  EXPECT_EQ(+ctx->defaultDevOption.anOptionValue[1], 1) << "FS2 matches the default fs2";
   DeviceOption_FreeTable(t);
   (void)m;
 }
@@ -82,8 +82,8 @@ TEST(DeviceOptions, NeverMoreThanTheRecordsSixtyFourChoices) {
   DeviceOptionEntry* t = Load_DeviceOption(m->file, &cap);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(DeviceOption_Count(t), 64u);
-  EXPECT_EQ(ctx->defaultDevOption.OptionCount, 64u);
-  EXPECT_EQ(ctx->defaultDevOption.anOptionValue[63], 1);
+  EXPECT_EQ(+ctx->defaultDevOption.OptionCount, 64u);
+  EXPECT_EQ(+ctx->defaultDevOption.anOptionValue[63], 1);
   DeviceOption_FreeTable(t);
 }
 
@@ -107,7 +107,7 @@ TEST(DeviceOptions, AuthenticationValuesFollowTheCapabilities) {
     DeviceOptionEntry* t = Load_DeviceOption(m->file, &cap);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(Keywords(t[0].list), c.kept);
-    EXPECT_EQ(ctx->defaultDevOption.anOptionValue[0], static_cast<int32_t>(c.kept.size() - 1));
+    EXPECT_EQ(+ctx->defaultDevOption.anOptionValue[0], static_cast<int32_t>(c.kept.size() - 1));
     DeviceOption_FreeTable(t);
   }
 }
@@ -123,7 +123,7 @@ TEST(DeviceOptions, MissingNodesGiveNoTableAndLeakNothing) {
       "node \"DeviceOption\"\n tabpaper keyword=\"OpHDD\"\n tabpaper keyword=\"OpGone\"\nend\n"
       "node \"OpHDD\"\n item key=\"Off\"\nend\n");
   EXPECT_EQ(Load_DeviceOption(missing->file, &cap), nullptr);
-  EXPECT_EQ(ctx->defaultDevOption.OptionCount, 0u);
+  EXPECT_EQ(+ctx->defaultDevOption.OptionCount, 0u);
   EXPECT_EQ(CtxHeap_Stats().liveBlocks, live);
   (void)orphan;
 }
@@ -206,7 +206,7 @@ TEST_F(FixSettings, CountIsClampedToTheSevenEntries) {
   r.count = 0xFFFFFFFF;  // a damaged count reads no further than entry 6
   Store(&r, sizeof r);
   ASSERT_EQ(FixSetting_Read(printer_, &out), 1);
-  EXPECT_EQ(out.count, 7u);
+  EXPECT_EQ(+out.count, 7u);
   EXPECT_EQ(FixSetting_IsFixed(&r, "FixSecurePrint"), 1);
   EXPECT_EQ(FixSetting_IsFixed(&r, "Nothing"), 0);
   EXPECT_EQ(FixSetting_IsFixed(nullptr, "A"), 0);
@@ -258,8 +258,8 @@ TEST(MediaLists, ListsOfTheCapabilitiesWithTheModelsUnknownItems) {
   EXPECT_EQ(Items(l->orientations), (V{{"MediaTypeList_Landscape", 2}}));
   EXPECT_EQ(Items(l->types), (V{{"Plain", 257}}));
   EXPECT_STREQ(l->types[0].mediaName, "PlainName");
-  EXPECT_EQ(l->types[0].size, 176u);
-  EXPECT_EQ(l->types[0].flags, 0x7F03);
+  EXPECT_EQ(+l->types[0].size, 176u);
+  EXPECT_EQ(+l->types[0].flags, 0x7F03);
   EXPECT_EQ(Items(l->prePunched), (V{{"NoHole", 0}, {"Hole", 1}, {"MediaTypeList_Hole_Unknown", 255}}));
   EXPECT_EQ(std::u16string(l->prePunched[2].text), u"Unknown");
   Prc_FreeMediaTypeLists(l);
