@@ -447,6 +447,21 @@ TEST_F(EditLimitDialog, FilterClampAndLengthKinds) {
   EXPECT_EQ(TBLimit_CheckCtrl(dialog_, nullptr, 1870, 0, 0, 0, 64), 1);
   EXPECT_EQ(TBLimit_CheckCtrl(dialog_, nullptr, 1870, 1, 0, 0, 64), 1) << "numeric fields have no length check";
 
+  // A field with a value range is numeric: no length check even with 114.
+  TBLimitInfo* dep = TBLimit_Find(1870);
+  dep->range.minimum = 1;
+  dep->range.maximum = 9;
+  SetDlgItemTextW(dialog_, 1870, u"abcdef");
+  EXPECT_EQ(TBLimit_CheckCtrl(dialog_, nullptr, 1870, 0, 0, 0, 64), 1);
+
+  // A strict field that needs at least one character refuses an empty text.
+  TBLimitInfo* box = TBLimit_Find(1419);
+  box->range.groups[2][4] = 1;  // minimum length
+  vx::ui::ResetScript();
+  SetDlgItemTextW(dialog_, 1419, u"");
+  EXPECT_EQ(TBLimit_CheckCtrl(dialog_, nullptr, 1419, 0, 0, 0, 64), 0);
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), 1u);
+
   Control(u"EDIT", 1874);
   SetDlgItemTextW(dialog_, 1874, u"zzzzzzzzzz");
   EXPECT_EQ(TBLimit_CheckCtrl(dialog_, nullptr, 1874, 0, 0, 0, 64), 1);
