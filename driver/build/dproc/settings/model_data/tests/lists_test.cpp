@@ -351,3 +351,42 @@ TEST_F(OrderedProfiles, NamedProfilesLeadStandardOnesNotNamedGoDownloadedOnesSta
 }
 
 }  // namespace
+
+namespace {
+
+// A raw node holding a key/value table of 288-byte records, as the only node
+// of a block (its header at block offset 8, its body from 60).
+std::string ServiceNode(const char* node, const std::vector<std::pair<std::string, std::string>>& records) {
+  std::vector<uint8_t> body(28 + records.size() * 288);
+  auto put32 = [&](size_t at, uint32_t v) { memcpy(&body[at], &v, 4); };
+  put32(0, 1);                                       // descriptor: one entry
+  put32(8, 60 + 12);                                 // entry table
+  put32(12, 60 + 16);                                // entry 0: the table head
+  put32(16, static_cast<uint32_t>(records.size()));  // head: count, 0, first record
+  put32(24, 60 + 28);
+  for (size_t i = 0; i < records.size(); ++i) {
+    memcpy(&body[28 + i * 288], records[i].first.data(), records[i].first.size());
+    memcpy(&body[28 + i * 288 + 32], records[i].second.data(), records[i].second.size());
+  }
+  std::string hex;
+  for (uint8_t b : body) {
+    static const char* const kDigits = "0123456789abcdef";
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return std::string("node \"") + node + "\" raw=hex:" + hex + "\n";
+}
+
+class Services : public ContextTest {};
+
+TEST_F(Services, KeyedRecordsSetAddressesAndTheVendorName) {
+  File consum(ServiceNode("ConsumSetting", {{"url", "https://shop.example/a"}, {"Other", "x"}, {"URL", "https://shop.example/b"}}));
+  md::LoadServiceSettings(consum, ctx);
+  EXPECT_STREQ(ctx->consumablesText, "https://shop.example/b");  // keys ignore case; the later record wins
+
+  File vendor(ServiceNode("RegistryKeySetting", {{"VendorName", "Vendor \x80 Co"}, {"VendorNameX", "no"}}));
+  md::LoadServiceSettings(vendor, ctx);
+  EXPECT_EQ(W(ctx->vendorKeyName), u"Vendor \u20AC Co");
+}
+
+}  // namespace
