@@ -383,7 +383,9 @@ void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module) {
     Qmd_LoadDestinations(file, 4);
   }
   if (s.loadTabTips) s.loadTabTips(file);
-  if (s.loadErrorMessages) s.loadErrorMessages(file);
+  // The settings-transfer error texts are process-wide: read by the first
+  // model that holds them, given back with the last.
+  if (Ctx_HoldShared(ctx, Shared_ErrorTexts) && s.loadErrorMessages) s.loadErrorMessages(file);
   if (s.loadEncryptionSetting) s.loadEncryptionSetting(file);
 
   ctx->mediaWork = Prc_BuildMediaTypeLists(file, cap);

@@ -163,6 +163,7 @@ void ModelLoad_Install() {
   Ctx_SetSharedRelease(Shared_WebClient, ReleaseWebClient);
   Ctx_SetSharedRelease(Shared_DeviceModule, ReleaseDeviceModule);
   Ctx_SetSharedRelease(Shared_VersionTexts, Qmd_ResetVersionTexts);
+  Ctx_SetSharedRelease(Shared_ErrorTexts, g_services.freeErrorMessages);
   Inst_SetModelLoader({ModelLoad_Load, Ctx_UnloadModel});
 }
 
@@ -234,7 +235,7 @@ int32_t Ctx_UnloadModel() {
   Qmd_FreeModelData();
   if (ctx->constraintItemTable) GlobalFree(ctx->constraintItemTable);
   ctx->constraintItemTable = nullptr;
-  if (Ctx_SharedHolders(Shared_ErrorTexts) && s.freeErrorMessages) Ctx_DropShared(ctx, Shared_ErrorTexts);
+  Ctx_DropShared(ctx, Shared_ErrorTexts);
   if (s.freeSecurityInterface) s.freeSecurityInterface(ctx);
   Ctx_DropShared(ctx, Shared_DeviceModule);
   Ctx_DropShared(ctx, Shared_VersionTexts);

@@ -34,8 +34,9 @@ struct ModelLoadServices {
   void (*destroyTooltips)(HintRecord* records);
   void (*loadSecurityInterface)(ModelContext* ctx);
   void (*freeSecurityInterface)(ModelContext* ctx);
-  void (*freeErrorMessages)();
+  void (*freeErrorMessages)();  // runs when the last model lets the error texts go
 };
+// Set before ModelLoad_Install.
 void ModelLoad_SetServices(const ModelLoadServices& services);
 
 // The device-dependent module VORDEX_D.DLL, bound by name: each of its 35
