@@ -237,6 +237,9 @@ struct DevCapResolution {
 };
 static_assert(sizeof(DevCapResolution) == 122);
 
+#pragma pack(pop)
+
+// The machine information table (in memory only).
 struct MachineInfoValue {
   CHAR key[32];
   CHAR text[128];
@@ -247,8 +250,6 @@ struct MachineInfoEntry {
   LONG valueCount;  // values, the ending one included
   MachineInfoValue* values;
 };
-
-#pragma pack(pop)
 
 // ---- The record.  Field groups follow one another as the pages expect them;
 // the switch runs hold the fields of the three "FeatureSetting" passes.

@@ -176,11 +176,13 @@ TEST(OptionLists, EasySetIcons) {
     const CmnDevCap& c = *l->cap;
     EXPECT_EQ(c.nEasySetIconCount, 3);
     EXPECT_EQ(c.nEasySetIconDefault, d.expectedDefault);
-    EXPECT_EQ(c.pEasySetIcon[0].dwSize, 50u);
-    EXPECT_EQ(c.pEasySetIcon[0].nValue, 1);
-    EXPECT_EQ(c.pEasySetIcon[1].nValue, 2);
-    EXPECT_EQ(c.pEasySetIcon[1].wIconNumber, 7);
-    EXPECT_EQ(c.pEasySetIcon[2].nValue, static_cast<int16_t>(99999 & 0xFFFF));  // the digits as a 16-bit number
+    // 50-byte entries leave most fields unaligned: compare copies.
+    const DevCapEasySetIcon* icons = c.pEasySetIcon;
+    EXPECT_EQ(DWORD{icons[0].dwSize}, 50u);
+    EXPECT_EQ(LONG{icons[0].nValue}, 1);
+    EXPECT_EQ(LONG{icons[1].nValue}, 2);
+    EXPECT_EQ(WORD{icons[1].wIconNumber}, 7);
+    EXPECT_EQ(LONG{icons[2].nValue}, static_cast<int16_t>(99999 & 0xFFFF));  // the digits as a 16-bit number
   }
 }
 

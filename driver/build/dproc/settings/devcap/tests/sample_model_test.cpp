@@ -31,7 +31,8 @@ void ExpectWellFormed(const T* list, size_t kind, const char* name) {
   ASSERT_GE(capacity, 1u) << name;
   size_t n = 0;
   while (n < capacity && list[n].h.szKeyword[0]) {
-    EXPECT_EQ(list[n].h.dwSize, kind) << name << " entry " << n;
+    const size_t size = list[n].h.dwSize;  // a copy: some entry sizes leave the field unaligned
+    EXPECT_EQ(size, kind) << name << " entry " << n;
     EXPECT_NE(memchr(list[n].h.szKeyword, 0, sizeof(list[n].h.szKeyword)), nullptr) << name;
     ++n;
   }
