@@ -119,4 +119,47 @@ TEST(SampleModel, EachModelGivesWellFormedLists) {
   }
 }
 
+TEST(SampleModel, EachModelHasItsOwnFacts) {
+  const qmdc::Bytes bytes = qmdc::CompileText(SampleSource(), "VORDEX_D.qmds");
+  DefaultUi();
+  struct {
+    const char16_t* key;
+    int32_t ppm;
+    const char* machine;
+    size_t trays;
+  } cases[] = {{u"VX-C3020", 30, "VX-C3020", 5}, {u"VX-C4030", 40, "VX-C4030", 7}, {u"", 30, "VX-C3020", 5}};
+  for (const auto& m : cases) {
+    QmdFile* f = Qmd_OpenImage(bytes.data(), bytes.size(), m.key);
+    ASSERT_NE(f, nullptr);
+    std::vector<TrayRecord> trays = Trays();
+    DevCapEnv env;
+    env.isUITypeEnabled = TestUi;
+    env.inTrayTable = trays.data();
+    CmnDevCap* cap = Load_CmnDevCapEx(f, env);
+    Qmd_Close(f);
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->nDevInfo_PrintRatePPM, m.ppm);
+    EXPECT_EQ(cap->byDevInfo_dmColor, 3);
+    EXPECT_EQ(cap->bPaperSizeFigureMFP, 1);
+    ASSERT_EQ(cap->nMachineInfoCount, 2);
+    EXPECT_STREQ(cap->pMachineInfo[0].name, m.machine);
+    EXPECT_EQ(cap->nCountry, 1033);
+    size_t inTrays = 0;
+    while (cap->pInTray[inTrays].h.szKeyword[0]) ++inTrays;
+    EXPECT_EQ(inTrays, m.trays);
+    // The series switches its own colour pairs on, and lists finishing.
+    EXPECT_EQ(cap->bCapTwoColors, 1);
+    EXPECT_EQ(cap->pTwoColors[0].h.dwMarker, 0u);
+    // The first select-colour list offers "2Color"; the second, which
+    // replaces it, does not, and leaves the flag set.
+    EXPECT_EQ(cap->bSelectColor2Color, 1);
+    EXPECT_STREQ(cap->pSelectColor[0].h.szKeyword, "Auto");
+    EXPECT_EQ(cap->bCapStaple, 1);
+    EXPECT_EQ(cap->pFCoverTray[1].h.nValue, 257);
+    EXPECT_EQ(cap->nZoomMax, 400);
+    EXPECT_EQ(cap->wUserLongLengthPaperLengthMax, 12000);
+    Delete_CmnDevCap(cap);
+  }
+}
+
 }  // namespace
