@@ -3,57 +3,7 @@
 // vx/paths.h for how they map onto this machine).
 #pragma once
 #include "winnt.h"
-
-// Records shared with other kernel headers; each guarded so that whichever
-// header comes first defines it.
-#ifndef VX_DEFINED_FILETIME
-#define VX_DEFINED_FILETIME
-// 100-nanosecond intervals since 1601-01-01 UTC.
-typedef struct _FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-} FILETIME, *PFILETIME, *LPFILETIME;
-#endif
-
-#ifndef VX_DEFINED_SYSTEMTIME
-#define VX_DEFINED_SYSTEMTIME
-typedef struct _SYSTEMTIME {
-  WORD wYear;
-  WORD wMonth;
-  WORD wDayOfWeek;
-  WORD wDay;
-  WORD wHour;
-  WORD wMinute;
-  WORD wSecond;
-  WORD wMilliseconds;
-} SYSTEMTIME, *PSYSTEMTIME, *LPSYSTEMTIME;
-#endif
-
-#ifndef VX_DEFINED_SECURITY_ATTRIBUTES
-#define VX_DEFINED_SECURITY_ATTRIBUTES
-typedef struct _SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  LPVOID lpSecurityDescriptor;
-  BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-#endif
-
-#ifndef VX_DEFINED_OVERLAPPED
-#define VX_DEFINED_OVERLAPPED
-// Only the offset is used: reads and writes are synchronous.
-typedef struct _OVERLAPPED {
-  ULONG_PTR Internal;
-  ULONG_PTR InternalHigh;
-  union {
-    struct {
-      DWORD Offset;
-      DWORD OffsetHigh;
-    };
-    PVOID Pointer;
-  };
-  HANDLE hEvent;
-} OVERLAPPED, *LPOVERLAPPED;
-#endif
+#include "minwinbase.h"
 
 typedef struct _WIN32_FIND_DATAW {
   DWORD dwFileAttributes;

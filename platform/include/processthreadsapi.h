@@ -1,15 +1,7 @@
 // Threads, thread-local storage and the current process and thread.
 #pragma once
 #include "winnt.h"
-
-#ifndef VX_DEFINED_SECURITY_ATTRIBUTES
-#define VX_DEFINED_SECURITY_ATTRIBUTES
-typedef struct _SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  LPVOID lpSecurityDescriptor;
-  BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-#endif
+#include "minwinbase.h"
 
 typedef DWORD(WINAPI* PTHREAD_START_ROUTINE)(LPVOID lpThreadParameter);
 typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;

@@ -2,15 +2,7 @@
 // sleeping and interlocked arithmetic.
 #pragma once
 #include "winnt.h"
-
-#ifndef VX_DEFINED_SECURITY_ATTRIBUTES
-#define VX_DEFINED_SECURITY_ATTRIBUTES
-typedef struct _SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  LPVOID lpSecurityDescriptor;
-  BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-#endif
+#include "minwinbase.h"
 
 // A re-entrant lock owned by one thread at a time.  The lock itself lives
 // behind Impl, made by InitializeCriticalSection and freed by

@@ -20,28 +20,7 @@
 //   os.arch                        GetNativeSystemInfo        x64 (or x86, arm64)
 #pragma once
 #include "winnt.h"
-
-#ifndef VX_DEFINED_FILETIME
-#define VX_DEFINED_FILETIME
-typedef struct _FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-} FILETIME, *PFILETIME, *LPFILETIME;
-#endif
-
-#ifndef VX_DEFINED_SYSTEMTIME
-#define VX_DEFINED_SYSTEMTIME
-typedef struct _SYSTEMTIME {
-  WORD wYear;
-  WORD wMonth;
-  WORD wDayOfWeek;
-  WORD wDay;
-  WORD wHour;
-  WORD wMinute;
-  WORD wSecond;
-  WORD wMilliseconds;
-} SYSTEMTIME, *PSYSTEMTIME, *LPSYSTEMTIME;
-#endif
+#include "minwinbase.h"
 
 typedef struct _OSVERSIONINFOW {
   DWORD dwOSVersionInfoSize;

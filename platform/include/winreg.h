@@ -2,24 +2,7 @@
 // shared by every process that uses that root.
 #pragma once
 #include "winnt.h"
-
-#ifndef VX_DEFINED_FILETIME
-#define VX_DEFINED_FILETIME
-// 100-nanosecond intervals since 1601-01-01 UTC.
-typedef struct _FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-} FILETIME, *PFILETIME, *LPFILETIME;
-#endif
-
-#ifndef VX_DEFINED_SECURITY_ATTRIBUTES
-#define VX_DEFINED_SECURITY_ATTRIBUTES
-typedef struct _SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  LPVOID lpSecurityDescriptor;
-  BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-#endif
+#include "minwinbase.h"
 
 typedef ACCESS_MASK REGSAM;
 typedef LONG LSTATUS;

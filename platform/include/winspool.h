@@ -5,33 +5,12 @@
 // fixed records, with the needed size in pcbNeeded.
 #pragma once
 #include "winnt.h"
+#include "minwinbase.h"
 #include "windef.h"
 #include "winerror.h"
 #include "wingdi.h"
 #if __has_include("winbase.h")
 #include "winbase.h"
-#endif
-
-// Time records (shared with the kernel headers, which may already have them).
-#ifndef VX_DEFINED_FILETIME
-#define VX_DEFINED_FILETIME
-typedef struct _FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-} FILETIME, *PFILETIME, *LPFILETIME;
-#endif
-#ifndef VX_DEFINED_SYSTEMTIME
-#define VX_DEFINED_SYSTEMTIME
-typedef struct _SYSTEMTIME {
-  WORD wYear;
-  WORD wMonth;
-  WORD wDayOfWeek;
-  WORD wDay;
-  WORD wHour;
-  WORD wMinute;
-  WORD wSecond;
-  WORD wMilliseconds;
-} SYSTEMTIME, *PSYSTEMTIME, *LPSYSTEMTIME;
 #endif
 
 typedef uint64_t DWORDLONG, *PDWORDLONG;
