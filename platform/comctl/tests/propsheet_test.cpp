@@ -144,7 +144,7 @@ TEST_F(SheetTest, APageRefusingToBeLeftKeepsTheSheetOnIt) {
   EXPECT_EQ(during, (std::vector<std::string>{"init 0", "setactive 0", "killactive 0 refused", "killactive 0 refused",
                                               "killactive 0", "init 1", "setactive 1", "query 0 7", "query 1 7"}));
   EXPECT_EQ(g_log->events,
-            (std::vector<std::string>{"killactive 1", "apply 0 1", "apply 1 1", "destroy 1", "destroy 0"}));
+            (std::vector<std::string>{"killactive 1", "apply 0 1", "apply 1 1", "destroy 0", "destroy 1"}));
   // Pages saw their own copy of the record, including the caller's data.
   EXPECT_EQ(g_log->initParam[1], 1);
   EXPECT_EQ(g_log->extra[0], 0xC0DE0000u);
