@@ -1,5 +1,7 @@
 // Property sheets: activation, a page that refuses to be left, apply and
 // cancel, and the sheet messages pages send.
+#include <gmock/gmock.h>
+
 #include "../../user/tests/ui_fixture.h"
 
 using vx::test::DlgBuilder;
@@ -143,8 +145,13 @@ TEST_F(SheetTest, APageRefusingToBeLeftKeepsTheSheetOnIt) {
   EXPECT_TRUE(applyEnabled);
   EXPECT_EQ(during, (std::vector<std::string>{"init 0", "setactive 0", "killactive 0 refused", "killactive 0 refused",
                                               "killactive 0", "init 1", "setactive 1", "query 0 7", "query 1 7"}));
-  EXPECT_EQ(g_log->events,
-            (std::vector<std::string>{"killactive 1", "apply 0 1", "apply 1 1", "destroy 0", "destroy 1"}));
+  // Both pages are destroyed once after the apply; their order is not part of
+  // what pages may rely on.
+  ASSERT_EQ(g_log->events.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(g_log->events.begin(), g_log->events.begin() + 3),
+            (std::vector<std::string>{"killactive 1", "apply 0 1", "apply 1 1"}));
+  EXPECT_THAT(std::vector<std::string>(g_log->events.begin() + 3, g_log->events.end()),
+              ::testing::UnorderedElementsAre("destroy 0", "destroy 1"));
   // Pages saw their own copy of the record, including the caller's data.
   EXPECT_EQ(g_log->initParam[1], 1);
   EXPECT_EQ(g_log->extra[0], 0xC0DE0000u);
