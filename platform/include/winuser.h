@@ -6,30 +6,8 @@
 #include "windef.h"
 #include "winnt.h"
 
-// ---------------------------------------------------------------------------
-// Resource names (shared with the resource functions).
-#ifndef MAKEINTRESOURCEW
-#define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
-#define MAKEINTRESOURCEW(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
-#define MAKEINTRESOURCE MAKEINTRESOURCEW
-#endif
-#ifndef RT_DIALOG
-#define RT_CURSOR MAKEINTRESOURCEW(1)
-#define RT_BITMAP MAKEINTRESOURCEW(2)
-#define RT_ICON MAKEINTRESOURCEW(3)
-#define RT_MENU MAKEINTRESOURCEW(4)
-#define RT_DIALOG MAKEINTRESOURCEW(5)
-#define RT_STRING MAKEINTRESOURCEW(6)
-#define RT_FONTDIR MAKEINTRESOURCEW(7)
-#define RT_FONT MAKEINTRESOURCEW(8)
-#define RT_ACCELERATOR MAKEINTRESOURCEW(9)
-#define RT_RCDATA MAKEINTRESOURCEW(10)
-#define RT_MESSAGETABLE MAKEINTRESOURCEW(11)
-#define RT_GROUP_CURSOR MAKEINTRESOURCEW(12)
-#define RT_GROUP_ICON MAKEINTRESOURCEW(14)
-#define RT_VERSION MAKEINTRESOURCEW(16)
-#define RT_MANIFEST MAKEINTRESOURCEW(24)
-#endif
+// Resource names and the resource functions.
+#include "resourceapi.h"
 
 // ---------------------------------------------------------------------------
 // Procedures and records.
