@@ -40,6 +40,9 @@ struct Case {
   int country = 1;
 };
 
+// Cases print as their name, which keeps test listings readable.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class FeatureSwitchCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FeatureSwitchCases, RecordsGiveTheField) {
