@@ -496,29 +496,24 @@ int WINAPI GetMapMode(HDC h) {
   return dc ? dc->st.mapMode : 0;
 }
 
-BOOL WINAPI SetWindowExtEx(HDC h, int x, int y, LPSIZE old) {
+namespace {
+// Window and viewport extents change only in the scalable map modes.
+BOOL SetExtent(HDC h, int x, int y, LPSIZE old, SIZE DcState::*ext) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return FALSE;
-  if (old) *old = dc->st.winExt;
+  if (old) *old = dc->st.*ext;
   if (dc->st.mapMode != MM_ISOTROPIC && dc->st.mapMode != MM_ANISOTROPIC) return TRUE;
   if (x == 0 || y == 0) return FALSE;
-  dc->st.winExt = SIZE{x, y};
+  dc->st.*ext = SIZE{x, y};
   FixIsotropic(dc->st);
   return TRUE;
 }
+}  // namespace
 
-BOOL WINAPI SetViewportExtEx(HDC h, int x, int y, LPSIZE old) {
-  GDI_LOCK;
-  auto dc = FindDc(h);
-  if (!dc) return FALSE;
-  if (old) *old = dc->st.vpExt;
-  if (dc->st.mapMode != MM_ISOTROPIC && dc->st.mapMode != MM_ANISOTROPIC) return TRUE;
-  if (x == 0 || y == 0) return FALSE;
-  dc->st.vpExt = SIZE{x, y};
-  FixIsotropic(dc->st);
-  return TRUE;
-}
+BOOL WINAPI SetWindowExtEx(HDC h, int x, int y, LPSIZE old) { return SetExtent(h, x, y, old, &DcState::winExt); }
+
+BOOL WINAPI SetViewportExtEx(HDC h, int x, int y, LPSIZE old) { return SetExtent(h, x, y, old, &DcState::vpExt); }
 
 BOOL WINAPI SetWindowOrgEx(HDC h, int x, int y, LPPOINT old) {
   GDI_LOCK;
