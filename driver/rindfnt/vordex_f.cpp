@@ -79,11 +79,10 @@ bool LoadEnableList(Instance& inst) {
   static const char16_t kFile[] = u"VORDEX_D.QMD";
   if (cut + sizeof kFile / 2 > MAX_PATH) return false;
   std::memcpy(path + cut, kFile, sizeof kFile);
-  QmdFile* file = nullptr;
-  for (const char16_t* m : {u"VORDEX_X.DLL", u"VORDEX_U.DLL", u"VORDEX_D.DLL"}) {
-    file = Qmd_Open(path, 1, SiblingName(m).c_str());
-    if (file) break;
-  }
+  // The model block of the instance this thread is bound to: asking the
+  // siblings again could name another model, or none, and an unknown or
+  // empty key serves the leading block of a container.
+  QmdFile* file = Qmd_Open(path, 1, inst.name.c_str());
   if (!file) return false;
   inst.enable.clear();
   const DWORD node = Qmd_FindNode(file, "XLUserDeviceFont");

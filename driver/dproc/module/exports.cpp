@@ -3,6 +3,7 @@
 
 #include "context/instances.h"
 #include "model_data/model_data.h"
+#include "records/devmode.h"
 #include "windows.h"
 
 VX_EXPORT int WINAPI SetDispStringSingle(HINSTANCE module, LPCSTR node, LPCSTR key, LPWSTR out, int unused,
@@ -14,3 +15,5 @@ VX_EXPORT LPWSTR WINAPI CopyDriverName(LPWSTR buffer, size_t count) {
   Ctx_CopyDriverName(buffer, count);
   return buffer;
 }
+
+VX_EXPORT OEMDEV* WINAPI FindOEMDevPtr(DEVMODEW* devMode) { return FindOEMDevPtr_Impl(devMode); }

@@ -15,7 +15,9 @@
 #include "model_defaults/model_defaults.h"
 #include "qmdc/qmdc.h"
 #include "temp_sysroot.h"
+#include "vx/module.h"
 #include "vx/paths.h"
+#include "vx/text.h"
 #include "windows.h"
 
 namespace {
@@ -173,21 +175,28 @@ std::string Hex(const std::string& bytes) {
   return out;
 }
 
-// A copy of the module in its own folder beside a model database whose
-// enable list hides typefaces.
+// The enable-list node of a model.
+std::string EnableNode(const std::vector<std::pair<std::string, int>>& enable) {
+  std::string node = "node \"XLUserDeviceFont\"\n";
+  for (auto& [face, on] : enable) {
+    std::string rec = Field32(face);
+    for (int i = 0; i < 4; ++i) rec.push_back(static_cast<char>(i == 0 ? on : 0));
+    node += " option @0=" + Hex(rec) + "\n";
+  }
+  return node + "end\n";
+}
+
+// A copy of the module in its own folder beside a model database: one model
+// with the enable list given, or the source of a whole file.
 struct ModuleCopy {
   std::string folder;
-  explicit ModuleCopy(const vx::test::TempSysRoot& root, const std::vector<std::pair<std::string, int>>& enable) {
+  ModuleCopy(const vx::test::TempSysRoot& root, const std::vector<std::pair<std::string, int>>& enable)
+      : ModuleCopy(root, "layout nodes\nleading\n" + EnableNode(enable) + "end\n") {}
+  ModuleCopy(const vx::test::TempSysRoot& root, const std::string& source) {
     folder = root.path() + "/fonts";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(vx::test::ModuleDir() + "/VORDEX_F.DLL", folder + "/VORDEX_F.DLL");
-    std::string node = "node \"XLUserDeviceFont\"\n";
-    for (auto& [face, on] : enable) {
-      std::string rec = Field32(face);
-      for (int i = 0; i < 4; ++i) rec.push_back(static_cast<char>(i == 0 ? on : 0));
-      node += " option @0=" + Hex(rec) + "\n";
-    }
-    const qmdc::Bytes bytes = qmdc::CompileText("layout nodes\nleading\n" + node + "end\nend\n");
+    const qmdc::Bytes bytes = qmdc::CompileText(source);
     std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
@@ -206,6 +215,49 @@ TEST(FontModule, EnableListHidesTypefaces) {
   EXPECT_EQ(list[9].name, u"Courier") << "the first record of a name decides";
   for (const auto& e : list) EXPECT_NE(e.name, u"Wingdings");
   f.term();
+}
+
+// The model the user-interface module has selected, as its CopyDriverName
+// answers it.
+std::u16string g_uiModel;
+LPWSTR WINAPI UiCopyDriverName(LPWSTR buffer, size_t length) {
+  for (size_t i = 0; i < length; ++i) buffer[i] = i < g_uiModel.size() ? g_uiModel[i] : 0;
+  return buffer;
+}
+
+bool Lists(const std::vector<FontModule::Entry>& list, const char16_t* name) {
+  for (const auto& e : list)
+    if (e.name == name) return true;
+  return false;
+}
+
+// In a process where only the user-interface module is loaded (no rendering
+// module), the enable list is the one of the model that module names, not the
+// leading block of the container.
+TEST(FontModule, EnableListOfTheBoundModelInAContainer) {
+  vx::test::TempSysRoot root;
+  ModuleCopy copy(root, "layout nodes\nleading\n" + EnableNode({{"Arial", 0}}) + "end\n" +
+                            "model \"VX-A\"\n" + EnableNode({{"Wingdings", 0}}) + "end\n" +
+                            "model \"VX-B\"\n" + EnableNode({{"Courier", 0}}) + "end\n");
+  vx::ScopedStandInModule ui(u"VORDEX_U.DLL", {{"CopyDriverName", reinterpret_cast<void*>(&UiCopyDriverName)}});
+  HMODULE uiModule = LoadLibraryW(u"VORDEX_U.DLL");
+  ASSERT_NE(uiModule, nullptr);
+  FontModule f(copy.folder);
+  ASSERT_NE(f.module, nullptr);
+  struct Case {
+    const char16_t* model;
+    const char16_t* hidden;
+  } cases[] = {{u"VX-B", u"Courier"}, {u"VX-A", u"Wingdings"}, {u"VX-B", u"Courier"}};
+  for (const Case& c : cases) {
+    g_uiModel = c.model;
+    ASSERT_TRUE(f.init(0));
+    const auto list = f.List();
+    EXPECT_EQ(list.size(), 31u) << vx::ToUtf8(c.model);
+    EXPECT_FALSE(Lists(list, c.hidden)) << vx::ToUtf8(c.model);
+    EXPECT_TRUE(Lists(list, u"Arial")) << vx::ToUtf8(c.model) << ": not the leading block's list";
+    f.term();
+  }
+  FreeLibrary(uiModule);
 }
 
 // ---- The model's substitution rows with the real module.

@@ -117,6 +117,8 @@ constexpr NodeRow kNodes[] = {
     {"DoubleSides", "option", nullptr},
     {"SelectColor", "option", nullptr},
     {"TwoColors", "option", nullptr},
+    {"PublicUser", "option", nullptr},
+    {"InterimPublicUser", "option", nullptr},
     {"FeatureSetting", "pairtable", nullptr},
     {"DevInfo", "pairtable", nullptr},
     {"PaperSizeFigure", "pairtable", nullptr},

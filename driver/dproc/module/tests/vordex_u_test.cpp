@@ -3,10 +3,12 @@
 // printer it is given.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "temp_sysroot.h"
 #include "vx/module.h"
@@ -94,6 +96,57 @@ TEST_F(VordexU, SetDispStringSingleAnswersFromTheSampleModel) {
     EXPECT_EQ(read_(module_, c.node, c.key, keep, 4, p), 0) << c.node << " " << c.key;
     EXPECT_EQ(std::u16string(keep), u"unchanged");
   }
+}
+
+typedef void*(WINAPI* FindOEMDevPtrFn)(DEVMODEW*);
+
+// The private section is found wherever its head lies in the driver-extra
+// bytes, which start dmSize bytes into the DEVMODE, as long as the whole
+// 8,256-byte section lies inside them.
+TEST_F(VordexU, FindOEMDevPtrScansTheDriverExtraBytes) {
+  auto find = reinterpret_cast<FindOEMDevPtrFn>(reinterpret_cast<void*>(GetProcAddress(module_, "FindOEMDevPtr")));
+  ASSERT_NE(find, nullptr);
+  constexpr DWORD kUntouched = 0x1234;
+  struct Case {
+    const char* what;
+    WORD publicSize;
+    WORD extra;
+    std::vector<size_t> heads;  // positions in the driver-extra bytes
+    long found;                 // position, or -1
+    DWORD lastError;            // after a miss
+  } cases[] = {
+      {"after the public part", sizeof(DEVMODEW), 8268, {4}, 4, 0},
+      {"an older, shorter public part", 156, 8268, {0}, 0, 0},
+      {"at an odd position", sizeof(DEVMODEW), 8268, {7}, 7, 0},
+      {"the first of two", sizeof(DEVMODEW), 8400, {9, 40}, 9, 0},
+      {"a head in the public part does not count", 156, 8268, {}, -1, ERROR_INVALID_DATA},
+      {"no head", sizeof(DEVMODEW), 8268, {}, -1, ERROR_INVALID_DATA},
+      {"a section running past the driver extra", sizeof(DEVMODEW), 8268, {13}, -1, ERROR_INVALID_DATA},
+      {"11 driver-extra bytes", sizeof(DEVMODEW), 11, {}, -1, kUntouched},
+      {"no driver extra", sizeof(DEVMODEW), 0, {}, -1, kUntouched},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> buf(sizeof(DEVMODEW) + c.extra + 16, 0);
+    auto* dm = reinterpret_cast<DEVMODEW*>(buf.data());
+    dm->dmSize = c.publicSize;
+    dm->dmDriverExtra = c.extra;
+    const DWORD head[3] = {8256, 0x584C5053 /* "SPLX" */, 1};
+    for (size_t at : c.heads) std::memcpy(buf.data() + c.publicSize + at, head, sizeof head);
+    if (c.publicSize < sizeof(DEVMODEW) && c.heads.empty())
+      std::memcpy(buf.data() + c.publicSize - 12, head, sizeof head);  // in the public part only
+    SetLastError(kUntouched);
+    void* part = find(dm);
+    if (c.found >= 0) {
+      EXPECT_EQ(part, buf.data() + c.publicSize + c.found);
+    } else {
+      EXPECT_EQ(part, nullptr);
+      EXPECT_EQ(GetLastError(), c.lastError);
+    }
+  }
+  SetLastError(kUntouched);
+  EXPECT_EQ(find(nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ struct ModelContext {
   int32_t renderEncKeyId;
   int32_t renderEncModelId;
   // ---- 6. Per-instance fields of the UI core and rendering modules.
-  uint8_t moduleInstanceArea[17378];
+  uint8_t moduleInstanceArea[17362];
   // ---- 7.
   int16_t renderDefaultPaperId;
   // ---- 8. Option lists, first run (BuiltinList 0 .. 129).
@@ -143,11 +143,23 @@ struct ModelContext {
   FeatureTableEntry* featureTable;
   // ---- 23.
   WatermarkRecord defaultWatermark;
-  // ---- 24. Display font, filled by the model data loader.
+  // ---- 24. Display font, filled by the model data loader; the face is also
+  // the selected watermark font text, which the default builder clears.
   char16_t displayFontFace[32];
   int32_t displayFontValue;
   uint8_t displayFontBytes[3];
   uint8_t reservedAfterFont[3];
+  // Model defaults the private DEVMODE has no field for, set by the default
+  // builder: those of a new per-page list entry (staple, paper source as a
+  // tray value, print type, insert-page count) and the sign-in defaults
+  // (public user, interim public user).  Zero unless the model names them.
+  int16_t perPageDefaultStaple;
+  int32_t perPageDefaultPaperSource;
+  int32_t perPageDefaultPrintType;
+  int16_t perPageDefaultInsertPages;
+  uint8_t defaultPublicUser;
+  uint8_t defaultInterimPublicUser;
+  uint8_t reservedAfterDefaults[2];
   // ---- 25. Template of a new per-page list entry; the last field of the
   // prefix that modules without dialogs allocate.
   uint8_t defaultPerPageEntry[kPerPageEntryBytes];

@@ -10,6 +10,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "features/vocabulary.h"
+#include "paper/custom_size.h"
 #include "strformat.h"
 #include "stringapiset.h"
 #include "text_blocks/text_block.h"
@@ -101,12 +102,12 @@ void TBLimit_LoadFor(ModelContext* ctx, QmdFile* file, const CmnDevCap* cap) {
     const DWORD end = h.next > node && h.next < file->blockSize ? h.next : file->blockSize;
     LoadInfo(file, node, end, info);
     // The user paper size follows the model's custom size range.
-    if (cap && r->controlId == 1555) {
-      info->range.minimum = cap->nUserPaperWidthMin;
-      info->range.maximum = cap->nUserPaperWidthMax;
-    } else if (cap && r->controlId == 1559) {
-      info->range.minimum = cap->nUserPaperLengthMin;
-      info->range.maximum = cap->nUserPaperLengthMax;
+    if (cap && (r->controlId == 1555 || r->controlId == 1559)) {
+      SIZE least{}, most{};
+      Paper_GetCustomSizeRange(nullptr, nullptr, cap, &least, &most);
+      const bool width = r->controlId == 1555;
+      info->range.minimum = width ? least.cx : least.cy;
+      info->range.maximum = width ? most.cx : most.cy;
     }
     FreeInfo(r->limit);
     r->limit = info;

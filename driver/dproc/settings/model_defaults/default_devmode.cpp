@@ -258,7 +258,10 @@ void Builder::WatermarkFonts() {
     if (i >= 32 || !Qmd_ReadItem(file, entry, &item) || !KeywordAt(file, item.key, keyword) || !keyword[0])
       return false;
     ReadWide(file, item.textW, fonts[i], 32, 31);
-    if (Keyword_EqualsNoCase(keyword, defaultKeyword)) std::memcpy(dev.szCPFontName, fonts[i], sizeof fonts[i]);
+    if (Keyword_EqualsNoCase(keyword, defaultKeyword)) {
+      std::memset(ctx->displayFontFace, 0, sizeof ctx->displayFontFace);
+      std::memcpy(dev.szCPFontName, fonts[i], sizeof fonts[i]);
+    }
     return true;
   });
 }
@@ -452,6 +455,18 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
   b.Default("Combination", FLD(dev.nLayoutMode));
   b.Default("OutputTray", FLD(dev.nOutBin));
   b.Default("OutputOrder", FLD(dev.nOutputMode));
+  // 8. Per-page list defaults, kept in the context.
+  b.Default("PerPageListStaple", FLD(ctx->perPageDefaultStaple));
+  {
+    // A paper source that names no tray is 0, not the previous value.
+    char s[128];
+    LONG tray = 0;
+    if (b.NodeString("PerPageListPaperSrc", s))
+      ctx->perPageDefaultPaperSource =
+          Qmd_GetTrayDefault(file, "PerPageListPaperSrc", ctx->trayRecords, &tray) ? tray : 0;
+  }
+  b.Default("PerPageListPrintType", FLD(ctx->perPageDefaultPrintType));
+  b.Range("PPSInsertPage", FLD(ctx->perPageDefaultInsertPages));
   // 9. Binding shift.
   {
     LONG v;
@@ -612,6 +627,10 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
     b.Keyword("ChkBlankRatio_op", FLD(dev.nChkBlankRatio));
   }
   b.Range("RoundOffCol_ThresholdVal", FLD(dev.nRoundOffCol_ThresholdVal));
+  if (cap && cap->bCapDefaultAuthTypeSetting) {
+    b.Default("PublicUser", FLD(ctx->defaultPublicUser));
+    b.Default("InterimPublicUser", FLD(ctx->defaultInterimPublicUser));
+  }
   if (cap) {
     cap->nUserAuthentic_NoPassWordDefault = 2;
     b.Default("UserAuthentic_NoPassWord", FLD(cap->nUserAuthentic_NoPassWordDefault));

@@ -84,7 +84,7 @@ void Qmd_LoadPrinterDefaultsFor(ModelContext* ctx, QmdFile* file, const CmnDevCa
           break;
         }
       }
-      for (CustomMediaSlot& slot : d.CustomMedia) slot.wMediaValue = static_cast<WORD>(base);
+      for (CustomMediaSlot& slot : d.CustomMedia) slot.wMediaValue = static_cast<SHORT>(base);
     }
   }
   v = d.ChkWakeUpDevice, SetFrom(file, "ChkWakeUpDevice", v), d.ChkWakeUpDevice = v;

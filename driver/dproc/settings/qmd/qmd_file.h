@@ -265,8 +265,10 @@ BOOL Qmd_ReadRange(QmdFile* file, DWORD offset, LONG out[3]);
 
 // Texts of at most 290 characters.  The destination capacity is in bytes (A)
 // or UTF-16 units (W); a longer text is cut to capacity - 1 and terminated.
-// They fail when the text leaves the block or has no NUL within 291 units;
-// the wide reader also fails for an empty text.
+// The ANSI reader fails when the text leaves the block or has no NUL within
+// 291 bytes.  For the wide reader the end of the block ends the text as a NUL
+// would; it fails for an empty text and for one without a NUL within 291
+// units.
 BOOL Qmd_ReadTextA(QmdFile* file, DWORD offset, CHAR* destination, DWORD capacity);
 BOOL Qmd_ReadTextW(QmdFile* file, DWORD offset, WCHAR* destination, DWORD capacity);
 // Texts read until a NUL, a failed read or a full buffer; always terminated.
@@ -280,9 +282,11 @@ DWORD Qmd_FindOldNode(QmdFile* file, LPCSTR name);
 // The ANSI keyword of a node's default record.
 BOOL Qmd_GetNodeString(QmdFile* file, LPCSTR nodeName, CHAR* destination, DWORD size);
 
-// Walks a node's item list (count items from the header's first item) and
-// calls visit(index, item offset, item) until it answers false.  A chain that
-// does not move forward, or an item that cannot be read, ends the walk.
+// Walks a node's item list (count items from the header's first item, each
+// next offset taken from the item before, in whatever order the items lie)
+// and calls visit(index, item offset, item) until it answers false.  An item
+// that cannot be read or a next offset of 0 ends the walk, and no walk takes
+// more steps than the block holds items, so a looping chain ends too.
 // Answers the number of items visited.
 DWORD Qmd_WalkItems(QmdFile* file, DWORD nodeOffset,
                     const std::function<bool(DWORD index, DWORD offset, const QmdItem& item)>& visit);

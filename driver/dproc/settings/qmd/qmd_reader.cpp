@@ -64,8 +64,10 @@ bool SelectModelBlock(QmdFile* f, LPCWSTR key, DWORD* base, DWORD* size) {
 
   uint64_t e = h1;
   while (e < fileSize) {
+    // The last entry may be cut short by the end of the file; what is missing
+    // reads as zero, and such an entry leads to no block.
     QmdContainerEntry entry{};
-    if (!Qmd_ReadBytes(f, static_cast<DWORD>(e), sizeof(entry), &entry)) return false;
+    if (Qmd_Read(f, &entry, sizeof(entry), static_cast<DWORD>(e)) == QMD_READ_FAILED) return false;
     const DWORD c = entry.blockOffset;
     if (c >= fileSize) return true;
     // Blocks follow their entries; anything else would revisit entries.
@@ -151,17 +153,21 @@ DWORD FindInChain(QmdFile* f, LPCSTR name) {
   }
 }
 
+// Items may be chained in any order; the chain is followed as written.  No
+// list holds more items than fit in the block, so a chain that loops ends
+// after that many steps.
 DWORD WalkItemChain(QmdFile* f, DWORD first, DWORD count,
                     const std::function<bool(DWORD, DWORD, const QmdItem&)>& visit) {
+  const DWORD fit = f ? f->blockSize / static_cast<DWORD>(sizeof(QmdItem)) : 0;
+  const DWORD steps = count < fit ? count : fit;
   DWORD visited = 0;
   DWORD offset = first;
-  for (DWORD i = 0; i < count; ++i) {
+  for (DWORD i = 0; i < steps; ++i) {
     QmdItem item{};
     // Offset 0 is the block header: the list ends there.
     if (offset == 0 || !Qmd_ReadItem(f, offset, &item)) break;
     ++visited;
     if (!visit(i, offset, item)) break;
-    if (i + 1 < count && item.next <= offset) break;
     offset = item.next;
   }
   return visited;

@@ -9,15 +9,17 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads up to QMD_TEXT_MAX units of width `unit` at offset; answers the
 // number of units before the NUL, or -1 when the text has no NUL within
-// the units that lie in the block.
-int ReadTerminated(QmdFile* file, DWORD offset, void* staging, DWORD unit) {
+// QMD_TEXT_MAX units.  A unit that does not lie whole in the block cannot be
+// read: with `endIsNul` it ends the text, otherwise the read fails.
+int ReadTerminated(QmdFile* file, DWORD offset, void* staging, DWORD unit, bool endIsNul) {
   const DWORD got = Qmd_Read(file, staging, QMD_TEXT_MAX * unit, offset);
-  if (got == QMD_READ_FAILED) return -1;
+  if (got == QMD_READ_FAILED) return endIsNul ? 0 : -1;
   const DWORD units = got / unit;
   for (DWORD i = 0; i < units; ++i) {
     if (unit == 1 ? static_cast<CHAR*>(staging)[i] == 0 : static_cast<WCHAR*>(staging)[i] == 0)
       return static_cast<int>(i);
   }
+  if (endIsNul && units < QMD_TEXT_MAX) return static_cast<int>(units);
   return -1;
 }
 
@@ -26,7 +28,7 @@ int ReadTerminated(QmdFile* file, DWORD offset, void* staging, DWORD unit) {
 BOOL Qmd_ReadTextA(QmdFile* file, DWORD offset, CHAR* destination, DWORD capacity) {
   if (!destination || capacity == 0) return FALSE;
   CHAR staging[QMD_TEXT_MAX];
-  const int len = ReadTerminated(file, offset, staging, 1);
+  const int len = ReadTerminated(file, offset, staging, 1, false);
   if (len < 0) return FALSE;
   const DWORD n = static_cast<DWORD>(len) < capacity - 1 ? static_cast<DWORD>(len) : capacity - 1;
   std::memcpy(destination, staging, n);
@@ -37,7 +39,7 @@ BOOL Qmd_ReadTextA(QmdFile* file, DWORD offset, CHAR* destination, DWORD capacit
 BOOL Qmd_ReadTextW(QmdFile* file, DWORD offset, WCHAR* destination, DWORD capacity) {
   if (!destination || capacity == 0) return FALSE;
   WCHAR staging[QMD_TEXT_MAX];
-  const int len = ReadTerminated(file, offset, staging, 2);
+  const int len = ReadTerminated(file, offset, staging, 2, true);
   if (len <= 0) return FALSE;  // missing, unterminated or empty
   const DWORD n = static_cast<DWORD>(len) < capacity - 1 ? static_cast<DWORD>(len) : capacity - 1;
   std::memcpy(destination, staging, n * sizeof(WCHAR));

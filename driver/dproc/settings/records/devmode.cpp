@@ -92,6 +92,15 @@ OEMDEV *OEMDev_FindInDevMode(DEVMODEW *dm, size_t cbAvail) {
   return const_cast<OEMDEV *>(OEMDev_FindInDevMode(static_cast<const DEVMODEW *>(dm), cbAvail));
 }
 
+OEMDEV *FindOEMDevPtr_Impl(DEVMODEW *dm) {
+  if (!dm) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (dm->dmDriverExtra < 12) return nullptr;
+  return OEMDev_FindInDevMode(dm, size_t(dm->dmSize) + dm->dmDriverExtra);
+}
+
 bool Udc_CheckDevMode(const DEVMODEW *dm, size_t cbAvail, const OEMDEV *modelDefault) {
   if (!dm || !modelDefault || cbAvail < sizeof(DocDMode)) return false;
   const DocDMode *doc = reinterpret_cast<const DocDMode *>(dm);

@@ -79,6 +79,13 @@ bool OEMDev_ChecksumValid(const OEMDEV *oem);
 OEMDEV *OEMDev_FindInDevMode(DEVMODEW *dm, size_t cbAvail);
 const OEMDEV *OEMDev_FindInDevMode(const DEVMODEW *dm, size_t cbAvail);
 
+// The body of the export FindOEMDevPtr: the same search in a DEVMODE whose
+// public size and driver-extra size tell how many bytes it holds (the caller
+// hands over a whole DEVMODE and nothing says more).  Null with last error 87
+// for no DEVMODE; null with the last error as it was for fewer than 12
+// driver-extra bytes; null with last error 13 when no whole section is there.
+OEMDEV *FindOEMDevPtr_Impl(DEVMODEW *dm);
+
 // Whether `dm` (`cbAvail` readable bytes) is this driver's own intact DEVMODE
 // for the model whose default private section is `modelDefault`: version
 // fields, sizes, the magic, the section size, model and language names

@@ -31,7 +31,7 @@ static_assert(offsetof(DevTrayMedia, byMediaHole) == 46);
 // whose option value is 1000 + n (1020 + n for the second side).
 struct CustomMediaSlot {
   WCHAR szName[128];  // empty: the slot holds no custom media
-  WORD wMediaValue;   // option value of the media type it is based on
+  SHORT wMediaValue;  // option value of the media type it is based on (signed)
 };
 static_assert(sizeof(CustomMediaSlot) == 258);
 

@@ -111,6 +111,8 @@ struct Model {
     file = Qmd_OpenImage(bytes.data(), bytes.size(), u"");
     cap.nUserPaperWidthMin = 1000;
     cap.nUserPaperWidthMax = 4320;
+    cap.wUserPaperWidthMin = 1000;
+    cap.wUserPaperWidthMax = 4320;
     TBLimit_Load(file, &cap);
     TextBlock_Alloc(&slot.context->messageStrBlock);
   }

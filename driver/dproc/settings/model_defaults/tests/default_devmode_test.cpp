@@ -253,6 +253,69 @@ TEST(DefaultDevMode, NodeDrivenFields) {
   EXPECT_EQ(Name(d.SubTTFontName[5]), "");
 }
 
+// Defaults the private DEVMODE has no field for go to the context: those of
+// a new per-page entry and, behind the default-authentication-type switch,
+// the sign-in defaults.  The default watermark font clears the selected one.
+TEST(DefaultDevMode, PerPageAndSignInDefaultsOfTheSampleModel) {
+  const std::vector<uint8_t> bytes = Sample();
+  ASSERT_FALSE(bytes.empty());
+  Context ctx;
+  QmdFile* file = Qmd_OpenImage(bytes.data(), bytes.size(), u"VX-C4030");
+  DevCapEnv env;
+  env.isUITypeEnabled = AllUi;
+  env.inTrayTable = ctx->trayRecords;
+  CmnDevCap* cap = Load_CmnDevCapEx(file, env);
+  ASSERT_NE(cap, nullptr);
+  ASSERT_TRUE(cap->bCapDefaultAuthTypeSetting);
+  ctx->perPageDefaultStaple = 77;  // each is written, zero included
+  std::memcpy(ctx->displayFontFace, u"Courier", sizeof u"Courier");
+  Qmd_BuildDefaultDevMode(file, cap, 1, "", nullptr, nullptr);
+  EXPECT_EQ(ctx->perPageDefaultStaple, 0) << "PPS_StapleOff";
+  EXPECT_EQ(ctx->perPageDefaultPaperSource, 32767) << "PPSTraySameAsBody is the tray of the body";
+  EXPECT_EQ(ctx->perPageDefaultPrintType, 1) << "PPS_Simplex";
+  EXPECT_EQ(ctx->perPageDefaultInsertPages, 2);
+  EXPECT_EQ(ctx->defaultPublicUser, 1);
+  EXPECT_EQ(ctx->defaultInterimPublicUser, 1);
+  EXPECT_EQ(std::u16string(ctx->displayFontFace), u"");
+  EXPECT_EQ(std::u16string(ctx->defaultOEMDEV.szCPFontName), u"Arial");
+  Delete_CmnDevCap(cap);
+  Qmd_Close(file);
+}
+
+TEST(DefaultDevMode, PerPageAndSignInDefaultsFromNodes) {
+  const std::string auth =
+      "node \"PublicUser\" default=\"PU_On\"\n option keyword=\"PU_Off\" value=0\n option keyword=\"PU_On\" value=1\nend\n"
+      "node \"InterimPublicUser\" default=\"IPU_Off\"\n option keyword=\"IPU_Off\" value=0\nend\n";
+  struct Case {
+    const char* what;
+    std::string nodes;
+    bool authSwitch;
+    int32_t paperSource;
+    uint8_t publicUser, interimPublicUser;
+  } cases[] = {
+      {"a tray of the per-page column", "node \"PerPageListPaperSrc\" default=\"ppsTRAY2\"\n item key=\"ppsTRAY2\"\nend\n",
+       false, 258, 9, 9},
+      {"a source that names no tray", "node \"PerPageListPaperSrc\" default=\"FCover_Tray2\"\n item key=\"FCover_Tray2\"\nend\n",
+       false, 0, 9, 9},
+      {"no source node", "", false, 55, 9, 9},
+      {"sign-in defaults behind the switch", auth, true, 55, 1, 0},
+      {"switch off", auth, false, 55, 9, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Context ctx;
+    auto m = Build(c.nodes);
+    ctx->perPageDefaultPaperSource = 55;
+    ctx->defaultPublicUser = ctx->defaultInterimPublicUser = 9;
+    CmnDevCap cap{};
+    cap.bCapDefaultAuthTypeSetting = c.authSwitch;
+    Qmd_BuildDefaultDevMode(m->file, &cap, 1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(ctx->perPageDefaultPaperSource, c.paperSource);
+    EXPECT_EQ(ctx->defaultPublicUser, c.publicUser);
+    EXPECT_EQ(ctx->defaultInterimPublicUser, c.interimPublicUser);
+  }
+}
+
 TEST(DefaultDevMode, FlaggedNodesAndBindingEdges) {
   auto m = Build("node \"FontSubstitute\" default=\"FontSubstituteON\"\n item key=\"FontSubstituteON\"\nend\n");
   {

@@ -136,6 +136,33 @@ TEST(QmdSelect, DirectoryThatDoesNotMoveForwardServesTheLeadingBlock) {
   EXPECT_EQ(SelectedMarker(f.get()), "Leading");
 }
 
+TEST(QmdSelect, LastDirectoryEntryCutShortServesTheLeadingBlock) {
+  qmdc::Bytes file = qmdc::CompileText("layout nodes\nleading\n" + Marker("Leading") + "end\nmodel \"VX-A\"\n" +
+                                       Marker("ModelA") + "end\n");
+  // A further entry whose name is whole but whose 200 bytes the file does not
+  // hold; its block would start behind it.
+  const DWORD at = static_cast<DWORD>(file.size());
+  qmdc::Bytes entry(72, 0);
+  const DWORD words[2] = {1, at + QMD_ENTRY_SIZE};
+  std::memcpy(entry.data(), words, sizeof words);
+  for (char16_t c : std::u16string(u"VX-Z")) entry.push_back(static_cast<BYTE>(c)), entry.push_back(0);
+  entry.insert(entry.end(), 2, 0);
+  file.insert(file.end(), entry.begin(), entry.end());
+  for (const char16_t* key : {u"VX-Z", u"Other"}) {
+    QmdPtr f = OpenImage(file, key);
+    ASSERT_TRUE(f) << "a short last entry is no failure";
+    EXPECT_EQ(SelectedMarker(f.get()), "Leading");
+  }
+  QmdPtr a = OpenImage(file, u"VX-A");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(SelectedMarker(a.get()), "ModelA");
+  // Cut inside the entry's block offset: the same.
+  file.resize(at + 6);
+  QmdPtr cut = OpenImage(file, u"VX-Z");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(SelectedMarker(cut.get()), "Leading");
+}
+
 // A file shorter than the header tests opens (or fails) the same way whether
 // it is read whole, read from disk piecewise, or handed over in memory.
 TEST(QmdSelect, ShortFilesBehaveAlikeInEveryLoadMode) {
@@ -229,11 +256,17 @@ TEST(QmdFindNode, ChainsThatDoNotMoveForwardEndAsNotFound) {
   }
 }
 
-TEST(QmdItems, WalksFollowTheChainForwardOnly) {
+TEST(QmdItems, WalksFollowTheChainAsWritten) {
   const qmdc::Bytes file = qmdc::CompileText(
       "layout nodes\nleading\n"
       "  node \"Good\"\n    item key=\"K0\"\n    item key=\"K1\"\n    item key=\"K2\"\n  end\n"
+      // Items stored in another order than their chain: K0 -> K2 -> K1.
+      "  node \"Shuffled\"\n    item key=\"K0\" next=#2\n    item key=\"K1\" next=0\n    item key=\"K2\" next=#1\n"
+      "  end\n"
+      // A chain that loops back: the count ends it.
       "  node \"Back\"\n    item key=\"K0\"\n    item key=\"K1\" next=#0\n    item key=\"K2\"\n  end\n"
+      // A loop with a count far beyond the items the block can hold.
+      "  node \"Loop\" count=4000000000\n    item key=\"L0\"\n    item key=\"L1\" next=#0\n  end\n"
       // A count far beyond the items there are.
       "  node \"Huge\" count=4000000000\n    item key=\"K0\"\n    item key=\"K1\"\n  end\n"
       // A count with no items: the first item is at offset 0.
@@ -252,7 +285,12 @@ TEST(QmdItems, WalksFollowTheChainForwardOnly) {
     return out;
   };
   EXPECT_EQ(keys("Good"), "K0;K1;K2;");
-  EXPECT_EQ(keys("Back"), "K0;K1;");
+  EXPECT_EQ(keys("Shuffled"), "K0;K2;K1;");
+  EXPECT_EQ(keys("Back"), "K0;K1;K0;");
+  const DWORD loopSteps = Qmd_WalkItems(f.get(), Qmd_FindNode(f.get(), "Loop"),
+                                        [](DWORD, DWORD, const QmdItem&) { return true; });
+  EXPECT_GT(loopSteps, 2u);
+  EXPECT_LE(loopSteps, f->blockSize / sizeof(QmdItem));
   // The last item links to 0, which ends the walk whatever the count says.
   EXPECT_EQ(keys("Huge"), "K0;K1;");
   EXPECT_EQ(keys("Missing"), "");
@@ -302,9 +340,17 @@ TEST(QmdText, LimitsAndCapacities) {
   EXPECT_EQ(wsmall[3], u'z');
   Qmd_ReadStringA(f.get(), items[1].key, small, sizeof(small));
   EXPECT_STREQ(small, "bbbbbbb");
-  // A text that runs into the end of the block without its NUL.
+  // A text that runs into the end of the block without its NUL: the ANSI
+  // reader refuses it, the wide reader ends it there; nothing past the block
+  // is read, not even half a unit.
   EXPECT_FALSE(Qmd_ReadTextA(f.get(), f->blockSize - 4, a, sizeof(a)));
-  EXPECT_FALSE(Qmd_ReadTextW(f.get(), f->blockSize - 4, w, 400));
+  std::fill(std::begin(w), std::end(w), u'z');
+  EXPECT_TRUE(Qmd_ReadTextW(f.get(), f->blockSize - 4, w, 400));
+  EXPECT_EQ(std::u16string(w), u"\x4141\x4141");
+  EXPECT_TRUE(Qmd_ReadTextW(f.get(), f->blockSize - 3, w, 400));
+  EXPECT_EQ(std::u16string(w), u"\x4141");
+  EXPECT_FALSE(Qmd_ReadTextW(f.get(), f->blockSize - 1, w, 400)) << "half a unit is no text";
+  EXPECT_FALSE(Qmd_ReadTextW(f.get(), f->blockSize, w, 400));
 }
 
 TEST(QmdText, NodeStringOfTheDefaultRecord) {

@@ -2,7 +2,9 @@
 // the device-option record's offsets that the modules rely on.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -582,5 +584,16 @@ TEST(DevOptionLayout, OffsetsTheModulesRelyOn) {
   }
 }
 #pragma GCC diagnostic pop
+
+TEST(DevOptionLayout, CustomMediaBaseValueIsSigned) {
+  // A stored base value of 0xFFFF is -1, not 65535, wherever it is read.
+  DevOption d{};
+  const BYTE stored[2] = {0xFF, 0xFF};
+  std::memcpy(reinterpret_cast<BYTE *>(&d) + 1518 + 3 * 258 + 256, stored, 2);
+  const long value = d.CustomMedia[3].wMediaValue;
+  EXPECT_EQ(value, -1);
+  static_assert(std::is_signed_v<decltype(d.CustomMedia[0].wMediaValue)> &&
+                sizeof(d.CustomMedia[0].wMediaValue) == 2);
+}
 
 }  // namespace
