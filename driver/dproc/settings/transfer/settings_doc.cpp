@@ -14,6 +14,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -56,10 +59,62 @@ SettingsSection* FindSection(const SettingsDoc* doc, const WCHAR* name, DWORD le
   return nullptr;
 }
 
-SettingsEntry* FindKey(const SettingsSection* section, const WCHAR* key, DWORD len) {
-  for (SettingsEntry* e = section->first; e; e = e->next)
+// The index of a section: the first key=value entry of every key.  Sections
+// of a few lines are scanned; the index is built when a lookup finds more.
+using KeyIndex = std::unordered_map<std::u16string_view, SettingsEntry*>;
+constexpr int kIndexFrom = 24;
+
+KeyIndex* IndexOf(const SettingsSection* s) { return static_cast<KeyIndex*>(s->keyIndex); }
+
+void DropIndex(SettingsSection* s) {
+  delete IndexOf(s);
+  s->keyIndex = nullptr;
+}
+
+// Notes a new or replacing entry; a failure drops the index (lookups then scan).
+void IndexEntry(SettingsSection* s, SettingsEntry* e, bool replace) {
+  KeyIndex* index = IndexOf(s);
+  if (!index || e->kind != kSetDocKeyValue) return;
+  try {
+    std::u16string_view k(e->key, e->keyLen);
+    if (replace) index->erase(k);  // its key view points into the line replaced
+    index->try_emplace(k, e);
+  } catch (...) {
+    DropIndex(s);
+  }
+}
+
+SettingsEntry* ScanKey(const SettingsSection* section, const WCHAR* key, DWORD len, int* seen) {
+  for (SettingsEntry* e = section->first; e; e = e->next) {
+    ++*seen;
     if (e->kind == kSetDocKeyValue && Same(e->key, e->keyLen, key, len)) return e;
+  }
   return nullptr;
+}
+
+SettingsEntry* FindKey(const SettingsSection* section, const WCHAR* key, DWORD len) {
+  if (const KeyIndex* index = IndexOf(section)) {
+    auto it = index->find(std::u16string_view(key, len));
+    return it == index->end() ? nullptr : it->second;
+  }
+  int seen = 0;
+  SettingsEntry* found = ScanKey(section, key, len, &seen);
+  if (seen >= kIndexFrom) {
+    // A large section: index it for the lookups that follow.
+    auto* s = const_cast<SettingsSection*>(section);
+    KeyIndex* index = new (std::nothrow) KeyIndex;
+    if (index) {
+      s->keyIndex = index;
+      try {
+        index->reserve(size_t(seen) * 2);
+        for (SettingsEntry* e = s->first; e; e = e->next)
+          if (e->kind == kSetDocKeyValue) index->try_emplace(std::u16string_view(e->key, e->keyLen), e);
+      } catch (...) {
+        DropIndex(s);
+      }
+    }
+  }
+  return found;
 }
 
 // The non-empty value of a key=value entry, or null.
@@ -112,6 +167,7 @@ void SetDoc_Free(SettingsDoc* doc) {
       e = next;
     }
     SettingsSection* next = s->next;
+    DropIndex(s);
     Release(s);
     s = next;
   }
@@ -234,6 +290,7 @@ void SetDoc_AppendEntry(SettingsSection* section, SettingsEntry* entry) {
   else
     section->first = entry;
   section->last = entry;
+  IndexEntry(section, entry, false);
 }
 
 BOOL SetDoc_AddLine(SettingsDoc* doc, SettingsSection** current, const WCHAR* line, DWORD len) {
@@ -564,6 +621,12 @@ BOOL SetDoc_SetRaw(SettingsDoc* doc, const WCHAR* section, const WCHAR* key, con
       old->next->prev = e;
     else
       s->last = e;
+    // The new line holds the key's first place unless its parsed key differs
+    // (a key with blanks or "="): then the index is rebuilt when next needed.
+    if (e->kind == kSetDocKeyValue && Same(e->key, e->keyLen, old->key, old->keyLen))
+      IndexEntry(s, e, true);
+    else
+      DropIndex(s);
     Release(old);
   } else {
     SetDoc_AppendEntry(s, e);

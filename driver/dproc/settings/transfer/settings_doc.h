@@ -49,6 +49,7 @@ struct SettingsSection {
   SettingsEntry* last;
   WCHAR* name;  // empty for the unnamed section of lines before the first header
   DWORD nameLen;
+  void* keyIndex;  // owned lookup aid: first key=value entry per key (may be null)
 };
 
 struct SettingsDoc {
@@ -82,6 +83,10 @@ BOOL SetDoc_Save(const SettingsDoc* doc, const WCHAR* path);
 BOOL SetDoc_PathFromAnsi(const char* ansi, WCHAR* out, DWORD cch);
 
 // ---- Lookup and raw values.
+// Lookups scan a section's lines from the front; large sections keep an index
+// of the first line of every key beside the list, so whole-section reads and
+// writes stay linear.  Entries are added through SetDoc_AppendEntry and
+// SetDoc_SetRaw, which keep the index current.
 SettingsSection* SetDoc_FindSection(const SettingsDoc* doc, const WCHAR* name);
 // First key=value entry of the section whose key is `key`.
 SettingsEntry* SetDoc_FindKey(const SettingsSection* section, const WCHAR* key);
