@@ -193,6 +193,37 @@ TEST(SettingsDoc, LookupsAreExact) {
   EXPECT_TRUE(SetDoc_HasValue(doc.get(), u" Tray ", u"k"));
 }
 
+TEST(SettingsDoc, LargeSectionsKeepFirstKeySemantics) {
+  std::u16string text = u"[S]\r\n";
+  for (int i = 0; i < 40; ++i) text += u"k" + U(std::to_string(i)) + u"=" + U(std::to_string(i)) + u"\r\n";
+  text += u"k5=second\r\n  word\r\n";
+  DocPtr doc(Parse(text));
+  LONG v = 0;
+  ASSERT_TRUE(SetDoc_ReadInt(doc.get(), u"S", u"k39", &v));
+  EXPECT_EQ(v, 39);
+  ASSERT_TRUE(SetDoc_ReadInt(doc.get(), u"S", u"k5", &v));
+  EXPECT_EQ(v, 5);
+  // Replacing the first of two equal keys keeps it first; a new key is found.
+  ASSERT_TRUE(SetDoc_SetRaw(doc.get(), u"S", u"k5", u"55"));
+  ASSERT_TRUE(SetDoc_SetRaw(doc.get(), u"S", u"new", u"7"));
+  ASSERT_TRUE(SetDoc_ReadInt(doc.get(), u"S", u"k5", &v));
+  EXPECT_EQ(v, 55);
+  ASSERT_TRUE(SetDoc_ReadInt(doc.get(), u"S", u"new", &v));
+  EXPECT_EQ(v, 7);
+  // A line without "=" is found by its whole text; set again, its key is
+  // parsed anew from the line built.
+  EXPECT_FALSE(SetDoc_HasValue(doc.get(), u"S", u"  word"));
+  EXPECT_TRUE(SetDoc_FindKey(SetDoc_FindSection(doc.get(), u"S"), u"  word"));
+  ASSERT_TRUE(SetDoc_SetRaw(doc.get(), u"S", u"  word", u"9"));
+  ASSERT_TRUE(SetDoc_ReadInt(doc.get(), u"S", u"word", &v));
+  EXPECT_EQ(v, 9);
+  ASSERT_TRUE(SetDoc_ReadInt(doc.get(), u"S", u"k6", &v));
+  EXPECT_EQ(v, 6);
+  const std::u16string out = Text(doc.get());
+  EXPECT_NE(out.find(u"k5=55\r\nk6=6"), std::u16string::npos);
+  EXPECT_NE(out.find(u"k5=second\r\n  word=9\r\nnew=7\r\n"), std::u16string::npos);
+}
+
 TEST(SettingsDoc, GetRawCutsAndDefaults) {
   DocPtr doc(Parse(u"[S]\r\nk=abcdef\r\ne=\r\n"));
   WCHAR buf[4];
