@@ -340,7 +340,20 @@ SettingsDoc* SetDoc_ParseText(const WCHAR* text, DWORD cch) {
 }
 
 SettingsDoc* SetDoc_ParseBuffer(const void* text, DWORD cb) {
-  return SetDoc_ParseText(static_cast<const WCHAR*>(text), cb / 2);
+  // Stored texts (printer data, records read from the registry) may start at
+  // any byte; such a text is parsed from an aligned copy.
+  if (!text || (reinterpret_cast<uintptr_t>(text) & (alignof(WCHAR) - 1)) == 0)
+    return SetDoc_ParseText(static_cast<const WCHAR*>(text), cb / 2);
+  const DWORD cch = cb / 2;
+  if (cch == 0) return SetDoc_ParseText(nullptr, 0);
+  WCHAR* copy = static_cast<WCHAR*>(Alloc(size_t(cch) * sizeof(WCHAR)));
+  if (!copy) return nullptr;
+  memcpy(copy, text, size_t(cch) * sizeof(WCHAR));
+  SettingsDoc* doc = SetDoc_ParseText(copy, cch);
+  DWORD err = GetLastError();
+  Release(copy);
+  SetLastError(err);
+  return doc;
 }
 
 // ---------------------------------------------------------------------------

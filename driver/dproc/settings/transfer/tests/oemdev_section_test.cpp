@@ -206,26 +206,26 @@ TEST(OemDevSection, RestoreItemsAndFixedSettingsGateReading) {
   strcpy(fixed.entries[0].key, "selectCOLOR");
   strcpy(fixed.entries[0].value, "Grayscale");
   ASSERT_TRUE(SetIO_ReadOEMDEV(doc.get(), dst.get(), &none, &fixed));
-  EXPECT_EQ(dst->nOrientation, 0);
-  EXPECT_EQ(dst->nCopies, 0);
-  EXPECT_EQ(dst->PTInfoAuto.nPaperType2, 0);
-  EXPECT_EQ(dst->nColorMode, 0);
-  EXPECT_EQ(dst->bCollate, 1);  // ungated keys are read
+  EXPECT_EQ(int(dst->nOrientation), 0);
+  EXPECT_EQ(int(dst->nCopies), 0);
+  EXPECT_EQ(int(dst->PTInfoAuto.nPaperType2), 0);
+  EXPECT_EQ(int(dst->nColorMode), 0);
+  EXPECT_EQ(int(dst->bCollate), 1);  // ungated keys are read
 
   RestoreItems all = AllRestore();
   ASSERT_TRUE(SetIO_ReadOEMDEV(doc.get(), dst.get(), &all, nullptr));
-  EXPECT_EQ(dst->nOrientation, 2);
-  EXPECT_EQ(dst->nCopies, 7);
-  EXPECT_EQ(dst->PTInfoAuto.nPaperType2, 5);
-  EXPECT_EQ(dst->nColorMode, 1);
+  EXPECT_EQ(int(dst->nOrientation), 2);
+  EXPECT_EQ(int(dst->nCopies), 7);
+  EXPECT_EQ(int(dst->PTInfoAuto.nPaperType2), 5);
+  EXPECT_EQ(int(dst->nColorMode), 1);
 
   // A model without colour adjustment of type 2 neither writes nor reads the
   // type-2 keys.
   ModelFixture type1(1);
   auto other = std::make_unique<OEMDEV>();
   ASSERT_TRUE(SetIO_ReadOEMDEV(doc.get(), other.get(), &all, nullptr));
-  EXPECT_EQ(other->ColorAdjustMFP.EachEtcType2.Match.nType, 0);
-  EXPECT_EQ(other->ColorAdjustMFP.EachText.Match.nType, src->ColorAdjustMFP.EachText.Match.nType);
+  EXPECT_EQ(int(other->ColorAdjustMFP.EachEtcType2.Match.nType), 0);
+  EXPECT_EQ(int(other->ColorAdjustMFP.EachText.Match.nType), src->ColorAdjustMFP.EachText.Match.nType);
 
   SetLastError(0);
   EXPECT_FALSE(SetIO_ReadOEMDEV(doc.get(), other.get(), nullptr, nullptr));
@@ -242,16 +242,16 @@ TEST(OemDevSection, ValuesOutOfRangeKeepTheirLowBits) {
                    u"nScale=\r\nSubFontEntryNum=500\r\n"));
   RestoreItems all = AllRestore();
   ASSERT_TRUE(SetIO_ReadOEMDEV(doc.get(), dev.get(), &all, nullptr));
-  EXPECT_EQ(dev->bCollate, 44);
-  EXPECT_EQ(dev->wBookletSheets, 65535);
-  EXPECT_EQ(dev->nCopies, 70000 & 0xFFFF);
+  EXPECT_EQ(int(dev->bCollate), 44);
+  EXPECT_EQ(int(dev->wBookletSheets), 65535);
+  EXPECT_EQ(int(dev->nCopies), 70000 & 0xFFFF);
   EXPECT_EQ(uint32_t(dev->bPassthruOff), 0xFFFFFFFFu);
-  EXPECT_EQ(dev->ColorAdjustMFP.MatchAll.nBrightness, -3);
-  EXPECT_EQ(dev->nPaperSize, 12);
-  EXPECT_EQ(dev->nDuplex, 0);
-  EXPECT_EQ(dev->nScale, 55);  // empty value: unchanged
+  EXPECT_EQ(int(dev->ColorAdjustMFP.MatchAll.nBrightness), -3);
+  EXPECT_EQ(int(dev->nPaperSize), 12);
+  EXPECT_EQ(int(dev->nDuplex), 0);
+  EXPECT_EQ(int(dev->nScale), 55);  // empty value: unchanged
   // The substitute-font row count is held to the table's 27 rows.
-  EXPECT_EQ(dev->SubFontEntryNum, 27);
+  EXPECT_EQ(int(dev->SubFontEntryNum), 27);
 }
 
 TEST(OemDevSection, TextThatDoesNotFitFailsOnlyItsKey) {
@@ -268,8 +268,8 @@ TEST(OemDevSection, TextThatDoesNotFitFailsOnlyItsKey) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_STREQ(dev->PTInfoAuto.szKey, "OldKey");
   EXPECT_EQ(GetWide(*dev, "WmkInfo.szWmkTitle"), fortyW.substr(0, 31));
-  EXPECT_EQ(dev->nCopies, 3);
-  EXPECT_EQ(dev->sizServerPaper.cy, 42);
+  EXPECT_EQ(int(dev->nCopies), 3);
+  EXPECT_EQ(int(dev->sizServerPaper.cy), 42);
 }
 
 TEST(OemDevSection, OutputPaperFollowsPaperForSameSize) {
@@ -281,8 +281,8 @@ TEST(OemDevSection, OutputPaperFollowsPaperForSameSize) {
     RestoreItems none{};  // the rule holds even when the paper keys are not read
     ASSERT_TRUE(SetIO_ReadOEMDEV(doc.get(), dev.get(), &none, nullptr));
     const bool same = out != 9;
-    EXPECT_EQ(dev->sizOutPaper.cx, same ? 0 : 1) << out;
-    EXPECT_EQ(dev->sizOutPaper.cy, same ? 0 : 2) << out;
+    EXPECT_EQ(int(dev->sizOutPaper.cx), same ? 0 : 1) << out;
+    EXPECT_EQ(int(dev->sizOutPaper.cy), same ? 0 : 2) << out;
   }
 }
 
@@ -334,8 +334,8 @@ TEST(OemDevSection, TrayLinkTakesMediaTypeFromTargetsTrayTable) {
     RestoreItems r{};
     r.item[kRestorePaperTypes] = c.restorePaperTypes;
     ASSERT_TRUE(SetIO_ReadOEMDEV(doc.get(), dev.get(), &r, nullptr));
-    EXPECT_EQ(dev->nDefaultSource, c.source) << c.what;
-    EXPECT_EQ(dev->nMediaType, c.expect) << c.what;
+    EXPECT_EQ(int(dev->nDefaultSource), c.source) << c.what;
+    EXPECT_EQ(int(dev->nMediaType), c.expect) << c.what;
   }
   // A model with detailed media types reads the document's value.
   model.cap->bCapMediaTypeDetail = 1;
@@ -343,7 +343,7 @@ TEST(OemDevSection, TrayLinkTakesMediaTypeFromTargetsTrayTable) {
   DocPtr doc(Parse(u"[OEMDEV]\r\nnDefaultSource=4\r\nnMediaType=1\r\n"));
   RestoreItems none{};
   ASSERT_TRUE(SetIO_ReadOEMDEV(doc.get(), dev.get(), &none, nullptr));
-  EXPECT_EQ(dev->nMediaType, 1);
+  EXPECT_EQ(int(dev->nMediaType), 1);
 }
 
 TEST(OemDevSection, AccountKeysNeverLeaveInClear) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 #include <cstring>
 
 #include "transfer/settings_doc.h"
@@ -96,6 +97,16 @@ TEST(SettingsDoc, ParseRejectsNothingToParse) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(SetDoc_ParseText(nullptr, 3), nullptr);
   EXPECT_EQ(SetDoc_ParseBuffer(u"x", 1), nullptr);  // half a character
+}
+
+TEST(SettingsDoc, ParseBufferTakesTextAtAnyByte) {
+  // A stored favourite's text may follow a header at an odd offset.
+  const std::u16string text = u"[S]\r\nk=1\r\n";
+  std::vector<char> blob(1 + text.size() * 2 + 1);
+  memcpy(blob.data() + 1, text.data(), text.size() * 2);
+  DocPtr doc(SetDoc_ParseBuffer(blob.data() + 1, DWORD(text.size() * 2 + 1)));  // odd last byte ignored
+  ASSERT_TRUE(doc.get());
+  EXPECT_EQ(Text(doc.get()), text);
 }
 
 // ---------------------------------------------------------------------------
@@ -191,6 +202,15 @@ TEST(SettingsDoc, LookupsAreExact) {
   EXPECT_FALSE(SetDoc_HasValue(doc.get(), u"Paper", u"NDUPLEX"));
   EXPECT_FALSE(SetDoc_HasValue(doc.get(), u"Tray", u"k"));
   EXPECT_TRUE(SetDoc_HasValue(doc.get(), u" Tray ", u"k"));
+  // A missing section reads like a missing key.
+  EXPECT_EQ(SetDoc_FindSection(doc.get(), u"Missing"), nullptr);
+  EXPECT_FALSE(SetDoc_HasValue(doc.get(), u"Missing", u"nDuplex"));
+  LONG v = 3;
+  ASSERT_TRUE(SetDoc_ReadInt(doc.get(), u"Missing", u"nDuplex", &v));
+  EXPECT_EQ(v, 0);
+  WCHAR buf[8] = u"keep";
+  ASSERT_TRUE(SetDoc_ReadString(doc.get(), u"Missing", u"nDuplex", buf, 8));
+  EXPECT_EQ(std::u16string(buf), u"keep");
 }
 
 TEST(SettingsDoc, LargeSectionsKeepFirstKeySemantics) {

@@ -40,7 +40,7 @@ TEST(SettingsHeader, RoundTripsThroughADocument) {
   ASSERT_TRUE(SetIO_ReadHeader(doc.get(), nullptr, &in, &used));
   EXPECT_FALSE(used);
   EXPECT_EQ(memcmp(in.magic, "QVES", 4), 0);
-  EXPECT_EQ(in.versionnum, 1u);
+  EXPECT_EQ(uint32_t(in.versionnum), 1u);
   EXPECT_EQ(FIELD(in, name), u"Weekly \u5831\u544a");
   EXPECT_EQ(FIELD(in, comment), FIELD(out, comment));
   EXPECT_EQ(FIELD(in, model), u"Vordex C5 PCL6");
@@ -48,10 +48,10 @@ TEST(SettingsHeader, RoundTripsThroughADocument) {
   EXPECT_EQ(FIELD(in, system), u"Windows NT x64");
   EXPECT_EQ(FIELD(in, language), u"JPN");
   // Restore items, lock, icon and size live only in the header.
-  EXPECT_EQ(in.restoreItems.item[2], 0);
-  EXPECT_EQ(in.locked, 0);
-  EXPECT_EQ(in.iconNumber, 0);
-  EXPECT_EQ(in.dataSize, 0u);
+  EXPECT_EQ(uint32_t(in.restoreItems.item[2]), 0u);
+  EXPECT_EQ(uint32_t(in.locked), 0u);
+  EXPECT_EQ(uint32_t(in.iconNumber), 0u);
+  EXPECT_EQ(uint32_t(in.dataSize), 0u);
 }
 
 TEST(SettingsHeader, FallbackFillsAnEmptyNameAndComment) {
@@ -82,7 +82,7 @@ TEST(SettingsHeader, ReadKeepsFieldsTheDocumentLacks) {
   DocPtr doc(Parse(u"[Other]\r\nk=1\r\n[DriverInfo]\r\nmodel=\r\n"));
   ASSERT_TRUE(SetIO_ReadHeader(doc.get(), nullptr, &h, nullptr));
   EXPECT_EQ(memcmp(h.magic, "QVES", 4), 0);
-  EXPECT_EQ(h.versionnum, 7u);
+  EXPECT_EQ(uint32_t(h.versionnum), 7u);
   EXPECT_EQ(FIELD(h, model), u"Driver");
   // Over-long texts arrive cut to their fields.
   DocPtr longer(Parse(u"[DriverInfo]\r\nlanguage=\"ABCDEFGHIJ\"\r\n"));
