@@ -291,6 +291,8 @@ int Cst_SetBindingEdgeKeyword(ConstraintItem* items, const char* name) {
   for (int i = 0; i < 3; ++i)
     if (Is(name, kBindingEdgeNames[i])) which = i;
   if (which < 0) return 0;
+  // Modules that hold only the leading part of the context have no item rows.
+  if (Ctx_Variant() == ContextVariant::Prefix) return 1;
   ModelContext* ctx = Ctx_Current();
   int row = Cst_FindSourceRowByControlId(1046);
   if (row >= 0) {

@@ -170,6 +170,13 @@ TEST_F(Items, BindingEdgeFollowsModelAndOrientation) {
   EXPECT_EQ(Narrow(items[edge].szKeyword), "BindingEdge_PRN_Portrait");
   EXPECT_EQ(items[edge].pOptions, Ctx_OptionList(ctx, BL_LeftBindingEdgeList));
   EXPECT_EQ(Cst_SelectBindingEdgeList(ctx->devCap, nullptr), 0);
+
+  // Modules that keep only the leading part of a context have no rows to rename.
+  const ContextVariant variant = Ctx_Variant();
+  Ctx_SetVariant(ContextVariant::Prefix);
+  EXPECT_EQ(Cst_SetBindingEdgeKeyword(nullptr, "BindingEdge_MFP"), 1);
+  Ctx_SetVariant(variant);
+  EXPECT_STREQ(ctx->constraintItemSources[Cst_FindSourceRowByControlId(1046)].keyword, "BindingEdge_PRN_Portrait");
 }
 
 TEST(BindingOrientation, ByLayoutModeAndOrientation) {
