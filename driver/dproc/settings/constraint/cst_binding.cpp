@@ -352,7 +352,7 @@ PaperTypeInfo* MediaRecord(OEMDEV* dm) {
   return slot >= 0 ? &dm->PTInfoEach[slot] : nullptr;
 }
 
-void BindOemItem(ConstraintItem& item, OEMDEV* dm, const CmnDevCap* cap, int uiCoreSheet) {
+void BindOemItem(ConstraintItem& item, OEMDEV* dm, const CmnDevCap* cap, int uiCoreSheet, PaperTypeInfo* media) {
   uint8_t* base = reinterpret_cast<uint8_t*>(dm);
   for (const Field& f : kOemFields)
     if (Is(item, f.keyword) && Applies(f.when, cap)) Bind(item, base + f.offset, f.type);
@@ -370,7 +370,7 @@ void BindOemItem(ConstraintItem& item, OEMDEV* dm, const CmnDevCap* cap, int uiC
         if (Keyword_EqualsNoCase(key, m[1])) Bind(item, &rec.nPaperType2, 5);
       }
     }
-  } else if (PaperTypeInfo* rec = MediaRecord(dm)) {
+  } else if (PaperTypeInfo* rec = media) {
     if (Is(item, "MediaType")) {
       Bind(item, &rec->nPaperType2, 5);
       item.nCtrlId = 1003;
@@ -518,9 +518,10 @@ void Cst_BindItems(HWND page, uint16_t controlId, ConstraintItem* items, OEMDEV*
   if (cap && cap->bCapBindingEdge) Cst_SelectBindingEdgeList(cap, dm);
 
   CustomPaperEntry* paper = work && page && controlId ? SelectedCustomPaper(page) : nullptr;
+  PaperTypeInfo* media = dm && cap && cap->bCapMediaTypeDetail ? MediaRecord(dm) : nullptr;
   for (size_t i = 0; items[i].szKeyword[0]; ++i) {
     ConstraintItem& item = items[i];
-    if (dm && !item.bDevDepend) BindOemItem(item, dm, cap, ctx->cstRun.uiCoreSheet);
+    if (dm && !item.bDevDepend) BindOemItem(item, dm, cap, ctx->cstRun.uiCoreSheet, media);
     if (options && !item.bDevDepend) BindDeviceItem(item, options, deviceOptions);
     if (paper && !item.bDevDepend) {
       if (Is(item, "Paper_Width")) Bind(item, &paper->width, 8), item.bPrinterSide = 1;

@@ -175,6 +175,9 @@ bool Cst_WideEqualsNoCase(const WCHAR* a, const char* ansi, size_t n) {
 }
 
 size_t Cst_ItemCount(const ConstraintItem* items) {
+  // The model's own table is counted once, when it is built.
+  const ModelContext* ctx = Ctx_Current();
+  if (items && items == ctx->constraintItemTable) return static_cast<size_t>(ctx->constraintItemCount);
   size_t n = 0;
   while (items && items[n].szKeyword[0]) ++n;
   return n;
@@ -258,6 +261,7 @@ ConstraintItem* Cst_BuildItemTable(const ConstraintItemSource* rows, const Devic
     AssignOptions(ctx, item, static_cast<int>(next), r->deviceDependent);
     ++next;
   }
+  ctx->constraintItemCount = static_cast<int32_t>(next);
   return items;
 }
 

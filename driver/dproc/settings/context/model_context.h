@@ -232,6 +232,7 @@ struct ModelContext {
   PerPageCstState perPageCstStates[10][256];
   // ---- 33. Constraint engine items and finishing tables.
   ConstraintItem* constraintItemTable;
+  int32_t constraintItemCount;  // items the last build made
   int32_t paperSizeTwice;  // the output paper list offers "PaperSizeTwice"
   FinishPositionRecord* staplePositions;
   FinishPositionRecord* punchPositions;

@@ -246,6 +246,7 @@ int32_t Ctx_UnloadModel() {
   Qmd_FreeModelData();
   if (ctx->constraintItemTable) GlobalFree(ctx->constraintItemTable);
   ctx->constraintItemTable = nullptr;
+  ctx->constraintItemCount = 0;
   Ctx_DropShared(ctx, Shared_ErrorTexts);
   if (s.freeSecurityInterface) s.freeSecurityInterface(ctx);
   Ctx_DropShared(ctx, Shared_DeviceModule);

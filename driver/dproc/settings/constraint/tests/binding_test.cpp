@@ -170,7 +170,7 @@ TEST_F(Binding, ReadOnlyFieldsAreReadButNeverWritten) {
   Cst_WriteBoundValue(wm, At("WM_Color"), 5);
   EXPECT_EQ(Cst_ReadBoundValue(At("WM_Color"), wm), 0x00C0FFEE);
   Cst_WriteBoundValue(copies, At("Copies"), 0x10002);
-  EXPECT_EQ(dm.nCopies, 2);
+  EXPECT_EQ(+dm.nCopies, 2);
   EXPECT_EQ(Cst_ReadBoundValue(nullptr, copies), 0);
 }
 

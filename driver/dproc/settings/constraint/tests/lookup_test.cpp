@@ -119,7 +119,7 @@ TEST_F(Lookup, ItemsByControlDialogListIndexAndColumn) {
 TEST_F(Lookup, ItemOptionsAndKeywordItems) {
   OptionRecord* e = Cst_FindItemOption(u"staple_OP", "twostapleSLEFT");
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->value, 3);
+  EXPECT_EQ(+e->value, 3);
   EXPECT_EQ(Cst_FindItemOption(u"Staple_op", "Nothing"), nullptr);
   EXPECT_EQ(Cst_FindItemOption(u"UserSetting", "Anything"), nullptr);
   EXPECT_EQ(Cst_FindKeywordItem(u"Staple_op"), Find("Staple_op"));

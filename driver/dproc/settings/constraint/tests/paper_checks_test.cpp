@@ -117,9 +117,9 @@ TEST_F(Paper, ClassMarksAndCustomPairs) {
   OptionRecord* saved = item.pOptions;
   item.pOptions = &papers[0].head;
   Cst_FlagCustomPaperOptions(&page, paper, CST_OPT_USERLARGE, 1);
-  EXPECT_EQ(papers[0].head.mark, 1u);  // slot 512, 210 x 900 mm
-  EXPECT_EQ(papers[1].head.mark, 0u);  // slot 513 is standard
-  EXPECT_EQ(papers[2].head.mark, 1u);  // the user size of the job
+  EXPECT_EQ(+papers[0].head.mark, 1u);  // slot 512, 210 x 900 mm
+  EXPECT_EQ(+papers[1].head.mark, 0u);  // slot 513 is standard
+  EXPECT_EQ(+papers[2].head.mark, 1u);  // the user size of the job
   EXPECT_EQ(Cst_CurrentPaperInClass(&page, paper, CST_OPT_USERLARGE, 512), 1);
   EXPECT_EQ(Cst_CurrentPaperInClass(&page, paper, CST_OPT_USERPAPER, 513), 1);
   EXPECT_EQ(Cst_CurrentPaperInClass(&page, Find("InTray"), CST_OPT_USERPAPER, 513), 0);
@@ -185,10 +185,10 @@ TEST_F(Checks, TraySettingsWithUnnamedCustomMediaReturnToTheDefault) {
   dm.nMediaType = 1021;
   dm.nDefaultSource = 258;  // Tray 2: record 1
   EXPECT_EQ(Cst_ValidateTraySettings(&dm, &options), 0);
-  EXPECT_EQ(dm.nMediaType, plain);
-  EXPECT_EQ(dm.PTInfoEach[1].nPaperType2, plain);
-  EXPECT_EQ(dm.PTInfoEach[9].nPaperType2, plain);  // all ten records are checked
-  EXPECT_EQ(dm.PTInfoEach[0].nPaperType2, 1022);
+  EXPECT_EQ(+dm.nMediaType, plain);
+  EXPECT_EQ(+dm.PTInfoEach[1].nPaperType2, plain);
+  EXPECT_EQ(+dm.PTInfoEach[9].nPaperType2, plain);  // all ten records are checked
+  EXPECT_EQ(+dm.PTInfoEach[0].nPaperType2, 1022);
 
   // The automatic tray or a tray code with no record changes no tray record.
   for (SHORT source : {SHORT{7}, SHORT{1000 + 7}}) {
@@ -197,7 +197,7 @@ TEST_F(Checks, TraySettingsWithUnnamedCustomMediaReturnToTheDefault) {
     dm.PTInfoEach[1].nPaperType2 = 1022;
     const OEMDEV before = dm;
     EXPECT_EQ(Cst_ValidateTraySettings(&dm, &options), 0);
-    EXPECT_EQ(dm.nMediaType, plain);
+    EXPECT_EQ(+dm.nMediaType, plain);
     EXPECT_EQ(memcmp(dm.PTInfoEach, before.PTInfoEach, sizeof dm.PTInfoEach), 0) << source;
   }
   dm.nMediaType = 1022;
@@ -223,7 +223,7 @@ TEST_F(Checks, ResolutionTestsAndDots) {
   item.pOptions = &reinterpret_cast<OptionRecord&>(res[0].h);
   EXPECT_EQ(Cst_GetRasterResolutionValue(&dm), 11);
   EXPECT_EQ(Cst_SetRasterResolution(&dm), 1);
-  EXPECT_EQ(dm.byResolution, 11);
+  EXPECT_EQ(+dm.byResolution, 11);
   EXPECT_EQ(Cst_IsRaster1200(&dm), 1);
   EXPECT_EQ(Cst_Is1200Bit(&dm), 0);
   dm.byResolution = 12;
@@ -245,13 +245,13 @@ TEST_F(Checks, ResolutionTestsAndDots) {
 TEST_F(Checks, OptionMarksKeepOptionsFlaggedInThisRun) {
   EXPECT_EQ(Cst_SetOptionMark(u"Staple_op", "TwoStaplesTop", 1), 1);
   OptionRecord* e = Cst_FindItemOption(u"Staple_op", "TwoStaplesTop");
-  EXPECT_EQ(e->mark, 1u);
+  EXPECT_EQ(+e->mark, 1u);
   PtrList_AddIfAbsent(&ctx->markedOptions, e);
   EXPECT_EQ(Cst_SetOptionMark(u"Staple_op", "TwoStaplesTop", 0), 0);
-  EXPECT_EQ(e->mark, 1u);
+  EXPECT_EQ(+e->mark, 1u);
   PtrList_Clear(&ctx->markedOptions);
   Cst_SetOptionMark(u"Staple_op", "TwoStaplesTop", 0);
-  EXPECT_EQ(e->mark, 0u);
+  EXPECT_EQ(+e->mark, 0u);
   EXPECT_EQ(Cst_SetOptionMark(u"Staple_op", "Nothing", 1), 0);
 }
 
