@@ -2,6 +2,7 @@
 // the switches, the build and the current values that decide the field.
 #include "constraint/cst_binding.h"
 #include "cst_fixture.h"
+#include "winuser.h"
 
 namespace {
 
@@ -160,6 +161,33 @@ TEST_F(Binding, UnitsAndColourAdjustmentGroupsFollowCurrentValues) {
   Bind();
   EXPECT_EQ(At("ColAdj_Smoothing"), nullptr);
   EXPECT_EQ(At("ColAdj_MatchBalance"), &ca.EachEtc.nMatchBalance);
+}
+
+TEST_F(Binding, CustomPaperDimensionsOfTheSelectedListEntry) {
+  HWND page = CreateWindowExW(0, u"Static", u"", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD, 0, 0, 50, 50, page, reinterpret_cast<HMENU>(1547),
+                              nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  CustomPaperEntry entry{};
+  entry.width = 2100;
+  entry.length = 9000;
+  const LRESULT row = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Banner"));
+  SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&entry));
+  PageWorkArea work{};
+  const auto* options = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);
+
+  // Without a selection, and for a whole-page run, the entry is not bound.
+  Cst_BindItems(page, 1553, ctx->constraintItemTable, &dm, nullptr, &work, options);
+  EXPECT_EQ(At("Paper_Width"), nullptr);
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  Cst_BindItems(page, 0, ctx->constraintItemTable, &dm, nullptr, &work, options);
+  EXPECT_EQ(At("Paper_Width"), nullptr);
+  Cst_BindItems(page, 1553, ctx->constraintItemTable, &dm, nullptr, &work, options);
+  EXPECT_EQ(At("Paper_Width"), &entry.width);
+  EXPECT_EQ(At("Paper_Length"), &entry.length);
+  EXPECT_EQ(Item("Paper_Length").bPrinterSide, 1);
+  EXPECT_EQ(Cst_ReadBoundValue(At("Paper_Length"), Find("Paper_Length")), 9000);
+  DestroyWindow(page);
 }
 
 TEST_F(Binding, ReadOnlyFieldsAreReadButNeverWritten) {
