@@ -134,7 +134,7 @@ void AddOriented(std::vector<Polygon>& out, Polygon p) {
 std::vector<Polygon> Dashes(const Polygon& line, const StrokeStyle& st, size_t maxPieces, bool& dropped) {
   double total = 0;
   for (double d : st.dash) total += d;
-  if (st.dash.empty() || !(total > 0.01)) return {line};
+  if (st.dash.empty() || !(total > 0.01) || !std::isfinite(total)) return {line};
   double length = 0;
   for (size_t i = 1; i < line.size(); ++i) length += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
   if (!std::isfinite(length) || length / total * st.dash.size() > static_cast<double>(maxPieces)) {
@@ -190,6 +190,7 @@ std::vector<Polygon> StrokePolygons(const std::vector<Polygon>& paths, const std
                                     const StrokeStyle& st, bool& dashDropped, size_t maxPieces) {
   std::vector<Polygon> out;
   double hw = std::max(st.width, 1.0) / 2;
+  if (!std::isfinite(hw) || hw > 1e7) return out;
   for (size_t pi = 0; pi < paths.size(); ++pi) {
     Polygon line = paths[pi];
     bool isClosed = pi < closed.size() && closed[pi];

@@ -19,6 +19,18 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
+// Numbers from the stream as integers, saturated (any double is safe).
+int ToInt(double d) {
+  if (!(d == d)) return 0;
+  return static_cast<int>(std::clamp(d, -2147483648.0, 2147483647.0));
+}
+uint32_t ToU32(double d) {
+  if (!(d == d)) return 0;
+  return static_cast<uint32_t>(std::clamp(d, 0.0, 4294967295.0));
+}
+// A colour component: 0..255, or 0.0..1.0 for real values.
+int Component(double d, bool real) { return std::clamp(ToInt(std::round(real ? d * 255 : d)), 0, 255); }
+
 struct Paint {
   enum Kind { None, Solid, Pattern } kind = Solid;
   uint32_t rgb = 0;
@@ -117,7 +129,7 @@ constexpr MediaEntry kMedia[] = {
 std::string ArrayText(const Value* v) {
   std::string s;
   if (!v) return s;
-  for (double d : v->v) s += static_cast<char>(static_cast<uint8_t>(d));
+  for (double d : v->v) s += static_cast<char>(static_cast<uint8_t>(ToU32(d)));
   return s;
 }
 
@@ -137,6 +149,7 @@ struct Renderer::State {
   bool needMove = true;
   Pt cursor, subStart;
   std::map<int, PatternTile> patterns;
+  size_t patternBytes = 0;
   std::map<std::string, std::unique_ptr<DownloadedFont>> fonts;
   std::string headerFont, charFont, streamName;
   std::vector<uint8_t> headerData, streamData;
@@ -205,14 +218,14 @@ struct Renderer::State {
       if (!gs.palette.empty() && v->IsInteger())
         p = {Paint::Solid, FromPalette(gs.palette, static_cast<size_t>(std::max(0.0, g))), 0};
       else
-        p = {Paint::Solid, Gray(static_cast<int>(std::lround(v->IsInteger() ? g : g * 255))), 0};
+        p = {Paint::Solid, Gray(Component(g, !v->IsInteger())), 0};
       return true;
     }
     const Value* v = o.Get(attr::RGBColor);
     if (!v) v = o.Get(attr::PrimaryArray);
     if (v) {
       bool real = !v->IsInteger();
-      auto c = [&](size_t i) { return static_cast<int>(std::lround(real ? (*v)[i] * 255 : (*v)[i])); };
+      auto c = [&](size_t i) { return Component((*v)[i], real); };
       if (v->size() >= 3)
         p = {Paint::Solid, Rgb(c(0), c(1), c(2)), 0};
       else if (v->size() == 1 && !gs.palette.empty() && !real)
@@ -225,7 +238,7 @@ struct Renderer::State {
       return true;
     }
     if (const Value* id = o.Get(attr::PatternSelectID); id && id->size()) {
-      p = {Paint::Pattern, 0, static_cast<int>((*id)[0])};
+      p = {Paint::Pattern, 0, ToInt((*id)[0])};
       return true;
     }
     return Fail(std::string(OperatorName(o.code)) + " without a colour");
@@ -339,7 +352,8 @@ struct Renderer::State {
   std::vector<Pt> EllipsePoints(double cx, double cy, double rx, double ry, double a0, double a1) {
     double devR = std::max(std::fabs(rx), std::fabs(ry)) * std::sqrt(std::fabs(gs.ctm.Det()));
     double sweep = std::fabs(a1 - a0);
-    int n = static_cast<int>(std::clamp(std::ceil(devR * sweep / 2), 8.0, 1024.0));
+    double steps = std::ceil(devR * sweep / 2);
+    int n = std::isfinite(steps) ? static_cast<int>(std::clamp(steps, 8.0, 1024.0)) : 8;
     std::vector<Pt> pts;
     for (int i = 0; i <= n; ++i) {
       double t = a0 + (a1 - a0) * i / n;
@@ -509,8 +523,9 @@ struct Renderer::State {
       for (int i = 0; i < (1 << r.bits); ++i) r.palette.push_back(Gray(i * 255 / ((1 << r.bits) - 1)));
     }
     if (w < 0 || h < 0) return Fail("negative source size");
-    r.w = static_cast<int>(w);
-    r.h = static_cast<int>(h);
+    if (w > 1e6 || h > 1e6) return Fail("source size of more than 1,000,000 pixels");
+    r.w = ToInt(w);
+    r.h = ToInt(h);
     r.dw = ds.x;
     r.dh = ds.y;
     r.rowBytes = (static_cast<size_t>(r.w) * r.comps * r.bits + 7) / 8;
@@ -523,7 +538,7 @@ struct Renderer::State {
     if (pattern) {
       double id = 0;
       if (!NeedNum(o, attr::PatternDefineID, id)) return false;
-      r.patternId = static_cast<int>(id);
+      r.patternId = ToInt(id);
       r.persistence = static_cast<int>(Num(o, attr::PatternPersistence, 1));
     }
     raster = std::move(r);
@@ -640,7 +655,7 @@ struct Renderer::State {
       }
   }
 
-  void EndPattern() {
+  bool EndPattern() {
     const RasterData& r = raster;
     PatternTile t;
     t.w = std::max(r.w, 0);
@@ -650,12 +665,20 @@ struct Renderer::State {
     t.persistence = r.persistence;
     if (t.w == 0 || t.h == 0) {
       Note("an empty raster pattern is not defined");
-      return;
+      return true;
     }
+    size_t bytes = static_cast<size_t>(t.w) * t.h * sizeof(uint32_t);
+    if (auto old = patterns.find(r.patternId); old != patterns.end()) patternBytes -= old->second.px.size() * sizeof(uint32_t);
+    if (bytes > opt.maxRasterBytes || patternBytes > opt.maxRasterBytes - bytes) {
+      why = "raster patterns take more than " + std::to_string(opt.maxRasterBytes) + " bytes";
+      return false;
+    }
+    patternBytes += bytes;
     t.px.resize(static_cast<size_t>(t.w) * t.h);
     for (int v = 0; v < t.h; ++v)
       for (int u = 0; u < t.w; ++u) t.px[static_cast<size_t>(v) * t.w + u] = PixelOf(r, u, v);
     patterns[r.patternId] = std::move(t);
+    return true;
   }
 
   // --- text ---
@@ -671,7 +694,7 @@ struct Renderer::State {
     Mat charM = Mat::Rotate(gs.charAngle) * Mat{1, gs.charShear.y, gs.charShear.x, 1, 0, 0} *
                 Mat::Scale(gs.charScale.x, gs.charScale.y);
     for (size_t i = 0; i < text->size(); ++i) {
-      uint16_t code = static_cast<uint16_t>((*text)[i]);
+      uint16_t code = static_cast<uint16_t>(ToU32((*text)[i]));
       Pt adv{0, 0};
       if (f && f->IsTrueType()) {
         int g = f->GlyphOf(code);
@@ -779,8 +802,14 @@ struct Renderer::State {
 
   bool EndPage() {
     ++pageNo;
-    for (auto it = patterns.begin(); it != patterns.end();)
-      it = it->second.persistence <= 1 ? patterns.erase(it) : std::next(it);
+    for (auto it = patterns.begin(); it != patterns.end();) {
+      if (it->second.persistence <= 1) {
+        patternBytes -= it->second.px.size() * sizeof(uint32_t);
+        it = patterns.erase(it);
+      } else {
+        ++it;
+      }
+    }
     if (onPage && !(*onPage)(page, pageNo)) stopped = true;
     return true;
   }
@@ -912,7 +941,7 @@ bool Renderer::State::Run(const Operator& o, std::span<const uint8_t> base) {
       if (!NeedNum(o, attr::CharCode, code)) return false;
       if (!o.hasData) return Fail("ReadChar without data");
       std::string err;
-      if (!fonts[charFont]->AddChar(static_cast<uint16_t>(code), base.subspan(o.dataOffset, o.dataLength), err))
+      if (!fonts[charFont]->AddChar(static_cast<uint16_t>(ToU32(code)), base.subspan(o.dataOffset, o.dataLength), err))
         return Fail("font \"" + charFont + "\": " + err);
       return true;
     }
@@ -978,9 +1007,10 @@ bool Renderer::State::Run(const Operator& o, std::span<const uint8_t> base) {
       if (const Value* pd = o.Get(attr::PaletteData)) {
         size_t comps = c == 2 ? 3 : 1;
         bool real = !pd->IsInteger();
-        auto at = [&](size_t i) { return static_cast<int>(std::lround(real ? (*pd)[i] * 255 : (*pd)[i])); };
+        auto at = [&](size_t i) { return Component((*pd)[i], real); };
         if (Num(o, attr::PaletteDepth, 2) != 2) Note("palettes of other than 8-bit entries are read as 8-bit");
-        for (size_t i = 0; i + comps <= pd->size() && gs.palette.size() < 65536; i += comps)
+        if (pd->size() > 256 * comps) Note("palette entries past the 256th are dropped");
+        for (size_t i = 0; i + comps <= pd->size() && gs.palette.size() < 256; i += comps)
           gs.palette.push_back(comps == 3 ? Rgb(at(i), at(i + 1), at(i + 2)) : Gray(at(i)));
       }
       return true;
@@ -1113,10 +1143,11 @@ bool Renderer::State::Run(const Operator& o, std::span<const uint8_t> base) {
       DrawImage();
       raster = {};
       return true;
-    case op::EndRastPattern:
-      EndPattern();
+    case op::EndRastPattern: {
+      bool ok = EndPattern();
       raster = {};
-      return true;
+      return ok;
+    }
     default:
       Note(std::string(name ? name : "an operator") + " is not rendered");
       return true;
