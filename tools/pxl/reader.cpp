@@ -563,7 +563,32 @@ std::string DescribeOperator(const Operator& o) {
 int Dump(std::span<const uint8_t> job, std::string& out) {
   struct Printer : JobVisitor {
     std::string& out;
-    explicit Printer(std::string& o) : out(o) {}
+    std::span<const uint8_t> job;
+    std::vector<uint8_t> stream;  // the data of the stream being defined
+    Error inner;
+    Printer(std::string& o, std::span<const uint8_t> j) : out(o), job(j) {}
+    // The operators of a defined stream, indented under its EndStream.
+    bool ListStream(const Operator& end) {
+      size_t start = 0;
+      constexpr char kHeader[] = ") HP-PCL XL";
+      if (stream.size() >= sizeof kHeader - 1 && std::memcmp(stream.data(), kHeader, sizeof kHeader - 1) == 0) {
+        while (start < stream.size() && stream[start] != '\n' && start < 256) ++start;
+        out += "  HEADER " + Printable(std::string_view(reinterpret_cast<const char*>(stream.data()), start)) + "\n";
+        if (start < stream.size()) ++start;
+      }
+      StreamReader r(stream, start);
+      Operator o;
+      while (true) {
+        auto res = r.Next(o);
+        if (res == StreamReader::kEnd) return true;
+        if (res == StreamReader::kError) {
+          inner = {end.offset, "in the stream defined here, at its byte " + std::to_string(r.error().offset) + ": " +
+                                   r.error().reason};
+          return false;
+        }
+        out += "  " + DescribeOperator(o) + "\n";
+      }
+    }
     void Uel(size_t) override { out += "UEL\n"; }
     void Line(size_t, std::string_view line) override {
       out += (line.size() >= 4 && line.substr(0, 4) == "@PJL") ? "PJL " : "LINE ";
@@ -574,11 +599,17 @@ int Dump(std::span<const uint8_t> job, std::string& out) {
     bool Op(const Operator& o) override {
       out += DescribeOperator(o);
       out += '\n';
+      if (o.code == op::BeginStream) stream.clear();
+      if (o.code == op::ReadStream && o.hasData)
+        stream.insert(stream.end(), job.begin() + static_cast<std::ptrdiff_t>(o.dataOffset),
+                      job.begin() + static_cast<std::ptrdiff_t>(o.dataOffset + o.dataLength));
+      if (o.code == op::EndStream) return ListStream(o);
       return true;
     }
-  } p(out);
+  } p(out, job);
   Error err;
   if (ScanJob(job, p, err)) return 0;
+  if (!p.inner.reason.empty()) err = p.inner;
   out += "error at " + std::to_string(err.offset) + ": " + err.reason + "\n";
   return 1;
 }

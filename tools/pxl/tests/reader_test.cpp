@@ -282,6 +282,32 @@ TEST(PxlReader, MalformedStreamsSayWhereAndWhy) {
   }
 }
 
+TEST(PxlReader, DumpListsTheOperatorsOfDefinedStreams) {
+  for (bool broken : {false, true}) {
+    Builder inner;
+    inner.Raw(") HP-PCL XL;2;1\n").Op(op::PushGS).Op(op::PopGS);
+    if (broken) inner.Raw("\x9A");
+    Builder b;
+    b.JobStart().Session(600);
+    b.Attr(attr::StreamName, Text("P1")).Op(op::BeginStream);
+    b.Attr(attr::StreamDataLength, U32(static_cast<double>(inner.bytes.size()))).Op(op::ReadStream).Data(inner.bytes, true);
+    size_t end = b.bytes.size();
+    b.Op(op::EndStream).JobEnd();
+    int rc = -1;
+    std::string out = DumpOf(b.bytes, rc);
+    EXPECT_NE(out.find("ReadStream StreamDataLength=uint32(" + std::to_string(inner.bytes.size()) + ") data32=" +
+                       std::to_string(inner.bytes.size()) + "\nEndStream\n  HEADER ) HP-PCL XL;2;1\n  PushGS\n  PopGS\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(rc, broken ? 1 : 0);
+    if (broken) {
+      EXPECT_NE(out.find("error at " + std::to_string(end) + ": in the stream defined here, at its byte 18: unknown tag 0x9A"),
+                std::string::npos)
+          << out;
+    }
+  }
+}
+
 TEST(PxlReader, WhitespaceBetweenTokensIsSkipped) {
   std::vector<uint8_t> s = Bytes({0x20, 0xC0, 0x01, 0x0A, 0xF8, 0x03, 0x00, 0x6A, 0x09});
   StreamReader r(s, 0);
