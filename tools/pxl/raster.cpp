@@ -12,7 +12,9 @@ Mat Mat::Rotate(double degrees) {
   // Rounded so that right angles stay exact.
   if (std::fabs(cs) < 1e-12) cs = 0;
   if (std::fabs(sn) < 1e-12) sn = 0;
-  return {cs, sn, -sn, cs, 0, 0};
+  // Positive angles turn counterclockwise on the page (whose y axis points
+  // down): the x axis turns towards the top of the page.
+  return {cs, -sn, sn, cs, 0, 0};
 }
 
 namespace {

@@ -206,7 +206,13 @@ TEST(PxlRender, PageTransformsPlaceShapes) {
          b.Attr(attr::PageOrigin, XY(S16T, 100, 100)).Op(op::SetPageOrigin);
          b.Attr(attr::PageAngle, S16(90)).Op(op::SetPageRotation);
        },
-       95, 105},
+       105, 95},
+      {"a cell turned by -90 degrees stays in place",
+       [](Builder& b) {
+         b.Attr(attr::PageOrigin, XY(S16T, 10, 0)).Op(op::SetPageOrigin);
+         b.Attr(attr::PageAngle, S16(-90)).Op(op::SetPageRotation);
+       },
+       5, 5},
       {"default again",
        [](Builder& b) {
          b.Attr(attr::PageOrigin, XY(S16T, 100, 100)).Op(op::SetPageOrigin);
