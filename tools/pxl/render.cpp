@@ -718,6 +718,9 @@ struct Renderer::State {
         if (!g) {
           Note("character " + std::to_string(code) + " was not downloaded");
         } else {
+          if (gs.charAngle != 0 || gs.charScale.x != 1 || gs.charScale.y != 1 || gs.charShear.x != 0 ||
+              gs.charShear.y != 0)
+            Note("bitmap characters are drawn without character angle, scale and shear");
           double du = unitsX / f->ResolutionX(), dv = unitsY / f->ResolutionY();
           DrawBitmapGlyph(*g, du, dv);
           adv = {g->width * du, 0};

@@ -243,6 +243,30 @@ TEST(PxlRender, PageTransformsPlaceShapes) {
   }
 }
 
+// Chords and pies over the box (0,0)-(100,100) from the right end of the
+// middle line to its left end: counterclockwise (the default) is the upper
+// half, clockwise the lower.
+TEST(PxlRender, ArcsRunInTheirDirection) {
+  struct Case {
+    uint8_t code;
+    int direction;  // -1: default
+    bool upper;
+  } cases[] = {{op::Chord, -1, true}, {op::Chord, 0, false}, {op::Pie, 1, true}, {op::Pie, 0, false}};
+  for (const auto& c : cases) {
+    Result r = RenderBytes(Page([&](Builder& b) {
+      NoPen(b);
+      BrushRgb(b, 0, 0, 0);
+      b.Attr(attr::BoundingBox, Box(S16T, 0, 0, 100, 100)).Attr(attr::StartPoint, XY(S16T, 100, 50))
+          .Attr(attr::EndPoint, XY(S16T, 0, 50));
+      if (c.direction >= 0) b.Attr(attr::ArcDirection, UB(c.direction));
+      b.Op(c.code);
+    }));
+    ASSERT_TRUE(r.ok) << r.err.reason;
+    EXPECT_EQ(At(r.pages[0], 50, 25), c.upper ? 0u : 0xFFFFFFu) << int(c.code) << " " << c.direction;
+    EXPECT_EQ(At(r.pages[0], 50, 75), c.upper ? 0xFFFFFFu : 0u) << int(c.code) << " " << c.direction;
+  }
+}
+
 TEST(PxlRender, ClipRectanglesAndPaths) {
   // Inside: only the clip rectangle is painted.  Outside: all but it.
   for (int region : {0, 1}) {
