@@ -92,7 +92,6 @@ const AttrName* FindAttr(uint16_t id) {
   return nullptr;
 }
 
-constexpr const char* kTypeNames[] = {"ubyte", "uint16", "uint32", "sint16", "sint32", "real32"};
 constexpr size_t kTypeSize[] = {1, 2, 4, 2, 4, 4};
 
 bool IsWhitespace(uint8_t c) { return c == 0 || (c >= 0x09 && c <= 0x0D) || c == 0x20; }
