@@ -65,4 +65,10 @@ double Similarity(const Image& a, const Image& b, int tolerance, int blurRadius)
   return static_cast<double>(same) / total;
 }
 
+std::optional<double> SimilarityOfFiles(const std::string& a, const std::string& b, int tolerance, int blurRadius) {
+  Image ia, ib;
+  if (!vx::gdi::ReadPng(a, ia) || !vx::gdi::ReadPng(b, ib)) return std::nullopt;
+  return Similarity(ia, ib, tolerance, blurRadius);
+}
+
 }  // namespace pxl

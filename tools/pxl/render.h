@@ -1,6 +1,7 @@
 // Rendering PCL XL jobs into pictures: one RGB picture per page.
 #pragma once
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,5 +46,8 @@ class Renderer {
 // Pictures of different sizes are compared over their common area, and the
 // rest counts as different.
 double Similarity(const Image& a, const Image& b, int tolerance = 48, int blurRadius = 1);
+// The same for two PNG files; nothing when either cannot be read.
+std::optional<double> SimilarityOfFiles(const std::string& a, const std::string& b, int tolerance = 48,
+                                        int blurRadius = 1);
 
 }  // namespace pxl

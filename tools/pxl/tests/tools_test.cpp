@@ -76,6 +76,12 @@ TEST_F(PxlTools, RenderWritesOnePicturePerPage) {
   ASSERT_EQ(Exec(std::string(PXLRENDER_PROGRAM) + " " + job + " " + prefix).rc, 0);
   ASSERT_TRUE(vx::gdi::ReadPng(prefix + "-1.png", p1));
   EXPECT_EQ(p1.width, 638);
+  // Two renderings of one page compare as the same picture; two pages do not.
+  EXPECT_EQ(SimilarityOfFiles(prefix + "-1.png", prefix + "-1.png"), 1.0);
+  double pages = SimilarityOfFiles(prefix + "-1.png", prefix + "-2.png").value_or(-1);
+  EXPECT_GT(pages, 0.9);
+  EXPECT_LT(pages, 1.0);
+  EXPECT_FALSE(SimilarityOfFiles(prefix + "-1.png", prefix + "-9.png"));
 }
 
 TEST_F(PxlTools, RenderReportsUnsupportedAndBrokenJobs) {
