@@ -65,7 +65,7 @@ struct GState {
 
 struct PatternTile {
   int w = 0, h = 0;
-  double dw = 0, dh = 0;  // destination size in user units
+  double dw = 0, dh = 0;  // destination size in device pixels
   std::vector<uint32_t> px;
   int persistence = 1;
 };
@@ -78,6 +78,7 @@ struct RasterData {
   size_t rowBytes = 0;
   std::vector<uint8_t> rows, seed;
   int patternId = 0, persistence = 1, colorSpace = 1;
+  double scaleX = 1, scaleY = 1;  // device pixels per user unit when defined
   std::vector<uint32_t> palette;
   Pt at;
 };
@@ -253,7 +254,7 @@ struct Renderer::State {
       return 0;
     }
     const PatternTile& t = it->second;
-    double tw = std::max(1.0, t.dw * opt.dpi / unitsX), th = std::max(1.0, t.dh * opt.dpi / unitsY);
+    double tw = std::max(1.0, t.dw), th = std::max(1.0, t.dh);
     double fx = std::fmod(x + 0.5, tw), fy = std::fmod(y + 0.5, th);
     int u = std::clamp(static_cast<int>(fx / tw * t.w), 0, t.w - 1);
     int v = std::clamp(static_cast<int>(fy / th * t.h), 0, t.h - 1);
@@ -535,6 +536,8 @@ struct Renderer::State {
     r.rows.assign(r.rowBytes * static_cast<size_t>(r.h), r.mapping == 1 ? 0 : 0xFF);
     r.seed.assign(r.rowBytes, 0);
     r.at = cursor;
+    r.scaleX = std::hypot(gs.ctm.a, gs.ctm.b);
+    r.scaleY = std::hypot(gs.ctm.c, gs.ctm.d);
     if (pattern) {
       double id = 0;
       if (!NeedNum(o, attr::PatternDefineID, id)) return false;
@@ -660,8 +663,10 @@ struct Renderer::State {
     PatternTile t;
     t.w = std::max(r.w, 0);
     t.h = std::max(r.h, 0);
-    t.dw = std::fabs(r.dw);
-    t.dh = std::fabs(r.dh);
+    // The tile keeps the size the page's scale gave it when it was defined.
+    t.dw = std::fabs(r.dw) * r.scaleX;
+    t.dh = std::fabs(r.dh) * r.scaleY;
+    if (!std::isfinite(t.dw) || !std::isfinite(t.dh)) t.dw = t.dh = 1;
     t.persistence = r.persistence;
     if (t.w == 0 || t.h == 0) {
       Note("an empty raster pattern is not defined");

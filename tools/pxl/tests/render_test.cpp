@@ -402,6 +402,25 @@ TEST(PxlRender, RasterPatternBrush) {
     EXPECT_EQ(At(r.pages[0], 30, 10), tx ? 0xFF0000u : 0xFFFFFFu);
     EXPECT_EQ(At(r.pages[0], 50, 50), 0u);  // the tile repeats
   }
+  // The page scale at the definition sizes the tile: half the size here.
+  Result scaled = RenderBytes(Page([](Builder& b) {
+    NoPen(b);
+    b.Attr(attr::ColorSpace, UB(1)).Op(op::SetColorSpace);
+    b.Attr(attr::PageScale, XY(Type::Real32, 0.5, 0.5)).Op(op::SetPageScale);
+    b.Attr(attr::ColorMapping, UB(0)).Attr(attr::ColorDepth, UB(2)).Attr(attr::SourceWidth, U16(2))
+        .Attr(attr::SourceHeight, U16(2)).Attr(attr::DestinationSize, XY(U16T, 40, 40))
+        .Attr(attr::PatternDefineID, S16(4)).Attr(attr::PatternPersistence, UB(1)).Op(op::BeginRastPattern);
+    b.Attr(attr::StartLine, U16(0)).Attr(attr::BlockHeight, U16(2)).Attr(attr::CompressMode, UB(0))
+        .Op(op::ReadRastPattern).Data(std::vector<uint8_t>{0, 255, 0, 0, 255, 0, 0, 0});
+    b.Op(op::EndRastPattern);
+    b.Op(op::SetPageDefaultCTM);
+    b.Attr(attr::PatternSelectID, S16(4)).Op(op::SetBrushSource);
+    Rect(b, 0, 0, 100, 100);
+  }));
+  ASSERT_TRUE(scaled.ok) << scaled.err.reason;
+  EXPECT_EQ(At(scaled.pages[0], 5, 5), 0u);
+  EXPECT_EQ(At(scaled.pages[0], 15, 5), 0xFFFFFFu);
+  EXPECT_EQ(At(scaled.pages[0], 25, 5), 0u);
   // Patterns of a page end with it.
   Builder b;
   b.JobStart().Session(75).Page();
