@@ -64,13 +64,18 @@ TEST(PxlRender, ReferencePictures) {
   struct Case {
     const char* name;
     std::vector<uint8_t> job;
+    bool nearly;
   };
   std::vector<uint8_t> tt = TrueTypeJob(kTestFont, "Ag\xC4");
   ASSERT_FALSE(tt.empty()) << "the test font " << kTestFont << " is missing";
   const std::vector<Case> cases = {
-      {"rectangle", RectangleJob()},     {"clipped_path", ClippedPathJob()},  {"rle_image", ImageJob(1)},
-      {"delta_row_image", ImageJob(3, true)}, {"jpeg_image", ImageJob(2)},  {"truetype_glyph", tt},
-      {"mixed_page", MixedJob(1)},
+      {"rectangle", RectangleJob(), false},
+      {"clipped_path", ClippedPathJob(), false},
+      {"rle_image", ImageJob(1), false},
+      {"delta_row_image", ImageJob(3, true), false},
+      {"jpeg_image", ImageJob(2), true},
+      {"truetype_glyph", tt, true},
+      {"mixed_page", MixedJob(1), true},
   };
   bool update = std::getenv("PXL_UPDATE_REFERENCES") != nullptr;
   for (const auto& c : cases) {
@@ -85,9 +90,14 @@ TEST(PxlRender, ReferencePictures) {
     }
     Image ref;
     ASSERT_TRUE(vx::gdi::ReadPng(path, ref)) << path;
-    int diff = vx::gdi::MaxChannelDifference(r.pages[0], ref);
-    EXPECT_GE(diff, 0);
-    EXPECT_LE(diff, 8);
+    if (c.nearly) {
+      // Pictures that depend on the installed JPEG library or font file.
+      EXPECT_GT(Similarity(r.pages[0], ref, 24, 1), 0.998);
+    } else {
+      int diff = vx::gdi::MaxChannelDifference(r.pages[0], ref);
+      EXPECT_GE(diff, 0);
+      EXPECT_LE(diff, 8);
+    }
   }
 }
 
