@@ -1,0 +1,53 @@
+// Rendering PCL XL jobs into pictures: one RGB picture per page.
+#pragma once
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pxl.h"
+#include "vx/gdi_surface.h"
+
+namespace pxl {
+
+using Image = vx::gdi::Image;
+
+struct RenderOptions {
+  int dpi = 75;
+  // Bounds on what one page, image or pattern may take (pixels and bytes).
+  size_t maxPagePixels = size_t(200) << 20;
+  size_t maxRasterBytes = size_t(256) << 20;
+};
+
+// Renders every page of a job.  `onPage` receives each finished page and its
+// number (from 1); answering false stops.  Answers false with `err` set when
+// the job is malformed or a page cannot be rendered.  What the renderer
+// does not support is listed in notes() (once each) and left undrawn.
+class Renderer {
+ public:
+  explicit Renderer(RenderOptions options = {});
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  bool Render(std::span<const uint8_t> job, const std::function<bool(const Image&, int)>& onPage, Error& err);
+  const std::vector<std::string>& notes() const;
+
+ private:
+  struct State;
+  State* s_;
+  RenderOptions opt_;
+};
+
+// Similarity of two pictures of a page: after a small box blur of both, the
+// share (0..1) of pixels whose channels all differ by at most `tolerance`
+// from a pixel of the other picture within `blurRadius`, both ways.
+// Pictures of different sizes are compared over their common area, and the
+// rest counts as different.
+double Similarity(const Image& a, const Image& b, int tolerance = 48, int blurRadius = 1);
+// The same for two PNG files; nothing when either cannot be read.
+std::optional<double> SimilarityOfFiles(const std::string& a, const std::string& b, int tolerance = 48,
+                                        int blurRadius = 1);
+
+}  // namespace pxl

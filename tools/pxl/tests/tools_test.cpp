@@ -1,0 +1,107 @@
+// pxldump and pxlrender as programs: output, files and exit codes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "render.h"
+#include "samples.h"
+
+namespace pxl {
+namespace {
+
+struct Outcome {
+  int rc = -1;
+  std::string out;
+};
+
+Outcome Exec(const std::string& cmd) {
+  Outcome r;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = pclose(p);
+  r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+class PxlTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("pxl_tools_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::string p = (dir_ / name).string();
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return p;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(PxlTools, DumpListsAJobAndFailsOnABrokenOne) {
+  std::string job = Write("rect.pxl", RectangleJob());
+  Outcome ok = Exec(std::string(PXLDUMP_PROGRAM) + " " + job);
+  EXPECT_EQ(ok.rc, 0);
+  EXPECT_NE(ok.out.find("HEADER ) HP-PCL XL;2;1;\n"), std::string::npos);
+  EXPECT_NE(ok.out.find("Rectangle BoundingBox=sint16_box(600,600,3000,2400)\n"), std::string::npos);
+  std::vector<uint8_t> broken = RectangleJob();
+  broken.resize(broken.size() / 2);
+  Outcome bad = Exec(std::string(PXLDUMP_PROGRAM) + " " + Write("broken.pxl", broken));
+  EXPECT_EQ(bad.rc, 1);
+  EXPECT_NE(bad.out.find("error at "), std::string::npos) << bad.out;
+  EXPECT_EQ(Exec(std::string(PXLDUMP_PROGRAM) + " " + (dir_ / "missing.pxl").string()).rc, 2);
+  EXPECT_EQ(Exec(PXLDUMP_PROGRAM).rc, 2);
+}
+
+TEST_F(PxlTools, RenderWritesOnePicturePerPage) {
+  std::string job = Write("mixed.pxl", MixedJob(2));
+  std::string prefix = (dir_ / "page").string();
+  Outcome r = Exec(std::string(PXLRENDER_PROGRAM) + " --dpi 50 " + job + " " + prefix);
+  ASSERT_EQ(r.rc, 0) << r.out;
+  Image p1, p2;
+  ASSERT_TRUE(vx::gdi::ReadPng(prefix + "-1.png", p1));
+  ASSERT_TRUE(vx::gdi::ReadPng(prefix + "-2.png", p2));
+  EXPECT_FALSE(std::filesystem::exists(prefix + "-3.png"));
+  EXPECT_EQ(p1.width, 425);
+  EXPECT_EQ(p1.height, 550);
+  // The default resolution is 75 dpi.
+  ASSERT_EQ(Exec(std::string(PXLRENDER_PROGRAM) + " " + job + " " + prefix).rc, 0);
+  ASSERT_TRUE(vx::gdi::ReadPng(prefix + "-1.png", p1));
+  EXPECT_EQ(p1.width, 638);
+  // Two renderings of one page compare as the same picture; two pages do not.
+  EXPECT_EQ(SimilarityOfFiles(prefix + "-1.png", prefix + "-1.png"), 1.0);
+  double pages = SimilarityOfFiles(prefix + "-1.png", prefix + "-2.png").value_or(-1);
+  EXPECT_GT(pages, 0.9);
+  EXPECT_LT(pages, 1.0);
+  EXPECT_FALSE(SimilarityOfFiles(prefix + "-1.png", prefix + "-9.png"));
+}
+
+TEST_F(PxlTools, RenderReportsUnsupportedAndBrokenJobs) {
+  std::vector<uint8_t> job = RectangleJob();
+  // A VendorUnique operator before the first rectangle.
+  const uint8_t colorSpace[] = {0xC0, 0x02, 0xF8, 0x03, 0x6A};
+  auto at = std::search(job.begin(), job.end(), std::begin(colorSpace), std::end(colorSpace));
+  ASSERT_NE(at, job.end());
+  job.insert(at, static_cast<uint8_t>(0x46));
+  std::string prefix = (dir_ / "p").string();
+  Outcome r = Exec(std::string(PXLRENDER_PROGRAM) + " " + Write("vu.pxl", job) + " " + prefix);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_NE(r.out.find("not supported: VendorUnique is not rendered"), std::string::npos) << r.out;
+  std::vector<uint8_t> broken = RectangleJob();
+  broken.resize(broken.size() - 40);
+  Outcome bad = Exec(std::string(PXLRENDER_PROGRAM) + " " + Write("b.pxl", broken) + " " + prefix);
+  EXPECT_EQ(bad.rc, 1);
+  EXPECT_NE(bad.out.find("error at "), std::string::npos) << bad.out;
+  EXPECT_EQ(Exec(std::string(PXLRENDER_PROGRAM) + " --dpi 0 x y").rc, 2);
+}
+
+}  // namespace
+}  // namespace pxl

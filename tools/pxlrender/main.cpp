@@ -1,0 +1,62 @@
+// pxlrender [--dpi N] JOB PREFIX: renders each page of a PCL XL job to
+// PREFIX-1.png, PREFIX-2.png, ... (75 dots per inch unless given).  What the
+// renderer does not support is listed on standard error.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "render.h"
+
+int main(int argc, char** argv) {
+  int dpi = 75;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--dpi" && i + 1 < argc) {
+      char* end = nullptr;
+      long v = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || v < 1 || v > 2400) {
+        std::fprintf(stderr, "pxlrender: --dpi takes a number from 1 to 2400\n");
+        return 2;
+      }
+      dpi = static_cast<int>(v);
+    } else {
+      args.push_back(a);
+    }
+  }
+  if (args.size() != 2) {
+    std::fprintf(stderr, "usage: pxlrender [--dpi N] JOB PREFIX\n");
+    return 2;
+  }
+  std::vector<uint8_t> job;
+  if (!pxl::ReadFile(args[0], job)) {
+    std::fprintf(stderr, "pxlrender: cannot read %s\n", args[0].c_str());
+    return 2;
+  }
+  pxl::RenderOptions opt;
+  opt.dpi = dpi;
+  pxl::Renderer r(opt);
+  bool written = true;
+  int pages = 0;
+  pxl::Error err;
+  bool ok = r.Render(job, [&](const pxl::Image& page, int n) {
+    std::string path = args[1] + "-" + std::to_string(n) + ".png";
+    if (!vx::gdi::WritePng(page, path)) {
+      std::fprintf(stderr, "pxlrender: cannot write %s\n", path.c_str());
+      written = false;
+      return false;
+    }
+    std::printf("%s\n", path.c_str());
+    ++pages;
+    return true;
+  }, err);
+  for (const auto& n : r.notes()) std::fprintf(stderr, "pxlrender: not supported: %s\n", n.c_str());
+  if (!ok) {
+    std::fprintf(stderr, "pxlrender: %s: error at %zu: %s\n", args[0].c_str(), err.offset, err.reason.c_str());
+    return 1;
+  }
+  if (!written) return 1;
+  if (pages == 0) std::fprintf(stderr, "pxlrender: %s has no pages\n", args[0].c_str());
+  return 0;
+}
