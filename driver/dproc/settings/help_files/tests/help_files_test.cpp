@@ -190,7 +190,7 @@ TEST_F(HelpFiles, SharedFolderCodes) {
     cap->bCapOverlay_Shared = c.switchOn;
     d->nSharedFormFolderAccess = 99;
     Cmn_CheckSharedFolder(d.get());
-    EXPECT_EQ(d->nSharedFormFolderAccess, c.code) << c.folder;
+    EXPECT_EQ(+d->nSharedFormFolderAccess, c.code) << c.folder;
     EXPECT_EQ(Cmn_IsFolderReadable(d.get()), c.code & 1);
     EXPECT_EQ(Cmn_IsFolderWritable(d.get()), c.code == 17 ? 1 : 0);
   }

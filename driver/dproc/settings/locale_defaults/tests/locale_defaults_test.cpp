@@ -125,20 +125,20 @@ TEST_F(LocaleDefaults, PaperFieldsUnitsAndInchSizes) {
     d.sizOutPaper = {1234, 1234};
     cap_->bPaperSizeFigureMFP = c.figure;
     EXPECT_EQ(Ctx_ApplyLocaleDefaults(cap_, nullptr), c.paper) << c.locale;
-    EXPECT_EQ(d.nPaperSize, c.paper);
-    EXPECT_EQ(d.sizPaper.cx, c.cx);
-    EXPECT_EQ(d.sizPaper.cy, c.cy);
-    EXPECT_EQ(d.sizInUserDefPaperMM.cx, c.cx);
-    EXPECT_EQ(d.sizOutUserDefPaperMM.cy, c.cy);
-    EXPECT_EQ(d.sizInUserDefPaperIN.cx, c.inCx) << c.locale;
-    EXPECT_EQ(d.sizOutUserDefPaperIN.cx, c.inCx);
-    EXPECT_EQ(d.sizOutPaper.cx, c.outCx);
-    for (BYTE u : {d.byUnitInUserDefPaper, d.byUnitOutUserDefPaper, d.byBindingUnit, d.byImageShiftUnit})
+    EXPECT_EQ(+d.nPaperSize, c.paper);
+    EXPECT_EQ(+d.sizPaper.cx, c.cx);
+    EXPECT_EQ(+d.sizPaper.cy, c.cy);
+    EXPECT_EQ(+d.sizInUserDefPaperMM.cx, c.cx);
+    EXPECT_EQ(+d.sizOutUserDefPaperMM.cy, c.cy);
+    EXPECT_EQ(+d.sizInUserDefPaperIN.cx, c.inCx) << c.locale;
+    EXPECT_EQ(+d.sizOutUserDefPaperIN.cx, c.inCx);
+    EXPECT_EQ(+d.sizOutPaper.cx, c.outCx);
+    for (BYTE u : {BYTE(d.byUnitInUserDefPaper), BYTE(d.byUnitOutUserDefPaper), BYTE(d.byBindingUnit), BYTE(d.byImageShiftUnit)})
       EXPECT_EQ(u, c.unit) << c.locale;
     if (c.paper != 77) {
-      EXPECT_EQ(d.rcMargin.left, 42);
-      EXPECT_EQ(d.rcMargin.bottom, 45);
-      EXPECT_EQ(d.sizServerPaper.cx, c.cx);
+      EXPECT_EQ(+d.rcMargin.left, 42);
+      EXPECT_EQ(+d.rcMargin.bottom, 45);
+      EXPECT_EQ(+d.sizServerPaper.cx, c.cx);
     }
     EXPECT_EQ(slot_.context->defaultPaper.paperId, uint16_t(c.paper));
   }
@@ -183,7 +183,7 @@ TEST_F(LocaleDefaults, StoredDefaultOnlyWhenExactAndSound) {
     g_monoCalls = 0;
     OEMDEV* area = Sheet_GetDefaultPrivateDevMode(cap_, &page, nullptr);
     ASSERT_EQ(area, &sheet->sheetArea.defaultPrivateDevMode);
-    EXPECT_EQ(area->nPaperSize, c.paper) << c.what;
+    EXPECT_EQ(+area->nPaperSize, c.paper) << c.what;
     EXPECT_EQ(g_monoCalls, c.paper == 555 ? 0 : 1) << c.what;  // the stored default is taken unchanged
     EXPECT_EQ(Prn_ReadDefaultOEMDEV(printer, nullptr), c.paper == 555 ? 1 : 0) << c.what;
   }
@@ -201,7 +201,7 @@ TEST_F(LocaleDefaults, StoredDefaultOnlyWhenExactAndSound) {
               DWORD(ERROR_SUCCESS));
     DevOption* d = Sheet_LoadDefaultDevOption(&page);
     ASSERT_EQ(d, &sheet->sheetArea.defaultDevOption);
-    EXPECT_EQ(d->EMFSpool, size == 6680 ? 2 : 1) << size;
+    EXPECT_EQ(+d->EMFSpool, size == 6680 ? 2 : 1) << size;
   }
 
   // Per-printer switches.
