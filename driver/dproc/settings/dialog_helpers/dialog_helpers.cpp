@@ -228,13 +228,25 @@ void Dm_FormatPageNumber(const OEMDEV *oemdev, WCHAR *output, size_t length) {
   WCHAR preview[49] = {};
   if (ctx) memcpy(preview, ctx->pageNumberPreviewText, sizeof ctx->pageNumberPreviewText);
   const int32_t start = pn.nPN_StartNum, chapter = pn.nPN_ChapterNum;
+  const char16_t *format = u"P%d";
+  TextFmtArg args[2] = {start, start};
+  size_t count = 1;
   switch (pn.bPN_PageNumFormat) {
-    case 1: { TextFmtArg a[] = {start, static_cast<const char16_t *>(preview)}; Fmt_Text(text, length, u"%d/%s", a, 2); break; }
-    case 2: { TextFmtArg a[] = {start}; Fmt_Text(text, length, u"%d", a, 1); break; }
-    case 3: { TextFmtArg a[] = {start}; Fmt_Text(text, length, u"-%d-", a, 1); break; }
-    case 4: { TextFmtArg a[] = {chapter, start}; Fmt_Text(text, length, u"%d-%d", a, 2); break; }
-    default: { TextFmtArg a[] = {start}; Fmt_Text(text, length, u"P%d", a, 1); break; }
+    case 1:
+      format = u"%d/%s";
+      args[1] = TextFmtArg(static_cast<const char16_t *>(preview));
+      count = 2;
+      break;
+    case 2: format = u"%d"; break;
+    case 3: format = u"-%d-"; break;
+    case 4:
+      format = u"%d-%d";
+      args[0] = TextFmtArg(chapter);
+      count = 2;
+      break;
+    default: break;
   }
+  Fmt_Text(text, length, format, args, count);
   memcpy(output, text, length * sizeof(WCHAR));
   LocalFree(block);
 }

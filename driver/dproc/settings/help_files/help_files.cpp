@@ -215,26 +215,26 @@ int Cmn_ExpandShortPath(const WCHAR *input, WCHAR *output, size_t outputBytes) {
     if (work[i] != u'\\') continue;
     // The long name of the path as it stands (the empty last component after
     // a final "\" gives only its separator).
-    WCHAR piece[MAX_PATH + 2] = {};
+    WCHAR component[MAX_PATH + 2] = {};
     if (i + 1 < Len(work)) {
       WIN32_FIND_DATAW found;
       HANDLE h = FindFirstFileW(work, &found);
       if (h != INVALID_HANDLE_VALUE) {
         FindClose(h);
         size_t k = 0;
-        for (; found.cFileName[k] && k < MAX_PATH; ++k) piece[k] = found.cFileName[k];
-        piece[k] = 0;
+        for (; found.cFileName[k] && k < MAX_PATH; ++k) component[k] = found.cFileName[k];
+        component[k] = 0;
       } else {
         // Not found: the component stays as it was written.
         size_t k = 0;
-        for (const WCHAR *c = work + i + 1; *c && k < MAX_PATH; ++c) piece[k++] = *c;
-        piece[k] = 0;
+        for (const WCHAR *c = work + i + 1; *c && k < MAX_PATH; ++c) component[k++] = *c;
+        component[k] = 0;
       }
     }
-    size_t pl = Len(piece);
-    piece[pl] = 0;
+    size_t pl = Len(component);
+    component[pl] = 0;
     WCHAR withSep[MAX_PATH + 3] = u"\\";
-    memcpy(withSep + 1, piece, (pl + 1) * sizeof(WCHAR));
+    memcpy(withSep + 1, component, (pl + 1) * sizeof(WCHAR));
     if (Cmn_PrependString(output, capacity, withSep) < 0) {
       memset(output, 0, outputBytes);
       return 0;

@@ -132,8 +132,10 @@ struct SheetState {
 static_assert(sizeof(PageWorkArea) == 74972, "PageWorkArea is 74,972 bytes");
 static_assert(offsetof(PageWorkArea, nExcelJobCtrl) == 1433 && offsetof(PageWorkArea, nAuthUseEngine) == 1437);
 static_assert(offsetof(PageWorkArea, bMyTabShown) == 4004 && offsetof(PageWorkArea, bOtherPagesHidden) == 4008);
-static_assert(offsetof(PageWorkArea, cbHeaderFooterBuffer) == 8492 && offsetof(PageWorkArea, pHeaderFooterBuffer) == 8496);
-static_assert(offsetof(PageWorkArea, cbOverlayListBuffer) == 8512 && offsetof(PageWorkArea, pOverlayListBuffer) == 8516);
+static_assert(offsetof(PageWorkArea, cbHeaderFooterBuffer) == 8492);
+static_assert(offsetof(PageWorkArea, pHeaderFooterBuffer) == 8496);
+static_assert(offsetof(PageWorkArea, cbOverlayListBuffer) == 8512);
+static_assert(offsetof(PageWorkArea, pOverlayListBuffer) == 8516);
 static_assert(offsetof(PageWorkArea, pRlvaCom) == 57404);
 static_assert(offsetof(PageWorkArea, abDrvUserPass) == 57976 && offsetof(PageWorkArea, szDrvPassword) == 58056);
 static_assert(offsetof(PageWorkArea, szMacAddress) == 58208 && offsetof(PageWorkArea, szPrevMacAddress) == 58274);

@@ -133,7 +133,8 @@ TEST_F(LocaleDefaults, PaperFieldsUnitsAndInchSizes) {
     EXPECT_EQ(+d.sizInUserDefPaperIN.cx, c.inCx) << c.locale;
     EXPECT_EQ(+d.sizOutUserDefPaperIN.cx, c.inCx);
     EXPECT_EQ(+d.sizOutPaper.cx, c.outCx);
-    for (BYTE u : {BYTE(d.byUnitInUserDefPaper), BYTE(d.byUnitOutUserDefPaper), BYTE(d.byBindingUnit), BYTE(d.byImageShiftUnit)})
+    const BYTE units[] = {d.byUnitInUserDefPaper, d.byUnitOutUserDefPaper, d.byBindingUnit, d.byImageShiftUnit};
+    for (BYTE u : units)
       EXPECT_EQ(u, c.unit) << c.locale;
     if (c.paper != 77) {
       EXPECT_EQ(+d.rcMargin.left, 42);

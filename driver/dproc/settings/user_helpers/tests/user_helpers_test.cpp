@@ -233,7 +233,8 @@ TEST_F(UserHelpers, OpenUrlOpensOnlyDocumentsAndWebAddressesOfValidHosts) {
   };
   for (const Case& c : cases) {
     opened.clear();
-    EXPECT_EQ(Cmn_OpenUrl(nullptr, c.text), c.expected) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    const std::u16string text = c.text;
+    EXPECT_EQ(Cmn_OpenUrl(nullptr, c.text), c.expected) << std::string(text.begin(), text.end());
     EXPECT_EQ(opened.size(), size_t(c.expected));
     if (c.expected) {
       EXPECT_EQ(opened[0].verb, u"open");
