@@ -424,6 +424,17 @@ BOOL WINAPI GetCharWidth32W(HDC h, UINT first, UINT last, LPINT out) {
 
 BOOL WINAPI GetCharWidthW(HDC h, UINT first, UINT last, LPINT out) { return GetCharWidth32W(h, first, last, out); }
 
+BOOL WINAPI GetCharABCWidthsW(HDC h, UINT first, UINT last, LPABC out) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || !out || last < first || last > 0xFFFF) return FALSE;
+  for (UINT c = first; c <= last; ++c) {
+    char16_t ch = static_cast<char16_t>(c);
+    out[c - first] = {0, static_cast<UINT>(TextWidthLogical(*dc, std::u16string_view(&ch, 1))), 0};
+  }
+  return TRUE;
+}
+
 int WINAPI GetTextFaceW(HDC h, int count, LPWSTR out) {
   GDI_LOCK;
   auto dc = FindDc(h);

@@ -926,6 +926,14 @@ BOOL WINAPI GetTextExtentPointW(HDC dc, LPCWSTR text, int count, LPSIZE out);
 BOOL WINAPI GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT dx, LPSIZE out);
 #define GetTextExtentPoint32 GetTextExtentPoint32W
 BOOL WINAPI GetCharWidth32W(HDC dc, UINT first, UINT last, LPINT out);
+// Widths of characters as the part before (A), of (B) and after (C) the
+// glyph; the fonts here are outline fonts, whose glyphs fill their advance.
+typedef struct _ABC {
+  int abcA;
+  UINT abcB;
+  int abcC;
+} ABC, *PABC, *LPABC;
+BOOL WINAPI GetCharABCWidthsW(HDC dc, UINT first, UINT last, LPABC out);
 BOOL WINAPI GetCharWidthW(HDC dc, UINT first, UINT last, LPINT out);
 int WINAPI GetTextFaceW(HDC dc, int count, LPWSTR out);
 BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);

@@ -1151,6 +1151,7 @@ LRESULT WINAPI DispatchMessageW(const MSG *lpMsg);
 LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 DWORD WINAPI GetMessageTime(void);
+DWORD WINAPI GetMessagePos(void);
 BOOL WINAPI InSendMessage(void);
 
 // Dialogs.
@@ -1244,6 +1245,16 @@ BOOL WINAPI GetMenuItemInfoW(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITE
 BOOL WINAPI SetMenuItemInfoW(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITEMINFOW lpmii);
 BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT *prcRect);
 HMENU WINAPI GetSystemMenu(HWND hWnd, BOOL bRevert);
+
+// WinHelp: the help viewer of help files.  This system has none of its own;
+// the stand-in passes requests to the handler of vx/shell.h, else answers
+// FALSE.
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_CONTEXTMENU 0x000a
+#define HELP_FINDER 0x000b
+#define HELP_WM_HELP 0x000c
+BOOL WINAPI WinHelpW(HWND hWndMain, LPCWSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
 
 #ifdef __cplusplus
 }

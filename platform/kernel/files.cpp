@@ -334,6 +334,13 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
       return INVALID_HANDLE_VALUE;
     }
   }
+  // A folder without write permission (its owner's write bit clear) takes no
+  // new files, whoever asks, as a read-only share refuses them.
+  struct stat parent_st;
+  if (!exists && stat(ParentOf(path).c_str(), &parent_st) == 0 && !(parent_st.st_mode & S_IWUSR)) {
+    Fail(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
   bool readonly = exists && !is_dir && !(st.st_mode & S_IWUSR);
   if (readonly && ((kinds & (kWrite | kDelete)) || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) {
     Fail(ERROR_ACCESS_DENIED);

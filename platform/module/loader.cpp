@@ -495,10 +495,16 @@ extern "C" FARPROC WINAPI GetProcAddress(HMODULE h, LPCSTR proc) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  // Exports are bound by name only: an ordinal (a "name" below 0x10000) finds nothing.
+  // An ordinal (a "name" below 0x10000) finds a stand-in's export registered
+  // as "#<ordinal>"; shared objects export by name only.
+  std::string ordinal_name;
   if (reinterpret_cast<uintptr_t>(proc) <= 0xFFFF) {
-    SetLastError(ERROR_PROC_NOT_FOUND);
-    return nullptr;
+    if (!m->stand_in || !proc) {
+      SetLastError(ERROR_PROC_NOT_FOUND);
+      return nullptr;
+    }
+    ordinal_name = "#" + std::to_string(reinterpret_cast<uintptr_t>(proc));
+    proc = ordinal_name.c_str();
   }
   void* sym = vx::OwnSymbol(*m, proc);
   if (!sym) {

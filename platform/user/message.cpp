@@ -34,6 +34,8 @@ struct Queue {
   uint64_t seq = 0;
   UINT_PTR nextTimerId = 0x7FF0;
   DWORD lastMessageTime = 0;
+  POINT lastMessagePos{};
+  bool haveMessagePos = false;  // a message was dispatched since the cursor last moved
   int sendDepth = 0;
   HCURSOR cursor = nullptr;
   POINT cursorPos{0, 0};
@@ -308,6 +310,8 @@ BOOL WINAPI TranslateMessage(const MSG* m) {
 LRESULT WINAPI DispatchMessageW(const MSG* m) {
   if (!m) return 0;
   Q().lastMessageTime = m->time;
+  Q().lastMessagePos = m->pt;
+  Q().haveMessagePos = true;
   if (m->message == WM_TIMER && m->lParam) {
     auto proc = reinterpret_cast<TIMERPROC>(m->lParam);
     proc(m->hwnd, WM_TIMER, m->wParam, m->time);
@@ -323,6 +327,13 @@ LRESULT WINAPI DispatchMessageW(const MSG* m) {
 }
 
 DWORD WINAPI GetMessageTime(void) { return Q().lastMessageTime; }
+
+// The screen position of the last dispatched message; the cursor's position
+// when it moved since (or before any message).
+DWORD WINAPI GetMessagePos(void) {
+  POINT p = Q().haveMessagePos ? Q().lastMessagePos : Q().cursorPos;
+  return static_cast<DWORD>(MAKELONG(p.x, p.y));
+}
 
 UINT_PTR WINAPI SetTimer(HWND h, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   if (h && !IsWindow(h)) {
@@ -403,6 +414,7 @@ BOOL WINAPI GetCursorPos(LPPOINT p) {
 }
 BOOL WINAPI SetCursorPos(int x, int y) {
   Q().cursorPos = {x, y};
+  Q().haveMessagePos = false;
   return TRUE;
 }
 HCURSOR WINAPI SetCursor(HCURSOR c) {

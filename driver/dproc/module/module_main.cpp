@@ -1,10 +1,18 @@
 // The entry function of VORDEX_U.
 #include "context/instances.h"
+#include "locale_defaults/locale_defaults.h"
+#include "model_data/model_data.h"
 #include "model_load/model_load.h"
 #include "windows.h"
 
 VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
-  // The model load of this module serves every selection from here on.
-  if (reason == DLL_PROCESS_ATTACH) ModelLoad_Install();
+  if (reason == DLL_PROCESS_ATTACH) {
+    // The default paper of a model follows the user's country.
+    ModelDataServices services = Qmd_ModelDataServices();
+    services.countryPaperName = Ctx_CopyCountryPaperName;
+    Qmd_SetModelDataServices(services);
+    // The model load of this module serves every selection from here on.
+    ModelLoad_Install();
+  }
   return Module_OnAttachDetach(instance, reason, reserved);
 }

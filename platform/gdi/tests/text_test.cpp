@@ -83,7 +83,13 @@ TEST(Text, MetricsAreFixedByFontSizeAndWeight) {
     ASSERT_TRUE(GetCharWidth32W(t.dc, u'l', u'l', &widths[2]));
     ASSERT_TRUE(GetCharWidth32W(t.dc, u'o', u'o', &widths[4]));
     EXPECT_EQ(widths[0] + widths[1] + 2 * widths[2] + widths[4], sz.cx);
+    // The ABC widths of a glyph add up to its width.
+    ABC abc[2]{};
+    ASSERT_TRUE(GetCharABCWidthsW(t.dc, u'H', u'I', abc));
+    EXPECT_EQ(abc[0].abcA + int(abc[0].abcB) + abc[0].abcC, widths[0]);
   }
+  ABC none{};
+  EXPECT_FALSE(GetCharABCWidthsW(nullptr, u'A', u'A', &none));
   // A fixed-pitch face answers one width for every character.
   t.Use(u"Courier New", -13);
   INT w[3];

@@ -21,7 +21,8 @@ using ModuleExports = std::vector<std::pair<std::string, void*>>;
 
 // Makes loads of `file_name` (bare, or as the last part of a path) answer a
 // module that exports exactly `exports` and calls `dll_main`, if given, on
-// first load and last free.  Replaces an earlier registration of that name;
+// first load and last free.  An export named "#<n>" answers GetProcAddress
+// for the ordinal n.  Replaces an earlier registration of that name;
 // modules already loaded stay as they are until freed.
 void RegisterStandInModule(std::u16string_view file_name, ModuleExports exports, PDLL_MAIN dll_main = nullptr);
 void UnregisterStandInModule(std::u16string_view file_name);

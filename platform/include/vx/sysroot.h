@@ -17,4 +17,10 @@ std::string SysRootDriveC();
 // the next use reads VX_SYSROOT again.  Tests call it after switching roots.
 void SysRootReset();
 
+// Settings of the machine that the system root keeps (the user's locale
+// "locale.user", the Windows version "os.major"/"os.minor", ...): a tool or
+// a test states them as a machine would be set up.  Empty when unset.
+std::string SysSetting(const std::string& key, const std::string& dflt);
+bool SetSysSetting(const std::string& key, const std::string& value);
+
 }  // namespace vx

@@ -231,6 +231,22 @@ TEST_F(FilesTest, ReadOnlyFilesRefuseWritesAndDeletion) {
   EXPECT_TRUE(DeleteFileW(C("ro.txt").c_str()));
 }
 
+TEST_F(FilesTest, FolderWithoutWritePermissionTakesNoNewFiles) {
+  MakeDir("locked");
+  MakeFile("locked/old.txt", "keep");
+  chmod((drive_c_ + "/locked").c_str(), 0555);
+  SetLastError(0);
+  EXPECT_EQ(CreateFileW(C("locked/new.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(Exists("locked/new.txt"));
+  // Files already there still open.
+  HANDLE h = CreateFileW(C("locked/old.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  chmod((drive_c_ + "/locked").c_str(), 0755);
+}
+
 TEST_F(FilesTest, FileAndFolderOperationsAnswerWindowsErrors) {
   MakeDir("dir");
   MakeDir("full");

@@ -128,7 +128,7 @@ TEST_F(Loader, RefusingDllMainFailsTheLoadAndIsToldOfTheUnload) {
 }
 
 TEST_F(Loader, GetProcAddressAnswers) {
-  vx::ScopedStandInModule si(u"VXSTAND.DLL", {{"Seven", (void*)&Seven}});
+  vx::ScopedStandInModule si(u"VXSTAND.DLL", {{"Seven", (void*)&Seven}, {"#15", (void*)&Seven}});
   HMODULE h = LoadLibraryW(u"VXSTAND.DLL");
   ASSERT_NE(h, nullptr);
   struct Case {
@@ -140,7 +140,9 @@ TEST_F(Loader, GetProcAddressAnswers) {
       {h, "Seven", true, 0},
       {h, "seven", false, ERROR_PROC_NOT_FOUND},  // export names are exact
       {h, "Eight", false, ERROR_PROC_NOT_FOUND},
-      {h, reinterpret_cast<const char*>(uintptr_t{1}), false, ERROR_PROC_NOT_FOUND},  // by ordinal
+      {h, reinterpret_cast<const char*>(uintptr_t{1}), false, ERROR_PROC_NOT_FOUND},  // no such ordinal
+      {h, reinterpret_cast<const char*>(uintptr_t{15}), true, 0},                      // ordinal 15
+      {h, "#16", false, ERROR_PROC_NOT_FOUND},
       {reinterpret_cast<HMODULE>(uintptr_t{0x1234}), "Seven", false, ERROR_MOD_NOT_FOUND},
   };
   for (const auto& c : cases) {

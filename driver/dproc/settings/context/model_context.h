@@ -226,7 +226,8 @@ struct ModelContext {
   void* iconPanelBlock;  // 11,800 bytes
   int32_t paperSettingSelection;
   UserSettingControlId* userSettingControlIds;
-  uint8_t pageStateArea[4096];
+  char16_t pageNumberPreviewText[48];  // the page-number sample's text ("DPE_PN_Preview_PageNum")
+  uint8_t pageStateArea[4096 - 96];
   // ---- 30. Text blocks.
   HGLOBAL messageStrBlock;
   HGLOBAL chgMessageStrBlock;

@@ -359,6 +359,8 @@ void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module) {
   CmnDevCap_ApplyStaplePunchPositions(cap);
 
   Loader(file, ctx).Texts();
+  Qmd_GetItemText(file, "DPE_PN_Preview", "DPE_PN_Preview_PageNum", ctx->pageNumberPreviewText,
+                  std::size(ctx->pageNumberPreviewText));
 
   ctx->deviceOptionTable = Load_DeviceOption(file, cap);
   if (!ctx->deviceOptionTable) return;

@@ -1,0 +1,68 @@
+// Small routines the pages and popups share for their controls: showing,
+// enabling and focusing items, putting the model's texts on controls,
+// number and page-number texts, a label under a trackbar, list selections,
+// right-click hit tests, centring a window and drawing owner-drawn items.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include <windows.h>
+
+#include "builtin_tables/builtin_tables.h"
+#include "model_defaults/model_defaults.h"
+#include "records/devoption.h"
+#include "records/oemdev.h"
+#include "sheet/sheet.h"
+
+// ---- Controls.
+// 0 when the item does not exist.
+int Dlg_ShowItem(HWND dialog, int itemId, int show);
+void Cmn_ShowWindowEnable(HWND window, int show);
+// Disables, or enables only a visible window: a hidden control stays hidden
+// and disabled.
+void Cmn_EnableWindowIfVisible(HWND window, int enable);
+void Dlg_EnableItem(HWND dialog, int itemId, int enable);
+void Dlg_FocusItem(HWND dialog, int itemId);
+int Cmn_IsKeyDown(int virtualKey);
+int Cmn_IsEnterKeyDown();
+
+// ---- Texts from control-text tables.  A table ends at its first record with
+// an empty name or a first control id of 0, whichever comes first.
+// Skips records 1 to 5 (the other texts of the view toggle button).
+int Dlg_SetControlTexts(HWND page, const ControlTextRecord *table);
+int Dlg_SetControlTextsForPage(HWND page, const ControlTextRecord *table, int templateId, const PageContext *ctx);
+// Record 0's text becomes the window's title.
+int Dlg_SetDialogTexts(HWND window, const ControlTextRecord *table);
+// The page-number sample of a private section, into `output` (`length`
+// characters); unchanged when no memory can be had.
+void Dm_FormatPageNumber(const OEMDEV *oemdev, WCHAR *output, size_t length);
+void Dlg_SetPageNumberText(HWND dialog, const PageContext *page, int itemId);
+// The number under the format of the table record named `key` (compared
+// over keyLength bytes with case); "%d" (lower end) or "+%d" for an empty
+// text.
+void Dlg_SetNumberText(HWND dialog, const PageContext *page, const char *key, size_t keyLength,
+                       const ControlTextRecord *table, int number, int itemId, int lowerEnd);
+void Dlg_AlignToTrackbar(HWND dialog, const PageContext *page, int trackbarId, int labelId);
+
+// ---- List selections.
+int Dlg_IsAuthOptionSelected(HWND dialog, const DeviceOptionEntry *table);
+int Dlg_IsPublicUserSelected(HWND dialog, const DeviceOptionEntry *table);
+int Ctx_IsUserAuthDisabled(const DevOption *devOption, const DeviceOptionEntry *table);
+// Item data of the custom paper list's remembered entry, or 0 (none).
+LRESULT Dlg_GetListSelectionData(HWND dialog);
+
+// ---- Windows and points.
+void Cmn_CenterWindowOnDesktop(HWND window);
+void Cmn_RectScreenToClient(HWND window, RECT *rect);
+// The id list ends at its first entry of 0 or less.
+int Dlg_IsPointOnListedControl(HWND dialog, HWND clicked, DWORD messagePos, const int *ids);
+HWND Dlg_HitTestHintControls(HWND page, HWND clicked, DWORD messagePos);
+
+// ---- Owner-drawn items.
+void Cmn_DrawIconText(const DRAWITEMSTRUCT *item, int iconId, const WCHAR *text);
+BOOL Cmn_DrawIconTextFixedIndent(const DRAWITEMSTRUCT *item, int iconId, const WCHAR *text);
+void Cmn_DrawIconBitmapItem(const DRAWITEMSTRUCT *item, int iconId, int imageId, int maskId, int imageIndex,
+                            const WCHAR *text, int size, int stripWidth);
+void Cmn_DrawBitmapItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int imageIndex, const WCHAR *text);
+void Cmn_DrawBitmapPairItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int imageIndex, const WCHAR *text,
+                            int overlayImageId, int overlayMaskId);

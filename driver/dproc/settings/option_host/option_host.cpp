@@ -1,0 +1,297 @@
+#include "option_host/option_host.h"
+
+#include <cstring>
+
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "model_defaults/model_defaults.h"
+#include "records/bounds.h"
+#include "text_blocks/text_block.h"
+#include "user_helpers/user_helpers.h"
+
+namespace {
+
+// The free-memory item's selection by memory option value.
+constexpr LONG kFreeMemTable[10] = {11534, 12582, 12582, 12582, 12582, 12582, 12582, 12582, 12582, 0};
+
+constexpr WORD kFreeMemItemName = 400;
+constexpr WORD kPosterBookletItemName = 419;
+
+const WCHAR *ResourceName(WORD id) { return reinterpret_cast<const WCHAR *>(static_cast<ULONG_PTR>(id)); }
+
+// The host record an operation on a page works on, with its interface and
+// items present.
+struct Host {
+  OptionHostContext *h = nullptr;
+  OPTITEM *items = nullptr;
+  DWORD count = 0;
+  explicit Host(const PageContext *page) {
+    if (!page || Sheet_IsUICoreSheet(page)) return;
+    h = Sheet_GetOptionHost(page);
+    if (h && h->pCuiParam) {
+      items = h->pCuiParam->pDrvOptItems;
+      count = h->pCuiParam->cDrvOptItems;
+    }
+  }
+  void Update(OPTITEM *item, DWORD mode) const {
+    if (h->pDriverUI && h->pPsParam) h->pDriverUI->DrvUpdateUISetting(h->pPsParam->poemuiobj, item, 0, mode);
+  }
+};
+
+// Shows the item to the core driver while it takes the change, then hides
+// it again.
+template <typename Change>
+void SetItem(const Host &host, OPTITEM *item, Change change) {
+  if (!host.h || !item) return;
+  change(item);
+  item->Flags &= ~DWORD(OPTIF_HIDE);
+  item->Flags |= OPTIF_CHANGED;
+  host.Update(item, OEMCUIP_DOCPROP);
+  item->Flags |= OPTIF_HIDE;
+}
+
+bool BeginsWith(const WCHAR *name, const WCHAR *prefix) {
+  for (; *prefix; ++name, ++prefix)
+    if (*name != *prefix) return false;
+  return true;
+}
+
+bool EqualsNoCase(const char *a, const char *b, size_t limit) {
+  for (size_t i = 0; i < limit; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+    if (!x) return true;
+  }
+  return true;
+}
+
+// Position of a keyword in the model's device-option table, or -1.
+int DeviceOptionPosition(const DeviceOptionEntry *table, const char *keyword) {
+  if (!table) return -1;
+  int pos = 0;
+  for (const DeviceOptionEntry *e = table; e->head.keyword[0] && pos < kMaxDeviceOptions; ++e, ++pos)
+    if (EqualsNoCase(e->head.keyword, keyword, sizeof e->head.keyword)) return pos;
+  return -1;
+}
+
+// The keyword of value `index` of an option's value list, or null.
+const char *ValueKeyword(const DeviceOptionEntry &entry, long index) {
+  if (index < 0 || !entry.list) return nullptr;
+  const auto *values = reinterpret_cast<const DeviceOptionValue *>(entry.list);
+  for (long i = 0; values[i].head.keyword[0]; ++i)
+    if (i == index) return values[i].head.keyword;
+  return nullptr;
+}
+
+struct InstallableOption {
+  UINT stringId;
+  const char *keyword;
+};
+constexpr InstallableOption kInstallable[] = {
+    {9002, "OpMemory"},   {9950, "OpInTray1"},    {9951, "OpInTray2"}, {9952, "OpInTray3"},
+    {9953, "OpInTray4"},  {9955, "OpInTray5"},    {9004, "OpDuplex"},  {9005, "OpManualFeed"},
+    {9006, "OpHDD"},      {9062, "OpMemoryCard1"},
+};
+
+}  // namespace
+
+bool Host_IsResourceName(const WCHAR *name) { return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0; }
+
+bool Host_NamesEqual(const WCHAR *a, const WCHAR *b) {
+  bool ra = Host_IsResourceName(a), rb = Host_IsResourceName(b);
+  if (ra || rb)
+    return ra && rb && (reinterpret_cast<ULONG_PTR>(a) & 0xFFFF) == (reinterpret_cast<ULONG_PTR>(b) & 0xFFFF);
+  for (; *a == *b; ++a, ++b)
+    if (!*a) return true;
+  return false;
+}
+
+OPTITEM *Host_FindItemByPubId(OPTITEM *items, DWORD count, int id) {
+  if (!items) return nullptr;
+  BYTE want = static_cast<BYTE>(id & 0xFF);
+  for (DWORD i = 0; i < count; ++i)
+    if (items[i].DMPubID == want) return &items[i];
+  return nullptr;
+}
+
+OPTITEM *Host_FindItemByName(OPTITEM *items, DWORD count, const WCHAR *name) {
+  if (!items) return nullptr;
+  for (DWORD i = 0; i < count; ++i)
+    if (Host_NamesEqual(items[i].pName, name)) return &items[i];
+  return nullptr;
+}
+
+void Host_SelectParamByData(OPTITEM *item, const WCHAR *key) {
+  if (!item) return;
+  item->Sel = 0;
+  if (!item->pOptType || !item->pOptType->pOptParam) return;
+  for (WORD i = 0; i < item->pOptType->Count; ++i) {
+    if (Host_NamesEqual(item->pOptType->pOptParam[i].pData, key)) {
+      item->Sel = i;
+      return;
+    }
+  }
+}
+
+void Sheet_SetHostItemSel(const PageContext *page, int id, LONG sel) {
+  Host host(page);
+  SetItem(host, Host_FindItemByPubId(host.items, host.count, id), [&](OPTITEM *i) { i->Sel = sel; });
+}
+
+void Sheet_SetHostItemSelByValue(const PageContext *page, int id, const WCHAR *key) {
+  Host host(page);
+  SetItem(host, Host_FindItemByPubId(host.items, host.count, id), [&](OPTITEM *i) { Host_SelectParamByData(i, key); });
+}
+
+void Sheet_SetHostItemSelById(const PageContext *page, const WCHAR *name, LONG sel) {
+  Host host(page);
+  SetItem(host, Host_FindItemByName(host.items, host.count, name), [&](OPTITEM *i) { i->Sel = sel; });
+}
+
+void Sheet_SetHostItemLast(const PageContext *page, int id) {
+  Host host(page);
+  SetItem(host, Host_FindItemByPubId(host.items, host.count, id), [&](OPTITEM *i) {
+    i->Sel = i->pOptType && i->pOptType->Count ? i->pOptType->Count - 1 : 0;
+  });
+}
+
+void Sheet_SetHostItemChecked(const PageContext *page, int id, int checked) {
+  Host host(page);
+  SetItem(host, Host_FindItemByPubId(host.items, host.count, id), [&](OPTITEM *i) {
+    if (checked) i->Flags |= OPTIF_ECB_CHECKED;
+    else i->Flags &= ~DWORD(OPTIF_ECB_CHECKED);
+  });
+}
+
+void Sheet_NotifyHostItem(const PageContext *page, WORD reason) {
+  Host host(page);
+  if (!host.h) return;
+  HostApplyBlock block{host.h->hostValue1, 0, host.h->pPsParam, host.h->hostValue2, nullptr, nullptr};
+  if (Sheet_GetHostKind(page) == kHostKindPrinter) {
+    block.devOption = Sheet_GetDeviceOptions(page);
+    block.userNameArea = Sheet_GetUserNameArea(page);
+  }
+  CPSUICBPARAM param;
+  memset(&param, 0, sizeof param);
+  param.Reason = reason;
+  param.UserData = reinterpret_cast<ULONG_PTR>(&block);
+  if (host.h->pCuiParam && host.h->pCuiParam->OEMCUIPCallback)
+    host.h->pCuiParam->OEMCUIPCallback(&param, host.h->pCuiParam);
+  if (Sheet_GetStateWord(page)) Sheet_MarkChanged(page);
+}
+
+LONG Host_FreeMemForValue(LONG value) { return value >= 0 && value <= 9 ? kFreeMemTable[value] : -1; }
+
+void Host_MirrorInstalledOptions(const PageContext *page, const DevOption *devOption) {
+  Host host(page);
+  ModelContext *ctx = Ctx_Current();
+  if (!host.h || !host.items || !devOption || !ctx) return;
+  const auto *table = static_cast<const DeviceOptionEntry *>(ctx->deviceOptionTable);
+  constexpr size_t kCount = sizeof kInstallable / sizeof kInstallable[0];
+  int positions[kCount];
+  WCHAR texts[kCount][32];
+  HMODULE strings = Module_GetImageResModule();
+  for (size_t t = 0; t < kCount; ++t) {
+    positions[t] = DeviceOptionPosition(table, kInstallable[t].keyword);
+    texts[t][0] = 0;
+    if (strings) LoadStringW(strings, kInstallable[t].stringId, texts[t], 32);
+    texts[t][31] = 0;
+  }
+  for (DWORD i = 0; i < host.count; ++i) {
+    OPTITEM &item = host.items[i];
+    if (item.Level != 2 || Host_IsResourceName(item.pName) || !item.pName[0]) continue;
+    size_t t = 0;
+    // An empty (unloaded) text would begin every name: it matches nothing.
+    while (t < kCount && (!texts[t][0] || !BeginsWith(item.pName, texts[t]))) ++t;
+    if (t == kCount || positions[t] < 0) continue;
+    const long value = DevOption_Choice(*devOption, static_cast<size_t>(positions[t]));
+    if (t == 0) {
+      // The memory option carries its value; the free-memory items follow
+      // it when the table knows the value.
+      // Only a value the model's memory option offers reaches the item.
+      if (!ValueKeyword(table[positions[t]], value)) continue;
+      item.Sel = value;
+      item.Flags |= OPTIF_CHANGED;
+      host.Update(&item, OEMCUIP_PRNPROP);
+      item.Flags |= OPTIF_HIDE;
+      LONG freeMem = Host_FreeMemForValue(value);
+      if (freeMem < 0) continue;
+      for (DWORD k = 0; k < host.count; ++k) {
+        OPTITEM &mem = host.items[k];
+        if (!Host_NamesEqual(mem.pName, ResourceName(kFreeMemItemName))) continue;
+        mem.Sel = freeMem;
+        mem.Flags |= OPTIF_CHANGED;
+        host.Update(&mem, OEMCUIP_PRNPROP);
+      }
+      continue;
+    }
+    const char *name = ValueKeyword(table[positions[t]], value);
+    if (!name) continue;  // the stored value names no option of the model
+    item.Sel = EqualsNoCase(name, "Ena", 3) ? 1 : 0;
+    item.Flags &= ~DWORD(OPTIF_HIDE);
+    item.Flags |= OPTIF_CHANGED;
+    host.Update(&item, OEMCUIP_PRNPROP);
+    item.Flags |= OPTIF_HIDE;
+  }
+}
+
+void Host_StoreFreeMem(const PageContext *page) {
+  Host host(page);
+  if (!host.h || !host.items) return;
+  HANDLE printer = Sheet_GetPrinterHandle(page);
+  for (DWORD i = 0; i < host.count; ++i) {
+    if (!Host_NamesEqual(host.items[i].pName, ResourceName(kFreeMemItemName))) continue;
+    DWORD v = static_cast<DWORD>(host.items[i].Sel);
+    SetPrinterDataW(printer, const_cast<LPWSTR>(u"FreeMem"), REG_DWORD, reinterpret_cast<BYTE *>(&v), sizeof v);
+  }
+}
+
+OEMDEV *Host_GetPrivateDevMode(const OptionHostContext *host) {
+  return host && host->pPsParam ? static_cast<OEMDEV *>(host->pPsParam->pOEMDM) : nullptr;
+}
+
+int32_t Host_AllowsPosterAndBooklet(const OptionHostContext *host) {
+  if (!host || !host->pCuiParam) return 1;
+  OPTITEM *item = Host_FindItemByName(host->pCuiParam->pDrvOptItems, host->pCuiParam->cDrvOptItems,
+                                      ResourceName(kPosterBookletItemName));
+  return item && item->Sel == 1 ? 0 : 1;
+}
+
+namespace {
+struct HostInputs {
+  bool rawOnly;
+  bool allowed;
+};
+HostInputs Inputs(const OptionHostContext *host) {
+  HostInputs in{};
+  in.rawOnly = host->pPsParam && Cmn_IsRawOnlyPrinter(host->pPsParam->hPrinter);
+  in.allowed = Cmn_GetOSVersionCode() < 1 ? true : Host_AllowsPosterAndBooklet(host) != 0;
+  return in;
+}
+}  // namespace
+
+int32_t Host_FixPosterNup(const OptionHostContext *host) {
+  OEMDEV *dm = Host_GetPrivateDevMode(host);
+  ModelContext *ctx = Ctx_Current();
+  if (!dm || !ctx) return 0;
+  if (dm->nNup != 7 && dm->nNup != 8 && dm->nNup != 9) return 0;
+  HostInputs in = Inputs(host);
+  bool posterOff = !ctx->devCap || !ctx->devCap->bCapPoster;
+  if (!posterOff && in.allowed && !in.rawOnly) return 0;
+  dm->nNup = ctx->defaultOEMDEV.nNup;
+  return 1;
+}
+
+int32_t Host_FixBooklet(const OptionHostContext *host) {
+  OEMDEV *dm = Host_GetPrivateDevMode(host);
+  ModelContext *ctx = Ctx_Current();
+  if (!dm || !ctx || !ctx->devCap || !ctx->devCap->bCapBookletPrint) return 0;
+  if (dm->nDuplex != 3 && dm->nDuplex != 4) return 0;
+  HostInputs in = Inputs(host);
+  if (in.allowed && !in.rawOnly) return 0;
+  dm->nDuplex = ctx->defaultOEMDEV.nDuplex;
+  if (dm->nDuplex == 1 && host->pCuiParam && host->pCuiParam->pPublicDM) host->pCuiParam->pPublicDM->dmDuplex = 1;
+  return 1;
+}

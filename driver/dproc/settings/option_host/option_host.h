@@ -1,0 +1,58 @@
+// The bridge to an outside option-item host: when the pages run inside a core
+// printer driver's property sheet, the core driver shows its own option items
+// for the standard settings and installable options.  These routines find
+// those items, set them and let the core driver take the change, report an
+// apply to the host, mirror the installed device options, store the free
+// memory value, and reset poster and booklet settings the host can't carry.
+// Every routine that takes a page does nothing for a sheet of the UI core.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include <compstui.h>
+#include <printoem.h>
+
+#include "records/devoption.h"
+#include "sheet/sheet.h"
+
+// A name (OPTITEM pName, OPTPARAM pData) is a resource id when bits 16-31 of
+// its value are 0.
+bool Host_IsResourceName(const WCHAR *name);
+// Two names are equal when both are texts equal with case, or both resource
+// ids with equal low 16 bits.
+bool Host_NamesEqual(const WCHAR *a, const WCHAR *b);
+
+// ---- Item search.
+OPTITEM *Host_FindItemByPubId(OPTITEM *items, DWORD count, int id);
+OPTITEM *Host_FindItemByName(OPTITEM *items, DWORD count, const WCHAR *name);
+void Host_SelectParamByData(OPTITEM *item, const WCHAR *key);
+
+// ---- Item setters: change the item, let the core driver take it, hide it.
+void Sheet_SetHostItemSel(const PageContext *page, int id, LONG sel);
+void Sheet_SetHostItemSelByValue(const PageContext *page, int id, const WCHAR *key);
+void Sheet_SetHostItemSelById(const PageContext *page, const WCHAR *name, LONG sel);
+void Sheet_SetHostItemLast(const PageContext *page, int id);
+void Sheet_SetHostItemChecked(const PageContext *page, int id, int checked);
+
+// The apply block handed to the host as the callback's user data.
+struct HostApplyBlock {
+  ULONG_PTR hostValue1;
+  ULONG_PTR zero;
+  OEMUIPSPARAM *psParam;
+  ULONG_PTR hostValue2;
+  DevOption *devOption;  // printer host only
+  void *userNameArea;    // printer host only
+};
+static_assert(sizeof(HostApplyBlock) == 48);
+
+void Sheet_NotifyHostItem(const PageContext *page, WORD reason);
+void Host_MirrorInstalledOptions(const PageContext *page, const DevOption *devOption);
+void Host_StoreFreeMem(const PageContext *page);
+OEMDEV *Host_GetPrivateDevMode(const OptionHostContext *host);
+int32_t Host_AllowsPosterAndBooklet(const OptionHostContext *host);
+int32_t Host_FixPosterNup(const OptionHostContext *host);
+int32_t Host_FixBooklet(const OptionHostContext *host);
+
+// The free-memory item's selection for a memory option value (0 to 9); -1
+// for a value the table does not cover.
+LONG Host_FreeMemForValue(LONG value);

@@ -1,0 +1,162 @@
+// The state of one open property sheet of the UI core (SheetState) and the
+// scratch record that the pages of one sheet share (PageWorkArea).  The UI
+// core builds the state and the page module reads it at fixed offsets, so
+// both layouts are fixed to the byte.  Members whose owners have not yet
+// given them meaning are kept as reserved bytes of their place and size.
+#pragma once
+#include <stddef.h>
+
+#include <winnt.h>
+#include <windef.h>
+
+#include "records/devmode.h"
+#include "records/devoption.h"
+#include "records/oemdev.h"
+
+#pragma pack(push, 1)
+
+// The pages' shared scratch record (74,972 bytes).
+struct PageWorkArea {
+  CHAR szDeviceAddress[64];  // device address of the last acquisition (ANSI)
+  BYTE abReserved64[1369];
+  LONG nExcelJobCtrl;        // the sheet's per-user "ExcelJobCtrl" value
+  LONG nAuthUseEngine;       // the sheet's per-user "AuthUseEngine" value
+  BYTE abReserved1441[2563];
+  DWORD bMyTabShown;
+  DWORD bOtherPagesHidden;
+  BYTE abReserved4012[4480];
+  DWORD cbHeaderFooterBuffer;
+  void *pHeaderFooterBuffer;
+  BYTE abReserved8504[8];
+  DWORD cbOverlayListBuffer;
+  void *pOverlayListBuffer;
+  BYTE abReserved8524[48880];
+  void *pRlvaCom;            // the sheet's communication object
+  BYTE abReserved57412[564];
+  BYTE abDrvUserPass[76];    // the driver's own device login
+  BYTE abReserved58052[4];
+  WCHAR szDrvPassword[73];
+  BYTE abReserved58202[6];
+  WCHAR szMacAddress[33];     // stored MAC address in display form
+  WCHAR szPrevMacAddress[33]; // its value before the last refresh
+  BYTE abReserved58340[4];
+  void *apPerPageList[10];    // per-page list n at position n - 1
+  BYTE abReserved58424[16548];
+};
+
+// What the device reported of its trays (744 bytes): a flag, the installed
+// option values and the ten tray records.
+struct DeviceTrayRecord {
+  DWORD bAnswered;
+  DWORD nCount;
+  DWORD adwValues[64];
+  DevTrayMedia trays[10];
+};
+
+// The part of the sheet state that the UI core clears at creation and the
+// pages read and write.
+struct PageSheetArea {
+  WORD wCleared;
+  BYTE abReserved2[6];
+  OEMDEV defaultPrivateDevMode;  // the printer's default private section
+  OEMDEV privateDevModeCopy;     // taken when a popup opens
+  BYTE abReserved16520[8];
+  DWORD dwHostMode;              // the pages' first-initialisation state word; 0 here
+  DWORD bPrinterSheet;           // 1 for sheet kinds 2 and 3
+  DWORD bChanged;
+  BYTE abReserved16540[4];
+  DWORD dwReserved16544;
+  BYTE abReserved16548[162];
+  PageWorkArea workArea;
+  BYTE abReserved91682[2];
+  DeviceTrayRecord trayArea;
+  DevOption defaultDevOption;    // the printer's default device options
+};
+
+constexpr DWORD kSheetStateSize = 147808;
+
+// Kind bytes of a sheet object: byte 0 is 0 for a sheet of the UI core, byte 1
+// tells printer (1) from document (0) sheets.
+constexpr WORD kSheetMarkerDocument = 0x0000;
+constexpr WORD kSheetMarkerPrinter = 0x0100;
+
+enum SheetKind : LONG {
+  kSheetKindDocument = 0,
+  kSheetKindAdvanced = 1,     // DM_ADVANCED
+  kSheetKindUserDefault = 2,  // DM_USER_DEFAULT
+  kSheetKindPrinter = 3,
+};
+
+struct SheetState {
+  WORD wMarker;
+  BYTE abReserved2[6];
+  SheetState *pSelf;
+  DWORD dwSize;  // kSheetStateSize
+  BYTE abReserved20[4];
+  LONG nPageCount;
+  BYTE abReserved28[4];
+  BYTE abPageEntries[20][128];
+  BYTE abReserved2592[32];
+  WCHAR szHelpFile[260];
+  DWORD dwStoreRequest;
+  BYTE abReserved3148[4];
+  HANDLE hPrinter;
+  WCHAR szPrinterName[260];
+  BYTE abReserved3680[2080];
+  DWORD bPermission;  // 1 when the user may change settings
+  DWORD fMode;
+  LONG nKind;         // SheetKind
+  BYTE abReserved5772[4];
+  WorkDevMode *pWorkDevMode;
+  WorkDevMode *pSavedWorkDevMode;
+  DWORD dwComplete;  // 256 once the sheet is complete
+  BYTE abReserved5796[4];
+  HANDLE hHeap;
+  BYTE abReserved5808[8];
+  WorkDevMode savedWorkDevMode;
+  WorkDevMode liveWorkDevMode;
+  BYTE abPageHandles[20][176];
+  void *pfnComPropSheet;
+  HANDLE hComPropSheet;
+  BYTE abReserved40264[160];
+  OEMDEV privateDevModeBackup;  // the private section as a popup found it
+  LONG nStatusValue;            // popup flag
+  BYTE abReserved48684[4];
+  PageSheetArea sheetArea;
+  BYTE abReserved147796[4];
+  SheetState *pSelfEnd;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(PageWorkArea) == 74972, "PageWorkArea is 74,972 bytes");
+static_assert(offsetof(PageWorkArea, nExcelJobCtrl) == 1433 && offsetof(PageWorkArea, nAuthUseEngine) == 1437);
+static_assert(offsetof(PageWorkArea, bMyTabShown) == 4004 && offsetof(PageWorkArea, bOtherPagesHidden) == 4008);
+static_assert(offsetof(PageWorkArea, cbHeaderFooterBuffer) == 8492);
+static_assert(offsetof(PageWorkArea, pHeaderFooterBuffer) == 8496);
+static_assert(offsetof(PageWorkArea, cbOverlayListBuffer) == 8512);
+static_assert(offsetof(PageWorkArea, pOverlayListBuffer) == 8516);
+static_assert(offsetof(PageWorkArea, pRlvaCom) == 57404);
+static_assert(offsetof(PageWorkArea, abDrvUserPass) == 57976 && offsetof(PageWorkArea, szDrvPassword) == 58056);
+static_assert(offsetof(PageWorkArea, szMacAddress) == 58208 && offsetof(PageWorkArea, szPrevMacAddress) == 58274);
+static_assert(offsetof(PageWorkArea, apPerPageList) == 58344);
+static_assert(sizeof(DeviceTrayRecord) == 744 && offsetof(DeviceTrayRecord, trays) == 264);
+static_assert(offsetof(PageSheetArea, defaultPrivateDevMode) == 8);
+static_assert(offsetof(PageSheetArea, privateDevModeCopy) == 8264);
+static_assert(offsetof(PageSheetArea, dwHostMode) == 16528 && offsetof(PageSheetArea, bPrinterSheet) == 16532);
+static_assert(offsetof(PageSheetArea, bChanged) == 16536 && offsetof(PageSheetArea, dwReserved16544) == 16544);
+static_assert(offsetof(PageSheetArea, workArea) == 16710 && offsetof(PageSheetArea, trayArea) == 91684);
+static_assert(offsetof(PageSheetArea, defaultDevOption) == 92428 && sizeof(PageSheetArea) == 99108);
+static_assert(sizeof(SheetState) == kSheetStateSize, "SheetState is 147,808 bytes");
+static_assert(offsetof(SheetState, pSelf) == 8 && offsetof(SheetState, dwSize) == 16);
+static_assert(offsetof(SheetState, nPageCount) == 24 && offsetof(SheetState, abPageEntries) == 32);
+static_assert(offsetof(SheetState, szHelpFile) == 2624 && offsetof(SheetState, dwStoreRequest) == 3144);
+static_assert(offsetof(SheetState, hPrinter) == 3152 && offsetof(SheetState, szPrinterName) == 3160);
+static_assert(offsetof(SheetState, bPermission) == 5760 && offsetof(SheetState, fMode) == 5764);
+static_assert(offsetof(SheetState, nKind) == 5768 && offsetof(SheetState, pWorkDevMode) == 5776);
+static_assert(offsetof(SheetState, pSavedWorkDevMode) == 5784 && offsetof(SheetState, dwComplete) == 5792);
+static_assert(offsetof(SheetState, hHeap) == 5800 && offsetof(SheetState, savedWorkDevMode) == 5816);
+static_assert(offsetof(SheetState, liveWorkDevMode) == 21272 && offsetof(SheetState, abPageHandles) == 36728);
+static_assert(offsetof(SheetState, pfnComPropSheet) == 40248 && offsetof(SheetState, hComPropSheet) == 40256);
+static_assert(offsetof(SheetState, privateDevModeBackup) == 40424 && offsetof(SheetState, nStatusValue) == 48680);
+static_assert(offsetof(SheetState, sheetArea) == 48688 && offsetof(SheetState, pSelfEnd) == 147800);

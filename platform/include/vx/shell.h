@@ -1,0 +1,34 @@
+// What stands for the shell's document opener and the help viewer: a program
+// (or a test) installs a handler that decides what an "open" or a help
+// request does.  Nothing is started by the platform itself.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "../windef.h"
+
+namespace vx {
+
+struct ShellRequest {
+  HWND window;
+  std::u16string verb;  // empty when none was given
+  std::u16string file;
+  std::u16string parameters;
+  std::u16string directory;
+  int show;
+};
+// Answers what ShellExecuteW answers (above 32 for success).  An empty
+// function removes the handler.
+using ShellExecuteHandler = std::function<INT_PTR(const ShellRequest&)>;
+void SetShellExecuteHandler(ShellExecuteHandler handler);
+
+struct HelpRequest {
+  HWND window;
+  std::u16string file;
+  UINT command;
+  ULONG_PTR data;
+};
+using WinHelpHandler = std::function<BOOL(const HelpRequest&)>;
+void SetWinHelpHandler(WinHelpHandler handler);
+
+}  // namespace vx
