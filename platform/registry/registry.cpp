@@ -639,7 +639,7 @@ extern "C" LSTATUS WINAPI RegGetValueW(HKEY h, LPCWSTR sub, LPCWSTR value, DWORD
     DWORD need = ExpandEnvironmentStringsW(src.c_str(), nullptr, 0);
     std::u16string dst(need ? need : 1, u'\0');
     DWORD got = need ? ExpandEnvironmentStringsW(src.c_str(), dst.data(), need) : 0;
-    if (!got || got > need) return fail(IoError());
+    if (!got || got > need) return fail(ERROR_REGISTRY_IO_FAILED);
     raw.assign(reinterpret_cast<const BYTE*>(dst.data()), reinterpret_cast<const BYTE*>(dst.data()) + got * 2);
     type = REG_SZ;
   }

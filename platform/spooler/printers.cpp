@@ -179,10 +179,6 @@ std::vector<Connection> LoadConnections() {
 
 bool MonitorExists(std::u16string_view name);
 
-}  // namespace
-
-namespace {
-
 // The answer for a printer name that was not found, read right after the
 // lookup: the name is unknown, unless the lookup failed on a damaged store.
 DWORD NotFound() {
