@@ -46,6 +46,7 @@ class ToolInput : public ::testing::Test {
     fs::create_directories(dir_ + "/folder");
     Write("good.rc", "STRINGTABLE\nBEGIN\n  1 \"One\"\nEND\n");
     Write("empty.rc", "");
+    Write("takes_fifo.rc", "#include \"fifo\"\n");
     Write("comment.rc", "STRINGTABLE\nBEGIN\n  1 \"One\"\nEND\n/* never closed\n");
     std::string doubling = "#define M0 1\n";
     for (int i = 1; i <= 40; ++i)
@@ -101,6 +102,7 @@ TEST_F(ToolInput, BadInputAndFailedWritesAreErrors) {
       {vxrc + " -o out.bin /dev/zero", "is not a regular file"},
       {vxrc + " -o out.bin fifo", "is not a regular file"},
       {vxrc + " -o out.bin big.rc", "is larger than"},
+      {vxrc + " -o out.bin takes_fifo.rc", "takes_fifo.rc:1: cannot read ./fifo: is not a regular file"},
       {vxmodel + " folder VX-C3020", "is a directory"},
       {vxmodel + " fifo VX-C3020", "is not a regular file"},
       // Scripts the resource compiler cannot take.

@@ -86,9 +86,11 @@ std::string ReadFile(const std::string& path, const std::string& where) {
   return out;
 }
 
-bool IsRegularFile(const std::string& p) {
+// Whether a path names anything; reading it then says what is wrong with
+// what it names (opening it here could wait on a FIFO).
+bool PathExists(const std::string& p) {
   struct stat st;
-  return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return stat(p.c_str(), &st) == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -646,7 +648,7 @@ class Preprocessor {
   }
 
   std::string Find(const std::string& f, const std::string& dir, bool system) const {
-    auto exists = IsRegularFile;
+    auto exists = PathExists;
     if (!f.empty() && f[0] == '/') return exists(f) ? f : "";
     if (!system && exists(dir + "/" + f)) return dir + "/" + f;
     for (const auto& d : opt_.includeDirs)
@@ -1098,7 +1100,7 @@ class Compiler {
   }
 
   std::string FilePath(const std::string& f) {
-    auto exists = IsRegularFile;
+    auto exists = PathExists;
     if (!f.empty() && f[0] == '/' && exists(f)) return f;
     if (exists(baseDir_ + "/" + f)) return baseDir_ + "/" + f;
     for (const auto& d : opt_.includeDirs)
