@@ -52,6 +52,11 @@ class ToolInput : public ::testing::Test {
     for (int i = 1; i <= 40; ++i)
       doubling += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " M" + std::to_string(i - 1) + "\n";
     Write("doubling.rc", doubling + "STRINGTABLE\nBEGIN\n  M40 \"One\"\nEND\n");
+    std::string groups = "layout nodes\ngroup g0\n  node \"X\"\n    item key=\"A\" text=\"B\"\n  end\nend\n";
+    for (int i = 1; i <= 40; ++i)
+      groups += "group g" + std::to_string(i) + "\n  use g" + std::to_string(i - 1) + "\n  use g" +
+                std::to_string(i - 1) + "\nend\n";
+    Write("doubling.qmds", groups + "leading\n  use g40\nend\n");
     // Far larger than any script or model file, without taking the disk.
     for (const char* big : {"big.rc", "big.qmds"}) {
       std::ofstream(dir_ + "/" + big).close();
@@ -98,6 +103,7 @@ TEST_F(ToolInput, BadInputAndFailedWritesAreErrors) {
       {qmdc + " compile /dev/zero out.qmd", "cannot read /dev/zero: is not a regular file"},
       {qmdc + " compile fifo out.qmd", "cannot read fifo: is not a regular file"},
       {qmdc + " compile big.qmds out.qmd", "is larger than"},
+      {qmdc + " compile doubling.qmds out.qmd", "doubling.qmds:[0-9]+: the block holds more than [0-9]+ lines"},
       {vxrc + " -o out.bin folder", "cannot read folder: is a directory"},
       {vxrc + " -o out.bin /dev/zero", "is not a regular file"},
       {vxrc + " -o out.bin fifo", "is not a regular file"},
