@@ -393,8 +393,8 @@ class Parser {
 
   // Groups used in groups multiply: the node lines a block holds once its
   // groups are in, and those of all blocks and groups, are capped.
-  static constexpr size_t kMaxBlockLines = 1u << 18;
-  static constexpr size_t kMaxTotalLines = 1u << 20;
+  static constexpr size_t kMaxBlockLines = 1u << 16;
+  static constexpr size_t kMaxTotalLines = 1u << 18;
 
   // Counts `lines` more node lines for the block being read.
   void AddLines(const Line& l, size_t lines, size_t* block_lines) {
