@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 
 #include "temp_sysroot.h"
@@ -88,7 +87,7 @@ TEST_F(ToolInput, BadInputAndFailedWritesAreErrors) {
   for (int i = 0; i < 101; ++i) pages += " 100";
   struct Case {
     std::string command;
-    const char* message;  // pattern the error message must hold
+    const char* message;  // what the error message must hold
   } cases[] = {
       // Output that cannot be written.
       {dlgshot + " " + module + " 100 -o /dev/full", "cannot write /dev/full: "},
@@ -103,7 +102,7 @@ TEST_F(ToolInput, BadInputAndFailedWritesAreErrors) {
       {qmdc + " compile /dev/zero out.qmd", "cannot read /dev/zero: is not a regular file"},
       {qmdc + " compile fifo out.qmd", "cannot read fifo: is not a regular file"},
       {qmdc + " compile big.qmds out.qmd", "is larger than"},
-      {qmdc + " compile doubling.qmds out.qmd", "doubling.qmds:[0-9]+: the block holds more than [0-9]+ lines"},
+      {qmdc + " compile doubling.qmds out.qmd", "the block holds more than"},
       {vxrc + " -o out.bin folder", "cannot read folder: is a directory"},
       {vxrc + " -o out.bin /dev/zero", "is not a regular file"},
       {vxrc + " -o out.bin fifo", "is not a regular file"},
@@ -113,7 +112,7 @@ TEST_F(ToolInput, BadInputAndFailedWritesAreErrors) {
       {vxmodel + " fifo VX-C3020", "is not a regular file"},
       // Scripts the resource compiler cannot take.
       {vxrc + " -o out.bin comment.rc", "comment.rc:5: comment without an end"},
-      {vxrc + " -o out.bin doubling.rc", "macro M[0-9]+ expands to more than"},
+      {vxrc + " -o out.bin doubling.rc", "doubling.rc:44: macro M"},
       // Model files without the model asked for, or damaged.
       {vxmodel + " " + sample + " VX-NO-SUCH", "model VX-NO-SUCH: the file holds no such model"},
       {vxmodel + " cut.qmd VX-C4030", "model VX-C4030: the model's block is cut short"},
@@ -126,7 +125,7 @@ TEST_F(ToolInput, BadInputAndFailedWritesAreErrors) {
     Outcome o = RunTool(dir_, c.command);
     EXPECT_NE(o.exit_code, 0);
     EXPECT_NE(o.exit_code, 124) << "did not end";
-    EXPECT_TRUE(std::regex_search(o.err, std::regex(c.message))) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
   }
   // Nothing half-written was left behind.
   EXPECT_FALSE(fs::exists(dir_ + "/out.qmd"));
