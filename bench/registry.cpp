@@ -111,7 +111,7 @@ void BM_EnumValues(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_EnumValues)->Arg(10)->Arg(100);
+BENCHMARK(BM_EnumValues)->Arg(10)->Arg(100)->Arg(1000);
 
 }  // namespace
 

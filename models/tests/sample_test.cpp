@@ -34,6 +34,26 @@ TEST(SampleModel, DumpCompilesBackToTheSameBytes) {
   }
 }
 
+// Fuzzing of each model database reader starts from the compiled sample
+// files that reader reads.
+TEST(SampleModel, SeedsTheFuzzCorporaOfItsReaders) {
+  struct Case {
+    const char* target;
+    const char* file;
+  };
+  for (Case c : {Case{"qmd_reader", "VORDEX_D.QMD"}, Case{"qmd_reader", "VORDEX__.QMD"},
+                 Case{"qmd_reader", "VORDEX_M.QMD"}, Case{"qmd_reader", "VORDEX_C.QMD"},
+                 Case{"constraint_data", "VORDEX_C.QMD"}, Case{"devcap", "VORDEX_D.QMD"},
+                 Case{"model_data", "VORDEX_D.QMD"}}) {
+    const qmdc::Bytes seed = [&] {
+      const std::string data = ReadFile(std::string(VX_FUZZ_CORPUS) + "/" + c.target + "/" + c.file);
+      return qmdc::Bytes(data.begin(), data.end());
+    }();
+    EXPECT_FALSE(seed.empty()) << c.target << "/" << c.file;
+    EXPECT_EQ(seed, Built(c.file)) << c.target << "/" << c.file;
+  }
+}
+
 TEST(SampleModel, EachModelReadsItsOwnBlock) {
   const qmdc::Bytes d = Built("VORDEX_D.QMD");
   struct Case {

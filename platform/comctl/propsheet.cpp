@@ -27,7 +27,7 @@ struct _PSP {
 
 namespace {
 
-constexpr size_t kMaxPages = 100;
+constexpr size_t kMaxPages = MAXPROPPAGES;
 constexpr DWORD kHeaderV1Size = offsetof(PROPSHEETHEADERW, hbmWatermark);
 constexpr size_t kMaxPageRecord = 64 * 1024;
 

@@ -212,6 +212,9 @@ struct FontMetrics {
 FontMetrics MetricsOf(Dc& dc);
 int CharAdvance(Dc& dc, char16_t ch);  // device pixels
 LONG TextWidthLogical(Dc& dc, std::u16string_view text);
+// The longest start of `text` that fits `box` (logical units) with "..."
+// after it, and the "...".
+std::u16string WithEndEllipsis(Dc& dc, std::u16string_view text, LONG box);
 struct RunOptions {
   UINT align = TA_LEFT | TA_TOP;
   bool opaque = false;             // fill the text's cell with the background colour

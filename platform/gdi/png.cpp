@@ -1,5 +1,9 @@
 // Pictures of bitmaps as PNG files, and reading them back for comparisons.
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,34 +62,47 @@ bool SnapshotDC(HDC h, Image& out) {
 
 bool WritePng(const Image& image, const std::string& path) {
   if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<size_t>(image.width) * image.height)
+      image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
+    errno = EINVAL;
     return false;
-  std::unique_ptr<FILE, FileCloser> f(fopen(path.c_str(), "wb"));
+  }
+  FILE* f = fopen(path.c_str(), "wb");
   if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return false;
-  }
-  png_init_io(png, f.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
+  // Every step is checked to the close: a full disk shows at the flush.
+  int err = 0;
   std::vector<png_byte> row(static_cast<size_t>(image.width) * 3);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      uint32_t p = image.pixels[static_cast<size_t>(y) * image.width + x];
-      row[x * 3] = static_cast<png_byte>(p >> 16);
-      row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
-      row[x * 3 + 2] = static_cast<png_byte>(p);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    err = ENOMEM;
+  } else if (setjmp(png_jmpbuf(png))) {
+    err = errno ? errno : EIO;
+  } else {
+    errno = 0;
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        uint32_t p = image.pixels[static_cast<size_t>(y) * image.width + x];
+        row[x * 3] = static_cast<png_byte>(p >> 16);
+        row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
+        row[x * 3 + 2] = static_cast<png_byte>(p);
+      }
+      png_write_row(png, row.data());
     }
-    png_write_row(png, row.data());
+    png_write_end(png, nullptr);
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+  if (!err && (fflush(f) != 0 || ferror(f))) err = errno ? errno : EIO;
+  if (fclose(f) != 0 && !err) err = errno ? errno : EIO;
+  if (!err) return true;
+  // No half-written picture is left behind.
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+  errno = err;
+  return false;
 }
 
 bool WritePng(HBITMAP bitmap, const std::string& path) {

@@ -172,6 +172,21 @@ LONG TextWidthLogical(Dc& dc, std::u16string_view text) {
   return static_cast<LONG>(std::lround(w / ScaleX(dc)));
 }
 
+std::u16string WithEndEllipsis(Dc& dc, std::u16string_view text, LONG box) {
+  // One pass: the widths of the starts of the text grow with each character.
+  Realized r = Realize(dc);
+  const double scale = ScaleX(dc);
+  const long dots = 3L * Advance(r, u'.');
+  long w = 0;
+  size_t n = 0;
+  for (; n < text.size(); ++n) {
+    long next = w + Advance(r, text[n]);
+    if (std::lround((next + dots) / scale) > box) break;
+    w = next;
+  }
+  return std::u16string(text.substr(0, n)) + u"...";
+}
+
 int RenderText(Dc& dc, POINT at, std::u16string_view text, const RunOptions& opt) {
   Bitmap* bm = dc.Target();
   if (!bm) return 0;
@@ -613,10 +628,7 @@ int WINAPI DrawTextW(HDC h, LPCWSTR text, int count, LPRECT rc, UINT format) {
   for (Line& l : lines) {
     std::u16string s = l.text;
     if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
-      if (TextWidthLogical(*dc, s) > boxW) {
-        while (!s.empty() && TextWidthLogical(*dc, s + u"...") > boxW) s.pop_back();
-        s += u"...";
-      }
+      if (TextWidthLogical(*dc, s) > boxW) s = WithEndEllipsis(*dc, s, boxW);
     }
     LONG w = TextWidthLogical(*dc, s);
     LONG x = rc->left;

@@ -8,6 +8,9 @@ struct _PROPSHEETPAGEW;
 typedef UINT(CALLBACK *LPFNPSPCALLBACKW)(HWND hwnd, UINT uMsg, struct _PROPSHEETPAGEW *ppsp);
 typedef int(CALLBACK *PFNPROPSHEETCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam);
 
+// The most pages one property sheet takes.
+#define MAXPROPPAGES 100
+
 #define PSP_DEFAULT 0x00000000
 #define PSP_DLGINDIRECT 0x00000001
 #define PSP_USEHICON 0x00000002

@@ -17,6 +17,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "elf_image.h"
 #include "errhandlingapi.h"
 #include "libloaderapi.h"
 #include "stringapiset.h"
@@ -52,6 +53,7 @@ struct Module {
   PDLL_MAIN dll_main = nullptr;
   std::shared_ptr<StandIn> stand_in;
   std::unique_ptr<char[]> token;  // a stand-in's address
+  std::unique_ptr<ModuleImage> image;  // a file loaded as data: its bytes
 };
 
 struct Loader {
@@ -208,6 +210,7 @@ void* OwnSymbol(const Module& m, const char* name) {
     auto it = m.stand_in->exports.find(name);
     return it == m.stand_in->exports.end() ? nullptr : it->second;
   }
+  if (m.image) return const_cast<void*>(m.image->Symbol(name));
   if (!m.dl) return nullptr;
   void* sym = dlsym(m.dl, name);
   if (!sym) return nullptr;
@@ -271,6 +274,25 @@ Module* LoadFile(const std::string& path, bool datafile, bool call_entry) {
       m->refs++;
       return m.get();
     }
+  if (datafile) {
+    // Data only: the file's bytes, checked against its headers; nothing of
+    // it is mapped as code or run.
+    auto image = ModuleImage::Load(real);
+    if (!image) return nullptr;
+    auto m = std::make_unique<Module>();
+    m->base_name = FileNameOf(real);
+    m->linux_path = real;
+    m->handle = reinterpret_cast<uintptr_t>(image->base()) + 2;
+    m->image = std::move(image);
+    m->datafile = true;
+    m->refs = 1;
+    return Attach(std::move(m), false);
+  }
+  // The system loader faults on a file cut short: check it first.
+  if (DWORD e = CheckModuleFile(real)) {
+    SetLastError(e);
+    return nullptr;
+  }
   void* dl = dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dl) {
     // The file is there but is no loadable module (or lacks something it

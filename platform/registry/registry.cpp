@@ -48,9 +48,17 @@ CREATE TABLE IF NOT EXISTS reg_values(
   type INTEGER NOT NULL,
   data BLOB NOT NULL);
 CREATE UNIQUE INDEX IF NOT EXISTS reg_values_name ON reg_values(key, fold);
+CREATE INDEX IF NOT EXISTS reg_values_order ON reg_values(key);
 INSERT OR IGNORE INTO reg_keys(id, parent, name, fold) VALUES(1, NULL, 'MACHINE', 'MACHINE'), (2, NULL, 'USER', 'USER');
 )"),
                       true);
+
+// The error of a failed store call, read right after it: a damaged database
+// is corruption, anything else a failed read or write.
+LONG IoError() {
+  const int rc = SysDbErrorCode();
+  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB ? ERROR_REGISTRY_CORRUPT : ERROR_REGISTRY_IO_FAILED;
+}
 
 std::string Fold(std::u16string_view s) {
   std::u16string up(s);
@@ -239,10 +247,20 @@ REGSAM Normalize(REGSAM sam) {
   return sam;
 }
 
-bool KeyExists(int64_t key) {
+// ERROR_SUCCESS when the key is there, ERROR_KEY_DELETED when it is not, or
+// the store's error.
+LONG KeyState(int64_t key) {
   Stmt q("SELECT 1 FROM reg_keys WHERE id=?");
   q.Bind(1, (long long)key);
-  return q.Step() == SQLITE_ROW;
+  int rc = q.Step();
+  if (rc == SQLITE_ROW) return ERROR_SUCCESS;
+  return rc == SQLITE_DONE ? ERROR_KEY_DELETED : IoError();
+}
+
+// The answer `if_there` for a key that is there, else why it is not.
+LONG AnswerFor(int64_t key, LONG if_there) {
+  LONG e = KeyState(key);
+  return e ? e : if_there;
 }
 
 // Splits a key path into its names.  Empty names (a leading or doubled
@@ -276,7 +294,7 @@ LONG Walk(int64_t start, std::u16string_view path, bool create, std::u16string_v
       cur = sqlite3_column_int64(q.get(), 0);
       continue;
     }
-    if (rc != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
+    if (rc != SQLITE_DONE) return IoError();
     if (!create) return ERROR_FILE_NOT_FOUND;
     Stmt ins("INSERT INTO reg_keys(parent, name, fold, class, written) VALUES(?, ?, ?, ?, ?)");
     ins.Bind(1, (long long)cur)
@@ -284,7 +302,7 @@ LONG Walk(int64_t start, std::u16string_view path, bool create, std::u16string_v
         .Bind(3, Fold(parts[i]))
         .Bind(4, i + 1 == parts.size() ? ToUtf8(cls) : std::string())
         .Bind(5, (long long)Now());
-    if (ins.Step() != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
+    if (ins.Step() != SQLITE_DONE) return IoError();
     cur = sqlite3_last_insert_rowid(SysDb());
     if (created && i + 1 == parts.size()) *created = true;
   }
@@ -340,9 +358,9 @@ LONG PredefinedKey(HKEY h, int64_t* out) {
   LONG rc = Walk(base, path, false, {}, out);
   if (rc == ERROR_FILE_NOT_FOUND) {
     Change c;
-    if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
+    if (!c.ok()) return IoError();
     rc = Walk(base, path, true, {}, out);
-    if (rc == ERROR_SUCCESS && !c.Commit()) rc = ERROR_REGISTRY_IO_FAILED;
+    if (rc == ERROR_SUCCESS && !c.Commit()) rc = IoError();
   }
   // Inside a caller's transaction the key may yet be rolled back: not kept.
   if (rc == ERROR_SUCCESS && sqlite3_get_autocommit(SysDb())) cache.ids[slot] = *out;
@@ -380,7 +398,7 @@ HKEY NewHandle(int64_t key, REGSAM access) {
 LONG Touch(int64_t key) {
   Stmt q("UPDATE reg_keys SET written=? WHERE id=?");
   q.Bind(1, (long long)Now()).Bind(2, (long long)key);
-  return q.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+  return q.Step() == SQLITE_DONE ? ERROR_SUCCESS : IoError();
 }
 
 // Copies `s` and a terminator into buf of *cch characters; ERROR_MORE_DATA
@@ -418,10 +436,10 @@ LONG DeleteBelow(int64_t key) {
       "UNION ALL SELECT k.id FROM reg_keys k JOIN below b ON k.parent=b.id) ";
   Stmt vals((std::string(kBelow) + "DELETE FROM reg_values WHERE key IN below").c_str());
   vals.Bind(1, (long long)key);
-  if (vals.Step() != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
+  if (vals.Step() != SQLITE_DONE) return IoError();
   Stmt keys((std::string(kBelow) + "DELETE FROM reg_keys WHERE id IN below").c_str());
   keys.Bind(1, (long long)key);
-  return keys.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+  return keys.Step() == SQLITE_DONE ? ERROR_SUCCESS : IoError();
 }
 
 LONG DeleteKeyRow(int64_t key) {
@@ -429,7 +447,7 @@ LONG DeleteKeyRow(int64_t key) {
   vals.Bind(1, (long long)key);
   Stmt k("DELETE FROM reg_keys WHERE id=?");
   k.Bind(1, (long long)key);
-  return vals.Step() == SQLITE_DONE && k.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+  return vals.Step() == SQLITE_DONE && k.Step() == SQLITE_DONE ? ERROR_SUCCESS : IoError();
 }
 
 int64_t ParentOf(int64_t key) {
@@ -439,6 +457,36 @@ int64_t ParentOf(int64_t key) {
 }
 
 std::u16string_view View(LPCWSTR s) { return WView(s); }
+
+// Where the calling thread's last enumeration of a key stopped.  Callers walk
+// indexes 0, 1, 2, ...; each step continues from the row of the step before
+// (found through an index), so a step costs the same whatever its index.  The
+// position is trusted only while the database is unchanged; otherwise the
+// step counts rows from the start as a fresh walk does.
+struct EnumCursor {
+  vx::SysDbStamp stamp;
+  int64_t key = 0;
+  DWORD index = 0;
+  int64_t rowid = 0;  // values: the row answered at `index`
+  std::string fold;   // subkeys: the folded name answered at `index`
+};
+thread_local EnumCursor t_value_cursor, t_key_cursor;
+
+// The cursor's position if it can serve step `index` of `key`: the row of
+// the same index (asked again, e.g. after ERROR_MORE_DATA) or of the one
+// before.  `same` tells which.
+bool CursorServes(const EnumCursor& c, int64_t key, DWORD index, const vx::SysDbStamp& now, bool* same) {
+  if (!now.connection || c.stamp != now || c.key != key) return false;
+  if (index == c.index) {
+    *same = true;
+    return true;
+  }
+  if (index == c.index + 1 && c.index != 0xFFFFFFFF) {
+    *same = false;
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
 }  // namespace vx::reg
@@ -452,7 +500,7 @@ extern "C" LSTATUS WINAPI RegOpenKeyExW(HKEY h, LPCWSTR sub, DWORD, REGSAM sam, 
   if (LONG rc = Resolve(h, 0, &start)) return rc;
   Reading reading;
   if (LONG rc = Walk(start, View(sub), false, {}, &key)) return rc;
-  if (!KeyExists(key)) return ERROR_KEY_DELETED;
+  if (LONG gone = KeyState(key)) return gone;
   reading.End();
   *out = vx::reg::NewHandle(key, sam);
   return ERROR_SUCCESS;
@@ -466,7 +514,7 @@ extern "C" LSTATUS WINAPI RegCreateKeyExW(HKEY h, LPCWSTR sub, DWORD, LPWSTR cls
   if (LONG rc = Resolve(h, 0, &start)) return rc;
   Reading reading;
   LONG rc = Walk(start, View(sub), false, {}, &key);
-  if (rc == ERROR_SUCCESS && !KeyExists(key)) rc = ERROR_KEY_DELETED;
+  if (rc == ERROR_SUCCESS) rc = KeyState(key);
   reading.End();
   bool created = false;
   if (rc == ERROR_FILE_NOT_FOUND) {
@@ -474,10 +522,10 @@ extern "C" LSTATUS WINAPI RegCreateKeyExW(HKEY h, LPCWSTR sub, DWORD, LPWSTR cls
     int64_t ignored;
     if (LONG arc = Resolve(h, KEY_CREATE_SUB_KEY, &ignored)) return arc;
     Change c;
-    if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
-    if (!KeyExists(start)) return ERROR_KEY_DELETED;
+    if (!c.ok()) return IoError();
+    if (LONG gone = KeyState(start)) return gone;
     rc = Walk(start, View(sub), true, View(cls), &key, &created);
-    if (rc == ERROR_SUCCESS && !c.Commit()) rc = ERROR_REGISTRY_IO_FAILED;
+    if (rc == ERROR_SUCCESS && !c.Commit()) rc = IoError();
   }
   if (rc) return rc;
   *out = vx::reg::NewHandle(key, sam);
@@ -519,13 +567,13 @@ extern "C" LSTATUS WINAPI RegSetValueExW(HKEY h, LPCWSTR name, DWORD, DWORD type
   if (!data && cb) return ERROR_NOACCESS;
   if (cb > 0x7FFFFFFF) return ERROR_INVALID_PARAMETER;
   Change c;
-  if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
-  if (!KeyExists(key)) return ERROR_KEY_DELETED;
+  if (!c.ok()) return IoError();
+  if (LONG gone = KeyState(key)) return gone;
   Stmt q(
       "INSERT INTO reg_values(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?) "
       "ON CONFLICT(key, fold) DO UPDATE SET name=excluded.name, type=excluded.type, data=excluded.data");
   q.Bind(1, (long long)key).Bind(2, vx::ToUtf8(n)).Bind(3, Fold(n)).Bind(4, (long long)type).BindBlob(5, data, (int)cb);
-  if (q.Step() != SQLITE_DONE || Touch(key) || !c.Commit()) return ERROR_REGISTRY_IO_FAILED;
+  if (q.Step() != SQLITE_DONE || Touch(key) || !c.Commit()) return IoError();
   return ERROR_SUCCESS;
 }
 
@@ -538,8 +586,8 @@ extern "C" LSTATUS WINAPI RegQueryValueExW(HKEY h, LPCWSTR name, LPDWORD reserve
   q.Bind(1, (long long)key).Bind(2, Fold(View(name)));
   int step = q.Step();
   if (step != SQLITE_ROW) {
-    if (step != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
-    return KeyExists(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    if (step != SQLITE_DONE) return IoError();
+    return AnswerFor(key, ERROR_FILE_NOT_FOUND);
   }
   if (type) *type = static_cast<DWORD>(sqlite3_column_int64(q.get(), 0));
   const void* blob = sqlite3_column_blob(q.get(), 1);
@@ -624,12 +672,12 @@ extern "C" LSTATUS WINAPI RegDeleteValueW(HKEY h, LPCWSTR name) {
   int64_t key;
   if (LONG rc = Resolve(h, KEY_SET_VALUE, &key)) return rc;
   Change c;
-  if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
+  if (!c.ok()) return IoError();
   Stmt q("DELETE FROM reg_values WHERE key=? AND fold=?");
   q.Bind(1, (long long)key).Bind(2, Fold(View(name)));
-  if (q.Step() != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
-  if (sqlite3_changes(vx::SysDb()) == 0) return KeyExists(key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-  if (Touch(key) || !c.Commit()) return ERROR_REGISTRY_IO_FAILED;
+  if (q.Step() != SQLITE_DONE) return IoError();
+  if (sqlite3_changes(vx::SysDb()) == 0) return AnswerFor(key, ERROR_FILE_NOT_FOUND);
+  if (Touch(key) || !c.Commit()) return IoError();
   return ERROR_SUCCESS;
 }
 
@@ -638,17 +686,17 @@ extern "C" LSTATUS WINAPI RegDeleteKeyExW(HKEY h, LPCWSTR sub, REGSAM, DWORD) {
   int64_t start, key;
   if (LONG rc = Resolve(h, 0, &start)) return rc;
   Change c;
-  if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
+  if (!c.ok()) return IoError();
   if (LONG rc = Walk(start, View(sub), false, {}, &key)) return rc;
   if (key == kMachine || key == kUsers) return ERROR_ACCESS_DENIED;
-  if (!KeyExists(key)) return ERROR_KEY_DELETED;
+  if (LONG gone = KeyState(key)) return gone;
   // A key with subkeys is not deleted.
   Stmt kids("SELECT 1 FROM reg_keys WHERE parent=? LIMIT 1");
   kids.Bind(1, (long long)key);
   if (kids.Step() == SQLITE_ROW) return ERROR_ACCESS_DENIED;
   int64_t parent = ParentOf(key);
   g_deletions++;
-  if (DeleteKeyRow(key) || Touch(parent) || !c.Commit()) return ERROR_REGISTRY_IO_FAILED;
+  if (DeleteKeyRow(key) || Touch(parent) || !c.Commit()) return IoError();
   return ERROR_SUCCESS;
 }
 
@@ -659,22 +707,22 @@ extern "C" LSTATUS WINAPI RegDeleteTreeW(HKEY h, LPCWSTR sub) {
   int64_t start, key;
   if (LONG rc = Resolve(h, self ? (DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE) : 0, &start)) return rc;
   Change c;
-  if (!c.ok()) return ERROR_REGISTRY_IO_FAILED;
+  if (!c.ok()) return IoError();
   if (LONG rc = Walk(start, View(sub), false, {}, &key)) return rc;
-  if (!KeyExists(key)) return ERROR_KEY_DELETED;
+  if (LONG gone = KeyState(key)) return gone;
   if (!self && (key == kMachine || key == kUsers)) return ERROR_ACCESS_DENIED;
   g_deletions++;
-  if (DeleteBelow(key)) return ERROR_REGISTRY_IO_FAILED;
+  if (DeleteBelow(key)) return IoError();
   if (self) {
     // The key stays, emptied of subkeys and values.
     Stmt vals("DELETE FROM reg_values WHERE key=?");
     vals.Bind(1, (long long)key);
-    if (vals.Step() != SQLITE_DONE || Touch(key)) return ERROR_REGISTRY_IO_FAILED;
+    if (vals.Step() != SQLITE_DONE || Touch(key)) return IoError();
   } else {
     int64_t parent = ParentOf(key);
-    if (DeleteKeyRow(key) || Touch(parent)) return ERROR_REGISTRY_IO_FAILED;
+    if (DeleteKeyRow(key) || Touch(parent)) return IoError();
   }
-  return c.Commit() ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+  return c.Commit() ? ERROR_SUCCESS : IoError();
 }
 
 extern "C" LSTATUS WINAPI RegEnumKeyExW(HKEY h, DWORD index, LPWSTR name, LPDWORD cch, LPDWORD reserved, LPWSTR cls,
@@ -683,12 +731,30 @@ extern "C" LSTATUS WINAPI RegEnumKeyExW(HKEY h, DWORD index, LPWSTR name, LPDWOR
   int64_t key;
   if (LONG rc = Resolve(h, KEY_ENUMERATE_SUB_KEYS, &key)) return rc;
   // Subkeys come in the order of their upper-case names.
-  Stmt q("SELECT name, class, written FROM reg_keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?");
-  q.Bind(1, (long long)key).Bind(2, (long long)index);
+  const vx::SysDbStamp now = vx::CurrentSysDbStamp();
+  bool same = false;
+  std::unique_ptr<Stmt> owned;
+  if (CursorServes(t_key_cursor, key, index, now, &same)) {
+    owned = std::make_unique<Stmt>(same ? "SELECT name, class, written, fold FROM reg_keys WHERE parent=? AND fold>=? "
+                                          "ORDER BY fold LIMIT 1"
+                                        : "SELECT name, class, written, fold FROM reg_keys WHERE parent=? AND fold>? "
+                                          "ORDER BY fold LIMIT 1");
+    owned->Bind(1, (long long)key).Bind(2, t_key_cursor.fold);
+  } else {
+    owned = std::make_unique<Stmt>(
+        "SELECT name, class, written, fold FROM reg_keys WHERE parent=? ORDER BY fold LIMIT 1 OFFSET ?");
+    owned->Bind(1, (long long)key).Bind(2, (long long)index);
+  }
+  Stmt& q = *owned;
   int step = q.Step();
   if (step != SQLITE_ROW) {
-    if (step != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
-    return KeyExists(key) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+    t_key_cursor = EnumCursor{};
+    if (step != SQLITE_DONE) return IoError();
+    return AnswerFor(key, ERROR_NO_MORE_ITEMS);
+  }
+  {
+    const unsigned char* f = sqlite3_column_text(q.get(), 3);
+    t_key_cursor = EnumCursor{now, key, index, 0, f ? reinterpret_cast<const char*>(f) : ""};
   }
   if (LONG rc = PutName(Text(q.get(), 0), name, cch)) return rc;
   if (cls)
@@ -703,13 +769,28 @@ extern "C" LSTATUS WINAPI RegEnumValueW(HKEY h, DWORD index, LPWSTR name, LPDWOR
   int64_t key;
   if (LONG rc = Resolve(h, KEY_QUERY_VALUE, &key)) return rc;
   // Values come in the order they were first set.
-  Stmt q("SELECT name, type, data FROM reg_values WHERE key=? ORDER BY rowid LIMIT 1 OFFSET ?");
-  q.Bind(1, (long long)key).Bind(2, (long long)index);
+  const vx::SysDbStamp now = vx::CurrentSysDbStamp();
+  bool same = false;
+  std::unique_ptr<Stmt> owned;
+  if (CursorServes(t_value_cursor, key, index, now, &same)) {
+    owned = std::make_unique<Stmt>(same ? "SELECT name, type, data, rowid FROM reg_values WHERE key=? AND rowid>=? "
+                                          "ORDER BY rowid LIMIT 1"
+                                        : "SELECT name, type, data, rowid FROM reg_values WHERE key=? AND rowid>? "
+                                          "ORDER BY rowid LIMIT 1");
+    owned->Bind(1, (long long)key).Bind(2, (long long)t_value_cursor.rowid);
+  } else {
+    owned = std::make_unique<Stmt>(
+        "SELECT name, type, data, rowid FROM reg_values WHERE key=? ORDER BY rowid LIMIT 1 OFFSET ?");
+    owned->Bind(1, (long long)key).Bind(2, (long long)index);
+  }
+  Stmt& q = *owned;
   int step = q.Step();
   if (step != SQLITE_ROW) {
-    if (step != SQLITE_DONE) return ERROR_REGISTRY_IO_FAILED;
-    return KeyExists(key) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+    t_value_cursor = EnumCursor{};
+    if (step != SQLITE_DONE) return IoError();
+    return AnswerFor(key, ERROR_NO_MORE_ITEMS);
   }
+  t_value_cursor = EnumCursor{now, key, index, sqlite3_column_int64(q.get(), 3), {}};
   if (LONG rc = PutName(Text(q.get(), 0), name, cch)) return rc;
   if (type) *type = static_cast<DWORD>(sqlite3_column_int64(q.get(), 1));
   const void* blob = sqlite3_column_blob(q.get(), 2);

@@ -312,7 +312,7 @@ BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, D
   bool upgrade = false;
   {
     vx::SysDbTxn txn;
-    if (!txn.ok()) return Fail(ERROR_NOT_READY);
+    if (!txn.ok()) return Fail(StoreError());
     {
       vx::SysStmt q("SELECT 1 FROM spl_drivers WHERE env=? AND name=? AND version=?");
       q.Bind(1, U8(d.env)).Bind(2, U8(d.name)).Bind(3, d.version);
@@ -337,7 +337,7 @@ BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, D
     q.Bind(21, U8(d.inf_path)).Bind(22, d.attributes);
     blob(23, d.core_deps);
     q.Bind(24, static_cast<long long>(d.min_inbox_date)).Bind(25, static_cast<long long>(d.min_inbox_version));
-    if (q.Step() != SQLITE_DONE || !txn.Commit()) return Fail(ERROR_NOT_READY);
+    if (q.Step() != SQLITE_DONE || !txn.Commit()) return Fail(StoreError());
   }
   // The configuration module learns of its installation; printers that
   // already use the driver are upgraded.
@@ -407,7 +407,7 @@ BOOL WINAPI DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDr
       q.Bind(1, U8(d.env)).Bind(2, U8(d.name)).Bind(3, d.version);
       q.Step();
     }
-    if (!txn.Commit()) return Fail(ERROR_NOT_READY);
+    if (!txn.Commit()) return Fail(StoreError());
   }
   if (dwDeleteFlag & (DPD_DELETE_UNUSED_FILES | DPD_DELETE_ALL_FILES)) {
     // Files no remaining driver refers to go with the driver.

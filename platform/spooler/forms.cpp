@@ -249,7 +249,7 @@ BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
   if (!ReadForm(Level, pForm, f)) return FALSE;
   vx::SysDbTxn txn;
   if (FindForm(f.name)) return Fail(ERROR_FILE_EXISTS);
-  if (!WriteForm(f, true) || !txn.Commit()) return Fail(ERROR_NOT_READY);
+  if (!WriteForm(f, true) || !txn.Commit()) return Fail(StoreError());
   return TRUE;
 }
 
@@ -264,7 +264,7 @@ BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
   if (!old) return Fail(ERROR_INVALID_FORM_NAME);
   if (old->flags == FORM_BUILTIN) return Fail(ERROR_INVALID_PARAMETER);
   f.name = old->name;
-  if (!WriteForm(f, false) || !txn.Commit()) return Fail(ERROR_NOT_READY);
+  if (!WriteForm(f, false) || !txn.Commit()) return Fail(StoreError());
   return TRUE;
 }
 
@@ -274,7 +274,7 @@ BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
   if (FindBuiltin(vx::WView(pFormName))) return Fail(ERROR_INVALID_PARAMETER);
   vx::SysStmt q("DELETE FROM spl_forms WHERE name=?");
   q.Bind(1, U8(pFormName));
-  if (q.Step() != SQLITE_DONE) return Fail(ERROR_NOT_READY);
+  if (q.Step() != SQLITE_DONE) return Fail(StoreError());
   return sqlite3_changes(vx::SysDb()) ? TRUE : Fail(ERROR_INVALID_FORM_NAME);
 }
 

@@ -114,11 +114,20 @@ void DeleteJob(DWORD id) {
     q.Step();
   }
   if (!j->spool.empty()) unlink(j->spool.c_str());
-  SysStmt p(
-      "DELETE FROM spl_printers WHERE id=?1 AND (status & 4)<>0 AND NOT EXISTS(SELECT 1 FROM spl_jobs WHERE "
-      "printer_id=?1)");
-  p.Bind(1, j->printer_id);
-  p.Step();
+  // A printer waiting for its queue to empty goes with its key, at once
+  // (inside the caller's transaction when there is one).
+  sqlite3* db = SysDb();
+  if (!db || sqlite3_exec(db, "SAVEPOINT printer_gone", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  bool ok = true;
+  {
+    SysStmt p(
+        "SELECT name FROM spl_printers WHERE id=?1 AND (status & 4)<>0 AND NOT EXISTS(SELECT 1 FROM spl_jobs "
+        "WHERE printer_id=?1)");
+    p.Bind(1, j->printer_id);
+    if (p.Step() == SQLITE_ROW) ok = RemovePrinterRecord(j->printer_id, ColW(p, 0)) == ERROR_SUCCESS;
+  }
+  if (!ok) sqlite3_exec(db, "ROLLBACK TO printer_gone", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "RELEASE printer_gone", nullptr, nullptr, nullptr);
 }
 
 bool JobCancelled(DWORD id) {

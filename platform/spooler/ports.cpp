@@ -254,7 +254,7 @@ BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors) {
   vx::SysStmt q("INSERT INTO spl_monitors(name, env, dll) VALUES(?,?,?)");
   q.Bind(1, U8(m->pName)).Bind(2, m->pEnvironment ? U8(m->pEnvironment) : U8(DefaultEnvironment()));
   q.Bind(3, U8(m->pDLLName));
-  return q.Step() == SQLITE_DONE ? TRUE : Fail(ERROR_NOT_READY);
+  return q.Step() == SQLITE_DONE ? TRUE : Fail(StoreError());
 }
 
 BOOL WINAPI DeletePortW(LPWSTR pName, HWND, LPWSTR pPortName) {
@@ -340,7 +340,7 @@ BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cb
         status = ERROR_ALREADY_EXISTS;
         return TRUE;
       }
-      status = InsertPort(p) ? ERROR_SUCCESS : ERROR_NOT_READY;
+      status = InsertPort(p) ? ERROR_SUCCESS : StoreError();
       return TRUE;
     }
     if (cmd == u"PortExists" && pInputData && cbInputData >= sizeof(WCHAR)) {
@@ -390,7 +390,7 @@ BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cb
     int tcp_port = d.dwProtocol == PROTOCOL_LPR_TYPE ? 0 : static_cast<int>(d.dwPortNumber ? d.dwPortNumber : 9100);
     vx::SysStmt q("UPDATE spl_ports SET host=?, tcp_port=? WHERE name=?");
     q.Bind(1, host.empty() ? port->host : U8(host)).Bind(2, tcp_port).Bind(3, U8(port->name));
-    status = q.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_NOT_READY;
+    status = q.Step() == SQLITE_DONE ? ERROR_SUCCESS : StoreError();
     KickDespooler();
     return TRUE;
   }

@@ -40,6 +40,48 @@ std::vector<Value> ReadValues(long long printer, const std::u16string& key) {
   return out;
 }
 
+// Where the calling thread's last walk of a printer's values stopped:
+// callers walk indexes 0, 1, 2, ..., and each step continues from the row of
+// the step before, so a step costs the same whatever its index.  The position
+// is trusted only while the database is unchanged.
+struct ValueCursor {
+  SysDbStamp stamp;
+  long long printer = 0;
+  std::u16string key;
+  DWORD index = 0;
+  long long rowid = 0;
+};
+thread_local ValueCursor t_cursor;
+
+// Value `index` of a key, in the order the values were first set.
+std::optional<Value> ValueAt(long long printer, const std::u16string& key, DWORD index) {
+  EnsureSchema();
+  static const char* kNext =
+      "SELECT name, type, data, rowid FROM spl_printer_data WHERE printer_id=? AND key=? AND rowid>? "
+      "ORDER BY rowid LIMIT 1";
+  static const char* kSame =
+      "SELECT name, type, data, rowid FROM spl_printer_data WHERE printer_id=? AND key=? AND rowid>=? "
+      "ORDER BY rowid LIMIT 1";
+  static const char* kCount =
+      "SELECT name, type, data, rowid FROM spl_printer_data WHERE printer_id=? AND key=? "
+      "ORDER BY rowid LIMIT 1 OFFSET ?";
+  const SysDbStamp now = CurrentSysDbStamp();
+  const ValueCursor& c = t_cursor;
+  const bool known = now.connection && c.stamp == now && c.printer == printer && c.key == key;
+  const char* sql = kCount;
+  if (known && index == c.index) sql = kSame;
+  else if (known && c.index != 0xFFFFFFFF && index == c.index + 1) sql = kNext;
+  HotStmt q(sql);
+  q.Bind(1, printer).Bind(2, U8(key)).Bind(3, sql == kCount ? static_cast<long long>(index) : c.rowid);
+  if (q.Step() != SQLITE_ROW) {
+    t_cursor = ValueCursor{};
+    return std::nullopt;
+  }
+  Value v{ColW(q.get(), 0), static_cast<DWORD>(sqlite3_column_int64(q.get(), 1)), ColBlob(q.get(), 2)};
+  t_cursor = ValueCursor{now, printer, key, index, sqlite3_column_int64(q.get(), 3)};
+  return v;
+}
+
 std::vector<std::u16string> AllKeys(long long printer) {
   EnsureSchema();
   SysStmt q("SELECT key FROM spl_printer_data WHERE printer_id=? GROUP BY key ORDER BY MIN(rowid)");
@@ -130,7 +172,7 @@ DWORD SetValue(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* pValueName, 
   q.BindBlob(5, pData, static_cast<int>(cbData));
   int rc = q.Step();
   if (rc == SQLITE_CONSTRAINT) return ERROR_INVALID_HANDLE;  // the printer is gone
-  return rc == SQLITE_DONE ? ERROR_SUCCESS : ERROR_NOT_READY;
+  return rc == SQLITE_DONE ? ERROR_SUCCESS : StoreError();
 }
 
 DWORD DeleteValue(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* pValueName) {
@@ -140,7 +182,7 @@ DWORD DeleteValue(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* pValueNam
   if (key.empty() || !pValueName) return ERROR_INVALID_PARAMETER;
   SysStmt q("DELETE FROM spl_printer_data WHERE printer_id=? AND key=? AND name=?");
   q.Bind(1, h->printer_id).Bind(2, U8(key)).Bind(3, U8(pValueName));
-  if (q.Step() != SQLITE_DONE) return ERROR_NOT_READY;
+  if (q.Step() != SQLITE_DONE) return StoreError();
   return sqlite3_changes(SysDb()) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
@@ -194,7 +236,7 @@ DWORD WINAPI DeletePrinterKeyW(HANDLE hPrinter, LPCWSTR pKeyName) {
     any = true;
   }
   if (!any) return ERROR_FILE_NOT_FOUND;
-  return txn.Commit() ? ERROR_SUCCESS : ERROR_NOT_READY;
+  return txn.Commit() ? ERROR_SUCCESS : StoreError();
 }
 
 DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName,
@@ -202,9 +244,9 @@ DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName,
   auto h = GetPrinterHandle(hPrinter);
   if (!h) return ERROR_INVALID_HANDLE;
   if (!pcbValueName || !pcbData) return ERROR_INVALID_PARAMETER;
-  auto values = ReadValues(h->printer_id, SPLREG_PRINTER_DRIVER_DATA_KEY);
   if (cbValueName == 0 && cbData == 0) {
     // Sizing call: the largest name and the largest data of all values.
+    auto values = ReadValues(h->printer_id, SPLREG_PRINTER_DRIVER_DATA_KEY);
     if (values.empty()) return ERROR_NO_MORE_ITEMS;
     DWORD name_max = 0, data_max = 0;
     for (auto& v : values) {
@@ -215,17 +257,17 @@ DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName,
     *pcbData = data_max;
     return ERROR_SUCCESS;
   }
-  if (dwIndex >= values.size()) return ERROR_NO_MORE_ITEMS;
-  const Value& v = values[dwIndex];
-  DWORD name_bytes = static_cast<DWORD>((v.name.size() + 1) * sizeof(WCHAR));
-  DWORD data_bytes = static_cast<DWORD>(v.data.size());
+  auto v = ValueAt(h->printer_id, SPLREG_PRINTER_DRIVER_DATA_KEY, dwIndex);
+  if (!v) return ERROR_NO_MORE_ITEMS;
+  DWORD name_bytes = static_cast<DWORD>((v->name.size() + 1) * sizeof(WCHAR));
+  DWORD data_bytes = static_cast<DWORD>(v->data.size());
   *pcbValueName = name_bytes;
   *pcbData = data_bytes;
-  if (pType) *pType = v.type;
+  if (pType) *pType = v->type;
   if (cbValueName < name_bytes || cbData < data_bytes) return ERROR_MORE_DATA;
   if (!pValueName || (data_bytes && !pData)) return ERROR_INVALID_PARAMETER;
-  std::memcpy(pValueName, v.name.c_str(), name_bytes);
-  if (data_bytes) std::memcpy(pData, v.data.data(), data_bytes);
+  std::memcpy(pValueName, v->name.c_str(), name_bytes);
+  if (data_bytes) std::memcpy(pData, v->data.data(), data_bytes);
   return ERROR_SUCCESS;
 }
 

@@ -179,6 +179,13 @@ std::vector<Connection> LoadConnections() {
 
 bool MonitorExists(std::u16string_view name);
 
+// The answer for a printer name that was not found, read right after the
+// lookup: the name is unknown, unless the lookup failed on a damaged store.
+DWORD NotFound() {
+  DWORD e = StoreError();
+  return e == ERROR_FILE_CORRUPT ? e : ERROR_INVALID_PRINTER_NAME;
+}
+
 }  // namespace
 
 bool OpenByName(const WCHAR* pPrinterName, LPHANDLE phPrinter, const PRINTER_DEFAULTSW* pDefault) {
@@ -203,24 +210,24 @@ bool OpenByName(const WCHAR* pPrinterName, LPHANDLE phPrinter, const PRINTER_DEF
     if (rest.rfind(u"XcvMonitor ", 0) == 0) {
       h->kind = PrinterHandle::kXcvMonitor;
       h->xcv_target = rest.substr(11);
-      if (!MonitorExists(h->xcv_target)) return Fail(ERROR_INVALID_PRINTER_NAME);
+      if (!MonitorExists(h->xcv_target)) return Fail(NotFound());
     } else if (rest.rfind(u"XcvPort ", 0) == 0) {
       h->kind = PrinterHandle::kXcvPort;
       h->xcv_target = rest.substr(8);
-      if (ResolvePort(h->xcv_target).kind == PortTarget::kNone) return Fail(ERROR_INVALID_PRINTER_NAME);
+      if (ResolvePort(h->xcv_target).kind == PortTarget::kNone) return Fail(NotFound());
     } else {
       return Fail(ERROR_INVALID_PRINTER_NAME);
     }
   } else if (SplitUnc(name, server, queue)) {
     if (IsLocalServer(server)) {
       auto id = FindPrinterId(queue);
-      if (!id) return Fail(ERROR_INVALID_PRINTER_NAME);
+      if (!id) return Fail(NotFound());
       h->printer_id = *id;
     } else {
       auto c = FindConnection(name);
-      if (!c) return Fail(ERROR_INVALID_PRINTER_NAME);
+      if (!c) return Fail(NotFound());
       auto id = FindPrinterId(c->queue);
-      if (!id) return Fail(ERROR_INVALID_PRINTER_NAME);
+      if (!id) return Fail(NotFound());
       h->printer_id = *id;
       h->connection = true;
       h->server = c->server;
@@ -228,7 +235,7 @@ bool OpenByName(const WCHAR* pPrinterName, LPHANDLE phPrinter, const PRINTER_DEF
     }
   } else {
     auto id = FindPrinterId(name);
-    if (!id) return Fail(ERROR_INVALID_PRINTER_NAME);
+    if (!id) return Fail(NotFound());
     h->printer_id = *id;
   }
 
@@ -372,24 +379,42 @@ std::u16string PrinterKeyPath(std::u16string_view name) {
   return u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + n;
 }
 
-void WritePrinterKey(const std::u16string& name, const std::u16string& port, const std::u16string& driver) {
+// Writes a printer's key (inside the caller's transaction); answers the
+// registry's error.
+DWORD WritePrinterKey(const std::u16string& name, const std::u16string& port, const std::u16string& driver) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, PrinterKeyPath(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return;
+  if (LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, PrinterKeyPath(name).c_str(), 0, nullptr,
+                                REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr))
+    return static_cast<DWORD>(rc);
+  LONG rc = ERROR_SUCCESS;
   auto put = [&](const char16_t* value, const std::u16string& text) {
-    RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
+    if (!rc)
+      rc = RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
   };
   put(u"Name", name);
   put(u"Port", port);
   put(u"Printer Driver", driver);
   RegCloseKey(key);
+  return static_cast<DWORD>(rc);
 }
 
-void RemovePrinterKey(const std::u16string& name) { RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKeyPath(name).c_str()); }
+// Removes a printer's key (inside the caller's transaction).  A printer
+// that never had one is no error.
+DWORD RemovePrinterKey(const std::u16string& name) {
+  LONG rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKeyPath(name).c_str());
+  return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : static_cast<DWORD>(rc);
+}
 
 }  // namespace
+
+DWORD RemovePrinterRecord(long long id, const std::u16string& name) {
+  vx::SysStmt q("DELETE FROM spl_printers WHERE id=?");
+  q.Bind(1, id);
+  if (q.Step() != SQLITE_DONE) return StoreError();
+  vx::SysDbStep("printer-delete");
+  return RemovePrinterKey(name);
+}
 
 }  // namespace vx::spl
 
@@ -428,7 +453,9 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
   {
     SysStmt q("SELECT 1 FROM spl_drivers WHERE name=? AND env=?");
     q.Bind(1, U8(driver)).Bind(2, U8(DefaultEnvironment()));
-    if (driver.empty() || q.Step() != SQLITE_ROW) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER), nullptr;
+    int found = q.Step();
+    if (found != SQLITE_ROW && found != SQLITE_DONE) return Fail(StoreError()), nullptr;
+    if (driver.empty() || found != SQLITE_ROW) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER), nullptr;
   }
   std::u16string port = W(pi->pPortName);
   if (port.empty() || !EnsurePort(port)) return Fail(ERROR_UNKNOWN_PORT), nullptr;
@@ -436,7 +463,7 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
   if (pi->pDevMode && !(dm_size = DevModeSize(pi->pDevMode))) return Fail(ERROR_INVALID_PARAMETER), nullptr;
   {
     vx::SysDbTxn txn;
-    if (!txn.ok()) return Fail(ERROR_NOT_READY), nullptr;
+    if (!txn.ok()) return Fail(StoreError()), nullptr;
     if (FindPrinterId(name)) return Fail(ERROR_PRINTER_ALREADY_EXISTS), nullptr;
     vx::SysStmt q(
         "INSERT INTO spl_printers(name, share_name, port_name, driver_name, comment, location, devmode, sep_file, "
@@ -456,10 +483,12 @@ HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     q.Bind(12, attrs).Bind(13, pi->Priority ? pi->Priority : 1).Bind(14, pi->DefaultPriority);
     q.Bind(15, pi->StartTime).Bind(16, pi->UntilTime);
     if (q.Step() != SQLITE_DONE) return Fail(ERROR_PRINTER_ALREADY_EXISTS), nullptr;
-    if (!txn.Commit()) return Fail(ERROR_NOT_READY), nullptr;
+    // The printer and its key come as one.
+    vx::SysDbStep("printer-add");
+    if (DWORD e = WritePrinterKey(name, port, driver)) return Fail(e), nullptr;
+    if (!txn.Commit()) return Fail(StoreError()), nullptr;
   }
   long long id = *FindPrinterId(name);
-  WritePrinterKey(name, port, driver);
   // The driver sets the new printer up, then gives its default settings
   // when the installer gave none.
   SendPrinterEvent(name, driver, PRINTER_EVENT_INITIALIZE, 0);
@@ -488,24 +517,26 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
   SendPrinterEvent(row->name, row->driver, PRINTER_EVENT_DELETE, 0);
   DropPrintedJobs(h->printer_id);
   {
+    // The printer goes with its key, its connections and its place as the
+    // default, all at once.
     vx::SysDbTxn txn;
+    if (!txn.ok()) return Fail(StoreError());
     if (JobCount(h->printer_id)) {
-      // Queued jobs still print; the printer goes when the last one has left.
+      // Queued jobs still print; the printer (and its key) goes when the
+      // last one has left.
       vx::SysStmt q("UPDATE spl_printers SET status=status|? WHERE id=?");
       q.Bind(1, PRINTER_STATUS_PENDING_DELETION).Bind(2, h->printer_id);
-      q.Step();
-    } else {
-      vx::SysStmt q("DELETE FROM spl_printers WHERE id=?");
-      q.Bind(1, h->printer_id);
-      if (q.Step() != SQLITE_DONE) return Fail(ERROR_INVALID_HANDLE);
+      if (q.Step() != SQLITE_DONE) return Fail(StoreError());
+    } else if (DWORD e = RemovePrinterRecord(h->printer_id, row->name)) {
+      return Fail(e);
     }
     vx::SysStmt c("DELETE FROM spl_connections WHERE queue=?");
     c.Bind(1, U8(row->name));
-    c.Step();
-    if (!txn.Commit()) return Fail(ERROR_NOT_READY);
+    if (c.Step() != SQLITE_DONE) return Fail(StoreError());
+    if (EqualsNoCaseAscii(vx::SysSetting(DefaultKey(), ""), U8(row->name)) && !vx::SetSysSetting(DefaultKey(), ""))
+      return Fail(StoreError());
+    if (!txn.Commit()) return Fail(StoreError());
   }
-  if (EqualsNoCaseAscii(vx::SysSetting(DefaultKey(), ""), U8(row->name))) vx::SetSysSetting(DefaultKey(), "");
-  RemovePrinterKey(row->name);
   return TRUE;
 }
 
@@ -590,6 +621,7 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
       size_t dm = 0;
       if (pi->pDevMode && !(dm = DevModeSize(pi->pDevMode))) return Fail(ERROR_INVALID_PARAMETER);
       vx::SysDbTxn txn;
+      if (!txn.ok()) return Fail(StoreError());
       if (auto other = FindPrinterId(name); other && *other != h->printer_id)
         return Fail(ERROR_PRINTER_ALREADY_EXISTS);
       vx::SysStmt q(
@@ -610,9 +642,12 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
         d.BindBlob(1, pi->pDevMode, static_cast<int>(dm)).Bind(2, h->printer_id);
         d.Step();
       }
-      if (!txn.Commit()) return Fail(ERROR_NOT_READY);
-      if (!EqualsNoCaseAscii(name, row->name)) RemovePrinterKey(row->name);
-      WritePrinterKey(name, port, driver);
+      // The key follows the printer's name, port and driver in the same change.
+      vx::SysDbStep("printer-set");
+      if (!EqualsNoCaseAscii(name, row->name))
+        if (DWORD e = RemovePrinterKey(row->name)) return Fail(e);
+      if (DWORD e = WritePrinterKey(name, port, driver)) return Fail(e);
+      if (!txn.Commit()) return Fail(StoreError());
       if (!h->connection) h->name = name;
       KickDespooler();
       return TRUE;
@@ -712,18 +747,18 @@ BOOL WINAPI AddPrinterConnectionW(LPWSTR pName) {
   if (!pName || !SplitUnc(vx::WView(pName), server, queue)) return Fail(ERROR_INVALID_PRINTER_NAME);
   // The one machine of this system hosts every queue a connection names.
   auto id = FindPrinterId(queue);
-  if (!id) return Fail(ERROR_INVALID_PRINTER_NAME);
+  if (!id) return Fail(NotFound());
   auto row = LoadPrinter(*id);
   vx::SysStmt q("INSERT OR IGNORE INTO spl_connections(name, server, queue, user) VALUES(?,?,?,?)");
   q.Bind(1, U8(pName)).Bind(2, U8(server)).Bind(3, U8(row->name)).Bind(4, CurrentUser());
-  if (q.Step() != SQLITE_DONE) return Fail(ERROR_NOT_READY);
+  if (q.Step() != SQLITE_DONE) return Fail(StoreError());
   SendPrinterEvent(vx::WView(pName), row->driver, PRINTER_EVENT_ADD_CONNECTION, 0);
   return TRUE;
 }
 
 BOOL WINAPI DeletePrinterConnectionW(LPWSTR pName) {
   auto c = pName ? FindConnection(vx::WView(pName)) : std::nullopt;
-  if (!c) return Fail(ERROR_INVALID_PRINTER_NAME);
+  if (!c) return Fail(NotFound());
   if (auto id = FindPrinterId(c->queue))
     if (auto row = LoadPrinter(*id)) SendPrinterEvent(c->name, row->driver, PRINTER_EVENT_DELETE_CONNECTION, 0);
   vx::SysStmt q("DELETE FROM spl_connections WHERE name=?");
@@ -763,7 +798,7 @@ BOOL WINAPI SetDefaultPrinterW(LPCWSTR pszPrinter) {
   } else {
     return Fail(ERROR_INVALID_PRINTER_NAME);
   }
-  return vx::SetSysSetting(DefaultKey(), U8(name)) ? TRUE : Fail(ERROR_NOT_READY);
+  return vx::SetSysSetting(DefaultKey(), U8(name)) ? TRUE : Fail(StoreError());
 }
 
 }  // extern "C"

@@ -107,6 +107,13 @@ std::shared_ptr<PrinterHandle> GetHandle(HANDLE h);
 std::shared_ptr<PrinterHandle> GetPrinterHandle(HANDLE h);
 // A printer handle's printer still exists.
 bool PrinterExists(long long id);
+// Removes a printer's record and its key under the machine's printer list,
+// inside the caller's transaction; answers an error code.
+DWORD RemovePrinterRecord(long long id, const std::u16string& name);
+// The error code for the calling thread's last failed store operation:
+// ERROR_FILE_CORRUPT for a damaged database, ERROR_DISK_FULL, else
+// ERROR_NOT_READY.
+DWORD StoreError();
 
 // Looks a printer up by its local name or its share name.
 std::optional<long long> FindPrinterId(std::u16string_view name);

@@ -32,6 +32,7 @@ CREATE TABLE IF NOT EXISTS spl_user_devmodes(
 CREATE TABLE IF NOT EXISTS spl_printer_data(
   printer_id INTEGER NOT NULL REFERENCES spl_printers(id) ON DELETE CASCADE, key TEXT NOT NULL COLLATE NOCASE,
   name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB, PRIMARY KEY(printer_id, key, name));
+CREATE INDEX IF NOT EXISTS spl_printer_data_order ON spl_printer_data(printer_id, key);
 CREATE TABLE IF NOT EXISTS spl_connections(
   name TEXT PRIMARY KEY COLLATE NOCASE, server TEXT NOT NULL, queue TEXT NOT NULL COLLATE NOCASE,
   user TEXT NOT NULL);
@@ -57,6 +58,15 @@ CREATE INDEX IF NOT EXISTS spl_jobs_printer ON spl_jobs(printer_id, id);
 void EnsureSchema() {
   static const bool once = (SysDbSchema(kSchema), true);
   (void)once;
+}
+
+DWORD StoreError() {
+  switch (SysDbErrorCode()) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return ERROR_FILE_CORRUPT;
+    case SQLITE_FULL: return ERROR_DISK_FULL;
+    default: return ERROR_NOT_READY;
+  }
 }
 
 std::u16string ColW(SysStmt& q, int col) {

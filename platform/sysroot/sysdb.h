@@ -12,6 +12,26 @@ namespace vx {
 // schema registered with SysDbSchema has been applied to it.
 sqlite3* SysDb();
 
+// A value that differs whenever the calling thread's database may have
+// changed since it was taken: by this connection, by another connection or
+// process, or by a new connection (another root).  Lets a reader keep a
+// position between calls and trust it while nothing changed.
+struct SysDbStamp {
+  unsigned long long connection = 0, data_version = 0, own_changes = 0;
+  bool operator==(const SysDbStamp&) const = default;
+};
+SysDbStamp CurrentSysDbStamp();
+
+// Marks a point between the steps of one change.  A process whose
+// VX_SYSDB_KILL_AT names the point is killed there (tests use it to show that
+// a process dying half-way leaves all of the change or none of it).
+void SysDbStep(const char* point);
+
+// The primary result code of the calling thread's last failed database call
+// (SQLITE_CORRUPT and SQLITE_NOTADB for a damaged database file); read it
+// right after the failing call.  SQLITE_CANTOPEN when there is no connection.
+int SysDbErrorCode();
+
 // Registers schema statements (CREATE ... IF NOT EXISTS) that every
 // connection applies before first use.
 void SysDbSchema(const char* sql);

@@ -1,5 +1,6 @@
 #include "vx/sysroot.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,13 +56,21 @@ std::string ComputeRoot() {
   return root;
 }
 
+std::atomic<unsigned long long> g_connections{0};  // connections opened, for stamps
+
 struct ThreadConn {
   sqlite3* db = nullptr;
   unsigned generation = 0;
   size_t schemas_applied = 0;
-  ~ThreadConn() {
+  unsigned long long serial = 0;
+  sqlite3_stmt* data_version = nullptr;
+  void Close() {
+    if (data_version) sqlite3_finalize(data_version);
+    data_version = nullptr;
     if (db) sqlite3_close_v2(db);
+    db = nullptr;
   }
+  ~ThreadConn() { Close(); }
 };
 thread_local ThreadConn t_conn;
 
@@ -94,10 +103,7 @@ void SysDbSchema(const char* sql) {
 
 sqlite3* SysDb() {
   unsigned gen = g_generation.load();
-  if (t_conn.db && t_conn.generation != gen) {
-    sqlite3_close_v2(t_conn.db);
-    t_conn.db = nullptr;
-  }
+  if (t_conn.db && t_conn.generation != gen) t_conn.Close();
   if (!t_conn.db) {
     std::string path = SysRootDir() + "/system.db";
     sqlite3* db = nullptr;
@@ -110,6 +116,7 @@ sqlite3* SysDb() {
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr, nullptr,
                  nullptr);
     t_conn.db = db;
+    t_conn.serial = ++g_connections;
     t_conn.generation = gen;
     t_conn.schemas_applied = 0;
   }
@@ -122,6 +129,28 @@ sqlite3* SysDb() {
   }
   for (auto& sql : pending) sqlite3_exec(t_conn.db, sql.c_str(), nullptr, nullptr, nullptr);
   return t_conn.db;
+}
+
+SysDbStamp CurrentSysDbStamp() {
+  sqlite3* db = SysDb();
+  if (!db) return {};
+  SysDbStamp s;
+  s.connection = t_conn.serial;
+  s.own_changes = static_cast<unsigned long long>(sqlite3_total_changes64(db));
+  if (!t_conn.data_version && sqlite3_prepare_v3(db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT,
+                                                 &t_conn.data_version, nullptr) != SQLITE_OK)
+    return {};
+  if (sqlite3_step(t_conn.data_version) == SQLITE_ROW)
+    s.data_version = static_cast<unsigned long long>(sqlite3_column_int64(t_conn.data_version, 0));
+  sqlite3_reset(t_conn.data_version);
+  return s;
+}
+
+int SysDbErrorCode() { return t_conn.db ? (sqlite3_errcode(t_conn.db) & 0xFF) : SQLITE_CANTOPEN; }
+
+void SysDbStep(const char* point) {
+  const char* kill_at = getenv("VX_SYSDB_KILL_AT");
+  if (kill_at && point && strcmp(kill_at, point) == 0) raise(SIGKILL);
 }
 
 SysDbTxn::SysDbTxn(bool write) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "vx/sysroot.h"
 
@@ -30,6 +31,28 @@ TempSysRoot::~TempSysRoot() {
   vx::SysRootReset();
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+void TempSysRoot::DamageDatabase(Damage how) const {
+  std::string bytes(8192, '\xEE');
+  if (how == Damage::kDamagedPages) {
+    // A header as the database library writes it: 4096-byte pages, two of them.
+    std::string header(100, '\0');
+    header.replace(0, 16, std::string("SQLite format 3\0", 16));
+    header[16] = 0x10;  // page size 4096, big-endian
+    header[18] = header[19] = 1;
+    header[21] = 64;
+    header[22] = 32;
+    header[23] = 32;
+    header[31] = 2;  // pages
+    header[47] = 4;  // schema format
+    header[59] = 1;  // UTF-8
+    bytes.replace(0, header.size(), header);
+  }
+  // A new file: a connection still open keeps the old one.
+  vx::SysRootReset();
+  for (const char* f : {"/system.db", "/system.db-wal", "/system.db-shm"}) std::filesystem::remove(path_ + f);
+  std::ofstream(path_ + "/system.db", std::ios::binary) << bytes;
 }
 
 std::string ModuleDir() {

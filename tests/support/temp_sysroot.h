@@ -11,6 +11,10 @@ class TempSysRoot {
   TempSysRoot(const TempSysRoot&) = delete;
   TempSysRoot& operator=(const TempSysRoot&) = delete;
   const std::string& path() const { return path_; }
+  // Replaces the root's database with a damaged file: bytes that are no
+  // database at all, or a database header over pages of garbage.
+  enum class Damage { kNotADatabase, kDamagedPages };
+  void DamageDatabase(Damage how) const;
 
  private:
   std::string path_;

@@ -6,7 +6,9 @@
 //
 // MODULE is a Linux or Windows path; DIALOG is a number or a resource name.
 // One dialog is shown on its own; several become the pages of a sheet.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -88,16 +90,27 @@ int main(int argc, char** argv) {
     h.pszCaption = caption.c_str();
     h.nPages = static_cast<UINT>(pages.size());
     h.ppsp = pages.data();
-    window = reinterpret_cast<HWND>(PropertySheetW(&h));
+    if (pages.size() > MAXPROPPAGES) {
+      std::cerr << "dlgshot: a property sheet holds at most " << MAXPROPPAGES << " pages, " << pages.size()
+                << " were given\n";
+      return 1;
+    }
+    INT_PTR sheet = PropertySheetW(&h);
+    window = sheet == -1 ? nullptr : reinterpret_cast<HWND>(sheet);
   }
   if (!window) {
-    std::cerr << "dlgshot: cannot create the dialog (error " << GetLastError() << ")\n";
+    std::cerr << "dlgshot: cannot create the " << (dialogs.size() == 1 ? "dialog" : "property sheet") << " (error "
+              << GetLastError() << ")\n";
     return 1;
   }
   ShowWindow(window, SW_SHOW);
   HBITMAP picture = vx::ui::PaintWindow(window);
-  if (!picture || !vx::gdi::WritePng(picture, out)) {
-    std::cerr << "dlgshot: cannot write " << out << "\n";
+  if (!picture) {
+    std::cerr << "dlgshot: cannot paint the " << (dialogs.size() == 1 ? "dialog" : "property sheet") << "\n";
+    return 1;
+  }
+  if (!vx::gdi::WritePng(picture, out)) {
+    std::cerr << "dlgshot: cannot write " << out << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   DestroyWindow(window);

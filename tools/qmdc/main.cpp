@@ -4,20 +4,22 @@
 //   qmdc compile SOURCE OUTPUT
 //   qmdc dump FILE [--layout nodes|old-nodes|constraints]
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include "qmdc/qmdc.h"
+#include "tool_io.h"
 
 namespace {
 
-bool ReadAll(const char* path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+// A model series source and a model database file are far below these.
+constexpr size_t kMaxSource = 64u << 20;
+constexpr size_t kMaxDatabase = 256u << 20;
+
+bool ReadAll(const char* path, size_t max, std::string* out) {
+  std::string error;
+  if (vx::tool::ReadInputFile(path, max, out, &error)) return true;
+  std::cerr << "qmdc: cannot read " << path << ": " << error << "\n";
+  return false;
 }
 
 int Usage() {
@@ -34,15 +36,11 @@ int main(int argc, char** argv) {
   try {
     if (command == "compile" && argc == 4) {
       std::string text;
-      if (!ReadAll(argv[2], &text)) {
-        std::cerr << "qmdc: cannot read " << argv[2] << "\n";
-        return 1;
-      }
+      if (!ReadAll(argv[2], kMaxSource, &text)) return 1;
       qmdc::Bytes bytes = qmdc::CompileText(text, argv[2]);
-      std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      if (!out) {
-        std::cerr << "qmdc: cannot write " << argv[3] << "\n";
+      std::string error;
+      if (!vx::tool::WriteOutputFile(argv[3], bytes.data(), bytes.size(), &error)) {
+        std::cerr << "qmdc: cannot write " << argv[3] << ": " << error << "\n";
         return 1;
       }
       return 0;
@@ -58,13 +56,14 @@ int main(int argc, char** argv) {
         else return Usage();
       }
       std::string data;
-      if (!ReadAll(argv[2], &data)) {
-        std::cerr << "qmdc: cannot read " << argv[2] << "\n";
-        return 1;
-      }
+      if (!ReadAll(argv[2], kMaxDatabase, &data)) return 1;
       qmdc::Bytes bytes(data.begin(), data.end());
       const std::string text = qmdc::Dump(bytes, layout);
       std::cout << text;
+      if (std::string error; !vx::tool::FlushStdout(&error)) {
+        std::cerr << "qmdc: cannot write the dump: " << error << "\n";
+        return 1;
+      }
       // Say so when the printed source would not give this file back.
       qmdc::Bytes again;
       try {
@@ -75,6 +74,9 @@ int main(int argc, char** argv) {
       return 0;
     }
   } catch (const qmdc::Error& e) {
+    std::cerr << "qmdc: " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
     std::cerr << "qmdc: " << e.what() << "\n";
     return 1;
   }

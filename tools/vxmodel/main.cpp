@@ -3,15 +3,19 @@
 //
 //   vxmodel FILE MODEL [MODEL ...]
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "qmd/qmd_file.h"
-#include "vx/paths.h"
+#include "tool_io.h"
 #include "vx/text.h"
 
 namespace {
+
+// Model database files are far below this.
+constexpr size_t kMaxDatabase = 256u << 20;
 
 // Every list entry starts with its header; most kinds follow it with the
 // display text.  Lists end at the first entry with an empty keyword.
@@ -23,31 +27,62 @@ void PrintList(const char* title, const Entry* list) {
     std::printf("    %-24.32s %s\n", e->h.szKeyword, vx::ToUtf8(vx::WView(e->szDisplay)).c_str());
 }
 
-void PrintModel(QmdFile* file, const std::string& model) {
+// Checks that the selected block is the model's own and whole.  A container
+// answers a name its directory lacks with its leading block (a block at file
+// offset 0 that is not the whole file); a model block cut short by the end of
+// the file is read only in part.  Empty when all is well.
+std::string CheckBlock(const std::string& bytes, const QmdFile* file) {
+  const size_t size = bytes.size();
+  if (file->base == 0 && size_t{file->blockSize} + 5 < size) return "the file holds no such model";
+  if (file->base == 0) return {};
+  auto u32 = [&](size_t at, DWORD* v) {
+    if (at > size || size - at < 4) return false;
+    std::memcpy(v, bytes.data() + at, 4);
+    return true;
+  };
+  DWORD tag = 0, declared = 0;
+  if (file->base >= 8 && u32(file->base - 8, &tag) && tag == QMD_TAG_WRAPPED && u32(file->base - 4, &declared)) {
+    declared = declared >= 8 ? declared - 8 : 0;
+  } else if (!u32(file->base + 4, &declared)) {
+    return "the model's block is damaged";
+  }
+  if (declared > file->blockSize) return "the model's block is cut short by the end of the file";
+  return {};
+}
+
+// Prints what the capability loader reads; false (with the reason in
+// `error`) when the data is damaged: no record, or a list every model has is
+// missing or empty.
+bool PrintModel(QmdFile* file, const std::string& model, std::string* error) {
   DevCapEnv env;
   env.isUITypeEnabled = IsUITypeEnabled;
   CmnDevCap* cap = Load_CmnDevCapEx(file, env);
   if (!cap) {
-    std::printf("%s: the capability record could not be loaded\n", model.c_str());
-    return;
+    *error = "the capability record could not be loaded";
+    return false;
+  }
+  const char* missing = nullptr;
+  if (!cap->pPaperSize || !cap->pPaperSize[0].h.szKeyword[0]) missing = "paper sizes";
+  else if (!cap->pInTray || !cap->pInTray[0].h.szKeyword[0]) missing = "paper sources";
+  else if (!cap->pResolution || !cap->pResolution[0].h.szKeyword[0]) missing = "resolutions";
+  if (missing) {
+    *error = std::string("the model data is damaged: it has no ") + missing;
+    Delete_CmnDevCap(cap);
+    return false;
   }
   std::printf("%s\n", model.c_str());
-  if (cap->pPaperSize) {
-    std::printf("  paper sizes:\n");
-    for (const DevCapPaperSize* p = cap->pPaperSize; p->h.szKeyword[0]; ++p)
-      std::printf("    %-24.32s %-28s %5.1f x %5.1f mm\n", p->h.szKeyword,
-                  vx::ToUtf8(vx::WView(p->szDisplay)).c_str(), p->nPaperWidth / 10.0, p->nPaperLength / 10.0);
-  }
+  std::printf("  paper sizes:\n");
+  for (const DevCapPaperSize* p = cap->pPaperSize; p->h.szKeyword[0]; ++p)
+    std::printf("    %-24.32s %-28s %5.1f x %5.1f mm\n", p->h.szKeyword, vx::ToUtf8(vx::WView(p->szDisplay)).c_str(),
+                p->nPaperWidth / 10.0, p->nPaperLength / 10.0);
   std::printf("  custom paper: width %d-%d, length %d-%d (0.1 mm)\n", cap->nUserPaperWidthMin,
               cap->nUserPaperWidthMax, cap->nUserPaperLengthMin, cap->nUserPaperLengthMax);
   PrintList("paper sources", cap->pInTray);
   PrintList("output trays", cap->pOutputTray);
   PrintList("media types", cap->pMediaType2);
-  if (cap->pResolution) {
-    std::printf("  resolutions:\n");
-    for (const DevCapResolution* r = cap->pResolution; r->h.szKeyword[0]; ++r)
-      std::printf("    %-24.32s %u x %u dpi\n", r->h.szKeyword, r->wResolutionX, r->wResolutionY);
-  }
+  std::printf("  resolutions:\n");
+  for (const DevCapResolution* r = cap->pResolution; r->h.szKeyword[0]; ++r)
+    std::printf("    %-24.32s %u x %u dpi\n", r->h.szKeyword, r->wResolutionX, r->wResolutionY);
   PrintList("staple", cap->pStaple);
   PrintList("punch", cap->pHolePunch);
   PrintList("folding", cap->pFolding);
@@ -55,6 +90,7 @@ void PrintModel(QmdFile* file, const std::string& model) {
   std::printf("  zoom %d-%d %%, density %d-%d\n", cap->nZoomMin, cap->nZoomMax, cap->nDnst_DensityMin,
               cap->nDnst_DensityMax);
   Delete_CmnDevCap(cap);
+  return true;
 }
 
 }  // namespace
@@ -64,18 +100,30 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vxmodel FILE MODEL [MODEL ...]\n");
     return 2;
   }
-  std::u16string path = vx::WindowsPath(argv[1]);
+  std::string bytes, error;
+  if (!vx::tool::ReadInputFile(argv[1], kMaxDatabase, &bytes, &error)) {
+    std::fprintf(stderr, "vxmodel: cannot read %s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
   int failures = 0;
   for (int i = 2; i < argc; ++i) {
     std::u16string model = vx::FromUtf8(argv[i]);
-    QmdFile* file = Qmd_OpenFile(path.c_str(), model.c_str());
+    QmdFile* file = Qmd_OpenImage(bytes.data(), bytes.size(), model.c_str());
     if (!file) {
-      std::fprintf(stderr, "%s: cannot open for model %s\n", argv[1], argv[i]);
-      ++failures;
-      continue;
+      std::fprintf(stderr, "vxmodel: %s: not a model database file, or damaged\n", argv[1]);
+      return 1;
     }
-    PrintModel(file, argv[i]);
+    error = model.empty() ? "no model name given" : CheckBlock(bytes, file);
+    if (error.empty()) PrintModel(file, argv[i], &error);
     Qmd_Close(file);
+    if (!error.empty()) {
+      std::fprintf(stderr, "vxmodel: %s: model %s: %s\n", argv[1], argv[i], error.c_str());
+      ++failures;
+    }
+  }
+  if (!vx::tool::FlushStdout(&error)) {
+    std::fprintf(stderr, "vxmodel: cannot write the output: %s\n", error.c_str());
+    return 1;
   }
   return failures ? 1 : 0;
 }

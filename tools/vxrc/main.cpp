@@ -4,10 +4,10 @@
 //   vxrc [-I dir]... [-D name[=value]]... [--depfile file] -o out(.bin|.cpp) script.rc
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 #include "rc.h"
+#include "tool_io.h"
 
 int main(int argc, char** argv) {
   vxrc::Options opt;
@@ -47,21 +47,21 @@ int main(int argc, char** argv) {
   for (const auto& e : r.errors) std::cerr << e << "\n";
   if (!r.ok) return 1;
   bool cpp = out.size() > 4 && out.compare(out.size() - 4, 4, ".cpp") == 0;
-  std::ofstream f(out, std::ios::binary);
-  if (cpp) {
-    f << vxrc::EmbedAsCpp(r.blob);
-  } else {
-    f.write(reinterpret_cast<const char*>(r.blob.data()), static_cast<std::streamsize>(r.blob.size()));
-  }
-  if (!f) {
-    std::cerr << "vxrc: cannot write " << out << "\n";
+  std::string error;
+  bool written = cpp ? vx::tool::WriteOutputFile(out, vxrc::EmbedAsCpp(r.blob), &error)
+                     : vx::tool::WriteOutputFile(out, r.blob.data(), r.blob.size(), &error);
+  if (!written) {
+    std::cerr << "vxrc: cannot write " << out << ": " << error << "\n";
     return 1;
   }
   if (!depfile.empty()) {
-    std::ofstream d(depfile);
-    d << out << ":";
-    for (const auto& dep : r.dependencies) d << " \\\n  " << dep;
-    d << "\n";
+    std::string deps = out + ":";
+    for (const auto& dep : r.dependencies) deps += " \\\n  " + dep;
+    deps += "\n";
+    if (!vx::tool::WriteOutputFile(depfile, deps, &error)) {
+      std::cerr << "vxrc: cannot write " << depfile << ": " << error << "\n";
+      return 1;
+    }
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 // template and table encoders, and the block writer.
 #include "rc.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <stdexcept>
 
 #include "../../platform/include/vx/resource_blob.h"
+#include "tool_io.h"
 
 namespace vxrc {
 namespace {
@@ -64,20 +67,31 @@ std::string DirOf(const std::string& path) {
   return p == std::string::npos ? "." : path.substr(0, p);
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
-  // A UTF-8 byte-order mark is not part of the text.
-  if (out.size() >= 3 && out.compare(0, 3, "\xEF\xBB\xBF") == 0) out.erase(0, 3);
-  return true;
-}
-
 struct Error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// Scripts, headers and the files resources take in are far below this.
+constexpr size_t kMaxInputFile = 64u << 20;
+// Tokens one macro may expand to, and tokens of a whole compilation.
+constexpr size_t kMaxExpansion = 1u << 16;
+constexpr size_t kMaxTokens = 2u << 20;
+
+// Reads a file the compilation needs; `where` leads the message of an error.
+std::string ReadFile(const std::string& path, const std::string& where) {
+  std::string out, error;
+  if (!vx::tool::ReadInputFile(path, kMaxInputFile, &out, &error)) throw Error(where + "cannot read " + path + ": " + error);
+  // A UTF-8 byte-order mark is not part of the text.
+  if (out.size() >= 3 && out.compare(0, 3, "\xEF\xBB\xBF") == 0) out.erase(0, 3);
+  return out;
+}
+
+// Whether a path names anything; reading it then says what is wrong with
+// what it names (opening it here could wait on a FIFO).
+bool PathExists(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
 
 // ---------------------------------------------------------------------------
 // Tokens and the preprocessor.
@@ -330,7 +344,11 @@ class Preprocessor {
 
   void Include(const std::string& text, const std::string& name, bool headerOnly) {
     if (++depth_ > 32) throw Error(name + ": includes nested too deeply");
-    std::string clean = StripComments(text);
+    total_input_ += text.size();
+    if (total_input_ > 4 * kMaxInputFile)
+      throw Error(name + ": the script and its includes are larger than " + std::to_string(4 * kMaxInputFile) +
+                  " bytes");
+    std::string clean = StripComments(text, name);
     std::istringstream in(clean);
     std::string line, pending;
     int lineNo = 0, startLine = 0;
@@ -471,16 +489,20 @@ class Preprocessor {
     auto it = macros_.find(t.text);
     if (it == macros_.end()) return false;
     if (depth > 64) throw Error(t.where + ": macro " + t.text + " expands without end");
+    const size_t start = out.size();
     for (const Token& b : it->second.body) {
       Token copy = b;
       copy.where = t.where;
       if (b.kind != Tok::Ident || !Expand(copy, out, depth + 1)) out.push_back(copy);
+      if (out.size() - start > kMaxExpansion || out.size() > kMaxTokens)
+        throw Error(t.where + ": macro " + t.text + " expands to more than " + std::to_string(kMaxExpansion) +
+                    " tokens");
     }
     return true;
   }
 
  private:
-  static std::string StripComments(const std::string& s) {
+  static std::string StripComments(const std::string& s, const std::string& name) {
     std::string out;
     out.reserve(s.size());
     bool str = false;
@@ -499,10 +521,15 @@ class Preprocessor {
         while (i < s.size() && s[i] != '\n') ++i;
         out.push_back('\n');
       } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+        const size_t start = i;
         i += 2;
         while (i + 1 < s.size() && !(s[i] == '*' && s[i + 1] == '/')) {
           if (s[i] == '\n') out.push_back('\n');
           ++i;
+        }
+        if (i + 1 >= s.size()) {
+          const auto line = 1 + std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(start), '\n');
+          throw Error(name + ":" + std::to_string(line) + ": comment without an end");
         }
         ++i;
         out.push_back(' ');
@@ -604,8 +631,7 @@ class Preprocessor {
         if (system) return;
         throw Error(where + ": cannot find " + f);
       }
-      std::string text;
-      if (!ReadFile(path, text)) throw Error(where + ": cannot read " + path);
+      std::string text = ReadFile(path, where + ": ");
       result_.dependencies.push_back(path);
       std::string lower = path;
       std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
@@ -622,7 +648,7 @@ class Preprocessor {
   }
 
   std::string Find(const std::string& f, const std::string& dir, bool system) const {
-    auto exists = [](const std::string& p) { return std::ifstream(p).good(); };
+    auto exists = PathExists;
     if (!f.empty() && f[0] == '/') return exists(f) ? f : "";
     if (!system && exists(dir + "/" + f)) return dir + "/" + f;
     for (const auto& d : opt_.includeDirs)
@@ -640,6 +666,7 @@ class Preprocessor {
   std::vector<Cond> conds_;
   std::vector<Token> tokens_;
   int depth_ = 0;
+  size_t total_input_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -1073,7 +1100,7 @@ class Compiler {
   }
 
   std::string FilePath(const std::string& f) {
-    auto exists = [](const std::string& p) { return std::ifstream(p).good(); };
+    auto exists = PathExists;
     if (!f.empty() && f[0] == '/' && exists(f)) return f;
     if (exists(baseDir_ + "/" + f)) return baseDir_ + "/" + f;
     for (const auto& d : opt_.includeDirs)
@@ -1083,8 +1110,7 @@ class Compiler {
 
   std::vector<uint8_t> FileData(const std::string& f) {
     std::string path = FilePath(f);
-    std::string text;
-    if (!ReadFile(path, text)) throw Error(s_.Where() + ": cannot read " + path);
+    std::string text = ReadFile(path, s_.Where() + ": ");
     result_.dependencies.push_back(path);
     return std::vector<uint8_t>(text.begin(), text.end());
   }
@@ -1568,7 +1594,8 @@ std::vector<uint8_t> WriteBlob(std::vector<Resource> res) {
   vx::VxResHeader h{{'V', 'X', 'R', 'S'}, vx::kVxResVersion, static_cast<uint32_t>(res.size()),
                     static_cast<uint32_t>(sizeof(vx::VxResHeader))};
   std::memcpy(o.b.data(), &h, sizeof h);
-  std::memcpy(o.b.data() + sizeof h, entries.data(), entries.size() * sizeof(vx::VxResEntry));
+  if (!entries.empty())
+    std::memcpy(o.b.data() + sizeof h, entries.data(), entries.size() * sizeof(vx::VxResEntry));
   return o.b;
 }
 
@@ -1593,9 +1620,11 @@ Result CompileText(const std::string& text, const std::string& name, const std::
 
 Result CompileFile(const std::string& path, const Options& options) {
   std::string text;
-  if (!ReadFile(path, text)) {
+  try {
+    text = ReadFile(path, "");
+  } catch (const Error& e) {
     Result r;
-    r.errors.push_back(path + ": cannot read");
+    r.errors.push_back(e.what());
     return r;
   }
   Result r = CompileText(text, path, DirOf(path), options);

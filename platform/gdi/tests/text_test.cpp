@@ -2,6 +2,8 @@
 // agree with character widths, and DrawTextW's layout flags.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "vx/gdi_surface.h"
 #include "wingdi.h"
 
@@ -157,6 +159,37 @@ TEST(Text, DrawTextLayoutFlags) {
   PatBlt(t.dc, 0, 0, 200, 100, WHITENESS);
   DrawTextW(t.dc, u"Apply Apply Apply Apply", -1, &small, DT_SINGLELINE | DT_NOCLIP);
   EXPECT_GT(t.Ink(200, 100).right, small.right);
+}
+
+// An end ellipsis keeps the longest start of the text that fits with "..."
+// after it, however long the text (a caption of 100,000 characters too).
+TEST(Text, EndEllipsisKeepsTheLongestStartThatFits) {
+  for (size_t length : {size_t{23}, size_t{100000}}) {
+    SCOPED_TRACE(length);
+    std::u16string caption;
+    while (caption.size() < length) caption += u"Apply ";
+    caption.resize(length);
+    TextDc t(200, 20), want(200, 20);
+    t.Use(u"MS Shell Dlg", -11);
+    want.Use(u"MS Shell Dlg", -11);
+    SetBkMode(t.dc, TRANSPARENT);
+    SetBkMode(want.dc, TRANSPARENT);
+    RECT box{0, 0, 97, 20};
+    DrawTextW(t.dc, caption.c_str(), static_cast<int>(caption.size()), &box, DT_SINGLELINE | DT_END_ELLIPSIS);
+    // The expected text, found by measuring each start.
+    std::u16string fits = u"...";
+    for (size_t n = 1; n < 40; ++n) {
+      std::u16string s = caption.substr(0, n) + u"...";
+      SIZE sz;
+      GetTextExtentPoint32W(t.dc, s.c_str(), static_cast<int>(s.size()), &sz);
+      if (sz.cx > box.right) break;
+      fits = s;
+    }
+    ASSERT_GT(fits.size(), 6u);
+    DrawTextW(want.dc, fits.c_str(), -1, &box, DT_SINGLELINE);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 200; ++x) ASSERT_EQ(GetPixel(t.dc, x, y), GetPixel(want.dc, x, y)) << x << "," << y;
+  }
 }
 
 TEST(Text, EscapementTurnsTheRunCounterClockwise) {

@@ -85,6 +85,8 @@ struct Image {
 };
 bool Snapshot(HBITMAP bitmap, Image& out);
 bool SnapshotDC(HDC dc, Image& out);  // the DC's selected bitmap
+// Writes a PNG file; false with errno telling why when any write, the flush
+// or the close fails (no partial file is left then).
 bool WritePng(const Image& image, const std::string& path);
 bool ReadPng(const std::string& path, Image& out);
 bool WritePng(HBITMAP bitmap, const std::string& path);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -210,13 +211,66 @@ TEST_F(Loader, RealModuleRefusingToAttachIsUnloaded) {
 }
 
 TEST_F(Loader, DataFileLoadRunsNoCodeAndBindsNothing) {
+  // Not even the module's static constructors run.
+  setenv("VXTESTMOD_CTOR_LOG", log_.c_str(), 1);
   HMODULE h = LoadLibraryExW(u"VXTESTMOD.DLL", nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(GetProcAddress(h, "TestModAdd"), nullptr);
-  EXPECT_NE(vx::ModuleSymbol(h, "TestModData"), nullptr);
+  auto* data = static_cast<const char*>(vx::ModuleSymbol(h, "TestModData"));
+  ASSERT_NE(data, nullptr);
+  EXPECT_STREQ(data, "vx test module");
+  EXPECT_EQ(vx::ModuleSymbol(h, "TestModHidden"), nullptr);
   EXPECT_EQ(GetModuleHandleW(u"VXTESTMOD.DLL"), nullptr);
   EXPECT_TRUE(FreeLibrary(h));
   EXPECT_TRUE(ModuleLog().empty());
+  // Loaded to run, it does construct and attach.
+  HMODULE code = LoadLibraryW(u"VXTESTMOD.DLL");
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(ModuleLog(), (Events{"construct", "attach"}));
+  FreeLibrary(code);
+  unsetenv("VXTESTMOD_CTOR_LOG");
+}
+
+// A module file cut short anywhere, or not a module at all, is refused
+// before anything maps it, loaded to run or as data.
+TEST_F(Loader, TruncatedOrForeignFilesAreBadFormat) {
+  std::string whole;
+  {
+    std::ifstream in(BuiltModule(), std::ios::binary);
+    whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(whole.size(), 4096u);
+  std::string dir = MakeFolder("cut");
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"EMPTY.DLL", ""},
+      {"MAGIC.DLL", whole.substr(0, 4)},
+      {"HEADER.DLL", whole.substr(0, 64)},
+      {"HALF.DLL", whole.substr(0, whole.size() / 2)},
+      {"ALMOST.DLL", whole.substr(0, whole.size() - 1)},
+      {"TEXT.DLL", std::string(8192, 'x')},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir + "/" + c.name, std::ios::binary) << c.bytes;
+    std::u16string path = vx::WindowsPath(dir + "/" + c.name);
+    for (DWORD flags : {DWORD{0}, DWORD{LOAD_LIBRARY_AS_DATAFILE}, DWORD{LOAD_LIBRARY_AS_IMAGE_RESOURCE}}) {
+      SCOPED_TRACE(std::string(c.name) + " flags " + std::to_string(flags));
+      SetLastError(0);
+      EXPECT_EQ(LoadLibraryExW(path.c_str(), nullptr, flags), nullptr);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+    }
+  }
+  // The whole file loads both ways.
+  std::ofstream(dir + "/WHOLE.DLL", std::ios::binary) << whole;
+  std::u16string path = vx::WindowsPath(dir + "/WHOLE.DLL");
+  for (DWORD flags : {DWORD{0}, DWORD{LOAD_LIBRARY_AS_DATAFILE}}) {
+    HMODULE h = LoadLibraryExW(path.c_str(), nullptr, flags);
+    EXPECT_NE(h, nullptr) << flags;
+    if (h) FreeLibrary(h);
+  }
+  EXPECT_EQ(ModuleLog(), (Events{"attach", "detach"}));
 }
 
 TEST_F(Loader, SearchOrderAndAbsentNames) {

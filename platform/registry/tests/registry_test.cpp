@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -472,6 +474,78 @@ TEST_F(Registry, ValueWrittenByOneProcessIsReadByAnother) {
   EXPECT_EQ(RegQueryValueExW(k, u"Writer", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &cb), ERROR_SUCCESS);
   EXPECT_EQ(v, static_cast<DWORD>(child));
   RegCloseKey(k);
+}
+
+// A walk by index answers what a fresh walk would, whatever changed between
+// its steps: here, in this thread, in another thread (another connection),
+// and when a step is asked twice.
+TEST_F(Registry, EnumerationStepsFollowChangesBetweenSteps) {
+  HKEY k = Create(HKEY_LOCAL_MACHINE, u"Software\\VxWalk");
+  for (const char16_t* n : {u"A", u"B", u"C", u"D", u"E"}) {
+    SetDword(k, n, 1);
+    RegCloseKey(Create(k, n));
+  }
+  auto value = [&](DWORD i) {
+    WCHAR name[8];
+    DWORD cch = 8;
+    LONG rc = RegEnumValueW(k, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+    return rc ? u"#" + vx::FromUtf8(std::to_string(rc)) : std::u16string(name, cch);
+  };
+  auto subkey = [&](DWORD i) {
+    WCHAR name[8];
+    DWORD cch = 8;
+    LONG rc = RegEnumKeyExW(k, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+    return rc ? u"#" + vx::FromUtf8(std::to_string(rc)) : std::u16string(name, cch);
+  };
+  EXPECT_EQ(value(0), u"A");
+  EXPECT_EQ(value(1), u"B");
+  EXPECT_EQ(value(1), u"B");  // asked again
+  EXPECT_EQ(value(2), u"C");
+  ASSERT_EQ(RegDeleteValueW(k, u"A"), ERROR_SUCCESS);
+  EXPECT_EQ(value(3), u"E");  // B C D E: index 3 is E now
+  EXPECT_EQ(value(4), u"#259");
+  EXPECT_EQ(value(0), u"B");
+  std::thread([] {
+    HKEY other = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\VxWalk", 0, KEY_ALL_ACCESS, &other), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(other, u"B"), ERROR_SUCCESS);
+    RegCloseKey(other);
+  }).join();
+  EXPECT_EQ(value(1), u"D");  // C D E
+
+  EXPECT_EQ(subkey(0), u"A");
+  EXPECT_EQ(subkey(1), u"B");
+  EXPECT_EQ(subkey(1), u"B");
+  ASSERT_EQ(RegDeleteKeyW(k, u"A"), ERROR_SUCCESS);
+  EXPECT_EQ(subkey(2), u"D");  // B C D E
+  RegCloseKey(Create(k, u"AA"));
+  EXPECT_EQ(subkey(3), u"D");  // AA B C D E
+  std::thread([] {
+    HKEY other = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\VxWalk", 0, KEY_ALL_ACCESS, &other), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyW(other, u"AA"), ERROR_SUCCESS);
+    RegCloseKey(other);
+  }).join();
+  EXPECT_EQ(subkey(4), u"#259");  // B C D E
+  EXPECT_EQ(subkey(3), u"E");
+  RegCloseKey(k);
+}
+
+// A damaged database is reported as a damaged registry, not as a missing key
+// or a failed write.
+TEST(RegistryStore, DamagedDatabaseIsCorruption) {
+  for (auto how : {vx::test::TempSysRoot::Damage::kNotADatabase, vx::test::TempSysRoot::Damage::kDamagedPages}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    vx::test::TempSysRoot root;
+    root.DamageDatabase(how);
+    HKEY k = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Vx", 0, KEY_READ, &k), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Vx", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_REGISTRY_CORRUPT);
+    DWORD v = 1;
+    EXPECT_EQ(RegSetValueExW(HKEY_LOCAL_MACHINE, u"Copies", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
+              ERROR_REGISTRY_CORRUPT);
+  }
 }
 
 TEST_F(Registry, ProcessKilledMidTransactionLeavesAllOrNothing) {

@@ -248,6 +248,16 @@ TEST_F(SpoolerTest, DeletedPrinterStaysUntilItsJobsHavePrinted) {
   ASSERT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PAUSE));
   PrintRaw(h, "last words");
   ASSERT_TRUE(DeletePrinter(h));
+  // The printer's key under the machine's printer list goes with it.
+  auto has_key = [] {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control\\Print\\Printers\\Going", 0,
+                      KEY_READ, &k))
+      return false;
+    RegCloseKey(k);
+    return true;
+  };
+  EXPECT_TRUE(has_key());
   DWORD need = 0;
   std::vector<BYTE> buf(4096);
   ASSERT_TRUE(GetPrinterW(h, 2, buf.data(), 4096, &need));
@@ -259,6 +269,7 @@ TEST_F(SpoolerTest, DeletedPrinterStaysUntilItsJobsHavePrinted) {
   EXPECT_EQ(ReadAll(out), "last words");
   HANDLE gone = nullptr;
   EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u"Going"), &gone, nullptr));
+  EXPECT_FALSE(has_key());
   ClosePrinter(h);
 }
 

@@ -1,6 +1,7 @@
 // Printer data: sizes, types and error answers as applications rely on
 // them, keys and their enumeration.
 #include <cstring>
+#include <thread>
 
 #include "spl_fixture.h"
 
@@ -92,6 +93,33 @@ TEST_F(PrinterDataTest, GetAnswersSizesTypesAndErrors) {
   EXPECT_EQ(needed, 4u);
   EXPECT_EQ(DeletePrinterDataW(h_, const_cast<LPWSTR>(u"Bin")), 0u);
   EXPECT_EQ(DeletePrinterDataW(h_, const_cast<LPWSTR>(u"Bin")), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// A walk by index answers what a fresh walk would, whatever changed between
+// its steps.
+TEST_F(PrinterDataTest, EnumerationStepsFollowChangesBetweenSteps) {
+  auto at = [&](DWORD i) {
+    WCHAR name[64];
+    BYTE data[64];
+    DWORD nn = 0, dn = 0, type = 0;
+    DWORD rc = EnumPrinterDataW(h_, i, name, sizeof name, &nn, &type, data, sizeof data, &dn);
+    return rc ? "#" + std::to_string(rc) : A(name);
+  };
+  EXPECT_EQ(at(0), "InitializeData");
+  EXPECT_EQ(at(1), "Bin");
+  EXPECT_EQ(at(1), "Bin");
+  ASSERT_EQ(DeletePrinterDataW(h_, const_cast<LPWSTR>(u"InitializeData")), 0u);
+  EXPECT_EQ(at(2), "Str");  // Bin Empty Str
+  EXPECT_EQ(at(3), "#259");
+  EXPECT_EQ(at(0), "Bin");
+  std::thread([] {
+    HANDLE other = nullptr;
+    PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"P"), &other, &d));
+    EXPECT_EQ(DeletePrinterDataW(other, const_cast<LPWSTR>(u"Bin")), 0u);
+    ClosePrinter(other);
+  }).join();
+  EXPECT_EQ(at(1), "Str");  // Empty Str
 }
 
 TEST_F(PrinterDataTest, EnumerationOfValuesAndKeys) {

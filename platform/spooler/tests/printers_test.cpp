@@ -1,6 +1,7 @@
 // Drivers and printers: installation into the driver folder, the records
 // at each level, buffer sizing, rights, connections and defaults, and the
 // store shared between processes.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -335,4 +336,110 @@ TEST_F(SpoolerTest, DriverAndPrinterAddedInAnotherProcessAreFound) {
   auto b6 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterDriverW(h, nullptr, 6, p, cb, n); });
   EXPECT_EQ(A(reinterpret_cast<DRIVER_INFO_6W*>(b6.data())->pszHardwareID), "vordex_test_hwid");
   ClosePrinter(h);
+}
+
+// Runs in a second process (see below): starts one change of printer
+// "Victim" and is killed between its steps (VX_SYSDB_KILL_AT).
+TEST_F(SpoolerTest, HelperKilledMidChange) {
+  const char* target = getenv("VX_SPL_OTHER_ROOT");
+  const char* action = getenv("VX_SPL_ACTION");
+  if (!target || !action) GTEST_SKIP() << "runs only as the other process";
+  root_.reset();
+  setenv("VX_SYSROOT", target, 1);
+  vx::SysRootReset();
+  std::string a = action;
+  if (a == "add") {
+    AddTestPrinter(u"Newcomer", u"NUL:");
+  } else {
+    HANDLE h = Open(u"Victim", PRINTER_ALL_ACCESS);
+    if (a == "delete") {
+      DeletePrinter(h);
+    } else {
+      PRINTER_INFO_2W pi{};
+      pi.pPrinterName = const_cast<LPWSTR>(u"Renamed");
+      SetPrinterW(h, 2, reinterpret_cast<LPBYTE>(&pi), 0);
+    }
+  }
+  _exit(3);  // not killed: the point was never reached
+}
+
+// A process killed half-way through adding, renaming or deleting a printer
+// leaves each printer with its key under the machine's printer list, and no
+// key without a printer.
+TEST_F(SpoolerTest, ProcessKilledMidChangeLeavesPrintersAndKeysTogether) {
+  InstallDriver();
+  ClosePrinter(AddTestPrinter(u"Victim", u"NUL:"));
+  auto has_key = [](const char16_t* name) {
+    HKEY k = nullptr;
+    std::u16string path = std::u16string(u"System\\CurrentControlSet\\Control\\Print\\Printers\\") + name;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &k)) return false;
+    RegCloseKey(k);
+    return true;
+  };
+  auto has_printer = [&](const char16_t* name) {
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(name), &h, nullptr)) return false;
+    ClosePrinter(h);
+    return true;
+  };
+  struct Case {
+    const char* action;
+    const char* point;
+  };
+  for (Case c : {Case{"add", "printer-add"}, Case{"rename", "printer-set"}, Case{"delete", "printer-delete"}}) {
+    SCOPED_TRACE(c.action);
+    setenv("VX_SPL_OTHER_ROOT", root_->path().c_str(), 1);
+    setenv("VX_SPL_ACTION", c.action, 1);
+    setenv("VX_SYSDB_KILL_AT", c.point, 1);
+    pid_t pid = fork();
+    if (pid == 0) {
+      execl("/proc/self/exe", "self", "--gtest_filter=SpoolerTest.HelperKilledMidChange", nullptr);
+      _exit(127);
+    }
+    unsetenv("VX_SPL_OTHER_ROOT");
+    unsetenv("VX_SPL_ACTION");
+    unsetenv("VX_SYSDB_KILL_AT");
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    // Nothing of the killed change is left: the store is as before it.
+    EXPECT_TRUE(has_printer(u"Victim"));
+    EXPECT_TRUE(has_key(u"Victim"));
+    EXPECT_FALSE(has_printer(u"Newcomer"));
+    EXPECT_FALSE(has_key(u"Newcomer"));
+    EXPECT_FALSE(has_printer(u"Renamed"));
+    EXPECT_FALSE(has_key(u"Renamed"));
+  }
+  // Done in full, each change keeps printer and key together.
+  HANDLE h = Open(u"Victim", PRINTER_ALL_ACCESS);
+  PRINTER_INFO_2W pi{};
+  pi.pPrinterName = const_cast<LPWSTR>(u"Renamed");
+  ASSERT_TRUE(SetPrinterW(h, 2, reinterpret_cast<LPBYTE>(&pi), 0));
+  EXPECT_TRUE(has_key(u"Renamed"));
+  EXPECT_FALSE(has_key(u"Victim"));
+  ASSERT_TRUE(DeletePrinter(h));
+  ClosePrinter(h);
+  EXPECT_FALSE(has_printer(u"Renamed"));
+  EXPECT_FALSE(has_key(u"Renamed"));
+}
+
+// A damaged system database is reported as the corruption it is, not as an
+// unknown printer or driver or a store that is not ready.
+TEST(SpoolerStore, DamagedDatabaseIsCorruption) {
+  for (auto how : {vx::test::TempSysRoot::Damage::kNotADatabase, vx::test::TempSysRoot::Damage::kDamagedPages}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    vx::test::TempSysRoot root;
+    root.DamageDatabase(how);
+    HANDLE h = nullptr;
+    SetLastError(0);
+    EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &h, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_CORRUPT));
+    PRINTER_INFO_2W pi{};
+    pi.pPrinterName = const_cast<LPWSTR>(u"Office");
+    pi.pPortName = const_cast<LPWSTR>(u"NUL:");
+    pi.pDriverName = const_cast<LPWSTR>(u"Test Driver");
+    SetLastError(0);
+    EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_CORRUPT));
+  }
 }

@@ -43,7 +43,7 @@ class Parser {
       } else if (w == "group") {
         const std::string g = Word(l, 1);
         Block tmp;
-        ReadBlockBody(tmp, src.layout, "group");
+        groupLines_[g] = ReadBlockBody(tmp, src.layout, "group");
         groups_[g] = std::move(tmp.nodes);
       } else if (w == "leading") {
         if (!layoutSeen) Fail(l, "'layout' comes first");
@@ -391,21 +391,41 @@ class Parser {
     }
   }
 
-  void ReadBlockBody(Block& block, Layout layout, const char* what) {
+  // Groups used in groups multiply: the node lines a block holds once its
+  // groups are in, and those of all blocks and groups, are capped.
+  static constexpr size_t kMaxBlockLines = 1u << 16;
+  static constexpr size_t kMaxTotalLines = 1u << 18;
+
+  // Counts `lines` more node lines for the block being read.
+  void AddLines(const Line& l, size_t lines, size_t* block_lines) {
+    *block_lines += lines;
+    total_lines_ += lines;
+    if (*block_lines > kMaxBlockLines)
+      Fail(l, "the block holds more than " + std::to_string(kMaxBlockLines) + " lines of nodes");
+    if (total_lines_ > kMaxTotalLines)
+      Fail(l, "the file holds more than " + std::to_string(kMaxTotalLines) + " lines of nodes");
+  }
+
+  // Reads a block's lines up to its 'end'; answers the node lines it holds.
+  size_t ReadBlockBody(Block& block, Layout layout, const char* what) {
     const Line& head = lines_[pos_ - 1];
+    size_t block_lines = 0;
     for (;;) {
       if (pos_ >= lines_.size()) Fail(head, std::string(what) + " without 'end'");
       const Line& l = lines_[pos_++];
       const std::string& w = Word(l, 0);
-      if (w == "end") return;
+      if (w == "end") return block_lines;
       if (w == "use") {
         auto it = groups_.find(Word(l, 1));
         if (it == groups_.end()) Fail(l, "no group '" + Word(l, 1) + "'");
+        AddLines(l, groupLines_[Word(l, 1)], &block_lines);
         block.nodes.insert(block.nodes.end(), it->second.begin(), it->second.end());
       } else if (w == "node") {
         if (layout == Layout::kConstraints) Fail(l, "a constraint file has no nodes");
         Node n;
+        const size_t first = pos_;
         ReadNode(n, l);
+        AddLines(l, 1 + pos_ - first, &block_lines);
         block.nodes.push_back(std::move(n));
       } else if (w == "constraints") {
         if (layout != Layout::kConstraints) Fail(l, "constraints belong to a constraint file");
@@ -423,6 +443,8 @@ class Parser {
   std::vector<Line> lines_;
   size_t pos_ = 0;
   std::map<std::string, std::vector<Node>> groups_;
+  std::map<std::string, size_t> groupLines_;
+  size_t total_lines_ = 0;
 };
 
 }  // namespace
