@@ -80,9 +80,11 @@ bool PrinterKeyText(HANDLE printer, int32_t keyId, uint8_t text[kKeyTextSize]) {
 // The key text of the AES wrappers: the printer's own, else the built-in
 // one.  With a key id the table decides and the text is not used.
 bool AesKeyText(HANDLE printer, int32_t keyId, uint8_t text[kKeyTextSize]) {
-  if (PrinterKeyText(printer, keyId, text) || CipherKeys_BuiltinKeyText(text)) return true;
-  memset(text, 0, kKeyTextSize);
-  return keyId != 0;
+  if (keyId != 0) {
+    memset(text, 0, kKeyTextSize);
+    return true;
+  }
+  return PrinterKeyText(printer, keyId, text) || CipherKeys_BuiltinKeyText(text);
 }
 
 bool AesFits(DWORD length, DWORD size) {
@@ -182,7 +184,7 @@ bool DataKey(HANDLE printer, const Setting& s, uint8_t text[kKeyTextSize], int32
   if (s.type == CipherType_Des) {
     *keyId = 1;
     *subId = 0;
-    if (!CipherKeys_BuiltinKeyText(text)) memset(text, 0, kKeyTextSize);
+    memset(text, 0, kKeyTextSize);  // the table entry decides
     return true;
   }
   *keyId = s.keyId;

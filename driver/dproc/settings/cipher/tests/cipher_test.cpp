@@ -2,6 +2,7 @@
 // key choice by the model's encryption type, the printer's key material, the
 // buffer rules, and the encryption setting read from the model database.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "cipher_fixture.h"
 #include "context/model_context.h"
 #include "devcap/tests/devcap_fixture.h"
+#include "text_blocks/text_block.h"
 #include "vx/module.h"
 
 using namespace cipher_test;
@@ -319,4 +321,39 @@ TEST(EncryptionSetting, ReadFromTheModelDatabase) {
     }
     Ctx_SetCurrent(nullptr);
   }
+}
+
+TEST(CipherKeyFile, InstalledWithTheDriverOwnerOnlyAndReadBesideTheModule) {
+  vx::test::TempSysRoot root;
+  vx::ScopedStandInModule ui(u"KEYUI.DLL", vx::ModuleExports{});
+  const std::string src = root.path() + "/src";
+  std::filesystem::create_directories(src);
+  for (const char* f : {"KEYDRV.DLL", "KEYUI.DLL", "KEY.QMD"}) std::ofstream(src + "/" + f) << f;
+  std::filesystem::copy_file(vx::test::ModuleDir() + "/VORDEX_K.DAT", src + "/VORDEX_K.DAT");
+  std::u16string drv = vx::WindowsPath(src + "/KEYDRV.DLL"), ui16 = vx::WindowsPath(src + "/KEYUI.DLL");
+  std::u16string deps = std::u16string(u"VORDEX_K.DAT") + u'\0' + u'\0';
+  DRIVER_INFO_3W di{};
+  di.cVersion = 3;
+  di.pName = const_cast<LPWSTR>(u"Key Driver");
+  di.pDriverPath = drv.data();
+  di.pDataFile = const_cast<LPWSTR>(u"KEY.QMD");
+  di.pConfigFile = ui16.data();
+  di.pDependentFiles = deps.data();
+  ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&di), APD_COPY_ALL_FILES));
+  WCHAR dir[MAX_PATH];
+  DWORD needed = 0;
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &needed));
+  const std::u16string driverDir = std::u16string(dir) + u"\\3";
+  struct stat st {};
+  ASSERT_EQ(stat(vx::LinuxPath(driverDir + u"\\VORDEX_K.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+
+  // A module in the driver folder finds its keys there.
+  vx::SetExecutableWindowsPath(driverDir + u"\\VORDEX_U.EXE");
+  HINSTANCE previous = Module_SetInstance(nullptr);
+  uint8_t text[kKeyTextSize];
+  EXPECT_TRUE(CipherKeys_FindKeyText(255, 0, text));
+  std::filesystem::remove(vx::LinuxPath(driverDir + u"\\VORDEX_K.DAT"));
+  EXPECT_FALSE(CipherKeys_FindKeyText(255, 0, text));
+  Module_SetInstance(previous);
 }
