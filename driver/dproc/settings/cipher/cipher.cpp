@@ -169,9 +169,12 @@ int32_t DecryptPasswordWith(HANDLE printer, BYTE* buffer, DWORD cipherLength, DW
     result = DesDecryptPassword(buffer, cipherLength, size, s);
   } else if (s.type == CipherType_Aes) {
     KeyText k;
-    result = cipherLength == 0                      ? 0
-             : AesKeyText(printer, s.keyId, k.bytes) ? AesDecrypt(buffer, cipherLength, size, k.bytes, s.keyId, s.modelId)
-                                                     : Refused(buffer, size);
+    if (cipherLength == 0)
+      result = 0;
+    else if (AesKeyText(printer, s.keyId, k.bytes))
+      result = AesDecrypt(buffer, cipherLength, size, k.bytes, s.keyId, s.modelId);
+    else
+      result = Refused(buffer, size);
   } else {
     result = static_cast<int32_t>(TextLength(buffer, size));
   }

@@ -78,7 +78,8 @@ void Ciphra_DesEcb(const uint8_t key[kDesKeySize], uint8_t* blocks, size_t lengt
   for (size_t at = 0; at + kDesKeySize <= length; at += kDesKeySize) {
     DES_cblock block;
     memcpy(block, blocks + at, sizeof block);
-    DES_ecb_encrypt(&block, reinterpret_cast<DES_cblock*>(blocks + at), &schedule, encipher ? DES_ENCRYPT : DES_DECRYPT);
+    DES_ecb_encrypt(&block, reinterpret_cast<DES_cblock*>(blocks + at), &schedule,
+                    encipher ? DES_ENCRYPT : DES_DECRYPT);
     Cipher_Wipe(block, sizeof block);
   }
   Cipher_Wipe(&schedule, sizeof schedule);

@@ -79,7 +79,8 @@ class CipherWrappers : public KeyFileTest {
   std::string AesRef(const char* text, const uint8_t* keyText, int32_t keyId = 0, int32_t subId = 0) {
     std::vector<BYTE> b = Text(text, 96);
     uint32_t out = 0;
-    EXPECT_TRUE(Ciphra_AesEncryptWithKeyText(b.data(), static_cast<uint32_t>(strlen(text)), keyText, &out, keyId, subId));
+    const uint32_t length = static_cast<uint32_t>(strlen(text));
+    EXPECT_TRUE(Ciphra_AesEncryptWithKeyText(b.data(), length, keyText, &out, keyId, subId));
     return ToHex(b.data(), out);
   }
 
