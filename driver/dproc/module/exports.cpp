@@ -1,7 +1,9 @@
 // Exported entry points of VORDEX_U, bound by name by the other modules.
 #include <cstddef>
 
+#include "cipher/cipher.h"
 #include "context/instances.h"
+#include "fax.h"
 #include "model_data/model_data.h"
 #include "records/devmode.h"
 #include "windows.h"
@@ -17,3 +19,9 @@ VX_EXPORT LPWSTR WINAPI CopyDriverName(LPWSTR buffer, size_t count) {
 }
 
 VX_EXPORT OEMDEV* WINAPI FindOEMDevPtr(DEVMODEW* devMode) { return FindOEMDevPtr_Impl(devMode); }
+
+VX_EXPORT DWORD WINAPI SetUIAesKeyInfo(HANDLE printer) { return SetUIAesKeyInfo_Impl(printer); }
+
+VX_EXPORT int WINAPI Popup_FaxSendToDlg(FaxSendToParam* param) { return Popup_FaxSendToDlg_Impl(param); }
+
+VX_EXPORT int WINAPI FPB_Request_Abbr(void* a, void* b, void* c, void* d) { return FPB_Request_Abbr_Impl(a, b, c, d); }

@@ -149,4 +149,44 @@ TEST_F(VordexU, FindOEMDevPtrScansTheDriverExtraBytes) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 }
 
+template <class Fn>
+Fn Bind(HMODULE m, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+}
+
+DWORD Material(HANDLE printer) {
+  DWORD type = 0, needed = 0;
+  GetPrinterDataW(printer, const_cast<LPWSTR>(u"InitDataBackup"), &type, nullptr, 0, &needed);
+  return needed;
+}
+
+TEST_F(VordexU, SampleModelsUseTableKeysAndGetNoKeyMaterial) {
+  auto setKey = Bind<DWORD(WINAPI*)(HANDLE)>(module_, "SetUIAesKeyInfo");
+  ASSERT_NE(setKey, nullptr);
+  char16_t out[291];
+  // Each call works on the model the call before it selected; both sample
+  // models have a key id (one written, one the context's), so the table
+  // decides and no per-printer material is made.
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030"}) {
+    HANDLE p = Printer(model, model);
+    ASSERT_EQ(read_(module_, "Property_1", "prop_basic", out, 4, p), 1);
+    EXPECT_EQ(setKey(p), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(Material(p), 0u);
+  }
+}
+
+TEST_F(VordexU, FaxEntriesOnlySelectTheModel) {
+  auto fax = Bind<int(WINAPI*)(void*)>(module_, "Popup_FaxSendToDlg");
+  auto abbr = Bind<int(WINAPI*)(void*, void*, void*, void*)>(module_, "FPB_Request_Abbr");
+  ASSERT_NE(fax, nullptr);
+  ASSERT_NE(abbr, nullptr);
+  HANDLE p = Printer(u"Fax", u"VX-C4030");
+  void* block[5] = {nullptr, nullptr, nullptr, nullptr, &p};
+  EXPECT_EQ(fax(block), 2);
+  char16_t model[64] = {};
+  name_(model, 64);
+  EXPECT_EQ(std::u16string(model), u"VX-C4030");
+  EXPECT_EQ(abbr(nullptr, nullptr, nullptr, nullptr), 0);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
@@ -175,6 +176,10 @@ void ModelLoad_Install() {
   Ctx_SetSharedRelease(Shared_DeviceModule, ReleaseDeviceModule);
   Ctx_SetSharedRelease(Shared_VersionTexts, Qmd_ResetVersionTexts);
   Ctx_SetSharedRelease(Shared_ErrorTexts, g_services.freeErrorMessages);
+  // The model database load reads the model's cipher choice.
+  ModelDataServices data = Qmd_ModelDataServices();
+  data.loadEncryptionSetting = Cipher_LoadEncryptionSetting;
+  Qmd_SetModelDataServices(data);
   Inst_SetModelLoader({ModelLoad_Load, Ctx_UnloadModel});
 }
 

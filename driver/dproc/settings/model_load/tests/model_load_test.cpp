@@ -155,6 +155,10 @@ TEST_F(ModelLoad, FirstSelectionLoadsTheModelAndASecondReadsNoFile) {
   EXPECT_EQ(std::u16string(Qmd_VersionText(kVerCommand)), u"7");
   EXPECT_EQ(ctx->spineWidth.min, 20);
   EXPECT_EQ(ctx->spineWidth.max, 250);  // "TABImageShiftValue" (0..50) leaves it alone
+  // The cipher choice: AES with key-text table entry 7.
+  EXPECT_EQ(ctx->encryptionType, 2);
+  EXPECT_EQ(ctx->encKeyId, 7);
+  EXPECT_EQ(ctx->encModelId, 0);
   // Modules and bindings.
   EXPECT_EQ(g_attached[u"VORDEX_R.DLL"], 1);
   EXPECT_EQ(g_attached[u"VORDEX_S.DLL"], 1);
@@ -224,6 +228,9 @@ TEST_F(ModelLoad, ModelAKeepsWorkingAfterModelBFailed) {
   EXPECT_EQ(Ctx_Current(), a);
   EXPECT_NE(a->devCap, nullptr);
   EXPECT_NE(a->mediaWork, nullptr);
+  // AES; without an "EncKeyID" of its own the model keeps the context's key id.
+  EXPECT_EQ(a->encryptionType, 2);
+  EXPECT_EQ(a->encKeyId, 1);
 }
 
 TEST_F(ModelLoad, TeardownFreesEverything) {

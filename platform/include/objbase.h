@@ -1,0 +1,3 @@
+// COM object services.
+#pragma once
+#include "combaseapi.h"
