@@ -290,6 +290,16 @@ int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability
   return static_cast<int>(caps(p.h, name.data(), fwCapability, pOutput, const_cast<PDEVMODEW>(pDevMode)));
 }
 
+BOOL WINAPI ConvertDevMode(LPWSTR pPrinterName, PDEVMODEW pdmIn, PDEVMODEW pdmOut, PLONG pcbNeeded, DWORD fMode) {
+  CallPrinter p;
+  if (!p.Open(nullptr, pPrinterName)) return FALSE;
+  Module m(LoadConfigOfPrinter(p.h));
+  auto convert = m.Get<ConvertFn>("DrvConvertDevMode");
+  if (!convert) return Fail(ERROR_PROC_NOT_FOUND);
+  std::u16string name(vx::WView(pPrinterName));
+  return convert(name.data(), pdmIn, pdmOut, pcbNeeded, fMode);
+}
+
 BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter) {
   if (!GetPrinterHandle(hPrinter)) return FALSE;
   Module m(LoadConfigOfPrinter(hPrinter));
