@@ -152,7 +152,7 @@ int32_t Udc_ReadPrinterDevMode(WorkDevMode* w, HANDLE printer, const char16_t* p
   return 1;
 }
 
-int32_t Udc_MergeDevMode(void* out, size_t outBytes, const DEVMODEW* in, HANDLE printer, const char16_t* printerName,
+int32_t Udc_MergeDevMode(void* out, size_t outBytes, size_t outWanted, const DEVMODEW* in, HANDLE printer, const char16_t* printerName,
                          unsigned flags, int tag) {
   (void)tag;
   if (flags == 0) return static_cast<int32_t>(kWorkDevModeBytes);
@@ -192,9 +192,9 @@ int32_t Udc_MergeDevMode(void* out, size_t outBytes, const DEVMODEW* in, HANDLE 
   if ((flags & kMergeCopyDoc) && out) {
     auto* doc = static_cast<DocDMode*>(out);
     memcpy(&doc->dmPublic, &pub, sizeof pub);
-    // A caller that gives only room for a public part and asked with a
-    // foreign public DEVMODE gets only that part refreshed.
-    const bool publicOnly = inForeign && outBytes < kDocDModeBytes && DevModeBytes(in) < kDocDModeBytes;
+    // A caller that asks for a public DEVMODE and gave a foreign public
+    // DEVMODE gets only that part refreshed.
+    const bool publicOnly = inForeign && outWanted < kDocDModeBytes && DevModeBytes(in) < kDocDModeBytes;
     if (!publicOnly && outBytes >= kDocDModeBytes) {
       memcpy(&doc->oemDev, &oem, sizeof oem);
       memcpy(&doc->dwMagic, &w->docDMode.dwMagic, 8);

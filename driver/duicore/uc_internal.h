@@ -74,7 +74,9 @@ void Udc_MergeViaDevModule(WorkDevMode* w, const DEVMODEW* in, HANDLE printer, c
 
 // Builds the request's WorkDevMode and copies what `flags` ask for into
 // `out`.  `outBytes` is the size the caller's contract gives `out` (never
-// read from out's own header).
+// read from out's own header); `outWanted` the size of DEVMODE the caller
+// asks for (a conversion names it in the output's header), at most
+// `outBytes`.
 enum : unsigned {
   kMergeStore = 0x0001,
   kMergeCopyDoc = 0x0002,
@@ -82,7 +84,7 @@ enum : unsigned {
   kMergeCopyWork = 0x1000,
   kMergeInput2 = 0x2000,
 };
-int32_t Udc_MergeDevMode(void* out, size_t outBytes, const DEVMODEW* in, HANDLE printer, const char16_t* printerName,
+int32_t Udc_MergeDevMode(void* out, size_t outBytes, size_t outWanted, const DEVMODEW* in, HANDLE printer, const char16_t* printerName,
                          unsigned flags, int tag);
 int32_t Udc_ConsumeFirstOemDev(HANDLE printer);
 int32_t Udc_ConsumeFirstOemDevByName(const char16_t* printerName);

@@ -37,7 +37,7 @@ BOOL Udc_ConvertDevMode(const char16_t* printerName, const DEVMODEW* in, DEVMODE
       // itself holds *needed bytes.
       size_t target = size_t(out->dmSize) + out->dmDriverExtra;
       if (target > size_t(*needed)) target = size_t(*needed);
-      Udc_MergeDevMode(out, target, in, printer, printerName, kMergeCopyDoc | kMergeInput, 15);
+      Udc_MergeDevMode(out, size_t(*needed), target, in, printer, printerName, kMergeCopyDoc | kMergeInput, 15);
       Udc_ClosePrinter(printer);
       *needed = static_cast<LONG>(kDocDModeBytes);
       return TRUE;
@@ -54,7 +54,7 @@ BOOL Udc_ConvertDevMode(const char16_t* printerName, const DEVMODEW* in, DEVMODE
           if (auto set = reinterpret_cast<SetEasySetPresetFn>(
                   reinterpret_cast<void*>(GetProcAddress(u, "SetEasySetPreset"))))
             set(printerName);
-      Udc_MergeDevMode(out, kDocDModeBytes, nullptr, printer, printerName, kMergeCopyDoc, 16);
+      Udc_MergeDevMode(out, kDocDModeBytes, kDocDModeBytes, nullptr, printer, printerName, kMergeCopyDoc, 16);
       Udc_ConsumeFirstOemDevByName(printerName);
       Udc_ClosePrinter(printer);
       *needed = static_cast<LONG>(kDocDModeBytes);
@@ -70,7 +70,7 @@ LONG Udc_DocumentPropertiesNoUI(DOCUMENTPROPERTYHEADER* h) {
   h->cbOut = kDocDModeBytes;
   if (h->fMode == 0 || !h->pdmOut) return static_cast<LONG>(kDocDModeBytes);
   if (h->fMode & (DM_UPDATE | DM_COPY))
-    Udc_MergeDevMode(h->pdmOut, kDocDModeBytes, h->pdmIn, h->hPrinter, h->pszPrinterName, kMergeCopyDoc | kMergeInput,
+    Udc_MergeDevMode(h->pdmOut, kDocDModeBytes, kDocDModeBytes, h->pdmIn, h->hPrinter, h->pszPrinterName, kMergeCopyDoc | kMergeInput,
                      14);
   return IDOK;
 }
@@ -97,7 +97,7 @@ DWORD Udc_DeviceCapabilities(HANDLE printer, const char16_t* deviceName, WORD ca
   Inst_SelectByPrinterHandle(printer);
   std::unique_ptr<WorkDevMode> w(new (std::nothrow) WorkDevMode{});
   if (!w) return GDI_ERROR;
-  if (!Udc_MergeDevMode(w.get(), kWorkDevModeBytes, dm, printer, deviceName, kMergeCopyWork | kMergeInput, 13))
+  if (!Udc_MergeDevMode(w.get(), kWorkDevModeBytes, kWorkDevModeBytes, dm, printer, deviceName, kMergeCopyWork | kMergeInput, 13))
     return GDI_ERROR;
   auto caps = reinterpret_cast<DevCapsFn>(Udc_DevProc("Prc_DeviceCapabilities"));
   if (!caps) return GDI_ERROR;

@@ -70,8 +70,12 @@ using CommonSheetFn = LONG(WINAPI*)(HWND, SheetsFn, LPARAM, LPDWORD);
 class Module {
  public:
   explicit Module(HMODULE m) : m_(m) {}
+  // The driver's last error outlives the module's release.
   ~Module() {
-    if (m_) FreeLibrary(m_);
+    if (!m_) return;
+    DWORD error = GetLastError();
+    FreeLibrary(m_);
+    SetLastError(error);
   }
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
