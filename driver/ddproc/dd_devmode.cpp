@@ -19,6 +19,12 @@ static_assert(sizeof(kDevDModeHead) == 132);
 
 const CmnDevCap* Cap() { return Ctx_Current()->devCap; }
 
+// The printer's model: by name, else by the handle in the slot.
+void SelectFor(const OEMDEV* priv, const char16_t* printerName) {
+  if (printerName || !priv || !priv->hPrinter) Inst_SelectByPrinterName(1, printerName);
+  else Inst_SelectByPrinterHandle(priv->hPrinter);
+}
+
 // A monochrome model: its DEVMODEs never ask for colour.
 bool IsMonoDriver() {
   const CmnDevCap* cap = Cap();
@@ -218,7 +224,7 @@ int32_t DD_ResetDevDMode(DevDMode* dev, const char16_t* printerName) {
 }
 
 int32_t DD_ResetDocDMode(DEVMODEW* dm, OEMDEV* priv, const char16_t* printerName) {
-  Inst_SelectByPrinterName(1, printerName);
+  SelectFor(priv, printerName);
   if (priv) {
     ModelContext* ctx = Ctx_Current();
     HANDLE slot = priv->hPrinter;
@@ -244,7 +250,7 @@ int32_t DD_ResetDocDMode(DEVMODEW* dm, OEMDEV* priv, const char16_t* printerName
 }
 
 int32_t DD_UpdateCmnDModeArea(DEVMODEW* dm, OEMDEV* priv, const DevDMode* dev, const char16_t* printerName) {
-  Inst_SelectByPrinterName(1, printerName);
+  SelectFor(priv, printerName);
   if (!dm || !priv) return 0;
   if (printerName) {
     memset(dm->dmDeviceName, 0, sizeof dm->dmDeviceName);
@@ -304,7 +310,7 @@ int32_t DD_UpdateCmnDModeArea(DEVMODEW* dm, OEMDEV* priv, const DevDMode* dev, c
 
 int32_t DD_MergeDMode(DEVMODEW* dm, OEMDEV* priv, const DEVMODEW* srcIn, const char16_t* printerName,
                       const DevOption* opt) {
-  Inst_SelectByPrinterName(1, printerName);
+  SelectFor(priv, printerName);
   if (!dm || !priv || !srcIn) return 0;
   const DEVMODEW src = PublicPartOf(srcIn);
   const DWORD f = src.dmFields;

@@ -88,6 +88,8 @@ BOOL Udc_IsValidDevMode(const DEVMODEW* dm) {
 int32_t Udc_ResetSelfDMode(WorkDevMode* w, HANDLE printer, const char16_t* printerName) {
   Inst_SelectByPrinterHandle(printer);
   if (!w) return 0;
+  char16_t nameBuf[MAX_PATH] = {};
+  if (!printerName && Udc_PrinterNameOf(printer, nameBuf, MAX_PATH)) printerName = nameBuf;
   DEVMODEW& dm = w->docDMode.dmPublic;
   memset(&dm, 0, sizeof dm);
   DMode_InitPublicHeader(&dm);

@@ -119,6 +119,19 @@ TEST_F(EntryPoints, QueriesAndSmallExports) {
   EXPECT_EQ(name[5], u'#');
 }
 
+TEST_F(EntryPoints, ResetSelfDModeRebuildsTheModelDefaults) {
+  auto reset = Proc<int(WINAPI*)(WorkDevMode*, HANDLE, LPWSTR)>("_UdcResetSelfDMode");
+  auto w = std::make_unique<WorkDevMode>();
+  memset(w.get(), 0x3C, sizeof *w);
+  // The printer's name is found from its handle when none is given.
+  EXPECT_EQ(reset(w.get(), printer_, nullptr), 1);
+  EXPECT_EQ(w->docDMode.dmPublic.dmPaperSize, 9);
+  EXPECT_EQ(w->docDMode.dmPublic.dmFields, DWORD(0x02003F0F | DM_COLLATE));
+  EXPECT_STREQ(w->docDMode.oemDev.szModelName, "VX-C SERIES");
+  EXPECT_EQ(w->docDMode.oemDev.hPrinter, nullptr);
+  EXPECT_EQ(w->devDMode.adwHead[0], 2u);
+}
+
 TEST_F(EntryPoints, PrinterPropertiesProbesThePermission) {
   // Without the property sheet host no sheet opens, but the probe has run.
   EXPECT_FALSE(Proc<BOOL(WINAPI*)(HWND, HANDLE)>("PrinterProperties")(nullptr, printer_));
