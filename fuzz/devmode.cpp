@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "records/devmode.h"
 #include "sample_printer.h"
+#include "vx/paths.h"
 #include "windows.h"
 #include "winddiui.h"
 #include "winspool.h"
@@ -29,8 +31,24 @@ typedef LONG(WINAPI* DocPropsFn)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWO
 typedef BOOL(WINAPI* ConvertFn)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD);
 typedef DWORD(WINAPI* DevCapsFn)(HANDLE, LPWSTR, WORD, PVOID, PDEVMODEW);
 
+// The driver's modules are placed in the driver folder and pinned before
+// the spooler first loads them: an instrumented module must never be
+// unmapped while the fuzzer reads its coverage counters, and the spooler
+// loads and frees a driver's modules around every call.
+void PinModules(const std::u16string& driverDir) {
+  const std::string from = vx::test::SampleModuleDir();
+  const std::string to = vx::LinuxPath(driverDir);
+  std::filesystem::create_directories(to);
+  for (const char* f : {"VORDEX_C.DLL", "VORDEX_D.DLL", "VORDEX_U.DLL", "VORDEX_F.DLL"}) {
+    const std::string src = from + "/" + f, dst = to + "/" + f;
+    std::filesystem::copy_file(src, dst, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::last_write_time(dst, std::filesystem::last_write_time(src));
+    if (!dlopen(dst.c_str(), RTLD_NOW | RTLD_NODELETE)) abort();
+  }
+}
+
 struct Env {
-  vx::test::SamplePrinters printers;
+  vx::test::SamplePrinters printers{u"VX-C4030", PinModules};
   HANDLE printer = nullptr;
   HMODULE module = nullptr;
   DocPropsFn props = nullptr;
@@ -40,8 +58,8 @@ struct Env {
   std::u16string name = u"Fuzz";
 
   Env() {
-    printer = printers.Add(name);
     module = LoadLibraryW((printers.DriverDir() + u"\\VORDEX_C.DLL").c_str());
+    printer = printers.Add(name);
     if (!printer || !module) abort();
     props = reinterpret_cast<DocPropsFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvDocumentProperties")));
     convert = reinterpret_cast<ConvertFn>(reinterpret_cast<void*>(GetProcAddress(module, "DrvConvertDevMode")));

@@ -15,9 +15,12 @@ std::string SampleModuleDir() {
   return dir && *dir ? dir : VX_TEST_MODULE_DIR;
 }
 
-SamplePrinters::SamplePrinters(const std::u16string& model) : root_(std::make_unique<TempSysRoot>()) {
+SamplePrinters::SamplePrinters(const std::u16string& model,
+                               const std::function<void(const std::u16string&)>& beforeInstall)
+    : root_(std::make_unique<TempSysRoot>()) {
   const std::string dir = SampleModuleDir();
   if (dir.empty()) return;
+  if (beforeInstall) beforeInstall(DriverDir());
   std::u16string config = vx::WindowsPath(dir + "/VORDEX_C.DLL");
   std::u16string data = u"VORDEX_D.QMD";
   std::u16string deps = u"VORDEX_D.DLL";
@@ -36,7 +39,8 @@ SamplePrinters::SamplePrinters(const std::u16string& model) : root_(std::make_un
   di.pConfigFile = config.data();
   di.pDependentFiles = deps.data();
   di.pszHardwareID = hw.data();
-  installed_ = AddPrinterDriverExW(nullptr, 6, reinterpret_cast<LPBYTE>(&di), APD_COPY_ALL_FILES) != FALSE;
+  installed_ = AddPrinterDriverExW(nullptr, 6, reinterpret_cast<LPBYTE>(&di),
+                                   beforeInstall ? APD_COPY_NEW_FILES : APD_COPY_ALL_FILES) != FALSE;
 }
 
 SamplePrinters::~SamplePrinters() {

@@ -2,6 +2,7 @@
 // modules and model files installed from the build's module folder as the
 // installer installs them, and printers added on it.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,11 @@ namespace vx::test {
 class SamplePrinters {
  public:
   // Installs the sample driver "VX-C Series" for model `model`.
-  explicit SamplePrinters(const std::u16string& model = u"VX-C4030");
+  // `beforeInstall`, when given, runs with the driver folder (Windows path)
+  // before the spooler installs the files there; files it places with the
+  // build's time stamps are kept as they are.
+  explicit SamplePrinters(const std::u16string& model = u"VX-C4030",
+                          const std::function<void(const std::u16string&)>& beforeInstall = nullptr);
   ~SamplePrinters();
   SamplePrinters(const SamplePrinters&) = delete;
   SamplePrinters& operator=(const SamplePrinters&) = delete;

@@ -170,7 +170,7 @@ TEST_F(DevicePart, PrintersCustomPapersAndFormsJoinThePaperList) {
               static_cast<DWORD>(ERROR_SUCCESS));
     WORD ids[32] = {};
     const int n = Caps(DC_PAPERS, ids);
-    EXPECT_EQ(n, count == 2 ? 7 : 7) << count;
+    EXPECT_EQ(n, 7) << count;
     EXPECT_EQ(ids[5], 512);
     LONG sizes[64];
     Caps(DC_PAPERSIZE, sizes);
