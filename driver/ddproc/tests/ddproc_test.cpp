@@ -124,7 +124,7 @@ TEST_F(DeviceModule, ResetGivesTheModelDefaults) {
   EXPECT_EQ(memcmp(dev->adwHead, head, sizeof head), 0);
   EXPECT_EQ(dev->abRest[143], 0);
   EXPECT_EQ(dev->devOption.OptionCount, 5u);
-  EXPECT_EQ(doc_->oemDev.nPaperSize, 9);
+  EXPECT_EQ(+doc_->oemDev.nPaperSize, 9);
   EXPECT_STREQ(doc_->oemDev.szModelName, "VX-C SERIES");
 }
 
@@ -171,11 +171,11 @@ TEST_F(DeviceModule, MergeRules) {
   src.dmPaperWidth = 1000;
   src.dmPaperLength = 1500;
   Merge(src);
-  EXPECT_EQ(o.nPaperSize, 256);
-  EXPECT_EQ(o.sizInUserDefPaperMM.cx, 1000);
-  EXPECT_EQ(o.sizInUserDefPaperMM.cy, 1500);
-  EXPECT_EQ(o.sizInUserDefPaperIN.cx, 394);
-  EXPECT_EQ(o.sizInUserDefPaperIN.cy, 591);
+  EXPECT_EQ(+o.nPaperSize, 256);
+  EXPECT_EQ(+o.sizInUserDefPaperMM.cx, 1000);
+  EXPECT_EQ(+o.sizInUserDefPaperMM.cy, 1500);
+  EXPECT_EQ(+o.sizInUserDefPaperIN.cx, 394);
+  EXPECT_EQ(+o.sizInUserDefPaperIN.cy, 591);
   EXPECT_EQ(doc_->dmPublic.dmPaperWidth, 1000);
 
   // A booklet asked for simplex becomes simplex.
@@ -183,7 +183,7 @@ TEST_F(DeviceModule, MergeRules) {
   src.dmFields = DM_DUPLEX;
   src.dmDuplex = DMDUP_SIMPLEX;
   Merge(src);
-  EXPECT_EQ(o.nDuplex, 1);
+  EXPECT_EQ(+o.nDuplex, 1);
 
   // Short-edge duplex in portrait binds at the top; the normalisers keep
   // binding, booklet order and layout mode within the orientation's codes.
@@ -194,10 +194,10 @@ TEST_F(DeviceModule, MergeRules) {
   src.dmOrientation = DMORIENT_PORTRAIT;
   src.dmDuplex = DMDUP_HORIZONTAL;
   Merge(src);
-  EXPECT_EQ(o.nDuplex, 2);
-  EXPECT_EQ(o.nBinding, 17);
-  EXPECT_EQ(o.nBookletOrder, 1);
-  EXPECT_EQ(o.nLayoutMode, 4);
+  EXPECT_EQ(+o.nDuplex, 2);
+  EXPECT_EQ(+o.nBinding, 17);
+  EXPECT_EQ(+o.nBookletOrder, 1);
+  EXPECT_EQ(+o.nLayoutMode, 4);
   EXPECT_EQ(doc_->dmPublic.dmDuplex, DMDUP_HORIZONTAL);
 
   // A DEVMODE whose dmSize ends before a field never has it merged.
@@ -207,8 +207,8 @@ TEST_F(DeviceModule, MergeRules) {
   short_src.dmOrientation = DMORIENT_LANDSCAPE;
   short_src.dmCopies = 42;
   Merge(short_src);
-  EXPECT_EQ(o.nOrientation, DMORIENT_LANDSCAPE);
-  EXPECT_EQ(o.nCopies, 1);
+  EXPECT_EQ(+o.nOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(+o.nCopies, 1);
 }
 
 }  // namespace

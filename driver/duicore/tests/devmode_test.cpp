@@ -43,14 +43,14 @@ TEST_F(SpoolerDevMode, DefaultDevModeIsTheDriversOwnWholeRecord) {
   // The 4 bytes after the public part are not the driver's to write.
   EXPECT_EQ(dm->abReserved220[0], 0xCD);
   const OEMDEV& o = dm->oemDev;
-  EXPECT_EQ(o.dwSize, 8256u);
+  EXPECT_EQ(+o.dwSize, 8256u);
   EXPECT_EQ(memcmp(&o.dwSignature, "SPLX", 4), 0);
   EXPECT_EQ(o.dwSize2, 8256u);
   EXPECT_STREQ(o.szModelName, "VX-C SERIES");
   EXPECT_STREQ(o.szPDLName, "PCLXL");
-  EXPECT_EQ(o.hPrinter, nullptr);
+  EXPECT_EQ(+o.hPrinter, nullptr);
   EXPECT_EQ(dm->dwMagic, 0x28116119u);
-  EXPECT_EQ(o.dwChecksum, Checksum(o));
+  EXPECT_EQ(+o.dwChecksum, Checksum(o));
 
   // The spooler stored the same default for the new printer.
   DWORD need = 0;
@@ -60,7 +60,7 @@ TEST_F(SpoolerDevMode, DefaultDevModeIsTheDriversOwnWholeRecord) {
   auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
   ASSERT_NE(pi->pDevMode, nullptr);
   ASSERT_EQ(pi->pDevMode->dmSize + pi->pDevMode->dmDriverExtra, 8488);
-  EXPECT_EQ(reinterpret_cast<DocDMode*>(pi->pDevMode)->oemDev.nPaperSize, 9);
+  EXPECT_EQ(+reinterpret_cast<DocDMode*>(pi->pDevMode)->oemDev.nPaperSize, 9);
 }
 
 // One case of merging a public DEVMODE of another driver.
@@ -105,8 +105,8 @@ TEST_P(MergeTable, ForeignPublicFieldsAreMergedIntoThePrintersSettings) {
   EXPECT_EQ(p.dmDuplex, c.wantDuplex);
   EXPECT_EQ(p.dmMediaType, c.wantMedia);
   // Whatever was merged, the private section stays intact.
-  EXPECT_EQ(out->oemDev.nPaperSize, c.wantPaper);
-  EXPECT_EQ(out->oemDev.dwChecksum, Checksum(out->oemDev));
+  EXPECT_EQ(+out->oemDev.nPaperSize, c.wantPaper);
+  EXPECT_EQ(+out->oemDev.dwChecksum, Checksum(out->oemDev));
 }
 
 // Defaults of the sample printer: A4 portrait, 1 copy, automatic tray 7,
@@ -147,7 +147,7 @@ TEST_F(SpoolerDevMode, OwnDevModeKeepsItsPrivateSettingsOnlyWhenIntact) {
   auto own = Properties();
   own->oemDev.bTonerSave = 1;
   own->oemDev.dwChecksum = Checksum(own->oemDev);
-  EXPECT_EQ(Properties(&own->dmPublic)->oemDev.bTonerSave, 1);
+  EXPECT_EQ(+Properties(&own->dmPublic)->oemDev.bTonerSave, 1);
 
   // A changed byte without a new checksum, another model's section and
   // another driver version are foreign: the printer's settings stand.
@@ -162,10 +162,10 @@ TEST_F(SpoolerDevMode, OwnDevModeKeepsItsPrivateSettingsOnlyWhenIntact) {
     foreign->dmPublic.dmFields |= DM_ORIENTATION;
     foreign->dmPublic.dmOrientation = DMORIENT_LANDSCAPE;
     auto out = Properties(&foreign->dmPublic);
-    EXPECT_EQ(out->oemDev.bTonerSave, 0);
+    EXPECT_EQ(+out->oemDev.bTonerSave, 0);
     // Its public fields are taken over all the same.
     EXPECT_EQ(out->dmPublic.dmOrientation, DMORIENT_LANDSCAPE);
-    EXPECT_EQ(out->oemDev.dwChecksum, Checksum(out->oemDev));
+    EXPECT_EQ(+out->oemDev.dwChecksum, Checksum(out->oemDev));
   }
 }
 
@@ -240,7 +240,7 @@ TEST_F(SpoolerDevMode, ConvertBetweenSizesAndVersions) {
   EXPECT_EQ(need, 8488);
   EXPECT_EQ(buf->dmPublic.dmOrientation, DMORIENT_LANDSCAPE);
   EXPECT_EQ(buf->dwMagic, 0x28116119u);
-  EXPECT_EQ(buf->oemDev.dwChecksum, Checksum(buf->oemDev));
+  EXPECT_EQ(+buf->oemDev.dwChecksum, Checksum(buf->oemDev));
 
   // Into a buffer whose header asks for a public-only DEVMODE: only the
   // public part is written, whatever lay behind it stays.
@@ -251,13 +251,13 @@ TEST_F(SpoolerDevMode, ConvertBetweenSizesAndVersions) {
   need = 8488;
   ASSERT_TRUE(ConvertDevMode(name_.data(), &in, &small->dmPublic, &need, CDM_CONVERT));
   EXPECT_EQ(small->dmPublic.dmOrientation, DMORIENT_LANDSCAPE);
-  EXPECT_EQ(small->oemDev.dwSize, 0xABABABABu);
+  EXPECT_EQ(+small->oemDev.dwSize, 0xABABABABu);
 
   // The driver's default.
   need = 8488;
   ASSERT_TRUE(ConvertDevMode(name_.data(), nullptr, &buf->dmPublic, &need, CDM_DRIVER_DEFAULT));
   EXPECT_EQ(buf->dmPublic.dmOrientation, DMORIENT_PORTRAIT);
-  EXPECT_EQ(buf->oemDev.dwChecksum, Checksum(buf->oemDev));
+  EXPECT_EQ(+buf->oemDev.dwChecksum, Checksum(buf->oemDev));
 }
 
 TEST_F(SpoolerDevMode, OneTimePresetServesOneDefault) {
@@ -271,10 +271,10 @@ TEST_F(SpoolerDevMode, OneTimePresetServesOneDefault) {
   auto buf = std::make_unique<DocDMode>();
   LONG need = 8488;
   ASSERT_TRUE(ConvertDevMode(name_.data(), nullptr, &buf->dmPublic, &need, CDM_DRIVER_DEFAULT));
-  EXPECT_EQ(buf->oemDev.bTonerSave, 1);
+  EXPECT_EQ(+buf->oemDev.bTonerSave, 1);
   EXPECT_EQ(Data(u"EasySetFirstOEMDev").size(), 1u);
   ASSERT_TRUE(ConvertDevMode(name_.data(), nullptr, &buf->dmPublic, &need, CDM_DRIVER_DEFAULT));
-  EXPECT_EQ(buf->oemDev.bTonerSave, 0);
+  EXPECT_EQ(+buf->oemDev.bTonerSave, 0);
 }
 
 }  // namespace

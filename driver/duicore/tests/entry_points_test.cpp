@@ -128,7 +128,7 @@ TEST_F(EntryPoints, ResetSelfDModeRebuildsTheModelDefaults) {
   EXPECT_EQ(w->docDMode.dmPublic.dmPaperSize, 9);
   EXPECT_EQ(w->docDMode.dmPublic.dmFields, DWORD(0x02003F0F | DM_COLLATE));
   EXPECT_STREQ(w->docDMode.oemDev.szModelName, "VX-C SERIES");
-  EXPECT_EQ(w->docDMode.oemDev.hPrinter, nullptr);
+  EXPECT_EQ(+w->docDMode.oemDev.hPrinter, nullptr);
   EXPECT_EQ(w->devDMode.adwHead[0], 2u);
 }
 
