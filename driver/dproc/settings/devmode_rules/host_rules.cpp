@@ -7,7 +7,6 @@
 #include <winreg.h>
 #include <winspool.h>
 
-#include <mutex>
 #include <string>
 
 #include "context/model_context.h"
@@ -16,10 +15,6 @@
 #include "records/devmode.h"
 
 namespace {
-
-std::mutex g_hostLock;
-bool g_hostOverride = false;
-char16_t g_hostName[16] = {};
 
 char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 
@@ -52,22 +47,8 @@ std::u16string UserKeyOf(const std::u16string& printer) {
 
 }  // namespace
 
-void Host_SetExeNameForTests(const char16_t* name) {
-  std::lock_guard<std::mutex> g(g_hostLock);
-  g_hostOverride = name != nullptr;
-  memset(g_hostName, 0, sizeof g_hostName);
-  if (name) memcpy(g_hostName, name, wcsnlen(name, 15) * sizeof(char16_t));
-}
-
 void Host_GetExeName(char16_t (&name)[16]) {
   memset(name, 0, sizeof name);
-  {
-    std::lock_guard<std::mutex> g(g_hostLock);
-    if (g_hostOverride) {
-      memcpy(name, g_hostName, sizeof name);
-      return;
-    }
-  }
   char16_t path[MAX_PATH + 1] = {};
   DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
   if (n == 0 || n > MAX_PATH) return;

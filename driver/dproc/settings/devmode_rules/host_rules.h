@@ -16,8 +16,6 @@
 void Host_GetExeName(char16_t (&name)[16]);
 // Whether a host name (at most 15 characters) is the spreadsheet program.
 bool Host_IsSpreadsheet(const char16_t* name, size_t maxChars = 15);
-// Overrides the host name for tests; null restores the real one.
-void Host_SetExeNameForTests(const char16_t* name);
 
 // The user's spreadsheet job control for a printer: the value "ExcelJobCtrl"
 // under HKCU "Software\<vendor>\<driver>\<printer>", else the model default
