@@ -1,6 +1,9 @@
 // Device capabilities through the spooler, and the printer's device part:
 // stored when the printer is set up, read back for every request, and
 // replaced by the model defaults when it is not whole.
+#include <atomic>
+#include <thread>
+
 #include "spooler_fixture.h"
 
 namespace uctest {
@@ -204,6 +207,40 @@ TEST_F(DevicePart, PrintersCustomPapersAndFormsJoinThePaperList) {
   }
   EXPECT_EQ(invoices, 1);
   EXPECT_EQ(letters, 1);
+}
+
+}  // namespace
+}  // namespace uctest
+
+namespace uctest {
+namespace {
+
+// Applications ask from several threads at once while the spooler loads and
+// frees the driver around each call: every answer stays whole.
+TEST_F(DevicePart, ConcurrentCallersGetWholeAnswers) {
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      HANDLE h = nullptr;
+      if (!OpenPrinterW(name_.data(), &h, nullptr)) return (void)++wrong;
+      for (int i = 0; i < 25; ++i) {
+        if (t % 2) {
+          WORD papers[8] = {};
+          if (DeviceCapabilitiesW(name_.c_str(), u"NUL:", DC_PAPERS, reinterpret_cast<LPWSTR>(papers), nullptr) != 5 ||
+              papers[4] != 256)
+            ++wrong;
+        } else {
+          auto out = std::make_unique<DocDMode>();
+          if (DocumentPropertiesW(nullptr, h, name_.data(), &out->dmPublic, nullptr, DM_COPY) != IDOK ||
+              out->dwMagic != 0x28116119u || out->dmPublic.dmPaperSize != 9)
+            ++wrong;
+        }
+      }
+      ClosePrinter(h);
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
