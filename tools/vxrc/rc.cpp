@@ -1549,7 +1549,7 @@ class Compiler {
   }
 
   Stream& s_;
-  const Preprocessor& pp_;
+  [[maybe_unused]] const Preprocessor& pp_;
   std::string baseDir_;
   const Options& opt_;
   Result& result_;

@@ -7,7 +7,7 @@
 
 namespace {
 
-typedef LPWSTR(WINAPI* CopyDriverNameFn)(LPWSTR buffer, DWORD length);
+typedef LPWSTR(WINAPI* CopyDriverNameFn)(LPWSTR buffer, size_t length);  // as the modules export it
 
 }  // namespace
 
