@@ -37,7 +37,7 @@ void ApplyMonoDefaults(OEMDEV* priv) {
 
 // The printer for a per-user setting: the handle slot, else the name.
 int32_t ExcelJobCtrlOf(const OEMDEV* priv, const char16_t* printerName) {
-  return Ctx_GetExcelJobCtrl(priv->hPrinter, priv->hPrinter ? nullptr : printerName);
+  return Dm_GetUserExcelJobCtrl(priv->hPrinter, priv->hPrinter ? nullptr : printerName);
 }
 
 bool SpreadsheetRule(const OEMDEV* priv, const char16_t* printerName) {

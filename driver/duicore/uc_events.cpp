@@ -175,7 +175,7 @@ BOOL Udc_PrinterEventInitialize(const char16_t* printerName) {
     if (w) {
       Udc_ResetDevModeToDefaults(w.get(), printer, printerName);
       if (IsUITypeEnabled("OTHERTAB_ENABLE") && w->docDMode.oemDev.bPrinterConnection)
-        Ctx_SetExcelJobCtrl(printer, printerName, w->docDMode.oemDev.bExcelJobCtrl);
+        Dm_SetUserExcelJobCtrl(printer, printerName, w->docDMode.oemDev.bExcelJobCtrl);
       // A recipient name longer than the model allows is not kept.
       if (IsUITypeEnabled("_PRP_QUALTY_MFP_C") || IsUITypeEnabled("_PRP_QUALTY_MFP_M"))
         if (auto limit = ProcOf<LimitFn>(u, "Prc_TBLimit_CheckString"))

@@ -13,50 +13,20 @@
 #include "context/ui_type.h"
 #include "model_defaults/model_defaults.h"
 #include "records/devmode.h"
+#include "host/host.h"
+#include "user_helpers/user_helpers.h"
 
 namespace {
 
 char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 
-// The printer's name from its handle, or the given name.
-std::u16string PrinterNameOf(HANDLE printer, const char16_t* name) {
-  if (printer) {
-    DWORD need = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &need);
-    if (need >= sizeof(PRINTER_INFO_2W)) {
-      std::string buf(need, '\0');
-      auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
-      if (GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(buf.data()), need, &need) && pi->pPrinterName)
-        return std::u16string(pi->pPrinterName);
-    }
-  }
-  return name ? std::u16string(name) : std::u16string();
-}
-
-std::u16string UserKeyOf(const std::u16string& printer) {
-  const ModelContext* ctx = Ctx_Current();
-  std::u16string key = u"Software\\";
-  key += ctx->vendorKeyName[0] ? std::u16string(ctx->vendorKeyName, wcsnlen(ctx->vendorKeyName, 256)) : u"Vordex";
-  key += u"\\";
-  key += std::u16string(ctx->instanceName, wcsnlen(ctx->instanceName, 64));
-  key += u"\\";
-  // A printer name with backslashes (a connection) keeps one key level.
-  for (char16_t c : printer) key.push_back(c == u'\\' ? u',' : c);
-  return key;
-}
-
 }  // namespace
 
 void Host_GetExeName(char16_t (&name)[16]) {
   memset(name, 0, sizeof name);
-  char16_t path[MAX_PATH + 1] = {};
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (n == 0 || n > MAX_PATH) return;
-  path[n] = 0;
-  const char16_t* base = path;
-  for (const char16_t* p = path; *p; ++p)
-    if (*p == u'\\' || *p == u'/') base = p + 1;
-  memcpy(name, base, wcsnlen(base, 15) * sizeof(char16_t));
+  WCHAR full[MAX_PATH + 1];
+  Cmn_GetHostExeName(full, MAX_PATH + 1);
+  memcpy(name, full, wcsnlen(full, 15) * sizeof(char16_t));
 }
 
 bool Host_IsSpreadsheet(const char16_t* name, size_t maxChars) {
@@ -69,28 +39,37 @@ bool Host_IsSpreadsheet(const char16_t* name, size_t maxChars) {
   return true;
 }
 
-int32_t Ctx_GetExcelJobCtrl(HANDLE printer, const char16_t* printerName) {
-  const ModelContext* ctx = Ctx_Current();
-  int32_t value = ctx->devCap ? ctx->devCap->nExcelJobCtrlDefault : 1;
-  const std::u16string name = PrinterNameOf(printer, printerName);
-  if (name.empty()) return value;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, UserKeyOf(name).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return value;
-  DWORD type = 0, data = 0, size = sizeof data;
-  if (RegQueryValueExW(key, u"ExcelJobCtrl", nullptr, &type, reinterpret_cast<LPBYTE>(&data), &size) ==
-          ERROR_SUCCESS &&
-      type == REG_DWORD && size == sizeof data)
-    value = static_cast<int32_t>(data);
-  RegCloseKey(key);
-  return value;
+namespace {
+
+// The printer's handle, opened by name when none is given.
+struct PrinterByName {
+  HANDLE handle = nullptr;
+  bool opened = false;
+  PrinterByName(HANDLE printer, const char16_t* name) : handle(printer) {
+    if (!handle && name && *name) opened = OpenPrinterW(const_cast<LPWSTR>(name), &handle, nullptr) && handle;
+  }
+  ~PrinterByName() {
+    if (opened) ClosePrinter(handle);
+  }
+};
+
+const WCHAR* VendorOf(const ModelContext* ctx) { return ctx->vendorKeyName[0] ? ctx->vendorKeyName : u"Vordex"; }
+
+}  // namespace
+
+int32_t Dm_GetUserExcelJobCtrl(HANDLE printer, const char16_t* printerName) {
+  PrinterByName p(printer, printerName);
+  if (!p.handle) return Ctx_ExcelJobCtrlDefault();
+  return Ctx_GetExcelJobCtrl(p.handle, VendorOf(Ctx_Current()));
 }
 
-bool Ctx_SetExcelJobCtrl(HANDLE printer, const char16_t* printerName, int32_t value) {
-  const std::u16string name = PrinterNameOf(printer, printerName);
-  if (name.empty()) return false;
+bool Dm_SetUserExcelJobCtrl(HANDLE printer, const char16_t* printerName, int32_t value) {
+  PrinterByName p(printer, printerName);
+  if (!p.handle) return false;
+  WCHAR path[kPrinterUserKeyChars];
+  if (!Cmn_BuildPrinterUserKey(p.handle, VendorOf(Ctx_Current()), path, kPrinterUserKeyChars)) return false;
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, UserKeyOf(name).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
   DWORD data = static_cast<DWORD>(value);
   bool ok = RegSetValueExW(key, u"ExcelJobCtrl", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data) ==
@@ -117,7 +96,7 @@ void DMode_ApplyPublicRules(DEVMODEW* dm, HANDLE printer, const char16_t* printe
   }
   char16_t host[16];
   Host_GetExeName(host);
-  if (Host_IsSpreadsheet(host) && Ctx_GetExcelJobCtrl(printer, printerName) == 1) dm->dmFields &= ~DWORD(DM_DUPLEX);
+  if (Host_IsSpreadsheet(host) && Dm_GetUserExcelJobCtrl(printer, printerName) == 1) dm->dmFields &= ~DWORD(DM_DUPLEX);
 }
 
 void Qmd_LoadJobControlDefaults(QmdFile* file, CmnDevCap* cap) {

@@ -21,9 +21,9 @@ bool Host_IsSpreadsheet(const char16_t* name, size_t maxChars = 15);
 // under HKCU "Software\<vendor>\<driver>\<printer>", else the model default
 // of the current context's capability record (1 without one).  The printer
 // is the handle when given, else the name.
-int32_t Ctx_GetExcelJobCtrl(HANDLE printer, const char16_t* printerName);
+int32_t Dm_GetUserExcelJobCtrl(HANDLE printer, const char16_t* printerName);
 // Stores the user's spreadsheet job control for a printer.
-bool Ctx_SetExcelJobCtrl(HANDLE printer, const char16_t* printerName, int32_t value);
+bool Dm_SetUserExcelJobCtrl(HANDLE printer, const char16_t* printerName, int32_t value);
 
 // The public part of every DEVMODE the driver builds or refreshes: version
 // fields, sizes, the base field set, then the collate rule and the
