@@ -51,6 +51,48 @@ std::shared_ptr<FontFile> LoadFontFile(const std::string& path, const std::strin
   return ff;
 }
 
+std::shared_ptr<FontFile> FontFileFromMemory(const void* data, size_t size, const std::string& family) {
+  if (!data || size < 12) return nullptr;
+  auto ff = std::make_shared<FontFile>();
+  ff->data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  ff->name = family;
+  uint32_t tag = (uint32_t(ff->data[0]) << 24) | (ff->data[1] << 16) | (ff->data[2] << 8) | ff->data[3];
+  ff->truetype = tag == 0x00010000 || tag == 0x74727565 || tag == 0x74746366;
+  FontDesign d;
+  if (!DesignOf(*ff, &d)) return nullptr;
+  if (ff->name.empty()) ff->name = d.family;
+  return ff;
+}
+
+bool DesignOf(const FontFile& file, FontDesign* out) {
+  std::lock_guard lk(EngineLock());
+  FT_Face face = nullptr;
+  if (!Library() || FT_New_Memory_Face(Library(), file.data.data(), static_cast<FT_Long>(file.data.size()),
+                                       file.faceIndex, &face) != 0)
+    return false;
+  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+    FT_Done_Face(face);
+    return false;
+  }
+  out->upem = face->units_per_EM;
+  TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  out->ascent = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
+  out->descent = os2 && os2->usWinDescent ? os2->usWinDescent : -face->descender;
+  out->bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+  out->italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  out->family = face->family_name ? face->family_name : "";
+  out->face = std::shared_ptr<void>(face, [](void* f) {
+    std::lock_guard lk2(EngineLock());
+    FT_Done_Face(static_cast<FT_Face>(f));
+  });
+  return true;
+}
+
+bool FontDesign::Has(char32_t ch) const {
+  std::lock_guard lk(EngineLock());
+  return face && FT_Get_Char_Index(static_cast<FT_Face>(face.get()), ch) != 0;
+}
+
 FontObj::~FontObj() {
   if (face) FT_Done_Face(static_cast<FT_Face>(face));
 }

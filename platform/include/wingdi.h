@@ -378,6 +378,7 @@ static_assert(offsetof(DEVMODEW, dmPanningHeight) == 216);
 #define ETO_OPAQUE 0x0002
 #define ETO_CLIPPED 0x0004
 #define ETO_GLYPH_INDEX 0x0010
+#define ETO_PDY 0x2000
 #define ETO_RTLREADING 0x0080
 #define ETO_IGNORELANGUAGE 0x1000
 
@@ -1121,6 +1122,8 @@ BOOL WINAPI PolyBezierTo(HDC dc, const POINT *pts, DWORD count);
 BOOL WINAPI CloseFigure(HDC dc);
 BOOL WINAPI SelectClipPath(HDC dc, int mode);
 BOOL WINAPI SetMiterLimit(HDC dc, FLOAT limit, PFLOAT old);
+HANDLE WINAPI AddFontMemResourceEx(PVOID font, DWORD size, PVOID reserved, DWORD *fonts);
+BOOL WINAPI RemoveFontMemResourceEx(HANDLE font);
 
 #ifdef __cplusplus
 }

@@ -156,6 +156,17 @@ struct FontObj {
 std::unique_ptr<FontObj> OpenFont(std::shared_ptr<FontFile> file, const double xform[4], FLONG simulations);
 FontObj* FontOf(FONTOBJ* fo);
 std::shared_ptr<FontFile> LoadFontFile(const std::string& path, const std::string& family);
+// A font file from memory; null when FreeType cannot open it.
+std::shared_ptr<FontFile> FontFileFromMemory(const void* data, size_t size, const std::string& family);
+struct FontDesign {
+  int upem = 2048, ascent = 0, descent = 0;  // design units; descent positive
+  bool bold = false, italic = false;
+  std::string family;
+  bool Has(char32_t ch) const;
+  std::shared_ptr<void> face;
+};
+// The design metrics of a font file; false when it cannot be opened.
+bool DesignOf(const FontFile& file, FontDesign* out);
 
 struct StrObj {
   STROBJ so{};
