@@ -440,14 +440,7 @@ BOOL APIENTRY EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TR
     return pxlo ? XLATEOBJ_iXlate(pxlo, c) : c;
   };
   return OnSurface(psoDest, *prclExtents, [&](Surface& s, POINTL off) {
-    auto vis = Visible(pco, s, off, *prclExtents);
-    auto put = [&](LONG x, LONG y, ULONG v) {
-      for (auto& r : vis)
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
-          s.Set(static_cast<int>(x - off.x), static_cast<int>(y - off.y), v);
-          return;
-        }
-    };
+    auto put = [&](LONG x, LONG y, ULONG v) { s.Set(static_cast<int>(x - off.x), static_cast<int>(y - off.y), v); };
     if (ulMode == GRADIENT_FILL_TRIANGLE) {
       auto* tri = static_cast<GRADIENT_TRIANGLE*>(pMesh);
       for (ULONG m = 0; m < nMesh; ++m) {
@@ -458,16 +451,19 @@ BOOL APIENTRY EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TR
         LONG l = std::min({a.x, b.x, c.x}), t = std::min({a.y, b.y, c.y});
         LONG r = std::max({a.x, b.x, c.x}), btm = std::max({a.y, b.y, c.y});
         RECTL box = Intersect(RECTL{l, t, r + 1, btm + 1}, *prclExtents);
-        for (LONG y = box.top; y < box.bottom; ++y)
-          for (LONG x = box.left; x < box.right; ++x) {
-            double px = x + 0.5, py = y + 0.5;
-            double w1 = (double(b.y - c.y) * (px - c.x) + double(c.x - b.x) * (py - c.y)) / det;
-            double w2 = (double(c.y - a.y) * (px - c.x) + double(a.x - c.x) * (py - c.y)) / det;
-            double w3 = 1 - w1 - w2;
-            if (w1 < 0 || w2 < 0 || w3 < 0) continue;
-            put(x, y, color(w1 * a.Red + w2 * b.Red + w3 * c.Red, w1 * a.Green + w2 * b.Green + w3 * c.Green,
-                            w1 * a.Blue + w2 * b.Blue + w3 * c.Blue));
-          }
+        if (Empty(box)) continue;
+        // Only the visible parts of the triangle's box are walked.
+        for (const RECTL& v : Visible(pco, s, off, box))
+          for (LONG y = v.top; y < v.bottom; ++y)
+            for (LONG x = v.left; x < v.right; ++x) {
+              double px = x + 0.5, py = y + 0.5;
+              double w1 = (double(b.y - c.y) * (px - c.x) + double(c.x - b.x) * (py - c.y)) / det;
+              double w2 = (double(c.y - a.y) * (px - c.x) + double(a.x - c.x) * (py - c.y)) / det;
+              double w3 = 1 - w1 - w2;
+              if (w1 < 0 || w2 < 0 || w3 < 0) continue;
+              put(x, y, color(w1 * a.Red + w2 * b.Red + w3 * c.Red, w1 * a.Green + w2 * b.Green + w3 * c.Green,
+                              w1 * a.Blue + w2 * b.Blue + w3 * c.Blue));
+            }
       }
       return true;
     }
@@ -478,13 +474,15 @@ BOOL APIENTRY EngGradientFill(SURFOBJ* psoDest, CLIPOBJ* pco, XLATEOBJ* pxlo, TR
       const TRIVERTEX &a = pVertex[rects[m].UpperLeft], &b = pVertex[rects[m].LowerRight];
       RECTL box = Intersect(RECTL{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)},
                             *prclExtents);
+      if (Empty(box)) continue;
       double span = vertical ? double(b.y - a.y) : double(b.x - a.x);
-      for (LONG y = box.top; y < box.bottom; ++y)
-        for (LONG x = box.left; x < box.right; ++x) {
-          double t = span ? ((vertical ? y - a.y : x - a.x) + 0.5) / span : 0;
-          t = std::clamp(t, 0.0, 1.0);
-          put(x, y, color(a.Red + t * (b.Red - a.Red), a.Green + t * (b.Green - a.Green), a.Blue + t * (b.Blue - a.Blue)));
-        }
+      for (const RECTL& v : Visible(pco, s, off, box))
+        for (LONG y = v.top; y < v.bottom; ++y)
+          for (LONG x = v.left; x < v.right; ++x) {
+            double t = span ? ((vertical ? y - a.y : x - a.x) + 0.5) / span : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            put(x, y, color(a.Red + t * (b.Red - a.Red), a.Green + t * (b.Green - a.Green), a.Blue + t * (b.Blue - a.Blue)));
+          }
     }
     return true;
   });

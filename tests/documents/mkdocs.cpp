@@ -160,7 +160,7 @@ fz_pixmap* Photo(fz_context* ctx, int w, int h) {
       double hill = 0.65 + 0.08 * std::sin(fx * 9) + 0.04 * std::sin(fx * 23);
       if (fy > hill) r = 40 + 60 * fy, g = 110 + 50 * std::sin(fx * 40), b = 40;
       seed = seed * 1103515245 + 12345;
-      double n = ((seed >> 16) & 31) - 16;
+      double n = static_cast<int>((seed >> 16) & 31) - 16;
       unsigned char* s = p->samples + y * p->stride + 3 * x;
       s[0] = static_cast<unsigned char>(std::clamp(r + n, 0.0, 255.0));
       s[1] = static_cast<unsigned char>(std::clamp(g + n, 0.0, 255.0));

@@ -94,14 +94,17 @@ void Identity(HDC dc) { ModifyWorldTransform(dc, nullptr, MWT_IDENTITY); }
 struct Walk {
   HDC dc;
   fz_matrix m;
+  double sub;
   POINT Pt(float x, float y) {
     fz_point p = fz_transform_point_xy(x, y, m);
-    auto c = [](double v) { return static_cast<LONG>(std::lround(std::clamp(v * kSub, -1.0e9, 1.0e9))); };
+    double k = sub;
+    auto c = [k](double v) { return static_cast<LONG>(std::lround(std::clamp(v * k, -1.0e9, 1.0e9))); };
     return POINT{c(p.x), c(p.y)};
   }
 };
 
-void WalkPath(fz_context* ctx, HDC dc, const fz_path* path, fz_matrix ctm, POINT offset = {0, 0}) {
+// The path in device pixels times `sub` (bitmaps of translucent marks are drawn at sub 1).
+void WalkPath(fz_context* ctx, HDC dc, const fz_path* path, fz_matrix ctm, POINT offset = {0, 0}, double sub = kSub) {
   static const fz_path_walker walker = {
       [](fz_context*, void* a, float x, float y) {
         auto* w = static_cast<Walk*>(a);
@@ -120,7 +123,7 @@ void WalkPath(fz_context* ctx, HDC dc, const fz_path* path, fz_matrix ctm, POINT
       },
       [](fz_context*, void* a) { CloseFigure(static_cast<Walk*>(a)->dc); },
       nullptr, nullptr, nullptr, nullptr};
-  Walk w{dc, fz_concat(ctm, fz_translate(static_cast<float>(-offset.x), static_cast<float>(-offset.y)))};
+  Walk w{dc, fz_concat(ctm, fz_translate(static_cast<float>(-offset.x), static_cast<float>(-offset.y))), sub};
   BeginPath(dc);
   fz_walk_path(ctx, path, &walker, &w);
   EndPath(dc);
@@ -149,6 +152,7 @@ void Translucent(GdiDevice* g, fz_rect box, COLORREF color, float alpha, const s
   SelectObject(mem, bm);
   SelectObject(mem, GetStockObject(WHITE_BRUSH));
   draw(mem, POINT{ib.x0, ib.y0});
+  Identity(mem);
   auto* px = static_cast<BYTE*>(bits);
   BYTE a = static_cast<BYTE>(std::clamp(std::lround(alpha * 255.0f), 0L, 255L));
   for (long i = 0; i < static_cast<long>(w) * h; ++i) {
@@ -174,9 +178,8 @@ void FillPath(fz_context* ctx, fz_device* d, const fz_path* path, int evenOdd, f
   float a = Alpha(g, alpha);
   if (a <= 0.0f) return;
   if (a < 0.999f) {
-    Translucent(g, fz_bound_path(ctx, path, nullptr, ctm), RGB(255, 255, 255) == c ? c : c, a, [&](HDC mem, POINT off) {
-      PathTransform(mem);
-      WalkPath(ctx, mem, path, ctm, off);
+    Translucent(g, fz_bound_path(ctx, path, nullptr, ctm), c, a, [&](HDC mem, POINT off) {
+      WalkPath(ctx, mem, path, ctm, off, 1.0);
       SelectObject(mem, GetStockObject(NULL_PEN));
       SetPolyFillMode(mem, evenOdd ? ALTERNATE : WINDING);
       FillPath(mem);
@@ -193,14 +196,14 @@ void FillPath(fz_context* ctx, fz_device* d, const fz_path* path, int evenOdd, f
   DeleteObject(b);
 }
 
-HPEN MakePen(fz_context*, const fz_stroke_state* st, fz_matrix ctm, COLORREF c) {
-  double width = std::max(st->linewidth * fz_matrix_expansion(ctm), 1.0f) * kSub;
+HPEN MakePen(const fz_stroke_state* st, fz_matrix ctm, COLORREF c, double sub = kSub) {
+  double width = std::max(st->linewidth * fz_matrix_expansion(ctm), 1.0f) * sub;
   DWORD cap = st->start_cap == FZ_LINECAP_ROUND ? PS_ENDCAP_ROUND : st->start_cap == FZ_LINECAP_SQUARE ? PS_ENDCAP_SQUARE : PS_ENDCAP_FLAT;
   DWORD join = st->linejoin == FZ_LINEJOIN_ROUND ? PS_JOIN_ROUND : st->linejoin == FZ_LINEJOIN_BEVEL ? PS_JOIN_BEVEL : PS_JOIN_MITER;
   LOGBRUSH lb{BS_SOLID, c, 0};
   std::vector<DWORD> dashes;
   for (int i = 0; i < std::min(st->dash_len, 16); ++i)
-    dashes.push_back(static_cast<DWORD>(std::max(1.0, std::lround(st->dash_list[i] * fz_matrix_expansion(ctm) * kSub) * 1.0)));
+    dashes.push_back(static_cast<DWORD>(std::max(1.0, std::lround(st->dash_list[i] * fz_matrix_expansion(ctm) * sub) * 1.0)));
   DWORD style = PS_GEOMETRIC | cap | join | (dashes.empty() ? PS_SOLID : PS_USERSTYLE);
   return ExtCreatePen(style, static_cast<DWORD>(std::lround(width)), &lb, static_cast<DWORD>(dashes.size()),
                       dashes.empty() ? nullptr : dashes.data());
@@ -215,9 +218,8 @@ void StrokePath(fz_context* ctx, fz_device* d, const fz_path* path, const fz_str
   if (a <= 0.0f) return;
   if (a < 0.999f) {
     Translucent(g, fz_bound_path(ctx, path, st, ctm), c, a, [&](HDC mem, POINT off) {
-      PathTransform(mem);
-      WalkPath(ctx, mem, path, ctm, off);
-      HPEN pen = MakePen(ctx, st, ctm, RGB(255, 255, 255));
+      WalkPath(ctx, mem, path, ctm, off, 1.0);
+      HPEN pen = MakePen(st, ctm, RGB(255, 255, 255), 1.0);
       HGDIOBJ old = SelectObject(mem, pen);
       ::StrokePath(mem);
       SelectObject(mem, old);
@@ -228,7 +230,7 @@ void StrokePath(fz_context* ctx, fz_device* d, const fz_path* path, const fz_str
   PathTransform(g->dc);
   SetMiterLimit(g->dc, std::max(1.0f, st->miterlimit), nullptr);
   WalkPath(ctx, g->dc, path, ctm);
-  HPEN pen = MakePen(ctx, st, ctm, c);
+  HPEN pen = MakePen(st, ctm, c);
   HGDIOBJ old = SelectObject(g->dc, pen);
   ::StrokePath(g->dc);
   SelectObject(g->dc, old);
@@ -365,10 +367,12 @@ void ClipStrokeText(fz_context* ctx, fz_device* d, const fz_text* text, const fz
 // ---- images ----------------------------------------------------------------------------------
 
 // Draws an RGB(A) pixmap onto the unit square mapped by `ctm`.
-void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, float alpha, const COLORREF* maskColor) {
+void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, float alpha, const COLORREF* maskColor,
+                fz_pixmap* softMask = nullptr) {
   int w = pix->w, h = pix->h;
   if (w <= 0 || h <= 0) return;
-  bool blend = pix->alpha || alpha < 0.999f || maskColor;
+  if (softMask && (softMask->n != 1 || softMask->w <= 0 || softMask->h <= 0)) softMask = nullptr;
+  bool blend = pix->alpha || alpha < 0.999f || maskColor || softMask;
   HDC dc = g->dc;
   BITMAPINFO bi{};
   bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, static_cast<WORD>(blend ? 32 : 24), BI_RGB, 0, 0, 0, 0, 0};
@@ -386,6 +390,17 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, float alpha, const 
         o[4 * x + 3] = a;
       } else if (blend) {
         BYTE a = pix->alpha ? s[3] : 255;
+        if (softMask) {
+          // The image's soft mask, scaled to the image, as its alpha (premultiplied).
+          int mx = std::min(softMask->w - 1, x * softMask->w / w), my = std::min(softMask->h - 1, y * softMask->h / h);
+          BYTE m = softMask->samples[static_cast<ptrdiff_t>(my) * softMask->stride + mx];
+          a = static_cast<BYTE>(a * m / 255);
+          o[4 * x + 0] = static_cast<BYTE>(s[2] * m / 255);
+          o[4 * x + 1] = static_cast<BYTE>(s[1] * m / 255);
+          o[4 * x + 2] = static_cast<BYTE>(s[0] * m / 255);
+          o[4 * x + 3] = a;
+          continue;
+        }
         o[4 * x + 0] = s[2];
         o[4 * x + 1] = s[1];
         o[4 * x + 2] = s[0];
@@ -426,12 +441,20 @@ void FillImage(fz_context* ctx, fz_device* d, fz_image* img, fz_matrix ctm, floa
   int w = 0, h = 0;
   fz_pixmap* pix = fz_get_pixmap_from_image(ctx, img, nullptr, &ctm, &w, &h);
   fz_pixmap* rgb = nullptr;
+  fz_pixmap* mask = nullptr;
+  fz_var(rgb);
+  fz_var(mask);
   fz_try(ctx) {
     if (pix->colorspace != fz_device_rgb(ctx) || pix->n != 3 + pix->alpha)
       rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr, cp, 1);
-    DrawPixmap(g, rgb ? rgb : pix, ctm, Alpha(g, alpha), nullptr);
+    if (img->mask) {
+      int mw = 0, mh = 0;
+      mask = fz_get_pixmap_from_image(ctx, img->mask, nullptr, &ctm, &mw, &mh);
+    }
+    DrawPixmap(g, rgb ? rgb : pix, ctm, Alpha(g, alpha), nullptr, mask);
   }
   fz_always(ctx) {
+    fz_drop_pixmap(ctx, mask);
     fz_drop_pixmap(ctx, rgb);
     fz_drop_pixmap(ctx, pix);
   }

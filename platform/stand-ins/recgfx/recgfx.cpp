@@ -5,10 +5,15 @@
 // Environment:
 //   VXRECGFX_LOG    file the lines are appended to (besides the in-memory log)
 //   VXRECGFX_HOOKS  hook flags (hex) for its surface; default: all it offers
+//   VXRECGFX_RASTER a file prefix: the surface is an engine bitmap (hooks
+//                   default to none, so the engine draws everything) and each
+//                   page is written as PREFIX-N.png
+//   VXRECGFX_DPI    resolution (default 300, or the DEVMODE's print quality)
 //
 // Its job bytes (through EngWritePrinter) are a header line at DrvStartDoc,
 // one line per page at DrvSendPage and "END" at DrvEndDoc (not when the
 // document is aborted).
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "vx/gdi_surface.h"
 #include "vx/text.h"
 #include "winddi.h"
 
@@ -173,6 +179,7 @@ DHPDEV APIENTRY EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG cjCaps, U
   p->hdev = hdev;
   bool letter = pdm && (pdm->dmFields & DM_PAPERSIZE) && pdm->dmPaperSize == DMPAPER_LETTER;
   int dpi = pdm && pdm->dmPrintQuality > 0 && pdm->dmPrintQuality <= 1200 ? pdm->dmPrintQuality : 300;
+  if (const char* d = getenv("VXRECGFX_DPI")) dpi = std::clamp(atoi(d), 36, 1200);
   double wmm = letter ? 215.9 : 210.0, hmm = letter ? 279.4 : 297.0;
   LONG physW = static_cast<LONG>(std::lround(wmm / 25.4 * dpi)), physH = static_cast<LONG>(std::lround(hmm / 25.4 * dpi));
   LONG margin = dpi / 6;
@@ -230,8 +237,10 @@ BOOL APIENTRY ResetPDEV(DHPDEV, DHPDEV) {
 
 HSURF APIENTRY EnableSurface(DHPDEV d) {
   auto* p = reinterpret_cast<Pdev*>(d);
-  p->surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(p), p->size, BMF_24BPP);
-  FLONG hooks = kAllHooks;
+  bool raster = getenv("VXRECGFX_RASTER") != nullptr;
+  p->surface = raster ? reinterpret_cast<HSURF>(EngCreateBitmap(p->size, 0, BMF_24BPP, BMF_TOPDOWN, nullptr))
+                      : EngCreateDeviceSurface(reinterpret_cast<DHSURF>(p), p->size, BMF_24BPP);
+  FLONG hooks = raster ? 0 : kAllHooks;
   if (const char* h = getenv("VXRECGFX_HOOKS")) hooks = static_cast<FLONG>(strtoul(h, nullptr, 16));
   EngAssociateSurface(p->surface, p->hdev, hooks);
   Log(Fmt("DrvEnableSurface hooks=%05X", hooks));
@@ -258,6 +267,10 @@ BOOL APIENTRY StartDoc(SURFOBJ* so, LPWSTR doc, DWORD job) {
 
 BOOL APIENTRY StartPage(SURFOBJ* so) {
   PdevOf(so)->calls = 0;
+  if (so->pvScan0) {
+    RECTL all{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy};
+    EngEraseSurface(so, &all, 0xFFFFFF);
+  }
   Log("DrvStartPage");
   return TRUE;
 }
@@ -266,6 +279,21 @@ BOOL APIENTRY SendPage(SURFOBJ* so) {
   Pdev* p = PdevOf(so);
   ++p->pages;
   Log(Fmt("DrvSendPage page=%d calls=%d", p->pages, p->calls));
+  const char* prefix = getenv("VXRECGFX_RASTER");
+  if (prefix && so->pvScan0) {
+    // The page as the engine drew it; pixels are 0x00BBGGRR (red in the low byte).
+    vx::gdi::Image img;
+    img.width = so->sizlBitmap.cx;
+    img.height = so->sizlBitmap.cy;
+    img.pixels.resize(static_cast<size_t>(img.width) * img.height);
+    for (int y = 0; y < img.height; ++y) {
+      const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + static_cast<ptrdiff_t>(y) * so->lDelta;
+      for (int x = 0; x < img.width; ++x)
+        img.pixels[static_cast<size_t>(y) * img.width + x] =
+            (static_cast<uint32_t>(row[3 * x]) << 16) | (row[3 * x + 1] << 8) | row[3 * x + 2];
+    }
+    vx::gdi::WritePng(img, std::string(prefix) + "-" + std::to_string(p->pages) + ".png");
+  }
   Write(p, Fmt("PAGE %d calls=%d\n", p->pages, p->calls));
   return TRUE;
 }
