@@ -225,12 +225,61 @@ double StrokeWidth(XFORMOBJ* pxo, LINEATTRS* la) {
   return std::max(w, 1.0);
 }
 
+// Cuts figures into the dashes of a line style (lengths in device pixels, on first).
+std::vector<std::vector<std::pair<double, double>>> Dashes(const std::vector<std::vector<std::pair<double, double>>>& figs,
+                                                           std::vector<bool>* closed, const std::vector<double>& style,
+                                                           bool startGap) {
+  std::vector<std::vector<std::pair<double, double>>> out;
+  double total = 0;
+  for (double d : style) total += d;
+  if (total <= 0) return figs;
+  for (size_t f = 0; f < figs.size(); ++f) {
+    auto pts = figs[f];
+    if ((*closed)[f] && pts.size() > 2) pts.push_back(pts.front());
+    size_t idx = 0;
+    double left = style[0];
+    bool on = !startGap;
+    if (on) out.push_back({pts.empty() ? std::pair<double, double>{0, 0} : pts[0]});
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+      auto a = pts[i], b = pts[i + 1];
+      double len = std::hypot(b.first - a.first, b.second - a.second), pos = 0;
+      int guard = 0;
+      while (len - pos > left && ++guard < 100000) {
+        pos += left;
+        double t = pos / len;
+        std::pair<double, double> p{a.first + t * (b.first - a.first), a.second + t * (b.second - a.second)};
+        if (on) out.back().push_back(p);
+        on = !on;
+        if (on) out.push_back({p});
+        idx = (idx + 1) % style.size();
+        left = std::max(style[idx], 0.01);
+      }
+      left -= len - pos;
+      if (on) out.back().push_back(b);
+    }
+  }
+  closed->assign(out.size(), false);
+  return out;
+}
+
 BOOL Stroke(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* org, LINEATTRS* la,
             MIX mix) {
   if (!ppo || !pbo) return FALSE;
   double width = StrokeWidth(pxo, la);
   std::vector<bool> closed;
   auto figs = PathOf(ppo)->Flatten(&closed);
+  if (la && la->cstyle > 0 && la->cstyle <= 64 && la->pstyle) {
+    // Geometric styles are in world units; cosmetic ones in style steps of a pixel.
+    double scale = 1;
+    if ((la->fl & LA_GEOMETRIC) && pxo) {
+      const double* m = reinterpret_cast<XformObj*>(pxo)->m;
+      scale = std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2]));
+    }
+    std::vector<double> style;
+    for (ULONG i = 0; i < la->cstyle; ++i)
+      style.push_back(((la->fl & LA_GEOMETRIC) ? la->pstyle[i].e : static_cast<double>(la->pstyle[i].l)) * scale);
+    figs = Dashes(figs, &closed, style, (la->fl & LA_STARTGAP) != 0);
+  }
   return OnSurface(pso, PathArea(ppo, width), [&](Surface& s, POINTL off) {
     if (width <= 1.0) {
       auto vis = Visible(pco, s, off, RECTL{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2});

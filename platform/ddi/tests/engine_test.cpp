@@ -146,6 +146,34 @@ TEST(EngDraw, StrokeLineAndRops) {
   EXPECT_EQ(Count(b.so, 0x123456), 10 + 16 * 4);
 }
 
+TEST(EngDraw, StyledLinesAreDashed) {
+  PathObj p;
+  p.MoveTo(P(0, 2));
+  p.LineTo(P(32, 2));
+  p.Finish();
+  BrushObj pen;
+  pen.bo.iSolidColor = 0x000001;
+  FLOAT_LONG dash[2];
+  dash[0].l = 4;
+  dash[1].l = 4;
+  struct Case {
+    FLONG fl;
+    int want;
+    ULONG firstPixel;
+  } cases[] = {{0, 16, 0x000001}, {LA_STARTGAP, 16, 0}};
+  for (auto& c : cases) {
+    Bitmap b(40, 5);
+    LINEATTRS la{};
+    la.fl = LA_STYLED | c.fl;
+    la.elWidth.l = 1;
+    la.cstyle = 2;
+    la.pstyle = dash;
+    ASSERT_TRUE(EngStrokePath(b.so, &p.po, nullptr, nullptr, &pen.bo, nullptr, &la, R2_COPYPEN));
+    EXPECT_NEAR(Count(b.so, 0x000001), c.want, 2) << c.fl;
+    EXPECT_EQ(SurfaceOf(b.so)->Get(1, 2), c.firstPixel) << c.fl;
+  }
+}
+
 TEST(EngDraw, BlitStretchAndGradient) {
   Bitmap src(2, 2, BMF_8BPP);
   SurfaceOf(src.so)->Set(0, 0, 1);
