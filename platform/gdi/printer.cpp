@@ -103,9 +103,18 @@ RECTL Bounds(const RECTFX& b) {
                static_cast<LONG>(std::ceil(b.xRight / 16.0)) + 1, static_cast<LONG>(std::ceil(b.yBottom / 16.0)) + 1};
 }
 
+// Whether any visible rectangle of a clip meets `op`.
+bool Shows(const ClipObj& c, const RECTL& op) {
+  if (c.co.iDComplexity == DC_TRIVIAL) return true;
+  for (const RECTL& r : c.rects)
+    if (r.left < op.right && op.left < r.right && r.top < op.bottom && op.top < r.bottom) return true;
+  return false;
+}
+
 // The DC's clip for an operation within `op`: trivial when the operation
-// lies inside one visible rectangle.
-void MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
+// lies inside one visible rectangle.  False when nothing of it would show:
+// the module is not called then.
+bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   RECTL page = PageRect(p);
   std::vector<RECTL> rects;
   if (dc.st.hasClip) {
@@ -117,9 +126,10 @@ void MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
     if (op.left >= r.left && op.top >= r.top && op.right <= r.right && op.bottom <= r.bottom && op.left >= 0 &&
         op.top >= 0 && op.right <= page.right && op.bottom <= page.bottom) {
       c.SetTrivial(page);
-      return;
+      return true;
     }
   c.SetRects(rects, page);
+  return Shows(c, op);
 }
 
 // ---- brushes, pens and mixes -------------------------------------------------------------------
@@ -280,7 +290,7 @@ bool DrawPath(Dc& dc, PrinterDc& p, PathObj& path, bool fill, bool stroke) {
   LONG pad = static_cast<LONG>(std::ceil(pen.deviceWidth / 2)) + 1;
   RECTL op{bounds.left - pad, bounds.top - pad, bounds.right + pad, bounds.bottom + pad};
   ClipObj clip;
-  MakeClip(dc, p, clip, op);
+  if (!MakeClip(dc, p, clip, op)) return true;
   POINTL org = dc.st.brushOrg;
   MIX mix = Mix(dc);
   FLONG mode = dc.st.polyFill == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
@@ -748,7 +758,7 @@ bool PrinterFillRect(Dc& dc, const RECT& r, const Brush* gb, DWORD rop) {
   uint8_t rop3 = static_cast<uint8_t>(rop >> 16);
   if (brush.kind == BrushObj::kNull && ((rop3 >> 4) ^ rop3) & 0x0F) return true;  // nothing to paint with
   ClipObj clip;
-  MakeClip(dc, *p, clip, d);
+  if (!MakeClip(dc, *p, clip, d)) return true;
   POINTL org = dc.st.brushOrg;
   ROP4 rop4 = static_cast<ROP4>(rop3) | (static_cast<ROP4>(rop3) << 8);
   if (auto blt = p->Hooked<PFN_DrvBitBlt>(INDEX_DrvBitBlt, HOOK_BITBLT))
@@ -775,6 +785,7 @@ bool PrinterFillRegion(Dc& dc, const std::vector<RECT>& rects, const Brush* gb) 
   for (auto& r : dev) area.push_back(r);
   if (dc.st.hasClip) area = CombineRects(area, dc.st.clip, RGN_AND);
   clip.SetRects(std::vector<RECTL>(area.begin(), area.end()), page);
+  if (clip.rects.empty()) return true;
   POINTL org = dc.st.brushOrg;
   MIX mix = Mix(dc);
   if (auto paint = p->Hooked<PFN_DrvPaint>(INDEX_DrvPaint, HOOK_PAINT)) return paint(so, &clip.co, &brush.bo, &org, mix);
@@ -799,7 +810,7 @@ bool PrinterBlit(Dc& dc, const RECT& dst, const Bitmap* src, const RECT& srcRect
   ddi::XlateObj xlate;
   xlate.Set(pal, p->dev->palette());
   ClipObj clip;
-  MakeClip(dc, *p, clip, nd);
+  if (!MakeClip(dc, *p, clip, nd)) return true;
   RECTL s{srcRect.left, srcRect.top, srcRect.right, srcRect.bottom};
   bool stretch = (d.right - d.left) != (s.right - s.left) || (d.bottom - d.top) != (s.bottom - s.top);
   BrushObj brush;
@@ -975,8 +986,9 @@ bool PrinterText(Dc& dc, int x, int y, UINT options, const RECT* rc, std::u16str
     std::vector<RECT> area{opaqueRect};
     if (dc.st.hasClip) area = CombineRects(area, dc.st.clip, RGN_AND);
     clip.SetRects(std::vector<RECTL>(area.begin(), area.end()), PageRect(*p));
+    if (clip.rects.empty()) return true;
   } else {
-    MakeClip(dc, *p, clip, RECTL{op.left - 2, op.top - 2, op.right + 2, op.bottom + 2});
+    if (!MakeClip(dc, *p, clip, RECTL{op.left - 2, op.top - 2, op.right + 2, op.bottom + 2})) return true;
   }
   BrushObj fore, back;
   SolidBrush(*p, fore, ResolveColor(dc, dc.st.textColor));
@@ -1026,7 +1038,7 @@ bool PrinterGradient(Dc& dc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG
   }
   RECTL ext{l, t, r, b};
   ClipObj clip;
-  MakeClip(dc, *p, clip, ext);
+  if (!MakeClip(dc, *p, clip, ext)) return true;
   ddi::Palette rgb;
   rgb.mode = PAL_RGB;
   ddi::XlateObj xlate;
@@ -1051,7 +1063,7 @@ bool PrinterAlpha(Dc& dc, const RECT& dst, const Bitmap& src, const RECT& srcRec
   ddi::XlateObj xlate;
   xlate.Set(pal, p->dev->palette());
   ClipObj clip;
-  MakeClip(dc, *p, clip, d);
+  if (!MakeClip(dc, *p, clip, d)) return true;
   RECTL s{srcRect.left, srcRect.top, srcRect.right, srcRect.bottom};
   BLENDOBJ blend{bf};
   if (auto ab = p->Hooked<PFN_DrvAlphaBlend>(INDEX_DrvAlphaBlend, HOOK_ALPHABLEND))

@@ -324,6 +324,17 @@ TEST_F(PrinterDcTest, DrawingCallFamiliesBecomeDdiCalls) {
   }
 }
 
+TEST_F(PrinterDcTest, CallsOutsideTheClipDoNotReachTheModule) {
+  auto lines = Page([](HDC dc) {
+    IntersectClipRect(dc, 0, 0, 10, 10);
+    MoveToEx(dc, 100, 100, nullptr);
+    LineTo(dc, 200, 100);
+    Rectangle(dc, 50, 50, 90, 90);
+    TextOutW(dc, 300, 300, u"x", 1);
+  });
+  EXPECT_TRUE(lines.empty()) << Joined(lines);
+}
+
 TEST_F(PrinterDcTest, UnhookedCallsFallBackToTheEngine) {
   // Only DrvBitBlt hooked: the engine draws paths and text itself and hands
   // the pixels over through DrvBitBlt with a mask of what it drew.
