@@ -180,7 +180,8 @@ ULONG Palette::FromColorRef(COLORREF c) const {
       ULONG best = 0;
       long bestD = -1;
       for (size_t i = 0; i < colors.size(); ++i) {
-        long dr = ((colors[i] >> 16) & 0xFF) - r, dg = ((colors[i] >> 8) & 0xFF) - g, db = (colors[i] & 0xFF) - b;
+        long dr = static_cast<long>((colors[i] >> 16) & 0xFF) - r, dg = static_cast<long>((colors[i] >> 8) & 0xFF) - g,
+             db = static_cast<long>(colors[i] & 0xFF) - b;
         long d = dr * dr + dg * dg + db * db;
         if (bestD < 0 || d < bestD) {
           bestD = d;

@@ -32,7 +32,15 @@ struct Doc {
   std::vector<std::pair<std::string, pdf_obj*>> xobjects, shadings, states;
 
   explicit Doc(fz_context* c) : ctx(c), doc(pdf_create_document(c)) {}
-  ~Doc() { pdf_drop_document(ctx, doc); }
+  ~Doc() {
+    for (auto* list : {&xobjects, &shadings, &states})
+      for (auto& [name, ref] : *list) pdf_drop_obj(ctx, ref);
+    for (auto& f : fonts) {
+      pdf_drop_obj(ctx, f.ref);
+      fz_drop_font(ctx, f.font);
+    }
+    pdf_drop_document(ctx, doc);
+  }
 
   // A font embedded whole as a CID font; answers its resource name.
   std::string AddFont(const char* path) {
@@ -142,8 +150,6 @@ struct Doc {
     opts.do_compress_fonts = 1;
     opts.do_garbage = 1;
     pdf_save_document(ctx, doc, path.c_str(), &opts);
-    for (auto& f : fonts) fz_drop_font(ctx, f.font);
-    fonts.clear();
   }
 };
 

@@ -138,7 +138,8 @@ TEST_F(PrinterDcTest, DrawingCallFamiliesBecomeDdiCalls) {
     std::function<void(HDC)> draw;
     std::vector<std::string> want;  // substrings of the recorded lines, in order
   };
-  BYTE dib[4 * 3] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0};
+  // Two rows of two 24-bit pixels, each row padded to 8 bytes.
+  BYTE dib[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0};
   BITMAPINFO bi{};
   bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
   std::vector<Case> cases = {
