@@ -456,6 +456,11 @@ HDC CreatePrinterDC(LPCWSTR device, const DEVMODEW* devmode) {
   if (!need || !GetPrinterDriverW(p->printer, nullptr, 2, buf.data(), need, &need)) return nullptr;
   std::u16string driverPath(vx::WView(reinterpret_cast<DRIVER_INFO_2W*>(buf.data())->pDriverPath));
   if (devmode) {
+    // The record carries its own size: one that cannot be a DEVMODE is refused.
+    if (devmode->dmSize < offsetof(DEVMODEW, dmFields) + sizeof(DWORD) || devmode->dmSize > sizeof(DEVMODEW)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
     size_t size = static_cast<size_t>(devmode->dmSize) + devmode->dmDriverExtra;
     p->devmode.assign(reinterpret_cast<const BYTE*>(devmode), reinterpret_cast<const BYTE*>(devmode) + size);
   } else {

@@ -120,6 +120,16 @@ TEST_F(PrinterDcTest, EscapesReachTheModule) {
   EXPECT_EQ(ExtEscape(dc, 0x7E00, -1, "x", 0, nullptr), 0);
   DeleteDC(dc);
   EXPECT_EQ(CreateDCW(nullptr, u"No Such Printer", nullptr, nullptr), nullptr);
+  DEVMODEW dm{};
+  dm.dmSize = 0xFFFF;  // claims more than a DEVMODE holds
+  EXPECT_EQ(CreateDCW(nullptr, u"Rec", nullptr, &dm), nullptr);
+  dm.dmSize = sizeof(DEVMODEW);
+  dm.dmFields = DM_PAPERSIZE;
+  dm.dmPaperSize = DMPAPER_LETTER;
+  HDC letter = CreateDCW(nullptr, u"Rec", nullptr, &dm);
+  ASSERT_NE(letter, nullptr);
+  EXPECT_EQ(GetDeviceCaps(letter, PHYSICALWIDTH), 2550);  // the DEVMODE reached the module
+  DeleteDC(letter);
 }
 
 HBITMAP Dib(HDC ref, int w, int h, int bpp, void** bits) {
