@@ -5,7 +5,9 @@
 // not.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "errhandlingapi.h"
 #include "gdi_internal.h"
@@ -33,6 +35,12 @@ struct PrinterDc {
   bool pathOpen = false, pathDone = false;
   FLOAT miter = 10.0f;
   std::map<std::string, std::unique_ptr<ddi::FontObj>> fonts;
+  // A banded surface: the page's drawing is kept and drawn again for every
+  // band, in coordinates relative to the band's origin.
+  std::vector<std::function<void()>> journal;
+  POINTL band{0, 0};
+  bool replaying = false;
+  bool Journaling() { return dev && dev->banding() && !replaying; }
 
   SURFOBJ* so() { return dev ? dev->surface() : nullptr; }
   FLONG hooks() { return dev ? dev->hooks() : 0; }
@@ -41,6 +49,7 @@ struct PrinterDc {
     return (hooks() & hook) ? module->Get<F>(index) : nullptr;
   }
   void EndDocument(bool abort) {
+    journal.clear();
     if (state == kIdle) return;
     if (auto end = module->Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc)) end(so(), abort ? ED_ABORTDOC : 0);
     if (abort)
@@ -74,8 +83,9 @@ DPoint Dev(const Dc& dc, double x, double y) {
   const DcState& s = dc.st;
   double wx = x * s.xf[0] + y * s.xf[2] + s.xf[4];
   double wy = x * s.xf[1] + y * s.xf[3] + s.xf[5];
-  return DPoint{(wx - s.winOrg.x) * s.vpExt.cx / (s.winExt.cx ? s.winExt.cx : 1) + s.vpOrg.x,
-                (wy - s.winOrg.y) * s.vpExt.cy / (s.winExt.cy ? s.winExt.cy : 1) + s.vpOrg.y};
+  POINTL band = dc.printer ? dc.printer->band : POINTL{0, 0};
+  return DPoint{(wx - s.winOrg.x) * s.vpExt.cx / (s.winExt.cx ? s.winExt.cx : 1) + s.vpOrg.x - band.x,
+                (wy - s.winOrg.y) * s.vpExt.cy / (s.winExt.cy ? s.winExt.cy : 1) + s.vpOrg.y - band.y};
 }
 
 // The linear part of logical -> device: {x axis, y axis}.
@@ -98,6 +108,40 @@ RECTL PageRect(PrinterDc& p) {
   return so ? RECTL{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy} : RECTL{0, 0, 0, 0};
 }
 
+// The printable page in device pixels (a banded surface holds one band of it).
+RECTL FullPage(PrinterDc& p) {
+  const GDIINFO& gi = p.dev->gdiinfo();
+  return RECTL{0, 0, static_cast<LONG>(gi.ulHorzRes), static_cast<LONG>(gi.ulVertRes)};
+}
+
+// The DC's clip rectangles relative to the current band.
+std::vector<RECT> DcClip(Dc& dc, PrinterDc& p) {
+  std::vector<RECT> out = dc.st.clip;
+  for (RECT& r : out) {
+    r.left -= p.band.x;
+    r.right -= p.band.x;
+    r.top -= p.band.y;
+    r.bottom -= p.band.y;
+  }
+  return out;
+}
+
+// Keeps a drawing call for every band of the page; false when the call is
+// to be made now.  The call sees the DC's state as it is now.
+template <class F>
+bool Journal(Dc& dc, PrinterDc& p, F&& call) {
+  if (!p.Journaling()) return false;
+  Dc* d = &dc;
+  DcState state = dc.st;
+  p.journal.push_back([d, state, call = std::forward<F>(call)]() mutable {
+    DcState keep = d->st;
+    d->st = state;
+    call();
+    d->st = keep;
+  });
+  return true;
+}
+
 RECTL Bounds(const RECTFX& b) {
   return RECTL{static_cast<LONG>(std::floor(b.xLeft / 16.0)), static_cast<LONG>(std::floor(b.yTop / 16.0)),
                static_cast<LONG>(std::ceil(b.xRight / 16.0)) + 1, static_cast<LONG>(std::ceil(b.yBottom / 16.0)) + 1};
@@ -118,7 +162,7 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   RECTL page = PageRect(p);
   std::vector<RECTL> rects;
   if (dc.st.hasClip) {
-    for (const RECT& r : dc.st.clip) rects.push_back(r);
+    for (const RECT& r : DcClip(dc, p)) rects.push_back(r);
   } else {
     rects.push_back(page);
   }
@@ -277,6 +321,18 @@ void MakePen(Dc& dc, PrinterDc& p, PenAttrs& a) {
 bool DrawPath(Dc& dc, PrinterDc& p, PathObj& path, bool fill, bool stroke) {
   path.Finish();
   if (path.runs.empty()) return true;
+  if (p.Journaling()) {
+    // Paths are kept in page coordinates and moved to each band's origin.
+    PathObj kept = path;
+    return Journal(dc, p, [&dc, &p, kept, fill, stroke]() mutable {
+      for (auto& r : kept.runs)
+        for (POINTFIX& pt : r.pts) {
+          pt.x -= LTOFX(p.band.x);
+          pt.y -= LTOFX(p.band.y);
+        }
+      DrawPath(dc, p, kept, fill, stroke);
+    });
+  }
   SURFOBJ* so = p.so();
   if (!so || p.state != PrinterDc::kPage) return false;
   PenAttrs pen;
@@ -701,7 +757,7 @@ bool PrinterClipPath(Dc& dc, int mode) {
   auto figs = path.Flatten();
   bool winding = dc.st.polyFill == WINDING;
   RECTL b = Bounds(path.Bounds());
-  RECTL page = PageRect(*p);
+  RECTL page = FullPage(*p);
   b = RECTL{std::max(b.left, page.left), std::max(b.top, page.top), std::min(b.right, page.right),
             std::min(b.bottom, page.bottom)};
   std::vector<RECT> rects;
@@ -752,6 +808,10 @@ bool PrinterClipPath(Dc& dc, int mode) {
 
 bool PrinterFillRect(Dc& dc, const RECT& r, const Brush* gb, DWORD rop) {
   PrinterDc* p = Of(dc);
+  if (p->Journaling()) {
+    std::shared_ptr<Brush> brush = gb ? std::make_shared<Brush>(*gb) : nullptr;
+    return Journal(dc, *p, [&dc, r, brush, rop] { PrinterFillRect(dc, r, brush.get(), rop); });
+  }
   SURFOBJ* so = p->so();
   if (!so || p->state != PrinterDc::kPage) return false;
   DPoint a = Dev(dc, r.left, r.top), b = Dev(dc, r.right, r.bottom);
@@ -773,6 +833,10 @@ bool PrinterFillRect(Dc& dc, const RECT& r, const Brush* gb, DWORD rop) {
 
 bool PrinterFillRegion(Dc& dc, const std::vector<RECT>& rects, const Brush* gb) {
   PrinterDc* p = Of(dc);
+  if (p->Journaling()) {
+    std::shared_ptr<Brush> brush = gb ? std::make_shared<Brush>(*gb) : nullptr;
+    return Journal(dc, *p, [&dc, rects, brush] { PrinterFillRegion(dc, rects, brush.get()); });
+  }
   SURFOBJ* so = p->so();
   if (!so || p->state != PrinterDc::kPage) return false;
   BrushObj brush;
@@ -788,7 +852,7 @@ bool PrinterFillRegion(Dc& dc, const std::vector<RECT>& rects, const Brush* gb) 
   RECTL page = PageRect(*p);
   std::vector<RECT> area;
   for (auto& r : dev) area.push_back(r);
-  if (dc.st.hasClip) area = CombineRects(area, dc.st.clip, RGN_AND);
+  if (dc.st.hasClip) area = CombineRects(area, DcClip(dc, *p), RGN_AND);
   clip.SetRects(std::vector<RECTL>(area.begin(), area.end()), page);
   if (clip.rects.empty()) return true;
   POINTL org = dc.st.brushOrg;
@@ -797,8 +861,20 @@ bool PrinterFillRegion(Dc& dc, const std::vector<RECT>& rects, const Brush* gb) 
   return EngPaint(so, &clip.co, &brush.bo, &org, mix);
 }
 
+// A copy of a bitmap that owns its pixels.
+std::shared_ptr<Bitmap> OwnCopy(const Bitmap& b) {
+  auto c = std::make_shared<Bitmap>(b);
+  c->storage.assign(b.bits, b.bits + static_cast<size_t>(b.stride) * b.height);
+  c->bits = c->storage.data();
+  return c;
+}
+
 bool PrinterBlit(Dc& dc, const RECT& dst, const Bitmap* src, const RECT& srcRect, DWORD rop) {
   PrinterDc* p = Of(dc);
+  if (p->Journaling()) {
+    std::shared_ptr<Bitmap> copy = src ? OwnCopy(*src) : nullptr;
+    return Journal(dc, *p, [&dc, dst, copy, srcRect, rop] { PrinterBlit(dc, dst, copy.get(), srcRect, rop); });
+  }
   SURFOBJ* so = p->so();
   if (!so || p->state != PrinterDc::kPage) return false;
   uint8_t rop3 = static_cast<uint8_t>(rop >> 16);
@@ -852,6 +928,16 @@ bool PrinterBlit(Dc& dc, const RECT& dst, const Bitmap* src, const RECT& srcRect
 
 bool PrinterText(Dc& dc, int x, int y, UINT options, const RECT* rc, std::u16string_view text, const INT* dx) {
   PrinterDc* p = Of(dc);
+  if (p->Journaling()) {
+    std::u16string t(text);
+    std::vector<INT> d;
+    if (dx) d.assign(dx, dx + text.size() * ((options & ETO_PDY) ? 2 : 1));
+    std::optional<RECT> r;
+    if (rc) r = *rc;
+    return Journal(dc, *p, [&dc, x, y, options, r, t, d] {
+      PrinterText(dc, x, y, options, r ? &*r : nullptr, t, d.empty() ? nullptr : d.data());
+    });
+  }
   SURFOBJ* so = p->so();
   if (!so || p->state != PrinterDc::kPage) return false;
   const LOGFONTW& lf = dc.st.font->lf;
@@ -989,7 +1075,7 @@ bool PrinterText(Dc& dc, int x, int y, UINT options, const RECT* rc, std::u16str
   ClipObj clip;
   if (rc && (options & ETO_CLIPPED)) {
     std::vector<RECT> area{opaqueRect};
-    if (dc.st.hasClip) area = CombineRects(area, dc.st.clip, RGN_AND);
+    if (dc.st.hasClip) area = CombineRects(area, DcClip(dc, *p), RGN_AND);
     clip.SetRects(std::vector<RECTL>(area.begin(), area.end()), PageRect(*p));
     if (clip.rects.empty()) return true;
   } else {
@@ -1028,6 +1114,14 @@ bool PrinterText(Dc& dc, int x, int y, UINT options, const RECT* rc, std::u16str
 
 bool PrinterGradient(Dc& dc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG mode) {
   PrinterDc* p = Of(dc);
+  if (p->Journaling()) {
+    std::vector<TRIVERTEX> vs(v, v + nv);
+    size_t meshBytes = static_cast<size_t>(nm) * (mode == GRADIENT_FILL_TRIANGLE ? sizeof(GRADIENT_TRIANGLE) : sizeof(GRADIENT_RECT));
+    std::vector<BYTE> m(static_cast<BYTE*>(mesh), static_cast<BYTE*>(mesh) + meshBytes);
+    return Journal(dc, *p, [&dc, vs, m, nm, mode]() mutable {
+      PrinterGradient(dc, vs.data(), static_cast<ULONG>(vs.size()), m.data(), nm, mode);
+    });
+  }
   SURFOBJ* so = p->so();
   if (!so || p->state != PrinterDc::kPage) return false;
   std::vector<TRIVERTEX> dv(v, v + nv);
@@ -1056,6 +1150,10 @@ bool PrinterGradient(Dc& dc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG
 
 bool PrinterAlpha(Dc& dc, const RECT& dst, const Bitmap& src, const RECT& srcRect, BLENDFUNCTION bf) {
   PrinterDc* p = Of(dc);
+  if (p->Journaling()) {
+    std::shared_ptr<Bitmap> copy = OwnCopy(src);
+    return Journal(dc, *p, [&dc, dst, copy, srcRect, bf] { PrinterAlpha(dc, dst, *copy, srcRect, bf); });
+  }
   SURFOBJ* so = p->so();
   if (!so || p->state != PrinterDc::kPage) return false;
   DPoint a = Dev(dc, dst.left, dst.top), b = Dev(dc, dst.right, dst.bottom);
@@ -1168,7 +1266,27 @@ int WINAPI EndPage(HDC h) {
     return SP_ERROR;
   }
   bool ok = true;
-  if (auto send = p.module->Get<PFN_DrvSendPage>(INDEX_DrvSendPage)) ok = send(p.so());
+  if (p.dev->banding()) {
+    // The page's drawing again for every band the module asks for.
+    auto start = p.module->Get<PFN_DrvStartBanding>(INDEX_DrvStartBanding);
+    auto next = p.module->Get<PFN_DrvNextBand>(INDEX_DrvNextBand);
+    POINTL origin{0, 0};
+    if (start && next && start(p.so(), &origin)) {
+      for (int guard = 0; guard < 100000 && origin.x != -1; ++guard) {
+        p.band = origin;
+        p.replaying = true;
+        for (auto& call : p.journal) call();
+        p.replaying = false;
+        if (!next(p.so(), &origin)) {
+          ok = false;
+          break;
+        }
+      }
+    }
+    p.band = POINTL{0, 0};
+    p.journal.clear();
+  }
+  if (auto send = p.module->Get<PFN_DrvSendPage>(INDEX_DrvSendPage)) ok = send(p.so()) && ok;
   EndPagePrinter(p.printer);
   p.state = PrinterDc::kDoc;
   return ok ? 1 : SP_ERROR;

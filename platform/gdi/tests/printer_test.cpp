@@ -25,6 +25,7 @@ class PrinterDcTest : public ::testing::Test {
   void TearDown() override {
     unsetenv("VXRECGFX_LOG");
     unsetenv("VXRECGFX_HOOKS");
+    unsetenv("VXRECGFX_BANDS");
   }
   HDC Open() {
     HDC dc = CreateDCW(nullptr, u"Rec", nullptr, nullptr);
@@ -344,6 +345,43 @@ TEST_F(PrinterDcTest, CallsOutsideTheClipDoNotReachTheModule) {
     TextOutW(dc, 300, 300, u"x", 1);
   });
   EXPECT_TRUE(lines.empty()) << Joined(lines);
+}
+
+TEST_F(PrinterDcTest, BandedSurfaceGetsThePageOnceForEveryBand) {
+  // Two bands of 1704 rows: a line crossing the boundary reaches both, in
+  // band coordinates; a mark in the first band only reaches that one.
+  setenv("VXRECGFX_BANDS", "2", 1);
+  std::vector<std::string> lines;
+  HDC dc = Open();
+  DOCINFOW di{sizeof(DOCINFOW), u"bands", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  std::remove(log_.c_str());
+  MoveToEx(dc, 100, 1600, nullptr);
+  LineTo(dc, 100, 1800);
+  RECT r{10, 10, 20, 20};
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_TRUE(vx::test::ReadLines(log_).empty());  // nothing before the page ends
+  ASSERT_GT(EndPage(dc), 0);
+  lines = vx::test::ReadLines(log_);
+  EndDoc(dc);
+  DeleteDC(dc);
+  unsetenv("VXRECGFX_BANDS");
+  std::vector<std::string> want{"DrvStartBanding origin=(0,0)",
+                                "DrvLineTo (100,1600)-(100,1800) bounds=(100,1600,101,1801) clip=rect(0,0,2380,1704)",
+                                "DrvBitBlt trg=(10,10,20,20)",
+                                "DrvNextBand origin=(0,1704)",
+                                "DrvLineTo (100,-104)-(100,96) bounds=(100,-104,101,97) clip=rect(0,0,2380,1704)",
+                                "DrvNextBand origin=(-1,-1)",
+                                "DrvSendPage page=1"};
+  ASSERT_GE(lines.size(), want.size()) << Joined(lines);
+  size_t at = 0;
+  std::string all = Joined(lines);
+  for (auto& w : want) {
+    size_t found = all.find(w, at);
+    EXPECT_NE(found, std::string::npos) << "wanted " << w << " in\n" << all;
+    if (found != std::string::npos) at = found + w.size();
+  }
 }
 
 TEST_F(PrinterDcTest, UnhookedCallsFallBackToTheEngine) {

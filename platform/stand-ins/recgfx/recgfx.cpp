@@ -9,6 +9,7 @@
 //                   default to none, so the engine draws everything) and each
 //                   page is written as PREFIX-N.png
 //   VXRECGFX_DPI    resolution (default 300, or the DEVMODE's print quality)
+//   VXRECGFX_BANDS  the number of bands (default 1: the surface is not banded)
 //
 // Its job bytes (through EngWritePrinter) are a header line at DrvStartDoc,
 // one line per page at DrvSendPage and "END" at DrvEndDoc (not when the
@@ -79,6 +80,8 @@ struct Pdev {
   SIZEL size{0, 0};
   int pages = 0;
   int calls = 0;
+  int bands = 1, band = 0;
+  LONG bandHeight = 0;
   std::string doc;
 };
 
@@ -238,8 +241,12 @@ BOOL APIENTRY ResetPDEV(DHPDEV, DHPDEV) {
 HSURF APIENTRY EnableSurface(DHPDEV d) {
   auto* p = reinterpret_cast<Pdev*>(d);
   bool raster = getenv("VXRECGFX_RASTER") != nullptr;
-  p->surface = raster ? reinterpret_cast<HSURF>(EngCreateBitmap(p->size, 0, BMF_24BPP, BMF_TOPDOWN, nullptr))
-                      : EngCreateDeviceSurface(reinterpret_cast<DHSURF>(p), p->size, BMF_24BPP);
+  if (const char* b = getenv("VXRECGFX_BANDS")) p->bands = std::clamp(atoi(b), 1, 64);
+  p->bandHeight = (p->size.cy + p->bands - 1) / p->bands;
+  SIZEL surf{p->size.cx, p->bands > 1 ? p->bandHeight : p->size.cy};
+  p->surface = raster ? reinterpret_cast<HSURF>(EngCreateBitmap(surf, 0, BMF_24BPP, BMF_TOPDOWN, nullptr))
+                      : EngCreateDeviceSurface(reinterpret_cast<DHSURF>(p), surf, BMF_24BPP);
+  if (p->bands > 1) EngMarkBandingSurface(p->surface);
   FLONG hooks = raster ? 0 : kAllHooks;
   if (const char* h = getenv("VXRECGFX_HOOKS")) hooks = static_cast<FLONG>(strtoul(h, nullptr, 16));
   EngAssociateSurface(p->surface, p->hdev, hooks);
@@ -295,6 +302,24 @@ BOOL APIENTRY SendPage(SURFOBJ* so) {
     vx::gdi::WritePng(img, std::string(prefix) + "-" + std::to_string(p->pages) + ".png");
   }
   Write(p, Fmt("PAGE %d calls=%d\n", p->pages, p->calls));
+  return TRUE;
+}
+
+BOOL APIENTRY StartBanding(SURFOBJ* so, POINTL* origin) {
+  Pdev* p = PdevOf(so);
+  p->band = 0;
+  *origin = POINTL{0, 0};
+  Log("DrvStartBanding origin=(0,0)");
+  return TRUE;
+}
+
+BOOL APIENTRY NextBand(SURFOBJ* so, POINTL* origin) {
+  Pdev* p = PdevOf(so);
+  if (++p->band >= p->bands)
+    *origin = POINTL{-1, -1};
+  else
+    *origin = POINTL{0, p->band * p->bandHeight};
+  Log(Fmt("DrvNextBand origin=(%d,%d)", origin->x, origin->y));
   return TRUE;
 }
 
@@ -484,6 +509,7 @@ const DRVFN kTable[] = {
     FN(DrvPaint, Paint),                 FN(DrvFillPath, FillPath),
     FN(DrvStrokePath, StrokePath),       FN(DrvStrokeAndFillPath, StrokeAndFillPath),
     FN(DrvLineTo, LineTo),               FN(DrvGetGlyphMode, GetGlyphMode),
+    FN(DrvStartBanding, StartBanding),   FN(DrvNextBand, NextBand),
 };
 constexpr ULONG kCount = sizeof(kTable) / sizeof(kTable[0]);
 
