@@ -234,8 +234,7 @@ HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODE
     factory = Factory();
   }
   if (factory) return factory(driver, device, port, devmode);
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return nullptr;
+  return CreatePrinterDC(device, devmode);
 }
 
 HDC WINAPI CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode) {

@@ -212,6 +212,7 @@ BOOL WINAPI MoveToEx(HDC h, int x, int y, LPPOINT old) {
   if (!dc) return FALSE;
   if (old) *old = dc->st.cur;
   dc->st.cur = POINT{x, y};
+  if (dc->printer) return PrinterMoveTo(*dc, POINT{x, y}) ? TRUE : FALSE;
   PathState& path = PathOf(*dc);
   if (path.open) {
     path.figures.push_back({ToDevice(*dc, x, y)});
@@ -225,6 +226,12 @@ BOOL WINAPI LineTo(HDC h, int x, int y) {
   auto dc = FindDc(h);
   if (!dc) return FALSE;
   POINT from = dc->st.cur;
+  if (dc->printer) {
+    POINT to{x, y};
+    bool ok = PrinterLines(*dc, &to, 1, false, true);
+    dc->st.cur = to;
+    return ok ? TRUE : FALSE;
+  }
   PathState& path = PathOf(*dc);
   if (path.open) {
     if (path.figures.empty()) {
@@ -244,6 +251,7 @@ BOOL WINAPI Polyline(HDC h, const POINT* pts, int count) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc || !pts || count < 2) return FALSE;
+  if (dc->printer) return PrinterLines(*dc, pts, count, false, false) ? TRUE : FALSE;
   auto px = ToPixels(*dc, pts, count);
   PathState& path = PathOf(*dc);
   if (path.open) {
@@ -273,6 +281,7 @@ BOOL WINAPI Polygon(HDC h, const POINT* pts, int count) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc || !pts || count < 2) return FALSE;
+  if (dc->printer) return PrinterLines(*dc, pts, count, true, false) ? TRUE : FALSE;
   auto px = ToPixels(*dc, pts, count);
   PathState& path = PathOf(*dc);
   if (path.open) {
@@ -294,6 +303,9 @@ BOOL WINAPI PolyPolygon(HDC h, const POINT* pts, const INT* counts, int polygons
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc || !pts || !counts || polygons <= 0) return FALSE;
+  for (int i = 0; i < polygons; ++i)
+    if (counts[i] < 2) return FALSE;
+  if (dc->printer) return PrinterPolyPolygon(*dc, pts, counts, polygons) ? TRUE : FALSE;
   std::vector<std::vector<POINT>> polys;
   const POINT* p = pts;
   std::vector<LONG> args;
@@ -315,6 +327,7 @@ BOOL WINAPI Rectangle(HDC h, int l, int t, int r, int b) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return FALSE;
+  if (dc->printer) return PrinterRectangle(*dc, RECT{l, t, r, b}) ? TRUE : FALSE;
   RECT d = ToDeviceRect(*dc, RECT{l, t, r, b});
   bool pen = PenVisible(*dc);
   if (!pen) {
@@ -347,6 +360,7 @@ BOOL WINAPI Ellipse(HDC h, int l, int t, int r, int b) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return FALSE;
+  if (dc->printer) return PrinterEllipse(*dc, RECT{l, t, r, b}) ? TRUE : FALSE;
   RECT d = ToDeviceRect(*dc, RECT{l, t, r, b});
   double cx = (d.left + d.right) / 2.0, cy = (d.top + d.bottom) / 2.0;
   double rx = (d.right - d.left) / 2.0, ry = (d.bottom - d.top) / 2.0;
@@ -367,6 +381,7 @@ BOOL WINAPI RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return FALSE;
+  if (dc->printer) return PrinterRoundRect(*dc, RECT{l, t, r, b}, ew, eh) ? TRUE : FALSE;
   RECT d = ToDeviceRect(*dc, RECT{l, t, r, b});
   double rx = std::min(std::fabs(ew * ScaleX(*dc)) / 2.0, (d.right - d.left) / 2.0);
   double ry = std::min(std::fabs(eh * ScaleY(*dc)) / 2.0, (d.bottom - d.top) / 2.0);
@@ -391,6 +406,7 @@ BOOL WINAPI BeginPath(HDC h) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return FALSE;
+  if (dc->printer) return PrinterPathBracket(*dc, 0) ? TRUE : FALSE;
   PathState& p = PathOf(*dc);
   p = PathState{};
   p.open = true;
@@ -401,6 +417,7 @@ BOOL WINAPI EndPath(HDC h) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return FALSE;
+  if (dc->printer) return PrinterPathBracket(*dc, 1) ? TRUE : FALSE;
   PathOf(*dc).open = false;
   return TRUE;
 }
@@ -409,6 +426,7 @@ BOOL WINAPI AbortPath(HDC h) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return FALSE;
+  if (dc->printer) return PrinterPathBracket(*dc, 2) ? TRUE : FALSE;
   PathOf(*dc) = PathState{};
   return TRUE;
 }
@@ -418,6 +436,7 @@ BOOL FinishPath(HDC h, bool fill, bool stroke, const char* op) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return FALSE;
+  if (dc->printer) return PrinterFinishPath(*dc, fill, stroke) ? TRUE : FALSE;
   PathState p = PathOf(*dc);
   PathOf(*dc) = PathState{};
   if (p.open) return FALSE;
@@ -446,6 +465,7 @@ int WINAPI FillRect(HDC h, const RECT* rc, HBRUSH hb) {
   auto dc = FindDc(h);
   auto brush = BrushFromHandle(hb);
   if (!dc || !rc || !brush) return FALSE;
+  if (dc->printer) return PrinterFillRect(*dc, *rc, brush.get(), PATCOPY) ? TRUE : FALSE;
   FillDeviceRect(*dc, ToDeviceRect(*dc, *rc), *brush, PATCOPY);
   if (Recording(*dc)) {
     Call c;
@@ -462,6 +482,15 @@ int WINAPI FrameRect(HDC h, const RECT* rc, HBRUSH hb) {
   auto dc = FindDc(h);
   auto brush = BrushFromHandle(hb);
   if (!dc || !rc || !brush) return FALSE;
+  if (dc->printer && rc->left < rc->right && rc->top < rc->bottom) {
+    RECT sides[4] = {{rc->left, rc->top, rc->right, rc->top + 1},
+                     {rc->left, rc->bottom - 1, rc->right, rc->bottom},
+                     {rc->left, rc->top, rc->left + 1, rc->bottom},
+                     {rc->right - 1, rc->top, rc->right, rc->bottom}};
+    bool ok = true;
+    for (const RECT& s : sides) ok = PrinterFillRect(*dc, s, brush.get(), PATCOPY) && ok;
+    return ok ? TRUE : FALSE;
+  }
   if (rc->left < rc->right && rc->top < rc->bottom) {
     RECT sides[4] = {{rc->left, rc->top, rc->right, rc->top + 1},
                      {rc->left, rc->bottom - 1, rc->right, rc->bottom},
@@ -483,6 +512,7 @@ BOOL WINAPI InvertRect(HDC h, const RECT* rc) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc || !rc) return FALSE;
+  if (dc->printer) return PrinterFillRect(*dc, *rc, nullptr, DSTINVERT) ? TRUE : FALSE;
   Brush none;
   FillDeviceRect(*dc, ToDeviceRect(*dc, *rc), none, DSTINVERT);
   if (Recording(*dc)) {
@@ -578,6 +608,7 @@ BOOL WINAPI FillRgn(HDC h, HRGN rgn, HBRUSH hb) {
   auto r = FindAs<Region>(rgn);
   auto brush = BrushFromHandle(hb);
   if (!dc || !r || !brush) return FALSE;
+  if (dc->printer) return PrinterFillRegion(*dc, r->rects, brush.get()) ? TRUE : FALSE;
   for (const RECT& rc : r->rects) {
     RECT d{rc.left + dc->origin.x, rc.top + dc->origin.y, rc.right + dc->origin.x, rc.bottom + dc->origin.y};
     POINT a = ToDevice(*dc, rc.left, rc.top), b = ToDevice(*dc, rc.right, rc.bottom);

@@ -52,6 +52,8 @@ struct Pen : GdiObj {
   COLORREF color = 0;
   bool dcPen = false;
   bool ext = false;
+  DWORD fullStyle = 0;           // type, end cap and join bits as created
+  std::vector<DWORD> userStyle;  // PS_USERSTYLE dashes
 };
 
 struct Brush : GdiObj {
@@ -120,8 +122,11 @@ struct DcState {
   std::vector<RECT> clip;  // device coordinates relative to the DC origin
 };
 
+struct PrinterDc;
+
 struct Dc : GdiObj {
   Dc() : GdiObj(OBJ_DC) {}
+  std::shared_ptr<PrinterDc> printer;  // a DC on a printer: drawing goes to its graphics module
   bool memory = false;
   bool display = false;
   POINT origin{0, 0};     // device origin in the bitmap (window DCs)
@@ -196,6 +201,31 @@ uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d);
 uint32_t Rop2(int rop2, uint32_t p, uint32_t d);
 COLORREF SysColorDefault(int index);
 std::shared_ptr<Brush> BrushFromHandle(HBRUSH h);  // also (HBRUSH)(COLOR_x + 1)
+
+// A view of a DIB's bits as a bitmap (no copy); false for formats GDI does not take.
+bool DibViewOf(Dc* dc, const BITMAPINFO* info, const void* bits, UINT usage, Bitmap& out);
+
+// Printer device contexts (printer.cpp): drawing on a DC with `printer` set
+// goes to its graphics module as DDI calls.
+struct PrinterPath;
+bool PrinterMoveTo(Dc& dc, POINT to);
+bool PrinterLines(Dc& dc, const POINT* pts, int count, bool closed, bool fromCurrent);
+bool PrinterPolyPolygon(Dc& dc, const POINT* pts, const INT* counts, int polygons);
+bool PrinterBeziers(Dc& dc, const POINT* pts, DWORD count, bool fromCurrent);
+bool PrinterRectangle(Dc& dc, const RECT& r);
+bool PrinterEllipse(Dc& dc, const RECT& r);
+bool PrinterRoundRect(Dc& dc, const RECT& r, int ew, int eh);
+bool PrinterPathBracket(Dc& dc, int op);  // 0 begin, 1 end, 2 abort, 3 close figure
+bool PrinterFinishPath(Dc& dc, bool fill, bool stroke);
+bool PrinterClipPath(Dc& dc, int mode);
+bool PrinterFillRect(Dc& dc, const RECT& r, const Brush* brush, DWORD rop);
+bool PrinterFillRegion(Dc& dc, const std::vector<RECT>& rects, const Brush* brush);
+bool PrinterBlit(Dc& dc, const RECT& dst, const Bitmap* src, const RECT& srcRect, DWORD rop);
+bool PrinterText(Dc& dc, int x, int y, UINT options, const RECT* rc, std::u16string_view text, const INT* dx);
+bool PrinterPathOpen(Dc& dc);
+bool PrinterGradient(Dc& dc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG mode);
+bool PrinterAlpha(Dc& dc, const RECT& dst, const Bitmap& src, const RECT& srcRect, BLENDFUNCTION bf);
+HDC CreatePrinterDC(LPCWSTR device, const DEVMODEW* devmode);
 
 // Recording.
 void Record(Dc& dc, Call call);

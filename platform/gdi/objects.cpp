@@ -598,10 +598,13 @@ HPEN WINAPI CreatePenIndirect(const LOGPEN* lp) {
   return CreatePen(static_cast<int>(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor);
 }
 
-HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD, const DWORD*) {
+HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles) {
   if (!brush) return nullptr;
+  if ((style & PS_STYLE_MASK) == PS_USERSTYLE && (styleCount == 0 || styleCount > 16 || !styles)) return nullptr;
   GDI_LOCK;
   auto p = std::make_shared<Pen>();
+  p->fullStyle = style;
+  if ((style & PS_STYLE_MASK) == PS_USERSTYLE) p->userStyle.assign(styles, styles + styleCount);
   p->style = static_cast<int>(style & PS_STYLE_MASK);
   p->width = (style & PS_TYPE_MASK) == PS_GEOMETRIC ? static_cast<int>(width) : 1;
   p->color = brush->lbStyle == BS_NULL ? 0 : brush->lbColor;

@@ -260,6 +260,10 @@ int WriteDibRows(Dc* dc, Bitmap& bm, UINT start, UINT lines, const void* bits, c
 
 }  // namespace
 
+bool DibViewOf(Dc* dc, const BITMAPINFO* info, const void* bits, UINT usage, Bitmap& out) {
+  return DibView(dc, info, bits, usage, out);
+}
+
 }  // namespace vx::gdi
 
 using namespace vx::gdi;
@@ -424,6 +428,16 @@ int WINAPI SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD hei
   if (!dc || !info) return 0;
   LONG biHeight = info->bmiHeader.biHeight;
   if (biHeight < -32768 || biHeight > 32768) return 0;
+  if (dc->printer) {
+    // The whole picture's rows are given at once on a printer.
+    Bitmap view;
+    if (startScan != 0 || !DibView(dc.get(), info, bits, usage, view)) return 0;
+    LONG top = view.bottomUp ? static_cast<LONG>(view.height) - ySrc - static_cast<LONG>(height) : ySrc;
+    LONG w = static_cast<LONG>(std::min<DWORD>(width, 32768)), hh = static_cast<LONG>(std::min<DWORD>(height, 32768));
+    bool ok = PrinterBlit(*dc, RECT{xDest, yDest, Add(xDest, w), Add(yDest, hh)}, &view, RECT{xSrc, top, xSrc + w, top + hh},
+                          SRCCOPY);
+    return ok ? static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(view.height))) : 0;
+  }
   int total = std::abs(biHeight);
   auto full = NewBitmap(std::max<LONG>(1, info->bmiHeader.biWidth), std::max(1, total), 32, true, false);
   if (!full) return 0;
@@ -460,6 +474,12 @@ int WINAPI StretchDIBits(HDC h, int xDest, int yDest, int wDest, int hDest, int 
   if (!DibView(dc.get(), info, bits, usage, view)) return 0;
   // DIB source rectangles count rows from the bottom of bottom-up pictures.
   double sy = view.bottomUp ? double(view.height) - ySrc - hSrc : ySrc;
+  if (dc->printer) {
+    LONG top = static_cast<LONG>(sy);
+    bool ok = PrinterBlit(*dc, RECT{xDest, yDest, Add(xDest, wDest), Add(yDest, hDest)}, &view,
+                          RECT{xSrc, top, Add(xSrc, wSrc), Add(top, hSrc)}, rop);
+    return ok ? std::abs(hSrc) : 0;
+  }
   POINT a = ToDevice(*dc, xDest, yDest), b = ToDevice(*dc, Add(xDest, wDest), Add(yDest, hDest));
   BlitBitmap(*dc, a, b, &view, nullptr, xSrc, sy, wSrc, hSrc, rop);
   RecordBlit(*dc, "StretchDIBits", {xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc}, rop, nullptr);
@@ -481,6 +501,14 @@ BOOL WINAPI StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int xs, int y
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
+  }
+  if (dst->printer) {
+    RECT sr{};
+    if (src) {
+      POINT sa = ToDevice(*src, xs, ys), sb = ToDevice(*src, Add(xs, ws), Add(ys, hsrc));
+      sr = RECT{sa.x, sa.y, sb.x, sb.y};
+    }
+    return PrinterBlit(*dst, RECT{x, y, Add(x, w), Add(y, h)}, src ? src->Target() : nullptr, sr, rop) ? TRUE : FALSE;
   }
   POINT a = ToDevice(*dst, x, y), b = ToDevice(*dst, Add(x, w), Add(y, h));
   if (src) {
@@ -509,6 +537,14 @@ BOOL WINAPI BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int xs, int ys, D
       return FALSE;
     }
   }
+  if (dst->printer) {
+    RECT sr{};
+    if (src) {
+      POINT sa = ToDevice(*src, xs, ys), sb = ToDevice(*src, Add(xs, w), Add(ys, h));
+      sr = RECT{sa.x, sa.y, sb.x, sb.y};
+    }
+    return PrinterBlit(*dst, RECT{x, y, Add(x, w), Add(y, h)}, src ? src->Target() : nullptr, sr, rop) ? TRUE : FALSE;
+  }
   POINT a = ToDevice(*dst, x, y), b = ToDevice(*dst, Add(x, w), Add(y, h));
   if (src) {
     POINT sa = ToDevice(*src, xs, ys), sb = ToDevice(*src, Add(xs, w), Add(ys, h));
@@ -526,6 +562,7 @@ BOOL WINAPI PatBlt(HDC h, int x, int y, int w, int hgt, DWORD rop) {
   if (!dc) return FALSE;
   uint8_t code = static_cast<uint8_t>(rop >> 16);
   if (UsesSource(code)) return FALSE;
+  if (dc->printer) return PrinterFillRect(*dc, RECT{x, y, Add(x, w), Add(y, hgt)}, dc->st.brush.get(), rop) ? TRUE : FALSE;
   RECT r = ToDeviceRect(*dc, RECT{x, y, Add(x, w), Add(y, hgt)});
   Brush none;
   none.style = BS_NULL;

@@ -188,6 +188,21 @@ std::u16string WithEndEllipsis(Dc& dc, std::u16string_view text, LONG box) {
 }
 
 int RenderText(Dc& dc, POINT at, std::u16string_view text, const RunOptions& opt) {
+  if (dc.printer) {
+    // Drawn text (DrawTextW) on a printer: the same string as ExtTextOutW sends it.
+    POINT lp = DeviceToLogical(dc, at.x - dc.origin.x, at.y - dc.origin.y);
+    UINT align = dc.st.textAlign;
+    dc.st.textAlign = opt.align & ~TA_UPDATECP;
+    RECT clip{};
+    if (opt.clipPixels) {
+      POINT a = DeviceToLogical(dc, opt.clipPixels->left, opt.clipPixels->top);
+      POINT b = DeviceToLogical(dc, opt.clipPixels->right, opt.clipPixels->bottom);
+      clip = RECT{a.x, a.y, b.x, b.y};
+    }
+    PrinterText(dc, lp.x, lp.y, opt.clipPixels ? ETO_CLIPPED : 0, opt.clipPixels ? &clip : nullptr, text, opt.dx);
+    dc.st.textAlign = align;
+    return static_cast<int>(std::lround(TextWidthLogical(dc, text) * ScaleX(dc)));
+  }
   Bitmap* bm = dc.Target();
   if (!bm) return 0;
   Realized r = Realize(dc);
@@ -469,6 +484,7 @@ BOOL WINAPI ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rc, LPCWS
   auto dc = FindDc(h);
   if (!dc || (!text && count > 0)) return FALSE;
   std::u16string_view s(text ? text : u"", count);
+  if (dc->printer) return PrinterText(*dc, x, y, options, rc, s, dx) ? TRUE : FALSE;
   RECT px{};
   if (rc) px = ToDeviceRect(*dc, *rc);
   if (rc && (options & ETO_OPAQUE)) {
@@ -495,6 +511,7 @@ BOOL WINAPI TextOutW(HDC h, int x, int y, LPCWSTR text, int count) {
   auto dc = FindDc(h);
   if (!dc || count < 0 || (!text && count > 0)) return FALSE;
   std::u16string_view s(text ? text : u"", static_cast<size_t>(count));
+  if (dc->printer) return PrinterText(*dc, x, y, 0, nullptr, s, nullptr) ? TRUE : FALSE;
   RunOptions opt;
   opt.align = dc->st.textAlign;
   opt.opaque = dc->st.bkMode == OPAQUE;

@@ -378,6 +378,7 @@ static_assert(offsetof(DEVMODEW, dmPanningHeight) == 216);
 #define ETO_OPAQUE 0x0002
 #define ETO_CLIPPED 0x0004
 #define ETO_GLYPH_INDEX 0x0010
+#define ETO_PDY 0x2000
 #define ETO_RTLREADING 0x0080
 #define ETO_IGNORELANGUAGE 0x1000
 
@@ -1024,6 +1025,113 @@ HICON WINAPI CreateIconIndirect(PICONINFO info);
 BOOL WINAPI GetIconInfo(HICON icon, PICONINFO out);
 BOOL WINAPI DestroyIcon(HICON icon);
 HICON WINAPI CopyIcon(HICON icon);
+
+
+// ---- printing, gradients, blending and Béziers ----------------------------------------------
+
+typedef INT_PTR(WINAPI *PFN)();
+typedef USHORT COLOR16;
+
+typedef struct _TRIVERTEX {
+  LONG x;
+  LONG y;
+  COLOR16 Red;
+  COLOR16 Green;
+  COLOR16 Blue;
+  COLOR16 Alpha;
+} TRIVERTEX, *PTRIVERTEX;
+typedef struct _GRADIENT_TRIANGLE {
+  ULONG Vertex1;
+  ULONG Vertex2;
+  ULONG Vertex3;
+} GRADIENT_TRIANGLE, *PGRADIENT_TRIANGLE;
+typedef struct _GRADIENT_RECT {
+  ULONG UpperLeft;
+  ULONG LowerRight;
+} GRADIENT_RECT, *PGRADIENT_RECT;
+#define GRADIENT_FILL_RECT_H 0x00000000
+#define GRADIENT_FILL_RECT_V 0x00000001
+#define GRADIENT_FILL_TRIANGLE 0x00000002
+#define GRADIENT_FILL_OP_FLAG 0x000000FF
+
+typedef struct _BLENDFUNCTION {
+  BYTE BlendOp;
+  BYTE BlendFlags;
+  BYTE SourceConstantAlpha;
+  BYTE AlphaFormat;
+} BLENDFUNCTION, *PBLENDFUNCTION;
+#define AC_SRC_OVER 0x00
+#define AC_SRC_ALPHA 0x01
+
+typedef struct tagCOLORADJUSTMENT {
+  WORD caSize;
+  WORD caFlags;
+  WORD caIlluminantIndex;
+  WORD caRedGamma;
+  WORD caGreenGamma;
+  WORD caBlueGamma;
+  WORD caReferenceBlack;
+  WORD caReferenceWhite;
+  SHORT caContrast;
+  SHORT caBrightness;
+  SHORT caColorfulness;
+  SHORT caRedGreenTint;
+} COLORADJUSTMENT, *PCOLORADJUSTMENT, *LPCOLORADJUSTMENT;
+static_assert(sizeof(COLORADJUSTMENT) == 24, "COLORADJUSTMENT");
+
+typedef struct _DOCINFOW {
+  int cbSize;
+  LPCWSTR lpszDocName;
+  LPCWSTR lpszOutput;
+  LPCWSTR lpszDatatype;
+  DWORD fwType;
+} DOCINFOW, *LPDOCINFOW;
+typedef DOCINFOW DOCINFO;
+
+// Escapes every printer device context answers.
+#define SP_ERROR (-1)
+#define NEWFRAME 1
+#define ABORTDOC 2
+#define QUERYESCSUPPORT 8
+#define SETCOPYCOUNT 17
+#define PASSTHROUGH 19
+#define GETTECHNOLOGY 20
+#define STRETCHBLT 2048
+#define SHADEBLENDCAPS 120
+#define SB_CONST_ALPHA 0x00000001
+#define SB_PIXEL_ALPHA 0x00000002
+#define SB_GRAD_RECT 0x00000010
+#define SB_GRAD_TRI 0x00000020
+#define TC_OP_CHARACTER 0x00000001
+#define TC_CR_ANY 0x00000008
+#define TC_SF_X_YINDEP 0x00000010
+#define TC_SA_DOUBLE 0x00000020
+#define TC_SA_INTEGER 0x00000040
+#define TC_SA_CONTIN 0x00000080
+#define TC_EA_DOUBLE 0x00000100
+#define TC_IA_ABLE 0x00000200
+#define TC_UA_ABLE 0x00000400
+#define TC_SO_ABLE 0x00000800
+#define TC_RA_ABLE 0x00002000
+
+int WINAPI StartDocW(HDC dc, const DOCINFOW *info);
+int WINAPI EndDoc(HDC dc);
+int WINAPI AbortDoc(HDC dc);
+int WINAPI StartPage(HDC dc);
+int WINAPI EndPage(HDC dc);
+int WINAPI ExtEscape(HDC dc, int escape, int cjInput, LPCSTR input, int cjOutput, LPSTR output);
+int WINAPI Escape(HDC dc, int escape, int cjIn, LPCSTR in, LPVOID out);
+#define StartDoc StartDocW
+BOOL WINAPI GradientFill(HDC dc, PTRIVERTEX vertices, ULONG nVertex, PVOID mesh, ULONG nMesh, ULONG mode);
+BOOL WINAPI AlphaBlend(HDC dest, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
+                       BLENDFUNCTION blend);
+BOOL WINAPI PolyBezier(HDC dc, const POINT *pts, DWORD count);
+BOOL WINAPI PolyBezierTo(HDC dc, const POINT *pts, DWORD count);
+BOOL WINAPI CloseFigure(HDC dc);
+BOOL WINAPI SelectClipPath(HDC dc, int mode);
+BOOL WINAPI SetMiterLimit(HDC dc, FLOAT limit, PFLOAT old);
+HANDLE WINAPI AddFontMemResourceEx(PVOID font, DWORD size, PVOID reserved, DWORD *fonts);
+BOOL WINAPI RemoveFontMemResourceEx(HANDLE font);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,355 @@
+// Makes the sample PDF documents the printing tests use, with the PDF
+// library's own writer: text in Latin, Greek and CJK (fonts from the
+// system's DejaVu and Droid font packages, embedded), vector art, transparency,
+// images, gradients, a 20-page mixed document, and two broken files.
+//
+//   vx_mkdocs OUTPUT_FOLDER
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+const char* kSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* kCjk = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+
+struct Doc {
+  fz_context* ctx;
+  pdf_document* doc;
+  struct Font {
+    fz_font* font;
+    pdf_obj* ref;
+    std::string name;
+  };
+  std::vector<Font> fonts;
+  std::vector<std::pair<std::string, pdf_obj*>> xobjects, shadings, states;
+
+  explicit Doc(fz_context* c) : ctx(c), doc(pdf_create_document(c)) {}
+  ~Doc() {
+    for (auto* list : {&xobjects, &shadings, &states})
+      for (auto& [name, ref] : *list) pdf_drop_obj(ctx, ref);
+    for (auto& f : fonts) {
+      pdf_drop_obj(ctx, f.ref);
+      fz_drop_font(ctx, f.font);
+    }
+    pdf_drop_document(ctx, doc);
+  }
+
+  // A font embedded whole as a CID font; answers its resource name.
+  std::string AddFont(const char* path) {
+    for (auto& f : fonts)
+      if (f.name == path) return "F" + std::to_string(&f - fonts.data());
+    fz_font* font = fz_new_font_from_file(ctx, nullptr, path, 0, 0);
+    fonts.push_back(Font{font, pdf_add_cid_font(ctx, doc, font), path});
+    return "F" + std::to_string(fonts.size() - 1);
+  }
+  // Text as the font's glyph ids for a show-text operator.
+  std::string Hex(const std::string& res, const std::string& utf8) {
+    fz_font* font = fonts[std::stoul(res.substr(1))].font;
+    std::string out = "<";
+    for (size_t i = 0; i < utf8.size();) {
+      int c = 0;
+      i += fz_chartorune(&c, utf8.c_str() + i);
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "%04X", fz_encode_character(ctx, font, c));
+      out += buf;
+    }
+    return out + ">";
+  }
+  std::string Text(const char* fontPath, double size, double x, double y, const std::string& utf8) {
+    std::string f = AddFont(fontPath);
+    char head[96];
+    std::snprintf(head, sizeof head, "BT /%s %.2f Tf %.2f %.2f Td ", f.c_str(), size, x, y);
+    return head + Hex(f, utf8) + " Tj ET\n";
+  }
+  std::string AddImage(fz_pixmap* pix, fz_pixmap* mask = nullptr) {
+    fz_image* m = mask ? fz_new_image_from_pixmap(ctx, mask, nullptr) : nullptr;
+    fz_image* img = fz_new_image_from_pixmap(ctx, pix, m);
+    pdf_obj* ref = pdf_add_image(ctx, doc, img);
+    fz_drop_image(ctx, img);
+    fz_drop_image(ctx, m);
+    std::string name = "Im" + std::to_string(xobjects.size());
+    xobjects.push_back({name, ref});
+    return name;
+  }
+  std::string AddRaw(std::vector<std::pair<std::string, pdf_obj*>>& list, const char* prefix, pdf_obj* obj) {
+    std::string name = prefix + std::to_string(list.size());
+    list.push_back({name, pdf_add_object(ctx, doc, obj)});
+    pdf_drop_obj(ctx, obj);
+    return name;
+  }
+  std::string AlphaState(double fill, double stroke) {
+    pdf_obj* gs = pdf_new_dict(ctx, doc, 2);
+    pdf_dict_puts_drop(ctx, gs, "ca", pdf_new_real(ctx, static_cast<float>(fill)));
+    pdf_dict_puts_drop(ctx, gs, "CA", pdf_new_real(ctx, static_cast<float>(stroke)));
+    return AddRaw(states, "GS", gs);
+  }
+  // An axial (type 2) or radial (type 3) shading between two RGB colours.
+  std::string Shading(int type, std::vector<float> coords, const float c0[3], const float c1[3]) {
+    pdf_obj* fn = pdf_new_dict(ctx, doc, 5);
+    pdf_dict_puts_drop(ctx, fn, "FunctionType", pdf_new_int(ctx, 2));
+    pdf_dict_puts_drop(ctx, fn, "Domain", pdf_new_array(ctx, doc, 2));
+    pdf_obj* d = pdf_dict_gets(ctx, fn, "Domain");
+    pdf_array_push_real(ctx, d, 0);
+    pdf_array_push_real(ctx, d, 1);
+    pdf_obj* a0 = pdf_new_array(ctx, doc, 3);
+    pdf_obj* a1 = pdf_new_array(ctx, doc, 3);
+    for (int i = 0; i < 3; ++i) {
+      pdf_array_push_real(ctx, a0, c0[i]);
+      pdf_array_push_real(ctx, a1, c1[i]);
+    }
+    pdf_dict_puts_drop(ctx, fn, "C0", a0);
+    pdf_dict_puts_drop(ctx, fn, "C1", a1);
+    pdf_dict_puts_drop(ctx, fn, "N", pdf_new_real(ctx, 1));
+    pdf_obj* sh = pdf_new_dict(ctx, doc, 5);
+    pdf_dict_puts_drop(ctx, sh, "ShadingType", pdf_new_int(ctx, type));
+    pdf_dict_puts_drop(ctx, sh, "ColorSpace", pdf_new_name(ctx, "DeviceRGB"));
+    pdf_obj* co = pdf_new_array(ctx, doc, static_cast<int>(coords.size()));
+    for (float v : coords) pdf_array_push_real(ctx, co, v);
+    pdf_dict_puts_drop(ctx, sh, "Coords", co);
+    pdf_dict_puts_drop(ctx, sh, "Function", fn);
+    pdf_obj* ext = pdf_new_array(ctx, doc, 2);
+    pdf_array_push_bool(ctx, ext, 1);
+    pdf_array_push_bool(ctx, ext, 1);
+    pdf_dict_puts_drop(ctx, sh, "Extend", ext);
+    return AddRaw(shadings, "Sh", sh);
+  }
+  // Adds a page with `content`; the resources name everything made so far.
+  void Page(const std::string& content, double w = 595, double h = 842) {
+    pdf_obj* res = pdf_new_dict(ctx, doc, 4);
+    auto group = [&](const char* key, const std::vector<std::pair<std::string, pdf_obj*>>& list) {
+      if (list.empty()) return;
+      pdf_obj* d = pdf_new_dict(ctx, doc, static_cast<int>(list.size()));
+      for (auto& [name, ref] : list) pdf_dict_puts(ctx, d, name.c_str(), ref);
+      pdf_dict_puts_drop(ctx, res, key, d);
+    };
+    std::vector<std::pair<std::string, pdf_obj*>> fl;
+    for (size_t i = 0; i < fonts.size(); ++i) fl.push_back({"F" + std::to_string(i), fonts[i].ref});
+    group("Font", fl);
+    group("XObject", xobjects);
+    group("Shading", shadings);
+    group("ExtGState", states);
+    fz_buffer* buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(content.data()),
+                                                    content.size());
+    pdf_obj* page = pdf_add_page(ctx, doc, fz_make_rect(0, 0, static_cast<float>(w), static_cast<float>(h)), 0, res, buf);
+    pdf_insert_page(ctx, doc, -1, page);
+    pdf_drop_obj(ctx, page);
+    pdf_drop_obj(ctx, res);
+    fz_drop_buffer(ctx, buf);
+  }
+  void Save(const std::string& path) {
+    pdf_write_options opts = pdf_default_write_options;
+    opts.do_compress = 1;
+    opts.do_compress_fonts = 1;
+    opts.do_garbage = 1;
+    pdf_save_document(ctx, doc, path.c_str(), &opts);
+  }
+};
+
+// A synthetic photograph: sky, sun, hills and grain.
+fz_pixmap* Photo(fz_context* ctx, int w, int h) {
+  fz_pixmap* p = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0);
+  unsigned seed = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double fx = double(x) / w, fy = double(y) / h;
+      double r = 90 + 120 * fy, g = 150 + 80 * fy, b = 250 - 40 * fy;
+      double dsun = std::hypot(fx - 0.75, fy - 0.25);
+      if (dsun < 0.08) r = 255, g = 230, b = 120;
+      double hill = 0.65 + 0.08 * std::sin(fx * 9) + 0.04 * std::sin(fx * 23);
+      if (fy > hill) r = 40 + 60 * fy, g = 110 + 50 * std::sin(fx * 40), b = 40;
+      seed = seed * 1103515245 + 12345;
+      double n = static_cast<int>((seed >> 16) & 31) - 16;
+      unsigned char* s = p->samples + y * p->stride + 3 * x;
+      s[0] = static_cast<unsigned char>(std::clamp(r + n, 0.0, 255.0));
+      s[1] = static_cast<unsigned char>(std::clamp(g + n, 0.0, 255.0));
+      s[2] = static_cast<unsigned char>(std::clamp(b + n, 0.0, 255.0));
+    }
+  return p;
+}
+
+// Line art: a grey grid with diagonal strokes.
+fz_pixmap* LineArt(fz_context* ctx, int w, int h) {
+  fz_pixmap* p = fz_new_pixmap(ctx, fz_device_gray(ctx), w, h, nullptr, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      p->samples[y * p->stride + x] = (x % 16 == 0 || y % 16 == 0 || (x + y) % 37 == 0) ? 0 : 255;
+  return p;
+}
+
+std::string Rect(double x, double y, double w, double h, const char* rgb, const char* op = "f") {
+  char b[128];
+  std::snprintf(b, sizeof b, "%s rg %.1f %.1f %.1f %.1f re %s\n", rgb, x, y, w, h, op);
+  return b;
+}
+
+std::string Circle(double cx, double cy, double r) {
+  const double k = 0.5523 * r;
+  char b[400];
+  std::snprintf(b, sizeof b,
+                "%.2f %.2f m %.2f %.2f %.2f %.2f %.2f %.2f c %.2f %.2f %.2f %.2f %.2f %.2f c "
+                "%.2f %.2f %.2f %.2f %.2f %.2f c %.2f %.2f %.2f %.2f %.2f %.2f c h\n",
+                cx + r, cy, cx + r, cy + k, cx + k, cy + r, cx, cy + r, cx - k, cy + r, cx - r, cy + k, cx - r, cy,
+                cx - r, cy - k, cx - k, cy - r, cx, cy - r, cx + k, cy - r, cx + r, cy - k, cx + r, cy);
+  return b;
+}
+
+std::string Vector() {
+  std::string c;
+  c += Rect(50, 650, 200, 120, "0.9 0.2 0.2");
+  c += "0 0 0.8 RG 6 w 1 J 1 j 300 650 m 500 770 l 540 650 l S\n";
+  c += "0 0.5 0 RG 3 w [12 6] 0 d 50 600 m 545 600 l S [] 0 d\n";
+  c += "0.2 0.6 0.9 rg 0 0 0 RG 2 w " + Circle(150, 480, 80) + "B\n";
+  // An even-odd star.
+  c += "0.9 0.7 0.1 rg 400 560 m 440 420 l 320 510 l 480 510 l 360 420 l h f*\n";
+  // Hatching: lines clipped to a rectangle.
+  c += "q 50 250 200 120 re W n 0.3 0.3 0.3 RG 1 w\n";
+  for (int i = -120; i < 200; i += 10) c += std::to_string(50 + i) + " 250 m " + std::to_string(50 + i + 120) + " 370 l\n";
+  c += "S Q 0 0 0 RG 1 w 50 250 200 120 re S\n";
+  c += "q 0 0 0.6 RG 0.5 w 300 250 200 120 re W n\n";
+  for (int x = 300; x <= 500; x += 8) c += std::to_string(x) + " 250 m " + std::to_string(x) + " 370 l\n";
+  for (int y = 250; y <= 370; y += 8) c += "300 " + std::to_string(y) + " m 500 " + std::to_string(y) + " l\n";
+  c += "S Q\n";
+  return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vx_mkdocs OUTPUT_FOLDER\n");
+    return 2;
+  }
+  std::string out = argv[1];
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  volatile int rc = 0;
+  fz_try(ctx) {
+    {
+      Doc d(ctx);
+      std::string c = d.Text(kSans, 24, 50, 780, "Vordex printing: Latin text");
+      c += d.Text(kSerif, 12, 50, 750, "The quick brown fox jumps over the lazy dog. 0123456789");
+      c += d.Text(kSansBold, 14, 50, 720, "Bold heading — with accents: àéîõü ÀÉÎÕÜ ç ß");
+      c += "BT /F0 18 Tf 0.7071 0.7071 -0.7071 0.7071 300 400 Tm " + d.Hex("F0", "Rotated text") + " Tj ET\n";
+      c += "1 0 0 rg " + d.Text(kSans, 10, 50, 690, "Red small print");
+      d.Page(c);
+      d.Save(out + "/latin.pdf");
+    }
+    {
+      Doc d(ctx);
+      std::string c = d.Text(kSerif, 20, 50, 780, "Ελληνικά: Καλημέρα κόσμε");
+      c += d.Text(kSans, 12, 50, 750, "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία.");
+      d.Page(c);
+      d.Save(out + "/greek.pdf");
+    }
+    {
+      Doc d(ctx);
+      std::string c = d.Text(kCjk, 20, 50, 780, "日本語のテキスト：印刷テスト");
+      c += d.Text(kCjk, 16, 50, 740, "中文文本：打印测试");
+      c += d.Text(kCjk, 16, 50, 700, "한국어 텍스트");
+      c += d.Text(kSans, 12, 50, 660, "Latin beside CJK");
+      d.Page(c);
+      d.Save(out + "/cjk.pdf");
+    }
+    {
+      Doc d(ctx);
+      d.Page(Vector());
+      d.Save(out + "/vector.pdf");
+    }
+    {
+      Doc d(ctx);
+      std::string half = d.AlphaState(0.5, 0.5);
+      fz_pixmap* photo = Photo(ctx, 120, 80);
+      fz_pixmap* mask = fz_new_pixmap(ctx, fz_device_gray(ctx), 120, 80, nullptr, 0);
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x) mask->samples[y * mask->stride + x] = static_cast<unsigned char>(x * 255 / 119);
+      std::string im = d.AddImage(photo, mask);
+      fz_drop_pixmap(ctx, photo);
+      fz_drop_pixmap(ctx, mask);
+      std::string c = Rect(50, 600, 300, 40, "0 0 0");
+      c += "q /" + half + " gs 1 0 0 rg " + Circle(200, 500, 90) + "f 0 0 1 rg " + Circle(280, 500, 90) + "f Q\n";
+      c += "q /" + half + " gs 0 0.6 0 RG 12 w 50 350 m 500 380 l S Q\n";
+      c += "q 240 0 0 160 300 100 cm /" + im + " Do Q\n";
+      c += d.Text(kSans, 14, 50, 780, "Transparency: half-opaque fills, strokes and a soft-masked image");
+      d.Page(c);
+      d.Save(out + "/transparency.pdf");
+    }
+    {
+      Doc d(ctx);
+      fz_pixmap* big = Photo(ctx, 600, 400);
+      fz_pixmap* small = Photo(ctx, 60, 40);
+      fz_pixmap* art = LineArt(ctx, 256, 256);
+      std::string a = d.AddImage(big), b = d.AddImage(small), l = d.AddImage(art);
+      fz_drop_pixmap(ctx, big);
+      fz_drop_pixmap(ctx, small);
+      fz_drop_pixmap(ctx, art);
+      std::string c = "q 300 0 0 200 50 580 cm /" + a + " Do Q\n";
+      c += "q 150 0 0 100 380 680 cm /" + b + " Do Q\n";
+      c += "q 200 0 0 200 50 330 cm /" + l + " Do Q\n";
+      c += "q 100 0 0 100 320 330 cm /" + l + " Do Q\n";
+      c += "q 106 106 -106 106 450 200 cm /" + b + " Do Q\n";  // rotated
+      c += d.Text(kSans, 12, 50, 800, "Images: a photograph at two resolutions, line art at two scales, rotated");
+      d.Page(c);
+      d.Save(out + "/images.pdf");
+    }
+    {
+      Doc d(ctx);
+      const float red[3] = {1, 0, 0}, blue[3] = {0, 0, 1}, white[3] = {1, 1, 1}, green[3] = {0, 0.6f, 0};
+      std::string ax = d.Shading(2, {50, 0, 545, 0}, red, blue);
+      std::string rad = d.Shading(3, {300, 300, 0, 300, 300, 150}, white, green);
+      std::string c = "q 50 600 495 150 re W n /" + ax + " sh Q\n";
+      c += "q " + Circle(300, 300, 150) + "W n /" + rad + " sh Q\n";
+      c += d.Text(kSans, 12, 50, 800, "Gradients: axial and radial shadings");
+      d.Page(c);
+      d.Save(out + "/gradients.pdf");
+    }
+    {
+      Doc d(ctx);
+      fz_pixmap* photo = Photo(ctx, 200, 130);
+      std::string im = d.AddImage(photo);
+      fz_drop_pixmap(ctx, photo);
+      const float c0[3] = {1, 0.8f, 0}, c1[3] = {0.2f, 0, 0.6f};
+      std::string sh = d.Shading(2, {0, 0, 595, 0}, c0, c1);
+      std::string half = d.AlphaState(0.4, 0.4);
+      for (int p = 1; p <= 20; ++p) {
+        std::string c = d.Text(kSans, 16, 50, 800, "Mixed document, page " + std::to_string(p) + " of 20");
+        switch (p % 5) {
+          case 0: c += d.Text(kSerif, 12, 50, 760, "Καλημέρα — 日本語 — Latin"); c += d.Text(kCjk, 12, 50, 740, "日本語のページ"); break;
+          case 1: c += Vector(); break;
+          case 2: c += "q 400 0 0 260 80 300 cm /" + im + " Do Q\n"; break;
+          case 3: c += "q 50 400 495 200 re W n /" + sh + " sh Q\n"; break;
+          default: c += "q /" + half + " gs 0 0.5 1 rg " + Circle(300, 450, 120) + "f Q\n"; break;
+        }
+        d.Page(c);
+      }
+      d.Save(out + "/mixed20.pdf");
+    }
+    {
+      // Not a PDF at all behind its header.
+      FILE* f = std::fopen((out + "/broken.pdf").c_str(), "wb");
+      if (!f) fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write broken.pdf");
+      std::fputs("%PDF-1.7\n1 0 obj << /Type /Catalog /Pages 9 0 R >>\nthis is not a document\n", f);
+      std::fclose(f);
+    }
+    {
+      // A first page that prints, then a damaged one.
+      Doc d(ctx);
+      d.Page(d.Text(kSans, 14, 50, 780, "This page prints; the next one is missing."));
+      // Resources the page uses but does not have.
+      d.Page("BT /F9 12 Tf 50 700 Td (Never seen.) Tj ET q 100 0 0 100 50 50 cm /Missing Do Q\n");
+      d.Save(out + "/badpage.pdf");
+    }
+  }
+  fz_catch(ctx) {
+    std::fprintf(stderr, "vx_mkdocs: %s\n", fz_caught_message(ctx));
+    rc = 1;
+  }
+  fz_drop_context(ctx);
+  return rc;
+}

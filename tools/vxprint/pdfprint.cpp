@@ -1,0 +1,747 @@
+#include "pdfprint.h"
+
+#include <mupdf/fitz.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "vx/gdi_fonts.h"
+#include "vx/text.h"
+
+namespace vx::pdf {
+
+namespace {
+
+// ---- the library's memory, capped so a hostile document fails instead of exhausting the machine ----
+
+constexpr size_t kMemoryCap = size_t(768) << 20;
+
+struct Budget {
+  std::atomic<size_t> used{0};
+};
+
+void* CapMalloc(void* user, size_t size) {
+  auto* b = static_cast<Budget*>(user);
+  if (size > kMemoryCap || b->used.load() + size > kMemoryCap) return nullptr;
+  auto* p = static_cast<size_t*>(std::malloc(size + 16));
+  if (!p) return nullptr;
+  *p = size;
+  b->used += size;
+  return reinterpret_cast<char*>(p) + 16;
+}
+void CapFree(void* user, void* ptr) {
+  if (!ptr) return;
+  auto* p = reinterpret_cast<size_t*>(static_cast<char*>(ptr) - 16);
+  static_cast<Budget*>(user)->used -= *p;
+  std::free(p);
+}
+void* CapRealloc(void* user, void* old, size_t size) {
+  if (!old) return CapMalloc(user, size);
+  if (size == 0) {
+    CapFree(user, old);
+    return nullptr;
+  }
+  auto* b = static_cast<Budget*>(user);
+  auto* p = reinterpret_cast<size_t*>(static_cast<char*>(old) - 16);
+  size_t before = *p;
+  if (size > kMemoryCap || (size > before && b->used.load() + (size - before) > kMemoryCap)) return nullptr;
+  auto* q = static_cast<size_t*>(std::realloc(p, size + 16));
+  if (!q) return nullptr;
+  *q = size;
+  b->used += size;
+  b->used -= before;
+  return reinterpret_cast<char*>(q) + 16;
+}
+
+// ---- the drawing device -------------------------------------------------------------------------
+
+constexpr double kSub = 16.0;  // logical units per device pixel for paths
+
+struct GdiDevice {
+  fz_device super;
+  HDC dc;
+  int suppress = 0;            // inside a soft mask's definition: draw nothing
+  std::vector<float> alphas{1.0f};  // group opacity
+  std::map<fz_font*, std::u16string> fonts;
+  std::vector<HANDLE> added;
+  fz_rect page;  // device rectangle of the page
+  int nextFont = 0;
+};
+
+GdiDevice* Dev(fz_device* d) { return reinterpret_cast<GdiDevice*>(d); }
+
+COLORREF ToRgb(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params cp) {
+  float rgb[3] = {0, 0, 0};
+  if (cs && color) fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, cp);
+  auto b = [](float v) { return static_cast<BYTE>(std::clamp(std::lround(v * 255.0f), 0L, 255L)); };
+  return RGB(b(rgb[0]), b(rgb[1]), b(rgb[2]));
+}
+
+// Device pixels in 1/16 logical units, for paths.
+void PathTransform(HDC dc) {
+  SetGraphicsMode(dc, GM_ADVANCED);
+  XFORM xf{static_cast<FLOAT>(1 / kSub), 0, 0, static_cast<FLOAT>(1 / kSub), 0, 0};
+  SetWorldTransform(dc, &xf);
+}
+void Identity(HDC dc) { ModifyWorldTransform(dc, nullptr, MWT_IDENTITY); }
+
+struct Walk {
+  HDC dc;
+  fz_matrix m;
+  double sub;
+  POINT Pt(float x, float y) {
+    fz_point p = fz_transform_point_xy(x, y, m);
+    double k = sub;
+    auto c = [k](double v) { return static_cast<LONG>(std::lround(std::clamp(v * k, -1.0e9, 1.0e9))); };
+    return POINT{c(p.x), c(p.y)};
+  }
+};
+
+// The path in device pixels times `sub` (bitmaps of translucent marks are drawn at sub 1).
+void WalkPath(fz_context* ctx, HDC dc, const fz_path* path, fz_matrix ctm, POINT offset = {0, 0}, double sub = kSub) {
+  static const fz_path_walker walker = {
+      [](fz_context*, void* a, float x, float y) {
+        auto* w = static_cast<Walk*>(a);
+        POINT p = w->Pt(x, y);
+        MoveToEx(w->dc, p.x, p.y, nullptr);
+      },
+      [](fz_context*, void* a, float x, float y) {
+        auto* w = static_cast<Walk*>(a);
+        POINT p = w->Pt(x, y);
+        LineTo(w->dc, p.x, p.y);
+      },
+      [](fz_context*, void* a, float x1, float y1, float x2, float y2, float x3, float y3) {
+        auto* w = static_cast<Walk*>(a);
+        POINT p[3] = {w->Pt(x1, y1), w->Pt(x2, y2), w->Pt(x3, y3)};
+        PolyBezierTo(w->dc, p, 3);
+      },
+      [](fz_context*, void* a) { CloseFigure(static_cast<Walk*>(a)->dc); },
+      nullptr, nullptr, nullptr, nullptr};
+  Walk w{dc, fz_concat(ctm, fz_translate(static_cast<float>(-offset.x), static_cast<float>(-offset.y))), sub};
+  BeginPath(dc);
+  fz_walk_path(ctx, path, &walker, &w);
+  EndPath(dc);
+}
+
+float Alpha(GdiDevice* g, float alpha) { return alpha * g->alphas.back(); }
+
+// Draws `draw` (white on black, in device pixels offset by the box origin) into
+// a bitmap and blends it onto the page in `color` with `alpha`.
+void Translucent(GdiDevice* g, fz_rect box, COLORREF color, float alpha, const std::function<void(HDC, POINT)>& draw) {
+  box = fz_intersect_rect(box, g->page);
+  if (fz_is_empty_rect(box)) return;
+  fz_irect ib = fz_round_rect(box);
+  int w = ib.x1 - ib.x0, h = ib.y1 - ib.y0;
+  if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > 40000000LL) return;
+  HDC mem = CreateCompatibleDC(nullptr);
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bm = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bm) {
+    DeleteDC(mem);
+    return;
+  }
+  std::memset(bits, 0, static_cast<size_t>(w) * h * 4);
+  SelectObject(mem, bm);
+  SelectObject(mem, GetStockObject(WHITE_BRUSH));
+  draw(mem, POINT{ib.x0, ib.y0});
+  Identity(mem);
+  auto* px = static_cast<BYTE*>(bits);
+  BYTE a = static_cast<BYTE>(std::clamp(std::lround(alpha * 255.0f), 0L, 255L));
+  for (long i = 0; i < static_cast<long>(w) * h; ++i) {
+    BYTE cover = px[4 * i + 2];
+    BYTE pa = static_cast<BYTE>(a * cover / 255);
+    px[4 * i + 0] = static_cast<BYTE>(GetBValue(color) * pa / 255);
+    px[4 * i + 1] = static_cast<BYTE>(GetGValue(color) * pa / 255);
+    px[4 * i + 2] = static_cast<BYTE>(GetRValue(color) * pa / 255);
+    px[4 * i + 3] = pa;
+  }
+  Identity(g->dc);
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  AlphaBlend(g->dc, ib.x0, ib.y0, w, h, mem, 0, 0, w, h, bf);
+  DeleteDC(mem);
+  DeleteObject(bm);
+}
+
+void FillPath(fz_context* ctx, fz_device* d, const fz_path* path, int evenOdd, fz_matrix ctm, fz_colorspace* cs,
+              const float* color, float alpha, fz_color_params cp) {
+  GdiDevice* g = Dev(d);
+  if (g->suppress) return;
+  COLORREF c = ToRgb(ctx, cs, color, cp);
+  float a = Alpha(g, alpha);
+  if (a <= 0.0f) return;
+  if (a < 0.999f) {
+    Translucent(g, fz_bound_path(ctx, path, nullptr, ctm), c, a, [&](HDC mem, POINT off) {
+      WalkPath(ctx, mem, path, ctm, off, 1.0);
+      SelectObject(mem, GetStockObject(NULL_PEN));
+      SetPolyFillMode(mem, evenOdd ? ALTERNATE : WINDING);
+      FillPath(mem);
+    });
+    return;
+  }
+  PathTransform(g->dc);
+  WalkPath(ctx, g->dc, path, ctm);
+  HBRUSH b = CreateSolidBrush(c);
+  HGDIOBJ old = SelectObject(g->dc, b);
+  SetPolyFillMode(g->dc, evenOdd ? ALTERNATE : WINDING);
+  ::FillPath(g->dc);
+  SelectObject(g->dc, old);
+  DeleteObject(b);
+}
+
+HPEN MakePen(const fz_stroke_state* st, fz_matrix ctm, COLORREF c, double sub = kSub) {
+  double width = std::max(st->linewidth * fz_matrix_expansion(ctm), 1.0f) * sub;
+  DWORD cap = st->start_cap == FZ_LINECAP_ROUND ? PS_ENDCAP_ROUND : st->start_cap == FZ_LINECAP_SQUARE ? PS_ENDCAP_SQUARE : PS_ENDCAP_FLAT;
+  DWORD join = st->linejoin == FZ_LINEJOIN_ROUND ? PS_JOIN_ROUND : st->linejoin == FZ_LINEJOIN_BEVEL ? PS_JOIN_BEVEL : PS_JOIN_MITER;
+  LOGBRUSH lb{BS_SOLID, c, 0};
+  std::vector<DWORD> dashes;
+  for (int i = 0; i < std::min(st->dash_len, 16); ++i)
+    dashes.push_back(static_cast<DWORD>(std::max(1.0, std::lround(st->dash_list[i] * fz_matrix_expansion(ctm) * sub) * 1.0)));
+  DWORD style = PS_GEOMETRIC | cap | join | (dashes.empty() ? PS_SOLID : PS_USERSTYLE);
+  return ExtCreatePen(style, static_cast<DWORD>(std::lround(width)), &lb, static_cast<DWORD>(dashes.size()),
+                      dashes.empty() ? nullptr : dashes.data());
+}
+
+void StrokePath(fz_context* ctx, fz_device* d, const fz_path* path, const fz_stroke_state* st, fz_matrix ctm,
+                fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
+  GdiDevice* g = Dev(d);
+  if (g->suppress) return;
+  COLORREF c = ToRgb(ctx, cs, color, cp);
+  float a = Alpha(g, alpha);
+  if (a <= 0.0f) return;
+  if (a < 0.999f) {
+    Translucent(g, fz_bound_path(ctx, path, st, ctm), c, a, [&](HDC mem, POINT off) {
+      WalkPath(ctx, mem, path, ctm, off, 1.0);
+      HPEN pen = MakePen(st, ctm, RGB(255, 255, 255), 1.0);
+      HGDIOBJ old = SelectObject(mem, pen);
+      ::StrokePath(mem);
+      SelectObject(mem, old);
+      DeleteObject(pen);
+    });
+    return;
+  }
+  PathTransform(g->dc);
+  SetMiterLimit(g->dc, std::max(1.0f, st->miterlimit), nullptr);
+  WalkPath(ctx, g->dc, path, ctm);
+  HPEN pen = MakePen(st, ctm, c);
+  HGDIOBJ old = SelectObject(g->dc, pen);
+  ::StrokePath(g->dc);
+  SelectObject(g->dc, old);
+  DeleteObject(pen);
+}
+
+void ClipPath(fz_context* ctx, fz_device* d, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect) {
+  GdiDevice* g = Dev(d);
+  SaveDC(g->dc);
+  PathTransform(g->dc);
+  WalkPath(ctx, g->dc, path, ctm);
+  SetPolyFillMode(g->dc, evenOdd ? ALTERNATE : WINDING);
+  SelectClipPath(g->dc, RGN_AND);
+}
+
+// Clips that are not paths keep to their bounding box.
+void ClipBox(GdiDevice* g, fz_rect r) {
+  SaveDC(g->dc);
+  Identity(g->dc);
+  fz_irect i = fz_round_rect(fz_intersect_rect(r, g->page));
+  IntersectClipRect(g->dc, i.x0, i.y0, i.x1, i.y1);
+}
+
+void ClipStrokePath(fz_context* ctx, fz_device* d, const fz_path* path, const fz_stroke_state* st, fz_matrix ctm, fz_rect) {
+  ClipBox(Dev(d), fz_bound_path(ctx, path, st, ctm));
+}
+
+void PopClip(fz_context*, fz_device* d) { RestoreDC(Dev(d)->dc, -1); }
+
+// ---- text -----------------------------------------------------------------------------------
+
+const std::u16string* FaceFor(fz_context* ctx, GdiDevice* g, fz_font* font) {
+  auto it = g->fonts.find(font);
+  if (it != g->fonts.end()) return it->second.empty() ? nullptr : &it->second;
+  std::u16string name;
+  fz_buffer* buf = font->buffer;
+  if (buf && buf->len > 0) {
+    name = u"vxpdf" + vx::FromUtf8(std::to_string(++g->nextFont));
+    HANDLE h = vx::gdi::AddFontMemoryNamed(buf->data, buf->len, name);
+    if (h)
+      g->added.push_back(h);
+    else
+      name.clear();
+  }
+  fz_keep_font(ctx, font);  // the pointer stays this font's while we remember it
+  g->fonts[font] = name;
+  return name.empty() ? nullptr : &g->fonts[font];
+}
+
+void Text(fz_context* ctx, GdiDevice* g, const fz_text* text, fz_matrix ctm, COLORREF color) {
+  HDC dc = g->dc;
+  SetTextColor(dc, color);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+  constexpr double E = 1000.0;  // logical units per em
+  for (fz_text_span* span = text->head; span; span = span->next) {
+    if (span->len <= 0) continue;
+    const std::u16string* face = FaceFor(ctx, g, span->font);
+    fz_matrix A = fz_concat(fz_make_matrix(span->trm.a, span->trm.b, span->trm.c, span->trm.d, 0, 0), ctm);
+    A.e = A.f = 0;
+    // Logical (y down, 1000 per em) -> device: A with the glyph y axis flipped.
+    XFORM xf{static_cast<FLOAT>(A.a / E), static_cast<FLOAT>(A.b / E), static_cast<FLOAT>(-A.c / E),
+             static_cast<FLOAT>(-A.d / E), 0, 0};
+    double det = static_cast<double>(xf.eM11) * xf.eM22 - static_cast<double>(xf.eM12) * xf.eM21;
+    if (!(std::fabs(det) > 1e-12)) continue;
+    fz_point p0 = fz_transform_point_xy(span->items[0].x, span->items[0].y, ctm);
+    xf.eDx = p0.x;
+    xf.eDy = p0.y;
+    SetGraphicsMode(dc, GM_ADVANCED);
+    SetWorldTransform(dc, &xf);
+    LOGFONTW lf{};
+    lf.lfHeight = -static_cast<LONG>(E);
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::u16string fallback = u"DejaVu Sans";
+    const std::u16string& name = face ? *face : fallback;
+    name.copy(lf.lfFaceName, std::min<size_t>(name.size(), LF_FACESIZE - 1));
+    HFONT f = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc, f);
+    std::vector<WCHAR> chars;
+    std::vector<INT> dx;
+    LONG startX = 0, startY = 0, penX = 0, penY = 0;
+    for (int i = 0; i < span->len; ++i) {
+      const fz_text_item& it = span->items[i];
+      if (face && (it.gid < 0 || it.gid > 0xFFFF)) continue;
+      if (!face && (it.ucs <= 0 || it.ucs > 0xFFFF)) continue;
+      fz_point p = fz_transform_point_xy(it.x, it.y, ctm);
+      double ddx = p.x - p0.x, ddy = p.y - p0.y;
+      // Back to logical units through the inverse of the linear part.
+      LONG lx = static_cast<LONG>(std::lround((ddx * xf.eM22 - ddy * xf.eM21) / det));
+      LONG ly = static_cast<LONG>(std::lround((ddy * xf.eM11 - ddx * xf.eM12) / det));
+      if (chars.empty()) {
+        startX = penX = lx;
+        startY = penY = ly;
+      } else {
+        // The previous glyph's advance takes the pen to this one.
+        dx.push_back(lx - penX);
+        dx.push_back(ly - penY);
+        penX = lx;
+        penY = ly;
+      }
+      chars.push_back(static_cast<WCHAR>(face ? it.gid : it.ucs));
+    }
+    dx.push_back(0);
+    dx.push_back(0);
+    if (!chars.empty()) {
+      UINT opts = ETO_PDY | (face ? ETO_GLYPH_INDEX : 0);
+      ExtTextOutW(dc, startX, startY, opts, nullptr, chars.data(), static_cast<UINT>(chars.size()), dx.data());
+    }
+    SelectObject(dc, old);
+    DeleteObject(f);
+  }
+  Identity(dc);
+}
+
+void FillText(fz_context* ctx, fz_device* d, const fz_text* text, fz_matrix ctm, fz_colorspace* cs, const float* color,
+              float alpha, fz_color_params cp) {
+  GdiDevice* g = Dev(d);
+  if (g->suppress || Alpha(g, alpha) <= 0.0f) return;
+  Text(ctx, g, text, ctm, ToRgb(ctx, cs, color, cp));
+}
+
+void StrokeText(fz_context* ctx, fz_device* d, const fz_text* text, const fz_stroke_state*, fz_matrix ctm,
+                fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
+  FillText(ctx, d, text, ctm, cs, color, alpha, cp);
+}
+
+void ClipText(fz_context* ctx, fz_device* d, const fz_text* text, fz_matrix ctm, fz_rect) {
+  ClipBox(Dev(d), fz_bound_text(ctx, text, nullptr, ctm));
+}
+void ClipStrokeText(fz_context* ctx, fz_device* d, const fz_text* text, const fz_stroke_state* st, fz_matrix ctm, fz_rect) {
+  ClipBox(Dev(d), fz_bound_text(ctx, text, st, ctm));
+}
+
+// ---- images ----------------------------------------------------------------------------------
+
+// Draws an RGB(A) pixmap onto the unit square mapped by `ctm`.
+void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, float alpha, const COLORREF* maskColor,
+                fz_pixmap* softMask = nullptr) {
+  int w = pix->w, h = pix->h;
+  if (w <= 0 || h <= 0) return;
+  if (softMask && (softMask->n != 1 || softMask->w <= 0 || softMask->h <= 0)) softMask = nullptr;
+  bool blend = pix->alpha || alpha < 0.999f || maskColor || softMask;
+  HDC dc = g->dc;
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, static_cast<WORD>(blend ? 32 : 24), BI_RGB, 0, 0, 0, 0, 0};
+  size_t stride = blend ? static_cast<size_t>(w) * 4 : ((static_cast<size_t>(w) * 3 + 3) & ~size_t(3));
+  std::vector<BYTE> bits(stride * h, 0);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* s = pix->samples + static_cast<ptrdiff_t>(y) * pix->stride;
+    BYTE* o = bits.data() + stride * y;
+    for (int x = 0; x < w; ++x, s += pix->n) {
+      if (maskColor) {
+        BYTE a = s[0];
+        o[4 * x + 0] = static_cast<BYTE>(GetBValue(*maskColor) * a / 255);
+        o[4 * x + 1] = static_cast<BYTE>(GetGValue(*maskColor) * a / 255);
+        o[4 * x + 2] = static_cast<BYTE>(GetRValue(*maskColor) * a / 255);
+        o[4 * x + 3] = a;
+      } else if (blend) {
+        BYTE a = pix->alpha ? s[3] : 255;
+        if (softMask) {
+          // The image's soft mask, scaled to the image, as its alpha (premultiplied).
+          int mx = std::min(softMask->w - 1, x * softMask->w / w), my = std::min(softMask->h - 1, y * softMask->h / h);
+          BYTE m = softMask->samples[static_cast<ptrdiff_t>(my) * softMask->stride + mx];
+          a = static_cast<BYTE>(a * m / 255);
+          o[4 * x + 0] = static_cast<BYTE>(s[2] * m / 255);
+          o[4 * x + 1] = static_cast<BYTE>(s[1] * m / 255);
+          o[4 * x + 2] = static_cast<BYTE>(s[0] * m / 255);
+          o[4 * x + 3] = a;
+          continue;
+        }
+        o[4 * x + 0] = s[2];
+        o[4 * x + 1] = s[1];
+        o[4 * x + 2] = s[0];
+        o[4 * x + 3] = a;
+      } else {
+        o[3 * x + 0] = s[2];
+        o[3 * x + 1] = s[1];
+        o[3 * x + 2] = s[0];
+      }
+    }
+  }
+  // The image's pixels onto the unit square.
+  XFORM xf{static_cast<FLOAT>(ctm.a / w), static_cast<FLOAT>(ctm.b / w), static_cast<FLOAT>(ctm.c / h),
+           static_cast<FLOAT>(ctm.d / h), ctm.e, ctm.f};
+  SetGraphicsMode(dc, GM_ADVANCED);
+  SetWorldTransform(dc, &xf);
+  if (!blend) {
+    StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+  } else {
+    HDC mem = CreateCompatibleDC(nullptr);
+    void* dib = nullptr;
+    HBITMAP bm = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &dib, nullptr, 0);
+    if (bm) {
+      std::memcpy(dib, bits.data(), bits.size());
+      SelectObject(mem, bm);
+      BLENDFUNCTION bf{AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(std::lround(alpha * 255.0f), 0L, 255L)), AC_SRC_ALPHA};
+      AlphaBlend(dc, 0, 0, w, h, mem, 0, 0, w, h, bf);
+      DeleteObject(bm);
+    }
+    DeleteDC(mem);
+  }
+  Identity(dc);
+}
+
+void FillImage(fz_context* ctx, fz_device* d, fz_image* img, fz_matrix ctm, float alpha, fz_color_params cp) {
+  GdiDevice* g = Dev(d);
+  if (g->suppress || Alpha(g, alpha) <= 0.0f) return;
+  int w = 0, h = 0;
+  fz_pixmap* pix = fz_get_pixmap_from_image(ctx, img, nullptr, &ctm, &w, &h);
+  fz_pixmap* rgb = nullptr;
+  fz_pixmap* mask = nullptr;
+  fz_var(rgb);
+  fz_var(mask);
+  fz_try(ctx) {
+    if (pix->colorspace != fz_device_rgb(ctx) || pix->n != 3 + pix->alpha)
+      rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr, cp, 1);
+    if (img->mask) {
+      int mw = 0, mh = 0;
+      mask = fz_get_pixmap_from_image(ctx, img->mask, nullptr, &ctm, &mw, &mh);
+    }
+    DrawPixmap(g, rgb ? rgb : pix, ctm, Alpha(g, alpha), nullptr, mask);
+  }
+  fz_always(ctx) {
+    fz_drop_pixmap(ctx, mask);
+    fz_drop_pixmap(ctx, rgb);
+    fz_drop_pixmap(ctx, pix);
+  }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+void FillImageMask(fz_context* ctx, fz_device* d, fz_image* img, fz_matrix ctm, fz_colorspace* cs, const float* color,
+                   float alpha, fz_color_params cp) {
+  GdiDevice* g = Dev(d);
+  if (g->suppress || Alpha(g, alpha) <= 0.0f) return;
+  int w = 0, h = 0;
+  fz_pixmap* pix = fz_get_pixmap_from_image(ctx, img, nullptr, &ctm, &w, &h);
+  COLORREF c = ToRgb(ctx, cs, color, cp);
+  fz_try(ctx) {
+    if (pix->n == 1) DrawPixmap(g, pix, ctm, Alpha(g, alpha), &c);
+  }
+  fz_always(ctx) { fz_drop_pixmap(ctx, pix); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+void ClipImageMask(fz_context*, fz_device* d, fz_image*, fz_matrix ctm, fz_rect) {
+  ClipBox(Dev(d), fz_transform_rect(fz_unit_rect, ctm));
+}
+
+// ---- shadings: triangles for GradientFill ----------------------------------------------------
+
+struct ShadeCollect {
+  fz_shade* shade;
+  fz_color_params cp;
+  std::vector<TRIVERTEX> v;
+  std::vector<GRADIENT_TRIANGLE> t;
+};
+
+void FillShade(fz_context* ctx, fz_device* d, fz_shade* shade, fz_matrix ctm, float alpha, fz_color_params cp) {
+  GdiDevice* g = Dev(d);
+  if (g->suppress || Alpha(g, alpha) <= 0.0f) return;
+  ShadeCollect sc{shade, cp, {}, {}};
+  fz_process_shade(
+      ctx, shade, ctm, g->page,
+      [](fz_context* c, void* arg, fz_vertex* v, const float* in) {
+        auto* s = static_cast<ShadeCollect*>(arg);
+        const float* col = in;
+        float looked[FZ_MAX_COLORS + 1];
+        if (s->shade->use_function) {
+          int i = std::clamp(static_cast<int>(in[0] * 255.0f + 0.5f), 0, 255);
+          std::memcpy(looked, s->shade->function[i], sizeof looked);
+          col = looked;
+        }
+        float rgb[3] = {0, 0, 0};
+        if (s->shade->colorspace) fz_convert_color(c, s->shade->colorspace, col, fz_device_rgb(c), rgb, nullptr, s->cp);
+        v->c[0] = rgb[0];
+        v->c[1] = rgb[1];
+        v->c[2] = rgb[2];
+      },
+      [](fz_context*, void* arg, fz_vertex* a, fz_vertex* b, fz_vertex* c) {
+        auto* s = static_cast<ShadeCollect*>(arg);
+        if (s->t.size() > 200000) return;
+        ULONG base = static_cast<ULONG>(s->v.size());
+        for (fz_vertex* x : {a, b, c}) {
+          auto ch = [](float f) { return static_cast<COLOR16>(std::clamp(std::lround(f * 65280.0f), 0L, 65280L)); };
+          s->v.push_back(TRIVERTEX{static_cast<LONG>(std::lround(std::clamp(x->p.x, -1e8f, 1e8f))),
+                                   static_cast<LONG>(std::lround(std::clamp(x->p.y, -1e8f, 1e8f))), ch(x->c[0]),
+                                   ch(x->c[1]), ch(x->c[2]), 0});
+        }
+        s->t.push_back(GRADIENT_TRIANGLE{base, base + 1, base + 2});
+      },
+      &sc);
+  if (sc.t.empty()) return;
+  Identity(g->dc);
+  GradientFill(g->dc, sc.v.data(), static_cast<ULONG>(sc.v.size()), sc.t.data(), static_cast<ULONG>(sc.t.size()),
+               GRADIENT_FILL_TRIANGLE);
+}
+
+// ---- groups and masks ----------------------------------------------------------------------------
+
+void BeginMask(fz_context*, fz_device* d, fz_rect, int, fz_colorspace*, const float*, fz_color_params) { ++Dev(d)->suppress; }
+void EndMask(fz_context*, fz_device* d) {
+  GdiDevice* g = Dev(d);
+  if (g->suppress > 0) --g->suppress;
+  SaveDC(g->dc);  // the mask's pop_clip restores this
+}
+void BeginGroup(fz_context*, fz_device* d, fz_rect, fz_colorspace*, int, int, int, float alpha) {
+  GdiDevice* g = Dev(d);
+  g->alphas.push_back(g->alphas.back() * alpha);
+}
+void EndGroup(fz_context*, fz_device* d) {
+  GdiDevice* g = Dev(d);
+  if (g->alphas.size() > 1) g->alphas.pop_back();
+}
+
+void DropDevice(fz_context* ctx, fz_device* d) {
+  GdiDevice* g = Dev(d);
+  for (auto& [font, name] : g->fonts) fz_drop_font(ctx, font);
+  for (HANDLE h : g->added) RemoveFontMemResourceEx(h);
+  g->fonts.~map();
+  g->added.~vector();
+  g->alphas.~vector();
+}
+
+GdiDevice* NewDevice(fz_context* ctx, HDC dc, fz_rect page) {
+  auto* g = reinterpret_cast<GdiDevice*>(fz_new_device_of_size(ctx, sizeof(GdiDevice)));
+  new (&g->alphas) std::vector<float>{1.0f};
+  new (&g->fonts) std::map<fz_font*, std::u16string>;
+  new (&g->added) std::vector<HANDLE>;
+  g->dc = dc;
+  g->suppress = 0;
+  g->nextFont = 0;
+  g->page = page;
+  fz_device& s = g->super;
+  s.drop_device = DropDevice;
+  s.fill_path = FillPath;
+  s.stroke_path = StrokePath;
+  s.clip_path = ClipPath;
+  s.clip_stroke_path = ClipStrokePath;
+  s.fill_text = FillText;
+  s.stroke_text = StrokeText;
+  s.clip_text = ClipText;
+  s.clip_stroke_text = ClipStrokeText;
+  s.fill_shade = FillShade;
+  s.fill_image = FillImage;
+  s.fill_image_mask = FillImageMask;
+  s.clip_image_mask = ClipImageMask;
+  s.pop_clip = PopClip;
+  s.begin_mask = BeginMask;
+  s.end_mask = EndMask;
+  s.begin_group = BeginGroup;
+  s.end_group = EndGroup;
+  return g;
+}
+
+// ---- the page loop -----------------------------------------------------------------------------
+
+struct Context {
+  Budget budget;
+  fz_alloc_context alloc{&budget, CapMalloc, CapRealloc, CapFree};
+  fz_context* ctx = nullptr;
+  std::string warnings;
+  Context() {
+    ctx = fz_new_context(&alloc, nullptr, size_t(64) << 20);
+    if (ctx) {
+      fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
+      fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
+      fz_register_document_handlers(ctx);
+    }
+  }
+  ~Context() {
+    if (ctx) fz_drop_context(ctx);
+  }
+};
+
+// Where a page lands: actual size, centred on the sheet, shrunk to fit when larger.
+fz_matrix PageMatrix(HDC dc, fz_rect bounds) {
+  double dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)), dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+  double physW = GetDeviceCaps(dc, PHYSICALWIDTH), physH = GetDeviceCaps(dc, PHYSICALHEIGHT);
+  if (physW <= 0) physW = GetDeviceCaps(dc, HORZRES);
+  if (physH <= 0) physH = GetDeviceCaps(dc, VERTRES);
+  double pw = (bounds.x1 - bounds.x0) * dpiX / 72.0, ph = (bounds.y1 - bounds.y0) * dpiY / 72.0;
+  double fit = 1.0;
+  if (pw > physW || ph > physH) fit = std::min(physW / std::max(pw, 1.0), physH / std::max(ph, 1.0));
+  double sx = dpiX / 72.0 * fit, sy = dpiY / 72.0 * fit;
+  double ox = (physW - pw * fit) / 2 - GetDeviceCaps(dc, PHYSICALOFFSETX);
+  double oy = (physH - ph * fit) / 2 - GetDeviceCaps(dc, PHYSICALOFFSETY);
+  return fz_make_matrix(static_cast<float>(sx), 0, 0, static_cast<float>(sy), static_cast<float>(ox - bounds.x0 * sx),
+                        static_cast<float>(oy - bounds.y0 * sy));
+}
+
+bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* error) {
+  fz_page* page = nullptr;
+  GdiDevice* dev = nullptr;
+  volatile bool ok = true;
+  int saved = SaveDC(dc);
+  fz_var(page);
+  fz_var(dev);
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, n);
+    fz_rect bounds = fz_bound_page(ctx, page);
+    if (fz_is_empty_rect(bounds) || fz_is_infinite_rect(bounds)) fz_throw(ctx, FZ_ERROR_GENERIC, "page has no size");
+    fz_matrix m = PageMatrix(dc, bounds);
+    fz_rect area = fz_make_rect(0, 0, static_cast<float>(GetDeviceCaps(dc, HORZRES)),
+                                static_cast<float>(GetDeviceCaps(dc, VERTRES)));
+    dev = NewDevice(ctx, dc, area);
+    // A page the library had to skip parts of is damaged: it is not printed.
+    fz_cookie cookie{};
+    fz_run_page(ctx, page, &dev->super, m, &cookie);
+    fz_close_device(ctx, &dev->super);
+    if (cookie.errors > 0)
+      fz_throw(ctx, FZ_ERROR_GENERIC, "the page is damaged (%d error%s while reading it)", cookie.errors,
+               cookie.errors == 1 ? "" : "s");
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, dev ? &dev->super : nullptr);
+    fz_drop_page(ctx, page);
+  }
+  fz_catch(ctx) {
+    ok = false;
+    *error = "page " + std::to_string(n + 1) + ": " + fz_caught_message(ctx);
+  }
+  RestoreDC(dc, saved);
+  return ok;
+}
+
+fz_document* OpenDocument(fz_context* ctx, const void* data, size_t size, int* pages, std::string* error) {
+  fz_document* doc = nullptr;
+  fz_stream* stm = nullptr;
+  fz_var(doc);
+  fz_var(stm);
+  fz_try(ctx) {
+    stm = fz_open_memory(ctx, static_cast<const unsigned char*>(data), size);
+    doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
+    if (fz_needs_password(ctx, doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is protected by a password");
+    *pages = fz_count_pages(ctx, doc);
+    if (*pages <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "the document has no pages");
+  }
+  fz_always(ctx) { fz_drop_stream(ctx, stm); }
+  fz_catch(ctx) {
+    fz_drop_document(ctx, doc);
+    doc = nullptr;
+    *error = std::string("not a readable PDF document: ") + fz_caught_message(ctx);
+  }
+  return doc;
+}
+
+}  // namespace
+
+Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& docName) {
+  Result r;
+  Context c;
+  if (!c.ctx) {
+    r.error = "cannot start the PDF library";
+    return r;
+  }
+  int pages = 0;
+  fz_document* doc = OpenDocument(c.ctx, data, size, &pages, &r.error);
+  if (!doc) return r;
+  DOCINFOW di{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
+  if (StartDocW(dc, &di) <= 0) {
+    r.error = "the printer refused the document (error " + std::to_string(GetLastError()) + ")";
+    fz_drop_document(c.ctx, doc);
+    return r;
+  }
+  bool ok = true;
+  for (int i = 0; i < pages && ok; ++i) {
+    if (StartPage(dc) <= 0) {
+      r.error = "page " + std::to_string(i + 1) + ": the printer refused the page";
+      ok = false;
+      break;
+    }
+    ok = RunPage(c.ctx, doc, i, dc, &r.error);
+    if (!ok) break;
+    if (EndPage(dc) <= 0) {
+      r.error = "page " + std::to_string(i + 1) + ": the printer could not finish the page";
+      ok = false;
+      break;
+    }
+    ++r.pages;
+  }
+  fz_drop_document(c.ctx, doc);
+  if (!ok) {
+    AbortDoc(dc);
+    r.pages = 0;
+    return r;
+  }
+  if (EndDoc(dc) <= 0) {
+    r.error = "the printer could not finish the document";
+    return r;
+  }
+  r.ok = true;
+  return r;
+}
+
+Result DrawPages(HDC dc, const void* data, size_t size, int maxPages) {
+  Result r;
+  Context c;
+  if (!c.ctx) return r;
+  int pages = 0;
+  fz_document* doc = OpenDocument(c.ctx, data, size, &pages, &r.error);
+  if (!doc) return r;
+  r.ok = true;
+  for (int i = 0; i < pages && i < maxPages; ++i) {
+    if (!RunPage(c.ctx, doc, i, dc, &r.error)) {
+      r.ok = false;
+      break;
+    }
+    ++r.pages;
+  }
+  fz_drop_document(c.ctx, doc);
+  return r;
+}
+
+}  // namespace vx::pdf
