@@ -1,0 +1,255 @@
+#include "constraint/cst_changes.h"
+
+#include <cstring>
+
+#include "constraint/cst_confirm.h"
+#include "constraint/cst_items.h"
+#include "constraint/cst_lookup.h"
+#include "constraint/cst_paper.h"
+#include "devcap/devcap.h"
+#include "host/host.h"
+#include "text_blocks/text_block.h"
+#include "winbase.h"
+#include "winuser.h"
+
+namespace {
+
+// Room for every record the rules can add, plus the closing record.
+constexpr size_t kNoticeRecords = 16;
+constexpr size_t kAutoRecords = 12;
+
+struct ListBuilder {
+  ChangeRecord* list;
+  size_t count;
+  size_t capacity;
+  int* hasChanges;
+  // Adds a record for control `c` when its item exists and is bound.
+  void Add(uint32_t c, int32_t value) {
+    ConstraintItem* items = Cst_Items();
+    const int32_t item = items ? Cst_FindItemIndexByControlId(items, c) : -1;
+    if (!list || item < 0 || !items[item].pValue || count + 1 >= capacity) return;
+    list[count++] = {c, items[item].pValue, items[item].nValueType, value, item};
+    *hasChanges = 1;
+  }
+};
+
+ChangeRecord* AllocList(size_t records) {
+  return static_cast<ChangeRecord*>(LocalAlloc(LPTR, records * sizeof(ChangeRecord)));
+}
+
+// Entry `n` of the change notices, appended to the run's change text.
+struct NoticeText {
+  LPCWSTR block;
+  WCHAR* text;
+  size_t capacity;
+  bool Empty() const { return !text || !text[0]; }
+  void Append(DWORD n, bool ifSet = false) {
+    if (!text) return;
+    LPCWSTR e = Ctx_TextEntry(block, n);
+    if (ifSet && !e[0]) return;
+    Text_AppendLine(text, capacity, e);
+  }
+  // The first notice of a box is preceded by the heading; "shortened" drops
+  // the heading's last two characters.
+  void Lead(bool shortened) {
+    if (!Empty() || !text) return;
+    Append(1);
+    if (shortened) {
+      size_t n = 0;
+      while (n < capacity && text[n]) ++n;
+      text[n >= 2 ? n - 2 : 0] = 0;
+    }
+  }
+};
+
+bool PosterWithManualZoom(const OEMDEV* dm, const CmnDevCap* cap) {
+  return dm->bNup && dm->nNup >= 7 && dm->nNup <= 9 && cap->bCapPoster && dm->bScaleAuto == 0;
+}
+
+bool CopyProtectColour(const OEMDEV* dm, const CmnDevCap* cap, uint16_t c) {
+  return (c == 1060 || c == 1061 || c == 1833) && cap->nCapCopyProtect == 256 &&
+         (dm->nColorMode == 1 || dm->nColorMode == 2) && dm->nCPE_CP_Color != 1;
+}
+
+bool LongPaperOutput(const OEMDEV* dm, const CmnDevCap* cap) {
+  return cap->bCapUseLargeCustomPaper && Cst_IsLongCustomPaper(cap, dm) &&
+         (dm->nOutPaperSize == 357 || dm->nOutPaperSize == 358);
+}
+
+const ConstraintItem* ItemAt(int32_t item) {
+  ConstraintItem* items = Cst_Items();
+  if (!items || item < 0 || static_cast<size_t>(item) >= Cst_ItemCount(items)) return nullptr;
+  return &items[item];
+}
+
+void SelectCombo(const CstPage* page, uint32_t c, int32_t value, bool byItemData) {
+  HWND combo = page && page->window ? GetDlgItem(page->window, static_cast<int>(c)) : nullptr;
+  if (!combo) return;
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT data = SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+    const bool match = byItemData ? data == value
+                                  : data && data != -1 && reinterpret_cast<const OptionRecord*>(data)->value == value;
+    if (match) {
+      SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void Cst_WriteItemValue(const CstPage* page, int32_t item, void* field, int32_t value) {
+  const ConstraintItem* it = ItemAt(item);
+  if (!it || !field) return;
+  if (page && page->apiChanges) {
+    CstApiChangeList* changes = page->apiChanges;
+    const int32_t old = Cst_ReadBoundValue(field, item);
+    if (old != value) {
+      if (changes->entries && changes->count < changes->capacity) {
+        CstApiChange& c = changes->entries[changes->count++];
+        memcpy(c.keyword, it->szKeyword, sizeof c.keyword);
+        c.type = it->nValueType;
+        c.oldValue = old;
+        c.newValue = value;
+      } else {
+        changes->overflow = 1;
+      }
+    }
+  }
+  Cst_WriteBoundValue(item, field, value);
+}
+
+void Cst_FreeChangeList(ChangeRecord** list) {
+  if (list && *list) LocalFree(*list);
+  if (list) *list = nullptr;
+}
+
+int Cst_NoticeRules(const CstPage* page, uint16_t c, ChangeRecord** list, WCHAR* text, size_t capacity, int show,
+                    int* hasChanges) {
+  int dummy = 0;
+  if (!hasChanges) hasChanges = &dummy;
+  *hasChanges = 0;
+  ModelContext* ctx = Ctx_Current();
+  const CmnDevCap* cap = ctx->devCap;
+  if (!page || !page->dm || !cap) return 0;
+  const OEMDEV* dm = page->dm;
+  HGLOBAL blockHandle = ctx->chgMessageStrBlock;
+  auto* block = blockHandle ? static_cast<LPCWSTR>(GlobalLock(blockHandle)) : nullptr;
+  NoticeText n{block, text, capacity};
+  int answer = 0, count = 0;
+  const bool poster = (c == 1227 || c == 1228) && PosterWithManualZoom(dm, cap);
+  if (poster) n.Lead(true), n.Append(73, true), ++count, answer = 1;
+  const bool posterNup = c == 1779 && PosterWithManualZoom(dm, cap);
+  if (posterNup) n.Lead(true), n.Append(74, true), ++count, answer = 1;
+  const bool pages = c == 3168 && cap->nCapSoftOverlay_DlgType == 2 && dm->bEnable2p && dm->nOverlay != 2;
+  if (pages) n.Lead(true), n.Append(165, true), ++count, answer = 1;
+  const bool longPaper = c == 1000 && LongPaperOutput(dm, cap);
+  if (longPaper) {
+    n.Append(dm->nOutPaperSize == 357 ? 170 : 171);
+    n.Append(172);
+    ++count, answer = 1;
+  }
+  const bool colour = CopyProtectColour(dm, cap, c);
+  if (colour) n.Append(1), n.Append(173), ++count, answer = 1;
+  if (blockHandle && block) GlobalUnlock(blockHandle);
+  if (count == 0) return answer;
+  ChangeRecord* records = AllocList(kNoticeRecords);
+  if (!records) return answer;
+  if (list) *list = records;
+  ListBuilder b{records, 0, kNoticeRecords, hasChanges};
+  if (poster) b.Add(1779, 0);
+  if (posterNup) b.Add(1025, 1);
+  if (pages) b.Add(1272, 2);
+  if (longPaper) b.Add(1040, ctx->defaultOEMDEV.nPaperSize);
+  if (colour) b.Add(2157, 1);
+  if (!list) LocalFree(records);
+  return show ? answer : 0;
+}
+
+int Cst_AutoChangeRules(const CstPage* page, uint16_t c, ChangeRecord** list, int* hasChanges) {
+  int dummy = 0;
+  if (!hasChanges) hasChanges = &dummy;
+  *hasChanges = 0;
+  ModelContext* ctx = Ctx_Current();
+  const CmnDevCap* cap = ctx->devCap;
+  ChangeRecord* records = AllocList(kAutoRecords);
+  if (!records) return 0;
+  if (list) *list = records;
+  if (!page || !page->dm || !cap) {
+    if (!list) LocalFree(records);
+    return 0;
+  }
+  const OEMDEV* dm = page->dm;
+  const CstRunState& run = ctx->cstRun;
+  const bool emf = cap->bCapEMFSpool && page->options && page->options->EMFSpool;
+  ListBuilder b{records, 0, kAutoRecords, hasChanges};
+  if (!run.vistaOrLater && run.connection && Cmn_IsHostSplwow64() && run.uiCoreSheet && emf) b.Add(1159, 0);
+  if (!run.vistaOrLater && run.connection && run.uiCoreSheet && emf) b.Add(1276, 0), b.Add(1205, 0);
+  if (run.connection && run.uiCoreSheet && run.vistaOrLater && emf) b.Add(1205, 0);
+  if (LongPaperOutput(dm, cap)) b.Add(1040, ctx->defaultOEMDEV.nPaperSize);
+  if (CopyProtectColour(dm, cap, c)) b.Add(2157, 1);
+  if (!list) LocalFree(records);
+  return 0;
+}
+
+int Cst_ApplyChangeList(const CstPage* page, uint16_t, const ChangeRecord* list) {
+  const CmnDevCap* cap = Ctx_Current()->devCap;
+  int answer = 0;
+  for (const ChangeRecord* r = list; r && r->nCtrlId; ++r) {
+    const uint32_t c = r->nCtrlId;
+    enum { kNone, kCombo, kItemData, kCheck } kind = kNone;
+    switch (c) {
+      case 1047: case 1050: case 3104: case 1025: case 1272: case 1040:
+      case 1013: case 3119: case 3131: case 3125: case 3137:
+        kind = kCombo;
+        break;
+      case 2157:
+        // Only models with that copy-protect kind have the colour; the
+        // record is skipped on the others and the walk goes on.
+        kind = cap && cap->nCapCopyProtect == 256 ? kCombo : kNone;
+        break;
+      case 1081:
+        kind = kItemData;
+        break;
+      case 2266: case 1159: case 1276: case 1205: case 2189: case 2190:
+      case 2585: case 2597: case 1779: case 1871: case 1872:
+        kind = kCheck;
+        break;
+      default:
+        break;
+    }
+    if (kind == kNone || !ItemAt(r->nItem)) continue;
+    Cst_WriteItemValue(page, r->nItem, r->pField, r->nValue);
+    if (page && page->apiChanges) continue;  // no window to move
+    if (kind == kCheck) {
+      if (page && page->window) CheckDlgButton(page->window, static_cast<int>(c), r->nValue ? BST_CHECKED : BST_UNCHECKED);
+    } else {
+      SelectCombo(page, c, r->nValue, kind == kItemData);
+      answer = 1;
+    }
+  }
+  return answer;
+}
+
+int PerPage_MapStapleCode(uint16_t code, uint8_t* value) {
+  static constexpr uint16_t kCodes[] = {257, 258, 261, 262, 263, 264, 265, 266, 267};
+  for (size_t i = 0; i < std::size(kCodes); ++i)
+    if (kCodes[i] == code) {
+      if (value) *value = static_cast<uint8_t>(i + 1);
+      return 1;
+    }
+  if (value) *value = 0;
+  return 0;
+}
+
+int Cst_IsBindingDependentControl(const CstPage*, uint16_t c) {
+  const CmnDevCap* cap = Ctx_Current()->devCap;
+  if (!cap || cap->bCapBindingEdge) return 0;
+  switch (c) {
+    case 1000: case 1020: case 1023: case 1025: case 1040: case 1046: case 1296: case 1779:
+      return 1;
+    default:
+      return 0;
+  }
+}
