@@ -1,6 +1,7 @@
 // Exported entry points of VORDEX_U, bound by name by the other modules.
 #include <cstddef>
 
+#include "constraint/cst_run.h"
 #include "context/instances.h"
 #include "model_data/model_data.h"
 #include "records/devmode.h"
@@ -17,3 +18,9 @@ VX_EXPORT LPWSTR WINAPI CopyDriverName(LPWSTR buffer, size_t count) {
 }
 
 VX_EXPORT OEMDEV* WINAPI FindOEMDevPtr(DEVMODEW* devMode) { return FindOEMDevPtr_Impl(devMode); }
+
+// The constraint run of a page: 199 done, 101 refused, 100 declined, 103/104
+// per-page list change confirmed/declined, 0 another mode or no page context.
+VX_EXPORT int WINAPI DoConstraints(int mode, HWND page, HWND tooltip, WORD controlId, int listIndex, void* host) {
+  return Cst_DoConstraints(mode, page, tooltip, controlId, listIndex, host);
+}
