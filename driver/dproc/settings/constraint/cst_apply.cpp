@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "constraint/cst_changes.h"
 #include "constraint/cst_checks.h"
 #include "constraint/cst_eval.h"
 #include "constraint/cst_lookup.h"
@@ -331,4 +332,68 @@ void Cst_UpdateDisabledAndHints(const CstPage* page, uint16_t controlId, int pri
     for (HintRecord* h = hints; h && h->controlId; ++h)
       if (h->controlId == items[s.item].nHintId) h->shown = s.hint;
   }
+}
+
+// ---- Fixed settings.
+
+namespace {
+
+// Calls `fn(item, option)` for every item of every fixed setting whose option
+// the item's list knows.
+template <typename Fn>
+void ForEachFixedSetting(Fn fn) {
+  ModelContext* ctx = Ctx_Current();
+  const FixSettingRecord* fix = ctx->cstRun.fixSetting;
+  ConstraintItem* items = Cst_Items();
+  if (!fix || !items) return;
+  const DWORD count = fix->count > kFixSettingEntries ? kFixSettingEntries : fix->count;
+  for (DWORD i = 0; i < count; ++i) {
+    char key[33] = {}, value[33] = {};
+    memcpy(key, fix->entries[i].key, 32);
+    memcpy(value, fix->entries[i].value, 32);
+    WCHAR option[33] = {};
+    Cst_AnsiToWide(value, option, 33);
+    for (int32_t item = 0; items[item].szKeyword[0]; ++item) {
+      if (!Cst_WideEqualsNoCase(items[item].szKeyword, key)) continue;
+      const int32_t index = Cst_OptionIndexOf(option, item);
+      if (index == CST_OPT_NONE) continue;
+      fn(item, index);
+    }
+  }
+}
+
+}  // namespace
+
+void Cst_ApplyFixedSettings(const CstPage* page, uint16_t controlId) {
+  ConstraintItem* items = Cst_Items();
+  ForEachFixedSetting([&](int32_t item, int32_t index) {
+    const int32_t value = Cst_OptionValueOf(item, index);
+    if (value == CST_VAL_NONE || value == CST_VAL_NOLIST || !items[item].pValue) return;
+    if (Cst_ReadBoundValue(items[item].pValue, item) == value) return;
+    if (page && page->apiChanges) {
+      Cst_WriteItemValue(page, item, items[item].pValue, value);
+      return;
+    }
+    items[item].nPendingValue = value;
+    int32_t mark = 1;
+    Cst_ApplyPendingValue(page, controlId, 0, item, &mark);
+  });
+}
+
+void Cst_DisableFixedSettings(const CstPage* page, uint16_t controlId) {
+  ConstraintItem* items = Cst_Items();
+  ForEachFixedSetting([&](int32_t item, int32_t index) {
+    items[item].bDisabled = 1;
+    Cst_ApplyItemEnable(page, item, index, controlId);
+  });
+}
+
+int Cst_UpdateOverlayPageOptions(const CstPage* page, uint16_t) {
+  const CmnDevCap* cap = Ctx_Current()->devCap;
+  if (!cap || cap->nCapSoftOverlay_DlgType != 2 || !page || !page->dm) return 0;
+  const int m = page->dm->bEnable2p ? 1 : 0;
+  int answer = 0;
+  for (const char* o : {"Ovl_FirstPage", "Ovl_EvenPage", "Ovl_OddPage", "Ovl_FirstPageOnly"})
+    answer |= Cst_SetOptionMark(u"Ovl_Pages", o, m);
+  return answer;
 }

@@ -43,3 +43,10 @@ void Cst_ForwardPanelHints(const CstPage* page, int record, int32_t firstItem, i
 void Cst_UpdateDisabledAndHints(const CstPage* page, uint16_t controlId, int printerSide, HintRecord* hints);
 void Cst_ApplyItemEnable(const CstPage* page, int32_t item, int32_t option, uint16_t controlId);
 void Cst_ClearHints(const CstPage* page, HintRecord* hints);
+
+// ---- The administrator's fixed settings and the overlay page options.
+// A whole-page run forces every fixed setting to its value; every run
+// disables their controls.
+void Cst_ApplyFixedSettings(const CstPage* page, uint16_t controlId);
+void Cst_DisableFixedSettings(const CstPage* page, uint16_t controlId);
+int Cst_UpdateOverlayPageOptions(const CstPage* page, uint16_t controlId);

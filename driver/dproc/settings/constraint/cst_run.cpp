@@ -132,6 +132,7 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
       }
     }
   } else {
+    Cst_ApplyFixedSettings(page, controlId);
     Cst_ResetLayoutOptionFlags();
   }
 
@@ -185,6 +186,10 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
   if (autoList && autoChanges) Cst_ApplyChangeList(page, controlId, autoList);
   Cst_FreeChangeList(&autoList);
 
+  // 11. Overlay page options (before the forbidden marks, which may
+  // override them).
+  if (!api) Cst_UpdateOverlayPageOptions(page, controlId);
+
   // 12. Forbidden marks for the next run's refusal check.  The run of the
   // settings API keeps them too (they are model state, not page state): its
   // refusals depend on them.
@@ -226,7 +231,8 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
       Cst_ForwardPanelHints(page, r, first, holds, evaluated);
   }
 
-  // 14. Repaint.
+  // 14. Fixed settings cannot be changed on the page; repaint.
+  Cst_DisableFixedSettings(page, controlId);
   Cst_InvalidatePage(page->window);
   return result;
 }

@@ -134,6 +134,23 @@ TEST_F(Run, WithoutConstraintMessagesChangesAreMadeSilently) {
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
 }
 
+TEST_F(Run, FixedSettingsAreForcedOnWholePageRunsAndAlwaysDisabled) {
+  work.fixSetting.count = 1;
+  strcpy(work.fixSetting.entries[0].key, "collate");  // letter case ignored
+  strcpy(work.fixSetting.entries[0].value, "Collate_On");
+  options.DisplayConstMsg = 0;
+  EXPECT_EQ(Do(1026), CST_RESULT_DONE);  // a run for one control only disables
+  EXPECT_EQ(dm.bCollate, 0);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1014)));
+  EXPECT_EQ(Do(0), CST_RESULT_DONE);
+  EXPECT_EQ(dm.bCollate, 1);
+  EXPECT_EQ(IsDlgButtonChecked(page, 1014), BST_CHECKED);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1014)));
+  // A stored count past the record's seven entries reads as seven.
+  work.fixSetting.count = 1000;
+  EXPECT_EQ(Do(0), CST_RESULT_DONE);
+}
+
 TEST_F(Run, OtherModesAndIncompleteSheetsChangeNothing) {
   dm.bStaple = 1;
   EXPECT_EQ(Do(0, 1), CST_RESULT_NONE);
