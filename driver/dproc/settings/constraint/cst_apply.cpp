@@ -8,6 +8,7 @@
 #include "constraint/cst_eval.h"
 #include "constraint/cst_lookup.h"
 #include "constraint/cst_paper.h"
+#include "constraint/cst_perpage.h"
 #include "constraint/cst_records.h"
 #include "context/model_context.h"
 #include "context/ptr_list.h"
@@ -224,11 +225,21 @@ int Cst_ApplyPendingValue(const CstPage* page, uint16_t, int, int32_t target, in
   return answer;
 }
 
-int Cst_ApplyPerPageValue(const CstPage*, uint16_t, int32_t target, int32_t* changedMark) {
+int Cst_ApplyPerPageValue(const CstPage* page, uint16_t controlId, int32_t target, int32_t* changedMark) {
   ConstraintItem* items = Cst_Items();
   if (!changedMark || !*changedMark || !items || target < 0) return 1;
-  // The edited per-page entry belongs to the Per Page Setting dialog; without
-  // one the value is dropped with the mark.
+  PerPageEditState& edit = Ctx_Current()->perPageEdit;
+  if (items[target].nPendingValue != -1 && controlId == 1610 && Control(page, 1539)) {
+    int found = 0;
+    int32_t type = 0;
+    void* field = PerPage_GetEntryField(page, controlId, target, edit.entry, &type, &found);
+    // Only an entry that exists in the selected list takes the copy.
+    uint8_t* listEntry = PerPage_EditedListEntry();
+    if (found && field) {
+      Cst_WriteBoundValue(target, field, items[target].nPendingValue);
+      if (listEntry) memcpy(listEntry, edit.entry, kPerPageEntryBytes);
+    }
+  }
   items[target].nPendingValue = -1;
   *changedMark = 0;
   return 1;

@@ -9,6 +9,7 @@
 #include "constraint/cst_confirm.h"
 #include "constraint/cst_eval.h"
 #include "constraint/cst_lookup.h"
+#include "constraint/cst_perpage.h"
 #include "constraint/cst_records.h"
 #include "context/instances.h"
 #include "context/ptr_list.h"
@@ -134,6 +135,20 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
   } else {
     Cst_ApplyFixedSettings(page, controlId);
     Cst_ResetLayoutOptionFlags();
+  }
+
+  // 3. A corrected per-page entry chosen in the Per Page Setting dialog.
+  if (!printerSide && !api && PerPage_IsEditedEntryChanged(page, controlId)) {
+    if (!PerPage_ConfirmEntryChange(page)) return CST_RESULT_PERPAGE_DECLINED;
+    result = CST_RESULT_PERPAGE_CONFIRMED;
+    const CstGroup perPage = Cst_GetGroup(CST_RULE_PERPAGE);
+    for (int32_t r = perPage.first; records && r < perPage.first + perPage.count; ++r) {
+      const int32_t target = Cst_GetTargetItem(items, printerSide, r);
+      if (target < 0 || items[target].nCtrlKind == kCstCtrlPerPageColumn || items[target].nPendingValue == -1)
+        continue;
+      if (items[target].pValue) Cst_WriteBoundValue(target, items[target].pValue, items[target].nPendingValue);
+      items[target].nPendingValue = -1;
+    }
   }
 
   // 4. Changes the rules make as a consequence.

@@ -151,6 +151,50 @@ TEST_F(Run, FixedSettingsAreForcedOnWholePageRunsAndAlwaysDisabled) {
   EXPECT_EQ(Do(0), CST_RESULT_DONE);
 }
 
+TEST_F(Run, CorrectedPerPageEntryIsConfirmedOrDeclined) {
+  // The Per Page Setting dialog: its list view and a working list of two
+  // entries, the first being edited and corrected by the rules.
+  HWND dialog = CreateWindowExW(0, u"#32770", u"Per Page Setting", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, app,
+                                reinterpret_cast<HMENU>(137), nullptr, nullptr);
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&pc));
+  CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog, reinterpret_cast<HMENU>(1539),
+                  nullptr, nullptr);
+  std::vector<uint8_t> entries(2 * kPerPageEntryBytes, 0);
+  entries[574] = 1;  // the constraints want to change entry 1
+  PerPageEditState& edit = ctx->perPageEdit;
+  edit.lists[0] = {entries.data(), 2};
+  edit.listIndex = 0;
+  edit.entryNo = 1;
+  edit.pending = 1;
+  PerPageCstState& state = ctx->perPageCstStates[0][0];
+  state.values = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 64 * sizeof(int32_t));
+  static_cast<int32_t*>(GlobalLock(state.values))[0] = 40;
+  GlobalUnlock(state.values);
+  state.count = 1;
+  auto run = [&] { return Cst_DoConstraints(0, dialog, nullptr, 1539, -1, nullptr); };
+
+  vx::ui::AnswerMessageBox(IDNO);
+  EXPECT_EQ(run(), CST_RESULT_PERPAGE_DECLINED);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  const std::u16string text = vx::ui::MessageBoxes()[0].text;
+  EXPECT_NE(text.find(u"The settings of this page range will be changed:"), std::u16string::npos);
+  EXPECT_NE(text.find(u"Blank inserted sheets are not stapled."), std::u16string::npos);
+  EXPECT_EQ(entries[576], 1);  // declined
+  EXPECT_EQ(edit.declined, 1);
+
+  vx::ui::AnswerMessageBox(IDYES);
+  EXPECT_EQ(run(), CST_RESULT_PERPAGE_CONFIRMED);
+  // No entry being edited, or one past the list: nothing to confirm.
+  for (int no : {0, 3}) {
+    edit.entryNo = no;
+    EXPECT_EQ(run(), CST_RESULT_DONE) << no;
+  }
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), 2u);
+  GlobalFree(state.values);
+  state = {};
+  edit = {};
+}
+
 TEST_F(Run, OtherModesAndIncompleteSheetsChangeNothing) {
   dm.bStaple = 1;
   EXPECT_EQ(Do(0, 1), CST_RESULT_NONE);
