@@ -7,6 +7,7 @@
 #include "constraint/cst_changes.h"
 #include "constraint/cst_checks.h"
 #include "constraint/cst_confirm.h"
+#include "constraint/cst_control_rules.h"
 #include "constraint/cst_eval.h"
 #include "constraint/cst_lookup.h"
 #include "constraint/cst_perpage.h"
@@ -119,7 +120,10 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
 
   // 2. Refusal of the change.
   if (changed) {
-    if (Cst_CollectRefusals(page, controlId, printerSide, &refusals)) {
+    const int forbidden = Cst_CollectRefusals(page, controlId, printerSide, &refusals);
+    const int refusedByControl =
+        Cst_ControlRules(page, controlId, refusals.text, refusals.capacity, 1);
+    if (forbidden) {
       const CstGroup forbid = Cst_GetGroup(CST_RULE_FORBID);
       for (int32_t r = forbid.first; records && r < forbid.first + forbid.count; ++r) {
         const int32_t target = Cst_GetTargetItem(items, printerSide, r);
@@ -131,6 +135,10 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
         if (Cst_RefuseRecord(page, controlId, target, option, refusals.text, api ? 0 : 1) == CST_RESULT_REFUSED)
           return CST_RESULT_REFUSED;
       }
+    }
+    if (refusedByControl) {
+      if (!api) Cst_ShowRefusalBox(refusals.text);
+      return CST_RESULT_REFUSED;
     }
   } else {
     Cst_ApplyFixedSettings(page, controlId);
@@ -246,7 +254,9 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
       Cst_ForwardPanelHints(page, r, first, holds, evaluated);
   }
 
-  // 14. Fixed settings cannot be changed on the page; repaint.
+  // 14. The per-control rules' marks and corrections; fixed settings cannot
+  // be changed on the page; repaint.
+  Cst_ControlRules(page, controlId, nullptr, 0, 0);
   Cst_DisableFixedSettings(page, controlId);
   Cst_InvalidatePage(page->window);
   return result;

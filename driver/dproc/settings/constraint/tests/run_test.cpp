@@ -134,6 +134,26 @@ TEST_F(Run, WithoutConstraintMessagesChangesAreMadeSilently) {
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
 }
 
+TEST_F(Run, PerControlRuleRefusesAPosterWithManualZoom) {
+  ctx->devCap->bCapPoster = 1;
+  Child(u"Button", BS_AUTOCHECKBOX, 1025);
+  dm.bScaleAuto = 0;
+  dm.bNup = 1;
+  dm.nNup = 8;  // 3x3 poster
+  EXPECT_EQ(Do(1025), CST_RESULT_REFUSED);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  EXPECT_NE(vx::ui::MessageBoxes()[0].text.find(u"Set the zoom to automatic for this layout."), std::u16string::npos);
+  dm.bScaleAuto = 1;
+  EXPECT_EQ(Do(1025), CST_RESULT_DONE);
+  // The settings API refuses the same without a box.
+  dm.bScaleAuto = 0;
+  CstApiChange entries[4] = {};
+  CstApiChangeList changes{entries, 0, 4, 0};
+  CstPage api{nullptr, &dm, &options, &work, 0, &changes};
+  EXPECT_EQ(Cst_RunWithoutDialogs(&api, 1025, -1, 0), CST_RESULT_REFUSED);
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), 1u);
+}
+
 TEST_F(Run, FixedSettingsAreForcedOnWholePageRunsAndAlwaysDisabled) {
   work.fixSetting.count = 1;
   strcpy(work.fixSetting.entries[0].key, "collate");  // letter case ignored
