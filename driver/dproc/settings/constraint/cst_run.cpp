@@ -9,6 +9,7 @@
 #include "constraint/cst_confirm.h"
 #include "constraint/cst_control_rules.h"
 #include "constraint/cst_eval.h"
+#include "constraint/cst_hints.h"
 #include "constraint/cst_lookup.h"
 #include "constraint/cst_perpage.h"
 #include "constraint/cst_records.h"
@@ -258,6 +259,7 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
   // be changed on the page; repaint.
   Cst_ControlRules(page, controlId, nullptr, 0, 0);
   Cst_DisableFixedSettings(page, controlId);
+  Cst_RefreshHints(page, tooltip, controlId, printerSide, ctx->cstRun.hints);
   Cst_InvalidatePage(page->window);
   return result;
 }
