@@ -26,7 +26,11 @@ struct ListBuilder {
   // Adds a record for control `c` when its item exists and is bound.
   void Add(uint32_t c, int32_t value) {
     ConstraintItem* items = Cst_Items();
-    const int32_t item = items ? Cst_FindItemIndexByControlId(items, c) : -1;
+    AddItem(c, items ? Cst_FindItemIndexByControlId(items, c) : -1, value);
+  }
+  void AddItem(uint32_t c, int32_t item, int32_t value) {
+    ConstraintItem* items = Cst_Items();
+    if (!items || item < 0 || static_cast<size_t>(item) >= Cst_ItemCount(items)) return;
     if (!list || item < 0 || !items[item].pValue || count + 1 >= capacity) return;
     list[count++] = {c, items[item].pValue, items[item].nValueType, value, item};
     *hasChanges = 1;
@@ -97,7 +101,73 @@ void SelectCombo(const CstPage* page, uint32_t c, int32_t value, bool byItemData
   }
 }
 
+const DevCapFinishOption* FindFinish(const DevCapFinishOption* list, uint8_t value) {
+  for (const DevCapFinishOption* e = list; e && e->h.szKeyword[0] && e->h.dwSize;
+       e = reinterpret_cast<const DevCapFinishOption*>(reinterpret_cast<const uint8_t*>(e) + e->h.dwSize))
+    if (e->h.nValue == value) return e;
+  return nullptr;
+}
+
+const BindingFinishEntry* Group(const DevCapFinishOption* list, uint8_t value, uint8_t code) {
+  if (code < 15 || code > 17) return nullptr;
+  const DevCapFinishOption* e = FindFinish(list, value);
+  return e ? &e->binding[code - 15] : nullptr;
+}
+
+// bValid, nWarnMsg, nNewValue, nChgMsg.
+int Warning(const DevCapFinishOption* list, uint8_t value, uint8_t code) {
+  const BindingFinishEntry* g = Group(list, value, code);
+  return g ? g->values[1] : 0;
+}
+
+int Change(const DevCapFinishOption* list, uint8_t value, uint8_t code, int* newValue) {
+  if (newValue) *newValue = 0;
+  const BindingFinishEntry* g = Group(list, value, code);
+  if (!g || !g->values[0]) return 0;
+  if (newValue) *newValue = g->values[2];
+  return g->values[3];
+}
+
 }  // namespace
+
+int Staple_GetBindingWarning(const CmnDevCap* cap, uint8_t value, uint8_t code) {
+  return cap ? Warning(cap->pStaple, value, code) : 0;
+}
+int Punch_GetBindingWarning(const CmnDevCap* cap, uint8_t value, uint8_t code) {
+  return cap ? Warning(cap->pHolePunch, value, code) : 0;
+}
+// The device-dependent module's availability checks answer 1 in this system.
+int Staple_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, int* newValue) {
+  if (newValue) *newValue = 0;
+  return cap ? Change(cap->pStaple, value, code, newValue) : 0;
+}
+int Punch_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, int* newValue) {
+  if (newValue) *newValue = 0;
+  return cap ? Change(cap->pHolePunch, value, code, newValue) : 0;
+}
+
+int Cst_BindingCode(const OEMDEV* dm) { return dm ? dm->nBinding : 0; }
+
+int Cst_IsPunchInUse(const CstPage* page) { return page && page->dm && page->dm->bPunch ? 1 : 0; }
+
+int Cst_AppendFinishingWarning(const CstPage* page, uint16_t c, LPCWSTR block, WCHAR* text, size_t capacity) {
+  const ModelContext* ctx = Ctx_Current();
+  const CmnDevCap* cap = ctx->devCap;
+  if (!page || !page->dm || !cap || !block || !text) return 0;
+  const OEMDEV* dm = page->dm;
+  const uint8_t code = static_cast<uint8_t>(Cst_BindingCode(dm));
+  int m = 0;
+  if (c == 1047)
+    m = Staple_GetBindingWarning(cap, dm->nStapleMode, code);
+  else if (c == 1050)
+    m = Punch_GetBindingWarning(cap, static_cast<uint8_t>(dm->nPunchNum), code);
+  else if (c == 3104 && dm->nOverlay_Switch_op == 4)
+    m = page->options && page->options->OverlayShared ? 149 : 148;
+  if (m <= 0) return 0;
+  if (!text[0]) Text_AppendLine(text, capacity, Ctx_TextEntry(block, m == 149 ? 2 : 1));
+  Text_AppendLine(text, capacity, Ctx_TextEntry(block, static_cast<DWORD>(m)));
+  return 1;
+}
 
 void Cst_WriteItemValue(const CstPage* page, int32_t item, void* field, int32_t value) {
   const ConstraintItem* it = ItemAt(item);
@@ -138,6 +208,26 @@ int Cst_NoticeRules(const CstPage* page, uint16_t c, ChangeRecord** list, WCHAR*
   auto* block = blockHandle ? static_cast<LPCWSTR>(GlobalLock(blockHandle)) : nullptr;
   NoticeText n{block, text, capacity};
   int answer = 0, count = 0;
+  // Staple and punch positions the binding edge does not allow.
+  const uint8_t code = static_cast<uint8_t>(Cst_BindingCode(dm));
+  int stapleValue = -1, punchValue = -1;
+  const bool bindingChange = c == 1046 || dm->nBinding == 14;
+  const int32_t stapleItem = ctx->cachedItemPositions[CstItem_StapleOp];
+  const int32_t punchItem = ctx->cachedItemPositions[CstItem_HolePunchOp];
+  if (bindingChange && ItemAt(stapleItem) && ItemAt(stapleItem)->nPendingValue == -1) {
+    int v = 0;
+    if (const int r = Staple_GetBindingChange(cap, dm->nStapleMode, code, &v)) {
+      stapleValue = v & 0xFF, ++count;
+      if (dm->bStaple) n.Lead(false), n.Append(static_cast<DWORD>(r)), answer = 1;
+    }
+  }
+  if (bindingChange && ItemAt(punchItem) && ItemAt(punchItem)->nPendingValue == -1) {
+    int v = 0;
+    if (const int r = Punch_GetBindingChange(cap, static_cast<uint8_t>(dm->nPunchNum), code, &v)) {
+      punchValue = v & 0xFF, ++count;
+      if (Cst_IsPunchInUse(page)) n.Lead(false), n.Append(static_cast<DWORD>(r)), answer = 1;
+    }
+  }
   const bool poster = (c == 1227 || c == 1228) && PosterWithManualZoom(dm, cap);
   if (poster) n.Lead(true), n.Append(73, true), ++count, answer = 1;
   const bool posterNup = c == 1779 && PosterWithManualZoom(dm, cap);
@@ -158,6 +248,8 @@ int Cst_NoticeRules(const CstPage* page, uint16_t c, ChangeRecord** list, WCHAR*
   if (!records) return answer;
   if (list) *list = records;
   ListBuilder b{records, 0, kNoticeRecords, hasChanges};
+  if (stapleValue >= 0) b.AddItem(1047, stapleItem, stapleValue);
+  if (punchValue >= 0) b.AddItem(1050, punchItem, punchValue);
   if (poster) b.Add(1779, 0);
   if (posterNup) b.Add(1025, 1);
   if (pages) b.Add(1272, 2);

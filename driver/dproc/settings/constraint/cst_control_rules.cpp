@@ -1,5 +1,6 @@
 #include "constraint/cst_control_rules.h"
 
+#include "constraint/cst_changes.h"
 #include "constraint/cst_checks.h"
 #include "constraint/cst_confirm.h"
 #include "constraint/cst_lookup.h"
@@ -63,6 +64,11 @@ int Cst_ControlRules(const CstPage* page, uint16_t c, WCHAR* text, size_t capaci
   auto* block = handle ? static_cast<LPCWSTR>(GlobalLock(handle)) : nullptr;
   Refusal r{block, check ? text : nullptr, capacity, 0};
   const bool hostSheet = !run.uiCoreSheet;
+
+  // Staple and punch positions the binding edge does not allow, the overlay
+  // folder: the start value.
+  if (r.text && (((c == 1047 || c == 1050) && !cap->bCapBindingEdge) || c == 3104))
+    r.result = Cst_AppendFinishingWarning(page, c, block, r.text, capacity);
 
   // Layout modes a RAW-only printer cannot make on a host sheet.
   if (run.rawOnly && hostSheet) {

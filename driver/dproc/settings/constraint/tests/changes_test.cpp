@@ -184,3 +184,43 @@ TEST_F(Changes, ControlsFollowTheDisabledMarksOfTheirDialogsItems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Changes, StaplePositionTheBindingEdgeForbidsIsWarnedAndMoved) {
+  const CmnDevCap* cap = ctx->devCap;
+  ASSERT_NE(cap->pStaple, nullptr);
+  ASSERT_EQ(cap->bCapBindingEdge, 0);
+  // "OneStapleRightTop" (value 2) with the left binding edge.
+  EXPECT_EQ(Staple_GetBindingWarning(cap, 2, 15), 111);
+  EXPECT_EQ(Staple_GetBindingWarning(cap, 2, 16), 0);
+  EXPECT_EQ(Staple_GetBindingWarning(cap, 2, 14), 0);  // only 15, 16 and 17 have groups
+  EXPECT_EQ(Staple_GetBindingWarning(cap, 200, 15), 0);
+  int value = -1;
+  EXPECT_EQ(Staple_GetBindingChange(cap, 2, 15, &value), 111);
+  EXPECT_EQ(value, 3);
+
+  const int32_t staple = ctx->cachedItemPositions[CstItem_StapleOp];
+  ASSERT_GE(staple, 0);
+  ctx->constraintItemTable[staple].nPendingValue = -1;
+  dm.nBinding = 15;
+  dm.nStapleMode = 2;
+  for (int stapled : {1, 0}) {
+    dm.bStaple = static_cast<BYTE>(stapled);
+    WCHAR text[kCstBoxTextUnits] = {};
+    ChangeRecord* list = nullptr;
+    int has = 0;
+    // Without staples on no text is shown, but the position is still moved.
+    EXPECT_EQ(Cst_NoticeRules(&sheet, 1046, &list, text, kCstBoxTextUnits, 1, &has), stapled);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list[0].nCtrlId, 1047u);
+    EXPECT_EQ(list[0].nValue, 3);
+    EXPECT_EQ(has, 1);
+    Cst_ApplyChangeList(&sheet, 1046, list);
+    EXPECT_EQ(dm.nStapleMode, 3);
+    dm.nStapleMode = 2;
+    Cst_FreeChangeList(&list);
+  }
+}
+
+}  // namespace
