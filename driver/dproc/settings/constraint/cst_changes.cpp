@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "constraint/cst_checks.h"
 #include "constraint/cst_confirm.h"
 #include "constraint/cst_items.h"
 #include "constraint/cst_lookup.h"
@@ -242,6 +243,24 @@ int Cst_NoticeRules(const CstPage* page, uint16_t c, ChangeRecord** list, WCHAR*
   }
   const bool colour = CopyProtectColour(dm, cap, c);
   if (colour) n.Append(1), n.Append(173), ++count, answer = 1;
+  // A paper too long for 1200 dpi halftones at the job's resolution.
+  int32_t raster = -1;
+  if (c == 1000 && Cst_Is1200Bit(dm)) {
+    raster = Cst_GetRasterResolutionValue(dm);
+    const bool user = dm->nPaperSize == 256;
+    const int32_t cx = user ? dm->sizInUserDefPaperMM.cx : dm->sizPaper.cx;
+    const int32_t cy = user ? dm->sizInUserDefPaperMM.cy : dm->sizPaper.cy;
+    const uint32_t w = Cst_DotsFromTenthMm(static_cast<uint32_t>(cx < 0 ? 0 : cx),
+                                           static_cast<uint32_t>(dm->nResoH < 0 ? 0 : dm->nResoH));
+    const uint32_t h = Cst_DotsFromTenthMm(static_cast<uint32_t>(cy < 0 ? 0 : cy),
+                                           static_cast<uint32_t>(dm->nResoV < 0 ? 0 : dm->nResoV));
+    if (raster == -1 || (w <= 32767 && h <= 32767)) {
+      raster = -1;
+    } else {
+      if (ctx->cstRun.uiCoreSheet) n.Lead(true), n.Append(202), answer = 1;
+      ++count;
+    }
+  }
   if (blockHandle && block) GlobalUnlock(blockHandle);
   if (count == 0) return answer;
   ChangeRecord* records = AllocList(kNoticeRecords);
@@ -255,6 +274,7 @@ int Cst_NoticeRules(const CstPage* page, uint16_t c, ChangeRecord** list, WCHAR*
   if (pages) b.Add(1272, 2);
   if (longPaper) b.Add(1040, ctx->defaultOEMDEV.nPaperSize);
   if (colour) b.Add(2157, 1);
+  if (raster != -1) b.Add(1013, raster);
   if (!list) LocalFree(records);
   return show ? answer : 0;
 }
