@@ -229,6 +229,30 @@ int Cst_NoticeRules(const CstPage* page, uint16_t c, ChangeRecord** list, WCHAR*
       if (Cst_IsPunchInUse(page)) n.Lead(false), n.Append(static_cast<DWORD>(r)), answer = 1;
     }
   }
+  // EMF spooling switched on for a connection: what it cannot do with the
+  // host, the system and the copy protection.
+  const CstRunState& run = ctx->cstRun;
+  const bool spool = page->options && page->options->EMFSpool;
+  const bool host64 = c == 2266 && Cmn_IsHostSplwow64();
+  const bool overlay2 = cap->nCapOverlay_DlgType == 2;
+  if (c == 2266 && run.uiCoreSheet && !run.vistaOrLater && run.connection && cap->bCapEMFSpool &&
+      (cap->nCapCopyProtect == 2 || cap->nCapCopyProtect == 3) && spool && dm->bCopyProtect &&
+      dm->nCSE_CopyProtectOp == 2)
+    n.Lead(true), n.Append(168, true), ++count, answer = 1;
+  if (host64 && run.connection && run.uiCoreSheet && run.vistaOrLater && spool)
+    n.Lead(true), n.Append(overlay2 ? 164 : 153, true), ++count, answer = 1;
+  if (host64 && run.connection && run.uiCoreSheet && !run.vistaOrLater && spool) {
+    // Not counted: alone it makes no list and is asked even with notices off.
+    static constexpr DWORD kOverlay2[] = {163, 164, 154}, kOther[] = {152, 153};
+    n.Lead(true);
+    if (overlay2)
+      for (DWORD e : kOverlay2) n.Append(e, true);
+    else
+      for (DWORD e : kOther) n.Append(e, true);
+    answer = 1;
+  }
+  if (c == 2266 && cap->bCapEMFSpool && spool && cap->bCapChkBlankRatio)
+    n.Lead(true), n.Append(166, true), ++count, answer = 1;
   const bool poster = (c == 1227 || c == 1228) && PosterWithManualZoom(dm, cap);
   if (poster) n.Lead(true), n.Append(73, true), ++count, answer = 1;
   const bool posterNup = c == 1779 && PosterWithManualZoom(dm, cap);

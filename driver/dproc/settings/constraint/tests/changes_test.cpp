@@ -224,3 +224,48 @@ TEST_F(Changes, StaplePositionTheBindingEdgeForbidsIsWarnedAndMoved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Changes, EmfSpoolingNoticesDependOnTheRunFacts) {
+  auto* b = static_cast<LPWSTR>(GlobalLock(ctx->chgMessageStrBlock));
+  std::memcpy(Ctx_TextEntrySlot(b, 166), u"Blank pages are printed.", 48);
+  std::memcpy(Ctx_TextEntrySlot(b, 168), u"Password copy is off.", 42);
+  GlobalUnlock(ctx->chgMessageStrBlock);
+  CmnDevCap* cap = ctx->devCap;
+  cap->bCapEMFSpool = 1;
+  cap->nCapCopyProtect = 2;
+  options.EMFSpool = 1;
+  dm.bCopyProtect = 1;
+  dm.nCSE_CopyProtectOp = 2;
+  struct Case {
+    const char* what;
+    int uiCore, vista, connection, blankRatio;
+    std::vector<DWORD> texts;
+  } cases[] = {
+      {"password copy on a connection before Vista", 1, 0, 1, 0, {168}},
+      {"not a connection", 1, 0, 0, 0, {}},
+      {"Vista", 1, 1, 1, 0, {}},
+      {"blank-page check with EMF spooling", 0, 0, 0, 1, {166}},
+      {"both", 1, 0, 1, 1, {168, 166}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctx->cstRun.uiCoreSheet = c.uiCore, ctx->cstRun.vistaOrLater = c.vista, ctx->cstRun.connection = c.connection;
+    cap->bCapChkBlankRatio = c.blankRatio;
+    WCHAR text[kCstBoxTextUnits] = {};
+    ChangeRecord* list = nullptr;
+    int has = -1;
+    EXPECT_EQ(Cst_NoticeRules(&sheet, 2266, &list, text, kCstBoxTextUnits, 1, &has), c.texts.empty() ? 0 : 1);
+    std::u16string t(text);
+    size_t at = 0;
+    for (DWORD n : c.texts) {
+      at = t.find(Entry(n), at);
+      EXPECT_NE(at, std::u16string::npos) << n;
+    }
+    EXPECT_EQ(has, 0);  // texts only, no changes
+    Cst_FreeChangeList(&list);
+  }
+}
+
+}  // namespace
