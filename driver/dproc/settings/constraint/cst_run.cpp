@@ -1,6 +1,7 @@
 #include "constraint/cst_run.h"
 
 #include <cstring>
+#include <vector>
 
 #include "constraint/cst_apply.h"
 #include "constraint/cst_binding.h"
@@ -18,6 +19,7 @@
 #include "sysinfoapi.h"
 #include "text_blocks/text_block.h"
 #include "winbase.h"
+#include "winspool.h"
 #include "winuser.h"
 
 namespace {
@@ -350,6 +352,19 @@ int Cst_Run(int mode, HWND window, HWND tooltip, uint16_t controlId, int listInd
   if (!BeginRun(&page, controlId, listIndex)) {
     EndRun();
     return CST_RESULT_NONE;
+  }
+  // Facts of the printer: RAW data only, reached as a connection.
+  ModelContext* ctx = Ctx_Current();
+  ctx->cstRun.rawOnly = 0;
+  ctx->cstRun.connection = 0;
+  DWORD needed = 0;
+  if (pc->printer && !GetPrinterW(pc->printer, 2, nullptr, 0, &needed) && needed) {
+    std::vector<BYTE> info(needed);
+    if (GetPrinterW(pc->printer, 2, info.data(), needed, &needed)) {
+      const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+      ctx->cstRun.rawOnly = (p2->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) ? 1 : 0;
+      ctx->cstRun.connection = p2->pPrinterName && p2->pPrinterName[0] == u'\\' && p2->pPrinterName[1] == u'\\';
+    }
   }
   const int showMessages = page.options->DisplayConstMsg != 0;
   const int printerSide = pc->deviceSheet ? 1 : pc->hostKind == 2 ? 1 : 0;
