@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "cipher/cipher.h"
+#include "constraint/cst_run.h"
 #include "context/instances.h"
 #include "fax.h"
 #include "model_data/model_data.h"
@@ -25,3 +26,9 @@ VX_EXPORT DWORD WINAPI SetUIAesKeyInfo(HANDLE printer) { return SetUIAesKeyInfo_
 VX_EXPORT int WINAPI Popup_FaxSendToDlg(FaxSendToParam* param) { return Popup_FaxSendToDlg_Impl(param); }
 
 VX_EXPORT int WINAPI FPB_Request_Abbr(void* a, void* b, void* c, void* d) { return FPB_Request_Abbr_Impl(a, b, c, d); }
+
+// The constraint run of a page: 199 done, 101 refused, 100 declined, 103/104
+// per-page list change confirmed/declined, 0 another mode or no page context.
+VX_EXPORT int WINAPI DoConstraints(int mode, HWND page, HWND tooltip, WORD controlId, int listIndex, void* host) {
+  return Cst_DoConstraints(mode, page, tooltip, controlId, listIndex, host);
+}

@@ -190,3 +190,20 @@ TEST_F(VordexU, FaxEntriesOnlySelectTheModel) {
 }
 
 }  // namespace
+
+namespace {
+
+typedef int(WINAPI* DoConstraintsFn)(int, HWND, HWND, WORD, int, void*);
+
+// The constraint run is exported; a window that is no page (nothing in its
+// DWLP_USER) is not run, in any mode.
+TEST_F(VordexU, DoConstraintsAnswersZeroWithoutPageContext) {
+  auto run = reinterpret_cast<DoConstraintsFn>(reinterpret_cast<void*>(GetProcAddress(module_, "DoConstraints")));
+  ASSERT_NE(run, nullptr);
+  HWND w = CreateWindowExW(0, u"#32770", u"Page", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  for (int mode : {0, 1, 2}) EXPECT_EQ(run(mode, w, nullptr, 0, -1, nullptr), 0) << mode;
+  EXPECT_EQ(run(0, nullptr, nullptr, 1026, -1, nullptr), 0);
+  DestroyWindow(w);
+}
+
+}  // namespace

@@ -27,6 +27,23 @@ struct PageWorkArea {
   FixSettingRecord fixSetting;      // the administrator's fixed settings
   CustomPaperEntry* customPapers;   // ends at an empty keyword; null while not built
   CustomPaperEntry* serverForms;
+  uint32_t refreshFlags;            // 0x80: an edit field was set by the constraint engine
+};
+
+// What a run of the settings API changed: per write the item's keyword, its
+// value type and the old and new value (nothing for a write that keeps the
+// value).
+struct CstApiChange {
+  WCHAR keyword[32];
+  int32_t type;
+  int32_t oldValue;
+  int32_t newValue;
+};
+struct CstApiChangeList {
+  CstApiChange* entries;
+  size_t count;
+  size_t capacity;  // a full list drops further changes and sets `overflow`
+  int32_t overflow;
 };
 
 // One page or popup in a constraint run: its window (whose identifier is the
@@ -37,4 +54,13 @@ struct CstPage {
   DevOption* options;
   PageWorkArea* work;
   int32_t uiCoreSheet;  // the page belongs to a property sheet of the UI core
+  CstApiChangeList* apiChanges;  // set for a run of the settings API (no dialogs)
+};
+
+// What a page keeps in its DWLP_USER: the printer it edits and its sheet.
+struct PageContext {
+  HANDLE printer;  // null: the thread's current model
+  CstPage sheet;
+  int32_t deviceSheet;  // the sheet edits the printer's device settings
+  int32_t hostKind;
 };

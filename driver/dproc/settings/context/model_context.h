@@ -90,6 +90,22 @@ struct CstRunState {
   FixSettingRecord* fixSetting;
 };
 
+// What the Per Page Setting dialog edits, as the constraint run reads it:
+// its ten working lists, the list and entry being edited and that entry as
+// edited, with the flags of a correction waiting for the user.
+struct PerPageWorkList {
+  uint8_t* entries;  // `count` entries of kPerPageEntryBytes
+  int32_t count;
+};
+struct PerPageEditState {
+  PerPageWorkList lists[10];
+  int32_t listIndex;  // 0-based list being edited
+  int32_t entryNo;    // 1-based entry being edited, 0 none
+  uint8_t entry[kPerPageEntryBytes];
+  uint16_t pending;   // the edited entry has a correction to confirm
+  uint16_t declined;  // the user declined it
+};
+
 struct ModelContext {
   // ---- 1. Identity and load state.
   int32_t modelLoaded;
@@ -264,6 +280,8 @@ struct ModelContext {
   ControlTextRecord* controlTextTables[kControlTextTableCount];
   // ---- 38.
   TabTipRecord* tabTipRecords;
+  // ---- 39.
+  PerPageEditState perPageEdit;
 };
 
 static_assert(std::is_trivially_copyable_v<ModelContext> && std::is_standard_layout_v<ModelContext>);

@@ -1,0 +1,47 @@
+// The built-in rule sets a constraint run adds to the model's rules: notices
+// with the changes they announce, automatic changes, and the application of
+// the change lists they make.
+#pragma once
+#include <cstdint>
+
+#include "constraint/cst_page.h"
+
+struct ChangeRecord {
+  uint32_t nCtrlId;  // 0 ends the list
+  void* pField;
+  int32_t nType;
+  int32_t nValue;
+  int32_t nItem;  // -1: no item
+};
+
+// Writes `value` through the item's bound field; a run of the settings API
+// first records the change (keyword, type, old and new value).
+void Cst_WriteItemValue(const CstPage* page, int32_t item, void* field, int32_t value);
+
+// 1 when a text was appended that the user must confirm (0 when `show` is 0
+// and a rule was counted).  *list receives the list of announced changes.
+int Cst_NoticeRules(const CstPage* page, uint16_t controlId, ChangeRecord** list, WCHAR* text, size_t capacity,
+                    int show, int* hasChanges);
+int Cst_AutoChangeRules(const CstPage* page, uint16_t controlId, ChangeRecord** list, int* hasChanges);
+// 1 when a combo-box record was applied.  A record that cannot be applied
+// is skipped; the records after it are still applied.
+int Cst_ApplyChangeList(const CstPage* page, uint16_t controlId, const ChangeRecord* list);
+void Cst_FreeChangeList(ChangeRecord** list);
+
+int PerPage_MapStapleCode(uint16_t code, uint8_t* value);
+int Cst_IsBindingDependentControl(const CstPage* page, uint16_t controlId);
+
+// The per-binding staple and punch table of the model's finishing lists, for
+// the binding codes 15 (left), 16 (right) and 17 (top).
+struct CmnDevCap;
+int Staple_GetBindingWarning(const CmnDevCap* cap, uint8_t value, uint8_t code);
+int Punch_GetBindingWarning(const CmnDevCap* cap, uint8_t value, uint8_t code);
+int Staple_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, int* newValue);
+int Punch_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, int* newValue);
+// The binding code of the job's binding edge (15 left, 16 right, 17 top ...).
+int Cst_BindingCode(const OEMDEV* dm);
+int Cst_IsPunchInUse(const CstPage* page);
+// Appends the finishing or overlay warning of the changed control ("CstMessageStr"
+// entries, heading first); 1 when one was appended.
+int Cst_AppendFinishingWarning(const CstPage* page, uint16_t controlId, LPCWSTR block, WCHAR* text,
+                               size_t capacity);

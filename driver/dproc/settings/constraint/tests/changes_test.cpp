@@ -1,0 +1,271 @@
+// The built-in notice and automatic-change rules, the application of their
+// change lists, forbidden-mark accumulation and control enabling.
+#include "constraint/cst_apply.h"
+#include "constraint/cst_binding.h"
+#include "constraint/cst_changes.h"
+#include "constraint/cst_confirm.h"
+#include "context/ptr_list.h"
+#include "cst_fixture.h"
+#include "text_blocks/text_block.h"
+#include "windows.h"
+
+#include <functional>
+
+namespace {
+
+using csttest::CstTest;
+
+class Changes : public CstTest {
+ protected:
+  void SetUp() override {
+    CstTest::SetUp();
+    Ctx_AllocChgMessageText(&ctx->chgMessageStrBlock);
+    LoadSample(u"VX-C4030");
+    Build();
+    dm = ctx->defaultOEMDEV;
+    options = ctx->defaultDevOption;
+    Cst_BindItems(nullptr, 0, ctx->constraintItemTable, &dm, &options, &work,
+                  static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+    page = CreateWindowExW(0, u"#32770", u"Layout", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                           nullptr, nullptr);
+    sheet = {page, &dm, &options, &work, 0, nullptr};
+  }
+  void TearDown() override {
+    DestroyWindow(page);
+    PtrList_Clear(&ctx->markedOptions);
+    CstTest::TearDown();
+  }
+  HWND Child(const char16_t* cls, DWORD style, int id) {
+    return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 50, 20, page,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  }
+  std::u16string Entry(DWORD n) {
+    auto* b = static_cast<LPCWSTR>(GlobalLock(ctx->chgMessageStrBlock));
+    std::u16string s = Ctx_TextEntry(b, n);
+    GlobalUnlock(ctx->chgMessageStrBlock);
+    return s;
+  }
+  OEMDEV dm{};
+  DevOption options{};
+  PageWorkArea work{};
+  CstPage sheet{};
+  HWND page = nullptr;
+};
+
+TEST_F(Changes, NoticeRulesAnnounceAndListTheirChanges) {
+  ctx->devCap->bCapPoster = 1;
+  ctx->devCap->nCapCopyProtect = 256;
+  const std::u16string heading = Entry(1);
+  struct Case {
+    const char* what;
+    uint16_t control;
+    std::function<void(OEMDEV&)> setup;
+    std::vector<DWORD> texts;  // notices expected in the text
+    std::vector<uint32_t> records;
+  } cases[] = {
+      {"poster with manual zoom, zoom changed", 1227,
+       [](OEMDEV& d) { d.bNup = 1, d.nNup = 7, d.bScaleAuto = 0; }, {73}, {1779}},
+      {"poster with manual zoom, N-up changed", 1779,
+       [](OEMDEV& d) { d.bNup = 1, d.nNup = 9, d.bScaleAuto = 0; }, {74}, {1025}},
+      {"poster with automatic zoom", 1227, [](OEMDEV& d) { d.bNup = 1, d.nNup = 7, d.bScaleAuto = 1; }, {}, {}},
+      {"2 up is no poster", 1227, [](OEMDEV& d) { d.bNup = 1, d.nNup = 2, d.bScaleAuto = 0; }, {}, {}},
+      {"copy-protect colour on a colour change", 1060,
+       [](OEMDEV& d) { d.nColorMode = 1, d.nCPE_CP_Color = 0; }, {1, 173}, {2157}},
+      {"copy-protect colour already black", 1060, [](OEMDEV& d) { d.nColorMode = 1, d.nCPE_CP_Color = 1; }, {}, {}},
+      {"another control", 1026, [](OEMDEV& d) { d.bNup = 1, d.nNup = 7, d.bScaleAuto = 0; }, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int show : {1, 0}) {
+      OEMDEV saved = dm;
+      c.setup(dm);
+      WCHAR text[kCstBoxTextUnits] = {};
+      ChangeRecord* list = nullptr;
+      int has = -1;
+      const int answer = Cst_NoticeRules(&sheet, c.control, &list, text, kCstBoxTextUnits, show, &has);
+      const std::u16string t = text;
+      EXPECT_EQ(answer, show && !c.texts.empty() ? 1 : 0);
+      for (DWORD n : c.texts) EXPECT_NE(t.find(Entry(n)), std::u16string::npos) << n;
+      if (c.texts.empty()) {
+        EXPECT_TRUE(t.empty());
+      }
+      // The lead is the heading without its last two characters.
+      if (!c.texts.empty() && c.texts[0] != 1) {
+        EXPECT_EQ(t.rfind(heading.substr(0, heading.size() - 2), 0), 0u);
+      }
+      std::vector<uint32_t> ids;
+      for (const ChangeRecord* r = list; r && r->nCtrlId; ++r) ids.push_back(r->nCtrlId);
+      // Records are made for the items this model has only.
+      std::vector<uint32_t> expected;
+      for (uint32_t id : c.records)
+        if (Cst_FindItemIndexByControlId(ctx->constraintItemTable, id) >= 0) expected.push_back(id);
+      EXPECT_EQ(ids, expected);
+      EXPECT_EQ(has, expected.empty() ? 0 : 1);
+      Cst_FreeChangeList(&list);
+      dm = saved;
+    }
+  }
+}
+
+TEST_F(Changes, AppliedListSkipsRecordsItCannotApplyAndGoesOn) {
+  Child(u"Button", BS_AUTOCHECKBOX, 1779);
+  CheckDlgButton(page, 1779, BST_CHECKED);
+  dm.bNup = 1;
+  const int32_t nup = Cst_FindItemIndexByControlId(ctx->constraintItemTable, 1779);
+  ASSERT_GE(nup, 0);
+  ConstraintItem& item = ctx->constraintItemTable[nup];
+  ASSERT_NE(item.pValue, nullptr);
+  ctx->devCap->nCapCopyProtect = 2;
+  int32_t colour = 0;
+  const ChangeRecord list[] = {
+      {2157, &colour, kCstValueInt32, 1, nup},  // this model has no such colour: skipped
+      {1779, item.pValue, item.nValueType, 0, -1},  // no item: skipped
+      {9999, item.pValue, item.nValueType, 0, nup},  // a control no rule changes: skipped
+      {1779, item.pValue, item.nValueType, 0, nup},
+      {0, nullptr, 0, 0, 0},
+  };
+  EXPECT_EQ(Cst_ApplyChangeList(&sheet, 1060, list), 0);  // no combo record applied
+  EXPECT_EQ(colour, 0);
+  EXPECT_EQ(dm.bNup, 0);
+  EXPECT_EQ(IsDlgButtonChecked(page, 1779), BST_UNCHECKED);
+  EXPECT_EQ(Cst_ApplyChangeList(&sheet, 0, nullptr), 0);
+}
+
+TEST_F(Changes, MarksAccumulateOverTheRulesOfOneRun) {
+  const int32_t target = Find("Staple");
+  ASSERT_GE(target, 0);
+  OptionRecord* list = ctx->constraintItemTable[target].pOptions;
+  ASSERT_GE(Cst_OptionCount(list), 2);
+  auto* on = reinterpret_cast<OptionRecord*>(reinterpret_cast<uint8_t*>(list) + list->size);
+  int32_t items[4], opts[4], results[4];
+  auto fresh = [&] {
+    for (int i = 0; i < 4; ++i) items[i] = -1, opts[i] = -1, results[i] = 0;
+  };
+  CstMarkSlots slots{items, opts, results, 4};
+  fresh();
+  Cst_MarkOption(&sheet, &slots, target, 1, 1);
+  Cst_MarkOption(&sheet, &slots, target, 1, 0);  // a second rule for the pair that does not hold
+  EXPECT_EQ(on->mark, 1u);
+  EXPECT_TRUE(PtrList_Contains(&ctx->markedOptions, on));
+  fresh();  // the next run: no rule holds any more
+  Cst_MarkOption(&sheet, &slots, target, 1, 0);
+  EXPECT_EQ(on->mark, 0u);
+  // An option index past the list marks nothing.
+  Cst_MarkOption(&sheet, &slots, target, 500, 1);
+}
+
+TEST_F(Changes, ControlsFollowTheDisabledMarksOfTheirDialogsItems) {
+  ConstraintItem items[3] = {};
+  for (ConstraintItem& i : items) i.szKeyword[0] = 0;
+  items[0].szKeyword[0] = u'A', items[0].nCtrlId = 1500, items[0].anDlgId[0] = 137, items[0].bDisabled = 1;
+  items[1].szKeyword[0] = u'B', items[1].nCtrlId = 1500, items[1].anDlgId[0] = 140, items[1].bDisabled = 0;
+  HWND shared = Child(u"Button", BS_AUTOCHECKBOX, 1500);
+  HWND free = Child(u"Button", BS_AUTOCHECKBOX, 1501);
+  HWND hidden = Child(u"Button", BS_AUTOCHECKBOX, 1502);
+  ShowWindow(hidden, SW_HIDE);
+  struct Case {
+    uint16_t dialog, control;
+    int enable;
+    HWND window;
+    int answer;
+    bool enabled;
+  } cases[] = {
+      {137, 1500, 1, shared, 0, false},  // its item in dialog 137 is disabled
+      {140, 1500, 1, shared, 1, true},   // the same id, another dialog's item
+      {137, 1501, 1, free, 1, true},     // no item: enabled
+      {137, 1501, 0, free, 0, false},    // enable flag 0 disables whatever the mark
+      {137, 1502, 1, hidden, 1, false},  // a hidden control stays disabled
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cst_EnableControlByItem(page, c.dialog, c.control, items, c.enable), c.answer) << c.control;
+    EXPECT_EQ(IsWindowEnabled(c.window) != FALSE, c.enabled) << c.dialog << " " << c.control;
+  }
+  EXPECT_EQ(Cst_IsItemDisabled(0, 1500, items), 1);  // dialog 0: any dialog, first item
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Changes, StaplePositionTheBindingEdgeForbidsIsWarnedAndMoved) {
+  const CmnDevCap* cap = ctx->devCap;
+  ASSERT_NE(cap->pStaple, nullptr);
+  ASSERT_EQ(cap->bCapBindingEdge, 0);
+  // "OneStapleRightTop" (value 2) with the left binding edge.
+  EXPECT_EQ(Staple_GetBindingWarning(cap, 2, 15), 111);
+  EXPECT_EQ(Staple_GetBindingWarning(cap, 2, 16), 0);
+  EXPECT_EQ(Staple_GetBindingWarning(cap, 2, 14), 0);  // only 15, 16 and 17 have groups
+  EXPECT_EQ(Staple_GetBindingWarning(cap, 200, 15), 0);
+  int value = -1;
+  EXPECT_EQ(Staple_GetBindingChange(cap, 2, 15, &value), 111);
+  EXPECT_EQ(value, 3);
+
+  const int32_t staple = ctx->cachedItemPositions[CstItem_StapleOp];
+  ASSERT_GE(staple, 0);
+  ctx->constraintItemTable[staple].nPendingValue = -1;
+  dm.nBinding = 15;
+  dm.nStapleMode = 2;
+  for (int stapled : {1, 0}) {
+    dm.bStaple = static_cast<BYTE>(stapled);
+    WCHAR text[kCstBoxTextUnits] = {};
+    ChangeRecord* list = nullptr;
+    int has = 0;
+    // Without staples on no text is shown, but the position is still moved.
+    EXPECT_EQ(Cst_NoticeRules(&sheet, 1046, &list, text, kCstBoxTextUnits, 1, &has), stapled);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list[0].nCtrlId, 1047u);
+    EXPECT_EQ(list[0].nValue, 3);
+    EXPECT_EQ(has, 1);
+    Cst_ApplyChangeList(&sheet, 1046, list);
+    EXPECT_EQ(dm.nStapleMode, 3);
+    dm.nStapleMode = 2;
+    Cst_FreeChangeList(&list);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Changes, EmfSpoolingNoticesDependOnTheRunFacts) {
+  auto* b = static_cast<LPWSTR>(GlobalLock(ctx->chgMessageStrBlock));
+  std::memcpy(Ctx_TextEntrySlot(b, 166), u"Blank pages are printed.", 48);
+  std::memcpy(Ctx_TextEntrySlot(b, 168), u"Password copy is off.", 42);
+  GlobalUnlock(ctx->chgMessageStrBlock);
+  CmnDevCap* cap = ctx->devCap;
+  cap->bCapEMFSpool = 1;
+  cap->nCapCopyProtect = 2;
+  options.EMFSpool = 1;
+  dm.bCopyProtect = 1;
+  dm.nCSE_CopyProtectOp = 2;
+  struct Case {
+    const char* what;
+    int uiCore, vista, connection, blankRatio;
+    std::vector<DWORD> texts;
+  } cases[] = {
+      {"password copy on a connection before Vista", 1, 0, 1, 0, {168}},
+      {"not a connection", 1, 0, 0, 0, {}},
+      {"Vista", 1, 1, 1, 0, {}},
+      {"blank-page check with EMF spooling", 0, 0, 0, 1, {166}},
+      {"both", 1, 0, 1, 1, {168, 166}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ctx->cstRun.uiCoreSheet = c.uiCore, ctx->cstRun.vistaOrLater = c.vista, ctx->cstRun.connection = c.connection;
+    cap->bCapChkBlankRatio = c.blankRatio;
+    WCHAR text[kCstBoxTextUnits] = {};
+    ChangeRecord* list = nullptr;
+    int has = -1;
+    EXPECT_EQ(Cst_NoticeRules(&sheet, 2266, &list, text, kCstBoxTextUnits, 1, &has), c.texts.empty() ? 0 : 1);
+    std::u16string t(text);
+    size_t at = 0;
+    for (DWORD n : c.texts) {
+      at = t.find(Entry(n), at);
+      EXPECT_NE(at, std::u16string::npos) << n;
+    }
+    EXPECT_EQ(has, 0);  // texts only, no changes
+    Cst_FreeChangeList(&list);
+  }
+}
+
+}  // namespace
