@@ -88,7 +88,7 @@ struct SamplePage {
   OEMDEV dm{};
   DevOption options{};
   PageWorkArea work{};
-  PageContext pc{};
+  CstPageBinding pc{};
   HWND window = nullptr;
   bool ok = false;
 };

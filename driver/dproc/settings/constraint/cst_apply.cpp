@@ -63,12 +63,6 @@ const char* ListIndexOptionName() {
 
 }  // namespace
 
-void Dlg_EnableItem(HWND page, int controlId, int enable) {
-  HWND control = page ? GetDlgItem(page, controlId) : nullptr;
-  if (!control) return;
-  EnableWindow(control, enable && IsWindowVisible(control) ? TRUE : FALSE);
-}
-
 // ---- Marks.
 
 int Cst_MarkOption(const CstPage* page, CstMarkSlots* slots, int32_t target, int32_t option, int32_t result) {

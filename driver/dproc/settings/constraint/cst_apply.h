@@ -7,9 +7,7 @@
 #include "builtin_tables/builtin_tables.h"
 #include "constraint/cst_items.h"
 #include "constraint/cst_page.h"
-
-// Enables or disables a control of a page; a hidden control stays disabled.
-void Dlg_EnableItem(HWND page, int controlId, int enable);
+#include "dialog_helpers/dialog_helpers.h"
 
 // ---- Forbidden option marks.
 // One slot per evaluated (target item, option) pair of a run: the result

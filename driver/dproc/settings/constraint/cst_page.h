@@ -8,6 +8,7 @@
 #include "model_defaults/model_defaults.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
+#include "records/sheet_state.h"
 #include "windef.h"
 
 #pragma pack(push, 1)
@@ -20,15 +21,6 @@ struct CustomPaperEntry {
   int32_t length;
 };
 #pragma pack(pop)
-
-// The part of the sheet's work area the engine reads.
-struct PageWorkArea {
-  int32_t customListsBuilt;         // the two lists below are built
-  FixSettingRecord fixSetting;      // the administrator's fixed settings
-  CustomPaperEntry* customPapers;   // ends at an empty keyword; null while not built
-  CustomPaperEntry* serverForms;
-  uint32_t refreshFlags;            // 0x80: an edit field was set by the constraint engine
-};
 
 // What a run of the settings API changed: per write the item's keyword, its
 // value type and the old and new value (nothing for a write that keeps the
@@ -58,7 +50,7 @@ struct CstPage {
 };
 
 // What a page keeps in its DWLP_USER: the printer it edits and its sheet.
-struct PageContext {
+struct CstPageBinding {
   HANDLE printer;  // null: the thread's current model
   CstPage sheet;
   int32_t deviceSheet;  // the sheet edits the printer's device settings

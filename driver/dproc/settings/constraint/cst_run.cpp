@@ -344,7 +344,7 @@ void EndRun() {
 }  // namespace
 
 int Cst_Run(int mode, HWND window, HWND tooltip, uint16_t controlId, int listIndex, void*, uint16_t companion) {
-  auto* pc = window ? reinterpret_cast<PageContext*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
+  auto* pc = window ? reinterpret_cast<CstPageBinding*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
   if (!pc) return CST_RESULT_NONE;
   CstPage page = pc->sheet;
   page.window = window;
@@ -376,7 +376,7 @@ int Cst_Run(int mode, HWND window, HWND tooltip, uint16_t controlId, int listInd
 }
 
 int Cst_DoConstraints(int mode, HWND window, HWND tooltip, uint16_t controlId, int listIndex, void* host) {
-  auto* pc = window ? reinterpret_cast<PageContext*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
+  auto* pc = window ? reinterpret_cast<CstPageBinding*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
   if (!pc) return CST_RESULT_NONE;
   if (pc->printer && !Inst_SelectByPrinterHandle(pc->printer)) return CST_RESULT_NONE;
   return Cst_Run(mode, window, tooltip, controlId, listIndex, host, 0);

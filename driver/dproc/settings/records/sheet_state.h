@@ -11,7 +11,11 @@
 
 #include "records/devmode.h"
 #include "records/devoption.h"
+#include "model_defaults/model_defaults.h"
 #include "records/oemdev.h"
+
+// An entry of the sheet's custom paper or server form list (constraint engine).
+struct CustomPaperEntry;
 
 #pragma pack(push, 1)
 
@@ -41,7 +45,16 @@ struct PageWorkArea {
   WCHAR szPrevMacAddress[33]; // its value before the last refresh
   BYTE abReserved58340[4];
   void *apPerPageList[10];    // per-page list n at position n - 1
-  BYTE abReserved58424[16548];
+  // What the constraint engine reads of the sheet: the custom paper and
+  // server form lists (end at an empty keyword; null while not built), their
+  // built flag, the refresh flags (0x80: an edit field was set by the
+  // engine) and the administrator's fixed settings.
+  CustomPaperEntry *customPapers;
+  CustomPaperEntry *serverForms;
+  int32_t customListsBuilt;
+  uint32_t refreshFlags;
+  FixSettingRecord fixSetting;
+  BYTE abReserved58900[16072];
 };
 
 // What the device reported of its trays (744 bytes): a flag, the installed
@@ -137,6 +150,7 @@ static_assert(offsetof(PageWorkArea, pHeaderFooterBuffer) == 8496);
 static_assert(offsetof(PageWorkArea, cbOverlayListBuffer) == 8512);
 static_assert(offsetof(PageWorkArea, pOverlayListBuffer) == 8516);
 static_assert(offsetof(PageWorkArea, pRlvaCom) == 57404);
+static_assert(offsetof(PageWorkArea, customPapers) % 8 == 0 && offsetof(PageWorkArea, fixSetting) == 58448);
 static_assert(offsetof(PageWorkArea, abDrvUserPass) == 57976 && offsetof(PageWorkArea, szDrvPassword) == 58056);
 static_assert(offsetof(PageWorkArea, szMacAddress) == 58208 && offsetof(PageWorkArea, szPrevMacAddress) == 58274);
 static_assert(offsetof(PageWorkArea, apPerPageList) == 58344);

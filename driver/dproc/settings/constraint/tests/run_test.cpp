@@ -71,7 +71,7 @@ class Run : public CstTest {
   OEMDEV dm{};
   DevOption options{};
   PageWorkArea work{};
-  PageContext pc{};
+  CstPageBinding pc{};
   HWND app = nullptr, page = nullptr;
 };
 
