@@ -23,6 +23,12 @@ function(vx_add_module target filename)
     PREFIX "" SUFFIX "" OUTPUT_NAME ${filename}
     LIBRARY_OUTPUT_DIRECTORY ${VX_MODULE_DIR}
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  # Under clang's sanitizers a shared object takes the sanitizer runtime from
+  # the program that loads it, so its references stay open until then.
+  if(VX_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+  else()
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  endif()
   target_link_libraries(${target} PRIVATE vxplatform)
 endfunction()

@@ -780,6 +780,11 @@ LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDevi
 int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                                const DEVMODEW* pDevMode);
 BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter);
+// The spooler's conversion of a DEVMODE for a printer through its driver
+// (the driver's DrvConvertDevMode with the same arguments): fMode 1 converts
+// pdmIn into pdmOut (*pcbNeeded bytes; pdmOut's header names the wanted
+// version), fMode 4 writes the driver's default DEVMODE.
+BOOL WINAPI ConvertDevMode(LPWSTR pPrinterName, PDEVMODEW pdmIn, PDEVMODEW pdmOut, PLONG pcbNeeded, DWORD fMode);
 
 // ANSI forms: texts pass through the ANSI code page.
 BOOL WINAPI OpenPrinterA(LPSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSA pDefault);

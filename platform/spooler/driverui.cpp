@@ -70,8 +70,12 @@ using CommonSheetFn = LONG(WINAPI*)(HWND, SheetsFn, LPARAM, LPDWORD);
 class Module {
  public:
   explicit Module(HMODULE m) : m_(m) {}
+  // The driver's last error outlives the module's release.
   ~Module() {
-    if (m_) FreeLibrary(m_);
+    if (!m_) return;
+    DWORD error = GetLastError();
+    FreeLibrary(m_);
+    SetLastError(error);
   }
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
@@ -288,6 +292,16 @@ int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability
   if (!caps) return -1;
   std::u16string name(vx::WView(pDevice));
   return static_cast<int>(caps(p.h, name.data(), fwCapability, pOutput, const_cast<PDEVMODEW>(pDevMode)));
+}
+
+BOOL WINAPI ConvertDevMode(LPWSTR pPrinterName, PDEVMODEW pdmIn, PDEVMODEW pdmOut, PLONG pcbNeeded, DWORD fMode) {
+  CallPrinter p;
+  if (!p.Open(nullptr, pPrinterName)) return FALSE;
+  Module m(LoadConfigOfPrinter(p.h));
+  auto convert = m.Get<ConvertFn>("DrvConvertDevMode");
+  if (!convert) return Fail(ERROR_PROC_NOT_FOUND);
+  std::u16string name(vx::WView(pPrinterName));
+  return convert(name.data(), pdmIn, pdmOut, pcbNeeded, fMode);
 }
 
 BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter) {

@@ -40,7 +40,7 @@ ModuleExports SpoolerExports() {
           VX_EXPORT_ENTRY(AddJobW), VX_EXPORT_ENTRY(ScheduleJob), VX_EXPORT_ENTRY(GetJobW), VX_EXPORT_ENTRY(SetJobW),
           VX_EXPORT_ENTRY(EnumJobsW), VX_EXPORT_ENTRY(DocumentPropertiesW),
           VX_EXPORT_ENTRY(AdvancedDocumentPropertiesW), VX_EXPORT_ENTRY(DeviceCapabilitiesW),
-          VX_EXPORT_ENTRY(PrinterProperties)};
+          VX_EXPORT_ENTRY(PrinterProperties), VX_EXPORT_ENTRY(ConvertDevMode)};
 }
 
 #undef VX_EXPORT_ENTRY

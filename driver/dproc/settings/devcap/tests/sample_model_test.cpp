@@ -127,7 +127,8 @@ TEST(SampleModel, EachModelHasItsOwnFacts) {
     int32_t ppm;
     const char* machine;
     size_t trays;
-  } cases[] = {{u"VX-C3020", 30, "VX-C3020", 5}, {u"VX-C4030", 40, "VX-C4030", 7}, {u"", 30, "VX-C3020", 5}};
+    int32_t machineEntries;  // the machine types and the ending entry
+  } cases[] = {{u"VX-C3020", 30, "VX-C3020", 5, 2}, {u"VX-C4030", 40, "VX-C4030", 7, 3}, {u"", 30, "VX-C3020", 5, 2}};
   for (const auto& m : cases) {
     QmdFile* f = Qmd_OpenImage(bytes.data(), bytes.size(), m.key);
     ASSERT_NE(f, nullptr);
@@ -141,7 +142,7 @@ TEST(SampleModel, EachModelHasItsOwnFacts) {
     EXPECT_EQ(cap->nDevInfo_PrintRatePPM, m.ppm);
     EXPECT_EQ(cap->byDevInfo_dmColor, 3);
     EXPECT_EQ(cap->bPaperSizeFigureMFP, 1);
-    ASSERT_EQ(cap->nMachineInfoCount, 2);
+    ASSERT_EQ(cap->nMachineInfoCount, m.machineEntries);
     EXPECT_STREQ(cap->pMachineInfo[0].name, m.machine);
     EXPECT_EQ(cap->nCountry, 1033);
     size_t inTrays = 0;

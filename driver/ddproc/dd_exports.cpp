@@ -1,0 +1,198 @@
+// The exports of VORDEX_D, bound by name by the other driver modules.
+// Device queries, colour dialogs and the printer view are services this
+// build of the module does not offer yet: their entries answer as a module
+// without the service answers (no device answer, nothing handled).
+#include <cstring>
+
+#include "context/instances.h"
+#include "dd_internal.h"
+#include "model_data/model_data.h"
+#include "windows.h"
+
+namespace {
+int32_t Zero() {
+  DD_BindCurrentDriver(nullptr);
+  return 0;
+}
+int32_t One() {
+  DD_BindCurrentDriver(nullptr);
+  return 1;
+}
+}  // namespace
+
+VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) DD_Attach(instance);
+  else if (reason == DLL_PROCESS_DETACH) DD_Detach();
+  return TRUE;
+}
+
+// ---- 1-10.
+VX_EXPORT void WINAPI DrawPrinterView(HDC, const RECT*, const void*) { DD_BindCurrentDriver(nullptr); }
+
+// The current model's name; always terminated within `count` characters.
+VX_EXPORT LPWSTR WINAPI CopyDriverName(LPWSTR buffer, size_t count) {
+  if (!buffer || count == 0) return buffer;
+  Ctx_CopyDriverName(buffer, count);
+  buffer[(count < 64 ? count : 64) - 1] = 0;
+  return buffer;
+}
+VX_EXPORT int WINAPI DDProc_BdcGroupTableCnt() {
+  DD_BindCurrentDriver(nullptr);
+  return 6;
+}
+VX_EXPORT int WINAPI DDProc_CheckPPSSettingChangeCBTray() { return Zero(); }
+VX_EXPORT int WINAPI DDProc_CheckStopEntryPaper() { return Zero(); }
+VX_EXPORT int WINAPI DDProc_CheckStopPBCoverTray() { return Zero(); }
+VX_EXPORT int WINAPI DDProc_Chk_AvailablePunch() { return One(); }
+VX_EXPORT int WINAPI DDProc_Chk_AvailableStaple() { return One(); }
+VX_EXPORT int WINAPI DDProc_Chk_ChangeMessage_Punch() { return One(); }
+VX_EXPORT int WINAPI DDProc_Chk_ChangeMessage_Staple() { return One(); }
+
+// ---- 11-20: device request tables and queries (no device service: no
+// request tables and no answers).
+VX_EXPORT const void* WINAPI MIB_ModelCheckInfo() { return (void)Zero(), nullptr; }
+VX_EXPORT const void* WINAPI MIB_OptionReqInfo() { return (void)Zero(), nullptr; }
+VX_EXPORT const void* WINAPI MIB_MrkSupReqInfo() { return (void)Zero(), nullptr; }
+VX_EXPORT const void* WINAPI MIB_OvlReqInfo() { return (void)Zero(), nullptr; }
+VX_EXPORT const void* WINAPI MIB_CMProfReqInfo() { return (void)Zero(), nullptr; }
+VX_EXPORT void* WINAPI DDProc_DeletePrinterStatus_USB(void*) { return nullptr; }
+VX_EXPORT HGLOBAL WINAPI DDProc_GetDevAuthCapability(const char*, const char*) { return (void)Zero(), nullptr; }
+VX_EXPORT HGLOBAL WINAPI DDProc_GetDevEncryptionSetting(const char*, const char*) { return (void)Zero(), nullptr; }
+VX_EXPORT void WINAPI DDProc_GetDevNetWakeup(const char*, const char*) { Zero(); }
+VX_EXPORT HGLOBAL WINAPI DDProc_GetDevRelvaneConf(const char*, const char*, int) { return (void)Zero(), nullptr; }
+
+// ---- 21-31.
+VX_EXPORT int WINAPI MIB_IsAccessOK() { return One(); }
+VX_EXPORT int WINAPI MIB_IsModelOK(const char*) { return Zero(); }
+VX_EXPORT int WINAPI MIB_OptionRequest(const char*, int, void*, const char*) { return Zero(); }
+VX_EXPORT int WINAPI MIB_MrkSupRequest(const char*, unsigned, void*, const char*) { return Zero(); }
+VX_EXPORT void* WINAPI MIB_OverlayRequest(const char*, int, const char*) { return (void)Zero(), nullptr; }
+VX_EXPORT HLOCAL WINAPI MIB_FreeOverlayInfo(HLOCAL list) {
+  DD_BindCurrentDriver(nullptr);
+  return list ? LocalFree(list) : nullptr;
+}
+VX_EXPORT void* WINAPI MIB_ProfileRequest(const char*, const char*) { return (void)Zero(), nullptr; }
+VX_EXPORT HLOCAL WINAPI MIB_FreeProfileInfo(HLOCAL list) { return MIB_FreeOverlayInfo(list); }
+VX_EXPORT const void* WINAPI GET_MrkSupItemList() { return (void)Zero(), nullptr; }
+VX_EXPORT int WINAPI DrawLogoImage(HDC, HWND, void*, int) { return Zero(); }
+VX_EXPORT int WINAPI DrawLogoVersionTab(HDC, void*, int, int) { return Zero(); }
+
+// ---- 32-46.
+VX_EXPORT int WINAPI DDProc_DeviceCapabilities(CmnDevCap* cap, void* optionTable, OEMDEV* priv, DevOption* opt,
+                                               WORD capability, void* output, int* count) {
+  return DD_DeviceCapabilitiesFirst(cap, optionTable, priv, opt, capability, output, count);
+}
+// No dialog of this module is offered yet: every message is left to the
+// calling page.
+VX_EXPORT INT_PTR WINAPI DDProc_DlgProc(int, HWND, UINT, WPARAM, LPARAM, int*) { return Zero(); }
+VX_EXPORT void* WINAPI DDProc_FeatureNameItemTable() { return (void)Zero(), nullptr; }
+VX_EXPORT void* WINAPI DDProc_FeatureNameValuePtr() { return (void)Zero(), nullptr; }
+VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR*, const DevOption*, char* buffer, unsigned size,
+                                                DWORD* needed) {
+  DD_BindCurrentDriver(nullptr);
+  if (buffer && size) buffer[0] = 0;
+  if (needed) *needed = 0;
+  return 0;
+}
+VX_EXPORT int WINAPI DDProc_GetPrinterInfo_MIB2(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
+                                                void*, void*, void*, void*, void*, void*, void*, void*, void*) {
+  return Zero();
+}
+VX_EXPORT void* WINAPI DDProc_GetPrinterStatus_USB(HANDLE) { return nullptr; }
+VX_EXPORT int WINAPI DDProc_InfinitePaperStatus() { return Zero(); }
+VX_EXPORT int WINAPI DDProc_EntryPaperNameStatus(const char*, int*, void*, const char*, HANDLE, void*, void*, int) {
+  return Zero();
+}
+VX_EXPORT int WINAPI DDProc_InputTrayStatus_USB(HANDLE, void*, int, void*) { return 0; }
+VX_EXPORT int WINAPI DDProc_IsEnableBdcLib() { return Zero(); }
+VX_EXPORT int WINAPI DDProc_IsSupportModel_USB(HANDLE, void*) { return 0; }
+VX_EXPORT int WINAPI DDProc_OptionRequest_USB(HANDLE, void*, int, void*) { return 0; }
+VX_EXPORT void WINAPI DDProc_SendWOL(const char*, const char*, const void*) { Zero(); }
+VX_EXPORT int WINAPI DDProc_lGetMaxCheckValue() { return Zero(); }
+
+// ---- 47-49, 62-63: DEVMODE services.
+VX_EXPORT int WINAPI Prc_DeviceCapabilities(DEVMODEW* dm, OEMDEV* priv, DevDMode* dev, void*, WORD capability,
+                                            void* output, HANDLE printer) {
+  return DD_DeviceCapabilities(dm, priv, dev, capability, output, printer);
+}
+VX_EXPORT int WINAPI Prc_MergeDMode(DEVMODEW* dm, OEMDEV* priv, void*, const DEVMODEW* src, const WCHAR* printerName,
+                                    const DevOption* opt) {
+  return DD_MergeDMode(dm, priv, src, printerName, opt);
+}
+VX_EXPORT int WINAPI Prc_ResetDevDMode(DevDMode* dev, void*, const WCHAR* printerName) {
+  return DD_ResetDevDMode(dev, printerName);
+}
+VX_EXPORT int WINAPI Prc_ResetDocDMode(DEVMODEW* dm, OEMDEV* priv, void*, const WCHAR* printerName) {
+  return DD_ResetDocDMode(dm, priv, printerName);
+}
+VX_EXPORT int WINAPI Prc_UpdateCmnDModeArea(DEVMODEW* dm, OEMDEV* priv, DevDMode* dev, void*,
+                                            const WCHAR* printerName) {
+  return DD_UpdateCmnDModeArea(dm, priv, dev, printerName);
+}
+
+// ---- 50-60: device communication.  Without it no device answers, and no
+// communication object is made.
+VX_EXPORT int WINAPI Bidi_DevicePropertySheets_Init(HANDLE printer, ...) {
+  Inst_SelectByPrinterHandle(printer);
+  return 0;
+}
+VX_EXPORT int WINAPI Bidi_DocumentPropertySheets_Init(HANDLE printer, const WCHAR*, void*, DevOption*, void*,
+                                                      OEMDEV*) {
+  Inst_SelectByPrinterHandle(printer);
+  return 0;
+}
+VX_EXPORT int WINAPI Bidi_PrintStart_GetAuthCapability(HANDLE printer, const WCHAR*, void*, DevOption*, void*, int,
+                                                       OEMDEV*) {
+  Inst_SelectByPrinterHandle(printer);
+  return 0;
+}
+VX_EXPORT int WINAPI Bidi_PrintStart_GetEncryptionKey(HANDLE, const char*, void*, OEMDEV*, DevOption*, int) {
+  return 0;
+}
+VX_EXPORT int WINAPI Bidi_PrintStart_IsCommunicate(HANDLE, DevOption*, void*, const char*, int* kind) {
+  if (kind) *kind = 0;
+  return 0;
+}
+VX_EXPORT int WINAPI Bidi_PrintStart_SSO(HANDLE, DevOption*, void*, const char*, int* kind, int* result) {
+  if (kind) *kind = 0;
+  if (result) *result = 0;
+  return 0;
+}
+VX_EXPORT int WINAPI Bidi_PrintStart_VerifyAndEncryptKey(HANDLE, const char*, void*, OEMDEV*, DevOption*, void*,
+                                                         int, int, int, int, int, int, int) {
+  return 0;
+}
+VX_EXPORT int WINAPI Bidi_PrnterEvent_Initialize(HANDLE printer, const WCHAR*, void*, OEMDEV*, DevOption*) {
+  Inst_SelectByPrinterHandle(printer);
+  return 0;
+}
+VX_EXPORT int WINAPI Bidi_WakeOnCall(HANDLE, const WCHAR*, DevOption*) { return 0; }
+VX_EXPORT void* WINAPI RLVACom_Create() { return nullptr; }
+VX_EXPORT int WINAPI RLVACom_Delete(void*) { return 0; }
+
+// ---- 61, 64.
+VX_EXPORT unsigned WINAPI Prc_GetDefaultInPaperKey(char* buffer, unsigned size, QmdFile* file, HANDLE printer) {
+  Inst_SelectByPrinterHandle(printer);
+  char key[33] = {};
+  const ModelDataServices& s = Qmd_ModelDataServices();
+  const CmnDevCap* cap = Ctx_Current()->devCap;
+  if (s.countryPaperName && cap) s.countryPaperName(const_cast<CmnDevCap*>(cap), file, key, sizeof key);
+  key[32] = 0;
+  // Without a country table the model's default paper stands in, else A4.
+  if (!key[0] && file) {
+    LONG id = 0;
+    QmdPaperSizeRecord r{};
+    if (Qmd_GetPaperSizeDefault(file, cap, nullptr, &id, &r) && cap)
+      for (const DevCapPaperSize* p = cap->pPaperSize; p && p->h.szKeyword[0]; ++p)
+        if (p->h.nValue == id) memcpy(key, p->h.szKeyword, 32);
+  }
+  if (!key[0]) strcpy(key, "A4");
+  const size_t n = strnlen(key, 32);
+  if (buffer && size) {
+    const size_t m = n < size - 1 ? n : size - 1;
+    memcpy(buffer, key, m);
+    buffer[m] = 0;
+  }
+  return static_cast<unsigned>(n + 1);
+}
+VX_EXPORT int WINAPI SetChildInfo() { return 0; }

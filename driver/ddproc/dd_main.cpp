@@ -1,0 +1,84 @@
+// The entry function of VORDEX_D, the binding of the calling thread to its
+// model and the first-use load of a model.
+#include <cstring>
+#include <mutex>
+
+#include "context/instances.h"
+#include "dd_internal.h"
+#include "devmode_rules/host_rules.h"
+#include "model_data/model_data.h"
+#include "text_blocks/text_block.h"
+
+namespace {
+
+// Siblings that may tell which driver the calling thread works for; they are
+// asked only when already loaded.
+const char16_t* const kSiblings[] = {u"VORDEX_C.DLL", u"VORDEX_X.DLL", u"VORDEX_W.DLL", u"VORDEX_E.DLL"};
+
+// The resource modules are shared by every model of the process and kept
+// until the module goes.
+std::mutex g_resLock;
+HMODULE g_dialogs = nullptr;
+HMODULE g_images = nullptr;
+
+HMODULE LoadBeside(const char16_t* name) {
+  char16_t path[MAX_PATH];
+  if (!Qmd_PathBesideModule(Module_GetInstance(), name, path, MAX_PATH)) return nullptr;
+  return LoadLibraryW(path);
+}
+
+int32_t LoadCurrent(ModelContext* ctx) { return DD_LoadResources(ctx); }
+
+}  // namespace
+
+void DD_Attach(HINSTANCE instance) {
+  Inst_SetSiblings(kSiblings, std::size(kSiblings));
+  Inst_SetModelLoader({LoadCurrent, DD_ReleaseInstance});
+  Module_OnAttachDetach(instance, DLL_PROCESS_ATTACH, nullptr);
+}
+
+void DD_Detach() {
+  Module_OnAttachDetach(Module_GetInstance(), DLL_PROCESS_DETACH, nullptr);
+  std::lock_guard<std::mutex> g(g_resLock);
+  if (g_dialogs) FreeLibrary(g_dialogs);
+  if (g_images) FreeLibrary(g_images);
+  g_dialogs = g_images = nullptr;
+}
+
+int32_t DD_BindCurrentDriver(ModelContext* ctx) { return Ctx_LoadModel(ctx); }
+
+int32_t DD_LoadResources(ModelContext* ctx) {
+  if (ctx) Ctx_SetCurrent(ctx);
+  ctx = Ctx_Current();
+  if (Ctx_IsStatic(ctx) || ctx->modelLoaded || !ctx->instanceName[0]) return 1;
+  {
+    std::lock_guard<std::mutex> g(g_resLock);
+    if (!g_dialogs) g_dialogs = LoadBeside(u"VORDEX_S.DLL");
+    if (!g_images) g_images = LoadBeside(u"VORDEX_R.DLL");
+  }
+  if (!ctx->messageStrBlock) TextBlock_Alloc(&ctx->messageStrBlock);
+
+  char16_t path[MAX_PATH];
+  if (!Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) return 0;
+  char16_t model[64];
+  memcpy(model, ctx->instanceName, sizeof model);
+  model[63] = 0;
+  QmdFile* file = Qmd_OpenFile(path, model);
+  if (!file) return 0;
+  // A load that failed half-way is given back before it is tried again.
+  if (ctx->devCap || ctx->deviceOptionTable || ctx->mediaWork) Qmd_FreeModelData();
+  Qmd_LoadModelDataFrom(file, Module_GetInstance());
+  Qmd_LoadJobControlDefaults(file, ctx->devCap);
+  Qmd_Close(file);
+  if (!ctx->devCap || !ctx->deviceOptionTable || !ctx->mediaWork) return 0;
+  ctx->modelLoaded = 1;
+  return 1;
+}
+
+int32_t DD_ReleaseInstance() {
+  ModelContext* ctx = Ctx_Current();
+  if (!ctx || Ctx_IsStatic(ctx)) return 1;
+  Qmd_FreeModelData();
+  TextBlock_Free(&ctx->messageStrBlock);
+  return 1;
+}

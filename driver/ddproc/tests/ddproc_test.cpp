@@ -1,0 +1,214 @@
+// VORDEX_D loaded from the driver folder as the other modules load it: its
+// export table, the bodies of the thin exports, and the DEVMODE rules of
+// its reset, update and merge on a printer of the sample model.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "records/devmode.h"
+#include "sample_printer.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+typedef int(WINAPI* ResetDocFn)(DEVMODEW*, OEMDEV*, void*, const WCHAR*);
+typedef int(WINAPI* ResetDevFn)(DevDMode*, void*, const WCHAR*);
+typedef int(WINAPI* UpdateFn)(DEVMODEW*, OEMDEV*, DevDMode*, void*, const WCHAR*);
+typedef int(WINAPI* MergeFn)(DEVMODEW*, OEMDEV*, void*, const DEVMODEW*, const WCHAR*, const DevOption*);
+typedef int(WINAPI* IntFn)();
+
+const char* const kExports[] = {
+    "DrawPrinterView", "CopyDriverName", "DDProc_BdcGroupTableCnt", "DDProc_CheckPPSSettingChangeCBTray",
+    "DDProc_CheckStopEntryPaper", "DDProc_CheckStopPBCoverTray", "DDProc_Chk_AvailablePunch",
+    "DDProc_Chk_AvailableStaple", "DDProc_Chk_ChangeMessage_Punch", "DDProc_Chk_ChangeMessage_Staple",
+    "MIB_ModelCheckInfo", "MIB_OptionReqInfo", "MIB_MrkSupReqInfo", "MIB_OvlReqInfo", "MIB_CMProfReqInfo",
+    "DDProc_DeletePrinterStatus_USB", "DDProc_GetDevAuthCapability", "DDProc_GetDevEncryptionSetting",
+    "DDProc_GetDevNetWakeup", "DDProc_GetDevRelvaneConf", "MIB_IsAccessOK", "MIB_IsModelOK", "MIB_OptionRequest",
+    "MIB_MrkSupRequest", "MIB_OverlayRequest", "MIB_FreeOverlayInfo", "MIB_ProfileRequest", "MIB_FreeProfileInfo",
+    "GET_MrkSupItemList", "DrawLogoImage", "DrawLogoVersionTab", "DDProc_DeviceCapabilities", "DDProc_DlgProc",
+    "DDProc_FeatureNameItemTable", "DDProc_FeatureNameValuePtr", "DDProc_GetPrinterIPAddress",
+    "DDProc_GetPrinterInfo_MIB2", "DDProc_GetPrinterStatus_USB", "DDProc_InfinitePaperStatus",
+    "DDProc_EntryPaperNameStatus", "DDProc_InputTrayStatus_USB", "DDProc_IsEnableBdcLib", "DDProc_IsSupportModel_USB",
+    "DDProc_OptionRequest_USB", "DDProc_SendWOL", "DDProc_lGetMaxCheckValue", "Prc_DeviceCapabilities",
+    "Prc_MergeDMode", "Prc_ResetDevDMode", "Bidi_DevicePropertySheets_Init", "Bidi_DocumentPropertySheets_Init",
+    "Bidi_PrintStart_GetAuthCapability", "Bidi_PrintStart_GetEncryptionKey", "Bidi_PrintStart_IsCommunicate",
+    "Bidi_PrintStart_SSO", "Bidi_PrintStart_VerifyAndEncryptKey", "Bidi_PrnterEvent_Initialize", "Bidi_WakeOnCall",
+    "RLVACom_Create", "RLVACom_Delete", "Prc_GetDefaultInPaperKey", "Prc_ResetDocDMode", "Prc_UpdateCmnDModeArea",
+    "SetChildInfo"};
+static_assert(std::size(kExports) == 64);
+
+class DeviceModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_ = std::make_unique<vx::test::SamplePrinters>();
+    ASSERT_TRUE(env_->installed());
+    printer_ = env_->Add(name_);
+    ASSERT_NE(printer_, nullptr);
+    module_ = LoadLibraryW((env_->DriverDir() + u"\\VORDEX_D.DLL").c_str());
+    ASSERT_NE(module_, nullptr) << GetLastError();
+    doc_ = std::make_unique<DocDMode>();
+    ASSERT_EQ(Proc<ResetDocFn>("Prc_ResetDocDMode")(&doc_->dmPublic, &doc_->oemDev, nullptr, name_.c_str()), 1);
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+    env_.reset();
+  }
+  template <class F>
+  F Proc(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+  }
+  int Merge(const DEVMODEW& src) {
+    return Proc<MergeFn>("Prc_MergeDMode")(&doc_->dmPublic, &doc_->oemDev, nullptr, &src, name_.c_str(), nullptr);
+  }
+  int Update() {
+    return Proc<UpdateFn>("Prc_UpdateCmnDModeArea")(&doc_->dmPublic, &doc_->oemDev, nullptr, nullptr, name_.c_str());
+  }
+
+  std::unique_ptr<vx::test::SamplePrinters> env_;
+  std::u16string name_ = u"Office";
+  HANDLE printer_ = nullptr;
+  HMODULE module_ = nullptr;
+  std::unique_ptr<DocDMode> doc_;
+};
+
+TEST_F(DeviceModule, ExportsAndThinBodies) {
+  for (const char* e : kExports) EXPECT_NE(GetProcAddress(module_, e), nullptr) << e;
+  struct Body {
+    const char* name;
+    int answer;
+  };
+  for (const Body& b : {Body{"DDProc_CheckPPSSettingChangeCBTray", 0}, Body{"DDProc_CheckStopEntryPaper", 0},
+                        Body{"DDProc_CheckStopPBCoverTray", 0}, Body{"DDProc_InfinitePaperStatus", 0},
+                        Body{"DDProc_lGetMaxCheckValue", 0}, Body{"DDProc_Chk_AvailablePunch", 1},
+                        Body{"DDProc_Chk_AvailableStaple", 1}, Body{"DDProc_Chk_ChangeMessage_Punch", 1},
+                        Body{"DDProc_Chk_ChangeMessage_Staple", 1}, Body{"MIB_IsAccessOK", 1},
+                        Body{"DDProc_BdcGroupTableCnt", 6}, Body{"SetChildInfo", 0}, Body{"DDProc_IsEnableBdcLib", 0}})
+    EXPECT_EQ(Proc<IntFn>(b.name)(), b.answer) << b.name;
+  EXPECT_EQ(Proc<void* (*)()>("RLVACom_Create")(), nullptr);
+
+  // The dialog hook handles nothing of the pages' dialogs yet.
+  int handled = 7;
+  auto hook = Proc<INT_PTR(WINAPI*)(int, HWND, UINT, WPARAM, LPARAM, int*)>("DDProc_DlgProc");
+  EXPECT_EQ(hook(156, nullptr, WM_COMMAND, 1847, 0, &handled), 0);
+  EXPECT_EQ(hook(4711, nullptr, WM_INITDIALOG, 0, 0, &handled), 0);
+  EXPECT_EQ(handled, 7);
+
+  // The model name comes back terminated within the count.
+  auto copy = Proc<LPWSTR(WINAPI*)(LPWSTR, size_t)>("CopyDriverName");
+  char16_t name[16];
+  std::fill(std::begin(name), std::end(name), u'#');
+  copy(name, 5);
+  EXPECT_EQ(std::u16string(name), u"VX-C");
+  EXPECT_EQ(name[5], u'#');
+
+  auto paper_key = Proc<unsigned(WINAPI*)(char*, unsigned, void*, HANDLE)>("Prc_GetDefaultInPaperKey");
+  EXPECT_EQ(paper_key(nullptr, 0, nullptr, printer_), 3u);
+  char key[2] = {'x', 'x'};
+  EXPECT_EQ(paper_key(key, sizeof key, nullptr, printer_), 3u);
+  EXPECT_STREQ(key, "A");
+
+  auto caps = Proc<int(WINAPI*)(DEVMODEW*, OEMDEV*, DevDMode*, void*, WORD, void*, HANDLE)>("Prc_DeviceCapabilities");
+  EXPECT_EQ(caps(nullptr, &doc_->oemDev, nullptr, nullptr, DC_PAPERS, nullptr, printer_), -1);
+  EXPECT_EQ(caps(&doc_->dmPublic, &doc_->oemDev, nullptr, nullptr, DC_PAPERS, nullptr, printer_), 5);
+}
+
+TEST_F(DeviceModule, ResetGivesTheModelDefaults) {
+  auto dev = std::make_unique<DevDMode>();
+  memset(dev.get(), 0x77, sizeof *dev);
+  EXPECT_EQ(Proc<ResetDevFn>("Prc_ResetDevDMode")(dev.get(), nullptr, name_.c_str()), 1);
+  const DWORD head[] = {2, 7, 0, 6810, 3050, 0, 2260, 6550, 0, 1810, 500, 0, 2000, 2450, 0xFFFE, 5210, 2100,
+                        0, 4750, 5100, 0, 3324, 3474, 10000, 10000, 10000, 10000, 1422, 952, 787, 495, 324, 248};
+  EXPECT_EQ(memcmp(dev->adwHead, head, sizeof head), 0);
+  EXPECT_EQ(dev->abRest[143], 0);
+  EXPECT_EQ(dev->devOption.OptionCount, 5u);
+  EXPECT_EQ(doc_->oemDev.nPaperSize, 9);
+  EXPECT_STREQ(doc_->oemDev.szModelName, "VX-C SERIES");
+}
+
+TEST_F(DeviceModule, UpdateDerivesThePublicFields) {
+  OEMDEV& o = doc_->oemDev;
+  DEVMODEW& d = doc_->dmPublic;
+  d.dmFields = DM_FORMNAME;
+  o.nTTFont = 2;
+  d.dmTTOption = 4;
+  o.nPaperSize = 77;  // a paper the model does not know
+  Update();
+  EXPECT_EQ(d.dmFields, DWORD(DM_COLLATE));
+  EXPECT_EQ(d.dmTTOption, 4);
+  EXPECT_EQ(d.dmFormName[0], 0);
+  o.nTTFont = 0;
+  o.nPaperSize = 8;
+  Update();
+  EXPECT_EQ(d.dmTTOption, DMTT_SUBDEV);
+  EXPECT_EQ(std::u16string(d.dmFormName), u"A3 (297 x 420 mm)");
+
+  // In the spreadsheet program with its job control on (the model's
+  // default), a host of version 14 or later prints simplex.
+  memcpy(o.szHostExeName, u"excel.exe", 20);
+  o.nDuplex = 2;
+  for (DWORD version : {12u, 14u}) {
+    o.dwHostMajorVersion = version;
+    d.dmDuplex = DMDUP_HORIZONTAL;
+    Update();
+    EXPECT_EQ(d.dmDuplex, version >= 14 ? DMDUP_SIMPLEX : DMDUP_HORIZONTAL) << version;
+  }
+  memcpy(o.szHostExeName, u"WRITER.EXE", 22);
+  Update();
+  EXPECT_EQ(d.dmDuplex, DMDUP_VERTICAL);
+}
+
+TEST_F(DeviceModule, MergeRules) {
+  OEMDEV& o = doc_->oemDev;
+  DEVMODEW src{};
+  src.dmSize = sizeof src;
+
+  // A user size is kept in 0.1 mm and in hundredths of an inch.
+  src.dmFields = DM_PAPERSIZE;
+  src.dmPaperSize = 256;
+  src.dmPaperWidth = 1000;
+  src.dmPaperLength = 1500;
+  Merge(src);
+  EXPECT_EQ(o.nPaperSize, 256);
+  EXPECT_EQ(o.sizInUserDefPaperMM.cx, 1000);
+  EXPECT_EQ(o.sizInUserDefPaperMM.cy, 1500);
+  EXPECT_EQ(o.sizInUserDefPaperIN.cx, 394);
+  EXPECT_EQ(o.sizInUserDefPaperIN.cy, 591);
+  EXPECT_EQ(doc_->dmPublic.dmPaperWidth, 1000);
+
+  // A booklet asked for simplex becomes simplex.
+  o.nDuplex = 3;
+  src.dmFields = DM_DUPLEX;
+  src.dmDuplex = DMDUP_SIMPLEX;
+  Merge(src);
+  EXPECT_EQ(o.nDuplex, 1);
+
+  // Short-edge duplex in portrait binds at the top; the normalisers keep
+  // binding, booklet order and layout mode within the orientation's codes.
+  o.nBinding = 14;
+  o.nBookletOrder = 9;
+  o.nLayoutMode = 2;
+  src.dmFields = DM_DUPLEX | DM_ORIENTATION;
+  src.dmOrientation = DMORIENT_PORTRAIT;
+  src.dmDuplex = DMDUP_HORIZONTAL;
+  Merge(src);
+  EXPECT_EQ(o.nDuplex, 2);
+  EXPECT_EQ(o.nBinding, 17);
+  EXPECT_EQ(o.nBookletOrder, 1);
+  EXPECT_EQ(o.nLayoutMode, 4);
+  EXPECT_EQ(doc_->dmPublic.dmDuplex, DMDUP_HORIZONTAL);
+
+  // A DEVMODE whose dmSize ends before a field never has it merged.
+  DEVMODEW short_src{};
+  short_src.dmSize = offsetof(DEVMODEW, dmCopies);
+  short_src.dmFields = DM_COPIES | DM_ORIENTATION;
+  short_src.dmOrientation = DMORIENT_LANDSCAPE;
+  short_src.dmCopies = 42;
+  Merge(short_src);
+  EXPECT_EQ(o.nOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(o.nCopies, 1);
+}
+
+}  // namespace

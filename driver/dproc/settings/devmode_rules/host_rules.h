@@ -1,0 +1,39 @@
+// Rules that depend on the program the driver runs in and on the user's
+// per-printer choices: the host program's name and version stamped into
+// every DEVMODE handed out, the spreadsheet job control (a duplex request of
+// that program is left to the job's own setting), and the public-field rules
+// every DEVMODE built by the driver follows.
+#pragma once
+#include <cstdint>
+
+#include <windef.h>
+#include <wingdi.h>
+
+#include "devcap/devcap.h"
+
+// The host program's file name and extension, at most 15 characters,
+// zero-filled to 16.
+void Host_GetExeName(char16_t (&name)[16]);
+// Whether a host name (at most 15 characters) is the spreadsheet program.
+bool Host_IsSpreadsheet(const char16_t* name, size_t maxChars = 15);
+// Overrides the host name for tests; null restores the real one.
+void Host_SetExeNameForTests(const char16_t* name);
+
+// The user's spreadsheet job control for a printer: the value "ExcelJobCtrl"
+// under HKCU "Software\<vendor>\<driver>\<printer>", else the model default
+// of the current context's capability record (1 without one).  The printer
+// is the handle when given, else the name.
+int32_t Ctx_GetExcelJobCtrl(HANDLE printer, const char16_t* printerName);
+// Stores the user's spreadsheet job control for a printer.
+bool Ctx_SetExcelJobCtrl(HANDLE printer, const char16_t* printerName, int32_t value);
+
+// The public part of every DEVMODE the driver builds or refreshes: version
+// fields, sizes, the base field set, then the collate rule and the
+// spreadsheet rule.
+void DMode_InitPublicHeader(DEVMODEW* dm);
+void DMode_ApplyPublicRules(DEVMODEW* dm, HANDLE printer, const char16_t* printerName);
+
+// The model's defaults of the spreadsheet job control (1), the engine
+// authentication choice (0) and the "NoPassWord" printer value (2), from the
+// value records of the nodes of those names.
+void Qmd_LoadJobControlDefaults(QmdFile* file, CmnDevCap* cap);

@@ -1,0 +1,107 @@
+// What the parts of the printer interface module share: its sibling modules,
+// the device-dependent module's entry points, printer facts, the DEVMODE
+// envelope and the printer's stored settings.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "records/devmode.h"
+#include "windows.h"
+#include "winddiui.h"
+#include "winspool.h"
+
+constexpr DWORD kDocDModeBytes = sizeof(DocDMode);      // 8,488
+constexpr DWORD kWorkDevModeBytes = sizeof(WorkDevMode);  // 15,456
+
+// ---- Module entry and model instances.
+void Udc_Attach(HINSTANCE instance);
+void Udc_Detach();
+int32_t Udc_InitModelInstance(ModelContext* ctx);
+int32_t Udc_ReleaseModelInstance();
+int32_t Udc_LoadModelData(const char16_t* name);
+
+// ---- Sibling modules.  Each is loaded by full path from this module's
+// folder at its first use and kept until the module itself goes, so a
+// pointer into a sibling stays valid for as long as a caller may hold it.
+HMODULE Udc_LoadProcModule();  // VORDEX_U.DLL
+HMODULE Udc_GetDevModule();    // VORDEX_D.DLL
+// Loads a module by full path; null for anything else or on failure.
+HMODULE Udc_LoadLibrary(const char16_t* path);
+// Loads a system library from the system folder.
+HMODULE Udc_LoadSystemLibrary(const char16_t* name);
+// An export of the device-dependent module, or null.
+void* Udc_DevProc(const char* name);
+
+// The device module's bidirectional entry points, bound under a lock.
+struct BidiProcs {
+  void* RLVACom_Create;
+  void* RLVACom_Delete;
+  void* Bidi_PrnterEvent_Initialize;
+  void* Bidi_WakeOnCall;
+  void* Bidi_DocumentPropertySheets_Init;
+  void* Bidi_DevicePropertySheets_Init;
+  void* Bidi_PrintStart_GetAuthCapability;
+  void* Bidi_PrintStart_VerifyAndEncryptKey;
+  void* Bidi_PrintStart_GetEncryptionKey;
+  void* Bidi_PrintStart_IsCommunicate;
+  void* Bidi_PrintStart_SSO;
+};
+BidiProcs Udc_BindBidiProcs();
+
+// ---- Printer facts.
+int32_t Udc_GetOsCode();
+// The code for a given version (for tests).
+int32_t Udc_OsCodeFor(DWORD major, DWORD minor, DWORD platformId);
+BOOL Udc_GetPrinterInfoText(HANDLE printer, const char16_t* printerName, void* out, int outBytes, int kind);
+BOOL Udc_OpenPrinter(const char16_t* printerName, int mode, HANDLE* printer);
+void Udc_ClosePrinter(HANDLE printer);
+BOOL Udc_IsHostSplwow64();
+// The printer's name from its handle into `name` (capacity in characters).
+bool Udc_PrinterNameOf(HANDLE printer, char16_t* name, size_t capacity);
+
+// ---- The DEVMODE envelope.
+// The driver's own intact DEVMODE of the current model.  `dm` must hold
+// dmSize + dmDriverExtra readable bytes (the DEVMODE contract); nothing is
+// read past them.
+BOOL Udc_IsValidDevMode(const DEVMODEW* dm);
+int32_t Udc_ReadPrinterDevMode(WorkDevMode* w, HANDLE printer, const char16_t* printerName);
+int32_t Udc_ResetSelfDMode(WorkDevMode* w, HANDLE printer, const char16_t* printerName);
+int32_t Udc_ResetDevModeToDefaults(WorkDevMode* w, HANDLE printer, const char16_t* printerName);
+void Udc_UpdateCommonArea(WorkDevMode* w, HANDLE printer, const char16_t* printerName);
+void Udc_MergeViaDevModule(WorkDevMode* w, const DEVMODEW* in, HANDLE printer, const char16_t* printerName);
+
+// Builds the request's WorkDevMode and copies what `flags` ask for into
+// `out`.  `outBytes` is the size the caller's contract gives `out` (never
+// read from out's own header); `outWanted` the size of DEVMODE the caller
+// asks for (a conversion names it in the output's header), at most
+// `outBytes`.
+enum : unsigned {
+  kMergeStore = 0x0001,
+  kMergeCopyDoc = 0x0002,
+  kMergeInput = 0x0008,
+  kMergeCopyWork = 0x1000,
+  kMergeInput2 = 0x2000,
+};
+int32_t Udc_MergeDevMode(void* out, size_t outBytes, size_t outWanted, const DEVMODEW* in, HANDLE printer, const char16_t* printerName,
+                         unsigned flags, int tag);
+int32_t Udc_ConsumeFirstOemDev(HANDLE printer);
+int32_t Udc_ConsumeFirstOemDevByName(const char16_t* printerName);
+
+// ---- Services.
+LONG Udc_DocumentPropertiesNoUI(DOCUMENTPROPERTYHEADER* h);
+LONG Udc_CallCommonPropertySheetUI(HWND parent, void* callback, void* header, LONG* result);
+
+// ---- Printer events.
+BOOL Udc_PrinterEventInitialize(const char16_t* printerName);
+BOOL Udc_IsPrinterInitialized(const char16_t* printerName);
+BOOL Udc_SetPrinterInitialized(const char16_t* printerName, BOOL value);
+int32_t Udc_BidiPrinterEventInit(HANDLE printer, const char16_t* printerName, WorkDevMode* w, BOOL store);
+BOOL Udc_CopyIfNewer(const char16_t* source, const char16_t* target);
+void Udc_CopyBridgeFiles(bool driverApi, bool fax);
+
+BOOL Udc_ConvertDevMode(const char16_t* printerName, const DEVMODEW* in, DEVMODEW* out, LONG* needed, DWORD mode);
+DWORD Udc_DeviceCapabilities(HANDLE printer, const char16_t* deviceName, WORD capability, void* output,
+                             const DEVMODEW* dm);
+BOOL Udc_PrinterProperties(HWND parent, HANDLE printer, void* sheets);

@@ -1,0 +1,42 @@
+// A printer of the sample model in a temporary system root: the driver's
+// modules and model files installed from the build's module folder as the
+// installer installs them, and printers added on it.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "temp_sysroot.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace vx::test {
+
+class SamplePrinters {
+ public:
+  // Installs the sample driver "VX-C Series" for model `model`.
+  explicit SamplePrinters(const std::u16string& model = u"VX-C4030");
+  ~SamplePrinters();
+  SamplePrinters(const SamplePrinters&) = delete;
+  SamplePrinters& operator=(const SamplePrinters&) = delete;
+
+  bool installed() const { return installed_; }
+  // Adds a printer on the null port; answers its all-access handle (kept
+  // open until the object goes), or null.
+  HANDLE Add(const std::u16string& name);
+  // The driver folder (Windows path) the modules were installed to.
+  std::u16string DriverDir() const;
+  const TempSysRoot& root() const { return *root_; }
+
+  static constexpr const char16_t* kDriver = u"VX-C Series";
+
+ private:
+  std::unique_ptr<TempSysRoot> root_;
+  std::vector<HANDLE> printers_;
+  bool installed_ = false;
+};
+
+// The build's module folder (VX_MODULE_DIR, else the folder of the build).
+std::string SampleModuleDir();
+
+}  // namespace vx::test
