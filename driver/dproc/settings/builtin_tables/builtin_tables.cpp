@@ -209,6 +209,10 @@ size_t Builtin_ConstraintItemSources(void* out) {
       CopyAnsi(r[i].keyword, 32, kConstraintItemSources[i].keyword);
       CopyAnsi(r[i].option, 32, kConstraintItemSources[i].option);
       r[i].control = kConstraintItemSources[i].control;
+      r[i].kind = kConstraintItemSources[i].kind;
+      memcpy(r[i].pages, kConstraintItemSources[i].pages, sizeof r[i].pages);
+      r[i].hintId = kConstraintItemSources[i].hintId;
+      memcpy(r[i].linked, kConstraintItemSources[i].linked, sizeof r[i].linked);
     }
   });
 }

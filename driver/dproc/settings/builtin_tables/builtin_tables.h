@@ -36,15 +36,18 @@ struct HintRecord {
 };
 
 // A control that takes part in the constraint engine.
+// Kinds of control: 1 combo box, 2 list box, 3 radio button (one row per
+// option), 4 edit field, 5 check box, 6 push button, 7 column of the per-page
+// setting list, 8 list view.
 struct ConstraintItemSource {
-  int32_t pages[10];
+  int32_t pages[10];  // pages and dialogs that hold the control; ends at the first 0
   int32_t control;
   int32_t kind;
   char keyword[32];  // empty keyword ends the table
-  char option[32];
-  int32_t companion;
-  int32_t companions[10];
-  uint32_t deviceOption;
+  char option[32];   // the option a radio button stands for, else empty
+  int32_t hintId;    // information icon of the setting, 0 when none
+  int32_t linked[10];  // labels, units and spin buttons enabled with the control; ends at 0
+  uint32_t deviceDependent;  // the device-dependent module supplies options and value
 };
 
 // Staple or punch position and its value groups for binding codes 15, 16, 17.

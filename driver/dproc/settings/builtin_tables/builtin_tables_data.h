@@ -32,6 +32,10 @@ struct ItemSource {
   const char* keyword;
   const char* option;
   int32_t control;
+  int32_t kind;
+  int32_t pages[10];
+  int32_t hintId;
+  int32_t linked[10];
 };
 
 extern const ControlTextTableSource kControlTextTables[kControlTextTableCount];

@@ -407,7 +407,7 @@ void BuildTables(ModelContext* ctx, ContextVariant variant) {
   ctx->punchPositions = BuildTable<FinishPositionRecord>(Builtin_PunchPositions);
   ctx->constraintGroupTable = BuildTable<ConstraintGroupEntry>(Builtin_ConstraintGroupTable);
   ctx->cstListIndex = -1;
-  ctx->cstChangedControl = -2;
+  ctx->cstPerPageColumn = -2;
   Ctx_ResetItemPositions(ctx);
   ctx->pageRangeMaxPage = 9999;
   ctx->pageRangeMaxTotal = 9999;

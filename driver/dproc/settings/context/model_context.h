@@ -22,6 +22,9 @@
 
 struct CmnDevCap;
 struct ModelContext;
+struct ConstraintItem;
+struct ResolvedConstraint;
+struct FixSettingRecord;
 
 // The unload routine a loaded context runs when it is released.
 typedef int32_t (*ModelTeardownFn)();
@@ -48,6 +51,44 @@ struct DefaultPaperRecord {
 inline constexpr size_t kPerPageEntryBytes = 578;
 inline constexpr size_t kContextPrefixBytes = 62312;
 inline constexpr size_t kCachedItemPositions = 15;
+
+// Items whose table positions the constraint engine keeps in the context.
+enum CstItemSlot : int {
+  CstItem_PaperSize,
+  CstItem_OutPaperSize,
+  CstItem_UserPaperWidth,
+  CstItem_UserPaperLength,
+  CstItem_OutUserPaperWidth,
+  CstItem_OutUserPaperLength,
+  CstItem_Resolution,
+  CstItem_StapleOp,
+  CstItem_HolePunchOp,
+  CstItem_PerPageListStaple,
+  CstItem_PerPageListHolePunch,
+  CstItem_ColAdjSmoothing,
+  CstItem_HeaderFooter,
+  CstItem_BindingEdge,   // looked up on first use
+  CstItem_OhpInterleave,  // looked up on first use
+};
+static_assert(CstItem_OhpInterleave + 1 == kCachedItemPositions);
+
+// What a constraint run publishes in the context for the rules it drives.
+struct CstRunState {
+  void* workArea;  // the run's option-name cache, null outside a run
+  ConstraintRecord* records;
+  int32_t recordCount;
+  ConstraintItem* items;
+  HintRecord* hints;
+  int32_t canOpen;       // the user may administer the printer
+  int32_t rawOnly;       // the printer takes RAW data only
+  int32_t facts;         // the facts of this run are recorded
+  int32_t vistaOrLater;
+  int32_t connection;    // the printer is a connection
+  int32_t uiCoreSheet;   // the page belongs to a sheet of the UI core
+  int32_t mono;
+  int32_t customLists;   // the sheet's custom paper and server form lists are built
+  FixSettingRecord* fixSetting;
+};
 
 struct ModelContext {
   // ---- 1. Identity and load state.
@@ -169,9 +210,9 @@ struct ModelContext {
   // ---- 27. Combo tracking.
   int32_t comboSelection;
   int16_t comboControlId;
-  // ---- 28. Resolved-record option index table; single sign-on state.
-  void* cstOptionIndexTable;
-  int32_t cstOptionIndexCount;
+  // ---- 28. Resolved constraint records; single sign-on state.
+  ResolvedConstraint* cstResolved;
+  int32_t cstResolvedCount;
   HMODULE ssoLibrary;
   void* ssoFunctionTable;
   // ---- 29. Page and dialog state.
@@ -201,17 +242,18 @@ struct ModelContext {
   // ---- 32. Constraint data and per-page constraint states.
   ConstraintData constraintData;  // header as read and the rule arrays
   PerPageCstState perPageCstStates[10][256];
-  // ---- 33. Constraint engine indexes and finishing tables.
-  void* constraintItemTable;
-  uint8_t constraintIndexArea[256];
+  // ---- 33. Constraint engine items and finishing tables.
+  ConstraintItem* constraintItemTable;
+  int32_t constraintItemCount;  // items the last build made
+  int32_t paperSizeTwice;  // the output paper list offers "PaperSizeTwice"
   FinishPositionRecord* staplePositions;
   FinishPositionRecord* punchPositions;
   ConstraintGroupEntry* constraintGroupTable;
   // ---- 34. Constraint engine run state.
   int32_t cstListIndex;        // -1: none
-  int32_t cstChangedControl;   // -2: none
-  int32_t cachedItemPositions[kCachedItemPositions];  // -1: not yet known
-  uint8_t constraintRunArea[256];
+  int32_t cstPerPageColumn;    // -2: none
+  int32_t cachedItemPositions[kCachedItemPositions];  // by CstItemSlot; -1: none or not yet known
+  CstRunState cstRun;
   // ---- 35.
   PtrList markedOptions;
   // ---- 36.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "context/model_context.h"
+#include "constraint/cst_items.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "edit_limits/edit_limits.h"
@@ -18,7 +19,10 @@
 
 namespace {
 
-ModelDataServices g_services{};
+ModelDataServices g_services{
+    nullptr,
+    [](CmnDevCap* cap, void* defaults) { Cst_SelectBindingEdgeList(cap, static_cast<const OEMDEV*>(defaults)); },
+    nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // One step of the text and list part of the loader.
 class Loader {

@@ -10,6 +10,7 @@
 #include "libloaderapi.h"
 #include "model_data/model_data.h"
 #include "model_texts/model_texts.h"
+#include "constraint/cst_records.h"
 #include "heapapi.h"
 #include "text_blocks/text_block.h"
 
@@ -81,7 +82,16 @@ const char* const kWebClientExportNames[kWebClientExports] = {
 
 namespace {
 
-ModelLoadServices g_services{};
+ModelLoadServices g_services{
+    [](ConstraintItemSource* sources, void* deviceOptions) {
+      return Cst_BuildItemTable(sources, static_cast<const DeviceOptionEntry*>(deviceOptions));
+    },
+    [](CmnDevCap* cap, OEMDEV* defaults) { Cst_SelectBindingEdgeList(cap, defaults); },
+    [](ConstraintRecord* records, LONG count, ConstraintItem* items, CmnDevCap* cap) {
+      Cst_ResolveRecords(records, count, items, cap);
+    },
+    [] { Cst_FreeResolvedRecords(); },
+    nullptr, nullptr, nullptr, nullptr, nullptr};
 DeviceModuleBinding g_device{};
 WebClientBinding g_web{};
 std::mutex g_webLock;  // the web-service client binding has a lock of its own
@@ -154,6 +164,7 @@ int PerPageRows(const ModelContext* ctx) { return ctx->devCap ? ctx->devCap->nCa
 }  // namespace
 
 void ModelLoad_SetServices(const ModelLoadServices& services) { g_services = services; }
+const ModelLoadServices& ModelLoad_Services() { return g_services; }
 const DeviceModuleBinding& ModelLoad_DeviceModule() { return g_device; }
 const WebClientBinding& ModelLoad_WebClient() { return g_web; }
 
@@ -235,6 +246,7 @@ int32_t Ctx_UnloadModel() {
   Qmd_FreeModelData();
   if (ctx->constraintItemTable) GlobalFree(ctx->constraintItemTable);
   ctx->constraintItemTable = nullptr;
+  ctx->constraintItemCount = 0;
   Ctx_DropShared(ctx, Shared_ErrorTexts);
   if (s.freeSecurityInterface) s.freeSecurityInterface(ctx);
   Ctx_DropShared(ctx, Shared_DeviceModule);

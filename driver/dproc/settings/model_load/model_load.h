@@ -26,9 +26,9 @@ int32_t Ctx_UnloadModel();
 // fixed points.  A null entry is skipped, so the order stays as it is while
 // those parts are missing.
 struct ModelLoadServices {
-  void* (*buildItemTable)(ConstraintItemSource* sources, void* deviceOptions);  // null: out of memory
+  ConstraintItem* (*buildItemTable)(ConstraintItemSource* sources, void* deviceOptions);  // null: out of memory
   void (*selectBindingEdgeList)(CmnDevCap* cap, OEMDEV* defaults);
-  void (*resolveRecords)(ConstraintRecord* records, LONG count, void* itemTable, CmnDevCap* cap);
+  void (*resolveRecords)(ConstraintRecord* records, LONG count, ConstraintItem* itemTable, CmnDevCap* cap);
   void (*freeOptionIndexTable)();
   void (*resetUserBoxList)();
   void (*destroyTooltips)(HintRecord* records);
@@ -36,8 +36,10 @@ struct ModelLoadServices {
   void (*freeSecurityInterface)(ModelContext* ctx);
   void (*freeErrorMessages)();  // runs when the last model lets the error texts go
 };
-// Set before ModelLoad_Install.
+// Set before ModelLoad_Install.  The constraint engine's item table, binding
+// edge and record resolution are installed from the start.
 void ModelLoad_SetServices(const ModelLoadServices& services);
+const ModelLoadServices& ModelLoad_Services();
 
 // The device-dependent module VORDEX_D.DLL, bound by name: each of its 35
 // entry points may be missing (null).

@@ -123,7 +123,7 @@ TEST(ContextDefaults, ScalarsTextsAndPerPageTemplate) {
   EXPECT_EQ(+c->defaultWatermark.wSize, 72);
   EXPECT_EQ(+c->comboSelection, -1);
   EXPECT_EQ(+c->cstListIndex, -1);
-  EXPECT_EQ(+c->cstChangedControl, -2);
+  EXPECT_EQ(+c->cstPerPageColumn, -2);
   EXPECT_EQ(+c->pageRangeMaxTotal, 9999);
   for (int32_t p : c->cachedItemPositions) EXPECT_EQ(p, -1);  // 0 is a valid item
   const uint8_t* e = c->defaultPerPageEntry;

@@ -1,0 +1,39 @@
+// Checks the constraint run and its rules share: forbidden option marks by
+// keyword, the page hint entries of the hint panel, the custom media mapping,
+// the validation of tray and media settings, and the resolution tests.
+#pragma once
+#include <cstdint>
+
+#include "constraint/cst_items.h"
+#include "constraint/cst_page.h"
+
+void Cst_ResetPageHints();
+void Cst_RecordPageHints(HWND page, const ConstraintRecord* rule, int32_t item, int holds);
+int Cst_SetOptionMark(const WCHAR* feature, const char* option, int flag);
+int32_t Cst_MapCustomMediaValue(int32_t value, int32_t item, const DevOption* options);
+// 1 when the media of an option value has a name (0 only for a second-side
+// custom media whose base media has a media entry without media name).
+int Prc_IsCustomMediaNamed(int32_t value, const DevOption* options);
+int Cst_ValidateTraySettings(OEMDEV* dm, const DevOption* options);
+int Cst_ValidateTraySettingsForSheet(const CstPage* sheet);
+int Cst_IsRaster1200(const OEMDEV* dm);
+int Cst_Is1200Bit(const OEMDEV* dm);
+int Cst_SetRasterResolution(OEMDEV* dm);
+int Cst_GetRasterResolutionValue(const OEMDEV* dm);
+uint32_t Cst_DotsFromTenthMm(uint32_t length, uint32_t dpi);
+
+// Resolution classes of overlay forms: 1 forms recorded at 1200 dpi, 2 at
+// 600 dpi, 3 the form kind paired with raster output, 0 the rest.
+struct ResolutionClass {
+  int32_t cls;
+  const char* keyword;
+};
+struct ResolutionClassList {
+  ResolutionClass* entries;  // ends with (0, null)
+  size_t count;
+  OptionRecord* resolutions;  // the model's resolution list, for display texts
+};
+ResolutionClassList* Cst_InitResolutionClasses(ResolutionClassList* list, OptionRecord* resolutions);
+void Cst_FreeResolutionClasses(ResolutionClassList* list);
+// The class of a resolution keyword (ASCII case ignored), -1 when the list has none.
+int Cst_ResolutionClassOf(const ResolutionClassList* list, const char* keyword);

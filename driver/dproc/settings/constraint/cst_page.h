@@ -1,0 +1,40 @@
+// What the constraint engine reads of a page's property sheet: the private
+// DEVMODE section and device options the page edits, and the sheet's shared
+// work area with its custom paper and server form lists.
+#pragma once
+#include <cstdint>
+
+#include "features/option_records.h"
+#include "model_defaults/model_defaults.h"
+#include "records/devoption.h"
+#include "records/oemdev.h"
+#include "windef.h"
+
+#pragma pack(push, 1)
+// One entry of the sheet's custom paper list or server form list: an option
+// entry that also carries the size (0.1 mm).  While the lists are built they
+// are the option lists of the PaperSize and OutPaperSize items.
+struct CustomPaperEntry {
+  OptionRecord head;  // value: the paper size value (512..521, or a form with 0x1000)
+  int32_t width;
+  int32_t length;
+};
+#pragma pack(pop)
+
+// The part of the sheet's work area the engine reads.
+struct PageWorkArea {
+  int32_t customListsBuilt;         // the two lists below are built
+  FixSettingRecord fixSetting;      // the administrator's fixed settings
+  CustomPaperEntry* customPapers;   // ends at an empty keyword; null while not built
+  CustomPaperEntry* serverForms;
+};
+
+// One page or popup in a constraint run: its window (whose identifier is the
+// dialog id) and what its sheet holds.  Any pointer may be null.
+struct CstPage {
+  HWND window;
+  OEMDEV* dm;
+  DevOption* options;
+  PageWorkArea* work;
+  int32_t uiCoreSheet;  // the page belongs to a property sheet of the UI core
+};

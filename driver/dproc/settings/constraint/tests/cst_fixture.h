@@ -1,0 +1,107 @@
+// A model context for constraint engine tests: either a capability record of
+// the test's own, or a model of the compiled sample series loaded into it,
+// with the item table built from the context's rows.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "constraint/cst_items.h"
+#include "constraint/cst_lookup.h"
+#include "constraint/cst_records.h"
+#include "context/ctx_heap.h"
+#include "context/instances.h"
+#include "devcap/devcap.h"
+#include "heapapi.h"
+#include "model_data/model_data.h"
+#include "qmd/qmd_file.h"
+#include "temp_sysroot.h"
+
+namespace csttest {
+
+inline std::string Narrow(const WCHAR* w, size_t n = 32) {
+  std::string s;
+  for (size_t i = 0; i < n && w[i]; ++i) s.push_back(static_cast<char>(w[i]));
+  return s;
+}
+
+class CstTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    block_ = static_cast<ModelContext*>(CtxHeap_Alloc(Ctx_BlockBytes()));
+    slot_.context = block_;
+    ASSERT_EQ(Inst_InitSlotW(&slot_, u"VX-TEST"), 1);
+    Ctx_SetCurrent(block_);
+    ctx = block_;
+  }
+  void TearDown() override {
+    Cst_EndOptionCache();
+    Cst_FreeResolvedRecords();
+    if (ctx->constraintItemTable) GlobalFree(ctx->constraintItemTable);
+    ctx->constraintItemTable = nullptr;
+    if (loaded_) Qmd_FreeModelData();
+    if (ownCap_) {
+      CtxHeap_Free(ctx->devCap);
+      ctx->devCap = nullptr;
+    }
+    Ctx_Release(&slot_);
+    Ctx_SetCurrent(nullptr);
+    CtxHeap_Free(block_);
+  }
+
+  // Loads a model of the compiled sample series into the context.
+  void LoadSample(const char16_t* model) {
+    std::ifstream in(vx::test::ModuleDir() + "/VORDEX_D.QMD", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    QmdFile* f = Qmd_OpenImage(bytes.data(), bytes.size(), model);
+    ASSERT_NE(f, nullptr);
+    Qmd_LoadModelDataFrom(f, nullptr);
+    Qmd_Close(f);
+    loaded_ = true;
+    ASSERT_NE(ctx->devCap, nullptr);
+    ASSERT_NE(ctx->deviceOptionTable, nullptr);
+  }
+
+  // A zeroed capability record of the test's own.
+  CmnDevCap* Cap() {
+    if (!ctx->devCap) {
+      ctx->devCap = static_cast<CmnDevCap*>(CtxHeap_Alloc(sizeof(CmnDevCap)));
+      ownCap_ = true;
+    }
+    return ctx->devCap;
+  }
+
+  ConstraintItem* Build() {
+    if (ctx->constraintItemTable) GlobalFree(ctx->constraintItemTable);
+    ctx->constraintItemTable =
+        Cst_BuildItemTable(ctx->constraintItemSources, static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+    return ctx->constraintItemTable;
+  }
+
+  int Find(const char* keyword, const char* option = "") {
+    ConstraintItem* items = ctx->constraintItemTable;
+    for (int i = 0; items && items[i].szKeyword[0]; ++i)
+      if (Narrow(items[i].szKeyword) == keyword && Narrow(items[i].szOption) == option) return i;
+    return -1;
+  }
+  ConstraintItem& Item(const char* keyword, const char* option = "") {
+    int i = Find(keyword, option);
+    EXPECT_GE(i, 0) << keyword;
+    return ctx->constraintItemTable[i < 0 ? 0 : i];
+  }
+
+  ModelContext* ctx = nullptr;
+
+ private:
+  ModelContext* block_ = nullptr;
+  ModelInstanceSlot slot_{};
+  bool ownCap_ = false;
+  bool loaded_ = false;
+};
+
+}  // namespace csttest

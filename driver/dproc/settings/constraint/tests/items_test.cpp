@@ -1,0 +1,220 @@
+// The item table: built-in rows, the build from a sample model, exclusions
+// and hint ids per switch set, control-id lookups, the binding-edge switch
+// and tray slots.
+#include <map>
+
+#include "cst_fixture.h"
+#include "features/vocabulary.h"
+
+namespace {
+
+using csttest::CstTest;
+using csttest::Narrow;
+
+class Items : public CstTest {};
+
+TEST_F(Items, BuiltInRowsCarryKindsDialogsHintsAndLinkedControls) {
+  const ConstraintItemSource* rows = ctx->constraintItemSources;
+  std::map<int, int> kinds;
+  size_t n = 0;
+  for (; rows[n].keyword[0]; ++n) ++kinds[rows[n].kind];
+  EXPECT_EQ(n, 454u);
+  EXPECT_EQ(kinds, (std::map<int, int>{{1, 142}, {2, 5}, {3, 52}, {4, 78}, {5, 113}, {6, 56}, {7, 7}, {8, 1}}));
+
+  auto row = [&](const char* kw, const char* opt = "") -> const ConstraintItemSource& {
+    for (size_t i = 0; i < n; ++i)
+      if (!strcmp(rows[i].keyword, kw) && !strcmp(rows[i].option, opt)) return rows[i];
+    ADD_FAILURE() << kw;
+    return rows[n];
+  };
+  const ConstraintItemSource& media = row("MediaType");
+  EXPECT_EQ(std::vector<int>(media.pages, media.pages + 4), (std::vector<int>{100, 130, 164, 0}));
+  EXPECT_EQ(media.kind, kCstCtrlCombo);
+  EXPECT_EQ(row("Orientation", "Landscape").kind, kCstCtrlRadio);
+  EXPECT_EQ(row("HF_Numbering").pages[0], 0);  // a control of no dialog
+  const ConstraintItemSource& copies = row("Copies");
+  EXPECT_EQ(copies.hintId, 2260);
+  EXPECT_EQ(std::vector<int>(copies.linked, copies.linked + 4), (std::vector<int>{1012, 1064, 1126, 0}));
+  EXPECT_EQ(row("CSE_RefreshOption").hintId, 13193);
+  EXPECT_EQ(row("DevTPMStatus").hintId, 2502);
+  EXPECT_EQ(row("MediaTypeList_Tray").kind, kCstCtrlListView);
+}
+
+TEST_F(Items, SampleModelTableExpandsDeviceOptionsAndDropsExcludedRows) {
+  LoadSample(u"VX-C4030");
+  ConstraintItem* items = Build();
+  ASSERT_NE(items, nullptr);
+  // 453 rows besides "OptionSetting", its two device options, less the rows
+  // the model's switches drop: the four numbering rows of a model without
+  // numbering and their density.
+  EXPECT_EQ(Cst_ItemCount(items), 453u + 2u - 5u);
+  for (const char* gone : {"NME_Type", "NME_Color", "NME_Density", "OptionSetting"}) EXPECT_EQ(Find(gone), -1) << gone;
+  EXPECT_GE(Find("DPE_DateTimeColor"), 0);
+  // The spare entries of excluded rows stay zero behind the terminator.
+  EXPECT_EQ(items[Cst_ItemCount(items) + 4].nCtrlId, 0u);
+
+  const int dev = Cst_FindItemByControlId(items, 1081);
+  ASSERT_GE(dev, 0);
+  EXPECT_EQ(Narrow(items[dev].szKeyword), "DevFinisher");
+  EXPECT_EQ(Narrow(items[dev + 1].szKeyword), "DevHardDisk");
+  EXPECT_EQ(items[dev + 1].nCtrlId, 1081u);
+  EXPECT_EQ(items[dev].bDevOption, 1);
+  EXPECT_EQ(items[dev].nHintId, 2502);
+  EXPECT_EQ(items[dev].anSubCtrlId[0], 1079);
+  EXPECT_EQ(items[dev].pOptions, static_cast<DeviceOptionEntry*>(ctx->deviceOptionTable)[0].list);
+
+  // Control 1003 is the document media first, not the per-tray rows.
+  EXPECT_EQ(Narrow(items[Cst_FindItemByControlId(items, 1003)].szKeyword), "MediaType");
+  EXPECT_EQ(Cst_FindItemByControlId(items, 4242), -1);
+  EXPECT_EQ(Cst_FindItemIndexByControlId(items, 1138), 0);  // the first item is a real one
+  EXPECT_EQ(Cst_FindSourceRowByControlId(1138), 0);
+  EXPECT_EQ(Cst_FindSourceRowByControlId(4242), -1);
+
+  // Option lists and the positions the context keeps.
+  EXPECT_EQ(Item("PaperSize").pOptions, reinterpret_cast<OptionRecord*>(ctx->devCap->pPaperSize));
+  EXPECT_EQ(Item("Staple_op").pOptions, reinterpret_cast<OptionRecord*>(ctx->devCap->pStaple));
+  EXPECT_EQ(Item("MediaType_Tray2").pOptions, reinterpret_cast<OptionRecord*>(ctx->devCap->pMediaType2));
+  EXPECT_EQ(Item("Nup_op").pOptions, Feature_Find(ctx->featureTable, "Nup_op")->list);
+  EXPECT_EQ(Item("UserSetting").pOptions, nullptr);
+  EXPECT_EQ(ctx->cachedItemPositions[CstItem_PaperSize], Find("PaperSize"));
+  EXPECT_EQ(ctx->cachedItemPositions[CstItem_Resolution], Find("Resolution"));
+  EXPECT_EQ(ctx->cachedItemPositions[CstItem_PerPageListHolePunch], Find("PerPageListHolePunch"));
+  EXPECT_EQ(ctx->cachedItemPositions[CstItem_OutUserPaperLength], Find("OutUserPaper_Length"));
+  EXPECT_EQ(Item("Copies").nPendingValue, -1);
+  EXPECT_EQ(Item("Zoom", "ZoomManual").nCtrlKind, kCstCtrlRadio);
+}
+
+TEST_F(Items, ModelWithoutDeviceOptionsHasNoOptionSettingItem) {
+  Cap();
+  ConstraintItem* items = Cst_BuildItemTable(ctx->constraintItemSources, nullptr);
+  ctx->constraintItemTable = items;
+  // Control 1081 then only shows the device's sign-on and security status.
+  EXPECT_EQ(Narrow(items[Cst_FindItemByControlId(items, 1081)].szKeyword), "DevSingleSignOn");
+  EXPECT_EQ(Find("OptionSetting"), -1);
+}
+
+TEST_F(Items, SwitchesDecideExclusionsAndHintIds) {
+  struct Case {
+    const char* name;
+    void (*set)(CmnDevCap&);
+    const char* keyword;
+    bool present;
+  };
+  const Case cases[] = {
+      {"numbering off", [](CmnDevCap&) {}, "NME_Type", false},
+      {"numbering on", [](CmnDevCap& c) { c.bCapHeaderFooterNumber_Num = 1; }, "NME_Color", true},
+      {"density never", [](CmnDevCap& c) { c.bCapHeaderFooterNumber_Num = 1; }, "NME_Density", false},
+      {"mono watermark", [](CmnDevCap& c) { c.nCapWatermarkColor = 2; }, "DevOvlBackSelColor", false},
+      {"colour watermark", [](CmnDevCap& c) { c.nCapWatermarkColor = 1; }, "WM_Color", true},
+      {"mono copy protect", [](CmnDevCap& c) { c.nCapCopyProtectColor = 2; }, "CPE_SS_Color", false},
+      {"copy protect off", [](CmnDevCap&) {}, "CSE_CP_Color", true},
+      {"date colour off", [](CmnDevCap&) {}, "DPE_PageNumColor", false},
+      {"date colour on", [](CmnDevCap& c) { c.nCapDateTimePageColor = 1; }, "DPE_PageNumColor", true},
+      {"header colour on", [](CmnDevCap& c) { c.nCapHeaderFooterColor = 1; }, "HFE_TextColor", true},
+      {"no colour selection", [](CmnDevCap&) {}, "SelectColor_RB", false},
+      {"radio colour selection", [](CmnDevCap& c) { c.nCapSelectColorUI = 2; }, "SelectColor_RB", true},
+      {"mono colour adjust", [](CmnDevCap& c) { c.bCapDlg_ColorAdjustMono = 1; }, "ColAdj_Cyan", false},
+      {"mono colour adjust keeps brightness", [](CmnDevCap& c) { c.bCapDlg_ColorAdjustMono = 1; },
+       "ColAdj_Brightness", true},
+  };
+  for (const Case& c : cases) {
+    memset(Cap(), 0, sizeof(CmnDevCap));
+    c.set(*Cap());
+    Build();
+    EXPECT_EQ(Find(c.keyword, c.keyword == std::string("SelectColor_RB") ? "FullColor" : "") >= 0, c.present)
+        << c.name;
+  }
+
+  // Hint ids of optional features follow their switch.
+  ConstraintItemSource* rows = ctx->constraintItemSources;
+  const int row = [&] {
+    for (int i = 0; rows[i].keyword[0]; ++i)
+      if (!strcmp(rows[i].keyword, "CC_CopyTray2")) return i;
+    return -1;
+  }();
+  ASSERT_GE(row, 0);
+  rows[row].hintId = 3335;
+  memset(Cap(), 0, sizeof(CmnDevCap));
+  EXPECT_EQ(Cst_GetItemHintId(&rows[row]), 0);
+  Cap()->bCapCC_CopyTray2 = 1;
+  EXPECT_EQ(Cst_GetItemHintId(&rows[row]), 3335);
+  Build();
+  EXPECT_EQ(Item("CC_CopyTray2").nHintId, 3335);
+}
+
+TEST_F(Items, BindingEdgeFollowsModelAndOrientation) {
+  LoadSample(u"VX-C3020");
+  ConstraintItem* items = Build();
+  // As at model load: the switch after the build gives the item its list.
+  EXPECT_EQ(Cst_SelectBindingEdgeList(ctx->devCap, &ctx->defaultOEMDEV), 1);
+  const int edge = Cst_BindingEdgeItem();
+  ASSERT_GE(edge, 0);
+  EXPECT_EQ(Narrow(items[edge].szKeyword), "BindingEdge_MFP");
+  EXPECT_EQ(items[edge].pOptions, reinterpret_cast<OptionRecord*>(ctx->devCap->pBindingEdge_MFP));
+
+  EXPECT_EQ(Cst_SetBindingEdgeKeyword(items, "BindingEdge_Other"), 0);
+  EXPECT_EQ(Narrow(items[edge].szKeyword), "BindingEdge_MFP");
+
+  // A model with four binding edges: landscape pages take the landscape list.
+  ctx->devCap->bCapBindingEdge = 1;
+  OEMDEV dm{};
+  dm.nOrientation = 2;
+  EXPECT_EQ(Cst_SelectBindingEdgeList(ctx->devCap, &dm), 1);
+  EXPECT_EQ(Narrow(items[edge].szKeyword), "BindingEdge_PRN_Landscape");
+  EXPECT_EQ(items[edge].pOptions, Ctx_OptionList(ctx, BL_TopBindingEdgeList));
+  EXPECT_STREQ(ctx->constraintItemSources[Cst_FindSourceRowByControlId(1046)].keyword, "BindingEdge_PRN_Landscape");
+  // A layout without binding orientation falls back to the portrait list.
+  dm.bNup = 1;
+  dm.nNup = 6;
+  EXPECT_EQ(Cst_SelectBindingEdgeList(ctx->devCap, &dm), 1);
+  EXPECT_EQ(Narrow(items[edge].szKeyword), "BindingEdge_PRN_Portrait");
+  EXPECT_EQ(items[edge].pOptions, Ctx_OptionList(ctx, BL_LeftBindingEdgeList));
+  EXPECT_EQ(Cst_SelectBindingEdgeList(ctx->devCap, nullptr), 0);
+
+  // Modules that keep only the leading part of a context have no rows to rename.
+  const ContextVariant variant = Ctx_Variant();
+  Ctx_SetVariant(ContextVariant::Prefix);
+  EXPECT_EQ(Cst_SetBindingEdgeKeyword(nullptr, "BindingEdge_MFP"), 1);
+  Ctx_SetVariant(variant);
+  EXPECT_STREQ(ctx->constraintItemSources[Cst_FindSourceRowByControlId(1046)].keyword, "BindingEdge_PRN_Portrait");
+}
+
+TEST(BindingOrientation, ByLayoutModeAndOrientation) {
+  struct Case {
+    int nup, mode, orientation, expect;
+  };
+  const Case cases[] = {{0, 0, 1, 0}, {0, 0, 2, 1}, {1, 1, 1, 1}, {1, 3, 2, 0}, {1, 2, 2, 1},
+                        {1, 5, 1, 0}, {1, 8, 2, 1}, {1, 6, 1, -1}, {0, 6, 1, 0}};
+  for (const Case& c : cases) {
+    OEMDEV dm{};
+    dm.bNup = static_cast<BYTE>(c.nup);
+    dm.nNup = static_cast<BYTE>(c.mode);
+    dm.nOrientation = static_cast<BYTE>(c.orientation);
+    EXPECT_EQ(Dm_GetBindingOrientation(&dm), c.expect) << c.nup << " " << c.mode << " " << c.orientation;
+  }
+}
+
+TEST_F(Items, TraySlotsCountTraysBesidesAutomatic) {
+  LoadSample(u"VX-C4030");
+  struct Case {
+    uint16_t tray;
+    int slot;
+  };
+  for (const Case& c : {Case{7, -1}, Case{257, 0}, Case{261, 4}, Case{1000, 5}, Case{4, -1}, Case{999, -1}})
+    EXPECT_EQ(Cst_GetTraySlot(c.tray), c.slot) << c.tray;
+
+  // Trays past the ten per-tray records have no slot.
+  std::vector<DevCapInTray> trays(14);
+  for (size_t i = 0; i < 13; ++i) {
+    trays[i].h.dwSize = sizeof(DevCapInTray);
+    snprintf(trays[i].h.szKeyword, 32, "Tray%zu", i);
+    trays[i].h.nValue = i == 0 ? 7 : static_cast<LONG>(300 + i);
+  }
+  DevCapInTray* saved = ctx->devCap->pInTray;
+  ctx->devCap->pInTray = trays.data();
+  EXPECT_EQ(Cst_GetTraySlot(310), 9);
+  EXPECT_EQ(Cst_GetTraySlot(311), -1);
+  ctx->devCap->pInTray = saved;
+}
+
+}  // namespace
