@@ -4,6 +4,7 @@
 #include "context/instances.h"
 #include "model_data/model_data.h"
 #include "records/devmode.h"
+#include "transfer/settings_transfer.h"
 #include "windows.h"
 
 VX_EXPORT int WINAPI SetDispStringSingle(HINSTANCE module, LPCSTR node, LPCSTR key, LPWSTR out, int unused,
@@ -17,3 +18,18 @@ VX_EXPORT LPWSTR WINAPI CopyDriverName(LPWSTR buffer, size_t count) {
 }
 
 VX_EXPORT OEMDEV* WINAPI FindOEMDevPtr(DEVMODEW* devMode) { return FindOEMDevPtr_Impl(devMode); }
+
+// The settings transfer interface: result codes of transfer/settings_transfer.h.
+VX_EXPORT int WINAPI ZUDEROV_DefaultSetting(LPCSTR printerName, LPCSTR path) {
+  return ZUDEROV_DefaultSetting_Impl(printerName, path);
+}
+
+VX_EXPORT LPCSTR WINAPI ZUDEROV_GetErrorMsg(int code) { return ZUDEROV_GetErrorMsg_Impl(code); }
+
+VX_EXPORT int WINAPI ZUDEROV_SettingExport(LPCSTR printerName, LPCSTR path) {
+  return ZUDEROV_SettingExport_Impl(printerName, path);
+}
+
+VX_EXPORT int WINAPI ZUDEROV_SettingImport(LPCSTR printerName, LPCSTR path) {
+  return ZUDEROV_SettingImport_Impl(printerName, path);
+}

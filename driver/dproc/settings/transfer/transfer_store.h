@@ -1,0 +1,42 @@
+// Where the parts of a settings image live outside a settings document: the
+// user's registry key of the printer (per-page lists, private watermarks and
+// their order, overlay forms, per-user values, output method and user type)
+// and the printer's data (public watermarks, custom papers).
+//
+// Stored lists are written records first and count last, and values beyond
+// the new count are removed, so a write that stops midway never leaves a
+// count that promises records which are not there.
+#pragma once
+#include "transfer/settings_image.h"
+
+// The user's key of a printer: "Software\<vendor>\<driver>\<printer>" under
+// HKEY_CURRENT_USER (leading backslashes of the printer name dropped).
+bool Store_PrinterUserKey(const WCHAR* driver, const WCHAR* printer, WCHAR* out, DWORD cch);
+
+// Per-user DWORD values of the printer key ("ExcelJobCtrl", "AuthUseEngine",
+// ...); `dflt` when the user has none.
+DWORD Store_ReadUserDword(const WCHAR* userKey, const WCHAR* subkey, const WCHAR* value, DWORD dflt);
+bool Store_WriteUserDword(const WCHAR* userKey, const WCHAR* subkey, const WCHAR* value, DWORD data);
+
+// Per-page setting lists 1 to 10 ("InterSheetList<n>").
+void Store_LoadPerPageLists(const WCHAR* userKey, SettingsImage* image);
+bool Store_SavePerPageLists(const WCHAR* userKey, const SettingsImage* image);
+
+// Overlay forms of the user ("FormCount", "Form%d").
+bool Store_LoadForms(const WCHAR* userKey, int overlayMode, SettingsImage* image);
+// Replaces the user's forms; host-file forms whose file is missing are left
+// out.  The number of forms kept into `*added`.
+bool Store_SaveForms(const WCHAR* userKey, int overlayMode, const SettingsImage* image, DWORD* added);
+
+// Watermarks: public ones in printer data, private ones and the display
+// order in the user's key.  Records read are terminated in every text field.
+bool WMark_ReadPublic(HANDLE printer, SettingsImage* image);
+bool WMark_WritePublic(HANDLE printer, const WatermarkRecord* records, DWORD count);
+bool WMark_ReadPrivate(const WCHAR* userKey, SettingsImage* image);
+bool WMark_WritePrivate(const WCHAR* userKey, const WatermarkRecord* records, DWORD count);
+bool WMark_ReadOrder(const WCHAR* userKey, SettingsImage* image);
+bool WMark_WriteOrder(const WCHAR* userKey, const WatermarkOrderEntry* entries, DWORD count);
+
+// The printer's "CustomPaperData" (1,002 bytes); an absent value gives zeros.
+bool Store_ReadCustomPaper(HANDLE printer, BYTE* block);
+bool Store_WriteCustomPaper(HANDLE printer, const BYTE* block);
