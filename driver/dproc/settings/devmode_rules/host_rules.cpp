@@ -38,7 +38,10 @@ std::u16string PrinterNameOf(HANDLE printer, const char16_t* name) {
   return name ? std::u16string(name) : std::u16string();
 }
 
-std::u16string UserKeyOf(const std::u16string& printer) {
+
+}  // namespace
+
+std::u16string Ctx_PrinterUserKey(const std::u16string& printer) {
   const ModelContext* ctx = Ctx_Current();
   std::u16string key = u"Software\\";
   key += ctx->vendorKeyName[0] ? std::u16string(ctx->vendorKeyName, wcsnlen(ctx->vendorKeyName, 256)) : u"Vordex";
@@ -49,8 +52,6 @@ std::u16string UserKeyOf(const std::u16string& printer) {
   for (char16_t c : printer) key.push_back(c == u'\\' ? u',' : c);
   return key;
 }
-
-}  // namespace
 
 void Host_SetExeNameForTests(const char16_t* name) {
   std::lock_guard<std::mutex> g(g_hostLock);
@@ -94,7 +95,7 @@ int32_t Ctx_GetExcelJobCtrl(HANDLE printer, const char16_t* printerName) {
   const std::u16string name = PrinterNameOf(printer, printerName);
   if (name.empty()) return value;
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, UserKeyOf(name).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return value;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, Ctx_PrinterUserKey(name).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return value;
   DWORD type = 0, data = 0, size = sizeof data;
   if (RegQueryValueExW(key, u"ExcelJobCtrl", nullptr, &type, reinterpret_cast<LPBYTE>(&data), &size) ==
           ERROR_SUCCESS &&
@@ -108,7 +109,7 @@ bool Ctx_SetExcelJobCtrl(HANDLE printer, const char16_t* printerName, int32_t va
   const std::u16string name = PrinterNameOf(printer, printerName);
   if (name.empty()) return false;
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, UserKeyOf(name).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, Ctx_PrinterUserKey(name).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
       ERROR_SUCCESS)
     return false;
   DWORD data = static_cast<DWORD>(value);

@@ -5,6 +5,7 @@
 // every DEVMODE built by the driver follows.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include <windef.h>
 #include <wingdi.h>
@@ -18,6 +19,11 @@ void Host_GetExeName(char16_t (&name)[16]);
 bool Host_IsSpreadsheet(const char16_t* name, size_t maxChars = 15);
 // Overrides the host name for tests; null restores the real one.
 void Host_SetExeNameForTests(const char16_t* name);
+
+// The user's registry key of a printer under HKEY_CURRENT_USER:
+// "Software\<vendor>\<model instance>\<printer>", a backslash of the printer
+// name kept as a comma so the name stays one key level.
+std::u16string Ctx_PrinterUserKey(const std::u16string& printer);
 
 // The user's spreadsheet job control for a printer: the value "ExcelJobCtrl"
 // under HKCU "Software\<vendor>\<driver>\<printer>", else the model default

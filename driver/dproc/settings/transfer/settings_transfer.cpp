@@ -15,6 +15,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/host_rules.h"
 #include "records/devmode.h"
 #include "records/prndev.h"
 #include "transfer/device_sections.h"
@@ -134,13 +135,8 @@ const DevOption* ModelDefaultDevOption() {
   return ctx ? &ctx->defaultDevOption : nullptr;
 }
 
-DWORD ExcelDefault() {
-  ModelContext* ctx = Ctx_Current();
-  return ctx && ctx->devCap ? static_cast<DWORD>(ctx->devCap->nExcelJobCtrlDefault) : 0;
-}
-
 void ReadUserValues(Session& s) {
-  s.image->excelJobCtrl = Store_ReadUserDword(s.userKey, nullptr, u"ExcelJobCtrl", ExcelDefault());
+  s.image->excelJobCtrl = static_cast<DWORD>(Ctx_GetExcelJobCtrl(s.handle, s.printer));
   s.image->authUseEngine = Store_ReadUserDword(s.userKey, nullptr, u"AuthUseEngine", 0);
 }
 

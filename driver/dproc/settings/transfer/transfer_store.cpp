@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "context/model_context.h"
+#include "devmode_rules/host_rules.h"
 
 namespace {
 
@@ -83,15 +83,9 @@ WatermarkRecord* ReadWatermarks(Get get, DWORD count, bool exact, DWORD* got) {
 
 }  // namespace
 
-bool Store_PrinterUserKey(const WCHAR* driver, const WCHAR* printer, WCHAR* out, DWORD cch) {
+bool Store_PrinterUserKey(const WCHAR* /*driver*/, const WCHAR* printer, WCHAR* out, DWORD cch) {
   while (*printer == '\\') ++printer;
-  ModelContext* ctx = Ctx_Current();
-  std::u16string p = u"Software\\";
-  p += ctx ? ctx->vendorKeyName : u"";
-  p += u"\\";
-  p += driver;
-  p += u"\\";
-  p += printer;
+  const std::u16string p = Ctx_PrinterUserKey(printer);
   if (p.size() + 1 > cch) return false;
   memcpy(out, p.c_str(), (p.size() + 1) * 2);
   return true;

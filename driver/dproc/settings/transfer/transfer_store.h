@@ -9,8 +9,9 @@
 #pragma once
 #include "transfer/settings_image.h"
 
-// The user's key of a printer: "Software\<vendor>\<driver>\<printer>" under
-// HKEY_CURRENT_USER (leading backslashes of the printer name dropped).
+// The user's key of a printer under HKEY_CURRENT_USER (Ctx_PrinterUserKey of
+// the printer name without its leading backslashes); false when it does not
+// fit `cch` characters.
 bool Store_PrinterUserKey(const WCHAR* driver, const WCHAR* printer, WCHAR* out, DWORD cch);
 
 // Per-user DWORD values of the printer key ("ExcelJobCtrl", "AuthUseEngine",
