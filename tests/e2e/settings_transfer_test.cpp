@@ -200,8 +200,10 @@ TEST_F(SettingsTransfer, FilesThatDoNotSuitAnswerTheirCodeAndChangeNothing) {
   // A file that cannot be written: its folder is a file.
   EXPECT_EQ(export_("Office B", File("changed.txt/out.txt").c_str()), 8);
   EXPECT_EQ(Snapshot("Office B"), before);
-  // Every code has its place in the message table; unknown codes fall back.
-  for (int code : {0, 7, 15, 16, -1}) EXPECT_NE(message_(code), nullptr);
+  // Message texts of the sample model; unknown codes take the fallback.
+  EXPECT_STREQ(message_(10), "The settings file was made for another model.");
+  EXPECT_STREQ(message_(12), "The settings cannot be transferred.");
+  for (int code : {16, -1, 1000}) EXPECT_STREQ(message_(code), "The settings cannot be transferred (unknown error).");
 }
 
 TEST_F(SettingsTransfer, ImportWithoutFullAccessWritesOnlyThePerUserParts) {

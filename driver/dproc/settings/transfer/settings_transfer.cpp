@@ -16,6 +16,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/host_rules.h"
+#include "qmd/qmd_file.h"
 #include "records/devmode.h"
 #include "records/prndev.h"
 #include "transfer/device_sections.h"
@@ -290,4 +291,24 @@ void ZUDEROV_FreeErrorMessages() {
   // The texts stay in place (callers may still hold them); only the marks go,
   // so every code answers the empty text until the next model load.
   for (bool& b : t.set) b = false;
+}
+
+void Qmd_LoadErrorMessages(QmdFile* file) {
+  const DWORD node = file ? Qmd_FindNode(file, "DDFUM_ErrMsg") : 0;
+  QmdNodeHeader h{};
+  if (!node || !Qmd_ReadNodeHeader(file, node, &h)) return;
+  Qmd_WalkItems(file, node, [&](DWORD, DWORD, const QmdItem& item) {
+    CHAR key[128] = {};
+    if (!item.key || !Qmd_ReadTextA(file, item.key, key, sizeof key)) return true;
+    if (ErrorIndex(key) < 0) return true;
+    CHAR text[290] = {};
+    if (!item.textA || !Qmd_ReadTextA(file, item.textA, text, sizeof text)) {
+      // Only a wide text: keep its ASCII part.
+      WCHAR w[290] = {};
+      if (item.textW && Qmd_ReadTextW(file, item.textW, w, 290))
+        for (int i = 0; i < 289 && w[i]; ++i) text[i] = w[i] < 128 ? static_cast<CHAR>(w[i]) : '?';
+    }
+    ZUDEROV_SetErrorMessage(key, text);
+    return true;
+  });
 }

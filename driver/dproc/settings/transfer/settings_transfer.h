@@ -42,6 +42,11 @@ int ZUDEROV_SetErrorMessage(const char* key, const char* text);
 // handed out before stays readable.
 void ZUDEROV_FreeErrorMessages();
 
+// Reads the texts of the model database node "DDFUM_ErrMsg" into the table
+// (run by the model load; keys compared ignoring case).
+struct QmdFile;
+void Qmd_LoadErrorMessages(QmdFile* file);
+
 // The compatibility test of a header read from a file: versionnum 1 (else
 // 13), the printer's driver name (else 10), the user-interface language,
 // ASCII case ignored (else 11).
