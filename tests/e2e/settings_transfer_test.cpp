@@ -224,4 +224,40 @@ TEST_F(SettingsTransfer, ImportWithoutFullAccessWritesOnlyThePerUserParts) {
     EXPECT_EQ(after.at(section), before.at(section)) << section;
 }
 
+TEST_F(SettingsTransfer, DefaultSettingStoresInstallDefaultsAndLeavesTheLiveSettings) {
+  auto defaults = Bind<TransferFn>("ZUDEROV_DefaultSetting");
+  const std::string changed = ChangedFile();
+  const DocMap before = Snapshot("Office B");
+  auto data = [](HANDLE h, const char16_t* name) {
+    DWORD type = 0, need = 0;
+    GetPrinterDataW(h, const_cast<LPWSTR>(name), &type, nullptr, 0, &need);
+    std::vector<BYTE> v(need);
+    if (need && GetPrinterDataW(h, const_cast<LPWSTR>(name), &type, v.data(), need, &need) != ERROR_SUCCESS) v.clear();
+    return v;
+  };
+  HANDLE b = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office B"), &b, nullptr));
+  vx::SetSysSetting("spooler.admins", "");
+  EXPECT_EQ(defaults("Office B", changed.c_str()), 1);
+  vx::SetSysSetting("spooler.admins", "*");
+  EXPECT_TRUE(data(b, u"DefaultOEMDEV").empty());
+
+  ASSERT_EQ(defaults("Office B", changed.c_str()), 0);
+  const std::vector<BYTE> auth = data(b, u"DefaultAuthUseEngine");
+  ASSERT_EQ(auth.size(), 4u);
+  EXPECT_EQ(auth[0], 1);
+  const std::vector<BYTE> oem = data(b, u"DefaultOEMDEV");
+  ASSERT_EQ(oem.size(), sizeof(OEMDEV));
+  OEMDEV o;
+  memcpy(&o, oem.data(), sizeof o);
+  EXPECT_EQ(o.nCopies, 3);
+  EXPECT_EQ(o.byEasySetKind, 0);
+  EXPECT_EQ(OEMDev_CalcChecksum(&o), o.dwChecksum);
+  EXPECT_EQ(data(b, u"DefaultDevOption").size(), sizeof(DevOption));
+  EXPECT_FALSE(data(b, u"DefaultEasySet").empty());
+  // The printer's own settings stay as they were.
+  EXPECT_EQ(Snapshot("Office B"), before);
+  ClosePrinter(b);
+}
+
 }  // namespace
