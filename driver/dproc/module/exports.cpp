@@ -4,7 +4,9 @@
 #include "context/instances.h"
 #include "model_data/model_data.h"
 #include "records/devmode.h"
+#include "transfer/settings_doc.h"
 #include "transfer/settings_transfer.h"
+#include "transfer/transfer_store.h"
 #include "windows.h"
 
 VX_EXPORT int WINAPI SetDispStringSingle(HINSTANCE module, LPCSTR node, LPCSTR key, LPWSTR out, int unused,
@@ -32,4 +34,17 @@ VX_EXPORT int WINAPI ZUDEROV_SettingExport(LPCSTR printerName, LPCSTR path) {
 
 VX_EXPORT int WINAPI ZUDEROV_SettingImport(LPCSTR printerName, LPCSTR path) {
   return ZUDEROV_SettingImport_Impl(printerName, path);
+}
+
+// Registers the model's built-in watermarks with a printer.
+VX_EXPORT int WINAPI Prc_RegDefWMarkW(LPCWSTR printerName) {
+  Inst_SelectByPrinterName(1, printerName);
+  return Prc_RegDefWMark(printerName);
+}
+
+VX_EXPORT int WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
+  Inst_SelectByPrinterName(0, printerName);
+  WCHAR wide[260] = {};
+  if (!printerName || !SetDoc_PathFromAnsi(printerName, wide, 260)) return 0;
+  return Prc_RegDefWMark(wide);
 }

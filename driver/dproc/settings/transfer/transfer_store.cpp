@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "context/model_context.h"
 
 #include "devmode_rules/host_rules.h"
 
@@ -275,22 +278,89 @@ bool WMark_WritePrivate(const WCHAR* userKey, const WatermarkRecord* records, DW
   return true;
 }
 
+bool WMark_IsSame(const WatermarkOrderEntry& e, const WatermarkRecord& r) {
+  char key[33] = {}, rkey[33] = {};
+  memcpy(key, e.szKey, 32);
+  memcpy(rkey, r.szKey, 32);
+  if (key[0] || rkey[0]) return key[0] && rkey[0] && strcmp(key, rkey) == 0;
+  WCHAR name[33] = {}, title[33] = {};
+  memcpy(name, e.szName, 64);
+  memcpy(title, r.szWmkTitle, 64);
+  return std::u16string(name) == std::u16string(title);
+}
+
 bool WMark_ReadOrder(const WCHAR* userKey, SettingsImage* image) {
+  const DWORD pub = image->publicWmk ? image->publicCount : 0;
+  const DWORD priv = image->privateWmk ? image->privateCount : 0;
+  const DWORD total = pub + priv;
+  if (!total) return true;
+  auto* list = static_cast<WatermarkOrderEntry*>(SetImage_AllocArray(total, sizeof(WatermarkOrderEntry)));
+  if (!list) return false;
+  std::vector<bool> pubTaken(pub), privTaken(priv);
+  DWORD n = 0;
   Key k(userKey, u"WMOrder", false);
-  if (!k) return true;
-  DWORD count = 0;
-  WatermarkOrderEntry e;
-  while (count < kMaxWatermarks && k.Get(Num("WMOrder%02u", count), &e, sizeof e) >= 0) ++count;
-  if (!count) return true;
-  image->order = static_cast<WatermarkOrderEntry*>(SetImage_AllocArray(count, sizeof(WatermarkOrderEntry)));
-  if (!image->order) return false;
-  for (DWORD i = 0; i < count; ++i) {
-    k.Get(Num("WMOrder%02u", i), &image->order[i], sizeof(WatermarkOrderEntry));
-    Terminate(image->order[i].szKey);
-    Terminate(image->order[i].szName);
+  for (DWORD i = 0; k && n < total && i < kMaxWatermarks; ++i) {
+    WatermarkOrderEntry e{};
+    if (k.Get(Num("WMOrder%02u", i), &e, sizeof e) < 0) break;
+    Terminate(e.szKey);
+    Terminate(e.szName);
+    // Taken when it names a watermark of its kind not taken yet.
+    const WatermarkRecord* records = e.bPublic ? image->publicWmk : image->privateWmk;
+    std::vector<bool>& taken = e.bPublic ? pubTaken : privTaken;
+    for (DWORD r = 0; r < taken.size(); ++r)
+      if (!taken[r] && WMark_IsSame(e, records[r])) {
+        taken[r] = true;
+        list[n++] = e;
+        break;
+      }
   }
-  image->orderCount = count;
+  auto append = [&](const WatermarkRecord* records, std::vector<bool>& taken, DWORD isPublic) {
+    for (DWORD r = 0; r < taken.size() && n < total; ++r) {
+      if (taken[r]) continue;
+      WatermarkOrderEntry& e = list[n++];
+      e.bPublic = isPublic;
+      memcpy(e.szKey, records[r].szKey, sizeof e.szKey);
+      memcpy(e.szName, records[r].szWmkTitle, sizeof e.szName);
+    }
+  };
+  append(image->publicWmk, pubTaken, 1);
+  append(image->privateWmk, privTaken, 0);
+  image->order = list;
+  image->orderCount = n;
   return true;
+}
+
+void WMark_RegisterDefaults(HANDLE printer) {
+  ModelContext* ctx = Ctx_Current();
+  const auto* builtins = ctx ? static_cast<const WatermarkRecord*>(Ctx_List(ctx, BL_BuiltInWatermarks)) : nullptr;
+  if (!builtins) return;
+  DWORD n = 0;
+  while (n < 20 && builtins[n].szWmkTitle[0]) ++n;
+  DWORD type = 0, need = 0, count = 0;
+  const bool stored = GetPrinterDataW(printer, const_cast<LPWSTR>(u"WMInfoCnt"), &type, reinterpret_cast<BYTE*>(&count),
+                                      4, &need) == ERROR_SUCCESS;
+  if (stored && count >= n) return;
+  // The printer's own list stays: built-ins it lacks (by key) are added
+  // after it.
+  SettingsImage current{};
+  if (stored && count && !WMark_ReadPublic(printer, &current)) return;
+  std::vector<WatermarkRecord> list(current.publicWmk, current.publicWmk + current.publicCount);
+  SetImage_Clear(&current);
+  for (DWORD i = 0; i < n; ++i) {
+    bool present = false;
+    for (const WatermarkRecord& r : list)
+      if (strncmp(r.szKey, builtins[i].szKey, sizeof r.szKey) == 0 && r.szKey[0]) present = true;
+    if (!present) list.push_back(builtins[i]);
+  }
+  WMark_WritePublic(printer, list.data(), static_cast<DWORD>(list.size()));
+}
+
+int Prc_RegDefWMark(const WCHAR* printerName) {
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &h, &d)) return 0;
+  WMark_RegisterDefaults(h);
+  return ClosePrinter(h);
 }
 
 bool WMark_WriteOrder(const WCHAR* userKey, const WatermarkOrderEntry* entries, DWORD count) {

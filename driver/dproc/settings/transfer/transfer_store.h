@@ -35,7 +35,22 @@ bool WMark_ReadPublic(HANDLE printer, SettingsImage* image);
 bool WMark_WritePublic(HANDLE printer, const WatermarkRecord* records, DWORD count);
 bool WMark_ReadPrivate(const WCHAR* userKey, SettingsImage* image);
 bool WMark_WritePrivate(const WCHAR* userKey, const WatermarkRecord* records, DWORD count);
+// The display order of the image's public and private watermarks: the
+// user's stored entries that name one of them (each at most once), then the
+// watermarks no entry names, public before private.  Needs the two lists
+// read first.
 bool WMark_ReadOrder(const WCHAR* userKey, SettingsImage* image);
+// One order entry names a watermark: both keys set and equal, or both empty
+// and the name equal to the title.
+bool WMark_IsSame(const WatermarkOrderEntry& entry, const WatermarkRecord& record);
+// Gives a printer that holds fewer public watermarks than the model brings
+// the model's built-in ones: those it lacks (by key) are added after its own
+// list, which stays as it is.
+void WMark_RegisterDefaults(HANDLE printer);
+// Opens the printer with full access and registers the defaults; 0 when it
+// cannot be opened, else the result of closing it.  The printer's model must
+// be current.
+int Prc_RegDefWMark(const WCHAR* printerName);
 bool WMark_WriteOrder(const WCHAR* userKey, const WatermarkOrderEntry* entries, DWORD count);
 
 // The printer's "CustomPaperData" (1,002 bytes); an absent value gives zeros.
