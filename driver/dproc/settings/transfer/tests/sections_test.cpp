@@ -16,6 +16,7 @@
 #include "devcap/devcap.h"
 #include "model_defaults/model_defaults.h"
 #include "transfer/device_sections.h"
+#include "transfer/easyset_record.h"
 #include "transfer/list_sections.h"
 #include "transfer/section_dispatch.h"
 #include "transfer_fixture.h"
@@ -352,6 +353,75 @@ TEST(DeviceSections, PrinterDataIsCarriedInTheImageAndCredentialsOnlyOnRequest) 
   EXPECT_FALSE(pd.communityRead);  // a value that does not decode is not stored
   EXPECT_TRUE(pd.macRead);
   EXPECT_EQ(pd.macLen, 6u);
+}
+
+TEST(EasySetRecords, BuildRebuildAndImportKeepTheTextAndCutNameAndComment) {
+  Model model;
+  OEMDEV dev{};
+  dev.nCopies = 4;
+  const std::u16string name(40, u'N'), comment(300, u'c');
+  RestoreItems restore = Restore({kRestorePerPage});
+  EasySetRecord* r = EasySet_BuildBlob(name.c_str(), comment.c_str(), restore, 1, 1, 7, nullptr, &dev);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(std::u16string(r->header.name), name.substr(0, 31));
+  EXPECT_EQ(std::u16string(r->header.comment), comment.substr(0, 255));
+  EXPECT_EQ(r->header.iconNumber, 7);
+  EXPECT_EQ(r->header.restoreItems.item[kRestorePerPage], 0);
+  const std::u16string text(r->text, r->header.dataSize / 2);
+  EXPECT_NE(text.find(u"nCopies=4"), std::u16string::npos);
+  EasySetRecord* again = EasySet_RebuildBlob(r);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(std::u16string(again->text, again->header.dataSize / 2), text);
+
+  // As a file, imported under a new name; without one the file's stays.
+  ScratchDir dir;
+  DocPtr doc(SetDoc_ParseBuffer(again->text, again->header.dataSize));
+  ASSERT_TRUE(SetDoc_Save(doc.get(), dir.Win("fav.txt").c_str()));
+  EasySetRecord* kept = EasySet_ImportFile(dir.Win("fav.txt").c_str(), nullptr, u"New comment");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(std::u16string(kept->header.name), name.substr(0, 31));
+  EXPECT_EQ(std::u16string(kept->header.comment), u"New comment");
+  EXPECT_EQ(kept->header.iconNumber, 0);
+  EasySetRecord* renamed = EasySet_ImportFile(dir.Win("fav.txt").c_str(), u"Renamed", nullptr);
+  ASSERT_NE(renamed, nullptr);
+  EXPECT_EQ(std::u16string(renamed->header.name), u"Renamed");
+  EXPECT_NE(std::u16string(renamed->text, renamed->header.dataSize / 2).find(u"Renamed"), std::u16string::npos);
+  EasySet_FreeBlob(again);
+  EasySet_FreeBlob(kept);
+  EasySet_FreeBlob(renamed);
+}
+
+TEST(EasySetRecords, AFavouriteThatFailsMidwayLeavesTheLiveSettingsUnchanged) {
+  Model model;
+  OEMDEV saved{};
+  saved.nCopies = 9;
+  EasySetRecord* r = EasySet_BuildBlob(u"Fav", nullptr, Restore({kRestorePerPage}), 0, 0, 0, nullptr, &saved);
+  ASSERT_NE(r, nullptr);
+  OEMDEV live{};
+  live.nCopies = 2;
+  SettingsImage* im = EasySet_BlobToImage(nullptr, r, &live);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(live.nCopies, 9);
+  for (PerPageList* l : im->perPage) EXPECT_EQ(l, nullptr);  // restore item 4 off
+  SetImage_Delete(im);
+
+  // The same favourite with a damaged order entry after its job settings.
+  DocPtr doc(SetDoc_ParseBuffer(r->text, r->header.dataSize));
+  ASSERT_TRUE(SetDoc_SetRaw(doc.get(), u"Watermark_Order", u"WMOrderCnt", u"1"));
+  ASSERT_TRUE(SetDoc_SetRaw(doc.get(), u"Watermark_Order", u"WMOrder1.szKey",
+                            u"\"0123456789012345678901234567890123456789\""));
+  EasySetRecord* bad = EasySet_BlobFromDoc(doc.get());
+  ASSERT_NE(bad, nullptr);
+  bad->header.restoreItems = Restore();
+  live.nCopies = 2;
+  EXPECT_EQ(EasySet_BlobToImage(nullptr, bad, &live), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(live.nCopies, 2);
+  // An empty favourite gives no image.
+  bad->header.dataSize = 0;
+  EXPECT_EQ(EasySet_BlobToImage(nullptr, bad, &live), nullptr);
+  EasySet_FreeBlob(r);
+  EasySet_FreeBlob(bad);
 }
 
 }  // namespace
