@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../platform/sysroot/sysdb.h"
+#include "model_defaults/model_defaults.h"
 #include "records/devmode.h"
 #include "records/oemdev.h"
 #include "sample_printer.h"
@@ -117,6 +118,8 @@ class SettingsTransfer : public ::testing::Test {
              {"Watermark_Public", "WMInfo2.szWmkTitle", "\"Top secret\""},
              {"Watermark_Public", "WMInfo2.wSize", "72"},
              {"Watermark_Order", "WMOrderCnt", "2"},
+             {"Watermark_Order", "WMOrder1.szKey", "\"\""},
+             {"Watermark_Order", "WMOrder1.bPublic", "0"},
              {"Watermark_Order", "WMOrder1.szName", "\"Mine\""},
              {"Watermark_Order", "WMOrder2.szKey", "\"WM_TOP\""},
              {"Watermark_Order", "WMOrder2.bPublic", "1"},
@@ -149,7 +152,11 @@ TEST_F(SettingsTransfer, ExportThenImportRestoresEverySettingOnAnotherPrinter) {
   EXPECT_EQ(a.at("InterSheet2").at("ISPerPage1.szPageNumber"), "\"1,5-9\"");
   EXPECT_EQ(a.at("Watermark_Private").at("WMInfo1.nAngle"), "-45");
   EXPECT_EQ(a.at("Watermark_Public").at("WMInfo2.szKey"), "\"WM_TOP\"");
-  EXPECT_EQ(a.at("Watermark_Order").at("WMOrderCnt"), "2");
+  // The stored order names two; the public watermark it lacks follows them.
+  EXPECT_EQ(a.at("Watermark_Order").at("WMOrderCnt"), "3");
+  EXPECT_EQ(a.at("Watermark_Order").at("WMOrder1.szName"), "\"Mine\"");
+  EXPECT_EQ(a.at("Watermark_Order").at("WMOrder2.szKey"), "\"WM_TOP\"");
+  EXPECT_EQ(a.at("Watermark_Order").at("WMOrder3.szName"), "\"Draft\"");
   EXPECT_EQ(a.at("SourceTraySetting").at("PaperSize3"), "-1");
   EXPECT_EQ(a.at("CustomPaper").at("width1"), "3300");
   EXPECT_EQ(a.at("CustomMedia").at("name4"), "\"Recycled blue\"");
@@ -217,7 +224,7 @@ TEST_F(SettingsTransfer, ImportWithoutFullAccessWritesOnlyThePerUserParts) {
   EXPECT_EQ(after.at("OEMDEV").at("nCopies"), "3");
   EXPECT_EQ(after.at("InterSheet2").at("InterSheetListName"), "\"Chapters\"");
   EXPECT_EQ(after.at("Watermark_Private").at("WMInfo1.szWmkTitle"), "\"Mine\"");
-  EXPECT_EQ(after.at("Watermark_Order").at("WMOrderCnt"), "2");
+  EXPECT_EQ(after.at("Watermark_Order").at("WMOrder1.szName"), "\"Mine\"");
   // Printer-wide: public watermarks, device options, custom papers, printer data.
   for (const char* section : {"Watermark_Public", "SourceTraySetting", "InitialSetting", "CustomPaper", "CustomMedia",
                               "WakeOnLanSetting", "DeviceOption"})
@@ -258,6 +265,79 @@ TEST_F(SettingsTransfer, DefaultSettingStoresInstallDefaultsAndLeavesTheLiveSett
   // The printer's own settings stay as they were.
   EXPECT_EQ(Snapshot("Office B"), before);
   ClosePrinter(b);
+}
+
+// The printer's private part as its user's default DEVMODE holds it.
+OEMDEV UserPrivatePart(const char16_t* printer) {
+  HANDLE h = nullptr;
+  OEMDEV out{};
+  if (!OpenPrinterW(const_cast<LPWSTR>(printer), &h, nullptr)) return out;
+  LONG size = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer), nullptr, nullptr, 0);
+  std::vector<BYTE> dm(size > 0 ? size : 1);
+  if (size > 0 && DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer), reinterpret_cast<DEVMODEW*>(dm.data()),
+                                      nullptr, DM_OUT_BUFFER) == IDOK)
+    if (const OEMDEV* o = FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data()))) out = *o;
+  ClosePrinter(h);
+  return out;
+}
+
+TEST_F(SettingsTransfer, FixedSettingsKeepSevenEntriesAndClearRefusedKeys) {
+  auto fix = Bind<TransferFn>("ZUDEROV_FixSetting");
+  std::ofstream(dir_ + "/empty.ini") << "[FixSetting]\r\n";
+  EXPECT_EQ(fix("Office A", File("empty.ini").c_str()), 0);
+  HANDLE a = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office A"), &a, nullptr));
+  DWORD type = 0, need = 0;
+  FixSettingRecord rec{};
+  EXPECT_NE(GetPrinterDataW(a, const_cast<LPWSTR>(u"DD-FixSetting"), &type, reinterpret_cast<BYTE*>(&rec), sizeof rec,
+                            &need),
+            DWORD(ERROR_SUCCESS));
+
+  std::ofstream(dir_ + "/fix.ini") << "[FixSetting]\r\nFixSecurePrint=maybe\r\nChkFixUserName=ON\r\n"
+                                      "SecurePrintModeChoice=FULL\r\nChangePassNotPermit=on\r\nA=1\r\nB=2\r\n"
+                                      "SelectColor=Grayscale\r\nC=3\r\nD=4\r\n";
+  ASSERT_EQ(fix("Office A", File("fix.ini").c_str()), 0);
+  ASSERT_EQ(GetPrinterDataW(a, const_cast<LPWSTR>(u"DD-FixSetting"), &type, reinterpret_cast<BYTE*>(&rec), sizeof rec,
+                            &need),
+            DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(need, sizeof rec);
+  ASSERT_EQ(rec.count, 7u);
+  EXPECT_STREQ(rec.entries[0].key, "");  // refused value: key cleared, value kept
+  EXPECT_STREQ(rec.entries[0].value, "maybe");
+  EXPECT_STREQ(rec.entries[1].key, "ChkFixUserName");
+  EXPECT_STREQ(rec.entries[6].key, "SelectColor");  // no room left for "SelectColor_RB"
+  ClosePrinter(a);
+  const DocMap after = Snapshot("Office A");
+  EXPECT_EQ(after.at("InitialSetting").at("ChkFixUserName"), "1");
+  EXPECT_EQ(after.at("InitialSetting").at("ChkFixPassword"), "1");
+  EXPECT_EQ(after.at("InitialSetting").at("SecurePrintModeChoice"), "1");
+  EXPECT_EQ(after.at("InitialSetting").at("FixSecurePrint"), "0");
+}
+
+TEST_F(SettingsTransfer, PersonalInfoStoresTheUsersPartsEvenWithoutFullAccess) {
+  auto personal = Bind<TransferFn>("ZUDEROV_PersonalInfoImport");
+  std::ofstream(dir_ + "/me.ini") << "[PersonalInfo]\r\nQVUserN=Public\r\nSecurePrintId=4711\r\n"
+                                     "BoxFileName=\"Reports\"\r\nInterimPublicUser=no\r\nAuthUseEngine=on\r\n";
+  vx::SetSysSetting("spooler.admins", "");
+  EXPECT_EQ(personal("Office A", File("me.ini").c_str()), 0);
+  vx::SetSysSetting("spooler.admins", "*");
+  OEMDEV o = UserPrivatePart(u"Office A");
+  EXPECT_EQ(o.nUserType, 0);
+  EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[7290], 1);  // identity complete
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(reinterpret_cast<BYTE*>(&o) + 770)), u"4711");
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(reinterpret_cast<BYTE*>(&o) + 968)), u"Reports");
+  EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[8076], 1);
+  EXPECT_EQ(Snapshot("Office A").at("AuthUseEngine").at("AuthUseEngine"), "0");  // "on" is not "ON"
+
+  // Refused values are skipped, the rest is stored, the answer is 14.  A
+  // password is never stored unenciphered.
+  std::ofstream(dir_ + "/bad.ini") << "[PersonalInfo]\r\nServerSetting=21\r\nQVSectionName=Sales\r\n"
+                                      "QVSectionKey=secret\r\n";
+  EXPECT_EQ(personal("Office A", File("bad.ini").c_str()), 14);
+  o = UserPrivatePart(u"Office A");
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(reinterpret_cast<BYTE*>(&o) + 7880)), u"Sales");
+  for (int i = 7906; i < 7906 + 162; ++i) EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[i], 0) << i;
+  EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[7291], 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "context/instances.h"
 #include "model_data/model_data.h"
 #include "records/devmode.h"
+#include "transfer/personal_info.h"
 #include "transfer/settings_doc.h"
 #include "transfer/settings_transfer.h"
 #include "transfer/transfer_store.h"
@@ -24,6 +25,14 @@ VX_EXPORT OEMDEV* WINAPI FindOEMDevPtr(DEVMODEW* devMode) { return FindOEMDevPtr
 // The settings transfer interface: result codes of transfer/settings_transfer.h.
 VX_EXPORT int WINAPI ZUDEROV_DefaultSetting(LPCSTR printerName, LPCSTR path) {
   return ZUDEROV_DefaultSetting_Impl(printerName, path);
+}
+
+VX_EXPORT int WINAPI ZUDEROV_FixSetting(LPCSTR printerName, LPCSTR path) {
+  return ZUDEROV_FixSetting_Impl(printerName, path);
+}
+
+VX_EXPORT int WINAPI ZUDEROV_PersonalInfoImport(LPCSTR printerName, LPCSTR path) {
+  return ZUDEROV_PersonalInfoImport_Impl(printerName, path);
 }
 
 VX_EXPORT LPCSTR WINAPI ZUDEROV_GetErrorMsg(int code) { return ZUDEROV_GetErrorMsg_Impl(code); }
