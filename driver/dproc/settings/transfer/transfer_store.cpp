@@ -129,6 +129,9 @@ void Store_LoadPerPageLists(const WCHAR* userKey, SettingsImage* image) {
         list->entries = nullptr;
       }
     }
+    // A list without a name carries the model's default tab paper.
+    ModelContext* ctx = Ctx_Current();
+    if (!list->name[0] && ctx) memcpy(list->tabPaper, ctx->defaultPaper.values, sizeof list->tabPaper);
     image->perPage[n - 1] = list;
   }
 }

@@ -5,6 +5,7 @@
 #include <winerror.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "model_defaults/model_defaults.h"
+#include "constraint/cst_checks.h"
 #include "transfer/device_sections.h"
 #include "transfer/easyset_record.h"
 #include "transfer/list_sections.h"
@@ -422,6 +424,52 @@ TEST(EasySetRecords, AFavouriteThatFailsMidwayLeavesTheLiveSettingsUnchanged) {
   EXPECT_EQ(EasySet_BlobToImage(nullptr, bad, &live), nullptr);
   EasySet_FreeBlob(r);
   EasySet_FreeBlob(bad);
+}
+
+TEST(DeviceSections, CustomMediaNamesReachTheMediaLists) {
+  Model model;
+  DevCapMediaType types[5] = {};
+  const LONG values[4] = {1, 1003, 1023, 7};
+  for (int i = 0; i < 5; ++i) {
+    types[i].h.dwSize = sizeof(DevCapMediaType);
+    if (i < 4) {
+      snprintf(types[i].h.szKeyword, 32, "M%d", int(values[i]));
+      types[i].h.nValue = values[i];
+    }
+  }
+  strcpy(types[0].szMediaName, "Plain");  // type 1 has a second text, type 7 none
+  model.cap->pMediaType2 = types;
+  MediaTypeListItem items[3] = {};
+  strcpy(items[0].keyword, "C3");
+  items[0].value = 1003;
+  strcpy(items[1].keyword, "C3b");
+  items[1].value = 1023;
+  MediaTypeLists lists{};
+  lists.types = items;
+  model.slot.context->mediaWork = &lists;
+
+  DevOption opt{};
+  CopyW(opt.CustomMedia[2].szName, "Recycled blue");
+  opt.CustomMedia[2].wMediaValue = 1;
+  Prc_ApplyCustomMediaNames(&opt);
+  EXPECT_EQ(std::u16string(types[1].szDisplay), u"Recycled blue");
+  EXPECT_EQ(std::u16string(types[2].szDisplay), u"Recycled blue(Side2)");
+  EXPECT_EQ(std::u16string(items[0].text), u"Recycled blue");
+  EXPECT_EQ(std::u16string(items[1].text), u"Recycled blue(Side2)");
+  // A name longer than an entry holds is cut, still terminated.
+  CopyW(opt.CustomMedia[2].szName, "A very long custom media name that goes on and on");
+  Prc_ApplyCustomMediaNames(&opt);
+  EXPECT_EQ(std::u16string(types[1].szDisplay).size(), 31u);
+
+  EXPECT_EQ(Prc_IsCustomMediaNamed(1003, &opt), 1);
+  EXPECT_EQ(Prc_IsCustomMediaNamed(1023, &opt), 1);  // based on type 1, which has a second text
+  opt.CustomMedia[2].wMediaValue = 7;
+  EXPECT_EQ(Prc_IsCustomMediaNamed(1023, &opt), 0);
+  opt.CustomMedia[2].wMediaValue = 99;
+  EXPECT_EQ(Prc_IsCustomMediaNamed(1023, &opt), 1);  // no such type
+  EXPECT_EQ(Prc_IsCustomMediaNamed(5000, &opt), 1);  // beyond the slots
+  model.slot.context->mediaWork = nullptr;
+  model.cap->pMediaType2 = nullptr;
 }
 
 }  // namespace
