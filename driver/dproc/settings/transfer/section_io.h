@@ -58,10 +58,12 @@ inline void Field(int direction, SettingsDoc* doc, const WCHAR* section, const W
       case Kind::Text: {
         // The field may lack a terminator when it came from outside: carry at
         // most size - 1 characters.
+        // Records of odd sizes put texts at any alignment: copy them bytewise.
         WCHAR buf[1024];
-        const WCHAR* src = static_cast<const WCHAR*>(field);
+        const DWORD units = size < 1024 ? size : 1024;
+        memcpy(buf, field, units * sizeof(WCHAR));
         DWORD n = 0;
-        while (n + 1 < size && n + 1 < 1024 && src[n]) { buf[n] = src[n]; ++n; }
+        while (n + 1 < units && buf[n]) ++n;
         buf[n] = 0;
         ok = SetDoc_WriteString(doc, section, key, buf);
         break;
@@ -85,7 +87,15 @@ inline void Field(int direction, SettingsDoc* doc, const WCHAR* section, const W
   }
   if (!SetDoc_HasValue(doc, section, key)) return;
   switch (kind) {
-    case Kind::Text: out.Check(SetDoc_ReadString(doc, section, key, static_cast<WCHAR*>(field), size)); return;
+    case Kind::Text: {
+      WCHAR buf[1024];
+      const DWORD units = size < 1024 ? size : 1024;
+      memcpy(buf, field, units * sizeof(WCHAR));
+      const BOOL ok = SetDoc_ReadString(doc, section, key, buf, units);
+      if (ok) memcpy(field, buf, units * sizeof(WCHAR));
+      out.Check(ok);
+      return;
+    }
     case Kind::TextA: out.Check(SetDoc_ReadStringA(doc, section, key, static_cast<char*>(field), size)); return;
     default: break;
   }

@@ -29,7 +29,6 @@ constexpr DWORD kCustomPaperDataSize = 1002;
 // section fails instead of allocating for it.
 constexpr DWORD kImageMaxListEntries = 4096;
 
-#pragma pack(push, 1)
 // One per-page setting list as the image holds it.
 struct PerPageList {
   WCHAR name[17];
@@ -39,6 +38,7 @@ struct PerPageList {
                        // nSpaceAbove, nSpaceBelow, nGap, nTextPosition
 };
 
+#pragma pack(push, 1)
 // One overlay form: a form file path for models that keep forms on the host
 // (overlay mode 1 or 2), else a device overlay's name, comment and resolution.
 struct FormListEntry {

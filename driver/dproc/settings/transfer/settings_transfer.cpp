@@ -30,16 +30,16 @@ using xfer::Session;
 
 namespace {
 
-// ---- Message texts: one process-wide table, guarded, never released while
-// the process runs (a pointer handed out stays valid).
+// ---- Message texts: one process-wide table in the module's static storage,
+// guarded; a pointer handed out stays valid while the module is loaded.
 struct ErrorTable {
   std::mutex lock;
   char texts[17][290] = {};
   bool set[17] = {};
 };
 ErrorTable& Errors() {
-  static ErrorTable* t = new ErrorTable;
-  return *t;
+  static ErrorTable t;
+  return t;
 }
 
 int ErrorIndex(const char* key) {

@@ -5,6 +5,7 @@
 #include <winreg.h>
 #include <winspool.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -58,11 +59,13 @@ void Terminate(WCHAR (&s)[N]) { s[N - 1] = 0; }
 template <size_t N>
 void Terminate(CHAR (&s)[N]) { s[N - 1] = 0; }
 
+// Records of 449 bytes lie at any alignment: terminate their texts bytewise.
 void Terminate(WatermarkRecord& r) {
-  Terminate(r.szKey);
-  Terminate(r.szWmkTitle);
-  Terminate(r.szWmkStr);
-  Terminate(r.szFontName);
+  BYTE* b = reinterpret_cast<BYTE*>(&r);
+  b[offsetof(WatermarkRecord, szKey) + 31] = 0;
+  memset(b + offsetof(WatermarkRecord, szWmkTitle) + 62, 0, 2);
+  memset(b + offsetof(WatermarkRecord, szWmkStr) + 256, 0, 2);
+  memset(b + offsetof(WatermarkRecord, szFontName) + 62, 0, 2);
 }
 
 // A list of fixed records under "<prefix>1".."<prefix>n" with a count value.

@@ -86,6 +86,12 @@ std::string Value(const SettingsDoc* doc, const char* section, const char* key) 
   return A(buf);
 }
 
+WatermarkRecord Copy(const WatermarkRecord* list, int i) {
+  WatermarkRecord r;
+  memcpy(&r, list + i, sizeof r);
+  return r;
+}
+
 void CopyW(WCHAR* dst, const char* src) {
   while ((*dst++ = static_cast<unsigned char>(*src++))) {
   }
@@ -247,7 +253,7 @@ TEST(ListSections, DamagedCountsAndOverlongKeysFailOnlyTheirSection) {
   // ...the rest of a failing record and the following records are read...
   ASSERT_EQ(in->privateCount, 2u);
   EXPECT_EQ(in->privateWmk[0].nAngle, 30);
-  EXPECT_EQ(in->privateWmk[1].nAngle, 60);
+  EXPECT_EQ(Copy(in->privateWmk, 1).nAngle, 60);  // records of 449 bytes lie unaligned
   // ...and later sections still run, within the record's own bounds.
   EXPECT_EQ(in->devOption.OptionCount, 4000u);
   EXPECT_EQ(in->devOption.nOptionChoice[1], 1);  // keyword matched ignoring case

@@ -31,6 +31,13 @@ WatermarkRecord Mark(const char* key, const char16_t* title, SHORT angle = 0) {
   return r;
 }
 
+// A record of a list (records of 449 bytes lie unaligned).
+WatermarkRecord Copy(const WatermarkRecord* list, int i) {
+  WatermarkRecord r;
+  memcpy(&r, list + i, sizeof r);
+  return r;
+}
+
 class WatermarkStore : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,7 +126,7 @@ TEST_F(WatermarkStore, PrivateListAndOrderMergeWithTheLists) {
   im.publicCount = 2;
   ASSERT_TRUE(WMark_ReadPrivate(user_, &im));
   ASSERT_EQ(im.privateCount, 2u);
-  EXPECT_EQ(std::u16string(im.privateWmk[1].szWmkTitle), u"Also mine");
+  EXPECT_EQ(std::u16string(Copy(im.privateWmk, 1).szWmkTitle), u"Also mine");
   ASSERT_TRUE(WMark_ReadOrder(user_, &im));
   ASSERT_EQ(im.orderCount, 4u);
   EXPECT_EQ(std::u16string(im.order[0].szName), u"Also mine");
@@ -162,7 +169,7 @@ TEST_F(WatermarkStore, BuiltInWatermarksJoinThePrintersOwnWithoutOverwritingThem
   ASSERT_TRUE(WMark_ReadPublic(printer_, &im));
   ASSERT_EQ(im.publicCount, 4u);
   EXPECT_EQ(std::u16string(im.publicWmk[0].szWmkTitle), u"Board only");
-  EXPECT_EQ(std::u16string(im.publicWmk[1].szWmkTitle), u"Copy (edited)");
+  EXPECT_EQ(std::u16string(Copy(im.publicWmk, 1).szWmkTitle), u"Copy (edited)");
   EXPECT_STREQ(im.publicWmk[2].szKey, "WM_DRAFT");
   EXPECT_STREQ(im.publicWmk[3].szKey, "WM_TOP");
   SetImage_Clear(&im);
