@@ -149,7 +149,14 @@ int ZUDEROV_SettingImport_Impl(const char* printerName, const char* path) {
   if (s.full) WMark_WritePublic(s.handle, im->publicWmk, im->publicWmk ? im->publicCount : 0);
   WMark_WritePrivate(s.userKey, im->privateWmk, im->privateWmk ? im->privateCount : 0);
   WMark_WriteOrder(s.userKey, im->order, im->order ? im->orderCount : 0);
-  const DWORD publicKept = s.full ? im->publicCount : 0;
+  // Without full access the printer keeps its own public list.
+  DWORD publicKept = im->publicCount;
+  if (!s.full) {
+    SettingsImage current{};
+    WMark_ReadPublic(s.handle, &current);
+    publicKept = current.publicCount;
+    SetImage_Clear(&current);
+  }
   FixListSelections(s.oem, formsAdded, publicKept + im->privateCount);
   if (s.full) {
     if (PrnDev_SetDevOption(s.handle, &im->devOption) != kPrnDevOk) return kXferBlockNotWritten;
