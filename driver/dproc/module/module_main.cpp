@@ -3,14 +3,20 @@
 #include "locale_defaults/locale_defaults.h"
 #include "model_data/model_data.h"
 #include "model_load/model_load.h"
+#include "transfer/settings_transfer.h"
 #include "windows.h"
 
 VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
-    // The default paper of a model follows the user's country.
+    // The default paper of a model follows the user's country, and the
+    // settings-transfer error texts come with the first model loaded.
     ModelDataServices services = Qmd_ModelDataServices();
     services.countryPaperName = Ctx_CopyCountryPaperName;
+    services.loadErrorMessages = Qmd_LoadErrorMessages;
     Qmd_SetModelDataServices(services);
+    ModelLoadServices load = ModelLoad_Services();
+    load.freeErrorMessages = ZUDEROV_FreeErrorMessages;
+    ModelLoad_SetServices(load);
     // The model load of this module serves every selection from here on.
     ModelLoad_Install();
   }

@@ -57,6 +57,14 @@ const WCHAR* VendorOf(const ModelContext* ctx) { return ctx->vendorKeyName[0] ? 
 
 }  // namespace
 
+std::u16string Ctx_PrinterUserKey(const std::u16string& printer) {
+  PrinterByName p(nullptr, printer.c_str());
+  WCHAR path[kPrinterUserKeyChars];
+  if (!p.handle || !Cmn_BuildPrinterUserKey(p.handle, VendorOf(Ctx_Current()), path, kPrinterUserKeyChars))
+    return std::u16string();
+  return std::u16string(path);
+}
+
 int32_t Dm_GetUserExcelJobCtrl(HANDLE printer, const char16_t* printerName) {
   PrinterByName p(printer, printerName);
   if (!p.handle) return Ctx_ExcelJobCtrlDefault();

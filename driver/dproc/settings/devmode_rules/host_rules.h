@@ -4,6 +4,7 @@
 // that program is left to the job's own setting), and the public-field rules
 // every DEVMODE built by the driver follows.
 #pragma once
+#include <string>
 #include <cstdint>
 
 #include <windef.h>
@@ -16,6 +17,12 @@
 void Host_GetExeName(char16_t (&name)[16]);
 // Whether a host name (at most 15 characters) is the spreadsheet program.
 bool Host_IsSpreadsheet(const char16_t* name, size_t maxChars = 15);
+
+// The user's registry key of a printer under HKEY_CURRENT_USER, the one the
+// per-user helpers use ("Software\<vendor>\<driver>\<printer>", a backslash
+// inside a name kept as a comma so each name stays one key level); empty when
+// the printer cannot be opened or the path does not fit.
+std::u16string Ctx_PrinterUserKey(const std::u16string& printer);
 
 // The user's spreadsheet job control for a printer: the value "ExcelJobCtrl"
 // under HKCU "Software\<vendor>\<driver>\<printer>", else the model default

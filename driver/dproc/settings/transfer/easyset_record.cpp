@@ -1,0 +1,197 @@
+#include "transfer/easyset_record.h"
+
+#include <errhandlingapi.h>
+#include <winerror.h>
+#include <winspool.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "context/model_context.h"
+#include "transfer/section_dispatch.h"
+#include "transfer/settings_doc.h"
+#include "transfer/settings_transfer.h"
+
+namespace {
+
+std::mutex g_restoreLock;
+RestoreItems g_restore = {{1, 1, 1, 1, 1, 1, 1, 1}};
+
+// A record holding `text` (`cb` bytes) after a copy of `prefix`.
+EasySetRecord* MakeRecord(const EasySetRecord& prefix, const WCHAR* text, DWORD cb) {
+  auto* r = static_cast<EasySetRecord*>(calloc(1, sizeof(EasySetRecord) + cb));
+  if (!r) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  *r = prefix;
+  r->text = reinterpret_cast<WCHAR*>(r + 1);
+  r->header.dataSize = cb;
+  memcpy(r->text, text, cb);
+  return r;
+}
+
+EasySetRecord* FromDoc(const EasySetRecord& prefix, SettingsDoc* doc) {
+  DWORD cb = 0;
+  WCHAR* text = SetDoc_ToText(doc, &cb);
+  if (!text) return nullptr;
+  EasySetRecord* r = MakeRecord(prefix, text, cb);
+  SetDoc_FreeText(text);
+  return r;
+}
+
+void CopyText(WCHAR* dst, DWORD cch, const WCHAR* src) {
+  memset(dst, 0, cch * sizeof(WCHAR));
+  for (DWORD i = 0; src && i + 1 < cch && src[i]; ++i) dst[i] = src[i];
+}
+
+// The header of a favourite read from a document, with the current restore
+// choice and no lock or icon.
+bool ReadHeaderForStore(SettingsDoc* doc, SettingsHeader* header) {
+  memset(header, 0, sizeof *header);
+  if (!SetIO_ReadHeader(doc, nullptr, header, nullptr)) return false;
+  header->restoreItems = EasySet_GetRestoreChoice();
+  header->locked = header->iconShown = header->iconNumber = 0;
+  return true;
+}
+
+}  // namespace
+
+void EasySet_FreeBlob(EasySetRecord* record) { free(record); }
+
+RestoreItems EasySet_GetRestoreChoice() {
+  std::lock_guard<std::mutex> g(g_restoreLock);
+  return g_restore;
+}
+
+void EasySet_SetRestoreChoice(const RestoreItems& items) {
+  std::lock_guard<std::mutex> g(g_restoreLock);
+  g_restore = items;
+}
+
+EasySetRecord* EasySet_BuildBlob(const WCHAR* name, const WCHAR* comment, const RestoreItems& restore, WORD locked,
+                                 WORD iconShown, WORD iconNumber, HANDLE printer, OEMDEV* dev) {
+  if (!dev) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  WCHAR driver[260] = {};
+  DWORD need = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &need);
+  if (need) {
+    std::vector<BYTE> buf(need);
+    if (GetPrinterW(printer, 2, buf.data(), need, &need)) {
+      const WCHAR* d = reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pDriverName;
+      CopyText(driver, 260, d);
+    }
+  }
+  WCHAR lang[8];
+  Xfer_UiLanguageCode(lang, 8);
+  EasySetRecord prefix{};
+  SetIO_FillHeader(&prefix.header, name, comment, driver, lang);
+  prefix.header.restoreItems = restore;
+  prefix.header.locked = locked;
+  prefix.header.iconShown = iconShown;
+  prefix.header.iconNumber = iconNumber;
+
+  // The lists of a favourite made outside a property sheet: the model's
+  // built-in watermarks and ten empty per-page lists.
+  SettingsImage image{};
+  memcpy(&image.header, &prefix.header, sizeof image.header);
+  image.dev = dev;
+  bool ok = true;
+  for (PerPageList*& l : image.perPage)
+    if (!(l = static_cast<PerPageList*>(SetImage_AllocArray(1, sizeof(PerPageList))))) ok = false;
+  ModelContext* ctx = Ctx_Current();
+  const auto* builtins = ctx ? static_cast<const WatermarkRecord*>(Ctx_List(ctx, BL_BuiltInWatermarks)) : nullptr;
+  DWORD n = 0;
+  while (builtins && n < 20 && builtins[n].szWmkTitle[0]) ++n;
+  if (ok && n) {
+    image.publicWmk = static_cast<WatermarkRecord*>(SetImage_AllocArray(n, sizeof(WatermarkRecord)));
+    if (image.publicWmk) {
+      memcpy(image.publicWmk, builtins, n * sizeof(WatermarkRecord));
+      image.publicCount = n;
+    } else {
+      ok = false;
+    }
+  }
+  EasySetRecord* r = nullptr;
+  SettingsDoc* doc = ok ? SetDoc_Create() : nullptr;
+  if (doc && SetIO_WriteEasySetAll(doc, printer, &image)) r = FromDoc(prefix, doc);
+  SetDoc_Free(doc);
+  SetImage_Clear(&image);
+  return r;
+}
+
+EasySetRecord* EasySet_ImportFile(const WCHAR* path, const WCHAR* newName, const WCHAR* newComment) {
+  SettingsDoc* doc = path ? SetDoc_Load(path) : nullptr;
+  if (!doc) return nullptr;
+  EasySetRecord prefix{};
+  EasySetRecord* r = nullptr;
+  if (ReadHeaderForStore(doc, &prefix.header)) {
+    if (newName) CopyText(prefix.header.name, 32, newName);
+    if (newComment) CopyText(prefix.header.comment, 256, newComment);
+    if (SetIO_WriteHeader(doc, &prefix.header)) r = FromDoc(prefix, doc);
+  }
+  SetDoc_Free(doc);
+  return r;
+}
+
+EasySetRecord* EasySet_BlobFromDoc(SettingsDoc* doc) {
+  if (!doc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  EasySetRecord prefix{};
+  if (!ReadHeaderForStore(doc, &prefix.header)) return nullptr;
+  return FromDoc(prefix, doc);
+}
+
+EasySetRecord* EasySet_RebuildBlob(EasySetRecord* record) {
+  if (!record || !record->text) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  SettingsDoc* doc = SetDoc_ParseBuffer(record->text, record->header.dataSize);
+  if (!doc) return nullptr;
+  EasySetRecord* r = nullptr;
+  if (SetIO_WriteHeader(doc, &record->header)) r = FromDoc(*record, doc);
+  SetDoc_Free(doc);
+  if (r) EasySet_FreeBlob(record);
+  return r;
+}
+
+SettingsImage* EasySet_BlobToImage(HANDLE printer, const EasySetRecord* record, OEMDEV* dev) {
+  if (!record || !record->text || !dev) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  SettingsImage* image = SetImage_New();
+  if (!image) return nullptr;
+  memcpy(&image->header, &record->header, sizeof image->header);
+  // The favourite is read into a copy of the private part: the caller's
+  // settings change only when the whole favourite was read.
+  auto copy = std::unique_ptr<OEMDEV>(new (std::nothrow) OEMDEV);
+  SettingsDoc* doc = copy ? SetDoc_ParseBuffer(record->text, record->header.dataSize) : nullptr;
+  if (!doc) {
+    if (!copy) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    SetImage_Delete(image);
+    return nullptr;
+  }
+  memcpy(copy.get(), dev, sizeof(OEMDEV));
+  image->dev = copy.get();
+  const int ok = SetIO_EasySetAll(0, doc, printer, image);
+  const DWORD error = GetLastError();
+  SetDoc_Free(doc);
+  if (!ok) {
+    SetImage_Delete(image);
+    SetLastError(error);
+    return nullptr;
+  }
+  memcpy(dev, copy.get(), sizeof(OEMDEV));
+  image->dev = dev;
+  return image;
+}

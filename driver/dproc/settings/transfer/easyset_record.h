@@ -1,0 +1,45 @@
+// EasySet favourites as records: a settings header followed by the UTF-16
+// text of a settings document holding the favourite's settings.  The store
+// keeps a record as its 792-byte header immediately followed by the text.
+#pragma once
+#include <winnt.h>
+
+#include "transfer/settings_image.h"
+
+struct EasySetRecord {
+  DWORD storeWords[2];  // the EasySet store's own; built as 0, carried unchanged
+  SettingsHeader header;
+  WCHAR* text;          // header.dataSize bytes inside this block, no terminator
+  void* links[2];       // the EasySet store's list links; built as null
+  // The text follows.
+};
+
+// Releases a record (null is allowed).
+void EasySet_FreeBlob(EasySetRecord* record);
+
+// The restore items a favourite is saved with: the process-wide choice of the
+// EasySet option dialogs (all groups until one is made).
+RestoreItems EasySet_GetRestoreChoice();
+void EasySet_SetRestoreChoice(const RestoreItems& items);
+
+// A favourite of the current settings: the header from the arguments and the
+// printer's driver name (name cut to 31 characters, comment to 255), the
+// private part `dev`, the model's built-in watermarks and ten empty per-page
+// lists.  Null on failure.
+EasySetRecord* EasySet_BuildBlob(const WCHAR* name, const WCHAR* comment, const RestoreItems& restore, WORD locked,
+                                 WORD iconShown, WORD iconNumber, HANDLE printer, OEMDEV* dev);
+// A settings file as a favourite; a new name or comment (null: keep the
+// file's) replaces the file's.  The header is taken as the file says: the
+// store tests its compatibility.
+EasySetRecord* EasySet_ImportFile(const WCHAR* path, const WCHAR* newName, const WCHAR* newComment);
+// A record for a document (which stays the caller's).
+EasySetRecord* EasySet_BlobFromDoc(SettingsDoc* doc);
+// A new record whose text carries the record's header again (after an edit
+// of name, comment or icon).  On success the old record is released; on
+// failure null and the old record stays valid.
+EasySetRecord* EasySet_RebuildBlob(EasySetRecord* record);
+
+// A new image read from a favourite (its lists and, into `dev`, its job
+// settings).  `dev` is changed only when the whole favourite was read; on
+// any failure the answer is null and `dev` is as it was.
+SettingsImage* EasySet_BlobToImage(HANDLE printer, const EasySetRecord* record, OEMDEV* dev);

@@ -1,0 +1,250 @@
+#include "transfer/settings_transfer.h"
+
+#include <errhandlingapi.h>
+#include <winerror.h>
+#include <winnls.h>
+#include <winspool.h>
+#include <winuser.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "context/instances.h"
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "devmode_rules/host_rules.h"
+#include "qmd/qmd_file.h"
+#include "records/devmode.h"
+#include "records/prndev.h"
+#include "transfer/device_sections.h"
+#include "transfer/list_sections.h"
+#include "transfer/section_dispatch.h"
+#include "transfer/settings_doc.h"
+#include "transfer/transfer_session.h"
+#include "transfer/transfer_store.h"
+
+using xfer::Session;
+
+namespace {
+
+// ---- Message texts: one process-wide table in the module's static storage,
+// guarded; a pointer handed out stays valid while the module is loaded.
+struct ErrorTable {
+  std::mutex lock;
+  char texts[17][290] = {};
+  bool set[17] = {};
+};
+ErrorTable& Errors() {
+  static ErrorTable t;
+  return t;
+}
+
+int ErrorIndex(const char* key) {
+  auto eq = [](const char* a, const char* b) {
+    for (;; ++a, ++b) {
+      char x = *a, y = *b;
+      if (x >= 'a' && x <= 'z') x -= 32;
+      if (y >= 'a' && y <= 'z') y -= 32;
+      if (x != y) return false;
+      if (!x) return true;
+    }
+  };
+  char k[16];
+  for (int i = 0; i < 16; ++i) {
+    snprintf(k, sizeof k, "ERMSG_%02d", i);
+    if (eq(key, k)) return i;
+  }
+  return eq(key, "ERMSG_XX") ? 16 : -1;
+}
+
+const DevOption* ModelDefaultDevOption() {
+  ModelContext* ctx = Ctx_Current();
+  return ctx ? &ctx->defaultDevOption : nullptr;
+}
+
+void ReadUserValues(Session& s) {
+  s.image->excelJobCtrl = static_cast<DWORD>(Ctx_GetExcelJobCtrl(s.handle, s.printer));
+  s.image->authUseEngine = Store_ReadUserDword(s.userKey, nullptr, u"AuthUseEngine", 0);
+}
+
+// Brings the private part's list positions into line with the stored lists.
+void FixListSelections(OEMDEV* oem, DWORD formsAdded, DWORD watermarks) {
+  if (!formsAdded) {
+    oem->bOverlay = 0;
+    oem->nFormListPos = -1;
+    if (oem->nOverlay_Switch_op == 2) oem->nOverlay_Switch_op = 0;
+  } else if (oem->nFormListPos < 0 || static_cast<DWORD>(oem->nFormListPos) >= formsAdded) {
+    oem->nFormListPos = 0;
+  }
+  if (oem->wWmkListPos >= watermarks) oem->wWmkListPos = 0;
+}
+
+}  // namespace
+
+void Xfer_UiLanguageCode(WCHAR* out, DWORD cch) {
+  WCHAR buf[16] = {};
+  if (GetLocaleInfoW(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), LOCALE_SABBREVLANGNAME, buf, 16) <= 0) buf[0] = 0;
+  DWORD n = 0;
+  for (; n + 1 < cch && n < 7 && buf[n]; ++n) out[n] = (buf[n] >= 'a' && buf[n] <= 'z') ? buf[n] - 32 : buf[n];
+  out[n] = 0;
+}
+
+int ZUDEROV_CheckSettingsHeader(const SettingsHeader* header, const WCHAR* driverName) {
+  WCHAR lang[8];
+  Xfer_UiLanguageCode(lang, 8);
+  return SetIO_CheckHeader(header, driverName, lang);
+}
+
+int ZUDEROV_SettingExport_Impl(const char* printerName, const char* path) {
+  Session s;
+  if (!printerName || !path) return kXferCannotOpen;
+  if (!s.Names(printerName, path)) return kXferFileNotWritten;
+  if (!s.Open(0)) return kXferCannotOpen;
+  if (int r = s.DevMode()) return r;
+  if (!s.NewImage()) return kXferNoMemory;
+  WCHAR lang[8];
+  Xfer_UiLanguageCode(lang, 8);
+  SetIO_FillHeader(&s.image->header, u"DD-SETTING", u"", s.driver, lang);
+  s.oem->nOutputMethod =
+      static_cast<BYTE>(Store_ReadUserDword(s.userKey, u"OutputMethod", u"OutputMethodValue", s.oem->nOutputMethod));
+  if (PrnDev_GetDevOption(s.handle, &s.image->devOption, ModelDefaultDevOption()) != kPrnDevOk) return kXferBlockNotRead;
+  Store_LoadPerPageLists(s.userKey, s.image);
+  if (!Store_LoadForms(s.userKey, SetIO_OverlayMode(), s.image)) return kXferNoMemory;
+  WMark_ReadPublic(s.handle, s.image);
+  WMark_ReadPrivate(s.userKey, s.image);
+  WMark_ReadOrder(s.userKey, s.image);
+  Store_ReadCustomPaper(s.handle, s.image->customPaper);
+  ReadUserValues(s);
+  s.doc = SetDoc_Create();
+  if (!s.doc) return kXferNoMemory;
+  if (!SetIO_All(1, s.doc, s.handle, s.image)) return kXferFileNotWritten;
+  if (!SetDoc_Save(s.doc, s.path)) return kXferFileNotWritten;
+  return kXferOk;
+}
+
+int ZUDEROV_SettingImport_Impl(const char* printerName, const char* path) {
+  Session s;
+  if (!printerName || !path) return kXferCannotOpen;
+  if (!s.Names(printerName, path)) return kXferFileNotRead;
+  if (s.Open(PRINTER_ALL_ACCESS))
+    s.full = true;
+  else if (!s.Open(0))
+    return kXferCannotOpen;
+  if (int r = s.DevMode()) return r;
+  if (!s.NewImage()) return kXferNoMemory;
+  if (PrnDev_GetDevOption(s.handle, &s.image->devOption, ModelDefaultDevOption()) != kPrnDevOk) return kXferBlockNotRead;
+  Store_ReadCustomPaper(s.handle, s.image->customPaper);
+  ReadUserValues(s);
+  // Nothing is written before the whole file has been read and accepted.
+  if (int r = s.ReadFile()) return r;
+
+  SettingsImage* im = s.image;
+  Store_WriteUserDword(s.userKey, nullptr, u"AuthUseEngine", im->authUseEngine);
+  Store_SavePerPageLists(s.userKey, im);
+  DWORD formsAdded = 0;
+  Store_SaveForms(s.userKey, SetIO_OverlayMode(), im, &formsAdded);
+  if (s.full) WMark_WritePublic(s.handle, im->publicWmk, im->publicWmk ? im->publicCount : 0);
+  WMark_WritePrivate(s.userKey, im->privateWmk, im->privateWmk ? im->privateCount : 0);
+  WMark_WriteOrder(s.userKey, im->order, im->order ? im->orderCount : 0);
+  // Without full access the printer keeps its own public list.
+  DWORD publicKept = im->publicCount;
+  if (!s.full) {
+    SettingsImage current{};
+    WMark_ReadPublic(s.handle, &current);
+    publicKept = current.publicCount;
+    SetImage_Clear(&current);
+  }
+  FixListSelections(s.oem, formsAdded, publicKept + im->privateCount);
+  if (s.full) {
+    if (PrnDev_SetDevOption(s.handle, &im->devOption) != kPrnDevOk) return kXferBlockNotWritten;
+    Store_WriteCustomPaper(s.handle, im->customPaper);
+    SetIO_StorePrinterData(s.handle, im);
+  }
+  Store_WriteUserDword(s.userKey, u"OutputMethod", u"OutputMethodValue", s.oem->nOutputMethod);
+  Store_WriteUserDword(s.userKey, u"Authentication", u"UserType", s.oem->nUserType);
+  return ZUDEROV_WriteDevMode(s.handle, s.full ? 1 : 0, s.dm()) == kPrnDevOk ? kXferOk : kXferDevModeNotStored;
+}
+
+int ZUDEROV_DefaultSetting_Impl(const char* printerName, const char* path) {
+  Session s;
+  if (!printerName || !path) return kXferCannotOpen;
+  if (!s.Names(printerName, path)) return kXferFileNotRead;
+  if (!s.Open(PRINTER_ALL_ACCESS)) return kXferCannotOpen;
+  if (int r = s.DevMode()) return r;
+  auto work = std::make_unique<OEMDEV>();
+  memcpy(work.get(), s.oem, sizeof(OEMDEV));
+  s.oem = work.get();
+  if (!s.NewImage()) return kXferNoMemory;
+  if (const DevOption* d = ModelDefaultDevOption()) s.image->devOption = *d;
+  s.image->authUseEngine = 0;
+  if (int r = s.ReadFile()) return r;
+  DWORD auth = s.image->authUseEngine;
+  if (SetPrinterDataW(s.handle, const_cast<LPWSTR>(u"DefaultAuthUseEngine"), REG_DWORD, reinterpret_cast<BYTE*>(&auth),
+                      4) != ERROR_SUCCESS)
+    return kXferDefaultsNotStored;
+  work->byEasySetKind = 0;
+  memset(work->szEasySetName, 0, sizeof work->szEasySetName);
+  OEMDev_SetChecksum(work.get());
+  if (SetPrinterDataW(s.handle, const_cast<LPWSTR>(u"DefaultOEMDEV"), REG_BINARY, reinterpret_cast<BYTE*>(work.get()),
+                      sizeof(OEMDEV)) != ERROR_SUCCESS)
+    return kXferDefaultsNotStored;
+  if (SetPrinterDataW(s.handle, const_cast<LPWSTR>(u"DefaultDevOption"), REG_BINARY,
+                      reinterpret_cast<BYTE*>(&s.image->devOption), sizeof(DevOption)) != ERROR_SUCCESS)
+    return kXferDefaultsNotStored;
+  DWORD cb = 0;
+  WCHAR* text = SetDoc_ToText(s.doc, &cb);
+  if (!text) return kXferDefaultsNotStored;
+  DWORD r = SetPrinterDataW(s.handle, const_cast<LPWSTR>(u"DefaultEasySet"), REG_BINARY, reinterpret_cast<BYTE*>(text), cb);
+  SetDoc_FreeText(text);
+  return r == ERROR_SUCCESS ? kXferOk : kXferDefaultsNotStored;
+}
+
+const char* ZUDEROV_GetErrorMsg_Impl(int code) {
+  ErrorTable& t = Errors();
+  std::lock_guard<std::mutex> g(t.lock);
+  if (code >= 0 && code <= 15 && t.set[code]) return t.texts[code];
+  if (t.set[16]) return t.texts[16];
+  return "";
+}
+
+int ZUDEROV_SetErrorMessage(const char* key, const char* text) {
+  int i = key ? ErrorIndex(key) : -1;
+  if (i < 0) return 0;
+  ErrorTable& t = Errors();
+  std::lock_guard<std::mutex> g(t.lock);
+  if (t.set[i]) return 1;
+  snprintf(t.texts[i], sizeof t.texts[i], "%s", text ? text : "");
+  t.set[i] = true;
+  return 1;
+}
+
+void ZUDEROV_FreeErrorMessages() {
+  ErrorTable& t = Errors();
+  std::lock_guard<std::mutex> g(t.lock);
+  // The texts stay in place (callers may still hold them); only the marks go,
+  // so every code answers the empty text until the next model load.
+  for (bool& b : t.set) b = false;
+}
+
+void Qmd_LoadErrorMessages(QmdFile* file) {
+  const DWORD node = file ? Qmd_FindNode(file, "DDFUM_ErrMsg") : 0;
+  QmdNodeHeader h{};
+  if (!node || !Qmd_ReadNodeHeader(file, node, &h)) return;
+  Qmd_WalkItems(file, node, [&](DWORD, DWORD, const QmdItem& item) {
+    CHAR key[128] = {};
+    if (!item.key || !Qmd_ReadTextA(file, item.key, key, sizeof key)) return true;
+    if (ErrorIndex(key) < 0) return true;
+    CHAR text[290] = {};
+    if (!item.textA || !Qmd_ReadTextA(file, item.textA, text, sizeof text)) {
+      // Only a wide text: keep its ASCII part.
+      WCHAR w[290] = {};
+      if (item.textW && Qmd_ReadTextW(file, item.textW, w, 290))
+        for (int i = 0; i < 289 && w[i]; ++i) text[i] = w[i] < 128 ? static_cast<CHAR>(w[i]) : '?';
+    }
+    ZUDEROV_SetErrorMessage(key, text);
+    return true;
+  });
+}

@@ -1,0 +1,57 @@
+// The settings transfer interface of the UI module: a printer's settings
+// written into a settings file, a settings file applied to a printer, and the
+// result codes and their message texts.  Names and paths are ANSI texts of
+// the system's active code page.
+#pragma once
+#include <winnt.h>
+
+#include "transfer/settings_image.h"
+
+enum : int {
+  kXferOk = 0,
+  kXferCannotOpen = 1,           // the printer cannot be opened
+  kXferNoDevMode = 2,            // no DEVMODE, or one without a private part
+  kXferDevModeNotStored = 3,     // the DEVMODE cannot be stored as the default
+  kXferBlockNotRead = 4,         // the printer settings block cannot be read
+  kXferBlockNotWritten = 5,      // the printer settings block cannot be written
+  kXferNoMemory = 6,
+  kXferFileNotRead = 7,          // the file, or one of its sections, cannot be read
+  kXferFileNotWritten = 8,
+  kXferDefaultsNotStored = 9,    // the install-time defaults cannot be stored
+  kXferOtherModel = 10,
+  kXferOtherLanguage = 11,
+  kXferUnused = 12,
+  kXferOtherVersion = 13,
+  kXferInputLimit = 14,          // a personal-data value breaks its input limit
+  kXferFixedNotStored = 15,
+};
+
+int ZUDEROV_SettingExport_Impl(const char* printerName, const char* path);
+int ZUDEROV_SettingImport_Impl(const char* printerName, const char* path);
+int ZUDEROV_DefaultSetting_Impl(const char* printerName, const char* path);
+
+// The message text of a result code: the code's own text when one is
+// loaded, else the fallback text, else an empty text.  Texts stay valid for
+// the life of the process.
+const char* ZUDEROV_GetErrorMsg_Impl(int code);
+// Sets the text of message key "ERMSG_00".."ERMSG_15" or "ERMSG_XX" (ASCII
+// case ignored) unless it already has one; the first model loaded supplies
+// the texts.  0 for an unknown key.
+int ZUDEROV_SetErrorMessage(const char* key, const char* text);
+// Forgets every text (the next model load supplies them anew); a pointer
+// handed out before stays readable.
+void ZUDEROV_FreeErrorMessages();
+
+// Reads the texts of the model database node "DDFUM_ErrMsg" into the table
+// (run by the model load; keys compared ignoring case).
+struct QmdFile;
+void Qmd_LoadErrorMessages(QmdFile* file);
+
+// The compatibility test of a header read from a file: versionnum 1 (else
+// 13), the printer's driver name (else 10), the user-interface language,
+// ASCII case ignored (else 11).
+int ZUDEROV_CheckSettingsHeader(const SettingsHeader* header, const WCHAR* driverName);
+
+// The user-interface language code a header stores: the abbreviated name of
+// the user's UI language, upper case (e.g. "ENU").
+void Xfer_UiLanguageCode(WCHAR* out, DWORD cch);

@@ -1,0 +1,94 @@
+// One call of the settings transfer interface: the printer, its DEVMODE and
+// private part, the image and the document, all released when the call ends.
+#pragma once
+#include <errhandlingapi.h>
+#include <winerror.h>
+#include <winspool.h>
+#include <winuser.h>
+
+#include <new>
+#include <vector>
+
+#include "context/instances.h"
+#include "records/devmode.h"
+#include "transfer/section_dispatch.h"
+#include "transfer/settings_doc.h"
+#include "transfer/settings_header.h"
+#include "transfer/settings_transfer.h"
+#include "transfer/transfer_store.h"
+
+namespace xfer {
+
+constexpr DWORD kNameChars = 260;
+
+struct Session {
+  WCHAR printer[kNameChars] = {};
+  WCHAR path[kNameChars] = {};
+  WCHAR driver[kNameChars] = {};
+  WCHAR userKey[1024] = {};
+  HANDLE handle = nullptr;
+  bool full = false;
+  std::vector<BYTE> devmode;
+  OEMDEV* oem = nullptr;
+  SettingsImage* image = nullptr;
+  SettingsDoc* doc = nullptr;
+
+  ~Session() {
+    if (doc) SetDoc_Free(doc);
+    SetImage_Delete(image);
+    if (handle) ClosePrinter(handle);
+  }
+  DEVMODEW* dm() { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
+
+  // Common steps: select the model, convert the names.  Names that do not
+  // fit are refused rather than cut.
+  bool Names(const char* printerName, const char* file) {
+    if (!printerName || !file) return false;
+    Inst_SelectByPrinterName(0, printerName);
+    return SetDoc_PathFromAnsi(printerName, printer, kNameChars) && SetDoc_PathFromAnsi(file, path, kNameChars);
+  }
+  bool Open(ACCESS_MASK access) {
+    PRINTER_DEFAULTSW d{nullptr, nullptr, access};
+    if (!OpenPrinterW(printer, &handle, access ? &d : nullptr)) {
+      handle = nullptr;
+      return false;
+    }
+    DWORD need = 0;
+    GetPrinterW(handle, 2, nullptr, 0, &need);
+    std::vector<BYTE> buf(need ? need : 1);
+    if (need && GetPrinterW(handle, 2, buf.data(), need, &need)) {
+      auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+      for (DWORD i = 0; pi->pDriverName && pi->pDriverName[i] && i + 1 < kNameChars; ++i) driver[i] = pi->pDriverName[i];
+    }
+    if (!Store_PrinterUserKey(driver, printer, userKey, 1024)) userKey[0] = 0;
+    return true;
+  }
+  // The user's DEVMODE of the printer and its private part.
+  int DevMode() {
+    LONG size = DocumentPropertiesW(nullptr, handle, printer, nullptr, nullptr, 0);
+    if (size <= 0) return kXferNoDevMode;
+    try {
+      devmode.assign(static_cast<size_t>(size), 0);
+    } catch (const std::bad_alloc&) {
+      return kXferNoMemory;
+    }
+    if (DocumentPropertiesW(nullptr, handle, printer, dm(), nullptr, DM_OUT_BUFFER) != IDOK) return kXferNoDevMode;
+    oem = FindOEMDevPtr_Impl(dm());
+    return oem ? kXferOk : kXferNoDevMode;
+  }
+  bool NewImage() {
+    image = SetImage_New();
+    if (image) image->dev = oem;
+    return image != nullptr;
+  }
+  // Reads the file into the image.
+  int ReadFile() {
+    doc = SetDoc_Load(path);
+    if (!doc || !SetIO_All(0, doc, handle, image)) return kXferFileNotRead;
+    WCHAR lang[8];
+    Xfer_UiLanguageCode(lang, 8);
+    return SetIO_CheckHeader(&image->header, driver, lang);
+  }
+};
+
+}  // namespace xfer

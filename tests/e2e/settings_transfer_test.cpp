@@ -1,0 +1,343 @@
+// Settings moved between two printers of the sample model through the
+// exports of the UI module, as the installer and the support tools call
+// them: export, import, the result codes of files that do not suit, and an
+// import by a user who may not administer the printer.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../platform/sysroot/sysdb.h"
+#include "model_defaults/model_defaults.h"
+#include "records/devmode.h"
+#include "records/oemdev.h"
+#include "sample_printer.h"
+#include "transfer/settings_doc.h"
+#include "vx/paths.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+typedef int(WINAPI* TransferFn)(LPCSTR, LPCSTR);
+typedef LPCSTR(WINAPI* MessageFn)(int);
+
+std::string A(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out.push_back(c < 128 ? char(c) : '?');
+  return out;
+}
+std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// A document as section -> key -> raw value.
+using DocMap = std::map<std::string, std::map<std::string, std::string>>;
+
+DocMap Read(const std::string& winPath) {
+  DocMap out;
+  SettingsDoc* doc = SetDoc_Load(U(winPath).c_str());
+  if (!doc) return out;
+  for (const SettingsSection* s = doc->first; s; s = s->next)
+    for (const SettingsEntry* e = s->first; e; e = e->next)
+      if (e->kind == kSetDocKeyValue)
+        out[A(std::u16string(s->name, s->nameLen))][A(std::u16string(e->key, e->keyLen))] =
+            A(std::u16string(e->value, e->valueLen));
+  SetDoc_Free(doc);
+  return out;
+}
+
+// Sets key=value (raw) in a settings file.
+void Edit(const std::string& winPath, const std::vector<std::array<std::string, 3>>& edits) {
+  SettingsDoc* doc = SetDoc_Load(U(winPath).c_str());
+  ASSERT_NE(doc, nullptr);
+  for (const auto& e : edits)
+    ASSERT_TRUE(SetDoc_SetRaw(doc, U(e[0]).c_str(), U(e[1]).c_str(), U(e[2]).c_str())) << e[1];
+  ASSERT_TRUE(SetDoc_Save(doc, U(winPath).c_str()));
+  SetDoc_Free(doc);
+}
+
+class SettingsTransfer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_ = std::make_unique<vx::test::SamplePrinters>();
+    ASSERT_TRUE(env_->installed()) << GetLastError();
+    ASSERT_NE(env_->Add(u"Office A"), nullptr);
+    ASSERT_NE(env_->Add(u"Office B"), nullptr);
+    module_ = LoadLibraryW((env_->DriverDir() + u"\\VORDEX_U.DLL").c_str());
+    ASSERT_NE(module_, nullptr) << GetLastError();
+    export_ = Bind<TransferFn>("ZUDEROV_SettingExport");
+    import_ = Bind<TransferFn>("ZUDEROV_SettingImport");
+    message_ = Bind<MessageFn>("ZUDEROV_GetErrorMsg");
+    dir_ = env_->root().path() + "/files";
+    mkdir(dir_.c_str(), 0755);
+  }
+  void TearDown() override {
+    vx::SetSysSetting("spooler.admins", "*");
+    if (module_) FreeLibrary(module_);
+    env_.reset();
+  }
+  template <typename F>
+  F Bind(const char* name) {
+    F f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    EXPECT_NE(f, nullptr) << name;
+    return f;
+  }
+  std::string File(const std::string& name) { return A(vx::WindowsPath(dir_ + "/" + name)); }
+
+  // Everything a printer's export carries, taken by exporting it.
+  DocMap Snapshot(const char* printer) {
+    const std::string f = File(std::string("snap-") + printer + ".txt");
+    EXPECT_EQ(export_(printer, f.c_str()), 0);
+    return Read(f);
+  }
+
+  // A file exported from printer A with settings of every kind changed.
+  std::string ChangedFile() {
+    const std::string f = File("changed.txt");
+    EXPECT_EQ(export_("Office A", f.c_str()), 0);
+    Edit(f, {{"OEMDEV", "nCopies", "3"},
+             {"OEMDEV", "nDuplex", "2"},
+             {"InterSheet2", "InterSheetListName", "\"Chapters\""},
+             {"InterSheet2", "ISPerPageNum", "1"},
+             {"InterSheet2", "ISPerPage1.szPageNumber", "\"1,5-9\""},
+             {"InterSheet2", "ISPerPage1.nStaple", "-1"},
+             {"InterSheet2", "TabPaper.nGap", "12"},
+             {"Watermark_Private", "WMInfoCnt", "1"},
+             {"Watermark_Private", "WMInfo1.szWmkTitle", "\"Mine\""},
+             {"Watermark_Private", "WMInfo1.szWmkStr", "\"Private copy\""},
+             {"Watermark_Private", "WMInfo1.nAngle", "-45"},
+             {"Watermark_Public", "WMInfoCnt", "2"},
+             {"Watermark_Public", "WMInfo1.szWmkTitle", "\"Draft\""},
+             {"Watermark_Public", "WMInfo2.szKey", "\"WM_TOP\""},
+             {"Watermark_Public", "WMInfo2.szWmkTitle", "\"Top secret\""},
+             {"Watermark_Public", "WMInfo2.wSize", "72"},
+             {"Watermark_Order", "WMOrderCnt", "2"},
+             {"Watermark_Order", "WMOrder1.szKey", "\"\""},
+             {"Watermark_Order", "WMOrder1.bPublic", "0"},
+             {"Watermark_Order", "WMOrder1.szName", "\"Mine\""},
+             {"Watermark_Order", "WMOrder2.szKey", "\"WM_TOP\""},
+             {"Watermark_Order", "WMOrder2.bPublic", "1"},
+             {"SourceTraySetting", "PaperSize3", "-1"},
+             {"SourceTraySetting", "PaperPrePunched3", "1"},
+             {"InitialSetting", "FixSecurePrint", "1"},
+             {"CustomPaper", "PaperCount", "1"},
+             {"CustomPaper", "name1", "\"Poster\""},
+             {"CustomPaper", "width1", "3300"},
+             {"CustomMedia", "name4", "\"Recycled blue\""},
+             {"AuthUseEngine", "AuthUseEngine", "1"},
+             {"WakeOnLanSetting", "MacAddress", "\"00163E0A0B0C\""}});
+    return f;
+  }
+
+  std::unique_ptr<vx::test::SamplePrinters> env_;
+  HMODULE module_ = nullptr;
+  TransferFn export_ = nullptr;
+  TransferFn import_ = nullptr;
+  MessageFn message_ = nullptr;
+  std::string dir_;
+};
+
+TEST_F(SettingsTransfer, ExportThenImportRestoresEverySettingOnAnotherPrinter) {
+  const std::string changed = ChangedFile();
+  ASSERT_EQ(import_("Office A", changed.c_str()), 0);
+  const DocMap a = Snapshot("Office A");
+  // What the import stored comes back in the next export.
+  EXPECT_EQ(a.at("OEMDEV").at("nCopies"), "3");
+  EXPECT_EQ(a.at("InterSheet2").at("ISPerPage1.szPageNumber"), "\"1,5-9\"");
+  EXPECT_EQ(a.at("Watermark_Private").at("WMInfo1.nAngle"), "-45");
+  EXPECT_EQ(a.at("Watermark_Public").at("WMInfo2.szKey"), "\"WM_TOP\"");
+  // The stored order names two; the public watermark it lacks follows them.
+  EXPECT_EQ(a.at("Watermark_Order").at("WMOrderCnt"), "3");
+  EXPECT_EQ(a.at("Watermark_Order").at("WMOrder1.szName"), "\"Mine\"");
+  EXPECT_EQ(a.at("Watermark_Order").at("WMOrder2.szKey"), "\"WM_TOP\"");
+  EXPECT_EQ(a.at("Watermark_Order").at("WMOrder3.szName"), "\"Draft\"");
+  EXPECT_EQ(a.at("SourceTraySetting").at("PaperSize3"), "-1");
+  EXPECT_EQ(a.at("CustomPaper").at("width1"), "3300");
+  EXPECT_EQ(a.at("CustomMedia").at("name4"), "\"Recycled blue\"");
+  EXPECT_EQ(a.at("AuthUseEngine").at("AuthUseEngine"), "1");
+  EXPECT_EQ(a.at("WakeOnLanSetting").at("MacAddress"), "\"00163E0A0B0C\"");
+
+  const DocMap before = Snapshot("Office B");
+  EXPECT_NE(before, a);
+  const std::string moved = File("moved.txt");
+  ASSERT_EQ(export_("Office A", moved.c_str()), 0);
+  ASSERT_EQ(import_("Office B", moved.c_str()), 0);
+  const DocMap b = Snapshot("Office B");
+  // Field by field, every section and key.
+  for (const auto& [section, keys] : a) {
+    ASSERT_TRUE(b.count(section)) << section;
+    for (const auto& [key, value] : keys) EXPECT_EQ(b.at(section).count(key) ? b.at(section).at(key) : "<absent>", value)
+        << section << "." << key;
+  }
+  EXPECT_EQ(b.size(), a.size());
+}
+
+TEST_F(SettingsTransfer, FilesThatDoNotSuitAnswerTheirCodeAndChangeNothing) {
+  const std::string changed = ChangedFile();
+  const DocMap before = Snapshot("Office B");
+  struct Case {
+    const char* name;
+    std::vector<std::array<std::string, 3>> edits;
+    int code;
+  };
+  const Case cases[] = {
+      {"model", {{"DriverInfo", "model", "\"VX-M Series\""}}, 10},
+      {"language", {{"DriverInfo", "language", "\"XYZ\""}}, 11},
+      {"version", {{"DriverInfo", "versionnum", "2"}}, 13},
+      {"damaged", {{"Watermark_Order", "WMOrder1.szKey", "\"0123456789012345678901234567890123456789\""}}, 7},
+  };
+  for (const Case& c : cases) {
+    const std::string f = File(std::string("case-") + c.name + ".txt");
+    std::ifstream in(dir_ + "/changed.txt", std::ios::binary);
+    std::ofstream(dir_ + "/case-" + c.name + ".txt", std::ios::binary) << in.rdbuf();
+    Edit(f, c.edits);
+    EXPECT_EQ(import_("Office B", f.c_str()), c.code) << c.name;
+  }
+  EXPECT_EQ(import_("Office B", File("missing.txt").c_str()), 7);
+  std::ofstream(dir_ + "/garbage.txt", std::ios::binary) << std::string("\xFF\xFE\x00\xD8", 4);
+  EXPECT_EQ(import_("Office B", File("garbage.txt").c_str()) != 0, true);
+  EXPECT_EQ(import_("Nobody", changed.c_str()), 1);
+  EXPECT_EQ(export_("Nobody", File("x.txt").c_str()), 1);
+  // A file that cannot be written: its folder is a file.
+  EXPECT_EQ(export_("Office B", File("changed.txt/out.txt").c_str()), 8);
+  EXPECT_EQ(Snapshot("Office B"), before);
+  // Message texts of the sample model; unknown codes take the fallback.
+  EXPECT_STREQ(message_(10), "The settings file was made for another model.");
+  EXPECT_STREQ(message_(12), "The settings cannot be transferred.");
+  for (int code : {16, -1, 1000}) EXPECT_STREQ(message_(code), "The settings cannot be transferred (unknown error).");
+}
+
+TEST_F(SettingsTransfer, ImportWithoutFullAccessWritesOnlyThePerUserParts) {
+  const std::string changed = ChangedFile();
+  const DocMap before = Snapshot("Office B");
+  vx::SetSysSetting("spooler.admins", "");
+  EXPECT_EQ(import_("Office B", changed.c_str()), 0);
+  vx::SetSysSetting("spooler.admins", "*");
+  const DocMap after = Snapshot("Office B");
+  // Per user: DEVMODE, lists, private watermarks and order.
+  EXPECT_EQ(after.at("OEMDEV").at("nCopies"), "3");
+  EXPECT_EQ(after.at("InterSheet2").at("InterSheetListName"), "\"Chapters\"");
+  EXPECT_EQ(after.at("Watermark_Private").at("WMInfo1.szWmkTitle"), "\"Mine\"");
+  EXPECT_EQ(after.at("Watermark_Order").at("WMOrder1.szName"), "\"Mine\"");
+  // Printer-wide: public watermarks, device options, custom papers, printer data.
+  for (const char* section : {"Watermark_Public", "SourceTraySetting", "InitialSetting", "CustomPaper", "CustomMedia",
+                              "WakeOnLanSetting", "DeviceOption"})
+    EXPECT_EQ(after.at(section), before.at(section)) << section;
+}
+
+TEST_F(SettingsTransfer, DefaultSettingStoresInstallDefaultsAndLeavesTheLiveSettings) {
+  auto defaults = Bind<TransferFn>("ZUDEROV_DefaultSetting");
+  const std::string changed = ChangedFile();
+  const DocMap before = Snapshot("Office B");
+  auto data = [](HANDLE h, const char16_t* name) {
+    DWORD type = 0, need = 0;
+    GetPrinterDataW(h, const_cast<LPWSTR>(name), &type, nullptr, 0, &need);
+    std::vector<BYTE> v(need);
+    if (need && GetPrinterDataW(h, const_cast<LPWSTR>(name), &type, v.data(), need, &need) != ERROR_SUCCESS) v.clear();
+    return v;
+  };
+  HANDLE b = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office B"), &b, nullptr));
+  vx::SetSysSetting("spooler.admins", "");
+  EXPECT_EQ(defaults("Office B", changed.c_str()), 1);
+  vx::SetSysSetting("spooler.admins", "*");
+  EXPECT_TRUE(data(b, u"DefaultOEMDEV").empty());
+
+  ASSERT_EQ(defaults("Office B", changed.c_str()), 0);
+  const std::vector<BYTE> auth = data(b, u"DefaultAuthUseEngine");
+  ASSERT_EQ(auth.size(), 4u);
+  EXPECT_EQ(auth[0], 1);
+  const std::vector<BYTE> oem = data(b, u"DefaultOEMDEV");
+  ASSERT_EQ(oem.size(), sizeof(OEMDEV));
+  OEMDEV o;
+  memcpy(&o, oem.data(), sizeof o);
+  EXPECT_EQ(o.nCopies, 3);
+  EXPECT_EQ(o.byEasySetKind, 0);
+  EXPECT_EQ(OEMDev_CalcChecksum(&o), o.dwChecksum);
+  EXPECT_EQ(data(b, u"DefaultDevOption").size(), sizeof(DevOption));
+  EXPECT_FALSE(data(b, u"DefaultEasySet").empty());
+  // The printer's own settings stay as they were.
+  EXPECT_EQ(Snapshot("Office B"), before);
+  ClosePrinter(b);
+}
+
+// The printer's private part as its user's default DEVMODE holds it.
+OEMDEV UserPrivatePart(const char16_t* printer) {
+  HANDLE h = nullptr;
+  OEMDEV out{};
+  if (!OpenPrinterW(const_cast<LPWSTR>(printer), &h, nullptr)) return out;
+  LONG size = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer), nullptr, nullptr, 0);
+  std::vector<BYTE> dm(size > 0 ? size : 1);
+  if (size > 0 && DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer), reinterpret_cast<DEVMODEW*>(dm.data()),
+                                      nullptr, DM_OUT_BUFFER) == IDOK)
+    if (const OEMDEV* o = FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data()))) out = *o;
+  ClosePrinter(h);
+  return out;
+}
+
+TEST_F(SettingsTransfer, FixedSettingsKeepSevenEntriesAndClearRefusedKeys) {
+  auto fix = Bind<TransferFn>("ZUDEROV_FixSetting");
+  std::ofstream(dir_ + "/empty.ini") << "[FixSetting]\r\n";
+  EXPECT_EQ(fix("Office A", File("empty.ini").c_str()), 0);
+  HANDLE a = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office A"), &a, nullptr));
+  DWORD type = 0, need = 0;
+  FixSettingRecord rec{};
+  EXPECT_NE(GetPrinterDataW(a, const_cast<LPWSTR>(u"DD-FixSetting"), &type, reinterpret_cast<BYTE*>(&rec), sizeof rec,
+                            &need),
+            DWORD(ERROR_SUCCESS));
+
+  std::ofstream(dir_ + "/fix.ini") << "[FixSetting]\r\nFixSecurePrint=maybe\r\nChkFixUserName=ON\r\n"
+                                      "SecurePrintModeChoice=FULL\r\nChangePassNotPermit=on\r\nA=1\r\nB=2\r\n"
+                                      "SelectColor=Grayscale\r\nC=3\r\nD=4\r\n";
+  ASSERT_EQ(fix("Office A", File("fix.ini").c_str()), 0);
+  ASSERT_EQ(GetPrinterDataW(a, const_cast<LPWSTR>(u"DD-FixSetting"), &type, reinterpret_cast<BYTE*>(&rec), sizeof rec,
+                            &need),
+            DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(need, sizeof rec);
+  ASSERT_EQ(rec.count, 7u);
+  EXPECT_STREQ(rec.entries[0].key, "");  // refused value: key cleared, value kept
+  EXPECT_STREQ(rec.entries[0].value, "maybe");
+  EXPECT_STREQ(rec.entries[1].key, "ChkFixUserName");
+  EXPECT_STREQ(rec.entries[6].key, "SelectColor");  // no room left for "SelectColor_RB"
+  ClosePrinter(a);
+  const DocMap after = Snapshot("Office A");
+  EXPECT_EQ(after.at("InitialSetting").at("ChkFixUserName"), "1");
+  EXPECT_EQ(after.at("InitialSetting").at("ChkFixPassword"), "1");
+  EXPECT_EQ(after.at("InitialSetting").at("SecurePrintModeChoice"), "1");
+  EXPECT_EQ(after.at("InitialSetting").at("FixSecurePrint"), "0");
+}
+
+TEST_F(SettingsTransfer, PersonalInfoStoresTheUsersPartsEvenWithoutFullAccess) {
+  auto personal = Bind<TransferFn>("ZUDEROV_PersonalInfoImport");
+  std::ofstream(dir_ + "/me.ini") << "[PersonalInfo]\r\nQVUserN=Public\r\nSecurePrintId=4711\r\n"
+                                     "BoxFileName=\"Reports\"\r\nInterimPublicUser=no\r\nAuthUseEngine=on\r\n";
+  vx::SetSysSetting("spooler.admins", "");
+  EXPECT_EQ(personal("Office A", File("me.ini").c_str()), 0);
+  vx::SetSysSetting("spooler.admins", "*");
+  OEMDEV o = UserPrivatePart(u"Office A");
+  EXPECT_EQ(o.nUserType, 0);
+  EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[7290], 1);  // identity complete
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(reinterpret_cast<BYTE*>(&o) + 770)), u"4711");
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(reinterpret_cast<BYTE*>(&o) + 968)), u"Reports");
+  EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[8076], 1);
+  EXPECT_EQ(Snapshot("Office A").at("AuthUseEngine").at("AuthUseEngine"), "0");  // "on" is not "ON"
+
+  // Refused values are skipped, the rest is stored, the answer is 14.  A
+  // password is never stored unenciphered.
+  std::ofstream(dir_ + "/bad.ini") << "[PersonalInfo]\r\nServerSetting=21\r\nQVSectionName=Sales\r\n"
+                                      "QVSectionKey=secret\r\n";
+  EXPECT_EQ(personal("Office A", File("bad.ini").c_str()), 14);
+  o = UserPrivatePart(u"Office A");
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(reinterpret_cast<BYTE*>(&o) + 7880)), u"Sales");
+  for (int i = 7906; i < 7906 + 162; ++i) EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[i], 0) << i;
+  EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[7291], 0);
+}
+
+}  // namespace
