@@ -66,7 +66,7 @@ const DevOption* ModelDefaultDevOption() {
 }
 
 void ReadUserValues(Session& s) {
-  s.image->excelJobCtrl = static_cast<DWORD>(Ctx_GetExcelJobCtrl(s.handle, s.printer));
+  s.image->excelJobCtrl = static_cast<DWORD>(Dm_GetUserExcelJobCtrl(s.handle, s.printer));
   s.image->authUseEngine = Store_ReadUserDword(s.userKey, nullptr, u"AuthUseEngine", 0);
 }
 
