@@ -19,24 +19,11 @@
 #include "context/ctx_heap.h"
 #include "context/instances.h"
 #include "heapapi.h"
+#include "temp_sysroot.h"
 #include "model_data/model_data.h"
 #include "qmd/qmd_file.h"
 
 namespace {
-
-std::string ModuleFolder() {
-  if (const char* dir = std::getenv("VX_MODULE_DIR")) return dir;
-  char exe[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  std::string path(exe, n > 0 ? static_cast<size_t>(n) : 0);
-  path = path.substr(0, path.rfind('/'));
-  return path.substr(0, path.rfind('/')) + "/modules";
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The sample model with its rules, loaded into a current context.
 struct Sample {
@@ -45,13 +32,13 @@ struct Sample {
     Inst_InitSlotW(&slot, u"VX-C4030");
     ctx = slot.context;
     Ctx_SetCurrent(ctx);
-    std::vector<uint8_t> d = ReadFile(ModuleFolder() + "/VORDEX_D.QMD");
+    std::vector<uint8_t> d = vx::test::ReadFileBytes(vx::test::ModuleDir() + "/VORDEX_D.QMD");
     QmdFile* f = Qmd_OpenImage(d.data(), d.size(), u"VX-C4030");
     Qmd_LoadModelDataFrom(f, nullptr);
     Qmd_Close(f);
     ctx->constraintItemTable =
         Cst_BuildItemTable(ctx->constraintItemSources, static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
-    std::vector<uint8_t> c = ReadFile(ModuleFolder() + "/VORDEX_C.QMD");
+    std::vector<uint8_t> c = vx::test::ReadFileBytes(vx::test::ModuleDir() + "/VORDEX_C.QMD");
     Cst_LoadConstraintDataFromFile(Qmd_OpenImage(c.data(), c.size(), u"VX-C4030"), &ctx->constraintData);
     ok = ctx->devCap && ctx->constraintItemTable &&
          Cst_ResolveRecords(ctx->constraintData.records, ctx->constraintData.header.recordCount,

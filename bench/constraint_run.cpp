@@ -19,26 +19,13 @@
 #include "context/instances.h"
 #include "context/ptr_list.h"
 #include "heapapi.h"
+#include "temp_sysroot.h"
 #include "model_data/model_data.h"
 #include "qmd/qmd_file.h"
 #include "text_blocks/text_block.h"
 #include "windows.h"
 
 namespace {
-
-std::string ModuleFolder() {
-  if (const char* dir = std::getenv("VX_MODULE_DIR")) return dir;
-  char exe[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  std::string path(exe, n > 0 ? static_cast<size_t>(n) : 0);
-  path = path.substr(0, path.rfind('/'));
-  return path.substr(0, path.rfind('/')) + "/modules";
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct SamplePage {
   SamplePage() {
@@ -48,13 +35,13 @@ struct SamplePage {
     Ctx_SetCurrent(ctx);
     Ctx_AllocChgMessageText(&ctx->chgMessageStrBlock);
     Ctx_AllocCstMessageText(&ctx->cstMessageStrBlock);
-    std::vector<uint8_t> d = ReadFile(ModuleFolder() + "/VORDEX_D.QMD");
+    std::vector<uint8_t> d = vx::test::ReadFileBytes(vx::test::ModuleDir() + "/VORDEX_D.QMD");
     QmdFile* f = Qmd_OpenImage(d.data(), d.size(), u"VX-C4030");
     Qmd_LoadModelDataFrom(f, nullptr);
     Qmd_Close(f);
     ctx->constraintItemTable =
         Cst_BuildItemTable(ctx->constraintItemSources, static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
-    std::vector<uint8_t> c = ReadFile(ModuleFolder() + "/VORDEX_C.QMD");
+    std::vector<uint8_t> c = vx::test::ReadFileBytes(vx::test::ModuleDir() + "/VORDEX_C.QMD");
     Cst_LoadConstraintDataFromFile(Qmd_OpenImage(c.data(), c.size(), u"VX-C4030"), &ctx->constraintData);
     ok = ctx->devCap && ctx->constraintItemTable &&
          Cst_ResolveRecords(ctx->constraintData.records, ctx->constraintData.header.recordCount,

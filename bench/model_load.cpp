@@ -20,22 +20,12 @@
 
 namespace {
 
-// The sample files are built into the module folder beside bench/.
-std::string ModuleFolder() {
-  if (const char* dir = std::getenv("VX_MODULE_DIR")) return dir;
-  char exe[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  std::string path(exe, n > 0 ? static_cast<size_t>(n) : 0);
-  path = path.substr(0, path.rfind('/'));
-  return path.substr(0, path.rfind('/')) + "/modules";
-}
-
 void BM_FirstLoadOfTheSampleModel(benchmark::State& state) {
   vx::test::TempSysRoot root;
   // The module "lies" in the module folder, beside the sample's files; the
   // resource, client, device and font modules are left out so only the
   // model's own data is measured.
-  vx::SetExecutableWindowsPath(vx::WindowsPath(ModuleFolder() + "/VORDEX_U.DLL"));
+  vx::SetExecutableWindowsPath(vx::WindowsPath(vx::test::ModuleDir() + "/VORDEX_U.DLL"));
   for (const char16_t* m : {u"VORDEX_R.DLL", u"VORDEX_S.DLL", u"VORDEX_O.DLL", u"VORDEX_D.DLL", u"VORDEX_F.DLL"})
     vx::MarkModuleAbsent(m);
   Module_SetInstance(nullptr);

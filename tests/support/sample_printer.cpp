@@ -10,10 +10,7 @@
 
 namespace vx::test {
 
-std::string SampleModuleDir() {
-  const char* dir = getenv("VX_MODULE_DIR");
-  return dir && *dir ? dir : VX_TEST_MODULE_DIR;
-}
+std::string SampleModuleDir() { return ModuleDir(); }
 
 SamplePrinters::SamplePrinters(const std::u16string& model,
                                const std::function<void(const std::u16string&)>& beforeInstall)

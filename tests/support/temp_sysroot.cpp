@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "vx/sysroot.h"
 
@@ -57,7 +58,12 @@ void TempSysRoot::DamageDatabase(Damage how) const {
 
 std::string ModuleDir() {
   const char* dir = getenv("VX_MODULE_DIR");
-  return dir ? dir : "";
+  return dir && *dir ? dir : VX_TEST_MODULE_DIR;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace vx::test

@@ -1,6 +1,8 @@
 // A fresh, empty system root for one test, removed afterwards.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vx::test {
 
@@ -22,7 +24,11 @@ class TempSysRoot {
   bool had_previous_ = false;
 };
 
-// Folder holding the built modules (VORDEX_*.DLL, stand-ins).
+// Folder holding the built modules (VORDEX_*.DLL, stand-ins, sample model
+// files): VX_MODULE_DIR, else the build's module folder.
 std::string ModuleDir();
+
+// The bytes of a file; empty when it cannot be read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
 }  // namespace vx::test

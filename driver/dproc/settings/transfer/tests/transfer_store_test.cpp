@@ -17,6 +17,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "temp_sysroot.h"
+#include "test_printer.h"
 #include "transfer/transfer_store.h"
 #include "vx/paths.h"
 
@@ -41,24 +42,8 @@ WatermarkRecord Copy(const WatermarkRecord* list, int i) {
 class WatermarkStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string src = root_.path() + "/src";
-    std::filesystem::create_directories(src);
-    for (const char* f : {"DRV.DLL", "UI.DLL", "DATA.QMD"}) std::ofstream(src + "/" + f) << f;
-    std::u16string drv = vx::WindowsPath(src + "/DRV.DLL"), ui = vx::WindowsPath(src + "/UI.DLL");
-    DRIVER_INFO_6W di{};
-    di.cVersion = 3;
-    di.pName = const_cast<LPWSTR>(u"Test Driver");
-    di.pDriverPath = drv.data();
-    di.pDataFile = const_cast<LPWSTR>(u"DATA.QMD");
-    di.pConfigFile = ui.data();
-    ASSERT_TRUE(AddPrinterDriverExW(nullptr, 6, reinterpret_cast<LPBYTE>(&di), APD_COPY_ALL_FILES));
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = const_cast<LPWSTR>(u"Shared");
-    pi.pPortName = const_cast<LPWSTR>(u"NUL:");
-    pi.pDriverName = const_cast<LPWSTR>(u"Test Driver");
-    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
-    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
-    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    vx::test::AddTestDriver(root_.path() + "/src", u"Test Driver");
+    printer_ = vx::test::AddTestPrinter(u"Shared", u"Test Driver");
     ASSERT_NE(printer_, nullptr);
   }
   void TearDown() override {
