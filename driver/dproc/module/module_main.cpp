@@ -1,8 +1,10 @@
 // The entry function of VORDEX_U.
+#include "cipher/cipher.h"
 #include "context/instances.h"
 #include "locale_defaults/locale_defaults.h"
 #include "model_data/model_data.h"
 #include "model_load/model_load.h"
+#include "transfer/personal_info.h"
 #include "transfer/settings_transfer.h"
 #include "windows.h"
 
@@ -17,6 +19,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     ModelLoadServices load = ModelLoad_Services();
     load.freeErrorMessages = ZUDEROV_FreeErrorMessages;
     ModelLoad_SetServices(load);
+    // Passwords a settings import stores are enciphered with the model's key.
+    Xfer_SetCredentialCipher(Cipher_EncryptSecret);
     // The model load of this module serves every selection from here on.
     ModelLoad_Install();
   }

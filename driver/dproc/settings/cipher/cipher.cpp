@@ -309,6 +309,15 @@ int32_t Cipher_EncryptBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWO
   return AesEncrypt(buffer, dataLength, bufferSize, k.bytes, s.keyId, s.modelId);
 }
 
+int Cipher_EncryptSecret(HANDLE printer, const BYTE* plain, DWORD plainBytes, BYTE* out, DWORD outCapacity) {
+  if (!plain || !out || plainBytes > outCapacity) return 0;
+  if (CurrentSetting().type != CipherType_Aes) return 0;
+  memcpy(out, plain, plainBytes);
+  const int32_t n = Cipher_EncryptBinary(printer, out, outCapacity, plainBytes);
+  if (n <= 0) Cipher_Wipe(out, outCapacity);
+  return n > 0 ? n : 0;
+}
+
 int32_t Cipher_EncryptToJobAuth(HANDLE printer, const char* keyText, DWORD textLength, int32_t keyKind,
                                 DevOption* record) {
   if (!record) return 0;

@@ -65,6 +65,11 @@ int32_t Cipher_DecryptData(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWO
 // cipher length, 0 when refused; other models answer the buffer size and
 // leave the data.
 int32_t Cipher_EncryptBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength);
+// Enciphers a secret that is to be stored (wide-character passwords from a
+// settings or personal-data file) into `out`: the cipher length, or 0 when
+// the model does not encipher or the key is not available, so that a secret
+// is never stored in clear.
+int Cipher_EncryptSecret(HANDLE printer, const BYTE* plain, DWORD plainBytes, BYTE* out, DWORD outCapacity);
 
 // Key kinds the device reports for its encryption key.
 enum DeviceKeyKind : int32_t {
