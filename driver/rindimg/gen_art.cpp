@@ -134,19 +134,17 @@ Canvas EasySetStrip(bool user) {
   return c;
 }
 
-// Three 15 x 15 state marks: empty box, ticked box, crossed box.
-Canvas StateMarks() {
-  Canvas c(45, 15);
-  for (int i = 0; i < 3; ++i) {
-    int x = 15 * i;
-    c.Rect(x + 1, 1, x + 14, 14, kGrey);
-    c.Rect(x + 2, 2, x + 13, 13, kWhite);
-    if (i == 1) {
-      c.Line(x + 4, 7.5, x + 6.5, 10.5, 2, kGreen);
-      c.Line(x + 6.5, 10.5, x + 11.5, 4, 2, kGreen);
-    } else if (i == 2) {
-      c.Line(x + 4.5, 4.5, x + 10.5, 10.5, 2, kRed);
-      c.Line(x + 10.5, 4.5, x + 4.5, 10.5, 2, kRed);
+// Three 15 x 15 check states stacked from the top: no mark (fully
+// transparent), an empty box and a ticked box.
+Canvas CheckStates() {
+  Canvas c(15, 45);
+  for (int i = 1; i < 3; ++i) {
+    int y = 15 * i;
+    c.Rect(1, y + 1, 14, y + 14, kGrey);
+    c.Rect(2, y + 2, 13, y + 13, kWhite);
+    if (i == 2) {
+      c.Line(4, y + 7.5, 6.5, y + 10.5, 2, kBlack);
+      c.Line(6.5, y + 10.5, 11.5, y + 4, 2, kBlack);
     }
   }
   return c;
@@ -167,7 +165,7 @@ int main(int argc, char** argv) {
   const Pair pairs[] = {{"bulb", Bulb()},
                         {"easyset", EasySetStrip(false)},
                         {"easyset_user", EasySetStrip(true)},
-                        {"state_marks", StateMarks()}};
+                        {"check_states", CheckStates()}};
   for (const Pair& p : pairs) {
     if (!WriteBmp(dir + "/" + p.name + ".bmp", p.picture) ||
         !WriteBmp(dir + "/" + p.name + "_mask.bmp", p.picture.Mask())) {
