@@ -124,6 +124,21 @@ TEST_F(ResourceModules, CaptionsAndFileDialogExtensions) {
   EXPECT_NE(GetDlgItem(form, 1282), nullptr);
   EXPECT_TRUE(GetWindowLongW(form, GWL_STYLE) & WS_CHILD);
   DestroyWindow(host);
+  // The My Tab icons at their sizes.
+  for (auto [id, w, h] : std::vector<std::tuple<int, int, int>>{
+           {920, 16, 16}, {921, 16, 16}, {922, 16, 16}, {923, 16, 16}, {927, 16, 16}, {925, 14, 11}, {926, 14, 11}}) {
+    HICON icon = static_cast<HICON>(LoadImageW(dialogs_, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, 0));
+    ASSERT_NE(icon, nullptr) << id;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info)) << id;
+    BITMAP bm{};
+    GetObjectW(info.hbmColor, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, w) << id;
+    EXPECT_EQ(bm.bmHeight, h) << id;
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
   HMENU menu = LoadMenuW(dialogs_, MAKEINTRESOURCEW(900));
   ASSERT_NE(menu, nullptr);
   DestroyMenu(menu);
