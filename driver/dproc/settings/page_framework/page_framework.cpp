@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "context/instances.h"
+#include "sheet/sheet.h"
+
 int PopupParam_Init(PopupParam *block, int32_t kind, uint32_t count) {
   if (!block || kind == 0 || count == 0 || count > 10) return 0;
   std::memset(block, 0, sizeof *block);
@@ -93,4 +96,23 @@ unsigned Page_ApplyControlChange(HWND page, HWND tooltip, WORD controlId, int li
   unsigned code = Page_DoConstraints(0, page, tooltip, controlId, listIndex, nullptr);
   if ((code == kCstDeclined || code == kCstRefused) && restore) restore(page, controlId, data);
   return code;
+}
+
+void Page_BindInstance(UINT message, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    HANDLE printer = Sheet_GetPrinterHandle(reinterpret_cast<const PageContext *>(lParam));
+    if (printer != INVALID_HANDLE_VALUE) {
+      Inst_SelectByPrinterHandle(printer);
+      return;
+    }
+  }
+  char16_t name[64] = {};
+  if (Ctx_GetDriverNameFromSiblings(name, 64)) Inst_SelectByDriverName(1, name);
+}
+
+uint32_t Page_GetRefreshFlag(HWND page) {
+  const auto *context = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
+  if (!context) return 0;
+  const PageWorkArea *work = Sheet_GetWorkArea(context);
+  return work ? work->bMyTabShown : 0;
 }

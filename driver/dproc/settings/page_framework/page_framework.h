@@ -33,6 +33,18 @@ void Wnd_SetUserData(HWND window, LONG_PTR value);
 void Popup_MarkWindow(HWND window);
 int Popup_IsPopupWindow(HWND window);
 
+// ---- A page's model instance: the first step of every page procedure.  At
+// WM_INITDIALOG the printer of the sheet that `lParam` (the page's
+// PROPSHEETPAGE) names selects it; otherwise, or without a printer, the
+// driver name a sibling module reports; with neither the thread keeps its
+// current model.
+void Page_BindInstance(UINT message, LPARAM lParam);
+
+// 1 when the sheet of the page (its PROPSHEETPAGE in DWLP_USER) shows the
+// My Tab page, so pages refresh fully at every activation; 0 for a window
+// without page or sheet.
+uint32_t Page_GetRefreshFlag(HWND page);
+
 // ---- The common hooks of a page, in the order they see a message.
 typedef INT_PTR (*PageHookFn)(HWND, UINT, WPARAM, LPARAM);
 // The device module's dialog hook: sets *handled when it took the message.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "page_framework/page_framework.h"
+#include "records/sheet_state.h"
 #include "prsht.h"
 #include "temp_sysroot.h"
 #include "windows.h"
@@ -56,6 +57,7 @@ void Restore(HWND, WORD control, void*) { g_restored.push_back(control); }
 INT_PTR CALLBACK BasicsPage(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
   static const PageHookChain chain = {
       {InitDestroy, TabTooltips, EasySet, Header, PaperLists}, 100, Device, {Combo, UserSettings}};
+  Page_BindInstance(msg, lp);
   if (msg == WM_INITDIALOG) g_page = page;
   INT_PTR result = 0;
   if (Page_RunHookChain(chain, page, msg, wp, lp, &result)) return result;
@@ -136,6 +138,25 @@ TEST_F(PageFramework, AChangeRunsTheConstraintsAndARefusedOneIsPutBack) {
   g_restored.clear();
   EXPECT_EQ(Page_ApplyControlChange(g_page, nullptr, 1132, 0, Restore, nullptr), 0u);
   EXPECT_TRUE(g_restored.empty());
+}
+
+// The refresh flag comes from the work area of the sheet the page belongs to.
+TEST_F(PageFramework, RefreshFlagFollowsTheSheetShowingMyTab) {
+  auto state = std::make_unique<SheetState>();
+  std::memset(state.get(), 0, sizeof(SheetState));
+  state->wMarker = kSheetMarkerDocument;
+  state->pSelf = state.get();
+  state->dwSize = kSheetStateSize;
+  PROPSHEETPAGEW context{};
+  context.lParam = reinterpret_cast<LPARAM>(state.get());
+  const LONG_PTR previous = GetWindowLongPtrW(g_page, DWLP_USER);
+  SetWindowLongPtrW(g_page, DWLP_USER, reinterpret_cast<LONG_PTR>(&context));
+  EXPECT_EQ(Page_GetRefreshFlag(g_page), 0u);
+  state->sheetArea.workArea.bMyTabShown = 1;
+  EXPECT_EQ(Page_GetRefreshFlag(g_page), 1u);
+  SetWindowLongPtrW(g_page, DWLP_USER, 0);
+  EXPECT_EQ(Page_GetRefreshFlag(g_page), 0u);
+  SetWindowLongPtrW(g_page, DWLP_USER, previous);
 }
 
 TEST(PopupParam, BlockRulesAndWindowMark) {
