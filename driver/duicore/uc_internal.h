@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -105,3 +106,8 @@ BOOL Udc_ConvertDevMode(const char16_t* printerName, const DEVMODEW* in, DEVMODE
 DWORD Udc_DeviceCapabilities(HANDLE printer, const char16_t* deviceName, WORD capability, void* output,
                              const DEVMODEW* dm);
 BOOL Udc_PrinterProperties(HWND parent, HANDLE printer, void* sheets);
+// The page templates of the property sheets: VORDEX_S.DLL in the folder of
+// the module at `ownPath` (empty when the path has no folder or the result
+// would not fit MAX_PATH), and that module loaded from this module's folder.
+std::u16string Udc_TemplateModulePath(const char16_t* ownPath);
+HMODULE Udc_LoadTemplateModule();

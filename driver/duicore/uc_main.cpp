@@ -286,6 +286,23 @@ BOOL Udc_IsHostSplwow64() {
   return _wcsicmp(base, u"SPLWOW64.EXE") == 0;
 }
 
+std::u16string Udc_TemplateModulePath(const char16_t* ownPath) {
+  if (!ownPath) return {};
+  const std::u16string own(ownPath);
+  const size_t cut = own.find_last_of(u"\\/");
+  if (cut == std::u16string::npos) return {};
+  std::u16string path = own.substr(0, cut + 1) + u"VORDEX_S.DLL";
+  return path.size() < MAX_PATH ? path : std::u16string();
+}
+
+HMODULE Udc_LoadTemplateModule() {
+  char16_t own[MAX_PATH + 1] = {};
+  const DWORD n = GetModuleFileNameW(Module_GetInstance(), own, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  const std::u16string path = Udc_TemplateModulePath(own);
+  return path.empty() ? nullptr : LoadLibraryW(path.c_str());
+}
+
 bool Udc_PrinterNameOf(HANDLE printer, char16_t* name, size_t capacity) {
   if (!printer || !name || capacity == 0) return false;
   auto buf = GetPrinterLevel<PRINTER_INFO_2W>(printer, 2);

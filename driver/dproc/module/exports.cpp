@@ -4,6 +4,7 @@
 #include "cipher/cipher.h"
 #include "constraint/cst_run.h"
 #include "context/instances.h"
+#include "edit_limits/edit_limits.h"
 #include "fax.h"
 #include "model_data/model_data.h"
 #include "records/devmode.h"
@@ -72,3 +73,88 @@ VX_EXPORT int WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
   if (!printerName || !SetDoc_PathFromAnsi(printerName, wide, 260)) return 0;
   return Prc_RegDefWMark(wide);
 }
+
+// ---- Entries whose services this build does not offer yet.  Each answers as
+// a caller finds a service it cannot use: 0 (a page procedure: message not
+// handled), a null pointer, or nothing; the placeholders answer their fixed
+// values. 
+
+#define VX_PAGE_PROC(name) \
+  VX_EXPORT INT_PTR CALLBACK name(HWND, UINT, WPARAM, LPARAM) { return 0; }
+VX_PAGE_PROC(Prc_DocPaper1Proc)
+VX_PAGE_PROC(Prc_DocPaper2Proc)
+VX_PAGE_PROC(Prc_DocQualityProc)
+VX_PAGE_PROC(Prc_DocQualityMonoProc)
+VX_PAGE_PROC(Prc_DocQualityPrnMonoProc)
+VX_PAGE_PROC(Prc_DocCoverPageProc)
+VX_PAGE_PROC(Prc_DocCoverPageProc_T2)
+VX_PAGE_PROC(Prc_DocCoverPageProc_T3)
+VX_PAGE_PROC(Prc_DocFinishingProc_T1)
+VX_PAGE_PROC(Prc_DocFinishingProc_T2)
+VX_PAGE_PROC(Prc_DocWOProc)
+VX_PAGE_PROC(Prc_DocOtherProc)
+VX_PAGE_PROC(Prc_DocVersionProc)
+VX_PAGE_PROC(Prc_DocMyTabProc)
+VX_PAGE_PROC(Prc_PrnDeviceOptionProc)
+VX_PAGE_PROC(Prc_PrnSettingsProc)
+VX_PAGE_PROC(Prc_DocInitializeProc)
+VX_PAGE_PROC(Prc_DocMyTabChildProc)
+VX_PAGE_PROC(Prc_DocMyTabWaitingProc)
+// The fax page: answers 0 to every message and touches nothing.
+VX_PAGE_PROC(Prc_DocFaxProc)
+#undef VX_PAGE_PROC
+
+// Popups shown for the UI core.
+VX_EXPORT int WINAPI Popup_UserAuthenticDlg(void*) { return 0; }
+VX_EXPORT int WINAPI Popup_MiddleServerAuthenticDlg(void*) { return 0; }
+VX_EXPORT int WINAPI Popup_UserSettingSecurityDlg(void*) { return 0; }
+VX_EXPORT int WINAPI Popup_UserSettingDlgT2(void*) { return 0; }
+VX_EXPORT int WINAPI Popup_ChkBlankRatioDlg(void*) { return 0; }
+VX_EXPORT int WINAPI GetFormFileName(void*) { return 0; }
+VX_EXPORT int WINAPI CheckFormFile(HANDLE, void*, void*, void*) { return 0; }
+
+// Page services.
+VX_EXPORT int WINAPI DispHintControl(HWND, void*, WORD) { return 0; }
+VX_EXPORT void WINAPI StoreStopIconRectExp(HWND, HANDLE) {}
+VX_EXPORT HWND WINAPI CreateToolWnd2(HWND, HANDLE) { return nullptr; }
+VX_EXPORT void WINAPI ReqDrawStopInfoIconExp(HWND, int, DRAWITEMSTRUCT*, HANDLE) {}
+VX_EXPORT int WINAPI IsInstalledDLManager(HANDLE) { return 0; }
+VX_EXPORT int WINAPI MyDialogBox(HINSTANCE, HWND, int, DLGPROC, LPARAM) { return 0; }
+VX_EXPORT int WINAPI Prc_TBLimit_CheckString(LPCSTR field, LPCWSTR text, int maxLength, HANDLE printer) {
+  return Prc_TBLimit_CheckString_Impl(field, text, maxLength, printer);
+}
+VX_EXPORT int WINAPI Prc_TBLimit_CheckMinMaxFromString(LPCSTR field, LPCWSTR text, int limitUnit, int textUnit,
+                                                       int unused, HANDLE printer) {
+  return Prc_TBLimit_CheckMinMaxFromString_Impl(field, text, limitUnit, textUnit, unused, printer);
+}
+
+// Printer set-up.
+VX_EXPORT int WINAPI SetEasySetPreset(LPCWSTR) { return 0; }
+VX_EXPORT int WINAPI SetEasySetPresetByHandle(HANDLE) { return 0; }
+VX_EXPORT void WINAPI Prc_ResetDevOption(void*, HANDLE) {}
+
+// Device communication.  The two sizes are those of the communication
+// records the UI core allocates for the device's lists.
+VX_EXPORT int WINAPI RLVA_Sizeof_HeaderFooter() { return 20004; }
+VX_EXPORT int WINAPI RLVA_Sizeof_OverlayList() { return 18404; }
+VX_EXPORT void* WINAPI RLVACom_Create() { return nullptr; }
+VX_EXPORT int WINAPI RLVACom_Delete(void*) { return 0; }
+VX_EXPORT int WINAPI Bidi_PrnterEvent_Initialize(HANDLE, LPCWSTR, void*, void*, void*) { return 0; }
+VX_EXPORT int WINAPI Bidi_WakeOnCall(HANDLE, LPCWSTR, void*) { return 0; }
+VX_EXPORT int WINAPI Bidi_DocumentPropertySheets_Init(HANDLE, LPCWSTR, void*, void*, void*, void*) { return 0; }
+VX_EXPORT int WINAPI Bidi_DevicePropertySheets_Init(HANDLE, void*, void*, void*, void*, void*, void*, void*, void*) {
+  return 0;
+}
+VX_EXPORT int WINAPI Bidi_DocumentEvent_CreateDC(HANDLE, LPCWSTR, void*) { return 0; }
+VX_EXPORT int WINAPI Bidi_PrintStart_GetAuthCapability(HANDLE, LPCWSTR, void*, void*, void*, int, void*) { return 0; }
+VX_EXPORT int WINAPI Bidi_PrintStart_VerifyAndEncryptKey(HANDLE, LPCWSTR, void*, void*, void*, void*, int, int, int,
+                                                         int, int, int, int) {
+  return 0;
+}
+VX_EXPORT int WINAPI Bidi_PrintStart_GetEncryptionKey(HANDLE, LPCWSTR, void*, void*, void*, int) { return 0; }
+VX_EXPORT int WINAPI Bidi_PrintStart_IsCommunicate(HANDLE, void*, void*, void*, int*) { return 0; }
+VX_EXPORT int WINAPI Bidi_PrintStart_SSO(HANDLE, void*, void*, void*, int*, int*) { return 0; }
+
+// Module functions and fax placeholders.
+VX_EXPORT int WINAPI SetChildInfo() { return 0; }
+VX_EXPORT INT_PTR WINAPI FaxCoverSheet_PopupDialog() { return -1; }

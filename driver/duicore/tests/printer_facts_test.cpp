@@ -60,3 +60,31 @@ TEST_F(SpoolerDevMode, PrinterFactsByKind) {
 
 }  // namespace
 }  // namespace uctest
+
+namespace uctest {
+namespace {
+
+// The template library lies in the folder of the module, whatever that
+// module's own file is called.
+TEST(TemplateModule, PathIsTheOwnFolderPlusTheLibraryName) {
+  EXPECT_EQ(Udc_TemplateModulePath(u"C:\\Drivers\\x64\\3\\VORDEX_C.DLL"), u"C:\\Drivers\\x64\\3\\VORDEX_S.DLL");
+  EXPECT_EQ(Udc_TemplateModulePath(u"C:\\Drivers\\UI.DLL"), u"C:\\Drivers\\VORDEX_S.DLL");
+  EXPECT_EQ(Udc_TemplateModulePath(u"C:\\Drivers\\VORDEX_C_2026.DLL"), u"C:\\Drivers\\VORDEX_S.DLL");
+  EXPECT_EQ(Udc_TemplateModulePath(u"VORDEX_C.DLL"), u"");
+  EXPECT_EQ(Udc_TemplateModulePath(nullptr), u"");
+  EXPECT_EQ(Udc_TemplateModulePath((u"C:\\" + std::u16string(MAX_PATH, u'a') + u"\\C.DLL").c_str()), u"");
+
+  vx::test::TempSysRoot root;
+  HMODULE ui = LoadLibraryW(u"VORDEX_C.DLL");
+  ASSERT_NE(ui, nullptr);
+  char16_t own[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(ui, own, MAX_PATH), 0u);
+  HMODULE templates = LoadLibraryW(Udc_TemplateModulePath(own).c_str());
+  ASSERT_NE(templates, nullptr);
+  EXPECT_NE(FindResourceW(templates, MAKEINTRESOURCEW(100), RT_DIALOG), nullptr);
+  FreeLibrary(templates);
+  FreeLibrary(ui);
+}
+
+}  // namespace
+}  // namespace uctest

@@ -207,3 +207,50 @@ TEST_F(VordexU, DoConstraintsAnswersZeroWithoutPageContext) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every user binds the module's services by plain name.
+TEST_F(VordexU, EveryExportResolvesByPlainName) {
+  static const char* const kNames[] = {
+      "Prc_DocPaper1Proc", "Prc_DocPaper2Proc", "Prc_DocQualityProc", "Prc_DocQualityMonoProc",
+      "Prc_DocQualityPrnMonoProc", "Prc_DocCoverPageProc", "Prc_DocCoverPageProc_T2", "Prc_DocCoverPageProc_T3",
+      "Prc_DocFinishingProc_T1", "Prc_DocFinishingProc_T2", "Prc_DocWOProc", "Prc_DocOtherProc",
+      "Prc_DocVersionProc", "Prc_DocMyTabProc", "Prc_PrnDeviceOptionProc", "Prc_PrnSettingsProc",
+      "Prc_DocInitializeProc", "Prc_DocMyTabChildProc", "Prc_DocMyTabWaitingProc", "Prc_DocFaxProc",
+      "Popup_UserAuthenticDlg", "Popup_MiddleServerAuthenticDlg", "Popup_UserSettingSecurityDlg",
+      "Popup_UserSettingDlgT2", "Popup_ChkBlankRatioDlg", "GetFormFileName", "CheckFormFile",
+      "DispHintControl", "StoreStopIconRectExp", "CreateToolWnd2", "ReqDrawStopInfoIconExp",
+      "IsInstalledDLManager", "MyDialogBox", "Prc_TBLimit_CheckString", "Prc_TBLimit_CheckMinMaxFromString",
+      "SetDispStringSingle", "ZUDEROV_SettingExport", "ZUDEROV_SettingImport", "ZUDEROV_PersonalInfoImport",
+      "ZUDEROV_DefaultSetting", "ZUDEROV_FixSetting", "ZUDEROV_GetErrorMsg", "FindOEMDevPtr", "Prc_RegDefWMarkA",
+      "Prc_RegDefWMarkW", "SetEasySetPreset", "SetEasySetPresetByHandle", "SetUIAesKeyInfo", "Prc_ResetDevOption",
+      "RLVA_Sizeof_HeaderFooter", "RLVA_Sizeof_OverlayList", "RLVACom_Create", "RLVACom_Delete",
+      "Bidi_PrnterEvent_Initialize", "Bidi_WakeOnCall", "Bidi_DocumentPropertySheets_Init",
+      "Bidi_DevicePropertySheets_Init", "Bidi_DocumentEvent_CreateDC", "Bidi_PrintStart_GetAuthCapability",
+      "Bidi_PrintStart_VerifyAndEncryptKey", "Bidi_PrintStart_GetEncryptionKey", "Bidi_PrintStart_IsCommunicate",
+      "Bidi_PrintStart_SSO", "CopyDriverName", "SetChildInfo", "FaxCoverSheet_PopupDialog", "Popup_FaxSendToDlg",
+      "FPB_Request_Abbr", "DoConstraints"};
+  EXPECT_EQ(std::size(kNames), 69u);
+  for (const char* name : kNames) EXPECT_NE(GetProcAddress(module_, name), nullptr) << name;
+  // Decorated or misspelt names are not offered.
+  EXPECT_EQ(GetProcAddress(module_, "Bidi_PrinterEvent_Initialize"), nullptr);
+
+  // Fixed answers of the placeholders and the sizes the UI core allocates by.
+  using IntFn = int(WINAPI*)();
+  using PtrFn = INT_PTR(WINAPI*)();
+  using PageFn = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+  auto intOf = [&](const char* n) { return reinterpret_cast<IntFn>(reinterpret_cast<void*>(GetProcAddress(module_, n)))(); };
+  EXPECT_EQ(intOf("RLVA_Sizeof_HeaderFooter"), 20004);
+  EXPECT_EQ(intOf("RLVA_Sizeof_OverlayList"), 18404);
+  EXPECT_EQ(intOf("SetChildInfo"), 0);
+  EXPECT_EQ(reinterpret_cast<PtrFn>(reinterpret_cast<void*>(GetProcAddress(module_, "FaxCoverSheet_PopupDialog")))(),
+            -1);
+  auto fax = reinterpret_cast<PageFn>(reinterpret_cast<void*>(GetProcAddress(module_, "Prc_DocFaxProc")));
+  EXPECT_EQ(fax(nullptr, WM_INITDIALOG, 0, 0), 0);
+  using ErrFn = LPCSTR(WINAPI*)(int);
+  LPCSTR err = reinterpret_cast<ErrFn>(reinterpret_cast<void*>(GetProcAddress(module_, "ZUDEROV_GetErrorMsg")))(3);
+  ASSERT_NE(err, nullptr);
+}
+
+}  // namespace

@@ -629,12 +629,12 @@ int TBLimit_CheckMinMaxFromString(const char* fieldName, const char16_t* text, i
   return TBLimit_CheckRange(text, storedUnit, displayUnit, row->limit->range.minimum, row->limit->range.maximum);
 }
 
-int Prc_TBLimit_CheckString(const char* fieldName, const char16_t* text, int defaultMaxLength, HANDLE printer) {
+int Prc_TBLimit_CheckString_Impl(const char* fieldName, const char16_t* text, int defaultMaxLength, HANDLE printer) {
   Inst_SelectByPrinterHandle(printer);
   return TBLimit_CheckString(fieldName, text, defaultMaxLength);
 }
 
-int Prc_TBLimit_CheckMinMaxFromString(const char* fieldName, const char16_t* text, int storedUnit, int displayUnit,
+int Prc_TBLimit_CheckMinMaxFromString_Impl(const char* fieldName, const char16_t* text, int storedUnit, int displayUnit,
                                       int, HANDLE printer) {
   Inst_SelectByPrinterHandle(printer);
   return TBLimit_CheckMinMaxFromString(fieldName, text, storedUnit, displayUnit);

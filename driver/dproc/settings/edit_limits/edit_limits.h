@@ -102,6 +102,6 @@ int TBLimit_CheckCtrl(HWND dialog, void* object, int controlId, int numeric, int
 int TBLimit_CheckString(const char* fieldName, const char16_t* text, int defaultMaxLength);
 int TBLimit_CheckMinMaxFromString(const char* fieldName, const char16_t* text, int storedUnit, int displayUnit);
 // The exports: select the printer's model first.
-int Prc_TBLimit_CheckString(const char* fieldName, const char16_t* text, int defaultMaxLength, HANDLE printer);
-int Prc_TBLimit_CheckMinMaxFromString(const char* fieldName, const char16_t* text, int storedUnit, int displayUnit,
+int Prc_TBLimit_CheckString_Impl(const char* fieldName, const char16_t* text, int defaultMaxLength, HANDLE printer);
+int Prc_TBLimit_CheckMinMaxFromString_Impl(const char* fieldName, const char16_t* text, int storedUnit, int displayUnit,
                                       int unused, HANDLE printer);

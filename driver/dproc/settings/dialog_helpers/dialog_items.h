@@ -1,0 +1,41 @@
+// One-line helpers through which pages and popups talk to their controls:
+// each sends one message to a dialog item (dialog window and control id
+// first) and answers what the message answers.
+#pragma once
+#include <cstdint>
+
+#include "windows.h"
+
+LRESULT Dlg_AddListString(HWND dialog, int id, LPCWSTR text);
+LRESULT Dlg_InsertListString(HWND dialog, int id, int index, LPCWSTR text);
+LRESULT Dlg_SetListItemData(HWND dialog, int id, int index, LPARAM data);
+LRESULT Dlg_GetListItemData(HWND dialog, int id, int index);
+LRESULT Dlg_GetListCount(HWND dialog, int id);
+LRESULT Dlg_SetListCurSel(HWND dialog, int id, int index);
+LRESULT Dlg_GetListText(HWND dialog, int id, int index, LPWSTR buffer);
+LRESULT Dlg_ResetList(HWND dialog, int id);
+LRESULT Dlg_InsertComboString(HWND dialog, int id, int index, LPCWSTR text);
+LRESULT Dlg_SetComboItemData(HWND dialog, int id, int index, LPARAM data);
+LRESULT Dlg_GetComboItemData(HWND dialog, int id, int index);
+LRESULT Dlg_SetComboCurSel(HWND dialog, int id, int index);
+LRESULT Dlg_GetComboCurSel(HWND dialog, int id);
+LRESULT Dlg_GetComboCount(HWND dialog, int id);
+LRESULT Dlg_GetComboText(HWND dialog, int id, int index, LPWSTR buffer);
+LRESULT Dlg_ResetCombo(HWND dialog, int id);
+LRESULT Dlg_GetCheck(HWND dialog, int id);
+LRESULT Dlg_SetCheck(HWND dialog, int id, int state);
+LRESULT Dlg_LimitEditText(HWND dialog, int id, int maximum);
+// Always moves the focus to the item.
+LRESULT Dlg_SetFocusItem(HWND dialog, int id);
+// The buddy is given by its control id.
+LRESULT Dlg_SetUpDownBuddy(HWND dialog, int id, int buddyId);
+// Sends nothing when the control already counts in that base.
+LRESULT Dlg_SetUpDownBase(HWND dialog, int id, int base);
+LRESULT Dlg_SetUpDownRange(HWND dialog, int id, int16_t upper, int16_t lower);
+LRESULT Dlg_SetUpDownRange32(HWND dialog, int id, int32_t upper, int32_t lower);
+// Answers the previous position, its low 16 bits sign-extended.
+int Dlg_SetUpDownPos(HWND dialog, int id, int16_t position);
+LRESULT Cmn_SetTrackbarPos(HWND dialog, int id, int position);
+
+int ToIntId(intptr_t value);
+int Cmn_IsHexDigit(char c);

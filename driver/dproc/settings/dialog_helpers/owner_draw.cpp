@@ -1,0 +1,66 @@
+#include "dialog_helpers/owner_draw.h"
+
+#include <vector>
+
+#include "text_blocks/text_block.h"
+
+BitmapSize Bmp_GetSize(HBITMAP bitmap) {
+  BITMAP info{};
+  if (!bitmap || GetObjectW(bitmap, sizeof info, &info) != static_cast<int>(sizeof info)) return {0, 0};
+  return {info.bmWidth, info.bmHeight};
+}
+
+int Dlg_ItemBackgroundColour(const DRAWITEMSTRUCT *item) {
+  const bool selected = item->itemState & ODS_SELECTED;
+  const bool disabled = item->CtlType != ODT_LISTBOX && (item->itemState & ODS_DISABLED);
+  if (selected) return disabled ? COLOR_INACTIVECAPTION : COLOR_HIGHLIGHT;
+  return disabled ? COLOR_BTNFACE : COLOR_WINDOW;
+}
+
+void Dlg_FillItemBackground(const DRAWITEMSTRUCT *item, int inflation) {
+  RECT r = item->rcItem;
+  InflateRect(&r, inflation, inflation);
+  HBRUSH brush = CreateSolidBrush(GetSysColor(Dlg_ItemBackgroundColour(item)));
+  FillRect(item->hDC, &r, brush);
+  DeleteObject(brush);
+}
+
+void Dlg_DrawFocusRect(const DRAWITEMSTRUCT *item, int inflation) {
+  RECT r = item->rcItem;
+  InflateRect(&r, inflation, inflation);
+  DrawFocusRect(item->hDC, &r);
+}
+
+namespace {
+// Strip `index` of three stacked from the top of `source`, as a bitmap of
+// the same format; null when the bitmap can't be read.
+HBITMAP CutStrip(HBITMAP source, int index) {
+  BITMAP info{};
+  if (GetObjectW(source, sizeof info, &info) != static_cast<int>(sizeof info) || info.bmHeight < 3) return nullptr;
+  const int height = info.bmHeight / 3;
+  const size_t rowBytes = static_cast<size_t>(info.bmWidthBytes);
+  std::vector<BYTE> bits(rowBytes * static_cast<size_t>(info.bmHeight) * info.bmPlanes);
+  if (GetBitmapBits(source, static_cast<LONG>(bits.size()), bits.data()) <= 0) return nullptr;
+  return CreateBitmap(info.bmWidth, height, info.bmPlanes, info.bmBitsPixel,
+                      bits.data() + rowBytes * static_cast<size_t>(height) * static_cast<size_t>(index));
+}
+}  // namespace
+
+HIMAGELIST ImageList_CreateCheckStatesFrom(HMODULE images) {
+  HIMAGELIST list = ImageList_Create(15, 15, ILC_MASK, 3, 0);
+  HBITMAP pictures = images ? LoadBitmapW(images, MAKEINTRESOURCEW(10034)) : nullptr;
+  HBITMAP masks = images ? LoadBitmapW(images, MAKEINTRESOURCEW(10035)) : nullptr;
+  if (list && pictures && masks) {
+    for (int i = 0; i < 3; ++i) {
+      HBITMAP picture = CutStrip(pictures, i), mask = CutStrip(masks, i);
+      if (picture && mask) ImageList_Add(list, picture, mask);
+      if (picture) DeleteObject(picture);
+      if (mask) DeleteObject(mask);
+    }
+  }
+  if (pictures) DeleteObject(pictures);
+  if (masks) DeleteObject(masks);
+  return list;
+}
+
+HIMAGELIST ImageList_CreateCheckStates() { return ImageList_CreateCheckStatesFrom(Module_GetImageResModule()); }

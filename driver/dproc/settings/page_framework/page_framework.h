@@ -1,0 +1,95 @@
+// What every property page and popup of the UI module shares: the popup
+// parameter block and its window mark, the fixed order of common hooks that
+// sees each message before the page's own switch, and the constraint run
+// after a change (with the refused change put back).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "windows.h"
+
+// ---- Popup parameter block (112 bytes) for popups opened without a page.
+struct PopupParam {
+  uint32_t marker;  // kPopupMarker
+  int32_t kind;
+  int32_t ownerKind;
+  void *owner;
+  uint32_t count;  // 1..10
+  void *items[10];
+};
+static_assert(sizeof(PopupParam) == 112, "PopupParam is 112 bytes");
+
+constexpr uint32_t kPopupMarker = 0x504F5050;  // "PPOP"
+
+int PopupParam_Init(PopupParam *block, int32_t kind, uint32_t count);
+int PopupParam_SetOwner(PopupParam *block, int32_t ownerKind, void *owner);
+int PopupParam_SetItem(PopupParam *block, uint32_t index, void *value);
+void *PopupParam_GetItem(const PopupParam *block, uint32_t index);
+void *PopupParam_GetOwner(const PopupParam *block, int32_t ownerKind);
+// The block when it is a valid block of the kind (0: any kind), else null.
+PopupParam *PopupParam_Check(PopupParam *block, int32_t kind);
+
+void Wnd_SetUserData(HWND window, LONG_PTR value);
+void Popup_MarkWindow(HWND window);
+int Popup_IsPopupWindow(HWND window);
+
+// ---- A page's model instance: the first step of every page procedure.  At
+// WM_INITDIALOG the printer of the sheet that `lParam` (the page's
+// PROPSHEETPAGE) names selects it; otherwise, or without a printer, the
+// driver name a sibling module reports; with neither the thread keeps its
+// current model.
+void Page_BindInstance(UINT message, LPARAM lParam);
+
+// 1 when the sheet of the page (its PROPSHEETPAGE in DWLP_USER) shows the
+// My Tab page, so pages refresh fully at every activation; 0 for a window
+// without page or sheet.
+uint32_t Page_GetRefreshFlag(HWND page);
+
+// ---- The common hooks of a page, in the order they see a message.
+typedef INT_PTR (*PageHookFn)(HWND, UINT, WPARAM, LPARAM);
+// The device module's dialog hook: sets *handled when it took the message.
+typedef INT_PTR (*DeviceDialogHookFn)(WORD id, HWND, UINT, WPARAM, LPARAM, int *handled);
+
+struct PageHookChain {
+  // Init/destroy, tab tooltips, EasySet, then paper lists and header in the
+  // page's own order.  Null entries are skipped.
+  PageHookFn before[5];
+  WORD pageId;
+  // The device module's hook; null while the device module is not bound.
+  DeviceDialogHookFn device;
+  // Combo tooltips and user settings.
+  PageHookFn after[2];
+};
+
+// Offers the message to the hooks in order.  Answers 1 with *result set when
+// the device module's hook handled it: the remaining hooks and the page's
+// switch must not see it.  Answers 0 otherwise.
+int Page_RunHookChain(const PageHookChain &chain, HWND page, UINT message, WPARAM wParam, LPARAM lParam,
+                      INT_PTR *result);
+
+// The device module's dialog hook as loaded in the process, or null.
+DeviceDialogHookFn Page_BindDeviceDialogHook();
+
+// ---- Constraint run after a change.
+// Answers of a mode-0 run.
+enum : unsigned {
+  kCstDeclined = 100,      // the user declined the change in the confirmation box
+  kCstRefused = 101,       // the change was refused after a warning
+  kCstListConfirmed = 103,
+  kCstListDeclined = 104,
+  kCstCompleted = 199,
+};
+typedef unsigned(WINAPI *ConstraintRunFn)(int mode, HWND page, HWND tooltip, WORD controlId, int listIndex,
+                                          void *extra);
+// Runs the constraint engine: the runner set below, else the UI module's
+// export "DoConstraints" bound by name; 0 while neither is there (as a run
+// for a page without sheet answers).
+unsigned Page_DoConstraints(int mode, HWND page, HWND tooltip, WORD controlId, int listIndex, void *extra);
+// Puts a runner in place of the export (null: the export again).  For
+// hosts that run the engine themselves and for tests.
+void Page_SetConstraintRunner(ConstraintRunFn run);
+// A settings control changed: runs the constraints for it and, when the run
+// refused or the user declined the change, calls `restore` so the control
+// and its setting go back to the previous value.  Answers the run's code.
+unsigned Page_ApplyControlChange(HWND page, HWND tooltip, WORD controlId, int listIndex,
+                                 void (*restore)(HWND page, WORD controlId, void *data), void *data);

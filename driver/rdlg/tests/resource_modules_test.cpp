@@ -1,0 +1,175 @@
+// The two resource libraries as the driver's modules load them: by file name,
+// every resource by its numeric id.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <set>
+#include <vector>
+
+#include "temp_sysroot.h"
+#include "windows.h"
+
+namespace {
+
+const int kTemplates[] = {
+    100,  101,  102,  104,  105,  106,  107,  108,  109,  110,  111,  112,  113,  115,  116,  117,  119,  121,
+    122,  123,  124,  125,  126,  127,  128,  129,  130,  131,  132,  134,  135,  136,  137,  138,  139,  140,
+    141,  142,  143,  144,  145,  146,  147,  148,  149,  151,  152,  153,  154,  155,  156,  157,  158,  159,
+    160,  161,  162,  163,  164,  165,  166,  167,  168,  169,  170,  171,  172,  173,  174,  175,  176,  177,
+    178,  179,  180,  181,  182,  183,  184,  185,  186,  187,  188,  189,  190,  191,  192,  193,  194,  195,
+    196,  197,  198,  199,  200,  201,  202,  203,  204,  205,  206,  207,  208,  209,  210,  211,  212,  213,
+    214,  215,  216,  217,  218,  219,  220,  221,  223,  224,  800,  802,  820,  840,  861,  2055, 2083, 2090,
+    2103, 2124, 2126, 2145, 2171, 2178, 2288, 2297, 2308, 2309, 2322, 2505, 2506, 2507, 2508, 2524, 2529, 2530,
+    2531, 2551, 2575, 2589, 2590, 3002, 3108, 3141, 3151, 3154, 3155, 3229, 3270, 3309, 3315, 3328, 3362, 3369,
+    3370, 3371, 3372, 3501};
+const std::set<int> kExtended = {210, 217, 2297, 3002, 3141, 3151, 3229};
+// Pages the document sheet shows, and which of them put 1236 or 2501 in the
+// frame.
+const int kDocumentPages[] = {800, 100, 101, 110, 109, 202, 113, 112, 203, 2288, 104, 190,
+                              105, 196, 205, 2531, 187, 206, 106, 161, 171, 200, 201, 204};
+const std::set<int> kQuality = {105, 196, 205, 2531};
+const std::set<int> kOther = {187, 206};
+const int kDevicePages[] = {156, 102, 207, 157, 107, 208, 177, 184};
+
+INT_PTR CALLBACK Quiet(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+class ResourceModules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::make_unique<vx::test::TempSysRoot>();
+    dialogs_ = LoadLibraryW(u"VORDEX_S.DLL");
+    images_ = LoadLibraryW(u"VORDEX_R.DLL");
+    ASSERT_NE(dialogs_, nullptr) << GetLastError();
+    ASSERT_NE(images_, nullptr) << GetLastError();
+  }
+  void TearDown() override {
+    if (dialogs_) {
+      EXPECT_TRUE(FreeLibrary(dialogs_));
+    }
+    if (images_) {
+      EXPECT_TRUE(FreeLibrary(images_));
+    }
+  }
+  std::unique_ptr<vx::test::TempSysRoot> root_;
+  HMODULE dialogs_ = nullptr, images_ = nullptr;
+};
+
+TEST_F(ResourceModules, EveryTemplateLoadsByIdInItsFormat) {
+  EXPECT_EQ(std::size(kTemplates), 166u);
+  for (int id : kTemplates) {
+    HRSRC res = FindResourceW(dialogs_, MAKEINTRESOURCEW(id), RT_DIALOG);
+    ASSERT_NE(res, nullptr) << id;
+    const auto* bytes = static_cast<const WORD*>(LockResource(LoadResource(dialogs_, res)));
+    ASSERT_NE(bytes, nullptr) << id;
+    ASSERT_GE(SizeofResource(dialogs_, res), 18u) << id;
+    const bool extended = bytes[0] == 1 && bytes[1] == 0xFFFF;
+    EXPECT_EQ(extended, kExtended.count(id) == 1) << id;
+  }
+  // Ids outside the inventory are not there.
+  EXPECT_EQ(FindResourceW(dialogs_, MAKEINTRESOURCEW(103), RT_DIALOG), nullptr);
+  EXPECT_EQ(FindResourceW(dialogs_, MAKEINTRESOURCEW(222), RT_DIALOG), nullptr);
+}
+
+TEST_F(ResourceModules, DocumentPagesCarryTheFrame) {
+  for (int id : kDocumentPages) {
+    HWND page = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(id), nullptr, Quiet, 0);
+    ASSERT_NE(page, nullptr) << id;
+    for (int control : {1199, 1123, 1131, 1132, 1133, 1134, 1069, 1015, 1016, 1130, 1201, 1032})
+      EXPECT_NE(GetDlgItem(page, control), nullptr) << id << " lacks " << control;
+    const int picture = kQuality.count(id) ? 1236 : 1235;
+    EXPECT_NE(GetDlgItem(page, picture), nullptr) << id;
+    EXPECT_EQ(GetDlgItem(page, picture == 1235 ? 1236 : 1235), nullptr) << id;
+    const bool separator = !kOther.count(id) && id != 800;
+    EXPECT_EQ(GetDlgItem(page, 1135) != nullptr, separator) << id;
+    EXPECT_EQ(GetDlgItem(page, 2501) != nullptr, kOther.count(id) == 1) << id;
+    // The hint icon is owner drawn and never takes input.
+    HWND bulb = GetDlgItem(page, 1015);
+    EXPECT_EQ(GetWindowLongW(bulb, GWL_STYLE) & 0xF, BS_OWNERDRAW) << id;
+    EXPECT_FALSE(IsWindowEnabled(bulb)) << id;
+    EXPECT_TRUE(GetWindowLongW(GetDlgItem(page, 1016), GWL_STYLE) & ES_READONLY) << id;
+    DestroyWindow(page);
+  }
+  for (int id : kDevicePages) {
+    HWND page = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(id), nullptr, Quiet, 0);
+    ASSERT_NE(page, nullptr) << id;
+    for (int control : {1104, 1015, 1016}) EXPECT_NE(GetDlgItem(page, control), nullptr) << id;
+    EXPECT_EQ(GetDlgItem(page, 1132), nullptr) << id;
+    DestroyWindow(page);
+  }
+}
+
+TEST_F(ResourceModules, CaptionsAndFileDialogExtensions) {
+  struct Case {
+    int id;
+    const char16_t* caption;
+  } cases[] = {{800, u"My TAB"}, {100, u"Basics"}, {113, u"Cover Page"}, {156, u"Configure"},
+               {157, u"Setting"}, {107, u"Settings"}, {3229, u"ChkBlankRatio"}, {211, u"Wait..."}};
+  for (const Case& c : cases) {
+    HWND w = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(c.id), nullptr, Quiet, 0);
+    ASSERT_NE(w, nullptr) << c.id;
+    WCHAR text[64] = {};
+    GetWindowTextW(w, text, 64);
+    EXPECT_EQ(std::u16string(text), c.caption) << c.id;
+    DestroyWindow(w);
+  }
+  // A child template opens inside a host window.
+  HWND host = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(167), nullptr, Quiet, 0);
+  ASSERT_NE(host, nullptr);
+  HWND form = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(108), host, Quiet, 0);
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(GetDlgItem(form, 1281), nullptr);
+  EXPECT_NE(GetDlgItem(form, 1282), nullptr);
+  EXPECT_TRUE(GetWindowLongW(form, GWL_STYLE) & WS_CHILD);
+  DestroyWindow(host);
+  // The My Tab icons at their sizes.
+  for (auto [id, w, h] : std::vector<std::tuple<int, int, int>>{
+           {920, 16, 16}, {921, 16, 16}, {922, 16, 16}, {923, 16, 16}, {927, 16, 16}, {925, 14, 11}, {926, 14, 11}}) {
+    HICON icon = static_cast<HICON>(LoadImageW(dialogs_, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, 0));
+    ASSERT_NE(icon, nullptr) << id;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info)) << id;
+    BITMAP bm{};
+    GetObjectW(info.hbmColor, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, w) << id;
+    EXPECT_EQ(bm.bmHeight, h) << id;
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
+  HMENU menu = LoadMenuW(dialogs_, MAKEINTRESOURCEW(900));
+  ASSERT_NE(menu, nullptr);
+  DestroyMenu(menu);
+}
+
+TEST_F(ResourceModules, ImageModuleBitmapsAndKeywords) {
+  // The bulb and its mask are 32 x 32; EasySet strips hold 16-pixel icons.
+  for (auto [id, w, h] : std::vector<std::tuple<int, int, int>>{
+           {410, 32, 32}, {411, 32, 32}, {480, 64, 16}, {481, 64, 16}, {482, 64, 16}, {10034, 15, 45}, {10035, 15, 45}}) {
+    HBITMAP bmp = LoadBitmapW(images_, MAKEINTRESOURCEW(id));
+    ASSERT_NE(bmp, nullptr) << id;
+    BITMAP info{};
+    ASSERT_NE(GetObjectW(bmp, sizeof info, &info), 0) << id;
+    EXPECT_EQ(info.bmWidth, w) << id;
+    EXPECT_EQ(info.bmHeight, h) << id;
+    DeleteObject(bmp);
+  }
+  struct Case {
+    int id;
+    const char16_t* text;
+  } cases[] = {{9002, u"InstalledMemory"}, {9062, u"MemoryCard1"},  {9950, u"PaperCassette1"},
+               {9955, u"PaperCassette5"},  {9004, u"OptionalDuplexer"}, {9005, u"ManualFeeder"},
+               {9006, u"HardDisk"},        {9015, u"None"},          {9016, u"DuplexNoTumble"},
+               {9017, u"DuplexTumble"}};
+  for (const Case& c : cases) {
+    WCHAR text[32] = {};
+    ASSERT_GT(LoadStringW(images_, c.id, text, 32), 0) << c.id;
+    EXPECT_EQ(std::u16string(text), c.text) << c.id;
+  }
+  WCHAR none[8] = {};
+  EXPECT_EQ(LoadStringW(images_, 9954, none, 8), 0);
+}
+
+}  // namespace
