@@ -29,11 +29,6 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
   return NotBuilt(newPdev);
 }
 VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) { Pdev_Enter(dhpdev); }
-HSURF APIENTRY DrvEnableSurface(DHPDEV dhpdev) {
-  NotBuilt(dhpdev);
-  return nullptr;
-}
-VOID APIENTRY DrvDisableSurface(DHPDEV dhpdev) { Pdev_Enter(dhpdev); }
 
 BOOL APIENTRY DrvBitBlt(SURFOBJ* trg, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
                         POINTL*, ROP4) {

@@ -9,4 +9,16 @@ namespace vx::render {
 PDEV* Pdev_Enter(DHPDEV dhpdev);
 PDEV* Pdev_Enter(SURFOBJ* so);
 
+// Band geometry for n bands from the band parameters and the first geometry
+// copy: band size, row stride and the band table (at most 128 stripes, plus
+// a whole-page entry when the device asks for one).
+void Pdev_ComputeBands(PDEV* pdev, uint32_t n);
+// The work area with the output buffer (once per PDEV); 0 on exhaustion.
+int32_t Pdev_AllocWorkBuffers(PDEV* pdev);
+void Pdev_FreeWorkBuffers(PDEV* pdev);
+// The drawing surface: created, associated with the GDI device and marked
+// for banding when banded; 0 (last error set) on failure.
+int32_t Pdev_CreateBandSurface(PDEV* pdev);
+void Pdev_DeleteBandSurface(PDEV* pdev);
+
 }  // namespace vx::render
