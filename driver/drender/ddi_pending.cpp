@@ -2,6 +2,7 @@
 // entry and then answers failure, so GDI reports the call as failed rather
 // than losing drawing silently.
 #include "ddi_entries.h"
+#include "job.h"
 #include "pdev_internal.h"
 #include "windows.h"
 #include "winerror.h"
@@ -28,7 +29,10 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
   if (!Pdev_Enter(oldPdev) || !Pdev_Enter(newPdev)) return FALSE;
   return NotBuilt(newPdev);
 }
-VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) { Pdev_Enter(dhpdev); }
+VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
+  // Only the PDEV that owns the active job releases it.
+  if (PDEV* pdev = Pdev_Enter(dhpdev)) Job_ReleaseActive(pdev);
+}
 
 BOOL APIENTRY DrvBitBlt(SURFOBJ* trg, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
                         POINTL*, ROP4) {
@@ -66,12 +70,6 @@ BOOL APIENTRY DrvLineTo(SURFOBJ* so, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG
 BOOL APIENTRY DrvStrokePath(SURFOBJ* so, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
   return NotBuilt(so);
 }
-BOOL APIENTRY DrvStartDoc(SURFOBJ* so, LPWSTR, DWORD) { return NotBuilt(so); }
-BOOL APIENTRY DrvStartPage(SURFOBJ* so) { return NotBuilt(so); }
-BOOL APIENTRY DrvSendPage(SURFOBJ* so) { return NotBuilt(so); }
-BOOL APIENTRY DrvEndDoc(SURFOBJ* so, FLONG) { return NotBuilt(so); }
-BOOL APIENTRY DrvStartBanding(SURFOBJ* so, POINTL*) { return NotBuilt(so); }
-BOOL APIENTRY DrvNextBand(SURFOBJ* so, POINTL*) { return NotBuilt(so); }
 PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG_PTR*) {
   NotBuilt(dhpdev);
   return nullptr;

@@ -4,21 +4,18 @@
 
 #include "context/instances.h"
 #include "ddi_entries.h"
+#include "job.h"
 #include "windows.h"
 #include "winerror.h"
 
 namespace vx::render {
 
 namespace {
-HSEMAPHORE g_jobSemaphore = nullptr;
-
 template <typename F>
 PFN Fn(F f) {
   return reinterpret_cast<PFN>(reinterpret_cast<void*>(f));
 }
 }  // namespace
-
-HSEMAPHORE JobSemaphore() { return g_jobSemaphore; }
 
 const DRVFN kDrvFnTable[kDrvFnCount] = {
     {INDEX_DrvDisableDriver, Fn(DrvDisableDriver)},
@@ -64,11 +61,10 @@ VOID APIENTRY DrvDisableDriver() {}
 VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     Module_OnAttachDetach(instance, reason, reserved);
-    if (!vx::render::g_jobSemaphore) vx::render::g_jobSemaphore = EngCreateSemaphore();
+    vx::render::Job_CreateSemaphore();
   } else if (reason == DLL_PROCESS_DETACH) {
     Module_OnAttachDetach(instance, reason, reserved);
-    if (vx::render::g_jobSemaphore) EngDeleteSemaphore(vx::render::g_jobSemaphore);
-    vx::render::g_jobSemaphore = nullptr;
+    vx::render::Job_DeleteSemaphore();
   }
   return TRUE;
 }
