@@ -21,4 +21,11 @@ void Pdev_FreeWorkBuffers(PDEV* pdev);
 int32_t Pdev_CreateBandSurface(PDEV* pdev);
 void Pdev_DeleteBandSurface(PDEV* pdev);
 
+// The device part of the enable: banding parameters, the DEVINFO fonts, the
+// resolutions and copies from the device information, colour information.
+void Pdev_SetupDevice(PDEV* pdev);
+// GDIINFO and DEVINFO into the caller's buffer: zeroed, at most its size copied.
+void Pdev_FillGdiInfo(PDEV* pdev, void* buffer, uint32_t size);
+void Pdev_FillDevInfo(PDEV* pdev, void* buffer, uint32_t size);
+
 }  // namespace vx::render
