@@ -2,7 +2,6 @@
 // entry and then answers failure, so GDI reports the call as failed rather
 // than losing drawing silently.
 #include "ddi_entries.h"
-#include "job.h"
 #include "pdev_internal.h"
 #include "windows.h"
 #include "winerror.h"
@@ -24,14 +23,6 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, U
                               HANDLE) {
   SetLastError(ERROR_NOT_SUPPORTED);
   return nullptr;
-}
-BOOL APIENTRY DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
-  if (!Pdev_Enter(oldPdev) || !Pdev_Enter(newPdev)) return FALSE;
-  return NotBuilt(newPdev);
-}
-VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
-  // Only the PDEV that owns the active job releases it.
-  if (PDEV* pdev = Pdev_Enter(dhpdev)) Job_ReleaseActive(pdev);
 }
 
 BOOL APIENTRY DrvBitBlt(SURFOBJ* trg, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,

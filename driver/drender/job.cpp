@@ -75,6 +75,11 @@ void Job_ReleaseActive(const PDEV* pdev) {
   }
 }
 
+void Job_TransferActive(const PDEV* from, PDEV* to) {
+  SemaphoreLock lock;
+  if (g_activeOwner == from) g_activeOwner = to;
+}
+
 void Job_StartJob(PDEV* pdev) {
   PdevOutputSink out(pdev);
   XL_WriteStreamHeader(out, 2, 0);

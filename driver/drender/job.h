@@ -20,6 +20,8 @@ void Job_EndJob(PDEV* pdev);
 // leaked it), so no job hangs for ever.
 void Job_AcquireActive(PDEV* pdev, bool firstPage);
 void Job_ReleaseActive(const PDEV* pdev);
+// A PDEV reset in the middle of a job hands the active job to its successor.
+void Job_TransferActive(const PDEV* from, PDEV* to);
 uint32_t Job_ActiveId();
 void Job_SetActiveWaitLimitMs(uint32_t ms);  // default 10 minutes
 // The process's job semaphore: created at process attach, deleted at detach.

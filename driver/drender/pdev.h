@@ -92,7 +92,7 @@ struct PDEV {
   HSURF surface;                  // 21232
   HANDLE fontModule;              // 21240
   uint8_t reserved21248[8];
-  void* ownAllocation;            // 21256
+  void* ownAllocation;            // 21256: the block from std::calloc, freed by DrvDisablePDEV
   uint8_t reserved21264[1028];
   uint32_t gdiOrientation;        // 22292
   uint32_t pagesInJob;            // 22296

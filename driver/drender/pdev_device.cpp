@@ -17,6 +17,7 @@ struct ColorInformation {
 };
 static_assert(sizeof(ColorInformation) == 132);
 static_assert(sizeof(COLORADJUSTMENT) == 24);
+static_assert(sizeof(GDIINFO) == 320 && sizeof(DEVINFO) == 312);
 
 void SetFace(LOGFONTW& lf, const char16_t* face) {
   std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);

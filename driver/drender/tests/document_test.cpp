@@ -200,5 +200,39 @@ TEST_F(Document, LeakedJobDoesNotHangLaterJobs) {
   Free(next.get());
 }
 
+TEST_F(Document, ResetCarriesTheJobToTheNewRecord) {
+  auto oldP = MakePdev(), newP = MakePdev();
+  SURFOBJ so{}, sn{};
+  so.dhpdev = reinterpret_cast<DHPDEV>(oldP.get());
+  sn.dhpdev = reinterpret_cast<DHPDEV>(newP.get());
+  std::u16string name = u"Doc";
+  ASSERT_TRUE(DrvStartDoc(&so, name.data(), 30));
+  ASSERT_TRUE(DrvStartPage(&so));
+  newP->documentName[0] = u'N';
+  ASSERT_TRUE(DrvResetPDEV(so.dhpdev, sn.dhpdev));
+  EXPECT_EQ(std::u16string(newP->documentName), u"Doc");
+  EXPECT_EQ(newP->jobId, 30u);
+  EXPECT_EQ(newP->pagesInJob, 1u);
+  EXPECT_TRUE(newP->jobFlags & kJobStarted);
+  EXPECT_FALSE(newP->jobFlags & kJobPageOpen);  // the old page was ended
+  ASSERT_TRUE(DrvStartPage(&sn));
+  ASSERT_TRUE(DrvSendPage(&sn));
+  ASSERT_TRUE(DrvEndDoc(&sn, 0));
+  EXPECT_EQ(Job_ActiveId(), 0u);  // the new record owned the job
+  Ops ops;
+  pxl::Error err;
+  ASSERT_TRUE(pxl::ScanJob(out_, ops, err)) << err.reason;
+  EXPECT_EQ(ops.codes, (std::vector<uint8_t>{0x41, 0x48, 0x43, 0x44, 0x43, 0x44, 0x49, 0x42}));
+
+  // An empty old name keeps the new record's name; a damaged record is refused.
+  auto a = MakePdev(), b = MakePdev();
+  b->documentName[0] = u'K';
+  ASSERT_TRUE(DrvResetPDEV(reinterpret_cast<DHPDEV>(a.get()), reinterpret_cast<DHPDEV>(b.get())));
+  EXPECT_EQ(b->documentName[0], u'K');
+  a->size = 0;
+  EXPECT_FALSE(DrvResetPDEV(reinterpret_cast<DHPDEV>(a.get()), reinterpret_cast<DHPDEV>(b.get())));
+  for (auto* p : {oldP.get(), newP.get(), a.get(), b.get()}) Free(p);
+}
+
 }  // namespace
 }  // namespace vx::render
