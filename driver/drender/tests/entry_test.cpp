@@ -8,6 +8,7 @@
 
 #include "ddi_entries.h"
 #include "pdev.h"
+#include "vx/ddi.h"
 #include "windows.h"
 #include "winerror.h"
 
@@ -56,6 +57,15 @@ TEST_F(Module, FunctionTableCountsAndOrder) {
   }
 
   EXPECT_EQ(Proc<DWORD(WINAPI*)()>("SetChildInfo")(), 0u);
+}
+
+TEST_F(Module, GraphicsHostTakesTheTable) {
+  std::string error;
+  auto module = vx::ddi::GraphicsModule::Load(u"VORDEX_X.DLL", &error);
+  ASSERT_NE(module, nullptr) << error;
+  for (ULONG index : {INDEX_DrvEnablePDEV, INDEX_DrvTextOut, INDEX_DrvEscape, INDEX_DrvQueryTrueTypeOutline})
+    EXPECT_NE(module->Fn(index), nullptr) << index;
+  EXPECT_EQ(module->Fn(INDEX_DrvAlphaBlend), nullptr);
 }
 
 TEST_F(Module, CopyDriverNameStaysWithinItsCountAndEndsInZero) {
