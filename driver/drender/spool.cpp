@@ -179,4 +179,70 @@ int32_t Spool_CopyRange(SpoolBuffer* src, uint32_t offset, SpoolBuffer* dst, uin
   return 1;
 }
 
+void Spool_InitPageRecord(SpooledPageRecord* r, int32_t kind, SpoolBuffer* b, const void* pageData) {
+  if (!r) return;
+  r->kind = kind;
+  r->buffer = b;
+  r->start = 0;
+  r->length = b ? b->highWater : 0;
+  if (pageData)
+    std::memcpy(r->pageSettings, pageData, sizeof r->pageSettings);
+  else
+    std::memset(r->pageSettings, 0, sizeof r->pageSettings);
+}
+
+namespace {
+// Moves the record's bytes to the end of `dst`; the new start, or false.
+bool MoveBytes(const SpooledPageRecord* r, SpoolBuffer* dst, uint32_t* start) {
+  *start = dst->highWater;
+  if (r->length == 0) return true;
+  return Spool_CopyRange(r->buffer, r->start, dst, *start, r->length) != 0;
+}
+}  // namespace
+
+SpooledPageRecord* Spool_ClonePageRecord(const SpooledPageRecord* r, SpoolBuffer* dst, int32_t value) {
+  if (!r) return nullptr;
+  auto* n = static_cast<SpooledPageRecord*>(std::calloc(1, sizeof(SpooledPageRecord)));
+  if (!n) return nullptr;
+  n->buffer = r->buffer;
+  n->start = r->start;
+  if (dst) {
+    if (!MoveBytes(r, dst, &n->start)) {
+      std::free(n);
+      return nullptr;
+    }
+    n->buffer = dst;
+  }
+  n->kind = r->kind;
+  n->length = r->length;
+  n->value = value;
+  std::memcpy(n->pageSettings, r->pageSettings, sizeof n->pageSettings);
+  return n;
+}
+
+SpooledPageRecord* Spool_AppendPageRecord(SpooledPageRecord* array, uint32_t count, const SpooledPageRecord* r,
+                                          SpoolBuffer* dst, int32_t value) {
+  if (!r) return nullptr;
+  if (!array && count == 0) return Spool_ClonePageRecord(r, dst, value);
+  if (!array || count == 0) return nullptr;
+  SpoolBuffer* buffer = r->buffer;
+  uint32_t start = r->start;
+  if (dst) {
+    if (!MoveBytes(r, dst, &start)) return nullptr;
+    buffer = dst;
+  }
+  auto* grown = static_cast<SpooledPageRecord*>(std::calloc(count + 1u, sizeof(SpooledPageRecord)));
+  if (!grown) return nullptr;
+  std::memcpy(grown, array, count * sizeof(SpooledPageRecord));
+  std::free(array);
+  SpooledPageRecord& last = grown[count];
+  last.kind = r->kind;
+  last.length = r->length;
+  last.buffer = buffer;
+  last.start = start;
+  last.value = value;
+  std::memcpy(last.pageSettings, r->pageSettings, sizeof last.pageSettings);
+  return grown;
+}
+
 }  // namespace vx::render

@@ -43,4 +43,27 @@ int32_t Spool_WriteAt(SpoolBuffer* b, uint32_t offset, const void* bytes, uint32
 int32_t Spool_ReadAt(SpoolBuffer* b, uint32_t offset, void* out, uint32_t length, uint32_t* bytesRead);
 int32_t Spool_CopyRange(SpoolBuffer* src, uint32_t offset, SpoolBuffer* dst, uint32_t dstOffset, uint32_t length);
 
+// One recorded page or stream (544 bytes; read by the printer interface
+// module through an escape).
+struct SpooledPageRecord {
+  int32_t kind;   // job records 1 (prologue), 2 (epilogue); pages their 1-based position
+  int32_t value;  // the pages started when the record was appended
+  SpoolBuffer* buffer;
+  uint32_t start;
+  uint32_t length;
+  uint8_t pageSettings[520];
+};
+static_assert(sizeof(SpooledPageRecord) == 544);
+static_assert(offsetof(SpooledPageRecord, buffer) == 8 && offsetof(SpooledPageRecord, pageSettings) == 24);
+
+// A record for the whole buffer; the value is left as it was.
+void Spool_InitPageRecord(SpooledPageRecord* r, int32_t kind, SpoolBuffer* b, const void* pageData);
+// A new record (std::calloc) for the same bytes: moved to the end of `dst`
+// when given, else sharing the source's buffer; null on failure.
+SpooledPageRecord* Spool_ClonePageRecord(const SpooledPageRecord* r, SpoolBuffer* dst, int32_t value);
+// A new array (std::calloc) of count + 1 records, the old one freed; null on
+// failure (the old array is then kept).  The caller adds 1 to its count.
+SpooledPageRecord* Spool_AppendPageRecord(SpooledPageRecord* array, uint32_t count, const SpooledPageRecord* r,
+                                          SpoolBuffer* dst, int32_t value);
+
 }  // namespace vx::render

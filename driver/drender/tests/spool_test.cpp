@@ -1,6 +1,7 @@
 // Spool buffers in memory and in temporary files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,50 @@ TEST(Spool, RefusedInput) {
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(Spool_WriteAt(nullptr, 0, &byte, 1), 0);
   Spool_Destroy(b);
+}
+
+TEST(Spool, PageRecordsMoveTheirBytesToTheJobsStore) {
+  SpoolBuffer* page = Spool_Create(1, kSpoolMemory);
+  SpoolBuffer* store = Spool_Create(0x77, kSpoolFile);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(store, nullptr);
+  SpooledPageRecord* records = nullptr;
+  uint32_t count = 0;
+  std::vector<std::vector<uint8_t>> pages = {Fill(300, 1), Fill(70000, 2), Fill(5, 3)};
+  for (size_t i = 0; i < pages.size(); ++i) {
+    ASSERT_EQ(Spool_WriteAt(page, 0, pages[i].data(), static_cast<uint32_t>(pages[i].size())), 1);
+    SpooledPageRecord r{};
+    uint8_t settings[520] = {static_cast<uint8_t>(i + 1)};
+    Spool_InitPageRecord(&r, static_cast<int32_t>(i + 1), page, settings);
+    SpooledPageRecord* grown = Spool_AppendPageRecord(records, count, &r, store, static_cast<int32_t>(10 + i));
+    ASSERT_NE(grown, nullptr);
+    records = grown;
+    ++count;
+    Spool_Reset(page, true);
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    EXPECT_EQ(records[i].kind, static_cast<int32_t>(i + 1));
+    EXPECT_EQ(records[i].value, static_cast<int32_t>(10 + i));
+    EXPECT_EQ(records[i].buffer, store);
+    EXPECT_EQ(records[i].pageSettings[0], i + 1);
+    std::vector<uint8_t> back(records[i].length);
+    uint32_t got = 0;
+    ASSERT_EQ(Spool_ReadAt(store, records[i].start, back.data(), records[i].length, &got), 1);
+    EXPECT_EQ(back, pages[i]) << i;
+  }
+  // An array without a count (or the reverse) is refused; a clone without a
+  // destination shares the bytes.
+  EXPECT_EQ(Spool_AppendPageRecord(records, 0, &records[0], nullptr, 0), nullptr);
+  EXPECT_EQ(Spool_AppendPageRecord(nullptr, 2, &records[0], nullptr, 0), nullptr);
+  SpooledPageRecord* clone = Spool_ClonePageRecord(&records[1], nullptr, 5);
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->buffer, store);
+  EXPECT_EQ(clone->start, records[1].start);
+  EXPECT_EQ(clone->value, 5);
+  std::free(clone);
+  std::free(records);
+  Spool_Destroy(page);
+  Spool_Destroy(store);
 }
 
 }  // namespace
