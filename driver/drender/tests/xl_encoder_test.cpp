@@ -195,7 +195,9 @@ TEST(XlEncoder, EmbeddedDataLengthForms) {
     EXPECT_TRUE(ops[0].hasData);
     EXPECT_EQ(ops[0].dataLength, c.length);
     EXPECT_EQ(ops[0].longLength, c.prefix[0] == 0xFA);
-    EXPECT_EQ(0, std::memcmp(s.b.data() + ops[0].dataOffset, data.data(), c.length));
+    if (c.length) {
+      EXPECT_EQ(0, std::memcmp(s.b.data() + ops[0].dataOffset, data.data(), c.length));
+    }
   }
 }
 
@@ -235,7 +237,9 @@ TEST(XlEncoder, PageTransformsAndStreams) {
     EXPECT_TRUE(ops[1].longLength);
     ASSERT_EQ(ops[1].dataLength, n + 16);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.b.data() + ops[1].dataOffset), 16), ") HP-PCL XL;2;1\n");
-    EXPECT_EQ(0, std::memcmp(d.b.data() + ops[1].dataOffset + 16, captured.data(), n));
+    if (n) {
+      EXPECT_EQ(0, std::memcmp(d.b.data() + ops[1].dataOffset + 16, captured.data(), n));
+    }
   }
 
   // A capture that cannot be read back reports the failure.
