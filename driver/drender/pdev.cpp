@@ -1,0 +1,98 @@
+// The per-device record's life: validity, completion, reset, disable.
+#include "pdev.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "context/model_context.h"
+#include "ddi_entries.h"
+#include "job.h"
+#include "out_buffer.h"
+#include "pdev_internal.h"
+#include "windows.h"
+#include "winerror.h"
+
+namespace vx::render {
+
+int32_t Pdev_IsValid(const PDEV* pdev) {
+  return pdev && pdev->signature == kPdevSignature && pdev->signature2 == kPdevSignature &&
+                 pdev->size == kPdevSize
+             ? 1
+             : 0;
+}
+
+PDEV* Pdev_Enter(DHPDEV dhpdev) {
+  auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
+  if (pdev && pdev->signature == kPdevSignature && pdev->modelContext)
+    Ctx_SetCurrent(static_cast<ModelContext*>(pdev->modelContext));
+  if (!Pdev_IsValid(pdev)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return pdev;
+}
+
+PDEV* Pdev_Enter(SURFOBJ* so) { return Pdev_Enter(so ? so->dhpdev : nullptr); }
+
+// A PDEV that replaces another in the middle of a document inherits its job.
+BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
+  PDEV* oldPdev = Pdev_Enter(oldHandle);
+  PDEV* newPdev = oldPdev ? Pdev_Enter(newHandle) : nullptr;
+  if (!oldPdev || !newPdev) return FALSE;
+  if (oldPdev->jobFlags & kJobPageOpen) {
+    Job_EndPage(oldPdev);
+    oldPdev->jobFlags &= ~kJobPageOpen;
+    oldPdev->jobFlags |= kJobPageEnded;
+  }
+  // The user-setting identity follows the job when the new PDEV has no job id.
+  if (oldPdev->startDocJobId && !newPdev->startDocJobId) {
+    auto* from = reinterpret_cast<const uint8_t*>(&oldPdev->settings.docDMode.oemDev);
+    auto* to = reinterpret_cast<uint8_t*>(&newPdev->settings.docDMode.oemDev);
+    std::memcpy(to + 770, from + 770, 34);
+    std::memcpy(to + 804, from + 804, 162);
+    std::memcpy(to + 966, from + 966, 2);
+  }
+  XL_OutFlush(oldPdev);
+  newPdev->jobFlags = oldPdev->jobFlags;
+  newPdev->pagesInJob = oldPdev->pagesInJob;
+  newPdev->pagesSinceEnable = oldPdev->pagesSinceEnable;
+  newPdev->secondPageCounter = oldPdev->secondPageCounter;
+  std::memcpy(newPdev->logicalAddress, oldPdev->logicalAddress, sizeof newPdev->logicalAddress);
+  if (oldPdev->documentName[0]) std::memcpy(newPdev->documentName, oldPdev->documentName, sizeof newPdev->documentName);
+  if (oldPdev->jobId) newPdev->jobId = oldPdev->jobId;
+  newPdev->startDocJobId = oldPdev->startDocJobId;
+  std::memcpy(newPdev->middleServerAuth, oldPdev->middleServerAuth, sizeof newPdev->middleServerAuth);
+  newPdev->jobPrologue = oldPdev->jobPrologue;
+  newPdev->perPageList = oldPdev->perPageList;
+  // The active job moves to the PDEV that carries it on.
+  Job_TransferActive(oldPdev, newPdev);
+  return TRUE;
+}
+
+VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
+  PDEV* pdev = Pdev_Enter(dhpdev);
+  if (!pdev) return;
+  if (pdev->palette) EngDeletePalette(pdev->palette);
+  pdev->palette = nullptr;
+  if (pdev->fontModule) EngFreeModule(pdev->fontModule);
+  pdev->fontModule = nullptr;
+  // Handles are closed once and forgotten, so a second close cannot hit a reused handle.
+  if (pdev->formFile && pdev->formFile != INVALID_HANDLE_VALUE) CloseHandle(pdev->formFile);
+  pdev->formFile = INVALID_HANDLE_VALUE;
+  if (pdev->jpegModule) FreeLibrary(pdev->jpegModule);
+  pdev->jpegModule = nullptr;
+  // Only the PDEV that owns the active job releases it.
+  Job_ReleaseActive(pdev);
+  void* own = pdev->ownAllocation;
+  pdev->ownAllocation = nullptr;
+  if (own) {
+    pdev->signature = pdev->signature2 = 0;
+    std::free(own);
+  }
+}
+
+VOID APIENTRY DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
+  if (PDEV* pdev = Pdev_Enter(dhpdev)) pdev->hdev = hdev;
+}
+
+}  // namespace vx::render

@@ -1,0 +1,283 @@
+// The per-device record of the graphics module: one zeroed 42,480-byte
+// block per enabled device.  The printer interface module reads a copy of it
+// through a private escape, so the offsets pinned below are an interface.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "records/devmode.h"
+#include "winddi.h"
+
+namespace vx::render {
+
+constexpr uint16_t kPdevSignature = 0x8940;
+constexpr uint32_t kPdevSize = 42480;
+constexpr size_t kMaxBands = 128;
+
+// Job flags (PDEV::jobFlags).
+enum : uint32_t {
+  kJobStarted = 1u << 0,
+  kJobPageOpen = 1u << 1,
+  kJobBytesSent = 1u << 2,
+  kJobOutputStopped = 1u << 3,
+  kJobPageEnded = 1u << 4,
+};
+
+// Page geometry of one orientation (40 bytes): sizes in 0.1 mm and pixels.
+struct PageGeometry {
+  int32_t paperWidthTenthMm, paperHeightTenthMm;
+  int32_t printableWidthTenthMm, printableHeightTenthMm;
+  int32_t paperWidthPx, paperHeightPx;
+  int32_t printableWidthPx, printableHeightPx;  // bytes 24 and 28
+  int32_t originXPx, originYPx;
+};
+static_assert(sizeof(PageGeometry) == 40);
+static_assert(offsetof(PageGeometry, printableWidthPx) == 24);
+
+struct BandEntry {
+  int32_t x, y, width, height;
+  uint8_t reserved16[12];
+  uint32_t flags;  // bit 0 the last stripe, bit 1 the whole page
+  uint8_t reserved32[16];
+};
+static_assert(sizeof(BandEntry) == 48);
+static_assert(offsetof(BandEntry, flags) == 28);
+
+// The device-information block (3,156 bytes at 15472).
+struct DeviceInfo {
+  uint32_t orientationCode;  // 1: portrait handling
+  uint32_t resoH, resoV, aspect;
+  uint8_t reserved15488[1028];
+  uint32_t colorInfoSwitch;  // 16516: 0 uses the built-in colour information
+  uint8_t reserved16520[1024];
+  uint8_t colorInfo[132];        // 17544
+  uint8_t colorAdjustment[24];   // 17676
+  uint8_t reserved17700[772];
+  uint32_t copies;               // 18472
+  uint32_t outputCapacity;       // 18476 (512)
+  uint32_t surfaceKind;          // 18480: 1 banded bitmap, 2 device surface
+  uint32_t paletteMode;          // 18484
+  uint32_t capWord1, capWord2, capWord3;  // 18488
+  uint32_t value1;                        // 18500
+  uint32_t extraBufferSizes[5];           // 18504
+  uint8_t reserved18524[104];
+};
+static_assert(sizeof(DeviceInfo) == 3156);
+
+struct PDEV {
+  uint16_t signature;  // 0
+  uint8_t reserved2[2];
+  uint32_t size;        // 4
+  WorkDevMode settings;  // 8
+  WorkDevMode* settingsPtr;  // 15464
+  DeviceInfo devInfo;        // 15472
+  uint8_t reserved18628[4];
+  char16_t printerName[260];     // 18632
+  char16_t logicalAddress[260];  // 19152
+  char16_t documentName[260];    // 19672
+  uint8_t reserved20192[520];
+  uint32_t jobId;                 // 20712
+  PageGeometry geometry;          // 20716
+  PageGeometry bandGeometry;      // 20756
+  PageGeometry gdiGeometry;       // 20796
+  RECTL clearedRect;              // 20836
+  uint32_t bandParams[6];         // 20852
+  uint8_t reserved20876[16];
+  LOGFONTW devInfoFonts[3];       // 20892
+  uint8_t reserved21168[40];
+  HANDLE printer;                 // 21208
+  HDEV hdev;                      // 21216
+  HPALETTE palette;               // 21224
+  HSURF surface;                  // 21232
+  HANDLE fontModule;              // 21240
+  uint8_t reserved21248[8];
+  void* ownAllocation;            // 21256: the block from std::calloc, freed by DrvDisablePDEV
+  uint8_t reserved21264[1028];
+  uint32_t gdiOrientation;        // 22292
+  uint32_t pagesInJob;            // 22296
+  uint32_t pagesSinceEnable;      // 22300
+  uint32_t secondPageCounter;     // 22304
+  uint8_t bandGeometryCurrent[60];  // 22308
+  uint8_t reserved22368[16];
+  BandEntry bands[kMaxBands + 1];   // 22384
+  uint32_t bandCount;               // 28576
+  uint32_t currentBand;             // 28580
+  int32_t bandOrigin[2];            // 28584
+  uint8_t reserved28592[8];
+  uint32_t banded;                  // 28600
+  uint32_t resolution[3];           // 28604
+  uint32_t copies;                  // 28616
+  uint8_t reserved28620[4];
+  uint8_t* workArea;                // 28624
+  uint8_t reserved28632[80];
+  uint8_t* outBuffer;               // 28712
+  uint8_t reserved28720[44];
+  uint32_t outCapacity;             // 28764
+  uint32_t outWaiting;              // 28768
+  uint32_t jobFlags;                // 28772
+  uint8_t reserved28776[16];
+  void* extraBuffers[5];            // 28792
+  uint32_t extraSizes[5];           // 28832
+  uint8_t reserved28852[4];
+  uint32_t paletteMode;             // 28856
+  uint8_t reserved28860[4];
+  uint8_t* bandBits;                // 28864
+  uint32_t bandWidth, bandHeight, bandStride, bandHeight2;  // 28872
+  uint8_t reserved28888[2064];
+  uint8_t colorInfo[132];           // 30952
+  uint8_t colorAdjustment[24];      // 31084
+  uint8_t reserved31108[2708];
+  uint32_t uiDrawing;               // 33816
+  uint32_t tabMode;                 // 33820
+  uint32_t pageDrawn;               // 33824
+  uint8_t reserved33828[28];
+  uint32_t reportedResolution[2];   // 33856
+  uint32_t textOutput;              // 33864
+  uint8_t reserved33868[4];
+  uint16_t logicalPage;             // 33872
+  uint8_t reserved33874[190];
+  HMODULE jpegModule;               // 34064
+  uint32_t spoolFlag;               // 34072
+  uint8_t reserved34076[4];
+  void* spoolBuffer;                // 34080
+  uint8_t reserved34088[24];
+  void* spooledPages;               // 34112
+  uint32_t spooledPageCount;        // 34120
+  uint8_t reserved34124[16];
+  uint32_t pageSide;                // 34140
+  int16_t pageOrigin[2];            // 34144
+  uint8_t reserved34148[2];
+  uint8_t jobPrologue;              // 34150
+  uint8_t reserved34151[25];
+  uint32_t startDocJobId;           // 34176
+  uint8_t reserved34180[8];
+  uint32_t tabPosition;             // 34188
+  uint8_t reserved34192[8];
+  void* perPageList;                // 34200
+  uint32_t tabFlags[4];             // 34208
+  uint8_t reserved34224[4];
+  uint32_t savedSpoolFlag;          // 34228
+  void* savedSpoolBuffer;           // 34232
+  uint8_t reserved34240[6];
+  char driverJobId[27];             // 34246
+  uint8_t reserved34273[7];
+  uint32_t noOutput;                // 34280
+  uint8_t reserved34284[4];
+  HANDLE formFile;                  // 34288
+  char jobDate[9];                  // 34296
+  uint8_t reserved34305[1055];
+  uint32_t noReplay;                // 35360
+  uint8_t reserved35364[364];
+  char16_t idText[8];               // 35728
+  void* disableRecord;              // 35744
+  void* modelContext;               // 35752
+  uint8_t deviceFontScratch[56];    // 35760: zeroed with the table pointer before the fonts load
+  void* deviceFonts;                // 35816: 128 entries of 74 bytes
+  uint8_t reserved_fonts[952];
+  uint16_t signature2;              // 36776
+  uint8_t reserved36778[1230];
+  uint8_t middleServerAuth[4472];   // 38008
+};
+
+// The offsets other modules read, and the record's size, stay fixed.
+static_assert(sizeof(PDEV) == kPdevSize);
+static_assert(std::is_standard_layout_v<PDEV>);
+static_assert(offsetof(PDEV, signature) == 0);
+static_assert(offsetof(PDEV, size) == 4);
+static_assert(offsetof(PDEV, settings) == 8);
+static_assert(offsetof(PDEV, settingsPtr) == 15464);
+static_assert(offsetof(PDEV, devInfo) == 15472);
+static_assert(offsetof(PDEV, printerName) == 18632);
+static_assert(offsetof(PDEV, logicalAddress) == 19152);
+static_assert(offsetof(PDEV, documentName) == 19672);
+static_assert(offsetof(PDEV, jobId) == 20712);
+static_assert(offsetof(PDEV, geometry) == 20716);
+static_assert(offsetof(PDEV, bandGeometry) == 20756);
+static_assert(offsetof(PDEV, gdiGeometry) == 20796);
+static_assert(offsetof(PDEV, clearedRect) == 20836);
+static_assert(offsetof(PDEV, bandParams) == 20852);
+static_assert(offsetof(PDEV, devInfoFonts) == 20892);
+static_assert(offsetof(PDEV, printer) == 21208);
+static_assert(offsetof(PDEV, hdev) == 21216);
+static_assert(offsetof(PDEV, palette) == 21224);
+static_assert(offsetof(PDEV, surface) == 21232);
+static_assert(offsetof(PDEV, fontModule) == 21240);
+static_assert(offsetof(PDEV, ownAllocation) == 21256);
+static_assert(offsetof(PDEV, gdiOrientation) == 22292);
+static_assert(offsetof(PDEV, pagesInJob) == 22296);
+static_assert(offsetof(PDEV, pagesSinceEnable) == 22300);
+static_assert(offsetof(PDEV, secondPageCounter) == 22304);
+static_assert(offsetof(PDEV, bandGeometryCurrent) == 22308);
+static_assert(offsetof(PDEV, bands) == 22384);
+static_assert(offsetof(PDEV, bandCount) == 28576);
+static_assert(offsetof(PDEV, currentBand) == 28580);
+static_assert(offsetof(PDEV, bandOrigin) == 28584);
+static_assert(offsetof(PDEV, banded) == 28600);
+static_assert(offsetof(PDEV, resolution) == 28604);
+static_assert(offsetof(PDEV, copies) == 28616);
+static_assert(offsetof(PDEV, workArea) == 28624);
+static_assert(offsetof(PDEV, outBuffer) == 28712);
+static_assert(offsetof(PDEV, outCapacity) == 28764);
+static_assert(offsetof(PDEV, outWaiting) == 28768);
+static_assert(offsetof(PDEV, jobFlags) == 28772);
+static_assert(offsetof(PDEV, extraBuffers) == 28792);
+static_assert(offsetof(PDEV, extraSizes) == 28832);
+static_assert(offsetof(PDEV, paletteMode) == 28856);
+static_assert(offsetof(PDEV, bandBits) == 28864);
+static_assert(offsetof(PDEV, bandWidth) == 28872);
+static_assert(offsetof(PDEV, colorInfo) == 30952);
+static_assert(offsetof(PDEV, colorAdjustment) == 31084);
+static_assert(offsetof(PDEV, uiDrawing) == 33816);
+static_assert(offsetof(PDEV, tabMode) == 33820);
+static_assert(offsetof(PDEV, pageDrawn) == 33824);
+static_assert(offsetof(PDEV, reportedResolution) == 33856);
+static_assert(offsetof(PDEV, textOutput) == 33864);
+static_assert(offsetof(PDEV, logicalPage) == 33872);
+static_assert(offsetof(PDEV, jpegModule) == 34064);
+static_assert(offsetof(PDEV, spoolFlag) == 34072);
+static_assert(offsetof(PDEV, spoolBuffer) == 34080);
+static_assert(offsetof(PDEV, spooledPages) == 34112);
+static_assert(offsetof(PDEV, spooledPageCount) == 34120);
+static_assert(offsetof(PDEV, pageSide) == 34140);
+static_assert(offsetof(PDEV, pageOrigin) == 34144);
+static_assert(offsetof(PDEV, jobPrologue) == 34150);
+static_assert(offsetof(PDEV, startDocJobId) == 34176);
+static_assert(offsetof(PDEV, tabPosition) == 34188);
+static_assert(offsetof(PDEV, perPageList) == 34200);
+static_assert(offsetof(PDEV, tabFlags) == 34208);
+static_assert(offsetof(PDEV, savedSpoolFlag) == 34228);
+static_assert(offsetof(PDEV, savedSpoolBuffer) == 34232);
+static_assert(offsetof(PDEV, driverJobId) == 34246);
+static_assert(offsetof(PDEV, noOutput) == 34280);
+static_assert(offsetof(PDEV, formFile) == 34288);
+static_assert(offsetof(PDEV, jobDate) == 34296);
+static_assert(offsetof(PDEV, noReplay) == 35360);
+static_assert(offsetof(PDEV, idText) == 35728);
+static_assert(offsetof(PDEV, disableRecord) == 35744);
+static_assert(offsetof(PDEV, modelContext) == 35752);
+static_assert(offsetof(PDEV, deviceFontScratch) == 35760);
+static_assert(offsetof(PDEV, deviceFonts) == 35816);
+static_assert(offsetof(PDEV, signature2) == 36776);
+static_assert(offsetof(PDEV, middleServerAuth) == 38008);
+static_assert(offsetof(DeviceInfo, orientationCode) == 0);
+static_assert(offsetof(DeviceInfo, resoH) == 4);
+static_assert(offsetof(DeviceInfo, colorInfoSwitch) == 1044);
+static_assert(offsetof(DeviceInfo, colorInfo) == 2072);
+static_assert(offsetof(DeviceInfo, colorAdjustment) == 2204);
+static_assert(offsetof(DeviceInfo, copies) == 3000);
+static_assert(offsetof(DeviceInfo, outputCapacity) == 3004);
+static_assert(offsetof(DeviceInfo, surfaceKind) == 3008);
+static_assert(offsetof(DeviceInfo, paletteMode) == 3012);
+static_assert(offsetof(DeviceInfo, capWord1) == 3016);
+static_assert(offsetof(DeviceInfo, value1) == 3028);
+static_assert(offsetof(DeviceInfo, extraBufferSizes) == 3032);
+static_assert(offsetof(PDEV, settings) + offsetof(WorkDevMode, docDMode) + offsetof(DocDMode, oemDev) == 232);
+static_assert(offsetof(PDEV, settings) + offsetof(WorkDevMode, devDMode) == 8504);
+static_assert(offsetof(PDEV, settings) + offsetof(WorkDevMode, devDMode) + offsetof(DevDMode, devOption) == 8636);
+static_assert(offsetof(PDEV, gdiGeometry) + offsetof(PageGeometry, printableWidthPx) == 20820);
+
+// 1 when the record is a live PDEV: not null, both signatures and the size intact.
+int32_t Pdev_IsValid(const PDEV* pdev);
+
+}  // namespace vx::render

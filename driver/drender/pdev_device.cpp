@@ -1,0 +1,150 @@
+// The device part of a PDEV: banding parameters, the three default fonts,
+// the built-in colour information, and the GDIINFO and DEVINFO GDI gets.
+#include <algorithm>
+#include <cstring>
+
+#include "pdev_internal.h"
+#include "windows.h"
+
+namespace vx::render {
+
+namespace {
+struct ColorInformation {
+  uint32_t kind;            // 2
+  uint32_t htPatternSize;
+  uint32_t devicePelsDpi;
+  COLORINFO colorInfo;
+};
+static_assert(sizeof(ColorInformation) == 132);
+static_assert(sizeof(COLORADJUSTMENT) == 24);
+static_assert(sizeof(GDIINFO) == 320 && sizeof(DEVINFO) == 312);
+
+void SetFace(LOGFONTW& lf, const char16_t* face) {
+  std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
+  for (size_t i = 0; face[i] && i < 31; ++i) lf.lfFaceName[i] = face[i];
+}
+
+uint16_t DevOptionU16(const PDEV* pdev, size_t offset) {
+  uint16_t v;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&pdev->settings.devDMode.devOption) + offset, sizeof v);
+  return v;
+}
+}  // namespace
+
+void Pdev_SetupDevice(PDEV* pdev) {
+  const uint8_t* oem = reinterpret_cast<const uint8_t*>(&pdev->settings.docDMode.oemDev);
+  const uint32_t order = pdev->devInfo.orientationCode == 1 ? 17 : (oem[8126] == 1 ? 18 : 34);
+  const uint32_t params[6] = {1, 1, 4, 1, order, 0};
+  std::memcpy(pdev->bandParams, params, sizeof params);
+
+  LOGFONTW& def = pdev->devInfoFonts[0];
+  std::memset(&def, 0, sizeof def);
+  def.lfHeight = -static_cast<LONG>((12 * pdev->devInfo.resoH + 71) / 72);
+  def.lfWeight = 400;
+  def.lfCharSet = 128;
+  def.lfOutPrecision = 2;
+  def.lfClipPrecision = 1;
+  def.lfPitchAndFamily = 0x11;
+  SetFace(def, u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
+  pdev->devInfoFonts[1] = def;
+  pdev->devInfoFonts[1].lfCharSet = 0;
+  pdev->devInfoFonts[1].lfPitchAndFamily = 0x22;
+  SetFace(pdev->devInfoFonts[1], u"Helvetica");
+  pdev->devInfoFonts[2] = def;
+  pdev->devInfoFonts[2].lfCharSet = 0;
+  pdev->devInfoFonts[2].lfPitchAndFamily = 0x31;
+  SetFace(pdev->devInfoFonts[2], u"Courier");
+
+  pdev->gdiOrientation = pdev->devInfo.orientationCode;
+  pdev->resolution[0] = pdev->devInfo.resoH;
+  pdev->resolution[1] = pdev->devInfo.resoV;
+  pdev->resolution[2] = pdev->devInfo.aspect;
+  pdev->copies = pdev->devInfo.copies;
+
+  if (pdev->devInfo.colorInfoSwitch == 0) {
+    ColorInformation ci{};
+    ci.kind = 2;
+    ci.htPatternSize = 7;
+    ci.devicePelsDpi = 0;
+    ci.colorInfo.Red = {6810, 3050, 0};
+    ci.colorInfo.Green = {2260, 6550, 0};
+    ci.colorInfo.Blue = {1810, 500, 0};
+    ci.colorInfo.Cyan = {2000, 2450, 0};
+    ci.colorInfo.Magenta = {5210, 2100, 0};
+    ci.colorInfo.Yellow = {4750, 5100, 0};
+    ci.colorInfo.AlignmentWhite = {3324, 3474, 10000};
+    ci.colorInfo.RedGamma = ci.colorInfo.GreenGamma = ci.colorInfo.BlueGamma = 10000;
+    ci.colorInfo.MagentaInCyanDye = 1422;
+    ci.colorInfo.YellowInCyanDye = 952;
+    ci.colorInfo.CyanInMagentaDye = 787;
+    ci.colorInfo.YellowInMagentaDye = 495;
+    ci.colorInfo.CyanInYellowDye = 324;
+    ci.colorInfo.MagentaInYellowDye = 248;
+    std::memcpy(pdev->colorInfo, &ci, sizeof ci);
+    COLORADJUSTMENT ca{};
+    ca.caSize = sizeof ca;
+    ca.caRedGamma = ca.caGreenGamma = ca.caBlueGamma = 10000;
+    ca.caReferenceWhite = 10000;
+    std::memcpy(pdev->colorAdjustment, &ca, sizeof ca);
+  } else {
+    std::memcpy(pdev->colorInfo, pdev->devInfo.colorInfo, sizeof pdev->colorInfo);
+    std::memcpy(pdev->colorAdjustment, pdev->devInfo.colorAdjustment, sizeof pdev->colorAdjustment);
+  }
+}
+
+void Pdev_FillGdiInfo(PDEV* pdev, void* buffer, uint32_t size) {
+  if (!buffer) return;
+  const bool portrait = pdev->gdiOrientation == 1;
+  const uint32_t X = portrait ? pdev->resolution[0] : pdev->resolution[1];
+  const uint32_t Y = portrait ? pdev->resolution[1] : pdev->resolution[0];
+  const PageGeometry& g = pdev->gdiGeometry;
+  GDIINFO gi{};
+  gi.ulVersion = 0x400;
+  gi.ulTechnology = DT_RASPRINTER;
+  gi.ulHorzSize = static_cast<ULONG>(g.printableWidthTenthMm / 10);
+  gi.ulVertSize = static_cast<ULONG>(g.printableHeightTenthMm / 10);
+  gi.ulHorzRes = static_cast<ULONG>(g.printableWidthPx);
+  gi.ulVertRes = static_cast<ULONG>(g.printableHeightPx);
+  pdev->reportedResolution[0] = X;
+  pdev->reportedResolution[1] = Y;
+  const bool mono = pdev->settings.docDMode.oemDev.nBitsPixel == 1;
+  gi.cBitsPixel = mono ? 1 : 24;
+  gi.ulNumColors = mono ? 256 : 0xFFFFFF;
+  gi.ulHTOutputFormat = mono ? 0 : 6;
+  gi.cPlanes = 1;
+  gi.ulLogPixelsX = X;
+  gi.ulLogPixelsY = Y;
+  gi.flTextCaps = 0x419;
+  gi.ulAspectX = X;
+  gi.ulAspectY = Y;
+  gi.ulAspectXY = pdev->resolution[2];
+  gi.xStyleStep = gi.yStyleStep = 1;
+  gi.denStyleStep = static_cast<LONG>(X / 50);
+  gi.ptlPhysOffset = POINTL{g.originXPx, g.originYPx};
+  gi.szlPhysSize = SIZEL{g.paperWidthPx, g.paperHeightPx};
+  ColorInformation ci;
+  std::memcpy(&ci, pdev->colorInfo, sizeof ci);
+  gi.ciDevice = ci.colorInfo;
+  gi.ulDevicePelsDPI = ci.devicePelsDpi;
+  gi.ulHTPatternSize = ci.htPatternSize;
+  gi.flHTFlags = 2;
+  std::memset(buffer, 0, size);
+  std::memcpy(buffer, &gi, std::min<size_t>(size, sizeof gi));
+}
+
+void Pdev_FillDevInfo(PDEV* pdev, void* buffer, uint32_t size) {
+  if (!buffer) return;
+  DEVINFO di{};
+  di.flGraphicsCaps = 0x11D;
+  if (DevOptionU16(pdev, 956) == 0) di.flGraphicsCaps |= GCAPS_DONTJOURNAL;
+  di.lfDefaultFont = pdev->devInfoFonts[0];
+  di.lfAnsiVarFont = pdev->devInfoFonts[1];
+  di.lfAnsiFixFont = pdev->devInfoFonts[2];
+  di.cFonts = 0;
+  di.iDitherFormat = BMF_24BPP;
+  di.hpalDefault = pdev->palette;
+  std::memset(buffer, 0, size);
+  std::memcpy(buffer, &di, std::min<size_t>(size, sizeof di));
+}
+
+}  // namespace vx::render

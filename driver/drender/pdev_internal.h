@@ -1,0 +1,31 @@
+// Routines the module's files share around the per-device record.
+#pragma once
+#include "pdev.h"
+
+namespace vx::render {
+
+// Makes the PDEV's model context current and checks the record; an invalid
+// one sets ERROR_INVALID_PARAMETER and answers null.
+PDEV* Pdev_Enter(DHPDEV dhpdev);
+PDEV* Pdev_Enter(SURFOBJ* so);
+
+// Band geometry for n bands from the band parameters and the first geometry
+// copy: band size, row stride and the band table (at most 128 stripes, plus
+// a whole-page entry when the device asks for one).
+void Pdev_ComputeBands(PDEV* pdev, uint32_t n);
+// The work area with the output buffer (once per PDEV); 0 on exhaustion.
+int32_t Pdev_AllocWorkBuffers(PDEV* pdev);
+void Pdev_FreeWorkBuffers(PDEV* pdev);
+// The drawing surface: created, associated with the GDI device and marked
+// for banding when banded; 0 (last error set) on failure.
+int32_t Pdev_CreateBandSurface(PDEV* pdev);
+void Pdev_DeleteBandSurface(PDEV* pdev);
+
+// The device part of the enable: banding parameters, the DEVINFO fonts, the
+// resolutions and copies from the device information, colour information.
+void Pdev_SetupDevice(PDEV* pdev);
+// GDIINFO and DEVINFO into the caller's buffer: zeroed, at most its size copied.
+void Pdev_FillGdiInfo(PDEV* pdev, void* buffer, uint32_t size);
+void Pdev_FillDevInfo(PDEV* pdev, void* buffer, uint32_t size);
+
+}  // namespace vx::render

@@ -1,0 +1,238 @@
+// Documents driven through the entry points as GDI drives them: the job's
+// bytes read back as a PCL XL job, empty and aborted documents, failed
+// writes, and one job at a time per process.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ddi_entries.h"
+#include "job.h"
+#include "out_buffer.h"
+#include "pdev_internal.h"
+#include "pxl.h"
+#include "windows.h"
+
+namespace vx::render {
+namespace {
+
+std::mutex g_mu;
+std::vector<uint8_t>* g_out = nullptr;
+bool g_fail = false;
+int g_calls = 0;
+
+BOOL Capture(HANDLE, LPVOID bytes, DWORD length, LPDWORD written) {
+  std::lock_guard lk(g_mu);
+  ++g_calls;
+  if (g_fail) return FALSE;
+  auto* b = static_cast<uint8_t*>(bytes);
+  g_out->insert(g_out->end(), b, b + length);
+  *written = length;
+  return TRUE;
+}
+
+class Document : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Job_CreateSemaphore();
+    g_out = &out_;
+    g_fail = false;
+    g_calls = 0;
+    Out_SetPrinterWrite(Capture);
+  }
+  void TearDown() override {
+    Out_SetPrinterWrite(nullptr);
+    g_out = nullptr;
+  }
+  static std::unique_ptr<PDEV> MakePdev() {
+    auto p = std::make_unique<PDEV>();
+    std::memset(p.get(), 0, sizeof(PDEV));
+    p->signature = p->signature2 = kPdevSignature;
+    p->size = kPdevSize;
+    p->devInfo.orientationCode = 1;
+    p->devInfo.outputCapacity = 512;
+    p->devInfo.surfaceKind = 2;
+    p->resolution[0] = p->resolution[1] = 600;
+    p->copies = 1;
+    p->bandCount = 1;
+    EXPECT_EQ(Pdev_AllocWorkBuffers(p.get()), 1);
+    return p;
+  }
+  static void Free(PDEV* p) { Pdev_FreeWorkBuffers(p); }
+  std::vector<uint8_t> out_;
+};
+
+struct Ops : pxl::JobVisitor {
+  std::vector<uint8_t> codes;
+  bool Op(const pxl::Operator& o) override {
+    codes.push_back(o.code);
+    return true;
+  }
+};
+
+TEST_F(Document, PagesMakeAJobTheReaderReadsInOrder) {
+  auto p = MakePdev();
+  SURFOBJ so{};
+  so.dhpdev = reinterpret_cast<DHPDEV>(p.get());
+  std::u16string name = u"Report\nsecond line";
+  ASSERT_TRUE(DrvStartDoc(&so, name.data(), 42));
+  EXPECT_EQ(std::u16string(p->documentName), u"Report");
+  EXPECT_EQ(p->jobId, 42u);
+  EXPECT_EQ(p->startDocJobId, 42u);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_TRUE(DrvStartPage(&so));
+    ASSERT_TRUE(DrvSendPage(&so));
+  }
+  EXPECT_EQ(Job_ActiveId(), 42u);
+  ASSERT_TRUE(DrvEndDoc(&so, 0));
+  EXPECT_EQ(Job_ActiveId(), 0u);
+  EXPECT_EQ(p->jobFlags, 0u);
+
+  Ops ops;
+  pxl::Error err;
+  ASSERT_TRUE(pxl::ScanJob(out_, ops, err)) << err.reason << " at " << err.offset;
+  EXPECT_EQ(ops.codes, (std::vector<uint8_t>{0x41, 0x48, 0x43, 0x44, 0x43, 0x44, 0x49, 0x42}));
+  Free(p.get());
+}
+
+TEST_F(Document, DocumentNamesAndJobIds) {
+  auto p = MakePdev();
+  SURFOBJ so{};
+  so.dhpdev = reinterpret_cast<DHPDEV>(p.get());
+  std::u16string longName(300, u'x');
+  ASSERT_TRUE(DrvStartDoc(&so, longName.data(), 7));
+  EXPECT_EQ(std::u16string(p->documentName), std::u16string(259, u'x'));
+  ASSERT_TRUE(DrvStartDoc(&so, nullptr, 0));  // keeps the name and the StartDoc id
+  EXPECT_EQ(std::u16string(p->documentName).size(), 259u);
+  EXPECT_EQ(p->startDocJobId, 7u);
+  EXPECT_EQ(p->jobId, 0u);
+  Free(p.get());
+}
+
+TEST_F(Document, EmptyAndAbortedDocuments) {
+  auto p = MakePdev();
+  SURFOBJ so{};
+  so.dhpdev = reinterpret_cast<DHPDEV>(p.get());
+  ASSERT_TRUE(DrvStartDoc(&so, nullptr, 1));
+  ASSERT_TRUE(DrvEndDoc(&so, 0));
+  EXPECT_TRUE(out_.empty());  // no page, no bytes
+  EXPECT_EQ(g_calls, 0);
+
+  ASSERT_TRUE(DrvStartDoc(&so, nullptr, 2));
+  ASSERT_TRUE(DrvStartPage(&so));
+  const size_t before = out_.size();
+  const int callsBefore = g_calls;
+  ASSERT_TRUE(DrvEndDoc(&so, ED_ABORTDOC));  // a cancel is no failure
+  EXPECT_EQ(g_calls, callsBefore);           // nothing more reached the printer
+  EXPECT_EQ(out_.size(), before);
+  EXPECT_EQ(Job_ActiveId(), 0u);
+  Free(p.get());
+}
+
+TEST_F(Document, FailedWriteFailsThePageAndTheDocument) {
+  auto p = MakePdev();
+  SURFOBJ so{};
+  so.dhpdev = reinterpret_cast<DHPDEV>(p.get());
+  ASSERT_TRUE(DrvStartDoc(&so, nullptr, 3));
+  ASSERT_TRUE(DrvStartPage(&so));
+  g_fail = true;
+  EXPECT_FALSE(DrvSendPage(&so));
+  EXPECT_FALSE(DrvEndDoc(&so, 0));
+  EXPECT_EQ(Job_ActiveId(), 0u);
+  Free(p.get());
+}
+
+TEST_F(Document, OneJobAtATimeAndOnlyItsOwnerEndsIt) {
+  auto a = MakePdev(), b = MakePdev(), idle = MakePdev();
+  SURFOBJ sa{}, sb{}, si{};
+  sa.dhpdev = reinterpret_cast<DHPDEV>(a.get());
+  sb.dhpdev = reinterpret_cast<DHPDEV>(b.get());
+  si.dhpdev = reinterpret_cast<DHPDEV>(idle.get());
+  ASSERT_TRUE(DrvStartDoc(&sa, nullptr, 10));
+  ASSERT_TRUE(DrvStartPage(&sa));
+  ASSERT_TRUE(DrvStartDoc(&sb, nullptr, 11));
+
+  std::atomic<bool> started{false};
+  std::thread second([&] {
+    DrvStartPage(&sb);
+    started = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(started);
+  // Another PDEV that never printed does not end the active job.
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(idle.get()));
+  ASSERT_TRUE(DrvEndDoc(&si, 0));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(started);
+  EXPECT_EQ(Job_ActiveId(), 10u);
+
+  ASSERT_TRUE(DrvSendPage(&sa));
+  ASSERT_TRUE(DrvEndDoc(&sa, 0));
+  second.join();
+  EXPECT_TRUE(started);
+  EXPECT_EQ(Job_ActiveId(), 11u);
+  ASSERT_TRUE(DrvSendPage(&sb));
+  ASSERT_TRUE(DrvEndDoc(&sb, 0));
+  for (auto* p : {a.get(), b.get(), idle.get()}) Free(p);
+}
+
+TEST_F(Document, LeakedJobDoesNotHangLaterJobs) {
+  Job_SetActiveWaitLimitMs(300);
+  auto leaked = MakePdev(), next = MakePdev();
+  SURFOBJ sl{}, sn{};
+  sl.dhpdev = reinterpret_cast<DHPDEV>(leaked.get());
+  sn.dhpdev = reinterpret_cast<DHPDEV>(next.get());
+  ASSERT_TRUE(DrvStartDoc(&sl, nullptr, 20));
+  ASSERT_TRUE(DrvStartPage(&sl));  // never ended
+  ASSERT_TRUE(DrvStartDoc(&sn, nullptr, 21));
+  ASSERT_TRUE(DrvStartPage(&sn));  // returns after the bounded wait
+  EXPECT_EQ(Job_ActiveId(), 21u);
+  ASSERT_TRUE(DrvSendPage(&sn));
+  ASSERT_TRUE(DrvEndDoc(&sn, 0));
+  Job_SetActiveWaitLimitMs(10 * 60 * 1000);
+  Free(leaked.get());
+  Free(next.get());
+}
+
+TEST_F(Document, ResetCarriesTheJobToTheNewRecord) {
+  auto oldP = MakePdev(), newP = MakePdev();
+  SURFOBJ so{}, sn{};
+  so.dhpdev = reinterpret_cast<DHPDEV>(oldP.get());
+  sn.dhpdev = reinterpret_cast<DHPDEV>(newP.get());
+  std::u16string name = u"Doc";
+  ASSERT_TRUE(DrvStartDoc(&so, name.data(), 30));
+  ASSERT_TRUE(DrvStartPage(&so));
+  newP->documentName[0] = u'N';
+  ASSERT_TRUE(DrvResetPDEV(so.dhpdev, sn.dhpdev));
+  EXPECT_EQ(std::u16string(newP->documentName), u"Doc");
+  EXPECT_EQ(newP->jobId, 30u);
+  EXPECT_EQ(newP->pagesInJob, 1u);
+  EXPECT_TRUE(newP->jobFlags & kJobStarted);
+  EXPECT_FALSE(newP->jobFlags & kJobPageOpen);  // the old page was ended
+  ASSERT_TRUE(DrvStartPage(&sn));
+  ASSERT_TRUE(DrvSendPage(&sn));
+  ASSERT_TRUE(DrvEndDoc(&sn, 0));
+  EXPECT_EQ(Job_ActiveId(), 0u);  // the new record owned the job
+  Ops ops;
+  pxl::Error err;
+  ASSERT_TRUE(pxl::ScanJob(out_, ops, err)) << err.reason;
+  EXPECT_EQ(ops.codes, (std::vector<uint8_t>{0x41, 0x48, 0x43, 0x44, 0x43, 0x44, 0x49, 0x42}));
+
+  // An empty old name keeps the new record's name; a damaged record is refused.
+  auto a = MakePdev(), b = MakePdev();
+  b->documentName[0] = u'K';
+  ASSERT_TRUE(DrvResetPDEV(reinterpret_cast<DHPDEV>(a.get()), reinterpret_cast<DHPDEV>(b.get())));
+  EXPECT_EQ(b->documentName[0], u'K');
+  a->size = 0;
+  EXPECT_FALSE(DrvResetPDEV(reinterpret_cast<DHPDEV>(a.get()), reinterpret_cast<DHPDEV>(b.get())));
+  for (auto* p : {oldP.get(), newP.get(), a.get(), b.get()}) Free(p);
+}
+
+}  // namespace
+}  // namespace vx::render
