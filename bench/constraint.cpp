@@ -1,14 +1,10 @@
-// Evaluating every rule of the sample series' larger model once, as a run
-// does after a settings change: the items bound to the job's settings, then
-// each record with its option lookups, with and without the run's option-name
-// cache (whose allocation is timed with it, as a run makes it anew).
+// The constraint engine on the sample series' larger model: evaluating every
+// rule (with and without the run's option-name cache), and a whole-page run
+// as a page makes when it is shown — a page of the window manager with the
+// finishing controls, the run through its page binding, every rule
+// evaluated, applied and marked (runs a second is the figure to watch).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,12 +12,17 @@
 #include "constraint/cst_eval.h"
 #include "constraint/cst_lookup.h"
 #include "constraint/cst_records.h"
+#include "constraint/cst_run.h"
+#include "constraint_data/constraint_data.h"
 #include "context/ctx_heap.h"
 #include "context/instances.h"
+#include "context/ptr_list.h"
 #include "heapapi.h"
-#include "temp_sysroot.h"
 #include "model_data/model_data.h"
 #include "qmd/qmd_file.h"
+#include "temp_sysroot.h"
+#include "text_blocks/text_block.h"
+#include "windows.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ struct Sample {
     Inst_InitSlotW(&slot, u"VX-C4030");
     ctx = slot.context;
     Ctx_SetCurrent(ctx);
+    Ctx_AllocChgMessageText(&ctx->chgMessageStrBlock);
+    Ctx_AllocCstMessageText(&ctx->cstMessageStrBlock);
     std::vector<uint8_t> d = vx::test::ReadFileBytes(vx::test::ModuleDir() + "/VORDEX_D.QMD");
     QmdFile* f = Qmd_OpenImage(d.data(), d.size(), u"VX-C4030");
     Qmd_LoadModelDataFrom(f, nullptr);
@@ -45,10 +48,9 @@ struct Sample {
                             ctx->constraintItemTable, ctx->devCap);
     dm = ctx->defaultOEMDEV;
     options = ctx->defaultDevOption;
-    page.dm = &dm;
-    page.options = &options;
   }
   ~Sample() {
+    PtrList_Clear(&ctx->markedOptions);
     Cst_FreeResolvedRecords();
     Cst_FreeConstraintData(&ctx->constraintData);
     GlobalFree(ctx->constraintItemTable);
@@ -62,7 +64,6 @@ struct Sample {
   ModelContext* ctx = nullptr;
   OEMDEV dm{};
   DevOption options{};
-  CstPage page{};
   bool ok = false;
 };
 
@@ -72,6 +73,9 @@ void EvaluateSampleRules(benchmark::State& state, bool cache) {
     state.SkipWithError("the sample model or its rules did not load");
     return;
   }
+  CstPage page{};
+  page.dm = &s.dm;
+  page.options = &s.options;
   const LONG records = s.ctx->constraintData.header.recordCount;
   for (auto _ : state) {
     if (cache) Cst_BeginOptionCache();
@@ -80,7 +84,7 @@ void EvaluateSampleRules(benchmark::State& state, bool cache) {
     int32_t held = 0;
     for (LONG i = 0; i < records; ++i) {
       int32_t result = 0;
-      if (Cst_EvaluateRecord(&s.page, 0, i, 255, 0, nullptr, &result) == CST_EVAL_DONE) held += result != 0;
+      if (Cst_EvaluateRecord(&page, 0, i, 255, 0, nullptr, &result) == CST_EVAL_DONE) held += result != 0;
     }
     benchmark::DoNotOptimize(held);
     if (cache) Cst_EndOptionCache();
@@ -91,8 +95,38 @@ void EvaluateSampleRules(benchmark::State& state, bool cache) {
 void BM_EvaluateSampleRulesWithCache(benchmark::State& state) { EvaluateSampleRules(state, true); }
 void BM_EvaluateSampleRulesWithoutCache(benchmark::State& state) { EvaluateSampleRules(state, false); }
 
+void BM_WholePageConstraintRun(benchmark::State& state) {
+  Sample s;
+  if (!s.ok) {
+    state.SkipWithError("the sample model or its rules did not load");
+    return;
+  }
+  PageWorkArea work{};
+  CstPageBinding pc{};
+  s.options.anOptionValue[0] = 1;
+  s.dm.bStaple = 1;  // the collate and output-tray rules hold
+  pc.sheet = {nullptr, &s.dm, &s.options, &work, 0, nullptr};
+  HWND window = CreateWindowExW(0, u"#32770", u"Finishing", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                                nullptr, nullptr);
+  SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(&pc));
+  for (int id : {1026, 1014})
+    CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 50, 20, window,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  int result = 0;
+  for (auto _ : state) {
+    s.dm.bCollate = 0;
+    result = Cst_DoConstraints(0, window, nullptr, 0, -1, nullptr);
+    benchmark::DoNotOptimize(result);
+  }
+  DestroyWindow(window);
+  if (result != CST_RESULT_DONE) state.SkipWithError("the run did not complete");
+  state.counters["runs"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["rules"] = static_cast<double>(s.ctx->constraintData.header.recordCount);
+}
+
 }  // namespace
 
 BENCHMARK(BM_EvaluateSampleRulesWithCache)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvaluateSampleRulesWithoutCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholePageConstraintRun)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
