@@ -1,11 +1,12 @@
 // The exports of VORDEX_D, bound by name by the other driver modules.
-// Device queries, colour dialogs and the printer view are services this
+// Colour dialogs and the printer view are services this
 // build of the module does not offer yet: their entries answer as a module
 // without the service answers (no device answer, nothing handled).
 #include <cstring>
 
 #include "context/instances.h"
 #include "dd_internal.h"
+#include "devquery/mib.h"
 #include "model_data/model_data.h"
 #include "windows.h"
 
@@ -50,11 +51,11 @@ VX_EXPORT int WINAPI DDProc_Chk_ChangeMessage_Staple() { return One(); }
 
 // ---- 11-20: device request tables and queries (no device service: no
 // request tables and no answers).
-VX_EXPORT const void* WINAPI MIB_ModelCheckInfo() { return (void)Zero(), nullptr; }
-VX_EXPORT const void* WINAPI MIB_OptionReqInfo() { return (void)Zero(), nullptr; }
-VX_EXPORT const void* WINAPI MIB_MrkSupReqInfo() { return (void)Zero(), nullptr; }
-VX_EXPORT const void* WINAPI MIB_OvlReqInfo() { return (void)Zero(), nullptr; }
-VX_EXPORT const void* WINAPI MIB_CMProfReqInfo() { return (void)Zero(), nullptr; }
+VX_EXPORT const void* WINAPI MIB_ModelCheckInfo() { return (void)Zero(), &kMibModelCheck; }
+VX_EXPORT const void* WINAPI MIB_OptionReqInfo() { return (void)Zero(), &kMibOptionGroups; }
+VX_EXPORT const void* WINAPI MIB_MrkSupReqInfo() { return (void)Zero(), kMibSupplyOids; }
+VX_EXPORT const void* WINAPI MIB_OvlReqInfo() { return (void)Zero(), kMibOverlayOids; }
+VX_EXPORT const void* WINAPI MIB_CMProfReqInfo() { return (void)Zero(), kMibProfileOids; }
 VX_EXPORT void* WINAPI DDProc_DeletePrinterStatus_USB(void*) { return nullptr; }
 VX_EXPORT HGLOBAL WINAPI DDProc_GetDevAuthCapability(const char*, const char*) { return (void)Zero(), nullptr; }
 VX_EXPORT HGLOBAL WINAPI DDProc_GetDevEncryptionSetting(const char*, const char*) { return (void)Zero(), nullptr; }
@@ -63,17 +64,38 @@ VX_EXPORT HGLOBAL WINAPI DDProc_GetDevRelvaneConf(const char*, const char*, int)
 
 // ---- 21-31.
 VX_EXPORT int WINAPI MIB_IsAccessOK() { return One(); }
-VX_EXPORT int WINAPI MIB_IsModelOK(const char*) { return Zero(); }
-VX_EXPORT int WINAPI MIB_OptionRequest(const char*, int, void*, const char*) { return Zero(); }
-VX_EXPORT int WINAPI MIB_MrkSupRequest(const char*, unsigned, void*, const char*) { return Zero(); }
-VX_EXPORT void* WINAPI MIB_OverlayRequest(const char*, int, const char*) { return (void)Zero(), nullptr; }
+VX_EXPORT int WINAPI MIB_IsModelOK(const char* address) {
+  DD_BindCurrentDriver(nullptr);
+  if (!address) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return Mib_IsAvailable();
+}
+VX_EXPORT int WINAPI MIB_OptionRequest(const char* address, UINT count, MibOptionItem* items, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  return Mib_OptionRequest(address, count, items, community);
+}
+VX_EXPORT int WINAPI MIB_MrkSupRequest(const char* address, UINT count, ConsumableItem* items, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  return Mib_MrkSupRequest(address, count, items, community);
+}
+VX_EXPORT void* WINAPI MIB_OverlayRequest(const char* address, int kind, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  return Mib_OverlayRequest(address, kind, community);
+}
 VX_EXPORT HLOCAL WINAPI MIB_FreeOverlayInfo(HLOCAL list) {
   DD_BindCurrentDriver(nullptr);
   return list ? LocalFree(list) : nullptr;
 }
-VX_EXPORT void* WINAPI MIB_ProfileRequest(const char*, const char*) { return (void)Zero(), nullptr; }
+VX_EXPORT void* WINAPI MIB_ProfileRequest(const char* address, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  ModelContext* ctx = Ctx_Current();
+  bool deviceLink = ctx && ctx->devCap && ctx->devCap->bCapUseDeviceLinkProfile;
+  return Mib_ProfileRequest(address, community, deviceLink);
+}
 VX_EXPORT HLOCAL WINAPI MIB_FreeProfileInfo(HLOCAL list) { return MIB_FreeOverlayInfo(list); }
-VX_EXPORT const void* WINAPI GET_MrkSupItemList() { return (void)Zero(), nullptr; }
+VX_EXPORT const void* WINAPI GET_MrkSupItemList() { return (void)Zero(), kMibConsumables; }
 VX_EXPORT int WINAPI DrawLogoImage(HDC, HWND, void*, int) { return Zero(); }
 VX_EXPORT int WINAPI DrawLogoVersionTab(HDC, void*, int, int) { return Zero(); }
 
