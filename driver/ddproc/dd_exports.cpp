@@ -7,6 +7,7 @@
 #include "context/instances.h"
 #include "dd_internal.h"
 #include "devquery/mib.h"
+#include "devquery/usb_status.h"
 #include "model_data/model_data.h"
 #include "windows.h"
 
@@ -56,7 +57,11 @@ VX_EXPORT const void* WINAPI MIB_OptionReqInfo() { return (void)Zero(), &kMibOpt
 VX_EXPORT const void* WINAPI MIB_MrkSupReqInfo() { return (void)Zero(), kMibSupplyOids; }
 VX_EXPORT const void* WINAPI MIB_OvlReqInfo() { return (void)Zero(), kMibOverlayOids; }
 VX_EXPORT const void* WINAPI MIB_CMProfReqInfo() { return (void)Zero(), kMibProfileOids; }
-VX_EXPORT void* WINAPI DDProc_DeletePrinterStatus_USB(void*) { return nullptr; }
+VX_EXPORT void* WINAPI DDProc_DeletePrinterStatus_USB(void* block) {
+  DD_BindCurrentDriver(nullptr);
+  UsbStat_FreeBlock(static_cast<DeviceStatusBlock*>(block));
+  return nullptr;
+}
 VX_EXPORT HGLOBAL WINAPI DDProc_GetDevAuthCapability(const char*, const char*) { return (void)Zero(), nullptr; }
 VX_EXPORT HGLOBAL WINAPI DDProc_GetDevEncryptionSetting(const char*, const char*) { return (void)Zero(), nullptr; }
 VX_EXPORT void WINAPI DDProc_GetDevNetWakeup(const char*, const char*) { Zero(); }
@@ -120,15 +125,29 @@ VX_EXPORT int WINAPI DDProc_GetPrinterInfo_MIB2(void*, void*, void*, void*, void
                                                 void*, void*, void*, void*, void*, void*, void*, void*, void*) {
   return Zero();
 }
-VX_EXPORT void* WINAPI DDProc_GetPrinterStatus_USB(HANDLE) { return nullptr; }
+VX_EXPORT void* WINAPI DDProc_GetPrinterStatus_USB(HANDLE printer) {
+  DD_BindCurrentDriver(nullptr);
+  return UsbStat_QueryPrinterStatus(printer);
+}
 VX_EXPORT int WINAPI DDProc_InfinitePaperStatus() { return Zero(); }
 VX_EXPORT int WINAPI DDProc_EntryPaperNameStatus(const char*, int*, void*, const char*, HANDLE, void*, void*, int) {
   return Zero();
 }
-VX_EXPORT int WINAPI DDProc_InputTrayStatus_USB(HANDLE, void*, int, void*) { return 0; }
+VX_EXPORT int WINAPI DDProc_InputTrayStatus_USB(HANDLE, void* block, UINT count, TrayStatusItem* items) {
+  DD_BindCurrentDriver(nullptr);
+  if (!items && count) return 0;
+  return UsbStat_MapTrays(static_cast<DeviceStatusBlock*>(block), count, items);
+}
 VX_EXPORT int WINAPI DDProc_IsEnableBdcLib() { return Zero(); }
-VX_EXPORT int WINAPI DDProc_IsSupportModel_USB(HANDLE, void*) { return 0; }
-VX_EXPORT int WINAPI DDProc_OptionRequest_USB(HANDLE, void*, int, void*) { return 0; }
+VX_EXPORT int WINAPI DDProc_IsSupportModel_USB(HANDLE, void* block) {
+  DD_BindCurrentDriver(nullptr);
+  return UsbStat_IsSupportedModel(static_cast<DeviceStatusBlock*>(block));
+}
+VX_EXPORT int WINAPI DDProc_OptionRequest_USB(HANDLE, void* block, UINT count, MibOptionItem* items) {
+  DD_BindCurrentDriver(nullptr);
+  if (!items && count) return 0;
+  return UsbStat_MapOptions(static_cast<DeviceStatusBlock*>(block), count, items);
+}
 VX_EXPORT void WINAPI DDProc_SendWOL(const char*, const char*, const void*) { Zero(); }
 VX_EXPORT int WINAPI DDProc_lGetMaxCheckValue() { return Zero(); }
 
