@@ -114,12 +114,22 @@ VX_EXPORT int WINAPI DDProc_DeviceCapabilities(CmnDevCap* cap, void* optionTable
 VX_EXPORT INT_PTR WINAPI DDProc_DlgProc(int, HWND, UINT, WPARAM, LPARAM, int*) { return Zero(); }
 VX_EXPORT void* WINAPI DDProc_FeatureNameItemTable() { return (void)Zero(), nullptr; }
 VX_EXPORT void* WINAPI DDProc_FeatureNameValuePtr() { return (void)Zero(), nullptr; }
-VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR*, const DevOption*, char* buffer, unsigned size,
+// The address the device queries ask: the one fixed in the settings, as
+// ANSI text.  Addresses taken from the printer's port are not offered yet.
+VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR*, const DevOption* opt, char* buffer, unsigned size,
                                                 DWORD* needed) {
   DD_BindCurrentDriver(nullptr);
-  if (buffer && size) buffer[0] = 0;
-  if (needed) *needed = 0;
-  return 0;
+  if (!opt || !opt->byAcquisitionTarget) return 0;
+  WCHAR address[65] = {};
+  std::memcpy(address, opt->szAcquisitionAddress, sizeof opt->szAcquisitionAddress);  // terminated at 64
+  if (!address[0]) return 0;
+  int want = WideCharToMultiByte(CP_ACP, 0, address, -1, nullptr, 0, nullptr, nullptr);
+  if (want <= 0) return 0;
+  if (!buffer || size < unsigned(want)) {
+    if (needed) *needed = DWORD(want);
+    return 0;
+  }
+  return WideCharToMultiByte(CP_ACP, 0, address, -1, buffer, int(size), nullptr, nullptr) > 0;
 }
 VX_EXPORT int WINAPI DDProc_GetPrinterInfo_MIB2(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
                                                 void*, void*, void*, void*, void*, void*, void*, void*, void*) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "devquery/mib.h"
+#include "records/devoption.h"
 #include "sample_printer.h"
 #include "snmp_agent.h"
 #include "windows.h"
@@ -155,6 +156,33 @@ TEST_F(MibQueries, RequestDataAndRefusals) {
   MibOptionItem item{};
   std::strcpy(item.name, "OpHDD");
   EXPECT_EQ(Proc<OptionFn>("MIB_OptionRequest")("no.such.host.invalid", 1, &item, "public"), FALSE);
+}
+
+}  // namespace
+
+namespace {
+
+typedef int(WINAPI* AddressFn)(const WCHAR*, const DevOption*, char*, unsigned, DWORD*);
+
+TEST_F(MibQueries, FixedDeviceAddress) {
+  auto fn = Proc<AddressFn>("DDProc_GetPrinterIPAddress");
+  auto opt = std::make_unique<DevOption>();
+  std::memset(opt.get(), 0, sizeof *opt);
+  char buf[64];
+  DWORD needed = 0;
+  EXPECT_EQ(fn(u"Office", nullptr, buf, sizeof buf, &needed), 0);
+  opt->byAcquisitionTarget = 2;
+  EXPECT_EQ(fn(u"Office", opt.get(), buf, sizeof buf, &needed), 0);  // no address set
+  std::u16string addr = u"192.168.10.2";
+  std::memcpy(opt->szAcquisitionAddress, addr.c_str(), (addr.size() + 1) * 2);
+  EXPECT_EQ(fn(u"Office", opt.get(), buf, 10, &needed), 0);
+  EXPECT_EQ(needed, 13u);
+  ASSERT_EQ(fn(u"Office", opt.get(), buf, sizeof buf, &needed), 1);
+  EXPECT_STREQ(buf, "192.168.10.2");
+  // A full 64-character field without a terminator stays within the field.
+  for (auto& c : opt->szAcquisitionAddress) c = u'a';
+  ASSERT_EQ(fn(u"Office", opt.get(), buf, sizeof buf, &needed), 0);
+  EXPECT_EQ(needed, 65u);
 }
 
 }  // namespace
