@@ -1,11 +1,13 @@
 // The exports of VORDEX_D, bound by name by the other driver modules.
-// Device queries, colour dialogs and the printer view are services this
+// Colour dialogs and the printer view are services this
 // build of the module does not offer yet: their entries answer as a module
 // without the service answers (no device answer, nothing handled).
 #include <cstring>
 
 #include "context/instances.h"
 #include "dd_internal.h"
+#include "devquery/mib.h"
+#include "devquery/usb_status.h"
 #include "model_data/model_data.h"
 #include "windows.h"
 
@@ -50,12 +52,16 @@ VX_EXPORT int WINAPI DDProc_Chk_ChangeMessage_Staple() { return One(); }
 
 // ---- 11-20: device request tables and queries (no device service: no
 // request tables and no answers).
-VX_EXPORT const void* WINAPI MIB_ModelCheckInfo() { return (void)Zero(), nullptr; }
-VX_EXPORT const void* WINAPI MIB_OptionReqInfo() { return (void)Zero(), nullptr; }
-VX_EXPORT const void* WINAPI MIB_MrkSupReqInfo() { return (void)Zero(), nullptr; }
-VX_EXPORT const void* WINAPI MIB_OvlReqInfo() { return (void)Zero(), nullptr; }
-VX_EXPORT const void* WINAPI MIB_CMProfReqInfo() { return (void)Zero(), nullptr; }
-VX_EXPORT void* WINAPI DDProc_DeletePrinterStatus_USB(void*) { return nullptr; }
+VX_EXPORT const void* WINAPI MIB_ModelCheckInfo() { return (void)Zero(), &kMibModelCheck; }
+VX_EXPORT const void* WINAPI MIB_OptionReqInfo() { return (void)Zero(), &kMibOptionGroups; }
+VX_EXPORT const void* WINAPI MIB_MrkSupReqInfo() { return (void)Zero(), kMibSupplyOids; }
+VX_EXPORT const void* WINAPI MIB_OvlReqInfo() { return (void)Zero(), kMibOverlayOids; }
+VX_EXPORT const void* WINAPI MIB_CMProfReqInfo() { return (void)Zero(), kMibProfileOids; }
+VX_EXPORT void* WINAPI DDProc_DeletePrinterStatus_USB(void* block) {
+  DD_BindCurrentDriver(nullptr);
+  UsbStat_FreeBlock(static_cast<DeviceStatusBlock*>(block));
+  return nullptr;
+}
 VX_EXPORT HGLOBAL WINAPI DDProc_GetDevAuthCapability(const char*, const char*) { return (void)Zero(), nullptr; }
 VX_EXPORT HGLOBAL WINAPI DDProc_GetDevEncryptionSetting(const char*, const char*) { return (void)Zero(), nullptr; }
 VX_EXPORT void WINAPI DDProc_GetDevNetWakeup(const char*, const char*) { Zero(); }
@@ -63,17 +69,38 @@ VX_EXPORT HGLOBAL WINAPI DDProc_GetDevRelvaneConf(const char*, const char*, int)
 
 // ---- 21-31.
 VX_EXPORT int WINAPI MIB_IsAccessOK() { return One(); }
-VX_EXPORT int WINAPI MIB_IsModelOK(const char*) { return Zero(); }
-VX_EXPORT int WINAPI MIB_OptionRequest(const char*, int, void*, const char*) { return Zero(); }
-VX_EXPORT int WINAPI MIB_MrkSupRequest(const char*, unsigned, void*, const char*) { return Zero(); }
-VX_EXPORT void* WINAPI MIB_OverlayRequest(const char*, int, const char*) { return (void)Zero(), nullptr; }
+VX_EXPORT int WINAPI MIB_IsModelOK(const char* address) {
+  DD_BindCurrentDriver(nullptr);
+  if (!address) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return Mib_IsAvailable();
+}
+VX_EXPORT int WINAPI MIB_OptionRequest(const char* address, UINT count, MibOptionItem* items, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  return Mib_OptionRequest(address, count, items, community);
+}
+VX_EXPORT int WINAPI MIB_MrkSupRequest(const char* address, UINT count, ConsumableItem* items, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  return Mib_MrkSupRequest(address, count, items, community);
+}
+VX_EXPORT void* WINAPI MIB_OverlayRequest(const char* address, int kind, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  return Mib_OverlayRequest(address, kind, community);
+}
 VX_EXPORT HLOCAL WINAPI MIB_FreeOverlayInfo(HLOCAL list) {
   DD_BindCurrentDriver(nullptr);
   return list ? LocalFree(list) : nullptr;
 }
-VX_EXPORT void* WINAPI MIB_ProfileRequest(const char*, const char*) { return (void)Zero(), nullptr; }
+VX_EXPORT void* WINAPI MIB_ProfileRequest(const char* address, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  ModelContext* ctx = Ctx_Current();
+  bool deviceLink = ctx && ctx->devCap && ctx->devCap->bCapUseDeviceLinkProfile;
+  return Mib_ProfileRequest(address, community, deviceLink);
+}
 VX_EXPORT HLOCAL WINAPI MIB_FreeProfileInfo(HLOCAL list) { return MIB_FreeOverlayInfo(list); }
-VX_EXPORT const void* WINAPI GET_MrkSupItemList() { return (void)Zero(), nullptr; }
+VX_EXPORT const void* WINAPI GET_MrkSupItemList() { return (void)Zero(), kMibConsumables; }
 VX_EXPORT int WINAPI DrawLogoImage(HDC, HWND, void*, int) { return Zero(); }
 VX_EXPORT int WINAPI DrawLogoVersionTab(HDC, void*, int, int) { return Zero(); }
 
@@ -87,26 +114,50 @@ VX_EXPORT int WINAPI DDProc_DeviceCapabilities(CmnDevCap* cap, void* optionTable
 VX_EXPORT INT_PTR WINAPI DDProc_DlgProc(int, HWND, UINT, WPARAM, LPARAM, int*) { return Zero(); }
 VX_EXPORT void* WINAPI DDProc_FeatureNameItemTable() { return (void)Zero(), nullptr; }
 VX_EXPORT void* WINAPI DDProc_FeatureNameValuePtr() { return (void)Zero(), nullptr; }
-VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR*, const DevOption*, char* buffer, unsigned size,
+// The address the device queries ask: the one fixed in the settings, as
+// ANSI text.  Addresses taken from the printer's port are not offered yet.
+VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR*, const DevOption* opt, char* buffer, unsigned size,
                                                 DWORD* needed) {
   DD_BindCurrentDriver(nullptr);
-  if (buffer && size) buffer[0] = 0;
-  if (needed) *needed = 0;
-  return 0;
+  if (!opt || !opt->byAcquisitionTarget) return 0;
+  WCHAR address[65] = {};
+  std::memcpy(address, opt->szAcquisitionAddress, sizeof opt->szAcquisitionAddress);  // terminated at 64
+  if (!address[0]) return 0;
+  int want = WideCharToMultiByte(CP_ACP, 0, address, -1, nullptr, 0, nullptr, nullptr);
+  if (want <= 0) return 0;
+  if (!buffer || size < unsigned(want)) {
+    if (needed) *needed = DWORD(want);
+    return 0;
+  }
+  return WideCharToMultiByte(CP_ACP, 0, address, -1, buffer, int(size), nullptr, nullptr) > 0;
 }
 VX_EXPORT int WINAPI DDProc_GetPrinterInfo_MIB2(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
                                                 void*, void*, void*, void*, void*, void*, void*, void*, void*) {
   return Zero();
 }
-VX_EXPORT void* WINAPI DDProc_GetPrinterStatus_USB(HANDLE) { return nullptr; }
+VX_EXPORT void* WINAPI DDProc_GetPrinterStatus_USB(HANDLE printer) {
+  DD_BindCurrentDriver(nullptr);
+  return UsbStat_QueryPrinterStatus(printer);
+}
 VX_EXPORT int WINAPI DDProc_InfinitePaperStatus() { return Zero(); }
 VX_EXPORT int WINAPI DDProc_EntryPaperNameStatus(const char*, int*, void*, const char*, HANDLE, void*, void*, int) {
   return Zero();
 }
-VX_EXPORT int WINAPI DDProc_InputTrayStatus_USB(HANDLE, void*, int, void*) { return 0; }
+VX_EXPORT int WINAPI DDProc_InputTrayStatus_USB(HANDLE, void* block, UINT count, TrayStatusItem* items) {
+  DD_BindCurrentDriver(nullptr);
+  if (!items && count) return 0;
+  return UsbStat_MapTrays(static_cast<DeviceStatusBlock*>(block), count, items);
+}
 VX_EXPORT int WINAPI DDProc_IsEnableBdcLib() { return Zero(); }
-VX_EXPORT int WINAPI DDProc_IsSupportModel_USB(HANDLE, void*) { return 0; }
-VX_EXPORT int WINAPI DDProc_OptionRequest_USB(HANDLE, void*, int, void*) { return 0; }
+VX_EXPORT int WINAPI DDProc_IsSupportModel_USB(HANDLE, void* block) {
+  DD_BindCurrentDriver(nullptr);
+  return UsbStat_IsSupportedModel(static_cast<DeviceStatusBlock*>(block));
+}
+VX_EXPORT int WINAPI DDProc_OptionRequest_USB(HANDLE, void* block, UINT count, MibOptionItem* items) {
+  DD_BindCurrentDriver(nullptr);
+  if (!items && count) return 0;
+  return UsbStat_MapOptions(static_cast<DeviceStatusBlock*>(block), count, items);
+}
 VX_EXPORT void WINAPI DDProc_SendWOL(const char*, const char*, const void*) { Zero(); }
 VX_EXPORT int WINAPI DDProc_lGetMaxCheckValue() { return Zero(); }
 

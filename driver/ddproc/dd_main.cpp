@@ -5,6 +5,7 @@
 
 #include "context/instances.h"
 #include "dd_internal.h"
+#include "devquery/mib.h"
 #include "devmode_rules/host_rules.h"
 #include "model_data/model_data.h"
 #include "text_blocks/text_block.h"
@@ -35,9 +36,11 @@ void DD_Attach(HINSTANCE instance) {
   Inst_SetSiblings(kSiblings, std::size(kSiblings));
   Inst_SetModelLoader({LoadCurrent, DD_ReleaseInstance});
   Module_OnAttachDetach(instance, DLL_PROCESS_ATTACH, nullptr);
+  Snmp_LoadManagerApi();
 }
 
 void DD_Detach() {
+  Snmp_Unload();
   Module_OnAttachDetach(Module_GetInstance(), DLL_PROCESS_DETACH, nullptr);
   std::lock_guard<std::mutex> g(g_resLock);
   if (g_dialogs) FreeLibrary(g_dialogs);

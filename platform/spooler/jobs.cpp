@@ -360,6 +360,9 @@ class Despooler {
         case PortTarget::kTcp:
           r = SendToTcp(fd, t.host, t.port, id);
           break;
+        case PortTarget::kUsb:
+          r = UsbDeviceTakeJob(fd, t.path) ? SendResult::kDone : SendResult::kRetry;
+          break;
         default:
           r = SendResult::kRetry;
       }

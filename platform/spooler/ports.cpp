@@ -150,7 +150,11 @@ bool EnsurePort(std::u16string_view name) {
   if (FindPort(name)) return true;
   PortRec p;
   p.name = std::u16string(name);
-  if (ParseHostPort(name, p.host, p.tcp_port)) {
+  if (IsUsbPort(name)) {
+    p.monitor = u"USB Monitor";
+    p.description = u"Virtual printer port for USB";
+    p.type = PORT_TYPE_WRITE | PORT_TYPE_READ;
+  } else if (ParseHostPort(name, p.host, p.tcp_port)) {
     p.monitor = kTcpMon;
     p.description = kTcpMon;
     p.type = PORT_TYPE_WRITE | PORT_TYPE_READ | PORT_TYPE_NET_ATTACHED;
@@ -164,8 +168,22 @@ bool EnsurePort(std::u16string_view name) {
   return InsertPort(p);
 }
 
+bool IsUsbPort(std::u16string_view n) {
+  if (n.size() != 6 || !EqualsNoCaseAscii(n.substr(0, 3), u"USB")) return false;
+  for (char16_t c : n.substr(3))
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
 PortTarget ResolvePort(std::u16string_view name) {
   PortTarget t;
+  if (IsUsbPort(name)) {
+    t.kind = PortTarget::kUsb;
+    std::string n;
+    for (char16_t c : name) n += char(c >= u'a' && c <= u'z' ? c - 32 : c);
+    t.path = n;
+    return t;
+  }
   if (IsNul(name)) {
     t.kind = PortTarget::kNul;
     return t;

@@ -143,14 +143,19 @@ DWORD JobCount(long long printer_id);
 
 // ---- ports ------------------------------------------------------------------
 struct PortTarget {
-  enum Kind { kNone, kFile, kTcp, kNul, kUnknown } kind = kNone;
-  std::string path;  // linux path for kFile
+  enum Kind { kNone, kFile, kTcp, kNul, kUsb, kUnknown } kind = kNone;
+  std::string path;  // linux path for kFile; the port name ("USB001") for kUsb
   std::string host;  // kTcp
   int port = 0;
 };
 // Whether a port exists or is a name that makes one (a file path, host:port);
 // records the made port.
 bool EnsurePort(std::u16string_view port_name);
+// "USBnnn": a port of a USB-attached device (see usb_device.cpp).
+bool IsUsbPort(std::u16string_view port_name);
+// The device on a USB port takes a job's data: it answers a status request
+// and otherwise prints (keeps the data as its last job).
+bool UsbDeviceTakeJob(int src, const std::string& port);
 PortTarget ResolvePort(std::u16string_view port_name);
 // Parses "host:port" or "[v6]:port".
 bool ParseHostPort(std::u16string_view s, std::string& host, int& port);

@@ -1,0 +1,41 @@
+// Status of a USB-attached device: a PJL status request printed as a RAW
+// job, the device's INI reply read into a status block, and the mapping of
+// that block to option and tray keywords.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "mib.h"
+#include "windows.h"
+
+struct DeviceStatusEntry {
+  char key[256];
+  char value[256];
+};
+
+struct DeviceStatusBlock {
+  DeviceStatusEntry* entries;  // always the block + 16
+  uint64_t count;
+};
+static_assert(sizeof(DeviceStatusBlock) == 16);
+
+struct TrayStatusItem {
+  char tray[32];
+  char size[32];
+  char orientation[32];
+  char type[32];
+  char weight[32];
+  char colour[32];
+  char hole[32];
+  uint32_t flag;
+};
+static_assert(sizeof(TrayStatusItem) == 228);
+
+// The request text for a reply file (no terminator is sent).
+std::string UsbStat_FormatRequest(const char* replyPath);
+DeviceStatusBlock* UsbStat_QueryPrinterStatus(HANDLE printer);
+DeviceStatusBlock* UsbStat_ReadStatusFile(const char* path);
+void UsbStat_FreeBlock(DeviceStatusBlock* block);
+BOOL UsbStat_IsSupportedModel(const DeviceStatusBlock* block);
+BOOL UsbStat_MapOptions(const DeviceStatusBlock* block, UINT count, MibOptionItem* items);
+BOOL UsbStat_MapTrays(const DeviceStatusBlock* block, UINT count, TrayStatusItem* items);
