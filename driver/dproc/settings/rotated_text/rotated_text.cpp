@@ -71,13 +71,11 @@ const WCHAR *Cmn_NextChar(const WCHAR *p) { return p && *p ? p + 1 : p; }
 
 int Cmn_MeasureTextRun(HDC dc, const WCHAR *text, int length) {
   if (!text) return 1;
-  long long run = 0;
+  // Every character of the run must be measurable; the widths themselves
+  // are not needed by the callers.
   const WCHAR *p = text;
-  for (int i = 0; i < length && *p; ++i, p = Cmn_NextChar(p)) {
-    int advance = 0;
-    if (!Cmn_GetCharAdvance(dc, *p, &advance)) return 0;
-    run += advance;
-  }
+  for (int i = 0; i < length && *p; ++i, p = Cmn_NextChar(p))
+    if (!Cmn_GetCharAdvance(dc, *p, nullptr)) return 0;
   return 1;
 }
 
