@@ -77,3 +77,14 @@ int32_t DD_DeviceCapabilitiesFirst(CmnDevCap* cap, void* optionTable, OEMDEV* pr
                                    void* output, int32_t* count);
 int32_t DD_DeviceCapabilities(DEVMODEW* dm, OEMDEV* priv, DevDMode* dev, WORD capability, void* output,
                               HANDLE printer);
+
+// ---- Model-data services.
+// The path of VORDEX_U in this module's folder: this module's file name with
+// its file part replaced.  The characters are copied without a terminator
+// (callers pass a zero-filled buffer of MAX_PATH characters).
+WCHAR* DD_GetUModulePath(WCHAR* out);
+// Enciphers a NUL-terminated text in place (AES) under `keyText` (20 bytes)
+// or, when null, the installation's key text.  The cipher length, or 0 when
+// the text is 64 characters or longer, `bufferSize` cannot hold the padded
+// text, or no key is available.
+int32_t DD_EncryptText(char* text, unsigned bufferSize, const uint8_t* keyText, int32_t keyId, int32_t modelId);
