@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "features/vocabulary.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "edit_limits/edit_limits.h"
@@ -106,15 +107,7 @@ std::string Ansi(std::u16string_view text) {
   return out;
 }
 
-bool IEqA(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
+bool IEqA(const char* a, const char* b) { return Keyword_EqualsNoCase(a, b); }
 
 enum Known {
   kUserName, kUserKey, kSectionName, kSectionKey, kServer, kTree, kExpense, kExpensePass, kSecureId, kSecPass,

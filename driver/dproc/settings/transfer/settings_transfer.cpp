@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "features/vocabulary.h"
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -43,15 +44,7 @@ ErrorTable& Errors() {
 }
 
 int ErrorIndex(const char* key) {
-  auto eq = [](const char* a, const char* b) {
-    for (;; ++a, ++b) {
-      char x = *a, y = *b;
-      if (x >= 'a' && x <= 'z') x -= 32;
-      if (y >= 'a' && y <= 'z') y -= 32;
-      if (x != y) return false;
-      if (!x) return true;
-    }
-  };
+  auto eq = Keyword_EqualsNoCase;
   char k[16];
   for (int i = 0; i < 16; ++i) {
     snprintf(k, sizeof k, "ERMSG_%02d", i);
