@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "context/instances.h"
+#include "uc_docevents.h"
 #include "uc_internal.h"
 
 VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
@@ -86,8 +87,9 @@ VX_EXPORT BOOL WINAPI PrinterProperties(HWND parent, HANDLE printer) {
   return Udc_PrinterProperties(parent, printer, reinterpret_cast<void*>(DrvDevicePropertySheets));
 }
 
-VX_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC, int event, ULONG, PVOID, ULONG, PVOID out) {
+VX_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG, PVOID in, ULONG, PVOID out) {
   Inst_SelectByPrinterHandle(printer);
+  Udc_DispatchDocumentEvent(printer, dc, event & 0xFFFF, in);
   // The DC is made from the application's DEVMODE as it stands.
   if ((event & 0xFFFF) == DOCUMENTEVENT_CREATEDCPRE && out) *static_cast<PDEVMODEW*>(out) = nullptr;
   return DOCUMENTEVENT_SUCCESS;

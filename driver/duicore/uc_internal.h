@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "context/model_context.h"
@@ -50,6 +51,14 @@ struct BidiProcs {
   void* Bidi_PrintStart_SSO;
 };
 BidiProcs Udc_BindBidiProcs();
+
+// The lock that keeps the module's calls into the device module (property
+// sheets, wake-up, job ids) one at a time.
+std::mutex& Udc_DeviceCallLock();
+
+// A private escape to the graphics module on the printer DC; the escape's
+// answer, 0 when it failed.
+int Udc_Escape(HDC dc, uint32_t code, const void* in, size_t inBytes, void* out, size_t outBytes);
 
 // ---- Printer facts.
 int32_t Udc_GetOsCode();

@@ -133,6 +133,11 @@ int32_t Udc_ReleaseModelInstance() {
   return 1;
 }
 
+std::mutex& Udc_DeviceCallLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 HMODULE Udc_LoadLibrary(const char16_t* path) {
   if (!IsFullPath(path)) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -257,6 +257,16 @@ HDC WINAPI CreateCompatibleDC(HDC h) {
 }
 
 BOOL WINAPI DeleteDC(HDC h) {
+  std::shared_ptr<Dc> dc;
+  {
+    GDI_LOCK;
+    dc = FindDc(h);
+  }
+  if (!dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  PrinterDcDeleting(*dc, h);
   GDI_LOCK;
   if (!FindDc(h)) {
     SetLastError(ERROR_INVALID_HANDLE);

@@ -226,6 +226,8 @@ bool PrinterPathOpen(Dc& dc);
 bool PrinterGradient(Dc& dc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG mode);
 bool PrinterAlpha(Dc& dc, const RECT& dst, const Bitmap& src, const RECT& srcRect, BLENDFUNCTION bf);
 HDC CreatePrinterDC(LPCWSTR device, const DEVMODEW* devmode);
+// Tells a printer DC's interface module that the DC goes away.
+void PrinterDcDeleting(Dc& dc, HDC h);
 
 // Recording.
 void Record(Dc& dc, Call call);

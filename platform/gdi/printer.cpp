@@ -14,6 +14,8 @@
 #include "vx/ddi.h"
 #include "vx/gdi_fonts.h"
 #include "vx/text.h"
+#include "libloaderapi.h"
+#include "winddiui.h"
 #include "winerror.h"
 #include "winspool.h"
 
@@ -29,6 +31,10 @@ struct PrinterDc {
   std::vector<BYTE> devmode;
   std::shared_ptr<ddi::GraphicsModule> module;
   std::unique_ptr<ddi::Device> dev;
+  // The printer interface module (the driver's configuration file), told of
+  // every step of the DC's documents.
+  HMODULE ui = nullptr;
+  PFN_DrvDocumentEvent docEvent = nullptr;
   enum State { kIdle, kDoc, kPage } state = kIdle;
   DWORD job = 0;
   PathObj path;
@@ -67,7 +73,11 @@ struct PrinterDc {
     fonts.clear();
     dev.reset();
     module.reset();
+    if (ui) FreeLibrary(ui);
     if (printer) ClosePrinter(printer);
+  }
+  int Event(HDC dc, int event, ULONG cjIn, PVOID in, ULONG cjOut = 0, PVOID out = nullptr) {
+    return docEvent ? docEvent(printer, dc, event, cjIn, in, cjOut, out) : DOCUMENTEVENT_UNSUPPORTED;
   }
 };
 
@@ -510,7 +520,25 @@ HDC CreatePrinterDC(LPCWSTR device, const DEVMODEW* devmode) {
   GetPrinterDriverW(p->printer, nullptr, 2, nullptr, 0, &need);
   std::vector<BYTE> buf(need ? need : 1);
   if (!need || !GetPrinterDriverW(p->printer, nullptr, 2, buf.data(), need, &need)) return nullptr;
-  std::u16string driverPath(vx::WView(reinterpret_cast<DRIVER_INFO_2W*>(buf.data())->pDriverPath));
+  auto* driverInfo = reinterpret_cast<DRIVER_INFO_2W*>(buf.data());
+  std::u16string driverPath(vx::WView(driverInfo->pDriverPath));
+  if (driverInfo->pConfigFile && *driverInfo->pConfigFile) {
+    p->ui = LoadLibraryW(driverInfo->pConfigFile);
+    if (p->ui)
+      p->docEvent = reinterpret_cast<PFN_DrvDocumentEvent>(
+          reinterpret_cast<void*>(GetProcAddress(p->ui, "DrvDocumentEvent")));
+  }
+  if (p->docEvent) {
+    // The interface module may hand back the DEVMODE the DC is made from.
+    DOCEVENT_CREATEDCPRE pre{driverInfo->pName, const_cast<LPWSTR>(device), const_cast<DEVMODEW*>(devmode), FALSE};
+    DEVMODEW* replacement = nullptr;
+    if (p->Event(nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof replacement, &replacement) ==
+        DOCUMENTEVENT_FAILURE) {
+      SetLastError(ERROR_CANCELLED);
+      return nullptr;
+    }
+    if (replacement) devmode = replacement;
+  }
   if (devmode) {
     // The record carries its own size: one that cannot be a DEVMODE is refused.
     if (devmode->dmSize < offsetof(DEVMODEW, dmFields) + sizeof(DWORD) || devmode->dmSize > sizeof(DEVMODEW)) {
@@ -592,7 +620,13 @@ HDC CreatePrinterDC(LPCWSTR device, const DEVMODEW* devmode) {
   SelectObject(h, GetStockObject(BLACK_PEN));
   SelectObject(h, GetStockObject(WHITE_BRUSH));
   SelectObject(h, GetStockObject(SYSTEM_FONT));
+  DEVMODEW* made = dm;
+  p->Event(h, DOCUMENTEVENT_CREATEDCPOST, sizeof made, &made);
   return h;
+}
+
+void PrinterDcDeleting(Dc& dc, HDC h) {
+  if (dc.printer) dc.printer->Event(h, DOCUMENTEVENT_DELETEDC, 0, nullptr);
 }
 
 bool PrinterPathOpen(Dc& dc) { return dc.printer && dc.printer->pathOpen; }
@@ -1217,30 +1251,65 @@ std::shared_ptr<Dc> PrinterOf(HDC h) {
 }
 }  // namespace
 
+// The interface module's document events run without GDI's lock held: they
+// may show dialogs and draw on the DC.
+namespace {
+int Event(HDC h, int event, ULONG cjIn, PVOID in) {
+  std::shared_ptr<PrinterDc> p;
+  {
+    GDI_LOCK;
+    auto dc = FindDc(h);
+    if (dc) p = dc->printer;
+  }
+  return p ? p->Event(h, event, cjIn, in) : DOCUMENTEVENT_UNSUPPORTED;
+}
+}  // namespace
+
 int WINAPI StartDocW(HDC h, const DOCINFOW* info) {
-  GDI_LOCK;
-  auto dc = PrinterOf(h);
-  if (!dc) return SP_ERROR;
-  PrinterDc& p = *dc->printer;
-  if (p.state != PrinterDc::kIdle || !p.so()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+  {
+    GDI_LOCK;
+    auto dc = PrinterOf(h);
+    if (!dc) return SP_ERROR;
+    if (dc->printer->state != PrinterDc::kIdle || !dc->printer->so()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return SP_ERROR;
+    }
+  }
+  if (Event(h, DOCUMENTEVENT_STARTDOC, sizeof(DOCINFOW), const_cast<DOCINFOW*>(info)) == DOCUMENTEVENT_FAILURE) {
+    SetLastError(ERROR_CANCELLED);
     return SP_ERROR;
   }
-  std::u16string name = info && info->lpszDocName ? std::u16string(vx::WView(info->lpszDocName)) : u"";
-  DOC_INFO_1W di{name.data(), info ? const_cast<LPWSTR>(info->lpszOutput) : nullptr, const_cast<LPWSTR>(u"RAW")};
-  DWORD job = StartDocPrinterW(p.printer, 1, reinterpret_cast<LPBYTE>(&di));
-  if (!job) return SP_ERROR;
-  auto start = p.module->Get<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
-  if (start && !start(p.so(), info && info->lpszDocName ? name.data() : nullptr, job)) {
-    AbortPrinter(p.printer);
-    return SP_ERROR;
+  DWORD job = 0;
+  {
+    GDI_LOCK;
+    auto dc = PrinterOf(h);
+    if (!dc) return SP_ERROR;
+    PrinterDc& p = *dc->printer;
+    if (p.state != PrinterDc::kIdle || !p.so()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return SP_ERROR;
+    }
+    std::u16string name = info && info->lpszDocName ? std::u16string(vx::WView(info->lpszDocName)) : u"";
+    DOC_INFO_1W di{name.data(), info ? const_cast<LPWSTR>(info->lpszOutput) : nullptr, const_cast<LPWSTR>(u"RAW")};
+    job = StartDocPrinterW(p.printer, 1, reinterpret_cast<LPBYTE>(&di));
+    if (!job) return SP_ERROR;
+    auto start = p.module->Get<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
+    if (start && !start(p.so(), info && info->lpszDocName ? name.data() : nullptr, job)) {
+      AbortPrinter(p.printer);
+      return SP_ERROR;
+    }
+    p.job = job;
+    p.state = PrinterDc::kDoc;
   }
-  p.job = job;
-  p.state = PrinterDc::kDoc;
+  Event(h, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job);
   return static_cast<int>(job);
 }
 
 int WINAPI StartPage(HDC h) {
+  if (Event(h, DOCUMENTEVENT_STARTPAGE, 0, nullptr) == DOCUMENTEVENT_FAILURE) {
+    SetLastError(ERROR_CANCELLED);
+    return SP_ERROR;
+  }
   GDI_LOCK;
   auto dc = PrinterOf(h);
   if (!dc) return SP_ERROR;
@@ -1257,6 +1326,17 @@ int WINAPI StartPage(HDC h) {
 }
 
 int WINAPI EndPage(HDC h) {
+  // The interface module may still draw on the page (a watermark).
+  {
+    GDI_LOCK;
+    auto dc = PrinterOf(h);
+    if (!dc) return SP_ERROR;
+    if (dc->printer->state != PrinterDc::kPage) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return SP_ERROR;
+    }
+  }
+  Event(h, DOCUMENTEVENT_ENDPAGE, 0, nullptr);
   GDI_LOCK;
   auto dc = PrinterOf(h);
   if (!dc) return SP_ERROR;
@@ -1293,20 +1373,31 @@ int WINAPI EndPage(HDC h) {
 }
 
 int WINAPI EndDoc(HDC h) {
-  GDI_LOCK;
-  auto dc = PrinterOf(h);
-  if (!dc) return SP_ERROR;
-  PrinterDc& p = *dc->printer;
-  if (p.state == PrinterDc::kIdle) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return SP_ERROR;
+  bool pageOpen = false;
+  {
+    GDI_LOCK;
+    auto dc = PrinterOf(h);
+    if (!dc) return SP_ERROR;
+    if (dc->printer->state == PrinterDc::kIdle) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return SP_ERROR;
+    }
+    pageOpen = dc->printer->state == PrinterDc::kPage;
   }
-  if (p.state == PrinterDc::kPage) EndPage(h);
-  p.EndDocument(false);
+  if (pageOpen) EndPage(h);
+  Event(h, DOCUMENTEVENT_ENDDOC, 0, nullptr);
+  {
+    GDI_LOCK;
+    auto dc = PrinterOf(h);
+    if (!dc) return SP_ERROR;
+    dc->printer->EndDocument(false);
+  }
+  Event(h, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
   return 1;
 }
 
 int WINAPI AbortDoc(HDC h) {
+  Event(h, DOCUMENTEVENT_ABORTDOC, 0, nullptr);
   GDI_LOCK;
   auto dc = PrinterOf(h);
   if (!dc) return SP_ERROR;
@@ -1320,6 +1411,8 @@ int WINAPI AbortDoc(HDC h) {
 }
 
 int WINAPI ExtEscape(HDC h, int escape, int cjInput, LPCSTR input, int cjOutput, LPSTR output) {
+  DOCEVENT_ESCAPE ev{escape, cjInput, const_cast<LPSTR>(input)};
+  Event(h, DOCUMENTEVENT_ESCAPE, sizeof ev, &ev);
   GDI_LOCK;
   auto dc = PrinterOf(h);
   if (!dc || cjInput < 0 || cjOutput < 0 || (cjInput && !input)) return 0;

@@ -662,7 +662,10 @@ int WINAPI DrawTextW(HDC h, LPCWSTR text, int count, LPRECT rc, UINT format) {
 
 int WINAPI EnumFontFamiliesExW(HDC h, LPLOGFONTW want, FONTENUMPROCW proc, LPARAM param, DWORD) {
   if (!proc) return 0;
-  static const char16_t* families[] = {u"DejaVu Sans", u"DejaVu Serif", u"DejaVu Sans Mono"};
+  // The DejaVu families, and the core faces every system offers, drawn with
+  // the DejaVu family of their kind.
+  static const char16_t* families[] = {u"DejaVu Sans", u"DejaVu Serif", u"DejaVu Sans Mono",
+                                       u"Arial",       u"Times New Roman", u"Courier New"};
   std::u16string_view wanted = want ? std::u16string_view(want->lfFaceName, std::min<size_t>(vx::WLen(want->lfFaceName), LF_FACESIZE)) : std::u16string_view();
   int last = 1;
   for (const char16_t* fam : families) {
@@ -675,9 +678,11 @@ int WINAPI EnumFontFamiliesExW(HDC h, LPLOGFONTW want, FONTENUMPROCW proc, LPARA
     elf.elfLogFont.lfWeight = FW_NORMAL;
     elf.elfLogFont.lfCharSet = ANSI_CHARSET;
     elf.elfLogFont.lfOutPrecision = OUT_TT_PRECIS;
-    elf.elfLogFont.lfPitchAndFamily = static_cast<BYTE>(f == u"DejaVu Sans Mono" ? (FIXED_PITCH | FF_MODERN)
-                                                        : f == u"DejaVu Serif"   ? (VARIABLE_PITCH | FF_ROMAN)
-                                                                                 : (VARIABLE_PITCH | FF_SWISS));
+    const bool mono = f == u"DejaVu Sans Mono" || f == u"Courier New";
+    const bool serif = f == u"DejaVu Serif" || f == u"Times New Roman";
+    elf.elfLogFont.lfPitchAndFamily = static_cast<BYTE>(mono    ? (FIXED_PITCH | FF_MODERN)
+                                                        : serif ? (VARIABLE_PITCH | FF_ROMAN)
+                                                                : (VARIABLE_PITCH | FF_SWISS));
     NEWTEXTMETRICEXW tm{};
     HFONT font = CreateFontIndirectW(&elf.elfLogFont);
     HGDIOBJ old = h ? SelectObject(h, font) : nullptr;

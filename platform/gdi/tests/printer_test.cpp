@@ -26,6 +26,7 @@ class PrinterDcTest : public ::testing::Test {
     unsetenv("VXRECGFX_LOG");
     unsetenv("VXRECGFX_HOOKS");
     unsetenv("VXRECGFX_BANDS");
+    unsetenv("VXRECGFX_EVENTS");
   }
   HDC Open() {
     HDC dc = CreateDCW(nullptr, u"Rec", nullptr, nullptr);
@@ -88,6 +89,42 @@ TEST_F(PrinterDcTest, DocumentRunsInGdiOrderAndReachesThePort) {
   ASSERT_TRUE(vx::test::WaitPrinterIdle(u"Rec"));
   std::vector<std::string> port{"VXREC-JOB Report", "PAGE 1 calls=0", "PAGE 2 calls=0", "END"};
   EXPECT_EQ(vx::test::ReadLines(port_), port);
+}
+
+// The driver's interface module hears of every step of the DC's life, in
+// Windows' order, may draw on the page at its end and may refuse a document.
+TEST_F(PrinterDcTest, DocumentEventsRunAroundTheModulesCalls) {
+  setenv("VXRECGFX_EVENTS", "draw", 1);
+  HDC dc = Open();
+  DOCINFOW di{sizeof(DOCINFOW), u"Events", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  DWORD echo = 0x7E00;
+  ExtEscape(dc, QUERYESCSUPPORT, 4, reinterpret_cast<LPCSTR>(&echo), 0, nullptr);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  std::vector<std::string> got;
+  for (auto& l : vx::test::ReadLines(log_))
+    if (l.rfind("DocEvent", 0) == 0 || l.rfind("DrvEnablePDEV", 0) == 0 || l.rfind("DrvStartDoc", 0) == 0 ||
+        l.rfind("DrvStartPage", 0) == 0 || l.rfind("DrvSendPage", 0) == 0 || l.rfind("DrvEndDoc", 0) == 0 ||
+        l.rfind("DrvEscape", 0) == 0 || l.rfind("DrvFillPath", 0) == 0 || l.rfind("DrvStrokeAndFillPath", 0) == 0 ||
+        l.rfind("DrvBitBlt", 0) == 0)
+      got.push_back(l.substr(0, l.find(' ', l.rfind("DocEvent", 0) == 0 ? 9 : 0)));
+  std::vector<std::string> want{"DocEvent 1",  "DrvEnablePDEV", "DocEvent 2",  "DocEvent 5",
+                                "DrvStartDoc", "DocEvent 13",   "DocEvent 6",  "DrvStartPage",
+                                "DocEvent 7",  "DrvStrokeAndFillPath", "DrvSendPage", "DocEvent 11",
+                                "DrvEscape",   "DocEvent 8",    "DrvEndDoc",   "DocEvent 12", "DocEvent 10"};
+  EXPECT_EQ(got, want) << Joined(vx::test::ReadLines(log_));
+
+  // A refused document start leaves the module and the port untouched.
+  setenv("VXRECGFX_EVENTS", "fail=5", 1);
+  std::remove(log_.c_str());
+  dc = Open();
+  EXPECT_EQ(StartDocW(dc, &di), SP_ERROR);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+  DeleteDC(dc);
+  EXPECT_EQ(Joined(vx::test::ReadLines(log_)).find("DrvStartDoc"), std::string::npos);
 }
 
 TEST_F(PrinterDcTest, AbortedDocumentLeavesNothingOnThePort) {

@@ -10,6 +10,9 @@
 //                   page is written as PREFIX-N.png
 //   VXRECGFX_DPI    resolution (default 300, or the DEVMODE's print quality)
 //   VXRECGFX_BANDS  the number of bands (default 1: the surface is not banded)
+//   VXRECGFX_EVENTS as its own printer interface module, log the document
+//                   events GDI sends ("DocEvent N"); "fail=N" also refuses
+//                   event N, "draw" also fills a rectangle at every page end
 //
 // Its job bytes (through EngWritePrinter) are a header line at DrvStartDoc,
 // one line per page at DrvSendPage and "END" at DrvEndDoc (not when the
@@ -27,6 +30,8 @@
 #include "vx/gdi_surface.h"
 #include "vx/text.h"
 #include "winddi.h"
+#include "winddiui.h"
+#include "wingdi.h"
 
 namespace {
 
@@ -522,6 +527,22 @@ VX_EXPORT BOOL APIENTRY DrvEnableDriver(ULONG version, ULONG cj, DRVENABLEDATA* 
   ded->pdrvfn = const_cast<DRVFN*>(kTable);
   Log(Fmt("DrvEnableDriver version=%05X", version));
   return TRUE;
+}
+
+// The printer interface module's document events, for tests of GDI's order.
+VX_EXPORT int WINAPI DrvDocumentEvent(HANDLE, HDC dc, int event, ULONG, PVOID, ULONG cjOut, PVOID out) {
+  const char* mode = getenv("VXRECGFX_EVENTS");
+  if (event == DOCUMENTEVENT_CREATEDCPRE && out && cjOut >= sizeof(void*)) *static_cast<void**>(out) = nullptr;
+  if (!mode) return DOCUMENTEVENT_SUCCESS;
+  Log(Fmt("DocEvent %d", event));
+  const char* fail = strstr(mode, "fail=");
+  if (fail && atoi(fail + 5) == event) return DOCUMENTEVENT_FAILURE;
+  if (event == DOCUMENTEVENT_ENDPAGE && strstr(mode, "draw")) {
+    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, 10, 10, 20, 20);
+    SelectObject(dc, old);
+  }
+  return DOCUMENTEVENT_SUCCESS;
 }
 
 // The recorded lines so far, and a way to start over.

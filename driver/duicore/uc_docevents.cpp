@@ -1,0 +1,117 @@
+// The document events GDI sends the module around every step of a print
+// job.  Each step works from a fresh copy of the graphics module's
+// per-device record, read by private escape; changes reach the graphics
+// module only by escape.
+#include "uc_docevents.h"
+
+#include <cstring>
+#include <memory>
+
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "records/private_escapes.h"
+#include "uc_internal.h"
+#include "uc_jobid.h"
+#include "uc_watermark.h"
+
+namespace {
+
+constexpr size_t kPdevBytes = 42480;
+constexpr size_t kOemDevAt = 8 + 224;
+constexpr size_t kPageValue1At = 20820, kPageValue2At = 20824;
+constexpr size_t kPagesStartedAt = 22300;
+constexpr size_t kLogicalPageAt = 33872;
+constexpr size_t kPhysicalPagesAt = 34140;
+
+template <class T>
+T At(const uint8_t* p, size_t offset) {
+  T v;
+  std::memcpy(&v, p + offset, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+std::unique_ptr<uint8_t[]> Udc_TakePdevSnapshot(HDC dc) {
+  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[kPdevBytes]());
+  if (!copy) return nullptr;
+  if (Udc_Escape(dc, DRVESC_GET_PDEV, nullptr, 0, copy.get(), kPdevBytes) <= 0) return nullptr;
+  return copy;
+}
+
+namespace {
+
+int32_t CapAt(size_t offset) {
+  ModelContext* ctx = Ctx_Current();
+  if (!ctx || !ctx->devCap || offset + 4 > sizeof(CmnDevCap)) return 0;
+  return At<int32_t>(reinterpret_cast<const uint8_t*>(ctx->devCap), offset);
+}
+
+// Pages placed on one sheet: the N-up count, with the poster counts (7 to 9)
+// as none when asked.
+int PagesPerSheet(const OEMDEV& dev, bool posterAsNone) {
+  if (!dev.bNup) return 0;
+  if (posterAsNone && dev.nNup >= 7 && dev.nNup <= 9) return 0;
+  return dev.nNup;
+}
+
+void PageEnd(HANDLE, HDC dc) {
+  auto pdev = Udc_TakePdevSnapshot(dc);
+  if (!pdev) return;
+  OEMDEV dev;
+  std::memcpy(&dev, pdev.get() + kOemDevAt, sizeof dev);
+  if (!dev.bWmk) return;
+  const bool bookletSheets = (dev.nDuplex == 3 || dev.nDuplex == 4) && CapAt(224) != 0;
+  bool first;
+  if (PagesPerSheet(dev, true) != 0 || bookletSheets)
+    first = At<uint16_t>(pdev.get(), kLogicalPageAt) == 1;
+  else
+    first = At<uint32_t>(pdev.get(), kPhysicalPagesAt) == 0;
+  if (dev.WmkInfo.bFstPg && !first) return;
+
+  uint32_t on = 1;
+  if (Udc_Escape(dc, DRVESC_SET_UI_DRAWING, &on, sizeof on, nullptr, 0) <= 0) return;
+  const int nup = PagesPerSheet(dev, false);
+  int32_t w = At<int32_t>(pdev.get(), kPageValue1At), h = At<int32_t>(pdev.get(), kPageValue2At);
+  if (nup == 1 || nup == 3 || bookletSheets) std::swap(w, h);
+  Udc_Escape(dc, DRVESC_PUSH_GS, nullptr, 0, nullptr, 0);
+  const int drawn = Udc_DrawWatermarkAtEndPage(dc, nullptr, &dev, w, h);
+  Udc_Escape(dc, DRVESC_POP_GS, nullptr, 0, nullptr, 0);
+  uint32_t off = 0;
+  if (!drawn) Udc_Escape(dc, DRVESC_SET_UI_DRAWING, &off, sizeof off, nullptr, 0);
+  Udc_Escape(dc, DRVESC_SET_UI_DRAWING, &off, sizeof off, nullptr, 0);
+}
+
+void PageStart(HANDLE printer, HDC dc) {
+  auto pdev = Udc_TakePdevSnapshot(dc);
+  if (pdev && At<uint32_t>(pdev.get(), kPagesStartedAt) == 0) {
+    Udc_SendDriverJobId(printer, dc);
+    Udc_NotifyPrintStart(printer, dc);
+  }
+}
+
+}  // namespace
+
+int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void*) {
+  switch (event) {
+    case DOCUMENTEVENT_STARTDOC:
+      Udc_SendJobDate(printer, dc);
+      break;
+    case DOCUMENTEVENT_STARTPAGE:
+      PageStart(printer, dc);
+      break;
+    case DOCUMENTEVENT_ENDPAGE:
+      PageEnd(printer, dc);
+      break;
+    case DOCUMENTEVENT_DELETEDC:
+      Udc_Escape(dc, DRVESC_FREE_PPS_LIST, nullptr, 0, nullptr, 0);
+      Udc_ForgetJobId(dc);
+      break;
+    case DOCUMENTEVENT_ENDDOCPOST:
+      Udc_Escape(dc, DRVESC_FREE_DISABLE_RECORD, nullptr, 0, nullptr, 0);
+      break;
+    default:
+      break;
+  }
+  return 1;
+}

@@ -1,0 +1,14 @@
+// The document-event dispatcher of the printer interface module.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "windows.h"
+
+// Runs the steps of one document event for the DC's job; every event
+// answers 1 (a job is refused through the graphics module's cancel flag).
+int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void* in);
+
+// A copy of the graphics module's per-device record (42,480 bytes), or null
+// when it cannot be had.
+std::unique_ptr<uint8_t[]> Udc_TakePdevSnapshot(HDC dc);
