@@ -78,9 +78,5 @@ VOID APIENTRY DrvDestroyFont(FONTOBJ*) {}
 LONG APIENTRY DrvQueryTrueTypeOutline(DHPDEV dhpdev, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, PVOID) {
   return Pdev_Enter(dhpdev) ? 0 : -1;
 }
-ULONG APIENTRY DrvEscape(SURFOBJ* so, ULONG, ULONG, PVOID, ULONG, PVOID) {
-  NotBuilt(so);
-  return 0;
-}
 
 }  // namespace vx::render

@@ -1,6 +1,8 @@
 // The per-device record's life: validity, completion, reset, disable.
 #include "pdev.h"
 
+#include <openssl/crypto.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -63,7 +65,12 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   newPdev->startDocJobId = oldPdev->startDocJobId;
   std::memcpy(newPdev->middleServerAuth, oldPdev->middleServerAuth, sizeof newPdev->middleServerAuth);
   newPdev->jobPrologue = oldPdev->jobPrologue;
+  // The per-page list moves with the job, and so does the interface
+  // module's private channel.
   newPdev->perPageList = oldPdev->perPageList;
+  oldPdev->perPageList = nullptr;
+  newPdev->escapeChannelOpen = oldPdev->escapeChannelOpen;
+  std::memcpy(newPdev->escapeToken, oldPdev->escapeToken, sizeof newPdev->escapeToken);
   // The active job moves to the PDEV that carries it on.
   Job_TransferActive(oldPdev, newPdev);
   return TRUE;
@@ -79,6 +86,11 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   // Handles are closed once and forgotten, so a second close cannot hit a reused handle.
   if (pdev->formFile && pdev->formFile != INVALID_HANDLE_VALUE) CloseHandle(pdev->formFile);
   pdev->formFile = INVALID_HANDLE_VALUE;
+  std::free(pdev->perPageList);
+  pdev->perPageList = nullptr;
+  std::free(pdev->disableRecord);
+  pdev->disableRecord = nullptr;
+  OPENSSL_cleanse(pdev->escapeToken, sizeof pdev->escapeToken);
   if (pdev->jpegModule) FreeLibrary(pdev->jpegModule);
   pdev->jpegModule = nullptr;
   // Only the PDEV that owns the active job releases it.

@@ -168,7 +168,9 @@ struct PDEV {
   char jobDate[9];                  // 34296
   uint8_t reserved34305[1055];
   uint32_t noReplay;                // 35360
-  uint8_t reserved35364[364];
+  uint8_t reserved35364[344];
+  uint32_t escapeChannelOpen;       // 35708: the sender's token below is set
+  uint8_t escapeToken[16];          // 35712: what every private escape must carry
   char16_t idText[8];               // 35728
   void* disableRecord;              // 35744
   void* modelContext;               // 35752
@@ -253,6 +255,7 @@ static_assert(offsetof(PDEV, noOutput) == 34280);
 static_assert(offsetof(PDEV, formFile) == 34288);
 static_assert(offsetof(PDEV, jobDate) == 34296);
 static_assert(offsetof(PDEV, noReplay) == 35360);
+static_assert(offsetof(PDEV, escapeToken) == 35712);
 static_assert(offsetof(PDEV, idText) == 35728);
 static_assert(offsetof(PDEV, disableRecord) == 35744);
 static_assert(offsetof(PDEV, modelContext) == 35752);

@@ -94,6 +94,9 @@ void PageStart(HANDLE printer, HDC dc) {
 
 int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void*) {
   switch (event) {
+    case DOCUMENTEVENT_CREATEDCPOST:
+      Udc_OpenEscapeChannel(dc);
+      break;
     case DOCUMENTEVENT_STARTDOC:
       Udc_SendJobDate(printer, dc);
       break;
@@ -106,6 +109,7 @@ int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void*) {
     case DOCUMENTEVENT_DELETEDC:
       Udc_Escape(dc, DRVESC_FREE_PPS_LIST, nullptr, 0, nullptr, 0);
       Udc_ForgetJobId(dc);
+      Udc_CloseEscapeChannel(dc);
       break;
     case DOCUMENTEVENT_ENDDOCPOST:
       Udc_Escape(dc, DRVESC_FREE_DISABLE_RECORD, nullptr, 0, nullptr, 0);

@@ -56,9 +56,14 @@ BidiProcs Udc_BindBidiProcs();
 // sheets, wake-up, job ids) one at a time.
 std::mutex& Udc_DeviceCallLock();
 
-// A private escape to the graphics module on the printer DC; the escape's
-// answer, 0 when it failed.
+// An escape to the graphics module on the printer DC; the escape's answer,
+// 0 when it failed.  Private codes carry the DC's seal; without an open
+// channel they are not sent.
 int Udc_Escape(HDC dc, uint32_t code, const void* in, size_t inBytes, void* out, size_t outBytes);
+// Opens the private channel of a DC being made (its own random token); 1
+// when the graphics module took it.  Closing forgets and wipes the token.
+int Udc_OpenEscapeChannel(HDC dc);
+void Udc_CloseEscapeChannel(HDC dc);
 
 // ---- Printer facts.
 int32_t Udc_GetOsCode();

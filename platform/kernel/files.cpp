@@ -560,6 +560,21 @@ extern "C" DWORD WINAPI GetFileSize(HANDLE h, LPDWORD high) {
   return DWORD(li.QuadPart);
 }
 
+extern "C" DWORD WINAPI GetFileType(HANDLE h) {
+  auto f = FileOf(h);
+  if (!f) return FILE_TYPE_UNKNOWN;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) {
+    Fail(ERROR_INVALID_HANDLE);
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(NO_ERROR);
+  if (S_ISREG(st.st_mode) && !f->is_dir) return FILE_TYPE_DISK;
+  if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_UNKNOWN;
+}
+
 extern "C" BOOL WINAPI FlushFileBuffers(HANDLE h) {
   auto f = FileOf(h);
   if (!f) return FALSE;

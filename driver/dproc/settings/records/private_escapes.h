@@ -73,4 +73,22 @@ enum : uint32_t {
   DRVESC_PERSONAL_INFO_IMPORT = 10002,
   DRVESC_DEFAULT_SETTING = 10003,
   DRVESC_GET_ERROR_MSG = 10004,
+  // Opens the private channel of a new DC: accepted once per device record,
+  // before the application holds the DC.
+  DRVESC_OPEN_CHANNEL = 0x7F001,
 };
+
+// Every private escape's input starts with this seal: the magic and the
+// random token the interface module gave the DC when the channel opened.
+// The payload the escape's own rules describe follows it.
+constexpr uint32_t kEscapeSealMagic = 0x53455856;  // "VXES"
+struct EscapeSeal {
+  uint32_t magic;
+  uint8_t token[16];
+};
+static_assert(sizeof(EscapeSeal) == 20);
+
+// Whether a code belongs to the private protocol (and so needs the seal).
+constexpr bool Esc_IsPrivate(uint32_t code) {
+  return code >= 0x10000 || (code >= DRVESC_SETTING_EXPORT && code <= DRVESC_GET_ERROR_MSG);
+}

@@ -1,0 +1,15 @@
+// The graphics module's escapes (DrvEscape), callable on a PDEV for tests.
+#pragma once
+#include "../pdev.h"
+
+namespace vx::render {
+
+// One escape on a valid PDEV: the standard codes, the channel opening, and
+// every private code once its seal matches the channel's token.
+ULONG Esc_Dispatch(PDEV* pdev, ULONG code, ULONG cjIn, PVOID in, ULONG cjOut, PVOID out);
+
+// The private escapes of the page layout, stream captures, spooled-job
+// replay, tab pages and restricted-feature records (payload without seal).
+ULONG Esc_LayoutEscape(PDEV* pdev, ULONG code, ULONG cjIn, const void* in, ULONG cjOut, void* out);
+
+}  // namespace vx::render

@@ -1,0 +1,159 @@
+// The graphics module's escapes: the private channel and its seal, and the
+// size rules of the private codes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "escape/escape.h"
+#include "records/private_escapes.h"
+#include "windows.h"
+
+namespace vx::render {
+namespace {
+
+class Escapes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    p_ = std::make_unique<PDEV>();
+    std::memset(p_.get(), 0, sizeof(PDEV));
+    p_->signature = p_->signature2 = kPdevSignature;
+    p_->size = kPdevSize;
+    seal_.magic = kEscapeSealMagic;
+    for (int i = 0; i < 16; ++i) seal_.token[i] = static_cast<uint8_t>(0xA0 + i);
+    ASSERT_EQ(Esc_Dispatch(p_.get(), DRVESC_OPEN_CHANNEL, sizeof seal_, &seal_, 0, nullptr), 1u);
+  }
+  void TearDown() override {
+    std::free(p_->perPageList);
+    std::free(p_->disableRecord);
+  }
+  // A private escape as the interface module sends it: seal, then payload.
+  ULONG Send(uint32_t code, const void* in, size_t inBytes, void* out = nullptr, size_t outBytes = 0,
+             const EscapeSeal* seal = nullptr) {
+    std::vector<uint8_t> buf(sizeof(EscapeSeal) + inBytes);
+    std::memcpy(buf.data(), seal ? seal : &seal_, sizeof(EscapeSeal));
+    if (inBytes) std::memcpy(buf.data() + sizeof(EscapeSeal), in, inBytes);
+    return Esc_Dispatch(p_.get(), code, static_cast<ULONG>(buf.size()), buf.data(), static_cast<ULONG>(outBytes),
+                        out);
+  }
+  std::unique_ptr<PDEV> p_;
+  EscapeSeal seal_;
+};
+
+TEST_F(Escapes, OnlyTheChannelsOwnSealIsObeyed) {
+  uint32_t value = 1;
+  EXPECT_EQ(Send(DRVESC_SET_UI_DRAWING, &value, 4), 1u);
+  EXPECT_EQ(p_->uiDrawing, 1u);
+
+  // A second opening, another token, or no seal at all changes nothing.
+  EscapeSeal other = seal_;
+  other.token[15] ^= 1;
+  EXPECT_EQ(Esc_Dispatch(p_.get(), DRVESC_OPEN_CHANNEL, sizeof other, &other, 0, nullptr), 0u);
+  value = 0;
+  EXPECT_EQ(Send(DRVESC_SET_UI_DRAWING, &value, 4, nullptr, 0, &other), 0u);
+  EXPECT_EQ(Esc_Dispatch(p_.get(), DRVESC_SET_UI_DRAWING, 4, &value, 0, nullptr), 0u);
+  EXPECT_EQ(Esc_Dispatch(p_.get(), DRVESC_CANCEL_OUTPUT, 0, nullptr, 0, nullptr), 0u);
+  EXPECT_EQ(p_->uiDrawing, 1u);
+  EXPECT_EQ(p_->noOutput, 0u);
+
+  // The record read back leaves the token behind.
+  std::vector<uint8_t> copy(kPdevSize);
+  EXPECT_EQ(Send(DRVESC_GET_PDEV, nullptr, 0, copy.data(), kPdevSize - 1), 0u);
+  ASSERT_EQ(Send(DRVESC_GET_PDEV, nullptr, 0, copy.data(), kPdevSize), 1u);
+  EXPECT_EQ(copy[0] | (copy[1] << 8), 0x8940);
+  EXPECT_EQ(std::memcmp(copy.data() + offsetof(PDEV, escapeToken), std::vector<uint8_t>(16).data(), 16), 0);
+}
+
+TEST_F(Escapes, StandardEscapesNeedNoSeal) {
+  uint16_t asked = SETCOPYCOUNT;
+  p_->devInfo.copies = 2;
+  EXPECT_EQ(Esc_Dispatch(p_.get(), QUERYESCSUPPORT, 2, &asked, 0, nullptr), 1u);
+  EXPECT_EQ(p_->devInfo.copies, 2u);  // a query changes nothing
+  asked = 0x1;  // high bits of a private code do not fit the query
+  EXPECT_EQ(Esc_Dispatch(p_.get(), QUERYESCSUPPORT, 2, &asked, 0, nullptr), 0u);
+  EXPECT_EQ(Esc_Dispatch(p_.get(), QUERYESCSUPPORT, 1, &asked, 0, nullptr), 0u);
+  uint32_t copies = 5, back = 0;
+  EXPECT_EQ(Esc_Dispatch(p_.get(), SETCOPYCOUNT, 4, &copies, 4, &back), 1u);
+  EXPECT_EQ(back, 5u);
+}
+
+TEST_F(Escapes, SizeRules) {
+  // Job id: 27 bytes of letters keep 26 of them; fewer bytes are refused.
+  char id[27];
+  std::memset(id, 'K', sizeof id);
+  EXPECT_EQ(Send(DRVESC_SET_DRIVER_JOB_ID, id, 26), 0u);
+  ASSERT_EQ(Send(DRVESC_SET_DRIVER_JOB_ID, id, 27), 1u);
+  EXPECT_EQ(std::strlen(p_->driverJobId), 26u);
+  EXPECT_EQ(Send(DRVESC_SET_JOB_DATE, "20261213", 9), 1u);
+  EXPECT_STREQ(p_->jobDate, "20261213");
+
+  // A spooled page only inside the record count and with a full record out.
+  std::vector<uint8_t> pages(2 * 544, 0x11);
+  p_->spooledPages = pages.data();
+  p_->spooledPageCount = 2;
+  std::vector<uint8_t> page(544);
+  uint16_t index = 1;
+  EXPECT_EQ(Send(DRVESC_GET_SPOOLED_PAGE, &index, 2, page.data(), 543), 0u);
+  EXPECT_EQ(Send(DRVESC_GET_SPOOLED_PAGE, &index, 2, page.data(), 544), 1u);
+  index = 2;
+  EXPECT_EQ(Send(DRVESC_GET_SPOOLED_PAGE, &index, 2, page.data(), 544), 0u);
+  p_->spooledPages = nullptr;
+  p_->spooledPageCount = 0;
+
+  // The watermark swap: without an output it replaces, with a short one it
+  // changes nothing.
+  std::vector<uint8_t> wm(451, 0x5A);
+  std::vector<uint8_t> old(450);
+  EXPECT_EQ(Send(DRVESC_SWAP_WATERMARK, wm.data(), wm.size(), old.data(), old.size()), 0u);
+  EXPECT_EQ(p_->settings.docDMode.oemDev.WmkInfo.wSize, 0u);
+  EXPECT_EQ(Send(DRVESC_SWAP_WATERMARK, wm.data(), wm.size()), 1u);
+  EXPECT_EQ(p_->settings.docDMode.oemDev.WmkInfo.wSize, 0x5A5Au);
+
+  // The identification text: at most seven characters, never past the input.
+  const char16_t idText[] = u"ABCDEFGHIJ";
+  EXPECT_EQ(Send(DRVESC_SET_ID_TEXT, idText, 6), 1u);
+  EXPECT_EQ(std::u16string(p_->idText), u"ABC");
+  EXPECT_EQ(Send(DRVESC_SET_ID_TEXT, idText, sizeof idText), 1u);
+  EXPECT_EQ(std::u16string(p_->idText), u"ABCDEFG");
+}
+
+TEST_F(Escapes, PerPageListSizeIsCheckedWithoutWrapping) {
+  auto list = [](uint32_t count, size_t entries) {
+    std::vector<uint8_t> v(82 + entries * 578, 0);
+    std::memcpy(v.data() + 34, &count, 4);
+    return v;
+  };
+  auto three = list(3, 2);
+  EXPECT_EQ(Send(DRVESC_SET_PPS_LIST, three.data(), three.size()), 0u);
+  // A count whose byte size wraps 32 bits is refused, not under-allocated.
+  auto huge = list(0x7165A0u, 1);  // 82 + count x 578 exceeds 4 GiB
+  EXPECT_EQ(Send(DRVESC_SET_PPS_LIST, huge.data(), huge.size()), 0u);
+  EXPECT_EQ(p_->perPageList, nullptr);
+  auto two = list(2, 2);
+  ASSERT_EQ(Send(DRVESC_SET_PPS_LIST, two.data(), two.size()), 1u);
+  auto* block = static_cast<uint8_t*>(p_->perPageList);
+  uint8_t* entries;
+  std::memcpy(&entries, block + 38, sizeof entries);
+  EXPECT_EQ(entries, block + 82);
+  // Installing again replaces the list (the old one is freed).
+  ASSERT_EQ(Send(DRVESC_SET_PPS_LIST, two.data(), two.size()), 1u);
+  uint32_t installed = 0;
+  EXPECT_EQ(Send(DRVESC_QUERY_PPS_LIST, nullptr, 0, &installed, 4), 1u);
+  EXPECT_EQ(installed, 1u);
+  EXPECT_EQ(Send(DRVESC_FREE_PPS_LIST, nullptr, 0), 1u);
+  EXPECT_EQ(p_->perPageList, nullptr);
+}
+
+TEST_F(Escapes, FormFileMustBeAnOpenRegularFile) {
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(Send(DRVESC_SET_FORM_FILE, &event, 8), 0u);
+  HANDLE bogus = reinterpret_cast<HANDLE>(0x7777);
+  EXPECT_EQ(Send(DRVESC_SET_FORM_FILE, &bogus, 8), 0u);
+  EXPECT_EQ(p_->formFile, nullptr);
+  CloseHandle(event);
+}
+
+}  // namespace
+}  // namespace vx::render
