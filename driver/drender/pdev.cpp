@@ -63,6 +63,10 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   newPdev->startDocJobId = oldPdev->startDocJobId;
   std::memcpy(newPdev->middleServerAuth, oldPdev->middleServerAuth, sizeof newPdev->middleServerAuth);
   newPdev->jobPrologue = oldPdev->jobPrologue;
+  // The page-level memory and the side counters go on with the job.
+  newPdev->job = oldPdev->job;
+  newPdev->pageSide = oldPdev->pageSide;
+  newPdev->logicalPage = oldPdev->logicalPage;
   newPdev->perPageList = oldPdev->perPageList;
   // The active job moves to the PDEV that carries it on.
   Job_TransferActive(oldPdev, newPdev);
@@ -72,6 +76,7 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
 VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   PDEV* pdev = Pdev_Enter(dhpdev);
   if (!pdev) return;
+  Job_Event(pdev, kEventDisablePdev);
   if (pdev->palette) EngDeletePalette(pdev->palette);
   pdev->palette = nullptr;
   if (pdev->fontModule) EngFreeModule(pdev->fontModule);

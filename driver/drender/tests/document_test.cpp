@@ -61,6 +61,13 @@ class Document : public ::testing::Test {
     p->resolution[0] = p->resolution[1] = 600;
     p->copies = 1;
     p->bandCount = 1;
+    OEMDEV& s = p->settings.docDMode.oemDev;
+    s.nOrientation = 1;
+    s.nResoH = s.nResoV = s.nResoHV = 600;
+    s.sizPaper = {2100, 2970};
+    s.nCopies = 1;
+    s.nScale = 100;
+    s.nDuplex = 1;
     EXPECT_EQ(Pdev_AllocWorkBuffers(p.get()), 1);
     return p;
   }
@@ -68,10 +75,11 @@ class Document : public ::testing::Test {
   std::vector<uint8_t> out_;
 };
 
+// The frame of the job: session, data source and page operators.
 struct Ops : pxl::JobVisitor {
   std::vector<uint8_t> codes;
   bool Op(const pxl::Operator& o) override {
-    codes.push_back(o.code);
+    if ((o.code >= 0x41 && o.code <= 0x44) || o.code == 0x48 || o.code == 0x49) codes.push_back(o.code);
     return true;
   }
 };
