@@ -45,22 +45,22 @@ std::vector<char> ReadAll(const std::string& path) {
 }
 
 int CountPages(const std::vector<char>& pdf) {
-  int n = 0;
+  volatile int n = 0;
   fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
   if (!ctx) return 0;
+  fz_document* doc = nullptr;
+  fz_stream* st = nullptr;
+  fz_var(doc);
+  fz_var(st);
   fz_try(ctx) {
     fz_register_document_handlers(ctx);
-    fz_stream* st = fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
-    fz_document* doc = nullptr;
-    fz_try(ctx) {
-      doc = fz_open_document_with_stream(ctx, "application/pdf", st);
-      n = fz_count_pages(ctx, doc);
-    }
-    fz_always(ctx) {
-      fz_drop_document(ctx, doc);
-      fz_drop_stream(ctx, st);
-    }
-    fz_catch(ctx) fz_rethrow(ctx);
+    st = fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
+    doc = fz_open_document_with_stream(ctx, "application/pdf", st);
+    n = fz_count_pages(ctx, doc);
+  }
+  fz_always(ctx) {
+    fz_drop_document(ctx, doc);
+    fz_drop_stream(ctx, st);
   }
   fz_catch(ctx) { n = 0; }
   fz_drop_context(ctx);

@@ -52,6 +52,44 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
     std::memcpy(to + 804, from + 804, 162);
     std::memcpy(to + 966, from + 966, 2);
   }
+  // Once the job's opening is written, only page-level settings may change:
+  // the job keeps its first settings with the new page's paper, layout,
+  // binding and watermark.
+  if (oldPdev->jobPrologue) {
+    const OEMDEV& n = newPdev->settings.docDMode.oemDev;
+    OEMDEV merged = oldPdev->settings.docDMode.oemDev;
+    merged.nPaperSize = n.nPaperSize;
+    merged.sizPaper = n.sizPaper;
+    merged.rcMargin = n.rcMargin;
+    merged.nOutPaperSize = n.nOutPaperSize;
+    merged.sizOutPaper = n.sizOutPaper;
+    merged.nMediaType = n.nMediaType;
+    merged.nDefaultSource = n.nDefaultSource;
+    merged.nOrientation = n.nOrientation;
+    merged.nScale = n.nScale;
+    merged.bBinding = n.bBinding;
+    merged.nBinding = n.nBinding;
+    merged.bBindingSame = n.bBindingSame;
+    merged.byBindingUnit = n.byBindingUnit;
+    merged.nBindingUp = n.nBindingUp;
+    merged.nBindingDown = n.nBindingDown;
+    merged.nBindingUp_Inch = n.nBindingUp_Inch;
+    merged.nBindingDown_Inch = n.nBindingDown_Inch;
+    merged.nBindingMode = n.nBindingMode;
+    merged.bNup = n.bNup;
+    merged.nNup = n.nNup;
+    merged.nPageLayout = n.nPageLayout;
+    merged.bPageBorder = n.bPageBorder;
+    merged.bRotate180 = n.bRotate180;
+    merged.nDuplex = n.nDuplex;
+    merged.bImgShift = n.bImgShift;
+    merged.byImageShiftUnit = n.byImageShiftUnit;
+    merged.bWmk = n.bWmk;
+    merged.wWmkListPos = n.wWmkListPos;
+    merged.WmkInfo = n.WmkInfo;
+    newPdev->settings.docDMode.oemDev = merged;
+    OEMDev_SetChecksum(&newPdev->settings.docDMode.oemDev);
+  }
   XL_OutFlush(oldPdev);
   newPdev->jobFlags = oldPdev->jobFlags;
   newPdev->pagesInJob = oldPdev->pagesInJob;

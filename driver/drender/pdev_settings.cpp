@@ -1,6 +1,7 @@
 // The job's settings at enable.
 #include "pdev_settings.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -18,6 +19,7 @@ namespace vx::render {
 
 namespace {
 
+static_assert(offsetof(DevOption, FixSecurePrint) == 972 && offsetof(DevOption, PopupUserSettingDlg) == 974);
 constexpr int32_t kMaxDevicePixels = 32767;
 
 ModelContext* Ctx() { return Ctx_Current(); }
@@ -384,12 +386,10 @@ int32_t Pdev_BuildSettings(WorkDevMode* dest, const DEVMODEW* dm, HANDLE printer
   }
   OEMDEV& s = work->docDMode.oemDev;
   // Secure print without an identity cannot be released at the device.
-  const auto* opt = reinterpret_cast<const uint8_t*>(&work->devDMode.devOption);
-  uint16_t fixedSecure, userPopup;
-  std::memcpy(&fixedSecure, opt + 972, 2);
-  std::memcpy(&userPopup, opt + 974, 2);
+  const DevOption& opt = work->devDMode.devOption;
   const auto* oem = reinterpret_cast<const uint8_t*>(&s);
-  if (s.nOutputMethod == 3 && !fixedSecure && !userPopup && oem[770] == 0 && oem[771] == 0) s.nOutputMethod = 0;
+  if (s.nOutputMethod == 3 && !opt.FixSecurePrint && !opt.PopupUserSettingDlg && oem[770] == 0 && oem[771] == 0)
+    s.nOutputMethod = 0;
   Pdev_ValidateSettings(work);
   std::memcpy(dest, work, sizeof *dest);
   std::free(work);

@@ -194,6 +194,25 @@ TEST_F(Enable, CraftedPrivateSettingsAreBroughtIntoRange) {
   });
 }
 
+// Secure print needs the identity the device releases the job with.
+TEST_F(Enable, SecurePrintWithoutAnIdentityPrintsNormally) {
+  for (bool identity : {false, true}) {
+    SCOPED_TRACE(identity);
+    std::vector<uint8_t> own = StoredDevMode();
+    ASSERT_GE(own.size(), sizeof(DocDMode));
+    auto* doc = reinterpret_cast<DocDMode*>(own.data());
+    doc->oemDev.nOutputMethod = 3;
+    auto* oem = reinterpret_cast<uint8_t*>(&doc->oemDev);
+    std::memset(oem + 770, 0, 34);
+    if (identity) std::memcpy(oem + 770, "1234", 4);
+    OEMDev_SetChecksum(&doc->oemDev);
+    doc->dmPublic.dmFields = 0;
+    WithPdev(&doc->dmPublic, [&](const PDEV& p, const GDIINFO&) {
+      EXPECT_EQ(p.settings.docDMode.oemDev.nOutputMethod, identity ? 3 : 0);
+    });
+  }
+}
+
 TEST_F(Enable, GdiLearnsTheDeviceOfTheSettings) {
   WithPdev(nullptr, [&](const PDEV& p, const GDIINFO& gi) {
     // A4 at 600 dpi, portrait: 600 x 2100 / 254 dots across.

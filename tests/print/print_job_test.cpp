@@ -83,7 +83,9 @@ std::vector<pxl::Image> ReferencePages(const std::vector<uint8_t>& pdf) {
 // Frame operators of a job in stream order, and the job's pages.
 struct Frame : pxl::JobVisitor {
   std::vector<uint8_t> codes;
+  std::vector<std::string> headers;
   int pages = 0;
+  void StreamHeader(size_t, std::string_view text) override { headers.emplace_back(text); }
   bool Op(const pxl::Operator& o) override {
     if ((o.code >= 0x41 && o.code <= 0x44) || o.code == 0x48 || o.code == 0x49) codes.push_back(o.code);
     if (o.code == 0x43) ++pages;
@@ -184,6 +186,9 @@ TEST_F(PrintJob, SampleDocumentsGiveCompleteJobsCloseToTheDocument) {
     for (int i = 0; i < c.pages; ++i) expected.insert(expected.end(), {0x43, 0x44});
     expected.insert(expected.end(), {0x49, 0x42});
     EXPECT_EQ(frame.codes, expected);
+    // One stream, of the class and revision the model's "PDLType" names.
+    ASSERT_EQ(frame.headers.size(), 1u);
+    EXPECT_EQ(frame.headers[0].rfind(") HP-PCL XL;2;1;", 0), 0u) << frame.headers[0];
 
     const std::vector<pxl::Image> refs = ReferencePages(pdf);
     ASSERT_EQ(static_cast<int>(refs.size()), c.pages);

@@ -217,7 +217,16 @@ TEST_F(Document, ResetCarriesTheJobToTheNewRecord) {
   ASSERT_TRUE(DrvStartDoc(&so, name.data(), 30));
   ASSERT_TRUE(DrvStartPage(&so));
   newP->documentName[0] = u'N';
+  // After the job's opening only page-level settings change.
+  oldP->settings.docDMode.oemDev.nOutputMethod = 5;
+  newP->settings.docDMode.oemDev.nOutputMethod = 0;
+  newP->settings.docDMode.oemDev.nPaperSize = 8;
+  newP->settings.docDMode.oemDev.sizPaper = {2970, 4200};
   ASSERT_TRUE(DrvResetPDEV(so.dhpdev, sn.dhpdev));
+  EXPECT_EQ(newP->settings.docDMode.oemDev.nOutputMethod, 5);
+  EXPECT_EQ(newP->settings.docDMode.oemDev.nPaperSize, 8);
+  EXPECT_EQ(newP->settings.docDMode.oemDev.sizPaper.cy, 4200);
+  EXPECT_TRUE(OEMDev_ChecksumValid(&newP->settings.docDMode.oemDev));
   EXPECT_EQ(std::u16string(newP->documentName), u"Doc");
   EXPECT_EQ(newP->jobId, 30u);
   EXPECT_EQ(newP->pagesInJob, 1u);

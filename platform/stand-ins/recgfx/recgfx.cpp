@@ -10,6 +10,8 @@
 //                   page is written as PREFIX-N.png
 //   VXRECGFX_DPI    resolution (default 300, or the DEVMODE's print quality)
 //   VXRECGFX_BANDS  the number of bands (default 1: the surface is not banded)
+//   VXRECGFX_FAIL_ENDDOC  when set, DrvEndDoc answers failure (as a module
+//                   whose output could not be written does)
 //
 // Its job bytes (through EngWritePrinter) are a header line at DrvStartDoc,
 // one line per page at DrvSendPage and "END" at DrvEndDoc (not when the
@@ -326,7 +328,7 @@ BOOL APIENTRY NextBand(SURFOBJ* so, POINTL* origin) {
 BOOL APIENTRY EndDoc(SURFOBJ* so, FLONG fl) {
   Log(Fmt("DrvEndDoc flags=%u", fl));
   if (!(fl & ED_ABORTDOC)) Write(PdevOf(so), "END\n");
-  return TRUE;
+  return getenv("VXRECGFX_FAIL_ENDDOC") ? FALSE : TRUE;
 }
 
 ULONG APIENTRY Escape(SURFOBJ*, ULONG esc, ULONG cjIn, PVOID in, ULONG cjOut, PVOID out) {
