@@ -140,7 +140,11 @@ uint8_t XL_OrientationValue(PDEV* pdev, int orientation, bool rotate180, bool re
   return rotate180 ? static_cast<uint8_t>(v + 2) : v;
 }
 
-int32_t XL_BeginPage(PDEV* pdev, const PageSettingRecord* in) {
+int32_t XL_BeginPage(PDEV* pdev, const PageSettingRecord* page) {
+  return XL_BeginPageWith(pdev, page, Tpl_FindJobEntry);
+}
+
+int32_t XL_BeginPageWith(PDEV* pdev, const PageSettingRecord* in, BeginPageRecordsFn find) {
   JobSink out(pdev);
   JobState& j = pdev->job;
   PageSettingRecord page = *in;
@@ -148,8 +152,8 @@ int32_t XL_BeginPage(PDEV* pdev, const PageSettingRecord* in) {
   ModelContext* ctx = Ctx_Current();
 
   // Analysis (vendor-unique sequences are written as they are met).
-  const BeginPageOptionRecord* mediaTypeList = Tpl_FindJobEntry("BP_MediaType", pdev);
-  const BeginPageOptionRecord* duplexList = Tpl_FindJobEntry("BP_DoubleSides", pdev);
+  const BeginPageOptionRecord* mediaTypeList = find("BP_MediaType", pdev);
+  const BeginPageOptionRecord* duplexList = find("BP_DoubleSides", pdev);
 
   // An input paper the output list lacks goes out as the printer's default paper.
   const int defaultPaper = ctx && ctx->defaultPaper.paperId ? ctx->defaultPaper.paperId : -1;
@@ -176,15 +180,24 @@ int32_t XL_BeginPage(PDEV* pdev, const PageSettingRecord* in) {
     if (const DevCapPaperSize* e = CmnDevCap_FindPaperEntry(paperCode)) sizeKeyword = e->h.szKeyword;
   }
 
+  // Models that keep a media type per paper source take the source's.
+  if (cap && cap->bCapMediaTypeDetail) {
+    const OEMDEV& s = pdev->settings.docDMode.oemDev;
+    if (page.nDefaultSource == 7)
+      page.nMediaType = s.PTInfoAuto.nPaperType2;
+    else if (page.nDefaultSource >= 257 && page.nDefaultSource <= 266)
+      page.nMediaType = s.PTInfoEach[page.nDefaultSource - 257].nPaperType2;
+  }
+
   // Paper source.
   RecordText sourceText{}, sizeText{}, mediaText{};
   Classified source;
   const char* trayKeyword = KeywordOf(cap ? cap->pInTray : nullptr, sizeof(DevCapInTray), page.nDefaultSource);
-  if (trayKeyword) source = Classify(out, Tpl_FindJobEntry("BP_InTray", pdev), trayKeyword, sourceText);
+  if (trayKeyword) source = Classify(out, find("BP_InTray", pdev), trayKeyword, sourceText);
 
   // Paper size.
   Classified size;
-  if (sizeKeyword) size = Classify(out, Tpl_FindJobEntry("BP_OutPaperSize", pdev), sizeKeyword, sizeText);
+  if (sizeKeyword) size = Classify(out, find("BP_OutPaperSize", pdev), sizeKeyword, sizeText);
 
   // Media type.
   Classified media;

@@ -31,6 +31,10 @@ uint8_t XL_OrientationValue(PDEV* pdev, int orientation, bool rotate180, bool re
 
 // BeginPage for a page record, and for the job's current settings.
 int32_t XL_BeginPage(PDEV* pdev, const PageSettingRecord* page);
+// The same with the "BeginPage" records taken from `find` (the model's
+// records are Tpl_FindJobEntry).
+using BeginPageRecordsFn = const BeginPageOptionRecord* (*)(const char* name, PDEV* pdev);
+int32_t XL_BeginPageWith(PDEV* pdev, const PageSettingRecord* page, BeginPageRecordsFn find);
 int32_t XL_BeginPageCurrent(PDEV* pdev);
 // EndPage with the page's copies (the job header's override wins).
 void XL_EndPage(PDEV* pdev, uint16_t copies);
