@@ -246,7 +246,12 @@ void Job_StartPage(PDEV* pdev) {
   auto clamp16 = [](int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
   XL_SetPageOrigin(out, clamp16(g.originXPx), clamp16(g.originYPx));
   const int32_t scale = s.nScale > 0 ? s.nScale : 100;
-  if (scale != 100) XL_SetPageScale(out, scale * 10000, scale * 10000);
+  XL_SetPageScale(out, scale * 10000, scale * 10000);
+  // A page turned against the job's first orientation on a device with
+  // unequal resolutions keeps its dots square.
+  const int32_t u = s.nOrientation == 1 ? s.nResoH : s.nResoV, v = s.nOrientation == 1 ? s.nResoV : s.nResoH;
+  if (u > 0 && v > 0 && s.nResoH != s.nResoV && pdev->job.docOrientation && s.nOrientation != pdev->job.docOrientation)
+    XL_SetPageScale(out, static_cast<int32_t>(int64_t{v} * 1000000 / u), static_cast<int32_t>(int64_t{u} * 1000000 / v));
 }
 
 void Job_EndPage(PDEV* pdev) {

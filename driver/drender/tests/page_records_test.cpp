@@ -11,6 +11,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "job.h"
 #include "out_buffer.h"
 #include "page/page_ops.h"
 #include "pdev_internal.h"
@@ -196,6 +197,35 @@ TEST_F(PageRecords, UnchangedSourceMediaAndDuplexAreLeftOut) {
   auto fourth = Page(258, 9, 257, 2);
   EXPECT_EQ(fourth.back().Get(pxl::attr::DuplexPageMode), nullptr);
   EXPECT_EQ(fourth.back().Get(pxl::attr::SimplexPageMode), nullptr);
+}
+
+// The stream header names the class and revision of the model's "PDLType";
+// the job's opening is written once.
+TEST_F(PageRecords, JobOpeningFollowsTheModelsPdlTypeOnce) {
+  cap_->wDevInfo_PDLType1 = 3;
+  cap_->wDevInfo_PDLType2 = 0;
+  p_->resolution[0] = p_->resolution[1] = 600;
+  p_->devInfo.orientationCode = 1;
+  out_.clear();
+  Job_StartJob(p_.get());
+  XL_OutFlush(p_.get());
+  const std::vector<uint8_t> once = out_;
+  Job_StartJob(p_.get());
+  XL_OutFlush(p_.get());
+  EXPECT_EQ(out_, once);
+  const std::string head(once.begin(), once.begin() + std::min<size_t>(once.size(), 17));
+  EXPECT_EQ(head, ") HP-PCL XL;3;0;\n");
+  Job_EndJob(p_.get());
+  XL_OutFlush(p_.get());
+  Written w;
+  pxl::Error err;
+  ASSERT_TRUE(pxl::ScanJob(out_, w, err)) << err.reason;
+  std::vector<uint8_t> codes;
+  for (const auto& op : w.ops) codes.push_back(op.code);
+  EXPECT_EQ(codes, (std::vector<uint8_t>{0x41, 0x48, 0x49, 0x42}));
+  const pxl::Operator& open = w.ops[1];
+  EXPECT_EQ(Attr(open, pxl::attr::SourceType), 0);
+  EXPECT_EQ(Attr(open, pxl::attr::DataOrg), 1);
 }
 
 }  // namespace
