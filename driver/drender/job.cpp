@@ -142,6 +142,21 @@ int32_t Job_NeedsRecording(const PDEV* pdev) {
   return s.bStopBlankPaper || Job_IsBooklet(pdev) || createsForm || printsForm || poster || blankCheck ? 1 : 0;
 }
 
+int32_t Job_IsPageSetupChanged(const OEMDEV* a, const OEMDEV* b) {
+  auto bindingClass = [](int v) { return v >= 8 ? v : (v == 1 || v == 3) ? 1 : (v == 4 || v == 6) ? 4 : (v == 5 || v == 7) ? 5 : 0; };
+  auto printable = [](const OEMDEV* s, bool width) {
+    return width ? s->sizPaper.cx - s->rcMargin.left - s->rcMargin.right
+                 : s->sizPaper.cy - s->rcMargin.top - s->rcMargin.bottom;
+  };
+  const bool paper = a->nPaperSize != b->nPaperSize || a->nOutPaperSize != b->nOutPaperSize ||
+                     printable(a, true) != printable(b, true) || printable(a, false) != printable(b, false);
+  const bool media = a->nMediaType != b->nMediaType && b->nMediaType != 256;
+  return paper || media || a->nDefaultSource != b->nDefaultSource || a->nDuplex != b->nDuplex ||
+                 bindingClass(a->nBinding) != bindingClass(b->nBinding)
+             ? 1
+             : 0;
+}
+
 uint16_t Job_PageCopies(const PDEV* pdev) {
   const OEMDEV& s = Settings(pdev);
   if (s.bCollate) return 1;

@@ -47,6 +47,10 @@ int32_t Job_IsMultiPageLayout(const PDEV* pdev);
 // Whether the job must be recorded and written at its end (blank-page
 // removal, booklet, overlay forms, poster, blank-page check).
 int32_t Job_NeedsRecording(const PDEV* pdev);
+// Whether the page set-up differs between two settings: the paper (its id
+// and printable area), the media type (unless the new one is 256), the
+// paper source, the duplex mode or the binding edge's class.
+int32_t Job_IsPageSetupChanged(const OEMDEV* a, const OEMDEV* b);
 // The copies EndPage states for a page: 1 with collate (the device repeats
 // the job), else the job's copies.
 uint16_t Job_PageCopies(const PDEV* pdev);

@@ -55,6 +55,10 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   // Once the job's opening is written, only page-level settings may change:
   // the job keeps its first settings with the new page's paper, layout,
   // binding and watermark.
+  // A new page set-up starts on a new sheet: a two-sided job whose last
+  // sheet has only its front printed leaves the back blank.
+  const bool setupChanged =
+      Job_IsPageSetupChanged(&oldPdev->settings.docDMode.oemDev, &newPdev->settings.docDMode.oemDev) != 0;
   if (oldPdev->jobPrologue) {
     const OEMDEV& n = newPdev->settings.docDMode.oemDev;
     OEMDEV merged = oldPdev->settings.docDMode.oemDev;
@@ -105,6 +109,11 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   newPdev->job = oldPdev->job;
   newPdev->pageSide = oldPdev->pageSide;
   newPdev->logicalPage = oldPdev->logicalPage;
+  if (setupChanged && (newPdev->pageSide % 2) == 1) {
+    const uint16_t copies = newPdev->settings.docDMode.oemDev.nCopies;
+    newPdev->job.printedSides += copies ? copies : 1;
+    newPdev->pageSide += 1;
+  }
   newPdev->perPageList = oldPdev->perPageList;
   // The active job moves to the PDEV that carries it on.
   Job_TransferActive(oldPdev, newPdev);
