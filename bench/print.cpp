@@ -4,6 +4,8 @@
 // page and the process's peak memory.  Where ghostscript is on PATH, the
 // same documents go through its PCL XL colour device in the same run, for
 // comparison (reported with the same counters; its memory is the child's).
+// The driver's peak memory is the whole printing process's (PDF library,
+// GDI, spooler side and graphics module) while it prints that document.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <mupdf/fitz.h>
@@ -67,10 +69,17 @@ int CountPages(const std::vector<char>& pdf) {
   return n;
 }
 
-double PeakMiB(int who) {
+// The process's peak resident memory since the last reset (VmHWM), in MiB;
+// the reset lets each document report its own peak.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double PeakMiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;  // kB
   rusage u{};
-  getrusage(who, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
 // One file-port printer of the sample model for the whole program.
@@ -133,6 +142,7 @@ void BM_PrintDriver(benchmark::State& state) {
   if (pdf.empty()) return state.SkipWithError("no sample document");
   int pages = 0;
   double bytes = 0;
+  ResetPeak();
   for (auto _ : state) {
     HDC dc = CreateDCW(nullptr, p.name.c_str(), nullptr, nullptr);
     if (!dc) return state.SkipWithError("cannot open the printer");
@@ -147,7 +157,7 @@ void BM_PrintDriver(benchmark::State& state) {
     std::filesystem::remove(p.out, ec);
     state.ResumeTiming();
   }
-  Report(state, pages, bytes, PeakMiB(RUSAGE_SELF));
+  Report(state, pages, bytes, PeakMiB());
 }
 BENCHMARK(BM_PrintDriver)->DenseRange(0, std::size(kDocs) - 1)->Unit(benchmark::kMillisecond);
 
