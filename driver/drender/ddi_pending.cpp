@@ -19,12 +19,6 @@ BOOL NotBuilt(DHPDEV dhpdev) {
 }
 }  // namespace
 
-DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
-                              HANDLE) {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return nullptr;
-}
-
 BOOL APIENTRY DrvBitBlt(SURFOBJ* trg, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
                         POINTL*, ROP4) {
   return NotBuilt(trg);

@@ -5,6 +5,7 @@
 #include "context/instances.h"
 #include "ddi_entries.h"
 #include "job.h"
+#include "pdev_internal.h"
 #include "windows.h"
 #include "winerror.h"
 
@@ -60,6 +61,7 @@ VOID APIENTRY DrvDisableDriver() {}
 // detach tears both down.  Thread attach and detach do nothing.
 VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
+    vx::render::Pdev_InstallModelLoader();
     Module_OnAttachDetach(instance, reason, reserved);
     vx::render::Job_CreateSemaphore();
   } else if (reason == DLL_PROCESS_DETACH) {

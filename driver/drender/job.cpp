@@ -1,8 +1,16 @@
 // The job frame and job serialisation.
 #include "job.h"
 
+#include <cstring>
+
+#include "context/model_context.h"
 #include "ddi_entries.h"
+#include "devcap/devcap.h"
+#include "jobcmd/job_commands.h"
 #include "out_buffer.h"
+#include "page/geometry.h"
+#include "page/page_ops.h"
+#include "spool.h"
 #include "windows.h"
 #include "xl_encoder.h"
 
@@ -34,7 +42,13 @@ class SemaphoreLock {
   HSEMAPHORE sem_;
 };
 
-uint16_t Reso(uint32_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(v); }
+uint16_t Reso(int32_t v) { return v <= 0 ? 1 : v > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(v); }
+
+const CmnDevCap* Cap() {
+  ModelContext* ctx = Ctx_Current();
+  return ctx ? ctx->devCap : nullptr;
+}
+const OEMDEV& Settings(const PDEV* pdev) { return pdev->settings.docDMode.oemDev; }
 }  // namespace
 
 HSEMAPHORE JobSemaphore() { return g_jobSemaphore; }
@@ -80,32 +94,196 @@ void Job_TransferActive(const PDEV* from, PDEV* to) {
   if (g_activeOwner == from) g_activeOwner = to;
 }
 
+// ---- the byte sink
+
+int32_t XL_Write(PDEV* pdev, const void* bytes, uint32_t length) {
+  auto* memory = static_cast<SpoolBuffer*>(pdev->spoolBuffer);
+  if (pdev->spoolFlag && memory) return Spool_WriteAt(memory, memory->highWater, bytes, length);
+  return XL_OutWrite(pdev, bytes, length);
+}
+
+void JobSink::Write(const void* bytes, size_t length) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  while (length) {
+    const uint32_t n = length > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(length);
+    XL_Write(pdev_, p, n);
+    p += n;
+    length -= n;
+  }
+}
+
+// ---- predicates
+
+int32_t Job_GetNUpType(const OEMDEV* s) {
+  if (!s->bNup) return 0;
+  return (s->nNup >= 7 && s->nNup <= 9) ? 0 : s->nNup;
+}
+
+int32_t Job_IsBooklet(const PDEV* pdev) {
+  const CmnDevCap* cap = Cap();
+  const OEMDEV& s = Settings(pdev);
+  return (s.nDuplex == 3 || s.nDuplex == 4) && cap && cap->bCapBookletPrint ? 1 : 0;
+}
+
+int32_t Job_IsMultiPageLayout(const PDEV* pdev) {
+  return Job_GetNUpType(&Settings(pdev)) != 0 || Job_IsBooklet(pdev) ? 1 : 0;
+}
+
+int32_t Job_NeedsRecording(const PDEV* pdev) {
+  const OEMDEV& s = Settings(pdev);
+  const CmnDevCap* cap = Cap();
+  const int32_t overlayKind = cap ? cap->nCapOverlay_DlgType : 0;
+  const bool createsForm = (overlayKind == 1 && s.bCreateForm) ||
+                           (overlayKind == 2 && (s.nOverlay_Switch_op == 1 || s.nOverlay_Switch_op == 4));
+  const bool printsForm = ((overlayKind == 1 && s.bOverlay) || (overlayKind == 2 && s.nOverlay_Switch_op == 2)) &&
+                          s.nFormListPos != -1;
+  const bool poster = s.bNup && s.nNup >= 7 && s.nNup <= 9;
+  const bool blankCheck = cap && cap->bCapChkBlankRatio && s.bChkBlankRatio;
+  return s.bStopBlankPaper || Job_IsBooklet(pdev) || createsForm || printsForm || poster || blankCheck ? 1 : 0;
+}
+
+int32_t Job_IsPageSetupChanged(const OEMDEV* a, const OEMDEV* b) {
+  auto bindingClass = [](int v) { return v >= 8 ? v : (v == 1 || v == 3) ? 1 : (v == 4 || v == 6) ? 4 : (v == 5 || v == 7) ? 5 : 0; };
+  auto printable = [](const OEMDEV* s, bool width) {
+    return width ? s->sizPaper.cx - s->rcMargin.left - s->rcMargin.right
+                 : s->sizPaper.cy - s->rcMargin.top - s->rcMargin.bottom;
+  };
+  const bool paper = a->nPaperSize != b->nPaperSize || a->nOutPaperSize != b->nOutPaperSize ||
+                     printable(a, true) != printable(b, true) || printable(a, false) != printable(b, false);
+  const bool media = a->nMediaType != b->nMediaType && b->nMediaType != 256;
+  return paper || media || a->nDefaultSource != b->nDefaultSource || a->nDuplex != b->nDuplex ||
+                 bindingClass(a->nBinding) != bindingClass(b->nBinding)
+             ? 1
+             : 0;
+}
+
+uint16_t Job_PageCopies(const PDEV* pdev) {
+  const OEMDEV& s = Settings(pdev);
+  if (s.bCollate) return 1;
+  return s.nCopies ? s.nCopies : 1;
+}
+
+// ---- device information and events
+
+int32_t Pdev_Create(PDEV* pdev, const WorkDevMode* w) {
+  DeviceInfo& d = pdev->devInfo;
+  std::memset(&d, 0, sizeof d);
+  const OEMDEV& s = w->docDMode.oemDev;
+  d.orientationCode = s.nOrientation;
+  d.resoH = static_cast<uint32_t>(s.nResoH);
+  d.resoV = static_cast<uint32_t>(s.nResoV);
+  d.aspect = static_cast<uint32_t>(s.nResoHV);
+  // The head of the device part and three values from its end, kept as the
+  // device part hands them over.
+  std::memcpy(d.reserved15488, w->devDMode.adwHead, sizeof w->devDMode.adwHead);
+  std::memcpy(d.reserved15488 + sizeof w->devDMode.adwHead,
+              reinterpret_cast<const uint8_t*>(&w->devDMode) + 6932, 24);
+  d.copies = s.nCopies;
+  d.outputCapacity = 512;
+  d.surfaceKind = 2;
+  d.paletteMode = 2;
+  d.capWord1 = 73;
+  d.capWord2 = 8194;
+  d.capWord3 = 475123;
+  d.value1 = 1;
+  std::memset(d.extraBufferSizes, 0, sizeof d.extraBufferSizes);
+  return 1;
+}
+
+int32_t Job_Event(PDEV* pdev, int32_t event) {
+  const OEMDEV& s = Settings(pdev);
+  if (event == kEventEnablePdev || event == kEventEnableSurface) {
+    switch (s.nCompressMode) {
+      case 0: pdev->job.compression = 0; break;
+      case 2: pdev->job.compression = 1; break;
+      case 3: pdev->job.compression = 3; break;
+      case 4:
+      case 5: pdev->job.compression = 2; break;
+      default: pdev->job.compression = -1; break;
+    }
+    if (pdev->job.compression == 2) {
+      pdev->job.jpegSampling = s.nJpegSamplingRate == 0 ? 2 : s.nJpegSamplingRate == 1 ? 1 : 0;
+      pdev->job.jpegRatio = s.nJpegCompressRatio;
+    } else {
+      pdev->job.jpegSampling = pdev->job.jpegRatio = 0;
+    }
+    // The form file and the image encoder module are the PDEV's own: close
+    // them before forgetting them.
+    if (pdev->formFile && pdev->formFile != INVALID_HANDLE_VALUE) CloseHandle(pdev->formFile);
+    pdev->formFile = INVALID_HANDLE_VALUE;
+    if (pdev->jpegModule) FreeLibrary(pdev->jpegModule);
+    pdev->jpegModule = nullptr;
+  }
+  if (event == kEventEnablePdev) {
+    pdev->tabPosition = 0;
+    pdev->noOutput = 0;
+    pdev->noReplay = 0;
+    Job_LoadCommandLists(pdev);
+  }
+  if (event == kEventDisablePdev) Job_FreeCommandLists(pdev);
+  return 1;
+}
+
+// ---- the job frame
+
 void Job_StartJob(PDEV* pdev) {
-  PdevOutputSink out(pdev);
-  XL_WriteStreamHeader(out, 2, 0);
-  XL_BeginSession(out, Reso(pdev->resolution[0]), Reso(pdev->resolution[1]), pdev->devInfo.orientationCode == 1);
+  OEMDEV& s = pdev->settings.docDMode.oemDev;
+  if (!pdev->job.docOrientation) pdev->job.docOrientation = s.nOrientation;
+  // Recorded jobs (booklets, posters, overlay forms, blank-page removal)
+  // and page layouts are written by the replay and the layout code; until
+  // then every job is written as it comes, page by page.
+  pdev->spoolFlag = 0;
+  pdev->pageOrigin[0] = pdev->pageOrigin[1] = 0;
+  if (pdev->jobPrologue) return;
+  pdev->job.copiesOverride = 0;
+  Tpl_WriteJobHeader(pdev);
+  JobSink out(pdev);
+  const CmnDevCap* cap = Cap();
+  const unsigned pdlClass = cap && cap->wDevInfo_PDLType1 ? cap->wDevInfo_PDLType1 : 2;
+  const unsigned pdlRevision = cap && cap->wDevInfo_PDLType1 ? cap->wDevInfo_PDLType2 : 0;
+  XL_WriteStreamHeader(out, pdlClass, pdlRevision);
+  XL_BeginSession(out, Reso(static_cast<int32_t>(pdev->resolution[0])),
+                  Reso(static_cast<int32_t>(pdev->resolution[1])), pdev->devInfo.orientationCode == 1);
   XL_OpenDataSource(out);
+  pdev->jobPrologue = 1;
 }
 
 void Job_StartPage(PDEV* pdev) {
-  PdevOutputSink out(pdev);
-  const uint8_t orientation = pdev->devInfo.orientationCode == 1 ? 0 : 1;
-  XL_WriteUByte(out, orientation);
-  XL_WriteAttrId(out, xlattr::Orientation, true);
-  XL_WriteOperator(out, xlop::BeginPage);
+  const OEMDEV& s = Settings(pdev);
+  pdev->job.pageCopies = Job_PageCopies(pdev);
+  XL_BeginPageCurrent(pdev);
+  pdev->job.sheetOpen = 1;
+  // The page's content is drawn in the printable area's own coordinates:
+  // its origin is the document page's top-left margin, at the user's scale.
+  PageGeometry g;
+  Job_GetPageGeometryRecord(&g, nullptr, &s, s.nOrientation == 1 ? 1 : 2);
+  JobSink out(pdev);
+  auto clamp16 = [](int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
+  XL_SetPageOrigin(out, clamp16(g.originXPx), clamp16(g.originYPx));
+  const int32_t scale = s.nScale > 0 ? s.nScale : 100;
+  XL_SetPageScale(out, scale * 10000, scale * 10000);
+  // A page turned against the job's first orientation on a device with
+  // unequal resolutions keeps its dots square.
+  const int32_t u = s.nOrientation == 1 ? s.nResoH : s.nResoV, v = s.nOrientation == 1 ? s.nResoV : s.nResoH;
+  if (u > 0 && v > 0 && s.nResoH != s.nResoV && pdev->job.docOrientation && s.nOrientation != pdev->job.docOrientation)
+    XL_SetPageScale(out, static_cast<int32_t>(int64_t{v} * 1000000 / u), static_cast<int32_t>(int64_t{u} * 1000000 / v));
 }
 
 void Job_EndPage(PDEV* pdev) {
-  PdevOutputSink out(pdev);
-  XL_WriteUInt16(out, static_cast<uint16_t>(pdev->copies ? (pdev->copies > 0xFFFF ? 0xFFFF : pdev->copies) : 1));
-  XL_WriteAttrId(out, xlattr::PageCopies, true);
-  XL_WriteOperator(out, xlop::EndPage);
-  ++pdev->pageSide;
+  if (!pdev->job.sheetOpen) return;
+  XL_EndPage(pdev, static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev)));
+  pdev->job.sheetOpen = 0;
 }
 
 void Job_EndJob(PDEV* pdev) {
-  PdevOutputSink out(pdev);
+  if (pdev->job.sheetOpen) Job_EndPage(pdev);
+  JobSink out(pdev);
   XL_EndSession(out);
+  Tpl_WriteJobTrailer(pdev);
+  XL_ResetPageMemory(pdev);
+  pdev->job.sheetOpen = 0;
+  pdev->job.docOrientation = 0;
+  pdev->logicalPage = 0;
 }
 
 }  // namespace vx::render

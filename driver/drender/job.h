@@ -1,18 +1,59 @@
 // The job and page frame of a PCL XL job as the document entry points drive
-// it, and the process-wide serialisation of jobs.
+// it, the byte sink every operator of a job passes through, and the
+// process-wide serialisation of jobs.
 #pragma once
 #include <cstdint>
 
 #include "pdev.h"
+#include "records/devmode.h"
+#include "xl_encoder.h"
 
 namespace vx::render {
 
-// The job's stream frame: stream header, session and data source at the
-// first page; a page per BeginPage/EndPage; the session end at the end.
+// Every byte of a job: into the memory spool buffer while the job is
+// recorded, else into the output buffer.  Answers the sink's result.
+int32_t XL_Write(PDEV* pdev, const void* bytes, uint32_t length);
+class JobSink : public XlSink {
+ public:
+  explicit JobSink(PDEV* pdev) : pdev_(pdev) {}
+  void Write(const void* bytes, size_t length) override;
+
+ private:
+  PDEV* pdev_;
+};
+
+// The device-information block from the merged settings.
+int32_t Pdev_Create(PDEV* pdev, const WorkDevMode* settings);
+
+// Job events.
+enum JobEvent : int32_t {
+  kEventEnablePdev = 1, kEventDisablePdev = 2, kEventEndDoc = 3, kEventStartPage = 4,
+  kEventEnableSurface = 5, kEventDisableSurface = 6,
+};
+int32_t Job_Event(PDEV* pdev, int32_t event);
+
+// The job's stream frame: job header, stream header, session and data
+// source at the first page; BeginPage/EndPage per page; data source and
+// session end and the trailer commands at the end.
 void Job_StartJob(PDEV* pdev);
 void Job_StartPage(PDEV* pdev);
 void Job_EndPage(PDEV* pdev);
 void Job_EndJob(PDEV* pdev);
+
+// Settings predicates.
+int32_t Job_GetNUpType(const OEMDEV* s);
+int32_t Job_IsBooklet(const PDEV* pdev);
+int32_t Job_IsMultiPageLayout(const PDEV* pdev);
+// Whether the job must be recorded and written at its end (blank-page
+// removal, booklet, overlay forms, poster, blank-page check).
+int32_t Job_NeedsRecording(const PDEV* pdev);
+// Whether the page set-up differs between two settings: the paper (its id
+// and printable area), the media type (unless the new one is 256), the
+// paper source, the duplex mode or the binding edge's class.
+int32_t Job_IsPageSetupChanged(const OEMDEV* a, const OEMDEV* b);
+// The copies EndPage states for a page: 1 with collate (the device repeats
+// the job), else the job's copies.
+uint16_t Job_PageCopies(const PDEV* pdev);
 
 // The active job of the process.  The first page of a job waits while
 // another PDEV's job is active; only the PDEV that owns the active job

@@ -54,6 +54,48 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
     std::memcpy(to + 804, from + 804, 162);
     std::memcpy(to + 966, from + 966, 2);
   }
+  // Once the job's opening is written, only page-level settings may change:
+  // the job keeps its first settings with the new page's paper, layout,
+  // binding and watermark.
+  // A new page set-up starts on a new sheet: a two-sided job whose last
+  // sheet has only its front printed leaves the back blank.
+  const bool setupChanged =
+      Job_IsPageSetupChanged(&oldPdev->settings.docDMode.oemDev, &newPdev->settings.docDMode.oemDev) != 0;
+  if (oldPdev->jobPrologue) {
+    const OEMDEV& n = newPdev->settings.docDMode.oemDev;
+    OEMDEV merged = oldPdev->settings.docDMode.oemDev;
+    merged.nPaperSize = n.nPaperSize;
+    merged.sizPaper = n.sizPaper;
+    merged.rcMargin = n.rcMargin;
+    merged.nOutPaperSize = n.nOutPaperSize;
+    merged.sizOutPaper = n.sizOutPaper;
+    merged.nMediaType = n.nMediaType;
+    merged.nDefaultSource = n.nDefaultSource;
+    merged.nOrientation = n.nOrientation;
+    merged.nScale = n.nScale;
+    merged.bBinding = n.bBinding;
+    merged.nBinding = n.nBinding;
+    merged.bBindingSame = n.bBindingSame;
+    merged.byBindingUnit = n.byBindingUnit;
+    merged.nBindingUp = n.nBindingUp;
+    merged.nBindingDown = n.nBindingDown;
+    merged.nBindingUp_Inch = n.nBindingUp_Inch;
+    merged.nBindingDown_Inch = n.nBindingDown_Inch;
+    merged.nBindingMode = n.nBindingMode;
+    merged.bNup = n.bNup;
+    merged.nNup = n.nNup;
+    merged.nPageLayout = n.nPageLayout;
+    merged.bPageBorder = n.bPageBorder;
+    merged.bRotate180 = n.bRotate180;
+    merged.nDuplex = n.nDuplex;
+    merged.bImgShift = n.bImgShift;
+    merged.byImageShiftUnit = n.byImageShiftUnit;
+    merged.bWmk = n.bWmk;
+    merged.wWmkListPos = n.wWmkListPos;
+    merged.WmkInfo = n.WmkInfo;
+    newPdev->settings.docDMode.oemDev = merged;
+    OEMDev_SetChecksum(&newPdev->settings.docDMode.oemDev);
+  }
   XL_OutFlush(oldPdev);
   newPdev->jobFlags = oldPdev->jobFlags;
   newPdev->pagesInJob = oldPdev->pagesInJob;
@@ -65,6 +107,15 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   newPdev->startDocJobId = oldPdev->startDocJobId;
   std::memcpy(newPdev->middleServerAuth, oldPdev->middleServerAuth, sizeof newPdev->middleServerAuth);
   newPdev->jobPrologue = oldPdev->jobPrologue;
+  // The page-level memory and the side counters go on with the job.
+  newPdev->job = oldPdev->job;
+  newPdev->pageSide = oldPdev->pageSide;
+  newPdev->logicalPage = oldPdev->logicalPage;
+  if (setupChanged && (newPdev->pageSide % 2) == 1) {
+    const uint16_t copies = newPdev->settings.docDMode.oemDev.nCopies;
+    newPdev->job.printedSides += copies ? copies : 1;
+    newPdev->pageSide += 1;
+  }
   // The per-page list moves with the job, and so does the interface
   // module's private channel.
   newPdev->perPageList = oldPdev->perPageList;
@@ -79,6 +130,7 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
 VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   PDEV* pdev = Pdev_Enter(dhpdev);
   if (!pdev) return;
+  Job_Event(pdev, kEventDisablePdev);
   if (pdev->palette) EngDeletePalette(pdev->palette);
   pdev->palette = nullptr;
   if (pdev->fontModule) EngFreeModule(pdev->fontModule);

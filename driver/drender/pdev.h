@@ -65,6 +65,28 @@ struct DeviceInfo {
 };
 static_assert(sizeof(DeviceInfo) == 3156);
 
+// Job and page state of the PCL XL job (placed in a range of the record that
+// no other module reads; see PDEV::job).
+struct JobState {
+  uint16_t lastSource;         // paper source code of the last BeginPage
+  uint16_t lastMediaType;      // media type code of the last BeginPage
+  uint8_t seenDuplex;          // duplex code of the page being written
+  uint8_t writtenDuplex;       // duplex code last written to the stream
+  uint16_t orientRemembered;   // not 0 once a layout orientation is remembered
+  uint8_t orientCode;          // the remembered orientation code
+  uint8_t sheetOpen;           // a BeginPage is open on the device
+  uint8_t docOrientation;      // the settings' orientation noted at the first page
+  uint8_t forceSheetEnd;       // the next two-sided page must end its sheet
+  uint32_t printedSides;       // sides times copies
+  uint16_t lastCopies;         // copies of the last page
+  uint16_t copiesOverride;     // PageCopies set by the job header (0: none)
+  int32_t compression;         // compression choice of the job
+  uint32_t jpegSampling, jpegRatio;
+  uint32_t pageCopies;         // copies of the page being written
+  uint8_t reserved[60];
+};
+static_assert(sizeof(JobState) == 96);
+
 struct PDEV {
   uint16_t signature;  // 0
   uint8_t reserved2[2];
@@ -166,7 +188,8 @@ struct PDEV {
   uint8_t reserved34284[4];
   HANDLE formFile;                  // 34288
   char jobDate[9];                  // 34296
-  uint8_t reserved34305[1055];
+  uint8_t reserved34305[959];
+  JobState job;                     // 35264: end of a range no other module reads
   uint32_t noReplay;                // 35360
   uint8_t reserved35364[344];
   uint32_t escapeChannelOpen;       // 35708: the sender's token below is set
@@ -254,6 +277,7 @@ static_assert(offsetof(PDEV, driverJobId) == 34246);
 static_assert(offsetof(PDEV, noOutput) == 34280);
 static_assert(offsetof(PDEV, formFile) == 34288);
 static_assert(offsetof(PDEV, jobDate) == 34296);
+static_assert(offsetof(PDEV, job) == 35264);
 static_assert(offsetof(PDEV, noReplay) == 35360);
 static_assert(offsetof(PDEV, escapeToken) == 35712);
 static_assert(offsetof(PDEV, idText) == 35728);

@@ -28,4 +28,7 @@ void Pdev_SetupDevice(PDEV* pdev);
 void Pdev_FillGdiInfo(PDEV* pdev, void* buffer, uint32_t size);
 void Pdev_FillDevInfo(PDEV* pdev, void* buffer, uint32_t size);
 
+// The renderer's model load and teardown for the module's instance table.
+void Pdev_InstallModelLoader();
+
 }  // namespace vx::render

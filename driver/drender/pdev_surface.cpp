@@ -6,6 +6,7 @@
 
 #include "ddi_entries.h"
 #include "out_buffer.h"
+#include "job.h"
 #include "pdev_internal.h"
 #include "windows.h"
 #include "winerror.h"
@@ -169,6 +170,7 @@ HSURF APIENTRY DrvEnableSurface(DHPDEV dhpdev) {
   PDEV* pdev = Pdev_Enter(dhpdev);
   if (!pdev) return nullptr;
   if (!Pdev_CreateBandSurface(pdev)) return nullptr;
+  Job_Event(pdev, kEventEnableSurface);
   return pdev->surface;
 }
 
@@ -176,6 +178,7 @@ VOID APIENTRY DrvDisableSurface(DHPDEV dhpdev) {
   if (PDEV* pdev = Pdev_Enter(dhpdev)) {
     XL_OutFlush(pdev);
     Pdev_DeleteBandSurface(pdev);
+    Job_Event(pdev, kEventDisableSurface);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sddl.h"
 #include "winerror.h"
 
 namespace vx::render {
@@ -39,15 +40,27 @@ SpoolBuffer* Spool_Create(uint32_t jobId, uint16_t kind) {
   if (!b) return nullptr;
   if (kind == kSpoolFile) {
     b->kind = kSpoolFile;
+    // The recorded job holds the job header with its credentials: only the
+    // user printing may read the file.
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:P(A;;FA;;;OW)", SDDL_REVISION_1, &sd, nullptr)) {
+      std::free(b);
+      return nullptr;
+    }
+    SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), sd, FALSE};
     // Never open a file someone else made: a name that exists moves on.
     for (uint32_t attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
       if (!Spool_MakeTempPath(jobId + attempt, b->path, 260)) break;
-      b->file = CreateFileW(b->path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_TEMPORARY, nullptr);
-      if (b->file != INVALID_HANDLE_VALUE) return b;
+      b->file = CreateFileW(b->path, GENERIC_READ | GENERIC_WRITE, 0, &sa, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY,
+                            nullptr);
+      if (b->file != INVALID_HANDLE_VALUE) {
+        LocalFree(sd);
+        return b;
+      }
       b->file = nullptr;
       if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
+    LocalFree(sd);
     std::free(b);
     return nullptr;
   }

@@ -54,17 +54,22 @@ struct PrinterDc {
   F Hooked(ULONG index, FLONG hook) {
     return (hooks() & hook) ? module->Get<F>(index) : nullptr;
   }
-  void EndDocument(bool abort) {
+  // Ends the document; a module that could not finish it (its output did
+  // not reach the spooler) fails it, and the job is dropped as an aborted
+  // one is.  False then.
+  bool EndDocument(bool abort) {
     journal.clear();
-    if (state == kIdle) return;
-    if (auto end = module->Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc)) end(so(), abort ? ED_ABORTDOC : 0);
-    if (abort)
+    if (state == kIdle) return true;
+    bool ok = true;
+    if (auto end = module->Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc)) ok = end(so(), abort ? ED_ABORTDOC : 0) != FALSE;
+    if (abort || !ok) {
       AbortPrinter(printer);
-    else {
+    } else {
       if (state == kPage) EndPagePrinter(printer);
       EndDocPrinter(printer);
     }
     state = kIdle;
+    return ok;
   }
   ~PrinterDc() {
     EndDocument(true);
@@ -1386,13 +1391,18 @@ int WINAPI EndDoc(HDC h) {
   }
   if (pageOpen) EndPage(h);
   Event(h, DOCUMENTEVENT_ENDDOC, 0, nullptr);
+  bool ended = false;
   {
     GDI_LOCK;
     auto dc = PrinterOf(h);
     if (!dc) return SP_ERROR;
-    dc->printer->EndDocument(false);
+    ended = dc->printer->EndDocument(false);
   }
   Event(h, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
+  if (!ended) {
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return SP_ERROR;
+  }
   return 1;
 }
 

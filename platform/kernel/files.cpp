@@ -22,6 +22,7 @@
 #include "fileapi.h"
 #include "handleapi.h"
 #include "kernel_internal.h"
+#include "../security/security_internal.h"
 #include "vx/kobject.h"
 #include "vx/paths.h"
 #include "vx/sysroot.h"
@@ -288,8 +289,8 @@ std::shared_ptr<FileObject> FileOf(HANDLE h) {
 
 }  // namespace
 
-extern "C" HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
-                                     DWORD flags_attrs, HANDLE) {
+extern "C" HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
+                                     DWORD disposition, DWORD flags_attrs, HANDLE) {
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
     Fail(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -368,11 +369,16 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
     if (!exists) oflags |= O_CREAT | O_EXCL;
     if (exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) oflags |= O_TRUNC;
   }
-  int fd = open(path.c_str(), oflags, 0666);
+  // A new file gets exactly the permissions its security descriptor grants.
+  mode_t granted = 0;
+  const bool own_mode = !exists && !is_dir && sa && sa->nLength >= sizeof(SECURITY_ATTRIBUTES) &&
+                        vx::security::FileModeOf(sa->lpSecurityDescriptor, &granted);
+  int fd = open(path.c_str(), oflags, own_mode ? granted : 0666);
   if (fd < 0) {
     Fail(ErrnoToWin(errno, path));
     return INVALID_HANDLE_VALUE;
   }
+  if (own_mode) fchmod(fd, granted);
   if (!exists) {
     DWORD attrs = flags_attrs & 0xFFFF;
     if (attrs & FILE_ATTRIBUTE_READONLY) fchmod(fd, 0444);

@@ -19,6 +19,7 @@ SamplePrinters::SamplePrinters(const std::u16string& model,
   if (dir.empty()) return;
   if (beforeInstall) beforeInstall(DriverDir());
   std::u16string config = vx::WindowsPath(dir + "/VORDEX_C.DLL");
+  std::u16string graphics = vx::WindowsPath(dir + "/VORDEX_X.DLL");
   std::u16string data = u"VORDEX_D.QMD";
   std::u16string deps = u"VORDEX_D.DLL";
   deps.push_back(0);
@@ -31,7 +32,7 @@ SamplePrinters::SamplePrinters(const std::u16string& model,
   DRIVER_INFO_6W di{};
   di.cVersion = 3;
   di.pName = const_cast<LPWSTR>(kDriver);
-  di.pDriverPath = config.data();
+  di.pDriverPath = graphics.data();
   di.pDataFile = data.data();
   di.pConfigFile = config.data();
   di.pDependentFiles = deps.data();

@@ -61,6 +61,13 @@ class Document : public ::testing::Test {
     p->resolution[0] = p->resolution[1] = 600;
     p->copies = 1;
     p->bandCount = 1;
+    OEMDEV& s = p->settings.docDMode.oemDev;
+    s.nOrientation = 1;
+    s.nResoH = s.nResoV = s.nResoHV = 600;
+    s.sizPaper = {2100, 2970};
+    s.nCopies = 1;
+    s.nScale = 100;
+    s.nDuplex = 1;
     EXPECT_EQ(Pdev_AllocWorkBuffers(p.get()), 1);
     return p;
   }
@@ -68,10 +75,11 @@ class Document : public ::testing::Test {
   std::vector<uint8_t> out_;
 };
 
+// The frame of the job: session, data source and page operators.
 struct Ops : pxl::JobVisitor {
   std::vector<uint8_t> codes;
   bool Op(const pxl::Operator& o) override {
-    codes.push_back(o.code);
+    if ((o.code >= 0x41 && o.code <= 0x44) || o.code == 0x48 || o.code == 0x49) codes.push_back(o.code);
     return true;
   }
 };
@@ -209,7 +217,16 @@ TEST_F(Document, ResetCarriesTheJobToTheNewRecord) {
   ASSERT_TRUE(DrvStartDoc(&so, name.data(), 30));
   ASSERT_TRUE(DrvStartPage(&so));
   newP->documentName[0] = u'N';
+  // After the job's opening only page-level settings change.
+  oldP->settings.docDMode.oemDev.nOutputMethod = 5;
+  newP->settings.docDMode.oemDev.nOutputMethod = 0;
+  newP->settings.docDMode.oemDev.nPaperSize = 8;
+  newP->settings.docDMode.oemDev.sizPaper = {2970, 4200};
   ASSERT_TRUE(DrvResetPDEV(so.dhpdev, sn.dhpdev));
+  EXPECT_EQ(newP->settings.docDMode.oemDev.nOutputMethod, 5);
+  EXPECT_EQ(newP->settings.docDMode.oemDev.nPaperSize, 8);
+  EXPECT_EQ(newP->settings.docDMode.oemDev.sizPaper.cy, 4200);
+  EXPECT_TRUE(OEMDev_ChecksumValid(&newP->settings.docDMode.oemDev));
   EXPECT_EQ(std::u16string(newP->documentName), u"Doc");
   EXPECT_EQ(newP->jobId, 30u);
   EXPECT_EQ(newP->pagesInJob, 1u);
@@ -232,6 +249,65 @@ TEST_F(Document, ResetCarriesTheJobToTheNewRecord) {
   a->size = 0;
   EXPECT_FALSE(DrvResetPDEV(reinterpret_cast<DHPDEV>(a.get()), reinterpret_cast<DHPDEV>(b.get())));
   for (auto* p : {oldP.get(), newP.get(), a.get(), b.get()}) Free(p);
+}
+
+// A two-sided job whose paper changes after an odd number of sides starts
+// the new paper on a new sheet; the same set-up goes on on the back.
+TEST_F(Document, NewPageSetupStartsANewSheet) {
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed);
+    auto oldP = MakePdev(), newP = MakePdev();
+    oldP->settings.docDMode.oemDev.nDuplex = newP->settings.docDMode.oemDev.nDuplex = 2;
+    newP->settings.docDMode.oemDev.nCopies = 2;  // job-level: the job's first setting (1) holds
+    if (changed) newP->settings.docDMode.oemDev.sizPaper = {2970, 4200};
+    SURFOBJ so{}, sn{};
+    so.dhpdev = reinterpret_cast<DHPDEV>(oldP.get());
+    sn.dhpdev = reinterpret_cast<DHPDEV>(newP.get());
+    ASSERT_TRUE(DrvStartDoc(&so, nullptr, 40));
+    ASSERT_TRUE(DrvStartPage(&so));
+    ASSERT_TRUE(DrvSendPage(&so));
+    EXPECT_EQ(oldP->pageSide, 1u);
+    ASSERT_TRUE(DrvResetPDEV(so.dhpdev, sn.dhpdev));
+    EXPECT_EQ(newP->pageSide, changed ? 2u : 1u);
+    EXPECT_EQ(newP->job.printedSides, changed ? 2u : 1u);
+    EXPECT_EQ(newP->settings.docDMode.oemDev.nCopies, 1);
+    ASSERT_TRUE(DrvEndDoc(&sn, 0));
+    Free(oldP.get());
+    Free(newP.get());
+  }
+}
+
+TEST(JobSetup, PageSetupChanges) {
+  OEMDEV a{};
+  a.nPaperSize = 9;
+  a.sizPaper = {2100, 2970};
+  a.nMediaType = 257;
+  a.nDefaultSource = 7;
+  a.nDuplex = 2;
+  a.nBinding = 1;
+  struct Case {
+    const char* what;
+    void (*change)(OEMDEV&);
+    int want;
+  };
+  const Case cases[] = {
+      {"nothing", [](OEMDEV&) {}, 0},
+      {"paper", [](OEMDEV& b) { b.nPaperSize = 8; }, 1},
+      {"printable area", [](OEMDEV& b) { b.rcMargin.left = 50; }, 1},
+      {"media", [](OEMDEV& b) { b.nMediaType = 258; }, 1},
+      {"media 256 counts as unchanged", [](OEMDEV& b) { b.nMediaType = 256; }, 0},
+      {"source", [](OEMDEV& b) { b.nDefaultSource = 257; }, 1},
+      {"duplex", [](OEMDEV& b) { b.nDuplex = 1; }, 1},
+      {"binding of the same class", [](OEMDEV& b) { b.nBinding = 3; }, 0},
+      {"binding of another class", [](OEMDEV& b) { b.nBinding = 4; }, 1},
+      {"bindings from 8 compare exactly", [](OEMDEV& b) { b.nBinding = 9; }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OEMDEV b = a;
+    c.change(b);
+    EXPECT_EQ(Job_IsPageSetupChanged(&a, &b), c.want);
+  }
 }
 
 }  // namespace

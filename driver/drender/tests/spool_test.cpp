@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "spool.h"
+#include "vx/paths.h"
 #include "windows.h"
 
 namespace vx::render {
@@ -83,6 +86,20 @@ TEST(Spool, FileNamesAreUniqueAndNeverReuseAnExistingFile) {
   Spool_Destroy(b);
   EXPECT_FALSE(Exists(pa.c_str()));
   EXPECT_FALSE(Exists(pb.c_str()));
+}
+
+// A recorded job holds its header with credentials: its file is the
+// printing user's alone, made new, and gone after the job.
+TEST(Spool, FilesAreOwnerOnly) {
+  SpoolBuffer* b = Spool_Create(0x77, kSpoolFile);
+  ASSERT_NE(b, nullptr);
+  struct stat st{};
+  const std::string path = vx::LinuxPath(b->path);
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::u16string name = b->path;
+  Spool_Destroy(b);
+  EXPECT_FALSE(Exists(name.c_str()));
 }
 
 TEST(Spool, RefusedInput) {

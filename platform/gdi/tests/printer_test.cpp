@@ -27,6 +27,7 @@ class PrinterDcTest : public ::testing::Test {
     unsetenv("VXRECGFX_HOOKS");
     unsetenv("VXRECGFX_BANDS");
     unsetenv("VXRECGFX_EVENTS");
+    unsetenv("VXRECGFX_FAIL_ENDDOC");
   }
   HDC Open() {
     HDC dc = CreateDCW(nullptr, u"Rec", nullptr, nullptr);
@@ -143,6 +144,24 @@ TEST_F(PrinterDcTest, AbortedDocumentLeavesNothingOnThePort) {
     auto lines = vx::test::ReadLines(log_);
     EXPECT_NE(Joined(lines).find("DrvEndDoc flags=1"), std::string::npos) << viaDelete;
   }
+  ASSERT_TRUE(vx::test::WaitPrinterIdle(u"Rec"));
+  EXPECT_TRUE(vx::test::ReadLines(port_).empty());
+}
+
+// A module that could not finish its document (its output did not reach the
+// spooler) fails EndDoc, and the job is dropped rather than sent in part.
+TEST_F(PrinterDcTest, DocumentTheModuleCannotFinishFailsAndLeavesNothing) {
+  setenv("VXRECGFX_FAIL_ENDDOC", "1", 1);
+  HDC dc = Open();
+  DOCINFOW di{sizeof(DOCINFOW), u"Lost", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);  // the document is over
+  DeleteDC(dc);
+  unsetenv("VXRECGFX_FAIL_ENDDOC");
   ASSERT_TRUE(vx::test::WaitPrinterIdle(u"Rec"));
   EXPECT_TRUE(vx::test::ReadLines(port_).empty());
 }

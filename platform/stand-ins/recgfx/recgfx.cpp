@@ -13,6 +13,8 @@
 //   VXRECGFX_EVENTS as its own printer interface module, log the document
 //                   events GDI sends ("DocEvent N"); "fail=N" also refuses
 //                   event N, "draw" also fills a rectangle at every page end
+//   VXRECGFX_FAIL_ENDDOC  when set, DrvEndDoc answers failure (as a module
+//                   whose output could not be written does)
 //
 // Its job bytes (through EngWritePrinter) are a header line at DrvStartDoc,
 // one line per page at DrvSendPage and "END" at DrvEndDoc (not when the
@@ -331,7 +333,7 @@ BOOL APIENTRY NextBand(SURFOBJ* so, POINTL* origin) {
 BOOL APIENTRY EndDoc(SURFOBJ* so, FLONG fl) {
   Log(Fmt("DrvEndDoc flags=%u", fl));
   if (!(fl & ED_ABORTDOC)) Write(PdevOf(so), "END\n");
-  return TRUE;
+  return getenv("VXRECGFX_FAIL_ENDDOC") ? FALSE : TRUE;
 }
 
 ULONG APIENTRY Escape(SURFOBJ*, ULONG esc, ULONG cjIn, PVOID in, ULONG cjOut, PVOID out) {

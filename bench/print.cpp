@@ -1,0 +1,232 @@
+// Printing the sample documents: each PDF page drawn through GDI on a
+// printer DC of the sample model, turned into PCL XL by the graphics module
+// and sent by the spooler to a file port.  Reports pages a second, bytes a
+// page and the process's peak memory.  Where ghostscript is on PATH, the
+// same documents go through its PCL XL colour device in the same run, for
+// comparison (reported with the same counters; its memory is the child's).
+// The driver's peak memory is the whole printing process's (PDF library,
+// GDI, spooler side and graphics module) while it prints that document.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <mupdf/fitz.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pdfprint.h"
+#include "sample_printer.h"
+#include "vx/paths.h"
+#include "windows.h"
+#include "winspool.h"
+
+extern char** environ;
+
+namespace {
+
+const char* const kDocs[] = {"latin.pdf",        "greek.pdf",  "cjk.pdf",       "vector.pdf",
+                             "transparency.pdf", "images.pdf", "gradients.pdf", "mixed20.pdf"};
+
+std::string DocPath(const char* name) { return std::string(VX_DOCUMENTS_DIR) + "/" + name; }
+
+std::vector<char> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+int CountPages(const std::vector<char>& pdf) {
+  volatile int n = 0;
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  if (!ctx) return 0;
+  fz_document* doc = nullptr;
+  fz_stream* st = nullptr;
+  fz_var(doc);
+  fz_var(st);
+  fz_try(ctx) {
+    fz_register_document_handlers(ctx);
+    st = fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
+    doc = fz_open_document_with_stream(ctx, "application/pdf", st);
+    n = fz_count_pages(ctx, doc);
+  }
+  fz_always(ctx) {
+    fz_drop_document(ctx, doc);
+    fz_drop_stream(ctx, st);
+  }
+  fz_catch(ctx) { n = 0; }
+  fz_drop_context(ctx);
+  return n;
+}
+
+// The process's peak resident memory since the last reset (VmHWM), in MiB;
+// the reset lets each document report its own peak.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double PeakMiB() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;  // kB
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// One file-port printer of the sample model for the whole program.
+struct FilePrinter {
+  vx::test::SamplePrinters env;
+  std::u16string name = u"Bench File";
+  std::string out;
+  bool ok = false;
+  FilePrinter() {
+    char tmpl[] = "/tmp/vxbench-print-XXXXXX";
+    if (!mkdtemp(tmpl)) return;
+    out = std::string(tmpl) + "/job.prn";
+    std::u16string port = vx::WindowsPath(out);
+    PRINTER_INFO_2W pi{};
+    pi.pPrinterName = name.data();
+    pi.pPortName = port.data();
+    pi.pDriverName = const_cast<LPWSTR>(vx::test::SamplePrinters::kDriver);
+    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    if (h) ClosePrinter(h);
+    ok = h != nullptr;
+  }
+  ~FilePrinter() {
+    std::error_code ec;
+    if (!out.empty()) std::filesystem::remove_all(std::filesystem::path(out).parent_path(), ec);
+  }
+  bool WaitForQueue() {
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(name.data(), &h, nullptr)) return false;
+    bool empty = false;
+    for (int i = 0; i < 2000 && !empty; ++i) {
+      DWORD need = 0, count = 0;
+      EnumJobsW(h, 0, 100, 1, nullptr, 0, &need, &count);
+      empty = need == 0;
+      if (!empty) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ClosePrinter(h);
+    return empty;
+  }
+};
+
+FilePrinter& Printer() {
+  static FilePrinter p;
+  return p;
+}
+
+void Report(benchmark::State& state, int pages, double bytes, double peakMiB) {
+  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["bytes/page"] = pages ? bytes / pages : 0;
+  state.counters["peak_MiB"] = peakMiB;
+}
+
+void BM_PrintDriver(benchmark::State& state) {
+  const char* doc = kDocs[state.range(0)];
+  state.SetLabel(doc);
+  FilePrinter& p = Printer();
+  if (!p.ok) return state.SkipWithError("no sample printer");
+  const std::vector<char> pdf = ReadAll(DocPath(doc));
+  if (pdf.empty()) return state.SkipWithError("no sample document");
+  int pages = 0;
+  double bytes = 0;
+  ResetPeak();
+  for (auto _ : state) {
+    HDC dc = CreateDCW(nullptr, p.name.c_str(), nullptr, nullptr);
+    if (!dc) return state.SkipWithError("cannot open the printer");
+    const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), u"bench");
+    DeleteDC(dc);
+    if (!r.ok) return state.SkipWithError(r.error.c_str());
+    pages = r.pages;
+    state.PauseTiming();
+    if (!p.WaitForQueue()) return state.SkipWithError("the job did not leave the queue");
+    std::error_code ec;
+    bytes = static_cast<double>(std::filesystem::file_size(p.out, ec));
+    std::filesystem::remove(p.out, ec);
+    state.ResumeTiming();
+  }
+  Report(state, pages, bytes, PeakMiB());
+}
+BENCHMARK(BM_PrintDriver)->DenseRange(0, std::size(kDocs) - 1)->Unit(benchmark::kMillisecond);
+
+// The ghostscript found on PATH, or empty.
+std::string Ghostscript() {
+  const char* path = std::getenv("PATH");
+  if (!path) return {};
+  std::string all = path;
+  size_t at = 0;
+  while (at <= all.size()) {
+    size_t end = all.find(':', at);
+    if (end == std::string::npos) end = all.size();
+    const std::string candidate = all.substr(at, end - at) + "/gs";
+    if (end > at && access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return {};
+}
+
+// Runs ghostscript's PCL XL colour device on one document; the child's peak
+// memory in MiB, or a negative value when it failed.
+double RunGhostscript(const std::string& gs, const std::string& pdf, const std::string& out) {
+  std::vector<std::string> args = {gs, "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pxlcolor",
+                                   "-sOutputFile=" + out, pdf};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, gs.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  rusage u{};
+  if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+void BM_PrintGhostscriptPxlColor(benchmark::State& state) {
+  const char* doc = kDocs[state.range(0)];
+  state.SetLabel(doc);
+  const std::string gs = Ghostscript();
+  if (gs.empty()) return state.SkipWithError("gs is not on PATH");
+  const std::string pdfPath = DocPath(doc);
+  const std::vector<char> pdf = ReadAll(pdfPath);
+  const int pages = CountPages(pdf);
+  if (!pages) return state.SkipWithError("no sample document");
+  char tmpl[] = "/tmp/vxbench-gs-XXXXXX";
+  if (!mkdtemp(tmpl)) return state.SkipWithError("no temporary folder");
+  const std::string out = std::string(tmpl) + "/job.pxl";
+  double bytes = 0, peak = 0;
+  for (auto _ : state) {
+    peak = std::max(peak, RunGhostscript(gs, pdfPath, out));
+    if (peak < 0) break;
+    state.PauseTiming();
+    std::error_code ec;
+    bytes = static_cast<double>(std::filesystem::file_size(out, ec));
+    std::filesystem::remove(out, ec);
+    state.ResumeTiming();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(tmpl, ec);
+  if (peak < 0) return state.SkipWithError("ghostscript failed");
+  Report(state, pages, bytes, peak);
+}
+BENCHMARK(BM_PrintGhostscriptPxlColor)->DenseRange(0, std::size(kDocs) - 1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,400 @@
+// The job's settings at enable.
+#include "pdev_settings.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "devmode_rules/host_rules.h"
+#include "devmode_rules/paper_rules.h"
+#include "qmd/qmd_file.h"
+#include "model_data/model_data.h"
+#include "text_blocks/text_block.h"
+#include "winspool.h"
+
+namespace vx::render {
+
+namespace {
+
+static_assert(offsetof(DevOption, FixSecurePrint) == 972 && offsetof(DevOption, PopupUserSettingDlg) == 974);
+constexpr int32_t kMaxDevicePixels = 32767;
+
+ModelContext* Ctx() { return Ctx_Current(); }
+const CmnDevCap* Cap() {
+  ModelContext* ctx = Ctx();
+  return ctx ? ctx->devCap : nullptr;
+}
+
+size_t DevModeBytes(const DEVMODEW* dm) { return static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra; }
+
+bool IsOwnDevMode(const DEVMODEW* dm) {
+  ModelContext* ctx = Ctx();
+  return dm && ctx && Udc_CheckDevMode(dm, DevModeBytes(dm), &ctx->defaultOEMDEV);
+}
+
+// The printer's PRINTER_INFO_2 in a buffer of its own.
+std::vector<uint8_t> PrinterInfo2(HANDLE printer) {
+  DWORD need = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &need);
+  std::vector<uint8_t> buf(need);
+  if (!need || !GetPrinterW(printer, 2, buf.data(), need, &need)) buf.clear();
+  return buf;
+}
+
+// The host's module folder holds the sibling module; answers it loaded or null.
+HMODULE LoadSibling(const char16_t* file) {
+  char16_t path[MAX_PATH];
+  HMODULE self = Module_GetInstance();
+  if (!self || !Qmd_PathBesideModule(self, file, path, MAX_PATH)) return nullptr;
+  return LoadLibraryW(path);
+}
+
+const DevCapResolution* Resolutions() {
+  const CmnDevCap* cap = Cap();
+  return cap ? cap->pResolution : nullptr;
+}
+
+// Walks a list of entries of `stride` bytes that ends at an empty keyword.
+template <typename T, typename F>
+void ForEach(const T* list, F f) {
+  if (!list) return;
+  for (const T* e = list; e->h.szKeyword[0]; ++e)
+    if (!f(*e)) return;
+}
+
+bool PaperFits(const OEMDEV& s, int32_t resoH, int32_t resoV) {
+  const int64_t w = (static_cast<int64_t>(s.sizPaper.cx) * resoH + 127) / 254;
+  const int64_t h = (static_cast<int64_t>(s.sizPaper.cy) * resoV + 127) / 254;
+  return w <= kMaxDevicePixels && h <= kMaxDevicePixels;
+}
+
+void TakeResolution(OEMDEV& s, const DevCapResolution& r) {
+  s.byResolution = static_cast<BYTE>(r.h.nValue);
+  s.nResoH = static_cast<SHORT>(r.wResolutionX);
+  s.nResoV = static_cast<SHORT>(r.wResolutionY);
+  s.nResoHV = static_cast<SHORT>(r.wResolution3);
+  if (r.wColorDepth) s.nBitsPixel = static_cast<SHORT>(r.wColorDepth);
+}
+
+// A paper that does not fit the device's 16-bit coordinates at the chosen
+// resolution takes the model's default resolution, else the first that fits.
+void FitResolution(OEMDEV& s) {
+  if (PaperFits(s, s.nResoH, s.nResoV)) return;
+  ModelContext* ctx = Ctx();
+  const OEMDEV* def = ctx ? &ctx->defaultOEMDEV : nullptr;
+  const DevCapResolution* chosen = nullptr;
+  const DevCapResolution* fallback = nullptr;
+  ForEach(Resolutions(), [&](const DevCapResolution& r) {
+    if (def && r.wResolutionX == def->nResoH && r.wResolutionY == def->nResoV) fallback = &r;
+    return true;
+  });
+  if (fallback && PaperFits(s, fallback->wResolutionX, fallback->wResolutionY)) {
+    chosen = fallback;
+  } else {
+    ForEach(Resolutions(), [&](const DevCapResolution& r) {
+      if (PaperFits(s, r.wResolutionX, r.wResolutionY)) {
+        chosen = &r;
+        return false;
+      }
+      return true;
+    });
+  }
+  if (!chosen) chosen = fallback;
+  if (chosen) TakeResolution(s, *chosen);
+}
+
+void SetPaperFromEntry(OEMDEV& s, const DevCapPaperSize& e) {
+  s.sizPaper.cx = static_cast<SHORT>(e.nPaperWidth);
+  s.sizPaper.cy = static_cast<SHORT>(e.nPaperLength);
+  s.rcMargin.left = static_cast<SHORT>(e.rcMargin[0]);
+  s.rcMargin.top = static_cast<SHORT>(e.rcMargin[1]);
+  s.rcMargin.right = static_cast<SHORT>(e.rcMargin[2]);
+  s.rcMargin.bottom = static_cast<SHORT>(e.rcMargin[3]);
+}
+
+void CopyName(char16_t* dst, size_t capacity, const char16_t* src, char16_t stop) {
+  size_t n = 0;
+  for (; src && n + 1 < capacity && src[n] && src[n] != stop; ++n) dst[n] = src[n];
+  for (; n < capacity; ++n) dst[n] = u'\0';
+}
+
+}  // namespace
+
+int32_t Pdev_FindPaper(int32_t code) {
+  const CmnDevCap* cap = Cap();
+  if (!cap || !cap->pPaperSize) return -1;
+  for (int32_t i = 0; cap->pPaperSize[i].h.szKeyword[0]; ++i)
+    if (cap->pPaperSize[i].h.nValue == code) return i;
+  return -1;
+}
+
+int32_t Pdev_ReadStoredSettings(WorkDevMode* w, HANDLE printer, const char16_t* printerName) {
+  std::memset(&w->docDMode, 0, sizeof w->docDMode);
+  bool complete = false;
+  const std::vector<uint8_t> info = PrinterInfo2(printer);
+  const auto* pi = info.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  if (pi && pi->pDevMode) {
+    const size_t n = DevModeBytes(pi->pDevMode);
+    std::memcpy(&w->docDMode, pi->pDevMode, n < sizeof w->docDMode ? n : sizeof w->docDMode);
+  }
+  if (IsOwnDevMode(&w->docDMode.dmPublic)) {
+    // The device part: seven chunks of at most 1,024 bytes.
+    auto* dst = reinterpret_cast<uint8_t*>(&w->devDMode);
+    size_t total = 0;
+    int chunks = 0;
+    for (int i = 1; i <= 7; ++i) {
+      char16_t name[32];
+      const char16_t* base = u"Private DevMode0";
+      size_t k = 0;
+      for (; base[k]; ++k) name[k] = base[k];
+      name[k++] = static_cast<char16_t>(u'0' + i);
+      name[k] = u'\0';
+      DWORD type = 0, got = 0;
+      const size_t room = sizeof w->devDMode - total;
+      const DWORD ask = static_cast<DWORD>(room < 1024 ? room : 1024);
+      if (ask == 0 || GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, dst + total, ask, &got) !=
+                          ERROR_SUCCESS)
+        break;
+      total += got < ask ? got : ask;
+      ++chunks;
+    }
+    complete = chunks == 7 && total == sizeof w->devDMode;
+  }
+  if (complete) return 1;
+  // Missing or damaged: the printer interface module rebuilds them from the
+  // model's defaults.
+  if (HMODULE ui = LoadSibling(u"VORDEX_C.DLL")) {
+    using ResetFn = int(WINAPI*)(WorkDevMode*, HANDLE, LPWSTR);
+    if (auto reset = reinterpret_cast<ResetFn>(reinterpret_cast<void*>(GetProcAddress(ui, "_UdcResetSelfDMode"))))
+      reset(w, printer, const_cast<LPWSTR>(printerName));
+    FreeLibrary(ui);
+  }
+  w->docDMode.dwMagic = kDocDModeMagic;
+  OEMDev_SetChecksum(&w->docDMode.oemDev);
+  return 1;
+}
+
+void Pdev_MergePublicDevMode(WorkDevMode* w, const DEVMODEW* dm, HANDLE printer, const char16_t* printerName) {
+  OEMDEV& s = w->docDMode.oemDev;
+  const CmnDevCap* cap = Cap();
+  const DWORD f = dm->dmFields;
+
+  // A spreadsheet job keeps its own duplex setting when the user asked so.
+  bool ignoreDuplex = false;
+  if (Dm_GetUserExcelJobCtrl(printer, printerName) != 0) {
+    char16_t host[16] = {};
+    std::memcpy(host, s.szHostExeName, sizeof s.szHostExeName);
+    host[15] = u'\0';
+    ignoreDuplex = Host_IsSpreadsheet(host, 15);
+  }
+
+  if ((f & DM_ORIENTATION) && (dm->dmOrientation == 1 || dm->dmOrientation == 2))
+    s.nOrientation = static_cast<BYTE>(dm->dmOrientation);
+
+  if ((f & DM_PAPERSIZE) && (dm->dmPaperSize != s.nPaperSize || dm->dmPaperSize == kPaperUserSize)) {
+    const int32_t code = dm->dmPaperSize;
+    const int32_t i = Pdev_FindPaper(code);
+    if (i >= 0) {
+      const DevCapPaperSize& e = cap->pPaperSize[i];
+      if (code == kPaperUserSize) {
+        // A custom size needs a real extent; one without keeps the paper.
+        if ((f & DM_PAPERWIDTH) && (f & DM_PAPERLENGTH) && dm->dmPaperWidth > 0 && dm->dmPaperLength > 0) {
+          int32_t width = dm->dmPaperWidth;
+          if (cap->nCapCustomPaperType == 2 && cap->nDevInfo_PrintableWidth > 0 &&
+              width > cap->nDevInfo_PrintableWidth)
+            width = cap->nDevInfo_PrintableWidth;
+          SetPaperFromEntry(s, e);
+          s.nPaperSize = static_cast<SHORT>(code);
+          s.sizPaper.cx = static_cast<SHORT>(width > 0x7FFF ? 0x7FFF : width);
+          s.sizPaper.cy = dm->dmPaperLength;
+        }
+      } else {
+        s.nPaperSize = static_cast<SHORT>(code);
+        SetPaperFromEntry(s, e);
+      }
+    }
+  }
+
+  if (f & DM_MEDIATYPE) {
+    ForEach(cap ? cap->pMediaType2 : nullptr, [&](const DevCapMediaType& m) {
+      if (m.h.nValue != static_cast<LONG>(dm->dmMediaType)) return true;
+      s.nMediaType = static_cast<SHORT>(dm->dmMediaType);
+      return false;
+    });
+  }
+
+  if (f & DM_COPIES) {
+    const int32_t max = cap && cap->wCopiesMax ? cap->wCopiesMax : 9999;
+    const int32_t c = dm->dmCopies;
+    if (s.bCollate)
+      s.nCopies = static_cast<WORD>(c < 1 ? 1 : c > max ? max : c);
+    else
+      s.nCopies = static_cast<WORD>(c >= 1 && c <= max ? c : 1);
+  }
+
+  if ((f & DM_DUPLEX) && !ignoreDuplex) {
+    const BYTE d = (dm->dmDuplex == DMDUP_VERTICAL || dm->dmDuplex == DMDUP_HORIZONTAL) ? 2 : 1;
+    const bool booklet = (cap && !cap->bCapBookletPrint && (s.nDuplex == 3 || s.nDuplex == 4));
+    if (booklet) {
+      if (d == 1) s.nDuplex = 1;
+    } else if (s.nDuplex != 3 && s.nDuplex != 4) {
+      s.nDuplex = d;
+    }
+  }
+
+  if ((f & DM_PRINTQUALITY) || (f & DM_YRESOLUTION)) {
+    ForEach(Resolutions(), [&](const DevCapResolution& r) {
+      if (r.wResolutionX == static_cast<WORD>(dm->dmPrintQuality) &&
+          r.wResolutionY == static_cast<WORD>(dm->dmYResolution)) {
+        s.nResoH = static_cast<SHORT>(r.wResolutionX);
+        s.nResoV = static_cast<SHORT>(r.wResolutionY);
+        s.nResoHV = static_cast<SHORT>(r.wResolution3);
+      }
+      return true;
+    });
+  }
+
+  if ((f & DM_COLLATE) && dm->dmCollate == 1) s.bCollate = 1;
+
+  FitResolution(s);
+  Pdev_SyncPublicDevMode(w, printerName);
+}
+
+void Pdev_SyncPublicDevMode(WorkDevMode* w, const char16_t* printerName) {
+  DEVMODEW& dm = w->docDMode.dmPublic;
+  const OEMDEV& s = w->docDMode.oemDev;
+  const CmnDevCap* cap = Cap();
+  CopyName(dm.dmDeviceName, 32, printerName, u',');
+  dm.dmOrientation = s.nOrientation;
+  dm.dmPaperSize = s.nPaperSize;
+  dm.dmPaperLength = s.sizPaper.cy;
+  dm.dmPaperWidth = s.sizPaper.cx;
+  dm.dmScale = 100;
+  dm.dmCopies = static_cast<short>(s.nCopies);
+  dm.dmDefaultSource = s.nDefaultSource;
+  dm.dmPrintQuality = s.nResoH;
+  dm.dmYResolution = s.nResoV;
+  if (cap && cap->byDevInfo_dmColor == 2)
+    dm.dmColor = 1;
+  else if (cap && cap->byDevInfo_dmColor == 3 && cap->nCapDlg_ColorSetting != 0)
+    dm.dmColor = s.nColorMode == 1 ? 1 : 2;
+  else
+    dm.dmColor = 2;
+  dm.dmTTOption = 1;
+  dm.dmICMMethod = 1;
+  dm.dmICMIntent = 2;
+  dm.dmMediaType = static_cast<DWORD>(s.nMediaType);
+  const int32_t i = Pdev_FindPaper(s.nPaperSize);
+  if (i >= 0) CopyName(dm.dmFormName, 32, cap->pPaperSize[i].szDisplay, u'\0');
+}
+
+int32_t Pdev_ValidateSettings(WorkDevMode* w) {
+  OEMDEV& s = w->docDMode.oemDev;
+  ModelContext* ctx = Ctx();
+  const OEMDEV* def = ctx ? &ctx->defaultOEMDEV : nullptr;
+  int32_t replaced = 0;
+
+  if (s.nOrientation != 1 && s.nOrientation != 2) {
+    s.nOrientation = 1;
+    ++replaced;
+  }
+  // The resolution must be one the model offers (any positive one when the
+  // model lists none).
+  bool offered = false, anyListed = false;
+  ForEach(Resolutions(), [&](const DevCapResolution& r) {
+    anyListed = true;
+    if (r.wResolutionX == static_cast<WORD>(s.nResoH) && r.wResolutionY == static_cast<WORD>(s.nResoV))
+      offered = true;
+    return !offered;
+  });
+  if (s.nResoH <= 0 || s.nResoV <= 0 || (anyListed && !offered)) {
+    const DevCapResolution* pick = nullptr;
+    ForEach(Resolutions(), [&](const DevCapResolution& r) {
+      if (!pick) pick = &r;
+      if (def && r.wResolutionX == def->nResoH && r.wResolutionY == def->nResoV) {
+        pick = &r;
+        return false;
+      }
+      return true;
+    });
+    if (pick) {
+      TakeResolution(s, *pick);
+    } else {
+      s.nResoH = s.nResoV = s.nResoHV = 600;
+    }
+    ++replaced;
+  }
+  if (s.nResoHV <= 0) s.nResoHV = s.nResoH;
+
+  // A paper needs a real extent and margins that leave a printable area.
+  const bool sizeBad = s.sizPaper.cx <= 0 || s.sizPaper.cy <= 0;
+  const bool marginBad = s.rcMargin.left < 0 || s.rcMargin.top < 0 || s.rcMargin.right < 0 ||
+                         s.rcMargin.bottom < 0 || s.rcMargin.left + s.rcMargin.right >= s.sizPaper.cx ||
+                         s.rcMargin.top + s.rcMargin.bottom >= s.sizPaper.cy;
+  if (sizeBad || marginBad) {
+    const int32_t i = Pdev_FindPaper(s.nPaperSize);
+    const CmnDevCap* cap = Cap();
+    if (sizeBad && i >= 0 && cap->pPaperSize[i].nPaperWidth > 0 && cap->pPaperSize[i].nPaperLength > 0) {
+      SetPaperFromEntry(s, cap->pPaperSize[i]);
+    } else if (sizeBad && def && def->sizPaper.cx > 0 && def->sizPaper.cy > 0) {
+      s.nPaperSize = def->nPaperSize;
+      s.sizPaper = def->sizPaper;
+      s.rcMargin = def->rcMargin;
+    } else if (sizeBad) {
+      s.nPaperSize = 9;  // A4
+      s.sizPaper.cx = 2100;
+      s.sizPaper.cy = 2970;
+      s.rcMargin = OemRect16{};
+    } else {
+      s.rcMargin = OemRect16{};
+    }
+    if (s.rcMargin.left + s.rcMargin.right >= s.sizPaper.cx || s.rcMargin.top + s.rcMargin.bottom >= s.sizPaper.cy)
+      s.rcMargin = OemRect16{};
+    ++replaced;
+  }
+  if (s.nScale < 1 || s.nScale > 1000) {
+    s.nScale = 100;
+    ++replaced;
+  }
+  if (s.nCopies < 1) {
+    s.nCopies = 1;
+    ++replaced;
+  }
+  if (s.nNup > 16) {
+    s.bNup = 0;
+    s.nNup = 0;
+    ++replaced;
+  }
+  FitResolution(s);
+  return replaced;
+}
+
+int32_t Pdev_BuildSettings(WorkDevMode* dest, const DEVMODEW* dm, HANDLE printer, const char16_t* printerName) {
+  auto* work = static_cast<WorkDevMode*>(std::calloc(1, sizeof(WorkDevMode)));
+  if (!work) return 0;
+  Pdev_ReadStoredSettings(work, printer, printerName);
+  if (dm) {
+    if (IsOwnDevMode(dm)) {
+      const auto* own = reinterpret_cast<const DocDMode*>(dm);
+      std::memcpy(&work->docDMode.oemDev, &own->oemDev, sizeof own->oemDev);
+      std::memcpy(&work->docDMode.dwMagic, &own->dwMagic, 8);
+    }
+    Pdev_MergePublicDevMode(work, dm, printer, printerName);
+  }
+  OEMDEV& s = work->docDMode.oemDev;
+  // Secure print without an identity cannot be released at the device.
+  const DevOption& opt = work->devDMode.devOption;
+  const auto* oem = reinterpret_cast<const uint8_t*>(&s);
+  if (s.nOutputMethod == 3 && !opt.FixSecurePrint && !opt.PopupUserSettingDlg && oem[770] == 0 && oem[771] == 0)
+    s.nOutputMethod = 0;
+  Pdev_ValidateSettings(work);
+  std::memcpy(dest, work, sizeof *dest);
+  std::free(work);
+  OEMDev_SetChecksum(&dest->docDMode.oemDev);
+  return 1;
+}
+
+}  // namespace vx::render

@@ -1,0 +1,33 @@
+// The job's settings at enable: the printer's stored settings, the
+// application's DEVMODE merged over them, and the checks that keep every
+// value later code divides by or sizes with in its range.
+#pragma once
+#include <cstdint>
+
+#include "records/devmode.h"
+#include "windows.h"
+
+namespace vx::render {
+
+// Builds the job's settings into `dest`: stored settings, the caller's own
+// private section when its DEVMODE is intact, its public fields merged, the
+// secure-print rules, the range checks and the checksum.  0 when memory
+// runs out.
+int32_t Pdev_BuildSettings(WorkDevMode* dest, const DEVMODEW* dm, HANDLE printer, const char16_t* printerName);
+// The printer's stored settings (PRINTER_INFO_2 and the "Private DevMode"
+// chunks), rebuilt from the model's defaults when they are missing or
+// damaged.  Always 1.
+int32_t Pdev_ReadStoredSettings(WorkDevMode* w, HANDLE printer, const char16_t* printerName);
+// The public fields the DEVMODE names in dmFields, checked against the model.
+void Pdev_MergePublicDevMode(WorkDevMode* w, const DEVMODEW* dm, HANDLE printer, const char16_t* printerName);
+// The public fields refreshed from the private section.
+void Pdev_SyncPublicDevMode(WorkDevMode* w, const char16_t* printerName);
+// Keeps every size, scale, resolution and count the renderer divides by or
+// allocates with in range: a value out of range takes the model's (or a
+// safe) default.  Answers the number of values replaced.
+int32_t Pdev_ValidateSettings(WorkDevMode* w);
+
+// The model's paper table entry index of a code, or -1.
+int32_t Pdev_FindPaper(int32_t code);
+
+}  // namespace vx::render

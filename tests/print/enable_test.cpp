@@ -1,0 +1,250 @@
+// Enabling the graphics module's device for a printer of the sample model:
+// the job's settings from the printer's stored settings and the
+// application's DEVMODE, as a table of DEVMODEs, and what GDI is told.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdev.h"
+#include "records/devmode.h"
+#include "sample_printer.h"
+#include "windows.h"
+#include "winddi.h"
+#include "winspool.h"
+
+namespace {
+
+using vx::render::PDEV;
+
+class Enable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_ = std::make_unique<vx::test::SamplePrinters>();
+    ASSERT_TRUE(env_->installed());
+    printer_ = env_->Add(u"Office");
+    ASSERT_NE(printer_, nullptr);
+    module_ = LoadLibraryW((env_->DriverDir() + u"\\VORDEX_X.DLL").c_str());
+    ASSERT_NE(module_, nullptr);
+    using QueryFn = DWORD(WINAPI*)(DRVFN*, DWORD);
+    auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(GetProcAddress(module_, "QueryFunctionTblPtr")));
+    ASSERT_NE(query, nullptr);
+    DRVFN table[32];
+    ASSERT_EQ(query(table, 32), 32u);
+    for (const DRVFN& f : table) {
+      if (f.iFunc == INDEX_DrvEnablePDEV) enable_ = reinterpret_cast<PFN_DrvEnablePDEV>(reinterpret_cast<void*>(f.pfn));
+      if (f.iFunc == INDEX_DrvDisablePDEV) disable_ = reinterpret_cast<PFN_DrvDisablePDEV>(reinterpret_cast<void*>(f.pfn));
+    }
+    ASSERT_TRUE(enable_ && disable_);
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+    env_.reset();
+  }
+
+  // Enables a device with `dm` (or none) and hands its record to `check`.
+  void WithPdev(const DEVMODEW* dm, const std::function<void(const PDEV&, const GDIINFO&)>& check) {
+    GDIINFO gi{};
+    DEVINFO di{};
+    std::u16string name = u"Office";
+    DHPDEV h = enable_(const_cast<DEVMODEW*>(dm), name.data(), 0, nullptr, sizeof gi, reinterpret_cast<ULONG*>(&gi),
+                       sizeof di, &di, nullptr, name.data(), printer_);
+    ASSERT_NE(h, nullptr) << GetLastError();
+    const auto* pdev = reinterpret_cast<const PDEV*>(h);
+    EXPECT_EQ(pdev->signature, vx::render::kPdevSignature);
+    EXPECT_EQ(pdev->signature2, vx::render::kPdevSignature);
+    check(*pdev, gi);
+    disable_(h);
+  }
+
+  // The printer's own DEVMODE (the driver's, with its private section).
+  std::vector<uint8_t> StoredDevMode() {
+    DWORD need = 0;
+    GetPrinterW(printer_, 2, nullptr, 0, &need);
+    std::vector<uint8_t> info(need);
+    EXPECT_TRUE(GetPrinterW(printer_, 2, info.data(), need, &need));
+    const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
+    if (!dm) return {};
+    const auto* b = reinterpret_cast<const uint8_t*>(dm);
+    return std::vector<uint8_t>(b, b + dm->dmSize + dm->dmDriverExtra);
+  }
+
+  std::unique_ptr<vx::test::SamplePrinters> env_;
+  HANDLE printer_ = nullptr;
+  HMODULE module_ = nullptr;
+  PFN_DrvEnablePDEV enable_ = nullptr;
+  PFN_DrvDisablePDEV disable_ = nullptr;
+};
+
+struct Row {
+  const char* what;
+  DWORD fields;
+  short orientation, paper, length, width, copies, quality, yres, collate, duplex;
+  DWORD media;
+  // Expected settings.
+  int nOrientation, nPaperSize, cx, cy, nCopies, nResoH, nMediaType, nDuplex;
+};
+
+TEST_F(Enable, ApplicationDevModesMergeIntoTheJobSettings) {
+  // -1 expects the value the printer's stored settings hold.
+  constexpr int K = -1;
+  const Row rows[] = {
+      {"nothing asked", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9, 2100, 2970, 1, 600, K, K},
+      {"copies 0 become 1", DM_COPIES, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9, 2100, 2970, 1, 600, K, K},
+      {"copies 7", DM_COPIES, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 1, 9, 2100, 2970, 7, 600, K, K},
+      {"landscape", DM_ORIENTATION, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 9, 2100, 2970, 1, 600, K, K},
+      {"orientation 3 is no orientation", DM_ORIENTATION, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9, 2100, 2970, 1, 600, K,
+       K},
+      {"A3 from the paper table", DM_PAPERSIZE, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 8, 2970, 4200, 1, 600, K, K},
+      {"a paper the model lacks", DM_PAPERSIZE, 0, 70, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9, 2100, 2970, 1, 600, K, K},
+      {"custom size", DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, 0, 256, 2000, 1500, 0, 0, 0, 0, 0, 0, 1, 256,
+       1500, 2000, 1, 600, K, K},
+      {"custom size without an extent", DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH, 0, 256, 0, 1500, 0, 0, 0, 0, 0,
+       0, 1, 9, 2100, 2970, 1, 600, K, K},
+      {"1200 dpi offered", DM_PRINTQUALITY | DM_YRESOLUTION, 0, 0, 0, 0, 0, 1200, 1200, 0, 0, 0, 1, 9, 2100, 2970, 1,
+       1200, K, K},
+      {"300 dpi not offered", DM_PRINTQUALITY | DM_YRESOLUTION, 0, 0, 0, 0, 0, 300, 300, 0, 0, 0, 1, 9, 2100, 2970, 1,
+       600, K, K},
+      {"1.2 m paper at 1200 dpi falls back", DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_PRINTQUALITY |
+       DM_YRESOLUTION, 0, 256, 12000, 2100, 0, 1200, 1200, 0, 0, 0, 1, 256, 2100, 12000, 1, 600, K, K},
+      {"media offered", DM_MEDIATYPE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 258, 1, 9, 2100, 2970, 1, 600, 258, K},
+      {"two-sided", DM_DUPLEX, 0, 0, 0, 0, 0, 0, 0, 0, DMDUP_VERTICAL, 0, 1, 9, 2100, 2970, 1, 600, K, 2},
+      {"one-sided", DM_DUPLEX, 0, 0, 0, 0, 0, 0, 0, 0, DMDUP_SIMPLEX, 0, 1, 9, 2100, 2970, 1, 600, K, 1},
+  };
+  OEMDEV stored{};
+  WithPdev(nullptr, [&](const PDEV& p, const GDIINFO&) { stored = p.settings.docDMode.oemDev; });
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    DEVMODEW dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmSpecVersion = 0x0401;
+    dm.dmFields = r.fields;
+    dm.dmOrientation = r.orientation;
+    dm.dmPaperSize = r.paper;
+    dm.dmPaperLength = r.length;
+    dm.dmPaperWidth = r.width;
+    dm.dmCopies = r.copies;
+    dm.dmPrintQuality = r.quality;
+    dm.dmYResolution = r.yres;
+    dm.dmCollate = r.collate;
+    dm.dmDuplex = r.duplex;
+    dm.dmMediaType = r.media;
+    WithPdev(r.fields ? &dm : nullptr, [&](const PDEV& p, const GDIINFO&) {
+      const OEMDEV& s = p.settings.docDMode.oemDev;
+      EXPECT_EQ(s.nOrientation, r.nOrientation);
+      EXPECT_EQ(s.nPaperSize, r.nPaperSize);
+      EXPECT_EQ(s.sizPaper.cx, r.cx);
+      EXPECT_EQ(s.sizPaper.cy, r.cy);
+      EXPECT_EQ(s.nCopies, r.nCopies);
+      EXPECT_EQ(s.nResoH, r.nResoH);
+      EXPECT_EQ(s.nMediaType, r.nMediaType == K ? stored.nMediaType : r.nMediaType);
+      EXPECT_EQ(s.nDuplex, r.nDuplex == K ? stored.nDuplex : r.nDuplex);
+      EXPECT_TRUE(OEMDev_ChecksumValid(&s));
+      EXPECT_EQ(p.settings.docDMode.dmPublic.dmCopies, s.nCopies);
+    });
+  }
+}
+
+TEST_F(Enable, CopiesBeyondTheLimitDependOnCollate) {
+  for (int collate : {0, 1}) {
+    SCOPED_TRACE(collate);
+    std::vector<uint8_t> own = StoredDevMode();
+    ASSERT_GE(own.size(), sizeof(DocDMode));
+    auto* doc = reinterpret_cast<DocDMode*>(own.data());
+    doc->oemDev.bCollate = static_cast<BYTE>(collate);
+    OEMDev_SetChecksum(&doc->oemDev);
+    doc->dmPublic.dmFields = DM_COPIES;
+    doc->dmPublic.dmCopies = 30000;
+    WithPdev(&doc->dmPublic, [&](const PDEV& p, const GDIINFO&) {
+      EXPECT_EQ(p.settings.docDMode.oemDev.nCopies, collate ? 9999 : 1);
+    });
+  }
+}
+
+// A private section an application crafted with zero sizes, scale and
+// resolution does not reach the code that divides by them.
+TEST_F(Enable, CraftedPrivateSettingsAreBroughtIntoRange) {
+  std::vector<uint8_t> own = StoredDevMode();
+  ASSERT_GE(own.size(), sizeof(DocDMode));
+  auto* doc = reinterpret_cast<DocDMode*>(own.data());
+  OEMDEV& s = doc->oemDev;
+  s.nScale = 0;
+  s.nResoH = s.nResoV = 0;
+  s.sizPaper = {0, -5};
+  s.rcMargin = {3000, 0, 3000, 0};
+  s.nCopies = 0;
+  s.nOrientation = 9;
+  OEMDev_SetChecksum(&s);
+  doc->dmPublic.dmFields = 0;
+  WithPdev(&doc->dmPublic, [&](const PDEV& p, const GDIINFO& gi) {
+    const OEMDEV& t = p.settings.docDMode.oemDev;
+    EXPECT_EQ(t.nScale, 100);
+    EXPECT_EQ(t.nResoH, 600);
+    EXPECT_EQ(t.nResoV, 600);
+    EXPECT_GT(t.sizPaper.cx, 0);
+    EXPECT_GT(t.sizPaper.cy, 0);
+    EXPECT_LT(t.rcMargin.left + t.rcMargin.right, t.sizPaper.cx);
+    EXPECT_EQ(t.nCopies, 1);
+    EXPECT_EQ(t.nOrientation, 1);
+    EXPECT_GT(gi.ulHorzRes, 0u);
+    EXPECT_GT(gi.ulVertRes, 0u);
+  });
+}
+
+// Secure print needs the identity the device releases the job with.
+TEST_F(Enable, SecurePrintWithoutAnIdentityPrintsNormally) {
+  for (bool identity : {false, true}) {
+    SCOPED_TRACE(identity);
+    std::vector<uint8_t> own = StoredDevMode();
+    ASSERT_GE(own.size(), sizeof(DocDMode));
+    auto* doc = reinterpret_cast<DocDMode*>(own.data());
+    doc->oemDev.nOutputMethod = 3;
+    auto* oem = reinterpret_cast<uint8_t*>(&doc->oemDev);
+    std::memset(oem + 770, 0, 34);
+    if (identity) std::memcpy(oem + 770, "1234", 4);
+    OEMDev_SetChecksum(&doc->oemDev);
+    doc->dmPublic.dmFields = 0;
+    WithPdev(&doc->dmPublic, [&](const PDEV& p, const GDIINFO&) {
+      EXPECT_EQ(p.settings.docDMode.oemDev.nOutputMethod, identity ? 3 : 0);
+    });
+  }
+}
+
+TEST_F(Enable, GdiLearnsTheDeviceOfTheSettings) {
+  WithPdev(nullptr, [&](const PDEV& p, const GDIINFO& gi) {
+    // A4 at 600 dpi, portrait: 600 x 2100 / 254 dots across.
+    EXPECT_EQ(p.geometry.paperWidthPx, 4960);
+    EXPECT_EQ(gi.szlPhysSize.cx, 4960);
+    EXPECT_EQ(gi.ulLogPixelsX, 600u);
+    EXPECT_EQ(p.devInfo.orientationCode, 1u);
+    EXPECT_EQ(p.devInfo.outputCapacity, 512u);
+    EXPECT_EQ(p.devInfo.surfaceKind, 2u);
+    EXPECT_EQ(std::u16string(p.printerName), u"Office");
+    EXPECT_EQ(p.settingsPtr, &p.settings);
+  });
+  DEVMODEW dm{};
+  dm.dmSize = sizeof dm;
+  dm.dmFields = DM_ORIENTATION;
+  dm.dmOrientation = 2;
+  WithPdev(&dm, [&](const PDEV& p, const GDIINFO& gi) {
+    EXPECT_EQ(p.geometry.paperWidthPx, 600 * 2970 / 254);
+    EXPECT_EQ(gi.szlPhysSize.cx, 600 * 2970 / 254);
+  });
+}
+
+TEST_F(Enable, APrinterWithoutAModelEnablesNothing) {
+  DEVMODEW dm{};
+  dm.dmSize = sizeof dm;
+  GDIINFO gi{};
+  DEVINFO di{};
+  std::u16string name = u"Office";
+  SetLastError(0);
+  EXPECT_EQ(enable_(&dm, name.data(), 0, nullptr, sizeof gi, reinterpret_cast<ULONG*>(&gi), sizeof di, &di, nullptr,
+                    name.data(), nullptr),
+            nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// The sample documents printed as an application prints them: the PDF
+// library draws each page through GDI on a printer DC of the sample model,
+// the graphics module writes PCL XL, the spooler sends the job to a file
+// port, and the PCL XL reader reads the file back.  The pages the reader's
+// renderer draws are compared with the PDF library's own pictures of them.
+#include <gtest/gtest.h>
+#include <mupdf/fitz.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pdfprint.h"
+#include "pxl.h"
+#include "render.h"
+#include "sample_printer.h"
+#include "vx/paths.h"
+#include "vx/text.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+constexpr int kDpi = 50;
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The PDF library's own pictures of a document's pages.
+std::vector<pxl::Image> ReferencePages(const std::vector<uint8_t>& pdf) {
+  std::vector<pxl::Image> pages;
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  if (!ctx) return pages;
+  fz_document* doc = nullptr;
+  fz_stream* st = nullptr;
+  fz_pixmap* pix = nullptr;
+  fz_var(doc);
+  fz_var(st);
+  fz_var(pix);
+  volatile bool ok = true;
+  fz_try(ctx) {
+    fz_register_document_handlers(ctx);
+    st = fz_open_memory(ctx, pdf.data(), pdf.size());
+    doc = fz_open_document_with_stream(ctx, "application/pdf", st);
+    const int n = fz_count_pages(ctx, doc);
+    for (int i = 0; i < n; ++i) {
+      pix = fz_new_pixmap_from_page_number(ctx, doc, i, fz_scale(kDpi / 72.0f, kDpi / 72.0f), fz_device_rgb(ctx), 0);
+      pages.emplace_back();
+      pxl::Image& img = pages.back();
+      img.width = fz_pixmap_width(ctx, pix);
+      img.height = fz_pixmap_height(ctx, pix);
+      img.pixels.resize(static_cast<size_t>(img.width) * img.height);
+      const unsigned char* s = fz_pixmap_samples(ctx, pix);
+      const int stride = fz_pixmap_stride(ctx, pix);
+      for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+          const unsigned char* p = s + static_cast<size_t>(y) * stride + x * 3;
+          img.pixels[static_cast<size_t>(y) * img.width + x] = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        }
+      fz_drop_pixmap(ctx, pix);
+      pix = nullptr;
+    }
+  }
+  fz_always(ctx) {
+    fz_drop_pixmap(ctx, pix);
+    fz_drop_document(ctx, doc);
+    fz_drop_stream(ctx, st);
+  }
+  fz_catch(ctx) { ok = false; }
+  fz_drop_context(ctx);
+  if (!ok) pages.clear();
+  return pages;
+}
+
+// Frame operators of a job in stream order, and the job's pages.
+struct Frame : pxl::JobVisitor {
+  std::vector<uint8_t> codes;
+  std::vector<std::string> headers;
+  int pages = 0;
+  void StreamHeader(size_t, std::string_view text) override { headers.emplace_back(text); }
+  bool Op(const pxl::Operator& o) override {
+    if ((o.code >= 0x41 && o.code <= 0x44) || o.code == 0x48 || o.code == 0x49) codes.push_back(o.code);
+    if (o.code == 0x43) ++pages;
+    return true;
+  }
+};
+
+class PrintJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_ = std::make_unique<vx::test::SamplePrinters>();
+    ASSERT_TRUE(env_->installed());
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("vxprint-job-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // A printer of the sample model whose port is the file `name` in the
+  // test's folder; answers the file's path.
+  std::string AddFilePrinter(const std::u16string& printer, const std::string& name) {
+    const std::string out = (dir_ / name).string();
+    std::u16string port = vx::WindowsPath(out);
+    PRINTER_INFO_2W pi{};
+    std::u16string n = printer;
+    pi.pPrinterName = n.data();
+    pi.pPortName = port.data();
+    pi.pDriverName = const_cast<LPWSTR>(vx::test::SamplePrinters::kDriver);
+    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    EXPECT_NE(h, nullptr) << GetLastError();
+    if (h) ClosePrinter(h);
+    return out;
+  }
+
+  // Waits until the printer's queue is empty (every job sent or dropped).
+  static bool WaitForQueue(const std::u16string& printer) {
+    HANDLE h = nullptr;
+    std::u16string n = printer;
+    if (!OpenPrinterW(n.data(), &h, nullptr)) return false;
+    bool empty = false;
+    for (int i = 0; i < 200 && !empty; ++i) {
+      DWORD need = 0, count = 0;
+      EnumJobsW(h, 0, 100, 1, nullptr, 0, &need, &count);
+      empty = need == 0;
+      if (!empty) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ClosePrinter(h);
+    return empty;
+  }
+
+  std::unique_ptr<vx::test::SamplePrinters> env_;
+  std::filesystem::path dir_;
+};
+
+std::string Doc(const std::string& name) { return std::string(VX_DOCUMENTS_DIR) + "/" + name; }
+
+// Per document: pages, and the least similarity of its pages to the PDF
+// library's pictures for what this build draws.  The figures measured when
+// the table was last raised are in the comments; raise the floors as the
+// graphics module learns to draw more.
+struct DocCase {
+  const char* file;
+  int pages;
+  double floor;  // least page similarity
+};
+constexpr DocCase kDocs[] = {
+    // Measured with page frames only (no drawing entry written yet):
+    // 0.897, 0.908, 0.906, 0.780, 0.745, 0.691, 0.628, 0.705.
+    {"latin.pdf", 1, 0.85},  {"greek.pdf", 1, 0.85},        {"cjk.pdf", 1, 0.85},
+    {"vector.pdf", 1, 0.72}, {"transparency.pdf", 1, 0.70}, {"images.pdf", 1, 0.64},
+    {"gradients.pdf", 1, 0.58}, {"mixed20.pdf", 20, 0.65},
+};
+
+TEST_F(PrintJob, SampleDocumentsGiveCompleteJobsCloseToTheDocument) {
+  const std::string out = AddFilePrinter(u"File Printer", "job.prn");
+  for (const DocCase& c : kDocs) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove(out);
+    const std::vector<uint8_t> pdf = ReadAll(Doc(c.file));
+    ASSERT_FALSE(pdf.empty());
+    HDC dc = CreateDCW(nullptr, u"File Printer", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), vx::FromUtf8(c.file));
+    DeleteDC(dc);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(WaitForQueue(u"File Printer"));
+    const std::vector<uint8_t> job = ReadAll(out);
+    ASSERT_FALSE(job.empty());
+
+    Frame frame;
+    pxl::Error err;
+    ASSERT_TRUE(pxl::ScanJob(job, frame, err)) << err.reason << " at " << err.offset;
+    std::vector<uint8_t> expected{0x41, 0x48};
+    for (int i = 0; i < c.pages; ++i) expected.insert(expected.end(), {0x43, 0x44});
+    expected.insert(expected.end(), {0x49, 0x42});
+    EXPECT_EQ(frame.codes, expected);
+    // One stream, of the class and revision the model's "PDLType" names.
+    ASSERT_EQ(frame.headers.size(), 1u);
+    EXPECT_EQ(frame.headers[0].rfind(") HP-PCL XL;2;1;", 0), 0u) << frame.headers[0];
+
+    const std::vector<pxl::Image> refs = ReferencePages(pdf);
+    ASSERT_EQ(static_cast<int>(refs.size()), c.pages);
+    pxl::RenderOptions opt;
+    opt.dpi = kDpi;
+    pxl::Renderer renderer(opt);
+    double least = 1.0;
+    int rendered = 0;
+    ASSERT_TRUE(renderer.Render(
+        job,
+        [&](const pxl::Image& page, int n) {
+          const pxl::Image& ref = refs[static_cast<size_t>(n - 1)];
+          least = std::min(least, pxl::Similarity(page, ref));
+          // VX_PRINT_PICTURES names a folder that keeps both pictures of every page.
+          if (const char* keep = std::getenv("VX_PRINT_PICTURES")) {
+            const std::string base = std::string(keep) + "/" + c.file + "-" + std::to_string(n);
+            vx::gdi::WritePng(page, base + "-job.png");
+            vx::gdi::WritePng(ref, base + "-pdf.png");
+          }
+          ++rendered;
+          return true;
+        },
+        err))
+        << err.reason;
+    EXPECT_EQ(rendered, c.pages);
+    std::printf("[ figures  ] %-18s %2d page%s %8zu bytes  least similarity %.3f\n", c.file, c.pages,
+                c.pages == 1 ? " " : "s", job.size(), least);
+    EXPECT_GE(least, c.floor);
+  }
+}
+
+// A document without pages sends nothing; a cancelled one stops its output,
+// and the spooler drops the job.
+TEST_F(PrintJob, EmptyAndCancelledDocumentsWriteNothing) {
+  const std::string out = AddFilePrinter(u"File Printer", "none.prn");
+  HDC dc = CreateDCW(nullptr, u"File Printer", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW di{sizeof(DOCINFOW), u"empty", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  ASSERT_TRUE(WaitForQueue(u"File Printer"));
+  EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::file_size(out) == 0);
+
+  DOCINFOW dc2{sizeof(DOCINFOW), u"cancelled", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &dc2), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  Rectangle(dc, 100, 100, 500, 500);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(AbortDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_TRUE(WaitForQueue(u"File Printer"));
+  EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::file_size(out) == 0);
+}
+
+}  // namespace
