@@ -21,6 +21,7 @@
 #include "render.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
+#include "vx/sysroot.h"
 #include "vx/text.h"
 #include "windows.h"
 #include "winspool.h"
@@ -242,6 +243,41 @@ TEST_F(PrintJob, EmptyAndCancelledDocumentsWriteNothing) {
   DeleteDC(dc);
   ASSERT_TRUE(WaitForQueue(u"File Printer"));
   EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::file_size(out) == 0);
+}
+
+// The driver's interface module takes part in every job: it tells the job-id
+// listener beside it that the job starts, and only it can steer the graphics
+// module through private escapes -- an application's own attempts are
+// refused and change nothing.
+TEST_F(PrintJob, InterfaceModuleStepsAndItsPrivateChannel) {
+  std::filesystem::copy_file(vx::test::SampleModuleDir() + "/VORDEX_N.DLL",
+                             vx::LinuxPath(env_->DriverDir() + u"\\VORDEX_N.DLL"),
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string out = AddFilePrinter(u"Channel Printer", "channel.prn");
+  HDC dc = CreateDCW(nullptr, u"Channel Printer", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW di{sizeof(DOCINFOW), u"channel", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  std::vector<char> pdev(42480);
+  EXPECT_EQ(ExtEscape(dc, 0x10001, 0, nullptr, static_cast<int>(pdev.size()), pdev.data()), 0);
+  char forged[20] = {'V', 'X', 'E', 'S'};
+  EXPECT_EQ(ExtEscape(dc, 0x40002, sizeof forged, forged, 0, nullptr), 0);  // cancel output
+  EXPECT_EQ(ExtEscape(dc, 0x7F001, sizeof forged, forged, 0, nullptr), 0);  // a second channel
+  Rectangle(dc, 100, 100, 500, 500);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_TRUE(WaitForQueue(u"Channel Printer"));
+  EXPECT_GT(std::filesystem::file_size(out), 0u);  // not cancelled
+
+  std::ifstream log(vx::SysRootDir() + "/jobid-listener.log");
+  std::string line;
+  ASSERT_TRUE(std::getline(log, line));
+  ASSERT_EQ(line.rfind("Channel Printer\t", 0), 0u) << line;
+  const std::string id = line.substr(line.find('\t') + 1);
+  EXPECT_EQ(id.size(), 26u);
+  EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << id;
 }
 
 }  // namespace
