@@ -6,6 +6,7 @@
 #include "constraint/cst_eval.h"
 #include "constraint/cst_lookup.h"
 #include "constraint/cst_paper.h"
+#include "constraint/cst_perpage.h"
 #include "constraint/cst_records.h"
 #include "text_blocks/text_block.h"
 #include "winbase.h"
@@ -146,15 +147,26 @@ int Cst_CollectChanges(const CstPage* page, uint16_t controlId, int printerSide,
   const ConstraintRecord* records = Ctx_Current()->cstRun.records;
   if (!items || !records) return 0;
   const bool perPageDialog = page && page->window && GetDlgItem(page->window, 1539);
+  // Switching the per-page setting or its list on the document pages: a
+  // rule on a job setting holds when an entry of the lists conflicts.
+  const bool listSwitch = !perPageDialog && (controlId == 1159 || controlId == 1222);
+  int listConflict = -1;  // checked once, when a rule asks
   int answer = 0;
   for (const DWORD type : {CST_RULE_SET, CST_RULE_PERPAGE}) {
     const CstGroup group = Cst_GetGroup(type);
     for (int32_t r = group.first; r < group.first + group.count; ++r) {
-      // Per-page setting rules take part on the Per Page Setting dialog for
-      // a change of the edited entry only.
-      if (type == CST_RULE_PERPAGE && !(perPageDialog && controlId == 1610)) continue;
       int32_t holds = 0;
-      if (Cst_EvaluateRecord(page, controlId, r, 255, changed, nullptr, &holds) != CST_EVAL_DONE) continue;
+      if (type == CST_RULE_PERPAGE && listSwitch) {
+        const int32_t target = Cst_GetTargetItem(items, printerSide, r);
+        if (target < 0 || items[target].nCtrlKind == kCstCtrlPerPageColumn) continue;
+        if (listConflict < 0) listConflict = PerPage_ValidateLists(page, controlId, 0);
+        holds = listConflict;
+      } else {
+        // Otherwise per-page setting rules take part on the Per Page Setting
+        // dialog for a change of the edited entry only.
+        if (type == CST_RULE_PERPAGE && !(perPageDialog && controlId == 1610)) continue;
+        if (Cst_EvaluateRecord(page, controlId, r, 255, changed, nullptr, &holds) != CST_EVAL_DONE) continue;
+      }
       const int32_t target = Cst_GetTargetItem(items, printerSide, r);
       if (target < 0 || !items[target].pValue) continue;
       const int32_t option = Cst_OptionIndexOf(records[r].alternative.option, target);

@@ -15,6 +15,7 @@
 #include "constraint/cst_perpage.h"
 #include "constraint/cst_records.h"
 #include "context/instances.h"
+#include "context/ui_type.h"
 #include "context/ptr_list.h"
 #include "sysinfoapi.h"
 #include "text_blocks/text_block.h"
@@ -176,6 +177,8 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
       const int32_t item = ctx->cachedItemPositions[slot];
       if (item >= 0 && static_cast<size_t>(item) < Cst_ItemCount(items)) items[item].nPendingValue = -1;
     }
+    // The selected list is no longer changed by the constraints.
+    if (controlId == 1159) PerPage_ClearListMark(page->dm->CoverMFP.nPerPageList - 1);
     Cst_FreeChangeList(&noticeList);
     return CST_RESULT_DECLINED;
   }
@@ -211,6 +214,11 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
   Cst_AutoChangeRules(page, controlId, &autoList, &autoChanges);
   if (autoList && autoChanges) Cst_ApplyChangeList(page, controlId, autoList);
   Cst_FreeChangeList(&autoList);
+
+  // 8. The per-page lists of the document pages against the rules.
+  if (!printerSide && !IsUITypeEnabled("_PRP_COVER_TYPE1") && PerPage_ValidateLists(page, controlId, 1) && changed &&
+      !api)
+    PerPage_ShowChangedNotice(page);
 
   // 11. Overlay page options (before the forbidden marks, which may
   // override them).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "context/model_context.h"
+#include "devcap/devcap.h"
 #include "text_blocks/text_block.h"
 #include "text_format/text_format.h"
 
@@ -309,6 +310,26 @@ int Dlg_IsPublicUserSelected(HWND dialog, const DeviceOptionEntry *table) {
 
 int Ctx_IsUserAuthDisabled(const DevOption *devOption, const DeviceOptionEntry *table) {
   return OptionSelected(devOption, table, "DevUserAuthentication", "DevUserAuthentic_Dis") ? 1 : 0;
+}
+
+int Opt_IsSelected(const DevOption *devOption, const DeviceOptionEntry *table, const char *feature,
+                   const char *option) {
+  return OptionSelected(devOption, table, feature, option) ? 1 : 0;
+}
+
+int Opt_IsFixSecurePrint(const CmnDevCap *cap, const DevOption *devOption, const DeviceOptionEntry *table) {
+  if (!cap || (cap->nCapFixSecurePrint != 1 && cap->nCapFixSecurePrint != 2)) return 0;
+  if (OptionSelected(devOption, table, "OpFixSecurePrint", "EnaOpFixSecurePrint")) return 1;
+  return devOption && devOption->FixSecurePrint ? 1 : 0;
+}
+
+int Auth_GetUserAuthMode(const DevOption *devOption, const DeviceOptionEntry *table) {
+  static const char *const kModes[] = {"DevUserAuthentic_Dis",          "DevUserAuthentic_GeneralSV",
+                                       "DevUserAuthentic_Engin",        "DevUserAuthentic_InterSV",
+                                       "DevUserAuthentic_EngineandGSV", "DevUserAuthentic_EngineandISV"};
+  for (size_t i = 0; i < sizeof kModes / sizeof kModes[0]; ++i)
+    if (OptionSelected(devOption, table, "DevUserAuthentication", kModes[i])) return static_cast<int>(i + 1);
+  return 0;
 }
 
 LRESULT Dlg_GetListSelectionData(HWND dialog) {
