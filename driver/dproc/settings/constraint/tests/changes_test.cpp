@@ -7,6 +7,7 @@
 #include "constraint/cst_confirm.h"
 #include "context/ptr_list.h"
 #include "cst_fixture.h"
+#include "rules.h"
 #include "text_blocks/text_block.h"
 #include "transfer/settings_image.h"
 #include "vx/module.h"
@@ -582,6 +583,60 @@ TEST_F(HostRules, SingleSignOnNeedsInterfaceVersionFiveAndAGeneralServer) {
     Cst_FreeChangeList(&list);
   }
   Cst_SetRelvaneVersionSource(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Changes, PaperSettingRulesJudgeTheJobsOwnMediaType) {
+  // Transparencies are collated (a rule of the test's own).
+  csttest::RuleSet rules({{1022, u"Collate", u"", u"Collate", u"Collate_On", {{u"MediaType", u"Transparency"}},
+                           {0, 1017}}});
+  ctx->cstRun.records = rules.data();
+  ctx->cstRun.recordCount = rules.size();
+  ASSERT_EQ(Cst_ResolveRecords(rules.data(), rules.size(), ctx->constraintItemTable, ctx->devCap), 1);
+  const OptionRecord* transparency = Cst_FindItemOption(u"MediaType", "Transparency");
+  const OptionRecord* plain = Cst_FindItemOption(u"MediaType", "Plain");
+  ASSERT_TRUE(transparency && plain);
+  const int32_t collate = Find("Collate");
+  ASSERT_GE(collate, 0);
+  // The Paper Setting dialog shows tray 2 with plain paper; the job prints
+  // on transparencies from tray 1.
+  Child(u"ListBox", 0, 1848);
+  Child(u"ComboBox", CBS_DROPDOWNLIST, 1003);
+  ctx->paperSettingJobSource = 257;
+  ctx->paperSettingJobMedia = static_cast<int16_t>(transparency->value);
+  dm.nDefaultSource = 258;
+  dm.nMediaType = static_cast<int16_t>(plain->value);
+  dm.bCollate = 0;
+  struct Case {
+    const char* what;
+    uint16_t control;
+    int changed;
+    int16_t source;
+    bool holds;
+  } cases[] = {
+      {"whole page: the job's media type counts", 0, 0, 258, true},
+      {"the tray chosen: no rule applies", 1006, 1, 258, false},
+      {"another tray's media type changed: the job's counts", 1003, 1, 258, true},
+      {"the job's own tray's media type changed: as shown", 1003, 1, 257, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dm.nDefaultSource = c.source;
+    ctx->constraintItemTable[collate].nPendingValue = -1;
+    int32_t marks[1] = {};
+    WCHAR text[kCstBoxTextUnits] = {};
+    int32_t numbers[1] = {};
+    CstMessageBox box{text, kCstBoxTextUnits, numbers, 0, 1, nullptr};
+    Cst_CollectChanges(&sheet, c.control, 0, marks, &box, 0, c.changed);
+    EXPECT_EQ(marks[0], c.holds ? 1 : 0);
+    EXPECT_EQ(ctx->constraintItemTable[collate].nPendingValue, c.holds ? 1 : -1);
+    EXPECT_EQ(dm.nMediaType, plain->value);  // what the dialog shows is put back
+  }
+  ctx->cstRun.records = nullptr;
+  ctx->cstRun.recordCount = 0;
 }
 
 }  // namespace
