@@ -131,8 +131,11 @@ void Cst_RefreshHints(const CstPage* page, HWND tooltip, uint16_t controlId, int
   for (HintRecord* h = hints; h && h->controlId; ++h) {
     HWND icon = page && page->window ? GetDlgItem(page->window, h->controlId) : nullptr;
     if (!icon) continue;
+    // The icon shows while its record is shown and is hidden otherwise.
+    ShowWindow(icon, h->shown ? SW_SHOWNA : SW_HIDE);
     InvalidateRect(icon, nullptr, FALSE);
     if (!tooltip) continue;
+    Cmn_ExpandNewlineEscapes(h->text);
     TOOLINFOW ti{};
     ti.cbSize = sizeof ti;
     ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

@@ -5,6 +5,7 @@
 #include "cst_fixture.h"
 #include "rules.h"
 #include "text_blocks/text_block.h"
+#include "commctrl.h"
 #include "windows.h"
 
 #include <cstring>
@@ -108,6 +109,38 @@ TEST_F(Hints, BuiltInRulesByIconAndFacts) {
     EXPECT_EQ(records[0].shown, c.text1113.empty() ? 0 : 1);
     EXPECT_EQ(records[1].shown, 0);  // not through the 64-bit print host
   }
+}
+
+TEST_F(Hints, RefreshShowsTheIconsOfShownRecordsWithTheirTips) {
+  InitCommonControls();
+  HWND tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, u"", WS_POPUP, 0, 0, 0, 0, page, nullptr, nullptr, nullptr);
+  Child(2600);
+  Child(2601);
+  HintRecord records[3] = {};
+  records[0].controlId = 2600;
+  records[0].shown = 1;
+  static const char16_t kTip[] = u"Why:\\nBecause.";
+  std::memcpy(records[0].text, kTip, sizeof kTip);
+  records[1].controlId = 2601;
+  Cst_RefreshHints(&sheet, tooltip, 0, 0, records);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 2600)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 2601)));
+  ASSERT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.hwnd = page;
+  ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(page, 2600));
+  WCHAR tip[64] = {};
+  ti.lpszText = tip;
+  SendMessageW(tooltip, TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_EQ(std::u16string(tip), u"Why: \nBecause.");
+  // The next run hides the icon whose record is no longer shown and drops
+  // its tip.
+  records[0].shown = 0;
+  Cst_RefreshHints(&sheet, tooltip, 0, 0, records);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 2600)));
+  EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 0);
+  DestroyWindow(tooltip);
 }
 
 }  // namespace
