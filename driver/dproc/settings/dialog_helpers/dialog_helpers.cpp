@@ -332,6 +332,18 @@ int Auth_GetUserAuthMode(const DevOption *devOption, const DeviceOptionEntry *ta
   return 0;
 }
 
+int Opt_HasUserAuthOption(const DeviceOptionEntry *table, const char *option) {
+  if (!table || !option) return 0;
+  for (int pos = 0; pos < kMaxDeviceOptions && table[pos].head.keyword[0]; ++pos) {
+    if (strncmp(table[pos].head.keyword, "DevUserAuthentication", 32) != 0) continue;
+    const auto *values = reinterpret_cast<const DeviceOptionValue *>(table[pos].list);
+    for (long i = 0; values && values[i].head.keyword[0]; ++i)
+      if (strncmp(values[i].head.keyword, option, 32) == 0) return 1;
+    return 0;
+  }
+  return 0;
+}
+
 LRESULT Dlg_GetListSelectionData(HWND dialog) {
   HWND list = GetDlgItem(dialog, kCustomPaperList);
   ModelContext *ctx = Ctx_Current();

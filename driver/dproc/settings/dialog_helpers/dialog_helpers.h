@@ -61,6 +61,8 @@ int Opt_IsFixSecurePrint(const CmnDevCap *cap, const DevOption *devOption, const
 // 3 engine, 4 internal server, 5 engine and general server, 6 engine and
 // internal server; 0 for anything else.
 int Auth_GetUserAuthMode(const DevOption *devOption, const DeviceOptionEntry *table);
+// 1 when the device option "DevUserAuthentication" offers `option`.
+int Opt_HasUserAuthOption(const DeviceOptionEntry *table, const char *option);
 // Item data of the custom paper list's remembered entry, or 0 (none).
 LRESULT Dlg_GetListSelectionData(HWND dialog);
 

@@ -143,4 +143,99 @@ TEST_F(Hints, RefreshShowsTheIconsOfShownRecordsWithTheirTips) {
   DestroyWindow(tooltip);
 }
 
+TEST_F(Hints, BuiltInRulesOfPagesAndDialogs) {
+  auto* b = static_cast<LPWSTR>(GlobalLock(ctx->toolTipStrBlock));
+  const std::pair<DWORD, const char16_t*> texts[] = {
+      {2, u"Note:XX"},          {90, u"Same margin."},        {91, u"One-sided."},
+      {164, u"Font %u at %u dpi is not available."},           {170, u"Chapters off."},
+      {171, u"Chapters on."},   {152, u"Colour watermark."},  {254, u"Colour only."},
+      {271, u"Black text."},    {304, u"Not with EMF spooling."}, {312, u"No watermark."},
+      {334, u"Cannot write to %s."}};
+  for (auto [n, s] : texts)
+    std::memcpy(Ctx_TextEntrySlot(b, n), s, (std::char_traits<char16_t>::length(s) + 1) * 2);
+  GlobalUnlock(ctx->toolTipStrBlock);
+  CmnDevCap* cap = ctx->devCap;
+  std::memcpy(options.szSharedFormFolder, u"\\\\srv\\forms", 24);
+  struct Case {
+    const char* what;
+    int icon;
+    std::function<void(OEMDEV&, DevOption&, CmnDevCap&, CstRunState&)> setup;
+    std::u16string text;
+    int shown;
+  } cases[] = {
+      {"print black: the heading whole", 2354,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c, CstRunState&) { c.bCapPrintWithBlack = 1, d.nColorMode = 2; },
+       u"Why:\\nXX\r\nBlack text.", 1},
+      {"print black in black and white", 2354,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c, CstRunState&) { c.bCapPrintWithBlack = 1, d.nColorMode = 1; }, u"", 0},
+      {"pattern: heading 2 without its last two characters", 2544,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c, CstRunState& r) {
+         r.uiCoreSheet = 1, r.mono = 0, c.nCapImageCompression = 1, d.nColorMode = 1;
+       },
+       u"Note:\r\nColour only.", 1},
+      {"pattern on a monochrome printer", 2544,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c, CstRunState& r) {
+         r.uiCoreSheet = 1, r.mono = 1, c.nCapImageCompression = 1, d.nColorMode = 1;
+       },
+       u"", 0},
+      {"blank ratio: shown with the heading alone", 2596,
+       [](OEMDEV& d, DevOption& o, CmnDevCap&, CstRunState& r) { r.uiCoreSheet = 1, o.EMFSpool = 0, d.bWmk = 0; },
+       u"Why:\\n", 1},
+      {"blank ratio on a host sheet", 2596, [](OEMDEV&, DevOption&, CmnDevCap&, CstRunState& r) { r.uiCoreSheet = 0; },
+       u"", 0},
+      {"watermark font not available: both numbers", 2216,
+       [](OEMDEV&, DevOption&, CmnDevCap& c, CstRunState&) { c.nWorkValue1 = 72, c.nWorkValue2 = 600; },
+       u"Font 72 at 600 dpi is not available.", 1},
+      {"colour watermark", 2216,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c, CstRunState& r) {
+         c.nWorkValue1 = 0, c.bCapBookletPrint = 0, r.mono = 0, d.nColorMode = 1;
+       },
+       u"Colour watermark.", 1},
+      {"shared folder not writable: its path", 3286,
+       [](OEMDEV&, DevOption& o, CmnDevCap& c, CstRunState&) {
+         c.bCapOverlay_Shared = 1, o.OverlayShared = 1, o.nSharedFormFolderAccess = 1;
+       },
+       u"Cannot write to \\\\srv\\forms.", 1},
+      {"shared folder writable", 3286,
+       [](OEMDEV&, DevOption& o, CmnDevCap& c, CstRunState&) {
+         c.bCapOverlay_Shared = 1, o.OverlayShared = 1, o.nSharedFormFolderAccess = 17;
+       },
+       u"", 0},
+      {"binding margin, one-sided", 1399, [](OEMDEV& d, DevOption&, CmnDevCap&, CstRunState&) { d.nDuplex = 1; },
+       u"One-sided.", 1},
+      {"binding margin, same on both sides", 1399,
+       [](OEMDEV& d, DevOption&, CmnDevCap&, CstRunState&) { d.nDuplex = 2, d.bBindingSame = 1; }, u"Same margin.", 1},
+      {"chapter preview: always shown", 2563, [](OEMDEV&, DevOption&, CmnDevCap&, CstRunState&) {}, u"Chapters on.",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const OEMDEV savedDm = dm;
+    const DevOption savedOptions = options;
+    const CmnDevCap savedCap = *cap;
+    c.setup(dm, options, *cap, ctx->cstRun);
+    HWND icon = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, page,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.icon)), nullptr, nullptr);
+    HintRecord records[2] = {};
+    records[0].controlId = c.icon;
+    EXPECT_EQ(Cst_HintRules(&sheet, records), 1);
+    EXPECT_EQ(std::u16string(records[0].text), c.text);
+    EXPECT_EQ(records[0].shown, c.shown);
+    DestroyWindow(icon);
+    dm = savedDm, options = savedOptions, *cap = savedCap;
+  }
+  // A model text that takes other arguments than the rule passes adds no line.
+  for (const char16_t* bad : {u"Cannot write to %d.", u"%s and %s", u"%n"}) {
+    b = static_cast<LPWSTR>(GlobalLock(ctx->toolTipStrBlock));
+    std::memcpy(Ctx_TextEntrySlot(b, 334), bad, (std::char_traits<char16_t>::length(bad) + 1) * 2);
+    GlobalUnlock(ctx->toolTipStrBlock);
+    cap->bCapOverlay_Shared = 1, options.OverlayShared = 1, options.nSharedFormFolderAccess = 1;
+    Child(3286);
+    HintRecord records[2] = {};
+    records[0].controlId = 3286;
+    Cst_HintRules(&sheet, records);
+    EXPECT_EQ(std::u16string(records[0].text), u"") << std::string(bad, bad + 2);
+  }
+}
+
 }  // namespace
