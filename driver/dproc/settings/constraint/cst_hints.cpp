@@ -9,6 +9,7 @@
 #include "constraint/cst_lookup.h"
 #include "constraint/cst_perpage.h"
 #include "constraint/cst_records.h"
+#include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "host/host.h"
@@ -308,6 +309,20 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
         if ((cap->nCapCopyProtect == 2 || cap->nCapCopyProtect == 3) && dm->nCSE_CopyProtectOp == 4)
           t.Heading(2, 0x2), t.Append(231);
         break;
+      case 2222:  // start-up of the device's service without a device address
+        if (o && o->Lumenvist == 0 && page->work && !page->work->szDeviceAddress[0]) t.Append(282);
+        break;
+      case 2532:  // Caption Position of tab paper from the shell or the print host
+        if (cap->bCapPerPageSetting && cap->bCapPPS_TabPaper && shellOrWow && run.connection && t.Set(311) &&
+            (run.uiCoreSheet ? !run.vistaOrLater : run.vistaOrLater))
+          t.Append(311);
+        break;
+      case 1548: {  // Custom Paper List: full
+        HWND list = GetDlgItem(page->window, 1547);
+        const LRESULT full = IsUITypeEnabled("_PRP_QUALTY_MFP_C") || IsUITypeEnabled("_PRP_QUALTY_MFP_M") ? 9 : 10;
+        if (list && SendMessageW(list, LB_GETCOUNT, 0, 0) == full) t.Append(292);
+        break;
+      }
       case 2563:  // chapter preview of the page-number start dialog
         h->shown = 1;
         t.Append(Cst_IsItemDisabled(2551, 2555, Cst_Items()) ? 170 : 171);

@@ -234,6 +234,8 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
     if (target < 0) continue;
     const int32_t option = Cst_OptionIndexOf(records[r].alternative.option, target);
     if (option == CST_OPT_NONE) continue;
+    if (items[target].nCtrlKind == kCstCtrlPerPageColumn)
+      PerPage_BindEntryItems(page, controlId, items, ctx->perPageEdit.entry);
     int32_t holds = 0;
     if (Cst_EvaluateRecord(page, controlId, r, 255, 0, nullptr, &holds) == CST_EVAL_DONE)
       Cst_MarkOption(page, &slots, target, option, holds);
@@ -339,6 +341,9 @@ bool BeginRun(const CstPage* page, uint16_t controlId, int listIndex) {
   Cst_BeginOptionCache();  // without the cache every look-up walks its list
   Cst_BindItems(page->window, controlId, ctx->constraintItemTable, page->dm, page->options, page->work,
                 static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+  // A change of the per-page entry being edited: its columns are the values.
+  if (controlId == 1610 && !IsUITypeEnabled("_PRP_COVER_TYPE1"))
+    PerPage_BindEntryItems(page, controlId, ctx->constraintItemTable, ctx->perPageEdit.entry);
   ctx->cstRun.fixSetting = &page->work->fixSetting;
   return true;
 }

@@ -35,7 +35,7 @@ class Hints : public CstTest {
     options = ctx->defaultDevOption;
     page = CreateWindowExW(0, u"#32770", u"Page", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
                            nullptr);
-    sheet = {page, &dm, &options, nullptr, 0, nullptr};
+    sheet = {page, &dm, &options, &work, 0, nullptr};
   }
   void TearDown() override {
     DestroyWindow(page);
@@ -48,6 +48,7 @@ class Hints : public CstTest {
   }
   OEMDEV dm{};
   DevOption options{};
+  PageWorkArea work{};
   CstPage sheet{};
   HWND page = nullptr;
 };
@@ -150,7 +151,7 @@ TEST_F(Hints, BuiltInRulesOfPagesAndDialogs) {
       {164, u"Font %u at %u dpi is not available."},           {170, u"Chapters off."},
       {171, u"Chapters on."},   {152, u"Colour watermark."},  {254, u"Colour only."},
       {271, u"Black text."},    {304, u"Not with EMF spooling."}, {312, u"No watermark."},
-      {334, u"Cannot write to %s."}};
+      {334, u"Cannot write to %s."}, {282, u"No address."}, {292, u"The list is full."}};
   for (auto [n, s] : texts)
     std::memcpy(Ctx_TextEntrySlot(b, n), s, (std::char_traits<char16_t>::length(s) + 1) * 2);
   GlobalUnlock(ctx->toolTipStrBlock);
@@ -207,6 +208,10 @@ TEST_F(Hints, BuiltInRulesOfPagesAndDialogs) {
        [](OEMDEV& d, DevOption&, CmnDevCap&, CstRunState&) { d.nDuplex = 2, d.bBindingSame = 1; }, u"Same margin.", 1},
       {"chapter preview: always shown", 2563, [](OEMDEV&, DevOption&, CmnDevCap&, CstRunState&) {}, u"Chapters on.",
        1},
+      {"device service without an address", 2222, [](OEMDEV&, DevOption& o, CmnDevCap&, CstRunState&) { o.Lumenvist = 0; },
+       u"No address.", 1},
+      {"device service started", 2222, [](OEMDEV&, DevOption& o, CmnDevCap&, CstRunState&) { o.Lumenvist = 1; }, u"",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,6 +228,17 @@ TEST_F(Hints, BuiltInRulesOfPagesAndDialogs) {
     EXPECT_EQ(records[0].shown, c.shown);
     DestroyWindow(icon);
     dm = savedDm, options = savedOptions, *cap = savedCap;
+  }
+  // The custom paper list holds nine papers in this build.
+  HWND papers = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, page,
+                                reinterpret_cast<HMENU>(1547), nullptr, nullptr);
+  Child(1548);
+  for (int n = 1; n <= 10; ++n) {
+    SendMessageW(papers, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Paper"));
+    HintRecord records[2] = {};
+    records[0].controlId = 1548;
+    Cst_HintRules(&sheet, records);
+    EXPECT_EQ(std::u16string(records[0].text), n == 9 ? u"The list is full." : u"") << n;
   }
   // A model text that takes other arguments than the rule passes adds no line.
   for (const char16_t* bad : {u"Cannot write to %d.", u"%s and %s", u"%n"}) {

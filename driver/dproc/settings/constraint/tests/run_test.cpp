@@ -490,4 +490,30 @@ TEST_F(PerPageLists, RunAnnouncesListsAdjustedByTheSwitch) {
   TextBlock_Free(&messages);
 }
 
+TEST_F(PerPageLists, ChangedEntryOfTheDialogIsCorrectedByTheRules) {
+  cap->bCapPPS_Staple = 0;
+  HWND dialog = CreateWindowExW(0, u"#32770", u"Per Page Setting", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, app,
+                                reinterpret_cast<HMENU>(137), nullptr, nullptr);
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&pc));
+  CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog, reinterpret_cast<HMENU>(1539),
+                  nullptr, nullptr);
+  // The user makes the stapled range of list 1 a blank sheet.
+  std::vector<uint8_t> entries = Entries({{1, 257}});
+  PerPageEditState& edit = ctx->perPageEdit;
+  edit.lists[0] = {entries.data(), 1};
+  edit.listIndex = 0;
+  edit.entryNo = 1;
+  std::memcpy(edit.entry, entries.data(), kPerPageEntryBytes);
+  const int32_t blank = 3;
+  std::memcpy(edit.entry + 66, &blank, 4);
+  ctx->cstPerPageColumn = 1;  // the print type column was edited
+  options.DisplayConstMsg = 0;
+  EXPECT_EQ(Cst_DoConstraints(0, dialog, nullptr, 1610, -1, nullptr), CST_RESULT_DONE);
+  int16_t staple;
+  std::memcpy(&staple, edit.entry + 74, 2);
+  EXPECT_EQ(staple, 0);  // blank sheets are not stapled
+  EXPECT_EQ(Word(entries, 0, 74), 0);  // and the list entry takes the edited one
+  EXPECT_EQ(Word(entries, 0, 66), 3);
+}
+
 }  // namespace
