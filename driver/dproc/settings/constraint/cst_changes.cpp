@@ -193,7 +193,13 @@ int Cst_AppendFinishingWarning(const CstPage* page, uint16_t c, LPCWSTR block, W
   int m = 0;
   if (c == 1047)
     m = Staple_GetBindingWarning(cap, dm->nStapleMode, code);
-  else if (c == 1050)
+  else if (c == 1610 && !IsUITypeEnabled("_PRP_COVER_TYPE1") && Ctx_Current()->cstPerPageColumn == 3) {
+    // The staple column of the per-page entry being edited.
+    uint16_t staple;
+    memcpy(&staple, Ctx_Current()->perPageEdit.entry + 74, sizeof staple);
+    uint8_t edited = 0;
+    if (PerPage_MapStapleCode(staple, &edited)) m = Staple_GetBindingWarning(cap, edited, code);
+  } else if (c == 1050)
     m = Punch_GetBindingWarning(cap, static_cast<uint8_t>(dm->nPunchNum), code);
   else if (c == 3104 && dm->nOverlay_Switch_op == 4)
     m = page->options && page->options->OverlayShared ? 149 : 148;

@@ -132,7 +132,10 @@ int Cst_ControlRules(const CstPage* page, uint16_t c, WCHAR* text, size_t capaci
 
   // Staple and punch positions the binding edge does not allow, the overlay
   // folder: the start value.
-  if (r.text && (((c == 1047 || c == 1050) && !cap->bCapBindingEdge) || c == 3104))
+  const bool sharedForms = page->options && page->options->OverlayShared;
+  const bool folderWritable = page->options && page->options->nSharedFormFolderAccess == 17;
+  if (r.text && (((c == 1047 || c == 1050) && !cap->bCapBindingEdge) || c == 1610 || (c == 3104 && !sharedForms) ||
+                 !folderWritable))
     r.result = Cst_AppendFinishingWarning(page, c, block, r.text, capacity);
 
   // Layout modes a RAW-only printer cannot make on a host sheet.

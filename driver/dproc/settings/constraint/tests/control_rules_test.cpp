@@ -190,6 +190,14 @@ TEST_F(MoreControlRules, HostFormsPasswordCopiesAndPageRanges) {
          std::memcpy(ctx->perPageEdit.entry, u"2-5", 8);
        },
        {1, 140}},
+      {"staple of the edited page range on the wrong edge", 1610, 0, false,
+       [this](OEMDEV& d, DevOption&, CmnDevCap&) {
+         ctx->cstPerPageColumn = 3;  // the staple column was edited
+         d.nBinding = 15;
+         const int16_t oneStapleRight = 258;
+         std::memcpy(ctx->perPageEdit.entry + 74, &oneStapleRight, 2);
+       },
+       {1, 111}},
       {"page range printed on the back from page 1", 1610, 0, false,
        [this](OEMDEV&, DevOption&, CmnDevCap&) {
          const int32_t back = 4;
@@ -215,6 +223,7 @@ TEST_F(MoreControlRules, HostFormsPasswordCopiesAndPageRanges) {
     EXPECT_EQ(Cst_ControlRules(&sheet, c.control, nullptr, 0, 0), 0);
     *cap = savedCap;
     ctx->perPageEdit = {};
+    ctx->cstPerPageColumn = -2;
   }
 }
 
