@@ -7,6 +7,7 @@
 #include "constraint/cst_run.h"
 #include "constraint_data/constraint_data.h"
 #include "cst_fixture.h"
+#include "rules.h"
 #include "text_blocks/text_block.h"
 #include "transfer/settings_image.h"
 #include "vx/ui_script.h"
@@ -514,6 +515,51 @@ TEST_F(PerPageLists, ChangedEntryOfTheDialogIsCorrectedByTheRules) {
   EXPECT_EQ(staple, 0);  // blank sheets are not stapled
   EXPECT_EQ(Word(entries, 0, 74), 0);  // and the list entry takes the edited one
   EXPECT_EQ(Word(entries, 0, 66), 3);
+}
+
+TEST_F(PerPageLists, PerPageDisableRulesHoldForAnEntryOfTheJobsList) {
+  // Collate is disabled while a page range is a blank sheet (a rule of the
+  // test's own).
+  csttest::RuleSet rules({{1025, u"Collate", u"", u"Collate", u"Collate_On", {{u"PerPageListPrintType", u"PPS_Blank"}},
+                           {0, 1017}, {{1028, 0}}}});
+  ctx->cstRun.records = rules.data();
+  ctx->cstRun.recordCount = rules.size();
+  ASSERT_EQ(Cst_ResolveRecords(rules.data(), rules.size(), ctx->constraintItemTable, ctx->devCap), 1);
+  const int32_t collate = Find("Collate");
+  ASSERT_GE(collate, 0);
+  std::vector<uint8_t> entries = Entries({{1, 0}, {3, 0}});
+  PerPageList list{};
+  list.count = 2;
+  list.entries = entries.data();
+  work.apPerPageList[3] = &list;
+  dm.CoverMFP.nPerPageList = 4;
+  CstPage sheet = pc.sheet;
+  sheet.window = page;
+  Cst_UpdateDisabledAndHints(&sheet, 0, 0, nullptr);
+  EXPECT_EQ(ctx->constraintItemTable[collate].bDisabled, 1);
+  entries[kPerPageEntryBytes + 66] = 2;  // no blank sheet any more
+  Cst_UpdateDisabledAndHints(&sheet, 0, 0, nullptr);
+  EXPECT_EQ(ctx->constraintItemTable[collate].bDisabled, 0);
+  dm.CoverMFP.nPerPageList = 11;  // no such list
+  entries[kPerPageEntryBytes + 66] = 3;
+  Cst_UpdateDisabledAndHints(&sheet, 0, 0, nullptr);
+  EXPECT_EQ(ctx->constraintItemTable[collate].bDisabled, 0);
+  // On the Per Page Setting dialog the entry being edited decides.
+  HWND dialog = CreateWindowExW(0, u"#32770", u"Per Page Setting", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, app,
+                                reinterpret_cast<HMENU>(137), nullptr, nullptr);
+  CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog, reinterpret_cast<HMENU>(1539),
+                  nullptr, nullptr);
+  CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 10, 10, dialog,
+                  reinterpret_cast<HMENU>(1014), nullptr, nullptr);
+  sheet.window = dialog;
+  const int32_t blank = 3;
+  std::memcpy(ctx->perPageEdit.entry + 66, &blank, 4);
+  Cst_UpdateDisabledAndHints(&sheet, 0, 0, nullptr);
+  EXPECT_EQ(ctx->constraintItemTable[collate].bDisabled, 1);
+  work.apPerPageList[3] = nullptr;
+  ctx->cstRun.records = ctx->constraintData.records;
+  ctx->cstRun.recordCount = ctx->constraintData.header.recordCount;
+  Cst_FreeResolvedRecords();
 }
 
 }  // namespace
