@@ -295,6 +295,41 @@ void Cst_ForwardPanelHints(const CstPage* page, int record, int32_t firstItem, i
   Cst_RecordPageHints(page ? page->window : nullptr, &ctx->cstRun.records[record], firstItem, result);
 }
 
+namespace {
+
+// A per-page setting rule that tests a per-page column: on the Per Page
+// Setting dialog for the entry being edited; elsewhere for the entries of
+// the job's per-page list, holding when it holds for one of them.
+int EvaluatePerPageRule(const CstPage* page, uint16_t controlId, int r, int count, int32_t* holds) {
+  ModelContext* ctx = Ctx_Current();
+  ConstraintItem* items = Cst_Items();
+  const ConstraintRecord& rule = ctx->cstRun.records[r];
+  bool column = false;
+  for (int j = 0; j < rule.conditionCount && !column; ++j) {
+    const int32_t item = Cst_GetConditionItem(r, j);
+    column = item >= 0 && static_cast<size_t>(item) < Cst_ItemCount(items) &&
+             items[item].nCtrlKind == kCstCtrlPerPageColumn;
+  }
+  if (!column) return Cst_EvaluateRecord(page, controlId, r, count, 0, nullptr, holds);
+  if (Control(page, 1539)) {
+    PerPage_BindEntryItems(page, controlId, items, ctx->perPageEdit.entry);
+    return Cst_EvaluateRecord(page, controlId, r, count, 0, nullptr, holds);
+  }
+  *holds = 0;
+  const int32_t n = page && page->dm ? page->dm->CoverMFP.nPerPageList : 0;
+  const PerPageWorkList list = n >= 1 && n <= 10 ? PerPage_SheetList(page->work, n - 1) : PerPageWorkList{};
+  for (int32_t l = 0; list.entries && l < list.count && !*holds; ++l) {
+    PerPage_BindEntryItems(page, controlId, items, list.entries + size_t(l) * kPerPageEntryBytes);
+    int32_t one = 0;
+    const int answer = Cst_EvaluateRecord(page, controlId, r, count, 0, nullptr, &one);
+    if (answer != CST_EVAL_DONE) return answer;
+    *holds = one;
+  }
+  return CST_EVAL_DONE;
+}
+
+}  // namespace
+
 void Cst_UpdateDisabledAndHints(const CstPage* page, uint16_t controlId, int printerSide, HintRecord* hints) {
   Cst_ClearHints(page, hints);
   ConstraintItem* items = Cst_Items();
@@ -320,7 +355,9 @@ void Cst_UpdateDisabledAndHints(const CstPage* page, uint16_t controlId, int pri
         if (s == slots.size()) slots.push_back({target, 0, 0});
         const int count = rule.target.option[0] ? rule.conditionCount - 1 : 255;
         int32_t holds = 0;
-        if (Cst_EvaluateRecord(page, controlId, r, count, 0, nullptr, &holds) != CST_EVAL_DONE || !holds) continue;
+        const int answer = type == CST_RULE_PERPAGE ? EvaluatePerPageRule(page, controlId, r, count, &holds)
+                                                    : Cst_EvaluateRecord(page, controlId, r, count, 0, nullptr, &holds);
+        if (answer != CST_EVAL_DONE || !holds) continue;
         bool applies = ctx->cstListIndex == -1;
         if (!applies && listName) {
           char keyword[33] = {};

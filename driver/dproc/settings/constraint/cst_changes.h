@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "constraint/cst_page.h"
+#include "model_defaults/model_defaults.h"
 
 struct ChangeRecord {
   uint32_t nCtrlId;  // 0 ends the list
@@ -40,7 +41,16 @@ int Staple_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, i
 int Punch_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, int* newValue);
 // The binding code of the job's binding edge (15 left, 16 right, 17 top ...).
 int Cst_BindingCode(const OEMDEV* dm);
+// Hole punching is on for the job, or for a page range of its per-page list.
 int Cst_IsPunchInUse(const CstPage* page);
+
+// The interface version of the device's installed machine type and phase as
+// the device-communication services report it; 0 (no interface) while no
+// source is installed.
+typedef double (*CstRelvaneVersionFn)(const CmnDevCap* cap, const DevOption* options,
+                                      const DeviceOptionEntry* table);
+void Cst_SetRelvaneVersionSource(CstRelvaneVersionFn source);
+double Cst_RelvaneVersion(const CmnDevCap* cap, const DevOption* options, const DeviceOptionEntry* table);
 // Appends the finishing or overlay warning of the changed control ("CstMessageStr"
 // entries, heading first); 1 when one was appended.
 int Cst_AppendFinishingWarning(const CstPage* page, uint16_t controlId, LPCWSTR block, WCHAR* text,

@@ -6,6 +6,7 @@
 #include "constraint/cst_eval.h"
 #include "constraint/cst_lookup.h"
 #include "constraint/cst_paper.h"
+#include "constraint/cst_perpage.h"
 #include "constraint/cst_records.h"
 #include "text_blocks/text_block.h"
 #include "winbase.h"
@@ -140,21 +141,82 @@ int Cst_RefuseRecord(const CstPage* page, uint16_t controlId, int32_t target, in
   return 101;
 }
 
+namespace {
+
+// Evaluates a rule with the job's own media type in the 2-byte `field` for
+// the time of the evaluation.
+int EvaluateWithJobMedia(const CstPage* page, uint16_t controlId, int r, int involved, void* field, int32_t* holds) {
+  int16_t shown;
+  memcpy(&shown, field, sizeof shown);
+  const int16_t job = Ctx_Current()->paperSettingJobMedia;
+  memcpy(field, &job, sizeof job);
+  const int answer = Cst_EvaluateRecord(page, controlId, r, 255, involved, nullptr, holds);
+  memcpy(field, &shown, sizeof shown);
+  return answer;
+}
+
+bool IsMediaTypeItem(const ConstraintItem* items, int32_t item) {
+  return item >= 0 && static_cast<size_t>(item) < Cst_ItemCount(items) &&
+         Cst_WideEqualsNoCase(items[item].szKeyword, "MediaType");
+}
+
+// A setting rule on the Paper Setting dialog, which shows one tray's media
+// type in the job's fields: the rules judge the job's own media type, except
+// where the media type of the tray is what changed.
+int PaperSettingEvaluate(const CstPage* page, uint16_t controlId, int printerSide, int r, int changed,
+                         int32_t* holds) {
+  const ModelContext* ctx = Ctx_Current();
+  const ConstraintItem* items = Cst_Items();
+  const ConstraintRecord& rule = ctx->cstRun.records[r];
+  if (controlId == 1006) return CST_EVAL_UNRESOLVED;  // the tray chosen: no rule applies
+  if (!changed) {
+    int answer = -1;
+    for (int i = 0; i < rule.conditionCount; ++i) {
+      const int32_t item = Cst_GetConditionItem(r, i);
+      if (!IsMediaTypeItem(items, item) || !items[item].pValue) continue;
+      answer = EvaluateWithJobMedia(page, controlId, r, changed, items[item].pValue, holds);
+    }
+    if (answer != -1) return answer;
+  } else if (controlId == 1003 && page->dm && page->dm->nDefaultSource != ctx->paperSettingJobSource &&
+             !IsMediaTypeItem(items, Cst_GetTargetItem(items, printerSide, r))) {
+    const int32_t media = Cst_FindItemIndexByControlId(items, 1003);
+    if (media >= 0 && items[media].pValue)
+      return EvaluateWithJobMedia(page, controlId, r, changed, items[media].pValue, holds);
+  }
+  return Cst_EvaluateRecord(page, controlId, r, 255, changed, nullptr, holds);
+}
+
+}  // namespace
+
 int Cst_CollectChanges(const CstPage* page, uint16_t controlId, int printerSide, int32_t* changedMarks,
                        CstMessageBox* box, int showMessages, int changed) {
   ConstraintItem* items = Cst_Items();
   const ConstraintRecord* records = Ctx_Current()->cstRun.records;
   if (!items || !records) return 0;
   const bool perPageDialog = page && page->window && GetDlgItem(page->window, 1539);
+  const bool paperSetting = page && page->window && GetDlgItem(page->window, 1848);
+  // Switching the per-page setting or its list on the document pages: a
+  // rule on a job setting holds when an entry of the lists conflicts.
+  const bool listSwitch = !perPageDialog && (controlId == 1159 || controlId == 1222);
+  int listConflict = -1;  // checked once, when a rule asks
   int answer = 0;
   for (const DWORD type : {CST_RULE_SET, CST_RULE_PERPAGE}) {
     const CstGroup group = Cst_GetGroup(type);
     for (int32_t r = group.first; r < group.first + group.count; ++r) {
-      // Per-page setting rules take part on the Per Page Setting dialog for
-      // a change of the edited entry only.
-      if (type == CST_RULE_PERPAGE && !(perPageDialog && controlId == 1610)) continue;
       int32_t holds = 0;
-      if (Cst_EvaluateRecord(page, controlId, r, 255, changed, nullptr, &holds) != CST_EVAL_DONE) continue;
+      if (type == CST_RULE_PERPAGE && listSwitch) {
+        const int32_t target = Cst_GetTargetItem(items, printerSide, r);
+        if (target < 0 || items[target].nCtrlKind == kCstCtrlPerPageColumn) continue;
+        if (listConflict < 0) listConflict = PerPage_ValidateLists(page, controlId, 0);
+        holds = listConflict;
+      } else if (type == CST_RULE_SET && paperSetting) {
+        if (PaperSettingEvaluate(page, controlId, printerSide, r, changed, &holds) != CST_EVAL_DONE) continue;
+      } else {
+        // Otherwise per-page setting rules take part on the Per Page Setting
+        // dialog for a change of the edited entry only.
+        if (type == CST_RULE_PERPAGE && !(perPageDialog && controlId == 1610)) continue;
+        if (Cst_EvaluateRecord(page, controlId, r, 255, changed, nullptr, &holds) != CST_EVAL_DONE) continue;
+      }
       const int32_t target = Cst_GetTargetItem(items, printerSide, r);
       if (target < 0 || !items[target].pValue) continue;
       const int32_t option = Cst_OptionIndexOf(records[r].alternative.option, target);

@@ -1,13 +1,21 @@
 #include "constraint/cst_control_rules.h"
 
+#include <cstring>
+#include <vector>
+
 #include "constraint/cst_changes.h"
 #include "constraint/cst_checks.h"
 #include "constraint/cst_confirm.h"
 #include "constraint/cst_lookup.h"
 #include "constraint/cst_paper.h"
+#include "constraint/cst_perpage.h"
 #include "devcap/devcap.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "host/host.h"
+#include "strformat.h"
 #include "text_blocks/text_block.h"
 #include "winbase.h"
+#include "winuser.h"
 
 namespace {
 
@@ -33,12 +41,69 @@ struct Refusal {
     Text_AppendLine(text, capacity, Ctx_TextEntry(block, n));
     result = 1;
   }
+  // Entry n alone.
+  void Line(DWORD n) {
+    if (!text) return;
+    Text_AppendLine(text, capacity, Ctx_TextEntry(block, n));
+    result = 1;
+  }
   void First(DWORD first, DWORD n) {
     if (!text) return;
     Text_AppendLine(text, capacity, Ctx_TextEntry(block, first));
     Add(n, false);
   }
+  // A line formatted from entry n, a model text that must take exactly the
+  // given texts; a text that takes anything else adds no line.
+  bool Format(DWORD n, std::initializer_list<vx::FmtArg> args) {
+    if (!text || !block) return false;
+    WCHAR format[kTextBlockEntryUnits + 1] = {};
+    for (DWORD i = 0; i < kTextBlockEntryUnits && Ctx_TextEntry(block, n)[i]; ++i) format[i] = Ctx_TextEntry(block, n)[i];
+    WCHAR line[kTextBlockEntryUnits] = {};
+    if (vx::FormatChecked(line, kTextBlockEntryUnits, format, args) < 0) return false;
+    Text_AppendLine(text, capacity, line);
+    result = 1;
+    return true;
+  }
 };
+
+// The device option whose entry is current in the Configure page's option
+// list (1078): 1 when it is `keyword`.
+bool CurrentDeviceOptionIs(const CstPage* page, const DeviceOptionEntry* table, const char* keyword) {
+  HWND list = page && page->window ? GetDlgItem(page->window, 1078) : nullptr;
+  if (!list || !table) return false;
+  const LRESULT sel = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  if (sel == LB_ERR) return false;
+  const LRESULT value = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0);
+  for (int i = 0; i < kMaxDeviceOptions && table[i].head.keyword[0]; ++i)
+    if (table[i].head.value == value) return strncmp(table[i].head.keyword, keyword, 32) == 0;
+  return false;
+}
+
+// The text of an option entry of a resolution list, and its keyword.
+struct ResolutionText {
+  char keyword[33];
+  WCHAR display[33];
+};
+// The model's resolutions whose keyword has one of the wanted classes, in the
+// order of its list.
+std::vector<ResolutionText> ResolutionsOfClass(const CmnDevCap* cap, std::initializer_list<int> classes) {
+  std::vector<ResolutionText> out;
+  ResolutionClassList list{};
+  if (!cap || !Cst_InitResolutionClasses(&list, nullptr)) return out;
+  for (const DevCapResolution* r = cap->pResolution; r && r->h.dwSize && r->h.szKeyword[0];
+       r = reinterpret_cast<const DevCapResolution*>(reinterpret_cast<const uint8_t*>(r) + r->h.dwSize)) {
+    ResolutionText t{};
+    memcpy(t.keyword, r->h.szKeyword, 32);
+    const int cls = Cst_ResolutionClassOf(&list, t.keyword);
+    bool wanted = false;
+    for (int c : classes) wanted |= c == cls;
+    if (!wanted) continue;
+    memcpy(t.display, r->szDisplay, sizeof r->szDisplay);
+    out.push_back(t);
+  }
+  Cst_FreeResolutionClasses(&list);
+  return out;
+}
 
 bool IsPoster(const OEMDEV* dm) { return dm->bNup && dm->nNup >= 7 && dm->nNup <= 9; }
 bool IsBooklet(const OEMDEV* dm) { return dm->nDuplex == 3 || dm->nDuplex == 4; }
@@ -67,7 +132,10 @@ int Cst_ControlRules(const CstPage* page, uint16_t c, WCHAR* text, size_t capaci
 
   // Staple and punch positions the binding edge does not allow, the overlay
   // folder: the start value.
-  if (r.text && (((c == 1047 || c == 1050) && !cap->bCapBindingEdge) || c == 3104))
+  const bool sharedForms = page->options && page->options->OverlayShared;
+  const bool folderWritable = page->options && page->options->nSharedFormFolderAccess == 17;
+  if (r.text && (((c == 1047 || c == 1050) && !cap->bCapBindingEdge) || c == 1610 || (c == 3104 && !sharedForms) ||
+                 !folderWritable))
     r.result = Cst_AppendFinishingWarning(page, c, block, r.text, capacity);
 
   // Layout modes a RAW-only printer cannot make on a host sheet.
@@ -87,6 +155,44 @@ int Cst_ControlRules(const CstPage* page, uint16_t c, WCHAR* text, size_t capaci
     MarkPosters();
     if (c == 1025 && IsPoster(dm) && cap->bCapPoster) r.Add(72);
   }
+  // A page range printed on the back of the previous one cannot start the
+  // job.
+  if (c == 1610) {
+    const uint8_t* edited = ctx->perPageEdit.entry;
+    int32_t printType;
+    memcpy(&printType, edited + 66, sizeof printType);
+    WCHAR first[2];
+    memcpy(first, edited, sizeof first);
+    if (printType == 4 && !(first[0] == u'1' && first[1] == 0)) r.Add(140);
+  }
+  // Host forms and password copies that cannot pass the 64-bit print host.
+  const bool wow = Cmn_IsHostSplwow64() != 0;
+  const bool spool = cap->bCapEMFSpool && page->options && page->options->EMFSpool;
+  const bool hostForms = cap->nCapOverlay_DlgType == 2 && run.uiCoreSheet && run.connection && wow;
+  const int op = dm->nOverlay_Switch_op;
+  if (hostForms && !run.vistaOrLater && spool) {
+    Mark(u"Overlay_Switch", "Ovl_Host_Create");
+    if (c == 3104 && (op == 1 || op == 4)) r.Add(141);
+  }
+  if (hostForms && spool) {
+    Mark(u"Overlay_Switch", "Ovl_Host_Print");
+    if (c == 3104 && op == 2) r.Add(141);
+  }
+  if (hostForms && run.vistaOrLater && dm->bWmk) {
+    Mark(u"Overlay_Switch", "Ovl_Host_Print");
+    if (c == 3104 && op == 2) r.Add(142);
+  }
+  if (hostForms && run.vistaOrLater && dm->CoverMFP.bUsePerPageSet && dm->CoverMFP.nPerPageList >= 1 &&
+      dm->CoverMFP.nPerPageList <= 10 &&
+      PerPage_ListHasTabPaper(PerPage_SheetList(page->work, dm->CoverMFP.nPerPageList - 1))) {
+    Mark(u"Overlay_Switch", "Ovl_Host_Print");
+    if (c == 3104 && op == 2) r.Add(143);
+  }
+  if (run.uiCoreSheet && !run.vistaOrLater && run.connection && spool && wow &&
+      (cap->nCapCopyProtect == 2 || cap->nCapCopyProtect == 3) && dm->bCopyProtect) {
+    Mark(u"CopyProtect_op", "CP_PasswordCopy");
+    if (c == 3175 && dm->nCSE_CopyProtectOp == 2) r.Add(141);
+  }
   // The overlay of the second page.
   if (c == 1272 && cap->nCapSoftOverlay_DlgType == 2 && dm->bEnable2p && dm->nOverlay != 2) r.Add(145);
   // Output size of long paper.
@@ -100,6 +206,28 @@ int Cst_ControlRules(const CstPage* page, uint16_t c, WCHAR* text, size_t capaci
   if (c == 2157 && cap->nCapCopyProtect == 256 && (dm->nColorMode == 1 || dm->nColorMode == 2) &&
       dm->nCPE_CP_Color != 1)
     r.First(1, 147);
+  // Single sign-on: a device of interface version 5 or later, with a general
+  // authentication server.
+  const auto* table = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);
+  const bool ssoCurrent = CurrentDeviceOptionIs(page, table, "DevSingleSignOn");
+  const bool ssoOn = Opt_IsSelected(page->options, table, "DevSingleSignOn", "DevSSO_Ena") != 0;
+  if (ssoCurrent) {
+    if (Cst_RelvaneVersion(cap, page->options, table) >= 5.0) {
+      if (OptionRecord* e = Cst_FindItemOption(u"DevSingleSignOn", "DevSSO_Ena")) e->mark = 0;
+    } else {
+      Mark(u"DevSingleSignOn", "DevSSO_Ena");
+    }
+  }
+  const int authMode = Auth_GetUserAuthMode(page->options, table);
+  if (authMode != 2 && authMode != 5) {
+    Mark(u"DevSingleSignOn", "DevSSO_Ena");
+    if (ssoCurrent && ssoOn) r.First(1, 117);
+  }
+  // The authentication server.
+  if (cap->bCapUserAuthentic_UseEngine) {
+    Cst_SetOptionMark(u"ServerSetting", "Server101", authMode != 5);
+    if (c == 2180 && authMode == 2 && dm->nUserServerSetting == 21) r.First(1, 118);
+  }
   // Resolution and page length: 1200 dpi halftones only up to 32,767 dots.
   if (run.uiCoreSheet) {
     uint32_t w, h;
@@ -115,6 +243,28 @@ int Cst_ControlRules(const CstPage* page, uint16_t c, WCHAR* text, size_t capaci
         r.Add(164);
         Cst_SetRasterResolution(dm);
       }
+    }
+  }
+  // Device overlays in colour or behind the page cannot be printed at the
+  // raster resolution: the halftone resolutions are listed instead.
+  static const char* const kDeviceOverlay[][2] = {{"DevOvlSurfaceSelColor", "DevOvlSurfaceFull"},
+                                                  {"DevOvlSurfaceSelPlacement", "DevOvlSurfaceFront"},
+                                                  {"DevOvlBackSelColor", "DevOvlBackFull"},
+                                                  {"DevOvlBackSelPlacement", "DevOvlBackFront"}};
+  const bool raster = Cst_IsRaster1200(dm) != 0;
+  for (const auto& o : kDeviceOverlay) {
+    WCHAR feature[32];
+    Cst_AnsiToWide(o[0], feature, 32);
+    Cst_SetOptionMark(feature, o[1], raster);
+  }
+  if (raster && (c == 3119 || c == 3125 || c == 3131 || c == 3137) && op == 3 && r.text) {
+    const OemDevOvlInfo& ovl = dm->DevOvlInfo;
+    const bool front = ovl.bDevOvlSurfacePrint == 1;
+    const bool back = ovl.bDevOvlBackPrint == 1 && ovl.bDevOvlSameSurface == 0;
+    if ((front && (ovl.DevOvlSurface.nDevOvlColor == 1 || ovl.DevOvlSurface.nDevOvlPlacement == 2)) ||
+        (back && (ovl.DevOvlBack.nDevOvlColor == 1 || ovl.DevOvlBack.nDevOvlPlacement == 2))) {
+      r.Line(1);
+      for (const ResolutionText& t : ResolutionsOfClass(cap, {1, 2})) r.Format(167, {t.display});
     }
   }
   if (block) GlobalUnlock(handle);

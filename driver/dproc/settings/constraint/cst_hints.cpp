@@ -3,12 +3,17 @@
 #include <vector>
 
 #include "commctrl.h"
+#include "constraint/cst_apply.h"
 #include "constraint/cst_confirm.h"
 #include "constraint/cst_eval.h"
 #include "constraint/cst_lookup.h"
+#include "constraint/cst_perpage.h"
 #include "constraint/cst_records.h"
+#include "context/ui_type.h"
 #include "devcap/devcap.h"
+#include "dialog_helpers/dialog_helpers.h"
 #include "host/host.h"
+#include "strformat.h"
 #include "text_blocks/text_block.h"
 #include "winbase.h"
 #include "winuser.h"
@@ -32,12 +37,40 @@ struct HintText {
   void Heading(DWORD n, int32_t bit) {
     if (record->reserved[0] & bit) return;
     Text_AppendLine(record->text, kHintTextUnits, Ctx_TextEntry(block, n));
-    size_t len = 0;
-    while (len < kHintTextUnits && record->text[len]) ++len;
-    record->text[len >= 2 ? len - 2 : 0] = 0;
+    DropLastTwo();
     record->reserved[0] |= bit;
   }
+  // The same after an empty line when the text has lines already.
+  void HeadingAfterBlank(DWORD n, int32_t bit) {
+    if (record->reserved[0] & bit) return;
+    if (record->text[0]) Text_AppendLine(record->text, kHintTextUnits, u"");
+    Heading(n, bit);
+  }
+  // Entry 1 whole, once.
+  void WholeHeading() {
+    if (record->reserved[0] & 0x1) return;
+    Text_AppendLine(record->text, kHintTextUnits, Ctx_TextEntry(block, 1));
+    record->reserved[0] |= 0x1;
+  }
+  void DropLastTwo() {
+    size_t len = 0;
+    while (len < kHintTextUnits && record->text[len]) ++len;
+    if (len >= 2) record->text[len - 2] = 0;
+  }
+  // A line formatted from entry n, a model text that must take exactly the
+  // given arguments; one that takes anything else adds no line.
+  void AppendFormatted(DWORD n, std::initializer_list<vx::FmtArg> args) {
+    WCHAR format[kTextBlockEntryUnits + 1] = {};
+    const LPCWSTR e = Ctx_TextEntry(block, n);
+    for (DWORD i = 0; i < kTextBlockEntryUnits && e[i]; ++i) format[i] = e[i];
+    WCHAR line[kTextBlockEntryUnits] = {};
+    if (vx::FormatChecked(line, kTextBlockEntryUnits, format, args) < 0) return;
+    Text_AppendLine(record->text, kHintTextUnits, line);
+    record->shown = 1;
+  }
 };
+
+bool IsBooklet(const OEMDEV* dm) { return dm->nDuplex == 3 || dm->nDuplex == 4; }
 
 }  // namespace
 
@@ -50,6 +83,19 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
   const OEMDEV* dm = page->dm;
   const CstRunState& run = ctx->cstRun;
   const bool emf = cap->bCapEMFSpool && page->options && page->options->EMFSpool;
+  const DevOption* o = page->options;
+  const auto* table = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);
+  auto selects = [&](const char* feature, const char* option) {
+    return Opt_IsSelected(o, table, feature, option) != 0;
+  };
+  const bool wow = Cmn_IsHostSplwow64() != 0;
+  const bool shellOrWow = wow || Cmn_IsHostExplorer();
+  const bool excelJobs = IsHostExcel() && page->work && page->work->nExcelJobCtrl == 1;
+  const bool older = run.uiCoreSheet && !run.vistaOrLater;  // a sheet of the driver before Vista
+  const bool colour = !run.mono && dm->nColorMode == 1;
+  // The shared form folder: in use, writable (17), can be listed (bit 0).
+  const bool shared = cap->bCapOverlay_Shared && o && o->OverlayShared;
+  const WCHAR* folder = o ? o->szSharedFormFolder : u"";
   for (HintRecord* h = hints; block && h && h->controlId; ++h) {
     if (!OnPage(page, h->controlId)) continue;
     HintText t{block, h};
@@ -66,6 +112,232 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
         if (!run.vistaOrLater && run.connection && run.uiCoreSheet && cap->bCapOverlay && emf && t.Set(304))
           t.Heading(1, 0x1), t.Append(304);
         break;
+      case 1140:  // Store Job through EMF spooling
+        if (o && o->OutputMethodPreserve && older && cap->bCapEMFSpool && run.connection && emf && t.Set(315))
+          t.HeadingAfterBlank(8, 0x80), t.Append(315);
+        break;
+      case 2260:  // Copies set by the spreadsheet program's job control
+        if (excelJobs) t.Append(41);
+        break;
+      case 2504:  // Authentication or department code through EMF spooling
+        if (older && run.connection && emf && t.Set(315) &&
+            (selects("DevUserAuthentication", "DevUserAuthentic_Engin") ||
+             selects("DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
+             selects("DevUserAuthentication", "DevUserAuthentic_EngineandGSV") ||
+             selects("DevUserAuthentication", "DevUserAuthentic_InterSV") ||
+             selects("DevUserAuthentication", "DevUserAuthentic_EngineandISV") ||
+             selects("DevAccountTrack", "DevAccountTrack_Ena")))
+          t.Heading(2, 0x2), t.Append(315);
+        break;
+      case 2191:  // Copy Protect from the shell or the print host
+        if (cap->nCapCopyProtect == 256 && older && shellOrWow && run.connection && t.Set(311)) t.Append(311);
+        break;
+      case 2523:  // Watermark from the shell or the print host
+        if (shellOrWow && run.connection && t.Set(311) && (!run.uiCoreSheet || !run.vistaOrLater)) t.Append(311);
+        break;
+      case 1119:  // Color Matching Setting
+        if (run.uiCoreSheet ? dm->nColorMatch != 8 : dm->nColorMatch != 7 && dm->nColorMatch != 8)
+          t.Append(run.uiCoreSheet ? 252 : 251);
+        break;
+      case 1297: {  // Resolution set by the spreadsheet program's job control
+        const ConstraintItem* items = Cst_Items();
+        const int32_t r = ctx->cachedItemPositions[CstItem_Resolution];
+        const bool disabled = items && r >= 0 && static_cast<size_t>(r) < Cst_ItemCount(items) && items[r].bDisabled == 1;
+        if (!disabled && excelJobs) t.Append(253);
+        break;
+      }
+      case 2220:  // Color/Grayscale
+        if (cap->bSelectColor2Color && dm->nColorMode != 2) t.Append(250);
+        break;
+      case 2280:  // Select Color
+        if (cap->byDevInfo_dmColor == 3 && excelJobs) t.Append(255);
+        break;
+      case 2354:  // Print Black
+        if (cap->bCapPrintWithBlack && dm->nColorMode != 1) t.WholeHeading(), t.Append(271);
+        break;
+      case 2544:  // Pattern
+        if (run.uiCoreSheet && (cap->nCapImageCompression == 1 || cap->nCapImageCompression == 2) && colour)
+          t.Heading(2, 0x2), t.Append(254);
+        break;
+      case 3159:  // AutoTrapping
+        if (cap->bCapAutoTrapping && colour) t.Heading(2, 0x2), t.Append(254);
+        break;
+      case 2264:  // Spreadsheet job control from the shell or the print host
+        if (shellOrWow && t.Set(311)) t.Append(311);
+        break;
+      case 2262:  // Presentation job control
+        if (shellOrWow && run.uiCoreSheet && t.Set(311)) t.Append(311);
+        break;
+      case 2596:  // Check Blank Ratio
+        if (!run.uiCoreSheet) break;
+        h->shown = 1;
+        t.Heading(1, 0x1);
+        if (emf) t.Append(304);
+        if (run.vistaOrLater && wow) {
+          const int32_t n = dm->CoverMFP.nPerPageList;
+          if (dm->bWmk) t.Append(312);
+          if (dm->CoverMFP.bUsePerPageSet && n >= 1 && n <= 10 &&
+              PerPage_ListHasTabPaper(PerPage_SheetList(page->work, n - 1)))
+            t.Append(313);
+        }
+        break;
+      case 3349:  // round-off colour value
+        if (cap->bCapRoundOffColorValue && dm->nColorMode != 0 && t.Set(350)) t.Append(350);
+        break;
+      case 3551: {  // Auth use ENGINE
+        const bool gsv = Opt_HasUserAuthOption(table, "DevUserAuthentic_EngineandGSV");
+        const bool isv = Opt_HasUserAuthOption(table, "DevUserAuthentic_EngineandISV");
+        if (cap->bCapUserAuthentic_UseEngine == 1 && cap->nCapUserAuthentic_UseEngineType == 2 &&
+            !selects("DevUserAuthentication", "DevUserAuthentic_EngineandGSV") &&
+            !selects("DevUserAuthentication", "DevUserAuthentic_EngineandISV") && (gsv || isv)) {
+          Text_AppendLine(h->text, kHintTextUnits, Ctx_TextEntry(block, 1));
+          t.DropLastTwo();
+          if (gsv) t.Append(283);
+          if (isv) t.Append(284);
+          h->reserved[0] |= 0x2;
+        }
+        break;
+      }
+      case 2502: {  // the Configure page's device option list
+        const bool authOrDept = Dlg_IsAuthOptionSelected(page->window, table) != 0;
+        if (older && run.connection && cap->bCapEMFSpool && authOrDept && t.Set(315))
+          t.Heading(2, 0x2), t.Append(315);
+        if (older && !run.connection && cap->bCapEMFSpool && authOrDept && t.Set(315))
+          t.Heading(3, 0x4), t.Append(315);
+        if (cap->bCapUserAuthentication_M && Dlg_IsPublicUserSelected(page->window, table) &&
+            Ctx_IsUserAuthDisabled(o, table) && t.Set(305))
+          t.Heading(2, 0x4), t.Append(305);
+        break;
+      }
+      case 2503: {  // Use EMF Spooling
+        if (!cap->bCapEMFSpool) break;
+        size_t s = 0;
+        if (cap->bCapUserAuthentication)
+          for (DWORD e : {316u, 317u, 318u}) s += Ctx_TextEntryLength(block, e);
+        if (cap->bCapAccountTrackSetting) s += Ctx_TextEntryLength(block, 319);
+        auto lines = [&](DWORD heading, int32_t bit) {
+          t.Heading(heading, bit);
+          if (cap->bCapUserAuthentication)
+            for (DWORD e : {316u, 317u, 318u})
+              if (t.Set(e)) t.Append(e);
+          if (cap->bCapAccountTrackSetting && t.Set(319)) t.Append(319);
+          h->shown = 1;
+        };
+        if (older && run.connection && s > 0) lines(6, 0x20);
+        if (older && !run.connection && s > 0) lines(7, 0x40);
+        if (older && run.connection) {
+          if (o && o->OutputMethodPreserve && t.Set(329)) t.HeadingAfterBlank(9, 0x100), t.Append(329);
+          if (cap->nCapFixSecurePrint == 1 && o && o->FixSecurePrint && t.Set(326))
+            t.HeadingAfterBlank(1, 0x1), t.Append(326);
+          if (cap->nCapFixSecurePrint == 2 && selects("OpFixSecurePrint", "EnaOpFixSecurePrint") && t.Set(327))
+            t.HeadingAfterBlank(1, 0x1), t.Append(327);
+        }
+        break;
+      }
+      case 2534:  // Verify Authentication
+      case 2535:  // Popup Authentication Dialog
+      case 3318:  // User Authentication Settings
+        if (h->controlId == 2534 && !cap->bCapVerifyAuthentic) break;
+        if (older && !run.connection && cap->bCapEMFSpool && t.Set(315)) t.Heading(3, 0x4), t.Append(315);
+        if (older && run.connection && cap->bCapEMFSpool && t.Set(315)) t.Heading(2, 0x2), t.Append(315);
+        break;
+      case 2586:  // Popup User Setting Dlg
+        if (emf && wow && older && run.connection && t.Set(304)) t.Heading(1, 0x1), t.Append(304);
+        if (cap->bCapEMFSpool && older && !run.connection && t.Set(315)) t.Heading(3, 0x4), t.Append(315);
+        if (cap->bCapEMFSpool && older && run.connection && t.Set(315)) t.Heading(2, 0x2), t.Append(315);
+        break;
+      case 2587:  // beside the password of the User Setting popup
+        if (cap->bCapPopupUserSettingDlg && o && o->PopupUserSettingDlg) t.Append(55);
+        break;
+      case 3286:  // the shared form folder cannot be written
+        if (shared && o->nSharedFormFolderAccess != 17 && t.Set(334)) t.AppendFormatted(334, {folder});
+        break;
+      case 3294:  // the shared form folder cannot be listed
+        if (shared && !(o->nSharedFormFolderAccess & 1) && t.Set(336)) t.AppendFormatted(336, {folder});
+        break;
+      case 3105:  // Overlay switch
+        if (shared && !(o->nSharedFormFolderAccess & 1)) {
+          h->shown = 1;
+          if (t.Set(336)) t.AppendFormatted(336, {folder});
+        }
+        if (cap->nCapOverlay_DlgType == 2 && dm->nOverlay_Switch_op == 2 && !cap->bCapBookletPrint && colour)
+          t.Append(155);
+        break;
+      case 2216:  // Watermark
+        if (cap->nWorkValue1 >= 1 && cap->nWorkValue2 >= 1) {
+          if (t.Set(164))
+            t.AppendFormatted(164, {static_cast<unsigned>(cap->nWorkValue1), static_cast<unsigned>(cap->nWorkValue2)});
+          break;
+        }
+        if (cap->bCapBookletPrint) {
+          if (!run.uiCoreSheet && IsBooklet(dm))
+            t.Append(154);
+          else if (colour)
+            t.Append(153);
+        } else if (colour) {
+          t.Append(152);
+        }
+        break;
+      case 3323:  // User Authentication and public users
+      case 3324:
+        if (!selects("DevUserAuthentication", "DevUserAuthentic_Dis") && cap->bCapUserAuthentication_M &&
+            selects("DevPublicUser", "DevPublicUserAccess_NG") && t.Set(339))
+          t.Heading(2, 0x4), t.Append(339);
+        break;
+      case 1399:  // Binding Margin Setting: Back Side
+        if (dm->nDuplex == 1)
+          t.Append(91);
+        else if (dm->bBindingSame)
+          t.Append(90);
+        break;
+      case 1425:  // Image Shift Setting: Back Side
+        if (dm->nDuplex == 1)
+          t.Append(101);
+        else if (dm->bImgShiftBackAuto)
+          t.Append(100);
+        break;
+      case 2221:  // Screen2 of the colour adjustment details
+        if (dm->ColorAdjustMFP.nMatchSettings == 1 && dm->ColorAdjustMFP.nMatchType == 0) t.Append(270);
+        break;
+      case 3179:  // CopyProtect_op
+        if ((cap->nCapCopyProtect == 2 || cap->nCapCopyProtect == 3) && dm->nCSE_CopyProtectOp != 2)
+          t.Heading(1, 0x1), t.Append(230);
+        break;
+      case 3205:  // copy security
+      case 3208:
+      case 3221:
+        if ((cap->nCapCopyProtect == 2 || cap->nCapCopyProtect == 3) && dm->nCSE_CopyProtectOp == 4)
+          t.Heading(2, 0x2), t.Append(231);
+        break;
+      case 2222:  // start-up of the device's service without a device address
+        if (o && o->Lumenvist == 0 && page->work && !page->work->szDeviceAddress[0]) t.Append(282);
+        break;
+      case 2532:  // Caption Position of tab paper from the shell or the print host
+        if (cap->bCapPerPageSetting && cap->bCapPPS_TabPaper && shellOrWow && run.connection && t.Set(311) &&
+            (run.uiCoreSheet ? !run.vistaOrLater : run.vistaOrLater))
+          t.Append(311);
+        break;
+      case 1548: {  // Custom Paper List: full
+        HWND list = GetDlgItem(page->window, 1547);
+        const LRESULT full = IsUITypeEnabled("_PRP_QUALTY_MFP_C") || IsUITypeEnabled("_PRP_QUALTY_MFP_M") ? 9 : 10;
+        if (list && SendMessageW(list, LB_GETCOUNT, 0, 0) == full) t.Append(292);
+        break;
+      }
+      case 2563:  // chapter preview of the page-number start dialog
+        h->shown = 1;
+        t.Append(Cst_IsItemDisabled(2551, 2555, Cst_Items()) ? 170 : 171);
+        break;
+      case 3259:  // device overlay densities
+      case 3260: {
+        const OemDevOvlInfo& ovl = dm->DevOvlInfo;
+        const bool front = h->controlId == 3259;
+        const bool printed = front ? ovl.bDevOvlSurfacePrint : ovl.bDevOvlBackPrint;
+        const int placement = front ? ovl.DevOvlSurface.nDevOvlPlacement : ovl.DevOvlBack.nDevOvlPlacement;
+        if (cap->nCapOverlay_DlgType == 2 && dm->nOverlay_Switch_op == 3 && run.uiCoreSheet && printed &&
+            placement == 2 && t.Set(328))
+          t.Heading(2, 0x2), t.Append(328);
+        break;
+      }
       default:
         break;
     }
@@ -131,8 +403,11 @@ void Cst_RefreshHints(const CstPage* page, HWND tooltip, uint16_t controlId, int
   for (HintRecord* h = hints; h && h->controlId; ++h) {
     HWND icon = page && page->window ? GetDlgItem(page->window, h->controlId) : nullptr;
     if (!icon) continue;
+    // The icon shows while its record is shown and is hidden otherwise.
+    ShowWindow(icon, h->shown ? SW_SHOWNA : SW_HIDE);
     InvalidateRect(icon, nullptr, FALSE);
     if (!tooltip) continue;
+    Cmn_ExpandNewlineEscapes(h->text);
     TOOLINFOW ti{};
     ti.cbSize = sizeof ti;
     ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

@@ -15,6 +15,7 @@
 #include "constraint/cst_perpage.h"
 #include "constraint/cst_records.h"
 #include "context/instances.h"
+#include "context/ui_type.h"
 #include "context/ptr_list.h"
 #include "sysinfoapi.h"
 #include "text_blocks/text_block.h"
@@ -176,6 +177,8 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
       const int32_t item = ctx->cachedItemPositions[slot];
       if (item >= 0 && static_cast<size_t>(item) < Cst_ItemCount(items)) items[item].nPendingValue = -1;
     }
+    // The selected list is no longer changed by the constraints.
+    if (controlId == 1159) PerPage_ClearListMark(page->dm->CoverMFP.nPerPageList - 1);
     Cst_FreeChangeList(&noticeList);
     return CST_RESULT_DECLINED;
   }
@@ -212,6 +215,11 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
   if (autoList && autoChanges) Cst_ApplyChangeList(page, controlId, autoList);
   Cst_FreeChangeList(&autoList);
 
+  // 8. The per-page lists of the document pages against the rules.
+  if (!printerSide && !IsUITypeEnabled("_PRP_COVER_TYPE1") && PerPage_ValidateLists(page, controlId, 1) && changed &&
+      !api)
+    PerPage_ShowChangedNotice(page);
+
   // 11. Overlay page options (before the forbidden marks, which may
   // override them).
   if (!api) Cst_UpdateOverlayPageOptions(page, controlId);
@@ -226,6 +234,8 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
     if (target < 0) continue;
     const int32_t option = Cst_OptionIndexOf(records[r].alternative.option, target);
     if (option == CST_OPT_NONE) continue;
+    if (items[target].nCtrlKind == kCstCtrlPerPageColumn)
+      PerPage_BindEntryItems(page, controlId, items, ctx->perPageEdit.entry);
     int32_t holds = 0;
     if (Cst_EvaluateRecord(page, controlId, r, 255, 0, nullptr, &holds) == CST_EVAL_DONE)
       Cst_MarkOption(page, &slots, target, option, holds);
@@ -331,6 +341,9 @@ bool BeginRun(const CstPage* page, uint16_t controlId, int listIndex) {
   Cst_BeginOptionCache();  // without the cache every look-up walks its list
   Cst_BindItems(page->window, controlId, ctx->constraintItemTable, page->dm, page->options, page->work,
                 static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+  // A change of the per-page entry being edited: its columns are the values.
+  if (controlId == 1610 && !IsUITypeEnabled("_PRP_COVER_TYPE1"))
+    PerPage_BindEntryItems(page, controlId, ctx->constraintItemTable, ctx->perPageEdit.entry);
   ctx->cstRun.fixSetting = &page->work->fixSetting;
   return true;
 }

@@ -282,6 +282,10 @@ struct ModelContext {
   TabTipRecord* tabTipRecords;
   // ---- 39.
   PerPageEditState perPageEdit;
+  // ---- 40. The Paper Setting dialog edits one tray through the job's paper
+  // source and media type; these are the job's own, kept while it is open.
+  int16_t paperSettingJobSource;
+  int16_t paperSettingJobMedia;
 };
 
 static_assert(std::is_trivially_copyable_v<ModelContext> && std::is_standard_layout_v<ModelContext>);

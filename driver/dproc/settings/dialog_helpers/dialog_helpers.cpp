@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "context/model_context.h"
+#include "devcap/devcap.h"
 #include "text_blocks/text_block.h"
 #include "text_format/text_format.h"
 
@@ -309,6 +310,38 @@ int Dlg_IsPublicUserSelected(HWND dialog, const DeviceOptionEntry *table) {
 
 int Ctx_IsUserAuthDisabled(const DevOption *devOption, const DeviceOptionEntry *table) {
   return OptionSelected(devOption, table, "DevUserAuthentication", "DevUserAuthentic_Dis") ? 1 : 0;
+}
+
+int Opt_IsSelected(const DevOption *devOption, const DeviceOptionEntry *table, const char *feature,
+                   const char *option) {
+  return OptionSelected(devOption, table, feature, option) ? 1 : 0;
+}
+
+int Opt_IsFixSecurePrint(const CmnDevCap *cap, const DevOption *devOption, const DeviceOptionEntry *table) {
+  if (!cap || (cap->nCapFixSecurePrint != 1 && cap->nCapFixSecurePrint != 2)) return 0;
+  if (OptionSelected(devOption, table, "OpFixSecurePrint", "EnaOpFixSecurePrint")) return 1;
+  return devOption && devOption->FixSecurePrint ? 1 : 0;
+}
+
+int Auth_GetUserAuthMode(const DevOption *devOption, const DeviceOptionEntry *table) {
+  static const char *const kModes[] = {"DevUserAuthentic_Dis",          "DevUserAuthentic_GeneralSV",
+                                       "DevUserAuthentic_Engin",        "DevUserAuthentic_InterSV",
+                                       "DevUserAuthentic_EngineandGSV", "DevUserAuthentic_EngineandISV"};
+  for (size_t i = 0; i < sizeof kModes / sizeof kModes[0]; ++i)
+    if (OptionSelected(devOption, table, "DevUserAuthentication", kModes[i])) return static_cast<int>(i + 1);
+  return 0;
+}
+
+int Opt_HasUserAuthOption(const DeviceOptionEntry *table, const char *option) {
+  if (!table || !option) return 0;
+  for (int pos = 0; pos < kMaxDeviceOptions && table[pos].head.keyword[0]; ++pos) {
+    if (strncmp(table[pos].head.keyword, "DevUserAuthentication", 32) != 0) continue;
+    const auto *values = reinterpret_cast<const DeviceOptionValue *>(table[pos].list);
+    for (long i = 0; values && values[i].head.keyword[0]; ++i)
+      if (strncmp(values[i].head.keyword, option, 32) == 0) return 1;
+    return 0;
+  }
+  return 0;
 }
 
 LRESULT Dlg_GetListSelectionData(HWND dialog) {

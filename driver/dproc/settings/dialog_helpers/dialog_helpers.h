@@ -48,6 +48,21 @@ void Dlg_AlignToTrackbar(HWND dialog, const PageContext *page, int trackbarId, i
 int Dlg_IsAuthOptionSelected(HWND dialog, const DeviceOptionEntry *table);
 int Dlg_IsPublicUserSelected(HWND dialog, const DeviceOptionEntry *table);
 int Ctx_IsUserAuthDisabled(const DevOption *devOption, const DeviceOptionEntry *table);
+// 1 when the installable option `feature` (keyword compared with case)
+// currently selects the value named `option`; 0 for a missing argument or
+// option.
+int Opt_IsSelected(const DevOption *devOption, const DeviceOptionEntry *table, const char *feature,
+                   const char *option);
+// 1 when the model fixes secure printing (switch 1 or 2) and the device
+// option or the record's own field turns it on.
+struct CmnDevCap;
+int Opt_IsFixSecurePrint(const CmnDevCap *cap, const DevOption *devOption, const DeviceOptionEntry *table);
+// The device's user authentication as a number: 1 off, 2 general server,
+// 3 engine, 4 internal server, 5 engine and general server, 6 engine and
+// internal server; 0 for anything else.
+int Auth_GetUserAuthMode(const DevOption *devOption, const DeviceOptionEntry *table);
+// 1 when the device option "DevUserAuthentication" offers `option`.
+int Opt_HasUserAuthOption(const DeviceOptionEntry *table, const char *option);
 // Item data of the custom paper list's remembered entry, or 0 (none).
 LRESULT Dlg_GetListSelectionData(HWND dialog);
 

@@ -3,13 +3,20 @@
 #include "constraint/cst_apply.h"
 #include "constraint/cst_binding.h"
 #include "constraint/cst_changes.h"
+#include "constraint/cst_checks.h"
 #include "constraint/cst_confirm.h"
 #include "context/ptr_list.h"
 #include "cst_fixture.h"
+#include "rules.h"
 #include "text_blocks/text_block.h"
+#include "transfer/settings_image.h"
+#include "vx/module.h"
 #include "windows.h"
 
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -266,6 +273,370 @@ TEST_F(Changes, EmfSpoolingNoticesDependOnTheRunFacts) {
     EXPECT_EQ(has, 0);  // texts only, no changes
     Cst_FreeChangeList(&list);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using csttest::TestOptionTable;
+
+// The notice and automatic-change rules of the print host, the system and
+// the device: a model text of its own in every notice entry, so that the
+// notices can be told apart.
+class HostRules : public Changes {
+ protected:
+  void SetUp() override {
+    Changes::SetUp();
+    auto* b = static_cast<LPWSTR>(GlobalLock(ctx->chgMessageStrBlock));
+    for (DWORD n = 140; n < 210; ++n) {
+      const std::string s = "N" + std::to_string(n);
+      LPWSTR slot = Ctx_TextEntrySlot(b, n);
+      for (size_t i = 0; i <= s.size(); ++i) slot[i] = static_cast<WCHAR>(s.c_str()[i]);
+    }
+    GlobalUnlock(ctx->chgMessageStrBlock);
+    heading = Entry(1);
+    savedTable = ctx->deviceOptionTable;
+  }
+  void TearDown() override {
+    ctx->deviceOptionTable = savedTable;
+    vx::SetExecutableWindowsPath(u"");
+    Changes::TearDown();
+  }
+  // The run's facts and the host program.
+  void Facts(int uiCore, int vista, int connection, bool splwow) {
+    ctx->cstRun.uiCoreSheet = uiCore, ctx->cstRun.vistaOrLater = vista, ctx->cstRun.connection = connection;
+    vx::SetExecutableWindowsPath(splwow ? u"C:\\Windows\\SPLWOW64.EXE" : u"C:\\Apps\\WRITER.EXE");
+  }
+  // The notice numbers in the text, in order (the heading as 1).
+  std::vector<DWORD> Notices(const std::u16string& text) {
+    std::vector<DWORD> found;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find(u"\r\n", at);
+      if (end == std::u16string::npos) end = text.size();
+      const std::u16string line = text.substr(at, end - at);
+      if (!line.empty() && line[0] == u'N')
+        found.push_back(static_cast<DWORD>(std::stoi(std::string(line.begin() + 1, line.end()))));
+      else if (!line.empty() && heading.rfind(line, 0) == 0)
+        found.push_back(1);
+      at = end + 2;
+    }
+    return found;
+  }
+  // The records expected, for the controls this model has bound items for.
+  std::vector<uint32_t> Bound(const std::vector<uint32_t>& ids) {
+    std::vector<uint32_t> out;
+    for (uint32_t id : ids) {
+      const int32_t i = Cst_FindItemIndexByControlId(ctx->constraintItemTable, id);
+      if (i >= 0 && ctx->constraintItemTable[i].pValue) out.push_back(id);
+    }
+    return out;
+  }
+  std::u16string heading;
+  void* savedTable = nullptr;
+};
+
+TEST_F(HostRules, NoticeRulesOfHostFormsSecurePrintingAndDeviceOverlays) {
+  CmnDevCap* cap = ctx->devCap;
+  cap->bCapEMFSpool = 1;
+  cap->bCapChkBlankRatio = 1;
+  TestOptionTable table({{"OpFixSecurePrint", {"DisOpFixSecurePrint", "EnaOpFixSecurePrint"}}});
+  // The job's per-page list 2 has a page range on tab paper.
+  std::vector<uint8_t> entries(2 * kPerPageEntryBytes, 0);
+  entries[kPerPageEntryBytes + 82] = 1;
+  PerPageList tabList{};
+  tabList.count = 2;
+  tabList.entries = entries.data();
+  work.apPerPageList[1] = &tabList;
+  struct Case {
+    const char* what;
+    uint16_t control;
+    int uiCore, vista, connection;
+    bool splwow;
+    std::function<void(OEMDEV&, DevOption&, CmnDevCap&)> setup;
+    std::vector<DWORD> notices;
+    std::vector<uint32_t> records;
+  } cases[] = {
+      {"host form with a watermark, both overlay kinds", 1208, 1, 1, 1, true,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c) { c.nCapOverlay_DlgType = 2, d.nOverlay_Switch_op = 2, d.bWmk = 1; },
+       {1, 162}, {}},
+      {"host form, not printed from the host", 1208, 1, 1, 1, true,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c) { c.nCapOverlay_DlgType = 2, d.nOverlay_Switch_op = 1, d.bWmk = 1; },
+       {}, {}},
+      {"host form outside the print host", 1208, 1, 1, 1, false,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c) { c.nCapOverlay_DlgType = 2, d.nOverlay_Switch_op = 2, d.bWmk = 1; },
+       {}, {}},
+      {"overlay with copy protection: the overlay goes off", 1164, 1, 1, 1, true,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c) {
+         c.nCapOverlay_DlgType = 0, c.nCapCopyProtect = 256, d.bOverlay = 1, d.bCopyProtect = 1;
+       },
+       {1, 160}, {1205}},
+      {"overlay before Vista", 1164, 1, 0, 1, true,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c) {
+         c.nCapOverlay_DlgType = 0, c.nCapCopyProtect = 256, d.bOverlay = 1, d.bCopyProtect = 1;
+       },
+       {}, {}},
+      {"fixed secure printing switched with EMF spooling", 2583, 1, 0, 1, false,
+       [](OEMDEV&, DevOption& o, CmnDevCap& c) { c.nCapFixSecurePrint = 1, o.EMFSpool = 1, o.FixSecurePrint = 1; },
+       {1, 149}, {}},
+      {"secure printing fixed by the device, any control", 1000, 1, 0, 1, false,
+       [](OEMDEV&, DevOption& o, CmnDevCap& c) { c.nCapFixSecurePrint = 2, o.EMFSpool = 1, o.nOptionChoice[0] = 1; },
+       {1, 149}, {}},
+      {"secure printing not fixed by the device", 1000, 1, 0, 1, false,
+       [](OEMDEV&, DevOption& o, CmnDevCap& c) { c.nCapFixSecurePrint = 2, o.EMFSpool = 1, o.nOptionChoice[0] = 0; },
+       {}, {}},
+      {"fixed secure printing only as the first notice", 2266, 1, 0, 1, false,
+       [](OEMDEV& d, DevOption& o, CmnDevCap& c) {
+         c.nCapFixSecurePrint = 2, o.EMFSpool = 1, o.nOptionChoice[0] = 1;
+         c.nCapCopyProtect = 2, d.bCopyProtect = 1, d.nCSE_CopyProtectOp = 2;
+       },
+       {1, 168, 166}, {}},
+      {"user-setting popup through the print host", 1000, 1, 0, 1, true,
+       [](OEMDEV&, DevOption& o, CmnDevCap&) { o.EMFSpool = 1, o.PopupUserSettingDlg = 1; }, {1, 159}, {2585}},
+      {"user-setting popup on Vista", 1000, 1, 1, 1, true,
+       [](OEMDEV&, DevOption& o, CmnDevCap&) { o.EMFSpool = 1, o.PopupUserSettingDlg = 1; }, {}, {}},
+      {"blank-page check with a watermark", 1208, 1, 1, 0, false,
+       [](OEMDEV& d, DevOption&, CmnDevCap&) { d.bChkBlankRatio = 1, d.bWmk = 1; }, {1, 167}, {2597}},
+      {"blank-page check with a tab-paper list", 1222, 0, 1, 0, false,
+       [](OEMDEV& d, DevOption&, CmnDevCap&) {
+         d.bChkBlankRatio = 1, d.CoverMFP.bUsePerPageSet = 1, d.CoverMFP.nPerPageList = 2;
+       },
+       {1, 167}, {2597}},
+      {"blank-page check with a list without tab paper", 1222, 0, 1, 0, false,
+       [](OEMDEV& d, DevOption&, CmnDevCap&) {
+         d.bChkBlankRatio = 1, d.CoverMFP.bUsePerPageSet = 1, d.CoverMFP.nPerPageList = 1;
+       },
+       {}, {}},
+      {"blank-page check, list number out of range", 1092, 0, 1, 0, false,
+       [](OEMDEV& d, DevOption&, CmnDevCap&) {
+         d.bChkBlankRatio = 1, d.CoverMFP.bUsePerPageSet = 1, d.CoverMFP.nPerPageList = 11;
+       },
+       {}, {}},
+      {"device overlays at the raster resolution", 1013, 1, 1, 1, false,
+       [](OEMDEV& d, DevOption&, CmnDevCap&) {
+         d.nOverlay_Switch_op = 3;
+         d.DevOvlInfo = {};
+         d.DevOvlInfo.bDevOvlSurfacePrint = 1, d.DevOvlInfo.DevOvlSurface.nDevOvlColor = 1;
+         d.DevOvlInfo.DevOvlSurface.nDevOvlPlacement = 2;
+         d.DevOvlInfo.bDevOvlBackPrint = 1, d.DevOvlInfo.DevOvlBack.nDevOvlColor = 1;
+         d.DevOvlInfo.DevOvlBack.nDevOvlPlacement = 2;
+       },
+       {1, 182, 183, 184, 185}, {3119, 3131, 3125, 3137}},
+      {"back overlay printed on the front side", 1013, 1, 1, 1, false,
+       [](OEMDEV& d, DevOption&, CmnDevCap&) {
+         d.nOverlay_Switch_op = 3;
+         d.DevOvlInfo = {};
+         d.DevOvlInfo.bDevOvlBackPrint = 1, d.DevOvlInfo.bDevOvlSameSurface = 1;
+         d.DevOvlInfo.DevOvlBack.nDevOvlColor = 1, d.DevOvlInfo.DevOvlBack.nDevOvlPlacement = 2;
+       },
+       {}, {}},
+      {"back overlay behind the page", 1013, 1, 1, 1, false,
+       [](OEMDEV& d, DevOption&, CmnDevCap&) {
+         d.nOverlay_Switch_op = 3;
+         d.DevOvlInfo = {};
+         d.DevOvlInfo.bDevOvlBackPrint = 1, d.DevOvlInfo.DevOvlBack.nDevOvlPlacement = 2;
+       },
+       {1, 185}, {3137}},
+  };
+  UseResolutions({"600dpi", "1200dpi_8bit", "1200dpi_Raster"});
+  options.EMFSpool = 0, options.FixSecurePrint = 0, options.PopupUserSettingDlg = 0, options.nOptionChoice[0] = 0;
+  dm.bWmk = 0, dm.bOverlay = 0, dm.bCopyProtect = 0, dm.bChkBlankRatio = 0, dm.CoverMFP.bUsePerPageSet = 0;
+  cap->nCapFixSecurePrint = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const OEMDEV savedDm = dm;
+    const DevOption savedOptions = options;
+    const CmnDevCap savedCap = *cap;
+    c.setup(dm, options, *cap);
+    if (c.control == 1013) dm.byResolution = Resolution("1200dpi_Raster");
+    ctx->deviceOptionTable = table.table();
+    Facts(c.uiCore, c.vista, c.connection, c.splwow);
+    WCHAR text[kCstBoxTextUnits] = {};
+    ChangeRecord* list = nullptr;
+    int has = -1;
+    const int answer = Cst_NoticeRules(&sheet, c.control, &list, text, kCstBoxTextUnits, 1, &has);
+    ctx->deviceOptionTable = savedTable;
+    EXPECT_EQ(answer, c.notices.empty() ? 0 : 1);
+    EXPECT_EQ(Notices(text), c.notices);
+    std::vector<uint32_t> ids;
+    for (const ChangeRecord* r = list; r && r->nCtrlId; ++r) ids.push_back(r->nCtrlId);
+    EXPECT_EQ(ids, Bound(c.records));
+    EXPECT_EQ(has, ids.empty() ? 0 : 1);
+    Cst_FreeChangeList(&list);
+    dm = savedDm, options = savedOptions, *cap = savedCap;
+  }
+  work.apPerPageList[1] = nullptr;
+}
+
+TEST_F(HostRules, AutomaticChangesOfHostFormsSecurePrintingAndResolution) {
+  CmnDevCap* cap = ctx->devCap;
+  TestOptionTable table({{"OpFixSecurePrint", {"DisOpFixSecurePrint", "EnaOpFixSecurePrint"}},
+                         {"OpAcceleratorUnit", {"DisOpAcceleratorUnit", "EnaOpAcceleratorUnit"}}});
+  std::vector<uint8_t> entries(kPerPageEntryBytes, 0);
+  entries[82] = 1;
+  PerPageList tabList{};
+  tabList.count = 1;
+  tabList.entries = entries.data();
+  work.apPerPageList[0] = &tabList;
+  UseResolutions({"600dpi", "1200dpi_8bit", "1200dpi_Raster"});
+  const int32_t rasterValue = Resolution("1200dpi_Raster");
+  struct Case {
+    const char* what;
+    uint16_t control;
+    int uiCore, vista, connection;
+    bool splwow;
+    std::function<void(OEMDEV&, DevOption&, CmnDevCap&)> setup;
+    std::vector<uint32_t> records;
+  } cases[] = {
+      {"host form made through the print host before Vista", 3104, 1, 0, 1, true,
+       [](OEMDEV& d, DevOption& o, CmnDevCap& c) {
+         c.nCapOverlay_DlgType = 2, c.bCapEMFSpool = 1, o.EMFSpool = 1, d.nOverlay_Switch_op = 4;
+       },
+       {1159, 1276, 1205, 3104}},
+      {"host form printed with a watermark on Vista", 1208, 1, 1, 1, true,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c) { c.nCapOverlay_DlgType = 2, d.bWmk = 1, d.nOverlay_Switch_op = 2; },
+       {3104}},
+      {"host form printed with a tab-paper list on Vista", 1159, 1, 1, 1, true,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c) {
+         c.nCapOverlay_DlgType = 2, d.nOverlay_Switch_op = 2, d.CoverMFP.bUsePerPageSet = 1;
+         d.CoverMFP.nPerPageList = 1;
+       },
+       {3104}},
+      {"host form outside the print host", 1208, 1, 1, 1, false,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c) { c.nCapOverlay_DlgType = 2, d.bWmk = 1, d.nOverlay_Switch_op = 2; },
+       {}},
+      {"fixed secure printing turns EMF spooling off", 1000, 1, 0, 1, false,
+       [](OEMDEV&, DevOption& o, CmnDevCap& c) { c.nCapFixSecurePrint = 1, o.nOptionChoice[0] = 1; }, {2266}},
+      {"secure printing fixed by the record's own field", 1000, 1, 0, 1, false,
+       [](OEMDEV&, DevOption& o, CmnDevCap& c) { c.nCapFixSecurePrint = 2, o.FixSecurePrint = 1; }, {2266}},
+      {"secure printing fixed on Vista", 1000, 1, 1, 1, false,
+       [](OEMDEV&, DevOption& o, CmnDevCap& c) { c.nCapFixSecurePrint = 1, o.nOptionChoice[0] = 1; }, {}},
+      {"1200 dpi halftones without the accelerator", 1013, 1, 1, 0, false,
+       [](OEMDEV& d, DevOption& o, CmnDevCap&) { o.nOptionChoice[1] = 0, d.sizPaper.cx = 2100; }, {1013}},
+      {"1200 dpi halftones with the accelerator, paper fits", 1013, 1, 1, 0, false,
+       [](OEMDEV& d, DevOption& o, CmnDevCap&) { o.nOptionChoice[1] = 1, d.sizPaper.cy = 2970; }, {}},
+      {"1200 dpi halftones with the accelerator, paper too long", 1013, 1, 1, 0, false,
+       [](OEMDEV& d, DevOption& o, CmnDevCap&) {
+         o.nOptionChoice[1] = 1, d.nPaperSize = 256, d.sizInUserDefPaperMM.cy = 7000;
+       },
+       {1013}},
+  };
+  options.EMFSpool = 0, options.FixSecurePrint = 0, options.nOptionChoice[0] = options.nOptionChoice[1] = 0;
+  dm.bWmk = 0, dm.CoverMFP.bUsePerPageSet = 0, dm.nOverlay_Switch_op = 0;
+  cap->nCapFixSecurePrint = 0, cap->nCapOverlay_DlgType = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const OEMDEV savedDm = dm;
+    const DevOption savedOptions = options;
+    const CmnDevCap savedCap = *cap;
+    c.setup(dm, options, *cap);
+    if (c.control == 1013) dm.byResolution = Resolution("1200dpi_8bit");
+    ctx->deviceOptionTable = table.table();
+    Facts(c.uiCore, c.vista, c.connection, c.splwow);
+    ChangeRecord* list = nullptr;
+    int has = -1;
+    EXPECT_EQ(Cst_AutoChangeRules(&sheet, c.control, &list, &has), 0);
+    ctx->deviceOptionTable = savedTable;
+    std::vector<uint32_t> ids;
+    for (const ChangeRecord* r = list; r && r->nCtrlId; ++r) {
+      ids.push_back(r->nCtrlId);
+      if (r->nCtrlId == 1013) {
+        EXPECT_EQ(r->nValue, rasterValue);
+      }
+    }
+    EXPECT_EQ(ids, Bound(c.records));
+    EXPECT_EQ(has, ids.empty() ? 0 : 1);
+    Cst_FreeChangeList(&list);
+    dm = savedDm, options = savedOptions, *cap = savedCap;
+  }
+  work.apPerPageList[0] = nullptr;
+}
+
+TEST_F(HostRules, SingleSignOnNeedsInterfaceVersionFiveAndAGeneralServer) {
+  TestOptionTable table({{"DevSingleSignOn", {"DevSSO_Dis", "DevSSO_Ena"}},
+                         {"DevUserAuthentication",
+                          {"DevUserAuthentic_Dis", "DevUserAuthentic_GeneralSV", "DevUserAuthentic_Engin",
+                           "DevUserAuthentic_InterSV", "DevUserAuthentic_EngineandGSV"}}});
+  static double version = 0;
+  Cst_SetRelvaneVersionSource([](const CmnDevCap*, const DevOption*, const DeviceOptionEntry*) { return version; });
+  struct Case {
+    int sso, auth;
+    double version;
+    bool notice;
+  } cases[] = {
+      {1, 1, 5.0, false}, {1, 3, 5.0, true}, {1, 4, 6.3, false},
+      {1, 1, 4.2, true},  {1, 0, 0.0, true}, {0, 0, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sso << " " << c.auth << " " << c.version);
+    version = c.version;
+    options.nOptionChoice[0] = c.sso;
+    options.nOptionChoice[1] = c.auth;  // 1 general server, 3 internal server, 4 engine and general server
+    ctx->deviceOptionTable = table.table();
+    WCHAR text[kCstBoxTextUnits] = {};
+    ChangeRecord* list = nullptr;
+    EXPECT_EQ(Cst_NoticeRules(&sheet, 1081, &list, text, kCstBoxTextUnits, 1, nullptr), c.notice ? 1 : 0);
+    ctx->deviceOptionTable = savedTable;
+    const std::vector<DWORD> expected = c.notice ? std::vector<DWORD>{1, 176} : std::vector<DWORD>{};
+    EXPECT_EQ(Notices(text), expected);
+    Cst_FreeChangeList(&list);
+  }
+  Cst_SetRelvaneVersionSource(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Changes, PaperSettingRulesJudgeTheJobsOwnMediaType) {
+  // Transparencies are collated (a rule of the test's own).
+  csttest::RuleSet rules({{1022, u"Collate", u"", u"Collate", u"Collate_On", {{u"MediaType", u"Transparency"}},
+                           {0, 1017}}});
+  ctx->cstRun.records = rules.data();
+  ctx->cstRun.recordCount = rules.size();
+  ASSERT_EQ(Cst_ResolveRecords(rules.data(), rules.size(), ctx->constraintItemTable, ctx->devCap), 1);
+  const OptionRecord* transparency = Cst_FindItemOption(u"MediaType", "Transparency");
+  const OptionRecord* plain = Cst_FindItemOption(u"MediaType", "Plain");
+  ASSERT_TRUE(transparency && plain);
+  const int32_t collate = Find("Collate");
+  ASSERT_GE(collate, 0);
+  // The Paper Setting dialog shows tray 2 with plain paper; the job prints
+  // on transparencies from tray 1.
+  Child(u"ListBox", 0, 1848);
+  Child(u"ComboBox", CBS_DROPDOWNLIST, 1003);
+  ctx->paperSettingJobSource = 257;
+  ctx->paperSettingJobMedia = static_cast<int16_t>(transparency->value);
+  dm.nDefaultSource = 258;
+  dm.nMediaType = static_cast<int16_t>(plain->value);
+  dm.bCollate = 0;
+  struct Case {
+    const char* what;
+    uint16_t control;
+    int changed;
+    int16_t source;
+    bool holds;
+  } cases[] = {
+      {"whole page: the job's media type counts", 0, 0, 258, true},
+      {"the tray chosen: no rule applies", 1006, 1, 258, false},
+      {"another tray's media type changed: the job's counts", 1003, 1, 258, true},
+      {"the job's own tray's media type changed: as shown", 1003, 1, 257, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dm.nDefaultSource = c.source;
+    ctx->constraintItemTable[collate].nPendingValue = -1;
+    int32_t marks[1] = {};
+    WCHAR text[kCstBoxTextUnits] = {};
+    int32_t numbers[1] = {};
+    CstMessageBox box{text, kCstBoxTextUnits, numbers, 0, 1, nullptr};
+    Cst_CollectChanges(&sheet, c.control, 0, marks, &box, 0, c.changed);
+    EXPECT_EQ(marks[0], c.holds ? 1 : 0);
+    EXPECT_EQ(ctx->constraintItemTable[collate].nPendingValue, c.holds ? 1 : -1);
+    EXPECT_EQ(dm.nMediaType, plain->value);  // what the dialog shows is put back
+  }
+  ctx->cstRun.records = nullptr;
+  ctx->cstRun.recordCount = 0;
 }
 
 }  // namespace

@@ -5,8 +5,14 @@
 #include "constraint/cst_control_rules.h"
 #include "cst_fixture.h"
 #include "text_blocks/text_block.h"
+#include "transfer/settings_image.h"
+#include "vx/module.h"
+#include "windows.h"
 
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +91,208 @@ TEST_F(ControlRules, RefusalTextStopsAtItsCapacity) {
   EXPECT_EQ(Cst_ControlRules(&page, 1025, text, 10, 1), 1);
   EXPECT_EQ(std::u16string(text).size(), 9u);
   EXPECT_EQ(text[10], u'#');
+}
+
+// Rules of host forms, password copies, page ranges, single sign-on, the
+// authentication server and device overlays, with a model text of its own
+// in each warning entry.
+class MoreControlRules : public ControlRules {
+ protected:
+  void SetUp() override {
+    ControlRules::SetUp();
+    auto* b = static_cast<LPWSTR>(GlobalLock(ctx->cstMessageStrBlock));
+    for (DWORD n = 100; n < 200; ++n) {
+      const std::string s = "W" + std::to_string(n);
+      LPWSTR slot = Ctx_TextEntrySlot(b, n);
+      for (size_t i = 0; i <= s.size(); ++i) slot[i] = static_cast<WCHAR>(s.c_str()[i]);
+    }
+    SetFormat(167, u"Choose %s instead.");
+    GlobalUnlock(ctx->cstMessageStrBlock);
+    savedTable = ctx->deviceOptionTable;
+    page = CreateWindowExW(0, u"#32770", u"Page", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                           nullptr);
+    options = ctx->defaultDevOption;
+  }
+  void TearDown() override {
+    ctx->deviceOptionTable = savedTable;
+    DestroyWindow(page);
+    vx::SetExecutableWindowsPath(u"");
+    ControlRules::TearDown();
+  }
+  void SetFormat(DWORD n, const char16_t* text) {
+    auto* b = static_cast<LPWSTR>(GlobalLock(ctx->cstMessageStrBlock));
+    std::u16string t = text;
+    std::memcpy(Ctx_TextEntrySlot(b, n), t.c_str(), (t.size() + 1) * sizeof(WCHAR));
+    GlobalUnlock(ctx->cstMessageStrBlock);
+  }
+  void Facts(int uiCore, int vista, int connection, bool splwow) {
+    ctx->cstRun.uiCoreSheet = uiCore, ctx->cstRun.vistaOrLater = vista, ctx->cstRun.connection = connection;
+    ctx->cstRun.rawOnly = 0;
+    vx::SetExecutableWindowsPath(splwow ? u"C:\\Windows\\SPLWOW64.EXE" : u"C:\\Apps\\WRITER.EXE");
+  }
+  std::u16string Expected(const std::vector<DWORD>& entries) {
+    std::u16string expected;
+    for (DWORD n : entries) expected += (expected.empty() ? u"" : u"\r\n") + Entry(n);
+    return expected;
+  }
+  // A mark that the model has no option entry for counts as not set.
+  uint32_t MarkOf(const char16_t* feature, const char* option) {
+    const OptionRecord* e = Cst_FindItemOption(feature, option);
+    return e ? e->mark : 0;
+  }
+  void* savedTable = nullptr;
+  HWND page = nullptr;
+  DevOption options{};
+};
+
+TEST_F(MoreControlRules, HostFormsPasswordCopiesAndPageRanges) {
+  CmnDevCap* cap = ctx->devCap;
+  std::vector<uint8_t> entries(kPerPageEntryBytes, 0);
+  entries[82] = 1;  // a page range on tab paper
+  PerPageList tabList{};
+  tabList.count = 1;
+  tabList.entries = entries.data();
+  PageWorkArea work{};
+  work.apPerPageList[2] = &tabList;
+  struct Case {
+    const char* what;
+    uint16_t control;
+    int vista;
+    bool splwow;
+    std::function<void(OEMDEV&, DevOption&, CmnDevCap&)> setup;
+    std::vector<DWORD> entries;
+  } cases[] = {
+      {"host form created through the print host before Vista", 3104, 0, true,
+       [](OEMDEV& d, DevOption&, CmnDevCap&) { d.nOverlay_Switch_op = 1; }, {1, 141}},
+      {"host form printed through EMF spooling", 3104, 1, true,
+       [](OEMDEV& d, DevOption&, CmnDevCap&) { d.nOverlay_Switch_op = 2; }, {1, 141}},
+      {"host form printed with a watermark", 3104, 1, true,
+       [](OEMDEV& d, DevOption& o, CmnDevCap&) { d.nOverlay_Switch_op = 2, d.bWmk = 1, o.EMFSpool = 0; }, {1, 142}},
+      {"host form printed with tab paper", 3104, 1, true,
+       [](OEMDEV& d, DevOption& o, CmnDevCap&) {
+         d.nOverlay_Switch_op = 2, d.CoverMFP.bUsePerPageSet = 1, d.CoverMFP.nPerPageList = 3, o.EMFSpool = 0;
+       },
+       {1, 143}},
+      {"host form with watermark and EMF spooling: both texts", 3104, 1, true,
+       [](OEMDEV& d, DevOption&, CmnDevCap&) { d.nOverlay_Switch_op = 2, d.bWmk = 1; }, {1, 141, 142}},
+      {"host forms outside the print host", 3104, 0, false,
+       [](OEMDEV& d, DevOption&, CmnDevCap&) { d.nOverlay_Switch_op = 1; }, {}},
+      {"password copy through the print host", 3175, 0, true,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c) { c.nCapCopyProtect = 2, d.bCopyProtect = 1, d.nCSE_CopyProtectOp = 2; },
+       {1, 141}},
+      {"password copy on Vista", 3175, 1, true,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c) { c.nCapCopyProtect = 2, d.bCopyProtect = 1, d.nCSE_CopyProtectOp = 2; },
+       {}},
+      {"page range printed on the back, not from page 1", 1610, 0, false,
+       [this](OEMDEV&, DevOption&, CmnDevCap&) {
+         const int32_t back = 4;
+         std::memcpy(ctx->perPageEdit.entry + 66, &back, 4);
+         std::memcpy(ctx->perPageEdit.entry, u"2-5", 8);
+       },
+       {1, 140}},
+      {"staple of the edited page range on the wrong edge", 1610, 0, false,
+       [this](OEMDEV& d, DevOption&, CmnDevCap&) {
+         ctx->cstPerPageColumn = 3;  // the staple column was edited
+         d.nBinding = 15;
+         const int16_t oneStapleRight = 258;
+         std::memcpy(ctx->perPageEdit.entry + 74, &oneStapleRight, 2);
+       },
+       {1, 111}},
+      {"page range printed on the back from page 1", 1610, 0, false,
+       [this](OEMDEV&, DevOption&, CmnDevCap&) {
+         const int32_t back = 4;
+         std::memcpy(ctx->perPageEdit.entry + 66, &back, 4);
+         std::memcpy(ctx->perPageEdit.entry, u"1", 4);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OEMDEV dm = base;
+    DevOption o = options;
+    const CmnDevCap savedCap = *cap;
+    cap->nCapOverlay_DlgType = 2, cap->bCapEMFSpool = 1, cap->nCapCopyProtect = 0;
+    o.EMFSpool = 1;
+    dm.bWmk = 0, dm.CoverMFP.bUsePerPageSet = 0, dm.bCopyProtect = 0;
+    c.setup(dm, o, *cap);
+    Facts(1, c.vista, 1, c.splwow);
+    CstPage sheet{page, &dm, &o, &work, 1, nullptr};
+    WCHAR text[kCstBoxTextUnits] = {};
+    EXPECT_EQ(Cst_ControlRules(&sheet, c.control, text, kCstBoxTextUnits, 1), c.entries.empty() ? 0 : 1);
+    EXPECT_EQ(std::u16string(text), Expected(c.entries));
+    EXPECT_EQ(Cst_ControlRules(&sheet, c.control, nullptr, 0, 0), 0);
+    *cap = savedCap;
+    ctx->perPageEdit = {};
+    ctx->cstPerPageColumn = -2;
+  }
+}
+
+TEST_F(MoreControlRules, SingleSignOnAndTheAuthenticationServer) {
+  CmnDevCap* cap = ctx->devCap;
+  csttest::TestOptionTable table({{"DevSingleSignOn", {"DevSSO_Dis", "DevSSO_Ena"}},
+                                  {"DevUserAuthentication",
+                                   {"DevUserAuthentic_Dis", "DevUserAuthentic_GeneralSV", "DevUserAuthentic_Engin",
+                                    "DevUserAuthentic_InterSV", "DevUserAuthentic_EngineandGSV"}}});
+  // The Configure page's option list with the single sign-on option current.
+  HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, page,
+                              reinterpret_cast<HMENU>(1078), nullptr, nullptr);
+  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Single Sign-On"));
+  SendMessageW(list, LB_SETITEMDATA, 0, 100);
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  cap->bCapUserAuthentic_UseEngine = 1;
+  Facts(1, 1, 0, false);
+  struct Case {
+    uint16_t control;
+    int sso, auth;
+    SHORT server;
+    std::vector<DWORD> entries;
+  } cases[] = {
+      {0, 1, 1, 0, {}},             // general server: allowed
+      {0, 1, 3, 0, {1, 117}},       // internal server: refused
+      {0, 0, 3, 0, {}},             // single sign-on off: nothing to refuse
+      {2180, 1, 1, 21, {1, 118}},   // general server with the engine's own server setting
+      {2180, 1, 4, 21, {}},         // engine and general server
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.control << " " << c.sso << " " << c.auth);
+    OEMDEV dm = base;
+    dm.nUserServerSetting = c.server;
+    DevOption o = options;
+    o.nOptionChoice[0] = c.sso;
+    o.nOptionChoice[1] = c.auth;
+    ctx->deviceOptionTable = table.table();
+    CstPage sheet{page, &dm, &o, nullptr, 1, nullptr};
+    WCHAR text[kCstBoxTextUnits] = {};
+    EXPECT_EQ(Cst_ControlRules(&sheet, c.control, text, kCstBoxTextUnits, 1), c.entries.empty() ? 0 : 1);
+    ctx->deviceOptionTable = savedTable;
+    EXPECT_EQ(std::u16string(text), Expected(c.entries));
+  }
+}
+
+TEST_F(MoreControlRules, DeviceOverlaysAtTheRasterResolutionListTheHalftones) {
+  UseResolutions({"600dpi", "1200dpi_8bit", "1200dpi_Raster", "300dpi", "600dpi_8bit"});
+  Facts(1, 1, 0, false);
+  OEMDEV dm = base;
+  dm.byResolution = Resolution("1200dpi_Raster");
+  dm.nOverlay_Switch_op = 3;
+  dm.DevOvlInfo = {};
+  dm.DevOvlInfo.bDevOvlSurfacePrint = 1;
+  dm.DevOvlInfo.DevOvlSurface.nDevOvlPlacement = 2;
+  CstPage sheet{page, &dm, &options, nullptr, 1, nullptr};
+  WCHAR text[kCstBoxTextUnits] = {};
+  EXPECT_EQ(Cst_ControlRules(&sheet, 3125, text, kCstBoxTextUnits, 1), 1);
+  EXPECT_EQ(std::u16string(text), Entry(1) + u"\r\nChoose 1200dpi_8bit instead.\r\nChoose 600dpi_8bit instead.");
+  // A model text that takes a number, or two texts, gives no line.
+  for (const char16_t* bad : {u"Choose %d instead.", u"%s or %s", u"%n"}) {
+    SetFormat(167, bad);
+    WCHAR again[kCstBoxTextUnits] = {};
+    EXPECT_EQ(Cst_ControlRules(&sheet, 3125, again, kCstBoxTextUnits, 1), 1);
+    EXPECT_EQ(std::u16string(again), Entry(1));
+  }
+  // The same overlay printed in black at the front: nothing to say.
+  dm.DevOvlInfo.DevOvlSurface.nDevOvlPlacement = 1;
+  WCHAR none[kCstBoxTextUnits] = {};
+  EXPECT_EQ(Cst_ControlRules(&sheet, 3125, none, kCstBoxTextUnits, 1), 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "devcap/devcap.h"
 #include "heapapi.h"
 #include "model_data/model_data.h"
+#include "model_defaults/model_defaults.h"
 #include "qmd/qmd_file.h"
 #include "temp_sysroot.h"
 
@@ -39,6 +40,7 @@ class CstTest : public ::testing::Test {
     ctx = block_;
   }
   void TearDown() override {
+    if (resolutionsSwapped_) ctx->devCap->pResolution = savedResolutions_;
     Cst_EndOptionCache();
     Cst_FreeResolvedRecords();
     if (ctx->constraintItemTable) GlobalFree(ctx->constraintItemTable);
@@ -95,13 +97,77 @@ class CstTest : public ::testing::Test {
     return ctx->constraintItemTable[i < 0 ? 0 : i];
   }
 
+  // The model and its Resolution item offer these options (values 0, 1, ...;
+  // the keyword is the display text) for the rest of the test.
+  void UseResolutions(const std::vector<const char*>& keywords) {
+    const int32_t item = Find("Resolution");
+    ASSERT_GE(item, 0);
+    resolutions.assign(keywords.size() + 1, DevCapResolution{});
+    for (size_t i = 0; i <= keywords.size(); ++i) {
+      resolutions[i].h.dwSize = sizeof(DevCapResolution);
+      if (i == keywords.size()) break;
+      std::strncpy(resolutions[i].h.szKeyword, keywords[i], 31);
+      for (size_t k = 0; k < 31 && keywords[i][k]; ++k) resolutions[i].szDisplay[k] = keywords[i][k];
+      resolutions[i].h.nValue = static_cast<int32_t>(i);
+    }
+    ctx->constraintItemTable[item].pOptions = reinterpret_cast<OptionRecord*>(resolutions.data());
+    if (!resolutionsSwapped_) savedResolutions_ = ctx->devCap->pResolution, resolutionsSwapped_ = true;
+    ctx->devCap->pResolution = resolutions.data();
+  }
+  // The value of a resolution option of UseResolutions.
+  BYTE Resolution(const char* keyword) {
+    for (const DevCapResolution& r : resolutions)
+      if (std::string(r.h.szKeyword) == keyword) return static_cast<BYTE>(r.h.nValue);
+    ADD_FAILURE() << keyword;
+    return 0;
+  }
   ModelContext* ctx = nullptr;
+  std::vector<DevCapResolution> resolutions;
 
  private:
   ModelContext* block_ = nullptr;
   ModelInstanceSlot slot_{};
   bool ownCap_ = false;
   bool loaded_ = false;
+  bool resolutionsSwapped_ = false;
+  DevCapResolution* savedResolutions_ = nullptr;
+};
+
+// One installable option of a device-option table made by a test, with its
+// values in order.
+struct TestOption {
+  const char* keyword;
+  std::vector<const char*> values;
+};
+
+// A device-option table in the layout the model load builds.
+class TestOptionTable {
+ public:
+  explicit TestOptionTable(const std::vector<TestOption>& options) {
+    values_.resize(options.size());
+    entries_.resize(options.size() + 1);
+    for (size_t i = 0; i < options.size(); ++i) {
+      for (const char* v : options[i].values) {
+        DeviceOptionValue value{};
+        value.head.size = sizeof value;
+        std::strncpy(value.head.keyword, v, 31);
+        values_[i].push_back(value);
+      }
+      values_[i].push_back({});
+      values_[i].back().head.size = sizeof(DeviceOptionValue);
+      DeviceOptionEntry& e = entries_[i];
+      e.head.size = sizeof e;
+      e.head.value = static_cast<int32_t>(100 + i);  // what the Configure page's list holds for it
+      std::strncpy(e.head.keyword, options[i].keyword, 31);
+      e.list = &values_[i][0].head;
+    }
+    entries_.back().head.size = sizeof(DeviceOptionEntry);
+  }
+  DeviceOptionEntry* table() { return entries_.data(); }
+
+ private:
+  std::vector<std::vector<DeviceOptionValue>> values_;
+  std::vector<DeviceOptionEntry> entries_;
 };
 
 }  // namespace csttest

@@ -5,6 +5,7 @@
 #include "cst_fixture.h"
 #include "rules.h"
 #include "text_blocks/text_block.h"
+#include "commctrl.h"
 #include "windows.h"
 
 #include <cstring>
@@ -34,7 +35,7 @@ class Hints : public CstTest {
     options = ctx->defaultDevOption;
     page = CreateWindowExW(0, u"#32770", u"Page", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
                            nullptr);
-    sheet = {page, &dm, &options, nullptr, 0, nullptr};
+    sheet = {page, &dm, &options, &work, 0, nullptr};
   }
   void TearDown() override {
     DestroyWindow(page);
@@ -47,6 +48,7 @@ class Hints : public CstTest {
   }
   OEMDEV dm{};
   DevOption options{};
+  PageWorkArea work{};
   CstPage sheet{};
   HWND page = nullptr;
 };
@@ -107,6 +109,148 @@ TEST_F(Hints, BuiltInRulesByIconAndFacts) {
     EXPECT_EQ(std::u16string(records[0].text), c.text1113);
     EXPECT_EQ(records[0].shown, c.text1113.empty() ? 0 : 1);
     EXPECT_EQ(records[1].shown, 0);  // not through the 64-bit print host
+  }
+}
+
+TEST_F(Hints, RefreshShowsTheIconsOfShownRecordsWithTheirTips) {
+  InitCommonControls();
+  HWND tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, u"", WS_POPUP, 0, 0, 0, 0, page, nullptr, nullptr, nullptr);
+  Child(2600);
+  Child(2601);
+  HintRecord records[3] = {};
+  records[0].controlId = 2600;
+  records[0].shown = 1;
+  static const char16_t kTip[] = u"Why:\\nBecause.";
+  std::memcpy(records[0].text, kTip, sizeof kTip);
+  records[1].controlId = 2601;
+  Cst_RefreshHints(&sheet, tooltip, 0, 0, records);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 2600)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 2601)));
+  ASSERT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.hwnd = page;
+  ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(page, 2600));
+  WCHAR tip[64] = {};
+  ti.lpszText = tip;
+  SendMessageW(tooltip, TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_EQ(std::u16string(tip), u"Why: \nBecause.");
+  // The next run hides the icon whose record is no longer shown and drops
+  // its tip.
+  records[0].shown = 0;
+  Cst_RefreshHints(&sheet, tooltip, 0, 0, records);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 2600)));
+  EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 0);
+  DestroyWindow(tooltip);
+}
+
+TEST_F(Hints, BuiltInRulesOfPagesAndDialogs) {
+  auto* b = static_cast<LPWSTR>(GlobalLock(ctx->toolTipStrBlock));
+  const std::pair<DWORD, const char16_t*> texts[] = {
+      {2, u"Note:XX"},          {90, u"Same margin."},        {91, u"One-sided."},
+      {164, u"Font %u at %u dpi is not available."},           {170, u"Chapters off."},
+      {171, u"Chapters on."},   {152, u"Colour watermark."},  {254, u"Colour only."},
+      {271, u"Black text."},    {304, u"Not with EMF spooling."}, {312, u"No watermark."},
+      {334, u"Cannot write to %s."}, {282, u"No address."}, {292, u"The list is full."}};
+  for (auto [n, s] : texts)
+    std::memcpy(Ctx_TextEntrySlot(b, n), s, (std::char_traits<char16_t>::length(s) + 1) * 2);
+  GlobalUnlock(ctx->toolTipStrBlock);
+  CmnDevCap* cap = ctx->devCap;
+  std::memcpy(options.szSharedFormFolder, u"\\\\srv\\forms", 24);
+  struct Case {
+    const char* what;
+    int icon;
+    std::function<void(OEMDEV&, DevOption&, CmnDevCap&, CstRunState&)> setup;
+    std::u16string text;
+    int shown;
+  } cases[] = {
+      {"print black: the heading whole", 2354,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c, CstRunState&) { c.bCapPrintWithBlack = 1, d.nColorMode = 2; },
+       u"Why:\\nXX\r\nBlack text.", 1},
+      {"print black in black and white", 2354,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c, CstRunState&) { c.bCapPrintWithBlack = 1, d.nColorMode = 1; }, u"", 0},
+      {"pattern: heading 2 without its last two characters", 2544,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c, CstRunState& r) {
+         r.uiCoreSheet = 1, r.mono = 0, c.nCapImageCompression = 1, d.nColorMode = 1;
+       },
+       u"Note:\r\nColour only.", 1},
+      {"pattern on a monochrome printer", 2544,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c, CstRunState& r) {
+         r.uiCoreSheet = 1, r.mono = 1, c.nCapImageCompression = 1, d.nColorMode = 1;
+       },
+       u"", 0},
+      {"blank ratio: shown with the heading alone", 2596,
+       [](OEMDEV& d, DevOption& o, CmnDevCap&, CstRunState& r) { r.uiCoreSheet = 1, o.EMFSpool = 0, d.bWmk = 0; },
+       u"Why:\\n", 1},
+      {"blank ratio on a host sheet", 2596, [](OEMDEV&, DevOption&, CmnDevCap&, CstRunState& r) { r.uiCoreSheet = 0; },
+       u"", 0},
+      {"watermark font not available: both numbers", 2216,
+       [](OEMDEV&, DevOption&, CmnDevCap& c, CstRunState&) { c.nWorkValue1 = 72, c.nWorkValue2 = 600; },
+       u"Font 72 at 600 dpi is not available.", 1},
+      {"colour watermark", 2216,
+       [](OEMDEV& d, DevOption&, CmnDevCap& c, CstRunState& r) {
+         c.nWorkValue1 = 0, c.bCapBookletPrint = 0, r.mono = 0, d.nColorMode = 1;
+       },
+       u"Colour watermark.", 1},
+      {"shared folder not writable: its path", 3286,
+       [](OEMDEV&, DevOption& o, CmnDevCap& c, CstRunState&) {
+         c.bCapOverlay_Shared = 1, o.OverlayShared = 1, o.nSharedFormFolderAccess = 1;
+       },
+       u"Cannot write to \\\\srv\\forms.", 1},
+      {"shared folder writable", 3286,
+       [](OEMDEV&, DevOption& o, CmnDevCap& c, CstRunState&) {
+         c.bCapOverlay_Shared = 1, o.OverlayShared = 1, o.nSharedFormFolderAccess = 17;
+       },
+       u"", 0},
+      {"binding margin, one-sided", 1399, [](OEMDEV& d, DevOption&, CmnDevCap&, CstRunState&) { d.nDuplex = 1; },
+       u"One-sided.", 1},
+      {"binding margin, same on both sides", 1399,
+       [](OEMDEV& d, DevOption&, CmnDevCap&, CstRunState&) { d.nDuplex = 2, d.bBindingSame = 1; }, u"Same margin.", 1},
+      {"chapter preview: always shown", 2563, [](OEMDEV&, DevOption&, CmnDevCap&, CstRunState&) {}, u"Chapters on.",
+       1},
+      {"device service without an address", 2222, [](OEMDEV&, DevOption& o, CmnDevCap&, CstRunState&) { o.Lumenvist = 0; },
+       u"No address.", 1},
+      {"device service started", 2222, [](OEMDEV&, DevOption& o, CmnDevCap&, CstRunState&) { o.Lumenvist = 1; }, u"",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const OEMDEV savedDm = dm;
+    const DevOption savedOptions = options;
+    const CmnDevCap savedCap = *cap;
+    c.setup(dm, options, *cap, ctx->cstRun);
+    HWND icon = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, page,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.icon)), nullptr, nullptr);
+    HintRecord records[2] = {};
+    records[0].controlId = c.icon;
+    EXPECT_EQ(Cst_HintRules(&sheet, records), 1);
+    EXPECT_EQ(std::u16string(records[0].text), c.text);
+    EXPECT_EQ(records[0].shown, c.shown);
+    DestroyWindow(icon);
+    dm = savedDm, options = savedOptions, *cap = savedCap;
+  }
+  // The custom paper list holds nine papers in this build.
+  HWND papers = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, page,
+                                reinterpret_cast<HMENU>(1547), nullptr, nullptr);
+  Child(1548);
+  for (int n = 1; n <= 10; ++n) {
+    SendMessageW(papers, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Paper"));
+    HintRecord records[2] = {};
+    records[0].controlId = 1548;
+    Cst_HintRules(&sheet, records);
+    EXPECT_EQ(std::u16string(records[0].text), n == 9 ? u"The list is full." : u"") << n;
+  }
+  // A model text that takes other arguments than the rule passes adds no line.
+  for (const char16_t* bad : {u"Cannot write to %d.", u"%s and %s", u"%n"}) {
+    b = static_cast<LPWSTR>(GlobalLock(ctx->toolTipStrBlock));
+    std::memcpy(Ctx_TextEntrySlot(b, 334), bad, (std::char_traits<char16_t>::length(bad) + 1) * 2);
+    GlobalUnlock(ctx->toolTipStrBlock);
+    cap->bCapOverlay_Shared = 1, options.OverlayShared = 1, options.nSharedFormFolderAccess = 1;
+    Child(3286);
+    HintRecord records[2] = {};
+    records[0].controlId = 3286;
+    Cst_HintRules(&sheet, records);
+    EXPECT_EQ(std::u16string(records[0].text), u"") << std::string(bad, bad + 2);
   }
 }
 

@@ -3,10 +3,13 @@
 // the run modes and the run of the settings API.
 #include "constraint/cst_apply.h"
 #include "constraint/cst_binding.h"
+#include "constraint/cst_perpage.h"
 #include "constraint/cst_run.h"
 #include "constraint_data/constraint_data.h"
 #include "cst_fixture.h"
+#include "rules.h"
 #include "text_blocks/text_block.h"
+#include "transfer/settings_image.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 
@@ -266,6 +269,297 @@ TEST_F(Run, SettingsApiRunRefusesWithoutBoxesAndRecordsItsChanges) {
   ASSERT_EQ(Cst_RunWithoutDialogs(&api, 0, -1, 0), CST_RESULT_DONE);
   EXPECT_EQ(dm.bCollate, 1);
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+}
+
+// The per-page lists of the sheet checked against the sample's per-page
+// rules ("blank inserted sheets are not stapled", notice 40) and the
+// binding edge.
+class PerPageLists : public Run {
+ protected:
+  void SetUp() override {
+    Run::SetUp();
+    cap = ctx->devCap;
+    rows = cap->nCapPPS_LVEditLines;
+    Ctx_AllocPerPageCstStates(ctx->perPageCstStates, rows, ctx->constraintData.header.recordCount);
+    ctx->cstRun.records = ctx->constraintData.records;
+    ctx->cstRun.recordCount = ctx->constraintData.header.recordCount;
+    staple = ctx->cachedItemPositions[CstItem_PerPageListStaple];
+    ASSERT_GE(staple, 0);
+  }
+  void TearDown() override {
+    Ctx_FreePerPageCstStates(ctx->perPageCstStates, rows);
+    ctx->cstRun.records = nullptr;
+    ctx->cstRun.recordCount = 0;
+    ctx->perPageEdit = {};
+    Run::TearDown();
+  }
+  // A list of entries {print type, staple code}.
+  std::vector<uint8_t> Entries(const std::vector<std::pair<int32_t, int16_t>>& rows) {
+    std::vector<uint8_t> bytes(rows.size() * kPerPageEntryBytes, 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      std::memcpy(&bytes[i * kPerPageEntryBytes + 66], &rows[i].first, 4);
+      std::memcpy(&bytes[i * kPerPageEntryBytes + 74], &rows[i].second, 2);
+    }
+    return bytes;
+  }
+  static uint16_t Word(const std::vector<uint8_t>& e, size_t entry, size_t offset) {
+    uint16_t v;
+    std::memcpy(&v, &e[entry * kPerPageEntryBytes + offset], 2);
+    return v;
+  }
+  // The corrected copy's staple code and the notices of entry l of list k.
+  int16_t CopyStaple(int k, int l) {
+    const PerPageCstState& s = ctx->perPageCstStates[k][l];
+    auto* copy = static_cast<const uint8_t*>(GlobalLock(s.rowCopy));
+    int16_t v;
+    std::memcpy(&v, copy + 74, 2);
+    GlobalUnlock(s.rowCopy);
+    return v;
+  }
+  std::vector<int32_t> Notices(int k, int l) {
+    const PerPageCstState& s = ctx->perPageCstStates[k][l];
+    auto* values = static_cast<const int32_t*>(GlobalLock(s.values));
+    std::vector<int32_t> out(values, values + s.count);
+    GlobalUnlock(s.values);
+    return out;
+  }
+  uint32_t ListMark(int k) {
+    auto* e = Ctx_OptionList(ctx, BL_PerPageListNames);
+    return reinterpret_cast<OptionRecord*>(reinterpret_cast<uint8_t*>(e) + size_t(k) * e->size)->mark;
+  }
+  CmnDevCap* cap = nullptr;
+  int rows = 0;
+  int32_t staple = -1;
+};
+
+TEST_F(PerPageLists, DocumentListsGetCorrectedCopiesNoticesAndMarks) {
+  ASSERT_GE(rows, 3);
+  cap->bCapPPS_Staple = 0;
+  // List 2: a stapled blank sheet, a stapled printed range, an unstapled
+  // blank sheet.
+  std::vector<uint8_t> entries = Entries({{3, 257}, {1, 257}, {3, 0}});
+  entries[1 * kPerPageEntryBytes + 574] = 1;  // flags of an earlier check are cleared
+  PerPageList list{};
+  list.count = 3;
+  list.entries = entries.data();
+  work.apPerPageList[1] = &list;
+  CstPage sheet = pc.sheet;
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(PerPage_ValidateLists(&sheet, 0, 1), 0);
+    EXPECT_EQ(ListMark(1), 1u);
+    EXPECT_EQ(ListMark(0), 0u);
+    EXPECT_EQ(Word(entries, 0, 574), 1);
+    EXPECT_EQ(Word(entries, 1, 574), 0);
+    EXPECT_EQ(Word(entries, 2, 574), 0);
+    EXPECT_EQ(ctx->perPageCstStates[1][0].marked, 1);
+    EXPECT_EQ(ctx->perPageCstStates[1][1].marked, 0);
+    EXPECT_EQ(CopyStaple(1, 0), 0);    // the copy is corrected ...
+    EXPECT_EQ(Word(entries, 0, 74), 257);  // ... the list is not
+    EXPECT_EQ(CopyStaple(1, 1), 257);
+    EXPECT_EQ(Notices(1, 0), std::vector<int32_t>{40});  // once, however often checked
+    EXPECT_TRUE(Notices(1, 1).empty());
+  }
+  // The conflict is gone: so are the mark and the flag.
+  entries[66] = 1;
+  EXPECT_EQ(PerPage_ValidateLists(&sheet, 0, 1), 0);
+  EXPECT_EQ(ListMark(1), 0u);
+  EXPECT_EQ(Word(entries, 0, 574), 0);
+  work.apPerPageList[1] = nullptr;
+}
+
+TEST_F(PerPageLists, StaplePositionsTheBindingEdgeForbidsBecomeConflicting) {
+  cap->bCapPPS_Staple = 1;
+  dm.CoverMFP.bUsePerPageSet = 1;
+  dm.nBinding = 15;  // left: "OneStapleRightTop" (value 2, code 258) is warned about
+  std::vector<uint8_t> entries = Entries({{1, 258}, {1, 259}, {1, 258}});
+  PerPageList list{};
+  list.count = 3;
+  list.entries = entries.data();
+  work.apPerPageList[0] = &list;
+  CstPage sheet = pc.sheet;
+  // Reported for a change of the per-page switch or of a binding control.
+  EXPECT_EQ(PerPage_ValidateLists(&sheet, 1159, 1), 1);
+  EXPECT_EQ(PerPage_ValidateLists(&sheet, 1159, 0), 0);
+  EXPECT_EQ(PerPage_ValidateLists(&sheet, 1026, 1), 0);
+  EXPECT_EQ(CopyStaple(0, 0), 255);
+  EXPECT_EQ(Notices(0, 0), std::vector<int32_t>{148});
+  EXPECT_EQ(CopyStaple(0, 1), 259);  // 259 maps to no staple position
+  EXPECT_EQ(Word(entries, 1, 574), 0);
+  EXPECT_EQ(CopyStaple(0, 2), 255);
+  // Once a per-page rule corrected a staple, the binding check is skipped for
+  // the rest of the call.
+  const int32_t blank = 3;
+  std::memcpy(&entries[66], &blank, 4);
+  EXPECT_EQ(PerPage_ValidateLists(&sheet, 1159, 1), 0);
+  EXPECT_EQ(CopyStaple(0, 0), 0);
+  EXPECT_EQ(CopyStaple(0, 2), 258);
+  EXPECT_EQ(Word(entries, 2, 574), 0);
+  work.apPerPageList[0] = nullptr;
+}
+
+TEST_F(PerPageLists, ListsLongerThanTheCheckStateAreCheckedWithoutIt) {
+  cap->bCapPPS_Staple = 0;
+  // 300 entries; the stapled blank sheets lie past the state of 256 entries
+  // and past the rows that have copies.
+  ASSERT_LT(rows, 299);
+  std::vector<std::pair<int32_t, int16_t>> rowsOfList(300, {1, 0});
+  rowsOfList[299] = {3, 257};
+  rowsOfList[rows] = {3, 257};
+  std::vector<uint8_t> entries = Entries(rowsOfList);
+  PerPageList list{};
+  list.count = 300;
+  list.entries = entries.data();
+  work.apPerPageList[9] = &list;
+  CstPage sheet = pc.sheet;
+  EXPECT_EQ(PerPage_ValidateLists(&sheet, 0, 1), 0);
+  EXPECT_EQ(ListMark(9), 1u);
+  EXPECT_EQ(Word(entries, 299, 574), 1);
+  EXPECT_EQ(Word(entries, static_cast<size_t>(rows), 574), 1);
+  if (rows < 256) {
+    EXPECT_EQ(ctx->perPageCstStates[9][rows].marked, 1);  // state without copy or notices
+    EXPECT_EQ(ctx->perPageCstStates[9][rows].count, 0);
+  }
+  work.apPerPageList[9] = nullptr;
+}
+
+TEST_F(PerPageLists, DialogFlagsOnlyTheEditedEntry) {
+  cap->bCapPPS_Staple = 0;
+  HWND dialog = CreateWindowExW(0, u"#32770", u"Per Page Setting", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, app,
+                                reinterpret_cast<HMENU>(137), nullptr, nullptr);
+  CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog, reinterpret_cast<HMENU>(1539),
+                  nullptr, nullptr);
+  std::vector<uint8_t> entries = Entries({{3, 257}, {1, 0}, {3, 257}});
+  PerPageEditState& edit = ctx->perPageEdit;
+  edit.lists[4] = {entries.data(), 3};
+  edit.listIndex = 4;
+  edit.entryNo = 1;
+  std::memcpy(edit.entry, entries.data(), kPerPageEntryBytes);
+  edit.declined = 1;
+  CstPage sheet = pc.sheet;
+  sheet.window = dialog;
+  EXPECT_EQ(PerPage_ValidateLists(&sheet, 1539, 1), 0);
+  EXPECT_EQ(ListMark(4), 1u);
+  EXPECT_EQ(Word(entries, 0, 574), 1);
+  EXPECT_EQ(edit.pending, 1);
+  EXPECT_EQ(edit.declined, 0);
+  EXPECT_EQ(CopyStaple(4, 0), 0);
+  EXPECT_EQ(Word(entries, 2, 574), 0);  // not the edited entry: only the list is marked
+  EXPECT_EQ(CopyStaple(4, 2), 257);
+  // The edited entry already differs from the list in that field: flagged,
+  // but not waiting for confirmation.
+  const int16_t other = 258;
+  std::memcpy(edit.entry + 74, &other, 2);
+  EXPECT_EQ(PerPage_ValidateLists(&sheet, 1539, 1), 0);
+  EXPECT_EQ(Word(entries, 0, 574), 1);
+  EXPECT_EQ(edit.pending, 0);
+  EXPECT_EQ(CopyStaple(4, 0), 257);
+}
+
+TEST_F(PerPageLists, RunAnnouncesListsAdjustedByTheSwitch) {
+  HGLOBAL messages = nullptr;
+  TextBlock_Alloc(&messages);
+  ctx->messageStrBlock = messages;
+  auto* b = static_cast<LPWSTR>(GlobalLock(messages));
+  static const char16_t kCaption[] = u"Information";
+  static const char16_t kNotice[] = u"Per-page settings were adjusted.\\nCheck the lists.";
+  std::memcpy(Ctx_TextEntrySlot(b, 8), kCaption, sizeof kCaption);
+  std::memcpy(Ctx_TextEntrySlot(b, 400), kNotice, sizeof kNotice);
+  GlobalUnlock(messages);
+  cap->bCapPPS_Staple = 1;
+  dm.CoverMFP.bUsePerPageSet = 1;
+  dm.CoverMFP.nPerPageList = 1;
+  dm.nBinding = 15;
+  std::vector<uint8_t> entries = Entries({{1, 258}});
+  PerPageList list{};
+  list.count = 1;
+  list.entries = entries.data();
+  work.apPerPageList[0] = &list;
+  Child(u"Button", BS_AUTOCHECKBOX, 1159);
+  options.DisplayConstMsg = 0;
+  EXPECT_EQ(Do(1159), CST_RESULT_DONE);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  const auto& box = vx::ui::MessageBoxes()[0];
+  EXPECT_EQ(box.type, static_cast<UINT>(MB_ICONINFORMATION));
+  EXPECT_EQ(box.caption, u"Information");
+  EXPECT_EQ(box.text, u"Per-page settings were adjusted. \nCheck the lists.");
+  EXPECT_EQ(Word(entries, 0, 574), 1);
+  // A whole-page run checks the lists without announcing.
+  EXPECT_EQ(Do(0), CST_RESULT_DONE);
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  work.apPerPageList[0] = nullptr;
+  ctx->messageStrBlock = nullptr;
+  TextBlock_Free(&messages);
+}
+
+TEST_F(PerPageLists, ChangedEntryOfTheDialogIsCorrectedByTheRules) {
+  cap->bCapPPS_Staple = 0;
+  HWND dialog = CreateWindowExW(0, u"#32770", u"Per Page Setting", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, app,
+                                reinterpret_cast<HMENU>(137), nullptr, nullptr);
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&pc));
+  CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog, reinterpret_cast<HMENU>(1539),
+                  nullptr, nullptr);
+  // The user makes the stapled range of list 1 a blank sheet.
+  std::vector<uint8_t> entries = Entries({{1, 257}});
+  PerPageEditState& edit = ctx->perPageEdit;
+  edit.lists[0] = {entries.data(), 1};
+  edit.listIndex = 0;
+  edit.entryNo = 1;
+  std::memcpy(edit.entry, entries.data(), kPerPageEntryBytes);
+  const int32_t blank = 3;
+  std::memcpy(edit.entry + 66, &blank, 4);
+  ctx->cstPerPageColumn = 1;  // the print type column was edited
+  options.DisplayConstMsg = 0;
+  EXPECT_EQ(Cst_DoConstraints(0, dialog, nullptr, 1610, -1, nullptr), CST_RESULT_DONE);
+  int16_t staple;
+  std::memcpy(&staple, edit.entry + 74, 2);
+  EXPECT_EQ(staple, 0);  // blank sheets are not stapled
+  EXPECT_EQ(Word(entries, 0, 74), 0);  // and the list entry takes the edited one
+  EXPECT_EQ(Word(entries, 0, 66), 3);
+}
+
+TEST_F(PerPageLists, PerPageDisableRulesHoldForAnEntryOfTheJobsList) {
+  // Collate is disabled while a page range is a blank sheet (a rule of the
+  // test's own).
+  csttest::RuleSet rules({{1025, u"Collate", u"", u"Collate", u"Collate_On", {{u"PerPageListPrintType", u"PPS_Blank"}},
+                           {0, 1017}, {{1028, 0}}}});
+  ctx->cstRun.records = rules.data();
+  ctx->cstRun.recordCount = rules.size();
+  ASSERT_EQ(Cst_ResolveRecords(rules.data(), rules.size(), ctx->constraintItemTable, ctx->devCap), 1);
+  const int32_t collate = Find("Collate");
+  ASSERT_GE(collate, 0);
+  std::vector<uint8_t> entries = Entries({{1, 0}, {3, 0}});
+  PerPageList list{};
+  list.count = 2;
+  list.entries = entries.data();
+  work.apPerPageList[3] = &list;
+  dm.CoverMFP.nPerPageList = 4;
+  CstPage sheet = pc.sheet;
+  sheet.window = page;
+  Cst_UpdateDisabledAndHints(&sheet, 0, 0, nullptr);
+  EXPECT_EQ(ctx->constraintItemTable[collate].bDisabled, 1);
+  entries[kPerPageEntryBytes + 66] = 2;  // no blank sheet any more
+  Cst_UpdateDisabledAndHints(&sheet, 0, 0, nullptr);
+  EXPECT_EQ(ctx->constraintItemTable[collate].bDisabled, 0);
+  dm.CoverMFP.nPerPageList = 11;  // no such list
+  entries[kPerPageEntryBytes + 66] = 3;
+  Cst_UpdateDisabledAndHints(&sheet, 0, 0, nullptr);
+  EXPECT_EQ(ctx->constraintItemTable[collate].bDisabled, 0);
+  // On the Per Page Setting dialog the entry being edited decides.
+  HWND dialog = CreateWindowExW(0, u"#32770", u"Per Page Setting", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, app,
+                                reinterpret_cast<HMENU>(137), nullptr, nullptr);
+  CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog, reinterpret_cast<HMENU>(1539),
+                  nullptr, nullptr);
+  CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 10, 10, dialog,
+                  reinterpret_cast<HMENU>(1014), nullptr, nullptr);
+  sheet.window = dialog;
+  const int32_t blank = 3;
+  std::memcpy(ctx->perPageEdit.entry + 66, &blank, 4);
+  Cst_UpdateDisabledAndHints(&sheet, 0, 0, nullptr);
+  EXPECT_EQ(ctx->constraintItemTable[collate].bDisabled, 1);
+  work.apPerPageList[3] = nullptr;
+  ctx->cstRun.records = ctx->constraintData.records;
+  ctx->cstRun.recordCount = ctx->constraintData.header.recordCount;
+  Cst_FreeResolvedRecords();
 }
 
 }  // namespace
