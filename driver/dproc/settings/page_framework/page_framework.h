@@ -143,6 +143,12 @@ struct PageServices {
   // group flag is set.
   int (*easySetFirstGroupFlag)(const PageWorkArea *work);
   void (*updatePositionMasks)(HWND page, const PageContext *context, int mode);
+  // Whether the printer fixes secure printing as its output (the work
+  // area's secure-print check area is the service's to use).
+  int (*isFixSecurePrintOutput)(const PageContext *context);
+  // Opens the User Setting dialog of this build over the page; 1 when the
+  // user confirmed it.
+  int (*openUserSettingDialog)(HWND page, const PageContext *context);
 };
 void Page_SetServices(const PageServices &services);
 const PageServices &Page_Services();
@@ -161,3 +167,10 @@ int Page_RefreshAfterChange(HWND page, const PageContext *context, WORD pageId, 
 // bridge process cannot carry, and tells the user (when the printer shows
 // constraint messages).  1 when a notice was shown.
 int Page_ResetForSplwow64(HWND page);
+
+// The checks the first page of a sheet runs when it opens (WM_INITDIALOG):
+// the bridge-process reset of every page, then once per sheet the User
+// Setting dialog when the job lacks what secure printing or the box needs,
+// and the notice when the device authenticates users and the job carries no
+// login; finally the model's own media names.
+void Page_CheckUserSettingsAtInit(HWND page, const PageContext *context);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "model_defaults/model_defaults.h"
 #include "page_framework/page_framework.h"
 #include "records/sheet_state.h"
 #include "temp_sysroot.h"
@@ -303,6 +305,61 @@ TEST_F(Bridge, SettingsTheBridgeCannotCarryAreSwitchedOffWithANotice) {
   EXPECT_EQ(Page_ResetForSplwow64(page), 0);
   Ctx_FreeChgMessageText(&model->chgMessageStrBlock);
   vx::SetExecutableWindowsPath(u"");
+}
+
+using OpeningChecks = Fixture;
+
+int g_dialogs = 0;
+
+// Two pages of one sheet open: the User Setting dialog and the login notice
+// come once, and the secure-print and authentication rules decide them.
+TEST_F(OpeningChecks, RunOncePerSheet) {
+  ModelContext* model = Ctx_Current();
+  CmnDevCap* savedCap = model->devCap;
+  void* savedTable = model->deviceOptionTable;
+  auto cap = std::make_unique<CmnDevCap>();
+  cap->bCapPopupUserSettingDlg = 1;
+  model->devCap = cap.get();
+  std::vector<DeviceOptionEntry> table(2);
+  std::vector<DeviceOptionValue> values(3);
+  std::strcpy(values[0].head.keyword, "DevUserAuthentic_Ena");
+  std::strcpy(values[1].head.keyword, "DevUserAuthentic_Dis");
+  std::strcpy(table[0].head.keyword, "DevUserAuthentication");
+  table[0].list = reinterpret_cast<OptionRecord*>(values.data());
+  model->deviceOptionTable = table.data();
+
+  PageServices sv{};
+  sv.isFixSecurePrintOutput = [](const PageContext*) { return 1; };
+  sv.openUserSettingDialog = [](HWND, const PageContext* c) {
+    ++g_dialogs;
+    EXPECT_EQ(Sheet_GetWorkArea(c)->dwPopupOrigin & 0x18, 0x08u);
+    return 1;
+  };
+  Page_SetServices(sv);
+  g_dialogs = 0;
+  vx::ui::ResetScript();
+  OEMDEV& o = work->docDMode.oemDev;
+  o.nUserType = 1;  // a named user, but no name
+  Work().dwPopupOrigin = 0x10;
+  for (int pageNo = 0; pageNo < 2; ++pageNo) Page_CheckUserSettingsAtInit(page, &context);
+  EXPECT_EQ(g_dialogs, 1);
+  EXPECT_EQ(g_psmChanged, 1);
+  EXPECT_EQ(Work().dwPopupOrigin, 0u);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].type & MB_ICONMASK, UINT{MB_ICONEXCLAMATION});
+
+  // A new sheet whose job names its secure-print user and whose device does
+  // not authenticate: neither the dialog nor the notice.
+  Work().bUserSettingsDone = Work().bAuthenticationDone = 0;
+  std::memcpy(o.szSecureID, u"user1", 12);
+  work->devDMode.devOption.nOptionChoice[0] = 1;
+  vx::ui::ResetScript();
+  Page_CheckUserSettingsAtInit(page, &context);
+  EXPECT_EQ(g_dialogs, 1);
+  EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+  EXPECT_EQ(Work().bUserSettingsDone + Work().bAuthenticationDone, 2u);
+  model->devCap = savedCap;
+  model->deviceOptionTable = savedTable;
 }
 
 }  // namespace
