@@ -235,12 +235,13 @@ Canvas EasySetStrip(bool user) {
 }
 
 // Three 15 x 15 check states stacked from the top: no mark (fully
-// transparent), an empty box and a ticked box.
+// transparent), an empty box and a ticked box; black and white, as the
+// pictures are kept at 1 bit per pixel.
 Canvas CheckStates() {
   Canvas c(15, 45);
   for (int i = 1; i < 3; ++i) {
     int y = 15 * i;
-    c.Rect(1, y + 1, 14, y + 14, kGrey);
+    c.Rect(1, y + 1, 14, y + 14, kBlack);
     c.Rect(2, y + 2, 13, y + 13, kWhite);
     if (i == 2) {
       c.Line(4, y + 7.5, 6.5, y + 10.5, 2, kBlack);
@@ -612,8 +613,9 @@ int main(int argc, char** argv) {
                         {"easyset_user", EasySetStrip(true)},
                         {"check_states", CheckStates()}};
   for (const Pair& p : pairs) {
-    check(WriteBmp(dir + "/" + p.name + ".bmp", p.picture), p.name);
-    check(WriteBmp(dir + "/" + p.name + "_mask.bmp", p.picture.Mask()), p.name);
+    const int bpp = std::string(p.name) == "check_states" ? 1 : 4;
+    check(WriteBmp(dir + "/" + p.name + ".bmp", p.picture, bpp), p.name);
+    check(WriteBmp(dir + "/" + p.name + "_mask.bmp", p.picture.Mask(), bpp), p.name);
   }
 
   // The generated inventory and the script lines that name it.

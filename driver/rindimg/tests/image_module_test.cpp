@@ -79,7 +79,7 @@ TEST_F(ImageModule, EveryBitmapLoadsByIdWithTheSizeAndDepthItsUsersExpect) {
                {202, 26, 17, 4},   {403, 21, 22, 4},    {406, 21, 22, 4},     {369, 144, 135, 8},
                {402, 144, 135, 8}, {236, 65, 93, 4},    {238, 93, 65, 4},     {801, 39, 34, 4},
                {1093, 39, 34, 8},  {1118, 33, 46, 24},  {1120, 183, 166, 8},  {204, 204, 200, 4},
-               {10034, 15, 45, 4}, {5190, 32, 512, 4},  {6050, 32, 896, 4},   {19988, 115, 10, 4}};
+               {10034, 15, 45, 1}, {10035, 15, 45, 1}, {5190, 32, 512, 4},  {6050, 32, 896, 4},   {19988, 115, 10, 4}};
   for (const Case& c : cases) {
     HRSRC res = FindResourceW(images_, MAKEINTRESOURCEW(c.id), RT_BITMAP);
     ASSERT_NE(res, nullptr) << c.id;
