@@ -280,18 +280,18 @@ TEST_F(Bridge, SettingsTheBridgeCannotCarryAreSwitchedOffWithANotice) {
   dev.DisplayConstMsg = 1;
   arm();
   EXPECT_EQ(Page_ResetForSplwow64(page), 0);
-  EXPECT_EQ(o.bPPTRmvWhiteBkg, 1);
+  EXPECT_EQ(+o.bPPTRmvWhiteBkg, 1);
   // Inside it, a printer that shows no constraint messages keeps them too.
   vx::SetExecutableWindowsPath(u"C:\\Windows\\splwow64.exe");
   dev.DisplayConstMsg = 0;
   EXPECT_EQ(Page_ResetForSplwow64(page), 0);
-  EXPECT_EQ(Work().nExcelJobCtrl, 1);
+  EXPECT_EQ(+Work().nExcelJobCtrl, 1);
   // Otherwise the spreadsheet job control and the white-background removal
   // of a core sheet go; the notice needs its heading text.
   dev.DisplayConstMsg = 1;
   EXPECT_EQ(Page_ResetForSplwow64(page), 0);
-  EXPECT_EQ(o.bPPTRmvWhiteBkg, 0);
-  EXPECT_EQ(Work().nExcelJobCtrl, 0);
+  EXPECT_EQ(+o.bPPTRmvWhiteBkg, 0);
+  EXPECT_EQ(+Work().nExcelJobCtrl, 0);
 
   ModelContext* model = Ctx_Current();
   ASSERT_NE(Ctx_AllocChgMessageText(&model->chgMessageStrBlock), nullptr);
@@ -300,7 +300,7 @@ TEST_F(Bridge, SettingsTheBridgeCannotCarryAreSwitchedOffWithANotice) {
   GlobalUnlock(model->chgMessageStrBlock);
   arm();
   EXPECT_EQ(Page_ResetForSplwow64(page), 1);
-  EXPECT_EQ(o.bPPTRmvWhiteBkg, 0);
+  EXPECT_EQ(+o.bPPTRmvWhiteBkg, 0);
   // Nothing left to switch off: no notice.
   EXPECT_EQ(Page_ResetForSplwow64(page), 0);
   Ctx_FreeChgMessageText(&model->chgMessageStrBlock);
@@ -344,7 +344,7 @@ TEST_F(OpeningChecks, RunOncePerSheet) {
   for (int pageNo = 0; pageNo < 2; ++pageNo) Page_CheckUserSettingsAtInit(page, &context);
   EXPECT_EQ(g_dialogs, 1);
   EXPECT_EQ(g_psmChanged, 1);
-  EXPECT_EQ(Work().dwPopupOrigin, 0u);
+  EXPECT_EQ(+Work().dwPopupOrigin, 0u);
   ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
   EXPECT_EQ(vx::ui::MessageBoxes()[0].type & MB_ICONMASK, UINT{MB_ICONEXCLAMATION});
 
