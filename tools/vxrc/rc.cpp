@@ -1144,6 +1144,9 @@ class Compiler {
       o.U16(0);  // header size
       MenuItems(o);
       Add(Numeric(4), name, language_, o.b);
+    } else if (kind.kind == Tok::Ident && word == "VERSIONINFO") {
+      s_.Next();
+      Add(Numeric(16), name, language_, VersionInfo(kind.where));
     } else if (kind.kind == Tok::Ident && word == "BITMAP") {
       s_.Next();
       SkipOptions();
@@ -1497,6 +1500,94 @@ class Compiler {
     Rect(c);
     Tail(c, ex);
     return c;
+  }
+
+  // A version block: the fixed part (FILEVERSION, PRODUCTVERSION, FILEFLAGSMASK,
+  // FILEFLAGS, FILEOS, FILETYPE, FILESUBTYPE) and a tree of BLOCK "key" and
+  // VALUE "key", "text" / VALUE "key", numbers (16-bit words).  Every node is
+  // {length, value length, type, key, padding, value, padding, children}.
+  std::vector<uint8_t> VersionInfo(const std::string& where) {
+    uint32_t fixed[13] = {0xFEEF04BDu, 0x00010000u};
+    const std::map<std::string, int> fields = {{"FILEVERSION", 2},   {"PRODUCTVERSION", 4}, {"FILEFLAGSMASK", 6},
+                                               {"FILEFLAGS", 7},     {"FILEOS", 8},         {"FILETYPE", 9},
+                                               {"FILESUBTYPE", 10}};
+    while (!IsBlockStart()) {
+      if (s_.AtEnd()) throw Error(where + ": version block without BEGIN");
+      const Token t = s_.Next();
+      auto f = fields.find(Upper(t.text));
+      if (t.kind != Tok::Ident || f == fields.end()) throw Error(t.where + ": unknown version field " + t.text);
+      if (f->second == 2 || f->second == 4) {
+        uint32_t parts[4] = {};
+        for (int i = 0; i < 4; ++i) {
+          int64_t v = Value();
+          if (v < 0 || v > 0xFFFF) throw Error(t.where + ": version part out of range");
+          parts[i] = static_cast<uint32_t>(v);
+          if (i < 3 && !MaybeComma()) break;
+        }
+        fixed[f->second] = (parts[0] << 16) | parts[1];
+        fixed[f->second + 1] = (parts[2] << 16) | parts[3];
+      } else {
+        fixed[f->second] = static_cast<uint32_t>(Value());
+      }
+    }
+    Bytes value;
+    for (uint32_t v : fixed) value.U32(v);
+    std::vector<uint8_t> children = VersionChildren();
+    return VersionNode(u"VS_VERSION_INFO", 0, value.b, static_cast<uint32_t>(value.b.size()), children);
+  }
+
+  static std::vector<uint8_t> VersionNode(const std::u16string& key, uint16_t type, const std::vector<uint8_t>& value,
+                                          uint32_t valueLength, const std::vector<uint8_t>& children) {
+    Bytes o;
+    o.U16(0);
+    o.U16(valueLength);
+    o.U16(type);
+    o.Str(key);
+    o.Align(4);
+    o.b.insert(o.b.end(), value.begin(), value.end());
+    if (!children.empty()) o.Align(4);
+    o.b.insert(o.b.end(), children.begin(), children.end());
+    if (o.b.size() > 0xFFFF) throw Error("version block too large");
+    o.b[0] = static_cast<uint8_t>(o.b.size());
+    o.b[1] = static_cast<uint8_t>(o.b.size() >> 8);
+    return o.b;
+  }
+
+  std::vector<uint8_t> VersionChildren() {
+    BlockStart();
+    Bytes o;
+    while (!IsBlockEnd()) {
+      if (s_.AtEnd()) throw Error(s_.Where() + ": missing END");
+      const Token t = s_.Next();
+      const std::string w = Upper(t.text);
+      if (w != "BLOCK" && w != "VALUE") throw Error(t.where + ": expected BLOCK or VALUE");
+      std::u16string key = Utf16(StringLit());
+      o.Align(4);
+      if (w == "BLOCK") {
+        std::vector<uint8_t> children = VersionChildren();
+        std::vector<uint8_t> node = VersionNode(key, 1, {}, 0, children);
+        o.b.insert(o.b.end(), node.begin(), node.end());
+        continue;
+      }
+      Comma();
+      Bytes v;
+      std::vector<uint8_t> node;
+      if (s_.Peek().kind == Tok::String) {
+        const std::u16string text = Utf16(StringLit());
+        v.Str(text);
+        node = VersionNode(key, 1, v.b, static_cast<uint32_t>(text.size() + 1), {});
+      } else {
+        do {
+          int64_t n = Value();
+          if (n < 0 || n > 0xFFFF) throw Error(t.where + ": value out of range");
+          v.U16(static_cast<uint32_t>(n));
+        } while (MaybeComma());
+        node = VersionNode(key, 0, v.b, static_cast<uint32_t>(v.b.size()), {});
+      }
+      o.b.insert(o.b.end(), node.begin(), node.end());
+    }
+    s_.Next();  // END
+    return o.b;
   }
 
   // An .ico or .cur file: each image its own RT_ICON/RT_CURSOR, and a group

@@ -8,6 +8,7 @@
 
 #include "rc.h"
 #include "temp_sysroot.h"
+#include "version_block.h"
 #include "vx/gdi_surface.h"
 #include "vx/paths.h"
 #include "vx/text.h"
@@ -288,6 +289,45 @@ TEST(ResourceCompiler, ImagesLoadFromFilesToo) {
   DeleteObject(dib);
   std::u16string missing = vx::WindowsPath(DataDir() + "/missing.bmp");
   EXPECT_EQ(LoadImageW(nullptr, missing.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+}
+
+TEST(ResourceCompiler, VersionBlockWithFixedPartStringsAndTranslation) {
+  const char* script =
+      "LANGUAGE 0x09, 0x01\n"
+      "1 VERSIONINFO\n"
+      "FILEVERSION 1,0,0,1\nPRODUCTVERSION 2,3\nFILEFLAGSMASK 0x3F\nFILEOS 0x40004\nFILETYPE 0x2\n"
+      "BEGIN\n"
+      "  BLOCK \"StringFileInfo\"\n  BEGIN\n    BLOCK \"040904b0\"\n    BEGIN\n"
+      "      VALUE \"FileDescription\", \"Dialog Resource\"\n"
+      "      VALUE \"FileVersion\", \"1.0.0.1\"\n"
+      "    END\n  END\n"
+      "  BLOCK \"VarFileInfo\"\n  BEGIN\n    VALUE \"Translation\", 0x409, 1200\n  END\n"
+      "END\n";
+  vxrc::Result r = vxrc::CompileText(script, "v.rc", DataDir(), {});
+  ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+  Compiled c(r);
+  HRSRC res = FindResourceExW(c.module(), MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1), 1033);
+  ASSERT_NE(res, nullptr);
+  const DWORD size = SizeofResource(c.module(), res);
+  const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(c.module(), res)));
+  EXPECT_EQ(data[0] | (data[1] << 8), static_cast<int>(size));  // the root's length is the block
+  vx::test::VersionBlock block(data, size);
+  auto fixed = block.Fixed();
+  ASSERT_TRUE(fixed);
+  EXPECT_EQ((*fixed)[0], 0xFEEF04BDu);
+  EXPECT_EQ((*fixed)[2], 0x00010000u);
+  EXPECT_EQ((*fixed)[3], 0x00000001u);
+  EXPECT_EQ((*fixed)[4], 0x00020003u);
+  EXPECT_EQ((*fixed)[5], 0u);
+  EXPECT_EQ((*fixed)[8], 0x40004u);
+  EXPECT_EQ((*fixed)[9], 2u);
+  EXPECT_EQ(block.Text({u"StringFileInfo", u"040904b0", u"FileDescription"}), u"Dialog Resource");
+  EXPECT_EQ(block.Text({u"StringFileInfo", u"040904b0", u"FileVersion"}), u"1.0.0.1");
+  EXPECT_EQ(block.Words({u"VarFileInfo", u"Translation"}), (std::vector<uint16_t>{0x409, 1200}));
+  EXPECT_FALSE(block.Text({u"StringFileInfo", u"040904b0", u"Missing"}));
+
+  vxrc::Result bad = vxrc::CompileText("1 VERSIONINFO\nFILEVERSIONX 1\nBEGIN\nEND\n", "v.rc", DataDir(), {});
+  EXPECT_FALSE(bad.ok);
 }
 
 TEST(ResourceCompiler, BadScriptsAreReportedWithTheirLine) {

@@ -370,6 +370,19 @@ void Cmn_RectScreenToClient(HWND window, RECT *rect) {
   *rect = {a.x, a.y, b.x, b.y};
 }
 
+void Cmn_ScreenToClientRect(HWND window, RECT *rect) { Cmn_RectScreenToClient(window, rect); }
+
+int Dlg_IsItemHidden(HWND dialog, int itemId) {
+  HWND item = GetDlgItem(dialog, itemId);
+  return item && IsWindowVisible(item) ? 0 : 1;
+}
+
+int IsDeviceOptionValue(const DevOption *devOption, const char *feature, const char *option) {
+  ModelContext *ctx = Ctx_Current();
+  const auto *table = ctx ? static_cast<const DeviceOptionEntry *>(ctx->deviceOptionTable) : nullptr;
+  return OptionSelected(devOption, table, feature, option) ? 1 : 0;
+}
+
 int Dlg_IsPointOnListedControl(HWND dialog, HWND clicked, DWORD messagePos, const int *ids) {
   if (!ids) return 0;
   int clickedId = clicked ? GetDlgCtrlID(clicked) : 0;

@@ -69,6 +69,12 @@ LRESULT Dlg_GetListSelectionData(HWND dialog);
 // ---- Windows and points.
 void Cmn_CenterWindowOnDesktop(HWND window);
 void Cmn_RectScreenToClient(HWND window, RECT *rect);
+void Cmn_ScreenToClientRect(HWND window, RECT *rect);
+// 1 when the item is missing or not visible.
+int Dlg_IsItemHidden(HWND dialog, int itemId);
+// 1 when the printer's installable option or device setting `feature`
+// currently has the option `option` (the current model's option table).
+int IsDeviceOptionValue(const DevOption *devOption, const char *feature, const char *option);
 // The id list ends at its first entry of 0 or less.
 int Dlg_IsPointOnListedControl(HWND dialog, HWND clicked, DWORD messagePos, const int *ids);
 HWND Dlg_HitTestHintControls(HWND page, HWND clicked, DWORD messagePos);

@@ -42,9 +42,6 @@ int Cmn_GetUserCountryCode() { return LocaleNumber(LOCALE_ICOUNTRY, 0); }
 
 BYTE Cmn_IsUSMeasureLocale() { return LocaleNumber(LOCALE_IMEASURE, -1) == 1 ? 1 : 0; }
 
-LONG Unit_Mm10ToIn100Round(LONG v) { return (v * 100 + 127) / 254; }
-LONG Unit_Mm10ToIn1000Round(LONG v) { return (v * 1000 + 127) / 254; }
-
 LONG Ctx_FindCountryPaperCode(const CmnDevCap *cap, int country) {
   LONG code = -1;
   if (!country) return -1;

@@ -11,6 +11,7 @@
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "sheet/sheet.h"
+#include "units/units.h"
 
 // The user locale's country code (its international dialling code); 0 when
 // it can't be read.
@@ -30,10 +31,6 @@ void Ctx_CopyCountryPaperName(CmnDevCap *cap, QmdFile *file, char *keyword, size
 // Adjusts the current context's default private section to the user's
 // locale; answers its resulting paper code.
 SHORT Ctx_ApplyLocaleDefaults(const CmnDevCap *cap, QmdFile *file);
-
-// Unit conversions of tenths of millimetres.
-LONG Unit_Mm10ToIn100Round(LONG value);
-LONG Unit_Mm10ToIn1000Round(LONG value);
 
 // A stored private section is sound when its sizes, signature, version and
 // checksum are right.

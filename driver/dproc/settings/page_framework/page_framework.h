@@ -8,6 +8,8 @@
 
 #include "windows.h"
 
+#include "sheet/sheet.h"
+
 // ---- Popup parameter block (112 bytes) for popups opened without a page.
 struct PopupParam {
   uint32_t marker;  // kPopupMarker
@@ -93,3 +95,82 @@ void Page_SetConstraintRunner(ConstraintRunFn run);
 // and its setting go back to the previous value.  Answers the run's code.
 unsigned Page_ApplyControlChange(HWND page, HWND tooltip, WORD controlId, int listIndex,
                                  void (*restore)(HWND page, WORD controlId, void *data), void *data);
+
+// ---- The page context of a window and the My Tab state pages consult.
+struct MyTabBlock;
+struct PageWorkArea;
+
+// DWLP_USER of the window, or, for a window without page context, the
+// current model's stand-by context (cleared at every such call) whose sheet
+// object answers "no sheet" to every accessor.  Null only without a model
+// context.
+PageContext *Page_GetContextOrDummy(HWND window);
+// Null for a marked popup; otherwise the My Tab block of the work area of
+// `context` (the window's context when null), or null without one.
+MyTabBlock *Page_GetMyTabBlock(HWND window, const PageContext *context);
+// 1 when the page runs inside My Tab and no modal popup has suspended it.
+int Page_IsInActiveMyTab(const PageContext *context);
+// 0 only while the Enter key is down and a modal popup opened from the
+// sheet's My Tab is open; 1 otherwise.
+int Page_IsMyTabIdle(HWND window, const PageContext *context);
+// Sets window value `index` of the page, or of its parent when the page runs
+// inside an active My Tab (the notification then came through My Tab).
+void Page_SetMsgResult(HWND page, const PageContext *context, int index, LONG_PTR value);
+// Takes the control's rectangle out of the update region of the window that
+// paints it: the top-level window when the sheet shows My Tab, else the
+// dialog.
+void Dlg_ValidateItemRect(const PageWorkArea *work, HWND dialog, int controlId);
+
+// ---- The page's tooltip window for the constraint engine.  One window per
+// dialog: made at the first call, owned by the dialog and reused by every
+// later call, so refreshing a page never adds windows.
+HWND Page_ConstraintToolWnd(HWND dialog);
+
+// ---- Services of other parts of the driver that the common refresh calls.
+// A null entry is skipped (a fix-up then counts as "nothing changed").
+struct PageServices {
+  // Gives the stop-icon records of the dialog fresh tooltip windows.
+  void (*recreateStopIconTooltips)(HWND dialog);
+  // Fills the hint panel of a page.
+  void (*dispHintControl)(HWND page, int pageId);
+  // The fix-ups of bits 0x01 to 0x40 (given the context) and 0x80 (given the
+  // private section), in bit order; each answers non-zero when it changed a
+  // setting.
+  int (*fixups[7])(const PageContext *context);
+  int (*fixPunchNum)(OEMDEV *oemdev);
+  void (*easySetMarkModified)(HWND page, OEMDEV *oemdev);
+  // Non-zero when the sheet's first EasySet record exists and its first
+  // group flag is set.
+  int (*easySetFirstGroupFlag)(const PageWorkArea *work);
+  void (*updatePositionMasks)(HWND page, const PageContext *context, int mode);
+  // Whether the printer fixes secure printing as its output (the work
+  // area's secure-print check area is the service's to use).
+  int (*isFixSecurePrintOutput)(const PageContext *context);
+  // Opens the User Setting dialog of this build over the page; 1 when the
+  // user confirmed it.
+  int (*openUserSettingDialog)(HWND page, const PageContext *context);
+};
+void Page_SetServices(const PageServices &services);
+const PageServices &Page_Services();
+
+// The common refresh of a page after a change that affects other settings,
+// and of My Tab's hosted pages: clears the staple and punch conflict marks,
+// runs the constraints for the whole page, the fix-ups of `fixups` (bits
+// 0x01 N-up and 0x02 booklet for other hosts, 0x04 binding, 0x08 page
+// layout, 0x10 booklet order, 0x20 layout mode, 0x40 staple mode, 0x80 punch
+// number) and the position masks.  Does nothing while My Tab updates its
+// hosted pages itself.  Always 1.
+int Page_RefreshAfterChange(HWND page, const PageContext *context, WORD pageId, int showHint, int rerunConstraints,
+                            uint32_t fixups);
+
+// Switches off what a 32-bit application printing through the spooler's
+// bridge process cannot carry, and tells the user (when the printer shows
+// constraint messages).  1 when a notice was shown.
+int Page_ResetForSplwow64(HWND page);
+
+// The checks the first page of a sheet runs when it opens (WM_INITDIALOG):
+// the bridge-process reset of every page, then once per sheet the User
+// Setting dialog when the job lacks what secure printing or the box needs,
+// and the notice when the device authenticates users and the job carries no
+// login; finally the model's own media names.
+void Page_CheckUserSettingsAtInit(HWND page, const PageContext *context);

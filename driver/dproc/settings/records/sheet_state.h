@@ -19,6 +19,20 @@ struct CustomPaperEntry;
 
 #pragma pack(push, 1)
 
+// The block My Tab keeps for the pages it hosts (120 bytes).  The marker is
+// "QVMT" while the pages run inside an active My Tab and 0 otherwise (also
+// while a modal popup has suspended it).
+struct MyTabBlock {
+  DWORD dwMarker;
+  DWORD dwFlags;      // kMyTabReactivating, kMyTabForwarding
+  BYTE abReserved8[40];
+  DWORD bSuspended;   // 1 while a modal popup is open over the sheet
+  BYTE abReserved52[68];
+};
+constexpr DWORD kMyTabMarker = 0x544D5651;  // "QVMT"
+constexpr DWORD kMyTabReactivating = 0x02;  // re-activating its pages after a command
+constexpr DWORD kMyTabForwarding = 0x10;    // forwarding a sheet notification to its pages
+
 // The pages' shared scratch record (74,972 bytes).
 struct PageWorkArea {
   CHAR szDeviceAddress[64];  // device address of the last acquisition (ANSI)
@@ -54,7 +68,16 @@ struct PageWorkArea {
   int32_t customListsBuilt;
   uint32_t refreshFlags;
   FixSettingRecord fixSetting;
-  BYTE abReserved58900[16072];
+  // The page framework's share: the My Tab block of the sheet (null while
+  // My Tab is not shown), the once-per-sheet flags of the checks a page runs
+  // when it opens, the popup-origin flag word (0x08 while the User Setting
+  // dialog of those checks is open) and the sheet's EasySet list.
+  MyTabBlock *pMyTabBlock;
+  DWORD bUserSettingsDone;
+  DWORD bAuthenticationDone;
+  DWORD dwPopupOrigin;
+  void *pEasySetList;
+  BYTE abReserved58928[16044];
 };
 
 // What the device reported of its trays (744 bytes): a flag, the installed
@@ -154,6 +177,8 @@ static_assert(offsetof(PageWorkArea, customPapers) % 8 == 0 && offsetof(PageWork
 static_assert(offsetof(PageWorkArea, abDrvUserPass) == 57976 && offsetof(PageWorkArea, szDrvPassword) == 58056);
 static_assert(offsetof(PageWorkArea, szMacAddress) == 58208 && offsetof(PageWorkArea, szPrevMacAddress) == 58274);
 static_assert(offsetof(PageWorkArea, apPerPageList) == 58344);
+static_assert(offsetof(PageWorkArea, pMyTabBlock) == 58900);
+static_assert(sizeof(MyTabBlock) == 120 && offsetof(MyTabBlock, bSuspended) == 48);
 static_assert(sizeof(DeviceTrayRecord) == 744 && offsetof(DeviceTrayRecord, trays) == 264);
 static_assert(offsetof(PageSheetArea, defaultPrivateDevMode) == 8);
 static_assert(offsetof(PageSheetArea, privateDevModeCopy) == 8264);

@@ -192,10 +192,24 @@ TEST_F(Dialog, DeviceOptionSelections) {
   d->nOptionChoice[2] = 7;  // past the value list
   EXPECT_EQ(Ctx_IsUserAuthDisabled(d.get(), table.data()), 0);
   EXPECT_EQ(Ctx_IsUserAuthDisabled(nullptr, table.data()), 0);
+  // The same question through the current model's option table.
+  ModelContext* model = Ctx_Current();
+  void* saved = model->deviceOptionTable;
+  model->deviceOptionTable = table.data();
+  d->nOptionChoice[2] = 1;
+  EXPECT_EQ(IsDeviceOptionValue(d.get(), "DevUserAuthentication", "DevUserAuthentic_Dis"), 1);
+  EXPECT_EQ(IsDeviceOptionValue(d.get(), "DevUserAuthentication", "DevAccountTrack"), 0);
+  model->deviceOptionTable = nullptr;
+  EXPECT_EQ(IsDeviceOptionValue(d.get(), "DevUserAuthentication", "DevUserAuthentic_Dis"), 0);
+  model->deviceOptionTable = saved;
 }
 
 TEST_F(Dialog, PointsWindowsAndTrackbarLabels) {
   HWND a = Child(11, u"BUTTON", true, {10, 10, 60, 30});
+  ShowWindow(a, SW_HIDE);
+  EXPECT_EQ(Dlg_IsItemHidden(dialog_, 11), 1);
+  ShowWindow(a, SW_SHOW);
+  EXPECT_EQ(Dlg_IsItemHidden(dialog_, 4711), 1);
   Child(12, u"BUTTON", true, {100, 10, 160, 30});
   const int ids[] = {12, 11, 0, 13};
   const int none[] = {0, 11};

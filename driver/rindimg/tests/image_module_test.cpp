@@ -1,0 +1,230 @@
+// The image module as the driver loads it: every bitmap, icon group, cursor,
+// the waiting animation and the string table by numeric id, both modules'
+// version blocks, and a few pictures compared with stored ones.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "commctrl.h"
+#include "temp_sysroot.h"
+#include "version_block.h"
+#include "vx/gdi_surface.h"
+#include "windows.h"
+
+namespace {
+
+std::string DataDir() {
+  std::string f = __FILE__;
+  return f.substr(0, f.find_last_of('/')) + "/data";
+}
+
+// The bitmap ids by run, as the module carries them.
+struct IdRun {
+  int first, last;
+  std::set<int> missing;
+};
+const IdRun kBitmapRuns[] = {
+    {178, 231, {186, 187}}, {236, 326, {286}}, {331, 350, {}},     {369, 411, {407}},
+    {415, 452, {}},         {455, 472, {462, 465, 466}},           {480, 540, {524}},
+    {551, 782, {}},         {801, 957, {}},    {963, 1008, {}},    {1012, 1012, {}},
+    {1015, 1016, {}},       {1019, 1053, {}},  {1063, 1089, {1088}}, {1093, 1102, {}},
+    {1118, 1121, {}},       {1124, 1138, {}},  {5190, 5191, {}},   {6050, 6051, {}},
+    {6069, 6077, {}},       {9956, 10031, {}}, {10034, 10061, {}}, {11000, 11065, {}},
+    {11100, 11101, {}},     {11104, 11157, {}}, {19988, 19991, {}}};
+
+std::vector<int> BitmapIds() {
+  std::vector<int> ids;
+  for (const IdRun& r : kBitmapRuns)
+    for (int id = r.first; id <= r.last; ++id)
+      if (!r.missing.count(id)) ids.push_back(id);
+  return ids;
+}
+
+class ImageModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::make_unique<vx::test::TempSysRoot>();
+    images_ = LoadLibraryW(u"VORDEX_R.DLL");
+    ASSERT_NE(images_, nullptr) << GetLastError();
+  }
+  void TearDown() override {
+    if (images_) {
+      EXPECT_TRUE(FreeLibrary(images_));
+    }
+  }
+  std::unique_ptr<vx::test::TempSysRoot> root_;
+  HMODULE images_ = nullptr;
+};
+
+TEST_F(ImageModule, EveryBitmapLoadsByIdWithTheSizeAndDepthItsUsersExpect) {
+  const std::vector<int> ids = BitmapIds();
+  EXPECT_EQ(ids.size(), 1088u);
+  for (int id : ids) {
+    EXPECT_NE(FindResourceW(images_, MAKEINTRESOURCEW(id), RT_BITMAP), nullptr) << id;
+    HANDLE bmp = LoadImageW(images_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0);
+    ASSERT_NE(bmp, nullptr) << id;
+    DeleteObject(bmp);
+  }
+  EXPECT_EQ(FindResourceW(images_, MAKEINTRESOURCEW(407), RT_BITMAP), nullptr);
+  // Sizes and depths the pages and dialogs rely on.
+  struct Case {
+    int id, w, h, bpp;
+  } cases[] = {{410, 32, 32, 4},   {411, 32, 32, 4},    {198, 21, 22, 4},     {199, 21, 22, 4},
+               {202, 26, 17, 4},   {403, 21, 22, 4},    {406, 21, 22, 4},     {369, 144, 135, 8},
+               {402, 144, 135, 8}, {236, 65, 93, 4},    {238, 93, 65, 4},     {801, 39, 34, 4},
+               {1093, 39, 34, 8},  {1118, 33, 46, 24},  {1120, 183, 166, 8},  {204, 204, 200, 4},
+               {10034, 15, 45, 1}, {10035, 15, 45, 1}, {5190, 32, 512, 4},  {6050, 32, 896, 4},   {19988, 115, 10, 4}};
+  for (const Case& c : cases) {
+    HRSRC res = FindResourceW(images_, MAKEINTRESOURCEW(c.id), RT_BITMAP);
+    ASSERT_NE(res, nullptr) << c.id;
+    const auto* info = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(images_, res)));
+    EXPECT_EQ(info->biWidth, c.w) << c.id;
+    EXPECT_EQ(info->biHeight, c.h) << c.id;
+    EXPECT_EQ(info->biBitCount, c.bpp) << c.id;
+  }
+}
+
+// Painted with AND (mask) and XOR (picture), a pair leaves the background
+// where the mask is white: the picture is black there.
+TEST_F(ImageModule, MasksCoverExactlyWhatThePicturesShow) {
+  for (int id : {178, 198, 202, 236, 238, 287, 415, 480, 801, 901, 1118, 9996, 11030}) {
+    vx::gdi::Image picture, mask;
+    HBITMAP p = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    HBITMAP m = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(id + 1), IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_TRUE(vx::gdi::Snapshot(p, picture) && vx::gdi::Snapshot(m, mask)) << id;
+    ASSERT_EQ(picture.pixels.size(), mask.pixels.size()) << id;
+    size_t shown = 0;
+    for (size_t i = 0; i < mask.pixels.size(); ++i) {
+      ASSERT_TRUE(mask.pixels[i] == 0 || mask.pixels[i] == 0xFFFFFF) << id;
+      if (mask.pixels[i] == 0xFFFFFF) {
+        EXPECT_EQ(picture.pixels[i], 0u) << id << " at " << i;
+      }
+      shown += mask.pixels[i] == 0;
+    }
+    EXPECT_GT(shown, 0u) << id;
+    DeleteObject(p);
+    DeleteObject(m);
+  }
+}
+
+TEST_F(ImageModule, IconGroupsCursorsAndTheAnimation) {
+  struct Group {
+    int id, images, size;
+  };
+  std::vector<Group> groups;
+  for (int id : {135, 136, 137, 138, 143, 144, 145, 146, 1091, 1092, 1122, 1123}) groups.push_back({id, 1, 32});
+  for (int id : {140, 142}) groups.push_back({id, 2, 32});
+  for (int id : {147, 148, 149, 150, 151, 152, 154, 155, 453, 454, 456, 458, 460, 477, 478, 479, 1054, 1055, 1056,
+                 1057, 1058})
+    groups.push_back({id, 1, 16});
+  groups.push_back({153, 9, 16});
+  for (int id : {473, 474}) groups.push_back({id, 2, 32});
+  ASSERT_EQ(groups.size(), 38u);
+  int images = 0;
+  for (const Group& g : groups) {
+    HRSRC res = FindResourceW(images_, MAKEINTRESOURCEW(g.id), RT_GROUP_ICON);
+    ASSERT_NE(res, nullptr) << g.id;
+    const auto* dir = static_cast<const WORD*>(LockResource(LoadResource(images_, res)));
+    EXPECT_EQ(dir[2], g.images) << g.id;
+    images += dir[2];
+    HICON icon = static_cast<HICON>(LoadImageW(images_, MAKEINTRESOURCEW(g.id), IMAGE_ICON, g.size, g.size, 0));
+    ASSERT_NE(icon, nullptr) << g.id;
+    DestroyIcon(icon);
+  }
+  EXPECT_EQ(images, 50);
+  for (int id : {10032, 10033}) {
+    HCURSOR cursor = static_cast<HCURSOR>(LoadImageW(images_, MAKEINTRESOURCEW(id), IMAGE_CURSOR, 32, 32, 0));
+    ASSERT_NE(cursor, nullptr) << id;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(cursor, &info)) << id;
+    EXPECT_EQ(info.xHotspot, 12u);
+    EXPECT_EQ(info.yHotspot, 6u);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DestroyIcon(cursor);
+  }
+  HRSRC avi = FindResourceW(images_, MAKEINTRESOURCEW(11141), u"AVI");
+  ASSERT_NE(avi, nullptr);
+  EXPECT_EQ(SizeofResource(images_, avi), 39424u);
+  const auto* riff = static_cast<const char*>(LockResource(LoadResource(images_, avi)));
+  EXPECT_EQ(std::string(riff, 4), "RIFF");
+  EXPECT_EQ(std::string(riff + 8, 4), "AVI ");
+  uint32_t length = 0;
+  std::memcpy(&length, riff + 4, 4);
+  EXPECT_EQ(length + 8, 39424u);
+  // The "Wait..." window's control plays it by id.
+  HWND player = CreateWindowExW(0, ANIMATE_CLASSW, u"", WS_POPUP | ACS_AUTOPLAY, 0, 0, 40, 40, nullptr, nullptr,
+                                images_, nullptr);
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(SendMessageW(player, ACM_OPENW, reinterpret_cast<WPARAM>(images_), 11141));
+  DestroyWindow(player);
+}
+
+TEST_F(ImageModule, StringTableInItsRanges) {
+  const std::vector<std::pair<int, int>> ranges = {
+      {1, 17},      {2001, 2051}, {4008, 4047}, {6027, 6111}, {6201, 6215}, {7227, 7247}, {7301, 7308},
+      {7501, 7523}, {7900, 7901}, {8001, 8975}, {9001, 9062}, {9950, 9955}};
+  int count = 0;
+  std::set<int> blocks;
+  for (auto [first, last] : ranges)
+    for (int id = first; id <= last; ++id) {
+      WCHAR text[300];
+      if (LoadStringW(images_, id, text, 300) > 0) {
+        ++count;
+        blocks.insert(id / 16);
+      }
+    }
+  EXPECT_EQ(count, 512);
+  EXPECT_LE(blocks.size(), 90u);
+  WCHAR text[64];
+  ASSERT_GT(LoadStringW(images_, 3, text, 64), 0);
+  EXPECT_EQ(std::u16string(text), u"\u30b9\u30c6\u30fc\u30d7\u30eb");  // "staple" in Japanese
+  HRSRC block = FindResourceExW(images_, RT_STRING, MAKEINTRESOURCEW(9015 / 16 + 1), 1041);
+  EXPECT_NE(block, nullptr);
+}
+
+// Both resource libraries describe themselves in a US English version block.
+TEST_F(ImageModule, VersionBlocksOfBothModules) {
+  HMODULE dialogs = LoadLibraryW(u"VORDEX_S.DLL");
+  ASSERT_NE(dialogs, nullptr);
+  for (auto [module, description] : {std::pair<HMODULE, std::u16string>{dialogs, u"Dialog Resource"},
+                                     std::pair<HMODULE, std::u16string>{images_, u"Dialog & Image Resource"}}) {
+    HRSRC res = FindResourceExW(module, RT_VERSION, MAKEINTRESOURCEW(1), 1033);
+    ASSERT_NE(res, nullptr);
+    vx::test::VersionBlock block(LockResource(LoadResource(module, res)), SizeofResource(module, res));
+    auto fixed = block.Fixed();
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ((*fixed)[2], 0x00010000u);  // 1,0
+    EXPECT_EQ((*fixed)[3], 0x00000001u);  // 0,1
+    EXPECT_EQ(block.Text({u"StringFileInfo", u"040904b0", u"FileDescription"}), description);
+    EXPECT_EQ(block.Words({u"VarFileInfo", u"Translation"}), (std::vector<uint16_t>{0x409, 1200}));
+  }
+  FreeLibrary(dialogs);
+}
+
+// A few pictures as they come out of the module, against stored ones.  Set
+// VX_UPDATE_PICTURES=1 to write the stored pictures anew after a change of
+// the artwork (and look at them before committing).
+TEST_F(ImageModule, PicturesMatchTheStoredOnes) {
+  for (int id : {410, 236, 369, 801, 1093, 198}) {
+    HBITMAP bmp = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_NE(bmp, nullptr) << id;
+    vx::gdi::Image made, stored;
+    ASSERT_TRUE(vx::gdi::Snapshot(bmp, made));
+    DeleteObject(bmp);
+    const std::string path = DataDir() + "/bitmap_" + std::to_string(id) + ".png";
+    if (std::getenv("VX_UPDATE_PICTURES")) {
+      ASSERT_TRUE(vx::gdi::WritePng(made, path));
+    }
+    ASSERT_TRUE(vx::gdi::ReadPng(path, stored)) << path;
+    EXPECT_EQ(vx::gdi::MaxChannelDifference(made, stored), 0) << id;
+  }
+}
+
+}  // namespace
