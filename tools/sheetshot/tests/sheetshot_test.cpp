@@ -14,7 +14,7 @@
 
 namespace {
 
-int Run(const std::string& args, const std::string& dir, std::string* output) {
+int RunShot(const std::string& args, const std::string& dir, std::string* output) {
   const std::string out = dir + "/out.txt";
   const int rc = std::system((std::string(SHEETSHOT_PROGRAM) + " " + args + " > " + out + " 2>&1").c_str());
   std::ifstream in(out);
@@ -33,7 +33,7 @@ TEST(SheetShot, PicturesEveryPageOfBothSheets) {
   ASSERT_NE(env.Add(u"Office"), nullptr);
   const std::string dir = env.root().path();
   std::string output;
-  ASSERT_EQ(Run("--printer Office -o " + dir + "/shot", dir, &output), 0) << output;
+  ASSERT_EQ(RunShot("--printer Office -o " + dir + "/shot", dir, &output), 0) << output;
   for (const char* line : {"document 1 My Tab ", "document 2 Basics ", "document 8 Other ", "printer 1 Configure ",
                            "printer 2 Settings "})
     EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
@@ -44,9 +44,9 @@ TEST(SheetShot, PicturesEveryPageOfBothSheets) {
 TEST(SheetShot, NamesAMissingPrinter) {
   vx::test::TempSysRoot root;
   std::string output;
-  EXPECT_EQ(Run("--printer Nowhere -o " + root.path() + "/shot", root.path(), &output), 1);
+  EXPECT_EQ(RunShot("--printer Nowhere -o " + root.path() + "/shot", root.path(), &output), 1);
   EXPECT_NE(output.find("no printer Nowhere"), std::string::npos) << output;
-  EXPECT_EQ(Run("--printer Nowhere", root.path(), &output), 2);
+  EXPECT_EQ(RunShot("--printer Nowhere", root.path(), &output), 2);
 }
 
 }  // namespace
