@@ -265,6 +265,70 @@ TEST_F(Sheets, PrinterSheetInitialisesAPrinterNotYetInitialised) {
   StoredDevicePart();
 }
 
+// The device's My Tab choice decides the document sheet's pages for the
+// administrator's class (the model shows My Tab to it, under management);
+// the printer sheet keeps its pages whatever the choice.
+TEST_F(Sheets, MyTabModeChoosesTheDocumentPages) {
+  const std::vector<std::u16string> others(kDocumentPages.begin() + 1, kDocumentPages.end());
+  struct Case {
+    BYTE open;
+    std::vector<std::u16string> pages;
+  };
+  for (const Case& c : {Case{0, others}, Case{2, {u"My Tab"}}, Case{5, kDocumentPages}, Case{1, kDocumentPages}}) {
+    auto opt = std::make_unique<DevOption>(), none = std::make_unique<DevOption>();
+    ASSERT_EQ(PrnDev_GetDevOption(printer_, opt.get(), none.get()), kPrnDevOk);
+    opt->MT_MngOpen = c.open;
+    ASSERT_EQ(PrnDev_SetDevOption(printer_, opt.get()), kPrnDevOk);
+    auto out = Blank();
+    SheetView seen;
+    Document(out.get(), nullptr, 0, [&](HWND sheet) {
+      seen = Look(sheet);
+      vx::ui::Press(IDCANCEL)(sheet);
+    });
+    EXPECT_EQ(seen.tabs, c.pages) << int(c.open);
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      seen = Look(sheet);
+      vx::ui::Press(IDCANCEL)(sheet);
+    })});
+    PrinterProperties(nullptr, printer_);
+    EXPECT_EQ(seen.tabs, (std::vector<std::u16string>{u"Configure", u"Settings"})) << int(c.open);
+  }
+}
+
+// Leaving a page brings the public fields up to the private section the
+// page edited.
+TEST_F(Sheets, LeavingAPageUpdatesThePublicFields) {
+  auto out = Blank();
+  short copies = 0;
+  Document(out.get(), nullptr, 0, [&](HWND sheet) {
+    SheetState* s = StateOf(sheet);
+    s->pWorkDevMode->docDMode.oemDev.nCopies = 5;
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    vx::ui::ClickTab(tab, 2);
+    copies = s->pWorkDevMode->docDMode.dmPublic.dmCopies;
+    vx::ui::Press(IDCANCEL)(sheet);
+  });
+  EXPECT_EQ(copies, 5);
+}
+
+// A user-default sheet stores the device part on OK only when a page asked
+// for it.
+TEST_F(Sheets, UserDefaultSheetStoresTheDevicePartWhenAsked) {
+  const LONG before = StoredDevicePart()->devOption.nOptionChoice[1];
+  for (bool ask : {false, true}) {
+    auto out = Blank();
+    EXPECT_EQ(Document(out.get(), nullptr, DM_USER_DEFAULT,
+                       [&](HWND sheet) {
+                         SheetState* s = StateOf(sheet);
+                         s->pWorkDevMode->devDMode.devOption.nOptionChoice[1] = before + 1;
+                         if (ask) s->dwStoreRequest |= 1;
+                         vx::ui::Press(IDOK)(sheet);
+                       }),
+              IDOK);
+    EXPECT_EQ(StoredDevicePart()->devOption.nOptionChoice[1], ask ? before + 1 : before) << ask;
+  }
+}
+
 TEST_F(Sheets, WithoutTheHostTheRequestFails) {
   vx::MarkModuleAbsent(u"compstui.dll");
   auto out = Blank();
