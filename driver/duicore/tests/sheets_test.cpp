@@ -338,5 +338,24 @@ TEST_F(Sheets, WithoutTheHostTheRequestFails) {
   vx::MarkModuleAbsent(u"compstui.dll", false);
 }
 
+// A caption longer than a page entry holds shows cut to 47 characters.
+TEST(SheetCaptions, ALongCaptionIsCut) {
+  vx::ui::ResetScript();
+  vx::test::SamplePrinters env(u"VX-C3020");
+  ASSERT_TRUE(env.installed());
+  HANDLE printer = env.Add(u"Small");
+  ASSERT_NE(printer, nullptr);
+  auto out = std::make_unique<DocDMode>();
+  SheetView seen;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+    seen = Look(sheet);
+    vx::ui::Press(IDCANCEL)(sheet);
+  })});
+  WCHAR name[] = u"Small";
+  DocumentPropertiesW(nullptr, printer, name, &out->dmPublic, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+  ASSERT_FALSE(seen.tabs.empty());
+  EXPECT_EQ(seen.tabs.back(), u"Other Settings for Applications, Jobs and Print");
+}
+
 }  // namespace
 }  // namespace uctest
