@@ -329,6 +329,44 @@ TEST_F(Sheets, UserDefaultSheetStoresTheDevicePartWhenAsked) {
   }
 }
 
+// With device communication on, the device's answer at opening fills the
+// tray record the pages read; a printer sheet whose device reports no
+// change writes nothing to the printer.
+TEST_F(Sheets, TheDeviceAnswerAtOpeningFillsTheTrayRecord) {
+  auto opt = std::make_unique<DevOption>(), none = std::make_unique<DevOption>();
+  ASSERT_EQ(PrnDev_GetDevOption(printer_, opt.get(), none.get()), kPrnDevOk);
+  opt->nAutoAcquisition = 1;
+  opt->OptionCount = 3;
+  opt->nOptionChoice[0] = 2;
+  opt->nOptionChoice[2] = 1;
+  opt->TrayMedia[1].nMediaSize = 9;
+  ASSERT_EQ(PrnDev_SetDevOption(printer_, opt.get()), kPrnDevOk);
+  auto check = [&](const DeviceTrayRecord& tray) {
+    EXPECT_EQ(tray.bAnswered, 1u);
+    EXPECT_EQ(tray.nCount, 3u);
+    EXPECT_EQ(tray.adwValues[0], 2u);
+    EXPECT_EQ(tray.adwValues[2], 1u);
+    EXPECT_EQ(memcmp(tray.trays, opt->TrayMedia, sizeof tray.trays), 0);
+  };
+  auto out = Blank();
+  DeviceTrayRecord tray{};
+  Document(out.get(), nullptr, 0, [&](HWND sheet) {
+    tray = StateOf(sheet)->sheetArea.trayArea;
+    vx::ui::Press(IDCANCEL)(sheet);
+  });
+  check(tray);
+
+  auto before = StoredDevicePart();
+  tray = DeviceTrayRecord{};
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+    tray = StateOf(sheet)->sheetArea.trayArea;
+    vx::ui::Press(IDCANCEL)(sheet);
+  })});
+  PrinterProperties(nullptr, printer_);
+  check(tray);
+  EXPECT_EQ(memcmp(StoredDevicePart().get(), before.get(), sizeof(DevDMode)), 0);
+}
+
 TEST_F(Sheets, WithoutTheHostTheRequestFails) {
   vx::MarkModuleAbsent(u"compstui.dll");
   auto out = Blank();
