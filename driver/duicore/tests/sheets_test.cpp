@@ -121,10 +121,13 @@ TEST_F(Sheets, DocumentSheetShowsTheModelsPagesAndCaptions) {
   EXPECT_EQ(state.dwComplete, 256u);
   EXPECT_EQ(std::u16string(state.szPrinterName), name_);
   EXPECT_EQ(std::u16string(state.szHelpFile), u"VORDEX__.HLP");
-  EXPECT_EQ(state.sheetArea.workArea.bMyTabShown, 1u);
-  EXPECT_EQ(state.sheetArea.workArea.bOtherPagesHidden, 0u);
-  EXPECT_EQ(state.sheetArea.workArea.cbHeaderFooterBuffer, 20004u);
-  EXPECT_EQ(state.sheetArea.workArea.cbOverlayListBuffer, 18404u);
+  // The work area lies at an odd place of the packed state: its fields are
+  // read by value.
+  const PageWorkArea& work = state.sheetArea.workArea;
+  EXPECT_EQ(DWORD(work.bMyTabShown), 1u);
+  EXPECT_EQ(DWORD(work.bOtherPagesHidden), 0u);
+  EXPECT_EQ(DWORD(work.cbHeaderFooterBuffer), 20004u);
+  EXPECT_EQ(DWORD(work.cbOverlayListBuffer), 18404u);
   // The live copy starts as the saved copy.
   EXPECT_EQ(memcmp(&state.liveWorkDevMode, &state.savedWorkDevMode, sizeof(WorkDevMode)), 0);
   // A cancelled sheet leaves the caller's buffer as it was.
