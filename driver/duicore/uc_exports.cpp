@@ -13,23 +13,15 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-// ---- Property sheets.  Without a sheet request the document entry answers
-// the document properties of the header it is given; the sheets themselves
-// are not offered by this module yet.
+// ---- Property sheets: the sheet functions of the common property sheet
+// host.  Without a sheet request the document entry answers the document
+// properties of the header it is given.
 VX_EXPORT LONG_PTR WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
-  if (!info) {
-    auto* h = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
-    if (h) Inst_SelectByPrinterHandle(h->hPrinter);
-    return Udc_DocumentPropertiesNoUI(h);
-  }
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return -1;
+  return Udc_DocumentPropertySheets(info, lParam);
 }
 
-VX_EXPORT LONG_PTR WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM) {
-  (void)info;
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return -1;
+VX_EXPORT LONG_PTR WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  return Udc_DevicePropertySheets(info, lParam);
 }
 
 VX_EXPORT LONG WINAPI DrvDocumentProperties(HWND parent, HANDLE printer, LPWSTR deviceName, PDEVMODEW out,
@@ -40,14 +32,15 @@ VX_EXPORT LONG WINAPI DrvDocumentProperties(HWND parent, HANDLE printer, LPWSTR 
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
-  DOCUMENTPROPERTYHEADER h{sizeof(DOCUMENTPROPERTYHEADER), 0, printer, deviceName, in, out, 0, fMode};
+  // The caller's output holds what the size request answered.
+  DOCUMENTPROPERTYHEADER h{sizeof(DOCUMENTPROPERTYHEADER), 0, printer, deviceName, in, out, kDocDModeBytes, fMode};
   if (fMode & DM_PROMPT) {
     LONG result = 0;
     // Without the property sheet host there is no sheet and no result: the
     // request fails with the reason in the last error.
     if (Udc_CallCommonPropertySheetUI(parent, reinterpret_cast<void*>(DrvDocumentPropertySheets), &h, &result) < 0)
       return -1;
-    return result;
+    return result == CPSUI_OK ? IDOK : IDCANCEL;
   }
   return Udc_DocumentPropertiesNoUI(&h);
 }

@@ -328,8 +328,9 @@ INT_PTR CALLBACK SheetProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 // The sheet's own template: a tab control sized for the largest page, and
-// its buttons below it.
-std::vector<WORD> SheetTemplate(short pageCx, short pageCy, bool help) {
+// its buttons below it.  It is laid out in the pages' font, so that its
+// dialog units are the pages' own.
+std::vector<WORD> SheetTemplate(short pageCx, short pageCy, bool help, WORD pointSize, std::u16string_view face) {
   std::vector<WORD> t;
   auto dw = [&t](DWORD v) {
     t.push_back(LOWORD(v));
@@ -353,8 +354,8 @@ std::vector<WORD> SheetTemplate(short pageCx, short pageCy, bool help) {
   t.push_back(0);  // menu
   t.push_back(0);  // class
   t.push_back(0);  // title
-  t.push_back(8);
-  str(u"MS Shell Dlg");
+  t.push_back(pointSize);
+  str(face);
   auto item = [&](DWORD style, short x, short y, short w, short h, WORD id, std::u16string_view cls, WORD ord,
                   std::u16string_view text) {
     align();
@@ -475,11 +476,19 @@ INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW psh) {
     return -1;
   }
   short cx = 50, cy = 30;
+  WORD pointSize = 8;
+  std::u16string face = u"MS Shell Dlg";
+  bool fontTaken = false;
   for (auto p : s->pages) {
     cx = std::max(cx, p->info.cx);
     cy = std::max(cy, p->info.cy);
+    if (!fontTaken && p->info.hasFont && p->info.pointSize > 0) {
+      pointSize = p->info.pointSize;
+      if (!p->info.face.empty()) face = p->info.face;
+      fontTaken = true;
+    }
   }
-  std::vector<WORD> tmpl = SheetTemplate(cx, cy, (psh->dwFlags & PSH_HASHELP) != 0);
+  std::vector<WORD> tmpl = SheetTemplate(cx, cy, (psh->dwFlags & PSH_HASHELP) != 0, pointSize, face);
   if (s->callback) s->callback(nullptr, PSCB_PRECREATE, reinterpret_cast<LPARAM>(tmpl.data()));
   auto* dlg = reinterpret_cast<LPCDLGTEMPLATEW>(tmpl.data());
   if (psh->dwFlags & PSH_MODELESS) {

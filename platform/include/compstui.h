@@ -107,6 +107,85 @@ typedef struct _CPSUICBPARAM {
   ULONG_PTR Result;
 } CPSUICBPARAM, *PCPSUICBPARAM;
 
+// ---------------------------------------------------------------------------
+// The host of a property sheet built by a printer driver (or any other
+// caller): CommonPropertySheetUIW calls the caller's sheet function with the
+// reasons below; the function adds its pages and learns the result through
+// the host's function pfnComPropSheet.
+
+#define PROPSHEETUI_INFO_VERSION 0x0100
+#define PSUIINFO_UNICODE 0x0001
+
+// PROPSHEETUI_INFO.Reason
+#define PROPSHEETUI_REASON_INIT 0
+#define PROPSHEETUI_REASON_GET_INFO_HEADER 1
+#define PROPSHEETUI_REASON_DESTROY 2
+#define PROPSHEETUI_REASON_SET_RESULT 3
+
+// Results of a sheet.
+#define CPSUI_CANCEL 0
+#define CPSUI_OK 1
+#define CPSUI_RESTARTWINDOWS 2
+#define CPSUI_REBOOTSYSTEM 3
+
+// Errors CommonPropertySheetUIW answers (the reason is in the last error).
+#define ERR_CPSUI_GETLASTERROR (-1)
+#define ERR_CPSUI_ALLOCMEM_FAILED (-2)
+#define ERR_CPSUI_INVALID_PDATA (-3)
+#define ERR_CPSUI_NO_PROPSHEETPAGE (-8)
+
+// Functions of pfnComPropSheet.
+#define CPSFUNC_ADD_HPROPSHEETPAGE 0
+#define CPSFUNC_GET_PAGECOUNT 8
+#define CPSFUNC_SET_RESULT 9
+
+// PROPSHEETUI_INFO_HEADER.Flags
+#define PSUIHDRF_NOAPPLYNOW 0x0002
+#define PSUIHDRF_PROPTITLE 0x0004
+#define PSUIHDRF_USEHICON 0x0008
+
+typedef LONG_PTR(CALLBACK *PFNCOMPROPSHEET)(HANDLE hComPropSheet, UINT Function, LPARAM lParam1, LPARAM lParam2);
+
+typedef struct _PROPSHEETUI_INFO {
+  WORD cbSize;
+  WORD Version;
+  WORD Flags;
+  WORD Reason;
+  HANDLE hComPropSheet;
+  PFNCOMPROPSHEET pfnComPropSheet;
+  LPARAM lParamInit;
+  ULONG_PTR UserData;
+  ULONG_PTR Result;
+} PROPSHEETUI_INFO, *PPROPSHEETUI_INFO;
+
+typedef LONG_PTR(CALLBACK *PFNPROPSHEETUI)(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+
+typedef struct _PROPSHEETUI_INFO_HEADER {
+  WORD cbSize;
+  WORD Flags;
+  LPWSTR pTitle;  // a text, or a string resource id of hInst
+  HWND hWndParent;
+  HINSTANCE hInst;
+  union {
+    HICON hIcon;
+    ULONG_PTR IconID;
+  };
+} PROPSHEETUI_INFO_HEADER, *PPROPSHEETUI_INFO_HEADER;
+
+typedef struct _SETRESULT_INFO {
+  WORD cbSize;
+  WORD wReserved;
+  HANDLE hSetResult;
+  LRESULT Result;
+} SETRESULT_INFO, *PSETRESULT_INFO;
+
+// Runs the sheet that `pfnPropSheetUI` builds with `lParam` as its
+// lParamInit, modal to `hWndOwner`.  Answers CPSUI_OK or CPSUI_CANCEL (how
+// the sheet was closed), or an ERR_CPSUI_ code; *pResult gets the Result the
+// sheet function left in its PROPSHEETUI_INFO.
+LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lParam, LPDWORD pResult);
+#define CommonPropertySheetUI CommonPropertySheetUIW
+
 #ifdef __cplusplus
 }
 #endif
@@ -121,3 +200,7 @@ static_assert(offsetof(OPTITEM, pName) == 16 && offsetof(OPTITEM, Sel) == 24);
 static_assert(offsetof(OPTITEM, pOptType) == 40 && offsetof(OPTITEM, DMPubID) == 52);
 static_assert(sizeof(CPSUICBPARAM) == 64, "CPSUICBPARAM is 64 bytes");
 static_assert(offsetof(CPSUICBPARAM, Reason) == 2 && offsetof(CPSUICBPARAM, UserData) == 48);
+static_assert(sizeof(PROPSHEETUI_INFO) == 48 && offsetof(PROPSHEETUI_INFO, hComPropSheet) == 8);
+static_assert(offsetof(PROPSHEETUI_INFO, lParamInit) == 24 && offsetof(PROPSHEETUI_INFO, Result) == 40);
+static_assert(sizeof(PROPSHEETUI_INFO_HEADER) == 40 && offsetof(PROPSHEETUI_INFO_HEADER, hInst) == 24);
+static_assert(sizeof(SETRESULT_INFO) == 24 && offsetof(SETRESULT_INFO, Result) == 16);

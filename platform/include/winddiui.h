@@ -4,6 +4,7 @@
 #pragma once
 #include <stddef.h>
 
+#include "compstui.h"
 #include "windef.h"
 #include "wingdi.h"
 #include "winspool.h"
@@ -93,9 +94,6 @@ typedef struct _DRIVER_UPGRADE_INFO_1 {
   LPWSTR pOldDriverDirectory;
 } DRIVER_UPGRADE_INFO_1, *PDRIVER_UPGRADE_INFO_1;
 
-// The property sheet request of the common property sheet library; only
-// passed through by modules without property sheets.
-typedef struct _PROPSHEETUI_INFO PROPSHEETUI_INFO, *PPROPSHEETUI_INFO;
 
 #ifdef __cplusplus
 }  // extern "C"

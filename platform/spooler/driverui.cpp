@@ -7,6 +7,7 @@
 
 #include "drivers.h"
 #include "libloaderapi.h"
+#include "winuser.h"
 #include "printers.h"
 #include "spooler_internal.h"
 
@@ -259,9 +260,12 @@ LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, 
   if (fMode & DM_PROMPT) {
     Module ui(LoadLibraryW(u"compstui.dll"));
     if (auto common = ui.Get<CommonSheetFn>("CommonPropertySheetUIW")) {
+      // The driver's sheet function leaves the sheet's result (CPSUI_OK or
+      // CPSUI_CANCEL); the caller learns which button closed it.
       DWORD result = 0;
       LONG rc = common(hWnd, sheets, reinterpret_cast<LPARAM>(&h), &result);
-      return rc < 0 ? rc : static_cast<LONG>(result);
+      if (rc < 0) return -1;
+      return result == 1 ? IDOK : IDCANCEL;
     }
     if (legacy) return legacy(hWnd, p.h, name.data(), pDevModeOutput, pDevModeInput, fMode);
     return Fail(ERROR_PROC_NOT_FOUND), -1;

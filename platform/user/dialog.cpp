@@ -483,6 +483,9 @@ bool ReadTemplateInfo(const BYTE* bytes, size_t size, TemplateInfo* out) {
   out->cx = t->cx;
   out->cy = t->cy;
   out->title = t->title;
+  out->hasFont = t->hasFont && t->pointSize != 0x7FFF;
+  out->pointSize = t->pointSize;
+  out->face = t->face;
   return true;
 }
 

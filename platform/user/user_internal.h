@@ -115,6 +115,10 @@ struct TemplateInfo {
   DWORD style = 0;
   short cx = 0, cy = 0;
   std::u16string title;
+  // The template's font (DS_SETFONT), in which its dialog units count.
+  bool hasFont = false;
+  WORD pointSize = 0;
+  std::u16string face;
 };
 bool ReadTemplateInfo(const BYTE* bytes, size_t size, TemplateInfo* out);
 // A modeless dialog from template bytes, with style bits forced on and off.

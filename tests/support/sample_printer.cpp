@@ -1,8 +1,10 @@
 #include "sample_printer.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "vx/paths.h"
+#include "vx/text.h"
 
 #ifndef VX_TEST_MODULE_DIR
 #define VX_TEST_MODULE_DIR ""
@@ -25,6 +27,13 @@ SamplePrinters::SamplePrinters(const std::u16string& model,
   deps.push_back(0);
   for (const char16_t* f : {u"VORDEX_U.DLL", u"VORDEX_F.DLL", u"VORDEX_C.QMD", u"VORDEX_M.QMD", u"VORDEX__.QMD"}) {
     deps += f;
+    deps.push_back(0);
+  }
+  // The resource modules come along where the build made them (the property
+  // sheets take their page templates from them).
+  for (const char* f : {"VORDEX_S.DLL", "VORDEX_R.DLL"}) {
+    if (!std::filesystem::exists(dir + "/" + f)) continue;
+    deps += vx::FromUtf8(f);
     deps.push_back(0);
   }
   deps.push_back(0);

@@ -201,11 +201,6 @@ TEST_F(SpoolerDevMode, EntryPointErrors) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(props(nullptr, printer_, name_.data(), &whole->dmPublic, &in, DM_COPY | DM_MODIFY), IDOK);
   FreeLibrary(c);
-  // Asking for the property sheet without the sheet host fails with a reason.
-  auto out = std::make_unique<DocDMode>();
-  SetLastError(0);
-  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name_.data(), &out->dmPublic, nullptr, DM_COPY | DM_PROMPT), -1);
-  EXPECT_NE(GetLastError(), 0u);
 }
 
 TEST_F(SpoolerDevMode, ConvertBetweenSizesAndVersions) {

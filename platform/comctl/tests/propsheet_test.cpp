@@ -185,4 +185,34 @@ TEST_F(SheetTest, BadHeadersAreRefused) {
   EXPECT_EQ(g_log->released, 2);
 }
 
+// The sheet counts its dialog units in its pages' font: a page of a larger
+// font fits the tab area, and the buttons below it show whole.
+TEST_F(UiTest, PagesOfALargerFontFitAboveTheButtons) {
+  DlgBuilder page(DS_CONTROL | WS_CHILD, 150, 80, u"Large");
+  page.PointSize(12).Button(70, BS_PUSHBUTTON | WS_TABSTOP, 100, 62, 46, 14, u"Default");
+  PROPSHEETPAGEW psp{};
+  psp.dwSize = sizeof psp;
+  psp.dwFlags = PSP_DLGINDIRECT;
+  psp.pResource = page.Build();
+  psp.pfnDlgProc = [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; };
+  PROPSHEETHEADERW h{};
+  h.dwSize = sizeof h;
+  h.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS;
+  h.pszCaption = u"Sheet";
+  h.nPages = 1;
+  h.ppsp = &psp;
+  HWND sheet = Keep(reinterpret_cast<HWND>(PropertySheetW(&h)));
+  ASSERT_NE(sheet, nullptr);
+  HWND current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  RECT pageButton, tab, ok, client;
+  GetWindowRect(GetDlgItem(current, 70), &pageButton);
+  GetWindowRect(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), &tab);
+  GetWindowRect(GetDlgItem(sheet, IDOK), &ok);
+  GetClientRect(sheet, &client);
+  MapWindowPoints(sheet, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_LE(pageButton.bottom, tab.bottom);
+  EXPECT_LE(tab.bottom, ok.top);
+  EXPECT_LE(ok.bottom, client.bottom);
+}
+
 }  // namespace

@@ -21,6 +21,11 @@ class DlgBuilder {
  public:
   DlgBuilder(DWORD style, short cx, short cy, std::u16string title, bool extended = false)
       : style_(style | DS_SETFONT), cx_(cx), cy_(cy), title_(std::move(title)), ex_(extended) {}
+  // The point size of the template's font (8 unless set).
+  DlgBuilder& PointSize(WORD points) {
+    points_ = points;
+    return *this;
+  }
   DlgBuilder& Add(DlgItem it) {
     items_.push_back(std::move(it));
     return *this;
@@ -66,7 +71,7 @@ class DlgBuilder {
     W(0);
     W(0);
     S(title_);
-    W(8);
+    W(points_);
     if (ex_) {
       W(FW_NORMAL);
       W(0);  // italic, charset
@@ -116,6 +121,7 @@ class DlgBuilder {
     W(0);
   }
   DWORD style_;
+  WORD points_ = 8;
   short cx_, cy_;
   std::u16string title_;
   bool ex_;

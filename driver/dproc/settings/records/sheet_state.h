@@ -148,7 +148,7 @@ struct SheetState {
   DWORD dwComplete;  // 256 once the sheet is complete
   BYTE abReserved5796[4];
   HANDLE hHeap;
-  BYTE abReserved5808[8];
+  HMODULE hTemplateModule;  // the page templates' module, loaded for this sheet
   WorkDevMode savedWorkDevMode;
   WorkDevMode liveWorkDevMode;
   BYTE abPageHandles[20][176];

@@ -1,0 +1,119 @@
+// sheetshot: opens the document and printer property sheets of an installed
+// printer the way an application and the printer folder open them, and
+// writes a picture of every page, so a person can look at the sheets
+// without a screen.
+//
+//   sheetshot --printer NAME -o PREFIX
+//
+// writes PREFIX-document-N.png and PREFIX-printer-N.png (N from 1, in tab
+// order) and prints one line per picture: the sheet, N, the page's tab text
+// and the file.  Both sheets are cancelled afterwards, so the printer's
+// settings stay as they were.
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "commctrl.h"
+#include "prsht.h"
+#include "vx/gdi_surface.h"
+#include "vx/text.h"
+#include "vx/ui_script.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+struct Shots {
+  std::string prefix;
+  std::string sheet;  // "document" or "printer"
+  int written = 0;
+  bool failed = false;
+};
+
+std::string TabText(HWND tab, int i) {
+  WCHAR text[128] = {};
+  TCITEMW it{};
+  it.mask = TCIF_TEXT;
+  it.pszText = text;
+  it.cchTextMax = 128;
+  SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+  return vx::ToUtf8(std::u16string(text));
+}
+
+// Shows each page in turn and paints the whole sheet, then cancels it.
+void PictureEveryPage(HWND sheet, Shots& shots) {
+  HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  const int pages = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < pages; ++i) {
+    if (i > 0 && !vx::ui::ClickTab(tab, i)) {
+      std::cerr << "sheetshot: page " << i + 1 << " of the " << shots.sheet << " sheet cannot be shown\n";
+      shots.failed = true;
+      continue;
+    }
+    HBITMAP picture = vx::ui::PaintWindow(sheet);
+    const std::string file = shots.prefix + "-" + shots.sheet + "-" + std::to_string(i + 1) + ".png";
+    if (!picture || !vx::gdi::WritePng(picture, file)) {
+      std::cerr << "sheetshot: cannot write " << file << ": " << std::strerror(errno) << "\n";
+      shots.failed = true;
+      continue;
+    }
+    std::cout << shots.sheet << " " << i + 1 << " " << TabText(tab, i) << " " << file << "\n";
+    ++shots.written;
+  }
+  vx::ui::Press(IDCANCEL)(sheet);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string printerName, prefix;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--printer" || a == "-o") && i + 1 < argc) {
+      (a == "-o" ? prefix : printerName) = argv[++i];
+    } else {
+      std::cerr << "sheetshot: unknown argument " << a << "\n";
+      return 2;
+    }
+  }
+  if (printerName.empty() || prefix.empty()) {
+    std::cerr << "usage: sheetshot --printer NAME -o PREFIX\n";
+    return 2;
+  }
+  std::u16string name = vx::FromUtf8(printerName);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+    std::cerr << "sheetshot: no printer " << printerName << " (error " << GetLastError() << ")\n";
+    return 1;
+  }
+  int rc = 0;
+  // The document sheet, as an application's print dialog opens it.
+  const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+  if (size <= 0) {
+    std::cerr << "sheetshot: the printer's driver answers no DEVMODE size (error " << GetLastError() << ")\n";
+    rc = 1;
+  } else {
+    std::vector<BYTE> out(static_cast<size_t>(size));
+    Shots doc{prefix, "document"};
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) { PictureEveryPage(sheet, doc); })});
+    const LONG r = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                                       DM_IN_PROMPT | DM_OUT_BUFFER);
+    if (r < 0 || doc.written == 0 || doc.failed) {
+      std::cerr << "sheetshot: the document sheet did not open whole (error " << GetLastError() << ")\n";
+      rc = 1;
+    }
+  }
+  // The printer sheet, as the printer folder opens it.
+  Shots prn{prefix, "printer"};
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) { PictureEveryPage(sheet, prn); })});
+  PrinterProperties(nullptr, printer);
+  if (prn.written == 0 || prn.failed) {
+    std::cerr << "sheetshot: the printer sheet did not open whole (error " << GetLastError() << ")\n";
+    rc = 1;
+  }
+  vx::ui::ResetScript();
+  ClosePrinter(printer);
+  return rc;
+}
