@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "../../platform/sysroot/sysdb.h"
+#include "cipher/cipher.h"
+#include "context/model_context.h"
 #include "model_defaults/model_defaults.h"
 #include "records/devmode.h"
 #include "records/oemdev.h"
@@ -329,15 +332,37 @@ TEST_F(SettingsTransfer, PersonalInfoStoresTheUsersPartsEvenWithoutFullAccess) {
   EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[8076], 1);
   EXPECT_EQ(Snapshot("Office A").at("AuthUseEngine").at("AuthUseEngine"), "0");  // "on" is not "ON"
 
-  // Refused values are skipped, the rest is stored, the answer is 14.  A
-  // password is never stored unenciphered.
+  // Refused values are skipped, the rest is stored, the answer is 14.  The
+  // password is stored only enciphered, with the model's key from the key
+  // file installed with the driver.
   std::ofstream(dir_ + "/bad.ini") << "[PersonalInfo]\r\nServerSetting=21\r\nQVSectionName=Sales\r\n"
                                       "QVSectionKey=secret\r\n";
   EXPECT_EQ(personal("Office A", File("bad.ini").c_str()), 14);
   o = UserPrivatePart(u"Office A");
-  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(reinterpret_cast<BYTE*>(&o) + 7880)), u"Sales");
-  for (int i = 7906; i < 7906 + 162; ++i) EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[i], 0) << i;
-  EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[7291], 0);
+  BYTE* raw = reinterpret_cast<BYTE*>(&o);
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(raw + 7880)), u"Sales");
+  SHORT length = 0;
+  memcpy(&length, raw + 8068, 2);
+  ASSERT_EQ(length, 16);  // 12 bytes of text, padded to a block
+  const std::u16string clear = u"secret";
+  const BYTE* c = reinterpret_cast<const BYTE*>(clear.data());
+  EXPECT_EQ(std::search(raw + 7906, raw + 7906 + 162, c, c + 12), raw + 7906 + 162);
+  EXPECT_EQ(raw[7291], 1);  // department sign-in complete
+
+  // It deciphers back with the model's key (VX-C4030: AES, key id 7).
+  auto model = std::make_unique<ModelContext>();
+  model->encryptionType = CipherType_Aes;
+  model->encKeyId = 7;
+  Ctx_SetCurrent(model.get());
+  const std::u16string keys = env_->DriverDir() + u"\\VORDEX_K.DAT";
+  CipherKeys_SetFile(keys.c_str());
+  BYTE field[162];
+  memcpy(field, raw + 7906, sizeof field);
+  EXPECT_EQ(Cipher_DecryptPassword(nullptr, field, 16, sizeof field), 12);
+  EXPECT_EQ(memcmp(field, c, 12), 0);
+  Cipher_Wipe(field, sizeof field);
+  CipherKeys_SetFile(nullptr);
+  Ctx_SetCurrent(nullptr);
 }
 
 }  // namespace
