@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "port_address/port_address.h"
 #include "records/devoption.h"
 #include "sample_printer.h"
 #include "winreg.h"
@@ -147,6 +148,19 @@ TEST_F(DeviceAddress, StoredAddressBehindANetworkPortAndTheBufferSize) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(small[0], 'x');
   EXPECT_EQ(address_(u"Nobody", opt_.get(), small, sizeof small, &needed), 0);
+
+  // What the port gives is stored as the printer's address; a port that
+  // gives nothing keeps the stored one.
+  ASSERT_EQ(Port_StoreDeviceAddress(u"Office"), 1);
+  WCHAR stored[64] = {};
+  DWORD type = 0, got = 0;
+  ASSERT_EQ(GetPrinterDataW(printer_, const_cast<LPWSTR>(u"IPAddress"), &type, reinterpret_cast<BYTE*>(stored),
+                            sizeof stored, &got),
+            DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(std::u16string(stored), u"a-rather-long-printer-name.example");
+  UsePort(u"IP_EMPTY");
+  EXPECT_EQ(Port_StoreDeviceAddress(u"Office"), 0);
+  EXPECT_EQ(Ask(), "a-rather-long-printer-name.example");
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ bool DevMode_UpdatePublic(DEVMODEW* dm, OEMDEV* priv, const char16_t* printerNam
 
 bool Prn_IsMonoDriver(HANDLE printer, const char16_t* printerName) {
   HANDLE own = nullptr;
+  if (printer == INVALID_HANDLE_VALUE) printer = nullptr;
   if (!printer) {
     if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &own, nullptr)) return false;
     printer = own;
