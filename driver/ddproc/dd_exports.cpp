@@ -9,6 +9,7 @@
 #include "devquery/mib.h"
 #include "devquery/usb_status.h"
 #include "model_data/model_data.h"
+#include "port_address/port_address.h"
 #include "windows.h"
 
 namespace {
@@ -114,12 +115,19 @@ VX_EXPORT int WINAPI DDProc_DeviceCapabilities(CmnDevCap* cap, void* optionTable
 VX_EXPORT INT_PTR WINAPI DDProc_DlgProc(int, HWND, UINT, WPARAM, LPARAM, int*) { return Zero(); }
 VX_EXPORT void* WINAPI DDProc_FeatureNameItemTable() { return (void)Zero(), nullptr; }
 VX_EXPORT void* WINAPI DDProc_FeatureNameValuePtr() { return (void)Zero(), nullptr; }
-// The address the device queries ask: the one fixed in the settings, as
-// ANSI text.  Addresses taken from the printer's port are not offered yet.
-VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR*, const DevOption* opt, char* buffer, unsigned size,
-                                                DWORD* needed) {
+// The address the device queries ask, as ANSI text: the one fixed in the
+// settings, else the one the printer's port gives (or the stored one).
+VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR* printerName, const DevOption* opt, char* buffer,
+                                                unsigned size, DWORD* needed) {
   DD_BindCurrentDriver(nullptr);
-  if (!opt || !opt->byAcquisitionTarget) return 0;
+  if (!opt) return 0;
+  if (!opt->byAcquisitionTarget) {
+    HANDLE printer = nullptr;
+    if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return 0;
+    const int r = Port_ResolveAddress(printer, 1, printerName, buffer, size, needed);
+    ClosePrinter(printer);
+    return r;
+  }
   WCHAR address[65] = {};
   std::memcpy(address, opt->szAcquisitionAddress, sizeof opt->szAcquisitionAddress);  // terminated at 64
   if (!address[0]) return 0;
@@ -135,6 +143,13 @@ VX_EXPORT int WINAPI DDProc_GetPrinterInfo_MIB2(void*, void*, void*, void*, void
                                                 void*, void*, void*, void*, void*, void*, void*, void*, void*) {
   return Zero();
 }
+namespace {
+// The series tables answer for models whose database asks for them.
+UsbStatVariant UsbVariant(HANDLE printer) {
+  const ModelContext* ctx = Ctx_Current();
+  return {ctx && ctx->devCap && ctx->devCap->bCapDDPROC_MIBMerge != 0, printer};
+}
+}  // namespace
 VX_EXPORT void* WINAPI DDProc_GetPrinterStatus_USB(HANDLE printer) {
   DD_BindCurrentDriver(nullptr);
   return UsbStat_QueryPrinterStatus(printer);
@@ -143,20 +158,20 @@ VX_EXPORT int WINAPI DDProc_InfinitePaperStatus() { return Zero(); }
 VX_EXPORT int WINAPI DDProc_EntryPaperNameStatus(const char*, int*, void*, const char*, HANDLE, void*, void*, int) {
   return Zero();
 }
-VX_EXPORT int WINAPI DDProc_InputTrayStatus_USB(HANDLE, void* block, UINT count, TrayStatusItem* items) {
+VX_EXPORT int WINAPI DDProc_InputTrayStatus_USB(HANDLE printer, void* block, UINT count, TrayStatusItem* items) {
   DD_BindCurrentDriver(nullptr);
   if (!items && count) return 0;
-  return UsbStat_MapTrays(static_cast<DeviceStatusBlock*>(block), count, items);
+  return UsbStat_MapTrays(UsbVariant(printer), static_cast<DeviceStatusBlock*>(block), count, items);
 }
 VX_EXPORT int WINAPI DDProc_IsEnableBdcLib() { return Zero(); }
-VX_EXPORT int WINAPI DDProc_IsSupportModel_USB(HANDLE, void* block) {
+VX_EXPORT int WINAPI DDProc_IsSupportModel_USB(HANDLE printer, void* block) {
   DD_BindCurrentDriver(nullptr);
-  return UsbStat_IsSupportedModel(static_cast<DeviceStatusBlock*>(block));
+  return UsbStat_IsSupportedModel(UsbVariant(printer), static_cast<DeviceStatusBlock*>(block));
 }
-VX_EXPORT int WINAPI DDProc_OptionRequest_USB(HANDLE, void* block, UINT count, MibOptionItem* items) {
+VX_EXPORT int WINAPI DDProc_OptionRequest_USB(HANDLE printer, void* block, UINT count, MibOptionItem* items) {
   DD_BindCurrentDriver(nullptr);
   if (!items && count) return 0;
-  return UsbStat_MapOptions(static_cast<DeviceStatusBlock*>(block), count, items);
+  return UsbStat_MapOptions(UsbVariant(printer), static_cast<DeviceStatusBlock*>(block), count, items);
 }
 VX_EXPORT void WINAPI DDProc_SendWOL(const char*, const char*, const void*) { Zero(); }
 VX_EXPORT int WINAPI DDProc_lGetMaxCheckValue() { return Zero(); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "../../platform/sysroot/sysdb.h"
+#include "cipher/cipher.h"
+#include "context/model_context.h"
 #include "model_defaults/model_defaults.h"
 #include "records/devmode.h"
 #include "records/oemdev.h"
@@ -22,6 +25,7 @@
 #include "transfer/settings_doc.h"
 #include "vx/paths.h"
 #include "windows.h"
+#include "winreg.h"
 #include "winspool.h"
 
 namespace {
@@ -60,6 +64,39 @@ void Edit(const std::string& winPath, const std::vector<std::array<std::string, 
     ASSERT_TRUE(SetDoc_SetRaw(doc, U(e[0]).c_str(), U(e[1]).c_str(), U(e[2]).c_str())) << e[1];
   ASSERT_TRUE(SetDoc_Save(doc, U(winPath).c_str()));
   SetDoc_Free(doc);
+}
+
+// A per-user value of a printer of the sample driver (the model's vendor
+// key is the built-in one) as 32-bit entries.
+std::vector<int32_t> UserValue(const char16_t* printer, const char16_t* subkey, const char16_t* value) {
+  std::u16string path = std::u16string(u"Software\\QUENTAR VELISSO\\VX-C Series\\") + printer;
+  if (*subkey) path += std::u16string(u"\\") + subkey;
+  HKEY key = nullptr;
+  std::vector<int32_t> out;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key, value, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size) {
+    std::vector<BYTE> bytes(size);
+    RegQueryValueExW(key, value, nullptr, &type, bytes.data(), &size);
+    out.resize((size + 3) / 4);
+    memcpy(out.data(), bytes.data(), size);
+  }
+  RegCloseKey(key);
+  return out;
+}
+
+// The public part of the user's stored DEVMODE of a printer, as stored.
+DEVMODEW StoredUserDevMode(const char16_t* printer) {
+  DEVMODEW out{};
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printer), &h, nullptr)) return out;
+  DWORD need = 0;
+  GetPrinterW(h, 9, nullptr, 0, &need);
+  std::vector<BYTE> buf(need ? need : 1);
+  if (need && GetPrinterW(h, 9, buf.data(), need, &need))
+    if (const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_9W*>(buf.data())->pDevMode) out = *dm;
+  ClosePrinter(h);
+  return out;
 }
 
 class SettingsTransfer : public ::testing::Test {
@@ -131,7 +168,12 @@ class SettingsTransfer : public ::testing::Test {
              {"CustomPaper", "width1", "3300"},
              {"CustomMedia", "name4", "\"Recycled blue\""},
              {"AuthUseEngine", "AuthUseEngine", "1"},
-             {"WakeOnLanSetting", "MacAddress", "\"00163E0A0B0C\""}});
+             {"WakeOnLanSetting", "MacAddress", "\"00163E0A0B0C\""},
+             {"MyTab_Management", "MT_MngGuide", "0"},
+             {"MyTab_Arrangement", "Is_MyTab_Arrangement", "1"},
+             {"MyTab_Arrangement", "MyTab_Left01", "5"},
+             {"MyTab_Arrangement", "MyTab_Left02", "12"},
+             {"MyTab_Arrangement", "MyTab_Right01", "7"}});
     return f;
   }
 
@@ -162,6 +204,16 @@ TEST_F(SettingsTransfer, ExportThenImportRestoresEverySettingOnAnotherPrinter) {
   EXPECT_EQ(a.at("CustomMedia").at("name4"), "\"Recycled blue\"");
   EXPECT_EQ(a.at("AuthUseEngine").at("AuthUseEngine"), "1");
   EXPECT_EQ(a.at("WakeOnLanSetting").at("MacAddress"), "\"00163E0A0B0C\"");
+  EXPECT_EQ(a.at("MyTab_Management").at("MT_MngGuide"), "0");
+  EXPECT_EQ(a.at("MyTab_Management").at("Type"), "2");
+  EXPECT_EQ(a.at("MyTab_Arrangement").at("MyTab_Left02"), "12");
+  EXPECT_EQ(a.at("MyTab_Arrangement").at("MyTab_Right01"), "7");
+  EXPECT_EQ(a.at("MyTab_Arrangement").count("MyTab_Left03"), 0u);
+  // The user's arrangement as stored; the guide is switched off for the user.
+  EXPECT_EQ(UserValue(u"Office A", u"", u"MyTabData"), (std::vector<int32_t>{5, 12, -1, 7, 0}));
+  EXPECT_EQ(UserValue(u"Office A", u"", u"MyTabInfo"), (std::vector<int32_t>{1}));
+  // The public fields of the stored DEVMODE follow the private part.
+  EXPECT_EQ(StoredUserDevMode(u"Office A").dmCopies, 3);
 
   const DocMap before = Snapshot("Office B");
   EXPECT_NE(before, a);
@@ -229,6 +281,37 @@ TEST_F(SettingsTransfer, ImportWithoutFullAccessWritesOnlyThePerUserParts) {
   for (const char* section : {"Watermark_Public", "SourceTraySetting", "InitialSetting", "CustomPaper", "CustomMedia",
                               "WakeOnLanSetting", "DeviceOption"})
     EXPECT_EQ(after.at(section), before.at(section)) << section;
+}
+
+TEST_F(SettingsTransfer, SharedMyTabArrangementGoesToThePrinter) {
+  const std::string f = File("shared.txt");
+  ASSERT_EQ(export_("Office A", f.c_str()), 0);
+  Edit(f, {{"MyTab_Management", "MT_MngShare", "1"},
+           {"MyTab_Management", "MT_MngGuide", "1"},
+           {"MyTab_Arrangement", "Is_MyTab_Arrangement", "1"},
+           {"MyTab_Arrangement", "MyTab_Left01", "9"},
+           {"MyTab_Arrangement", "MyTab_Right01", "3"},
+           {"MyTab_Arrangement", "MyTab_Right02", "0"},  // the column ends here
+           {"MyTab_Arrangement", "MyTab_Right03", "4"}});
+  ASSERT_EQ(import_("Office B", f.c_str()), 0);
+  HANDLE b = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office B"), &b, nullptr));
+  int32_t list[8] = {};
+  DWORD type = 0, need = 0;
+  ASSERT_EQ(GetPrinterDataW(b, const_cast<LPWSTR>(u"MyTabData"), &type, reinterpret_cast<BYTE*>(list), sizeof list,
+                            &need),
+            DWORD(ERROR_SUCCESS));
+  ClosePrinter(b);
+  EXPECT_EQ(need, 16u);
+  EXPECT_EQ(std::vector<int32_t>(list, list + 4), (std::vector<int32_t>{9, -1, 3, 0}));
+  EXPECT_TRUE(UserValue(u"Office B", u"", u"MyTabData").empty());
+  EXPECT_EQ(UserValue(u"Office B", u"", u"MyTabInfo"), (std::vector<int32_t>{0}));
+  // The next export takes the shared arrangement and the management bytes.
+  const DocMap again = Snapshot("Office B");
+  EXPECT_EQ(again.at("MyTab_Management").at("MT_MngShare"), "1");
+  EXPECT_EQ(again.at("MyTab_Arrangement").at("MyTab_Left01"), "9");
+  EXPECT_EQ(again.at("MyTab_Arrangement").at("MyTab_Right01"), "3");
+  EXPECT_EQ(again.at("MyTab_Arrangement").count("MyTab_Right02"), 0u);
 }
 
 TEST_F(SettingsTransfer, DefaultSettingStoresInstallDefaultsAndLeavesTheLiveSettings) {
@@ -328,16 +411,47 @@ TEST_F(SettingsTransfer, PersonalInfoStoresTheUsersPartsEvenWithoutFullAccess) {
   EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(reinterpret_cast<BYTE*>(&o) + 968)), u"Reports");
   EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[8076], 1);
   EXPECT_EQ(Snapshot("Office A").at("AuthUseEngine").at("AuthUseEngine"), "0");  // "on" is not "ON"
+  // The user store holds the identity as the private part does.
+  EXPECT_EQ(UserValue(u"Office A", u"Authentication", u"UserType"), (std::vector<int32_t>{0}));
+  EXPECT_EQ(UserValue(u"Office A", u"SecurePrint", u"ID").size(), 3u);  // "4711" and its end: 10 bytes
+  EXPECT_EQ(UserValue(u"Office A", u"BoxFileName", u"BoxFileNameValue").size(), 4u);  // "Reports": 16 bytes
+  EXPECT_EQ(UserValue(u"Office A", u"Middle Server Setting", u"UserType"), (std::vector<int32_t>{1}));
 
-  // Refused values are skipped, the rest is stored, the answer is 14.  A
-  // password is never stored unenciphered.
+  // Refused values are skipped, the rest is stored, the answer is 14.  The
+  // password is stored only enciphered, with the model's key from the key
+  // file installed with the driver.
   std::ofstream(dir_ + "/bad.ini") << "[PersonalInfo]\r\nServerSetting=21\r\nQVSectionName=Sales\r\n"
                                       "QVSectionKey=secret\r\n";
   EXPECT_EQ(personal("Office A", File("bad.ini").c_str()), 14);
   o = UserPrivatePart(u"Office A");
-  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(reinterpret_cast<BYTE*>(&o) + 7880)), u"Sales");
-  for (int i = 7906; i < 7906 + 162; ++i) EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[i], 0) << i;
-  EXPECT_EQ(reinterpret_cast<BYTE*>(&o)[7291], 0);
+  BYTE* raw = reinterpret_cast<BYTE*>(&o);
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(raw + 7880)), u"Sales");
+  SHORT length = 0;
+  memcpy(&length, raw + 8068, 2);
+  ASSERT_EQ(length, 16);  // 12 bytes of text, padded to a block
+  const std::u16string clear = u"secret";
+  const BYTE* c = reinterpret_cast<const BYTE*>(clear.data());
+  EXPECT_EQ(std::search(raw + 7906, raw + 7906 + 162, c, c + 12), raw + 7906 + 162);
+  EXPECT_EQ(raw[7291], 1);  // department sign-in complete
+  // The user store keeps the same enciphered bytes.
+  const std::vector<int32_t> stored = UserValue(u"Office A", u"AccountTrack", u"DepartmentPass");
+  ASSERT_EQ(stored.size(), 4u);
+  EXPECT_EQ(memcmp(stored.data(), raw + 7906, 16), 0);
+
+  // It deciphers back with the model's key (VX-C4030: AES, key id 7).
+  auto model = std::make_unique<ModelContext>();
+  model->encryptionType = CipherType_Aes;
+  model->encKeyId = 7;
+  Ctx_SetCurrent(model.get());
+  const std::u16string keys = env_->DriverDir() + u"\\VORDEX_K.DAT";
+  CipherKeys_SetFile(keys.c_str());
+  BYTE field[162];
+  memcpy(field, raw + 7906, sizeof field);
+  EXPECT_EQ(Cipher_DecryptPassword(nullptr, field, 16, sizeof field), 12);
+  EXPECT_EQ(memcmp(field, c, 12), 0);
+  Cipher_Wipe(field, sizeof field);
+  CipherKeys_SetFile(nullptr);
+  Ctx_SetCurrent(nullptr);
 }
 
 }  // namespace

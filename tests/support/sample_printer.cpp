@@ -25,7 +25,8 @@ SamplePrinters::SamplePrinters(const std::u16string& model,
   std::u16string data = u"VORDEX_D.QMD";
   std::u16string deps = u"VORDEX_D.DLL";
   deps.push_back(0);
-  for (const char16_t* f : {u"VORDEX_U.DLL", u"VORDEX_F.DLL", u"VORDEX_C.QMD", u"VORDEX_M.QMD", u"VORDEX__.QMD"}) {
+  for (const char16_t* f : {u"VORDEX_U.DLL", u"VORDEX_F.DLL", u"VORDEX_C.QMD", u"VORDEX_M.QMD", u"VORDEX__.QMD",
+                           u"VORDEX_K.DAT"}) {
     deps += f;
     deps.push_back(0);
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "user_helpers/user_helpers.h"
 #include "winreg.h"
 
 namespace {
@@ -82,8 +83,10 @@ std::vector<uint8_t> ReadValid(const WCHAR* vendor, const WCHAR* printer, const 
 HKEY DevInfo_OpenKey(const WCHAR* vendor, const WCHAR* printer, const WCHAR* driver) {
   if (!vendor || !printer || !driver) return nullptr;
   while (*printer == u'\\') ++printer;
-  std::u16string name(printer);
-  if (name.empty() || name.size() > 259) return nullptr;
+  // A client-side-rendering name stores under its server and printer name.
+  WCHAR normalized[260];
+  if (!*printer || Prn_NormalizePrinterName(printer, nullptr, normalized, 260) != ERROR_SUCCESS) return nullptr;
+  const std::u16string name(normalized);
   std::u16string path = u"Software\\" + std::u16string(vendor) + u"\\" + std::u16string(driver) + u"\\" + name +
                         u"\\DeviceInfo";
   HKEY key = nullptr;

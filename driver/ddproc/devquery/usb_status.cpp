@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "context/instances.h"
 #include "vx/paths.h"
 #include "winspool.h"
 
@@ -94,10 +95,22 @@ struct Cond {
   const char* key;
   const char* value;
 };
+// Series marks of the series tables: a row of every series, of none in
+// particular (the defaults), or of one series.
+constexpr const char* kCommon = "seriescommon";
+constexpr const char* kSeriesA = "VXC-A";
+constexpr const char* kSeriesB = "VXC-B";
+
 struct Candidate {
   std::vector<Cond> conds;
   std::string result;
+  std::string series;  // series tables only
 };
+
+// Whether a row of a series table takes part for the device's series.
+bool ForSeries(const std::string& rowSeries, const std::string& series) {
+  return rowSeries.empty() || rowSeries == kCommon || rowSeries == series;
+}
 struct OptionRule {
   std::string option;
   std::vector<Candidate> candidates;
@@ -107,19 +120,48 @@ struct OptionRule {
 // optional units the driver serves.
 const char* const kSupportedModels[6] = {"VX-C3020", "VX-C4030", "VX-C5040", "VX-C6050", "VX-M3020", "VX-M4030"};
 
-std::vector<OptionRule> BuildOptionMap() {
+// The series table: {hardware id, series, model text}.  The hardware id is
+// the one the driver is installed for (a USB printer-class device id).
+struct SeriesRow {
+  const char16_t* hardwareId;
+  const char* series;
+  const char* model;
+};
+const SeriesRow kSeriesRows[10] = {
+    {u"VX-C3020", kSeriesA, "VX-C3020"},  {u"VX-C3020", kSeriesA, "VX-C3020e"},
+    {u"VX-C4030", kSeriesA, "VX-C4030"},  {u"VX-C4030", kSeriesA, "VX-C4030e"},
+    {u"VX-C4030", kSeriesA, "VX-C4030PS"}, {u"VX-C5040", kSeriesB, "VX-C5040"},
+    {u"VX-C5040", kSeriesB, "VX-C5040e"}, {u"VX-C6050", kSeriesB, "VX-C6050"},
+    {u"VX-C6050", kSeriesB, "VX-C6050e"}, {u"VX-C6050", kSeriesB, "VX-C6050PS"}};
+
+// The option map; `series` builds the series map: conditioned rows of every
+// series marked common, the defaults unmarked, unit rows marked with the
+// series that have the unit, and two options more.
+std::vector<OptionRule> BuildOptionMap(bool series) {
   std::vector<OptionRule> m;
   auto add = [&](std::string opt, std::vector<Candidate> c) { m.push_back({std::move(opt), std::move(c)}); };
-  auto on = [](const char* key, const char* value, std::string result) { return Candidate{{{key, value}}, result}; };
-  auto def = [](std::string result) { return Candidate{{}, result}; };
-  {
+  auto on = [series](const char* key, const char* value, std::string result, const char* only = kCommon) {
+    return Candidate{{{key, value}}, result, series ? only : ""};
+  };
+  auto def = [](std::string result) { return Candidate{{}, result, ""}; };
+  if (!series) {
     std::vector<Candidate> c;
     const char* results[6] = {"OpMachine1", "OpMachine2", "OpMachine3", "OpMachine9", "OpMachine10", "OpMachine11"};
     for (int i = 0; i < 6; ++i) c.push_back(on("MODEL", kSupportedModels[i], results[i]));
     add("OpMachine", c);
+    add("OpMachinePhase", {on("FWVERSION", "FW1", "OpMPhase1"), on("FWVERSION", "FW2", "OpMPhase2"),
+                           on("FWVERSION", "FW3", "OpMPhase3"), on("FWVERSION", "FW4", "OpMPhase4"), def("OpMPhase1")});
+  } else {
+    std::vector<Candidate> c;
+    const char* results[10] = {"OpMachine1",  "OpMachine12", "OpMachine2", "OpMachine13", "OpMachine14",
+                               "OpMachine3",  "OpMachine15", "OpMachine9", "OpMachine20", "OpMachine21"};
+    for (int i = 0; i < 10; ++i) c.push_back(on("MODEL", kSeriesRows[i].model, results[i], kSeriesRows[i].series));
+    add("OpMachine", c);
+    add("OpMachinePhase", {on("FWVERSION", "FW1", "OpMPhase1"), on("FWVERSION", "FW2", "OpMPhase2"),
+                           on("FWVERSION", "FW3", "OpMPhase3"), on("FWVERSION", "FW4", "OpMPhase4"),
+                           on("FWVERSION", "FW5", "OpMPhase5", kSeriesB), def("OpMPhase5")});
+    add("OpMemoryResource", {on("STAMP", "ENABLE", "EnaOpMemoryResource", kSeriesB), def("DisOpMemoryResource")});
   }
-  add("OpMachinePhase", {on("FWVERSION", "FW1", "OpMPhase1"), on("FWVERSION", "FW2", "OpMPhase2"),
-                         on("FWVERSION", "FW3", "OpMPhase3"), on("FWVERSION", "FW4", "OpMPhase4"), def("OpMPhase1")});
   add("OpSimpleAuth", {on("QVCERTSIMPLEAUTHREQ", "ON", "EnaOpSimpleAuth"), def("DisOpSimpleAuth")});
   add("OpBody", {on("TYPE", "MFP", "OpBodyMFP"), on("TYPE", "PRINTER", "OpBodyPrinter")});
   {
@@ -147,25 +189,35 @@ std::vector<OptionRule> BuildOptionMap() {
   // reader trims from key names: both spellings are taken.
   add("OpDuplex", {on("DUPLEXUNIT\t", "ENABLE", "EnaOpDuplex"), on("DUPLEXUNIT", "ENABLE", "EnaOpDuplex"),
                    def("DisOpDuplex")});
-  add("OpInTrayUnit", {on("INTRAY-LU", "LU-100", "OpInTrayUnit3"), on("INTRAY-LU", "LU-200", "OpInTrayUnit4"),
-                       def("DisOpInTrayUnit")});
-  add("OpOutTrayUnit", {on("OUTTRAY", "ENABLE", "EnaOpOutTrayUnit"), on("OUTTRAY", "FN-100", "OpOutTrayUnit6"),
-                        on("OUTTRAY", "FN-200", "OpOutTrayUnit7"), on("OUTTRAY", "FN-300", "OpOutTrayUnit8"),
-                        def("DisOpOutTrayUnit")});
+  if (series) {
+    std::vector<Candidate> c;
+    static const char* const units[] = {"DB-1", "DB-2", "DB-3", "DB-4", "DB-5", "DB-6"};
+    for (int i = 0; i < 6; ++i)
+      c.push_back(on("INTRAY", units[i], "OpInTrayDBUnit" + std::to_string(i + 1), i < 3 ? kSeriesA : kSeriesB));
+    c.push_back(def("DisOpInTrayDBUnit"));
+    add("OpInTrayDBUnit", c);
+  }
+  add("OpInTrayUnit", {on("INTRAY-LU", "LU-100", "OpInTrayUnit3", kSeriesA),
+                       on("INTRAY-LU", "LU-200", "OpInTrayUnit4", kSeriesB), def("DisOpInTrayUnit")});
+  add("OpOutTrayUnit", {on("OUTTRAY", "ENABLE", "EnaOpOutTrayUnit"), on("OUTTRAY", "FN-100", "OpOutTrayUnit6", kSeriesA),
+                        on("OUTTRAY", "FN-200", "OpOutTrayUnit7", kSeriesB),
+                        on("OUTTRAY", "FN-300", "OpOutTrayUnit8", kSeriesB), def("DisOpOutTrayUnit")});
   add("OpMailBinKit", {on("MAILBIN", "ENABLE", "EnaOpMailBinKit"), def("DisOpMailBinKit")});
   {
     std::vector<Candidate> c{on("PUNCHKIT", "ENABLE", "EnaOpPunchKit")};
     static const char* const kits[] = {"PK-5", "PK-6", "PK-7", "PK-8", "PK-9", "PK-10", "PK-11", "PK-12"};
-    for (int i = 0; i < 8; ++i) c.push_back(on("PUNCHKIT", kits[i], "OpPunchKit" + std::to_string(i + 5)));
+    for (int i = 0; i < 8; ++i)
+      c.push_back(on("PUNCHKIT", kits[i], "OpPunchKit" + std::to_string(i + 5), i < 4 ? kSeriesA : kSeriesB));
     c.push_back(def("DisOpPunchKit"));
     add("OpPunchKit", c);
   }
-  add("OpSaddleKit", {on("SADDLEKIT", "SD-1", "SaddleKit1"), on("SADDLEKIT", "SD-2", "SaddleKit2"), def("DisSaddleKit")});
+  add("OpSaddleKit", {on("SADDLEKIT", "SD-1", "SaddleKit1", kSeriesA), on("SADDLEKIT", "SD-2", "SaddleKit2", kSeriesB),
+                      def("DisSaddleKit")});
   add("OpMultiFoldUnit", {def("DisOpMultiFoldUnit")});
   add("OpStacker", {def("DisOpStacker")});
   add("OpStaplerUnit", {def("DisOpStaplerUnit")});
-  add("OpCoverSheetUnit", {on("PI", "ENABLE", "OpCoverSheetUnit1"), def("DisOpCoverSheetUnit")});
-  add("OpZFoldUnit", {on("ZFOLDUNIT", "ZU-4", "OpZFoldUnit4"), def("DisOpZFoldUnit")});
+  add("OpCoverSheetUnit", {on("PI", "ENABLE", "OpCoverSheetUnit1", kSeriesB), def("DisOpCoverSheetUnit")});
+  add("OpZFoldUnit", {on("ZFOLDUNIT", "ZU-4", "OpZFoldUnit4", kSeriesB), def("DisOpZFoldUnit")});
   add("OpTrimmerUnit", {def("DisOpTrimmerUnit")});
   add("OpFAXUnit", {on("FAXKIT", "ENABLE", "EnaOpFAXKit"), def("DisOpFAXKit")});
   add("OpCb-FnUnit", {def("DisOpCb-FnUnit")});
@@ -194,9 +246,10 @@ std::vector<OptionRule> BuildOptionMap() {
   return m;
 }
 
-const std::vector<OptionRule>& OptionMap() {
-  static const std::vector<OptionRule> map = BuildOptionMap();
-  return map;
+const std::vector<OptionRule>& OptionMap(bool series) {
+  static const std::vector<OptionRule> plain = BuildOptionMap(false);
+  static const std::vector<OptionRule> bySeries = BuildOptionMap(true);
+  return series ? bySeries : plain;
 }
 
 struct TrayRow {
@@ -222,10 +275,18 @@ const char* const kSizeMap[][2] = {
     {"KAKU1", "OutJENV_KAKU1"}, {"KAKU2", "OutJENV_KAKU2"}, {"KAKU3", "OutJENV_KAKU3"},
     {"CUSTOMSIZE", "OutUserPaper"}};
 static_assert(std::size(kSizeMap) == 49);
+// Sizes the series tables offer to one series only.
+const char* SizeSeries(const char* status) {
+  for (const char* s : {"P12X18", "WIDEA3", "WIDEP11X17", "SRA3"})
+    if (std::strcmp(s, status) == 0) return kSeriesB;
+  return kCommon;
+}
 
 struct MediaRow {
   std::string type, colour, second, keyword;
 };
+// Media types the series tables offer to one series only.
+const char* MediaSeries(const std::string& type) { return type == "THIN" || type == "THICK4" ? kSeriesB : kCommon; }
 std::vector<MediaRow> BuildMediaRows() {
   std::vector<MediaRow> r = {{"PAPER", "ON", "", "Color"},          {"PAPER", "", "ON", "PlainPaper2nd"},
                              {"PAPER", "", "", "Plain"},            {"SPECIAL", "", "", "Special"},
@@ -256,7 +317,8 @@ std::vector<MediaRow> BuildMediaRows() {
   return r;
 }
 
-const char* MapMediaType(const DeviceStatusBlock* b, int tray) {
+// `series` null: the plain table.
+const char* MapMediaType(const DeviceStatusBlock* b, int tray, const std::string* series) {
   static const std::vector<MediaRow> rows = BuildMediaRows();
   std::string n = std::to_string(tray);
   std::string kType = "TRAY" + n + "PAPERTYPE", kColour = "TRAY" + n + "PAPERCOLOR",
@@ -265,9 +327,36 @@ const char* MapMediaType(const DeviceStatusBlock* b, int tray) {
   const char* colour = Lookup(b, kColour.c_str());
   const char* second = Lookup(b, kSecond.c_str());
   auto fits = [](const std::string& want, const char* have) { return want.empty() || (have && want == have); };
-  for (auto& r : rows)
+  for (auto& r : rows) {
+    if (series && !ForSeries(MediaSeries(r.type), *series)) continue;
     if (fits(r.type, type) && fits(r.colour, colour) && fits(r.second, second)) return r.keyword.c_str();
+  }
   return nullptr;
+}
+
+bool HardwareIdMatches(HANDLE printer, const char16_t* rowId) {
+  char16_t id[64];
+  if (!Inst_PrinterHardwareId(printer, id) || !id[0]) return false;
+  for (size_t i = 0;; ++i) {
+    char16_t a = id[i], b = rowId[i];
+    if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
+    if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
+    if (a != b) return false;
+    if (!a) return true;
+  }
+}
+
+// The model check of the active tables; the device's series into `series`
+// (series tables only).
+bool CheckModel(const UsbStatVariant& v, const DeviceStatusBlock* b, std::string* series) {
+  if (!b) return false;
+  if (!v.series) {
+    for (const char* model : kSupportedModels)
+      if (Has(b, "MODEL", model)) return true;
+    return false;
+  }
+  *series = UsbStat_SeriesOf(v.printer, b);
+  return !series->empty();
 }
 
 }  // namespace
@@ -338,23 +427,34 @@ void UsbStat_FreeBlock(DeviceStatusBlock* block) {
   if (block) GlobalFree(block);
 }
 
-BOOL UsbStat_IsSupportedModel(const DeviceStatusBlock* b) {
-  if (!b) return FALSE;
-  for (const char* model : kSupportedModels)
-    if (Has(b, "MODEL", model)) return TRUE;
-  return FALSE;
+std::string UsbStat_SeriesOf(HANDLE printer, const DeviceStatusBlock* b) {
+  if (!b) return {};
+  for (uint64_t i = 0; i < b->count; ++i) {
+    if (std::strcmp(b->entries[i].key, "MODEL") != 0) continue;
+    for (const SeriesRow& row : kSeriesRows)
+      if (std::strcmp(b->entries[i].value, row.model) == 0 && HardwareIdMatches(printer, row.hardwareId))
+        return row.series;
+  }
+  return {};
 }
 
-BOOL UsbStat_MapOptions(const DeviceStatusBlock* b, UINT count, MibOptionItem* items) {
-  if (!UsbStat_IsSupportedModel(b)) return FALSE;
+BOOL UsbStat_IsSupportedModel(const UsbStatVariant& v, const DeviceStatusBlock* b) {
+  std::string series;
+  return CheckModel(v, b, &series) ? TRUE : FALSE;
+}
+
+BOOL UsbStat_MapOptions(const UsbStatVariant& v, const DeviceStatusBlock* b, UINT count, MibOptionItem* items) {
+  std::string series;
+  if (!CheckModel(v, b, &series)) return FALSE;
   for (UINT i = 0; i < count; ++i) {
     MibOptionItem& item = items[i];
     std::memset(item.value, 0, sizeof item.value);
     char name[32];
     CopyText(name, sizeof name, item.name);
-    for (auto& rule : OptionMap()) {
+    for (auto& rule : OptionMap(v.series)) {
       if (!FoldEquals(rule.option.c_str(), name)) continue;
       for (auto& c : rule.candidates) {
+        if (v.series && !c.conds.empty() && !ForSeries(c.series, series)) continue;
         bool all = true;
         for (auto& cond : c.conds)
           if (cond.key[0] && !Has(b, cond.key, cond.value)) all = false;
@@ -369,8 +469,10 @@ BOOL UsbStat_MapOptions(const DeviceStatusBlock* b, UINT count, MibOptionItem* i
   return TRUE;
 }
 
-BOOL UsbStat_MapTrays(const DeviceStatusBlock* b, UINT count, TrayStatusItem* items) {
-  if (!UsbStat_IsSupportedModel(b)) return FALSE;
+BOOL UsbStat_MapTrays(const UsbStatVariant& v, const DeviceStatusBlock* b, UINT count, TrayStatusItem* items) {
+  std::string series;
+  if (!CheckModel(v, b, &series)) return FALSE;
+  const std::string* seriesFilter = v.series ? &series : nullptr;
   static const char* const kEndings[7] = {"PAPERSIZE", "PAPERDIRECTION", "PAPERTYPE", "PAPERWEIGHT",
                                           "PAPERCOLOR", "PAPERHOLE", "PAPERSECONDSIDE"};
   for (UINT i = 0; i < count; ++i) {
@@ -398,7 +500,8 @@ BOOL UsbStat_MapTrays(const DeviceStatusBlock* b, UINT count, TrayStatusItem* it
         switch (which) {
           case 0:
             for (auto& pair : kSizeMap)
-              if (std::strcmp(pair[0], value) == 0) CopyText(item.size, 32, pair[1]);
+              if (std::strcmp(pair[0], value) == 0 && (!seriesFilter || ForSeries(SizeSeries(pair[0]), series)))
+                CopyText(item.size, 32, pair[1]);
             break;
           case 1:
             if (std::strcmp(value, "LEF") == 0) CopyText(item.orientation, 32, "MediaTypeList_Portrait");
@@ -407,10 +510,10 @@ BOOL UsbStat_MapTrays(const DeviceStatusBlock* b, UINT count, TrayStatusItem* it
           case 3: CopyText(item.weight, 32, "NoSettingW"); break;
           case 4:
             CopyText(item.colour, 32, "ColorNoSet");
-            media = MapMediaType(b, row.number);
+            media = MapMediaType(b, row.number, seriesFilter);
             break;
           case 5: CopyText(item.hole, 32, "Punch_OFF"); break;
-          default: media = MapMediaType(b, row.number); break;  // type and second side
+          default: media = MapMediaType(b, row.number, seriesFilter); break;  // type and second side
         }
         if (media) CopyText(item.type, 32, media);
       }

@@ -36,6 +36,21 @@ std::string UsbStat_FormatRequest(const char* replyPath);
 DeviceStatusBlock* UsbStat_QueryPrinterStatus(HANDLE printer);
 DeviceStatusBlock* UsbStat_ReadStatusFile(const char* path);
 void UsbStat_FreeBlock(DeviceStatusBlock* block);
-BOOL UsbStat_IsSupportedModel(const DeviceStatusBlock* block);
-BOOL UsbStat_MapOptions(const DeviceStatusBlock* block, UINT count, MibOptionItem* items);
-BOOL UsbStat_MapTrays(const DeviceStatusBlock* block, UINT count, TrayStatusItem* items);
+
+// Which tables answer: the plain ones, or (models whose database sets
+// "DDPROC_MIBMerge") the series ones, in which a device is known by its
+// model text together with the printer's hardware id, and rows may belong to
+// one series of the product line.  The series is found anew by every call
+// from its own block and printer, so concurrent queries never mix series.
+struct UsbStatVariant {
+  bool series;
+  HANDLE printer;  // for the hardware-id match of the series tables
+};
+BOOL UsbStat_IsSupportedModel(const UsbStatVariant& variant, const DeviceStatusBlock* block);
+// The series the answering device belongs to (empty when the device is
+// not one of the series table); for tests.
+std::string UsbStat_SeriesOf(HANDLE printer, const DeviceStatusBlock* block);
+BOOL UsbStat_MapOptions(const UsbStatVariant& variant, const DeviceStatusBlock* block, UINT count,
+                        MibOptionItem* items);
+BOOL UsbStat_MapTrays(const UsbStatVariant& variant, const DeviceStatusBlock* block, UINT count,
+                      TrayStatusItem* items);

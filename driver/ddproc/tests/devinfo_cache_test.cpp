@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "devquery/devinfo_cache.h"
@@ -105,6 +106,28 @@ TEST_F(Cache, DamagedValuesAndMissingKeysAreNotAvailable) {
   // A printer name that cannot name a key: not available, never zeros.
   EXPECT_EQ(DevInfo_ReadName(kVendor, u"\\\\", kDriver), nullptr);
   EXPECT_EQ(DevInfo_ReadEncryptionSetting(kVendor, u"", kDriver), nullptr);
+}
+
+TEST_F(Cache, AClientSideRenderingPrinterStoresUnderItsServerAndName) {
+  HKEY csr = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                            u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\"
+                            u"Client Side Rendering Print Provider\\Servers\\server\\Printers\\{0042}\\DsSpooler",
+                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &csr, nullptr),
+            ERROR_SUCCESS);
+  const std::u16string name = u"Office";
+  ASSERT_EQ(RegSetValueExW(csr, u"printerName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                           DWORD((name.size() + 1) * 2)),
+            ERROR_SUCCESS);
+  RegCloseKey(csr);
+  // The same key as the connection's own name.
+  ASSERT_TRUE(DevInfo_WriteRenewalInfo(kVendor, u"CSR|server\\{0042}", kDriver, records));
+  RenewalRecord back[kRenewalGroups] = {};
+  ASSERT_TRUE(DevInfo_GetRenewalRecords(kVendor, kPrinter, kDriver, back));
+  EXPECT_STREQ(back[2].stamp, "stamp-2-1");
+  // An id without its entry, or one that would add key levels, names no key.
+  for (const WCHAR* bad : {u"CSR|server\\{0043}", u"CSR|server\\{0042}\\x", u"CSR|server", u"CSR|\\{0042}"})
+    EXPECT_EQ(DevInfo_OpenKey(kVendor, bad, kDriver), nullptr);
 }
 
 TEST(CacheGroups, TheFirstGroupOfAKindDecidesWhetherToAsk) {

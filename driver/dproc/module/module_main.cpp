@@ -1,12 +1,25 @@
 // The entry function of VORDEX_U.
 #include "cipher/cipher.h"
 #include "context/instances.h"
+#include "devmode_rules/public_update.h"
 #include "locale_defaults/locale_defaults.h"
 #include "model_data/model_data.h"
 #include "model_load/model_load.h"
+#include "port_address/port_address.h"
+#include "sheet/sheet.h"
 #include "transfer/personal_info.h"
 #include "transfer/settings_transfer.h"
 #include "windows.h"
+
+namespace {
+
+// The device address for a sheet: only a text that fitted counts.
+int SheetDeviceAddress(const WCHAR* printerName, char* buffer, DWORD size) {
+  DWORD length = 0;
+  return Port_GetDeviceAddress(printerName, buffer, size, &length) && length <= size && buffer[0];
+}
+
+}  // namespace
 
 VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
@@ -19,6 +32,12 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     ModelLoadServices load = ModelLoad_Services();
     load.freeErrorMessages = ZUDEROV_FreeErrorMessages;
     ModelLoad_SetServices(load);
+    // Pages find the device behind the printer's port, and keep the private
+    // part monochrome where the printer is.
+    SheetServices sheet = Sheet_Services();
+    sheet.portGetDeviceAddress = SheetDeviceAddress;
+    sheet.applyMonoDefaults = Prn_ApplyMonoDefaults;
+    Sheet_SetServices(sheet);
     // Passwords a settings import stores are enciphered with the model's key.
     Xfer_SetCredentialCipher(Cipher_EncryptSecret);
     // The model load of this module serves every selection from here on.

@@ -254,36 +254,41 @@ ModelInstanceSlot* Inst_FindOrCreate(int32_t wide, const void* name) {
   return s;
 }
 
-ModelInstanceSlot* Inst_FindByPrinterHandle(HANDLE printer) {
-  std::lock_guard<std::recursive_mutex> g(Lock());
-  char16_t name[kNameChars] = {};
-  bool haveName = false;
-
+bool Inst_PrinterHardwareId(HANDLE printer, char16_t (&name)[64]) {
+  static_assert(kNameChars == 64);
+  memset(name, 0, sizeof name);
+  if (!printer) return false;
   char16_t data[kNameChars] = {};
   DWORD type = 0, needed = 0;
-  if (printer && GetPrinterDataExW(printer, u"PnPData", u"HardwareID", &type, reinterpret_cast<LPBYTE>(data),
-                                   sizeof data, &needed) == ERROR_SUCCESS) {
+  if (GetPrinterDataExW(printer, u"PnPData", u"HardwareID", &type, reinterpret_cast<LPBYTE>(data), sizeof data,
+                        &needed) == ERROR_SUCCESS) {
     // Whatever its type, the value is a text up to its first terminator.
     size_t n = WideLen(data, kNameChars - 1);
     memcpy(name, data, n * sizeof(char16_t));
-    haveName = true;
-  } else if (printer) {
-    needed = 0;
-    GetPrinterDriverW(printer, nullptr, 6, nullptr, 0, &needed);
-    if (needed >= sizeof(DRIVER_INFO_6W)) {
-      auto* info = static_cast<DRIVER_INFO_6W*>(CtxHeap_Alloc(needed));
-      if (info && GetPrinterDriverW(printer, nullptr, 6, reinterpret_cast<LPBYTE>(info), needed, &needed) &&
-          info->pszHardwareID) {
-        size_t n = WideLen(info->pszHardwareID, kNameChars);
-        if (n < kNameChars) {
-          memcpy(name, info->pszHardwareID, n * sizeof(char16_t));
-          haveName = true;
-        }
-      }
-      CtxHeap_Free(info);
-    }
+    return true;
   }
-  if (!haveName) return &g_fallback;
+  needed = 0;
+  GetPrinterDriverW(printer, nullptr, 6, nullptr, 0, &needed);
+  bool have = false;
+  if (needed >= sizeof(DRIVER_INFO_6W)) {
+    auto* info = static_cast<DRIVER_INFO_6W*>(CtxHeap_Alloc(needed));
+    if (info && GetPrinterDriverW(printer, nullptr, 6, reinterpret_cast<LPBYTE>(info), needed, &needed) &&
+        info->pszHardwareID) {
+      size_t n = WideLen(info->pszHardwareID, kNameChars);
+      if (n < kNameChars) {
+        memcpy(name, info->pszHardwareID, n * sizeof(char16_t));
+        have = true;
+      }
+    }
+    CtxHeap_Free(info);
+  }
+  return have;
+}
+
+ModelInstanceSlot* Inst_FindByPrinterHandle(HANDLE printer) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  char16_t name[kNameChars] = {};
+  if (!Inst_PrinterHardwareId(printer, name)) return &g_fallback;
   return Inst_FindOrCreate(1, name);
 }
 

@@ -37,6 +37,10 @@ ModelInstanceSlot* Inst_FallbackSlot();
 int32_t Inst_InitSlotW(ModelInstanceSlot* slot, const char16_t* name);
 int32_t Inst_InitSlotA(ModelInstanceSlot* slot, const char* name);
 ModelInstanceSlot* Inst_FindOrCreate(int32_t wide, const void* name);
+// The printer's hardware id: the printer data "PnPData"/"HardwareID" (up to
+// its first terminator, at most 63 characters), else the hardware id of its
+// driver when that is shorter than 64 characters.  False when neither is had.
+bool Inst_PrinterHardwareId(HANDLE printer, char16_t (&name)[64]);
 ModelInstanceSlot* Inst_FindByPrinterHandle(HANDLE printer);
 ModelInstanceSlot* Inst_FindByPrinterName(int32_t wide, const void* printerName);
 

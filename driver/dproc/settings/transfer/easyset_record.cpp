@@ -2,6 +2,8 @@
 
 #include <errhandlingapi.h>
 #include <winerror.h>
+#include <resourceapi.h>
+#include <wingdi.h>
 #include <winspool.h>
 
 #include <cstdlib>
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "context/model_context.h"
+#include "devmode_rules/public_update.h"
+#include "text_blocks/text_block.h"
+#include "user_helpers/user_helpers.h"
 #include "transfer/section_dispatch.h"
 #include "transfer/settings_doc.h"
 #include "transfer/settings_transfer.h"
@@ -191,7 +196,23 @@ SettingsImage* EasySet_BlobToImage(HANDLE printer, const EasySetRecord* record, 
     SetLastError(error);
     return nullptr;
   }
+  // The colour settings follow the printer: a monochrome driver or a model
+  // without a colour choice keeps its private part monochrome.
+  WCHAR name[260] = {};
+  Cmn_GetPrinterName(printer, name, 260);
+  Prn_ApplyMonoDefaults(copy.get(), printer, name[0] ? name : nullptr);
   memcpy(dev, copy.get(), sizeof(OEMDEV));
   image->dev = dev;
   return image;
+}
+
+int EasySet_GetIconCount() {
+  HMODULE images = Module_GetImageResModule();
+  HBITMAP strip = images ? LoadBitmapW(images, MAKEINTRESOURCEW(480)) : nullptr;
+  if (!strip) return 0;
+  BITMAP bm{};
+  const int got = GetObjectW(strip, sizeof bm, &bm);
+  DeleteObject(strip);
+  if (!got) return 0;
+  return (bm.bmWidth > bm.bmHeight ? bm.bmWidth : bm.bmHeight) / 16;
 }

@@ -39,7 +39,13 @@ EasySetRecord* EasySet_BlobFromDoc(SettingsDoc* doc);
 // failure null and the old record stays valid.
 EasySetRecord* EasySet_RebuildBlob(EasySetRecord* record);
 
+// Icons in the EasySet icon strip (bitmap 480 of the image resource module,
+// 16-pixel icons along its longer side); 0 when it cannot be loaded.
+int EasySet_GetIconCount();
+
 // A new image read from a favourite (its lists and, into `dev`, its job
-// settings).  `dev` is changed only when the whole favourite was read; on
-// any failure the answer is null and `dev` is as it was.
+// settings, their colour fields made monochrome for a monochrome driver or a
+// model without a colour choice).  `dev` is changed only when the whole
+// favourite was read; on any failure the answer is null and `dev` is as it
+// was.
 SettingsImage* EasySet_BlobToImage(HANDLE printer, const EasySetRecord* record, OEMDEV* dev);

@@ -20,6 +20,7 @@
 #include "model_defaults/model_defaults.h"
 #include "records/prndev.h"
 #include "transfer/transfer_session.h"
+#include "user_store/user_store.h"
 
 using xfer::Session;
 
@@ -344,7 +345,8 @@ int ZUDEROV_PersonalInfoImport_Impl(const char* printerName, const char* path) {
     options->UseOSProxySetting = v.rfind(u"UseOSProxySetting_ON", 0) == 0 ? 1 : 0;
     if (PrnDev_SetDevOption(s.handle, options.get()) != kPrnDevOk) result = kXferBlockNotWritten;
   }
-  if (!Store_WriteUserDword(s.userKey, u"Authentication", u"UserType", dev->nUserType)) return kXferDevModeNotStored;
+  if (!UserStore_Save(s.handle, ctx ? ctx->vendorKeyName : u"", dev, nullptr, cap && cap->bCapSingleSignOn == 1))
+    return kXferDevModeNotStored;
   if (ZUDEROV_WriteDevMode(s.handle, 0, s.dm()) != kPrnDevOk) return kXferDevModeNotStored;
   if (result) return result;
   return refused ? kXferInputLimit : kXferOk;

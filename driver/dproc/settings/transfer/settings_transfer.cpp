@@ -17,6 +17,8 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/host_rules.h"
+#include "devmode_rules/public_update.h"
+#include "mytab/mytab_store.h"
 #include "qmd/qmd_file.h"
 #include "records/devmode.h"
 #include "records/prndev.h"
@@ -26,6 +28,7 @@
 #include "transfer/settings_doc.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_store.h"
+#include "user_store/user_store.h"
 
 using xfer::Session;
 
@@ -101,8 +104,7 @@ int ZUDEROV_SettingExport_Impl(const char* printerName, const char* path) {
   WCHAR lang[8];
   Xfer_UiLanguageCode(lang, 8);
   SetIO_FillHeader(&s.image->header, u"DD-SETTING", u"", s.driver, lang);
-  s.oem->nOutputMethod =
-      static_cast<BYTE>(Store_ReadUserDword(s.userKey, u"OutputMethod", u"OutputMethodValue", s.oem->nOutputMethod));
+  UserStore_ReadOutputMethod(s.handle, Ctx_Current()->vendorKeyName, &s.oem->nOutputMethod, 1);
   if (PrnDev_GetDevOption(s.handle, &s.image->devOption, ModelDefaultDevOption()) != kPrnDevOk) return kXferBlockNotRead;
   Store_LoadPerPageLists(s.userKey, s.image);
   if (!Store_LoadForms(s.userKey, SetIO_OverlayMode(), s.image)) return kXferNoMemory;
@@ -115,6 +117,9 @@ int ZUDEROV_SettingExport_Impl(const char* printerName, const char* path) {
   if (!s.doc) return kXferNoMemory;
   if (!SetIO_All(1, s.doc, s.handle, s.image)) return kXferFileNotWritten;
   if (!SetDoc_Save(s.doc, s.path)) return kXferFileNotWritten;
+  // My Tab travels in sections of its own after the document; it does not
+  // change the result.
+  MyTab_ExportSettings(s.handle, s.printer, s.path, &s.image->devOption);
   return kXferOk;
 }
 
@@ -151,13 +156,15 @@ int ZUDEROV_SettingImport_Impl(const char* printerName, const char* path) {
     SetImage_Clear(&current);
   }
   FixListSelections(s.oem, formsAdded, publicKept + im->privateCount);
+  DevMode_UpdatePublic(s.dm(), s.oem, s.printer);
+  MyTab_ImportSettings(s.handle, s.printer, s.path, &im->devOption);
   if (s.full) {
     if (PrnDev_SetDevOption(s.handle, &im->devOption) != kPrnDevOk) return kXferBlockNotWritten;
     Store_WriteCustomPaper(s.handle, im->customPaper);
     SetIO_StorePrinterData(s.handle, im);
   }
-  Store_WriteUserDword(s.userKey, u"OutputMethod", u"OutputMethodValue", s.oem->nOutputMethod);
-  Store_WriteUserDword(s.userKey, u"Authentication", u"UserType", s.oem->nUserType);
+  UserStore_WriteOutputMethod(s.handle, Ctx_Current()->vendorKeyName, s.oem->nOutputMethod);
+  UserStore_WriteUserType(s.handle, Ctx_Current()->vendorKeyName, s.oem->nUserType);
   return ZUDEROV_WriteDevMode(s.handle, s.full ? 1 : 0, s.dm()) == kPrnDevOk ? kXferOk : kXferDevModeNotStored;
 }
 

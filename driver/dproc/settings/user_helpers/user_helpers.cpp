@@ -1,8 +1,11 @@
 #include "user_helpers/user_helpers.h"
 
 #include <shellapi.h>
+#include <winreg.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "context/model_context.h"
@@ -391,4 +394,36 @@ int Ctx_ShowMessage(HWND window, DWORD captionPos, DWORD textPos, UINT type) {
   if (!caption[0] || !text[0]) return 0;
   MessageBoxW(window, text, caption, type);
   return 1;
+}
+
+DWORD Prn_NormalizePrinterName(const WCHAR *name, void *, WCHAR *out, DWORD capacity) {
+  if (!name || !out || !capacity) return ERROR_INVALID_PARAMETER;
+  const std::u16string_view n(name);
+  std::u16string result;
+  if (n.substr(0, 4) != u"CSR|") {
+    result = n;
+  } else {
+    const std::u16string_view rest = n.substr(4);
+    const size_t slash = rest.find(u'\\');
+    // One server and one id: neither may add key levels of its own.
+    if (slash == 0 || slash == std::u16string_view::npos || slash + 1 == rest.size() ||
+        rest.find(u'\\', slash + 1) != std::u16string_view::npos)
+      return ERROR_INVALID_PRINTER_NAME;
+    const std::u16string server(rest.substr(0, slash)), id(rest.substr(slash + 1));
+    const std::u16string path =
+        u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\Client Side Rendering Print Provider"
+        u"\\Servers\\" + server + u"\\Printers\\" + id + u"\\DsSpooler";
+    HKEY key = nullptr;
+    LONG err = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key);
+    if (err != ERROR_SUCCESS) return DWORD(err);
+    WCHAR printer[261] = {};
+    DWORD type = 0, size = sizeof printer - sizeof(WCHAR);
+    err = RegQueryValueExW(key, u"printerName", nullptr, &type, reinterpret_cast<BYTE *>(printer), &size);
+    RegCloseKey(key);
+    if (err != ERROR_SUCCESS) return DWORD(err);
+    result = server + u"\\" + printer;
+  }
+  if (result.size() + 1 > capacity) return ERROR_INSUFFICIENT_BUFFER;
+  memcpy(out, result.c_str(), (result.size() + 1) * sizeof(WCHAR));
+  return ERROR_SUCCESS;
 }

@@ -20,6 +20,14 @@ int Cmn_GetDriverName(HANDLE printer, WCHAR *buffer, DWORD count);
 int Cmn_IsPrinterKeyMissing(HANDLE printer);
 int Cmn_IsRawOnlyPrinter(HANDLE printer);
 
+// A printer name (leading backslashes already removed) as the per-user
+// stores name it, into `out` (`capacity` characters): a client-side-rendering
+// name "CSR|<server>\<printer id>" becomes "<server>\<printer name>", with the
+// name the client-side-rendering provider records for that id; any other name
+// stays as it is.  0 on success, else a Windows error (the entry cannot be
+// read, the name is malformed or does not fit).
+DWORD Prn_NormalizePrinterName(const WCHAR *name, void *reserved, WCHAR *out, DWORD capacity);
+
 // ---- The per-user printer key: HKEY_CURRENT_USER "Software\<vendor>\<driver
 // name>\<printer name>".  The leading backslashes of the printer name are
 // skipped, so a connection "\\server\queue" gives the two levels server and

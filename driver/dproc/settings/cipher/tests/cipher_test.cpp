@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -266,6 +267,44 @@ TEST_F(CipherWrappers, KeyUseOfEachWrapperByType) {
   ASSERT_TRUE(Ciphra_AesEncryptWithKeyText(a.data(), 5, Builtin(), &out, 2, 0));
   EXPECT_EQ(Cipher_DecryptPasswordAs(printer_, a.data(), out, 32, CipherType_Aes, 2, 0), 5);
   EXPECT_STREQ(reinterpret_cast<char*>(a.data()), "other");
+}
+
+TEST_F(CipherWrappers, SecretsToStoreAreEncipheredOrRefused) {
+  const std::u16string wide = u"geheim-42";
+  const BYTE* plain = reinterpret_cast<const BYTE*>(wide.data());
+  const DWORD bytes = static_cast<DWORD>(wide.size() * 2);  // 18: pads to 32
+  // AES: the stored bytes are not the secret and decipher back to it.
+  for (int32_t keyId : {0, 2}) {
+    SCOPED_TRACE(keyId);
+    Model(CipherType_Aes, keyId, keyId ? 5 : 0);
+    std::vector<BYTE> out(162, 0xEE);
+    ASSERT_EQ(Cipher_EncryptSecret(printer_, plain, bytes, out.data(), 162), 32);
+    EXPECT_NE(memcmp(out.data(), plain, bytes), 0);
+    EXPECT_EQ(Cipher_DecryptPassword(printer_, out.data(), 32, 162), static_cast<int32_t>(bytes));
+    EXPECT_EQ(memcmp(out.data(), plain, bytes), 0);
+  }
+  // Models that do not encipher with AES, a key that is missing and a buffer
+  // that cannot take the padding: 0, and nothing of the secret is left.
+  struct Case {
+    const char* what;
+    int32_t type;
+    int32_t keyId;
+    DWORD capacity;
+  } cases[] = {{"no cipher", CipherType_None, 0, 162},
+               {"DES", CipherType_Des, 3, 162},
+               {"unknown key", CipherType_Aes, 9, 162},
+               {"no room", CipherType_Aes, 0, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model(c.type, c.keyId, 0);
+    std::vector<BYTE> out(162, 0xEE);
+    EXPECT_EQ(Cipher_EncryptSecret(printer_, plain, bytes, out.data(), c.capacity), 0);
+    EXPECT_EQ(std::search(out.begin(), out.end(), plain, plain + bytes), out.end());
+  }
+  Model(CipherType_Aes, 0, 0);
+  BYTE small[8];
+  EXPECT_EQ(Cipher_EncryptSecret(printer_, plain, bytes, small, sizeof small), 0);  // longer than the output
+  EXPECT_EQ(Cipher_EncryptSecret(printer_, nullptr, 0, small, sizeof small), 0);
 }
 
 TEST_F(CipherWrappers, DeviceKeyIntoTheJobRecord) {

@@ -2,6 +2,7 @@
 // order, write-then-read of every list and device section, restore gating,
 // failure accumulation, hex coding, and what a damaged document may not do.
 #include <errhandlingapi.h>
+#include <libloaderapi.h>
 #include <winerror.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 #include "transfer/easyset_record.h"
 #include "transfer/list_sections.h"
 #include "transfer/section_dispatch.h"
+#include "temp_sysroot.h"
+#include "text_blocks/text_block.h"
 #include "transfer_fixture.h"
 
 using namespace transfer_test;
@@ -430,6 +433,40 @@ TEST(EasySetRecords, AFavouriteThatFailsMidwayLeavesTheLiveSettingsUnchanged) {
   EXPECT_EQ(EasySet_BlobToImage(nullptr, bad, &live), nullptr);
   EasySet_FreeBlob(r);
   EasySet_FreeBlob(bad);
+}
+
+TEST(EasySetRecords, AFavouriteIsMonochromeWhereTheModelOffersNoColourChoice) {
+  Model model;
+  OEMDEV saved{};
+  saved.nColorMode = 2;
+  saved.nHFE_TextColor = 3;
+  saved.DevOvlInfo.DevOvlBack.nDevOvlColor = 1;
+  EasySetRecord* r = EasySet_BuildBlob(u"Colour", nullptr, Restore(), 0, 0, 0, nullptr, &saved);
+  ASSERT_NE(r, nullptr);
+  for (int32_t choice : {1, 0}) {
+    SCOPED_TRACE(choice);
+    model.cap->nCapSelectColorUI = choice;
+    OEMDEV live = saved;
+    SettingsImage* im = EasySet_BlobToImage(nullptr, r, &live);
+    ASSERT_NE(im, nullptr);
+    SetImage_Delete(im);
+    EXPECT_EQ(live.nColorMode, choice ? 2 : 1);
+    EXPECT_EQ(live.nHFE_TextColor, choice ? 3 : 1);
+    EXPECT_EQ(live.DevOvlInfo.DevOvlBack.nDevOvlColor, choice ? 1 : 2);
+  }
+  EasySet_FreeBlob(r);
+}
+
+TEST(EasySetRecords, IconCountFromTheImageModulesStrip) {
+  vx::test::TempSysRoot root;
+  const HMODULE previous = Module_SetImageResModule(nullptr);
+  EXPECT_EQ(EasySet_GetIconCount(), 0);
+  HMODULE images = LoadLibraryW(u"VORDEX_R.DLL");
+  ASSERT_NE(images, nullptr);
+  Module_SetImageResModule(images);
+  EXPECT_EQ(EasySet_GetIconCount(), 4);  // the sample strip: four icons of 16 pixels side by side
+  Module_SetImageResModule(previous);
+  FreeLibrary(images);
 }
 
 TEST(DeviceSections, CustomMediaNamesReachTheMediaLists) {

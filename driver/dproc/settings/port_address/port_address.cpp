@@ -1,0 +1,214 @@
+#include "port_address/port_address.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "winreg.h"
+#include "winspool.h"
+
+namespace {
+
+std::u16string_view View(const WCHAR* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
+
+bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char16_t a = text[i], b = prefix[i];
+    if (a >= u'A' && a <= u'Z') a = char16_t(a + 32);
+    if (b >= u'A' && b <= u'Z') b = char16_t(b + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// Hands out `text` under the size protocol.  `charsOnly`: the buffer is
+// zero-filled first and the length counts the characters without the NUL.
+int Answer(std::u16string_view text, char* buffer, DWORD size, DWORD* length, bool charsOnly = false) {
+  const std::u16string t(text);
+  const int need = WideCharToMultiByte(CP_ACP, 0, t.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (need <= 0) return 0;
+  if (charsOnly && buffer && size) memset(buffer, 0, size);
+  if (!buffer || size < DWORD(need)) {
+    if (length) *length = DWORD(need) - (charsOnly ? 1 : 0);
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 1;
+  }
+  WideCharToMultiByte(CP_ACP, 0, t.c_str(), -1, buffer, int(size), nullptr, nullptr);
+  if (length) *length = DWORD(need) - (charsOnly ? 1 : 0);
+  return 1;
+}
+
+template <typename Info>
+std::vector<BYTE> PrinterInfo(HANDLE printer, DWORD level) {
+  DWORD need = 0;
+  GetPrinterW(printer, level, nullptr, 0, &need);
+  std::vector<BYTE> buf(need);
+  if (need < sizeof(Info) || !GetPrinterW(printer, level, buf.data(), need, &need)) buf.clear();
+  return buf;
+}
+
+int NetAttached(const WCHAR* portName, const WCHAR* serverName) {
+  DWORD need = 0, count = 0;
+  LPWSTR server = const_cast<LPWSTR>(serverName);
+  EnumPortsW(server, 2, nullptr, 0, &need, &count);
+  if (!need) return 0;
+  std::vector<BYTE> buf(need);
+  if (!EnumPortsW(server, 2, buf.data(), need, &need, &count)) return 0;
+  const auto* ports = reinterpret_cast<const PORT_INFO_2W*>(buf.data());
+  for (DWORD i = 0; i < count; ++i)
+    if (ports[i].pPortName && lstrcmpiW(ports[i].pPortName, portName) == 0)
+      return (ports[i].fPortType & PORT_TYPE_NET_ATTACHED) ? 1 : 0;
+  return 0;
+}
+
+// The port monitor's own answer to "IPAddress".
+int XcvAddress(const WCHAR* serverName, const WCHAR* portName, char* buffer, DWORD size, DWORD* length) {
+  std::u16string name;
+  if (serverName && *serverName) name = std::u16string(serverName) + u"\\";
+  name += u",XcvPort ";
+  name += portName;
+  HANDLE xcv = nullptr;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+  if (!OpenPrinterW(name.data(), &xcv, &admin) && !OpenPrinterW(name.data(), &xcv, nullptr)) return 0;
+  int result = 0;
+  DWORD need = 0, status = 0;
+  XcvDataW(xcv, u"IPAddress", nullptr, 0, nullptr, 0, &need, &status);
+  if (need) {
+    std::vector<BYTE> text(need + 2, 0);
+    if (XcvDataW(xcv, u"IPAddress", nullptr, 0, text.data(), need, &need, &status) && status == ERROR_SUCCESS) {
+      const auto* w = reinterpret_cast<const WCHAR*>(text.data());
+      std::u16string address(w, std::char_traits<char16_t>::length(w));
+      if (!address.empty()) result = Answer(address, buffer, size, length);
+    }
+  }
+  ClosePrinter(xcv);
+  return result;
+}
+
+// The port's key of the port monitors that keep the device's address.
+int MonitorRegistryAddress(const WCHAR* portName, char* buffer, DWORD size, DWORD* length) {
+  static const struct {
+    const char16_t* monitor;
+    const char16_t* value;
+  } kMonitors[] = {{u"Standard TCP/IP Port\\Ports\\", u"IPAddress"},
+                   {u"TRX Port\\Ports\\", u"IPAddress"},
+                   {u"Brivel Port\\Ports\\", u"IPAddress"},
+                   {u"LPR Port\\Ports\\", u"Server Name"},
+                   {u"Brivel Port+\\Ports\\", u"IPAddress"},
+                   {u"Digital Network Port\\Ports\\", u"TCP/IP Address"},
+                   {u"HP Standard TCP/IP Port\\Ports\\", u"IPAddress"}};
+  for (const auto& m : kMonitors) {
+    std::u16string path = std::u16string(u"System\\CurrentControlSet\\Control\\Print\\Monitors\\") + m.monitor + portName;
+    if (path.size() > 1023) path.resize(1023);
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) continue;
+    BYTE value[514] = {};
+    DWORD type = 0, got = 512;
+    const bool read = RegQueryValueExW(key, m.value, nullptr, &type, value, &got) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    if (!read) continue;
+    const auto* w = reinterpret_cast<const WCHAR*>(value);
+    return Answer(std::u16string_view(w, std::char_traits<char16_t>::length(w)), buffer, size, length);
+  }
+  return 0;
+}
+
+// "http(s)://host[:port]/ipp..." gives the host (with its port number).
+int IppUrlHost(std::u16string_view port, char* buffer, DWORD size, DWORD* length) {
+  size_t start;
+  if (StartsNoCase(port, u"http://")) start = 7;
+  else if (StartsNoCase(port, u"https://")) start = 8;
+  else return 0;
+  std::u16string_view rest = port.substr(start);
+  const size_t slash = rest.find(u'/');
+  if (slash != std::u16string_view::npos) {
+    if (!StartsNoCase(rest.substr(slash), u"/ipp")) return 0;
+    rest = rest.substr(0, slash);
+  }
+  if (rest.empty()) return 0;
+  return Answer(rest, buffer, size, length, true);
+}
+
+// "\\host\queue" gives the host.
+int UncHost(std::u16string_view port, char* buffer, DWORD size, DWORD* length) {
+  if (port.size() < 3 || port[0] != u'\\' || port[1] != u'\\') return 0;
+  std::u16string_view host = port.substr(2);
+  host = host.substr(0, host.find(u'\\'));
+  if (host.empty()) return 0;
+  return Answer(host, buffer, size, length, true);
+}
+
+int AddressFromPort(const WCHAR* serverName, const WCHAR* portName, char* buffer, DWORD size, DWORD* length) {
+  if (XcvAddress(serverName, portName, buffer, size, length)) return 1;
+  if (MonitorRegistryAddress(portName, buffer, size, length)) return 1;
+  if (IppUrlHost(View(portName), buffer, size, length)) return 1;
+  return UncHost(View(portName), buffer, size, length);
+}
+
+}  // namespace
+
+int Port_IsLocalPort(const WCHAR* portName, const WCHAR* serverName) {
+  const std::u16string_view p = View(portName);
+  if (p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\') return 0;
+  return NetAttached(portName, serverName) ? 0 : 1;
+}
+
+int Port_ResolveAddress(HANDLE printer, int allowStored, const WCHAR* /*printerName*/, char* buffer, DWORD size,
+                        DWORD* length) {
+  if (!printer) return 0;
+  bool stored = allowStored != 0;
+  const std::vector<BYTE> i4 = PrinterInfo<PRINTER_INFO_4W>(printer, 4);
+  const std::vector<BYTE> i2 = PrinterInfo<PRINTER_INFO_2W>(printer, 2);
+  if (!i4.empty() && !i2.empty()) {
+    const WCHAR* server = reinterpret_cast<const PRINTER_INFO_4W*>(i4.data())->pServerName;
+    const WCHAR* port = reinterpret_cast<const PRINTER_INFO_2W*>(i2.data())->pPortName;
+    if (port && *port) {
+      if (Port_IsLocalPort(port, server)) stored = false;
+      if (AddressFromPort(server, port, buffer, size, length)) return 1;
+    }
+  }
+  if (!stored) return 0;
+  WCHAR address[261] = {};
+  DWORD type = 0, got = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"IPAddress"), &type, reinterpret_cast<BYTE*>(address), 520, &got) !=
+      ERROR_SUCCESS)
+    return 0;
+  // Cut to the buffer.
+  if (!buffer || !size) return 0;
+  const int need = WideCharToMultiByte(CP_ACP, 0, address, -1, nullptr, 0, nullptr, nullptr);
+  std::string ansi(need > 0 ? size_t(need) : 1, '\0');
+  if (need > 0) WideCharToMultiByte(CP_ACP, 0, address, -1, ansi.data(), need, nullptr, nullptr);
+  const size_t n = std::min<size_t>(strlen(ansi.c_str()), size - 1);
+  memcpy(buffer, ansi.data(), n);
+  buffer[n] = 0;
+  if (length) *length = DWORD(n + 1);
+  return 1;
+}
+
+int Port_GetDeviceAddress(const WCHAR* printerName, char* buffer, DWORD size, DWORD* length) {
+  HANDLE printer = nullptr;
+  if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return 0;
+  const int r = Port_ResolveAddress(printer, 1, printerName, buffer, size, length);
+  ClosePrinter(printer);
+  return r;
+}
+
+int Port_StoreDeviceAddress(const WCHAR* printerName) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &all)) return 0;
+  char address[260] = {};
+  DWORD length = 0;
+  int r = Port_ResolveAddress(printer, 0, printerName, address, sizeof address, &length) && address[0];
+  if (r) {
+    WCHAR wide[261] = {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, address, -1, wide, 260);
+    r = n > 0 && SetPrinterDataW(printer, const_cast<LPWSTR>(u"IPAddress"), REG_SZ, reinterpret_cast<BYTE*>(wide),
+                                 DWORD(n) * 2) == ERROR_SUCCESS;
+  }
+  ClosePrinter(printer);
+  return r;
+}
