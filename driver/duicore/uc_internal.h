@@ -54,10 +54,6 @@ struct BidiProcs {
 };
 BidiProcs Udc_BindBidiProcs();
 
-// The lock that keeps the module's calls into the device module (property
-// sheets, wake-up, job ids) one at a time.
-std::mutex& Udc_DeviceCallLock();
-
 // An escape to the graphics module on the printer DC; the escape's answer,
 // 0 when it failed.  Private codes carry the DC's seal; without an open
 // channel they are not sent.

@@ -219,11 +219,6 @@ void StoreNoPassWordChoice(const char16_t* printerName) {
 
 UdcInstanceFields* Udc_Instance() { return reinterpret_cast<UdcInstanceFields*>(Ctx_Current()->moduleInstanceArea); }
 
-std::mutex& Udc_DeviceCallLock() {
-  static std::mutex lock;
-  return lock;
-}
-
 BOOL Udc_IsSheetState(const SheetState* s) {
   return s && s->pSelf == s && s->pSelfEnd == s && s->dwSize == kSheetStateSize ? TRUE : FALSE;
 }
