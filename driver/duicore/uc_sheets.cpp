@@ -12,6 +12,7 @@
 #include "context/ui_type.h"
 #include "records/prndev.h"
 #include "text_blocks/text_block.h"
+#include "port_address/port_address.h"
 #include "uc_internal.h"
 #include "user_helpers/user_helpers.h"
 
@@ -436,6 +437,8 @@ LONG_PTR Udc_DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
       FillInfoHeader(lParam, MAKEINTRESOURCEW(kPrinterSheetTitleId));
       return 1;
     case PROPSHEETUI_REASON_DESTROY:
+      // The device's network address as the printer's port gives it now.
+      if (s->szPrinterName[0]) Port_StoreDeviceAddress(s->szPrinterName);
       StoreNoPassWordChoice(NameOrNull(s->szPrinterName));
       CloseSheet(s);
       info->UserData = 0;
