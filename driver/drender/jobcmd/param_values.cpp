@@ -87,22 +87,24 @@ int OutsideWide(const std::u16string& w, bool utf8, char* out, uint32_t n) {
 // A stored password of the settings: deciphered copy, CR LF written as two
 // backslashes, in the placeholder's encoding.
 int Password(PDEV* pdev, const BYTE* stored, size_t storedSize, WORD storedLength, bool utf8, char* out, uint32_t n) {
+  if (n) out[0] = 0;
+  if (storedLength == 0) return 1;  // no password was given
   std::vector<uint8_t> buf(storedSize + 2, 0);
   std::memcpy(buf.data(), stored, storedSize);
   const DWORD length = std::min<DWORD>(storedLength, static_cast<DWORD>(storedSize));
   const int32_t plain = Cipher_DecryptPassword(pdev->printer, buf.data(), length, static_cast<DWORD>(storedSize));
   SecretString text;
-  if (plain > 0) {
-    std::u16string w;
-    for (int32_t i = 0; i + 1 < plain + 1 && 2 * static_cast<size_t>(i) + 1 < storedSize; ++i) {
-      const char16_t c = static_cast<char16_t>(buf[2 * i] | buf[2 * i + 1] << 8);
-      if (!c || 2 * i >= plain) break;
-      w.push_back(c);
-    }
-    text.s = WideToBytes(w.c_str(), w.size(), utf8);
-    Cipher_Wipe(w.data(), w.size() * 2);
+  std::u16string w;
+  for (int32_t i = 0; 2 * i + 1 < plain && 2 * static_cast<size_t>(i) + 1 < storedSize; ++i) {
+    const char16_t c = static_cast<char16_t>(buf[2 * i] | buf[2 * i + 1] << 8);
+    if (!c) break;
+    w.push_back(c);
   }
   Cipher_Wipe(buf.data(), buf.size());
+  // A stored password that does not decipher must not go out as an empty one.
+  if (w.empty()) return 0;
+  text.s = WideToBytes(w.c_str(), w.size(), utf8);
+  Cipher_Wipe(w.data(), w.size() * 2);
   std::string& s = text.s;
   for (size_t i = 0; i + 1 < s.size(); ++i)
     if (s[i] == '\r' && s[i + 1] == '\n') s[i] = s[i + 1] = '\\';
