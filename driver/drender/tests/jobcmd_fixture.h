@@ -130,6 +130,26 @@ class SampleJob : public ::testing::Test {
     std::memcpy(length, &w, 2);
   }
 
+  // Selects value `option` of the device option `feature` for the job.
+  void Select(const char* feature, const char* option) {
+    auto* table = static_cast<const DeviceOptionEntry*>(ctx_->deviceOptionTable);
+    ASSERT_NE(table, nullptr);
+    for (size_t k = 0; table[k].head.keyword[0]; ++k) {
+      if (std::strcmp(table[k].head.keyword, feature) != 0) continue;
+      const auto* p = reinterpret_cast<const uint8_t*>(table[k].list);
+      for (long i = 0;; ++i) {
+        const auto* r = reinterpret_cast<const OptionRecord*>(p);
+        ASSERT_TRUE(r->keyword[0]) << option;
+        if (std::strcmp(r->keyword, option) == 0) {
+          devOption().nOptionChoice[k] = i;
+          return;
+        }
+        p += r->size;
+      }
+    }
+    FAIL() << feature;
+  }
+
   // Puts a wide text into a packed settings field.
   template <size_t N>
   static void SetWide(WCHAR (&field)[N], const std::u16string& text) {
