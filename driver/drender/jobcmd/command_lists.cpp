@@ -173,12 +173,9 @@ void Job_FreeCommandList(JobCommandEntry* list) {
   std::free(list);
 }
 
-void Job_LoadCommandListsFrom(PDEV* pdev, LPCWSTR path) {
+void Job_LoadCommandListsFromFile(PDEV* pdev, QmdFile* file) {
   JobCommandState* s = JobCmd_State(pdev);
-  ModelContext* ctx = Ctx_Current();
-  if (!s || !ctx) return;
-  QmdFile* file = Qmd_Open(path, 1, ctx->instanceName);
-  if (!file) return;
+  if (!s || !file) return;
   Job_FreeCommandList(s->beginPage);
   Job_FreeCommandList(s->startCommands);
   Job_FreeCommandList(s->endCommands);
@@ -186,6 +183,14 @@ void Job_LoadCommandListsFrom(PDEV* pdev, LPCWSTR path) {
   s->startCommands = Job_ReadCommandList(file, "PJL_StartCommand", sizeof(CommandRecord));
   s->endCommands = Job_ReadCommandList(file, "PJL_EndCommand", sizeof(CommandRecord));
   Job_LoadPjlEncryption(file);
+}
+
+void Job_LoadCommandListsFrom(PDEV* pdev, LPCWSTR path) {
+  ModelContext* ctx = Ctx_Current();
+  if (!ctx) return;
+  QmdFile* file = Qmd_Open(path, 1, ctx->instanceName);
+  if (!file) return;
+  Job_LoadCommandListsFromFile(pdev, file);
   Qmd_Close(file);
 }
 

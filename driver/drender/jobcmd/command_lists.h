@@ -69,6 +69,7 @@ DWORD Job_FindCommandNode(QmdFile* file, const char* name);
 void Job_LoadPjlEncryption(QmdFile* file);
 // Loads the lists from one file (the module's own VORDEX_M.QMD normally).
 void Job_LoadCommandListsFrom(PDEV* pdev, LPCWSTR path);
+void Job_LoadCommandListsFromFile(PDEV* pdev, QmdFile* file);
 void Job_LoadColorSettingListFrom(PDEV* pdev, LPCWSTR path);
 // One list of a file; null when the node is missing or memory runs out.
 JobCommandEntry* Job_ReadCommandList(QmdFile* file, const char* section, size_t recordSize);
