@@ -26,17 +26,6 @@ constexpr DWORD kKeyRecordSize = 64;
 
 DWORD U32At(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
 
-bool SameNameNoCase(const char* a, const char* b, size_t max) {
-  for (size_t i = 0; i < max; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-    if (!x) return true;
-  }
-  return true;
-}
-
 void CopyName(char (&to)[32], const uint8_t* from) {
   size_t n = 0;
   while (n < 31 && from[n]) ++n;
@@ -97,25 +86,8 @@ const JobCommandState* JobCmd_StateIfAny(const PDEV* pdev) {
   return pdev ? static_cast<const JobCommandState*>(pdev->jobCommands) : nullptr;
 }
 
-DWORD Job_FindCommandNode(QmdFile* file, const char* name) {
-  if (!file || !name) return 0;
-  uint8_t head[8];
-  if (!Qmd_ReadBytes(file, 0, 8, head)) return 0;
-  const DWORD end = U32At(head + 4);
-  DWORD at = 8;
-  // A chain that loops would never end: no walk takes more steps than the
-  // block has node headers.
-  for (DWORD steps = 0; steps <= file->blockSize / kOldNodeHeader + 1; ++steps) {
-    uint8_t node[kOldNodeHeader];
-    if (Qmd_Read(file, node, kOldNodeHeader, at) != kOldNodeHeader) return 0;
-    char nodeName[37] = {};
-    std::memcpy(nodeName, node, 36);
-    if (SameNameNoCase(nodeName, name, 37)) return at < end ? at : 0;
-    at = U32At(node + 36);
-    if (at >= end || at == 0) return 0;
-  }
-  return 0;
-}
+// The older 40-byte node chain of the command-list file, names without case.
+DWORD Job_FindCommandNode(QmdFile* file, const char* name) { return Qmd_FindOldNode(file, name); }
 
 void Job_LoadPjlEncryption(QmdFile* file) {
   ModelContext* ctx = Ctx_Current();
@@ -135,8 +107,8 @@ void Job_LoadPjlEncryption(QmdFile* file) {
     std::memcpy(value, rec + 32, 32);
     const LONG v = Qmd_AtoI(value);
     if (v <= 0) continue;
-    if (SameNameNoCase(name, "EncKeyID", 33)) ctx->renderEncKeyId = v;
-    else if (SameNameNoCase(name, "ModelID", 33)) ctx->renderEncModelId = v;
+    if (DevCap_Equal(name, "EncKeyID")) ctx->renderEncKeyId = v;
+    else if (DevCap_Equal(name, "ModelID")) ctx->renderEncModelId = v;
   }
 }
 

@@ -118,7 +118,8 @@ int P_UserName(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   if (!api) return 0;
   SecretString name;
   name.s = Tpl_GetUserNameText(pdev, utf8);
-  return Tpl_WriteOutsideText(name.s.c_str(), false, out, n);
+  // The user name always leaves room for its terminator.
+  return Tpl_WriteOutsideText(name.s.c_str(), false, out, n ? n - 1 : 0);
 }
 
 int P_DateStamp(PDEV*, bool api, bool utf8, int, char* out, uint32_t n) {

@@ -99,6 +99,13 @@ TEST_F(Template, HostileDocumentAndUserNamesStayInsideTheirValue) {
   EXPECT_EQ(header.find("ENTER LANGUAGE=PCL\r\n"), std::string::npos);
 }
 
+TEST_F(Template, UserNameLeavesRoomForItsTerminator) {
+  ASSERT_TRUE(vx::SetSysSetting("user.name", "abcdefghijkl"));
+  int result = 0;
+  EXPECT_EQ(Emit(R"("%s{API(UserName),8,,}")", &result), "abcdefg");
+  EXPECT_EQ(result, 1);
+}
+
 TEST_F(Template, OutsideValuesAreCapped) {
   std::string name(600, 'n');
   name[300] = '"';
