@@ -526,6 +526,173 @@ int P_ColAdj(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   return Number(v, utf8, out, n);
 }
 
+// ---- Table F: stamps, copy protection, numbering, header, footer and overlays.
+
+const char* DateWord(int f) {
+  switch (f) {
+    case 1: return "DATE2";
+    case 2: return "DATE3";
+    case 3: return "DATE4";
+    case 4: return "DATE5";
+    default: return "DATE1";
+  }
+}
+const char* TimeWord(int f) { return f == 1 ? "TIME1" : f == 2 ? "TIME2" : "OFF"; }
+
+bool CopyProtectType23() {
+  const CmnDevCap* cap = ModelCap();
+  return cap && (cap->nCapCopyProtect == 2 || cap->nCapCopyProtect == 3);
+}
+
+template <typename T>
+T Packed(const T& field) {
+  T v;
+  std::memcpy(&v, &field, sizeof v);
+  return v;
+}
+
+#define SETTING_NUMBER(fn, expr)                                   \
+  int fn(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) { \
+    if (api) return 0;                                             \
+    const OEMDEV* o = JobOem(pdev);                                \
+    (void)o;                                                       \
+    return Number(static_cast<long>(expr), utf8, out, n);          \
+  }
+#define SETTING_WORD(fn, expr)                                     \
+  int fn(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) { \
+    if (api) return 0;                                             \
+    const OEMDEV* o = JobOem(pdev);                                \
+    (void)o;                                                       \
+    return Word(expr, utf8, out, n);                               \
+  }
+
+SETTING_WORD(P_DateStampType, "TYPE1")
+SETTING_NUMBER(P_PageStampStartPage, Packed(o->nPageStampStartPage))
+SETTING_NUMBER(P_DPE_PageNumStartPage, Packed(o->DateTimePageNo.nPN_StartPage))
+SETTING_NUMBER(P_PageStampStartNumber, Packed(o->nPageStampStartNum))
+SETTING_NUMBER(P_DPE_PageNumStartNum, Packed(o->DateTimePageNo.nPN_StartNum))
+SETTING_NUMBER(P_DPE_PN_ChapterNum, Packed(o->DateTimePageNo.nPN_ChapterNum))
+SETTING_NUMBER(P_NumberingDensity, static_cast<uint8_t>(o->nNumberingDensity))
+SETTING_WORD(P_NumberingColor, o->nNumberingColor == 1 ? "RED" : o->nNumberingColor == 2 ? "BLUE" : "BLACK")
+SETTING_NUMBER(P_NumberingStartNumber, Packed(o->nNumberingStartNum))
+SETTING_WORD(P_CP_PatSize, o->nPatternSize == 1 ? "NORMAL" : o->nPatternSize == 3 ? "LARGE" : "SMALL")
+SETTING_WORD(P_CP_Effect, CopyProtectType23() && o->nCSE_CopyProtectOp == 4 ? "EFFECT1"
+                          : o->nPattern == 1                                 ? "EFFECT2"
+                                                                             : "EFFECT1")
+SETTING_WORD(P_CP_Composition,
+             (o->bCompositeMethod ? o->nCPE_CP_Placement : o->nCPE_SS_Placement) == 1 ? "COMPOSITION2" : "COMPOSITION1")
+SETTING_WORD(P_CP_Angle, Packed(o->nAngle) == 0 ? "45" : Packed(o->nAngle) == 2 ? "315" : "0")
+SETTING_NUMBER(P_StartNumber, static_cast<int32_t>(Packed(o->dwStartNumber)))
+SETTING_NUMBER(P_HFE_SelectDevSetting, Packed(o->nHFE_DevSetting))
+SETTING_NUMBER(P_HFE_StartNum, static_cast<int32_t>(Packed(o->dwHFE_StartNumber)))
+SETTING_NUMBER(P_DevOvlSurfaceSelNameAsNumber, o->DevOvlInfo.DevOvlSurface.nDevOvlNo)
+SETTING_NUMBER(P_DevOvlSurfaceSelDenValue, o->DevOvlInfo.DevOvlSurface.nDevOvlDensity)
+SETTING_NUMBER(P_DevOvlBackSelNameAsNumber, o->DevOvlInfo.bDevOvlSameSurface ? o->DevOvlInfo.DevOvlSurface.nDevOvlNo
+                                                                           : o->DevOvlInfo.DevOvlBack.nDevOvlNo)
+SETTING_NUMBER(P_DevOvlBackSelDenValue, o->DevOvlInfo.bDevOvlSameSurface
+                                            ? o->DevOvlInfo.DevOvlSurface.nDevOvlDensity
+                                            : o->DevOvlInfo.DevOvlBack.nDevOvlDensity)
+
+#undef SETTING_NUMBER
+#undef SETTING_WORD
+
+int P_CP_Color(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
+  if (api) return 0;
+  const OEMDEV* o = JobOem(pdev);
+  const int c = o->bCompositeMethod ? Packed(o->nCPE_CP_Color) : Packed(o->nCPE_SS_Color);
+  return Word(c == 6 ? "MAGENTA" : c == 7 ? "CYAN" : "BLACK", utf8, out, n);
+}
+
+int P_CP_Density(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
+  if (api) return 0;
+  const OEMDEV* o = JobOem(pdev);
+  const int d = o->bCompositeMethod ? Packed(o->nCPE_CP_Density) : Packed(o->nCPE_SS_Density);
+  return Word(d == -1 ? "DENSITYL1" : d == 1 ? "DENSITYD1" : d == 2 ? "DENSITYD2" : "DENSITYN", utf8, out, n);
+}
+
+int P_CP_Contrast(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
+  if (api) return 0;
+  const OEMDEV* o = JobOem(pdev);
+  if (CopyProtectType23() && o->nCSE_CopyProtectOp == 4) return Word("CONTRASTN", utf8, out, n);
+  const int k = o->bCompositeMethod ? Packed(o->nCPE_CP_Contrast) : 0;
+  return Word(k == -2 ? "CONTRASTM2" : k == -1 ? "CONTRASTM1" : k == 1 ? "CONTRASTP1" : k == 2 ? "CONTRASTP2" : "CONTRASTN",
+              utf8, out, n);
+}
+
+int P_DPE_DateTimeDate(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
+  const OEMDEV* o = JobOem(pdev);
+  if (api || !o->DateTimePageNo.bDateTime) return 0;
+  return Word(DateWord(Packed(o->DPE_DateTime.wDateFormat)), utf8, out, n);
+}
+
+int P_DPE_DateTimeTime(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
+  const OEMDEV* o = JobOem(pdev);
+  if (api || !o->DateTimePageNo.bDateTime) return 0;
+  return Word(TimeWord(Packed(o->DPE_DateTime.bTimeFormat) ? Packed(o->DPE_DateTime.wTimeFormat) : 0), utf8, out, n);
+}
+
+template <bool Second>
+int P_CP_Date(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
+  const OEMDEV* o = JobOem(pdev);
+  if (api || !o->bTimeDate) return 0;
+  return Word(DateWord(Second ? Packed(o->CP_DateTime.wDateFormat) : o->nDateFormat), utf8, out, n);
+}
+
+template <bool Second>
+int P_CP_Time(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
+  const OEMDEV* o = JobOem(pdev);
+  if (api || !o->bTimeDate) return 0;
+  const int f = Second ? (Packed(o->CP_DateTime.bTimeFormat) ? Packed(o->CP_DateTime.wTimeFormat) : 0) : o->nTimeFormat;
+  return Word(TimeWord(f), utf8, out, n);
+}
+
+// The eight words of the copy-protect pattern; the extended form also names
+// distribution numbers and job ids.
+template <bool Extended>
+int P_CP_Pattern(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
+  if (api) return 0;
+  OEMDEV* o = JobOem(pdev);
+  const char* words[8] = {"OFF", "OFF", "OFF", "OFF", "OFF", "OFF", "OFF", "OFF"};
+  size_t next = 0;
+  auto add = [&](const char* w) {
+    if (next < 8) words[next++] = w;
+  };
+  if (o->bStamp) {
+    if (CopyProtectType23()) o->nStampType = o->nFixedStamp > 100 ? 1 : 0;
+    words[0] = o->nStampType == 1 ? "ARBITRARY" : o->bCopyProtect ? "FIXED" : "OFF";
+    next = 1;
+  }
+  if (o->bTimeDate) {
+    add("DATE");
+    if (Extended ? Packed(o->CP_DateTime.bTimeFormat) != 0 : o->nTimeFormat != 0) add("TIME");
+  }
+  if (o->bSerialNo) add("SERIALNUMBER");
+  if (Extended && o->bDistributionNumber) add("NUMBERING");
+  if (Extended && o->bJobNumber) add("JOBID");
+  std::string text;
+  for (size_t i = 0; i < 8; ++i) text += (i ? "," : "") + std::string(words[i]);
+  return Word(text.c_str(), utf8, out, n);
+}
+
+int P_CP_PatIdx(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
+  if (api) return 0;
+  const OEMDEV* o = JobOem(pdev);
+  int b = 0;
+  if (o->bCopyProtect && o->bStamp) {
+    if (CopyProtectType23()) b = o->nFixedStamp <= 100 ? o->nFixedStamp : o->nFixedStamp - 100;
+    else b = o->nStampType == 1 ? o->nRecordStamp : o->nFixedStamp;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%d,0,0,0,0,0,0,0", b);
+  return Word(text, utf8, out, n);
+}
+
+int P_CSE_Password(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
+  if (api) return 0;
+  const OEMDEV* o = JobOem(pdev);
+  return Password(pdev, o->byCSE_Password, sizeof o->byCSE_Password, Packed(o->wCSE_PasswordLen), utf8, out, n);
+}
+
 #define CA(member) offsetof(OemColorAdjustMFP, member)
 
 const TplParam kParams[] = {
@@ -608,6 +775,40 @@ const TplParam kParams[] = {
     {"ColAdj_MagentaGraph", P_ColAdj<CA(EachEtcType2.Balance.nMagenta), ColAdjCond::kEach>, kTplModel},
     {"ColAdj_YellowGraph", P_ColAdj<CA(EachEtcType2.Balance.nYellow), ColAdjCond::kEach>, kTplModel},
     {"ColAdj_BlackGraph", P_ColAdj<CA(EachEtcType2.Balance.nBlack), ColAdjCond::kEach>, kTplModel},
+    {"DateStampType", P_DateStampType, kTplModel},
+    {"DPE_DateTimeDate", P_DPE_DateTimeDate, kTplModel},
+    {"DPE_DateTimeTime", P_DPE_DateTimeTime, kTplModel},
+    {"PageStampStartPage", P_PageStampStartPage, kTplModel},
+    {"DPE_PageNumStartPage", P_DPE_PageNumStartPage, kTplModel},
+    {"PageStampStartNumber", P_PageStampStartNumber, kTplModel},
+    {"DPE_PageNumStartNum", P_DPE_PageNumStartNum, kTplModel},
+    {"DPE_PN_ChapterNum", P_DPE_PN_ChapterNum, kTplModel},
+    {"NumberingDensity", P_NumberingDensity, kTplModel},
+    {"NumberingColor", P_NumberingColor, kTplModel},
+    {"NumberingStartNumber", P_NumberingStartNumber, kTplModel},
+    {"CP_Pattern", P_CP_Pattern<false>, kTplModel},
+    {"CP_Pattern2", P_CP_Pattern<true>, kTplModel},
+    {"CP_PatIdx", P_CP_PatIdx, kTplModel},
+    {"CP_Date", P_CP_Date<false>, kTplModel},
+    {"CP_Date2", P_CP_Date<true>, kTplModel},
+    {"CP_Time", P_CP_Time<false>, kTplModel},
+    {"CP_Time2", P_CP_Time<true>, kTplModel},
+    {"CP_PatSize", P_CP_PatSize, kTplModel},
+    {"CP_Effect", P_CP_Effect, kTplModel},
+    {"CP_Composition", P_CP_Composition, kTplModel},
+    {"CP_Color", P_CP_Color, kTplModel},
+    {"CP_Density", P_CP_Density, kTplModel},
+    {"CP_Contrast", P_CP_Contrast, kTplModel},
+    {"CP_Angle", P_CP_Angle, kTplModel},
+    {"StartNumber", P_StartNumber, kTplModel},
+    {"CSE_Password", P_CSE_Password, kTplSecret},
+    {"HFE_SelectDevSetting", P_HFE_SelectDevSetting, kTplModel},
+    {"HFE_HeadStartNum", P_HFE_StartNum, kTplModel},
+    {"HFE_FootStartNum", P_HFE_StartNum, kTplModel},
+    {"DevOvlSurfaceSelNameAsNumber", P_DevOvlSurfaceSelNameAsNumber, kTplModel},
+    {"DevOvlSurfaceSelDenValue", P_DevOvlSurfaceSelDenValue, kTplModel},
+    {"DevOvlBackSelNameAsNumber", P_DevOvlBackSelNameAsNumber, kTplModel},
+    {"DevOvlBackSelDenValue", P_DevOvlBackSelDenValue, kTplModel},
 };
 
 #undef CA

@@ -61,6 +61,61 @@ TEST_F(Template, GrammarCases) {
   EXPECT_EQ(Tpl_EmitCommand(pdev(), nullptr), 0);
 }
 
+TEST_F(Template, StampAndCopyProtectValues) {
+  auto value = [&](const char* name) {
+    int result = 0;
+    const std::string out = Emit(std::string("\"%s{SET(") + name + "),-1,,}\"", &result);
+    return result ? out : std::string("<failed>");
+  };
+  OEMDEV& o = oem();
+  o.bStamp = o.bCopyProtect = o.bTimeDate = o.bSerialNo = 1;
+  o.nTimeFormat = 1;
+  o.nStampType = 0;
+  o.nFixedStamp = 103;
+  ctx()->devCap->nCapCopyProtect = 1;
+  EXPECT_EQ(value("CP_Pattern"), "FIXED,DATE,TIME,SERIALNUMBER,OFF,OFF,OFF,OFF");
+  EXPECT_EQ(value("CP_PatIdx"), "103,0,0,0,0,0,0,0");
+  ctx()->devCap->nCapCopyProtect = 2;  // the stamp type follows the fixed stamp number
+  EXPECT_EQ(value("CP_PatIdx"), "3,0,0,0,0,0,0,0");
+  EXPECT_EQ(value("CP_Pattern"), "ARBITRARY,DATE,TIME,SERIALNUMBER,OFF,OFF,OFF,OFF");
+  EXPECT_EQ(o.nStampType, 1);
+  o.bDistributionNumber = o.bJobNumber = 1;
+  EXPECT_EQ(value("CP_Pattern2"), "ARBITRARY,DATE,SERIALNUMBER,NUMBERING,JOBID,OFF,OFF,OFF");
+  for (auto [format, word] : {std::pair{0, "DATE1"}, {4, "DATE5"}, {5, "DATE1"}}) {
+    o.nDateFormat = static_cast<BYTE>(format);
+    EXPECT_EQ(value("CP_Date"), word);
+  }
+  o.bTimeDate = 0;
+  EXPECT_EQ(value("CP_Date"), "<failed>");  // a date stamp that is off leaves the command out
+  o.nCSE_CopyProtectOp = 4;
+  EXPECT_EQ(value("CP_Contrast"), "CONTRASTN");
+  EXPECT_EQ(value("CP_Effect"), "EFFECT1");
+  o.nNumberingColor = 2;
+  EXPECT_EQ(value("NumberingColor"), "BLUE");
+  o.ColorAdjustMFP.MatchAll.nBrightness = -3;
+  EXPECT_EQ(value("ColAdj_Brightness"), "-3");
+  o.ColorAdjustMFP.nMatchSettings = 1;
+  o.ColorAdjustMFP.EachText.Balance.nCyan = 4;
+  EXPECT_EQ(value("ColAdj_Cyan"), "");
+  EXPECT_EQ(value("ColAdj_CyanText"), "4");
+  ImgShiftSide side{};
+  side.nX = 5;
+  std::memcpy(&o.ImgShiftFronSide, &side, sizeof side);
+  EXPECT_EQ(value("ImgShiftMFP_FrontH"), "-5");
+  o.bStaple = 1;
+  o.nStapleMode = 8;
+  EXPECT_EQ(value("Staple"), "OFF");
+  o.bStaple = 0;
+  o.bCenterStapleFold = 1;
+  EXPECT_EQ(value("Staple"), "CENTER");
+  o.nDuplex = 4;
+  ctx()->devCap->bCapBookletPrint = 0;
+  EXPECT_EQ(value("Duplex"), "OFF");  // booklet without the model's booklet printing
+  ctx()->devCap->bCapBookletPrint = 1;
+  EXPECT_EQ(value("Duplex"), "ON");
+  EXPECT_EQ(value("PBMode"), "");     // perfect binding off: nothing, and success
+}
+
 TEST_F(Template, ModelValuesTurnDoubleBackslashesIntoLineBreaks) {
   char out[64] = {};
   ASSERT_EQ(Tpl_WriteValueText(R"(one\\two\three)", false, out, sizeof out), 1);
