@@ -678,6 +678,31 @@ void Walk::Run(const char* n) {
   if (!done) Overlay(n, done);
 }
 
+// A second-side custom media whose base media the device cannot take on
+// that side falls back to the model's default media.
+int ApplyCustomMediaFallback(OEMDEV* o, const DevOption* d) {
+  const int t = o->nMediaType;
+  if (t < 1021 || t > 1040) return 1;
+  const CmnDevCap* cap = ModelCap();
+  const ModelContext* ctx = Ctx_Current();
+  if (!cap || !cap->pMediaType2 || !ctx) return 1;
+  SHORT base;
+  std::memcpy(&base, &d->CustomMedia[t - 1021].wMediaValue, 2);
+  for (const DevCapMediaType* m = cap->pMediaType2; m->h.szKeyword[0]; ++m) {
+    if (m->h.nValue != base) continue;
+    if (m->szMediaName[0]) return 1;
+    o->nMediaType = ctx->defaultOEMDEV.nMediaType;
+    if (o->nDefaultSource != Tpl_FirstTrayId())
+      for (PaperTypeInfo& p : o->PTInfoEach)
+        if (p.nValue == o->nDefaultSource) {
+          p.nPaperType2 = ctx->defaultOEMDEV.nMediaType;
+          break;
+        }
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 uint32_t Tpl_FindCommandRecord(const CommandRecord* records, const char* name) {
@@ -729,6 +754,7 @@ void Tpl_WriteJobHeader(PDEV* pdev) {
     o->nUserType = 1;
     o->nMidSrvUserType = 1;
   }
+  if (cap && cap->bCapCustomMediaType) ApplyCustomMediaFallback(o, d);
 
   // The header is assembled whole and leaves only when every command that
   // carries a secret or the job's identity could be written.

@@ -230,6 +230,18 @@ TEST_F(JobHeader, ColourAdjustment) {
   EXPECT_EQ(h.find("SMOOTHING"), std::string::npos);
 }
 
+TEST_F(JobHeader, CustomMediaWithoutASecondSideFallsBackToTheDefault) {
+  ASSERT_TRUE(ctx()->devCap->bCapCustomMediaType);
+  oem().nMediaType = 1021;
+  const SHORT plain = 257;
+  std::memcpy(&devOption().CustomMedia[0].wMediaValue, &plain, 2);
+  Header();
+  EXPECT_EQ(oem().nMediaType, 1021);  // "Plain" names its second side
+  ctx()->devCap->pMediaType2[0].szMediaName[0] = 0;
+  Header();
+  EXPECT_EQ(oem().nMediaType, ctx()->defaultOEMDEV.nMediaType);
+}
+
 TEST_F(JobHeader, HeaderThatCannotCarryItsSecretStopsTheJob) {
   oem().nOutputMethod = 3;
   SetWide(oem().szSecurePrintID, u"J1234");
