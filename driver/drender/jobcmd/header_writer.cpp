@@ -1,5 +1,6 @@
 // The job header: the model's start-command list walked in file order, each
 // entry emitting the command record that matches the job's settings.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +100,45 @@ const char* LanguageRecord(int32_t country) {
   for (const Row& r : kRows)
     if (r.id == country) return r.name;
   return nullptr;
+}
+
+// Whether the paper lets the device choose the print position: custom and
+// user sizes always do, listed papers by their flag.
+static_assert(offsetof(DevCapPaperSize, valueH) == 824);  // the print-position flag
+
+int PaperAllowsPrintPosition(const CmnDevCap* cap, int paperSize, int outPaperSize) {
+  const int id = CmnDevCap_ResolvePaperSizeId(paperSize, outPaperSize);
+  const bool mfp = IsUITypeEnabled("_PRP_QUALTY_MFP_C") || IsUITypeEnabled("_PRP_QUALTY_MFP_M");
+  if (id == 256 || (id & 0x1000) || (id >= 512 && id <= (mfp ? 521 : 522))) return 1;
+  if (!cap || !cap->pPaperSize) return 1;
+  for (const DevCapPaperSize* p = cap->pPaperSize; p->h.szKeyword[0]; ++p)
+    if (p->h.nValue == id) return p->valueH != 0;
+  return 1;
+}
+
+// A second-side custom media whose base media the device cannot take on
+// that side falls back to the model's default media.
+int ApplyCustomMediaFallback(OEMDEV* o, const DevOption* d) {
+  const int t = o->nMediaType;
+  if (t < 1021 || t > 1040) return 1;
+  const CmnDevCap* cap = ModelCap();
+  const ModelContext* ctx = Ctx_Current();
+  if (!cap || !cap->pMediaType2 || !ctx) return 1;
+  SHORT base;
+  std::memcpy(&base, &d->CustomMedia[t - 1021].wMediaValue, 2);
+  for (const DevCapMediaType* m = cap->pMediaType2; m->h.szKeyword[0]; ++m) {
+    if (m->h.nValue != base) continue;
+    if (m->szMediaName[0]) return 1;
+    o->nMediaType = ctx->defaultOEMDEV.nMediaType;
+    if (o->nDefaultSource != Tpl_FirstTrayId())
+      for (PaperTypeInfo& p : o->PTInfoEach)
+        if (p.nValue == o->nDefaultSource) {
+          p.nPaperType2 = ctx->defaultOEMDEV.nMediaType;
+          break;
+        }
+    return 0;
+  }
+  return 1;
 }
 
 // One walk over the start-command list.
@@ -300,7 +340,7 @@ void Walk::Paper(const char* n, bool& done) {
     state->customPaperIndex = 0;
     Emit("CustomPaper");
   } else if (Is(n, "PrintPositionSetting")) {
-    if (cap && cap->bCapPrintPosition)
+    if (cap && cap->bCapPrintPosition && PaperAllowsPrintPosition(cap, o->nPaperSize, o->nOutPaperSize))
       Emit(o->nPrintPosition == 1 ? "PrnPos_Center" : o->nPrintPosition == 2 ? "PrnPos_BackEdge" : "PrnPos_TopEdge");
   } else done = false;
 }
@@ -676,31 +716,6 @@ void Walk::Run(const char* n) {
   if (!done) Stamps(n, done);
   if (!done) CopyProtect(n, done);
   if (!done) Overlay(n, done);
-}
-
-// A second-side custom media whose base media the device cannot take on
-// that side falls back to the model's default media.
-int ApplyCustomMediaFallback(OEMDEV* o, const DevOption* d) {
-  const int t = o->nMediaType;
-  if (t < 1021 || t > 1040) return 1;
-  const CmnDevCap* cap = ModelCap();
-  const ModelContext* ctx = Ctx_Current();
-  if (!cap || !cap->pMediaType2 || !ctx) return 1;
-  SHORT base;
-  std::memcpy(&base, &d->CustomMedia[t - 1021].wMediaValue, 2);
-  for (const DevCapMediaType* m = cap->pMediaType2; m->h.szKeyword[0]; ++m) {
-    if (m->h.nValue != base) continue;
-    if (m->szMediaName[0]) return 1;
-    o->nMediaType = ctx->defaultOEMDEV.nMediaType;
-    if (o->nDefaultSource != Tpl_FirstTrayId())
-      for (PaperTypeInfo& p : o->PTInfoEach)
-        if (p.nValue == o->nDefaultSource) {
-          p.nPaperType2 = ctx->defaultOEMDEV.nMediaType;
-          break;
-        }
-    return 0;
-  }
-  return 1;
 }
 
 }  // namespace
