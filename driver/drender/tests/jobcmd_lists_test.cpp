@@ -8,6 +8,8 @@
 #include "jobcmd/param_support.h"
 #include "jobcmd_fixture.h"
 #include "qmdc/qmdc.h"
+#include "text_blocks/text_block.h"
+#include "vx/module.h"
 
 namespace jobcmd_test {
 namespace {
@@ -55,6 +57,19 @@ TEST_F(Lists, SampleCarriesEveryProfile) {
   EXPECT_NE(Find(s->colorSettings, "Color_Photo"), nullptr);
   EXPECT_EQ(ctx()->renderEncKeyId, 7);
   EXPECT_EQ(ctx()->renderEncModelId, 0);
+}
+
+TEST_F(Lists, ModuleFindsItsListsBesideItself) {
+  // The module's own file names the folder of VORDEX_M.QMD and VORDEX_D.QMD.
+  Job_FreeCommandLists(pdev());
+  const HINSTANCE saved = Module_SetInstance(nullptr);
+  vx::SetExecutableWindowsPath(vx::WindowsPath(vx::test::ModuleDir() + "/VORDEX_X.DLL"));
+  Job_LoadCommandLists(pdev());
+  Job_LoadColorSettingList(pdev());
+  vx::SetExecutableWindowsPath(u"");
+  Module_SetInstance(saved);
+  EXPECT_NE(Find(state()->startCommands, "NonUI1"), nullptr);
+  EXPECT_NE(Find(state()->colorSettings, "Color_Auto"), nullptr);
 }
 
 TEST_F(Lists, NamesAndValuesAreCutToTheirFields) {
