@@ -1,9 +1,11 @@
 // Values of the template parameters: the job, its users and accounts,
 // paper, trays, finishing and colour adjustment.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "cipher/cipher.h"
@@ -544,12 +546,17 @@ bool CopyProtectType23() {
   return cap && (cap->nCapCopyProtect == 2 || cap->nCapCopyProtect == 3);
 }
 
+// A field of the packed settings read without binding a reference to it.
 template <typename T>
-T Packed(const T& field) {
+T PackedAt(const void* at) {
   T v;
-  std::memcpy(&v, &field, sizeof v);
+  std::memcpy(&v, at, sizeof v);
   return v;
 }
+#define Packed(field) PackedFieldOf(o, field)
+#define PackedFieldOf(record, field)                                   \
+  PackedAt<std::remove_cvref_t<decltype((record)->field)>>(           \
+      reinterpret_cast<const char*>(record) + offsetof(OEMDEV, field))
 
 #define SETTING_NUMBER(fn, expr)                                   \
   int fn(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) { \
@@ -567,24 +574,24 @@ T Packed(const T& field) {
   }
 
 SETTING_WORD(P_DateStampType, "TYPE1")
-SETTING_NUMBER(P_PageStampStartPage, Packed(o->nPageStampStartPage))
-SETTING_NUMBER(P_DPE_PageNumStartPage, Packed(o->DateTimePageNo.nPN_StartPage))
-SETTING_NUMBER(P_PageStampStartNumber, Packed(o->nPageStampStartNum))
-SETTING_NUMBER(P_DPE_PageNumStartNum, Packed(o->DateTimePageNo.nPN_StartNum))
-SETTING_NUMBER(P_DPE_PN_ChapterNum, Packed(o->DateTimePageNo.nPN_ChapterNum))
+SETTING_NUMBER(P_PageStampStartPage, Packed(nPageStampStartPage))
+SETTING_NUMBER(P_DPE_PageNumStartPage, Packed(DateTimePageNo.nPN_StartPage))
+SETTING_NUMBER(P_PageStampStartNumber, Packed(nPageStampStartNum))
+SETTING_NUMBER(P_DPE_PageNumStartNum, Packed(DateTimePageNo.nPN_StartNum))
+SETTING_NUMBER(P_DPE_PN_ChapterNum, Packed(DateTimePageNo.nPN_ChapterNum))
 SETTING_NUMBER(P_NumberingDensity, static_cast<uint8_t>(o->nNumberingDensity))
 SETTING_WORD(P_NumberingColor, o->nNumberingColor == 1 ? "RED" : o->nNumberingColor == 2 ? "BLUE" : "BLACK")
-SETTING_NUMBER(P_NumberingStartNumber, Packed(o->nNumberingStartNum))
+SETTING_NUMBER(P_NumberingStartNumber, Packed(nNumberingStartNum))
 SETTING_WORD(P_CP_PatSize, o->nPatternSize == 1 ? "NORMAL" : o->nPatternSize == 3 ? "LARGE" : "SMALL")
 SETTING_WORD(P_CP_Effect, CopyProtectType23() && o->nCSE_CopyProtectOp == 4 ? "EFFECT1"
                           : o->nPattern == 1                                 ? "EFFECT2"
                                                                              : "EFFECT1")
 SETTING_WORD(P_CP_Composition,
              (o->bCompositeMethod ? o->nCPE_CP_Placement : o->nCPE_SS_Placement) == 1 ? "COMPOSITION2" : "COMPOSITION1")
-SETTING_WORD(P_CP_Angle, Packed(o->nAngle) == 0 ? "45" : Packed(o->nAngle) == 2 ? "315" : "0")
-SETTING_NUMBER(P_StartNumber, static_cast<int32_t>(Packed(o->dwStartNumber)))
-SETTING_NUMBER(P_HFE_SelectDevSetting, Packed(o->nHFE_DevSetting))
-SETTING_NUMBER(P_HFE_StartNum, static_cast<int32_t>(Packed(o->dwHFE_StartNumber)))
+SETTING_WORD(P_CP_Angle, Packed(nAngle) == 0 ? "45" : Packed(nAngle) == 2 ? "315" : "0")
+SETTING_NUMBER(P_StartNumber, static_cast<int32_t>(Packed(dwStartNumber)))
+SETTING_NUMBER(P_HFE_SelectDevSetting, Packed(nHFE_DevSetting))
+SETTING_NUMBER(P_HFE_StartNum, static_cast<int32_t>(Packed(dwHFE_StartNumber)))
 SETTING_NUMBER(P_DevOvlSurfaceSelNameAsNumber, o->DevOvlInfo.DevOvlSurface.nDevOvlNo)
 SETTING_NUMBER(P_DevOvlSurfaceSelDenValue, o->DevOvlInfo.DevOvlSurface.nDevOvlDensity)
 SETTING_NUMBER(P_DevOvlBackSelNameAsNumber, o->DevOvlInfo.bDevOvlSameSurface ? o->DevOvlInfo.DevOvlSurface.nDevOvlNo
@@ -599,14 +606,14 @@ SETTING_NUMBER(P_DevOvlBackSelDenValue, o->DevOvlInfo.bDevOvlSameSurface
 int P_CP_Color(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   if (api) return 0;
   const OEMDEV* o = JobOem(pdev);
-  const int c = o->bCompositeMethod ? Packed(o->nCPE_CP_Color) : Packed(o->nCPE_SS_Color);
+  const int c = o->bCompositeMethod ? Packed(nCPE_CP_Color) : Packed(nCPE_SS_Color);
   return Word(c == 6 ? "MAGENTA" : c == 7 ? "CYAN" : "BLACK", utf8, out, n);
 }
 
 int P_CP_Density(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   if (api) return 0;
   const OEMDEV* o = JobOem(pdev);
-  const int d = o->bCompositeMethod ? Packed(o->nCPE_CP_Density) : Packed(o->nCPE_SS_Density);
+  const int d = o->bCompositeMethod ? Packed(nCPE_CP_Density) : Packed(nCPE_SS_Density);
   return Word(d == -1 ? "DENSITYL1" : d == 1 ? "DENSITYD1" : d == 2 ? "DENSITYD2" : "DENSITYN", utf8, out, n);
 }
 
@@ -614,7 +621,7 @@ int P_CP_Contrast(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   if (api) return 0;
   const OEMDEV* o = JobOem(pdev);
   if (CopyProtectType23() && o->nCSE_CopyProtectOp == 4) return Word("CONTRASTN", utf8, out, n);
-  const int k = o->bCompositeMethod ? Packed(o->nCPE_CP_Contrast) : 0;
+  const int k = o->bCompositeMethod ? Packed(nCPE_CP_Contrast) : 0;
   return Word(k == -2 ? "CONTRASTM2" : k == -1 ? "CONTRASTM1" : k == 1 ? "CONTRASTP1" : k == 2 ? "CONTRASTP2" : "CONTRASTN",
               utf8, out, n);
 }
@@ -622,27 +629,27 @@ int P_CP_Contrast(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
 int P_DPE_DateTimeDate(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   const OEMDEV* o = JobOem(pdev);
   if (api || !o->DateTimePageNo.bDateTime) return 0;
-  return Word(DateWord(Packed(o->DPE_DateTime.wDateFormat)), utf8, out, n);
+  return Word(DateWord(Packed(DPE_DateTime.wDateFormat)), utf8, out, n);
 }
 
 int P_DPE_DateTimeTime(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   const OEMDEV* o = JobOem(pdev);
   if (api || !o->DateTimePageNo.bDateTime) return 0;
-  return Word(TimeWord(Packed(o->DPE_DateTime.bTimeFormat) ? Packed(o->DPE_DateTime.wTimeFormat) : 0), utf8, out, n);
+  return Word(TimeWord(Packed(DPE_DateTime.bTimeFormat) ? Packed(DPE_DateTime.wTimeFormat) : 0), utf8, out, n);
 }
 
 template <bool Second>
 int P_CP_Date(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   const OEMDEV* o = JobOem(pdev);
   if (api || !o->bTimeDate) return 0;
-  return Word(DateWord(Second ? Packed(o->CP_DateTime.wDateFormat) : o->nDateFormat), utf8, out, n);
+  return Word(DateWord(Second ? Packed(CP_DateTime.wDateFormat) : o->nDateFormat), utf8, out, n);
 }
 
 template <bool Second>
 int P_CP_Time(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   const OEMDEV* o = JobOem(pdev);
   if (api || !o->bTimeDate) return 0;
-  const int f = Second ? (Packed(o->CP_DateTime.bTimeFormat) ? Packed(o->CP_DateTime.wTimeFormat) : 0) : o->nTimeFormat;
+  const int f = Second ? (Packed(CP_DateTime.bTimeFormat) ? Packed(CP_DateTime.wTimeFormat) : 0) : o->nTimeFormat;
   return Word(TimeWord(f), utf8, out, n);
 }
 
@@ -664,7 +671,7 @@ int P_CP_Pattern(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   }
   if (o->bTimeDate) {
     add("DATE");
-    if (Extended ? Packed(o->CP_DateTime.bTimeFormat) != 0 : o->nTimeFormat != 0) add("TIME");
+    if (Extended ? Packed(CP_DateTime.bTimeFormat) != 0 : o->nTimeFormat != 0) add("TIME");
   }
   if (o->bSerialNo) add("SERIALNUMBER");
   if (Extended && o->bDistributionNumber) add("NUMBERING");
@@ -690,7 +697,7 @@ int P_CP_PatIdx(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
 int P_CSE_Password(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   if (api) return 0;
   const OEMDEV* o = JobOem(pdev);
-  return Password(pdev, o->byCSE_Password, sizeof o->byCSE_Password, Packed(o->wCSE_PasswordLen), utf8, out, n);
+  return Password(pdev, o->byCSE_Password, sizeof o->byCSE_Password, Packed(wCSE_PasswordLen), utf8, out, n);
 }
 
 #define CA(member) offsetof(OemColorAdjustMFP, member)
