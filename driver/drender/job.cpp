@@ -219,6 +219,7 @@ int32_t Job_Event(PDEV* pdev, int32_t event) {
     pdev->noOutput = 0;
     pdev->noReplay = 0;
     Job_LoadCommandLists(pdev);
+    Job_LoadColorSettingList(pdev);
   }
   if (event == kEventDisablePdev) Job_FreeCommandLists(pdev);
   return 1;
@@ -237,6 +238,8 @@ void Job_StartJob(PDEV* pdev) {
   if (pdev->jobPrologue) return;
   pdev->job.copiesOverride = 0;
   Tpl_WriteJobHeader(pdev);
+  uint16_t copies = 0;
+  if (Job_PageCopiesOverride(pdev, &copies)) pdev->job.copiesOverride = copies;
   JobSink out(pdev);
   const CmnDevCap* cap = Cap();
   const unsigned pdlClass = cap && cap->wDevInfo_PDLType1 ? cap->wDevInfo_PDLType1 : 2;

@@ -115,7 +115,10 @@ struct PDEV {
   HANDLE fontModule;              // 21240
   uint8_t reserved21248[8];
   void* ownAllocation;            // 21256: the block from std::calloc, freed by DrvDisablePDEV
-  uint8_t reserved21264[1028];
+  uint8_t reserved21264[1016];
+  void* jobCommands;              // 22280: the job-command lists and header state (no fixed place is
+                                  // given for it; taken from the end of this unnamed range)
+  uint8_t reserved22288[4];
   uint32_t gdiOrientation;        // 22292
   uint32_t pagesInJob;            // 22296
   uint32_t pagesSinceEnable;      // 22300
@@ -229,6 +232,7 @@ static_assert(offsetof(PDEV, palette) == 21224);
 static_assert(offsetof(PDEV, surface) == 21232);
 static_assert(offsetof(PDEV, fontModule) == 21240);
 static_assert(offsetof(PDEV, ownAllocation) == 21256);
+static_assert(offsetof(PDEV, jobCommands) == 22280);
 static_assert(offsetof(PDEV, gdiOrientation) == 22292);
 static_assert(offsetof(PDEV, pagesInJob) == 22296);
 static_assert(offsetof(PDEV, pagesSinceEnable) == 22300);

@@ -65,8 +65,8 @@ struct RecordText {
 
 RecordText Texts(const BeginPageOptionRecord& r) {
   RecordText t{};
-  std::memcpy(t.name, r.name, sizeof r.name);
-  std::memcpy(t.value, r.value, sizeof r.value);
+  std::memcpy(t.name, r.szName, sizeof r.szName);
+  std::memcpy(t.value, r.szValue, sizeof r.szValue);
   return t;
 }
 
@@ -115,9 +115,9 @@ int32_t XL_MediaSourceValue(const char* name) {
 
 int32_t XL_FindEnumName(const BeginPageOptionRecord* records, const char* name) {
   if (!records || !name) return -1;
-  for (int32_t i = 0; records[i].name[0]; ++i) {
-    char n[sizeof records[i].name + 1] = {};
-    std::memcpy(n, records[i].name, sizeof records[i].name);
+  for (int32_t i = 0; records[i].szName[0]; ++i) {
+    char n[sizeof records[i].szName + 1] = {};
+    std::memcpy(n, records[i].szName, sizeof records[i].szName);
     if (std::strcmp(n, name) == 0) return i;
   }
   return -1;

@@ -4,23 +4,16 @@
 #pragma once
 #include <cstdint>
 
+#include "../jobcmd/command_lists.h"
 #include "page_record.h"
 #include "../pdev.h"
 
 namespace vx::render {
 
-// One record of a "BeginPage" entry of the model: option name and value text
-// (a decimal number, a PCL XL enumeration name or a "VDU/" sequence).  A
-// list ends at an empty name.
-struct BeginPageOptionRecord {
-  char name[32];
-  char value[512];
-};
-static_assert(sizeof(BeginPageOptionRecord) == 544);
+// The records of a "BeginPage" entry of the model (BeginPageOptionRecord):
+// option name and value text (a decimal number, a PCL XL enumeration name or
+// a "VDU/" sequence); a list ends at an empty name.
 
-// The records of the "BeginPage" entry called `name` (exact), or null.
-// Provided by the job commands of the model.
-const BeginPageOptionRecord* Tpl_FindJobEntry(const char* name, PDEV* pdev);
 // Index of the record whose option name equals `name` exactly, or -1.
 int32_t XL_FindEnumName(const BeginPageOptionRecord* records, const char* name);
 

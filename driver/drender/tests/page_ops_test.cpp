@@ -140,8 +140,8 @@ TEST(PageNames, EnumerationTables) {
   EXPECT_EQ(XL_MediaSourceValue("eTray5"), 255);
   EXPECT_EQ(XL_MediaSourceValue("eTray6"), -1);
   BeginPageOptionRecord recs[3]{};
-  std::memcpy(recs[0].name, "A4", 2);
-  std::memset(recs[1].name, 'X', sizeof recs[1].name);  // a name filling its field
+  std::memcpy(recs[0].szName, "A4", 2);
+  std::memset(recs[1].szName, 'X', sizeof recs[1].szName);  // a name filling its field
   EXPECT_EQ(XL_FindEnumName(recs, "A4"), 0);
   EXPECT_EQ(XL_FindEnumName(recs, std::string(32, 'X').c_str()), 1);
   EXPECT_EQ(XL_FindEnumName(recs, "a4"), -1);

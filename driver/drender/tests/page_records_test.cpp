@@ -39,8 +39,8 @@ void SetEntry(const std::string& entry, const std::vector<std::pair<std::string,
   std::vector<BeginPageOptionRecord> list(records.size() + 1);
   for (size_t i = 0; i < records.size(); ++i) {
     std::memset(&list[i], 0, sizeof list[i]);
-    std::memcpy(list[i].name, records[i].first.data(), std::min<size_t>(records[i].first.size(), 32));
-    std::memcpy(list[i].value, records[i].second.data(), std::min<size_t>(records[i].second.size(), 512));
+    std::memcpy(list[i].szName, records[i].first.data(), std::min<size_t>(records[i].first.size(), 32));
+    std::memcpy(list[i].szValue, records[i].second.data(), std::min<size_t>(records[i].second.size(), 512));
   }
   std::memset(&list.back(), 0, sizeof list.back());
   g_entries[entry] = std::move(list);

@@ -192,6 +192,22 @@ std::string KeywordOf(const Record& r) {
   return {};
 }
 
+// Items of a command entry: the value's length with its terminator and the
+// chain to the next item, unless the source gives them.
+void ChainCommandItems(Buffer& buf, uint32_t list, const std::vector<Record>& items, uint32_t size) {
+  for (size_t k = 0; k < items.size(); ++k) {
+    const uint32_t at = list + size * static_cast<uint32_t>(k);
+    const Record& item = items[k];
+    if (!HasFieldAt(item, 32)) {
+      uint32_t length = 0;
+      for (const Field& f : item.fields)
+        if (f.spec.offset == 36 && !f.value.isHex) length = static_cast<uint32_t>(f.value.text.size()) + 1;
+      buf.Put32(at + 32, length);
+    }
+    if (!HasFieldAt(item, 40)) buf.Put32(at + 40, k + 1 < items.size() ? at + size : 0);
+  }
+}
+
 void CheckName(const std::string& name, const std::string& where) {
   if (name.size() > 32) throw Error(where + ": node names have at most 32 characters");
 }
@@ -244,6 +260,7 @@ Bytes CompileNodeBlock(const Block& block, Layout layout, uint32_t firstWord) {
           const uint32_t list = buf.Reserve(child->size * static_cast<uint32_t>(r.children.size()), 4);
           for (size_t k = 0; k < r.children.size(); ++k)
             WriteRecord(buf, list + child->size * static_cast<uint32_t>(k), r.children[k], where, texts, links);
+          if (child->name == "command-item") ChainCommandItems(buf, list, r.children, child->size);
           if (!HasFieldAt(r, r.kind->childCountAt)) buf.Put32(at + r.kind->childCountAt, static_cast<uint32_t>(r.children.size()));
           if (!HasFieldAt(r, r.kind->childListAt)) buf.Put32(at + r.kind->childListAt, list);
         }

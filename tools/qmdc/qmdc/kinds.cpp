@@ -57,6 +57,14 @@ const std::deque<RecordKind>& Kinds() {
       K("pair", 64, {F("key", 0, T::kChars, 32), F("value", 32, T::kChars, 32)}),
       // The same in the command-list file ("PJL_Encryption").
       K("keytable", 8, {}, "pair", 0, 4),
+      // Command lists of the command-list file: an entry names a feature and
+      // owns a chain of items, each a name and a command text with its
+      // length (terminator included) and the offset of the next item.
+      K("command", 40, {F("name", 0, T::kChars, 32)}, "command-item", 32, 36),
+      K("command-item", 44,
+        {F("name", 0, T::kChars, 32), F("length", 32, T::kU32), F("value", 36, T::kAText), F("next", 40, T::kLink)}),
+      // Named sets of name/value pairs ("ColorSettingCommand").
+      K("commandset", 40, {F("name", 0, T::kChars, 32)}, "pair", 32, 36),
       K("machine", 40, {F("name", 0, T::kChars, 32)}, "machine-value", 32, 36),
       K("machine-value", 160, {F("key", 0, T::kChars, 32), F("text", 32, T::kChars, 128)}),
       K("country", 8, {F("language", 0, T::kU32), F("reserved", 4, T::kU32)}),
@@ -124,6 +132,7 @@ constexpr NodeRow kNodes[] = {
     {"PaperSizeFigure", "pairtable", nullptr},
     {"MachineInfo", "machine", nullptr},
     {"Country", "country", nullptr},
+    {"ColorSettingCommand", "commandset", nullptr},
     {"NME_StartNumber", nullptr, "range"},
     // Edit fields with limits; some of them are also read as plain ranges,
     // so the dump falls back to a range when the limits do not read.
@@ -162,6 +171,9 @@ bool SameName(std::string_view a, std::string_view b) {
 
 constexpr NodeRow kOldNodes[] = {
     {"PJL_Encryption", "keytable", nullptr},
+    {"BeginPage", "command", nullptr},
+    {"PJL_StartCommand", "command", nullptr},
+    {"PJL_EndCommand", "command", nullptr},
 };
 
 }  // namespace

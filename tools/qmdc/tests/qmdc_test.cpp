@@ -79,6 +79,27 @@ TEST(Qmdc, RecordsThatOwnListsRoundTrip) {
   EXPECT_EQ(RoundTrip(old, qmdc::Layout::kOldNodes), old);
 }
 
+TEST(Qmdc, CommandListsInTheOlderLayout) {
+  // Entry {name, item count, first item}; items {name, value length with its
+  // terminator, value offset, next item}, chained in order.
+  const qmdc::Bytes file = qmdc::CompileText(
+      "layout old-nodes\nleading\n  node \"PJL_EndCommand\"\n    command name=\"Trailer\"\n"
+      "      - command-item name=\"EndJob\" value=\"\\\"EOJ\\\"\"\n      - command-item name=\"B\" value=\"\"\n"
+      "  end\nend\n");
+  EXPECT_EQ(RoundTrip(file, qmdc::Layout::kOldNodes), file);
+  auto u32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24; };
+  const uint32_t node = 8, table = u32(node + 44), entry = u32(table);
+  EXPECT_EQ(u32(node + 40), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[entry])), "Trailer");
+  EXPECT_EQ(u32(entry + 32), 2u);
+  const uint32_t first = u32(entry + 36), second = u32(first + 40);
+  EXPECT_EQ(u32(first + 32), 6u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[u32(first + 36)])), "\"EOJ\"");
+  EXPECT_EQ(second, first + 44);
+  EXPECT_EQ(u32(second + 32), 1u);
+  EXPECT_EQ(u32(second + 40), 0u);
+}
+
 TEST(Qmdc, EditFieldLimitsRoundTrip) {
   const qmdc::Bytes file = qmdc::CompileText(
       "layout nodes\nleading\n"

@@ -1,0 +1,806 @@
+// The job header: the model's start-command list walked in file order, each
+// entry emitting the command record that matches the job's settings.
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "../job.h"
+#include "cipher/cipher_keys.h"
+#include "context/ui_type.h"
+#include "devmode_rules/paper_rules.h"
+#include "color_adjust.h"
+#include "job_commands.h"
+#include "jobcmd_internal.h"
+#include "param_support.h"
+#include "templates.h"
+#include "../out_buffer.h"
+
+namespace vx::render {
+
+namespace {
+
+const CommandRecord* Records(JobCommandEntry* list, uint32_t index) {
+  return list ? static_cast<const CommandRecord*>(list[index].pRecords) : nullptr;
+}
+
+// Entries whose commands carry a secret or who the job belongs to: when one
+// of their commands cannot be written, the job must not go out without it.
+bool IsCriticalEntry(const char* name) {
+  static const char* const kCritical[] = {"OutputMethod", "JobRetention", "BoxHold",     "UserAuthentication",
+                                          "AccountTrack", "SingleSignOn", "CSE_Password"};
+  for (const char* c : kCritical)
+    if (std::strcmp(c, name) == 0) return true;
+  return false;
+}
+
+// Whether the command text names a secret parameter.
+bool CarriesSecret(const char* text) {
+  for (const char* p = std::strstr(text, "%s{"); p; p = std::strstr(p + 3, "%s{")) {
+    const char* open = std::strchr(p, '(');
+    const char* close = open ? std::strchr(open, ')') : nullptr;
+    if (!close || close - open - 1 > 31) continue;
+    const std::string name(open + 1, close);
+    const TplParam* param = Tpl_FindParam(name.c_str());
+    if (param && param->kind == kTplSecret) return true;
+  }
+  return false;
+}
+
+const char* PositionWord(int v) {
+  switch (v) {
+    case 2: return "Top";
+    case 3: return "TopRight";
+    case 4: return "Left";
+    case 5: return "Center";
+    case 6: return "Right";
+    case 7: return "BottomLeft";
+    case 8: return "Bottom";
+    case 9: return "BottomRight";
+    default: return "TopLeft";
+  }
+}
+
+const char* ColourWord(int v) {
+  switch (v) {
+    case 2: return "Red";
+    case 3: return "Green";
+    case 4: return "Blue";
+    case 5: return "Yellow";
+    case 6: return "Magenta";
+    case 7: return "Cyan";
+    default: return "Black";
+  }
+}
+
+const char* LanguageRecord(int32_t country) {
+  struct Row {
+    int32_t id;
+    const char* name;
+  };
+  static const Row kRows[] = {
+      {1, "DrvLanguageArabic"},       {2, "DrvLanguageBulgarian"},  {3, "DrvLanguageCatalan"},
+      {5, "DrvLanguageCzech"},        {6, "DrvLanguageDanish"},     {7, "DrvLanguageGerman"},
+      {8, "DrvLanguageGreek"},        {9, "DrvLanguageUSA"},        {10, "DrvLanguageSpanish"},
+      {11, "DrvLanguageFinnish"},     {12, "DrvLanguageFrench"},    {13, "DrvLanguageHebrew"},
+      {14, "DrvLanguageHungarian"},   {15, "DrvLanguageIcelandic"}, {16, "DrvLanguageItalian"},
+      {17, "DrvLanguageJapanese"},    {18, "DrvLanguageKorean"},    {19, "DrvLanguageDutch"},
+      {20, "DrvLanguageNorwegian"},   {21, "DrvLanguagePolish"},    {22, "DrvLanguagePortuguese"},
+      {24, "DrvLanguageRomanian"},    {25, "DrvLanguageRussian"},   {26, "DrvLanguageCroatian"},
+      {27, "DrvLanguageSlovak"},      {29, "DrvLanguageSwedish"},   {30, "DrvLanguageThai"},
+      {31, "DrvLanguageTurkish"},     {32, "DrvLanguageUrdu"},      {33, "DrvLanguageIndonesian"},
+      {34, "DrvLanguageUkrainian"},   {35, "DrvLanguageBelarusian"}, {36, "DrvLanguageSlovenian"},
+      {37, "DrvLanguageEstonian"},    {38, "DrvLanguageLatvian"},   {39, "DrvLanguageLithuanian"},
+      {41, "DrvLanguagePersian"},     {42, "DrvLanguageVietnamese"}, {54, "DrvLanguageAfrikaans"},
+      {57, "DrvLanguageHindi"},       {58, "DrvLanguageMaltese"},   {62, "DrvLanguageMalay"},
+      {80, "DrvLanguageMongolian"},   {1028, "DrvLanguageChinese_tw"}, {1033, "DrvLanguageEnglishUSA"},
+      {1046, "DrvLanguagePortuguese_br"}, {1069, "DrvLanguageEuskal"}, {2052, "DrvLanguageChinese"},
+      {2057, "DrvLanguageEnglishUK"}, {2070, "DrvLanguagePortuguese_pt"},
+  };
+  for (const Row& r : kRows)
+    if (r.id == country) return r.name;
+  return nullptr;
+}
+
+// Whether the paper lets the device choose the print position: custom and
+// user sizes always do, listed papers by their flag.
+static_assert(offsetof(DevCapPaperSize, valueH) == 824);  // the print-position flag
+
+int PaperAllowsPrintPosition(const CmnDevCap* cap, int paperSize, int outPaperSize) {
+  const int id = CmnDevCap_ResolvePaperSizeId(paperSize, outPaperSize);
+  const bool mfp = IsUITypeEnabled("_PRP_QUALTY_MFP_C") || IsUITypeEnabled("_PRP_QUALTY_MFP_M");
+  if (id == 256 || (id & 0x1000) || (id >= 512 && id <= (mfp ? 521 : 522))) return 1;
+  if (!cap || !cap->pPaperSize) return 1;
+  for (const DevCapPaperSize* p = cap->pPaperSize; p->h.szKeyword[0]; ++p)
+    if (p->h.nValue == id) return p->valueH != 0;
+  return 1;
+}
+
+// A second-side custom media whose base media the device cannot take on
+// that side falls back to the model's default media.
+int ApplyCustomMediaFallback(OEMDEV* o, const DevOption* d) {
+  const int t = o->nMediaType;
+  if (t < 1021 || t > 1040) return 1;
+  const CmnDevCap* cap = ModelCap();
+  const ModelContext* ctx = Ctx_Current();
+  if (!cap || !cap->pMediaType2 || !ctx) return 1;
+  SHORT base;
+  std::memcpy(&base, &d->CustomMedia[t - 1021].wMediaValue, 2);
+  for (const DevCapMediaType* m = cap->pMediaType2; m->h.szKeyword[0]; ++m) {
+    if (m->h.nValue != base) continue;
+    if (m->szMediaName[0]) return 1;
+    o->nMediaType = ctx->defaultOEMDEV.nMediaType;
+    if (o->nDefaultSource != Tpl_FirstTrayId())
+      for (PaperTypeInfo& p : o->PTInfoEach)
+        if (p.nValue == o->nDefaultSource) {
+          p.nPaperType2 = ctx->defaultOEMDEV.nMediaType;
+          break;
+        }
+    return 0;
+  }
+  return 1;
+}
+
+// One walk over the start-command list.
+struct Walk {
+  PDEV* pdev;
+  JobCommandState* state;
+  OEMDEV* o;
+  DevOption* d;
+  const CmnDevCap* cap;
+  const CommandRecord* R = nullptr;
+  uint32_t index = 0;
+  const char* entry = "";
+  bool hardSecurity = false;
+
+  bool L1() const { return cap && cap->nCapQVPJLVer == 1; }
+  bool Sel(const char* feature, const char* option) const { return Opt_IsSelected(d, feature, option); }
+
+  void Emit(const std::string& name) {
+    const char* text = R ? R[Tpl_FindCommandRecord(R, name.c_str())].szText : "";
+    if (!Tpl_EmitCommand(pdev, text) && (IsCriticalEntry(entry) || CarriesSecret(text))) state->headerFailed = 1;
+  }
+  void OnOff(bool on) { Emit(std::string(entry) + (on ? "ON" : "OFF")); }
+  void Own() { Emit(entry); }
+
+  // The record that the job's colour-setting set names for this entry.
+  bool ByColourSetting() {
+    const ColorSettingRecord* cs = state->jobColorSettings;
+    if (!cs) return false;
+    const uint32_t k = Tpl_FindName64(cs, entry);
+    if (cs[k].szName[0]) Emit(cs[k].szValue);
+    return true;
+  }
+
+  void Run(const char* name);
+  void Authentication();
+  void Paper(const char* name, bool& done);
+  void Finishing(const char* name, bool& done);
+  void Stamps(const char* name, bool& done);
+  void CopyProtect(const char* name, bool& done);
+  void Overlay(const char* name, bool& done);
+  void Colour(const char* name, bool& done);
+};
+
+bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+void Walk::Colour(const char* n, bool& done) {
+  done = true;
+  const int mode = o->nColorMode;
+  const int match = o->nColorMatch;
+  if (Is(n, "SelectColor")) Emit(mode == 0 || mode == 2 || mode == 3 || mode == 4 ? "FullColor" : "GrayScale");
+  else if (Is(n, "SelectColorMFP"))
+    Emit(mode == 0 || mode == 4 ? "FullColor" : mode == 2 ? "2Color" : mode == 3 ? "ForcedFullColor" : "GrayScale");
+  else if (Is(n, "TwoColors")) {
+    static const char* const kTwo[] = {"BlackRed", "BlackGreen", "BlackBlue", "BlackCyan",
+                                       "BlackMagenta", "BlackYellow", "BlackCNRed"};
+    if (mode == 2) Emit(o->nSelectTwoColors >= 1 && o->nSelectTwoColors <= 6 ? kTwo[o->nSelectTwoColors] : kTwo[0]);
+  } else if (Is(n, "2ColorGradation")) {
+    if (IsUITypeEnabled("_PRP_QUALTY_MFP_C") && cap && cap->bCap2ColorGradation && mode == 2) OnOff(o->b2ColorGradation);
+  } else if (Is(n, "Resolution")) {
+    if (cap && cap->pResolution)
+      for (const DevCapResolution* r = cap->pResolution; r->h.szKeyword[0]; ++r)
+        if (static_cast<int16_t>(r->h.nValue) == static_cast<int16_t>(o->byResolution)) {
+          char kw[33] = {};
+          std::memcpy(kw, r->h.szKeyword, 32);
+          Emit(kw);
+          break;
+        }
+  } else if (Is(n, "ColorSeparation")) OnOff(o->bColorSeparation);
+  else if (Is(n, "TonerSave")) Emit(o->bTonerSave ? "TonerSaveON" : o->bDraftPrint ? "DraftPrintON" : "TonerSaveOFF");
+  else if (Is(n, "Point4Character")) OnOff(o->bPoint4Char);
+  else if (Is(n, "DiminBarcode")) OnOff(o->bDiminBarcode);
+  else if (Is(n, "AutoTrapping")) {
+    if (cap && cap->bCapAutoTrapping) Emit(o->bAutoTrapping && mode != 1 ? "AutoTrappingON" : "AutoTrappingOFF");
+  } else if (Is(n, "ColorSetting")) {
+    static const char* const kSet[] = {"Color_Auto", "Color_Doc", "Color_Photo", "Color_Presen", "Color_DTP",
+                                       "Color_Web",  "Color_CAD", "Color_ICM",   "Color_Custom", "Color_Disable"};
+    if (match <= 9) Emit(kSet[match]);
+  } else if (Is(n, "QualityAdjustMode")) Emit(o->ColorAdjustMFP.nMatchSettings == 1 ? "QAM_Detail" : "QAM_Simple");
+  else if (Is(n, "ColAdj_MatchBalance")) {
+    const int v = o->ColorAdjustMFP.EachEtc.nMatchBalance;
+    if (o->ColorAdjustMFP.nMatchSettings == 1) Emit(v == 1 ? "Each_MB_Auto" : v == 3 ? "Each_MB_Photo" : "Each_MB_Text");
+  } else if (Is(n, "ColAdj_ScreenSmooth")) {
+    const int v = o->ColorAdjustMFP.EachEtc.nScreenSmooth;
+    if (o->ColorAdjustMFP.nMatchSettings == 1) Emit(v == 1 ? "Each_SS_Auto" : v == 3 ? "Each_SS_Photo" : "Each_SS_Text");
+  } else if (Is(n, "EdgeType_op")) {
+    if (cap && cap->bCapEdgeType_op)
+      Emit(!o->bEdgeType ? "EdgeA" : o->nEdgeType == 1 ? "EdgeC" : o->nEdgeType == 2 ? "EdgeD" : "EdgeB");
+  } else if (Is(n, "Smoothing")) {
+    const int s = o->nSmoothing;
+    Emit(o->bSmoothing && s >= 1 && s <= 3 ? "SmoothingType" + std::to_string(s) : std::string("SmoothingOFF"));
+  } else if (Is(n, "LowDensity")) {
+    const int v = o->nMonoDensity;
+    Emit(v >= -5 && v <= -1 ? "LowDensityLevel" + std::to_string(v + 6) : v == 1 ? "LowDensityLevel7" : "LowDensityLevel6");
+  } else if (Is(n, "GlossyMode")) {
+    if (cap && cap->bCapGlossyMode) OnOff(o->bGlossyMode);
+  } else if (Is(n, "RectOutMode")) OnOff(o->bRectOutMode);
+  else done = false;
+  if (done) return;
+
+  // Colour per object kind: by the colour-setting set unless custom colour.
+  struct ObjectRow {
+    const char* entry;
+    const char* on;
+    const char* off;
+    int kind;  // which settings field decides under custom colour
+  };
+  const OemColorObject img = o->ColorImage, txt = o->ColorChar, gra = o->ColorGraphics;
+  auto screen = [](int v, const char* detail, const char* ultra, const char* smooth) {
+    return v == 1 ? detail : v == 0 ? ultra : smooth;
+  };
+  auto gray = [](int v, const char* four, const char* bg, const char* black) {
+    return v == 0 ? four : v == 1 ? bg : black;
+  };
+  done = true;
+  if (Is(n, "Img_RGBColorMatch") || Is(n, "Img_RGBGray")) {
+    if (cap && cap->nCapCopyProtect == 256 && cap->nCapCopyProtect_DlgType == 1 && o->bCopyProtect) {
+      const bool black = o->nCPE_CP_Color == 1;
+      if (Is(n, "Img_RGBColorMatch") && !black) return Emit("Img_Vivid");
+      if (Is(n, "Img_RGBGray") && black) return Emit("Img_BandG");
+    }
+  }
+  const char* custom = nullptr;
+  if (Is(n, "Img_RGBProf")) custom = o->nImageRGBColor ? "Img_sRGB" : "Img_DeviceRGB";
+  else if (Is(n, "Img_RGBColorMatch")) custom = img.nColorChg ? "Img_Photographic" : "Img_Vivid";
+  else if (Is(n, "Img_RGBGray")) custom = gray(img.nMkBlack, "Img_4Color", "Img_BandG", "Img_BlackOnly");
+  else if (Is(n, "Img_Halftone")) custom = screen(img.nScreen, "Img_Detail", "Img_UltraDetail", "Img_Smooth");
+  else if (Is(n, "Text_RGBProf")) custom = o->nCharRGBColor ? "Text_sRGB" : "Text_DeviceRGB";
+  else if (Is(n, "Text_RGBColorMatch")) custom = txt.nColorChg ? "Text_Photographic" : "Text_Vivid";
+  else if (Is(n, "Text_RGBGray")) custom = gray(txt.nMkBlack, "Text_4Color", "Text_BandG", "Text_BlackOnly");
+  else if (Is(n, "Text_Halftone")) custom = screen(txt.nScreen, "Text_Detail", "Text_UltraDetail", "Text_Smooth");
+  else if (Is(n, "Graphics")) custom = o->nColorGraphics ? "Graph_MatchImage" : "Graph_MatchText";
+  else if (Is(n, "Graph_RGBProf")) custom = o->nGraphicsRGBColor ? "Graph_sRGB" : "Graph_DeviceRGB";
+  else if (Is(n, "Graph_RGBColorMatch")) custom = gra.nColorChg ? "Graph_Photographic" : "Graph_Vivid";
+  else if (Is(n, "Graph_RGBGray")) custom = gray(gra.nMkBlack, "Graph_4Color", "Graph_BandG", "Graph_BlackOnly");
+  else if (Is(n, "Graph_Halftone")) custom = screen(gra.nScreen, "Graph_Detail", "Graph_UltraDetail", "Graph_Smooth");
+  else if (Is(n, "HPProfile")) custom = o->nCommonRGBColor ? "HPProfile_sRGB" : "HPProfile_None";
+  if (custom) {
+    if (match == 8) Emit(custom);
+    else ByColourSetting();
+    return;
+  }
+  if (Is(n, "Img_Edge") || Is(n, "Text_Edge") || Is(n, "Graph_Edge")) {
+    const bool image = Is(n, "Img_Edge");
+    if (match == 8) OnOff(image ? o->bImageEdgeEnhance : Is(n, "Text_Edge") ? o->bCharEdgeEnhance : o->bGraphEdgeEnhance);
+    else if (!ByColourSetting()) {
+      if (image) Emit("Img_EdgeOFF");
+      else OnOff(o->bTonerSave);
+    }
+    return;
+  }
+  done = false;
+}
+
+void Walk::Paper(const char* n, bool& done) {
+  done = true;
+  if (Is(n, "Orientation")) Emit(o->nOrientation == 2 ? "Landscape" : "Portrait");
+  else if (Is(n, "OutPaperSize") || Is(n, "InTray") || Is(n, "MediaType") || Is(n, "MediaWeight") ||
+           Is(n, "MediaColor") || Is(n, "OutputTray"))
+    Own();
+  else if (Is(n, "TrayMapping")) Emit("TrayMappingOFF");
+  else if (Is(n, "MediaType_cb")) {
+    long t = o->nMediaType;
+    if (cap && cap->bCapMediaTypeDetail) {
+      t = -1;
+      if (o->nDefaultSource == Tpl_FirstTrayId()) t = o->PTInfoAuto.nPaperType2;
+      else
+        for (const PaperTypeInfo& p : o->PTInfoEach)
+          if (p.nValue == o->nDefaultSource) {
+            t = p.nPaperType2;
+            break;
+          }
+    }
+    if (cap && cap->pMediaType2)
+      for (const DevCapMediaType* m = cap->pMediaType2; m->h.szKeyword[0]; ++m)
+        if (m->h.nValue == t) {
+          char kw[33] = {};
+          std::memcpy(kw, m->h.szKeyword, 32);
+          Emit(kw);
+          break;
+        }
+  } else if (Is(n, "MediaPrepunched")) {
+    if (cap && cap->bCapMediaTypeDetail) {
+      bool punched = false;
+      if (o->nDefaultSource == Tpl_FirstTrayId()) punched = o->PTInfoAuto.nPaperPrePunched;
+      else
+        for (const PaperTypeInfo& p : o->PTInfoEach)
+          if (p.nValue == o->nDefaultSource) {
+            punched = p.nPaperPrePunched;
+            break;
+          }
+      Emit(punched ? "Punch_ON" : "Punch_OFF");
+    }
+  } else if (Is(n, "TrayChain")) Emit(o->nDefaultSource == Tpl_FirstTrayId() ? "TrayChainYES" : "TrayChainNO");
+  else if (Is(n, "PaperOption1")) {
+    if (cap && cap->bCapPaperOption1) OnOff(o->bPaperOption1);
+  } else if (Is(n, "CustomPaper")) {
+    // The job's own paper first, then each registered custom paper; those
+    // are not kept on the PDEV here, so only the job's own goes out.
+    state->customPaperIndex = 0;
+    Emit("CustomPaper");
+  } else if (Is(n, "PrintPositionSetting")) {
+    if (cap && cap->bCapPrintPosition && PaperAllowsPrintPosition(cap, o->nPaperSize, o->nOutPaperSize))
+      Emit(o->nPrintPosition == 1 ? "PrnPos_Center" : o->nPrintPosition == 2 ? "PrnPos_BackEdge" : "PrnPos_TopEdge");
+  } else done = false;
+}
+
+void Walk::Finishing(const char* n, bool& done) {
+  done = true;
+  if (Is(n, "Nup")) {
+    static const char* const kUp[] = {"2up", "4up", "6up", "9up", "16up"};
+    if (o->bNup && o->nNup >= 1 && o->nNup <= 5) Emit(kUp[o->nNup - 1]);
+  } else if (Is(n, "BindingEdge")) {
+    int b = o->nBinding;
+    if (b == 14) b = CmnDevCap_GetAutoBindingEdge(CmnDevCap_ResolvePaperSizeId(o->nPaperSize, o->nOutPaperSize),
+                                                  o->nOrientation, o);
+    Emit(b == 1 || b == 5 || b == 16 ? "RightBinding" : b == 2 || b == 6 || b == 17 ? "TopBinding" : "LeftBinding");
+  } else if (Is(n, "Duplex")) {
+    const int x = o->nDuplex;
+    Emit(x == 1 ? "DuplexOFF" : (x == 3 || x == 4) ? (Job_ModelCapabilityValue(0) ? "DuplexON" : "DuplexOFF") : "DuplexON");
+  } else if (Is(n, "Staple")) {
+    const DevCapFinishOption* hit = nullptr;
+    if (o->bStaple && cap && cap->pStaple)
+      for (const DevCapFinishOption* s = cap->pStaple; s->h.szKeyword[0]; ++s)
+        if (s->h.nValue == o->nStapleMode) {
+          hit = s;
+          break;
+        }
+    if (hit) {
+      char kw[33] = {};
+      std::memcpy(kw, hit->h.szKeyword, 32);
+      Emit(kw);
+    } else {
+      Emit("StapleOFF");
+    }
+  } else if (Is(n, "Finish")) {
+    const int m = o->nStapleMode;
+    if (o->bStaple)
+      Emit(m == 3 ? "FinishLeft1Point" : m == 4 ? "FinishRight1Point" : (m >= 5 && m <= 7) ? "FinishAny2Point"
+           : m == 8 ? "CenterStaple" : m == 9 ? "FinishLeft1PointZero" : "FinishNone");
+    else Emit(o->bCenterStapleFold ? "CenterStaple" : "FinishNone");
+  } else if (Is(n, "HolePunch")) {
+    const int p = o->nPunchNum;
+    if (!o->bPunch || p == 0 || p >= 13) Emit("HolePunchOFF");
+    else Emit(p == 1 || (p >= 4 && p <= 6) ? "TwoHoles" : p == 2 || (p >= 7 && p <= 9) ? "ThreeHoles" : "FourHoles");
+  } else if (Is(n, "Trim")) OnOff(o->bTrim);
+  else if (Is(n, "PaperArrangement")) {
+    if (cap && cap->bCapPaperArrangement) Own();
+  } else if (Is(n, "PileMode")) OnOff(o->bPileMode);
+  else if (Is(n, "JobOffset")) OnOff(o->bJobOffset);
+  else if (Is(n, "OutputOrder")) {
+    const int m = o->nOutputMode;
+    Emit(m == 1 ? "FaceDownNOne" : m == 2 ? "FaceUpNOne" : m == 3 ? "FaceUpOneN" : "FaceDownOneN");
+  } else if (Is(n, "CenterErase")) Emit(o->bCenterErase == 1 ? "CenterEraseON" : "CenterEraseOFF");
+  else if (Is(n, "Folding")) {
+    static const char* const kFold[] = {nullptr,          "Z_Fold1",        "Z_Fold2",          "FoldCntrFoldIn",
+                                        "HalfFoldOut",    "LetterFoldIn",   "LetterFoldOut",    "ZigzagFoldIn",
+                                        "ZigzagFoldOut",  "DParallelFoldIn", "DParallelFoldOut", "GateFoldIn",
+                                        "GateFoldOut",    "MLetterFoldIn",  "MLetterFoldOut",   "MHalfFold",
+                                        nullptr,          nullptr,          "HalfFoldOutOne",   "HalfFoldOutSelect",
+                                        "LetterFoldInOne", "LetterFoldInSelect"};
+    const int m = o->nFoldingMode;
+    if (o->bFolding) Emit(m >= 1 && m <= 21 && kFold[m] ? kFold[m] : "HalfFoldIn");
+    else Emit(o->bCenterStapleFold ? "FoldCntrFoldIn" : "FoldingOFF");
+  } else if (Is(n, "FoldPageFinish")) {
+    if (cap && !cap->bCapDivideOutput && cap->bCapFoldPageFinish && o->bFolding &&
+        (o->nFoldingMode == 19 || o->nFoldingMode == 21))
+      Own();
+  } else if (Is(n, "Layout")) {
+    static const char* const kLayout[] = {"LayoutNormal2in1", "LayoutRpt2in1", "TwoRepeatR_L", "TwoRepeatR_R",
+                                          "TwoRepeatR_U",     "TwoRepeatR_D"};
+    if (o->bLayout) Emit(o->nLayoutMode >= 1 && o->nLayoutMode <= 5 ? kLayout[o->nLayoutMode] : kLayout[0]);
+    else if ((o->nDuplex == 3 || o->nDuplex == 4) && !Job_ModelCapabilityValue(0)) Emit("LayoutBooklet4in1");
+    else Emit(o->bMusenToji ? "LayoutAdhesive" : "LayoutNormal");
+  } else if (Is(n, "Chapter")) {
+    Emit(o->bChapterMode && o->szChapterPage[0] ? "ChapterON" : "ChapterOFF");
+  } else if (Is(n, "ImageShift")) {
+    if (Job_ModelCapabilityValue(1)) return;
+    if (!o->bImgShift) Emit("ImageShiftOFF");
+    else Emit(cap && cap->bCapImageShift_SwitchSetup && o->nImgShiftSetting == 1 ? "ImgShiftMFP_Printer"
+                                                                               : "ImgShiftMFP_Driver");
+  } else if (Is(n, "Tandem")) OnOff(o->bTandem);
+  else if (Is(n, "DivideFinish")) {
+    if (o->bPageLoop) Own();
+  } else if (Is(n, "PerfectBindMode")) {
+    if (o->bPerfectBinding) Emit(o->nCoverMode == 3 || o->nCoverMode == 4 ? "PBMode_ON" : "PBMode_ExceptNin1");
+    else Emit("PBMode_OFF");
+  } else if (Is(n, "TABImageShift")) Emit(o->bTABImageShift ? "TABImageShift_ON" : "TABImageShift_OFF");
+  else if (Is(n, "FrontCover") || Is(n, "BackCover")) {
+    const bool front = Is(n, "FrontCover");
+    const bool on = front ? o->bFrontCover : o->bBackCover;
+    const int mode = front ? o->nFrontCoverMode : o->nBackCoverMode;
+    const char* off = front ? "FrontCoverOFF" : "BackCoverOFF";
+    if (on && !Job_ModelCapabilityValue(front ? 2 : 3))
+      Emit(mode == 4 ? (front ? "Blank_Fcover_PJL" : "Blank_Bcover_PJL")
+           : mode == 5 ? (front ? "Print_Fcover_PJL" : "Print_Bcover_PJL") : off);
+    else Emit(off);
+  } else if (Is(n, "PIFrontCover") || Is(n, "PIBackCover")) {
+    const bool front = Is(n, "PIFrontCover");
+    const bool on = front ? o->CoverMFP.bPIFCover : o->CoverMFP.bPIBCover;
+    int16_t tray;
+    std::memcpy(&tray, front ? &o->CoverMFP.nPIFCoverTray : &o->CoverMFP.nPIBCoverTray, 2);
+    if (!on) Emit(front ? "PIFrontCoverOFF" : "PIBackCoverOFF");
+    else Emit(std::string(front ? "PIF" : "PIB") + (tray == Tpl_TrayIdAt(9) ? "Tray2" : "Tray1"));
+  } else if (Is(n, "OHP_Interleave")) {
+    if (o->bOHP && !Job_ModelCapabilityValue(4))
+      Emit(o->nOHPMode == 1 ? "Blank_OHPInt" : o->nOHPMode == 2 ? "Duplicate_OHPInt" : "OHP_InterleaveOFF");
+    else Emit("OHP_InterleaveOFF");
+  } else if (Is(n, "CarbonCopy")) {
+    int16_t order;
+    std::memcpy(&order, &o->CarbonCopyTBL.nCopyOrder, 2);
+    if (o->CarbonCopyTBL.bCarbonCopy && (order == 0 || order == 1))
+      Emit(order == 0 ? "CarbonCopyPage_PJL" : "CarbonCopyTray_PJL");
+  } else done = false;
+}
+
+void Walk::Stamps(const char* n, bool& done) {
+  done = true;
+  const OemDateTimePageNo& t = o->DateTimePageNo;
+  const bool hf = o->bHeadFooter;
+  if (Is(n, "PageStamp")) {
+    if (hf && o->bPageStamp)
+      Emit(o->nPageStampMode == 1 ? "PageStampNoFrntCvr" : o->nPageStampMode == 2 ? "PageStampNoCvr" : "PageStampAllPages");
+    else if (!L1()) Emit("PageStampNone");
+  } else if (Is(n, "DPE_DateTime")) {
+    if (!L1()) OnOff(t.bDateTime);
+  } else if (Is(n, "DPE_DateTimeDate") || Is(n, "DPE_DateTimeTime")) {
+    if (!L1() && t.bDateTime) Own();
+  } else if (Is(n, "DPE_DateTimePagetoPrint")) {
+    if (!L1() && t.bDateTime) Emit(t.nDT_PagetoPrint == 2 ? "DPE_DateTime1stPageOnly" : "DPE_DateTimeAllPages");
+  } else if (Is(n, "DPE_DateTimePosition")) {
+    if (!L1() && t.bDateTime) Emit(std::string("DPE_DateTime") + PositionWord(t.nDT_Position));
+  } else if (Is(n, "DPE_DateTimeColor")) {
+    if (!L1() && t.bDateTime) Emit(std::string("DPE_DateTime") + ColourWord(t.nDT_Color));
+  } else if (Is(n, "HeaderFooter")) {
+    if (!L1()) OnOff(hf);
+  } else if (Is(n, "HFE_SelectDevSetting")) {
+    if (!L1() && hf) Own();
+  } else if (Is(n, "HFE_HeadDistNum") || Is(n, "HFE_FootDistNum")) {
+    const bool head = Is(n, "HFE_HeadDistNum");
+    const bool print = head ? o->bHFE_PrintHeader : o->bHFE_PrintFooter;
+    if (!L1() && hf)
+      Emit(std::string(head ? "HFE_HeadDistNum" : "HFE_FootDistNum") +
+           (!print ? "OFF" : o->bHFE_Digit ? "NumOnly" : "Fixed"));
+  } else if (Is(n, "HFE_HeadStartNum") || Is(n, "HFE_FootStartNum")) {
+    const bool print = Is(n, "HFE_HeadStartNum") ? o->bHFE_PrintHeader : o->bHFE_PrintFooter;
+    if (!L1() && hf && print) Own();
+  } else if (Is(n, "HFE_PagetoPrint")) {
+    if (!L1() && hf) Emit(o->nHFE_PagetoPrint == 1 ? "HFE_PagetoPrintFirstPage" : "HFE_PagetoPrintAllPages");
+  } else if (Is(n, "HFE_TextColor")) {
+    if (!L1() && hf) Emit(std::string("HFE_TextColor") + ColourWord(o->nHFE_TextColor));
+  } else if (Is(n, "HFE_HeaderPosition")) {
+    if (hf) Emit(o->nHFE_HeaderPos == 2 ? "HFE_HeaderCenter" : o->nHFE_HeaderPos == 3 ? "HFE_HeaderRight" : "HFE_HeaderLeft");
+  } else if (Is(n, "HFE_FooterPosition")) {
+    if (hf) Emit(o->nHFE_FooterPos == 2 ? "HFE_FooterCenter" : o->nHFE_FooterPos == 3 ? "HFE_FooterRight" : "HFE_FooterLeft");
+  } else done = false;
+}
+
+void Walk::CopyProtect(const char* n, bool& done) {
+  done = true;
+  const bool cp = o->bCopyProtect;
+  const bool active = cp && (o->bStamp || o->bTimeDate || o->bSerialNo || o->bDistributionNumber || o->bJobNumber);
+  if (Is(n, "CopyProtect")) Emit(active ? "CopyProtectON" : "CopyProtectOFF");
+  else if (Is(n, "CPE_CompositeMethod")) {
+    if (!L1() && active) Emit(o->bCompositeMethod ? "CPE_CopyProtect" : "CPE_Stamp");
+  } else if (Is(n, "CP_Pattern")) {
+    if (active || L1()) Emit("CP_PatternON");
+  } else if (Is(n, "CP_PatternIndex")) {
+    if ((cp && o->bStamp) || L1()) Own();
+  } else if (Is(n, "CP_DateTime")) {
+    if (cp && o->bTimeDate) Emit("CP_DateTimeON");
+    else if (L1()) Emit("CP_DateTimeOFF");
+  } else if (Is(n, "StartNumber")) {
+    if (!L1() && cp && o->bDistributionNumber) Emit(o->bDigit ? "StartNumberRequireDigit" : "StartNumber8DigitFix");
+  } else if (Is(n, "CP_StampText")) {
+    if (active) Emit("CP_StampTextON");
+    else if (L1()) Emit("CP_StampTextOFF");
+  } else if (Is(n, "CopyProtect_op")) {
+    const int op = o->nCSE_CopyProtectOp;
+    if (active) Emit(op == 2 ? "CP_PasswordCopy" : op == 3 ? "CP_CopyProtect" : op == 4 ? "CP_RepeatableStamp" : "CP_CopyGuard");
+  } else if (Is(n, "CSE_Password")) {
+    if (active && o->nCSE_CopyProtectOp == 2) Own();
+  } else done = false;
+}
+
+void Walk::Overlay(const char* n, bool& done) {
+  done = std::strncmp(n, "DevOvl", 6) == 0;
+  if (!done || !cap || cap->nCapOverlay_DlgType != 2 || o->nOverlay_Switch_op != 3) return;
+  static const char* const kColour[] = {"DevSetting", "Full", "Black", "Red", "Green", "Blue", "Yellow", "Magenta", "Cyan"};
+  static const char* const kPlace[] = {"Placement", "Back", "Front"};
+  const OemDevOvlInfo& v = o->DevOvlInfo;
+  const bool front = v.bDevOvlSurfacePrint, back = v.bDevOvlBackPrint;
+  const OemDevOvlSide& b = v.bDevOvlSameSurface ? v.DevOvlSurface : v.DevOvlBack;
+  if (Is(n, "DevOvlSurfacePrint")) Emit(front ? "DevOvlSurfacePrint_ON" : "DevOvlSurfacePrint_OFF");
+  else if (Is(n, "DevOvlSurfaceSelName") || Is(n, "DevOvlSurfaceSelDensity")) {
+    if (front) Own();
+  } else if (Is(n, "DevOvlSurfaceSelColor")) {
+    if (front && v.DevOvlSurface.nDevOvlColor <= 8) Emit(std::string("DevOvlSurface") + kColour[v.DevOvlSurface.nDevOvlColor]);
+  } else if (Is(n, "DevOvlSurfaceSelPlacement")) {
+    if (front && v.DevOvlSurface.nDevOvlPlacement <= 2)
+      Emit(std::string("DevOvlSurface") + kPlace[v.DevOvlSurface.nDevOvlPlacement]);
+  } else if (Is(n, "DevOvlBackPrint")) Emit(back ? "DevOvlBackPrint_ON" : "DevOvlBackPrint_OFF");
+  else if (Is(n, "DevOvlBackSelName") || Is(n, "DevOvlBackSelDensity")) {
+    if (back) Own();
+  } else if (Is(n, "DevOvlBackSelColor")) {
+    if (back && b.nDevOvlColor <= 8) Emit(std::string("DevOvlBack") + kColour[b.nDevOvlColor]);
+  } else if (Is(n, "DevOvlBackSelPlacement")) {
+    if (back && b.nDevOvlPlacement <= 2) Emit(std::string("DevOvlBack") + kPlace[b.nDevOvlPlacement]);
+  } else if (Is(n, "DevOvlPages")) {
+    if ((front || back) && v.nDevOvlPages <= 1) Emit(v.nDevOvlPages == 0 ? "DevOvlAllPage" : "DevOvlFirstPage");
+  }
+}
+
+void Walk::Authentication() {
+  const char* n = entry;
+  bool disabled = Sel("DevUserAuthentication", "DevUserAuthentic_Dis");
+  bool interim = Sel("DevUserAuthentication", "DevUserAuthentic_InterSV");
+  bool engine = false;
+  if (IsUITypeEnabled("OTHERTAB_ENABLE") && cap && cap->bCapUserAuthentic_UseEngine &&
+      cap->nCapUserAuthentic_UseEngineType == 2) {
+    const int32_t use = Tpl_ReadAuthUseEngine(pdev);
+    if (use == 1)
+      engine = Sel("DevUserAuthentication", "DevUserAuthentic_EngineandGSV") ||
+               Sel("DevUserAuthentication", "DevUserAuthentic_EngineandISV");
+    else if (use == 0 && Sel("DevUserAuthentication", "DevUserAuthentic_EngineandISV"))
+      interim = true;
+  }
+  if (Sel("DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
+      Sel("DevUserAuthentication", "DevUserAuthentic_EngineandGSV"))
+    engine = true;
+  const bool sso = engine && Sel("DevSingleSignOn", "DevSSO_Ena");
+  const bool chosen = o->nSingleSignOn == 1;
+  const bool SSO = sso && chosen;
+  const bool account = Sel("DevAccountTrack", "DevAccountTrack_Ena");
+
+  if (Is(n, "UserAuthentication")) {
+    if (!disabled && interim && cap && !cap->bCapInterimAuthenticSetting) disabled = true;
+    if (!cap || cap->bCapUserAuthentication_M != 1 || disabled) {
+      const int m = o->nOutputMethod;
+      if (m != 3 && m != 9 && m != 10) Emit("UserAuthenticationOFF");
+      return;
+    }
+    const int kind = interim ? o->nMidSrvUserType : o->nUserType;
+    if (kind == 1) {
+      if (!SSO) Emit("RecipientUser");
+      if (!interim) {
+        if (!SSO) Emit("RecipientUserName");
+        if (!SSO && !hardSecurity) Emit("RecipientPassword");
+      }
+      if (Sel("DevUserAuthentication", "DevUserAuthentic_Engin")) return Emit("UserAuthSVType_None");
+      if (engine) {
+        if (SSO) return Emit("UserAuthSVType_None");
+        Emit("UserAuthSVType_Numb");
+        return Emit("ServerSetting");
+      }
+      if (interim) {
+        // Device input screens are not kept on the PDEV here: the interim
+        // selection goes out without controls.
+        state->interimIndex = 0;
+        state->interimCounter = 0;
+        Emit("Interim_SelectType_Flex");
+        Emit("Interim_ControlCount");
+        Emit("Interim_ScreenID");
+      }
+      return;
+    }
+    if (!SSO) {
+      Emit("PublicUser");
+      if (!hardSecurity) Emit("PublicUserPassword");
+    }
+    if (sso && account) {
+      if (SSO) return Emit("UserAuthSVType_None");
+      Emit("UserAuthSVType_Numb");
+      return Emit("ServerSetting");
+    }
+    return Emit("UserAuthSVType_None");
+  }
+  if (Is(n, "AccountTrack")) {
+    if (!Sel("DevAccountTrack", "DevAccountTrack_Dis")) {
+      Emit("DepartmentName");
+      if (!hardSecurity) Emit("DepartmentPassword");
+    }
+    return;
+  }
+  if (Is(n, "SingleSignOn")) {
+    if ((Sel("DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
+         Sel("DevUserAuthentication", "DevUserAuthentic_EngineandGSV")) &&
+        Sel("DevSingleSignOn", "DevSSO_Ena") && chosen) {
+      Emit("KrbrsContextID");
+      Emit("KrbrsMICToken");
+      Emit("KrbrsContextDelReqON");
+    }
+    return;
+  }
+  if (Is(n, "SimpleAuth")) {
+    if (cap && ((cap->bCapUserAuthentic_NoPassWord == 1 && cap->nCapUserAuthentic_NoPassWordType == 2) ||
+                cap->bCapSimpleAuthentication == 1)) {
+      if (Sel("OpSimpleAuth", "DisOpSimpleAuth")) Emit("SimpleAuth_OFF");
+      else if (Sel("OpSimpleAuth", "EnaOpSimpleAuth")) Emit("SimpleAuth_ON");
+    }
+  }
+}
+
+void Walk::Run(const char* n) {
+  entry = n;
+  if (std::strncmp(n, "Embeded", 7) == 0) return;  // per-page settings: written by the per-page handlers
+  if (ColAdj_IsEntry(n)) return ColAdj_Emit(pdev, o, index, n);
+  if (Is(n, "NonUI1")) {
+    for (const char* r : {"StartJob", "Comment", "UserName", "QVCOE", "DriverJobId", "StringCodeSet", "DateStamp"})
+      Emit(r);
+    return;
+  }
+  if (Is(n, "NonUI2")) {
+    Emit("OsType64bit");
+    Emit("DrvVersion");
+    if (const char* lang = cap ? LanguageRecord(cap->nCountry) : nullptr) Emit(lang);
+    return Emit("EnterLang");
+  }
+  if (Is(n, "JobName")) return Emit("JobNameAuto");
+  if (Is(n, "QvDriver")) {
+    if (!L1()) Own();
+    return;
+  }
+  const int m = o->nOutputMethod;
+  if (Is(n, "JobRetention")) {
+    static const char* const kRet[] = {"NormalPrint", "StoreJob", "PrintHold", "SecurePrint",
+                                       "ProofPrint",  "SaveBox",  "SaveBoxAndPrint"};
+    if (m <= 6) Emit(kRet[m]);
+    return;
+  }
+  if (Is(n, "OutputMethod")) {
+    switch (m) {
+      case 0: return Emit("NormalPrint");
+      case 3:
+        Emit("SecurePrint");
+        Emit("SecurePrintId");
+        if (!hardSecurity) Emit("SecPassword");
+        return;
+      case 7: return Emit("SaveBox");
+      case 8: return Emit("SaveBoxAndPrint");
+      case 9: return Emit("WaitMode");
+      case 10: return Emit("ProofAndPrint");
+      case 11: return Emit("TouchAndPrint");
+      default: return;
+    }
+  }
+  if (Is(n, "BoxHold")) {
+    if (m == 7 || m == 8) {
+      Emit("BoxNum");
+      Emit("BoxFileName");
+    }
+    return;
+  }
+  if (Is(n, "HostName")) return Own();
+  if (Is(n, "EmailNotify")) return OnOff(o->bEmailNotify);
+  if (Is(n, "AccessNumber")) {
+    if (Job_ModelCapabilityValue(6) && !Job_ModelCapabilityValue(7)) Own();
+    return;
+  }
+  if (Is(n, "Collate")) {
+    if (JobPublic(pdev)->dmCollate == 1 || o->bCollate) {
+      Emit("CollateON");
+      state->pageCopiesSet = 1;
+      state->pageCopies = o->nCopies;
+    } else {
+      Emit("CollateOFF");
+    }
+    return;
+  }
+  if (Is(n, "UserAuthentication") || Is(n, "AccountTrack") || Is(n, "SingleSignOn") || Is(n, "SimpleAuth"))
+    return Authentication();
+  bool done = false;
+  Colour(n, done);
+  if (!done) Paper(n, done);
+  if (!done) Finishing(n, done);
+  if (!done) Stamps(n, done);
+  if (!done) CopyProtect(n, done);
+  if (!done) Overlay(n, done);
+}
+
+}  // namespace
+
+uint32_t Tpl_FindCommandRecord(const CommandRecord* records, const char* name) {
+  if (!records) return 0;
+  uint32_t i = 0;
+  for (; records[i].szName[0]; ++i)
+    if (std::strncmp(records[i].szName, name, 32) == 0) break;
+  return i;
+}
+
+uint32_t Tpl_FindName64(const ColorSettingRecord* records, const char* name) {
+  if (!records) return 0;
+  uint32_t i = 0;
+  for (; records[i].szName[0]; ++i)
+    if (std::strncmp(records[i].szName, name, 32) == 0) break;
+  return i;
+}
+
+const char* JobCmd_RecordText(PDEV* pdev, uint32_t entryIndex, const char* name) {
+  JobCommandState* s = JobCmd_State(pdev);
+  const CommandRecord* r = s ? Records(s->startCommands, entryIndex) : nullptr;
+  return r ? r[Tpl_FindCommandRecord(r, name)].szText : "";
+}
+
+int JobCmd_EmitRecord(PDEV* pdev, uint32_t entryIndex, const char* name) {
+  return Tpl_EmitCommand(pdev, JobCmd_RecordText(pdev, entryIndex, name));
+}
+
+void Tpl_WriteJobHeader(PDEV* pdev) {
+  JobCommandState* s = JobCmd_State(pdev);
+  if (!s) return;
+  OEMDEV* o = JobOem(pdev);
+  DevOption* d = JobDevOption(pdev);
+  const CmnDevCap* cap = ModelCap();
+  Walk w{pdev, s, o, d, cap};
+  w.hardSecurity = cap && cap->bCapHardSecurityMode && d->HardSecurityMode != 0;
+
+  // The job's colour-setting set.
+  const char* setName = o->nColorMatch == 2 ? "Color_Photo" : o->nColorMatch == 3 ? "Color_Presen"
+                        : o->nColorMatch == 9 ? "Color_Disable" : "Color_Auto";
+  s->jobColorSettings = nullptr;
+  for (JobCommandEntry* e = s->colorSettings; e && e->szName[0]; ++e)
+    if (std::strncmp(e->szName, setName, 32) == 0) {
+      s->jobColorSettings = static_cast<const ColorSettingRecord*>(e->pRecords);
+      break;
+    }
+  if (IsUITypeEnabled("_PRP_CONFIG_TYPE2") && cap && cap->nCapFixSecurePrint && d->FixSecurePrint) o->nOutputMethod = 3;
+  if (!Opt_IsSelected(d, "DevPublicUser", "DevPublicUserAccess_OK")) {
+    o->nUserType = 1;
+    o->nMidSrvUserType = 1;
+  }
+  if (cap && cap->bCapCustomMediaType) ApplyCustomMediaFallback(o, d);
+
+  // The header is assembled whole and leaves only when every command that
+  // carries a secret or the job's identity could be written.
+  s->headerFailed = 0;
+  s->capturing = 1;
+  s->captureLength = 0;
+  for (uint32_t i = 0; s->startCommands && s->startCommands[i].szName[0]; ++i) {
+    w.R = Records(s->startCommands, i);
+    w.index = i;
+    w.Run(s->startCommands[i].szName);
+  }
+  s->capturing = 0;
+  if (s->headerFailed) {
+    pdev->jobFlags |= kJobOutputStopped;
+    SetLastError(ERROR_INVALID_DATA);
+  } else if (s->captureLength) {
+    if (!XL_Write(pdev, s->capture, static_cast<uint32_t>(s->captureLength))) s->headerFailed = 1;
+  }
+  if (s->capture) Cipher_Wipe(s->capture, s->captureCapacity);
+  s->captureLength = 0;
+}
+
+void Tpl_WriteJobTrailer(PDEV* pdev) {
+  JobCommandState* s = JobCmd_State(pdev);
+  if (!s || !s->endCommands) return;
+  for (uint32_t i = 0; s->endCommands[i].szName[0]; ++i) {
+    if (std::strcmp(s->endCommands[i].szName, "Trailer") != 0) continue;
+    const CommandRecord* r = Records(s->endCommands, i);
+    if (r) Tpl_EmitCommand(pdev, r[Tpl_FindCommandRecord(r, "EndJob")].szText);
+  }
+}
+
+}  // namespace vx::render
