@@ -79,7 +79,9 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ* dst, CLIPOBJ* co, XLATEOBJ* xo, TRIVERTEX
     dither.y += pdev->bandOrigin[1];
   }
   TempSurface tmp;
-  if (!tmp.Create(w, h, BMF_32BPP) || !EngAssociateSurface(tmp.h, pdev->hdev, 0)) return FALSE;
+  if (!tmp.Create(w, h, BMF_32BPP)) return FALSE;
+  // Associated with the device GDI gave the PDEV (a PDEV without one draws on the plain bitmap).
+  if (pdev->hdev && !EngAssociateSurface(tmp.h, pdev->hdev, 0)) return FALSE;
   RECTL all{0, 0, w, h};
   EngEraseSurface(tmp.so, &all, 0xFFFFFFFF);
   // GDI renders shifted copies; the caller's vertices and extents stay as they are.

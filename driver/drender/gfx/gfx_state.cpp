@@ -37,6 +37,18 @@ void FreeBlankPatterns(GfxState& g) {
   g.blankCount = 0;
 }
 
+void FreeClipMemory(GfxState& g) {
+  for (uint32_t i = 0; g.clipPathPoints && i < g.clipPathCount; ++i) std::free(g.clipPathPoints[i]);
+  std::free(g.clipPathPoints);
+  std::free(g.clipPathSizes);
+  g.clipPathPoints = nullptr;
+  g.clipPathSizes = nullptr;
+  g.clipPathCount = 0;
+  g.clipUniq = 0;
+  std::memset(g.clipComplexity, 0, sizeof g.clipComplexity);
+  g.clipBounds = RECTL{0, 0, 0, 0};
+}
+
 void Unknown(GfxState& g) {
   FreeSources(g);
   g.brushKind = g.penKind = g.csKind = g.csValue = g.dashKind = kSrcUnknown;
@@ -56,9 +68,18 @@ bool SameFloat(float a, float b) { return !std::isunordered(a, b) && a == b; }
 
 GfxState& Gfx_State(PDEV* pdev) {
   GfxState& g = pdev->gfx;
-  if (!g.initialized) {
+  const uint32_t key[3] = {pdev->pagesInJob, pdev->pageSide, pdev->pagesSinceEnable};
+  if (!g.initialized || std::memcmp(key, g.pageKey, sizeof key) != 0) {
+    // The printer starts every page with its default state and clip, and
+    // the page's marks start empty.
+    const bool newPage = g.initialized;
     g.initialized = 1;
+    std::memcpy(g.pageKey, key, sizeof key);
     Unknown(g);
+    if (newPage) {
+      FreeClipMemory(g);
+      g.markFlags = 0;
+    }
   }
   return g;
 }
@@ -99,19 +120,14 @@ void Job_GfxEnableState(PDEV* pdev) {
   g.fillMode = g.clipMode = 0;
   g.charScale[0] = g.charScale[1] = 0.0f;
   g.charAngle = 0;
-  g.clipUniq = 0;
+  FreeClipMemory(g);
 }
 
 void Gfx_FreeState(PDEV* pdev) {
   GfxState& g = pdev->gfx;
   FreeSources(g);
   FreeBlankPatterns(g);
-  for (uint32_t i = 0; g.clipPathPoints && i < g.clipPathCount; ++i) std::free(g.clipPathPoints[i]);
-  std::free(g.clipPathPoints);
-  std::free(g.clipPathSizes);
-  g.clipPathPoints = nullptr;
-  g.clipPathSizes = nullptr;
-  g.clipPathCount = 0;
+  FreeClipMemory(g);
   g.initialized = 0;
 }
 

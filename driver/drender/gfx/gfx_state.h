@@ -83,6 +83,8 @@ struct GfxState {
   // Where the drawing writers send their bytes; null is the PDEV's own
   // output (the printer output buffer).
   XlSink* sink;
+  // The page counters seen last: a new page starts with every value unknown.
+  uint32_t pageKey[3];
 };
 // The PDEV keeps 512 bytes for it.
 static_assert(sizeof(GfxState) <= 512);
