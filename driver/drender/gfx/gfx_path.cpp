@@ -389,6 +389,9 @@ void XL_ClipToPageArea(PDEV* pdev) {
   int32_t w, h;
   PageArea(pdev, &w, &h);
   if (w <= 0 || h <= 0) return;
+  // A path of its own: added to the clip path just used, the even-odd rule
+  // would cut the clip out of the page.
+  XL_NewPath(pdev);
   XL_RectanglePath2(pdev, 0, RECTL{0, 0, w, h});
   XL_SetClipIntersect(pdev, 0);
 }

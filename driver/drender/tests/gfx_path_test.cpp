@@ -251,10 +251,16 @@ TEST(GfxPath, InvalidPdevAndSkippedBands) {
   EXPECT_EQ(p->pageDrawn, 1u);
 }
 
-// What the reader draws: a filled triangle, a stroked line and a rectangle clip.
-TEST(GfxPath, RendersThroughTheReader) {
+// What the reader draws: a filled triangle, a stroked line, a rectangle clip
+// and a complex clip, with and without the printable-area clip.
+class GfxPathRender : public testing::TestWithParam<bool> {};
+
+TEST_P(GfxPathRender, DrawsThroughTheReader) {
   GfxPdev p;
   p->devInfo.resoH = p->devInfo.resoV = 75;
+  p->settings.docDMode.oemDev.bScaleAuto = GetParam() ? 1 : 0;
+  p->geometry.printableWidthPx = 600;
+  p->geometry.printableHeightPx = 800;
   BRUSHOBJ red = Solid(0x0000FF);  // 0x00BBGGRR
   Path tri;
   tri.Move(100, 100).Line({{300, 100}, {200, 300}}).Close();
@@ -281,7 +287,20 @@ TEST(GfxPath, RendersThroughTheReader) {
   EXPECT_EQ(at(250, 410), 0xFFFFFFu);
   EXPECT_EQ(at(100, 550), 0x00FF00u);  // inside the clip
   EXPECT_EQ(at(200, 550), 0xFFFFFFu);  // clipped away
+  // Two clip rectangles make a complex clip, written as a clip path (on a new page).
+  ++p->pagesInJob;
+  Clip two;
+  two.Rects({{500, 100, 520, 120}, {540, 100, 560, 120}});
+  Path wide;
+  wide.Move(450, 50).Line({{600, 50}, {600, 200}, {450, 200}}).Close();
+  ASSERT_TRUE(DrvFillPath(&p.so, wide.po, two.co, &green, nullptr, 0x0D0D, FP_ALTERNATEMODE));
+  const pxl::Image again = test::RenderPage(p.Take(), &notes);
+  auto at2 = [&](int x, int y) { return again.pixels[static_cast<size_t>(y) * again.width + x] & 0xFFFFFF; };
+  EXPECT_EQ(at2(510, 110), 0x00FF00u) << notes;
+  EXPECT_EQ(at2(550, 110), 0x00FF00u);
+  EXPECT_EQ(at2(530, 110), 0xFFFFFFu);
 }
+INSTANTIATE_TEST_SUITE_P(ScaleAuto, GfxPathRender, testing::Bool());
 
 }  // namespace
 }  // namespace vx::render
