@@ -92,6 +92,65 @@ void RoundOff(PDEV* pdev, BRUSHOBJ* bo) {
   if (pdev && bo && Gfx_RoundOffEnabled(pdev)) Gfx_RoundOffBrushColor(bo, Dm(pdev).nRoundOffCol_ThresholdVal);
 }
 
+bool NearGray(uint32_t c, uint32_t t) {
+  const uint8_t r = static_cast<uint8_t>(c), g = static_cast<uint8_t>(c >> 8), b = static_cast<uint8_t>(c >> 16);
+  return static_cast<uint32_t>(std::max({r, g, b}) - std::min({r, g, b})) <= t;
+}
+
+// Near-gray sources sent as gray: a substituted colour table for indexed
+// sources, gray indices for direct ones.  GDI's surface and translation
+// stay as they are; the substitutes live as long as this object.
+struct SourceRoundOff {
+  SURFOBJ* src;
+  XLATEOBJ* xo;
+  XLATEOBJ table{};
+  std::vector<ULONG> colours;
+  TempSurface gray;
+
+  SourceRoundOff(PDEV* pdev, SURFOBJ* s, XLATEOBJ* x) : src(s), xo(x) {
+    if (!pdev || !s || !s->pvScan0 || !Gfx_RoundOffEnabled(pdev)) return;
+    const uint32_t t = Dm(pdev).nRoundOffCol_ThresholdVal;
+    const uint32_t bpp = Gfx_BitsPerPixel(s->iBitmapFormat);
+    if (bpp >= 1 && bpp <= 8) {
+      if (!x || x->flXlate != XO_TABLE || !x->pulXlate || !x->cEntries) return;
+      for (ULONG i = 0; i < x->cEntries; ++i)
+        if (!NearGray(x->pulXlate[i], t)) return;
+      for (ULONG i = 0; i < x->cEntries; ++i) colours.push_back(Gfx_RoundOffColor(x->pulXlate[i], t));
+      UseTable(x->cEntries);
+      return;
+    }
+    if ((bpp != 24 && bpp != 32) || !x) return;
+    const LONG w = s->sizlBitmap.cx, h = s->sizlBitmap.cy;
+    for (LONG y = 0; y < h; ++y) {
+      const uint8_t* row = Gfx_Row(s, y);
+      for (LONG i = 0; i < w; ++i) {
+        const uint8_t* px = row + static_cast<size_t>(i) * (bpp / 8);
+        const uint8_t hi = std::max({px[0], px[1], px[2]}), lo = std::min({px[0], px[1], px[2]});
+        if (static_cast<uint32_t>(hi - lo) > t) return;
+      }
+    }
+    if (!gray.Create(w, h, BMF_8BPP)) return;
+    for (LONG y = 0; y < h; ++y) {
+      const uint8_t* row = Gfx_Row(s, y);
+      auto* out = const_cast<uint8_t*>(Gfx_Row(gray.so, y));
+      for (LONG i = 0; i < w; ++i) {
+        const uint8_t* px = row + static_cast<size_t>(i) * (bpp / 8);
+        out[i] = static_cast<uint8_t>((30u * px[0] + 59u * px[1] + 11u * px[2]) / 100u);
+      }
+    }
+    for (ULONG i = 0; i < 256; ++i) colours.push_back(i * 0x010101u);
+    UseTable(256);
+    src = gray.so;
+  }
+
+  void UseTable(ULONG n) {
+    table.flXlate = XO_TABLE;
+    table.cEntries = n;
+    table.pulXlate = colours.data();
+    xo = &table;
+  }
+};
+
 // The presentation program's white page background, dropped at the page's first drawing call.
 bool PresentationBackground(PDEV* pdev, BRUSHOBJ* bo, ROP4 rop4) {
   const OEMDEV& dm = Dm(pdev);
@@ -187,7 +246,7 @@ int Gfx_BltToDevice(PDEV* pdev, CLIPOBJ* clip, SURFOBJ* src, SIZEL size, POINTL 
   }
   const uint32_t bpp = Gfx_BitsPerPixel(s->iBitmapFormat);
   if (Gfx_IsGrayModel(pdev) && bpp >= 16) {
-    if (!GrayCopy(pdev, s, reduced.so == s ? nullptr : xo, black, gray)) return 0;
+    if (!GrayCopy(pdev, s, xo, black, gray)) return 0;
     s = gray.so;
   }
   return Gfx_WriteImage(pdev, clip, s, sz.cx, sz.cy, at, dest, s == gray.so ? nullptr : xo, false, gradient);
@@ -231,7 +290,9 @@ BOOL APIENTRY DrvBitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* co, 
   const int r = Gfx_EnterDrawing(trg, &pdev);
   if (r != 1) return r == 2;
   if (firstCall && PresentationBackground(pdev, bo, rop4)) return TRUE;
-  return Gfx_BitBltToDevice(pdev, trg, src, mask, co, xo, rclTrg, ptlSrc, ptlMask, bo, ptlBrush, rop4) ? TRUE : FALSE;
+  SourceRoundOff ro(pdev, src, xo);
+  return Gfx_BitBltToDevice(pdev, trg, ro.src, mask, co, ro.xo, rclTrg, ptlSrc, ptlMask, bo, ptlBrush, rop4) ? TRUE
+                                                                                                           : FALSE;
 }
 
 BOOL APIENTRY DrvCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* co, XLATEOBJ* xo, RECTL* rclDst, POINTL* ptlSrc) {
@@ -251,7 +312,9 @@ BOOL APIENTRY DrvCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* co, XLATEOBJ* xo,
   const int64_t srcArea = int64_t{src->sizlBitmap.cx} * src->sizlBitmap.cy;
   const SIZEL size = destArea == srcArea ? src->sizlBitmap
                                          : SIZEL{rclDst->right - rclDst->left, rclDst->bottom - rclDst->top};
-  return Gfx_BltToDevice(pdev, co, src, size, *ptlSrc, *rclDst, xo, nullptr, nullptr, nullptr, 0xCCCC, false, false)
+  SourceRoundOff ro(pdev, src, xo);
+  return Gfx_BltToDevice(pdev, co, ro.src, size, *ptlSrc, *rclDst, ro.xo, nullptr, nullptr, nullptr, 0xCCCC, false,
+                         false)
              ? TRUE
              : FALSE;
 }
@@ -262,6 +325,9 @@ namespace {
 BOOL Stretch(PDEV* pdev, SURFOBJ* src, CLIPOBJ* co, XLATEOBJ* xo, COLORADJUSTMENT* ca, POINTL* htOrg, RECTL* rclDst,
              RECTL* rclSrc, BRUSHOBJ* bo, ROP4 rop4, bool flipSingleRows) {
   if (!src || !rclDst || !rclSrc) return FALSE;
+  SourceRoundOff ro(pdev, src, xo);
+  src = ro.src;
+  xo = ro.xo;
   const SIZEL size{rclSrc->right - rclSrc->left, rclSrc->bottom - rclSrc->top};
   bool flipX, flipY;
   const RECTL dest = Normalised(*rclDst, &flipX, &flipY);

@@ -249,6 +249,43 @@ TEST(GfxBlt, RopsChooseRectangleOrImage) {
   }
 }
 
+TEST(GfxBlt, NearGraySourcesGoOutGray) {
+  GfxPdev p;
+  Model m(3, 0);
+  m.cap.bCapRoundOffColorValue = 1;
+  p->modelContext = m.ctx.get();
+  p->settings.docDMode.oemDev.bRoundOffColorValue = 1;
+  p->settings.docDMode.oemDev.nRoundOffCol_ThresholdVal = 10;
+  // An indexed source whose colours are all near gray.
+  auto idx = Bitmap(4, 4, BMF_8BPP, true, [](LONG x, LONG) { return uint32_t(x % 2); });
+  ULONG table[2] = {0x807D78, 0xFFFFFF};  // (120, 125, 128) and white
+  XLATEOBJ xo{};
+  xo.flXlate = XO_TABLE;
+  xo.cEntries = 2;
+  xo.pulXlate = table;
+  RECTL r{0, 0, 4, 4};
+  POINTL pt{0, 0};
+  ASSERT_TRUE(DrvBitBlt(&p.so, &idx->so, nullptr, nullptr, &xo, &r, &pt, nullptr, nullptr, nullptr, 0xCCCC));
+  EXPECT_EQ(table[0], 0x807D78u);  // GDI's table is left alone
+  EXPECT_EQ(At(test::RenderPage(p.Take()), 0, 0), 0x7B7B7Bu);
+  // A direct source whose pixels are all near gray goes out as 8-bit gray indices.
+  Job_GfxResetStateCache(p.get());
+  auto rgb = Bitmap(4, 4, BMF_24BPP, true, [](LONG, LONG) { return Rgb24(120, 125, 128); });
+  ddi::Palette pal;
+  pal.mode = PAL_RGB;
+  ddi::XlateObj same;
+  same.Set(pal, pal);
+  ASSERT_TRUE(DrvBitBlt(&p.so, &rgb->so, nullptr, nullptr, &same.xo, &r, &pt, nullptr, nullptr, nullptr, 0xCCCC));
+  const auto bytes = p.Take();
+  for (const auto& o : Ops(bytes))
+    if (o.code == xlop::BeginImage) {
+      EXPECT_EQ((*o.Get(pxl::attr::ColorMapping))[0], 1);
+    }
+  const uint32_t g = At(test::RenderPage(bytes), 1, 1);
+  EXPECT_EQ(g & 0xFF, (g >> 8) & 0xFF);
+  EXPECT_EQ(g & 0xFF, (g >> 16) & 0xFF);
+}
+
 TEST(GfxBlt, FailedImageWriteFailsTheBlit) {
   auto src = Bitmap(8, 8, BMF_24BPP, true, [](LONG, LONG) { return 0u; });
   SURFOBJ odd = src->so;
