@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "gfx/gfx_state.h"
 #include "records/devmode.h"
 #include "winddi.h"
 
@@ -149,7 +150,11 @@ struct PDEV {
   uint8_t reserved28860[4];
   uint8_t* bandBits;                // 28864
   uint32_t bandWidth, bandHeight, bandStride, bandHeight2;  // 28872
-  uint8_t reserved28888[2064];
+  uint8_t reserved28888[1552];
+  // The drawing state (graphics-state cache, clip memory, mark flags): no
+  // other module reads it, so it takes the end of this unnamed range.
+  GfxState gfx;                     // 30440
+  uint8_t reservedGfx[512 - sizeof(GfxState)];
   uint8_t colorInfo[132];           // 30952
   uint8_t colorAdjustment[24];      // 31084
   uint8_t reserved31108[2708];
@@ -255,6 +260,7 @@ static_assert(offsetof(PDEV, extraSizes) == 28832);
 static_assert(offsetof(PDEV, paletteMode) == 28856);
 static_assert(offsetof(PDEV, bandBits) == 28864);
 static_assert(offsetof(PDEV, bandWidth) == 28872);
+static_assert(offsetof(PDEV, gfx) == 30440);
 static_assert(offsetof(PDEV, colorInfo) == 30952);
 static_assert(offsetof(PDEV, colorAdjustment) == 31084);
 static_assert(offsetof(PDEV, uiDrawing) == 33816);

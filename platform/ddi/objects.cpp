@@ -261,7 +261,8 @@ bool BrushObj::ValueAt(LONG x, LONG y, const POINTL* org, ULONG* v) {
   return true;
 }
 
-// Builds the hatch pattern (8x8, 1 bpp: 0 = hatch line, 1 = background).
+// Builds the hatch pattern (8x8, 1 bpp: 1 = hatch line, 0 = background); the
+// translation maps index 0 to the background colour and 1 to the hatch colour.
 std::shared_ptr<Surface> HatchSurface(int hatch) {
   auto bm = NewBitmap(8, 8, BMF_1BPP, true);
   for (int y = 0; y < 8; ++y)
@@ -275,7 +276,7 @@ std::shared_ptr<Surface> HatchSurface(int hatch) {
         case HS_CROSS: on = x == 4 || y == 4; break;
         default: on = x == y || x == 7 - y; break;
       }
-      bm->Set(x, y, on ? 0 : 1);
+      bm->Set(x, y, on ? 1 : 0);
     }
   Surface* raw = bm.release();
   return std::shared_ptr<Surface>(raw, [](Surface* p) { EngDeleteSurface(p->so.hsurf); });
@@ -302,7 +303,7 @@ void PrepareBrush(BrushObj& b, Device* dev, SURFOBJ* target) {
     Palette mono;
     mono.mode = PAL_INDEXED;
     auto rgb = [](COLORREF c) { return (static_cast<ULONG>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
-    mono.colors = {rgb(b.color), rgb(b.back)};
+    mono.colors = {rgb(b.back), rgb(b.color)};
     b.patternXlate.Set(mono, devPal);
   }
   // The engine's own copy of the pattern in device pixels (5 bytes: value, shown).
@@ -318,7 +319,7 @@ void PrepareBrush(BrushObj& b, Device* dev, SURFOBJ* target) {
         size_t i = (static_cast<size_t>(y) * b.engineW + x) * 5;
         std::memcpy(&b.engine[i], &v, 4);
         b.engine[i + 4] = 1;
-        if (b.kind == BrushObj::kHatch && raw == 1) b.engine[i + 4] = 2;  // background
+        if (b.kind == BrushObj::kHatch && raw == 0) b.engine[i + 4] = 2;  // background
       }
   }
 }

@@ -136,7 +136,7 @@ void FillFigures(Surface& s, POINTL off, CLIPOBJ* pco, BrushObj* brush, BRUSHOBJ
               (void)pi;
               ULONG bv = 0;
               // Background of a hatch: the background mix with the back colour.
-              bv = brush->patternXlate.Xlate(1);
+              bv = brush->patternXlate.Xlate(0);
               if (back == R2_NOP) continue;
               v = bv;
               r2 = back;
