@@ -13,10 +13,6 @@ BOOL NotBuilt(SURFOBJ* so) {
   if (Pdev_Enter(so)) SetLastError(ERROR_NOT_SUPPORTED);
   return FALSE;
 }
-BOOL NotBuilt(DHPDEV dhpdev) {
-  if (Pdev_Enter(dhpdev)) SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
-}
 }  // namespace
 
 DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV, LPWSTR,
@@ -42,12 +38,6 @@ BOOL APIENTRY DrvStretchBltROP(SURFOBJ* dst, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATE
                                RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, ROP4) {
   return NotBuilt(dst);
 }
-BOOL APIENTRY DrvTextOut(SURFOBJ* so, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
-                         MIX) {
-  return NotBuilt(so);
-}
-// Glyphs are always asked for as bits.
-ULONG APIENTRY DrvGetGlyphMode(DHPDEV, FONTOBJ*) { return FO_GLYPHBITS; }
 BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
   return NotBuilt(target);
 }
@@ -60,23 +50,6 @@ BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, B
 BOOL APIENTRY DrvLineTo(SURFOBJ* so, CLIPOBJ*, BRUSHOBJ*, LONG, LONG, LONG, LONG, RECTL*, MIX) { return NotBuilt(so); }
 BOOL APIENTRY DrvStrokePath(SURFOBJ* so, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
   return NotBuilt(so);
-}
-PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG_PTR*) {
-  NotBuilt(dhpdev);
-  return nullptr;
-}
-PVOID APIENTRY DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) {
-  NotBuilt(dhpdev);
-  return nullptr;
-}
-LONG APIENTRY DrvQueryFontData(DHPDEV dhpdev, FONTOBJ*, ULONG, HGLYPH, GLYPHDATA*, PVOID, ULONG) {
-  NotBuilt(dhpdev);
-  return static_cast<LONG>(FD_ERROR);
-}
-VOID APIENTRY DrvDestroyFont(FONTOBJ*) {}
-// Outlines come from the engine: a valid PDEV answers 0, else -1.
-LONG APIENTRY DrvQueryTrueTypeOutline(DHPDEV dhpdev, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, PVOID) {
-  return Pdev_Enter(dhpdev) ? 0 : -1;
 }
 ULONG APIENTRY DrvEscape(SURFOBJ* so, ULONG, ULONG, PVOID, ULONG, PVOID) {
   NotBuilt(so);
