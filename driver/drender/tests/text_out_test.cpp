@@ -15,6 +15,7 @@
 #include "text/truetype.h"
 #include "windows.h"
 #include "text_fixture.h"
+#include "vx/paths.h"
 #include "vx/text.h"
 
 namespace vx::render {
@@ -420,6 +421,28 @@ TEST(DeviceRepertoire, CodePage932AsThePrinterShowsIt) {
   EXPECT_EQ(Txt_UnicodeToShiftJis(0xFF5E), 0x8160);
   EXPECT_EQ(Txt_UnicodeToShiftJis(0x65E5), 0x93FA);
   EXPECT_EQ(Txt_UnicodeToShiftJis(0xFF71), 0xB1);
+}
+
+// The font module's own glyph set of its Japanese fonts, as GDI takes it.
+TEST(DeviceGlyphSet, FontModuleResourceConverted) {
+  const char* dir = std::getenv("VX_MODULE_DIR");
+  if (!dir) GTEST_SKIP() << "VX_MODULE_DIR is not set";
+  HMODULE module = LoadLibraryW(vx::WindowsPath(std::string(dir) + "/VORDEX_F.DLL").c_str());
+  ASSERT_NE(module, nullptr);
+  HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(1), u"GLYPHSET");
+  ASSERT_NE(res, nullptr);
+  const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, res)));
+  FD_GLYPHSET* gs = Txt_GlyphSetFromResource(data, SizeofResource(module, res));
+  ASSERT_NE(gs, nullptr);
+  EXPECT_EQ(gs->cGlyphsSupported, 7484u);
+  HGLYPH found = 0;
+  for (ULONG r = 0; r < gs->cRuns; ++r) {
+    const WCRUN& run = gs->awcrun[r];
+    if (0x3042 >= run.wcLow && 0x3042 < run.wcLow + run.cGlyphs) found = run.phg[0x3042 - run.wcLow];
+  }
+  EXPECT_EQ(found, 0x82A0u);
+  EngFreeMem(gs);
+  FreeLibrary(module);
 }
 
 TEST(DeviceGlyphSet, FontModuleLayoutConverted) {
