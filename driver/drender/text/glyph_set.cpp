@@ -26,6 +26,8 @@ FD_GLYPHSET* Txt_GlyphSetFromResource(const uint8_t* data, size_t size) {
     const uint16_t count = static_cast<uint16_t>(data[16 + i * 8 + 2] | (data[16 + i * 8 + 3] << 8));
     if (pos > handles || count > handles - pos) return nullptr;
     total += count;
+    // One handle per character of the 16-bit range at most, each stored once.
+    if (total > handles || total > 0x10000) return nullptr;
   }
   const size_t head = offsetof(FD_GLYPHSET, awcrun) + sizeof(WCRUN) * runs;
   const size_t bytes = head + sizeof(HGLYPH) * total;

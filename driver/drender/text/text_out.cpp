@@ -409,12 +409,17 @@ bool PrepareOutline(FONTOBJ* fo, TextPathChoice& c, const std::vector<GLYPHPOS>&
   ULONG size = 0;
   auto* data = static_cast<const uint8_t*>(FONTOBJ_pvTrueTypeFontFile(fo, &size));
   if (!data || size < 12) return false;
-  uint32_t base = 0;
-  if (Tt_IsCollection(data, size)) base = Tt_FindCollectionFont(data, size, FamilyW(FONTOBJ_pifi(fo)), c.charset);
-  tt->img = TtImage{data, size, base};
   if (!fo->pvConsumer) fo->pvConsumer = new (std::nothrow) TrueTypeTableCache();
   tt->cache = static_cast<TrueTypeTableCache*>(fo->pvConsumer);
-  if (!tt->cache || !Tt_PrepareCache(*tt->cache, tt->img)) return false;
+  if (!tt->cache) return false;
+  // The font of a collection is chosen once per realization.
+  if (!tt->cache->collectionChosen) {
+    tt->cache->collectionChosen = true;
+    if (Tt_IsCollection(data, size))
+      tt->cache->collectionBase = Tt_FindCollectionFont(data, size, FamilyW(FONTOBJ_pifi(fo)), c.charset);
+  }
+  tt->img = TtImage{data, size, tt->cache->collectionBase};
+  if (!Tt_PrepareCache(*tt->cache, tt->img)) return false;
   if (tt->cache->cmap.empty() && !c.glyphIndex) return false;
   const IFIMETRICS* ifi = FONTOBJ_pifi(fo);
   bool ok = true;

@@ -174,8 +174,12 @@ uint32_t Tt_FindCollectionFont(const uint8_t* data, size_t size, std::u16string_
   uint32_t count, first = 0;
   if (!img.U32(8, &count) || !img.U32(12, &first)) return 0;
   if (!img.Has(first, 12)) first = 0;
+  // Collections hold a handful of fonts; the walk looks at the first 256
+  // (each costs a directory and a name-table search), and never at more
+  // offsets than the file holds.
   const uint32_t most = static_cast<uint32_t>((size - 12) / 4);
   if (count > most) count = most;
+  if (count > 256) count = 256;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t off;
     if (!img.U32(12 + size_t(i) * 4, &off) || !img.Has(off, 12)) continue;
@@ -311,10 +315,12 @@ bool MakePiece(const TrueTypeTableCache& c, const TtImage& img, uint16_t glyph, 
 }  // namespace
 
 namespace {
+constexpr size_t kTtMaxCompositeParts = 64;
+
 // The components of the composite glyph `self`, and theirs in turn: a
 // printer assembles a composite from glyphs it holds, so every glyph a
 // composite refers to, at any depth, is sent.  The walk is bounded by the
-// glyph's length, by a depth of 16 and by sending each glyph once.
+// glyph's length, by a depth of 16, by 64 glyphs and by sending each glyph once.
 bool CollectComponents(const TrueTypeTableCache& c, const TtImage& img, const TtCharPiece& self, int depth,
                        std::vector<bool>& seen, std::vector<TtCharPiece>* out) {
   if (depth > 16) return false;
@@ -332,6 +338,9 @@ bool CollectComponents(const TrueTypeTableCache& c, const TtImage& img, const Tt
       size += 8;
     if (at + size > self.length) return false;
     if (index < c.numGlyphs && !seen[index]) {
+      // Real composites use a handful of glyphs; a glyph that pulls in more
+      // than 64 is treated as malformed rather than copied into every text.
+      if (out->size() >= kTtMaxCompositeParts) return false;
       seen[index] = true;
       TtCharPiece comp;
       if (!MakePiece(c, img, index, 0xFFFF, index, true, &comp)) return false;

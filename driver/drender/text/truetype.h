@@ -66,6 +66,8 @@ struct TrueTypeTableCache {
   uint16_t numberOfHMetrics = 0;
   uint32_t hmtxOffset = 0, hmtxLength = 0;
   bool tablesRead = false;  // the directory lookups were done (once)
+  bool collectionChosen = false;  // collectionBase holds the font of a collection
+  uint32_t collectionBase = 0;
   bool usable = false;      // head, maxp, loca and glyf are present and sound
 };
 
