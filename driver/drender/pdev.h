@@ -207,7 +207,10 @@ struct PDEV {
   void* modelContext;               // 35752
   uint8_t deviceFontScratch[56];    // 35760: zeroed with the table pointer before the fonts load
   void* deviceFonts;                // 35816: 128 entries of 74 bytes
-  uint8_t reserved_fonts[952];
+  uint8_t reserved_fonts[944];
+  // Not an interface offset: the text output's state (downloaded fonts, font
+  // selection), taken from the end of this unnamed range.
+  void* textState;                  // 36768
   uint16_t signature2;              // 36776
   uint8_t reserved36778[1230];
   uint8_t middleServerAuth[4472];   // 38008
@@ -295,6 +298,7 @@ static_assert(offsetof(PDEV, disableRecord) == 35744);
 static_assert(offsetof(PDEV, modelContext) == 35752);
 static_assert(offsetof(PDEV, deviceFontScratch) == 35760);
 static_assert(offsetof(PDEV, deviceFonts) == 35816);
+static_assert(offsetof(PDEV, textState) == 36768);
 static_assert(offsetof(PDEV, signature2) == 36776);
 static_assert(offsetof(PDEV, middleServerAuth) == 38008);
 static_assert(offsetof(DeviceInfo, orientationCode) == 0);

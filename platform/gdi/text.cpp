@@ -4,11 +4,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <vector>
 
 #include "errhandlingapi.h"
 #include "gdi_internal.h"
@@ -463,6 +466,113 @@ BOOL WINAPI GetCharABCWidthsW(HDC h, UINT first, UINT last, LPABC out) {
     out[c - first] = {0, static_cast<UINT>(TextWidthLogical(*dc, std::u16string_view(&ch, 1))), 0};
   }
   return TRUE;
+}
+
+namespace {
+POINTFX ToPointFx(const FT_Vector& p) {
+  auto fx = [](FT_Pos v26_6) {
+    const long v = static_cast<long>(v26_6) * 1024;  // 26.6 to 16.16
+    return FIXED{static_cast<WORD>(v & 0xFFFF), static_cast<short>(v >> 16)};
+  };
+  return POINTFX{fx(p.x), fx(p.y)};
+}
+template <class T>
+void Put(std::vector<uint8_t>& out, const T& v) {
+  const auto* b = reinterpret_cast<const uint8_t*>(&v);
+  out.insert(out.end(), b, b + sizeof v);
+}
+
+// One contour of a TrueType outline as a polygon header with line and
+// quadratic-spline records (the closing line back to the start is implied).
+void NativeContour(const FT_Outline& o, int first, int last, std::vector<uint8_t>& out) {
+  const int n = last - first + 1;
+  if (n < 2) return;
+  auto on = [&](int i) { return FT_CURVE_TAG(o.tags[first + (i % n)]) == FT_CURVE_TAG_ON; };
+  auto pt = [&](int i) { return o.points[first + (i % n)]; };
+  int start = -1;
+  for (int i = 0; i < n && start < 0; ++i)
+    if (on(i)) start = i;
+  FT_Vector startPoint;
+  if (start >= 0) {
+    startPoint = pt(start);
+  } else {  // only control points: the contour starts between the first two
+    start = 0;
+    startPoint = FT_Vector{(pt(0).x + pt(1).x) / 2, (pt(0).y + pt(1).y) / 2};
+  }
+  struct Record {
+    WORD type;
+    std::vector<POINTFX> pts;
+  };
+  std::vector<Record> recs;
+  bool splineOpen = false;
+  for (int k = 1; k <= n; ++k) {
+    const bool closing = k == n;
+    const FT_Vector p = closing ? startPoint : pt(start + k);
+    const bool isOn = closing || on(start + k);
+    if (!isOn) {
+      if (!splineOpen) recs.push_back({TT_PRIM_QSPLINE, {}});
+      splineOpen = true;
+      recs.back().pts.push_back(ToPointFx(p));
+    } else if (splineOpen) {
+      recs.back().pts.push_back(ToPointFx(p));
+      splineOpen = false;
+    } else if (!closing) {
+      if (recs.empty() || recs.back().type != TT_PRIM_LINE) recs.push_back({TT_PRIM_LINE, {}});
+      recs.back().pts.push_back(ToPointFx(p));
+    }
+  }
+  const size_t at = out.size();
+  TTPOLYGONHEADER h{0, TT_POLYGON_TYPE, ToPointFx(startPoint)};
+  Put(out, h);
+  for (const Record& r : recs) {
+    Put(out, r.type);
+    Put(out, static_cast<WORD>(r.pts.size()));
+    for (const POINTFX& q : r.pts) Put(out, q);
+  }
+  const DWORD cb = static_cast<DWORD>(out.size() - at);
+  std::memcpy(out.data() + at, &cb, sizeof cb);
+}
+}  // namespace
+
+DWORD WINAPI GetGlyphOutlineW(HDC h, UINT ch, UINT format, LPGLYPHMETRICS metrics, DWORD size, LPVOID buffer,
+                              const MAT2* matrix) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  const UINT kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
+  if (!dc || !metrics || (kind != GGO_NATIVE && kind != GGO_METRICS)) return GDI_ERROR;
+  // Only the identity: 1.0 on the diagonal, 0 elsewhere.
+  if (matrix && !(matrix->eM11.value == 1 && matrix->eM11.fract == 0 && matrix->eM22.value == 1 &&
+                  matrix->eM22.fract == 0 && matrix->eM12.value == 0 && matrix->eM12.fract == 0 &&
+                  matrix->eM21.value == 0 && matrix->eM21.fract == 0))
+    return GDI_ERROR;
+  Realized r = Realize(*dc);
+  FT_Face face = r.face->face;
+  if (!face) return GDI_ERROR;
+  const FT_UInt gi = (format & GGO_GLYPH_INDEX) ? ch : FT_Get_Char_Index(face, ch);
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(r.em)) != 0 ||
+      FT_Load_Glyph(face, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+      face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+    return GDI_ERROR;
+  const FT_Outline& o = face->glyph->outline;
+  FT_BBox box;
+  FT_Outline_Get_CBox(&o, &box);
+  *metrics = GLYPHMETRICS{};
+  metrics->gmBlackBoxX = static_cast<UINT>(std::max<FT_Pos>(1, (box.xMax - box.xMin + 63) / 64));
+  metrics->gmBlackBoxY = static_cast<UINT>(std::max<FT_Pos>(1, (box.yMax - box.yMin + 63) / 64));
+  metrics->gmptGlyphOrigin = POINT{static_cast<LONG>(box.xMin / 64), static_cast<LONG>((box.yMax + 63) / 64)};
+  metrics->gmCellIncX = static_cast<short>((face->glyph->advance.x + 32) / 64);
+  metrics->gmCellIncY = 0;
+  if (kind == GGO_METRICS) return 0;
+  std::vector<uint8_t> data;
+  int first = 0;
+  for (int c = 0; c < o.n_contours; ++c) {
+    NativeContour(o, first, o.contours[c], data);
+    first = o.contours[c] + 1;
+  }
+  if (!buffer || size == 0) return static_cast<DWORD>(data.size());
+  if (size < data.size()) return GDI_ERROR;
+  std::memcpy(buffer, data.data(), data.size());
+  return static_cast<DWORD>(data.size());
 }
 
 int WINAPI GetTextFaceW(HDC h, int count, LPWSTR out) {

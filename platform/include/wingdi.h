@@ -935,6 +935,56 @@ typedef struct _ABC {
   int abcC;
 } ABC, *PABC, *LPABC;
 BOOL WINAPI GetCharABCWidthsW(HDC dc, UINT first, UINT last, LPABC out);
+
+// Glyph outlines (GetGlyphOutlineW).
+#define GGO_METRICS 0
+#define GGO_BITMAP 1
+#define GGO_NATIVE 2
+#define GGO_BEZIER 3
+#define GGO_GLYPH_INDEX 0x0080
+#define GGO_UNHINTED 0x0100
+#define TT_POLYGON_TYPE 24
+#define TT_PRIM_LINE 1
+#define TT_PRIM_QSPLINE 2
+#define TT_PRIM_CSPLINE 3
+typedef struct _FIXED {
+  WORD fract;
+  short value;
+} FIXED;
+typedef struct tagPOINTFX {
+  FIXED x;
+  FIXED y;
+} POINTFX, *LPPOINTFX;
+typedef struct tagTTPOLYCURVE {
+  WORD wType;
+  WORD cpfx;
+  POINTFX apfx[1];
+} TTPOLYCURVE, *LPTTPOLYCURVE;
+typedef struct tagTTPOLYGONHEADER {
+  DWORD cb;
+  DWORD dwType;
+  POINTFX pfxStart;
+} TTPOLYGONHEADER, *LPTTPOLYGONHEADER;
+typedef struct _GLYPHMETRICS {
+  UINT gmBlackBoxX;
+  UINT gmBlackBoxY;
+  POINT gmptGlyphOrigin;
+  short gmCellIncX;
+  short gmCellIncY;
+} GLYPHMETRICS, *LPGLYPHMETRICS;
+typedef struct _MAT2 {
+  FIXED eM11;
+  FIXED eM12;
+  FIXED eM21;
+  FIXED eM22;
+} MAT2, *LPMAT2;
+// The outline of a character of the selected font in device units (y up,
+// from the glyph origin): GGO_NATIVE as polygon headers with line and
+// quadratic-spline records, GGO_METRICS only the metrics.  The answer is the
+// size the outline needs (with a null buffer), the bytes written, or
+// GDI_ERROR.  Only the identity matrix is supported.
+DWORD WINAPI GetGlyphOutlineW(HDC dc, UINT ch, UINT format, LPGLYPHMETRICS metrics, DWORD size, LPVOID buffer,
+                              const MAT2* matrix);
 BOOL WINAPI GetCharWidthW(HDC dc, UINT first, UINT last, LPINT out);
 int WINAPI GetTextFaceW(HDC dc, int count, LPWSTR out);
 BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);

@@ -2,7 +2,9 @@
 // agree with character widths, and DrawTextW's layout flags.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "vx/gdi_surface.h"
 #include "wingdi.h"
@@ -244,6 +246,62 @@ TEST(Text, OutlineMetricsAgreeWithTextMetrics) {
   EXPECT_LT(o.otmrcFontBox.bottom, 0);
   EXPECT_GT(o.otmrcFontBox.right, o.otmrcFontBox.left);
   EXPECT_LT(o.otmsUnderscorePosition, 0);
+}
+
+// Glyph outlines: contours of lines and quadratic splines in device units.
+TEST(Text, GlyphOutlinesAsContours) {
+  TextDc t(10, 10);
+  t.Use(u"Arial", -100);
+  const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  GLYPHMETRICS gm{};
+  struct Summary {
+    int contours = 0, lines = 0, splines = 0;
+    double minY = 1e9, maxY = -1e9;
+  };
+  auto read = [&](char16_t ch, Summary* s) {
+    const DWORD size = GetGlyphOutlineW(t.dc, ch, GGO_NATIVE, &gm, 0, nullptr, &identity);
+    if (size == GDI_ERROR) return false;
+    std::vector<uint8_t> buf(size);
+    if (size && GetGlyphOutlineW(t.dc, ch, GGO_NATIVE, &gm, size, buf.data(), &identity) != size) return false;
+    size_t at = 0;
+    while (at < size) {
+      TTPOLYGONHEADER h;
+      std::memcpy(&h, buf.data() + at, sizeof h);
+      EXPECT_EQ(h.dwType, DWORD(TT_POLYGON_TYPE));
+      EXPECT_LE(at + h.cb, size);
+      ++s->contours;
+      for (size_t r = at + sizeof h; r < at + h.cb;) {
+        WORD type, count;
+        std::memcpy(&type, buf.data() + r, 2);
+        std::memcpy(&count, buf.data() + r + 2, 2);
+        (type == TT_PRIM_LINE ? s->lines : s->splines)++;
+        for (WORD k = 0; k < count; ++k) {
+          POINTFX p;
+          std::memcpy(&p, buf.data() + r + 4 + 8 * k, sizeof p);
+          s->minY = std::min<double>(s->minY, p.y.value);
+          s->maxY = std::max<double>(s->maxY, p.y.value);
+        }
+        r += 4 + 8 * size_t(count);
+      }
+      at += h.cb;
+    }
+    return true;
+  };
+  Summary i, o, space;
+  ASSERT_TRUE(read(u'I', &i));
+  EXPECT_EQ(i.contours, 1);
+  EXPECT_EQ(i.splines, 0);
+  EXPECT_NEAR(i.maxY, 73, 2);  // the cap height of a 100-pixel em
+  EXPECT_NEAR(i.minY, 0, 1);
+  ASSERT_TRUE(read(u'O', &o));
+  EXPECT_EQ(o.contours, 2);
+  EXPECT_GT(o.splines, 0);
+  ASSERT_TRUE(read(u' ', &space));
+  EXPECT_EQ(space.contours, 0);
+  EXPECT_GT(gm.gmCellIncX, 20);
+  const MAT2 turned{{0, 0}, {0, 1}, {0, -1}, {0, 0}};
+  EXPECT_EQ(GetGlyphOutlineW(t.dc, u'I', GGO_NATIVE, &gm, 0, nullptr, &turned), GDI_ERROR);
+  EXPECT_EQ(GetGlyphOutlineW(nullptr, u'I', GGO_NATIVE, &gm, 0, nullptr, &identity), GDI_ERROR);
 }
 
 }  // namespace

@@ -1,0 +1,173 @@
+// Device-font records and the font queries of the DDI.
+#include "device_fonts.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "ddi_entries.h"
+#include "pdev_internal.h"
+#include "truetype.h"
+#include "windows.h"
+#include "winerror.h"
+
+namespace vx::render {
+
+uint32_t Txt_DeviceFontCount(const PDEV* pdev) {
+  // The settings keep the count in the byte before the easy-set kind.
+  const uint32_t n = pdev->settings.docDMode.oemDev.abReserved8127[0];
+  return n > kMaxDeviceFonts ? kMaxDeviceFonts : n;
+}
+
+DeviceFontRecord* Txt_DeviceFont(PDEV* pdev, uint32_t index) {
+  if (!pdev->deviceFonts || index >= Txt_DeviceFontCount(pdev)) return nullptr;
+  auto* rec = static_cast<DeviceFontRecord*>(pdev->deviceFonts) + index;
+  return rec->metrics ? rec : nullptr;
+}
+
+PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG_PTR* pid) {
+  if (pid) *pid = 0;
+  PDEV* pdev = Pdev_Enter(dhpdev);
+  if (!pdev || iFace < 1) return nullptr;
+  DeviceFontRecord* rec = Txt_DeviceFont(pdev, iFace - 1);
+  return rec ? rec->metrics : nullptr;
+}
+
+PVOID APIENTRY DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR, ULONG iFace, ULONG iMode, ULONG_PTR* pid) {
+  if (pid) *pid = 0;
+  PDEV* pdev = Pdev_Enter(dhpdev);
+  if (!pdev || iMode != QFT_GLYPHSET || iFace < 1) return nullptr;
+  DeviceFontRecord* rec = Txt_DeviceFont(pdev, iFace - 1);
+  return rec ? rec->glyphSet : nullptr;
+}
+
+LONG APIENTRY DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* fo, ULONG iMode, HGLYPH hg, GLYPHDATA* gd, PVOID pv, ULONG) {
+  PDEV* pdev = Pdev_Enter(dhpdev);
+  if (!pdev) return static_cast<LONG>(FD_ERROR);
+  return Txt_QueryFontData(pdev, fo, iMode, hg, gd, static_cast<FD_DEVICEMETRICS*>(pv));
+}
+
+// The printer's fonts have no outlines to give.
+LONG APIENTRY DrvQueryTrueTypeOutline(DHPDEV dhpdev, FONTOBJ*, HGLYPH, BOOL, GLYPHDATA*, ULONG, PVOID) {
+  return Pdev_Enter(dhpdev) ? 0 : -1;
+}
+
+VOID APIENTRY DrvDestroyFont(FONTOBJ* fo) {
+  if (!fo || !fo->pvConsumer) return;
+  delete static_cast<TrueTypeTableCache*>(fo->pvConsumer);
+  fo->pvConsumer = nullptr;
+}
+
+namespace {
+const char16_t* FamilyOf(const IFIMETRICS* ifi) {
+  return reinterpret_cast<const char16_t*>(reinterpret_cast<const uint8_t*>(ifi) + ifi->dpwszFamilyName);
+}
+bool SameFamily(const IFIMETRICS* a, const IFIMETRICS* b) {
+  const char16_t* x = FamilyOf(a);
+  const char16_t* y = FamilyOf(b);
+  while (*x && *x == *y) ++x, ++y;
+  return *x == *y;
+}
+POINTFIX Fx(XFORMOBJ* xo, LONG x, LONG y) {
+  POINTL in{x, y};
+  POINTFIX out{0, 0};
+  XFORMOBJ_bApplyXform(xo, XF_LTOFX, 1, &in, &out);
+  return out;
+}
+POINTL Dev(XFORMOBJ* xo, LONG x, LONG y) {
+  POINTL in{x, y};
+  POINTL out{0, 0};
+  XFORMOBJ_bApplyXform(xo, XF_LTOL, 1, &in, &out);
+  return out;
+}
+// Length rounded up to a whole unit.
+LONG Len(double x, double y) { return static_cast<LONG>(std::ceil(std::sqrt(x * x + y * y))); }
+FIX PixelRound(LONG v) { return (v + 8) & ~15; }
+}  // namespace
+
+LONG Txt_QueryFontData(PDEV* pdev, FONTOBJ* fo, ULONG iMode, HGLYPH hg, GLYPHDATA* gd, FD_DEVICEMETRICS* dm) {
+  if (!fo || fo->iFace < 1 || fo->iFace > Txt_DeviceFontCount(pdev) || !pdev->deviceFonts) return -1;
+  XFORMOBJ* xo = FONTOBJ_pxoGetXform(fo);
+  IFIMETRICS* ifi = FONTOBJ_pifi(fo);
+  if (!xo || !ifi) return -1;
+  bool known = false;
+  for (uint32_t i = 0; i < Txt_DeviceFontCount(pdev) && !known; ++i)
+    if (DeviceFontRecord* r = Txt_DeviceFont(pdev, i)) known = SameFamily(r->metrics, ifi);
+  DeviceFontRecord* rec = Txt_DeviceFont(pdev, fo->iFace - 1);
+  if (!known || !rec) return -1;
+  XFORMOBJ_iGetXform(xo, &rec->xform);
+  const IFIMETRICS& m = *rec->metrics;
+  if (iMode == QFD_GLYPHANDBITMAP) {
+    if (!gd) return 0;
+    LONG w;
+    if (hg <= 255 && rec->widths && m.chLastChar >= m.chFirstChar) {
+      const uint32_t n = rec->widthBytes / 2;
+      uint32_t index = (hg >= m.chFirstChar && hg <= m.chLastChar) ? uint32_t(hg - m.chFirstChar)
+                                                                    : uint32_t(m.chDefaultChar - m.chFirstChar);
+      w = index < n ? rec->widths[index] : m.fwdAveCharWidth;
+    } else {
+      w = (m.flInfo & FM_INFO_DBCS_FIXED_PITCH) ? m.fwdMaxCharInc : m.fwdAveCharWidth;
+    }
+    auto ink = [&](LONG v) {
+      POINTFIX p = Fx(xo, 0, v);
+      LONG l = Len(p.x, p.y);
+      return PixelRound(v < 0 ? -l : l);
+    };
+    gd->fxInkBottom = ink(m.rclFontBox.bottom);
+    gd->fxInkTop = ink(m.rclFontBox.top);
+    POINTFIX v = Fx(xo, 4096, 0);
+    const LONG L = Len(v.x, v.y);
+    gd->fxD = gd->fxAB = PixelRound(static_cast<LONG>((static_cast<int64_t>(L) * w) >> 12));
+    gd->ptqD.x.HighPart = PixelRound(static_cast<LONG>((static_cast<int64_t>(v.x) * w) >> 12));
+    gd->ptqD.x.LowPart = 0;
+    gd->ptqD.y.HighPart = PixelRound(static_cast<LONG>((static_cast<int64_t>(v.y) * w) >> 12));
+    gd->ptqD.y.LowPart = 0;
+    gd->fxA = 0;
+    gd->hg = hg;
+    return 0;
+  }
+  if (iMode != QFD_MAXEXTENTS) return -1;
+  if (!dm) return static_cast<LONG>(sizeof(FD_DEVICEMETRICS));
+  const LONG u = m.fwdUnitsPerEm;
+  const LONG R = pdev->settings.docDMode.oemDev.nResoV > 0 ? pdev->settings.docDMode.oemDev.nResoV : 600;
+  const bool fixed = (m.jWinPitchAndFamily & 0x01) != 0;
+  const bool dbcsFixed = (m.flInfo & FM_INFO_DBCS_FIXED_PITCH) != 0;
+  const bool sjis = m.jWinCharSet == SHIFTJIS_CHARSET;
+  dm->flRealizedType = 0;
+  POINTFIX b = Fx(xo, u, 0), s = Fx(xo, 0, -u);
+  const double lb = std::hypot(b.x, b.y), ls = std::hypot(s.x, s.y);
+  dm->pteBase = POINTE{lb ? static_cast<FLOATL>(b.x / lb) : 1.0f, lb ? static_cast<FLOATL>(b.y / lb) : 0.0f};
+  dm->pteSide = POINTE{ls ? static_cast<FLOATL>(s.x / ls) : 0.0f, ls ? static_cast<FLOATL>(s.y / ls) : -1.0f};
+  const LONG E = Len(s.x, s.y) / 16;
+  const ULONG P = static_cast<ULONG>(E) * 72 / static_cast<ULONG>(R);
+  LONG d;
+  if (m.jWinPitchAndFamily & 0x10)
+    d = 2;
+  else if (m.jWinPitchAndFamily & 0x20)
+    d = P <= 12 ? 2 : P == 13 ? 3 : 4;
+  else
+    d = static_cast<LONG>(P * 196 / 1000);
+  const LONG boxH = m.rclFontBox.top - m.rclFontBox.bottom;
+  LONG ext = 16 * (d * R / 72) - 16 * (E * (boxH - 1000) / 1000);
+  if (ext < 0 || boxH < 1000 || fixed || dbcsFixed) ext = 0;
+  dm->lNonLinearExtLeading = ext;
+  if (fixed || (sjis && dbcsFixed)) dm->lNonLinearIntLeading = 0;
+  POINTL mx = Dev(xo, m.fwdMaxCharInc, 0);
+  dm->cxMax = static_cast<ULONG>(Len(mx.x, mx.y));
+  const bool fixedWidth = sjis ? (m.flInfo & FM_INFO_CONSTANT_WIDTH) != 0 : fixed;
+  dm->lD = fixedWidth ? static_cast<LONG>(dm->cxMax) : 0;
+  POINTFIX a = Fx(xo, 0, m.rclFontBox.top);
+  dm->fxMaxAscender = PixelRound(Len(a.x, a.y));
+  LONG y = std::abs(m.rclFontBox.bottom);
+  if (fixed && !(sjis && dbcsFixed)) {
+    y = std::abs(m.rclFontBox.bottom) + m.rclFontBox.bottom - m.rclFontBox.top + 1000;
+    if (y < 0) y = 0;
+  }
+  POINTFIX dd = Fx(xo, 0, y);
+  dm->fxMaxDescender = PixelRound(Len(dd.x, dd.y));
+  dm->ptlUnderline1 = Dev(xo, 0, -m.fwdUnderscorePosition);
+  dm->ptlStrikeOut = Dev(xo, 0, -m.fwdStrikeoutPosition);
+  dm->ptlULThickness = dm->ptlSOThickness = Dev(xo, 0, m.fwdUnderscoreSize);
+  return static_cast<LONG>(sizeof(FD_DEVICEMETRICS));
+}
+
+}  // namespace vx::render

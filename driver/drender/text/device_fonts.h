@@ -1,0 +1,50 @@
+// The printer's resident fonts as the graphics module holds them (one
+// record each, in the PDEV's device-font table) and the font queries GDI
+// makes for them.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "pdev.h"
+#include "winddi.h"
+
+namespace vx::render {
+
+#pragma pack(push, 1)
+struct DeviceFontRecord {
+  IFIMETRICS* metrics;    // 0: a copy of the font resource's
+  FD_GLYPHSET* glyphSet;  // 8
+  XFORML xform;           // 16: the last font transform seen by the metrics query
+  uint16_t widthBytes;    // 40
+  uint16_t* widths;       // 42: chFirstChar .. chLastChar + 1, font units; none for fixed pitch
+  char name[16];          // 50: the PCL XL font name (blank-padded, no terminator needed)
+  uint8_t markers[3];     // 66
+  uint8_t reserved69;
+  uint16_t symbolSet;  // 70
+  uint8_t boldSim;     // 72
+  uint8_t italicSim;   // 73
+};
+#pragma pack(pop)
+static_assert(sizeof(DeviceFontRecord) == 74);
+static_assert(offsetof(DeviceFontRecord, widthBytes) == 40);
+static_assert(offsetof(DeviceFontRecord, widths) == 42);
+static_assert(offsetof(DeviceFontRecord, symbolSet) == 70);
+static_assert(offsetof(DeviceFontRecord, boldSim) == 72);
+constexpr uint32_t kMaxDeviceFonts = 128;
+
+// The device-font count of the job's settings, at most 128.
+uint32_t Txt_DeviceFontCount(const PDEV* pdev);
+// Record `index` (from 0) when the table holds it with metrics, else null.
+DeviceFontRecord* Txt_DeviceFont(PDEV* pdev, uint32_t index);
+
+LONG Txt_QueryFontData(PDEV* pdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, FD_DEVICEMETRICS* pv);
+
+// The character-set-128 glyph set of the font module as it stores it (the
+// "GLYPHSET" resource: a 16-byte head (size of head and runs, flags, glyph
+// count, run count), runs of 8 bytes (first character, glyph count, 32-bit
+// position of the run's first handle), then the 32-bit handles), converted
+// into an FD_GLYPHSET in one block that EngFreeMem frees.  Null when the
+// resource is malformed.
+FD_GLYPHSET* Txt_GlyphSetFromResource(const uint8_t* data, size_t size);
+
+}  // namespace vx::render

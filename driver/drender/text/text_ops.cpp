@@ -1,0 +1,160 @@
+// PCL XL writers of the text output.
+#include "text_ops.h"
+
+#include <cstring>
+#include <new>
+
+#include "out_buffer.h"
+
+namespace vx::render {
+
+TextState* Txt_State(PDEV* pdev) {
+  if (!pdev) return nullptr;
+  if (!pdev->textState) {
+    auto* st = new (std::nothrow) TextState();
+    if (!st) return nullptr;
+    st->sink = std::make_unique<PdevOutputSink>(pdev);
+    pdev->textState = st;
+  }
+  return static_cast<TextState*>(pdev->textState);
+}
+
+void Txt_FreeState(PDEV* pdev) {
+  delete static_cast<TextState*>(pdev->textState);
+  pdev->textState = nullptr;
+}
+
+XlSink& Txt_Sink(PDEV* pdev) {
+  // Without memory for the state nothing can be tracked, so nothing is written.
+  struct NullSink : XlSink {
+    void Write(const void*, size_t) override {}
+  };
+  static NullSink none;
+  TextState* st = Txt_State(pdev);
+  return st ? *st->sink : static_cast<XlSink&>(none);
+}
+
+namespace {
+void Charge(PDEV* pdev, uint32_t n) {
+  if (TextState* st = Txt_State(pdev)) st->memoryUsed += n;
+}
+void WriteNameAttr(XlSink& s, std::string_view name) {
+  XL_WriteName(s, name);
+  XL_WriteAttrId(s, xlattr::FontName, true);
+}
+}  // namespace
+
+void XL_RemoveFont(PDEV* pdev, std::string_view fontName) {
+  XlSink& s = Txt_Sink(pdev);
+  WriteNameAttr(s, fontName);
+  XL_WriteOperator(s, xlop::RemoveFont);
+}
+
+void XL_EndChar(PDEV* pdev) {
+  TextState* st = Txt_State(pdev);
+  if (!st || !st->charBlockOpen) return;
+  XL_WriteOperator(Txt_Sink(pdev), xlop::EndChar);
+  st->charBlockOpen = false;
+  Charge(pdev, 1);
+}
+
+void XL_ReadFontHeader(PDEV* pdev, std::span<const uint8_t> data) {
+  XlSink& s = Txt_Sink(pdev);
+  Charge(pdev, static_cast<uint32_t>(data.size()));
+  XL_WriteUInt16(s, static_cast<uint16_t>(data.size()));
+  XL_WriteAttrId(s, xlattr::FontHeaderLength, true);
+  XL_WriteOperator(s, xlop::ReadFontHeader);
+  XL_WriteData(s, data, true);
+}
+
+void XL_DownloadChar(PDEV* pdev, std::string_view fontName, uint16_t charCode, std::span<const uint8_t> data,
+                     bool isBitmap) {
+  TextState* st = Txt_State(pdev);
+  XlSink& s = Txt_Sink(pdev);
+  Charge(pdev, 3);
+  if (st && !st->charBlockOpen) {
+    WriteNameAttr(s, fontName);
+    XL_WriteOperator(s, xlop::BeginChar);
+    st->charBlockOpen = true;
+  }
+  XL_WriteUInt16(s, charCode);
+  XL_WriteAttrId(s, xlattr::CharCode, true);
+  XL_WriteUInt32(s, static_cast<uint32_t>(data.size()));
+  XL_WriteAttrId(s, xlattr::CharDataSize, true);
+  XL_WriteOperator(s, xlop::ReadChar);
+  const bool longForm = !isBitmap || data.size() >= 256;
+  Charge(pdev, 13 + (longForm ? 5 : 2) + static_cast<uint32_t>(data.size()));
+  XL_WriteData(s, data, longForm);
+}
+
+void XL_SetFont(PDEV* pdev, const FontSelection& font) {
+  XlSink& s = Txt_Sink(pdev);
+  WriteNameAttr(s, std::string_view(font.name, strnlen(font.name, sizeof font.name)));
+  XL_WriteUInt16(s, font.charSize);
+  XL_WriteAttrId(s, xlattr::CharSize, true);
+  XL_WriteUInt16(s, font.symbolSet);
+  XL_WriteAttrId(s, xlattr::SymbolSet, true);
+  XL_WriteOperator(s, xlop::SetFont);
+}
+
+void XL_Text(PDEV* pdev, bool wide, std::span<const uint8_t> narrow, std::span<const uint16_t> wideText,
+             std::span<const int16_t> xSpacing, std::span<const int16_t> ySpacing) {
+  XlSink& s = Txt_Sink(pdev);
+  const size_t count = wide ? wideText.size() : narrow.size();
+  const auto n16 = static_cast<uint16_t>(count > 0xFFFF ? 0xFFFF : count);
+  if (wide)
+    XL_WriteUInt16Array(s, wideText.data(), n16);
+  else
+    XL_WriteUByteArray(s, narrow.data(), n16);
+  XL_WriteAttrId(s, xlattr::TextData, true);
+  auto any = [](std::span<const int16_t> v) {
+    for (int16_t x : v)
+      if (x) return true;
+    return false;
+  };
+  if (count > 1) {
+    if (any(xSpacing)) {
+      XL_WriteSInt16Array(s, xSpacing.data(), static_cast<uint16_t>(std::min<size_t>(xSpacing.size(), n16)));
+      XL_WriteAttrId(s, xlattr::XSpacingData, true);
+    }
+    if (any(ySpacing)) {
+      XL_WriteSInt16Array(s, ySpacing.data(), static_cast<uint16_t>(std::min<size_t>(ySpacing.size(), n16)));
+      XL_WriteAttrId(s, xlattr::YSpacingData, true);
+    }
+  }
+  XL_WriteOperator(s, xlop::Text);
+}
+
+void Txt_WriteCharBold(PDEV* pdev, float value) {
+  XlSink& s = Txt_Sink(pdev);
+  XL_WriteReal32(s, value);
+  XL_WriteAttrId(s, xlattr::CharBoldValue, true);
+  XL_WriteOperator(s, xlop::SetCharBoldValue);
+}
+void Txt_WriteCharShear(PDEV* pdev, float x, float y) {
+  XlSink& s = Txt_Sink(pdev);
+  XL_WriteReal32XY(s, x, y);
+  XL_WriteAttrId(s, xlattr::CharShear, true);
+  XL_WriteOperator(s, xlop::SetCharShear);
+}
+void Txt_WriteCharScale(PDEV* pdev, float x, float y) {
+  XlSink& s = Txt_Sink(pdev);
+  XL_WriteReal32XY(s, x, y);
+  XL_WriteAttrId(s, xlattr::CharScale, true);
+  XL_WriteOperator(s, xlop::SetCharScale);
+}
+void Txt_WriteCharAngle(PDEV* pdev, int16_t angle) {
+  XlSink& s = Txt_Sink(pdev);
+  XL_WriteSInt16(s, angle);
+  XL_WriteAttrId(s, xlattr::CharAngle, true);
+  XL_WriteOperator(s, xlop::SetCharAngle);
+}
+void Txt_WriteCursor(PDEV* pdev, int32_t x, int32_t y) {
+  XlSink& s = Txt_Sink(pdev);
+  auto clamp16 = [](int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
+  XL_WriteSInt16XY(s, clamp16(x), clamp16(y));
+  XL_WriteAttrId(s, xlattr::Point, true);
+  XL_WriteOperator(s, xlop::SetCursor);
+}
+
+}  // namespace vx::render

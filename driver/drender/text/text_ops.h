@@ -1,0 +1,45 @@
+// PCL XL writers of the text output: font headers, characters, font
+// selection, character attributes and the Text operator.  The download
+// writers charge what they send against the printer's font memory.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "text_state.h"
+
+namespace vx::render {
+
+void XL_RemoveFont(PDEV* pdev, std::string_view fontName);
+// Closes an open character block (EndChar).
+void XL_EndChar(PDEV* pdev);
+// FontHeaderLength and ReadFontHeader with the data embedded (four-byte length).
+void XL_ReadFontHeader(PDEV* pdev, std::span<const uint8_t> data);
+// One character of a downloaded font; opens the character block when needed.
+// `data` is the whole character data including its 10-byte header.  Bitmap
+// characters use the short embedded length below 256 bytes, TrueType
+// characters always the four-byte form.
+void XL_DownloadChar(PDEV* pdev, std::string_view fontName, uint16_t charCode, std::span<const uint8_t> data,
+                     bool isBitmap);
+
+// Font selection record handed to SetFont.
+struct FontSelection {
+  char name[64];
+  uint16_t charSize;
+  uint16_t symbolSet;
+};
+void XL_SetFont(PDEV* pdev, const FontSelection& font);
+
+// Text with its spacing: spacing arrays that are all zero, and all spacing
+// of a single character, are left out.
+void XL_Text(PDEV* pdev, bool wide, std::span<const uint8_t> narrow, std::span<const uint16_t> wideText,
+             std::span<const int16_t> xSpacing, std::span<const int16_t> ySpacing);
+
+// Character attributes and the cursor.
+void Txt_WriteCharBold(PDEV* pdev, float value);
+void Txt_WriteCharShear(PDEV* pdev, float x, float y);
+void Txt_WriteCharScale(PDEV* pdev, float x, float y);
+void Txt_WriteCharAngle(PDEV* pdev, int16_t angle);
+void Txt_WriteCursor(PDEV* pdev, int32_t x, int32_t y);
+
+}  // namespace vx::render
