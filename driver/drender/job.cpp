@@ -6,7 +6,9 @@
 #include "context/model_context.h"
 #include "ddi_entries.h"
 #include "devcap/devcap.h"
+#include "gfx/gfx_state.h"
 #include "jobcmd/job_commands.h"
+#include "text/text_state.h"
 #include "out_buffer.h"
 #include "page/geometry.h"
 #include "page/page_ops.h"
@@ -101,6 +103,9 @@ int32_t XL_Write(PDEV* pdev, const void* bytes, uint32_t length) {
   if (pdev->spoolFlag && memory) return Spool_WriteAt(memory, memory->highWater, bytes, length);
   return XL_OutWrite(pdev, bytes, length);
 }
+
+// The graphics-state cache no longer knows the printer's state after PopGS.
+void JobSink::ResetStateCache() { Job_GfxResetStateCache(pdev_); }
 
 void JobSink::Write(const void* bytes, size_t length) {
   const auto* p = static_cast<const uint8_t*>(bytes);
@@ -220,6 +225,7 @@ int32_t Job_Event(PDEV* pdev, int32_t event) {
     pdev->noReplay = 0;
     Job_LoadCommandLists(pdev);
     Job_LoadColorSettingList(pdev);
+    Job_GfxEnableState(pdev);
   }
   if (event == kEventDisablePdev) Job_FreeCommandLists(pdev);
   return 1;
@@ -281,6 +287,8 @@ void Job_EndPage(PDEV* pdev) {
 void Job_EndJob(PDEV* pdev) {
   if (pdev->job.sheetOpen) Job_EndPage(pdev);
   JobSink out(pdev);
+  // Downloaded fonts go while the session is still open.
+  Job_FreeDownloadedFonts(pdev);
   XL_EndSession(out);
   Tpl_WriteJobTrailer(pdev);
   XL_ResetPageMemory(pdev);

@@ -17,6 +17,7 @@ class JobSink : public XlSink {
  public:
   explicit JobSink(PDEV* pdev) : pdev_(pdev) {}
   void Write(const void* bytes, size_t length) override;
+  void ResetStateCache() override;
 
  private:
   PDEV* pdev_;

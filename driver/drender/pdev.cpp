@@ -8,7 +8,10 @@
 
 #include "context/model_context.h"
 #include "ddi_entries.h"
+#include "gfx/gfx_image.h"
+#include "gfx/gfx_state.h"
 #include "job.h"
+#include "text/text_state.h"
 #include "out_buffer.h"
 #include "pdev_internal.h"
 #include "windows.h"
@@ -143,8 +146,9 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   std::free(pdev->disableRecord);
   pdev->disableRecord = nullptr;
   OPENSSL_cleanse(pdev->escapeToken, sizeof pdev->escapeToken);
-  if (pdev->jpegModule) FreeLibrary(pdev->jpegModule);
-  pdev->jpegModule = nullptr;
+  Gfx_ReleaseJpegModule(pdev);
+  Gfx_FreeState(pdev);
+  Txt_FreeState(pdev);
   // Only the PDEV that owns the active job releases it.
   Job_ReleaseActive(pdev);
   void* own = pdev->ownAllocation;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "../ddi_entries.h"
+#include "../job.h"
 #include "../out_buffer.h"
 #include "../pdev_internal.h"
 #include "escape.h"
@@ -224,7 +225,7 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
     case DRVESC_SET_PAGE_ORIGIN: {
       if (!In(cjIn, in, 4)) return 0;
       std::memcpy(p->pageOrigin, in, 4);
-      PdevOutputSink sink(p);
+      JobSink sink(p);
       XL_SetPageOrigin(sink, p->pageOrigin[0], p->pageOrigin[1]);
       return 1;
     }
@@ -297,22 +298,22 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
       return 1;
     case DRVESC_SET_FORM_FILE: return SetFormFile(p, cjIn, in);
     case DRVESC_SET_DEFAULT_CTM: {
-      PdevOutputSink sink(p);
+      JobSink sink(p);
       XL_WriteOperator(sink, xlop::SetPageDefaultCTM);
       return 1;
     }
     case DRVESC_SET_CLIP_TO_PAGE: {
-      PdevOutputSink sink(p);
+      JobSink sink(p);
       XL_WriteOperator(sink, xlop::SetClipToPage);
       return 1;
     }
     case DRVESC_PUSH_GS: {
-      PdevOutputSink sink(p);
+      JobSink sink(p);
       XL_WriteOperator(sink, xlop::PushGS);
       return 1;
     }
     case DRVESC_POP_GS: {
-      PdevOutputSink sink(p);
+      JobSink sink(p);
       XL_PopGS(sink);
       return 1;
     }

@@ -1,5 +1,6 @@
 // The graphics-state cache: every setter compares with the value last
 // written and writes only a change.
+#include "../job.h"
 #include "gfx_state.h"
 
 #include <cmath>
@@ -89,7 +90,7 @@ void GfxOut::Write(const void* bytes, size_t length) {
     pdev_->gfx.sink->Write(bytes, length);
     return;
   }
-  PdevOutputSink(pdev_).Write(bytes, length);
+  JobSink(pdev_).Write(bytes, length);
 }
 
 void GfxOut::ResetStateCache() { Job_GfxResetStateCache(pdev_); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "job.h"
 #include "out_buffer.h"
 
 namespace vx::render {
@@ -13,7 +14,7 @@ TextState* Txt_State(PDEV* pdev) {
   if (!pdev->textState) {
     auto* st = new (std::nothrow) TextState();
     if (!st) return nullptr;
-    st->sink = std::make_unique<PdevOutputSink>(pdev);
+    st->sink = std::make_unique<JobSink>(pdev);
     pdev->textState = st;
   }
   return static_cast<TextState*>(pdev->textState);
