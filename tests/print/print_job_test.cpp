@@ -178,6 +178,10 @@ TEST_F(PrintJob, SampleDocumentsGiveCompleteJobsCloseToTheDocument) {
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_TRUE(WaitForQueue(u"File Printer"));
     const std::vector<uint8_t> job = ReadAll(out);
+    // The same folder keeps the job file too.
+    if (const char* keep = std::getenv("VX_PRINT_PICTURES"))
+      std::filesystem::copy_file(out, std::string(keep) + "/" + c.file + ".pxl",
+                                 std::filesystem::copy_options::overwrite_existing);
     ASSERT_FALSE(job.empty());
 
     Frame frame;
@@ -203,7 +207,8 @@ TEST_F(PrintJob, SampleDocumentsGiveCompleteJobsCloseToTheDocument) {
         [&](const pxl::Image& page, int n) {
           const pxl::Image& ref = refs[static_cast<size_t>(n - 1)];
           least = std::min(least, pxl::Similarity(page, ref));
-          // VX_PRINT_PICTURES names a folder that keeps both pictures of every page.
+          // VX_PRINT_PICTURES names a folder that keeps both pictures of every page
+          // (and the job file).
           if (const char* keep = std::getenv("VX_PRINT_PICTURES")) {
             const std::string base = std::string(keep) + "/" + c.file + "-" + std::to_string(n);
             vx::gdi::WritePng(page, base + "-job.png");

@@ -70,7 +70,20 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ* dst, CLIPOBJ* co, XLATEOBJ* xo, TRIVERTEX
   const int r = Gfx_EnterDrawing(dst, &pdev);
   if (r != 1) return r == 2;
   if (!ditherOrg || !extents) return EngGradientFill(dst, co, xo, vertex, nVertex, mesh, nMesh, extents, ditherOrg, mode);
-  const RECTL ext = *extents;
+  // Only the part of the vertices' box that the clip and the surface let
+  // through is rendered: a shading's triangles may reach far past the page.
+  RECTL ext = *extents;
+  RECTL bound{0, 0, dst->sizlBitmap.cx, dst->sizlBitmap.cy};
+  if (co && co->iDComplexity != DC_TRIVIAL) {
+    bound.left = std::max(bound.left, co->rclBounds.left);
+    bound.top = std::max(bound.top, co->rclBounds.top);
+    bound.right = std::min(bound.right, co->rclBounds.right);
+    bound.bottom = std::min(bound.bottom, co->rclBounds.bottom);
+  }
+  ext.left = std::max(ext.left, bound.left);
+  ext.top = std::max(ext.top, bound.top);
+  ext.right = std::min(ext.right, bound.right);
+  ext.bottom = std::min(ext.bottom, bound.bottom);
   const LONG w = ext.right - ext.left, h = ext.bottom - ext.top;
   if (w <= 0 || h <= 0) return TRUE;
   POINTL dither = *ditherOrg;

@@ -39,6 +39,7 @@ struct GfxPdev {
     pdev->gfx.sink = &sink;
     so.dhpdev = reinterpret_cast<DHPDEV>(pdev.get());
     so.iType = STYPE_DEVICE;
+    so.sizlBitmap = SIZEL{4960, 7016};  // A4 at 600 dpi
   }
   ~GfxPdev() { Gfx_FreeState(pdev.get()); }
   PDEV* operator->() { return pdev.get(); }

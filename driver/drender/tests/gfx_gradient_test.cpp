@@ -55,6 +55,27 @@ TEST(GfxGradient, RectangleGradientIsOneClippedImage) {
   EXPECT_EQ(At(img, 350, 455), 0xFFFFFFu);
 }
 
+// A shading extended far past the page (as documents' axial shadings are)
+// renders only the part on the surface: the image is the page's size, not
+// the vertices' box.
+TEST(GfxGradient, VerticesFarPastThePageRenderOnlyThePage) {
+  GfxPdev p;
+  const LONG far = 40000000;
+  TRIVERTEX v[2] = {Vertex(-far, -far, RGB(255, 0, 0)), Vertex(far, far, RGB(0, 0, 255))};
+  GRADIENT_RECT rect{0, 1};
+  RECTL ext{-far, -far, far, far};
+  POINTL dither{0, 0};
+  ASSERT_TRUE(DrvGradientFill(&p.so, nullptr, nullptr, v, 2, &rect, 1, &ext, &dither, GRADIENT_FILL_RECT_H));
+  size_t images = 0;
+  for (const auto& o : Ops(p.Take()))
+    if (o.code == xlop::BeginImage) {
+      ++images;
+      EXPECT_EQ(o.Get(pxl::attr::DestinationSize)->v,
+                (std::vector<double>{static_cast<double>(p.so.sizlBitmap.cx), static_cast<double>(p.so.sizlBitmap.cy)}));
+    }
+  EXPECT_EQ(images, 1u);
+}
+
 TEST(GfxGradient, TriangleIsClippedToItsOutlineAndTheNextClipIsWrittenAgain) {
   GfxPdev p;
   TRIVERTEX v[3] = {Vertex(100, 100, RGB(0, 0, 0)), Vertex(200, 100, RGB(0, 0, 0)), Vertex(100, 200, RGB(0, 0, 0))};
