@@ -197,20 +197,11 @@ void XL_Rectangle(PDEV* pdev, int, const RECTL& box) {
 
 // ---- conversion ----
 
-uint8_t Gfx_MakeRelLinePoints(XlPoint* points, XlPoint reference, uint32_t count) {
-  bool small = true;
-  XlPoint prev = reference;
-  for (uint32_t i = 0; i < count; ++i) {
-    const XlPoint p = points[i];
-    const int32_t dx = p.x - prev.x, dy = p.y - prev.y;
-    points[i] = {Clamp16(dx), Clamp16(dy)};
-    if (dx < -128 || dx > 127 || dy < -128 || dy > 127) small = false;
-    prev = p;
-  }
-  return small ? 1 : 3;
-}
-
-uint8_t Gfx_MakeRelBezierPoints(XlPoint* points, XlPoint reference, uint32_t count) {
+namespace {
+// Points made relative to a reference that moves on every `group`-th point
+// (1: each line point; 3: each curve's end point); 1 when every step fits a
+// byte, else 3.
+uint8_t MakeRelPoints(XlPoint* points, XlPoint reference, uint32_t count, uint32_t group) {
   bool small = true;
   XlPoint ref = reference;
   for (uint32_t i = 0; i < count; ++i) {
@@ -218,9 +209,18 @@ uint8_t Gfx_MakeRelBezierPoints(XlPoint* points, XlPoint reference, uint32_t cou
     const int32_t dx = p.x - ref.x, dy = p.y - ref.y;
     points[i] = {Clamp16(dx), Clamp16(dy)};
     if (dx < -128 || dx > 127 || dy < -128 || dy > 127) small = false;
-    if (i % 3 == 2) ref = p;  // the next curve starts at this end point
+    if (i % group == group - 1) ref = p;
   }
   return small ? 1 : 3;
+}
+}  // namespace
+
+uint8_t Gfx_MakeRelLinePoints(XlPoint* points, XlPoint reference, uint32_t count) {
+  return MakeRelPoints(points, reference, count, 1);
+}
+
+uint8_t Gfx_MakeRelBezierPoints(XlPoint* points, XlPoint reference, uint32_t count) {
+  return MakeRelPoints(points, reference, count, 3);
 }
 
 int Gfx_PathStepsFit(PATHOBJ* path) {

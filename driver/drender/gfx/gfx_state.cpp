@@ -332,24 +332,24 @@ void XL_SetPenWidth(PDEV* pdev, uint16_t width) {
   g.penWidth = width;
 }
 
-void XL_SetFillMode(PDEV* pdev, uint8_t mode) {
-  GfxState& g = Gfx_State(pdev);
-  if (g.fillMode == mode) return;
+namespace {
+// A one-byte mode written only when it differs from the remembered one.
+void SetCachedMode(PDEV* pdev, uint8_t& cached, uint8_t mode, uint8_t attr, uint8_t op) {
+  if (cached == mode) return;
   GfxOut s(pdev);
   XL_WriteUByte(s, mode);
-  XL_WriteAttrId(s, xlattr::FillMode, true);
-  XL_WriteOperator(s, xlop::SetFillMode);
-  g.fillMode = mode;
+  XL_WriteAttrId(s, attr, true);
+  XL_WriteOperator(s, op);
+  cached = mode;
+}
+}  // namespace
+
+void XL_SetFillMode(PDEV* pdev, uint8_t mode) {
+  SetCachedMode(pdev, Gfx_State(pdev).fillMode, mode, xlattr::FillMode, xlop::SetFillMode);
 }
 
 void XL_SetClipMode(PDEV* pdev, uint8_t mode) {
-  GfxState& g = Gfx_State(pdev);
-  if (g.clipMode == mode) return;
-  GfxOut s(pdev);
-  XL_WriteUByte(s, mode);
-  XL_WriteAttrId(s, xlattr::ClipMode, true);
-  XL_WriteOperator(s, xlop::SetClipMode);
-  g.clipMode = mode;
+  SetCachedMode(pdev, Gfx_State(pdev).clipMode, mode, xlattr::ClipMode, xlop::SetClipMode);
 }
 
 void XL_SetPaintTxMode(PDEV* pdev, uint8_t mode) {
