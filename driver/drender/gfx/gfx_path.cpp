@@ -483,6 +483,16 @@ bool TransparentHatch(uint8_t f, uint8_t b, BRUSHOBJ* one, BRUSHOBJ* two) {
   return f != b && b == 0xAA && (Gfx_GetBrushKind(one) == kBrushHatch || Gfx_GetBrushKind(two) == kBrushHatch);
 }
 
+// The path painted with the fill rule of the call; the transparent paint
+// mode of a hatch ends with it.
+void PaintFilledPath(PDEV* pdev, PATHOBJ* po, FLONG options, bool transparent) {
+  XL_SetFillMode(pdev, options == FP_ALTERNATEMODE ? 1 : 0);
+  XL_NewPath(pdev);
+  Gfx_WritePath(pdev, po, false);
+  XL_PaintPath(pdev);
+  if (transparent) XL_SetPaintTxMode(pdev, 0);
+}
+
 // The common start of the path entries: 0 fail, 1 draw, 2 done.
 int EnterPath(SURFOBJ* so, PATHOBJ* path, BRUSHOBJ* b1, BRUSHOBJ* b2, PDEV** pdev, uint32_t capBit) {
   PDEV* p = Pdev_Enter(so);
@@ -570,11 +580,7 @@ BOOL APIENTRY DrvFillPath(SURFOBJ* so, PATHOBJ* po, CLIPOBJ* co, BRUSHOBJ* bo, P
   if (WatermarkBackground(pdev)) f = 0xA8;
   XL_SetDefaultGraphicsState(pdev, f);
   Gfx_SetLineAttributes(pdev, nullptr, nullptr, nullptr, kGfxPrintBlack);
-  XL_SetFillMode(pdev, options == FP_ALTERNATEMODE ? 1 : 0);
-  XL_NewPath(pdev);
-  Gfx_WritePath(pdev, po, false);
-  XL_PaintPath(pdev);
-  if (transparent) XL_SetPaintTxMode(pdev, 0);
+  PaintFilledPath(pdev, po, options, transparent);
   return TRUE;
 }
 
@@ -596,11 +602,7 @@ BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ* po, CLIPOBJ* co, XFORMO
   Gfx_SetBrush(pdev, boFill, kGfxPrintBlack);
   XL_SetDefaultGraphicsState(pdev, f);
   Gfx_SetLineAttributes(pdev, la, boStroke, xo, kGfxPrintBlack);
-  XL_SetFillMode(pdev, options == FP_ALTERNATEMODE ? 1 : 0);
-  XL_NewPath(pdev);
-  Gfx_WritePath(pdev, po, false);
-  XL_PaintPath(pdev);
-  if (transparent) XL_SetPaintTxMode(pdev, 0);
+  PaintFilledPath(pdev, po, options, transparent);
   return TRUE;
 }
 
