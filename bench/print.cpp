@@ -159,7 +159,7 @@ void BM_PrintDriver(benchmark::State& state) {
   }
   Report(state, pages, bytes, PeakMiB());
 }
-BENCHMARK(BM_PrintDriver)->DenseRange(0, std::size(kDocs) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintDriver)->DenseRange(0, std::size(kDocs) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The ghostscript found on PATH, or empty.
 std::string Ghostscript() {
@@ -225,7 +225,9 @@ void BM_PrintGhostscriptPxlColor(benchmark::State& state) {
   if (peak < 0) return state.SkipWithError("ghostscript failed");
   Report(state, pages, bytes, peak);
 }
-BENCHMARK(BM_PrintGhostscriptPxlColor)->DenseRange(0, std::size(kDocs) - 1)->Unit(benchmark::kMillisecond);
+// The peer runs as a child process: its rate is measured on the wall clock,
+// as the driver's is.
+BENCHMARK(BM_PrintGhostscriptPxlColor)->DenseRange(0, std::size(kDocs) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
