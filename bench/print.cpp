@@ -159,7 +159,6 @@ void BM_PrintDriver(benchmark::State& state) {
   }
   Report(state, pages, bytes, PeakMiB());
 }
-BENCHMARK(BM_PrintDriver)->DenseRange(0, std::size(kDocs) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The ghostscript found on PATH, or empty.
 std::string Ghostscript() {
@@ -185,6 +184,10 @@ double RunGhostscript(const std::string& gs, const std::string& pdf, const std::
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // A spawned child starts from this process's memory, and the kernel counts
+  // that into the child's peak: the peer runs first in the program, with the
+  // peak reset, so what it reports is its own.
+  ResetPeak();
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
@@ -228,6 +231,8 @@ void BM_PrintGhostscriptPxlColor(benchmark::State& state) {
 // The peer runs as a child process: its rate is measured on the wall clock,
 // as the driver's is.
 BENCHMARK(BM_PrintGhostscriptPxlColor)->DenseRange(0, std::size(kDocs) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The driver prints after the peer (see RunGhostscript).
+BENCHMARK(BM_PrintDriver)->DenseRange(0, std::size(kDocs) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
