@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "sample_driver.h"
 #include "vx/paths.h"
 #include "vx/text.h"
 
@@ -20,35 +21,7 @@ SamplePrinters::SamplePrinters(const std::u16string& model,
   const std::string dir = SampleModuleDir();
   if (dir.empty()) return;
   if (beforeInstall) beforeInstall(DriverDir());
-  std::u16string config = vx::WindowsPath(dir + "/VORDEX_C.DLL");
-  std::u16string graphics = vx::WindowsPath(dir + "/VORDEX_X.DLL");
-  std::u16string data = u"VORDEX_D.QMD";
-  std::u16string deps = u"VORDEX_D.DLL";
-  deps.push_back(0);
-  for (const char16_t* f : {u"VORDEX_U.DLL", u"VORDEX_F.DLL", u"VORDEX_C.QMD", u"VORDEX_M.QMD", u"VORDEX__.QMD",
-                           u"VORDEX_K.DAT"}) {
-    deps += f;
-    deps.push_back(0);
-  }
-  // The resource modules come along where the build made them (the property
-  // sheets take their page templates from them).
-  for (const char* f : {"VORDEX_S.DLL", "VORDEX_R.DLL"}) {
-    if (!std::filesystem::exists(dir + "/" + f)) continue;
-    deps += vx::FromUtf8(f);
-    deps.push_back(0);
-  }
-  deps.push_back(0);
-  std::u16string hw = model;
-  DRIVER_INFO_6W di{};
-  di.cVersion = 3;
-  di.pName = const_cast<LPWSTR>(kDriver);
-  di.pDriverPath = graphics.data();
-  di.pDataFile = data.data();
-  di.pConfigFile = config.data();
-  di.pDependentFiles = deps.data();
-  di.pszHardwareID = hw.data();
-  installed_ = AddPrinterDriverExW(nullptr, 6, reinterpret_cast<LPBYTE>(&di),
-                                   beforeInstall ? APD_COPY_NEW_FILES : APD_COPY_ALL_FILES) != FALSE;
+  installed_ = vx::tools::InstallSampleDriver(dir, model, beforeInstall != nullptr);
 }
 
 SamplePrinters::~SamplePrinters() {

@@ -679,7 +679,8 @@ fz_document* OpenDocument(fz_context* ctx, const void* data, size_t size, int* p
 
 }  // namespace
 
-Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& docName) {
+Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& docName,
+                const std::function<void(int page, int pages)>& onPage) {
   Result r;
   Context c;
   if (!c.ctx) {
@@ -710,6 +711,7 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
       break;
     }
     ++r.pages;
+    if (onPage) onPage(r.pages, pages);
   }
   fz_drop_document(c.ctx, doc);
   if (!ok) {

@@ -3,6 +3,7 @@
 // fonts), images, shadings and clips into GDI calls on a printer DC.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "windows.h"
@@ -18,7 +19,9 @@ struct Result {
 // Prints the PDF in `data` as one document on printer DC `dc`.  A document
 // that cannot be read, or a page that fails, ends the job with AbortDoc, so
 // no part of it reaches the printer.
-Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& docName);
+// `onPage`, when given, hears of every page sent (its number and the count).
+Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& docName,
+                const std::function<void(int page, int pages)>& onPage = {});
 
 // Draws up to `maxPages` pages on `dc` without a document around them (for
 // fuzzing the page loop on any DC).

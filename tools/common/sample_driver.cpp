@@ -1,0 +1,44 @@
+#include "sample_driver.h"
+
+#include <filesystem>
+
+#include "vx/paths.h"
+#include "vx/text.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace vx::tools {
+
+bool InstallSampleDriver(const std::string& moduleDir, const std::u16string& model, bool copyNewOnly) {
+  std::u16string config = vx::WindowsPath(moduleDir + "/VORDEX_C.DLL");
+  std::u16string graphics = vx::WindowsPath(moduleDir + "/VORDEX_X.DLL");
+  std::u16string data = u"VORDEX_D.QMD";
+  std::u16string deps = u"VORDEX_D.DLL";
+  deps.push_back(0);
+  for (const char16_t* f : {u"VORDEX_U.DLL", u"VORDEX_F.DLL", u"VORDEX_C.QMD", u"VORDEX_M.QMD", u"VORDEX__.QMD",
+                           u"VORDEX_K.DAT"}) {
+    deps += f;
+    deps.push_back(0);
+  }
+  // The resource modules come along where the build made them (the property
+  // sheets take their page templates from them).
+  for (const char* f : {"VORDEX_S.DLL", "VORDEX_R.DLL"}) {
+    if (!std::filesystem::exists(moduleDir + "/" + f)) continue;
+    deps += vx::FromUtf8(f);
+    deps.push_back(0);
+  }
+  deps.push_back(0);
+  std::u16string hw = model;
+  DRIVER_INFO_6W di{};
+  di.cVersion = 3;
+  di.pName = const_cast<LPWSTR>(kSampleDriver);
+  di.pDriverPath = graphics.data();
+  di.pDataFile = data.data();
+  di.pConfigFile = config.data();
+  di.pDependentFiles = deps.data();
+  di.pszHardwareID = hw.data();
+  return AddPrinterDriverExW(nullptr, 6, reinterpret_cast<LPBYTE>(&di),
+                             copyNewOnly ? APD_COPY_NEW_FILES : APD_COPY_ALL_FILES) != FALSE;
+}
+
+}  // namespace vx::tools

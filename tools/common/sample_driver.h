@@ -1,0 +1,16 @@
+// Installing the sample driver "VX-C Series" into the system root from the
+// build's module folder, as its installer would: the graphics module, the
+// interface module and every file they load beside them.
+#pragma once
+#include <string>
+
+namespace vx::tools {
+
+inline constexpr const char16_t* kSampleDriver = u"VX-C Series";
+
+// Installs the driver for model `model` (its hardware id) from `moduleDir`
+// (a Linux folder).  `copyNewOnly` keeps files already in the driver folder
+// that are not older.  False with the spooler's last error on failure.
+bool InstallSampleDriver(const std::string& moduleDir, const std::u16string& model, bool copyNewOnly);
+
+}  // namespace vx::tools
