@@ -212,6 +212,11 @@ int main(int argc, char** argv) {
     std::vector<char> data(static_cast<size_t>(size));
     in.seekg(0);
     in.read(data.data(), size);
+    // The file port adds each job to its file: every document starts it anew.
+    if (!out.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(out, ec);
+    }
     HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
     if (!dc) {
       std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (error %u)\n", printerText.c_str(), GetLastError());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -83,6 +84,26 @@ TEST_F(VxPrint, PrintsEverySampleDocumentPageByPage) {
   int ends = 0;
   for (auto& l : port) ends += l == "END";
   EXPECT_EQ(ends, 8);
+}
+
+// The main job: a system root without the driver gets the sample driver and
+// a file printer of the model; the job is shown and read back.
+TEST_F(VxPrint, PrintsToAFileInstallingTheSampleDriver) {
+  const std::string file = root_.path() + "/job.prn", pictures = root_.path() + "/pic";
+  std::string out;
+  ASSERT_EQ(Run("--out " + file + " --pictures " + pictures + " " + Doc("vector.pdf"), &out), 0) << out;
+  for (const char* line : {"installed driver \"VX-C Series\" (model VX-C4030)", "vector.pdf: page 1 of 1",
+                           "@PJL SET JOBNAME=\"vector.pdf\"", "@PJL ENTER LANGUAGE=PCLXL",
+                           "1 page read back from the job"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  EXPECT_TRUE(std::filesystem::exists(pictures + "-vector-1.png"));
+  const auto first = std::filesystem::file_size(file);
+  // Again: the driver and the printer are there, and the file holds the new job only.
+  ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
+  EXPECT_EQ(out.find("installed driver"), std::string::npos) << out;
+  EXPECT_EQ(std::filesystem::file_size(file), first);
+  // One destination: a printer or a file.
+  EXPECT_EQ(Run("--printer Rec --out " + file + " " + Doc("vector.pdf"), &out), 2);
 }
 
 TEST_F(VxPrint, TextArrivesAsGlyphsOfTheDocumentsFont) {
