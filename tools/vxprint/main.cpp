@@ -72,15 +72,18 @@ std::u16string FilePrinter(const std::string& file, const std::string& model) {
   std::u16string name = vx::FromUtf8(model + " (file)");
   std::u16string port = vx::WindowsPath(std::filesystem::absolute(file).string());
   HANDLE h = nullptr;
-  if (OpenPrinterW(name.data(), &h, nullptr)) {
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (OpenPrinterW(name.data(), &h, &all)) {
     DWORD need = 0;
     GetPrinterW(h, 2, nullptr, 0, &need);
     std::vector<BYTE> buf(need ? need : 1);
     bool ok = need && GetPrinterW(h, 2, buf.data(), need, &need);
     if (ok) {
       auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
-      pi->pPortName = port.data();
-      ok = SetPrinterW(h, 2, buf.data(), 0);
+      if (!pi->pPortName || std::u16string_view(vx::WView(pi->pPortName)) != port) {
+        pi->pPortName = port.data();
+        ok = SetPrinterW(h, 2, buf.data(), 0);
+      }
     }
     ClosePrinter(h);
     if (!ok) {
