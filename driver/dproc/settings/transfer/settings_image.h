@@ -29,7 +29,10 @@ constexpr DWORD kCustomPaperDataSize = 1002;
 // section fails instead of allocating for it.
 constexpr DWORD kImageMaxListEntries = 4096;
 
-// One per-page setting list as the image holds it.
+// One per-page setting list: the 82-byte packed header the sheet, the
+// constraint engine, the settings image and the private escape to the
+// graphics module share (count at byte 34, entries pointer at byte 38).
+#pragma pack(push, 1)
 struct PerPageList {
   WCHAR name[17];
   DWORD count;
@@ -37,6 +40,9 @@ struct PerPageList {
   LONG tabPaper[9];    // nPaperSize, sizPaper.cx, sizPaper.cy, ofsHorzTab, nNumberOfTab,
                        // nSpaceAbove, nSpaceBelow, nGap, nTextPosition
 };
+#pragma pack(pop)
+static_assert(sizeof(PerPageList) == 82);
+static_assert(offsetof(PerPageList, count) == 34 && offsetof(PerPageList, entries) == 38);
 
 #pragma pack(push, 1)
 // One overlay form: a form file path for models that keep forms on the host
