@@ -10,6 +10,7 @@
 #include "constraint/cst_perpage.h"
 #include "constraint/cst_records.h"
 #include "context/ui_type.h"
+#include "features/vocabulary.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "host/host.h"
@@ -72,6 +73,14 @@ struct HintText {
 
 bool IsBooklet(const OEMDEV* dm) { return dm->nDuplex == 3 || dm->nDuplex == 4; }
 
+// The "Booklet" option is not forbidden: looked up in the model's N-up
+// list, else as the double-sides option the engine marks.
+bool BookletAllowed(ModelContext* ctx) {
+  OptionRecord* e = Option_FindByKeyword(Ctx_OptionList(ctx, BL_Nup_op), "Booklet");
+  if (!e) e = Cst_FindItemOption(u"DoubleSides", "Booklet");
+  return !e || !e->mark;
+}
+
 }  // namespace
 
 int Cst_HintRules(const CstPage* page, HintRecord* hints) {
@@ -100,6 +109,33 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
     if (!OnPage(page, h->controlId)) continue;
     HintText t{block, h};
     switch (h->controlId) {
+      case 1108:  // Paper Type of a tray other than the automatic one
+        if (cap->bCapPaperSourceTraySetting && ctx->trayRecords &&
+            static_cast<uint16_t>(dm->nDefaultSource) != static_cast<uint16_t>(ctx->trayRecords[0].value))
+          t.Append(40);
+        break;
+      case 1153:  // Back Cover Input Tray of a booklet with both covers
+        if (cap->bCapBCoverPrint && BookletAllowed(ctx) && IsBooklet(dm) && dm->bFrontCover && dm->bBackCover)
+          t.Append(131);
+        break;
+      case 2223:  // Binding Edge and Binding Margin of a booklet
+      case 2224:
+        if (BookletAllowed(ctx) && IsBooklet(dm) && cap->bCapBookletPrint) t.Append(h->controlId == 2223 ? 73 : 74);
+        break;
+      case 2501:  // Email Notification
+        if (cap->bCapEmailNotify && IsWindowEnabled(GetDlgItem(page->window, 1218))) t.Append(301);
+        break;
+      case 3321:  // User Name and Password fixed by the administrator
+      case 3322: {
+        const bool fixed = h->controlId == 3321 ? o && o->ChkFixUserName : o && o->ChkFixPassword;
+        if (dm->nUserType == 1 && cap->bCapFixUserNamePassword && cap->wCapFixUserNamePasswordTargetAuth && fixed &&
+            (selects("DevUserAuthentication", "DevUserAuthentic_Engin") ||
+             selects("DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
+             selects("DevUserAuthentication", "DevUserAuthentic_EngineandGSV") ||
+             selects("DevUserAuthentication", "DevUserAuthentic_EngineandISV")))
+          t.Append(h->controlId == 3321 ? 349 : 338);
+        break;
+      }
       case 1113:  // Double Sides: a booklet made by the host sheet
         if (!run.uiCoreSheet && cap->bCapBookletPrint && (dm->nDuplex == 3 || dm->nDuplex == 4)) t.Append(154);
         break;

@@ -19,6 +19,8 @@
 #include "transfer/section_dispatch.h"
 #include "transfer/settings_doc.h"
 #include "transfer/settings_transfer.h"
+#include "transfer/list_sections.h"
+#include "transfer/transfer_store.h"
 
 namespace {
 
@@ -63,6 +65,82 @@ bool ReadHeaderForStore(SettingsDoc* doc, SettingsHeader* header) {
   return true;
 }
 
+// An empty per-page list carrying the model's default tab paper.
+PerPageList* EmptyPerPageList() {
+  auto* l = static_cast<PerPageList*>(SetImage_AllocArray(1, sizeof(PerPageList)));
+  ModelContext* ctx = Ctx_Current();
+  if (l && ctx) memcpy(l->tabPaper, ctx->defaultPaper.values, sizeof l->tabPaper);
+  return l;
+}
+
+// A copy the image owns of a per-page list the sheet holds.
+PerPageList* CopyPerPageList(const PerPageList& from) {
+  if (from.count > kImageMaxListEntries || (from.count && !from.entries)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  auto* l = static_cast<PerPageList*>(SetImage_AllocArray(1, sizeof(PerPageList)));
+  if (!l) return nullptr;
+  memcpy(l->name, from.name, sizeof l->name);
+  l->name[16] = 0;
+  memcpy(l->tabPaper, from.tabPaper, sizeof l->tabPaper);
+  if (from.count) {
+    l->entries = static_cast<BYTE*>(SetImage_AllocArray(from.count, kPerPageEntrySize));
+    if (!l->entries) {
+      SetImage_Free(l);
+      return nullptr;
+    }
+    memcpy(l->entries, from.entries, size_t(from.count) * kPerPageEntrySize);
+    l->count = from.count;
+  }
+  return l;
+}
+
+// The lists of a favourite made outside a property sheet: the model's
+// built-in watermarks and ten empty per-page lists.
+bool GatherModelLists(SettingsImage* image) {
+  for (PerPageList*& l : image->perPage)
+    if (!(l = EmptyPerPageList())) return false;
+  ModelContext* ctx = Ctx_Current();
+  const auto* builtins = ctx ? static_cast<const WatermarkRecord*>(Ctx_List(ctx, BL_BuiltInWatermarks)) : nullptr;
+  DWORD n = 0;
+  while (builtins && n < 20 && builtins[n].szWmkTitle[0]) ++n;
+  if (!n) return true;
+  image->publicWmk = static_cast<WatermarkRecord*>(SetImage_AllocArray(n, sizeof(WatermarkRecord)));
+  if (!image->publicWmk) return false;
+  memcpy(image->publicWmk, builtins, n * sizeof(WatermarkRecord));
+  image->publicCount = n;
+  return true;
+}
+
+// The lists of a favourite made from an open property sheet: the per-page
+// lists of its work area (what it has not loaded from the user's store),
+// and the forms and watermarks from where the sheet keeps them.
+bool GatherSheetLists(const PageContext* sheet, HANDLE printer, SettingsImage* image) {
+  const PageWorkArea* work = Sheet_GetWorkArea(sheet);
+  WCHAR printerName[260] = {}, userKey[1024] = {};
+  if (!work || !printer || printer == INVALID_HANDLE_VALUE || !Cmn_GetPrinterName(printer, printerName, 260) ||
+      !printerName[0] || !Store_PrinterUserKey(nullptr, printerName, userKey, 1024)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  Store_LoadPerPageLists(userKey, image);
+  for (int n = 0; n < kImagePerPageLists; ++n) {
+    PerPageList*& slot = image->perPage[n];
+    if (const auto* held = static_cast<const PerPageList*>(work->apPerPageList[n])) {
+      PerPageList* copy = CopyPerPageList(*held);
+      if (!copy) return false;
+      if (slot) SetImage_Free(slot->entries);
+      SetImage_Free(slot);
+      slot = copy;
+    } else if (!slot && !(slot = EmptyPerPageList())) {
+      return false;
+    }
+  }
+  return Store_LoadForms(userKey, SetIO_OverlayMode(), image) && WMark_ReadPublic(printer, image) &&
+         WMark_ReadPrivate(userKey, image) && WMark_ReadOrder(userKey, image);
+}
+
 }  // namespace
 
 void EasySet_FreeBlob(EasySetRecord* record) { free(record); }
@@ -78,7 +156,12 @@ void EasySet_SetRestoreChoice(const RestoreItems& items) {
 }
 
 EasySetRecord* EasySet_BuildBlob(const WCHAR* name, const WCHAR* comment, const RestoreItems& restore, WORD locked,
-                                 WORD iconShown, WORD iconNumber, HANDLE printer, OEMDEV* dev) {
+                                 WORD iconShown, WORD iconNumber, HANDLE printer, OEMDEV* dev,
+                                 const PageContext* sheet) {
+  if (sheet) {
+    if (!printer || printer == INVALID_HANDLE_VALUE) printer = Sheet_GetPrinterHandle(sheet);
+    if (!dev) dev = Sheet_GetPrivateDevMode(sheet);
+  }
   if (!dev) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -102,32 +185,17 @@ EasySetRecord* EasySet_BuildBlob(const WCHAR* name, const WCHAR* comment, const 
   prefix.header.iconShown = iconShown;
   prefix.header.iconNumber = iconNumber;
 
-  // The lists of a favourite made outside a property sheet: the model's
-  // built-in watermarks and ten empty per-page lists.
   SettingsImage image{};
   memcpy(&image.header, &prefix.header, sizeof image.header);
   image.dev = dev;
-  bool ok = true;
-  for (PerPageList*& l : image.perPage)
-    if (!(l = static_cast<PerPageList*>(SetImage_AllocArray(1, sizeof(PerPageList))))) ok = false;
-  ModelContext* ctx = Ctx_Current();
-  const auto* builtins = ctx ? static_cast<const WatermarkRecord*>(Ctx_List(ctx, BL_BuiltInWatermarks)) : nullptr;
-  DWORD n = 0;
-  while (builtins && n < 20 && builtins[n].szWmkTitle[0]) ++n;
-  if (ok && n) {
-    image.publicWmk = static_cast<WatermarkRecord*>(SetImage_AllocArray(n, sizeof(WatermarkRecord)));
-    if (image.publicWmk) {
-      memcpy(image.publicWmk, builtins, n * sizeof(WatermarkRecord));
-      image.publicCount = n;
-    } else {
-      ok = false;
-    }
-  }
+  const bool ok = sheet ? GatherSheetLists(sheet, printer, &image) : GatherModelLists(&image);
   EasySetRecord* r = nullptr;
   SettingsDoc* doc = ok ? SetDoc_Create() : nullptr;
   if (doc && SetIO_WriteEasySetAll(doc, printer, &image)) r = FromDoc(prefix, doc);
+  const DWORD error = GetLastError();
   SetDoc_Free(doc);
   SetImage_Clear(&image);
+  if (!r) SetLastError(error);
   return r;
 }
 

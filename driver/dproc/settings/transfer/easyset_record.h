@@ -4,6 +4,7 @@
 #pragma once
 #include <winnt.h>
 
+#include "sheet/sheet.h"
 #include "transfer/settings_image.h"
 
 struct EasySetRecord {
@@ -24,10 +25,18 @@ void EasySet_SetRestoreChoice(const RestoreItems& items);
 
 // A favourite of the current settings: the header from the arguments and the
 // printer's driver name (name cut to 31 characters, comment to 255), the
-// private part `dev`, the model's built-in watermarks and ten empty per-page
-// lists.  Null on failure.
+// private part `dev` and the lists a favourite carries.
+//   Without a property sheet: the model's built-in watermarks and ten empty
+//   per-page lists carrying the model's default tab paper.
+//   With the property sheet of `sheet`: the per-page lists the sheet's work
+//   area holds (a list it has not loaded comes from the user's store, else an
+//   empty one as above), the user's overlay forms, and the printer's public
+//   and the user's private watermarks and their display order.  A null
+//   `printer` or `dev` is taken from the sheet.
+// Null on failure.
 EasySetRecord* EasySet_BuildBlob(const WCHAR* name, const WCHAR* comment, const RestoreItems& restore, WORD locked,
-                                 WORD iconShown, WORD iconNumber, HANDLE printer, OEMDEV* dev);
+                                 WORD iconShown, WORD iconNumber, HANDLE printer, OEMDEV* dev,
+                                 const PageContext* sheet = nullptr);
 // A settings file as a favourite; a new name or comment (null: keep the
 // file's) replaces the file's.  The header is taken as the file says: the
 // store tests its compatibility.

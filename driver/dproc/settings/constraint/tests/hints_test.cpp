@@ -2,6 +2,7 @@
 // each text once per icon) and the built-in hint rules of the pages.
 #include "constraint/cst_binding.h"
 #include "constraint/cst_hints.h"
+#include "constraint/cst_lookup.h"
 #include "cst_fixture.h"
 #include "rules.h"
 #include "text_blocks/text_block.h"
@@ -252,6 +253,104 @@ TEST_F(Hints, BuiltInRulesOfPagesAndDialogs) {
     Cst_HintRules(&sheet, records);
     EXPECT_EQ(std::u16string(records[0].text), u"") << std::string(bad, bad + 2);
   }
+}
+
+TEST_F(Hints, BuiltInRulesOfTraysBookletsMailAndFixedSignIn) {
+  auto* b = static_cast<LPWSTR>(GlobalLock(ctx->toolTipStrBlock));
+  const std::pair<DWORD, const char16_t*> texts[] = {
+      {40, u"Tray paper."},  {73, u"Booklet edge."}, {74, u"Booklet margin."}, {131, u"Back cover."},
+      {301, u"Mail."},       {338, u"Password fixed."}, {349, u"User fixed."}};
+  for (auto [n, s] : texts)
+    std::memcpy(Ctx_TextEntrySlot(b, n), s, (std::char_traits<char16_t>::length(s) + 1) * 2);
+  GlobalUnlock(ctx->toolTipStrBlock);
+  ASSERT_NE(ctx->trayRecords, nullptr);
+  const SHORT autoTray = static_cast<SHORT>(ctx->trayRecords[0].value);
+  OptionRecord* booklet = Cst_FindItemOption(u"DoubleSides", "Booklet");
+  ASSERT_NE(booklet, nullptr);
+  csttest::TestOptionTable table({{"DevUserAuthentication",
+                                   {"DevUserAuthentic_Dis", "DevUserAuthentic_GeneralSV", "DevUserAuthentic_Engin",
+                                    "DevUserAuthentic_InterSV", "DevUserAuthentic_EngineandGSV",
+                                    "DevUserAuthentic_EngineandISV"}}});
+  auto* const savedTable = ctx->deviceOptionTable;
+  ctx->deviceOptionTable = table.table();
+  CmnDevCap* cap = ctx->devCap;
+  using Setup = std::function<void(OEMDEV&, DevOption&, CmnDevCap&)>;
+  const Setup bookletJob = [](OEMDEV& d, DevOption&, CmnDevCap& c) {
+    c.bCapBookletPrint = 1, c.bCapBCoverPrint = 1, d.nDuplex = 3, d.bFrontCover = 1, d.bBackCover = 1;
+  };
+  const Setup fixedSignIn = [](OEMDEV& d, DevOption& o, CmnDevCap& c) {
+    d.nUserType = 1, c.bCapFixUserNamePassword = 1, c.wCapFixUserNamePasswordTargetAuth = 0x4;
+    o.nOptionChoice[0] = 2;  // the engine's authentication
+    o.ChkFixUserName = 1, o.ChkFixPassword = 1;
+  };
+  auto then = [](Setup first, Setup more) {
+    return [=](OEMDEV& d, DevOption& o, CmnDevCap& c) { first(d, o, c), more(d, o, c); };
+  };
+  struct Case {
+    const char* what;
+    int icon;
+    Setup setup;
+    std::u16string text;
+    bool forbidBooklet = false;
+    int mailSwitch = -1;  // control 1218: -1 absent, 0 disabled, 1 enabled
+  } cases[] = {
+      {"a tray of its own", 1108,
+       [=](OEMDEV& d, DevOption&, CmnDevCap& c) { c.bCapPaperSourceTraySetting = 1, d.nDefaultSource = SHORT(autoTray + 1); },
+       u"Tray paper."},
+      {"the automatic tray", 1108,
+       [=](OEMDEV& d, DevOption&, CmnDevCap& c) { c.bCapPaperSourceTraySetting = 1, d.nDefaultSource = autoTray; }, u""},
+      {"tray settings not offered", 1108,
+       [=](OEMDEV& d, DevOption&, CmnDevCap& c) { c.bCapPaperSourceTraySetting = 0, d.nDefaultSource = SHORT(autoTray + 1); },
+       u""},
+      {"booklet binding edge", 2223, bookletJob, u"Booklet edge."},
+      {"booklet binding margin", 2224, bookletJob, u"Booklet margin."},
+      {"booklet forbidden", 2223, bookletJob, u"", true},
+      {"no booklet", 2224, then(bookletJob, [](OEMDEV& d, DevOption&, CmnDevCap&) { d.nDuplex = 2; }), u""},
+      {"booklet with both covers", 1153, bookletJob, u"Back cover."},
+      {"booklet without a back cover", 1153, then(bookletJob, [](OEMDEV& d, DevOption&, CmnDevCap&) { d.bBackCover = 0; }),
+       u""},
+      {"forbidden booklet with both covers", 1153, bookletJob, u"", true},
+      {"mail notification enabled", 2501, [](OEMDEV&, DevOption&, CmnDevCap& c) { c.bCapEmailNotify = 1; }, u"Mail.",
+       false, 1},
+      {"mail notification disabled", 2501, [](OEMDEV&, DevOption&, CmnDevCap& c) { c.bCapEmailNotify = 1; }, u"", false,
+       0},
+      {"mail notification not on the page", 2501, [](OEMDEV&, DevOption&, CmnDevCap& c) { c.bCapEmailNotify = 1; }, u""},
+      {"user name fixed", 3321, fixedSignIn, u"User fixed."},
+      {"password fixed", 3322, fixedSignIn, u"Password fixed."},
+      {"password free to change", 3322,
+       then(fixedSignIn, [](OEMDEV&, DevOption& o, CmnDevCap&) { o.ChkFixPassword = 0; }), u""},
+      {"no authentication", 3321, then(fixedSignIn, [](OEMDEV&, DevOption& o, CmnDevCap&) { o.nOptionChoice[0] = 0; }),
+       u""},
+      {"internal server authentication", 3321,
+       then(fixedSignIn, [](OEMDEV&, DevOption& o, CmnDevCap&) { o.nOptionChoice[0] = 3; }), u""},
+      {"a public user", 3321, then(fixedSignIn, [](OEMDEV& d, DevOption&, CmnDevCap&) { d.nUserType = 0; }), u""},
+      {"no target authentication", 3322,
+       then(fixedSignIn, [](OEMDEV&, DevOption&, CmnDevCap& c) { c.wCapFixUserNamePasswordTargetAuth = 0; }), u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const OEMDEV savedDm = dm;
+    const DevOption savedOptions = options;
+    const CmnDevCap savedCap = *cap;
+    c.setup(dm, options, *cap);
+    booklet->mark = c.forbidBooklet ? 1 : 0;
+    HWND icon = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, page,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.icon)), nullptr, nullptr);
+    HWND mail = c.mailSwitch < 0 ? nullptr
+                                 : CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, page,
+                                                   reinterpret_cast<HMENU>(1218), nullptr, nullptr);
+    if (mail) EnableWindow(mail, c.mailSwitch);
+    HintRecord records[2] = {};
+    records[0].controlId = c.icon;
+    EXPECT_EQ(Cst_HintRules(&sheet, records), 1);
+    EXPECT_EQ(std::u16string(records[0].text), c.text);
+    EXPECT_EQ(records[0].shown, c.text.empty() ? 0 : 1);
+    DestroyWindow(icon);
+    if (mail) DestroyWindow(mail);
+    dm = savedDm, options = savedOptions, *cap = savedCap;
+  }
+  booklet->mark = 0;
+  ctx->deviceOptionTable = savedTable;
 }
 
 }  // namespace

@@ -22,7 +22,10 @@
 #include "transfer/easyset_record.h"
 #include "transfer/list_sections.h"
 #include "transfer/section_dispatch.h"
+#include "transfer/transfer_store.h"
+#include "records/sheet_state.h"
 #include "temp_sysroot.h"
+#include "test_printer.h"
 #include "text_blocks/text_block.h"
 #include "transfer_fixture.h"
 
@@ -454,6 +457,139 @@ TEST(EasySetRecords, AFavouriteIsMonochromeWhereTheModelOffersNoColourChoice) {
     EXPECT_EQ(live.nHFE_TextColor, choice ? 3 : 1);
     EXPECT_EQ(live.DevOvlInfo.DevOvlBack.nDevOvlColor, choice ? 1 : 2);
   }
+  EasySet_FreeBlob(r);
+}
+
+// An open document sheet of a printer whose stores hold watermarks, forms
+// and a per-page list, and whose work area holds an edited per-page list.
+struct SheetWithStores {
+  vx::test::TempSysRoot root;
+  HANDLE printer = nullptr;
+  WCHAR userKey[1024] = {};
+  std::unique_ptr<SheetState> state = std::make_unique<SheetState>();
+  PageContext page{};
+  std::vector<BYTE> edited = std::vector<BYTE>(2 * kPerPageEntrySize, 0);
+  PerPageList held{};
+
+  static WatermarkRecord Mark(const char* key, const char16_t* title) {
+    WatermarkRecord r{};
+    strncpy(r.szKey, key, sizeof r.szKey - 1);
+    memcpy(r.szWmkTitle, title, (std::u16string(title).size() + 1) * 2);
+    return r;
+  }
+  static PerPageList* List(const char16_t* name, DWORD count) {
+    auto* l = static_cast<PerPageList*>(SetImage_AllocArray(1, sizeof(PerPageList)));
+    memcpy(l->name, name, (std::u16string(name).size() + 1) * 2);
+    l->entries = static_cast<BYTE*>(SetImage_AllocArray(count, kPerPageEntrySize));
+    l->count = count;
+    l->tabPaper[0] = 9;
+    return l;
+  }
+
+  SheetWithStores() {
+    vx::test::AddTestDriver(root.path() + "/src", u"Test Driver");
+    printer = vx::test::AddTestPrinter(u"Sheet printer", u"Test Driver");
+    EXPECT_TRUE(Store_PrinterUserKey(nullptr, u"Sheet printer", userKey, 1024));
+    const WatermarkRecord pub = Mark("WM_A", u"Alpha"), priv = Mark("", u"Mine");
+    EXPECT_TRUE(WMark_WritePublic(printer, &pub, 1));
+    EXPECT_TRUE(WMark_WritePrivate(userKey, &priv, 1));
+    SettingsImage stored{};
+    stored.forms = static_cast<FormListEntry*>(SetImage_AllocArray(1, sizeof(FormListEntry)));
+    strcpy(stored.forms[0].device.name, "Letterhead");
+    strcpy(stored.forms[0].device.comment, "Head office");
+    stored.forms[0].device.resolution = 600;
+    stored.formCount = 1;
+    stored.perPage[0] = List(u"Old", 3);  // the sheet holds an edited list 1
+    stored.perPage[1] = List(u"Stored", 1);
+    DWORD added = 0;
+    EXPECT_TRUE(Store_SaveForms(userKey, 0, &stored, &added));
+    EXPECT_TRUE(Store_SavePerPageLists(userKey, &stored));
+    SetImage_Clear(&stored);
+
+    state->pSelf = state->pSelfEnd = state.get();
+    state->dwSize = kSheetStateSize;
+    state->hPrinter = printer;
+    memcpy(held.name, u"Edited", 14);
+    held.count = 2;
+    held.entries = edited.data();
+    memcpy(edited.data(), u"1-3", 8);
+    memcpy(edited.data() + kPerPageEntrySize, u"7", 4);
+    state->sheetArea.workArea.apPerPageList[0] = &held;
+    page.lParam = reinterpret_cast<LPARAM>(state.get());
+  }
+  ~SheetWithStores() {
+    if (printer) ClosePrinter(printer);
+  }
+};
+
+TEST(EasySetRecords, AFavouriteFromASheetCarriesItsListsAndTheStoredFormsAndWatermarks) {
+  Model model;
+  SheetWithStores sheet;
+  ASSERT_NE(sheet.printer, nullptr);
+  model.slot.context->defaultPaper.values[0] = 9;
+  OEMDEV dev{};
+  dev.nCopies = 3;
+  EasySetRecord* r = EasySet_BuildBlob(u"From sheet", nullptr, Restore(), 0, 0, 0, nullptr, &dev, &sheet.page);
+  ASSERT_NE(r, nullptr) << GetLastError();
+  OEMDEV live{};
+  SettingsImage* im = EasySet_BlobToImage(sheet.printer, r, &live);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(live.nCopies, 3);
+  ASSERT_NE(im->perPage[0], nullptr);
+  EXPECT_EQ(std::u16string(im->perPage[0]->name), u"Edited");  // the sheet's list, not the stored one
+  ASSERT_EQ(im->perPage[0]->count, 2u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(im->perPage[0]->entries + kPerPageEntrySize)), u"7");
+  EXPECT_EQ(std::u16string(im->perPage[1]->name), u"Stored");  // not loaded by the sheet: the user's
+  EXPECT_EQ(im->perPage[1]->count, 1u);
+  EXPECT_EQ(im->perPage[2]->count, 0u);
+  EXPECT_EQ(im->perPage[2]->tabPaper[0], 9);  // an empty list with the model's tab paper
+  ASSERT_EQ(im->formCount, 1u);
+  EXPECT_STREQ(im->forms[0].device.name, "Letterhead");
+  EXPECT_EQ(im->forms[0].device.resolution, 600);
+  ASSERT_EQ(im->publicCount, 1u);
+  EXPECT_STREQ(im->publicWmk[0].szKey, "WM_A");
+  ASSERT_EQ(im->privateCount, 1u);
+  EXPECT_EQ(std::u16string(im->privateWmk[0].szWmkTitle), u"Mine");
+  EXPECT_EQ(im->orderCount, 2u);
+  SetImage_Delete(im);
+  EasySet_FreeBlob(r);
+
+  // Without the sheet: no forms, no stored watermarks, empty lists.
+  r = EasySet_BuildBlob(u"Plain", nullptr, Restore(), 0, 0, 0, sheet.printer, &dev);
+  ASSERT_NE(r, nullptr);
+  im = EasySet_BlobToImage(sheet.printer, r, &live);
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->formCount, 0u);
+  EXPECT_EQ(im->privateCount, 0u);
+  for (PerPageList* l : im->perPage) {
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->count, 0u);
+    EXPECT_EQ(l->tabPaper[0], 9);
+  }
+  SetImage_Delete(im);
+  EasySet_FreeBlob(r);
+}
+
+TEST(EasySetRecords, ASheetWithoutAPrinterOrWithADamagedListGivesNoFavourite) {
+  Model model;
+  SheetWithStores sheet;
+  ASSERT_NE(sheet.printer, nullptr);
+  OEMDEV dev{};
+  sheet.held.entries = nullptr;  // a count without entries
+  EXPECT_EQ(EasySet_BuildBlob(u"Fav", nullptr, Restore(), 0, 0, 0, nullptr, &dev, &sheet.page), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
+  sheet.held.entries = sheet.edited.data();
+  sheet.held.count = kImageMaxListEntries + 1;
+  EXPECT_EQ(EasySet_BuildBlob(u"Fav", nullptr, Restore(), 0, 0, 0, nullptr, &dev, &sheet.page), nullptr);
+  sheet.held.count = 2;
+  sheet.state->hPrinter = nullptr;
+  EXPECT_EQ(EasySet_BuildBlob(u"Fav", nullptr, Restore(), 0, 0, 0, nullptr, &dev, &sheet.page), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  // Neither a private part given nor one in the sheet.
+  sheet.state->hPrinter = sheet.printer;
+  EXPECT_EQ(EasySet_BuildBlob(u"Fav", nullptr, Restore(), 0, 0, 0, nullptr, nullptr, &sheet.page), nullptr);
+  EasySetRecord* r = EasySet_BuildBlob(u"Fav", nullptr, Restore(), 0, 0, 0, nullptr, &dev, &sheet.page);
+  EXPECT_NE(r, nullptr);
   EasySet_FreeBlob(r);
 }
 
