@@ -11,6 +11,9 @@
 #include "devcap/devcap.h"
 #include "records/private_escapes.h"
 #include "uc_internal.h"
+#include "uc_jobchecks.h"
+#include "uc_jobdata.h"
+#include "uc_perpage.h"
 #include "uc_jobid.h"
 #include "uc_watermark.h"
 
@@ -55,22 +58,23 @@ int PagesPerSheet(const OEMDEV& dev, bool posterAsNone) {
   return dev.nNup;
 }
 
-void PageEnd(HANDLE, HDC dc) {
+// Page end: the watermark; false when the event ends early.
+bool Watermark(HDC dc) {
   auto pdev = Udc_TakePdevSnapshot(dc);
-  if (!pdev) return;
+  if (!pdev) return false;
   OEMDEV dev;
   std::memcpy(&dev, pdev.get() + kOemDevAt, sizeof dev);
-  if (!dev.bWmk) return;
+  if (!dev.bWmk) return true;
   const bool bookletSheets = (dev.nDuplex == 3 || dev.nDuplex == 4) && CapAt(224) != 0;
   bool first;
   if (PagesPerSheet(dev, true) != 0 || bookletSheets)
     first = At<uint16_t>(pdev.get(), kLogicalPageAt) == 1;
   else
     first = At<uint32_t>(pdev.get(), kPhysicalPagesAt) == 0;
-  if (dev.WmkInfo.bFstPg && !first) return;
+  if (dev.WmkInfo.bFstPg && !first) return true;
 
   uint32_t on = 1;
-  if (Udc_Escape(dc, DRVESC_SET_UI_DRAWING, &on, sizeof on, nullptr, 0) <= 0) return;
+  if (Udc_Escape(dc, DRVESC_SET_UI_DRAWING, &on, sizeof on, nullptr, 0) <= 0) return false;
   const int nup = PagesPerSheet(dev, false);
   int32_t w = At<int32_t>(pdev.get(), kPageValue1At), h = At<int32_t>(pdev.get(), kPageValue2At);
   if (nup == 1 || nup == 3 || bookletSheets) std::swap(w, h);
@@ -79,15 +83,30 @@ void PageEnd(HANDLE, HDC dc) {
   Udc_Escape(dc, DRVESC_POP_GS, nullptr, 0, nullptr, 0);
   uint32_t off = 0;
   if (!drawn) Udc_Escape(dc, DRVESC_SET_UI_DRAWING, &off, sizeof off, nullptr, 0);
-  Udc_Escape(dc, DRVESC_SET_UI_DRAWING, &off, sizeof off, nullptr, 0);
+  return Udc_Escape(dc, DRVESC_SET_UI_DRAWING, &off, sizeof off, nullptr, 0) > 0;
+}
+
+void PageEnd(HANDLE printer, HDC dc) {
+  if (Watermark(dc)) Udc_TabStep(printer, dc, DOCUMENTEVENT_ENDPAGE);
+}
+
+void DocumentStart(HANDLE printer, HDC dc) {
+  Udc_SendJobDate(printer, dc);
+  Udc_SaveJobUserData(printer, dc);
+  Udc_SendPerPageList(printer, dc);
 }
 
 void PageStart(HANDLE printer, HDC dc) {
   auto pdev = Udc_TakePdevSnapshot(dc);
   if (pdev && At<uint32_t>(pdev.get(), kPagesStartedAt) == 0) {
+    Udc_RestoreJobUserData(printer, dc);
     Udc_SendDriverJobId(printer, dc);
     Udc_NotifyPrintStart(printer, dc);
   }
+  uint32_t installed = 0;
+  if (Udc_Escape(dc, DRVESC_QUERY_PPS_LIST, nullptr, 0, &installed, sizeof installed) > 0 && !installed)
+    Udc_SendPerPageList(printer, dc);
+  Udc_TabStep(printer, dc, DOCUMENTEVENT_STARTPAGE);
 }
 
 }  // namespace
@@ -98,13 +117,16 @@ int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void*) {
       Udc_OpenEscapeChannel(dc);
       break;
     case DOCUMENTEVENT_STARTDOC:
-      Udc_SendJobDate(printer, dc);
+      DocumentStart(printer, dc);
       break;
     case DOCUMENTEVENT_STARTPAGE:
       PageStart(printer, dc);
       break;
     case DOCUMENTEVENT_ENDPAGE:
       PageEnd(printer, dc);
+      break;
+    case DOCUMENTEVENT_ENDDOC:
+      Udc_CheckBlankPages(printer, dc);
       break;
     case DOCUMENTEVENT_DELETEDC:
       Udc_Escape(dc, DRVESC_FREE_PPS_LIST, nullptr, 0, nullptr, 0);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -286,3 +287,63 @@ TEST_F(PrintJob, InterfaceModuleStepsAndItsPrivateChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The per-user key of a printer of the sample driver: the one vendor folder
+// under the user's software key that holds it.
+HKEY OpenJobUserKey(const std::u16string& printer) {
+  HKEY software = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software) != ERROR_SUCCESS) return nullptr;
+  HKEY found = nullptr;
+  char16_t name[260];
+  for (DWORD i = 0; !found; ++i) {
+    DWORD n = 260;
+    if (RegEnumKeyExW(software, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const std::u16string path = std::u16string(name) + u"\\" + vx::test::SamplePrinters::kDriver + u"\\" + printer;
+    if (RegOpenKeyExW(software, path.c_str(), 0, KEY_READ, &found) != ERROR_SUCCESS) found = nullptr;
+  }
+  RegCloseKey(software);
+  return found;
+}
+
+}  // namespace
+
+// The job's user data is kept under the user's key from document start to
+// the first page, with the credentials as the settings hold them, and is
+// gone once the first page has handed it back.
+TEST_F(PrintJob, JobUserDataLastsUntilTheFirstPage) {
+  const std::string out = AddFilePrinter(u"Auth Printer", "auth.prn");
+  HDC dc = CreateDCW(nullptr, u"Auth Printer", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW di{sizeof(DOCINFOW), u"auth", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  HKEY key = OpenJobUserKey(u"Auth Printer");
+  ASSERT_NE(key, nullptr);
+  std::vector<uint8_t> auth(1146);
+  DWORD type = 0, bytes = static_cast<DWORD>(auth.size());
+  ASSERT_EQ(RegQueryValueExW(key, u"UserAuth", nullptr, &type, auth.data(), &bytes), ERROR_SUCCESS);
+  EXPECT_EQ(bytes, 1146u);
+  DWORD set = 0;
+  bytes = sizeof set;
+  ASSERT_EQ(RegQueryValueExW(key, u"UserAuthSet", nullptr, &type, reinterpret_cast<BYTE*>(&set), &bytes),
+            ERROR_SUCCESS);
+  EXPECT_EQ(set, 1u);
+  bytes = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"DriverJobId", nullptr, &type, nullptr, &bytes), ERROR_SUCCESS);
+  EXPECT_EQ(bytes, 27u);
+
+  ASSERT_GT(StartPage(dc), 0);
+  for (const char16_t* value : {u"UserAuth", u"UserAuthSet", u"UserSettingInfo", u"UserSettingSet",
+                                u"DriverJobId", u"DevOptAuthType", u"FixSecuerePrintFlag"}) {
+    bytes = 0;
+    EXPECT_EQ(RegQueryValueExW(key, value, nullptr, &type, nullptr, &bytes), ERROR_FILE_NOT_FOUND);
+  }
+  RegCloseKey(key);
+  Rectangle(dc, 100, 100, 500, 500);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_TRUE(WaitForQueue(u"Auth Printer"));
+  EXPECT_GT(std::filesystem::file_size(out), 0u);
+}

@@ -13,6 +13,7 @@
 #include "../out_buffer.h"
 #include "../pdev_internal.h"
 #include "escape.h"
+#include "records/job_auth.h"
 #include "records/private_escapes.h"
 #include "text_blocks/text_block.h"
 #include "model_data/model_data.h"
@@ -172,6 +173,24 @@ ULONG SwapWatermark(PDEV* p, ULONG cjIn, const void* in, ULONG cjOut, void* out)
   return 1;
 }
 
+// The job's authentication record back into the settings section: bytes as
+// they stand, texts cut to their length and terminated.
+ULONG SetAuthInfo(PDEV* p, ULONG cjIn, const void* in) {
+  if (!In(cjIn, in, kJobAuthRecordBytes)) return 0;
+  static_assert(JobAuthFieldsFit(kOemDevBytes));
+  const auto* rec = static_cast<const uint8_t*>(in);
+  uint8_t* dev = Raw(p) + kOemDevAt;
+  for (const JobAuthField& f : kJobAuthFields) {
+    if (!f.textChars) {
+      std::memcpy(dev + f.oemAt, rec + f.recordAt, f.bytes);
+      continue;
+    }
+    std::memcpy(dev + f.oemAt, rec + f.recordAt, size_t{f.textChars} * 2);
+    std::memset(dev + f.oemAt + size_t{f.textChars} * 2, 0, 2);
+  }
+  return 1;
+}
+
 ULONG SetFlag(uint32_t* field, ULONG cjIn, const void* in) {
   if (!In(cjIn, in, 4)) return 0;
   *field = U32(in);
@@ -285,6 +304,7 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
       std::memcpy(p->jobDate, in, 9);
       p->jobDate[8] = 0;
       return 1;
+    case DRVESC_SET_AUTH_INFO: return SetAuthInfo(p, cjIn, in);
     case DRVESC_SWAP_WATERMARK: return SwapWatermark(p, cjIn, in, cjOut, out);
     case DRVESC_SET_PPS_LIST: return SetPerPageList(p, cjIn, in);
     case DRVESC_FREE_PPS_LIST:

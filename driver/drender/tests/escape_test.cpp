@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "escape/escape.h"
+#include "records/job_auth.h"
 #include "records/private_escapes.h"
 #include "windows.h"
 
@@ -116,6 +117,33 @@ TEST_F(Escapes, SizeRules) {
   EXPECT_EQ(std::u16string(p_->idText), u"ABC");
   EXPECT_EQ(Send(DRVESC_SET_ID_TEXT, idText, sizeof idText), 1u);
   EXPECT_EQ(std::u16string(p_->idText), u"ABCDEFG");
+}
+
+// The job's authentication record goes back into the settings section:
+// names cut to 80 characters and terminated, other fields byte for byte,
+// nothing else touched.
+TEST_F(Escapes, AuthInfoGoesBackIntoTheSettings) {
+  std::vector<uint8_t> rec(kJobAuthRecordBytes);
+  for (size_t i = 0; i < rec.size(); ++i) rec[i] = static_cast<uint8_t>(0x41 + i % 23);
+  auto* dev = reinterpret_cast<uint8_t*>(&p_->settings.docDMode.oemDev);
+  std::vector<uint8_t> before(dev, dev + sizeof(OEMDEV));
+  EXPECT_EQ(Send(DRVESC_SET_AUTH_INFO, rec.data(), rec.size() - 1), 0u);
+  EXPECT_EQ(std::memcmp(dev, before.data(), before.size()), 0);
+  ASSERT_EQ(Send(DRVESC_SET_AUTH_INFO, rec.data(), rec.size()), 1u);
+  EXPECT_EQ(dev[7552], rec[0]);
+  EXPECT_EQ(std::memcmp(dev + 7554, rec.data() + 1, 160), 0);
+  EXPECT_EQ(dev[7714] | dev[7715], 0);                           // user name terminated
+  EXPECT_EQ(dev[7904] | dev[7905], 0);                           // 12-character field
+  EXPECT_EQ(dev[1524] | dev[1525], 0);                           // department name
+  EXPECT_EQ(dev[1542] | dev[1543], 0);                           // 8-character field
+  EXPECT_EQ(std::memcmp(dev + 7716, rec.data() + 163, 162), 0);  // password as it was sent
+  EXPECT_EQ(std::memcmp(dev + 1544, rec.data() + 699, 146), 0);
+  EXPECT_EQ(std::memcmp(dev + 8084, rec.data() + 853, 37), 0);
+  EXPECT_EQ(dev[8075], rec[848]);
+  // Around the fields the section is as it was.
+  EXPECT_EQ(dev[7551], before[7551]);
+  EXPECT_EQ(dev[8121], before[8121]);
+  EXPECT_EQ(dev[1361], before[1361]);
 }
 
 TEST_F(Escapes, PerPageListSizeIsCheckedWithoutWrapping) {

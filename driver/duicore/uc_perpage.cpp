@@ -1,0 +1,119 @@
+// The job's per-page setting list, handed to the graphics module at document
+// start (and again at a page start that finds none installed), and the tab
+// step that runs after page start and page end.
+#include "uc_perpage.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "records/private_escapes.h"
+#include "uc_docevents.h"
+#include "uc_internal.h"
+#include "uc_jobdata.h"
+#include "winreg.h"
+
+namespace {
+
+constexpr size_t kOemDevAt = 8 + 224;
+constexpr size_t kUsesListAt = 2889, kListNumberAt = 2890;  // in the settings section
+constexpr size_t kJobIdAt = 20712;
+constexpr size_t kTabSettingsAt = 46, kTabSettingsBytes = 36;
+
+template <class T>
+T At(const uint8_t* p, size_t at) {
+  T v;
+  std::memcpy(&v, p + at, sizeof v);
+  return v;
+}
+
+int32_t CapAt(size_t offset) {
+  ModelContext* ctx = Ctx_Current();
+  if (!ctx || !ctx->devCap || offset + 4 > sizeof(CmnDevCap)) return 0;
+  return At<int32_t>(reinterpret_cast<const uint8_t*>(ctx->devCap), offset);
+}
+
+}  // namespace
+
+std::vector<uint8_t> Udc_ReadPerPageList(HKEY listKey) {
+  std::vector<uint8_t> list(kPerPageHeaderBytes, 0);
+  DWORD type = 0, size = 34;
+  RegQueryValueExW(listKey, u"InterSheetListName", nullptr, &type, list.data(), &size);
+  list[32] = list[33] = 0;
+  DWORD stored = 0;
+  size = sizeof stored;
+  if (RegQueryValueExW(listKey, u"ISPageListNum", nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) !=
+          ERROR_SUCCESS ||
+      size != sizeof stored)
+    stored = 0;
+  // The stored count is only a claim: entries are taken while they can be
+  // read, and never more than the graphics module accepts.
+  if (stored > kPerPageMaxEntries) stored = kPerPageMaxEntries;
+  uint32_t count = 0;
+  for (; count < stored; ++count) {
+    char16_t name[32];
+    char ascii[32];
+    std::snprintf(ascii, sizeof ascii, "ISPageListData%u", count + 1);
+    size_t i = 0;
+    for (; ascii[i]; ++i) name[i] = static_cast<char16_t>(ascii[i]);
+    name[i] = 0;
+    uint8_t entry[kPerPageEntryBytes];
+    size = sizeof entry;
+    if (RegQueryValueExW(listKey, name, nullptr, &type, entry, &size) != ERROR_SUCCESS || size != sizeof entry) break;
+    list.insert(list.end(), entry, entry + sizeof entry);
+  }
+  std::memcpy(list.data() + 34, &count, sizeof count);
+  size = kTabSettingsBytes;
+  uint8_t tab[kTabSettingsBytes] = {};
+  if (RegQueryValueExW(listKey, u"TabSettingData", nullptr, &type, tab, &size) == ERROR_SUCCESS &&
+      size == kTabSettingsBytes)
+    std::memcpy(list.data() + kTabSettingsAt, tab, sizeof tab);
+  return list;
+}
+
+std::vector<uint8_t> Udc_ReadPerPageListForJob(HANDLE printer, DWORD jobId, int listNumber) {
+  if (listNumber < 1 || listNumber > 10) return {};
+  const std::u16string path = Udc_UserKeyPath(printer, false);
+  if (path.empty()) return {};
+  char ascii[24];
+  std::snprintf(ascii, sizeof ascii, "\\InterSheetList%d", listNumber);
+  std::u16string listPath = path;
+  for (const char* c = ascii; *c; ++c) listPath.push_back(static_cast<char16_t>(*c));
+  HKEY key = nullptr;
+  if (Udc_OpenUserKeyForJob(printer, jobId, true, listPath, &key) != ERROR_SUCCESS) return {};
+  std::vector<uint8_t> list = Udc_ReadPerPageList(key);
+  RegCloseKey(key);
+  return list;
+}
+
+int Udc_SendPerPageList(HANDLE printer, HDC dc) {
+  auto pdev = Udc_TakePdevSnapshot(dc);
+  if (!pdev) return 1;
+  const uint8_t* dev = pdev.get() + kOemDevAt;
+  if (!dev[kUsesListAt]) return 1;
+  std::vector<uint8_t> list =
+      Udc_ReadPerPageListForJob(printer, At<uint32_t>(pdev.get(), kJobIdAt), At<uint16_t>(dev, kListNumberAt));
+  if (list.empty()) return 1;
+  const int saved = SaveDC(dc);
+  Udc_Escape(dc, DRVESC_SET_PPS_LIST, list.data(), list.size(), nullptr, 0);
+  if (saved) RestoreDC(dc, saved);
+  return 1;
+}
+
+int Udc_DrawTabPages(HANDLE printer, HDC dc, int) {
+  auto pdev = Udc_TakePdevSnapshot(dc);
+  if (!pdev) return 1;
+  const uint32_t on = 1, off = 0;
+  // Tab texts are not drawn yet: the step only brackets the page with the
+  // tab mode, as it will around the drawing.
+  (void)printer;
+  Udc_Escape(dc, DRVESC_SET_TAB_MODE, &on, sizeof on, nullptr, 0);
+  Udc_Escape(dc, DRVESC_SET_TAB_MODE, &off, sizeof off, nullptr, 0);
+  return 1;
+}
+
+void Udc_TabStep(HANDLE printer, HDC dc, int event) {
+  const int32_t setting = CapAt(352);
+  if (setting == 0 || setting == 1) Udc_DrawTabPages(printer, dc, event);
+}

@@ -1,0 +1,25 @@
+// The job's per-page setting list and the tab step.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "context/model_context.h"
+#include "windows.h"
+
+constexpr size_t kPerPageHeaderBytes = 82;
+
+constexpr uint32_t kPerPageMaxEntries = 1000;
+
+// A stored list as the graphics module takes it: the 82-byte header (name,
+// count, tab-paper settings) and the entries behind it.  The count is that
+// of the entries actually read, at most kPerPageMaxEntries.
+std::vector<uint8_t> Udc_ReadPerPageList(HKEY listKey);
+// List `listNumber` (1 to 10) of the job's user; empty when it cannot be had.
+std::vector<uint8_t> Udc_ReadPerPageListForJob(HANDLE printer, DWORD jobId, int listNumber);
+// Hands the job's list to the graphics module when the job uses one; 1.
+int Udc_SendPerPageList(HANDLE printer, HDC dc);
+// The tab pages after a page start or end: tab mode on, the list's tab
+// texts, tab mode off; 1.
+int Udc_DrawTabPages(HANDLE printer, HDC dc, int event);
+// Runs the tab pages when the model prints tab paper.
+void Udc_TabStep(HANDLE printer, HDC dc, int event);
