@@ -6,11 +6,13 @@
 #include "context/model_context.h"
 #include "ddi_entries.h"
 #include "devcap/devcap.h"
+#include "gfx/gfx_path.h"
 #include "gfx/gfx_state.h"
 #include "jobcmd/job_commands.h"
 #include "text/text_state.h"
 #include "out_buffer.h"
 #include "page/geometry.h"
+#include "page/layout.h"
 #include "page/page_ops.h"
 #include "spool.h"
 #include "windows.h"
@@ -242,6 +244,12 @@ void Job_StartJob(PDEV* pdev) {
   pdev->spoolFlag = 0;
   pdev->pageOrigin[0] = pdev->pageOrigin[1] = 0;
   if (pdev->jobPrologue) return;
+  // A layout job's settings carry the sheet's orientation until the job
+  // ends; the application's page orientation is noted above.
+  if (Job_IsMultiPageLayout(pdev)) {
+    s.nOrientation = static_cast<uint8_t>(Job_GetLayoutOrientation(pdev));
+    pdev->logicalPage = 0;
+  }
   pdev->job.copiesOverride = 0;
   Tpl_WriteJobHeader(pdev);
   uint16_t copies = 0;
@@ -260,6 +268,19 @@ void Job_StartJob(PDEV* pdev) {
 void Job_StartPage(PDEV* pdev) {
   const OEMDEV& s = Settings(pdev);
   pdev->job.pageCopies = Job_PageCopies(pdev);
+  if (Job_IsMultiPageLayout(pdev)) {
+    // One sheet holds several logical pages: BeginPage at its first cell,
+    // then each page goes into its own cell.
+    const uint32_t pages = static_cast<uint32_t>(Job_GetLayoutRow(pdev)->pages);
+    if (pages && pdev->logicalPage % pages == 0) {
+      PageSettingRecord rec;
+      Job_BuildPageRecord(pdev, &rec);
+      XL_BeginPage(pdev, &rec);
+    }
+    Job_PlaceCell(pdev, &s, pdev->logicalPage);
+    ++pdev->logicalPage;
+    return;
+  }
   XL_BeginPageCurrent(pdev);
   pdev->job.sheetOpen = 1;
   // The page's content is drawn in the printable area's own coordinates:
@@ -278,14 +299,50 @@ void Job_StartPage(PDEV* pdev) {
     XL_SetPageScale(out, static_cast<int32_t>(int64_t{v} * 1000000 / u), static_cast<int32_t>(int64_t{u} * 1000000 / v));
 }
 
+namespace {
+// The drawing state of a page forgets what the printer holds: the next page
+// (or cell) writes its own clip and attributes.
+void ResetPageState(PDEV* pdev) {
+  const bool layout = Job_IsMultiPageLayout(pdev) != 0;
+  Job_GfxResetStateCache(pdev);
+  Job_GfxResetPageState(pdev, Job_GetNUpType(&Settings(pdev)) != 0, layout);
+  Gfx_ForgetClip(pdev);
+  Gfx_ForgetClipPath(pdev);
+}
+}  // namespace
+
 void Job_EndPage(PDEV* pdev) {
   if (!pdev->job.sheetOpen) return;
+  if (Job_IsMultiPageLayout(pdev)) {
+    const OEMDEV& s = Settings(pdev);
+    if (s.bNupBorder_ui == 1 && pdev->logicalPage) Job_DrawCellBorder(pdev, &s, pdev->logicalPage - 1u);
+    const uint32_t pages = static_cast<uint32_t>(Job_GetLayoutRow(pdev)->pages);
+    if (pages == 0 || pdev->logicalPage % pages != 0) {
+      // The sheet stays open for the next logical page.
+      ResetPageState(pdev);
+      return;
+    }
+  }
   XL_EndPage(pdev, static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev)));
+  if (Job_IsMultiPageLayout(pdev)) ResetPageState(pdev);
   pdev->job.sheetOpen = 0;
 }
 
+namespace {
+// Closes a sheet whatever cells it has filled.
+void CloseSheet(PDEV* pdev) {
+  XL_EndPage(pdev, static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev)));
+  ResetPageState(pdev);
+  pdev->job.sheetOpen = 0;
+}
+}  // namespace
+
 void Job_EndJob(PDEV* pdev) {
-  if (pdev->job.sheetOpen) Job_EndPage(pdev);
+  // A layout sheet left partly filled is closed as it stands.
+  if (pdev->job.sheetOpen) {
+    if (Job_IsMultiPageLayout(pdev)) CloseSheet(pdev);
+    else Job_EndPage(pdev);
+  }
   JobSink out(pdev);
   // Downloaded fonts go while the session is still open.
   Job_FreeDownloadedFonts(pdev);
@@ -295,6 +352,10 @@ void Job_EndJob(PDEV* pdev) {
   pdev->job.sheetOpen = 0;
   pdev->job.docOrientation = 0;
   pdev->logicalPage = 0;
+  // The settings get their page orientation back.
+  if (Job_IsMultiPageLayout(pdev))
+    pdev->settings.docDMode.oemDev.nOrientation = static_cast<uint8_t>(Job_GetSheetOrientation(pdev));
+  pdev->layout.sheetOrientation = 0;
 }
 
 }  // namespace vx::render

@@ -114,6 +114,7 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   newPdev->job = oldPdev->job;
   newPdev->pageSide = oldPdev->pageSide;
   newPdev->logicalPage = oldPdev->logicalPage;
+  newPdev->layout = oldPdev->layout;
   if (setupChanged && (newPdev->pageSide % 2) == 1) {
     const uint16_t copies = newPdev->settings.docDMode.oemDev.nCopies;
     newPdev->job.printedSides += copies ? copies : 1;

@@ -88,6 +88,24 @@ struct JobState {
 };
 static_assert(sizeof(JobState) == 96);
 
+// Where the logical pages of a layout sheet go (N-up, booklet).
+struct LayoutState {
+  uint8_t order[16];         // cell of the k-th page of a sheet
+  uint32_t pagesPerSheet;
+  int32_t cellWidth, cellHeight;
+  int32_t scale;             // millionths
+  int32_t scaledWidth, scaledHeight;  // printable size of a logical page in the cell
+  int32_t centreX, centreY;
+  int32_t columns, rows;
+  int32_t cells[16][2];      // cell origins on the sheet (dots)
+  int32_t rotation;          // degrees, 0-359
+  uint8_t sheetOrientation;  // noted at the first cell of a sheet
+  uint8_t sheetRotate180;
+  uint8_t sheetBinding;
+  uint8_t reserved;
+};
+static_assert(sizeof(LayoutState) == 192);
+
 struct PDEV {
   uint16_t signature;  // 0
   uint8_t reserved2[2];
@@ -196,7 +214,11 @@ struct PDEV {
   uint8_t reserved34284[4];
   HANDLE formFile;                  // 34288
   char jobDate[9];                  // 34296
-  uint8_t reserved34305[959];
+  uint8_t reserved34305[959 - sizeof(LayoutState)];
+  // The page layout's state (cell grid, order, scale, rotation, the sheet's
+  // noted fields): no other module reads it, so it takes the end of this
+  // unnamed range.
+  LayoutState layout;
   JobState job;                     // 35264: end of a range no other module reads
   uint32_t noReplay;                // 35360
   uint8_t reserved35364[344];

@@ -19,6 +19,7 @@
 
 #include "pdfprint.h"
 #include "pxl.h"
+#include "records/devmode.h"
 #include "render.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
@@ -225,6 +226,116 @@ TEST_F(PrintJob, SampleDocumentsGiveCompleteJobsCloseToTheDocument) {
                 c.pages == 1 ? " " : "s", job.size(), least);
     EXPECT_GE(least, c.floor);
   }
+}
+
+// The top-left corner of the ink in a picture (the first non-white column
+// and row); (0, 0) for a blank picture.
+std::pair<int, int> InkCorner(const pxl::Image& img) {
+  int x0 = img.width, y0 = img.height;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const uint32_t c = img.pixels[static_cast<size_t>(y) * img.width + x];
+      if (((c >> 16) & 255) < 200 || ((c >> 8) & 255) < 200 || (c & 255) < 200) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+      }
+    }
+  return x0 == img.width ? std::pair{0, 0} : std::pair{x0, y0};
+}
+
+pxl::Image Crop(const pxl::Image& img, int x0, int y0, int w, int h) {
+  pxl::Image out;
+  out.width = w;
+  out.height = h;
+  out.pixels.assign(static_cast<size_t>(w) * h, 0xFFFFFF);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int px = x0 + x, py = y0 + y;
+      if (px >= 0 && py >= 0 && px < img.width && py < img.height)
+        out.pixels[static_cast<size_t>(y) * w + x] = img.pixels[static_cast<size_t>(py) * img.width + px];
+    }
+  return out;
+}
+
+// How like a page's picture a cell of a sheet is, with the two pictures'
+// ink aligned at its top-left corner (every sample page has a title line
+// there).
+double CellSimilarity(const pxl::Image& cell, const pxl::Image& page) {
+  const auto [cx, cy] = InkCorner(cell);
+  const auto [px, py] = InkCorner(page);
+  return pxl::Similarity(cell, Crop(page, px - cx, py - cy, cell.width, cell.height));
+}
+
+// Twenty pages printed 4 up: five sheets, each holding four pages in their
+// cells row by row; the reader's picture of each cell is closer to the page
+// that belongs there than to any other page of its sheet.
+TEST_F(PrintJob, FourUpSheetsHoldThePagesInTheirCells) {
+  const std::string out = AddFilePrinter(u"Four Up Printer", "fourup.prn");
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Four Up Printer"), &h, nullptr));
+  const LONG size = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"Four Up Printer"), nullptr, nullptr, 0);
+  ASSERT_GT(size, 0);
+  std::vector<BYTE> dm(static_cast<size_t>(size));
+  auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
+  ASSERT_EQ(DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"Four Up Printer"), devmode, nullptr, DM_OUT_BUFFER),
+            IDOK);
+  ClosePrinter(h);
+  OEMDEV* oem = FindOEMDevPtr_Impl(devmode);
+  ASSERT_NE(oem, nullptr);
+  oem->bNup = 1;
+  oem->nNup = 2;  // 4 up
+  oem->nPageLayout = 0;
+  OEMDev_SetChecksum(oem);
+
+  const std::vector<uint8_t> pdf = ReadAll(Doc("mixed20.pdf"));
+  ASSERT_FALSE(pdf.empty());
+  HDC dc = CreateDCW(nullptr, u"Four Up Printer", nullptr, devmode);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), u"mixed20.pdf");
+  DeleteDC(dc);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(WaitForQueue(u"Four Up Printer"));
+  const std::vector<uint8_t> job = ReadAll(out);
+  ASSERT_FALSE(job.empty());
+  const char* keep = std::getenv("VX_PRINT_PICTURES");
+  if (keep)
+    std::filesystem::copy_file(out, std::string(keep) + "/mixed20-4up.pxl",
+                               std::filesystem::copy_options::overwrite_existing);
+
+  Frame frame;
+  pxl::Error err;
+  ASSERT_TRUE(pxl::ScanJob(job, frame, err)) << err.reason << " at " << err.offset;
+  EXPECT_EQ(frame.pages, 5);
+
+  const std::vector<pxl::Image> refs = ReferencePages(pdf);
+  ASSERT_EQ(refs.size(), 20u);
+  pxl::RenderOptions opt;
+  opt.dpi = 2 * kDpi;  // a cell then has about the size of a page's reference picture
+  pxl::Renderer renderer(opt);
+  int sheets = 0;
+  ASSERT_TRUE(renderer.Render(
+      job,
+      [&](const pxl::Image& sheet, int n) {
+        ++sheets;
+        if (keep) vx::gdi::WritePng(sheet, std::string(keep) + "/mixed20-4up-" + std::to_string(n) + ".png");
+        const int w = sheet.width / 2, hgt = sheet.height / 2;
+        for (int cell = 0; cell < 4; ++cell) {
+          SCOPED_TRACE(testing::Message() << "sheet " << n << " cell " << cell);
+          const pxl::Image crop = Crop(sheet, (cell % 2) * w, (cell / 2) * hgt, w, hgt);
+          int best = -1;
+          double bestValue = -1.0;
+          for (int k = 0; k < 4; ++k) {
+            const double v = CellSimilarity(crop, refs[static_cast<size_t>((n - 1) * 4 + k)]);
+            if (v > bestValue) bestValue = v, best = k;
+          }
+          EXPECT_EQ(best, cell);
+          EXPECT_GT(bestValue, 0.8);
+        }
+        return true;
+      },
+      err))
+      << err.reason;
+  EXPECT_EQ(sheets, 5);
 }
 
 // A document without pages sends nothing; a cancelled one stops its output,
