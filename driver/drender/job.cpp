@@ -195,6 +195,16 @@ int32_t Pdev_Create(PDEV* pdev, const WorkDevMode* w) {
   return 1;
 }
 
+void Job_ReadUserPapers(PDEV* pdev) {
+  std::memset(pdev->userPaper, 0, sizeof pdev->userPaper);
+  if (!pdev->printer) return;
+  DWORD type = 0, need = 0;
+  const DWORD r = GetPrinterDataW(pdev->printer, const_cast<LPWSTR>(u"CustomPaperData"), &type, pdev->userPaper,
+                                  sizeof pdev->userPaper, &need);
+  // A missing, oversized or unreadable value leaves no registered papers.
+  if (r != ERROR_SUCCESS) std::memset(pdev->userPaper, 0, sizeof pdev->userPaper);
+}
+
 int32_t Job_Event(PDEV* pdev, int32_t event) {
   const OEMDEV& s = Settings(pdev);
   if (event == kEventEnablePdev || event == kEventEnableSurface) {
@@ -223,6 +233,7 @@ int32_t Job_Event(PDEV* pdev, int32_t event) {
     pdev->tabPosition = 0;
     pdev->noOutput = 0;
     pdev->noReplay = 0;
+    Job_ReadUserPapers(pdev);
     Job_LoadCommandLists(pdev);
     Job_LoadColorSettingList(pdev);
     Job_GfxEnableState(pdev);
