@@ -6,6 +6,7 @@
 #include "context/model_context.h"
 #include "ddi_entries.h"
 #include "devcap/devcap.h"
+#include "gfx/gfx_path.h"
 #include "gfx/gfx_state.h"
 #include "jobcmd/job_commands.h"
 #include "text/text_state.h"
@@ -287,6 +288,11 @@ void Job_StartPage(PDEV* pdev) {
   const int32_t u = s.nOrientation == 1 ? s.nResoH : s.nResoV, v = s.nOrientation == 1 ? s.nResoV : s.nResoH;
   if (u > 0 && v > 0 && s.nResoH != s.nResoV && pdev->job.docOrientation && s.nOrientation != pdev->job.docOrientation)
     XL_SetPageScale(out, static_cast<int32_t>(int64_t{v} * 1000000 / u), static_cast<int32_t>(int64_t{u} * 1000000 / v));
+  // Every page starts from its own clip and the default drawing state.
+  XL_SetPageClip(pdev);
+  XL_SetClipMode(pdev, 0);
+  XL_SetFillMode(pdev, 0);
+  XL_SetDefaultGraphicsState(pdev, 204);
 }
 
 void Job_EndPage(PDEV* pdev) {
