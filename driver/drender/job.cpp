@@ -197,6 +197,16 @@ int32_t Pdev_Create(PDEV* pdev, const WorkDevMode* w) {
   return 1;
 }
 
+void Job_ReadUserPapers(PDEV* pdev) {
+  std::memset(pdev->userPaper, 0, sizeof pdev->userPaper);
+  if (!pdev->printer) return;
+  DWORD type = 0, need = 0;
+  const DWORD r = GetPrinterDataW(pdev->printer, const_cast<LPWSTR>(u"CustomPaperData"), &type, pdev->userPaper,
+                                  sizeof pdev->userPaper, &need);
+  // A missing, oversized or unreadable value leaves no registered papers.
+  if (r != ERROR_SUCCESS) std::memset(pdev->userPaper, 0, sizeof pdev->userPaper);
+}
+
 int32_t Job_Event(PDEV* pdev, int32_t event) {
   const OEMDEV& s = Settings(pdev);
   if (event == kEventEnablePdev || event == kEventEnableSurface) {
@@ -225,6 +235,7 @@ int32_t Job_Event(PDEV* pdev, int32_t event) {
     pdev->tabPosition = 0;
     pdev->noOutput = 0;
     pdev->noReplay = 0;
+    Job_ReadUserPapers(pdev);
     Job_LoadCommandLists(pdev);
     Job_LoadColorSettingList(pdev);
     Job_GfxEnableState(pdev);
@@ -297,6 +308,11 @@ void Job_StartPage(PDEV* pdev) {
   const int32_t u = s.nOrientation == 1 ? s.nResoH : s.nResoV, v = s.nOrientation == 1 ? s.nResoV : s.nResoH;
   if (u > 0 && v > 0 && s.nResoH != s.nResoV && pdev->job.docOrientation && s.nOrientation != pdev->job.docOrientation)
     XL_SetPageScale(out, static_cast<int32_t>(int64_t{v} * 1000000 / u), static_cast<int32_t>(int64_t{u} * 1000000 / v));
+  // Every page starts from its own clip and the default drawing state.
+  XL_SetPageClip(pdev);
+  XL_SetClipMode(pdev, 0);
+  XL_SetFillMode(pdev, 0);
+  XL_SetDefaultGraphicsState(pdev, 204);
 }
 
 namespace {

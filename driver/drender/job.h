@@ -32,6 +32,9 @@ enum JobEvent : int32_t {
   kEventEnableSurface = 5, kEventDisableSurface = 6,
 };
 int32_t Job_Event(PDEV* pdev, int32_t event);
+// The printer's registered custom papers into the PDEV's user-paper block
+// (zeroed first; stays zero without the value).
+void Job_ReadUserPapers(PDEV* pdev);
 
 // The job's stream frame: job header, stream header, session and data
 // source at the first page; BeginPage/EndPage per page; data source and

@@ -134,7 +134,11 @@ struct PDEV {
   HANDLE fontModule;              // 21240
   uint8_t reserved21248[8];
   void* ownAllocation;            // 21256: the block from std::calloc, freed by DrvDisablePDEV
-  uint8_t reserved21264[1016];
+  // The printer's registered custom papers (printer data "CustomPaperData",
+  // read at enable; zero when the printer has none).  No fixed place is
+  // given for it; it takes the start of this unnamed range.
+  uint8_t userPaper[1002];         // 21264
+  uint8_t reserved22266[14];
   void* jobCommands;              // 22280: the job-command lists and header state (no fixed place is
                                   // given for it; taken from the end of this unnamed range)
   uint8_t reserved22288[4];
@@ -263,6 +267,7 @@ static_assert(offsetof(PDEV, surface) == 21232);
 static_assert(offsetof(PDEV, fontModule) == 21240);
 static_assert(offsetof(PDEV, ownAllocation) == 21256);
 static_assert(offsetof(PDEV, jobCommands) == 22280);
+static_assert(offsetof(PDEV, userPaper) == 21264);
 static_assert(offsetof(PDEV, gdiOrientation) == 22292);
 static_assert(offsetof(PDEV, pagesInJob) == 22296);
 static_assert(offsetof(PDEV, pagesSinceEnable) == 22300);

@@ -10,6 +10,8 @@
 #include "devcap/devcap.h"
 #include "devmode_rules/host_rules.h"
 #include "devmode_rules/paper_rules.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "model_defaults/model_defaults.h"
 #include "qmd/qmd_file.h"
 #include "model_data/model_data.h"
 #include "text_blocks/text_block.h"
@@ -372,6 +374,18 @@ int32_t Pdev_ValidateSettings(WorkDevMode* w) {
   return replaced;
 }
 
+int32_t Pdev_IsOutputMethodFixed(HANDLE printer) {
+  FixSettingRecord fixed;
+  if (!FixSetting_Read(printer, &fixed)) return 0;
+  return FixSetting_IsFixed(&fixed, "OutputMethod") ? 1 : 0;
+}
+
+int32_t Pdev_IsFixedSecurePrint(const CmnDevCap* cap, const DevOption* devOption, const void* optionTable,
+                                HANDLE printer) {
+  if (!Opt_IsFixSecurePrint(cap, devOption, static_cast<const DeviceOptionEntry*>(optionTable))) return 0;
+  return Pdev_IsOutputMethodFixed(printer) ? 0 : 1;
+}
+
 int32_t Pdev_BuildSettings(WorkDevMode* dest, const DEVMODEW* dm, HANDLE printer, const char16_t* printerName) {
   auto* work = static_cast<WorkDevMode*>(std::calloc(1, sizeof(WorkDevMode)));
   if (!work) return 0;
@@ -390,6 +404,10 @@ int32_t Pdev_BuildSettings(WorkDevMode* dest, const DEVMODEW* dm, HANDLE printer
   const auto* oem = reinterpret_cast<const uint8_t*>(&s);
   if (s.nOutputMethod == 3 && !opt.FixSecurePrint && !opt.PopupUserSettingDlg && oem[770] == 0 && oem[771] == 0)
     s.nOutputMethod = 0;
+  // A model that forces secure printing prints every job so, unless the
+  // administrator fixed the output method.
+  const ModelContext* ctx = Ctx_Current();
+  if (Pdev_IsFixedSecurePrint(Cap(), &opt, ctx ? ctx->deviceOptionTable : nullptr, printer)) s.nOutputMethod = 3;
   Pdev_ValidateSettings(work);
   std::memcpy(dest, work, sizeof *dest);
   std::free(work);

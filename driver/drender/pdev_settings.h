@@ -7,6 +7,8 @@
 #include "records/devmode.h"
 #include "windows.h"
 
+struct CmnDevCap;
+
 namespace vx::render {
 
 // Builds the job's settings into `dest`: stored settings, the caller's own
@@ -26,6 +28,14 @@ void Pdev_SyncPublicDevMode(WorkDevMode* w, const char16_t* printerName);
 // allocates with in range: a value out of range takes the model's (or a
 // safe) default.  Answers the number of values replaced.
 int32_t Pdev_ValidateSettings(WorkDevMode* w);
+
+// The administrator's fixed settings of the printer: whether "OutputMethod"
+// is among them.
+int32_t Pdev_IsOutputMethodFixed(HANDLE printer);
+// 1 when the model forces secure printing for this device and the
+// administrator has not fixed the output method.
+int32_t Pdev_IsFixedSecurePrint(const CmnDevCap* cap, const DevOption* devOption, const void* optionTable,
+                                HANDLE printer);
 
 // The model's paper table entry index of a code, or -1.
 int32_t Pdev_FindPaper(int32_t code);

@@ -235,6 +235,36 @@ TEST_F(Enable, GdiLearnsTheDeviceOfTheSettings) {
   });
 }
 
+TEST_F(Enable, RegisteredCustomPapersAreReadAtEnable) {
+  struct Case {
+    const char* what;
+    size_t bytes;  // 0: no value
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the whole block", 1002, true},
+      {"a shorter value", 40, true},
+      {"a value too large for the block", 1003, false},
+      {"no value", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> data(c.bytes);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
+    std::u16string value = u"CustomPaperData";
+    if (c.bytes)
+      ASSERT_EQ(SetPrinterDataW(printer_, value.data(), REG_BINARY, data.data(), static_cast<DWORD>(data.size())),
+                static_cast<DWORD>(ERROR_SUCCESS));
+    else
+      DeletePrinterDataW(printer_, value.data());
+    WithPdev(nullptr, [&](const PDEV& p, const GDIINFO&) {
+      std::vector<uint8_t> want(sizeof p.userPaper, 0);
+      if (c.kept) std::copy(data.begin(), data.end(), want.begin());
+      EXPECT_EQ(std::memcmp(p.userPaper, want.data(), want.size()), 0);
+    });
+  }
+}
+
 TEST_F(Enable, APrinterWithoutAModelEnablesNothing) {
   DEVMODEW dm{};
   dm.dmSize = sizeof dm;

@@ -159,11 +159,11 @@ struct DocCase {
   double floor;  // least page similarity
 };
 constexpr DocCase kDocs[] = {
-    // Measured with page frames only (no drawing entry written yet):
-    // 0.897, 0.908, 0.906, 0.780, 0.745, 0.691, 0.628, 0.705.
-    {"latin.pdf", 1, 0.85},  {"greek.pdf", 1, 0.85},        {"cjk.pdf", 1, 0.85},
-    {"vector.pdf", 1, 0.72}, {"transparency.pdf", 1, 0.70}, {"images.pdf", 1, 0.64},
-    {"gradients.pdf", 1, 0.58}, {"mixed20.pdf", 20, 0.65},
+    // Measured with BeginPage naming the job's paper (A4 pages rendered at A4):
+    // 0.999, 1.000, 1.000, 0.976, 0.946, 0.945, 1.000, 0.976.
+    {"latin.pdf", 1, 0.99},  {"greek.pdf", 1, 0.99},        {"cjk.pdf", 1, 0.99},
+    {"vector.pdf", 1, 0.97}, {"transparency.pdf", 1, 0.94}, {"images.pdf", 1, 0.94},
+    {"gradients.pdf", 1, 0.99}, {"mixed20.pdf", 20, 0.97},
 };
 
 TEST_F(PrintJob, SampleDocumentsGiveCompleteJobsCloseToTheDocument) {

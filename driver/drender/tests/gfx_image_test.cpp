@@ -31,6 +31,13 @@ struct Model {
     cap.nCapImageCompression = imageClass;
     ctx->devCap = &cap;
   }
+  // A PDEV's entry makes its model the thread's current one: leave none
+  // pointing at this model once it is gone.
+  ~Model() {
+    if (Ctx_Current() == ctx.get()) Ctx_SetCurrent(nullptr);
+  }
+  Model(const Model&) = delete;
+  Model& operator=(const Model&) = delete;
 };
 
 TEST(GfxImage, CompressionChoiceTable) {

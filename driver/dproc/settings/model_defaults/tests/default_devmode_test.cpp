@@ -68,7 +68,7 @@ TEST(DefaultDevMode, SampleModelFieldByField) {
     const int scale = cap->bPaperSizeFigureMFP ? 1000 : 100;
     EXPECT_EQ(+d.sizInUserDefPaperIN.cx, (c.cx * scale + 127) / 254);
     EXPECT_EQ(+d.sizOutUserDefPaperIN.cy, (c.cy * scale + 127) / 254);
-    EXPECT_EQ(+d.nOutPaperSize, 0) << "the default output paper is SameAsPaper, value 0";
+    EXPECT_EQ(+d.nOutPaperSize, 357) << "the default output paper follows the paper";
     EXPECT_EQ(+d.nMediaType, 257);
     EXPECT_EQ(+d.PTInfoAuto.nPaperType2, 257);
     EXPECT_EQ(+d.nDefaultSource, 7);
