@@ -17,28 +17,12 @@
 #include "uc_jobid.h"
 #include "uc_watermark.h"
 
-namespace {
-
-constexpr size_t kPdevBytes = 42480;
-constexpr size_t kOemDevAt = 8 + 224;
-constexpr size_t kPageValue1At = 20820, kPageValue2At = 20824;
-constexpr size_t kPagesStartedAt = 22300;
-constexpr size_t kLogicalPageAt = 33872;
-constexpr size_t kPhysicalPagesAt = 34140;
-
-template <class T>
-T At(const uint8_t* p, size_t offset) {
-  T v;
-  std::memcpy(&v, p + offset, sizeof v);
-  return v;
-}
-
-}  // namespace
+using namespace pdevsnap;
 
 std::unique_ptr<uint8_t[]> Udc_TakePdevSnapshot(HDC dc) {
-  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[kPdevBytes]());
+  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[kBytes]());
   if (!copy) return nullptr;
-  if (Udc_Escape(dc, DRVESC_GET_PDEV, nullptr, 0, copy.get(), kPdevBytes) <= 0) return nullptr;
+  if (Udc_Escape(dc, DRVESC_GET_PDEV, nullptr, 0, copy.get(), kBytes) <= 0) return nullptr;
   return copy;
 }
 

@@ -14,19 +14,10 @@
 
 namespace {
 
-constexpr size_t kOemDevAt = 8 + 224;
-constexpr size_t kDevOptionAt = 8 + 8496 + 132;
-constexpr size_t kJobIdAt = 20712;
-constexpr size_t kSpooledCountAt = 34120;
-constexpr size_t kLastJobIdAt = 34176;
+using namespace pdevsnap;
+
 constexpr size_t kSpooledPageBytes = 544;
 
-template <class T>
-T At(const uint8_t* p, size_t at) {
-  T v;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
 
 std::vector<uint8_t> PrinterInfo2(HANDLE printer) {
   DWORD need = 0;

@@ -25,9 +25,8 @@
 
 namespace {
 
-constexpr size_t kOemDevAt = 8 + 224;
-constexpr size_t kDevOptionAt = 8 + 8496 + 132;
-constexpr size_t kJobIdAt = 20712;
+using namespace pdevsnap;
+
 constexpr DWORD kMiddleServerBytes = 4472;
 constexpr DWORD kUserSettingBytes = 1268;
 

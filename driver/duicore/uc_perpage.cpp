@@ -16,17 +16,11 @@
 
 namespace {
 
-constexpr size_t kOemDevAt = 8 + 224;
+using namespace pdevsnap;
+
 constexpr size_t kUsesListAt = 2889, kListNumberAt = 2890;  // in the settings section
-constexpr size_t kJobIdAt = 20712;
 constexpr size_t kTabSettingsAt = 46, kTabSettingsBytes = 36;
 
-template <class T>
-T At(const uint8_t* p, size_t at) {
-  T v;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
 
 int32_t CapAt(size_t offset) {
   ModelContext* ctx = Ctx_Current();
