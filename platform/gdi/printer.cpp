@@ -642,17 +642,26 @@ bool PrinterMoveTo(Dc& dc, POINT to) {
   return true;
 }
 
-bool PrinterLines(Dc& dc, const POINT* pts, int count, bool closed, bool fromCurrent) {
-  PrinterDc* p = Of(dc);
-  PathObj local;
-  PathObj& path = p->pathOpen ? p->path : local;
+namespace {
+// A figure starts at the current position (a path already open goes on from
+// its last point) or at its own first point, which it then consumes.
+template <class Count>
+void StartFigure(Dc& dc, PrinterDc& p, PathObj& path, bool fromCurrent, const POINT*& pts, Count& count) {
   if (fromCurrent) {
-    if (!p->pathOpen || !path.open) path.MoveTo(Fx(dc, dc.st.cur.x, dc.st.cur.y));
+    if (!p.pathOpen || !path.open) path.MoveTo(Fx(dc, dc.st.cur.x, dc.st.cur.y));
   } else {
     path.MoveTo(Fx(dc, pts[0].x, pts[0].y));
     ++pts;
     --count;
   }
+}
+}  // namespace
+
+bool PrinterLines(Dc& dc, const POINT* pts, int count, bool closed, bool fromCurrent) {
+  PrinterDc* p = Of(dc);
+  PathObj local;
+  PathObj& path = p->pathOpen ? p->path : local;
+  StartFigure(dc, *p, path, fromCurrent, pts, count);
   for (int i = 0; i < count; ++i) path.LineTo(Fx(dc, pts[i].x, pts[i].y));
   if (closed) path.Close();
   if (p->pathOpen) return true;
@@ -677,13 +686,7 @@ bool PrinterBeziers(Dc& dc, const POINT* pts, DWORD count, bool fromCurrent) {
   PrinterDc* p = Of(dc);
   PathObj local;
   PathObj& path = p->pathOpen ? p->path : local;
-  if (fromCurrent) {
-    if (!p->pathOpen || !path.open) path.MoveTo(Fx(dc, dc.st.cur.x, dc.st.cur.y));
-  } else {
-    path.MoveTo(Fx(dc, pts[0].x, pts[0].y));
-    ++pts;
-    --count;
-  }
+  StartFigure(dc, *p, path, fromCurrent, pts, count);
   for (DWORD i = 0; i + 2 < count; i += 3)
     path.BezierTo(Fx(dc, pts[i].x, pts[i].y), Fx(dc, pts[i + 1].x, pts[i + 1].y), Fx(dc, pts[i + 2].x, pts[i + 2].y));
   if (p->pathOpen) return true;

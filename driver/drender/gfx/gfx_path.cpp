@@ -239,15 +239,7 @@ int Gfx_PathStepsFit(PATHOBJ* path) {
   return 1;
 }
 
-void Gfx_ForgetClipPath(PDEV* pdev) {
-  GfxState& g = Gfx_State(pdev);
-  for (uint32_t i = 0; g.clipPathPoints && i < g.clipPathCount; ++i) std::free(g.clipPathPoints[i]);
-  std::free(g.clipPathPoints);
-  std::free(g.clipPathSizes);
-  g.clipPathPoints = nullptr;
-  g.clipPathSizes = nullptr;
-  g.clipPathCount = 0;
-}
+void Gfx_ForgetClipPath(PDEV* pdev) { Gfx_FreeClipPath(Gfx_State(pdev)); }
 
 namespace {
 

@@ -39,12 +39,7 @@ void FreeBlankPatterns(GfxState& g) {
 }
 
 void FreeClipMemory(GfxState& g) {
-  for (uint32_t i = 0; g.clipPathPoints && i < g.clipPathCount; ++i) std::free(g.clipPathPoints[i]);
-  std::free(g.clipPathPoints);
-  std::free(g.clipPathSizes);
-  g.clipPathPoints = nullptr;
-  g.clipPathSizes = nullptr;
-  g.clipPathCount = 0;
+  Gfx_FreeClipPath(g);
   g.clipUniq = 0;
   std::memset(g.clipComplexity, 0, sizeof g.clipComplexity);
   g.clipBounds = RECTL{0, 0, 0, 0};
@@ -83,6 +78,15 @@ GfxState& Gfx_State(PDEV* pdev) {
     }
   }
   return g;
+}
+
+void Gfx_FreeClipPath(GfxState& g) {
+  for (uint32_t i = 0; g.clipPathPoints && i < g.clipPathCount; ++i) std::free(g.clipPathPoints[i]);
+  std::free(g.clipPathPoints);
+  std::free(g.clipPathSizes);
+  g.clipPathPoints = nullptr;
+  g.clipPathSizes = nullptr;
+  g.clipPathCount = 0;
 }
 
 void GfxOut::Write(const void* bytes, size_t length) {

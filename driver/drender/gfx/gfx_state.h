@@ -106,6 +106,8 @@ class GfxOut : public XlSink {
 // Forget every remembered graphics-state value: after PopGS, at page
 // boundaries and at job events.  Frees the remembered copies.
 void Job_GfxResetStateCache(PDEV* pdev);
+// Frees the remembered clip path and forgets it.
+void Gfx_FreeClipPath(GfxState& g);
 // At a new page: character attributes (0 outside N-up layouts, unknown in
 // them) and, outside multi-page layouts, fill and clip mode 0.
 void Job_GfxResetPageState(PDEV* pdev, bool nupLayout, bool multiPageLayout);

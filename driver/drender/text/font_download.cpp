@@ -6,6 +6,7 @@
 #include <new>
 
 #include "text_ops.h"
+#include "truetype.h"
 
 namespace vx::render {
 
@@ -23,14 +24,6 @@ std::unique_ptr<FontRealizationRecord> NewRecord() {
 
 bool SameName(const char* a, const char* b) { return std::strncmp(a, b, 64) == 0; }
 
-void PutU16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v >> 8));
-  b.push_back(static_cast<uint8_t>(v));
-}
-void PutU32(std::vector<uint8_t>& b, uint32_t v) {
-  PutU16(b, static_cast<uint16_t>(v >> 16));
-  PutU16(b, static_cast<uint16_t>(v));
-}
 }  // namespace
 
 void Txt_FailNextRegistrationForTest() { g_failNextRegistration = true; }

@@ -50,14 +50,6 @@ bool Tt_FindTable(const TtImage& img, uint32_t tag, uint32_t* offset, uint32_t* 
 
 namespace {
 uint32_t Pad4(uint32_t n) { return (n + 3u) & ~3u; }
-void PutU16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v >> 8));
-  b.push_back(static_cast<uint8_t>(v));
-}
-void PutU32(std::vector<uint8_t>& b, uint32_t v) {
-  PutU16(b, static_cast<uint16_t>(v >> 16));
-  PutU16(b, static_cast<uint16_t>(v));
-}
 }  // namespace
 
 uint32_t Txt_TrueTypeSubsetSize(const TtImage& img) {

@@ -11,6 +11,16 @@
 
 namespace vx::render {
 
+// Big-endian values appended to a font header or glyph record.
+inline void PutU16(std::vector<uint8_t>& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v >> 8));
+  b.push_back(static_cast<uint8_t>(v));
+}
+inline void PutU32(std::vector<uint8_t>& b, uint32_t v) {
+  PutU16(b, static_cast<uint16_t>(v >> 16));
+  PutU16(b, static_cast<uint16_t>(v));
+}
+
 constexpr uint32_t TtTag(const char (&t)[5]) {
   return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
          uint32_t(uint8_t(t[3]));
