@@ -6,6 +6,7 @@
 
 #include "context/instances.h"
 #include "dd_internal.h"
+#include "devmode_rules/binding_rules.h"
 #include "devmode_rules/host_rules.h"
 #include "devmode_rules/paper_rules.h"
 
@@ -69,54 +70,7 @@ DEVMODEW PublicPartOf(const DEVMODEW* src) {
   return d;
 }
 
-// ---- Binding and layout rules of the merge.
-void FlipBinding(OEMDEV* priv, int o) {
-  if (priv->nBinding == kBindingAuto) return;
-  if (priv->bNup && priv->bNup != 1) return;
-  const int cls = CmnDevCap_NupClass(priv);
-  if (cls == 0 || cls == 2 || cls == 4 || cls == 5) {
-    if (o == 1 && priv->nBinding == kBindingTop) priv->nBinding = kBindingLeft;
-    else if (o == 2 && (priv->nBinding == kBindingLeft || priv->nBinding == kBindingRight)) priv->nBinding = kBindingTop;
-  } else if (cls == 1 || cls == 3) {
-    if (o == 1 && (priv->nBinding == kBindingLeft || priv->nBinding == kBindingRight)) priv->nBinding = kBindingTop;
-    else if (o == 2 && priv->nBinding == kBindingTop) priv->nBinding = kBindingLeft;
-  }
-}
-
-void BindingFromDuplexDirection(OEMDEV* priv, const DEVMODEW& src) {
-  priv->nDuplex = 2;
-  if (priv->nBinding != kBindingAuto) return;
-  const int id = CmnDevCap_ResolvePaperSizeId(priv->nPaperSize, priv->nOutPaperSize);
-  const int e = CmnDevCap_GetAutoBindingEdge(id, CmnDevCap_GetEffectiveOrientation(priv->nOrientation, priv), priv);
-  const int cls = CmnDevCap_NupClass(priv);
-  const bool p = (priv->bLayout != 0) != (cls == 1 || cls == 3);
-  auto ruleA = [&] {
-    if (src.dmOrientation == 1 && e == kBindingLeft) priv->nBinding = kBindingTop;
-    else if (src.dmOrientation == 2 && e == kBindingTop) priv->nBinding = kBindingLeft;
-  };
-  auto ruleB = [&] {
-    if (src.dmOrientation == 1 && e == kBindingTop) priv->nBinding = kBindingLeft;
-    else if (src.dmOrientation == 2 && e == kBindingLeft) priv->nBinding = kBindingTop;
-  };
-  if (src.dmDuplex == 2) p ? ruleA() : ruleB();
-  else if (src.dmDuplex == 3) p ? ruleB() : ruleA();
-}
-
-void BindingFromDuplexKind(OEMDEV* priv, int d) {
-  const int cls = CmnDevCap_NupClass(priv);
-  if (cls >= 6) return;
-  const bool turned = cls == 1 || cls == 3;
-  const bool portrait = (priv->nOrientation == 1 && !turned) || (priv->nOrientation == 2 && turned);
-  const int b = priv->nBinding;
-  if (d == 2) {
-    if (portrait) priv->nBinding = (b == 0 || b == 1) ? b : 0;
-    else priv->nBinding = (b == 2 || b == 3) ? b : 2;
-  } else if (d == 3) {
-    if (portrait) priv->nBinding = (b == 6 || b == 7) ? b : 6;
-    else priv->nBinding = (b == 4 || b == 5) ? b : 4;
-  }
-}
-
+// ---- Layout rules of the merge.
 void BindingNormalize(OEMDEV* priv, const DModeSwitches& sw) {
   const int b = priv->nBinding;
   if (!sw.bindingByPosition) {
@@ -279,17 +233,8 @@ int32_t DD_UpdateCmnDModeArea(DEVMODEW* dm, OEMDEV* priv, const DevDMode* dev, c
 
   if (SpreadsheetRule(priv, printerName)) {
     if (priv->dwHostMajorVersion >= 14 && dm->dmDuplex != DMDUP_SIMPLEX) dm->dmDuplex = DMDUP_SIMPLEX;
-  } else if (sw.duplexMapping) {
-    const int d = priv->nDuplex;
-    if (d == 3 || d == 4 || (d == 2 && CmnDevCap_IsLongEdgeBinding(priv->nOrientation, priv))) dm->dmDuplex = DMDUP_VERTICAL;
-    else if (d == 2) dm->dmDuplex = DMDUP_HORIZONTAL;
-    else dm->dmDuplex = DMDUP_SIMPLEX;
   } else {
-    const int d = priv->nDuplex;
-    if (d == 1) dm->dmDuplex = DMDUP_SIMPLEX;
-    else if (d == 3 || d == 4 || priv->bMusenToji) dm->dmDuplex = DMDUP_VERTICAL;
-    else if (d == 2)
-      dm->dmDuplex = CmnDevCap_IsLongEdgeBinding(priv->nOrientation, priv) ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
+    dm->dmDuplex = DMode_PublicDuplex(priv, sw.duplexMapping != 0, dm->dmDuplex);
   }
   dm->dmYResolution = priv->nResoV;
   if (priv->nTTFont == 0) dm->dmTTOption = DMTT_SUBDEV;
@@ -373,17 +318,17 @@ int32_t DD_MergeDMode(DEVMODEW* dm, OEMDEV* priv, const DEVMODEW* srcIn, const c
   const bool booklet = (priv->nDuplex == 3 || priv->nDuplex == 4) && !sw.bookletLayout;
   const bool perfect = sw.perfectBinding && priv->bMusenToji;
   if (SpreadsheetRule(priv, printerName)) {
-    if (booklet || perfect) FlipBinding(priv, priv->nOrientation);
+    if (booklet || perfect) Binding_FlipForOrientation(priv, priv->nOrientation);
   } else if (f & DM_DUPLEX) {
     const int d = (src.dmDuplex == 2 || src.dmDuplex == 3) ? src.dmDuplex : 1;
     const int t = d == 1 ? 1 : 2;
     if (booklet || perfect) {
       if (d == 1) priv->nDuplex = 1;
-      else FlipBinding(priv, src.dmOrientation);
+      else Binding_FlipForOrientation(priv, src.dmOrientation);
     } else if (priv->nDuplex != 3 && priv->nDuplex != 4) {
       priv->nDuplex = static_cast<BYTE>(t);
-      if (sw.bindingByPosition) BindingFromDuplexKind(priv, d);
-      else if (d != 1) BindingFromDuplexDirection(priv, src);
+      if (sw.bindingByPosition) Binding_FromDuplexKind(priv, d);
+      else if (d != 1) Binding_FromDuplexDirection(priv, src);
     }
   }
   if ((f & DM_COLLATE) && (src.dmCollate == 0 || src.dmCollate == 1)) dm->dmCollate = src.dmCollate;

@@ -9,6 +9,7 @@
 #include "gfx/gfx_path.h"
 #include "gfx/gfx_state.h"
 #include "jobcmd/job_commands.h"
+#include "text/font_download.h"
 #include "text/text_state.h"
 #include "out_buffer.h"
 #include "page/geometry.h"
@@ -230,6 +231,7 @@ int32_t Job_Event(PDEV* pdev, int32_t event) {
     pdev->formFile = INVALID_HANDLE_VALUE;
     if (pdev->jpegModule) FreeLibrary(pdev->jpegModule);
     pdev->jpegModule = nullptr;
+    Txt_ResetFontTable(pdev);
   }
   if (event == kEventEnablePdev) {
     pdev->tabPosition = 0;

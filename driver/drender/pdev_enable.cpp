@@ -14,6 +14,7 @@
 #include "pdev_internal.h"
 #include "pdev_settings.h"
 #include "qmd/qmd_file.h"
+#include "text/device_fonts.h"
 #include "text_blocks/text_block.h"
 #include "windows.h"
 #include "winerror.h"
@@ -159,6 +160,7 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG cPat, 
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  Pdev_LoadDeviceFonts(pdev);
   if (caps) Pdev_FillGdiInfo(pdev, caps, cjCaps);
   if (devInfo) Pdev_FillDevInfo(pdev, devInfo, cjDevInfo);
   if (patterns && cPat) std::memset(patterns, 0, static_cast<size_t>(cPat) * sizeof(HSURF));

@@ -3,17 +3,20 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/binding_rules.h"
 #include "devmode_rules/host_rules.h"
 #include "devmode_rules/paper_rules.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "model_defaults/model_defaults.h"
 #include "qmd/qmd_file.h"
 #include "model_data/model_data.h"
+#include "jobcmd/param_support.h"
 #include "text_blocks/text_block.h"
 #include "winspool.h"
 
@@ -123,6 +126,98 @@ void CopyName(char16_t* dst, size_t capacity, const char16_t* src, char16_t stop
   for (; n < capacity; ++n) dst[n] = u'\0';
 }
 
+bool IsCustomCode(int32_t code) {
+  return code == kPaperUserSize || (code & kPaperFormBit) || (code >= kPaperCustomFirst && code <= kPaperCustomLast);
+}
+
+// Whether the device can print the job's paper as an output paper: a paper
+// of the model's output list, or a custom size the model does not class as
+// one it only takes on its large-paper path.
+bool OutputPaperPrintable(const OEMDEV& s) {
+  const CmnDevCap* cap = Cap();
+  if (!cap) return true;
+  if (IsCustomCode(s.nPaperSize)) return Job_ClassifyCustomSize(cap, s.sizPaper.cx, s.sizPaper.cy) != 3;
+  bool found = false;
+  ForEach(cap->pOutPaperSize, [&](const DevCapOutPaperSize& e) {
+    found = e.h.nValue == s.nPaperSize;
+    return !found;
+  });
+  return found;
+}
+
+// The twofold duplex rules of an application's request (see the merge).
+bool BookletCase(const OEMDEV& s, const CmnDevCap* cap) {
+  if (!cap) return false;
+  return (!cap->bCapBookletPrint && (s.nDuplex == 3 || s.nDuplex == 4)) || (cap->bCapAdhesiveBind && s.bMusenToji);
+}
+
+}  // namespace
+
+int32_t Pdev_GetPaperGeometry(const OEMDEV& s, bool output, int32_t size[2], int32_t margins[4]) {
+  const int32_t code = output ? s.nOutPaperSize : s.nPaperSize;
+  const OemSize16& paper = output ? s.sizOutPaper : s.sizPaper;
+  size[0] = paper.cx;
+  size[1] = paper.cy;
+  const CmnDevCap* cap = Cap();
+  if (IsCustomCode(code)) {
+    for (int i = 0; i < 4; ++i) margins[i] = cap ? cap->rcUserPaperMargin[i] : 0;
+    return 1;
+  }
+  const int32_t i = Pdev_FindPaper(code);
+  if (i < 0) return 0;
+  for (int k = 0; k < 4; ++k) margins[k] = cap->pPaperSize[i].rcMargin[k];
+  return 1;
+}
+
+int32_t Pdev_CalcFitScale(const OEMDEV& s) {
+  int32_t inSize[2], inMargin[4], outSize[2], outMargin[4];
+  if (!Pdev_GetPaperGeometry(s, false, inSize, inMargin) || !Pdev_GetPaperGeometry(s, true, outSize, outMargin))
+    return 0;
+  const int64_t inW = int64_t{inSize[0]} - inMargin[0] - inMargin[2], inH = int64_t{inSize[1]} - inMargin[1] - inMargin[3];
+  const int64_t outW = int64_t{outSize[0]} - outMargin[0] - outMargin[2],
+                outH = int64_t{outSize[1]} - outMargin[1] - outMargin[3];
+  // A paper without a printable area has no fit.
+  if (inW <= 0 || inH <= 0 || outW <= 0 || outH <= 0) return 0;
+  const int64_t x = (outW * 100 + inW / 2) / inW, y = (outH * 100 + inH / 2) / inH;
+  return static_cast<int32_t>(x < y ? x : y);
+}
+
+int32_t Pdev_GetDevicePaperSize(WorkDevMode* w, const char16_t* printerName, int32_t code, int16_t size[2]) {
+  HMODULE dd = LoadSibling(u"VORDEX_D.DLL");
+  if (!dd) return 0;
+  using CapsFn = int(WINAPI*)(DEVMODEW*, OEMDEV*, DevDMode*, void*, WORD, void*, HANDLE);
+  auto caps = reinterpret_cast<CapsFn>(reinterpret_cast<void*>(GetProcAddress(dd, "Prc_DeviceCapabilities")));
+  HANDLE printer = nullptr;
+  int32_t found = 0;
+  if (caps && OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) {
+    // The lists are bounded: a device names at most this many papers.
+    constexpr int kMaxPapers = 4096;
+    const int nCodes = caps(&w->docDMode.dmPublic, &w->docDMode.oemDev, &w->devDMode, nullptr, DC_PAPERS, nullptr, printer);
+    const int nSizes =
+        caps(&w->docDMode.dmPublic, &w->docDMode.oemDev, &w->devDMode, nullptr, DC_PAPERSIZE, nullptr, printer);
+    if (nCodes > 0 && nSizes > 0 && nCodes <= kMaxPapers && nSizes <= kMaxPapers) {
+      std::vector<WORD> codes(static_cast<size_t>(nCodes));
+      std::vector<LONG> sizes(2 * static_cast<size_t>(nSizes));
+      const int gotCodes =
+          caps(&w->docDMode.dmPublic, &w->docDMode.oemDev, &w->devDMode, nullptr, DC_PAPERS, codes.data(), printer);
+      const int gotSizes =
+          caps(&w->docDMode.dmPublic, &w->docDMode.oemDev, &w->devDMode, nullptr, DC_PAPERSIZE, sizes.data(), printer);
+      const int n = std::min({nCodes, nSizes, gotCodes, gotSizes});
+      for (int i = 0; i < n && !found; ++i) {
+        if (codes[static_cast<size_t>(i)] != static_cast<WORD>(code)) continue;
+        size[0] = static_cast<int16_t>(sizes[2 * static_cast<size_t>(i)]);
+        size[1] = static_cast<int16_t>(sizes[2 * static_cast<size_t>(i) + 1]);
+        found = 1;
+      }
+    }
+    ClosePrinter(printer);
+  }
+  FreeLibrary(dd);
+  return found;
+}
+
+namespace {
+
 }  // namespace
 
 int32_t Pdev_FindPaper(int32_t code) {
@@ -217,6 +312,17 @@ void Pdev_MergePublicDevMode(WorkDevMode* w, const DEVMODEW* dm, HANDLE printer,
         s.nPaperSize = static_cast<SHORT>(code);
         SetPaperFromEntry(s, e);
       }
+    } else if (code & kPaperFormBit) {
+      // A device paper the model's table lacks: its size comes from the
+      // device module's list, its margins from the custom size's entry.
+      int16_t size[2] = {};
+      if (Pdev_GetDevicePaperSize(w, printerName, code, size) && size[0] > 0 && size[1] > 0) {
+        const int32_t user = Pdev_FindPaper(kPaperUserSize);
+        if (user >= 0) SetPaperFromEntry(s, cap->pPaperSize[user]);
+        s.nPaperSize = static_cast<SHORT>(code);
+        s.sizPaper.cx = size[0];
+        s.sizPaper.cy = size[1];
+      }
     }
   }
 
@@ -237,14 +343,23 @@ void Pdev_MergePublicDevMode(WorkDevMode* w, const DEVMODEW* dm, HANDLE printer,
       s.nCopies = static_cast<WORD>(c >= 1 && c <= max ? c : 1);
   }
 
+  // Duplex: a booklet (or perfect binding) keeps its two-sided layout and
+  // only turns its binding to the request's orientation; other settings
+  // take the request and the binding that suits it.
+  const bool booklet = BookletCase(s, cap);
   if ((f & DM_DUPLEX) && !ignoreDuplex) {
-    const BYTE d = (dm->dmDuplex == DMDUP_VERTICAL || dm->dmDuplex == DMDUP_HORIZONTAL) ? 2 : 1;
-    const bool booklet = (cap && !cap->bCapBookletPrint && (s.nDuplex == 3 || s.nDuplex == 4));
+    const int direction = (dm->dmDuplex == DMDUP_VERTICAL || dm->dmDuplex == DMDUP_HORIZONTAL) ? dm->dmDuplex : 1;
+    const BYTE d = direction == 1 ? 1 : 2;
     if (booklet) {
       if (d == 1) s.nDuplex = 1;
+      else Binding_FlipForOrientation(&s, dm->dmOrientation);
     } else if (s.nDuplex != 3 && s.nDuplex != 4) {
       s.nDuplex = d;
+      if (cap && cap->bCapBindingEdge) Binding_FromDuplexKind(&s, direction);
+      else if (d == 2) Binding_FromDuplexDirection(&s, *dm);
     }
+  } else if (booklet) {
+    Binding_FlipForOrientation(&s, s.nOrientation);
   }
 
   if ((f & DM_PRINTQUALITY) || (f & DM_YRESOLUTION)) {
@@ -260,6 +375,23 @@ void Pdev_MergePublicDevMode(WorkDevMode* w, const DEVMODEW* dm, HANDLE printer,
   }
 
   if ((f & DM_COLLATE) && dm->dmCollate == 1) s.bCollate = 1;
+
+  // An output paper that follows the input paper cannot follow one the
+  // device does not print: it takes the model's default paper instead.
+  if ((s.nOutPaperSize == kOutPaperSameAsIn2 || s.nOutPaperSize == kOutPaperFolded) && !OutputPaperPrintable(s)) {
+    ModelContext* ctx = Ctx();
+    const int32_t def = ctx ? ctx->defaultPaper.paperId : 0;
+    const int32_t i = def ? Pdev_FindPaper(def) : -1;
+    if (i >= 0) {
+      s.nOutPaperSize = static_cast<SHORT>(def);
+      s.sizOutPaper.cx = static_cast<SHORT>(cap->pPaperSize[i].nPaperWidth);
+      s.sizOutPaper.cy = static_cast<SHORT>(cap->pPaperSize[i].nPaperLength);
+      if (s.bScaleAuto) {
+        const int32_t fit = Pdev_CalcFitScale(s);
+        if (fit > 0) s.nScale = static_cast<SHORT>(fit > 0x7FFF ? 0x7FFF : fit);
+      }
+    }
+  }
 
   FitResolution(s);
   Pdev_SyncPublicDevMode(w, printerName);
@@ -289,6 +421,7 @@ void Pdev_SyncPublicDevMode(WorkDevMode* w, const char16_t* printerName) {
   dm.dmICMMethod = 1;
   dm.dmICMIntent = 2;
   dm.dmMediaType = static_cast<DWORD>(s.nMediaType);
+  if (dm.dmFields & DM_DUPLEX) dm.dmDuplex = DMode_PublicDuplex(&s, cap && cap->bCapBindingEdge, dm.dmDuplex);
   const int32_t i = Pdev_FindPaper(s.nPaperSize);
   if (i >= 0) CopyName(dm.dmFormName, 32, cap->pPaperSize[i].szDisplay, u'\0');
 }

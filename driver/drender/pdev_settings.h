@@ -40,4 +40,15 @@ int32_t Pdev_IsFixedSecurePrint(const CmnDevCap* cap, const DevOption* devOption
 // The model's paper table entry index of a code, or -1.
 int32_t Pdev_FindPaper(int32_t code);
 
+// Size and margins (0.1 mm) of the job's input (or output) paper: the
+// settings' size, the model's default margins for custom codes, else the
+// paper table's; 0 for a model code the table lacks.
+int32_t Pdev_GetPaperGeometry(const OEMDEV& s, bool output, int32_t size[2], int32_t margins[4]);
+// The percentage that fits the input paper's printable area into the output
+// paper's (the smaller of the two axes); 0 when either has none.
+int32_t Pdev_CalcFitScale(const OEMDEV& s);
+// The size (0.1 mm) the device module lists for a device paper code; 0 when
+// it lists none.
+int32_t Pdev_GetDevicePaperSize(WorkDevMode* w, const char16_t* printerName, int32_t code, int16_t size[2]);
+
 }  // namespace vx::render

@@ -83,6 +83,18 @@ std::vector<uint16_t> Utf16(const std::string& ascii, bool symbol) {
   return w;
 }
 
+// The 16-byte name of a resident font: the family's letters (spaces left
+// out), then its style ("Bd", "It", "BdIt"), padded with blanks between.
+std::string PrinterFontName(const vxfont::FontFace& f) {
+  std::string style = f.weight >= 700 ? "Bd" : "";
+  if (f.italic) style += "It";
+  std::string letters;
+  for (char c : f.family)
+    if (c != ' ') letters += c;
+  letters = letters.substr(0, 16 - style.size() - (style.empty() ? 0 : 1));
+  return letters + std::string(16 - letters.size() - style.size(), ' ') + style;
+}
+
 // A 60-byte header of fifteen words and the font-driver metrics (IFIMETRICS
 // layout) with its names behind it.
 std::vector<uint8_t> IfiBlob(const vxfont::FontFace& f) {
@@ -150,6 +162,24 @@ std::vector<uint8_t> IfiBlob(const vxfont::FontFace& f) {
   name(20, "VX:" + f.face, false);
   o.Align(4);
   o.Put32(ifi, static_cast<uint32_t>(o.b.size() - ifi));
+  // Advance widths of a proportional font, first to last character and one more.
+  if (!f.fixedPitch) {
+    o.Put32(20, static_cast<uint32_t>(o.b.size()));
+    for (unsigned c = 0x20; c <= 0x100; ++c) o.U16(em / 2);
+  }
+  // Extra metrics: a head, the font's name as the printer knows it and its
+  // style markers ('B' and 'I' where the printer emboldens or slants a face
+  // it lacks: the Japanese typefaces have upright faces only).
+  o.Align(4);
+  o.Put32(12, static_cast<uint32_t>(o.b.size()));
+  o.U16(26), o.U16(1), o.U16(0);
+  const std::string printerName = PrinterFontName(f);
+  o.Bytes(printerName.data(), 16);
+  const bool japanese = f.charSet == 128;
+  o.U8(0);
+  o.U8(japanese && f.weight >= 700 ? 'B' : 0);
+  o.U8(japanese && f.italic ? 'I' : 0);
+  o.U8(0);
   return o.b;
 }
 

@@ -11,6 +11,7 @@
 
 #include "pdev.h"
 #include "records/devmode.h"
+#include "text/device_fonts.h"
 #include "sample_printer.h"
 #include "windows.h"
 #include "winddi.h"
@@ -37,8 +38,11 @@ class Enable : public ::testing::Test {
     for (const DRVFN& f : table) {
       if (f.iFunc == INDEX_DrvEnablePDEV) enable_ = reinterpret_cast<PFN_DrvEnablePDEV>(reinterpret_cast<void*>(f.pfn));
       if (f.iFunc == INDEX_DrvDisablePDEV) disable_ = reinterpret_cast<PFN_DrvDisablePDEV>(reinterpret_cast<void*>(f.pfn));
+      if (f.iFunc == INDEX_DrvQueryFont) queryFont_ = reinterpret_cast<PFN_DrvQueryFont>(reinterpret_cast<void*>(f.pfn));
+      if (f.iFunc == INDEX_DrvQueryFontTree)
+        queryFontTree_ = reinterpret_cast<PFN_DrvQueryFontTree>(reinterpret_cast<void*>(f.pfn));
     }
-    ASSERT_TRUE(enable_ && disable_);
+    ASSERT_TRUE(enable_ && disable_ && queryFont_ && queryFontTree_);
   }
   void TearDown() override {
     if (module_) FreeLibrary(module_);
@@ -77,6 +81,8 @@ class Enable : public ::testing::Test {
   HMODULE module_ = nullptr;
   PFN_DrvEnablePDEV enable_ = nullptr;
   PFN_DrvDisablePDEV disable_ = nullptr;
+  PFN_DrvQueryFont queryFont_ = nullptr;
+  PFN_DrvQueryFontTree queryFontTree_ = nullptr;
 };
 
 struct Row {
@@ -146,6 +152,58 @@ TEST_F(Enable, ApplicationDevModesMergeIntoTheJobSettings) {
       EXPECT_EQ(p.settings.docDMode.dmPublic.dmCopies, s.nCopies);
     });
   }
+}
+
+// The printer's fonts come from the font module when the device is enabled:
+// what substitution needs of each (family, character set, printer name,
+// symbol set, widths, glyph set) and what the font queries answer.
+TEST_F(Enable, DeviceFontsOfTheFontModule) {
+  struct Case {
+    ULONG face;
+    std::u16string family;
+    BYTE charset;
+    const char* name;
+    uint16_t symbolSet;
+    bool widths;
+  };
+  const Case cases[] = {
+      {17, u"Arial", 0, "Arial           ", 629, true},
+      {18, u"Arial", 0, "Arial         Bd", 629, true},
+      {41, u"Courier", 0, "Courier         ", 629, false},  // fixed pitch: no width table
+      {77, u"Symbol", 2, "Symbol          ", 621, true},    // names unmasked
+      {113, u"HGGothic-Bold", 128, "HGGothic-Bold   ", 619, false},
+  };
+  WithPdev(nullptr, [&](const PDEV& p, const GDIINFO&) {
+    auto dh = reinterpret_cast<DHPDEV>(const_cast<PDEV*>(&p));
+    ASSERT_NE(p.deviceFonts, nullptr);
+    const auto* table = static_cast<const vx::render::DeviceFontRecord*>(p.deviceFonts);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.face);
+      ULONG_PTR id = 5;
+      const IFIMETRICS* ifi = queryFont_(dh, 0, c.face, &id);
+      ASSERT_NE(ifi, nullptr);
+      EXPECT_EQ(id, 0u);
+      const auto* family = reinterpret_cast<const char16_t*>(reinterpret_cast<const uint8_t*>(ifi) + ifi->dpwszFamilyName);
+      EXPECT_EQ(std::u16string(family), c.family);
+      EXPECT_EQ(ifi->jWinCharSet, c.charset);
+      EXPECT_EQ(ifi->fsType, 2);
+      const vx::render::DeviceFontRecord& r = table[c.face - 1];
+      EXPECT_EQ(std::string(r.name, 16), c.name);
+      EXPECT_EQ(r.symbolSet, c.symbolSet);
+      EXPECT_EQ(r.widths != nullptr, c.widths);
+      const auto* glyphs = static_cast<const FD_GLYPHSET*>(queryFontTree_(dh, 0, c.face, QFT_GLYPHSET, &id));
+      ASSERT_NE(glyphs, nullptr);
+      // The Japanese fonts show the code page's characters: thousands of them.
+      EXPECT_GT(glyphs->cGlyphsSupported, c.charset == 128 ? 7000u : 255u);
+    }
+    // The bold style of a Japanese typeface is emboldened by the printer.
+    EXPECT_EQ(table[113].boldSim, 1);
+    EXPECT_EQ(table[16].boldSim, 0);
+    ULONG_PTR id = 0;
+    EXPECT_EQ(queryFont_(dh, 0, 0, &id), nullptr);
+    EXPECT_NE(queryFont_(dh, 0, 128, &id), nullptr);
+    EXPECT_EQ(queryFont_(dh, 0, 129, &id), nullptr);
+  });
 }
 
 TEST_F(Enable, CopiesBeyondTheLimitDependOnCollate) {

@@ -12,6 +12,7 @@
 #include "../job.h"
 #include "../out_buffer.h"
 #include "../pdev_internal.h"
+#include "../text/text_state.h"
 #include "escape.h"
 #include "records/job_auth.h"
 #include "records/private_escapes.h"
@@ -348,6 +349,10 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
       p->pageDrawn = 0;
       return 1;
     }
+    case DRVESC_FREE_FONTS:
+      // Every font sent in this job leaves the printer.
+      Job_FreeDownloadedFonts(p);
+      return 1;
     case DRVESC_NOP_8:
     case DRVESC_NOP_9:
     case DRVESC_NOP_A:

@@ -22,7 +22,6 @@ ULONG Esc_LayoutEscape(PDEV*, ULONG code, ULONG, const void*, ULONG, void*) {
     case DRVESC_BEGIN_TAB_CAPTURE:
     case DRVESC_END_TAB_CAPTURE:
     case DRVESC_RESET_PAGE_STATE:
-    case DRVESC_FREE_FONTS:
     case DRVESC_FLUSH_SPOOLED_PAGE:
     default:
       return 0;

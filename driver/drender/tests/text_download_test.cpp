@@ -205,6 +205,34 @@ TEST_F(TextTest, FontMemoryLimit) {
   EXPECT_EQ(Txt_State(pdev())->fonts.size(), 1u);
 }
 
+// Fonts that leave the printer for memory take no text with them: each word
+// renders, also one whose font had to be sent again.
+TEST_F(TextTest, TextOutlivesFontsRemovedForMemory) {
+  auto a = Font(testing::kDejaVuSans, 40), b = Font(testing::kDejaVuSerif, 40);
+  auto first = Str(a.get(), u"Hello", 100, 200), second = Str(b.get(), u"World", 100, 400),
+       third = Str(a.get(), u"Again", 100, 600);
+  auto draw = [&](ddi::FontObj* f, ddi::StrObj* s) {
+    Txt_TextOut(pdev(), nullptr, &s->so, &f->fo, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D);
+  };
+  Txt_SetFontMemoryLimit(pdev(), 1);
+  draw(a.get(), first.get());
+  // Room for about one font: each new one removes those before it.
+  Txt_SetFontMemoryLimit(pdev(), Txt_State(pdev())->memoryUsed + 200);
+  draw(b.get(), second.get());
+  draw(a.get(), third.get());
+  const auto ops = Ops();
+  EXPECT_GE(Count(ops, pxl::op::RemoveFont), 2u);
+  EXPECT_EQ(Count(ops, pxl::op::BeginFontHeader), 3u);
+  pxl::Image img;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(Render(&img, &notes));
+  for (const std::string& n : notes) EXPECT_EQ(n.find("not downloaded"), std::string::npos) << n;
+  // 600 dots per inch rendered at 150: a word of 40 dots sits 10 pixels above its baseline.
+  for (int baseline : {50, 100, 150}) EXPECT_GT(testing::DarkPixels(img, 20, baseline - 12, 100, baseline + 3), 20) << baseline;
+  DrvDestroyFont(&a->fo);
+  DrvDestroyFont(&b->fo);
+}
+
 TEST_F(TextTest, FailedRegistrationTakesTheFontBackOff) {
   auto font = Font(testing::kDejaVuSans, 30);
   auto s = Str(font.get(), u"Hi");

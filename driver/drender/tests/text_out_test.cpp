@@ -3,14 +3,19 @@
 // text read back and rendered through the PCL XL reader.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "context/model_context.h"
 #include "ddi_entries.h"
+#include "devcap/devcap.h"
+#include "gfx/gfx_state.h"
 #include "text/cp932.h"
 #include "text/device_fonts.h"
+#include "text/font_download.h"
 #include "text/text_out.h"
 #include "text/truetype.h"
 #include "windows.h"
@@ -227,6 +232,11 @@ TEST_F(TextTest, SetFontWrittenOncePerFontAndPage) {
 TEST_F(TextTest, RotatedBoldTextSetsTheAngleAroundTheBoldValue) {
   auto file = ddi::LoadFontFile(testing::kDejaVuSans, "");
   const double m[4] = {0, -40, 40, 0};  // a quarter turn
+  // Turned text before it leaves the printer's character angle turned.
+  auto plain = ddi::OpenFont(file, m, 0);
+  auto before = Str(plain.get(), u"Up");
+  Txt_TextOut(pdev(), nullptr, &before->so, &plain->fo, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D);
+  out_.clear();
   auto font = ddi::OpenFont(file, m, FO_SIM_BOLD);
   auto s = Str(font.get(), u"Up");
   Txt_TextOut(pdev(), nullptr, &s->so, &font->fo, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D);
@@ -241,6 +251,183 @@ TEST_F(TextTest, RotatedBoldTextSetsTheAngleAroundTheBoldValue) {
   EXPECT_NEAR(attrs[1].second, 0.015, 1e-6);
   EXPECT_EQ(attrs[2].first, pxl::op::SetCharAngle);
   EXPECT_NE(attrs[2].second, 0);
+  DrvDestroyFont(&font->fo);
+  DrvDestroyFont(&plain->fo);
+}
+
+// The model and job settings the text output reads, in a model context of
+// the test's own.
+class TextModelTest : public TextTest {
+ protected:
+  void SetUp() override {
+    TextTest::SetUp();
+    saved_ = Ctx_Current();
+    ctx_ = static_cast<ModelContext*>(std::calloc(1, sizeof(ModelContext)));
+    cap_ = static_cast<CmnDevCap*>(std::calloc(1, sizeof(CmnDevCap)));
+    ctx_->devCap = cap_;
+    pdev()->modelContext = ctx_;
+  }
+  void TearDown() override {
+    Ctx_SetCurrent(saved_);
+    std::free(cap_);
+    std::free(ctx_);
+    TextTest::TearDown();
+  }
+  // The values of one attribute of every operator `code` written.
+  std::vector<std::vector<double>> Values(uint8_t code, uint16_t attr) const {
+    std::vector<std::vector<double>> v;
+    for (const auto& o : Ops())
+      if (o.code == code && o.Get(attr)) v.push_back(o.Get(attr)->v);
+    return v;
+  }
+  ModelContext* saved_ = nullptr;
+  ModelContext* ctx_ = nullptr;
+  CmnDevCap* cap_ = nullptr;
+};
+
+TEST_F(TextModelTest, WatermarkTextBehindThePageOnlyPaintsWhite) {
+  struct Case {
+    uint32_t uiDrawing;
+    uint8_t behind;
+    int32_t drawType;
+    double rop;
+  };
+  const Case cases[] = {{1, 1, 2, 0xA8}, {0, 1, 2, 252}, {1, 0, 2, 252}, {1, 1, 1, 252}};
+  auto font = Font(testing::kDejaVuSans, 40);
+  auto s = Str(font.get(), u"W");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.uiDrawing << int(c.behind) << c.drawType);
+    out_.clear();
+    ++pdev()->pagesInJob;  // a new page: nothing cached
+    pdev()->uiDrawing = c.uiDrawing;
+    pdev()->settings.docDMode.oemDev.WmkInfo.bBkGrnd = c.behind;
+    cap_->nCapWatermark_DrawType = c.drawType;
+    Txt_TextOut(pdev(), nullptr, &s->so, &font->fo, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D);
+    const auto rops = Values(pxl::op::SetROP, pxl::attr::ROP3);
+    ASSERT_EQ(rops.size(), 1u);
+    EXPECT_EQ(rops[0][0], c.rop);
+  }
+  DrvDestroyFont(&font->fo);
+}
+
+TEST_F(TextModelTest, NearGrayTextColourIsRoundedToGray) {
+  auto font = Font(testing::kDejaVuSans, 40);
+  auto s = Str(font.get(), u"G");
+  SURFOBJ surface{};
+  surface.dhpdev = reinterpret_cast<DHPDEV>(pdev());
+  cap_->bCapRoundOffColorValue = 1;
+  pdev()->settings.docDMode.oemDev.nRoundOffCol_ThresholdVal = 4;
+  struct Case {
+    uint8_t jobSwitch;
+    ULONG colour;
+    std::vector<double> rgb;
+  };
+  const Case cases[] = {
+      {1, 0x828080, {0x80, 0x80, 0x80}},  // within the threshold: gray
+      {1, 0x908080, {0x80, 0x80, 0x90}},  // beyond it: kept
+      {0, 0x828080, {0x80, 0x80, 0x82}},  // the job does not ask for it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour);
+    out_.clear();
+    ++pdev()->pagesInJob;
+    pdev()->settings.docDMode.oemDev.bRoundOffColorValue = c.jobSwitch;
+    ddi::BrushObj fore;
+    fore.bo.iSolidColor = c.colour;
+    ASSERT_TRUE(DrvTextOut(&surface, &s->so, &font->fo, nullptr, nullptr, nullptr, &fore.bo, nullptr, nullptr, 0x0D0D));
+    const auto colours = Values(pxl::op::SetBrushSource, pxl::attr::RGBColor);
+    ASSERT_FALSE(colours.empty());
+    EXPECT_EQ(colours.back(), c.rgb);
+  }
+  DrvDestroyFont(&font->fo);
+}
+
+TEST_F(TextTest, CharacterScaleFollowsThePageTurn) {
+  auto file = ddi::LoadFontFile(testing::kDejaVuSans, "");
+  const double m[4] = {60, 0, 0, 40};  // half as wide again as high
+  auto font = ddi::OpenFont(file, m, 0);
+  auto s = Str(font.get(), u"S");
+  struct Case {
+    int32_t rotation;
+    uint32_t jobFlag;
+    std::vector<double> scale;
+  };
+  const Case cases[] = {{0, 0, {1.5, 1}}, {90, 0, {1, 1.5}}, {180, 0, {1.5, 1}}, {270, 0, {1, 1.5}},
+                        {90, 1, {1.5, 1}}, {0, 1, {1.5, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rotation << "/" << c.jobFlag);
+    out_.clear();
+    ++pdev()->pagesInJob;
+    Gfx_State(pdev()).charScale[0] = Gfx_State(pdev()).charScale[1] = 0;
+    pdev()->layout.rotation = c.rotation;
+    pdev()->textOutput = c.jobFlag;
+    Txt_TextOut(pdev(), nullptr, &s->so, &font->fo, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D);
+    std::vector<double> got;
+    for (const auto& o : Ops())
+      if (o.code == pxl::op::SetCharScale) got = o.Get(pxl::attr::CharScale)->v;
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NEAR(got[0], c.scale[0], 1e-5);
+    EXPECT_NEAR(got[1], c.scale[1], 1e-5);
+  }
+  DrvDestroyFont(&font->fo);
+}
+
+// Glyph bitmaps on a landscape page: read back through the reader, a word
+// runs along the page, not across it; on a page a layout turns on its sheet
+// the font says how far it turns, and a page crosswise to the document's
+// first one has its resolutions crosswise.
+TEST_F(TextTest, BitmapTextOnTurnedPages) {
+  pdev()->settings.docDMode.oemDev.nFontDownLoad = 2;
+  pdev()->settings.docDMode.oemDev.nOrientation = 2;
+  pdev()->job.docOrientation = 1;
+  auto font = Font(testing::kDejaVuSans, 40);
+  auto s = Str(font.get(), u"Landscape line", 300, 400);
+  Txt_TextOut(pdev(), nullptr, &s->so, &font->fo, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D);
+  pxl::Builder b;
+  b.JobStart().Session(600).Page(0, 1);
+  b.Raw(out_);
+  b.EndPage().JobEnd();
+  pxl::Renderer r(pxl::RenderOptions{});
+  pxl::Error err;
+  pxl::Image img;
+  ASSERT_TRUE(r.Render(b.bytes, [&](const pxl::Image& page, int) { img = page; return true; }, err)) << err.reason;
+  ASSERT_GT(img.width, img.height);  // a landscape sheet
+  int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (testing::DarkPixels(img, x, y, x + 1, y + 1)) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  ASSERT_GE(x1, 0);
+  EXPECT_GT(x1 - x0, 4 * (y1 - y0));  // upright: far wider than high
+  EXPECT_NEAR(x0, 300 * img.width / 6600, 8);  // where the application put it
+
+  struct Case {
+    int32_t rotation;
+    uint32_t jobFlag;
+    uint8_t orientation;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{90, 0, 3}, Case{180, 0, 2}, Case{270, 0, 1}, Case{90, 1, 0}}) {
+    pdev()->layout.rotation = c.rotation;
+    pdev()->textOutput = c.jobFlag;
+    EXPECT_EQ(Txt_BitmapFontOrientation(pdev()), c.orientation) << c.rotation << "/" << c.jobFlag;
+  }
+  struct Res {
+    int16_t h, v;
+    uint8_t orientation, first;
+    uint16_t x, y;
+  };
+  for (const Res& c : {Res{600, 1200, 2, 1, 1200, 600}, Res{600, 1200, 1, 1, 600, 1200}, Res{600, 600, 2, 1, 600, 600}}) {
+    pdev()->settings.docDMode.oemDev.nResoH = c.h;
+    pdev()->settings.docDMode.oemDev.nResoV = c.v;
+    pdev()->settings.docDMode.oemDev.nOrientation = c.orientation;
+    pdev()->job.docOrientation = c.first;
+    uint16_t x = 0, y = 0;
+    Txt_BitmapFontResolution(pdev(), &x, &y);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+  }
   DrvDestroyFont(&font->fo);
 }
 

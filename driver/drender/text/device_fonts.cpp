@@ -18,6 +18,159 @@ uint32_t Txt_DeviceFontCount(const PDEV* pdev) {
   return n > kMaxDeviceFonts ? kMaxDeviceFonts : n;
 }
 
+namespace {
+
+constexpr int kFontResourceType = 259;
+
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// Every character of a name inside the metrics copy, masked for a symbol font.
+void MaskName(IFIMETRICS* ifi, PTRDIFF offset) {
+  if (offset <= 0) return;
+  auto* base = reinterpret_cast<uint8_t*>(ifi);
+  for (size_t at = static_cast<size_t>(offset); at + 2 <= ifi->cjThis; at += 2) {
+    char16_t c;
+    std::memcpy(&c, base + at, 2);
+    if (!c) break;
+    c &= 0x0FFF;
+    std::memcpy(base + at, &c, 2);
+  }
+}
+
+// The font module's glyph set of its Japanese fonts, one copy per font.
+FD_GLYPHSET* JapaneseGlyphSet(HANDLE module) {
+  ULONG size = 0;
+  if (auto* gs = static_cast<const FD_GLYPHSET*>(EngFindResource(module, 1, 260, &size))) {
+    // The layout GDI itself uses: copy it and point the runs at the copy's handles.
+    if (size < offsetof(FD_GLYPHSET, awcrun) || gs->cRuns > (size - offsetof(FD_GLYPHSET, awcrun)) / sizeof(WCRUN))
+      return nullptr;
+    const size_t head = offsetof(FD_GLYPHSET, awcrun) + sizeof(WCRUN) * gs->cRuns;
+    auto* copy = static_cast<FD_GLYPHSET*>(EngAllocMem(FL_ZERO_MEMORY, size, 0));
+    if (!copy) return nullptr;
+    std::memcpy(copy, gs, size);
+    copy->flAccel = 1;
+    auto* handles = reinterpret_cast<HGLYPH*>(reinterpret_cast<uint8_t*>(copy) + head);
+    const size_t room = (size - head) / sizeof(HGLYPH);
+    size_t at = 0;
+    for (ULONG r = 0; r < copy->cRuns; ++r) {
+      if (copy->awcrun[r].cGlyphs > room - at) {
+        EngFreeMem(copy);
+        return nullptr;
+      }
+      copy->awcrun[r].phg = handles + at;
+      at += copy->awcrun[r].cGlyphs;
+    }
+    return copy;
+  }
+  // The font module keeps it as a named resource in a layout of its own.
+  auto mod = static_cast<HMODULE>(module);
+  HRSRC r = FindResourceW(mod, MAKEINTRESOURCEW(1), reinterpret_cast<LPCWSTR>(u"GLYPHSET"));
+  if (!r) return nullptr;
+  HGLOBAL g = LoadResource(mod, r);
+  const auto* data = g ? static_cast<const uint8_t*>(LockResource(g)) : nullptr;
+  return data ? Txt_GlyphSetFromResource(data, SizeofResource(mod, r)) : nullptr;
+}
+
+void FreeRecord(DeviceFontRecord& rec) {
+  if (rec.widths) EngFreeMem(rec.widths);
+  if (rec.glyphSet) EngFreeMem(rec.glyphSet);
+  if (rec.metrics) EngFreeMem(rec.metrics);
+  std::memset(&rec, 0, sizeof rec);
+}
+
+// Font `i` (from 0) of the font module into `rec`; false leaves it empty.
+bool LoadDeviceFont(PDEV* pdev, uint32_t i, DeviceFontRecord& rec) {
+  if (!pdev->fontModule) return false;
+  ULONG size = 0;
+  const auto* res = static_cast<const uint8_t*>(EngFindResource(pdev->fontModule, int(i + 1), kFontResourceType, &size));
+  if (!res || size < 24) return false;
+  const uint32_t at = Le32(res + 8);
+  if (at > size - 4) return false;
+  const uint32_t ifiSize = Le32(res + at);
+  if (ifiSize < sizeof(IFIMETRICS) || ifiSize > size - at) return false;
+  auto* ifi = static_cast<IFIMETRICS*>(EngAllocMem(FL_ZERO_MEMORY, ifiSize, 0));
+  if (!ifi) return false;
+  std::memcpy(ifi, res + at, ifiSize);
+  rec.metrics = ifi;
+  ifi->cjThis = ifiSize;
+  const bool fixed = (ifi->jWinPitchAndFamily & 3) == FIXED_PITCH;
+  if (fixed)
+    ifi->flInfo = ifi->jWinCharSet == SHIFTJIS_CHARSET ? 0x10482038 : 0x483038;
+  else
+    ifi->flInfo = 0x82038;
+  if (ifi->fsSelection == 0) ifi->fsSelection = 0x40;
+  ifi->fsType = 2;
+  ifi->ulPanoseCulture = 0;
+  if (ifi->jWinCharSet == SYMBOL_CHARSET) {
+    ifi->lCharBias = 0;
+    for (PTRDIFF name : {ifi->dpwszFamilyName, ifi->dpwszStyleName, ifi->dpwszFaceName, ifi->dpwszUniqueName})
+      MaskName(ifi, name);
+  }
+  ifi->panose = PANOSE{};
+  ifi->panose.bSerifStyle = (ifi->jWinPitchAndFamily & 0xF0) == FF_SWISS ? 11 : 0;
+  ifi->panose.bWeight = static_cast<BYTE>(ifi->usWinWeight / 100 + 1);
+  ifi->panose.bProportion = fixed ? 9 : 0;
+
+  switch (ifi->jWinCharSet) {
+    case ANSI_CHARSET:
+    case SYMBOL_CHARSET: rec.glyphSet = EngComputeGlyphSet(0, 0, 256); break;
+    case SHIFTJIS_CHARSET: rec.glyphSet = JapaneseGlyphSet(pdev->fontModule); break;
+    default: break;
+  }
+  if (!fixed && ifi->chLastChar >= ifi->chFirstChar) {
+    const uint32_t count = uint32_t(ifi->chLastChar) - ifi->chFirstChar + 2;
+    rec.widths = static_cast<uint16_t*>(EngAllocMem(FL_ZERO_MEMORY, count * 2, 0));
+    if (rec.widths) {
+      rec.widthBytes = static_cast<uint16_t>(count * 2);
+      const uint32_t w = Le32(res + 20);
+      if (w && w <= size && size - w >= count * 2) std::memcpy(rec.widths, res + w, count * 2);
+    }
+  }
+  const uint32_t extra = Le32(res + 12);
+  if (extra && extra <= size && size - extra >= 26) {
+    // The PCL XL name (16 bytes) and four marker bytes, the first of them cleared.
+    std::memcpy(rec.name, res + extra + 6, 16);
+    rec.markers[0] = 0;
+    rec.markers[1] = res[extra + 23];
+    rec.markers[2] = res[extra + 24];
+    rec.reserved69 = res[extra + 25];
+    const uint32_t style = i % 4;
+    rec.boldSim = (style == 1 || style == 3) && rec.markers[1] == 'B';
+    rec.italicSim = (style == 2 || style == 3) && rec.markers[2] == 'I';
+  }
+  rec.symbolSet = Txt_DeviceFontSymbolSet(i);
+  return true;
+}
+
+}  // namespace
+
+uint16_t Txt_DeviceFontSymbolSet(uint32_t i) {
+  if (i >= 76 && i <= 83) return 621;
+  if (i >= 100 && i <= 103) return 18540;
+  if (i >= 108 && i <= 111) return 460;
+  if (i >= 112 && i <= 127) return 619;
+  return 629;
+}
+
+void Pdev_LoadDeviceFonts(PDEV* pdev) {
+  std::memset(pdev->deviceFontScratch, 0, sizeof pdev->deviceFontScratch);
+  pdev->deviceFonts = nullptr;
+  auto* table = static_cast<DeviceFontRecord*>(EngAllocMem(FL_ZERO_MEMORY, kMaxDeviceFonts * sizeof(DeviceFontRecord), 0));
+  if (!table) return;
+  pdev->deviceFonts = table;
+  const uint32_t n = Txt_DeviceFontCount(pdev);
+  for (uint32_t i = 0; i < n; ++i)
+    if (!LoadDeviceFont(pdev, i, table[i])) FreeRecord(table[i]);
+}
+
+void Pdev_FreeDeviceFonts(PDEV* pdev) {
+  auto* table = static_cast<DeviceFontRecord*>(pdev->deviceFonts);
+  if (!table) return;
+  for (uint32_t i = 0; i < kMaxDeviceFonts; ++i) FreeRecord(table[i]);
+  EngFreeMem(table);
+  pdev->deviceFonts = nullptr;
+}
+
 DeviceFontRecord* Txt_DeviceFont(PDEV* pdev, uint32_t index) {
   if (!pdev->deviceFonts || index >= Txt_DeviceFontCount(pdev)) return nullptr;
   auto* rec = static_cast<DeviceFontRecord*>(pdev->deviceFonts) + index;

@@ -32,6 +32,15 @@ static_assert(offsetof(DeviceFontRecord, symbolSet) == 70);
 static_assert(offsetof(DeviceFontRecord, boldSim) == 72);
 constexpr uint32_t kMaxDeviceFonts = 128;
 
+// Loads the table of the printer's fonts from the font module's resources
+// (a font whose resource is missing or malformed is left out); with no
+// memory for the table nothing is loaded.
+void Pdev_LoadDeviceFonts(PDEV* pdev);
+// Frees every font record and the table.
+void Pdev_FreeDeviceFonts(PDEV* pdev);
+// The PCL XL symbol set of device font `index` (from 0).
+uint16_t Txt_DeviceFontSymbolSet(uint32_t index);
+
 // The device-font count of the job's settings, at most 128.
 uint32_t Txt_DeviceFontCount(const PDEV* pdev);
 // Record `index` (from 0) when the table holds it with metrics, else null.

@@ -1,10 +1,17 @@
 // Downloaded fonts: registration, headers, bitmap and TrueType glyphs.
 #include "font_download.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "gfx/gfx_state.h"
+#include "job.h"
+#include "jobcmd/templates.h"
+#include "qmd/qmd_file.h"
 #include "text_ops.h"
 #include "truetype.h"
 
@@ -36,6 +43,58 @@ void Txt_SetFontMemoryLimit(PDEV* pdev, uint32_t bytes) {
   if (TextState* st = Txt_State(pdev)) st->memoryLimit = bytes;
 }
 
+namespace {
+bool SameNoCase(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+    if (!x) return true;
+  }
+  return true;
+}
+}  // namespace
+
+uint32_t Txt_ReadFontMemorySize(const DevOption* devOption) {
+  const ModelContext* ctx = Ctx_Current();
+  const CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
+  const char* selected = devOption ? Opt_SelectedKeyword(devOption, "OpMachine") : nullptr;
+  if (!cap || !cap->pMachineInfo || !selected) return 0;
+  const size_t selectedLength = strnlen(selected, 32);
+  for (int32_t i = 0; i < cap->nMachineInfoCount; ++i) {
+    const MachineInfoEntry& m = cap->pMachineInfo[i];
+    const size_t nameLength = strnlen(m.name, sizeof m.name);
+    if (!m.values || !SameNoCase(m.name, selected, std::min(nameLength, selectedLength))) continue;
+    for (LONG j = 0; j < m.valueCount; ++j) {
+      const MachineInfoValue& v = m.values[j];
+      if (!v.key[0]) break;
+      if (strnlen(v.key, sizeof v.key) < 14 || !SameNoCase(v.key, "FontMemorySize", 14)) continue;
+      char text[129] = {};
+      std::memcpy(text, v.text, strnlen(v.text, sizeof v.text));
+      const LONG n = Qmd_AtoI(text);
+      return n > 0 ? static_cast<uint32_t>(n) : 0;
+    }
+    return 0;
+  }
+  return 0;
+}
+
+void Txt_ResetFontTable(PDEV* pdev) {
+  TextState* st = Txt_State(pdev);
+  if (!st) return;
+  // The printer starts afresh: the records go without RemoveFont.
+  st->fonts.clear();
+  st->cursor = 0;
+  st->currentEntry = st->currentRecord = st->entryInUse = kNoFont;
+  st->memoryUsed = 0;
+  st->charBlockOpen = false;
+  st->fontKey = 0;
+  st->fontName[0] = 0;
+  st->simulation = 0;
+  st->memoryLimit = Txt_ReadFontMemorySize(&pdev->settings.devDMode.devOption);
+}
+
 void Job_FreeDownloadedFonts(PDEV* pdev) {
   TextState* st = pdev ? static_cast<TextState*>(pdev->textState) : nullptr;
   if (!st) return;
@@ -51,6 +110,10 @@ void Job_FreeDownloadedFonts(PDEV* pdev) {
   st->fontKey = 0;
   st->fontName[0] = 0;
   st->simulation = 0;
+  // The printer forgets the character attributes of removed fonts.
+  GfxState& g = Gfx_State(pdev);
+  g.charScale[0] = g.charScale[1] = 0;
+  g.charAngle = 0;
 }
 
 namespace {
@@ -177,6 +240,26 @@ uint32_t Txt_WriteTrueTypeSegment(PDEV* pdev, const TtImage& img, bool estimate)
   return 114 + sum;
 }
 
+uint8_t Txt_BitmapFontOrientation(const PDEV* pdev) {
+  // Glyph bitmaps are made for the page as the application draws it; on a
+  // page the layout turns on its sheet they are turned with it.
+  if (pdev->textOutput) return 0;
+  const int32_t r = ((pdev->layout.rotation % 360) + 360) % 360;
+  return static_cast<uint8_t>(((360 - r) % 360) / 90);
+}
+
+void Txt_BitmapFontResolution(PDEV* pdev, uint16_t* x, uint16_t* y) {
+  const OEMDEV& s = pdev->settings.docDMode.oemDev;
+  const uint16_t h = static_cast<uint16_t>(s.nResoH > 0 ? s.nResoH : 600);
+  const uint16_t v = static_cast<uint16_t>(s.nResoV > 0 ? s.nResoV : h);
+  // A page turned against the document's first orientation has its axes,
+  // and so its resolutions, crosswise.
+  const bool asSet = Job_IsMultiPageLayout(pdev) || h == v || pdev->job.docOrientation == 0 ||
+                     s.nOrientation == pdev->job.docOrientation;
+  *x = asSet ? h : v;
+  *y = asSet ? v : h;
+}
+
 uint32_t Txt_DownloadFontHeader(PDEV* pdev, const char* fontName, const TtSource* tt, bool bitmap, bool estimate) {
   if (estimate) return bitmap ? 32 : 34 + (tt ? Txt_WriteTrueTypeSegment(pdev, tt->img, true) : 0);
   TextState* st = Txt_State(pdev);
@@ -187,16 +270,16 @@ uint32_t Txt_DownloadFontHeader(PDEV* pdev, const char* fontName, const TtSource
   XL_WriteUByte(s, 0);
   XL_WriteAttrId(s, xlattr::FontFormat, true);
   XL_WriteOperator(s, xlop::BeginFontHeader);
-  // Portrait characters: the pages are laid out upright by the page transform.
-  const uint8_t header[8] = {0, 0, 0, 0, static_cast<uint8_t>(bitmap ? 254 : 1), 0, 0x04, 0x00};
+  const uint8_t header[8] = {0, static_cast<uint8_t>(bitmap ? Txt_BitmapFontOrientation(pdev) : 0), 0, 0,
+                             static_cast<uint8_t>(bitmap ? 254 : 1), 0, 0x04, 0x00};
   XL_ReadFontHeader(pdev, header);
   if (bitmap) {
-    const uint32_t rx = pdev->resolution[0] ? pdev->resolution[0] : 600;
-    const uint32_t ry = pdev->resolution[1] ? pdev->resolution[1] : rx;
+    uint16_t rx = 0, ry = 0;
+    Txt_BitmapFontResolution(pdev, &rx, &ry);
     std::vector<uint8_t> br{'B', 'R'};
     PutU32(br, 4);
-    PutU16(br, static_cast<uint16_t>(rx));
-    PutU16(br, static_cast<uint16_t>(ry));
+    PutU16(br, rx);
+    PutU16(br, ry);
     XL_ReadFontHeader(pdev, br);
   } else {
     if (tt) Txt_WriteTrueTypeSegment(pdev, tt->img, false);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "records/devoption.h"
 #include "text_state.h"
 #include "truetype.h"
 #include "winddi.h"
@@ -33,6 +34,11 @@ struct TtSource {
   TrueTypeTableCache* cache = nullptr;
 };
 
+// The orientation byte of a bitmap font's header (0-3): the page's turn on
+// its sheet, unless the job draws its text unturned.
+uint8_t Txt_BitmapFontOrientation(const PDEV* pdev);
+// The resolutions of a bitmap font's glyphs (x, y).
+void Txt_BitmapFontResolution(PDEV* pdev, uint16_t* x, uint16_t* y);
 // Font header; in estimate mode the bytes it will charge, else 0.
 uint32_t Txt_DownloadFontHeader(PDEV* pdev, const char* fontName, const TtSource* tt, bool bitmap, bool estimate);
 // One bitmap glyph; answers its bitmap bytes (0 when GDI has no bits).
@@ -45,6 +51,13 @@ uint32_t Txt_WriteTrueTypeSegment(PDEV* pdev, const TtImage& img, bool estimate)
 // is sent then).
 uint32_t Txt_DownloadTrueTypeGlyph(PDEV* pdev, const TtSource& tt, const char* fontName, uint16_t code,
                                    HGLYPH hg, bool isDefault, bool glyphIndexText, bool estimate, bool* ok);
+
+// The printer's font memory in bytes: the "FontMemorySize" of the machine
+// the device options select, 0 (no limit) when the model names none.
+uint32_t Txt_ReadFontMemorySize(const DevOption* devOption);
+// A fresh font table at the start of a job (nothing written: the printer
+// holds none of the job's fonts yet) with the machine's font memory budget.
+void Txt_ResetFontTable(PDEV* pdev);
 
 // Test hook: the next registration fails as on exhaustion.
 void Txt_FailNextRegistrationForTest();

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "gfx/gfx_state.h"
 #include "text_ops.h"
 
 namespace vx::render {
@@ -72,7 +73,7 @@ int Glyph_DrawOutline(PDEV* pdev, HDC dc, WCHAR ch, int baseLine, int x, int y) 
     std::memcpy(&h, buf.data() + at, sizeof h);
     if (h.cb < sizeof h || h.cb > size - at) break;
     Pt cur = place(h.pfxStart);
-    Txt_WriteCursor(pdev, cur.x, cur.y);
+    XL_SetCursor(pdev, cur.x, cur.y);
     bool lastSpline = false;
     for (size_t r = at + sizeof h; r + 4 <= at + h.cb;) {
       WORD type, count;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "gfx/gfx_state.h"
 #include "job.h"
 #include "out_buffer.h"
 
@@ -14,7 +15,7 @@ TextState* Txt_State(PDEV* pdev) {
   if (!pdev->textState) {
     auto* st = new (std::nothrow) TextState();
     if (!st) return nullptr;
-    st->sink = std::make_unique<JobSink>(pdev);
+    st->sink = std::make_unique<GfxOut>(pdev);
     pdev->textState = st;
   }
   return static_cast<TextState*>(pdev->textState);
@@ -124,38 +125,6 @@ void XL_Text(PDEV* pdev, bool wide, std::span<const uint8_t> narrow, std::span<c
     }
   }
   XL_WriteOperator(s, xlop::Text);
-}
-
-void Txt_WriteCharBold(PDEV* pdev, float value) {
-  XlSink& s = Txt_Sink(pdev);
-  XL_WriteReal32(s, value);
-  XL_WriteAttrId(s, xlattr::CharBoldValue, true);
-  XL_WriteOperator(s, xlop::SetCharBoldValue);
-}
-void Txt_WriteCharShear(PDEV* pdev, float x, float y) {
-  XlSink& s = Txt_Sink(pdev);
-  XL_WriteReal32XY(s, x, y);
-  XL_WriteAttrId(s, xlattr::CharShear, true);
-  XL_WriteOperator(s, xlop::SetCharShear);
-}
-void Txt_WriteCharScale(PDEV* pdev, float x, float y) {
-  XlSink& s = Txt_Sink(pdev);
-  XL_WriteReal32XY(s, x, y);
-  XL_WriteAttrId(s, xlattr::CharScale, true);
-  XL_WriteOperator(s, xlop::SetCharScale);
-}
-void Txt_WriteCharAngle(PDEV* pdev, int16_t angle) {
-  XlSink& s = Txt_Sink(pdev);
-  XL_WriteSInt16(s, angle);
-  XL_WriteAttrId(s, xlattr::CharAngle, true);
-  XL_WriteOperator(s, xlop::SetCharAngle);
-}
-void Txt_WriteCursor(PDEV* pdev, int32_t x, int32_t y) {
-  XlSink& s = Txt_Sink(pdev);
-  auto clamp16 = [](int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
-  XL_WriteSInt16XY(s, clamp16(x), clamp16(y));
-  XL_WriteAttrId(s, xlattr::Point, true);
-  XL_WriteOperator(s, xlop::SetCursor);
 }
 
 }  // namespace vx::render

@@ -35,11 +35,4 @@ void XL_SetFont(PDEV* pdev, const FontSelection& font);
 void XL_Text(PDEV* pdev, bool wide, std::span<const uint8_t> narrow, std::span<const uint16_t> wideText,
              std::span<const int16_t> xSpacing, std::span<const int16_t> ySpacing);
 
-// Character attributes and the cursor.
-void Txt_WriteCharBold(PDEV* pdev, float value);
-void Txt_WriteCharShear(PDEV* pdev, float x, float y);
-void Txt_WriteCharScale(PDEV* pdev, float x, float y);
-void Txt_WriteCharAngle(PDEV* pdev, int16_t angle);
-void Txt_WriteCursor(PDEV* pdev, int32_t x, int32_t y);
-
 }  // namespace vx::render

@@ -6,12 +6,18 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <string>
 
 #include "cp932.h"
 #include "ddi_entries.h"
 #include "device_fonts.h"
 #include "font_download.h"
+#include "gfx/gfx_brush.h"
+#include "gfx/gfx_caps.h"
+#include "gfx/gfx_path.h"
+#include "gfx/gfx_state.h"
+#include "page/coverage.h"
 #include "pdev_internal.h"
 #include "text_ops.h"
 #include "windows.h"
@@ -263,67 +269,27 @@ std::vector<int16_t> Txt_ComputeAdvances(PDEV* pdev, FONTOBJ* fo, STROBJ* so, co
 
 namespace {
 
+// Watermark text drawn behind the page contents by the user interface
+// paints only where the page is still white.
+bool WatermarkBehind(PDEV* pdev) {
+  return Gfx_WatermarkDrawType(pdev) == 2 && pdev->uiDrawing && Oem(pdev).WmkInfo.bBkGrnd != 0;
+}
+
 void WriteRop(PDEV* pdev, uint8_t rop3) {
-  XlSink& s = Txt_Sink(pdev);
-  XL_WriteUByte(s, rop3);
-  XL_WriteAttrId(s, xlattr::ROP3, true);
-  XL_WriteOperator(s, xlop::SetROP);
+  if (WatermarkBehind(pdev))
+    XL_SetROP(pdev, 0xA8);
+  else
+    XL_SetDefaultGraphicsState(pdev, rop3);
 }
 
-void WriteNoPenAndFill(PDEV* pdev) {
-  XlSink& s = Txt_Sink(pdev);
-  XL_WriteUByte(s, 0);
-  XL_WriteAttrId(s, xlattr::NullPen, true);
-  XL_WriteOperator(s, xlop::SetPenSource);
-  XL_WriteUByte(s, 1);
-  XL_WriteAttrId(s, xlattr::FillMode, true);
-  XL_WriteOperator(s, xlop::SetFillMode);
-}
-
-// A solid brush in the brush object's colour (0x00BBGGRR).
-void WriteBrush(PDEV* pdev, BRUSHOBJ* bo) {
-  XlSink& s = Txt_Sink(pdev);
-  ULONG color = 0;
-  if (bo) color = bo->iSolidColor != 0xFFFFFFFF ? bo->iSolidColor : BRUSHOBJ_ulGetBrushColor(bo);
-  if (color == 0xFFFFFFFF) color = 0;
-  XL_WriteUByte(s, 2);  // eRGB
-  XL_WriteAttrId(s, xlattr::ColorSpace, true);
-  XL_WriteOperator(s, xlop::SetColorSpace);
-  const uint8_t rgb[3] = {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
-                          static_cast<uint8_t>(color >> 16)};
-  XL_WriteUByteArray(s, rgb, 3);
-  XL_WriteAttrId(s, xlattr::RGBColor, true);
-  XL_WriteOperator(s, xlop::SetBrushSource);
-}
-
-int16_t Clamp16(LONG v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
-
-// The clip of the call: the page, narrowed to the clip's bounds.
-bool WriteClip(PDEV* pdev, CLIPOBJ* co) {
-  XlSink& s = Txt_Sink(pdev);
-  XL_WriteOperator(s, xlop::SetClipToPage);
-  if (!co || co->iDComplexity == DC_TRIVIAL) return true;
-  const RECTL& r = co->rclBounds;
-  if (r.left >= r.right || r.top >= r.bottom) return false;
-  XL_WriteUByte(s, 0);  // eInterior
-  XL_WriteAttrId(s, xlattr::ClipRegion, true);
-  XL_WriteSInt16Box(s, Clamp16(r.left), Clamp16(r.top), Clamp16(r.right), Clamp16(r.bottom));
-  XL_WriteAttrId(s, xlattr::BoundingBox, true);
-  XL_WriteOperator(s, xlop::SetClipRectangle);
-  return true;
-}
-
-void WriteRectangle(PDEV* pdev, const RECTL& r) {
-  XlSink& s = Txt_Sink(pdev);
-  XL_WriteSInt16Box(s, Clamp16(r.left), Clamp16(r.top), Clamp16(r.right), Clamp16(r.bottom));
-  XL_WriteAttrId(s, xlattr::BoundingBox, true);
-  XL_WriteOperator(s, xlop::Rectangle);
-}
-
-uint8_t Rop3FromRop2(uint8_t rop2) {
-  static const uint8_t k[17] = {0, 0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F,
-                                0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
-  return rop2 >= 1 && rop2 <= 16 ? k[rop2] : 0xF0;
+// A brush, its raster operation, no pen and the non-zero fill rule: what a
+// text or box fill needs.
+void SetFill(PDEV* pdev, BRUSHOBJ* bo, uint32_t brushFlags, uint8_t rop3) {
+  Brush_IsPrintable(bo);
+  Gfx_SetBrush(pdev, bo, brushFlags);
+  WriteRop(pdev, rop3);
+  Gfx_SetLineAttributes(pdev, nullptr, nullptr, nullptr, 0);
+  XL_SetFillMode(pdev, 1);
 }
 
 // Glyph-bitmap or TrueType-outline download of the text's glyphs; answers
@@ -340,10 +306,10 @@ struct Download {
 };
 
 void ResetForBitmaps(PDEV* pdev) {
-  Txt_WriteCharBold(pdev, 0);
-  Txt_WriteCharShear(pdev, 0, 0);
-  Txt_WriteCharScale(pdev, 1, 1);
-  Txt_WriteCharAngle(pdev, 0);
+  XL_SetCharBoldValue(pdev, 0);
+  XL_SetCharShear(pdev, 0, 0);
+  XL_SetCharScale(pdev, 1, 1);
+  XL_SetCharAngle(pdev, 0);
 }
 
 void RunDownload(PDEV* pdev, Download& d) {
@@ -429,41 +395,49 @@ bool PrepareOutline(FONTOBJ* fo, TextPathChoice& c, const std::vector<GLYPHPOS>&
   return ok;
 }
 
+// The text data of one call as it goes to the printer.
+struct TextData {
+  bool wide = true;
+  bool shiftJis = false;
+  std::vector<uint8_t> bytes;
+  std::vector<uint16_t> codes;
+};
+
 // Text in a printer font, in the font's character set.
-void WriteDeviceText(PDEV* pdev, uint8_t charset, const std::vector<uint16_t>& chars,
-                     const std::vector<int16_t>& adv) {
+TextData DeviceText(uint8_t charset, const std::vector<uint16_t>& chars) {
   const size_t n = chars.size();
-  std::span<const int16_t> xs(adv.data(), n), ys(adv.data() + n, n);
+  TextData t;
   if (charset == 0 || charset == 2) {
-    std::vector<uint8_t> bytes(n, 0);
+    t.wide = false;
+    t.bytes.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
       if (charset == 2) {
-        bytes[i] = SymbolByte(chars[i]);
+        t.bytes[i] = SymbolByte(chars[i]);
       } else {
         WCHAR w = chars[i];
         char b = '?';
-        if (WideCharToMultiByte(1252, 0, &w, 1, &b, 1, nullptr, nullptr) == 1) bytes[i] = static_cast<uint8_t>(b);
-        else bytes[i] = '?';
+        if (WideCharToMultiByte(1252, 0, &w, 1, &b, 1, nullptr, nullptr) == 1) t.bytes[i] = static_cast<uint8_t>(b);
+        else t.bytes[i] = '?';
       }
     }
-    XL_Text(pdev, false, bytes, {}, xs, ys);
-    return;
+    return t;
   }
   if (charset == SHIFTJIS_CHARSET) {
+    t.shiftJis = true;
     bool narrow = true;
     for (uint16_t c : chars) narrow = narrow && (c <= 0x7E || (c >= 0xFF61 && c <= 0xFF9F));
     if (narrow) {
-      std::vector<uint8_t> bytes(n);
-      for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(Txt_UnicodeToShiftJis(chars[i]));
-      XL_Text(pdev, false, bytes, {}, xs, ys);
-      return;
+      t.wide = false;
+      t.bytes.resize(n);
+      for (size_t i = 0; i < n; ++i) t.bytes[i] = static_cast<uint8_t>(Txt_UnicodeToShiftJis(chars[i]));
+      return t;
     }
-    std::vector<uint16_t> codes(n);
-    for (size_t i = 0; i < n; ++i) codes[i] = Txt_UnicodeToShiftJis(chars[i]);
-    XL_Text(pdev, true, {}, codes, xs, ys);
-    return;
+    t.codes.resize(n);
+    for (size_t i = 0; i < n; ++i) t.codes[i] = Txt_UnicodeToShiftJis(chars[i]);
+    return t;
   }
-  XL_Text(pdev, true, {}, chars, xs, ys);
+  t.codes = chars;
+  return t;
 }
 
 }  // namespace
@@ -478,20 +452,16 @@ BOOL Txt_TextOut(PDEV* pdev, SURFOBJ*, STROBJ* so, FONTOBJ* fo, CLIPOBJ* co, REC
   for (size_t i = 0; i < pos.size(); ++i)
     chars[i] = so->pwszOrg ? static_cast<uint16_t>(so->pwszOrg[i]) : static_cast<uint16_t>(pos[i].hg);
   const uint32_t codePage = STROBJ_dwGetCodePage(so);
-  if (!WriteClip(pdev, co)) return FALSE;
+  if (!Gfx_SetClipForDrawing(pdev, co)) return FALSE;
   // Extra rectangles (underline, strike-out), then the opaque background.
-  auto rect = [&](const RECTL& r, BRUSHOBJ* bo, uint8_t rop2) {
-    WriteBrush(pdev, bo);
-    WriteRop(pdev, Rop3FromRop2(rop2));
-    WriteNoPenAndFill(pdev);
-    WriteRectangle(pdev, r);
+  auto rect = [&](const RECTL& r, BRUSHOBJ* bo, uint32_t rop2) {
+    SetFill(pdev, bo, kGfxPrintBlack, Gfx_Rop3FromMix(rop2));
+    XL_Rectangle(pdev, 0, r);
   };
   if (extra)
     for (RECTL* r = extra; r->left || r->top || r->right || r->bottom; ++r) rect(*r, fore, mix & 0xFF);
   if (opaque && back) rect(*opaque, back, (mix >> 8) & 0xFF);
-  WriteBrush(pdev, fore);
-  WriteRop(pdev, 252);
-  WriteNoPenAndFill(pdev);
+  SetFill(pdev, fore, kGfxPrintBlack | kGfxPrintBlackMode2, 252);
   if (pos.empty()) return TRUE;
 
   TextPathChoice c = Txt_ChooseTextPath(pdev, fo, so, chars);
@@ -525,7 +495,7 @@ BOOL Txt_TextOut(PDEV* pdev, SURFOBJ*, STROBJ* so, FONTOBJ* fo, CLIPOBJ* co, REC
     else
       angle = Txt_BaselineAngle(fo, xo, upem);
   }
-  XL_WriteOperator(Txt_Sink(pdev), xlop::NewPath);
+  XL_NewPath(pdev);
 
   Download d{&c, fo, fontKey, tt, &pos, &chars, {}, false};
   if (c.path != TextPath::kDevice) {
@@ -544,20 +514,25 @@ BOOL Txt_TextOut(PDEV* pdev, SURFOBJ*, STROBJ* so, FONTOBJ* fo, CLIPOBJ* co, REC
       if ((styleIndex == 1 || styleIndex == 3) && dev->boldSim) bold = 0.015f;
       if ((styleIndex == 2 || styleIndex == 3) && dev->italicSim) shear = 0.31623f;
     }
-    if (bold != 0 && angle != 0) Txt_WriteCharAngle(pdev, 0);
-    Txt_WriteCharBold(pdev, bold);
-    if (shear != 0 && angle != 0) Txt_WriteCharAngle(pdev, 0);
-    Txt_WriteCharShear(pdev, shear, 0);
+    if (bold != 0 && angle != 0) XL_SetCharAngle(pdev, 0);
+    XL_SetCharBoldValue(pdev, bold);
+    if (shear != 0 && angle != 0) XL_SetCharAngle(pdev, 0);
+    XL_SetCharShear(pdev, shear, 0);
     float r = 1;
     if (m.eM11 != 0 && m.eM22 != 0)
       r = m.eM11 / m.eM22;
     else if (m.eM12 != 0 && m.eM21 != 0)
       r = std::fabs(m.eM12) / std::fabs(m.eM21);
-    // Pages are not rotated by a layout here, so the ratio applies along x.
-    const float sx = std::fabs(r), sy = 1;
-    if (sx != 0) Txt_WriteCharScale(pdev, sx, sy);
+    // On a page the layout turns, the font's own stretch lies along the
+    // page's other axis.
+    static const float kTurn[4][4] = {{1, 0, 0, 1}, {0, -1, 1, 0}, {-1, 0, 0, -1}, {0, 1, -1, 0}};
+    const int32_t rotation = ((pdev->layout.rotation % 360) + 360) % 360;
+    const float* e = kTurn[rotation / 90];
+    float sx = std::fabs(r * e[0] + e[1]), sy = std::fabs(r * e[2] + e[3]);
+    if (pdev->textOutput && (rotation == 90 || rotation == 270)) std::swap(sx, sy);
+    if (sx != 0 && sy != 0) XL_SetCharScale(pdev, sx, sy);
   }
-  Txt_WriteCharAngle(pdev, c.path == TextPath::kBitmap ? 0 : static_cast<int16_t>(angle));
+  XL_SetCharAngle(pdev, c.path == TextPath::kBitmap ? 0 : static_cast<int16_t>(angle));
 
   // Font selection, written only when it changes (and once per page: the
   // printer forgets it at a page start).
@@ -584,13 +559,18 @@ BOOL Txt_TextOut(PDEV* pdev, SURFOBJ*, STROBJ* so, FONTOBJ* fo, CLIPOBJ* co, REC
   }
   st->fontKey = fontKey;
 
-  Txt_WriteCursor(pdev, pos[0].ptl.x, pos[0].ptl.y);
+  XL_SetCursor(pdev, pos[0].ptl.x, pos[0].ptl.y);
   const std::vector<int16_t> adv = Txt_ComputeAdvances(pdev, fo, so, pos, angle);
-  if (c.path == TextPath::kDevice)
-    WriteDeviceText(pdev, c.charset, chars, adv);
-  else
-    XL_Text(pdev, true, {}, chars, std::span<const int16_t>(adv.data(), pos.size()),
-            std::span<const int16_t>(adv.data() + pos.size(), pos.size()));
+  TextData text;
+  if (c.path == TextPath::kDevice) text = DeviceText(c.charset, chars);
+  else text.codes = chars;
+  const size_t n = pos.size();
+  XL_Text(pdev, text.wide, text.bytes, text.codes, std::span<const int16_t>(adv.data(), n),
+          std::span<const int16_t>(adv.data() + n, n));
+  // The page's drawn area for the blank-page check.
+  Cov_AddTextRegion(pdev, text.wide ? 1 : 0, c.glyphIndex, text.shiftJis,
+                    text.wide ? static_cast<const void*>(text.codes.data()) : text.bytes.data(),
+                    static_cast<uint32_t>(n), co, so);
 
   if (d.registrationFailed) {
     // The font could not be recorded: take it off the printer again so that
@@ -605,6 +585,12 @@ BOOL APIENTRY DrvTextOut(SURFOBJ* so, STROBJ* stro, FONTOBJ* fo, CLIPOBJ* co, RE
                          BRUSHOBJ* fore, BRUSHOBJ* back, POINTL* org, MIX mix) {
   PDEV* pdev = so ? Pdev_Enter(so) : nullptr;
   if (!pdev) return EngTextOut(so, stro, fo, co, extra, opaque, fore, back, org, mix);
+  // Near-gray colours print as gray when the job asks so.
+  if (Gfx_RoundOffEnabled(pdev)) {
+    const uint32_t threshold = Oem(pdev).nRoundOffCol_ThresholdVal;
+    Gfx_RoundOffBrushColor(fore, threshold);
+    Gfx_RoundOffBrushColor(back, threshold);
+  }
   pdev->pageDrawn = 1;
   if (pdev->noOutput) return TRUE;
   return Txt_TextOut(pdev, so, stro, fo, co, extra, opaque, fore, back, org, mix);
