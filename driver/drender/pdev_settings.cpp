@@ -322,6 +322,8 @@ void Pdev_MergePublicDevMode(WorkDevMode* w, const DEVMODEW* dm, HANDLE printer,
         s.nPaperSize = static_cast<SHORT>(code);
         s.sizPaper.cx = size[0];
         s.sizPaper.cy = size[1];
+        // The paper geometry reads a form's size from the server paper.
+        s.sizServerPaper = s.sizPaper;
       }
     }
   }

@@ -206,6 +206,53 @@ TEST_F(Enable, DeviceFontsOfTheFontModule) {
   });
 }
 
+// A paper of the spooler's forms (a code with bit 0x1000) that the model's
+// table lacks takes its size from the device module's paper list.
+TEST_F(Enable, SpoolerFormPaperTakesTheDeviceModulesSize) {
+  // The printer's device part lets its users choose the spooler's forms.
+  const size_t at = offsetof(DevDMode, devOption) + offsetof(DevOption, UseServerForm);
+  const std::u16string chunk = u"Private DevMode0" + std::u16string(1, char16_t(u'1' + at / 1024));
+  std::vector<uint8_t> data(1024);
+  DWORD type = 0, got = 0;
+  ASSERT_EQ(GetPrinterDataW(printer_, const_cast<LPWSTR>(chunk.c_str()), &type, data.data(), 1024, &got), ERROR_SUCCESS);
+  data.resize(got);
+  const SHORT on = 1;
+  std::memcpy(data.data() + at % 1024, &on, 2);
+  ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(chunk.c_str()), type, data.data(), got), ERROR_SUCCESS);
+
+  FORM_INFO_1W form{};
+  std::u16string name = u"Test Card";
+  form.pName = name.data();
+  form.Size = {150000, 200000};  // 0.001 mm
+  form.ImageableArea = {0, 0, 150000, 200000};
+  ASSERT_TRUE(AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&form)));
+  DWORD need = 0, count = 0;
+  EnumFormsW(printer_, 1, nullptr, 0, &need, &count);
+  std::vector<uint8_t> forms(need);
+  ASSERT_TRUE(EnumFormsW(printer_, 1, forms.data(), need, &need, &count));
+  int code = 0;
+  for (DWORD i = 0; i < count; ++i)
+    if (std::u16string(reinterpret_cast<const FORM_INFO_1W*>(forms.data())[i].pName) == name) code = int(i + 1) | 0x1000;
+  ASSERT_NE(code, 0);
+
+  DEVMODEW dm{};
+  dm.dmSize = sizeof dm;
+  dm.dmSpecVersion = 0x0401;
+  dm.dmFields = DM_PAPERSIZE;
+  dm.dmPaperSize = static_cast<short>(code);
+  WithPdev(&dm, [&](const PDEV& p, const GDIINFO&) {
+    const OEMDEV& s = p.settings.docDMode.oemDev;
+    EXPECT_EQ(s.nPaperSize, code);
+    EXPECT_EQ(s.sizPaper.cx, 1500);
+    EXPECT_EQ(s.sizPaper.cy, 2000);
+    EXPECT_EQ(s.sizServerPaper.cx, 1500);
+    EXPECT_EQ(s.sizServerPaper.cy, 2000);
+  });
+  // A form code the device module does not list changes nothing.
+  dm.dmPaperSize = static_cast<short>(0x1000 | 900);
+  WithPdev(&dm, [&](const PDEV& p, const GDIINFO&) { EXPECT_EQ(p.settings.docDMode.oemDev.nPaperSize, 9); });
+}
+
 TEST_F(Enable, CopiesBeyondTheLimitDependOnCollate) {
   for (int collate : {0, 1}) {
     SCOPED_TRACE(collate);

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "escape/escape.h"
+#include "out_buffer.h"
+#include "pxl.h"
+#include "text/font_download.h"
+#include "text/text_state.h"
 #include "records/job_auth.h"
 #include "records/private_escapes.h"
 #include "windows.h"
@@ -64,6 +68,33 @@ TEST_F(Escapes, OnlyTheChannelsOwnSealIsObeyed) {
   ASSERT_EQ(Send(DRVESC_GET_PDEV, nullptr, 0, copy.data(), kPdevSize), 1u);
   EXPECT_EQ(copy[0] | (copy[1] << 8), 0x8940);
   EXPECT_EQ(std::memcmp(copy.data() + offsetof(PDEV, escapeToken), std::vector<uint8_t>(16).data(), 16), 0);
+}
+
+std::vector<uint8_t> g_written;
+BOOL Capture(HANDLE, LPVOID bytes, DWORD length, LPDWORD written) {
+  auto* b = static_cast<uint8_t*>(bytes);
+  g_written.insert(g_written.end(), b, b + length);
+  *written = length;
+  return TRUE;
+}
+
+TEST_F(Escapes, FreeFontsTakesEveryDownloadedFontOffThePrinter) {
+  g_written.clear();
+  Out_SetPrinterWrite(Capture);
+  ASSERT_TRUE(Txt_AddFontRecord(p_.get(), "BP1Sans", 1, 0, 0, kNoFont, true));
+  ASSERT_TRUE(Txt_AddFontRecord(p_.get(), "BP1Sans", 2, 0, 0, 0, true));  // a second realization
+  ASSERT_TRUE(Txt_AddFontRecord(p_.get(), "BP3Serif", 0, 0, 0, kNoFont, false));
+  EXPECT_EQ(Send(DRVESC_FREE_FONTS, nullptr, 0), 1u);
+  XL_OutFlush(p_.get());
+  EXPECT_TRUE(Txt_State(p_.get())->fonts.empty());
+  EXPECT_EQ(Txt_State(p_.get())->currentEntry, kNoFont);
+  pxl::StreamReader r(g_written, 0);
+  pxl::Operator op;
+  int removed = 0;
+  while (r.Next(op) == pxl::StreamReader::kOperator) removed += op.code == pxl::op::RemoveFont;
+  EXPECT_EQ(removed, 3);  // one per realization
+  Out_SetPrinterWrite(nullptr);
+  Txt_FreeState(p_.get());
 }
 
 TEST_F(Escapes, StandardEscapesNeedNoSeal) {
