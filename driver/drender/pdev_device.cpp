@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "context/model_context.h"
+#include "devcap/devcap.h"
 #include "pdev_internal.h"
+#include "pdev_settings.h"
 #include "windows.h"
 
 namespace vx::render {
@@ -105,6 +108,19 @@ void Pdev_FillGdiInfo(PDEV* pdev, void* buffer, uint32_t size) {
   gi.ulVertSize = static_cast<ULONG>(g.printableHeightTenthMm / 10);
   gi.ulHorzRes = static_cast<ULONG>(g.printableWidthPx);
   gi.ulVertRes = static_cast<ULONG>(g.printableHeightPx);
+  // Models whose custom papers run through a narrower engine report that
+  // machine's printable width across the paper.
+  const auto* ctx = static_cast<const ModelContext*>(pdev->modelContext);
+  const CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
+  if (cap && (cap->nCapCustomPaperType == 2 || cap->nCapCustomPaperType == 3)) {
+    const int64_t limit = Pdev_ReadPrintableWidth(&pdev->settings.devDMode.devOption);
+    const int64_t extent = portrait ? g.printableWidthTenthMm : g.printableHeightTenthMm;
+    if (limit > 0 && limit <= extent) {
+      const auto pixels = static_cast<ULONG>(X * ((limit * 1000 + 127) / 254) / 1000);
+      (portrait ? gi.ulHorzSize : gi.ulVertSize) = static_cast<ULONG>(limit / 10);
+      (portrait ? gi.ulHorzRes : gi.ulVertRes) = pixels;
+    }
+  }
   pdev->reportedResolution[0] = X;
   pdev->reportedResolution[1] = Y;
   const bool mono = pdev->settings.docDMode.oemDev.nBitsPixel == 1;

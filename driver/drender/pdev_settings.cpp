@@ -17,6 +17,7 @@
 #include "qmd/qmd_file.h"
 #include "model_data/model_data.h"
 #include "jobcmd/param_support.h"
+#include "jobcmd/templates.h"
 #include "text_blocks/text_block.h"
 #include "winspool.h"
 
@@ -152,6 +153,46 @@ bool BookletCase(const OEMDEV& s, const CmnDevCap* cap) {
 }
 
 }  // namespace
+
+const char* Pdev_MachineValue(const DevOption* devOption, const char* key, size_t keyChars) {
+  const CmnDevCap* cap = Cap();
+  const char* selected = devOption ? Opt_SelectedKeyword(devOption, "OpMachine") : nullptr;
+  if (!cap || !cap->pMachineInfo || !selected || !key) return nullptr;
+  auto same = [](const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      char x = a[i], y = b[i];
+      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+      if (x != y) return false;
+      if (!x) return true;
+    }
+    return true;
+  };
+  const size_t selectedLength = strnlen(selected, 32);
+  for (int32_t i = 0; i < cap->nMachineInfoCount; ++i) {
+    const MachineInfoEntry& m = cap->pMachineInfo[i];
+    if (!m.values || !m.name[0]) continue;
+    if (!same(m.name, selected, std::min(strnlen(m.name, sizeof m.name), selectedLength))) continue;
+    for (LONG j = 0; j < m.valueCount; ++j) {
+      const MachineInfoValue& v = m.values[j];
+      if (!v.key[0]) break;
+      if (strnlen(v.key, sizeof v.key) >= keyChars && same(v.key, key, keyChars)) return v.text;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+int32_t Pdev_ReadPrintableWidth(const DevOption* devOption) {
+  const CmnDevCap* cap = Cap();
+  int32_t limit = cap ? cap->nDevInfo_PrintableWidth : 0;
+  if (const char* text = Pdev_MachineValue(devOption, "PrintableWidth", 14)) {
+    char value[129] = {};
+    std::memcpy(value, text, strnlen(text, 128));
+    limit = Qmd_AtoI(value);
+  }
+  return limit;
+}
 
 int32_t Pdev_GetPaperGeometry(const OEMDEV& s, bool output, int32_t size[2], int32_t margins[4]) {
   const int32_t code = output ? s.nOutPaperSize : s.nPaperSize;
@@ -300,9 +341,10 @@ void Pdev_MergePublicDevMode(WorkDevMode* w, const DEVMODEW* dm, HANDLE printer,
         // A custom size needs a real extent; one without keeps the paper.
         if ((f & DM_PAPERWIDTH) && (f & DM_PAPERLENGTH) && dm->dmPaperWidth > 0 && dm->dmPaperLength > 0) {
           int32_t width = dm->dmPaperWidth;
-          if (cap->nCapCustomPaperType == 2 && cap->nDevInfo_PrintableWidth > 0 &&
-              width > cap->nDevInfo_PrintableWidth)
-            width = cap->nDevInfo_PrintableWidth;
+          if (cap->nCapCustomPaperType == 2) {
+            const int32_t limit = Pdev_ReadPrintableWidth(&w->devDMode.devOption);
+            if (limit > 0 && width > limit) width = limit;
+          }
           SetPaperFromEntry(s, e);
           s.nPaperSize = static_cast<SHORT>(code);
           s.sizPaper.cx = static_cast<SHORT>(width > 0x7FFF ? 0x7FFF : width);

@@ -40,6 +40,13 @@ int32_t Pdev_IsFixedSecurePrint(const CmnDevCap* cap, const DevOption* devOption
 // The model's paper table entry index of a code, or -1.
 int32_t Pdev_FindPaper(int32_t code);
 
+// The text of `key` (its first `keyChars` characters compared, ASCII case
+// ignored) in the machine information of the machine that the device
+// options select ("OpMachine"); null when there is none.
+const char* Pdev_MachineValue(const DevOption* devOption, const char* key, size_t keyChars);
+// The machine's printable width (0.1 mm): its "PrintableWidth", else the
+// model's.
+int32_t Pdev_ReadPrintableWidth(const DevOption* devOption);
 // Size and margins (0.1 mm) of the job's input (or output) paper: the
 // settings' size, the model's default margins for custom codes, else the
 // paper table's; 0 for a model code the table lacks.

@@ -6,11 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "context/model_context.h"
-#include "devcap/devcap.h"
 #include "gfx/gfx_state.h"
 #include "job.h"
-#include "jobcmd/templates.h"
+#include "pdev_settings.h"
 #include "qmd/qmd_file.h"
 #include "text_ops.h"
 #include "truetype.h"
@@ -43,41 +41,13 @@ void Txt_SetFontMemoryLimit(PDEV* pdev, uint32_t bytes) {
   if (TextState* st = Txt_State(pdev)) st->memoryLimit = bytes;
 }
 
-namespace {
-bool SameNoCase(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-    if (!x) return true;
-  }
-  return true;
-}
-}  // namespace
-
 uint32_t Txt_ReadFontMemorySize(const DevOption* devOption) {
-  const ModelContext* ctx = Ctx_Current();
-  const CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
-  const char* selected = devOption ? Opt_SelectedKeyword(devOption, "OpMachine") : nullptr;
-  if (!cap || !cap->pMachineInfo || !selected) return 0;
-  const size_t selectedLength = strnlen(selected, 32);
-  for (int32_t i = 0; i < cap->nMachineInfoCount; ++i) {
-    const MachineInfoEntry& m = cap->pMachineInfo[i];
-    const size_t nameLength = strnlen(m.name, sizeof m.name);
-    if (!m.values || !SameNoCase(m.name, selected, std::min(nameLength, selectedLength))) continue;
-    for (LONG j = 0; j < m.valueCount; ++j) {
-      const MachineInfoValue& v = m.values[j];
-      if (!v.key[0]) break;
-      if (strnlen(v.key, sizeof v.key) < 14 || !SameNoCase(v.key, "FontMemorySize", 14)) continue;
-      char text[129] = {};
-      std::memcpy(text, v.text, strnlen(v.text, sizeof v.text));
-      const LONG n = Qmd_AtoI(text);
-      return n > 0 ? static_cast<uint32_t>(n) : 0;
-    }
-    return 0;
-  }
-  return 0;
+  const char* text = Pdev_MachineValue(devOption, "FontMemorySize", 14);
+  if (!text) return 0;
+  char value[129] = {};
+  std::memcpy(value, text, strnlen(text, 128));
+  const LONG n = Qmd_AtoI(value);
+  return n > 0 ? static_cast<uint32_t>(n) : 0;
 }
 
 void Txt_ResetFontTable(PDEV* pdev) {
