@@ -10,8 +10,10 @@
 #include "../pdev_internal.h"
 #include "gfx_brush.h"
 #include "gfx_caps.h"
+#include "gfx_drawn_area.h"
 #include "gfx_image.h"
 #include "gfx_path.h"
+#include "gfx_raster.h"
 #include "gfx_state.h"
 #include "gfx_surface.h"
 
@@ -258,6 +260,7 @@ int Gfx_BitBltToDevice(PDEV* pdev, SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* cl
   const uint8_t rop3 = static_cast<uint8_t>(rop4);
   const bool usesSource = Gfx_RopUsesSource(rop3);
   const uint32_t flags = (!usesSource && rclTarget && Gfx_RealizePrintBlack(pdev)) ? kGfxPrintBlack : 0;
+  Brush_IsPrintable(bo);  // has GDI realize a pattern brush before it is set
   Gfx_SetBrush(pdev, bo, flags);
   XL_SetDefaultGraphicsState(pdev, rop3);
   XL_SetFillMode(pdev, 0);
@@ -265,7 +268,9 @@ int Gfx_BitBltToDevice(PDEV* pdev, SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* cl
     if (!rclTarget) return 1;
     Gfx_SetLineAttributes(pdev, nullptr, nullptr, nullptr, 0);
     bool fx, fy;
-    XL_Rectangle(pdev, 0, Normalised(*rclTarget, &fx, &fy));
+    const RECTL target = Normalised(*rclTarget, &fx, &fy);
+    XL_Rectangle(pdev, 0, target);
+    if (XL_CountsAsMark(pdev)) Gfx_RecordDrawnArea(pdev, DrawnAreaKind::kBlit, target, clip);
     return 1;
   }
   if (!src || !rclTarget) return 1;
