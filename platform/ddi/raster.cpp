@@ -560,6 +560,9 @@ BOOL APIENTRY EngAlphaBlend(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLA
           double a = bf.SourceConstantAlpha / 255.0;
           if ((bf.AlphaFormat & AC_SRC_ALPHA) && src->Bpp() == 32) a *= (raw >> 24) / 255.0;
           COLORREF sc = x ? x->src.ToColorRef(raw) : raw & 0xFFFFFF;
+          // A pixel with nothing to add leaves the destination as it is
+          // (and untouched, when the engine draws for a device).
+          if (a <= 0.0 && (!(bf.AlphaFormat & AC_SRC_ALPHA) || (sc & 0xFFFFFF) == 0)) continue;
           int px = static_cast<int>(xx - off.x), py = static_cast<int>(y - off.y);
           COLORREF dc = devPal.ToColorRef(s.Get(px, py));
           bool premultiplied = (bf.AlphaFormat & AC_SRC_ALPHA) != 0;

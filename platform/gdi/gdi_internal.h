@@ -198,6 +198,16 @@ uint32_t BrushValueAt(Dc& dc, Bitmap& bm, const Brush& brush, int x, int y, bool
 void BlitBitmap(Dc& dst, POINT a, POINT b, const Bitmap* src, const Dc* srcDc, double sx, double sy, double sw,
                 double sh, DWORD rop);
 uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d);
+// The source rectangle of `src` (its pixels; a negative size mirrors)
+// mapped onto the parallelogram with corners a (upper left), b (upper right)
+// and c (lower left), in target pixels: a 32-bit bitmap of the
+// parallelogram's bounding box, placed at `box`, and the spans of the pixels
+// whose centres lie inside (and whose mask bit is set, with a monochrome
+// mask whose `maskAt` pixel goes with the source rectangle's upper left).
+// Null for an empty or oversized parallelogram.
+std::shared_ptr<Bitmap> MapParallelogram(const Bitmap& src, const RECT& srcRect, const double a[2], const double b[2],
+                                         const double c[2], const Bitmap* mask, POINT maskAt, RECT* box,
+                                         std::vector<RECT>* inside);
 uint32_t Rop2(int rop2, uint32_t p, uint32_t d);
 COLORREF SysColorDefault(int index);
 std::shared_ptr<Brush> BrushFromHandle(HBRUSH h);  // also (HBRUSH)(COLOR_x + 1)
@@ -225,6 +235,10 @@ bool PrinterText(Dc& dc, int x, int y, UINT options, const RECT* rc, std::u16str
 bool PrinterPathOpen(Dc& dc);
 bool PrinterGradient(Dc& dc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG mode);
 bool PrinterAlpha(Dc& dc, const RECT& dst, const Bitmap& src, const RECT& srcRect, BLENDFUNCTION bf);
+// The source rectangle (pixels of `src`) onto the parallelogram of three
+// logical points; a monochrome mask keeps the pixels whose bit is set.
+bool PrinterPlgBlt(Dc& dc, const POINT* points, const Bitmap& src, const RECT& srcRect, const Bitmap* mask,
+                   POINT maskAt);
 HDC CreatePrinterDC(LPCWSTR device, const DEVMODEW* devmode);
 // Tells a printer DC's interface module that the DC goes away.
 void PrinterDcDeleting(Dc& dc, HDC h);

@@ -222,11 +222,31 @@ bool Region::Contains(int x, int y) const {
 // Combines two sets of rectangles on the grid of their edges, then merges
 // the cells of each band back into rectangles.
 std::vector<RECT> CombineRects(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode) {
-  auto inside = [](const std::vector<RECT>& set, LONG x, LONG y) {
+  // The columns a set covers on row y: sorted, overlaps joined.
+  auto covered = [](const std::vector<RECT>& set, LONG y, std::vector<std::pair<LONG, LONG>>& spans) {
+    spans.clear();
     for (const RECT& r : set)
-      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
-    return false;
+      if (r.left < r.right && y >= r.top && y < r.bottom) spans.push_back({r.left, r.right});
+    std::sort(spans.begin(), spans.end());
+    size_t n = 0;
+    for (const auto& s : spans) {
+      if (n && s.first <= spans[n - 1].second)
+        spans[n - 1].second = std::max(spans[n - 1].second, s.second);
+      else
+        spans[n++] = s;
+    }
+    spans.resize(n);
   };
+  // Walks the joined spans with the rising x of one row.
+  struct Cursor {
+    const std::vector<std::pair<LONG, LONG>>* spans;
+    size_t at = 0;
+    bool Inside(LONG x) {
+      while (at < spans->size() && (*spans)[at].second <= x) ++at;
+      return at < spans->size() && (*spans)[at].first <= x;
+    }
+  };
+  std::vector<std::pair<LONG, LONG>> spansA, spansB;
   std::set<LONG> xs, ys;
   for (const auto* set : {&a, &b})
     for (const RECT& r : *set) {
@@ -241,9 +261,12 @@ std::vector<RECT> CombineRects(const std::vector<RECT>& a, const std::vector<REC
   for (size_t j = 0; j + 1 < vy.size(); ++j) {
     LONG y = vy[j];
     std::vector<RECT> band;
+    covered(a, y, spansA);
+    covered(b, y, spansB);
+    Cursor ca{&spansA}, cb{&spansB};
     for (size_t i = 0; i + 1 < vx.size(); ++i) {
       LONG x = vx[i];
-      bool ia = inside(a, x, y), ib = inside(b, x, y), in = false;
+      bool ia = ca.Inside(x), ib = cb.Inside(x), in = false;
       switch (mode) {
         case RGN_AND: in = ia && ib; break;
         case RGN_OR: in = ia || ib; break;

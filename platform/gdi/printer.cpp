@@ -3,6 +3,8 @@
 // spooler job and the module's DrvStartDoc .. DrvEndDoc; drawing calls become
 // the DDI calls the module hooked, or the engine's own drawing when it did
 // not.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -964,6 +966,70 @@ bool PrinterBlit(Dc& dc, const RECT& dst, const Bitmap* src, const RECT& srcRect
                usesPattern ? &brush.bo : nullptr, rop4);
   return EngStretchBltROP(so, &surf->so, nullptr, &clip.co, &xlate.xo, nullptr, &htorg, &d, &s, nullptr, mode,
                           usesPattern ? &brush.bo : nullptr, rop4);
+}
+
+bool PrinterPlgBlt(Dc& dc, const POINT* points, const Bitmap& src, const RECT& srcRect, const Bitmap* mask,
+                   POINT maskAt) {
+  PrinterDc* p = Of(dc);
+  if (p->Journaling()) {
+    std::shared_ptr<Bitmap> copy = OwnCopy(src), maskCopy = mask ? OwnCopy(*mask) : nullptr;
+    const std::array<POINT, 3> pts{points[0], points[1], points[2]};
+    return Journal(dc, *p, [&dc, pts, copy, srcRect, maskCopy, maskAt] {
+      PrinterPlgBlt(dc, pts.data(), *copy, srcRect, maskCopy.get(), maskAt);
+    });
+  }
+  SURFOBJ* so = p->so();
+  if (!so || p->state != PrinterDc::kPage) return false;
+  DPoint corner[3];
+  for (int i = 0; i < 3; ++i) corner[i] = Dev(dc, points[i].x, points[i].y);
+  const double fx[4] = {corner[0].x, corner[1].x, corner[2].x, corner[1].x + corner[2].x - corner[0].x};
+  const double fy[4] = {corner[0].y, corner[1].y, corner[2].y, corner[1].y + corner[2].y - corner[0].y};
+  RECTL box{static_cast<LONG>(std::floor(std::clamp(*std::min_element(fx, fx + 4), -1.0e8, 1.0e8))),
+            static_cast<LONG>(std::floor(std::clamp(*std::min_element(fy, fy + 4), -1.0e8, 1.0e8))),
+            static_cast<LONG>(std::ceil(std::clamp(*std::max_element(fx, fx + 4), -1.0e8, 1.0e8))),
+            static_cast<LONG>(std::ceil(std::clamp(*std::max_element(fy, fy + 4), -1.0e8, 1.0e8)))};
+  if (box.left >= box.right || box.top >= box.bottom) return true;
+  ClipObj clip;
+  if (!MakeClip(dc, *p, clip, box)) return true;
+  if (auto plg = p->Hooked<PFN_DrvPlgBlt>(INDEX_DrvPlgBlt, HOOK_PLGBLT)) {
+    ddi::Palette pal, maskPal;
+    auto surf = SurfaceOf(src, &pal);
+    auto maskSurf = mask ? SurfaceOf(*mask, &maskPal) : nullptr;
+    if (!surf || (mask && !maskSurf)) return false;
+    ddi::XlateObj xlate;
+    xlate.Set(pal, p->dev->palette());
+    POINTFIX fix[3];
+    for (int i = 0; i < 3; ++i) fix[i] = POINTFIX{ToFix(corner[i].x), ToFix(corner[i].y)};
+    RECTL s{srcRect.left, srcRect.top, srcRect.right, srcRect.bottom};
+    POINTL org = dc.st.brushOrg, maskPt{maskAt.x, maskAt.y};
+    return plg(so, &surf->so, maskSurf ? &maskSurf->so : nullptr, &clip.co, &xlate.xo, nullptr, &org, fix, &s,
+               mask ? &maskPt : nullptr, static_cast<ULONG>(dc.st.stretchMode));
+  }
+  // Without the module's own parallelogram blit the engine maps the source
+  // onto the parallelogram's bounding box and sends that as a plain blit,
+  // clipped to the parallelogram's pixels.
+  const double a[2] = {corner[0].x, corner[0].y}, b[2] = {corner[1].x, corner[1].y}, c[2] = {corner[2].x, corner[2].y};
+  RECT mappedBox;
+  std::vector<RECT> inside;
+  auto mapped = MapParallelogram(src, srcRect, a, b, c, mask, maskAt, &mappedBox, &inside);
+  if (!mapped) return false;
+  std::vector<RECT> area = inside;
+  if (dc.st.hasClip) area = CombineRects(area, DcClip(dc, *p), RGN_AND);
+  ClipObj shaped;
+  shaped.SetRects(std::vector<RECTL>(area.begin(), area.end()), PageRect(*p));
+  if (shaped.rects.empty()) return true;
+  ddi::Palette pal;
+  auto surf = SurfaceOf(*mapped, &pal);
+  if (!surf) return false;
+  ddi::XlateObj xlate;
+  xlate.Set(pal, p->dev->palette());
+  RECTL d{mappedBox.left, mappedBox.top, mappedBox.right, mappedBox.bottom};
+  POINTL sp{0, 0};
+  if (auto copy = p->Hooked<PFN_DrvCopyBits>(INDEX_DrvCopyBits, HOOK_COPYBITS))
+    return copy(so, &surf->so, &shaped.co, &xlate.xo, &d, &sp);
+  if (auto blt = p->Hooked<PFN_DrvBitBlt>(INDEX_DrvBitBlt, HOOK_BITBLT))
+    return blt(so, &surf->so, nullptr, &shaped.co, &xlate.xo, &d, &sp, nullptr, nullptr, nullptr, 0xCCCC);
+  return EngCopyBits(so, &surf->so, &shaped.co, &xlate.xo, &d, &sp);
 }
 
 // ---- text ---------------------------------------------------------------------------------

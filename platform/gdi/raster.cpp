@@ -264,6 +264,63 @@ bool DibViewOf(Dc* dc, const BITMAPINFO* info, const void* bits, UINT usage, Bit
   return DibView(dc, info, bits, usage, out);
 }
 
+std::shared_ptr<Bitmap> MapParallelogram(const Bitmap& src, const RECT& srcRect, const double a[2], const double b[2],
+                                         const double c[2], const Bitmap* mask, POINT maskAt, RECT* box,
+                                         std::vector<RECT>* inside) {
+  inside->clear();
+  const double ux = b[0] - a[0], uy = b[1] - a[1], vx = c[0] - a[0], vy = c[1] - a[1];
+  const double det = ux * vy - uy * vx;
+  const LONG sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
+  if (!(std::fabs(det) > 1e-9) || sw == 0 || sh == 0) return nullptr;
+  const double xs[4] = {a[0], b[0], c[0], b[0] + vx}, ys[4] = {a[1], b[1], c[1], b[1] + vy};
+  const double x0 = std::floor(*std::min_element(xs, xs + 4)), x1 = std::ceil(*std::max_element(xs, xs + 4));
+  const double y0 = std::floor(*std::min_element(ys, ys + 4)), y1 = std::ceil(*std::max_element(ys, ys + 4));
+  if (!(x1 - x0 <= 32768 && y1 - y0 <= 32768) || (x1 - x0) * (y1 - y0) > 64.0 * 1024 * 1024) return nullptr;
+  if (x0 < -1e9 || y0 < -1e9) return nullptr;
+  const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
+  auto out = NewBitmap(std::max(w, 1), std::max(h, 1), 32, false, false);
+  if (!out) return nullptr;
+  *box = RECT{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
+  // Each target pixel whose centre lies in the parallelogram takes the
+  // source pixel its centre maps back to.
+  for (int j = 0; j < h; ++j) {
+    const double py = y0 + j + 0.5 - a[1];
+    int spanStart = -1;
+    for (int i = 0; i <= w; ++i) {
+      bool in = false;
+      if (i < w) {
+        const double px = x0 + i + 0.5 - a[0];
+        const double u = (px * vy - py * vx) / det, v = (ux * py - uy * px) / det;
+        if (u >= 0 && u < 1 && v >= 0 && v < 1) {
+          const LONG sx = srcRect.left + static_cast<LONG>(std::floor(u * sw)) - (sw < 0 ? 1 : 0);
+          const LONG sy = srcRect.top + static_cast<LONG>(std::floor(v * sh)) - (sh < 0 ? 1 : 0);
+          in = sx >= 0 && sy >= 0 && sx < src.width && sy < src.height;
+          if (in && mask) {
+            const LONG mx = maskAt.x + (sx - std::min(srcRect.left, srcRect.right));
+            const LONG my = maskAt.y + (sy - std::min(srcRect.top, srcRect.bottom));
+            in = mx >= 0 && my >= 0 && mx < mask->width && my < mask->height && mask->Get(mx, my) != 0;
+          }
+          if (in) out->Set(i, j, src.bpp >= 24 ? src.Get(sx, sy) & 0xFFFFFFu : out->ValueOf(src.ColorOf(src.Get(sx, sy))));
+        }
+      }
+      if (in && spanStart < 0) spanStart = i;
+      if (!in && spanStart >= 0) {
+        const RECT r{box->left + spanStart, box->top + j, box->left + i, box->top + j + 1};
+        // A span under the one above it with the same ends joins it.
+        RECT* above = nullptr;
+        for (auto it = inside->rbegin(); it != inside->rend() && it->bottom >= r.top; ++it)
+          if (it->bottom == r.top && it->left == r.left && it->right == r.right) above = &*it;
+        if (above)
+          above->bottom = r.bottom;
+        else
+          inside->push_back(r);
+        spanStart = -1;
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace vx::gdi
 
 using namespace vx::gdi;
@@ -553,6 +610,51 @@ BOOL WINAPI BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int xs, int ys, D
     BlitBitmap(*dst, a, b, nullptr, nullptr, 0, 0, 0, 0, rop);
   }
   RecordBlit(*dst, "BitBlt", {x, y, w, h, xs, ys}, rop, src ? src->Target() : nullptr);
+  return TRUE;
+}
+
+BOOL WINAPI PlgBlt(HDC hd, const POINT* points, HDC hs, int xs, int ys, int w, int h, HBITMAP hbmMask, int xMask,
+                   int yMask) {
+  GDI_LOCK;
+  auto dst = FindDc(hd), src = FindDc(hs);
+  if (!dst || !src || !src->Target() || !points) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::shared_ptr<Bitmap> mask;
+  if (hbmMask) {
+    mask = FindAs<Bitmap>(hbmMask);
+    if (!mask || mask->bpp != 1) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+  }
+  POINT sa = ToDevice(*src, xs, ys), sb = ToDevice(*src, Add(xs, w), Add(ys, h));
+  const RECT sr{sa.x, sa.y, sb.x, sb.y};
+  if (dst->printer) return PrinterPlgBlt(*dst, points, *src->Target(), sr, mask.get(), POINT{xMask, yMask}) ? TRUE : FALSE;
+  Bitmap* target = dst->Target();
+  if (!target) return FALSE;
+  double corner[3][2];
+  for (int i = 0; i < 3; ++i) {
+    POINT d = ToDevice(*dst, points[i].x, points[i].y);
+    corner[i][0] = d.x;
+    corner[i][1] = d.y;
+  }
+  RECT box;
+  std::vector<RECT> inside;
+  auto mapped = MapParallelogram(*src->Target(), sr, corner[0], corner[1], corner[2], mask.get(), POINT{xMask, yMask},
+                                 &box, &inside);
+  if (mapped) {
+    const Clip clip = ClipOf(*dst);
+    for (const RECT& r : inside)
+      for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, target->height); ++y)
+        for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, target->width); ++x)
+          if (clip.Contains(x, y))
+            target->Set(x, y, target->ValueOf(mapped->ColorOf(mapped->Get(x - box.left, y - box.top))));
+  }
+  RecordBlit(*dst, "PlgBlt",
+             {points[0].x, points[0].y, points[1].x, points[1].y, points[2].x, points[2].y, xs, ys, w, h}, SRCCOPY,
+             src->Target());
   return TRUE;
 }
 

@@ -854,6 +854,8 @@ int WINAPI StretchDIBits(HDC dc, int xDest, int yDest, int wDest, int hDest, int
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
 BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
                        DWORD rop);
+BOOL WINAPI PlgBlt(HDC dest, const POINT* points, HDC src, int xSrc, int ySrc, int width, int height, HBITMAP mask,
+                   int xMask, int yMask);
 BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 
 // Pens and brushes.

@@ -159,11 +159,13 @@ struct DocCase {
   double floor;  // least page similarity
 };
 constexpr DocCase kDocs[] = {
-    // Measured with BeginPage naming the job's paper (A4 pages rendered at A4):
-    // 0.999, 1.000, 1.000, 0.976, 0.946, 0.945, 1.000, 0.976.
+    // Measured with geometric dashes in device dots, rotated images drawn as
+    // parallelograms, translucent marks limited to their own pixels and lines
+    // thinner than a pixel read back at their share:
+    // 0.999, 1.000, 1.000, 1.000, 0.977, 0.990, 1.000, 1.000.
     {"latin.pdf", 1, 0.99},  {"greek.pdf", 1, 0.99},        {"cjk.pdf", 1, 0.99},
-    {"vector.pdf", 1, 0.97}, {"transparency.pdf", 1, 0.94}, {"images.pdf", 1, 0.94},
-    {"gradients.pdf", 1, 0.99}, {"mixed20.pdf", 20, 0.97},
+    {"vector.pdf", 1, 0.99}, {"transparency.pdf", 1, 0.97}, {"images.pdf", 1, 0.98},
+    {"gradients.pdf", 1, 0.99}, {"mixed20.pdf", 20, 0.99},
 };
 
 TEST_F(PrintJob, SampleDocumentsGiveCompleteJobsCloseToTheDocument) {

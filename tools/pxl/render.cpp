@@ -273,13 +273,28 @@ struct Renderer::State {
     D = Rop3(gs.rop, P, S, D);
   }
 
-  void Composite(const Mask& m, const Paint& paint) {
+  // `share` below 1 moves each covered pixel only that part of the way from
+  // its colour to what the raster operation gives.
+  void Composite(const Mask& m, const Paint& paint, double share = 1) {
     if (m.m.empty()) return;
     Rect r = m.box.Intersect(gs.clip.rect);
     for (int y = r.y0; y < r.y1; ++y)
       for (int x = r.x0; x < r.x1; ++x)
-        if (m.m[static_cast<size_t>(y - m.box.y0) * (m.box.x1 - m.box.x0) + (x - m.box.x0)] && InClip(x, y))
+        if (m.m[static_cast<size_t>(y - m.box.y0) * (m.box.x1 - m.box.x0) + (x - m.box.x0)] && InClip(x, y)) {
+          if (share >= 1) {
+            Put(x, y, 0, paint, false);
+            continue;
+          }
+          uint32_t& D = page.pixels[static_cast<size_t>(y) * page.width + x];
+          const uint32_t before = D;
           Put(x, y, 0, paint, false);
+          uint32_t mixed = 0;
+          for (int k = 0; k < 32; k += 8) {
+            const double a = (before >> k) & 0xFF, b = (D >> k) & 0xFF;
+            mixed |= static_cast<uint32_t>(std::lround(a + (b - a) * share)) << k;
+          }
+          D = mixed;
+        }
   }
 
   // --- paths ---
@@ -462,7 +477,10 @@ struct Renderer::State {
       bool dropped = false;
       auto polys = StrokePolygons(path, closed, st, dropped);
       if (dropped) Note("a dash pattern too fine for the line was drawn solid");
-      Composite(FillPolygons(polys, false, pageRect), gs.pen);
+      // A line thinner than a pixel is drawn a pixel wide at the share of the
+      // pixel it covers: the device's finer dots as they look from this far.
+      const double share = st.width > 0 && st.width < 1 ? st.width : 1;
+      Composite(FillPolygons(polys, false, pageRect), gs.pen, share);
     }
   }
 

@@ -417,7 +417,22 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, float alpha, const 
            static_cast<FLOAT>(ctm.d / h), ctm.e, ctm.f};
   SetGraphicsMode(dc, GM_ADVANCED);
   SetWorldTransform(dc, &xf);
-  if (!blend) {
+  const bool turned = std::fabs(ctm.b) > 1e-6f || std::fabs(ctm.c) > 1e-6f;
+  if (!blend && turned) {
+    // A rotated or sheared image: its corners go through the transform as a
+    // parallelogram.
+    HDC mem = CreateCompatibleDC(nullptr);
+    void* dib = nullptr;
+    HBITMAP bm = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &dib, nullptr, 0);
+    if (bm) {
+      std::memcpy(dib, bits.data(), bits.size());
+      SelectObject(mem, bm);
+      const POINT corners[3] = {{0, 0}, {w, 0}, {0, h}};
+      PlgBlt(dc, corners, mem, 0, 0, w, h, nullptr, 0, 0);
+      DeleteObject(bm);
+    }
+    DeleteDC(mem);
+  } else if (!blend) {
     StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
   } else {
     HDC mem = CreateCompatibleDC(nullptr);

@@ -10,8 +10,10 @@
 #include "../pdev_internal.h"
 #include "gfx_brush.h"
 #include "gfx_caps.h"
+#include "gfx_drawn_area.h"
 #include "gfx_image.h"
 #include "gfx_path.h"
+#include "gfx_raster.h"
 #include "gfx_state.h"
 #include "gfx_surface.h"
 
@@ -252,12 +254,85 @@ int Gfx_BltToDevice(PDEV* pdev, CLIPOBJ* clip, SURFOBJ* src, SIZEL size, POINTL 
   return Gfx_WriteImage(pdev, clip, s, sz.cx, sz.cy, at, dest, s == gray.so ? nullptr : xo, false, gradient);
 }
 
+namespace {
+
+// The pixels of a one-bit mask that are set, over the target rectangle, as
+// rectangles (a span of each row, joined with the same span of the row above).
+std::vector<RECTL> MaskSpans(SURFOBJ* mask, POINTL at, const RECTL& target) {
+  std::vector<RECTL> out;
+  const LONG w = target.right - target.left, h = target.bottom - target.top;
+  std::vector<size_t> above, current;
+  for (LONG y = 0; y < h; ++y) {
+    current.clear();
+    const LONG my = at.y + y;
+    const bool rowInside = my >= 0 && my < mask->sizlBitmap.cy;
+    const uint8_t* row = rowInside ? Gfx_Row(mask, my) : nullptr;
+    LONG start = -1;
+    for (LONG x = 0; x <= w; ++x) {
+      const LONG mx = at.x + x;
+      const bool set = row && x < w && mx >= 0 && mx < mask->sizlBitmap.cx && GetBits(row, mx, 1) != 0;
+      if (set && start < 0) start = x;
+      if (!set && start >= 0) {
+        const RECTL r{target.left + start, target.top + y, target.left + x, target.top + y + 1};
+        size_t joined = out.size();
+        for (size_t i : above)
+          if (out[i].left == r.left && out[i].right == r.right) joined = i;
+        if (joined < out.size()) {
+          out[joined].bottom = r.bottom;
+        } else {
+          joined = out.size();
+          out.push_back(r);
+        }
+        current.push_back(joined);
+        start = -1;
+      }
+    }
+    above.swap(current);
+  }
+  return out;
+}
+
+int BitBltToDevice(PDEV* pdev, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xo, RECTL* rclTarget, POINTL* ptlSrc,
+                   BRUSHOBJ* bo, ROP4 rop4, bool skipClip);
+
+}  // namespace
+
 int Gfx_BitBltToDevice(PDEV* pdev, SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xo, RECTL* rclTarget,
                        POINTL* ptlSrc, POINTL*, BRUSHOBJ* bo, POINTL*, ROP4 rop4) {
+  return BitBltToDevice(pdev, src, clip, xo, rclTarget, ptlSrc, bo, rop4, false);
+}
+
+int Gfx_MaskedBitBltToDevice(PDEV* pdev, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xo,
+                             RECTL* rclTarget, POINTL* ptlSrc, POINTL* ptlMask, BRUSHOBJ* bo, ROP4 rop4) {
+  if (!mask || !rclTarget || mask->iBitmapFormat != BMF_1BPP || !mask->pvScan0 ||
+      static_cast<uint8_t>(rop4 >> 8) != 0xAA)
+    return Gfx_BitBltToDevice(pdev, nullptr, src, mask, clip, xo, rclTarget, ptlSrc, ptlMask, bo, nullptr, rop4);
+  bool fx, fy;
+  const RECTL target = Normalised(*rclTarget, &fx, &fy);
+  const std::vector<RECTL> spans = MaskSpans(mask, ptlMask ? *ptlMask : POINTL{0, 0}, target);
+  if (spans.empty()) return 1;
+  // The call's clip narrowed to the mask's pixels; the next drawing call
+  // writes its own clip again.
   Gfx_SetClipForDrawing(pdev, clip);
+  XL_NewPath(pdev);
+  for (const RECTL& r : spans) XL_RectanglePath(pdev, 0, r);
+  XL_SetClipIntersect(pdev, 0);
+  const int r = BitBltToDevice(pdev, src, clip, xo, rclTarget, ptlSrc, bo, rop4, true);
+  Gfx_State(pdev).clipState = 0;
+  Gfx_ForgetClip(pdev);
+  Gfx_ForgetClipPath(pdev);
+  return r;
+}
+
+namespace {
+
+int BitBltToDevice(PDEV* pdev, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xo, RECTL* rclTarget, POINTL* ptlSrc,
+                   BRUSHOBJ* bo, ROP4 rop4, bool skipClip) {
+  if (!skipClip) Gfx_SetClipForDrawing(pdev, clip);
   const uint8_t rop3 = static_cast<uint8_t>(rop4);
   const bool usesSource = Gfx_RopUsesSource(rop3);
   const uint32_t flags = (!usesSource && rclTarget && Gfx_RealizePrintBlack(pdev)) ? kGfxPrintBlack : 0;
+  Brush_IsPrintable(bo);  // has GDI realize a pattern brush before it is set
   Gfx_SetBrush(pdev, bo, flags);
   XL_SetDefaultGraphicsState(pdev, rop3);
   XL_SetFillMode(pdev, 0);
@@ -265,7 +340,9 @@ int Gfx_BitBltToDevice(PDEV* pdev, SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* cl
     if (!rclTarget) return 1;
     Gfx_SetLineAttributes(pdev, nullptr, nullptr, nullptr, 0);
     bool fx, fy;
-    XL_Rectangle(pdev, 0, Normalised(*rclTarget, &fx, &fy));
+    const RECTL target = Normalised(*rclTarget, &fx, &fy);
+    XL_Rectangle(pdev, 0, target);
+    if (XL_CountsAsMark(pdev)) Gfx_RecordDrawnArea(pdev, DrawnAreaKind::kBlit, target, clip);
     return 1;
   }
   if (!src || !rclTarget) return 1;
@@ -280,6 +357,8 @@ int Gfx_BitBltToDevice(PDEV* pdev, SURFOBJ*, SURFOBJ* src, SURFOBJ*, CLIPOBJ* cl
   return Gfx_WriteImage(pdev, clip, gray.so, w, h, from, dest, nullptr, true, false);
 }
 
+}  // namespace
+
 BOOL APIENTRY DrvBitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* co, XLATEOBJ* xo, RECTL* rclTrg,
                         POINTL* ptlSrc, POINTL* ptlMask, BRUSHOBJ* bo, POINTL* ptlBrush, ROP4 rop4) {
   PDEV* check = Pdev_Enter(trg);
@@ -291,6 +370,10 @@ BOOL APIENTRY DrvBitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* co, 
   if (r != 1) return r == 2;
   if (firstCall && PresentationBackground(pdev, bo, rop4)) return TRUE;
   SourceRoundOff ro(pdev, src, xo);
+  // A mask that leaves the target alone where it is clear (the engine's
+  // hand-over of what it drew itself) limits the blit to its set pixels.
+  if (mask && static_cast<uint8_t>(rop4 >> 8) != static_cast<uint8_t>(rop4))
+    return Gfx_MaskedBitBltToDevice(pdev, ro.src, mask, co, ro.xo, rclTrg, ptlSrc, ptlMask, bo, rop4) ? TRUE : FALSE;
   return Gfx_BitBltToDevice(pdev, trg, ro.src, mask, co, ro.xo, rclTrg, ptlSrc, ptlMask, bo, ptlBrush, rop4) ? TRUE
                                                                                                            : FALSE;
 }

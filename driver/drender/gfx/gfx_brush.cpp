@@ -235,6 +235,18 @@ const RealizedBrush* Gfx_GetRealized(BRUSHOBJ* bo) {
   return static_cast<const RealizedBrush*>(bo->iSolidColor == kNoColour ? BRUSHOBJ_pvGetRbrush(bo) : bo->pvRbrush);
 }
 
+int Brush_IsPrintable(BRUSHOBJ* bo) {
+  if (!bo) return 0;
+  if (!bo->pvRbrush && bo->iSolidColor != kNoColour) return 1;
+  // GDI realizes the brush now when it has not yet done so; a brush it
+  // cannot realize is left to print as it may.
+  const auto* rb = static_cast<const RealizedBrush*>(bo->pvRbrush ? bo->pvRbrush : BRUSHOBJ_pvGetRbrush(bo));
+  if (!rb) return 1;
+  const bool known = rb->kind == kBrushSolidDark || rb->kind == kBrushSolid || rb->kind == kBrushHatch ||
+                     rb->kind == kBrushPattern;
+  return rb->valid != 0 && known ? 1 : 0;
+}
+
 int Gfx_GetBrushKind(BRUSHOBJ* bo) {
   const RealizedBrush* rb = Gfx_GetRealized(bo);
   if (!rb || rb->valid != 1) return -1;
@@ -458,12 +470,16 @@ int Gfx_SetLineAttributes(PDEV* pdev, LINEATTRS* la, BRUSHOBJ* bo, XFORMOBJ* xo,
     const uint8_t c[3] = {R(colour), G(colour), B(colour)};
     XL_SetPenColor(pdev, c, false);
   }
+  // Geometric widths and dashes are in world units: a pure scale takes them
+  // to device dots, truncated first as the printer's units are whole dots.
+  float scale = 0;
+  if (XFORML m; (la->fl & LA_GEOMETRIC) && xo && XFORMOBJ_iGetXform(xo, &m) == GX_SCALE) scale = m.eM11;
+  auto toDevice = [scale](int64_t v) {
+    return scale != 0 ? static_cast<int64_t>(static_cast<float>(v * 256) * scale) >> 8 : v;
+  };
   int32_t width;
   if (la->fl & LA_GEOMETRIC) {
-    width = static_cast<int32_t>(la->elWidth.e);
-    XFORML m;
-    if (xo && XFORMOBJ_iGetXform(xo, &m) == GX_SCALE)
-      width = static_cast<int32_t>(static_cast<float>(width * 256) * m.eM11) >> 8;
+    width = static_cast<int32_t>(toDevice(static_cast<int32_t>(la->elWidth.e)));
   } else {
     width = la->elWidth.l;
   }
@@ -490,7 +506,9 @@ int Gfx_SetLineAttributes(PDEV* pdev, LINEATTRS* la, BRUSHOBJ* bo, XFORMOBJ* xo,
     uint16_t dash[20];
     const ULONG n = std::min<ULONG>(la->cstyle, 20);
     for (ULONG i = 0; i < n; ++i) {
-      const int64_t v = (la->fl & LA_GEOMETRIC) ? static_cast<int64_t>(la->pstyle[i].e)
+      // A dash or gap that the scale makes shorter than a dot keeps one dot.
+      const int64_t world = static_cast<int64_t>(la->pstyle[i].e);
+      const int64_t v = (la->fl & LA_GEOMETRIC) ? (world != 0 ? std::max<int64_t>(toDevice(world), 1) : 0)
                                                 : int64_t{la->pstyle[i].l} * 12;
       dash[i] = static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF));
     }

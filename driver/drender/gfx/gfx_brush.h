@@ -43,6 +43,10 @@ bool Gfx_RealizePrintBlack(PDEV* pdev);
 int Gfx_SetBrush(PDEV* pdev, BRUSHOBJ* bo, uint32_t flags);
 int Gfx_SetLineAttributes(PDEV* pdev, LINEATTRS* la, BRUSHOBJ* bo, XFORMOBJ* xo, uint32_t flags);
 int Gfx_GetBrushKind(BRUSHOBJ* bo);
+// 1 when the brush can print: a solid colour, or a realized record of a
+// known kind (realized through GDI first when it is not yet); 0 for no brush
+// or a record that is not filled in.
+int Brush_IsPrintable(BRUSHOBJ* bo);
 const RealizedBrush* Gfx_GetRealized(BRUSHOBJ* bo);
 
 // Near-gray round-off (threshold T): the solid colour of a brush.

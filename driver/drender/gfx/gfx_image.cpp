@@ -11,6 +11,7 @@
 #include "../pdev.h"
 #include "gfx_brush.h"
 #include "gfx_caps.h"
+#include "gfx_drawn_area.h"
 #include "gfx_ops.h"
 #include "gfx_raster.h"
 #include "gfx_state.h"
@@ -86,9 +87,17 @@ struct RasterImage {
   uint8_t colourSpace = 2;
 };
 
+// Whether the image's pixels mark the page, for the drawn-area record: tested
+// until one row has marks, when the job records drawn areas.
+struct ImageMarks {
+  bool test = false;
+  bool marked = false;
+};
+
 // SetCursor is written by the caller.  BeginImage, the rows in blocks, EndImage.
 // Every buffer is made before BeginImage, so an image once begun is always ended.
-int WriteRasterRows(PDEV* pdev, const RasterImage& im, const RECTL& dest, int32_t m, const RowSource& source) {
+int WriteRasterRows(PDEV* pdev, const RasterImage& im, const RECTL& dest, int32_t m, const RowSource& source,
+                    ImageMarks& area) {
   const size_t S = (size_t{im.width} * im.outBits + 31) / 32 * 4;
   const size_t D = (size_t{im.width} * im.outBits + 7) / 8;
   const size_t B = S > 32766 ? 1 : (65532 / S) / 2;
@@ -119,14 +128,16 @@ int WriteRasterRows(PDEV* pdev, const RasterImage& im, const RECTL& dest, int32_
   for (uint32_t y = 0; y < im.height; ++y) {
     std::fill(work.begin(), work.end(), 0);
     source(y, work.data());
-    if (track && !(g.markFlags & kMarkRaster)) {
+    const bool pageTest = track && !(g.markFlags & kMarkRaster), areaTest = area.test && !area.marked;
+    if (pageTest || areaTest) {
       const uint32_t rowBits = im.width * im.outBits;
       const int marks = im.palette ? XL_IsWhitePaletteData(pdev, work.data(), D, im.colourSpace, im.palette,
                                                            im.paletteBytes,
                                                            im.outBits == 1 ? 1 : im.outBits == 4 ? 2 : 3, rowBits)
                       : im.outBits >= 8 ? XL_IsWhiteData(pdev, work.data(), im.outBits, rowBits)
                                         : 1;
-      if (marks) g.markFlags |= kMarkRaster;
+      if (marks && pageTest) g.markFlags |= kMarkRaster;
+      if (marks && areaTest) area.marked = true;
     }
     uint8_t mode;
     size_t n;
@@ -190,7 +201,7 @@ JpegEncodeStartFn LoadEncoder(PDEV* pdev) {
 // The region as JPEG: BeginImage, one ReadImage, EndImage.  0 when the
 // encoder is missing or fails (nothing written then).
 int WriteJpeg(PDEV* pdev, SURFOBJ* src, POINTL from, LONG w, LONG h, uint32_t bpp, bool gray, const RECTL& dest,
-              bool swap) {
+              bool swap, ImageMarks& area) {
   JpegEncodeStartFn encode = LoadEncoder(pdev);
   if (!encode) return 0;
   JpegEncodeBlock blk{};
@@ -217,11 +228,13 @@ int WriteJpeg(PDEV* pdev, SURFOBJ* src, POINTL from, LONG w, LONG h, uint32_t bp
   }
   // Marks of the whole input.
   GfxState& g = Gfx_State(pdev);
-  if (Gfx_TracksBlankPages(pdev) && !(g.markFlags & kMarkRaster)) {
+  const bool pageTest = Gfx_TracksBlankPages(pdev) && !(g.markFlags & kMarkRaster), areaTest = area.test && !area.marked;
+  if (pageTest || areaTest) {
     const size_t stride = static_cast<size_t>(blk.stride < 0 ? -static_cast<int64_t>(blk.stride) : blk.stride);
     for (LONG y = 0; y < h; ++y)
       if (XL_IsWhiteData(pdev, blk.input + static_cast<size_t>(y) * stride, bpp, static_cast<uint32_t>(w) * bpp)) {
-        g.markFlags |= kMarkRaster;
+        if (pageTest) g.markFlags |= kMarkRaster;
+        if (areaTest) area.marked = true;
         break;
       }
   }
@@ -279,8 +292,10 @@ void Gfx_ReleaseJpegModule(PDEV* pdev) {
   pdev->jpegModule = nullptr;
 }
 
-int Gfx_WriteImage(PDEV* pdev, CLIPOBJ*, SURFOBJ* src, LONG w, LONG h, POINTL from, const RECTL& dest, XLATEOBJ* xo,
-                   bool force, bool gradient) {
+namespace {
+
+int WriteImage(PDEV* pdev, SURFOBJ* src, LONG w, LONG h, POINTL from, const RECTL& dest, XLATEOBJ* xo, bool force,
+               bool gradient, ImageMarks& area) {
   if (!src || !src->pvScan0) return 0;
   LONG x = from.x, y = from.y;
   if (x < 0) w += x, x = 0;
@@ -317,13 +332,14 @@ int Gfx_WriteImage(PDEV* pdev, CLIPOBJ*, SURFOBJ* src, LONG w, LONG h, POINTL fr
     }
     XL_SetColorSpace(pdev, 1, nullptr, 0);
     XL_SetCursor(pdev, dest.left, dest.top);
-    if (WriteJpeg(pdev, copy.so, POINTL{0, 0}, w, h, 8, true, dest, false)) return 1;
+    if (WriteJpeg(pdev, copy.so, POINTL{0, 0}, w, h, 8, true, dest, false, area)) return 1;
     RasterImage im{static_cast<uint32_t>(w), static_cast<uint32_t>(h), 8, BMF_8BPP, kXlDirectPixel};
     im.colourSpace = 1;
     SURFOBJ* so = copy.so;
-    return WriteRasterRows(pdev, im, dest, m, [&](uint32_t r, uint8_t* work) {
-      std::memcpy(work, Gfx_Row(so, static_cast<LONG>(r)), static_cast<size_t>(w));
-    });
+    return WriteRasterRows(
+        pdev, im, dest, m,
+        [&](uint32_t r, uint8_t* work) { std::memcpy(work, Gfx_Row(so, static_cast<LONG>(r)), static_cast<size_t>(w)); },
+        area);
   }
 
   // Colour space and palette.
@@ -354,7 +370,8 @@ int Gfx_WriteImage(PDEV* pdev, CLIPOBJ*, SURFOBJ* src, LONG w, LONG h, POINTL fr
   // The cursor at the destination's top-left: the image fills the destination.
   XL_SetCursor(pdev, dest.left, dest.top);
   if (direct) {
-    if (m == 2 && WriteJpeg(pdev, src, at, w, h, bpp, false, dest, cls == XClass::kSwap && !(bpp == 32 && gradient)))
+    if (m == 2 &&
+        WriteJpeg(pdev, src, at, w, h, bpp, false, dest, cls == XClass::kSwap && !(bpp == 32 && gradient), area))
       return 1;
     m = delta ? 3 : 1;
   }
@@ -387,7 +404,19 @@ int Gfx_WriteImage(PDEV* pdev, CLIPOBJ*, SURFOBJ* src, LONG w, LONG h, POINTL fr
       const uint8_t b = i + 1 < srcBytes ? first[i + 1] : 0;
       work[i] = static_cast<uint8_t>(a << bitOffset | b >> (8 - bitOffset));
     }
-  });
+  }, area);
+}
+
+}  // namespace
+
+int Gfx_WriteImage(PDEV* pdev, CLIPOBJ* clip, SURFOBJ* src, LONG w, LONG h, POINTL from, const RECTL& dest,
+                   XLATEOBJ* xo, bool force, bool gradient) {
+  ImageMarks area;
+  area.test = Gfx_RecordsDrawnArea(pdev, DrawnAreaKind::kBlit);
+  const int r = WriteImage(pdev, src, w, h, from, dest, xo, force, gradient, area);
+  // Where the image put marks, the page counts as drawn.
+  if (area.marked) Gfx_RecordDrawnArea(pdev, DrawnAreaKind::kBlit, dest, clip);
+  return r;
 }
 
 }  // namespace vx::render

@@ -2,10 +2,15 @@
 #include "gfx_ops.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "gfx_brush.h"
 #include "gfx_caps.h"
 #include "gfx_state.h"
+#include "../job.h"
+#include "../page/geometry.h"
+#include "../page/layout.h"
 #include "../pdev.h"
 
 namespace vx::render {
@@ -81,8 +86,6 @@ void XL_BeginRastPattern(PDEV* pdev, int16_t patternId, uint16_t sourceWidth, ui
   XL_CacheBrushSource(pdev, kSrcPatternDefine, nullptr, 0);
 }
 
-uint16_t XL_PatternFactor(PDEV*) { return 4; }
-
 void XL_BeginRastPatternScaled(PDEV* pdev, uint16_t sourceWidth, uint16_t sourceHeight, ULONG bitmapFormat,
                                uint8_t colourMapping) {
   uint32_t dw = sourceWidth, dh = sourceHeight;
@@ -150,6 +153,29 @@ void XL_BeginRastPatternData(PDEV* pdev, int16_t patternId, const uint8_t* data,
   XL_WriteOperator(s, xlop::EndRastPattern);
 }
 
+namespace {
+
+bool PosterJob(const OEMDEV& dm) { return dm.bNup && (dm.nNup == 7 || dm.nNup == 8 || dm.nNup == 9); }
+
+}  // namespace
+
+int32_t Gfx_PageContentScale(PDEV* pdev) {
+  const OEMDEV& dm = pdev->settings.docDMode.oemDev;
+  if (Job_IsMultiPageLayout(pdev) && dm.bScaleAuto) return pdev->layout.scale;
+  if (!dm.bScaleAuto) {
+    const int32_t user = dm.nScale > 0 ? dm.nScale : 100;
+    return user * 100 / std::max(Job_GetLayoutScale(pdev), 1) * 10000;
+  }
+  // Fitted to the paper: the smaller ratio of the document's printable size
+  // to the device page's.
+  PageGeometry g;
+  Job_GetPageGeometryRecord(&g, nullptr, &dm, dm.nOrientation == 1 ? 1 : 2);
+  const int64_t w = pdev->geometry.printableWidthPx, h = pdev->geometry.printableHeightPx;
+  if (w <= 0 || h <= 0 || g.printableWidthPx <= 0 || g.printableHeightPx <= 0) return 1000000;
+  const int64_t sx = int64_t{g.printableWidthPx} * 10000 / w * 100, sy = int64_t{g.printableHeightPx} * 10000 / h * 100;
+  return static_cast<int32_t>(std::clamp<int64_t>(std::min(sx, sy), 0, INT32_MAX));
+}
+
 int XL_SetWatermarkScreenBrush(PDEV* pdev) {
   const auto& dm = pdev->settings.docDMode.oemDev;
   const uint32_t c = dm.WmkInfo.crColor;
@@ -162,6 +188,13 @@ int XL_SetWatermarkScreenBrush(PDEV* pdev) {
     XL_SetColorSpace(pdev, 2, pal, 6);
   }
   const int32_t type = Gfx_WatermarkDrawType(pdev);
+  const bool pageScaled = type == 3 && !PosterJob(dm);
+  if (pageScaled) {
+    // The screen is defined in device pixels, whatever the page's scale.
+    GfxOut s(pdev);
+    XL_WriteOperator(s, xlop::SetPageDefaultCTM);
+    XL_SetPageScale(s, 1000000, 1000000);
+  }
   XL_BeginRastPattern(pdev, Gfx_State(pdev).patternId, 16, 16, 16, 16, BMF_1BPP, kXlIndexedPixel);
   if (type == 2) {
     static const uint8_t kSolid[64] = {};
@@ -177,6 +210,13 @@ int XL_SetWatermarkScreenBrush(PDEV* pdev) {
     XL_ReadRastPattern(pdev, block, 0, 16, sizeof block, kXlDeltaRow);
   }
   XL_EndRastPatternAndSelect(pdev);
+  if (pageScaled) {
+    // Back to the page's own origin and scale for what is drawn with it.
+    GfxOut s(pdev);
+    XL_SetPageOrigin(s, pdev->pageOrigin[0], pdev->pageOrigin[1]);
+    const int32_t scale = Gfx_PageContentScale(pdev);
+    XL_SetPageScale(s, scale, scale);
+  }
   XL_SetPaintTxMode(pdev, 1);
   XL_SetSourceTxMode(pdev, 1);
   return 1;

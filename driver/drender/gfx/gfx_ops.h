@@ -37,6 +37,9 @@ void XL_SetBrushPattern(PDEV* pdev, int16_t patternId);
 void XL_BeginRastPatternData(PDEV* pdev, int16_t patternId, const uint8_t* data, uint32_t length,
                              uint16_t sourceWidth, uint16_t sourceHeight);
 int XL_SetWatermarkScreenBrush(PDEV* pdev);
+// The scale the page's content is drawn at, in millionths: the layout's cell
+// scale, the user's scale against the paper change, or the fit to the paper.
+int32_t Gfx_PageContentScale(PDEV* pdev);
 // The destination factor of pattern definitions (4, or the resolution's 8).
 uint16_t XL_PatternFactor(PDEV* pdev);
 

@@ -8,8 +8,10 @@
 
 #include "gfx_brush.h"
 #include "gfx_caps.h"
+#include "gfx_drawn_area.h"
 #include "gfx_raster.h"
 #include "gfx_state.h"
+#include "../page/coverage.h"
 #include "../pdev.h"
 #include "../pdev_internal.h"
 #include "windows.h"
@@ -485,6 +487,17 @@ void PaintFilledPath(PDEV* pdev, PATHOBJ* po, FLONG options, bool transparent) {
   if (transparent) XL_SetPaintTxMode(pdev, 0);
 }
 
+RECTL PathBounds(PATHOBJ* po) {
+  RECTFX b{};
+  PATHOBJ_vGetBounds(po, &b);
+  return Gfx_FixBoundsToDevice(b);
+}
+
+// A filled path counts as drawn when what it paints marks the page.
+void RecordFilledPath(PDEV* pdev, PATHOBJ* po, CLIPOBJ* co) {
+  if (XL_CountsAsMark(pdev)) Gfx_RecordDrawnArea(pdev, DrawnAreaKind::kFill, PathBounds(po), co);
+}
+
 // The common start of the path entries: 0 fail, 1 draw, 2 done.
 int EnterPath(SURFOBJ* so, PATHOBJ* path, BRUSHOBJ* b1, BRUSHOBJ* b2, PDEV** pdev, uint32_t capBit) {
   PDEV* p = Pdev_Enter(so);
@@ -498,7 +511,7 @@ int EnterPath(SURFOBJ* so, PATHOBJ* path, BRUSHOBJ* b1, BRUSHOBJ* b2, PDEV** pde
 
 }  // namespace
 
-BOOL APIENTRY DrvLineTo(SURFOBJ* so, CLIPOBJ* co, BRUSHOBJ* bo, LONG x1, LONG y1, LONG x2, LONG y2, RECTL*,
+BOOL APIENTRY DrvLineTo(SURFOBJ* so, CLIPOBJ* co, BRUSHOBJ* bo, LONG x1, LONG y1, LONG x2, LONG y2, RECTL* bounds,
                         MIX mix) {
   PDEV* pdev;
   const int r = EnterPath(so, nullptr, bo, nullptr, &pdev, 0x20000);
@@ -518,6 +531,7 @@ BOOL APIENTRY DrvLineTo(SURFOBJ* so, CLIPOBJ* co, BRUSHOBJ* bo, LONG x1, LONG y1
   const XlPoint end{Clamp16(x2), Clamp16(y2)};
   XL_LinePath(pdev, 1, &end);
   XL_PaintPath(pdev);
+  Gfx_RecordDrawnArea(pdev, DrawnAreaKind::kStroke, RECTL{x1, y1, x2, y2}, co, bounds);
   return TRUE;
 }
 
@@ -538,6 +552,7 @@ BOOL APIENTRY DrvStrokePath(SURFOBJ* so, PATHOBJ* po, CLIPOBJ* co, XFORMOBJ* xo,
   Gfx_WritePath(pdev, po, false);
   XL_PaintPath(pdev);
   if (transparent) XL_SetPaintTxMode(pdev, 0);
+  Gfx_RecordDrawnArea(pdev, DrawnAreaKind::kStroke, PathBounds(po), co);
   return TRUE;
 }
 
@@ -573,6 +588,7 @@ BOOL APIENTRY DrvFillPath(SURFOBJ* so, PATHOBJ* po, CLIPOBJ* co, BRUSHOBJ* bo, P
   XL_SetDefaultGraphicsState(pdev, f);
   Gfx_SetLineAttributes(pdev, nullptr, nullptr, nullptr, kGfxPrintBlack);
   PaintFilledPath(pdev, po, options, transparent);
+  RecordFilledPath(pdev, po, co);
   return TRUE;
 }
 
@@ -595,6 +611,7 @@ BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ* so, PATHOBJ* po, CLIPOBJ* co, XFORMO
   XL_SetDefaultGraphicsState(pdev, f);
   Gfx_SetLineAttributes(pdev, la, boStroke, xo, kGfxPrintBlack);
   PaintFilledPath(pdev, po, options, transparent);
+  RecordFilledPath(pdev, po, co);
   return TRUE;
 }
 
@@ -611,6 +628,8 @@ BOOL APIENTRY DrvPaint(SURFOBJ* so, CLIPOBJ* co, BRUSHOBJ* bo, POINTL*, MIX mix)
   XL_SetFillMode(pdev, 0);
   if (!co) return TRUE;
   XL_Rectangle(pdev, 0, co->rclBounds);
+  // A complex clip paints somewhere inside its bounds: they count as drawn.
+  if (co->iDComplexity == DC_COMPLEX && XL_CountsAsMark(pdev)) Cov_AddRegion(pdev, &co->rclBounds);
   return TRUE;
 }
 

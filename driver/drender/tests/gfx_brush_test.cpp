@@ -203,6 +203,86 @@ TEST(GfxBrush, PenWidths) {
   EXPECT_EQ(CountOp(bytes, xlop::SetLineJoin), 1u);
 }
 
+TEST(GfxBrush, DashesFollowTheTransformOfAGeometricPen) {
+  // A pen in world units of a sixteenth of a dot, as a program drawing at
+  // sub-pixel precision gives it.
+  ddi::XformObj sixteenth;
+  sixteenth.m[0] = sixteenth.m[3] = 1.0 / 16;
+  BRUSHOBJ bo{};
+  bo.iSolidColor = 0;
+  struct Case {
+    const char* what;
+    FLONG fl;
+    std::vector<float> style;
+    XFORMOBJ* xo;
+    double width;
+    std::vector<double> dash;
+  };
+  const Case cases[] = {
+      {"geometric under a scale", LA_GEOMETRIC | LA_STYLED, {1600, 800}, &sixteenth.xo, 4, {100, 50}},
+      {"a gap below one dot keeps one", LA_GEOMETRIC | LA_STYLED, {1600, 8}, &sixteenth.xo, 4, {100, 1}},
+      {"geometric without a transform", LA_GEOMETRIC | LA_STYLED, {20, 10}, nullptr, 67, {20, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GfxPdev p;
+    std::vector<FLOAT_LONG> style;
+    for (float v : c.style) {
+      FLOAT_LONG e;
+      e.e = v;
+      style.push_back(e);
+    }
+    LINEATTRS la{};
+    la.fl = c.fl;
+    la.elWidth.e = 67.0f;  // 4.2 dots
+    la.cstyle = static_cast<ULONG>(style.size());
+    la.pstyle = style.data();
+    Gfx_SetLineAttributes(p.get(), &la, &bo, c.xo, 0);
+    const auto bytes = p.Take();
+    std::vector<double> dash;
+    double width = -1;
+    for (const auto& o : Ops(bytes)) {
+      if (o.code == xlop::SetPenWidth) width = (*o.Get(pxl::attr::PenWidth))[0];
+      if (o.code == xlop::SetLineDash) dash = o.Get(pxl::attr::LineDashStyle)->v;
+    }
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(dash, c.dash);
+  }
+}
+
+TEST(GfxBrush, PrintableBrushes) {
+  GfxPdev p;
+  BRUSHOBJ solid{};
+  solid.iSolidColor = 0x123456;
+  EXPECT_EQ(Brush_IsPrintable(nullptr), 0);
+  EXPECT_EQ(Brush_IsPrintable(&solid), 1);
+  // A pattern brush is realized on the spot, then judged by its record.
+  Brush h(0xFFFFFF, 0);
+  auto pattern = ddi::NewBitmap(8, 8, BMF_1BPP, true);
+  ASSERT_TRUE(DrvRealizeBrush(&h.b.bo, &p.so, &pattern->so, nullptr, &h.xo, HS_CROSS));
+  EXPECT_EQ(Brush_IsPrintable(&h.b.bo), 1);
+  struct Case {
+    uint32_t valid;
+    int16_t kind;
+    int printable;
+  };
+  const Case cases[] = {{1, 1, 1}, {1, 11, 1}, {1, 21, 1}, {1, 22, 1}, {1, 5, 0}, {0, 22, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.valid << "/" << c.kind);
+    RealizedBrush rb{};
+    rb.valid = c.valid;
+    rb.kind = c.kind;
+    BRUSHOBJ bo{};
+    bo.iSolidColor = 0xFFFFFFFF;
+    bo.pvRbrush = &rb;
+    EXPECT_EQ(Brush_IsPrintable(&bo), c.printable);
+  }
+  // A pattern brush that cannot be realized may still print.
+  BRUSHOBJ unrealizable{};
+  unrealizable.iSolidColor = 0xFFFFFFFF;
+  EXPECT_EQ(Brush_IsPrintable(&unrealizable), 1);
+}
+
 TEST(GfxBrush, InvalidPdevRefusesRealization) {
   GfxPdev p;
   p->size = 1;

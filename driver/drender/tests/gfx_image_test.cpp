@@ -256,6 +256,30 @@ TEST(GfxBlt, RopsChooseRectangleOrImage) {
   }
 }
 
+TEST(GfxBlt, MaskedBlitsLeaveTheTargetWhereTheMaskIsClear) {
+  // A white source over black, through a mask set on and above the diagonal,
+  // the way the engine hands over what it drew itself; then an unmasked blit
+  // beside it, which the mask no longer limits.
+  GfxPdev p;
+  BRUSHOBJ black{};
+  black.iSolidColor = 0;
+  RECTL all{0, 0, 60, 40};
+  ASSERT_TRUE(DrvBitBlt(&p.so, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, &black, nullptr, 0xF0F0));
+  auto white = Bitmap(8, 8, BMF_24BPP, true, [](LONG, LONG) { return 0xFFFFFFu; });
+  auto mask = Bitmap(8, 8, BMF_1BPP, true, [](LONG x, LONG y) { return x >= y ? 1u : 0u; });
+  RECTL r{10, 10, 18, 18};
+  POINTL at{0, 0};
+  ASSERT_TRUE(DrvBitBlt(&p.so, &white->so, &mask->so, nullptr, nullptr, &r, &at, &at, nullptr, nullptr, 0xAACC));
+  RECTL beside{30, 10, 38, 18};
+  ASSERT_TRUE(DrvBitBlt(&p.so, &white->so, nullptr, nullptr, nullptr, &beside, &at, nullptr, nullptr, nullptr, 0xCCCC));
+  const pxl::Image img = test::RenderPage(p.Take());
+  for (LONG y = 0; y < 8; ++y)
+    for (LONG x = 0; x < 8; ++x) {
+      ASSERT_EQ(At(img, 10 + x, 10 + y), x >= y ? 0xFFFFFFu : 0u) << x << "," << y;
+      ASSERT_EQ(At(img, 30 + x, 10 + y), 0xFFFFFFu) << x << "," << y;
+    }
+}
+
 TEST(GfxBlt, NearGraySourcesGoOutGray) {
   GfxPdev p;
   Model m(3, 0);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "vx/gdi_surface.h"
 #include "wingdi.h"
@@ -81,6 +83,47 @@ TEST(DcState, RegionsCombine) {
   DeleteObject(a);
   DeleteObject(b);
   DeleteObject(d);
+}
+
+TEST(DcState, RegionsOfOverlappingRectanglesCombinePixelForPixel) {
+  // Regions made of rectangles that overlap within each region, combined
+  // by every mode and checked against the pixels of the two regions.
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<LONG> pos(0, 40), len(1, 15);
+  for (int round = 0; round < 20; ++round) {
+    HRGN sets[2];
+    std::vector<RECT> rects[2];
+    for (int k = 0; k < 2; ++k) {
+      sets[k] = CreateRectRgn(0, 0, 0, 0);
+      for (int i = 0; i < 6; ++i) {
+        const LONG x = pos(rng), y = pos(rng);
+        const RECT r{x, y, x + len(rng), y + len(rng)};
+        rects[k].push_back(r);
+        HRGN one = CreateRectRgnIndirect(&r);
+        CombineRgn(sets[k], sets[k], one, RGN_OR);
+        DeleteObject(one);
+      }
+    }
+    auto in = [](const std::vector<RECT>& set, LONG x, LONG y) {
+      for (const RECT& r : set)
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+      return false;
+    };
+    for (int mode : {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF}) {
+      HRGN d = CreateRectRgn(0, 0, 0, 0);
+      CombineRgn(d, sets[0], sets[1], mode);
+      for (LONG y = 0; y < 58; ++y)
+        for (LONG x = 0; x < 58; ++x) {
+          const bool a = in(rects[0], x, y), b = in(rects[1], x, y);
+          const bool want = mode == RGN_AND ? a && b : mode == RGN_OR ? a || b : mode == RGN_XOR ? a != b : a && !b;
+          ASSERT_EQ(PtInRegion(d, x, y) != FALSE, want) << "round " << round << " mode " << mode << " at " << x << ","
+                                                        << y;
+        }
+      DeleteObject(d);
+    }
+    DeleteObject(sets[0]);
+    DeleteObject(sets[1]);
+  }
 }
 
 TEST(DcState, MapModesMapLogicalToDevice) {

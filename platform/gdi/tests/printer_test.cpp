@@ -358,6 +358,17 @@ TEST_F(PrinterDcTest, DrawingCallFamiliesBecomeDdiCalls) {
          DeleteObject(bm);
        },
        {"DrvBitBlt trg=(0,0,4,4) src=bitmap:32bpp:4x4 mask=none at=(0,0) rop4=8888"}},
+      {"parallelogram blit, drawn by the engine as a blit within its shape", [](HDC dc) {
+         HDC mem = CreateCompatibleDC(nullptr);
+         void* bits = nullptr;
+         HBITMAP bm = Dib(mem, 4, 4, 32, &bits);
+         SelectObject(mem, bm);
+         const POINT diamond[3] = {{20, 0}, {40, 20}, {0, 20}};
+         PlgBlt(dc, diamond, mem, 0, 0, 4, 4, nullptr, 0, 0);
+         DeleteDC(mem);
+         DeleteObject(bm);
+       },
+       {"DrvCopyBits dst=(0,0,40,40) src=bitmap:32bpp:40x40 at=(0,0) clip=complex[(19,0,21,1)"}},
       {"gradient", [](HDC dc) {
          TRIVERTEX v[2] = {{0, 0, 0xFF00, 0, 0, 0}, {100, 50, 0, 0, 0xFF00, 0}};
          GRADIENT_RECT r{0, 1};

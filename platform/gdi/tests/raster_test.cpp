@@ -240,3 +240,52 @@ TEST(RasterOps, BitmapBitsAreWordAlignedRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RasterOps, ParallelogramBlitTurnsMirrorsAndMasks) {
+  // A 2 x 2 source: red, green on top; blue, white below.
+  const COLORREF R = RGB(255, 0, 0), G = RGB(0, 255, 0), B = RGB(0, 0, 255), W = RGB(255, 255, 255),
+                 K = RGB(0, 0, 0);
+  MemDc src(2, 2, 24);
+  SetPixel(src.dc, 0, 0, R);
+  SetPixel(src.dc, 1, 0, G);
+  SetPixel(src.dc, 0, 1, B);
+  SetPixel(src.dc, 1, 1, W);
+  struct Case {
+    const char* what;
+    POINT pts[3];
+    bool masked;
+    COLORREF expect[4][4];  // rows of the 4 x 4 target (each source pixel a 2 x 2 block)
+  };
+  const Case cases[] = {
+      {"upright", {{0, 0}, {4, 0}, {0, 4}}, false, {{R, R, G, G}, {R, R, G, G}, {B, B, W, W}, {B, B, W, W}}},
+      {"quarter turn clockwise", {{4, 0}, {4, 4}, {0, 0}}, false,
+       {{B, B, R, R}, {B, B, R, R}, {W, W, G, G}, {W, W, G, G}}},
+      {"mirrored", {{4, 0}, {0, 0}, {4, 4}}, false, {{G, G, R, R}, {G, G, R, R}, {W, W, B, B}, {W, W, B, B}}},
+      {"masked to the diagonal", {{0, 0}, {4, 0}, {0, 4}}, true,
+       {{R, R, K, K}, {R, R, K, K}, {K, K, W, W}, {K, K, W, W}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemDc dst(4, 4, 24);
+    PatBlt(dst.dc, 0, 0, 4, 4, BLACKNESS);
+    HBITMAP mask = nullptr;
+    if (c.masked) {
+      const BYTE rows[4] = {0x80, 0, 0x40, 0};  // 1-bit rows padded to 16 bits: (0,0) and (1,1) set
+      mask = CreateBitmap(2, 2, 1, 1, rows);
+    }
+    EXPECT_TRUE(PlgBlt(dst.dc, c.pts, src.dc, 0, 0, 2, 2, mask, 0, 0));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(dst.dc, x, y), c.expect[y][x]) << x << "," << y;
+    if (mask) DeleteObject(mask);
+  }
+  // A colour mask is refused.
+  MemDc dst(4, 4, 24);
+  HBITMAP colour = CreateBitmap(2, 2, 1, 24, nullptr);
+  const POINT up[3] = {{0, 0}, {4, 0}, {0, 4}};
+  EXPECT_FALSE(PlgBlt(dst.dc, up, src.dc, 0, 0, 2, 2, colour, 0, 0));
+  DeleteObject(colour);
+}
+
+}  // namespace

@@ -349,6 +349,29 @@ TEST(PxlRender, PathsStrokesAndFillRules) {
   EXPECT_EQ(At(p, 125, 300), 0xFFFFFFu);  // butt end
 }
 
+// A black line of pen width 2 at 75 units per inch, rendered at 75 dpi and
+// at 25 dpi, where it is two thirds of a pixel wide.
+TEST(PxlRender, LinesThinnerThanAPixelShowTheShareTheyCover) {
+  const auto job = Page([](Builder& b) {
+    b.Attr(attr::NullBrush, UB(0)).Op(op::SetBrushSource);
+    b.Attr(attr::RGBColor, Array(Type::UByte, {0, 0, 0})).Op(op::SetPenSource);
+    b.Attr(attr::PenWidth, U16(2)).Op(op::SetPenWidth);
+    b.Op(op::NewPath);
+    b.Attr(attr::Point, XY(S16T, 0, 31)).Op(op::SetCursor);
+    b.Attr(attr::EndPoint, XY(S16T, 300, 31)).Op(op::LinePath);
+    b.Op(op::PaintPath);
+  });
+  Result fine = RenderBytes(job, 75);
+  ASSERT_TRUE(fine.ok) << fine.err.reason;
+  EXPECT_EQ(At(fine.pages[0], 50, 30), 0u);
+  EXPECT_EQ(At(fine.pages[0], 50, 31), 0u);
+  EXPECT_EQ(At(fine.pages[0], 50, 33), 0xFFFFFFu);
+  Result coarse = RenderBytes(job, 25);
+  ASSERT_TRUE(coarse.ok) << coarse.err.reason;
+  EXPECT_EQ(At(coarse.pages[0], 17, 10), 0x555555u);  // a third of white left
+  EXPECT_EQ(At(coarse.pages[0], 17, 12), 0xFFFFFFu);
+}
+
 // An 8 x 2 image whose left half is white, drawn over black.
 TEST(PxlRender, SourceTransparencyAndIndexedImages) {
   for (int tx : {0, 1}) {
