@@ -11,6 +11,9 @@
 #include "context/ui_type.h"
 #include "devmode_rules/paper_rules.h"
 #include "color_adjust.h"
+#include "device_record.h"
+#include "interim_record.h"
+#include "page/custom_paper.h"
 #include "job_commands.h"
 #include "jobcmd_internal.h"
 #include "param_support.h"
@@ -161,6 +164,10 @@ struct Walk {
     const char* text = R ? R[Tpl_FindCommandRecord(R, name.c_str())].szText : "";
     if (!Tpl_EmitCommand(pdev, text) && (IsCriticalEntry(entry) || CarriesSecret(text))) state->headerFailed = 1;
   }
+  // A command whose failure the job can do without.
+  void EmitQuiet(const std::string& name) {
+    Tpl_EmitCommand(pdev, R ? R[Tpl_FindCommandRecord(R, name.c_str())].szText : "");
+  }
   void OnOff(bool on) { Emit(std::string(entry) + (on ? "ON" : "OFF")); }
   void Own() { Emit(entry); }
 
@@ -175,6 +182,7 @@ struct Walk {
 
   void Run(const char* name);
   void Authentication();
+  void InterimControls();
   void Paper(const char* name, bool& done);
   void Finishing(const char* name, bool& done);
   void Stamps(const char* name, bool& done);
@@ -336,10 +344,14 @@ void Walk::Paper(const char* n, bool& done) {
   else if (Is(n, "PaperOption1")) {
     if (cap && cap->bCapPaperOption1) OnOff(o->bPaperOption1);
   } else if (Is(n, "CustomPaper")) {
-    // The job's own paper first, then each registered custom paper; those
-    // are not kept on the PDEV here, so only the job's own goes out.
+    // The job's own paper first, then each of the printer's registered papers.
     state->customPaperIndex = 0;
     Emit("CustomPaper");
+    const int registered = Job_CustomPaperCount(pdev->userPaper);
+    for (int k = 1; k <= registered; ++k) {
+      state->customPaperIndex = static_cast<int16_t>(k);
+      Emit("CustomPaper");
+    }
   } else if (Is(n, "PrintPositionSetting")) {
     if (cap && cap->bCapPrintPosition && PaperAllowsPrintPosition(cap, o->nPaperSize, o->nOutPaperSize))
       Emit(o->nPrintPosition == 1 ? "PrnPos_Center" : o->nPrintPosition == 2 ? "PrnPos_BackEdge" : "PrnPos_TopEdge");
@@ -459,7 +471,44 @@ void Walk::Stamps(const char* n, bool& done) {
   done = true;
   const OemDateTimePageNo& t = o->DateTimePageNo;
   const bool hf = o->bHeadFooter;
-  if (Is(n, "PageStamp")) {
+  const bool hfModel = cap && cap->bCapHeaderFooterNumber_HF;
+  const bool numberModel = cap && cap->bCapHeaderFooterNumber_Num;
+  const bool pageNo = t.bPageNo;
+  if (Is(n, "DateStamp")) {
+    if (!L1()) return;
+    const bool on = (hfModel && hf && t.bDateTime) || (!hfModel && numberModel && t.bDateTime);
+    if (!on) Emit("DateStampNone");
+    else Emit(t.nDT_PagetoPrint == 2 ? "DateStampFrntCvr" : "DateStampAllPages");
+  } else if (Is(n, "Numbering")) {
+    if (!L1()) return;
+    if ((hfModel && !hf) || (!hfModel && !numberModel) || !o->bNumbering) Emit("NumberingNone");
+    else if (o->nNumberingType != 0) Emit("WatermarkNumber");
+    else Emit(o->nNumberingMode == 1 ? "NumberingFrntCvr" : "NumberingAllPages");
+  } else if (Is(n, "DPE_PageNumSkipPages")) {
+    if (cap && cap->nCapDateTimePage_DlgType == 2 && pageNo)
+      Emit(t.nPN_PrintCover == 1 ? "DPE_PageNumSkip1st" : t.nPN_PrintCover == 2 ? "DPE_PageNumSkip1stLast"
+                                                                                : "DPE_PageNumSkipNoPages");
+  } else if (Is(n, "DPE_PageNumber")) {
+    if (!cap || cap->nCapDateTimePage_DlgType != 1) return;
+    if (!pageNo) {
+      if (!L1()) Emit("DPE_PageNumberOFF");
+    } else if (!t.bPN_PrintCoverCK) {
+      Emit("DPE_PageNumPrintNotCover");
+    } else {
+      Emit(t.nPN_PrintCover == 2 ? "DPE_PageNumPrintBCover" : "DPE_PageNumPrintFBCover");
+    }
+  } else if (Is(n, "DPE_PageNumPosition")) {
+    if (!L1() && pageNo) Emit(std::string("DPE_PageNum") + PositionWord(t.nPN_PrintNumPos));
+  } else if (Is(n, "DPE_PageNumColor")) {
+    if (!L1() && pageNo) Emit(std::string("DPE_PageNum") + ColourWord(t.nPN_PrintNumColor));
+  } else if (Is(n, "DPE_PN_PageNumFormat")) {
+    static const char* const kFormat[] = {"DPE_PN_PageNum_Pn", "DPE_PN_PageNum_n_n", "DPE_PN_PageNum_n",
+                                          "DPE_PN_PageNum_-n-", "DPE_PN_PageNum_n-n"};
+    const int f = t.bPN_PageNumFormat;
+    if (cap && cap->nCapPageNumberType == 2 && pageNo) Emit(kFormat[f >= 1 && f <= 4 ? f : 0]);
+  } else if (Is(n, "DPE_PN_ChapterNum")) {
+    if (cap && cap->nCapPageNumberType == 2 && pageNo) Own();
+  } else if (Is(n, "PageStamp")) {
     if (hf && o->bPageStamp)
       Emit(o->nPageStampMode == 1 ? "PageStampNoFrntCvr" : o->nPageStampMode == 2 ? "PageStampNoCvr" : "PageStampAllPages");
     else if (!L1()) Emit("PageStampNone");
@@ -516,6 +565,11 @@ void Walk::CopyProtect(const char* n, bool& done) {
   } else if (Is(n, "CP_StampText")) {
     if (active) Emit("CP_StampTextON");
     else if (L1()) Emit("CP_StampTextOFF");
+  } else if (Is(n, "CPE_CP_Pattern")) {
+    const bool repeatable = cap && (cap->nCapCopyProtect == 2 || cap->nCapCopyProtect == 3) && o->nCSE_CopyProtectOp == 4;
+    const int p = o->nBackPattern;
+    if (!L1() && active && o->bCompositeMethod && !repeatable)
+      Emit("CPE_CP_Pattern" + std::to_string(p >= 2 && p <= 8 ? p : 1));
   } else if (Is(n, "CopyProtect_op")) {
     const int op = o->nCSE_CopyProtectOp;
     if (active) Emit(op == 2 ? "CP_PasswordCopy" : op == 3 ? "CP_CopyProtect" : op == 4 ? "CP_RepeatableStamp" : "CP_CopyGuard");
@@ -594,15 +648,7 @@ void Walk::Authentication() {
         Emit("UserAuthSVType_Numb");
         return Emit("ServerSetting");
       }
-      if (interim) {
-        // Device input screens are not kept on the PDEV here: the interim
-        // selection goes out without controls.
-        state->interimIndex = 0;
-        state->interimCounter = 0;
-        Emit("Interim_SelectType_Flex");
-        Emit("Interim_ControlCount");
-        Emit("Interim_ScreenID");
-      }
+      if (interim) InterimControls();
       return;
     }
     if (!SSO) {
@@ -640,6 +686,44 @@ void Walk::Authentication() {
       else if (Sel("OpSimpleAuth", "EnaOpSimpleAuth")) Emit("SimpleAuth_ON");
     }
   }
+}
+
+// The interim authentication form: every control the user filled in, at
+// most ten, each with the commands of its kind.
+void Walk::InterimControls() {
+  Emit("Interim_SelectType_Flex");
+  Emit("Interim_ControlCount");
+  state->interimIndex = 0;
+  state->interimCounter = 0;
+  const MiddleServerAuthRecord r = Interim_Record(pdev);
+  const int count = Interim_ControlCount(r);
+  for (int c = 0; c < count; ++c) {
+    state->interimIndex = static_cast<int16_t>(c);
+    const MiddleServerAuthItem& item = r.items[c];
+    const uint8_t dateKind = reinterpret_cast<const uint8_t*>(&item)[kInterimDateKind];
+    const bool worded = item.kind == 1 || item.kind == 2 || item.kind == 3 || item.kind == 5 || item.kind == 6 ||
+                        item.kind == 9 || item.kind == 10 || (item.kind == 4 && dateKind >= 1 && dateKind <= 4);
+    Emit("Interim_ControlID");
+    // A control of a kind the device has no word for goes without its type.
+    if (worded) Emit("Interim_ControlType");
+    else EmitQuiet("Interim_ControlType");
+    switch (item.kind) {
+      case 1: case 5: case 9: case 10: Emit("Interim_String"); break;
+      case 2: Emit("Interim_Numeric"); break;
+      case 3: Emit("Interim_Toggle"); break;
+      case 6: Emit("Interim_Select"); break;
+      case 4: {
+        static const char* const kFull[] = {"Interim_Year", "Interim_Month", "Interim_Day", "Interim_Hour",
+                                            "Interim_Minute", "Interim_TimeZoneHour", "Interim_TimeZoneMinute"};
+        const int first = dateKind == 3 ? 3 : 0;
+        const int last = dateKind == 1 ? 5 : dateKind == 2 ? 3 : dateKind == 3 ? 5 : dateKind == 4 ? 7 : 0;
+        for (int k = first; k < last; ++k) Emit(kFull[k]);
+        break;
+      }
+      default: break;
+    }
+  }
+  Emit("Interim_ScreenID");
 }
 
 void Walk::Run(const char* n) {
@@ -755,6 +839,7 @@ void Tpl_WriteJobHeader(PDEV* pdev) {
   const CmnDevCap* cap = ModelCap();
   Walk w{pdev, s, o, d, cap};
   w.hardSecurity = cap && cap->bCapHardSecurityMode && d->HardSecurityMode != 0;
+  Tpl_RefreshDevOption(pdev);
 
   // The job's colour-setting set.
   const char* setName = o->nColorMatch == 2 ? "Color_Photo" : o->nColorMatch == 3 ? "Color_Presen"

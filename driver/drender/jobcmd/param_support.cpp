@@ -7,6 +7,7 @@
 
 #include "builtin_tables/builtin_tables.h"
 #include "cipher/cipher_keys.h"
+#include "interim_record.h"
 #include "jobcmd_internal.h"
 #include "templates.h"
 #include "locale_defaults/locale_defaults.h"
@@ -64,6 +65,40 @@ int Tpl_NoPasswordAuth(PDEV* pdev) {
     }
   }
   return cap->bCapSimpleAuthentication == 1 && simple ? 1 : 0;
+}
+
+int Tpl_InterimLogonName(PDEV* pdev, const MiddleServerAuthItem& control, char* dest) {
+  const CmnDevCap* cap = ModelCap();
+  if (!cap || !dest) return 0;
+  const bool enabled = Opt_IsSelected(JobDevOption(pdev), "OpSimpleAuth", "EnaOpSimpleAuth");
+  const bool simple = enabled && cap->bCapSimpleAuthentication == 1;
+  const bool text = control.kind == 1 || control.kind == 9 || control.kind == 10;
+  if (!(simple && control.role == 2 && text)) {
+    if (simple && control.role == 3 && text) return 0;
+    const bool noPassword = cap->bCapUserAuthentic_NoPassWord == 1;
+    const bool byPrinter = noPassword && cap->nCapUserAuthentic_NoPassWordType == 1 && Tpl_NoPasswordAuth(pdev);
+    const bool byDevice =
+        ((noPassword && cap->nCapUserAuthentic_NoPassWordType == 2) || cap->bCapSimpleAuthentication == 1) && enabled;
+    if (!byPrinter && !byDevice) return 0;
+    char id[33] = {}, wanted[33] = {};
+    std::memcpy(id, control.szName, 32);
+    std::memcpy(wanted, cap->szCapUseDefaultLoginControlID, 32);
+    if (std::strcmp(id, wanted) != 0) return 0;
+  }
+  WCHAR user[261] = {};
+  DWORD size = 261;
+  if (!GetUserNameW(user, &size) || !user[0]) return 0;
+  char utf8[262] = {};
+  const int got = WideCharToMultiByte(CP_UTF8, 0, user, -1, utf8, sizeof utf8, nullptr, nullptr);
+  Cipher_Wipe(user, sizeof user);
+  if (got <= 0 || got > 261) {
+    Cipher_Wipe(utf8, sizeof utf8);
+    return 0;
+  }
+  std::memset(dest, 0, 401);
+  std::memcpy(dest, utf8, std::min<size_t>(std::strlen(utf8), 401));
+  Cipher_Wipe(utf8, sizeof utf8);
+  return 1;
 }
 
 int32_t Tpl_ReadAuthUseEngine(PDEV* pdev) { return pdev->printer ? Prn_GetDefaultAuthUseEngine(pdev->printer) : 0; }

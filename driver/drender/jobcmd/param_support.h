@@ -9,6 +9,7 @@
 namespace vx::render {
 
 struct PDEV;
+struct MiddleServerAuthItem;
 
 struct CustomSizePair {
   int32_t width;
@@ -23,6 +24,9 @@ int Tpl_CheckAuthServerNumber(const CmnDevCap* cap, const DevOption* devOption, 
 int Tpl_NoPasswordAuth(PDEV* pdev);
 // Simple authentication: the model says so and "OpSimpleAuth" is enabled.
 bool Tpl_SimpleAuthOn(PDEV* pdev);
+// 1 when a string control of the interim form takes the logged-on user's
+// name: `dest` (401 bytes) then holds it in UTF-8; else 0, `dest` untouched.
+int Tpl_InterimLogonName(PDEV* pdev, const MiddleServerAuthItem& control, char* dest);
 // The user's "use the engine for authentication" value (0 when unknown).
 int32_t Tpl_ReadAuthUseEngine(PDEV* pdev);
 // Custom paper limits of the model (user paper, widened by long paper while

@@ -15,21 +15,14 @@
 #include "jobcmd_internal.h"
 #include "param_support.h"
 #include "templates.h"
+#include "param_internal.h"
 #include "stringapiset.h"
 #include "sysinfoapi.h"
 #include "winspool.h"
 
 namespace vx::render {
 
-namespace {
-
-// Wipes a string's bytes before it goes.
-struct SecretString {
-  std::string s;
-  ~SecretString() {
-    if (!s.empty()) Cipher_Wipe(s.data(), s.size());
-  }
-};
+namespace tplv {
 
 std::string WideToBytes(const char16_t* text, size_t maxChars, bool utf8) {
   size_t n = 0;
@@ -67,6 +60,12 @@ int Number(long v, bool utf8, char* out, uint32_t n) {
 }
 
 int Word(const char* w, bool utf8, char* out, uint32_t n) { return Tpl_WriteValueText(w, utf8, out, n); }
+
+}  // namespace tplv
+
+using namespace tplv;
+
+namespace {
 
 template <size_t N>
 std::u16string WideField(const WCHAR (&field)[N], size_t maxChars) {
@@ -287,33 +286,9 @@ int P_KrbrsMICToken(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n)
 
 // ---- Table B: paper, trays and media.
 
-int P_OutPaperSize(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
-  if (api) return 0;
-  const CmnDevCap* cap = ModelCap();
-  const OEMDEV* o = JobOem(pdev);
-  if (!cap || !cap->pPaperSize) return 0;
-  for (const DevCapPaperSize* p = cap->pPaperSize; p->h.szKeyword[0]; ++p) {
-    if (p->h.nValue != o->nPaperSize || o->nPaperSize == 256) continue;
-    char text[129] = {};
-    std::memcpy(text, p->szPaperText, 128);
-    return text[0] ? Word(text, utf8, out, n) : 0;
-  }
-  return 0;
-}
+}  // namespace
 
-template <typename T>
-int ListName(const T* list, long id, bool utf8, char* out, uint32_t n) {
-  if (!list) return 0;
-  const T* e = list;
-  for (; e->h.szKeyword[0]; ++e)
-    if (e->h.nValue == id) break;
-  char text[129] = {};
-  std::memcpy(text, e->szExtra, 128);
-  return Word(text, utf8, out, n);
-}
-
-// Paper type of the job's tray: the first tray's own values, else the tray's record.
-long TrayPaperType(PDEV* pdev) {
+long tplv::TrayPaperType(PDEV* pdev) {
   const OEMDEV* o = JobOem(pdev);
   const CmnDevCap* cap = ModelCap();
   if (!cap || !cap->bCapMediaTypeDetail) return o->nMediaType;
@@ -324,6 +299,8 @@ long TrayPaperType(PDEV* pdev) {
     if (p.nValue == o->nDefaultSource) return p.nPaperType2;
   return 0;
 }
+
+namespace {
 
 int P_InTray(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   if (api) return 0;
@@ -341,52 +318,6 @@ int P_OutputTray(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   if (api) return 0;
   const CmnDevCap* cap = ModelCap();
   return ListName(cap ? cap->pOutputTray : nullptr, JobOem(pdev)->nOutBin, utf8, out, n);
-}
-
-int P_CustomPaperNo(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
-  if (api) return 0;
-  const JobCommandState* s = JobCmd_StateIfAny(pdev);
-  return Number(s ? s->customPaperIndex : 0, utf8, out, n);
-}
-
-// The job's own user-defined paper (custom-paper index 0).  Registered
-// custom papers of the printer are not kept on the PDEV here, so other
-// indexes have no value.
-int P_CustomPaperUnit(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
-  if (api) return 0;
-  const JobCommandState* s = JobCmd_StateIfAny(pdev);
-  const int16_t i = s ? s->customPaperIndex : 0;
-  if (i != 0) return i >= 1 && i <= 10 ? 0 : Word("M", utf8, out, n);
-  return Word(JobOem(pdev)->byUnitInUserDefPaper ? "I" : "M", utf8, out, n);
-}
-
-int P_CustomPaperWidth(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
-  if (api) return 0;
-  const JobCommandState* s = JobCmd_StateIfAny(pdev);
-  if (s && s->customPaperIndex != 0) return 0;
-  const OEMDEV* o = JobOem(pdev);
-  CustomSizePair minSize{}, maxSize{};
-  Tpl_CustomPaperLimits(ModelCap(), &minSize, &maxSize);
-  const int64_t maxW = maxSize.width;
-  int64_t v;
-  if (!o->byUnitInUserDefPaper) {
-    v = std::min<int64_t>(int64_t{o->sizInUserDefPaperMM.cx} * 100, maxW * 100) / 100;
-  } else {
-    LONG inch;
-    std::memcpy(&inch, &o->sizInUserDefPaperIN.cx, 4);
-    v = std::min<int64_t>(int64_t{inch} * 100, (maxW * 100000 + 127) / 254) / 100;
-  }
-  return Number(static_cast<long>(v), utf8, out, n);
-}
-
-int P_CustomPaperHeight(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
-  if (api) return 0;
-  const JobCommandState* s = JobCmd_StateIfAny(pdev);
-  if (s && s->customPaperIndex != 0) return 0;
-  const OEMDEV* o = JobOem(pdev);
-  LONG inch;
-  std::memcpy(&inch, &o->sizInUserDefPaperIN.cy, 4);
-  return Number(o->byUnitInUserDefPaper ? inch : o->sizInUserDefPaperMM.cy, utf8, out, n);
 }
 
 // ---- Table C: finishing and layout.
@@ -735,6 +666,26 @@ const TplParam kParams[] = {
     {"CustomPaperUnit", P_CustomPaperUnit, kTplModel},
     {"CustomPaperWidth", P_CustomPaperWidth, kTplModel},
     {"CustomPaperHeight", P_CustomPaperHeight, kTplModel},
+    {"CustomPaperWidthM", P_CustomPaperWidthM, kTplModel},
+    {"CustomPaperHeightM", P_CustomPaperHeightM, kTplModel},
+    {"CustomPaperWidthI", P_CustomPaperWidthI, kTplModel},
+    {"CustomPaperHeightI", P_CustomPaperHeightI, kTplModel},
+    {"MediaWeight", P_MediaWeight, kTplModel},
+    {"MediaColor", P_MediaColor, kTplModel},
+    {"PaperArrangement", P_PaperArrangement, kTplModel},
+    {"FrontCoverTray", P_FrontCoverTray, kTplModel},
+    {"BackCoverTray", P_BackCoverTray, kTplModel},
+    {"FCTrayMediaType", P_FCTrayMediaType, kTplModel},
+    {"FCTrayMediaWeight", P_FCTrayMediaWeight, kTplModel},
+    {"FCTrayMediaColor", P_FCTrayMediaColor, kTplModel},
+    {"FCTrayMediaPrePunched", P_FCTrayMediaPrePunched, kTplModel},
+    {"BCTrayMediaType", P_BCTrayMediaType, kTplModel},
+    {"BCTrayMediaWeight", P_BCTrayMediaWeight, kTplModel},
+    {"BCTrayMediaColor", P_BCTrayMediaColor, kTplModel},
+    {"BCTrayMediaPrePunched", P_BCTrayMediaPrePunched, kTplModel},
+    {"OHPOpTray", P_OHPOpTray, kTplModel},
+    {"CarbonCopy_Tray", P_CarbonCopyTray, kTplModel},
+    {"PBTray", P_PBTray, kTplModel},
     {"PBMode", P_PBMode, kTplModel},
     {"PBDuplex", P_PBDuplex, kTplModel},
     {"PBTrim", P_PBTrim, kTplModel},
@@ -816,6 +767,22 @@ const TplParam kParams[] = {
     {"DevOvlSurfaceSelDenValue", P_DevOvlSurfaceSelDenValue, kTplModel},
     {"DevOvlBackSelNameAsNumber", P_DevOvlBackSelNameAsNumber, kTplModel},
     {"DevOvlBackSelDenValue", P_DevOvlBackSelDenValue, kTplModel},
+    {"InpControlCount", P_InpControlCount, kTplModel},
+    {"InpControlNumber", P_InpControlNumber, kTplModel},
+    {"InpControlID", P_InpControlID, kTplOutside},
+    {"InpControlType", P_InpControlType, kTplModel},
+    {"InpStringValue", P_InpStringValue, kTplOutside},
+    {"InpNumericValue", P_InpNumericValue, kTplModel},
+    {"InpToggleValue", P_InpToggleValue, kTplModel},
+    {"InpDateTimeYear", P_InpDateTimeYear, kTplModel},
+    {"InpDateTimeMonth", P_InpDateTimeMonth, kTplModel},
+    {"InpDateTimeDay", P_InpDateTimeDay, kTplModel},
+    {"InpDateTimeHour", P_InpDateTimeHour, kTplModel},
+    {"InpDateTimeMinute", P_InpDateTimeMinute, kTplModel},
+    {"InpDateTimeTZHour", P_InpDateTimeTZHour, kTplModel},
+    {"InpDateTimeTZMinute", P_InpDateTimeTZMinute, kTplModel},
+    {"InpSelectionID", P_InpSelectionID, kTplOutside},
+    {"InterimScreenID", P_InterimScreenID, kTplOutside},
 };
 
 #undef CA

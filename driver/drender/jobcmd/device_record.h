@@ -1,0 +1,19 @@
+// The device options the device last reported, kept per user and printer.
+#pragma once
+#include "windows.h"
+
+namespace vx::render {
+
+struct PDEV;
+
+// Reads the value "QA521149_HKCU" of an open key into `dest`: as many bytes as
+// the value holds, at most a whole device-option record; 0 when it is missing
+// or longer.
+int Tpl_ReadDevOptionCopy(void* dest, HKEY key);
+// 1 when the printer's port belongs to a USB printing device.
+int DevCom_IsUsbPrinter(HANDLE printer);
+// Before the job header: a printer that talks back takes the device options
+// stored for the user (not on a USB port, whose record is the settings' own).
+void Tpl_RefreshDevOption(PDEV* pdev);
+
+}  // namespace vx::render
