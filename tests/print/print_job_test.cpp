@@ -466,6 +466,60 @@ TEST_F(PrintJob, PosterSheetsShowTheEnlargedQuarters) {
   EXPECT_EQ(sheets, 4);
 }
 
+// Pages drawn straight through GDI with blank-page removal on: the page on
+// which nothing is drawn is not printed.  Each page states the copies: with
+// collate the job header asks the device to collate and its copies stand
+// (the replay's own count is checked beside the recording code).
+TEST_F(PrintJob, BlankPagesRemovedAndCopiesStated) {
+  struct Case {
+    uint8_t collate;
+    int copies;  // PageCopies of every page
+  };
+  for (const Case& c : {Case{0, 3}, Case{1, 3}}) {
+    SCOPED_TRACE(int(c.collate));
+    const std::u16string printer = c.collate ? u"Blank Collate" : u"Blank Printer";
+    const std::string out = AddFilePrinter(printer, c.collate ? "blank-c.prn" : "blank.prn");
+    static uint8_t collate;
+    collate = c.collate;
+    std::vector<BYTE> dm = EditedDevmode(printer, [](OEMDEV* o) {
+      o->bStopBlankPaper = 1;
+      o->bCollate = collate;
+      o->nCopies = 3;
+    });
+    ASSERT_FALSE(dm.empty());
+    auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
+    devmode->dmCopies = 3;
+    devmode->dmCollate = c.collate;
+    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    DOCINFOW di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = u"blank";
+    ASSERT_GT(StartDocW(dc, &di), 0);
+    for (int page = 1; page <= 3; ++page) {
+      ASSERT_GT(StartPage(dc), 0);
+      if (page != 2) Rectangle(dc, 100 * page, 100, 100 * page + 300, 400);
+      ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ASSERT_TRUE(WaitForQueue(printer));
+    const std::vector<uint8_t> job = ReadAll(out);
+    struct Copies : Frame {
+      std::vector<int> copies;
+      bool Op(const pxl::Operator& o) override {
+        if (o.code == 0x44)
+          if (const pxl::Value* v = o.Get(pxl::attr::PageCopies)) copies.push_back(static_cast<int>((*v)[0]));
+        return Frame::Op(o);
+      }
+    } frame;
+    pxl::Error err;
+    ASSERT_TRUE(pxl::ScanJob(job, frame, err)) << err.reason << " at " << err.offset;
+    EXPECT_EQ(frame.pages, 2);
+    EXPECT_EQ(frame.copies, std::vector<int>(2, c.copies));
+  }
+}
+
 // A document without pages sends nothing; a cancelled one stops its output,
 // and the spooler drops the job.
 TEST_F(PrintJob, EmptyAndCancelledDocumentsWriteNothing) {
