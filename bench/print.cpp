@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "pdfprint.h"
+#include "records/devmode.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
 #include "windows.h"
@@ -160,6 +161,61 @@ void BM_PrintDriver(benchmark::State& state) {
   Report(state, pages, bytes, PeakMiB());
 }
 
+// The printer's DEVMODE with a page layout: 4 up, or a booklet (the
+// driver records the job and imposes it at its end).  Empty on failure.
+std::vector<BYTE> LayoutDevmode(const std::u16string& printer, bool booklet) {
+  HANDLE h = nullptr;
+  std::u16string name = printer;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
+  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+  std::vector<BYTE> dm(size > 0 ? static_cast<size_t>(size) : 0);
+  const bool ok = size > 0 && DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()),
+                                                  nullptr, DM_OUT_BUFFER) == IDOK;
+  ClosePrinter(h);
+  OEMDEV* oem = ok ? FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data())) : nullptr;
+  if (!oem) return {};
+  if (booklet) {
+    oem->nDuplex = 3;
+  } else {
+    oem->bNup = 1;
+    oem->nNup = 2;
+  }
+  OEMDev_SetChecksum(oem);
+  return dm;
+}
+
+// mixed20.pdf in a page layout: range 0 is 4 up, 1 a booklet.  Pages are
+// the document's pages; bytes a page the job's bytes over them.  The peer
+// has no such layouts and is not run here.
+void BM_PrintDriverLayout(benchmark::State& state) {
+  const bool booklet = state.range(0) == 1;
+  state.SetLabel(booklet ? "mixed20.pdf booklet" : "mixed20.pdf 4 up");
+  FilePrinter& p = Printer();
+  if (!p.ok) return state.SkipWithError("no sample printer");
+  const std::vector<char> pdf = ReadAll(DocPath("mixed20.pdf"));
+  if (pdf.empty()) return state.SkipWithError("no sample document");
+  std::vector<BYTE> dm = LayoutDevmode(p.name, booklet);
+  if (dm.empty()) return state.SkipWithError("no printer settings");
+  int pages = 0;
+  double bytes = 0;
+  ResetPeak();
+  for (auto _ : state) {
+    HDC dc = CreateDCW(nullptr, p.name.c_str(), nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+    if (!dc) return state.SkipWithError("cannot open the printer");
+    const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), u"bench");
+    DeleteDC(dc);
+    if (!r.ok) return state.SkipWithError(r.error.c_str());
+    pages = r.pages;
+    state.PauseTiming();
+    if (!p.WaitForQueue()) return state.SkipWithError("the job did not leave the queue");
+    std::error_code ec;
+    bytes = static_cast<double>(std::filesystem::file_size(p.out, ec));
+    std::filesystem::remove(p.out, ec);
+    state.ResumeTiming();
+  }
+  Report(state, pages, bytes, PeakMiB());
+}
+
 // The ghostscript found on PATH, or empty.
 std::string Ghostscript() {
   const char* path = std::getenv("PATH");
@@ -233,6 +289,7 @@ void BM_PrintGhostscriptPxlColor(benchmark::State& state) {
 BENCHMARK(BM_PrintGhostscriptPxlColor)->DenseRange(0, std::size(kDocs) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The driver prints after the peer (see RunGhostscript).
 BENCHMARK(BM_PrintDriver)->DenseRange(0, std::size(kDocs) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrintDriverLayout)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "page/geometry.h"
 #include "page/layout.h"
 #include "page/page_ops.h"
+#include "page/spool_job.h"
 #include "spool.h"
 #include "windows.h"
 #include "xl_encoder.h"
@@ -140,14 +141,20 @@ int32_t Job_IsMultiPageLayout(const PDEV* pdev) {
 int32_t Job_NeedsRecording(const PDEV* pdev) {
   const OEMDEV& s = Settings(pdev);
   const CmnDevCap* cap = Cap();
-  const int32_t overlayKind = cap ? cap->nCapOverlay_DlgType : 0;
-  const bool createsForm = (overlayKind == 1 && s.bCreateForm) ||
-                           (overlayKind == 2 && (s.nOverlay_Switch_op == 1 || s.nOverlay_Switch_op == 4));
-  const bool printsForm = ((overlayKind == 1 && s.bOverlay) || (overlayKind == 2 && s.nOverlay_Switch_op == 2)) &&
-                          s.nFormListPos != -1;
-  const bool poster = s.bNup && s.nNup >= 7 && s.nNup <= 9;
   const bool blankCheck = cap && cap->bCapChkBlankRatio && s.bChkBlankRatio;
-  return s.bStopBlankPaper || Job_IsBooklet(pdev) || createsForm || printsForm || poster || blankCheck ? 1 : 0;
+  return s.bStopBlankPaper || Job_IsBooklet(pdev) || Job_CreatesOverlayForm(pdev) || Job_PrintsOverlayForm(pdev) ||
+                 Job_IsPosterJob(&s) || blankCheck
+             ? 1
+             : 0;
+}
+
+int32_t Job_IsFrontCover(const PDEV* pdev) {
+  const CmnDevCap* cap = Cap();
+  return Settings(pdev).bFrontCover && cap && cap->bCapFCoverPrint ? 1 : 0;
+}
+int32_t Job_IsBackCover(const PDEV* pdev) {
+  const CmnDevCap* cap = Cap();
+  return Settings(pdev).bBackCover && cap && cap->bCapBCoverPrint ? 1 : 0;
 }
 
 int32_t Job_IsPageSetupChanged(const OEMDEV* a, const OEMDEV* b) {
@@ -251,10 +258,6 @@ int32_t Job_Event(PDEV* pdev, int32_t event) {
 void Job_StartJob(PDEV* pdev) {
   OEMDEV& s = pdev->settings.docDMode.oemDev;
   if (!pdev->job.docOrientation) pdev->job.docOrientation = s.nOrientation;
-  // Recorded jobs (booklets, posters, overlay forms, blank-page removal)
-  // and page layouts are written by the replay and the layout code; until
-  // then every job is written as it comes, page by page.
-  pdev->spoolFlag = 0;
   pdev->pageOrigin[0] = pdev->pageOrigin[1] = 0;
   if (pdev->jobPrologue) return;
   // A layout job's settings carry the sheet's orientation until the job
@@ -263,6 +266,9 @@ void Job_StartJob(PDEV* pdev) {
     s.nOrientation = static_cast<uint8_t>(Job_GetLayoutOrientation(pdev));
     pdev->logicalPage = 0;
   }
+  // Jobs that need all their pages (booklets, posters, overlay forms,
+  // blank-page removal) are recorded and written at their end.
+  Job_BeginRecording(pdev);
   pdev->job.copiesOverride = 0;
   Tpl_WriteJobHeader(pdev);
   uint16_t copies = 0;
@@ -275,41 +281,36 @@ void Job_StartJob(PDEV* pdev) {
   XL_BeginSession(out, Reso(static_cast<int32_t>(pdev->resolution[0])),
                   Reso(static_cast<int32_t>(pdev->resolution[1])), pdev->devInfo.orientationCode == 1);
   XL_OpenDataSource(out);
+  if (pdev->spoolFlag) Job_RecordJobStream(pdev, 1);
   pdev->jobPrologue = 1;
 }
 
 void Job_StartPage(PDEV* pdev) {
   const OEMDEV& s = Settings(pdev);
   pdev->job.pageCopies = Job_PageCopies(pdev);
-  if (Job_IsMultiPageLayout(pdev)) {
+  Gfx_State(pdev).markFlags = 0;
+  if (pdev->spool.recording) {
+    // Recorded: the page's set-up is written when the job is replayed.
+    Job_StartSpooledPage(pdev);
+  } else if (Job_IsMultiPageLayout(pdev)) {
     // One sheet holds several logical pages: BeginPage at its first cell,
     // then each page goes into its own cell.
     const uint32_t pages = static_cast<uint32_t>(Job_GetLayoutRow(pdev)->pages);
     if (pages && pdev->logicalPage % pages == 0) {
+      Job_WritePendingTabPage(pdev);
       PageSettingRecord rec;
       Job_BuildPageRecord(pdev, &rec);
       XL_BeginPage(pdev, &rec);
     }
     Job_PlaceCell(pdev, &s, pdev->logicalPage);
     ++pdev->logicalPage;
-    return;
+  } else {
+    Job_WritePendingTabPage(pdev);
+    XL_BeginPageCurrent(pdev);
+    pdev->job.sheetOpen = 1;
+    // The page's content is drawn in the printable area's own coordinates.
+    Job_SetupPlainPage(pdev, pdev->logicalPage);
   }
-  XL_BeginPageCurrent(pdev);
-  pdev->job.sheetOpen = 1;
-  // The page's content is drawn in the printable area's own coordinates:
-  // its origin is the document page's top-left margin, at the user's scale.
-  PageGeometry g;
-  Job_GetPageGeometryRecord(&g, nullptr, &s, s.nOrientation == 1 ? 1 : 2);
-  JobSink out(pdev);
-  auto clamp16 = [](int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
-  XL_SetPageOrigin(out, clamp16(g.originXPx), clamp16(g.originYPx));
-  const int32_t scale = s.nScale > 0 ? s.nScale : 100;
-  XL_SetPageScale(out, scale * 10000, scale * 10000);
-  // A page turned against the job's first orientation on a device with
-  // unequal resolutions keeps its dots square.
-  const int32_t u = s.nOrientation == 1 ? s.nResoH : s.nResoV, v = s.nOrientation == 1 ? s.nResoV : s.nResoH;
-  if (u > 0 && v > 0 && s.nResoH != s.nResoV && pdev->job.docOrientation && s.nOrientation != pdev->job.docOrientation)
-    XL_SetPageScale(out, static_cast<int32_t>(int64_t{v} * 1000000 / u), static_cast<int32_t>(int64_t{u} * 1000000 / v));
   // Every page starts from its own clip and the default drawing state.
   XL_SetPageClip(pdev);
   XL_SetClipMode(pdev, 0);
@@ -317,19 +318,25 @@ void Job_StartPage(PDEV* pdev) {
   XL_SetDefaultGraphicsState(pdev, 204);
 }
 
-namespace {
-// The drawing state of a page forgets what the printer holds: the next page
-// (or cell) writes its own clip and attributes.
-void ResetPageState(PDEV* pdev) {
+void Job_ResetPageState(PDEV* pdev) {
+  if (Settings(pdev).nFontDownLoad == 2) Job_FreeDownloadedFonts(pdev);
   const bool layout = Job_IsMultiPageLayout(pdev) != 0;
   Job_GfxResetStateCache(pdev);
   Job_GfxResetPageState(pdev, Job_GetNUpType(&Settings(pdev)) != 0, layout);
   Gfx_ForgetClip(pdev);
   Gfx_ForgetClipPath(pdev);
 }
+
+namespace {
+void ResetPageState(PDEV* pdev) { Job_ResetPageState(pdev); }
 }  // namespace
 
 void Job_EndPage(PDEV* pdev) {
+  if (pdev->spool.recording) {
+    Job_EndSpooledPage(pdev);
+    ResetPageState(pdev);
+    return;
+  }
   if (!pdev->job.sheetOpen) return;
   if (Job_IsMultiPageLayout(pdev)) {
     const OEMDEV& s = Settings(pdev);
@@ -341,14 +348,17 @@ void Job_EndPage(PDEV* pdev) {
       return;
     }
   }
+  Job_WriteTabStream(pdev);
   XL_EndPage(pdev, static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev)));
   if (Job_IsMultiPageLayout(pdev)) ResetPageState(pdev);
   pdev->job.sheetOpen = 0;
+  pdev->spool.setupChanged = 0;
 }
 
 namespace {
 // Closes a sheet whatever cells it has filled.
 void CloseSheet(PDEV* pdev) {
+  Job_WriteTabStream(pdev);
   XL_EndPage(pdev, static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev)));
   ResetPageState(pdev);
   pdev->job.sheetOpen = 0;
@@ -356,11 +366,18 @@ void CloseSheet(PDEV* pdev) {
 }  // namespace
 
 void Job_EndJob(PDEV* pdev) {
-  // A layout sheet left partly filled is closed as it stands.
-  if (pdev->job.sheetOpen) {
+  Job_DropCapture(pdev);
+  const bool recorded = pdev->spool.recording && pdev->spoolBuffer;
+  if (recorded) {
+    // A page the entry points left open is recorded as it stands.
+    if (pdev->jobFlags & kJobPageOpen) Job_EndSpooledPage(pdev);
+    Spool_Reset(static_cast<SpoolBuffer*>(pdev->spoolBuffer), true);
+  } else if (pdev->job.sheetOpen) {
+    // A layout sheet left partly filled is closed as it stands.
     if (Job_IsMultiPageLayout(pdev)) CloseSheet(pdev);
     else Job_EndPage(pdev);
   }
+  if (!recorded) Job_WriteTabPostPage(pdev);
   JobSink out(pdev);
   // Downloaded fonts go while the session is still open.
   Job_FreeDownloadedFonts(pdev);
@@ -368,6 +385,18 @@ void Job_EndJob(PDEV* pdev) {
   Tpl_WriteJobTrailer(pdev);
   XL_ResetPageMemory(pdev);
   pdev->job.sheetOpen = 0;
+  pdev->spool.setupChanged = 0;
+  if (recorded && !pdev->noReplay && pdev->spool.fileBuffer) {
+    Job_RecordJobStream(pdev, 2);
+    int32_t ok;
+    if (Job_CreatesOverlayForm(pdev)) ok = Job_WriteOverlayForm(pdev);
+    else ok = Job_ReplaySpooledJob(pdev);
+    // A replay cut short fails the job rather than passing as printed.
+    if (!ok) pdev->jobFlags |= kJobOutputStopped;
+  }
+  Job_FreeRecording(pdev);
+  pdev->spool.recording = pdev->spool.pageIsolation = 0;
+  XL_ResetPageMemory(pdev);
   pdev->job.docOrientation = 0;
   pdev->logicalPage = 0;
   // The settings get their page orientation back.

@@ -51,6 +51,8 @@ int32_t Job_IsMultiPageLayout(const PDEV* pdev);
 // Whether the job must be recorded and written at its end (blank-page
 // removal, booklet, overlay forms, poster, blank-page check).
 int32_t Job_NeedsRecording(const PDEV* pdev);
+int32_t Job_IsFrontCover(const PDEV* pdev);
+int32_t Job_IsBackCover(const PDEV* pdev);
 // Whether the page set-up differs between two settings: the paper (its id
 // and printable area), the media type (unless the new one is 256), the
 // paper source, the duplex mode or the binding edge's class.
@@ -58,6 +60,10 @@ int32_t Job_IsPageSetupChanged(const OEMDEV* a, const OEMDEV* b);
 // The copies EndPage states for a page: 1 with collate (the device repeats
 // the job), else the job's copies.
 uint16_t Job_PageCopies(const PDEV* pdev);
+// The drawing state of a page forgets what the printer holds (fonts too when
+// every page downloads its own): the next page or cell writes its own clip
+// and attributes.
+void Job_ResetPageState(PDEV* pdev);
 
 // The active job of the process.  The first page of a job waits while
 // another PDEV's job is active; only the PDEV that owns the active job

@@ -12,8 +12,11 @@
 #include "gfx/gfx_state.h"
 #include "job.h"
 #include "text/device_fonts.h"
+#include "page/layout.h"
+#include "page/spool_job.h"
 #include "text/text_state.h"
 #include "out_buffer.h"
+#include "page/page_ops.h"
 #include "pdev_internal.h"
 #include "windows.h"
 #include "winerror.h"
@@ -65,6 +68,27 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   // sheet has only its front printed leaves the back blank.
   const bool setupChanged =
       Job_IsPageSetupChanged(&oldPdev->settings.docDMode.oemDev, &newPdev->settings.docDMode.oemDev) != 0;
+  const bool layoutChanged =
+      Job_IsLayoutChanged(&oldPdev->settings.docDMode.oemDev, &newPdev->settings.docDMode.oemDev) != 0;
+  const bool recorded = oldPdev->spool.recording != 0;
+  const bool oldLayout = Job_IsMultiPageLayout(oldPdev) != 0;
+  if (oldPdev->jobPrologue) {
+    // The new PDEV downloads its own fonts; bytes written after the last
+    // recorded page belong to it.
+    Job_FreeDownloadedFonts(oldPdev);
+    if (recorded) Job_FlushSpooledPage(oldPdev);
+  }
+  // A direct layout sheet that the new set-up or layout cannot continue is
+  // closed as it stands.
+  const uint32_t perSheet = oldLayout ? static_cast<uint32_t>(Job_GetLayoutRow(oldPdev)->pages) : 0;
+  if (!recorded && oldLayout && (setupChanged || layoutChanged) && oldPdev->job.sheetOpen && perSheet &&
+      oldPdev->logicalPage % perSheet != 0) {
+    Job_WriteTabStream(oldPdev);
+    XL_EndPage(oldPdev, static_cast<uint16_t>(oldPdev->job.pageCopies ? oldPdev->job.pageCopies
+                                                                      : Job_PageCopies(oldPdev)));
+    Job_ResetPageState(oldPdev);
+    oldPdev->job.sheetOpen = 0;
+  }
   if (oldPdev->jobPrologue) {
     const OEMDEV& n = newPdev->settings.docDMode.oemDev;
     OEMDEV merged = oldPdev->settings.docDMode.oemDev;
@@ -116,6 +140,10 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   newPdev->pageSide = oldPdev->pageSide;
   newPdev->logicalPage = oldPdev->logicalPage;
   newPdev->layout = oldPdev->layout;
+  // A new set-up or layout starts a new sheet.
+  if (oldLayout && (setupChanged || layoutChanged)) newPdev->logicalPage = 0;
+  // A recorded job goes on recording in the new PDEV.
+  Job_MoveRecording(oldPdev, newPdev);
   if (setupChanged && (newPdev->pageSide % 2) == 1) {
     const uint16_t copies = newPdev->settings.docDMode.oemDev.nCopies;
     newPdev->job.printedSides += copies ? copies : 1;
@@ -161,6 +189,8 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   std::free(pdev->disableRecord);
   pdev->disableRecord = nullptr;
   OPENSSL_cleanse(pdev->escapeToken, sizeof pdev->escapeToken);
+  // A recording whose job never ended goes with its temporary file.
+  Job_FreeRecording(pdev);
   Gfx_ReleaseJpegModule(pdev);
   Gfx_FreeState(pdev);
   Txt_FreeState(pdev);

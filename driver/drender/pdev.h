@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "gfx/gfx_state.h"
+#include "page/page_record.h"
 #include "records/devmode.h"
 #include "winddi.h"
 
@@ -106,6 +107,28 @@ struct LayoutState {
 };
 static_assert(sizeof(LayoutState) == 192);
 
+// spool: a recorded job's own state besides the fields with fixed places
+// (spool flag, memory buffer, page records).
+struct SpoolState {
+  void* fileBuffer;          // SpoolBuffer* of kind 2: every finished record
+  void* jobRecords;          // SpooledPageRecord[]: the prologue and the epilogue
+  void* tabAside;            // SpoolBuffer*: a tab page recorded apart by tab capture
+  uint32_t jobRecordCount;
+  uint8_t recording;         // the job is recorded and written at its end
+  uint8_t pageIsolation;     // every recorded page removes its fonts at its end
+  uint8_t prologueRecorded;
+  uint8_t overlayStreams;    // overlay form streams are defined
+  uint8_t blankPage;         // a page without content is being written
+  uint8_t tabPage;           // BeginPage uses the tab paper
+  uint8_t setupChanged;      // the page set-up changed in the middle of a sheet
+  uint8_t sheetDuplex;       // duplex value of the sheet being recorded
+  uint8_t replayFailed;      // a read or an allocation stopped the replay
+  uint8_t capture;           // output is diverted: 1 stream capture, 2 tab capture
+  uint8_t reserved[2];
+  uint32_t savedSide;        // side counter kept by tab capture
+};
+static_assert(sizeof(SpoolState) == 48);
+
 struct PDEV {
   uint16_t signature;  // 0
   uint8_t reserved2[2];
@@ -179,7 +202,9 @@ struct PDEV {
   uint8_t reservedGfx[512 - sizeof(GfxState)];
   uint8_t colorInfo[132];           // 30952
   uint8_t colorAdjustment[24];      // 31084
-  uint8_t reserved31108[2708];
+  uint8_t reserved31108[2188];
+  // spool: the page settings of the page being recorded.
+  PageSettingRecord currentPage;    // 33296
   uint32_t uiDrawing;               // 33816
   uint32_t tabMode;                 // 33820
   uint32_t pageDrawn;               // 33824
@@ -225,7 +250,9 @@ struct PDEV {
   LayoutState layout;
   JobState job;                     // 35264: end of a range no other module reads
   uint32_t noReplay;                // 35360
-  uint8_t reserved35364[344];
+  uint8_t reserved35364[292];
+  SpoolState spool;                 // 35656 (spool:)
+  uint8_t reserved35704[4];
   uint32_t escapeChannelOpen;       // 35708: the sender's token below is set
   uint8_t escapeToken[16];          // 35712: what every private escape must carry
   char16_t idText[8];               // 35728
@@ -319,6 +346,8 @@ static_assert(offsetof(PDEV, formFile) == 34288);
 static_assert(offsetof(PDEV, jobDate) == 34296);
 static_assert(offsetof(PDEV, job) == 35264);
 static_assert(offsetof(PDEV, noReplay) == 35360);
+static_assert(offsetof(PDEV, currentPage) == 33296);
+static_assert(offsetof(PDEV, spool) == 35656);
 static_assert(offsetof(PDEV, escapeToken) == 35712);
 static_assert(offsetof(PDEV, idText) == 35728);
 static_assert(offsetof(PDEV, disableRecord) == 35744);

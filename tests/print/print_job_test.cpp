@@ -340,6 +340,188 @@ TEST_F(PrintJob, FourUpSheetsHoldThePagesInTheirCells) {
   EXPECT_EQ(sheets, 5);
 }
 
+// A printer DEVMODE of the sample model changed by `edit`.
+std::vector<BYTE> EditedDevmode(const std::u16string& printer, void (*edit)(OEMDEV*)) {
+  HANDLE h = nullptr;
+  std::u16string name = printer;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
+  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+  std::vector<BYTE> dm(size > 0 ? static_cast<size_t>(size) : 0);
+  const bool ok = size > 0 && DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()),
+                                                  nullptr, DM_OUT_BUFFER) == IDOK;
+  ClosePrinter(h);
+  OEMDEV* oem = ok ? FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data())) : nullptr;
+  if (!oem) return {};
+  edit(oem);
+  OEMDev_SetChecksum(oem);
+  return dm;
+}
+
+// A booklet of twenty pages: the job is recorded and imposed at its end,
+// five sheets printed on both sides, each side holding two pages; the
+// outermost sheet carries pages 20 and 1 on its front and 2 and 19 on its
+// back.  Each cell's picture is closer to its own page than to the page
+// beside it (text pages of this document look much alike, so a cell is
+// not matched against all twenty).
+TEST_F(PrintJob, BookletSidesHoldTheImposedPages) {
+  const std::string out = AddFilePrinter(u"Booklet Printer", "booklet.prn");
+  std::vector<BYTE> dm = EditedDevmode(u"Booklet Printer", [](OEMDEV* o) {
+    o->nDuplex = 3;
+    o->nBookletOrder = 1;
+  });
+  ASSERT_FALSE(dm.empty());
+  const std::vector<uint8_t> pdf = ReadAll(Doc("mixed20.pdf"));
+  HDC dc = CreateDCW(nullptr, u"Booklet Printer", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), u"mixed20.pdf");
+  DeleteDC(dc);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(WaitForQueue(u"Booklet Printer"));
+  const std::vector<uint8_t> job = ReadAll(out);
+  ASSERT_FALSE(job.empty());
+  const char* keep = std::getenv("VX_PRINT_PICTURES");
+  if (keep)
+    std::filesystem::copy_file(out, std::string(keep) + "/mixed20-booklet.pxl",
+                               std::filesystem::copy_options::overwrite_existing);
+  Frame frame;
+  pxl::Error err;
+  ASSERT_TRUE(pxl::ScanJob(job, frame, err)) << err.reason << " at " << err.offset;
+  EXPECT_EQ(frame.pages, 10);
+
+  const std::vector<pxl::Image> refs = ReferencePages(pdf);
+  ASSERT_EQ(refs.size(), 20u);
+  pxl::RenderOptions opt;
+  opt.dpi = 71;  // a cell is the page at 70.7 %: about the size of its reference picture
+  pxl::Renderer renderer(opt);
+  int sides = 0;
+  ASSERT_TRUE(renderer.Render(
+      job,
+      [&](const pxl::Image& side, int n) {
+        ++sides;
+        if (keep) vx::gdi::WritePng(side, std::string(keep) + "/mixed20-booklet-" + std::to_string(n) + ".png");
+        const int sheet = (n - 1) / 2;
+        const bool front = (n - 1) % 2 == 0;
+        const int want[2] = {front ? 20 - 2 * sheet : 2 + 2 * sheet, front ? 1 + 2 * sheet : 19 - 2 * sheet};
+        const int w = side.width / 2;
+        for (int cell = 0; cell < 2; ++cell) {
+          SCOPED_TRACE(testing::Message() << "side " << n << " cell " << cell);
+          const pxl::Image crop = Crop(side, cell * w, 0, w, side.height);
+          const double own = CellSimilarity(crop, refs[static_cast<size_t>(want[cell] - 1)]);
+          const double other = CellSimilarity(crop, refs[static_cast<size_t>(want[1 - cell] - 1)]);
+          EXPECT_GT(own, other);
+          EXPECT_GT(own, 0.8);
+        }
+        return true;
+      },
+      err))
+      << err.reason;
+  EXPECT_EQ(sides, 10);
+}
+
+// A poster of 2 x 2 sheets: each sheet shows a quarter of the page
+// enlarged twice.
+TEST_F(PrintJob, PosterSheetsShowTheEnlargedQuarters) {
+  const std::string out = AddFilePrinter(u"Poster Printer", "poster.prn");
+  std::vector<BYTE> dm = EditedDevmode(u"Poster Printer", [](OEMDEV* o) {
+    o->bNup = 1;
+    o->nNup = 7;
+  });
+  ASSERT_FALSE(dm.empty());
+  const std::vector<uint8_t> pdf = ReadAll(Doc("vector.pdf"));
+  HDC dc = CreateDCW(nullptr, u"Poster Printer", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), u"vector.pdf");
+  DeleteDC(dc);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(WaitForQueue(u"Poster Printer"));
+  const std::vector<uint8_t> job = ReadAll(out);
+  ASSERT_FALSE(job.empty());
+  const char* keep = std::getenv("VX_PRINT_PICTURES");
+  if (keep)
+    std::filesystem::copy_file(out, std::string(keep) + "/vector-poster.pxl",
+                               std::filesystem::copy_options::overwrite_existing);
+  Frame frame;
+  pxl::Error err;
+  ASSERT_TRUE(pxl::ScanJob(job, frame, err)) << err.reason << " at " << err.offset;
+  EXPECT_EQ(frame.pages, 4);
+
+  const std::vector<pxl::Image> refs = ReferencePages(pdf);
+  ASSERT_EQ(refs.size(), 1u);
+  const pxl::Image& page = refs[0];
+  pxl::RenderOptions opt;
+  opt.dpi = kDpi / 2;  // the enlarged page at half the resolution: the reference's size
+  pxl::Renderer renderer(opt);
+  int sheets = 0;
+  ASSERT_TRUE(renderer.Render(
+      job,
+      [&](const pxl::Image& sheet, int n) {
+        ++sheets;
+        if (keep) vx::gdi::WritePng(sheet, std::string(keep) + "/vector-poster-" + std::to_string(n) + ".png");
+        const int col = (n - 1) % 2, row = (n - 1) / 2;
+        const pxl::Image quarter = Crop(page, col * page.width / 2, row * page.height / 2, page.width / 2, page.height / 2);
+        SCOPED_TRACE(testing::Message() << "sheet " << n);
+        EXPECT_GT(CellSimilarity(sheet, quarter), 0.8);
+        return true;
+      },
+      err))
+      << err.reason;
+  EXPECT_EQ(sheets, 4);
+}
+
+// Pages drawn straight through GDI with blank-page removal on: the page on
+// which nothing is drawn is not printed.  Each page states the copies: with
+// collate the job header asks the device to collate and its copies stand
+// (the replay's own count is checked beside the recording code).
+TEST_F(PrintJob, BlankPagesRemovedAndCopiesStated) {
+  struct Case {
+    uint8_t collate;
+    int copies;  // PageCopies of every page
+  };
+  for (const Case& c : {Case{0, 3}, Case{1, 3}}) {
+    SCOPED_TRACE(int(c.collate));
+    const std::u16string printer = c.collate ? u"Blank Collate" : u"Blank Printer";
+    const std::string out = AddFilePrinter(printer, c.collate ? "blank-c.prn" : "blank.prn");
+    static uint8_t collate;
+    collate = c.collate;
+    std::vector<BYTE> dm = EditedDevmode(printer, [](OEMDEV* o) {
+      o->bStopBlankPaper = 1;
+      o->bCollate = collate;
+      o->nCopies = 3;
+    });
+    ASSERT_FALSE(dm.empty());
+    auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
+    devmode->dmCopies = 3;
+    devmode->dmCollate = c.collate;
+    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    DOCINFOW di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = u"blank";
+    ASSERT_GT(StartDocW(dc, &di), 0);
+    for (int page = 1; page <= 3; ++page) {
+      ASSERT_GT(StartPage(dc), 0);
+      if (page != 2) Rectangle(dc, 100 * page, 100, 100 * page + 300, 400);
+      ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ASSERT_TRUE(WaitForQueue(printer));
+    const std::vector<uint8_t> job = ReadAll(out);
+    struct Copies : Frame {
+      std::vector<int> copies;
+      bool Op(const pxl::Operator& o) override {
+        if (o.code == 0x44)
+          if (const pxl::Value* v = o.Get(pxl::attr::PageCopies)) copies.push_back(static_cast<int>((*v)[0]));
+        return Frame::Op(o);
+      }
+    } frame;
+    pxl::Error err;
+    ASSERT_TRUE(pxl::ScanJob(job, frame, err)) << err.reason << " at " << err.offset;
+    EXPECT_EQ(frame.pages, 2);
+    EXPECT_EQ(frame.copies, std::vector<int>(2, c.copies));
+  }
+}
+
 // A document without pages sends nothing; a cancelled one stops its output,
 // and the spooler drops the job.
 TEST_F(PrintJob, EmptyAndCancelledDocumentsWriteNothing) {

@@ -14,6 +14,8 @@
 #include "../page/coverage.h"
 #include "../pdev.h"
 #include "../pdev_internal.h"
+#include "../job.h"
+#include "../page/layout.h"
 #include "windows.h"
 
 namespace vx::render {
@@ -370,6 +372,13 @@ void XL_SetPageClip(PDEV* pdev) {
   GfxOut s(pdev);
   XL_WriteOperator(s, xlop::SetClipToPage);
   int32_t w, h;
+  // A logical page of a layout sheet is held inside its cell.
+  if (Job_IsMultiPageLayout(pdev)) {
+    Job_GetLayoutClipSize(pdev, &w, &h);
+    if (w > 0 && h > 0) XL_SetPageClipRectangle(pdev, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+    g.clipState = 1;
+    return;
+  }
   PageArea(pdev, &w, &h);
   if (!ScaleAuto(pdev) && w > 0 && h > 0) {
     XL_SetPageClipRectangle(pdev, static_cast<uint16_t>(std::min(w, 0xFFFF)),
@@ -379,9 +388,13 @@ void XL_SetPageClip(PDEV* pdev) {
 }
 
 void XL_ClipToPageArea(PDEV* pdev) {
-  if (ScaleAuto(pdev)) return;
   int32_t w, h;
-  PageArea(pdev, &w, &h);
+  if (Job_IsMultiPageLayout(pdev)) {
+    Job_GetLayoutClipSize(pdev, &w, &h);
+  } else {
+    if (ScaleAuto(pdev)) return;
+    PageArea(pdev, &w, &h);
+  }
   if (w <= 0 || h <= 0) return;
   // A path of its own: added to the clip path just used, the even-odd rule
   // would cut the clip out of the page.

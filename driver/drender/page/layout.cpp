@@ -11,6 +11,8 @@
 #include "../xl_encoder.h"
 #include "geometry.h"
 #include "page_ops.h"
+#include "context/model_context.h"
+#include "devcap/devcap.h"
 
 namespace vx::render {
 
@@ -184,12 +186,14 @@ void Job_PlaceCell(PDEV* pdev, const OEMDEV* s, uint32_t counter) {
   Job_ComputeCellGrid(pdev);
   Job_ComputeRotation(pdev);
 
-  // The cell's origin; without a binding scale the cells stand as the grid
-  // places them.
-  const int64_t b = 100;
+  // The cell's origin: the grid's, drawn together towards cell 0 by the
+  // binding scale, then moved by the binding and image shifts.
+  const int64_t b = Job_GetBindingScale(pdev) / 10000;
   const uint32_t e = L.order[counter % pages] & 15u;
-  const int64_t x = (L.cells[e][0] + L.centreX - L.cells[0][0]) * b / 100 + L.cells[0][0];
-  const int64_t y = (L.cells[e][1] + L.centreY - L.cells[0][1]) * b / 100 + L.cells[0][1];
+  int32_t bx, by, ix, iy;
+  Job_GetShifts(pdev, counter, &bx, &by, &ix, &iy);
+  const int64_t x = (L.cells[e][0] + L.centreX - L.cells[0][0]) * b / 100 + L.cells[0][0] + bx + ix;
+  const int64_t y = (L.cells[e][1] + L.centreY - L.cells[0][1]) * b / 100 + L.cells[0][1] + by + iy;
   XL_SetPageOrigin(out, Clamp16(x), Clamp16(y));
   const int64_t w = b * L.scaledWidth / 100, h = b * L.scaledHeight / 100;
   const int32_t turn = L.rotation;
@@ -209,6 +213,10 @@ void Job_PlaceCell(PDEV* pdev, const OEMDEV* s, uint32_t counter) {
     const int32_t f = user * 100 / std::max(Job_GetLayoutScale(pdev), 1) * 10000;
     XL_SetPageScale(out, f, f);
   }
+  if (s->bBinding && s->nBindingMode == 1) {
+    const int32_t g = Job_GetBindingScale(pdev);
+    XL_SetPageScale(out, g, g);
+  }
   if (s->nResoV != s->nResoH && s->nResoH > 0 && s->nResoV > 0 && Crosswise(pdev)) {
     const int32_t q = (360 - L.rotation) % 360 / 90;
     const int32_t f = XL_OrientationValue(pdev, s->nOrientation, s->bRotate180 != 0, false);
@@ -227,8 +235,11 @@ void Job_DrawCellBorder(PDEV* pdev, const OEMDEV* s, uint32_t counter) {
   if (!L.pagesPerSheet) return;
   JobSink out(pdev);
   XL_WriteOperator(out, xlop::SetPageDefaultCTM);
-  XL_SetPageOrigin(out, Clamp16(L.cells[0][0]), Clamp16(L.cells[0][1]));
-  XL_SetPageScale(out, 1000000, 1000000);
+  int32_t bx, by, ix, iy;
+  Job_GetShifts(pdev, counter, &bx, &by, &ix, &iy);
+  XL_SetPageOrigin(out, Clamp16(int64_t{L.cells[0][0]} + bx + ix), Clamp16(int64_t{L.cells[0][1]} + by + iy));
+  const int32_t g = Job_GetBindingScale(pdev);
+  XL_SetPageScale(out, g, g);
   const bool gray = s->nColorMode == 1;
   XL_WriteUByte(out, gray ? 1 : 2);
   XL_WriteAttrId(out, xlattr::ColorSpace, true);
@@ -288,6 +299,328 @@ void Job_DrawCellBorder(PDEV* pdev, const OEMDEV* s, uint32_t counter) {
     if (any) XL_WriteOperator(out, xlop::PaintPath);
   }
   // The printer's state is no longer what the drawing state remembers.
+  Job_GfxResetStateCache(pdev);
+}
+
+int32_t Job_IsLayoutChanged(const OEMDEV* a, const OEMDEV* b) {
+  const int32_t na = a->bNup ? a->nNup : 0, nb = b->bNup ? b->nNup : 0;
+  if (na != nb) return 1;
+  auto layoutClass = [](int v) { return v >= 4 ? 100 + v : (v == 1 || v == 3) ? 1 : 0; };
+  if (a->nPageLayout != b->nPageLayout && layoutClass(a->nPageLayout) != layoutClass(b->nPageLayout)) return 1;
+  auto orderClass = [](int v) { return (v == 1 || v == 3) ? 1 : (v == 2 || v == 4) ? 2 : 100 + v; };
+  if (a->nBookletOrder != b->nBookletOrder && orderClass(a->nBookletOrder) != orderClass(b->nBookletOrder)) return 1;
+  return 0;
+}
+
+namespace {
+
+const CmnDevCap* Cap() {
+  ModelContext* ctx = Ctx_Current();
+  return ctx ? ctx->devCap : nullptr;
+}
+
+// The orientation of the output sheet: the layout's, else the page's.
+int32_t OutputOrientation(const PDEV* pdev) { return Job_GetLayoutOrientation(pdev) == 1 ? 1 : 2; }
+int32_t PageOrientation(const OEMDEV& s) { return s.nOrientation == 1 ? 1 : 2; }
+
+// The binding edge as the device names it for the sheet's orientation.
+int32_t MapBindingEdge(int32_t orientation, int32_t a, int32_t code) {
+  const CmnDevCap* cap = Cap();
+  if (!cap || !cap->bCapBindingEdge) return code;
+  if (orientation == 1) {
+    switch (code) {
+      case 2: return 1 - a;
+      case 3: return a;
+      case 4: return 6 + a;
+      case 5: return 7 - a;
+      default: return code;
+    }
+  }
+  switch (code) {
+    case 0: return 3 - a;
+    case 1: return 2 + a;
+    case 6: return 4 + a;
+    case 7: return 5 - a;
+    default: return code;
+  }
+}
+
+int32_t BindingEdge(const PDEV* pdev) {
+  const OEMDEV& s = Settings(pdev);
+  const int32_t code = Job_IsMultiPageLayout(pdev) && pdev->layout.pagesPerSheet ? pdev->layout.sheetBinding : s.nBinding;
+  const int32_t a = s.bLandscape270 ? 0 : 1;
+  return MapBindingEdge(OutputOrientation(pdev), a, code);
+}
+
+bool BackSide(const PDEV* pdev) { return pdev->pageSide % 2 == 1; }
+
+// The binding margins in tenths of a millimetre (binding that reduces the page).
+void BindingMargins(const PDEV* pdev, int32_t* bx, int32_t* by) {
+  *bx = *by = 0;
+  const OEMDEV& s = Settings(pdev);
+  if (!s.bBinding || s.nBindingMode != 1) return;
+  const int32_t edge = BindingEdge(pdev);
+  const int32_t amount = (BackSide(pdev) ? s.nBindingDown : s.nBindingUp) * 10;
+  if (edge == 2 || edge == 3 || edge == 6 || edge == 7 || edge == 17) *by = amount;
+  else if (!(edge >= 8 && edge <= 14) && edge < 18) *bx = amount;
+}
+
+int32_t DotsOf(int64_t reso, int64_t tenthMm) { return static_cast<int32_t>((reso * tenthMm * 10 + 253) / 254); }
+
+}  // namespace
+
+void Job_GetFitScale(const PDEV* pdev, int32_t* sx, int32_t* sy) {
+  const OEMDEV& s = Settings(pdev);
+  PageGeometry G, D;
+  SheetGeometry(s, OutputOrientation(pdev), &G);
+  Job_GetPageGeometryRecord(&D, nullptr, &s, PageOrientation(s));
+  const int32_t x = Ratio(int64_t{G.printableWidthPx} * 10000, D.printableWidthPx) * 100;
+  const int32_t y = Ratio(int64_t{G.printableHeightPx} * 10000, D.printableHeightPx) * 100;
+  // A page without an area keeps its size.
+  const int32_t m = (x > 0 && y > 0) ? std::min(x, y) : 1000000;
+  *sx = *sy = m;
+}
+
+void Job_GetFitOrigin(const PDEV* pdev, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+  const OEMDEV& s = Settings(pdev);
+  PageGeometry G, D;
+  SheetGeometry(s, OutputOrientation(pdev), &G);
+  Job_GetPageGeometryRecord(&D, nullptr, &s, PageOrientation(s));
+  if (Job_IsMultiPageLayout(pdev)) {
+    *x = D.originXPx, *y = D.originYPx, *width = D.printableWidthPx, *height = D.printableHeightPx;
+    return;
+  }
+  const int64_t dx = Ratio(int64_t{G.printableWidthPx} * 10000, D.printableWidthPx);
+  const int64_t dy = Ratio(int64_t{G.printableHeightPx} * 10000, D.printableHeightPx);
+  const int64_t d = (dx > 0 && dy > 0) ? std::min(dx, dy) : 10000;
+  const int64_t sw = D.printableWidthPx * d / 10000, sh = D.printableHeightPx * d / 10000;
+  const int64_t gl = G.originXPx, gt = G.originYPx;
+  const int64_t gr = G.paperWidthPx - G.printableWidthPx - gl, gb = G.paperHeightPx - G.printableHeightPx - gt;
+  const int64_t mx = d * std::max(gl, gr) / 10000, my = d * std::max(gt, gb) / 10000;
+  *x = static_cast<int32_t>(mx + (G.paperWidthPx - 2 * mx - sw) / 2);
+  *y = static_cast<int32_t>(my + (G.paperHeightPx - 2 * my - sh) / 2);
+  *width = static_cast<int32_t>(sw);
+  *height = static_cast<int32_t>(sh);
+}
+
+int32_t Job_GetBindingScale(const PDEV* pdev) {
+  const OEMDEV& s = Settings(pdev);
+  if (!s.bBinding || s.nBindingMode != 1) return 1000000;
+  int32_t bx, by;
+  BindingMargins(pdev, &bx, &by);
+  PageGeometry G, P;
+  SheetGeometry(s, OutputOrientation(pdev), &G);
+  Job_GetPageGeometryRecord(&P, nullptr, &s, PageOrientation(s));
+  int32_t m, unused;
+  Job_GetFitScale(pdev, &m, &unused);
+  auto axis = [&](int64_t printable, int64_t sheetPrintable, int64_t margin) -> int64_t {
+    const int64_t c = (printable * m + 500000) / 1000000, d = sheetPrintable - margin;
+    if (c <= 0 || c < d) return 1000000;
+    return std::max<int64_t>((d * 1000000 + c / 2) / c, 1);
+  };
+  return static_cast<int32_t>(std::min(axis(P.printableWidthTenthMm, G.printableWidthTenthMm, bx),
+                                       axis(P.printableHeightTenthMm, G.printableHeightTenthMm, by)));
+}
+
+int32_t Job_GetShifts(PDEV* pdev, uint32_t, int32_t* bx, int32_t* by, int32_t* ix, int32_t* iy) {
+  *bx = *by = *ix = *iy = 0;
+  const OEMDEV& s = Settings(pdev);
+  const bool back = BackSide(pdev);
+  if (s.bBinding) {
+    const int32_t edge = BindingEdge(pdev);
+    if (s.nBindingMode == 1) {
+      // The reduced page is centred in what the binding margin leaves.
+      const int32_t S = OutputOrientation(pdev);
+      const int64_t u = S == 1 ? s.nResoH : s.nResoV, v = S == 1 ? s.nResoV : s.nResoH;
+      int32_t mx, my;
+      BindingMargins(pdev, &mx, &my);
+      const int64_t g = Job_GetBindingScale(pdev);
+      PageGeometry G;
+      SheetGeometry(s, S, &G);
+      *bx = static_cast<int32_t>((G.printableWidthPx - (u * mx + 127) / 254 - (g * G.printableWidthPx + 500000) / 1000000) / 2);
+      *by = static_cast<int32_t>((G.printableHeightPx - (v * my + 127) / 254 - (g * G.printableHeightPx + 500000) / 1000000) / 2);
+      if (!back && (edge == 0 || edge == 4 || edge == 15)) *bx += DotsOf(u, s.nBindingUp);
+      if (!back && (edge == 2 || edge == 6 || edge == 17)) *by += DotsOf(v, s.nBindingUp);
+      if (back && (edge == 1 || edge == 5 || edge == 16)) *bx += DotsOf(u, s.nBindingDown);
+      if (back && (edge == 3 || edge == 7)) *by += DotsOf(v, s.nBindingDown);
+    } else {
+      const int32_t f = DotsOf(s.nResoH, back ? s.nBindingDown : s.nBindingUp);
+      const int32_t sign = back ? -1 : 1;
+      if (edge == 0 || edge == 4 || edge == 15) *bx = sign * f;
+      else if (edge == 1 || edge == 5 || edge == 16) *bx = -sign * f;
+      else if (edge == 2 || edge == 6 || edge == 17) *by = sign * f;
+      else if (edge == 3 || edge == 7) *by = -sign * f;
+    }
+  }
+  const CmnDevCap* cap = Cap();
+  if (s.bImgShift && cap && cap->bCapImageShift) {
+    const ImgShiftSide& side = back ? s.ImgShiftBackSide : s.ImgShiftFronSide;
+    *ix = static_cast<int32_t>((int64_t{s.nResoH} * side.nX + 253) / 254);
+    *iy = static_cast<int32_t>((int64_t{s.nResoH} * side.nY + 253) / 254);
+    if (side.byHShift == 0) *ix = -*ix;
+    if (side.byVShift == 0) *iy = -*iy;
+  }
+  return 1;
+}
+
+void Job_SetupPlainPage(PDEV* pdev, uint32_t counter) {
+  const OEMDEV& s = Settings(pdev);
+  JobSink out(pdev);
+  const int32_t P = PageOrientation(s);
+  PageGeometry G, D;
+  SheetGeometry(s, OutputOrientation(pdev), &G);
+  Job_GetPageGeometryRecord(&D, nullptr, &s, P);
+  const bool custom = (s.nPaperSize >= 512 && s.nPaperSize <= 521) || s.nPaperSize == 256;
+  const bool samePaper = G.paperWidthPx == D.paperWidthPx && G.paperHeightPx == D.paperHeightPx;
+  int64_t x, y;
+  if (custom || samePaper || s.bLayout || Job_IsMultiPageLayout(pdev)) {
+    x = D.originXPx, y = D.originYPx;
+  } else {
+    int32_t fx, fy, fw, fh;
+    Job_GetFitOrigin(pdev, &fx, &fy, &fw, &fh);
+    x = fx, y = fy;
+  }
+  int32_t bx, by, ix, iy;
+  Job_GetShifts(pdev, counter, &bx, &by, &ix, &iy);
+  XL_SetPageOrigin(out, Clamp16(x + bx + ix), Clamp16(y + by + iy));
+  if (s.bScaleAuto) {
+    int32_t sx, sy;
+    Job_GetFitScale(pdev, &sx, &sy);
+    XL_SetPageScale(out, sx, sy);
+  } else {
+    const int32_t user = s.nScale > 0 ? s.nScale : 100;
+    const int32_t f = user * 100 / std::max(Job_GetLayoutScale(pdev), 1) * 10000;
+    XL_SetPageScale(out, f, f);
+  }
+  if (s.bBinding && s.nBindingMode == 1) {
+    const int32_t b = Job_GetBindingScale(pdev);
+    XL_SetPageScale(out, b, b);
+  }
+  // A page turned against the job's first orientation on a device with
+  // unequal resolutions keeps its dots square.
+  if (pdev->spooledPageCount && pdev->spooledPages)
+    pdev->job.docOrientation = static_cast<const SpooledPageRecord*>(pdev->spooledPages)[0].pageSettings[16];
+  const int32_t u = P == 1 ? s.nResoH : s.nResoV, v = P == 1 ? s.nResoV : s.nResoH;
+  if (!Job_IsMultiPageLayout(pdev) && u > 0 && v > 0 && s.nResoH != s.nResoV && pdev->job.docOrientation &&
+      s.nOrientation != pdev->job.docOrientation)
+    XL_SetPageScale(out, static_cast<int32_t>(int64_t{v} * 1000000 / u), static_cast<int32_t>(int64_t{u} * 1000000 / v));
+  const bool poster = s.bNup && s.nNup >= 7 && s.nNup <= 9;
+  if (!poster) {
+    Gfx_State(pdev).clipState = 0;
+    XL_SetPageClip(pdev);
+  }
+}
+
+void Job_GetLayoutClipSize(const PDEV* pdev, int32_t* w, int32_t* h) {
+  const OEMDEV& s = Settings(pdev);
+  PageGeometry G;
+  SheetGeometry(s, pdev->layout.sheetOrientation ? (pdev->layout.sheetOrientation == 1 ? 1 : 2) : OutputOrientation(pdev), &G);
+  const int32_t gl = G.originXPx, gt = G.originYPx;
+  const int32_t gr = G.paperWidthPx - G.printableWidthPx - gl, gb = G.paperHeightPx - G.printableHeightPx - gt;
+  int64_t cw = G.paperWidthPx - 2 * std::max(gl, gr), ch = G.paperHeightPx - 2 * std::max(gt, gb);
+  if (Crosswise(pdev)) std::swap(cw, ch);
+  if (!s.bScaleAuto) {
+    const int64_t f = int64_t{s.nScale > 0 ? s.nScale : 100} * 100 / std::max(Job_GetLayoutScale(pdev), 1);
+    if (f > 0) cw = cw * 100 / f, ch = ch * 100 / f;
+  }
+  *w = static_cast<int32_t>(std::clamp<int64_t>(cw, 0, 0xFFFF));
+  *h = static_cast<int32_t>(std::clamp<int64_t>(ch, 0, 0xFFFF));
+}
+
+void Job_WritePosterTile(PDEV* pdev, uint32_t counter, const char* stream, int32_t n, int32_t width, int32_t height,
+                         int32_t column, int32_t row) {
+  const OEMDEV& s = Settings(pdev);
+  JobSink out(pdev);
+  n = std::max(n, 1);
+  XL_WriteOperator(out, xlop::PushGS);
+  int32_t bx, by, ix, iy;
+  Job_GetShifts(pdev, counter, &bx, &by, &ix, &iy);
+  if (bx || by || ix || iy) XL_SetPageOrigin(out, Clamp16(int64_t{bx} + ix), Clamp16(int64_t{by} + iy));
+  XL_SetPageScale(out, n * 1000000, n * 1000000);
+  // The tile's size in the page's own units; a zero scale is taken as 100 %.
+  int64_t tw, th;
+  if (s.bScaleAuto) {
+    int32_t fit, unused;
+    Job_GetFitScale(pdev, &fit, &unused);
+    const int64_t f = std::max<int64_t>(fit / 100, 1);
+    tw = int64_t{width} * 10000 / (n * f);
+    th = int64_t{height} * 10000 / (n * f);
+  } else {
+    const int64_t user = std::max<int64_t>(int64_t{s.nScale > 0 ? s.nScale : 100} * 100 / std::max(Job_GetLayoutScale(pdev), 1), 1);
+    tw = int64_t{width} * 100 / (n * user);
+    th = int64_t{height} * 100 / (n * user);
+  }
+  XL_SetPageOrigin(out, Clamp16(-(column * tw)), Clamp16(-(row * th)));
+  XL_ExecStream(out, stream);
+  // Everything outside this tile is painted white.
+  XL_WriteOperator(out, xlop::SetClipToPage);
+  const bool gray = s.nColorMode == 1;
+  XL_WriteUByte(out, gray ? 1 : 2);
+  XL_WriteAttrId(out, xlattr::ColorSpace, true);
+  XL_WriteOperator(out, xlop::SetColorSpace);
+  if (gray) {
+    XL_WriteUByte(out, 255);
+    XL_WriteAttrId(out, xlattr::GrayLevel, true);
+  } else {
+    const uint8_t white[3] = {255, 255, 255};
+    XL_WriteUByteArray(out, white, 3);
+    XL_WriteAttrId(out, xlattr::RGBColor, true);
+  }
+  XL_WriteOperator(out, xlop::SetBrushSource);
+  XL_WriteUByte(out, 0);
+  XL_WriteAttrId(out, xlattr::NullPen, true);
+  XL_WriteOperator(out, xlop::SetPenSource);
+  XL_WriteUByte(out, 240);
+  XL_WriteAttrId(out, xlattr::ROP3, true);
+  XL_WriteOperator(out, xlop::SetROP);
+  XL_WriteUByte(out, 1);
+  XL_WriteAttrId(out, xlattr::FillMode, true);
+  XL_WriteOperator(out, xlop::SetFillMode);
+  XL_WriteOperator(out, xlop::NewPath);
+  const int64_t x0 = column * tw, y0 = row * th;
+  XL_WriteSInt16Box(out, Clamp16(x0 - tw * n), Clamp16(y0 - th * n), Clamp16(x0 + tw * (n + 1)), Clamp16(y0 + th * (n + 1)));
+  XL_WriteAttrId(out, xlattr::BoundingBox, true);
+  XL_WriteOperator(out, xlop::RectanglePath);
+  XL_WriteSInt16Box(out, Clamp16(x0), Clamp16(y0), Clamp16(x0 + tw), Clamp16(y0 + th));
+  XL_WriteAttrId(out, xlattr::BoundingBox, true);
+  XL_WriteOperator(out, xlop::RectanglePath);
+  XL_WriteOperator(out, xlop::PaintPath);
+  XL_PopGS(out);
+  Job_GfxResetStateCache(pdev);
+}
+
+void Job_DrawPosterMarginLine(PDEV* pdev, int32_t x, int32_t y, int32_t width, int32_t height) {
+  JobSink out(pdev);
+  XL_WriteOperator(out, xlop::PushGS);
+  XL_WriteOperator(out, xlop::SetPageDefaultCTM);
+  XL_SetPageOrigin(out, Clamp16(x), Clamp16(y));
+  XL_WriteUByte(out, 0);
+  XL_WriteAttrId(out, xlattr::FillMode, true);
+  XL_WriteOperator(out, xlop::SetFillMode);
+  const bool gray = Settings(pdev).nColorMode == 1;
+  XL_WriteUByte(out, gray ? 1 : 2);
+  XL_WriteAttrId(out, xlattr::ColorSpace, true);
+  XL_WriteOperator(out, xlop::SetColorSpace);
+  if (gray) {
+    XL_WriteUByte(out, 0);
+    XL_WriteAttrId(out, xlattr::GrayLevel, true);
+  } else {
+    const uint8_t black[3] = {0, 0, 0};
+    XL_WriteUByteArray(out, black, 3);
+    XL_WriteAttrId(out, xlattr::RGBColor, true);
+  }
+  XL_WriteOperator(out, xlop::SetPenSource);
+  const uint16_t dots[2] = {8, 8};
+  XL_WriteUInt16Array(out, dots, 2);
+  XL_WriteAttrId(out, xlattr::LineDashStyle, true);
+  XL_WriteOperator(out, xlop::SetLineDash);
+  XL_WriteUByte(out, 0);
+  XL_WriteAttrId(out, xlattr::NullBrush, true);
+  XL_WriteOperator(out, xlop::SetBrushSource);
+  XL_WriteSInt16Box(out, 0, 0, Clamp16(int64_t{width} - 1), Clamp16(int64_t{height} - 1));
+  XL_WriteAttrId(out, xlattr::BoundingBox, true);
+  XL_WriteOperator(out, xlop::Rectangle);
+  XL_PopGS(out);
   Job_GfxResetStateCache(pdev);
 }
 

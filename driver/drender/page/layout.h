@@ -49,6 +49,34 @@ void Job_DrawCellBorder(PDEV* pdev, const OEMDEV* settings, uint32_t counter);
 // The user scale against the paper change, in percent (100: none).
 int32_t Job_GetLayoutScale(const PDEV* pdev);
 
+// Whether two settings differ in their layout: the N-up value, the cell
+// order's class or the booklet order's class.
+int32_t Job_IsLayoutChanged(const OEMDEV* a, const OEMDEV* b);
+
+// The fit-to-paper scale of the document page on the output sheet
+// (millionths, both the smaller of the two ratios).
+void Job_GetFitScale(const PDEV* pdev, int32_t* sx, int32_t* sy);
+// Where the fitted document page stands on the output sheet, and its size
+// (dots).
+void Job_GetFitOrigin(const PDEV* pdev, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+// The scale that makes room for a binding margin (millionths; 1,000,000
+// unless the binding reduces the page).
+int32_t Job_GetBindingScale(const PDEV* pdev);
+// The binding and image shifts of logical page `counter` (dots).
+int32_t Job_GetShifts(PDEV* pdev, uint32_t counter, int32_t* bx, int32_t* by, int32_t* ix, int32_t* iy);
+// Page set-up of a page without layout: origin, user or fit scale, binding
+// scale, square dots for a turned page, and the page clip (not for posters).
+void Job_SetupPlainPage(PDEV* pdev, uint32_t counter);
+// One poster tile: the page stream `stream` enlarged `tiles` times, moved so
+// that tile (column, row) fills the sheet, everything else painted white.
+void Job_WritePosterTile(PDEV* pdev, uint32_t counter, const char* stream, int32_t tiles, int32_t width,
+                         int32_t height, int32_t column, int32_t row);
+// The dotted cutting line around the printable area of a poster sheet.
+void Job_DrawPosterMarginLine(PDEV* pdev, int32_t x, int32_t y, int32_t width, int32_t height);
+// The clip of a logical page in a layout cell (page units): the sheet's
+// usable area, crosswise for turned layouts, against the user scale.
+void Job_GetLayoutClipSize(const PDEV* pdev, int32_t* w, int32_t* h);
+
 // Booklet imposition of `count` recorded pages (a multiple of 4; the caller
 // pads with blank pages): reordered in place so that every four records are
 // the two cells of a sheet's front and the two of its back.  `bookletOrder`

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ddi_entries.h"
+#include "gfx/gfx_state.h"
 #include "job.h"
 #include "out_buffer.h"
 #include "pdev_internal.h"
@@ -272,6 +273,57 @@ TEST_F(Document, NewPageSetupStartsANewSheet) {
     EXPECT_EQ(newP->job.printedSides, changed ? 2u : 1u);
     EXPECT_EQ(newP->settings.docDMode.oemDev.nCopies, 1);
     ASSERT_TRUE(DrvEndDoc(&sn, 0));
+    Free(oldP.get());
+    Free(newP.get());
+  }
+}
+
+// A reset that changes the layout closes the half-filled 2-up sheet first;
+// the next page starts a sheet of its own.  A recorded job goes on
+// recording in the new record and is written once, at its end.
+TEST_F(Document, ResetChangingTheLayoutOrARecordedJob) {
+  struct Case {
+    const char* what;
+    bool recorded;
+    std::vector<uint8_t> frame;
+  };
+  const Case cases[] = {
+      {"direct 2 up", false, {0x41, 0x48, 0x43, 0x44, 0x43, 0x44, 0x49, 0x42}},
+      {"recorded", true, {0x41, 0x48, 0x43, 0x44, 0x43, 0x44, 0x49, 0x42}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    out_.clear();
+    auto oldP = MakePdev(), newP = MakePdev();
+    OEMDEV& o = oldP->settings.docDMode.oemDev;
+    if (c.recorded) {
+      o.bStopBlankPaper = 1;
+      newP->settings.docDMode.oemDev.bStopBlankPaper = 1;
+    } else {
+      o.bNup = 1;
+      o.nNup = 1;
+    }
+    SURFOBJ so{}, sn{};
+    so.dhpdev = reinterpret_cast<DHPDEV>(oldP.get());
+    sn.dhpdev = reinterpret_cast<DHPDEV>(newP.get());
+    ASSERT_TRUE(DrvStartDoc(&so, nullptr, 50));
+    ASSERT_TRUE(DrvStartPage(&so));
+    Gfx_State(oldP.get()).markFlags = 1;
+    ASSERT_TRUE(DrvSendPage(&so));
+    ASSERT_TRUE(DrvResetPDEV(so.dhpdev, sn.dhpdev));
+    EXPECT_EQ(oldP->spoolBuffer, nullptr);
+    EXPECT_EQ(newP->logicalPage, 0);
+    ASSERT_TRUE(DrvStartPage(&sn));
+    Gfx_State(newP.get()).markFlags = 1;
+    ASSERT_TRUE(DrvSendPage(&sn));
+    if (c.recorded) {
+      EXPECT_EQ(newP->spooledPageCount, 2u);
+    }
+    ASSERT_TRUE(DrvEndDoc(&sn, 0));
+    Ops ops;
+    pxl::Error err;
+    ASSERT_TRUE(pxl::ScanJob(out_, ops, err)) << err.reason;
+    EXPECT_EQ(ops.codes, c.frame);
     Free(oldP.get());
     Free(newP.get());
   }

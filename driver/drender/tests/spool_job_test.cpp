@@ -1,0 +1,361 @@
+// Jobs recorded page by page and written at their end: which pages reach
+// the printer, on which sheets and sides, with what copies; named streams
+// and tab pages steered by escape.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "escape/escape.h"
+#include "gfx/gfx_path.h"
+#include "gfx/gfx_state.h"
+#include "job.h"
+#include "out_buffer.h"
+#include "page/spool_job.h"
+#include "pdev_internal.h"
+#include "pxl.h"
+#include "text/text_state.h"
+#include "records/private_escapes.h"
+#include "spool.h"
+#include "windows.h"
+
+namespace vx::render {
+namespace {
+
+std::vector<uint8_t>* g_out = nullptr;
+BOOL Capture(HANDLE, LPVOID bytes, DWORD length, LPDWORD written) {
+  auto* b = static_cast<uint8_t*>(bytes);
+  g_out->insert(g_out->end(), b, b + length);
+  *written = length;
+  return TRUE;
+}
+
+// What the printer received, sheet side by sheet side: the pages drawn on
+// each side (a page draws a rectangle whose left edge is 10 x its number),
+// and each side's copies.
+struct Side {
+  std::vector<int> pages;
+  int copies = 0;
+  int tabStreams = 0;
+  std::vector<std::string> streams;  // streams executed on the side
+};
+struct Sides : pxl::JobVisitor {
+  std::vector<Side> sides;
+  std::vector<std::string> defined;
+  bool open = false;
+  bool Op(const pxl::Operator& o) override {
+    auto name = [&](uint8_t attr) {
+      const pxl::Value* v = o.Get(attr);
+      std::string n;
+      if (v)
+        for (size_t i = 0; i < v->size(); ++i) n.push_back(static_cast<char>((*v)[i]));
+      return n;
+    };
+    if (o.code == pxl::op::BeginPage) {
+      sides.emplace_back();
+      open = true;
+    } else if (o.code == pxl::op::EndPage) {
+      if (const pxl::Value* v = o.Get(pxl::attr::PageCopies)) sides.back().copies = static_cast<int>((*v)[0]);
+      open = false;
+    } else if (o.code == pxl::op::Rectangle && open) {
+      const pxl::Value* v = o.Get(pxl::attr::BoundingBox);
+      if (v && (*v)[1] == 7) sides.back().pages.push_back(static_cast<int>((*v)[0]) / 10);
+    } else if (o.code == pxl::op::BeginStream) {
+      defined.push_back(name(pxl::attr::StreamName));
+    } else if (o.code == pxl::op::ExecStream && open) {
+      sides.back().streams.push_back(name(pxl::attr::StreamName));
+    }
+    return true;
+  }
+};
+
+// A model whose capabilities the test sets.
+struct Model {
+  std::unique_ptr<ModelContext> ctx = std::make_unique<ModelContext>();
+  CmnDevCap cap{};
+  Model() {
+    std::memset(static_cast<void*>(ctx.get()), 0, sizeof(ModelContext));
+    cap.bCapBookletPrint = 1;
+    cap.bCapFCoverPrint = 1;
+    cap.bCapBCoverPrint = 1;
+    ctx->devCap = &cap;
+    Ctx_SetCurrent(ctx.get());
+  }
+  ~Model() {
+    if (Ctx_Current() == ctx.get()) Ctx_SetCurrent(nullptr);
+  }
+};
+
+// A PDEV of A4 portrait pages at 600 dpi without margins.
+class SpoolJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_out = &out_;
+    out_.clear();
+    Out_SetPrinterWrite(Capture);
+    p_ = std::make_unique<PDEV>();
+    std::memset(static_cast<void*>(p_.get()), 0, sizeof(PDEV));
+    p_->signature = p_->signature2 = kPdevSignature;
+    p_->size = kPdevSize;
+    p_->devInfo.outputCapacity = 512;
+    p_->devInfo.orientationCode = 1;
+    p_->resolution[0] = p_->resolution[1] = 600;
+    p_->jobId = 0x5150;
+    p_->formFile = INVALID_HANDLE_VALUE;
+    ASSERT_EQ(Pdev_AllocWorkBuffers(p_.get()), 1);
+    OEMDEV& s = oem();
+    s.nOrientation = 1;
+    s.nResoH = s.nResoV = 600;
+    s.sizPaper = {2100, 2970};
+    s.nPaperSize = 9;
+    s.nCopies = 1;
+    s.nScale = 100;
+    s.bScaleAuto = 1;
+    s.nDuplex = 1;
+    s.nFormListPos = -1;
+    p_->settings.docDMode.dmPublic.dmCopies = 1;
+  }
+  void TearDown() override {
+    Job_FreeRecording(p_.get());
+    Txt_FreeState(p_.get());
+    Gfx_FreeState(p_.get());
+    Pdev_FreeWorkBuffers(p_.get());
+    Out_SetPrinterWrite(nullptr);
+  }
+  OEMDEV& oem() { return p_->settings.docDMode.oemDev; }
+
+  // One page as the entry points drive it; `blank` pages paint nothing.
+  void Page(int number, bool blank = false) {
+    PDEV* p = p_.get();
+    ++p->pagesInJob;
+    if (p->pagesInJob == 1) {
+      Job_StartJob(p);
+      p->jobFlags |= kJobStarted;
+    }
+    p->jobFlags |= kJobPageOpen;
+    Job_StartPage(p);
+    if (!blank) {
+      XL_Rectangle(p, 0, RECTL{number * 10, 7, number * 10 + 5, 9});
+      Gfx_State(p).markFlags |= kMarkRectangle;
+    }
+    Job_EndPage(p);
+    p->jobFlags &= ~kJobPageOpen;
+  }
+  std::vector<Side> Print(int pages, const std::vector<int>& blanks = {}) {
+    for (int i = 1; i <= pages; ++i) Page(i, std::find(blanks.begin(), blanks.end(), i) != blanks.end());
+    return End();
+  }
+  std::vector<Side> End() {
+    Job_EndJob(p_.get());
+    XL_OutFlush(p_.get());
+    if (out_.empty()) return {};
+    pxl::Error err;
+    Sides v;
+    EXPECT_TRUE(pxl::ScanJob(out_, v, err)) << err.reason << " at " << err.offset;
+    defined_ = v.defined;
+    return v.sides;
+  }
+  static std::vector<std::vector<int>> PagesOf(const std::vector<Side>& sides) {
+    std::vector<std::vector<int>> r;
+    for (const Side& s : sides) r.push_back(s.pages);
+    return r;
+  }
+
+  Model model_;
+  std::unique_ptr<PDEV> p_;
+  std::vector<uint8_t> out_;
+  std::vector<std::string> defined_;
+};
+
+using Pages = std::vector<std::vector<int>>;
+
+TEST_F(SpoolJob, BlankPagesAreLeftOutAndTakeNoCell) {
+  struct Case {
+    const char* what;
+    uint8_t nup;
+    Pages want;
+  };
+  const Case cases[] = {
+      {"plain", 0, {{1}, {3}, {5}}},
+      {"4 up", 2, {{1, 3, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    oem().bStopBlankPaper = 1;
+    oem().bNup = c.nup != 0;
+    oem().nNup = c.nup;
+    EXPECT_EQ(PagesOf(Print(5, {2, 4})), c.want);
+  }
+}
+
+TEST_F(SpoolJob, BookletSheetsInReadingOrder) {
+  struct Case {
+    int pages;
+    uint8_t order;
+    Pages want;  // each side's cells, left to right (0: blank)
+  };
+  const Case cases[] = {
+      {3, 1, {{1}, {2, 3}}},                       // front: blank and page 1
+      {5, 1, {{1}, {2}, {3}, {4, 5}}},             // padded to 8
+      {4, 2, {{1, 4}, {3, 2}}},                    // bound on the other edge
+      {8, 1, {{8, 1}, {2, 7}, {6, 3}, {4, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pages << " pages, order " << int(c.order));
+    TearDown();
+    SetUp();
+    oem().nDuplex = 3;
+    oem().nBookletOrder = c.order;
+    const std::vector<Side> sides = Print(c.pages);
+    EXPECT_EQ(PagesOf(sides), c.want);
+  }
+}
+
+TEST_F(SpoolJob, CopiesCollatedAndNot) {
+  struct Case {
+    uint8_t collate;
+    short dmCopies;
+    int want;
+  };
+  const Case cases[] = {{1, 3, 1}, {0, 3, 3}, {1, 1, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "collate " << int(c.collate) << " copies " << c.dmCopies);
+    TearDown();
+    SetUp();
+    oem().bStopBlankPaper = 1;  // recorded
+    oem().bCollate = c.collate;
+    oem().nCopies = 3;
+    p_->settings.docDMode.dmPublic.dmCopies = c.dmCopies;
+    const std::vector<Side> sides = Print(2);
+    ASSERT_EQ(sides.size(), 2u);
+    for (const Side& s : sides) EXPECT_EQ(s.copies, c.want);
+  }
+}
+
+TEST_F(SpoolJob, PosterTilesEachPageOntoSheets) {
+  struct Case {
+    uint8_t nup;
+    size_t sheetsPerPage;
+  };
+  for (const Case& c : {Case{7, 4}, Case{8, 9}, Case{9, 16}}) {
+    SCOPED_TRACE(int(c.nup));
+    TearDown();
+    SetUp();
+    oem().bNup = 1;
+    oem().nNup = c.nup;
+    const std::vector<Side> sides = Print(2);
+    ASSERT_EQ(sides.size(), 2 * c.sheetsPerPage);
+    // Every sheet shows its page's stream; each page is one stream.
+    for (size_t i = 0; i < sides.size(); ++i)
+      EXPECT_EQ(sides[i].streams, std::vector<std::string>{i < c.sheetsPerPage ? "P1" : "P2"});
+    EXPECT_EQ(defined_, (std::vector<std::string>{"P1", "P2"}));
+  }
+}
+
+// With the front cover reserving a page on a job that is not a booklet, the
+// cover page is printed with the body, not dropped.
+TEST_F(SpoolJob, CoverPagesOfOtherJobsStayInTheBody) {
+  oem().bStopBlankPaper = 1;
+  oem().bFrontCover = 1;
+  oem().nFrontCoverMode = 2;
+  oem().bBackCover = 1;
+  oem().nBackCoverMode = 3;
+  EXPECT_EQ(PagesOf(Print(4)), (Pages{{1}, {2}, {3}, {4}}));
+}
+
+TEST_F(SpoolJob, NoReplayWritesNothingOfThePages) {
+  oem().bStopBlankPaper = 1;
+  Page(1);
+  p_->noReplay = 1;
+  EXPECT_TRUE(End().empty());
+  EXPECT_TRUE(out_.empty());
+}
+
+TEST_F(SpoolJob, DirectJobsStayDirect) {
+  Page(1);
+  EXPECT_EQ(p_->spoolFlag, 0u);
+  EXPECT_EQ(p_->spoolBuffer, nullptr);
+  EXPECT_EQ(PagesOf(End()), (Pages{{1}}));
+}
+
+// A post page pending at a recorded page's end whose tab mark is 0 follows
+// that page; the stream capture defines the named stream where the page was.
+TEST_F(SpoolJob, CapturedStreamsAndTabPostPage) {
+  oem().bStopBlankPaper = 1;
+  PDEV* p = p_.get();
+  ++p->pagesInJob;
+  Job_StartJob(p);
+  p->jobFlags |= kJobStarted | kJobPageOpen;
+  Job_StartPage(p);
+  XL_Rectangle(p, 0, RECTL{10, 7, 15, 9});
+  Gfx_State(p).markFlags |= kMarkRectangle;
+  ASSERT_EQ(Job_BeginStreamCapture(p), 1);
+  XL_Rectangle(p, 0, RECTL{990, 7, 995, 9});
+  ASSERT_EQ(Job_EndStreamCapture(p, "TABPROCPOST"), 1);
+  Job_EndPage(p);
+  p->jobFlags &= ~kJobPageOpen;
+  ASSERT_EQ(p->spooledPageCount, 1u);
+  static_cast<SpooledPageRecord*>(p->spooledPages)[0].pageSettings[515] = 0;  // tab mark
+  p->tabFlags[2] = 1;                                                          // post page pending
+  const std::vector<Side> sides = End();
+  EXPECT_EQ(defined_, std::vector<std::string>{"TABPROCPOST"});
+  ASSERT_EQ(sides.size(), 2u);
+  EXPECT_EQ(sides[0].pages, std::vector<int>{1});
+  EXPECT_EQ(sides[1].streams, std::vector<std::string>{"TABPROCPOST"});
+  EXPECT_EQ(p->tabFlags[2], 0u);
+}
+
+// A tab page captured apart is written before the next sheet of a direct
+// job, as a page of its own.
+TEST_F(SpoolJob, TabPageCapturedApartComesBeforeTheNextSheet) {
+  PDEV* p = p_.get();
+  Page(1);
+  p->tabFlags[3] = 1;
+  Job_BeginTabCapture(p);
+  XL_Rectangle(p, 0, RECTL{770, 7, 775, 9});
+  Job_EndTabCapture(p);
+  Page(2);
+  EXPECT_EQ(PagesOf(End()), (Pages{{1}, {77}, {2}}));
+}
+
+TEST_F(SpoolJob, EscapeInputsAreChecked) {
+  PDEV* p = p_.get();
+  const char unterminated[4] = {'T', 'A', 'B', 'X'};
+  EXPECT_EQ(Esc_LayoutEscape(p, DRVESC_BEGIN_STREAM_CAPTURE, 4, unterminated, 0, nullptr), 0u);
+  EXPECT_EQ(Esc_LayoutEscape(p, DRVESC_BEGIN_STREAM_CAPTURE, 1, "", 0, nullptr), 0u);
+  EXPECT_EQ(Esc_LayoutEscape(p, DRVESC_BEGIN_STREAM_CAPTURE, 0, nullptr, 0, nullptr), 0u);
+  EXPECT_EQ(p->savedSpoolBuffer, nullptr);
+  // An end without a begin only resets the page state.
+  EXPECT_EQ(Esc_LayoutEscape(p, DRVESC_END_STREAM_CAPTURE, 8, "TABPROC", 0, nullptr), 1u);
+  uint8_t orientation = 0;
+  EXPECT_EQ(Esc_LayoutEscape(p, DRVESC_GET_ORIENTATION, 0, nullptr, 0, &orientation), 0u);
+  oem().bNup = 1;
+  oem().nNup = 1;  // 2 up: portrait pages on landscape sheets
+  EXPECT_EQ(Esc_LayoutEscape(p, DRVESC_GET_ORIENTATION, 0, nullptr, 1, &orientation), 1u);
+  EXPECT_EQ(orientation, 2);
+  std::vector<uint8_t> copy(kPdevSize - 1);
+  EXPECT_EQ(Esc_LayoutEscape(p, DRVESC_GET_PDEV_AND_PAGE, 0, nullptr, static_cast<ULONG>(copy.size()), copy.data()), 0u);
+}
+
+// The first recorded page's settings go into the copy of the PDEV.
+TEST_F(SpoolJob, PdevCopyCarriesTheFirstRecordedPage) {
+  oem().bStopBlankPaper = 1;
+  oem().nOrientation = 2;
+  Page(1);
+  oem().nOrientation = 1;
+  auto copy = std::make_unique<PDEV>();
+  ASSERT_EQ(Esc_LayoutEscape(p_.get(), DRVESC_GET_PDEV_AND_PAGE, 0, nullptr, kPdevSize, copy.get()), 1u);
+  EXPECT_EQ(copy->settings.docDMode.oemDev.nOrientation, 2);
+  EXPECT_EQ(copy->settingsPtr, &copy->settings);
+  End();
+}
+
+}  // namespace
+}  // namespace vx::render
