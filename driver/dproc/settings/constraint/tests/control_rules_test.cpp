@@ -1,6 +1,7 @@
 // The per-control rules: which change each refuses with which text, on
 // which sheets and settings; the applying step writes no text.
 #include "constraint/cst_binding.h"
+#include "constraint/cst_changes.h"
 #include "constraint/cst_confirm.h"
 #include "constraint/cst_control_rules.h"
 #include "cst_fixture.h"
@@ -408,6 +409,19 @@ TEST_F(MoreControlRules, SingleSignOnNamesTheMachineTypesThatOfferIt) {
   Build();
   cap->pMachineInfo = savedMachines;
   cap->nMachineInfoCount = savedCount;
+}
+
+TEST_F(ControlRules, InterfaceVersionOfTheSampleMachines) {
+  const auto* table = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);
+  int machine = -1;
+  for (int i = 0; table[i].head.keyword[0]; ++i)
+    if (std::string(table[i].head.keyword) == "OpMachine") machine = i;
+  ASSERT_GE(machine, 0);
+  DevOption o = ctx->defaultDevOption;
+  o.nOptionChoice[machine] = 0;  // Standard: the model names no version
+  EXPECT_EQ(Cst_RelvaneVersion(ctx->devCap, &o, table), 0.0);
+  o.nOptionChoice[machine] = 1;  // High Speed
+  EXPECT_EQ(Cst_RelvaneVersion(ctx->devCap, &o, table), 5.0);
 }
 
 TEST_F(MoreControlRules, FormsOfAnotherResolutionListTheResolutionsThatFit) {

@@ -7,6 +7,7 @@
 #include "constraint/cst_run.h"
 #include "constraint_data/constraint_data.h"
 #include "cst_fixture.h"
+#include "sheet/host_layouts.h"
 #include "rules.h"
 #include "text_blocks/text_block.h"
 #include "transfer/settings_image.h"
@@ -235,6 +236,39 @@ TEST_F(Run, OtherModesAndIncompleteSheetsChangeNothing) {
   SetWindowLongPtrW(page, DWLP_USER, 0);
   EXPECT_EQ(Do(0), CST_RESULT_NONE);
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+}
+
+TEST_F(Run, OnAHostingSheetTheRunHandsTheLayoutToItsItems) {
+  // A document sheet of an option-item host with its orientation item.
+  auto host = std::make_unique<OptionHostContext>();
+  host->byMarker = 1;
+  host->byKind = kHostKindDocument;
+  OEMDEV hostDm = dm;
+  OEMUIPSPARAM ps{};
+  ps.pOEMDM = &hostDm;
+  host->pPsParam = &ps;
+  host->devOption = options;
+  OPTPARAM names[2] = {};
+  names[0].pData = reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(64753));
+  names[1].pData = reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(64754));
+  OPTTYPE type{};
+  type.Count = 2;
+  type.pOptParam = names;
+  OPTITEM orientation{};
+  orientation.DMPubID = 1;
+  orientation.pOptType = &type;
+  OEMCUIPPARAM cui{};
+  cui.pDrvOptItems = &orientation;
+  cui.cDrvOptItems = 1;
+  host->pCuiParam = &cui;
+  PROPSHEETPAGEW context{};
+  context.lParam = reinterpret_cast<LPARAM>(host.get());
+  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&context));
+  hostDm.nOrientation = 2;
+  EXPECT_EQ(Do(0), CST_RESULT_DONE);
+  EXPECT_EQ(hostDm.nOrientation, 2);
+  EXPECT_EQ(orientation.Sel, 1);
+  sheet_.Attach(page);
 }
 
 TEST_F(Run, SettingsApiRunRefusesWithoutBoxesAndRecordsItsChanges) {
