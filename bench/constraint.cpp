@@ -1,10 +1,11 @@
 // The constraint engine on the sample series' larger model: evaluating every
 // rule (with and without the run's option-name cache), and a whole-page run
 // as a page makes when it is shown — a page of the window manager with the
-// finishing controls, the run through its page binding, every rule
+// finishing controls, the run through its page context and sheet, every rule
 // evaluated, applied and marked (runs a second is the figure to watch).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "heapapi.h"
 #include "model_data/model_data.h"
 #include "qmd/qmd_file.h"
+#include "records/devmode.h"
+#include "records/sheet_state.h"
 #include "temp_sysroot.h"
 #include "text_blocks/text_block.h"
 #include "windows.h"
@@ -101,11 +104,19 @@ void BM_WholePageConstraintRun(benchmark::State& state) {
     state.SkipWithError("the sample model or its rules did not load");
     return;
   }
-  PageWorkArea work{};
-  CstPageBinding pc{};
-  s.options.anOptionValue[0] = 1;
-  s.dm.bStaple = 1;  // the collate and output-tray rules hold
-  pc.sheet = {nullptr, &s.dm, &s.options, &work, 0, nullptr};
+  // A document sheet of the UI core: the page context points to the sheet
+  // state, whose working DEVMODE holds the private section and device options.
+  auto sheet = std::make_unique<SheetState>();
+  auto mode = std::make_unique<WorkDevMode>();
+  sheet->pWorkDevMode = mode.get();
+  PROPSHEETPAGEW pc{};
+  pc.dwSize = sizeof pc;
+  pc.lParam = reinterpret_cast<LPARAM>(sheet.get());
+  OEMDEV& dm = mode->docDMode.oemDev;
+  dm = s.dm;
+  mode->devDMode.devOption = s.options;
+  mode->devDMode.devOption.anOptionValue[0] = 1;
+  dm.bStaple = 1;  // the collate and output-tray rules hold
   HWND window = CreateWindowExW(0, u"#32770", u"Finishing", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
                                 nullptr, nullptr);
   SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(&pc));
@@ -114,7 +125,7 @@ void BM_WholePageConstraintRun(benchmark::State& state) {
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
   int result = 0;
   for (auto _ : state) {
-    s.dm.bCollate = 0;
+    dm.bCollate = 0;
     result = Cst_DoConstraints(0, window, nullptr, 0, -1, nullptr);
     benchmark::DoNotOptimize(result);
   }

@@ -13,6 +13,7 @@
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "host/host.h"
+#include "machine_types/machine_types.h"
 #include "text_blocks/text_block.h"
 #include "winbase.h"
 #include "winuser.h"
@@ -181,7 +182,7 @@ CstRelvaneVersionFn g_relvaneVersion = nullptr;
 void Cst_SetRelvaneVersionSource(CstRelvaneVersionFn source) { g_relvaneVersion = source; }
 
 double Cst_RelvaneVersion(const CmnDevCap* cap, const DevOption* options, const DeviceOptionEntry* table) {
-  return g_relvaneVersion ? g_relvaneVersion(cap, options, table) : 0.0;
+  return g_relvaneVersion ? g_relvaneVersion(cap, options, table) : DevCom_GetRelvaneVersion(cap, options, table);
 }
 
 int Cst_AppendFinishingWarning(const CstPage* page, uint16_t c, LPCWSTR block, WCHAR* text, size_t capacity) {

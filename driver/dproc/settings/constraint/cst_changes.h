@@ -44,9 +44,9 @@ int Cst_BindingCode(const OEMDEV* dm);
 // Hole punching is on for the job, or for a page range of its per-page list.
 int Cst_IsPunchInUse(const CstPage* page);
 
-// The interface version of the device's installed machine type and phase as
-// the device-communication services report it; 0 (no interface) while no
-// source is installed.
+// The interface version of the device's installed machine type and phase,
+// from the model's per-machine version lists (0: no interface).  A test may
+// put another source in place; null restores the model's lists.
 typedef double (*CstRelvaneVersionFn)(const CmnDevCap* cap, const DevOption* options,
                                       const DeviceOptionEntry* table);
 void Cst_SetRelvaneVersionSource(CstRelvaneVersionFn source);

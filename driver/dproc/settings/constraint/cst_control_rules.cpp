@@ -12,6 +12,9 @@
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "host/host.h"
+#include "machine_types/machine_types.h"
+#include "overlay_forms/overlay_forms.h"
+#include "sheet/sheet.h"
 #include "strformat.h"
 #include "text_blocks/text_block.h"
 #include "winbase.h"
@@ -105,6 +108,48 @@ std::vector<ResolutionText> ResolutionsOfClass(const CmnDevCap* cap, std::initia
   return out;
 }
 
+// A display text of a device-option value as a terminated text.
+struct DisplayText {
+  WCHAR text[49] = {};
+  explicit DisplayText(const char16_t* t) {
+    for (size_t i = 0; t && i < 48 && t[i]; ++i) text[i] = t[i];
+  }
+};
+
+// Single sign-on needs interface version 5.0: a line for each machine type
+// of the model (and each of its phases where the versions differ by phase)
+// that reaches it, after the heading (entry 1) once.  True when a line was
+// added.
+bool AppendSingleSignOnMachines(Refusal& r, const CmnDevCap* cap, const DeviceOptionEntry* table) {
+  bool any = false;
+  auto heading = [&] {
+    if (!any) r.Line(1);
+    any = true;
+  };
+  const int types = DevCom_GetMachineTypeCount(table);
+  const int phases = DevCom_GetMachinePhaseCount(table);
+  for (int i = 0; i < types; ++i) {
+    const char* type = DevCom_GetMachineTypeName(table, i);
+    if (!type || !type[0]) continue;
+    char name[33] = {};
+    memcpy(name, type, strnlen(type, 32));
+    const DisplayText typeText(DevCom_GetMachineTypeText(table, i));
+    if (phases > 0 && DevCom_IsPhaseDependentVersion(DevCom_FindRelvaneVersionList(cap, name))) {
+      for (int j = 0; j < phases; ++j) {
+        char phase[33] = {};
+        if (const char* p = DevCom_GetMachinePhaseName(table, j)) memcpy(phase, p, strnlen(p, 32));
+        if (DevCom_LookupRelvaneVersion(cap, table, name, phase) < 5.0) continue;
+        heading();
+        r.Format(152, {typeText.text, DisplayText(DevCom_GetMachinePhaseText(table, j)).text});
+      }
+    } else if (DevCom_LookupRelvaneVersion(cap, table, name, nullptr) >= 5.0) {
+      heading();
+      r.Format(151, {typeText.text});
+    }
+  }
+  return any;
+}
+
 bool IsPoster(const OEMDEV* dm) { return dm->bNup && dm->nNup >= 7 && dm->nNup <= 9; }
 bool IsBooklet(const OEMDEV* dm) { return dm->nDuplex == 3 || dm->nDuplex == 4; }
 
@@ -144,9 +189,17 @@ int Cst_ControlRules(const CstPage* page, uint16_t c, WCHAR* text, size_t capaci
     MarkPosters();
     if ((c == 1025 && IsPoster(dm)) || (c == 1286 && IsBooklet(dm) && cap->bCapBookletPrint)) r.Add(71);
   }
-  // A booklet needs automatic zoom (the sheets of this system allow
-  // driver-side layout).
-  if (!run.rawOnly && dm->bScaleAuto == 0) {
+  // Layout modes the hosting sheet does not let the driver make (its option
+  // item of driver-side layout is off).  The UI core's sheets and the
+  // settings API always allow them.
+  const bool hostAllows = run.uiCoreSheet || !page->context || Sheet_AllowsPosterAndBooklet(page->context) != 0;
+  if (!run.rawOnly && !hostAllows && hostSheet) {
+    if (cap->bCapBookletPrint) Mark(u"DoubleSides", "Booklet");
+    MarkPosters();
+    if ((c == 1025 && IsPoster(dm)) || (c == 1286 && IsBooklet(dm) && cap->bCapBookletPrint)) r.Add(70);
+  }
+  // A booklet needs automatic zoom.
+  if (!run.rawOnly && hostAllows && dm->bScaleAuto == 0) {
     if (hostSheet && cap->bCapBookletPrint) Mark(u"DoubleSides", "Booklet");
     if (c == 1286 && hostSheet && IsBooklet(dm) && cap->bCapBookletPrint) r.Add(72);
   }
@@ -211,17 +264,20 @@ int Cst_ControlRules(const CstPage* page, uint16_t c, WCHAR* text, size_t capaci
   const auto* table = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);
   const bool ssoCurrent = CurrentDeviceOptionIs(page, table, "DevSingleSignOn");
   const bool ssoOn = Opt_IsSelected(page->options, table, "DevSingleSignOn", "DevSSO_Ena") != 0;
+  bool ssoLines = false;
   if (ssoCurrent) {
     if (Cst_RelvaneVersion(cap, page->options, table) >= 5.0) {
       if (OptionRecord* e = Cst_FindItemOption(u"DevSingleSignOn", "DevSSO_Ena")) e->mark = 0;
     } else {
       Mark(u"DevSingleSignOn", "DevSSO_Ena");
+      // The machine types (and phases) whose interface would allow it.
+      if (r.text && ssoOn) ssoLines = AppendSingleSignOnMachines(r, cap, table);
     }
   }
   const int authMode = Auth_GetUserAuthMode(page->options, table);
   if (authMode != 2 && authMode != 5) {
     Mark(u"DevSingleSignOn", "DevSSO_Ena");
-    if (ssoCurrent && ssoOn) r.First(1, 117);
+    if (ssoCurrent && ssoOn && !ssoLines) r.First(1, 117);
   }
   // The authentication server.
   if (cap->bCapUserAuthentic_UseEngine) {
@@ -242,6 +298,21 @@ int Cst_ControlRules(const CstPage* page, uint16_t c, WCHAR* text, size_t capaci
       if (w > kMaxDots || h > kMaxDots) {
         r.Add(164);
         Cst_SetRasterResolution(dm);
+      }
+    }
+  }
+  // A form made at another resolution than the job's: the resolutions it
+  // could print at.
+  if ((c == 1326 || c == 3169) && (cap->nCapOverlay_DlgType == 1 || cap->nCapOverlay_DlgType == 2) && r.text) {
+    const FormEntry* form = Form_CurrentListEntry(page->window, c);
+    if (form && !Form_IsUsable(form)) {
+      const int cls = Form_GetResolutionClass(form);
+      const std::vector<ResolutionText> fits = cls ? ResolutionsOfClass(cap, {cls}) : std::vector<ResolutionText>{};
+      if (fits.empty()) {
+        r.Line(10);
+      } else {
+        r.Line(1);
+        for (const ResolutionText& t : fits) r.Format(167, {t.display});
       }
     }
   }

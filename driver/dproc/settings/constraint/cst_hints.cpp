@@ -1,11 +1,15 @@
 #include "constraint/cst_hints.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "commctrl.h"
 #include "constraint/cst_apply.h"
 #include "constraint/cst_confirm.h"
 #include "constraint/cst_eval.h"
+#include "constraint/cst_items.h"
 #include "constraint/cst_lookup.h"
 #include "constraint/cst_perpage.h"
 #include "constraint/cst_records.h"
@@ -14,6 +18,10 @@
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "host/host.h"
+#include "item_tips/item_tips.h"
+#include "machine_types/machine_types.h"
+#include "overlay_forms/overlay_forms.h"
+#include "profile_tool/profile_tool.h"
 #include "strformat.h"
 #include "text_blocks/text_block.h"
 #include "winbase.h"
@@ -22,6 +30,12 @@
 namespace {
 
 constexpr size_t kHintTextUnits = 4096;
+
+size_t OptionTextLength(const WCHAR* t) {
+  size_t n = 0;
+  while (n < 32 && t[n]) ++n;
+  return n;
+}
 constexpr size_t kRememberedTexts = 20;
 
 bool OnPage(const CstPage* page, int id) { return page && page->window && id > 0 && GetDlgItem(page->window, id); }
@@ -73,15 +87,73 @@ struct HintText {
 
 bool IsBooklet(const OEMDEV* dm) { return dm->nDuplex == 3 || dm->nDuplex == 4; }
 
-// The "Booklet" option is not forbidden: looked up in the model's N-up
-// list, else as the double-sides option the engine marks.
+// The "Booklet" option of the model's N-up list is not forbidden; a model
+// whose list has no such option forbids nothing.
 bool BookletAllowed(ModelContext* ctx) {
-  OptionRecord* e = Option_FindByKeyword(Ctx_OptionList(ctx, BL_Nup_op), "Booklet");
-  if (!e) e = Cst_FindItemOption(u"DoubleSides", "Booklet");
+  const OptionRecord* e = Option_FindByKeyword(Ctx_OptionList(ctx, BL_Nup_op), "Booklet");
   return !e || !e->mark;
 }
 
+// The media type of the job's paper source: for the automatic tray the
+// job's own (the automatic tray's detail when the model offers it), for
+// another tray that of its slot; 0 for a tray without a slot.
+int16_t TrayMediaType(const ModelContext* ctx, const CmnDevCap* cap, const OEMDEV* dm) {
+  const int16_t tray = dm->nDefaultSource;
+  if (ctx->trayRecords && tray == ctx->trayRecords[0].value)
+    return cap->bCapMediaTypeDetail ? dm->PTInfoAuto.nPaperType2 : dm->nMediaType;
+  for (const PaperTypeInfo& slot : dm->PTInfoEach)
+    if (slot.nValue == tray) return slot.nPaperType2;
+  return 0;
+}
+
+// A media type the model calls a transparency.
+bool IsTransparency(const CmnDevCap* cap, int16_t media) {
+  for (const DevCapMediaType* m = cap->pMediaType2; m && m->h.dwSize && m->h.szKeyword[0];
+       m = reinterpret_cast<const DevCapMediaType*>(reinterpret_cast<const uint8_t*>(m) + m->h.dwSize)) {
+    char keyword[33] = {};
+    memcpy(keyword, m->h.szKeyword, 32);
+    if (m->h.nValue == media && (Keyword_EqualsNoCase(keyword, "OHP") || Keyword_EqualsNoCase(keyword, "OHP2")))
+      return true;
+  }
+  return false;
+}
+
+// The user's own forms and the shared folder's forms are both empty (or the
+// sheet has no form lists).
+bool NoHostForms(const PageWorkArea* work) {
+  const FormList* forms = work ? work->pFormList : nullptr;
+  return !Form_FirstEntry(forms) && !Form_FirstSharedEntry(forms);
+}
+
+// No overlay form can be chosen for the job.
+bool NoFormAvailable(const CstPage* page, const CmnDevCap* cap, const OEMDEV* dm) {
+  const PageWorkArea* work = page->work;
+  if (!work || (!work->pFormList && !work->pDevOvlList)) return true;
+  switch (cap->nCapOverlay_DlgType) {
+    case 1:
+      return NoHostForms(work);
+    case 0:
+      return !DevOvl_FirstEntry(work->pDevOvlList) && !Form_FirstSharedEntry(work->pFormList);
+    case 2:
+      return NoHostForms(work) || (dm->nOverlay_Switch_op == 2 && dm->nFormListPos == -1);
+    default:
+      return true;
+  }
+}
+
+// A display text of a device-option value as a terminated text.
+struct DisplayText {
+  WCHAR text[49] = {};
+  explicit DisplayText(const char16_t* t) {
+    for (size_t i = 0; t && i < 48 && t[i]; ++i) text[i] = t[i];
+  }
+};
+
+CstSignOnSource g_signOn{};
+
 }  // namespace
+
+void Cst_SetSignOnSource(const CstSignOnSource* source) { g_signOn = source ? *source : CstSignOnSource{}; }
 
 int Cst_HintRules(const CstPage* page, HintRecord* hints) {
   ModelContext* ctx = Ctx_Current();
@@ -122,6 +194,106 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
       case 2224:
         if (BookletAllowed(ctx) && IsBooklet(dm) && cap->bCapBookletPrint) t.Append(h->controlId == 2223 ? 73 : 74);
         break;
+      case 1154: {  // OHP Interleave: not with uncollated copies on transparencies
+        if (!cap->bCapOHP_Interleave) break;
+        const ConstraintItem* items = Cst_Items();
+        int32_t& item = ctx->cachedItemPositions[CstItem_OhpInterleave];
+        if (item <= 0 && items) item = std::max(Cst_FindItemByControlId(items, 1214), 0);
+        ctx->ohpInterleaveAllowed = items && static_cast<size_t>(item) < Cst_ItemCount(items) && !items[item].bDisabled;
+        if (run.uiCoreSheet && !cap->bCapOHPPrint) break;
+        if (IsTransparency(cap, TrayMediaType(ctx, cap, dm)) && !dm->bCollate && dm->nCopies >= 2) {
+          ctx->ohpInterleaveAllowed = 0;
+          t.Append(132);
+          page->dm->bOHP = 0;
+        }
+        break;
+      }
+      case 1530:  // Download Manager of the colour settings
+        if (!ProfDl_IsToolInstalled()) {
+          h->text[0] = 0;
+          t.Append(205);
+        }
+        break;
+      case 1192:  // Manage Form File of the device overlays
+        if (cap->bCapPrinterOverlay_DLMgr && cap->nCapOverlay_DlgType != 1 && cap->nCapOverlay_DlgType != 2 &&
+            !ProfDl_IsToolInstalled())
+          t.Append(205);
+        break;
+      case 1219: {  // the form list
+        if (run.connection && run.uiCoreSheet) {
+          if (emf && t.Set(304)) t.Heading(1, 0x1), t.Append(304);
+          const int32_t n = dm->CoverMFP.nPerPageList;
+          const bool perPage = dm->CoverMFP.bUsePerPageSet && n >= 1 && n <= 10 &&
+                               PerPage_ListHasTabPaper(PerPage_SheetList(page->work, n - 1));
+          if (run.vistaOrLater && (dm->bWmk || perPage || dm->bCopyProtect)) {
+            if (dm->bWmk && t.Set(312)) t.Heading(1, 0x1), t.Append(312);
+            if (perPage && t.Set(313)) t.Heading(1, 0x1), t.Append(313);
+            if (dm->bCopyProtect && cap->nCapCopyProtect == 256 && t.Set(332)) t.Heading(1, 0x1), t.Append(332);
+          }
+          if (h->text[0]) Text_AppendLine(h->text, kHintTextUnits, u"");
+        }
+        if (!cap->bCapBookletPrint && colour) t.Append(155);
+        const bool noForm = NoFormAvailable(page, cap, dm);
+        if (cap->bCapBookletPrint && colour && (!IsBooklet(dm) || !noForm)) t.Append(156);
+        if (noForm)
+          t.Append(158);
+        else if (cap->bCapBookletPrint && IsBooklet(dm))
+          t.Append(157);
+        break;
+      }
+      case 3289:  // Import, of a form of the shared folder
+      case 3562: {  // Select FormFile of the overlay delete dialog
+        const bool imports = h->controlId == 3289;
+        HWND list = GetDlgItem(page->window, imports ? 1326 : 3561);
+        const FormEntry* form = Form_CurrentListEntry(page->window, imports ? 1326 : 3561);
+        if (shared && (!imports || !cap->bCapOverlayInfoDelButton) && list &&
+            SendMessageW(list, LB_GETCOUNT, 0, 0) > 0 && form && form->shared) {
+          if (t.Set(335)) t.AppendFormatted(335, {folder});
+        } else {
+          h->shown = 0;
+        }
+        break;
+      }
+      case 3283: {  // Device Information Password: the machine types that take the driver's requests
+        if (!cap->bCapRLVADriverUserPassword || !page->work || page->work->bDeviceDriverRequests) break;
+        const int types = DevCom_GetMachineTypeCount(table);
+        const int phases = DevCom_GetMachinePhaseCount(table);
+        for (int i = 0; i < types; ++i) {
+          const char* type = DevCom_GetMachineTypeName(table, i);
+          if (!type || !type[0]) continue;
+          char name[33] = {};
+          memcpy(name, type, strnlen(type, 32));
+          const DisplayText typeText(DevCom_GetMachineTypeText(table, i));
+          if (phases > 0 && DevCom_IsPhaseDependentVersion(DevCom_FindRelvaneVersionList(cap, name))) {
+            for (int j = 0; t.Set(331) && j < phases; ++j) {
+              char phase[33] = {};
+              if (const char* p = DevCom_GetMachinePhaseName(table, j)) memcpy(phase, p, strnlen(p, 32));
+              if (!DevCom_IsDriverRequestVersion(DevCom_LookupRelvaneVersion(cap, table, name, phase))) continue;
+              t.Heading(1, 0x1);
+              t.AppendFormatted(331, {typeText.text, DisplayText(DevCom_GetMachinePhaseText(table, j)).text});
+            }
+          } else if (t.Set(330) && DevCom_IsDriverRequestVersion(DevCom_LookupRelvaneVersion(cap, table, name, nullptr))) {
+            t.Heading(1, 0x1);
+            t.AppendFormatted(330, {typeText.text});
+          }
+        }
+        break;
+      }
+      case 3431: {  // single sign-on when printing
+        const int mode = Auth_GetUserAuthMode(o, table);
+        if (mode != 2 && mode != 5) {
+          t.Heading(1, 0x1), t.Append(317);
+          break;
+        }
+        const WCHAR* first = nullptr;
+        const WCHAR* second = nullptr;
+        if (g_signOn.deviceTexts) g_signOn.deviceTexts(page->work, &first, &second);
+        bool ok = o && o->AutoAcquisition ? first && first[0] : selects("DevSingleSignOn", "DevSSO_Ena");
+        ok = ok && second && second[0];
+        ok = ok && g_signOn.ticket && (g_signOn.ticket(first, second) & 0xFF) != 0;
+        t.Append(ok ? 298 : 333);
+        break;
+      }
       case 2501:  // Email Notification
         if (cap->bCapEmailNotify && IsWindowEnabled(GetDlgItem(page->window, 1218))) t.Append(301);
         break;
@@ -296,8 +468,10 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
           h->shown = 1;
           if (t.Set(336)) t.AppendFormatted(336, {folder});
         }
-        if (cap->nCapOverlay_DlgType == 2 && dm->nOverlay_Switch_op == 2 && !cap->bCapBookletPrint && colour)
-          t.Append(155);
+        if (cap->nCapOverlay_DlgType == 2 && dm->nOverlay_Switch_op == 2) {
+          if (!cap->bCapBookletPrint && colour) t.Append(155);
+          if (NoHostForms(page->work)) t.Append(323);
+        }
         break;
       case 2216:  // Watermark
         if (cap->nWorkValue1 >= 1 && cap->nWorkValue2 >= 1) {
@@ -403,10 +577,28 @@ int Cst_BuildHints(const CstPage* page, uint16_t controlId, int printerSide, Hin
         int32_t holds = 0;
         if (Cst_EvaluateRecord(page, controlId, r, conditions, 0, nullptr, &holds) != CST_EVAL_DONE || !holds)
           continue;
-        // Combo item tips of forbidden options have no cache in this build;
-        // prohibition rules add nothing to the icons.
-        if (type == CST_RULE_FORBID) continue;
         const int32_t number = static_cast<int32_t>(rule.actions[a].argument);
+        // A prohibition rule explains the forbidden option in the tip of its
+        // combo item.
+        if (type == CST_RULE_FORBID) {
+          const OptionRecord* list = items[target].pOptions;
+          for (int32_t i = 0; list && i < Cst_OptionCount(list); ++i) {
+            const auto* e =
+                reinterpret_cast<const OptionRecord*>(reinterpret_cast<const uint8_t*>(list) + size_t(i) * list->size);
+            char keyword[33] = {};
+            memcpy(keyword, e->keyword, 32);
+            WCHAR wide[33] = {};
+            Cst_AnsiToWide(keyword, wide, 33);
+            if (!e->mark || std::u16string_view(wide) != std::u16string_view(rule.alternative.option,
+                                                                               OptionTextLength(rule.alternative.option)))
+              continue;
+            const int32_t ctrl = static_cast<int32_t>(items[target].nCtrlId);
+            WCHAR* tip = ItemTip_FindText(ctrl, e->value);
+            if (!tip) tip = ItemTip_AddText(ctrl, e->value, kHintTextUnits);
+            if (tip) Text_AppendLine(tip, kHintTextUnits, Ctx_TextEntry(block, static_cast<DWORD>(number)));
+          }
+          continue;
+        }
         for (size_t i = 0; i < count; ++i) {
           HintRecord& h = hints[i];
           if (h.controlId != items[target].nHintId || !h.shown) continue;

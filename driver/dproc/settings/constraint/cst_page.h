@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include <prsht.h>
+
 #include "features/option_records.h"
 #include "model_defaults/model_defaults.h"
 #include "records/devoption.h"
@@ -47,12 +49,5 @@ struct CstPage {
   PageWorkArea* work;
   int32_t uiCoreSheet;  // the page belongs to a property sheet of the UI core
   CstApiChangeList* apiChanges;  // set for a run of the settings API (no dialogs)
-};
-
-// What a page keeps in its DWLP_USER: the printer it edits and its sheet.
-struct CstPageBinding {
-  HANDLE printer;  // null: the thread's current model
-  CstPage sheet;
-  int32_t deviceSheet;  // the sheet edits the printer's device settings
-  int32_t hostKind;
+  const PROPSHEETPAGEW* context;  // the page context the page keeps in DWLP_USER; null without dialogs
 };

@@ -17,6 +17,9 @@
 #include "context/instances.h"
 #include "context/ui_type.h"
 #include "context/ptr_list.h"
+#include "item_tips/item_tips.h"
+#include "option_host/option_host.h"
+#include "sheet/sheet.h"
 #include "sysinfoapi.h"
 #include "text_blocks/text_block.h"
 #include "winbase.h"
@@ -228,6 +231,8 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
   // settings API keeps them too (they are model state, not page state): its
   // refusals depend on them.
   CstMarkSlots slots{buf.slotItems, buf.slotOptions, buf.slotResults, recordCount};
+  // The combo item tips are built again from this run's marks.
+  if (!api) ItemTip_ResetCache();
   const CstGroup forbid = Cst_GetGroup(CST_RULE_FORBID);
   for (int32_t r = forbid.first; records && r < forbid.first + forbid.count; ++r) {
     const int32_t target = Cst_GetTargetItem(items, printerSide, r);
@@ -321,6 +326,8 @@ int Cst_RunPage(const CstPage* page, HWND tooltip, uint16_t controlId, int print
   if (changed) Cst_InvalidatePage(page->window);
   if (companion) Cst_RefreshControl(page->window, companion);
   const int result = Cst_MainLoop(page, tooltip, controlId, printerSide, showMessages, changed);
+  // A hosting sheet shows the paper, orientation, media and source itself.
+  if (!page->uiCoreSheet && !printerSide && page->context) Host_SyncOptionItems(page->context);
   if (companion) Cst_RefreshControl(page->window, companion);
   return result;
 }
@@ -357,11 +364,10 @@ void EndRun() {
 }  // namespace
 
 int Cst_Run(int mode, HWND window, HWND tooltip, uint16_t controlId, int listIndex, void*, uint16_t companion) {
-  auto* pc = window ? reinterpret_cast<CstPageBinding*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
-  if (!pc) return CST_RESULT_NONE;
-  CstPage page = pc->sheet;
-  page.window = window;
-  page.apiChanges = nullptr;
+  const auto* context = window ? reinterpret_cast<const PageContext*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
+  if (!context) return CST_RESULT_NONE;
+  CstPage page{window,  Sheet_GetPrivateDevMode(context), Sheet_GetDeviceOptions(context), Sheet_GetWorkArea(context),
+               Sheet_IsUICoreSheet(context), nullptr, context};
   if (!BeginRun(&page, controlId, listIndex)) {
     EndRun();
     return CST_RESULT_NONE;
@@ -370,17 +376,21 @@ int Cst_Run(int mode, HWND window, HWND tooltip, uint16_t controlId, int listInd
   ModelContext* ctx = Ctx_Current();
   ctx->cstRun.rawOnly = 0;
   ctx->cstRun.connection = 0;
+  HANDLE printer = Sheet_GetPrinterHandle(context);
   DWORD needed = 0;
-  if (pc->printer && !GetPrinterW(pc->printer, 2, nullptr, 0, &needed) && needed) {
+  if (printer && printer != INVALID_HANDLE_VALUE && !GetPrinterW(printer, 2, nullptr, 0, &needed) && needed) {
     std::vector<BYTE> info(needed);
-    if (GetPrinterW(pc->printer, 2, info.data(), needed, &needed)) {
+    if (GetPrinterW(printer, 2, info.data(), needed, &needed)) {
       const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
       ctx->cstRun.rawOnly = (p2->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) ? 1 : 0;
       ctx->cstRun.connection = p2->pPrinterName && p2->pPrinterName[0] == u'\\' && p2->pPrinterName[1] == u'\\';
     }
   }
   const int showMessages = page.options->DisplayConstMsg != 0;
-  const int printerSide = pc->deviceSheet ? 1 : pc->hostKind == 2 ? 1 : 0;
+  // A sheet of the UI core edits the printer's settings when its device-sheet
+  // byte is set; another host when it is a printer host.
+  const int printerSide =
+      page.uiCoreSheet ? (Sheet_GetKindByte(context) != 0 ? 1 : 0) : Sheet_GetHostKind(context) == 2 ? 1 : 0;
   // Mode 1 asks the hosting sheet's object, which this build has not.
   const int result = mode == 0 ? Cst_RunPage(&page, tooltip, controlId, printerSide, showMessages, companion)
                                : CST_RESULT_NONE;
@@ -389,9 +399,10 @@ int Cst_Run(int mode, HWND window, HWND tooltip, uint16_t controlId, int listInd
 }
 
 int Cst_DoConstraints(int mode, HWND window, HWND tooltip, uint16_t controlId, int listIndex, void* host) {
-  auto* pc = window ? reinterpret_cast<CstPageBinding*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
-  if (!pc) return CST_RESULT_NONE;
-  if (pc->printer && !Inst_SelectByPrinterHandle(pc->printer)) return CST_RESULT_NONE;
+  const auto* context = window ? reinterpret_cast<const PageContext*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
+  if (!context) return CST_RESULT_NONE;
+  HANDLE printer = Sheet_GetPrinterHandle(context);
+  if (printer && printer != INVALID_HANDLE_VALUE && !Inst_SelectByPrinterHandle(printer)) return CST_RESULT_NONE;
   return Cst_Run(mode, window, tooltip, controlId, listIndex, host, 0);
 }
 

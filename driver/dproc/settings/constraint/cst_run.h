@@ -15,7 +15,7 @@ enum : int {
   CST_RESULT_DONE = 199,
 };
 
-// `page` keeps its CstPageBinding in DWLP_USER.  Control 0 runs the whole page;
+// `page` keeps its page context (PROPSHEETPAGEW) in DWLP_USER.  Control 0 runs the whole page;
 // a negative list index is none.
 int Cst_DoConstraints(int mode, HWND page, HWND tooltip, uint16_t controlId, int listIndex, void* host);
 int Cst_Run(int mode, HWND page, HWND tooltip, uint16_t controlId, int listIndex, void* host, uint16_t companion);

@@ -286,6 +286,9 @@ struct ModelContext {
   // source and media type; these are the job's own, kept while it is open.
   int16_t paperSettingJobSource;
   int16_t paperSettingJobMedia;
+  // ---- 41. Whether the Cover Page may offer the OHP interleave (written by
+  // the hint rules: not with uncollated copies on transparencies).
+  int32_t ohpInterleaveAllowed;
 };
 
 static_assert(std::is_trivially_copyable_v<ModelContext> && std::is_standard_layout_v<ModelContext>);

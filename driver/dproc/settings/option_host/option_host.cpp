@@ -295,3 +295,46 @@ int32_t Host_FixBooklet(const OptionHostContext *host) {
   if (dm->nDuplex == 1 && host->pCuiParam && host->pCuiParam->pPublicDM) host->pCuiParam->pPublicDM->dmDuplex = 1;
   return 1;
 }
+
+namespace {
+
+// The display text of the entry with `value` of a capability list whose
+// entries carry their own size, as a terminated text in `out`; false when
+// none.
+template <typename Entry>
+bool DisplayOf(const Entry *list, LONG value, WCHAR (&out)[49]) {
+  for (const Entry *e = list; e && e->h.dwSize && e->h.szKeyword[0];
+       e = reinterpret_cast<const Entry *>(reinterpret_cast<const BYTE *>(e) + e->h.dwSize)) {
+    if (e->h.nValue != value) continue;
+    size_t n = 0;
+    for (; n < sizeof e->szDisplay / sizeof(WCHAR) && n < 48 && e->szDisplay[n]; ++n) out[n] = e->szDisplay[n];
+    out[n] = 0;
+    return true;
+  }
+  return false;
+}
+
+constexpr BYTE kItemOrientation = 1;   // DMPUB_ORIENTATION
+constexpr BYTE kItemSource = 4;        // DMPUB_DEFSOURCE
+constexpr BYTE kItemPaper = 9;         // DMPUB_FORMNAME
+constexpr BYTE kItemMediaType = 12;    // DMPUB_MEDIATYPE
+constexpr WORD kPortraitName = 64753;
+constexpr WORD kLandscapeName = 64754;
+
+}  // namespace
+
+void Host_SyncOptionItems(const PageContext *page) {
+  if (!page || Sheet_IsUICoreSheet(page)) return;
+  const OEMDEV *dm = Sheet_GetPrivateDevMode(page);
+  const ModelContext *ctx = Ctx_Current();
+  const CmnDevCap *cap = ctx ? ctx->devCap : nullptr;
+  if (!dm || !cap) return;
+  WCHAR text[49];
+  if (dm->nPaperSize == 256)
+    Sheet_SetHostItemLast(page, kItemPaper);
+  else if (DisplayOf(cap->pPaperSize, dm->nPaperSize, text))
+    Sheet_SetHostItemSelByValue(page, kItemPaper, text);
+  Sheet_SetHostItemSelByValue(page, kItemOrientation, ResourceName(dm->nOrientation == 1 ? kPortraitName : kLandscapeName));
+  if (DisplayOf(cap->pMediaType2, dm->nMediaType, text)) Sheet_SetHostItemSelByValue(page, kItemMediaType, text);
+  if (DisplayOf(cap->pInTray, dm->nDefaultSource, text)) Sheet_SetHostItemSelByValue(page, kItemSource, text);
+}

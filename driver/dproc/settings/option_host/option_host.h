@@ -53,6 +53,11 @@ int32_t Host_AllowsPosterAndBooklet(const OptionHostContext *host);
 int32_t Host_FixPosterNup(const OptionHostContext *host);
 int32_t Host_FixBooklet(const OptionHostContext *host);
 
+// Hands the job's paper size, orientation, media type and paper source to
+// the host's option items (by the model's display texts); nothing for a
+// sheet of the UI core.
+void Host_SyncOptionItems(const PageContext *page);
+
 // The free-memory item's selection for a memory option value (0 to 9); -1
 // for a value the table does not cover.
 LONG Host_FreeMemForValue(LONG value);

@@ -16,6 +16,9 @@
 
 // An entry of the sheet's custom paper or server form list (constraint engine).
 struct CustomPaperEntry;
+// The sheet's overlay form lists.
+struct FormList;
+struct DevOvlList;
 
 #pragma pack(push, 1)
 
@@ -77,7 +80,14 @@ struct PageWorkArea {
   DWORD bAuthenticationDone;
   DWORD dwPopupOrigin;
   void *pEasySetList;
-  BYTE abReserved58928[16044];
+  BYTE abReserved58928[16024];
+  // cst: the sheet's overlay form lists (host forms, or the device overlays
+  // of models whose forms live on the device; null while not loaded), and
+  // whether the Acquisition Setting dialog found that the device takes the
+  // driver's own requests.
+  FormList *pFormList;
+  DevOvlList *pDevOvlList;
+  int32_t bDeviceDriverRequests;
 };
 
 // What the device reported of its trays (744 bytes): a flag, the installed
@@ -178,6 +188,7 @@ static_assert(offsetof(PageWorkArea, abDrvUserPass) == 57976 && offsetof(PageWor
 static_assert(offsetof(PageWorkArea, szMacAddress) == 58208 && offsetof(PageWorkArea, szPrevMacAddress) == 58274);
 static_assert(offsetof(PageWorkArea, apPerPageList) == 58344);
 static_assert(offsetof(PageWorkArea, pMyTabBlock) == 58900);
+static_assert(offsetof(PageWorkArea, pFormList) + 20 == sizeof(PageWorkArea));
 static_assert(sizeof(MyTabBlock) == 120 && offsetof(MyTabBlock, bSuspended) == 48);
 static_assert(sizeof(DeviceTrayRecord) == 744 && offsetof(DeviceTrayRecord, trays) == 264);
 static_assert(offsetof(PageSheetArea, defaultPrivateDevMode) == 8);

@@ -35,7 +35,7 @@ class Changes : public CstTest {
                   static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
     page = CreateWindowExW(0, u"#32770", u"Layout", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                            nullptr, nullptr);
-    sheet = {page, &dm, &options, &work, 0, nullptr};
+    sheet = {page, &dm, &options, &work, 0, nullptr, nullptr};
   }
   void TearDown() override {
     DestroyWindow(page);

@@ -1,15 +1,19 @@
 // The per-control rules: which change each refuses with which text, on
 // which sheets and settings; the applying step writes no text.
 #include "constraint/cst_binding.h"
+#include "constraint/cst_changes.h"
 #include "constraint/cst_confirm.h"
 #include "constraint/cst_control_rules.h"
 #include "cst_fixture.h"
+#include "overlay_forms/overlay_forms.h"
+#include "sheet/host_layouts.h"
 #include "text_blocks/text_block.h"
 #include "transfer/settings_image.h"
 #include "vx/module.h"
 #include "windows.h"
 
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,7 +73,7 @@ TEST_F(ControlRules, RefusalsByControlSheetAndSettings) {
     c.setup(dm);
     ctx->cstRun.rawOnly = c.rawOnly;
     ctx->cstRun.uiCoreSheet = c.uiCore;
-    CstPage page{nullptr, &dm, nullptr, nullptr, c.uiCore, nullptr};
+    CstPage page{nullptr, &dm, nullptr, nullptr, c.uiCore, nullptr, nullptr};
     WCHAR text[kCstBoxTextUnits] = {};
     EXPECT_EQ(Cst_ControlRules(&page, c.control, text, kCstBoxTextUnits, 1), c.entries.empty() ? 0 : 1);
     std::u16string expected;
@@ -84,7 +88,7 @@ TEST_F(ControlRules, RefusalTextStopsAtItsCapacity) {
   ctx->devCap->bCapPoster = 1;
   OEMDEV dm = base;
   dm.bNup = 1, dm.nNup = 7, dm.bScaleAuto = 0;
-  CstPage page{nullptr, &dm, nullptr, nullptr, 1, nullptr};
+  CstPage page{nullptr, &dm, nullptr, nullptr, 1, nullptr, nullptr};
   WCHAR text[12];
   for (WCHAR& ch : text) ch = u'#';
   text[0] = 0;
@@ -216,7 +220,7 @@ TEST_F(MoreControlRules, HostFormsPasswordCopiesAndPageRanges) {
     dm.bWmk = 0, dm.CoverMFP.bUsePerPageSet = 0, dm.bCopyProtect = 0;
     c.setup(dm, o, *cap);
     Facts(1, c.vista, 1, c.splwow);
-    CstPage sheet{page, &dm, &o, &work, 1, nullptr};
+    CstPage sheet{page, &dm, &o, &work, 1, nullptr, nullptr};
     WCHAR text[kCstBoxTextUnits] = {};
     EXPECT_EQ(Cst_ControlRules(&sheet, c.control, text, kCstBoxTextUnits, 1), c.entries.empty() ? 0 : 1);
     EXPECT_EQ(std::u16string(text), Expected(c.entries));
@@ -261,7 +265,7 @@ TEST_F(MoreControlRules, SingleSignOnAndTheAuthenticationServer) {
     o.nOptionChoice[0] = c.sso;
     o.nOptionChoice[1] = c.auth;
     ctx->deviceOptionTable = table.table();
-    CstPage sheet{page, &dm, &o, nullptr, 1, nullptr};
+    CstPage sheet{page, &dm, &o, nullptr, 1, nullptr, nullptr};
     WCHAR text[kCstBoxTextUnits] = {};
     EXPECT_EQ(Cst_ControlRules(&sheet, c.control, text, kCstBoxTextUnits, 1), c.entries.empty() ? 0 : 1);
     ctx->deviceOptionTable = savedTable;
@@ -278,7 +282,7 @@ TEST_F(MoreControlRules, DeviceOverlaysAtTheRasterResolutionListTheHalftones) {
   dm.DevOvlInfo = {};
   dm.DevOvlInfo.bDevOvlSurfacePrint = 1;
   dm.DevOvlInfo.DevOvlSurface.nDevOvlPlacement = 2;
-  CstPage sheet{page, &dm, &options, nullptr, 1, nullptr};
+  CstPage sheet{page, &dm, &options, nullptr, 1, nullptr, nullptr};
   WCHAR text[kCstBoxTextUnits] = {};
   EXPECT_EQ(Cst_ControlRules(&sheet, 3125, text, kCstBoxTextUnits, 1), 1);
   EXPECT_EQ(std::u16string(text), Entry(1) + u"\r\nChoose 1200dpi_8bit instead.\r\nChoose 600dpi_8bit instead.");
@@ -293,6 +297,183 @@ TEST_F(MoreControlRules, DeviceOverlaysAtTheRasterResolutionListTheHalftones) {
   dm.DevOvlInfo.DevOvlSurface.nDevOvlPlacement = 1;
   WCHAR none[kCstBoxTextUnits] = {};
   EXPECT_EQ(Cst_ControlRules(&sheet, 3125, none, kCstBoxTextUnits, 1), 0);
+}
+
+TEST_F(MoreControlRules, LayoutTheHostingSheetDoesNotAllow) {
+  ctx->devCap->bCapPoster = 1;
+  ctx->devCap->bCapBookletPrint = 1;
+  // A document sheet of an option-item host whose driver-side layout item
+  // (named by string 419) is off or on.
+  auto host = std::make_unique<OptionHostContext>();
+  host->byMarker = 1;
+  host->byKind = kHostKindDocument;
+  OPTITEM layout{};
+  layout.pName = reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(419));
+  OEMCUIPPARAM cui{};
+  cui.pDrvOptItems = &layout;
+  cui.cDrvOptItems = 1;
+  host->pCuiParam = &cui;
+  PROPSHEETPAGEW context{};
+  context.lParam = reinterpret_cast<LPARAM>(host.get());
+  Facts(0, 1, 0, false);
+  struct Case {
+    LONG layoutOff;
+    uint16_t control;
+    std::function<void(OEMDEV&)> setup;
+    std::vector<DWORD> entries;
+    uint32_t bookletMarked;
+  } cases[] = {
+      {1, 1025, [](OEMDEV& d) { d.bNup = 1, d.nNup = 8, d.bScaleAuto = 1; }, {1, 70}, 1},
+      {1, 1286, [](OEMDEV& d) { d.nDuplex = 4, d.bScaleAuto = 1; }, {1, 70}, 1},
+      {1, 1286, [](OEMDEV& d) { d.nDuplex = 2, d.bScaleAuto = 0; }, {}, 1},
+      {0, 1025, [](OEMDEV& d) { d.bNup = 1, d.nNup = 8, d.bScaleAuto = 1; }, {}, 0},
+      {0, 1286, [](OEMDEV& d) { d.nDuplex = 4, d.bScaleAuto = 0; }, {1, 72}, 1},  // allowed, but manual zoom
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.layoutOff << " " << c.control);
+    layout.Sel = c.layoutOff;
+    OEMDEV dm = base;
+    c.setup(dm);
+    CstPage sheet{page, &dm, &options, nullptr, 0, nullptr, &context};
+    WCHAR text[kCstBoxTextUnits] = {};
+    EXPECT_EQ(Cst_ControlRules(&sheet, c.control, text, kCstBoxTextUnits, 1), c.entries.empty() ? 0 : 1);
+    EXPECT_EQ(std::u16string(text), Expected(c.entries));
+    // The booklet stays marked while the host does not allow it.
+    Cst_FindItemOption(u"DoubleSides", "Booklet")->mark = 0;
+    Cst_ControlRules(&sheet, c.control, nullptr, 0, 0);
+    EXPECT_EQ(MarkOf(u"DoubleSides", "Booklet"), c.bookletMarked);
+  }
+}
+
+TEST_F(MoreControlRules, SingleSignOnNamesTheMachineTypesThatOfferIt) {
+  CmnDevCap* cap = ctx->devCap;
+  SetFormat(151, u"Type %s.");
+  SetFormat(152, u"Type %s, phase %s.");
+  csttest::TestOptionTable table({{"DevSingleSignOn", {"DevSSO_Dis", "DevSSO_Ena"}},
+                                  {"DevUserAuthentication", {"DevUserAuthentic_Dis", "DevUserAuthentic_GeneralSV"}},
+                                  {"OpMachine", {"TypeA", "TypeB", "TypeC"}},
+                                  {"OpMachinePhase", {"Phase1", "Phase2"}}});
+  // The model's interface versions: A 5.0, B 4.0, C 4.0 or 6.0 by phase.
+  std::vector<MachineInfoValue> a(2), b(2), c(2);
+  auto set = [](std::vector<MachineInfoValue>& v, const char* versions) {
+    std::strcpy(v[0].key, "RLVAVersion");
+    std::strcpy(v[0].text, versions);
+  };
+  set(a, "VERSION_5_0"), set(b, "VERSION_4_0"), set(c, "VERSION_4_0, VERSION_6_0");
+  std::vector<MachineInfoEntry> machines(4);
+  const char* names[] = {"TypeA", "TypeB", "TypeC"};
+  std::vector<MachineInfoValue>* values[] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i) {
+    std::strcpy(machines[i].name, names[i]);
+    machines[i].valueCount = 2;
+    machines[i].values = values[i]->data();
+  }
+  MachineInfoEntry* savedMachines = cap->pMachineInfo;
+  const int32_t savedCount = cap->nMachineInfoCount;
+  cap->pMachineInfo = machines.data();
+  cap->nMachineInfoCount = 4;
+  HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, page,
+                              reinterpret_cast<HMENU>(1078), nullptr, nullptr);
+  SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Single Sign-On"));
+  SendMessageW(list, LB_SETITEMDATA, 0, 100);
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  ctx->deviceOptionTable = table.table();
+  Build();  // items of these device options
+  ASSERT_NE(Cst_FindItemOption(u"DevSingleSignOn", "DevSSO_Ena"), nullptr);
+  Facts(1, 1, 0, false);
+  struct Case {
+    int type, phase;
+    std::u16string text;
+    uint32_t marked;
+  } cases[] = {
+      {1, 0, Entry(1) + u"\r\nType TypeA.\r\nType TypeC, phase Phase2.", 1},  // B speaks 4.0
+      {2, 0, Entry(1) + u"\r\nType TypeA.\r\nType TypeC, phase Phase2.", 1},  // C in its first phase too
+      {2, 1, u"", 0},                                                         // C in its second phase: 6.0
+      {0, 0, u"", 0},                                                         // A: 5.0 exactly
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.type << "/" << k.phase);
+    OEMDEV dm = base;
+    DevOption o = options;
+    o.nOptionChoice[0] = 1;  // single sign-on on
+    o.nOptionChoice[1] = 1;  // general server: no objection of its own
+    o.nOptionChoice[2] = k.type;
+    o.nOptionChoice[3] = k.phase;
+    CstPage sheet{page, &dm, &o, nullptr, 1, nullptr, nullptr};
+    WCHAR text[kCstBoxTextUnits] = {};
+    EXPECT_EQ(Cst_ControlRules(&sheet, 0, text, kCstBoxTextUnits, 1), k.text.empty() ? 0 : 1);
+    EXPECT_EQ(std::u16string(text), k.text);
+    EXPECT_EQ(MarkOf(u"DevSingleSignOn", "DevSSO_Ena"), k.marked);
+  }
+  ctx->deviceOptionTable = savedTable;
+  Build();
+  cap->pMachineInfo = savedMachines;
+  cap->nMachineInfoCount = savedCount;
+}
+
+TEST_F(ControlRules, InterfaceVersionOfTheSampleMachines) {
+  const auto* table = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);
+  int machine = -1;
+  for (int i = 0; table[i].head.keyword[0]; ++i)
+    if (std::string(table[i].head.keyword) == "OpMachine") machine = i;
+  ASSERT_GE(machine, 0);
+  DevOption o = ctx->defaultDevOption;
+  o.nOptionChoice[machine] = 0;  // Standard: the model names no version
+  EXPECT_EQ(Cst_RelvaneVersion(ctx->devCap, &o, table), 0.0);
+  o.nOptionChoice[machine] = 1;  // High Speed
+  EXPECT_EQ(Cst_RelvaneVersion(ctx->devCap, &o, table), 5.0);
+}
+
+TEST_F(MoreControlRules, FormsOfAnotherResolutionListTheResolutionsThatFit) {
+  UseResolutions({"600dpi_8bit", "1200dpi_8bit", "300dpi", "600dpi_1bit"});
+  ctx->devCap->nCapOverlay_DlgType = 1;
+  SetFormat(10, u"No resolution fits.");
+  Facts(1, 1, 0, false);
+  auto form = [](const char* magic, unsigned dpi, uint32_t usable) {
+    FormEntry e{};
+    std::memcpy(e.header, magic, 4);
+    e.header[92] = static_cast<uint8_t>(dpi & 0xFF), e.header[93] = static_cast<uint8_t>(dpi >> 8);
+    Form_SetUsable(&e, usable);
+    return e;
+  };
+  FormEntry forms[] = {form("VFM1", 600, 0), form("VFM1", 600, 1), form("VFM1", 300, 0), form("VFM2", 1200, 0)};
+  const std::u16string fits600 = Entry(1) + u"\r\nChoose 600dpi_8bit instead.\r\nChoose 600dpi_1bit instead.";
+  for (int listId : {1326, 3169}) {
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, page,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(listId)), nullptr, nullptr);
+    for (FormEntry& f : forms) {
+      const LRESULT row = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Form"));
+      SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&f));
+    }
+    struct Case {
+      int row;  // -1: no selection
+      std::u16string text;
+    } cases[] = {
+        {0, fits600},
+        {1, u""},                                          // marked as fitting the job
+        {2, u"No resolution fits."},                       // a form of no class: nothing fits
+        {3, Entry(1) + u"\r\nChoose 1200dpi_8bit instead."},
+        {-1, u""},
+    };
+    OEMDEV dm = base;
+    CstPage sheet{page, &dm, &options, nullptr, 1, nullptr, nullptr};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << listId << " row " << c.row);
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(c.row), 0);
+      WCHAR text[kCstBoxTextUnits] = {};
+      EXPECT_EQ(Cst_ControlRules(&sheet, static_cast<uint16_t>(listId), text, kCstBoxTextUnits, 1),
+                c.text.empty() ? 0 : 1);
+      EXPECT_EQ(std::u16string(text), c.text);
+    }
+    // Other controls and models whose forms live on the device say nothing.
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    WCHAR other[kCstBoxTextUnits] = {};
+    EXPECT_EQ(Cst_ControlRules(&sheet, 1013, other, kCstBoxTextUnits, 1), 0);
+    ctx->devCap->nCapOverlay_DlgType = 0;
+    EXPECT_EQ(Cst_ControlRules(&sheet, static_cast<uint16_t>(listId), other, kCstBoxTextUnits, 1), 0);
+    ctx->devCap->nCapOverlay_DlgType = 1;
+    DestroyWindow(list);
+  }
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "constraint/cst_items.h"
 #include "constraint/cst_lookup.h"
+#include "constraint/cst_page.h"
 #include "constraint/cst_records.h"
 #include "context/ctx_heap.h"
 #include "context/instances.h"
@@ -20,6 +22,9 @@
 #include "model_data/model_data.h"
 #include "model_defaults/model_defaults.h"
 #include "qmd/qmd_file.h"
+#include "records/devmode.h"
+#include "records/sheet_state.h"
+#include "sheet/sheet.h"
 #include "temp_sysroot.h"
 
 namespace csttest {
@@ -151,6 +156,7 @@ class TestOptionTable {
         DeviceOptionValue value{};
         value.head.size = sizeof value;
         std::strncpy(value.head.keyword, v, 31);
+        for (size_t k = 0; k < 31 && v[k]; ++k) value.text[k] = static_cast<char16_t>(v[k]);  // display: the keyword
         values_[i].push_back(value);
       }
       values_[i].push_back({});
@@ -168,6 +174,28 @@ class TestOptionTable {
  private:
   std::vector<std::vector<DeviceOptionValue>> values_;
   std::vector<DeviceOptionEntry> entries_;
+};
+
+// A property sheet of the UI core as a page sees it: the page context in the
+// page's DWLP_USER points to the sheet state, whose working DEVMODE holds the
+// private section and the device options and whose work area the pages share.
+struct TestSheet {
+  TestSheet() : state(new SheetState()), mode(new WorkDevMode()) {
+    state->pWorkDevMode = mode.get();
+    context.dwSize = sizeof context;
+    context.lParam = reinterpret_cast<LPARAM>(state.get());
+  }
+  void Attach(HWND page) { SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&context)); }
+  // The page as the engine's routines take it.
+  CstPage Page(HWND window = nullptr) {
+    return {window, &dm(), &options(), &work(), 1, nullptr, &context};
+  }
+  OEMDEV& dm() { return mode->docDMode.oemDev; }
+  DevOption& options() { return mode->devDMode.devOption; }
+  PageWorkArea& work() { return state->sheetArea.workArea; }
+  std::unique_ptr<SheetState> state;
+  std::unique_ptr<WorkDevMode> mode;
+  PROPSHEETPAGEW context{};
 };
 
 }  // namespace csttest

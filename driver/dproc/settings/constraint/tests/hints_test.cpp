@@ -4,13 +4,22 @@
 #include "constraint/cst_hints.h"
 #include "constraint/cst_lookup.h"
 #include "cst_fixture.h"
+#include "devcap/devcap.h"
+#include "item_tips/item_tips.h"
+#include "overlay_forms/overlay_forms.h"
+#include "temp_sysroot.h"
+#include "winreg.h"
+#include "features/builtin_list_ids.h"
+#include "features/vocabulary.h"
 #include "rules.h"
 #include "text_blocks/text_block.h"
 #include "commctrl.h"
 #include "windows.h"
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -36,7 +45,7 @@ class Hints : public CstTest {
     options = ctx->defaultDevOption;
     page = CreateWindowExW(0, u"#32770", u"Page", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
                            nullptr);
-    sheet = {page, &dm, &options, &work, 0, nullptr};
+    sheet = {page, &dm, &options, &work, 0, nullptr, nullptr};
   }
   void TearDown() override {
     DestroyWindow(page);
@@ -265,8 +274,16 @@ TEST_F(Hints, BuiltInRulesOfTraysBookletsMailAndFixedSignIn) {
   GlobalUnlock(ctx->toolTipStrBlock);
   ASSERT_NE(ctx->trayRecords, nullptr);
   const SHORT autoTray = static_cast<SHORT>(ctx->trayRecords[0].value);
-  OptionRecord* booklet = Cst_FindItemOption(u"DoubleSides", "Booklet");
+  // The booklet of the model's N-up list decides; the sample's list names
+  // other layouts, so its first option stands in for it.
+  OptionRecord* booklet = Option_At(Ctx_OptionList(ctx, BL_Nup_op), 0);
   ASSERT_NE(booklet, nullptr);
+  char savedKeyword[sizeof booklet->keyword];
+  std::memcpy(savedKeyword, booklet->keyword, sizeof savedKeyword);
+  std::memset(booklet->keyword, 0, sizeof booklet->keyword);
+  std::strcpy(booklet->keyword, "Booklet");
+  OptionRecord* duplexBooklet = Cst_FindItemOption(u"DoubleSides", "Booklet");
+  ASSERT_NE(duplexBooklet, nullptr);
   csttest::TestOptionTable table({{"DevUserAuthentication",
                                    {"DevUserAuthentic_Dis", "DevUserAuthentic_GeneralSV", "DevUserAuthentic_Engin",
                                     "DevUserAuthentic_InterSV", "DevUserAuthentic_EngineandGSV",
@@ -293,6 +310,7 @@ TEST_F(Hints, BuiltInRulesOfTraysBookletsMailAndFixedSignIn) {
     std::u16string text;
     bool forbidBooklet = false;
     int mailSwitch = -1;  // control 1218: -1 absent, 0 disabled, 1 enabled
+    bool forbidDuplexBooklet = false;
   } cases[] = {
       {"a tray of its own", 1108,
        [=](OEMDEV& d, DevOption&, CmnDevCap& c) { c.bCapPaperSourceTraySetting = 1, d.nDefaultSource = SHORT(autoTray + 1); },
@@ -305,6 +323,7 @@ TEST_F(Hints, BuiltInRulesOfTraysBookletsMailAndFixedSignIn) {
       {"booklet binding edge", 2223, bookletJob, u"Booklet edge."},
       {"booklet binding margin", 2224, bookletJob, u"Booklet margin."},
       {"booklet forbidden", 2223, bookletJob, u"", true},
+      {"the two-sided booklet forbidden, the layout not", 2223, bookletJob, u"Booklet edge.", false, -1, true},
       {"no booklet", 2224, then(bookletJob, [](OEMDEV& d, DevOption&, CmnDevCap&) { d.nDuplex = 2; }), u""},
       {"booklet with both covers", 1153, bookletJob, u"Back cover."},
       {"booklet without a back cover", 1153, then(bookletJob, [](OEMDEV& d, DevOption&, CmnDevCap&) { d.bBackCover = 0; }),
@@ -334,6 +353,7 @@ TEST_F(Hints, BuiltInRulesOfTraysBookletsMailAndFixedSignIn) {
     const CmnDevCap savedCap = *cap;
     c.setup(dm, options, *cap);
     booklet->mark = c.forbidBooklet ? 1 : 0;
+    duplexBooklet->mark = c.forbidDuplexBooklet ? 1 : 0;
     HWND icon = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, page,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.icon)), nullptr, nullptr);
     HWND mail = c.mailSwitch < 0 ? nullptr
@@ -350,7 +370,277 @@ TEST_F(Hints, BuiltInRulesOfTraysBookletsMailAndFixedSignIn) {
     dm = savedDm, options = savedOptions, *cap = savedCap;
   }
   booklet->mark = 0;
+  duplexBooklet->mark = 0;
+  std::memcpy(booklet->keyword, savedKeyword, sizeof savedKeyword);
   ctx->deviceOptionTable = savedTable;
+}
+
+// Rules of the form lists, transparencies, the download tool, the machine
+// types and single sign-on, with model texts of their own.
+class MoreHints : public Hints {
+ protected:
+  void SetUp() override {
+    Hints::SetUp();
+    auto* b = static_cast<LPWSTR>(GlobalLock(ctx->toolTipStrBlock));
+    const std::pair<DWORD, const char16_t*> texts[] = {
+        {132, u"No interleave."}, {155, u"c155"}, {156, u"c156"}, {157, u"c157"}, {158, u"c158"},
+        {205, u"No tool."},       {298, u"Signed on."}, {317, u"Needs the server."}, {323, u"No forms."},
+        {330, u"Type %s."},       {331, u"Type %s, phase %s."}, {333, u"No ticket."},
+        {335, u"Import from %s."}};
+    for (auto [n, t] : texts)
+      std::memcpy(Ctx_TextEntrySlot(b, n), t, (std::char_traits<char16_t>::length(t) + 1) * 2);
+    GlobalUnlock(ctx->toolTipStrBlock);
+    std::memcpy(options.szSharedFormFolder, u"\\\\srv\\forms", 24);
+  }
+  // The text and shown flag the rules give one icon.
+  std::pair<std::u16string, int> Run(int icon, int shown = 0, const char16_t* before = u"") {
+    HWND w = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, page,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(icon)), nullptr, nullptr);
+    HintRecord records[2] = {};
+    records[0].controlId = icon;
+    records[0].shown = shown;
+    std::memcpy(records[0].text, before, (std::char_traits<char16_t>::length(before) + 1) * 2);
+    Cst_HintRules(&sheet, records);
+    DestroyWindow(w);
+    return {records[0].text, records[0].shown};
+  }
+  using Result = std::pair<std::u16string, int>;
+};
+
+TEST_F(MoreHints, FormListTellsWhatAFormNeeds) {
+  CmnDevCap* cap = ctx->devCap;
+  FormEntry local{};
+  FormList forms{nullptr, &local, &local, nullptr, nullptr};
+  const std::u16string heading = u"Why:\\n";
+  struct Case {
+    const char* what;
+    int uiCore, connection, booklet, duplex, mono;
+    bool haveForms;
+    std::u16string text;
+  } cases[] = {
+      {"colour without forms", 0, 0, 0, 1, 0, false, u"c155\r\nc158"},
+      {"colour with a form", 0, 0, 0, 1, 0, true, u"c155"},
+      {"monochrome printer", 0, 0, 0, 1, 1, true, u""},
+      {"booklet model, booklet with a form", 0, 0, 1, 3, 0, true, u"c156\r\nc157"},
+      {"booklet model, booklet without forms", 0, 0, 1, 3, 0, false, u"c158"},
+      {"booklet model, no booklet", 0, 0, 1, 1, 0, false, u"c156\r\nc158"},
+      {"EMF spooling to a connection", 1, 1, 0, 1, 0, true,
+       heading + u"\r\nNot with EMF spooling.\r\n\r\nc155"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CmnDevCap savedCap = *cap;
+    cap->nCapOverlay_DlgType = 1, cap->bCapBookletPrint = c.booklet, cap->bCapEMFSpool = 1;
+    options.EMFSpool = 1;
+    ctx->cstRun.uiCoreSheet = c.uiCore, ctx->cstRun.connection = c.connection, ctx->cstRun.mono = c.mono;
+    ctx->cstRun.vistaOrLater = 0;
+    dm.nColorMode = 1, dm.nDuplex = static_cast<BYTE>(c.duplex);
+    work.pFormList = c.haveForms ? &forms : nullptr;
+    EXPECT_EQ(Run(1219), Result(c.text, c.text.empty() ? 0 : 1));
+    *cap = savedCap;
+  }
+  // Host forms printed by the switch: without forms the overlay icon says so.
+  cap->nCapOverlay_DlgType = 2, cap->bCapBookletPrint = 1;
+  dm.nOverlay_Switch_op = 2;
+  work.pFormList = nullptr;
+  EXPECT_EQ(Run(3105), Result(u"No forms.", 1));
+  work.pFormList = &forms;
+  EXPECT_EQ(Run(3105), Result(u"", 0));
+  work.pFormList = nullptr;
+}
+
+TEST_F(MoreHints, ImportOnlyFormsOfTheSharedFolder) {
+  CmnDevCap* cap = ctx->devCap;
+  cap->bCapOverlay_Shared = 1;
+  options.OverlayShared = 1;
+  FormEntry shared{}, own{};
+  shared.shared = 1;
+  for (int listId : {1326, 3561}) {
+    const int icon = listId == 1326 ? 3289 : 3562;
+    SCOPED_TRACE(icon);
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, page,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(listId)), nullptr, nullptr);
+    EXPECT_EQ(Run(icon, 1), Result(u"", 0));  // an empty list hides the icon
+    for (FormEntry* f : {&shared, &own}) {
+      const LRESULT row = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Form"));
+      SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(f));
+    }
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    EXPECT_EQ(Run(icon), Result(u"Import from \\\\srv\\forms.", 1));
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    EXPECT_EQ(Run(icon, 1), Result(u"", 0));
+    // The Overlay Information dialog with its own delete button imports nothing.
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    cap->bCapOverlayInfoDelButton = 1;
+    EXPECT_EQ(Run(icon).second, icon == 3289 ? 0 : 1);
+    cap->bCapOverlayInfoDelButton = 0;
+    DestroyWindow(list);
+  }
+}
+
+TEST_F(MoreHints, TransparenciesWithUncollatedCopiesGetNoInterleave) {
+  CmnDevCap* cap = ctx->devCap;
+  ASSERT_NE(ctx->trayRecords, nullptr);
+  std::vector<DevCapMediaType> media(3, DevCapMediaType{});
+  const std::pair<const char*, LONG> kinds[] = {{"Plain", 257}, {"ohp", 260}};
+  for (size_t i = 0; i < 3; ++i) {
+    media[i].h.dwSize = sizeof(DevCapMediaType);
+    if (i < 2) std::strcpy(media[i].h.szKeyword, kinds[i].first), media[i].h.nValue = kinds[i].second;
+  }
+  DevCapMediaType* savedMedia = cap->pMediaType2;
+  cap->pMediaType2 = media.data();
+  cap->bCapOHP_Interleave = 1, cap->bCapOHPPrint = 1, cap->bCapMediaTypeDetail = 0;
+  ctx->cstRun.uiCoreSheet = 1;
+  dm.nDefaultSource = static_cast<SHORT>(ctx->trayRecords[0].value);  // the automatic tray: the job's media
+  struct Case {
+    SHORT media;
+    BYTE collate;
+    WORD copies;
+    int ohpPrint;
+    bool hint;
+  } cases[] = {
+      {260, 0, 2, 1, true}, {260, 1, 2, 1, false}, {260, 0, 1, 1, false}, {257, 0, 2, 1, false},
+      {260, 0, 2, 0, false},  // a sheet of the UI core on a model without transparency printing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.media << " " << int(c.collate) << " " << c.copies << " " << c.ohpPrint);
+    cap->bCapOHPPrint = c.ohpPrint;
+    dm.nMediaType = c.media, dm.bCollate = c.collate, dm.nCopies = c.copies, dm.bOHP = 1;
+    ctx->ohpInterleaveAllowed = -1;
+    EXPECT_EQ(Run(1154), Result(c.hint ? u"No interleave." : u"", c.hint ? 1 : 0));
+    EXPECT_EQ(dm.bOHP, c.hint ? 0 : 1);
+    EXPECT_EQ(ctx->ohpInterleaveAllowed, c.hint ? 0 : 1);
+  }
+  // A tray of its own: the media type of its slot.
+  cap->bCapOHPPrint = 1;
+  dm.nMediaType = 257, dm.bCollate = 0, dm.nCopies = 3;
+  dm.nDefaultSource = 258;
+  PaperTypeInfo* slot = nullptr;
+  for (PaperTypeInfo& p : dm.PTInfoEach)
+    if (!slot && p.nValue == 258) slot = &p;
+  if (!slot) slot = &dm.PTInfoEach[4], slot->nValue = 258;
+  slot->nPaperType2 = 260;
+  EXPECT_EQ(Run(1154).first, u"No interleave.");
+  cap->pMediaType2 = savedMedia;
+}
+
+TEST_F(MoreHints, DownloadToolThatIsNotInstalled) {
+  vx::test::TempSysRoot root;
+  CmnDevCap* cap = ctx->devCap;
+  EXPECT_EQ(Run(1530, 1, u"earlier text"), Result(u"No tool.", 1));
+  cap->bCapPrinterOverlay_DLMgr = 1;
+  for (int type : {0, 1, 2, 3}) {
+    cap->nCapOverlay_DlgType = type;
+    EXPECT_EQ(Run(1192).first, type == 1 || type == 2 ? u"" : u"No tool.") << type;
+  }
+  // Installed: nothing to say.
+  HKEY key = nullptr;
+  RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\VXPROFDL.EXE",
+                  0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  std::u16string folder = u"Z:";
+  for (char ch : root.path()) folder += static_cast<char16_t>(ch);
+  RegSetValueExW(key, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                 static_cast<DWORD>((folder.size() + 1) * 2));
+  RegCloseKey(key);
+  std::ofstream(root.path() + "/VXPROFDL.EXE") << "tool";
+  EXPECT_EQ(Run(1530), Result(u"", 0));
+  cap->nCapOverlay_DlgType = 0;
+  EXPECT_EQ(Run(1192), Result(u"", 0));
+}
+
+TEST_F(MoreHints, MachineTypesThatTakeTheDriversRequests) {
+  CmnDevCap* cap = ctx->devCap;
+  csttest::TestOptionTable table({{"OpMachine", {"TypeA", "TypeB", "TypeC"}}, {"OpMachinePhase", {"P1", "P2"}}});
+  std::vector<MachineInfoValue> a(2), b(2), c(2);
+  std::strcpy(a[0].key, "RLVAVersion"), std::strcpy(a[0].text, "VERSION_3_0");
+  std::strcpy(b[0].key, "RLVAVersion"), std::strcpy(b[0].text, "VERSION_6_0");
+  std::strcpy(c[0].key, "RLVAVersion"), std::strcpy(c[0].text, "VERSION_4_0,VERSION_6_2");
+  std::vector<MachineInfoEntry> machines(4);
+  std::strcpy(machines[0].name, "TypeA"), std::strcpy(machines[1].name, "TypeB"), std::strcpy(machines[2].name, "TypeC");
+  machines[0].values = a.data(), machines[1].values = b.data(), machines[2].values = c.data();
+  for (int i = 0; i < 3; ++i) machines[i].valueCount = 2;
+  MachineInfoEntry* savedMachines = cap->pMachineInfo;
+  const int32_t savedCount = cap->nMachineInfoCount;
+  void* savedTable = ctx->deviceOptionTable;
+  cap->pMachineInfo = machines.data(), cap->nMachineInfoCount = 4;
+  ctx->deviceOptionTable = table.table();
+  cap->bCapRLVADriverUserPassword = 1;
+  EXPECT_EQ(Run(3283), Result(u"Why:\\n\r\nType TypeB.\r\nType TypeC, phase P2.", 1));
+  work.bDeviceDriverRequests = 1;  // the device takes them: nothing to explain
+  EXPECT_EQ(Run(3283), Result(u"", 0));
+  work.bDeviceDriverRequests = 0;
+  cap->bCapRLVADriverUserPassword = 0;
+  EXPECT_EQ(Run(3283), Result(u"", 0));
+  ctx->deviceOptionTable = savedTable;
+  cap->pMachineInfo = savedMachines, cap->nMachineInfoCount = savedCount;
+}
+
+TEST_F(MoreHints, SingleSignOnNeedsTheDevicesAnswerAndATicket) {
+  csttest::TestOptionTable table({{"DevUserAuthentication", {"DevUserAuthentic_Dis", "DevUserAuthentic_GeneralSV"}},
+                                  {"DevSingleSignOn", {"DevSSO_Dis", "DevSSO_Ena"}}});
+  void* savedTable = ctx->deviceOptionTable;
+  ctx->deviceOptionTable = table.table();
+  static const WCHAR* first = u"";
+  static const WCHAR* second = u"";
+  static int ticket = 0;
+  const CstSignOnSource device{[](const PageWorkArea*, const WCHAR** a, const WCHAR** b) { *a = first, *b = second; },
+                               [](const WCHAR*, const WCHAR*) { return ticket; }};
+  struct Case {
+    const char* what;
+    int auth, sso, autoAcquire;
+    const WCHAR* first;
+    const WCHAR* second;
+    int ticket;
+    bool source;
+    std::u16string text;
+  } cases[] = {
+      {"no authentication server", 0, 1, 0, u"id", u"token", 1, true, u"Why:\\n\r\nNeeds the server."},
+      {"a printer without the service", 1, 1, 0, u"", u"", 0, false, u"No ticket."},
+      {"signed on by hand", 1, 1, 0, u"", u"token", 1, true, u"Signed on."},
+      {"single sign-on off", 1, 0, 0, u"", u"token", 1, true, u"No ticket."},
+      {"no ticket", 1, 1, 0, u"", u"token", 0, true, u"No ticket."},
+      {"ticket in the high byte only", 1, 1, 0, u"", u"token", 0x100, true, u"No ticket."},
+      {"acquired from the device", 1, 0, 1, u"id", u"token", 1, true, u"Signed on."},
+      {"acquired without its first text", 1, 1, 1, u"", u"token", 1, true, u"No ticket."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options.nOptionChoice[0] = c.auth, options.nOptionChoice[1] = c.sso, options.AutoAcquisition = SHORT(c.autoAcquire);
+    first = c.first, second = c.second, ticket = c.ticket;
+    Cst_SetSignOnSource(c.source ? &device : nullptr);
+    EXPECT_EQ(Run(3431), Result(c.text, 1));
+  }
+  Cst_SetSignOnSource(nullptr);
+  ctx->deviceOptionTable = savedTable;
+}
+
+TEST_F(Hints, ProhibitionRulesExplainForbiddenComboItems) {
+  ConstraintItem& staple = Item("Staple");
+  OptionRecord* on = Cst_FindItemOption(u"Staple", "StapleON");
+  ASSERT_NE(on, nullptr);
+  RuleSet rules({{1023, u"Staple", u"", u"Staple", u"StapleON", {{u"Collate", u"Collate_Off"}}, {0, 1017},
+                  {{1031, 20}, {1031, 21}}}});
+  ctx->cstRun.records = rules.data();
+  ctx->cstRun.recordCount = rules.size();
+  ASSERT_EQ(Cst_ResolveRecords(rules.data(), rules.size(), ctx->constraintItemTable, ctx->devCap), 1);
+  Cst_BindItems(nullptr, 0, ctx->constraintItemTable, &dm, &options, nullptr, nullptr);
+  Child(static_cast<int>(staple.nCtrlId));
+  HintRecord records[1] = {};
+  dm.bCollate = 0;
+  for (uint32_t mark : {1u, 0u}) {
+    ItemTip_ResetCache();
+    on->mark = mark;
+    Cst_BuildHints(&sheet, 0, 0, records);
+    const WCHAR* tip = ItemTip_FindText(static_cast<int32_t>(staple.nCtrlId), on->value);
+    if (mark)
+      EXPECT_EQ(std::u16string(tip ? tip : u"-"), u"Stapled sets are collated.\r\nCollate is fixed.");
+    else
+      EXPECT_EQ(tip, nullptr);  // an option that is not forbidden gets no tip
+  }
+  on->mark = 0;
+  ItemTip_ResetCache();
+  ctx->cstRun.records = nullptr;
+  ctx->cstRun.recordCount = 0;
 }
 
 }  // namespace

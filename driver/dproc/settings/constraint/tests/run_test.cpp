@@ -7,6 +7,7 @@
 #include "constraint/cst_run.h"
 #include "constraint_data/constraint_data.h"
 #include "cst_fixture.h"
+#include "sheet/host_layouts.h"
 #include "rules.h"
 #include "text_blocks/text_block.h"
 #include "transfer/settings_image.h"
@@ -39,7 +40,6 @@ class Run : public CstTest {
     dm.PTInfoAuto.nPaperType2 = 257;
     dm.bStaple = 0;
     dm.bCollate = 0;
-    pc.sheet = {nullptr, &dm, &options, &work, 0, nullptr};
 
     app = CreateWindowExW(0, u"#32770", u"Sheet", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
                           nullptr);
@@ -47,7 +47,7 @@ class Run : public CstTest {
     // the media combo.
     page = CreateWindowExW(0, u"#32770", u"Finishing", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, app,
                            reinterpret_cast<HMENU>(202), nullptr, nullptr);
-    SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&pc));
+    sheet_.Attach(page);
     Child(u"Button", BS_AUTOCHECKBOX, 1026);
     Child(u"Button", BS_AUTOCHECKBOX, 1014);
     Child(u"ComboBox", CBS_DROPDOWNLIST, 1003);
@@ -71,10 +71,10 @@ class Run : public CstTest {
     return Do(1026);
   }
 
-  OEMDEV dm{};
-  DevOption options{};
-  PageWorkArea work{};
-  CstPageBinding pc{};
+  csttest::TestSheet sheet_;
+  OEMDEV& dm = sheet_.dm();
+  DevOption& options = sheet_.options();
+  PageWorkArea& work = sheet_.work();
   HWND app = nullptr, page = nullptr;
 };
 
@@ -152,7 +152,7 @@ TEST_F(Run, PerControlRuleRefusesAPosterWithManualZoom) {
   dm.bScaleAuto = 0;
   CstApiChange entries[4] = {};
   CstApiChangeList changes{entries, 0, 4, 0};
-  CstPage api{nullptr, &dm, &options, &work, 0, &changes};
+  CstPage api{nullptr, &dm, &options, &work, 0, &changes, nullptr};
   EXPECT_EQ(Cst_RunWithoutDialogs(&api, 1025, -1, 0), CST_RESULT_REFUSED);
   EXPECT_EQ(vx::ui::MessageBoxes().size(), 1u);
 }
@@ -179,7 +179,7 @@ TEST_F(Run, CorrectedPerPageEntryIsConfirmedOrDeclined) {
   // entries, the first being edited and corrected by the rules.
   HWND dialog = CreateWindowExW(0, u"#32770", u"Per Page Setting", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, app,
                                 reinterpret_cast<HMENU>(137), nullptr, nullptr);
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&pc));
+  sheet_.Attach(dialog);
   CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog, reinterpret_cast<HMENU>(1539),
                   nullptr, nullptr);
   std::vector<uint8_t> entries(2 * kPerPageEntryBytes, 0);
@@ -223,12 +223,14 @@ TEST_F(Run, OtherModesAndIncompleteSheetsChangeNothing) {
   EXPECT_EQ(Do(0, 1), CST_RESULT_NONE);
   EXPECT_EQ(Do(0, 2), CST_RESULT_NONE);
   EXPECT_EQ(dm.bCollate, 0);
-  // A sheet without device options or work area.
-  pc.sheet.options = nullptr;
+  // A sheet without its working DEVMODE (no private section, no device
+  // options), and a page context without a sheet.
+  sheet_.state->pWorkDevMode = nullptr;
   EXPECT_EQ(Do(0), CST_RESULT_NONE);
-  pc.sheet.options = &options;
-  pc.sheet.work = nullptr;
+  sheet_.state->pWorkDevMode = sheet_.mode.get();
+  sheet_.context.lParam = 0;
   EXPECT_EQ(Do(0), CST_RESULT_NONE);
+  sheet_.context.lParam = reinterpret_cast<LPARAM>(sheet_.state.get());
   EXPECT_EQ(dm.bCollate, 0);
   // A window without page context.
   SetWindowLongPtrW(page, DWLP_USER, 0);
@@ -236,10 +238,43 @@ TEST_F(Run, OtherModesAndIncompleteSheetsChangeNothing) {
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
 }
 
+TEST_F(Run, OnAHostingSheetTheRunHandsTheLayoutToItsItems) {
+  // A document sheet of an option-item host with its orientation item.
+  auto host = std::make_unique<OptionHostContext>();
+  host->byMarker = 1;
+  host->byKind = kHostKindDocument;
+  OEMDEV hostDm = dm;
+  OEMUIPSPARAM ps{};
+  ps.pOEMDM = &hostDm;
+  host->pPsParam = &ps;
+  host->devOption = options;
+  OPTPARAM names[2] = {};
+  names[0].pData = reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(64753));
+  names[1].pData = reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(64754));
+  OPTTYPE type{};
+  type.Count = 2;
+  type.pOptParam = names;
+  OPTITEM orientation{};
+  orientation.DMPubID = 1;
+  orientation.pOptType = &type;
+  OEMCUIPPARAM cui{};
+  cui.pDrvOptItems = &orientation;
+  cui.cDrvOptItems = 1;
+  host->pCuiParam = &cui;
+  PROPSHEETPAGEW context{};
+  context.lParam = reinterpret_cast<LPARAM>(host.get());
+  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&context));
+  hostDm.nOrientation = 2;
+  EXPECT_EQ(Do(0), CST_RESULT_DONE);
+  EXPECT_EQ(hostDm.nOrientation, 2);
+  EXPECT_EQ(orientation.Sel, 1);
+  sheet_.Attach(page);
+}
+
 TEST_F(Run, SettingsApiRunRefusesWithoutBoxesAndRecordsItsChanges) {
   CstApiChange entries[8] = {};
   CstApiChangeList changes{entries, 0, 8, 0};
-  CstPage api{nullptr, &dm, &options, &work, 0, &changes};
+  CstPage api{nullptr, &dm, &options, &work, 0, &changes, nullptr};
   dm.bStaple = 1;
   EXPECT_EQ(Cst_RunWithoutDialogs(&api, 0, -1, 0), CST_RESULT_DONE);
   // Stapled sets are collated and go to the finisher tray (Tray3).
@@ -343,7 +378,7 @@ TEST_F(PerPageLists, DocumentListsGetCorrectedCopiesNoticesAndMarks) {
   list.count = 3;
   list.entries = entries.data();
   work.apPerPageList[1] = &list;
-  CstPage sheet = pc.sheet;
+  CstPage sheet = sheet_.Page();
   for (int pass = 0; pass < 2; ++pass) {
     EXPECT_EQ(PerPage_ValidateLists(&sheet, 0, 1), 0);
     EXPECT_EQ(ListMark(1), 1u);
@@ -376,7 +411,7 @@ TEST_F(PerPageLists, StaplePositionsTheBindingEdgeForbidsBecomeConflicting) {
   list.count = 3;
   list.entries = entries.data();
   work.apPerPageList[0] = &list;
-  CstPage sheet = pc.sheet;
+  CstPage sheet = sheet_.Page();
   // Reported for a change of the per-page switch or of a binding control.
   EXPECT_EQ(PerPage_ValidateLists(&sheet, 1159, 1), 1);
   EXPECT_EQ(PerPage_ValidateLists(&sheet, 1159, 0), 0);
@@ -410,7 +445,7 @@ TEST_F(PerPageLists, ListsLongerThanTheCheckStateAreCheckedWithoutIt) {
   list.count = 300;
   list.entries = entries.data();
   work.apPerPageList[9] = &list;
-  CstPage sheet = pc.sheet;
+  CstPage sheet = sheet_.Page();
   EXPECT_EQ(PerPage_ValidateLists(&sheet, 0, 1), 0);
   EXPECT_EQ(ListMark(9), 1u);
   EXPECT_EQ(Word(entries, 299, 574), 1);
@@ -435,7 +470,7 @@ TEST_F(PerPageLists, DialogFlagsOnlyTheEditedEntry) {
   edit.entryNo = 1;
   std::memcpy(edit.entry, entries.data(), kPerPageEntryBytes);
   edit.declined = 1;
-  CstPage sheet = pc.sheet;
+  CstPage sheet = sheet_.Page();
   sheet.window = dialog;
   EXPECT_EQ(PerPage_ValidateLists(&sheet, 1539, 1), 0);
   EXPECT_EQ(ListMark(4), 1u);
@@ -495,7 +530,7 @@ TEST_F(PerPageLists, ChangedEntryOfTheDialogIsCorrectedByTheRules) {
   cap->bCapPPS_Staple = 0;
   HWND dialog = CreateWindowExW(0, u"#32770", u"Per Page Setting", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, app,
                                 reinterpret_cast<HMENU>(137), nullptr, nullptr);
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&pc));
+  sheet_.Attach(dialog);
   CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog, reinterpret_cast<HMENU>(1539),
                   nullptr, nullptr);
   // The user makes the stapled range of list 1 a blank sheet.
@@ -533,7 +568,7 @@ TEST_F(PerPageLists, PerPageDisableRulesHoldForAnEntryOfTheJobsList) {
   list.entries = entries.data();
   work.apPerPageList[3] = &list;
   dm.CoverMFP.nPerPageList = 4;
-  CstPage sheet = pc.sheet;
+  CstPage sheet = sheet_.Page();
   sheet.window = page;
   Cst_UpdateDisabledAndHints(&sheet, 0, 0, nullptr);
   EXPECT_EQ(ctx->constraintItemTable[collate].bDisabled, 1);

@@ -3,6 +3,7 @@
 // table, and the poster and booklet resets.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -391,6 +392,55 @@ TEST_F(Mirror, PosterAndBookletResets) {
   free(cap);
   ClosePrinter(raw);
   ClosePrinter(plain);
+}
+
+TEST_F(Mirror, PaperOrientationMediaAndSourceGoToTheHostsItems) {
+  auto* cap = static_cast<CmnDevCap*>(calloc(1, sizeof(CmnDevCap)));
+  slot_.context->devCap = cap;
+  // The model's papers, media types and trays (value, display text).
+  std::vector<DevCapPaperSize> papers(3, DevCapPaperSize{});
+  std::vector<DevCapMediaType> media(2, DevCapMediaType{});
+  std::vector<DevCapInTray> trays(2, DevCapInTray{});
+  auto fill = [](auto& list, std::vector<std::pair<LONG, const char16_t*>> entries) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      list[i].h.dwSize = sizeof list[i];
+      if (i == entries.size()) break;
+      snprintf(list[i].h.szKeyword, 32, "K%zu", i);
+      list[i].h.nValue = entries[i].first;
+      std::u16string t = entries[i].second;
+      memcpy(list[i].szDisplay, t.c_str(), (t.size() + 1) * 2);
+    }
+  };
+  fill(papers, {{9, u"A4"}, {8, u"A3"}});
+  fill(media, {{260, u"Transparency"}});
+  fill(trays, {{258, u"Tray 2"}});
+  cap->pPaperSize = papers.data(), cap->pMediaType2 = media.data(), cap->pInTray = trays.data();
+  HostFixture f({Item(9), Item(1), Item(12), Item(4)});
+  f.Options(0, {u"A4", u"A3", u"Custom"});
+  f.Options(1, {Res(64753), Res(64754)});
+  f.Options(2, {u"Plain", u"Transparency"});
+  f.Options(3, {u"Tray 1", u"Tray 2"});
+  OEMDEV& dm = *f.oemdev;
+  dm.nPaperSize = 8, dm.nOrientation = 2, dm.nMediaType = 260, dm.nDefaultSource = 258;
+  Host_SyncOptionItems(&f.page);
+  EXPECT_EQ(f.items[0].Sel, 1);
+  EXPECT_EQ(f.items[1].Sel, 1);
+  EXPECT_EQ(f.items[2].Sel, 1);
+  EXPECT_EQ(f.items[3].Sel, 1);
+  // A custom size takes the last paper; values the model does not list leave
+  // their items alone.
+  dm.nPaperSize = 256, dm.nOrientation = 1, dm.nMediaType = 999, dm.nDefaultSource = 7;
+  Host_SyncOptionItems(&f.page);
+  EXPECT_EQ(f.items[0].Sel, 2);
+  EXPECT_EQ(f.items[1].Sel, 0);
+  EXPECT_EQ(f.items[2].Sel, 1);
+  EXPECT_EQ(f.items[3].Sel, 1);
+  // The UI core's own sheet has no host items to sync.
+  f.ui.calls.clear();
+  Host_SyncOptionItems(&f.corePage);
+  EXPECT_TRUE(f.ui.calls.empty());
+  slot_.context->devCap = nullptr;
+  free(cap);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// Where the colour-profile download tool is and whether it is installed.
+#include "profile_tool/profile_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "context/model_context.h"
+#include "temp_sysroot.h"
+#include "winerror.h"
+#include "winreg.h"
+
+namespace {
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+class ProfileTool : public ::testing::Test {
+ protected:
+  void SetUp() override { std::memset(Ctx_Current()->profileToolName, 0, sizeof Ctx_Current()->profileToolName); }
+  void TearDown() override { std::memset(Ctx_Current()->profileToolName, 0, sizeof Ctx_Current()->profileToolName); }
+  // Registers `tool` with `folder` as its path.
+  void Register(const char16_t* tool, const std::u16string& folder) {
+    HKEY key = nullptr;
+    const std::u16string sub = u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + std::u16string(tool);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   static_cast<DWORD>((folder.size() + 1) * 2));
+    RegCloseKey(key);
+  }
+  std::u16string Path() {
+    WCHAR path[520] = {};
+    ProfDl_GetToolPath(path, 520);
+    return path;
+  }
+  vx::test::TempSysRoot root;
+};
+
+TEST_F(ProfileTool, FoundThroughItsRegistrationAndItsFile) {
+  EXPECT_EQ(Path(), u"");  // not registered
+  EXPECT_EQ(ProfDl_IsToolInstalled(), 0);
+  const std::u16string folder = u"Z:" + Wide(root.path());
+  Register(u"VXPROFDL.EXE", folder + u"\\");
+  EXPECT_EQ(Path(), folder + u"\\VXPROFDL.EXE");  // one separator
+  EXPECT_EQ(ProfDl_IsToolInstalled(), 0);          // registered, but no file
+  std::ofstream(root.path() + "/VXPROFDL.EXE") << "tool";
+  EXPECT_EQ(ProfDl_IsToolInstalled(), 1);
+  // The model names its own tool.
+  std::strcpy(Ctx_Current()->profileToolName, "OTHERDL.EXE");
+  EXPECT_EQ(ProfDl_IsToolInstalled(), 0);
+  Register(u"OTHERDL.EXE", folder);
+  EXPECT_EQ(Path(), folder + u"\\OTHERDL.EXE");
+  std::ofstream(root.path() + "/OTHERDL.EXE") << "tool";
+  EXPECT_EQ(ProfDl_IsToolInstalled(), 1);
+  // A buffer too small for the whole path stays empty.
+  WCHAR small[8] = {1};
+  ProfDl_GetToolPath(small, 8);
+  EXPECT_EQ(small[0], 0);
+}
+
+}  // namespace
