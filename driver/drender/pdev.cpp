@@ -160,18 +160,6 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   return TRUE;
 }
 
-int32_t Brush_IsPrintable(BRUSHOBJ* bo) {
-  if (!bo) return 0;
-  if (!bo->pvRbrush && bo->iSolidColor != 0xFFFFFFFF) return 1;
-  const void* rb = bo->pvRbrush ? bo->pvRbrush : BRUSHOBJ_pvGetRbrush(bo);
-  if (!rb) return 1;
-  uint32_t valid;
-  int16_t kind;
-  std::memcpy(&valid, rb, 4);
-  std::memcpy(&kind, static_cast<const uint8_t*>(rb) + 6, 2);
-  return valid != 0 && (kind == 1 || kind == 11 || kind == 21 || kind == 22) ? 1 : 0;
-}
-
 VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   PDEV* pdev = Pdev_Enter(dhpdev);
   if (!pdev) return;

@@ -28,9 +28,6 @@ void Pdev_SetupDevice(PDEV* pdev);
 void Pdev_FillGdiInfo(PDEV* pdev, void* buffer, uint32_t size);
 void Pdev_FillDevInfo(PDEV* pdev, void* buffer, uint32_t size);
 
-// Whether a brush paints anything: a solid colour, or a realized brush of a
-// kind the driver draws (GDI is asked to realize it when it has not yet).
-int32_t Brush_IsPrintable(BRUSHOBJ* bo);
 
 // The renderer's model load and teardown for the module's instance table.
 void Pdev_InstallModelLoader();
