@@ -39,7 +39,6 @@ uint32_t FloatBits(float f) {
 
 constexpr char kEmbeddedHeader[] = ") HP-PCL XL;2;1\n";
 constexpr uint32_t kEmbeddedHeaderLength = sizeof(kEmbeddedHeader) - 1;
-constexpr uint32_t kChunk = 64 * 1024;
 
 template <typename T>
 void WriteArray(XlSink& s, XlTypeIndex tag, const T* elements, uint16_t count) {

@@ -771,7 +771,7 @@ const TplParam kParams[] = {
     {"InpControlNumber", P_InpControlNumber, kTplModel},
     {"InpControlID", P_InpControlID, kTplOutside},
     {"InpControlType", P_InpControlType, kTplModel},
-    {"InpStringValue", P_InpStringValue, kTplOutside},
+    {"InpStringValue", P_InpStringValue, kTplSecret},  // a control may hold a password
     {"InpNumericValue", P_InpNumericValue, kTplModel},
     {"InpToggleValue", P_InpToggleValue, kTplModel},
     {"InpDateTimeYear", P_InpDateTimeYear, kTplModel},

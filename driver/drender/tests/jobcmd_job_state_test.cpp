@@ -86,6 +86,20 @@ class JobState : public SampleJob {
     const int16_t length = static_cast<int16_t>(n);
     std::memcpy(base + f.lengthAt, &length, 2);
   }
+  // A model with interim authentication, the interim server chosen and a
+  // registered user.
+  void InterimModel() {
+    // A model with interim authentication offers the interim server.
+    ctx()->devCap->bCapInterimAuthenticSetting = 1;
+    QmdFile* model = Qmd_Open(vx::WindowsPath(vx::test::ModuleDir() + "/VORDEX_D.QMD").c_str(), 1, ctx()->instanceName);
+    ASSERT_NE(model, nullptr);
+    DeviceOption_FreeTable(static_cast<DeviceOptionEntry*>(ctx()->deviceOptionTable));
+    ctx()->deviceOptionTable = Load_DeviceOptionFor(ctx(), model, ctx()->devCap);
+    Qmd_Close(model);
+    Select("DevUserAuthentication", "DevUserAuthentic_InterSV");
+    ctx()->devCap->bCapUserAuthentication_M = 1;
+    oem().nMidSrvUserType = 1;
+  }
   void SetForm(int16_t count, const char* screen) {
     auto* r = reinterpret_cast<MiddleServerAuthRecord*>(pdev()->middleServerAuth);
     std::memcpy(&r->count, &count, 2);
@@ -125,16 +139,7 @@ TEST_F(JobState, RegisteredPaperCountIsHeldToTheList) {
 }
 
 TEST_F(JobState, InterimFormCarriesEveryControl) {
-  // A model with interim authentication offers the interim server.
-  ctx()->devCap->bCapInterimAuthenticSetting = 1;
-  QmdFile* model = Qmd_Open(vx::WindowsPath(vx::test::ModuleDir() + "/VORDEX_D.QMD").c_str(), 1, ctx()->instanceName);
-  ASSERT_NE(model, nullptr);
-  DeviceOption_FreeTable(static_cast<DeviceOptionEntry*>(ctx()->deviceOptionTable));
-  ctx()->deviceOptionTable = Load_DeviceOptionFor(ctx(), model, ctx()->devCap);
-  Qmd_Close(model);
-  Select("DevUserAuthentication", "DevUserAuthentic_InterSV");
-  ctx()->devCap->bCapUserAuthentication_M = 1;
-  oem().nMidSrvUserType = 1;
+  InterimModel();
   Put(Control(0, "Project", 1), kInterimText, "North\r\nline\" @PJL SET X=1");
   Put(Control(1, "Cost", 2), kInterimNumber, "-42");
   auto& date = Control(2, "When", 4);
@@ -174,6 +179,28 @@ TEST_F(JobState, InterimFormCarriesEveryControl) {
   EXPECT_NE(h.find("@PJL SET INTERIMTZHOUR4=-05\n@PJL SET INTERIMTZMINUTE4=-30\n"), std::string::npos);
   EXPECT_NE(h.find("INTERIMID10="), std::string::npos);
   EXPECT_EQ(h.find("INTERIMID11="), std::string::npos);
+}
+
+TEST_F(JobState, LogonNameFillsTheModelsLoginControl) {
+  InterimModel();
+  vx::test::AddTestDriver(std::string(std::getenv("VX_SYSROOT")) + "/drv", u"Test Driver");
+  pdev()->printer = vx::test::AddTestPrinter(u"Office", u"Test Driver");
+  ASSERT_NE(pdev()->printer, nullptr);
+  CmnDevCap* cap = ctx()->devCap;
+  cap->bCapUserAuthentic_NoPassWord = 1;  // the printer says whether a password is needed
+  cap->nCapUserAuthentic_NoPassWordType = 1;
+  std::snprintf(cap->szCapUseDefaultLoginControlID, 32, "LoginName");
+  Put(Control(0, "LoginName", 1), kInterimText, "bob");
+  Put(Control(1, "Other", 1), kInterimText, "x");
+  SetForm(2, "S");
+  auto values = [&](DWORD noPassword) {
+    EXPECT_EQ(SetPrinterDataW(pdev()->printer, const_cast<LPWSTR>(u"NoPassWord"), REG_DWORD,
+                              reinterpret_cast<BYTE*>(&noPassword), 4),
+              ERROR_SUCCESS);
+    return Lines("@PJL SET INTERIMVALUE");
+  };
+  EXPECT_EQ(values(1), "@PJL SET INTERIMVALUE1=\"alice\"\n@PJL SET INTERIMVALUE2=\"x\"\n");
+  EXPECT_EQ(values(0), "@PJL SET INTERIMVALUE1=\"bob\"\n@PJL SET INTERIMVALUE2=\"x\"\n");
 }
 
 TEST_F(JobState, DeviceOptionsTheDeviceReportedReplaceTheSettings) {
