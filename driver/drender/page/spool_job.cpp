@@ -61,7 +61,7 @@ bool RecordIsBooklet(const SpooledPageRecord& r) {
   return (d == 3 || d == 4) && cap && cap->bCapBookletPrint;
 }
 
-// The side number Part of a sheet's decorations: sides when two-sided
+// The side number a sheet's decorations use: sides when two-sided
 // printing counts each side, else sheets.
 int32_t SideNumber(const PDEV* pdev) {
   const uint32_t side = pdev->pageSide;
