@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ bool RecordIsBooklet(const SpooledPageRecord& r) {
   return (d == 3 || d == 4) && cap && cap->bCapBookletPrint;
 }
 
-// The side number Part of a sheet's decorations: sides when two-sided
+// The side number a sheet's decorations use: sides when two-sided
 // printing counts each side, else sheets.
 int32_t SideNumber(const PDEV* pdev) {
   const uint32_t side = pdev->pageSide;
@@ -505,11 +506,17 @@ struct Replay {
   // A booklet run: padded with blank pages to whole sheets, imposed.
   void BookletRun(uint32_t first, uint32_t end) {
     SpooledPageRecord* rec = Pages(pdev);
-    std::vector<SpooledPageRecord> run(rec + first, rec + end);
-    while (run.size() % 4) {
-      SpooledPageRecord blank{};
-      std::memcpy(blank.pageSettings, rec[end - 1].pageSettings, sizeof blank.pageSettings);
-      run.push_back(blank);
+    std::vector<SpooledPageRecord> run;
+    try {
+      run.assign(rec + first, rec + end);
+      while (run.size() % 4) {
+        SpooledPageRecord blank{};
+        std::memcpy(blank.pageSettings, rec[end - 1].pageSettings, sizeof blank.pageSettings);
+        run.push_back(blank);
+      }
+    } catch (const std::bad_alloc&) {
+      ok = false;
+      return;
     }
     if (!Job_ImposeBooklet(run.data(), static_cast<uint32_t>(run.size()), Settings(pdev).nBookletOrder)) {
       ok = false;
@@ -553,7 +560,7 @@ int32_t Job_ReplaySpooledJob(PDEV* pdev) {
   Replay rp{pdev, {}, Job_ReplayCopies(pdev)};
   try {
     rp.work.resize(kSpoolBlock);
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     return 0;
   }
   const uint32_t A = pdev->spooledPageCount;
@@ -677,8 +684,12 @@ int32_t Job_EndStreamCapture(PDEV* pdev, const char* name) {
   pdev->spool.capture = 0;
   SpooledPageRecord r{};
   Spool_InitPageRecord(&r, 0, captured, &pdev->currentPage);
-  std::vector<uint8_t> work(kSpoolBlock);
-  const int32_t ok = XL_DefineStreamFromSpool(pdev, &r, name, work.data());
+  std::vector<uint8_t> work;
+  try {
+    work.resize(kSpoolBlock);
+  } catch (const std::bad_alloc&) {
+  }
+  const int32_t ok = !work.empty() && XL_DefineStreamFromSpool(pdev, &r, name, work.data());
   JobSink out(pdev);
   XL_PopGS(out);
   Job_ResetPageState(pdev);
@@ -738,7 +749,7 @@ void Job_WritePendingTabPage(PDEV* pdev) {
   std::vector<uint8_t> work;
   try {
     work.resize(kSpoolBlock);
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     Spool_Destroy(aside);
     return;
   }
