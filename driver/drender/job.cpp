@@ -14,6 +14,7 @@
 #include "page/geometry.h"
 #include "page/layout.h"
 #include "page/page_ops.h"
+#include "page/watermark_defs.h"
 #include "spool.h"
 #include "windows.h"
 #include "xl_encoder.h"
@@ -233,6 +234,9 @@ int32_t Job_Event(PDEV* pdev, int32_t event) {
   }
   if (event == kEventEnablePdev) {
     pdev->tabPosition = 0;
+    // The job's watermark follows its current definition.
+    Stamp_LoadWatermarkLists(pdev);
+    Stamp_RefreshJobWatermark(pdev);
     pdev->noOutput = 0;
     pdev->noReplay = 0;
     Job_ReadUserPapers(pdev);
@@ -240,7 +244,10 @@ int32_t Job_Event(PDEV* pdev, int32_t event) {
     Job_LoadColorSettingList(pdev);
     Job_GfxEnableState(pdev);
   }
-  if (event == kEventDisablePdev) Job_FreeCommandLists(pdev);
+  if (event == kEventDisablePdev) {
+    Job_FreeCommandLists(pdev);
+    Stamp_FreeWatermarkLists(pdev);
+  }
   return 1;
 }
 

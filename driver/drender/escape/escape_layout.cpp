@@ -1,21 +1,23 @@
 // The private escapes that steer the page layout, stream captures, the
-// replay of spooled pages, tab pages and restricted-feature records.  The
-// job's layout machinery does not take them yet: each answers 0, so the
-// sender sees them as not done.
+// replay of spooled pages, tab pages and restricted-feature records.  Those
+// the job's layout machinery does not take yet answer 0, so the sender sees
+// them as not done.
 #include "escape.h"
+#include "../page/coverage.h"
 #include "records/private_escapes.h"
 
 namespace vx::render {
 
-ULONG Esc_LayoutEscape(PDEV*, ULONG code, ULONG, const void*, ULONG, void*) {
+ULONG Esc_LayoutEscape(PDEV* pdev, ULONG code, ULONG, const void*, ULONG, void*) {
   switch (code) {
+    case DRVESC_APPLY_DISABLE_RECORD:
+      return static_cast<ULONG>(Stamp_ApplyDisableRecord(pdev->disableRecord, &pdev->settings.docDMode.oemDev));
     case DRVESC_GET_ORIENTATION:
     case DRVESC_GET_PDEV_AND_PAGE:
     case DRVESC_SET_USER_SETTINGS:
     case DRVESC_SET_AUTH_OPTION:
     case DRVESC_FORCE_OUTPUT_METHOD:
     case DRVESC_CLEAR_DISABLED_AUTH:
-    case DRVESC_APPLY_DISABLE_RECORD:
     case DRVESC_BEGIN_STREAM_CAPTURE:
     case DRVESC_END_STREAM_CAPTURE:
     case DRVESC_WRITE_TAB_POSTPAGE:
