@@ -379,6 +379,9 @@ void Job_EndJob(PDEV* pdev) {
   if (Job_IsMultiPageLayout(pdev))
     pdev->settings.docDMode.oemDev.nOrientation = static_cast<uint8_t>(Job_GetSheetOrientation(pdev));
   pdev->layout.sheetOrientation = 0;
+  // Streams end with the session: the next job defines its own.
+  pdev->decor.tileWidth = pdev->decor.tileHeight = 0;
+  pdev->decor.overlayStreams = 0;
 }
 
 }  // namespace vx::render

@@ -11,6 +11,7 @@
 #include "gfx_fixture.h"
 #include "jobcmd_fixture.h"
 #include "page/copy_protect.h"
+#include "job.h"
 #include "page/page_ops.h"
 #include "features/option_records.h"
 #include "model_data/model_data.h"
@@ -158,6 +159,11 @@ TEST_F(CopyProtect, TilesCoverThePageInAGridAtTheirPlacement) {
     pdev()->decor.insertedPage = 0;
     ctx()->devCap->nCapCopyProtect = 256;
   }
+  // The stream ends with the job's session: the next job builds its own.
+  Job_EndJob(pdev());
+  Bytes();
+  EXPECT_EQ(pdev()->decor.tileWidth, 0);
+  EXPECT_EQ(pdev()->decor.tileHeight, 0);
 }
 
 TEST_F(CopyProtect, TextOfThePattern) {
