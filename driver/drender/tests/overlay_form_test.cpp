@@ -49,10 +49,8 @@ class FormFiles : public jobcmd_test::SampleJob {
     const std::u16string p = Path(name);
     HANDLE f = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD n = 0;
     if (headerBytes) WriteFileChecked(f, header, headerBytes);
     if (!body.empty()) WriteFileChecked(f, body.data(), body.size());
-    (void)n;
     CloseHandle(f);
     return p;
   }
