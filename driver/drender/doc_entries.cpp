@@ -5,6 +5,7 @@
 #include "ddi_entries.h"
 #include "job.h"
 #include "out_buffer.h"
+#include "page/coverage.h"
 #include "pdev_internal.h"
 #include "windows.h"
 #include "winerror.h"
@@ -82,6 +83,8 @@ BOOL APIENTRY DrvSendPage(SURFOBJ* so) {
     EraseBand(pdev, so);
     ok = EndPage(pdev);
   }
+  // Banded or not, the page's drawn share is measured for the blank-page check.
+  Cov_MeasurePageCoverage(pdev);
   // A page whose bytes did not reach the spooler fails, so the job is marked.
   return ok ? TRUE : FALSE;
 }

@@ -16,6 +16,7 @@
 #include "page/layout.h"
 #include "page/page_ops.h"
 #include "page/spool_job.h"
+#include "page/watermark_defs.h"
 #include "spool.h"
 #include "windows.h"
 #include "xl_encoder.h"
@@ -242,6 +243,9 @@ int32_t Job_Event(PDEV* pdev, int32_t event) {
   }
   if (event == kEventEnablePdev) {
     pdev->tabPosition = 0;
+    // The job's watermark follows its current definition.
+    Stamp_LoadWatermarkLists(pdev);
+    Stamp_RefreshJobWatermark(pdev);
     pdev->noOutput = 0;
     pdev->noReplay = 0;
     Job_ReadUserPapers(pdev);
@@ -249,7 +253,10 @@ int32_t Job_Event(PDEV* pdev, int32_t event) {
     Job_LoadColorSettingList(pdev);
     Job_GfxEnableState(pdev);
   }
-  if (event == kEventDisablePdev) Job_FreeCommandLists(pdev);
+  if (event == kEventDisablePdev) {
+    Job_FreeCommandLists(pdev);
+    Stamp_FreeWatermarkLists(pdev);
+  }
   return 1;
 }
 
@@ -403,6 +410,9 @@ void Job_EndJob(PDEV* pdev) {
   if (Job_IsMultiPageLayout(pdev))
     pdev->settings.docDMode.oemDev.nOrientation = static_cast<uint8_t>(Job_GetSheetOrientation(pdev));
   pdev->layout.sheetOrientation = 0;
+  // Streams end with the session: the next job defines its own.
+  pdev->decor.tileWidth = pdev->decor.tileHeight = 0;
+  pdev->decor.overlayStreams = 0;
 }
 
 }  // namespace vx::render

@@ -17,6 +17,7 @@
 #include "text/text_state.h"
 #include "out_buffer.h"
 #include "page/page_ops.h"
+#include "page/coverage.h"
 #include "pdev_internal.h"
 #include "windows.h"
 #include "winerror.h"
@@ -153,6 +154,22 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   // module's private channel.
   newPdev->perPageList = oldPdev->perPageList;
   oldPdev->perPageList = nullptr;
+  // So do the overlay form file and the kept restriction record, which
+  // switches its features off in the new settings again; the copy-protect
+  // stream stays defined for the job.
+  if (newPdev->formFile && newPdev->formFile != INVALID_HANDLE_VALUE && newPdev->formFile != oldPdev->formFile)
+    CloseHandle(newPdev->formFile);
+  newPdev->formFile = oldPdev->formFile;
+  oldPdev->formFile = INVALID_HANDLE_VALUE;
+  if (oldPdev->disableRecord) {
+    std::free(newPdev->disableRecord);
+    newPdev->disableRecord = oldPdev->disableRecord;
+    oldPdev->disableRecord = nullptr;
+    Stamp_ApplyDisableRecord(newPdev->disableRecord, &newPdev->settings.docDMode.oemDev);
+    OEMDev_SetChecksum(&newPdev->settings.docDMode.oemDev);
+  }
+  newPdev->decor.tileWidth = oldPdev->decor.tileWidth;
+  newPdev->decor.tileHeight = oldPdev->decor.tileHeight;
   newPdev->escapeChannelOpen = oldPdev->escapeChannelOpen;
   std::memcpy(newPdev->escapeToken, oldPdev->escapeToken, sizeof newPdev->escapeToken);
   // The active job moves to the PDEV that carries it on.
@@ -182,6 +199,7 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   Gfx_ReleaseJpegModule(pdev);
   Gfx_FreeState(pdev);
   Txt_FreeState(pdev);
+  Cov_FreeRegions(pdev);
   // Only the PDEV that owns the active job releases it.
   Job_ReleaseActive(pdev);
   void* own = pdev->ownAllocation;

@@ -129,6 +129,28 @@ struct SpoolState {
 };
 static_assert(sizeof(SpoolState) == 48);
 
+// The page decorations of a job: the rectangles drawn on the page for the
+// blank-page coverage, the copy-protect tile and the job's watermark lists.
+struct DecorState {
+  uint32_t coverageCount;     // rectangles recorded on the page
+  uint32_t coverageCapacity;  // rectangles the array has room for
+  RECTL* coverageRects;       // device pixels
+  int32_t tileWidth, tileHeight;  // copy-protect tile step; 0 until the stream "CP0" exists
+  uint8_t insertedPage;       // the job pipeline writes a sheet of its own (no tiles on it)
+  uint8_t overlayStreams;     // the replay defined the overlay form streams "O<n>"
+  uint8_t reserved26[2];
+  uint32_t publicCount;       // watermark definitions of the printer
+  void* publicWatermarks;     // WatermarkRecord[30]
+  uint32_t privateCount;      // the user's own definitions
+  uint8_t reserved44[4];
+  void* privateWatermarks;    // WatermarkRecord[20]
+  uint32_t orderCount;        // the user's watermark order
+  uint8_t watermarksLoaded;   // the three lists were built for this PDEV
+  uint8_t reserved61[3];
+  void* watermarkOrder;       // WatermarkOrderEntry[50]
+};
+static_assert(sizeof(DecorState) == 72);
+
 struct PDEV {
   uint16_t signature;  // 0
   uint8_t reserved2[2];
@@ -265,7 +287,11 @@ struct PDEV {
   // selection), taken from the end of this unnamed range.
   void* textState;                  // 36768
   uint16_t signature2;              // 36776
-  uint8_t reserved36778[1230];
+  uint8_t reserved36778[1230 - sizeof(DecorState)];
+  // decor-b: the page decorations' state (coverage rectangles, copy-protect
+  // tile, watermark lists): no other module reads it, so it takes the end of
+  // this unnamed range.
+  DecorState decor;
   uint8_t middleServerAuth[4472];   // 38008
 };
 
@@ -357,6 +383,7 @@ static_assert(offsetof(PDEV, deviceFonts) == 35816);
 static_assert(offsetof(PDEV, textState) == 36768);
 static_assert(offsetof(PDEV, signature2) == 36776);
 static_assert(offsetof(PDEV, middleServerAuth) == 38008);
+static_assert(offsetof(PDEV, decor) + sizeof(DecorState) == 38008);
 static_assert(offsetof(DeviceInfo, orientationCode) == 0);
 static_assert(offsetof(DeviceInfo, resoH) == 4);
 static_assert(offsetof(DeviceInfo, colorInfoSwitch) == 1044);

@@ -534,12 +534,80 @@ void NativeContour(const FT_Outline& o, int first, int last, std::vector<uint8_t
 }
 }  // namespace
 
+namespace {
+// GGO_BITMAP: the glyph turned by the font's escapement, one bit per pixel
+// (1 where the glyph is), rows top-down and padded to whole 32-bit words.
+// The black box and its upper-left corner are in pixels from the origin
+// (y up); the cell advance is in device directions (y down).  A glyph
+// without ink (a blank) has no bitmap: the answer is 0.
+DWORD GlyphBitmap(FT_Face face, FT_UInt gi, int em, LONG escapement, LPGLYPHMETRICS metrics, DWORD size,
+                  LPVOID buffer) {
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) != 0 ||
+      FT_Load_Glyph(face, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+      face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+    return GDI_ERROR;
+  const double angle = escapement / 10.0 * M_PI / 180.0;
+  const double cs = std::cos(angle), sn = std::sin(angle);
+  FT_Outline& o = face->glyph->outline;
+  if (escapement) {
+    FT_Matrix m{static_cast<FT_Fixed>(std::lround(cs * 65536)), static_cast<FT_Fixed>(std::lround(-sn * 65536)),
+                static_cast<FT_Fixed>(std::lround(sn * 65536)), static_cast<FT_Fixed>(std::lround(cs * 65536))};
+    FT_Outline_Transform(&o, &m);
+  }
+  const double advance = face->glyph->advance.x / 64.0;
+  *metrics = GLYPHMETRICS{};
+  metrics->gmCellIncX = static_cast<short>(std::lround(advance * cs));
+  metrics->gmCellIncY = static_cast<short>(-std::lround(advance * sn));
+  FT_BBox box;
+  FT_Outline_Get_CBox(&o, &box);
+  const FT_Pos x0 = box.xMin >> 6, y1 = (box.yMax + 63) >> 6;
+  const FT_Pos w = ((box.xMax + 63) >> 6) - x0, hgt = y1 - (box.yMin >> 6);
+  if (o.n_points == 0 || w <= 0 || hgt <= 0) {
+    metrics->gmBlackBoxX = metrics->gmBlackBoxY = 1;
+    return 0;
+  }
+  metrics->gmBlackBoxX = static_cast<UINT>(w);
+  metrics->gmBlackBoxY = static_cast<UINT>(hgt);
+  metrics->gmptGlyphOrigin = POINT{static_cast<LONG>(x0), static_cast<LONG>(y1)};
+  const size_t pitch = (static_cast<size_t>(w) + 31) / 32 * 4;
+  const size_t need = pitch * static_cast<size_t>(hgt);
+  if (!buffer || size == 0) return static_cast<DWORD>(need);
+  if (size < need) return GDI_ERROR;
+  std::vector<uint8_t> bits(need, 0);
+  FT_Bitmap target{};
+  target.rows = static_cast<unsigned>(hgt);
+  target.width = static_cast<unsigned>(w);
+  target.pitch = static_cast<int>(pitch);
+  target.buffer = bits.data();
+  target.num_grays = 2;
+  target.pixel_mode = FT_PIXEL_MODE_MONO;
+  // The box's lower-left corner at the bitmap's origin.
+  FT_Outline_Translate(&o, -x0 * 64, -(y1 - hgt) * 64);
+  if (FT_Outline_Get_Bitmap(Library(), &o, &target) != 0) return GDI_ERROR;
+  std::memcpy(buffer, bits.data(), need);
+  return static_cast<DWORD>(need);
+}
+}  // namespace
+
+DWORD WINAPI GetGlyphIndicesW(HDC h, LPCWSTR text, int count, LPWORD out, DWORD flags) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc || !text || !out || count < 0) return GDI_ERROR;
+  Realized r = Realize(*dc);
+  FT_Face face = r.face->face;
+  for (int i = 0; i < count; ++i) {
+    const FT_UInt gi = face ? FT_Get_Char_Index(face, text[i]) : 0;
+    out[i] = gi ? static_cast<WORD>(gi) : (flags & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
+  }
+  return static_cast<DWORD>(count);
+}
+
 DWORD WINAPI GetGlyphOutlineW(HDC h, UINT ch, UINT format, LPGLYPHMETRICS metrics, DWORD size, LPVOID buffer,
                               const MAT2* matrix) {
   GDI_LOCK;
   auto dc = FindDc(h);
   const UINT kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
-  if (!dc || !metrics || (kind != GGO_NATIVE && kind != GGO_METRICS)) return GDI_ERROR;
+  if (!dc || !metrics || (kind != GGO_NATIVE && kind != GGO_METRICS && kind != GGO_BITMAP)) return GDI_ERROR;
   // Only the identity: 1.0 on the diagonal, 0 elsewhere.
   if (matrix && !(matrix->eM11.value == 1 && matrix->eM11.fract == 0 && matrix->eM22.value == 1 &&
                   matrix->eM22.fract == 0 && matrix->eM12.value == 0 && matrix->eM12.fract == 0 &&
@@ -549,6 +617,9 @@ DWORD WINAPI GetGlyphOutlineW(HDC h, UINT ch, UINT format, LPGLYPHMETRICS metric
   FT_Face face = r.face->face;
   if (!face) return GDI_ERROR;
   const FT_UInt gi = (format & GGO_GLYPH_INDEX) ? ch : FT_Get_Char_Index(face, ch);
+  // Text drawn before may have left its turn on the shared face.
+  FT_Set_Transform(face, nullptr, nullptr);
+  if (kind == GGO_BITMAP) return GlyphBitmap(face, gi, r.em, dc->st.font->lf.lfEscapement, metrics, size, buffer);
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(r.em)) != 0 ||
       FT_Load_Glyph(face, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
       face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)

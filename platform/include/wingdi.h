@@ -982,12 +982,18 @@ typedef struct _MAT2 {
 } MAT2, *LPMAT2;
 // The outline of a character of the selected font in device units (y up,
 // from the glyph origin): GGO_NATIVE as polygon headers with line and
-// quadratic-spline records, GGO_METRICS only the metrics.  The answer is the
-// size the outline needs (with a null buffer), the bytes written, or
-// GDI_ERROR.  Only the identity matrix is supported.
+// quadratic-spline records, GGO_METRICS only the metrics, GGO_BITMAP the
+// glyph turned by the font's escapement as one bit per pixel, rows top-down
+// and DWORD-aligned (a blank has none: 0).  The answer is the size the
+// outline needs (with a null buffer), the bytes written, or GDI_ERROR.  Only
+// the identity matrix is supported.
 DWORD WINAPI GetGlyphOutlineW(HDC dc, UINT ch, UINT format, LPGLYPHMETRICS metrics, DWORD size, LPVOID buffer,
                               const MAT2* matrix);
 BOOL WINAPI GetCharWidthW(HDC dc, UINT first, UINT last, LPINT out);
+// The glyph index of each character in the selected font; a character the
+// font lacks gives 0, or 0xFFFF with GGI_MARK_NONEXISTING_GLYPHS.
+#define GGI_MARK_NONEXISTING_GLYPHS 0x0001
+DWORD WINAPI GetGlyphIndicesW(HDC dc, LPCWSTR text, int count, LPWORD out, DWORD flags);
 int WINAPI GetTextFaceW(HDC dc, int count, LPWSTR out);
 BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
 BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT *rect, LPCWSTR text, UINT count, const INT *dx);

@@ -11,6 +11,7 @@
 #include "../ddi_entries.h"
 #include "../job.h"
 #include "../out_buffer.h"
+#include "../page/overlay_form.h"
 #include "../pdev_internal.h"
 #include "../text/text_state.h"
 #include "escape.h"
@@ -150,12 +151,13 @@ ULONG KeepDisableRecord(PDEV* p, ULONG cjIn, const void* in) {
   return 1;
 }
 
-// A form file is taken only as a handle of a regular file open for writing.
+// A form file is taken only as a handle of a disk file that stands right
+// after a form header, where its body goes.
 ULONG SetFormFile(PDEV* p, ULONG cjIn, const void* in) {
   if (!In(cjIn, in, 8)) return 0;
   HANDLE h;
   std::memcpy(&h, in, sizeof h);
-  if (!h || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK) return 0;
+  if (!Stamp_IsFormFileHandle(h)) return 0;
   if (p->formFile && p->formFile != INVALID_HANDLE_VALUE && p->formFile != h) CloseHandle(p->formFile);
   p->formFile = h;
   return 1;

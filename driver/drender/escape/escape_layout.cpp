@@ -1,5 +1,5 @@
 // The private escapes that steer the page layout, stream captures, the
-// replay of recorded pages and tab pages.  Escapes whose work is not done
+// replay of recorded pages, tab pages and restricted-feature records.  Escapes whose work is not done
 // here answer 0, so the sender sees them as not done.
 #include <cstring>
 #include <string>
@@ -11,6 +11,7 @@
 #include "../spool.h"
 #include "../text/text_state.h"
 #include "escape.h"
+#include "../page/coverage.h"
 #include "records/private_escapes.h"
 
 namespace vx::render {
@@ -72,11 +73,12 @@ ULONG Esc_LayoutEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cj
     case DRVESC_RESET_PAGE_STATE: Job_ResetPageState(p); return 1;
     case DRVESC_FREE_FONTS: Job_FreeDownloadedFonts(p); return 1;
     case DRVESC_FLUSH_SPOOLED_PAGE: Job_FlushSpooledPage(p); return 1;
+    case DRVESC_APPLY_DISABLE_RECORD:
+      return static_cast<ULONG>(Stamp_ApplyDisableRecord(p->disableRecord, &p->settings.docDMode.oemDev));
     case DRVESC_SET_USER_SETTINGS:
     case DRVESC_SET_AUTH_OPTION:
     case DRVESC_FORCE_OUTPUT_METHOD:
     case DRVESC_CLEAR_DISABLED_AUTH:
-    case DRVESC_APPLY_DISABLE_RECORD:
     default:
       return 0;
   }

@@ -15,13 +15,17 @@ struct PDEV;
 // Appends a drawn rectangle (device pixels) when the coverage check runs for
 // this job; 0 when it does not run, for a null rectangle or without memory.
 int32_t Cov_AddRegion(PDEV* pdev, const RECTL* rect);
-// DrvTextOut's share: the text as handed to the printer (form, glyph-index
-// flag, Shift-JIS flag, data, character count), its clip and string objects.
+// DrvTextOut's share: the text as handed to the printer (form 0 one byte per
+// character, else 16-bit characters; glyph indices, which always draw;
+// Shift-JIS codes, whose full-width blank draws nothing; the data and its
+// character count), its clip and string objects.
 int32_t Cov_AddTextRegion(PDEV* pdev, int form, bool glyphIndex, bool shiftJis, const void* data,
                           uint32_t count, CLIPOBJ* clip, STROBJ* str);
 // At page end, after the page is ended: measures and stores the coverage and
 // empties the rectangle list.
 int32_t Cov_MeasurePageCoverage(PDEV* pdev);
+// Frees the rectangles of an unfinished page (the PDEV goes away).
+void Cov_FreeRegions(PDEV* pdev);
 // Switches the restricted features of a 7,644-byte restriction record off in
 // the settings; 0 when either pointer is null.
 int32_t Stamp_ApplyDisableRecord(const void* record, OEMDEV* settings);

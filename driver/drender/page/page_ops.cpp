@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "copy_protect.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
@@ -276,8 +277,8 @@ int32_t XL_BeginPageWith(PDEV* pdev, const PageSettingRecord* in, BeginPageRecor
     }
   }
   XL_WriteOperator(out, xlop::BeginPage);
-  // The copy-protect pattern of the page would start here.
-  return 1;
+  // The copy-protect pattern placed under the page's drawing.
+  return XL_TileCopyProtectStream(pdev, 1);
 }
 
 int32_t XL_BeginPageCurrent(PDEV* pdev) {
@@ -299,6 +300,8 @@ void XL_EndPage(PDEV* pdev, uint16_t copies) {
   j.printedSides += step * copies;
   pdev->pageSide += step;
   j.lastCopies = copies;
+  // The copy-protect pattern placed over the page's drawing.
+  XL_TileCopyProtectStream(pdev, 0);
   JobSink out(pdev);
   XL_WriteUInt16(out, j.copiesOverride ? j.copiesOverride : copies);
   XL_WriteAttrId(out, xlattr::PageCopies, true);

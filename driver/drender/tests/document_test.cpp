@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,8 +17,10 @@
 #include "gfx/gfx_state.h"
 #include "job.h"
 #include "out_buffer.h"
+#include "page/coverage.h"
 #include "pdev_internal.h"
 #include "pxl.h"
+#include "spool.h"
 #include "windows.h"
 
 namespace vx::render {
@@ -250,6 +253,62 @@ TEST_F(Document, ResetCarriesTheJobToTheNewRecord) {
   a->size = 0;
   EXPECT_FALSE(DrvResetPDEV(reinterpret_cast<DHPDEV>(a.get()), reinterpret_cast<DHPDEV>(b.get())));
   for (auto* p : {oldP.get(), newP.get(), a.get(), b.get()}) Free(p);
+}
+
+// Sending a page measures what was drawn on it into its spooled-page record.
+TEST_F(Document, SentPageKeepsItsCoverage) {
+  auto p = MakePdev();
+  SURFOBJ so{};
+  so.dhpdev = reinterpret_cast<DHPDEV>(p.get());
+  p->settings.docDMode.oemDev.bChkBlankRatio = 1;
+  p->gdiGeometry.printableWidthPx = 200;
+  p->gdiGeometry.printableHeightPx = 100;
+  SpooledPageRecord record{};
+  p->spooledPages = &record;
+  p->spooledPageCount = 1;
+  ASSERT_TRUE(DrvStartDoc(&so, nullptr, 50));
+  ASSERT_TRUE(DrvStartPage(&so));
+  const RECTL quarter{0, 0, 100, 50};
+  ASSERT_EQ(Cov_AddRegion(p.get(), &quarter), 1);
+  ASSERT_TRUE(DrvSendPage(&so));
+  float coverage = 0;
+  std::memcpy(&coverage, reinterpret_cast<uint8_t*>(&record) + 540, 4);
+  EXPECT_FLOAT_EQ(coverage, 0.25f);
+  p->spooledPages = nullptr;
+  p->spooledPageCount = 0;
+  ASSERT_TRUE(DrvEndDoc(&so, 0));
+  Free(p.get());
+}
+
+// The restriction record, the form file and the copy-protect tile go on
+// with the job; the record switches its features off in the new settings.
+TEST_F(Document, ResetCarriesTheJobsDecorations) {
+  auto oldP = MakePdev(), newP = MakePdev();
+  auto* record = static_cast<uint8_t*>(std::calloc(1, 7644));
+  const uint32_t on = 1;
+  std::memcpy(record + 0 * 588 + 584, &on, 4);
+  oldP->disableRecord = record;
+  HANDLE form = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  oldP->formFile = form;
+  newP->formFile = INVALID_HANDLE_VALUE;
+  oldP->decor.tileWidth = 320;
+  oldP->decor.tileHeight = 96;
+  newP->settings.docDMode.oemDev.bWmk = 1;
+  newP->settings.docDMode.oemDev.bCopyProtect = 1;
+  ASSERT_TRUE(DrvResetPDEV(reinterpret_cast<DHPDEV>(oldP.get()), reinterpret_cast<DHPDEV>(newP.get())));
+  EXPECT_EQ(newP->disableRecord, record);
+  EXPECT_EQ(oldP->disableRecord, nullptr);
+  EXPECT_EQ(newP->settings.docDMode.oemDev.bWmk, 0);
+  EXPECT_EQ(newP->settings.docDMode.oemDev.bCopyProtect, 1);
+  EXPECT_TRUE(OEMDev_ChecksumValid(&newP->settings.docDMode.oemDev));
+  // One owner of the form file, so it is closed once.
+  EXPECT_EQ(newP->formFile, form);
+  EXPECT_EQ(oldP->formFile, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(newP->decor.tileWidth, 320);
+  EXPECT_EQ(newP->decor.tileHeight, 96);
+  CloseHandle(form);
+  std::free(record);
+  for (auto* p : {oldP.get(), newP.get()}) Free(p);
 }
 
 // A two-sided job whose paper changes after an odd number of sides starts

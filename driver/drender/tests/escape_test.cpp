@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "escape/escape.h"
@@ -212,6 +213,40 @@ TEST_F(Escapes, FormFileMustBeAnOpenRegularFile) {
   EXPECT_EQ(Send(DRVESC_SET_FORM_FILE, &bogus, 8), 0u);
   EXPECT_EQ(p_->formFile, nullptr);
   CloseHandle(event);
+}
+
+// A form file is taken when it stands right after a form header.
+TEST_F(Escapes, FormFileStandsAfterItsHeader) {
+  char16_t dir[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, dir), 0u);
+  std::u16string path = std::u16string(dir) + u"escape_form.vfm";
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Send(DRVESC_SET_FORM_FILE, &f, 8), 0u);  // nothing written yet
+  std::vector<uint8_t> header(224, 0);
+  DWORD wrote = 0;
+  ASSERT_TRUE(WriteFile(f, header.data(), 224, &wrote, nullptr));
+  EXPECT_EQ(Send(DRVESC_SET_FORM_FILE, &f, 8), 1u);
+  EXPECT_EQ(p_->formFile, f);
+  CloseHandle(f);
+  DeleteFileW(path.c_str());
+}
+
+// The kept restriction record switches its features off in the settings.
+TEST_F(Escapes, AppliesTheKeptRestrictionRecord) {
+  EXPECT_EQ(Send(DRVESC_APPLY_DISABLE_RECORD, nullptr, 0), 0u);  // none kept
+  std::vector<uint8_t> record(7644, 0);
+  const uint32_t on = 1;
+  std::memcpy(record.data() + 0 * 588 + 584, &on, 4);
+  std::memcpy(record.data() + 3 * 588 + 584, &on, 4);
+  ASSERT_EQ(Send(DRVESC_KEEP_DISABLE_RECORD, record.data(), record.size()), 1u);
+  OEMDEV& s = p_->settings.docDMode.oemDev;
+  s.bWmk = s.bCopyProtect = 1;
+  s.bStopBlankPaper = 1;
+  EXPECT_EQ(Send(DRVESC_APPLY_DISABLE_RECORD, nullptr, 0), 1u);
+  EXPECT_EQ(s.bWmk, 0);
+  EXPECT_EQ(s.bCopyProtect, 0);
+  EXPECT_EQ(s.bStopBlankPaper, 1);
 }
 
 }  // namespace

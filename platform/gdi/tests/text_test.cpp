@@ -2,6 +2,7 @@
 // agree with character widths, and DrawTextW's layout flags.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,8 +26,8 @@ struct TextDc {
     oldBm = SelectObject(dc, bm);
     PatBlt(dc, 0, 0, w, h, WHITENESS);
   }
-  void Use(const char16_t* face, int height, int weight = FW_NORMAL) {
-    HFONT f = CreateFontW(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+  void Use(const char16_t* face, int height, int weight = FW_NORMAL, int escapement = 0) {
+    HFONT f = CreateFontW(height, 0, escapement, escapement, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
     HGDIOBJ prev = SelectObject(dc, f);
     if (!oldFont) oldFont = prev;
     if (font) DeleteObject(font);
@@ -302,6 +303,64 @@ TEST(Text, GlyphOutlinesAsContours) {
   const MAT2 turned{{0, 0}, {0, 1}, {0, -1}, {0, 0}};
   EXPECT_EQ(GetGlyphOutlineW(t.dc, u'I', GGO_NATIVE, &gm, 0, nullptr, &turned), GDI_ERROR);
   EXPECT_EQ(GetGlyphOutlineW(nullptr, u'I', GGO_NATIVE, &gm, 0, nullptr, &identity), GDI_ERROR);
+}
+
+// Glyph bitmaps: one bit per inked pixel in DWORD rows, turned with the
+// font; a blank has no bitmap but still advances.
+TEST(Text, GlyphBitmapsFollowTheEscapement) {
+  TextDc t(10, 10);
+  const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  struct Shot {
+    GLYPHMETRICS gm{};
+    std::vector<uint8_t> bits;
+    int ink = 0;
+  };
+  auto shoot = [&](int escapement, char16_t ch) {
+    t.Use(u"Arial", -100, FW_NORMAL, escapement);
+    Shot s;
+    const DWORD size = GetGlyphOutlineW(t.dc, ch, GGO_BITMAP, &s.gm, 0, nullptr, &identity);
+    EXPECT_NE(size, GDI_ERROR);
+    s.bits.resize(size);
+    if (size) {
+      EXPECT_EQ(GetGlyphOutlineW(t.dc, ch, GGO_BITMAP, &s.gm, size, s.bits.data(), &identity), size);
+    }
+    for (uint8_t b : s.bits) s.ink += std::popcount(b);
+    return s;
+  };
+  const Shot upright = shoot(0, u'L'), turned = shoot(900, u'L'), blank = shoot(0, u' ');
+  EXPECT_EQ(upright.bits.size(), (upright.gm.gmBlackBoxX + 31) / 32 * 4 * upright.gm.gmBlackBoxY);
+  EXPECT_GT(upright.gm.gmBlackBoxY, upright.gm.gmBlackBoxX);  // an L stands taller than wide
+  EXPECT_GT(upright.ink, 500);
+  EXPECT_NEAR(upright.gm.gmptGlyphOrigin.y, 73, 2);
+  // Rows run top-down: the top row of an L is its stem, in the box's left half.
+  int topInk = 0, topRight = 0;
+  for (UINT x = 0; x < upright.gm.gmBlackBoxX; ++x)
+    if (upright.bits[x / 8] & (0x80 >> (x % 8))) (x < upright.gm.gmBlackBoxX / 2 ? topInk : topRight)++;
+  EXPECT_GT(topInk, 3);
+  EXPECT_EQ(topRight, 0);
+  // Turned a quarter left: the box lies down, the ink stays, and the next
+  // character sits above.
+  EXPECT_NEAR(turned.gm.gmBlackBoxX, upright.gm.gmBlackBoxY, 1);
+  EXPECT_NEAR(turned.gm.gmBlackBoxY, upright.gm.gmBlackBoxX, 1);
+  EXPECT_NEAR(turned.ink, upright.ink, upright.ink / 20);
+  EXPECT_EQ(turned.gm.gmCellIncX, 0);
+  EXPECT_EQ(turned.gm.gmCellIncY, -upright.gm.gmCellIncX);
+  EXPECT_TRUE(blank.bits.empty());
+  EXPECT_GT(blank.gm.gmCellIncX, 20);
+}
+
+TEST(Text, GlyphIndicesMarkMissingCharacters) {
+  TextDc t(10, 10);
+  t.Use(u"Arial", -20);
+  const char16_t text[] = u"A\u4E00";
+  WORD idx[2] = {};
+  ASSERT_EQ(GetGlyphIndicesW(t.dc, text, 2, idx, GGI_MARK_NONEXISTING_GLYPHS), 2u);
+  EXPECT_NE(idx[0], 0);
+  EXPECT_NE(idx[0], 0xFFFF);
+  EXPECT_EQ(idx[1], 0xFFFF);
+  ASSERT_EQ(GetGlyphIndicesW(t.dc, text, 2, idx, 0), 2u);
+  EXPECT_EQ(idx[1], 0);
+  EXPECT_EQ(GetGlyphIndicesW(nullptr, text, 2, idx, 0), GDI_ERROR);
 }
 
 }  // namespace

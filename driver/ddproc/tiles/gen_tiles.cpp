@@ -1,0 +1,102 @@
+// Draws the monochrome tiles of the copy-protect pattern that the device
+// module carries: the two background textures in three strengths each (one
+// for black, magenta and cyan ink) and the eight background patterns.  A set
+// bit is white, a clear bit is ink, as in every monochrome bitmap.
+//
+//   vordex_d_tiles OUTPUT_DIR
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 16;
+
+// ink(x, y) of a 16 x 16 tile.
+using Ink = std::function<bool(int, int)>;
+
+void U16(std::vector<uint8_t>& b, uint32_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void U32(std::vector<uint8_t>& b, uint32_t v) {
+  U16(b, v & 0xFFFF);
+  U16(b, v >> 16);
+}
+
+bool WriteTile(const std::string& path, const Ink& ink) {
+  const uint32_t stride = 4;  // 16 pixels, padded to a whole 32-bit word
+  std::vector<uint8_t> rows;
+  for (int y = kSize - 1; y >= 0; --y) {  // bottom-up
+    uint8_t row[stride] = {0xFF, 0xFF, 0, 0};
+    for (int x = 0; x < kSize; ++x)
+      if (ink(x, y)) row[x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+    rows.insert(rows.end(), row, row + stride);
+  }
+  const uint32_t offset = 14 + 40 + 8;
+  std::vector<uint8_t> b;
+  b.push_back('B');
+  b.push_back('M');
+  U32(b, offset + uint32_t(rows.size()));
+  U32(b, 0);
+  U32(b, offset);
+  U32(b, 40);
+  U32(b, kSize);
+  U32(b, kSize);
+  U16(b, 1);
+  U16(b, 1);
+  U32(b, 0);
+  U32(b, uint32_t(rows.size()));
+  U32(b, 3780);
+  U32(b, 3780);
+  U32(b, 2);
+  U32(b, 0);
+  U32(b, 0x000000);  // index 0 black
+  U32(b, 0xFFFFFF);  // index 1 white
+  b.insert(b.end(), rows.begin(), rows.end());
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  return bool(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vordex_d_tiles OUTPUT_DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  struct Tile {
+    int id;
+    Ink ink;
+  };
+  // Texture A: square blocks on a checker (block side b); texture B: single
+  // dots on a staggered grid (step s).  Lighter inks get denser textures.
+  auto blocks = [](int b) { return [b](int x, int y) { return (x % 16 < b && y % 16 < b) || (x % 16 >= 8 && x % 16 < 8 + b && y % 16 >= 8 && y % 16 < 8 + b); }; };
+  auto dots = [](int s) { return [s](int x, int y) { return y % s == 0 && (x + (y / s % 2) * (s / 2)) % s == 0; }; };
+  const Tile tiles[] = {
+      {1001, blocks(4)}, {1002, blocks(5)}, {1003, blocks(5)},
+      {1004, dots(4)},   {1005, dots(2)},   {1006, dots(2)},
+      // Background patterns: ink with white lines of their own figure.
+      {1011, [](int, int) { return true; }},
+      {1012, [](int x, int y) { return (x + y) % 8 != 0; }},
+      {1013, [](int, int y) { return y % 8 != 0; }},
+      {1014, [](int x, int) { return x % 8 != 0; }},
+      {1015, [](int x, int y) { return x % 8 != 0 && y % 8 != 0; }},
+      {1016, [](int x, int y) { int dx = x - 8, dy = y - 8, d = dx * dx + dy * dy; return d < 30 || d > 42; }},
+      {1017, [](int x, int y) { int dx = x < 8 ? 8 - x : x - 8, dy = y < 8 ? 8 - y : y - 8; return dx + dy != 6; }},
+      {1018, [](int x, int y) { return (x + y) % 8 != 0 && (x - y + 16) % 8 != 0; }},
+  };
+  for (const Tile& t : tiles) {
+    const std::string path = dir + "/cp" + std::to_string(t.id) + ".bmp";
+    if (!WriteTile(path, t.ink)) {
+      std::fprintf(stderr, "vordex_d_tiles: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,179 @@
+// Blank-page coverage and the restriction record.  While a page is drawn the
+// drawing entries hand over the bounds of what they draw; when the page has
+// been ended the rectangles are set on a one-bit page surface and the share
+// of set pixels is the page's coverage, kept in its spooled-page record.
+#include "coverage.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+
+#include "../gfx/gfx_raster.h"
+#include "../pdev.h"
+#include "../spool.h"
+#include "context/ui_type.h"
+
+namespace vx::render {
+
+namespace {
+
+constexpr size_t kDevOptionBlankSwitchAt = 956;
+constexpr uint32_t kDisableEntries = 13;
+constexpr size_t kDisableEntryBytes = 588;
+constexpr size_t kDisableFlagAt = 584;
+constexpr size_t kCoverageAt = 516;  // in the page part of a spooled-page record (record byte 540)
+
+const OEMDEV& Settings(const PDEV* pdev) { return pdev->settings.docDMode.oemDev; }
+
+// The coverage check runs for this job.
+bool CheckRuns(const PDEV* pdev) {
+  uint16_t blankSwitch;
+  std::memcpy(&blankSwitch, reinterpret_cast<const uint8_t*>(&pdev->settings.devDMode.devOption) + kDevOptionBlankSwitchAt,
+              sizeof blankSwitch);
+  const OEMDEV& s = Settings(pdev);
+  return blankSwitch == 0 && !s.bCreateForm && s.nOverlay_Switch_op != 1 && s.bChkBlankRatio;
+}
+
+bool IsEmpty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+RECTL Intersect(const RECTL& a, const RECTL& b) {
+  return RECTL{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+               a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+}
+
+// A character other than blanks: one byte per character unless `wide`;
+// glyph indices always draw; Shift-JIS text also knows its full-width blank.
+bool HasVisibleChars(bool wide, bool always, bool fullWidthBlanks, const void* data, uint32_t count) {
+  if (always) return true;
+  if (!data) return false;
+  if (wide) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (uint32_t i = 0; i < count; ++i) {
+      uint16_t c;
+      std::memcpy(&c, p + size_t{i} * 2, 2);
+      if (c == 13 || c == 32) continue;
+      if (fullWidthBlanks && (c == 0x8140 || c == 0x0D0A)) continue;
+      return true;
+    }
+    return false;
+  }
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (uint32_t i = 0; i < count; ++i)
+    if (p[i] != 32 && (p[i] < 9 || p[i] > 13)) return true;
+  return false;
+}
+
+void FreeRects(PDEV* pdev) {
+  std::free(pdev->decor.coverageRects);
+  pdev->decor.coverageRects = nullptr;
+  pdev->decor.coverageCount = pdev->decor.coverageCapacity = 0;
+}
+
+}  // namespace
+
+void Cov_FreeRegions(PDEV* pdev) {
+  if (pdev) FreeRects(pdev);
+}
+
+int32_t Cov_AddRegion(PDEV* pdev, const RECTL* rect) {
+  if (!pdev || !rect || !CheckRuns(pdev)) return 0;
+  DecorState& d = pdev->decor;
+  if (d.coverageCount == d.coverageCapacity) {
+    // Room grows in steps; without memory the new rectangle is lost and the
+    // ones recorded so far stay.
+    const uint32_t capacity = d.coverageCapacity ? d.coverageCapacity * 2 : 64;
+    if (capacity > (1u << 24)) return 0;
+    auto* grown = static_cast<RECTL*>(std::realloc(d.coverageRects, size_t{capacity} * sizeof(RECTL)));
+    if (!grown) return 0;
+    d.coverageRects = grown;
+    d.coverageCapacity = capacity;
+  }
+  d.coverageRects[d.coverageCount++] = *rect;
+  return 1;
+}
+
+int32_t Cov_AddTextRegion(PDEV* pdev, int form, bool glyphIndex, bool shiftJis, const void* data, uint32_t count,
+                          CLIPOBJ* clip, STROBJ* str) {
+  if (!pdev || !CheckRuns(pdev)) return 0;
+  if (!HasVisibleChars(form != 0, glyphIndex, shiftJis, data, count) || !XL_CountsAsMark(pdev)) return 0;
+  RECTL r;
+  if (clip && str) r = Intersect(clip->rclBounds, str->rclBkGround);
+  else if (clip) r = clip->rclBounds;
+  else if (str) r = str->rclBkGround;
+  else return 0;
+  if (IsEmpty(r)) return 0;
+  return Cov_AddRegion(pdev, &r);
+}
+
+int32_t Cov_MeasurePageCoverage(PDEV* pdev) {
+  if (!pdev) return 0;
+  if (!CheckRuns(pdev) || pdev->spooledPageCount == 0) {
+    FreeRects(pdev);
+    return 1;
+  }
+  LONG width = pdev->gdiGeometry.printableWidthPx, height = pdev->gdiGeometry.printableHeightPx;
+  if (width <= 0 || height <= 0) {
+    width = pdev->bandGeometry.printableWidthPx;
+    height = pdev->bandGeometry.printableHeightPx;
+  }
+  HBITMAP bitmap = width > 0 && height > 0 ? EngCreateBitmap(SIZEL{width, height}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr)
+                                           : nullptr;
+  SURFOBJ* so = bitmap ? EngLockSurface(reinterpret_cast<HSURF>(bitmap)) : nullptr;
+  if (!so) {
+    if (bitmap) EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+    FreeRects(pdev);
+    return 0;
+  }
+  const RECTL page{0, 0, width, height};
+  for (uint32_t i = 0; i < pdev->decor.coverageCount; ++i) {
+    RECTL r = Intersect(pdev->decor.coverageRects[i], page);
+    if (IsEmpty(r)) continue;
+    EngBitBlt(so, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, nullptr, nullptr, 0xFFFF);
+  }
+  // Every row counts its width rounded up to whole 32-bit words; the bits
+  // past the width stay clear.
+  size_t rowBytes = (static_cast<size_t>(width) + 31) / 32 * 4;
+  const size_t stride = static_cast<size_t>(so->lDelta < 0 ? -so->lDelta : so->lDelta);
+  if (rowBytes > stride) rowBytes = stride;
+  uint64_t set = 0;
+  for (LONG y = 0; y < height; ++y) {
+    const auto* row = static_cast<const uint8_t*>(so->pvScan0) + static_cast<intptr_t>(y) * so->lDelta;
+    for (size_t b = 0; b < rowBytes; ++b) set += static_cast<uint64_t>(std::popcount(row[b]));
+  }
+  const float coverage = static_cast<float>(static_cast<double>(set) / (static_cast<double>(width) * height));
+  // A page without any mark keeps what its record says when blank pages are
+  // removed: the record then belongs to an earlier page.
+  const bool keep = Settings(pdev).bStopBlankPaper && Gfx_State(pdev).markFlags == 0;
+  if (!keep && pdev->spooledPages) {
+    auto* rec = static_cast<SpooledPageRecord*>(pdev->spooledPages) + (pdev->spooledPageCount - 1);
+    std::memcpy(rec->pageSettings + kCoverageAt, &coverage, sizeof coverage);
+  }
+  EngUnlockSurface(so);
+  const BOOL deleted = EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+  FreeRects(pdev);
+  return deleted ? 1 : 0;
+}
+
+int32_t Stamp_ApplyDisableRecord(const void* record, OEMDEV* s) {
+  if (!record || !s) return 0;
+  const auto* bytes = static_cast<const uint8_t*>(record);
+  for (uint32_t i = 0; i < kDisableEntries; ++i) {
+    uint32_t flag;
+    std::memcpy(&flag, bytes + i * kDisableEntryBytes + kDisableFlagAt, sizeof flag);
+    if (!flag) continue;
+    switch (i) {
+      case 0: s->bWmk = 0; break;
+      case 3: s->bCopyProtect = 0; break;
+      case 5:
+        if (IsUITypeEnabled("OTHERTAB_ENABLE")) s->bPPTRmvWhiteBkg = 0;
+        break;
+      case 7:
+      case 8: s->nOverlay_Switch_op = 0; break;
+      case 9: s->CoverMFP.bUsePerPageSet = 0; break;
+      default: break;
+    }
+  }
+  return 1;
+}
+
+}  // namespace vx::render
