@@ -299,7 +299,7 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
       return 1;
     case DRVESC_SET_DRIVER_JOB_ID:
       if (!In(cjIn, in, 27)) return 0;
-      std::strncpy(p->driverJobId, static_cast<const char*>(in), 27);
+      std::strncpy(p->driverJobId, static_cast<const char*>(in), 26);
       p->driverJobId[26] = 0;
       return 1;
     case DRVESC_SET_JOB_DATE:

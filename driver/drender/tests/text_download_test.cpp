@@ -203,6 +203,8 @@ TEST_F(TextTest, FontMemoryLimit) {
   EXPECT_GT(remove, 0u);
   EXPECT_LT(remove, secondHeader);
   EXPECT_EQ(Txt_State(pdev())->fonts.size(), 1u);
+  DrvDestroyFont(&a->fo);
+  DrvDestroyFont(&b->fo);
 }
 
 // Fonts that leave the printer for memory take no text with them: each word
@@ -250,6 +252,7 @@ TEST_F(TextTest, FailedRegistrationTakesTheFontBackOff) {
   pxl::Image img;
   std::vector<std::string> notes;
   EXPECT_TRUE(Render(&img, &notes));
+  DrvDestroyFont(&font->fo);
 }
 
 TEST_F(TextTest, EndOfJobRemovesEveryRealization) {

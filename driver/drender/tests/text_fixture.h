@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builder.h"
+#include "gfx/gfx_state.h"
 #include "out_buffer.h"
 #include "pdev.h"
 #include "pxl.h"
@@ -53,6 +54,7 @@ class TextTest : public ::testing::Test {
   }
   void TearDown() override {
     Txt_FreeState(pdev_.get());
+    Gfx_FreeState(pdev_.get());
     Out_SetPrinterWrite(nullptr);
     g_captured = nullptr;
   }

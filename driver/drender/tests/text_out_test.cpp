@@ -556,10 +556,13 @@ TEST_F(TextTest, DeviceFontQueries) {
   ULONG_PTR id = 7;
   EXPECT_EQ(DrvQueryFont(dh, 0, 0, &id), nullptr);
   EXPECT_EQ(id, 0u);
-  EXPECT_EQ(DrvQueryFont(dh, 0, 100, &id), dev.recs[99].metrics);
+  // The records are packed: their pointers are read as values, not bound.
+  const IFIMETRICS* const m99 = dev.recs[99].metrics;
+  const IFIMETRICS* const m127 = dev.recs[127].metrics;
+  EXPECT_EQ(DrvQueryFont(dh, 0, 100, &id), m99);
   EXPECT_EQ(DrvQueryFont(dh, 0, 101, &id), nullptr);
   pdev()->settings.docDMode.oemDev.abReserved8127[0] = 200;  // held to 128
-  EXPECT_EQ(DrvQueryFont(dh, 0, 128, &id), dev.recs[127].metrics);
+  EXPECT_EQ(DrvQueryFont(dh, 0, 128, &id), m127);
   EXPECT_EQ(DrvQueryFont(dh, 0, 129, &id), nullptr);
   id = 7;
   EXPECT_EQ(DrvQueryFontTree(dh, 0, 1, QFT_KERNPAIRS, &id), nullptr);
