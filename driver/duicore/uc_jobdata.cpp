@@ -17,6 +17,7 @@
 #include "records/devmode.h"
 #include "records/job_auth.h"
 #include "records/private_escapes.h"
+#include "records/user_setting.h"
 #include "uc_docevents.h"
 #include "uc_internal.h"
 #include "uc_jobid.h"
@@ -102,19 +103,16 @@ bool FixedSecurePrint(const DevOption* devOption) {
          0;
 }
 
-// The user-setting record of the job's settings: the user, the output
-// method (secure print when the administrator fixed it) and the box.
+// The user-setting record of the job's settings: its identities, enciphered
+// passwords and single-sign-on values, the output method (secure print when
+// the administrator fixed it) and the box.
 void BuildUserSettingRecord(const OEMDEV& dev, bool fixedSecurePrint, uint8_t* rec) {
   std::memset(rec, 0, kUserSettingBytes);
-  const auto* raw = reinterpret_cast<const uint8_t*>(&dev);
-  rec[0] = raw[7552];
-  std::memcpy(rec + 2, raw + 7554, 162);
-  rec[518] = 1;
-  rec[866] = fixedSecurePrint ? 3 : dev.nOutputMethod;
-  static_assert(sizeof dev.szBoxFileName == 62 && sizeof dev.szBoxNumber == 34);
-  std::memcpy(rec + 868, dev.szBoxFileName, 62);
-  std::memcpy(rec + 930, dev.szBoxNumber, 34);
-  rec[964] = raw[8076];
+  UserSetting_CopyFromDevMode(rec, reinterpret_cast<const uint8_t*>(&dev));
+  rec[kUserSettingOutputMethodAt] = fixedSecurePrint ? 3 : dev.nOutputMethod;
+  static_assert(sizeof dev.szBoxFileName == kUserSettingBoxNameBytes && sizeof dev.szBoxNumber == kUserSettingBoxNumberBytes);
+  std::memcpy(rec + kUserSettingBoxNameAt, dev.szBoxFileName, kUserSettingBoxNameBytes);
+  std::memcpy(rec + kUserSettingBoxNumberAt, dev.szBoxNumber, kUserSettingBoxNumberBytes);
 }
 
 }  // namespace
@@ -266,4 +264,15 @@ int Udc_RestoreJobUserData(HANDLE printer, HDC dc) {
   // The job's values have served: credentials do not stay under the key.
   for (const char16_t* name : kJobValues) RegDeleteValueW(key.h, name);
   return 1;
+}
+
+void Udc_CopyInterimAnswers(HANDLE printer) {
+  const std::u16string path = Udc_UserKeyPath(printer, false);
+  if (path.empty()) return;
+  Key key;
+  if (Udc_OpenUserKeyForJob(printer, 0, true, path + u"\\Middle Server Setting", &key.h) != ERROR_SUCCESS) return;
+  std::unique_ptr<uint8_t[]> record(new uint8_t[kMiddleServerBytes]());
+  if (ReadExact(key.h, u"InterimUI", record.get(), kMiddleServerBytes))
+    SetBinary(key.h, u"InterimUITmp", record.get(), kMiddleServerBytes);
+  OPENSSL_cleanse(record.get(), kMiddleServerBytes);
 }

@@ -24,3 +24,7 @@ LONG Udc_SaveJobUserData(HANDLE printer, HDC dc);
 // First page: the values back to the graphics module, then the job's values
 // are deleted from the key; answers 1.
 int Udc_RestoreJobUserData(HANDLE printer, HDC dc);
+
+// Document start with middle-server support: the user's stored middle-server
+// answers ("InterimUI") become the job's ("InterimUITmp").
+void Udc_CopyInterimAnswers(HANDLE printer);
