@@ -12,6 +12,7 @@
 #include "records/private_escapes.h"
 #include "uc_internal.h"
 #include "uc_auth.h"
+#include "uc_formfile.h"
 #include "uc_jobchecks.h"
 #include "uc_jobdata.h"
 #include "uc_perpage.h"
@@ -130,9 +131,12 @@ void DocumentStartPost(HANDLE printer, HDC dc, const void* in) {
     uint32_t cancelled = 0;
     if (Udc_Escape(dc, code, nullptr, 0, &cancelled, sizeof cancelled) > 0 && cancelled) {
       Udc_CancelJob(printer, jobId);
-      return;
+      break;
     }
   }
+  uint32_t cancelled = 0;
+  if (Udc_Escape(dc, DRVESC_QUERY_CANCEL_OUTPUT4, nullptr, 0, &cancelled, sizeof cancelled) > 0 && cancelled) return;
+  Udc_NameFormFile(printer, dc, jobId);
 }
 
 void PageStart(HANDLE printer, HDC dc) {
@@ -147,6 +151,7 @@ void PageStart(HANDLE printer, HDC dc) {
   uint32_t installed = 0;
   if (Udc_Escape(dc, DRVESC_QUERY_PPS_LIST, nullptr, 0, &installed, sizeof installed) > 0 && !installed)
     Udc_SendPerPageList(printer, dc);
+  Udc_HandOverFormFile(printer, dc);
   Udc_TabStep(printer, dc, DOCUMENTEVENT_STARTPAGE);
 }
 

@@ -12,6 +12,8 @@
 #include "uc_jobdata.h"
 #include "uc_perpage.h"
 #include "uc_restrict.h"
+#include "uc_formfile.h"
+#include "uc_auth.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
 #include "windows.h"
@@ -224,6 +226,100 @@ TEST(PerPageList, TabEntriesByTypeFromAPosition) {
   EXPECT_EQ(pos, 1u);
   pos = 0;
   EXPECT_EQ(Udc_NextTabEntry(list, 4, &pos, -1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class FormList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(&opt_, 0, sizeof opt_);
+    opt_.Overlay_Shared = 1;
+    const std::u16string folder = u"S:\\Forms";
+    std::memcpy(opt_.szSharedFormFolder, folder.data(), folder.size() * 2);
+  }
+  void Store(DWORD count, DWORD shared) {
+    Udc_WriteUserDword(key_, u"", u"FormCount", count);
+    Udc_WriteUserDword(key_, u"", u"SharedFormCount", shared);
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+    for (DWORD i = 1; i <= count; ++i) {
+      const std::u16string name = u"Form" + std::u16string(1, char16_t(u'0' + i));
+      const std::u16string path = i <= shared ? u"S:\\Forms\\f" + name + u".vfm" : u"D:\\f" + name + u".vfm";
+      RegSetValueExW(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                     static_cast<DWORD>(path.size() * 2));
+    }
+    RegCloseKey(k);
+  }
+  std::u16string Entry(int n) {
+    HKEY k = nullptr;
+    RegOpenKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, &k);
+    char16_t text[261] = {};
+    DWORD type = 0, size = 520;
+    const std::u16string name = u"Form" + std::u16string(1, char16_t(u'0' + n));
+    RegQueryValueExW(k, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(k);
+    return text;
+  }
+  DWORD Value(const char16_t* name) { return Udc_ReadUserDword(key_, u"", name, 99); }
+
+  vx::test::TempSysRoot root_;
+  std::u16string key_ = u"Software\\T\\D\\P";
+  DevOption opt_;
+};
+
+TEST_F(FormList, AFileAlreadyListedKeepsItsPlace) {
+  Store(4, 0);
+  ASSERT_TRUE(Udc_RegisterFormFile(key_, opt_, false, u"d:\\FFORM3.VFM"));
+  EXPECT_EQ(Value(u"FormLastAccessed"), 3u);
+  EXPECT_EQ(Value(u"FormCount"), 4u);
+  EXPECT_EQ(Entry(5), u"");
+}
+
+TEST_F(FormList, AFileInTheSharedFolderJoinsTheSharedOnes) {
+  Store(5, 2);
+  ASSERT_TRUE(Udc_RegisterFormFile(key_, opt_, true, u"s:\\forms\\new.vfm"));
+  EXPECT_EQ(Entry(3), u"s:\\forms\\new.vfm");
+  EXPECT_EQ(Entry(4), u"D:\\fForm3.vfm");
+  EXPECT_EQ(Entry(6), u"D:\\fForm5.vfm");
+  EXPECT_EQ(Entry(2), u"S:\\Forms\\fForm2.vfm");
+  EXPECT_EQ(Value(u"FormLastAccessed"), 3u);
+  EXPECT_EQ(Value(u"FormCount"), 6u);
+  EXPECT_EQ(Value(u"SharedFormCount"), 3u);
+}
+
+TEST_F(FormList, OtherFilesGoLastAndNoListMeansNoHeader) {
+  Store(2, 1);
+  ASSERT_TRUE(Udc_RegisterFormFile(key_, opt_, false, u"S:\\Forms\\sub\\deep.vfm"));
+  EXPECT_EQ(Entry(3), u"S:\\Forms\\sub\\deep.vfm");
+  EXPECT_EQ(Value(u"FormLastAccessed"), 3u);
+  EXPECT_EQ(Value(u"SharedFormCount"), 1u);
+  EXPECT_FALSE(Udc_RegisterFormFile(u"Software\\T\\D\\Q", opt_, false, u"D:\\x.vfm"));
+  EXPECT_EQ(Udc_ReadUserDword(u"Software\\T\\D\\Q", u"", u"FormLastAccessed", 99), 99u);
+}
+
+TEST(FormHeader, NameSizeColourOrientationAndResolution) {
+  OEMDEV dev{};
+  dev.sizOutPaper.cx = -5;
+  dev.sizOutPaper.cy = 2970;
+  dev.nColorMode = 1;
+  dev.nOrientation = 2;
+  dev.nResoH = 600;
+  uint8_t h[kFormHeaderBytes];
+  Udc_BuildFormHeader(u"Letterhead", dev, h);
+  EXPECT_EQ(std::memcmp(h, "VFM1\x02\x00\xE0\x00", 8), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(h + 16), "Letterhead");
+  int32_t w, l;
+  std::memcpy(&w, h + 80, 4);
+  std::memcpy(&l, h + 84, 4);
+  EXPECT_EQ(w, -5);
+  EXPECT_EQ(l, 2970);
+  EXPECT_EQ(h[88] | h[89] << 8, 1);
+  EXPECT_EQ(h[90] | h[91] << 8, 2);
+  EXPECT_EQ(h[92] | h[93] << 8, 600);
+  EXPECT_EQ(h[96] | h[97], 0);  // the name has its ANSI form
 }
 
 }  // namespace
