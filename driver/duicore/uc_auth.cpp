@@ -362,7 +362,7 @@ int Udc_AuthenticateAtStartDoc(HANDLE printer, HDC dc, void* com, void* answer, 
                       (Udc_OptionIs(&devOption, "DevUserAuthentication", "DevUserAuthentic_EngineandISV") &&
                        authUseEngine == 0);
   if (middle && !Udc_AuthCaps().middleServer) disabled = true;
-  if (Udc_AuthCaps().middleServer && !disabled && middle) {
+  if (Udc_AuthCaps().sendMiddleRecord && !disabled && middle) {
     Key key;
     std::unique_ptr<uint8_t[]> record(new uint8_t[kMiddleServerBytes]());
     DWORD type = 0, size = kMiddleServerBytes;

@@ -21,6 +21,8 @@
 #include "uc_docevents.h"
 #include "uc_internal.h"
 #include "uc_jobid.h"
+#include "uc_printsvc.h"
+#include "cipher/cipher.h"
 #include "user_helpers/user_helpers.h"
 #include "winspool.h"
 
@@ -169,6 +171,13 @@ LONG Udc_SaveJobUserData(HANDLE printer, HDC dc) {
     if (Udc_OpenUserKeyForJob(printer, 0, false, path + u"\\Middle Server Setting", &ms.h) == ERROR_SUCCESS)
       haveMiddle = ReadExact(ms.h, u"InterimUITmp", middle.get(), kMiddleServerBytes);
   }
+  if (haveMiddle) {
+    char16_t logon[257] = {};
+    DWORD n = 257;
+    if (!GetUserNameW(logon, &n)) logon[0] = 0;
+    logon[256] = 0;
+    Udc_FillSimpleAuthItems(middle.get(), printer, &devOption, logon);
+  }
 
   Key key;
   LONG status = Udc_OpenUserKeyForJob(printer, U32At(pdev.get(), kJobIdAt), true, path, &key.h);
@@ -275,4 +284,46 @@ void Udc_CopyInterimAnswers(HANDLE printer) {
   if (ReadExact(key.h, u"InterimUI", record.get(), kMiddleServerBytes))
     SetBinary(key.h, u"InterimUITmp", record.get(), kMiddleServerBytes);
   OPENSSL_cleanse(record.get(), kMiddleServerBytes);
+}
+
+void Udc_FillSimpleAuthItems(uint8_t* rec, HANDLE printer, const DevOption* devOption, const std::u16string& logon) {
+  ModelContext* ctx = Ctx_Current();
+  const CmnDevCap* c = ctx ? ctx->devCap : nullptr;
+  if (!c || !rec) return;
+  const bool byFlags = c->bCapSimpleAuthentication == 1;
+  const bool byLabels = c->bCapUserAuthentic_NoPassWord == 1 &&
+                        (c->nCapUserAuthentic_NoPassWordType == 1 || c->nCapUserAuthentic_NoPassWordType == 2);
+  if (!(byFlags || (c->bCapUserAuthentic_NoPassWord == 1 && c->nCapUserAuthentic_NoPassWordType == 2))) return;
+  if (!Udc_OptionIs(devOption, "OpSimpleAuth", "EnaOpSimpleAuth")) return;
+  uint16_t count;
+  std::memcpy(&count, rec + 36, 2);
+  for (uint16_t i = 0; i < count && i < 10; ++i) {
+    uint8_t* item = rec + 40 + size_t{i} * 440;
+    if (item[32] != 1 && item[32] != 9 && item[32] != 10) continue;
+    const std::u16string* text = nullptr;
+    static const std::u16string empty;
+    if (byFlags) {
+      if (item[33] == 2) text = &logon;
+      if (item[33] == 3) text = &empty;
+    } else if (byLabels) {
+      char label[33] = {};
+      std::memcpy(label, item, 32);
+      const char* nameLabel = c->szCapUseDefaultLoginControlID;
+      const char* passLabel = c->szCapUseDefaultPassWordControlID;
+      if (std::strncmp(label, nameLabel, sizeof c->szCapUseDefaultLoginControlID) == 0)
+        text = &logon;
+      else if (std::strncmp(label, passLabel, sizeof c->szCapUseDefaultPassWordControlID) == 0)
+        text = &empty;
+    }
+    if (!text) continue;
+    char utf8[781] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text->c_str(), static_cast<int>(text->size()), utf8, 780, nullptr, nullptr);
+    uint8_t* value = item + 36;
+    std::memset(value, 0, 401);
+    std::memcpy(value, utf8, 400);
+    const int32_t length = Cipher_EncryptData(printer, value, 401);
+    const uint16_t stored = length > 0 ? static_cast<uint16_t>(length) : 0;
+    std::memcpy(item + 438, &stored, 2);
+    OPENSSL_cleanse(utf8, sizeof utf8);
+  }
 }

@@ -144,8 +144,9 @@ UdcAuthCaps Udc_AuthCaps() {
   ModelContext* ctx = Ctx_Current();
   const CmnDevCap* c = ctx ? ctx->devCap : nullptr;
   if (!c) return {};
-  return {c->bCapUserAuthentication != 0, c->bCapAccountTrack != 0,     c->bCapInterimAuthenticSetting != 0,
-          c->bCapSingleSignOn == 1,       c->bCapUseDefaultLoginUserName == 1, c->nCapOverlay_DlgType};
+  return {c->bCapUserAuthentication2 != 0,     c->bCapAccountTrackSetting != 0, c->bCapInterimAuthenticSetting != 0,
+          c->bCapUserAuthentication_M != 0,    c->bCapSingleSignOn == 1,        c->bCapUseDefaultLoginUserName == 1,
+          c->nCapOverlay_DlgType};
 }
 
 const DeviceOptionEntry* Udc_OptionTable() {

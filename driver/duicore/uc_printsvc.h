@@ -63,6 +63,7 @@ struct UdcAuthCaps {
   bool userAuth;          // user authentication supported
   bool accountTrack;      // account track supported
   bool middleServer;      // middle-server (external) authentication supported
+  bool sendMiddleRecord;  // the middle-server answers go to the graphics module
   bool extended;          // single sign-on and the device's encryption key
   bool logonName;         // without a stored user name the logon name is used
   int32_t overlayKind;    // 1 or 2: how the job's overlay form is set

@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <deque>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -16,6 +19,7 @@
 #include "sample_printer.h"
 #include "temp_sysroot.h"
 #include "uc_auth.h"
+#include "uc_jobdata.h"
 #include "uc_printsvc.h"
 #include "uc_usercheck.h"
 #include "vx/paths.h"
@@ -71,6 +75,8 @@ class AuthFlow : public ::testing::Test {
     const char* auth[] = {"DevUserAuthentic_Dis", "DevUserAuthentic_Engin", "DevUserAuthentic_InterSV", ""};
     const char* track[] = {"DevAccountTrack_Dis", "DevAccountTrack_Ena", ""};
     const char* sso[] = {"DevSSO_Dis", "DevSSO_Ena", ""};
+    const char* simple[] = {"DisOpSimpleAuth", "EnaOpSimpleAuth", ""};
+    for (int i = 0; i < 3; ++i) Name(simple_[i].head, sizeof simple_[i], simple[i]);
     for (int i = 0; i < 4; ++i) Name(auth_[i].head, sizeof auth_[i], auth[i]);
     for (int i = 0; i < 3; ++i) Name(track_[i].head, sizeof track_[i], track[i]);
     for (int i = 0; i < 3; ++i) Name(sso_[i].head, sizeof sso_[i], sso[i]);
@@ -80,7 +86,9 @@ class AuthFlow : public ::testing::Test {
     table_[1].list = &track_[0].head;
     Name(table_[2].head, sizeof table_[2], "DevSingleSignOn");
     table_[2].list = &sso_[0].head;
-    Name(table_[3].head, sizeof table_[3], "");
+    Name(table_[3].head, sizeof table_[3], "OpSimpleAuth");
+    table_[3].list = &simple_[0].head;
+    Name(table_[4].head, sizeof table_[4], "");
     ctx_ = std::make_unique<ModelContext>();
     cap_ = std::make_unique<CmnDevCap>();
     ctx_->devCap = cap_.get();
@@ -122,7 +130,7 @@ class AuthFlow : public ::testing::Test {
   // User authentication by the device, checked before printing at a typed
   // address; `popup` is the setting that asks the user at print time.
   void DeviceAuth(bool popup) {
-    cap_->bCapUserAuthentication = 1;
+    cap_->bCapUserAuthentication2 = 1;
     opt_.nOptionChoice[0] = 1;
     opt_.VerifyAuthentic = 1;
     opt_.PopupAuthenticDlg = popup ? 1 : 0;
@@ -131,8 +139,8 @@ class AuthFlow : public ::testing::Test {
   }
 
   vx::test::TempSysRoot root_;
-  DeviceOptionValue auth_[4], track_[3], sso_[3];
-  DeviceOptionEntry table_[4];
+  DeviceOptionValue auth_[4], track_[3], sso_[3], simple_[3];
+  DeviceOptionEntry table_[5];
   std::unique_ptr<ModelContext> ctx_;
   std::unique_ptr<CmnDevCap> cap_;
   ModelContext* before_ = nullptr;
@@ -206,7 +214,7 @@ TEST_F(AuthFlow, FailedVerificationWithoutPopupRefusesWithItsMessage) {
 // A changed server count resets the simple-authentication state once; an
 // unchanged one leaves both stored user kinds alone.
 TEST_F(AuthFlow, MiddleServerCountResetsTheUserKindsOnce) {
-  cap_->bCapUserAuthentication = cap_->bCapInterimAuthenticSetting = 1;
+  cap_->bCapUserAuthentication2 = cap_->bCapInterimAuthenticSetting = 1;
   opt_.nOptionChoice[0] = 2;  // the middle server
   const std::u16string& key = job_.userKey;
   Udc_WriteUserDword(key, u"\\Authentication", u"AuthType", 4);
@@ -238,7 +246,7 @@ TEST_F(AuthFlow, FailedSingleSignOnOffersThePopup) {
     g.popups = {1};
     vx::ui::ResetScript();
     vx::ui::AnswerMessageBox(answer);
-    cap_->bCapUserAuthentication = 1;
+    cap_->bCapUserAuthentication2 = 1;
     cap_->bCapSingleSignOn = 1;
     opt_.nOptionChoice[0] = 1;
     opt_.nOptionChoice[2] = 1;  // DevSSO_Ena
@@ -311,6 +319,59 @@ TEST_F(AuthFlow, BoxFieldsAgainstTheModelsLimits) {
   failing = nullptr;
   Udc_SetPrintServices(Udc_DefaultPrintServices());
   EXPECT_EQ(Udc_CheckBoxFields(&dev_, nullptr, nullptr), 1);
+}
+
+// The middle-server items that simple authentication fills: by their flags
+// or by their labels, only items of the kinds that take a text.
+TEST_F(AuthFlow, SimpleAuthenticationItemsTakeTheLogonName) {
+  struct Item {
+    const char* label;
+    uint8_t kind, flag;
+  };
+  auto record = [](std::initializer_list<Item> items) {
+    std::vector<uint8_t> r(4472, 0);
+    const uint16_t n = static_cast<uint16_t>(items.size());
+    std::memcpy(r.data() + 36, &n, 2);
+    size_t i = 0;
+    for (const Item& it : items) {
+      uint8_t* at = r.data() + 40 + i++ * 440;
+      std::strncpy(reinterpret_cast<char*>(at), it.label, 31);
+      at[32] = it.kind;
+      at[33] = it.flag;
+      std::memcpy(at + 36, "old", 3);
+      at[438] = at[439] = 0xFF;
+    }
+    return r;
+  };
+  auto value = [](const std::vector<uint8_t>& r, size_t i) {
+    const uint8_t* at = r.data() + 40 + i * 440;
+    return std::make_pair(std::string(reinterpret_cast<const char*>(at + 36)), at[438] | at[439] << 8);
+  };
+  opt_.nOptionChoice[3] = 1;
+  cap_->bCapSimpleAuthentication = 1;
+  auto r = record({{"", 1, 2}, {"", 9, 3}, {"", 5, 2}, {"", 10, 1}});
+  Udc_FillSimpleAuthItems(r.data(), nullptr, &opt_, u"alice");
+  EXPECT_EQ(value(r, 0), std::make_pair(std::string("alice"), 5));
+  EXPECT_EQ(value(r, 1), std::make_pair(std::string(""), 0));
+  EXPECT_EQ(value(r, 2), std::make_pair(std::string("old"), 0xFFFF));  // a kind without text
+  EXPECT_EQ(value(r, 3), std::make_pair(std::string("old"), 0xFFFF));  // a flag without a rule
+
+  cap_->bCapSimpleAuthentication = 0;
+  cap_->bCapUserAuthentic_NoPassWord = 1;
+  cap_->nCapUserAuthentic_NoPassWordType = 2;
+  std::strcpy(cap_->szCapUseDefaultLoginControlID, "UsrName");
+  std::strcpy(cap_->szCapUseDefaultPassWordControlID, "UsrPass");
+  r = record({{"UsrPass", 10, 0}, {"UsrName", 1, 0}, {"Other", 1, 0}});
+  Udc_FillSimpleAuthItems(r.data(), nullptr, &opt_, u"b\u00f6b");
+  EXPECT_EQ(value(r, 0), std::make_pair(std::string(""), 0));
+  EXPECT_EQ(value(r, 1), std::make_pair(std::string("b\xc3\xb6" "b"), 4));
+  EXPECT_EQ(value(r, 2).second, 0xFFFF);
+
+  // Without the device option nothing changes.
+  opt_.nOptionChoice[3] = 0;
+  r = record({{"UsrName", 1, 0}});
+  Udc_FillSimpleAuthItems(r.data(), nullptr, &opt_, u"alice");
+  EXPECT_EQ(value(r, 0).second, 0xFFFF);
 }
 
 }  // namespace
