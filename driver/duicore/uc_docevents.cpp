@@ -11,9 +11,14 @@
 #include "devcap/devcap.h"
 #include "records/private_escapes.h"
 #include "uc_internal.h"
+#include "uc_auth.h"
+#include "uc_formfile.h"
 #include "uc_jobchecks.h"
 #include "uc_jobdata.h"
 #include "uc_perpage.h"
+#include "uc_printsvc.h"
+#include "uc_restrict.h"
+#include "uc_usercheck.h"
 #include "uc_jobid.h"
 #include "uc_watermark.h"
 
@@ -74,34 +79,115 @@ void PageEnd(HANDLE printer, HDC dc) {
   if (Watermark(dc)) Udc_TabStep(printer, dc, DOCUMENTEVENT_ENDPAGE);
 }
 
+// Whether the job's settings create an overlay form.
+bool CreatesForm(const OEMDEV& dev) {
+  const int32_t kind = Udc_AuthCaps().overlayKind;
+  return (kind == 1 && dev.bCreateForm) || (kind == 2 && (dev.nOverlay_Switch_op == 1 || dev.nOverlay_Switch_op == 4));
+}
+
+void Cancel(HDC dc, uint32_t code) { Udc_Escape(dc, code, nullptr, 0, nullptr, 0); }
+
+// Document start: the checks that may refuse the job, then what the job
+// carries for its user.  Once a check refused the job (or the job creates
+// an overlay form) no further question is asked.
 void DocumentStart(HANDLE printer, HDC dc) {
+  bool skip = Udc_ModelMessageAtStartDoc(printer, dc) == 1;
+  if (!skip && !Udc_CheckFormFile(printer, dc)) {
+    Cancel(dc, DRVESC_CANCEL_OUTPUT4);
+    skip = true;
+  }
+  if (!skip) skip = Udc_IsFormCreationJob(dc);
+  Udc_ClearDisabledAuthOnOldOs(printer, dc);
+  Udc_ResetCopyProtectOnOldOs(printer, dc);
   Udc_SendJobDate(printer, dc);
+  const UdcPrintServices svc = Udc_PrintServices();
+  void* com = svc.createComObject();
+  uint8_t answer[64] = {};
+  if (Udc_AuthCaps().middleServer) Udc_CopyInterimAnswers(printer);
+  Udc_CheckRecipientAndUserSettings(printer, dc);
+  if (!skip && Udc_AuthenticateAtStartDoc(printer, dc, com, answer, sizeof answer) == 2) {
+    Cancel(dc, DRVESC_CANCEL_OUTPUT);
+    skip = true;
+  }
+  if (!skip && Udc_SecurityPopupAtStartDoc(printer, dc) == 2) {
+    Cancel(dc, DRVESC_CANCEL_OUTPUT2);
+    skip = true;
+  }
   Udc_SaveJobUserData(printer, dc);
+  if (!skip && Udc_BoxCheckAtStartDoc(printer, dc, com) == 2) {
+    Cancel(dc, DRVESC_CANCEL_OUTPUT3);
+    skip = true;
+  }
+  svc.deleteComObject(com);
   Udc_SendPerPageList(printer, dc);
+}
+
+// After the spooler made the job: a job a check refused is cancelled there.
+void DocumentStartPost(HANDLE printer, HDC dc, const void* in) {
+  if (!in) return;
+  DWORD jobId;
+  std::memcpy(&jobId, in, sizeof jobId);
+  for (uint32_t code : {DRVESC_QUERY_CANCEL_OUTPUT, DRVESC_QUERY_CANCEL_OUTPUT2, DRVESC_QUERY_CANCEL_OUTPUT3}) {
+    uint32_t cancelled = 0;
+    if (Udc_Escape(dc, code, nullptr, 0, &cancelled, sizeof cancelled) > 0 && cancelled) {
+      Udc_CancelJob(printer, jobId);
+      break;
+    }
+  }
+  uint32_t cancelled = 0;
+  if (Udc_Escape(dc, DRVESC_QUERY_CANCEL_OUTPUT4, nullptr, 0, &cancelled, sizeof cancelled) > 0 && cancelled) return;
+  Udc_NameFormFile(printer, dc, jobId);
 }
 
 void PageStart(HANDLE printer, HDC dc) {
   auto pdev = Udc_TakePdevSnapshot(dc);
   if (pdev && At<uint32_t>(pdev.get(), kPagesStartedAt) == 0) {
     Udc_RestoreJobUserData(printer, dc);
+    Udc_ModelMessageAtFirstPage(printer, dc);
     Udc_SendDriverJobId(printer, dc);
     Udc_NotifyPrintStart(printer, dc);
   }
+  Udc_ClearDisabledAuthOnOldOs(printer, dc);
   uint32_t installed = 0;
   if (Udc_Escape(dc, DRVESC_QUERY_PPS_LIST, nullptr, 0, &installed, sizeof installed) > 0 && !installed)
     Udc_SendPerPageList(printer, dc);
+  Udc_HandOverFormFile(printer, dc);
   Udc_TabStep(printer, dc, DOCUMENTEVENT_STARTPAGE);
 }
 
 }  // namespace
 
-int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void*) {
+BOOL Udc_IsFormCreationJob(HDC dc) {
+  auto pdev = Udc_TakePdevSnapshot(dc);
+  if (!pdev) return FALSE;
+  OEMDEV dev;
+  std::memcpy(&dev, pdev.get() + kOemDevAt, sizeof dev);
+  return CreatesForm(dev) ? TRUE : FALSE;
+}
+
+int Udc_CheckFormFile(HANDLE printer, HDC dc) {
+  auto pdev = Udc_TakePdevSnapshot(dc);
+  HMODULE u = Udc_LoadProcModule();
+  auto check = u ? reinterpret_cast<int(WINAPI*)(HANDLE, HDC, void*, void*)>(
+                       reinterpret_cast<void*>(GetProcAddress(u, "CheckFormFile")))
+                 : nullptr;
+  if (!pdev || !check) return 1;
+  return check(printer, dc, pdev.get() + kOemDevAt, pdev.get() + kDevOptionAt);
+}
+
+int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void* in) {
   switch (event) {
     case DOCUMENTEVENT_CREATEDCPOST:
       Udc_OpenEscapeChannel(dc);
       break;
+    case DOCUMENTEVENT_RESETDCPRE:
+      Udc_ModelMessageAtResetDc(printer, dc, in);
+      break;
     case DOCUMENTEVENT_STARTDOC:
       DocumentStart(printer, dc);
+      break;
+    case DOCUMENTEVENT_STARTDOCPOST:
+      DocumentStartPost(printer, dc, in);
       break;
     case DOCUMENTEVENT_STARTPAGE:
       PageStart(printer, dc);

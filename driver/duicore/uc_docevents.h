@@ -11,6 +11,13 @@
 // answers 1 (a job is refused through the graphics module's cancel flag).
 int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void* in);
 
+// Whether the DC's job creates an overlay form (FALSE without a record
+// copy).
+BOOL Udc_IsFormCreationJob(HDC dc);
+// The settings module's check of the job's overlay form file; 0 refuses the
+// job (1 when the check is missing).
+int Udc_CheckFormFile(HANDLE printer, HDC dc);
+
 // A copy of the graphics module's per-device record (42,480 bytes), or null
 // when it cannot be had.
 std::unique_ptr<uint8_t[]> Udc_TakePdevSnapshot(HDC dc);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "context/model_context.h"
+#include "devcap/devcap.h"
 #include "records/devmode.h"
 #include "records/private_escapes.h"
 #include "uc_docevents.h"
@@ -140,4 +142,44 @@ int Udc_CheckBlankPages(HANDLE printer, HDC dc) {
     Udc_CancelJob(printer, At<uint32_t>(pdev.get(), kLastJobIdAt));
   }
   return answer;
+}
+
+namespace {
+
+bool IsOldOs() {
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  return GetVersionExW(&v) && v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion < 6;
+}
+
+int32_t CapValue(size_t offset) {
+  ModelContext* ctx = Ctx_Current();
+  if (!ctx || !ctx->devCap || offset + 4 > sizeof(CmnDevCap)) return 0;
+  return At<int32_t>(reinterpret_cast<const uint8_t*>(ctx->devCap), offset);
+}
+
+}  // namespace
+
+int Udc_ClearDisabledAuthOnOldOs(HANDLE printer, HDC dc) {
+  if (!IsOldOs()) return 1;
+  if (!Udc_IsRemotePrinter(printer) && !Udc_IsJobFromAnotherHost(printer, dc)) return 1;
+  return Udc_Escape(dc, DRVESC_CLEAR_DISABLED_AUTH, nullptr, 0, nullptr, 0);
+}
+
+int Udc_ResetCopyProtectOnOldOs(HANDLE printer, HDC dc) {
+  if (!IsOldOs()) return 1;
+  auto pdev = Udc_TakePdevSnapshot(dc);
+  if (!pdev) return 0;
+  const int32_t kind = CapValue(404);
+  if ((kind != 2 && kind != 3) || !CapValue(484)) return 1;
+  if (!Udc_IsRemotePrinter(printer) && !Udc_IsJobFromAnotherHost(printer, dc)) return 1;
+  OEMDEV dev;
+  DevOption devOption;
+  std::memcpy(&dev, pdev.get() + kOemDevAt, sizeof dev);
+  std::memcpy(&devOption, pdev.get() + kDevOptionAt, sizeof devOption);
+  if (devOption.EMFSpool && dev.bCopyProtect && dev.nCSE_CopyProtectOp == 2) {
+    dev.bCopyProtect = 0;
+    Udc_Escape(dc, DRVESC_SET_CP_PLACEMENT, &dev, sizeof dev, nullptr, 0);
+  }
+  return 1;
 }

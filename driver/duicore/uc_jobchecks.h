@@ -25,3 +25,10 @@ std::string Udc_BlankPageList(const uint8_t* records, size_t count, int ratio);
 // the popup's answer, 2 without a popup, 5 when nothing was checked, -1 when
 // a page could not be read.
 int Udc_CheckBlankPages(HANDLE printer, HDC dc);
+
+// On Windows before 6.0 only: a job for a remote printer or from another
+// computer has its authentication settings cleared by the graphics module
+// (the escape's answer, else 1), and its copy protection dropped when it is
+// spooled as EMF (1, 0 without a record copy).
+int Udc_ClearDisabledAuthOnOldOs(HANDLE printer, HDC dc);
+int Udc_ResetCopyProtectOnOldOs(HANDLE printer, HDC dc);

@@ -17,9 +17,12 @@
 #include "records/devmode.h"
 #include "records/job_auth.h"
 #include "records/private_escapes.h"
+#include "records/user_setting.h"
 #include "uc_docevents.h"
 #include "uc_internal.h"
 #include "uc_jobid.h"
+#include "uc_printsvc.h"
+#include "cipher/cipher.h"
 #include "user_helpers/user_helpers.h"
 #include "winspool.h"
 
@@ -102,19 +105,16 @@ bool FixedSecurePrint(const DevOption* devOption) {
          0;
 }
 
-// The user-setting record of the job's settings: the user, the output
-// method (secure print when the administrator fixed it) and the box.
+// The user-setting record of the job's settings: its identities, enciphered
+// passwords and single-sign-on values, the output method (secure print when
+// the administrator fixed it) and the box.
 void BuildUserSettingRecord(const OEMDEV& dev, bool fixedSecurePrint, uint8_t* rec) {
   std::memset(rec, 0, kUserSettingBytes);
-  const auto* raw = reinterpret_cast<const uint8_t*>(&dev);
-  rec[0] = raw[7552];
-  std::memcpy(rec + 2, raw + 7554, 162);
-  rec[518] = 1;
-  rec[866] = fixedSecurePrint ? 3 : dev.nOutputMethod;
-  static_assert(sizeof dev.szBoxFileName == 62 && sizeof dev.szBoxNumber == 34);
-  std::memcpy(rec + 868, dev.szBoxFileName, 62);
-  std::memcpy(rec + 930, dev.szBoxNumber, 34);
-  rec[964] = raw[8076];
+  UserSetting_CopyFromDevMode(rec, reinterpret_cast<const uint8_t*>(&dev));
+  rec[kUserSettingOutputMethodAt] = fixedSecurePrint ? 3 : dev.nOutputMethod;
+  static_assert(sizeof dev.szBoxFileName == kUserSettingBoxNameBytes && sizeof dev.szBoxNumber == kUserSettingBoxNumberBytes);
+  std::memcpy(rec + kUserSettingBoxNameAt, dev.szBoxFileName, kUserSettingBoxNameBytes);
+  std::memcpy(rec + kUserSettingBoxNumberAt, dev.szBoxNumber, kUserSettingBoxNumberBytes);
 }
 
 }  // namespace
@@ -170,6 +170,13 @@ LONG Udc_SaveJobUserData(HANDLE printer, HDC dc) {
     Key ms;
     if (Udc_OpenUserKeyForJob(printer, 0, false, path + u"\\Middle Server Setting", &ms.h) == ERROR_SUCCESS)
       haveMiddle = ReadExact(ms.h, u"InterimUITmp", middle.get(), kMiddleServerBytes);
+  }
+  if (haveMiddle) {
+    char16_t logon[257] = {};
+    DWORD n = 257;
+    if (!GetUserNameW(logon, &n)) logon[0] = 0;
+    logon[256] = 0;
+    Udc_FillSimpleAuthItems(middle.get(), printer, &devOption, logon);
   }
 
   Key key;
@@ -266,4 +273,57 @@ int Udc_RestoreJobUserData(HANDLE printer, HDC dc) {
   // The job's values have served: credentials do not stay under the key.
   for (const char16_t* name : kJobValues) RegDeleteValueW(key.h, name);
   return 1;
+}
+
+void Udc_CopyInterimAnswers(HANDLE printer) {
+  const std::u16string path = Udc_UserKeyPath(printer, false);
+  if (path.empty()) return;
+  Key key;
+  if (Udc_OpenUserKeyForJob(printer, 0, true, path + u"\\Middle Server Setting", &key.h) != ERROR_SUCCESS) return;
+  std::unique_ptr<uint8_t[]> record(new uint8_t[kMiddleServerBytes]());
+  if (ReadExact(key.h, u"InterimUI", record.get(), kMiddleServerBytes))
+    SetBinary(key.h, u"InterimUITmp", record.get(), kMiddleServerBytes);
+  OPENSSL_cleanse(record.get(), kMiddleServerBytes);
+}
+
+void Udc_FillSimpleAuthItems(uint8_t* rec, HANDLE printer, const DevOption* devOption, const std::u16string& logon) {
+  ModelContext* ctx = Ctx_Current();
+  const CmnDevCap* c = ctx ? ctx->devCap : nullptr;
+  if (!c || !rec) return;
+  const bool byFlags = c->bCapSimpleAuthentication == 1;
+  const bool byLabels = c->bCapUserAuthentic_NoPassWord == 1 &&
+                        (c->nCapUserAuthentic_NoPassWordType == 1 || c->nCapUserAuthentic_NoPassWordType == 2);
+  if (!(byFlags || (c->bCapUserAuthentic_NoPassWord == 1 && c->nCapUserAuthentic_NoPassWordType == 2))) return;
+  if (!Udc_OptionIs(devOption, "OpSimpleAuth", "EnaOpSimpleAuth")) return;
+  uint16_t count;
+  std::memcpy(&count, rec + 36, 2);
+  for (uint16_t i = 0; i < count && i < 10; ++i) {
+    uint8_t* item = rec + 40 + size_t{i} * 440;
+    if (item[32] != 1 && item[32] != 9 && item[32] != 10) continue;
+    const std::u16string* text = nullptr;
+    static const std::u16string empty;
+    if (byFlags) {
+      if (item[33] == 2) text = &logon;
+      if (item[33] == 3) text = &empty;
+    } else if (byLabels) {
+      char label[33] = {};
+      std::memcpy(label, item, 32);
+      const char* nameLabel = c->szCapUseDefaultLoginControlID;
+      const char* passLabel = c->szCapUseDefaultPassWordControlID;
+      if (std::strncmp(label, nameLabel, sizeof c->szCapUseDefaultLoginControlID) == 0)
+        text = &logon;
+      else if (std::strncmp(label, passLabel, sizeof c->szCapUseDefaultPassWordControlID) == 0)
+        text = &empty;
+    }
+    if (!text) continue;
+    char utf8[781] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text->c_str(), static_cast<int>(text->size()), utf8, 780, nullptr, nullptr);
+    uint8_t* value = item + 36;
+    std::memset(value, 0, 401);
+    std::memcpy(value, utf8, 400);
+    const int32_t length = Cipher_EncryptData(printer, value, 401);
+    const uint16_t stored = length > 0 ? static_cast<uint16_t>(length) : 0;
+    std::memcpy(item + 438, &stored, 2);
+    OPENSSL_cleanse(utf8, sizeof utf8);
+  }
 }

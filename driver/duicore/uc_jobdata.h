@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "records/devoption.h"
 #include "windows.h"
 
 // The per-user printer key of a job, "Software\<vendor>\<driver>\<printer>"
@@ -24,3 +25,14 @@ LONG Udc_SaveJobUserData(HANDLE printer, HDC dc);
 // First page: the values back to the graphics module, then the job's values
 // are deleted from the key; answers 1.
 int Udc_RestoreJobUserData(HANDLE printer, HDC dc);
+
+// Document start with middle-server support: the user's stored middle-server
+// answers ("InterimUI") become the job's ("InterimUITmp").
+void Udc_CopyInterimAnswers(HANDLE printer);
+
+// The simple-authentication items of a middle-server record (4,472 bytes)
+// when the model and the device option use them: the item for the user name
+// takes `logonName`, the item for the password an empty text, each
+// enciphered for the printer.
+void Udc_FillSimpleAuthItems(uint8_t* record, HANDLE printer, const DevOption* devOption,
+                             const std::u16string& logonName);

@@ -111,3 +111,65 @@ void Udc_TabStep(HANDLE printer, HDC dc, int event) {
   const int32_t setting = CapAt(352);
   if (setting == 0 || setting == 1) Udc_DrawTabPages(printer, dc, event);
 }
+
+namespace {
+
+uint32_t EntryCount(const std::vector<uint8_t>& list) {
+  if (list.size() < kPerPageHeaderBytes) return 0;
+  uint32_t n = At<uint32_t>(list.data(), 34);
+  const size_t fit = (list.size() - kPerPageHeaderBytes) / kPerPageEntryBytes;
+  return n < fit ? n : static_cast<uint32_t>(fit);
+}
+
+// 1 when the ranges hold the page, 0 when not, -1 when an item is malformed.
+int RangesHold(const uint8_t* entry, uint32_t page) {
+  char16_t text[34] = {};
+  std::memcpy(text, entry, 66);
+  const char16_t* p = text;
+  while (true) {
+    uint32_t numbers[2] = {0, 0};
+    int count = 0;
+    for (;;) {
+      uint32_t v = 0;
+      for (; *p && *p != u',' && *p != u'-'; ++p)
+        v = v * 10 + ((*p >= u'0' && *p <= u'9') ? static_cast<uint32_t>(*p - u'0') : 0);
+      if (count == 2) return -1;
+      numbers[count++] = v;
+      if (*p != u'-') break;
+      ++p;
+    }
+    const uint32_t low = numbers[0], high = count == 2 ? numbers[1] : numbers[0];
+    if (page >= low && page <= high) return 1;
+    if (*p != u',') return 0;
+    ++p;
+  }
+}
+
+}  // namespace
+
+const uint8_t* Udc_FindPageEntry(const std::vector<uint8_t>& list, uint32_t first, uint32_t page, uint32_t* index) {
+  const uint32_t n = EntryCount(list);
+  for (uint32_t i = first; i < n; ++i) {
+    const uint8_t* e = list.data() + kPerPageHeaderBytes + size_t{i} * kPerPageEntryBytes;
+    const int held = RangesHold(e, page);
+    if (held < 0) return nullptr;
+    if (held) {
+      if (index) *index = i;
+      return e;
+    }
+  }
+  return nullptr;
+}
+
+const uint8_t* Udc_NextTabEntry(const std::vector<uint8_t>& list, uint32_t page, uint32_t* position, int32_t type) {
+  uint32_t i = position ? *position : 0;
+  while (const uint8_t* e = Udc_FindPageEntry(list, i, page, &i)) {
+    const bool tab = At<uint32_t>(e, 82) != 0 && (e[86] || e[87]);
+    if (tab && (type == -1 || At<int32_t>(e, 66) == type)) {
+      if (position) *position = i;
+      return e;
+    }
+    ++i;
+  }
+  return nullptr;
+}

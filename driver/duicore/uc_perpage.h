@@ -23,3 +23,11 @@ int Udc_SendPerPageList(HANDLE printer, HDC dc);
 int Udc_DrawTabPages(HANDLE printer, HDC dc, int event);
 // Runs the tab pages when the model prints tab paper.
 void Udc_TabStep(HANDLE printer, HDC dc, int event);
+
+// The first entry from `first` on whose page ranges ("1-3,5") hold `page`,
+// with its index in *index; null when none does or an item holds more than
+// two numbers.  `list` is a list as Udc_ReadPerPageList gives it.
+const uint8_t* Udc_FindPageEntry(const std::vector<uint8_t>& list, uint32_t first, uint32_t page, uint32_t* index);
+// From *position on, the first entry for `page` that prints a tab text on
+// tab paper with print type `type` (-1: any); *position is left at it.
+const uint8_t* Udc_NextTabEntry(const std::vector<uint8_t>& list, uint32_t page, uint32_t* position, int32_t type);

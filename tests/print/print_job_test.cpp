@@ -20,6 +20,7 @@
 #include "pdfprint.h"
 #include "pxl.h"
 #include "records/devmode.h"
+#include "records/prndev.h"
 #include "render.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
@@ -640,5 +641,50 @@ TEST_F(PrintJob, JobUserDataLastsUntilTheFirstPage) {
   ASSERT_GT(EndDoc(dc), 0);
   DeleteDC(dc);
   ASSERT_TRUE(WaitForQueue(u"Auth Printer"));
+  EXPECT_GT(std::filesystem::file_size(out), 0u);
+}
+
+// A printer whose device checks the user at print time: when the user does
+// not give credentials, the job is refused -- the graphics module draws
+// nothing and the spooler drops the job, so nothing reaches the port.
+TEST_F(PrintJob, RefusedAuthenticationLeavesThePortEmpty) {
+  const std::string out = AddFilePrinter(u"Guarded Printer", "guarded.prn");
+  HANDLE h = nullptr;
+  std::u16string name = u"Guarded Printer";
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+  DevOption opt{};
+  ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
+  opt.nOptionChoice[5] = 1;  // "DevUserAuthentication": by the device
+  opt.PopupAuthenticDlg = 1;
+  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  ClosePrinter(h);
+
+  HDC dc = CreateDCW(nullptr, u"Guarded Printer", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW di{sizeof(DOCINFOW), u"guarded", nullptr, nullptr, 0};
+  StartDocW(dc, &di);
+  StartPage(dc);
+  Rectangle(dc, 100, 100, 500, 500);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+  ASSERT_TRUE(WaitForQueue(u"Guarded Printer"));
+  EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::file_size(out) == 0);
+
+  // The same printer prints once the device no longer asks.
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+  opt.nOptionChoice[5] = 0;
+  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  ClosePrinter(h);
+  dc = CreateDCW(nullptr, u"Guarded Printer", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  Rectangle(dc, 100, 100, 500, 500);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_TRUE(WaitForQueue(u"Guarded Printer"));
   EXPECT_GT(std::filesystem::file_size(out), 0u);
 }

@@ -111,7 +111,8 @@ VX_EXPORT int WINAPI Popup_UserSettingSecurityDlg(void*) { return 0; }
 VX_EXPORT int WINAPI Popup_UserSettingDlgT2(void*) { return 0; }
 VX_EXPORT int WINAPI Popup_ChkBlankRatioDlg(void*) { return 0; }
 VX_EXPORT int WINAPI GetFormFileName(void*) { return 0; }
-VX_EXPORT int WINAPI CheckFormFile(HANDLE, void*, void*, void*) { return 0; }
+// No overlay form files are kept yet: a job's form never stands in its way.
+VX_EXPORT int WINAPI CheckFormFile(HANDLE, void*, void*, void*) { return 1; }
 
 // Page services.
 VX_EXPORT int WINAPI DispHintControl(HWND, void*, WORD) { return 0; }

@@ -308,6 +308,10 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
       p->jobDate[8] = 0;
       return 1;
     case DRVESC_SET_AUTH_INFO: return SetAuthInfo(p, cjIn, in);
+    case DRVESC_SET_USER_SETTINGS:
+    case DRVESC_SET_AUTH_OPTION:
+    case DRVESC_FORCE_OUTPUT_METHOD:
+    case DRVESC_CLEAR_DISABLED_AUTH: return Esc_UserEscape(p, code, cjIn, in);
     case DRVESC_SWAP_WATERMARK: return SwapWatermark(p, cjIn, in, cjOut, out);
     case DRVESC_SET_PPS_LIST: return SetPerPageList(p, cjIn, in);
     case DRVESC_FREE_PPS_LIST:

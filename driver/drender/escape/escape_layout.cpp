@@ -1,6 +1,6 @@
 // The private escapes that steer the page layout, stream captures, the
-// replay of recorded pages, tab pages and restricted-feature records.  Escapes whose work is not done
-// here answer 0, so the sender sees them as not done.
+// replay of recorded pages, tab pages and restricted-feature records.  Any other code
+// answers 0.
 #include <cstring>
 #include <string>
 
@@ -75,10 +75,6 @@ ULONG Esc_LayoutEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cj
     case DRVESC_FLUSH_SPOOLED_PAGE: Job_FlushSpooledPage(p); return 1;
     case DRVESC_APPLY_DISABLE_RECORD:
       return static_cast<ULONG>(Stamp_ApplyDisableRecord(p->disableRecord, &p->settings.docDMode.oemDev));
-    case DRVESC_SET_USER_SETTINGS:
-    case DRVESC_SET_AUTH_OPTION:
-    case DRVESC_FORCE_OUTPUT_METHOD:
-    case DRVESC_CLEAR_DISABLED_AUTH:
     default:
       return 0;
   }

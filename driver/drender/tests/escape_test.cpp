@@ -12,7 +12,11 @@
 #include "pxl.h"
 #include "text/font_download.h"
 #include "text/text_state.h"
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "model_defaults/model_defaults.h"
 #include "records/job_auth.h"
+#include "records/user_setting.h"
 #include "records/private_escapes.h"
 #include "windows.h"
 
@@ -176,6 +180,94 @@ TEST_F(Escapes, AuthInfoGoesBackIntoTheSettings) {
   EXPECT_EQ(dev[7551], before[7551]);
   EXPECT_EQ(dev[8121], before[8121]);
   EXPECT_EQ(dev[1361], before[1361]);
+}
+
+// The user-setting record goes into the settings section: identities and
+// enciphered passwords as sent, the box always, the output method only when
+// the device keeps the user's choice.
+TEST_F(Escapes, UserSettingsGoIntoTheSettings) {
+  std::vector<uint8_t> rec(kUserSettingRecordBytes);
+  for (size_t i = 0; i < rec.size(); ++i) rec[i] = static_cast<uint8_t>(0x30 + i % 41);
+  rec[kUserSettingOutputMethodAt] = 7;
+  OEMDEV& dev = p_->settings.docDMode.oemDev;
+  auto* raw = reinterpret_cast<uint8_t*>(&dev);
+  dev.nOutputMethod = 1;
+  EXPECT_EQ(Send(DRVESC_SET_USER_SETTINGS, rec.data(), rec.size() - 1), 0u);
+  EXPECT_EQ(raw[7552], 0);
+  ASSERT_EQ(Send(DRVESC_SET_USER_SETTINGS, rec.data(), rec.size()), 1u);
+  EXPECT_EQ(raw[7552], rec[0]);
+  EXPECT_EQ(std::memcmp(raw + 7554, rec.data() + 2, 160), 0);
+  EXPECT_EQ(raw[7714] | raw[7715], 0);                           // name terminated
+  EXPECT_EQ(std::memcmp(raw + 804, rec.data() + 554, 162), 0);   // secure-print password as sent
+  EXPECT_EQ(std::memcmp(raw + 3392, rec.data() + 718, 146), 0);  // password-copy password
+  EXPECT_EQ(std::memcmp(raw + 8084, rec.data() + 972, 37), 0);   // MIC token
+  EXPECT_EQ(std::memcmp(dev.szBoxFileName, rec.data() + 868, 60), 0);
+  EXPECT_EQ(dev.szBoxFileName[30], 0);
+  EXPECT_EQ(std::memcmp(dev.szBoxNumber, rec.data() + 930, 32), 0);
+  EXPECT_EQ(dev.nOutputMethod, 1);
+  p_->settings.devDMode.devOption.OutputMethodPreserve = 1;
+  ASSERT_EQ(Send(DRVESC_SET_USER_SETTINGS, rec.data(), rec.size()), 1u);
+  EXPECT_EQ(dev.nOutputMethod, 7);
+}
+
+// The job's authentication option, forced secure print, and the clearing of
+// authentication an EMF-spooled job cannot honour, on a model of its own.
+TEST_F(Escapes, AuthenticationSettingsOfTheJob) {
+  static DeviceOptionValue auth[3], track[3];
+  static DeviceOptionEntry table[3];
+  auto name = [](OptionRecord& r, uint32_t size, const char* k) {
+    r.size = size;
+    std::strncpy(r.keyword, k, sizeof r.keyword - 1);
+  };
+  name(auth[0].head, sizeof auth[0], "DevUserAuthentic_Engin");
+  name(auth[1].head, sizeof auth[1], "DevUserAuthentic_Dis");
+  name(auth[2].head, sizeof auth[2], "");
+  name(track[0].head, sizeof track[0], "DevAccountTrack_Ena");
+  name(track[1].head, sizeof track[1], "DevAccountTrack_Dis");
+  name(track[2].head, sizeof track[2], "");
+  name(table[0].head, sizeof table[0], "DevAccountTrack");
+  table[0].list = &track[0].head;
+  name(table[1].head, sizeof table[1], "DevUserAuthentication");
+  table[1].list = &auth[0].head;
+  name(table[2].head, sizeof table[2], "");
+  auto ctx = std::make_unique<ModelContext>();
+  auto cap = std::make_unique<CmnDevCap>();
+  ctx->devCap = cap.get();
+  ctx->deviceOptionTable = table;
+  ModelContext* before = Ctx_Current();
+  Ctx_SetCurrent(ctx.get());
+
+  DevOption& d = p_->settings.devDMode.devOption;
+  uint32_t choice = 5;
+  EXPECT_EQ(Send(DRVESC_SET_AUTH_OPTION, &choice, 3), 0u);
+  EXPECT_EQ(d.nOptionChoice[1], 0);
+  ASSERT_EQ(Send(DRVESC_SET_AUTH_OPTION, &choice, 4), 1u);
+  EXPECT_EQ(d.nOptionChoice[1], 5);
+  EXPECT_EQ(d.nOptionChoice[0], 0);
+
+  OEMDEV& dev = p_->settings.docDMode.oemDev;
+  dev.nOutputMethod = 1;
+  uint32_t force = 0;
+  EXPECT_EQ(Send(DRVESC_FORCE_OUTPUT_METHOD, &force, 4), 1u);
+  EXPECT_EQ(dev.nOutputMethod, 1);
+  force = 1;
+  EXPECT_EQ(Send(DRVESC_FORCE_OUTPUT_METHOD, &force, 4), 1u);
+  EXPECT_EQ(dev.nOutputMethod, 3);
+
+  // Only an EMF-spooled job of a model that spools EMF loses its settings.
+  d.VerifyAuthentic = d.PopupAuthenticDlg = d.PopupUserSettingDlg = 1;
+  cap->bCapUserAuthentication = cap->bCapAccountTrackSetting = cap->bCapVerifyAuthentic = 1;
+  EXPECT_EQ(Send(DRVESC_CLEAR_DISABLED_AUTH, nullptr, 0), 1u);
+  EXPECT_EQ(d.PopupAuthenticDlg, 1);
+  cap->bCapEMFSpool = 1;
+  d.EMFSpool = 1;
+  EXPECT_EQ(Send(DRVESC_CLEAR_DISABLED_AUTH, nullptr, 0), 1u);
+  EXPECT_EQ(d.nOptionChoice[1], 1);  // DevUserAuthentic_Dis
+  EXPECT_EQ(d.nOptionChoice[0], 1);  // DevAccountTrack_Dis
+  EXPECT_EQ(d.VerifyAuthentic, 0);
+  EXPECT_EQ(d.PopupAuthenticDlg, 0);
+  EXPECT_EQ(d.PopupUserSettingDlg, 1);  // the model does not offer that switch
+  Ctx_SetCurrent(before);
 }
 
 TEST_F(Escapes, PerPageListSizeIsCheckedWithoutWrapping) {

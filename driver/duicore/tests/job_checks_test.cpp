@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <tuple>
 #include <vector>
 
 #include "temp_sysroot.h"
 #include "uc_jobchecks.h"
 #include "uc_jobdata.h"
 #include "uc_perpage.h"
+#include "uc_restrict.h"
+#include "uc_formfile.h"
+#include "uc_auth.h"
+#include "sample_printer.h"
+#include "vx/paths.h"
 #include "windows.h"
 #include "winreg.h"
 
@@ -92,6 +99,227 @@ TEST(JobUserData, AuthRecordCopiesTheSettingsFields) {
   EXPECT_EQ(rec[848], oem[8075]);
   EXPECT_EQ(std::memcmp(rec.data() + 853, oem.data() + 8084, 37), 0);
   EXPECT_EQ(std::vector<uint8_t>(rec.begin() + 890, rec.end()), std::vector<uint8_t>(256, 0));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> FlaggedIds(const std::vector<uint8_t>& r) {
+  std::vector<int> ids;
+  for (size_t i = 0; i < 10; ++i) {
+    uint32_t id, flag;
+    std::memcpy(&id, r.data() + i * 588, 4);
+    std::memcpy(&flag, r.data() + i * 588 + 584, 4);
+    if (flag) ids.push_back(static_cast<int>(id));
+  }
+  return ids;
+}
+
+// Which settings a job loses in the 32-bit print host, by where its settings
+// were made and what it uses.
+TEST(Restrictions, FlagsFollowTheJobsSettings) {
+  struct Case {
+    const char* what;
+    RestrictionFacts f;
+    std::vector<int> ids;
+  } cases[] = {
+      {"nothing in use", {}, {}},
+      {"new settings, local printer, spreadsheet control", {.newDevMode = true, .excel = true}, {205}},
+      {"new settings, connection, spreadsheet control", {.newDevMode = true, .connection = true, .excel = true}, {}},
+      {"new settings, connection, EMF, overlay form",
+       {.newDevMode = true, .connection = true, .emf = true, .overlayForm = true},
+       {209}},
+      {"new settings, connection, overlay form alone", {.newDevMode = true, .connection = true, .overlayForm = true}, {}},
+      {"new settings, watermark and white backgrounds", {.newDevMode = true, .pptWhite = true, .watermark = true}, {206}},
+      {"old settings, connection, everything",
+       {.connection = true, .emf = true, .overlayForm = true, .formCreation = true, .tabList = true, .excel = true,
+        .pptWhite = true, .watermark = true, .copyProtect = true, .perPageSet = true},
+       {201, 202, 204, 205, 206, 208, 209, 210}},
+      {"old settings, connection without EMF", {.connection = true, .formCreation = true, .watermark = true}, {201}},
+      {"old settings, local printer", {.excel = true, .watermark = true}, {205}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> r(kRestrictionBytes);
+    Udc_InitRestrictionRecord(r.data());
+    Udc_MarkRestrictions(r.data(), c.f);
+    EXPECT_EQ(FlaggedIds(r), c.ids) << c.what;
+  }
+}
+
+TEST(Restrictions, MessageListsTheFlaggedSettings) {
+  std::vector<uint8_t> r(kRestrictionBytes);
+  Udc_InitRestrictionRecord(r.data());
+  const std::u16string qmd = vx::WindowsPath(vx::test::SampleModuleDir() + "/VORDEX_D.QMD");
+  ASSERT_TRUE(Udc_LoadRestrictionTexts(r.data(), qmd.c_str(), u"VX-C4030"));
+  std::u16string caption, text;
+  EXPECT_FALSE(Udc_ComposeRestrictionMessage(r.data(), &caption, &text));
+  EXPECT_TRUE(text.empty());
+  Udc_MarkRestrictions(r.data(), {.connection = true, .tabList = true, .watermark = true});
+  ASSERT_TRUE(Udc_ComposeRestrictionMessage(r.data(), &caption, &text));
+  EXPECT_EQ(caption, u"VX-C Series");
+  EXPECT_EQ(text,
+            u"When printed from this application, these settings are not used: \n- Watermarks\n- Text on tab "
+            u"paper\n\nDo you want to print anyway?\n");
+  // A model without all the texts has none of them.
+  EXPECT_FALSE(Udc_LoadRestrictionTexts(r.data(), u"C:\\missing.qmd", u"VX-C4030"));
+}
+
+}  // namespace
+
+namespace {
+
+// A list of entries with page ranges, tab use, print type and tab text.
+std::vector<uint8_t> RangeList(std::initializer_list<std::tuple<const char16_t*, bool, int32_t>> entries) {
+  std::vector<uint8_t> list(82, 0);
+  uint32_t n = 0;
+  for (auto [pages, tab, type] : entries) {
+    std::vector<uint8_t> e(578, 0);
+    std::memcpy(e.data(), pages, std::char_traits<char16_t>::length(pages) * 2);
+    const uint32_t use = tab ? 1 : 0;
+    std::memcpy(e.data() + 82, &use, 4);
+    std::memcpy(e.data() + 66, &type, 4);
+    std::memcpy(e.data() + 86, u"Tab", 6);
+    list.insert(list.end(), e.begin(), e.end());
+    ++n;
+  }
+  std::memcpy(list.data() + 34, &n, 4);
+  return list;
+}
+
+TEST(PerPageList, PageRangesFindTheirEntry) {
+  const auto list = RangeList({{u"1-3,5", false, 0}, {u"4", true, 4}, {u"x", true, 0}, {u"7-9", true, 1}});
+  struct Case {
+    uint32_t page;
+    int entry;  // -1: none
+  } cases[] = {{1, 0}, {3, 0}, {5, 0}, {4, 1}, {0, 2}, {8, 3}, {6, -1}, {10, -1}};
+  for (const Case& c : cases) {
+    uint32_t index = 99;
+    const uint8_t* e = Udc_FindPageEntry(list, 0, c.page, &index);
+    EXPECT_EQ(e ? static_cast<int>(index) : -1, c.entry) << c.page;
+  }
+  // An item with two hyphens ends the search for the page.
+  const auto bad = RangeList({{u"2", false, 0}, {u"1-2-3", false, 0}, {u"5", false, 0}});
+  uint32_t index = 0;
+  EXPECT_NE(Udc_FindPageEntry(bad, 0, 2, &index), nullptr);
+  EXPECT_EQ(Udc_FindPageEntry(bad, 0, 5, &index), nullptr);
+  // The count never reaches past the entries that are there.
+  auto claimed = list;
+  const uint32_t many = 1000;
+  std::memcpy(claimed.data() + 34, &many, 4);
+  EXPECT_EQ(Udc_FindPageEntry(claimed, 0, 10, &index), nullptr);
+}
+
+TEST(PerPageList, TabEntriesByTypeFromAPosition) {
+  const auto list = RangeList({{u"2", false, 1}, {u"1-3", true, 1}, {u"2", true, 4}, {u"2", true, 1}});
+  uint32_t pos = 0;
+  ASSERT_NE(Udc_NextTabEntry(list, 2, &pos, 1), nullptr);
+  EXPECT_EQ(pos, 1u);
+  ++pos;
+  ASSERT_NE(Udc_NextTabEntry(list, 2, &pos, 1), nullptr);
+  EXPECT_EQ(pos, 3u);
+  pos = 0;
+  ASSERT_NE(Udc_NextTabEntry(list, 2, &pos, 4), nullptr);
+  EXPECT_EQ(pos, 2u);
+  pos = 0;
+  ASSERT_NE(Udc_NextTabEntry(list, 2, &pos, -1), nullptr);
+  EXPECT_EQ(pos, 1u);
+  pos = 0;
+  EXPECT_EQ(Udc_NextTabEntry(list, 4, &pos, -1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class FormList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(&opt_, 0, sizeof opt_);
+    opt_.Overlay_Shared = 1;
+    const std::u16string folder = u"S:\\Forms";
+    std::memcpy(opt_.szSharedFormFolder, folder.data(), folder.size() * 2);
+  }
+  void Store(DWORD count, DWORD shared) {
+    Udc_WriteUserDword(key_, u"", u"FormCount", count);
+    Udc_WriteUserDword(key_, u"", u"SharedFormCount", shared);
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+    for (DWORD i = 1; i <= count; ++i) {
+      const std::u16string name = u"Form" + std::u16string(1, char16_t(u'0' + i));
+      const std::u16string path = i <= shared ? u"S:\\Forms\\f" + name + u".vfm" : u"D:\\f" + name + u".vfm";
+      RegSetValueExW(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                     static_cast<DWORD>(path.size() * 2));
+    }
+    RegCloseKey(k);
+  }
+  std::u16string Entry(int n) {
+    HKEY k = nullptr;
+    RegOpenKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_READ, &k);
+    char16_t text[261] = {};
+    DWORD type = 0, size = 520;
+    const std::u16string name = u"Form" + std::u16string(1, char16_t(u'0' + n));
+    RegQueryValueExW(k, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(k);
+    return text;
+  }
+  DWORD Value(const char16_t* name) { return Udc_ReadUserDword(key_, u"", name, 99); }
+
+  vx::test::TempSysRoot root_;
+  std::u16string key_ = u"Software\\T\\D\\P";
+  DevOption opt_;
+};
+
+TEST_F(FormList, AFileAlreadyListedKeepsItsPlace) {
+  Store(4, 0);
+  ASSERT_TRUE(Udc_RegisterFormFile(key_, opt_, false, u"d:\\FFORM3.VFM"));
+  EXPECT_EQ(Value(u"FormLastAccessed"), 3u);
+  EXPECT_EQ(Value(u"FormCount"), 4u);
+  EXPECT_EQ(Entry(5), u"");
+}
+
+TEST_F(FormList, AFileInTheSharedFolderJoinsTheSharedOnes) {
+  Store(5, 2);
+  ASSERT_TRUE(Udc_RegisterFormFile(key_, opt_, true, u"s:\\forms\\new.vfm"));
+  EXPECT_EQ(Entry(3), u"s:\\forms\\new.vfm");
+  EXPECT_EQ(Entry(4), u"D:\\fForm3.vfm");
+  EXPECT_EQ(Entry(6), u"D:\\fForm5.vfm");
+  EXPECT_EQ(Entry(2), u"S:\\Forms\\fForm2.vfm");
+  EXPECT_EQ(Value(u"FormLastAccessed"), 3u);
+  EXPECT_EQ(Value(u"FormCount"), 6u);
+  EXPECT_EQ(Value(u"SharedFormCount"), 3u);
+}
+
+TEST_F(FormList, OtherFilesGoLastAndNoListMeansNoHeader) {
+  Store(2, 1);
+  ASSERT_TRUE(Udc_RegisterFormFile(key_, opt_, false, u"S:\\Forms\\sub\\deep.vfm"));
+  EXPECT_EQ(Entry(3), u"S:\\Forms\\sub\\deep.vfm");
+  EXPECT_EQ(Value(u"FormLastAccessed"), 3u);
+  EXPECT_EQ(Value(u"SharedFormCount"), 1u);
+  EXPECT_FALSE(Udc_RegisterFormFile(u"Software\\T\\D\\Q", opt_, false, u"D:\\x.vfm"));
+  EXPECT_EQ(Udc_ReadUserDword(u"Software\\T\\D\\Q", u"", u"FormLastAccessed", 99), 99u);
+}
+
+TEST(FormHeader, NameSizeColourOrientationAndResolution) {
+  OEMDEV dev{};
+  dev.sizOutPaper.cx = -5;
+  dev.sizOutPaper.cy = 2970;
+  dev.nColorMode = 1;
+  dev.nOrientation = 2;
+  dev.nResoH = 600;
+  uint8_t h[kFormHeaderBytes];
+  Udc_BuildFormHeader(u"Letterhead", dev, h);
+  EXPECT_EQ(std::memcmp(h, "VFM1\x02\x00\xE0\x00", 8), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(h + 16), "Letterhead");
+  int32_t w, l;
+  std::memcpy(&w, h + 80, 4);
+  std::memcpy(&l, h + 84, 4);
+  EXPECT_EQ(w, -5);
+  EXPECT_EQ(l, 2970);
+  EXPECT_EQ(h[88] | h[89] << 8, 1);
+  EXPECT_EQ(h[90] | h[91] << 8, 2);
+  EXPECT_EQ(h[92] | h[93] << 8, 600);
+  EXPECT_EQ(h[96] | h[97], 0);  // the name has its ANSI form
 }
 
 }  // namespace

@@ -1,0 +1,377 @@
+// Authentication at print time: when the user is asked, what a failed
+// verification says, the middle-server bookkeeping and single sign-on.  The
+// popups and device conversations are scripted through the print-time
+// services; message boxes through the window manager's answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+#include <memory>
+#include <string>
+
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "model_texts/model_texts.h"
+#include "qmd/qmd_file.h"
+#include "sample_printer.h"
+#include "temp_sysroot.h"
+#include "uc_auth.h"
+#include "uc_jobdata.h"
+#include "uc_printsvc.h"
+#include "uc_usercheck.h"
+#include "vx/paths.h"
+#include "vx/ui_script.h"
+#include "windows.h"
+
+namespace {
+
+// What the user and the device answer.
+struct Script {
+  std::deque<int> popups;                             // popup answers
+  std::deque<std::pair<int, std::string>> verifies;   // result code, error-detail name
+  std::deque<std::pair<int, int>> signOns;            // answer, *result
+  int kind = 0;                                       // authentication kind of the device
+  int shown = 0, verifyCalls = 0, keyFetches = 0;
+};
+Script g;
+
+int Popup(HMODULE, const char*, void*) {
+  ++g.shown;
+  if (g.popups.empty()) return 2;
+  const int a = g.popups.front();
+  g.popups.pop_front();
+  return a;
+}
+int Verify(HANDLE, const char*, void*, OEMDEV*, DevOption*, char* detail, int chars, int, int, int, int, int, int) {
+  ++g.verifyCalls;
+  if (g.verifies.empty()) return 0;
+  auto [code, name] = g.verifies.front();
+  g.verifies.pop_front();
+  std::strncpy(detail, name.c_str(), static_cast<size_t>(chars) - 1);
+  return code;
+}
+int FetchKey(HANDLE, const char*, void*, OEMDEV*, DevOption*, int) { return ++g.keyFetches, 1; }
+int SignOn(HANDLE, DevOption*, void*, const char*, int*, int* result) {
+  if (g.signOns.empty()) return 1;
+  auto [answer, why] = g.signOns.front();
+  g.signOns.pop_front();
+  *result = why;
+  return answer;
+}
+int Kind(const void*) { return g.kind; }
+int Reachable(HANDLE, DevOption*, void*, const char*, int*) { return 1; }
+
+void Name(OptionRecord& r, uint32_t size, const char* keyword) {
+  r.size = size;
+  std::strncpy(r.keyword, keyword, sizeof r.keyword - 1);
+}
+
+class AuthFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* auth[] = {"DevUserAuthentic_Dis", "DevUserAuthentic_Engin", "DevUserAuthentic_InterSV", ""};
+    const char* track[] = {"DevAccountTrack_Dis", "DevAccountTrack_Ena", ""};
+    const char* sso[] = {"DevSSO_Dis", "DevSSO_Ena", ""};
+    const char* simple[] = {"DisOpSimpleAuth", "EnaOpSimpleAuth", ""};
+    for (int i = 0; i < 3; ++i) Name(simple_[i].head, sizeof simple_[i], simple[i]);
+    for (int i = 0; i < 4; ++i) Name(auth_[i].head, sizeof auth_[i], auth[i]);
+    for (int i = 0; i < 3; ++i) Name(track_[i].head, sizeof track_[i], track[i]);
+    for (int i = 0; i < 3; ++i) Name(sso_[i].head, sizeof sso_[i], sso[i]);
+    Name(table_[0].head, sizeof table_[0], "DevUserAuthentication");
+    table_[0].list = &auth_[0].head;
+    Name(table_[1].head, sizeof table_[1], "DevAccountTrack");
+    table_[1].list = &track_[0].head;
+    Name(table_[2].head, sizeof table_[2], "DevSingleSignOn");
+    table_[2].list = &sso_[0].head;
+    Name(table_[3].head, sizeof table_[3], "OpSimpleAuth");
+    table_[3].list = &simple_[0].head;
+    Name(table_[4].head, sizeof table_[4], "");
+    ctx_ = std::make_unique<ModelContext>();
+    cap_ = std::make_unique<CmnDevCap>();
+    ctx_->devCap = cap_.get();
+    ctx_->deviceOptionTable = table_;
+    before_ = Ctx_Current();
+    Ctx_SetCurrent(ctx_.get());
+    // The sample model's message texts.
+    const std::u16string qmd = vx::WindowsPath(vx::test::SampleModuleDir() + "/VORDEX_D.QMD");
+    QmdFile* file = Qmd_OpenFile(qmd.c_str(), u"VX-C4030");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(Qmd_LoadMessageStrFor(ctx_.get(), file), 1);
+    Qmd_Close(file);
+
+    g = Script{};
+    UdcPrintServices s{};
+    s.popup = Popup;
+    s.verifyAndEncryptKey = Verify;
+    s.getEncryptionKey = FetchKey;
+    s.singleSignOn = SignOn;
+    s.deviceAuthKind = Kind;
+    s.isCommunicate = Reachable;
+    Udc_SetPrintServices(s);
+    vx::ui::ResetScript();
+
+    std::memset(&dev_, 0, sizeof dev_);
+    std::memset(&opt_, 0, sizeof opt_);
+    job_.userKey = u"Software\\T\\VX-C Series\\Desk";
+    job_.dev = &dev_;
+    job_.devOption = &opt_;
+    job_.procModule = reinterpret_cast<HMODULE>(1);
+    job_.com = &com_;
+  }
+  void TearDown() override {
+    Udc_SetPrintServices(Udc_DefaultPrintServices());
+    Qmd_FreeMessageStrFor(ctx_.get());
+    Ctx_SetCurrent(before_);
+    EXPECT_EQ(vx::ui::PendingMessageBoxAnswers(), 0u);
+  }
+  // User authentication by the device, checked before printing at a typed
+  // address; `popup` is the setting that asks the user at print time.
+  void DeviceAuth(bool popup) {
+    cap_->bCapUserAuthentication2 = 1;
+    opt_.nOptionChoice[0] = 1;
+    opt_.VerifyAuthentic = 1;
+    opt_.PopupAuthenticDlg = popup ? 1 : 0;
+    opt_.byAcquisitionTarget = 2;
+    std::memcpy(opt_.szAcquisitionAddress, u"192.0.2.7", 20);
+  }
+
+  vx::test::TempSysRoot root_;
+  DeviceOptionValue auth_[4], track_[3], sso_[3], simple_[3];
+  DeviceOptionEntry table_[5];
+  std::unique_ptr<ModelContext> ctx_;
+  std::unique_ptr<CmnDevCap> cap_;
+  ModelContext* before_ = nullptr;
+  OEMDEV dev_;
+  DevOption opt_;
+  uint8_t com_[64] = {};
+  AuthJob job_;
+};
+
+TEST_F(AuthFlow, ADeviceWithoutAuthenticationPassesAndGetsTheKey) {
+  EXPECT_EQ(Udc_RunAuthFlow(job_), IDOK);
+  EXPECT_EQ(g.shown, 0);
+  EXPECT_EQ(g.keyFetches, 1);
+}
+
+TEST_F(AuthFlow, NoAddressMeansNothingIsVerified) {
+  DeviceAuth(false);
+  opt_.szAcquisitionAddress[0] = 0;
+  EXPECT_EQ(Udc_RunAuthFlow(job_), IDOK);
+  EXPECT_EQ(g.verifyCalls, 0);
+  EXPECT_EQ(g.keyFetches, 1);
+}
+
+// The popup until the device takes what the user typed, or the user gives up.
+TEST_F(AuthFlow, PopupAnswersAndFailedVerifications) {
+  struct Case {
+    const char* what;
+    std::deque<int> popups;
+    std::deque<std::pair<int, std::string>> verifies;
+    std::deque<int> boxes;
+    int result, shown, verifyCalls, keyFetches;
+  } cases[] = {
+      {"cancelled", {2}, {}, {}, IDCANCEL, 1, 0, 0},
+      {"verified at once", {1}, {{0, ""}}, {}, IDOK, 1, 1, 0},
+      {"wrong account, tried again", {1, 1}, {{5, "AuthIllegalAccount"}, {0, ""}}, {IDYES}, IDOK, 2, 2, 0},
+      {"wrong account, given up", {1}, {{5, "AuthIllegalAccount"}}, {IDNO}, IDCANCEL, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g = Script{};
+    g.popups = c.popups;
+    g.verifies = c.verifies;
+    vx::ui::ResetScript();
+    for (int b : c.boxes) vx::ui::AnswerMessageBox(b);
+    DeviceAuth(true);
+    EXPECT_EQ(Udc_RunAuthFlow(job_), c.result);
+    EXPECT_EQ(g.shown, c.shown);
+    EXPECT_EQ(g.verifyCalls, c.verifyCalls);
+    EXPECT_EQ(g.keyFetches, c.keyFetches);
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), c.boxes.size());
+    if (!c.boxes.empty()) {
+      const auto& box = vx::ui::MessageBoxes()[0];
+      EXPECT_EQ(box.caption, u"VX-C Series");
+      EXPECT_EQ(box.text,
+                u"The user name is not registered on the printer.\nDo you want to enter the user information again?");
+      EXPECT_EQ(box.type, static_cast<UINT>(MB_ICONINFORMATION | MB_YESNO));
+    }
+  }
+}
+
+TEST_F(AuthFlow, FailedVerificationWithoutPopupRefusesWithItsMessage) {
+  DeviceAuth(false);
+  g.verifies = {{5, "AuthIllegalPassword"}};
+  EXPECT_EQ(Udc_RunAuthFlow(job_), IDCANCEL);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].text, u"The password is not correct.\nThe job was not printed.");
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].type, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
+  EXPECT_EQ(g.keyFetches, 0);
+}
+
+// A changed server count resets the simple-authentication state once; an
+// unchanged one leaves both stored user kinds alone.
+TEST_F(AuthFlow, MiddleServerCountResetsTheUserKindsOnce) {
+  cap_->bCapUserAuthentication2 = cap_->bCapInterimAuthenticSetting = 1;
+  opt_.nOptionChoice[0] = 2;  // the middle server
+  const std::u16string& key = job_.userKey;
+  Udc_WriteUserDword(key, u"\\Authentication", u"AuthType", 4);
+  Udc_WriteUserDword(key, u"\\Authentication", u"UserType", 1);
+  Udc_WriteUserDword(key, u"\\Middle Server Setting", u"UserType", 1);
+  Udc_WriteUserDword(key, u"\\Middle Server Setting", u"UpdateCount", 7);
+  Udc_WriteUserDword(key, u"\\Middle Server Setting", u"LastUpdateCount", 3);
+  reinterpret_cast<uint8_t*>(&dev_)[7552] = 1;
+  EXPECT_EQ(Udc_RunAuthFlow(job_), IDOK);
+  EXPECT_EQ(Udc_ReadUserDword(key, u"\\Middle Server Setting", u"LastUpdateCount", 0), 7u);
+  EXPECT_EQ(Udc_ReadUserDword(key, u"\\Authentication", u"UserType", 9), 0u);
+  EXPECT_EQ(Udc_ReadUserDword(key, u"\\Middle Server Setting", u"UserType", 9), 0u);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(&dev_)[7552], 0);
+
+  Udc_WriteUserDword(key, u"\\Authentication", u"UserType", 1);
+  reinterpret_cast<uint8_t*>(&dev_)[7552] = 1;
+  EXPECT_EQ(Udc_RunAuthFlow(job_), IDOK);
+  EXPECT_EQ(Udc_ReadUserDword(key, u"\\Authentication", u"UserType", 9), 1u);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(&dev_)[7552], 1);
+}
+
+// A failed single sign-on offers the popup; Yes shows it even with the
+// popup setting off, No refuses the job.
+TEST_F(AuthFlow, FailedSingleSignOnOffersThePopup) {
+  for (int answer : {IDYES, IDNO}) {
+    SCOPED_TRACE(answer);
+    g = Script{};
+    g.signOns = {{0, 1}};
+    g.popups = {1};
+    vx::ui::ResetScript();
+    vx::ui::AnswerMessageBox(answer);
+    cap_->bCapUserAuthentication2 = 1;
+    cap_->bCapSingleSignOn = 1;
+    opt_.nOptionChoice[0] = 1;
+    opt_.nOptionChoice[2] = 1;  // DevSSO_Ena
+    dev_.nSingleSignOn = 1;
+    EXPECT_EQ(Udc_RunAuthFlow(job_), answer == IDYES ? IDOK : IDCANCEL);
+    EXPECT_EQ(g.shown, answer == IDYES ? 1 : 0);
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+    EXPECT_EQ(vx::ui::MessageBoxes()[0].text, u"Single sign-on failed. Do you want to enter the user information?");
+    EXPECT_EQ(dev_.nSingleSignOn, answer == IDYES ? 0 : 1);
+  }
+}
+
+// When the secure-print popup is shown at document start.
+TEST_F(AuthFlow, SecurePrintPopupIsShownWhenTheEntryIsMissing) {
+  struct Case {
+    const char* what;
+    bool popupSetting, reachable, fixed;
+    BYTE method;
+    const char16_t* id;
+    WORD passLength;
+    int needed;
+  } cases[] = {
+      {"popup setting, secure print chosen, entry present", true, true, false, 3, u"1234", 8, 1},
+      {"popup setting, fixed secure print, normal print chosen", true, false, true, 1, u"1234", 8, 1},
+      {"popup setting, normal print", true, true, false, 1, u"", 0, 0},
+      {"no popup setting, id missing", false, true, false, 3, u"", 8, 1},
+      {"no popup setting, password missing", false, true, false, 3, u"1234", 0, 1},
+      {"no popup setting, entry present", false, true, false, 3, u"1234", 8, 0},
+      {"no popup setting, device not reachable", false, false, false, 3, u"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(&dev_, 0, sizeof dev_);
+    std::memset(&opt_, 0, sizeof opt_);
+    opt_.PopupUserSettingDlg = c.popupSetting;
+    opt_.nAutoAcquisition = c.reachable;
+    opt_.FixSecurePrint = c.fixed;
+    cap_->nCapFixSecurePrint = c.fixed ? 1 : 0;
+    dev_.nOutputMethod = c.method;
+    std::memcpy(dev_.szSecurePrintID, c.id, std::char_traits<char16_t>::length(c.id) * 2);
+    dev_.wSecurePrintPassLen = c.passLength;
+    EXPECT_EQ(Udc_NeedsSecurityPopup(nullptr, &opt_, &dev_), c.needed);
+  }
+}
+
+// The box name and number are checked against the model's limits; without
+// the settings module they count as valid.
+TEST_F(AuthFlow, BoxFieldsAgainstTheModelsLimits) {
+  static std::string asked;
+  static const char* failing = nullptr;
+  UdcPrintServices s{};
+  s.checkString = [](HMODULE, const char* keyword, const char16_t* text, int max, HANDLE) {
+    asked += std::string(keyword) + ":" + std::to_string(max) + ":" + std::to_string(text[max]) + " ";
+    return failing && std::string(failing) == keyword ? 0 : 1;
+  };
+  s.checkMinMax = [](HMODULE, const char* keyword, const char16_t*, HANDLE) {
+    asked += std::string(keyword) + ":range ";
+    return failing && std::string(failing) == "range" ? 0 : 1;
+  };
+  Udc_SetPrintServices(s);
+  for (int i = 0; i < 31; ++i) dev_.szBoxFileName[i] = u'N';
+  for (int i = 0; i < 17; ++i) dev_.szBoxNumber[i] = u'7';
+  HMODULE u = reinterpret_cast<HMODULE>(1);
+  EXPECT_EQ(Udc_CheckBoxFields(&dev_, nullptr, u), 1);
+  EXPECT_EQ(asked, "BoxFileName:30:0 BoxNum:16:0 BoxNum:range ");
+  for (const char* f : {"BoxFileName", "BoxNum", "range"}) {
+    failing = f;
+    EXPECT_EQ(Udc_CheckBoxFields(&dev_, nullptr, u), 0) << f;
+  }
+  failing = nullptr;
+  Udc_SetPrintServices(Udc_DefaultPrintServices());
+  EXPECT_EQ(Udc_CheckBoxFields(&dev_, nullptr, nullptr), 1);
+}
+
+// The middle-server items that simple authentication fills: by their flags
+// or by their labels, only items of the kinds that take a text.
+TEST_F(AuthFlow, SimpleAuthenticationItemsTakeTheLogonName) {
+  struct Item {
+    const char* label;
+    uint8_t kind, flag;
+  };
+  auto record = [](std::initializer_list<Item> items) {
+    std::vector<uint8_t> r(4472, 0);
+    const uint16_t n = static_cast<uint16_t>(items.size());
+    std::memcpy(r.data() + 36, &n, 2);
+    size_t i = 0;
+    for (const Item& it : items) {
+      uint8_t* at = r.data() + 40 + i++ * 440;
+      std::strncpy(reinterpret_cast<char*>(at), it.label, 31);
+      at[32] = it.kind;
+      at[33] = it.flag;
+      std::memcpy(at + 36, "old", 3);
+      at[438] = at[439] = 0xFF;
+    }
+    return r;
+  };
+  auto value = [](const std::vector<uint8_t>& r, size_t i) {
+    const uint8_t* at = r.data() + 40 + i * 440;
+    return std::make_pair(std::string(reinterpret_cast<const char*>(at + 36)), at[438] | at[439] << 8);
+  };
+  opt_.nOptionChoice[3] = 1;
+  cap_->bCapSimpleAuthentication = 1;
+  auto r = record({{"", 1, 2}, {"", 9, 3}, {"", 5, 2}, {"", 10, 1}});
+  Udc_FillSimpleAuthItems(r.data(), nullptr, &opt_, u"alice");
+  EXPECT_EQ(value(r, 0), std::make_pair(std::string("alice"), 5));
+  EXPECT_EQ(value(r, 1), std::make_pair(std::string(""), 0));
+  EXPECT_EQ(value(r, 2), std::make_pair(std::string("old"), 0xFFFF));  // a kind without text
+  EXPECT_EQ(value(r, 3), std::make_pair(std::string("old"), 0xFFFF));  // a flag without a rule
+
+  cap_->bCapSimpleAuthentication = 0;
+  cap_->bCapUserAuthentic_NoPassWord = 1;
+  cap_->nCapUserAuthentic_NoPassWordType = 2;
+  std::strcpy(cap_->szCapUseDefaultLoginControlID, "UsrName");
+  std::strcpy(cap_->szCapUseDefaultPassWordControlID, "UsrPass");
+  r = record({{"UsrPass", 10, 0}, {"UsrName", 1, 0}, {"Other", 1, 0}});
+  Udc_FillSimpleAuthItems(r.data(), nullptr, &opt_, u"b\u00f6b");
+  EXPECT_EQ(value(r, 0), std::make_pair(std::string(""), 0));
+  EXPECT_EQ(value(r, 1), std::make_pair(std::string("b\xc3\xb6" "b"), 4));
+  EXPECT_EQ(value(r, 2).second, 0xFFFF);
+
+  // Without the device option nothing changes.
+  opt_.nOptionChoice[3] = 0;
+  r = record({{"UsrName", 1, 0}});
+  Udc_FillSimpleAuthItems(r.data(), nullptr, &opt_, u"alice");
+  EXPECT_EQ(value(r, 0).second, 0xFFFF);
+}
+
+}  // namespace
