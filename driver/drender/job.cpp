@@ -14,6 +14,7 @@
 #include "page/geometry.h"
 #include "page/layout.h"
 #include "page/page_ops.h"
+#include "page/tab_text.h"
 #include "spool.h"
 #include "windows.h"
 #include "xl_encoder.h"
@@ -286,14 +287,22 @@ void Job_StartPage(PDEV* pdev) {
     if (pages && pdev->logicalPage % pages == 0) {
       PageSettingRecord rec;
       Job_BuildPageRecord(pdev, &rec);
+      TabText_BeforeSheet(pdev, &rec, static_cast<uint16_t>(pdev->job.pageCopies));
       XL_BeginPage(pdev, &rec);
+      TabText_AfterBeginPage(pdev);
     }
     Job_PlaceCell(pdev, &s, pdev->logicalPage);
     ++pdev->logicalPage;
     return;
   }
-  XL_BeginPageCurrent(pdev);
+  {
+    PageSettingRecord rec;
+    Job_BuildPageRecord(pdev, &rec);
+    TabText_BeforeSheet(pdev, &rec, static_cast<uint16_t>(pdev->job.pageCopies));
+    XL_BeginPage(pdev, &rec);
+  }
   pdev->job.sheetOpen = 1;
+  TabText_AfterBeginPage(pdev);
   // The page's content is drawn in the printable area's own coordinates:
   // its origin is the document page's top-left margin, at the user's scale.
   PageGeometry g;
@@ -339,17 +348,27 @@ void Job_EndPage(PDEV* pdev) {
       return;
     }
   }
-  XL_EndPage(pdev, static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev)));
+  PageSettingRecord rec;
+  Job_BuildPageRecord(pdev, &rec);
+  const uint16_t copies = static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev));
+  TabText_EndOfSheet(pdev, &rec);
+  XL_EndPage(pdev, copies);
   if (Job_IsMultiPageLayout(pdev)) ResetPageState(pdev);
   pdev->job.sheetOpen = 0;
+  TabText_AfterSheet(pdev, &rec, copies);
 }
 
 namespace {
 // Closes a sheet whatever cells it has filled.
 void CloseSheet(PDEV* pdev) {
-  XL_EndPage(pdev, static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev)));
+  PageSettingRecord rec;
+  Job_BuildPageRecord(pdev, &rec);
+  const uint16_t copies = static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev));
+  TabText_EndOfSheet(pdev, &rec);
+  XL_EndPage(pdev, copies);
   ResetPageState(pdev);
   pdev->job.sheetOpen = 0;
+  TabText_AfterSheet(pdev, &rec, copies);
 }
 }  // namespace
 

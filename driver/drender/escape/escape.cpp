@@ -134,6 +134,7 @@ ULONG SetPerPageList(PDEV* p, ULONG cjIn, const void* in) {
   std::memcpy(block, in, size);
   uint8_t* entries = block + kPpsHeaderBytes;
   std::memcpy(block + 38, &entries, sizeof entries);
+  if (p->pPpsCurrentList == p->perPageList) p->pPpsCurrentList = nullptr;
   std::free(p->perPageList);
   p->perPageList = block;
   return 1;
@@ -308,6 +309,7 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
     case DRVESC_SWAP_WATERMARK: return SwapWatermark(p, cjIn, in, cjOut, out);
     case DRVESC_SET_PPS_LIST: return SetPerPageList(p, cjIn, in);
     case DRVESC_FREE_PPS_LIST:
+      if (p->pPpsCurrentList == p->perPageList) p->pPpsCurrentList = nullptr;
       std::free(p->perPageList);
       p->perPageList = nullptr;
       return 1;
