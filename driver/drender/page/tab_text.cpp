@@ -314,6 +314,8 @@ void TabText_DrawTab(PDEV* pdev, const uint8_t* entry, const PpsTabPaper& tp, in
   MoveOrigin(pdev, mx, my);
   const POINT anchor{ToPx(c.x, sheet.xDpi) - mx, ToPx(c.y, sheet.yDpi) - my};
   SolidBrush(pdev, gray, 0);
+  // The glyphs make a path of their own, apart from the erased strip.
+  XL_NewPath(pdev);
 
   if (!e.tabText.empty()) {
     HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
