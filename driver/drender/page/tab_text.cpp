@@ -344,7 +344,9 @@ void TabText_DrawTabSheets(PDEV* pdev, bool ownPage, const PageSettingRecord* pa
                            int32_t printTypeFilter, int32_t pageNumber) {
   const void* list = pdev->perPageList;
   if (!list) return;
-  const uint16_t keptCounter = pdev->logicalPage;
+  // Tab sheets of their own are not pages of the document: the side
+  // counter that numbers the pages is kept.
+  const uint32_t keptCounter = pdev->pageSide;
   const OEMDEV& o = Oem(pdev);
   uint8_t orientation = page ? page->nOrientation : static_cast<uint8_t>(o.nOrientation);
   if (Job_IsMultiPageLayout(pdev) && pdev->layout.sheetOrientation) orientation = pdev->layout.sheetOrientation;
@@ -383,7 +385,7 @@ void TabText_DrawTabSheets(PDEV* pdev, bool ownPage, const PageSettingRecord* pa
     pdev->tabTextLastNumber = tab;
   }
   SetInProgress(pdev, 0);
-  pdev->logicalPage = keptCounter;
+  pdev->pageSide = keptCounter;
 }
 
 // ---- The page pipeline's calls (tab paper mode 2 only).
