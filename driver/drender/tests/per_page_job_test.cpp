@@ -225,6 +225,23 @@ TEST_F(PerPageHeader, OneCommandPerEntryWithOutputRanges) {
   EXPECT_EQ(pdev()->pPpsCurrentList, nullptr);
 }
 
+// The header of the sample model with two entries, byte for byte from the
+// command before the per-page ones to the one after them.
+TEST_F(PerPageHeader, GoldenWithTwoEntries) {
+  Install({{u"1-2", kPpsSimplex}, {u"3", kPpsBlank, true, u"Tab"}});
+  const std::string h = Header();
+  const size_t from = h.find("@PJL SET OUTPUTORDER="), to = h.find("@PJL SET DRIVERVERSION");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  EXPECT_EQ(h.substr(from, to - from),
+            "@PJL SET OUTPUTORDER=FACEDOWN\r\n"
+            "@PJL SET PERPAGESET1=\"PRINT,LEFT,OFF,InTrayAuto,PAPER,NORMAL,NONE,OFF,NONE,OFF,OFF,CONT,1-2\"\r\n"
+            "@PJL SET PERPAGEPREPRINTED1=OFF\r\n"
+            "@PJL SET PERPAGESET2=\"PRINT,LEFT,OFF,InTrayAuto,TAB,NORMAL,NONE,OFF,TAB5,OFF,OFF,CONT,4\"\r\n"
+            "@PJL SET PERPAGEPREPRINTED2=OFF\r\n"
+            "@PJL SET OSTYPE=64BIT\r\n");
+}
+
 TEST_F(PerPageHeader, NothingWithoutTheSwitchOrAList) {
   Install({{u"1-3", kPpsSimplex}});
   oem().CoverMFP.bUsePerPageSet = 0;
