@@ -133,8 +133,11 @@ PpsTabPaper Pps_TabPaper(const void* list) {
   PpsTabPaper t{};
   if (!list) return t;
   const auto* p = static_cast<const uint8_t*>(list) + 46;
+  // Sizes beyond any sheet are held to one, so that the tab geometry
+  // cannot overflow; the tab count is held to 10,000.
   uint32_t v[9];
-  for (int i = 0; i < 9; ++i) v[i] = U32(p + 4 * i);
+  for (int i = 0; i < 9; ++i) v[i] = std::min<uint32_t>(U32(p + 4 * i), 1000000);
+  v[4] = std::min<uint32_t>(v[4], 10000);
   t = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
   return t;
 }
