@@ -113,6 +113,31 @@ TEST_F(TabTextTest, TabsWithoutNumbersStepThroughTheStrip) {
   EXPECT_EQ(TabText_InProgress(pdev()), 0u);
 }
 
+// A landscape sheet turned by 90 degrees has its strip along the bottom
+// edge; the first tab is at the right end and its text reads left to right.
+TEST_F(TabTextTest, LandscapeStripAlongTheBottom) {
+  Install(TabList({{u"1", kPpsSimplex, u"Tab"}}));
+  PageSettingRecord rec{};
+  rec.nOrientation = 2;
+  TabText_DrawTabSheets(pdev(), false, &rec, 1, kPpsSimplex, 1);
+  pxl::Builder b;
+  b.JobStart().Session(600).Page(0, 1);
+  b.Raw(out_);
+  b.EndPage().JobEnd();
+  pxl::RenderOptions opt;
+  opt.dpi = 100;
+  pxl::Renderer r(opt);
+  pxl::Error err;
+  pxl::Image img;
+  ASSERT_TRUE(r.Render(b.bytes, [&](const pxl::Image& i, int) { img = i; return true; }, err)) << err.reason;
+  if (const char* dir = std::getenv("VX_TEXT_PNG_DIR")) vx::gdi::WritePng(img, std::string(dir) + "/tab_landscape.png");
+  ASSERT_EQ(img.width, 1100);
+  const int inner = Px(kOfs), start = Px(kCy - 100 - 502), end = Px(kCy - 100);
+  EXPECT_GT(testing::DarkPixels(img, start, inner, end, img.height), 50);
+  EXPECT_EQ(testing::DarkPixels(img, 0, 0, img.width, inner - 1), 0);
+  EXPECT_EQ(testing::DarkPixels(img, 0, 0, start - 1, img.height), 0);
+}
+
 TEST_F(TabTextTest, LinesStackAcrossTheStrip) {
   Install(TabList({{u"1", kPpsSimplex, u"AB"}, {u"2", kPpsSimplex, u"AB\r\n\r\nCD"}}));
   Draw(kPpsSimplex, 1);
