@@ -297,8 +297,12 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
       return 1;
     case DRVESC_SET_DRIVER_JOB_ID:
       if (!In(cjIn, in, 27)) return 0;
-      std::strncpy(p->driverJobId, static_cast<const char*>(in), 27);
-      p->driverJobId[26] = 0;
+      {
+        // At most 26 characters, the rest of the field zero.
+        const size_t n = strnlen(static_cast<const char*>(in), 26);
+        std::memcpy(p->driverJobId, in, n);
+        std::memset(p->driverJobId + n, 0, sizeof p->driverJobId - n);
+      }
       return 1;
     case DRVESC_SET_JOB_DATE:
       if (!In(cjIn, in, 9)) return 0;
