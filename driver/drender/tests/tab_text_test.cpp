@@ -62,6 +62,7 @@ class TabTextTest : public TextTest {
   }
   void TearDown() override {
     pdev()->perPageList = nullptr;
+    Gfx_FreeState(pdev());  // the remembered brushes, as at disable
     TextTest::TearDown();
   }
   void Draw(int32_t filter, int32_t page, bool ownPage = false) {
