@@ -17,6 +17,7 @@
 #include "page/page_ops.h"
 #include "page/spool_job.h"
 #include "page/watermark_defs.h"
+#include "page/tab_text.h"
 #include "spool.h"
 #include "windows.h"
 #include "xl_encoder.h"
@@ -307,14 +308,20 @@ void Job_StartPage(PDEV* pdev) {
       Job_WritePendingTabPage(pdev);
       PageSettingRecord rec;
       Job_BuildPageRecord(pdev, &rec);
+      TabText_BeforeSheet(pdev, &rec, static_cast<uint16_t>(pdev->job.pageCopies));
       XL_BeginPage(pdev, &rec);
+      TabText_AfterBeginPage(pdev);
     }
     Job_PlaceCell(pdev, &s, pdev->logicalPage);
     ++pdev->logicalPage;
   } else {
     Job_WritePendingTabPage(pdev);
-    XL_BeginPageCurrent(pdev);
+    PageSettingRecord rec;
+    Job_BuildPageRecord(pdev, &rec);
+    TabText_BeforeSheet(pdev, &rec, static_cast<uint16_t>(pdev->job.pageCopies));
+    XL_BeginPage(pdev, &rec);
     pdev->job.sheetOpen = 1;
+    TabText_AfterBeginPage(pdev);
     // The page's content is drawn in the printable area's own coordinates.
     Job_SetupPlainPage(pdev, pdev->logicalPage);
   }
@@ -355,20 +362,30 @@ void Job_EndPage(PDEV* pdev) {
       return;
     }
   }
+  PageSettingRecord rec;
+  Job_BuildPageRecord(pdev, &rec);
+  const uint16_t copies = static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev));
   Job_WriteTabStream(pdev);
-  XL_EndPage(pdev, static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev)));
+  TabText_EndOfSheet(pdev, &rec);
+  XL_EndPage(pdev, copies);
   if (Job_IsMultiPageLayout(pdev)) ResetPageState(pdev);
   pdev->job.sheetOpen = 0;
   pdev->spool.setupChanged = 0;
+  TabText_AfterSheet(pdev, &rec, copies);
 }
 
 namespace {
 // Closes a sheet whatever cells it has filled.
 void CloseSheet(PDEV* pdev) {
+  PageSettingRecord rec;
+  Job_BuildPageRecord(pdev, &rec);
+  const uint16_t copies = static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev));
   Job_WriteTabStream(pdev);
-  XL_EndPage(pdev, static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev)));
+  TabText_EndOfSheet(pdev, &rec);
+  XL_EndPage(pdev, copies);
   ResetPageState(pdev);
   pdev->job.sheetOpen = 0;
+  TabText_AfterSheet(pdev, &rec, copies);
 }
 }  // namespace
 

@@ -224,9 +224,20 @@ struct PDEV {
   uint8_t reservedGfx[512 - sizeof(GfxState)];
   uint8_t colorInfo[132];           // 30952
   uint8_t colorAdjustment[24];      // 31084
-  uint8_t reserved31108[2188];
+  uint8_t reserved31108[2148];
   // spool: the page settings of the page being recorded.
-  PageSettingRecord currentPage;    // 33296
+  PageSettingRecord currentPage;    // 33256
+  // decor-a: the per-page emission state of the job header and the tab
+  // texts the driver prints (no fixed place is given for them; taken from
+  // the end of this unnamed range).
+  void* pPpsCurrentList;            // 33776: the per-page list header in use
+  char** ppPpsRangeText;            // 33784: one output range text per entry while emitting
+  uint32_t* pPpsKind;               // 33792: one output kind per entry while emitting
+  uint16_t nPpsCurrentEntry;        // 33800
+  uint8_t reserved33802[2];
+  int32_t tabTextEntry;             // 33804: list entry whose tab is being drawn
+  int32_t tabTextLastNumber;        // 33808: last tab number used in the job
+  uint8_t reserved33812[4];
   uint32_t uiDrawing;               // 33816
   uint32_t tabMode;                 // 33820
   uint32_t pageDrawn;               // 33824
@@ -346,6 +357,8 @@ static_assert(offsetof(PDEV, bandWidth) == 28872);
 static_assert(offsetof(PDEV, gfx) == 30440);
 static_assert(offsetof(PDEV, colorInfo) == 30952);
 static_assert(offsetof(PDEV, colorAdjustment) == 31084);
+static_assert(offsetof(PDEV, pPpsCurrentList) == 33776);
+static_assert(offsetof(PDEV, tabTextEntry) == 33804);
 static_assert(offsetof(PDEV, uiDrawing) == 33816);
 static_assert(offsetof(PDEV, tabMode) == 33820);
 static_assert(offsetof(PDEV, pageDrawn) == 33824);
@@ -372,7 +385,7 @@ static_assert(offsetof(PDEV, formFile) == 34288);
 static_assert(offsetof(PDEV, jobDate) == 34296);
 static_assert(offsetof(PDEV, job) == 35264);
 static_assert(offsetof(PDEV, noReplay) == 35360);
-static_assert(offsetof(PDEV, currentPage) == 33296);
+static_assert(offsetof(PDEV, currentPage) == 33256);
 static_assert(offsetof(PDEV, spool) == 35656);
 static_assert(offsetof(PDEV, escapeToken) == 35712);
 static_assert(offsetof(PDEV, idText) == 35728);

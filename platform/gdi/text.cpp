@@ -620,6 +620,14 @@ DWORD WINAPI GetGlyphOutlineW(HDC h, UINT ch, UINT format, LPGLYPHMETRICS metric
   // Text drawn before may have left its turn on the shared face.
   FT_Set_Transform(face, nullptr, nullptr);
   if (kind == GGO_BITMAP) return GlyphBitmap(face, gi, r.em, dc->st.font->lf.lfEscapement, metrics, size, buffer);
+  // The outline of a font with an escapement is turned with it.
+  const LONG escapement = dc->st.font->lf.lfEscapement;
+  const double angle = escapement / 10.0 * M_PI / 180.0;
+  FT_Matrix turn{static_cast<FT_Fixed>(std::lround(std::cos(angle) * 65536)),
+                 static_cast<FT_Fixed>(std::lround(-std::sin(angle) * 65536)),
+                 static_cast<FT_Fixed>(std::lround(std::sin(angle) * 65536)),
+                 static_cast<FT_Fixed>(std::lround(std::cos(angle) * 65536))};
+  FT_Set_Transform(face, escapement ? &turn : nullptr, nullptr);
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(r.em)) != 0 ||
       FT_Load_Glyph(face, gi, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
       face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)

@@ -136,6 +136,7 @@ ULONG SetPerPageList(PDEV* p, ULONG cjIn, const void* in) {
   std::memcpy(block, in, size);
   uint8_t* entries = block + kPpsHeaderBytes;
   std::memcpy(block + 38, &entries, sizeof entries);
+  if (p->pPpsCurrentList == p->perPageList) p->pPpsCurrentList = nullptr;
   std::free(p->perPageList);
   p->perPageList = block;
   return 1;
@@ -299,8 +300,12 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
       return 1;
     case DRVESC_SET_DRIVER_JOB_ID:
       if (!In(cjIn, in, 27)) return 0;
-      std::strncpy(p->driverJobId, static_cast<const char*>(in), 26);
-      p->driverJobId[26] = 0;
+      {
+        // At most 26 characters, the rest of the field zero.
+        const size_t n = strnlen(static_cast<const char*>(in), 26);
+        std::memcpy(p->driverJobId, in, n);
+        std::memset(p->driverJobId + n, 0, sizeof p->driverJobId - n);
+      }
       return 1;
     case DRVESC_SET_JOB_DATE:
       if (!In(cjIn, in, 9)) return 0;
@@ -315,6 +320,7 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
     case DRVESC_SWAP_WATERMARK: return SwapWatermark(p, cjIn, in, cjOut, out);
     case DRVESC_SET_PPS_LIST: return SetPerPageList(p, cjIn, in);
     case DRVESC_FREE_PPS_LIST:
+      if (p->pPpsCurrentList == p->perPageList) p->pPpsCurrentList = nullptr;
       std::free(p->perPageList);
       p->perPageList = nullptr;
       return 1;

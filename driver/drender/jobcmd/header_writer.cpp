@@ -19,6 +19,7 @@
 #include "param_support.h"
 #include "templates.h"
 #include "../out_buffer.h"
+#include "../page/per_page_job.h"
 
 namespace vx::render {
 
@@ -181,6 +182,7 @@ struct Walk {
   }
 
   void Run(const char* name);
+  void Embedded(const char* name);
   void Authentication();
   void InterimControls();
   void Paper(const char* name, bool& done);
@@ -426,7 +428,13 @@ void Walk::Finishing(const char* n, bool& done) {
     else if ((o->nDuplex == 3 || o->nDuplex == 4) && !Job_ModelCapabilityValue(0)) Emit("LayoutBooklet4in1");
     else Emit(o->bMusenToji ? "LayoutAdhesive" : "LayoutNormal");
   } else if (Is(n, "Chapter")) {
-    Emit(o->bChapterMode && o->szChapterPage[0] ? "ChapterON" : "ChapterOFF");
+    if (o->bChapterMode && o->szChapterPage[0]) {
+      // The chapter pages are moved by the tab sheets of the per-page list.
+      pdev->pPpsCurrentList = pdev->perPageList;
+      Emit("ChapterON");
+    } else {
+      Emit("ChapterOFF");
+    }
   } else if (Is(n, "ImageShift")) {
     if (Job_ModelCapabilityValue(1)) return;
     if (!o->bImgShift) Emit("ImageShiftOFF");
@@ -726,9 +734,18 @@ void Walk::InterimControls() {
   Emit("Interim_ScreenID");
 }
 
+// Built-in handlers of the entries "Embeded_<n>": 1 and 2 write the
+// per-page settings, 3 to 10 nothing.
+void Walk::Embedded(const char* n) {
+  const char* bar = std::strchr(n, '_');
+  if (!bar) return;
+  const uint32_t slot = XL_ParseDecimal(bar + 1) % 256;
+  if (slot == 1 || slot == 2) Tpl_EmbeddedPerPageSet(pdev, index);
+}
+
 void Walk::Run(const char* n) {
   entry = n;
-  if (std::strncmp(n, "Embeded", 7) == 0) return;  // per-page settings: written by the per-page handlers
+  if (std::strncmp(n, "Embeded", 7) == 0) return Embedded(n);
   if (ColAdj_IsEntry(n)) return ColAdj_Emit(pdev, o, index, n);
   if (Is(n, "NonUI1")) {
     for (const char* r : {"StartJob", "Comment", "UserName", "QVCOE", "DriverJobId", "StringCodeSet", "DateStamp"})

@@ -16,6 +16,7 @@
 #include "param_support.h"
 #include "templates.h"
 #include "param_internal.h"
+#include "../page/per_page_job.h"
 #include "stringapiset.h"
 #include "sysinfoapi.h"
 #include "winspool.h"
@@ -342,7 +343,9 @@ int P_Staple(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   return Word(w, utf8, out, n);
 }
 
-int BindingCode(PDEV* pdev) {
+}  // namespace
+
+int Tpl_BindingCode(PDEV* pdev) {
   const OEMDEV* o = JobOem(pdev);
   int b = o->nBinding;
   if (b == 14) {
@@ -352,9 +355,11 @@ int BindingCode(PDEV* pdev) {
   return b;
 }
 
+namespace {
+
 int P_Binding(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   if (api) return 0;
-  const int b = BindingCode(pdev);
+  const int b = Tpl_BindingCode(pdev);
   const char* w = (b == 1 || b == 5 || b == 16) ? "RIGHT" : (b == 2 || b == 6 || b == 17) ? "TOP" : "LEFT";
   return Word(w, utf8, out, n);
 }
@@ -694,6 +699,12 @@ const TplParam kParams[] = {
     {"HolePunch", P_HolePunch, kTplModel},
     {"Staple", P_Staple, kTplModel},
     {"Binding", P_Binding, kTplModel},
+    {"Chapter", Tpl_ChapterPages, kTplModel},
+    {"PPSIndex", Tpl_PpsIndex, kTplModel},
+    {"PPSParam2", Tpl_PpsParam2, kTplModel},
+    {"PPSMediaPrePrinted", Tpl_PpsMediaPrePrinted, kTplModel},
+    {"PPSInsertPage", Tpl_PpsInsertPage, kTplModel},
+    {"PPSInsertPages", Tpl_PpsInsertPages, kTplModel},
     {"Duplex", P_Duplex, kTplModel},
     {"ImgShiftMFP_FrontH", P_ImgShift<false, 0>, kTplModel},
     {"ImgShiftMFP_FrontV", P_ImgShift<false, 1>, kTplModel},

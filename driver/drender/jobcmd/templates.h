@@ -83,6 +83,9 @@ void Tpl_KeyIndexByModelCode2(const DevOption* devOption, const DeviceOptionEntr
 // The model's cipher kind: 0 none, 1 AES (values as hexadecimal text), 2 DES (binary).
 int Tpl_ModelCipherKind();
 
+// The job's binding edge code (14: the paper's own edge).
+int Tpl_BindingCode(PDEV* pdev);
+
 // ---- Device options and model switches.
 // 1 when the device option `feature` of the job selects `option` (case ignored).
 int Opt_IsSelected(const DevOption* devOption, const char* feature, const char* option);

@@ -363,4 +363,44 @@ TEST(Text, GlyphIndicesMarkMissingCharacters) {
   EXPECT_EQ(GetGlyphIndicesW(nullptr, text, 2, idx, 0), GDI_ERROR);
 }
 
+// A font turned by its escapement gives turned outlines: an upright "I"
+// of a font at 90 degrees lies along the x axis, to the left of its origin.
+TEST(Text, GlyphOutlinesTurnWithTheEscapement) {
+  const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  for (int escapement : {0, 900}) {
+    SCOPED_TRACE(escapement);
+    TextDc t(10, 10);
+    HFONT f = CreateFontW(-100, 0, escapement, escapement, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ old = SelectObject(t.dc, f);
+    GLYPHMETRICS gm{};
+    const DWORD size = GetGlyphOutlineW(t.dc, u'I', GGO_NATIVE, &gm, 0, nullptr, &identity);
+    ASSERT_NE(size, GDI_ERROR);
+    std::vector<uint8_t> buf(size);
+    ASSERT_EQ(GetGlyphOutlineW(t.dc, u'I', GGO_NATIVE, &gm, size, buf.data(), &identity), size);
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    TTPOLYGONHEADER h;
+    std::memcpy(&h, buf.data(), sizeof h);
+    for (size_t r = sizeof h; r < h.cb;) {
+      WORD count;
+      std::memcpy(&count, buf.data() + r + 2, 2);
+      for (WORD k = 0; k < count; ++k) {
+        POINTFX p;
+        std::memcpy(&p, buf.data() + r + 4 + 8 * k, sizeof p);
+        minX = std::min<double>(minX, p.x.value), maxX = std::max<double>(maxX, p.x.value);
+        minY = std::min<double>(minY, p.y.value), maxY = std::max<double>(maxY, p.y.value);
+      }
+      r += 4 + 8 * size_t(count);
+    }
+    if (escapement == 0) {
+      EXPECT_NEAR(maxY, 73, 2);
+      EXPECT_GT(minX, 0);
+    } else {
+      EXPECT_NEAR(minX, -73, 2);
+      EXPECT_LT(maxY - minY, 20);
+    }
+    SelectObject(t.dc, old);
+    DeleteObject(f);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,213 @@
+// A job with a per-page setting list printed end to end: the user's list is
+// read by the interface module at document start and handed to the graphics
+// module, whose job header carries one "PerPageSet" command per entry with
+// its output page ranges, and whose tab sheets carry the entries' tab texts
+// on the tab strip, as the PCL XL reader renders them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pxl.h"
+#include "records/devmode.h"
+#include "render.h"
+#include "sample_printer.h"
+#include "vx/paths.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WaitForQueue(const std::u16string& printer) {
+  HANDLE h = nullptr;
+  std::u16string n = printer;
+  if (!OpenPrinterW(n.data(), &h, nullptr)) return false;
+  bool empty = false;
+  for (int i = 0; i < 200 && !empty; ++i) {
+    DWORD need = 0, count = 0;
+    EnumJobsW(h, 0, 100, 1, nullptr, 0, &need, &count);
+    empty = need == 0;
+    if (!empty) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ClosePrinter(h);
+  return empty;
+}
+
+// The user's key of the printer: the vendor folder under the user's software
+// key that holds it.
+HKEY OpenUserKey(const std::u16string& printer) {
+  HKEY software = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software) != ERROR_SUCCESS) return nullptr;
+  HKEY found = nullptr;
+  char16_t name[260];
+  for (DWORD i = 0; !found; ++i) {
+    DWORD n = 260;
+    if (RegEnumKeyExW(software, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const std::u16string path = std::u16string(name) + u"\\" + vx::test::SamplePrinters::kDriver + u"\\" + printer;
+    if (RegOpenKeyExW(software, path.c_str(), 0, KEY_ALL_ACCESS, &found) != ERROR_SUCCESS) found = nullptr;
+  }
+  RegCloseKey(software);
+  return found;
+}
+
+struct Entry {
+  const char16_t* pages;
+  int32_t printType;
+  const char16_t* text;
+};
+
+// The list as the settings pages store it: entries of 578 bytes and the tab
+// paper's nine values.  The tab strip is the last 15 mm of an A4 sheet.
+void StoreList(HKEY user, const std::vector<Entry>& entries) {
+  HKEY list = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(user, u"InterSheetList1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &list, nullptr),
+            ERROR_SUCCESS);
+  const DWORD count = static_cast<DWORD>(entries.size());
+  RegSetValueExW(list, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
+  const uint32_t tab[9] = {9, 2100, 2970, 1950, 5, 10, 10, 2, 0};
+  RegSetValueExW(list, u"TabSettingData", 0, REG_BINARY, reinterpret_cast<const BYTE*>(tab), sizeof tab);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::vector<uint8_t> e(578, 0);
+    std::memcpy(e.data(), entries[i].pages, std::char_traits<char16_t>::length(entries[i].pages) * 2);
+    const int32_t source = 0x7FFF, useTab = 1, orient = 1, centre = 1, size = 16;
+    std::memcpy(e.data() + 66, &entries[i].printType, 4);
+    std::memcpy(e.data() + 70, &source, 4);
+    std::memcpy(e.data() + 82, &useTab, 4);
+    std::memcpy(e.data() + 86, entries[i].text, std::char_traits<char16_t>::length(entries[i].text) * 2);
+    std::memcpy(e.data() + 476, &orient, 4);
+    std::memcpy(e.data() + 480, &centre, 4);
+    std::memcpy(e.data() + 484, &centre, 4);
+    std::memcpy(e.data() + 488, u"DejaVu Sans", 22);
+    std::memcpy(e.data() + 556, &size, 4);
+    const std::string ascii = "ISPageListData" + std::to_string(i + 1);
+    const std::u16string name(ascii.begin(), ascii.end());
+    RegSetValueExW(list, name.c_str(), 0, REG_BINARY, e.data(), static_cast<DWORD>(e.size()));
+  }
+  RegCloseKey(list);
+}
+
+int Dark(const pxl::Image& img, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x) {
+      const uint32_t p = img.pixels[static_cast<size_t>(y) * img.width + x];
+      n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128;
+    }
+  return n;
+}
+
+TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
+  vx::test::SamplePrinters env;
+  ASSERT_TRUE(env.installed());
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("vxprint-pps-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "tabs.prn").string();
+  const std::u16string printer = u"Tab Printer";
+  {
+    std::u16string port = vx::WindowsPath(out), n = printer;
+    PRINTER_INFO_2W pi{};
+    pi.pPrinterName = n.data();
+    pi.pPortName = port.data();
+    pi.pDriverName = const_cast<LPWSTR>(vx::test::SamplePrinters::kDriver);
+    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    ASSERT_NE(h, nullptr);
+    ClosePrinter(h);
+  }
+  HANDLE h = nullptr;
+  std::u16string name = printer;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+  ASSERT_GT(size, 0);
+  std::vector<BYTE> dm(static_cast<size_t>(size));
+  auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
+  ASSERT_EQ(DocumentPropertiesW(nullptr, h, name.data(), devmode, nullptr, DM_OUT_BUFFER), IDOK);
+  ClosePrinter(h);
+  OEMDEV* oem = FindOEMDevPtr_Impl(devmode);
+  ASSERT_NE(oem, nullptr);
+  oem->CoverMFP.bUsePerPageSet = 1;
+  oem->CoverMFP.nPerPageList = 1;
+  OEMDev_SetChecksum(oem);
+
+  // The user's key of the printer exists once a document has started.
+  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW di{sizeof(DOCINFOW), u"tabs", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  AbortDoc(dc);
+  DeleteDC(dc);
+  // Page 1 is printed on tab paper with its text; a blank tab sheet follows
+  // page 2; a tab sheet is inserted before page 3.
+  HKEY user = OpenUserKey(printer);
+  ASSERT_NE(user, nullptr);
+  StoreList(user, {{u"1", 1, u"Intro"}, {u"2", 0, u"Part 2"}, {u"3", 4, u"Index"}});
+  RegCloseKey(user);
+
+  dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  for (int page = 1; page <= 3; ++page) {
+    ASSERT_GT(StartPage(dc), 0);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, 300, 300, 1500, 1500);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_TRUE(WaitForQueue(printer));
+  const std::vector<uint8_t> job = ReadAll(out);
+  ASSERT_FALSE(job.empty());
+  const char* keep = std::getenv("VX_PRINT_PICTURES");
+  if (keep)
+    std::filesystem::copy_file(out, std::string(keep) + "/per-page-tabs.pxl",
+                               std::filesystem::copy_options::overwrite_existing);
+
+  // The header: the tab sheets the driver prints take output pages 3 and 4.
+  const std::string text(job.begin(), job.end());
+  for (const char* want : {"@PJL SET PERPAGESET1=\"PRINT,LEFT,OFF,", ",TAB5,OFF,OFF,CONT,1\"",
+                           "@PJL SET PERPAGESET2=\"PRINT,", ",CONT,3\"", "@PJL SET PERPAGESET3=\"PRINT,", ",CONT,4\""})
+    EXPECT_NE(text.find(want), std::string::npos) << want;
+
+  // Five sheets: the three pages and the two tab sheets between pages 2 and 3.
+  pxl::RenderOptions opt;
+  opt.dpi = 50;
+  pxl::Renderer renderer(opt);
+  std::vector<pxl::Image> sheets;
+  pxl::Error err;
+  ASSERT_TRUE(renderer.Render(
+      job,
+      [&](const pxl::Image& img, int n) {
+        sheets.push_back(img);
+        if (keep) vx::gdi::WritePng(img, std::string(keep) + "/per-page-tabs-" + std::to_string(n) + ".png");
+        return true;
+      },
+      err))
+      << err.reason;
+  ASSERT_EQ(sheets.size(), 5u);
+  const int strip = 1950 * 50 / 254;  // the strip's inner edge at 50 dpi
+  const bool texts[] = {true, false, true, true, false};
+  const bool body[] = {true, true, false, false, true};
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    const pxl::Image& s = sheets[i];
+    EXPECT_EQ(Dark(s, strip + 1, 0, s.width, s.height) > 20, texts[i]);
+    EXPECT_EQ(Dark(s, 0, 0, strip - 1, s.height) > 200, body[i]);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
