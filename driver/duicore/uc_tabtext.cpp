@@ -155,7 +155,8 @@ void DrawEntryText(HDC dc, const uint8_t* entry, const TabGeometry& g, int color
       else if (posV == 2) f = horizontal ? 0 : bw - w;
       else f = horizontal ? bw - w : 0;
       const int64_t p = start.along + f, q = start.across + y;
-      TextOutW(dc, static_cast<int>(p * m[0] + q * m[2]), static_cast<int>(p * m[1] + q * m[3]), lines[i].c_str(),
+      auto fit = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+      TextOutW(dc, fit(p * m[0] + q * m[2]), fit(p * m[1] + q * m[3]), lines[i].c_str(),
                static_cast<int>(lines[i].size()));
     }
     y += sizes[i].cy;
@@ -262,8 +263,8 @@ int Udc_DrawTabText(const uint8_t* pdev, OEMDEV* dev, const std::vector<uint8_t>
 
   auto run = [&]() {
     if (pageStart) {
-      // The next page's tab text goes on a sheet of its own: the job says so
-      // before that page begins.
+      // Told ahead: the next page has a tab text of a type drawn on the
+      // sheet itself.
       uint32_t ahead = 0;
       if (const uint8_t* next = Udc_NextTabEntry(list, page + 1, &ahead, type)) {
         const int32_t nextType = At<int32_t>(next, kTypeAt);
