@@ -95,18 +95,6 @@ int Udc_SendPerPageList(HANDLE printer, HDC dc) {
   return 1;
 }
 
-int Udc_DrawTabPages(HANDLE printer, HDC dc, int) {
-  auto pdev = Udc_TakePdevSnapshot(dc);
-  if (!pdev) return 1;
-  const uint32_t on = 1, off = 0;
-  // Tab texts are not drawn yet: the step only brackets the page with the
-  // tab mode, as it will around the drawing.
-  (void)printer;
-  Udc_Escape(dc, DRVESC_SET_TAB_MODE, &on, sizeof on, nullptr, 0);
-  Udc_Escape(dc, DRVESC_SET_TAB_MODE, &off, sizeof off, nullptr, 0);
-  return 1;
-}
-
 void Udc_TabStep(HANDLE printer, HDC dc, int event) {
   const int32_t setting = CapAt(352);
   if (setting == 0 || setting == 1) Udc_DrawTabPages(printer, dc, event);

@@ -688,3 +688,106 @@ TEST_F(PrintJob, RefusedAuthenticationLeavesThePortEmpty) {
   ASSERT_TRUE(WaitForQueue(u"Guarded Printer"));
   EXPECT_GT(std::filesystem::file_size(out), 0u);
 }
+
+// A job with a per-page list whose first pages carry a tab text on tab
+// paper: the interface module draws the text on the sheet's tab strip at
+// page end, after white-out of the strip, and the reader shows it there.
+TEST_F(PrintJob, TabPaperTextLandsOnTheStrip) {
+  const std::string out = AddFilePrinter(u"Tab Printer", "tab.prn");
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Tab Printer"), &h, nullptr));
+  const LONG size = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"Tab Printer"), nullptr, nullptr, 0);
+  ASSERT_GT(size, 0);
+  std::vector<BYTE> dm(static_cast<size_t>(size));
+  auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
+  ASSERT_EQ(DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"Tab Printer"), devmode, nullptr, DM_OUT_BUFFER),
+            IDOK);
+  ClosePrinter(h);
+  OEMDEV* oem = FindOEMDevPtr_Impl(devmode);
+  ASSERT_NE(oem, nullptr);
+  oem->CoverMFP.bUsePerPageSet = 1;
+  oem->CoverMFP.nPerPageList = 1;
+  OEMDev_SetChecksum(oem);
+
+  HDC dc = CreateDCW(nullptr, u"Tab Printer", nullptr, devmode);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW di{sizeof(DOCINFOW), u"tabs", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  // The list lives under the job user's key, which the document start made.
+  HKEY user = OpenJobUserKey(u"Tab Printer");
+  ASSERT_NE(user, nullptr);
+  HKEY list = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(user, u"InterSheetList1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &list, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(user);
+  // Tab paper as wide as the A4 sheet, a 15 mm strip, five tabs.
+  const uint32_t tab[9] = {9, 2100, 2970, 1950, 5, 10, 10, 2, 2};
+  RegSetValueExW(list, u"TabSettingData", 0, REG_BINARY, reinterpret_cast<const BYTE*>(tab), sizeof tab);
+  const DWORD count = 1;
+  RegSetValueExW(list, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
+  std::vector<uint8_t> entry(578, 0);
+  auto put = [&](size_t at, uint32_t v) { std::memcpy(entry.data() + at, &v, 4); };
+  std::memcpy(entry.data(), u"1-3", 8);
+  put(66, 1);  // printed on the page itself
+  put(82, 1);  // tab paper
+  const char16_t text[] = u"Chapter 2\r\nResults";
+  std::memcpy(entry.data() + 86, text, sizeof text);
+  put(472, 2);   // second tab
+  put(476, 1);   // horizontal
+  put(480, 1);   // centred along
+  put(484, 1);   // centred across
+  std::memcpy(entry.data() + 488, u"Arial", 12);
+  put(552, 1);   // bold
+  put(556, 14);  // points
+  put(564, 0x0000C0);
+  RegSetValueExW(list, u"ISPageListData1", 0, REG_BINARY, entry.data(), 578);
+  RegCloseKey(list);
+
+  ASSERT_GT(StartPage(dc), 0);
+  HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+  RECT all{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+  FillRect(dc, &all, grey);  // the strip is whited out over this
+  DeleteObject(grey);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_TRUE(WaitForQueue(u"Tab Printer"));
+  const std::vector<uint8_t> job = ReadAll(out);
+  ASSERT_FALSE(job.empty());
+  const char* keep = std::getenv("VX_PRINT_PICTURES");
+  if (keep)
+    std::filesystem::copy_file(out, std::string(keep) + "/tab.pxl", std::filesystem::copy_options::overwrite_existing);
+
+  pxl::RenderOptions opt;
+  opt.dpi = 100;
+  pxl::Renderer renderer(opt);
+  pxl::Error err;
+  int pages = 0;
+  ASSERT_TRUE(renderer.Render(
+      job,
+      [&](const pxl::Image& page, int n) {
+        ++pages;
+        if (keep) vx::gdi::WritePng(page, std::string(keep) + "/tab-" + std::to_string(n) + ".png");
+        // The strip: 195 to 210 mm across; the second cell: 10 mm down, then
+        // a cell of 53.8 mm and a 2 mm gap, so 65.8 to 119.6 mm down.
+        auto px = [&](double mm) { return static_cast<int>(mm * opt.dpi / 25.4); };
+        int red = 0, grey = 0, elsewhere = 0;
+        for (int y = 0; y < page.height; ++y)
+          for (int x = px(195.5); x < page.width && x < px(209.5); ++x) {
+            const uint32_t c = page.pixels[static_cast<size_t>(y) * page.width + x];
+            const int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+            if (r > 150 && g < 100 && b < 100) {
+              if (y >= px(65.8) && y <= px(119.6)) ++red;
+              else ++elsewhere;
+            }
+            if (r > 100 && r < 160 && g > 100 && g < 160 && b > 100 && b < 160) ++grey;
+          }
+        EXPECT_GT(red, 50) << "text in the second cell";
+        EXPECT_EQ(elsewhere, 0) << "text outside its cell";
+        EXPECT_EQ(grey, 0) << "the strip is white under the text";
+        return true;
+      },
+      err))
+      << err.reason;
+  EXPECT_EQ(pages, 1);
+}
