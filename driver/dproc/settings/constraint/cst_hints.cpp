@@ -24,6 +24,8 @@
 #include "profile_tool/profile_tool.h"
 #include "strformat.h"
 #include "text_blocks/text_block.h"
+#include "transfer/easyset_record.h"
+#include "watermark_list/watermark_list.h"
 #include "winbase.h"
 #include "winuser.h"
 
@@ -149,6 +151,28 @@ struct DisplayText {
   }
 };
 
+// The rows of the Edit Easy Set dialog's list: how many are shared and how
+// many the user's own, and the favourite of the row being edited (the row
+// the context keeps; null for none).
+struct EditedEasySets {
+  int shared = 0;
+  int own = 0;
+  const EasySetRecord* edited = nullptr;
+};
+EditedEasySets EditEasySetRows(HWND dialog, int32_t editedRow) {
+  EditedEasySets r;
+  HWND list = GetDlgItem(dialog, 1907);
+  const LRESULT rows = list ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
+  for (LRESULT i = 0; i < rows; ++i) {
+    const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+    const auto* item = data == 0 || data == LB_ERR ? nullptr : reinterpret_cast<const EasySetEditItem*>(data);
+    if (!item || !item->record) continue;
+    ++(item->record->isPersonal ? r.own : r.shared);
+    if (i == editedRow) r.edited = item->record;
+  }
+  return r;
+}
+
 CstSignOnSource g_signOn{};
 
 }  // namespace
@@ -177,6 +201,8 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
   // The shared form folder: in use, writable (17), can be listed (bit 0).
   const bool shared = cap->bCapOverlay_Shared && o && o->OverlayShared;
   const WCHAR* folder = o ? o->szSharedFormFolder : u"";
+  const bool admin = run.canOpen != 0;
+  const bool watermarkSharing = page->work && page->work->bWatermarkSharing;
   for (HintRecord* h = hints; block && h && h->controlId; ++h) {
     if (!OnPage(page, h->controlId)) continue;
     HintText t{block, h};
@@ -337,9 +363,88 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
              selects("DevAccountTrack", "DevAccountTrack_Ena")))
           t.Heading(2, 0x2), t.Append(315);
         break;
-      case 2191:  // Copy Protect from the shell or the print host
+      case 2191:  // Copy Protect
+        if (ctx->copyProtectHint) t.Append(160);
+        // from the shell or the print host
         if (cap->nCapCopyProtect == 256 && older && shellOrWow && run.connection && t.Set(311)) t.Append(311);
         break;
+      case 2192:  // Date/Time, on the page and in the date/time/page dialog
+      case 2195:
+        if (ctx->dateTimeHint) t.Append(161);
+        break;
+      case 2193:  // PageNumber, likewise
+      case 2196:
+        if (ctx->pageNumberHint) t.Append(162);
+        break;
+      case 2194:  // Header / Footer
+        if (ctx->headerFooterHint) t.Append(163);
+        break;
+      case 2217: {  // Watermark Setting, New Add: no room in the lists
+        const int own = WMark_CountPrivate(page->window);
+        if (admin ? WMark_CountShared(page->window) == 30 && own == 20 : own == 20) t.Append(admin ? 182 : 183);
+        break;
+      }
+      case 2218: {  // Delete
+        const WatermarkListEntry* e = WMark_CurrentEntry(page->window);
+        if (!e) break;
+        const bool builtIn = e->record.szKey[0] != 0;
+        if (!admin && watermarkSharing && !builtIn) t.Append(184);
+        if (!h->shown && builtIn) t.Append(185);
+        break;
+      }
+      case 2219: {  // Sharing
+        if (!admin) {
+          t.Append(20);
+          break;
+        }
+        if (!page->work || !WMark_CurrentEntry(page->window)) break;
+        const WatermarkListEntry* e = WMark_ListEntry(page->window, dm->wWmkListPos);
+        if (!e) break;
+        const bool builtIn = e->record.szKey[0] != 0;
+        if (watermarkSharing && e->shared && builtIn)
+          t.Append(186);
+        else if (watermarkSharing && e->shared && WMark_CountPrivate(page->window) == 20)
+          t.Append(21);
+        else if (!watermarkSharing && WMark_CountShared(page->window) == 30)
+          t.Append(22);
+        break;
+      }
+      case 2547: {  // the watermark list
+        const WatermarkListEntry* e = WMark_CurrentEntry(page->window);
+        if (!admin && page->work && watermarkSharing && e && !e->record.szKey[0]) t.Append(151);
+        break;
+      }
+      case 1927: {  // Edit Easy Set, Icon: the edited favourite cannot change sides
+        const EditedEasySets rows = EditEasySetRows(page->window, ctx->easySetListSelection);
+        const EasySetRecord* e = rows.edited;
+        if (!e) break;
+        if (!admin) {
+          if (e->isPersonal) t.Append(20);
+        } else if (!e->isPersonal && !e->header.locked && rows.own >= 20) {
+          t.Append(21);
+        } else if (e->isPersonal && rows.shared >= 30) {
+          t.Append(22);
+        }
+        break;
+      }
+      case 1929: {  // Edit Easy Set, Import/Export: the user's own list is full
+        const EditedEasySets rows = EditEasySetRows(page->window, ctx->easySetListSelection);
+        if (rows.edited && rows.own >= 20) t.Append(4);
+        break;
+      }
+      case 1995: {  // Save Easy Set, Sharing
+        if (!admin) {
+          t.Append(20);
+          break;
+        }
+        const EasySetList* sets = page->work ? page->work->pEasySetList : nullptr;
+        if (!sets) break;
+        if (EasySet_CountShared(sets) >= 30)
+          t.Append(22);
+        else if (EasySet_CountPrivate(sets) >= 20)
+          t.Append(21);
+        break;
+      }
       case 2523:  // Watermark from the shell or the print host
         if (shellOrWow && run.connection && t.Set(311) && (!run.uiCoreSheet || !run.vistaOrLater)) t.Append(311);
         break;

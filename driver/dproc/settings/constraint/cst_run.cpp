@@ -372,10 +372,12 @@ int Cst_Run(int mode, HWND window, HWND tooltip, uint16_t controlId, int listInd
     EndRun();
     return CST_RESULT_NONE;
   }
-  // Facts of the printer: RAW data only, reached as a connection.
+  // Facts of the printer: RAW data only, reached as a connection, and
+  // whether the user may administer it.
   ModelContext* ctx = Ctx_Current();
   ctx->cstRun.rawOnly = 0;
   ctx->cstRun.connection = 0;
+  ctx->cstRun.canOpen = 0;
   HANDLE printer = Sheet_GetPrinterHandle(context);
   DWORD needed = 0;
   if (printer && printer != INVALID_HANDLE_VALUE && !GetPrinterW(printer, 2, nullptr, 0, &needed) && needed) {
@@ -384,6 +386,12 @@ int Cst_Run(int mode, HWND window, HWND tooltip, uint16_t controlId, int listInd
       const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
       ctx->cstRun.rawOnly = (p2->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) ? 1 : 0;
       ctx->cstRun.connection = p2->pPrinterName && p2->pPrinterName[0] == u'\\' && p2->pPrinterName[1] == u'\\';
+      PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+      HANDLE administered = nullptr;
+      if (p2->pPrinterName && OpenPrinterW(p2->pPrinterName, &administered, &admin)) {
+        ctx->cstRun.canOpen = 1;
+        ClosePrinter(administered);
+      }
     }
   }
   const int showMessages = page.options->DisplayConstMsg != 0;

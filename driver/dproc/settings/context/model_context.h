@@ -289,6 +289,12 @@ struct ModelContext {
   // ---- 41. Whether the Cover Page may offer the OHP interleave (written by
   // the hint rules: not with uncollated copies on transparencies).
   int32_t ohpInterleaveAllowed;
+  // ---- 42. Hint flags of the copy protect, date/time, page number and
+  // header/footer icons; the hint rules read them, no page sets them yet.
+  int32_t copyProtectHint;
+  int32_t dateTimeHint;
+  int32_t pageNumberHint;
+  int32_t headerFooterHint;
 };
 
 static_assert(std::is_trivially_copyable_v<ModelContext> && std::is_standard_layout_v<ModelContext>);

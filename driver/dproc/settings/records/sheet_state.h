@@ -19,6 +19,8 @@ struct CustomPaperEntry;
 // The sheet's overlay form lists.
 struct FormList;
 struct DevOvlList;
+// The sheet's EasySet favourites.
+struct EasySetList;
 
 #pragma pack(push, 1)
 
@@ -79,8 +81,11 @@ struct PageWorkArea {
   DWORD bUserSettingsDone;
   DWORD bAuthenticationDone;
   DWORD dwPopupOrigin;
-  void *pEasySetList;
-  BYTE abReserved58928[16024];
+  EasySetList *pEasySetList;
+  BYTE abReserved58928[16020];
+  // The Watermark Setting dialog's Sharing check box (1 checked), kept for
+  // the constraint engine's hints.
+  int32_t bWatermarkSharing;
   // cst: the sheet's overlay form lists (host forms, or the device overlays
   // of models whose forms live on the device; null while not loaded), and
   // whether the Acquisition Setting dialog found that the device takes the

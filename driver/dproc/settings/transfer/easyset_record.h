@@ -8,11 +8,37 @@
 #include "transfer/settings_image.h"
 
 struct EasySetRecord {
-  DWORD storeWords[2];  // the EasySet store's own; built as 0, carried unchanged
-  SettingsHeader header;
+  // The EasySet store's own words, built as 0 and carried unchanged: 1 for
+  // the default entry a sheet's list makes; 1 for a user's own favourite, 0
+  // for one the printer shares.
+  DWORD isDefaultEntry;
+  int32_t isPersonal;
+  SettingsHeader header;  // header.locked marks the default entry and the presets
   WCHAR* text;          // header.dataSize bytes inside this block, no terminator
-  void* links[2];       // the EasySet store's list links; built as null
+  EasySetRecord* prev;  // the links of a sheet's list; built as null
+  EasySetRecord* next;
   // The text follows.
+};
+
+// The favourites of one open property sheet, in display order (the work
+// area's EasySet list).  The store keeps its combo item tips after these.
+struct EasySetList {
+  EasySetRecord* first;
+  EasySetRecord* last;
+  EasySetRecord* selected;
+};
+// The favourites of a list the printer shares, and the user's own (0 for a
+// null list).
+int EasySet_CountShared(const EasySetList* list);
+int EasySet_CountPrivate(const EasySetList* list);
+
+// A row of the Edit Easy Set dialog's list (its item data): the dialog's own
+// copy of a favourite, and what it keeps beside it.
+struct EasySetEditItem {
+  EasySetRecord* record;
+  int32_t wasCurrent;
+  SettingsImage* image;
+  OEMDEV dm;
 };
 
 // Releases a record (null is allowed).

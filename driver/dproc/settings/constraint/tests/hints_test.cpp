@@ -8,6 +8,8 @@
 #include "item_tips/item_tips.h"
 #include "overlay_forms/overlay_forms.h"
 #include "temp_sysroot.h"
+#include "transfer/easyset_record.h"
+#include "watermark_list/watermark_list.h"
 #include "winreg.h"
 #include "features/builtin_list_ids.h"
 #include "features/vocabulary.h"
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -612,6 +615,156 @@ TEST_F(MoreHints, SingleSignOnNeedsTheDevicesAnswerAndATicket) {
   }
   Cst_SetSignOnSource(nullptr);
   ctx->deviceOptionTable = savedTable;
+}
+
+// The dialogs that keep lists of the user's and the printer's shared items:
+// watermarks and EasySet favourites.
+class ListHints : public MoreHints {
+ protected:
+  void SetUp() override {
+    MoreHints::SetUp();
+    auto* b = static_cast<LPWSTR>(GlobalLock(ctx->toolTipStrBlock));
+    const std::pair<DWORD, const char16_t*> texts[] = {
+        {4, u"t4"},     {20, u"t20"},   {21, u"t21"},   {22, u"t22"},   {151, u"t151"}, {160, u"t160"},
+        {161, u"t161"}, {162, u"t162"}, {163, u"t163"}, {182, u"t182"}, {183, u"t183"}, {184, u"t184"},
+        {185, u"t185"}, {186, u"t186"}};
+    for (auto [n, t] : texts)
+      std::memcpy(Ctx_TextEntrySlot(b, n), t, (std::char_traits<char16_t>::length(t) + 1) * 2);
+    GlobalUnlock(ctx->toolTipStrBlock);
+  }
+  void TearDown() override {
+    ctx->cstRun.canOpen = 0;
+    ctx->easySetListSelection = -1;
+    MoreHints::TearDown();
+  }
+  // A list box of the page whose rows carry the given item data.
+  template <class T>
+  HWND ListOf(int id, std::vector<T>& rows) {
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, page,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    for (T& r : rows) {
+      const LRESULT i = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"row"));
+      SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    }
+    return list;
+  }
+};
+
+TEST_F(ListHints, WatermarkSettingByRightsSharingAndListCounts) {
+  struct Case {
+    const char* what;
+    int admin, sharing, shared, own;
+    int firstShared, firstBuiltIn;  // the selected first row
+    std::u16string add, del, share, list;
+  } cases[] = {
+      {"administrator, both lists full, a shared built-in one", 1, 1, 30, 20, 1, 1, u"t182", u"t185", u"t186", u""},
+      {"administrator, 30 shared and 19 own", 1, 1, 30, 19, 1, 0, u"", u"", u"", u""},
+      {"administrator sharing one of his own with the own list full", 1, 1, 5, 20, 1, 0, u"", u"", u"t21", u""},
+      {"administrator not sharing, shared list full", 1, 0, 30, 3, 0, 0, u"", u"", u"t22", u""},
+      {"user, own list full, a shared one of a user", 0, 1, 2, 20, 1, 0, u"t183", u"t184", u"t20", u"t151"},
+      {"user not sharing, one of his own", 0, 0, 1, 1, 0, 0, u"", u"", u"t20", u""},
+      {"user, a built-in one", 0, 1, 1, 1, 1, 1, u"", u"t185", u"t20", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<WatermarkListEntry> rows(static_cast<size_t>(c.shared + c.own));
+    rows[0].shared = c.firstShared;
+    if (c.firstBuiltIn) std::strcpy(rows[0].record.szKey, "WM_Draft");
+    int sharedLeft = c.shared - c.firstShared;
+    for (size_t i = 1; i < rows.size(); ++i) rows[i].shared = sharedLeft-- > 0 ? 1 : 0;
+    HWND list = ListOf(kWatermarkListId, rows);
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    dm.wWmkListPos = 0;
+    ctx->cstRun.canOpen = c.admin;
+    work.bWatermarkSharing = c.sharing;
+    EXPECT_EQ(Run(2217).first, c.add);
+    EXPECT_EQ(Run(2218).first, c.del);
+    EXPECT_EQ(Run(2219).first, c.share);
+    EXPECT_EQ(Run(2547).first, c.list);
+    // Without a selection only the counts speak.
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    EXPECT_EQ(Run(2218).first, u"");
+    EXPECT_EQ(Run(2219).first, c.admin ? u"" : u"t20");
+    DestroyWindow(list);
+  }
+}
+
+TEST_F(ListHints, EasySetDialogsByRightsAndListCounts) {
+  struct Case {
+    const char* what;
+    int admin, shared, own;
+    int editedPersonal, editedLocked, editedRow;  // row 0 is the edited one's
+    std::u16string icon, importExport;
+  } cases[] = {
+      {"administrator, a shared one with the own list full", 1, 10, 20, 0, 0, 0, u"t21", u"t4"},
+      {"administrator, a preset with the own list full", 1, 10, 20, 0, 1, 0, u"", u"t4"},
+      {"administrator, one of his own with the shared list full", 1, 30, 5, 1, 0, 0, u"t22", u""},
+      {"administrator, room on both sides", 1, 29, 19, 1, 0, 0, u"", u""},
+      {"user, one of his own", 0, 2, 3, 1, 0, 0, u"t20", u""},
+      {"user, a shared one", 0, 2, 3, 0, 0, 0, u"", u""},
+      {"nothing edited", 1, 10, 20, 0, 0, -1, u"", u""},
+      {"edited row past the list", 1, 10, 20, 0, 0, 40, u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<EasySetRecord> records(static_cast<size_t>(c.shared + c.own));
+    std::vector<EasySetEditItem> rows(records.size());
+    records[0].isPersonal = c.editedPersonal;
+    records[0].header.locked = static_cast<WORD>(c.editedLocked);
+    int ownLeft = c.own - c.editedPersonal;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (i) records[i].isPersonal = ownLeft-- > 0 ? 1 : 0;
+      rows[i].record = &records[i];
+    }
+    HWND list = ListOf(1907, rows);
+    ctx->easySetListSelection = c.editedRow;
+    ctx->cstRun.canOpen = c.admin;
+    EXPECT_EQ(Run(1927).first, c.icon);
+    EXPECT_EQ(Run(1929).first, c.importExport);
+    DestroyWindow(list);
+  }
+  // Save Easy Set: the sheet's list decides where a new favourite may go.
+  struct SaveCase {
+    int admin, shared, own;
+    bool haveList;
+    std::u16string sharing;
+  } saves[] = {
+      {1, 30, 0, true, u"t22"}, {1, 29, 20, true, u"t21"}, {1, 29, 19, true, u""},
+      {0, 0, 0, true, u"t20"},  {1, 30, 20, false, u""},
+  };
+  for (const SaveCase& c : saves) {
+    SCOPED_TRACE(testing::Message() << c.admin << " " << c.shared << " " << c.own);
+    std::vector<EasySetRecord> records(static_cast<size_t>(c.shared + c.own));
+    EasySetList sets{};
+    for (size_t i = 0; i < records.size(); ++i) {
+      records[i].isPersonal = static_cast<int>(i) >= c.shared;
+      records[i].prev = sets.last;
+      (sets.last ? sets.last->next : sets.first) = &records[i];
+      sets.last = &records[i];
+    }
+    EXPECT_EQ(EasySet_CountShared(&sets), c.shared);
+    EXPECT_EQ(EasySet_CountPrivate(&sets), c.own);
+    work.pEasySetList = c.haveList ? &sets : nullptr;
+    ctx->cstRun.canOpen = c.admin;
+    EXPECT_EQ(Run(1995).first, c.sharing);
+  }
+  work.pEasySetList = nullptr;
+}
+
+TEST_F(ListHints, StampIconsFollowTheirContextFlags) {
+  const std::pair<int, int32_t ModelContext::*> icons[] = {
+      {2191, &ModelContext::copyProtectHint}, {2192, &ModelContext::dateTimeHint},
+      {2195, &ModelContext::dateTimeHint},    {2193, &ModelContext::pageNumberHint},
+      {2196, &ModelContext::pageNumberHint},  {2194, &ModelContext::headerFooterHint}};
+  const std::map<int, std::u16string> texts = {{2191, u"t160"}, {2192, u"t161"}, {2195, u"t161"},
+                                               {2193, u"t162"}, {2196, u"t162"}, {2194, u"t163"}};
+  for (auto [icon, flag] : icons) {
+    SCOPED_TRACE(icon);
+    EXPECT_EQ(Run(icon), Result(u"", 0));
+    ctx->*flag = 1;
+    EXPECT_EQ(Run(icon), Result(texts.at(icon), 1));
+    ctx->*flag = 0;
+  }
 }
 
 TEST_F(Hints, ProhibitionRulesExplainForbiddenComboItems) {
