@@ -14,6 +14,7 @@
 #include "out_buffer.h"
 #include "page/geometry.h"
 #include "page/layout.h"
+#include "page/overlay_form.h"
 #include "page/page_ops.h"
 #include "page/spool_job.h"
 #include "page/watermark_defs.h"
@@ -413,7 +414,8 @@ void Job_EndJob(PDEV* pdev) {
   if (recorded && !pdev->noReplay && pdev->spool.fileBuffer) {
     Job_RecordJobStream(pdev, 2);
     int32_t ok;
-    if (Job_CreatesOverlayForm(pdev)) ok = Job_WriteOverlayForm(pdev);
+    if (Job_CreatesOverlayForm(pdev))
+      ok = pdev->spooledPageCount ? Stamp_WriteOverlayFormFile(pdev, static_cast<const SpooledPageRecord*>(pdev->spooledPages)) : 1;
     else ok = Job_ReplaySpooledJob(pdev);
     // A replay cut short fails the job rather than passing as printed.
     if (!ok) pdev->jobFlags |= kJobOutputStopped;

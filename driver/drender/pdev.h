@@ -117,7 +117,7 @@ struct SpoolState {
   uint8_t recording;         // the job is recorded and written at its end
   uint8_t pageIsolation;     // every recorded page removes its fonts at its end
   uint8_t prologueRecorded;
-  uint8_t overlayStreams;    // overlay form streams are defined
+  uint8_t reserved15;
   uint8_t blankPage;         // a page without content is being written
   uint8_t tabPage;           // BeginPage uses the tab paper
   uint8_t setupChanged;      // the page set-up changed in the middle of a sheet

@@ -12,12 +12,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "pdfprint.h"
+#include "qmdc/qmdc.h"
 #include "pxl.h"
 #include "records/devmode.h"
 #include "records/prndev.h"
@@ -693,6 +695,24 @@ TEST_F(PrintJob, RefusedAuthenticationLeavesThePortEmpty) {
 // paper: the interface module draws the text on the sheet's tab strip at
 // page end, after white-out of the strip, and the reader shows it there.
 TEST_F(PrintJob, TabPaperTextLandsOnTheStrip) {
+  // The interface module draws tab texts for models whose tab paper setting
+  // leaves them to it; the sample model has the renderer draw them, so this
+  // job runs on a variant of the sample whose setting is "Enable".
+  env_.reset();
+  env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030", [](const std::u16string& driverDir) {
+    std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string from = "key=\"PPS_TabPaperSetting\" value=\"TYPE2\"";
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), "key=\"PPS_TabPaperSetting\" value=\"Enable\"");
+    const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
+    const std::string dir = vx::LinuxPath(driverDir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/VORDEX_D.QMD", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  });
+  ASSERT_TRUE(env_->installed());
   const std::string out = AddFilePrinter(u"Tab Printer", "tab.prn");
   HANDLE h = nullptr;
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Tab Printer"), &h, nullptr));

@@ -13,6 +13,7 @@
 #include "../xl_encoder.h"
 #include "context/model_context.h"
 #include "geometry.h"
+#include "layout.h"
 #include "stringapiset.h"
 #include "user_helpers/user_helpers.h"
 
@@ -264,6 +265,10 @@ int32_t Stamp_ExecOverlayStream(PDEV* pdev, int32_t position) {
   Job_GetPageGeometryRecord(&g, nullptr, &s, s.nOrientation == 2 ? 2 : 1);
   auto clamp16 = [](int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
   XL_SetPageOrigin(out, clamp16(g.originXPx), clamp16(g.originYPx));
+  if (s.nBindingMode == 1) {
+    const int32_t b = Job_GetBindingScale(pdev);
+    XL_SetPageScale(out, b, b);
+  }
   XL_ExecStream(out, StreamName(position));
   XL_PopGS(out);
   return 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../gfx/gfx_state.h"
+#include "overlay_form.h"
 #include "../job.h"
 #include "../out_buffer.h"
 #include "../text/text_state.h"
@@ -26,7 +27,6 @@ namespace vx::render {
 
 namespace {
 
-OverlayFormHooks g_overlay{};
 
 OEMDEV& Settings(PDEV* pdev) { return pdev->settings.docDMode.oemDev; }
 const OEMDEV& Settings(const PDEV* pdev) { return pdev->settings.docDMode.oemDev; }
@@ -120,9 +120,7 @@ class SpoolSource : public XlChunkSource {
 
 }  // namespace
 
-void Job_SetOverlayFormHooks(const OverlayFormHooks* hooks) { g_overlay = hooks ? *hooks : OverlayFormHooks{}; }
 
-int32_t Job_WriteOverlayForm(PDEV* pdev) { return g_overlay.write ? g_overlay.write(pdev) : 1; }
 
 bool Job_IsPosterJob(const OEMDEV* s) { return s->bNup && s->nNup >= 7 && s->nNup <= 9; }
 
@@ -330,39 +328,9 @@ int32_t XL_DefineStreamFromSpool(PDEV* pdev, const SpooledPageRecord* r, const c
   return XL_DefineStream(out, name, src) ? 1 : 0;
 }
 
-void Job_ExecOverlayStream(PDEV* pdev, int32_t position) {
-  if (!pdev->spool.overlayStreams) return;
-  const OEMDEV& s = Settings(pdev);
-  JobSink out(pdev);
-  XL_WriteOperator(out, xlop::PushGS);
-  XL_WriteOperator(out, xlop::SetPageDefaultCTM);
-  if (s.nFormLaying == 1) XL_WriteOperator(out, xlop::SetClipToPage);
-  PageGeometry g;
-  Job_GetPageGeometryRecord(&g, nullptr, &s, s.nOrientation == 1 ? 1 : 2);
-  XL_SetPageOrigin(out, static_cast<int16_t>(std::clamp(g.originXPx, -32768, 32767)),
-                   static_cast<int16_t>(std::clamp(g.originYPx, -32768, 32767)));
-  if (s.nBindingMode == 1) {
-    const int32_t b = Job_GetBindingScale(pdev);
-    XL_SetPageScale(out, b, b);
-  }
-  const std::string name = "O" + std::to_string(position);
-  XL_ExecStream(out, name);
-  XL_PopGS(out);
-}
-
 void Job_ExecPageOverlay(PDEV* pdev) {
-  OEMDEV& s = Settings(pdev);
   if (!Job_PrintsOverlayForm(pdev) || Job_CreatesOverlayForm(pdev)) return;
-  int32_t p = static_cast<int32_t>(s.nDuplex == 1 ? pdev->pageSide / 2 : pdev->pageSide) + 1;
-  if (Job_IsFrontCover(pdev) && s.nFrontCoverMode == 1) p -= s.nDuplex == 1 ? 1 : 2;
-  if (p <= 0) return;
-  switch (s.nOverlay) {
-    case 2: Job_ExecOverlayStream(pdev, p >= 2 && s.bEnable2p ? s.nFormListPos2p : s.nFormListPos); break;
-    case 3: if (p == 1) Job_ExecOverlayStream(pdev, s.nFormListPos); break;
-    case 4: if (p % 2 == 0) Job_ExecOverlayStream(pdev, s.nFormListPos); break;
-    case 5: if (p % 2 == 1) Job_ExecOverlayStream(pdev, s.nFormListPos); break;
-    default: break;
-  }
+  Stamp_ExecPageOverlay(pdev);
 }
 
 namespace {
@@ -586,21 +554,9 @@ int32_t Job_ReplaySpooledJob(PDEV* pdev) {
   }
   if (!skip) {
     // Overlay form streams.
-    if (Job_PrintsOverlayForm(pdev) && !Job_CreatesOverlayForm(pdev) && g_overlay.load) {
-      auto define = [&](int32_t pos) {
-        Spool_Reset(Memory(pdev), true);
-        if (!Memory(pdev) || !g_overlay.load(pdev, pos + 1, Memory(pdev))) return false;
-        SpooledPageRecord form{};
-        Spool_InitPageRecord(&form, pos + 1, Memory(pdev), nullptr);
-        const std::string name = "O" + std::to_string(pos);
-        const bool ok = XL_DefineStreamFromSpool(pdev, &form, name.c_str(), rp.work.data()) != 0;
-        Spool_Reset(Memory(pdev), true);
-        return ok;
-      };
-      if (define(s.nFormListPos)) {
-        pdev->spool.overlayStreams = 1;
-        if (s.bEnable2p && s.nFormListPos2p != s.nFormListPos && !define(s.nFormListPos2p)) s.bEnable2p = 0;
-      }
+    if (Job_PrintsOverlayForm(pdev) && !Job_CreatesOverlayForm(pdev) && Memory(pdev)) {
+      Spool_Reset(Memory(pdev), true);
+      Stamp_DefineOverlayStreams(pdev, Memory(pdev));
     }
     // The sheet starts afresh.
     pdev->layout.sheetOrientation = 0;

@@ -50,7 +50,6 @@ int32_t XL_DefineStreamFromSpool(PDEV* pdev, const SpooledPageRecord* record, co
 
 // Overlay forms on replayed pages.
 void Job_ExecPageOverlay(PDEV* pdev);
-void Job_ExecOverlayStream(PDEV* pdev, int32_t formPosition);
 
 // Output captured as a named stream: begin diverts the job's output into a
 // buffer of its own, end defines the stream where the output went before.
@@ -64,19 +63,5 @@ void Job_EndTabCapture(PDEV* pdev);
 void Job_WritePendingTabPage(PDEV* pdev);
 void Job_WriteTabStream(PDEV* pdev);
 void Job_WriteTabPostPage(PDEV* pdev);
-
-// The overlay form files are written and read by the form file code, which
-// plugs in here; without it no overlay streams are defined.
-struct OverlayFormHooks {
-  // Form `number` (1-based position in the form list) into the memory
-  // buffer `into`; 1 when it was loaded.
-  int32_t (*load)(PDEV* pdev, int32_t number, SpoolBuffer* into);
-  // The form file of a job that creates a form, from its page records.
-  int32_t (*write)(PDEV* pdev);
-};
-void Job_SetOverlayFormHooks(const OverlayFormHooks* hooks);
-// The form file of a job that creates a form (1 when written or when no
-// form file code is plugged in).
-int32_t Job_WriteOverlayForm(PDEV* pdev);
 
 }  // namespace vx::render
