@@ -344,6 +344,20 @@ void Job_ResetPageState(PDEV* pdev) {
 
 namespace {
 void ResetPageState(PDEV* pdev) { Job_ResetPageState(pdev); }
+
+// Ends the open sheet: the tab texts that go on it or after it, EndPage with
+// the sheet's copies, and the drawing state forgotten when asked.
+void EndSheet(PDEV* pdev, bool resetState) {
+  PageSettingRecord rec;
+  Job_BuildPageRecord(pdev, &rec);
+  const uint16_t copies = static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev));
+  Job_WriteTabStream(pdev);
+  TabText_EndOfSheet(pdev, &rec);
+  XL_EndPage(pdev, copies);
+  if (resetState) ResetPageState(pdev);
+  pdev->job.sheetOpen = 0;
+  TabText_AfterSheet(pdev, &rec, copies);
+}
 }  // namespace
 
 void Job_EndPage(PDEV* pdev) {
@@ -363,31 +377,13 @@ void Job_EndPage(PDEV* pdev) {
       return;
     }
   }
-  PageSettingRecord rec;
-  Job_BuildPageRecord(pdev, &rec);
-  const uint16_t copies = static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev));
-  Job_WriteTabStream(pdev);
-  TabText_EndOfSheet(pdev, &rec);
-  XL_EndPage(pdev, copies);
-  if (Job_IsMultiPageLayout(pdev)) ResetPageState(pdev);
-  pdev->job.sheetOpen = 0;
+  EndSheet(pdev, Job_IsMultiPageLayout(pdev) != 0);
   pdev->spool.setupChanged = 0;
-  TabText_AfterSheet(pdev, &rec, copies);
 }
 
 namespace {
 // Closes a sheet whatever cells it has filled.
-void CloseSheet(PDEV* pdev) {
-  PageSettingRecord rec;
-  Job_BuildPageRecord(pdev, &rec);
-  const uint16_t copies = static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev));
-  Job_WriteTabStream(pdev);
-  TabText_EndOfSheet(pdev, &rec);
-  XL_EndPage(pdev, copies);
-  ResetPageState(pdev);
-  pdev->job.sheetOpen = 0;
-  TabText_AfterSheet(pdev, &rec, copies);
-}
+void CloseSheet(PDEV* pdev) { EndSheet(pdev, true); }
 }  // namespace
 
 void Job_EndJob(PDEV* pdev) {
