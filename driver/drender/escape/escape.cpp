@@ -12,6 +12,7 @@
 #include "../job.h"
 #include "../out_buffer.h"
 #include "../page/overlay_form.h"
+#include "../page/tab_text.h"
 #include "../pdev_internal.h"
 #include "../text/text_state.h"
 #include "escape.h"
@@ -30,7 +31,7 @@ constexpr size_t kOemDevAt = 8 + 224;
 constexpr size_t kOemDevBytes = 8256;
 constexpr size_t kDevOptionAt = 8 + 8496 + 132;
 constexpr size_t kDevOptionBytes = 6680;
-constexpr size_t kJobInfoValueAt = 34242;
+constexpr size_t kJobInfoValueAt = kTabInProgressAt;
 constexpr size_t kCopyProtectAt = 3390;  // in the private section
 constexpr size_t kWmkListPosAt = 2904, kWmkRecordAt = 2906, kWmkRecordBytes = 449;
 constexpr uint32_t kPpsHeaderBytes = 82, kPpsEntryBytes = 578, kPpsMaxEntries = 1000;

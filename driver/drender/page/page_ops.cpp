@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "copy_protect.h"
+#include "per_page_job.h"
+#include "tab_text.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
@@ -107,6 +109,46 @@ const char* KeywordOf(const void* list, size_t stride, int code) {
 
 bool IsCustomCode(int code) { return (code & kPaperFormBit) || (code >= kPaperCustomFirst && code <= kPaperCustomLast); }
 
+// The number an entry's page text starts with: leading blanks, an optional
+// sign, then digits up to the first other character.
+int64_t LeadingNumber(const std::u16string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  int64_t v = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9' && v < 1000000000; ++i) v = v * 10 + (text[i] - u'0');
+  return negative ? -v : v;
+}
+
+// Whether the page about to begin is a sheet of tab paper: while the driver
+// draws a tab text of the installed list (the model's tab paper mode 2), or
+// when an entry of the list names this sheet as a tab sheet.
+bool IsTabSheet(PDEV* pdev) {
+  const OEMDEV& s = pdev->settings.docDMode.oemDev;
+  if (!s.CoverMFP.bUsePerPageSet || !pdev->perPageList) return false;
+  const uint32_t count = Pps_EntryCount(pdev->perPageList);
+  const uint8_t* entries = Pps_Entries(pdev->perPageList);
+  if (Pps_TabPaperMode() == 2) {
+    uint32_t inProgress;
+    std::memcpy(&inProgress, reinterpret_cast<const uint8_t*>(pdev) + kTabInProgressAt, 4);
+    return inProgress != 0 && pdev->tabTextEntry >= 0 && static_cast<uint32_t>(pdev->tabTextEntry) < count;
+  }
+  if (!entries) return false;
+  const int64_t sheet = s.nDuplex == 2 ? pdev->pageSide : pdev->pageSide / 2;
+  const bool tabMode = pdev->tabMode != 0 || pdev->spool.capture == 2;
+  for (uint32_t i = 0; i < count; ++i) {
+    const PpsEntry e = Pps_ReadEntry(entries + size_t{i} * kPpsEntrySize);
+    if (!e.fgUseTabPaper) continue;
+    const int64_t number = LeadingNumber(e.pageNumber);
+    if (number == sheet + 1 && e.nPrintType != kPpsBlank && e.nPrintType != kPpsInsertSheet) return true;
+    if (tabMode && !e.tabText.empty() &&
+        ((e.nPrintType == kPpsBlank && number == sheet) || (e.nPrintType == kPpsInsertSheet && number == sheet + 1)))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int32_t XL_MediaSizeValue(const char* name) { return Lookup(kMediaSizeNames, std::size(kMediaSizeNames), name); }
@@ -196,9 +238,18 @@ int32_t XL_BeginPageWith(PDEV* pdev, const PageSettingRecord* in, BeginPageRecor
   const char* trayKeyword = KeywordOf(cap ? cap->pInTray : nullptr, sizeof(DevCapInTray), page.nDefaultSource);
   if (trayKeyword) source = Classify(out, find("BP_InTray", pdev), trayKeyword, sourceText);
 
-  // Paper size.
+  // Paper size: a tab sheet takes the model's tab paper record, else the
+  // page's paper.
   Classified size;
-  if (sizeKeyword) size = Classify(out, find("BP_OutPaperSize", pdev), sizeKeyword, sizeText);
+  const BeginPageOptionRecord* sizeList = find("BP_OutPaperSize", pdev);
+  if (sizeList && IsTabSheet(pdev)) {
+    const uint32_t tabPaper = Pps_TabPaper(pdev->perPageList).nPaperSize;
+    size = Classify(out, sizeList, tabPaper == 9 ? "A4Tab" : "8half11Tab", sizeText);
+    paperCode = static_cast<int>(tabPaper);
+    userSize = 0;
+  } else if (sizeKeyword) {
+    size = Classify(out, sizeList, sizeKeyword, sizeText);
+  }
 
   // Media type.
   Classified media;

@@ -25,9 +25,6 @@ namespace vx::render {
 
 namespace {
 
-// The tab-in-progress flag is the first u32 of the job-information block,
-// just before the DriverJobId text.
-constexpr size_t kTabInProgressAt = 34242;
 static_assert(offsetof(PDEV, driverJobId) == kTabInProgressAt + 4);
 // The two values of a paper entry added to the tab base.
 static_assert(offsetof(DevCapPaperSize, rcMargin) == 656);

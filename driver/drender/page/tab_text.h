@@ -2,6 +2,7 @@
 // that covers a page and uses tab paper, its text on the sheet's tab strip,
 // on the page itself or as a page of its own.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "page_record.h"
@@ -11,6 +12,10 @@
 namespace vx::render {
 
 struct PDEV;
+
+// The tab-in-progress flag: the first u32 of the job-information block (the
+// value DRVESC_SET_JOB_INFO_VALUE sets), just before the driver's job id.
+constexpr size_t kTabInProgressAt = 34242;
 
 // Marks the page's first tab entry (the tab-in-progress flag and the entry
 // index); answers that entry's index, 0 when none, or the page itself when no

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -130,6 +131,59 @@ TEST_F(PageOps, SidesCountSheetsAndTheHeaderOverrideWinsAtEndPage) {
   XL_ResetPageMemory(p_.get());
   EXPECT_EQ(p_->pageSide, 0u);
   EXPECT_EQ(p_->job.printedSides, 0u);
+}
+
+// A sheet the per-page list puts on tab paper asks for the model's tab paper
+// record; the other sheets keep their own paper.
+TEST_F(PageOps, TabSheetsTakeTheTabPaperRecord) {
+  OEMDEV& s = p_->settings.docDMode.oemDev;
+  s.CoverMFP.bUsePerPageSet = 1;
+  std::vector<uint8_t> list(82 + 2 * 578, 0);
+  const uint32_t count = 2, tabPaper = 9;
+  std::memcpy(list.data() + 34, &count, 4);
+  std::memcpy(list.data() + 46, &tabPaper, 4);
+  auto entry = [&](int i, const char16_t* pages, uint32_t type, const char16_t* text) {
+    uint8_t* e = list.data() + 82 + 578 * i;
+    std::memcpy(e, pages, std::char_traits<char16_t>::length(pages) * 2);
+    std::memcpy(e + 66, &type, 4);
+    const uint32_t one = 1;
+    std::memcpy(e + 82, &one, 4);
+    std::memcpy(e + 86, text, std::char_traits<char16_t>::length(text) * 2);
+  };
+  entry(0, u" 2-4", 1, u"");     // the second sheet is a tab sheet
+  entry(1, u"3", 4, u"Index");  // an inserted tab sheet, only while tabs are drawn
+  uint8_t* entries = list.data() + 82;
+  std::memcpy(list.data() + 38, &entries, sizeof entries);
+  p_->perPageList = list.data();
+  static BeginPageOptionRecord sizes[2];
+  std::strcpy(sizes[0].szName, "A4Tab");
+  std::strcpy(sizes[0].szValue, "12");
+  auto find = [](const char* name, PDEV*) -> const BeginPageOptionRecord* {
+    return std::strcmp(name, "BP_OutPaperSize") == 0 ? sizes : nullptr;
+  };
+  struct Case {
+    uint32_t side;
+    uint32_t tabMode;
+    int size;
+  } cases[] = {{0, 0, 50}, {2, 0, 12}, {4, 0, 50}, {4, 1, 12}};
+  PageSettingRecord rec;
+  Job_BuildPageRecord(p_.get(), &rec);
+  for (const Case& c : cases) {
+    p_->pageSide = c.side;
+    p_->tabMode = c.tabMode;
+    XL_BeginPageWith(p_.get(), &rec, find);
+    XL_EndPage(p_.get(), 1);
+  }
+  // Without the switch the list is not consulted.
+  s.CoverMFP.bUsePerPageSet = 0;
+  p_->pageSide = 2;
+  XL_BeginPageWith(p_.get(), &rec, find);
+  XL_EndPage(p_.get(), 1);
+  p_->perPageList = nullptr;
+  const auto ops = Written();
+  ASSERT_EQ(ops.size(), 10u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ((*ops[2 * i].Get(pxl::attr::MediaSize))[0], cases[i].size) << i;
+  EXPECT_EQ((*ops[8].Get(pxl::attr::MediaSize))[0], 50);
 }
 
 TEST(PageNames, EnumerationTables) {
