@@ -161,6 +161,7 @@ bool PosterJob(const OEMDEV& dm) { return dm.bNup && (dm.nNup == 7 || dm.nNup ==
 
 int32_t Gfx_PageContentScale(PDEV* pdev) {
   const OEMDEV& dm = pdev->settings.docDMode.oemDev;
+  if (dm.bBinding && dm.nBindingMode == 1) return Job_GetBindingScale(pdev);
   if (Job_IsMultiPageLayout(pdev) && dm.bScaleAuto) return pdev->layout.scale;
   if (!dm.bScaleAuto) {
     const int32_t user = dm.nScale > 0 ? dm.nScale : 100;
