@@ -11,6 +11,7 @@
 #include "cipher/cipher_keys.h"
 #include "jobcmd_internal.h"
 #include "../out_buffer.h"
+#include "../page/per_page_job.h"
 
 namespace vx::render {
 
@@ -148,8 +149,18 @@ int Tpl_ExpandParam(PDEV* pdev, const char* text, char* value, uint32_t size, ui
   const uint32_t n = std::min(effective, size - 1);
 
   const TplParam* param = Tpl_FindParam(name);
-  if (!param) return 1;  // no such parameter: an empty value
-  const int result = param->writer(pdev, api, utf8, kind, value, n);
+  // A name that begins with "PPSIndex" and is no other parameter counts on
+  // from the per-page entry being written.
+  static constexpr TplParam kIndexFamily{"PPSIndex", nullptr, kTplModel};
+  int result;
+  if (param) {
+    result = param->writer(pdev, api, utf8, kind, value, n);
+  } else if (std::strncmp(name, "PPSIndex", 8) == 0) {
+    param = &kIndexFamily;
+    result = Tpl_PpsIndexFrom(pdev, name + 8, utf8, value, n);
+  } else {
+    return 1;  // no such parameter: an empty value
+  }
   if (!result) {
     Cipher_Wipe(value, size);
     return 0;

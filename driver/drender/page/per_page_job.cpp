@@ -10,6 +10,7 @@
 #include "../jobcmd/param_support.h"
 #include "../jobcmd/templates.h"
 #include "../pdev.h"
+#include "../xl_encoder.h"
 #include "windows.h"
 
 namespace vx::render {
@@ -566,8 +567,14 @@ int Tpl_PpsMediaPrePrinted(PDEV* pdev, bool api, bool utf8, int, char* out, uint
 }
 
 int Tpl_PpsIndex(PDEV* pdev, bool, bool utf8, int, char* out, uint32_t n) {
+  return Tpl_PpsIndexFrom(pdev, "", utf8, out, n);
+}
+
+int Tpl_PpsIndexFrom(PDEV* pdev, const char* suffix, bool utf8, char* out, uint32_t n) {
+  const uint32_t k = XL_ParseDecimal(suffix ? suffix : "");
   char text[16];
-  std::snprintf(text, sizeof text, "%u", pdev->nPpsCurrentEntry + 1u);
+  std::snprintf(text, sizeof text, "%llu",
+                static_cast<unsigned long long>(pdev->nPpsCurrentEntry) + (k >= 1 ? k : 1u));
   return Tpl_WriteValueText(text, utf8, out, n);
 }
 

@@ -94,6 +94,9 @@ bool Pps_MediaPrePrintedText(PDEV* pdev, std::string* text);
 int Tpl_PpsParam2(PDEV* pdev, bool api, bool utf8, int cipher, char* out, uint32_t n);
 int Tpl_PpsMediaPrePrinted(PDEV* pdev, bool api, bool utf8, int cipher, char* out, uint32_t n);
 int Tpl_PpsIndex(PDEV* pdev, bool api, bool utf8, int cipher, char* out, uint32_t n);
+// "PPSIndex" followed by a number k: the index of the entry k on from the one
+// being written (k of 0 or no number: as "PPSIndex").
+int Tpl_PpsIndexFrom(PDEV* pdev, const char* suffix, bool utf8, char* out, uint32_t n);
 int Tpl_PpsInsertPage(PDEV* pdev, bool api, bool utf8, int cipher, char* out, uint32_t n);
 int Tpl_PpsInsertPages(PDEV* pdev, bool api, bool utf8, int cipher, char* out, uint32_t n);
 int Tpl_ChapterPages(PDEV* pdev, bool api, bool utf8, int cipher, char* out, uint32_t n);

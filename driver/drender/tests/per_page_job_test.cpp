@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jobcmd_fixture.h"
+#include "jobcmd/templates.h"
 #include "page/per_page_job.h"
 
 namespace {
@@ -315,6 +316,26 @@ TEST_F(PerPageHeader, Param2Words) {
   // Outside the emission there is no entry.
   std::string text;
   EXPECT_FALSE(Pps_Param2Text(pdev(), &text));
+}
+
+// The PPSIndex family counts on from the entry being written.
+TEST_F(PerPageHeader, IndexFamily) {
+  struct Case {
+    uint16_t entry;
+    const char* param;
+    const char* value;
+  } cases[] = {{0, "PPSIndex", "1"},  {0, "PPSIndex3", "3"}, {0, "PPSIndex0", "1"},
+               {2, "PPSIndex", "3"},  {2, "PPSIndex2", "4"}, {2, "PPSIndexX", "3"}};
+  for (const Case& c : cases) {
+    pdev()->nPpsCurrentEntry = c.entry;
+    const std::string text = std::string("%s{SET(") + c.param + "),5,,}";
+    char value[64] = {};
+    uint32_t length = 0;
+    uint8_t cipher = 0;
+    ASSERT_EQ(Tpl_ExpandParam(pdev(), text.c_str(), value, sizeof value, &length, &cipher), 1) << c.param;
+    EXPECT_STREQ(value, c.value) << c.param << " at entry " << c.entry;
+  }
+  pdev()->nPpsCurrentEntry = 0;
 }
 
 TEST_F(PerPageHeader, ChapterPagesFollowTheList) {
