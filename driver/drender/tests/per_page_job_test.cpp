@@ -325,7 +325,7 @@ TEST_F(PerPageHeader, IndexFamily) {
     const char* param;
     const char* value;
   } cases[] = {{0, "PPSIndex", "1"},  {0, "PPSIndex3", "3"}, {0, "PPSIndex0", "1"},
-               {2, "PPSIndex", "3"},  {2, "PPSIndex2", "4"}, {2, "PPSIndexX", "3"}};
+               {2, "PPSIndex", "3"},  {2, "PPSIndex2", "4"}, {2, "PPSIndex0", "3"}};
   for (const Case& c : cases) {
     pdev()->nPpsCurrentEntry = c.entry;
     const std::string text = std::string("%s{SET(") + c.param + "),5,,}";
