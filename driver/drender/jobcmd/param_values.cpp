@@ -701,6 +701,7 @@ const TplParam kParams[] = {
     {"Binding", P_Binding, kTplModel},
     {"Chapter", Tpl_ChapterPages, kTplModel},
     {"PPSIndex", Tpl_PpsIndex, kTplModel},
+    {"PPSParam", Tpl_PpsParam, kTplModel},
     {"PPSParam2", Tpl_PpsParam2, kTplModel},
     {"PPSMediaPrePrinted", Tpl_PpsMediaPrePrinted, kTplModel},
     {"PPSInsertPage", Tpl_PpsInsertPage, kTplModel},

@@ -507,40 +507,92 @@ const char* PunchWord(const OEMDEV* o, int16_t punch) {
 
 }  // namespace
 
-bool Pps_Param2Text(PDEV* pdev, std::string* text) {
+namespace {
+
+// The keyword of the option whose value is `value` in a list ending at an
+// empty keyword; "NOSET" when none matches.
+template <typename Option>
+std::string OptionKeyword(const Option* list, long value) {
+  if (list)
+    for (const Option* o = list; o->h.szKeyword[0]; ++o)
+      if (o->h.nValue == value) return std::string(o->h.szKeyword, strnlen(o->h.szKeyword, sizeof o->h.szKeyword));
+  return "NOSET";
+}
+
+// The thirteen words of an entry: the current one ("PPSParam2") or the older
+// form ("PPSParam"), which names the tray's media from its own settings.
+bool ParamText(PDEV* pdev, bool older, std::string* text) {
   const uint8_t* raw = CurrentEntry(pdev);
   if (!raw) return false;
   const PpsEntry e = Pps_ReadEntry(raw);
   const OEMDEV* o = JobOem(pdev);
   const uint32_t kind = pdev->pPpsKind[pdev->nPpsCurrentEntry];
   const char* print = kind >= 1 && kind <= 3 ? "PRINT" : "BLANK";
+  if (older && !(kind >= 1 && kind <= 3) && e.fgUseTabPaper && Pps_TabPaperMode() == 2) print = "PRINT";
   const char* duplex = kind == 2 ? "ON" : kind == 3 ? (o->nDuplex == 1 ? "OFF" : "ON") : "OFF";
   const int b = Tpl_BindingCode(pdev);
   const char* binding = (b == 1 || b == 5 || b == 16) ? "RIGHT" : (b == 2 || b == 6 || b == 17) ? "TOP" : "LEFT";
   const int32_t source = EntrySource(pdev, e);
   std::string tray;
+  int32_t trayIndex = -1;
   if (const ModelContext* ctx = Ctx_Current(); ctx && ctx->trayRecords) {
     const TrayRecord* t = ctx->trayRecords;
-    while (t->name[0] && t->value != source) ++t;
+    int32_t i = 0;
+    while (t->name[0] && t->value != source) ++t, ++i;
+    if (t->name[0]) trayIndex = i;
     tray.assign(t->name, strnlen(t->name, sizeof t->name));
   }
-  const MediaWords* m = SourceMedia(pdev, source);
-  const char* paper = m ? (e.fgUseTabPaper ? "TAB" : m->paper) : "PAPER";
-  const char* weight = m ? m->weight : "NORMAL";
-  const char* colour = m ? m->colour : "NONE";
+  std::string paper, weight, colour, punched = "OFF";
+  if (!older) {
+    const MediaWords* m = SourceMedia(pdev, source);
+    paper = m ? (e.fgUseTabPaper ? "TAB" : m->paper) : "PAPER";
+    weight = m ? m->weight : "NORMAL";
+    colour = m ? m->colour : "NONE";
+  } else {
+    const PaperTypeInfo* info = nullptr;
+    if (source == Tpl_FirstTrayId()) {
+      info = &o->PTInfoAuto;
+    } else {
+      for (const PaperTypeInfo& p : o->PTInfoEach)
+        if (p.nValue == source) {
+          info = &p;
+          break;
+        }
+    }
+    const CmnDevCap* cap = ModelCap();
+    if (!info || trayIndex == 8 || trayIndex == 9 || !cap) {
+      paper = weight = colour = "NOSET";
+    } else {
+      paper = OptionKeyword(cap->pMediaType2, info->nPaperType2);
+      weight = OptionKeyword(cap->pMediaWeight, info->nPaperWeight);
+      colour = OptionKeyword(cap->pMediaColor, info->nPaperColor);
+      punched = info->nPaperPrePunched ? "ON" : "OFF";
+    }
+  }
   char tab[8] = "NONE";
   if (e.fgUseTabPaper) {
     const uint32_t tabs = Pps_TabPaper(pdev->pPpsCurrentList).nNumberOfTab;
     if (tabs == 1) std::snprintf(tab, sizeof tab, "TAB");
     else if (tabs >= 2 && tabs <= 15) std::snprintf(tab, sizeof tab, "TAB%u", tabs);
   }
-  char buffer[kPpsRangeTextSize + 256];
+  const char* staple = StapleWord(o, e.nStaple);
+  if (older) {
+    if (e.nStaple == 0x10B) staple = "OFF";
+    else if (std::strcmp(staple, "LEFT1POINTZERO") == 0) staple = "LEFT1POINTZERODEG";
+  }
+  char buffer[kPpsRangeTextSize + 512];
   std::snprintf(buffer, sizeof buffer, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s", print, binding, duplex, tray.c_str(),
-                paper, weight, colour, "OFF", tab, StapleWord(o, e.nStaple), PunchWord(o, e.nHolePunch),
-                e.fgStapleEnd == 1 ? "END" : "CONT", pdev->ppPpsRangeText[pdev->nPpsCurrentEntry]);
+                paper.c_str(), weight.c_str(), colour.c_str(), punched.c_str(), tab, staple,
+                PunchWord(o, e.nHolePunch), e.fgStapleEnd == 1 ? "END" : "CONT",
+                pdev->ppPpsRangeText[pdev->nPpsCurrentEntry]);
   *text = buffer;
   return true;
 }
+
+}  // namespace
+
+bool Pps_Param2Text(PDEV* pdev, std::string* text) { return ParamText(pdev, false, text); }
+bool Pps_ParamText(PDEV* pdev, std::string* text) { return ParamText(pdev, true, text); }
 
 bool Pps_MediaPrePrintedText(PDEV* pdev, std::string* text) {
   const uint8_t* raw = CurrentEntry(pdev);
@@ -556,6 +608,13 @@ int Tpl_PpsParam2(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   if (api) return 0;
   std::string text;
   if (!Pps_Param2Text(pdev, &text)) return 1;
+  return Tpl_WriteValueText(text.c_str(), utf8, out, n);
+}
+
+int Tpl_PpsParam(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
+  if (api) return 0;
+  std::string text;
+  if (!Pps_ParamText(pdev, &text)) return 1;
   return Tpl_WriteValueText(text.c_str(), utf8, out, n);
 }
 

@@ -88,10 +88,13 @@ void Tpl_EmbeddedPerPageSet(PDEV* pdev, uint32_t entryIndex);
 // "PPSMediaPrePrinted" for the entry being emitted; false outside the
 // emission.
 bool Pps_Param2Text(PDEV* pdev, std::string* text);
+// The older thirteen-word form, whose media words come from the tray's own settings.
+bool Pps_ParamText(PDEV* pdev, std::string* text);
 bool Pps_MediaPrePrintedText(PDEV* pdev, std::string* text);
 
 // Template value writers (see templates.h for their shape).
 int Tpl_PpsParam2(PDEV* pdev, bool api, bool utf8, int cipher, char* out, uint32_t n);
+int Tpl_PpsParam(PDEV* pdev, bool api, bool utf8, int cipher, char* out, uint32_t n);
 int Tpl_PpsMediaPrePrinted(PDEV* pdev, bool api, bool utf8, int cipher, char* out, uint32_t n);
 int Tpl_PpsIndex(PDEV* pdev, bool api, bool utf8, int cipher, char* out, uint32_t n);
 // "PPSIndex" followed by a number k: the index of the entry k on from the one

@@ -186,7 +186,7 @@ class PerPageHeader : public jobcmd_test::SampleJob {
     SampleJob::TearDown();
   }
   // The PPSParam2 words of entry i as the emission sees them.
-  std::vector<std::string> Words(uint32_t i, uint32_t kind, const char* ranges = "1") {
+  std::vector<std::string> Words(uint32_t i, uint32_t kind, const char* ranges = "1", bool older = false) {
     std::vector<char> slot(kPpsRangeTextSize, 0);
     std::strcpy(slot.data(), ranges);
     std::vector<char*> texts(Pps_EntryCount(list_.data()), slot.data());
@@ -196,7 +196,7 @@ class PerPageHeader : public jobcmd_test::SampleJob {
     pdev()->pPpsKind = kinds.data();
     pdev()->nPpsCurrentEntry = static_cast<uint16_t>(i);
     std::string text;
-    const bool ok = Pps_Param2Text(pdev(), &text);
+    const bool ok = older ? Pps_ParamText(pdev(), &text) : Pps_Param2Text(pdev(), &text);
     pdev()->pPpsCurrentList = nullptr;
     pdev()->ppPpsRangeText = nullptr;
     pdev()->pPpsKind = nullptr;
@@ -316,6 +316,32 @@ TEST_F(PerPageHeader, Param2Words) {
   // Outside the emission there is no entry.
   std::string text;
   EXPECT_FALSE(Pps_Param2Text(pdev(), &text));
+}
+
+// The older form names the tray's own media settings and differs in the
+// print word of tab sheets and two staple words.
+TEST_F(PerPageHeader, OlderParamWords) {
+  Install({{u"1", kPpsBlank, true, u"Tab"}, {u"1", kPpsSimplex, false, u"", 258, 0x10B}, {u"1", kPpsSimplex, false, u"", 266}});
+  oem().nDefaultSource = 257;
+  PaperTypeInfo& t = oem().PTInfoEach[1];
+  t.nValue = 258;
+  t.nPaperPrePunched = 1;
+  t.nPaperType2 = -12345;  // no such media type
+  // A tab sheet of a model whose driver prints tabs is printed.
+  EXPECT_EQ(Words(0, 0)[0], "BLANK");
+  EXPECT_EQ(Words(0, 0, "1", true)[0], "PRINT");
+  auto w1 = Words(1, 1, "1", true);
+  ASSERT_EQ(w1.size(), 13u);
+  EXPECT_EQ(w1[4], "NOSET");
+  EXPECT_EQ(w1[7], "ON");   // pre-punched
+  EXPECT_EQ(w1[9], "OFF");  // the entry's staple 0x10B
+  EXPECT_EQ(Words(1, 1)[9], "LEFT1POINTZERO");
+  // A tray without settings of its own: nothing is named.
+  auto w2 = Words(2, 1, "1", true);
+  EXPECT_EQ(w2[4], "NOSET");
+  EXPECT_EQ(w2[5], "NOSET");
+  EXPECT_EQ(w2[6], "NOSET");
+  EXPECT_EQ(w2[7], "OFF");
 }
 
 // The PPSIndex family counts on from the entry being written.
