@@ -52,6 +52,23 @@ void SheetGeometry(const OEMDEV& s, int32_t o, PageGeometry* g) {
 
 int32_t Ratio(int64_t num, int64_t den) { return den > 0 ? static_cast<int32_t>(std::min<int64_t>(num / den, INT32_MAX)) : 0; }
 
+// The colour space of the job (grey or RGB) and a neutral level of it as the
+// brush or pen source.
+void WriteNeutralSource(XlSink& out, bool gray, uint8_t level, uint8_t sourceOperator) {
+  XL_WriteUByte(out, gray ? 1 : 2);
+  XL_WriteAttrId(out, xlattr::ColorSpace, true);
+  XL_WriteOperator(out, xlop::SetColorSpace);
+  if (gray) {
+    XL_WriteUByte(out, level);
+    XL_WriteAttrId(out, xlattr::GrayLevel, true);
+  } else {
+    const uint8_t rgb[3] = {level, level, level};
+    XL_WriteUByteArray(out, rgb, 3);
+    XL_WriteAttrId(out, xlattr::RGBColor, true);
+  }
+  XL_WriteOperator(out, sourceOperator);
+}
+
 }  // namespace
 
 const LayoutRow* Job_GetLayoutRow(const PDEV* pdev) {
@@ -554,19 +571,7 @@ void Job_WritePosterTile(PDEV* pdev, uint32_t counter, const char* stream, int32
   XL_ExecStream(out, stream);
   // Everything outside this tile is painted white.
   XL_WriteOperator(out, xlop::SetClipToPage);
-  const bool gray = s.nColorMode == 1;
-  XL_WriteUByte(out, gray ? 1 : 2);
-  XL_WriteAttrId(out, xlattr::ColorSpace, true);
-  XL_WriteOperator(out, xlop::SetColorSpace);
-  if (gray) {
-    XL_WriteUByte(out, 255);
-    XL_WriteAttrId(out, xlattr::GrayLevel, true);
-  } else {
-    const uint8_t white[3] = {255, 255, 255};
-    XL_WriteUByteArray(out, white, 3);
-    XL_WriteAttrId(out, xlattr::RGBColor, true);
-  }
-  XL_WriteOperator(out, xlop::SetBrushSource);
+  WriteNeutralSource(out, s.nColorMode == 1, 255, xlop::SetBrushSource);
   XL_WriteUByte(out, 0);
   XL_WriteAttrId(out, xlattr::NullPen, true);
   XL_WriteOperator(out, xlop::SetPenSource);
@@ -597,19 +602,7 @@ void Job_DrawPosterMarginLine(PDEV* pdev, int32_t x, int32_t y, int32_t width, i
   XL_WriteUByte(out, 0);
   XL_WriteAttrId(out, xlattr::FillMode, true);
   XL_WriteOperator(out, xlop::SetFillMode);
-  const bool gray = Settings(pdev).nColorMode == 1;
-  XL_WriteUByte(out, gray ? 1 : 2);
-  XL_WriteAttrId(out, xlattr::ColorSpace, true);
-  XL_WriteOperator(out, xlop::SetColorSpace);
-  if (gray) {
-    XL_WriteUByte(out, 0);
-    XL_WriteAttrId(out, xlattr::GrayLevel, true);
-  } else {
-    const uint8_t black[3] = {0, 0, 0};
-    XL_WriteUByteArray(out, black, 3);
-    XL_WriteAttrId(out, xlattr::RGBColor, true);
-  }
-  XL_WriteOperator(out, xlop::SetPenSource);
+  WriteNeutralSource(out, Settings(pdev).nColorMode == 1, 0, xlop::SetPenSource);
   const uint16_t dots[2] = {8, 8};
   XL_WriteUInt16Array(out, dots, 2);
   XL_WriteAttrId(out, xlattr::LineDashStyle, true);
