@@ -413,6 +413,31 @@ TEST_F(TextTest, BitmapTextOnTurnedPages) {
     pdev()->textOutput = c.jobFlag;
     EXPECT_EQ(Txt_BitmapFontOrientation(pdev()), c.orientation) << c.rotation << "/" << c.jobFlag;
   }
+  pdev()->layout.rotation = 0;
+  pdev()->textOutput = 0;
+  // On the first page of a 2-up or 4-up sheet a page lying otherwise than the
+  // sheet's first turns its bitmaps by the difference, one way or the other.
+  struct Sheet {
+    uint8_t nNup;
+    uint16_t logicalPage;
+    uint8_t orientation;
+    uint8_t expected;
+  };
+  OEMDEV& o = pdev()->settings.docDMode.oemDev;
+  pdev()->job.orientRemembered = 1;
+  pdev()->job.orientCode = 1;
+  for (const Sheet& c : {Sheet{1, 1, 2, 3}, Sheet{2, 1, 2, 1}, Sheet{1, 1, 1, 0}, Sheet{1, 2, 2, 0}, Sheet{2, 5, 2, 1}}) {
+    o.bNup = 1;
+    o.nNup = c.nNup;
+    o.nOrientation = c.orientation;
+    pdev()->logicalPage = c.logicalPage;
+    EXPECT_EQ(Txt_BitmapFontOrientation(pdev()), c.expected)
+        << "type " << int(c.nNup) << " page " << c.logicalPage << " orientation " << int(c.orientation);
+  }
+  o.bNup = 0;
+  o.nOrientation = 1;
+  pdev()->logicalPage = 0;
+  pdev()->job.orientRemembered = 0;
   struct Res {
     int16_t h, v;
     uint8_t orientation, first;

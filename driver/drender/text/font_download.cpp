@@ -8,6 +8,7 @@
 
 #include "gfx/gfx_state.h"
 #include "job.h"
+#include "page/layout.h"
 #include "pdev_settings.h"
 #include "qmd/qmd_file.h"
 #include "text_ops.h"
@@ -214,7 +215,22 @@ uint8_t Txt_BitmapFontOrientation(const PDEV* pdev) {
   // Glyph bitmaps are made for the page as the application draws it; on a
   // page the layout turns on its sheet they are turned with it.
   if (pdev->textOutput) return 0;
-  const int32_t r = ((pdev->layout.rotation % 360) + 360) % 360;
+  int32_t r = pdev->layout.rotation;
+  // On the first page of a sheet the page may lie otherwise than the page
+  // whose orientation the sheet keeps: the bitmaps turn by the difference.
+  const OEMDEV& s = pdev->settings.docDMode.oemDev;
+  const int32_t type = Job_GetNUpType(&s);
+  const bool booklet = Job_IsBooklet(pdev) != 0;
+  if ((type != 0 || booklet) && pdev->job.orientRemembered && pdev->logicalPage >= 1) {
+    const LayoutRow* row = Job_GetLayoutRow(pdev);
+    const uint32_t pages = row && row->pages > 0 ? static_cast<uint32_t>(row->pages) : 1u;
+    if ((pdev->logicalPage - 1u) % pages == 0) {
+      const int32_t current = (s.nOrientation == 1 ? 0 : 1) + (s.bRotate180 ? 2 : 0);
+      const int32_t first = pdev->job.orientCode == 1 ? 0 : 1;
+      r += (type == 1 || type == 3 || booklet) ? 90 * (current - first) : 90 * (first - current);
+    }
+  }
+  r = ((r % 360) + 360) % 360;
   return static_cast<uint8_t>(((360 - r) % 360) / 90);
 }
 
