@@ -13,6 +13,7 @@
 #include "page_ops.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/paper_rules.h"
 
 namespace vx::render {
 
@@ -364,9 +365,13 @@ int32_t MapBindingEdge(int32_t orientation, int32_t a, int32_t code) {
 
 int32_t BindingEdge(const PDEV* pdev) {
   const OEMDEV& s = Settings(pdev);
-  const int32_t code = Job_IsMultiPageLayout(pdev) && pdev->layout.pagesPerSheet ? pdev->layout.sheetBinding : s.nBinding;
+  int32_t code = Job_IsMultiPageLayout(pdev) && pdev->layout.pagesPerSheet ? pdev->layout.sheetBinding : s.nBinding;
+  const int32_t sheet = OutputOrientation(pdev);
+  // The automatic binding takes the edge the paper table gives for the sheet.
+  if (code == kBindingAuto)
+    code = CmnDevCap_GetAutoBindingEdge(CmnDevCap_ResolvePaperSizeId(s.nPaperSize, s.nOutPaperSize), sheet, &s);
   const int32_t a = s.bLandscape270 ? 0 : 1;
-  return MapBindingEdge(OutputOrientation(pdev), a, code);
+  return MapBindingEdge(sheet, a, code);
 }
 
 bool BackSide(const PDEV* pdev) { return pdev->pageSide % 2 == 1; }
