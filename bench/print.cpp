@@ -28,6 +28,7 @@
 
 #include "pdfprint.h"
 #include "records/devmode.h"
+#include "sample_driver.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
 #include "windows.h"
@@ -108,19 +109,8 @@ struct FilePrinter {
     std::error_code ec;
     if (!out.empty()) std::filesystem::remove_all(std::filesystem::path(out).parent_path(), ec);
   }
-  bool WaitForQueue() {
-    HANDLE h = nullptr;
-    if (!OpenPrinterW(name.data(), &h, nullptr)) return false;
-    bool empty = false;
-    for (int i = 0; i < 2000 && !empty; ++i) {
-      DWORD need = 0, count = 0;
-      EnumJobsW(h, 0, 100, 1, nullptr, 0, &need, &count);
-      empty = need == 0;
-      if (!empty) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ClosePrinter(h);
-    return empty;
-  }
+  bool WaitForQueue() { return vx::tools::WaitForPrinterQueue(name, 2000, 5); }
+
 };
 
 FilePrinter& Printer() {

@@ -18,6 +18,7 @@
 #include "pxl.h"
 #include "records/devmode.h"
 #include "render.h"
+#include "sample_driver.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
 #include "windows.h"
@@ -30,20 +31,7 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-bool WaitForQueue(const std::u16string& printer) {
-  HANDLE h = nullptr;
-  std::u16string n = printer;
-  if (!OpenPrinterW(n.data(), &h, nullptr)) return false;
-  bool empty = false;
-  for (int i = 0; i < 200 && !empty; ++i) {
-    DWORD need = 0, count = 0;
-    EnumJobsW(h, 0, 100, 1, nullptr, 0, &need, &count);
-    empty = need == 0;
-    if (!empty) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ClosePrinter(h);
-  return empty;
-}
+bool WaitForQueue(const std::u16string& printer) { return vx::tools::WaitForPrinterQueue(printer, 200, 50); }
 
 // The user's key of the printer: the vendor folder under the user's software
 // key that holds it.

@@ -24,6 +24,7 @@
 #include "records/devmode.h"
 #include "records/prndev.h"
 #include "render.h"
+#include "sample_driver.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
 #include "vx/sysroot.h"
@@ -131,20 +132,8 @@ class PrintJob : public ::testing::Test {
   }
 
   // Waits until the printer's queue is empty (every job sent or dropped).
-  static bool WaitForQueue(const std::u16string& printer) {
-    HANDLE h = nullptr;
-    std::u16string n = printer;
-    if (!OpenPrinterW(n.data(), &h, nullptr)) return false;
-    bool empty = false;
-    for (int i = 0; i < 200 && !empty; ++i) {
-      DWORD need = 0, count = 0;
-      EnumJobsW(h, 0, 100, 1, nullptr, 0, &need, &count);
-      empty = need == 0;
-      if (!empty) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ClosePrinter(h);
-    return empty;
-  }
+  static bool WaitForQueue(const std::u16string& printer) { return vx::tools::WaitForPrinterQueue(printer, 200, 50); }
+
 
   std::unique_ptr<vx::test::SamplePrinters> env_;
   std::filesystem::path dir_;

@@ -1,6 +1,8 @@
 #include "sample_driver.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "vx/paths.h"
 #include "vx/text.h"
@@ -40,6 +42,21 @@ bool InstallSampleDriver(const std::string& moduleDir, const std::u16string& mod
   di.pszHardwareID = hw.data();
   return AddPrinterDriverExW(nullptr, 6, reinterpret_cast<LPBYTE>(&di),
                              copyNewOnly ? APD_COPY_NEW_FILES : APD_COPY_ALL_FILES) != FALSE;
+}
+
+bool WaitForPrinterQueue(const std::u16string& printer, int tries, int stepMs) {
+  std::u16string name = printer;
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return false;
+  bool empty = false;
+  for (int i = 0; i < tries && !empty; ++i) {
+    DWORD need = 0, count = 0;
+    EnumJobsW(h, 0, 100, 1, nullptr, 0, &need, &count);
+    empty = need == 0;
+    if (!empty) std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+  }
+  ClosePrinter(h);
+  return empty;
 }
 
 }  // namespace vx::tools

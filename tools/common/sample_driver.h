@@ -13,4 +13,9 @@ inline constexpr const char16_t* kSampleDriver = u"VX-C Series";
 // that are not older.  False with the spooler's last error on failure.
 bool InstallSampleDriver(const std::string& moduleDir, const std::u16string& model, bool copyNewOnly);
 
+// Waits until the printer's queue is empty (every job sent or dropped),
+// looking `tries` times `stepMs` milliseconds apart; false when it is not, or
+// when the printer cannot be opened.
+bool WaitForPrinterQueue(const std::u16string& printer, int tries, int stepMs);
+
 }  // namespace vx::tools

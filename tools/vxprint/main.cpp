@@ -108,21 +108,6 @@ std::u16string FilePrinter(const std::string& file, const std::string& model) {
   return name;
 }
 
-// Waits until the printer's queue is empty (every job sent or dropped).
-bool WaitForQueue(std::u16string name) {
-  HANDLE h = nullptr;
-  if (!OpenPrinterW(name.data(), &h, nullptr)) return false;
-  bool empty = false;
-  for (int i = 0; i < 1200 && !empty; ++i) {
-    DWORD need = 0, count = 0;
-    EnumJobsW(h, 0, 100, 1, nullptr, 0, &need, &count);
-    empty = need == 0;
-    if (!empty) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ClosePrinter(h);
-  return empty;
-}
-
 // What the job file holds: size, the job header's lines, and the pages
 // rendered back by the PCL XL reader.
 void ShowJob(const std::string& file, const std::string& doc, const std::string& pictures) {
@@ -234,7 +219,7 @@ int main(int argc, char** argv) {
     if (r.ok) {
       std::printf("%s: %d page%s printed\n", path.c_str(), r.pages, r.pages == 1 ? "" : "s");
       if (!out.empty()) {
-        if (!WaitForQueue(name))
+        if (!vx::tools::WaitForPrinterQueue(name, 1200, 50))
           std::fprintf(stderr, "vxprint: the job did not leave the queue\n");
         else
           ShowJob(out, base.substr(0, base.rfind('.')), pictures);
