@@ -13,6 +13,7 @@
 #include "devmode_rules/host_rules.h"
 #include "devmode_rules/paper_rules.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "features/vocabulary.h"
 #include "model_defaults/model_defaults.h"
 #include "qmd/qmd_file.h"
 #include "model_data/model_data.h"
@@ -158,25 +159,15 @@ const char* Pdev_MachineValue(const DevOption* devOption, const char* key, size_
   const CmnDevCap* cap = Cap();
   const char* selected = devOption ? Opt_SelectedKeyword(devOption, "OpMachine") : nullptr;
   if (!cap || !cap->pMachineInfo || !selected || !key) return nullptr;
-  auto same = [](const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-      if (x != y) return false;
-      if (!x) return true;
-    }
-    return true;
-  };
   const size_t selectedLength = strnlen(selected, 32);
   for (int32_t i = 0; i < cap->nMachineInfoCount; ++i) {
     const MachineInfoEntry& m = cap->pMachineInfo[i];
     if (!m.values || !m.name[0]) continue;
-    if (!same(m.name, selected, std::min(strnlen(m.name, sizeof m.name), selectedLength))) continue;
+    if (!Keyword_EqualsNoCaseN(m.name, selected, std::min(strnlen(m.name, sizeof m.name), selectedLength))) continue;
     for (LONG j = 0; j < m.valueCount; ++j) {
       const MachineInfoValue& v = m.values[j];
       if (!v.key[0]) break;
-      if (strnlen(v.key, sizeof v.key) >= keyChars && same(v.key, key, keyChars)) return v.text;
+      if (strnlen(v.key, sizeof v.key) >= keyChars && Keyword_EqualsNoCaseN(v.key, key, keyChars)) return v.text;
     }
     return nullptr;
   }

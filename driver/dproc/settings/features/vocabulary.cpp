@@ -186,6 +186,15 @@ bool Keyword_EqualsNoCase(const char* a, const char* b) {
   }
 }
 
+bool Keyword_EqualsNoCaseN(const char* a, const char* b, size_t limit) {
+  if (!a || !b) return false;
+  for (size_t i = 0; i < limit; ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    if (!a[i]) return true;
+  }
+  return true;
+}
+
 FeatureTableEntry* Feature_Find(FeatureTableEntry* table, const char* keyword) {
   if (!table || !keyword) return nullptr;
   for (FeatureTableEntry* e = table; e->keyword && e->keyword[0]; ++e) {

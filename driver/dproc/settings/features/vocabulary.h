@@ -89,3 +89,6 @@ size_t Option_Count(const OptionRecord* list);
 
 // ASCII case-insensitive compare of two whole keywords.
 bool Keyword_EqualsNoCase(const char* a, const char* b);
+// The same over at most `limit` characters (texts in fixed fields that need
+// not end inside them).
+bool Keyword_EqualsNoCaseN(const char* a, const char* b, size_t limit);

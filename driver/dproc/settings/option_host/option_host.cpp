@@ -4,6 +4,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "features/vocabulary.h"
 #include "model_defaults/model_defaults.h"
 #include "records/bounds.h"
 #include "text_blocks/text_block.h"
@@ -56,23 +57,13 @@ bool BeginsWith(const WCHAR *name, const WCHAR *prefix) {
   return true;
 }
 
-bool EqualsNoCase(const char *a, const char *b, size_t limit) {
-  for (size_t i = 0; i < limit; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-    if (!x) return true;
-  }
-  return true;
-}
 
 // Position of a keyword in the model's device-option table, or -1.
 int DeviceOptionPosition(const DeviceOptionEntry *table, const char *keyword) {
   if (!table) return -1;
   int pos = 0;
   for (const DeviceOptionEntry *e = table; e->head.keyword[0] && pos < kMaxDeviceOptions; ++e, ++pos)
-    if (EqualsNoCase(e->head.keyword, keyword, sizeof e->head.keyword)) return pos;
+    if (Keyword_EqualsNoCaseN(e->head.keyword, keyword, sizeof e->head.keyword)) return pos;
   return -1;
 }
 
@@ -229,7 +220,7 @@ void Host_MirrorInstalledOptions(const PageContext *page, const DevOption *devOp
     }
     const char *name = ValueKeyword(table[positions[t]], value);
     if (!name) continue;  // the stored value names no option of the model
-    item.Sel = EqualsNoCase(name, "Ena", 3) ? 1 : 0;
+    item.Sel = Keyword_EqualsNoCaseN(name, "Ena", 3) ? 1 : 0;
     item.Flags &= ~DWORD(OPTIF_HIDE);
     item.Flags |= OPTIF_CHANGED;
     host.Update(&item, OEMCUIP_PRNPROP);
