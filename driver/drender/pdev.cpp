@@ -154,6 +154,10 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   // module's private channel.
   newPdev->perPageList = oldPdev->perPageList;
   oldPdev->perPageList = nullptr;
+  // The tab positions go on from where the old PDEV left them.
+  newPdev->tabPosition = oldPdev->tabPosition;
+  newPdev->tabTextEntry = oldPdev->tabTextEntry;
+  newPdev->tabTextLastNumber = oldPdev->tabTextLastNumber;
   // So do the overlay form file and the kept restriction record, which
   // switches its features off in the new settings again; the copy-protect
   // stream stays defined for the job.

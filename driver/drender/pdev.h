@@ -102,10 +102,15 @@ struct LayoutState {
   int32_t rotation;          // degrees, 0-359
   uint8_t sheetOrientation;  // noted at the first cell of a sheet
   uint8_t sheetRotate180;
-  uint8_t sheetBinding;
-  uint8_t reserved;
+  // The sheet's binding fields, noted at its first page: the later pages of
+  // the sheet are shifted as it is.
+  uint8_t sheetBinding;      // nBinding
+  uint8_t sheetBindingOn;    // bBinding
+  uint8_t sheetBindingMode;
+  uint8_t sheetImgShift;
+  int16_t sheetBindingUp, sheetBindingDown;
 };
-static_assert(sizeof(LayoutState) == 192);
+static_assert(sizeof(LayoutState) == 200);
 
 // spool: a recorded job's own state besides the fields with fixed places
 // (spool flag, memory buffer, page records).
@@ -224,7 +229,16 @@ struct PDEV {
   uint8_t reservedGfx[512 - sizeof(GfxState)];
   uint8_t colorInfo[132];           // 30952
   uint8_t colorAdjustment[24];      // 31084
-  uint8_t reserved31108[2148];
+  uint8_t reserved31108[1848];
+  // Page-layout counters that DRVESC_RESET_PAGE_COUNTERS resets (the first
+  // cell mark to 1, the rest to 0); nothing else in this driver keeps them.
+  uint16_t resetCellMark;           // 32956
+  uint16_t resetCellValues[2];      // 32958
+  uint8_t reserved32962[26];
+  uint32_t resetLayoutCounterA;     // 32988
+  uint8_t reserved32992[8];
+  uint32_t resetLayoutCounterB;     // 33000
+  uint8_t reserved33004[252];
   // spool: the page settings of the page being recorded.
   PageSettingRecord currentPage;    // 33256
   // decor-a: the per-page emission state of the job header and the tab
@@ -265,7 +279,13 @@ struct PDEV {
   uint32_t tabPosition;             // 34188
   uint8_t reserved34192[8];
   void* perPageList;                // 34200
-  uint32_t tabFlags[4];             // 34208
+  // The tab flags.  The sheet flag says the sheet being begun carries a tab
+  // text: the driver's own tab drawing sets it, and so does the UI core
+  // (DRVESC_SET_JOB_INFO_VALUE) ahead of a sheet whose tab text it captures.
+  uint32_t tabSheetPending;         // 34208
+  uint32_t tabStreamPending;        // 34212: "TABPROC" waits for the sheet's end
+  uint32_t tabPostPagePending;      // 34216: "TABPROCPOST" waits for its page
+  uint32_t tabCaptureMode;          // 34220
   uint8_t reserved34224[4];
   uint32_t savedSpoolFlag;          // 34228
   void* savedSpoolBuffer;           // 34232
@@ -376,7 +396,9 @@ static_assert(offsetof(PDEV, jobPrologue) == 34150);
 static_assert(offsetof(PDEV, startDocJobId) == 34176);
 static_assert(offsetof(PDEV, tabPosition) == 34188);
 static_assert(offsetof(PDEV, perPageList) == 34200);
-static_assert(offsetof(PDEV, tabFlags) == 34208);
+static_assert(offsetof(PDEV, tabSheetPending) == 34208);
+static_assert(offsetof(PDEV, resetCellMark) == 32956 && offsetof(PDEV, resetLayoutCounterB) == 33000);
+static_assert(offsetof(PDEV, tabCaptureMode) == 34220);
 static_assert(offsetof(PDEV, savedSpoolFlag) == 34228);
 static_assert(offsetof(PDEV, savedSpoolBuffer) == 34232);
 static_assert(offsetof(PDEV, driverJobId) == 34246);

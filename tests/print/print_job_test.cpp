@@ -683,90 +683,137 @@ TEST_F(PrintJob, RefusedAuthenticationLeavesThePortEmpty) {
 // A job with a per-page list whose first pages carry a tab text on tab
 // paper: the interface module draws the text on the sheet's tab strip at
 // page end, after white-out of the strip, and the reader shows it there.
-TEST_F(PrintJob, TabPaperTextLandsOnTheStrip) {
-  // The interface module draws tab texts for models whose tab paper setting
-  // leaves them to it; the sample model has the renderer draw them, so this
-  // job runs on a variant of the sample whose setting is "Enable".
-  env_.reset();
-  env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030", [](const std::u16string& driverDir) {
-    std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string from = "key=\"PPS_TabPaperSetting\" value=\"TYPE2\"";
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, from.size(), "key=\"PPS_TabPaperSetting\" value=\"Enable\"");
-    const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
-    const std::string dir = vx::LinuxPath(driverDir);
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir + "/VORDEX_D.QMD", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  });
-  ASSERT_TRUE(env_->installed());
-  const std::string out = AddFilePrinter(u"Tab Printer", "tab.prn");
-  HANDLE h = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Tab Printer"), &h, nullptr));
-  const LONG size = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"Tab Printer"), nullptr, nullptr, 0);
-  ASSERT_GT(size, 0);
-  std::vector<BYTE> dm(static_cast<size_t>(size));
-  auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
-  ASSERT_EQ(DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"Tab Printer"), devmode, nullptr, DM_OUT_BUFFER),
-            IDOK);
-  ClosePrinter(h);
-  OEMDEV* oem = FindOEMDevPtr_Impl(devmode);
-  ASSERT_NE(oem, nullptr);
-  oem->CoverMFP.bUsePerPageSet = 1;
-  oem->CoverMFP.nPerPageList = 1;
-  OEMDev_SetChecksum(oem);
+// A printer of a variant of the sample whose tab paper setting is "Enable":
+// the interface module draws tab texts for such models, where the sample has
+// the renderer draw them.
+class TabJob : public PrintJob {
+ protected:
+  void SetUp() override {
+    PrintJob::SetUp();
+    env_.reset();
+    env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030", [](const std::u16string& driverDir) {
+      std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string from = "key=\"PPS_TabPaperSetting\" value=\"TYPE2\"";
+      const size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, from.size(), "key=\"PPS_TabPaperSetting\" value=\"Enable\"");
+      const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
+      const std::string dir = vx::LinuxPath(driverDir);
+      std::filesystem::create_directories(dir);
+      std::ofstream(dir + "/VORDEX_D.QMD", std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    });
+    ASSERT_TRUE(env_->installed());
+  }
 
-  HDC dc = CreateDCW(nullptr, u"Tab Printer", nullptr, devmode);
-  ASSERT_NE(dc, nullptr);
-  DOCINFOW di{sizeof(DOCINFOW), u"tabs", nullptr, nullptr, 0};
-  ASSERT_GT(StartDocW(dc, &di), 0);
-  // The list lives under the job user's key, which the document start made.
-  HKEY user = OpenJobUserKey(u"Tab Printer");
-  ASSERT_NE(user, nullptr);
-  HKEY list = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(user, u"InterSheetList1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &list, nullptr),
-            ERROR_SUCCESS);
-  RegCloseKey(user);
-  // Tab paper as wide as the A4 sheet, a 15 mm strip, five tabs.
-  const uint32_t tab[9] = {9, 2100, 2970, 1950, 5, 10, 10, 2, 2};
-  RegSetValueExW(list, u"TabSettingData", 0, REG_BINARY, reinterpret_cast<const BYTE*>(tab), sizeof tab);
-  const DWORD count = 1;
-  RegSetValueExW(list, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
-  std::vector<uint8_t> entry(578, 0);
-  auto put = [&](size_t at, uint32_t v) { std::memcpy(entry.data() + at, &v, 4); };
-  std::memcpy(entry.data(), u"1-3", 8);
-  put(66, 1);  // printed on the page itself
-  put(82, 1);  // tab paper
-  const char16_t text[] = u"Chapter 2\r\nResults";
-  std::memcpy(entry.data() + 86, text, sizeof text);
-  put(472, 2);   // second tab
-  put(476, 1);   // horizontal
-  put(480, 1);   // centred along
-  put(484, 1);   // centred across
-  std::memcpy(entry.data() + 488, u"Arial", 12);
-  put(552, 1);   // bold
-  put(556, 14);  // points
-  put(564, 0x0000C0);
-  RegSetValueExW(list, u"ISPageListData1", 0, REG_BINARY, entry.data(), 578);
-  RegCloseKey(list);
+  // Prints `pages` grey pages (`nup` is the settings' N-up type, 0 for none)
+  // with the tab text "Chapter 2 / Results" on tab 2 of sheet 1; answers the
+  // job.
+  std::vector<uint8_t> Print(const std::u16string& printer, const std::string& file, uint8_t nup, int pages) {
+    const std::string out = AddFilePrinter(printer, file);
+    HANDLE h = nullptr;
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, nullptr));
+    const LONG size = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer.c_str()), nullptr, nullptr, 0);
+    EXPECT_GT(size, 0);
+    std::vector<BYTE> dm(static_cast<size_t>(std::max<LONG>(size, 0)));
+    auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
+    EXPECT_EQ(DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer.c_str()), devmode, nullptr, DM_OUT_BUFFER),
+              IDOK);
+    ClosePrinter(h);
+    OEMDEV* oem = FindOEMDevPtr_Impl(devmode);
+    if (!oem) {
+      ADD_FAILURE() << "no private settings";
+      return {};
+    }
+    oem->CoverMFP.bUsePerPageSet = 1;
+    oem->CoverMFP.nPerPageList = 1;
+    oem->bNup = nup != 0;
+    oem->nNup = nup ? nup : 1;
+    OEMDev_SetChecksum(oem);
 
-  ASSERT_GT(StartPage(dc), 0);
-  HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
-  RECT all{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
-  FillRect(dc, &all, grey);  // the strip is whited out over this
-  DeleteObject(grey);
-  ASSERT_GT(EndPage(dc), 0);
-  ASSERT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
-  ASSERT_TRUE(WaitForQueue(u"Tab Printer"));
-  const std::vector<uint8_t> job = ReadAll(out);
+    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return {};
+    DOCINFOW di{sizeof(DOCINFOW), u"tabs", nullptr, nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &di), 0);
+    // The list lives under the job user's key, which the document start made.
+    HKEY user = OpenJobUserKey(printer);
+    EXPECT_NE(user, nullptr);
+    HKEY list = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(user, u"InterSheetList1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &list, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(user);
+    // Tab paper as wide as the A4 sheet, a 15 mm strip, five tabs.
+    const uint32_t tab[9] = {9, 2100, 2970, 1950, 5, 10, 10, 2, 2};
+    RegSetValueExW(list, u"TabSettingData", 0, REG_BINARY, reinterpret_cast<const BYTE*>(tab), sizeof tab);
+    const DWORD count = 1;
+    RegSetValueExW(list, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
+    std::vector<uint8_t> entry(578, 0);
+    auto put = [&](size_t at, uint32_t v) { std::memcpy(entry.data() + at, &v, 4); };
+    std::memcpy(entry.data(), u"1", 4);
+    put(66, 1);  // printed on the sheet itself
+    put(82, 1);  // tab paper
+    const char16_t text[] = u"Chapter 2\r\nResults";
+    std::memcpy(entry.data() + 86, text, sizeof text);
+    put(472, 2);   // second tab
+    put(476, 1);   // horizontal
+    put(480, 1);   // centred along
+    put(484, 1);   // centred across
+    std::memcpy(entry.data() + 488, u"Arial", 12);
+    put(552, 1);   // bold
+    put(556, 14);  // points
+    put(564, 0x0000C0);
+    RegSetValueExW(list, u"ISPageListData1", 0, REG_BINARY, entry.data(), 578);
+    RegCloseKey(list);
+
+    for (int i = 0; i < pages; ++i) {
+      EXPECT_GT(StartPage(dc), 0);
+      HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+      RECT all{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+      FillRect(dc, &all, grey);  // the strip is whited out over this
+      DeleteObject(grey);
+      EXPECT_GT(EndPage(dc), 0);
+    }
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    EXPECT_TRUE(WaitForQueue(printer));
+    std::vector<uint8_t> job = ReadAll(out);
+    if (const char* keep = std::getenv("VX_PRINT_PICTURES"))
+      std::filesystem::copy_file(out, std::string(keep) + "/" + file, std::filesystem::copy_options::overwrite_existing);
+    return job;
+  }
+
+  // Red text pixels of a rendered sheet on the tab strip, inside and outside
+  // the span [from, to] (mm) along it, and grey pixels on the strip.  The
+  // strip is 195.5 to 209.5 mm from the sheet's left edge (portrait) or top
+  // edge (landscape).
+  struct Strip {
+    int red = 0, elsewhere = 0, grey = 0;
+  };
+  static Strip ReadStrip(const pxl::Image& page, int dpi, bool landscape, double from, double to) {
+    auto px = [&](double mm) { return static_cast<int>(mm * dpi / 25.4); };
+    Strip r;
+    for (int y = 0; y < page.height; ++y)
+      for (int x = 0; x < page.width; ++x) {
+        const int across = landscape ? y : x, along = landscape ? x : y;
+        if (across < px(195.5) || across > px(209.5)) continue;
+        const uint32_t c = page.pixels[static_cast<size_t>(y) * page.width + x];
+        const int red = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+        if (red > 150 && g < 100 && b < 100) {
+          if (along >= px(from) && along <= px(to)) ++r.red;
+          else ++r.elsewhere;
+        }
+        if (red > 100 && red < 160 && g > 100 && g < 160 && b > 100 && b < 160) ++r.grey;
+      }
+    return r;
+  }
+};
+
+TEST_F(TabJob, TabPaperTextLandsOnTheStrip) {
+  const std::vector<uint8_t> job = Print(u"Tab Printer", "tab.pxl", 0, 1);
   ASSERT_FALSE(job.empty());
   const char* keep = std::getenv("VX_PRINT_PICTURES");
-  if (keep)
-    std::filesystem::copy_file(out, std::string(keep) + "/tab.pxl", std::filesystem::copy_options::overwrite_existing);
-
   pxl::RenderOptions opt;
   opt.dpi = 100;
   pxl::Renderer renderer(opt);
@@ -777,26 +824,62 @@ TEST_F(PrintJob, TabPaperTextLandsOnTheStrip) {
       [&](const pxl::Image& page, int n) {
         ++pages;
         if (keep) vx::gdi::WritePng(page, std::string(keep) + "/tab-" + std::to_string(n) + ".png");
-        // The strip: 195 to 210 mm across; the second cell: 10 mm down, then
-        // a cell of 53.8 mm and a 2 mm gap, so 65.8 to 119.6 mm down.
-        auto px = [&](double mm) { return static_cast<int>(mm * opt.dpi / 25.4); };
-        int red = 0, grey = 0, elsewhere = 0;
-        for (int y = 0; y < page.height; ++y)
-          for (int x = px(195.5); x < page.width && x < px(209.5); ++x) {
-            const uint32_t c = page.pixels[static_cast<size_t>(y) * page.width + x];
-            const int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
-            if (r > 150 && g < 100 && b < 100) {
-              if (y >= px(65.8) && y <= px(119.6)) ++red;
-              else ++elsewhere;
-            }
-            if (r > 100 && r < 160 && g > 100 && g < 160 && b > 100 && b < 160) ++grey;
-          }
-        EXPECT_GT(red, 50) << "text in the second cell";
-        EXPECT_EQ(elsewhere, 0) << "text outside its cell";
-        EXPECT_EQ(grey, 0) << "the strip is white under the text";
+        // The second cell: 10 mm down, then a cell of 53.8 mm and a 2 mm
+        // gap, so 65.8 to 119.6 mm down.
+        const Strip s = ReadStrip(page, opt.dpi, false, 65.8, 119.6);
+        EXPECT_GT(s.red, 50) << "text in the second cell";
+        EXPECT_EQ(s.elsewhere, 0) << "text outside its cell";
+        EXPECT_EQ(s.grey, 0) << "the strip is white under the text";
         return true;
       },
       err))
       << err.reason;
   EXPECT_EQ(pages, 1);
+}
+
+// Two pages 2 up: the interface module captures the sheet's tab text as the
+// stream "TABPROC" after announcing the sheet as a tab sheet, and the sheet
+// plays it once as it closes.
+TEST_F(TabJob, TwoUpSheetPlaysTheCapturedTabText) {
+  const std::vector<uint8_t> job = Print(u"Tab Printer 2", "tab2.pxl", 1, 2);
+  ASSERT_FALSE(job.empty());
+  struct Streams : pxl::JobVisitor {
+    int defined = 0, played = 0, pages = 0;
+    static std::string Name(const pxl::Operator& o) {
+      std::string n;
+      if (const pxl::Value* v = o.Get(pxl::attr::StreamName))
+        for (size_t i = 0; i < v->size(); ++i) n.push_back(static_cast<char>((*v)[i]));
+      return n;
+    }
+    bool Op(const pxl::Operator& o) override {
+      if (o.code == pxl::op::BeginStream && Name(o) == "TABPROC") ++defined;
+      if (o.code == pxl::op::ExecStream && Name(o) == "TABPROC") ++played;
+      if (o.code == pxl::op::EndPage) ++pages;
+      return true;
+    }
+  } streams;
+  pxl::Error err;
+  ASSERT_TRUE(pxl::ScanJob(job, streams, err)) << err.reason;
+  EXPECT_EQ(streams.defined, 1);
+  EXPECT_EQ(streams.played, 1);
+  EXPECT_EQ(streams.pages, 1);
+
+  const char* keep = std::getenv("VX_PRINT_PICTURES");
+  pxl::RenderOptions opt;
+  opt.dpi = 100;
+  pxl::Renderer renderer(opt);
+  ASSERT_TRUE(renderer.Render(
+      job,
+      [&](const pxl::Image& page, int n) {
+        if (keep) vx::gdi::WritePng(page, std::string(keep) + "/tab2-" + std::to_string(n) + ".png");
+        // The landscape sheet's strip is its bottom edge; the tabs count from
+        // its right end: the second spans 177.4 to 231.2 mm from the left.
+        const Strip s = ReadStrip(page, opt.dpi, true, 177.4, 231.2);
+        EXPECT_GT(s.red, 50) << "text in the second cell";
+        EXPECT_EQ(s.elsewhere, 0) << "text outside its cell";
+        EXPECT_EQ(s.grey, 0) << "the strip is white under the text";
+        return true;
+      },
+      err))
+      << err.reason;
 }

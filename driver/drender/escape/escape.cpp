@@ -31,7 +31,6 @@ constexpr size_t kOemDevAt = 8 + 224;
 constexpr size_t kOemDevBytes = 8256;
 constexpr size_t kDevOptionAt = 8 + 8496 + 132;
 constexpr size_t kDevOptionBytes = 6680;
-constexpr size_t kJobInfoValueAt = kTabInProgressAt;
 constexpr size_t kCopyProtectAt = 3390;  // in the private section
 constexpr size_t kWmkListPosAt = 2904, kWmkRecordAt = 2906, kWmkRecordBytes = 449;
 constexpr uint32_t kPpsHeaderBytes = 82, kPpsEntryBytes = 578, kPpsMaxEntries = 1000;
@@ -239,13 +238,10 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
     case DRVESC_SET_TAB_MODE: return SetFlag(&p->tabMode, cjIn, in);
     case DRVESC_SET_TAB_INDEX: return SetFlag(&p->tabPosition, cjIn, in);
     case DRVESC_SET_JOB_FLAG: return SetFlag(&p->textOutput, cjIn, in);
-    case DRVESC_SET_TAB_STREAM_PENDING: return SetFlag(&p->tabFlags[1], cjIn, in);
-    case DRVESC_SET_TAB_POSTPAGE_PENDING: return SetFlag(&p->tabFlags[2], cjIn, in);
-    case DRVESC_SET_TAB_CAPTURE_MODE: return SetFlag(&p->tabFlags[3], cjIn, in);
-    case DRVESC_SET_JOB_INFO_VALUE:
-      if (!In(cjIn, in, 4)) return 0;
-      std::memcpy(Raw(p) + kJobInfoValueAt, in, 4);
-      return 1;
+    case DRVESC_SET_TAB_STREAM_PENDING: return SetFlag(&p->tabStreamPending, cjIn, in);
+    case DRVESC_SET_TAB_POSTPAGE_PENDING: return SetFlag(&p->tabPostPagePending, cjIn, in);
+    case DRVESC_SET_TAB_CAPTURE_MODE: return SetFlag(&p->tabCaptureMode, cjIn, in);
+    case DRVESC_SET_JOB_INFO_VALUE: return SetFlag(&p->tabSheetPending, cjIn, in);
     case DRVESC_SET_PAGE_ORIGIN: {
       if (!In(cjIn, in, 4)) return 0;
       std::memcpy(p->pageOrigin, in, 4);
@@ -351,17 +347,12 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
       XL_PopGS(sink);
       return 1;
     }
-    case DRVESC_RESET_PAGE_COUNTERS: {
-      const uint32_t zero = 0;
-      const uint16_t one = 1, zero16 = 0;
-      std::memcpy(Raw(p) + 33000, &zero, 4);
-      std::memcpy(Raw(p) + 32988, &zero, 4);
-      std::memcpy(Raw(p) + 32958, &zero16, 2);
-      std::memcpy(Raw(p) + 32960, &zero16, 2);
-      std::memcpy(Raw(p) + 32956, &one, 2);
+    case DRVESC_RESET_PAGE_COUNTERS:
+      p->resetLayoutCounterA = p->resetLayoutCounterB = 0;
+      p->resetCellValues[0] = p->resetCellValues[1] = 0;
+      p->resetCellMark = 1;
       p->pageDrawn = 0;
       return 1;
-    }
     case DRVESC_FREE_FONTS:
       // Every font sent in this job leaves the printer.
       Job_FreeDownloadedFonts(p);

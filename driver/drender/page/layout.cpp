@@ -444,7 +444,47 @@ int32_t Job_GetBindingScale(const PDEV* pdev) {
                                        axis(P.printableHeightTenthMm, G.printableHeightTenthMm, by)));
 }
 
-int32_t Job_GetShifts(PDEV* pdev, uint32_t, int32_t* bx, int32_t* by, int32_t* ix, int32_t* iy) {
+namespace {
+void Shifts(PDEV* pdev, int32_t* bx, int32_t* by, int32_t* ix, int32_t* iy);
+}
+
+int32_t Job_GetShifts(PDEV* pdev, uint32_t counter, int32_t* bx, int32_t* by, int32_t* ix, int32_t* iy) {
+  LayoutState& L = pdev->layout;
+  OEMDEV& s = pdev->settings.docDMode.oemDev;
+  const bool layout = Job_IsMultiPageLayout(pdev) && L.pagesPerSheet;
+  if (layout && counter % L.pagesPerSheet == 0) {
+    L.sheetBinding = s.nBinding;
+    L.sheetBindingOn = s.bBinding;
+    L.sheetBindingMode = s.nBindingMode;
+    L.sheetImgShift = s.bImgShift;
+    L.sheetBindingUp = s.nBindingUp;
+    L.sheetBindingDown = s.nBindingDown;
+  }
+  if (!layout || counter % L.pagesPerSheet == 0) {
+    Shifts(pdev, bx, by, ix, iy);
+    return 1;
+  }
+  // A later page of the sheet is shifted with the sheet's binding.
+  const BYTE code = s.nBinding, on = s.bBinding, mode = s.nBindingMode, image = s.bImgShift;
+  const SHORT up = s.nBindingUp, down = s.nBindingDown;
+  s.nBinding = L.sheetBinding;
+  s.bBinding = L.sheetBindingOn;
+  s.nBindingMode = L.sheetBindingMode;
+  s.bImgShift = L.sheetImgShift;
+  s.nBindingUp = L.sheetBindingUp;
+  s.nBindingDown = L.sheetBindingDown;
+  Shifts(pdev, bx, by, ix, iy);
+  s.nBinding = code;
+  s.bBinding = on;
+  s.nBindingMode = mode;
+  s.bImgShift = image;
+  s.nBindingUp = up;
+  s.nBindingDown = down;
+  return 1;
+}
+
+namespace {
+void Shifts(PDEV* pdev, int32_t* bx, int32_t* by, int32_t* ix, int32_t* iy) {
   *bx = *by = *ix = *iy = 0;
   const OEMDEV& s = Settings(pdev);
   const bool back = BackSide(pdev);
@@ -482,8 +522,8 @@ int32_t Job_GetShifts(PDEV* pdev, uint32_t, int32_t* bx, int32_t* by, int32_t* i
     if (side.byHShift == 0) *ix = -*ix;
     if (side.byVShift == 0) *iy = -*iy;
   }
-  return 1;
 }
+}  // namespace
 
 void Job_SetupPlainPage(PDEV* pdev, uint32_t counter) {
   const OEMDEV& s = Settings(pdev);

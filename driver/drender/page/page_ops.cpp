@@ -130,9 +130,7 @@ bool IsTabSheet(PDEV* pdev) {
   const uint32_t count = Pps_EntryCount(pdev->perPageList);
   const uint8_t* entries = Pps_Entries(pdev->perPageList);
   if (Pps_TabPaperMode() == 2) {
-    uint32_t inProgress;
-    std::memcpy(&inProgress, reinterpret_cast<const uint8_t*>(pdev) + kTabInProgressAt, 4);
-    return inProgress != 0 && pdev->tabTextEntry >= 0 && static_cast<uint32_t>(pdev->tabTextEntry) < count;
+    return pdev->tabSheetPending != 0 && pdev->tabTextEntry >= 0 && static_cast<uint32_t>(pdev->tabTextEntry) < count;
   }
   if (!entries) return false;
   const int64_t sheet = s.nDuplex == 2 ? pdev->pageSide : pdev->pageSide / 2;

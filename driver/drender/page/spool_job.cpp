@@ -286,7 +286,10 @@ void Job_MoveRecording(PDEV* from, PDEV* to) {
   to->currentPage = from->currentPage;
   to->noReplay = from->noReplay;
   to->noOutput = from->noOutput;
-  std::memcpy(to->tabFlags, from->tabFlags, sizeof to->tabFlags);
+  to->tabSheetPending = from->tabSheetPending;
+  to->tabStreamPending = from->tabStreamPending;
+  to->tabPostPagePending = from->tabPostPagePending;
+  to->tabCaptureMode = from->tabCaptureMode;
   from->spoolBuffer = from->savedSpoolBuffer = from->spooledPages = nullptr;
   from->spool = SpoolState{};
   from->spooledPageCount = 0;
@@ -655,7 +658,7 @@ int32_t Job_EndStreamCapture(PDEV* pdev, const char* name) {
 
 void Job_BeginTabCapture(PDEV* pdev) {
   pdev->spool.savedSide = pdev->pageSide;
-  if (pdev->tabFlags[3]) {
+  if (pdev->tabCaptureMode) {
     if (pdev->spool.capture) return;
     Job_FreeDownloadedFonts(pdev);
     Job_ResetPageState(pdev);
@@ -674,7 +677,7 @@ void Job_BeginTabCapture(PDEV* pdev) {
 }
 
 void Job_EndTabCapture(PDEV* pdev) {
-  if (pdev->tabFlags[3]) {
+  if (pdev->tabCaptureMode) {
     if (pdev->spool.capture != 2) {
       Job_ResetPageState(pdev);
       return;
@@ -697,8 +700,8 @@ void Job_EndTabCapture(PDEV* pdev) {
 }
 
 void Job_WritePendingTabPage(PDEV* pdev) {
-  if (!pdev->tabFlags[3]) return;
-  pdev->tabFlags[3] = 0;
+  if (!pdev->tabCaptureMode) return;
+  pdev->tabCaptureMode = 0;
   auto* aside = static_cast<SpoolBuffer*>(pdev->spool.tabAside);
   pdev->spool.tabAside = nullptr;
   if (!aside) return;
@@ -719,13 +722,15 @@ void Job_WritePendingTabPage(PDEV* pdev) {
 }
 
 void Job_WriteTabStream(PDEV* pdev) {
-  if (!pdev->tabFlags[1]) return;
+  // The captured tab text belongs to a sheet announced as a tab sheet.
+  if (!pdev->tabStreamPending || !pdev->tabSheetPending) return;
   ExecAndRemove(pdev, "TABPROC");
-  pdev->tabFlags[1] = 0;
+  pdev->tabStreamPending = 0;
+  pdev->tabSheetPending = 0;
 }
 
 void Job_WriteTabPostPage(PDEV* pdev) {
-  if (!pdev->tabFlags[2]) return;
+  if (!pdev->tabPostPagePending) return;
   OEMDEV& s = Settings(pdev);
   const uint32_t side = pdev->pageSide;
   const uint8_t duplex = s.nDuplex, orientation = s.nOrientation;
@@ -750,7 +755,7 @@ void Job_WriteTabPostPage(PDEV* pdev) {
   Job_ResetPageState(pdev);
   pdev->spool.tabPage = 0;
   pdev->pageSide = side;
-  pdev->tabFlags[2] = 0;
+  pdev->tabPostPagePending = 0;
   s.nDuplex = duplex;
   s.nOrientation = orientation;
   s.nDefaultSource = source;

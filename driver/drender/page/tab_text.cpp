@@ -25,11 +25,10 @@ namespace vx::render {
 
 namespace {
 
-static_assert(offsetof(PDEV, driverJobId) == kTabInProgressAt + 4);
 // The two values of a paper entry added to the tab base.
 static_assert(offsetof(DevCapPaperSize, rcMargin) == 656);
 
-void SetInProgress(PDEV* pdev, uint32_t v) { std::memcpy(reinterpret_cast<uint8_t*>(pdev) + kTabInProgressAt, &v, 4); }
+void SetInProgress(PDEV* pdev, uint32_t v) { pdev->tabSheetPending = v; }
 
 const OEMDEV& Oem(const PDEV* pdev) {
   return (pdev->settingsPtr ? pdev->settingsPtr : &pdev->settings)->docDMode.oemDev;
@@ -241,11 +240,7 @@ int32_t TabText_MarkPage(PDEV* pdev, int32_t printTypeFilter, int32_t page) {
   return static_cast<int32_t>(cursor);
 }
 
-uint32_t TabText_InProgress(const PDEV* pdev) {
-  uint32_t v;
-  std::memcpy(&v, reinterpret_cast<const uint8_t*>(pdev) + kTabInProgressAt, 4);
-  return v;
-}
+uint32_t TabText_InProgress(const PDEV* pdev) { return pdev->tabSheetPending; }
 
 void TabText_ClearInProgress(PDEV* pdev) { SetInProgress(pdev, 0); }
 

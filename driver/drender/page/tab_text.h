@@ -13,10 +13,6 @@ namespace vx::render {
 
 struct PDEV;
 
-// The tab-in-progress flag: the first u32 of the job-information block (the
-// value DRVESC_SET_JOB_INFO_VALUE sets), just before the driver's job id.
-constexpr size_t kTabInProgressAt = 34242;
-
 // Marks the page's first tab entry (the tab-in-progress flag and the entry
 // index); answers that entry's index, 0 when none, or the page itself when no
 // per-page list is installed.
@@ -38,7 +34,8 @@ const uint8_t* TabText_NextEntry(const void* list, int32_t page, uint32_t* curso
 // Lengths in 0.1 mm.
 void TabText_DrawTab(PDEV* pdev, const uint8_t* entry, const PpsTabPaper& tabPaper, int64_t tabBase,
                      POINT originOffset, SIZE tabSize, bool portrait, bool not270, int32_t tabNumber);
-// The tab-in-progress flag that BeginPage reads to choose tab paper.
+// The tab-in-progress flag (the PDEV's tab-sheet flag) that BeginPage reads
+// to choose tab paper.
 uint32_t TabText_InProgress(const PDEV* pdev);
 void TabText_ClearInProgress(PDEV* pdev);
 

@@ -251,6 +251,39 @@ TEST_F(Layout, DirectFourUpJobFillsCellsAndClosesThePartSheet) {
   EXPECT_EQ(oem().nOrientation, 1);
 }
 
+// The later pages of a sheet are shifted with the binding the sheet began
+// with, whatever their own settings say; the settings keep their own.
+TEST_F(Layout, LaterPagesOfASheetTakeItsBindingShift) {
+  oem().bNup = 1;
+  oem().nNup = 1;  // 2 up
+  oem().bBinding = 1;
+  oem().nBinding = 0;      // left edge
+  oem().nBindingUp = 10;   // mm: 237 dots at 600 dpi
+  Job_StartPage(p_.get());
+  Job_EndPage(p_.get());
+  oem().bBinding = 0;
+  oem().nBindingUp = 0;
+  Job_StartPage(p_.get());
+  Job_EndPage(p_.get());
+  Job_EndJob(p_.get());
+  EXPECT_EQ(oem().bBinding, 0);
+  EXPECT_EQ(oem().nBindingUp, 0);
+
+  std::vector<std::pair<int, int>> origins;
+  const std::vector<pxl::Operator> ops = Written();
+  for (size_t i = 1; i < ops.size(); ++i)
+    if (ops[i].code == pxl::op::SetPageOrigin &&
+        (ops[i - 1].code == pxl::op::BeginPage || ops[i - 1].code == pxl::op::SetPageScale)) {
+      const pxl::Value& v = *ops[i].Get(pxl::attr::PageOrigin);
+      origins.emplace_back(static_cast<int>(v[0]), static_cast<int>(v[1]));
+    }
+  // Both cells of the sheet (one above the other) moved right by the margin.
+  const LayoutState& L = p_->layout;
+  const std::vector<std::pair<int, int>> want{{L.centreX + 237, L.centreY},
+                                              {L.centreX + 237, L.cellHeight + L.centreY}};
+  EXPECT_EQ(origins, want);
+}
+
 TEST_F(Layout, FullBorderAndSecondSheetAfterFullFirst) {
   oem().bNup = 1;
   oem().nNup = 1;  // 2 up

@@ -303,13 +303,13 @@ TEST_F(SpoolJob, CapturedStreamsAndTabPostPage) {
   p->jobFlags &= ~kJobPageOpen;
   ASSERT_EQ(p->spooledPageCount, 1u);
   static_cast<SpooledPageRecord*>(p->spooledPages)[0].pageSettings[515] = 0;  // tab mark
-  p->tabFlags[2] = 1;                                                          // post page pending
+  p->tabPostPagePending = 1;                                                          // post page pending
   const std::vector<Side> sides = End();
   EXPECT_EQ(defined_, std::vector<std::string>{"TABPROCPOST"});
   ASSERT_EQ(sides.size(), 2u);
   EXPECT_EQ(sides[0].pages, std::vector<int>{1});
   EXPECT_EQ(sides[1].streams, std::vector<std::string>{"TABPROCPOST"});
-  EXPECT_EQ(p->tabFlags[2], 0u);
+  EXPECT_EQ(p->tabPostPagePending, 0u);
 }
 
 // A tab page captured apart is written before the next sheet of a direct
@@ -317,12 +317,46 @@ TEST_F(SpoolJob, CapturedStreamsAndTabPostPage) {
 TEST_F(SpoolJob, TabPageCapturedApartComesBeforeTheNextSheet) {
   PDEV* p = p_.get();
   Page(1);
-  p->tabFlags[3] = 1;
+  p->tabCaptureMode = 1;
   Job_BeginTabCapture(p);
   XL_Rectangle(p, 0, RECTL{770, 7, 775, 9});
   Job_EndTabCapture(p);
   Page(2);
   EXPECT_EQ(PagesOf(End()), (Pages{{1}, {77}, {2}}));
+}
+
+// A direct 2-up job whose first page captures the tab text "TABPROC": the
+// sheet plays it at its end only when the sheet was announced as a tab
+// sheet, and the announcement is spent with it.
+TEST_F(SpoolJob, TabStreamPlaysOnAnnouncedTabSheetsOnly) {
+  for (const bool announced : {true, false}) {
+    SCOPED_TRACE(announced ? "announced" : "not announced");
+    TearDown();
+    SetUp();
+    oem().bNup = 1;
+    oem().nNup = 1;
+    PDEV* p = p_.get();
+    p->tabSheetPending = announced;
+    ++p->pagesInJob;
+    Job_StartJob(p);
+    p->jobFlags |= kJobStarted | kJobPageOpen;
+    Job_StartPage(p);
+    XL_Rectangle(p, 0, RECTL{10, 7, 15, 9});
+    Gfx_State(p).markFlags |= kMarkRectangle;
+    ASSERT_EQ(Job_BeginStreamCapture(p), 1);
+    XL_Rectangle(p, 0, RECTL{990, 7, 995, 9});
+    ASSERT_EQ(Job_EndStreamCapture(p, "TABPROC"), 1);
+    p->tabStreamPending = 1;
+    Job_EndPage(p);
+    p->jobFlags &= ~kJobPageOpen;
+    Page(2);
+    const std::vector<Side> sides = End();
+    ASSERT_EQ(sides.size(), 1u);
+    EXPECT_EQ(sides[0].pages, (std::vector<int>{1, 2}));
+    EXPECT_EQ(sides[0].streams, announced ? std::vector<std::string>{"TABPROC"} : std::vector<std::string>{});
+    EXPECT_EQ(p->tabSheetPending, 0u);
+    EXPECT_EQ(p->tabStreamPending, announced ? 0u : 1u);
+  }
 }
 
 TEST_F(SpoolJob, EscapeInputsAreChecked) {
