@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -100,6 +101,23 @@ struct Frame : pxl::JobVisitor {
   }
 };
 
+// A printer DEVMODE of the sample model changed by `edit`.
+std::vector<BYTE> EditedDevmode(const std::u16string& printer, const std::function<void(OEMDEV*)>& edit) {
+  HANDLE h = nullptr;
+  std::u16string name = printer;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
+  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+  std::vector<BYTE> dm(size > 0 ? static_cast<size_t>(size) : 0);
+  const bool ok = size > 0 && DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()),
+                                                  nullptr, DM_OUT_BUFFER) == IDOK;
+  ClosePrinter(h);
+  OEMDEV* oem = ok ? FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data())) : nullptr;
+  if (!oem) return {};
+  edit(oem);
+  OEMDev_SetChecksum(oem);
+  return dm;
+}
+
 class PrintJob : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -129,6 +147,25 @@ class PrintJob : public ::testing::Test {
     EXPECT_NE(h, nullptr) << GetLastError();
     if (h) ClosePrinter(h);
     return out;
+  }
+
+  // Installs the sample driver anew with a variant of the sample model:
+  // its database text with `from` replaced by `to`.
+  void InstallVariant(const std::string& from, const std::string& to) {
+    env_.reset();
+    env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030", [&](const std::u16string& driverDir) {
+      std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, from.size(), to);
+      const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
+      const std::string dir = vx::LinuxPath(driverDir);
+      std::filesystem::create_directories(dir);
+      std::ofstream(dir + "/VORDEX_D.QMD", std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    });
+    ASSERT_TRUE(env_->installed());
   }
 
   // Waits until the printer's queue is empty (every job sent or dropped).
@@ -265,21 +302,13 @@ double CellSimilarity(const pxl::Image& cell, const pxl::Image& page) {
 // that belongs there than to any other page of its sheet.
 TEST_F(PrintJob, FourUpSheetsHoldThePagesInTheirCells) {
   const std::string out = AddFilePrinter(u"Four Up Printer", "fourup.prn");
-  HANDLE h = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Four Up Printer"), &h, nullptr));
-  const LONG size = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"Four Up Printer"), nullptr, nullptr, 0);
-  ASSERT_GT(size, 0);
-  std::vector<BYTE> dm(static_cast<size_t>(size));
+  std::vector<BYTE> dm = EditedDevmode(u"Four Up Printer", [](OEMDEV* oem) {
+    oem->bNup = 1;
+    oem->nNup = 2;  // 4 up
+    oem->nPageLayout = 0;
+  });
+  ASSERT_FALSE(dm.empty());
   auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
-  ASSERT_EQ(DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(u"Four Up Printer"), devmode, nullptr, DM_OUT_BUFFER),
-            IDOK);
-  ClosePrinter(h);
-  OEMDEV* oem = FindOEMDevPtr_Impl(devmode);
-  ASSERT_NE(oem, nullptr);
-  oem->bNup = 1;
-  oem->nNup = 2;  // 4 up
-  oem->nPageLayout = 0;
-  OEMDev_SetChecksum(oem);
 
   const std::vector<uint8_t> pdf = ReadAll(Doc("mixed20.pdf"));
   ASSERT_FALSE(pdf.empty());
@@ -330,23 +359,6 @@ TEST_F(PrintJob, FourUpSheetsHoldThePagesInTheirCells) {
       err))
       << err.reason;
   EXPECT_EQ(sheets, 5);
-}
-
-// A printer DEVMODE of the sample model changed by `edit`.
-std::vector<BYTE> EditedDevmode(const std::u16string& printer, void (*edit)(OEMDEV*)) {
-  HANDLE h = nullptr;
-  std::u16string name = printer;
-  if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
-  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
-  std::vector<BYTE> dm(size > 0 ? static_cast<size_t>(size) : 0);
-  const bool ok = size > 0 && DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()),
-                                                  nullptr, DM_OUT_BUFFER) == IDOK;
-  ClosePrinter(h);
-  OEMDEV* oem = ok ? FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data())) : nullptr;
-  if (!oem) return {};
-  edit(oem);
-  OEMDev_SetChecksum(oem);
-  return dm;
 }
 
 // A booklet of twenty pages: the job is recorded and imposed at its end,
@@ -690,21 +702,7 @@ class TabJob : public PrintJob {
  protected:
   void SetUp() override {
     PrintJob::SetUp();
-    env_.reset();
-    env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030", [](const std::u16string& driverDir) {
-      std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const std::string from = "key=\"PPS_TabPaperSetting\" value=\"TYPE2\"";
-      const size_t at = text.find(from);
-      ASSERT_NE(at, std::string::npos);
-      text.replace(at, from.size(), "key=\"PPS_TabPaperSetting\" value=\"Enable\"");
-      const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
-      const std::string dir = vx::LinuxPath(driverDir);
-      std::filesystem::create_directories(dir);
-      std::ofstream(dir + "/VORDEX_D.QMD", std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    });
-    ASSERT_TRUE(env_->installed());
+    InstallVariant("key=\"PPS_TabPaperSetting\" value=\"TYPE2\"", "key=\"PPS_TabPaperSetting\" value=\"Enable\"");
   }
 
   // Prints `pages` grey pages (`nup` is the settings' N-up type, 0 for none)
@@ -712,25 +710,17 @@ class TabJob : public PrintJob {
   // job.
   std::vector<uint8_t> Print(const std::u16string& printer, const std::string& file, uint8_t nup, int pages) {
     const std::string out = AddFilePrinter(printer, file);
-    HANDLE h = nullptr;
-    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, nullptr));
-    const LONG size = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer.c_str()), nullptr, nullptr, 0);
-    EXPECT_GT(size, 0);
-    std::vector<BYTE> dm(static_cast<size_t>(std::max<LONG>(size, 0)));
-    auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
-    EXPECT_EQ(DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer.c_str()), devmode, nullptr, DM_OUT_BUFFER),
-              IDOK);
-    ClosePrinter(h);
-    OEMDEV* oem = FindOEMDevPtr_Impl(devmode);
-    if (!oem) {
+    std::vector<BYTE> dm = EditedDevmode(printer, [&](OEMDEV* oem) {
+      oem->CoverMFP.bUsePerPageSet = 1;
+      oem->CoverMFP.nPerPageList = 1;
+      oem->bNup = nup != 0;
+      oem->nNup = nup ? nup : 1;
+    });
+    if (dm.empty()) {
       ADD_FAILURE() << "no private settings";
       return {};
     }
-    oem->CoverMFP.bUsePerPageSet = 1;
-    oem->CoverMFP.nPerPageList = 1;
-    oem->bNup = nup != 0;
-    oem->nNup = nup ? nup : 1;
-    OEMDev_SetChecksum(oem);
+    auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
 
     HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
     EXPECT_NE(dc, nullptr);
@@ -878,6 +868,78 @@ TEST_F(TabJob, TwoUpSheetPlaysTheCapturedTabText) {
         EXPECT_GT(s.red, 50) << "text in the second cell";
         EXPECT_EQ(s.elsewhere, 0) << "text outside its cell";
         EXPECT_EQ(s.grey, 0) << "the strip is white under the text";
+        return true;
+      },
+      err))
+      << err.reason;
+}
+
+// A model whose driver draws the copy-protect pattern: every page of a job
+// with copy protection on carries the pattern's tile "CP0", repeated over
+// the whole page.
+TEST_F(PrintJob, CopyProtectPatternCoversThePage) {
+  InstallVariant("      - pair key=\"HeaderFooter\" value=\"Enable\"\n",
+                 "      - pair key=\"HeaderFooter\" value=\"Enable\"\n      - pair key=\"CopyProtect\" value=\"Driver\"\n");
+  const std::string out = AddFilePrinter(u"Protected Printer", "protect.pxl");
+  std::vector<BYTE> dm = EditedDevmode(u"Protected Printer", [](OEMDEV* o) {
+    o->bCopyProtect = 1;
+    std::memcpy(o->szCPText, u"COPY", sizeof u"COPY");
+  });
+  ASSERT_FALSE(dm.empty());
+  HDC dc = CreateDCW(nullptr, u"Protected Printer", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW di{sizeof(DOCINFOW), u"protected", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_GT(StartPage(dc), 0);
+    TextOutW(dc, 600, 600, u"Original", 8);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_TRUE(WaitForQueue(u"Protected Printer"));
+  const std::vector<uint8_t> job = ReadAll(out);
+  ASSERT_FALSE(job.empty());
+
+  struct Streams : pxl::JobVisitor {
+    int defined = 0, pages = 0;
+    std::vector<int> playedOnPage;
+    bool Op(const pxl::Operator& o) override {
+      std::string n;
+      if (const pxl::Value* v = o.Get(pxl::attr::StreamName))
+        for (size_t i = 0; i < v->size(); ++i) n.push_back(static_cast<char>((*v)[i]));
+      if (o.code == pxl::op::BeginStream && n == "CP0") ++defined;
+      if (o.code == pxl::op::BeginPage) playedOnPage.push_back(0);
+      if (o.code == pxl::op::ExecStream && n == "CP0" && !playedOnPage.empty()) ++playedOnPage.back();
+      return true;
+    }
+  } streams;
+  pxl::Error err;
+  ASSERT_TRUE(pxl::ScanJob(job, streams, err)) << err.reason;
+  EXPECT_EQ(streams.defined, 1);
+  ASSERT_EQ(streams.playedOnPage.size(), 2u);
+  EXPECT_GT(streams.playedOnPage[0], 4);
+  EXPECT_EQ(streams.playedOnPage[1], streams.playedOnPage[0]);
+
+  const char* keep = std::getenv("VX_PRINT_PICTURES");
+  pxl::RenderOptions opt;
+  opt.dpi = 50;
+  pxl::Renderer renderer(opt);
+  ASSERT_TRUE(renderer.Render(
+      job,
+      [&](const pxl::Image& page, int n) {
+        if (keep) vx::gdi::WritePng(page, std::string(keep) + "/protect-" + std::to_string(n) + ".png");
+        // Marks in every part of a 4 x 4 grid over the page.
+        int covered = 0;
+        for (int gy = 0; gy < 4; ++gy)
+          for (int gx = 0; gx < 4; ++gx) {
+            bool marked = false;
+            for (int y = gy * page.height / 4; y < (gy + 1) * page.height / 4 && !marked; ++y)
+              for (int x = gx * page.width / 4; x < (gx + 1) * page.width / 4 && !marked; ++x)
+                marked = page.pixels[static_cast<size_t>(y) * page.width + x] != 0xFFFFFF;
+            covered += marked;
+          }
+        EXPECT_EQ(covered, 16) << "page " << n;
         return true;
       },
       err))
