@@ -945,3 +945,162 @@ TEST_F(PrintJob, CopyProtectPatternCoversThePage) {
       err))
       << err.reason;
 }
+
+// A form registered for the user prints under every page of a job that asks
+// for it: the job is recorded, the form's body defined once as an overlay
+// stream, and each page executes it before its own drawing.
+TEST_F(PrintJob, RegisteredOverlayFormPrintsUnderEveryPage) {
+  // The form: its header, then one green rectangle 1 to 4 inches across and
+  // 1 to 3 inches down the printable area, in the 600 dpi of the job.
+  std::vector<uint8_t> form(224, 0);
+  std::memcpy(form.data(), "VFM1", 4);
+  form[4] = 2;    // version
+  form[6] = 224;  // header size
+  std::memcpy(form.data() + 16, "Letterhead", 10);
+  const uint8_t body[] = {0xC8, 0xC1, 0x03, 0x00, 0x00, 0xA0, 0x00, 0xF8, 0x0B, 0x63,  // green brush
+                          0xE1, 0x58, 0x02, 0x58, 0x02, 0x60, 0x09, 0x08, 0x07, 0xF8, 0x42, 0xA0};
+  form.insert(form.end(), body, body + sizeof body);
+  const std::string formPath = (dir_ / "letterhead.vfm").string();
+  std::ofstream(formPath, std::ios::binary).write(reinterpret_cast<const char*>(form.data()), static_cast<std::streamsize>(form.size()));
+
+  const std::string out = AddFilePrinter(u"Form Printer", "form.pxl");
+  std::vector<BYTE> dm = EditedDevmode(u"Form Printer", [](OEMDEV* o) {
+    o->nOverlay_Switch_op = 2;  // print with a form
+    o->nFormListPos = 0;        // the user's first form
+    o->nOverlay = 2;            // on every page
+    o->nFormLaying = 0;         // under the page
+  });
+  ASSERT_FALSE(dm.empty());
+  HDC dc = CreateDCW(nullptr, u"Form Printer", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW di{sizeof(DOCINFOW), u"with form", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  // The user's forms live under the job user's key, made at document start.
+  HKEY user = OpenJobUserKey(u"Form Printer");
+  ASSERT_NE(user, nullptr);
+  HKEY writable = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(user, nullptr, 0, KEY_ALL_ACCESS, &writable), ERROR_SUCCESS);
+  RegCloseKey(user);
+  const std::u16string windowsPath = vx::WindowsPath(formPath);
+  ASSERT_EQ(RegSetValueExW(writable, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE*>(windowsPath.c_str()),
+                           static_cast<DWORD>((windowsPath.size() + 1) * sizeof(char16_t))),
+            ERROR_SUCCESS);
+  RegCloseKey(writable);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_GT(StartPage(dc), 0);
+    // The page's own mark, 5 inches down, away from the form.
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    RECT mark{600, 3000 + 300 * i, 1800, 3300 + 300 * i};
+    FillRect(dc, &mark, black);
+    DeleteObject(black);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_TRUE(WaitForQueue(u"Form Printer"));
+  const std::vector<uint8_t> job = ReadAll(out);
+  ASSERT_FALSE(job.empty());
+
+  const char* keep = std::getenv("VX_PRINT_PICTURES");
+  pxl::RenderOptions opt;
+  opt.dpi = 50;
+  pxl::Renderer renderer(opt);
+  pxl::Error err;
+  int pages = 0;
+  ASSERT_TRUE(renderer.Render(
+      job,
+      [&](const pxl::Image& page, int n) {
+        ++pages;
+        if (keep) vx::gdi::WritePng(page, std::string(keep) + "/form-" + std::to_string(n) + ".png");
+        int green = 0, black = 0;
+        for (uint32_t c : page.pixels) {
+          if (c == 0x00A000) ++green;
+          if (c == 0) ++black;
+        }
+        // 3 x 2 inches of form and 2 x 0.5 inches of page at 50 dpi.
+        EXPECT_NEAR(green, 150 * 100, 600) << "page " << n;
+        EXPECT_NEAR(black, 100 * 25, 300) << "page " << n;
+        return true;
+      },
+      err))
+      << err.reason;
+  EXPECT_EQ(pages, 3);
+}
+
+// The watermark of a job comes from its current definition: a job whose
+// settings carry an older text of the printer's watermark "Draft" prints the
+// definition as it stands now; a job that carries the current title and text
+// keeps its own copy, here turned otherwise than the definition.
+TEST_F(PrintJob, JobWatermarkFollowsItsCurrentDefinition) {
+  auto record = [](const char16_t* text, int16_t angle) {
+    WatermarkRecord w{};
+    std::memcpy(w.szWmkTitle, u"Draft", sizeof u"Draft");
+    std::memcpy(w.szWmkStr, text, (std::u16string(text).size() + 1) * sizeof(char16_t));
+    std::memcpy(w.szFontName, u"DejaVu Sans", sizeof u"DejaVu Sans");
+    w.nStyle = 1;
+    w.wSize = 72;
+    w.crColor = RGB(255, 0, 0);
+    w.nAngle = angle;
+    w.ptWmkPos = {0, 0};
+    w.wFrame = 1;
+    return w;
+  };
+  const WatermarkRecord current = record(u"CONFIDENTIAL", 45);
+  auto print = [&](const std::u16string& printer, const std::string& file, const char16_t* carried, int16_t angle) {
+    const std::string out = AddFilePrinter(printer, file);
+    {
+      HANDLE h = nullptr;
+      PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+      EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, &admin));
+      const DWORD one = 1;
+      EXPECT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"WMInfoCnt"), REG_DWORD, reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&one)), 4),
+                ERROR_SUCCESS);
+      EXPECT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"WaterMark1"), REG_BINARY,
+                                reinterpret_cast<LPBYTE>(const_cast<WatermarkRecord*>(&current)), sizeof current),
+                ERROR_SUCCESS);
+      ClosePrinter(h);
+    }
+    const WatermarkRecord copy = record(carried, angle);
+    std::vector<BYTE> dm = EditedDevmode(printer, [&](OEMDEV* o) {
+      o->bWmk = 1;
+      o->wWmkListPos = 0;
+      o->WmkInfo = copy;
+    });
+    EXPECT_FALSE(dm.empty());
+    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return pxl::Image{};
+    DOCINFOW di{sizeof(DOCINFOW), u"watermarked", nullptr, nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &di), 0);
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    EXPECT_TRUE(WaitForQueue(printer));
+    pxl::RenderOptions opt;
+    opt.dpi = 50;
+    pxl::Renderer renderer(opt);
+    pxl::Error err;
+    pxl::Image first;
+    EXPECT_TRUE(renderer.Render(
+        ReadAll(out),
+        [&](const pxl::Image& page, int n) {
+          if (const char* keep = std::getenv("VX_PRINT_PICTURES"))
+            vx::gdi::WritePng(page, std::string(keep) + "/" + file + "-" + std::to_string(n) + ".png");
+          if (n == 1) first = page;
+          return true;
+        },
+        err))
+        << err.reason;
+    return first;
+  };
+  const pxl::Image olderText = print(u"Watermark Printer", "wm-older", u"OLD", 0);
+  const pxl::Image current45 = print(u"Watermark Printer 2", "wm-current", u"CONFIDENTIAL", 45);
+  const pxl::Image ownAngle = print(u"Watermark Printer 3", "wm-own-angle", u"CONFIDENTIAL", 0);
+  ASSERT_GT(olderText.width, 0);
+  int red = 0;
+  for (uint32_t c : olderText.pixels) red += ((c >> 16) & 255) > 200 && ((c >> 8) & 255) < 100;
+  EXPECT_GT(red, 500) << "the watermark is drawn";
+  EXPECT_TRUE(olderText.pixels == current45.pixels) << "the definition replaces the older copy";
+  EXPECT_FALSE(ownAngle.pixels == current45.pixels) << "a copy with the current text stays as it is";
+}
