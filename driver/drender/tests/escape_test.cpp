@@ -155,6 +155,38 @@ TEST_F(Escapes, SizeRules) {
   EXPECT_EQ(std::u16string(p_->idText), u"ABCDEFG");
 }
 
+// The flag escapes take one 32-bit word: a shorter input changes nothing.
+TEST_F(Escapes, FlagEscapesTakeOneWord) {
+  const struct {
+    uint32_t code;
+    uint32_t PDEV::*field;
+  } flags[] = {
+      {DRVESC_SET_UI_DRAWING, &PDEV::uiDrawing},
+      {DRVESC_SET_TAB_MODE, &PDEV::tabMode},
+      {DRVESC_SET_TAB_INDEX, &PDEV::tabPosition},
+      {DRVESC_SET_JOB_INFO_VALUE, &PDEV::tabSheetPending},
+      {DRVESC_SET_TAB_STREAM_PENDING, &PDEV::tabStreamPending},
+      {DRVESC_SET_TAB_POSTPAGE_PENDING, &PDEV::tabPostPagePending},
+      {DRVESC_SET_TAB_CAPTURE_MODE, &PDEV::tabCaptureMode},
+  };
+  const uint32_t seven = 7;
+  for (const auto& f : flags) {
+    SCOPED_TRACE(testing::Message() << std::hex << f.code);
+    EXPECT_EQ(Send(f.code, &seven, 3), 0u);
+    EXPECT_EQ(p_.get()->*f.field, 0u);
+    EXPECT_EQ(Send(f.code, &seven, 4), 1u);
+    EXPECT_EQ(p_.get()->*f.field, 7u);
+  }
+  // The page-counter reset needs no input.
+  p_->pageDrawn = 1;
+  p_->resetLayoutCounterA = p_->resetLayoutCounterB = 9;
+  p_->resetCellValues[0] = p_->resetCellValues[1] = 9;
+  EXPECT_EQ(Send(DRVESC_RESET_PAGE_COUNTERS, nullptr, 0), 1u);
+  EXPECT_EQ(p_->pageDrawn, 0u);
+  EXPECT_EQ(p_->resetCellMark, 1u);
+  EXPECT_EQ(p_->resetLayoutCounterA + p_->resetLayoutCounterB + p_->resetCellValues[0] + p_->resetCellValues[1], 0u);
+}
+
 // The job's authentication record goes back into the settings section:
 // names cut to 80 characters and terminated, other fields byte for byte,
 // nothing else touched.
