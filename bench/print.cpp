@@ -154,15 +154,8 @@ void BM_PrintDriver(benchmark::State& state) {
 // The printer's DEVMODE with a page layout: 4 up, or a booklet (the
 // driver records the job and imposes it at its end).  Empty on failure.
 std::vector<BYTE> LayoutDevmode(const std::u16string& printer, bool booklet) {
-  HANDLE h = nullptr;
-  std::u16string name = printer;
-  if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
-  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
-  std::vector<BYTE> dm(size > 0 ? static_cast<size_t>(size) : 0);
-  const bool ok = size > 0 && DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()),
-                                                  nullptr, DM_OUT_BUFFER) == IDOK;
-  ClosePrinter(h);
-  OEMDEV* oem = ok ? FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data())) : nullptr;
+  std::vector<BYTE> dm = vx::tools::PrinterDevmode(printer);
+  OEMDEV* oem = dm.empty() ? nullptr : FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data()));
   if (!oem) return {};
   if (booklet) {
     oem->nDuplex = 3;

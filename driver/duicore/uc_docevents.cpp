@@ -79,12 +79,6 @@ void PageEnd(HANDLE printer, HDC dc) {
   if (Watermark(dc)) Udc_TabStep(printer, dc, DOCUMENTEVENT_ENDPAGE);
 }
 
-// Whether the job's settings create an overlay form.
-bool CreatesForm(const OEMDEV& dev) {
-  const int32_t kind = Udc_AuthCaps().overlayKind;
-  return (kind == 1 && dev.bCreateForm) || (kind == 2 && (dev.nOverlay_Switch_op == 1 || dev.nOverlay_Switch_op == 4));
-}
-
 void Cancel(HDC dc, uint32_t code) { Udc_Escape(dc, code, nullptr, 0, nullptr, 0); }
 
 // Document start: the checks that may refuse the job, then what the job
@@ -162,7 +156,7 @@ BOOL Udc_IsFormCreationJob(HDC dc) {
   if (!pdev) return FALSE;
   OEMDEV dev;
   std::memcpy(&dev, pdev.get() + kOemDevAt, sizeof dev);
-  return CreatesForm(dev) ? TRUE : FALSE;
+  return Udc_JobCreatesForm(dev) ? TRUE : FALSE;
 }
 
 int Udc_CheckFormFile(HANDLE printer, HDC dc) {

@@ -73,11 +73,6 @@ LONG AddFormEntry(HKEY key, DWORD last, DWORD shared, const std::u16string& path
   return WriteText(key, EntryName(shared + 1), path);
 }
 
-bool CreatesForm(const OEMDEV& dev) {
-  const int32_t kind = Udc_AuthCaps().overlayKind;
-  return (kind == 1 && dev.bCreateForm) || (kind == 2 && (dev.nOverlay_Switch_op == 1 || dev.nOverlay_Switch_op == 4));
-}
-
 bool CancelFlag(HDC dc) {
   uint32_t v = 0;
   return Udc_Escape(dc, DRVESC_QUERY_CANCEL_OUTPUT4, nullptr, 0, &v, sizeof v) > 0 && v != 0;
@@ -87,6 +82,11 @@ bool CancelFlag(HDC dc) {
 constexpr size_t kBlockBytes = 1208, kFileAt = 36, kFormNameAt = 556, kSharedAt = 684, kFolderAt = 688;
 
 }  // namespace
+
+bool Udc_JobCreatesForm(const OEMDEV& dev) {
+  const int32_t kind = Udc_AuthCaps().overlayKind;
+  return (kind == 1 && dev.bCreateForm) || (kind == 2 && (dev.nOverlay_Switch_op == 1 || dev.nOverlay_Switch_op == 4));
+}
 
 bool Udc_IsInSharedFormFolder(const DevOption& d, const std::u16string& path) {
   if (!d.Overlay_Shared) return false;
@@ -155,7 +155,7 @@ void Udc_NameFormFile(HANDLE printer, HDC dc, DWORD jobId) {
   DevOption devOption;
   std::memcpy(&dev, pdev.get() + kOemDevAt, sizeof dev);
   std::memcpy(&devOption, pdev.get() + kDevOptionAt, sizeof devOption);
-  if (!CreatesForm(dev)) return;
+  if (!Udc_JobCreatesForm(dev)) return;
   const std::u16string userKey = Udc_UserKeyPath(printer, false);
   {
     Key key;
@@ -217,7 +217,7 @@ void Udc_HandOverFormFile(HANDLE printer, HDC dc) {
   if (!pdev) return;
   OEMDEV dev;
   std::memcpy(&dev, pdev.get() + kOemDevAt, sizeof dev);
-  if (!CreatesForm(dev) || CancelFlag(dc)) return;
+  if (!Udc_JobCreatesForm(dev) || CancelFlag(dc)) return;
   const uint64_t held = At<uint64_t>(pdev.get(), 34288);
   if (held != 0 && held != ~uint64_t{0}) return;
   const std::u16string userKey = Udc_UserKeyPath(printer, false);

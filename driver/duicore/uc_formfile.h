@@ -11,6 +11,10 @@
 
 constexpr DWORD kFormHeaderBytes = 224;
 
+// Whether the job's settings make an overlay form (by the model's overlay
+// dialog kind) rather than print.
+bool Udc_JobCreatesForm(const OEMDEV& dev);
+
 // Whether `path` lies directly in the shared form folder of the device
 // options (folder and drive compared without case).
 bool Udc_IsInSharedFormFolder(const DevOption& devOption, const std::u16string& path);

@@ -21,6 +21,7 @@
 #include "model_defaults/model_defaults.h"
 #include "records/devmode.h"
 #include "records/oemdev.h"
+#include "sample_driver.h"
 #include "sample_printer.h"
 #include "transfer/settings_doc.h"
 #include "vx/paths.h"
@@ -352,15 +353,10 @@ TEST_F(SettingsTransfer, DefaultSettingStoresInstallDefaultsAndLeavesTheLiveSett
 
 // The printer's private part as its user's default DEVMODE holds it.
 OEMDEV UserPrivatePart(const char16_t* printer) {
-  HANDLE h = nullptr;
   OEMDEV out{};
-  if (!OpenPrinterW(const_cast<LPWSTR>(printer), &h, nullptr)) return out;
-  LONG size = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer), nullptr, nullptr, 0);
-  std::vector<BYTE> dm(size > 0 ? size : 1);
-  if (size > 0 && DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(printer), reinterpret_cast<DEVMODEW*>(dm.data()),
-                                      nullptr, DM_OUT_BUFFER) == IDOK)
+  std::vector<BYTE> dm = vx::tools::PrinterDevmode(printer);
+  if (!dm.empty())
     if (const OEMDEV* o = FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data()))) out = *o;
-  ClosePrinter(h);
   return out;
 }
 

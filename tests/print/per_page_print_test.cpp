@@ -115,15 +115,9 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
     ASSERT_NE(h, nullptr);
     ClosePrinter(h);
   }
-  HANDLE h = nullptr;
-  std::u16string name = printer;
-  ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
-  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
-  ASSERT_GT(size, 0);
-  std::vector<BYTE> dm(static_cast<size_t>(size));
+  std::vector<BYTE> dm = vx::tools::PrinterDevmode(printer);
+  ASSERT_FALSE(dm.empty());
   auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
-  ASSERT_EQ(DocumentPropertiesW(nullptr, h, name.data(), devmode, nullptr, DM_OUT_BUFFER), IDOK);
-  ClosePrinter(h);
   OEMDEV* oem = FindOEMDevPtr_Impl(devmode);
   ASSERT_NE(oem, nullptr);
   oem->CoverMFP.bUsePerPageSet = 1;

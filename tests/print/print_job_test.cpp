@@ -103,15 +103,8 @@ struct Frame : pxl::JobVisitor {
 
 // A printer DEVMODE of the sample model changed by `edit`.
 std::vector<BYTE> EditedDevmode(const std::u16string& printer, const std::function<void(OEMDEV*)>& edit) {
-  HANDLE h = nullptr;
-  std::u16string name = printer;
-  if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
-  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
-  std::vector<BYTE> dm(size > 0 ? static_cast<size_t>(size) : 0);
-  const bool ok = size > 0 && DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()),
-                                                  nullptr, DM_OUT_BUFFER) == IDOK;
-  ClosePrinter(h);
-  OEMDEV* oem = ok ? FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data())) : nullptr;
+  std::vector<BYTE> dm = vx::tools::PrinterDevmode(printer);
+  OEMDEV* oem = dm.empty() ? nullptr : FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data()));
   if (!oem) return {};
   edit(oem);
   OEMDev_SetChecksum(oem);

@@ -59,4 +59,17 @@ bool WaitForPrinterQueue(const std::u16string& printer, int tries, int stepMs) {
   return empty;
 }
 
+std::vector<uint8_t> PrinterDevmode(const std::u16string& printer) {
+  std::u16string name = printer;
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
+  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+  std::vector<uint8_t> dm(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size <= 0 ||
+      DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr, DM_OUT_BUFFER) != IDOK)
+    dm.clear();
+  ClosePrinter(h);
+  return dm;
+}
+
 }  // namespace vx::tools

@@ -2,7 +2,9 @@
 // build's module folder, as its installer would: the graphics module, the
 // interface module and every file they load beside them.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vx::tools {
 
@@ -17,5 +19,9 @@ bool InstallSampleDriver(const std::string& moduleDir, const std::u16string& mod
 // looking `tries` times `stepMs` milliseconds apart; false when it is not, or
 // when the printer cannot be opened.
 bool WaitForPrinterQueue(const std::u16string& printer, int tries, int stepMs);
+
+// The printer's default DEVMODE as an application gets it from the driver;
+// empty when the printer cannot be opened or its driver answers none.
+std::vector<uint8_t> PrinterDevmode(const std::u16string& printer);
 
 }  // namespace vx::tools

@@ -129,8 +129,9 @@ class SpoolJob : public ::testing::Test {
   }
   OEMDEV& oem() { return p_->settings.docDMode.oemDev; }
 
-  // One page as the entry points drive it; `blank` pages paint nothing.
-  void Page(int number, bool blank = false) {
+  // One page as the entry points drive it; `blank` pages paint nothing.  With
+  // `capture` the page also captures a mark (at 990) as that named stream.
+  void Page(int number, bool blank = false, const char* capture = nullptr) {
     PDEV* p = p_.get();
     ++p->pagesInJob;
     if (p->pagesInJob == 1) {
@@ -142,6 +143,11 @@ class SpoolJob : public ::testing::Test {
     if (!blank) {
       XL_Rectangle(p, 0, RECTL{number * 10, 7, number * 10 + 5, 9});
       Gfx_State(p).markFlags |= kMarkRectangle;
+    }
+    if (capture) {
+      ASSERT_EQ(Job_BeginStreamCapture(p), 1);
+      XL_Rectangle(p, 0, RECTL{990, 7, 995, 9});
+      ASSERT_EQ(Job_EndStreamCapture(p, capture), 1);
     }
     Job_EndPage(p);
     p->jobFlags &= ~kJobPageOpen;
@@ -290,17 +296,7 @@ TEST_F(SpoolJob, DirectJobsStayDirect) {
 TEST_F(SpoolJob, CapturedStreamsAndTabPostPage) {
   oem().bStopBlankPaper = 1;
   PDEV* p = p_.get();
-  ++p->pagesInJob;
-  Job_StartJob(p);
-  p->jobFlags |= kJobStarted | kJobPageOpen;
-  Job_StartPage(p);
-  XL_Rectangle(p, 0, RECTL{10, 7, 15, 9});
-  Gfx_State(p).markFlags |= kMarkRectangle;
-  ASSERT_EQ(Job_BeginStreamCapture(p), 1);
-  XL_Rectangle(p, 0, RECTL{990, 7, 995, 9});
-  ASSERT_EQ(Job_EndStreamCapture(p, "TABPROCPOST"), 1);
-  Job_EndPage(p);
-  p->jobFlags &= ~kJobPageOpen;
+  Page(1, false, "TABPROCPOST");
   ASSERT_EQ(p->spooledPageCount, 1u);
   static_cast<SpooledPageRecord*>(p->spooledPages)[0].pageSettings[515] = 0;  // tab mark
   p->tabPostPagePending = 1;                                                          // post page pending
@@ -337,18 +333,8 @@ TEST_F(SpoolJob, TabStreamPlaysOnAnnouncedTabSheetsOnly) {
     oem().nNup = 1;
     PDEV* p = p_.get();
     p->tabSheetPending = announced;
-    ++p->pagesInJob;
-    Job_StartJob(p);
-    p->jobFlags |= kJobStarted | kJobPageOpen;
-    Job_StartPage(p);
-    XL_Rectangle(p, 0, RECTL{10, 7, 15, 9});
-    Gfx_State(p).markFlags |= kMarkRectangle;
-    ASSERT_EQ(Job_BeginStreamCapture(p), 1);
-    XL_Rectangle(p, 0, RECTL{990, 7, 995, 9});
-    ASSERT_EQ(Job_EndStreamCapture(p, "TABPROC"), 1);
-    p->tabStreamPending = 1;
-    Job_EndPage(p);
-    p->jobFlags &= ~kJobPageOpen;
+    Page(1, false, "TABPROC");
+    p->tabStreamPending = 1;  // as the interface module says after its capture
     Page(2);
     const std::vector<Side> sides = End();
     ASSERT_EQ(sides.size(), 1u);
