@@ -5,8 +5,11 @@
 // the DC.
 #include <openssl/crypto.h>
 
+#include <cctype>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "../ddi_entries.h"
 #include "../job.h"
@@ -75,6 +78,49 @@ bool SealMatches(const PDEV* p, ULONG cjIn, const void* in) {
 
 // ---- Settings-module escapes: VORDEX_U beside this module, loaded per call.
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A path component that names a device wherever it stands ("NUL",
+// "COM1.txt", "CONOUT$"), compared without regard to case.
+bool IsDeviceName(std::string_view part) {
+  const size_t dot = part.find('.');
+  std::string base(part.substr(0, dot));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* d : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
+    if (base == d) return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' &&
+         base[3] <= '9';
+}
+
+}  // namespace
+
+bool Esc_IsSettingsFileName(const char* name) {
+  const std::string_view path(name);
+  if (path.empty()) return false;
+  // No device namespace ("\\.\", "\\?\").
+  if (path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == '.' || path[2] == '?') &&
+      IsSeparator(path[3]))
+    return false;
+  // A colon only as the drive of a full path: no drive-relative names, data
+  // streams or "NUL:"-style devices.
+  const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                     IsSeparator(path[2]);
+  if (path.find(':', drive ? 2 : 0) != std::string_view::npos) return false;
+  // No "." or ".." steps and no device names.
+  size_t at = drive ? 3 : 0;
+  while (at <= path.size()) {
+    size_t end = at;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const std::string_view part = path.substr(at, end - at);
+    if (part == "." || part == ".." || IsDeviceName(part)) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+namespace {
+
 using PFN_Transfer = int(WINAPI*)(const char*, const char*);
 using PFN_ErrorMsg = const char*(WINAPI*)(int);
 
@@ -111,9 +157,10 @@ ULONG Pdev_EscapeToSettingsModule(ULONG code, bool query, ULONG cjIn, const void
     }
   } else if (fn) {
     // A file name in the first 4,096 bytes and the printer name in the next
-    // 4,096, each terminated inside its field.
+    // 4,096, each terminated inside its field; the file name names a file.
     const char* file = static_cast<const char*>(in);
-    if (In(cjIn, in, 8192) && Out(cjOut, out, 4) && Terminated(file, 4096) && Terminated(file + 4096, 4096)) {
+    if (In(cjIn, in, 8192) && Out(cjOut, out, 4) && Terminated(file, 4096) && Terminated(file + 4096, 4096) &&
+        Esc_IsSettingsFileName(file)) {
       const int r = reinterpret_cast<PFN_Transfer>(reinterpret_cast<void*>(fn))(file + 4096, file);
       std::memcpy(out, &r, sizeof r);
       answer = 1;

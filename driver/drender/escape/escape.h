@@ -8,6 +8,10 @@ namespace vx::render {
 // every private code once its seal matches the channel's token.
 ULONG Esc_Dispatch(PDEV* pdev, ULONG code, ULONG cjIn, PVOID in, ULONG cjOut, PVOID out);
 
+// Whether a settings export or import may use this file name: a file, not a
+// device, and no "." or ".." steps.
+bool Esc_IsSettingsFileName(const char* name);
+
 // The private escapes of the page layout, stream captures, spooled-job
 // replay, tab pages and restricted-feature records (payload without seal).
 ULONG Esc_LayoutEscape(PDEV* pdev, ULONG code, ULONG cjIn, const void* in, ULONG cjOut, void* out);

@@ -18,8 +18,9 @@ namespace vx::render {
 
 namespace {
 
-// Stream names are short texts; the name must end inside the input.
-constexpr size_t kMaxStreamName = 64;
+// A stream name must end inside the input, and fit the 16-bit length that
+// names a stream in the printer stream.
+constexpr size_t kMaxStreamName = 0xFFFF;
 
 bool StreamName(ULONG cjIn, const void* in, std::string* name) {
   if (!in || cjIn == 0) return false;

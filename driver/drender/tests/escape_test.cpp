@@ -373,5 +373,60 @@ TEST_F(Escapes, AppliesTheKeptRestrictionRecord) {
   EXPECT_EQ(s.bStopBlankPaper, 1);
 }
 
+// A captured stream keeps the name it was given, long or short; a name
+// that does not end inside the input is refused.
+TEST_F(Escapes, StreamCaptureKeepsItsName) {
+  g_written.clear();
+  Out_SetPrinterWrite(Capture);
+  const std::string name = "TABPROC_" + std::string(92, 'N');
+  EXPECT_EQ(Send(DRVESC_BEGIN_STREAM_CAPTURE, name.data(), name.size()), 0u);
+  EXPECT_EQ(Send(DRVESC_BEGIN_STREAM_CAPTURE, "", 1), 0u);
+  ASSERT_EQ(Send(DRVESC_BEGIN_STREAM_CAPTURE, name.c_str(), name.size() + 1), 1u);
+  EXPECT_EQ(Send(DRVESC_SET_DEFAULT_CTM, nullptr, 0), 1u);
+  ASSERT_EQ(Send(DRVESC_END_STREAM_CAPTURE, name.c_str(), name.size() + 1), 1u);
+  XL_OutFlush(p_.get());
+  pxl::StreamReader r(g_written, 0);
+  pxl::Operator op;
+  std::vector<std::string> defined;
+  while (r.Next(op) == pxl::StreamReader::kOperator) {
+    if (op.code != pxl::op::BeginStream) continue;
+    std::string n;
+    if (const pxl::Value* v = op.Get(pxl::attr::StreamName))
+      for (size_t i = 0; i < v->size(); ++i) n.push_back(static_cast<char>((*v)[i]));
+    defined.push_back(n);
+  }
+  EXPECT_EQ(defined, std::vector<std::string>{name});
+  Out_SetPrinterWrite(nullptr);
+  Txt_FreeState(p_.get());
+}
+
+// The settings export and import take a file name, never a device or a
+// path that steps out of where it points.
+TEST(SettingsFileName, NamesAFileNotADevice) {
+  const struct {
+    const char* name;
+    bool ok;
+  } cases[] = {
+      {"C:\\Users\\ann\\settings.vxs", true},
+      {"\\\\server\\share\\settings.vxs", true},
+      {"settings.vxs", true},
+      {"Z:/tmp/console.vxs", true},
+      {"", false},
+      {"\\\\.\\COM1", false},
+      {"\\\\?\\C:\\settings.vxs", false},
+      {"//./PhysicalDrive0", false},
+      {"C:\\Users\\NUL", false},
+      {"C:\\Users\\con.txt", false},
+      {"C:\\Users\\lpt3 .vxs", false},
+      {"NUL:", false},
+      {"C:settings.vxs", false},
+      {"C:\\settings.vxs:hidden", false},
+      {"C:\\Users\\ann\\..\\bob\\settings.vxs", false},
+      {"..\\settings.vxs", false},
+      {"C:\\Users\\.\\settings.vxs", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Esc_IsSettingsFileName(c.name), c.ok) << c.name;
+}
+
 }  // namespace
 }  // namespace vx::render
