@@ -284,6 +284,25 @@ TEST_F(Layout, LaterPagesOfASheetTakeItsBindingShift) {
   EXPECT_EQ(origins, want);
 }
 
+// A 2-up job of portrait pages prints on landscape sheets; the settings
+// hold the sheet's orientation while the job runs.  A 10 mm binding margin
+// on the left edge shrinks the 297 mm wide sheet's content to 287 mm.
+TEST_F(Layout, BindingScaleOnTheSheetOfATurnedLayout) {
+  oem().bNup = 1;
+  oem().nNup = 1;  // 2 up
+  oem().nOrientation = 2;
+  p_->layout.sheetOrientation = 2;
+  p_->layout.pagesPerSheet = 2;
+  oem().bBinding = 1;
+  oem().nBindingMode = 1;
+  oem().nBinding = 0;
+  oem().nBindingUp = 10;
+  EXPECT_EQ(Job_GetBindingScale(p_.get()), 966330);
+  int32_t sx, sy;
+  Job_GetFitScale(p_.get(), &sx, &sy);
+  EXPECT_EQ(sx, 1000000);
+}
+
 TEST_F(Layout, FullBorderAndSecondSheetAfterFullFirst) {
   oem().bNup = 1;
   oem().nNup = 1;  // 2 up
