@@ -35,8 +35,12 @@ bool Crosswise(const PDEV* pdev) {
   return t == 1 || t == 3 || Job_IsBooklet(pdev);
 }
 
+// The layout whose cell order applies: booklet, an N-up type 1-5, else 0
+// (an N-up value outside the table has no order of its own).
 int32_t LayoutType(const PDEV* pdev) {
-  return Job_IsBooklet(pdev) ? kBookletLayout : Job_GetNUpType(&Settings(pdev));
+  if (Job_IsBooklet(pdev)) return kBookletLayout;
+  const int32_t t = Job_GetNUpType(&Settings(pdev));
+  return t >= 1 && t <= 5 ? t : 0;
 }
 
 // The output sheet's geometry for orientation `o`: the output paper's size

@@ -303,6 +303,27 @@ TEST_F(Layout, BindingScaleOnTheSheetOfATurnedLayout) {
   EXPECT_EQ(sx, 1000000);
 }
 
+// An N-up value outside the table lays out one page per sheet in cell 0;
+// it does not take the booklet's cell order.
+TEST_F(Layout, UnknownNUpValueKeepsCellZero) {
+  oem().bNup = 1;
+  oem().nNup = 6;
+  oem().nPageLayout = 1;
+  p_->layout.cells[1][0] = p_->layout.cells[1][1] = 3000;  // left by an earlier sheet
+  Job_StartPage(p_.get());
+  Job_EndPage(p_.get());
+  Job_EndJob(p_.get());
+  const std::vector<pxl::Operator> ops = Written();
+  for (size_t i = 1; i < ops.size(); ++i)
+    if (ops[i].code == pxl::op::SetPageOrigin && ops[i - 1].code == pxl::op::BeginPage) {
+      const pxl::Value& v = *ops[i].Get(pxl::attr::PageOrigin);
+      EXPECT_EQ(static_cast<int>(v[0]), p_->layout.centreX);
+      EXPECT_EQ(static_cast<int>(v[1]), p_->layout.centreY);
+      return;
+    }
+  ADD_FAILURE() << "no cell placed";
+}
+
 TEST_F(Layout, FullBorderAndSecondSheetAfterFullFirst) {
   oem().bNup = 1;
   oem().nNup = 1;  // 2 up
