@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "job.h"
+#include "jobcmd/job_commands.h"
 #include "out_buffer.h"
 #include "page/layout.h"
 #include "pdev_internal.h"
@@ -120,6 +121,7 @@ class Layout : public ::testing::Test {
     s.nDuplex = 1;
   }
   void TearDown() override {
+    Job_FreeCommandLists(p_.get());
     Pdev_FreeWorkBuffers(p_.get());
     Out_SetPrinterWrite(nullptr);
   }
