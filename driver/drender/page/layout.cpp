@@ -10,6 +10,7 @@
 #include "../job.h"
 #include "../xl_encoder.h"
 #include "geometry.h"
+#include "custom_paper.h"
 #include "page_ops.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -34,21 +35,36 @@ bool Crosswise(const PDEV* pdev) {
   return t == 1 || t == 3 || Job_IsBooklet(pdev);
 }
 
+// The layout whose cell order applies: booklet, an N-up type 1-5, else 0
+// (an N-up value outside the table has no order of its own).
 int32_t LayoutType(const PDEV* pdev) {
-  return Job_IsBooklet(pdev) ? kBookletLayout : Job_GetNUpType(&Settings(pdev));
+  if (Job_IsBooklet(pdev)) return kBookletLayout;
+  const int32_t t = Job_GetNUpType(&Settings(pdev));
+  return t >= 1 && t <= 5 ? t : 0;
 }
 
-// The output sheet's geometry for orientation `o`: the output paper when the
-// settings name one, else the document's paper.
+// The output sheet's geometry for orientation `o`: the output paper's size
+// and margins, its dot margins and dot size from the paper entry the output
+// resolves to.  Settings whose output paper is unknown keep the document's.
 void SheetGeometry(const OEMDEV& s, int32_t o, PageGeometry* g) {
-  if (s.nOutPaperSize > 0 && s.nOutPaperSize != s.nPaperSize && s.sizOutPaper.cx > 0 && s.sizOutPaper.cy > 0) {
-    OEMDEV out = s;
-    out.nPaperSize = s.nOutPaperSize;
-    out.sizPaper = s.sizOutPaper;
-    Job_GetPageGeometryRecord(g, nullptr, &out, o);
-  } else {
-    Job_GetPageGeometryRecord(g, nullptr, &s, o);
+  int32_t size[2] = {}, m[4] = {};
+  OEMDEV out = s;
+  if (Job_GetPaperSize(&s, size, m) && size[0] > 0 && size[1] > 0) {
+    const int code = s.nOutPaperSize;
+    const bool input = code == kOutPaperSameAsIn || code == kOutPaperSameAsIn2 || code == kOutPaperFolded;
+    out.nPaperSize = static_cast<SHORT>(input ? s.nPaperSize : code);
+    out.sizPaper = {static_cast<SHORT>(std::clamp(size[0], 0, 32767)), static_cast<SHORT>(std::clamp(size[1], 0, 32767))};
+    out.rcMargin = {static_cast<SHORT>(m[0]), static_cast<SHORT>(m[1]), static_cast<SHORT>(m[2]), static_cast<SHORT>(m[3])};
   }
+  Job_GetPageGeometryRecord(g, nullptr, &out, o);
+}
+
+// A custom output size: the output paper named by the input's size (358),
+// or following the input (356, 357) when the sheet does not carry two pages.
+bool IsCustomPaperSize(const OEMDEV& s) {
+  if (s.nOutPaperSize == kOutPaperFolded) return true;
+  if (s.nOutPaperSize == kOutPaperSameAsIn || s.nOutPaperSize == kOutPaperSameAsIn2) return !Job_FindCustomPaper(&s);
+  return false;
 }
 
 int32_t Ratio(int64_t num, int64_t den) { return den > 0 ? static_cast<int32_t>(std::min<int64_t>(num / den, INT32_MAX)) : 0; }
@@ -175,11 +191,16 @@ int32_t Job_ComputeRotation(PDEV* pdev) {
 
 int32_t Job_GetLayoutScale(const PDEV* pdev) {
   const OEMDEV& s = Settings(pdev);
-  if (!Job_IsMultiPageLayout(pdev) || s.nOutPaperSize <= 0 || s.nOutPaperSize == s.nPaperSize) return 100;
-  const int64_t iw = s.sizPaper.cx - s.rcMargin.left - s.rcMargin.right;
-  const int64_t ih = s.sizPaper.cy - s.rcMargin.top - s.rcMargin.bottom;
-  const int64_t ow = s.sizOutPaper.cx - s.rcMargin.left - s.rcMargin.right;
-  const int64_t oh = s.sizOutPaper.cy - s.rcMargin.top - s.rcMargin.bottom;
+  if (!Job_IsMultiPageLayout(pdev) || IsCustomPaperSize(s)) return 100;
+  int in[2] = {}, im[4] = {};
+  if (!CmnDevCap_GetPaperGeometry(&s, s.nPaperSize, 0, in, im)) {
+    in[0] = s.sizPaper.cx, in[1] = s.sizPaper.cy;
+    im[0] = s.rcMargin.left, im[1] = s.rcMargin.top, im[2] = s.rcMargin.right, im[3] = s.rcMargin.bottom;
+  }
+  int32_t out[2] = {}, om[4] = {};
+  if (!Job_GetPaperSize(&s, out, om)) return 100;
+  const int64_t iw = int64_t{in[0]} - im[0] - im[2], ih = int64_t{in[1]} - im[1] - im[3];
+  const int64_t ow = int64_t{out[0]} - om[0] - om[2], oh = int64_t{out[1]} - om[1] - om[3];
   if (iw <= 0 || ih <= 0 || ow <= 0 || oh <= 0) return 100;
   const int64_t cx = (ow * 1000 / iw + 5) / 10, cy = (oh * 1000 / ih + 5) / 10;
   return static_cast<int32_t>(std::clamp<int64_t>(std::min(cx, cy), 1, 100000));
@@ -337,8 +358,14 @@ const CmnDevCap* Cap() {
   return ctx ? ctx->devCap : nullptr;
 }
 
-// The orientation of the output sheet: the layout's, else the page's.
-int32_t OutputOrientation(const PDEV* pdev) { return Job_GetLayoutOrientation(pdev) == 1 ? 1 : 2; }
+// The orientation of the output sheet: the layout's for the page, else the
+// page's.  While a layout sheet is open the settings hold the sheet's
+// orientation already (the job turned them at its start), so the sheet's
+// noted orientation is taken rather than turning the settings' once more.
+int32_t OutputOrientation(const PDEV* pdev) {
+  if (Job_IsMultiPageLayout(pdev) && pdev->layout.sheetOrientation) return pdev->layout.sheetOrientation == 1 ? 1 : 2;
+  return Job_GetLayoutOrientation(pdev) == 1 ? 1 : 2;
+}
 int32_t PageOrientation(const OEMDEV& s) { return s.nOrientation == 1 ? 1 : 2; }
 
 // The binding edge as the device names it for the sheet's orientation.
@@ -532,7 +559,7 @@ void Job_SetupPlainPage(PDEV* pdev, uint32_t counter) {
   PageGeometry G, D;
   SheetGeometry(s, OutputOrientation(pdev), &G);
   Job_GetPageGeometryRecord(&D, nullptr, &s, P);
-  const bool custom = (s.nPaperSize >= 512 && s.nPaperSize <= 521) || s.nPaperSize == 256;
+  const bool custom = IsCustomPaperSize(s);
   const bool samePaper = G.paperWidthPx == D.paperWidthPx && G.paperHeightPx == D.paperHeightPx;
   int64_t x, y;
   if (custom || samePaper || s.bLayout || Job_IsMultiPageLayout(pdev)) {

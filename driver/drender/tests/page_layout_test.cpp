@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "job.h"
+#include "jobcmd/job_commands.h"
 #include "out_buffer.h"
 #include "page/layout.h"
 #include "pdev_internal.h"
@@ -120,6 +121,7 @@ class Layout : public ::testing::Test {
     s.nDuplex = 1;
   }
   void TearDown() override {
+    Job_FreeCommandLists(p_.get());
     Pdev_FreeWorkBuffers(p_.get());
     Out_SetPrinterWrite(nullptr);
   }
@@ -282,6 +284,46 @@ TEST_F(Layout, LaterPagesOfASheetTakeItsBindingShift) {
   const std::vector<std::pair<int, int>> want{{L.centreX + 237, L.centreY},
                                               {L.centreX + 237, L.cellHeight + L.centreY}};
   EXPECT_EQ(origins, want);
+}
+
+// A 2-up job of portrait pages prints on landscape sheets; the settings
+// hold the sheet's orientation while the job runs.  A 10 mm binding margin
+// on the left edge shrinks the 297 mm wide sheet's content to 287 mm.
+TEST_F(Layout, BindingScaleOnTheSheetOfATurnedLayout) {
+  oem().bNup = 1;
+  oem().nNup = 1;  // 2 up
+  oem().nOrientation = 2;
+  p_->layout.sheetOrientation = 2;
+  p_->layout.pagesPerSheet = 2;
+  oem().bBinding = 1;
+  oem().nBindingMode = 1;
+  oem().nBinding = 0;
+  oem().nBindingUp = 10;
+  EXPECT_EQ(Job_GetBindingScale(p_.get()), 966330);
+  int32_t sx, sy;
+  Job_GetFitScale(p_.get(), &sx, &sy);
+  EXPECT_EQ(sx, 1000000);
+}
+
+// An N-up value outside the table lays out one page per sheet in cell 0;
+// it does not take the booklet's cell order.
+TEST_F(Layout, UnknownNUpValueKeepsCellZero) {
+  oem().bNup = 1;
+  oem().nNup = 6;
+  oem().nPageLayout = 1;
+  p_->layout.cells[1][0] = p_->layout.cells[1][1] = 3000;  // left by an earlier sheet
+  Job_StartPage(p_.get());
+  Job_EndPage(p_.get());
+  Job_EndJob(p_.get());
+  const std::vector<pxl::Operator> ops = Written();
+  for (size_t i = 1; i < ops.size(); ++i)
+    if (ops[i].code == pxl::op::SetPageOrigin && ops[i - 1].code == pxl::op::BeginPage) {
+      const pxl::Value& v = *ops[i].Get(pxl::attr::PageOrigin);
+      EXPECT_EQ(static_cast<int>(v[0]), p_->layout.centreX);
+      EXPECT_EQ(static_cast<int>(v[1]), p_->layout.centreY);
+      return;
+    }
+  ADD_FAILURE() << "no cell placed";
 }
 
 TEST_F(Layout, FullBorderAndSecondSheetAfterFullFirst) {
