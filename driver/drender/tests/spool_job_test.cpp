@@ -125,6 +125,7 @@ class SpoolJob : public ::testing::Test {
     p_->settings.docDMode.dmPublic.dmCopies = 1;
   }
   void TearDown() override {
+    Job_FreeCommandLists(p_.get());
     Job_FreeRecording(p_.get());
     Txt_FreeState(p_.get());
     Gfx_FreeState(p_.get());
@@ -413,7 +414,6 @@ TEST_F(SpoolJob, TabPagesTakeTheTabPaper) {
     EXPECT_EQ(p->tabMode, 0u);
     const std::vector<Side> sides = End();
     p->perPageList = nullptr;
-    Job_FreeCommandLists(p);
     ASSERT_EQ(sides.size(), 2u);
     EXPECT_EQ(sides[0].mediaSize, 50);  // the document's page: no record for its paper
     EXPECT_EQ(sides[1].mediaSize, 12);
