@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cipher/cipher_keys.h"
 #include "sddl.h"
 #include "winerror.h"
 
@@ -15,8 +16,11 @@ namespace vx::render {
 namespace {
 constexpr uint32_t kMaxNameAttempts = 4096;
 
+// Offsets are unsigned: with the high part given, one of 2 GiB and more is
+// not taken for a step backwards.
 bool FileSeek(HANDLE h, uint32_t offset) {
-  return SetFilePointer(h, static_cast<LONG>(offset), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER ||
+  LONG high = 0;
+  return SetFilePointer(h, static_cast<LONG>(offset), &high, FILE_BEGIN) != INVALID_SET_FILE_POINTER ||
          GetLastError() == NO_ERROR;
 }
 }  // namespace
@@ -72,8 +76,22 @@ SpoolBuffer* Spool_Create(uint32_t jobId, uint16_t kind) {
   return b;
 }
 
+namespace {
+// The recorded bytes hold the job header with its credentials: a memory
+// buffer's bytes are wiped before they are given up.
+void WipeBlocks(SpoolBuffer* b) {
+  for (uint32_t o = 0, left = b->highWater; left > 0 && o / kSpoolBlock < b->blockCount;) {
+    const uint32_t n = std::min(left, kSpoolBlock);
+    Cipher_Wipe(b->blocks[o / kSpoolBlock], n);
+    o += n;
+    left -= n;
+  }
+}
+}  // namespace
+
 void Spool_Reset(SpoolBuffer* b, bool keep) {
   if (!b) return;
+  if (b->kind == kSpoolMemory) WipeBlocks(b);
   b->highWater = 0;
   if (b->kind == kSpoolFile) {
     if (!b->file) return;
@@ -180,16 +198,21 @@ int32_t Spool_ReadAt(SpoolBuffer* b, uint32_t offset, void* out, uint32_t length
 int32_t Spool_CopyRange(SpoolBuffer* src, uint32_t offset, SpoolBuffer* dst, uint32_t dstOffset, uint32_t length) {
   if (!src || !dst || offset >= src->highWater) return 0;
   std::vector<uint8_t> work(kSpoolBlock);
+  int32_t ok = 1;
   while (length > 0) {
     const uint32_t want = std::min(length, kSpoolBlock);
     uint32_t got = 0;
-    if (!Spool_ReadAt(src, offset, work.data(), want, &got) || got == 0) return 0;
-    if (!Spool_WriteAt(dst, dstOffset, work.data(), got)) return 0;
+    if (!Spool_ReadAt(src, offset, work.data(), want, &got) || got == 0 ||
+        !Spool_WriteAt(dst, dstOffset, work.data(), got)) {
+      ok = 0;
+      break;
+    }
     offset += got;
     dstOffset += got;
     length -= got;
   }
-  return 1;
+  Cipher_Wipe(work.data(), work.size());
+  return ok;
 }
 
 void Spool_InitPageRecord(SpooledPageRecord* r, int32_t kind, SpoolBuffer* b, const void* pageData) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../gfx/gfx_state.h"
+#include "cipher/cipher_keys.h"
 #include "overlay_form.h"
 #include "../job.h"
 #include "../out_buffer.h"
@@ -101,22 +102,46 @@ bool SheetBreak(const SpooledPageRecord& a, const SpooledPageRecord& b, const OE
   return Job_IsPageSetupChanged(&x, &y) || Job_IsLayoutChanged(&x, &y);
 }
 
+// The job's byte sink, closed for good once `cut` is set: a stream whose
+// bytes could not all be read is not ended as if it were whole.
+class CutSink : public XlSink {
+ public:
+  explicit CutSink(PDEV* pdev) : out_(pdev) {}
+  void Write(const void* bytes, size_t length) override {
+    if (!cut) out_.Write(bytes, length);
+  }
+  void ResetStateCache() override { out_.ResetStateCache(); }
+  bool cut = false;
+
+ private:
+  JobSink out_;
+};
+
 class SpoolSource : public XlChunkSource {
  public:
-  SpoolSource(const SpooledPageRecord* r, uint8_t* work) : r_(r), work_(work) {}
+  SpoolSource(const SpooledPageRecord* r, CutSink& sink) : r_(r), sink_(sink) {}
   uint32_t Size() const override { return r_->length; }
   bool Read(uint32_t offset, void* out, uint32_t length) override {
-    (void)work_;
     uint32_t got = 0;
-    if (!r_->buffer) return false;
-    if (!Spool_ReadAt(r_->buffer, r_->start + offset, out, length, &got)) return false;
-    return got == length;
+    const bool ok = r_->buffer && Spool_ReadAt(r_->buffer, r_->start + offset, out, length, &got) && got == length;
+    if (!ok) sink_.cut = true;
+    return ok;
   }
 
  private:
   const SpooledPageRecord* r_;
-  uint8_t* work_;
+  CutSink& sink_;
 };
+
+// BeginPage of a tab page: the page takes the tab paper the per-page list
+// gives it, as while the tab-paper mode is on.
+void BeginTabPage(PDEV* pdev) {
+  pdev->spool.tabPage = 1;
+  const uint32_t mode = pdev->tabMode;
+  pdev->tabMode = 1;
+  XL_BeginPageCurrent(pdev);
+  pdev->tabMode = mode;
+}
 
 }  // namespace
 
@@ -325,9 +350,10 @@ int32_t Spool_CopyPageRecordTo(PDEV* pdev, const SpooledPageRecord* r, uint8_t* 
 }
 
 int32_t XL_DefineStreamFromSpool(PDEV* pdev, const SpooledPageRecord* r, const char* name, uint8_t* work) {
+  (void)work;  // the encoder reads the bytes in pieces of its own
   if (!r || !name) return 0;
-  JobSink out(pdev);
-  SpoolSource src(r, work);
+  CutSink out(pdev);
+  SpoolSource src(r, out);
   return XL_DefineStream(out, name, src) ? 1 : 0;
 }
 
@@ -376,6 +402,12 @@ struct Replay {
         Spool_Reset(Memory(pdev), true);
         pdev->spoolFlag = 1;
       } else {
+        // The sheet's orientation and binding, before anything of the sheet
+        // is written.
+        const PageSettingRecord* first = PageOf(rec[r]);
+        pdev->layout.sheetOrientation = static_cast<uint8_t>(first->nOrientation == 1 ? 1 : 2);
+        pdev->layout.sheetRotate180 = first->bRotate180;
+        pdev->layout.sheetBinding = first->nBinding;
         TabItems(pdev, TabMoment::Before, PageOf(rec[r]), copies);
         XL_BeginPage(pdev, PageOf(rec[r]));
         if (s.nFormLaying == 0) Job_ExecPageOverlay(pdev);
@@ -595,6 +627,7 @@ int32_t Job_ReplaySpooledJob(PDEV* pdev) {
   const uint32_t epilogue = prologue ? 1 : 0;
   if (pdev->spool.jobRecordCount > epilogue) rp.Copy(JobRecords(pdev)[epilogue]);
   if (A) ApplyRecord(pdev, rec[0]);
+  Cipher_Wipe(rp.work.data(), rp.work.size());  // it carried the job header
   return rp.ok && !skip && !pdev->spool.replayFailed ? 1 : 0;
 }
 
@@ -671,8 +704,7 @@ void Job_BeginTabCapture(PDEV* pdev) {
     pdev->spool.capture = 2;
     return;
   }
-  pdev->spool.tabPage = 1;
-  XL_BeginPageCurrent(pdev);
+  BeginTabPage(pdev);
   Gfx_State(pdev).markFlags = 0;
 }
 
@@ -742,8 +774,7 @@ void Job_WriteTabPostPage(PDEV* pdev) {
   if (pdev->job.lastMediaType) s.nMediaType = static_cast<int16_t>(pdev->job.lastMediaType);
   if (pdev->job.lastCopies) s.nCopies = pdev->job.lastCopies;
   if (pdev->job.seenDuplex) s.nDuplex = pdev->job.seenDuplex;
-  pdev->spool.tabPage = 1;
-  XL_BeginPageCurrent(pdev);
+  BeginTabPage(pdev);
   Gfx_State(pdev).markFlags = 0;
   Job_FreeDownloadedFonts(pdev);
   {

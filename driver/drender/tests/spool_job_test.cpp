@@ -15,6 +15,8 @@
 #include "gfx/gfx_path.h"
 #include "gfx/gfx_state.h"
 #include "job.h"
+#include "jobcmd/command_lists.h"
+#include "jobcmd/job_commands.h"
 #include "out_buffer.h"
 #include "page/spool_job.h"
 #include "pdev_internal.h"
@@ -41,6 +43,7 @@ BOOL Capture(HANDLE, LPVOID bytes, DWORD length, LPDWORD written) {
 struct Side {
   std::vector<int> pages;
   int copies = 0;
+  int mediaSize = -1;
   int tabStreams = 0;
   std::vector<std::string> streams;  // streams executed on the side
 };
@@ -58,6 +61,7 @@ struct Sides : pxl::JobVisitor {
     };
     if (o.code == pxl::op::BeginPage) {
       sides.emplace_back();
+      if (const pxl::Value* v = o.Get(pxl::attr::MediaSize)) sides.back().mediaSize = static_cast<int>((*v)[0]);
       open = true;
     } else if (o.code == pxl::op::EndPage) {
       if (const pxl::Value* v = o.Get(pxl::attr::PageCopies)) sides.back().copies = static_cast<int>((*v)[0]);
@@ -121,6 +125,7 @@ class SpoolJob : public ::testing::Test {
     p_->settings.docDMode.dmPublic.dmCopies = 1;
   }
   void TearDown() override {
+    Job_FreeCommandLists(p_.get());
     Job_FreeRecording(p_.get());
     Txt_FreeState(p_.get());
     Gfx_FreeState(p_.get());
@@ -343,6 +348,105 @@ TEST_F(SpoolJob, TabStreamPlaysOnAnnouncedTabSheetsOnly) {
     EXPECT_EQ(p->tabSheetPending, 0u);
     EXPECT_EQ(p->tabStreamPending, announced ? 0u : 1u);
   }
+}
+
+// A replayed 2-up job whose second sheet turns its pages: what the sheet's
+// BeginPage tiles (the copy-protect pattern, over the whole sheet) follows
+// that sheet's orientation, not the one before.
+TEST_F(SpoolJob, ReplayedSheetsStartWithTheirOwnOrientation) {
+  model_.cap.nCapCopyProtect = 256;  // the driver draws the pattern
+  oem().bCopyProtect = 1;
+  oem().nCPE_SS_Placement = 1;  // at BeginPage
+  oem().bStopBlankPaper = 1;    // recorded
+  oem().bNup = 1;
+  oem().nNup = 1;
+  p_->decor.tileWidth = 3000;  // A4 at 600 dpi: 16 tiles upright, 15 turned
+  p_->decor.tileHeight = 1000;
+  Page(1);
+  Page(2);
+  const uint8_t first = static_cast<uint8_t>(p_->currentPage.nOrientation == 1 ? 1 : 2);
+  oem().nOrientation = first == 1 ? 2 : 1;
+  Page(3);
+  Page(4);
+  const std::vector<Side> sides = End();
+  ASSERT_EQ(sides.size(), 2u);
+  auto tiles = [](const Side& side) { return std::count(side.streams.begin(), side.streams.end(), "CP0"); };
+  EXPECT_EQ(tiles(sides[0]), first == 1 ? 16 : 15);
+  EXPECT_EQ(tiles(sides[1]), first == 1 ? 15 : 16);
+}
+
+// A tab page begun by the tab capture escapes, and the post page of a
+// captured "TABPROCPOST", are sheets of tab paper: the per-page list's entry
+// for the sheet after the first names tab paper with a text.
+TEST_F(SpoolJob, TabPagesTakeTheTabPaper) {
+  for (const bool post : {false, true}) {
+    SCOPED_TRACE(post ? "post page" : "tab page");
+    TearDown();
+    SetUp();
+    PDEV* p = p_.get();
+    Page(1);
+    oem().CoverMFP.bUsePerPageSet = 1;
+    std::vector<uint8_t> list(82 + 578, 0);
+    const uint32_t count = 1, tabPaper = 9, blankType = 0, useTab = 1;
+    std::memcpy(list.data() + 34, &count, 4);
+    std::memcpy(list.data() + 46, &tabPaper, 4);
+    uint8_t* entry = list.data() + 82;
+    std::memcpy(entry, u"1", 2);
+    std::memcpy(entry + 66, &blankType, 4);
+    std::memcpy(entry + 82, &useTab, 4);
+    std::memcpy(entry + 86, u"Tab", 6);
+    std::memcpy(list.data() + 38, &entry, sizeof entry);
+    p->perPageList = list.data();
+    auto* sizes = static_cast<BeginPageOptionRecord*>(std::calloc(2, sizeof(BeginPageOptionRecord)));
+    std::strcpy(sizes[0].szName, "A4Tab");
+    std::strcpy(sizes[0].szValue, "12");
+    auto* lists = static_cast<JobCommandEntry*>(std::calloc(2, sizeof(JobCommandEntry)));
+    std::strcpy(lists[0].szName, "BP_OutPaperSize");
+    lists[0].pRecords = sizes;
+    JobCmd_State(p)->beginPage = lists;
+    if (post) {
+      p->tabPostPagePending = 1;
+      Job_WriteTabPostPage(p);
+    } else {
+      Job_BeginTabCapture(p);
+      Job_EndTabCapture(p);
+    }
+    EXPECT_EQ(p->tabMode, 0u);
+    const std::vector<Side> sides = End();
+    p->perPageList = nullptr;
+    ASSERT_EQ(sides.size(), 2u);
+    EXPECT_EQ(sides[0].mediaSize, 50);  // the document's page: no record for its paper
+    EXPECT_EQ(sides[1].mediaSize, 12);
+  }
+}
+
+// A stream whose recorded bytes cannot all be read is not closed as if it
+// were whole, and the definition answers the failure.
+TEST_F(SpoolJob, StreamOfAnUnreadableRecordIsNotEnded) {
+  PDEV* p = p_.get();
+  SpoolBuffer* b = Spool_Create(1, kSpoolMemory);
+  ASSERT_NE(b, nullptr);
+  const uint8_t bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  ASSERT_EQ(Spool_WriteAt(b, 0, bytes, 10), 1);
+  std::vector<uint8_t> work(kSpoolBlock);
+  for (const uint32_t length : {10u, 20u}) {
+    SCOPED_TRACE(length);
+    out_.clear();
+    SpooledPageRecord r{};
+    Spool_InitPageRecord(&r, 1, b, nullptr);
+    r.length = length;
+    EXPECT_EQ(XL_DefineStreamFromSpool(p, &r, "P1", work.data()), length == 10 ? 1 : 0);
+    XL_OutFlush(p);
+    ASSERT_FALSE(out_.empty());
+    if (length == 10) {
+      EXPECT_EQ(out_.back(), pxl::op::EndStream);
+    } else {
+      // It stops after the embedded stream header.
+      const std::string tail(out_.end() - 7, out_.end());
+      EXPECT_EQ(tail, "XL;2;1\n");
+    }
+  }
+  Spool_Destroy(b);
 }
 
 TEST_F(SpoolJob, EscapeInputsAreChecked) {

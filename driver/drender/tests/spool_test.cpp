@@ -1,6 +1,7 @@
 // Spool buffers in memory and in temporary files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -100,6 +101,37 @@ TEST(Spool, FilesAreOwnerOnly) {
   const std::u16string name = b->path;
   Spool_Destroy(b);
   EXPECT_FALSE(Exists(name.c_str()));
+}
+
+// The recorded job header carries credentials: a memory buffer's bytes do
+// not outlive their use, also when the buffer keeps its storage.
+TEST(Spool, EmptiedMemoryBuffersAreWiped) {
+  SpoolBuffer* b = Spool_Create(1, kSpoolMemory);
+  ASSERT_NE(b, nullptr);
+  auto secret = Fill(70000, 5);
+  ASSERT_EQ(Spool_WriteAt(b, 0, secret.data(), 70000), 1);
+  Spool_Reset(b, true);
+  ASSERT_EQ(b->blockCount, 2);
+  for (uint16_t k = 0; k < 2; ++k)
+    EXPECT_EQ(std::count(b->blocks[k], b->blocks[k] + kSpoolBlock, 0), static_cast<long>(kSpoolBlock)) << k;
+  Spool_Destroy(b);
+}
+
+// A recorded job may grow past 2 GiB: file offsets are unsigned.  (The
+// file is sparse: only the bytes written take room.)
+TEST(Spool, FileOffsetsBeyondTwoGiB) {
+  SpoolBuffer* b = Spool_Create(0x88, kSpoolFile);
+  ASSERT_NE(b, nullptr);
+  const uint32_t far = 0x80000010u;
+  auto data = Fill(32, 7);
+  ASSERT_EQ(Spool_WriteAt(b, far, data.data(), 32), 1);
+  EXPECT_EQ(b->highWater, far + 32);
+  std::vector<uint8_t> back(32);
+  uint32_t got = 0;
+  ASSERT_EQ(Spool_ReadAt(b, far, back.data(), 32, &got), 1);
+  EXPECT_EQ(got, 32u);
+  EXPECT_EQ(back, data);
+  Spool_Destroy(b);
 }
 
 TEST(Spool, RefusedInput) {
