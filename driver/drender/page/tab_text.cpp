@@ -310,7 +310,10 @@ void TabText_DrawTab(PDEV* pdev, const uint8_t* entry, const PpsTabPaper& tp, in
   const int32_t mx = ToPx(int64_t{off.x} + originOffset.x, sheet.xDpi);
   const int32_t my = ToPx(int64_t{off.y} + originOffset.y, sheet.yDpi);
   MoveOrigin(pdev, mx, my);
-  // The anchor relative to the moved origin, converted as one length.
+  // The text anchor is the corner itself, relative to the moved origin and
+  // converted as one length: the lines are laid out from the corner into
+  // the tab's span.  Taking the tab's length off the corner as well would
+  // put the text on the neighbouring tab (or off the strip for the first).
   const POINT anchor{ToPx(int64_t{c.x} - off.x - originOffset.x, sheet.xDpi),
                      ToPx(int64_t{c.y} - off.y - originOffset.y, sheet.yDpi)};
   SolidBrush(pdev, gray, 0);
