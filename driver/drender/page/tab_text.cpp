@@ -34,7 +34,13 @@ const OEMDEV& Oem(const PDEV* pdev) {
   return (pdev->settingsPtr ? pdev->settingsPtr : &pdev->settings)->docDMode.oemDev;
 }
 
-int32_t ToPx(int64_t tenthMm, int32_t dpi) { return static_cast<int32_t>(tenthMm * dpi / 254); }
+// A length in 0.1 mm in device pixels, rounded to the nearest pixel (halves
+// away from zero) as MulDiv rounds.
+int32_t ToPx(int64_t tenthMm, int32_t dpi) {
+  const int64_t v = tenthMm * dpi;
+  const int64_t px = v >= 0 ? (v + 127) / 254 : (v - 127) / 254;
+  return static_cast<int32_t>(std::clamp<int64_t>(px, INT32_MIN, INT32_MAX));
+}
 
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 
@@ -304,7 +310,12 @@ void TabText_DrawTab(PDEV* pdev, const uint8_t* entry, const PpsTabPaper& tp, in
   const int32_t mx = ToPx(int64_t{off.x} + originOffset.x, sheet.xDpi);
   const int32_t my = ToPx(int64_t{off.y} + originOffset.y, sheet.yDpi);
   MoveOrigin(pdev, mx, my);
-  const POINT anchor{ToPx(c.x, sheet.xDpi) - mx, ToPx(c.y, sheet.yDpi) - my};
+  // The text anchor is the corner itself, relative to the moved origin and
+  // converted as one length: the lines are laid out from the corner into
+  // the tab's span.  Taking the tab's length off the corner as well would
+  // put the text on the neighbouring tab (or off the strip for the first).
+  const POINT anchor{ToPx(int64_t{c.x} - off.x - originOffset.x, sheet.xDpi),
+                     ToPx(int64_t{c.y} - off.y - originOffset.y, sheet.yDpi)};
   SolidBrush(pdev, gray, 0);
   // The glyphs make a path of their own, apart from the erased strip.
   XL_NewPath(pdev);
@@ -361,7 +372,8 @@ void TabText_DrawTabSheets(PDEV* pdev, bool ownPage, const PageSettingRecord* pa
       const int64_t p = (int64_t{tp.cy} - 10 * ((n - 1) * tp.nGap + tp.nSpaceBelow + tp.nSpaceAbove)) / n;
       const int64_t b = int64_t{tp.cx} - tp.ofsHorzTab;
       int64_t m = b;
-      const int paper = o.nPaperSize == 356 || o.nPaperSize == 357 ? o.nPaperSize : o.nOutPaperSize;
+      // The output paper, or the document's paper when the output follows it.
+      const int paper = o.nOutPaperSize == 356 || o.nOutPaperSize == 357 ? o.nPaperSize : o.nOutPaperSize;
       if (const DevCapPaperSize* entryOfPaper = CmnDevCap_FindPaperEntry(paper))
         m += int64_t{entryOfPaper->rcMargin[0]} + entryOfPaper->rcMargin[2];
       const bool not270 = o.bLandscape270 == 0;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "context/model_context.h"
+#include "devcap/devcap.h"
 #include "page/per_page_job.h"
 #include "gfx/gfx_state.h"
 #include "page/tab_text.h"
@@ -29,11 +31,11 @@ struct Tab {
   int32_t orient = 1;
 };
 
-std::vector<uint8_t> TabList(const std::vector<Tab>& tabs, uint32_t count = 5) {
+std::vector<uint8_t> TabList(const std::vector<Tab>& tabs, uint32_t count = 5, uint32_t ofs = kOfs) {
   std::vector<uint8_t> list(kPpsHeaderSize + tabs.size() * kPpsEntrySize, 0);
   const uint32_t n = static_cast<uint32_t>(tabs.size());
   std::memcpy(list.data() + 34, &n, 4);
-  const uint32_t paper[9] = {0, kCx, kCy, kOfs, count, 10, 10, 2, 0};
+  const uint32_t paper[9] = {0, kCx, kCy, ofs, count, 10, 10, 2, 0};
   std::memcpy(list.data() + 46, paper, sizeof paper);
   for (size_t i = 0; i < tabs.size(); ++i) {
     uint8_t* e = list.data() + kPpsHeaderSize + i * kPpsEntrySize;
@@ -137,6 +139,107 @@ TEST_F(TabTextTest, LandscapeStripAlongTheBottom) {
   EXPECT_GT(testing::DarkPixels(img, start, inner, end, img.height), 50);
   EXPECT_EQ(testing::DarkPixels(img, 0, 0, img.width, inner - 1), 0);
   EXPECT_EQ(testing::DarkPixels(img, 0, 0, start - 1, img.height), 0);
+}
+
+// Every sheet case and both text turns: the text of tab 2 lies on tab 2 of
+// the strip.  Portrait sheets have the strip along the right edge; a
+// landscape sheet turned by 90 degrees has it along the bottom with tab 1 at
+// the right, one turned by 270 degrees along the top with tab 1 at the left.
+TEST_F(TabTextTest, EachSheetCaseDrawsOnItsTab) {
+  struct Case {
+    const char* name;
+    uint8_t orientation;
+    uint8_t landscape270;
+    int32_t orient;
+    RECT tab;  // 0.1 mm on the page: the strip's part of tab 2
+  };
+  // Tab 2 spans 622 to 1124 along the edge (pitch 502, step 522, 10 mm above).
+  const Case cases[] = {
+      {"portrait", 1, 0, 1, {kOfs, 622, kCx, 1124}},
+      {"portrait_turned", 1, 0, 2, {kOfs, 622, kCx, 1124}},
+      {"landscape90", 2, 0, 1, {kCy - 1124, kOfs, kCy - 622, kCx}},
+      {"landscape90_turned", 2, 0, 2, {kCy - 1124, kOfs, kCy - 622, kCx}},
+      {"landscape270", 2, 1, 1, {622, 0, 1124, kCx - kOfs}},
+      {"landscape270_turned", 2, 1, 2, {622, 0, 1124, kCx - kOfs}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install(TabList({{u"1", kPpsSimplex, u"Tab 2", 2, c.orient}}));
+    pdev()->settings.docDMode.oemDev.bLandscape270 = c.landscape270;
+    out_.clear();
+    Job_GfxResetStateCache(pdev());
+    PageSettingRecord rec{};
+    rec.nOrientation = c.orientation;
+    TabText_DrawTabSheets(pdev(), false, &rec, 1, kPpsSimplex, 1);
+    pxl::Builder b;
+    b.JobStart().Session(600).Page(0, c.orientation == 1 ? 0 : 1);
+    b.Raw(out_);
+    b.EndPage().JobEnd();
+    pxl::RenderOptions opt;
+    opt.dpi = 100;
+    pxl::Renderer r(opt);
+    pxl::Error err;
+    pxl::Image img;
+    ASSERT_TRUE(r.Render(b.bytes, [&](const pxl::Image& i, int) { img = i; return true; }, err)) << err.reason;
+    if (const char* dir = std::getenv("VX_TEXT_PNG_DIR"))
+      vx::gdi::WritePng(img, std::string(dir) + "/tab_" + c.name + ".png");
+    const int all = testing::DarkPixels(img, 0, 0, img.width, img.height);
+    EXPECT_GT(all, 50);
+    EXPECT_EQ(testing::DarkPixels(img, Px(c.tab.left) - 1, Px(c.tab.top) - 1, Px(c.tab.right) + 1,
+                                  Px(c.tab.bottom) + 1),
+              all);
+  }
+  pdev()->settings.docDMode.oemDev.bLandscape270 = 0;
+}
+
+// The page origin moves to the tab base plus the two margins of the job's
+// output paper (the document's paper when the output follows it), in whole
+// pixels rounded to the nearest.
+TEST_F(TabTextTest, OriginOffsetFromTheOutputPaper) {
+  ModelContext* saved = Ctx_Current();
+  auto* ctx = static_cast<ModelContext*>(std::calloc(1, sizeof(ModelContext)));
+  auto* cap = static_cast<CmnDevCap*>(std::calloc(1, sizeof(CmnDevCap)));
+  std::vector<DevCapPaperSize> papers(2);
+  std::memset(papers.data(), 0, papers.size() * sizeof papers[0]);
+  std::strcpy(papers[0].h.szKeyword, "A4");
+  papers[0].h.nValue = 9;
+  papers[0].rcMargin[0] = 40;
+  papers[0].rcMargin[1] = 7;
+  papers[0].rcMargin[2] = 60;
+  cap->pPaperSize = papers.data();
+  ctx->devCap = cap;
+  Ctx_SetCurrent(ctx);
+  // Tab base 2159 - 2000 = 159; with the A4 margins 259.  At 600 dpi:
+  // 159 -> 375.6 and 259 -> 611.8 pixels.
+  Install(TabList({{u"1", kPpsSimplex, u"Tab"}}, 5, 2000));
+  struct Case {
+    int16_t paper, outPaper;
+    double x;
+  } const cases[] = {
+      {9, 357, 612},  // output paper as the document's
+      {9, 356, 612},
+      {1, 9, 612},
+      {9, 1, 376},    // a paper the model does not list adds nothing
+  };
+  OEMDEV& o = pdev()->settings.docDMode.oemDev;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outPaper);
+    o.nPaperSize = c.paper;
+    o.nOutPaperSize = c.outPaper;
+    pdev()->tabTextLastNumber = 0;  // tab 1 each time
+    out_.clear();
+    Draw(kPpsSimplex, 1);
+    std::vector<std::vector<double>> origins;
+    for (const pxl::Operator& op : Ops())
+      if (op.code == pxl::op::SetPageOrigin) origins.push_back(op.Get(pxl::attr::PageOrigin)->v);
+    ASSERT_EQ(origins.size(), 4u);  // to the strip and back, to the tab and back
+    EXPECT_EQ(origins[0], (std::vector<double>{c.x, 0}));
+    EXPECT_EQ(origins[1], (std::vector<double>{-c.x, 0}));
+    EXPECT_EQ(origins[2], origins[0]);
+  }
+  Ctx_SetCurrent(saved);
+  std::free(cap);
+  std::free(ctx);
 }
 
 TEST_F(TabTextTest, LinesStackAcrossTheStrip) {
