@@ -249,9 +249,16 @@ TEST_F(CopyProtect, TurnedTextStaysWholeInItsTile) {
   EXPECT_NEAR(rising, flat, flat / 8);
   EXPECT_NEAR(falling, flat, flat / 8);
   EXPECT_GT(up.height, upright.height);  // the turned text needs a taller tile
+  // A character the chosen face lacks: the model's default face draws it.
+  std::memcpy(oem().szCPText, u"A\u2654", sizeof u"A\u2654");
+  std::memcpy(oem().szCPFontName, u"DejaVu Serif", sizeof u"DejaVu Serif");
+  std::memcpy(ctx()->displayFontFace, u"DejaVu Sans", sizeof u"DejaVu Sans");
+  MonoBitmap t, inv;
+  EXPECT_EQ(Stamp_BuildCopyProtectTextMask(pdev(), p, &t, &inv), 1);
+  Stamp_FreeBitmap(&t);
+  Stamp_FreeBitmap(&inv);
   // A character no face has: no mask, no stream; the page prints without it.
   std::memcpy(oem().szCPText, u"A\u4E00", sizeof u"A\u4E00");
-  MonoBitmap t, inv;
   EXPECT_EQ(Stamp_BuildCopyProtectTextMask(pdev(), p, &t, &inv), 0);
   EXPECT_EQ(XL_TileCopyProtectStream(pdev(), 1), 1);
   EXPECT_EQ(pdev()->decor.tileWidth, 0);
