@@ -382,7 +382,13 @@ int32_t XL_TileCopyProtectStream(PDEV* pdev, int placement) {
       XL_WriteOperator(out, xlop::PushGS);
       XL_WriteOperator(out, xlop::SetPageDefaultCTM);
       XL_SetPageOrigin(out, static_cast<int16_t>(x), static_cast<int16_t>(y));
-      XL_SetPageClipRectangle(pdev, static_cast<uint16_t>(x1), static_cast<uint16_t>(y1));
+      // The page box only: a tile wider than a layout cell or the printable
+      // area stays whole.
+      XL_WriteUInt16Box(out, 0, 0, static_cast<uint16_t>(x1), static_cast<uint16_t>(y1));
+      XL_WriteAttrId(out, xlattr::BoundingBox, true);
+      XL_WriteUByte(out, 0);
+      XL_WriteAttrId(out, xlattr::ClipRegion, true);
+      XL_WriteOperator(out, xlop::SetClipRectangle);
       XL_ExecStream(out, kStreamName);
       XL_PopGS(out);
     }

@@ -189,13 +189,28 @@ int32_t Stamp_ReadFormBody(const char16_t* path, uint32_t headerSize, SpoolBuffe
   return ok;
 }
 
+std::u16string Stamp_FormListKey(const char16_t* vendor, const char16_t* driver, const char16_t* printerName) {
+  if (!vendor || !*vendor || !driver || !*driver || !printerName) return {};
+  while (*printerName == u'\\') ++printerName;
+  if (!*printerName) return {};
+  // The interface module registers the forms under the resolved name.
+  WCHAR resolved[260];
+  const char16_t* name = Prn_NormalizePrinterName(printerName, nullptr, resolved, 260) == ERROR_SUCCESS && *resolved
+                             ? resolved
+                             : printerName;
+  return u"Software\\" + std::u16string(vendor) + u"\\" + driver + u"\\" + name;
+}
+
 int32_t Stamp_GetFormPath(HANDLE printer, const char16_t* vendor, int32_t number, char16_t* path, size_t capacity) {
   if (!path || capacity == 0) return 0;
   path[0] = 0;
-  WCHAR key[kPrinterUserKeyChars];
-  if (!printer || !vendor || !Cmn_BuildPrinterUserKey(printer, vendor, key, kPrinterUserKeyChars)) return 0;
+  WCHAR printerName[260], driverName[260];
+  if (!printer || !vendor || !Cmn_GetPrinterName(printer, printerName, 260) ||
+      !Cmn_GetDriverName(printer, driverName, 260))
+    return 0;
+  const std::u16string key = Stamp_FormListKey(vendor, driverName, printerName);
   HKEY h = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return 0;
+  if (key.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return 0;
   char name[24];
   std::snprintf(name, sizeof name, "Form%d", number);
   char16_t value[24] = {};

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "../pdev.h"
 #include "../spool.h"
@@ -60,6 +61,11 @@ int32_t Stamp_ReadFormHeader(const char16_t* path, OverlayFormHeader* out);
 // read error (what was read stays) or a body beyond kMaxFormBody (nothing
 // stays).
 int32_t Stamp_ReadFormBody(const char16_t* path, uint32_t headerSize, SpoolBuffer* buffer);
+// The user's key of the form list for a printer name: Software, the vendor,
+// the driver and the printer's name without its leading backslashes (a
+// client-side-rendering name resolved to the server and name the forms are
+// registered under).  Empty when a part is missing.
+std::u16string Stamp_FormListKey(const char16_t* vendor, const char16_t* driver, const char16_t* printerName);
 // The file of the user's form `number` (value "Form<number>" of the printer's
 // user key under the vendor's name), at most 259 characters.
 int32_t Stamp_GetFormPath(HANDLE printer, const char16_t* vendor, int32_t number, char16_t* path, size_t capacity);

@@ -1,6 +1,7 @@
 // The job's watermark lists and the refresh of its watermark.
 #include "watermark_defs.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,20 +27,33 @@ T* Keep(const T* source, uint32_t count, uint32_t max, uint32_t* kept) {
   return out;
 }
 
-template <size_t N>
-bool SameText(const char16_t (&a)[N], const char16_t (&b)[N]) {
-  for (size_t i = 0; i < N; ++i) {
-    if (a[i] != b[i]) return false;
-    if (!a[i]) return true;
+// The records are packed: their wide texts may stand at odd addresses, so
+// they are read a character at a time through memcpy.
+template <class R>
+const uint8_t* FieldOf(const R& record, size_t offset) {
+  return reinterpret_cast<const uint8_t*>(&record) + offset;
+}
+
+bool SameText(const uint8_t* a, const uint8_t* b, size_t chars) {
+  for (size_t i = 0; i < chars; ++i) {
+    char16_t x, y;
+    std::memcpy(&x, a + i * 2, 2);
+    std::memcpy(&y, b + i * 2, 2);
+    if (x != y) return false;
+    if (!x) return true;
   }
   return true;
 }
+
+constexpr size_t kTitleChars = sizeof(WatermarkRecord::szWmkTitle) / 2, kTextChars = sizeof(WatermarkRecord::szWmkStr) / 2;
+static_assert(sizeof(WatermarkOrderEntry::szName) == sizeof(WatermarkRecord::szWmkTitle));
 
 }  // namespace
 
 bool Stamp_IsSameWatermark(const WatermarkOrderEntry& e, const WatermarkRecord& d) {
   if (e.szKey[0] && d.szKey[0]) return std::strncmp(e.szKey, d.szKey, sizeof e.szKey) == 0;
-  return SameText(e.szName, d.szWmkTitle);
+  return SameText(FieldOf(e, offsetof(WatermarkOrderEntry, szName)), FieldOf(d, offsetof(WatermarkRecord, szWmkTitle)),
+                  kTitleChars);
 }
 
 void Stamp_LoadWatermarkLists(PDEV* pdev) {
@@ -90,7 +104,9 @@ void Stamp_RefreshJobWatermark(PDEV* pdev) {
   const uint32_t count = entry.bPublic ? d.publicCount : d.privateCount;
   for (uint32_t i = 0; list && i < count; ++i) {
     if (!Stamp_IsSameWatermark(entry, list[i])) continue;
-    if (!SameText(list[i].szWmkTitle, s.WmkInfo.szWmkTitle) || !SameText(list[i].szWmkStr, s.WmkInfo.szWmkStr)) {
+    const size_t title = offsetof(WatermarkRecord, szWmkTitle), text = offsetof(WatermarkRecord, szWmkStr);
+    if (!SameText(FieldOf(list[i], title), FieldOf(s.WmkInfo, title), kTitleChars) ||
+        !SameText(FieldOf(list[i], text), FieldOf(s.WmkInfo, text), kTextChars)) {
       s.WmkInfo = list[i];
       OEMDev_SetChecksum(&s);
     }

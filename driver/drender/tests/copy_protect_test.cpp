@@ -115,10 +115,22 @@ TEST_F(CopyProtect, TilesCoverThePageInAGridAtTheirPlacement) {
   oem().rcMargin = {};
   pdev()->decor.tileWidth = 300;
   pdev()->decor.tileHeight = 100;
+  // A printable area (or layout cell) narrower than the tile.
+  oem().bScaleAuto = 0;
+  pdev()->geometry.printableWidthPx = 200;
+  pdev()->geometry.printableHeightPx = 80;
   ASSERT_EQ(XL_TileCopyProtectStream(pdev(), 1), 1);
+  const std::vector<uint8_t> tiles = Bytes();
+  // Each tile: its own graphics state, origin and page box, nothing more
+  // (a clip of the printable area or a layout cell would cut the tile).
+  const std::vector<uint8_t> one = {xlop::PushGS,           xlop::SetPageDefaultCTM, xlop::SetPageOrigin,
+                                    xlop::SetClipRectangle, xlop::ExecStream,        xlop::PopGS};
+  std::vector<uint8_t> all;
+  for (int i = 0; i < 12; ++i) all.insert(all.end(), one.begin(), one.end());
+  EXPECT_EQ(test::Codes(tiles), all);
   std::vector<std::pair<int, int>> origins;
   int execs = 0, clips = 0;
-  for (const auto& op : test::Ops(Bytes())) {
+  for (const auto& op : test::Ops(tiles)) {
     if (op.code == xlop::SetPageOrigin) origins.push_back({int((*op.Get(xlattr::PageOrigin))[0]), int((*op.Get(xlattr::PageOrigin))[1])});
     if (op.code == xlop::ExecStream) ++execs;
     if (op.code == xlop::SetClipRectangle) {
@@ -237,9 +249,16 @@ TEST_F(CopyProtect, TurnedTextStaysWholeInItsTile) {
   EXPECT_NEAR(rising, flat, flat / 8);
   EXPECT_NEAR(falling, flat, flat / 8);
   EXPECT_GT(up.height, upright.height);  // the turned text needs a taller tile
+  // A character the chosen face lacks: the model's default face draws it.
+  std::memcpy(oem().szCPText, u"A\u2654", sizeof u"A\u2654");
+  std::memcpy(oem().szCPFontName, u"DejaVu Serif", sizeof u"DejaVu Serif");
+  std::memcpy(ctx()->displayFontFace, u"DejaVu Sans", sizeof u"DejaVu Sans");
+  MonoBitmap t, inv;
+  EXPECT_EQ(Stamp_BuildCopyProtectTextMask(pdev(), p, &t, &inv), 1);
+  Stamp_FreeBitmap(&t);
+  Stamp_FreeBitmap(&inv);
   // A character no face has: no mask, no stream; the page prints without it.
   std::memcpy(oem().szCPText, u"A\u4E00", sizeof u"A\u4E00");
-  MonoBitmap t, inv;
   EXPECT_EQ(Stamp_BuildCopyProtectTextMask(pdev(), p, &t, &inv), 0);
   EXPECT_EQ(XL_TileCopyProtectStream(pdev(), 1), 1);
   EXPECT_EQ(pdev()->decor.tileWidth, 0);
@@ -256,12 +275,16 @@ TEST_F(CopyProtect, PagesPrintTheTiledStream) {
     const char* name;
     bool composed;
     int angle;
+    int colour;    // 6 magenta, 7 cyan, else black
     uint32_t ink;  // 0x00RRGGBB as the reader renders it
-  } cases[] = {{"composed_magenta", true, 1, 0xFF00FF}, {"single_cyan_turned", false, 0, 0x00FFFF}};
+  } cases[] = {{"composed_magenta", true, 1, 6, 0xFF00FF},     {"composed_black_rising", true, 0, 0, 0x000000},
+               {"composed_cyan_falling", true, 2, 7, 0x00FFFF}, {"single_cyan_rising", false, 0, 7, 0x00FFFF},
+               {"single_black", false, 1, 3, 0x000000},         {"single_magenta_falling", false, 2, 6, 0xFF00FF}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     oem().bCompositeMethod = c.composed;
     oem().nAngle = static_cast<SHORT>(c.angle);
+    (c.composed ? oem().nCPE_CP_Color : oem().nCPE_SS_Color) = static_cast<SHORT>(c.colour);
     pdev()->decor.tileWidth = pdev()->decor.tileHeight = 0;
     Output().clear();
     std::vector<uint8_t> body;

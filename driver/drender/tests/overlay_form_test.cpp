@@ -217,6 +217,36 @@ TEST_F(FormFiles, OversizedBodyIsNotLoaded) {
   Spool_Destroy(spool);
 }
 
+// The list is found under the key the interface module registers it in: a
+// client-side-rendering printer by its server and resolved name.
+TEST(FormListKey, NamesThePrinterAsTheFormsAreRegistered) {
+  HKEY csr = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                            u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\"
+                            u"Client Side Rendering Print Provider\\Servers\\server\\Printers\\{0042}\\DsSpooler",
+                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &csr, nullptr),
+            ERROR_SUCCESS);
+  const std::u16string office = u"Office";
+  ASSERT_EQ(RegSetValueExW(csr, u"printerName", 0, REG_SZ, reinterpret_cast<const BYTE*>(office.c_str()),
+                           DWORD((office.size() + 1) * 2)),
+            ERROR_SUCCESS);
+  RegCloseKey(csr);
+  struct Case {
+    const char16_t* vendor;
+    const char16_t* printer;
+    std::u16string key;
+  } cases[] = {
+      {u"Vendor", u"Forms", u"Software\\Vendor\\Drv\\Forms"},
+      {u"Vendor", u"\\\\server\\queue", u"Software\\Vendor\\Drv\\server\\queue"},
+      {u"Vendor", u"CSR|server\\{0042}", u"Software\\Vendor\\Drv\\server\\Office"},
+      {u"Vendor", u"CSR|server\\{0043}", u"Software\\Vendor\\Drv\\CSR|server\\{0043}"},  // no entry: as named
+      {u"", u"Forms", u""},
+      {u"Vendor", u"\\\\", u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Stamp_FormListKey(c.vendor, u"Drv", c.printer), c.key) << std::string(c.printer, c.printer + 5);
+}
+
 TEST_F(FormFiles, RegisteredFormsLoadAndPrintAsOverlays) {
   OverlayFormHeader h;
   Stamp_BuildFormHeader(&h, u"Overlay", &oem());
