@@ -701,13 +701,15 @@ class TabJob : public PrintJob {
   // Prints `pages` grey pages (`nup` is the settings' N-up type, 0 for none)
   // with the tab text "Chapter 2 / Results" on tab 2 of sheet 1; answers the
   // job.
-  std::vector<uint8_t> Print(const std::u16string& printer, const std::string& file, uint8_t nup, int pages) {
+  std::vector<uint8_t> Print(const std::u16string& printer, const std::string& file, uint8_t nup, int pages,
+                             bool recorded = false) {
     const std::string out = AddFilePrinter(printer, file);
     std::vector<BYTE> dm = EditedDevmode(printer, [&](OEMDEV* oem) {
       oem->CoverMFP.bUsePerPageSet = 1;
       oem->CoverMFP.nPerPageList = 1;
       oem->bNup = nup != 0;
       oem->nNup = nup ? nup : 1;
+      oem->bStopBlankPaper = recorded;  // blank pages left out: the job is recorded
     });
     if (dm.empty()) {
       ADD_FAILURE() << "no private settings";
@@ -820,11 +822,15 @@ TEST_F(TabJob, TabPaperTextLandsOnTheStrip) {
   EXPECT_EQ(pages, 1);
 }
 
-// Two pages 2 up: the interface module captures the sheet's tab text as the
-// stream "TABPROC" after announcing the sheet as a tab sheet, and the sheet
-// plays it once as it closes.
+// Two pages 2 up, written directly and recorded: the interface module
+// captures the sheet's tab text as the stream "TABPROC" and announces the
+// sheet as a tab sheet (directly) or marks its first page (recorded); the
+// sheet plays the stream once as it closes.
 TEST_F(TabJob, TwoUpSheetPlaysTheCapturedTabText) {
-  const std::vector<uint8_t> job = Print(u"Tab Printer 2", "tab2.pxl", 1, 2);
+  for (const bool recorded : {false, true}) {
+  SCOPED_TRACE(recorded ? "recorded" : "direct");
+  const std::vector<uint8_t> job = Print(recorded ? u"Tab Printer 3" : u"Tab Printer 2",
+                                         recorded ? "tab2-recorded.pxl" : "tab2.pxl", 1, 2, recorded);
   ASSERT_FALSE(job.empty());
   struct Streams : pxl::JobVisitor {
     int defined = 0, played = 0, pages = 0;
@@ -854,7 +860,8 @@ TEST_F(TabJob, TwoUpSheetPlaysTheCapturedTabText) {
   ASSERT_TRUE(renderer.Render(
       job,
       [&](const pxl::Image& page, int n) {
-        if (keep) vx::gdi::WritePng(page, std::string(keep) + "/tab2-" + std::to_string(n) + ".png");
+        if (keep)
+          vx::gdi::WritePng(page, std::string(keep) + (recorded ? "/tab2-recorded-" : "/tab2-") + std::to_string(n) + ".png");
         // The landscape sheet's strip is its bottom edge; the tabs count from
         // its right end: the second spans 177.4 to 231.2 mm from the left.
         const Strip s = ReadStrip(page, opt.dpi, true, 177.4, 231.2);
@@ -865,6 +872,7 @@ TEST_F(TabJob, TwoUpSheetPlaysTheCapturedTabText) {
       },
       err))
       << err.reason;
+  }
 }
 
 // A model whose driver draws the copy-protect pattern: every page of a job

@@ -299,9 +299,14 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
     case DRVESC_SET_PPS_ENTRY: {
       if (!In(cjIn, in, 5)) return 0;
       const uint32_t index = U32(in);
+      const uint8_t mark = static_cast<const uint8_t*>(in)[4];
       if (p->spooledPages && index < p->spooledPageCount)
-        static_cast<uint8_t*>(p->spooledPages)[size_t{index} * kSpooledPageBytes + 539] =
-            static_cast<const uint8_t*>(in)[4];
+        static_cast<uint8_t*>(p->spooledPages)[size_t{index} * kSpooledPageBytes + 539] = mark;
+      else if (p->spool.recording)
+        // The interface module marks the page still being recorded (its
+        // index is the count of pages recorded so far): the mark goes into
+        // the page's settings, which its record takes at the page's end.
+        p->currentPage.tabMark = mark;
       return 1;
     }
     case DRVESC_CANCEL_OUTPUT:
