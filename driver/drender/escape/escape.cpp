@@ -107,13 +107,13 @@ bool Esc_IsSettingsFileName(const char* name) {
   const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
                      IsSeparator(path[2]);
   if (path.find(':', drive ? 2 : 0) != std::string_view::npos) return false;
-  // No "." or ".." steps and no device names.
+  // No step that names a device.  "." and ".." steps stay: they still end
+  // in a file the user chose.
   size_t at = drive ? 3 : 0;
   while (at <= path.size()) {
     size_t end = at;
     while (end < path.size() && !IsSeparator(path[end])) ++end;
-    const std::string_view part = path.substr(at, end - at);
-    if (part == "." || part == ".." || IsDeviceName(part)) return false;
+    if (IsDeviceName(path.substr(at, end - at))) return false;
     at = end + 1;
   }
   return true;

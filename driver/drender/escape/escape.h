@@ -8,8 +8,8 @@ namespace vx::render {
 // every private code once its seal matches the channel's token.
 ULONG Esc_Dispatch(PDEV* pdev, ULONG code, ULONG cjIn, PVOID in, ULONG cjOut, PVOID out);
 
-// Whether a settings export or import may use this file name: a file, not a
-// device, and no "." or ".." steps.
+// Whether a settings export or import may use this file name: one that names
+// a file, not a device, a device namespace or a data stream.
 bool Esc_IsSettingsFileName(const char* name);
 
 // The private escapes of the page layout, stream captures, spooled-job

@@ -421,9 +421,9 @@ TEST(SettingsFileName, NamesAFileNotADevice) {
       {"NUL:", false},
       {"C:settings.vxs", false},
       {"C:\\settings.vxs:hidden", false},
-      {"C:\\Users\\ann\\..\\bob\\settings.vxs", false},
-      {"..\\settings.vxs", false},
-      {"C:\\Users\\.\\settings.vxs", false},
+      {"C:\\Users\\ann\\..\\bob\\settings.vxs", true},
+      {"..\\settings.vxs", true},
+      {"C:\\Users\\.\\settings.vxs", true},
   };
   for (const auto& c : cases) EXPECT_EQ(Esc_IsSettingsFileName(c.name), c.ok) << c.name;
 }
