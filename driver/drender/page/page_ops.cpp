@@ -134,7 +134,9 @@ bool IsTabSheet(PDEV* pdev) {
   }
   if (!entries) return false;
   const int64_t sheet = s.nDuplex == 2 ? pdev->pageSide : pdev->pageSide / 2;
-  const bool tabMode = pdev->tabMode != 0 || pdev->spool.capture == 2;
+  // The tab-paper mode: set by the interface module, and on while a tab
+  // page is captured or begun.
+  const bool tabMode = pdev->tabMode != 0 || pdev->spool.capture == 2 || pdev->spool.tabPage != 0;
   for (uint32_t i = 0; i < count; ++i) {
     const PpsEntry e = Pps_ReadEntry(entries + size_t{i} * kPpsEntrySize);
     if (!e.fgUseTabPaper) continue;

@@ -134,13 +134,10 @@ class SpoolSource : public XlChunkSource {
 };
 
 // BeginPage of a tab page: the page takes the tab paper the per-page list
-// gives it, as while the tab-paper mode is on.
+// gives it.
 void BeginTabPage(PDEV* pdev) {
   pdev->spool.tabPage = 1;
-  const uint32_t mode = pdev->tabMode;
-  pdev->tabMode = 1;
   XL_BeginPageCurrent(pdev);
-  pdev->tabMode = mode;
 }
 
 }  // namespace
