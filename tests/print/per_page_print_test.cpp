@@ -138,6 +138,13 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   StoreList(user, {{u"1", 1, u"Intro"}, {u"2", 0, u"Part 2"}, {u"3", 4, u"Index"}});
   RegCloseKey(user);
 
+  // Written directly, then recorded (blank pages left out) and written at
+  // the job's end: the same sheets.
+  for (const bool recorded : {false, true}) {
+  SCOPED_TRACE(recorded ? "recorded" : "direct");
+  oem->bStopBlankPaper = recorded;
+  OEMDev_SetChecksum(oem);
+  std::filesystem::remove(out);
   dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
   ASSERT_NE(dc, nullptr);
   ASSERT_GT(StartDocW(dc, &di), 0);
@@ -187,6 +194,21 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
     const pxl::Image& s = sheets[i];
     EXPECT_EQ(Dark(s, strip + 1, 0, s.width, s.height) > 20, texts[i]);
     EXPECT_EQ(Dark(s, 0, 0, strip - 1, s.height) > 200, body[i]);
+  }
+  // The sheets with a tab text are tab paper, page 1 included.
+  struct Media : pxl::JobVisitor {
+    std::vector<double> sizes;
+    bool Op(const pxl::Operator& o) override {
+      if (o.code == pxl::op::BeginPage) {
+        const pxl::Value* v = o.Get(pxl::attr::MediaSize);
+        sizes.push_back(v && v->size() == 1 ? (*v)[0] : -1);
+      }
+      return true;
+    }
+  } media;
+  ASSERT_TRUE(pxl::ScanJob(job, media, err)) << err.reason;
+  ASSERT_EQ(media.sizes.size(), 5u);
+  for (size_t i = 1; i < 5; ++i) EXPECT_EQ(media.sizes[i] == media.sizes[0], texts[i]) << "sheet " << i + 1;
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

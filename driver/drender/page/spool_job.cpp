@@ -62,27 +62,6 @@ bool RecordIsBooklet(const SpooledPageRecord& r) {
   return (d == 3 || d == 4) && cap && cap->bCapBookletPrint;
 }
 
-// The side number a sheet's decorations use: sides when two-sided
-// printing counts each side, else sheets.
-int32_t SideNumber(const PDEV* pdev) {
-  const uint32_t side = pdev->pageSide;
-  return static_cast<int32_t>(Settings(pdev).nDuplex == 2 ? side : side / 2) + 1;
-}
-
-// The tab texts the driver prints itself, around a sheet.
-enum class TabMoment { Before, EndOfSheet, After };
-void TabItems(PDEV* pdev, TabMoment when, const PageSettingRecord* page, uint16_t copies) {
-  if (TabSetting() != 2) return;
-  switch (when) {
-    case TabMoment::Before: TabText_DrawTabSheets(pdev, true, page, copies, 4, SideNumber(pdev)); break;
-    case TabMoment::EndOfSheet:
-      TabText_DrawTabSheets(pdev, false, page, copies, 1, SideNumber(pdev));
-      TabText_DrawTabSheets(pdev, false, page, copies, 3, SideNumber(pdev));
-      break;
-    case TabMoment::After: TabText_DrawTabSheets(pdev, true, page, copies, 0, SideNumber(pdev) - 1); break;
-  }
-}
-
 // A stream the page's recording defined, executed and removed.
 void ExecAndRemove(PDEV* pdev, const char* name) {
   Job_FreeDownloadedFonts(pdev);
@@ -375,13 +354,13 @@ struct Replay {
     const PageSettingRecord* page = PageOf(r);
     const int32_t tabs = TabSetting();
     if (tabs != 2 && page->tabMark == 1) ExecAndRemove(pdev, "TABPROC");
-    TabItems(pdev, TabMoment::EndOfSheet, page, copies);
+    TabText_EndOfSheet(pdev, page);
     XL_EndPage(pdev, copies);
     Job_ResetPageState(pdev);
     pdev->job.sheetOpen = 0;
     pdev->spool.setupChanged = 0;
     if (tabs != 2 && page->tabMark == 0) Job_WriteTabPostPage(pdev);
-    TabItems(pdev, TabMoment::After, page, copies);
+    TabText_AfterSheet(pdev, page, copies);
   }
 
   // Plain, N-up and poster pages of records [first, end).
@@ -405,8 +384,9 @@ struct Replay {
         pdev->layout.sheetOrientation = static_cast<uint8_t>(first->nOrientation == 1 ? 1 : 2);
         pdev->layout.sheetRotate180 = first->bRotate180;
         pdev->layout.sheetBinding = first->nBinding;
-        TabItems(pdev, TabMoment::Before, PageOf(rec[r]), copies);
+        TabText_BeforeSheet(pdev, PageOf(rec[r]), copies);
         XL_BeginPage(pdev, PageOf(rec[r]));
+        TabText_AfterBeginPage(pdev);
         if (s.nFormLaying == 0) Job_ExecPageOverlay(pdev);
         if (!layout) {
           pdev->job.sheetOpen = 1;
@@ -458,8 +438,9 @@ struct Replay {
     Job_GetPageGeometryRecord(&d, nullptr, &s, s.nOrientation == 1 ? 1 : 2);
     for (int32_t i = 0; i < n && ok; ++i)
       for (int32_t j = 0; j < n && ok; ++j) {
-        TabItems(pdev, TabMoment::Before, PageOf(page), copies);
+        TabText_BeforeSheet(pdev, PageOf(page), copies);
         XL_BeginPage(pdev, PageOf(page));
+        TabText_AfterBeginPage(pdev);
         if (s.nFormLaying == 0) Job_ExecPageOverlay(pdev);
         Job_SetupPlainPage(pdev, pdev->logicalPage);
         Job_WritePosterTile(pdev, pdev->logicalPage, name, n, d.printableWidthPx, d.printableHeightPx, j, i);
