@@ -346,15 +346,15 @@ namespace {
 void ResetPageState(PDEV* pdev) { Job_ResetPageState(pdev); }
 
 // Ends the open sheet: the tab texts that go on it or after it, EndPage with
-// the sheet's copies, and the drawing state forgotten when asked.
-void EndSheet(PDEV* pdev, bool resetState) {
+// the sheet's copies, and the page's drawing state forgotten.
+void EndSheet(PDEV* pdev) {
   PageSettingRecord rec;
   Job_BuildPageRecord(pdev, &rec);
   const uint16_t copies = static_cast<uint16_t>(pdev->job.pageCopies ? pdev->job.pageCopies : Job_PageCopies(pdev));
   Job_WriteTabStream(pdev);
   TabText_EndOfSheet(pdev, &rec);
   XL_EndPage(pdev, copies);
-  if (resetState) ResetPageState(pdev);
+  ResetPageState(pdev);
   pdev->job.sheetOpen = 0;
   TabText_AfterSheet(pdev, &rec, copies);
 }
@@ -377,13 +377,13 @@ void Job_EndPage(PDEV* pdev) {
       return;
     }
   }
-  EndSheet(pdev, Job_IsMultiPageLayout(pdev) != 0);
+  EndSheet(pdev);
   pdev->spool.setupChanged = 0;
 }
 
 namespace {
 // Closes a sheet whatever cells it has filled.
-void CloseSheet(PDEV* pdev) { EndSheet(pdev, true); }
+void CloseSheet(PDEV* pdev) { EndSheet(pdev); }
 }  // namespace
 
 void Job_EndJob(PDEV* pdev) {

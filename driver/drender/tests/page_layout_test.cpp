@@ -12,6 +12,8 @@
 #include "page/layout.h"
 #include "pdev_internal.h"
 #include "pxl.h"
+#include "text/font_download.h"
+#include "text/text_state.h"
 #include "windows.h"
 
 namespace vx::render {
@@ -324,6 +326,26 @@ TEST_F(Layout, UnknownNUpValueKeepsCellZero) {
       return;
     }
   ADD_FAILURE() << "no cell placed";
+}
+
+// A page closes with its drawing state forgotten, a plain page as a layout
+// sheet does: with fonts sent page by page, the page's fonts leave the printer.
+TEST_F(Layout, EveryClosedSheetForgetsThePagesFonts) {
+  for (const uint8_t nup : {0, 1}) {
+    SCOPED_TRACE(nup ? "2 up" : "plain");
+    oem().bNup = nup != 0;
+    oem().nNup = nup;
+    oem().nFontDownLoad = 2;
+    p_->logicalPage = 0;
+    for (int page = 0; page < (nup ? 2 : 1); ++page) {
+      Job_StartPage(p_.get());
+      ASSERT_TRUE(Txt_AddFontRecord(p_.get(), "BP1Sans", static_cast<uint32_t>(page + 1), 0, 0, kNoFont, true));
+      Job_EndPage(p_.get());
+      EXPECT_TRUE(Txt_State(p_.get())->fonts.empty());
+    }
+    EXPECT_EQ(p_->job.sheetOpen, 0);
+  }
+  Txt_FreeState(p_.get());
 }
 
 TEST_F(Layout, FullBorderAndSecondSheetAfterFullFirst) {
