@@ -134,6 +134,10 @@ struct SpoolState {
 };
 static_assert(sizeof(SpoolState) == 48);
 
+// The overlay form streams a replay defined: the first form (nFormListPos)
+// and the second form of the later pages (nFormListPos2p).
+constexpr uint8_t kFirstFormDefined = 1, kSecondFormDefined = 2;
+
 // The page decorations of a job: the rectangles drawn on the page for the
 // blank-page coverage, the copy-protect tile and the job's watermark lists.
 struct DecorState {
@@ -142,7 +146,7 @@ struct DecorState {
   RECTL* coverageRects;       // device pixels
   int32_t tileWidth, tileHeight;  // copy-protect tile step; 0 until the stream "CP0" exists
   uint8_t insertedPage;       // the job pipeline writes a sheet of its own (no tiles on it)
-  uint8_t overlayStreams;     // the replay defined the overlay form streams "O<n>"
+  uint8_t overlayStreams;     // which overlay form streams "O<n>" the replay defined (below)
   uint8_t reserved26[2];
   uint32_t publicCount;       // watermark definitions of the printer
   void* publicWatermarks;     // WatermarkRecord[30]

@@ -552,13 +552,11 @@ void Shifts(PDEV* pdev, int32_t* bx, int32_t* by, int32_t* ix, int32_t* iy) {
 }
 }  // namespace
 
-void Job_SetupPlainPage(PDEV* pdev, uint32_t counter) {
+void Job_GetPlainPageOrigin(PDEV* pdev, uint32_t counter, int16_t* originX, int16_t* originY) {
   const OEMDEV& s = Settings(pdev);
-  JobSink out(pdev);
-  const int32_t P = PageOrientation(s);
   PageGeometry G, D;
   SheetGeometry(s, OutputOrientation(pdev), &G);
-  Job_GetPageGeometryRecord(&D, nullptr, &s, P);
+  Job_GetPageGeometryRecord(&D, nullptr, &s, PageOrientation(s));
   const bool custom = IsCustomPaperSize(s);
   const bool samePaper = G.paperWidthPx == D.paperWidthPx && G.paperHeightPx == D.paperHeightPx;
   int64_t x, y;
@@ -571,7 +569,16 @@ void Job_SetupPlainPage(PDEV* pdev, uint32_t counter) {
   }
   int32_t bx, by, ix, iy;
   Job_GetShifts(pdev, counter, &bx, &by, &ix, &iy);
-  XL_SetPageOrigin(out, Clamp16(x + bx + ix), Clamp16(y + by + iy));
+  *originX = Clamp16(x + bx + ix);
+  *originY = Clamp16(y + by + iy);
+}
+
+void Job_SetupPlainPage(PDEV* pdev, uint32_t counter) {
+  const OEMDEV& s = Settings(pdev);
+  JobSink out(pdev);
+  int16_t x, y;
+  Job_GetPlainPageOrigin(pdev, counter, &x, &y);
+  XL_SetPageOrigin(out, x, y);
   if (s.bScaleAuto) {
     int32_t sx, sy;
     Job_GetFitScale(pdev, &sx, &sy);
@@ -589,6 +596,7 @@ void Job_SetupPlainPage(PDEV* pdev, uint32_t counter) {
   // unequal resolutions keeps its dots square.
   if (pdev->spooledPageCount && pdev->spooledPages)
     pdev->job.docOrientation = static_cast<const SpooledPageRecord*>(pdev->spooledPages)[0].pageSettings[16];
+  const int32_t P = PageOrientation(s);
   const int32_t u = P == 1 ? s.nResoH : s.nResoV, v = P == 1 ? s.nResoV : s.nResoH;
   if (!Job_IsMultiPageLayout(pdev) && u > 0 && v > 0 && s.nResoH != s.nResoV && pdev->job.docOrientation &&
       s.nOrientation != pdev->job.docOrientation)

@@ -53,6 +53,10 @@ int32_t Job_GetLayoutScale(const PDEV* pdev);
 // order's class or the booklet order's class.
 int32_t Job_IsLayoutChanged(const OEMDEV* a, const OEMDEV* b);
 
+// The origin of a plain page: the document page's printable area, or the
+// page centred on a sheet of another size, moved by the binding and image
+// shifts (`counter` is the logical page counter).
+void Job_GetPlainPageOrigin(PDEV* pdev, uint32_t counter, int16_t* originX, int16_t* originY);
 // The fit-to-paper scale of the document page on the output sheet
 // (millionths, both the smaller of the two ratios).
 void Job_GetFitScale(const PDEV* pdev, int32_t* sx, int32_t* sy);

@@ -49,7 +49,8 @@ std::string StreamName(int32_t position) { return "O" + std::to_string(position)
 
 // Loads form `position` + 1 into `work` and defines it as "O<position>".
 bool DefineForm(PDEV* pdev, SpoolBuffer* work, int32_t position) {
-  if (position < 0 || !Stamp_LoadOverlayForm(pdev, work, position) || work->highWater == 0) return false;
+  // A form with an empty body is defined all the same: its pages print no form.
+  if (position < 0 || !Stamp_LoadOverlayForm(pdev, work, position)) return false;
   SpoolSource source(work);
   GfxOut out(pdev);
   const bool ok = XL_DefineStream(out, StreamName(position), source);
@@ -245,10 +246,14 @@ int32_t Stamp_LoadOverlayForm(PDEV* pdev, SpoolBuffer* buffer, int32_t index) {
 int32_t Stamp_DefineOverlayStreams(PDEV* pdev, SpoolBuffer* work) {
   if (!pdev || !work) return 0;
   OEMDEV& s = pdev->settings.docDMode.oemDev;
-  if (!DefineForm(pdev, work, s.nFormListPos)) return 0;
-  pdev->decor.overlayStreams = 1;
-  if (s.bEnable2p && s.nFormListPos2p != s.nFormListPos && !DefineForm(pdev, work, s.nFormListPos2p)) s.bEnable2p = 0;
-  return 1;
+  // Each form on its own: the pages of a form that could not be loaded get
+  // none, the others still get theirs.
+  if (DefineForm(pdev, work, s.nFormListPos)) pdev->decor.overlayStreams |= kFirstFormDefined;
+  if (s.bEnable2p && s.nFormListPos2p != s.nFormListPos) {
+    if (DefineForm(pdev, work, s.nFormListPos2p)) pdev->decor.overlayStreams |= kSecondFormDefined;
+    else s.bEnable2p = 0;
+  }
+  return pdev->decor.overlayStreams ? 1 : 0;
 }
 
 int32_t Stamp_ExecPageOverlay(PDEV* pdev) {
@@ -256,7 +261,7 @@ int32_t Stamp_ExecPageOverlay(PDEV* pdev) {
   const OEMDEV& s = pdev->settings.docDMode.oemDev;
   if (s.nFormListPos == -1) return 1;
   int32_t page = static_cast<int32_t>(s.nDuplex == 1 ? pdev->pageSide / 2 : pdev->pageSide) + 1;
-  if (s.bFrontCover && s.nFrontCoverMode == 1) page -= s.nDuplex == 1 ? 1 : 2;
+  if (Job_IsFrontCover(pdev) && s.nFrontCoverMode == 1) page -= s.nDuplex == 1 ? 1 : 2;
   if (page <= 0) return 1;
   int32_t position = -1;
   switch (s.nOverlay) {
@@ -270,16 +275,20 @@ int32_t Stamp_ExecPageOverlay(PDEV* pdev) {
 }
 
 int32_t Stamp_ExecOverlayStream(PDEV* pdev, int32_t position) {
-  if (!pdev || !pdev->decor.overlayStreams || position < 0) return 0;
+  if (!pdev || position < 0) return 0;
   const OEMDEV& s = pdev->settings.docDMode.oemDev;
+  const uint8_t defined = pdev->decor.overlayStreams;
+  if (!((position == s.nFormListPos && (defined & kFirstFormDefined)) ||
+        (position == s.nFormListPos2p && (defined & kSecondFormDefined))))
+    return 0;
   GfxOut out(pdev);
   XL_WriteOperator(out, xlop::PushGS);
   XL_WriteOperator(out, xlop::SetPageDefaultCTM);
   if (s.nFormLaying == 1) XL_WriteOperator(out, xlop::SetClipToPage);
-  PageGeometry g{};
-  Job_GetPageGeometryRecord(&g, nullptr, &s, s.nOrientation == 2 ? 2 : 1);
-  auto clamp16 = [](int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
-  XL_SetPageOrigin(out, clamp16(g.originXPx), clamp16(g.originYPx));
+  // The form stands where the page's own drawing stands.
+  int16_t x, y;
+  Job_GetPlainPageOrigin(pdev, pdev->logicalPage ? pdev->logicalPage - 1u : 0u, &x, &y);
+  XL_SetPageOrigin(out, x, y);
   if (s.nBindingMode == 1) {
     const int32_t b = Job_GetBindingScale(pdev);
     XL_SetPageScale(out, b, b);

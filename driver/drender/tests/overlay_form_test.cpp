@@ -11,6 +11,7 @@
 
 #include "gfx_fixture.h"
 #include "jobcmd_fixture.h"
+#include "page/layout.h"
 #include "page/overlay_form.h"
 #include "spool.h"
 #include "test_printer.h"
@@ -288,7 +289,7 @@ TEST_F(FormFiles, RegisteredFormsLoadAndPrintAsOverlays) {
   s.bFrontCover = 0;
   Output().clear();
   ASSERT_EQ(Stamp_DefineOverlayStreams(pdev(), work), 1);
-  EXPECT_EQ(pdev()->decor.overlayStreams, 1);
+  EXPECT_EQ(pdev()->decor.overlayStreams, kFirstFormDefined | kSecondFormDefined);
   EXPECT_EQ(s.bEnable2p, 1);
   std::string out = Written();
   std::vector<uint8_t> defs(out.begin(), out.end());
@@ -341,13 +342,71 @@ TEST_F(FormFiles, RegisteredFormsLoadAndPrintAsOverlays) {
   for (uint32_t px : img.pixels) black += px == 0;
   EXPECT_GT(black, 300u);
 
+  // A first form that cannot be loaded leaves the first page without a form;
+  // the later pages still get the second.
+  std::filesystem::rename(dir_ / "first.vfm", dir_ / "first.away");
+  pdev()->decor.overlayStreams = 0;
+  Output().clear();
+  ASSERT_EQ(Stamp_DefineOverlayStreams(pdev(), work), 1);
+  EXPECT_EQ(pdev()->decor.overlayStreams, kSecondFormDefined);
+  for (uint32_t side : {0u, 1u}) {
+    pdev()->pageSide = side;
+    Output().clear();
+    Stamp_ExecPageOverlay(pdev());
+    out = Written();
+    EXPECT_EQ(test::CountOp(std::vector<uint8_t>(out.begin(), out.end()), xlop::ExecStream), side) << side;
+  }
+  std::filesystem::rename(dir_ / "first.away", dir_ / "first.vfm");
+
   // A second form that cannot be loaded is switched off.
   std::filesystem::remove(dir_ / "second.vfm");
+  pdev()->decor.overlayStreams = 0;
   Output().clear();
   ASSERT_EQ(Stamp_DefineOverlayStreams(pdev(), work), 1);
   EXPECT_EQ(s.bEnable2p, 0);
+  EXPECT_EQ(pdev()->decor.overlayStreams, kFirstFormDefined);
   Written();
   Spool_Destroy(work);
+}
+
+// A form stands where the page's own drawing stands (moved by the binding
+// shift like the page), and a blank front cover counts as a page only when
+// the model does not print covers.
+TEST_F(FormFiles, OverlayFollowsThePageOriginAndTheCoverRule) {
+  OEMDEV& s = oem();
+  s.nFormListPos = 0;
+  s.nOverlay = 2;
+  s.nDuplex = 1;
+  pdev()->decor.overlayStreams = kFirstFormDefined;
+  auto origins = [&](bool overlay) {
+    Output().clear();
+    if (overlay) Stamp_ExecPageOverlay(pdev());
+    else Job_SetupPlainPage(pdev(), 0);
+    const std::string out = Written();
+    std::vector<std::pair<int, int>> r;
+    for (const auto& op : test::Ops(std::vector<uint8_t>(out.begin(), out.end())))
+      if (op.code == xlop::SetPageOrigin)
+        r.emplace_back(int((*op.Get(xlattr::PageOrigin))[0]), int((*op.Get(xlattr::PageOrigin))[1]));
+    return r;
+  };
+  const auto plain = origins(false);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(origins(true), plain);
+  s.bBinding = 1;
+  s.nBinding = 0;  // left edge
+  s.nBindingUp = 10;
+  const auto bound = origins(false);
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_GT(bound[0].first, plain[0].first);
+  EXPECT_EQ(origins(true), bound);
+
+  s.bFrontCover = 1;
+  s.nFrontCoverMode = 1;
+  pdev()->pageSide = 0;
+  for (const bool coversPrinted : {true, false}) {
+    ctx()->devCap->bCapFCoverPrint = coversPrinted;
+    EXPECT_EQ(origins(true).size(), coversPrinted ? 0u : 1u) << coversPrinted;
+  }
 }
 
 }  // namespace
