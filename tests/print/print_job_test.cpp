@@ -101,6 +101,31 @@ struct Frame : pxl::JobVisitor {
   }
 };
 
+// The pages of a job as the project's reader renders them at `dpi`; with
+// VX_PRINT_PICTURES naming a folder each is also kept there as
+// PREFIX-N.png.  Empty (and a test failure) when the job does not read.
+std::vector<pxl::Image> RenderedPages(const std::vector<uint8_t>& job, int dpi, const std::string& prefix) {
+  pxl::RenderOptions opt;
+  opt.dpi = dpi;
+  pxl::Renderer renderer(opt);
+  pxl::Error err;
+  std::vector<pxl::Image> pages;
+  const char* keep = std::getenv("VX_PRINT_PICTURES");
+  const bool ok = renderer.Render(
+      job,
+      [&](const pxl::Image& page, int n) {
+        if (keep) vx::gdi::WritePng(page, std::string(keep) + "/" + prefix + "-" + std::to_string(n) + ".png");
+        pages.push_back(page);
+        return true;
+      },
+      err);
+  if (!ok) {
+    ADD_FAILURE() << err.reason;
+    pages.clear();
+  }
+  return pages;
+}
+
 // A printer DEVMODE of the sample model changed by `edit`.
 std::vector<BYTE> EditedDevmode(const std::u16string& printer, const std::function<void(OEMDEV*)>& edit) {
   std::vector<BYTE> dm = vx::tools::PrinterDevmode(printer);
@@ -325,33 +350,25 @@ TEST_F(PrintJob, FourUpSheetsHoldThePagesInTheirCells) {
 
   const std::vector<pxl::Image> refs = ReferencePages(pdf);
   ASSERT_EQ(refs.size(), 20u);
-  pxl::RenderOptions opt;
-  opt.dpi = 2 * kDpi;  // a cell then has about the size of a page's reference picture
-  pxl::Renderer renderer(opt);
-  int sheets = 0;
-  ASSERT_TRUE(renderer.Render(
-      job,
-      [&](const pxl::Image& sheet, int n) {
-        ++sheets;
-        if (keep) vx::gdi::WritePng(sheet, std::string(keep) + "/mixed20-4up-" + std::to_string(n) + ".png");
-        const int w = sheet.width / 2, hgt = sheet.height / 2;
-        for (int cell = 0; cell < 4; ++cell) {
-          SCOPED_TRACE(testing::Message() << "sheet " << n << " cell " << cell);
-          const pxl::Image crop = Crop(sheet, (cell % 2) * w, (cell / 2) * hgt, w, hgt);
-          int best = -1;
-          double bestValue = -1.0;
-          for (int k = 0; k < 4; ++k) {
-            const double v = CellSimilarity(crop, refs[static_cast<size_t>((n - 1) * 4 + k)]);
-            if (v > bestValue) bestValue = v, best = k;
-          }
-          EXPECT_EQ(best, cell);
-          EXPECT_GT(bestValue, 0.8);
-        }
-        return true;
-      },
-      err))
-      << err.reason;
-  EXPECT_EQ(sheets, 5);
+  // A cell then has about the size of a page's reference picture.
+  const std::vector<pxl::Image> sheets = RenderedPages(job, 2 * kDpi, "mixed20-4up");
+  ASSERT_EQ(sheets.size(), 5u);
+  for (int n = 1; n <= 5; ++n) {
+    const pxl::Image& sheet = sheets[static_cast<size_t>(n - 1)];
+    const int w = sheet.width / 2, hgt = sheet.height / 2;
+    for (int cell = 0; cell < 4; ++cell) {
+      SCOPED_TRACE(testing::Message() << "sheet " << n << " cell " << cell);
+      const pxl::Image crop = Crop(sheet, (cell % 2) * w, (cell / 2) * hgt, w, hgt);
+      int best = -1;
+      double bestValue = -1.0;
+      for (int k = 0; k < 4; ++k) {
+        const double v = CellSimilarity(crop, refs[static_cast<size_t>((n - 1) * 4 + k)]);
+        if (v > bestValue) bestValue = v, best = k;
+      }
+      EXPECT_EQ(best, cell);
+      EXPECT_GT(bestValue, 0.8);
+    }
+  }
 }
 
 // A booklet of twenty pages: the job is recorded and imposed at its end,
@@ -387,32 +404,24 @@ TEST_F(PrintJob, BookletSidesHoldTheImposedPages) {
 
   const std::vector<pxl::Image> refs = ReferencePages(pdf);
   ASSERT_EQ(refs.size(), 20u);
-  pxl::RenderOptions opt;
-  opt.dpi = 71;  // a cell is the page at 70.7 %: about the size of its reference picture
-  pxl::Renderer renderer(opt);
-  int sides = 0;
-  ASSERT_TRUE(renderer.Render(
-      job,
-      [&](const pxl::Image& side, int n) {
-        ++sides;
-        if (keep) vx::gdi::WritePng(side, std::string(keep) + "/mixed20-booklet-" + std::to_string(n) + ".png");
-        const int sheet = (n - 1) / 2;
-        const bool front = (n - 1) % 2 == 0;
-        const int want[2] = {front ? 20 - 2 * sheet : 2 + 2 * sheet, front ? 1 + 2 * sheet : 19 - 2 * sheet};
-        const int w = side.width / 2;
-        for (int cell = 0; cell < 2; ++cell) {
-          SCOPED_TRACE(testing::Message() << "side " << n << " cell " << cell);
-          const pxl::Image crop = Crop(side, cell * w, 0, w, side.height);
-          const double own = CellSimilarity(crop, refs[static_cast<size_t>(want[cell] - 1)]);
-          const double other = CellSimilarity(crop, refs[static_cast<size_t>(want[1 - cell] - 1)]);
-          EXPECT_GT(own, other);
-          EXPECT_GT(own, 0.8);
-        }
-        return true;
-      },
-      err))
-      << err.reason;
-  EXPECT_EQ(sides, 10);
+  // A cell is the page at 70.7 %: about the size of its reference picture.
+  const std::vector<pxl::Image> sides = RenderedPages(job, 71, "mixed20-booklet");
+  ASSERT_EQ(sides.size(), 10u);
+  for (int n = 1; n <= 10; ++n) {
+    const pxl::Image& side = sides[static_cast<size_t>(n - 1)];
+    const int sheet = (n - 1) / 2;
+    const bool front = (n - 1) % 2 == 0;
+    const int want[2] = {front ? 20 - 2 * sheet : 2 + 2 * sheet, front ? 1 + 2 * sheet : 19 - 2 * sheet};
+    const int w = side.width / 2;
+    for (int cell = 0; cell < 2; ++cell) {
+      SCOPED_TRACE(testing::Message() << "side " << n << " cell " << cell);
+      const pxl::Image crop = Crop(side, cell * w, 0, w, side.height);
+      const double own = CellSimilarity(crop, refs[static_cast<size_t>(want[cell] - 1)]);
+      const double other = CellSimilarity(crop, refs[static_cast<size_t>(want[1 - cell] - 1)]);
+      EXPECT_GT(own, other);
+      EXPECT_GT(own, 0.8);
+    }
+  }
 }
 
 // A poster of 2 x 2 sheets: each sheet shows a quarter of the page
@@ -445,24 +454,16 @@ TEST_F(PrintJob, PosterSheetsShowTheEnlargedQuarters) {
   const std::vector<pxl::Image> refs = ReferencePages(pdf);
   ASSERT_EQ(refs.size(), 1u);
   const pxl::Image& page = refs[0];
-  pxl::RenderOptions opt;
-  opt.dpi = kDpi / 2;  // the enlarged page at half the resolution: the reference's size
-  pxl::Renderer renderer(opt);
-  int sheets = 0;
-  ASSERT_TRUE(renderer.Render(
-      job,
-      [&](const pxl::Image& sheet, int n) {
-        ++sheets;
-        if (keep) vx::gdi::WritePng(sheet, std::string(keep) + "/vector-poster-" + std::to_string(n) + ".png");
-        const int col = (n - 1) % 2, row = (n - 1) / 2;
-        const pxl::Image quarter = Crop(page, col * page.width / 2, row * page.height / 2, page.width / 2, page.height / 2);
-        SCOPED_TRACE(testing::Message() << "sheet " << n);
-        EXPECT_GT(CellSimilarity(sheet, quarter), 0.8);
-        return true;
-      },
-      err))
-      << err.reason;
-  EXPECT_EQ(sheets, 4);
+  // The enlarged page at half the resolution: the reference's size.
+  const std::vector<pxl::Image> sheets = RenderedPages(job, kDpi / 2, "vector-poster");
+  ASSERT_EQ(sheets.size(), 4u);
+  for (int n = 1; n <= 4; ++n) {
+    const pxl::Image& sheet = sheets[static_cast<size_t>(n - 1)];
+    const int col = (n - 1) % 2, row = (n - 1) / 2;
+    const pxl::Image quarter = Crop(page, col * page.width / 2, row * page.height / 2, page.width / 2, page.height / 2);
+    SCOPED_TRACE(testing::Message() << "sheet " << n);
+    EXPECT_GT(CellSimilarity(sheet, quarter), 0.8);
+  }
 }
 
 // Pages drawn straight through GDI with blank-page removal on: the page on
@@ -798,28 +799,14 @@ class TabJob : public PrintJob {
 TEST_F(TabJob, TabPaperTextLandsOnTheStrip) {
   const std::vector<uint8_t> job = Print(u"Tab Printer", "tab.pxl", 0, 1);
   ASSERT_FALSE(job.empty());
-  const char* keep = std::getenv("VX_PRINT_PICTURES");
-  pxl::RenderOptions opt;
-  opt.dpi = 100;
-  pxl::Renderer renderer(opt);
-  pxl::Error err;
-  int pages = 0;
-  ASSERT_TRUE(renderer.Render(
-      job,
-      [&](const pxl::Image& page, int n) {
-        ++pages;
-        if (keep) vx::gdi::WritePng(page, std::string(keep) + "/tab-" + std::to_string(n) + ".png");
-        // The second cell: 10 mm down, then a cell of 53.8 mm and a 2 mm
-        // gap, so 65.8 to 119.6 mm down.
-        const Strip s = ReadStrip(page, opt.dpi, false, 65.8, 119.6);
-        EXPECT_GT(s.red, 50) << "text in the second cell";
-        EXPECT_EQ(s.elsewhere, 0) << "text outside its cell";
-        EXPECT_EQ(s.grey, 0) << "the strip is white under the text";
-        return true;
-      },
-      err))
-      << err.reason;
-  EXPECT_EQ(pages, 1);
+  const std::vector<pxl::Image> pages = RenderedPages(job, 100, "tab");
+  ASSERT_EQ(pages.size(), 1u);
+  // The second cell: 10 mm down, then a cell of 53.8 mm and a 2 mm gap, so
+  // 65.8 to 119.6 mm down.
+  const Strip s = ReadStrip(pages[0], 100, false, 65.8, 119.6);
+  EXPECT_GT(s.red, 50) << "text in the second cell";
+  EXPECT_EQ(s.elsewhere, 0) << "text outside its cell";
+  EXPECT_EQ(s.grey, 0) << "the strip is white under the text";
 }
 
 // Two pages 2 up, written directly and recorded: the interface module
@@ -853,25 +840,14 @@ TEST_F(TabJob, TwoUpSheetPlaysTheCapturedTabText) {
   EXPECT_EQ(streams.played, 1);
   EXPECT_EQ(streams.pages, 1);
 
-  const char* keep = std::getenv("VX_PRINT_PICTURES");
-  pxl::RenderOptions opt;
-  opt.dpi = 100;
-  pxl::Renderer renderer(opt);
-  ASSERT_TRUE(renderer.Render(
-      job,
-      [&](const pxl::Image& page, int n) {
-        if (keep)
-          vx::gdi::WritePng(page, std::string(keep) + (recorded ? "/tab2-recorded-" : "/tab2-") + std::to_string(n) + ".png");
-        // The landscape sheet's strip is its bottom edge; the tabs count from
-        // its right end: the second spans 177.4 to 231.2 mm from the left.
-        const Strip s = ReadStrip(page, opt.dpi, true, 177.4, 231.2);
-        EXPECT_GT(s.red, 50) << "text in the second cell";
-        EXPECT_EQ(s.elsewhere, 0) << "text outside its cell";
-        EXPECT_EQ(s.grey, 0) << "the strip is white under the text";
-        return true;
-      },
-      err))
-      << err.reason;
+  const std::vector<pxl::Image> pages = RenderedPages(job, 100, recorded ? "tab2-recorded" : "tab2");
+  ASSERT_EQ(pages.size(), 1u);
+  // The landscape sheet's strip is its bottom edge; the tabs count from its
+  // right end: the second spans 177.4 to 231.2 mm from the left.
+  const Strip s = ReadStrip(pages[0], 100, true, 177.4, 231.2);
+  EXPECT_GT(s.red, 50) << "text in the second cell";
+  EXPECT_EQ(s.elsewhere, 0) << "text outside its cell";
+  EXPECT_EQ(s.grey, 0) << "the strip is white under the text";
   }
 }
 
@@ -922,29 +898,21 @@ TEST_F(PrintJob, CopyProtectPatternCoversThePage) {
   EXPECT_GT(streams.playedOnPage[0], 4);
   EXPECT_EQ(streams.playedOnPage[1], streams.playedOnPage[0]);
 
-  const char* keep = std::getenv("VX_PRINT_PICTURES");
-  pxl::RenderOptions opt;
-  opt.dpi = 50;
-  pxl::Renderer renderer(opt);
-  ASSERT_TRUE(renderer.Render(
-      job,
-      [&](const pxl::Image& page, int n) {
-        if (keep) vx::gdi::WritePng(page, std::string(keep) + "/protect-" + std::to_string(n) + ".png");
-        // Marks in every part of a 4 x 4 grid over the page.
-        int covered = 0;
-        for (int gy = 0; gy < 4; ++gy)
-          for (int gx = 0; gx < 4; ++gx) {
-            bool marked = false;
-            for (int y = gy * page.height / 4; y < (gy + 1) * page.height / 4 && !marked; ++y)
-              for (int x = gx * page.width / 4; x < (gx + 1) * page.width / 4 && !marked; ++x)
-                marked = page.pixels[static_cast<size_t>(y) * page.width + x] != 0xFFFFFF;
-            covered += marked;
-          }
-        EXPECT_EQ(covered, 16) << "page " << n;
-        return true;
-      },
-      err))
-      << err.reason;
+  const std::vector<pxl::Image> pages = RenderedPages(job, 50, "protect");
+  ASSERT_EQ(pages.size(), 2u);
+  for (const pxl::Image& page : pages) {
+    // Marks in every part of a 4 x 4 grid over the page.
+    int covered = 0;
+    for (int gy = 0; gy < 4; ++gy)
+      for (int gx = 0; gx < 4; ++gx) {
+        bool marked = false;
+        for (int y = gy * page.height / 4; y < (gy + 1) * page.height / 4 && !marked; ++y)
+          for (int x = gx * page.width / 4; x < (gx + 1) * page.width / 4 && !marked; ++x)
+            marked = page.pixels[static_cast<size_t>(y) * page.width + x] != 0xFFFFFF;
+        covered += marked;
+      }
+    EXPECT_EQ(covered, 16);
+  }
 }
 
 // A form registered for the user prints under every page of a job that asks
@@ -1002,30 +970,18 @@ TEST_F(PrintJob, RegisteredOverlayFormPrintsUnderEveryPage) {
   const std::vector<uint8_t> job = ReadAll(out);
   ASSERT_FALSE(job.empty());
 
-  const char* keep = std::getenv("VX_PRINT_PICTURES");
-  pxl::RenderOptions opt;
-  opt.dpi = 50;
-  pxl::Renderer renderer(opt);
-  pxl::Error err;
-  int pages = 0;
-  ASSERT_TRUE(renderer.Render(
-      job,
-      [&](const pxl::Image& page, int n) {
-        ++pages;
-        if (keep) vx::gdi::WritePng(page, std::string(keep) + "/form-" + std::to_string(n) + ".png");
-        int green = 0, black = 0;
-        for (uint32_t c : page.pixels) {
-          if (c == 0x00A000) ++green;
-          if (c == 0) ++black;
-        }
-        // 3 x 2 inches of form and 2 x 0.5 inches of page at 50 dpi.
-        EXPECT_NEAR(green, 150 * 100, 600) << "page " << n;
-        EXPECT_NEAR(black, 100 * 25, 300) << "page " << n;
-        return true;
-      },
-      err))
-      << err.reason;
-  EXPECT_EQ(pages, 3);
+  const std::vector<pxl::Image> pages = RenderedPages(job, 50, "form");
+  ASSERT_EQ(pages.size(), 3u);
+  for (const pxl::Image& page : pages) {
+    int green = 0, black = 0;
+    for (uint32_t c : page.pixels) {
+      if (c == 0x00A000) ++green;
+      if (c == 0) ++black;
+    }
+    // 3 x 2 inches of form and 2 x 0.5 inches of page at 50 dpi.
+    EXPECT_NEAR(green, 150 * 100, 600);
+    EXPECT_NEAR(black, 100 * 25, 300);
+  }
 }
 
 // The watermark of a job comes from its current definition: a job whose
@@ -1078,22 +1034,8 @@ TEST_F(PrintJob, JobWatermarkFollowsItsCurrentDefinition) {
     EXPECT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
     EXPECT_TRUE(WaitForQueue(printer));
-    pxl::RenderOptions opt;
-    opt.dpi = 50;
-    pxl::Renderer renderer(opt);
-    pxl::Error err;
-    pxl::Image first;
-    EXPECT_TRUE(renderer.Render(
-        ReadAll(out),
-        [&](const pxl::Image& page, int n) {
-          if (const char* keep = std::getenv("VX_PRINT_PICTURES"))
-            vx::gdi::WritePng(page, std::string(keep) + "/" + file + "-" + std::to_string(n) + ".png");
-          if (n == 1) first = page;
-          return true;
-        },
-        err))
-        << err.reason;
-    return first;
+    const std::vector<pxl::Image> pages = RenderedPages(ReadAll(out), 50, file);
+    return pages.empty() ? pxl::Image{} : pages[0];
   };
   const pxl::Image olderText = print(u"Watermark Printer", "wm-older", u"OLD", 0);
   const pxl::Image current45 = print(u"Watermark Printer 2", "wm-current", u"CONFIDENTIAL", 45);
