@@ -74,6 +74,22 @@ class TabTextTest : public TextTest {
     Job_GfxResetStateCache(pdev());
     TabText_DrawTabSheets(pdev(), ownPage, &rec, 1, filter, page);
   }
+  // What was drawn, read back at 100 dpi as one sheet (landscape or not);
+  // kept as `png` in the folder VX_TEXT_PNG_DIR names.
+  pxl::Image RenderSheet(bool landscape, const std::string& png) {
+    pxl::Builder b;
+    b.JobStart().Session(600).Page(0, landscape ? 1 : 0);
+    b.Raw(out_);
+    b.EndPage().JobEnd();
+    pxl::RenderOptions opt;
+    opt.dpi = 100;
+    pxl::Renderer r(opt);
+    pxl::Error err;
+    pxl::Image img;
+    EXPECT_TRUE(r.Render(b.bytes, [&](const pxl::Image& i, int) { img = i; return true; }, err)) << err.reason;
+    if (const char* dir = std::getenv("VX_TEXT_PNG_DIR")) vx::gdi::WritePng(img, std::string(dir) + "/" + png);
+    return img;
+  }
   // Box of the dark pixels of the rendered page (at 100 dpi), or an empty box.
   RECT DarkBox(const char* png = nullptr) {
     pxl::Image img;
@@ -123,17 +139,7 @@ TEST_F(TabTextTest, LandscapeStripAlongTheBottom) {
   PageSettingRecord rec{};
   rec.nOrientation = 2;
   TabText_DrawTabSheets(pdev(), false, &rec, 1, kPpsSimplex, 1);
-  pxl::Builder b;
-  b.JobStart().Session(600).Page(0, 1);
-  b.Raw(out_);
-  b.EndPage().JobEnd();
-  pxl::RenderOptions opt;
-  opt.dpi = 100;
-  pxl::Renderer r(opt);
-  pxl::Error err;
-  pxl::Image img;
-  ASSERT_TRUE(r.Render(b.bytes, [&](const pxl::Image& i, int) { img = i; return true; }, err)) << err.reason;
-  if (const char* dir = std::getenv("VX_TEXT_PNG_DIR")) vx::gdi::WritePng(img, std::string(dir) + "/tab_landscape.png");
+  const pxl::Image img = RenderSheet(true, "tab_landscape.png");
   ASSERT_EQ(img.width, 1100);
   const int inner = Px(kOfs), start = Px(kCy - 100 - 502), end = Px(kCy - 100);
   EXPECT_GT(testing::DarkPixels(img, start, inner, end, img.height), 50);
@@ -171,18 +177,7 @@ TEST_F(TabTextTest, EachSheetCaseDrawsOnItsTab) {
     PageSettingRecord rec{};
     rec.nOrientation = c.orientation;
     TabText_DrawTabSheets(pdev(), false, &rec, 1, kPpsSimplex, 1);
-    pxl::Builder b;
-    b.JobStart().Session(600).Page(0, c.orientation == 1 ? 0 : 1);
-    b.Raw(out_);
-    b.EndPage().JobEnd();
-    pxl::RenderOptions opt;
-    opt.dpi = 100;
-    pxl::Renderer r(opt);
-    pxl::Error err;
-    pxl::Image img;
-    ASSERT_TRUE(r.Render(b.bytes, [&](const pxl::Image& i, int) { img = i; return true; }, err)) << err.reason;
-    if (const char* dir = std::getenv("VX_TEXT_PNG_DIR"))
-      vx::gdi::WritePng(img, std::string(dir) + "/tab_" + c.name + ".png");
+    const pxl::Image img = RenderSheet(c.orientation != 1, std::string("tab_") + c.name + ".png");
     const int all = testing::DarkPixels(img, 0, 0, img.width, img.height);
     EXPECT_GT(all, 50);
     EXPECT_EQ(testing::DarkPixels(img, Px(c.tab.left) - 1, Px(c.tab.top) - 1, Px(c.tab.right) + 1,
