@@ -16,6 +16,7 @@
 #include "ddi_entries.h"
 #include "gfx/gfx_state.h"
 #include "job.h"
+#include "jobcmd/job_commands.h"
 #include "out_buffer.h"
 #include "page/coverage.h"
 #include "pdev_internal.h"
@@ -75,7 +76,10 @@ class Document : public ::testing::Test {
     EXPECT_EQ(Pdev_AllocWorkBuffers(p.get()), 1);
     return p;
   }
-  static void Free(PDEV* p) { Pdev_FreeWorkBuffers(p); }
+  static void Free(PDEV* p) {
+    Job_FreeCommandLists(p);
+    Pdev_FreeWorkBuffers(p);
+  }
   std::vector<uint8_t> out_;
 };
 

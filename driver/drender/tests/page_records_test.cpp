@@ -12,6 +12,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "job.h"
+#include "jobcmd/job_commands.h"
 #include "out_buffer.h"
 #include "page/page_ops.h"
 #include "pdev_internal.h"
@@ -98,6 +99,7 @@ class PageRecords : public ::testing::Test {
     SetEntry("BP_DoubleSides", {{"On", "1"}});
   }
   void TearDown() override {
+    Job_FreeCommandLists(p_.get());
     Pdev_FreeWorkBuffers(p_.get());
     Out_SetPrinterWrite(nullptr);
     Ctx_SetCurrent(saved_);
