@@ -132,8 +132,8 @@ TEST(SectionDispatch, EmptyImageWritesSectionsInOrderAndReadsBackEmptyLists) {
   ASSERT_EQ(SetIO_All(0, doc.get(), nullptr, in.im), 1);
   for (PerPageList* list : in->perPage) {
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->count, 0u);
-    EXPECT_EQ(list->entries, nullptr);
+    EXPECT_EQ(+list->count, 0u);
+    EXPECT_EQ(static_cast<const void*>(list->entries), nullptr);
   }
   EXPECT_EQ(in->forms, nullptr);
   EXPECT_EQ(in->publicWmk, nullptr);
@@ -202,13 +202,13 @@ TEST(ListSections, EveryListRoundTripsAndRestoreItemsGateTheRead) {
   for (int slot = 0; slot < 10; ++slot) {
     ASSERT_NE(in->perPage[slot], nullptr);
     if (slot != 0 && slot != 2) {
-      EXPECT_EQ(in->perPage[slot]->count, 0u);
+      EXPECT_EQ(+in->perPage[slot]->count, 0u);
       continue;
     }
     const PerPageList& a = *out->perPage[slot];
     const PerPageList& b = *in->perPage[slot];
     EXPECT_EQ(std::u16string(b.name), std::u16string(a.name));
-    ASSERT_EQ(b.count, 2u);
+    ASSERT_EQ(+b.count, 2u);
     // Every carried byte of every entry (the last six are not carried).
     EXPECT_EQ(memcmp(a.entries, b.entries, 572), 0);
     EXPECT_EQ(memcmp(a.entries + kPerPageEntrySize, b.entries + kPerPageEntrySize, 572), 0);
@@ -254,7 +254,7 @@ TEST(ListSections, DamagedCountsAndOverlongKeysFailOnlyTheirSection) {
   EXPECT_EQ(SetIO_Watermarks(0, 0, doc.get(), priv.im, &all), 0);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
   // Absurd counts allocate nothing...
-  EXPECT_EQ(in->perPage[0]->count, 0u);
+  EXPECT_EQ(+in->perPage[0]->count, 0u);
   EXPECT_EQ(in->publicWmk, nullptr);
   // ...the rest of a failing record and the following records are read...
   ASSERT_EQ(in->privateCount, 2u);
@@ -537,15 +537,15 @@ TEST(EasySetRecords, AFavouriteFromASheetCarriesItsListsAndTheStoredFormsAndWate
   EXPECT_EQ(live.nCopies, 3);
   ASSERT_NE(im->perPage[0], nullptr);
   EXPECT_EQ(std::u16string(im->perPage[0]->name), u"Edited");  // the sheet's list, not the stored one
-  ASSERT_EQ(im->perPage[0]->count, 2u);
+  ASSERT_EQ(+im->perPage[0]->count, 2u);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(im->perPage[0]->entries + kPerPageEntrySize)), u"7");
   EXPECT_EQ(std::u16string(im->perPage[1]->name), u"Stored");  // not loaded by the sheet: the user's
-  EXPECT_EQ(im->perPage[1]->count, 1u);
-  EXPECT_EQ(im->perPage[2]->count, 0u);
-  EXPECT_EQ(im->perPage[2]->tabPaper[0], 9);  // an empty list with the model's tab paper
+  EXPECT_EQ(+im->perPage[1]->count, 1u);
+  EXPECT_EQ(+im->perPage[2]->count, 0u);
+  EXPECT_EQ(+im->perPage[2]->tabPaper[0], 9);  // an empty list with the model's tab paper
   ASSERT_EQ(im->formCount, 1u);
   EXPECT_STREQ(im->forms[0].device.name, "Letterhead");
-  EXPECT_EQ(im->forms[0].device.resolution, 600);
+  EXPECT_EQ(+im->forms[0].device.resolution, 600);
   ASSERT_EQ(im->publicCount, 1u);
   EXPECT_STREQ(im->publicWmk[0].szKey, "WM_A");
   ASSERT_EQ(im->privateCount, 1u);
@@ -563,8 +563,8 @@ TEST(EasySetRecords, AFavouriteFromASheetCarriesItsListsAndTheStoredFormsAndWate
   EXPECT_EQ(im->privateCount, 0u);
   for (PerPageList* l : im->perPage) {
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->count, 0u);
-    EXPECT_EQ(l->tabPaper[0], 9);
+    EXPECT_EQ(+l->count, 0u);
+    EXPECT_EQ(+l->tabPaper[0], 9);
   }
   SetImage_Delete(im);
   EasySet_FreeBlob(r);
