@@ -126,6 +126,14 @@ std::vector<pxl::Image> RenderedPages(const std::vector<uint8_t>& job, int dpi, 
   return pages;
 }
 
+// The stream an operator names ("" for none).
+std::string StreamNameOf(const pxl::Operator& o) {
+  std::string n;
+  if (const pxl::Value* v = o.Get(pxl::attr::StreamName))
+    for (size_t i = 0; i < v->size(); ++i) n.push_back(static_cast<char>((*v)[i]));
+  return n;
+}
+
 // A printer DEVMODE of the sample model changed by `edit`.
 std::vector<BYTE> EditedDevmode(const std::u16string& printer, const std::function<void(OEMDEV*)>& edit) {
   std::vector<BYTE> dm = vx::tools::PrinterDevmode(printer);
@@ -770,6 +778,18 @@ class TabJob : public PrintJob {
     return job;
   }
 
+  // The job's one sheet read back: red text on the strip within the span
+  // [from, to] (mm) along it and nowhere else on it, over a white strip.
+  static void ExpectTextOnTab(const std::vector<uint8_t>& job, const std::string& prefix, bool landscape, double from,
+                              double to) {
+    const std::vector<pxl::Image> pages = RenderedPages(job, 100, prefix);
+    ASSERT_EQ(pages.size(), 1u);
+    const Strip s = ReadStrip(pages[0], 100, landscape, from, to);
+    EXPECT_GT(s.red, 50) << "text in the tab's cell";
+    EXPECT_EQ(s.elsewhere, 0) << "text outside its cell";
+    EXPECT_EQ(s.grey, 0) << "the strip is white under the text";
+  }
+
   // Red text pixels of a rendered sheet on the tab strip, inside and outside
   // the span [from, to] (mm) along it, and grey pixels on the strip.  The
   // strip is 195.5 to 209.5 mm from the sheet's left edge (portrait) or top
@@ -799,14 +819,9 @@ class TabJob : public PrintJob {
 TEST_F(TabJob, TabPaperTextLandsOnTheStrip) {
   const std::vector<uint8_t> job = Print(u"Tab Printer", "tab.pxl", 0, 1);
   ASSERT_FALSE(job.empty());
-  const std::vector<pxl::Image> pages = RenderedPages(job, 100, "tab");
-  ASSERT_EQ(pages.size(), 1u);
   // The second cell: 10 mm down, then a cell of 53.8 mm and a 2 mm gap, so
   // 65.8 to 119.6 mm down.
-  const Strip s = ReadStrip(pages[0], 100, false, 65.8, 119.6);
-  EXPECT_GT(s.red, 50) << "text in the second cell";
-  EXPECT_EQ(s.elsewhere, 0) << "text outside its cell";
-  EXPECT_EQ(s.grey, 0) << "the strip is white under the text";
+  ExpectTextOnTab(job, "tab", false, 65.8, 119.6);
 }
 
 // Two pages 2 up, written directly and recorded: the interface module
@@ -821,15 +836,9 @@ TEST_F(TabJob, TwoUpSheetPlaysTheCapturedTabText) {
   ASSERT_FALSE(job.empty());
   struct Streams : pxl::JobVisitor {
     int defined = 0, played = 0, pages = 0;
-    static std::string Name(const pxl::Operator& o) {
-      std::string n;
-      if (const pxl::Value* v = o.Get(pxl::attr::StreamName))
-        for (size_t i = 0; i < v->size(); ++i) n.push_back(static_cast<char>((*v)[i]));
-      return n;
-    }
     bool Op(const pxl::Operator& o) override {
-      if (o.code == pxl::op::BeginStream && Name(o) == "TABPROC") ++defined;
-      if (o.code == pxl::op::ExecStream && Name(o) == "TABPROC") ++played;
+      if (o.code == pxl::op::BeginStream && StreamNameOf(o) == "TABPROC") ++defined;
+      if (o.code == pxl::op::ExecStream && StreamNameOf(o) == "TABPROC") ++played;
       if (o.code == pxl::op::EndPage) ++pages;
       return true;
     }
@@ -840,14 +849,9 @@ TEST_F(TabJob, TwoUpSheetPlaysTheCapturedTabText) {
   EXPECT_EQ(streams.played, 1);
   EXPECT_EQ(streams.pages, 1);
 
-  const std::vector<pxl::Image> pages = RenderedPages(job, 100, recorded ? "tab2-recorded" : "tab2");
-  ASSERT_EQ(pages.size(), 1u);
   // The landscape sheet's strip is its bottom edge; the tabs count from its
   // right end: the second spans 177.4 to 231.2 mm from the left.
-  const Strip s = ReadStrip(pages[0], 100, true, 177.4, 231.2);
-  EXPECT_GT(s.red, 50) << "text in the second cell";
-  EXPECT_EQ(s.elsewhere, 0) << "text outside its cell";
-  EXPECT_EQ(s.grey, 0) << "the strip is white under the text";
+  ExpectTextOnTab(job, recorded ? "tab2-recorded" : "tab2", true, 177.4, 231.2);
   }
 }
 
@@ -882,9 +886,7 @@ TEST_F(PrintJob, CopyProtectPatternCoversThePage) {
     int defined = 0, pages = 0;
     std::vector<int> playedOnPage;
     bool Op(const pxl::Operator& o) override {
-      std::string n;
-      if (const pxl::Value* v = o.Get(pxl::attr::StreamName))
-        for (size_t i = 0; i < v->size(); ++i) n.push_back(static_cast<char>((*v)[i]));
+      const std::string n = StreamNameOf(o);
       if (o.code == pxl::op::BeginStream && n == "CP0") ++defined;
       if (o.code == pxl::op::BeginPage) playedOnPage.push_back(0);
       if (o.code == pxl::op::ExecStream && n == "CP0" && !playedOnPage.empty()) ++playedOnPage.back();

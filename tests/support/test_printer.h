@@ -40,4 +40,20 @@ inline HANDLE AddTestPrinter(const char16_t* name, const char16_t* driver, DWORD
   return h;
 }
 
+// Registers the client-side-rendering connection `server`\`id` as the
+// server's printer `name` (what the name "CSR|server\id" resolves to).
+inline void AddClientSideRenderingPrinter(const std::u16string& server, const std::u16string& id,
+                                          const std::u16string& name) {
+  const std::u16string key = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\"
+                             u"Client Side Rendering Print Provider\\Servers\\" +
+                             server + u"\\Printers\\" + id + u"\\DsSpooler";
+  HKEY h = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(h, u"printerName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                           static_cast<DWORD>((name.size() + 1) * 2)),
+            ERROR_SUCCESS);
+  RegCloseKey(h);
+}
+
 }  // namespace vx::test

@@ -8,6 +8,7 @@
 
 #include "devquery/devinfo_cache.h"
 #include "temp_sysroot.h"
+#include "test_printer.h"
 #include "windows.h"
 #include "winreg.h"
 
@@ -109,17 +110,7 @@ TEST_F(Cache, DamagedValuesAndMissingKeysAreNotAvailable) {
 }
 
 TEST_F(Cache, AClientSideRenderingPrinterStoresUnderItsServerAndName) {
-  HKEY csr = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                            u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\"
-                            u"Client Side Rendering Print Provider\\Servers\\server\\Printers\\{0042}\\DsSpooler",
-                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &csr, nullptr),
-            ERROR_SUCCESS);
-  const std::u16string name = u"Office";
-  ASSERT_EQ(RegSetValueExW(csr, u"printerName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
-                           DWORD((name.size() + 1) * 2)),
-            ERROR_SUCCESS);
-  RegCloseKey(csr);
+  vx::test::AddClientSideRenderingPrinter(u"server", u"{0042}", u"Office");
   // The same key as the connection's own name.
   ASSERT_TRUE(DevInfo_WriteRenewalInfo(kVendor, u"CSR|server\\{0042}", kDriver, records));
   RenewalRecord back[kRenewalGroups] = {};

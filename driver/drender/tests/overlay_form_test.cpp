@@ -221,17 +221,7 @@ TEST_F(FormFiles, OversizedBodyIsNotLoaded) {
 // The list is found under the key the interface module registers it in: a
 // client-side-rendering printer by its server and resolved name.
 TEST(FormListKey, NamesThePrinterAsTheFormsAreRegistered) {
-  HKEY csr = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                            u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\"
-                            u"Client Side Rendering Print Provider\\Servers\\server\\Printers\\{0042}\\DsSpooler",
-                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &csr, nullptr),
-            ERROR_SUCCESS);
-  const std::u16string office = u"Office";
-  ASSERT_EQ(RegSetValueExW(csr, u"printerName", 0, REG_SZ, reinterpret_cast<const BYTE*>(office.c_str()),
-                           DWORD((office.size() + 1) * 2)),
-            ERROR_SUCCESS);
-  RegCloseKey(csr);
+  vx::test::AddClientSideRenderingPrinter(u"server", u"{0042}", u"Office");
   struct Case {
     const char16_t* vendor;
     const char16_t* printer;
