@@ -94,16 +94,7 @@ struct FilePrinter {
     char tmpl[] = "/tmp/vxbench-print-XXXXXX";
     if (!mkdtemp(tmpl)) return;
     out = std::string(tmpl) + "/job.prn";
-    std::u16string port = vx::WindowsPath(out);
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = name.data();
-    pi.pPortName = port.data();
-    pi.pDriverName = const_cast<LPWSTR>(vx::test::SamplePrinters::kDriver);
-    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
-    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    if (h) ClosePrinter(h);
-    ok = h != nullptr;
+    ok = env.Add(name, vx::WindowsPath(out)) != nullptr;
   }
   ~FilePrinter() {
     std::error_code ec;
@@ -124,18 +115,15 @@ void Report(benchmark::State& state, int pages, double bytes, double peakMiB) {
   state.counters["peak_MiB"] = peakMiB;
 }
 
-void BM_PrintDriver(benchmark::State& state) {
-  const char* doc = kDocs[state.range(0)];
-  state.SetLabel(doc);
-  FilePrinter& p = Printer();
-  if (!p.ok) return state.SkipWithError("no sample printer");
-  const std::vector<char> pdf = ReadAll(DocPath(doc));
-  if (pdf.empty()) return state.SkipWithError("no sample document");
+// Prints `pdf` on the file printer once an iteration (with `devmode`, or
+// the printer's own settings) and reports pages, bytes and peak memory; the
+// wait for the queue and the file's size are left out of the timing.
+void PrintTimed(benchmark::State& state, FilePrinter& p, const std::vector<char>& pdf, const DEVMODEW* devmode) {
   int pages = 0;
   double bytes = 0;
   ResetPeak();
   for (auto _ : state) {
-    HDC dc = CreateDCW(nullptr, p.name.c_str(), nullptr, nullptr);
+    HDC dc = CreateDCW(nullptr, p.name.c_str(), nullptr, devmode);
     if (!dc) return state.SkipWithError("cannot open the printer");
     const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), u"bench");
     DeleteDC(dc);
@@ -149,6 +137,16 @@ void BM_PrintDriver(benchmark::State& state) {
     state.ResumeTiming();
   }
   Report(state, pages, bytes, PeakMiB());
+}
+
+void BM_PrintDriver(benchmark::State& state) {
+  const char* doc = kDocs[state.range(0)];
+  state.SetLabel(doc);
+  FilePrinter& p = Printer();
+  if (!p.ok) return state.SkipWithError("no sample printer");
+  const std::vector<char> pdf = ReadAll(DocPath(doc));
+  if (pdf.empty()) return state.SkipWithError("no sample document");
+  PrintTimed(state, p, pdf, nullptr);
 }
 
 // The printer's DEVMODE with a page layout: 4 up, or a booklet (the
@@ -179,24 +177,7 @@ void BM_PrintDriverLayout(benchmark::State& state) {
   if (pdf.empty()) return state.SkipWithError("no sample document");
   std::vector<BYTE> dm = LayoutDevmode(p.name, booklet);
   if (dm.empty()) return state.SkipWithError("no printer settings");
-  int pages = 0;
-  double bytes = 0;
-  ResetPeak();
-  for (auto _ : state) {
-    HDC dc = CreateDCW(nullptr, p.name.c_str(), nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
-    if (!dc) return state.SkipWithError("cannot open the printer");
-    const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), u"bench");
-    DeleteDC(dc);
-    if (!r.ok) return state.SkipWithError(r.error.c_str());
-    pages = r.pages;
-    state.PauseTiming();
-    if (!p.WaitForQueue()) return state.SkipWithError("the job did not leave the queue");
-    std::error_code ec;
-    bytes = static_cast<double>(std::filesystem::file_size(p.out, ec));
-    std::filesystem::remove(p.out, ec);
-    state.ResumeTiming();
-  }
-  Report(state, pages, bytes, PeakMiB());
+  PrintTimed(state, p, pdf, reinterpret_cast<const DEVMODEW*>(dm.data()));
 }
 
 // The ghostscript found on PATH, or empty.

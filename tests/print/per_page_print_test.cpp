@@ -33,22 +33,6 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 bool WaitForQueue(const std::u16string& printer) { return vx::tools::WaitForPrinterQueue(printer, 200, 50); }
 
-// The user's key of the printer: the vendor folder under the user's software
-// key that holds it.
-HKEY OpenUserKey(const std::u16string& printer) {
-  HKEY software = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software) != ERROR_SUCCESS) return nullptr;
-  HKEY found = nullptr;
-  char16_t name[260];
-  for (DWORD i = 0; !found; ++i) {
-    DWORD n = 260;
-    if (RegEnumKeyExW(software, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    const std::u16string path = std::u16string(name) + u"\\" + vx::test::SamplePrinters::kDriver + u"\\" + printer;
-    if (RegOpenKeyExW(software, path.c_str(), 0, KEY_ALL_ACCESS, &found) != ERROR_SUCCESS) found = nullptr;
-  }
-  RegCloseKey(software);
-  return found;
-}
 
 struct Entry {
   const char16_t* pages;
@@ -103,18 +87,7 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   std::filesystem::create_directories(dir);
   const std::string out = (dir / "tabs.prn").string();
   const std::u16string printer = u"Tab Printer";
-  {
-    std::u16string port = vx::WindowsPath(out), n = printer;
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = n.data();
-    pi.pPortName = port.data();
-    pi.pDriverName = const_cast<LPWSTR>(vx::test::SamplePrinters::kDriver);
-    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
-    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    ASSERT_NE(h, nullptr);
-    ClosePrinter(h);
-  }
+  ASSERT_NE(env.Add(printer, vx::WindowsPath(out)), nullptr);
   std::vector<BYTE> dm = vx::tools::PrinterDevmode(printer);
   ASSERT_FALSE(dm.empty());
   auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
@@ -133,7 +106,7 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   DeleteDC(dc);
   // Page 1 is printed on tab paper with its text; a blank tab sheet follows
   // page 2; a tab sheet is inserted before page 3.
-  HKEY user = OpenUserKey(printer);
+  HKEY user = vx::test::OpenPrinterUserKey(printer, KEY_ALL_ACCESS);
   ASSERT_NE(user, nullptr);
   StoreList(user, {{u"1", 1, u"Intro"}, {u"2", 0, u"Part 2"}, {u"3", 4, u"Index"}});
   RegCloseKey(user);

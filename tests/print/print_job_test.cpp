@@ -161,17 +161,7 @@ class PrintJob : public ::testing::Test {
   // test's folder; answers the file's path.
   std::string AddFilePrinter(const std::u16string& printer, const std::string& name) {
     const std::string out = (dir_ / name).string();
-    std::u16string port = vx::WindowsPath(out);
-    PRINTER_INFO_2W pi{};
-    std::u16string n = printer;
-    pi.pPrinterName = n.data();
-    pi.pPortName = port.data();
-    pi.pDriverName = const_cast<LPWSTR>(vx::test::SamplePrinters::kDriver);
-    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
-    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    EXPECT_NE(h, nullptr) << GetLastError();
-    if (h) ClosePrinter(h);
+    EXPECT_NE(env_->Add(printer, vx::WindowsPath(out)), nullptr) << GetLastError();
     return out;
   }
 
@@ -589,26 +579,6 @@ TEST_F(PrintJob, InterfaceModuleStepsAndItsPrivateChannel) {
 
 }  // namespace
 
-namespace {
-
-// The per-user key of a printer of the sample driver: the one vendor folder
-// under the user's software key that holds it.
-HKEY OpenJobUserKey(const std::u16string& printer) {
-  HKEY software = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software) != ERROR_SUCCESS) return nullptr;
-  HKEY found = nullptr;
-  char16_t name[260];
-  for (DWORD i = 0; !found; ++i) {
-    DWORD n = 260;
-    if (RegEnumKeyExW(software, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    const std::u16string path = std::u16string(name) + u"\\" + vx::test::SamplePrinters::kDriver + u"\\" + printer;
-    if (RegOpenKeyExW(software, path.c_str(), 0, KEY_READ, &found) != ERROR_SUCCESS) found = nullptr;
-  }
-  RegCloseKey(software);
-  return found;
-}
-
-}  // namespace
 
 // The job's user data is kept under the user's key from document start to
 // the first page, with the credentials as the settings hold them, and is
@@ -619,7 +589,7 @@ TEST_F(PrintJob, JobUserDataLastsUntilTheFirstPage) {
   ASSERT_NE(dc, nullptr);
   DOCINFOW di{sizeof(DOCINFOW), u"auth", nullptr, nullptr, 0};
   ASSERT_GT(StartDocW(dc, &di), 0);
-  HKEY key = OpenJobUserKey(u"Auth Printer");
+  HKEY key = vx::test::OpenPrinterUserKey(u"Auth Printer", KEY_READ);
   ASSERT_NE(key, nullptr);
   std::vector<uint8_t> auth(1146);
   DWORD type = 0, bytes = static_cast<DWORD>(auth.size());
@@ -732,7 +702,7 @@ class TabJob : public PrintJob {
     DOCINFOW di{sizeof(DOCINFOW), u"tabs", nullptr, nullptr, 0};
     EXPECT_GT(StartDocW(dc, &di), 0);
     // The list lives under the job user's key, which the document start made.
-    HKEY user = OpenJobUserKey(printer);
+    HKEY user = vx::test::OpenPrinterUserKey(printer, KEY_READ);
     EXPECT_NE(user, nullptr);
     HKEY list = nullptr;
     EXPECT_EQ(RegCreateKeyExW(user, u"InterSheetList1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &list, nullptr),
@@ -947,11 +917,8 @@ TEST_F(PrintJob, RegisteredOverlayFormPrintsUnderEveryPage) {
   DOCINFOW di{sizeof(DOCINFOW), u"with form", nullptr, nullptr, 0};
   ASSERT_GT(StartDocW(dc, &di), 0);
   // The user's forms live under the job user's key, made at document start.
-  HKEY user = OpenJobUserKey(u"Form Printer");
-  ASSERT_NE(user, nullptr);
-  HKEY writable = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(user, nullptr, 0, KEY_ALL_ACCESS, &writable), ERROR_SUCCESS);
-  RegCloseKey(user);
+  HKEY writable = vx::test::OpenPrinterUserKey(u"Form Printer", KEY_ALL_ACCESS);
+  ASSERT_NE(writable, nullptr);
   const std::u16string windowsPath = vx::WindowsPath(formPath);
   ASSERT_EQ(RegSetValueExW(writable, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE*>(windowsPath.c_str()),
                            static_cast<DWORD>((windowsPath.size() + 1) * sizeof(char16_t))),

@@ -28,17 +28,32 @@ SamplePrinters::~SamplePrinters() {
   for (HANDLE h : printers_) ClosePrinter(h);
 }
 
-HANDLE SamplePrinters::Add(const std::u16string& name) {
+HANDLE SamplePrinters::Add(const std::u16string& name, const std::u16string& port) {
   PRINTER_INFO_2W pi{};
-  std::u16string n = name;
+  std::u16string n = name, p = port;
   pi.pPrinterName = n.data();
-  pi.pPortName = const_cast<LPWSTR>(u"NUL:");
+  pi.pPortName = p.data();
   pi.pDriverName = const_cast<LPWSTR>(kDriver);
   pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
   pi.pDatatype = const_cast<LPWSTR>(u"RAW");
   HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
   if (h) printers_.push_back(h);
   return h;
+}
+
+HKEY OpenPrinterUserKey(const std::u16string& printer, REGSAM access) {
+  HKEY software = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software) != ERROR_SUCCESS) return nullptr;
+  HKEY found = nullptr;
+  char16_t name[260];
+  for (DWORD i = 0; !found; ++i) {
+    DWORD n = 260;
+    if (RegEnumKeyExW(software, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const std::u16string path = std::u16string(name) + u"\\" + SamplePrinters::kDriver + u"\\" + printer;
+    if (RegOpenKeyExW(software, path.c_str(), 0, access, &found) != ERROR_SUCCESS) found = nullptr;
+  }
+  RegCloseKey(software);
+  return found;
 }
 
 std::u16string SamplePrinters::DriverDir() const {

@@ -26,9 +26,9 @@ class SamplePrinters {
   SamplePrinters& operator=(const SamplePrinters&) = delete;
 
   bool installed() const { return installed_; }
-  // Adds a printer on the null port; answers its all-access handle (kept
-  // open until the object goes), or null.
-  HANDLE Add(const std::u16string& name);
+  // Adds a printer on `port` (the null port unless named); answers its
+  // all-access handle (kept open until the object goes), or null.
+  HANDLE Add(const std::u16string& name, const std::u16string& port = u"NUL:");
   // The driver folder (Windows path) the modules were installed to.
   std::u16string DriverDir() const;
   const TempSysRoot& root() const { return *root_; }
@@ -40,6 +40,10 @@ class SamplePrinters {
   std::vector<HANDLE> printers_;
   bool installed_ = false;
 };
+
+// The current user's key of a printer of the sample driver: the one vendor
+// folder under the user's software key that holds it; null when none does.
+HKEY OpenPrinterUserKey(const std::u16string& printer, REGSAM access);
 
 // The build's module folder (VX_MODULE_DIR, else the folder of the build).
 std::string SampleModuleDir();

@@ -255,6 +255,28 @@ int Gfx_GetBrushKind(BRUSHOBJ* bo) {
 
 // ---- brush set-up ----
 
+void Gfx_WriteGrayBrush(PDEV* pdev, uint8_t gray) {
+  XL_SetColorSpace(pdev, 1, nullptr, 0);
+  if (XL_IsBrushSourceCached(pdev, kSrcGray, &gray, 1)) return;
+  GfxOut s(pdev);
+  XL_WriteUByte(s, gray);
+  XL_WriteAttrId(s, xlattr::GrayLevel, true);
+  XL_WriteOperator(s, xlop::SetBrushSource);
+  XL_CacheBrushSource(pdev, kSrcGray, &gray, 1);
+  Gfx_State(pdev).brushPaintsWhite = gray == 255;
+}
+
+void Gfx_WriteRgbBrush(PDEV* pdev, const uint8_t rgb[3]) {
+  XL_SetColorSpace(pdev, 2, nullptr, 0);
+  if (XL_IsBrushSourceCached(pdev, kSrcRgb, rgb, 3)) return;
+  GfxOut s(pdev);
+  XL_WriteUByteArray(s, rgb, 3);
+  XL_WriteAttrId(s, xlattr::RGBColor, true);
+  XL_WriteOperator(s, xlop::SetBrushSource);
+  XL_CacheBrushSource(pdev, kSrcRgb, rgb, 3);
+  Gfx_State(pdev).brushPaintsWhite = rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255;
+}
+
 namespace {
 
 void WriteNullBrush(PDEV* pdev) {
@@ -270,27 +292,12 @@ void WriteNullBrush(PDEV* pdev) {
 }
 
 void WriteSolid(PDEV* pdev, uint32_t colour, bool printBlack) {
-  GfxState& g = Gfx_State(pdev);
-  GfxOut s(pdev);
   if (Gfx_IsGrayModel(pdev)) {
-    XL_SetColorSpace(pdev, 1, nullptr, 0);
-    const uint8_t gray = GrayAfterBlack(colour, printBlack);
-    if (XL_IsBrushSourceCached(pdev, kSrcGray, &gray, 1)) return;
-    XL_WriteUByte(s, gray);
-    XL_WriteAttrId(s, xlattr::GrayLevel, true);
-    XL_WriteOperator(s, xlop::SetBrushSource);
-    XL_CacheBrushSource(pdev, kSrcGray, &gray, 1);
-    g.brushPaintsWhite = gray == 255;
+    Gfx_WriteGrayBrush(pdev, GrayAfterBlack(colour, printBlack));
     return;
   }
-  XL_SetColorSpace(pdev, 2, nullptr, 0);
   const uint8_t rgb[3] = {R(colour), G(colour), B(colour)};
-  if (XL_IsBrushSourceCached(pdev, kSrcRgb, rgb, 3)) return;
-  XL_WriteUByteArray(s, rgb, 3);
-  XL_WriteAttrId(s, xlattr::RGBColor, true);
-  XL_WriteOperator(s, xlop::SetBrushSource);
-  XL_CacheBrushSource(pdev, kSrcRgb, rgb, 3);
-  g.brushPaintsWhite = rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255;
+  Gfx_WriteRgbBrush(pdev, rgb);
 }
 
 bool WatermarkScreen(PDEV* pdev) { return pdev->uiDrawing && Dm(pdev).WmkInfo.bBkGrnd; }

@@ -41,6 +41,11 @@ bool Gfx_PrintBlackApplies(PDEV* pdev, uint32_t flags);
 bool Gfx_RealizePrintBlack(PDEV* pdev);
 
 int Gfx_SetBrush(PDEV* pdev, BRUSHOBJ* bo, uint32_t flags);
+// A solid brush through the brush cache: grey level `gray` in the grey
+// colour space, or `rgb` in the RGB one (nothing is written when it is the
+// current brush already).
+void Gfx_WriteGrayBrush(PDEV* pdev, uint8_t gray);
+void Gfx_WriteRgbBrush(PDEV* pdev, const uint8_t rgb[3]);
 int Gfx_SetLineAttributes(PDEV* pdev, LINEATTRS* la, BRUSHOBJ* bo, XFORMOBJ* xo, uint32_t flags);
 int Gfx_GetBrushKind(BRUSHOBJ* bo);
 // 1 when the brush can print: a solid colour, or a realized record of a

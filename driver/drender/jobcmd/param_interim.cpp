@@ -57,6 +57,17 @@ void Decipher(PDEV* pdev, const MiddleServerAuthItem& item, InterimField f, Plai
   out.bytes[f.capacity] = 0;
 }
 
+// Field `f` of the control the header is emitting, deciphered; false through
+// the settings interface or outside the form's controls.
+bool ControlValue(PDEV* pdev, bool api, InterimField f, Plain& out) {
+  if (api) return false;
+  MiddleServerAuthRecord r;
+  const MiddleServerAuthItem* c = Control(pdev, r);
+  if (!c) return false;
+  Decipher(pdev, *c, f, out);
+  return true;
+}
+
 // A text from the device or the user: control bytes and quotes neutralised,
 // capped, and never read by the backslash rule.
 int OutsideBytes(std::string text, char* out, uint32_t n) {
@@ -73,12 +84,8 @@ int Formatted(const char* format, long v, char* out, uint32_t n) {
 
 // A date-and-time part: a number in its width, an empty text left empty.
 int DatePart(PDEV* pdev, bool api, char* out, uint32_t n, int field, const char* format) {
-  if (api) return 0;
-  MiddleServerAuthRecord r;
-  const MiddleServerAuthItem* c = Control(pdev, r);
-  if (!c) return 0;
   Plain p;
-  Decipher(pdev, *c, kInterimDate[field], p);
+  if (!ControlValue(pdev, api, kInterimDate[field], p)) return 0;
   if (!p.text()[0]) return Empty(out, n);
   return Formatted(format, static_cast<int32_t>(XL_ParseDecimal(p.text())), out, n);
 }
@@ -151,22 +158,14 @@ int P_InpStringValue(PDEV* pdev, bool api, bool, int, char* out, uint32_t n) {
 }
 
 int P_InpNumericValue(PDEV* pdev, bool api, bool, int, char* out, uint32_t n) {
-  if (api) return 0;
-  MiddleServerAuthRecord r;
-  const MiddleServerAuthItem* c = Control(pdev, r);
-  if (!c) return 0;
   Plain p;
-  Decipher(pdev, *c, kInterimNumber, p);
+  if (!ControlValue(pdev, api, kInterimNumber, p)) return 0;
   return Formatted("%ld", Qmd_AtoI(p.text()), out, n);
 }
 
 int P_InpToggleValue(PDEV* pdev, bool api, bool, int, char* out, uint32_t n) {
-  if (api) return 0;
-  MiddleServerAuthRecord r;
-  const MiddleServerAuthItem* c = Control(pdev, r);
-  if (!c) return 0;
   Plain p;
-  Decipher(pdev, *c, kInterimNumber, p);
+  if (!ControlValue(pdev, api, kInterimNumber, p)) return 0;
   return Tpl_WriteValueText(XL_ParseDecimal(p.text()) ? "true" : "false", false, out, n);
 }
 
@@ -177,12 +176,8 @@ int P_InpDateTimeHour(PDEV* p, bool a, bool, int, char* o, uint32_t n) { return 
 int P_InpDateTimeMinute(PDEV* p, bool a, bool, int, char* o, uint32_t n) { return DatePart(p, a, o, n, 4, "%02ld"); }
 
 int P_InpDateTimeTZHour(PDEV* pdev, bool api, bool, int, char* out, uint32_t n) {
-  if (api) return 0;
-  MiddleServerAuthRecord r;
-  const MiddleServerAuthItem* c = Control(pdev, r);
-  if (!c) return 0;
   Plain p;
-  Decipher(pdev, *c, kInterimDate[5], p);
+  if (!ControlValue(pdev, api, kInterimDate[5], p)) return 0;
   if (!p.text()[0]) return Empty(out, n);
   const long v = static_cast<int32_t>(XL_ParseDecimal(p.text()));
   if (p.text()[0] == '-' && v != 0)
@@ -204,12 +199,8 @@ int P_InpDateTimeTZMinute(PDEV* pdev, bool api, bool, int, char* out, uint32_t n
 }
 
 int P_InpSelectionID(PDEV* pdev, bool api, bool, int, char* out, uint32_t n) {
-  if (api) return 0;
-  MiddleServerAuthRecord r;
-  const MiddleServerAuthItem* c = Control(pdev, r);
-  if (!c) return 0;
   Plain p;
-  Decipher(pdev, *c, kInterimSelection, p);
+  if (!ControlValue(pdev, api, kInterimSelection, p)) return 0;
   return OutsideBytes(p.text(), out, n);
 }
 

@@ -17,6 +17,7 @@
 #include "devmode_rules/paper_rules.h"
 #include "layout.h"
 #include "page_ops.h"
+#include "../gfx/gfx_brush.h"
 #include "per_page_job.h"
 #include "windows.h"
 #include "wingdi.h"
@@ -55,23 +56,9 @@ void MoveOrigin(PDEV* pdev, int32_t dx, int32_t dy) {
 
 // A solid brush of one level (0 black, 255 white) in the job's colour space.
 void SolidBrush(PDEV* pdev, bool gray, uint8_t level) {
-  JobSink out(pdev);
-  if (gray) {
-    XL_SetColorSpace(pdev, 1, nullptr, 0);
-    if (XL_IsBrushSourceCached(pdev, kSrcGray, &level, 1)) return;
-    XL_WriteUByte(out, level);
-    XL_WriteAttrId(out, xlattr::GrayLevel, true);
-    XL_WriteOperator(out, xlop::SetBrushSource);
-    XL_CacheBrushSource(pdev, kSrcGray, &level, 1);
-    return;
-  }
-  XL_SetColorSpace(pdev, 2, nullptr, 0);
   const uint8_t rgb[3] = {level, level, level};
-  if (XL_IsBrushSourceCached(pdev, kSrcRgb, rgb, 3)) return;
-  XL_WriteUByteArray(out, rgb, 3);
-  XL_WriteAttrId(out, xlattr::RGBColor, true);
-  XL_WriteOperator(out, xlop::SetBrushSource);
-  XL_CacheBrushSource(pdev, kSrcRgb, rgb, 3);
+  if (gray) Gfx_WriteGrayBrush(pdev, level);
+  else Gfx_WriteRgbBrush(pdev, rgb);
 }
 
 // Whether the page text covers the page: 1 yes, 0 no, -1 unreadable.
