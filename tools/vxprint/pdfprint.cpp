@@ -418,34 +418,33 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, float alpha, const 
   SetGraphicsMode(dc, GM_ADVANCED);
   SetWorldTransform(dc, &xf);
   const bool turned = std::fabs(ctm.b) > 1e-6f || std::fabs(ctm.c) > 1e-6f;
+  // The pixels as a bitmap selected into a memory DC, for `draw`.
+  auto fromMemory = [&](const std::function<void(HDC)>& draw) {
+    HDC mem = CreateCompatibleDC(nullptr);
+    void* dib = nullptr;
+    HBITMAP bm = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &dib, nullptr, 0);
+    if (bm) {
+      std::memcpy(dib, bits.data(), bits.size());
+      SelectObject(mem, bm);
+      draw(mem);
+      DeleteObject(bm);
+    }
+    DeleteDC(mem);
+  };
   if (!blend && turned) {
     // A rotated or sheared image: its corners go through the transform as a
     // parallelogram.
-    HDC mem = CreateCompatibleDC(nullptr);
-    void* dib = nullptr;
-    HBITMAP bm = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &dib, nullptr, 0);
-    if (bm) {
-      std::memcpy(dib, bits.data(), bits.size());
-      SelectObject(mem, bm);
+    fromMemory([&](HDC mem) {
       const POINT corners[3] = {{0, 0}, {w, 0}, {0, h}};
       PlgBlt(dc, corners, mem, 0, 0, w, h, nullptr, 0, 0);
-      DeleteObject(bm);
-    }
-    DeleteDC(mem);
+    });
   } else if (!blend) {
     StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
   } else {
-    HDC mem = CreateCompatibleDC(nullptr);
-    void* dib = nullptr;
-    HBITMAP bm = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &dib, nullptr, 0);
-    if (bm) {
-      std::memcpy(dib, bits.data(), bits.size());
-      SelectObject(mem, bm);
+    fromMemory([&](HDC mem) {
       BLENDFUNCTION bf{AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(std::lround(alpha * 255.0f), 0L, 255L)), AC_SRC_ALPHA};
       AlphaBlend(dc, 0, 0, w, h, mem, 0, 0, w, h, bf);
-      DeleteObject(bm);
-    }
-    DeleteDC(mem);
+    });
   }
   Identity(dc);
 }
