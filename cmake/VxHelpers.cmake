@@ -11,6 +11,9 @@ function(vx_add_tests name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vx_testsupport GTest::gtest GTest::gtest_main GTest::gmock pthread)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Where a test finds the files beside it and the tree's sources, whatever
+  # form the compiler was given the paths in.
+  target_compile_definitions(${name} PRIVATE VX_TESTS_DIR="${dir}" VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "VX_MODULE_DIR=${VX_MODULE_DIR}")
 endfunction()
 

@@ -17,8 +17,7 @@
 namespace {
 
 std::string DataDir() {
-  std::string f = __FILE__;
-  return f.substr(0, f.find_last_of('/')) + "/data";
+  return std::string(VX_TESTS_DIR) + "/data";
 }
 
 // A compiled script handed to a made-up module handle.

@@ -16,8 +16,7 @@ using namespace devcap_test;
 
 std::string SampleSource() {
   // The committed source of the sample series, beside this test in the tree.
-  std::string here = __FILE__;
-  here.resize(here.rfind("/driver/dproc/"));
+  std::string here = VX_SOURCE_DIR;
   std::ifstream in(here + "/models/series-c/VORDEX_D.qmds", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

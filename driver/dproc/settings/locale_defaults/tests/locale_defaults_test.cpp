@@ -218,8 +218,7 @@ TEST_F(LocaleDefaults, StoredDefaultOnlyWhenExactAndSound) {
 
 TEST_F(LocaleDefaults, PaperSizeNodeIsTheFallback) {
   // The committed source of the sample series.
-  std::string here = __FILE__;
-  here.resize(here.rfind("/driver/dproc/"));
+  std::string here = VX_SOURCE_DIR;
   std::ifstream in(here + "/models/series-c/VORDEX_D.qmds", std::ios::binary);
   qmdc::Bytes bytes = qmdc::CompileText(std::string(std::istreambuf_iterator<char>(in), {}));
   QmdFile* file = Qmd_OpenImage(bytes.data(), bytes.size(), u"");
