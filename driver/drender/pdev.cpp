@@ -11,6 +11,8 @@
 #include "gfx/gfx_image.h"
 #include "gfx/gfx_state.h"
 #include "job.h"
+#include "page/job_state.h"
+#include "page/page_reset.h"
 #include "text/device_fonts.h"
 #include "page/layout.h"
 #include "page/spool_job.h"

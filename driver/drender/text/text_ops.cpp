@@ -5,7 +5,6 @@
 #include <new>
 
 #include "gfx/gfx_state.h"
-#include "job.h"
 #include "out_buffer.h"
 
 namespace vx::render {
