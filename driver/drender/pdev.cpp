@@ -17,6 +17,7 @@
 #include "page/layout.h"
 #include "page/spool_job.h"
 #include "text/text_state.h"
+#include "user_store/user_store.h"
 #include "out_buffer.h"
 #include "page/page_ops.h"
 #include "page/coverage.h"
@@ -25,6 +26,11 @@
 #include "winerror.h"
 
 namespace vx::render {
+
+namespace {
+// The device option's switch (u16) for output methods kept per user.
+constexpr size_t kDevOptionUserSettingAt = 982;
+}  // namespace
 
 int32_t Pdev_IsValid(const PDEV* pdev) {
   return pdev && pdev->signature == kPdevSignature && pdev->signature2 == kPdevSignature &&
@@ -176,6 +182,18 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   }
   newPdev->decor.tileWidth = oldPdev->decor.tileWidth;
   newPdev->decor.tileHeight = oldPdev->decor.tileHeight;
+  // A device that keeps the output method per user: the new settings take
+  // the user's current output method and box.
+  uint16_t keepsUserMethod;
+  std::memcpy(&keepsUserMethod,
+              reinterpret_cast<const uint8_t*>(&newPdev->settings.devDMode.devOption) + kDevOptionUserSettingAt,
+              sizeof keepsUserMethod);
+  if (keepsUserMethod) {
+    const ModelContext* ctx = Ctx_Current();
+    UserStore_ReloadOutputMethod(newPdev->printer, ctx ? ctx->vendorKeyName : nullptr,
+                                 &newPdev->settings.docDMode.oemDev);
+    OEMDev_SetChecksum(&newPdev->settings.docDMode.oemDev);
+  }
   newPdev->escapeChannelOpen = oldPdev->escapeChannelOpen;
   std::memcpy(newPdev->escapeToken, oldPdev->escapeToken, sizeof newPdev->escapeToken);
   // The active job moves to the PDEV that carries it on.
