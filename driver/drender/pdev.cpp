@@ -226,6 +226,7 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   Cov_FreeRegions(pdev);
   // Only the PDEV that owns the active job releases it.
   Job_ReleaseActive(pdev);
+  Pdev_AddModelUse(static_cast<ModelContext*>(pdev->modelContext), -1);
   void* own = pdev->ownAllocation;
   pdev->ownAllocation = nullptr;
   if (own) {

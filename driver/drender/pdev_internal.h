@@ -1,5 +1,6 @@
 // Routines the module's files share around the per-device record.
 #pragma once
+#include "context/model_context.h"
 #include "pdev.h"
 
 namespace vx::render {
@@ -35,6 +36,11 @@ int32_t Pdev_HasUserTabText(const PDEV* pdev);
 
 
 // The renderer's model load and teardown for the module's instance table.
+// The teardown leaves the model data in place while a PDEV uses them.
 void Pdev_InstallModelLoader();
+// The enabled PDEVs on a model: one more at each enable, one less at each
+// disable.
+int32_t Pdev_ModelUseCount(const ModelContext* ctx);
+void Pdev_AddModelUse(ModelContext* ctx, int32_t delta);
 
 }  // namespace vx::render
