@@ -35,25 +35,6 @@ const PDEV* g_activeOwner = nullptr;
 uint32_t g_waitLimitMs = 10 * 60 * 1000;
 constexpr uint32_t kPollMs = 100;
 
-class SemaphoreLock {
- public:
-  SemaphoreLock() : sem_(JobSemaphore()) {
-    if (sem_) EngAcquireSemaphore(sem_);
-  }
-  ~SemaphoreLock() {
-    if (sem_) EngReleaseSemaphore(sem_);
-  }
-  void Release() {
-    if (sem_) EngReleaseSemaphore(sem_);
-  }
-  void Acquire() {
-    if (sem_) EngAcquireSemaphore(sem_);
-  }
-
- private:
-  HSEMAPHORE sem_;
-};
-
 uint16_t Reso(int32_t v) { return v <= 0 ? 1 : v > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(v); }
 
 const CmnDevCap* Cap() {
@@ -75,12 +56,12 @@ void Job_DeleteSemaphore() {
 void Job_SetActiveWaitLimitMs(uint32_t ms) { g_waitLimitMs = ms; }
 
 uint32_t Job_ActiveId() {
-  SemaphoreLock lock;
+  JobSemaphoreLock lock;
   return g_activeId;
 }
 
 void Job_AcquireActive(PDEV* pdev, bool firstPage) {
-  SemaphoreLock lock;
+  JobSemaphoreLock lock;
   if (!firstPage) return;
   uint32_t waited = 0;
   while (g_activeId != 0 && g_activeOwner != pdev && waited < g_waitLimitMs) {
@@ -94,7 +75,7 @@ void Job_AcquireActive(PDEV* pdev, bool firstPage) {
 }
 
 void Job_ReleaseActive(const PDEV* pdev) {
-  SemaphoreLock lock;
+  JobSemaphoreLock lock;
   if (g_activeOwner == pdev) {
     g_activeId = 0;
     g_activeOwner = nullptr;
@@ -102,7 +83,7 @@ void Job_ReleaseActive(const PDEV* pdev) {
 }
 
 void Job_TransferActive(const PDEV* from, PDEV* to) {
-  SemaphoreLock lock;
+  JobSemaphoreLock lock;
   if (g_activeOwner == from) g_activeOwner = to;
 }
 

@@ -115,22 +115,6 @@ struct RenderInstance {
 };
 static_assert(sizeof(RenderInstance) <= sizeof(ModelContext::moduleInstanceArea));
 
-// The job semaphore held for the scope (none before the module made it).
-class ModelLock {
- public:
-  ModelLock() : sem_(JobSemaphore()) {
-    if (sem_) EngAcquireSemaphore(sem_);
-  }
-  ~ModelLock() {
-    if (sem_) EngReleaseSemaphore(sem_);
-  }
-  ModelLock(const ModelLock&) = delete;
-  ModelLock& operator=(const ModelLock&) = delete;
-
- private:
-  HSEMAPHORE sem_;
-};
-
 RenderInstance ReadInstance(const ModelContext* ctx) {
   RenderInstance r;
   std::memcpy(&r, ctx->moduleInstanceArea, sizeof r);
@@ -141,7 +125,7 @@ RenderInstance ReadInstance(const ModelContext* ctx) {
 int32_t UnloadModel() {
   ModelContext* ctx = Ctx_Current();
   if (!ctx || Ctx_IsStatic(ctx)) return 1;
-  ModelLock lock;
+  JobSemaphoreLock lock;
   if (ReadInstance(ctx).useCount != 0) return 0;
   Qmd_FreeModelData();
   return 1;
@@ -153,7 +137,7 @@ int32_t Pdev_ModelUseCount(const ModelContext* ctx) { return ctx ? ReadInstance(
 
 void Pdev_AddModelUse(ModelContext* ctx, int32_t delta) {
   if (!ctx || Ctx_IsStatic(ctx)) return;
-  ModelLock lock;
+  JobSemaphoreLock lock;
   RenderInstance r = ReadInstance(ctx);
   r.useCount += delta;
   if (r.useCount < 0) r.useCount = 0;
