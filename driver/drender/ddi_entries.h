@@ -57,7 +57,26 @@ ULONG APIENTRY DrvEscape(SURFOBJ* so, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG 
 constexpr ULONG kDrvFnCount = 32;
 extern const DRVFN kDrvFnTable[kDrvFnCount];
 
-// The process's job semaphore (guards the active job).
+// The process's job semaphore (guards the active job and the model use
+// counts), and its holder for a scope; before the module made the
+// semaphore nothing is held.
 HSEMAPHORE JobSemaphore();
+class JobSemaphoreLock {
+ public:
+  JobSemaphoreLock() : sem_(JobSemaphore()) { Acquire(); }
+  ~JobSemaphoreLock() { Release(); }
+  JobSemaphoreLock(const JobSemaphoreLock&) = delete;
+  JobSemaphoreLock& operator=(const JobSemaphoreLock&) = delete;
+  // For a wait: give the semaphore up and take it again.
+  void Release() {
+    if (sem_) EngReleaseSemaphore(sem_);
+  }
+  void Acquire() {
+    if (sem_) EngAcquireSemaphore(sem_);
+  }
+
+ private:
+  HSEMAPHORE sem_;
+};
 
 }  // namespace vx::render

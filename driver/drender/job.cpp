@@ -6,6 +6,7 @@
 #include "context/model_context.h"
 #include "ddi_entries.h"
 #include "devcap/devcap.h"
+#include "job_sink.h"
 #include "gfx/gfx_path.h"
 #include "gfx/gfx_state.h"
 #include "jobcmd/job_commands.h"
@@ -13,9 +14,11 @@
 #include "text/text_state.h"
 #include "out_buffer.h"
 #include "page/geometry.h"
+#include "page/job_state.h"
 #include "page/layout.h"
 #include "page/overlay_form.h"
 #include "page/page_ops.h"
+#include "page/page_reset.h"
 #include "page/spool_job.h"
 #include "page/watermark_defs.h"
 #include "page/tab_text.h"
@@ -31,25 +34,6 @@ uint32_t g_activeId = 0;
 const PDEV* g_activeOwner = nullptr;
 uint32_t g_waitLimitMs = 10 * 60 * 1000;
 constexpr uint32_t kPollMs = 100;
-
-class SemaphoreLock {
- public:
-  SemaphoreLock() : sem_(JobSemaphore()) {
-    if (sem_) EngAcquireSemaphore(sem_);
-  }
-  ~SemaphoreLock() {
-    if (sem_) EngReleaseSemaphore(sem_);
-  }
-  void Release() {
-    if (sem_) EngReleaseSemaphore(sem_);
-  }
-  void Acquire() {
-    if (sem_) EngAcquireSemaphore(sem_);
-  }
-
- private:
-  HSEMAPHORE sem_;
-};
 
 uint16_t Reso(int32_t v) { return v <= 0 ? 1 : v > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(v); }
 
@@ -72,12 +56,12 @@ void Job_DeleteSemaphore() {
 void Job_SetActiveWaitLimitMs(uint32_t ms) { g_waitLimitMs = ms; }
 
 uint32_t Job_ActiveId() {
-  SemaphoreLock lock;
+  JobSemaphoreLock lock;
   return g_activeId;
 }
 
 void Job_AcquireActive(PDEV* pdev, bool firstPage) {
-  SemaphoreLock lock;
+  JobSemaphoreLock lock;
   if (!firstPage) return;
   uint32_t waited = 0;
   while (g_activeId != 0 && g_activeOwner != pdev && waited < g_waitLimitMs) {
@@ -91,7 +75,7 @@ void Job_AcquireActive(PDEV* pdev, bool firstPage) {
 }
 
 void Job_ReleaseActive(const PDEV* pdev) {
-  SemaphoreLock lock;
+  JobSemaphoreLock lock;
   if (g_activeOwner == pdev) {
     g_activeId = 0;
     g_activeOwner = nullptr;
@@ -99,86 +83,8 @@ void Job_ReleaseActive(const PDEV* pdev) {
 }
 
 void Job_TransferActive(const PDEV* from, PDEV* to) {
-  SemaphoreLock lock;
+  JobSemaphoreLock lock;
   if (g_activeOwner == from) g_activeOwner = to;
-}
-
-// ---- the byte sink
-
-int32_t XL_Write(PDEV* pdev, const void* bytes, uint32_t length) {
-  auto* memory = static_cast<SpoolBuffer*>(pdev->spoolBuffer);
-  if (pdev->spoolFlag && memory) return Spool_WriteAt(memory, memory->highWater, bytes, length);
-  return XL_OutWrite(pdev, bytes, length);
-}
-
-// The graphics-state cache no longer knows the printer's state after PopGS.
-void JobSink::ResetStateCache() { Job_GfxResetStateCache(pdev_); }
-
-void JobSink::Write(const void* bytes, size_t length) {
-  const auto* p = static_cast<const uint8_t*>(bytes);
-  while (length) {
-    const uint32_t n = length > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(length);
-    XL_Write(pdev_, p, n);
-    p += n;
-    length -= n;
-  }
-}
-
-// ---- predicates
-
-int32_t Job_GetNUpType(const OEMDEV* s) {
-  if (!s->bNup) return 0;
-  return (s->nNup >= 7 && s->nNup <= 9) ? 0 : s->nNup;
-}
-
-int32_t Job_IsBooklet(const PDEV* pdev) {
-  const CmnDevCap* cap = Cap();
-  const OEMDEV& s = Settings(pdev);
-  return (s.nDuplex == 3 || s.nDuplex == 4) && cap && cap->bCapBookletPrint ? 1 : 0;
-}
-
-int32_t Job_IsMultiPageLayout(const PDEV* pdev) {
-  return Job_GetNUpType(&Settings(pdev)) != 0 || Job_IsBooklet(pdev) ? 1 : 0;
-}
-
-int32_t Job_NeedsRecording(const PDEV* pdev) {
-  const OEMDEV& s = Settings(pdev);
-  const CmnDevCap* cap = Cap();
-  const bool blankCheck = cap && cap->bCapChkBlankRatio && s.bChkBlankRatio;
-  return s.bStopBlankPaper || Job_IsBooklet(pdev) || Job_CreatesOverlayForm(pdev) || Job_PrintsOverlayForm(pdev) ||
-                 Job_IsPosterJob(&s) || blankCheck
-             ? 1
-             : 0;
-}
-
-int32_t Job_IsFrontCover(const PDEV* pdev) {
-  const CmnDevCap* cap = Cap();
-  return Settings(pdev).bFrontCover && cap && cap->bCapFCoverPrint ? 1 : 0;
-}
-int32_t Job_IsBackCover(const PDEV* pdev) {
-  const CmnDevCap* cap = Cap();
-  return Settings(pdev).bBackCover && cap && cap->bCapBCoverPrint ? 1 : 0;
-}
-
-int32_t Job_IsPageSetupChanged(const OEMDEV* a, const OEMDEV* b) {
-  auto bindingClass = [](int v) { return v >= 8 ? v : (v == 1 || v == 3) ? 1 : (v == 4 || v == 6) ? 4 : (v == 5 || v == 7) ? 5 : 0; };
-  auto printable = [](const OEMDEV* s, bool width) {
-    return width ? s->sizPaper.cx - s->rcMargin.left - s->rcMargin.right
-                 : s->sizPaper.cy - s->rcMargin.top - s->rcMargin.bottom;
-  };
-  const bool paper = a->nPaperSize != b->nPaperSize || a->nOutPaperSize != b->nOutPaperSize ||
-                     printable(a, true) != printable(b, true) || printable(a, false) != printable(b, false);
-  const bool media = a->nMediaType != b->nMediaType && b->nMediaType != 256;
-  return paper || media || a->nDefaultSource != b->nDefaultSource || a->nDuplex != b->nDuplex ||
-                 bindingClass(a->nBinding) != bindingClass(b->nBinding)
-             ? 1
-             : 0;
-}
-
-uint16_t Job_PageCopies(const PDEV* pdev) {
-  const OEMDEV& s = Settings(pdev);
-  if (s.bCollate) return 1;
-  return s.nCopies ? s.nCopies : 1;
 }
 
 // ---- device information and events
@@ -331,15 +237,6 @@ void Job_StartPage(PDEV* pdev) {
   XL_SetClipMode(pdev, 0);
   XL_SetFillMode(pdev, 0);
   XL_SetDefaultGraphicsState(pdev, 204);
-}
-
-void Job_ResetPageState(PDEV* pdev) {
-  if (Settings(pdev).nFontDownLoad == 2) Job_FreeDownloadedFonts(pdev);
-  const bool layout = Job_IsMultiPageLayout(pdev) != 0;
-  Job_GfxResetStateCache(pdev);
-  Job_GfxResetPageState(pdev, Job_GetNUpType(&Settings(pdev)) != 0, layout);
-  Gfx_ForgetClip(pdev);
-  Gfx_ForgetClipPath(pdev);
 }
 
 namespace {

@@ -1,6 +1,5 @@
 // The job and page frame of a PCL XL job as the document entry points drive
-// it, the byte sink every operator of a job passes through, and the
-// process-wide serialisation of jobs.
+// it, and the process-wide serialisation of jobs.
 #pragma once
 #include <cstdint>
 
@@ -9,19 +8,6 @@
 #include "xl_encoder.h"
 
 namespace vx::render {
-
-// Every byte of a job: into the memory spool buffer while the job is
-// recorded, else into the output buffer.  Answers the sink's result.
-int32_t XL_Write(PDEV* pdev, const void* bytes, uint32_t length);
-class JobSink : public XlSink {
- public:
-  explicit JobSink(PDEV* pdev) : pdev_(pdev) {}
-  void Write(const void* bytes, size_t length) override;
-  void ResetStateCache() override;
-
- private:
-  PDEV* pdev_;
-};
 
 // The device-information block from the merged settings.
 int32_t Pdev_Create(PDEV* pdev, const WorkDevMode* settings);
@@ -43,27 +29,6 @@ void Job_StartJob(PDEV* pdev);
 void Job_StartPage(PDEV* pdev);
 void Job_EndPage(PDEV* pdev);
 void Job_EndJob(PDEV* pdev);
-
-// Settings predicates.
-int32_t Job_GetNUpType(const OEMDEV* s);
-int32_t Job_IsBooklet(const PDEV* pdev);
-int32_t Job_IsMultiPageLayout(const PDEV* pdev);
-// Whether the job must be recorded and written at its end (blank-page
-// removal, booklet, overlay forms, poster, blank-page check).
-int32_t Job_NeedsRecording(const PDEV* pdev);
-int32_t Job_IsFrontCover(const PDEV* pdev);
-int32_t Job_IsBackCover(const PDEV* pdev);
-// Whether the page set-up differs between two settings: the paper (its id
-// and printable area), the media type (unless the new one is 256), the
-// paper source, the duplex mode or the binding edge's class.
-int32_t Job_IsPageSetupChanged(const OEMDEV* a, const OEMDEV* b);
-// The copies EndPage states for a page: 1 with collate (the device repeats
-// the job), else the job's copies.
-uint16_t Job_PageCopies(const PDEV* pdev);
-// The drawing state of a page forgets what the printer holds (fonts too when
-// every page downloads its own): the next page or cell writes its own clip
-// and attributes.
-void Job_ResetPageState(PDEV* pdev);
 
 // The active job of the process.  The first page of a job waits while
 // another PDEV's job is active; only the PDEV that owns the active job

@@ -11,10 +11,13 @@
 #include "gfx/gfx_image.h"
 #include "gfx/gfx_state.h"
 #include "job.h"
+#include "page/job_state.h"
+#include "page/page_reset.h"
 #include "text/device_fonts.h"
 #include "page/layout.h"
 #include "page/spool_job.h"
 #include "text/text_state.h"
+#include "user_store/user_store.h"
 #include "out_buffer.h"
 #include "page/page_ops.h"
 #include "page/coverage.h"
@@ -23,6 +26,11 @@
 #include "winerror.h"
 
 namespace vx::render {
+
+namespace {
+// The device option's switch (u16) for output methods kept per user.
+constexpr size_t kDevOptionUserSettingAt = 982;
+}  // namespace
 
 int32_t Pdev_IsValid(const PDEV* pdev) {
   return pdev && pdev->signature == kPdevSignature && pdev->signature2 == kPdevSignature &&
@@ -174,6 +182,18 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   }
   newPdev->decor.tileWidth = oldPdev->decor.tileWidth;
   newPdev->decor.tileHeight = oldPdev->decor.tileHeight;
+  // A device that keeps the output method per user: the new settings take
+  // the user's current output method and box.
+  uint16_t keepsUserMethod;
+  std::memcpy(&keepsUserMethod,
+              reinterpret_cast<const uint8_t*>(&newPdev->settings.devDMode.devOption) + kDevOptionUserSettingAt,
+              sizeof keepsUserMethod);
+  if (keepsUserMethod) {
+    const ModelContext* ctx = Ctx_Current();
+    UserStore_ReloadOutputMethod(newPdev->printer, ctx ? ctx->vendorKeyName : nullptr,
+                                 &newPdev->settings.docDMode.oemDev);
+    OEMDev_SetChecksum(&newPdev->settings.docDMode.oemDev);
+  }
   newPdev->escapeChannelOpen = oldPdev->escapeChannelOpen;
   std::memcpy(newPdev->escapeToken, oldPdev->escapeToken, sizeof newPdev->escapeToken);
   // The active job moves to the PDEV that carries it on.
@@ -206,6 +226,7 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   Cov_FreeRegions(pdev);
   // Only the PDEV that owns the active job releases it.
   Job_ReleaseActive(pdev);
+  Pdev_AddModelUse(static_cast<ModelContext*>(pdev->modelContext), -1);
   void* own = pdev->ownAllocation;
   pdev->ownAllocation = nullptr;
   if (own) {

@@ -1,12 +1,17 @@
 // The device part of a PDEV: banding parameters, the three default fonts,
 // the built-in colour information, and the GDIINFO and DEVINFO GDI gets.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "pdev_internal.h"
+#include "page/per_page_job.h"
 #include "pdev_settings.h"
+#include "user_helpers/user_helpers.h"
+#include "user_values.h"
 #include "windows.h"
 
 namespace vx::render {
@@ -148,11 +153,54 @@ void Pdev_FillGdiInfo(PDEV* pdev, void* buffer, uint32_t size) {
   std::memcpy(buffer, &gi, std::min<size_t>(size, sizeof gi));
 }
 
+int32_t Pdev_IsSplWow64() {
+  char16_t path[MAX_PATH] = {};
+  if (!GetModuleFileNameW(nullptr, path, MAX_PATH)) return 0;
+  const char16_t* name = path;
+  for (const char16_t* p = path; *p; ++p)
+    if (*p == u'\\' || *p == u'/') name = p + 1;
+  constexpr char16_t kBridge[] = u"SPLWOW64.EXE";
+  size_t i = 0;
+  for (; name[i] && i < 255; ++i) {
+    char16_t c = name[i];
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    if (i >= std::size(kBridge) - 1 || c != kBridge[i]) return 0;
+  }
+  return i == std::size(kBridge) - 1 ? 1 : 0;
+}
+
+int32_t Pdev_HasUserTabText(const PDEV* pdev) {
+  const OEMDEV& s = pdev->settings.docDMode.oemDev;
+  ModelContext* ctx = Ctx_Current();
+  if (!s.CoverMFP.bUsePerPageSet || !ctx || !pdev->printer) return 0;
+  char16_t driver[260] = {};
+  if (!Cmn_GetDriverName(pdev->printer, driver, 260)) return 0;
+  const char16_t* name = pdev->printerName;
+  while (*name == u'\\') ++name;
+  void* list = Job_ReadUserPerPageList(pdev->printer, pdev->startDocJobId, ctx->vendorKeyName, name, driver,
+                                       s.CoverMFP.nPerPageList);
+  const int32_t has = list && Job_HasPerPageText(list) ? 1 : 0;
+  std::free(list);
+  return has;
+}
+
 void Pdev_FillDevInfo(PDEV* pdev, void* buffer, uint32_t size) {
   if (!buffer) return;
   DEVINFO di{};
   di.flGraphicsCaps = 0x11D;
   if (DevOptionU16(pdev, 956) == 0) di.flGraphicsCaps |= GCAPS_DONTJOURNAL;
+  // A 32-bit application prints through the bridge process: a job with a
+  // watermark, tab texts or the device's copy protect is journalled, so the
+  // printing side sees its decorations.
+  if ((di.flGraphicsCaps & GCAPS_DONTJOURNAL) && Pdev_IsSplWow64() &&
+      (Cmn_IsVistaOrLater() || !Cmn_IsPrinterKeyMissing(pdev->printer))) {
+    const OEMDEV& s = pdev->settings.docDMode.oemDev;
+    const ModelContext* ctx = Ctx_Current();
+    const CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
+    const bool copyProtect =
+        s.bCopyProtect && cap && cap->nCapCopyProtect == 0x100 && cap->nCapCopyProtect_DlgType == 1;
+    if (s.bWmk || copyProtect || Pdev_HasUserTabText(pdev)) di.flGraphicsCaps &= ~static_cast<FLONG>(GCAPS_DONTJOURNAL);
+  }
   di.lfDefaultFont = pdev->devInfoFonts[0];
   di.lfAnsiVarFont = pdev->devInfoFonts[1];
   di.lfAnsiFixFont = pdev->devInfoFonts[2];

@@ -109,14 +109,40 @@ int32_t LoadModel(ModelContext* ctx) {
   return 1;
 }
 
+// The renderer's own fields of a model context.
+struct RenderInstance {
+  int32_t useCount;  // enabled PDEVs on the model
+};
+static_assert(sizeof(RenderInstance) <= sizeof(ModelContext::moduleInstanceArea));
+
+RenderInstance ReadInstance(const ModelContext* ctx) {
+  RenderInstance r;
+  std::memcpy(&r, ctx->moduleInstanceArea, sizeof r);
+  return r;
+}
+
+// The model data stay while a PDEV still uses them.
 int32_t UnloadModel() {
   ModelContext* ctx = Ctx_Current();
   if (!ctx || Ctx_IsStatic(ctx)) return 1;
+  JobSemaphoreLock lock;
+  if (ReadInstance(ctx).useCount != 0) return 0;
   Qmd_FreeModelData();
   return 1;
 }
 
 }  // namespace
+
+int32_t Pdev_ModelUseCount(const ModelContext* ctx) { return ctx ? ReadInstance(ctx).useCount : 0; }
+
+void Pdev_AddModelUse(ModelContext* ctx, int32_t delta) {
+  if (!ctx || Ctx_IsStatic(ctx)) return;
+  JobSemaphoreLock lock;
+  RenderInstance r = ReadInstance(ctx);
+  r.useCount += delta;
+  if (r.useCount < 0) r.useCount = 0;
+  std::memcpy(ctx->moduleInstanceArea, &r, sizeof r);
+}
 
 void Pdev_InstallModelLoader() { Inst_SetModelLoader({LoadModel, UnloadModel}); }
 
@@ -161,6 +187,7 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG cPat, 
     return nullptr;
   }
   Pdev_LoadDeviceFonts(pdev);
+  Pdev_AddModelUse(ctx, 1);
   if (caps) Pdev_FillGdiInfo(pdev, caps, cjCaps);
   if (devInfo) Pdev_FillDevInfo(pdev, devInfo, cjDevInfo);
   if (patterns && cPat) std::memset(patterns, 0, static_cast<size_t>(cPat) * sizeof(HSURF));

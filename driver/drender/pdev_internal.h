@@ -1,5 +1,6 @@
 // Routines the module's files share around the per-device record.
 #pragma once
+#include "context/model_context.h"
 #include "pdev.h"
 
 namespace vx::render {
@@ -27,9 +28,19 @@ void Pdev_SetupDevice(PDEV* pdev);
 // GDIINFO and DEVINFO into the caller's buffer: zeroed, at most its size copied.
 void Pdev_FillGdiInfo(PDEV* pdev, void* buffer, uint32_t size);
 void Pdev_FillDevInfo(PDEV* pdev, void* buffer, uint32_t size);
+// 1 when the host process is the bridge that prints for 32-bit applications.
+int32_t Pdev_IsSplWow64();
+// 1 when the job uses a per-page setting list of its user and an entry of
+// that list prints a tab text.
+int32_t Pdev_HasUserTabText(const PDEV* pdev);
 
 
 // The renderer's model load and teardown for the module's instance table.
+// The teardown leaves the model data in place while a PDEV uses them.
 void Pdev_InstallModelLoader();
+// The enabled PDEVs on a model: one more at each enable, one less at each
+// disable.
+int32_t Pdev_ModelUseCount(const ModelContext* ctx);
+void Pdev_AddModelUse(ModelContext* ctx, int32_t delta);
 
 }  // namespace vx::render

@@ -127,6 +127,25 @@ class SettingsTransfer : public ::testing::Test {
     return f;
   }
   std::string File(const std::string& name) { return A(vx::WindowsPath(dir_ + "/" + name)); }
+  // A stored password (a 162-byte field) deciphered with the sample model's
+  // key (VX-C4030: AES, key id 7); empty when it does not decipher.
+  std::u16string Deciphered(const BYTE* stored, WORD length) {
+    auto model = std::make_unique<ModelContext>();
+    model->encryptionType = CipherType_Aes;
+    model->encKeyId = 7;
+    Ctx_SetCurrent(model.get());
+    const std::u16string keys = env_->DriverDir() + u"\\VORDEX_K.DAT";
+    CipherKeys_SetFile(keys.c_str());
+    BYTE field[162];
+    memcpy(field, stored, sizeof field);
+    const int32_t n = Cipher_DecryptPassword(nullptr, field, length, sizeof field);
+    std::u16string text(n > 0 ? static_cast<size_t>(n) / 2 : 0, u'\0');
+    memcpy(text.data(), field, text.size() * 2);
+    Cipher_Wipe(field, sizeof field);
+    CipherKeys_SetFile(nullptr);
+    Ctx_SetCurrent(nullptr);
+    return text;
+  }
 
   // Everything a printer's export carries, taken by exporting it.
   DocMap Snapshot(const char* printer) {
@@ -434,20 +453,34 @@ TEST_F(SettingsTransfer, PersonalInfoStoresTheUsersPartsEvenWithoutFullAccess) {
   ASSERT_EQ(stored.size(), 4u);
   EXPECT_EQ(memcmp(stored.data(), raw + 7906, 16), 0);
 
-  // It deciphers back with the model's key (VX-C4030: AES, key id 7).
-  auto model = std::make_unique<ModelContext>();
-  model->encryptionType = CipherType_Aes;
-  model->encKeyId = 7;
-  Ctx_SetCurrent(model.get());
-  const std::u16string keys = env_->DriverDir() + u"\\VORDEX_K.DAT";
-  CipherKeys_SetFile(keys.c_str());
-  BYTE field[162];
-  memcpy(field, raw + 7906, sizeof field);
-  EXPECT_EQ(Cipher_DecryptPassword(nullptr, field, 16, sizeof field), 12);
-  EXPECT_EQ(memcmp(field, c, 12), 0);
-  Cipher_Wipe(field, sizeof field);
-  CipherKeys_SetFile(nullptr);
-  Ctx_SetCurrent(nullptr);
+  // It deciphers back with the model's key.
+  EXPECT_EQ(Deciphered(raw + 7906, 16), clear);
+}
+
+
+// The user's password of a personal-info file is read as Western European
+// text whatever the system's code page, and the account keys of an older
+// settings file are kept only enciphered, in the passwords: never in clear.
+TEST_F(SettingsTransfer, AccountSecretsAreReadAsTheirFilesHoldThemAndKeptEnciphered) {
+  auto personal = Bind<TransferFn>("ZUDEROV_PersonalInfoImport");
+  ASSERT_TRUE(vx::SetSysSetting("nls.acp", "932"));
+  std::ofstream(dir_ + "/pass.ini") << "[PersonalInfo]\r\nQVUserName=bob\r\nQVUserKey=p\xE9\xE8s\r\n";
+  EXPECT_EQ(personal("Office A", File("pass.ini").c_str()), 0);
+  ASSERT_TRUE(vx::SetSysSetting("nls.acp", "1252"));
+  const OEMDEV a = UserPrivatePart(u"Office A");
+
+  const std::string old = File("old.txt");
+  ASSERT_EQ(export_("Office A", old.c_str()), 0);
+  Edit(old, {{"OEMDEV", "szQVUserKey", "\"k1\""}, {"OEMDEV", "szQVSectionKey", "\"d2\""}});
+  ASSERT_EQ(import_("Office B", old.c_str()), 0);
+  const OEMDEV b = UserPrivatePart(u"Office B");
+  EXPECT_EQ(b.szQVUserKey[0], 0);
+  EXPECT_EQ(b.szQVSectionKey[0], 0);
+
+  // Each deciphers with the model's key.
+  EXPECT_EQ(Deciphered(a.byUserPass, a.wUserPassLen), u"p\u00E9\u00E8s");
+  EXPECT_EQ(Deciphered(b.byUserPass, b.wUserPassLen), u"k1");
+  EXPECT_EQ(Deciphered(b.byDepartmentPass, b.wDepartmentPassLen), u"d2");
 }
 
 }  // namespace

@@ -518,6 +518,38 @@ TEST_F(PrintJob, BlankPagesRemovedAndCopiesStated) {
   }
 }
 
+// With blank-page removal a page that holds only text is printed; a page
+// with nothing or with only white text is left out.
+TEST_F(PrintJob, TextOnlyPageSurvivesBlankPageRemoval) {
+  const std::string out = AddFilePrinter(u"Text Blank Printer", "text-blank.prn");
+  std::vector<BYTE> dm = EditedDevmode(u"Text Blank Printer", [](OEMDEV* o) { o->bStopBlankPaper = 1; });
+  ASSERT_FALSE(dm.empty());
+  HDC dc = CreateDCW(nullptr, u"Text Blank Printer", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  DOCINFOW di{sizeof(DOCINFOW), u"text blank", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  enum Content { kDrawn, kText, kEmpty, kWhiteText };
+  for (const Content c : {kDrawn, kText, kEmpty, kWhiteText}) {
+    ASSERT_GT(StartPage(dc), 0);
+    SetTextColor(dc, c == kWhiteText ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    if (c == kDrawn) Rectangle(dc, 100, 100, 400, 400);
+    if (c == kText || c == kWhiteText) TextOutW(dc, 600, 600, u"Kept", 4);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_TRUE(WaitForQueue(u"Text Blank Printer"));
+  const std::vector<uint8_t> job = ReadAll(out);
+  const std::vector<pxl::Image> pages = RenderedPages(job, kDpi, "text-blank");
+  ASSERT_EQ(pages.size(), 2u);
+  // The second printed page is the text page: it carries dark marks.
+  const pxl::Image& text = pages[1];
+  size_t dark = 0;
+  for (uint32_t p : text.pixels) dark += (p & 0xFF) < 128;
+  EXPECT_GT(dark, 0u);
+}
+
 // A document without pages sends nothing; a cancelled one stops its output,
 // and the spooler drops the job.
 TEST_F(PrintJob, EmptyAndCancelledDocumentsWriteNothing) {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "../ddi_entries.h"
-#include "../job.h"
+#include "../job_sink.h"
 #include "../out_buffer.h"
 #include "../page/overlay_form.h"
 #include "../page/tab_text.h"

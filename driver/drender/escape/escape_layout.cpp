@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "../job.h"
+#include "../page/job_state.h"
+#include "../page/page_reset.h"
 #include "../page/layout.h"
 #include "../page/page_record.h"
 #include "../page/spool_job.h"

@@ -8,7 +8,7 @@
 #include "gfx_brush.h"
 #include "gfx_caps.h"
 #include "gfx_state.h"
-#include "../job.h"
+#include "../page/job_state.h"
 #include "../page/geometry.h"
 #include "../page/layout.h"
 #include "../pdev.h"

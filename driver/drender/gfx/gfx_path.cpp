@@ -14,7 +14,7 @@
 #include "../page/coverage.h"
 #include "../pdev.h"
 #include "../pdev_internal.h"
-#include "../job.h"
+#include "../page/job_state.h"
 #include "../page/layout.h"
 #include "windows.h"
 

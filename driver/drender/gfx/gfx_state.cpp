@@ -1,6 +1,6 @@
 // The graphics-state cache: every setter compares with the value last
 // written and writes only a change.
-#include "../job.h"
+#include "../job_sink.h"
 #include "gfx_state.h"
 
 #include <cmath>

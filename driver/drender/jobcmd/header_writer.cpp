@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "../job.h"
+#include "../job_sink.h"
 #include "cipher/cipher_keys.h"
 #include "context/ui_type.h"
 #include "devmode_rules/paper_rules.h"

@@ -1,5 +1,5 @@
 // Expanding and writing one command template.
-#include "../job.h"
+#include "../job_sink.h"
 #include "templates.h"
 
 #include <algorithm>

@@ -11,7 +11,6 @@
 #include "../gfx/gfx_blt.h"
 #include "../gfx/gfx_path.h"
 #include "../gfx/gfx_state.h"
-#include "../job.h"
 #include "../text/glyph_outline.h"
 #include "../xl_encoder.h"
 #include "context/model_context.h"

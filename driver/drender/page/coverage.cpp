@@ -11,6 +11,7 @@
 #include "../gfx/gfx_raster.h"
 #include "../pdev.h"
 #include "../spool.h"
+#include "../text/text_ops.h"
 #include "context/ui_type.h"
 
 namespace vx::render {
@@ -39,28 +40,6 @@ bool IsEmpty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 RECTL Intersect(const RECTL& a, const RECTL& b) {
   return RECTL{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
                a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
-}
-
-// A character other than blanks: one byte per character unless `wide`;
-// glyph indices always draw; Shift-JIS text also knows its full-width blank.
-bool HasVisibleChars(bool wide, bool always, bool fullWidthBlanks, const void* data, uint32_t count) {
-  if (always) return true;
-  if (!data) return false;
-  if (wide) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (uint32_t i = 0; i < count; ++i) {
-      uint16_t c;
-      std::memcpy(&c, p + size_t{i} * 2, 2);
-      if (c == 13 || c == 32) continue;
-      if (fullWidthBlanks && (c == 0x8140 || c == 0x0D0A)) continue;
-      return true;
-    }
-    return false;
-  }
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (uint32_t i = 0; i < count; ++i)
-    if (p[i] != 32 && (p[i] < 9 || p[i] > 13)) return true;
-  return false;
 }
 
 void FreeRects(PDEV* pdev) {
@@ -95,7 +74,7 @@ int32_t Cov_AddRegion(PDEV* pdev, const RECTL* rect) {
 int32_t Cov_AddTextRegion(PDEV* pdev, int form, bool glyphIndex, bool shiftJis, const void* data, uint32_t count,
                           CLIPOBJ* clip, STROBJ* str) {
   if (!pdev || !CheckRuns(pdev)) return 0;
-  if (!HasVisibleChars(form != 0, glyphIndex, shiftJis, data, count) || !XL_CountsAsMark(pdev)) return 0;
+  if (!Txt_HasVisibleChars(form != 0, glyphIndex, shiftJis, data, count) || !XL_CountsAsMark(pdev)) return 0;
   RECTL r;
   if (clip && str) r = Intersect(clip->rclBounds, str->rclBkGround);
   else if (clip) r = clip->rclBounds;

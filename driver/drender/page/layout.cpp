@@ -7,7 +7,8 @@
 
 #include "../gfx/gfx_path.h"
 #include "../gfx/gfx_state.h"
-#include "../job.h"
+#include "../job_sink.h"
+#include "job_state.h"
 #include "../xl_encoder.h"
 #include "geometry.h"
 #include "custom_paper.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../gfx/gfx_state.h"
-#include "../job.h"
+#include "job_state.h"
 #include "../xl_encoder.h"
 #include "context/model_context.h"
 #include "geometry.h"

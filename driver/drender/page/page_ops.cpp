@@ -9,7 +9,8 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
-#include "../job.h"
+#include "../job_sink.h"
+#include "job_state.h"
 #include "../xl_encoder.h"
 
 namespace vx::render {

@@ -12,7 +12,9 @@
 #include "../gfx/gfx_state.h"
 #include "cipher/cipher_keys.h"
 #include "overlay_form.h"
-#include "../job.h"
+#include "../job_sink.h"
+#include "job_state.h"
+#include "page_reset.h"
 #include "../out_buffer.h"
 #include "../text/text_state.h"
 #include "../xl_encoder.h"
@@ -122,28 +124,6 @@ void BeginTabPage(PDEV* pdev) {
 }  // namespace
 
 
-
-bool Job_IsPosterJob(const OEMDEV* s) { return s->bNup && s->nNup >= 7 && s->nNup <= 9; }
-
-bool Job_CreatesOverlayForm(const PDEV* pdev) {
-  const OEMDEV& s = Settings(pdev);
-  const CmnDevCap* cap = Cap();
-  const int32_t kind = cap ? cap->nCapOverlay_DlgType : 0;
-  return (kind == 1 && s.bCreateForm) || (kind == 2 && (s.nOverlay_Switch_op == 1 || s.nOverlay_Switch_op == 4));
-}
-
-bool Job_PrintsOverlayForm(const PDEV* pdev) {
-  const OEMDEV& s = Settings(pdev);
-  const CmnDevCap* cap = Cap();
-  const int32_t kind = cap ? cap->nCapOverlay_DlgType : 0;
-  return ((kind == 1 && s.bOverlay) || (kind == 2 && s.nOverlay_Switch_op == 2)) && s.nFormListPos != -1;
-}
-
-bool Job_NeedsPageIsolation(const PDEV* pdev) {
-  const OEMDEV& s = Settings(pdev);
-  return Job_IsBooklet(pdev) || Job_CreatesOverlayForm(pdev) || Job_PrintsOverlayForm(pdev) || s.bStopBlankPaper ||
-         Job_IsPosterJob(&s);
-}
 
 // ---- recording
 

@@ -12,14 +12,6 @@
 
 namespace vx::render {
 
-// Settings predicates of recorded jobs.
-bool Job_IsPosterJob(const OEMDEV* s);
-bool Job_CreatesOverlayForm(const PDEV* pdev);
-bool Job_PrintsOverlayForm(const PDEV* pdev);
-// Every recorded page removes its downloaded fonts at its end, so pages can
-// be written in any order or dropped.
-bool Job_NeedsPageIsolation(const PDEV* pdev);
-
 // At the job's first page: decides whether the job is recorded and creates
 // the spool buffers.  A job whose buffers cannot be made is written directly.
 void Job_BeginRecording(PDEV* pdev);

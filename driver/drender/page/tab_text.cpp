@@ -11,7 +11,8 @@
 
 #include "../gfx/gfx_path.h"
 #include "../gfx/gfx_state.h"
-#include "../job.h"
+#include "../job_sink.h"
+#include "job_state.h"
 #include "../jobcmd/jobcmd_internal.h"
 #include "../text/glyph_outline.h"
 #include "devmode_rules/paper_rules.h"

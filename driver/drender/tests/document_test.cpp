@@ -16,6 +16,7 @@
 #include "ddi_entries.h"
 #include "gfx/gfx_state.h"
 #include "job.h"
+#include "page/job_state.h"
 #include "jobcmd/job_commands.h"
 #include "out_buffer.h"
 #include "page/coverage.h"

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "job.h"
 #include "out_buffer.h"
 #include "page/page_ops.h"
 #include "pdev_internal.h"

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "context/model_context.h"
+#include "ddi_entries.h"
 #include "devcap/devcap.h"
 #include "escape/escape.h"
 #include "gfx/gfx_path.h"
@@ -24,6 +26,7 @@
 #include "text/text_state.h"
 #include "records/private_escapes.h"
 #include "spool.h"
+#include "vx/paths.h"
 #include "windows.h"
 
 namespace vx::render {
@@ -203,6 +206,29 @@ TEST_F(SpoolJob, BlankPagesAreLeftOutAndTakeNoCell) {
     oem().bNup = c.nup != 0;
     oem().nNup = c.nup;
     EXPECT_EQ(PagesOf(Print(5, {2, 4})), c.want);
+  }
+}
+
+// The recorded job's temporary file goes at the job's end, and with the
+// PDEV when the job never ended.
+TEST_F(SpoolJob, SpoolFileGoesWithTheJobOrItsPdev) {
+  for (const bool ended : {true, false}) {
+    SCOPED_TRACE(ended ? "job ended" : "PDEV disabled in the job");
+    TearDown();
+    SetUp();
+    oem().bStopBlankPaper = 1;
+    Page(1);
+    auto* file = static_cast<SpoolBuffer*>(p_->spool.fileBuffer);
+    ASSERT_NE(file, nullptr);
+    const std::string path = vx::LinuxPath(file->path);
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    if (ended) {
+      EXPECT_EQ(PagesOf(End()), Pages{{1}});
+    } else {
+      DrvDisablePDEV(reinterpret_cast<DHPDEV>(p_.get()));
+    }
+    EXPECT_EQ(p_->spool.fileBuffer, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path)) << path;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "text/cp932.h"
 #include "text/device_fonts.h"
 #include "text/font_download.h"
+#include "text/text_ops.h"
 #include "text/text_out.h"
 #include "text/truetype.h"
 #include "windows.h"
@@ -227,6 +229,44 @@ TEST_F(TextTest, SetFontWrittenOncePerFontAndPage) {
   draw();
   EXPECT_EQ(Count(Ops(), pxl::op::SetFont), 3u);
   DrvDestroyFont(&font->fo);
+}
+
+// With blank-page removal the Text operator marks the page when something of
+// it shows: a visible character in a brush that does not paint white, outside
+// the interface's own drawing.
+TEST_F(TextTest, TextMarksThePageWhenItShows) {
+  const uint8_t narrowBlanks[] = {' ', '\t', '\r', '\n'}, narrowText[] = {'A', ' '};
+  const uint16_t wideBlanks[] = {32, 13}, wideTab[] = {9}, sjisBlanks[] = {0x8140, 32};
+  struct Case {
+    const char* what;
+    bool wide, always, fullWidthBlanks;
+    std::span<const uint8_t> narrow;
+    std::span<const uint16_t> wideText;
+    uint8_t stopBlank, white;
+    uint32_t uiDrawing;
+    bool marks;
+  } cases[] = {
+      {"visible text", false, false, false, narrowText, {}, 1, 0, 0, true},
+      {"blanks only", false, false, false, narrowBlanks, {}, 1, 0, 0, false},
+      {"wide blanks", true, false, false, {}, wideBlanks, 1, 0, 0, false},
+      {"a wide tab shows", true, false, false, {}, wideTab, 1, 0, 0, true},
+      {"full-width blanks of Shift-JIS", true, false, true, {}, sjisBlanks, 1, 0, 0, false},
+      {"the same codes as other text", true, false, false, {}, sjisBlanks, 1, 0, 0, true},
+      {"glyph indices always show", true, true, false, {}, wideBlanks, 1, 0, 0, true},
+      {"white brush", false, false, false, narrowText, {}, 1, 1, 0, false},
+      {"interface drawing", false, false, false, narrowText, {}, 1, 0, 1, false},
+      {"no blank-page removal", false, false, false, narrowText, {}, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    GfxState& g = Gfx_State(pdev());
+    g.markFlags = 0;
+    g.brushPaintsWhite = c.white;
+    pdev()->uiDrawing = c.uiDrawing;
+    pdev()->settings.docDMode.oemDev.bStopBlankPaper = c.stopBlank;
+    XL_Text(pdev(), c.wide, c.always, c.fullWidthBlanks, c.narrow, c.wideText, {}, {});
+    EXPECT_EQ(g.markFlags, c.marks ? uint32_t{kMarkText} : 0u) << c.what;
+  }
+  EXPECT_EQ(Count(Ops(), pxl::op::Text), std::size(cases));
 }
 
 TEST_F(TextTest, RotatedBoldTextSetsTheAngleAroundTheBoldValue) {

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "gfx/gfx_state.h"
-#include "job.h"
+#include "page/job_state.h"
 #include "page/layout.h"
 #include "pdev_settings.h"
 #include "qmd/qmd_file.h"

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "gfx/gfx_state.h"
-#include "job.h"
 #include "out_buffer.h"
 
 namespace vx::render {
@@ -99,10 +98,40 @@ void XL_SetFont(PDEV* pdev, const FontSelection& font) {
   XL_WriteOperator(s, xlop::SetFont);
 }
 
-void XL_Text(PDEV* pdev, bool wide, std::span<const uint8_t> narrow, std::span<const uint16_t> wideText,
-             std::span<const int16_t> xSpacing, std::span<const int16_t> ySpacing) {
+// A character other than blanks: one byte per character unless `wide`;
+// glyph indices always draw; Shift-JIS text also knows its full-width blank.
+bool Txt_HasVisibleChars(bool wide, bool always, bool fullWidthBlanks, const void* data, uint32_t count) {
+  if (always) return true;
+  if (!data) return false;
+  if (wide) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (uint32_t i = 0; i < count; ++i) {
+      uint16_t c;
+      std::memcpy(&c, p + size_t{i} * 2, 2);
+      if (c == 13 || c == 32) continue;
+      if (fullWidthBlanks && (c == 0x8140 || c == 0x0D0A)) continue;
+      return true;
+    }
+    return false;
+  }
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (uint32_t i = 0; i < count; ++i)
+    if (p[i] != 32 && (p[i] < 9 || p[i] > 13)) return true;
+  return false;
+}
+
+void XL_Text(PDEV* pdev, bool wide, bool always, bool fullWidthBlanks, std::span<const uint8_t> narrow,
+             std::span<const uint16_t> wideText, std::span<const int16_t> xSpacing, std::span<const int16_t> ySpacing) {
   XlSink& s = Txt_Sink(pdev);
   const size_t count = wide ? wideText.size() : narrow.size();
+  // Text that shows on the page keeps the page from counting as blank; text
+  // drawn in white, blanks and the interface's own drawing do not.
+  GfxState& g = Gfx_State(pdev);
+  if (pdev->settings.docDMode.oemDev.bStopBlankPaper && !(g.markFlags & kMarkText) && !pdev->uiDrawing &&
+      !g.brushPaintsWhite &&
+      Txt_HasVisibleChars(wide, always, fullWidthBlanks, wide ? static_cast<const void*>(wideText.data()) : narrow.data(),
+                          static_cast<uint32_t>(count)))
+    g.markFlags |= kMarkText;
   const auto n16 = static_cast<uint16_t>(count > 0xFFFF ? 0xFFFF : count);
   if (wide)
     XL_WriteUInt16Array(s, wideText.data(), n16);

@@ -30,9 +30,15 @@ struct FontSelection {
 };
 void XL_SetFont(PDEV* pdev, const FontSelection& font);
 
+// A character other than blanks among `count` characters: two bytes each
+// when `wide`, else one; `always` (glyph indices) always draws;
+// `fullWidthBlanks` (Shift-JIS text) also skips the full-width blank.
+bool Txt_HasVisibleChars(bool wide, bool always, bool fullWidthBlanks, const void* data, uint32_t count);
+
 // Text with its spacing: spacing arrays that are all zero, and all spacing
-// of a single character, are left out.
-void XL_Text(PDEV* pdev, bool wide, std::span<const uint8_t> narrow, std::span<const uint16_t> wideText,
-             std::span<const int16_t> xSpacing, std::span<const int16_t> ySpacing);
+// of a single character, are left out.  With blank-page removal, text with a
+// visible character in a brush that does not paint white marks the page.
+void XL_Text(PDEV* pdev, bool wide, bool always, bool fullWidthBlanks, std::span<const uint8_t> narrow,
+             std::span<const uint16_t> wideText, std::span<const int16_t> xSpacing, std::span<const int16_t> ySpacing);
 
 }  // namespace vx::render

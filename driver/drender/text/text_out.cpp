@@ -565,7 +565,7 @@ BOOL Txt_TextOut(PDEV* pdev, SURFOBJ*, STROBJ* so, FONTOBJ* fo, CLIPOBJ* co, REC
   if (c.path == TextPath::kDevice) text = DeviceText(c.charset, chars);
   else text.codes = chars;
   const size_t n = pos.size();
-  XL_Text(pdev, text.wide, text.bytes, text.codes, std::span<const int16_t>(adv.data(), n),
+  XL_Text(pdev, text.wide, c.glyphIndex, text.shiftJis, text.bytes, text.codes, std::span<const int16_t>(adv.data(), n),
           std::span<const int16_t>(adv.data() + n, n));
   // The page's drawn area for the blank-page check.
   Cov_AddTextRegion(pdev, text.wide ? 1 : 0, c.glyphIndex, text.shiftJis,

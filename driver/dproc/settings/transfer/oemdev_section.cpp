@@ -2,6 +2,7 @@
 #include "transfer/oemdev_section.h"
 
 #include <errhandlingapi.h>
+#include <stringapiset.h>
 #include <winerror.h>
 
 #include <cstdint>
@@ -9,10 +10,12 @@
 #include <cstring>
 #include <vector>
 
+#include "cipher/cipher_keys.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "records/bounds.h"
 #include "records/oemdev_keys.h"
+#include "transfer/personal_info.h"
 
 namespace {
 
@@ -226,6 +229,9 @@ void ReadKeys(SettingsDoc* doc, int fullFile, OEMDEV* dev, const RestoreItems* r
       if (slot >= 0) dev->nMediaType = dev->PTInfoEach[slot].nPaperType2;
       continue;
     }
+    // The account keys of older documents are taken only enciphered
+    // (SetIO_ImportLegacyAccountKeys), never into their clear fields.
+    if (it.secret) continue;
     if (!SetDoc_HasValue(doc, kOemDevSection, it.wide)) continue;
     uint8_t* p = FieldOf(dev, it);
     if (k.type == OemKeyType::Char) {
@@ -260,6 +266,32 @@ void ReadKeys(SettingsDoc* doc, int fullFile, OEMDEV* dev, const RestoreItems* r
 
 bool SetIO_IsSecretKey(const char* key) {
   return key && (strcmp(key, "szQVUserKey") == 0 || strcmp(key, "szQVSectionKey") == 0);
+}
+
+int SetIO_ImportLegacyAccountKeys(SettingsDoc* doc, HANDLE printer, OEMDEV* dev) {
+  if (!doc || !dev) return 0;
+  struct Target {
+    const WCHAR* key;
+    size_t field, bytes, length;
+  } const targets[] = {
+      {u"szQVUserKey", offsetof(OEMDEV, byUserPass), sizeof dev->byUserPass, offsetof(OEMDEV, wUserPassLen)},
+      {u"szQVSectionKey", offsetof(OEMDEV, byDepartmentPass), sizeof dev->byDepartmentPass,
+       offsetof(OEMDEV, wDepartmentPassLen)},
+  };
+  int stored = 0;
+  for (const Target& t : targets) {
+    if (!SetDoc_HasValue(doc, kOemDevSection, t.key)) continue;
+    char text[80] = {};
+    WCHAR wide[80] = {};
+    if (SetDoc_ReadStringA(doc, kOemDevSection, t.key, text, sizeof text) && text[0]) {
+      const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 80);
+      if (n > 1 && Xfer_PutPassword(printer, dev, t.field, t.bytes, t.length, std::u16string_view(wide, n - 1)))
+        ++stored;
+    }
+    Cipher_Wipe(text, sizeof text);
+    Cipher_Wipe(wide, sizeof wide);
+  }
+  return stored;
 }
 
 int SetIO_OEMDEV(int direction, SettingsDoc* doc, int fullFile, OEMDEV* dev, const RestoreItems* restore,

@@ -7,8 +7,9 @@
 // of the calling thread's current model context.
 //
 // The account keys szQVUserKey and szQVSectionKey hold secrets: they are
-// never written into a document.  A document made before that still imports
-// them.
+// never written into a document, and never read into their clear fields.  A
+// document made before that still imports them, enciphered into the user and
+// department passwords (SetIO_ImportLegacyAccountKeys).
 #pragma once
 #include <winnt.h>
 
@@ -34,6 +35,12 @@ int SetIO_OEMDEV(int direction, SettingsDoc* doc, int fullFile, OEMDEV* dev, con
 int SetIO_ReadOEMDEV(SettingsDoc* doc, OEMDEV* dev, const RestoreItems* restore, const FixSettingRecord* fixed);
 // Writes the section with full-file switch 0.
 int SetIO_WriteOEMDEV(SettingsDoc* doc, const OEMDEV* dev);
+
+// The account keys of an older document, enciphered with the model's cipher
+// into the user and department passwords of the private part (as a
+// personal-info import stores them); a key the cipher cannot take is not
+// stored at all.  Answers how many were stored.
+int SetIO_ImportLegacyAccountKeys(SettingsDoc* doc, HANDLE printer, OEMDEV* dev);
 
 // Whether the key (a formatted key, e.g. "PTInfoEach[3].szKey") names a field
 // that holds a secret and is therefore never written.

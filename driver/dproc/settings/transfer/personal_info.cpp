@@ -20,6 +20,7 @@
 #include "model_defaults/model_defaults.h"
 #include "records/prndev.h"
 #include "transfer/transfer_session.h"
+#include "cipher/cipher_keys.h"
 #include "user_store/user_store.h"
 
 using xfer::Session;
@@ -75,23 +76,6 @@ void PutText(OEMDEV* dev, size_t offset, size_t bytes, std::u16string_view text,
   memset(At(dev, offset), 0, bytes);
   const size_t n = std::min({text.size(), maxChars, bytes / 2 - 1});
   memcpy(At(dev, offset), text.data(), n * 2);
-}
-
-// Enciphers a password into its field; false when it cannot be stored
-// enciphered (it is then not stored at all).
-bool PutPassword(HANDLE printer, OEMDEV* dev, size_t offset, size_t bytes, size_t lengthOffset,
-                 std::u16string_view text) {
-  CredentialCipherFn cipher = g_cipher.load();
-  if (!cipher) return false;
-  std::vector<BYTE> out(bytes + 64, 0);
-  const int n = cipher(printer, reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size() * 2),
-                       out.data(), static_cast<DWORD>(out.size()));
-  if (n <= 0 || static_cast<size_t>(n) > bytes) return false;
-  memset(At(dev, offset), 0, bytes);
-  memcpy(At(dev, offset), out.data(), static_cast<size_t>(n));
-  const SHORT len = static_cast<SHORT>(n);
-  memcpy(At(dev, lengthOffset), &len, 2);
-  return true;
 }
 
 SHORT GetShort(OEMDEV* dev, size_t offset) {
@@ -225,6 +209,28 @@ DWORD IniFile_GetValue(const IniTextFile* file, const WCHAR* section, const WCHA
 
 void Xfer_SetCredentialCipher(CredentialCipherFn cipher) { g_cipher.store(cipher); }
 
+// Enciphers a password into its field; false when it cannot be stored
+// enciphered (it is then not stored at all).
+bool Xfer_PutPassword(HANDLE printer, OEMDEV* dev, size_t offset, size_t bytes, size_t lengthOffset,
+                 std::u16string_view text) {
+  CredentialCipherFn cipher = g_cipher.load();
+  if (!cipher) return false;
+  std::vector<BYTE> out(bytes + 64, 0);
+  const int n = cipher(printer, reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size() * 2),
+                       out.data(), static_cast<DWORD>(out.size()));
+  if (n <= 0 || static_cast<size_t>(n) > bytes) {
+    Cipher_Wipe(out.data(), out.size());
+    return false;
+  }
+  memset(At(dev, offset), 0, bytes);
+  memcpy(At(dev, offset), out.data(), static_cast<size_t>(n));
+  Cipher_Wipe(out.data(), out.size());
+  const SHORT len = static_cast<SHORT>(n);
+  memcpy(At(dev, lengthOffset), &len, 2);
+  return true;
+}
+
+
 int ZUDEROV_CheckInputLimit(const char* fieldName, const WCHAR* text, int maxChars) {
   return TBLimit_CheckString(fieldName, text, maxChars);
 }
@@ -264,7 +270,7 @@ int ZUDEROV_PersonalInfoImport_Impl(const char* printerName, const char* path) {
     return false;
   };
   auto password = [&](size_t offset, size_t bytes, size_t lengthOffset, const std::u16string& v) {
-    if (!PutPassword(s.handle, dev, offset, bytes, lengthOffset, v)) refused = true;
+    if (!Xfer_PutPassword(s.handle, dev, offset, bytes, lengthOffset, v)) refused = true;
   };
 
   if (std::u16string v = value(kAuthEngine); !v.empty())
@@ -282,11 +288,11 @@ int ZUDEROV_PersonalInfoImport_Impl(const char* printerName, const char* path) {
       }
     }
   if (present[kUserKey]) {
-    // The password is read by the driver's own reader, in the code page the
-    // profile-string functions use.
+    // The password is read by the driver's own reader, as Western European
+    // text whatever the system's code page.
     IniTextFile ini;
     WCHAR buf[260] = {};
-    if (IniFile_Read(&ini, s.path, CP_ACP)) IniFile_GetValue(&ini, u"PersonalInfo", u"QVUserKey", u"", buf, 260);
+    if (IniFile_Read(&ini, s.path, 1252)) IniFile_GetValue(&ini, u"PersonalInfo", u"QVUserKey", u"", buf, 260);
     const std::u16string v = buf;
     if (!v.empty() && limit("RecipientPassword", v, 64)) password(7716, 162, 7878, v);
   }

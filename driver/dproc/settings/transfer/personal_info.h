@@ -5,7 +5,10 @@
 #include <winnt.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "records/oemdev.h"
 
 // ---- The INI reader: a file as a list of lines cut only at CR LF.
 class IniTextLine {
@@ -44,6 +47,12 @@ bool IniLine_SplitKeyValue(const IniTextLine& line, WCHAR* key, DWORD keySize, W
 // stored and the import reports it like a refused value.
 typedef int (*CredentialCipherFn)(HANDLE printer, const BYTE* plain, DWORD plainBytes, BYTE* out, DWORD outCapacity);
 void Xfer_SetCredentialCipher(CredentialCipherFn cipher);
+// Enciphers `text` (as UTF-16 bytes) into the private part's field at
+// `offset` (`bytes` long) and its length into the SHORT at `lengthOffset`;
+// false, with both untouched, when there is no cipher or the result does not
+// fit.
+bool Xfer_PutPassword(HANDLE printer, OEMDEV* dev, size_t offset, size_t bytes, size_t lengthOffset,
+                      std::u16string_view text);
 
 // ---- The exports (result codes of transfer/settings_transfer.h).
 int ZUDEROV_PersonalInfoImport_Impl(const char* printerName, const char* path);

@@ -41,6 +41,7 @@ int SetIO_All(int direction, SettingsDoc* doc, HANDLE printer, SettingsImage* im
   Accumulator acc;
   acc.Step(SetIO_DriverInfo(direction, doc, nullptr, &image->header, nullptr));
   acc.Step(SetIO_OEMDEV(direction, doc, 1, image->dev, &all, nullptr));
+  if (!direction && image->dev) SetIO_ImportLegacyAccountKeys(doc, printer, image->dev);
   if (!direction && image->dev) image->dev->bPPTRmvWhiteBkg = 0;
   if (IsUITypeEnabled("OTHERTAB_ENABLE")) {
     acc.Step(SetIO_ExcelJobCtrl(direction, doc, image));
@@ -58,11 +59,12 @@ int SetIO_All(int direction, SettingsDoc* doc, HANDLE printer, SettingsImage* im
   return acc.Result();
 }
 
-int SetIO_EasySetAll(int direction, SettingsDoc* doc, HANDLE /*printer*/, SettingsImage* image) {
+int SetIO_EasySetAll(int direction, SettingsDoc* doc, HANDLE printer, SettingsImage* image) {
   Accumulator acc;
   acc.Step(SetIO_DriverInfo(direction, doc, nullptr, &image->header, nullptr));
   const RestoreItems restore = image->header.restoreItems;
   acc.Step(SetIO_OEMDEV(direction, doc, 0, image->dev, &restore, image->fixed));
+  if (!direction && image->dev) SetIO_ImportLegacyAccountKeys(doc, printer, image->dev);
   Lists(direction, doc, image, &restore, acc);
   return acc.Result();
 }

@@ -140,6 +140,43 @@ int UserStore_ReadOutputMethod(HANDLE printer, const WCHAR* vendor, BYTE* out, D
   return 1;
 }
 
+namespace {
+// A text value into a field of `capacity` characters (unaligned in the packed
+// private part), always terminated; a missing value is created empty first.
+bool ReloadText(HANDLE printer, const WCHAR* vendor, const WCHAR* subkey, const WCHAR* value, BYTE* field,
+                size_t capacity) {
+  Subkey k(printer, vendor, subkey);
+  if (!k) return false;
+  WCHAR text[64] = {};
+  DWORD type = 0, got = DWORD(capacity * sizeof(WCHAR));
+  if (RegQueryValueExW(k.get(), value, nullptr, &type, reinterpret_cast<BYTE*>(text), &got) != ERROR_SUCCESS) {
+    if (!k.Text(value, text, capacity)) return false;
+    text[0] = 0;
+  }
+  text[capacity - 1] = 0;
+  memcpy(field, text, capacity * sizeof(WCHAR));
+  return true;
+}
+}  // namespace
+
+int UserStore_ReloadOutputMethod(HANDLE printer, const WCHAR* vendor, OEMDEV* dev) {
+  if (!dev) return 0;
+  BYTE method[4] = {};
+  bool ok = true;
+  if (UserStore_ReadOutputMethod(printer, vendor, method, sizeof method)) {
+    dev->nOutputMethod = method[0];
+  } else {
+    dev->nOutputMethod = 0;
+    ok = UserStore_WriteOutputMethod(printer, vendor, 0) != 0;
+  }
+  static_assert(offsetof(OEMDEV, szBoxFileName) == 968 && sizeof(OEMDEV{}.szBoxFileName) == 62);
+  static_assert(offsetof(OEMDEV, szBoxNumber) == 1030 && sizeof(OEMDEV{}.szBoxNumber) == 34);
+  auto* d = reinterpret_cast<BYTE*>(dev);
+  ok = ReloadText(printer, vendor, u"BoxFileName", u"BoxFileNameValue", d + offsetof(OEMDEV, szBoxFileName), 31) && ok;
+  ok = ReloadText(printer, vendor, u"BoxNumber", u"BoxNumberValue", d + offsetof(OEMDEV, szBoxNumber), 17) && ok;
+  return ok ? 1 : 0;
+}
+
 int UserStore_WriteOutputMethod(HANDLE printer, const WCHAR* vendor, BYTE method) {
   Subkey k(printer, vendor, u"OutputMethod");
   return k && k.Bytes(u"OutputMethodValue", &method, 1) ? 1 : 0;

@@ -18,5 +18,9 @@ int UserStore_Save(HANDLE printer, const WCHAR* vendor, const OEMDEV* dev, const
 // copies at most `size` bytes and answers 1 when the value exists.
 int UserStore_ReadOutputMethod(HANDLE printer, const WCHAR* vendor, BYTE* out, DWORD size);
 int UserStore_WriteOutputMethod(HANDLE printer, const WCHAR* vendor, BYTE method);
+// The output method and the box's file name and number read back into the
+// private part; a missing value is created (method 0, empty texts) and
+// taken as such.  1 when every value was read or created.
+int UserStore_ReloadOutputMethod(HANDLE printer, const WCHAR* vendor, OEMDEV* dev);
 // Writes the user kind (0 public user, 1 recorded user) alone.
 int UserStore_WriteUserType(HANDLE printer, const WCHAR* vendor, BYTE userType);

@@ -19,6 +19,7 @@
 #include "devcap/devcap.h"
 #include "records/oemdev_keys.h"
 #include "transfer/oemdev_section.h"
+#include "transfer/personal_info.h"
 #include "transfer_fixture.h"
 
 using namespace transfer_test;
@@ -346,6 +347,13 @@ TEST(OemDevSection, TrayLinkTakesMediaTypeFromTargetsTrayTable) {
   EXPECT_EQ(int(dev->nMediaType), 1);
 }
 
+// A stand-in cipher for the tests: the bytes in reverse order.
+int ReversingCipher(HANDLE, const BYTE* plain, DWORD plainBytes, BYTE* out, DWORD outCapacity) {
+  if (plainBytes > outCapacity) return 0;
+  for (DWORD i = 0; i < plainBytes; ++i) out[i] = plain[plainBytes - 1 - i];
+  return static_cast<int>(plainBytes);
+}
+
 TEST(OemDevSection, AccountKeysNeverLeaveInClear) {
   ModelFixture model(2);
   auto dev = RandomDev(8);
@@ -359,12 +367,26 @@ TEST(OemDevSection, AccountKeysNeverLeaveInClear) {
   EXPECT_EQ(text.find("dept-pass"), std::string::npos);
   EXPECT_EQ(text.find("szQVUserKey"), std::string::npos);
   EXPECT_NE(text.find("szQVUserName=\"alice\""), std::string::npos);
-  // A document made before the keys were left out still imports them.
-  auto dst = std::make_unique<OEMDEV>();
-  DocPtr old(Parse(u"[OEMDEV]\r\nszQVUserKey=\"k1\"\r\n"));
+  // A document made before the keys were left out imports them only
+  // enciphered, into the passwords; their clear fields stay empty, and
+  // without a cipher nothing of them is kept.
+  DocPtr old(Parse(u"[OEMDEV]\r\nszQVUserKey=\"k1\"\r\nszQVSectionKey=\"d2\"\r\n"));
   RestoreItems all = AllRestore();
-  ASSERT_TRUE(SetIO_ReadOEMDEV(old.get(), dst.get(), &all, nullptr));
-  EXPECT_STREQ(dst->szQVUserKey, "k1");
+  for (const bool cipher : {false, true}) {
+    SCOPED_TRACE(cipher);
+    Xfer_SetCredentialCipher(cipher ? ReversingCipher : nullptr);
+    auto dst = std::make_unique<OEMDEV>();
+    ASSERT_TRUE(SetIO_ReadOEMDEV(old.get(), dst.get(), &all, nullptr));
+    EXPECT_EQ(SetIO_ImportLegacyAccountKeys(old.get(), nullptr, dst.get()), cipher ? 2 : 0);
+    EXPECT_STREQ(dst->szQVUserKey, "");
+    EXPECT_STREQ(dst->szQVSectionKey, "");
+    const BYTE userKey[] = {0, '1', 0, 'k'}, sectionKey[] = {0, '2', 0, 'd'};
+    EXPECT_EQ(dst->wUserPassLen, cipher ? 4 : 0);
+    EXPECT_EQ(memcmp(dst->byUserPass, userKey, cipher ? 4 : 0), 0);
+    EXPECT_EQ(dst->wDepartmentPassLen, cipher ? 4 : 0);
+    EXPECT_EQ(memcmp(dst->byDepartmentPass, sectionKey, cipher ? 4 : 0), 0);
+  }
+  Xfer_SetCredentialCipher(nullptr);
 }
 
 TEST(OemDevSection, WriterStaysInsideUnterminatedFields) {
