@@ -196,7 +196,7 @@ std::vector<fz_irect> FindPictureAreas(fz_context* ctx, fz_display_list* list, f
 namespace {
 
 // Pixels a band holds at most: a few megabytes, whatever the area.
-constexpr long kBandPixels = 1L << 20;
+constexpr long kBandPixels = 1L << 19;
 
 // Renders `band` (pixels of a raster at `scale` times device resolution)
 // with `paint` on white and draws it on `dc` over the device pixels it
