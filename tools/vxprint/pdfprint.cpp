@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "picture_areas.h"
@@ -71,6 +73,9 @@ struct GdiDevice {
   std::vector<fz_irect> pictures;  // areas the page sends as pictures, drawn after it
   std::map<fz_font*, std::u16string> fonts;
   std::vector<HANDLE> added;
+  // Glyphs (font, glyph, em in pixels) this page sent as text in fonts the
+  // printer takes as glyph bitmaps: each bitmap is sent once.
+  std::set<std::tuple<fz_font*, int, long>> bitmapGlyphs;
   fz_rect page;  // device rectangle of the page
   int nextFont = 0;
 };
@@ -235,6 +240,102 @@ const std::u16string* FaceFor(fz_context* ctx, GdiDevice* g, fz_font* font) {
   return name.empty() ? nullptr : &g->fonts[font];
 }
 
+// ---- large text in fonts the printer takes as glyph bitmaps ----------------------------------------
+
+// Whether the font's data is TrueType, whose glyph outlines the printer takes
+// as a downloaded font; glyphs of other outlines (compact font format, Type 1)
+// reach it as bitmaps, whose size grows with the square of the text's.
+bool TrueTypeData(const fz_font* font) {
+  const fz_buffer* b = font->buffer;
+  if (!b || b->len < 4) return false;
+  const unsigned char* d = b->data;
+  return (d[0] == 0 && d[1] == 1 && d[2] == 0 && d[3] == 0) || std::memcmp(d, "true", 4) == 0 ||
+         std::memcmp(d, "ttcf", 4) == 0;
+}
+
+// Bytes of a glyph bitmap over `box` (device pixels): rows of 32-bit words
+// and the character header.
+double BitmapBytes(fz_rect box) {
+  if (fz_is_empty_rect(box) || fz_is_infinite_rect(box)) return 0;
+  const double w = std::ceil(box.x1) - std::floor(box.x0), h = std::ceil(box.y1) - std::floor(box.y0);
+  return 10 + std::ceil(w / 32) * 4 * h;
+}
+
+// Bytes a glyph outline takes as a filled path, about: a point pair for a
+// line, three for a curve, and the path's own operators.
+double PathBytes(fz_context* ctx, const fz_path* path) {
+  static const fz_path_walker counter = {
+      [](fz_context*, void* a, float, float) { *static_cast<double*>(a) += 10; },
+      [](fz_context*, void* a, float, float) { *static_cast<double*>(a) += 5; },
+      [](fz_context*, void* a, float, float, float, float, float, float) { *static_cast<double*>(a) += 13; },
+      [](fz_context*, void* a) { *static_cast<double*>(a) += 1; },
+      nullptr, nullptr, nullptr, nullptr};
+  double bytes = 12;
+  fz_walk_path(ctx, path, &counter, &bytes);
+  return bytes;
+}
+
+// The outline of a span's glyph in page space, or null.
+fz_path* GlyphOutline(fz_context* ctx, const fz_text_span* span, const fz_text_item& it) {
+  fz_matrix trm = span->trm;
+  trm.e = it.x;
+  trm.f = it.y;
+  fz_path* volatile path = nullptr;
+  fz_try(ctx) { path = fz_outline_glyph(ctx, span->font, it.gid, trm); }
+  fz_catch(ctx) { path = nullptr; }
+  return path;
+}
+
+// Whether a span in a font the printer takes as glyph bitmaps costs fewer
+// bytes as its glyphs' outlines filled as paths: a bitmap goes once for
+// each glyph and size, a path every time the glyph is drawn.  Text that
+// stays text has its glyphs noted as sent.
+bool SpanAsPaths(fz_context* ctx, GdiDevice* g, const fz_text_span* span, fz_matrix ctm) {
+  if (!span->font->buffer || TrueTypeData(span->font)) return false;
+  const fz_matrix linear = fz_concat(fz_make_matrix(span->trm.a, span->trm.b, span->trm.c, span->trm.d, 0, 0), ctm);
+  const long em = std::lround(fz_matrix_expansion(linear));
+  // Below this size a glyph bitmap is no larger than its outline.
+  if (em < 32) return false;
+  double bitmaps = 0, paths = 0;
+  std::vector<std::tuple<fz_font*, int, long>> fresh;
+  for (int i = 0; i < span->len; ++i) {
+    const fz_text_item& it = span->items[i];
+    if (it.gid < 0) continue;
+    fz_path* path = GlyphOutline(ctx, span, it);
+    if (!path) return false;
+    paths += PathBytes(ctx, path);
+    fz_drop_path(ctx, path);
+    const auto key = std::make_tuple(span->font, it.gid, em);
+    if (g->bitmapGlyphs.count(key) || std::find(fresh.begin(), fresh.end(), key) != fresh.end()) continue;
+    fresh.push_back(key);
+    fz_matrix trm = span->trm;
+    trm.e = it.x;
+    trm.f = it.y;
+    bitmaps += BitmapBytes(fz_bound_glyph(ctx, span->font, it.gid, fz_concat(trm, ctm)));
+  }
+  if (paths < bitmaps) return true;
+  g->bitmapGlyphs.insert(fresh.begin(), fresh.end());
+  return false;
+}
+
+// A span drawn as its glyphs' outlines, each filled in `color`.
+void FillSpanOutlines(fz_context* ctx, GdiDevice* g, const fz_text_span* span, fz_matrix ctm, COLORREF color) {
+  HBRUSH b = CreateSolidBrush(color);
+  HGDIOBJ old = SelectObject(g->dc, b);
+  SetPolyFillMode(g->dc, WINDING);
+  PathTransform(g->dc);
+  for (int i = 0; i < span->len; ++i) {
+    if (span->items[i].gid < 0) continue;
+    fz_path* path = GlyphOutline(ctx, span, span->items[i]);
+    if (!path) continue;
+    WalkPath(ctx, g->dc, path, ctm);
+    fz_drop_path(ctx, path);
+    ::FillPath(g->dc);
+  }
+  SelectObject(g->dc, old);
+  DeleteObject(b);
+}
+
 void Text(fz_context* ctx, GdiDevice* g, const fz_text* text, fz_matrix ctm, COLORREF color) {
   HDC dc = g->dc;
   SetTextColor(dc, color);
@@ -243,6 +344,10 @@ void Text(fz_context* ctx, GdiDevice* g, const fz_text* text, fz_matrix ctm, COL
   constexpr double E = 1000.0;  // logical units per em
   for (fz_text_span* span = text->head; span; span = span->next) {
     if (span->len <= 0) continue;
+    if (SpanAsPaths(ctx, g, span, ctm)) {
+      FillSpanOutlines(ctx, g, span, ctm, color);
+      continue;
+    }
     const std::u16string* face = FaceFor(ctx, g, span->font);
     fz_matrix A = fz_concat(fz_make_matrix(span->trm.a, span->trm.b, span->trm.c, span->trm.d, 0, 0), ctm);
     A.e = A.f = 0;
@@ -466,6 +571,7 @@ void DropDevice(fz_context* ctx, fz_device* d) {
   for (HANDLE h : g->added) RemoveFontMemResourceEx(h);
   g->fonts.~map();
   g->added.~vector();
+  g->bitmapGlyphs.~set();
   g->pictures.~vector();
   g->scopes.~DrawScopes();
 }
@@ -476,6 +582,7 @@ GdiDevice* NewDevice(fz_context* ctx, HDC dc, fz_rect page) {
   new (&g->pictures) std::vector<fz_irect>;
   new (&g->fonts) std::map<fz_font*, std::u16string>;
   new (&g->added) std::vector<HANDLE>;
+  new (&g->bitmapGlyphs) std::set<std::tuple<fz_font*, int, long>>;
   g->dc = dc;
   g->nextFont = 0;
   g->page = page;

@@ -67,7 +67,7 @@ TEST_F(VxPrint, PrintsEverySampleDocumentPageByPage) {
       // Shadings go out as pictures under their clips.
       {"gradients.pdf", 1, {"DrvStretchBlt", "clip=rect(", "clip=complex["}},
       {"shadings.pdf", 2, {"DrvStretchBlt", "DrvTextOut"}},
-      {"headings.pdf", 3, {"DrvTextOut"}},
+      {"headings.pdf", 3, {"DrvTextOut", "DrvFillPath"}},
       {"mixed20.pdf", 20, {"DrvTextOut", "DrvCopyBits", "DrvStretchBlt", "DrvFillPath"}},
   };
   for (auto& c : cases) {
@@ -123,6 +123,25 @@ TEST_F(VxPrint, TextArrivesAsGlyphsOfTheDocumentsFont) {
     EXPECT_NE(l.find("fore=solid:000000"), std::string::npos) << l;
   }
   EXPECT_TRUE(found) << "the 27-character title did not arrive as one string";
+}
+
+// Headings in fonts of compact font format outlines, which the printer takes
+// only as glyph bitmaps, arrive as filled glyph outlines; TrueType text and
+// small text stay text.
+TEST_F(VxPrint, LargeTextOfBitmapOnlyFontsArrivesAsOutlines) {
+  std::string out;
+  ASSERT_EQ(Run("--printer Rec " + Doc("headings.pdf"), &out), 0) << out;
+  int texts = 0, fills = 0;
+  for (auto& l : Log()) {
+    if (l.rfind("DrvFillPath", 0) == 0) ++fills;
+    if (l.rfind("DrvTextOut", 0) != 0) continue;
+    ++texts;
+    EXPECT_NE(l.find(" type=4 "), std::string::npos) << l;
+  }
+  // Per page: the TrueType heading and two lines of body text.
+  EXPECT_EQ(texts, 9);
+  // Per page three headings of 13 to 30 glyphs, a fill per glyph.
+  EXPECT_GT(fills, 3 * 3 * 10);
 }
 
 TEST_F(VxPrint, HostileDocumentsEndWithAClearErrorAndNoJob) {
