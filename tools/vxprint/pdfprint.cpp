@@ -174,7 +174,7 @@ HPEN MakePen(const fz_stroke_state* st, fz_matrix ctm, COLORREF c, double sub = 
 void StrokePath(fz_context* ctx, fz_device* d, const fz_path* path, const fz_stroke_state* st, fz_matrix ctm,
                 fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
   GdiDevice* g = Dev(d);
-  if (Hidden(g, fz_bound_path(ctx, path, st, ctm), Translucent(alpha))) return;
+  if (Hidden(g, StrokeBounds(ctx, path, st, ctm), Translucent(alpha))) return;
   COLORREF c = ToRgb(ctx, cs, color, cp);
   PathTransform(g->dc);
   SetMiterLimit(g->dc, std::max(1.0f, st->miterlimit), nullptr);

@@ -45,6 +45,31 @@ bool ShadingFillsPlane(const fz_shade* shade) {
   return d <= std::fabs(l.coords[1][2] - l.coords[0][2]);
 }
 
+fz_rect StrokeBounds(fz_context* ctx, const fz_path* path, const fz_stroke_state* st, fz_matrix ctm) {
+  // Segments per subpath; a closed subpath or a second segment makes a join.
+  struct Joins {
+    int segments = 0;
+    bool any = false;
+  } joins;
+  static const fz_path_walker walker = {
+      [](fz_context*, void* a, float, float) { static_cast<Joins*>(a)->segments = 0; },
+      [](fz_context*, void* a, float, float) {
+        auto* j = static_cast<Joins*>(a);
+        j->any = j->any || ++j->segments > 1;
+      },
+      [](fz_context*, void* a, float, float, float, float, float, float) {
+        auto* j = static_cast<Joins*>(a);
+        j->any = j->any || ++j->segments > 1;
+      },
+      [](fz_context*, void* a) { static_cast<Joins*>(a)->any = true; },
+      nullptr, nullptr, nullptr, nullptr};
+  fz_walk_path(ctx, path, &walker, &joins);
+  if (!st || joins.any) return fz_bound_path(ctx, path, st, ctm);
+  const bool square = st->start_cap == FZ_LINECAP_SQUARE || st->end_cap == FZ_LINECAP_SQUARE;
+  const float grow = std::max(st->linewidth, 1.0f) / 2 * fz_matrix_expansion(ctm) * (square ? 1.4143f : 1.0f);
+  return fz_expand_rect(fz_bound_path(ctx, path, nullptr, ctm), grow);
+}
+
 bool ImageBlends(const fz_image* img, float alpha) {
   return Translucent(alpha) || (img && (img->mask || img->use_colorkey));
 }
@@ -132,7 +157,7 @@ fz_device* NewFinder(fz_context* ctx, fz_rect page) {
   };
   s.stroke_path = [](fz_context* ctx, fz_device* d, const fz_path* path, const fz_stroke_state* st, fz_matrix ctm,
                      fz_colorspace*, const float*, float alpha, fz_color_params) {
-    Mark(Of(d), fz_bound_path(ctx, path, st, ctm), Translucent(alpha));
+    Mark(Of(d), StrokeBounds(ctx, path, st, ctm), Translucent(alpha));
   };
   s.fill_text = [](fz_context* ctx, fz_device* d, const fz_text* text, fz_matrix ctm, fz_colorspace*, const float*,
                    float alpha, fz_color_params) {

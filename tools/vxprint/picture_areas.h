@@ -61,6 +61,11 @@ bool ShadingFillsPlane(const fz_shade* shade);
 // rendered at (at most the device's).
 constexpr float kShadingDpi = 150.0f;
 
+// The device box of a stroked path: tight for strokes without joins (lines
+// and open single segments), whose ends grow by half the line width (times
+// the square root of 2 for square caps); the library's own box otherwise.
+fz_rect StrokeBounds(fz_context* ctx, const fz_path* path, const fz_stroke_state* st, fz_matrix ctm);
+
 // Whether a mark painted with `alpha` blends with what lies under it.
 inline bool Translucent(float alpha) { return alpha < 0.999f; }
 // Whether an image blends: translucent, or with a soft mask or colour key.

@@ -102,6 +102,50 @@ TEST(PictureAreas, ScopesFollowClipsMasksAndGroups) {
   }
 }
 
+TEST(PictureAreas, StrokeBoundsKeepToTheLine) {
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  // A 12-unit line from (50, 100) to (500, 100), then the same with a
+  // second segment (a join, where a miter may reach far).
+  fz_path* line = fz_new_path(ctx);
+  fz_moveto(ctx, line, 50, 100);
+  fz_lineto(ctx, line, 500, 100);
+  fz_path* bent = fz_clone_path(ctx, line);
+  fz_lineto(ctx, bent, 500, 130);
+  struct Case {
+    const char* what;
+    fz_path* path;
+    fz_linecap cap;
+    fz_matrix ctm;
+    fz_rect want;  // at least this, within a unit
+  } cases[] = {
+      {"butt ends", line, FZ_LINECAP_BUTT, fz_identity, {44, 94, 506, 106}},
+      {"square ends", line, FZ_LINECAP_SQUARE, fz_identity, {41.5f, 91.5f, 508.5f, 108.5f}},
+      {"scaled", line, FZ_LINECAP_BUTT, fz_scale(2, 2), {88, 188, 1012, 212}},
+  };
+  for (const Case& c : cases) {
+    fz_stroke_state* st = fz_new_stroke_state(ctx);
+    st->linewidth = 12;
+    st->start_cap = st->end_cap = c.cap;
+    const fz_rect r = vx::pdf::StrokeBounds(ctx, c.path, st, c.ctm);
+    EXPECT_NEAR(r.x0, c.want.x0, 1) << c.what;
+    EXPECT_NEAR(r.y0, c.want.y0, 1) << c.what;
+    EXPECT_NEAR(r.x1, c.want.x1, 1) << c.what;
+    EXPECT_NEAR(r.y1, c.want.y1, 1) << c.what;
+    fz_drop_stroke_state(ctx, st);
+  }
+  // With a join the box is the library's, which holds any miter.
+  fz_stroke_state* st = fz_new_stroke_state(ctx);
+  st->linewidth = 12;
+  const fz_rect joined = vx::pdf::StrokeBounds(ctx, bent, st, fz_identity);
+  const fz_rect library = fz_bound_path(ctx, bent, st, fz_identity);
+  EXPECT_EQ(joined.x0, library.x0);
+  EXPECT_EQ(joined.y1, library.y1);
+  fz_drop_stroke_state(ctx, st);
+  fz_drop_path(ctx, bent);
+  fz_drop_path(ctx, line);
+  fz_drop_context(ctx);
+}
+
 // The areas of a sample document's first page, in points.
 struct Page {
   fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
