@@ -1,13 +1,18 @@
 // Printing the sample documents: each PDF page drawn through GDI on a
 // printer DC of the sample model, turned into PCL XL by the graphics module
 // and sent by the spooler to a file port.  Reports pages a second, bytes a
-// page and the process's peak memory.  Where ghostscript is on PATH, the
-// same documents go through its PCL XL colour device in the same run, for
-// comparison (reported with the same counters; its memory is the child's).
-// The driver's peak memory is the whole printing process's (PDF library,
-// GDI, spooler side and graphics module) while it prints that document.
+// page, the job's bytes, the CPU seconds a print takes and the process's
+// peak memory.  Where ghostscript is on PATH, the same documents go through
+// its PCL XL colour device first in the same run (reported with the same
+// counters; its CPU time and memory are the child's), and each document of
+// the driver then also reports the peer's figures beside its own:
+// cpu_ratio (ours over the peer's CPU time), peer_job_bytes and
+// peer_peak_MiB.  The driver's peak memory is the whole printing process's
+// (PDF library, GDI, spooler side and graphics module) while it prints
+// that document.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <mupdf/fitz.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -17,10 +22,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,8 +45,24 @@ extern char** environ;
 
 namespace {
 
-const char* const kDocs[] = {"latin.pdf",        "greek.pdf",  "cjk.pdf",       "vector.pdf",
-                             "transparency.pdf", "images.pdf", "gradients.pdf", "mixed20.pdf"};
+const char* const kDocs[] = {"latin.pdf",     "greek.pdf", "cjk.pdf",      "vector.pdf",   "transparency.pdf",
+                             "images.pdf",    "clips.pdf", "shadings.pdf", "headings.pdf", "gradients.pdf",
+                             "mixed20.pdf"};
+
+// The peer's figures for one document: CPU seconds a run, job bytes, peak MiB.
+struct PeerFigures {
+  double cpu = 0, bytes = 0, peak = 0;
+};
+std::map<std::string, PeerFigures>& Peer() {
+  static std::map<std::string, PeerFigures> figures;
+  return figures;
+}
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 std::string DocPath(const char* name) { return std::string(VX_DOCUMENTS_DIR) + "/" + name; }
 
@@ -73,7 +96,12 @@ int CountPages(const std::vector<char>& pdf) {
 
 // The process's peak resident memory since the last reset (VmHWM), in MiB;
 // the reset lets each document report its own peak.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Freed memory goes back to the system first, so that what earlier
+// documents left in the allocator does not count as this one's.
+void ResetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 double PeakMiB() {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -109,19 +137,24 @@ FilePrinter& Printer() {
   return p;
 }
 
-void Report(benchmark::State& state, int pages, double bytes, double peakMiB) {
+void Report(benchmark::State& state, int pages, double bytes, double peakMiB, double cpuSeconds) {
   state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["bytes/page"] = pages ? bytes / pages : 0;
+  state.counters["job_bytes"] = bytes;
   state.counters["peak_MiB"] = peakMiB;
+  state.counters["cpu_s"] = cpuSeconds;
 }
 
 // Prints `pdf` on the file printer once an iteration (with `devmode`, or
-// the printer's own settings) and reports pages, bytes and peak memory; the
-// wait for the queue and the file's size are left out of the timing.
+// the printer's own settings) and reports pages, bytes, CPU time and peak
+// memory; the wait for the queue and the file's size are left out of the
+// timing (the CPU time counts the spooler's sending of the job, which runs
+// in this process).
 void PrintTimed(benchmark::State& state, FilePrinter& p, const std::vector<char>& pdf, const DEVMODEW* devmode) {
   int pages = 0;
   double bytes = 0;
   ResetPeak();
+  const double cpuStart = ProcessCpuSeconds();
   for (auto _ : state) {
     HDC dc = CreateDCW(nullptr, p.name.c_str(), nullptr, devmode);
     if (!dc) return state.SkipWithError("cannot open the printer");
@@ -136,7 +169,8 @@ void PrintTimed(benchmark::State& state, FilePrinter& p, const std::vector<char>
     std::filesystem::remove(p.out, ec);
     state.ResumeTiming();
   }
-  Report(state, pages, bytes, PeakMiB());
+  const double cpu = state.iterations() ? (ProcessCpuSeconds() - cpuStart) / static_cast<double>(state.iterations()) : 0;
+  Report(state, pages, bytes, PeakMiB(), cpu);
 }
 
 void BM_PrintDriver(benchmark::State& state) {
@@ -147,6 +181,11 @@ void BM_PrintDriver(benchmark::State& state) {
   const std::vector<char> pdf = ReadAll(DocPath(doc));
   if (pdf.empty()) return state.SkipWithError("no sample document");
   PrintTimed(state, p, pdf, nullptr);
+  const auto peer = Peer().find(doc);
+  if (peer == Peer().end() || peer->second.cpu <= 0) return;
+  state.counters["cpu_ratio"] = state.counters["cpu_s"] / peer->second.cpu;
+  state.counters["peer_job_bytes"] = peer->second.bytes;
+  state.counters["peer_peak_MiB"] = peer->second.peak;
 }
 
 // The printer's DEVMODE with a page layout: 4 up, or a booklet (the
@@ -197,8 +236,9 @@ std::string Ghostscript() {
 }
 
 // Runs ghostscript's PCL XL colour device on one document; the child's peak
-// memory in MiB, or a negative value when it failed.
-double RunGhostscript(const std::string& gs, const std::string& pdf, const std::string& out) {
+// memory in MiB, or a negative value when it failed.  `cpu` gets the
+// child's CPU seconds.
+double RunGhostscript(const std::string& gs, const std::string& pdf, const std::string& out, double* cpu) {
   std::vector<std::string> args = {gs, "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pxlcolor",
                                    "-sOutputFile=" + out, pdf};
   std::vector<char*> argv;
@@ -218,6 +258,8 @@ double RunGhostscript(const std::string& gs, const std::string& pdf, const std::
   int status = 0;
   rusage u{};
   if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  *cpu = seconds(u.ru_utime) + seconds(u.ru_stime);
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
@@ -233,10 +275,16 @@ void BM_PrintGhostscriptPxlColor(benchmark::State& state) {
   char tmpl[] = "/tmp/vxbench-gs-XXXXXX";
   if (!mkdtemp(tmpl)) return state.SkipWithError("no temporary folder");
   const std::string out = std::string(tmpl) + "/job.pxl";
-  double bytes = 0, peak = 0;
+  double bytes = 0, peak = 0, cpu = 0;
   for (auto _ : state) {
-    peak = std::max(peak, RunGhostscript(gs, pdfPath, out));
-    if (peak < 0) break;
+    double runCpu = 0;
+    const double runPeak = RunGhostscript(gs, pdfPath, out, &runCpu);
+    if (runPeak < 0) {
+      peak = runPeak;
+      break;
+    }
+    peak = std::max(peak, runPeak);
+    cpu += runCpu;
     state.PauseTiming();
     std::error_code ec;
     bytes = static_cast<double>(std::filesystem::file_size(out, ec));
@@ -246,7 +294,9 @@ void BM_PrintGhostscriptPxlColor(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(tmpl, ec);
   if (peak < 0) return state.SkipWithError("ghostscript failed");
-  Report(state, pages, bytes, peak);
+  cpu /= static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  Report(state, pages, bytes, peak, cpu);
+  Peer()[doc] = PeerFigures{cpu, bytes, peak};
 }
 // The peer runs as a child process: its rate is measured on the wall clock,
 // as the driver's is.

@@ -1,7 +1,8 @@
 // Makes the sample PDF documents the printing tests use, with the PDF
 // library's own writer: text in Latin, Greek and CJK (fonts from the
 // system's DejaVu and Droid font packages, embedded), vector art, transparency,
-// images, gradients, a 20-page mixed document, and two broken files.
+// images, gradients, text and an image under clips, full-page shadings,
+// pages of large headings, a 20-page mixed document, and two broken files.
 //
 //   vx_mkdocs OUTPUT_FOLDER
 #include <mupdf/fitz.h>
@@ -19,6 +20,8 @@ const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 const char* kSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const char* kCjk = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+const char* kCffSansBold = "base14:Helvetica-Bold";
+const char* kCffSerif = "base14:Times-Roman";
 
 struct Doc {
   fz_context* ctx;
@@ -42,11 +45,15 @@ struct Doc {
     pdf_drop_document(ctx, doc);
   }
 
-  // A font embedded whole as a CID font; answers its resource name.
+  // A font embedded whole as a CID font; answers its resource name.  A
+  // path names a font file; "base14:NAME" one of the PDF library's own
+  // standard fonts (compact font format outlines).
   std::string AddFont(const char* path) {
     for (auto& f : fonts)
       if (f.name == path) return "F" + std::to_string(&f - fonts.data());
-    fz_font* font = fz_new_font_from_file(ctx, nullptr, path, 0, 0);
+    const std::string p = path;
+    fz_font* font = p.rfind("base14:", 0) == 0 ? fz_new_base14_font(ctx, p.c_str() + 7)
+                                                : fz_new_font_from_file(ctx, nullptr, path, 0, 0);
     fonts.push_back(Font{font, pdf_add_cid_font(ctx, doc, font), path});
     return "F" + std::to_string(fonts.size() - 1);
   }
@@ -90,6 +97,50 @@ struct Doc {
     pdf_dict_puts_drop(ctx, gs, "ca", pdf_new_real(ctx, static_cast<float>(fill)));
     pdf_dict_puts_drop(ctx, gs, "CA", pdf_new_real(ctx, static_cast<float>(stroke)));
     return AddRaw(states, "GS", gs);
+  }
+  // A graphics state with a blend mode, or a luminosity soft mask made of
+  // the form XObject named `mask`.
+  std::string BlendState(const char* mode) {
+    pdf_obj* gs = pdf_new_dict(ctx, doc, 1);
+    pdf_dict_puts_drop(ctx, gs, "BM", pdf_new_name(ctx, mode));
+    return AddRaw(states, "GS", gs);
+  }
+  std::string MaskState(const std::string& mask) {
+    pdf_obj* sm = pdf_new_dict(ctx, doc, 3);
+    pdf_dict_puts_drop(ctx, sm, "Type", pdf_new_name(ctx, "Mask"));
+    pdf_dict_puts_drop(ctx, sm, "S", pdf_new_name(ctx, "Luminosity"));
+    for (auto& [name, ref] : xobjects)
+      if (name == mask) pdf_dict_puts(ctx, sm, "G", ref);
+    pdf_obj* gs = pdf_new_dict(ctx, doc, 1);
+    pdf_dict_puts_drop(ctx, gs, "SMask", sm);
+    return AddRaw(states, "GS", gs);
+  }
+  // A form XObject over `bbox` drawing `content`, a transparency group when
+  // `group`; it may use the shadings made so far.
+  std::string Form(const std::string& content, fz_rect bbox, bool group) {
+    pdf_obj* dict = pdf_new_dict(ctx, doc, 5);
+    pdf_dict_puts_drop(ctx, dict, "Type", pdf_new_name(ctx, "XObject"));
+    pdf_dict_puts_drop(ctx, dict, "Subtype", pdf_new_name(ctx, "Form"));
+    pdf_dict_puts_drop(ctx, dict, "BBox", pdf_new_rect(ctx, doc, bbox));
+    if (group) {
+      pdf_obj* g = pdf_new_dict(ctx, doc, 2);
+      pdf_dict_puts_drop(ctx, g, "S", pdf_new_name(ctx, "Transparency"));
+      pdf_dict_puts_drop(ctx, g, "CS", pdf_new_name(ctx, "DeviceRGB"));
+      pdf_dict_puts_drop(ctx, dict, "Group", g);
+    }
+    pdf_obj* res = pdf_new_dict(ctx, doc, 1);
+    pdf_obj* sh = pdf_new_dict(ctx, doc, static_cast<int>(shadings.size()));
+    for (auto& [name, ref] : shadings) pdf_dict_puts(ctx, sh, name.c_str(), ref);
+    pdf_dict_puts_drop(ctx, res, "Shading", sh);
+    pdf_dict_puts_drop(ctx, dict, "Resources", res);
+    fz_buffer* buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(content.data()),
+                                                    content.size());
+    pdf_obj* ref = pdf_add_stream(ctx, doc, buf, dict, 0);
+    fz_drop_buffer(ctx, buf);
+    pdf_drop_obj(ctx, dict);
+    std::string name = "Fm" + std::to_string(xobjects.size());
+    xobjects.push_back({name, ref});
+    return name;
   }
   // An axial (type 2) or radial (type 3) shading between two RGB colours.
   std::string Shading(int type, std::vector<float> coords, const float c0[3], const float c1[3]) {
@@ -278,6 +329,24 @@ int main(int argc, char** argv) {
       c += "q 240 0 0 160 300 100 cm /" + im + " Do Q\n";
       c += d.Text(kSans, 14, 50, 780, "Transparency: half-opaque fills, strokes and a soft-masked image");
       d.Page(c);
+      // Groups, a blend mode and a soft mask.  A half-opaque group of two
+      // opaque discs shows no darker overlap; multiply darkens where two
+      // rectangles meet; the soft mask fades a red band from left to right.
+      const float white[3] = {1, 1, 1}, black[3] = {0, 0, 0};
+      std::string fade = d.Shading(2, {50, 0, 545, 0}, white, black);
+      std::string maskForm = d.Form("/" + fade + " sh\n", fz_make_rect(0, 0, 595, 842), true);
+      std::string masked = d.MaskState(maskForm);
+      std::string discs = d.Form("1 0.5 0 rg " + Circle(180, 600, 80) + "f 0 0.4 0.8 rg " + Circle(260, 600, 80) + "f\n",
+                                 fz_make_rect(0, 0, 595, 842), true);
+      std::string multiply = d.BlendState("Multiply");
+      std::string third = d.AlphaState(0.3, 0.3);
+      std::string p2 = d.Text(kSans, 14, 50, 780, "Transparency: a group, a blend mode and a soft mask");
+      p2 += "q /" + half + " gs /" + discs + " Do Q\n";
+      p2 += Rect(350, 520, 160, 120, "1 1 0") + "q /" + multiply + " gs " + Rect(420, 560, 140, 120, "0 1 1") + "Q\n";
+      p2 += "q /" + masked + " gs " + Rect(50, 380, 495, 70, "0.9 0 0") + "Q\n";
+      p2 += "q /" + third + " gs " + Rect(60, 150, 470, 160, "0 0 0.5") + "Q\n";
+      p2 += d.Text(kSerif, 18, 80, 220, "Opaque text over a translucent panel");
+      d.Page(p2);
       d.Save(out + "/transparency.pdf");
     }
     {
@@ -329,6 +398,54 @@ int main(int argc, char** argv) {
         d.Page(c);
       }
       d.Save(out + "/mixed20.pdf");
+    }
+    {
+      // Text outlines as the clip of 62 colour stripes; an image in a
+      // circular clip.
+      Doc d(ctx);
+      fz_pixmap* photo = Photo(ctx, 300, 200);
+      std::string im = d.AddImage(photo);
+      fz_drop_pixmap(ctx, photo);
+      std::string f = d.AddFont(kSansBold);
+      std::string c = d.Text(kSans, 12, 50, 800, "Clips: text outlines over stripes, an image in a circle");
+      c += "q BT 7 Tr /" + f + " 110 Tf 40 620 Td " + d.Hex(f, "CLIPS") + " Tj ET\n";
+      for (int i = 0; i < 62; ++i) {
+        char rgb[48];
+        std::snprintf(rgb, sizeof rgb, "%.3f %.3f %.3f", 0.5 + 0.5 * std::sin(i * 0.3), 0.5 + 0.5 * std::sin(i * 0.3 + 2.1),
+                      0.5 + 0.5 * std::sin(i * 0.3 + 4.2));
+        c += Rect(40 + i * 8.5, 590, 8.5, 130, rgb);
+      }
+      c += "Q\nq " + Circle(300, 330, 150) + "W n 400 0 0 300 100 180 cm /" + im + " Do Q\n";
+      d.Page(c);
+      d.Save(out + "/clips.pdf");
+    }
+    {
+      // Whole pages filled by one shading each: axial, then radial.
+      Doc d(ctx);
+      const float orange[3] = {1, 0.55f, 0}, navy[3] = {0, 0.1f, 0.4f}, white[3] = {1, 1, 1}, teal[3] = {0, 0.5f, 0.5f};
+      std::string ax = d.Shading(2, {0, 0, 595, 842}, orange, navy);
+      std::string rad = d.Shading(3, {297, 421, 0, 297, 421, 520}, white, teal);
+      d.Page("/" + ax + " sh\n" + d.Text(kSans, 12, 50, 800, "A full-page axial shading"));
+      d.Page("/" + rad + " sh\n" + d.Text(kSans, 12, 50, 800, "A full-page radial shading"));
+      d.Save(out + "/shadings.pdf");
+    }
+    {
+      // Three pages of large headings over a little body text; most headings
+      // in fonts of compact font format outlines, one in a TrueType face.
+      Doc d(ctx);
+      const char* titles[3][3] = {{"Annual Report", "Printing at scale", "Colour and paper"},
+                                  {"Quarterly Review", "Numbers that matter", "Toner and drums"},
+                                  {"Field Notes", "What we learned", "Next steps for 2027"}};
+      for (auto& t : titles) {
+        std::string c = d.Text(kCffSansBold, 64, 50, 740, t[0]);
+        c += d.Text(kCffSerif, 40, 50, 660, t[1]);
+        c += d.Text(kSans, 12, 50, 630, "The body text stays small; the headings above and below are large.");
+        c += d.Text(kSansBold, 48, 50, 540, t[2]);
+        c += d.Text(kCffSerif, 28, 50, 470, "Section headings in serif type");
+        c += d.Text(kSans, 12, 50, 440, "Another line of body text, in the sans serif face.");
+        d.Page(c);
+      }
+      d.Save(out + "/headings.pdf");
     }
     {
       // Not a PDF at all behind its header.

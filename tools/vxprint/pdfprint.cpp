@@ -9,8 +9,11 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
+#include <tuple>
 #include <vector>
 
+#include "picture_areas.h"
 #include "vx/gdi_fonts.h"
 #include "vx/text.h"
 
@@ -66,15 +69,26 @@ constexpr double kSub = 16.0;  // logical units per device pixel for paths
 struct GdiDevice {
   fz_device super;
   HDC dc;
-  int suppress = 0;            // inside a soft mask's definition: draw nothing
-  std::vector<float> alphas{1.0f};  // group opacity
+  DrawScopes scopes;
+  std::vector<fz_irect> pictures;  // areas the page sends as pictures, drawn after it
   std::map<fz_font*, std::u16string> fonts;
   std::vector<HANDLE> added;
+  // Glyphs (font, glyph, em in pixels) this page sent as text in fonts the
+  // printer takes as glyph bitmaps: each bitmap is sent once.
+  std::set<std::tuple<fz_font*, int, long>> bitmapGlyphs;
   fz_rect page;  // device rectangle of the page
   int nextFont = 0;
 };
 
 GdiDevice* Dev(fz_device* d) { return reinterpret_cast<GdiDevice*>(d); }
+
+// A mark over `box` that the page leaves out: inside a soft mask's
+// definition, blended with what lies under it, or wholly inside an area
+// that goes out as a picture (which holds the mark).
+bool Hidden(GdiDevice* g, fz_rect box, bool blends) {
+  return blends || g->scopes.InMaskDefinition() || g->scopes.Blending() ||
+         InsideAreas(g->pictures, g->scopes.Visible(box));
+}
 
 COLORREF ToRgb(fz_context* ctx, fz_colorspace* cs, const float* color, fz_color_params cp) {
   float rgb[3] = {0, 0, 0};
@@ -129,63 +143,11 @@ void WalkPath(fz_context* ctx, HDC dc, const fz_path* path, fz_matrix ctm, POINT
   EndPath(dc);
 }
 
-float Alpha(GdiDevice* g, float alpha) { return alpha * g->alphas.back(); }
-
-// Draws `draw` (white on black, in device pixels offset by the box origin) into
-// a bitmap and blends it onto the page in `color` with `alpha`.
-void Translucent(GdiDevice* g, fz_rect box, COLORREF color, float alpha, const std::function<void(HDC, POINT)>& draw) {
-  box = fz_intersect_rect(box, g->page);
-  if (fz_is_empty_rect(box)) return;
-  fz_irect ib = fz_round_rect(box);
-  int w = ib.x1 - ib.x0, h = ib.y1 - ib.y0;
-  if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > 40000000LL) return;
-  HDC mem = CreateCompatibleDC(nullptr);
-  BITMAPINFO bi{};
-  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP bm = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bm) {
-    DeleteDC(mem);
-    return;
-  }
-  std::memset(bits, 0, static_cast<size_t>(w) * h * 4);
-  SelectObject(mem, bm);
-  SelectObject(mem, GetStockObject(WHITE_BRUSH));
-  draw(mem, POINT{ib.x0, ib.y0});
-  Identity(mem);
-  auto* px = static_cast<BYTE*>(bits);
-  BYTE a = static_cast<BYTE>(std::clamp(std::lround(alpha * 255.0f), 0L, 255L));
-  for (long i = 0; i < static_cast<long>(w) * h; ++i) {
-    BYTE cover = px[4 * i + 2];
-    BYTE pa = static_cast<BYTE>(a * cover / 255);
-    px[4 * i + 0] = static_cast<BYTE>(GetBValue(color) * pa / 255);
-    px[4 * i + 1] = static_cast<BYTE>(GetGValue(color) * pa / 255);
-    px[4 * i + 2] = static_cast<BYTE>(GetRValue(color) * pa / 255);
-    px[4 * i + 3] = pa;
-  }
-  Identity(g->dc);
-  BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(g->dc, ib.x0, ib.y0, w, h, mem, 0, 0, w, h, bf);
-  DeleteDC(mem);
-  DeleteObject(bm);
-}
-
 void FillPath(fz_context* ctx, fz_device* d, const fz_path* path, int evenOdd, fz_matrix ctm, fz_colorspace* cs,
               const float* color, float alpha, fz_color_params cp) {
   GdiDevice* g = Dev(d);
-  if (g->suppress) return;
+  if (Hidden(g, fz_bound_path(ctx, path, nullptr, ctm), Translucent(alpha))) return;
   COLORREF c = ToRgb(ctx, cs, color, cp);
-  float a = Alpha(g, alpha);
-  if (a <= 0.0f) return;
-  if (a < 0.999f) {
-    Translucent(g, fz_bound_path(ctx, path, nullptr, ctm), c, a, [&](HDC mem, POINT off) {
-      WalkPath(ctx, mem, path, ctm, off, 1.0);
-      SelectObject(mem, GetStockObject(NULL_PEN));
-      SetPolyFillMode(mem, evenOdd ? ALTERNATE : WINDING);
-      FillPath(mem);
-    });
-    return;
-  }
   PathTransform(g->dc);
   WalkPath(ctx, g->dc, path, ctm);
   HBRUSH b = CreateSolidBrush(c);
@@ -212,21 +174,8 @@ HPEN MakePen(const fz_stroke_state* st, fz_matrix ctm, COLORREF c, double sub = 
 void StrokePath(fz_context* ctx, fz_device* d, const fz_path* path, const fz_stroke_state* st, fz_matrix ctm,
                 fz_colorspace* cs, const float* color, float alpha, fz_color_params cp) {
   GdiDevice* g = Dev(d);
-  if (g->suppress) return;
+  if (Hidden(g, StrokeBounds(ctx, path, st, ctm), Translucent(alpha))) return;
   COLORREF c = ToRgb(ctx, cs, color, cp);
-  float a = Alpha(g, alpha);
-  if (a <= 0.0f) return;
-  if (a < 0.999f) {
-    Translucent(g, fz_bound_path(ctx, path, st, ctm), c, a, [&](HDC mem, POINT off) {
-      WalkPath(ctx, mem, path, ctm, off, 1.0);
-      HPEN pen = MakePen(st, ctm, RGB(255, 255, 255), 1.0);
-      HGDIOBJ old = SelectObject(mem, pen);
-      ::StrokePath(mem);
-      SelectObject(mem, old);
-      DeleteObject(pen);
-    });
-    return;
-  }
   PathTransform(g->dc);
   SetMiterLimit(g->dc, std::max(1.0f, st->miterlimit), nullptr);
   WalkPath(ctx, g->dc, path, ctm);
@@ -237,9 +186,17 @@ void StrokePath(fz_context* ctx, fz_device* d, const fz_path* path, const fz_str
   DeleteObject(pen);
 }
 
+// Enters a clip over `box`; true when every mark under it is left out, so
+// that the printer needs no clip.
+bool EnterClip(GdiDevice* g, fz_rect box) {
+  SaveDC(g->dc);
+  g->scopes.PushClip(box);
+  return g->scopes.InMaskDefinition() || g->scopes.Blending() || InsideAreas(g->pictures, g->scopes.Clip());
+}
+
 void ClipPath(fz_context* ctx, fz_device* d, const fz_path* path, int evenOdd, fz_matrix ctm, fz_rect) {
   GdiDevice* g = Dev(d);
-  SaveDC(g->dc);
+  if (EnterClip(g, fz_bound_path(ctx, path, nullptr, ctm))) return;
   PathTransform(g->dc);
   WalkPath(ctx, g->dc, path, ctm);
   SetPolyFillMode(g->dc, evenOdd ? ALTERNATE : WINDING);
@@ -248,7 +205,7 @@ void ClipPath(fz_context* ctx, fz_device* d, const fz_path* path, int evenOdd, f
 
 // Clips that are not paths keep to their bounding box.
 void ClipBox(GdiDevice* g, fz_rect r) {
-  SaveDC(g->dc);
+  if (EnterClip(g, r)) return;
   Identity(g->dc);
   fz_irect i = fz_round_rect(fz_intersect_rect(r, g->page));
   IntersectClipRect(g->dc, i.x0, i.y0, i.x1, i.y1);
@@ -258,7 +215,10 @@ void ClipStrokePath(fz_context* ctx, fz_device* d, const fz_path* path, const fz
   ClipBox(Dev(d), fz_bound_path(ctx, path, st, ctm));
 }
 
-void PopClip(fz_context*, fz_device* d) { RestoreDC(Dev(d)->dc, -1); }
+void PopClip(fz_context*, fz_device* d) {
+  RestoreDC(Dev(d)->dc, -1);
+  Dev(d)->scopes.PopClip();
+}
 
 // ---- text -----------------------------------------------------------------------------------
 
@@ -280,6 +240,102 @@ const std::u16string* FaceFor(fz_context* ctx, GdiDevice* g, fz_font* font) {
   return name.empty() ? nullptr : &g->fonts[font];
 }
 
+// ---- large text in fonts the printer takes as glyph bitmaps ----------------------------------------
+
+// Whether the font's data is TrueType, whose glyph outlines the printer takes
+// as a downloaded font; glyphs of other outlines (compact font format, Type 1)
+// reach it as bitmaps, whose size grows with the square of the text's.
+bool TrueTypeData(const fz_font* font) {
+  const fz_buffer* b = font->buffer;
+  if (!b || b->len < 4) return false;
+  const unsigned char* d = b->data;
+  return (d[0] == 0 && d[1] == 1 && d[2] == 0 && d[3] == 0) || std::memcmp(d, "true", 4) == 0 ||
+         std::memcmp(d, "ttcf", 4) == 0;
+}
+
+// Bytes of a glyph bitmap over `box` (device pixels): rows of 32-bit words
+// and the character header.
+double BitmapBytes(fz_rect box) {
+  if (fz_is_empty_rect(box) || fz_is_infinite_rect(box)) return 0;
+  const double w = std::ceil(box.x1) - std::floor(box.x0), h = std::ceil(box.y1) - std::floor(box.y0);
+  return 10 + std::ceil(w / 32) * 4 * h;
+}
+
+// Bytes a glyph outline takes as a filled path, about: a point pair for a
+// line, three for a curve, and the path's own operators.
+double PathBytes(fz_context* ctx, const fz_path* path) {
+  static const fz_path_walker counter = {
+      [](fz_context*, void* a, float, float) { *static_cast<double*>(a) += 10; },
+      [](fz_context*, void* a, float, float) { *static_cast<double*>(a) += 5; },
+      [](fz_context*, void* a, float, float, float, float, float, float) { *static_cast<double*>(a) += 13; },
+      [](fz_context*, void* a) { *static_cast<double*>(a) += 1; },
+      nullptr, nullptr, nullptr, nullptr};
+  double bytes = 12;
+  fz_walk_path(ctx, path, &counter, &bytes);
+  return bytes;
+}
+
+// The outline of a span's glyph in page space, or null.
+fz_path* GlyphOutline(fz_context* ctx, const fz_text_span* span, const fz_text_item& it) {
+  fz_matrix trm = span->trm;
+  trm.e = it.x;
+  trm.f = it.y;
+  fz_path* volatile path = nullptr;
+  fz_try(ctx) { path = fz_outline_glyph(ctx, span->font, it.gid, trm); }
+  fz_catch(ctx) { path = nullptr; }
+  return path;
+}
+
+// Whether a span in a font the printer takes as glyph bitmaps costs fewer
+// bytes as its glyphs' outlines filled as paths: a bitmap goes once for
+// each glyph and size, a path every time the glyph is drawn.  Text that
+// stays text has its glyphs noted as sent.
+bool SpanAsPaths(fz_context* ctx, GdiDevice* g, const fz_text_span* span, fz_matrix ctm) {
+  if (!span->font->buffer || TrueTypeData(span->font)) return false;
+  const fz_matrix linear = fz_concat(fz_make_matrix(span->trm.a, span->trm.b, span->trm.c, span->trm.d, 0, 0), ctm);
+  const long em = std::lround(fz_matrix_expansion(linear));
+  // Below this size a glyph bitmap is no larger than its outline.
+  if (em < 32) return false;
+  double bitmaps = 0, paths = 0;
+  std::vector<std::tuple<fz_font*, int, long>> fresh;
+  for (int i = 0; i < span->len; ++i) {
+    const fz_text_item& it = span->items[i];
+    if (it.gid < 0) continue;
+    fz_path* path = GlyphOutline(ctx, span, it);
+    if (!path) return false;
+    paths += PathBytes(ctx, path);
+    fz_drop_path(ctx, path);
+    const auto key = std::make_tuple(span->font, it.gid, em);
+    if (g->bitmapGlyphs.count(key) || std::find(fresh.begin(), fresh.end(), key) != fresh.end()) continue;
+    fresh.push_back(key);
+    fz_matrix trm = span->trm;
+    trm.e = it.x;
+    trm.f = it.y;
+    bitmaps += BitmapBytes(fz_bound_glyph(ctx, span->font, it.gid, fz_concat(trm, ctm)));
+  }
+  if (paths < bitmaps) return true;
+  g->bitmapGlyphs.insert(fresh.begin(), fresh.end());
+  return false;
+}
+
+// A span drawn as its glyphs' outlines, each filled in `color`.
+void FillSpanOutlines(fz_context* ctx, GdiDevice* g, const fz_text_span* span, fz_matrix ctm, COLORREF color) {
+  HBRUSH b = CreateSolidBrush(color);
+  HGDIOBJ old = SelectObject(g->dc, b);
+  SetPolyFillMode(g->dc, WINDING);
+  PathTransform(g->dc);
+  for (int i = 0; i < span->len; ++i) {
+    if (span->items[i].gid < 0) continue;
+    fz_path* path = GlyphOutline(ctx, span, span->items[i]);
+    if (!path) continue;
+    WalkPath(ctx, g->dc, path, ctm);
+    fz_drop_path(ctx, path);
+    ::FillPath(g->dc);
+  }
+  SelectObject(g->dc, old);
+  DeleteObject(b);
+}
+
 void Text(fz_context* ctx, GdiDevice* g, const fz_text* text, fz_matrix ctm, COLORREF color) {
   HDC dc = g->dc;
   SetTextColor(dc, color);
@@ -288,6 +344,10 @@ void Text(fz_context* ctx, GdiDevice* g, const fz_text* text, fz_matrix ctm, COL
   constexpr double E = 1000.0;  // logical units per em
   for (fz_text_span* span = text->head; span; span = span->next) {
     if (span->len <= 0) continue;
+    if (SpanAsPaths(ctx, g, span, ctm)) {
+      FillSpanOutlines(ctx, g, span, ctm, color);
+      continue;
+    }
     const std::u16string* face = FaceFor(ctx, g, span->font);
     fz_matrix A = fz_concat(fz_make_matrix(span->trm.a, span->trm.b, span->trm.c, span->trm.d, 0, 0), ctm);
     A.e = A.f = 0;
@@ -348,7 +408,7 @@ void Text(fz_context* ctx, GdiDevice* g, const fz_text* text, fz_matrix ctm, COL
 void FillText(fz_context* ctx, fz_device* d, const fz_text* text, fz_matrix ctm, fz_colorspace* cs, const float* color,
               float alpha, fz_color_params cp) {
   GdiDevice* g = Dev(d);
-  if (g->suppress || Alpha(g, alpha) <= 0.0f) return;
+  if (Hidden(g, fz_bound_text(ctx, text, nullptr, ctm), Translucent(alpha))) return;
   Text(ctx, g, text, ctm, ToRgb(ctx, cs, color, cp));
 }
 
@@ -366,13 +426,12 @@ void ClipStrokeText(fz_context* ctx, fz_device* d, const fz_text* text, const fz
 
 // ---- images ----------------------------------------------------------------------------------
 
-// Draws an RGB(A) pixmap onto the unit square mapped by `ctm`.
-void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, float alpha, const COLORREF* maskColor,
-                fz_pixmap* softMask = nullptr) {
+// Draws an RGB(A) pixmap, or a stencil mask in `maskColor`, onto the unit
+// square mapped by `ctm`.
+void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* maskColor) {
   int w = pix->w, h = pix->h;
   if (w <= 0 || h <= 0) return;
-  if (softMask && (softMask->n != 1 || softMask->w <= 0 || softMask->h <= 0)) softMask = nullptr;
-  bool blend = pix->alpha || alpha < 0.999f || maskColor || softMask;
+  bool blend = pix->alpha || maskColor;
   HDC dc = g->dc;
   BITMAPINFO bi{};
   bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, static_cast<WORD>(blend ? 32 : 24), BI_RGB, 0, 0, 0, 0, 0};
@@ -390,17 +449,6 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, float alpha, const 
         o[4 * x + 3] = a;
       } else if (blend) {
         BYTE a = pix->alpha ? s[3] : 255;
-        if (softMask) {
-          // The image's soft mask, scaled to the image, as its alpha (premultiplied).
-          int mx = std::min(softMask->w - 1, x * softMask->w / w), my = std::min(softMask->h - 1, y * softMask->h / h);
-          BYTE m = softMask->samples[static_cast<ptrdiff_t>(my) * softMask->stride + mx];
-          a = static_cast<BYTE>(a * m / 255);
-          o[4 * x + 0] = static_cast<BYTE>(s[2] * m / 255);
-          o[4 * x + 1] = static_cast<BYTE>(s[1] * m / 255);
-          o[4 * x + 2] = static_cast<BYTE>(s[0] * m / 255);
-          o[4 * x + 3] = a;
-          continue;
-        }
         o[4 * x + 0] = s[2];
         o[4 * x + 1] = s[1];
         o[4 * x + 2] = s[0];
@@ -442,7 +490,7 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, float alpha, const 
     StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
   } else {
     fromMemory([&](HDC mem) {
-      BLENDFUNCTION bf{AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(std::lround(alpha * 255.0f), 0L, 255L)), AC_SRC_ALPHA};
+      BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
       AlphaBlend(dc, 0, 0, w, h, mem, 0, 0, w, h, bf);
     });
   }
@@ -451,24 +499,17 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, float alpha, const 
 
 void FillImage(fz_context* ctx, fz_device* d, fz_image* img, fz_matrix ctm, float alpha, fz_color_params cp) {
   GdiDevice* g = Dev(d);
-  if (g->suppress || Alpha(g, alpha) <= 0.0f) return;
+  if (Hidden(g, fz_transform_rect(fz_unit_rect, ctm), ImageBlends(img, alpha))) return;
   int w = 0, h = 0;
   fz_pixmap* pix = fz_get_pixmap_from_image(ctx, img, nullptr, &ctm, &w, &h);
   fz_pixmap* rgb = nullptr;
-  fz_pixmap* mask = nullptr;
   fz_var(rgb);
-  fz_var(mask);
   fz_try(ctx) {
     if (pix->colorspace != fz_device_rgb(ctx) || pix->n != 3 + pix->alpha)
       rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr, cp, 1);
-    if (img->mask) {
-      int mw = 0, mh = 0;
-      mask = fz_get_pixmap_from_image(ctx, img->mask, nullptr, &ctm, &mw, &mh);
-    }
-    DrawPixmap(g, rgb ? rgb : pix, ctm, Alpha(g, alpha), nullptr, mask);
+    DrawPixmap(g, rgb ? rgb : pix, ctm, nullptr);
   }
   fz_always(ctx) {
-    fz_drop_pixmap(ctx, mask);
     fz_drop_pixmap(ctx, rgb);
     fz_drop_pixmap(ctx, pix);
   }
@@ -478,86 +519,51 @@ void FillImage(fz_context* ctx, fz_device* d, fz_image* img, fz_matrix ctm, floa
 void FillImageMask(fz_context* ctx, fz_device* d, fz_image* img, fz_matrix ctm, fz_colorspace* cs, const float* color,
                    float alpha, fz_color_params cp) {
   GdiDevice* g = Dev(d);
-  if (g->suppress || Alpha(g, alpha) <= 0.0f) return;
+  if (Hidden(g, fz_transform_rect(fz_unit_rect, ctm), Translucent(alpha))) return;
   int w = 0, h = 0;
   fz_pixmap* pix = fz_get_pixmap_from_image(ctx, img, nullptr, &ctm, &w, &h);
   COLORREF c = ToRgb(ctx, cs, color, cp);
   fz_try(ctx) {
-    if (pix->n == 1) DrawPixmap(g, pix, ctm, Alpha(g, alpha), &c);
+    if (pix->n == 1) DrawPixmap(g, pix, ctm, &c);
   }
   fz_always(ctx) { fz_drop_pixmap(ctx, pix); }
   fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
+// What an image's coverage clips lies inside a picture area.
 void ClipImageMask(fz_context*, fz_device* d, fz_image*, fz_matrix ctm, fz_rect) {
-  ClipBox(Dev(d), fz_transform_rect(fz_unit_rect, ctm));
+  GdiDevice* g = Dev(d);
+  SaveDC(g->dc);
+  g->scopes.PushMaskClip(fz_transform_rect(fz_unit_rect, ctm));
 }
 
-// ---- shadings: triangles for GradientFill ----------------------------------------------------
+// ---- shadings -----------------------------------------------------------------------------------
 
-struct ShadeCollect {
-  fz_shade* shade;
-  fz_color_params cp;
-  std::vector<TRIVERTEX> v;
-  std::vector<GRADIENT_TRIANGLE> t;
-};
-
+// A shading that covers its whole box goes out as a picture of its own under
+// the clip in force; any other lies inside a picture area.
 void FillShade(fz_context* ctx, fz_device* d, fz_shade* shade, fz_matrix ctm, float alpha, fz_color_params cp) {
   GdiDevice* g = Dev(d);
-  if (g->suppress || Alpha(g, alpha) <= 0.0f) return;
-  ShadeCollect sc{shade, cp, {}, {}};
-  fz_process_shade(
-      ctx, shade, ctm, g->page,
-      [](fz_context* c, void* arg, fz_vertex* v, const float* in) {
-        auto* s = static_cast<ShadeCollect*>(arg);
-        const float* col = in;
-        float looked[FZ_MAX_COLORS + 1];
-        if (s->shade->use_function) {
-          int i = std::clamp(static_cast<int>(in[0] * 255.0f + 0.5f), 0, 255);
-          std::memcpy(looked, s->shade->function[i], sizeof looked);
-          col = looked;
-        }
-        float rgb[3] = {0, 0, 0};
-        if (s->shade->colorspace) fz_convert_color(c, s->shade->colorspace, col, fz_device_rgb(c), rgb, nullptr, s->cp);
-        v->c[0] = rgb[0];
-        v->c[1] = rgb[1];
-        v->c[2] = rgb[2];
-      },
-      [](fz_context*, void* arg, fz_vertex* a, fz_vertex* b, fz_vertex* c) {
-        auto* s = static_cast<ShadeCollect*>(arg);
-        if (s->t.size() > 200000) return;
-        ULONG base = static_cast<ULONG>(s->v.size());
-        for (fz_vertex* x : {a, b, c}) {
-          auto ch = [](float f) { return static_cast<COLOR16>(std::clamp(std::lround(f * 65280.0f), 0L, 65280L)); };
-          s->v.push_back(TRIVERTEX{static_cast<LONG>(std::lround(std::clamp(x->p.x, -1e8f, 1e8f))),
-                                   static_cast<LONG>(std::lround(std::clamp(x->p.y, -1e8f, 1e8f))), ch(x->c[0]),
-                                   ch(x->c[1]), ch(x->c[2]), 0});
-        }
-        s->t.push_back(GRADIENT_TRIANGLE{base, base + 1, base + 2});
-      },
-      &sc);
-  if (sc.t.empty()) return;
-  Identity(g->dc);
-  GradientFill(g->dc, sc.v.data(), static_cast<ULONG>(sc.v.size()), sc.t.data(), static_cast<ULONG>(sc.t.size()),
-               GRADIENT_FILL_TRIANGLE);
+  const fz_rect box = fz_intersect_rect(g->scopes.Visible(fz_bound_shade(ctx, shade, ctm)), g->page);
+  if (Hidden(g, box, Translucent(alpha) || !ShadingFillsPlane(shade))) return;
+  const float dpi = static_cast<float>(std::max(1, GetDeviceCaps(g->dc, LOGPIXELSX)));
+  DrawShading(ctx, shade, ctm, cp, box, std::min(1.0f, kShadingDpi / dpi), g->dc);
 }
 
 // ---- groups and masks ----------------------------------------------------------------------------
 
-void BeginMask(fz_context*, fz_device* d, fz_rect, int, fz_colorspace*, const float*, fz_color_params) { ++Dev(d)->suppress; }
+// What blends is left to the picture areas; the scopes say which marks.
+void BeginMask(fz_context*, fz_device* d, fz_rect, int, fz_colorspace*, const float*, fz_color_params) {
+  Dev(d)->scopes.BeginMask();
+}
 void EndMask(fz_context*, fz_device* d) {
   GdiDevice* g = Dev(d);
-  if (g->suppress > 0) --g->suppress;
+  g->scopes.EndMask();
   SaveDC(g->dc);  // the mask's pop_clip restores this
 }
-void BeginGroup(fz_context*, fz_device* d, fz_rect, fz_colorspace*, int, int, int, float alpha) {
-  GdiDevice* g = Dev(d);
-  g->alphas.push_back(g->alphas.back() * alpha);
+void BeginGroup(fz_context*, fz_device* d, fz_rect, fz_colorspace*, int, int knockout, int blendmode, float alpha) {
+  Dev(d)->scopes.BeginGroup(knockout, blendmode, alpha);
 }
-void EndGroup(fz_context*, fz_device* d) {
-  GdiDevice* g = Dev(d);
-  if (g->alphas.size() > 1) g->alphas.pop_back();
-}
+void EndGroup(fz_context*, fz_device* d) { Dev(d)->scopes.EndGroup(); }
 
 void DropDevice(fz_context* ctx, fz_device* d) {
   GdiDevice* g = Dev(d);
@@ -565,16 +571,19 @@ void DropDevice(fz_context* ctx, fz_device* d) {
   for (HANDLE h : g->added) RemoveFontMemResourceEx(h);
   g->fonts.~map();
   g->added.~vector();
-  g->alphas.~vector();
+  g->bitmapGlyphs.~set();
+  g->pictures.~vector();
+  g->scopes.~DrawScopes();
 }
 
 GdiDevice* NewDevice(fz_context* ctx, HDC dc, fz_rect page) {
   auto* g = reinterpret_cast<GdiDevice*>(fz_new_device_of_size(ctx, sizeof(GdiDevice)));
-  new (&g->alphas) std::vector<float>{1.0f};
+  new (&g->scopes) DrawScopes(page);
+  new (&g->pictures) std::vector<fz_irect>;
   new (&g->fonts) std::map<fz_font*, std::u16string>;
   new (&g->added) std::vector<HANDLE>;
+  new (&g->bitmapGlyphs) std::set<std::tuple<fz_font*, int, long>>;
   g->dc = dc;
-  g->suppress = 0;
   g->nextFont = 0;
   g->page = page;
   fz_device& s = g->super;
@@ -637,10 +646,14 @@ fz_matrix PageMatrix(HDC dc, fz_rect bounds) {
 
 bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* error) {
   fz_page* page = nullptr;
+  fz_display_list* list = nullptr;
+  fz_device* recorder = nullptr;
   GdiDevice* dev = nullptr;
   volatile bool ok = true;
   int saved = SaveDC(dc);
   fz_var(page);
+  fz_var(list);
+  fz_var(recorder);
   fz_var(dev);
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, n);
@@ -649,17 +662,27 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* erro
     fz_matrix m = PageMatrix(dc, bounds);
     fz_rect area = fz_make_rect(0, 0, static_cast<float>(GetDeviceCaps(dc, HORZRES)),
                                 static_cast<float>(GetDeviceCaps(dc, VERTRES)));
-    dev = NewDevice(ctx, dc, area);
+    // The page is read once into a list of marks that the passes below replay.
+    list = fz_new_display_list(ctx, bounds);
+    recorder = fz_new_list_device(ctx, list);
     // A page the library had to skip parts of is damaged: it is not printed.
     fz_cookie cookie{};
-    fz_run_page(ctx, page, &dev->super, m, &cookie);
-    fz_close_device(ctx, &dev->super);
+    fz_run_page(ctx, page, recorder, fz_identity, &cookie);
+    fz_close_device(ctx, recorder);
     if (cookie.errors > 0)
       fz_throw(ctx, FZ_ERROR_GENERIC, "the page is damaged (%d error%s while reading it)", cookie.errors,
                cookie.errors == 1 ? "" : "s");
+    // Vectors and text first, then the areas that go out as pictures over them.
+    dev = NewDevice(ctx, dc, area);
+    dev->pictures = FindPictureAreas(ctx, list, m, area);
+    fz_run_display_list(ctx, list, &dev->super, m, area, nullptr);
+    fz_close_device(ctx, &dev->super);
+    DrawPictureAreas(ctx, list, m, dev->pictures, dc);
   }
   fz_always(ctx) {
     fz_drop_device(ctx, dev ? &dev->super : nullptr);
+    fz_drop_device(ctx, recorder);
+    fz_drop_display_list(ctx, list);
     fz_drop_page(ctx, page);
   }
   fz_catch(ctx) {

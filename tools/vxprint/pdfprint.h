@@ -1,6 +1,8 @@
 // Printing PDF documents through GDI: each page is interpreted by the PDF
 // library and its drawing device turns paths, text (with the document's own
-// fonts), images, shadings and clips into GDI calls on a printer DC.
+// fonts), images and clips into GDI calls on a printer DC.  Areas where the
+// page blends marks or fills with shadings are rendered by the library and
+// sent as pictures (see picture_areas.h).
 #pragma once
 #include <cstddef>
 #include <functional>

@@ -60,10 +60,15 @@ TEST_F(VxPrint, PrintsEverySampleDocumentPageByPage) {
       {"greek.pdf", 1, {"DrvTextOut font=vxpdf1 type=4"}},
       {"cjk.pdf", 1, {"DrvTextOut font=vxpdf1 type=4", "glyphs=14 bits=14"}},
       {"vector.pdf", 1, {"DrvFillPath", "mode=winding", "DrvStrokePath", "style=", "mode=alternate", "clip=rect("}},
-      {"transparency.pdf", 1, {"DrvAlphaBlend", "format=1", "DrvTextOut"}},
+      // What blends goes out as pictures at device resolution; the title stays text.
+      {"transparency.pdf", 2, {"DrvCopyBits", "src=bitmap:24bpp:", "DrvTextOut"}},
       {"images.pdf", 1, {"DrvStretchBlt", "src=bitmap:24bpp:"}},
-      {"gradients.pdf", 1, {"DrvGradientFill mode=2", "clip=complex["}},
-      {"mixed20.pdf", 20, {"DrvTextOut", "DrvGradientFill", "DrvAlphaBlend", "DrvStretchBlt", "DrvFillPath"}},
+      {"clips.pdf", 1, {"DrvTextOut", "DrvFillPath", "DrvStretchBlt"}},
+      // Shadings go out as pictures under their clips.
+      {"gradients.pdf", 1, {"DrvStretchBlt", "clip=rect(", "clip=complex["}},
+      {"shadings.pdf", 2, {"DrvStretchBlt", "DrvTextOut"}},
+      {"headings.pdf", 3, {"DrvTextOut", "DrvFillPath"}},
+      {"mixed20.pdf", 20, {"DrvTextOut", "DrvCopyBits", "DrvStretchBlt", "DrvFillPath"}},
   };
   for (auto& c : cases) {
     std::remove(log_.c_str());
@@ -83,7 +88,7 @@ TEST_F(VxPrint, PrintsEverySampleDocumentPageByPage) {
   auto port = vx::test::ReadLines(port_);
   int ends = 0;
   for (auto& l : port) ends += l == "END";
-  EXPECT_EQ(ends, 8);
+  EXPECT_EQ(ends, static_cast<int>(std::size(cases)));
 }
 
 // The main job: a system root without the driver gets the sample driver and
@@ -118,6 +123,25 @@ TEST_F(VxPrint, TextArrivesAsGlyphsOfTheDocumentsFont) {
     EXPECT_NE(l.find("fore=solid:000000"), std::string::npos) << l;
   }
   EXPECT_TRUE(found) << "the 27-character title did not arrive as one string";
+}
+
+// Headings in fonts of compact font format outlines, which the printer takes
+// only as glyph bitmaps, arrive as filled glyph outlines; TrueType text and
+// small text stay text.
+TEST_F(VxPrint, LargeTextOfBitmapOnlyFontsArrivesAsOutlines) {
+  std::string out;
+  ASSERT_EQ(Run("--printer Rec " + Doc("headings.pdf"), &out), 0) << out;
+  int texts = 0, fills = 0;
+  for (auto& l : Log()) {
+    if (l.rfind("DrvFillPath", 0) == 0) ++fills;
+    if (l.rfind("DrvTextOut", 0) != 0) continue;
+    ++texts;
+    EXPECT_NE(l.find(" type=4 "), std::string::npos) << l;
+  }
+  // Per page: the TrueType heading and two lines of body text.
+  EXPECT_EQ(texts, 9);
+  // Per page three headings of 13 to 30 glyphs, a fill per glyph.
+  EXPECT_GT(fills, 3 * 3 * 10);
 }
 
 TEST_F(VxPrint, HostileDocumentsEndWithAClearErrorAndNoJob) {

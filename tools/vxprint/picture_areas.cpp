@@ -1,0 +1,295 @@
+#include "picture_areas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <new>
+
+namespace vx::pdf {
+
+// ---- scopes ---------------------------------------------------------------------------------------
+
+void DrawScopes::PopClip() {
+  if (clips_.empty()) return;
+  if (clips_.back().masked && blending_ > 0) --blending_;
+  clips_.pop_back();
+}
+
+void DrawScopes::EndMask() {
+  if (maskDefinitions_ > 0) --maskDefinitions_;
+  clips_.push_back({Clip(), true});
+  ++blending_;
+}
+
+void DrawScopes::BeginGroup(int knockout, int blendmode, float alpha) {
+  const bool blends = Translucent(alpha) || knockout || (blendmode & FZ_BLEND_MODEMASK) != FZ_BLEND_NORMAL;
+  groups_.push_back(blends);
+  if (blends) ++blending_;
+}
+
+void DrawScopes::EndGroup() {
+  if (groups_.empty()) return;
+  if (groups_.back() && blending_ > 0) --blending_;
+  groups_.pop_back();
+}
+
+bool ShadingFillsPlane(const fz_shade* shade) {
+  if (!shade || !fz_is_infinite_rect(shade->bbox)) return false;
+  const auto& l = shade->u.l_or_r;
+  if (!l.extend[0] || !l.extend[1]) return false;
+  if (shade->type == FZ_LINEAR) return true;
+  if (shade->type != FZ_RADIAL) return false;
+  // One circle inside the other: the extended circles sweep the plane.
+  const float d = std::hypot(l.coords[1][0] - l.coords[0][0], l.coords[1][1] - l.coords[0][1]);
+  return d <= std::fabs(l.coords[1][2] - l.coords[0][2]);
+}
+
+fz_rect StrokeBounds(fz_context* ctx, const fz_path* path, const fz_stroke_state* st, fz_matrix ctm) {
+  // Segments per subpath; a closed subpath or a second segment makes a join.
+  struct Joins {
+    int segments = 0;
+    bool any = false;
+  } joins;
+  static const fz_path_walker walker = {
+      [](fz_context*, void* a, float, float) { static_cast<Joins*>(a)->segments = 0; },
+      [](fz_context*, void* a, float, float) {
+        auto* j = static_cast<Joins*>(a);
+        j->any = j->any || ++j->segments > 1;
+      },
+      [](fz_context*, void* a, float, float, float, float, float, float) {
+        auto* j = static_cast<Joins*>(a);
+        j->any = j->any || ++j->segments > 1;
+      },
+      [](fz_context*, void* a) { static_cast<Joins*>(a)->any = true; },
+      nullptr, nullptr, nullptr, nullptr};
+  fz_walk_path(ctx, path, &walker, &joins);
+  if (!st || joins.any) return fz_bound_path(ctx, path, st, ctm);
+  const bool square = st->start_cap == FZ_LINECAP_SQUARE || st->end_cap == FZ_LINECAP_SQUARE;
+  const float grow = std::max(st->linewidth, 1.0f) / 2 * fz_matrix_expansion(ctm) * (square ? 1.4143f : 1.0f);
+  return fz_expand_rect(fz_bound_path(ctx, path, nullptr, ctm), grow);
+}
+
+bool ImageBlends(const fz_image* img, float alpha) {
+  return Translucent(alpha) || (img && (img->mask || img->use_colorkey));
+}
+
+// ---- areas ----------------------------------------------------------------------------------------
+
+namespace {
+
+bool Touch(const fz_irect& a, const fz_irect& b) {
+  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+fz_irect Join(const fz_irect& a, const fz_irect& b) {
+  return fz_irect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+}  // namespace
+
+void AddArea(std::vector<fz_irect>& areas, fz_irect r, size_t cap) {
+  if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < areas.size(); ++i)
+      if (Touch(areas[i], r)) {
+        r = Join(areas[i], r);
+        areas[i] = areas.back();
+        areas.pop_back();
+        joined = true;
+        break;
+      }
+  }
+  areas.push_back(r);
+  if (areas.size() > cap) {
+    fz_irect all = areas[0];
+    for (const fz_irect& a : areas) all = Join(all, a);
+    areas.assign(1, all);
+  }
+}
+
+bool InsideAreas(const std::vector<fz_irect>& areas, fz_rect box) {
+  if (fz_is_infinite_rect(box)) return false;
+  for (const fz_irect& a : areas)
+    if (box.x0 >= a.x0 && box.y0 >= a.y0 && box.x1 <= a.x1 && box.y1 <= a.y1) return true;
+  return false;
+}
+
+// ---- the finding pass -----------------------------------------------------------------------------
+
+namespace {
+
+struct Finder {
+  fz_device super;
+  DrawScopes scopes;
+  fz_rect page;
+  std::vector<fz_irect> areas;
+};
+
+Finder* Of(fz_device* d) { return reinterpret_cast<Finder*>(d); }
+
+// A mark over `box`: an area when it blends (or is a shading).
+void Mark(Finder* f, fz_rect box, bool picture) {
+  if (f->scopes.InMaskDefinition() || !(picture || f->scopes.Blending())) return;
+  box = fz_intersect_rect(f->scopes.Visible(box), f->page);
+  if (fz_is_empty_rect(box)) return;
+  // A pixel of room for the renderer's smoothing of the edges.
+  fz_irect r = fz_round_rect(box);
+  fz_irect p = fz_round_rect(f->page);
+  r = fz_irect{std::max(r.x0 - 1, p.x0), std::max(r.y0 - 1, p.y0), std::min(r.x1 + 1, p.x1), std::min(r.y1 + 1, p.y1)};
+  AddArea(f->areas, r);
+}
+
+fz_device* NewFinder(fz_context* ctx, fz_rect page) {
+  auto* f = reinterpret_cast<Finder*>(fz_new_device_of_size(ctx, sizeof(Finder)));
+  new (&f->scopes) DrawScopes(page);
+  new (&f->areas) std::vector<fz_irect>;
+  f->page = page;
+  fz_device& s = f->super;
+  s.drop_device = [](fz_context*, fz_device* d) {
+    Of(d)->areas.~vector();
+    Of(d)->scopes.~DrawScopes();
+  };
+  s.fill_path = [](fz_context* ctx, fz_device* d, const fz_path* path, int, fz_matrix ctm, fz_colorspace*, const float*,
+                   float alpha, fz_color_params) {
+    Mark(Of(d), fz_bound_path(ctx, path, nullptr, ctm), Translucent(alpha));
+  };
+  s.stroke_path = [](fz_context* ctx, fz_device* d, const fz_path* path, const fz_stroke_state* st, fz_matrix ctm,
+                     fz_colorspace*, const float*, float alpha, fz_color_params) {
+    Mark(Of(d), StrokeBounds(ctx, path, st, ctm), Translucent(alpha));
+  };
+  s.fill_text = [](fz_context* ctx, fz_device* d, const fz_text* text, fz_matrix ctm, fz_colorspace*, const float*,
+                   float alpha, fz_color_params) {
+    Mark(Of(d), fz_bound_text(ctx, text, nullptr, ctm), Translucent(alpha));
+  };
+  s.stroke_text = [](fz_context* ctx, fz_device* d, const fz_text* text, const fz_stroke_state* st, fz_matrix ctm,
+                     fz_colorspace*, const float*, float alpha, fz_color_params) {
+    Mark(Of(d), fz_bound_text(ctx, text, st, ctm), Translucent(alpha));
+  };
+  s.fill_shade = [](fz_context* ctx, fz_device* d, fz_shade* shade, fz_matrix ctm, float alpha, fz_color_params) {
+    Mark(Of(d), fz_bound_shade(ctx, shade, ctm), Translucent(alpha) || !ShadingFillsPlane(shade));
+  };
+  s.fill_image = [](fz_context*, fz_device* d, fz_image* img, fz_matrix ctm, float alpha, fz_color_params) {
+    Mark(Of(d), fz_transform_rect(fz_unit_rect, ctm), ImageBlends(img, alpha));
+  };
+  s.fill_image_mask = [](fz_context*, fz_device* d, fz_image*, fz_matrix ctm, fz_colorspace*, const float*,
+                         float alpha, fz_color_params) {
+    Mark(Of(d), fz_transform_rect(fz_unit_rect, ctm), Translucent(alpha));
+  };
+  s.clip_path = [](fz_context* ctx, fz_device* d, const fz_path* path, int, fz_matrix ctm, fz_rect) {
+    Of(d)->scopes.PushClip(fz_bound_path(ctx, path, nullptr, ctm));
+  };
+  s.clip_stroke_path = [](fz_context* ctx, fz_device* d, const fz_path* path, const fz_stroke_state* st, fz_matrix ctm,
+                          fz_rect) { Of(d)->scopes.PushClip(fz_bound_path(ctx, path, st, ctm)); };
+  s.clip_text = [](fz_context* ctx, fz_device* d, const fz_text* text, fz_matrix ctm, fz_rect) {
+    Of(d)->scopes.PushClip(fz_bound_text(ctx, text, nullptr, ctm));
+  };
+  s.clip_stroke_text = [](fz_context* ctx, fz_device* d, const fz_text* text, const fz_stroke_state* st, fz_matrix ctm,
+                          fz_rect) { Of(d)->scopes.PushClip(fz_bound_text(ctx, text, st, ctm)); };
+  s.clip_image_mask = [](fz_context*, fz_device* d, fz_image*, fz_matrix ctm, fz_rect) {
+    Of(d)->scopes.PushMaskClip(fz_transform_rect(fz_unit_rect, ctm));
+  };
+  s.pop_clip = [](fz_context*, fz_device* d) { Of(d)->scopes.PopClip(); };
+  s.begin_mask = [](fz_context*, fz_device* d, fz_rect, int, fz_colorspace*, const float*, fz_color_params) {
+    Of(d)->scopes.BeginMask();
+  };
+  s.end_mask = [](fz_context*, fz_device* d) { Of(d)->scopes.EndMask(); };
+  s.begin_group = [](fz_context*, fz_device* d, fz_rect, fz_colorspace*, int, int knockout, int blendmode,
+                     float alpha) { Of(d)->scopes.BeginGroup(knockout, blendmode, alpha); };
+  s.end_group = [](fz_context*, fz_device* d) { Of(d)->scopes.EndGroup(); };
+  return &f->super;
+}
+
+}  // namespace
+
+std::vector<fz_irect> FindPictureAreas(fz_context* ctx, fz_display_list* list, fz_matrix ctm, fz_rect page) {
+  std::vector<fz_irect> areas;
+  fz_device* dev = NewFinder(ctx, page);
+  fz_try(ctx) {
+    fz_run_display_list(ctx, list, dev, ctm, page, nullptr);
+    fz_close_device(ctx, dev);
+    areas = Of(dev)->areas;
+  }
+  fz_always(ctx) { fz_drop_device(ctx, dev); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+  return areas;
+}
+
+// ---- drawing the areas ----------------------------------------------------------------------------
+
+namespace {
+
+// Pixels a band holds at most: a few megabytes, whatever the area.
+constexpr long kBandPixels = 1L << 19;
+
+// Renders `band` (pixels of a raster at `scale` times device resolution)
+// with `paint` on white and draws it on `dc` over the device pixels it
+// stands for.
+void DrawBand(fz_context* ctx, fz_irect band, float scale, HDC dc, std::vector<BYTE>& dib,
+              const std::function<void(fz_device*)>& paint) {
+  fz_pixmap* pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), band, nullptr, 0);
+  fz_device* dev = nullptr;
+  fz_var(dev);
+  fz_try(ctx) {
+    fz_clear_pixmap_with_value(ctx, pix, 255);
+    dev = fz_new_draw_device(ctx, fz_scale(scale, scale), pix);
+    paint(dev);
+    fz_close_device(ctx, dev);
+    const int w = band.x1 - band.x0, h = band.y1 - band.y0;
+    const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t(3);
+    dib.assign(stride * h, 0);
+    for (int y = 0; y < h; ++y) {
+      const unsigned char* s = pix->samples + static_cast<ptrdiff_t>(y) * pix->stride;
+      BYTE* o = dib.data() + stride * y;
+      for (int x = 0; x < w; ++x, s += 3, o += 3) {
+        o[0] = s[2];
+        o[1] = s[1];
+        o[2] = s[0];
+      }
+    }
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    auto at = [scale](int v) { return static_cast<int>(std::lround(v / scale)); };
+    StretchDIBits(dc, at(band.x0), at(band.y0), at(band.x1) - at(band.x0), at(band.y1) - at(band.y0), 0, 0, w, h,
+                  dib.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, dev);
+    fz_drop_pixmap(ctx, pix);
+  }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+// `area` (pixels of a raster at `scale`) in bands, each rendered by `paint`.
+void DrawInBands(fz_context* ctx, fz_irect area, float scale, HDC dc,
+                 const std::function<void(fz_device*, fz_irect)>& paint) {
+  const int w = area.x1 - area.x0;
+  if (w <= 0 || area.y1 <= area.y0) return;
+  ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+  std::vector<BYTE> dib;
+  const int rows = static_cast<int>(std::max(16L, kBandPixels / w));
+  for (int y = area.y0; y < area.y1; y += rows) {
+    const fz_irect band{area.x0, y, area.x1, std::min(area.y1, y + rows)};
+    DrawBand(ctx, band, scale, dc, dib, [&](fz_device* dev) { paint(dev, band); });
+  }
+}
+
+}  // namespace
+
+void DrawPictureAreas(fz_context* ctx, fz_display_list* list, fz_matrix ctm, const std::vector<fz_irect>& areas,
+                      HDC dc) {
+  for (const fz_irect& a : areas)
+    DrawInBands(ctx, a, 1.0f, dc, [&](fz_device* dev, fz_irect band) {
+      fz_run_display_list(ctx, list, dev, ctm, fz_rect_from_irect(band), nullptr);
+    });
+}
+
+void DrawShading(fz_context* ctx, fz_shade* shade, fz_matrix ctm, fz_color_params cp, fz_rect box, float scale,
+                 HDC dc) {
+  if (fz_is_empty_rect(box) || fz_is_infinite_rect(box) || !(scale > 0.0f)) return;
+  DrawInBands(ctx, fz_round_rect(fz_transform_rect(box, fz_scale(scale, scale))), scale, dc,
+              [&](fz_device* dev, fz_irect) { fz_fill_shade(ctx, dev, shade, ctm, 1.0f, cp); });
+}
+
+}  // namespace vx::pdf
