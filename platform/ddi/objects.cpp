@@ -29,6 +29,7 @@ ULONG NextClipUniq() {
 
 void ClipObj::SetTrivial(const RECTL& bounds) {
   rects.clear();
+  path = nullptr;
   co.iUniq = 0;
   co.rclBounds = bounds;
   co.iDComplexity = DC_TRIVIAL;
@@ -39,6 +40,7 @@ void ClipObj::SetTrivial(const RECTL& bounds) {
 
 void ClipObj::SetRects(std::vector<RECTL> in, const RECTL& limit) {
   rects.clear();
+  path = nullptr;
   for (const RECTL& r : in) {
     RECTL c = Intersect(r, limit);
     if (!Empty(c)) rects.push_back(c);
@@ -403,6 +405,14 @@ BOOL APIENTRY CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
 PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
   if (!pco) return nullptr;
   ClipObj* c = ClipOf(pco);
+  if (c->path && pco->iDComplexity == DC_COMPLEX) {
+    PathObj* p = new PathObj(*c->path);
+    p->next = 0;
+    p->Finish();
+    std::lock_guard lk(EngineLock());
+    Paths().insert(p);
+    return &p->po;
+  }
   PathObj* p = new PathObj;
   std::vector<RECTL> rects = c->rects;
   if (rects.empty()) rects.push_back(pco->rclBounds);

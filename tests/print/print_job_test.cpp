@@ -211,6 +211,8 @@ constexpr DocCase kDocs[] = {
     {"latin.pdf", 1, 0.99},  {"greek.pdf", 1, 0.99},        {"cjk.pdf", 1, 0.99},
     {"vector.pdf", 1, 0.99}, {"transparency.pdf", 1, 0.97}, {"images.pdf", 1, 0.98},
     {"gradients.pdf", 1, 0.99}, {"mixed20.pdf", 20, 0.99},
+    // Line caps and joins, and clips (measured: see the commit).
+    {"lineends.pdf", 1, 0.99}, {"textclip.pdf", 1, 0.97}, {"sawtooth80.pdf", 1, 0.99},
 };
 
 TEST_F(PrintJob, SampleDocumentsGiveCompleteJobsCloseToTheDocument) {
@@ -272,6 +274,49 @@ TEST_F(PrintJob, SampleDocumentsGiveCompleteJobsCloseToTheDocument) {
     std::printf("[ figures  ] %-18s %2d page%s %8zu bytes  least similarity %.3f\n", c.file, c.pages,
                 c.pages == 1 ? " " : "s", job.size(), least);
     EXPECT_GE(least, c.floor);
+  }
+}
+
+// Path clips go to the printer once, as paths, and what is drawn inside
+// them goes as itself: the text outlines over 62 stripes and the circle
+// round an image are two clips, and a saw-tooth clip whose closing edge
+// crosses every spike stays a small job however many spikes it has.
+TEST_F(PrintJob, PathClipsGoOutOnceAsPaths) {
+  const std::string out = AddFilePrinter(u"Clip Printer", "clip.prn");
+  struct Case {
+    const char* file;
+    int clips;          // clip paths written on the page
+    size_t maxBytes;    // the whole job, header included
+  } cases[] = {
+      {"textclip.pdf", 2, 60000},
+      {"sawtooth40.pdf", 1, 10000},
+      {"sawtooth80.pdf", 1, 10000},
+      {"sawtooth150.pdf", 1, 10000},
+  };
+  struct Clips : pxl::JobVisitor {
+    int replaced = 0;
+    bool Op(const pxl::Operator& o) override {
+      replaced += o.code == 0x62;  // SetClipReplace
+      return true;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove(out);
+    const std::vector<uint8_t> pdf = ReadAll(Doc(c.file));
+    ASSERT_FALSE(pdf.empty());
+    HDC dc = CreateDCW(nullptr, u"Clip Printer", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), vx::FromUtf8(c.file));
+    DeleteDC(dc);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(WaitForQueue(u"Clip Printer"));
+    const std::vector<uint8_t> job = ReadAll(out);
+    Clips clips;
+    pxl::Error err;
+    ASSERT_TRUE(pxl::ScanJob(job, clips, err)) << err.reason;
+    EXPECT_EQ(clips.replaced, c.clips);
+    EXPECT_LT(job.size(), c.maxBytes);
   }
 }
 
