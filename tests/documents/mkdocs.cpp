@@ -230,7 +230,7 @@ std::string LineEnds(Doc& d) {
   char b[320];
   for (int cap = 0; cap < 3; ++cap)
     for (int join = 0; join < 3; ++join) {
-      const double x = 90 + join * 170, y = 560 + (2 - cap) * 150;
+      const double x = 90 + join * 170, y = 380 + (2 - cap) * 150;
       std::snprintf(b, sizeof b,
                     "%s RG 18 w %d J %d j 10 M %.1f %.1f m %.1f %.1f l %.1f %.1f l S\n"
                     "0 0 0 RG 0.5 w 0 J 0 j %.1f %.1f m %.1f %.1f l %.1f %.1f l S\n",
@@ -239,7 +239,7 @@ std::string LineEnds(Doc& d) {
     }
   // A sharp corner: mitered under a limit of 10, beveled under 1.5.
   for (int i = 0; i < 2; ++i) {
-    const double x = 120 + i * 250, y = 180;
+    const double x = 120 + i * 250, y = 60;
     std::snprintf(b, sizeof b,
                   "0.4 0.2 0.6 RG 14 w 0 J 0 j %s M %.1f %.1f m %.1f %.1f l %.1f %.1f l S\n", i ? "1.5" : "10", x, y,
                   x + 40, y + 200, x + 80, y);
