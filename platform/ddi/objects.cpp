@@ -40,15 +40,15 @@ void ClipObj::SetTrivial(const RECTL& bounds) {
 
 void ClipObj::SetRects(std::vector<RECTL> in, const RECTL& limit) {
   rects.clear();
+  rects.reserve(in.size());
   path = nullptr;
   for (const RECTL& r : in) {
     RECTL c = Intersect(r, limit);
     if (!Empty(c)) rects.push_back(c);
   }
   // Bands top to bottom, left to right, as a region keeps them.
-  std::sort(rects.begin(), rects.end(), [](const RECTL& a, const RECTL& b) {
-    return a.top != b.top ? a.top < b.top : a.left < b.left;
-  });
+  auto before = [](const RECTL& a, const RECTL& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; };
+  if (!std::is_sorted(rects.begin(), rects.end(), before)) std::sort(rects.begin(), rects.end(), before);
   RECTL box{0, 0, 0, 0};
   for (const RECTL& r : rects) {
     if (Empty(box)) {

@@ -191,7 +191,9 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   RECTL page = PageRect(p);
   std::vector<RECTL> rects;
   if (dc.st.hasClip) {
-    for (const RECT& r : DcClip(dc, p)) rects.push_back(r);
+    rects.reserve(dc.st.clip.size());
+    for (const RECT& r : dc.st.clip)
+      rects.push_back(RECTL{r.left - p.band.x, r.top - p.band.y, r.right - p.band.x, r.bottom - p.band.y});
   } else {
     rects.push_back(page);
   }
@@ -201,7 +203,7 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
       c.SetTrivial(page);
       return true;
     }
-  c.SetRects(rects, page);
+  c.SetRects(std::move(rects), page);
   if (dc.st.hasClip && dc.st.clipPath && c.rects.size() > 1 && SameRects(dc.st.clip, dc.st.clipPath->rects)) {
     auto path = std::make_shared<PathObj>(dc.st.clipPath->path);
     if (p.band.x || p.band.y)
