@@ -41,7 +41,7 @@ enum : uint8_t {
   SetClipReplace = 0x62, SetBrushSource = 0x63, SetCharAngle = 0x64, SetCharScale = 0x65, SetCharShear = 0x66,
   SetClipIntersect = 0x67, SetClipRectangle = 0x68, SetClipToPage = 0x69, SetColorSpace = 0x6A, SetCursor = 0x6B,
   SetCursorRel = 0x6C, SetFillMode = 0x6E, SetFont = 0x6F, SetLineDash = 0x70, SetLineCap = 0x71,
-  SetLineJoin = 0x72, SetPageDefaultCTM = 0x74, SetPageOrigin = 0x75, SetPageRotation = 0x76,
+  SetLineJoin = 0x72, SetMiterLimit = 0x73, SetPageDefaultCTM = 0x74, SetPageOrigin = 0x75, SetPageRotation = 0x76,
   SetPageScale = 0x77, SetPaintTxMode = 0x78, SetPenSource = 0x79, SetPenWidth = 0x7A, SetROP = 0x7B,
   SetSourceTxMode = 0x7C, SetCharBoldValue = 0x7D, SetClipMode = 0x7F, CloseSubPath = 0x84, NewPath = 0x85,
   PaintPath = 0x86, BezierPath = 0x93, BezierRelPath = 0x95, LinePath = 0x9B, LineRelPath = 0x9D,
@@ -50,6 +50,10 @@ enum : uint8_t {
 };
 }  // namespace xlop
 
+// Line cap and join styles.
+constexpr uint8_t kXlButtCap = 0, kXlRoundCap = 1, kXlSquareCap = 2;
+constexpr uint8_t kXlMiterJoin = 0, kXlRoundJoin = 1, kXlBevelJoin = 2;
+
 // Attribute ids the driver writes.
 namespace xlattr {
 enum : uint8_t {
@@ -57,7 +61,7 @@ enum : uint8_t {
   GrayLevel = 9, RGBColor = 11, MediaSize = 37, MediaSource = 38, MediaType = 39, Orientation = 40,
   PageAngle = 41, PageOrigin = 42, PageScale = 43, ROP3 = 44, TxMode = 45, PageCopies = 49, SimplexPageMode = 52,
   DuplexPageMode = 53, BoundingBox = 66, DashOffset = 67, EndPoint = 69, FillMode = 70, LineCapStyle = 71,
-  LineJoinStyle = 72, LineDashStyle = 74, PenWidth = 75, Point = 76, NumberOfPoints = 77, SolidLine = 78,
+  LineJoinStyle = 72, MiterLength = 73, LineDashStyle = 74, PenWidth = 75, Point = 76, NumberOfPoints = 77, SolidLine = 78,
   PointType = 80, ClipRegion = 83, ClipMode = 84, ColorDepth = 98, BlockHeight = 99, ColorMapping = 100,
   CompressMode = 101, DestinationSize = 103, PatternPersistence = 104, PatternDefineID = 105, SourceHeight = 107,
   SourceWidth = 108, StartLine = 109, DataOrg = 130, Measure = 134, SourceType = 136, UnitsPerMeasure = 137,

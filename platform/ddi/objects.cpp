@@ -29,6 +29,7 @@ ULONG NextClipUniq() {
 
 void ClipObj::SetTrivial(const RECTL& bounds) {
   rects.clear();
+  path = nullptr;
   co.iUniq = 0;
   co.rclBounds = bounds;
   co.iDComplexity = DC_TRIVIAL;
@@ -39,14 +40,15 @@ void ClipObj::SetTrivial(const RECTL& bounds) {
 
 void ClipObj::SetRects(std::vector<RECTL> in, const RECTL& limit) {
   rects.clear();
+  rects.reserve(in.size());
+  path = nullptr;
   for (const RECTL& r : in) {
     RECTL c = Intersect(r, limit);
     if (!Empty(c)) rects.push_back(c);
   }
   // Bands top to bottom, left to right, as a region keeps them.
-  std::sort(rects.begin(), rects.end(), [](const RECTL& a, const RECTL& b) {
-    return a.top != b.top ? a.top < b.top : a.left < b.left;
-  });
+  auto before = [](const RECTL& a, const RECTL& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; };
+  if (!std::is_sorted(rects.begin(), rects.end(), before)) std::sort(rects.begin(), rects.end(), before);
   RECTL box{0, 0, 0, 0};
   for (const RECTL& r : rects) {
     if (Empty(box)) {
@@ -403,6 +405,14 @@ BOOL APIENTRY CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul) {
 PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
   if (!pco) return nullptr;
   ClipObj* c = ClipOf(pco);
+  if (c->path && pco->iDComplexity == DC_COMPLEX) {
+    PathObj* p = new PathObj(*c->path);
+    p->next = 0;
+    p->Finish();
+    std::lock_guard lk(EngineLock());
+    Paths().insert(p);
+    return &p->po;
+  }
   PathObj* p = new PathObj;
   std::vector<RECTL> rects = c->rects;
   if (rects.empty()) rects.push_back(pco->rclBounds);

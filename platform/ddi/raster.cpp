@@ -3,6 +3,7 @@
 // surface (no bits) the engine draws into a temporary bitmap and hands the
 // result to the module's DrvBitBlt (with a mask of what it drew) or
 // DrvCopyBits.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -159,26 +160,103 @@ void FillFigures(Surface& s, POINTL off, CLIPOBJ* pco, BrushObj* brush, BRUSHOBJ
   }
 }
 
-// A stroke as filled polygons: one quadrilateral per segment and a square at each joint.
-std::vector<std::vector<std::pair<double, double>>> WideStroke(
-    const std::vector<std::vector<std::pair<double, double>>>& figs, const std::vector<bool>& closed, double width) {
-  std::vector<std::vector<std::pair<double, double>>> out;
-  double hw = width / 2;
+using Poly = std::vector<std::pair<double, double>>;
+
+// Adds a polygon turned to one orientation, so that the pieces of a stroke
+// fill as their union under the winding rule.
+void AddTurned(std::vector<Poly>& out, Poly p) {
+  double area = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const auto& a = p[i];
+    const auto& b = p[(i + 1) % p.size()];
+    area += a.first * b.second - b.first * a.second;
+  }
+  if (area < 0) std::reverse(p.begin(), p.end());
+  out.push_back(std::move(p));
+}
+
+Poly Disc(std::pair<double, double> c, double r) {
+  const int n = std::clamp(static_cast<int>(r * 2), 8, 64);
+  Poly p;
+  for (int i = 0; i < n; ++i) {
+    const double t = 2 * M_PI * i / n;
+    p.push_back({c.first + r * std::cos(t), c.second + r * std::sin(t)});
+  }
+  return p;
+}
+
+// A wide stroke as filled polygons: a quadrilateral per segment, the line's
+// join at each corner (round, bevel, or miter within the miter limit, else
+// bevel) and its cap at each open end (butt: none; square: half a width
+// further; round: a half disc).
+std::vector<Poly> WideStroke(const std::vector<Poly>& figs, const std::vector<bool>& closed, double width,
+                             const LINEATTRS* la) {
+  std::vector<Poly> out;
+  const double hw = width / 2;
+  const ULONG cap = la ? la->iEndCap : ENDCAP_ROUND, join = la ? la->iJoin : JOIN_ROUND;
+  const double limit = la && la->eMiterLimit >= 1 ? la->eMiterLimit : 10.0;
   for (size_t f = 0; f < figs.size(); ++f) {
-    auto pts = figs[f];
-    if (closed[f] && pts.size() > 2) pts.push_back(pts.front());
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-      auto a = pts[i], b = pts[i + 1];
-      double dx = b.first - a.first, dy = b.second - a.second, len = std::hypot(dx, dy);
-      if (len == 0) continue;
-      double nx = -dy / len * hw, ny = dx / len * hw;
-      out.push_back({{a.first + nx, a.second + ny}, {b.first + nx, b.second + ny}, {b.first - nx, b.second - ny},
-                     {a.first - nx, a.second - ny}});
+    Poly pts;
+    for (const auto& p : figs[f])
+      if (pts.empty() || p != pts.back()) pts.push_back(p);
+    const bool isClosed = closed[f] && pts.size() > 2;
+    if (isClosed && pts.front() == pts.back()) pts.pop_back();
+    if (pts.empty()) continue;
+    if (pts.size() == 1) {
+      // A dot: what its caps make of it.
+      auto p = pts[0];
+      if (cap == ENDCAP_ROUND) AddTurned(out, Disc(p, hw));
+      if (cap == ENDCAP_SQUARE)
+        AddTurned(out, {{p.first - hw, p.second - hw}, {p.first + hw, p.second - hw}, {p.first + hw, p.second + hw},
+                        {p.first - hw, p.second + hw}});
+      continue;
     }
-    for (size_t i = 1; i + 1 < pts.size(); ++i) {
-      auto p = pts[i];
-      out.push_back({{p.first - hw, p.second - hw}, {p.first + hw, p.second - hw}, {p.first + hw, p.second + hw},
-                     {p.first - hw, p.second + hw}});
+    const size_t segs = isClosed ? pts.size() : pts.size() - 1;
+    auto dirOf = [&](size_t i) {
+      auto a = pts[i % pts.size()], b = pts[(i + 1) % pts.size()];
+      double dx = b.first - a.first, dy = b.second - a.second, len = std::hypot(dx, dy);
+      return std::pair<double, double>{dx / len, dy / len};
+    };
+    for (size_t i = 0; i < segs; ++i) {
+      auto a = pts[i], b = pts[(i + 1) % pts.size()];
+      auto [ux, uy] = dirOf(i);
+      const double nx = -uy * hw, ny = ux * hw;
+      if (!isClosed && cap == ENDCAP_SQUARE) {
+        if (i == 0) a = {a.first - ux * hw, a.second - uy * hw};
+        if (i + 1 == segs) b = {b.first + ux * hw, b.second + uy * hw};
+      }
+      AddTurned(out, {{a.first + nx, a.second + ny}, {b.first + nx, b.second + ny}, {b.first - nx, b.second - ny},
+                      {a.first - nx, a.second - ny}});
+    }
+    if (!isClosed && cap == ENDCAP_ROUND) {
+      AddTurned(out, Disc(pts.front(), hw));
+      AddTurned(out, Disc(pts.back(), hw));
+    }
+    // Joins at the corners between segment i - 1 and segment i.
+    for (size_t i = isClosed ? 0 : 1; i < segs; ++i) {
+      auto v = pts[i];
+      auto [ux, uy] = dirOf((i + segs - 1) % segs);
+      auto [ex, ey] = dirOf(i);
+      if (join == JOIN_ROUND) {
+        AddTurned(out, Disc(v, hw));
+        continue;
+      }
+      const double cross = ux * ey - uy * ex;
+      if (std::fabs(cross) < 1e-12) continue;
+      const double side = cross > 0 ? -1 : 1;  // the outer side of the turn
+      std::pair<double, double> p1{v.first - side * uy * hw, v.second + side * ux * hw};
+      std::pair<double, double> p2{v.first - side * ey * hw, v.second + side * ex * hw};
+      const double ratio = 1 / std::sqrt(std::max(1e-12, (1 + ux * ex + uy * ey) / 2));
+      if (join == JOIN_MITER && ratio <= limit) {
+        double bx = p1.first + p2.first - 2 * v.first, by = p1.second + p2.second - 2 * v.second;
+        const double bl = std::hypot(bx, by);
+        if (bl > 1e-12) {
+          std::pair<double, double> tip{v.first + bx / bl * hw * ratio, v.second + by / bl * hw * ratio};
+          AddTurned(out, {v, p1, tip, p2});
+          continue;
+        }
+      }
+      AddTurned(out, {v, p1, p2});
     }
   }
   return out;
@@ -295,7 +373,7 @@ BOOL Stroke(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* p
       }
       return true;
     }
-    FillFigures(s, off, pco, BrushOf(pbo), pbo, org, mix, WideStroke(figs, closed, width), true);
+    FillFigures(s, off, pco, BrushOf(pbo), pbo, org, mix, WideStroke(figs, closed, width, la), true);
     return true;
   });
 }

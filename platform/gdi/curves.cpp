@@ -81,39 +81,20 @@ BOOL WINAPI SelectClipPath(HDC h, int mode) {
   Dc::Path p = dc->path;
   dc->path = Dc::Path{};
   if (p.open) return FALSE;
-  // The figures' inside as one-row rectangles of device pixels.
-  std::vector<RECT> rects;
-  LONG top = INT32_MAX, bottom = INT32_MIN;
-  for (auto& f : p.figures)
-    for (const POINT& q : f) {
-      top = std::min(top, q.y);
-      bottom = std::max(bottom, q.y);
-    }
-  bool winding = dc->st.polyFill == WINDING;
-  for (LONG y = top; y < bottom && bottom - top < 100000; ++y) {
-    double cy = y + 0.5;
-    std::vector<std::pair<double, int>> xs;
-    for (auto& f : p.figures)
-      for (size_t i = 0; i < f.size(); ++i) {
-        POINT a = f[i], b = f[(i + 1) % f.size()];
-        if (a.y == b.y) continue;
-        int dir = a.y < b.y ? 1 : -1;
-        if (dir < 0) std::swap(a, b);
-        if (cy < a.y || cy >= b.y) continue;
-        xs.push_back({a.x + (cy - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y), dir});
-      }
-    std::sort(xs.begin(), xs.end());
-    int wind = 0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-      wind += xs[i].second;
-      if (winding ? wind == 0 : i % 2 == 1) continue;
-      LONG x0 = static_cast<LONG>(std::ceil(xs[i].first - 0.5)), x1 = static_cast<LONG>(std::ceil(xs[i + 1].first - 0.5));
-      if (x1 > x0) rects.push_back(RECT{x0 - dc->origin.x, y - dc->origin.y, x1 - dc->origin.x, y + 1 - dc->origin.y});
-    }
+  // The figures' inside as banded rectangles of device pixels.
+  Figures figs;
+  for (auto& f : p.figures) {
+    figs.emplace_back();
+    for (const POINT& q : f) figs.back().push_back({double(q.x - dc->origin.x), double(q.y - dc->origin.y)});
   }
+  // Only the rows of the DC's bitmap can show.
+  RECT limit{-(1 << 27), -(1 << 27), 1 << 27, 1 << 27};
+  if (Bitmap* bm = dc->Target())
+    limit = RECT{-dc->origin.x, -dc->origin.y, bm->width - dc->origin.x, bm->height - dc->origin.y};
+  std::vector<RECT> rects = FiguresToRects(figs, dc->st.polyFill == WINDING, limit);
   std::vector<RECT> current =
       dc->st.hasClip ? dc->st.clip : std::vector<RECT>{RECT{-(1 << 27), -(1 << 27), 1 << 27, 1 << 27}};
-  dc->st.clip = mode == RGN_COPY ? CombineRects(rects, {}, RGN_OR) : CombineRects(current, rects, mode);
+  dc->st.clip = mode == RGN_COPY ? std::move(rects) : CombineRects(current, rects, mode);
   dc->st.hasClip = true;
   return TRUE;
 }

@@ -84,6 +84,11 @@ struct Region : GdiObj {
   bool Contains(int x, int y) const;
 };
 std::vector<RECT> CombineRects(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode);
+// Closed figures (device pixels) and the banded rectangles of their inside
+// within `limit`.  `multiWound`, when given, tells whether some part lies
+// inside more than once (where the even-odd and winding rules differ).
+using Figures = std::vector<std::vector<std::pair<double, double>>>;
+std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& limit, bool* multiWound = nullptr);
 
 struct Icon : GdiObj {
   Icon() : GdiObj(OBJ_BITMAP + 100) {}
@@ -94,6 +99,8 @@ struct Icon : GdiObj {
   UINT resourceId = 0;
   bool shared = false;
 };
+
+struct PrinterClip;  // printer.cpp
 
 struct DcState {
   std::shared_ptr<Bitmap> bitmap;
@@ -120,6 +127,9 @@ struct DcState {
   double xf[6] = {1, 0, 0, 1, 0, 0};  // world transform: eM11 eM12 eM21 eM22 eDx eDy
   bool hasClip = false;
   std::vector<RECT> clip;  // device coordinates relative to the DC origin
+  // On a printer: the path the clip was made from, while the clip is still
+  // exactly that path's inside (printer.cpp).
+  std::shared_ptr<const PrinterClip> clipPath;
 };
 
 struct PrinterDc;

@@ -1,6 +1,7 @@
 // GDI objects: the handle table, stock objects, bitmaps' pixel formats, pens,
 // brushes, palettes, regions, and the object queries.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -219,14 +220,37 @@ bool Region::Contains(int x, int y) const {
   return false;
 }
 
-// Combines two sets of rectangles on the grid of their edges, then merges
-// the cells of each band back into rectangles.
-std::vector<RECT> CombineRects(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode) {
-  // The columns a set covers on row y: sorted, overlaps joined.
-  auto covered = [](const std::vector<RECT>& set, LONG y, std::vector<std::pair<LONG, LONG>>& spans) {
-    spans.clear();
+namespace {
+
+using Spans = std::vector<std::pair<LONG, LONG>>;
+
+// One set of rectangles walked from top to bottom: the rectangles that
+// cover the current band, kept as the band moves down.
+class BandWalk {
+ public:
+  explicit BandWalk(const std::vector<RECT>& set) {
     for (const RECT& r : set)
-      if (r.left < r.right && y >= r.top && y < r.bottom) spans.push_back({r.left, r.right});
+      if (r.left < r.right && r.top < r.bottom) byTop_.push_back(&r);
+    std::sort(byTop_.begin(), byTop_.end(), [](const RECT* a, const RECT* b) { return a->top < b->top; });
+  }
+  // The next band edge at or below y (INT32_MAX when none).
+  LONG NextEdge(LONG y) const {
+    LONG e = INT32_MAX;
+    if (at_ < byTop_.size()) e = std::max(byTop_[at_]->top, y);
+    for (const RECT* r : active_) e = std::min(e, r->bottom);
+    return e;
+  }
+  // Moves to the band starting at y and answers the columns covered there:
+  // sorted, overlaps and touching spans joined.
+  void Enter(LONG y, Spans& spans) {
+    active_.erase(std::remove_if(active_.begin(), active_.end(), [y](const RECT* r) { return r->bottom <= y; }),
+                  active_.end());
+    while (at_ < byTop_.size() && byTop_[at_]->top <= y) {
+      if (byTop_[at_]->bottom > y) active_.push_back(byTop_[at_]);
+      ++at_;
+    }
+    spans.clear();
+    for (const RECT* r : active_) spans.push_back({r->left, r->right});
     std::sort(spans.begin(), spans.end());
     size_t n = 0;
     for (const auto& s : spans) {
@@ -236,78 +260,155 @@ std::vector<RECT> CombineRects(const std::vector<RECT>& a, const std::vector<REC
         spans[n++] = s;
     }
     spans.resize(n);
-  };
-  // Walks the joined spans with the rising x of one row.
-  struct Cursor {
-    const std::vector<std::pair<LONG, LONG>>* spans;
-    size_t at = 0;
-    bool Inside(LONG x) {
-      while (at < spans->size() && (*spans)[at].second <= x) ++at;
-      return at < spans->size() && (*spans)[at].first <= x;
+  }
+
+ private:
+  std::vector<const RECT*> byTop_;
+  size_t at_ = 0;
+  std::vector<const RECT*> active_;
+};
+
+// The columns of a band after the operation, by merging the sorted spans of both sets.
+void CombineSpans(const Spans& a, const Spans& b, int mode, Spans& out) {
+  out.clear();
+  size_t i = 0, j = 0;
+  bool inA = false, inB = false;
+  LONG startX = 0;
+  bool was = false;
+  auto inside = [mode](bool x, bool y) {
+    switch (mode) {
+      case RGN_AND: return x && y;
+      case RGN_OR: return x || y;
+      case RGN_XOR: return x != y;
+      case RGN_DIFF: return x && !y;
+      default: return x;
     }
   };
-  std::vector<std::pair<LONG, LONG>> spansA, spansB;
-  std::set<LONG> xs, ys;
-  for (const auto* set : {&a, &b})
-    for (const RECT& r : *set) {
-      if (r.left >= r.right || r.top >= r.bottom) continue;
-      xs.insert(r.left);
-      xs.insert(r.right);
-      ys.insert(r.top);
-      ys.insert(r.bottom);
+  while (i < 2 * a.size() || j < 2 * b.size()) {
+    LONG xa = i < 2 * a.size() ? (i % 2 ? a[i / 2].second : a[i / 2].first) : INT32_MAX;
+    LONG xb = j < 2 * b.size() ? (j % 2 ? b[j / 2].second : b[j / 2].first) : INT32_MAX;
+    LONG x = std::min(xa, xb);
+    if (xa == x) {
+      inA = !inA;
+      ++i;
     }
-  std::vector<LONG> vx(xs.begin(), xs.end()), vy(ys.begin(), ys.end());
-  std::vector<RECT> out;
-  for (size_t j = 0; j + 1 < vy.size(); ++j) {
-    LONG y = vy[j];
-    std::vector<RECT> band;
-    covered(a, y, spansA);
-    covered(b, y, spansB);
-    Cursor ca{&spansA}, cb{&spansB};
-    for (size_t i = 0; i + 1 < vx.size(); ++i) {
-      LONG x = vx[i];
-      bool ia = ca.Inside(x), ib = cb.Inside(x), in = false;
-      switch (mode) {
-        case RGN_AND: in = ia && ib; break;
-        case RGN_OR: in = ia || ib; break;
-        case RGN_XOR: in = ia != ib; break;
-        case RGN_DIFF: in = ia && !ib; break;
-        default: in = ia; break;
-      }
-      if (!in) continue;
-      if (!band.empty() && band.back().right == x)
-        band.back().right = vx[i + 1];
+    if (xb == x) {
+      inB = !inB;
+      ++j;
+    }
+    bool is = inside(inA, inB);
+    if (is && !was) startX = x;
+    if (!is && was && x > startX) {
+      if (!out.empty() && out.back().second == startX)
+        out.back().second = x;
       else
-        band.push_back(RECT{x, y, vx[i + 1], vy[j + 1]});
+        out.push_back({startX, x});
     }
-    // Merge with the band above when it has the same columns.
-    bool merged = false;
-    if (!band.empty() && !out.empty()) {
-      size_t n = band.size();
-      if (out.size() >= n) {
-        bool same = true;
-        for (size_t k = 0; k < n; ++k) {
-          const RECT& o = out[out.size() - n + k];
-          if (o.left != band[k].left || o.right != band[k].right || o.bottom != y) {
-            same = false;
-            break;
-          }
-        }
-        // Only the last band of `out` may be extended.
-        if (same) {
-          LONG top = out[out.size() - n].top;
-          for (size_t k = 0; k < out.size() - n; ++k)
-            if (out[k].bottom == y && out[k].top == top) same = false;
-        }
-        if (same) {
-          for (size_t k = 0; k < n; ++k) out[out.size() - n + k].bottom = vy[j + 1];
-          merged = true;
-        }
+    was = is;
+  }
+}
+
+}  // namespace
+
+// Combines two sets of rectangles band by band: both sets are walked from
+// the top down, each band's columns come from the rectangles covering it,
+// and a band with the same columns as the one above extends it.  The cost
+// follows the rectangles of the two sets, not their product.
+std::vector<RECT> CombineRects(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode) {
+  std::vector<RECT> out;
+  BandWalk wa(a), wb(b);
+  Spans sa, sb, cur, prev;
+  size_t prevStart = 0;  // where the band above starts in `out`
+  LONG y = INT32_MIN;
+  for (;;) {
+    LONG top = std::min(wa.NextEdge(y), wb.NextEdge(y));
+    if (top == INT32_MAX) break;
+    wa.Enter(top, sa);
+    wb.Enter(top, sb);
+    LONG bottom = std::min(wa.NextEdge(top + 1), wb.NextEdge(top + 1));
+    if (bottom == INT32_MAX) break;
+    CombineSpans(sa, sb, mode, cur);
+    if (!cur.empty()) {
+      if (cur == prev && !out.empty() && out.back().bottom == top) {
+        for (size_t k = prevStart; k < out.size(); ++k) out[k].bottom = bottom;
+      } else {
+        prevStart = out.size();
+        for (const auto& s : cur) out.push_back(RECT{s.first, top, s.second, bottom});
+        prev = cur;
       }
+    } else {
+      prev.clear();
     }
-    if (!merged) out.insert(out.end(), band.begin(), band.end());
+    y = bottom;
   }
   return out;
+}
+
+// The inside of closed figures as banded rectangles: pixel centres are
+// sampled row by row, with only the edges that cross a row looked at (the
+// edges sorted by their top), and rows with the same spans share a band.
+std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& limit, bool* multiWound) {
+  struct Edge {
+    double x0, y0, x1, y1;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  for (const auto& f : figs)
+    for (size_t i = 0; i < f.size(); ++i) {
+      auto a = f[i], c = f[(i + 1) % f.size()];
+      if (a.second == c.second || !std::isfinite(a.first + a.second + c.first + c.second)) continue;
+      int dir = a.second < c.second ? 1 : -1;
+      if (dir < 0) std::swap(a, c);
+      edges.push_back(Edge{a.first, a.second, c.first, c.second, dir});
+    }
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  if (multiWound) *multiWound = false;
+  std::vector<RECT> rects;
+  if (edges.empty() || limit.left >= limit.right || limit.top >= limit.bottom) return rects;
+  double lowest = edges[0].y1;
+  for (const Edge& e : edges) lowest = std::max(lowest, e.y1);
+  LONG top = std::max<LONG>(limit.top, static_cast<LONG>(std::max(std::floor(edges[0].y0) - 1, -1e9)));
+  LONG bottom = std::min<LONG>(limit.bottom, static_cast<LONG>(std::min(std::ceil(lowest) + 1, 1e9)));
+  std::vector<const Edge*> active;
+  std::vector<std::pair<double, int>> xs;
+  std::vector<std::pair<LONG, LONG>> spans, prev;
+  std::vector<size_t> open;  // indexes into rects of the band above
+  size_t next = 0;
+  for (LONG y = top; y < bottom; ++y) {
+    const double cy = y + 0.5;
+    while (next < edges.size() && edges[next].y0 <= cy) active.push_back(&edges[next++]);
+    active.erase(std::remove_if(active.begin(), active.end(), [cy](const Edge* e) { return e->y1 <= cy; }),
+                 active.end());
+    xs.clear();
+    for (const Edge* e : active)
+      if (cy >= e->y0) xs.push_back({e->x0 + (cy - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir});
+    std::sort(xs.begin(), xs.end());
+    spans.clear();
+    int wind = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      wind += xs[i].second;
+      if (multiWound && (wind > 1 || wind < -1)) *multiWound = true;
+      if (winding ? wind == 0 : i % 2 == 1) continue;
+      LONG x0 = std::max<LONG>(static_cast<LONG>(std::clamp(std::ceil(xs[i].first - 0.5), -1e9, 1e9)), limit.left);
+      LONG x1 = std::min<LONG>(static_cast<LONG>(std::clamp(std::ceil(xs[i + 1].first - 0.5), -1e9, 1e9)), limit.right);
+      if (x1 <= x0) continue;
+      if (!spans.empty() && spans.back().second >= x0)
+        spans.back().second = std::max(spans.back().second, x1);
+      else
+        spans.push_back({x0, x1});
+    }
+    if (spans == prev && !open.empty()) {
+      for (size_t i : open) rects[i].bottom = y + 1;
+    } else {
+      open.clear();
+      for (auto& sp : spans) {
+        open.push_back(rects.size());
+        rects.push_back(RECT{sp.first, y, sp.second, y + 1});
+      }
+      prev = spans;
+    }
+  }
+  return rects;
 }
 
 // ---- system colours ----------------------------------------------------------

@@ -88,6 +88,14 @@ struct PrinterDc {
   }
 };
 
+// A clip path as the DC keeps it: the path in page coordinates (28.4) and
+// the rectangles of its inside, which the DC's clip equals while the path
+// stands for it.
+struct PrinterClip {
+  PathObj path;
+  std::vector<RECT> rects;
+};
+
 namespace {
 
 // ---- coordinates ----------------------------------------------------------------------------
@@ -164,6 +172,10 @@ RECTL Bounds(const RECTFX& b) {
                static_cast<LONG>(std::ceil(b.xRight / 16.0)) + 1, static_cast<LONG>(std::ceil(b.yBottom / 16.0)) + 1};
 }
 
+bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(RECT)) == 0);
+}
+
 // Whether any visible rectangle of a clip meets `op`.
 bool Shows(const ClipObj& c, const RECTL& op) {
   if (c.co.iDComplexity == DC_TRIVIAL) return true;
@@ -179,7 +191,9 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   RECTL page = PageRect(p);
   std::vector<RECTL> rects;
   if (dc.st.hasClip) {
-    for (const RECT& r : DcClip(dc, p)) rects.push_back(r);
+    rects.reserve(dc.st.clip.size());
+    for (const RECT& r : dc.st.clip)
+      rects.push_back(RECTL{r.left - p.band.x, r.top - p.band.y, r.right - p.band.x, r.bottom - p.band.y});
   } else {
     rects.push_back(page);
   }
@@ -189,7 +203,17 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
       c.SetTrivial(page);
       return true;
     }
-  c.SetRects(rects, page);
+  c.SetRects(std::move(rects), page);
+  if (dc.st.hasClip && dc.st.clipPath && c.rects.size() > 1 && SameRects(dc.st.clip, dc.st.clipPath->rects)) {
+    auto path = std::make_shared<PathObj>(dc.st.clipPath->path);
+    if (p.band.x || p.band.y)
+      for (auto& r : path->runs)
+        for (POINTFIX& pt : r.pts) {
+          pt.x -= LTOFX(p.band.x);
+          pt.y -= LTOFX(p.band.y);
+        }
+    c.path = std::move(path);
+  }
   return Shows(c, op);
 }
 
@@ -797,56 +821,27 @@ bool PrinterClipPath(Dc& dc, int mode) {
   p->path = PathObj{};
   p->pathDone = false;
   path.Finish();
-  // The path's inside as rectangles of device pixels, one band per run of equal rows.
-  auto figs = path.Flatten();
+  // The path's inside as banded rectangles of device pixels.
   bool winding = dc.st.polyFill == WINDING;
-  RECTL b = Bounds(path.Bounds());
+  bool multiWound = false;
   RECTL page = FullPage(*p);
-  b = RECTL{std::max(b.left, page.left), std::max(b.top, page.top), std::min(b.right, page.right),
-            std::min(b.bottom, page.bottom)};
-  std::vector<RECT> rects;
-  std::vector<std::pair<LONG, LONG>> prev;
-  std::vector<size_t> open;  // indexes into rects of the previous row's spans
-  for (LONG y = b.top; y < b.bottom; ++y) {
-    double cy = y + 0.5;
-    std::vector<std::pair<double, int>> xs;
-    for (auto& f : figs)
-      for (size_t i = 0; i < f.size(); ++i) {
-        auto a = f[i], c = f[(i + 1) % f.size()];
-        if (a.second == c.second) continue;
-        int dir = a.second < c.second ? 1 : -1;
-        if (dir < 0) std::swap(a, c);
-        if (cy < a.second || cy >= c.second) continue;
-        xs.push_back({a.first + (cy - a.second) * (c.first - a.first) / (c.second - a.second), dir});
-      }
-    std::sort(xs.begin(), xs.end());
-    std::vector<std::pair<LONG, LONG>> spans;
-    int wind = 0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-      wind += xs[i].second;
-      if (winding ? wind == 0 : i % 2 == 1) continue;
-      LONG x0 = std::max<LONG>(static_cast<LONG>(std::ceil(xs[i].first - 0.5)), b.left);
-      LONG x1 = std::min<LONG>(static_cast<LONG>(std::ceil(xs[i + 1].first - 0.5)), b.right);
-      if (x1 <= x0) continue;
-      if (!spans.empty() && spans.back().second >= x0)
-        spans.back().second = std::max(spans.back().second, x1);
-      else
-        spans.push_back({x0, x1});
-    }
-    if (spans == prev) {
-      for (size_t i : open) rects[i].bottom = y + 1;
-    } else {
-      open.clear();
-      for (auto& s : spans) {
-        open.push_back(rects.size());
-        rects.push_back(RECT{s.first, y, s.second, y + 1});
-      }
-      prev = spans;
-    }
-  }
+  std::vector<RECT> rects =
+      FiguresToRects(path.Flatten(), winding, RECT{page.left, page.top, page.right, page.bottom}, &multiWound);
   std::vector<RECT> current = dc.st.hasClip ? dc.st.clip : std::vector<RECT>{RECT{page.left, page.top, page.right, page.bottom}};
-  dc.st.clip = mode == RGN_COPY ? rects : CombineRects(current, rects, mode);
+  // The module is handed the path itself while the clip is exactly its
+  // inside and the path's even-odd inside is that too (a module fills
+  // clip paths even-odd, as the regions they stand for are).
+  std::shared_ptr<PrinterClip> kept;
+  if (rects.size() > 1 && !(winding && multiWound)) {
+    kept = std::make_shared<PrinterClip>();
+    kept->rects = rects;
+    for (auto& r : path.runs)
+      if (r.flags & PD_ENDSUBPATH) r.flags |= PD_CLOSEFIGURE;
+    kept->path = std::move(path);
+  }
+  dc.st.clip = mode == RGN_COPY ? std::move(rects) : CombineRects(current, rects, mode);
   dc.st.hasClip = true;
+  dc.st.clipPath = kept && SameRects(dc.st.clip, kept->rects) ? std::move(kept) : nullptr;
   return true;
 }
 

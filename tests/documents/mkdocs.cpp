@@ -2,7 +2,8 @@
 // library's own writer: text in Latin, Greek and CJK (fonts from the
 // system's DejaVu and Droid font packages, embedded), vector art, transparency,
 // images, gradients, text and an image under clips, full-page shadings,
-// pages of large headings, a 20-page mixed document, and two broken files.
+// pages of large headings, a 20-page mixed document, line ends and joins,
+// clips (text outlines, saw-tooths at three sizes), and two broken files.
 //
 //   vx_mkdocs OUTPUT_FOLDER
 #include <mupdf/fitz.h>
@@ -271,6 +272,59 @@ std::string Vector() {
   return c;
 }
 
+
+// A table of wide strokes: each line cap against each line join, with the
+// path drawn thin over them, and a sharp corner under two miter limits.
+std::string LineEnds(Doc& d) {
+  std::string c = d.Text(kSans, 14, 50, 800, "Line ends and joins: butt, round, square caps by miter, round, bevel joins");
+  const char* colour[3] = {"0.8 0.1 0.1", "0.1 0.5 0.1", "0.1 0.2 0.8"};
+  char b[320];
+  for (int cap = 0; cap < 3; ++cap)
+    for (int join = 0; join < 3; ++join) {
+      const double x = 90 + join * 170, y = 380 + (2 - cap) * 150;
+      std::snprintf(b, sizeof b,
+                    "%s RG 18 w %d J %d j 10 M %.1f %.1f m %.1f %.1f l %.1f %.1f l S\n"
+                    "0 0 0 RG 0.5 w 0 J 0 j %.1f %.1f m %.1f %.1f l %.1f %.1f l S\n",
+                    colour[cap], cap, join, x, y, x + 50, y + 90, x + 100, y, x, y, x + 50, y + 90, x + 100, y);
+      c += b;
+    }
+  // A sharp corner: mitered under a limit of 10, beveled under 1.5.
+  for (int i = 0; i < 2; ++i) {
+    const double x = 120 + i * 250, y = 60;
+    std::snprintf(b, sizeof b,
+                  "0.4 0.2 0.6 RG 14 w 0 J 0 j %s M %.1f %.1f m %.1f %.1f l %.1f %.1f l S\n", i ? "1.5" : "10", x, y,
+                  x + 40, y + 200, x + 80, y);
+    c += b;
+  }
+  return c;
+}
+
+// Text outlines as the clip of 62 colour stripes, then an image in a circular clip.
+std::string TextClip(Doc& d, const std::string& image) {
+  std::string c = d.Text(kSans, 14, 50, 800, "Clips: text outlines over stripes, an image in a circle");
+  c += "q BT 7 Tr /" + d.AddFont(kSansBold) + " 150 Tf 40 560 Td " + d.Hex(d.AddFont(kSansBold), "CLIP") + " Tj ET\n";
+  char b[128];
+  for (int i = 0; i < 62; ++i) {
+    std::snprintf(b, sizeof b, "%.3f %.3f %.3f rg 30 %.1f 540 3.2 re f\n", (i * 37 % 62) / 62.0, (i * 11 % 62) / 62.0,
+                  1.0 - i / 62.0, 540 + i * 3.2);
+    c += b;
+  }
+  c += "Q\nq " + Circle(300, 280, 150) + "W n 300 0 0 300 150 130 cm /" + image + " Do Q\n";
+  return c;
+}
+
+// A clip whose closing edge crosses every spike of a saw-tooth, over a page-wide fill.
+std::string SawTooth(int spikes) {
+  std::string c = "q 50 80 m";
+  char b[64];
+  for (int i = 1; i <= spikes; ++i) {
+    std::snprintf(b, sizeof b, " %.2f %d l", 50 + 495.0 * i / spikes, i % 2 || i == spikes ? 780 : 80);
+    c += b;
+  }
+  c += " h W n 0.1 0.4 0.8 rg 0 0 595 842 re f Q\n";
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -446,6 +500,24 @@ int main(int argc, char** argv) {
         d.Page(c);
       }
       d.Save(out + "/headings.pdf");
+    }
+    {
+      Doc d(ctx);
+      d.Page(LineEnds(d));
+      d.Save(out + "/lineends.pdf");
+    }
+    {
+      Doc d(ctx);
+      fz_pixmap* photo = Photo(ctx, 160, 160);
+      std::string im = d.AddImage(photo);
+      fz_drop_pixmap(ctx, photo);
+      d.Page(TextClip(d, im));
+      d.Save(out + "/textclip.pdf");
+    }
+    for (int spikes : {40, 80, 150}) {
+      Doc d(ctx);
+      d.Page(SawTooth(spikes));
+      d.Save(out + "/sawtooth" + std::to_string(spikes) + ".pdf");
     }
     {
       // Not a PDF at all behind its header.

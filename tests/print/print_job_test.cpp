@@ -144,6 +144,8 @@ std::vector<BYTE> EditedDevmode(const std::u16string& printer, const std::functi
   return dm;
 }
 
+std::string Doc(const std::string& name) { return std::string(VX_DOCUMENTS_DIR) + "/" + name; }
+
 class PrintJob : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -187,12 +189,27 @@ class PrintJob : public ::testing::Test {
   // Waits until the printer's queue is empty (every job sent or dropped).
   static bool WaitForQueue(const std::u16string& printer) { return vx::tools::WaitForPrinterQueue(printer, 200, 50); }
 
+  // Prints the sample document `file` on `printer`, whose port is the file
+  // `out`, and answers the job the port received (empty after a failure).
+  static std::vector<uint8_t> PrintDocument(const std::u16string& printer, const std::string& out, const char* file) {
+    std::filesystem::remove(out);
+    const std::vector<uint8_t> pdf = ReadAll(Doc(file));
+    EXPECT_FALSE(pdf.empty());
+    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, nullptr);
+    EXPECT_NE(dc, nullptr) << GetLastError();
+    if (pdf.empty() || !dc) return {};
+    const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), vx::FromUtf8(file));
+    DeleteDC(dc);
+    EXPECT_TRUE(r.ok) << r.error;
+    const bool sent = r.ok && WaitForQueue(printer);
+    EXPECT_TRUE(sent);
+    return sent ? ReadAll(out) : std::vector<uint8_t>{};
+  }
+
 
   std::unique_ptr<vx::test::SamplePrinters> env_;
   std::filesystem::path dir_;
 };
-
-std::string Doc(const std::string& name) { return std::string(VX_DOCUMENTS_DIR) + "/" + name; }
 
 // Per document: pages, and the least similarity of its pages to the PDF
 // library's pictures for what this build draws.  The figures measured when
@@ -213,22 +230,15 @@ constexpr DocCase kDocs[] = {
     {"vector.pdf", 1, 0.99}, {"transparency.pdf", 2, 0.99}, {"images.pdf", 1, 0.98},
     {"gradients.pdf", 1, 0.99}, {"clips.pdf", 1, 0.95},     {"shadings.pdf", 2, 0.99},
     {"headings.pdf", 3, 0.99}, {"mixed20.pdf", 20, 0.99},
+    // Line caps and joins, and path clips: 1.000, 0.999, 0.991.
+    {"lineends.pdf", 1, 0.99}, {"textclip.pdf", 1, 0.97}, {"sawtooth80.pdf", 1, 0.99},
 };
 
 TEST_F(PrintJob, SampleDocumentsGiveCompleteJobsCloseToTheDocument) {
   const std::string out = AddFilePrinter(u"File Printer", "job.prn");
   for (const DocCase& c : kDocs) {
     SCOPED_TRACE(c.file);
-    std::filesystem::remove(out);
-    const std::vector<uint8_t> pdf = ReadAll(Doc(c.file));
-    ASSERT_FALSE(pdf.empty());
-    HDC dc = CreateDCW(nullptr, u"File Printer", nullptr, nullptr);
-    ASSERT_NE(dc, nullptr) << GetLastError();
-    const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), vx::FromUtf8(c.file));
-    DeleteDC(dc);
-    ASSERT_TRUE(r.ok) << r.error;
-    ASSERT_TRUE(WaitForQueue(u"File Printer"));
-    const std::vector<uint8_t> job = ReadAll(out);
+    const std::vector<uint8_t> job = PrintDocument(u"File Printer", out, c.file);
     // The same folder keeps the job file too.
     if (const char* keep = std::getenv("VX_PRINT_PICTURES"))
       std::filesystem::copy_file(out, std::string(keep) + "/" + c.file + ".pxl",
@@ -246,7 +256,7 @@ TEST_F(PrintJob, SampleDocumentsGiveCompleteJobsCloseToTheDocument) {
     ASSERT_EQ(frame.headers.size(), 1u);
     EXPECT_EQ(frame.headers[0].rfind(") HP-PCL XL;2;1;", 0), 0u) << frame.headers[0];
 
-    const std::vector<pxl::Image> refs = ReferencePages(pdf);
+    const std::vector<pxl::Image> refs = ReferencePages(ReadAll(Doc(c.file)));
     ASSERT_EQ(static_cast<int>(refs.size()), c.pages);
     pxl::RenderOptions opt;
     opt.dpi = kDpi;
@@ -274,6 +284,41 @@ TEST_F(PrintJob, SampleDocumentsGiveCompleteJobsCloseToTheDocument) {
     std::printf("[ figures  ] %-18s %2d page%s %8zu bytes  least similarity %.3f\n", c.file, c.pages,
                 c.pages == 1 ? " " : "s", job.size(), least);
     EXPECT_GE(least, c.floor);
+  }
+}
+
+// Path clips go to the printer once, as paths, and what is drawn inside
+// them goes as itself: the text outlines over 62 stripes and the circle
+// round an image are two clips, and a saw-tooth clip whose closing edge
+// crosses every spike stays a small job however many spikes it has.
+TEST_F(PrintJob, PathClipsGoOutOnceAsPaths) {
+  const std::string out = AddFilePrinter(u"Clip Printer", "clip.prn");
+  struct Case {
+    const char* file;
+    int clips;          // clip paths written on the page
+    size_t maxBytes;    // the whole job, header included
+  } cases[] = {
+      {"textclip.pdf", 2, 60000},
+      {"sawtooth40.pdf", 1, 10000},
+      {"sawtooth80.pdf", 1, 10000},
+      {"sawtooth150.pdf", 1, 10000},
+  };
+  struct Clips : pxl::JobVisitor {
+    int replaced = 0;
+    bool Op(const pxl::Operator& o) override {
+      replaced += o.code == 0x62;  // SetClipReplace
+      return true;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<uint8_t> job = PrintDocument(u"Clip Printer", out, c.file);
+    ASSERT_FALSE(job.empty());
+    Clips clips;
+    pxl::Error err;
+    ASSERT_TRUE(pxl::ScanJob(job, clips, err)) << err.reason;
+    EXPECT_EQ(clips.replaced, c.clips);
+    EXPECT_LT(job.size(), c.maxBytes);
   }
 }
 

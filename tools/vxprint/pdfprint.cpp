@@ -118,7 +118,9 @@ struct Walk {
 };
 
 // The path in device pixels times `sub` (bitmaps of translucent marks are drawn at sub 1).
-void WalkPath(fz_context* ctx, HDC dc, const fz_path* path, fz_matrix ctm, POINT offset = {0, 0}, double sub = kSub) {
+// Without `bracket` the figures join the path the caller has begun.
+void WalkPath(fz_context* ctx, HDC dc, const fz_path* path, fz_matrix ctm, POINT offset = {0, 0}, double sub = kSub,
+              bool bracket = true) {
   static const fz_path_walker walker = {
       [](fz_context*, void* a, float x, float y) {
         auto* w = static_cast<Walk*>(a);
@@ -138,9 +140,9 @@ void WalkPath(fz_context* ctx, HDC dc, const fz_path* path, fz_matrix ctm, POINT
       [](fz_context*, void* a) { CloseFigure(static_cast<Walk*>(a)->dc); },
       nullptr, nullptr, nullptr, nullptr};
   Walk w{dc, fz_concat(ctm, fz_translate(static_cast<float>(-offset.x), static_cast<float>(-offset.y))), sub};
-  BeginPath(dc);
+  if (bracket) BeginPath(dc);
   fz_walk_path(ctx, path, &walker, &w);
-  EndPath(dc);
+  if (bracket) EndPath(dc);
 }
 
 void FillPath(fz_context* ctx, fz_device* d, const fz_path* path, int evenOdd, fz_matrix ctm, fz_colorspace* cs,
@@ -417,8 +419,41 @@ void StrokeText(fz_context* ctx, fz_device* d, const fz_text* text, const fz_str
   FillText(ctx, d, text, ctm, cs, color, alpha, cp);
 }
 
+// Adds a glyph's outline to the path the caller has begun.
+void WalkGlyph(fz_context* ctx, HDC dc, fz_font* font, int gid, fz_matrix m) {
+  fz_path* outline = fz_outline_glyph(ctx, font, gid, m);
+  if (!outline) return;
+  fz_try(ctx) WalkPath(ctx, dc, outline, fz_identity, {0, 0}, kSub, false);
+  fz_always(ctx) fz_drop_path(ctx, outline);
+  fz_catch(ctx) fz_rethrow(ctx);
+}
+
+// Text as a clip: the glyphs' outlines become one clip path.  Glyphs
+// without outlines (drawn by the font's own procedures) keep to the text's box.
 void ClipText(fz_context* ctx, fz_device* d, const fz_text* text, fz_matrix ctm, fz_rect) {
-  ClipBox(Dev(d), fz_bound_text(ctx, text, nullptr, ctm));
+  GdiDevice* g = Dev(d);
+  bool outlined = true;
+  for (fz_text_span* span = text->head; span && outlined; span = span->next)
+    if (!span->font || span->font->t3procs) outlined = false;
+  if (!outlined) {
+    ClipBox(g, fz_bound_text(ctx, text, nullptr, ctm));
+    return;
+  }
+  SaveDC(g->dc);
+  PathTransform(g->dc);
+  BeginPath(g->dc);
+  for (fz_text_span* span = text->head; span; span = span->next)
+    for (int i = 0; i < span->len; ++i) {
+      const fz_text_item& it = span->items[i];
+      if (it.gid < 0) continue;
+      fz_matrix trm = span->trm;
+      trm.e = it.x;
+      trm.f = it.y;
+      WalkGlyph(ctx, g->dc, span->font, it.gid, fz_concat(trm, ctm));
+    }
+  EndPath(g->dc);
+  SetPolyFillMode(g->dc, WINDING);
+  SelectClipPath(g->dc, RGN_AND);
 }
 void ClipStrokeText(fz_context* ctx, fz_device* d, const fz_text* text, const fz_stroke_state* st, fz_matrix ctm, fz_rect) {
   ClipBox(Dev(d), fz_bound_text(ctx, text, st, ctm));

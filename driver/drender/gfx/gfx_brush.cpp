@@ -492,18 +492,35 @@ int Gfx_SetLineAttributes(PDEV* pdev, LINEATTRS* la, BRUSHOBJ* bo, XFORMOBJ* xo,
   }
   if (width < 0) width = pdev->devInfo.resoH == 300 ? 4 : 8;
   XL_SetPenWidth(pdev, static_cast<uint16_t>(std::min(width, 0xFFFF)));
+  // Wide lines end and join as the application asked; one-dot cosmetic
+  // lines keep round ends and joins.
+  uint8_t cap = kXlRoundCap, join = kXlRoundJoin;
+  if (la->fl & LA_GEOMETRIC) {
+    cap = la->iEndCap == ENDCAP_BUTT ? kXlButtCap : la->iEndCap == ENDCAP_SQUARE ? kXlSquareCap : kXlRoundCap;
+    join = la->iJoin == JOIN_MITER ? kXlMiterJoin : la->iJoin == JOIN_BEVEL ? kXlBevelJoin : kXlRoundJoin;
+  }
   GfxOut s(pdev);
-  if (g.capWritten != 1) {
-    XL_WriteUByte(s, 1);
+  if (g.capWritten != cap) {
+    XL_WriteUByte(s, cap);
     XL_WriteAttrId(s, xlattr::LineCapStyle, true);
     XL_WriteOperator(s, xlop::SetLineCap);
-    g.capWritten = 1;
+    g.capWritten = cap;
   }
-  if (g.joinWritten != 1) {
-    XL_WriteUByte(s, 1);
+  if (g.joinWritten != join) {
+    XL_WriteUByte(s, join);
     XL_WriteAttrId(s, xlattr::LineJoinStyle, true);
     XL_WriteOperator(s, xlop::SetLineJoin);
-    g.joinWritten = 1;
+    g.joinWritten = join;
+  }
+  if (join == kXlMiterJoin) {
+    // Limits below 1 mean nothing; the device's own default is 10.
+    const float miter = la->eMiterLimit >= 1.0f && la->eMiterLimit <= 1000.0f ? la->eMiterLimit : 10.0f;
+    if (g.miterWritten != miter) {
+      XL_WriteReal32(s, miter);
+      XL_WriteAttrId(s, xlattr::MiterLength, true);
+      XL_WriteOperator(s, xlop::SetMiterLimit);
+      g.miterWritten = miter;
+    }
   }
   bool styled = false;
   if (la->pstyle && la->cstyle > 0)

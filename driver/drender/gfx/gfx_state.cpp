@@ -53,6 +53,7 @@ void Unknown(GfxState& g) {
   g.rop = -1;
   g.penWidth = -1;
   g.paintTx = g.sourceTx = g.fillMode = g.clipMode = g.capWritten = g.joinWritten = 0xFF;
+  g.miterWritten = -1;
   g.clipState = 0xFFFF;
   g.patternId = 1;
   FreeBlankPatterns(g);
@@ -118,6 +119,7 @@ void Job_GfxEnableState(PDEV* pdev) {
   FreeBlankPatterns(g);
   g.brushKind = g.penKind = g.csKind = g.csValue = g.dashKind = kSrcUnknown;
   g.paintTx = g.sourceTx = g.capWritten = g.joinWritten = 0xFF;
+  g.miterWritten = -1;
   g.rop = 0x00FC008A;  // equal to no ROP3 byte
   g.penWidth = -1;
   g.clipState = 0xFFFF;

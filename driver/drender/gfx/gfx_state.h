@@ -57,7 +57,7 @@ struct GfxState {
   int32_t rop;
   uint8_t paintTx, sourceTx;
   uint8_t fillMode, clipMode;
-  uint8_t capWritten, joinWritten;
+  uint8_t capWritten, joinWritten;  // the cap and join styles written; 0xFF unknown
   uint8_t brushPaintsWhite;
   uint8_t openCharBlock;
   uint32_t clipState;
@@ -68,6 +68,7 @@ struct GfxState {
   int16_t patternId;
   uint16_t blankCount;
   uint32_t markFlags;
+  float miterWritten;  // the miter limit written; negative when unknown
   uint8_t reserved100[4];
   uint16_t* blankPatterns;
   // The last clip path written: its sub-path records' point copies.

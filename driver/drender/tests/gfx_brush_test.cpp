@@ -203,6 +203,49 @@ TEST(GfxBrush, PenWidths) {
   EXPECT_EQ(CountOp(bytes, xlop::SetLineJoin), 1u);
 }
 
+// A wide line's cap, join and miter limit reach the device as the line
+// has them; each is written only when it changes; a one-dot cosmetic line
+// keeps round ends.
+TEST(GfxBrush, LineCapsJoinsAndMiterLimitsAreWrittenAsTheyChange) {
+  GfxPdev p;
+  BRUSHOBJ bo{};
+  bo.iSolidColor = 0;
+  struct Case {
+    FLONG fl;
+    ULONG cap, join;
+    FLOATL miter;
+    std::vector<double> want;  // cap, join and miter values written, in order
+  } cases[] = {
+      {LA_GEOMETRIC, ENDCAP_BUTT, JOIN_MITER, 4, {0, 0, 4}},
+      {LA_GEOMETRIC, ENDCAP_BUTT, JOIN_MITER, 4, {}},  // nothing changed
+      {LA_GEOMETRIC, ENDCAP_SQUARE, JOIN_BEVEL, 4, {2, 2}},
+      {LA_GEOMETRIC, ENDCAP_SQUARE, JOIN_MITER, 0.5f, {0, 10}},  // a limit below 1: the default
+      {LA_GEOMETRIC, ENDCAP_ROUND, JOIN_ROUND, 4, {1, 1}},
+      {LA_GEOMETRIC, ENDCAP_BUTT, JOIN_BEVEL, 4, {0, 2}},
+      {0, ENDCAP_BUTT, JOIN_BEVEL, 4, {1, 1}},  // cosmetic
+  };
+  for (const Case& c : cases) {
+    LINEATTRS la{};
+    la.fl = c.fl;
+    if (c.fl & LA_GEOMETRIC)
+      la.elWidth.e = 6;
+    else
+      la.elWidth.l = 1;
+    la.iEndCap = c.cap;
+    la.iJoin = c.join;
+    la.eMiterLimit = c.miter;
+    Gfx_SetLineAttributes(p.get(), &la, &bo, nullptr, 0);
+    std::vector<double> got;
+    const auto bytes = p.Take();
+    for (const auto& o : Ops(bytes)) {
+      if (o.code == xlop::SetLineCap) got.push_back((*o.Get(pxl::attr::LineCapStyle))[0]);
+      if (o.code == xlop::SetLineJoin) got.push_back((*o.Get(pxl::attr::LineJoinStyle))[0]);
+      if (o.code == xlop::SetMiterLimit) got.push_back((*o.Get(pxl::attr::MiterLength))[0]);
+    }
+    EXPECT_EQ(got, c.want) << "cap " << c.cap << " join " << c.join << " limit " << c.miter;
+  }
+}
+
 TEST(GfxBrush, DashesFollowTheTransformOfAGeometricPen) {
   // A pen in world units of a sixteenth of a dot, as a program drawing at
   // sub-pixel precision gives it.

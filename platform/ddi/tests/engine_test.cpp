@@ -134,6 +134,7 @@ TEST(EngDraw, StrokeLineAndRops) {
   LINEATTRS la{};
   la.fl = LA_GEOMETRIC;
   la.elWidth.e = 4;
+  la.iEndCap = ENDCAP_BUTT;
   ASSERT_TRUE(EngStrokePath(b.so, &p.po, nullptr, nullptr, &pen.bo, nullptr, &la, R2_COPYPEN));
   EXPECT_GE(Count(b.so, 0x123456), 10 + 16 * 4);
   // XOR twice restores the destination.
@@ -144,6 +145,50 @@ TEST(EngDraw, StrokeLineAndRops) {
   EXPECT_EQ(Count(b.so, 0xFFFFFF - 0x123456), 10 + 16 * 4);
   ASSERT_TRUE(EngBitBlt(b.so, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, &white.bo, nullptr, 0x5A5A));
   EXPECT_EQ(Count(b.so, 0x123456), 10 + 16 * 4);
+}
+
+// Wide lines end with their caps and turn with their joins: an open corner
+// from (20,50) over (50,50) to (50,20), 12 pixels wide.
+TEST(EngDraw, WideLinesTakeTheirCapsAndJoins) {
+  PathObj p;
+  p.MoveTo(P(20, 50));
+  p.LineTo(P(50, 50));
+  p.LineTo(P(50, 20));
+  p.Finish();
+  struct Case {
+    ULONG cap, join;
+    FLOATL miterLimit;
+    bool beforeStart;  // (16.5, 50.5): 3.5 pixels before the start, on the line
+    bool capCorner;    // (15.5, 55.5): beside the start, past the line's side
+    bool outerTip;     // (55.5, 55.5): the corner's outer tip
+  } cases[] = {
+      {ENDCAP_BUTT, JOIN_MITER, 10, false, false, true},
+      {ENDCAP_SQUARE, JOIN_BEVEL, 10, true, true, false},
+      {ENDCAP_ROUND, JOIN_ROUND, 10, true, false, false},
+      {ENDCAP_BUTT, JOIN_MITER, 1.2f, false, false, false},  // a right angle needs a limit of 1.42
+  };
+  for (const Case& c : cases) {
+    Bitmap b(80, 80);
+    RECTL all{0, 0, 80, 80};
+    EngEraseSurface(b.so, &all, 0xFFFFFF);
+    BrushObj pen;
+    pen.bo.iSolidColor = 0;
+    LINEATTRS la{};
+    la.fl = LA_GEOMETRIC;
+    la.elWidth.e = 12;
+    la.iEndCap = c.cap;
+    la.iJoin = c.join;
+    la.eMiterLimit = c.miterLimit;
+    ASSERT_TRUE(EngStrokePath(b.so, &p.po, nullptr, nullptr, &pen.bo, nullptr, &la, R2_COPYPEN));
+    Surface* s = SurfaceOf(b.so);
+    SCOPED_TRACE(testing::Message() << "cap " << c.cap << " join " << c.join << " limit " << c.miterLimit);
+    EXPECT_EQ(s->Get(30, 50), 0u);  // on the line
+    EXPECT_EQ(s->Get(20, 50), 0u);  // the start itself
+    EXPECT_EQ(s->Get(16, 50) == 0, c.beforeStart);
+    EXPECT_EQ(s->Get(15, 55) == 0, c.capCorner);
+    EXPECT_EQ(s->Get(55, 55) == 0, c.outerTip);
+    EXPECT_EQ(s->Get(50, 15) == 0, c.cap != ENDCAP_BUTT);  // past the far end
+  }
 }
 
 TEST(EngDraw, StyledLinesAreDashed) {

@@ -126,6 +126,46 @@ TEST(DcState, RegionsOfOverlappingRectanglesCombinePixelForPixel) {
   }
 }
 
+// A saw-tooth whose closing edge crosses every spike, as a clip under both
+// fill rules: the pixels that a fill inside it reaches are the pixels whose
+// centres the path winds around (odd times, or any number of times).
+TEST(DcState, SelfCrossingClipPathKeepsThePixelsItWindsAround) {
+  const int w = 64, h = 48;
+  std::vector<POINT> pts{{2, 44}};
+  for (int i = 1; i <= 10; ++i) pts.push_back(POINT{2 + 6 * i, i % 2 || i == 10 ? 4 : 44});
+  auto winding = [&](double x, double y) {
+    int wn = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const POINT a = pts[i], b = pts[(i + 1) % pts.size()];
+      if ((a.y <= y) != (b.y <= y)) {
+        const double cx = a.x + (y - a.y) * (b.x - a.x) / double(b.y - a.y);
+        if (cx > x) wn += b.y > a.y ? 1 : -1;
+      }
+    }
+    return wn;
+  };
+  for (int mode : {ALTERNATE, WINDING}) {
+    Canvas c(w, h);
+    BeginPath(c.dc);
+    Polygon(c.dc, pts.data(), static_cast<int>(pts.size()));
+    EndPath(c.dc);
+    SetPolyFillMode(c.dc, mode);
+    ASSERT_TRUE(SelectClipPath(c.dc, RGN_COPY));
+    RECT all{0, 0, w, h};
+    FillRect(c.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SelectClipRgn(c.dc, nullptr);
+    int inside = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int wn = winding(x + 0.5, y + 0.5);
+        const bool want = mode == ALTERNATE ? wn % 2 != 0 : wn != 0;
+        inside += want;
+        ASSERT_EQ(GetPixel(c.dc, x, y) == kBlack, want) << "mode " << mode << " at " << x << "," << y;
+      }
+    EXPECT_GT(inside, 200);
+  }
+}
+
 TEST(DcState, MapModesMapLogicalToDevice) {
   Canvas c(4, 4);
   struct Case {

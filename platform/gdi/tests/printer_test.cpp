@@ -317,7 +317,8 @@ TEST_F(PrinterDcTest, DrawingCallFamiliesBecomeDdiCalls) {
          DeleteObject(a);
          DeleteObject(b);
        },
-       {"DrvPaint clip=complex[(0,0,10,10) (20,20,30,30)] brush=solid:00FF00"}},
+       {"DrvPaint clip=complex[(0,0,10,10) (20,20,30,30)] "
+        "clippath=[M0,0 L10,0 L10,10 L0,10 Z M20,20 L30,20 L30,30 L20,30 Z] brush=solid:00FF00"}},
       {"text", [](HDC dc) {
          LOGFONTW lf{};
          lf.lfHeight = -50;
@@ -401,6 +402,81 @@ TEST_F(PrinterDcTest, DrawingCallFamiliesBecomeDdiCalls) {
       if (found != std::string::npos) at = found + w.size();
     }
   }
+}
+
+// A clip made from a path reaches the module as that path (CLIPOBJ_ppoGetPath)
+// while the clip is exactly the path's inside and its even-odd inside is the
+// same; otherwise as the outlines of the clip's rectangles.
+TEST_F(PrinterDcTest, PathClipReachesTheModuleAsThePath) {
+  auto square = [](HDC dc, int x, int y, int size) {
+    MoveToEx(dc, x, y, nullptr);
+    LineTo(dc, x + size, y);
+    LineTo(dc, x + size, y + size);
+    LineTo(dc, x, y + size);
+    CloseFigure(dc);
+  };
+  auto clipTo = [](HDC dc, int fill, const std::function<void()>& figures) {
+    BeginPath(dc);
+    figures();
+    EndPath(dc);
+    SetPolyFillMode(dc, fill);
+    SelectClipPath(dc, RGN_AND);
+  };
+  const std::string triangle = "clippath=[M10,10 L90,10 L50,90 Z]";
+  const std::string twoSquares = "clippath=[M10,10 L70,10 L70,70 L10,70 Z M40,40 L100,40 L100,100 L40,100 Z]";
+  struct Case {
+    const char* name;
+    int fill;
+    std::function<void(HDC)> extra;  // after the path clip
+    std::string want;                // in the fill's line; empty: the clip's rectangles only
+  };
+  auto triangleFigure = [](HDC dc) {
+    MoveToEx(dc, 10, 10, nullptr);
+    LineTo(dc, 90, 10);
+    LineTo(dc, 50, 90);
+    CloseFigure(dc);
+  };
+  const std::vector<Case> cases = {
+      {"triangle", ALTERNATE, nullptr, triangle},
+      {"triangle inside a larger rectangle clip", WINDING, [](HDC dc) { IntersectClipRect(dc, 0, 0, 200, 200); },
+       triangle},
+      {"triangle cut by a rectangle clip", ALTERNATE, [](HDC dc) { IntersectClipRect(dc, 0, 0, 50, 200); }, ""},
+      {"overlapping squares, even-odd", ALTERNATE, nullptr, twoSquares},
+      {"overlapping squares wound twice", WINDING, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    const bool squares = std::string(c.name).find("squares") != std::string::npos;
+    std::string got = Joined(Page([&](HDC dc) {
+      clipTo(dc, c.fill, [&] {
+        if (squares) {
+          square(dc, 10, 10, 60);
+          square(dc, 40, 40, 60);
+        } else {
+          triangleFigure(dc);
+        }
+      });
+      if (c.extra) c.extra(dc);
+      RECT r{0, 0, 150, 150};
+      FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }));
+    EXPECT_NE(got.find("clip=complex["), std::string::npos) << c.name << "\n" << got;
+    if (!c.want.empty()) {
+      EXPECT_NE(got.find(c.want), std::string::npos) << c.name << "\n" << got;
+    } else {
+      EXPECT_EQ(got.find(triangle), std::string::npos) << c.name << "\n" << got;
+      EXPECT_EQ(got.find(twoSquares), std::string::npos) << c.name << "\n" << got;
+      EXPECT_NE(got.find("clippath=[M"), std::string::npos) << c.name << "\n" << got;
+    }
+  }
+  // Restoring the state before the clip takes the path away again.
+  std::string got = Joined(Page([&](HDC dc) {
+    int saved = SaveDC(dc);
+    clipTo(dc, ALTERNATE, [&] { triangleFigure(dc); });
+    RestoreDC(dc, saved);
+    RECT r{0, 0, 150, 150};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  }));
+  EXPECT_EQ(got.find("clippath"), std::string::npos) << got;
 }
 
 TEST_F(PrinterDcTest, CallsOutsideTheClipDoNotReachTheModule) {

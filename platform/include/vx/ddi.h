@@ -49,11 +49,16 @@ Palette* PaletteOf(HPALETTE h);
 
 // ---- per-call objects ----------------------------------------------------------------------
 
+struct PathObj;
+
 struct ClipObj {
   CLIPOBJ co{};
   std::vector<RECTL> rects;  // device rectangles, disjoint; unused for DC_TRIVIAL
   std::vector<RECTL> order;  // enumeration order
   size_t next = 0;
+  // A complex clip made from a path: CLIPOBJ_ppoGetPath answers a copy of
+  // it (its even-odd inside is the clip); otherwise the rectangles' outlines.
+  std::shared_ptr<const PathObj> path;
   // No clip: everything inside `bounds` is visible.
   void SetTrivial(const RECTL& bounds);
   // Clip to `rects` (disjoint), limited to `limit`.

@@ -107,6 +107,9 @@ std::string Surface(SURFOBJ* so) {
   return Fmt("%s:%s:%dx%d", so->iType == STYPE_DEVICE ? "device" : "bitmap", f, so->sizlBitmap.cx, so->sizlBitmap.cy);
 }
 
+std::string Path(PATHOBJ* po);
+
+// A complex clip: its rectangles, then the path CLIPOBJ_ppoGetPath answers.
 std::string Clip(CLIPOBJ* co) {
   if (!co || co->iDComplexity == DC_TRIVIAL) return "trivial";
   if (co->iDComplexity == DC_RECT) return "rect" + Rect(&co->rclBounds);
@@ -121,6 +124,11 @@ std::string Clip(CLIPOBJ* co) {
   while (more) {
     more = CLIPOBJ_bEnum(co, sizeof e, reinterpret_cast<ULONG*>(&e));
     for (ULONG i = 0; i < e.c; ++i) s += (n++ ? " " : "") + Rect(&e.r[i]);
+  }
+  s += "] clippath=[";
+  if (PATHOBJ* po = CLIPOBJ_ppoGetPath(co)) {
+    s += Path(po);
+    EngDeletePath(po);
   }
   return s + "]";
 }

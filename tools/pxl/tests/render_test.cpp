@@ -349,6 +349,44 @@ TEST(PxlRender, PathsStrokesAndFillRules) {
   EXPECT_EQ(At(p, 125, 300), 0xFFFFFFu);  // butt end
 }
 
+// Wide lines end with the cap and turn with the join the stream sets: an
+// open corner from (20,50) over (50,50) to (50,20), 12 units wide.
+TEST(PxlRender, LineCapsJoinsAndMiterLimits) {
+  struct Case {
+    int cap, join;
+    double miterLimit;
+    bool beforeStart, capCorner, outerTip, pastEnd;
+  } cases[] = {
+      {0, 0, 10, false, false, true, false},   // butt, miter
+      {2, 2, 10, true, true, false, true},     // square, bevel
+      {1, 1, 10, true, false, false, true},    // round, round
+      {0, 0, 1.2, false, false, false, false},  // a right angle past the miter limit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cap " << c.cap << " join " << c.join << " limit " << c.miterLimit);
+    Result r = RenderBytes(Page([&](Builder& b) {
+      b.Attr(attr::NullBrush, UB(0)).Op(op::SetBrushSource);
+      b.Attr(attr::RGBColor, Array(Type::UByte, {0, 0, 0})).Op(op::SetPenSource);
+      b.Attr(attr::PenWidth, U16(12)).Op(op::SetPenWidth);
+      b.Attr(attr::LineCapStyle, UB(c.cap)).Op(op::SetLineCap);
+      b.Attr(attr::LineJoinStyle, UB(c.join)).Op(op::SetLineJoin);
+      b.Attr(attr::MiterLength, R32(c.miterLimit)).Op(op::SetMiterLimit);
+      b.Op(op::NewPath);
+      b.Attr(attr::Point, XY(S16T, 20, 50)).Op(op::SetCursor);
+      b.Attr(attr::NumberOfPoints, U16(2)).Attr(attr::PointType, UB(1)).Op(op::LineRelPath)
+          .Data(std::vector<uint8_t>{30, 0, 0, static_cast<uint8_t>(-30)});
+      b.Op(op::PaintPath);
+    }));
+    ASSERT_TRUE(r.ok) << r.err.reason;
+    const Image& p = r.pages[0];
+    EXPECT_EQ(At(p, 30, 50), 0u);
+    EXPECT_EQ(At(p, 16, 50) == 0, c.beforeStart);
+    EXPECT_EQ(At(p, 15, 55) == 0, c.capCorner);
+    EXPECT_EQ(At(p, 55, 55) == 0, c.outerTip);
+    EXPECT_EQ(At(p, 50, 15) == 0, c.pastEnd);
+  }
+}
+
 // A black line of pen width 2 at 75 units per inch, rendered at 75 dpi and
 // at 25 dpi, where it is two thirds of a pixel wide.
 TEST(PxlRender, LinesThinnerThanAPixelShowTheShareTheyCover) {
