@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "bounded_device.h"
 #include "vx/gdi_fonts.h"
 #include "vx/text.h"
 
@@ -635,13 +636,17 @@ fz_matrix PageMatrix(HDC dc, fz_rect bounds) {
                         static_cast<float>(oy - bounds.y0 * sy));
 }
 
+std::atomic<bool> g_cancel{false};
+
 bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* error) {
   fz_page* page = nullptr;
   GdiDevice* dev = nullptr;
+  BoundedDevice* bounded = nullptr;
   volatile bool ok = true;
   int saved = SaveDC(dc);
   fz_var(page);
   fz_var(dev);
+  fz_var(bounded);
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, n);
     fz_rect bounds = fz_bound_page(ctx, page);
@@ -652,19 +657,29 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* erro
     dev = NewDevice(ctx, dc, area);
     // A page the library had to skip parts of is damaged: it is not printed.
     fz_cookie cookie{};
-    fz_run_page(ctx, page, &dev->super, m, &cookie);
-    fz_close_device(ctx, &dev->super);
+    bounded = NewBoundedDevice(ctx, &dev->super, &cookie, &g_cancel);
+    fz_run_page(ctx, page, &bounded->super, m, &cookie);
+    if (bounded->cancelled) fz_throw(ctx, FZ_ERROR_GENERIC, "printing was cancelled");
+    if (bounded->overBound)
+      fz_throw(ctx, FZ_ERROR_GENERIC, "the page asks for more drawing work than a page may take");
+    fz_close_device(ctx, &bounded->super);
     if (cookie.errors > 0)
       fz_throw(ctx, FZ_ERROR_GENERIC, "the page is damaged (%d error%s while reading it)", cookie.errors,
                cookie.errors == 1 ? "" : "s");
   }
   fz_always(ctx) {
+    fz_drop_device(ctx, bounded ? &bounded->super : nullptr);
     fz_drop_device(ctx, dev ? &dev->super : nullptr);
     fz_drop_page(ctx, page);
   }
   fz_catch(ctx) {
     ok = false;
-    *error = "page " + std::to_string(n + 1) + ": " + fz_caught_message(ctx);
+    // The interpreter may end the page its own way once told to stop.
+    const char* why = bounded && bounded->cancelled ? "printing was cancelled"
+                      : bounded && bounded->overBound
+                          ? "the page asks for more drawing work than a page may take"
+                          : fz_caught_message(ctx);
+    *error = "page " + std::to_string(n + 1) + ": " + why;
   }
   RestoreDC(dc, saved);
   return ok;
@@ -693,8 +708,12 @@ fz_document* OpenDocument(fz_context* ctx, const void* data, size_t size, int* p
 
 }  // namespace
 
+void CancelPrinting() { g_cancel.store(true); }
+
+bool PrintingCancelled() { return g_cancel.load(); }
+
 Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& docName,
-                const std::function<void(int page, int pages)>& onPage) {
+                const std::function<void(int page, int pages)>& onPage, const std::u16string& output) {
   Result r;
   Context c;
   if (!c.ctx) {
@@ -704,14 +723,21 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
   int pages = 0;
   fz_document* doc = OpenDocument(c.ctx, data, size, &pages, &r.error);
   if (!doc) return r;
-  DOCINFOW di{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
-  if (StartDocW(dc, &di) <= 0) {
+  DOCINFOW di{sizeof(DOCINFOW), docName.c_str(), output.empty() ? nullptr : output.c_str(), nullptr, 0};
+  const int job = StartDocW(dc, &di);
+  if (job <= 0) {
     r.error = "the printer refused the document (error " + std::to_string(GetLastError()) + ")";
     fz_drop_document(c.ctx, doc);
     return r;
   }
+  r.job = static_cast<DWORD>(job);
   bool ok = true;
   for (int i = 0; i < pages && ok; ++i) {
+    if (g_cancel.load()) {
+      r.error = "printing was cancelled";
+      ok = false;
+      break;
+    }
     if (StartPage(dc) <= 0) {
       r.error = "page " + std::to_string(i + 1) + ": the printer refused the page";
       ok = false;
@@ -731,6 +757,7 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
   if (!ok) {
     AbortDoc(dc);
     r.pages = 0;
+    r.job = 0;
     return r;
   }
   if (EndDoc(dc) <= 0) {
