@@ -221,19 +221,25 @@ class Parser {
     return v;
   }
 
-  // `@OFFSET:TYPE` names a field by position.
+  // `@OFFSET:TYPE` names a field by position, within a record's fixed part.
+  uint32_t RawOffset(const Line& l, const std::string& text) {
+    const uint32_t offset = U32(l, text);
+    if (offset >= kTailField)
+      Fail(l, "raw field offset " + text + " is past the 0xFFFF a record's fixed part can reach");
+    return offset;
+  }
   FieldSpec RawSpec(const Line& l, const std::string& key, const Token& t) {
     size_t colon = key.find(':');
     FieldSpec s;
     s.name = key;
     if (colon == std::string::npos) {
       // @OFFSET=hex:... gives raw bytes.
-      s.offset = U32(l, key.substr(1));
+      s.offset = RawOffset(l, key.substr(1));
       s.type = FieldType::kHex;
       s.width = static_cast<uint32_t>(HexValue(l, t.value).size());
       return s;
     }
-    s.offset = U32(l, key.substr(1, colon - 1));
+    s.offset = RawOffset(l, key.substr(1, colon - 1));
     const std::string type = key.substr(colon + 1);
     static const std::map<std::string, FieldType> types = {
         {"u8", FieldType::kU8},       {"u16", FieldType::kU16},     {"i16", FieldType::kI16},
