@@ -276,11 +276,7 @@ TEST_F(SpoolerTest, DeletedPrinterStaysUntilItsJobsHavePrinted) {
 // Runs in a second process: spools a job for a port that refuses and ends
 // at once, without a chance to send it.
 TEST_F(SpoolerTest, HelperLeavesAJobBehind) {
-  const char* target = getenv("VX_SPL_OTHER_ROOT");
-  if (!target) GTEST_SKIP() << "runs only as the other process";
-  root_.reset();
-  setenv("VX_SYSROOT", target, 1);
-  vx::SysRootReset();
+  if (!JoinOtherRoot()) GTEST_SKIP() << "runs only as the other process";
   HANDLE h = Open(u"Raw");
   PrintRaw(h, "left behind by a process that ended");
   _exit(0);
@@ -290,15 +286,7 @@ TEST_F(SpoolerTest, JobOfAnEndedProcessIsSentByTheNext) {
   InstallDriver();
   int port = FreePort();
   HANDLE h = AddTestPrinter(u"Raw", U("127.0.0.1:" + std::to_string(port)));
-  setenv("VX_SPL_OTHER_ROOT", root_->path().c_str(), 1);
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl("/proc/self/exe", "self", "--gtest_filter=SpoolerTest.HelperLeavesAJobBehind", nullptr);
-    _exit(127);
-  }
-  unsetenv("VX_SPL_OTHER_ROOT");
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const int status = RunHelper("HelperLeavesAJobBehind");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   DWORD need = 0, count = 0;
   EnumJobsW(h, 0, 10, 1, nullptr, 0, &need, &count);
@@ -403,11 +391,7 @@ TEST_F(SpoolerTest, JobWhoseFileCannotBeWrittenFails) {
 // Runs in a second process: starts a document, writes part of it and dies
 // before it can finish or abort it.
 TEST_F(SpoolerTest, HelperDiesWhileSpooling) {
-  const char* target = getenv("VX_SPL_OTHER_ROOT");
-  if (!target) GTEST_SKIP() << "runs only as the other process";
-  root_.reset();
-  setenv("VX_SYSROOT", target, 1);
-  vx::SysRootReset();
+  if (!JoinOtherRoot()) GTEST_SKIP() << "runs only as the other process";
   HANDLE h = Open(u"Filer");
   DOC_INFO_1W doc{const_cast<LPWSTR>(u"half"), nullptr, nullptr};
   if (!StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc))) _exit(1);
@@ -420,15 +404,7 @@ TEST_F(SpoolerTest, SpoolingJobOfAnEndedProcessIsRemoved) {
   InstallDriver();
   const std::string out = root_->path() + "/out.prn";
   HANDLE h = AddTestPrinter(u"Filer", vx::WindowsPath(out));
-  setenv("VX_SPL_OTHER_ROOT", root_->path().c_str(), 1);
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl("/proc/self/exe", "self", "--gtest_filter=SpoolerTest.HelperDiesWhileSpooling", nullptr);
-    _exit(127);
-  }
-  unsetenv("VX_SPL_OTHER_ROOT");
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const int status = RunHelper("HelperDiesWhileSpooling");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   {
     // What the dead process left: its job, still spooling, and the spool file.
