@@ -131,8 +131,8 @@ TEST_F(ToolInput, BadInputAndFailedWritesAreErrors) {
       {dlgshot + " " + module + pages + " -o sheet.png", "at most 100 pages, 101 were given"},
       // Model sources the compiler would otherwise cut or drop without a word.
       {qmdc + " compile far_raw.qmds out.qmd", "far_raw.qmds:4: raw field offset 0x10000 is past"},
-      {qmdc + " compile nul_escape.qmds out.qmd", "nul_escape.qmds:4: a NUL inside a quoted text"},
-      {qmdc + " compile nul_byte.qmds out.qmd", "nul_byte.qmds:4: a NUL inside a quoted text"},
+      {qmdc + " compile nul_escape.qmds out.qmd", "nul_escape.qmds:4: a NUL inside the quoted text of 'key'"},
+      {qmdc + " compile nul_byte.qmds out.qmd", "nul_byte.qmds:4: a NUL inside the quoted text of 'key'"},
       // The job readers.
       {pxldump + " folder", "cannot read folder: is a directory"},
       {pxldump + " fifo", "cannot read fifo: is not a regular file"},

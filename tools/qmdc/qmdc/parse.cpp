@@ -170,10 +170,21 @@ class Parser {
     return out;
   }
 
+  // A text is read up to its first NUL: one inside would cut it short
+  // without a word.  Only a raw field (`@OFFSET:atext=...`) lays its bytes
+  // as given, NULs and all.
+  template <typename Text>
+  void NoNulInside(const Line& l, const Token& t, const Text& text) {
+    if (text.find(typename Text::value_type(0)) != Text::npos && t.key.rfind('@', 0) != 0)
+      Fail(l, "a NUL inside the quoted text" + (t.key.empty() ? std::string() : " of '" + t.key + "'") +
+                  " would cut it short");
+  }
+
   std::string AnsiText(const Line& l, const Token& t) {
     if (!t.quoted) Fail(l, "'" + t.key + "' takes a quoted text");
     std::string out, err;
     if (!UnescapeAnsi(t.value, &out, &err)) Fail(l, err);
+    NoNulInside(l, t, out);
     return out;
   }
 
@@ -182,6 +193,7 @@ class Parser {
     std::u16string out;
     std::string err;
     if (!UnescapeWide(t.value, &out, &err)) Fail(l, err);
+    NoNulInside(l, t, out);
     return out;
   }
 
@@ -284,6 +296,7 @@ class Parser {
     if (head.tokens.size() < 2 || !head.tokens[1].quoted) Fail(head, "node needs a quoted name");
     std::string err;
     if (!UnescapeAnsi(head.tokens[1].value, &node.name, &err)) Fail(head, err);
+    if (node.name.find('\0') != std::string::npos) Fail(head, "a NUL inside the quoted node name would cut it short");
     for (size_t i = 2; i < head.tokens.size(); ++i) {
       const Token& t = head.tokens[i];
       if (t.key == "flags") node.flags = U32(head, t.value);

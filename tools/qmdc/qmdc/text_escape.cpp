@@ -54,26 +54,18 @@ bool Escape(std::string_view in, size_t& i, uint32_t* unit, bool* isByte, std::s
   return false;
 }
 
-// Texts are written ending in a NUL: one inside would cut the text short.
-bool NulInText(uint32_t unit, std::string* error) {
-  if (unit != 0) return false;
-  *error = "a NUL inside a quoted text would cut it short (give such bytes as hex:...)";
-  return true;
-}
-
 }  // namespace
 
 bool UnescapeAnsi(std::string_view in, std::string* out, std::string* error) {
   out->clear();
   for (size_t i = 0; i < in.size();) {
     if (in[i] != '\\') {
-      if (NulInText(static_cast<unsigned char>(in[i]), error)) return false;
       out->push_back(in[i++]);
       continue;
     }
     uint32_t unit;
     bool isByte;
-    if (!Escape(in, i, &unit, &isByte, error) || NulInText(unit, error)) return false;
+    if (!Escape(in, i, &unit, &isByte, error)) return false;
     if (unit > 0xFF) {
       *error = "\\u{} has no place in an ANSI text";
       return false;
@@ -90,7 +82,7 @@ bool UnescapeWide(std::string_view in, std::u16string* out, std::string* error) 
     if (c == '\\') {
       uint32_t unit;
       bool isByte;
-      if (!Escape(in, i, &unit, &isByte, error) || NulInText(unit, error)) return false;
+      if (!Escape(in, i, &unit, &isByte, error)) return false;
       out->push_back(static_cast<char16_t>(unit));
       continue;
     }
@@ -118,7 +110,6 @@ bool UnescapeWide(std::string_view in, std::u16string* out, std::string* error) 
       cp = (cp << 6) | (d & 0x3F);
     }
     i += 1 + extra;
-    if (NulInText(cp, error)) return false;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
