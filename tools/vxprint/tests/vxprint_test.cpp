@@ -270,6 +270,7 @@ TEST_F(VxPrint, KilledOrStoppedPrintLeavesNoJob) {
   } cases[] = {{SIGKILL, 128 + SIGKILL}, {SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal);
+    std::remove(log.c_str());  // the last run's lines must not be taken for this one's
     pid_t pid = Start({"--out", file, Doc("mixed20.pdf")}, log);
     ASSERT_TRUE(WaitFor(log, "mixed20.pdf: page 1 of 20", pid)) << FileText(log);
     kill(pid, c.signal);
