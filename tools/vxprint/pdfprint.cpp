@@ -643,6 +643,8 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* erro
   GdiDevice* dev = nullptr;
   BoundedDevice* bounded = nullptr;
   volatile bool ok = true;
+  // Why the bounded device stopped the page, kept past its release.
+  const char* volatile stopped = nullptr;
   int saved = SaveDC(dc);
   fz_var(page);
   fz_var(dev);
@@ -659,15 +661,18 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* erro
     fz_cookie cookie{};
     bounded = NewBoundedDevice(ctx, &dev->super, &cookie, &g_cancel);
     fz_run_page(ctx, page, &bounded->super, m, &cookie);
-    if (bounded->cancelled) fz_throw(ctx, FZ_ERROR_GENERIC, "printing was cancelled");
-    if (bounded->overBound)
-      fz_throw(ctx, FZ_ERROR_GENERIC, "the page asks for more drawing work than a page may take");
+    // A page stopped by its bound or a cancel is not finished (the reason is said below).
+    if (bounded->cancelled || bounded->overBound) fz_throw(ctx, FZ_ERROR_GENERIC, "stopped");
     fz_close_device(ctx, &bounded->super);
     if (cookie.errors > 0)
       fz_throw(ctx, FZ_ERROR_GENERIC, "the page is damaged (%d error%s while reading it)", cookie.errors,
                cookie.errors == 1 ? "" : "s");
   }
   fz_always(ctx) {
+    if (bounded && bounded->cancelled)
+      stopped = "printing was cancelled";
+    else if (bounded && bounded->overBound)
+      stopped = "the page asks for more drawing work than a page may take";
     fz_drop_device(ctx, bounded ? &bounded->super : nullptr);
     fz_drop_device(ctx, dev ? &dev->super : nullptr);
     fz_drop_page(ctx, page);
@@ -675,11 +680,7 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* erro
   fz_catch(ctx) {
     ok = false;
     // The interpreter may end the page its own way once told to stop.
-    const char* why = bounded && bounded->cancelled ? "printing was cancelled"
-                      : bounded && bounded->overBound
-                          ? "the page asks for more drawing work than a page may take"
-                          : fz_caught_message(ctx);
-    *error = "page " + std::to_string(n + 1) + ": " + why;
+    *error = "page " + std::to_string(n + 1) + ": " + (stopped ? stopped : fz_caught_message(ctx));
   }
   RestoreDC(dc, saved);
   return ok;
