@@ -368,6 +368,9 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
     if (append_only) oflags |= O_APPEND;
     if (!exists) oflags |= O_CREAT | O_EXCL;
     if (exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) oflags |= O_TRUNC;
+    // Opening a FIFO waits for its other end: it is opened without waiting
+    // (reading one without a writer finds its end at once).
+    if (exists && S_ISFIFO(st.st_mode)) oflags |= O_NONBLOCK;
   }
   // A new file gets exactly the permissions its security descriptor grants.
   mode_t granted = 0;
@@ -378,6 +381,7 @@ extern "C" HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LP
     Fail(ErrnoToWin(errno, path));
     return INVALID_HANDLE_VALUE;
   }
+  if (oflags & O_NONBLOCK) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (own_mode) fchmod(fd, granted);
   if (!exists) {
     DWORD attrs = flags_attrs & 0xFFFF;

@@ -1,10 +1,14 @@
 // Jobs: a document is spooled into a file of the spool folder and queued in
 // the database; a sender thread of whichever process runs the spooler takes
 // the oldest finished job of each printer and sends it to the printer's
-// port.  A job that cannot be sent (the port refuses, the connection breaks,
-// the disk is full) stays queued and is tried again; the jobs behind it wait,
-// so the jobs of one printer leave in order.  A job only leaves the queue
-// once all its bytes have been delivered.
+// port, or to the document's own output file when it named one.  A job that
+// cannot be sent to a device (the port refuses, the connection breaks) stays
+// queued and is tried again; the jobs behind it wait, so the jobs of one
+// printer leave in order.  A job whose file cannot be written (no such
+// folder, no right, a full disk) fails: it stays in the queue with the
+// reason and is never sent anywhere else, and the jobs behind it go on.  A
+// job only leaves the queue once all its bytes have been delivered.  A job
+// still being spooled when its process ended is removed with its spool file.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
@@ -20,8 +24,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <list>
 #include <map>
@@ -35,7 +43,7 @@
 namespace vx::spl {
 namespace {
 
-enum JobStateKind { kSpooling = 0, kReady = 1, kPrinting = 2, kPrinted = 3 };
+enum JobStateKind { kSpooling = 0, kReady = 1, kPrinting = 2, kPrinted = 3, kFailed = 4 };
 
 long long NowMs() {
   using namespace std::chrono;
@@ -52,13 +60,14 @@ struct JobRow {
   std::string spool;
   std::vector<BYTE> devmode;
   std::u16string driver, print_processor;
+  std::u16string failure;  // why a failed job could not be delivered
   DWORD position = 0;
 };
 
 const char* kJobCols =
     "id, printer_id, printer_name, document, output_file, datatype, user, machine, state, status, priority, "
     "pages, size, submitted, spool, devmode, (SELECT driver_name FROM spl_printers p WHERE p.id=printer_id), "
-    "(SELECT print_processor FROM spl_printers p WHERE p.id=printer_id)";
+    "(SELECT print_processor FROM spl_printers p WHERE p.id=printer_id), failure";
 
 JobRow JobOf(SysStmt& q) {
   JobRow j;
@@ -80,6 +89,7 @@ JobRow JobOf(SysStmt& q) {
   j.devmode = ColBlob(q, 15);
   j.driver = ColW(q, 16);
   j.print_processor = ColW(q, 17);
+  j.failure = ColW(q, 18);
   return j;
 }
 
@@ -158,12 +168,65 @@ DWORD ShownStatus(const JobRow& j) {
   if (j.state == kSpooling) s |= JOB_STATUS_SPOOLING;
   if (j.state == kPrinting) s |= JOB_STATUS_PRINTING;
   if (j.state == kPrinted) s |= JOB_STATUS_PRINTED;
+  if (j.state == kFailed) s |= JOB_STATUS_ERROR;
   return s;
+}
+
+// When process `pid` started (clock ticks since boot), so that a later
+// process given the same number is not taken for it; 0 when unknown.
+long long ProcessStart(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  FILE* f = std::fopen(path, "re");
+  if (!f) return 0;
+  char buf[1024];
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  // The command name in parentheses may hold anything: fields follow the last ')'.
+  const char* p = std::strrchr(buf, ')');
+  if (!p) return 0;
+  // State is field 3; the start time is field 22.
+  long long start = 0;
+  int field = 2;
+  for (++p; *p && field < 22; ++p)
+    if (*p == ' ') ++field;
+  if (field == 22) start = std::strtoll(p, nullptr, 10);
+  return start;
+}
+
+bool ProcessAlive(pid_t pid, long long start) {
+  if (pid <= 0) return false;
+  if (kill(pid, 0) != 0 && errno != EPERM) return false;
+  return start == 0 || ProcessStart(pid) == start;
+}
+
+// Removes the jobs still spooling whose process has ended (it died or was
+// killed before it could finish or abort its document).
+void DropDeadSpooling() {
+  EnsureSchema();
+  std::vector<DWORD> dead;
+  {
+    SysStmt q("SELECT id, owner_pid, owner_start FROM spl_jobs WHERE state=0 AND owner_pid>0");
+    while (q.Step() == SQLITE_ROW) {
+      pid_t pid = static_cast<pid_t>(ColI(q, 1));
+      if (pid != getpid() && !ProcessAlive(pid, ColI(q, 2))) dead.push_back(static_cast<DWORD>(ColI(q, 0)));
+    }
+  }
+  if (dead.empty()) return;
+  SysDbTxn txn;
+  if (!txn.ok()) return;
+  for (DWORD id : dead) {
+    SysStmt again("SELECT 1 FROM spl_jobs WHERE id=? AND state=0");
+    again.Bind(1, id);
+    if (again.Step() == SQLITE_ROW) DeleteJob(id);
+  }
+  txn.Commit();
 }
 
 // ---- sending --------------------------------------------------------------
 
-enum class SendResult { kDone, kRetry, kCancelled, kStopped };
+enum class SendResult { kDone, kRetry, kFailed, kCancelled, kStopped };
 
 class Despooler {
  public:
@@ -264,6 +327,7 @@ class Despooler {
     long long now = NowMs();
     std::vector<DWORD> claimed;
     bool pending = false;
+    DropDeadSpooling();
     {
       // Most passes find nothing: a plain read, which never waits for writers.
       SysStmt any("SELECT 1 FROM spl_jobs WHERE state IN (1, 2) LIMIT 1");
@@ -284,7 +348,7 @@ class Despooler {
             std::lock_guard lk(mine_mu_);
             alive = mine_.count(id) != 0;
           } else {
-            alive = pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+            alive = ProcessAlive(pid, 0);
           }
           if (!alive) orphans.push_back(id);
         }
@@ -348,6 +412,7 @@ class Despooler {
       t = ResolvePort(printer->port);
     }
     SendResult r = SendResult::kRetry;
+    std::string failure;
     int fd = open(j->spool.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
       switch (t.kind) {
@@ -355,7 +420,7 @@ class Despooler {
           r = SendResult::kDone;
           break;
         case PortTarget::kFile:
-          r = t.path.empty() ? SendResult::kRetry : SendToFile(fd, t.path, id);
+          r = t.path.empty() ? SendResult::kRetry : SendToFile(fd, t.path, id, &failure);
           break;
         case PortTarget::kTcp:
           r = SendToTcp(fd, t.host, t.port, id);
@@ -384,6 +449,10 @@ class Despooler {
       u.Step();
     } else if (r == SendResult::kDone || r == SendResult::kCancelled || JobCancelled(id)) {
       DeleteJob(id);
+    } else if (r == SendResult::kFailed) {
+      SysStmt u("UPDATE spl_jobs SET state=4, owner_pid=0, status=status & ~2, failure=? WHERE id=?");
+      u.Bind(1, failure).Bind(2, id);
+      u.Step();
     } else {
       SysStmt a("SELECT attempts FROM spl_jobs WHERE id=?");
       a.Bind(1, id);
@@ -409,9 +478,17 @@ class Despooler {
     }
   };
 
-  SendResult SendToFile(int src, const std::string& path, DWORD id) {
-    int out = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (out < 0) return SendResult::kRetry;
+  // A file that cannot be written fails the job, with the reason in `failure`.
+  SendResult SendToFile(int src, const std::string& path, DWORD id, std::string* failure) {
+    auto failed = [&](const char* what, int err) {
+      *failure = std::string(what) + " " + path + ": " + strerror(err);
+      return SendResult::kFailed;
+    };
+    // Not blocking on open: a FIFO nobody reads fails instead of waiting for ever.
+    int out = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (out < 0) return failed("cannot open", errno);
+    const int flags = fcntl(out, F_GETFL);
+    if (flags != -1) fcntl(out, F_SETFL, flags & ~O_NONBLOCK);
     // One job at a time per file, so jobs of printers sharing it do not mix.
     flock(out, LOCK_EX);
     struct stat st;
@@ -440,16 +517,16 @@ class Despooler {
         ssize_t w = write(out, buf.data() + off, static_cast<size_t>(n - off));
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
-          r = SendResult::kRetry;
+          r = failed("cannot write", w < 0 ? errno : ENOSPC);
           break;
         }
         off += w;
       }
       if (r != SendResult::kDone) break;
     }
-    if (r == SendResult::kDone && fsync(out) != 0 && errno != EINVAL) r = SendResult::kRetry;
+    if (r == SendResult::kDone && fsync(out) != 0 && errno != EINVAL) r = failed("cannot write", errno);
     // A job that did not get out whole leaves nothing behind.
-    if (r != SendResult::kDone && ftruncate(out, start) != 0) r = SendResult::kRetry;
+    if (r != SendResult::kDone && ftruncate(out, start) != 0 && r != SendResult::kFailed) r = SendResult::kRetry;
     flock(out, LOCK_UN);
     close(out);
     return r;
@@ -600,7 +677,7 @@ BOOL PackJobs(const std::vector<JobRow>& jobs, DWORD Level, LPBYTE buf, DWORD cb
       o->pUserName = p.Str(j.user);
       o->pDocument = p.Str(j.document);
       o->pDatatype = p.Str(j.datatype);
-      o->pStatus = nullptr;
+      o->pStatus = j.failure.empty() ? nullptr : p.Str(j.failure);
       o->Status = ShownStatus(j);
       o->Priority = j.priority;
       o->Position = j.position;
@@ -621,7 +698,7 @@ BOOL PackJobs(const std::vector<JobRow>& jobs, DWORD Level, LPBYTE buf, DWORD cb
       o->pParameters = p.Str(std::u16string());
       o->pDriverName = p.Str(j.driver);
       o->pDevMode = p.DevMode(j.devmode);
-      o->pStatus = nullptr;
+      o->pStatus = j.failure.empty() ? nullptr : p.Str(j.failure);
       o->pSecurityDescriptor = nullptr;
       o->Status = ShownStatus(j);
       o->Priority = j.priority;
@@ -647,7 +724,7 @@ DWORD CreateJob(PrinterHandle& h, const PrinterRow& printer, const std::u16strin
     if (!txn.ok()) return 0;
     SysStmt q(
         "INSERT INTO spl_jobs(printer_id, printer_name, document, output_file, datatype, user, machine, state, "
-        "priority, submitted, devmode) VALUES(?,?,?,?,?,?,?,0,?,?,?)");
+        "priority, submitted, devmode, owner_pid, owner_start) VALUES(?,?,?,?,?,?,?,0,?,?,?,?,?)");
     q.Bind(1, printer.id).Bind(2, U8(shown_printer)).Bind(3, U8(document)).Bind(4, U8(output));
     q.Bind(5, U8(datatype)).Bind(6, CurrentUser()).Bind(7, U8(MachineUnc()));
     q.Bind(8, printer.default_priority ? printer.default_priority : 1).Bind(9, NowMs());
@@ -656,6 +733,9 @@ DWORD CreateJob(PrinterHandle& h, const PrinterRow& printer, const std::u16strin
       q.BindNull(10);
     else
       q.BindBlob(10, dm.data(), static_cast<int>(dm.size()));
+    // The spooling process owns the job until it is finished: should the
+    // process end first, the job and its spool file are dropped.
+    q.Bind(11, getpid()).Bind(12, ProcessStart(getpid()));
     if (q.Step() != SQLITE_DONE) return 0;
     id = static_cast<DWORD>(sqlite3_last_insert_rowid(SysDb()));
     std::string name = std::to_string(id);
@@ -920,6 +1000,7 @@ BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level
   auto h = GetPrinterHandle(hPrinter);
   if (!h) return FALSE;
   if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+  DropDeadSpooling();
   auto all = LoadJobs(h->printer_id);
   std::vector<JobRow> pick;
   for (size_t i = FirstJob; i < all.size() && pick.size() < NoJobs; i++) pick.push_back(all[i]);
@@ -963,8 +1044,8 @@ BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
       CancelJob(*j);
       break;
     case JOB_CONTROL_RESTART:
-      if (j->state == kPrinted) {
-        vx::SysStmt u("UPDATE spl_jobs SET state=1, status=status&~2, retry_at=0 WHERE id=?");
+      if (j->state == kPrinted || j->state == kFailed) {
+        vx::SysStmt u("UPDATE spl_jobs SET state=1, status=status&~2, retry_at=0, failure=NULL WHERE id=?");
         u.Bind(1, JobId);
         u.Step();
         KickDespooler();

@@ -53,10 +53,21 @@ CREATE TABLE IF NOT EXISTS spl_jobs(
 CREATE INDEX IF NOT EXISTS spl_jobs_printer ON spl_jobs(printer_id, id);
 )SQL";
 
+// Columns added after the first roots were made: each added on its own, so a
+// root that has it already just refuses the one statement.
+const char* const kJobColumns[] = {
+    "ALTER TABLE spl_jobs ADD COLUMN owner_start INTEGER DEFAULT 0",
+    "ALTER TABLE spl_jobs ADD COLUMN failure TEXT",
+};
+
 }  // namespace
 
 void EnsureSchema() {
-  static const bool once = (SysDbSchema(kSchema), true);
+  static const bool once = [] {
+    SysDbSchema(kSchema);
+    for (const char* sql : kJobColumns) SysDbSchema(sql);
+    return true;
+  }();
   (void)once;
 }
 

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,16 +25,23 @@ std::vector<std::string>& Schemas() {
   return s;
 }
 
-void MakeDirs(const std::string& path) {
+// Makes the folder and those above it; answers the system's reason when
+// that fails (a read-only file system, a file in the way), else empty.  A
+// root that cannot be made is no error here: every use of it then fails as
+// a full disk does, with an error the caller reports.
+std::string MakeDirs(const std::string& path) {
   std::string cur;
   size_t pos = 0;
   while (pos != std::string::npos) {
     pos = path.find('/', pos + 1);
     cur = path.substr(0, pos);
     if (cur.empty()) continue;
-    if (mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST)
-      throw std::runtime_error("cannot create folder " + cur + ": " + strerror(errno));
+    if (mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return "cannot create folder " + cur + ": " + strerror(errno);
   }
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return path + ": " + strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return path + " is not a folder";
+  return {};
 }
 
 std::string DefaultRoot() {
@@ -44,7 +50,7 @@ std::string DefaultRoot() {
   return std::string(home && *home ? home : "/tmp") + "/.local/share/vordex/sysroot";
 }
 
-std::string ComputeRoot() {
+std::string RootPath() {
   const char* env = getenv("VX_SYSROOT");
   std::string root = (env && *env) ? env : DefaultRoot();
   if (root[0] != '/') {
@@ -52,6 +58,11 @@ std::string ComputeRoot() {
     if (getcwd(cwd, sizeof cwd)) root = std::string(cwd) + "/" + root;
   }
   while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+std::string ComputeRoot() {
+  std::string root = RootPath();
   MakeDirs(root);
   return root;
 }
@@ -86,6 +97,13 @@ std::string SysRootDriveC() {
   std::string c = SysRootDir() + "/drive_c";
   MakeDirs(c);
   return c;
+}
+
+std::string SysRootProblem() {
+  const std::string root = RootPath();
+  std::string problem = MakeDirs(root);
+  if (problem.empty() && access(root.c_str(), R_OK | W_OK | X_OK) != 0) problem = root + ": " + strerror(errno);
+  return problem;
 }
 
 void SysRootReset() {

@@ -68,6 +68,14 @@ class ToolInput : public ::testing::Test {
     ASSERT_GT(whole.size(), 1000u);
     Write("cut.qmd", whole.substr(0, whole.size() - 16));
     Write("noise.qmd", std::string(4096, '\x5A'));
+    // Model sources with a raw field past a record's fixed part, and NULs in texts.
+    const std::string head = "layout nodes\nleading\n  node \"T\"\n";
+    Write("far_raw.qmds", head + "    item key=\"k\" text=\"\" @0x10000:u8=1\n  end\nend\n");
+    Write("nul_escape.qmds", head + "    item key=\"a\\x00b\" text=\"\"\n  end\nend\n");
+    Write("nul_byte.qmds", head + std::string("    item key=\"a\0b\" text=\"\"\n  end\nend\n", 37));
+    Write("notes.txt", "no print job in here\n");
+    Write("plain", "a file where a folder belongs");
+    job_ = std::string(VX_SOURCE_DIR) + "/fuzz/corpus/pxl_reader/rectangle.pxl";
   }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
@@ -75,11 +83,13 @@ class ToolInput : public ::testing::Test {
 
   vx::test::TempSysRoot root_;
   std::string dir_;
+  std::string job_;  // a good PCL XL job
 };
 
 TEST_F(ToolInput, BadInputAndFailedWritesAreErrors) {
   const std::string qmdc = Q(QMDC_PROGRAM), vxrc = Q(VXRC_PROGRAM), dlgshot = Q(DLGSHOT_PROGRAM),
                     vxmodel = Q(VXMODEL_PROGRAM);
+  const std::string pxldump = Q(PXLDUMP_PROGRAM), pxlrender = Q(PXLRENDER_PROGRAM), job = Q(job_);
   const std::string sample = Q(vx::test::ModuleDir() + "/VORDEX_D.QMD");
   const std::string source = Q(std::string(VX_SAMPLE_SERIES) + "/VORDEX__.qmds");
   const std::string module = Q(vx::test::ModuleDir() + "/VXRCTEST.DLL");
@@ -119,6 +129,19 @@ TEST_F(ToolInput, BadInputAndFailedWritesAreErrors) {
       {vxmodel + " noise.qmd VX-C3020", "not a model database file, or damaged"},
       // A sheet of more pages than a property sheet takes.
       {dlgshot + " " + module + pages + " -o sheet.png", "at most 100 pages, 101 were given"},
+      // Model sources the compiler would otherwise cut or drop without a word.
+      {qmdc + " compile far_raw.qmds out.qmd", "far_raw.qmds:4: raw field offset 0x10000 is past"},
+      {qmdc + " compile nul_escape.qmds out.qmd", "nul_escape.qmds:4: a NUL inside the quoted text of 'key'"},
+      {qmdc + " compile nul_byte.qmds out.qmd", "nul_byte.qmds:4: a NUL inside the quoted text of 'key'"},
+      // The job readers.
+      {pxldump + " folder", "cannot read folder: is a directory"},
+      {pxldump + " fifo", "cannot read fifo: is not a regular file"},
+      {pxldump + " notes.txt", "no PCL XL stream in the job"},
+      {pxldump + " " + job + " >/dev/full", "cannot write the listing: "},
+      {pxlrender + " folder p", "cannot read folder: is a directory"},
+      {pxlrender + " fifo p", "cannot read fifo: is not a regular file"},
+      {pxlrender + " notes.txt p", "no PCL XL stream in the job"},
+      {pxlrender + " " + job + " no-such-folder/p", "cannot write no-such-folder/p-1.png: No such file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -131,6 +154,37 @@ TEST_F(ToolInput, BadInputAndFailedWritesAreErrors) {
   EXPECT_FALSE(fs::exists(dir_ + "/out.qmd"));
   EXPECT_FALSE(fs::exists(dir_ + "/sheet.png"));
 }
+
+// A picture that cannot be written is one error, not two.
+TEST_F(ToolInput, FailedPictureIsTheOnlyError) {
+  Outcome o = RunTool(dir_, Q(PXLRENDER_PROGRAM) + " " + Q(job_) + " no-such-folder/p");
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_EQ(o.err, "pxlrender: cannot write no-such-folder/p-1.png: No such file or directory\n");
+}
+
+#ifdef VXPRINT_PROGRAM
+// The printing tool given what it cannot print from or to.
+TEST_F(ToolInput, PrintingToolRefusesBadInputAndPlaces) {
+  const std::string vxprint = Q(VXPRINT_PROGRAM);
+  const std::string doc = Q(std::string(VX_DOCUMENTS_DIR) + "/vector.pdf");
+  struct Case {
+    std::string command;
+    const char* message;
+  } cases[] = {
+      {vxprint + " --out job.prn folder", "cannot read folder: is a directory"},
+      {vxprint + " --out job.prn fifo", "cannot read fifo: is not a regular file"},
+      {vxprint + " --out job.prn --pictures no-such-folder/p " + doc, "cannot write no-such-folder/p-vector-1.png"},
+      {"env VX_SYSROOT=plain " + vxprint + " --out job.prn " + doc, "the system root cannot be used: "},
+      {"env VX_SYSROOT=plain/root " + vxprint + " --out job.prn " + doc, "the system root cannot be used: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Outcome o = RunTool(dir_, c.command);
+    EXPECT_EQ(o.exit_code, 1);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
+}
+#endif
 
 TEST_F(ToolInput, EmptyScriptGivesAnEmptyBlock) {
   Outcome o = RunTool(dir_, Q(VXRC_PROGRAM) + " -o empty.bin empty.rc");

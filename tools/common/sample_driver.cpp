@@ -59,6 +59,40 @@ bool WaitForPrinterQueue(const std::u16string& printer, int tries, int stepMs) {
   return empty;
 }
 
+JobProgress JobProgressOf(const std::u16string& printer, uint32_t job, std::string* failure) {
+  std::u16string name = printer;
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return JobProgress::kWaiting;
+  JobProgress progress = JobProgress::kWaiting;
+  DWORD need = 0;
+  if (!GetJobW(h, job, 1, nullptr, 0, &need) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    progress = JobProgress::kDelivered;  // gone from the queue
+  } else {
+    std::vector<BYTE> buf(need ? need : 1);
+    if (need && GetJobW(h, job, 1, buf.data(), need, &need)) {
+      const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buf.data());
+      if (info->Status & JOB_STATUS_PRINTED) {
+        progress = JobProgress::kDelivered;
+      } else if ((info->Status & JOB_STATUS_ERROR) && info->pStatus) {
+        // A job still being tried shows an error without a reason.
+        progress = JobProgress::kFailed;
+        if (failure) *failure = vx::ToUtf8(std::u16string(vx::WView(info->pStatus)));
+      }
+    }
+  }
+  ClosePrinter(h);
+  return progress;
+}
+
+bool CancelJob(const std::u16string& printer, uint32_t job) {
+  std::u16string name = printer;
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return false;
+  const bool ok = SetJobW(h, job, 0, nullptr, JOB_CONTROL_DELETE) != FALSE;
+  ClosePrinter(h);
+  return ok;
+}
+
 std::vector<uint8_t> PrinterDevmode(const std::u16string& printer) {
   std::u16string name = printer;
   HANDLE h = nullptr;

@@ -20,6 +20,15 @@ bool InstallSampleDriver(const std::string& moduleDir, const std::u16string& mod
 // when the printer cannot be opened.
 bool WaitForPrinterQueue(const std::u16string& printer, int tries, int stepMs);
 
+// Where a job of `printer` stands: delivered (it left the queue, or is kept
+// as printed), failed (it could not be delivered: the spooler's reason in
+// `failure`), or still waiting or being sent.
+enum class JobProgress { kWaiting, kDelivered, kFailed };
+JobProgress JobProgressOf(const std::u16string& printer, uint32_t job, std::string* failure);
+
+// Cancels a job of `printer` (a job being sent stops, a waiting one goes).
+bool CancelJob(const std::u16string& printer, uint32_t job);
+
 // The printer's default DEVMODE as an application gets it from the driver;
 // empty when the printer cannot be opened or its driver answers none.
 std::vector<uint8_t> PrinterDevmode(const std::u16string& printer);

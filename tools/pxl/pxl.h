@@ -174,7 +174,8 @@ class JobVisitor {
   virtual bool Op(const Operator&) { return true; }
 };
 
-// Answers true when the whole job was read; else `err` says where and why.
+// Answers true when the whole job was read and held a PCL XL stream; else
+// `err` says where and why.
 // With `checkOrder`, operators out of session/page/block order are errors.
 bool ScanJob(std::span<const uint8_t> job, JobVisitor& v, Error& err, bool checkOrder = true);
 
@@ -185,7 +186,9 @@ std::string DescribeOperator(const Operator& op);
 // the error (to `out` as well, as "error at <offset>: <reason>").
 int Dump(std::span<const uint8_t> job, std::string& out);
 
-// Reading whole files, bounded.
-bool ReadFile(const std::string& path, std::vector<uint8_t>& out, size_t limit = size_t(1) << 30);
+// Reading whole files, bounded: a regular file of at most `limit` bytes, else
+// false with the reason in `error` ("is a directory", ...).
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out, size_t limit = size_t(1) << 30,
+              std::string* error = nullptr);
 
 }  // namespace pxl

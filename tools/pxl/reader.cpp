@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "pxl.h"
+#include "tool_io.h"
 
 namespace pxl {
 
@@ -433,7 +434,7 @@ std::optional<std::string_view> EnterLanguage(std::string_view line) {
 
 bool ScanJob(std::span<const uint8_t> b, JobVisitor& v, Error& err, bool checkOrder) {
   size_t pos = 0;
-  bool entered = false;
+  bool entered = false, streams = false;
   constexpr char kHeader[] = " HP-PCL XL";
   while (pos < b.size()) {
     if (StartsWith(b, pos, kUel, kUelLen)) {
@@ -456,6 +457,7 @@ bool ScanJob(std::span<const uint8_t> b, JobVisitor& v, Error& err, bool checkOr
         return false;
       }
       v.StreamHeader(pos, std::string_view(reinterpret_cast<const char*>(b.data() + pos), end - pos));
+      streams = true;
       StreamReader r(b, end + 1);
       Sequencer seq;
       Operator o;
@@ -509,6 +511,10 @@ bool ScanJob(std::span<const uint8_t> b, JobVisitor& v, Error& err, bool checkOr
   }
   if (entered) {
     err = {pos, "job ends after ENTER LANGUAGE without the stream"};
+    return false;
+  }
+  if (!streams) {
+    err = {pos, "no PCL XL stream in the job"};
     return false;
   }
   return true;
@@ -613,16 +619,15 @@ int Dump(std::span<const uint8_t> job, std::string& out) {
   return 1;
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& out, size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  std::streamoff n = in.tellg();
-  if (n < 0 || static_cast<size_t>(n) > limit) return false;
-  in.seekg(0);
-  out.resize(static_cast<size_t>(n));
-  in.read(reinterpret_cast<char*>(out.data()), n);
-  return static_cast<bool>(in) || n == 0;
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out, size_t limit, std::string* error) {
+  std::string bytes, why;
+  out.clear();
+  if (!vx::tool::ReadInputFile(path, limit, &bytes, &why)) {
+    if (error) *error = why;
+    return false;
+  }
+  out.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 }  // namespace pxl

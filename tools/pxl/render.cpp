@@ -146,6 +146,7 @@ struct Renderer::State {
   GState gs;
   std::vector<GState> stack;
   std::vector<Polygon> path;
+  size_t pathPoints = 0;  // points of every subpath but the last (only the last grows)
   std::vector<bool> closed;
   bool needMove = true;
   Pt cursor, subStart;
@@ -298,9 +299,18 @@ struct Renderer::State {
   }
 
   // --- paths ---
+  void NewSub(Polygon poly) {
+    if (!path.empty()) pathPoints += path.back().size();
+    path.push_back(std::move(poly));
+  }
+  void ClearPath() {
+    path.clear();
+    pathPoints = 0;
+    closed.clear();
+  }
   void StartSub() {
     if (needMove || path.empty()) {
-      path.push_back({Dev(cursor)});
+      NewSub({Dev(cursor)});
       closed.push_back(false);
       subStart = cursor;
       needMove = false;
@@ -314,15 +324,16 @@ struct Renderer::State {
   void AddClosed(const std::vector<Pt>& userPts) {
     Polygon poly;
     for (Pt p : userPts) poly.push_back(Dev(p));
-    path.push_back(std::move(poly));
+    NewSub(std::move(poly));
     closed.push_back(true);
     needMove = true;
   }
+  // True (with the error set) once the path holds more points than a page may draw.
   bool PathTooLong() {
-    size_t n = 0;
-    for (const auto& p : path) n += p.size();
-    if (n > 4'000'000) return Fail("path of more than 4,000,000 points");
-    return false;
+    const size_t n = pathPoints + (path.empty() ? 0 : path.back().size());
+    if (n <= 4'000'000) return false;
+    Fail("path of more than 4,000,000 points");
+    return true;
   }
 
   // Points of LinePath, BezierPath and their relative forms.
@@ -575,7 +586,9 @@ struct Renderer::State {
     if (!o.hasData) return Fail(std::string(OperatorName(o.code)) + " without data");
     std::span<const uint8_t> d = base.subspan(o.dataOffset, o.dataLength);
     if (start < 0 || block < 0) return Fail("negative StartLine or BlockHeight");
-    size_t first = static_cast<size_t>(start), count = static_cast<size_t>(block);
+    // Numbers past the source height say no more than the height does.
+    const double height = static_cast<double>(std::max(r.h, 0));
+    size_t first = static_cast<size_t>(std::min(start, height)), count = static_cast<size_t>(std::min(block, height + 1));
     if (first + count > static_cast<size_t>(r.h)) {
       Note("raster rows past the source height are dropped");
       count = first >= static_cast<size_t>(r.h) ? 0 : r.h - first;
@@ -583,7 +596,8 @@ struct Renderer::State {
     size_t pad = static_cast<size_t>(Num(o, attr::PadBytesMultiple, 4));
     if (pad < 1 || pad > 4) pad = 4;
     size_t padded = (r.rowBytes + pad - 1) / pad * pad;
-    uint8_t* rows = r.rows.data() + first * r.rowBytes;
+    // No row to fill (or no image begun): nothing is written, but the data is still checked.
+    uint8_t* rows = count ? r.rows.data() + first * r.rowBytes : nullptr;
     switch (static_cast<int>(mode)) {
       case 0: {
         if (padded * count > d.size())
@@ -819,8 +833,7 @@ struct Renderer::State {
     gs.ctm = DefaultCtm();
     gs.clip = {pageRect, nullptr};
     stack.clear();
-    path.clear();
-    closed.clear();
+    ClearPath();
     needMove = true;
     cursor = {};
     return true;
@@ -1098,8 +1111,7 @@ bool Renderer::State::Run(const Operator& o, std::span<const uint8_t> base) {
       return true;
     }
     case op::NewPath:
-      path.clear();
-      closed.clear();
+      ClearPath();
       needMove = true;
       return true;
     case op::CloseSubPath:
@@ -1148,8 +1160,7 @@ bool Renderer::State::Run(const Operator& o, std::span<const uint8_t> base) {
     case op::RoundRectangle:
     case op::Chord:
     case op::Pie: {
-      path.clear();
-      closed.clear();
+      ClearPath();
       needMove = true;
       uint8_t pc = o.code == op::Rectangle ? op::RectanglePath
                    : o.code == op::Ellipse ? op::EllipsePath

@@ -1,8 +1,10 @@
 // pxlrender [--dpi N] JOB PREFIX: renders each page of a PCL XL job to
 // PREFIX-1.png, PREFIX-2.png, ... (75 dots per inch unless given).  What the
 // renderer does not support is listed on standard error.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<uint8_t> job;
-  if (!pxl::ReadFile(args[0], job)) {
-    std::fprintf(stderr, "pxlrender: cannot read %s\n", args[0].c_str());
+  std::string why;
+  if (!pxl::ReadFile(args[0], job, size_t(1) << 30, &why)) {
+    std::fprintf(stderr, "pxlrender: cannot read %s: %s\n", args[0].c_str(), why.c_str());
     return 2;
   }
   pxl::RenderOptions opt;
@@ -43,7 +46,7 @@ int main(int argc, char** argv) {
   bool ok = r.Render(job, [&](const pxl::Image& page, int n) {
     std::string path = args[1] + "-" + std::to_string(n) + ".png";
     if (!vx::gdi::WritePng(page, path)) {
-      std::fprintf(stderr, "pxlrender: cannot write %s\n", path.c_str());
+      std::fprintf(stderr, "pxlrender: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
       written = false;
       return false;
     }
@@ -52,11 +55,12 @@ int main(int argc, char** argv) {
     return true;
   }, err);
   for (const auto& n : r.notes()) std::fprintf(stderr, "pxlrender: not supported: %s\n", n.c_str());
+  // A picture that could not be written stopped the rendering: that is the error.
+  if (!written) return 1;
   if (!ok) {
     std::fprintf(stderr, "pxlrender: %s: error at %zu: %s\n", args[0].c_str(), err.offset, err.reason.c_str());
     return 1;
   }
-  if (!written) return 1;
   if (pages == 0) std::fprintf(stderr, "pxlrender: %s has no pages\n", args[0].c_str());
   return 0;
 }

@@ -4,13 +4,19 @@
 //   vxprint --printer NAME DOC.pdf...
 //   vxprint --out FILE [--model NAME] [--pictures PREFIX] DOC.pdf...
 //
-// With --out the job goes to a file port that writes FILE: the sample
-// driver and a printer of the model (default VX-C4030) are installed into
-// the system root when it has none.  After each document it shows what was
-// printed: pages, bytes, the job header as text, and (with --pictures) a PNG
-// picture of every page rendered back from the job.
+// With --out each document's job goes to FILE (one after another, the file
+// started anew by the run) through the model's file printer (default
+// VX-C4030); the sample driver and the printer are installed into the system
+// root when it has none.  After each document it waits for the job to reach
+// the file and shows what was printed: pages, bytes, the job header as text,
+// and (with --pictures) a PNG picture of every page rendered back from the
+// job.  A job that cannot reach its file is an error (exit 1); SIGINT and
+// SIGTERM cancel the document being printed.
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -23,8 +29,10 @@
 #include "pdfprint.h"
 #include "render.h"
 #include "sample_driver.h"
+#include "tool_io.h"
 #include "vx/gdi_surface.h"
 #include "vx/paths.h"
+#include "vx/sysroot.h"
 #include "vx/text.h"
 #include "winspool.h"
 
@@ -38,7 +46,7 @@ int Usage() {
 }
 
 // Documents larger than this are refused before reading.
-constexpr std::streamoff kMaxDocument = std::streamoff(1) << 30;
+constexpr size_t kMaxDocument = size_t(1) << 30;
 
 std::string OwnFolder() {
   std::error_code ec;
@@ -58,61 +66,48 @@ bool DriverInstalled() {
   return false;
 }
 
-// A printer of the sample model whose port writes `file`: made when missing,
-// pointed at the file when it exists.  Its name, or empty with a message.
-std::u16string FilePrinter(const std::string& file, const std::string& model) {
+// The sample model's file printer: its port asks every job for the file it
+// goes to, so each job names its own (two runs at once never share one).
+// Made when missing; its name, or empty with a message.
+std::u16string FilePrinter(const std::string& model) {
   if (!DriverInstalled()) {
     const std::string dir = OwnFolder();
-    if (dir.empty() || !vx::tools::InstallSampleDriver(dir, vx::FromUtf8(model), false)) {
+    // Another run may install it at the same time: what counts is that it is there.
+    if (dir.empty() || (!vx::tools::InstallSampleDriver(dir, vx::FromUtf8(model), false) && !DriverInstalled())) {
       std::fprintf(stderr, "vxprint: cannot install the sample driver (error %u)\n", GetLastError());
       return {};
     }
     std::printf("installed driver \"VX-C Series\" (model %s)\n", model.c_str());
   }
   std::u16string name = vx::FromUtf8(model + " (file)");
-  std::u16string port = vx::WindowsPath(std::filesystem::absolute(file).string());
   HANDLE h = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (OpenPrinterW(name.data(), &h, &all)) {
-    DWORD need = 0;
-    GetPrinterW(h, 2, nullptr, 0, &need);
-    std::vector<BYTE> buf(need ? need : 1);
-    bool ok = need && GetPrinterW(h, 2, buf.data(), need, &need);
-    if (ok) {
-      auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
-      if (!pi->pPortName || std::u16string_view(vx::WView(pi->pPortName)) != port) {
-        pi->pPortName = port.data();
-        ok = SetPrinterW(h, 2, buf.data(), 0);
-      }
-    }
+  if (OpenPrinterW(name.data(), &h, nullptr)) {
     ClosePrinter(h);
-    if (!ok) {
-      std::fprintf(stderr, "vxprint: cannot point the printer at %s (error %u)\n", file.c_str(), GetLastError());
-      return {};
-    }
     return name;
   }
   PRINTER_INFO_2W pi{};
   pi.pPrinterName = name.data();
-  pi.pPortName = port.data();
+  pi.pPortName = const_cast<LPWSTR>(u"FILE:");
   pi.pDriverName = const_cast<LPWSTR>(vx::tools::kSampleDriver);
   pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
   pi.pDatatype = const_cast<LPWSTR>(u"RAW");
   h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
   if (!h) {
-    std::fprintf(stderr, "vxprint: cannot add a printer of model %s (error %u)\n", model.c_str(), GetLastError());
+    const DWORD error = GetLastError();
+    if (error == ERROR_PRINTER_ALREADY_EXISTS) return name;
+    std::fprintf(stderr, "vxprint: cannot add a printer of model %s (error %u)\n", model.c_str(), error);
     return {};
   }
   ClosePrinter(h);
-  std::printf("added printer \"%s\" on %s\n", vx::ToUtf8(name).c_str(), file.c_str());
+  std::printf("added printer \"%s\"\n", vx::ToUtf8(name).c_str());
   return name;
 }
 
-// What the job file holds: size, the job header's lines, and the pages
-// rendered back by the PCL XL reader.
-void ShowJob(const std::string& file, const std::string& doc, const std::string& pictures) {
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<uint8_t> job((std::istreambuf_iterator<char>(in)), {});
+// What a job holds: size, the job header's lines, and the pages rendered
+// back by the PCL XL reader.  `job` is the job's bytes in `file`.  False
+// when a picture could not be written (after saying so).
+bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, const std::string& doc,
+             const std::string& pictures) {
   std::printf("  job: %zu bytes in %s\n", job.size(), file.c_str());
   std::printf("  job header:\n");
   size_t pos = 0;
@@ -136,6 +131,7 @@ void ShowJob(const std::string& file, const std::string& doc, const std::string&
   pxl::Renderer renderer(options);
   pxl::Error err;
   int pages = 0;
+  bool written = true;
   const std::string base = pictures.empty() ? std::string() : pictures + "-" + doc;
   const bool read = renderer.Render(
       job,
@@ -143,15 +139,74 @@ void ShowJob(const std::string& file, const std::string& doc, const std::string&
         ++pages;
         if (!base.empty()) {
           const std::string png = base + "-" + std::to_string(n) + ".png";
-          if (vx::gdi::WritePng(page, png)) std::printf("  page %d: %s\n", n, png.c_str());
+          if (!vx::gdi::WritePng(page, png)) {
+            std::fprintf(stderr, "vxprint: cannot write %s: %s\n", png.c_str(), std::strerror(errno));
+            written = false;
+            return false;
+          }
+          std::printf("  page %d: %s\n", n, png.c_str());
         }
         return true;
       },
       err);
+  if (!written) return false;
   if (read)
     std::printf("  %d page%s read back from the job\n", pages, pages == 1 ? "" : "s");
   else
     std::printf("  the job could not be read back: %s\n", err.reason.c_str());
+  return true;
+}
+
+// Set by SIGINT or SIGTERM: the document being printed is cancelled.
+volatile sig_atomic_t g_signal = 0;
+
+void OnSignal(int sig) {
+  g_signal = sig;
+  vx::pdf::CancelPrinting();
+}
+
+// How long a printed job may take to reach its file.
+constexpr auto kDeliveryWait = std::chrono::seconds(120);
+
+// Waits for job `job` of `printer` to reach its file; false (after saying
+// why) when it failed, was cancelled by a signal or did not arrive in time
+// (then it is cancelled, so that it never arrives later).
+bool AwaitDelivery(const std::u16string& printer, DWORD job, const std::string& doc, const std::string& file) {
+  const auto until = std::chrono::steady_clock::now() + kDeliveryWait;
+  for (;;) {
+    std::string failure;
+    switch (vx::tools::JobProgressOf(printer, job, &failure)) {
+      case vx::tools::JobProgress::kDelivered: return true;
+      case vx::tools::JobProgress::kFailed:
+        std::fprintf(stderr, "vxprint: %s: the job could not be delivered: %s\n", doc.c_str(), failure.c_str());
+        vx::tools::CancelJob(printer, job);
+        return false;
+      case vx::tools::JobProgress::kWaiting: break;
+    }
+    if (g_signal) {
+      vx::tools::CancelJob(printer, job);
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= until) {
+      vx::tools::CancelJob(printer, job);
+      std::fprintf(stderr, "vxprint: %s: the job did not reach %s in time; it was cancelled\n", doc.c_str(),
+                   file.c_str());
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// The bytes of `file` from `from` on (what the last job added).
+std::vector<uint8_t> JobBytes(const std::string& file, size_t from) {
+  std::string all, why;
+  if (!vx::tool::ReadInputFile(file, size_t(1) << 31, &all, &why) || all.size() < from) return {};
+  return std::vector<uint8_t>(all.begin() + static_cast<long>(from), all.end());
+}
+
+size_t SizeOf(const std::string& file) {
+  struct stat st;
+  return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
 }
 
 }  // namespace
@@ -175,60 +230,75 @@ int main(int argc, char** argv) {
       docs.push_back(argv[i]);
   }
   if (docs.empty() || printer.empty() == out.empty()) return Usage();
-  std::u16string name;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  if (const std::string problem = vx::SysRootProblem(); !problem.empty()) {
+    std::fprintf(stderr, "vxprint: the system root cannot be used: %s\n", problem.c_str());
+    return 1;
+  }
+  std::u16string name, output;
   if (!out.empty()) {
-    name = FilePrinter(out, model);
+    name = FilePrinter(model);
     if (name.empty()) return 1;
+    std::error_code ec;
+    output = vx::WindowsPath(std::filesystem::absolute(out, ec).string());
+    // The file starts anew with this run and keeps the job of every document.
+    struct stat st;
+    if (stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::filesystem::remove(out, ec);
   } else {
     name = vx::FromUtf8(printer);
   }
   const std::string printerText = vx::ToUtf8(name);
   int failed = 0;
   for (const std::string& path : docs) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-      std::fprintf(stderr, "vxprint: %s: cannot open the file\n", path.c_str());
+    if (g_signal) break;
+    std::string data, why;
+    if (!vx::tool::ReadInputFile(path, kMaxDocument, &data, &why)) {
+      std::fprintf(stderr, "vxprint: cannot read %s: %s\n", path.c_str(), why.c_str());
       ++failed;
       continue;
     }
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxDocument) {
-      std::fprintf(stderr, "vxprint: %s: the file is too large\n", path.c_str());
-      ++failed;
-      continue;
-    }
-    std::vector<char> data(static_cast<size_t>(size));
-    in.seekg(0);
-    in.read(data.data(), size);
-    // The file port adds each job to its file: every document starts it anew.
-    if (!out.empty()) {
-      std::error_code ec;
-      std::filesystem::remove(out, ec);
-    }
+    const size_t before = out.empty() ? 0 : SizeOf(out);
     HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
     if (!dc) {
       std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (error %u)\n", printerText.c_str(), GetLastError());
       return 1;
     }
     std::string base = path.substr(path.find_last_of('/') + 1);
-    vx::pdf::Result r = vx::pdf::PrintPdf(dc, data.data(), data.size(), vx::FromUtf8(base), [&](int page, int pages) {
-      std::printf("%s: page %d of %d\n", base.c_str(), page, pages);
-      std::fflush(stdout);
-    });
+    vx::pdf::Result r = vx::pdf::PrintPdf(
+        dc, data.data(), data.size(), vx::FromUtf8(base),
+        [&](int page, int pages) {
+          std::printf("%s: page %d of %d\n", base.c_str(), page, pages);
+          std::fflush(stdout);
+        },
+        output);
     DeleteDC(dc);
     if (r.ok) {
       std::printf("%s: %d page%s printed\n", path.c_str(), r.pages, r.pages == 1 ? "" : "s");
       if (!out.empty()) {
-        if (!vx::tools::WaitForPrinterQueue(name, 1200, 50))
-          std::fprintf(stderr, "vxprint: the job did not leave the queue\n");
-        else
-          ShowJob(out, base.substr(0, base.rfind('.')), pictures);
+        if (!AwaitDelivery(name, r.job, path, out))
+          ++failed;
+        else if (!ShowJob(out, JobBytes(out, before), base.substr(0, base.rfind('.')), pictures))
+          ++failed;
       }
-    } else {
+    } else if (!g_signal) {
       std::fprintf(stderr, "vxprint: %s: %s; nothing was printed\n", path.c_str(), r.error.c_str());
       ++failed;
     }
     std::fflush(stdout);
+  }
+  if (g_signal) {
+    std::fprintf(stderr, "vxprint: cancelled; the document being printed was not printed\n");
+    std::fflush(stdout);
+    return 128 + g_signal;
+  }
+  std::string why;
+  if (!vx::tool::FlushStdout(&why)) {
+    std::fprintf(stderr, "vxprint: cannot write the output: %s\n", why.c_str());
+    return 1;
   }
   return failed ? 1 : 0;
 }

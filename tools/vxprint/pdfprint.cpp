@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bounded_device.h"
 #include "picture_areas.h"
 #include "vx/gdi_fonts.h"
 #include "vx/text.h"
@@ -679,17 +680,23 @@ fz_matrix PageMatrix(HDC dc, fz_rect bounds) {
                         static_cast<float>(oy - bounds.y0 * sy));
 }
 
+std::atomic<bool> g_cancel{false};
+
 bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* error) {
   fz_page* page = nullptr;
   fz_display_list* list = nullptr;
   fz_device* recorder = nullptr;
   GdiDevice* dev = nullptr;
+  BoundedDevice* bounded = nullptr;
   volatile bool ok = true;
+  // Why the bounded device stopped the page, kept past its release.
+  const char* volatile stopped = nullptr;
   int saved = SaveDC(dc);
   fz_var(page);
   fz_var(list);
   fz_var(recorder);
   fz_var(dev);
+  fz_var(bounded);
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, n);
     fz_rect bounds = fz_bound_page(ctx, page);
@@ -702,8 +709,13 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* erro
     recorder = fz_new_list_device(ctx, list);
     // A page the library had to skip parts of is damaged: it is not printed.
     fz_cookie cookie{};
-    fz_run_page(ctx, page, recorder, fz_identity, &cookie);
-    fz_close_device(ctx, recorder);
+    // The work the page asks for is counted while it is read, so a page
+    // over its bound (or a cancel) stops before anything reaches the printer.
+    bounded = NewBoundedDevice(ctx, recorder, &cookie, &g_cancel);
+    fz_run_page(ctx, page, &bounded->super, fz_identity, &cookie);
+    // A page stopped by its bound or a cancel is not finished (the reason is said below).
+    if (bounded->cancelled || bounded->overBound) fz_throw(ctx, FZ_ERROR_GENERIC, "stopped");
+    fz_close_device(ctx, &bounded->super);  // closes the recorder too
     if (cookie.errors > 0)
       fz_throw(ctx, FZ_ERROR_GENERIC, "the page is damaged (%d error%s while reading it)", cookie.errors,
                cookie.errors == 1 ? "" : "s");
@@ -715,6 +727,11 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* erro
     DrawPictureAreas(ctx, list, m, dev->pictures, dc);
   }
   fz_always(ctx) {
+    if (bounded && bounded->cancelled)
+      stopped = "printing was cancelled";
+    else if (bounded && bounded->overBound)
+      stopped = "the page asks for more drawing work than a page may take";
+    fz_drop_device(ctx, bounded ? &bounded->super : nullptr);
     fz_drop_device(ctx, dev ? &dev->super : nullptr);
     fz_drop_device(ctx, recorder);
     fz_drop_display_list(ctx, list);
@@ -722,7 +739,8 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* erro
   }
   fz_catch(ctx) {
     ok = false;
-    *error = "page " + std::to_string(n + 1) + ": " + fz_caught_message(ctx);
+    // The interpreter may end the page its own way once told to stop.
+    *error = "page " + std::to_string(n + 1) + ": " + (stopped ? stopped : fz_caught_message(ctx));
   }
   RestoreDC(dc, saved);
   return ok;
@@ -751,8 +769,12 @@ fz_document* OpenDocument(fz_context* ctx, const void* data, size_t size, int* p
 
 }  // namespace
 
+void CancelPrinting() { g_cancel.store(true); }
+
+bool PrintingCancelled() { return g_cancel.load(); }
+
 Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& docName,
-                const std::function<void(int page, int pages)>& onPage) {
+                const std::function<void(int page, int pages)>& onPage, const std::u16string& output) {
   Result r;
   Context c;
   if (!c.ctx) {
@@ -762,14 +784,21 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
   int pages = 0;
   fz_document* doc = OpenDocument(c.ctx, data, size, &pages, &r.error);
   if (!doc) return r;
-  DOCINFOW di{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
-  if (StartDocW(dc, &di) <= 0) {
+  DOCINFOW di{sizeof(DOCINFOW), docName.c_str(), output.empty() ? nullptr : output.c_str(), nullptr, 0};
+  const int job = StartDocW(dc, &di);
+  if (job <= 0) {
     r.error = "the printer refused the document (error " + std::to_string(GetLastError()) + ")";
     fz_drop_document(c.ctx, doc);
     return r;
   }
+  r.job = static_cast<DWORD>(job);
   bool ok = true;
   for (int i = 0; i < pages && ok; ++i) {
+    if (g_cancel.load()) {
+      r.error = "printing was cancelled";
+      ok = false;
+      break;
+    }
     if (StartPage(dc) <= 0) {
       r.error = "page " + std::to_string(i + 1) + ": the printer refused the page";
       ok = false;
@@ -789,6 +818,7 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
   if (!ok) {
     AbortDoc(dc);
     r.pages = 0;
+    r.job = 0;
     return r;
   }
   if (EndDoc(dc) <= 0) {

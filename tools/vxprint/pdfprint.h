@@ -15,15 +15,24 @@ namespace vx::pdf {
 struct Result {
   bool ok = false;
   int pages = 0;      // pages sent to the printer
+  DWORD job = 0;      // the spooler's job of the document, once printed
   std::string error;  // what went wrong, for people
 };
 
 // Prints the PDF in `data` as one document on printer DC `dc`.  A document
-// that cannot be read, or a page that fails, ends the job with AbortDoc, so
-// no part of it reaches the printer.
+// that cannot be read, a page that fails or asks for more drawing work than
+// a page may take, or a cancel ends the job with AbortDoc, so no part of it
+// reaches the printer.
 // `onPage`, when given, hears of every page sent (its number and the count).
+// `output`, when given, is the file (a Windows path) the job goes to instead
+// of the printer's port.
 Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& docName,
-                const std::function<void(int page, int pages)>& onPage = {});
+                const std::function<void(int page, int pages)>& onPage = {}, const std::u16string& output = {});
+
+// Cancels printing from any thread or a signal handler: the page being drawn
+// stops and the document is aborted.  It stays cancelled for the process.
+void CancelPrinting();
+bool PrintingCancelled();
 
 // Draws up to `maxPages` pages on `dc` without a document around them (for
 // fuzzing the page loop on any DC).

@@ -13,6 +13,10 @@ std::string SysRootDir();
 // Linux folder that stands for drive C: (created on first use).
 std::string SysRootDriveC();
 
+// Why the system root cannot be used (it cannot be made, is no folder, or
+// is read-only), for a message to the user; empty when it can.
+std::string SysRootProblem();
+
 // Forgets the cached root and closes this process's database connections, so
 // the next use reads VX_SYSROOT again.  Tests call it after switching roots.
 void SysRootReset();

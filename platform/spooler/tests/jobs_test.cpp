@@ -276,11 +276,7 @@ TEST_F(SpoolerTest, DeletedPrinterStaysUntilItsJobsHavePrinted) {
 // Runs in a second process: spools a job for a port that refuses and ends
 // at once, without a chance to send it.
 TEST_F(SpoolerTest, HelperLeavesAJobBehind) {
-  const char* target = getenv("VX_SPL_OTHER_ROOT");
-  if (!target) GTEST_SKIP() << "runs only as the other process";
-  root_.reset();
-  setenv("VX_SYSROOT", target, 1);
-  vx::SysRootReset();
+  if (!JoinOtherRoot()) GTEST_SKIP() << "runs only as the other process";
   HANDLE h = Open(u"Raw");
   PrintRaw(h, "left behind by a process that ended");
   _exit(0);
@@ -290,15 +286,7 @@ TEST_F(SpoolerTest, JobOfAnEndedProcessIsSentByTheNext) {
   InstallDriver();
   int port = FreePort();
   HANDLE h = AddTestPrinter(u"Raw", U("127.0.0.1:" + std::to_string(port)));
-  setenv("VX_SPL_OTHER_ROOT", root_->path().c_str(), 1);
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl("/proc/self/exe", "self", "--gtest_filter=SpoolerTest.HelperLeavesAJobBehind", nullptr);
-    _exit(127);
-  }
-  unsetenv("VX_SPL_OTHER_ROOT");
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const int status = RunHelper("HelperLeavesAJobBehind");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   DWORD need = 0, count = 0;
   EnumJobsW(h, 0, 10, 1, nullptr, 0, &need, &count);
@@ -309,5 +297,131 @@ TEST_F(SpoolerTest, JobOfAnEndedProcessIsSentByTheNext) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], "left behind by a process that ended");
   EXPECT_TRUE(WaitQueueEmpty(h));
+  ClosePrinter(h);
+}
+
+namespace {
+
+struct JobSeen {
+  DWORD status = 0;
+  std::string reason;  // pStatus, empty when none
+};
+
+// The jobs of a printer as listed, in queue order.
+std::vector<JobSeen> Jobs(HANDLE h) {
+  DWORD need = 0, count = 0;
+  EnumJobsW(h, 0, 100, 2, nullptr, 0, &need, &count);
+  std::vector<BYTE> buf(need ? need : 1);
+  if (!need || !EnumJobsW(h, 0, 100, 2, buf.data(), need, &need, &count)) return {};
+  std::vector<JobSeen> out;
+  auto* jobs = reinterpret_cast<JOB_INFO_2W*>(buf.data());
+  for (DWORD i = 0; i < count; ++i) out.push_back({jobs[i].Status, jobs[i].pStatus ? A(jobs[i].pStatus) : ""});
+  return out;
+}
+
+// Waits until the printer's first job shows an error with its reason.
+std::vector<JobSeen> WaitForFailure(HANDLE h) {
+  for (int i = 0; i < 400; ++i) {
+    auto jobs = Jobs(h);
+    if (!jobs.empty() && !jobs[0].reason.empty()) return jobs;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return Jobs(h);
+}
+
+size_t SpoolFiles() {
+  size_t n = 0;
+  const std::string dir = vx::LinuxPath(u"C:\\Windows\\System32\\spool\\PRINTERS");
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(dir, ec)) n += e.path().extension() == ".SPL";
+  return n;
+}
+
+}  // namespace
+
+// A job whose own file cannot be written fails at once, says why, and is
+// never sent anywhere else; the jobs behind it go on.
+TEST_F(SpoolerTest, JobWhoseFileCannotBeWrittenFails) {
+  InstallDriver();
+  const std::string port = root_->path() + "/port.prn";
+  HANDLE h = AddTestPrinter(u"Filer", vx::WindowsPath(port));
+  std::filesystem::create_directories(root_->path() + "/folder");
+  WriteFile(root_->path() + "/plain", "a file, not a folder");
+  struct Case {
+    std::string output;
+    const char* reason;
+  } cases[] = {
+      {root_->path() + "/folder", "Is a directory"},
+      {root_->path() + "/plain/job.prn", "Not a directory"},
+      {"/dev/full", "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::u16string output = vx::WindowsPath(c.output);
+    PrintRaw(h, "undeliverable", output.c_str());
+    auto jobs = WaitForFailure(h);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].status & JOB_STATUS_ERROR);
+    EXPECT_FALSE(jobs[0].status & JOB_STATUS_PRINTING);
+    EXPECT_NE(jobs[0].reason.find(c.reason), std::string::npos) << jobs[0].reason;
+    EXPECT_NE(jobs[0].reason.find(c.output), std::string::npos) << jobs[0].reason;
+    // The next job is not held behind it, and the failed one stays out of every file.
+    const std::string good = root_->path() + "/good.prn";
+    const std::u16string good_w = vx::WindowsPath(good);
+    PrintRaw(h, "delivered", good_w.c_str());
+    PrintRaw(h, "to the port");
+    for (int i = 0; i < 400 && Jobs(h).size() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(Jobs(h).size(), 1u);
+    EXPECT_EQ(ReadAll(good), "delivered");
+    EXPECT_EQ(ReadAll(port), "to the port");
+    std::filesystem::remove(good);
+    std::filesystem::remove(port);
+    // Deleting the failed job empties the queue.
+    DWORD need = 0, count = 0;
+    EnumJobsW(h, 0, 1, 1, nullptr, 0, &need, &count);
+    std::vector<BYTE> buf(need);
+    ASSERT_TRUE(EnumJobsW(h, 0, 1, 1, buf.data(), need, &need, &count));
+    ASSERT_TRUE(SetJobW(h, reinterpret_cast<JOB_INFO_1W*>(buf.data())->JobId, 0, nullptr, JOB_CONTROL_DELETE));
+    EXPECT_TRUE(Jobs(h).empty());
+  }
+  EXPECT_EQ(SpoolFiles(), 0u);
+  ClosePrinter(h);
+}
+
+// Runs in a second process: starts a document, writes part of it and dies
+// before it can finish or abort it.
+TEST_F(SpoolerTest, HelperDiesWhileSpooling) {
+  if (!JoinOtherRoot()) GTEST_SKIP() << "runs only as the other process";
+  HANDLE h = Open(u"Filer");
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"half"), nullptr, nullptr};
+  if (!StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc))) _exit(1);
+  DWORD written = 0;
+  WritePrinter(h, const_cast<char*>("half a job"), 10, &written);
+  _exit(written == 10 ? 0 : 1);
+}
+
+TEST_F(SpoolerTest, SpoolingJobOfAnEndedProcessIsRemoved) {
+  InstallDriver();
+  const std::string out = root_->path() + "/out.prn";
+  HANDLE h = AddTestPrinter(u"Filer", vx::WindowsPath(out));
+  const int status = RunHelper("HelperDiesWhileSpooling");
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  {
+    // What the dead process left: its job, still spooling, and the spool file.
+    vx::SysStmt q("SELECT COUNT(*) FROM spl_jobs WHERE state=0");
+    ASSERT_EQ(q.Step(), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q.get(), 0), 1);
+  }
+  EXPECT_EQ(SpoolFiles(), 1u);
+  // The next look at the queue finds it gone, with its spool file.
+  EXPECT_TRUE(Jobs(h).empty());
+  EXPECT_EQ(SpoolFiles(), 0u);
+  // A job of this process that is still being spooled stays.
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"mine"), nullptr, nullptr};
+  ASSERT_TRUE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)));
+  EXPECT_EQ(Jobs(h).size(), 1u);
+  ASSERT_TRUE(EndDocPrinter(h));
+  ASSERT_TRUE(WaitQueueEmpty(h));
+  EXPECT_FALSE(std::filesystem::exists(out) && ReadAll(out).find("half") != std::string::npos);
   ClosePrinter(h);
 }

@@ -304,12 +304,8 @@ TEST_F(SpoolerTest, EnumPrintersConnectionsAndDefault) {
 // Runs in a second process (see below): installs a driver and a printer
 // into the root it is given.
 TEST_F(SpoolerTest, HelperForOtherProcess) {
-  const char* target = getenv("VX_SPL_OTHER_ROOT");
-  if (!target) GTEST_SKIP() << "runs only as the other process";
-  root_.reset();
-  setenv("VX_SYSROOT", target, 1);
-  vx::SysRootReset();
-  src_dir_ = std::string(target) + "/src";
+  if (!JoinOtherRoot()) GTEST_SKIP() << "runs only as the other process";
+  src_dir_ = vx::SysRootDir() + "/src";
   InstallDriver();
   HANDLE h = AddTestPrinter(u"Made Elsewhere", u"NUL:");
   DWORD v = 0x1234;
@@ -318,15 +314,7 @@ TEST_F(SpoolerTest, HelperForOtherProcess) {
 }
 
 TEST_F(SpoolerTest, DriverAndPrinterAddedInAnotherProcessAreFound) {
-  setenv("VX_SPL_OTHER_ROOT", root_->path().c_str(), 1);
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl("/proc/self/exe", "self", "--gtest_filter=SpoolerTest.HelperForOtherProcess", nullptr);
-    _exit(127);
-  }
-  unsetenv("VX_SPL_OTHER_ROOT");
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const int status = RunHelper("HelperForOtherProcess");
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   HANDLE h = Open(u"Made Elsewhere");
   ASSERT_NE(h, nullptr);
@@ -341,12 +329,8 @@ TEST_F(SpoolerTest, DriverAndPrinterAddedInAnotherProcessAreFound) {
 // Runs in a second process (see below): starts one change of printer
 // "Victim" and is killed between its steps (VX_SYSDB_KILL_AT).
 TEST_F(SpoolerTest, HelperKilledMidChange) {
-  const char* target = getenv("VX_SPL_OTHER_ROOT");
   const char* action = getenv("VX_SPL_ACTION");
-  if (!target || !action) GTEST_SKIP() << "runs only as the other process";
-  root_.reset();
-  setenv("VX_SYSROOT", target, 1);
-  vx::SysRootReset();
+  if (!action || !JoinOtherRoot()) GTEST_SKIP() << "runs only as the other process";
   std::string a = action;
   if (a == "add") {
     AddTestPrinter(u"Newcomer", u"NUL:");
@@ -388,19 +372,11 @@ TEST_F(SpoolerTest, ProcessKilledMidChangeLeavesPrintersAndKeysTogether) {
   };
   for (Case c : {Case{"add", "printer-add"}, Case{"rename", "printer-set"}, Case{"delete", "printer-delete"}}) {
     SCOPED_TRACE(c.action);
-    setenv("VX_SPL_OTHER_ROOT", root_->path().c_str(), 1);
     setenv("VX_SPL_ACTION", c.action, 1);
     setenv("VX_SYSDB_KILL_AT", c.point, 1);
-    pid_t pid = fork();
-    if (pid == 0) {
-      execl("/proc/self/exe", "self", "--gtest_filter=SpoolerTest.HelperKilledMidChange", nullptr);
-      _exit(127);
-    }
-    unsetenv("VX_SPL_OTHER_ROOT");
+    const int status = RunHelper("HelperKilledMidChange");
     unsetenv("VX_SPL_ACTION");
     unsetenv("VX_SYSDB_KILL_AT");
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     // Nothing of the killed change is left: the store is as before it.
     EXPECT_TRUE(has_printer(u"Victim"));

@@ -1,5 +1,9 @@
 #include "spl_fixture.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 
 namespace spltest {
@@ -232,6 +236,29 @@ DWORD SpoolerTest::PrintRaw(HANDLE h, const std::string& bytes, const WCHAR* out
   EXPECT_TRUE(EndPagePrinter(h));
   EXPECT_TRUE(EndDocPrinter(h));
   return job;
+}
+
+int SpoolerTest::RunHelper(const std::string& helper) {
+  const std::string filter = "--gtest_filter=SpoolerTest." + helper;
+  setenv("VX_SPL_OTHER_ROOT", root_->path().c_str(), 1);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/proc/self/exe", "self", filter.c_str(), nullptr);
+    _exit(127);
+  }
+  unsetenv("VX_SPL_OTHER_ROOT");
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid ? status : -1;
+}
+
+bool SpoolerTest::JoinOtherRoot() {
+  const char* target = getenv("VX_SPL_OTHER_ROOT");
+  if (!target) return false;
+  const std::string root = target;
+  root_.reset();
+  setenv("VX_SYSROOT", root.c_str(), 1);
+  vx::SysRootReset();
+  return true;
 }
 
 }  // namespace spltest

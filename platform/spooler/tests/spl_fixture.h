@@ -60,6 +60,12 @@ class SpoolerTest : public ::testing::Test {
   bool WaitQueueEmpty(HANDLE h, int seconds = 20);
   // Spools one RAW document; answers the job id.
   DWORD PrintRaw(HANDLE h, const std::string& bytes, const WCHAR* output_file = nullptr);
+  // Runs test SpoolerTest.<helper> of this program as a second process on
+  // this root; answers its wait status (-1 when it could not be waited for).
+  int RunHelper(const std::string& helper);
+  // In such a helper: moves to the root the first process gave; false when
+  // this process is not one.
+  bool JoinOtherRoot();
 
   std::unique_ptr<vx::test::TempSysRoot> root_;
   std::unique_ptr<vx::ScopedStandInModule> config_;

@@ -628,6 +628,12 @@ TEST(PxlRender, BadRasterDataAndLimitsAreErrors) {
       {"unknown compression", image(9, {0}), {}, "CompressMode 9 is not read"},
       {"image too large", image(0, {0}, 1000, 1000), small, "image of 1000 x 1000 is too large"},
       {"page too large", image(0, {}), tinyPage, "exceeds the limit"},
+      // The bound counts the points of every subpath of the path, not only the last.
+      {"path of too many subpaths", Page([](Builder& b) {
+         b.Op(op::NewPath);
+         for (int i = 0; i < 4000; ++i) b.Attr(attr::BoundingBox, Box(S16T, 0, 0, 5000, 5000)).Op(op::EllipsePath);
+       }),
+       {}, "path of more than 4,000,000 points"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

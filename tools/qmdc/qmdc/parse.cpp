@@ -170,10 +170,21 @@ class Parser {
     return out;
   }
 
+  // A text is read up to its first NUL: one inside would cut it short
+  // without a word.  Only a raw field (`@OFFSET:atext=...`) lays its bytes
+  // as given, NULs and all.
+  template <typename Text>
+  void NoNulInside(const Line& l, const Token& t, const Text& text) {
+    if (text.find(typename Text::value_type(0)) != Text::npos && t.key.rfind('@', 0) != 0)
+      Fail(l, "a NUL inside the quoted text" + (t.key.empty() ? std::string() : " of '" + t.key + "'") +
+                  " would cut it short");
+  }
+
   std::string AnsiText(const Line& l, const Token& t) {
     if (!t.quoted) Fail(l, "'" + t.key + "' takes a quoted text");
     std::string out, err;
     if (!UnescapeAnsi(t.value, &out, &err)) Fail(l, err);
+    NoNulInside(l, t, out);
     return out;
   }
 
@@ -182,6 +193,7 @@ class Parser {
     std::u16string out;
     std::string err;
     if (!UnescapeWide(t.value, &out, &err)) Fail(l, err);
+    NoNulInside(l, t, out);
     return out;
   }
 
@@ -221,19 +233,25 @@ class Parser {
     return v;
   }
 
-  // `@OFFSET:TYPE` names a field by position.
+  // `@OFFSET:TYPE` names a field by position, within a record's fixed part.
+  uint32_t RawOffset(const Line& l, const std::string& text) {
+    const uint32_t offset = U32(l, text);
+    if (offset >= kTailField)
+      Fail(l, "raw field offset " + text + " is past the 0xFFFF a record's fixed part can reach");
+    return offset;
+  }
   FieldSpec RawSpec(const Line& l, const std::string& key, const Token& t) {
     size_t colon = key.find(':');
     FieldSpec s;
     s.name = key;
     if (colon == std::string::npos) {
       // @OFFSET=hex:... gives raw bytes.
-      s.offset = U32(l, key.substr(1));
+      s.offset = RawOffset(l, key.substr(1));
       s.type = FieldType::kHex;
       s.width = static_cast<uint32_t>(HexValue(l, t.value).size());
       return s;
     }
-    s.offset = U32(l, key.substr(1, colon - 1));
+    s.offset = RawOffset(l, key.substr(1, colon - 1));
     const std::string type = key.substr(colon + 1);
     static const std::map<std::string, FieldType> types = {
         {"u8", FieldType::kU8},       {"u16", FieldType::kU16},     {"i16", FieldType::kI16},
@@ -278,6 +296,7 @@ class Parser {
     if (head.tokens.size() < 2 || !head.tokens[1].quoted) Fail(head, "node needs a quoted name");
     std::string err;
     if (!UnescapeAnsi(head.tokens[1].value, &node.name, &err)) Fail(head, err);
+    if (node.name.find('\0') != std::string::npos) Fail(head, "a NUL inside the quoted node name would cut it short");
     for (size_t i = 2; i < head.tokens.size(); ++i) {
       const Token& t = head.tokens[i];
       if (t.key == "flags") node.flags = U32(head, t.value);

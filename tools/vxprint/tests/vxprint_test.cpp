@@ -1,20 +1,78 @@
 // vxprint end to end: every sample document through GDI to the recording
 // graphics module, page by page; hostile documents end with AbortDoc.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pdfprint.h"
 #include "rec_printer.h"
 #include "temp_sysroot.h"
+#include "vx/paths.h"
 #include "windows.h"
+#include "winspool.h"
 
 namespace {
+
+// A PDF of `depth` nested forms, each drawing the next twice: a few hundred
+// bytes asking for 2^depth small rectangles.
+std::string NestedForms(int depth) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /F 5 0 R >> >> "
+      "/Contents 4 0 R >>",
+  };
+  auto stream = [](const std::string& dict, const std::string& body) {
+    return "<< " + dict + " /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream";
+  };
+  objects.push_back(stream("", "/F Do"));
+  for (int i = 0; i < depth; ++i) {
+    const bool leaf = i + 1 == depth;
+    const std::string next = std::to_string(6 + i) + " 0 R";
+    objects.push_back(stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200]" +
+                                 (leaf ? std::string() : " /Resources << /XObject << /F " + next + " >> >>"),
+                             leaf ? "10 10 20 20 re f" : "/F Do /F Do"));
+  }
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t off : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// Occurrences of `what` in `text`.
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class VxPrint : public ::testing::Test {
  protected:
@@ -33,6 +91,64 @@ class VxPrint : public ::testing::Test {
     *output = std::string(std::istreambuf_iterator<char>(in), {});
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
+  // Starts the program in the background, its output to `log`.
+  pid_t Start(const std::vector<std::string>& args, const std::string& log) {
+    std::vector<std::string> all = {VXPRINT_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  // Waits for a started program: its exit code, or 128 and the signal that ended it.
+  static int Finish(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  // Waits until `log` holds `text` (false after a minute, or when the program ended).
+  static bool WaitFor(const std::string& log, const std::string& text, pid_t pid) {
+    for (int i = 0; i < 1200; ++i) {
+      if (FileText(log).find(text) != std::string::npos) return true;
+      if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // The jobs of the sample file printer, and the spool files of the root.
+  static int QueuedJobs() {
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(u"VX-C4030 (file)"), &h, nullptr)) return -1;
+    DWORD need = 0, count = 0;
+    EnumJobsW(h, 0, 100, 1, nullptr, 0, &need, &count);
+    std::vector<BYTE> buf(need ? need : 1);
+    if (need) EnumJobsW(h, 0, 100, 1, buf.data(), need, &need, &count);
+    ClosePrinter(h);
+    return static_cast<int>(count);
+  }
+  static int SpoolFiles() {
+    int n = 0;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(vx::LinuxPath(u"C:\\Windows\\System32\\spool\\PRINTERS"), ec))
+      n += e.path().extension() == ".SPL";
+    return n;
+  }
+  // The file holds exactly one job, that of document `doc`.
+  static void HoldsOnlyJobOf(const std::string& file, const std::string& doc) {
+    const std::string text = FileText(file);
+    EXPECT_EQ(Occurrences(text, "@PJL ENTER LANGUAGE"), 1) << file;
+    EXPECT_EQ(Occurrences(text, "@PJL SET JOBNAME="), 1) << file;
+    EXPECT_NE(text.find("@PJL SET JOBNAME=\"" + doc + "\""), std::string::npos) << file << " lacks the job of " << doc;
+  }
+
   std::vector<std::string> Log() { return vx::test::ReadLines(log_); }
   int Count(const std::string& prefix) {
     int n = 0;
@@ -111,6 +227,81 @@ TEST_F(VxPrint, PrintsToAFileInstallingTheSampleDriver) {
   EXPECT_EQ(Run("--printer Rec --out " + file + " " + Doc("vector.pdf"), &out), 2);
 }
 
+// Two prints at once on one root: each job reaches the file its run named,
+// however the two interleave.
+TEST_F(VxPrint, ConcurrentPrintsEachReachTheirOwnFile) {
+  const std::string a = root_.path() + "/a.prn", b = root_.path() + "/b.prn";
+  std::string out;
+  // The first run installs the driver and the printer.
+  ASSERT_EQ(Run("--out " + a + " " + Doc("vector.pdf"), &out), 0) << out;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    pid_t pa = Start({"--out", a, Doc("vector.pdf")}, root_.path() + "/a.log");
+    pid_t pb = Start({"--out", b, Doc("latin.pdf")}, root_.path() + "/b.log");
+    EXPECT_EQ(Finish(pa), 0) << FileText(root_.path() + "/a.log");
+    EXPECT_EQ(Finish(pb), 0) << FileText(root_.path() + "/b.log");
+    HoldsOnlyJobOf(a, "vector.pdf");
+    HoldsOnlyJobOf(b, "latin.pdf");
+    if (HasFailure()) break;
+  }
+  // One of two cannot be written: it fails, and its job lands nowhere else.
+  std::filesystem::create_directories(root_.path() + "/folder");
+  for (const std::string& bad : {root_.path() + "/folder", std::string("/dev/full")}) {
+    SCOPED_TRACE(bad);
+    pid_t pa = Start({"--out", bad, Doc("vector.pdf")}, root_.path() + "/a.log");
+    pid_t pb = Start({"--out", b, Doc("latin.pdf")}, root_.path() + "/b.log");
+    EXPECT_EQ(Finish(pa), 1);
+    EXPECT_NE(FileText(root_.path() + "/a.log").find("the job could not be delivered: "), std::string::npos)
+        << FileText(root_.path() + "/a.log");
+    EXPECT_EQ(Finish(pb), 0) << FileText(root_.path() + "/b.log");
+    HoldsOnlyJobOf(b, "latin.pdf");
+    // The next run's file holds its own job only.
+    ASSERT_EQ(Run("--out " + a + " " + Doc("vector.pdf"), &out), 0) << out;
+    HoldsOnlyJobOf(a, "vector.pdf");
+  }
+  EXPECT_EQ(QueuedJobs(), 0);
+  EXPECT_EQ(SpoolFiles(), 0);
+}
+
+// A print killed while it spools leaves nothing the next one waits for; one
+// told to stop cancels its job.
+TEST_F(VxPrint, KilledOrStoppedPrintLeavesNoJob) {
+  const std::string file = root_.path() + "/job.prn", log = root_.path() + "/run.log";
+  std::string out;
+  ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
+  struct Case {
+    int signal;
+    int exit_code;
+  } cases[] = {{SIGKILL, 128 + SIGKILL}, {SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    std::remove(log.c_str());  // the last run's lines must not be taken for this one's
+    pid_t pid = Start({"--out", file, Doc("mixed20.pdf")}, log);
+    ASSERT_TRUE(WaitFor(log, "mixed20.pdf: page 1 of 20", pid)) << FileText(log);
+    kill(pid, c.signal);
+    EXPECT_EQ(Finish(pid), c.exit_code) << FileText(log);
+    if (c.signal != SIGKILL) {
+      EXPECT_NE(FileText(log).find("cancelled"), std::string::npos) << FileText(log);
+    }
+    // Nothing of the stopped document is left for the spooler to send.
+    EXPECT_EQ(QueuedJobs(), 0);
+    EXPECT_EQ(SpoolFiles(), 0);
+    ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
+    HoldsOnlyJobOf(file, "vector.pdf");
+  }
+}
+
+// The jobs of several documents follow one another in the one file.
+TEST_F(VxPrint, EveryDocumentsJobIsKept) {
+  const std::string file = root_.path() + "/jobs.prn";
+  std::string out;
+  ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf") + " " + Doc("latin.pdf"), &out), 0) << out;
+  const std::string text = FileText(file);
+  EXPECT_EQ(Occurrences(text, "@PJL ENTER LANGUAGE"), 2);
+  EXPECT_LT(text.find("@PJL SET JOBNAME=\"vector.pdf\""), text.find("@PJL SET JOBNAME=\"latin.pdf\""));
+  EXPECT_EQ(Occurrences(out, "1 page read back from the job"), 2) << out;
+}
+
 TEST_F(VxPrint, TextArrivesAsGlyphsOfTheDocumentsFont) {
   std::string out;
   ASSERT_EQ(Run("--printer Rec " + Doc("latin.pdf"), &out), 0) << out;
@@ -166,7 +357,7 @@ TEST_F(VxPrint, HostileDocumentsEndWithAClearErrorAndNoJob) {
   }
   std::string out;
   EXPECT_EQ(Run("--printer Rec " + root_.path() + "/missing.pdf", &out), 1);
-  EXPECT_NE(out.find("cannot open the file"), std::string::npos) << out;
+  EXPECT_NE(out.find("cannot read " + root_.path() + "/missing.pdf: No such file"), std::string::npos) << out;
   EXPECT_EQ(Run("--printer Nobody " + Doc("vector.pdf"), &out), 1);
   EXPECT_NE(out.find("cannot open printer"), std::string::npos) << out;
   EXPECT_EQ(Run(Doc("vector.pdf"), &out), 2);
@@ -190,6 +381,15 @@ TEST_F(VxPrint, PageLoopOnAnyDc) {
   r = vx::pdf::DrawPages(mem, "%PDF-1.4 junk", 13, 3);
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.error.empty());
+  // A few kilobytes asking for a billion rectangles: the page stops at its bound.
+  const std::string nested = NestedForms(30);
+  r = vx::pdf::DrawPages(mem, nested.data(), nested.size(), 3);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "page 1: the page asks for more drawing work than a page may take");
+  // Within the bound the same construction draws.
+  const std::string shallow = NestedForms(8);
+  r = vx::pdf::DrawPages(mem, shallow.data(), shallow.size(), 3);
+  EXPECT_TRUE(r.ok) << r.error;
   DeleteDC(mem);
   DeleteObject(bm);
 }

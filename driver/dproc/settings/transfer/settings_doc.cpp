@@ -485,6 +485,13 @@ SettingsDoc* SetDoc_Load(const WCHAR* path) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
+  // A settings document is a file on disk: a pipe or a device is no document
+  // (and reading one could wait without end).
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) {
     DWORD err = GetLastError();

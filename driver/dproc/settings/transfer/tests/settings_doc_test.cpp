@@ -362,7 +362,9 @@ TEST(SettingsDoc, LoadFailures) {
   dir.Put("empty.ini", "");
   dir.Put("bom.ini", "\xEF\xBB\xBF");
   dir.Put("zero.ini", std::string("\xEF\xBB\xBF\0[S]\r\n", 9));
-  for (const char* name : {"empty.ini", "bom.ini", "zero.ini", "missing.ini"}) {
+  // A FIFO nobody writes: refused at once instead of waited on.
+  ASSERT_EQ(mkfifo(dir.Path("fifo.ini").c_str(), 0600), 0);
+  for (const char* name : {"empty.ini", "bom.ini", "zero.ini", "missing.ini", "fifo.ini"}) {
     SetLastError(0);
     EXPECT_EQ(SetDoc_Load(dir.Win(name).c_str()), nullptr) << name;
     EXPECT_NE(GetLastError(), 0u) << name;
