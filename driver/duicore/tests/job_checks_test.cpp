@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "temp_sysroot.h"
-#include "uc_jobchecks.h"
-#include "uc_jobdata.h"
-#include "uc_perpage.h"
-#include "uc_restrict.h"
-#include "uc_formfile.h"
-#include "uc_auth.h"
+#include "checks/job_checks.h"
+#include "job/job_data.h"
+#include "job/per_page_list.h"
+#include "checks/restrictions.h"
+#include "checks/form_file.h"
+#include "checks/auth.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
 #include "windows.h"

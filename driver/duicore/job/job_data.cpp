@@ -2,7 +2,7 @@
 // credentials in these values stay as the settings hold them (enciphered);
 // they live under the user's key only between document start and the first
 // page, which deletes them once it has handed them back.
-#include "uc_jobdata.h"
+#include "job/job_data.h"
 
 #include <openssl/crypto.h>
 
@@ -18,13 +18,13 @@
 #include "records/job_auth.h"
 #include "records/private_escapes.h"
 #include "records/user_setting.h"
-#include "uc_docevents.h"
-#include "uc_internal.h"
-#include "uc_jobid.h"
-#include "uc_printsvc.h"
+#include "module/module.h"
+#include "job/job_id.h"
+#include "job/print_services.h"
 #include "cipher/cipher.h"
 #include "user_helpers/user_helpers.h"
 #include "winspool.h"
+#include "snapshot/pdev_snapshot.h"
 
 namespace {
 

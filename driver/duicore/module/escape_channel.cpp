@@ -12,7 +12,7 @@
 
 #include "combaseapi.h"
 #include "records/private_escapes.h"
-#include "uc_internal.h"
+#include "module/module.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The driver's own job id and the job date, handed to the graphics module by
 // private escape, and the print-start notification of the outside listener.
-#include "uc_jobid.h"
+#include "job/job_id.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "model_data/model_data.h"
 #include "records/private_escapes.h"
 #include "text_blocks/text_block.h"
-#include "uc_internal.h"
+#include "module/module.h"
 #include "vx/text.h"
 #include "windows.h"
 

@@ -2,7 +2,7 @@
 // job.  Each step works from a fresh copy of the graphics module's
 // per-device record, read by private escape; changes reach the graphics
 // module only by escape.
-#include "uc_docevents.h"
+#include "events/doc_events.h"
 
 #include <cstring>
 #include <memory>
@@ -10,34 +10,23 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "records/private_escapes.h"
-#include "uc_internal.h"
-#include "uc_auth.h"
-#include "uc_formfile.h"
-#include "uc_jobchecks.h"
-#include "uc_jobdata.h"
-#include "uc_perpage.h"
-#include "uc_printsvc.h"
-#include "uc_restrict.h"
-#include "uc_usercheck.h"
-#include "uc_jobid.h"
-#include "uc_watermark.h"
+#include "module/module.h"
+#include "checks/auth.h"
+#include "checks/form_file.h"
+#include "checks/job_checks.h"
+#include "job/job_data.h"
+#include "job/per_page_list.h"
+#include "job/print_services.h"
+#include "checks/restrictions.h"
+#include "checks/user_check.h"
+#include "job/job_id.h"
+#include "marks/watermark.h"
+#include "marks/tab_text.h"
+#include "snapshot/pdev_snapshot.h"
 
 using namespace pdevsnap;
 
-std::unique_ptr<uint8_t[]> Udc_TakePdevSnapshot(HDC dc) {
-  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[kBytes]());
-  if (!copy) return nullptr;
-  if (Udc_Escape(dc, DRVESC_GET_PDEV, nullptr, 0, copy.get(), kBytes) <= 0) return nullptr;
-  return copy;
-}
-
 namespace {
-
-int32_t CapAt(size_t offset) {
-  ModelContext* ctx = Ctx_Current();
-  if (!ctx || !ctx->devCap || offset + 4 > sizeof(CmnDevCap)) return 0;
-  return At<int32_t>(reinterpret_cast<const uint8_t*>(ctx->devCap), offset);
-}
 
 // Pages placed on one sheet: the N-up count, with the poster counts (7 to 9)
 // as none when asked.
@@ -54,7 +43,7 @@ bool Watermark(HDC dc) {
   OEMDEV dev;
   std::memcpy(&dev, pdev.get() + kOemDevAt, sizeof dev);
   if (!dev.bWmk) return true;
-  const bool bookletSheets = (dev.nDuplex == 3 || dev.nDuplex == 4) && CapAt(224) != 0;
+  const bool bookletSheets = (dev.nDuplex == 3 || dev.nDuplex == 4) && Udc_CapAt(224) != 0;
   bool first;
   if (PagesPerSheet(dev, true) != 0 || bookletSheets)
     first = At<uint16_t>(pdev.get(), kLogicalPageAt) == 1;
@@ -150,24 +139,6 @@ void PageStart(HANDLE printer, HDC dc) {
 }
 
 }  // namespace
-
-BOOL Udc_IsFormCreationJob(HDC dc) {
-  auto pdev = Udc_TakePdevSnapshot(dc);
-  if (!pdev) return FALSE;
-  OEMDEV dev;
-  std::memcpy(&dev, pdev.get() + kOemDevAt, sizeof dev);
-  return Udc_JobCreatesForm(dev) ? TRUE : FALSE;
-}
-
-int Udc_CheckFormFile(HANDLE printer, HDC dc) {
-  auto pdev = Udc_TakePdevSnapshot(dc);
-  HMODULE u = Udc_LoadProcModule();
-  auto check = u ? reinterpret_cast<int(WINAPI*)(HANDLE, HDC, void*, void*)>(
-                       reinterpret_cast<void*>(GetProcAddress(u, "CheckFormFile")))
-                 : nullptr;
-  if (!pdev || !check) return 1;
-  return check(printer, dc, pdev.get() + kOemDevAt, pdev.get() + kDevOptionAt);
-}
 
 int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void* in) {
   switch (event) {

@@ -1,4 +1,6 @@
-// The document-event dispatcher of the printer interface module.
+// A copy of the graphics module's per-device record as the document steps
+// read it, the places in it they use, and the model's capability values
+// beside it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -7,20 +9,13 @@
 
 #include "windows.h"
 
-// Runs the steps of one document event for the DC's job; every event
-// answers 1 (a job is refused through the graphics module's cancel flag).
-int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void* in);
-
-// Whether the DC's job creates an overlay form (FALSE without a record
-// copy).
-BOOL Udc_IsFormCreationJob(HDC dc);
-// The settings module's check of the job's overlay form file; 0 refuses the
-// job (1 when the check is missing).
-int Udc_CheckFormFile(HANDLE printer, HDC dc);
-
 // A copy of the graphics module's per-device record (42,480 bytes), or null
 // when it cannot be had.
 std::unique_ptr<uint8_t[]> Udc_TakePdevSnapshot(HDC dc);
+
+// A 32-bit value of the current model's common capability record at
+// `offset`; 0 without a model or past the record.
+int32_t Udc_CapAt(size_t offset);
 
 // Places in the record's copy that the document steps read.
 namespace pdevsnap {

@@ -6,7 +6,7 @@
 #include "font_faces/font_faces.h"
 #include "records/oemdev.h"
 #include "rotated_text/rotated_text.h"
-#include "uc_watermark.h"
+#include "marks/watermark.h"
 #include "windows.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "devmode_rules/host_rules.h"
 #include "model_data/model_data.h"
 #include "text_blocks/text_block.h"
-#include "uc_internal.h"
+#include "module/module.h"
 
 namespace {
 
@@ -319,3 +319,5 @@ bool Udc_PrinterNameOf(HANDLE printer, char16_t* name, size_t capacity) {
   name[n] = 0;
   return true;
 }
+
+UdcInstanceFields* Udc_Instance() { return reinterpret_cast<UdcInstanceFields*>(Ctx_Current()->moduleInstanceArea); }

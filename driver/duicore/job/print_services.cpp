@@ -1,12 +1,12 @@
 // The print-time services and their defaults.
-#include "uc_printsvc.h"
+#include "job/print_services.h"
 
 #include <cstring>
 #include <mutex>
 
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
-#include "uc_internal.h"
+#include "module/module.h"
 
 namespace {
 

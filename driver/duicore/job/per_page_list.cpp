@@ -1,7 +1,7 @@
 // The job's per-page setting list, handed to the graphics module at document
 // start (and again at a page start that finds none installed), and the tab
 // step that runs after page start and page end.
-#include "uc_perpage.h"
+#include "job/per_page_list.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,10 +9,10 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "records/private_escapes.h"
-#include "uc_docevents.h"
-#include "uc_internal.h"
-#include "uc_jobdata.h"
+#include "module/module.h"
+#include "job/job_data.h"
 #include "winreg.h"
+#include "snapshot/pdev_snapshot.h"
 
 namespace {
 
@@ -21,12 +21,6 @@ using namespace pdevsnap;
 constexpr size_t kUsesListAt = 2889, kListNumberAt = 2890;  // in the settings section
 constexpr size_t kTabSettingsAt = 46, kTabSettingsBytes = 36;
 
-
-int32_t CapAt(size_t offset) {
-  ModelContext* ctx = Ctx_Current();
-  if (!ctx || !ctx->devCap || offset + 4 > sizeof(CmnDevCap)) return 0;
-  return At<int32_t>(reinterpret_cast<const uint8_t*>(ctx->devCap), offset);
-}
 
 }  // namespace
 
@@ -93,11 +87,6 @@ int Udc_SendPerPageList(HANDLE printer, HDC dc) {
   Udc_Escape(dc, DRVESC_SET_PPS_LIST, list.data(), list.size(), nullptr, 0);
   if (saved) RestoreDC(dc, saved);
   return 1;
-}
-
-void Udc_TabStep(HANDLE printer, HDC dc, int event) {
-  const int32_t setting = CapAt(352);
-  if (setting == 0 || setting == 1) Udc_DrawTabPages(printer, dc, event);
 }
 
 namespace {

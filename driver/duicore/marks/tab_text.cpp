@@ -11,11 +11,12 @@
 #include "font_faces/font_faces.h"
 #include "records/oemdev.h"
 #include "records/private_escapes.h"
-#include "uc_docevents.h"
-#include "uc_internal.h"
-#include "uc_perpage.h"
-#include "uc_watermark.h"
+#include "module/module.h"
+#include "marks/tab_text.h"
+#include "job/per_page_list.h"
+#include "marks/watermark.h"
 #include "winddiui.h"
+#include "snapshot/pdev_snapshot.h"
 
 namespace {
 
@@ -394,4 +395,9 @@ int Udc_DrawTabPages(HANDLE printer, HDC dc, int event) {
   }
   Send32(dc, DRVESC_SET_TAB_MODE, 0);
   return 1;
+}
+
+void Udc_TabStep(HANDLE printer, HDC dc, int event) {
+  const int32_t setting = Udc_CapAt(352);
+  if (setting == 0 || setting == 1) Udc_DrawTabPages(printer, dc, event);
 }

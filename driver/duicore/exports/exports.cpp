@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "context/instances.h"
-#include "uc_docevents.h"
-#include "uc_internal.h"
+#include "events/doc_events.h"
+#include "module/module.h"
+#include "events/printer_events.h"
+#include "sheets/sheets.h"
+#include "envelope/envelope.h"
 
 VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) Udc_Attach(instance);

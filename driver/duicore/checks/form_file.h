@@ -33,3 +33,10 @@ void Udc_NameFormFile(HANDLE printer, HDC dc, DWORD jobId);
 // At a page start of a form-creating job: the registered file, opened behind
 // its header, to the graphics module (once).
 void Udc_HandOverFormFile(HANDLE printer, HDC dc);
+
+// Whether the DC's job creates an overlay form (FALSE without a record
+// copy).
+BOOL Udc_IsFormCreationJob(HDC dc);
+// The settings module's check of the job's overlay form file; 0 refuses the
+// job (1 when the check is missing).
+int Udc_CheckFormFile(HANDLE printer, HDC dc);

@@ -10,7 +10,8 @@
 #include "context/instances.h"
 #include "devmode_rules/host_rules.h"
 #include "records/prndev.h"
-#include "uc_internal.h"
+#include "module/module.h"
+#include "envelope/envelope.h"
 
 namespace {
 

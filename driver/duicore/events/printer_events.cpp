@@ -11,7 +11,9 @@
 #include "devmode_rules/host_rules.h"
 #include "records/prndev.h"
 #include "text_blocks/text_block.h"
-#include "uc_internal.h"
+#include "module/module.h"
+#include "events/printer_events.h"
+#include "envelope/envelope.h"
 
 namespace {
 

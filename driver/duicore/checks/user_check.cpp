@@ -1,5 +1,5 @@
 // The user's data at document start.
-#include "uc_usercheck.h"
+#include "checks/user_check.h"
 
 #include <openssl/crypto.h>
 
@@ -9,13 +9,13 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "records/private_escapes.h"
 #include "records/user_setting.h"
-#include "uc_auth.h"
-#include "uc_docevents.h"
-#include "uc_internal.h"
-#include "uc_jobdata.h"
-#include "uc_printsvc.h"
+#include "checks/auth.h"
+#include "module/module.h"
+#include "job/job_data.h"
+#include "job/print_services.h"
 #include "user_helpers/user_helpers.h"
 #include "winreg.h"
+#include "snapshot/pdev_snapshot.h"
 
 namespace {
 

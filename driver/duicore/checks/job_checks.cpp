@@ -1,5 +1,5 @@
 // Checks made while a job starts and ends.
-#include "uc_jobchecks.h"
+#include "checks/job_checks.h"
 
 #include <cstring>
 #include <string>
@@ -9,10 +9,10 @@
 #include "devcap/devcap.h"
 #include "records/devmode.h"
 #include "records/private_escapes.h"
-#include "uc_docevents.h"
-#include "uc_internal.h"
+#include "module/module.h"
 #include "winreg.h"
 #include "winspool.h"
+#include "snapshot/pdev_snapshot.h"
 
 namespace {
 

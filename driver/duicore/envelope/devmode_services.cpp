@@ -6,7 +6,8 @@
 #include <new>
 
 #include "context/instances.h"
-#include "uc_internal.h"
+#include "module/module.h"
+#include "envelope/envelope.h"
 
 namespace {
 

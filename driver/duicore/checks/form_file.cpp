@@ -1,5 +1,5 @@
 // The overlay form file of a form-creating job.
-#include "uc_formfile.h"
+#include "checks/form_file.h"
 
 #include <crt16.h>
 
@@ -9,13 +9,13 @@
 
 #include "context/model_context.h"
 #include "records/private_escapes.h"
-#include "uc_docevents.h"
-#include "uc_internal.h"
-#include "uc_jobchecks.h"
-#include "uc_jobdata.h"
-#include "uc_printsvc.h"
+#include "module/module.h"
+#include "checks/job_checks.h"
+#include "job/job_data.h"
+#include "job/print_services.h"
 #include "winreg.h"
 #include "winspool.h"
+#include "snapshot/pdev_snapshot.h"
 
 namespace {
 
@@ -235,4 +235,22 @@ void Udc_HandOverFormFile(HANDLE printer, HDC dc) {
   SetFilePointer(file, kFormHeaderBytes, nullptr, FILE_BEGIN);
   // The graphics module owns the file once it took it.
   if (Udc_Escape(dc, DRVESC_SET_FORM_FILE, &file, sizeof file, nullptr, 0) <= 0) CloseHandle(file);
+}
+
+BOOL Udc_IsFormCreationJob(HDC dc) {
+  auto pdev = Udc_TakePdevSnapshot(dc);
+  if (!pdev) return FALSE;
+  OEMDEV dev;
+  std::memcpy(&dev, pdev.get() + kOemDevAt, sizeof dev);
+  return Udc_JobCreatesForm(dev) ? TRUE : FALSE;
+}
+
+int Udc_CheckFormFile(HANDLE printer, HDC dc) {
+  auto pdev = Udc_TakePdevSnapshot(dc);
+  HMODULE u = Udc_LoadProcModule();
+  auto check = u ? reinterpret_cast<int(WINAPI*)(HANDLE, HDC, void*, void*)>(
+                       reinterpret_cast<void*>(GetProcAddress(u, "CheckFormFile")))
+                 : nullptr;
+  if (!pdev || !check) return 1;
+  return check(printer, dc, pdev.get() + kOemDevAt, pdev.get() + kDevOptionAt);
 }

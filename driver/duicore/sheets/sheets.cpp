@@ -13,8 +13,11 @@
 #include "records/prndev.h"
 #include "text_blocks/text_block.h"
 #include "port_address/port_address.h"
-#include "uc_internal.h"
+#include "module/module.h"
+#include "sheets/sheets.h"
 #include "user_helpers/user_helpers.h"
+#include "events/printer_events.h"
+#include "envelope/envelope.h"
 
 namespace {
 
@@ -217,12 +220,6 @@ void StoreNoPassWordChoice(const char16_t* printerName) {
 }
 
 }  // namespace
-
-UdcInstanceFields* Udc_Instance() { return reinterpret_cast<UdcInstanceFields*>(Ctx_Current()->moduleInstanceArea); }
-
-BOOL Udc_IsSheetState(const SheetState* s) {
-  return s && s->pSelf == s && s->pSelfEnd == s && s->dwSize == kSheetStateSize ? TRUE : FALSE;
-}
 
 BOOL Udc_ReadRlvaUserPass(HANDLE printer, void* buffer) {
   if (!printer || !buffer) return FALSE;

@@ -3,7 +3,7 @@
 // print-time services); this file decides when they run and what reaches
 // the graphics module.  Credentials stay as the settings hold them
 // (enciphered) and are never written to a log.
-#include "uc_auth.h"
+#include "checks/auth.h"
 
 #include <openssl/crypto.h>
 
@@ -15,13 +15,13 @@
 #include "model_texts/model_texts.h"
 #include "port_address/port_address.h"
 #include "records/private_escapes.h"
-#include "uc_docevents.h"
-#include "uc_internal.h"
-#include "uc_jobdata.h"
-#include "uc_printsvc.h"
+#include "module/module.h"
+#include "job/job_data.h"
+#include "job/print_services.h"
 #include "user_helpers/user_helpers.h"
 #include "winreg.h"
 #include "winspool.h"
+#include "snapshot/pdev_snapshot.h"
 
 namespace {
 

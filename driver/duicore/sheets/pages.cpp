@@ -8,8 +8,10 @@
 #include "context/instances.h"
 #include "context/ui_type.h"
 #include "text_blocks/text_block.h"
-#include "uc_internal.h"
+#include "module/module.h"
 #include "user_helpers/user_helpers.h"
+#include "sheets/sheets.h"
+#include "envelope/envelope.h"
 
 namespace {
 

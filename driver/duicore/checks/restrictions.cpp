@@ -1,5 +1,5 @@
 // Settings a job cannot keep in the 32-bit print host.
-#include "uc_restrict.h"
+#include "checks/restrictions.h"
 
 #include <cstring>
 #include <vector>
@@ -13,11 +13,12 @@
 #include "text_blocks/text_block.h"
 #include <crt16.h>
 
-#include "uc_docevents.h"
-#include "uc_internal.h"
-#include "uc_perpage.h"
-#include "uc_printsvc.h"
+#include "module/module.h"
+#include "job/per_page_list.h"
+#include "job/print_services.h"
 #include "user_helpers/user_helpers.h"
+#include "snapshot/pdev_snapshot.h"
+#include "envelope/envelope.h"
 
 namespace {
 
