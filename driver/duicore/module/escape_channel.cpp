@@ -36,7 +36,13 @@ int Udc_OpenEscapeChannel(HDC dc) {
   if (!dc) return 0;
   EscapeSeal seal{kEscapeSealMagic, {}};
   GUID g{};
-  if (CoCreateGuid(&g) != S_OK) return 0;
+  if (CoCreateGuid(&g) != S_OK) {
+    // Without a token of its own the module shuts the channel, so that no
+    // one else can open it for this DC.
+    const EscapeSeal shut{};
+    ExtEscape(dc, static_cast<int>(DRVESC_OPEN_CHANNEL), sizeof shut, reinterpret_cast<LPCSTR>(&shut), 0, nullptr);
+    return 0;
+  }
   static_assert(sizeof g == sizeof seal.token);
   std::memcpy(seal.token, &g, sizeof seal.token);
   OPENSSL_cleanse(&g, sizeof g);
@@ -72,7 +78,9 @@ int Udc_Escape(HDC dc, uint32_t code, const void* in, size_t inBytes, void* out,
   const int r = ExtEscape(dc, static_cast<int>(code), static_cast<int>(sealed.size()),
                           reinterpret_cast<LPCSTR>(sealed.data()), static_cast<int>(outBytes),
                           static_cast<LPSTR>(out));
-  OPENSSL_cleanse(sealed.data(), sizeof seal);
+  // The copy held the seal and the payload (credentials, enciphered
+  // passwords): none of it outlives the call.
+  OPENSSL_cleanse(sealed.data(), sealed.size());
   OPENSSL_cleanse(&seal, sizeof seal);
   return r;
 }
