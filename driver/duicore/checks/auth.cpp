@@ -82,8 +82,8 @@ void MiddleServerBookkeeping(AuthJob& job, bool m, bool external, DWORD last, in
 
 int ShowAuthPopup(AuthJob& job, bool external) {
   void* block[5] = {job.dev, job.devOption, &job.printer, job.com, nullptr};
-  return Udc_PrintServices().popup(job.procModule,
-                                   external ? "Popup_MiddleServerAuthenticDlg" : "Popup_UserAuthenticDlg", block);
+  return Udc_ShowJobPopup(job.procModule, external ? "Popup_MiddleServerAuthenticDlg" : "Popup_UserAuthenticDlg",
+                          block);
 }
 
 // The device's error text for a failed verification, a line feed and

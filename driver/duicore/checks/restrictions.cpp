@@ -87,12 +87,6 @@ bool Apply(HDC dc, const uint8_t* record) {
   return true;
 }
 
-bool TextsFor(uint8_t* record) {
-  ModelContext* ctx = Ctx_Current();
-  char16_t path[MAX_PATH];
-  if (!ctx || !Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) return false;
-  return Udc_LoadRestrictionTexts(record, path, ctx->instanceName);
-}
 
 }  // namespace
 
@@ -140,15 +134,15 @@ bool Udc_BuildRestrictionRecord(uint8_t* record, const OEMDEV& dev, HANDLE print
   f.excel = Ctx_GetExcelJobCtrl(printer, ctx->vendorKeyName) != 0;
   f.pptWhite = dev.bPPTRmvWhiteBkg != 0;
   f.watermark = dev.bWmk != 0;
-  f.copyProtect = dev.bCopyProtect && cap.nCapCopyProtect == 256;
+  // Copy protect as the job header has it: the model's kind and its dialog.
+  f.copyProtect = dev.bCopyProtect && cap.nCapCopyProtect == 256 && cap.nCapCopyProtect_DlgType == 1;
   f.perPageSet = reinterpret_cast<const uint8_t*>(&dev)[2889] != 0;
   Udc_MarkRestrictions(record, f);
   return true;
 }
 
-bool Udc_LoadRestrictionTexts(uint8_t* record, const char16_t* qmdPath, const char16_t* model) {
+bool Udc_LoadRestrictionTexts(uint8_t* record, QmdFile* file) {
   for (size_t i = 0; i < kRestrictionEntries; ++i) std::memset(Entry(record, i) + kTextAt, 0, kRestrictionTextChars * 2);
-  QmdFile* file = Qmd_OpenFile(qmdPath, model);
   if (!file) return false;
   const DWORD node = Qmd_FindNode(file, "MessageStr");
   size_t found = 0;
@@ -167,7 +161,6 @@ bool Udc_LoadRestrictionTexts(uint8_t* record, const char16_t* qmdPath, const ch
       }
       return found < kRestrictionEntries;
     });
-  Qmd_Close(file);
   return found == kRestrictionEntries;
 }
 
@@ -188,6 +181,8 @@ bool Udc_ComposeRestrictionMessage(const uint8_t* r, std::u16string* caption, st
 
 int Udc_ModelMessageAtStartDoc(HANDLE printer, HDC dc) {
   if (!Udc_IsHostSplwow64()) return 0;
+  std::unique_ptr<QmdFile, void (*)(QmdFile*)> model(Udc_OpenModelDataForPrinter(printer), Qmd_Close);
+  if (!model) return 0;
   auto pdev = Udc_TakePdevSnapshot(dc);
   if (!pdev) return 0;
   OEMDEV dev;
@@ -198,7 +193,7 @@ int Udc_ModelMessageAtStartDoc(HANDLE printer, HDC dc) {
   std::vector<uint8_t> record(kRestrictionBytes);
   if (!Udc_BuildRestrictionRecord(record.data(), dev, printer, devOption.EMFSpool != 0, At<uint32_t>(pdev.get(), kLastJobIdAt)))
     return 0;
-  if (TextsFor(record.data())) {
+  if (Udc_LoadRestrictionTexts(record.data(), model.get())) {
     std::u16string caption, text;
     if (!Udc_ComposeRestrictionMessage(record.data(), &caption, &text)) return 0;
     if (MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) ==

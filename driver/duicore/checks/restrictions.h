@@ -33,7 +33,8 @@ void Udc_MarkRestrictions(uint8_t* record, const RestrictionFacts& facts);
 // model or a valid printer handle.
 bool Udc_BuildRestrictionRecord(uint8_t* record, const OEMDEV& dev, HANDLE printer, bool emf, DWORD jobId);
 // The model's texts into the record; true when all 13 are there.
-bool Udc_LoadRestrictionTexts(uint8_t* record, const char16_t* qmdPath, const char16_t* model);
+struct QmdFile;
+bool Udc_LoadRestrictionTexts(uint8_t* record, QmdFile* modelData);
 // Caption and text of the message; false when nothing is flagged.
 bool Udc_ComposeRestrictionMessage(const uint8_t* record, std::u16string* caption, std::u16string* text);
 

@@ -36,11 +36,6 @@ bool Take(HDC dc, Snapshot& s) {
   return true;
 }
 
-bool FixedSecurePrint(const DevOption* d) {
-  ModelContext* ctx = Ctx_Current();
-  return ctx && Opt_IsFixSecurePrint(ctx->devCap, d, Udc_OptionTable()) != 0;
-}
-
 // The record as a cleared one starts: server setting 1 and the model's
 // default output method.
 void InitRecord(uint8_t* rec) {
@@ -87,7 +82,7 @@ int Udc_CheckRecipientAndUserSettings(HANDLE printer, HDC dc) {
   int loginUsed = 0;
   Udc_PrintServices().loadUserStore(printer, vendor, &stored, external, 0, &loginUsed, ctx ? ctx->devCap : nullptr,
                                     &s.devOption, Udc_OptionTable());
-  if (FixedSecurePrint(&s.devOption)) stored.nOutputMethod = 3;
+  if (Udc_IsFixSecurePrint(printer, &s.devOption)) stored.nOutputMethod = 3;
   UserSetting_CopyFromDevMode(rec, reinterpret_cast<const uint8_t*>(&stored));
   rec[kUserSettingOutputMethodAt] = stored.nOutputMethod;
   rec[0] = userType;
@@ -115,7 +110,7 @@ int Udc_CheckRecipientAndUserSettings(HANDLE printer, HDC dc) {
 }
 
 int Udc_NeedsSecurityPopup(HANDLE printer, const DevOption* d, const OEMDEV* dev) {
-  if (d->PopupUserSettingDlg == 1 && (dev->nOutputMethod == 3 || FixedSecurePrint(d))) return 1;
+  if (d->PopupUserSettingDlg == 1 && (dev->nOutputMethod == 3 || Udc_IsFixSecurePrint(printer, d))) return 1;
   return Sec_NeedsSecurePrintEntry(printer, d, dev) ? 1 : 0;
 }
 
@@ -126,7 +121,7 @@ int Udc_SecurityPopupAtStartDoc(HANDLE printer, HDC dc) {
   if (!u || !Udc_NeedsSecurityPopup(printer, &s.devOption, &s.dev)) return 5;
   s.dev.nOutputMethod = 3;
   void* block[3] = {&s.dev, &s.devOption, &printer};
-  const int answer = Udc_PrintServices().popup(u, "Popup_UserSettingSecurityDlg", block);
+  const int answer = Udc_ShowJobPopup(u, "Popup_UserSettingSecurityDlg", block);
   if (answer == 1) Udc_Escape(dc, DRVESC_SET_PRIVATE_DEVMODE2, &s.dev, sizeof s.dev, nullptr, 0);
   return answer;
 }
@@ -166,7 +161,7 @@ int Udc_BoxCheckAtStartDoc(HANDLE printer, HDC dc, void* com) {
   Udc_StoreBoxTmp(userKey, true, u"");
   if (Udc_CheckBoxFields(&s.dev, printer, u)) return 5;
   void* block[4] = {&s.dev, &s.devOption, &printer, com};
-  const int answer = Udc_PrintServices().popup(u, "Popup_UserSettingDlgT2", block);
+  const int answer = Udc_ShowJobPopup(u, "Popup_UserSettingDlgT2", block);
   if (answer == 1) {
     s.dev.szBoxFileName[30] = 0;
     s.dev.szBoxNumber[16] = 0;

@@ -6,12 +6,15 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "context/instances.h"
 #include "devmode_rules/host_rules.h"
+#include "dialog_helpers/dialog_helpers.h"
 #include "records/prndev.h"
 #include "module/module.h"
 #include "envelope/envelope.h"
+#include "winver.h"
 
 namespace {
 
@@ -43,11 +46,6 @@ size_t DevModeBytes(const DEVMODEW* dm) {
   return dm ? size_t(dm->dmSize) + dm->dmDriverExtra : 0;
 }
 
-// Whether the secure-print output method is fixed for this printer.
-bool SecurePrintFixed(const CmnDevCap* cap, const DevOption& opt) {
-  return cap && cap->nCapFixSecurePrint && opt.FixSecurePrint;
-}
-
 // The printer is a connection to another machine's printer: this machine's
 // printer key does not exist.
 BYTE IsConnection(HANDLE printer) {
@@ -61,13 +59,30 @@ BYTE IsConnection(HANDLE printer) {
   return 0;
 }
 
+// The product major version of the host program from its version resource;
+// 0 when it has none.
+DWORD HostMajorVersion() {
+  WCHAR path[MAX_PATH + 1] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH + 1);
+  if (n == 0 || n > MAX_PATH) return 0;
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+  if (size == 0) return 0;
+  std::vector<BYTE> info(size);
+  if (!GetFileVersionInfoW(path, handle, size, info.data())) return 0;
+  void* fixed = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(info.data(), u"\\", &fixed, &length) || length < sizeof(VS_FIXEDFILEINFO)) return 0;
+  DWORD productMS = 0;
+  std::memcpy(&productMS, static_cast<const BYTE*>(fixed) + offsetof(VS_FIXEDFILEINFO, dwProductVersionMS), 4);
+  return HIWORD(productMS);
+}
+
 void StampHost(OEMDEV& oem, HANDLE printer, bool withOs) {
   char16_t host[16];
   Host_GetExeName(host);
   memcpy(oem.szHostExeName, host, sizeof oem.szHostExeName);
-  // The product version of the host program is not read from its version
-  // resource here: 0 stands for "none".
-  oem.dwHostMajorVersion = 0;
+  oem.dwHostMajorVersion = HostMajorVersion();
   oem.byHostInfoZero = 0;
   if (!withOs || !printer || printer == INVALID_HANDLE_VALUE) return;
   OSVERSIONINFOW v{};
@@ -209,8 +224,10 @@ int32_t Udc_MergeDevMode(void* out, size_t outBytes, size_t outWanted, const DEV
     outOem = &static_cast<WorkDevMode*>(out)->docDMode.oemDev;
   }
   if (outOem) {
-    const CmnDevCap* cap = Ctx_Current()->devCap;
-    if (IsUITypeEnabled("_PRP_CONFIG_TYPE2") && SecurePrintFixed(cap, w->devDMode.devOption))
+    const ModelContext* ctx = Ctx_Current();
+    if (IsUITypeEnabled("_PRP_CONFIG_TYPE2") &&
+        Opt_IsFixSecurePrintFor(ctx->devCap, &w->devDMode.devOption,
+                                static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable), printer))
       outOem->nOutputMethod = 3;
     if (!IsUITypeEnabled("_DLG_USRSET_TYPE1") && outOem->nOutputMethod == 3 && !w->devDMode.devOption.FixSecurePrint &&
         !w->devDMode.devOption.PopupUserSettingDlg) {

@@ -3,6 +3,7 @@
 // per-device record, read by private escape; changes reach the graphics
 // module only by escape.
 #include "events/doc_events.h"
+#include "winddiui.h"
 
 #include <cstring>
 #include <memory>

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "cipher/cipher.h"
 #include "context/instances.h"
 #include "devmode_rules/host_rules.h"
 #include "records/prndev.h"
@@ -18,7 +19,6 @@
 namespace {
 
 typedef BOOL(WINAPI* NameFn)(const WCHAR*);
-typedef BOOL(WINAPI* HandleFn)(HANDLE);
 typedef int(WINAPI* LimitFn)(const char*, const WCHAR*, int, HANDLE);
 typedef void*(WINAPI* CreateComFn)();
 typedef int(WINAPI* DeleteComFn)(void*);
@@ -163,7 +163,7 @@ BOOL Udc_PrinterEventInitialize(const char16_t* printerName) {
   if (u) {
     if (auto wmark = ProcOf<NameFn>(u, "Prc_RegDefWMarkW")) wmark(printerName);
     if (auto preset = ProcOf<NameFn>(u, "SetEasySetPreset")) preset(printerName);
-    if (auto aes = ProcOf<HandleFn>(u, "SetUIAesKeyInfo")) {
+    if (auto aes = ProcOf<PFN_SetUIAesKeyInfo>(u, "SetUIAesKeyInfo")) {
       HANDLE full = nullptr;
       if (Udc_OpenPrinter(printerName, 1, &full)) {
         aes(full);

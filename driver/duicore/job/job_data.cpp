@@ -98,13 +98,6 @@ LONG AuthOptionIndex(const DevOption* devOption) {
   return -1;
 }
 
-bool FixedSecurePrint(const DevOption* devOption) {
-  ModelContext* ctx = Ctx_Current();
-  if (!ctx) return false;
-  return Opt_IsFixSecurePrint(ctx->devCap, devOption, static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable)) !=
-         0;
-}
-
 // The user-setting record of the job's settings: its identities, enciphered
 // passwords and single-sign-on values, the output method (secure print when
 // the administrator fixed it) and the box.
@@ -191,7 +184,7 @@ LONG Udc_SaveJobUserData(HANDLE printer, HDC dc) {
     DWORD settingSet = 0;
     if (Udc_Escape(dc, DRVESC_QUERY_CANCEL_OUTPUT2, nullptr, 0, &cancelled, sizeof cancelled) > 0 && !cancelled) {
       uint8_t rec[kUserSettingBytes];
-      BuildUserSettingRecord(dev, FixedSecurePrint(&devOption), rec);
+      BuildUserSettingRecord(dev, Udc_IsFixSecurePrint(printer, &devOption), rec);
       status = SetBinary(key.h, u"UserSettingInfo", rec, sizeof rec);
       settingSet = status == ERROR_SUCCESS ? 1 : 0;
       OPENSSL_cleanse(rec, sizeof rec);
@@ -203,7 +196,7 @@ LONG Udc_SaveJobUserData(HANDLE printer, HDC dc) {
     if (!Udc_JobIdOf(dc, id)) std::memset(id, 0, sizeof id);
     status = SetBinary(key.h, u"DriverJobId", id, sizeof id);
     status = SetDword(key.h, u"DevOptAuthType", static_cast<DWORD>(AuthOptionIndex(&devOption)));
-    status = SetDword(key.h, u"FixSecuerePrintFlag", FixedSecurePrint(&devOption) ? 1 : 0);
+    status = SetDword(key.h, u"FixSecuerePrintFlag", Udc_IsFixSecurePrint(printer, &devOption) ? 1 : 0);
   }
   OPENSSL_cleanse(auth, sizeof auth);
   OPENSSL_cleanse(middle.get(), kMiddleServerBytes);

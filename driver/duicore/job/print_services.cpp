@@ -6,7 +6,9 @@
 
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "model_texts/model_texts.h"
 #include "module/module.h"
+#include "vx/text.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ int DeviceAuthKind(const void* com) {
 
 int Popup(HMODULE u, const char* name, void* block) {
   auto fn = u ? reinterpret_cast<int(WINAPI*)(void*)>(reinterpret_cast<void*>(GetProcAddress(u, name))) : nullptr;
-  return fn ? fn(block) : 2;
+  return fn ? fn(block) : kPopupNotShown;
 }
 
 int CheckString(HMODULE u, const char* keyword, const char16_t* text, int maxChars, HANDLE printer) {
@@ -106,6 +108,17 @@ std::mutex g_lock;
 UdcPrintServices g_services = Udc_DefaultPrintServices();
 
 }  // namespace
+
+int Udc_ShowJobPopup(HMODULE u, const char* name, void* block) {
+  const int answer = Udc_PrintServices().popup(u, name, block);
+  if (answer == 1 || answer == 2) return answer;
+  const std::u16string why = u"The printer driver cannot show the dialog this job needs (" +
+                             vx::FromUtf8(name ? name : "") + u"); the job is cancelled.";
+  OutputDebugStringW((why + u"\n").c_str());
+  const WCHAR* caption = Rlva_MessageTextByNumber(Ctx_Current(), 8);
+  MessageBoxW(GetActiveWindow(), why.c_str(), caption ? caption : u"", MB_ICONEXCLAMATION | MB_OK);
+  return 2;
+}
 
 UdcPrintServices Udc_DefaultPrintServices() {
   return {CreateComObject, DeleteComObject, GetAuthCapability, IsCommunicate, VerifyAndEncryptKey,
@@ -178,14 +191,18 @@ int DevCom_IsAccountTrackActive(const DevOption* d) {
 
 int DevCom_IsSsoEnabled(const DevOption* d) { return Udc_OptionIs(d, "DevSingleSignOn", "DevSSO_Ena") ? 1 : 0; }
 
-int Sec_NeedsSecurePrintEntry(HANDLE, const DevOption* d, const OEMDEV* dev) {
+bool Udc_IsFixSecurePrint(HANDLE printer, const DevOption* devOption) {
+  ModelContext* ctx = Ctx_Current();
+  return ctx && Opt_IsFixSecurePrintFor(ctx->devCap, devOption, Udc_OptionTable(), printer) != 0;
+}
+
+int Sec_NeedsSecurePrintEntry(HANDLE printer, const DevOption* d, const OEMDEV* dev) {
   if (!d || !dev) return 0;
   const auto* raw = reinterpret_cast<const uint8_t*>(d);
   uint16_t reachable;
   std::memcpy(&reachable, raw + 560, 2);
   if (!reachable || d->PopupUserSettingDlg) return 0;
-  ModelContext* ctx = Ctx_Current();
-  const bool fixed = ctx && Opt_IsFixSecurePrint(ctx->devCap, d, Udc_OptionTable());
+  const bool fixed = Udc_IsFixSecurePrint(printer, d);
   if (!fixed && dev->nOutputMethod != 3) return 0;
   return dev->szSecurePrintID[0] == 0 || dev->wSecurePrintPassLen == 0 ? 1 : 0;
 }

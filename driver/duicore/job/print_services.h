@@ -36,7 +36,9 @@ struct UdcPrintServices {
   int (*deviceAuthKind)(const void* com);
 
   // ---- The settings module's popups: export `name` of module `u` called
-  // with the address of its pointer block; 1 is OK, 2 when it is missing.
+  // with the address of its pointer block; 1 is OK, 2 cancelled, any other
+  // answer (kPopupNotShown when the export is missing) that it could not be
+  // shown.
   int (*popup)(HMODULE u, const char* name, void* block);
   // Its edit-field limits: non-zero when the text fits (missing: fits).
   int (*checkString)(HMODULE u, const char* keyword, const char16_t* text, int maxChars, HANDLE printer);
@@ -49,6 +51,13 @@ struct UdcPrintServices {
                        int* loginUsed, const CmnDevCap* cap, const DevOption* devOption,
                        const DeviceOptionEntry* table);
 };
+
+constexpr int kPopupNotShown = -1;
+
+// A popup a print job needs: 1 OK, 2 cancelled.  A popup that cannot be
+// shown counts as cancelled, and the user is told that the job stops for
+// it (the model's caption, message box) and the debug log says which popup.
+int Udc_ShowJobPopup(HMODULE u, const char* name, void* block);
 
 // The services in use, and replacing them (entries left null take their
 // default).
@@ -71,6 +80,10 @@ struct UdcAuthCaps {
 UdcAuthCaps Udc_AuthCaps();
 const DeviceOptionEntry* Udc_OptionTable();
 bool Udc_OptionIs(const DevOption* devOption, const char* feature, const char* option);
+// Secure print is fixed for the printer's jobs: the model and the device
+// options fix it and the administrator's fixed settings (printer data
+// "DD-FixSetting") do not hold the output method.
+bool Udc_IsFixSecurePrint(HANDLE printer, const DevOption* devOption);
 // The model offers user authentication and the device option uses it; with
 // the external-server options also the middle-server support.
 int DevCom_IsUserAuthActive(const DevOption* devOption, int authUseEngine);

@@ -58,6 +58,11 @@ int Udc_OpenEscapeChannel(HDC dc);
 void Udc_CloseEscapeChannel(HDC dc);
 
 // ---- Printer facts.
+// The model data (VORDEX_D.QMD beside this module) opened for the printer's
+// model by the hardware id of its driver; null when either cannot be had.  Qmd_Close
+// closes it.
+struct QmdFile;
+QmdFile* Udc_OpenModelDataForPrinter(HANDLE printer);
 int32_t Udc_GetOsCode();
 // The code for a given version (for tests).
 int32_t Udc_OsCodeFor(DWORD major, DWORD minor, DWORD platformId);

@@ -6,11 +6,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "commctrl.h"
 #include "context/instances.h"
 #include "devmode_rules/host_rules.h"
 #include "model_data/model_data.h"
+#include "qmd/qmd_file.h"
 #include "text_blocks/text_block.h"
 #include "module/module.h"
 
@@ -321,3 +323,11 @@ bool Udc_PrinterNameOf(HANDLE printer, char16_t* name, size_t capacity) {
 }
 
 UdcInstanceFields* Udc_Instance() { return reinterpret_cast<UdcInstanceFields*>(Ctx_Current()->moduleInstanceArea); }
+
+QmdFile* Udc_OpenModelDataForPrinter(HANDLE printer) {
+  char16_t path[MAX_PATH];
+  if (!printer || printer == INVALID_HANDLE_VALUE ||
+      !Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH))
+    return nullptr;
+  return Qmd_OpenForPrinter(path, printer, nullptr, 0);
+}
