@@ -87,7 +87,6 @@ bool Apply(HDC dc, const uint8_t* record) {
   return true;
 }
 
-
 }  // namespace
 
 void Udc_InitRestrictionRecord(uint8_t* record) {
