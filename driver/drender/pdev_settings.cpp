@@ -550,8 +550,7 @@ int32_t Pdev_IsOutputMethodFixed(HANDLE printer) {
 
 int32_t Pdev_IsFixedSecurePrint(const CmnDevCap* cap, const DevOption* devOption, const void* optionTable,
                                 HANDLE printer) {
-  if (!Opt_IsFixSecurePrint(cap, devOption, static_cast<const DeviceOptionEntry*>(optionTable))) return 0;
-  return Pdev_IsOutputMethodFixed(printer) ? 0 : 1;
+  return Opt_IsFixSecurePrintFor(cap, devOption, static_cast<const DeviceOptionEntry*>(optionTable), printer);
 }
 
 int32_t Pdev_BuildSettings(WorkDevMode* dest, const DEVMODEW* dm, HANDLE printer, const char16_t* printerName) {

@@ -1,11 +1,15 @@
 // Reads a module's version block (VS_VERSIONINFO) in tests: the fixed part
-// and the values of its tree by path, every read bounded by the block.
+// and the values of its tree by path, every read bounded by the block.  Also
+// makes a module's resources holding only a version block, for a module (the
+// test program itself) that has none.
 #pragma once
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "vx/resource_blob.h"
 
 namespace vx::test {
 
@@ -94,5 +98,37 @@ class VersionBlock {
   }
   std::vector<uint8_t> b_;
 };
+
+// Resources (the resource compiler's block) of one RT_VERSION item whose
+// fixed part carries product and file version major.minor.0.0.
+inline std::vector<uint8_t> VersionResources(uint16_t major, uint16_t minor) {
+  std::vector<uint8_t> item;
+  auto u16 = [&](uint16_t v) { item.push_back(static_cast<uint8_t>(v)), item.push_back(static_cast<uint8_t>(v >> 8)); };
+  auto u32 = [&](uint32_t v) { u16(static_cast<uint16_t>(v)), u16(static_cast<uint16_t>(v >> 16)); };
+  u16(0);   // length, set below
+  u16(52);  // the fixed part
+  u16(0);
+  for (char16_t c : std::u16string(u"VS_VERSION_INFO")) u16(c);
+  u16(0);
+  while (item.size() % 4) item.push_back(0);
+  const uint32_t ms = (uint32_t{major} << 16) | minor;
+  for (uint32_t v : {0xFEEF04BDu, 0x00010000u, ms, 0u, ms, 0u, 0x3Fu, 0u, 0x40004u, 1u, 0u, 0u, 0u}) u32(v);
+  item[0] = static_cast<uint8_t>(item.size());
+  item[1] = static_cast<uint8_t>(item.size() >> 8);
+
+  const size_t dataAt = (sizeof(VxResHeader) + sizeof(VxResEntry) + 7) & ~size_t{7};
+  std::vector<uint8_t> block(dataAt + item.size(), 0);
+  const VxResHeader head{{'V', 'X', 'R', 'S'}, kVxResVersion, 1, sizeof(VxResHeader)};
+  VxResEntry entry{};
+  entry.typeId = 16;  // RT_VERSION
+  entry.nameId = 1;
+  entry.language = 0x0409;
+  entry.dataOffset = static_cast<uint32_t>(dataAt);
+  entry.dataSize = static_cast<uint32_t>(item.size());
+  std::memcpy(block.data(), &head, sizeof head);
+  std::memcpy(block.data() + sizeof head, &entry, sizeof entry);
+  std::memcpy(block.data() + dataAt, item.data(), item.size());
+  return block;
+}
 
 }  // namespace vx::test

@@ -1,5 +1,6 @@
 // Exported entry points of VORDEX_U, bound by name by the other modules.
 #include <cstddef>
+#include <type_traits>
 
 #include "cipher/cipher.h"
 #include "constraint/cst_run.h"
@@ -27,6 +28,7 @@ VX_EXPORT LPWSTR WINAPI CopyDriverName(LPWSTR buffer, size_t count) {
 VX_EXPORT OEMDEV* WINAPI FindOEMDevPtr(DEVMODEW* devMode) { return FindOEMDevPtr_Impl(devMode); }
 
 VX_EXPORT DWORD WINAPI SetUIAesKeyInfo(HANDLE printer) { return SetUIAesKeyInfo_Impl(printer); }
+static_assert(std::is_same_v<decltype(&SetUIAesKeyInfo), PFN_SetUIAesKeyInfo>);
 
 VX_EXPORT int WINAPI Popup_FaxSendToDlg(FaxSendToParam* param) { return Popup_FaxSendToDlg_Impl(param); }
 

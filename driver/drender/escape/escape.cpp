@@ -54,21 +54,28 @@ uint32_t U32(const void* p) {
 // A NUL within the first `cap` bytes.
 bool Terminated(const char* s, size_t cap) { return std::memchr(s, 0, cap) != nullptr; }
 
-// ---- The private channel.
+// ---- The private channel.  It is opened once, by the interface module
+// while the DC is made; an opening that fails shuts it for the DC's life, so
+// no one can claim it later.
+constexpr uint32_t kChannelUnasked = 0, kChannelOpen = 1, kChannelShut = 2;
 
 ULONG OpenChannel(PDEV* p, ULONG cjIn, const void* in) {
-  if (p->escapeChannelOpen || !In(cjIn, in, sizeof(EscapeSeal))) return 0;
-  EscapeSeal seal;
-  std::memcpy(&seal, in, sizeof seal);
-  if (seal.magic != kEscapeSealMagic) return 0;
+  if (p->escapeChannelOpen != kChannelUnasked) return 0;
+  EscapeSeal seal{};
+  if (In(cjIn, in, sizeof seal)) std::memcpy(&seal, in, sizeof seal);
+  if (seal.magic != kEscapeSealMagic) {
+    p->escapeChannelOpen = kChannelShut;
+    OPENSSL_cleanse(&seal, sizeof seal);
+    return 0;
+  }
   std::memcpy(p->escapeToken, seal.token, sizeof seal.token);
-  p->escapeChannelOpen = 1;
+  p->escapeChannelOpen = kChannelOpen;
   OPENSSL_cleanse(&seal, sizeof seal);
   return 1;
 }
 
 bool SealMatches(const PDEV* p, ULONG cjIn, const void* in) {
-  if (!p->escapeChannelOpen || !In(cjIn, in, sizeof(EscapeSeal))) return false;
+  if (p->escapeChannelOpen != kChannelOpen || !In(cjIn, in, sizeof(EscapeSeal))) return false;
   EscapeSeal seal;
   std::memcpy(&seal, in, sizeof seal);
   const bool ok = seal.magic == kEscapeSealMagic && CRYPTO_memcmp(seal.token, p->escapeToken, 16) == 0;
@@ -414,11 +421,6 @@ ULONG PrivateEscape(PDEV* p, ULONG code, ULONG cjIn, const void* in, ULONG cjOut
     case DRVESC_NOP_A:
     case DRVESC_NOP_F:
     case DRVESC_NOP_10: return 1;
-    case DRVESC_SETTING_EXPORT:
-    case DRVESC_SETTING_IMPORT:
-    case DRVESC_PERSONAL_INFO_IMPORT:
-    case DRVESC_DEFAULT_SETTING:
-    case DRVESC_GET_ERROR_MSG: return Pdev_EscapeToSettingsModule(code, false, cjIn, in, cjOut, out);
     default:
       // Escapes whose work belongs to the page layout, the spooled-job
       // replay, the tab pages and the restricted-feature records answer
@@ -435,7 +437,7 @@ ULONG Esc_Dispatch(PDEV* p, ULONG code, ULONG cjIn, PVOID in, ULONG cjOut, PVOID
     uint16_t asked;
     std::memcpy(&asked, in, 2);
     if (asked == QUERYESCSUPPORT || asked == SETCOPYCOUNT) return 1;
-    if (asked >= DRVESC_SETTING_EXPORT && asked <= DRVESC_GET_ERROR_MSG)
+    if (Esc_IsSettingsTransfer(asked))
       return Pdev_EscapeToSettingsModule(asked, true, 0, nullptr, 0, nullptr);
     return 0;
   }
@@ -445,6 +447,8 @@ ULONG Esc_Dispatch(PDEV* p, ULONG code, ULONG cjIn, PVOID in, ULONG cjOut, PVOID
     return 1;
   }
   if (code == DRVESC_OPEN_CHANNEL) return OpenChannel(p, cjIn, in);
+  // The settings transfer is the application's own service: no seal.
+  if (Esc_IsSettingsTransfer(code)) return Pdev_EscapeToSettingsModule(code, false, cjIn, in, cjOut, out);
   if (!Esc_IsPrivate(code) || !SealMatches(p, cjIn, in)) return 0;
   const auto* payload = static_cast<const uint8_t*>(in) + sizeof(EscapeSeal);
   const ULONG payloadBytes = cjIn - static_cast<ULONG>(sizeof(EscapeSeal));

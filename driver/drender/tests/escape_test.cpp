@@ -75,6 +75,33 @@ TEST_F(Escapes, OnlyTheChannelsOwnSealIsObeyed) {
   EXPECT_EQ(std::memcmp(copy.data() + offsetof(PDEV, escapeToken), std::vector<uint8_t>(16).data(), 16), 0);
 }
 
+// An opening that fails -- no seal, a short one, another magic -- shuts the
+// channel: whoever opens it afterwards, with whatever seal, is refused.
+TEST(EscapeChannel, AFailedOpeningShutsItForTheDcsLife) {
+  EscapeSeal good{kEscapeSealMagic, {}};
+  for (int i = 0; i < 16; ++i) good.token[i] = static_cast<uint8_t>(i + 1);
+  EscapeSeal otherMagic = good;
+  otherMagic.magic ^= 1;
+  struct Case {
+    const char* what;
+    const void* in;
+    ULONG bytes;
+  } cases[] = {{"no seal", nullptr, 0}, {"short seal", &good, sizeof good - 1}, {"other magic", &otherMagic, sizeof good}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = std::make_unique<PDEV>();
+    std::memset(p.get(), 0, sizeof(PDEV));
+    EXPECT_EQ(Esc_Dispatch(p.get(), DRVESC_OPEN_CHANNEL, c.bytes, const_cast<void*>(c.in), 0, nullptr), 0u);
+    EXPECT_EQ(Esc_Dispatch(p.get(), DRVESC_OPEN_CHANNEL, sizeof good, &good, 0, nullptr), 0u);
+    std::vector<uint8_t> sealed(sizeof good + 4, 0);
+    std::memcpy(sealed.data(), &good, sizeof good);
+    sealed[sizeof good] = 1;
+    EXPECT_EQ(Esc_Dispatch(p.get(), DRVESC_SET_UI_DRAWING, static_cast<ULONG>(sealed.size()), sealed.data(), 0, nullptr),
+              0u);
+    EXPECT_EQ(p->uiDrawing, 0u);
+  }
+}
+
 std::vector<uint8_t> g_written;
 BOOL Capture(HANDLE, LPVOID bytes, DWORD length, LPDWORD written) {
   auto* b = static_cast<uint8_t*>(bytes);

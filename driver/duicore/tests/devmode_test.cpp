@@ -2,6 +2,7 @@
 // default, the merge of an application's DEVMODE, conversion between sizes
 // and versions, and the errors of the entry points.
 #include "spooler_fixture.h"
+#include "version_block.h"
 
 namespace uctest {
 namespace {
@@ -61,6 +62,26 @@ TEST_F(SpoolerDevMode, DefaultDevModeIsTheDriversOwnWholeRecord) {
   ASSERT_NE(pi->pDevMode, nullptr);
   ASSERT_EQ(pi->pDevMode->dmSize + pi->pDevMode->dmDriverExtra, 8488);
   EXPECT_EQ(+reinterpret_cast<DocDMode*>(pi->pDevMode)->oemDev.nPaperSize, 9);
+}
+
+// The private part names the program that asked and its product major
+// version, taken from the program's version block (0 without one).
+TEST_F(SpoolerDevMode, PrivatePartCarriesTheHostProgramsMajorVersion) {
+  HMODULE self = GetModuleHandleW(nullptr);
+  const std::vector<uint8_t> blob = vx::test::VersionResources(14, 0);
+  struct Case {
+    const std::vector<uint8_t>* resources;
+    DWORD major;
+  } cases[] = {{&blob, 14}, {nullptr, 0}};
+  for (const Case& c : cases) {
+    vx::SetModuleResources(self, c.resources ? c.resources->data() : nullptr, c.resources ? c.resources->size() : 0);
+    LONG r = 0;
+    auto dm = Properties(nullptr, &r);
+    ASSERT_EQ(r, IDOK);
+    EXPECT_EQ(+dm->oemDev.dwHostMajorVersion, c.major);
+    EXPECT_EQ(+dm->oemDev.dwChecksum, Checksum(dm->oemDev));
+  }
+  vx::SetModuleResources(self, nullptr, 0);
 }
 
 // One case of merging a public DEVMODE of another driver.

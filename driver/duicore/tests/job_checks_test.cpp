@@ -4,16 +4,22 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <tuple>
 #include <vector>
 
 #include "temp_sysroot.h"
-#include "uc_jobchecks.h"
-#include "uc_jobdata.h"
-#include "uc_perpage.h"
-#include "uc_restrict.h"
-#include "uc_formfile.h"
-#include "uc_auth.h"
+#include "checks/job_checks.h"
+#include "job/job_data.h"
+#include "job/per_page_list.h"
+#include "checks/restrictions.h"
+#include "checks/form_file.h"
+#include "checks/auth.h"
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "module/module.h"
+#include "qmd/qmd_file.h"
+#include "text_blocks/text_block.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
 #include "windows.h"
@@ -151,7 +157,9 @@ TEST(Restrictions, MessageListsTheFlaggedSettings) {
   std::vector<uint8_t> r(kRestrictionBytes);
   Udc_InitRestrictionRecord(r.data());
   const std::u16string qmd = vx::WindowsPath(vx::test::SampleModuleDir() + "/VORDEX_D.QMD");
-  ASSERT_TRUE(Udc_LoadRestrictionTexts(r.data(), qmd.c_str(), u"VX-C4030"));
+  QmdFile* model = Qmd_OpenFile(qmd.c_str(), u"VX-C4030");
+  ASSERT_TRUE(Udc_LoadRestrictionTexts(r.data(), model));
+  Qmd_Close(model);
   std::u16string caption, text;
   EXPECT_FALSE(Udc_ComposeRestrictionMessage(r.data(), &caption, &text));
   EXPECT_TRUE(text.empty());
@@ -162,7 +170,44 @@ TEST(Restrictions, MessageListsTheFlaggedSettings) {
             u"When printed from this application, these settings are not used: \n- Watermarks\n- Text on tab "
             u"paper\n\nDo you want to print anyway?\n");
   // A model without all the texts has none of them.
-  EXPECT_FALSE(Udc_LoadRestrictionTexts(r.data(), u"C:\\missing.qmd", u"VX-C4030"));
+  EXPECT_FALSE(Udc_LoadRestrictionTexts(r.data(), nullptr));
+}
+
+// A job on a sample printer: the model data found by the printer's hardware
+// id, and copy protect restricted only where the model offers its dialog.
+TEST(Restrictions, PrinterModelDataAndCopyProtectDialog) {
+  vx::test::SamplePrinters env;
+  ASSERT_TRUE(env.installed());
+  HANDLE printer = env.Add(u"Restricted");
+  ASSERT_NE(printer, nullptr);
+  HMODULE beside = LoadLibraryW((env.DriverDir() + u"\\VORDEX_C.DLL").c_str());
+  ASSERT_NE(beside, nullptr);
+  const HINSTANCE before = Module_SetInstance(beside);
+  QmdFile* model = Udc_OpenModelDataForPrinter(printer);
+  EXPECT_NE(model, nullptr);
+  std::vector<uint8_t> r(kRestrictionBytes);
+  Udc_InitRestrictionRecord(r.data());
+  EXPECT_TRUE(Udc_LoadRestrictionTexts(r.data(), model));
+  if (model) Qmd_Close(model);
+  EXPECT_EQ(Udc_OpenModelDataForPrinter(nullptr), nullptr);
+  Module_SetInstance(before);
+  FreeLibrary(beside);
+
+  auto ctx = std::make_unique<ModelContext>();
+  CmnDevCap cap{};
+  ctx->devCap = &cap;
+  ModelContext* current = Ctx_Current();
+  Ctx_SetCurrent(ctx.get());
+  cap.nCapCopyProtect = 256;
+  OEMDEV dev{};
+  dev.bCopyProtect = 1;
+  dev.bPrinterConnection = 1;  // settings made on an older system, through a connection
+  for (int32_t dialogType : {1, 0}) {
+    cap.nCapCopyProtect_DlgType = dialogType;
+    ASSERT_TRUE(Udc_BuildRestrictionRecord(r.data(), dev, printer, false, 0));
+    EXPECT_EQ(FlaggedIds(r), dialogType == 1 ? std::vector<int>{204} : std::vector<int>{}) << dialogType;
+  }
+  Ctx_SetCurrent(current);
 }
 
 }  // namespace

@@ -14,14 +14,15 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "model_defaults/model_defaults.h"
 #include "model_texts/model_texts.h"
 #include "qmd/qmd_file.h"
 #include "sample_printer.h"
 #include "temp_sysroot.h"
-#include "uc_auth.h"
-#include "uc_jobdata.h"
-#include "uc_printsvc.h"
-#include "uc_usercheck.h"
+#include "checks/auth.h"
+#include "job/job_data.h"
+#include "job/print_services.h"
+#include "checks/user_check.h"
 #include "vx/paths.h"
 #include "vx/ui_script.h"
 #include "windows.h"
@@ -259,6 +260,31 @@ TEST_F(AuthFlow, FailedSingleSignOnOffersThePopup) {
   }
 }
 
+// A popup the settings module cannot show (missing, or failing to open)
+// stops the job as a cancel would, but the user is told why.
+TEST_F(AuthFlow, APopupThatCannotBeShownStopsTheJobWithANotice) {
+  for (int answer : {0, kPopupNotShown}) {
+    SCOPED_TRACE(answer);
+    g = Script{};
+    g.popups = {answer};
+    vx::ui::ResetScript();
+    DeviceAuth(true);
+    EXPECT_EQ(Udc_RunAuthFlow(job_), IDCANCEL);
+    EXPECT_EQ(g.verifyCalls, 0);
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+    const auto& box = vx::ui::MessageBoxes()[0];
+    EXPECT_EQ(box.caption, u"VX-C Series");
+    EXPECT_NE(box.text.find(u"Popup_UserAuthenticDlg"), std::u16string::npos);
+    EXPECT_NE(box.text.find(u"cancelled"), std::u16string::npos);
+  }
+  // A user's own cancel needs no notice.
+  g = Script{};
+  g.popups = {2};
+  vx::ui::ResetScript();
+  EXPECT_EQ(Udc_RunAuthFlow(job_), IDCANCEL);
+  EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+}
+
 // When the secure-print popup is shown at document start.
 TEST_F(AuthFlow, SecurePrintPopupIsShownWhenTheEntryIsMissing) {
   struct Case {
@@ -289,6 +315,44 @@ TEST_F(AuthFlow, SecurePrintPopupIsShownWhenTheEntryIsMissing) {
     std::memcpy(dev_.szSecurePrintID, c.id, std::char_traits<char16_t>::length(c.id) * 2);
     dev_.wSecurePrintPassLen = c.passLength;
     EXPECT_EQ(Udc_NeedsSecurityPopup(nullptr, &opt_, &dev_), c.needed);
+  }
+}
+
+// The administrator's fixed settings of the printer decide over the device
+// options: with the output method among them, secure print is not forced and
+// the job chosen for normal print asks for no secure-print entry.
+TEST_F(AuthFlow, FixedOutputMethodOfThePrinterLeavesSecurePrintFree) {
+  vx::test::SamplePrinters env;
+  ASSERT_TRUE(env.installed());
+  HANDLE printer = env.Add(u"Fixed Desk");
+  ASSERT_NE(printer, nullptr);
+  Ctx_SetCurrent(ctx_.get());
+  opt_.PopupUserSettingDlg = 1;
+  opt_.FixSecurePrint = 1;
+  cap_->nCapFixSecurePrint = 1;
+  dev_.nOutputMethod = 1;
+  struct Case {
+    const char* what;
+    const char* fixedKey;  // null: no record stored
+    int needed;
+  } cases[] = {
+      {"no fixed settings", nullptr, 1},
+      {"other settings fixed", "Copies", 1},
+      {"output method fixed", "OutputMethod", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeletePrinterDataW(printer, const_cast<LPWSTR>(u"DD-FixSetting"));
+    if (c.fixedKey) {
+      FixSettingRecord record{};
+      record.count = 1;
+      std::memcpy(record.entries[0].key, c.fixedKey, std::strlen(c.fixedKey));
+      ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"DD-FixSetting"), REG_BINARY,
+                                reinterpret_cast<BYTE*>(&record), sizeof record),
+                static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    EXPECT_EQ(Udc_IsFixSecurePrint(printer, &opt_), c.needed == 1);
+    EXPECT_EQ(Udc_NeedsSecurityPopup(printer, &opt_, &dev_), c.needed);
   }
 }
 

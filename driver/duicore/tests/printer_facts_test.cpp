@@ -1,7 +1,7 @@
 // The module's own helpers, linked into the test: the operating-system code
 // and the printer facts by kind.
 #include "spooler_fixture.h"
-#include "../uc_internal.h"
+#include "module/module.h"
 
 namespace uctest {
 namespace {

@@ -386,6 +386,15 @@ TEST(SheetCaptions, ALongCaptionIsCut) {
   ASSERT_TRUE(env.installed());
   HANDLE printer = env.Add(u"Small");
   ASSERT_NE(printer, nullptr);
+  // The driver's modules stay loaded to the end of the program: the leak
+  // checker of the sanitizer build reads the thread-local blocks of modules
+  // still listed by the thread, and one of an unloaded module is gone.
+  for (const char16_t* module : {u"VORDEX_C.DLL", u"VORDEX_U.DLL", u"VORDEX_D.DLL", u"VORDEX_S.DLL", u"VORDEX_F.DLL"}) {
+    HMODULE pinned = nullptr;
+    const std::u16string path = env.DriverDir() + u"\\" + module;
+    if (LoadLibraryW(path.c_str()))
+      GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, path.c_str(), &pinned);
+  }
   auto out = std::make_unique<DocDMode>();
   SheetView seen;
   vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "uc_perpage.h"
+#include "job/per_page_list.h"
+#include "marks/tab_text.h"
 
 namespace {
 

@@ -43,6 +43,8 @@ bool Cipher_ReadEncryptionSetting(QmdFile* file, int32_t* type, int32_t* keyId, 
 // "InitDataBackup", four new GUIDs) when the current model has no key id;
 // answers the status of the printer-data write (0 when nothing was to do).
 DWORD SetUIAesKeyInfo_Impl(HANDLE printer);
+// The settings module's export "SetUIAesKeyInfo" as its callers bind it.
+typedef DWORD(WINAPI* PFN_SetUIAesKeyInfo)(HANDLE printer);
 
 // The printer's 20-character key text (uppercase hexadecimal, no
 // terminator), derived from its key material; false when the model has a key

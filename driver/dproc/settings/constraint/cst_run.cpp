@@ -17,6 +17,8 @@
 #include "context/instances.h"
 #include "context/ui_type.h"
 #include "context/ptr_list.h"
+#include "devcap/devcap.h"
+#include "devmode_rules/public_update.h"
 #include "item_tips/item_tips.h"
 #include "option_host/option_host.h"
 #include "sheet/sheet.h"
@@ -355,6 +357,42 @@ bool BeginRun(const CstPage* page, uint16_t controlId, int listIndex) {
   return true;
 }
 
+// The facts of the printer a run records: RAW data only, reached as a
+// connection, whether the user may administer it, the system version and
+// whether the driver prints in monochrome only.  A run without a printer
+// records none of the printer's facts (nothing is kept from an earlier run).
+void RecordPrinterFacts(HANDLE printer) {
+  ModelContext* ctx = Ctx_Current();
+  ctx->cstRun.rawOnly = 0;
+  ctx->cstRun.connection = 0;
+  ctx->cstRun.canOpen = 0;
+  DWORD needed = 0;
+  if (printer == INVALID_HANDLE_VALUE) printer = nullptr;
+  if (printer && !GetPrinterW(printer, 2, nullptr, 0, &needed) && needed) {
+    std::vector<BYTE> info(needed);
+    if (GetPrinterW(printer, 2, info.data(), needed, &needed)) {
+      const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+      ctx->cstRun.rawOnly = (p2->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) ? 1 : 0;
+      ctx->cstRun.connection = p2->pPrinterName && p2->pPrinterName[0] == u'\\' && p2->pPrinterName[1] == u'\\';
+      PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+      HANDLE administered = nullptr;
+      if (p2->pPrinterName && OpenPrinterW(p2->pPrinterName, &administered, &admin)) {
+        ctx->cstRun.canOpen = 1;
+        ClosePrinter(administered);
+      }
+    }
+  }
+  ctx->cstRun.vistaOrLater = OsIsVistaOrLater();
+  // A model without the colour choice on the colour quality page prints as
+  // the monochrome driver does.
+  const CmnDevCap* cap = ctx->devCap;
+  ctx->cstRun.mono = (printer && Prn_IsMonoDriver(printer, nullptr)) ||
+                             (IsUITypeEnabled("_PRP_QUALTY_MFP_C") && cap && cap->nCapSelectColorUI == 0)
+                         ? 1
+                         : 0;
+  ctx->cstRun.facts = 1;
+}
+
 void EndRun() {
   ModelContext* ctx = Ctx_Current();
   Cst_EndOptionCache();
@@ -372,28 +410,7 @@ int Cst_Run(int mode, HWND window, HWND tooltip, uint16_t controlId, int listInd
     EndRun();
     return CST_RESULT_NONE;
   }
-  // Facts of the printer: RAW data only, reached as a connection, and
-  // whether the user may administer it.
-  ModelContext* ctx = Ctx_Current();
-  ctx->cstRun.rawOnly = 0;
-  ctx->cstRun.connection = 0;
-  ctx->cstRun.canOpen = 0;
-  HANDLE printer = Sheet_GetPrinterHandle(context);
-  DWORD needed = 0;
-  if (printer && printer != INVALID_HANDLE_VALUE && !GetPrinterW(printer, 2, nullptr, 0, &needed) && needed) {
-    std::vector<BYTE> info(needed);
-    if (GetPrinterW(printer, 2, info.data(), needed, &needed)) {
-      const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-      ctx->cstRun.rawOnly = (p2->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) ? 1 : 0;
-      ctx->cstRun.connection = p2->pPrinterName && p2->pPrinterName[0] == u'\\' && p2->pPrinterName[1] == u'\\';
-      PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
-      HANDLE administered = nullptr;
-      if (p2->pPrinterName && OpenPrinterW(p2->pPrinterName, &administered, &admin)) {
-        ctx->cstRun.canOpen = 1;
-        ClosePrinter(administered);
-      }
-    }
-  }
+  RecordPrinterFacts(Sheet_GetPrinterHandle(context));
   const int showMessages = page.options->DisplayConstMsg != 0;
   // A sheet of the UI core edits the printer's settings when its device-sheet
   // byte is set; another host when it is a printer host.
@@ -422,10 +439,10 @@ int Cst_RunWithoutDialogs(const CstPage* page, uint16_t controlId, int listIndex
     EndRun();
     return CST_RESULT_NONE;
   }
-  ModelContext* ctx = Ctx_Current();
-  ctx->cstRun.facts = 1;
-  ctx->cstRun.uiCoreSheet = 0;
-  ctx->cstRun.connection = 0;
+  // The settings API reaches no printer here: its run keeps none of the
+  // facts an earlier run recorded for one.
+  RecordPrinterFacts(nullptr);
+  Ctx_Current()->cstRun.uiCoreSheet = 0;
   const int result = Loop(&copy, nullptr, controlId, printerSide, 0, controlId != 0, true);
   EndRun();
   return result;

@@ -6,6 +6,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "model_defaults/model_defaults.h"
 #include "text_blocks/text_block.h"
 #include "text_format/text_format.h"
 
@@ -321,6 +322,20 @@ int Opt_IsFixSecurePrint(const CmnDevCap *cap, const DevOption *devOption, const
   if (!cap || (cap->nCapFixSecurePrint != 1 && cap->nCapFixSecurePrint != 2)) return 0;
   if (OptionSelected(devOption, table, "OpFixSecurePrint", "EnaOpFixSecurePrint")) return 1;
   return devOption && devOption->FixSecurePrint ? 1 : 0;
+}
+
+int Opt_IsFixSecurePrintOutput(const CmnDevCap *cap, const DevOption *devOption, const DeviceOptionEntry *table,
+                               const FixSettingRecord *fixed) {
+  if (!Opt_IsFixSecurePrint(cap, devOption, table)) return 0;
+  return fixed && FixSetting_IsFixed(fixed, "OutputMethod") ? 0 : 1;
+}
+
+int Opt_IsFixSecurePrintFor(const CmnDevCap *cap, const DevOption *devOption, const DeviceOptionEntry *table,
+                            HANDLE printer) {
+  FixSettingRecord fixed;
+  if (printer && printer != INVALID_HANDLE_VALUE && FixSetting_Read(printer, &fixed))
+    return Opt_IsFixSecurePrintOutput(cap, devOption, table, &fixed);
+  return Opt_IsFixSecurePrint(cap, devOption, table);
 }
 
 int Auth_GetUserAuthMode(const DevOption *devOption, const DeviceOptionEntry *table) {

@@ -57,6 +57,14 @@ int Opt_IsSelected(const DevOption *devOption, const DeviceOptionEntry *table, c
 // option or the record's own field turns it on.
 struct CmnDevCap;
 int Opt_IsFixSecurePrint(const CmnDevCap *cap, const DevOption *devOption, const DeviceOptionEntry *table);
+// Secure printing fixed for the job: as above, unless the administrator's
+// fixed settings hold the output method (then that setting rules).
+int Opt_IsFixSecurePrintOutput(const CmnDevCap *cap, const DevOption *devOption, const DeviceOptionEntry *table,
+                               const FixSettingRecord *fixed);
+// The same for a printer: its stored fixed settings when it has a record,
+// the device options alone otherwise.
+int Opt_IsFixSecurePrintFor(const CmnDevCap *cap, const DevOption *devOption, const DeviceOptionEntry *table,
+                            HANDLE printer);
 // The device's user authentication as a number: 1 off, 2 general server,
 // 3 engine, 4 internal server, 5 engine and general server, 6 engine and
 // internal server; 0 for anything else.

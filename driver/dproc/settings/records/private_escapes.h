@@ -88,7 +88,10 @@ struct EscapeSeal {
 };
 static_assert(sizeof(EscapeSeal) == 20);
 
-// Whether a code belongs to the private protocol (and so needs the seal).
-constexpr bool Esc_IsPrivate(uint32_t code) {
-  return code >= 0x10000 || (code >= DRVESC_SETTING_EXPORT && code <= DRVESC_GET_ERROR_MSG);
+// The settings transfer codes: an application's requests to export or
+// import settings, sent without a seal.
+constexpr bool Esc_IsSettingsTransfer(uint32_t code) {
+  return code >= DRVESC_SETTING_EXPORT && code <= DRVESC_GET_ERROR_MSG;
 }
+// Whether a code belongs to the private protocol (and so needs the seal).
+constexpr bool Esc_IsPrivate(uint32_t code) { return code >= 0x10000; }

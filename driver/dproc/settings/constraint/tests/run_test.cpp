@@ -598,3 +598,38 @@ TEST_F(PerPageLists, PerPageDisableRulesHoldForAnEntryOfTheJobsList) {
 }
 
 }  // namespace
+
+// Each run records the printer facts afresh: a run of the settings API,
+// which reaches no printer, keeps nothing of the sheet run before it, and
+// both runs take a model without the colour choice as monochrome.
+TEST_F(Run, EveryRunRecordsItsOwnPrinterFacts) {
+  CstApiChange entries[8] = {};
+  CstApiChangeList changes{entries, 0, 8, 0};
+  CstPage api{nullptr, &dm, &options, &work, 0, &changes, nullptr};
+  CmnDevCap* cap = ctx->devCap;
+  const int32_t colourChoice = cap->nCapSelectColorUI;
+  struct Case {
+    int32_t selectColorUI;
+    int32_t mono;
+  } cases[] = {{0, 1}, {1, 0}};
+  for (const Case& c : cases) {
+    cap->nCapSelectColorUI = c.selectColorUI;
+    // What a sheet run on an administered RAW-only printer left behind.
+    ctx->cstRun.canOpen = 1;
+    ctx->cstRun.rawOnly = 1;
+    ctx->cstRun.connection = 1;
+    ctx->cstRun.vistaOrLater = 0;
+    ctx->cstRun.mono = 1 - c.mono;
+    ASSERT_EQ(Cst_RunWithoutDialogs(&api, 0, -1, 0), CST_RESULT_DONE);
+    EXPECT_EQ(ctx->cstRun.canOpen, 0);
+    EXPECT_EQ(ctx->cstRun.rawOnly, 0);
+    EXPECT_EQ(ctx->cstRun.connection, 0);
+    EXPECT_EQ(ctx->cstRun.vistaOrLater, 1);
+    EXPECT_EQ(ctx->cstRun.mono, c.mono) << c.selectColorUI;
+
+    ctx->cstRun.mono = 1 - c.mono;
+    ASSERT_EQ(Do(0), CST_RESULT_DONE);
+    EXPECT_EQ(ctx->cstRun.mono, c.mono) << c.selectColorUI;
+  }
+  cap->nCapSelectColorUI = colourChoice;
+}

@@ -1,0 +1,172 @@
+// The user's data at document start.
+#include "checks/user_check.h"
+
+#include <openssl/crypto.h>
+
+#include <cstring>
+
+#include "context/model_context.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "records/private_escapes.h"
+#include "records/user_setting.h"
+#include "checks/auth.h"
+#include "module/module.h"
+#include "job/job_data.h"
+#include "job/print_services.h"
+#include "user_helpers/user_helpers.h"
+#include "winreg.h"
+#include "snapshot/pdev_snapshot.h"
+
+namespace {
+
+using namespace pdevsnap;
+
+struct Snapshot {
+  OEMDEV dev;
+  DevOption devOption;
+  ~Snapshot() { OPENSSL_cleanse(&dev, sizeof dev); }
+};
+
+bool Take(HDC dc, Snapshot& s) {
+  auto pdev = Udc_TakePdevSnapshot(dc);
+  if (!pdev) return false;
+  std::memcpy(&s.dev, pdev.get() + kOemDevAt, sizeof s.dev);
+  std::memcpy(&s.devOption, pdev.get() + kDevOptionAt, sizeof s.devOption);
+  OPENSSL_cleanse(pdev.get(), kBytes);
+  return true;
+}
+
+// The record as a cleared one starts: server setting 1 and the model's
+// default output method.
+void InitRecord(uint8_t* rec) {
+  std::memset(rec, 0, kUserSettingRecordBytes);
+  rec[kUserSettingServerAt] = 1;
+  ModelContext* ctx = Ctx_Current();
+  rec[kUserSettingOutputMethodAt] = ctx ? ctx->defaultOEMDEV.nOutputMethod : 0;
+}
+
+// The Windows logon name, or empty.
+std::u16string LogonName() {
+  char16_t name[257] = {};
+  DWORD n = 257;
+  if (!GetUserNameW(name, &n)) return {};
+  name[256] = 0;
+  return name;
+}
+
+}  // namespace
+
+int Udc_CheckRecipientAndUserSettings(HANDLE printer, HDC dc) {
+  const int saved = SaveDC(dc);
+  ModelContext* ctx = Ctx_Current();
+  const char16_t* vendor = ctx ? ctx->vendorKeyName : u"";
+  Snapshot s;
+  if (!Take(dc, s)) {
+    if (saved) RestoreDC(dc, saved);
+    return 1;
+  }
+  uint8_t rec[kUserSettingRecordBytes];
+  InitRecord(rec);
+  const auto* raw = reinterpret_cast<const uint8_t*>(&s.dev);
+  const bool publicAllowed = !Udc_OptionIs(&s.devOption, "DevPublicUser", "DevPublicUserAccess_NG");
+  uint8_t userType = raw[7552], simple = raw[8076];
+  if (!publicAllowed || Udc_OptionIs(&s.devOption, "OpSimpleAuth", "EnaOpSimpleAuth")) userType = 1, simple = 1;
+
+  int authUseEngine = 0;
+  if (!Ctx_ReadAuthUseEngine(printer, &authUseEngine, vendor)) authUseEngine = 0;
+  const int external = DevCom_UsesExternalServerAuth(&s.devOption, authUseEngine);
+
+  // The user's stored data over the job's own: what the store does not hold
+  // stays as the job has it.
+  OEMDEV stored = s.dev;
+  int loginUsed = 0;
+  Udc_PrintServices().loadUserStore(printer, vendor, &stored, external, 0, &loginUsed, ctx ? ctx->devCap : nullptr,
+                                    &s.devOption, Udc_OptionTable());
+  if (Udc_IsFixSecurePrint(printer, &s.devOption)) stored.nOutputMethod = 3;
+  UserSetting_CopyFromDevMode(rec, reinterpret_cast<const uint8_t*>(&stored));
+  rec[kUserSettingOutputMethodAt] = stored.nOutputMethod;
+  rec[0] = userType;
+  rec[kUserSettingSimpleAuthAt] = simple;
+  OPENSSL_cleanse(&stored, sizeof stored);
+
+  // Without a stored name the logon name is the recipient, when the model
+  // asks for it; a name beyond the model's limit is not sent.
+  auto* name = reinterpret_cast<char16_t*>(rec + 2);
+  const bool logonRule = name[0] == 0 && !external && Udc_AuthCaps().logonName;
+  HMODULE u = Udc_LoadProcModule();
+  bool send = true;
+  if (logonRule) {
+    const std::u16string logon = LogonName();
+    std::memset(name, 0, 162);
+    std::memcpy(name, logon.data(), std::min<size_t>(logon.size(), 80) * 2);
+    send = u != nullptr;
+  }
+  if (send && u && name[0] && !Udc_PrintServices().checkString(u, "RecipientUserName", name, 80, printer))
+    std::memset(name, 0, 162);
+  if (send) Udc_Escape(dc, DRVESC_SET_USER_SETTINGS, rec, sizeof rec, nullptr, 0);
+  OPENSSL_cleanse(rec, sizeof rec);
+  if (saved) RestoreDC(dc, saved);
+  return 1;
+}
+
+int Udc_NeedsSecurityPopup(HANDLE printer, const DevOption* d, const OEMDEV* dev) {
+  if (d->PopupUserSettingDlg == 1 && (dev->nOutputMethod == 3 || Udc_IsFixSecurePrint(printer, d))) return 1;
+  return Sec_NeedsSecurePrintEntry(printer, d, dev) ? 1 : 0;
+}
+
+int Udc_SecurityPopupAtStartDoc(HANDLE printer, HDC dc) {
+  Snapshot s;
+  if (!Take(dc, s)) return -1;
+  HMODULE u = Udc_LoadProcModule();
+  if (!u || !Udc_NeedsSecurityPopup(printer, &s.devOption, &s.dev)) return 5;
+  s.dev.nOutputMethod = 3;
+  void* block[3] = {&s.dev, &s.devOption, &printer};
+  const int answer = Udc_ShowJobPopup(u, "Popup_UserSettingSecurityDlg", block);
+  if (answer == 1) Udc_Escape(dc, DRVESC_SET_PRIVATE_DEVMODE2, &s.dev, sizeof s.dev, nullptr, 0);
+  return answer;
+}
+
+int Udc_CheckBoxFields(OEMDEV* dev, HANDLE printer, HMODULE u) {
+  dev->szBoxFileName[30] = 0;
+  dev->szBoxNumber[16] = 0;
+  const UdcPrintServices svc = Udc_PrintServices();
+  if (!svc.checkString(u, "BoxFileName", dev->szBoxFileName, 30, printer)) return 0;
+  if (!svc.checkString(u, "BoxNum", dev->szBoxNumber, 16, printer)) return 0;
+  if (!svc.checkMinMax(u, "BoxNum", dev->szBoxNumber, printer)) return 0;
+  return 1;
+}
+
+bool Udc_StoreBoxTmp(const std::u16string& userKey, bool number, const char16_t* text) {
+  if (userKey.empty()) return false;
+  HKEY key = nullptr;
+  if (Udc_OpenUserKeyForJob(nullptr, 0, true, userKey + (number ? u"\\BoxNumber" : u"\\BoxFileName"), &key) !=
+      ERROR_SUCCESS)
+    return false;
+  size_t n = 0;
+  while (text[n]) ++n;
+  const LONG r = RegSetValueExW(key, number ? u"BoxNumberValueTmp" : u"BoxFileNameValueTmp", 0, REG_SZ,
+                                reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(n * 2 + 2));
+  RegCloseKey(key);
+  return r == ERROR_SUCCESS;
+}
+
+int Udc_BoxCheckAtStartDoc(HANDLE printer, HDC dc, void* com) {
+  Snapshot s;
+  if (!Take(dc, s)) return -1;
+  HMODULE u = Udc_LoadProcModule();
+  if (!u) return 5;
+  if (s.dev.nOutputMethod != 7 && s.dev.nOutputMethod != 8) return 5;
+  const std::u16string userKey = Udc_UserKeyPath(printer, false);
+  Udc_StoreBoxTmp(userKey, false, u"");
+  Udc_StoreBoxTmp(userKey, true, u"");
+  if (Udc_CheckBoxFields(&s.dev, printer, u)) return 5;
+  void* block[4] = {&s.dev, &s.devOption, &printer, com};
+  const int answer = Udc_ShowJobPopup(u, "Popup_UserSettingDlgT2", block);
+  if (answer == 1) {
+    s.dev.szBoxFileName[30] = 0;
+    s.dev.szBoxNumber[16] = 0;
+    Udc_StoreBoxTmp(userKey, false, s.dev.szBoxFileName);
+    Udc_StoreBoxTmp(userKey, true, s.dev.szBoxNumber);
+  }
+  return answer;
+}

@@ -1,0 +1,208 @@
+// The print-time services and their defaults.
+#include "job/print_services.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "context/model_context.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "model_texts/model_texts.h"
+#include "module/module.h"
+#include "vx/text.h"
+
+namespace {
+
+template <class Fn>
+Fn DevProc(const char* name) {
+  return reinterpret_cast<Fn>(Udc_DevProc(name));
+}
+
+void* CreateComObject() {
+  auto fn = DevProc<void*(WINAPI*)()>("RLVACom_Create");
+  return fn ? fn() : nullptr;
+}
+
+void DeleteComObject(void* com) {
+  if (!com) return;
+  if (auto fn = DevProc<int(WINAPI*)(void*)>("RLVACom_Delete")) fn(com);
+}
+
+int GetAuthCapability(HANDLE printer, const char16_t* name, void* com, DevOption* devOption, void* answer, int bytes,
+                      OEMDEV* dev) {
+  auto fn = DevProc<int(WINAPI*)(HANDLE, const char16_t*, void*, DevOption*, void*, int, OEMDEV*)>(
+      "Bidi_PrintStart_GetAuthCapability");
+  return fn ? fn(printer, name, com, devOption, answer, bytes, dev) : 0;
+}
+
+int IsCommunicate(HANDLE printer, DevOption* devOption, void* com, const char* address, int* kind) {
+  auto fn =
+      DevProc<int(WINAPI*)(HANDLE, DevOption*, void*, const char*, int*)>("Bidi_PrintStart_IsCommunicate");
+  return fn ? fn(printer, devOption, com, address, kind) : 0;
+}
+
+int VerifyAndEncryptKey(HANDLE printer, const char* address, void* com, OEMDEV* dev, DevOption* devOption,
+                        char* detail, int detailChars, int external, int popup, int cipherType, int keyId,
+                        int modelId, int capability) {
+  auto fn = DevProc<int(WINAPI*)(HANDLE, const char*, void*, OEMDEV*, DevOption*, void*, int, int, int, int, int,
+                                 int, int)>("Bidi_PrintStart_VerifyAndEncryptKey");
+  // Without the device module nothing can be verified: the device answers
+  // as one without authentication.
+  return fn ? fn(printer, address, com, dev, devOption, detail, detailChars, external, popup, cipherType, keyId,
+                 modelId, capability)
+            : 0;
+}
+
+int GetEncryptionKey(HANDLE printer, const char* address, void* com, OEMDEV* dev, DevOption* devOption,
+                     int capability) {
+  auto fn = DevProc<int(WINAPI*)(HANDLE, const char*, void*, OEMDEV*, DevOption*, int)>(
+      "Bidi_PrintStart_GetEncryptionKey");
+  return fn ? fn(printer, address, com, dev, devOption, capability) : 0;
+}
+
+int SingleSignOn(HANDLE printer, DevOption* devOption, void* com, const char* address, int* kind, int* result) {
+  auto fn = DevProc<int(WINAPI*)(HANDLE, DevOption*, void*, const char*, int*, int*)>("Bidi_PrintStart_SSO");
+  return fn ? fn(printer, devOption, com, address, kind, result) : 0;
+}
+
+int DeviceAuthKind(const void* com) {
+  if (!com) return 0;
+  const uint8_t* answer = nullptr;
+  std::memcpy(&answer, static_cast<const uint8_t*>(com) + 24, sizeof answer);
+  if (!answer) return 0;
+  char kind[32] = {};
+  std::memcpy(kind, answer + 16, sizeof kind - 1);
+  static const char* const kKinds[] = {"None", "Server", "Device", "MiddleServer", "DeviceAndServer",
+                                       "DeviceAndExtServer"};
+  for (int i = 0; i < 6; ++i)
+    if (std::strcmp(kind, kKinds[i]) == 0) return i + 1;
+  return 0;
+}
+
+int Popup(HMODULE u, const char* name, void* block) {
+  auto fn = u ? reinterpret_cast<int(WINAPI*)(void*)>(reinterpret_cast<void*>(GetProcAddress(u, name))) : nullptr;
+  return fn ? fn(block) : kPopupNotShown;
+}
+
+int CheckString(HMODULE u, const char* keyword, const char16_t* text, int maxChars, HANDLE printer) {
+  auto fn = u ? reinterpret_cast<int(WINAPI*)(const char*, const char16_t*, int, HANDLE)>(
+                    reinterpret_cast<void*>(GetProcAddress(u, "Prc_TBLimit_CheckString")))
+              : nullptr;
+  return fn ? fn(keyword, text, maxChars, printer) : 1;
+}
+
+int CheckMinMax(HMODULE u, const char* keyword, const char16_t* text, HANDLE printer) {
+  auto fn = u ? reinterpret_cast<int(WINAPI*)(const char*, const char16_t*, int, int, int, HANDLE)>(
+                    reinterpret_cast<void*>(GetProcAddress(u, "Prc_TBLimit_CheckMinMaxFromString")))
+              : nullptr;
+  return fn ? fn(keyword, text, 0, 0, 16, printer) : 1;
+}
+
+// Without a user store nothing is stored: the job keeps its own values.
+int LoadUserStore(HANDLE, const char16_t*, OEMDEV*, int, int, int* loginUsed, const CmnDevCap*, const DevOption*,
+                  const DeviceOptionEntry*) {
+  if (loginUsed) *loginUsed = 0;
+  return 0;
+}
+
+std::mutex g_lock;
+UdcPrintServices g_services = Udc_DefaultPrintServices();
+
+}  // namespace
+
+int Udc_ShowJobPopup(HMODULE u, const char* name, void* block) {
+  const int answer = Udc_PrintServices().popup(u, name, block);
+  if (answer == 1 || answer == 2) return answer;
+  const std::u16string why = u"The printer driver cannot show the dialog this job needs (" +
+                             vx::FromUtf8(name ? name : "") + u"); the job is cancelled.";
+  OutputDebugStringW((why + u"\n").c_str());
+  const WCHAR* caption = Rlva_MessageTextByNumber(Ctx_Current(), 8);
+  MessageBoxW(GetActiveWindow(), why.c_str(), caption ? caption : u"", MB_ICONEXCLAMATION | MB_OK);
+  return 2;
+}
+
+UdcPrintServices Udc_DefaultPrintServices() {
+  return {CreateComObject, DeleteComObject, GetAuthCapability, IsCommunicate, VerifyAndEncryptKey,
+          GetEncryptionKey, SingleSignOn,   DeviceAuthKind,    Popup,         CheckString,
+          CheckMinMax,      LoadUserStore};
+}
+
+UdcPrintServices Udc_PrintServices() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return g_services;
+}
+
+void Udc_SetPrintServices(const UdcPrintServices& s) {
+  const UdcPrintServices d = Udc_DefaultPrintServices();
+  UdcPrintServices merged = s;
+  auto pick = [](auto& field, auto fallback) {
+    if (!field) field = fallback;
+  };
+  pick(merged.createComObject, d.createComObject);
+  pick(merged.deleteComObject, d.deleteComObject);
+  pick(merged.getAuthCapability, d.getAuthCapability);
+  pick(merged.isCommunicate, d.isCommunicate);
+  pick(merged.verifyAndEncryptKey, d.verifyAndEncryptKey);
+  pick(merged.getEncryptionKey, d.getEncryptionKey);
+  pick(merged.singleSignOn, d.singleSignOn);
+  pick(merged.deviceAuthKind, d.deviceAuthKind);
+  pick(merged.popup, d.popup);
+  pick(merged.checkString, d.checkString);
+  pick(merged.checkMinMax, d.checkMinMax);
+  pick(merged.loadUserStore, d.loadUserStore);
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_services = merged;
+}
+
+UdcAuthCaps Udc_AuthCaps() {
+  ModelContext* ctx = Ctx_Current();
+  const CmnDevCap* c = ctx ? ctx->devCap : nullptr;
+  if (!c) return {};
+  return {c->bCapUserAuthentication2 != 0,     c->bCapAccountTrackSetting != 0, c->bCapInterimAuthenticSetting != 0,
+          c->bCapUserAuthentication_M != 0,    c->bCapSingleSignOn == 1,        c->bCapUseDefaultLoginUserName == 1,
+          c->nCapOverlay_DlgType};
+}
+
+const DeviceOptionEntry* Udc_OptionTable() {
+  ModelContext* ctx = Ctx_Current();
+  return ctx ? static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable) : nullptr;
+}
+
+bool Udc_OptionIs(const DevOption* devOption, const char* feature, const char* option) {
+  return Opt_IsSelected(devOption, Udc_OptionTable(), feature, option) != 0;
+}
+
+int DevCom_UsesExternalServerAuth(const DevOption* d, int authUseEngine) {
+  if (!Udc_AuthCaps().middleServer) return 0;
+  return Udc_OptionIs(d, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
+         (Udc_OptionIs(d, "DevUserAuthentication", "DevUserAuthentic_EngineandISV") && authUseEngine == 0);
+}
+
+int DevCom_IsUserAuthActive(const DevOption* d, int authUseEngine) {
+  if (!Udc_AuthCaps().userAuth || Udc_OptionIs(d, "DevUserAuthentication", "DevUserAuthentic_Dis")) return 0;
+  const bool external = Udc_OptionIs(d, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
+                        (Udc_OptionIs(d, "DevUserAuthentication", "DevUserAuthentic_EngineandISV") &&
+                         authUseEngine == 0);
+  return !external || Udc_AuthCaps().middleServer ? 1 : 0;
+}
+
+int DevCom_IsAccountTrackActive(const DevOption* d) {
+  return Udc_AuthCaps().accountTrack && !Udc_OptionIs(d, "DevAccountTrack", "DevAccountTrack_Dis") ? 1 : 0;
+}
+
+int DevCom_IsSsoEnabled(const DevOption* d) { return Udc_OptionIs(d, "DevSingleSignOn", "DevSSO_Ena") ? 1 : 0; }
+
+bool Udc_IsFixSecurePrint(HANDLE printer, const DevOption* devOption) {
+  ModelContext* ctx = Ctx_Current();
+  return ctx && Opt_IsFixSecurePrintFor(ctx->devCap, devOption, Udc_OptionTable(), printer) != 0;
+}
+
+int Sec_NeedsSecurePrintEntry(HANDLE printer, const DevOption* d, const OEMDEV* dev) {
+  if (!d || !dev) return 0;
+  const auto* raw = reinterpret_cast<const uint8_t*>(d);
+  uint16_t reachable;
+  std::memcpy(&reachable, raw + 560, 2);
+  if (!reachable || d->PopupUserSettingDlg) return 0;
+  const bool fixed = Udc_IsFixSecurePrint(printer, d);
+  if (!fixed && dev->nOutputMethod != 3) return 0;
+  return dev->szSecurePrintID[0] == 0 || dev->wSecurePrintPassLen == 0 ? 1 : 0;
+}
