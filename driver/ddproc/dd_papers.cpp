@@ -92,7 +92,7 @@ PaperList::PaperList(const OEMDEV* priv, const DevDMode* dev, HANDLE printer) {
   if (!printer && priv) printer = priv->hPrinter;
   if (cap && cap->pPaperSize) {
     for (const DevCapPaperSize* e = cap->pPaperSize; e->h.szKeyword[0] && e->h.nValue; ++e) {
-      PaperListEntry p{};
+      DDPaperEntry p{};
       p.id = e->h.nValue;
       CopyName(p.name, e->szDisplay, 48);
       p.width = e->nPaperWidth;
@@ -109,7 +109,7 @@ PaperList::PaperList(const OEMDEV* priv, const DevDMode* dev, HANDLE printer) {
   model_count_ = entries_.size();
   const std::vector<CustomPaper> custom = DD_ReadCustomPapers(printer);
   for (const CustomPaper& c : custom) {
-    PaperListEntry p{};
+    DDPaperEntry p{};
     p.id = c.id;
     CopyName(p.name, c.name, 36);
     p.width = (c.width + 50) / 100;
@@ -145,10 +145,10 @@ PaperList::PaperList(const OEMDEV* priv, const DevDMode* dev, HANDLE printer) {
     if (!std_range && !ext1 && !ext2 && !exact) continue;
     const char16_t* name = f->pName ? f->pName : u"";
     bool clash = false;
-    for (const PaperListEntry& e : entries_)
+    for (const DDPaperEntry& e : entries_)
       if (!(e.id & kPaperFormBit) && SameName(e.name, name, 63)) clash = true;
     if (clash) continue;
-    PaperListEntry p{};
+    DDPaperEntry p{};
     p.id = static_cast<int32_t>(i + 1) | kPaperFormBit;
     CopyName(p.name, name, 63);
     p.width = static_cast<int32_t>((w + 50) / 100);
@@ -166,7 +166,7 @@ long PaperList::IndexOf(int32_t id) const {
 
 long PaperList::IndexBySize(int32_t width, int32_t length) const {
   for (size_t i = 0; i < model_count_; ++i) {
-    const PaperListEntry& e = entries_[i];
+    const DDPaperEntry& e = entries_[i];
     if (e.id == kPaperUserSize) continue;
     if (std::abs(e.length - length) <= 3 && std::abs(e.width - width) <= 3) return static_cast<long>(i);
   }

@@ -1,4 +1,7 @@
 // The entry function of VORDEX_U.
+#include "fixups/fixups.h"
+#include "page_framework/page_framework.h"
+#include "perpage_lists/perpage_lists.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "devmode_rules/public_update.h"
@@ -37,7 +40,17 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     SheetServices sheet = Sheet_Services();
     sheet.portGetDeviceAddress = SheetDeviceAddress;
     sheet.applyMonoDefaults = Prn_ApplyMonoDefaults;
+    sheet.perPageListHasEntries = [](const void* list, int withText) -> int {
+      return PerPageList_HasEntries(static_cast<const PerPageList*>(list), withText);
+    };
     Sheet_SetServices(sheet);
+    // The fix-ups a page's refresh runs, in the order of its flag bits.
+    PageServices page = Page_Services();
+    int (*const fixups[7])(const PageContext*) = {Fix_NupForHost,   Fix_BookletForHost, Fix_Binding,   Fix_PageLayout,
+                                                  Fix_BookletOrder, Fix_LayoutMode,     Fix_StapleMode};
+    for (int i = 0; i < 7; ++i) page.fixups[i] = fixups[i];
+    page.fixPunchNum = Fix_PunchNum;
+    Page_SetServices(page);
     // Passwords a settings import stores are enciphered with the model's key.
     Xfer_SetCredentialCipher(Cipher_EncryptSecret);
     // The model load of this module serves every selection from here on.

@@ -87,3 +87,17 @@ void Cmn_DrawIconBitmapItem(const DRAWITEMSTRUCT *item, int iconId, int imageId,
 void Cmn_DrawBitmapItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int imageIndex, const WCHAR *text);
 void Cmn_DrawBitmapPairItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int imageIndex, const WCHAR *text,
                             int overlayImageId, int overlayMaskId);
+
+// ---- Numeric edits and duplicate list entries.
+// Cuts `text` (the edit's current text, changed in place) at its first
+// character that is not a digit (nor "-" with allowMinus, "." with
+// allowDot), writes the cut text back to the control and puts the caret at
+// the cut; nothing is written when every character is accepted.
+void Dlg_FilterNumericEdit(HWND dialog, int controlId, WCHAR *text, int allowMinus, int allowDot);
+// 1 when the entry being edited in the Overlay Form file Management dialog
+// (or the colour-profile management dialogs) duplicates no other form
+// (profile): no other row of its own list, and no row of the other list,
+// has the edited file name and the selected row's location (letter case
+// ignored).  1 when no row is selected.
+int FormList_IsEntryUnique(HWND dialog);
+int ProfileList_IsEntryUnique(HWND dialog);

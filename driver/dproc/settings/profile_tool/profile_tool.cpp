@@ -14,6 +14,19 @@ namespace {
 constexpr int kPathUnits = 520;
 }  // namespace
 
+int ProfDl_IsBareExeName(const WCHAR* name) {
+  if (!name) return 0;
+  size_t n = 0;
+  for (; name[n]; ++n)
+    if (name[n] == u'\\' || name[n] == u'/' || name[n] == u':') return 0;
+  if (n <= 4) return 0;
+  for (size_t i = 0; i + 1 < n; ++i)
+    if (name[i] == u'.' && name[i + 1] == u'.') return 0;
+  const WCHAR* ext = name + n - 4;
+  auto upper = [](WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 32) : c; };
+  return ext[0] == u'.' && upper(ext[1]) == u'E' && upper(ext[2]) == u'X' && upper(ext[3]) == u'E' ? 1 : 0;
+}
+
 void ProfDl_GetToolPath(WCHAR* buffer, int capacity) {
   if (!buffer || capacity <= 0) return;
   buffer[0] = 0;
@@ -25,6 +38,9 @@ void ProfDl_GetToolPath(WCHAR* buffer, int capacity) {
     static const char16_t kDefault[] = u"VXPROFDL.EXE";
     memcpy(tool, kDefault, sizeof kDefault);
   }
+  // The model names a program file, never a path: a name with a separator,
+  // a drive, ".." or another extension registers no tool.
+  if (!ProfDl_IsBareExeName(tool)) return;
   WCHAR subkey[kPathUnits] = {};
   if (vx::FormatChecked(subkey, kPathUnits, u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\%s",
                         {static_cast<const WCHAR*>(tool)}) < 0)

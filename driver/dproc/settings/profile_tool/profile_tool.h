@@ -4,6 +4,8 @@
 #pragma once
 #include <windef.h>
 
+// 1 for a bare program file name ("NAME.EXE": no folder, drive or "..").
+int ProfDl_IsBareExeName(const WCHAR* name);
 // The tool's full path from its program registration (the folder of its
 // "App Paths" entry and the model's tool file name, "VXPROFDL.EXE" when the
 // model names none); empty when the tool is not registered.

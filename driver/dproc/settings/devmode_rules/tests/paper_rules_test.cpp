@@ -16,10 +16,11 @@ class PaperRules : public ::testing::Test {
     papers_.resize(4);
     Paper(0, "A4", 9, 2100, 2970);
     Paper(1, "A3", 8, 2970, 4200);
-    papers_[1].valueH = 1;  // A3 folds into A4
+    papers_[1].bFormComplete = 1;  // A3 folds into A4
     memcpy(papers_[1].szFormName, "A4", 2);
-    papers_[1].formValues[0] = 2100;
-    papers_[1].formValues[1] = 2970;
+    papers_[1].formValues[0] = 9;
+    papers_[1].formValues[1] = 2100;
+    papers_[1].formValues[2] = 2970;
     Paper(2, "UserPaper", 256, 900, 1480);
     cap_.pPaperSize = papers_.data();
     saved_ = Ctx_Static()->devCap;

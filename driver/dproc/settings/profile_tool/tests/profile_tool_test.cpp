@@ -60,4 +60,20 @@ TEST_F(ProfileTool, FoundThroughItsRegistrationAndItsFile) {
   EXPECT_EQ(small[0], 0);
 }
 
+TEST_F(ProfileTool, ModelToolNamesMustBeBareProgramNames) {
+  const std::u16string folder = u"Z:" + Wide(root.path());
+  struct Case {
+    const char* name;
+    int bare;
+  } cases[] = {{"VXPROFDL.EXE", 1}, {"tool.exe", 1}, {"..\\x.exe", 0}, {"sub\\x.exe", 0}, {"C:x.exe", 0},
+               {"a/x.exe", 0},      {"x..exe", 0},   {"x.bat", 0},       {".exe", 0}};
+  for (const Case& c : cases) {
+    std::strcpy(Ctx_Current()->profileToolName, c.name);
+    const std::u16string wide = Wide(c.name);
+    EXPECT_EQ(ProfDl_IsBareExeName(wide.c_str()), c.bare) << c.name;
+    Register(wide.c_str(), folder);
+    EXPECT_EQ(Path().empty(), c.bare == 0) << c.name;
+  }
+}
+
 }  // namespace
