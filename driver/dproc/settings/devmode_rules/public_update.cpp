@@ -7,6 +7,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "locale_defaults/locale_defaults.h"
 #include "model_load/model_load.h"
 #include "records/devmode.h"
 #include "winspool.h"
@@ -83,6 +84,7 @@ int DevMode_BuildDefault(DEVMODEW* dm, OEMDEV* priv, DWORD, const char16_t* prin
   Inst_SelectByPrinterName(1, printerName);
   ModelContext* ctx = Ctx_Current();
   if (priv && ctx) {
+    Qmd_ReloadCapabilityDefaults();
     memcpy(priv, &ctx->defaultOEMDEV, sizeof *priv);
     Prn_ApplyMonoDefaults(priv, nullptr, printerName);
     HANDLE printer = nullptr;

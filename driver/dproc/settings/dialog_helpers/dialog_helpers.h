@@ -57,6 +57,16 @@ int Opt_IsSelected(const DevOption *devOption, const DeviceOptionEntry *table, c
 // option or the record's own field turns it on.
 struct CmnDevCap;
 int Opt_IsFixSecurePrint(const CmnDevCap *cap, const DevOption *devOption, const DeviceOptionEntry *table);
+// The same, unless the administrator fixed the output method.
+int Opt_IsFixSecurePrintOutput(const CmnDevCap *cap, const DevOption *devOption, const DeviceOptionEntry *table,
+                               const FixSettingRecord *fixed);
+// The same with the printer's fixed settings, when they can be read.
+int Opt_IsFixSecurePrintFor(const CmnDevCap *cap, const DevOption *devOption, const DeviceOptionEntry *table,
+                            HANDLE printer);
+// The position of a feature in the device-option table, -1 when absent.
+int Opt_FindFeature(const void *ignored, const DeviceOptionEntry *table, const char *feature);
+// 1 when the device lets public users print.
+int Opt_IsPublicUserAllowed(const void *ignored, const DevOption *devOption, const DeviceOptionEntry *table);
 // The device's user authentication as a number: 1 off, 2 general server,
 // 3 engine, 4 internal server, 5 engine and general server, 6 engine and
 // internal server; 0 for anything else.

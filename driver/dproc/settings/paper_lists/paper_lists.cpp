@@ -198,8 +198,14 @@ int CustomPaper_Read(HANDLE printer, CustomPaperData* data) {
   DWORD type = 0, need = 0;
   const DWORD r = GetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomPaperData"), &type,
                                   reinterpret_cast<BYTE*>(data), sizeof *data, &need);
-  if (r != ERROR_SUCCESS) memset(data, 0, sizeof *data);
-  return r == ERROR_SUCCESS ? 1 : 0;
+  if (r != ERROR_SUCCESS) {
+    memset(data, 0, sizeof *data);
+    return 0;
+  }
+  // The stored count is held to the slots the value really holds.
+  const DWORD held = need > sizeof data->count ? (need - sizeof data->count) / sizeof(CustomPaperSlot) : 0;
+  if (data->count > held) data->count = static_cast<uint16_t>(held);
+  return 1;
 }
 
 int CustomPaper_Count(const CustomPaperData* data) {

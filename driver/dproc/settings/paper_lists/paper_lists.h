@@ -14,7 +14,8 @@
 #include "sheet/sheet.h"
 
 // The printer's "CustomPaperData" into `data` (1,002 bytes, zero-filled
-// first); 1 when read, 0 without a buffer or a value.
+// first; its count held to the slots the value holds); 1 when read, 0
+// without a buffer or a value.
 int CustomPaper_Read(HANDLE printer, CustomPaperData* data);
 // The user-defined papers a block really holds (its count, at most ten).
 int CustomPaper_Count(const CustomPaperData* data);

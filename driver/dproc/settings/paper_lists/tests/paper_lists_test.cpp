@@ -203,9 +203,13 @@ TEST_F(PaperLists, DamagedCustomPaperData) {
   SetPrinterDataW(printer_, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY, shortData.data(), 60);
   CustomPaperData data;
   ASSERT_EQ(CustomPaper_Read(printer_, &data), 1);
-  EXPECT_EQ(CustomPaper_Count(&data), 10);
-  EXPECT_EQ(data.slots[1].width, 0) << "what the value does not hold is zero";
+  EXPECT_EQ(CustomPaper_Count(&data), 0) << "the value holds no whole slot";
   PaperListEntry* list = nullptr;
+  EXPECT_EQ(Paper_LoadCustomList(u"Paper Printer", &data, 0, &list), 2);
+  LocalFree(list);
+  // A whole value that claims 11 slots offers ten.
+  data.count = 11;
+  EXPECT_EQ(CustomPaper_Count(&data), 10);
   const int n = Paper_LoadCustomList(u"Paper Printer", &data, 0, &list);
   EXPECT_EQ(n, 12);
   LocalFree(list);
