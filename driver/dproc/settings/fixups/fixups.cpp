@@ -7,6 +7,7 @@
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
 #include "devmode_rules/public_update.h"
+#include "font_faces/font_faces.h"
 #include "option_host/option_host.h"
 #include "user_helpers/user_helpers.h"
 
@@ -160,4 +161,21 @@ void Wmk_SetName(WmkListEntry* entry, const WatermarkRecord* record, int32_t kin
   memcpy(entry->name, record->szWmkTitle, sizeof entry->name);
   entry->key[31] = 0;
   entry->name[31] = 0;
+}
+
+void Font_EnsureDisplayFace(WatermarkRecord* record) {
+  if (!record) return;
+  WCHAR face[32];
+  memcpy(face, record->szFontName, sizeof face);
+  face[31] = 0;
+  bool found = false;
+  if (HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr)) {
+    LOGFONTW font{};
+    found = Font_FindFace(dc, nullptr, face, 0, &font) != 0;
+    DeleteDC(dc);
+  }
+  if (found) return;
+  WCHAR fallback[32] = {};
+  if (ModelContext* ctx = Ctx_Current()) memcpy(fallback, ctx->defaultWatermark.szFontName, 31 * sizeof(WCHAR));
+  memcpy(record->szFontName, fallback, sizeof fallback);
 }

@@ -54,3 +54,6 @@ static_assert(sizeof(WmkListEntry) == 100);
 // when neither has; never when only one has a key.
 int Wmk_IsSameName(const WmkListEntry* entry, const WatermarkRecord* record);
 void Wmk_SetName(WmkListEntry* entry, const WatermarkRecord* record, int32_t kind);
+// Keeps the record's font face when the screen has it as a TrueType font,
+// else gives it the model's default watermark face.
+void Font_EnsureDisplayFace(WatermarkRecord* record);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "context/model_context.h"
@@ -173,6 +174,18 @@ TEST_F(Fixups, WatermarkNames) {
   EXPECT_EQ(Wmk_IsSameName(&entry, &record), 1);
   strcpy(entry.key, "WM_Other");
   EXPECT_EQ(Wmk_IsSameName(&entry, &record), 0);
+
+  // A face the screen lacks gives way to the model's watermark face.
+  const WatermarkRecord savedDefault = ctx_->defaultWatermark;
+  memset(ctx_->defaultWatermark.szFontName, 0, sizeof ctx_->defaultWatermark.szFontName);
+  memcpy(ctx_->defaultWatermark.szFontName, u"ModelFace", 18);
+  memcpy(record.szFontName, u"No Such Face Anywhere", 42);
+  Font_EnsureDisplayFace(&record);
+  WCHAR face[32];
+  memcpy(face, record.szFontName, sizeof face);
+  EXPECT_EQ(std::u16string(face), u"ModelFace");
+  ctx_->defaultWatermark = savedDefault;
+  Font_EnsureDisplayFace(nullptr);
 }
 
 }  // namespace
