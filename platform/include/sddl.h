@@ -8,6 +8,7 @@
 // with such a descriptor gets exactly the permissions its entries grant.
 #pragma once
 #include "winnt.h"
+#include "securitybaseapi.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -23,6 +24,15 @@ BOOL WINAPI ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR StringS
                                                                  DWORD StringSDRevision,
                                                                  PSECURITY_DESCRIPTOR* SecurityDescriptor,
                                                                  PULONG SecurityDescriptorSize);
+
+// SIDs as text ("S-1-5-32-544").  The text or SID is allocated with
+// LocalAlloc and freed with LocalFree.  ConvertStringSidToSidW also takes the
+// short forms BA (Administrators), BU (Users), WD (Everyone), SY (SYSTEM),
+// IU (INTERACTIVE) and AU (Authenticated Users).
+BOOL WINAPI ConvertSidToStringSidW(PSID Sid, LPWSTR* StringSid);
+BOOL WINAPI ConvertSidToStringSidA(PSID Sid, LPSTR* StringSid);
+BOOL WINAPI ConvertStringSidToSidW(LPCWSTR StringSid, PSID* Sid);
+BOOL WINAPI ConvertStringSidToSidA(LPCSTR StringSid, PSID* Sid);
 
 #ifdef __cplusplus
 }

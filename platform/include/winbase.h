@@ -41,4 +41,7 @@
 #if __has_include("strformat.h")
 #include "strformat.h"
 #endif
+#if __has_include("securitybaseapi.h")
+#include "securitybaseapi.h"
+#endif
 #include "crt16.h"

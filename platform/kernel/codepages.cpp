@@ -389,3 +389,8 @@ extern "C" BOOL WINAPI IsValidCodePage(UINT cp) {
   const vx::kernel::Table* t;
   return vx::kernel::Lookup(&cp, &t) ? TRUE : FALSE;
 }
+
+namespace vx {
+std::u16string FromAnsi(std::string_view s) { return kernel::WideFrom(s, CP_ACP); }
+std::string ToAnsi(std::u16string_view s) { return kernel::NarrowFrom(s, CP_ACP); }
+}  // namespace vx

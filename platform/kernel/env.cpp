@@ -99,6 +99,21 @@ bool EnvGet(std::u16string_view name, std::u16string* value) {
   return RealEnv(name, value);
 }
 
+std::vector<std::string> InheritedEnvironment() {
+  std::vector<std::string> out;
+  std::lock_guard lk(g_env_mu);
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view kv = *e;
+    const size_t eq = kv.find('=');
+    if (eq == std::string_view::npos || eq == 0) continue;
+    if (Overlay().count(UpperString(vx::FromUtf8(kv.substr(0, eq))))) continue;
+    out.emplace_back(kv);
+  }
+  for (const auto& [upper, entry] : Overlay())
+    if (entry.second) out.push_back(vx::ToUtf8(entry.first) + "=" + vx::ToUtf8(*entry.second));
+  return out;
+}
+
 }  // namespace vx::kernel
 
 using vx::kernel::CopyOutW;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "winnt.h"
 
@@ -47,6 +48,9 @@ DWORD CopyOutW(std::u16string_view s, WCHAR* buf, DWORD cap);
 // see it (real variables, then the defaults of the system root); false when
 // it is not set.
 bool EnvGet(std::u16string_view name, std::u16string* value);
+// The variables a child inherits ("NAME=value", UTF-8): the real
+// environment with this process's changes.
+std::vector<std::string> InheritedEnvironment();
 
 // Facts of the system root (settings with defaults for a current Windows).
 std::u16string UserName();

@@ -16,6 +16,7 @@
 #include "../sysroot/sysdb.h"
 #include "errhandlingapi.h"
 #include "processenv.h"
+#include "vx/security.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
 #include "winerror.h"
@@ -29,8 +30,6 @@ constexpr int64_t kMachine = 1;
 constexpr int64_t kUsers = 2;
 constexpr size_t kMaxKeyName = 255;
 constexpr size_t kMaxValueName = 16383;
-// A user with a SID of the form Windows gives local accounts.
-constexpr const char* kDefaultUserSid = "S-1-5-21-2071450381-3128746543-1457618022-1001";
 
 const bool kSchema = (SysDbSchema(R"(
 CREATE TABLE IF NOT EXISTS reg_keys(
@@ -347,7 +346,7 @@ LONG PredefinedKey(HKEY h, int64_t* out) {
   }
   if (h == HKEY_CURRENT_USER) {
     base = kUsers;
-    path = FromUtf8(SysSetting("user.sid", kDefaultUserSid));
+    path = FromUtf8(CurrentUserSidText());
   } else if (h == HKEY_CLASSES_ROOT) {
     path = u"Software\\Classes";
   } else if (h == HKEY_CURRENT_CONFIG) {

@@ -10,3 +10,33 @@ namespace vx::security {
 bool FileModeOf(const void* sd, mode_t* mode);
 
 }  // namespace vx::security
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "securitybaseapi.h"
+
+namespace vx::security {
+
+// A SID in its binary form (SID layout, 8 + 4 * count bytes).
+using SidBytes = std::vector<unsigned char>;
+
+// "S-1-5-32-544" (and the short forms of sddl.h) to binary; empty when the
+// text is no SID.
+SidBytes SidFromText(std::u16string_view text);
+// The text form of a valid SID.
+std::u16string SidText(const SID* sid);
+// Bytes of a valid SID, checked against `cap` readable bytes when given.
+bool ValidSid(const void* p);
+inline const SID* AsSid(const SidBytes& b) { return reinterpret_cast<const SID*>(b.data()); }
+
+// The names of a SID known to this machine; false when none is.
+struct AccountName {
+  std::u16string name;
+  std::u16string domain;
+  SID_NAME_USE use;
+};
+bool NameOfSid(const SidBytes& sid, AccountName* out);
+
+}  // namespace vx::security

@@ -22,4 +22,9 @@ std::u16string FoldAscii(std::u16string_view s);
 bool EqualsNoCaseAscii(std::u16string_view a, std::u16string_view b);
 bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
 
+// Text of the ANSI code page (CP_ACP) <-> UTF-16, for the ANSI forms of the
+// calls; unmappable characters become "?".
+std::u16string FromAnsi(std::string_view s);
+std::string ToAnsi(std::u16string_view s);
+
 }  // namespace vx

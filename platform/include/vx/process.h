@@ -1,0 +1,50 @@
+// What stands for starting programs: a program (or a test) installs a
+// handler that sees each start and answers it: run the program for real,
+// fail the start with an error, or stand in for the child without running
+// anything.  Without a handler every start runs the program.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../winnt.h"
+
+namespace vx {
+
+struct ProcessStart {
+  std::u16string application;   // as given; empty when none was
+  std::u16string command_line;  // the exact text the child would see
+  std::u16string directory;     // as given; empty: the caller's
+  DWORD creation_flags = 0;
+  bool show_given = false;      // STARTF_USESHOWWINDOW was set
+  WORD show = 0;
+};
+
+struct StartAnswer {
+  enum class Kind { kRun, kFail, kStandIn };
+  Kind kind = Kind::kRun;
+  DWORD error = 0;                 // kFail: the start's error
+  DWORD exit_code = 0;             // kStandIn without a body: its exit code
+  std::function<DWORD()> body;     // kStandIn: the child's life, run on a thread
+
+  static StartAnswer Run() { return {}; }
+  static StartAnswer Fail(DWORD error) { return {Kind::kFail, error, 0, {}}; }
+  // A child that ends at once with `exit_code`, or runs `body` on a thread of
+  // this process and ends with its answer (TerminateProcess ends it sooner).
+  static StartAnswer StandIn(DWORD exit_code, std::function<DWORD()> body = {}) {
+    return {Kind::kStandIn, 0, exit_code, std::move(body)};
+  }
+};
+
+using ProcessStartHandler = std::function<StartAnswer(const ProcessStart&)>;
+// An empty function removes the handler.
+void SetProcessStartHandler(ProcessStartHandler handler);
+
+// Splits a command line into arguments by the rules Windows programs use
+// (the first word ends at white space or its closing quote; later words take
+// 2n backslashes before a quote as n and the quote as a delimiter, 2n+1 as
+// n and a literal quote, and "" inside quotes as a quote).
+std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
+
+}  // namespace vx
