@@ -5,6 +5,8 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "fileapi.h"
+#include "handleapi.h"
+#include "processthreadsapi.h"
 #include "stringapiset.h"
 #include "strformat.h"
 #include "winerror.h"
@@ -83,4 +85,25 @@ int ProfDl_IsToolInstalled() {
 int IsInstalledDLManager_Impl(HANDLE printer) {
   Inst_SelectByPrinterHandle(printer);
   return ProfDl_IsToolInstalled();
+}
+
+int ProfDl_Launch(HANDLE printer) {
+  if (!IsInstalledDLManager_Impl(printer)) return 0;
+  WCHAR path[kPathUnits] = {};
+  ProfDl_GetToolPath(path, kPathUnits);
+  if (!path[0]) return 0;
+  // The path is the program to run, never a command to split: a folder with
+  // spaces in it cannot make another program start.
+  WCHAR commandLine[kPathUnits + 2] = {};
+  if (vx::FormatChecked(commandLine, kPathUnits + 2, u"\"%s\"", {static_cast<const WCHAR*>(path)}) < 0) return 0;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const BOOL started =
+      CreateProcessW(path, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+  if (started) {
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  return started;
 }

@@ -14,3 +14,7 @@ void ProfDl_GetToolPath(WCHAR* buffer, int capacity);
 int ProfDl_IsToolInstalled();
 // The same for the model of a printer (selected first).
 int IsInstalledDLManager_Impl(HANDLE printer);
+// Starts the tool for the current model: its full path as the program and,
+// quoted, as the command line; 0 when it is not installed, else the start's
+// result.  The driver neither waits for it nor tells it the printer.
+int ProfDl_Launch(HANDLE printer);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include <securitybaseapi.h>
 #include <windows.h>
 
 // ---- Printer facts (the caller opened the printer).
@@ -36,6 +37,12 @@ DWORD Prn_NormalizePrinterName(const WCHAR *name, const WCHAR *prefix, WCHAR *ou
 DWORD Prn_NormalizePrinterNameLocal(const WCHAR *name, const WCHAR *client, WCHAR *out, DWORD capacity);
 
 // ---- Security identifiers as text ("S-1-5-21-...").
+// The text of a SID into `*text` (LocalFree it); FALSE when it can't be made.
+BOOL Sec_SidToString(PSID sid, WCHAR **text);
+// The SID text of a token's user into `out` (`*length` characters): 87
+// without a length, 122 (and the length the text needs with its terminator)
+// when it does not fit, else the error of the failing step.
+DWORD Sec_GetTokenUserSid(HANDLE token, WCHAR *out, DWORD *length);
 // The SID text of the calling thread's user (its token, else the process
 // token); empty, with 0, when there is no token or no user in it.  A Windows
 // error only when memory runs out.

@@ -12,6 +12,7 @@
 #include "test_printer.h"
 #include "transfer/transfer_store.h"
 #include "user_helpers/user_helpers.h"
+#include "vx/sysroot.h"
 
 namespace {
 
@@ -60,13 +61,16 @@ TEST_F(PerPageStore, LoadOfANeverSavedListIsEmptyAndCreatesNothing) {
 }
 
 TEST_F(PerPageStore, SaveOverALongerListLeavesNoStaleEntries) {
+  vx::SetSysSetting("user.sid", "S-1-5-21-4-5-6-1001");
   PerPageList* five = ListOf(u"Long", {Entry(u"1"), Entry(u"2"), Entry(u"3"), Entry(u"4"), Entry(u"5")});
   ASSERT_TRUE(PerPageList_SaveCurrentUser(kVendor, u"\\\\Office", kDriver, 2, five));
   PerPageList* two = ListOf(u"Chapters", {Entry(u"1-3"), Entry(u"7", 1, u"Tab")});
   ASSERT_TRUE(PerPageList_SaveCurrentUser(kVendor, kPrinter, kDriver, 2, two));
 
-  HKEY key = OpenUserListKey();
-  ASSERT_NE(key, nullptr);
+  // The list lies in the calling user's hive, under the user's SID.
+  HKEY key = nullptr;
+  const std::u16string sid = u"S-1-5-21-4-5-6-1001\\" + kListKey;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_USERS, sid.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
   EXPECT_TRUE(HasValue(key, u"ISPageListData2"));
   EXPECT_FALSE(HasValue(key, u"ISPageListData3"));
   EXPECT_FALSE(HasValue(key, u"ISPageListData5"));

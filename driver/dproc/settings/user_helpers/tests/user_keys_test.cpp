@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "temp_sysroot.h"
 #include "test_printer.h"
@@ -74,6 +75,45 @@ TEST_F(UserKeys, UserKeysAreOpenedForReadingAndCreatedOnlyToWrite) {
   RegCloseKey(key);
   EXPECT_EQ(Reg_OpenUserKey(nullptr, FALSE, u"Software\\V\\Fresh", nullptr), DWORD(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(Reg_OpenAccountKey(u"", u"HOST", FALSE, u"x", &key), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+// The calling user's keys live under HKEY_USERS\<SID>, the hive that
+// HKEY_CURRENT_USER stands on.
+TEST_F(UserKeys, UserKeysLiveUnderTheUsersSid) {
+  vx::SetSysSetting("user.sid", "S-1-5-21-1-2-3-1234");
+  std::u16string sid;
+  ASSERT_EQ(Sec_CurrentUserSidText(&sid), 0u);
+  EXPECT_EQ(sid, u"S-1-5-21-1-2-3-1234");
+  HKEY key = nullptr;
+  ASSERT_EQ(Reg_OpenUserKey(nullptr, TRUE, u"Software\\V\\Sid", &key), 0u);
+  RegCloseKey(key);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, u"S-1-5-21-1-2-3-1234\\Software\\V\\Sid", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  DWORD length = 0;
+  EXPECT_EQ(Sec_GetTokenUserSid(token, nullptr, &length), DWORD(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(length, sid.size() + 1);
+  std::vector<WCHAR> text(length);
+  EXPECT_EQ(Sec_GetTokenUserSid(token, text.data(), &length), 0u);
+  EXPECT_EQ(std::u16string(text.data()), sid);
+  EXPECT_EQ(Sec_GetTokenUserSid(token, text.data(), nullptr), DWORD(ERROR_INVALID_PARAMETER));
+  CloseHandle(token);
+  EXPECT_NE(Sec_GetTokenUserSid(nullptr, nullptr, &length), 0u) << "no token";
+}
+
+TEST_F(UserKeys, AccountKeysByTheAccountsSid) {
+  vx::SetSysSetting("computer.name", "PRINTHOST");
+  vx::SetSysSetting("user.name", "alice");
+  vx::SetSysSetting("user.sid", "S-1-5-21-7-8-9-1001");
+  HKEY key = nullptr;
+  ASSERT_EQ(Reg_OpenAccountKey(u"alice", u"PRINTHOST", TRUE, u"Software\\V", &key), 0u);
+  RegCloseKey(key);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, u"S-1-5-21-7-8-9-1001\\Software\\V", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_NE(Reg_OpenAccountKey(u"nobody-here", u"PRINTHOST", FALSE, u"Software\\V", &key), 0u)
+      << "a failing account lookup";
 }
 
 }  // namespace
