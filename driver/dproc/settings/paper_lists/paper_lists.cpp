@@ -323,22 +323,23 @@ int PageHook_PaperLists(HWND window, UINT message, WPARAM wParam, const PageCont
   return 0;
 }
 
+namespace {
+// A field of the sheet's work area; `none` without one.
+template <typename T>
+T WorkField(const PageContext* page, T PageWorkArea::*field, T none) {
+  PageWorkArea* work = Sheet_GetWorkArea(page);
+  return work ? work->*field : none;
+}
+}  // namespace
+
 PaperListEntry* Page_GetCustomPaperList(const PageContext* page) {
-  PageWorkArea* work = Sheet_GetWorkArea(page);
-  return work ? work->customPapers : nullptr;
+  return WorkField<PaperListEntry*>(page, &PageWorkArea::customPapers, nullptr);
 }
-int Page_GetCustomPaperCount(const PageContext* page) {
-  PageWorkArea* work = Sheet_GetWorkArea(page);
-  return work ? work->customPaperCount : 0;
-}
+int Page_GetCustomPaperCount(const PageContext* page) { return WorkField(page, &PageWorkArea::customPaperCount, 0); }
 PaperListEntry* Page_GetServerFormList(const PageContext* page) {
-  PageWorkArea* work = Sheet_GetWorkArea(page);
-  return work ? work->serverForms : nullptr;
+  return WorkField<PaperListEntry*>(page, &PageWorkArea::serverForms, nullptr);
 }
-int Page_GetServerFormCount(const PageContext* page) {
-  PageWorkArea* work = Sheet_GetWorkArea(page);
-  return work ? work->serverFormCount : 0;
-}
+int Page_GetServerFormCount(const PageContext* page) { return WorkField(page, &PageWorkArea::serverFormCount, 0); }
 
 int32_t Paper_GetIdAtIndex(const void*, const OEMDEV* priv, const DevOption* device, const void*, int index,
                            HANDLE printer) {
