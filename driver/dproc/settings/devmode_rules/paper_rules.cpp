@@ -51,9 +51,10 @@ void FillFromEntry(const DevCapPaperSize& e, FoldedPageGeometry* out) {
 DModeSwitches DMode_Switches(const CmnDevCap* cap) {
   DModeSwitches s{};
   if (!cap) return s;
-  // A booklet the driver imposes ("BookletPrint" "Driver") turns the sheet;
-  // binding positions are offered when the four-edge binding list is on.
-  s.bookletLayout = DriverBooklet(cap) ? 1 : 0;
+  // The series lays booklets out in the driver, so the device never turns a
+  // booklet page; binding positions are offered when the four-edge binding
+  // list is on.
+  s.bookletLayout = 0;
   s.bindingByPosition = cap->bCapBindingEdge ? 1 : 0;
   s.perfectBinding = cap->bCapPerfectBinding ? 1 : 0;
   s.duplexMapping = 0;
