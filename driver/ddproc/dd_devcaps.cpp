@@ -209,7 +209,7 @@ int32_t DD_DeviceCapabilities(DEVMODEW* dm, OEMDEV* priv, DevDMode* dev, WORD ca
       const PaperList papers(priv, dev, printer);
       if (output)
         for (size_t i = 0; i < papers.Count(); ++i) {
-          const PaperListEntry& e = papers.At(i);
+          const DDPaperEntry& e = papers.At(i);
           if (capability == DC_PAPERS) static_cast<WORD*>(output)[i] = static_cast<WORD>(e.id);
           else if (capability == DC_PAPERSIZE) {
             static_cast<LONG*>(output)[2 * i] = e.width;

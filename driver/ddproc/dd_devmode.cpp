@@ -137,7 +137,7 @@ void MergePaper(OEMDEV* priv, const DEVMODEW& src, const PaperList& papers, cons
       priv->nPaperSize = static_cast<SHORT>(by_size >= 0 ? papers.At(size_t(by_size)).id : kPaperUserSize);
     }
   }
-  const PaperListEntry& e = papers.At(size_t(index));
+  const DDPaperEntry& e = papers.At(size_t(index));
   int width = e.width, length = e.length;
   if (priv->nPaperSize == kPaperUserSize) {
     const CustomSizeRange r = Paper_GetCustomSizeRange(Cap());
@@ -243,7 +243,7 @@ int32_t DD_UpdateCmnDModeArea(DEVMODEW* dm, OEMDEV* priv, const DevDMode* dev, c
   dm->dmFields |= DM_COLLATE;
   memset(dm->dmFormName, 0, sizeof dm->dmFormName);
   if (index >= 0) {
-    const PaperListEntry& e = papers.At(size_t(index));
+    const DDPaperEntry& e = papers.At(size_t(index));
     size_t n = 0;
     while (n < 31 && e.name[n]) ++n;
     memcpy(dm->dmFormName, e.name, n * sizeof(char16_t));

@@ -29,7 +29,7 @@ const char* DD_SelectedOptionKeyword(const DevOption* opt, const char* keyword, 
 
 // ---- The combined paper list: the model's papers, the printer's custom
 // papers and, when the printer allows them, the spooler's forms.
-struct PaperListEntry {
+struct DDPaperEntry {
   int32_t id;
   char16_t name[64];
   int32_t width;   // 0.1 mm
@@ -44,7 +44,7 @@ class PaperList {
   // `dev` (may be null) gives the printer's form permission.
   PaperList(const OEMDEV* priv, const DevDMode* dev, HANDLE printer);
   size_t Count() const { return entries_.size(); }
-  const PaperListEntry& At(size_t i) const { return entries_[i]; }
+  const DDPaperEntry& At(size_t i) const { return entries_[i]; }
   // Position of a paper id, or -1.
   long IndexOf(int32_t id) const;
   // The first model paper within 3 (0.1 mm) of both dimensions, or -1.
@@ -52,7 +52,7 @@ class PaperList {
   size_t ModelCount() const { return model_count_; }
 
  private:
-  std::vector<PaperListEntry> entries_;
+  std::vector<DDPaperEntry> entries_;
   size_t model_count_ = 0;
 };
 

@@ -3,15 +3,10 @@
 
 #include "dd_internal.h"
 #include "devmode_rules/paper_rules.h"
+#include "paper_lists/paper_lists.h"
 #include "records/bounds.h"
 
 namespace {
-
-// "CustomPaperData": a 16-bit count, then 100-byte entries (wide name at 0,
-// width at 72 and length at 76 in 0.001 mm, paper id at 96).
-constexpr DWORD kCustomPaperBytes = 1002;
-constexpr DWORD kCustomPaperEntry = 100;
-constexpr DWORD kCustomPaperMax = 10;
 
 void CopyName(char16_t (&dst)[64], const char16_t* src, size_t max) {
   memset(dst, 0, sizeof dst);
@@ -20,42 +15,20 @@ void CopyName(char16_t (&dst)[64], const char16_t* src, size_t max) {
   memcpy(dst, src, n * sizeof(char16_t));
 }
 
-bool InRange(long v, long lo, long hi) { return lo <= v && v <= hi; }
-
-bool SameName(const char16_t* a, const char16_t* b, size_t max) {
-  size_t i = 0;
-  for (; i < max && a[i] && b[i]; ++i)
-    if (a[i] != b[i]) return false;
-  return i == max || a[i] == b[i];
-}
-
 }  // namespace
 
 std::vector<CustomPaper> DD_ReadCustomPapers(HANDLE printer) {
   std::vector<CustomPaper> out;
-  if (!printer) return out;
-  BYTE data[kCustomPaperBytes] = {};
-  DWORD type = 0, got = 0;
-  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomPaperData"), &type, data, sizeof data, &got) !=
-          ERROR_SUCCESS ||
-      got < 2)
-    return out;
-  WORD stored = 0;
-  memcpy(&stored, data, 2);
-  // The stored count is held to the entries the value really holds.
-  DWORD count = stored;
-  if (count > kCustomPaperMax) count = kCustomPaperMax;
-  if (count > (got - 2) / kCustomPaperEntry) count = (got - 2) / kCustomPaperEntry;
-  for (DWORD i = 0; i < count; ++i) {
-    const BYTE* e = data + 2 + i * kCustomPaperEntry;
+  CustomPaperData data;
+  if (!printer || !CustomPaper_Read(printer, &data)) return out;
+  for (int i = 0; i < CustomPaper_Count(&data); ++i) {
+    const CustomPaperSlot& slot = data.slots[i];
     CustomPaper p{};
-    memcpy(p.name, e, 72);
+    memcpy(p.name, slot.name, sizeof slot.name);
     p.name[36] = 0;
-    memcpy(&p.width, e + 72, 4);
-    memcpy(&p.length, e + 76, 4);
-    WORD id = 0;
-    memcpy(&id, e + 96, 2);
-    p.id = id;
+    p.width = slot.width;
+    p.length = slot.length;
+    p.id = static_cast<uint16_t>(slot.paperId);
     out.push_back(p);
   }
   return out;
@@ -92,7 +65,7 @@ PaperList::PaperList(const OEMDEV* priv, const DevDMode* dev, HANDLE printer) {
   if (!printer && priv) printer = priv->hPrinter;
   if (cap && cap->pPaperSize) {
     for (const DevCapPaperSize* e = cap->pPaperSize; e->h.szKeyword[0] && e->h.nValue; ++e) {
-      PaperListEntry p{};
+      DDPaperEntry p{};
       p.id = e->h.nValue;
       CopyName(p.name, e->szDisplay, 48);
       p.width = e->nPaperWidth;
@@ -109,7 +82,7 @@ PaperList::PaperList(const OEMDEV* priv, const DevDMode* dev, HANDLE printer) {
   model_count_ = entries_.size();
   const std::vector<CustomPaper> custom = DD_ReadCustomPapers(printer);
   for (const CustomPaper& c : custom) {
-    PaperListEntry p{};
+    DDPaperEntry p{};
     p.id = c.id;
     CopyName(p.name, c.name, 36);
     p.width = (c.width + 50) / 100;
@@ -125,34 +98,17 @@ PaperList::PaperList(const OEMDEV* priv, const DevDMode* dev, HANDLE printer) {
   std::vector<BYTE> buf(need);
   if (!EnumFormsW(printer, 1, buf.data(), need, &need, &count)) return;
   count = std::min<DWORD>(count, need / sizeof(FORM_INFO_1W));
-  const CustomSizeRange all = Paper_GetCustomSizeRange(cap);
+  // The forms a custom size allows, as the property pages offer them.
+  CustomPaperData user;
+  CustomPaper_Read(printer, &user);
   for (DWORD i = 0; i < count; ++i) {
     const auto* f = reinterpret_cast<const FORM_INFO_1W*>(buf.data()) + i;
-    const long w = f->Size.cx, l = f->Size.cy;
-    bool std_range = false, ext1 = false, ext2 = false, exact = false;
-    if (InRange(w, all.minWidth * 100L, all.maxWidth * 100L) && InRange(l, all.minLength * 100L, all.maxLength * 100L))
-      std_range = true;
-    if (cap->bCapUseLongLengthPaper)
-      ext1 = InRange(w, cap->wUserLongLengthPaperWidthMin * 100L, cap->wUserLongLengthPaperWidthMax * 100L) &&
-             InRange(l, cap->wUserLongLengthPaperLengthMin * 100L, cap->wUserLongLengthPaperLengthMax * 100L);
-    if (cap->bCapUseLargeCustomPaper)
-      ext2 = InRange(w, cap->wUserLargePaperWidthMin * 100L, cap->wUserLargePaperWidthMax * 100L) &&
-             InRange(l, cap->wUserLargePaperLengthMin * 100L, cap->wUserLargePaperLengthMax * 100L);
-    if (!std_range)
-      for (size_t k = 0; k < model_count_; ++k)
-        if (entries_[k].width * 100L == w && entries_[k].length * 100L == l) exact = true;
-    if (cap->bCapPaper_L_LargerThan_W && l < w) continue;
-    if (!std_range && !ext1 && !ext2 && !exact) continue;
-    const char16_t* name = f->pName ? f->pName : u"";
-    bool clash = false;
-    for (const PaperListEntry& e : entries_)
-      if (!(e.id & kPaperFormBit) && SameName(e.name, name, 63)) clash = true;
-    if (clash) continue;
-    PaperListEntry p{};
+    if (!Paper_CheckCustomSize(&user, f, nullptr)) continue;
+    DDPaperEntry p{};
     p.id = static_cast<int32_t>(i + 1) | kPaperFormBit;
-    CopyName(p.name, name, 63);
-    p.width = static_cast<int32_t>((w + 50) / 100);
-    p.length = static_cast<int32_t>((l + 50) / 100);
+    CopyName(p.name, f->pName ? f->pName : u"", 63);
+    p.width = static_cast<int32_t>((f->Size.cx + 50) / 100);
+    p.length = static_cast<int32_t>((f->Size.cy + 50) / 100);
     for (int m = 0; m < 4; ++m) p.margins[m] = cap->rcUserPaperMargin[m];
     entries_.push_back(p);
   }
@@ -166,7 +122,7 @@ long PaperList::IndexOf(int32_t id) const {
 
 long PaperList::IndexBySize(int32_t width, int32_t length) const {
   for (size_t i = 0; i < model_count_; ++i) {
-    const PaperListEntry& e = entries_[i];
+    const DDPaperEntry& e = entries_[i];
     if (e.id == kPaperUserSize) continue;
     if (std::abs(e.length - length) <= 3 && std::abs(e.width - width) <= 3) return static_cast<long>(i);
   }

@@ -5,9 +5,11 @@
 #include "cipher/cipher.h"
 #include "constraint/cst_run.h"
 #include "context/instances.h"
+#include "devmode_rules/public_update.h"
 #include "edit_limits/edit_limits.h"
 #include "fax.h"
 #include "model_data/model_data.h"
+#include "profile_tool/profile_tool.h"
 #include "records/devmode.h"
 #include "transfer/personal_info.h"
 #include "transfer/settings_doc.h"
@@ -121,7 +123,7 @@ VX_EXPORT int WINAPI DispHintControl(HWND, void*, WORD) { return 0; }
 VX_EXPORT void WINAPI StoreStopIconRectExp(HWND, HANDLE) {}
 VX_EXPORT HWND WINAPI CreateToolWnd2(HWND, HANDLE) { return nullptr; }
 VX_EXPORT void WINAPI ReqDrawStopInfoIconExp(HWND, int, DRAWITEMSTRUCT*, HANDLE) {}
-VX_EXPORT int WINAPI IsInstalledDLManager(HANDLE) { return 0; }
+VX_EXPORT int WINAPI IsInstalledDLManager(HANDLE printer) { return IsInstalledDLManager_Impl(printer); }
 VX_EXPORT int WINAPI MyDialogBox(HINSTANCE, HWND, int, DLGPROC, LPARAM) { return 0; }
 VX_EXPORT int WINAPI Prc_TBLimit_CheckString(LPCSTR field, LPCWSTR text, int maxLength, HANDLE printer) {
   return Prc_TBLimit_CheckString_Impl(field, text, maxLength, printer);
@@ -134,7 +136,9 @@ VX_EXPORT int WINAPI Prc_TBLimit_CheckMinMaxFromString(LPCSTR field, LPCWSTR tex
 // Printer set-up.
 VX_EXPORT int WINAPI SetEasySetPreset(LPCWSTR) { return 0; }
 VX_EXPORT int WINAPI SetEasySetPresetByHandle(HANDLE) { return 0; }
-VX_EXPORT void WINAPI Prc_ResetDevOption(void*, HANDLE) {}
+VX_EXPORT void WINAPI Prc_ResetDevOption(void* devOption, HANDLE printer) {
+  Prc_ResetDevOption_Impl(devOption, printer);
+}
 
 // Device communication.  The two sizes are those of the communication
 // records the UI core allocates for the device's lists.

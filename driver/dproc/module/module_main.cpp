@@ -1,10 +1,15 @@
 // The entry function of VORDEX_U.
 #include "cipher/cipher.h"
 #include "context/instances.h"
+#include "context/model_context.h"
+#include "dialog_helpers/dialog_helpers.h"
 #include "devmode_rules/public_update.h"
+#include "fixups/fixups.h"
 #include "locale_defaults/locale_defaults.h"
 #include "model_data/model_data.h"
 #include "model_load/model_load.h"
+#include "page_framework/page_framework.h"
+#include "perpage_lists/perpage_lists.h"
 #include "port_address/port_address.h"
 #include "sheet/sheet.h"
 #include "transfer/personal_info.h"
@@ -37,7 +42,24 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     SheetServices sheet = Sheet_Services();
     sheet.portGetDeviceAddress = SheetDeviceAddress;
     sheet.applyMonoDefaults = Prn_ApplyMonoDefaults;
+    sheet.perPageListHasEntries = [](const void* list, int withText) -> int {
+      return PerPageList_HasEntries(static_cast<const PerPageList*>(list), withText);
+    };
     Sheet_SetServices(sheet);
+    // The fix-ups a page's refresh runs, in the order of its flag bits.
+    PageServices page = Page_Services();
+    int (*const fixups[7])(const PageContext*) = {Fix_NupForHost,   Fix_BookletForHost, Fix_Binding,   Fix_PageLayout,
+                                                  Fix_BookletOrder, Fix_LayoutMode,     Fix_StapleMode};
+    for (int i = 0; i < 7; ++i) page.fixups[i] = fixups[i];
+    page.fixPunchNum = Fix_PunchNum;
+    page.isFixSecurePrintOutput = [](const PageContext* context) -> int {
+      ModelContext* ctx = Ctx_Current();
+      HANDLE printer = Sheet_GetPrinterHandle(context);
+      return ctx && Opt_IsFixSecurePrintFor(ctx->devCap, Sheet_GetDeviceOptions(context),
+                                            static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable),
+                                            printer == INVALID_HANDLE_VALUE ? nullptr : printer);
+    };
+    Page_SetServices(page);
     // Passwords a settings import stores are enciphered with the model's key.
     Xfer_SetCredentialCipher(Cipher_EncryptSecret);
     // The model load of this module serves every selection from here on.

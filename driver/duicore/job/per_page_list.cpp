@@ -3,11 +3,13 @@
 // step that runs after page start and page end.
 #include "job/per_page_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "perpage_lists/perpage_lists.h"
 #include "records/private_escapes.h"
 #include "module/module.h"
 #include "job/job_data.h"
@@ -19,44 +21,20 @@ namespace {
 using namespace pdevsnap;
 
 constexpr size_t kUsesListAt = 2889, kListNumberAt = 2890;  // in the settings section
-constexpr size_t kTabSettingsAt = 46, kTabSettingsBytes = 36;
 
 
 }  // namespace
 
 std::vector<uint8_t> Udc_ReadPerPageList(HKEY listKey) {
+  // The list as the property sheet stores it, then flat: the header (its
+  // entry pointer cleared) followed by the entries.
   std::vector<uint8_t> list(kPerPageHeaderBytes, 0);
-  DWORD type = 0, size = 34;
-  RegQueryValueExW(listKey, u"InterSheetListName", nullptr, &type, list.data(), &size);
-  list[32] = list[33] = 0;
-  DWORD stored = 0;
-  size = sizeof stored;
-  if (RegQueryValueExW(listKey, u"ISPageListNum", nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) !=
-          ERROR_SUCCESS ||
-      size != sizeof stored)
-    stored = 0;
-  // The stored count is only a claim: entries are taken while they can be
-  // read, and never more than the graphics module accepts.
-  if (stored > kPerPageMaxEntries) stored = kPerPageMaxEntries;
-  uint32_t count = 0;
-  for (; count < stored; ++count) {
-    char16_t name[32];
-    char ascii[32];
-    std::snprintf(ascii, sizeof ascii, "ISPageListData%u", count + 1);
-    size_t i = 0;
-    for (; ascii[i]; ++i) name[i] = static_cast<char16_t>(ascii[i]);
-    name[i] = 0;
-    uint8_t entry[kPerPageEntryBytes];
-    size = sizeof entry;
-    if (RegQueryValueExW(listKey, name, nullptr, &type, entry, &size) != ERROR_SUCCESS || size != sizeof entry) break;
-    list.insert(list.end(), entry, entry + sizeof entry);
-  }
-  std::memcpy(list.data() + 34, &count, sizeof count);
-  size = kTabSettingsBytes;
-  uint8_t tab[kTabSettingsBytes] = {};
-  if (RegQueryValueExW(listKey, u"TabSettingData", nullptr, &type, tab, &size) == ERROR_SUCCESS &&
-      size == kTabSettingsBytes)
-    std::memcpy(list.data() + kTabSettingsAt, tab, sizeof tab);
+  PerPageList* read = PerPageList_ReadKey(listKey, kPerPageMaxEntries);
+  if (!read) return list;
+  std::memcpy(list.data(), read, kPerPageHeaderBytes);
+  std::fill_n(list.begin() + offsetof(PerPageList, entries), sizeof(void*), uint8_t{0});
+  if (read->entries) list.insert(list.end(), read->entries, read->entries + size_t{read->count} * kPerPageEntrySize);
+  PerPageList_Free(read);
   return list;
 }
 

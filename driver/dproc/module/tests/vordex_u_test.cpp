@@ -3,6 +3,7 @@
 // printer it is given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -251,6 +252,43 @@ TEST_F(VordexU, EveryExportResolvesByPlainName) {
   using ErrFn = LPCSTR(WINAPI*)(int);
   LPCSTR err = reinterpret_cast<ErrFn>(reinterpret_cast<void*>(GetProcAddress(module_, "ZUDEROV_GetErrorMsg")))(3);
   ASSERT_NE(err, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour-profile download tool is reported installed only with its
+// program registration and its file.
+TEST_F(VordexU, IsInstalledDLManagerNeedsRegistrationAndFile) {
+  auto installed = Bind<int(WINAPI*)(HANDLE)>(module_, "IsInstalledDLManager");
+  ASSERT_NE(installed, nullptr);
+  HANDLE p = Printer(u"Colour", u"VX-C4030");
+  EXPECT_EQ(installed(p), 0);
+  const std::string folder = root_->path() + "/Profile Tool";
+  std::filesystem::create_directories(folder);
+  const std::u16string path = vx::WindowsPath(folder);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                            u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\VXPROFDL.EXE", 0,
+                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                 static_cast<DWORD>((path.size() + 1) * 2));
+  RegCloseKey(key);
+  EXPECT_EQ(installed(p), 0) << "registered, but no file";
+  std::ofstream(folder + "/VXPROFDL.EXE") << "tool";
+  EXPECT_EQ(installed(p), 1);
+}
+
+TEST_F(VordexU, ResetDevOptionCopiesTheModelsDefaultOptions) {
+  auto reset = Bind<void(WINAPI*)(void*, HANDLE)>(module_, "Prc_ResetDevOption");
+  ASSERT_NE(reset, nullptr);
+  HANDLE p = Printer(u"Options", u"VX-C4030");
+  std::vector<BYTE> options(6680, 0xAB);
+  reset(options.data(), p);
+  EXPECT_NE(std::count(options.begin(), options.end(), BYTE{0xAB}), static_cast<long>(options.size()));
+  reset(nullptr, p);  // nothing to fill
 }
 
 }  // namespace

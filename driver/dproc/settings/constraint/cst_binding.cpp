@@ -497,14 +497,14 @@ void* DeviceDependentValue(const ConstraintItem& item, OEMDEV* dm, DevOption* op
 }
 
 // The custom paper entry selected in the page's list 1547, or null.
-CustomPaperEntry* SelectedCustomPaper(HWND page) {
+PaperListEntry* SelectedCustomPaper(HWND page) {
   HWND list = GetDlgItem(page, 1547);
   if (!list) return nullptr;
   LRESULT sel = SendMessageW(list, LB_GETCURSEL, 0, 0);
   if (sel < 0) return nullptr;
   LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0);
   if (data == LB_ERR || data == 0) return nullptr;
-  return reinterpret_cast<CustomPaperEntry*>(data);
+  return reinterpret_cast<PaperListEntry*>(data);
 }
 
 }  // namespace
@@ -517,7 +517,7 @@ void Cst_BindItems(HWND page, uint16_t controlId, ConstraintItem* items, OEMDEV*
   for (size_t i = 0; items[i].szKeyword[0]; ++i) items[i].pValue = nullptr;
   if (cap && cap->bCapBindingEdge) Cst_SelectBindingEdgeList(cap, dm);
 
-  CustomPaperEntry* paper = work && page && controlId ? SelectedCustomPaper(page) : nullptr;
+  PaperListEntry* paper = work && page && controlId ? SelectedCustomPaper(page) : nullptr;
   PaperTypeInfo* media = dm && cap && cap->bCapMediaTypeDetail ? MediaRecord(dm) : nullptr;
   for (size_t i = 0; items[i].szKeyword[0]; ++i) {
     ConstraintItem& item = items[i];
@@ -525,7 +525,7 @@ void Cst_BindItems(HWND page, uint16_t controlId, ConstraintItem* items, OEMDEV*
     if (options && !item.bDevDepend) BindDeviceItem(item, options, deviceOptions);
     if (paper && !item.bDevDepend) {
       if (Is(item, "Paper_Width")) Bind(item, &paper->width, 8), item.bPrinterSide = 1;
-      if (Is(item, "Paper_Length")) Bind(item, &paper->length, 8), item.bPrinterSide = 1;
+      if (Is(item, "Paper_Length")) Bind(item, &paper->height, 8), item.bPrinterSide = 1;
     }
     if (item.bDevDepend) {
       int32_t type = item.nValueType;

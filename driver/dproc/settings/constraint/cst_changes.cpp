@@ -109,17 +109,8 @@ void SelectCombo(const CstPage* page, uint32_t c, int32_t value, bool byItemData
   }
 }
 
-const DevCapFinishOption* FindFinish(const DevCapFinishOption* list, uint8_t value) {
-  for (const DevCapFinishOption* e = list; e && e->h.szKeyword[0] && e->h.dwSize;
-       e = reinterpret_cast<const DevCapFinishOption*>(reinterpret_cast<const uint8_t*>(e) + e->h.dwSize))
-    if (e->h.nValue == value) return e;
-  return nullptr;
-}
-
 const BindingFinishEntry* Group(const DevCapFinishOption* list, uint8_t value, uint8_t code) {
-  if (code < 15 || code > 17) return nullptr;
-  const DevCapFinishOption* e = FindFinish(list, value);
-  return e ? &e->binding[code - 15] : nullptr;
+  return Finish_BindingVariant(list, value, code);
 }
 
 // bValid, nWarnMsg, nNewValue, nChgMsg.

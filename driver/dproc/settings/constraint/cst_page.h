@@ -10,19 +10,9 @@
 #include "model_defaults/model_defaults.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
+#include "records/paper_list.h"
 #include "records/sheet_state.h"
 #include "windef.h"
-
-#pragma pack(push, 1)
-// One entry of the sheet's custom paper list or server form list: an option
-// entry that also carries the size (0.1 mm).  While the lists are built they
-// are the option lists of the PaperSize and OutPaperSize items.
-struct CustomPaperEntry {
-  OptionRecord head;  // value: the paper size value (512..521, or a form with 0x1000)
-  int32_t width;
-  int32_t length;
-};
-#pragma pack(pop)
 
 // What a run of the settings API changed: per write the item's keyword, its
 // value type and the old and new value (nothing for a write that keeps the

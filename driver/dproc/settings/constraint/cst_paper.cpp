@@ -7,53 +7,33 @@
 
 namespace {
 
-bool In(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 bool IsSlot(int32_t v) { return v >= kPaperSlotFirst && v <= kPaperSlotLast; }
 bool IsForm(int32_t v) { return (v & kPaperFormFlag) != 0; }
 
-const CustomPaperEntry* FindEntry(const CustomPaperEntry* list, int32_t value) {
-  for (const CustomPaperEntry* e = list; e && e->head.keyword[0] && e->head.size;
-       e = reinterpret_cast<const CustomPaperEntry*>(reinterpret_cast<const uint8_t*>(e) + e->head.size))
+const PaperListEntry* FindEntry(const PaperListEntry* list, int32_t value) {
+  for (const PaperListEntry* e = list; e && e->head.keyword[0] && e->head.size;
+       e = reinterpret_cast<const PaperListEntry*>(reinterpret_cast<const uint8_t*>(e) + e->head.size))
     if (e->head.value == value) return e;
   return nullptr;
 }
 
 // The class of a paper value: the user-defined size for 256, the sheet list's
 // entry for a slot or form.
-int ClassOf(const CmnDevCap* cap, int32_t value, OemSize16 user, const CustomPaperEntry* list) {
+int ClassOf(const CmnDevCap* cap, int32_t value, OemSize16 user, const PaperListEntry* list) {
   if (value == kPaperUser) return Paper_ClassifyCustomSize(cap, user.cx, user.cy);
   if (IsSlot(value) || IsForm(value)) {
-    const CustomPaperEntry* e = FindEntry(list, value);
-    return e ? Paper_ClassifyCustomSize(cap, e->width, e->length) : 0;
+    const PaperListEntry* e = FindEntry(list, value);
+    return e ? Paper_ClassifyCustomSize(cap, e->width, e->height) : 0;
   }
   return 0;
 }
 
-const CustomPaperEntry* SheetList(const CstPage* page, bool output) {
+const PaperListEntry* SheetList(const CstPage* page, bool output) {
   if (!page || !page->work || !page->work->customListsBuilt) return nullptr;
   return output ? page->work->serverForms : page->work->customPapers;
 }
 
 }  // namespace
-
-int Paper_ClassifyCustomSize(const CmnDevCap* cap, int32_t w, int32_t l) {
-  if (!cap) return 0;
-  if (cap->nUserPaperWidthMax > 0 && cap->nUserPaperLengthMax > 0 &&
-      (!In(w, cap->nUserPaperWidthMin, cap->nUserPaperWidthMax) ||
-       !In(l, cap->nUserPaperLengthMin, cap->nUserPaperLengthMax)))
-    return 0;
-  const bool standard =
-      In(w, cap->wUserPaperWidthMin, cap->wUserPaperWidthMax) && In(l, cap->wUserPaperLengthMin, cap->wUserPaperLengthMax);
-  const bool extended = cap->bCapUseLongLengthPaper &&
-                        In(w, cap->wUserLongLengthPaperWidthMin, cap->wUserLongLengthPaperWidthMax) &&
-                        In(l, cap->wUserLongLengthPaperLengthMin, cap->wUserLongLengthPaperLengthMax);
-  const bool large = cap->bCapUseLargeCustomPaper &&
-                     In(w, cap->wUserLargePaperWidthMin, cap->wUserLargePaperWidthMax) &&
-                     In(l, cap->wUserLargePaperLengthMin, cap->wUserLargePaperLengthMax);
-  if (large && !standard && !extended) return 3;
-  if (extended) return 2;
-  return standard ? 1 : 0;
-}
 
 int Cst_IsCustomPaperValue(int32_t v) { return v == kPaperUser || IsSlot(v) || IsForm(v); }
 
@@ -156,11 +136,11 @@ int Cst_CompareCustomDimension(const ConstraintItem* items, int32_t item, int32_
   memcpy(&current, items[paperItem].pValue, 2);
   if (!IsSlot(current) && !IsForm(current)) return 0;
   // While the sheet's lists are built they are the paper items' option lists.
-  const auto* list = reinterpret_cast<const CustomPaperEntry*>(items[paperItem].pOptions);
-  if (!list || list->head.size != sizeof(CustomPaperEntry)) return 0;
-  const CustomPaperEntry* e = FindEntry(list, current);
+  const auto* list = reinterpret_cast<const PaperListEntry*>(items[paperItem].pOptions);
+  if (!list || list->head.size != sizeof(PaperListEntry)) return 0;
+  const PaperListEntry* e = FindEntry(list, current);
   if (!e) return 0;
-  const int32_t dim = width ? e->width : e->length;
+  const int32_t dim = width ? e->width : e->height;
   if (!dim) return 0;
   return Cst_CompareByOperator(dim, number, op);
 }

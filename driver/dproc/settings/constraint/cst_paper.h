@@ -6,13 +6,12 @@
 
 #include "constraint/cst_items.h"
 #include "constraint/cst_page.h"
+#include "paper/custom_size.h"
 
 struct CmnDevCap;
 
 enum : int32_t { kPaperUser = 256, kPaperSlotFirst = 512, kPaperSlotLast = 521, kPaperFormFlag = 0x1000 };
 
-// 1 standard custom range, 2 extended range, 3 long-paper range, 0 none.
-int Paper_ClassifyCustomSize(const CmnDevCap* cap, int32_t width, int32_t length);
 // 1 for 256, a custom slot or a server form.
 int Cst_IsCustomPaperValue(int32_t value);
 // The class a class option (0xFFEE, 0xFFED, 0xFFEC) stands for, 0 for others.

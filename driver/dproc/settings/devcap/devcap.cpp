@@ -134,6 +134,14 @@ int Delete_CmnDevCap(CmnDevCap* cap) {
   return 1;
 }
 
+const BindingFinishEntry* Finish_BindingVariant(const DevCapFinishOption* list, int32_t value, int code) {
+  if (code < 15 || code > 17) return nullptr;
+  for (const DevCapFinishOption* e = list; e && e->h.szKeyword[0] && e->h.dwSize;
+       e = reinterpret_cast<const DevCapFinishOption*>(reinterpret_cast<const uint8_t*>(e) + e->h.dwSize))
+    if (e->h.nValue == value) return &e->binding[code - 15];
+  return nullptr;
+}
+
 void Qmd_FillStaplePunchEntries(CmnDevCap* cap, const FinishPositionRecord* staples,
                                 const FinishPositionRecord* punches) {
   if (!cap) return;

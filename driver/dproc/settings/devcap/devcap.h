@@ -604,6 +604,11 @@ CmnDevCap* Load_CmnDevCapEx(QmdFile* file, const DevCapEnv& env);
 // Frees every list and the record; 0 for null, else 1.
 int Delete_CmnDevCap(CmnDevCap* cap);
 
+// The variant of a staple or punch option (found by its value in `list`)
+// for binding code 15, 16 or 17: {valid flag, warning message, new value,
+// change message}; null when the option or the code is not there.
+const BindingFinishEntry* Finish_BindingVariant(const DevCapFinishOption* list, int32_t value, int code);
+
 // Copies the twelve position values of each staple and punch position row
 // into the "Staple" and "HolePunch" entries of the same keyword (with case).
 void Qmd_FillStaplePunchEntries(CmnDevCap* cap, const FinishPositionRecord* staples,

@@ -66,6 +66,63 @@ int CmnDevCap_GetOutputPaperLimits(const OEMDEV* priv, FoldedPageGeometry* out);
 int CmnDevCap_GetPaperGeometry(const OEMDEV* priv, int paperId, int useOutputSize, int size[2], int margins[4]);
 int CmnDevCap_GetFitZoom(const OEMDEV* priv);
 
+// ---- The same rules over a given capability record (null: no paper table,
+// no switches), under the names the pages use.  The CmnDevCap_ forms above
+// are these on the current context's record.
+//
+// Which way the printed sheet lies: 1 or 2, or the low byte of `orientation`
+// for N-up classes above 5.  A booklet the driver imposes turns the sheet; a
+// layout mode turns it once more, except for a poster.
+int Paper_GetEffectiveOrientation(const CmnDevCap* cap, int orientation, const OEMDEV* priv);
+// The same without the layout-mode turn.
+int Paper_GetNupOrientation(const CmnDevCap* cap, int orientation, const OEMDEV* priv);
+// 1 when the N-up layout of nOrientation lies landscape, 0 portrait, -1 for
+// N-up classes above 5.
+int Paper_TestLayoutOrientation(const OEMDEV* priv);
+// 15 or 17: the edge an automatic binding takes on a paper.
+int Paper_GetAutoBindingCode(const CmnDevCap* cap, int paperId, int orientation, const OEMDEV* priv);
+// nBinding, or for the automatic binding the edge it takes.
+int Paper_GetBindingCode(const CmnDevCap* cap, int orientation, const OEMDEV* priv);
+int Paper_IsLongEdgeBinding(const CmnDevCap* cap, int orientation, const OEMDEV* priv);
+int Paper_IsDuplexShortEdge(const CmnDevCap* cap, int orientation, const OEMDEV* priv);
+int Paper_IsDuplexLongEdge(const CmnDevCap* cap, int orientation, const OEMDEV* priv);
+int Paper_IsBookletShortEdge(const CmnDevCap* cap, int orientation, const OEMDEV* priv);
+int Paper_IsBookletLongEdge(const CmnDevCap* cap, int orientation, const OEMDEV* priv);
+// The media type of a tray (0x7FFF: the settings' own tray); 0 when no slot
+// holds the tray.
+int16_t Tray_GetMediaType(const CmnDevCap* cap, int tray, const OEMDEV* priv);
+// The slot (0 to 9) of a tray; 10 for the automatic tray and for a tray in
+// no slot.
+uint8_t Tray_GetSlotIndex(const CmnDevCap* cap, int tray, const OEMDEV* priv);
+
+// ---- Paper table, sizes and the output paper.
+const DevCapPaperSize* Paper_FindEntry(const CmnDevCap* cap, int paperId);
+void Cap_GetMarginRect(int32_t margins[4], const CmnDevCap* cap);
+void Cap_CopyMarginRect(int32_t margins[4]);
+// Size and margins (0.1 mm) of a paper id; 0 for an unknown table id.
+int Paper_GetSizeAndMargins(const CmnDevCap* cap, const void* ignored, const OEMDEV* priv, int paperId,
+                            int output, int32_t size[2], int32_t margins[4]);
+int Paper_GetSizeAndMarginsCtx(const void* ignored, const OEMDEV* priv, int paperId, int output, int32_t size[2],
+                               int32_t margins[4]);
+// The paper a table paper resolves to: the first table paper whose companion
+// is it; variable-size ids unchanged; 0 when nothing matches.
+int Paper_ResolveId(const CmnDevCap* cap, int paperId);
+int Paper_GetOutputPaperId(const CmnDevCap* cap, int paperId, int outPaperId);
+int Paper_GetOutputPaperIdOf(const CmnDevCap* cap, const OEMDEV* priv);
+int Paper_GetOutputPaperSize(const CmnDevCap* cap, const OEMDEV* priv, int32_t size[2]);
+int Paper_IsDriverBooklet(const CmnDevCap* cap, const OEMDEV* priv);
+// The companion page of a table paper (or the half of a variable size).
+// Every output may be null and is cleared first.
+int Paper_GetSizeInfo(const CmnDevCap* cap, int paperId, int output, const OEMDEV* priv, const char** keyword,
+                      int16_t* id, FoldedPageGeometry* info, const char** extra);
+int Paper_GetBookletSheetInfo(const CmnDevCap* cap, const OEMDEV* priv, const char** keyword, int16_t* id,
+                              FoldedPageGeometry* info, const char** extra);
+typedef FoldedPageGeometry PaperSizeInfo;
+// The zoom that fits the document's printable area onto the output paper's;
+// 100 when it cannot be had.
+int Paper_GetFitZoom(const CmnDevCap* cap, const void* ignored, const OEMDEV* priv);
+int Paper_GetFitZoomCtx(const void* ignored, const OEMDEV* priv);
+
 // The model's custom-size limits in 0.1 mm (also DC_MINEXTENT/DC_MAXEXTENT).
 struct CustomSizeRange {
   int32_t minWidth, maxWidth, minLength, maxLength;

@@ -1,10 +1,13 @@
 #include "devmode_rules/public_update.h"
 
+#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "context/instances.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "locale_defaults/locale_defaults.h"
 #include "model_load/model_load.h"
 #include "records/devmode.h"
 #include "winspool.h"
@@ -63,4 +66,40 @@ void Prn_ApplyMonoDefaults(OEMDEV* priv, HANDLE printer, const char16_t* printer
   priv->nHFE_TextColor = 1;
   priv->DevOvlInfo.DevOvlSurface.nDevOvlColor = 2;
   priv->DevOvlInfo.DevOvlBack.nDevOvlColor = 2;
+}
+
+int Prn_ReadEasySetFirstOEMDev(HANDLE printer, OEMDEV* priv) {
+  if (!priv || !printer) return 0;
+  std::vector<BYTE> preset(sizeof(OEMDEV) + 1);
+  DWORD type = 0, got = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"EasySetFirstOEMDev"), &type, preset.data(),
+                      static_cast<DWORD>(preset.size()), &got) != ERROR_SUCCESS ||
+      got != sizeof(OEMDEV))
+    return 0;
+  memcpy(priv, preset.data(), sizeof *priv);
+  return 1;
+}
+
+int DevMode_BuildDefault(DEVMODEW* dm, OEMDEV* priv, DWORD, const char16_t* printerName) {
+  Inst_SelectByPrinterName(1, printerName);
+  ModelContext* ctx = Ctx_Current();
+  if (priv && ctx) {
+    Qmd_ReloadCapabilityDefaults();
+    memcpy(priv, &ctx->defaultOEMDEV, sizeof *priv);
+    Prn_ApplyMonoDefaults(priv, nullptr, printerName);
+    HANDLE printer = nullptr;
+    if (printerName && OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) {
+      // The preset replaces the whole section, monochrome forcing included.
+      Prn_ReadEasySetFirstOEMDev(printer, priv);
+      ClosePrinter(printer);
+    }
+  }
+  if (dm && priv) DevMode_UpdatePublic(dm, priv, printerName);
+  return 1;
+}
+
+void Prc_ResetDevOption_Impl(void* devOption, HANDLE printer) {
+  Inst_SelectByPrinterHandle(printer);
+  ModelContext* ctx = Ctx_Current();
+  if (devOption && ctx) memcpy(devOption, &ctx->defaultDevOption, sizeof(DevOption));
 }

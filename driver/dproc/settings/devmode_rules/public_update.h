@@ -20,3 +20,15 @@ bool Prn_IsMonoDriver(HANDLE printer, const char16_t* printerName);
 // Forces the colour fields of a private part to monochrome for the
 // monochrome driver, or when the model offers no colour choice.
 void Prn_ApplyMonoDefaults(OEMDEV* priv, HANDLE printer, const char16_t* printerName);
+
+// The preset the installer stored as the printer's first default (printer
+// data "EasySetFirstOEMDev", exactly 8,256 bytes): 1 when read; 0 for a null
+// buffer, a missing value or another size (the buffer is then untouched).
+int Prn_ReadEasySetFirstOEMDev(HANDLE printer, OEMDEV* priv);
+// The printer's default settings: the model's default private section,
+// monochrome where the printer is, replaced by the installer's preset when
+// there is one; then the public fields from it.  Always 1.
+int DevMode_BuildDefault(DEVMODEW* dm, OEMDEV* priv, DWORD paperListFlags, const char16_t* printerName);
+// Copies the model's default installed options into `devOption` (6,680
+// bytes) for the printer's model.
+void Prc_ResetDevOption_Impl(void* devOption, HANDLE printer);

@@ -338,6 +338,16 @@ int Opt_IsFixSecurePrintFor(const CmnDevCap *cap, const DevOption *devOption, co
   return Opt_IsFixSecurePrint(cap, devOption, table);
 }
 
+int Opt_FindFeature(const void *, const DeviceOptionEntry *table, const char *feature) {
+  for (int i = 0; table && feature && i < kMaxDeviceOptions && table[i].head.keyword[0]; ++i)
+    if (strncmp(table[i].head.keyword, feature, sizeof table[i].head.keyword) == 0) return i;
+  return -1;
+}
+
+int Opt_IsPublicUserAllowed(const void *, const DevOption *devOption, const DeviceOptionEntry *table) {
+  return Opt_IsSelected(devOption, table, "DevPublicUser", "DevPublicUserAccess_OK");
+}
+
 int Auth_GetUserAuthMode(const DevOption *devOption, const DeviceOptionEntry *table) {
   static const char *const kModes[] = {"DevUserAuthentic_Dis",          "DevUserAuthentic_GeneralSV",
                                        "DevUserAuthentic_Engin",        "DevUserAuthentic_InterSV",

@@ -65,6 +65,10 @@ int Opt_IsFixSecurePrintOutput(const CmnDevCap *cap, const DevOption *devOption,
 // the device options alone otherwise.
 int Opt_IsFixSecurePrintFor(const CmnDevCap *cap, const DevOption *devOption, const DeviceOptionEntry *table,
                             HANDLE printer);
+// The position of a feature in the device-option table, -1 when absent.
+int Opt_FindFeature(const void *ignored, const DeviceOptionEntry *table, const char *feature);
+// 1 when the device lets public users print.
+int Opt_IsPublicUserAllowed(const void *ignored, const DevOption *devOption, const DeviceOptionEntry *table);
 // The device's user authentication as a number: 1 off, 2 general server,
 // 3 engine, 4 internal server, 5 engine and general server, 6 engine and
 // internal server; 0 for anything else.
@@ -95,3 +99,17 @@ void Cmn_DrawIconBitmapItem(const DRAWITEMSTRUCT *item, int iconId, int imageId,
 void Cmn_DrawBitmapItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int imageIndex, const WCHAR *text);
 void Cmn_DrawBitmapPairItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int imageIndex, const WCHAR *text,
                             int overlayImageId, int overlayMaskId);
+
+// ---- Numeric edits and duplicate list entries.
+// Cuts `text` (the edit's current text, changed in place) at its first
+// character that is not a digit (nor "-" with allowMinus, "." with
+// allowDot), writes the cut text back to the control and puts the caret at
+// the cut; nothing is written when every character is accepted.
+void Dlg_FilterNumericEdit(HWND dialog, int controlId, WCHAR *text, int allowMinus, int allowDot);
+// 1 when the entry being edited in the Overlay Form file Management dialog
+// (or the colour-profile management dialogs) duplicates no other form
+// (profile): no other row of its own list, and no row of the other list,
+// has the edited file name and the selected row's location (letter case
+// ignored).  1 when no row is selected.
+int FormList_IsEntryUnique(HWND dialog);
+int ProfileList_IsEntryUnique(HWND dialog);

@@ -159,20 +159,33 @@ OEMDEV *Sheet_GetDefaultPrivateDevMode(const CmnDevCap *cap, const PageContext *
   return area;
 }
 
+namespace {
+// The current model's VORDEX_D.QMD beside this module, or null.
+QmdFile *OpenModelFile(const ModelContext *ctx) {
+  WCHAR path[MAX_PATH];
+  if (!ctx || !Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) return nullptr;
+  WCHAR model[64];
+  memcpy(model, ctx->instanceName, sizeof model);
+  model[63] = 0;
+  return Qmd_OpenFile(path, model);
+}
+}  // namespace
+
 OEMDEV *Sheet_InitDefaultPrivateDevMode(const PageContext *page) {
   if (!Sheet_DefaultPrivateDevModeArea(page)) return nullptr;
   ModelContext *ctx = Ctx_Current();
-  QmdFile *file = nullptr;
-  WCHAR path[MAX_PATH];
-  if (ctx && Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) {
-    WCHAR model[64];
-    memcpy(model, ctx->instanceName, sizeof model);
-    model[63] = 0;
-    file = Qmd_OpenFile(path, model);
-  }
+  QmdFile *file = OpenModelFile(ctx);
   OEMDEV *area = Sheet_GetDefaultPrivateDevMode(ctx ? ctx->devCap : nullptr, page, file);
   if (file) Qmd_Close(file);
   return area;
+}
+
+void Qmd_ReloadCapabilityDefaults() {
+  ModelContext *ctx = Ctx_Current();
+  QmdFile *file = OpenModelFile(ctx);
+  if (!file) return;
+  Ctx_ApplyLocaleDefaults(ctx->devCap, file);
+  Qmd_Close(file);
 }
 
 DevOption *Sheet_LoadDefaultDevOption(const PageContext *page) {

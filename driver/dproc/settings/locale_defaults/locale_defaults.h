@@ -31,6 +31,8 @@ void Ctx_CopyCountryPaperName(CmnDevCap *cap, QmdFile *file, char *keyword, size
 // Adjusts the current context's default private section to the user's
 // locale; answers its resulting paper code.
 SHORT Ctx_ApplyLocaleDefaults(const CmnDevCap *cap, QmdFile *file);
+// The same from the current model's database beside this module.
+void Qmd_ReloadCapabilityDefaults();
 
 // A stored private section is sound when its sizes, signature, version and
 // checksum are right.

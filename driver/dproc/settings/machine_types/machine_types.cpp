@@ -1,7 +1,9 @@
 #include "machine_types/machine_types.h"
 
+#include <cstdlib>
 #include <cstring>
 
+#include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "winbase.h"
 
@@ -247,3 +249,21 @@ int DevCom_IsPhaseDependentVersion(const char* versions) {
 }
 
 int DevCom_IsSingleItemList(const char* text) { return text && !strchr(text, ',') ? 1 : 0; }
+
+void Paper_LoadPrintableWidth(const DevOption* options, const DeviceOptionEntry* table) {
+  ModelContext* ctx = Ctx_Current();
+  CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
+  const char* machine = DevCom_GetInstalledMachineType(options, table);
+  if (!cap || !machine || !cap->pMachineInfo) return;
+  for (LONG i = 0; i < cap->nMachineInfoCount && cap->pMachineInfo[i].name[0]; ++i) {
+    const MachineInfoEntry& m = cap->pMachineInfo[i];
+    if (!DevCom_SameKeyword(Keyword(m.name).text, machine) || !m.values) continue;
+    for (LONG j = 0; j < m.valueCount && m.values[j].key[0]; ++j) {
+      const MachineInfoValue& v = m.values[j];
+      if (strncmp(v.key, "PrintableWidth", 14) != 0 || !memchr(v.text, 0, sizeof v.text)) continue;
+      cap->nDevInfo_PrintableWidth = static_cast<int32_t>(strtol(v.text, nullptr, 10));
+      return;
+    }
+    return;
+  }
+}

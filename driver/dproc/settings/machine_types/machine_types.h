@@ -65,3 +65,9 @@ int DevCom_IsDriverRequestVersion(double version);
 int DevCom_IsPhaseDependentVersion(const char* versions);
 // 1 when a list text holds no comma.
 int DevCom_IsSingleItemList(const char* text);
+
+// The printable width of the installed machine type: the first key of its
+// machine information that begins with "PrintableWidth" sets the current
+// model's printable width.  Nothing changes when the option, the entry or
+// the key is missing.
+void Paper_LoadPrintableWidth(const DevOption* options, const DeviceOptionEntry* table);

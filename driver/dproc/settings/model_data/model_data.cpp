@@ -131,12 +131,8 @@ void Loader::Texts() {
   O("PBCoverTray", BL_PBCoverTray, 57);
   R("PBSpinWidth", ctx->spineWidth);
   D("Dlg_TABImageShift", CT_Dlg_TABImageShift);
-  // "TABImageShiftValue" has no range of its own that a dialog reads; it is
-  // read at its place and kept nowhere, so the spine-width limits stay.
-  {
-    ModelRange ignored{};
-    R("TABImageShiftValue", ignored);
-  }
+  // A model with a "TABImageShiftValue" range gives the spine width that one.
+  R("TABImageShiftValue", ctx->spineWidth);
 
   D("Property_3", CT_Property_3_113);
   D("Dlg_CarbonCopy", CT_Dlg_CarbonCopy);

@@ -11,6 +11,7 @@
 #include "libloaderapi.h"
 #include "model_data/model_data.h"
 #include "model_texts/model_texts.h"
+#include "paper/index_paper.h"
 #include "constraint/cst_records.h"
 #include "heapapi.h"
 #include "text_blocks/text_block.h"
@@ -203,6 +204,7 @@ int32_t ModelLoad_Load(ModelContext* ctx) {
 
   Ctx_ResetItemPositions(ctx);
   Qmd_LoadModelData(Module_GetInstance());
+  Ctx_InitUiDefaults();
   if (s.resetUserBoxList) s.resetUserBoxList();
   // What was made so far is given back by the teardown of the released slot.
   if (!ctx->devCap || !ctx->deviceOptionTable || !ctx->mediaWork) return 0;

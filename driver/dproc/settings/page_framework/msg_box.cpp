@@ -67,3 +67,31 @@ int Msg_BoxStr(HWND owner, int captionId, int textId, int text2Id, UINT type, co
   Msg_Format(output.data(), output.size(), format.data(), a, b);
   return MessageBoxW(owner, output.data(), caption.data(), type);
 }
+
+HGLOBAL MsgText_Alloc() {
+  ModelContext *model = Ctx_Current();
+  return model ? TextBlock_Alloc(&model->messageStrBlock) : nullptr;
+}
+
+void MsgText_Free() {
+  if (ModelContext *model = Ctx_Current()) TextBlock_Free(&model->messageStrBlock);
+}
+
+HGLOBAL MsgText_GetBlock() {
+  ModelContext *model = Ctx_Current();
+  return model ? model->messageStrBlock : nullptr;
+}
+
+int MsgText_HasText(int entry) {
+  WCHAR first[2] = {};
+  MsgText_Load(entry, first, 2);
+  return first[0] ? 1 : 0;
+}
+
+int MsgText_HasNumberField(int entry) {
+  std::vector<WCHAR> text(kTextUnits + 1);
+  MsgText_Load(entry, text.data(), text.size());
+  for (size_t i = 0; i + 1 < kTextUnits && text[i]; ++i)
+    if (text[i] == u'%' && text[i + 1] == u'd') return 1;
+  return 0;
+}

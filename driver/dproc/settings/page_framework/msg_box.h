@@ -20,3 +20,13 @@ int Msg_BoxStr(HWND owner, int captionId, int textId, int text2Id, UINT type, co
 // Fills `format` with up to two arguments, using as many as its conversions
 // take; a format that takes none of these forms is copied as it stands.
 void Msg_Format(WCHAR *out, size_t capacity, const WCHAR *format, const vx::FmtArg &a, const vx::FmtArg &b);
+
+// The current model's "MessageStr" block (1000 entries of 290 characters):
+// allocated when a model is loaded, freed when it is released.
+HGLOBAL MsgText_Alloc();
+void MsgText_Free();
+HGLOBAL MsgText_GetBlock();
+// 1 when entry `entry` is not empty.
+int MsgText_HasText(int entry);
+// 1 when entry `entry` holds "%d".
+int MsgText_HasNumberField(int entry);

@@ -5,6 +5,8 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "fileapi.h"
+#include "handleapi.h"
+#include "processthreadsapi.h"
 #include "stringapiset.h"
 #include "strformat.h"
 #include "winerror.h"
@@ -13,6 +15,19 @@
 namespace {
 constexpr int kPathUnits = 520;
 }  // namespace
+
+int ProfDl_IsBareExeName(const WCHAR* name) {
+  if (!name) return 0;
+  size_t n = 0;
+  for (; name[n]; ++n)
+    if (name[n] == u'\\' || name[n] == u'/' || name[n] == u':') return 0;
+  if (n <= 4) return 0;
+  for (size_t i = 0; i + 1 < n; ++i)
+    if (name[i] == u'.' && name[i + 1] == u'.') return 0;
+  const WCHAR* ext = name + n - 4;
+  auto upper = [](WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 32) : c; };
+  return ext[0] == u'.' && upper(ext[1]) == u'E' && upper(ext[2]) == u'X' && upper(ext[3]) == u'E' ? 1 : 0;
+}
 
 void ProfDl_GetToolPath(WCHAR* buffer, int capacity) {
   if (!buffer || capacity <= 0) return;
@@ -25,6 +40,9 @@ void ProfDl_GetToolPath(WCHAR* buffer, int capacity) {
     static const char16_t kDefault[] = u"VXPROFDL.EXE";
     memcpy(tool, kDefault, sizeof kDefault);
   }
+  // The model names a program file, never a path: a name with a separator,
+  // a drive, ".." or another extension registers no tool.
+  if (!ProfDl_IsBareExeName(tool)) return;
   WCHAR subkey[kPathUnits] = {};
   if (vx::FormatChecked(subkey, kPathUnits, u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\%s",
                         {static_cast<const WCHAR*>(tool)}) < 0)
@@ -67,4 +85,25 @@ int ProfDl_IsToolInstalled() {
 int IsInstalledDLManager_Impl(HANDLE printer) {
   Inst_SelectByPrinterHandle(printer);
   return ProfDl_IsToolInstalled();
+}
+
+int ProfDl_Launch(HANDLE printer) {
+  if (!IsInstalledDLManager_Impl(printer)) return 0;
+  WCHAR path[kPathUnits] = {};
+  ProfDl_GetToolPath(path, kPathUnits);
+  if (!path[0]) return 0;
+  // The path is the program to run, never a command to split: a folder with
+  // spaces in it cannot make another program start.
+  WCHAR commandLine[kPathUnits + 2] = {};
+  if (vx::FormatChecked(commandLine, kPathUnits + 2, u"\"%s\"", {static_cast<const WCHAR*>(path)}) < 0) return 0;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const BOOL started =
+      CreateProcessW(path, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+  if (started) {
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  return started;
 }

@@ -15,7 +15,7 @@
 #include "records/oemdev.h"
 
 // An entry of the sheet's custom paper or server form list (constraint engine).
-struct CustomPaperEntry;
+struct PaperListEntry;
 // The sheet's overlay form lists.
 struct FormList;
 struct DevOvlList;
@@ -68,8 +68,8 @@ struct PageWorkArea {
   // server form lists (end at an empty keyword; null while not built), their
   // built flag, the refresh flags (0x80: an edit field was set by the
   // engine) and the administrator's fixed settings.
-  CustomPaperEntry *customPapers;
-  CustomPaperEntry *serverForms;
+  PaperListEntry *customPapers;
+  PaperListEntry *serverForms;
   int32_t customListsBuilt;
   uint32_t refreshFlags;
   FixSettingRecord fixSetting;
@@ -82,7 +82,12 @@ struct PageWorkArea {
   DWORD bAuthenticationDone;
   DWORD dwPopupOrigin;
   EasySetList *pEasySetList;
-  BYTE abReserved58928[16020];
+  // The sheet's copy of the printer's user-defined papers ("CustomPaperData"
+  // layout) and the entry counts of its two paper lists.
+  BYTE abCustomPaperData[1002];
+  int32_t customPaperCount;
+  int32_t serverFormCount;
+  BYTE abReserved59938[15010];
   // The Watermark Setting dialog's Sharing check box (1 checked), kept for
   // the constraint engine's hints.
   int32_t bWatermarkSharing;

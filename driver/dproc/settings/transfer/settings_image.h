@@ -16,12 +16,12 @@
 #include <stddef.h>
 
 #include "model_defaults/model_defaults.h"
+#include "perpage_lists/perpage_lists.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "transfer/settings_header.h"
 
 constexpr int kImagePerPageLists = 10;
-constexpr DWORD kPerPageEntrySize = 578;
 constexpr DWORD kCustomPaperDataSize = 1002;
 
 // Largest number of entries a list section accepts from a document.  The
@@ -29,20 +29,6 @@ constexpr DWORD kCustomPaperDataSize = 1002;
 // section fails instead of allocating for it.
 constexpr DWORD kImageMaxListEntries = 4096;
 
-// One per-page setting list: the 82-byte packed header the sheet, the
-// constraint engine, the settings image and the private escape to the
-// graphics module share (count at byte 34, entries pointer at byte 38).
-#pragma pack(push, 1)
-struct PerPageList {
-  WCHAR name[17];
-  DWORD count;
-  BYTE* entries;       // count entries of kPerPageEntrySize bytes
-  LONG tabPaper[9];    // nPaperSize, sizPaper.cx, sizPaper.cy, ofsHorzTab, nNumberOfTab,
-                       // nSpaceAbove, nSpaceBelow, nGap, nTextPosition
-};
-#pragma pack(pop)
-static_assert(sizeof(PerPageList) == 82);
-static_assert(offsetof(PerPageList, count) == 34 && offsetof(PerPageList, entries) == 38);
 
 #pragma pack(push, 1)
 // One overlay form: a form file path for models that keep forms on the host

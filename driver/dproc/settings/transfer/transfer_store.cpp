@@ -18,7 +18,6 @@
 namespace {
 
 constexpr DWORD kMaxWatermarks = 1000;
-constexpr DWORD kPerPageHeader = 82;
 
 std::u16string W(const char* a) { return std::u16string(a, a + strlen(a)); }
 
@@ -112,25 +111,8 @@ void Store_LoadPerPageLists(const WCHAR* userKey, SettingsImage* image) {
   for (unsigned n = 1; n <= kImagePerPageLists; ++n) {
     Key k(userKey, Num("InterSheetList%u", n).c_str(), false);
     if (!k) continue;
-    BYTE head[kPerPageHeader] = {};
-    if (k.Get(u"Header", head, sizeof head) != static_cast<long>(sizeof head)) continue;
-    auto* list = static_cast<PerPageList*>(SetImage_AllocArray(1, sizeof(PerPageList)));
+    PerPageList* list = PerPageList_ReadKey(k.h, kImageMaxListEntries);
     if (!list) return;
-    memcpy(list->name, head, 34);
-    list->name[16] = 0;
-    DWORD count = 0;
-    memcpy(&count, head + 34, 4);
-    memcpy(list->tabPaper, head + 38, 36);
-    if (count && count <= kImageMaxListEntries) {
-      list->entries = static_cast<BYTE*>(SetImage_AllocArray(count, kPerPageEntrySize));
-      if (list->entries && k.Get(u"Entries", list->entries, count * kPerPageEntrySize) ==
-                               static_cast<long>(count * kPerPageEntrySize))
-        list->count = count;
-      else {
-        SetImage_Free(list->entries);
-        list->entries = nullptr;
-      }
-    }
     // A list without a name carries the model's default tab paper.
     ModelContext* ctx = Ctx_Current();
     if (!list->name[0] && ctx) memcpy(list->tabPaper, ctx->defaultPaper.values, sizeof list->tabPaper);
@@ -144,17 +126,7 @@ bool Store_SavePerPageLists(const WCHAR* userKey, const SettingsImage* image) {
     const PerPageList* list = image->perPage[n - 1];
     if (!list) continue;
     Key k(userKey, Num("InterSheetList%u", n).c_str(), true);
-    if (!k) {
-      ok = false;
-      continue;
-    }
-    BYTE head[kPerPageHeader] = {};
-    memcpy(head, list->name, 34);
-    const DWORD count = list->entries ? list->count : 0;
-    memcpy(head + 34, &count, 4);
-    memcpy(head + 38, list->tabPaper, 36);
-    ok &= k.Set(u"Entries", REG_BINARY, list->entries ? list->entries : head, count * kPerPageEntrySize);
-    ok &= k.Set(u"Header", REG_BINARY, head, sizeof head);
+    ok &= k && PerPageList_WriteKey(k.h, list);
   }
   return ok;
 }

@@ -1,6 +1,10 @@
 #include "units/units.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "stringapiset.h"
+#include "winnls.h"
 
 #include "strformat.h"
 
@@ -138,4 +142,49 @@ int32_t Text_ParseIntA(const char *text) {
   int64_t v = 0;
   for (; text[i] >= '0' && text[i] <= '9'; ++i) v = AddDigit(v, text[i] - '0');
   return Clamp(sign * v);
+}
+
+void Text_Utf8ToWide(const char *utf8, WCHAR *dest, size_t destBytes) {
+  if (!dest || destBytes < sizeof(WCHAR)) return;
+  memset(dest, 0, destBytes);
+  if (!utf8) return;
+  WCHAR work[261] = {};
+  // A text that does not fit the work buffer is not converted.
+  if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, work, 261) <= 0) return;
+  const size_t room = destBytes / sizeof(WCHAR) - 1;
+  size_t n = 0;
+  for (; n < room && work[n]; ++n) dest[n] = work[n];
+}
+
+int Text_WideToUtf8(const WCHAR *wide, char *dest, size_t destBytes) {
+  if (!wide || !dest || !destBytes) return 0;
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, dest, static_cast<int>(destBytes > INT32_MAX ? INT32_MAX
+                                                                                                     : destBytes),
+                                    nullptr, nullptr);
+  return n > 0 ? n : 0;
+}
+
+int Text_Is83FileName(const WCHAR *name) {
+  if (!name || !name[0]) return 0;
+  char bytes[260] = {};
+  if (WideCharToMultiByte(CP_ACP, 0, name, -1, bytes, sizeof bytes, nullptr, nullptr) <= 0) return 0;
+  bytes[sizeof bytes - 1] = 0;
+  int base = 0, extension = 0;
+  int *part = &base;
+  for (size_t i = 0; bytes[i]; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (IsDBCSLeadByteEx(CP_ACP, c) && bytes[i + 1]) {
+      *part += 2;
+      ++i;
+      continue;
+    }
+    if (strchr("\"*+,/:;<=>?[\\]|", c)) return 0;
+    if (c == '.') {
+      if (part == &extension) return 0;
+      part = &extension;
+      continue;
+    }
+    *part += 1;
+  }
+  return base >= 1 && base <= 8 && extension >= 1 && extension <= 3 ? 1 : 0;
 }

@@ -62,3 +62,14 @@ int32_t Text_ParseTenths(const WCHAR *text);
 int Num_MaxDigits(int32_t a, int32_t b);
 // A signed decimal integer after leading spaces (0 for null).
 int32_t Text_ParseIntA(const char *text);
+
+// UTF-8 to wide: `dest` (destBytes bytes) is cleared, then takes at most
+// destBytes/2 - 1 characters and a terminator.  A text of more than 260
+// characters is not converted.
+void Text_Utf8ToWide(const char *utf8, WCHAR *dest, size_t destBytes);
+// Wide to UTF-8: the bytes written with the terminator, 0 on failure.
+int Text_WideToUtf8(const WCHAR *wide, char *dest, size_t destBytes);
+// 1 when a file name has the 8.3 form in the ANSI code page: a base of 1 to
+// 8 and an extension of 1 to 3 (a double-byte character counting two), one
+// dot, none of "*+,/:;<=>?[\]| and the quote; else 0.
+int Text_Is83FileName(const WCHAR *name);

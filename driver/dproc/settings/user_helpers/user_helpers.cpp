@@ -396,20 +396,20 @@ int Ctx_ShowMessage(HWND window, DWORD captionPos, DWORD textPos, UINT type) {
   return 1;
 }
 
-DWORD Prn_NormalizePrinterName(const WCHAR *name, void *, WCHAR *out, DWORD capacity) {
-  if (!name || !out || !capacity) return ERROR_INVALID_PARAMETER;
+DWORD Prn_NormalizePrinterName(const WCHAR *name, const WCHAR *prefix, WCHAR *out, DWORD capacity) {
+  if (!name || !out) return ERROR_INVALID_PARAMETER;
+  while (*name == u'\\') ++name;
   const std::u16string_view n(name);
   std::u16string result;
-  if (n.substr(0, 4) != u"CSR|") {
-    result = n;
-  } else {
+  if (n.substr(0, 4) == u"CSR|") {
     const std::u16string_view rest = n.substr(4);
     const size_t slash = rest.find(u'\\');
     // One server and one id: neither may add key levels of its own.
     if (slash == 0 || slash == std::u16string_view::npos || slash + 1 == rest.size() ||
         rest.find(u'\\', slash + 1) != std::u16string_view::npos)
-      return ERROR_INVALID_PRINTER_NAME;
+      return ERROR_INVALID_PARAMETER;
     const std::u16string server(rest.substr(0, slash)), id(rest.substr(slash + 1));
+    if (capacity < server.size() + 2) return ERROR_INSUFFICIENT_BUFFER;
     const std::u16string path =
         u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\Client Side Rendering Print Provider"
         u"\\Servers\\" + server + u"\\Printers\\" + id + u"\\DsSpooler";
@@ -422,8 +422,63 @@ DWORD Prn_NormalizePrinterName(const WCHAR *name, void *, WCHAR *out, DWORD capa
     RegCloseKey(key);
     if (err != ERROR_SUCCESS) return DWORD(err);
     result = server + u"\\" + printer;
+  } else if (prefix && *prefix) {
+    const std::u16string head = std::u16string(prefix) + u"\\";
+    result = n.substr(0, head.size()) == head ? std::u16string(n) : head + std::u16string(n);
+  } else {
+    result = n;
   }
   if (result.size() + 1 > capacity) return ERROR_INSUFFICIENT_BUFFER;
   memcpy(out, result.c_str(), (result.size() + 1) * sizeof(WCHAR));
   return ERROR_SUCCESS;
+}
+
+DWORD Prn_NormalizePrinterNameLocal(const WCHAR *name, const WCHAR *client, WCHAR *out, DWORD capacity) {
+  WCHAR self[16] = {};
+  const WCHAR *prefix = nullptr;
+  if (client) {
+    DWORD size = 16;
+    if (GetComputerNameW(self, &size) && std::u16string_view(client) != std::u16string_view(self)) prefix = self;
+  }
+  return Prn_NormalizePrinterName(name, prefix, out, capacity);
+}
+
+namespace {
+
+// Opens or creates `path` under `root`: created keys are read and written,
+// opened ones only read.
+DWORD OpenUnder(HKEY root, const std::u16string &path, BOOL create, HKEY *out) {
+  if (create)
+    return DWORD(RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                                 nullptr, out, nullptr));
+  return DWORD(RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, out));
+}
+
+std::u16string UnderSid(const std::u16string &sid, const WCHAR *subkey) {
+  return subkey && *subkey ? sid + u"\\" + subkey : sid;
+}
+
+}  // namespace
+
+DWORD Reg_OpenUserKey(void *, BOOL create, const WCHAR *subkey, HKEY *out) {
+  if (!out) return ERROR_INVALID_PARAMETER;
+  *out = nullptr;
+  std::u16string sid;
+  const DWORD err = Sec_CurrentUserSidText(&sid);
+  if (err == ERROR_NOT_ENOUGH_MEMORY) return err;
+  if (!sid.empty()) return OpenUnder(HKEY_USERS, UnderSid(sid, subkey), create, out);
+  return OpenUnder(HKEY_CURRENT_USER, subkey ? subkey : u"", create, out);
+}
+
+DWORD Reg_OpenAccountKey(const WCHAR *account, const WCHAR *system, BOOL create, const WCHAR *subkey, HKEY *out) {
+  if (!out || !account || !*account || !system || !*system) return ERROR_INVALID_PARAMETER;
+  *out = nullptr;
+  std::u16string sid;
+  DWORD err = Sec_AccountSidText(system, account, &sid);
+  if (err != ERROR_SUCCESS) {
+    const std::u16string qualified = std::u16string(system) + u"\\" + account;
+    err = Sec_AccountSidText(system, qualified.c_str(), &sid);
+  }
+  if (err != ERROR_SUCCESS) return err;
+  return OpenUnder(HKEY_USERS, UnderSid(sid, subkey), create, out);
 }

@@ -5,7 +5,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include <securitybaseapi.h>
 #include <windows.h>
 
 // ---- Printer facts (the caller opened the printer).
@@ -20,13 +22,45 @@ int Cmn_GetDriverName(HANDLE printer, WCHAR *buffer, DWORD count);
 int Cmn_IsPrinterKeyMissing(HANDLE printer);
 int Cmn_IsRawOnlyPrinter(HANDLE printer);
 
-// A printer name (leading backslashes already removed) as the per-user
-// stores name it, into `out` (`capacity` characters): a client-side-rendering
-// name "CSR|<server>\<printer id>" becomes "<server>\<printer name>", with the
-// name the client-side-rendering provider records for that id; any other name
-// stays as it is.  0 on success, else a Windows error (the entry cannot be
-// read, the name is malformed or does not fit).
-DWORD Prn_NormalizePrinterName(const WCHAR *name, void *reserved, WCHAR *out, DWORD capacity);
+// A printer name as the per-user stores name it, into `out` (`capacity`
+// characters): leading backslashes are skipped; a client-side-rendering name
+// "CSR|<server>\<printer id>" becomes "<server>\<printer name>", with the
+// name the client-side-rendering provider records for that id (server and id
+// must be non-empty and hold no further backslash); any other name is
+// prefixed with "<prefix>\" unless it already begins so.  0 on success, else
+// a Windows error (87 a malformed name, 122 too small a buffer, or the
+// registry's error); the buffer is untouched on failure.
+DWORD Prn_NormalizePrinterName(const WCHAR *name, const WCHAR *prefix, WCHAR *out, DWORD capacity);
+// The same for a job of a user at computer `client`: a client other than
+// this computer (compared with case) files the name under this computer's
+// name; a local user's job under the bare name.
+DWORD Prn_NormalizePrinterNameLocal(const WCHAR *name, const WCHAR *client, WCHAR *out, DWORD capacity);
+
+// ---- Security identifiers as text ("S-1-5-21-...").
+// The text of a SID into `*text` (LocalFree it); FALSE when it can't be made.
+BOOL Sec_SidToString(PSID sid, WCHAR **text);
+// The SID text of a token's user into `out` (`*length` characters): 87
+// without a length, 122 (and the length the text needs with its terminator)
+// when it does not fit, else the error of the failing step.
+DWORD Sec_GetTokenUserSid(HANDLE token, WCHAR *out, DWORD *length);
+// The SID text of the calling thread's user (its token, else the process
+// token); empty, with 0, when there is no token or no user in it.  A Windows
+// error only when memory runs out.
+DWORD Sec_CurrentUserSidText(std::u16string *text);
+// The SID text of an account of a system; a Windows error when the lookup
+// fails.
+DWORD Sec_AccountSidText(const WCHAR *system, const WCHAR *account, std::u16string *text);
+
+// ---- The user's registry place.
+// Opens `subkey` (may be empty) of the calling thread's user: under
+// HKEY_USERS\<SID text> of the thread's token (else the process token), or
+// under HKEY_CURRENT_USER when no SID text can be had.  With `create` the key
+// is created when absent and opened for reading and writing; without it, it
+// is only opened, for reading.  A Windows error code (0 success).
+DWORD Reg_OpenUserKey(void *reserved, BOOL create, const WCHAR *subkey, HKEY *out);
+// The same for a named account of a system (looked up by its plain name,
+// then as "<system>\<account>"), under HKEY_USERS\<its SID text>.
+DWORD Reg_OpenAccountKey(const WCHAR *account, const WCHAR *system, BOOL create, const WCHAR *subkey, HKEY *out);
 
 // ---- The per-user printer key: HKEY_CURRENT_USER "Software\<vendor>\<driver
 // name>\<printer name>".  The leading backslashes of the printer name are

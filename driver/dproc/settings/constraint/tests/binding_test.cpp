@@ -168,9 +168,9 @@ TEST_F(Binding, CustomPaperDimensionsOfTheSelectedListEntry) {
   HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD, 0, 0, 50, 50, page, reinterpret_cast<HMENU>(1547),
                               nullptr, nullptr);
   ASSERT_NE(list, nullptr);
-  CustomPaperEntry entry{};
+  PaperListEntry entry{};
   entry.width = 2100;
-  entry.length = 9000;
+  entry.height = 9000;
   const LRESULT row = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Banner"));
   SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&entry));
   PageWorkArea work{};
@@ -184,7 +184,7 @@ TEST_F(Binding, CustomPaperDimensionsOfTheSelectedListEntry) {
   EXPECT_EQ(At("Paper_Width"), nullptr);
   Cst_BindItems(page, 1553, ctx->constraintItemTable, &dm, nullptr, &work, options);
   EXPECT_EQ(At("Paper_Width"), &entry.width);
-  EXPECT_EQ(At("Paper_Length"), &entry.length);
+  EXPECT_EQ(At("Paper_Length"), &entry.height);
   EXPECT_EQ(Item("Paper_Length").bPrinterSide, 1);
   EXPECT_EQ(Cst_ReadBoundValue(At("Paper_Length"), Find("Paper_Length")), 9000);
   DestroyWindow(page);

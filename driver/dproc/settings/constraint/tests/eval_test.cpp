@@ -187,12 +187,12 @@ TEST_F(Eval, CustomPaperClassesAndTheSecondPass) {
 
   // A custom slot: the first pass leaves the length rule false (the user size
   // is short), the second pass compares the slot's length from the sheet's list.
-  CustomPaperEntry slots[2]{};
-  slots[0].head.size = sizeof(CustomPaperEntry);
+  PaperListEntry slots[2]{};
+  slots[0].head.size = sizeof(PaperListEntry);
   strcpy(slots[0].head.keyword, "Banner");
   slots[0].head.value = 512;
   slots[0].width = 2100;
-  slots[0].length = 9000;
+  slots[0].height = 9000;
   PageWorkArea work{};
   work.customPapers = slots;
   page.work = &work;

@@ -38,18 +38,18 @@ class Paper : public CstTest {
     page.dm = &dm;
     page.work = &work;
   }
-  static CustomPaperEntry Entry(const char* name, int32_t value, int32_t w, int32_t l) {
-    CustomPaperEntry e{};
+  static PaperListEntry Entry(const char* name, int32_t value, int32_t w, int32_t l) {
+    PaperListEntry e{};
     e.head.size = sizeof e;
     strncpy(e.head.keyword, name, 31);
     e.head.value = value;
     e.width = w;
-    e.length = l;
+    e.height = l;
     return e;
   }
   OEMDEV dm{};
-  CustomPaperEntry papers[4]{};
-  CustomPaperEntry forms[2]{};
+  PaperListEntry papers[4]{};
+  PaperListEntry forms[2]{};
   PageWorkArea work{};
   CstPage page{};
 };

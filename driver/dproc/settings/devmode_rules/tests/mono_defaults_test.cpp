@@ -2,7 +2,9 @@
 // "Mono" (in that case only), or a model without a colour choice.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -52,6 +54,42 @@ TEST(MonoDefaults, ByDriverNameOrMissingColourChoice) {
   Ctx_SetCurrent(nullptr);
   ClosePrinter(mono);
   ClosePrinter(lower);
+}
+
+// The installer's preset replaces the model's default only when it is a
+// whole private section.
+TEST(DefaultPair, EasySetPresetOfTheExactSize) {
+  vx::test::TempSysRoot root;
+  vx::test::AddTestDriver(root.path() + "/drv", u"VX-C Series Mono");
+  HANDLE printer = vx::test::AddTestPrinter(u"Grey", u"VX-C Series Mono");
+  auto ctx = std::make_unique<ModelContext>();
+  auto cap = std::make_unique<CmnDevCap>();
+  cap->nCapSelectColorUI = 1;
+  ctx->devCap = cap.get();
+  Ctx_SetCurrent(ctx.get());
+  auto preset = std::make_unique<OEMDEV>();
+  preset->nCopies = 7;
+  preset->nColorMode = 2;
+  struct Case {
+    DWORD size;
+    int read;
+  } cases[] = {{sizeof(OEMDEV), 1}, {sizeof(OEMDEV) - 1, 0}, {100, 0}};
+  for (const Case& c : cases) {
+    std::vector<BYTE> value(sizeof(OEMDEV) + 8, 0);
+    memcpy(value.data(), preset.get(), sizeof(OEMDEV));
+    SetPrinterDataW(printer, const_cast<LPWSTR>(u"EasySetFirstOEMDev"), REG_BINARY, value.data(), c.size);
+    auto read = std::make_unique<OEMDEV>();
+    EXPECT_EQ(Prn_ReadEasySetFirstOEMDev(printer, read.get()), c.read) << c.size;
+    auto built = std::make_unique<OEMDEV>();
+    EXPECT_EQ(DevMode_BuildDefault(nullptr, built.get(), 0, u"Grey"), 1);
+    // The printer's model (selected by its name) gives the default, which the
+    // monochrome driver forces to monochrome; the preset is taken whole.
+    EXPECT_EQ(built->nCopies, c.read ? 7 : Ctx_Current()->defaultOEMDEV.nCopies) << c.size;
+    EXPECT_EQ(built->nColorMode, c.read ? 2 : 1) << c.size;
+  }
+  EXPECT_EQ(Prn_ReadEasySetFirstOEMDev(printer, nullptr), 0);
+  Ctx_SetCurrent(nullptr);
+  ClosePrinter(printer);
 }
 
 }  // namespace

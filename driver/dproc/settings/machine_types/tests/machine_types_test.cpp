@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "context/model_context.h"
 #include "devcap/devcap.h"
 
 namespace {
@@ -51,7 +52,7 @@ class Machines {
     options.nOptionChoice[1] = phase;
   }
   const DeviceOptionEntry* table() const { return entries_.data(); }
-  const CmnDevCap* cap() const { return cap_.get(); }
+  CmnDevCap* cap() const { return cap_.get(); }
   DevOption options{};
 
  private:
@@ -180,6 +181,23 @@ TEST(MachineTypes, VersionNamesAndListShapes) {
   EXPECT_EQ(DevCom_IsPhaseDependentVersion(nullptr), 0);
   EXPECT_EQ(DevCom_IsSingleItemList("Enable"), 1);
   EXPECT_EQ(DevCom_IsSingleItemList("Enable,Disable"), 0);
+}
+
+TEST(MachineTypes, PrintableWidthOfTheInstalledType) {
+  Machines m({"TypeA", "TypeB"}, {});
+  m.Info("TypeA", {{"RLVAVersion", "VERSION_5_0"}, {"PrintableWidth_A3", "2970"}, {"PrintableWidth", "1"}});
+  m.Info("TypeB", {{"Cache", "1"}});
+  ModelContext* ctx = Ctx_Current();
+  CmnDevCap* saved = ctx->devCap;
+  ctx->devCap = m.cap();
+  m.cap()->nDevInfo_PrintableWidth = 2000;
+  m.Install(1, 0);
+  Paper_LoadPrintableWidth(&m.options, m.table());
+  EXPECT_EQ(m.cap()->nDevInfo_PrintableWidth, 2000) << "a type without the key changes nothing";
+  m.Install(0, 0);
+  Paper_LoadPrintableWidth(&m.options, m.table());
+  EXPECT_EQ(m.cap()->nDevInfo_PrintableWidth, 2970) << "the first key that begins with the name";
+  ctx->devCap = saved;
 }
 
 }  // namespace

@@ -153,8 +153,10 @@ TEST_F(ModelLoad, FirstSelectionLoadsTheModelAndASecondReadsNoFile) {
   // The driver and command versions beside the model data.
   EXPECT_EQ(std::u16string(Qmd_VersionText(kVerDriver)), u"1.3.0");
   EXPECT_EQ(std::u16string(Qmd_VersionText(kVerCommand)), u"7");
-  EXPECT_EQ(ctx->spineWidth.min, 20);
-  EXPECT_EQ(ctx->spineWidth.max, 250);  // "TABImageShiftValue" (0..50) leaves it alone
+  // "TABImageShiftValue" (0..50) follows "PBSpinWidth" (20..250) into the
+  // spine-width range.
+  EXPECT_EQ(ctx->spineWidth.min, 0);
+  EXPECT_EQ(ctx->spineWidth.max, 50);
   // The cipher choice: AES with key-text table entry 7.
   EXPECT_EQ(ctx->encryptionType, 2);
   EXPECT_EQ(ctx->encKeyId, 7);

@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "context/ctx_heap.h"
 #include "context/instances.h"
 #include "context/model_context.h"
+#include "devcap/devcap.h"
 #include "model_texts/model_texts.h"
+#include "model_texts/system_texts.h"
 #include "qmdc/qmdc.h"
+#include "temp_sysroot.h"
 
 namespace {
 
@@ -119,6 +123,61 @@ TEST(VersionTexts, FromTheThreeFilesAndTheConstraintHeader) {
   Qmd_TakeCstVersion(header, sizeof header);
   EXPECT_EQ(std::u16string(Qmd_VersionText(kVerConstraint)), u"5.3");
   Qmd_ResetVersionTexts();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SystemTexts, LanguageCodes) {
+  ModelContext* ctx = Ctx_Current();
+  CmnDevCap* saved = ctx->devCap;
+  CmnDevCap cap{};
+  ctx->devCap = &cap;
+  struct Case {
+    int32_t id;
+    const char16_t* code;
+  } cases[] = {{1033, u"EN-US"}, {17, u"JA"}, {3082, u"0C0A"}, {1069, u"EU-ES"}, {18, u"KO"}, {0, u"0000"}};
+  for (const Case& c : cases) {
+    cap.nCountry = c.id;
+    EXPECT_EQ(std::u16string(Lang_GetUiLanguageCode()), c.code) << c.id;
+  }
+  ctx->devCap = saved;
+  EXPECT_EQ(Lang_FindByLangId(99999), nullptr);
+}
+
+TEST(SystemTexts, SplitsAndFileNames) {
+  WCHAR first[4], second[8];
+  Text_SplitAtComma(u",rest", first, 4, second, 8);
+  EXPECT_EQ(std::u16string(first), u"");
+  EXPECT_EQ(std::u16string(second), u"rest");
+  Text_SplitAtComma(u"abcdef,1,2", first, 4, second, 8);
+  EXPECT_EQ(std::u16string(first), u"abc");
+  EXPECT_EQ(std::u16string(second), u"1,2");
+  Text_SplitAtComma(u"none", first, 4, second, 8);
+  EXPECT_EQ(std::u16string(first) + std::u16string(second), u"");
+
+  WCHAR name[8];
+  EXPECT_EQ(std::u16string(Text_CopyFileName(name, u"C:\\dir\\FILE.VFM", 8, 2)), u"FILE.VF");
+  EXPECT_EQ(std::u16string(Text_CopyFileName(name, u"PLAIN", 8, 2)), u"PLAIN");
+  EXPECT_EQ(std::u16string(Text_CopyFileName(name, u"C:\\dir\\x", 8, 0)), u"C:\\dir\\");
+  EXPECT_EQ(Text_CopyFileName(name, nullptr, 8, 0), nullptr);
+
+  WCHAR* joined = Str_ConcatW(Str_DupW(u"ab"), u"cd");
+  EXPECT_EQ(std::u16string(joined), u"abcd");
+  Mem_LocalFree(joined);
+  EXPECT_EQ(Str_ConcatW(nullptr, u"x"), nullptr);
+  EXPECT_EQ(std::u16string(GetEnvironmentName()), u"Windows NT x64");
+}
+
+TEST(SystemTexts, IniKeysWhateverTheirValue) {
+  vx::test::TempSysRoot root;
+  const std::string file = root.path() + "/set.ini";
+  std::ofstream(file) << "[S]\nA=Default01\nB=\n";
+  const std::u16string path = u"Z:" + std::u16string(file.begin(), file.end());
+  EXPECT_EQ(Ini_HasKey(u"S", u"A", path.c_str()), 1);
+  EXPECT_EQ(Ini_HasKey(u"S", u"B", path.c_str()), 1);
+  EXPECT_EQ(Ini_HasKey(u"S", u"C", path.c_str()), 0);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // and length fields that follow them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "context/ctx_heap.h"
@@ -11,6 +13,7 @@
 #include "context/model_context.h"
 #include "edit_limits/edit_limits.h"
 #include "paper/custom_size.h"
+#include "paper/index_paper.h"
 #include "temp_sysroot.h"
 
 namespace {
@@ -123,6 +126,52 @@ TEST(CustomSizeRange, SampleModelAndItsCustomSizeFields) {
   Ctx_SetCurrent(previous);
   Ctx_Release(&slot);
   CtxHeap_Free(block);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IndexPaper, DefaultsFollowTheModelsTabPaperAndLanguage) {
+  ModelContext* ctx = Ctx_Current();
+  CmnDevCap* saved = ctx->devCap;
+  const DefaultPaperRecord savedPaper = ctx->defaultPaper;
+  CmnDevCap cap{};
+  std::vector<DevCapTabPaper> tabs(3);
+  const struct {
+    const char* key;
+    LONG id, w, h, offset;
+  } rows[2] = {{"A4Tab", 9, 2230, 2970, 130}, {"LetterTab", 1, 2286, 2794, 127}};
+  for (int i = 0; i < 2; ++i) {
+    tabs[i].h.dwSize = sizeof(DevCapTabPaper);
+    strcpy(tabs[i].h.szKeyword, rows[i].key);
+    tabs[i].h.nValue = rows[i].id;
+    tabs[i].sizes[0] = rows[i].w, tabs[i].sizes[1] = rows[i].h, tabs[i].sizes[2] = rows[i].offset;
+  }
+  cap.pTabPaperPaperSize = tabs.data();
+  cap.nTabPaperTextPosDefault = 3;
+  cap.nCountry = 17;
+  ctx->devCap = &cap;
+  ctx->defaultPaper.paperId = 1;
+  Ctx_InitUiDefaults();
+  const int32_t letter[9] = {1, 2286, 2794, 127, 5, 15, 15, 5, 3};
+  EXPECT_EQ(memcmp(ctx->defaultPaper.values, letter, sizeof letter), 0);
+  char16_t face[32];
+  memcpy(face, ctx->defaultPerPageEntry + 488, sizeof face);
+  EXPECT_EQ(std::u16string(face), u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF");
+  cap.nCountry = 9;
+  ctx->defaultPaper.paperId = 11;  // no tab paper of that id: the values stay
+  Ctx_InitUiDefaults();
+  EXPECT_EQ(memcmp(ctx->defaultPaper.values, letter, sizeof letter), 0);
+  memcpy(face, ctx->defaultPerPageEntry + 488, sizeof face);
+  EXPECT_EQ(std::u16string(face), u"Arial");
+
+  PerPageList list{};
+  memcpy(list.name, u"Mine", 8);
+  EXPECT_EQ(Paper_GetDefaultRecord(&list, 1), 0) << "a named list is left alone";
+  EXPECT_EQ(list.tabPaper[0], 0);
+  ctx->devCap = saved;
+  ctx->defaultPaper = savedPaper;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <climits>
 #include <string>
 
+#include "temp_sysroot.h"
 #include "units/units.h"
+#include "vx/sysroot.h"
 
 namespace {
 
@@ -59,6 +61,47 @@ TEST(Units, FixedPointTexts) {
   EXPECT_EQ(Text_ParseIntA("  -42x"), -42);
   EXPECT_EQ(Text_ParseIntA(nullptr), 0);
   EXPECT_EQ(Text_ParseIntA("-99999999999"), INT_MIN);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Units, EightDotThreeNames) {
+  struct Case {
+    const char16_t* name;
+    int valid;
+  } cases[] = {
+      {u"ABCDEFGH.TXT", 1}, {u"A.B", 1},          {u"ABCDEFGHI.TXT", 0}, {u"NODOT", 0},   {u"A.B.C", 0},
+      {u".TXT", 0},         {u"NAME.", 0},        {u"SEMI;.TXT", 0},     {u"A*.TXT", 0},  {u"SP ACE.TXT", 1},
+      {u"NAME.TEXT", 0},    {u"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text_Is83FileName(c.name), c.valid) << std::u16string(c.name).size();
+  EXPECT_EQ(Text_Is83FileName(nullptr), 0);
+}
+
+TEST(Units, DoubleByteCharactersCountTwiceInEightDotThreeNames) {
+  vx::test::TempSysRoot root;
+  vx::SetSysSetting("nls.acp", "932");
+  EXPECT_EQ(Text_Is83FileName(u"ABCDEF\u3042.TXT"), 1);
+  EXPECT_EQ(Text_Is83FileName(u"ABCDEFG\u3042.TXT"), 0);
+  EXPECT_EQ(Text_Is83FileName(u"A.\u3042\u3042"), 0);
+  EXPECT_EQ(Text_Is83FileName(u"A.B\u3042"), 1);
+}
+
+TEST(Units, Utf8Texts) {
+  WCHAR wide[8];
+  Text_Utf8ToWide("A\xC3\xA9\xE3\x81\x82Z", wide, sizeof wide);
+  EXPECT_EQ(std::u16string(wide), u"A\u00e9\u3042Z");
+  Text_Utf8ToWide("ABCDEFGHIJ", wide, 8);  // room for three characters
+  EXPECT_EQ(std::u16string(wide), u"ABC");
+  const std::string tooLong(300, 'x');
+  Text_Utf8ToWide(tooLong.c_str(), wide, sizeof wide);
+  EXPECT_EQ(wide[0], 0) << "more than the work buffer holds is not converted";
+  char utf8[8];
+  EXPECT_EQ(Text_WideToUtf8(u"A\u00e9", utf8, sizeof utf8), 4);
+  EXPECT_STREQ(utf8, "A\xC3\xA9");
+  EXPECT_EQ(Text_WideToUtf8(u"\u3042\u3042\u3042", utf8, 4), 0);
 }
 
 }  // namespace

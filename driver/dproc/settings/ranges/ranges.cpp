@@ -1,0 +1,110 @@
+// Range getters of the numeric edit fields.
+#include "ranges/ranges.h"
+
+#include <cstring>
+
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+
+namespace {
+
+ModelContext* Ctx() { return Ctx_Current(); }
+const CmnDevCap* Cap() { return Ctx() ? Ctx()->devCap : nullptr; }
+
+template <typename T>
+int32_t CapValue(T CmnDevCap::*field) {
+  const CmnDevCap* cap = Cap();
+  return cap ? static_cast<int32_t>(cap->*field) : 0;
+}
+int32_t CtxMin(ModelRange ModelContext::*r) { return Ctx() ? (Ctx()->*r).min : 0; }
+int32_t CtxMax(ModelRange ModelContext::*r) { return Ctx() ? (Ctx()->*r).max : 0; }
+
+bool ThreeSteps() {
+  const CmnDevCap* cap = Cap();
+  return cap && cap->bCapDlg_ColorAdjust && cap->nCapDlg_ColorAdjustType == 3;
+}
+
+int32_t StepCut(int32_t value, int32_t step) { return step ? value / step * step : value; }
+
+}  // namespace
+
+int32_t Cap_GetCopiesMaxOf(const DEVMODEW*, const OEMDEV*, const void*) { return CapValue(&CmnDevCap::wCopiesMax); }
+int32_t Cap_GetCopiesMax(const PageContext* page) {
+  return Cap_GetCopiesMaxOf(Sheet_GetPublicDevMode(page), Sheet_GetPrivateDevMode(page), Sheet_GetHostObject(page));
+}
+
+int32_t Cap_GetZoomMin() {
+  const int32_t v = CapValue(&CmnDevCap::nZoomMin);
+  return v < 1 ? 25 : v;
+}
+int32_t Cap_GetZoomMax() {
+  const int32_t v = CapValue(&CmnDevCap::nZoomMax);
+  return v < 1 ? 400 : v;
+}
+
+int32_t Cap_GetBindShiftFrontMin() { return CtxMin(&ModelContext::bindShiftFront); }
+int32_t Cap_GetBindShiftFrontMax() { return CtxMax(&ModelContext::bindShiftFront); }
+int32_t Cap_GetBindShiftBackMin() { return CtxMin(&ModelContext::bindShiftBack); }
+int32_t Cap_GetBindShiftBackMax() { return CtxMax(&ModelContext::bindShiftBack); }
+int32_t Cap_GetDivideFinishMin() { return CtxMin(&ModelContext::divideFinish); }
+int32_t Cap_GetDivideFinishMax() { return CtxMax(&ModelContext::divideFinish); }
+int32_t Cap_GetTabImageShiftMin() { return CtxMin(&ModelContext::tabImageShift); }
+int32_t Cap_GetTabImageShiftMax() { return CtxMax(&ModelContext::tabImageShift); }
+int32_t Cap_GetPBSpinWidthMin() { return CtxMin(&ModelContext::spineWidth); }
+int32_t Cap_GetPBSpinWidthMax() { return CtxMax(&ModelContext::spineWidth); }
+int32_t Cap_GetListInsertPageMin() { return CtxMin(&ModelContext::perPageInsertPage); }
+int32_t Cap_GetListInsertPageMax() { return CtxMax(&ModelContext::perPageInsertPage); }
+
+// Index 0 is the horizontal and 1 the vertical shift.
+int32_t Cap_GetImgShiftMfpFrontHMin() { return Ctx() ? Ctx()->imgShiftMFPFrontMin[0] : 0; }
+int32_t Cap_GetImgShiftMfpFrontHMax() { return Ctx() ? Ctx()->imgShiftMFPFrontMax[0] : 0; }
+int32_t Cap_GetImgShiftMfpFrontVMin() { return Ctx() ? Ctx()->imgShiftMFPFrontMin[1] : 0; }
+int32_t Cap_GetImgShiftMfpFrontVMax() { return Ctx() ? Ctx()->imgShiftMFPFrontMax[1] : 0; }
+int32_t Cap_GetImgShiftMfpBackHMin() { return Ctx() ? Ctx()->imgShiftMFPBackMin[0] : 0; }
+int32_t Cap_GetImgShiftMfpBackHMax() { return Ctx() ? Ctx()->imgShiftMFPBackMax[0] : 0; }
+int32_t Cap_GetImgShiftMfpBackVMin() { return Ctx() ? Ctx()->imgShiftMFPBackMin[1] : 0; }
+int32_t Cap_GetImgShiftMfpBackVMax() { return Ctx() ? Ctx()->imgShiftMFPBackMax[1] : 0; }
+
+int32_t Cap_GetBrightnessMin() { return ThreeSteps() ? -3 : CtxMin(&ModelContext::brightness); }
+int32_t Cap_GetBrightnessMax() { return ThreeSteps() ? 3 : CtxMax(&ModelContext::brightness); }
+int32_t Cap_GetContrastMin() { return ThreeSteps() ? -3 : CtxMin(&ModelContext::contrast); }
+int32_t Cap_GetContrastMax() { return ThreeSteps() ? 3 : CtxMax(&ModelContext::contrast); }
+int32_t Cap_GetSaturationMin() { return CtxMin(&ModelContext::saturation); }
+int32_t Cap_GetSaturationMax() { return CtxMax(&ModelContext::saturation); }
+
+int32_t Cap_GetNumberingStartMin() { return CapValue(&CmnDevCap::wNME_StartNumberMin); }
+int32_t Cap_GetNumberingStartMax() { return CapValue(&CmnDevCap::wNME_StartNumberMax); }
+int32_t Cap_GetDensityMin() { return CapValue(&CmnDevCap::nDnst_DensityMin); }
+int32_t Cap_GetDensityMax() { return CapValue(&CmnDevCap::nDnst_DensityMax); }
+int32_t Cap_GetAdjBrightnessMin(int32_t step) { return StepCut(CapValue(&CmnDevCap::nColAdj_BrightnessMin), step); }
+int32_t Cap_GetAdjBrightnessMax(int32_t step) { return StepCut(CapValue(&CmnDevCap::nColAdj_BrightnessMax), step); }
+int32_t Cap_GetAdjContrastMin(int32_t step) { return StepCut(CapValue(&CmnDevCap::nColAdj_ContrastMin), step); }
+int32_t Cap_GetAdjContrastMax(int32_t step) { return StepCut(CapValue(&CmnDevCap::nColAdj_ContrastMax), step); }
+
+int32_t Cap_GetPageNumStartMin() { return CapValue(&CmnDevCap::nCapPageNumStartMin); }
+int32_t Cap_GetPageNumStartMax() { return CapValue(&CmnDevCap::nCapPageNumStartMax); }
+int32_t Cap_GetPageNumNumberMin() { return CapValue(&CmnDevCap::nCapPageNumNumberMin); }
+int32_t Cap_GetPageNumNumberMax() { return CapValue(&CmnDevCap::nCapPageNumNumberMax); }
+int32_t Cap_GetChapterNumMin() { return CapValue(&CmnDevCap::nCapChapterNumMin); }
+int32_t Cap_GetChapterNumMax() { return CapValue(&CmnDevCap::nCapChapterNumMax); }
+
+int32_t Cap_GetDevOvlFrontDensityMin() { return CtxMin(&ModelContext::devOvlDensityFront); }
+int32_t Cap_GetDevOvlFrontDensityMax() { return CtxMax(&ModelContext::devOvlDensityFront); }
+int32_t Cap_GetDevOvlBackDensityMin() { return CtxMin(&ModelContext::devOvlDensityBack); }
+int32_t Cap_GetDevOvlBackDensityMax() { return CtxMax(&ModelContext::devOvlDensityBack); }
+int32_t Cap_GetShareNumberMin() { return CapValue(&CmnDevCap::nCPE_StartNumberMin); }
+int32_t Cap_GetShareNumberMax() { return CapValue(&CmnDevCap::nCPE_StartNumberMax); }
+
+int OvlForm_GetLocationValue(const char* keyword, int32_t* value) {
+  const CmnDevCap* cap = Cap();
+  if (keyword && cap) {
+    for (const DevCapOption* e = cap->pOvlForm_Location; e && e->h.dwSize && e->h.szKeyword[0];
+         e = reinterpret_cast<const DevCapOption*>(reinterpret_cast<const uint8_t*>(e) + e->h.dwSize)) {
+      if (strncmp(e->h.szKeyword, keyword, sizeof e->h.szKeyword) != 0) continue;
+      if (value) *value = e->h.nValue;
+      return 1;
+    }
+  }
+  if (value) *value = Ctx() ? static_cast<int32_t>(Ctx()->defaultOEMDEV.dwOvlSrcType) : 0;
+  return 0;
+}

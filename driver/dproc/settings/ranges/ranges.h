@@ -1,0 +1,70 @@
+// The ranges of the numeric edit fields of pages and dialogs: from the
+// model's range nodes and feature switches, or the defaults a model context
+// starts with.  Every getter reads the calling thread's current model and
+// never fails.
+#pragma once
+#include <cstdint>
+
+#include "sheet/sheet.h"
+
+// The copies maximum of the model (16 bits, unsigned); the sheet form is the
+// same whatever sheet is given.
+int32_t Cap_GetCopiesMaxOf(const DEVMODEW* pub, const OEMDEV* priv, const void* hostObject);
+int32_t Cap_GetCopiesMax(const PageContext* page);
+
+int32_t Cap_GetZoomMin();
+int32_t Cap_GetZoomMax();
+int32_t Cap_GetBindShiftFrontMin();
+int32_t Cap_GetBindShiftFrontMax();
+int32_t Cap_GetBindShiftBackMin();
+int32_t Cap_GetBindShiftBackMax();
+int32_t Cap_GetDivideFinishMin();
+int32_t Cap_GetDivideFinishMax();
+int32_t Cap_GetTabImageShiftMin();
+int32_t Cap_GetTabImageShiftMax();
+int32_t Cap_GetPBSpinWidthMin();
+int32_t Cap_GetPBSpinWidthMax();
+int32_t Cap_GetListInsertPageMin();
+int32_t Cap_GetListInsertPageMax();
+// Image shift of the device (tenths of a millimetre).
+int32_t Cap_GetImgShiftMfpFrontHMin();
+int32_t Cap_GetImgShiftMfpFrontHMax();
+int32_t Cap_GetImgShiftMfpFrontVMin();
+int32_t Cap_GetImgShiftMfpFrontVMax();
+int32_t Cap_GetImgShiftMfpBackHMin();
+int32_t Cap_GetImgShiftMfpBackHMax();
+int32_t Cap_GetImgShiftMfpBackVMin();
+int32_t Cap_GetImgShiftMfpBackVMax();
+// Colour adjustment: a three-step dialog ("Dlg_ColorAdjust" type 3) narrows
+// brightness and contrast to -3..3; saturation keeps its range.
+int32_t Cap_GetBrightnessMin();
+int32_t Cap_GetBrightnessMax();
+int32_t Cap_GetContrastMin();
+int32_t Cap_GetContrastMax();
+int32_t Cap_GetSaturationMin();
+int32_t Cap_GetSaturationMax();
+int32_t Cap_GetNumberingStartMin();
+int32_t Cap_GetNumberingStartMax();
+int32_t Cap_GetDensityMin();
+int32_t Cap_GetDensityMax();
+// Cut to a multiple of `step` toward zero (step 0: as stored).
+int32_t Cap_GetAdjBrightnessMin(int32_t step);
+int32_t Cap_GetAdjBrightnessMax(int32_t step);
+int32_t Cap_GetAdjContrastMin(int32_t step);
+int32_t Cap_GetAdjContrastMax(int32_t step);
+int32_t Cap_GetPageNumStartMin();
+int32_t Cap_GetPageNumStartMax();
+int32_t Cap_GetPageNumNumberMin();
+int32_t Cap_GetPageNumNumberMax();
+int32_t Cap_GetChapterNumMin();
+int32_t Cap_GetChapterNumMax();
+int32_t Cap_GetDevOvlFrontDensityMin();
+int32_t Cap_GetDevOvlFrontDensityMax();
+int32_t Cap_GetDevOvlBackDensityMin();
+int32_t Cap_GetDevOvlBackDensityMax();
+int32_t Cap_GetShareNumberMin();
+int32_t Cap_GetShareNumberMax();
+
+// The value of the overlay location option with `keyword` (exact compare)
+// and 1; else the model's default overlay source type and 0.
+int OvlForm_GetLocationValue(const char* keyword, int32_t* value);
