@@ -6,6 +6,7 @@
 
 #include "context/instances.h"
 #include "dd_internal.h"
+#include "devquery/bdc/bdc_query.h"
 #include "devquery/mib.h"
 #include "devquery/usb_status.h"
 #include "model_data/model_data.h"
@@ -63,10 +64,22 @@ VX_EXPORT void* WINAPI DDProc_DeletePrinterStatus_USB(void* block) {
   UsbStat_FreeBlock(static_cast<DeviceStatusBlock*>(block));
   return nullptr;
 }
-VX_EXPORT HGLOBAL WINAPI DDProc_GetDevAuthCapability(const char*, const char*) { return (void)Zero(), nullptr; }
-VX_EXPORT HGLOBAL WINAPI DDProc_GetDevEncryptionSetting(const char*, const char*) { return (void)Zero(), nullptr; }
-VX_EXPORT void WINAPI DDProc_GetDevNetWakeup(const char*, const char*) { Zero(); }
-VX_EXPORT HGLOBAL WINAPI DDProc_GetDevRelvaneConf(const char*, const char*, int) { return (void)Zero(), nullptr; }
+VX_EXPORT HGLOBAL WINAPI DDProc_GetDevAuthCapability(const char* address, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  return BdcQuery_CopyAuthCapability(address, community);
+}
+VX_EXPORT HGLOBAL WINAPI DDProc_GetDevEncryptionSetting(const char* address, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  return BdcQuery_CopyEncryptionSetting(address, community);
+}
+VX_EXPORT void WINAPI DDProc_GetDevNetWakeup(const char* address, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  BdcQuery_NetWakeup(address, community);
+}
+VX_EXPORT HGLOBAL WINAPI DDProc_GetDevRelvaneConf(const char* address, const char* community, int kind) {
+  DD_BindCurrentDriver(nullptr);
+  return BdcQuery_CopyRelvaneConf(address, community, kind);
+}
 
 // ---- 21-31.
 VX_EXPORT int WINAPI MIB_IsAccessOK() { return One(); }
@@ -139,9 +152,20 @@ VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR* printerName, const 
   }
   return WideCharToMultiByte(CP_ACP, 0, address, -1, buffer, int(size), nullptr, nullptr) > 0;
 }
-VX_EXPORT int WINAPI DDProc_GetPrinterInfo_MIB2(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
-                                                void*, void*, void*, void*, void*, void*, void*, void*, void*) {
-  return Zero();
+// What a network printer is and has, asked through the bidirectional
+// library (cached per printer when a printer and a group status are given).
+VX_EXPORT BOOL WINAPI DDProc_GetPrinterInfo_MIB2(int bits, int skipModelCheck, const char* address, int* status,
+                                                 int optionCount, MibOptionItem* options, int trayCount,
+                                                 TrayStatusItem* trays, const char* community, int* commResult,
+                                                 HANDLE printer, int* groupStatus, int relvaneKind, int variant,
+                                                 void* relvaneOut, void* authOut, void* encryptionOut,
+                                                 void* entryPapersOut, unsigned* entryPaperCount) {
+  if (printer) Inst_SelectByPrinterHandle(printer);
+  else DD_BindCurrentDriver(nullptr);
+  const BdcQueryArgs args{static_cast<uint32_t>(bits), skipModelCheck, address, status, optionCount, options,
+                          trayCount, trays, community, commResult, printer, groupStatus, relvaneKind, variant,
+                          relvaneOut, authOut, encryptionOut, entryPapersOut, entryPaperCount};
+  return BdcQuery_GetPrinterInfo(args);
 }
 namespace {
 // The series tables answer for models whose database asks for them.
@@ -155,15 +179,25 @@ VX_EXPORT void* WINAPI DDProc_GetPrinterStatus_USB(HANDLE printer) {
   return UsbStat_QueryPrinterStatus(printer);
 }
 VX_EXPORT int WINAPI DDProc_InfinitePaperStatus() { return Zero(); }
-VX_EXPORT int WINAPI DDProc_EntryPaperNameStatus(const char*, int*, void*, const char*, HANDLE, void*, void*, int) {
-  return Zero();
+// The papers registered at the device; *count gives the room of `out` in
+// entries and answers the entries written.
+VX_EXPORT int WINAPI DDProc_EntryPaperNameStatus(const char* address, int* count, EntryPaperItem* out,
+                                                 const char* community, HANDLE printer, int* groupStatus,
+                                                 const vx::bdc::EntryPaperEntry* prefetched, int prefetchedCount) {
+  if (printer) Inst_SelectByPrinterHandle(printer);
+  else DD_BindCurrentDriver(nullptr);
+  return BdcQuery_EntryPaperNameStatus(address, count, out, community, printer, groupStatus, prefetched,
+                                       prefetchedCount);
 }
 VX_EXPORT int WINAPI DDProc_InputTrayStatus_USB(HANDLE printer, void* block, UINT count, TrayStatusItem* items) {
   DD_BindCurrentDriver(nullptr);
   if (!items && count) return 0;
   return UsbStat_MapTrays(UsbVariant(printer), static_cast<DeviceStatusBlock*>(block), count, items);
 }
-VX_EXPORT int WINAPI DDProc_IsEnableBdcLib() { return Zero(); }
+VX_EXPORT int WINAPI DDProc_IsEnableBdcLib() {
+  DD_BindCurrentDriver(nullptr);
+  return BdcQuery_IsEnable();
+}
 VX_EXPORT int WINAPI DDProc_IsSupportModel_USB(HANDLE printer, void* block) {
   DD_BindCurrentDriver(nullptr);
   return UsbStat_IsSupportedModel(UsbVariant(printer), static_cast<DeviceStatusBlock*>(block));
@@ -173,7 +207,10 @@ VX_EXPORT int WINAPI DDProc_OptionRequest_USB(HANDLE printer, void* block, UINT 
   if (!items && count) return 0;
   return UsbStat_MapOptions(UsbVariant(printer), static_cast<DeviceStatusBlock*>(block), count, items);
 }
-VX_EXPORT void WINAPI DDProc_SendWOL(const char*, const char*, const void*) { Zero(); }
+VX_EXPORT void WINAPI DDProc_SendWOL(const char* address, const char* community, const char* mac) {
+  DD_BindCurrentDriver(nullptr);
+  BdcQuery_SendWOL(address, community, mac);
+}
 VX_EXPORT int WINAPI DDProc_lGetMaxCheckValue() { return Zero(); }
 
 // ---- 47-49, 62-63: DEVMODE services.
