@@ -10,6 +10,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "model_defaults/model_defaults.h"
+#include "page_framework/page_framework.h"
 #include "records/devmode.h"
 #include "windows.h"
 
@@ -19,6 +20,9 @@ int32_t DD_LoadResources(ModelContext* ctx);
 int32_t DD_ReleaseInstance();
 void DD_Attach(HINSTANCE instance);
 void DD_Detach();
+
+// ---- The dialog hook's dispatch by template id.
+INT_PTR DD_DialogHook(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* handled);
 
 // ---- Installed device options.
 // The keyword of the selected value of the device option named `keyword`

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "context/instances.h"
+#include "dd_devcom.h"
 #include "dd_internal.h"
 #include "devquery/mib.h"
 #include "devmode_rules/host_rules.h"
@@ -28,7 +29,11 @@ HMODULE LoadBeside(const char16_t* name) {
   return LoadLibraryW(path);
 }
 
-int32_t LoadCurrent(ModelContext* ctx) { return DD_LoadResources(ctx); }
+// An instance's first use: the Relvane client, then the model.
+int32_t LoadCurrent(ModelContext* ctx) {
+  RLVA_LoadClient();
+  return DD_LoadResources(ctx);
+}
 
 }  // namespace
 
@@ -79,6 +84,7 @@ int32_t DD_LoadResources(ModelContext* ctx) {
 }
 
 int32_t DD_ReleaseInstance() {
+  DD_ReleaseClient();
   ModelContext* ctx = Ctx_Current();
   if (!ctx || Ctx_IsStatic(ctx)) return 1;
   Qmd_FreeModelData();

@@ -106,7 +106,8 @@ class BdcQuery : public ::testing::Test {
     std::vector<TrayStatusItem> trays;
     int groups[6] = {-1, -1, -1, -1, -1, -1};
   };
-  // Runs the query; cached when `variant` is 1 (A) or 2 (B).
+  // Runs the query for the printer; cached when `variant` is 1 (A) or 2 (B),
+  // else uncached (no group status).
   Result Query(int bits, const std::vector<std::string>& options, const std::vector<std::string>& trays = {},
                int variant = 0, const char* community = "public", int skip = 0) {
     Result r;
@@ -124,7 +125,7 @@ class BdcQuery : public ::testing::Test {
     int comm = 0;
     r.ok = Proc<Mib2Fn>("DDProc_GetPrinterInfo_MIB2")(
         bits, skip, kAddress, &r.status, int(items.size()), items.empty() ? nullptr : items.data(), int(trays.size()),
-        r.trays.empty() ? nullptr : r.trays.data(), community, &comm, variant ? printer_ : nullptr,
+        r.trays.empty() ? nullptr : r.trays.data(), community, &comm, printer_,
         variant ? r.groups : nullptr, 0, variant, nullptr, nullptr, nullptr, nullptr, nullptr);
     for (auto& item : items) r.options[item.name] = item.value;
     return r;
@@ -268,7 +269,7 @@ TEST_F(BdcQuery, CacheFollowsTheRenewalStamps) {
   ASSERT_TRUE(second.ok);
   const int same[6] = {1, 1, 1, 1, 1, 2};
   EXPECT_TRUE(std::equal(second.groups, second.groups + 6, same));
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"BdcGetLibVersion", "BdcGetDevCommInfoEx", "BdcGetDevRenewalInfo"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"BdcGetLibVersion", "BdcGetDevCommInfoEx", "BdcGetDevRenewalInfo", "BdcGetDevRenewalInfo"}));
   EXPECT_EQ(second.options, first.options);
   EXPECT_STREQ(second.trays[0].type, first.trays[0].type);
 
@@ -281,7 +282,7 @@ TEST_F(BdcQuery, CacheFollowsTheRenewalStamps) {
   EXPECT_EQ(third.groups[0], 0);
   EXPECT_EQ(third.groups[1], 1);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"BdcGetLibVersion", "BdcGetDevCommInfoEx", "BdcGetDevRenewalInfo",
-                                               "BdcGetDevOptionInfo2", "BdcGetDevOptionInfo2", "BdcGetDevMediaPathInfo2",
+                                               "BdcGetDevRenewalInfo", "BdcGetDevOptionInfo2", "BdcGetDevOptionInfo2", "BdcGetDevMediaPathInfo2",
                                                "BdcGetDevFinisherInfo2", "BdcGetDevFinisherInfo2"}));
   EXPECT_EQ(third.options, first.options);
 }
@@ -300,7 +301,7 @@ TEST_F(BdcQuery, VariantBFirstQueryAsksTheDevice) {
   Result third = Query(bits, {"OpHDD"}, {}, 2);
   EXPECT_TRUE(third.ok);
   EXPECT_EQ(third.options["OpHDD"], "EnaOpHDD");
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"BdcGetLibVersion", "BdcGetDevCommInfoEx", "BdcGetDevRenewalInfo"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"BdcGetLibVersion", "BdcGetDevCommInfoEx", "BdcGetDevRenewalInfo", "BdcGetDevRenewalInfo"}));
 }
 
 TEST_F(BdcQuery, FailuresAnswerFalseAndLeaveItems) {

@@ -216,8 +216,8 @@ TEST(MibBinding, LibraryLackingAnOperationMakesTheExportsRefuse) {
     module = LoadLibraryW((env.DriverDir() + u"\\VORDEX_D.DLL").c_str());
   }
   ASSERT_NE(module, nullptr);
-  auto isModel = reinterpret_cast<int(WINAPI*)(const char*)>(GetProcAddress(module, "MIB_IsModelOK"));
-  auto options = reinterpret_cast<OptionFn>(GetProcAddress(module, "MIB_OptionRequest"));
+  auto isModel = reinterpret_cast<int(WINAPI*)(const char*)>(reinterpret_cast<void*>(GetProcAddress(module, "MIB_IsModelOK")));
+  auto options = reinterpret_cast<OptionFn>(reinterpret_cast<void*>(GetProcAddress(module, "MIB_OptionRequest")));
   EXPECT_EQ(isModel("127.0.0.1"), 0);
   MibOptionItem item{};
   std::strcpy(item.name, "OpHDD");
