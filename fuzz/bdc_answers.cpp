@@ -21,8 +21,8 @@ struct Input {
   // Up to `max` entries of `entry` bytes, as many as the input holds.
   void Fill(BdcAnswer& a, size_t entry, unsigned max) {
     unsigned n = Byte() % (max + 1);
-    if (n * entry > size) n = static_cast<unsigned>(size / entry);
     a.held = Byte() & 1;
+    if (n * entry > size) n = static_cast<unsigned>(size / entry);
     a.bytes.assign(data, data + n * entry);
     a.count = n;
     data += n * entry;
@@ -39,6 +39,10 @@ struct Input {
 };
 
 }  // namespace
+
+// No model data here: the MAC address stays plain, and without a printer it
+// is not stored.
+QmdFile* DD_OpenModelDataForCaller() { return nullptr; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data, size};

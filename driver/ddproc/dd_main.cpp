@@ -77,6 +77,10 @@ int32_t DD_LoadResources(ModelContext* ctx) {
   if (ctx->devCap || ctx->deviceOptionTable || ctx->mediaWork) Qmd_FreeModelData();
   Qmd_LoadModelDataFrom(file, Module_GetInstance());
   Qmd_LoadJobControlDefaults(file, ctx->devCap);
+  // This module's colour dialogs take their destination lists from the model
+  // whatever their type (the shared load reads them for type 3 only).
+  if (ctx->mediaWork && ctx->devCap && ctx->devCap->nCapDlg_ColorSetting != 3)
+    for (uint16_t kind : {1, 2, 4}) Qmd_LoadDestinations(file, kind);
   Qmd_Close(file);
   if (!ctx->devCap || !ctx->deviceOptionTable || !ctx->mediaWork) return 0;
   ctx->modelLoaded = 1;

@@ -4,14 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "cipher/cipher.h"
 #include "context/instances.h"
-#include "context/model_context.h"
-#include "model_data/model_data.h"
 #include "qmd/qmd_file.h"
-#include "text_blocks/text_block.h"
 #include "winspool.h"
 
 using namespace vx::bdc;
@@ -111,6 +109,30 @@ const char* MediaKeyword(const BdcMapContext& ctx, const BdcTable<BdcMediaRow>& 
     return r.keyword;
   }
   return nullptr;
+}
+
+struct CodeRow {
+  uint32_t code;
+  const char* value;
+};
+
+// Items named `keyword` take the value of the first row whose code one of
+// the answer's entries carries in `field`.
+template <class Entry>
+void MapByRows(const BdcAnswer& answer, uint32_t Entry::*field, const char* keyword,
+               std::initializer_list<CodeRow> rows, unsigned count, MibOptionItem* items) {
+  const Entry* entries = Entries<Entry>(answer);
+  for (unsigned i = 0; items && entries && i < count; ++i) {
+    if (!FoldEquals(items[i].name, keyword, sizeof items[i].name)) continue;
+    for (const CodeRow& row : rows) {
+      bool found = false;
+      for (uint32_t e = 0; e < answer.count && !found; ++e) found = entries[e].*field == row.code;
+      if (found) {
+        SetField(items[i].value, row.value);
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -233,16 +255,9 @@ int BdcMap_StoreMacAddress(HANDLE printer, const BdcDevice* d) {
                 wireless->mac);
   // The model's cipher setting, read from its model data.
   int32_t type = 0, keyId = 0, modelId = 0;
-  WCHAR path[MAX_PATH];
-  if (const ModelContext* ctx = Ctx_Current();
-      ctx && Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) {
-    char16_t model[64];
-    std::memcpy(model, ctx->instanceName, sizeof model);
-    model[63] = 0;
-    if (QmdFile* file = Qmd_OpenFile(path, model)) {
-      Cipher_ReadEncryptionSetting(file, &type, &keyId, &modelId);
-      Qmd_Close(file);
-    }
+  if (QmdFile* file = DD_OpenModelDataForCaller()) {
+    Cipher_ReadEncryptionSetting(file, &type, &keyId, &modelId);
+    Qmd_Close(file);
   }
   int32_t length;
   if (type == CipherType_Des || type == CipherType_Aes)
@@ -257,35 +272,13 @@ int BdcMap_StoreMacAddress(HANDLE printer, const BdcDevice* d) {
 }
 
 void BdcMap_MemoryResourceItems(const BdcDevice* d, unsigned count, MibOptionItem* items) {
-  if (!d || !items) return;
-  const OptionalFunctionEntry* f = Entries<OptionalFunctionEntry>(d->optionalFunctions);
-  for (unsigned i = 0; i < count; ++i) {
-    if (!FoldEquals(items[i].name, "OpMemoryResource", 32)) continue;
-    for (uint32_t code : {1u, 0u}) {
-      bool found = false;
-      for (uint32_t e = 0; f && e < d->optionalFunctions.count && !found; ++e) found = f[e].memoryResource == code;
-      if (found) {
-        SetField(items[i].value, code == 1 ? "EnaOpMemoryResource" : "DisOpMemoryResource");
-        break;
-      }
-    }
-  }
+  if (d) MapByRows(d->optionalFunctions, &OptionalFunctionEntry::memoryResource, "OpMemoryResource",
+                   {{1, "EnaOpMemoryResource"}, {0, "DisOpMemoryResource"}}, count, items);
 }
 
 void BdcMap_SimpleAuthItems(const BdcDevice* d, unsigned count, MibOptionItem* items) {
-  if (!d || !items) return;
-  const SimpleLoginEntry* s = Entries<SimpleLoginEntry>(d->simpleLogin);
-  for (unsigned i = 0; i < count; ++i) {
-    if (!FoldEquals(items[i].name, "OpSimpleAuth", 32)) continue;
-    for (uint32_t code : {1u, 2u}) {
-      bool found = false;
-      for (uint32_t e = 0; s && e < d->simpleLogin.count && !found; ++e) found = s[e].state == code;
-      if (found) {
-        SetField(items[i].value, code == 1 ? "EnaOpSimpleAuth" : "DisOpSimpleAuth");
-        break;
-      }
-    }
-  }
+  if (d) MapByRows(d->simpleLogin, &SimpleLoginEntry::state, "OpSimpleAuth",
+                   {{1, "EnaOpSimpleAuth"}, {2, "DisOpSimpleAuth"}}, count, items);
 }
 
 void BdcMap_TrayItems(const BdcMapContext& ctx, const BdcDevice* d, unsigned count, TrayStatusItem* items) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bdc_link.h"
+#include "qmd/qmd_file.h"
 #include "../mib.h"
 #include "../usb_status.h"
 
@@ -37,6 +38,10 @@ void BdcMap_TrayItems(const BdcMapContext& ctx, const BdcDevice* device, unsigne
 // The media keyword of an entry paper's media type code into `out` (128
 // bytes); 1 when one was copied, else 0 with `out` unchanged.
 int BdcMap_EntryPaperMedia(const BdcMapContext& ctx, uint32_t mediaType, char* out);
+
+// The module's model data, opened for the driver of the calling module (the
+// caller closes it); null when it cannot be had.
+QmdFile* DD_OpenModelDataForCaller();
 
 // Whether the printer's hardware id is the one of a model of `modelMask`.
 bool BdcMap_HardwareIdMatches(HANDLE printer, uint32_t modelMask);

@@ -2,6 +2,8 @@
 // round trip, chunk layout, and missing, short and oversized chunks.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <windows.h>
 #include <winspool.h>
 
@@ -14,6 +16,7 @@
 #include "records/prndev.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
+#include "vx/sysroot.h"
 #include "vx/text.h"
 
 namespace {
@@ -248,6 +251,65 @@ TEST_F(PrinterDataTest, WritesFailOnAClosedPrinter) {
   DEVMODEW dm{};
   dm.dmSize = sizeof dm;
   EXPECT_EQ(ZUDEROV_WriteDevMode(closed, 0, &dm), kPrnDevDefaultNotStored);
+}
+
+// A set whose chunks come from two writes is never read as a block.
+TEST_F(PrinterDataTest, MixedSetReadsAsAbsent) {
+  auto a = Patterned(21), b = Patterned(99);
+  ASSERT_EQ(PrnDev_WriteBlock(printer_, a.get()), kPrnDevOk);
+  // Chunk 3 of another block, of the right size.
+  const BYTE *other = reinterpret_cast<const BYTE *>(b.get()) + 2 * kDevDModeChunkSize;
+  PutChunk(3, std::vector<BYTE>(other, other + kDevDModeChunkSize));
+  auto back = Patterned(1);
+  DWORD error = 0;
+  EXPECT_EQ(PrnDev_ReadBlock(printer_, back.get(), &error), kPrnDevNotRead);
+  EXPECT_EQ(error, DWORD(ERROR_INVALID_DATA));
+  EXPECT_TRUE(AllZero(back.get(), sizeof(DevDMode)));
+
+  // A set stored without a check, as an older driver left it, reads as it is.
+  WCHAR check[] = u"Private DevModeCheck";
+  ASSERT_EQ(PrnDev_WriteBlock(printer_, b.get()), kPrnDevOk);
+  ASSERT_EQ(DeletePrinterDataW(printer_, check), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(PrnDev_ReadBlock(printer_, back.get(), nullptr), kPrnDevOk);
+  EXPECT_EQ(memcmp(back.get(), b.get(), sizeof(DevDMode)), 0);
+}
+
+// Two processes storing blocks of one printer at once: every read gives one
+// writer's block whole, or nothing.
+TEST_F(PrinterDataTest, ConcurrentWritersNeverHandOutAMix) {
+  auto a = Patterned(21), b = Patterned(99);
+  ASSERT_EQ(PrnDev_WriteBlock(printer_, a.get()), kPrnDevOk);
+  std::u16string name = u"Records Test Printer";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    vx::SysRootReset();
+    HANDLE mine = nullptr;
+    if (!OpenPrinterW(name.data(), &mine, nullptr)) _exit(2);
+    for (int i = 0; i < 150; ++i)
+      if (PrnDev_WriteBlock(mine, a.get()) != kPrnDevOk) _exit(3);
+    ClosePrinter(mine);
+    _exit(0);
+  }
+  int whole = 0;
+  for (int i = 0; i < 150; ++i) {
+    ASSERT_EQ(PrnDev_WriteBlock(printer_, b.get()), kPrnDevOk);
+    auto back = std::make_unique<DevDMode>();
+    if (PrnDev_ReadBlock(printer_, back.get(), nullptr) != kPrnDevOk) continue;
+    ++whole;
+    const bool isA = memcmp(back.get(), a.get(), sizeof(DevDMode)) == 0;
+    const bool isB = memcmp(back.get(), b.get(), sizeof(DevDMode)) == 0;
+    ASSERT_TRUE(isA || isB) << "read " << i << " mixes the two blocks";
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_GT(whole, 0);
+  // Once the writers are done, the last block stored reads back whole.
+  ASSERT_EQ(PrnDev_WriteBlock(printer_, b.get()), kPrnDevOk);
+  auto back = std::make_unique<DevDMode>();
+  ASSERT_EQ(PrnDev_ReadBlock(printer_, back.get(), nullptr), kPrnDevOk);
+  EXPECT_EQ(memcmp(back.get(), b.get(), sizeof(DevDMode)), 0);
 }
 
 }  // namespace
