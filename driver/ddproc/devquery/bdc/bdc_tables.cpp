@@ -1,6 +1,8 @@
 // The model data of the device answer mapping: the product line's device
 // identifiers, optional units, keyword rows and paper tables.
+#include <array>
 #include <iterator>
+#include <string_view>
 
 #include "bdc_map.h"
 
@@ -333,7 +335,7 @@ const BdcCodeRow kMergedTrays[] = {{1, "InTray1", 0},        {2, "InTray2", 0}, 
                                    {7, "InTrayManual", 5},   {5, "InTrayManual", 2},    {6, "InTrayManual", 8}};
 
 // ---- Paper sizes by the device's size code.
-const BdcCodeRow kPlainSizes[] = {
+constexpr BdcCodeRow kPlainSizes[] = {
     {259, "OutA3", 0x0},
     {260, "OutA4", 0x0},
     {261, "OutA5", 0x0},
@@ -384,60 +386,19 @@ const BdcCodeRow kPlainSizes[] = {
     {2597, "OutEnvelopeYou3", 0x0},
     {1, "OutUserPaper", 0x0},
 };
-const BdcCodeRow kMergedSizes[] = {
-    {259, "OutA3", 0x0},
-    {260, "OutA4", 0x0},
-    {261, "OutA5", 0x0},
-    {262, "OutA6", 0x0},
-    {516, "OutB4_JIS", 0x0},
-    {517, "OutB5_JIS", 0x0},
-    {518, "OutB6", 0x0},
-    {1540, "Out12x18inch", 0xd},
-    {1541, "Out11x17inch", 0x0},
-    {1547, "Out8half14", 0x0},
-    {1551, "Out8half11", 0x0},
-    {1559, "Out7qtr10half", 0x0},
-    {1560, "Out5half8half", 0x0},
-    {2051, "Out8K", 0x0},
-    {2052, "Out16K", 0x0},
-    {2323, "OutSRA3", 0xd},
-    {773, "OutEnvelopeB5", 0x0},
-    {1029, "OutEnvelopeC5", 0x0},
-    {2826, "OutEnvelopeDL", 0x0},
-    {3073, "OutEnvelopeMonarch", 0x0},
-    {3074, "OutEnvelope10", 0x0},
-    {3587, "OutJpnPostcard", 0x0},
-    {3602, "Out4x6PostCard", 0x0},
-    {1556, "Out8x13", 0x0},
-    {1553, "Out8qtr13", 0x0},
-    {1548, "OutOficioMexico", 0x0},
-    {1549, "Out8half13", 0x0},
-    {1285, "Out220330mm", 0x0},
-    {1554, "Out8hq13qtr", 0x0},
-    {8451, "OutA3W", 0xd},
-    {8452, "OutA4W", 0x0},
-    {8453, "OutA5W", 0x0},
-    {8708, "OutB4W", 0x0},
-    {8709, "OutB5W", 0x0},
-    {9733, "Out11x17W", 0xd},
-    {9743, "Out8half11W", 0x0},
-    {9752, "Out5half8halfW", 0x0},
-    {16644, "OutA4Tab", 0x0},
-    {17935, "Out8half11Tab", 0x0},
-    {2562, "OutEnvelopeChou3", 0x0},
-    {2564, "OutEnvelopeChou4", 0x0},
-    {2578, "OutJENV_KAKU2", 0x0},
-    {2579, "OutENV_C4", 0x0},
-    {2580, "OutJENV_KAKU3", 0x0},
-    {2593, "OutEnvelopeC6", 0x0},
-    {2594, "OutEnvelopeYou4", 0x0},
-    {2596, "OutJENV_KAKU1", 0x0},
-    {2597, "OutEnvelopeYou3", 0x0},
-    {1, "OutUserPaper", 0x0},
-};
+// The merged set's sizes: the plain rows, some of them for groups of models.
+constexpr auto kMergedSizes = [] {
+  std::array<BdcCodeRow, std::size(kPlainSizes)> rows{};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i] = kPlainSizes[i];
+    const uint32_t c = rows[i].code;
+    if (c == 1540 || c == 2323 || c == 8451 || c == 9733) rows[i].mask = 0xd;
+  }
+  return rows;
+}();
 // ---- Media types: {tests (1 code, 2 colour, 4 second side), code, colour,
 // second side, keyword, model mask}; every named test must hold.
-const BdcMediaRow kPlainMedia[] = {
+constexpr BdcMediaRow kPlainMedia[] = {
     {3, 1, 15, 0, "Color", 0x0},
     {3, 3841, 15, 0, "Color", 0x0},
     {5, 1, 0, 1, "PlainPaper2nd", 0x0},
@@ -514,84 +475,22 @@ const BdcMediaRow kPlainMedia[] = {
     {1, 153, 0, 0, "CustomMedia19", 0x0},
 };
 static_assert(std::size(kPlainMedia) == 74);
-const BdcMediaRow kMergedMedia[] = {
-    {3, 1, 15, 0, "Color", 0x0},
-    {3, 3841, 15, 0, "Color", 0x0},
-    {5, 1, 0, 1, "PlainPaper2nd", 0x0},
-    {3, 1, 0, 0, "Plain", 0x0},
-    {3, 16385, 0, 0, "Plain", 0xd},
-    {1, 177, 0, 0, "Special", 0x0},
-    {1, 40, 0, 0, "Envelope", 0x0},
-    {1, 162, 0, 0, "Letterhead", 0x0},
-    {1, 184, 0, 0, "SingleSided", 0x0},
-    {5, 209, 0, 1, "Thin_2nd", 0x1},
-    {1, 209, 0, 0, "Thin", 0xd},
-    {5, 225, 0, 1, "Thick1_2nd", 0x0},
-    {1, 225, 0, 0, "Thick1", 0x0},
-    {5, 226, 0, 1, "Thick2_2nd", 0x0},
-    {1, 226, 0, 0, "Thick2", 0x0},
-    {5, 227, 0, 1, "Thick3_2nd", 0x0},
-    {1, 227, 0, 0, "Thick3", 0x0},
-    {5, 228, 0, 1, "Thick4_2nd", 0xd},
-    {1, 228, 0, 0, "Thick4", 0xd},
-    {1, 65, 0, 0, "OHP", 0x0},
-    {5, 234, 0, 1, "Thick1Plus_2nd", 0x0},
-    {1, 234, 0, 0, "Thick1Plus", 0x0},
-    {5, 154, 0, 1, "Recycled_2nd", 0x0},
-    {1, 154, 0, 0, "Recycled", 0x0},
-    {1, 161, 0, 0, "TAB", 0x0},
-    {5, 113, 0, 1, "User1_Plain_2nd", 0x0},
-    {1, 113, 0, 0, "User1_Plain", 0x0},
-    {5, 114, 0, 1, "User2_Plain_2nd", 0x0},
-    {1, 114, 0, 0, "User2_Plain", 0x0},
-    {5, 115, 0, 1, "User3_Thick1_2nd", 0x0},
-    {1, 115, 0, 0, "User3_Thick1", 0x0},
-    {5, 116, 0, 1, "User4_Thick1Plus_2nd", 0x0},
-    {1, 116, 0, 0, "User4_Thick1Plus", 0x0},
-    {5, 117, 0, 1, "User5_Thick2_2nd", 0x0},
-    {1, 117, 0, 0, "User5_Thick2", 0x0},
-    {5, 118, 0, 1, "User6_Thick3_2nd", 0x0},
-    {1, 118, 0, 0, "User6_Thick3", 0x0},
-    {5, 135, 0, 1, "CustomMedia01_2nd", 0x0},
-    {1, 135, 0, 0, "CustomMedia01", 0x0},
-    {5, 136, 0, 1, "CustomMedia02_2nd", 0x0},
-    {1, 136, 0, 0, "CustomMedia02", 0x0},
-    {5, 137, 0, 1, "CustomMedia03_2nd", 0x0},
-    {1, 137, 0, 0, "CustomMedia03", 0x0},
-    {5, 138, 0, 1, "CustomMedia04_2nd", 0x0},
-    {1, 138, 0, 0, "CustomMedia04", 0x0},
-    {5, 139, 0, 1, "CustomMedia05_2nd", 0x0},
-    {1, 139, 0, 0, "CustomMedia05", 0x0},
-    {5, 140, 0, 1, "CustomMedia06_2nd", 0x0},
-    {1, 140, 0, 0, "CustomMedia06", 0x0},
-    {5, 141, 0, 1, "CustomMedia07_2nd", 0x0},
-    {1, 141, 0, 0, "CustomMedia07", 0x0},
-    {5, 142, 0, 1, "CustomMedia08_2nd", 0x0},
-    {1, 142, 0, 0, "CustomMedia08", 0x0},
-    {5, 143, 0, 1, "CustomMedia09_2nd", 0x0},
-    {1, 143, 0, 0, "CustomMedia09", 0x0},
-    {5, 144, 0, 1, "CustomMedia10_2nd", 0x0},
-    {1, 144, 0, 0, "CustomMedia10", 0x0},
-    {5, 145, 0, 1, "CustomMedia11_2nd", 0x0},
-    {1, 145, 0, 0, "CustomMedia11", 0x0},
-    {5, 146, 0, 1, "CustomMedia12_2nd", 0x0},
-    {1, 146, 0, 0, "CustomMedia12", 0x0},
-    {5, 147, 0, 1, "CustomMedia13_2nd", 0x0},
-    {1, 147, 0, 0, "CustomMedia13", 0x0},
-    {5, 148, 0, 1, "CustomMedia14_2nd", 0x0},
-    {1, 148, 0, 0, "CustomMedia14", 0x0},
-    {5, 149, 0, 1, "CustomMedia15_2nd", 0x0},
-    {1, 149, 0, 0, "CustomMedia15", 0x0},
-    {5, 150, 0, 1, "CustomMedia16_2nd", 0x0},
-    {1, 150, 0, 0, "CustomMedia16", 0x0},
-    {5, 151, 0, 1, "CustomMedia17_2nd", 0x0},
-    {1, 151, 0, 0, "CustomMedia17", 0x0},
-    {5, 152, 0, 1, "CustomMedia18_2nd", 0x0},
-    {1, 152, 0, 0, "CustomMedia18", 0x0},
-    {5, 153, 0, 1, "CustomMedia19_2nd", 0x0},
-    {1, 153, 0, 0, "CustomMedia19", 0x0},
-};
-static_assert(std::size(kMergedMedia) == 75);
+// The merged set's media rows: the plain ones with the merged plain-paper
+// code after "Plain", and "Thin" and "Thick4" for groups of models.
+constexpr auto kMergedMedia = [] {
+  std::array<BdcMediaRow, std::size(kPlainMedia) + 1> rows{};
+  size_t n = 0;
+  for (const BdcMediaRow& plain : kPlainMedia) {
+    BdcMediaRow r = plain;
+    const std::string_view k = r.keyword;
+    if (k == "Thin_2nd") r.mask = 1;
+    if (k == "Thin" || k == "Thick4_2nd" || k == "Thick4") r.mask = 0xd;
+    rows[n++] = r;
+    if (k == "Plain") rows[n++] = {3, 16385, 0, 0, "Plain", 0xd};
+  }
+  return rows;
+}();
+static_assert(kMergedMedia.size() == 75 && kMergedMedia[4].code == 16385);
 // ---- Media keywords of entry papers by media type code.
 const BdcCodeRow kPlainEntryMedia[] = {
     {1, "Plain", 0x0},
@@ -683,6 +582,10 @@ const BdcCodeRow kMergedEntryMedia[] = {
 template <class Row, size_t N>
 constexpr BdcTable<Row> T(const Row (&rows)[N]) {
   return {rows, static_cast<unsigned>(N)};
+}
+template <class Row, size_t N>
+constexpr BdcTable<Row> T(const std::array<Row, N>& rows) {
+  return {rows.data(), static_cast<unsigned>(N)};
 }
 
 const BdcTableSet kPlain = {T(kPlainIds),   T(kPlainOptions), T(kPlainKeywords),   T(kPlainTrays),

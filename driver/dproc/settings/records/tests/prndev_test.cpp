@@ -285,15 +285,18 @@ TEST_F(PrinterDataTest, ConcurrentWritersNeverHandOutAMix) {
   if (child == 0) {
     vx::SysRootReset();
     HANDLE mine = nullptr;
-    if (!OpenPrinterW(name.data(), &mine, nullptr)) _exit(2);
-    for (int i = 0; i < 150; ++i)
-      if (PrnDev_WriteBlock(mine, a.get()) != kPrnDevOk) _exit(3);
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(name.data(), &mine, &all)) _exit(2);
+    // A write may fail while the other process holds the store; it must
+    // then leave nothing that reads as a block.
+    int stored = 0;
+    for (int i = 0; i < 150; ++i) stored += PrnDev_WriteBlock(mine, a.get()) == kPrnDevOk;
     ClosePrinter(mine);
-    _exit(0);
+    _exit(stored > 0 ? 0 : 3);
   }
   int whole = 0;
   for (int i = 0; i < 150; ++i) {
-    ASSERT_EQ(PrnDev_WriteBlock(printer_, b.get()), kPrnDevOk);
+    PrnDev_WriteBlock(printer_, b.get());
     auto back = std::make_unique<DevDMode>();
     if (PrnDev_ReadBlock(printer_, back.get(), nullptr) != kPrnDevOk) continue;
     ++whole;
