@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devquery/snmp_client.h"
+#include "loopback_udp.h"
 #include "vx/snmp_ber.h"
 
 namespace {
@@ -48,16 +49,7 @@ Bytes Response(int32_t id, const std::string& community, const std::vector<uint3
 class ScriptedAgent {
  public:
   explicit ScriptedAgent(std::function<std::vector<Bytes>(const Bytes& request)> script) : script_(std::move(script)) {
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
-    timeval t{5, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    fd_ = vx::test::BindLoopbackUdp(port_, 5);
     thread_ = std::thread([this] {
       for (;;) {
         uint8_t buf[4096];

@@ -2,6 +2,8 @@
 // system's socket calls (which the Windows Sockets test file cannot include).
 #include "winsock_peer.h"
 
+#include "loopback_udp.h"
+
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,16 +13,7 @@
 namespace vx::test {
 
 EchoPeer::EchoPeer() {
-  fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-  port_ = ntohs(a.sin_port);
-  timeval t{5, 0};
-  setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+  fd_ = BindLoopbackUdp(port_, 5);
   thread_ = std::thread([this] {
     char buf[2048];
     sockaddr_in from{};

@@ -492,7 +492,7 @@ constexpr auto kMergedMedia = [] {
 }();
 static_assert(kMergedMedia.size() == 75 && kMergedMedia[4].code == 16385);
 // ---- Media keywords of entry papers by media type code.
-const BdcCodeRow kPlainEntryMedia[] = {
+constexpr BdcCodeRow kPlainEntryMedia[] = {
     {1, "Plain", 0x0},
     {177, "Special", 0x0},
     {40, "Envelope", 0x0},
@@ -534,50 +534,23 @@ const BdcCodeRow kPlainEntryMedia[] = {
     {153, "CustomMedia19", 0x0},
     {154, "Recycled", 0x0},
 };
-const BdcCodeRow kMergedEntryMedia[] = {
-    {1, "Plain", 0x0},
-    {16385, "Plain", 0xd},
-    {177, "Special", 0x0},
-    {40, "Envelope", 0x0},
-    {162, "Letterhead", 0x0},
-    {184, "SingleSided", 0x0},
-    {225, "Thick1", 0x0},
-    {226, "Thick2", 0x0},
-    {227, "Thick3", 0x0},
-    {228, "Thick4", 0xd},
-    {65, "OHP", 0x0},
-    {161, "TAB", 0x0},
-    {209, "Thin", 0xd},
-    {234, "Thick1Plus", 0x0},
-    {113, "User1_Plain", 0x0},
-    {114, "User2_Plain", 0x0},
-    {115, "User3_Thick1", 0x0},
-    {116, "User4_Thick1Plus", 0x0},
-    {117, "User5_Thick2", 0x0},
-    {118, "User6_Thick3", 0x0},
-    {3841, "Color", 0x0},
-    {135, "CustomMedia01", 0x0},
-    {136, "CustomMedia02", 0x0},
-    {137, "CustomMedia03", 0x0},
-    {138, "CustomMedia04", 0x0},
-    {139, "CustomMedia05", 0x0},
-    {140, "CustomMedia06", 0x0},
-    {141, "CustomMedia07", 0x0},
-    {142, "CustomMedia08", 0x0},
-    {143, "CustomMedia09", 0x0},
-    {144, "CustomMedia10", 0x0},
-    {145, "CustomMedia11", 0x0},
-    {146, "CustomMedia12", 0x0},
-    {147, "CustomMedia13", 0x0},
-    {148, "CustomMedia14", 0x0},
-    {149, "CustomMedia15", 0x0},
-    {150, "CustomMedia16", 0x0},
-    {151, "CustomMedia17", 0x0},
-    {152, "CustomMedia18", 0x0},
-    {153, "CustomMedia19", 0x0},
-    {154, "Recycled", 0x0},
-    {4294967295, "None", 0x0},
-};
+// The merged set's entry-paper media: the plain rows with the merged
+// plain-paper code after "Plain", "Thick4" and "Thin" for groups of models,
+// and a keyword for "no media".
+constexpr auto kMergedEntryMedia = [] {
+  std::array<BdcCodeRow, std::size(kPlainEntryMedia) + 2> rows{};
+  size_t n = 0;
+  for (const BdcCodeRow& plain : kPlainEntryMedia) {
+    BdcCodeRow r = plain;
+    const std::string_view k = r.keyword;
+    if (k == "Thick4" || k == "Thin") r.mask = 0xd;
+    rows[n++] = r;
+    if (n == 1) rows[n++] = {16385, "Plain", 0xd};
+  }
+  rows[n++] = {0xFFFFFFFF, "None", 0};
+  return rows;
+}();
+static_assert(kMergedEntryMedia[1].code == 16385 && kMergedEntryMedia.back().code == 0xFFFFFFFF);
 
 template <class Row, size_t N>
 constexpr BdcTable<Row> T(const Row (&rows)[N]) {
