@@ -2,6 +2,8 @@
 // round trip, chunk layout, and missing, short and oversized chunks.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
@@ -16,7 +18,6 @@
 #include "records/prndev.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
-#include "vx/sysroot.h"
 #include "vx/text.h"
 
 namespace {
@@ -274,28 +275,43 @@ TEST_F(PrinterDataTest, MixedSetReadsAsAbsent) {
   EXPECT_EQ(memcmp(back.get(), b.get(), sizeof(DevDMode)), 0);
 }
 
+// The second writer of the test below, run as a process of its own: stores
+// one block again and again on the printer the environment names.
+TEST(PrinterDataWriter, WriterProcess) {
+  const char* seed = getenv("VX_PRNDEV_WRITER_SEED");
+  if (!seed) GTEST_SKIP() << "run by ConcurrentWritersNeverHandOutAMix";
+  auto block = Patterned(BYTE(atoi(seed)));
+  std::u16string name = u"Records Test Printer";
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE mine = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &mine, &all));
+  // A write may fail while the other process holds the store; it must then
+  // leave nothing that reads as a block.
+  int stored = 0;
+  for (int i = 0; i < 150; ++i) stored += PrnDev_WriteBlock(mine, block.get()) == kPrnDevOk;
+  ClosePrinter(mine);
+  EXPECT_GT(stored, 0);
+}
+
 // Two processes storing blocks of one printer at once: every read gives one
 // writer's block whole, or nothing.
 TEST_F(PrinterDataTest, ConcurrentWritersNeverHandOutAMix) {
   auto a = Patterned(21), b = Patterned(99);
   ASSERT_EQ(PrnDev_WriteBlock(printer_, a.get()), kPrnDevOk);
-  std::u16string name = u"Records Test Printer";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    vx::SysRootReset();
-    HANDLE mine = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(name.data(), &mine, &all)) _exit(2);
-    // A write may fail while the other process holds the store; it must
-    // then leave nothing that reads as a block.
-    int stored = 0;
-    for (int i = 0; i < 150; ++i) stored += PrnDev_WriteBlock(mine, a.get()) == kPrnDevOk;
-    ClosePrinter(mine);
-    _exit(stored > 0 ? 0 : 3);
+    // A fresh program, not a copy of this one's threads and locks.
+    setenv("VX_PRNDEV_WRITER_SEED", "21", 1);
+    execl("/proc/self/exe", "prndev_writer", "--gtest_filter=PrinterDataWriter.WriterProcess", static_cast<char*>(nullptr));
+    _exit(127);
   }
   int whole = 0;
-  for (int i = 0; i < 150; ++i) {
+  int status = 0;
+  bool done = false;
+  for (int i = 0; i < 150 || !done; ++i) {
+    if (!done) done = waitpid(child, &status, WNOHANG) == child;
+    if (i > 3000) break;  // the writer hangs: give up below
     PrnDev_WriteBlock(printer_, b.get());
     auto back = std::make_unique<DevDMode>();
     if (PrnDev_ReadBlock(printer_, back.get(), nullptr) != kPrnDevOk) continue;
@@ -304,8 +320,11 @@ TEST_F(PrinterDataTest, ConcurrentWritersNeverHandOutAMix) {
     const bool isB = memcmp(back.get(), b.get(), sizeof(DevDMode)) == 0;
     ASSERT_TRUE(isA || isB) << "read " << i << " mixes the two blocks";
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (!done) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the second writer did not finish";
+  }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_GT(whole, 0);
   // Once the writers are done, the last block stored reads back whole.
