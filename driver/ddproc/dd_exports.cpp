@@ -1,11 +1,13 @@
 // The exports of VORDEX_D, bound by name by the other driver modules.
-// Colour dialogs and the printer view are services this
-// build of the module does not offer yet: their entries answer as a module
-// without the service answers (no device answer, nothing handled).
+// The printer view is a service this build of the module does not offer
+// yet: its entries answer as a module without the service answers.
 #include <cstring>
+#include <type_traits>
 
 #include "context/instances.h"
+#include "dd_devcom.h"
 #include "dd_internal.h"
+#include "devquery/bdc/bdc_query.h"
 #include "devquery/mib.h"
 #include "devquery/usb_status.h"
 #include "model_data/model_data.h"
@@ -63,10 +65,22 @@ VX_EXPORT void* WINAPI DDProc_DeletePrinterStatus_USB(void* block) {
   UsbStat_FreeBlock(static_cast<DeviceStatusBlock*>(block));
   return nullptr;
 }
-VX_EXPORT HGLOBAL WINAPI DDProc_GetDevAuthCapability(const char*, const char*) { return (void)Zero(), nullptr; }
-VX_EXPORT HGLOBAL WINAPI DDProc_GetDevEncryptionSetting(const char*, const char*) { return (void)Zero(), nullptr; }
-VX_EXPORT void WINAPI DDProc_GetDevNetWakeup(const char*, const char*) { Zero(); }
-VX_EXPORT HGLOBAL WINAPI DDProc_GetDevRelvaneConf(const char*, const char*, int) { return (void)Zero(), nullptr; }
+VX_EXPORT HGLOBAL WINAPI DDProc_GetDevAuthCapability(const char* address, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  return BdcQuery_CopyAuthCapability(address, community);
+}
+VX_EXPORT HGLOBAL WINAPI DDProc_GetDevEncryptionSetting(const char* address, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  return BdcQuery_CopyEncryptionSetting(address, community);
+}
+VX_EXPORT void WINAPI DDProc_GetDevNetWakeup(const char* address, const char* community) {
+  DD_BindCurrentDriver(nullptr);
+  BdcQuery_NetWakeup(address, community);
+}
+VX_EXPORT HGLOBAL WINAPI DDProc_GetDevRelvaneConf(const char* address, const char* community, int kind) {
+  DD_BindCurrentDriver(nullptr);
+  return BdcQuery_CopyRelvaneConf(address, community, kind);
+}
 
 // ---- 21-31.
 VX_EXPORT int WINAPI MIB_IsAccessOK() { return One(); }
@@ -110,9 +124,13 @@ VX_EXPORT int WINAPI DDProc_DeviceCapabilities(CmnDevCap* cap, void* optionTable
                                                WORD capability, void* output, int* count) {
   return DD_DeviceCapabilitiesFirst(cap, optionTable, priv, opt, capability, output, count);
 }
-// No dialog of this module is offered yet: every message is left to the
-// calling page.
-VX_EXPORT INT_PTR WINAPI DDProc_DlgProc(int, HWND, UINT, WPARAM, LPARAM, int*) { return Zero(); }
+// The hook every page and popup of the UI module offers its messages to first.
+VX_EXPORT INT_PTR WINAPI DDProc_DlgProc(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        int* handled) {
+  DD_BindCurrentDriver(nullptr);
+  return DD_DialogHook(dialogId, window, message, wParam, lParam, handled);
+}
+static_assert(std::is_same_v<decltype(&DDProc_DlgProc), DDProcDlgHook>);
 VX_EXPORT void* WINAPI DDProc_FeatureNameItemTable() { return (void)Zero(), nullptr; }
 VX_EXPORT void* WINAPI DDProc_FeatureNameValuePtr() { return (void)Zero(), nullptr; }
 // The address the device queries ask, as ANSI text: the one fixed in the
@@ -139,9 +157,20 @@ VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR* printerName, const 
   }
   return WideCharToMultiByte(CP_ACP, 0, address, -1, buffer, int(size), nullptr, nullptr) > 0;
 }
-VX_EXPORT int WINAPI DDProc_GetPrinterInfo_MIB2(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
-                                                void*, void*, void*, void*, void*, void*, void*, void*, void*) {
-  return Zero();
+// What a network printer is and has, asked through the bidirectional
+// library (cached per printer when a printer and a group status are given).
+VX_EXPORT BOOL WINAPI DDProc_GetPrinterInfo_MIB2(int bits, int skipModelCheck, const char* address, int* status,
+                                                 int optionCount, MibOptionItem* options, int trayCount,
+                                                 TrayStatusItem* trays, const char* community, int* commResult,
+                                                 HANDLE printer, int* groupStatus, int relvaneKind, int variant,
+                                                 void* relvaneOut, void* authOut, void* encryptionOut,
+                                                 void* entryPapersOut, unsigned* entryPaperCount) {
+  if (printer) Inst_SelectByPrinterHandle(printer);
+  else DD_BindCurrentDriver(nullptr);
+  const BdcQueryArgs args{static_cast<uint32_t>(bits), skipModelCheck, address, status, optionCount, options,
+                          trayCount, trays, community, commResult, printer, groupStatus, relvaneKind, variant,
+                          relvaneOut, authOut, encryptionOut, entryPapersOut, entryPaperCount};
+  return BdcQuery_GetPrinterInfo(args);
 }
 namespace {
 // The series tables answer for models whose database asks for them.
@@ -155,15 +184,25 @@ VX_EXPORT void* WINAPI DDProc_GetPrinterStatus_USB(HANDLE printer) {
   return UsbStat_QueryPrinterStatus(printer);
 }
 VX_EXPORT int WINAPI DDProc_InfinitePaperStatus() { return Zero(); }
-VX_EXPORT int WINAPI DDProc_EntryPaperNameStatus(const char*, int*, void*, const char*, HANDLE, void*, void*, int) {
-  return Zero();
+// The papers registered at the device; *count gives the room of `out` in
+// entries and answers the entries written.
+VX_EXPORT int WINAPI DDProc_EntryPaperNameStatus(const char* address, int* count, EntryPaperItem* out,
+                                                 const char* community, HANDLE printer, int* groupStatus,
+                                                 const vx::bdc::EntryPaperEntry* prefetched, int prefetchedCount) {
+  if (printer) Inst_SelectByPrinterHandle(printer);
+  else DD_BindCurrentDriver(nullptr);
+  return BdcQuery_EntryPaperNameStatus(address, count, out, community, printer, groupStatus, prefetched,
+                                       prefetchedCount);
 }
 VX_EXPORT int WINAPI DDProc_InputTrayStatus_USB(HANDLE printer, void* block, UINT count, TrayStatusItem* items) {
   DD_BindCurrentDriver(nullptr);
   if (!items && count) return 0;
   return UsbStat_MapTrays(UsbVariant(printer), static_cast<DeviceStatusBlock*>(block), count, items);
 }
-VX_EXPORT int WINAPI DDProc_IsEnableBdcLib() { return Zero(); }
+VX_EXPORT int WINAPI DDProc_IsEnableBdcLib() {
+  DD_BindCurrentDriver(nullptr);
+  return BdcQuery_IsEnable();
+}
 VX_EXPORT int WINAPI DDProc_IsSupportModel_USB(HANDLE printer, void* block) {
   DD_BindCurrentDriver(nullptr);
   return UsbStat_IsSupportedModel(UsbVariant(printer), static_cast<DeviceStatusBlock*>(block));
@@ -173,7 +212,10 @@ VX_EXPORT int WINAPI DDProc_OptionRequest_USB(HANDLE printer, void* block, UINT 
   if (!items && count) return 0;
   return UsbStat_MapOptions(UsbVariant(printer), static_cast<DeviceStatusBlock*>(block), count, items);
 }
-VX_EXPORT void WINAPI DDProc_SendWOL(const char*, const char*, const void*) { Zero(); }
+VX_EXPORT void WINAPI DDProc_SendWOL(const char* address, const char* community, const char* mac) {
+  DD_BindCurrentDriver(nullptr);
+  BdcQuery_SendWOL(address, community, mac);
+}
 VX_EXPORT int WINAPI DDProc_lGetMaxCheckValue() { return Zero(); }
 
 // ---- 47-49, 62-63: DEVMODE services.
@@ -196,45 +238,57 @@ VX_EXPORT int WINAPI Prc_UpdateCmnDModeArea(DEVMODEW* dm, OEMDEV* priv, DevDMode
   return DD_UpdateCmnDModeArea(dm, priv, dev, printerName);
 }
 
-// ---- 50-60: device communication.  Without it no device answers, and no
-// communication object is made.
-VX_EXPORT int WINAPI Bidi_DevicePropertySheets_Init(HANDLE printer, ...) {
+// ---- 50-60: device communication.  The exports that receive a printer
+// choose the group-cached body when the printer's answers are cached.
+VX_EXPORT int WINAPI Bidi_DevicePropertySheets_Init(HANDLE printer, const WCHAR*, void*, DevOption*, void*, OEMDEV*,
+                                                    DWORD*, DWORD*, DWORD*) {
   Inst_SelectByPrinterHandle(printer);
   return 0;
 }
-VX_EXPORT int WINAPI Bidi_DocumentPropertySheets_Init(HANDLE printer, const WCHAR*, void*, DevOption*, void*,
-                                                      OEMDEV*) {
+VX_EXPORT int WINAPI Bidi_DocumentPropertySheets_Init(HANDLE printer, const WCHAR* name, void* com, DevOption* opt,
+                                                      void* workArea, OEMDEV* priv) {
   Inst_SelectByPrinterHandle(printer);
-  return 0;
+  return DevCom_IsDeviceInfoCacheEnabled(opt, printer) ? Bidi_DocSheetsInitGrp(printer, name, com, opt, workArea, priv)
+                                                       : Bidi_DocSheetsInitStd(printer, name, com, opt, workArea, priv);
 }
-VX_EXPORT int WINAPI Bidi_PrintStart_GetAuthCapability(HANDLE printer, const WCHAR*, void*, DevOption*, void*, int,
-                                                       OEMDEV*) {
+VX_EXPORT int WINAPI Bidi_PrintStart_GetAuthCapability(HANDLE printer, const WCHAR* name, void* com, DevOption* opt,
+                                                       void* answer, int length, OEMDEV* priv) {
   Inst_SelectByPrinterHandle(printer);
-  return 0;
+  const BYTE method = priv ? static_cast<BYTE>(priv->nOutputMethod) : 0;
+  return DevCom_IsDeviceInfoCacheEnabled(opt, printer)
+             ? Bidi_AuthCapabilityGrp(printer, name, com, opt, answer, length, method)
+             : Bidi_AuthCapabilityStd(printer, name, com, opt, answer, length, method);
 }
-VX_EXPORT int WINAPI Bidi_PrintStart_GetEncryptionKey(HANDLE, const char*, void*, OEMDEV*, DevOption*, int) {
-  return 0;
+VX_EXPORT int WINAPI Bidi_PrintStart_GetEncryptionKey(HANDLE printer, const char* address, void* com, OEMDEV* priv,
+                                                      DevOption* opt, int capability) {
+  return Bidi_PrintStart_GetEncryptionKey_Impl(printer, address, com, priv, opt, capability);
 }
-VX_EXPORT int WINAPI Bidi_PrintStart_IsCommunicate(HANDLE, DevOption*, void*, const char*, int* kind) {
-  if (kind) *kind = 0;
-  return 0;
+VX_EXPORT int WINAPI Bidi_PrintStart_IsCommunicate(HANDLE printer, DevOption* opt, void* com, const char* address,
+                                                   int* kind) {
+  return Bidi_PrintStart_IsCommunicate_Impl(printer, opt, com, address, kind);
 }
-VX_EXPORT int WINAPI Bidi_PrintStart_SSO(HANDLE, DevOption*, void*, const char*, int* kind, int* result) {
-  if (kind) *kind = 0;
-  if (result) *result = 0;
-  return 0;
+VX_EXPORT int WINAPI Bidi_PrintStart_SSO(HANDLE printer, DevOption* opt, void* com, const char* address, int* kind,
+                                         int* result) {
+  return Bidi_PrintStart_SSO_Impl(printer, opt, com, address, kind, result);
 }
-VX_EXPORT int WINAPI Bidi_PrintStart_VerifyAndEncryptKey(HANDLE, const char*, void*, OEMDEV*, DevOption*, void*,
-                                                         int, int, int, int, int, int, int) {
-  return 0;
+VX_EXPORT int WINAPI Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, const char* address, void* com, OEMDEV* priv,
+                                                         DevOption* opt, void* text, int length, int externalServer,
+                                                         int popup, int cipherType, int keyId, int modelId,
+                                                         int capability) {
+  return Bidi_PrintStart_VerifyAndEncryptKey_Impl(printer, address, com, priv, opt, text, length, externalServer,
+                                                  popup, cipherType, keyId, modelId, capability);
 }
-VX_EXPORT int WINAPI Bidi_PrnterEvent_Initialize(HANDLE printer, const WCHAR*, void*, OEMDEV*, DevOption*) {
+VX_EXPORT int WINAPI Bidi_PrnterEvent_Initialize(HANDLE printer, const WCHAR* name, void* com, OEMDEV* priv,
+                                                 DevOption* opt) {
   Inst_SelectByPrinterHandle(printer);
-  return 0;
+  return DevCom_IsDeviceInfoCacheEnabled(opt, printer) ? Bidi_PrinterEventInitGrp(printer, name, com, priv, opt)
+                                                       : Bidi_PrinterEventInitStd(printer, name, com, priv, opt);
 }
-VX_EXPORT int WINAPI Bidi_WakeOnCall(HANDLE, const WCHAR*, DevOption*) { return 0; }
-VX_EXPORT void* WINAPI RLVACom_Create() { return nullptr; }
-VX_EXPORT int WINAPI RLVACom_Delete(void*) { return 0; }
+VX_EXPORT int WINAPI Bidi_WakeOnCall(HANDLE printer, const WCHAR* name, DevOption* opt) {
+  return Bidi_WakeOnCall_Impl(printer, name, opt);
+}
+VX_EXPORT void* WINAPI RLVACom_Create() { return RLVACom_Create_Impl(); }
+VX_EXPORT int WINAPI RLVACom_Delete(void* object) { return RLVACom_Delete_Impl(object); }
 
 // ---- 61, 64.
 VX_EXPORT unsigned WINAPI Prc_GetDefaultInPaperKey(char* buffer, unsigned size, QmdFile* file, HANDLE printer) {

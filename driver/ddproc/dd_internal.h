@@ -10,6 +10,8 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "model_defaults/model_defaults.h"
+#include "page_framework/page_framework.h"
+#include "sheet/sheet.h"
 #include "records/devmode.h"
 #include "windows.h"
 
@@ -19,6 +21,9 @@ int32_t DD_LoadResources(ModelContext* ctx);
 int32_t DD_ReleaseInstance();
 void DD_Attach(HINSTANCE instance);
 void DD_Detach();
+
+// ---- The dialog hook's dispatch by template id.
+INT_PTR DD_DialogHook(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* handled);
 
 // ---- Installed device options.
 // The keyword of the selected value of the device option named `keyword`
@@ -88,3 +93,13 @@ WCHAR* DD_GetUModulePath(WCHAR* out);
 // the text is 64 characters or longer, `bufferSize` cannot hold the padded
 // text, or no key is available.
 int32_t DD_EncryptText(char* text, unsigned bufferSize, const uint8_t* keyText, int32_t keyId, int32_t modelId);
+// The RGB source profile lists the colour dialogs offer for a page (null:
+// no page): the short list on the UI core's own sheet, else the full list.
+OptionRecord* DD_GetTextProfileList(const PageContext* page);
+OptionRecord* DD_GetImgProfileList(const PageContext* page);
+OptionRecord* DD_GetGraphProfileList(const PageContext* page);
+// VORDEX_D.QMD opened for the driver of the first loaded sibling (the
+// printer interface module, the rendering core, the web client) that tells
+// its name; null when none does or the file does not open.  The caller
+// closes it.
+QmdFile* DD_OpenModelDataForCaller();

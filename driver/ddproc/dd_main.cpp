@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "context/instances.h"
+#include "dd_devcom.h"
 #include "dd_internal.h"
 #include "devquery/mib.h"
 #include "devmode_rules/host_rules.h"
@@ -28,7 +29,11 @@ HMODULE LoadBeside(const char16_t* name) {
   return LoadLibraryW(path);
 }
 
-int32_t LoadCurrent(ModelContext* ctx) { return DD_LoadResources(ctx); }
+// An instance's first use: the Relvane client, then the model.
+int32_t LoadCurrent(ModelContext* ctx) {
+  RLVA_LoadClient();
+  return DD_LoadResources(ctx);
+}
 
 }  // namespace
 
@@ -72,6 +77,10 @@ int32_t DD_LoadResources(ModelContext* ctx) {
   if (ctx->devCap || ctx->deviceOptionTable || ctx->mediaWork) Qmd_FreeModelData();
   Qmd_LoadModelDataFrom(file, Module_GetInstance());
   Qmd_LoadJobControlDefaults(file, ctx->devCap);
+  // This module's colour dialogs take their destination lists from the model
+  // whatever their type (the shared load reads them for type 3 only).
+  if (ctx->mediaWork && ctx->devCap && ctx->devCap->nCapDlg_ColorSetting != 3)
+    for (uint16_t kind : {1, 2, 4}) Qmd_LoadDestinations(file, kind);
   Qmd_Close(file);
   if (!ctx->devCap || !ctx->deviceOptionTable || !ctx->mediaWork) return 0;
   ctx->modelLoaded = 1;
@@ -79,6 +88,7 @@ int32_t DD_LoadResources(ModelContext* ctx) {
 }
 
 int32_t DD_ReleaseInstance() {
+  DD_ReleaseClient();
   ModelContext* ctx = Ctx_Current();
   if (!ctx || Ctx_IsStatic(ctx)) return 1;
   Qmd_FreeModelData();

@@ -18,6 +18,7 @@
 #include "qmd/qmd_file.h"
 #include "model_data/model_data.h"
 #include "jobcmd/param_support.h"
+#include "records/prndev.h"
 #include "jobcmd/templates.h"
 #include "text_blocks/text_block.h"
 #include "winspool.h"
@@ -270,27 +271,8 @@ int32_t Pdev_ReadStoredSettings(WorkDevMode* w, HANDLE printer, const char16_t* 
     std::memcpy(&w->docDMode, pi->pDevMode, n < sizeof w->docDMode ? n : sizeof w->docDMode);
   }
   if (IsOwnDevMode(&w->docDMode.dmPublic)) {
-    // The device part: seven chunks of at most 1,024 bytes.
-    auto* dst = reinterpret_cast<uint8_t*>(&w->devDMode);
-    size_t total = 0;
-    int chunks = 0;
-    for (int i = 1; i <= 7; ++i) {
-      char16_t name[32];
-      const char16_t* base = u"Private DevMode0";
-      size_t k = 0;
-      for (; base[k]; ++k) name[k] = base[k];
-      name[k++] = static_cast<char16_t>(u'0' + i);
-      name[k] = u'\0';
-      DWORD type = 0, got = 0;
-      const size_t room = sizeof w->devDMode - total;
-      const DWORD ask = static_cast<DWORD>(room < 1024 ? room : 1024);
-      if (ask == 0 || GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, dst + total, ask, &got) !=
-                          ERROR_SUCCESS)
-        break;
-      total += got < ask ? got : ask;
-      ++chunks;
-    }
-    complete = chunks == 7 && total == sizeof w->devDMode;
+    // The device part, whole and from one write.
+    complete = PrnDev_ReadBlock(printer, &w->devDMode, nullptr) == kPrnDevOk;
   }
   if (complete) return 1;
   // Missing or damaged: the printer interface module rebuilds them from the

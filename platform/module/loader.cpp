@@ -129,6 +129,25 @@ std::string FindInFolder(const std::string& folder, std::u16string_view name) {
   return found;
 }
 
+// The build's module folder.
+std::string ModuleFolder() {
+  const char* md = getenv("VX_MODULE_DIR");
+  return md && *md ? md : VX_MODULE_DIR_DEFAULT;
+}
+
+// The platform's own system-folder modules (the socket and SNMP libraries,
+// ...) are built into <module folder>/system32.  A load from the system
+// folder of the system root that finds no file there takes the built one,
+// as the system's own copy.
+std::string SystemModuleFor(std::u16string_view full) {
+  size_t i = full.size();
+  while (i > 0 && !IsSep(full[i - 1])) --i;
+  if (i == 0) return {};
+  const std::string folder = LinuxPath(full.substr(0, i - 1));
+  if (!EqualsNoCaseAscii(folder, LinuxPath(u"C:\\Windows\\System32"))) return {};
+  return FindInFolder(ModuleFolder() + "/system32", full.substr(i));
+}
+
 std::vector<std::string> SearchFolders() {
   std::vector<std::string> dirs;
   if (const char* mp = getenv("VX_MODULE_PATH")) {
@@ -141,9 +160,9 @@ std::vector<std::string> SearchFolders() {
       s.remove_prefix(c + 1);
     }
   }
-  const char* md = getenv("VX_MODULE_DIR");
-  dirs.emplace_back(md && *md ? md : VX_MODULE_DIR_DEFAULT);
+  dirs.push_back(ModuleFolder());
   dirs.push_back(LinuxPath(u"C:\\Windows\\System32"));
+  dirs.push_back(ModuleFolder() + "/system32");
   return dirs;
 }
 
@@ -456,7 +475,7 @@ extern "C" HMODULE WINAPI LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
     std::string path;
     if (vx::HasFolder(given)) {
       path = vx::LinuxPath(full);
-      if (!vx::IsRegularFile(path)) path.clear();
+      if (!vx::IsRegularFile(path)) path = vx::SystemModuleFor(full);
     } else {
       if (vx::Module* loaded = vx::LoadedByName(file); loaded && !loaded->stand_in) {
         loaded->refs++;

@@ -225,3 +225,18 @@ BOOL WINAPI SnmpMgrStrToOid(LPSTR string, AsnObjectIdentifier* oid) {
 }
 
 }  // extern "C"
+
+// The same calls under the names the system-folder modules MGMTAPI.DLL and
+// SNMPAPI.DLL forward to (those modules export the Windows names themselves).
+extern "C" {
+LPVOID WINAPI vx_snmp_SnmpUtilMemAlloc(UINT) __attribute__((alias("SnmpUtilMemAlloc")));
+VOID WINAPI vx_snmp_SnmpUtilMemFree(LPVOID) __attribute__((alias("SnmpUtilMemFree")));
+VOID WINAPI vx_snmp_SnmpUtilOidFree(AsnObjectIdentifier*) __attribute__((alias("SnmpUtilOidFree")));
+VOID WINAPI vx_snmp_SnmpUtilVarBindFree(SnmpVarBind*) __attribute__((alias("SnmpUtilVarBindFree")));
+VOID WINAPI vx_snmp_SnmpUtilVarBindListFree(SnmpVarBindList*) __attribute__((alias("SnmpUtilVarBindListFree")));
+LPSNMP_MGR_SESSION WINAPI vx_snmp_SnmpMgrOpen(LPSTR, LPSTR, INT, INT) __attribute__((alias("SnmpMgrOpen")));
+BOOL WINAPI vx_snmp_SnmpMgrClose(LPSNMP_MGR_SESSION) __attribute__((alias("SnmpMgrClose")));
+INT WINAPI vx_snmp_SnmpMgrRequest(LPSNMP_MGR_SESSION, BYTE, SnmpVarBindList*, AsnInteger32*, AsnInteger32*)
+    __attribute__((alias("SnmpMgrRequest")));
+BOOL WINAPI vx_snmp_SnmpMgrStrToOid(LPSTR, AsnObjectIdentifier*) __attribute__((alias("SnmpMgrStrToOid")));
+}

@@ -219,6 +219,9 @@ TEST_F(Enable, SpoolerFormPaperTakesTheDeviceModulesSize) {
   const SHORT on = 1;
   std::memcpy(data.data() + at % 1024, &on, 2);
   ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(chunk.c_str()), type, data.data(), got), ERROR_SUCCESS);
+  // One chunk changed alone no longer matches the block's check: drop the
+  // check, as for a block stored before checks were kept.
+  DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"Private DevModeCheck"));
 
   FORM_INFO_1W form{};
   std::u16string name = u"Test Card";

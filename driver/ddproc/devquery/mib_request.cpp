@@ -5,15 +5,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "mib.h"
+#include "snmp_client.h"
+#include "system_library.h"
 
 namespace {
 
 SnmpOps g_ops;
 int g_bound = 0;
+HMODULE g_mgmt = nullptr;
+HMODULE g_snmp = nullptr;
 
 constexpr INT kTimeoutMs = 2000;
 constexpr INT kRetries = 3;
@@ -217,14 +222,46 @@ void* MakeLists(const std::vector<std::vector<Entry>>& lists) {
 
 int Snmp_LoadManagerApi() {
   if (g_bound) return 1;
-  // The platform's manager library serves every operation.
-  g_ops = {SnmpUtilMemAlloc, SnmpUtilMemFree, SnmpUtilOidFree, SnmpUtilVarBindFree, SnmpUtilVarBindListFree,
-           SnmpMgrOpen,      SnmpMgrClose,    SnmpMgrRequest,  SnmpMgrStrToOid};
+  g_mgmt = DD_LoadSystemLibrary(u"MGMTAPI.DLL");
+  g_snmp = DD_LoadSystemLibrary(u"SNMPAPI.DLL");
+  if (g_mgmt && g_snmp) {
+    // Slots 1-5 from the helper library, 6-9 from the manager library, in
+    // slot order; the first one missing ends the binding.
+    struct Slot {
+      HMODULE* from;
+      const char* name;
+    };
+    const Slot slots[] = {{&g_snmp, "SnmpUtilMemAlloc"}, {&g_snmp, "SnmpUtilMemFree"},
+                          {&g_snmp, "SnmpUtilOidFree"},  {&g_snmp, "SnmpUtilVarBindFree"},
+                          {&g_snmp, "SnmpUtilVarBindListFree"}, {&g_mgmt, "SnmpMgrOpen"},
+                          {&g_mgmt, "SnmpMgrClose"},     {&g_mgmt, "SnmpMgrRequest"},
+                          {&g_mgmt, "SnmpMgrStrToOid"}};
+    static_assert(std::size(slots) * sizeof(void*) == sizeof(SnmpOps));
+    void* found[std::size(slots)] = {};
+    for (size_t i = 0; i < std::size(slots); ++i) {
+      found[i] = reinterpret_cast<void*>(GetProcAddress(*slots[i].from, slots[i].name));
+      if (!found[i]) {
+        FreeLibrary(g_mgmt);
+        FreeLibrary(g_snmp);
+        g_mgmt = g_snmp = nullptr;
+        return 0;
+      }
+    }
+    std::memcpy(&g_ops, found, sizeof g_ops);
+  } else {
+    if (g_mgmt) FreeLibrary(g_mgmt);
+    if (g_snmp) FreeLibrary(g_snmp);
+    g_mgmt = g_snmp = nullptr;
+    g_ops = SnmpClient_Ops();
+  }
   g_bound = 1;
   return 1;
 }
 
 void Snmp_Unload() {
+  if (g_mgmt) FreeLibrary(g_mgmt);
+  if (g_snmp) FreeLibrary(g_snmp);
+  g_mgmt = g_snmp = nullptr;
   g_ops = {};
   g_bound = 0;
 }

@@ -85,9 +85,21 @@ TEST_F(DeviceModule, ExportsAndThinBodies) {
                         Body{"DDProc_lGetMaxCheckValue", 0}, Body{"DDProc_Chk_AvailablePunch", 1},
                         Body{"DDProc_Chk_AvailableStaple", 1}, Body{"DDProc_Chk_ChangeMessage_Punch", 1},
                         Body{"DDProc_Chk_ChangeMessage_Staple", 1}, Body{"MIB_IsAccessOK", 1},
-                        Body{"DDProc_BdcGroupTableCnt", 6}, Body{"SetChildInfo", 0}, Body{"DDProc_IsEnableBdcLib", 0}})
+                        Body{"DDProc_BdcGroupTableCnt", 6}, Body{"SetChildInfo", 0}, Body{"DDProc_IsEnableBdcLib", 1}})
     EXPECT_EQ(Proc<IntFn>(b.name)(), b.answer) << b.name;
-  EXPECT_EQ(Proc<void* (*)()>("RLVACom_Create")(), nullptr);
+  // The communication object: its size and the addresses of its areas.
+  auto* com = static_cast<uint8_t*>(Proc<void* (*)()>("RLVACom_Create")());
+  ASSERT_NE(com, nullptr);
+  uint64_t size = 0;
+  uint8_t* areas[4] = {};
+  memcpy(&size, com, 8);
+  memcpy(areas, com + 8, sizeof areas);
+  EXPECT_EQ(size, 2984u);
+  EXPECT_EQ(areas[0], com + 48);
+  EXPECT_EQ(areas[2], com + 392);
+  EXPECT_EQ(areas[3], com + 1200);
+  EXPECT_EQ(Proc<int (*)(void*)>("RLVACom_Delete")(com), 1);
+  EXPECT_EQ(Proc<int (*)(void*)>("RLVACom_Delete")(nullptr), 0);
 
   // The dialog hook handles nothing of the pages' dialogs yet.
   int handled = 7;

@@ -1,5 +1,6 @@
 // The MIB exports of VORDEX_D against a real SNMP agent on the loopback that
-// serves the sample device's data.
+// serves the sample device's data, asked through the system's SNMP libraries
+// and through the module's own client (the libraries absent).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "records/devoption.h"
 #include "sample_printer.h"
 #include "snmp_agent.h"
+#include "vx/module.h"
 #include "windows.h"
 
 namespace {
@@ -22,9 +24,11 @@ typedef void*(WINAPI* ProfileFn)(const char*, const char*);
 typedef HLOCAL(WINAPI* FreeFn)(HLOCAL);
 typedef const void*(WINAPI* InfoFn)();
 
-class MibQueries : public ::testing::Test {
+class MibQueries : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
+    // The module binds its SNMP calls when it is loaded.
+    if (GetParam()) vx::MarkModuleAbsent(u"MGMTAPI.DLL");
     agent_ = std::make_unique<vx::test::SnmpAgent>(VX_SAMPLE_DEVICE_CONF);
     ASSERT_TRUE(agent_->ready()) << agent_->log();
     // Every line of the device data must have been taken.
@@ -38,6 +42,8 @@ class MibQueries : public ::testing::Test {
   }
   void TearDown() override {
     if (module_) FreeLibrary(module_);
+    env_.reset();
+    vx::MarkModuleAbsent(u"MGMTAPI.DLL", false);
   }
   template <class F>
   F Proc(const char* name) {
@@ -49,7 +55,7 @@ class MibQueries : public ::testing::Test {
   std::string address_;
 };
 
-TEST_F(MibQueries, InstalledOptionsFromTheDevice) {
+TEST_P(MibQueries, InstalledOptionsFromTheDevice) {
   struct Case { const char* name; const char* want; } cases[] = {
       {"OpMachine", "OpMachine2"},           {"OpMemory", "640MB"},
       {"OpMemoryCard1", "EnaOpMemoryCard1COK"}, {"ophdd", "EnaOpHDD"},  // group names ignore case
@@ -66,7 +72,7 @@ TEST_F(MibQueries, InstalledOptionsFromTheDevice) {
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_STREQ(items[i].value, cases[i].want) << cases[i].name;
 }
 
-TEST_F(MibQueries, ConsumableLevels) {
+TEST_P(MibQueries, ConsumableLevels) {
   struct Case { const char* name; uint32_t kind; int32_t value; COLORREF colour; } cases[] = {
       {"Consumable1", 0, 0, 0},                 // a heading: nothing asked
       {"Consumable2", 1, 50, 0x00FFFF00},       // 250 of 500
@@ -92,7 +98,7 @@ TEST_F(MibQueries, ConsumableLevels) {
   EXPECT_EQ(Proc<SupplyFn>("MIB_MrkSupRequest")(address_.c_str(), 2, unknown, "public"), FALSE);
 }
 
-TEST_F(MibQueries, OverlayFormsAndProfiles) {
+TEST_P(MibQueries, OverlayFormsAndProfiles) {
   auto* list = static_cast<MibListHead*>(Proc<OverlayFn>("MIB_OverlayRequest")(address_.c_str(), 0, "public"));
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->count, 2u);
@@ -126,7 +132,7 @@ TEST_F(MibQueries, OverlayFormsAndProfiles) {
   Proc<FreeFn>("MIB_FreeProfileInfo")(heads);
 }
 
-TEST_F(MibQueries, WrongCommunityGetsNoAnswerWithinTheTimeOut) {
+TEST_P(MibQueries, WrongCommunityGetsNoAnswerWithinTheTimeOut) {
   MibOptionItem item{};
   std::strcpy(item.name, "OpHDD");
   std::strcpy(item.value, "stale");
@@ -139,7 +145,7 @@ TEST_F(MibQueries, WrongCommunityGetsNoAnswerWithinTheTimeOut) {
   EXPECT_LT(took, std::chrono::milliseconds(9500));
 }
 
-TEST_F(MibQueries, RequestDataAndRefusals) {
+TEST_P(MibQueries, RequestDataAndRefusals) {
   auto* groups = static_cast<const MibGroupTable*>(Proc<InfoFn>("MIB_OptionReqInfo")());
   ASSERT_EQ(groups->count, 13u);
   EXPECT_STREQ(groups->groups[1].name, "OpMemory");
@@ -164,7 +170,7 @@ namespace {
 
 typedef int(WINAPI* AddressFn)(const WCHAR*, const DevOption*, char*, unsigned, DWORD*);
 
-TEST_F(MibQueries, FixedDeviceAddress) {
+TEST_P(MibQueries, FixedDeviceAddress) {
   auto fn = Proc<AddressFn>("DDProc_GetPrinterIPAddress");
   auto opt = std::make_unique<DevOption>();
   std::memset(opt.get(), 0, sizeof *opt);
@@ -183,6 +189,43 @@ TEST_F(MibQueries, FixedDeviceAddress) {
   for (auto& c : opt->szAcquisitionAddress) c = u'a';
   ASSERT_EQ(fn(u"Office", opt.get(), buf, sizeof buf, &needed), 0);
   EXPECT_EQ(needed, 65u);
+}
+
+}  // namespace
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Clients, MibQueries, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "OwnClient" : "SystemLibraries"; });
+
+// A system SNMP library that lacks one of its calls leaves the module
+// without SNMP: the MIB exports refuse their work.
+TEST(MibBinding, LibraryLackingAnOperationMakesTheExportsRefuse) {
+  vx::test::SamplePrinters env;
+  ASSERT_TRUE(env.installed());
+  WCHAR dir[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryW(dir, MAX_PATH), 0u);
+  HMODULE real = LoadLibraryW((std::u16string(dir) + u"\\MGMTAPI.DLL").c_str());
+  ASSERT_NE(real, nullptr) << "the system folder serves the SNMP manager library";
+  vx::ModuleExports three;
+  for (const char* name : {"SnmpMgrOpen", "SnmpMgrClose", "SnmpMgrStrToOid"})
+    three.emplace_back(name, reinterpret_cast<void*>(GetProcAddress(real, name)));
+  HMODULE module = nullptr;
+  {
+    vx::ScopedStandInModule lacking(u"MGMTAPI.DLL", three);
+    module = LoadLibraryW((env.DriverDir() + u"\\VORDEX_D.DLL").c_str());
+  }
+  ASSERT_NE(module, nullptr);
+  auto isModel = reinterpret_cast<int(WINAPI*)(const char*)>(reinterpret_cast<void*>(GetProcAddress(module, "MIB_IsModelOK")));
+  auto options = reinterpret_cast<OptionFn>(reinterpret_cast<void*>(GetProcAddress(module, "MIB_OptionRequest")));
+  EXPECT_EQ(isModel("127.0.0.1"), 0);
+  MibOptionItem item{};
+  std::strcpy(item.name, "OpHDD");
+  std::strcpy(item.value, "kept");
+  EXPECT_EQ(options("127.0.0.1", 1, &item, "public"), FALSE);
+  EXPECT_STREQ(item.value, "kept");
+  FreeLibrary(module);
+  FreeLibrary(real);
 }
 
 }  // namespace

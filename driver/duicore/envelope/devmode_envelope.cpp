@@ -170,9 +170,13 @@ int32_t Udc_ReadPrinterDevMode(WorkDevMode* w, HANDLE printer, const char16_t* p
   return 1;
 }
 
-int32_t Udc_MergeDevMode(void* out, size_t outBytes, size_t outWanted, const DEVMODEW* in, HANDLE printer, const char16_t* printerName,
-                         unsigned flags, int tag) {
-  (void)tag;
+namespace {
+
+// The merge of both forms: with `extension` (the wake-on-call check) the
+// output is a whole working DEVMODE that also takes the device part, the
+// secure-print release is left out and only the host is stamped.
+int32_t MergeDevMode(void* out, size_t outBytes, size_t outWanted, const DEVMODEW* in, HANDLE printer,
+                     const char16_t* printerName, unsigned flags, bool extension) {
   if (flags == 0) return static_cast<int32_t>(kWorkDevModeBytes);
   std::unique_ptr<WorkDevMode> w(new (std::nothrow) WorkDevMode{});
   if (!w) return 0;
@@ -218,6 +222,8 @@ int32_t Udc_MergeDevMode(void* out, size_t outBytes, size_t outWanted, const DEV
       memcpy(&doc->dwMagic, &w->docDMode.dwMagic, 8);
       outOem = &doc->oemDev;
     }
+    if (extension && outBytes >= kWorkDevModeBytes)
+      memcpy(&static_cast<WorkDevMode*>(out)->devDMode, &w->devDMode, sizeof w->devDMode);
   }
   if ((flags & kMergeCopyWork) && out && outBytes >= kWorkDevModeBytes) {
     memcpy(out, w.get(), kWorkDevModeBytes);
@@ -229,17 +235,30 @@ int32_t Udc_MergeDevMode(void* out, size_t outBytes, size_t outWanted, const DEV
         Opt_IsFixSecurePrintFor(ctx->devCap, &w->devDMode.devOption,
                                 static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable), printer))
       outOem->nOutputMethod = 3;
-    if (!IsUITypeEnabled("_DLG_USRSET_TYPE1") && outOem->nOutputMethod == 3 && !w->devDMode.devOption.FixSecurePrint &&
+    if (!extension && !IsUITypeEnabled("_DLG_USRSET_TYPE1") && outOem->nOutputMethod == 3 &&
+        !w->devDMode.devOption.FixSecurePrint &&
         !w->devDMode.devOption.PopupUserSettingDlg) {
       WORD v770 = 0;
       memcpy(&v770, reinterpret_cast<const BYTE*>(outOem) + 770, 2);
       if (v770 == 0) outOem->nOutputMethod = 0;
     }
-    StampHost(*outOem, printer, true);
+    StampHost(*outOem, printer, !extension);
     outOem->hPrinter = nullptr;
     OEMDev_SetChecksum(outOem);
   }
   return 1;
+}
+
+}  // namespace
+
+int32_t Udc_MergeDevMode(void* out, size_t outBytes, size_t outWanted, const DEVMODEW* in, HANDLE printer,
+                         const char16_t* printerName, unsigned flags, int) {
+  return MergeDevMode(out, outBytes, outWanted, in, printer, printerName, flags, false);
+}
+
+int32_t Udc_MergeDevModeWithExtension(WorkDevMode* out, const DEVMODEW* in, HANDLE printer,
+                                      const char16_t* printerName, unsigned flags, int) {
+  return MergeDevMode(out, kWorkDevModeBytes, kWorkDevModeBytes, in, printer, printerName, flags, true);
 }
 
 int32_t Udc_ConsumeFirstOemDev(HANDLE printer) {

@@ -38,6 +38,10 @@ enum : unsigned {
 };
 int32_t Udc_MergeDevMode(void* out, size_t outBytes, size_t outWanted, const DEVMODEW* in, HANDLE printer, const char16_t* printerName,
                          unsigned flags, int tag);
+// The merge the wake-on-call check runs: `out` is a whole working DEVMODE
+// and takes the device part as well.
+int32_t Udc_MergeDevModeWithExtension(WorkDevMode* out, const DEVMODEW* in, HANDLE printer,
+                                      const char16_t* printerName, unsigned flags, int tag);
 int32_t Udc_ConsumeFirstOemDev(HANDLE printer);
 int32_t Udc_ConsumeFirstOemDevByName(const char16_t* printerName);
 

@@ -347,8 +347,7 @@ void Udc_WakeOnCallCheck(DOCUMENTPROPERTYHEADER* h) {
   Udc_GetDevModule();
   std::unique_ptr<WorkDevMode> w(new (std::nothrow) WorkDevMode{});
   if (!w) return;
-  Udc_MergeDevMode(w.get(), kWorkDevModeBytes, kWorkDevModeBytes, h->pdmIn, h->hPrinter, NameOrNull(name),
-                   kMergeCopyWork | kMergeInput, 14);
+  Udc_MergeDevModeWithExtension(w.get(), h->pdmIn, h->hPrinter, NameOrNull(name), kMergeCopyDoc | kMergeInput, 14);
   if (auto wake = reinterpret_cast<WakeOnCallFn>(Udc_BindBidiProcs().Bidi_WakeOnCall)) {
     std::lock_guard<std::mutex> g(Udc_DeviceCallLock());
     wake(h->hPrinter, name, &w->devDMode.devOption);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "records/prndev.h"
 #include "spooler_fixture.h"
 
 namespace uctest {
@@ -24,13 +25,8 @@ class DevicePart : public SpoolerDevMode {
     }
     return d;
   }
-  void Write(const DevDMode& d) {
-    auto copy = std::make_unique<DevDMode>(d);
-    BYTE* p = reinterpret_cast<BYTE*>(copy.get());
-    for (int n = 1; n <= 7; ++n)
-      ASSERT_EQ(SetPrinterDataW(printer_, ChunkName(n).data(), REG_BINARY, p + (n - 1) * 1024, n < 7 ? 1024 : 812),
-                static_cast<DWORD>(ERROR_SUCCESS));
-  }
+  // Stores the part as the driver stores it (chunks and their check).
+  void Write(const DevDMode& d) { ASSERT_EQ(PrnDev_WriteBlock(printer_, &d), kPrnDevOk); }
   void Select(Option o, LONG value) {
     auto d = Read();
     d->devOption.nOptionChoice[o] = value;

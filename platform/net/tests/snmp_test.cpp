@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "loopback_udp.h"
 #include "mgmtapi.h"
 #include "vx/snmp_ber.h"
 #include "windows.h"
@@ -142,14 +143,7 @@ TEST(SnmpBer, HostileAnswersAreRefused) {
 class FakeAgent {
  public:
   explicit FakeAgent(std::function<std::vector<Bytes>(const Response&, int)> reply) : reply_(std::move(reply)) {
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    fd_ = vx::test::BindLoopbackUdp(port_);
     thread_ = std::thread([this] { Run(); });
   }
   ~FakeAgent() {

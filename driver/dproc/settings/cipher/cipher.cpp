@@ -274,6 +274,11 @@ int32_t Cipher_DecryptPasswordAs(HANDLE printer, BYTE* buffer, DWORD cipherLengt
   return DecryptPasswordWith(printer, buffer, cipherLength, bufferSize, Setting{type, keyId, modelId});
 }
 
+int32_t Cipher_EncryptPasswordAs(HANDLE printer, BYTE* buffer, DWORD bufferSize, int32_t type, int32_t keyId,
+                                 int32_t modelId) {
+  return EncryptPasswordWith(printer, buffer, bufferSize, Setting{type, keyId, modelId});
+}
+
 int32_t Cipher_EncryptData(HANDLE printer, BYTE* buffer, DWORD bufferSize) {
   if (!buffer) return 0;
   const Setting s = CurrentSetting();

@@ -60,6 +60,9 @@ int32_t Cipher_EncryptPassword(HANDLE printer, BYTE* buffer, DWORD bufferSize);
 int32_t Cipher_DecryptPassword(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize);
 int32_t Cipher_DecryptPasswordAs(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize, int32_t type,
                                  int32_t keyId, int32_t modelId);
+// Enciphers as Cipher_EncryptPassword does, with a setting the caller read.
+int32_t Cipher_EncryptPasswordAs(HANDLE printer, BYTE* buffer, DWORD bufferSize, int32_t type, int32_t keyId,
+                                 int32_t modelId);
 // For the device-information caches and the interim authentication record.
 int32_t Cipher_EncryptData(HANDLE printer, BYTE* buffer, DWORD bufferSize);
 int32_t Cipher_DecryptData(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize);

@@ -49,8 +49,11 @@ uint32_t Page_GetRefreshFlag(HWND page);
 
 // ---- The common hooks of a page, in the order they see a message.
 typedef INT_PTR (*PageHookFn)(HWND, UINT, WPARAM, LPARAM);
-// The device module's dialog hook: sets *handled when it took the message.
-typedef INT_PTR (*DeviceDialogHookFn)(WORD id, HWND, UINT, WPARAM, LPARAM, int *handled);
+// The device module's dialog hook (its export DDProc_DlgProc), given the
+// template id the dialog was made from: sets *handled when it took the
+// message, and the caller then answers the hook's result as its own.
+typedef INT_PTR(WINAPI *DDProcDlgHook)(int dialogId, HWND, UINT, WPARAM, LPARAM, int *handled);
+using DeviceDialogHookFn = DDProcDlgHook;
 
 struct PageHookChain {
   // Init/destroy, tab tooltips, EasySet, then paper lists and header in the

@@ -6,6 +6,35 @@
 #include <winspool.h>
 
 #include <memory>
+#include <mutex>
+
+namespace {
+
+// Behind the seven chunks the writer stores a check of the whole block, so
+// that a set whose chunks come from two writes (two processes storing at
+// once, or a write that stopped half-way) reads as absent instead of as a
+// block of mixed settings.  A set stored without a check (by an older
+// driver) reads as it is.
+const char16_t kCheckValue[] = u"Private DevModeCheck";
+constexpr uint32_t kCheckMagic = 0x4B434456;  // "VDCK"
+
+struct BlockCheck {
+  uint32_t magic;
+  uint32_t hash;
+};
+static_assert(sizeof(BlockCheck) == 8);
+
+uint32_t BlockHash(const DevDMode &block) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  const BYTE *p = reinterpret_cast<const BYTE *>(&block);
+  for (size_t i = 0; i < sizeof block; ++i) h = (h ^ p[i]) * 16777619u;
+  return h;
+}
+
+// Writers of this process store one block at a time.
+std::mutex g_writeLock;
+
+}  // namespace
 
 void PrnDev_ChunkValueName(int n, WCHAR *name) {
   static const char16_t kPrefix[] = u"Private DevMode";
@@ -42,6 +71,15 @@ int PrnDev_ReadBlock(HANDLE printer, DevDMode *dst, DWORD *error) {
     }
     at += got;
   }
+  if (failure == ERROR_SUCCESS) {
+    BlockCheck check{};
+    DWORD type = 0, got = 0;
+    WCHAR name[sizeof kCheckValue / sizeof kCheckValue[0]];
+    memcpy(name, kCheckValue, sizeof kCheckValue);
+    const DWORD rc = GetPrinterDataW(printer, name, &type, reinterpret_cast<BYTE *>(&check), sizeof check, &got);
+    if (rc == ERROR_SUCCESS && (got != sizeof check || check.magic != kCheckMagic || check.hash != BlockHash(*dst)))
+      failure = ERROR_INVALID_DATA;
+  }
   if (failure != ERROR_SUCCESS) {
     memset(dst, 0, sizeof *dst);
     if (error) *error = failure;
@@ -55,6 +93,8 @@ int PrnDev_WriteBlock(HANDLE printer, const DevDMode *src) {
   // The spooler call takes a writable buffer; give it a copy.
   auto copy = std::make_unique<DevDMode>(*src);
   BYTE *in = reinterpret_cast<BYTE *>(copy.get());
+  BlockCheck check{kCheckMagic, BlockHash(*copy)};
+  std::lock_guard<std::mutex> hold(g_writeLock);
   for (int n = 1; n <= kDevDModeChunkCount; ++n) {
     WCHAR name[20];
     PrnDev_ChunkValueName(n, name);
@@ -62,6 +102,10 @@ int PrnDev_WriteBlock(HANDLE printer, const DevDMode *src) {
                                PrnDev_ChunkSize(n));
     if (rc != ERROR_SUCCESS) return kPrnDevNotWritten;
   }
+  WCHAR name[sizeof kCheckValue / sizeof kCheckValue[0]];
+  memcpy(name, kCheckValue, sizeof kCheckValue);
+  if (SetPrinterDataW(printer, name, REG_BINARY, reinterpret_cast<BYTE *>(&check), sizeof check) != ERROR_SUCCESS)
+    return kPrnDevNotWritten;
   return kPrnDevOk;
 }
 

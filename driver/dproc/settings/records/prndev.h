@@ -1,7 +1,8 @@
 // The printer settings block (DevDMode) kept per printer as printer data, and
 // the device-option record inside it.  The block is stored as seven binary
 // values "Private DevMode01" to "Private DevMode07" of 1,024 bytes each, the
-// last holding the remaining 812.
+// last holding the remaining 812, followed by a check of the whole block
+// ("Private DevModeCheck") that tells a whole set from a mixed one.
 #pragma once
 #include <winnt.h>
 
@@ -32,7 +33,9 @@ constexpr DWORD PrnDev_ChunkSize(int n) {
 void PrnDev_ChunkValueName(int n, WCHAR *name);
 
 // Reads the whole block.  Every chunk must be present and hold exactly its
-// size; anything else is a missing or torn block: the result is
+// size, and the chunks must be the ones the stored check was made for (a set
+// stored without a check is taken as it is); anything else is a missing or
+// torn block: the result is
 // kPrnDevNotRead, `dst` is cleared and `*error` (when given) gets
 // ERROR_FILE_NOT_FOUND for an absent chunk, ERROR_MORE_DATA for a chunk
 // larger than its place, ERROR_INVALID_DATA for a short one, or the

@@ -36,7 +36,7 @@ HOOK(UserSettings)
 #undef HOOK
 
 // The device module takes the Printer Info button of page 100 itself.
-INT_PTR Device(WORD id, HWND, UINT msg, WPARAM wp, LPARAM, int* handled) {
+INT_PTR WINAPI Device(int id, HWND, UINT msg, WPARAM wp, LPARAM, int* handled) {
   if (msg != WM_COMMAND) return 0;
   g_seen.push_back("Device" + std::to_string(id));
   if (LOWORD(wp) == 1201) {

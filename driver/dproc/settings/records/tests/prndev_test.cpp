@@ -2,6 +2,10 @@
 // round trip, chunk layout, and missing, short and oversized chunks.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <windows.h>
 #include <winspool.h>
 
@@ -248,6 +252,86 @@ TEST_F(PrinterDataTest, WritesFailOnAClosedPrinter) {
   DEVMODEW dm{};
   dm.dmSize = sizeof dm;
   EXPECT_EQ(ZUDEROV_WriteDevMode(closed, 0, &dm), kPrnDevDefaultNotStored);
+}
+
+// A set whose chunks come from two writes is never read as a block.
+TEST_F(PrinterDataTest, MixedSetReadsAsAbsent) {
+  auto a = Patterned(21), b = Patterned(99);
+  ASSERT_EQ(PrnDev_WriteBlock(printer_, a.get()), kPrnDevOk);
+  // Chunk 3 of another block, of the right size.
+  const BYTE *other = reinterpret_cast<const BYTE *>(b.get()) + 2 * kDevDModeChunkSize;
+  PutChunk(3, std::vector<BYTE>(other, other + kDevDModeChunkSize));
+  auto back = Patterned(1);
+  DWORD error = 0;
+  EXPECT_EQ(PrnDev_ReadBlock(printer_, back.get(), &error), kPrnDevNotRead);
+  EXPECT_EQ(error, DWORD(ERROR_INVALID_DATA));
+  EXPECT_TRUE(AllZero(back.get(), sizeof(DevDMode)));
+
+  // A set stored without a check, as an older driver left it, reads as it is.
+  WCHAR check[] = u"Private DevModeCheck";
+  ASSERT_EQ(PrnDev_WriteBlock(printer_, b.get()), kPrnDevOk);
+  ASSERT_EQ(DeletePrinterDataW(printer_, check), DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(PrnDev_ReadBlock(printer_, back.get(), nullptr), kPrnDevOk);
+  EXPECT_EQ(memcmp(back.get(), b.get(), sizeof(DevDMode)), 0);
+}
+
+// The second writer of the test below, run as a process of its own: stores
+// one block again and again on the printer the environment names.
+TEST(PrinterDataWriter, WriterProcess) {
+  const char* seed = getenv("VX_PRNDEV_WRITER_SEED");
+  if (!seed) GTEST_SKIP() << "run by ConcurrentWritersNeverHandOutAMix";
+  auto block = Patterned(BYTE(atoi(seed)));
+  std::u16string name = u"Records Test Printer";
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE mine = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &mine, &all));
+  // A write may fail while the other process holds the store; it must then
+  // leave nothing that reads as a block.
+  int stored = 0;
+  for (int i = 0; i < 150; ++i) stored += PrnDev_WriteBlock(mine, block.get()) == kPrnDevOk;
+  ClosePrinter(mine);
+  EXPECT_GT(stored, 0);
+}
+
+// Two processes storing blocks of one printer at once: every read gives one
+// writer's block whole, or nothing.
+TEST_F(PrinterDataTest, ConcurrentWritersNeverHandOutAMix) {
+  auto a = Patterned(21), b = Patterned(99);
+  ASSERT_EQ(PrnDev_WriteBlock(printer_, a.get()), kPrnDevOk);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A fresh program, not a copy of this one's threads and locks.
+    setenv("VX_PRNDEV_WRITER_SEED", "21", 1);
+    execl("/proc/self/exe", "prndev_writer", "--gtest_filter=PrinterDataWriter.WriterProcess", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int whole = 0;
+  int status = 0;
+  bool done = false;
+  for (int i = 0; i < 150 || !done; ++i) {
+    if (!done) done = waitpid(child, &status, WNOHANG) == child;
+    if (i > 3000) break;  // the writer hangs: give up below
+    PrnDev_WriteBlock(printer_, b.get());
+    auto back = std::make_unique<DevDMode>();
+    if (PrnDev_ReadBlock(printer_, back.get(), nullptr) != kPrnDevOk) continue;
+    ++whole;
+    const bool isA = memcmp(back.get(), a.get(), sizeof(DevDMode)) == 0;
+    const bool isB = memcmp(back.get(), b.get(), sizeof(DevDMode)) == 0;
+    ASSERT_TRUE(isA || isB) << "read " << i << " mixes the two blocks";
+  }
+  if (!done) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the second writer did not finish";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_GT(whole, 0);
+  // Once the writers are done, the last block stored reads back whole.
+  ASSERT_EQ(PrnDev_WriteBlock(printer_, b.get()), kPrnDevOk);
+  auto back = std::make_unique<DevDMode>();
+  ASSERT_EQ(PrnDev_ReadBlock(printer_, back.get(), nullptr), kPrnDevOk);
+  EXPECT_EQ(memcmp(back.get(), b.get(), sizeof(DevDMode)), 0);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// The device-communication services behind this module's Bidi and Relvane
+// exports (see dd_devcom.cpp for what answers until that layer is built).
+#pragma once
+#include "records/devmode.h"
+#include "windows.h"
+
+// Whether the printer's device answers are kept in the group cache.
+int DevCom_IsDeviceInfoCacheEnabled(const DevOption* opt, HANDLE printer);
+// The standard and group-cached bodies the Bidi exports choose between.
+int Bidi_PrinterEventInitStd(HANDLE printer, const WCHAR* name, void* com, OEMDEV* priv, DevOption* opt);
+int Bidi_PrinterEventInitGrp(HANDLE printer, const WCHAR* name, void* com, OEMDEV* priv, DevOption* opt);
+int Bidi_DocSheetsInitStd(HANDLE printer, const WCHAR* name, void* com, DevOption* opt, void* workArea, OEMDEV* priv);
+int Bidi_DocSheetsInitGrp(HANDLE printer, const WCHAR* name, void* com, DevOption* opt, void* workArea, OEMDEV* priv);
+int Bidi_AuthCapabilityStd(HANDLE printer, const WCHAR* name, void* com, DevOption* opt, void* answer, int length,
+                           BYTE outputMethod);
+int Bidi_AuthCapabilityGrp(HANDLE printer, const WCHAR* name, void* com, DevOption* opt, void* answer, int length,
+                           BYTE outputMethod);
+// The bodies the forwarding exports hand their arguments to.
+int Bidi_WakeOnCall_Impl(HANDLE printer, const WCHAR* name, DevOption* opt);
+int Bidi_PrintStart_GetEncryptionKey_Impl(HANDLE printer, const char* address, void* com, OEMDEV* priv,
+                                          DevOption* opt, int capability);
+int Bidi_PrintStart_IsCommunicate_Impl(HANDLE printer, DevOption* opt, void* com, const char* address, int* kind);
+int Bidi_PrintStart_SSO_Impl(HANDLE printer, DevOption* opt, void* com, const char* address, int* kind, int* result);
+int Bidi_PrintStart_VerifyAndEncryptKey_Impl(HANDLE printer, const char* address, void* com, OEMDEV* priv,
+                                             DevOption* opt, void* text, int length, int externalServer, int popup,
+                                             int cipherType, int keyId, int modelId, int capability);
+// Loads the Relvane client at an instance's first use; its answer is not used.
+void* RLVA_LoadClient();
+// Frees the Relvane client module under its lock.
+void DD_ReleaseClient();
+// The communication object: a zero-filled block of 2,984 bytes whose head
+// holds its size and the addresses of its three areas; null when memory is
+// short.  Delete answers 0 for null, else 1.
+void* RLVACom_Create_Impl();
+int RLVACom_Delete_Impl(void* object);

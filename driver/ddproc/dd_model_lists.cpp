@@ -1,0 +1,58 @@
+// Model data the module's own dialogs and device queries read: the RGB
+// source profile lists the colour dialogs offer, and the model database
+// opened for the driver the calling module works for.
+#include <cstring>
+
+#include "context/model_context.h"
+#include "dd_internal.h"
+#include "model_data/model_data.h"
+#include "sheet/sheet.h"
+#include "text_blocks/text_block.h"
+
+namespace {
+
+// The short list (DeviceRGB and sRGB) on the UI core's own sheet, the full
+// list everywhere else.
+OptionRecord* ProfileList(const PageContext* page, BuiltinList shortList, BuiltinList fullList) {
+  DD_BindCurrentDriver(nullptr);
+  const bool uiCoreSheet = page && Sheet_IsUICoreSheet(page);
+  return Ctx_OptionList(Ctx_Current(), uiCoreSheet ? shortList : fullList);
+}
+
+}  // namespace
+
+OptionRecord* DD_GetTextProfileList(const PageContext* page) {
+  return ProfileList(page, BL_Text_RGBProf, BL_TextRGBSourceProfileList);
+}
+OptionRecord* DD_GetImgProfileList(const PageContext* page) {
+  return ProfileList(page, BL_Img_RGBProf, BL_ImageRGBSourceProfileList);
+}
+OptionRecord* DD_GetGraphProfileList(const PageContext* page) {
+  return ProfileList(page, BL_Graph_RGBProf, BL_GraphicsRGBSourceProfileList);
+}
+
+// The name comes from the first sibling that tells it, else from the
+// instance the calling export bound.
+QmdFile* DD_OpenModelDataForCaller() {
+  typedef LPWSTR(WINAPI * CopyNameFn)(LPWSTR, size_t);
+  char16_t name[64] = {};
+  for (const char16_t* sibling : {u"VORDEX_C.DLL", u"VORDEX_X.DLL", u"VORDEX_W.DLL"}) {
+    HMODULE m = GetModuleHandleW(sibling);
+    auto copy = m ? reinterpret_cast<CopyNameFn>(reinterpret_cast<void*>(GetProcAddress(m, "CopyDriverName")))
+                  : nullptr;
+    if (!copy) continue;
+    name[0] = 0;
+    copy(name, 64);
+    name[63] = 0;
+    if (name[0]) break;
+  }
+  // With no sibling loaded, the instance the export bound by its printer
+  // names the driver.  The bound instance keeps its own name either way: it
+  // is how the instance table finds it.
+  const ModelContext* ctx = Ctx_Current();
+  if (!name[0] && ctx && !Ctx_IsStatic(ctx)) std::memcpy(name, ctx->instanceName, sizeof name - sizeof name[0]);
+  if (!name[0]) return nullptr;
+  char16_t path[MAX_PATH];
+  if (!Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) return nullptr;
+  return Qmd_OpenFile(path, name);
+}
