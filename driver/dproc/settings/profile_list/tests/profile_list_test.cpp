@@ -330,6 +330,50 @@ TEST_F(ProfileLists, WebServiceTableBecomesDeviceLists) {
   LocalFree(list);
 }
 
+// The printer the canned acquisition was asked about.
+HANDLE g_askedPrinter = nullptr;
+int CannedTableFor(HWND, HANDLE printer, void *, DevOption *, OEMDEV *, PageWorkArea *, IccProfileTable *table) {
+  g_askedPrinter = printer;
+  *table = g_table;
+  return 1;
+}
+
+TEST_F(ProfileLists, SheetDeviceListsFollowTheModelsProfileSource) {
+  auto state = std::make_unique<SheetState>();
+  memset(state.get(), 0, sizeof(SheetState));
+  state->pSelf = state.get();
+  state->dwSize = kSheetStateSize;
+  state->hPrinter = local_;
+  PROPSHEETPAGEW page{};
+  page.lParam = reinterpret_cast<LPARAM>(state.get());
+  const ProfileListSlots &s = state->sheetArea.workArea.profileLists;
+
+  g_table = IccProfileTable{};
+  g_table.wCount = 2;
+  g_table.rows[0] = Row("On", "Scanner", "DownloadHdd", "Scnr", "RGB");
+  g_table.rows[1] = Row("On", "Press", "DownloadRam", "Prtr", "CMYK");
+  DevCom_SetIccProfileAcquirer(CannedTableFor);
+  cap_->bCapColorProfileSource = 1;
+  ProfList_LoadDeviceLists(nullptr, &page);
+  EXPECT_EQ(g_askedPrinter, local_);
+  EXPECT_EQ(s.nDevice[0], 1);
+  EXPECT_EQ(s.nDevice[1], 1);
+  EXPECT_EQ(s.nDevice[2], 1);
+  EXPECT_EQ(Name(s.pDevice[2][0].szProfileName), u"Press");
+
+  // Over SNMP without the device module bound: the lists are not rebuilt.
+  g_askedPrinter = nullptr;
+  cap_->bCapColorProfileSource = 0;
+  ProfList_LoadDeviceLists(nullptr, &page);
+  EXPECT_EQ(g_askedPrinter, nullptr);
+  DevCom_SetIccProfileAcquirer(nullptr);
+  ProfList_FreeDeviceRgbSource(&page);
+  ProfList_FreeDeviceSimulation(&page);
+  ProfList_FreeDeviceDestination(&page);
+  EXPECT_EQ(s.pDevice[0], nullptr);
+  EXPECT_EQ(s.nDevice[2], 0);
+}
+
 TEST_F(ProfileLists, NegativeTableCountReadsTwentyRows) {
   IccProfileTable t{};
   t.wCount = 0x8000;
