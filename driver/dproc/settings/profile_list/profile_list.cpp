@@ -9,6 +9,7 @@
 #include <string>
 
 #include "context/model_context.h"
+#include "devcap/devcap.h"
 #include "user_helpers/user_helpers.h"
 
 namespace {
@@ -160,4 +161,38 @@ void ProfList_FreeSheetLists(PageWorkArea *work) {
     s.pSheet[k] = nullptr;
     s.nSheet[k] = 0;
   }
+}
+
+namespace {
+
+// A text field of `units` units, up to its terminator or its end.
+template <size_t N>
+std::u16string Field(const WCHAR (&field)[N]) {
+  size_t n = 0;
+  while (n < N && field[n]) ++n;
+  return std::u16string(field, n);
+}
+
+std::u16string LocationText(DWORD value) {
+  const ModelContext *ctx = Ctx_Current();
+  for (const DevCapOption *o = ctx && ctx->devCap ? ctx->devCap->pProf_Location : nullptr; o && o->h.szKeyword[0]; ++o)
+    if (static_cast<DWORD>(o->h.nValue) == value) return Field(o->szDisplay);
+  return std::u16string();
+}
+
+}  // namespace
+
+int ProfList_FormatItem(const ColorProfileEntry *record, WCHAR *text, size_t capacity) {
+  if (!record || !text || !capacity) return 0;
+  ColorProfileEntry r;
+  memcpy(&r, record, sizeof r);
+  TerminateNames(r);
+  const std::u16string name = Field(r.szProfileName), download = Field(r.szDownloadName);
+  const std::u16string location = LocationText(r.dwSrcType);
+  const std::u16string out =
+      name.empty() ? download + u" " + location : download + u" (" + name + u") " + location;
+  const size_t n = out.size() < capacity - 1 ? out.size() : capacity - 1;
+  memcpy(text, out.data(), n * sizeof(WCHAR));
+  text[n] = 0;
+  return 1;
 }

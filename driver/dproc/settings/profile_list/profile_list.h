@@ -98,6 +98,14 @@ bool ProfList_KeyPath(int kind, HANDLE printer, WCHAR *out, size_t capacity);
 typedef LSTATUS(WINAPI *ProfListSetValueFn)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE *, DWORD);
 void ProfList_SetValueWriter(ProfListSetValueFn fn);  // null: the registry's own
 
+// The list text of a user profile: "<download name> (<profile name>)
+// <location>", or "<download name> <location>" without a profile name; the
+// location is the display text of the model's profile location of the
+// record's dwSrcType (empty when none).  Cut to `capacity` - 1 units and
+// terminated; names are read only up to their field's end.  1, or 0 without
+// room.
+int ProfList_FormatItem(const ColorProfileEntry *record, WCHAR *text, size_t capacity);
+
 // ---- The lists the pages of a sheet share, kept in its page work area.
 // Sheet lists (read once per sheet), the profile dialog's edit copies and
 // the device lists.

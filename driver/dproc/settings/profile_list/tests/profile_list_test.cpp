@@ -242,6 +242,35 @@ TEST_F(ProfileLists, SettingsImagesTakeTheSheetsListsOrTheStoredOnes) {
   EXPECT_EQ(image.profiles[1], nullptr);
 }
 
+TEST_F(ProfileLists, ItemTextsNameTheLocationAndFitTheirBuffer) {
+  const std::u16string hdd = u"Hard disk";
+  memcpy(locations_[0].szDisplay, hdd.c_str(), (hdd.size() + 1) * 2);
+  ColorProfileEntry full;  // both names fill their fields without terminator
+  for (auto &c : full.szProfileName) c = u'P';
+  for (auto &c : full.szDownloadName) c = u'D';
+  full.dwSrcType = 10;
+  full.dwColorSpace = 0;
+  struct Case {
+    ColorProfileEntry record;
+    size_t capacity;
+    std::u16string expected;
+  } cases[] = {
+      {Entry(u"Photo", u"PH01", 10), 264, u"PH01 (Photo) Hard disk"},
+      {Entry(u"", u"PH02", 10), 264, u"PH02 Hard disk"},
+      {Entry(u"Photo", u"PH03", 99), 264, u"PH03 (Photo) "},  // no such location
+      {Entry(u"Photo", u"PH01", 10), 8, u"PH01 (P"},
+      {full, 264, std::u16string(40, u'D') + u" (" + std::u16string(40, u'P') + u") Hard disk"},
+  };
+  for (const Case &c : cases) {
+    std::vector<WCHAR> buf(c.capacity + 4, u'#');
+    EXPECT_EQ(ProfList_FormatItem(&c.record, buf.data(), c.capacity), 1);
+    EXPECT_EQ(std::u16string(buf.data()), c.expected);
+    EXPECT_EQ(buf[c.capacity], u'#');  // nothing past the buffer
+  }
+  WCHAR one[1];
+  EXPECT_EQ(ProfList_FormatItem(&cases[0].record, one, 0), 0);
+}
+
 // ---- Device lists.
 
 IccProfileRow Row(const char *state, const char *name, const char *storage, const char *cls, const char *space) {
