@@ -484,3 +484,25 @@ TEST_F(SettingsTransfer, AccountSecretsAreReadAsTheirFilesHoldThemAndKeptEnciphe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsTransfer, ColourProfileListsStayOutOfExportedFiles) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER,
+                            u"Software\\QUENTAR VELISSO\\VX-C Series\\Office A\\Printer Resident\\RGB Source Profiles",
+                            0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ColorProfileEntry entry{};
+  const std::u16string name = u"ZebraProfile";
+  memcpy(entry.szProfileName, name.c_str(), name.size() * 2);
+  const DWORD one = 1;
+  RegSetValueExW(key, u"RGBSc0", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entry), sizeof entry);
+  RegSetValueExW(key, u"RGBScNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+  RegCloseKey(key);
+  const DocMap doc = Snapshot("Office A");
+  for (const auto& [section, keys] : doc)
+    for (const auto& [k, value] : keys) EXPECT_EQ(value.find("ZebraProfile"), std::string::npos) << section << "." << k;
+}
+
+}  // namespace

@@ -38,6 +38,20 @@ constexpr DWORD kMyTabMarker = 0x544D5651;  // "QVMT"
 constexpr DWORD kMyTabReactivating = 0x02;  // re-activating its pages after a command
 constexpr DWORD kMyTabForwarding = 0x10;    // forwarding a sheet notification to its pages
 
+// The sheet's colour-profile lists, one of each group per list kind (RGB
+// source, simulation, destination): the user's lists as the sheet read them,
+// the profile dialog's edit copies and the device's own profiles.  The
+// blocks are LocalAlloc'd and owned by the work area.
+struct ProfileListSlots {
+  ColorProfileEntry *pSheet[3];
+  LONG nSheet[3];
+  ColorProfileEntry *pEdit[3];
+  LONG nEdit[3];
+  ColorProfileEntry *pDevice[3];
+  LONG nDevice[3];
+};
+static_assert(sizeof(ProfileListSlots) == 108);
+
 // The pages' shared scratch record (74,972 bytes).
 struct PageWorkArea {
   CHAR szDeviceAddress[64];  // device address of the last acquisition (ANSI)
@@ -53,7 +67,8 @@ struct PageWorkArea {
   BYTE abReserved8504[8];
   DWORD cbOverlayListBuffer;
   void *pOverlayListBuffer;
-  BYTE abReserved8524[48880];
+  ProfileListSlots profileLists;
+  BYTE abReserved8632[48772];
   void *pRlvaCom;            // the sheet's communication object
   BYTE abReserved57412[564];
   BYTE abDrvUserPass[76];    // the driver's own device login
@@ -192,7 +207,7 @@ static_assert(offsetof(PageWorkArea, cbHeaderFooterBuffer) == 8492);
 static_assert(offsetof(PageWorkArea, pHeaderFooterBuffer) == 8496);
 static_assert(offsetof(PageWorkArea, cbOverlayListBuffer) == 8512);
 static_assert(offsetof(PageWorkArea, pOverlayListBuffer) == 8516);
-static_assert(offsetof(PageWorkArea, pRlvaCom) == 57404);
+static_assert(offsetof(PageWorkArea, pRlvaCom) == 57404 && offsetof(PageWorkArea, profileLists) == 8524);
 static_assert(offsetof(PageWorkArea, customPapers) % 8 == 0 && offsetof(PageWorkArea, fixSetting) == 58448);
 static_assert(offsetof(PageWorkArea, abDrvUserPass) == 57976 && offsetof(PageWorkArea, szDrvPassword) == 58056);
 static_assert(offsetof(PageWorkArea, szMacAddress) == 58208 && offsetof(PageWorkArea, szPrevMacAddress) == 58274);

@@ -137,6 +137,7 @@ bool GatherSheetLists(const PageContext* sheet, HANDLE printer, SettingsImage* i
       return false;
     }
   }
+  Store_LoadProfileLists(printer, work, image);
   return Store_LoadForms(userKey, SetIO_OverlayMode(), image) && WMark_ReadPublic(printer, image) &&
          WMark_ReadPrivate(userKey, image) && WMark_ReadOrder(userKey, image);
 }

@@ -111,6 +111,7 @@ int ZUDEROV_SettingExport_Impl(const char* printerName, const char* path) {
   WMark_ReadPublic(s.handle, s.image);
   WMark_ReadPrivate(s.userKey, s.image);
   WMark_ReadOrder(s.userKey, s.image);
+  Store_LoadProfileLists(s.handle, nullptr, s.image);
   Store_ReadCustomPaper(s.handle, s.image->customPaper);
   ReadUserValues(s);
   s.doc = SetDoc_Create();

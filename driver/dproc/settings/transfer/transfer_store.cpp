@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "context/model_context.h"
+#include "profile_list/profile_list.h"
 
 #include "devmode_rules/host_rules.h"
 
@@ -364,4 +365,30 @@ bool Store_ReadCustomPaper(HANDLE printer, BYTE* block) {
 bool Store_WriteCustomPaper(HANDLE printer, const BYTE* block) {
   return SetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY, const_cast<BYTE*>(block),
                          kCustomPaperDataSize) == ERROR_SUCCESS;
+}
+
+void Store_LoadProfileLists(HANDLE printer, const PageWorkArea* work, SettingsImage* image) {
+  for (int k = 0; k < kProfKinds; ++k) {
+    SetImage_Free(image->profiles[k]);
+    image->profiles[k] = nullptr;
+    image->profileCounts[k] = 0;
+    // The sheet's own list when it holds one, else the user's stored list.
+    ColorProfileEntry* read = nullptr;
+    const ColorProfileEntry* from = work ? work->profileLists.pSheet[k] : nullptr;
+    DWORD count = from && work->profileLists.nSheet[k] > 0 ? static_cast<DWORD>(work->profileLists.nSheet[k]) : 0;
+    if (!from) {
+      ProfList_Read(k, printer, &read, &count);
+      from = read;
+    }
+    if (count > kProfileBlockEntries) count = kProfileBlockEntries;
+    auto* copy = static_cast<ColorProfileEntry*>(SetImage_AllocArray(kProfileBlockEntries, sizeof(ColorProfileEntry)));
+    if (copy && from) {
+      memcpy(copy, from, count * sizeof(ColorProfileEntry));
+      image->profiles[k] = copy;
+      image->profileCounts[k] = count;
+    } else {
+      SetImage_Free(copy);
+    }
+    if (read) LocalFree(read);
+  }
 }

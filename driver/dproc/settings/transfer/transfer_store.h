@@ -29,6 +29,12 @@ bool Store_LoadForms(const WCHAR* userKey, int overlayMode, SettingsImage* image
 // out.  The number of forms kept into `*added`.
 bool Store_SaveForms(const WCHAR* userKey, int overlayMode, const SettingsImage* image, DWORD* added);
 
+// The user's three colour-profile lists into the image's profile slots:
+// those the sheet's work area holds (when given and loaded), else the user's
+// stored lists.  The settings document never carries them.
+struct PageWorkArea;
+void Store_LoadProfileLists(HANDLE printer, const PageWorkArea* work, SettingsImage* image);
+
 // Watermarks: public ones in printer data, private ones and the display
 // order in the user's key.  Records read are terminated in every text field.
 bool WMark_ReadPublic(HANDLE printer, SettingsImage* image);

@@ -1,0 +1,37 @@
+#include "popup_draw/popup_draw.h"
+
+#include <winuser.h>
+
+#include "context/model_context.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "dialog_helpers/owner_draw.h"
+
+void Popup_DrawOwnerItem(HWND /*window*/, const DRAWITEMSTRUCT *item) {
+  if (!item) return;
+  if (item->itemID == static_cast<UINT>(-1)) {
+    Dlg_DrawFocusRect(item, 0);
+    return;
+  }
+  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    Dlg_FillItemBackground(item, 0);
+    if (const auto *entry = reinterpret_cast<const OptionEntryHead *>(item->itemData)) {
+      WCHAR text[48];
+      for (int i = 0; i < 48; ++i) text[i] = entry->szDisplay[i];
+      text[47] = 0;
+      Cmn_DrawIconText(item, entry->dwMark ? entry->wIcon : 0, text);
+    }
+  }
+  if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && item->hwndItem && item->hwndItem == GetFocus()))
+    Dlg_DrawFocusRect(item, 0);
+}
+
+void ColorAdj_DrawOwnerItem(HWND window, const DRAWITEMSTRUCT *item) { Popup_DrawOwnerItem(window, item); }
+void ColorAdj_DrawComboItem(HWND window, const DRAWITEMSTRUCT *item) { Popup_DrawOwnerItem(window, item); }
+
+int StopIcon_Draw(HWND, UINT, const DRAWITEMSTRUCT *, HintRecord *) { return 0; }
+
+int Popup_PlaceHintIcon(HWND dialog, const DRAWITEMSTRUCT *item) {
+  if (!item) return 0;
+  const ModelContext *ctx = Ctx_Current();
+  return StopIcon_Draw(dialog, item->CtlID, item, ctx ? ctx->hintRecords : nullptr);
+}

@@ -1,0 +1,38 @@
+// The WM_DRAWITEM answers the popups and pages share: one item of an
+// owner-drawn option combo box, and a hint-icon button.
+#pragma once
+#include <cstddef>
+
+#include <windows.h>
+
+#include "builtin_tables/builtin_tables.h"
+
+// The first fields every option entry that such a combo box carries as item
+// data begins with.
+#pragma pack(push, 1)
+struct OptionEntryHead {
+  DWORD dwSize;
+  CHAR szKeyword[32];
+  LONG nValue;
+  DWORD dwMark;    // nonzero: draw the entry's icon before its text
+  WORD wIcon;      // system icon id
+  WCHAR szDisplay[48];
+};
+#pragma pack(pop)
+static_assert(offsetof(OptionEntryHead, dwMark) == 40 && offsetof(OptionEntryHead, wIcon) == 44);
+static_assert(offsetof(OptionEntryHead, szDisplay) == 46);
+
+// Draws one item: background, the entry's icon (when marked) and text, and
+// the focus rectangle.  An empty combo box (item -1) gets only the focus
+// rectangle; a focus-only redraw only toggles it.  The window is not used.
+void Popup_DrawOwnerItem(HWND window, const DRAWITEMSTRUCT *item);
+void ColorAdj_DrawOwnerItem(HWND window, const DRAWITEMSTRUCT *item);
+void ColorAdj_DrawComboItem(HWND window, const DRAWITEMSTRUCT *item);
+
+// Places and paints the hint-icon button of the item's control from the
+// current model's hint records; answers what the icon routine answers.
+int Popup_PlaceHintIcon(HWND dialog, const DRAWITEMSTRUCT *item);
+
+// The hint-icon painter: until the hint panel's own routine is present it
+// draws nothing and answers 0.
+int StopIcon_Draw(HWND dialog, UINT controlId, const DRAWITEMSTRUCT *item, HintRecord *hints);
