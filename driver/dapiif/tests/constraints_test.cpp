@@ -106,6 +106,19 @@ TEST_F(ApiConstraints, AForbiddenValueIsRefusedAndChangesNothing) {
   EXPECT_EQ(DAPI_Constraints(context_, kStaple, 1, &changes), CST_RESULT_DONE);
 }
 
+TEST_F(ApiConstraints, TheAdministratorsFixedSettingsAreForcedAndReported) {
+  FixSettingRecord& fixed = context_->sheet.sheetArea.workArea.fixSetting;
+  fixed.count = 1;
+  strcpy(fixed.entries[0].key, "collate");  // letter case ignored
+  strcpy(fixed.entries[0].value, "Collate_On");
+  DapiChanges changes;
+  ASSERT_EQ(DAPI_Constraints(context_, nullptr, 0, &changes), CST_RESULT_DONE);
+  EXPECT_EQ(dm().bCollate, 1);
+  ASSERT_EQ(changes.list.size(), 1u);
+  EXPECT_EQ(vx::test::Narrow(changes.list[0].keyword), "Collate");
+  EXPECT_EQ(Bits(changes), std::vector<int>{Item(u"Collate")});
+}
+
 TEST_F(ApiConstraints, WithoutALoadedModelNothingRuns) {
   EXPECT_EQ(DAPI_Constraints(nullptr, kStaple, 1, nullptr), CST_RESULT_NONE);
   DAPI_CONTEXT unloaded{};
