@@ -420,6 +420,26 @@ TEST_F(PerPageLists, DocumentListsGetCorrectedCopiesNoticesAndMarks) {
   work.apPerPageList[1] = nullptr;
 }
 
+TEST_F(PerPageLists, TheSettingsApiChecksTheListsWithoutANotice) {
+  cap->bCapPPS_Staple = 1;
+  dm.CoverMFP.bUsePerPageSet = 1;
+  dm.nBinding = 15;  // left: the right-top staple of the list is warned about
+  std::vector<uint8_t> entries = Entries({{1, 258}});
+  PerPageList list{};
+  list.count = 1;
+  list.entries = entries.data();
+  work.apPerPageList[0] = &list;
+  CstApiChangeList changes{nullptr, 0, 0, 0, 1};
+  CstPage api{nullptr, &dm, &options, &work, 0, &changes, nullptr};
+  // A run for the per-page switch checks the lists and records their notices.
+  EXPECT_EQ(Cst_RunWithoutDialogs(&api, 1159, -1, 0), CST_RESULT_DONE);
+  EXPECT_EQ(Notices(0, 0), std::vector<int32_t>{148});
+  EXPECT_EQ(Word(entries, 0, 74), 258);  // the list itself is the caller's
+  EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+  free(changes.entries);
+  work.apPerPageList[0] = nullptr;
+}
+
 TEST_F(PerPageLists, StaplePositionsTheBindingEdgeForbidsBecomeConflicting) {
   cap->bCapPPS_Staple = 1;
   dm.CoverMFP.bUsePerPageSet = 1;
