@@ -2,9 +2,13 @@
 // rule (with and without the run's option-name cache), and a whole-page run
 // as a page makes when it is shown — a page of the window manager with the
 // finishing controls, the run through its page context and sheet, every rule
-// evaluated, applied and marked (runs a second is the figure to watch).
+// evaluated, applied and marked (runs a second is the figure to watch).  And
+// the settings API's constraint resolution on a printer of the model that
+// serves it, beside the dialog-less runs it makes: the difference is the
+// working copy, its commit and the change bitmap.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,12 +22,16 @@
 #include "context/ctx_heap.h"
 #include "context/instances.h"
 #include "context/ptr_list.h"
+#include "dapi_constraints.h"
+#include "dapi_module.h"
 #include "heapapi.h"
 #include "model_data/model_data.h"
 #include "qmd/qmd_file.h"
 #include "records/devmode.h"
 #include "records/sheet_state.h"
+#include "sample_printer.h"
 #include "temp_sysroot.h"
+#include "vx/module.h"
 #include "text_blocks/text_block.h"
 #include "windows.h"
 
@@ -135,9 +143,93 @@ void BM_WholePageConstraintRun(benchmark::State& state) {
   state.counters["rules"] = static_cast<double>(s.ctx->constraintData.header.recordCount);
 }
 
+// A printer of the API model with an open handle context whose settings the
+// rules leave as they are (stapled, collated, finisher tray), and the
+// controls a resolution after writing "Staple" runs for.
+struct ApiSample {
+  ApiSample() : printers(u"VX-C3020") {
+    if (!printers.installed() || !printers.Add(u"API Bench")) return;
+    vx::SetExecutableWindowsPath(printers.DriverDir() + u"\\VORDEX_E.DLL");
+    Dapi_Attach(nullptr);
+    attached = true;
+    context = Dapi_OpenContext(1, u"API Bench", nullptr, nullptr);
+    if (!context) return;
+    Dapi_DeviceOptions(context)->anOptionValue[0] = 1;
+    Dapi_PrivateDevMode(context)->bStaple = 1;
+    if (DAPI_Constraints(context, kWritten, 1, nullptr) != CST_RESULT_DONE) return;
+    const ConstraintItem* items = context->model->constraintItemTable;
+    for (size_t i = 0; i < Cst_ItemCount(items); ++i) {
+      if (std::u16string_view(items[i].szKeyword) != kWritten[0]) continue;
+      Control(items[i].nCtrlId);
+      for (int32_t sub : items[i].anSubCtrlId)
+        if (sub > 0) Control(uint32_t(sub));
+    }
+    ok = true;
+  }
+  ~ApiSample() {
+    if (attached) Dapi_Detach();
+    Ctx_SetVariant(ContextVariant::Full);
+    vx::SetExecutableWindowsPath(u"");
+  }
+  void Control(uint32_t id) {
+    if (id == 0 || id > 0xFFFF) return;
+    for (uint16_t c : controls)
+      if (c == id) return;
+    controls.push_back(uint16_t(id));
+  }
+  static constexpr const char16_t* kWritten[1] = {u"Staple"};
+  vx::test::SamplePrinters printers;
+  DAPI_CONTEXT* context = nullptr;
+  std::vector<uint16_t> controls;
+  bool attached = false;
+  bool ok = false;
+};
+
+// Whole calls: copy, the runs, the change list, commit and bitmap.
+void BM_ApiConstraintResolution(benchmark::State& state) {
+  ApiSample s;
+  if (!s.ok) {
+    state.SkipWithError("the API printer did not open");
+    return;
+  }
+  DapiChanges changes;
+  int result = 0;
+  for (auto _ : state) {
+    result = DAPI_Constraints(s.context, ApiSample::kWritten, 1, &changes);
+    benchmark::DoNotOptimize(result);
+  }
+  if (result != CST_RESULT_DONE || !changes.list.empty()) state.SkipWithError("the settings did not stay settled");
+  state.counters["calls"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["runs_per_call"] = static_cast<double>(1 + s.controls.size());
+}
+
+// The same dialog-less runs on the handle's own settings, nothing around them.
+void BM_ApiDialogLessRuns(benchmark::State& state) {
+  ApiSample s;
+  if (!s.ok || !Dapi_SelectContext(s.context)) {
+    state.SkipWithError("the API printer did not open");
+    return;
+  }
+  CstApiChangeList list{nullptr, 0, 0, 0, 1};
+  CstPage page{nullptr, Dapi_PrivateDevMode(s.context), Dapi_DeviceOptions(s.context),
+               &s.context->sheet.sheetArea.workArea, 0, &list, nullptr};
+  bool done = true;
+  for (auto _ : state) {
+    done &= Cst_RunWithoutDialogs(&page, 0, -1, 0) == CST_RESULT_DONE;
+    for (uint16_t c : s.controls) done &= Cst_RunWithoutDialogs(&page, c, -1, 0) == CST_RESULT_DONE;
+    benchmark::DoNotOptimize(done);
+  }
+  free(list.entries);
+  if (!done || list.count) state.SkipWithError("the settings did not stay settled");
+  state.counters["calls"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["runs_per_call"] = static_cast<double>(1 + s.controls.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_EvaluateSampleRulesWithCache)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EvaluateSampleRulesWithoutCache)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholePageConstraintRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApiConstraintResolution)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApiDialogLessRuns)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "constraint/cst_changes.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "constraint/cst_binding.h"
@@ -208,12 +210,23 @@ void Cst_WriteItemValue(const CstPage* page, int32_t item, void* field, int32_t 
     CstApiChangeList* changes = page->apiChanges;
     const int32_t old = Cst_ReadBoundValue(field, item);
     if (old != value) {
+      if (changes->growable && changes->count >= changes->capacity) {
+        const size_t grown = changes->capacity ? changes->capacity * 2 : 16;
+        void* bigger = grown > SIZE_MAX / sizeof(CstApiChange)
+                           ? nullptr
+                           : realloc(changes->entries, grown * sizeof(CstApiChange));
+        if (bigger) {
+          changes->entries = static_cast<CstApiChange*>(bigger);
+          changes->capacity = grown;
+        }
+      }
       if (changes->entries && changes->count < changes->capacity) {
         CstApiChange& c = changes->entries[changes->count++];
         memcpy(c.keyword, it->szKeyword, sizeof c.keyword);
         c.type = it->nValueType;
         c.oldValue = old;
         c.newValue = value;
+        c.item = item;
       } else {
         changes->overflow = 1;
       }

@@ -259,6 +259,13 @@ int Cst_ControlRules(const CstPage* page, uint16_t c, WCHAR* text, size_t capaci
   if (c == 2157 && cap->nCapCopyProtect == 256 && (dm->nColorMode == 1 || dm->nColorMode == 2) &&
       dm->nCPE_CP_Color != 1)
     r.First(1, 147);
+  // The settings API judges its settings by the rules above only: sign-on,
+  // the authentication server, the resolution and the form rules below
+  // belong to the pages.
+  if (page->apiChanges) {
+    if (block) GlobalUnlock(handle);
+    return check ? r.result : 0;
+  }
   // Single sign-on: a device of interface version 5 or later, with a general
   // authentication server.
   const auto* table = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);

@@ -16,18 +16,23 @@
 
 // What a run of the settings API changed: per write the item's keyword, its
 // value type and the old and new value (nothing for a write that keeps the
-// value).
+// value), and the index of the item in the model's item table.
 struct CstApiChange {
   WCHAR keyword[32];
   int32_t type;
   int32_t oldValue;
   int32_t newValue;
+  int32_t item;
 };
 struct CstApiChangeList {
   CstApiChange* entries;
   size_t count;
-  size_t capacity;  // a full list drops further changes and sets `overflow`
+  size_t capacity;
+  // A full list sets `overflow` and drops the change, unless it is
+  // `growable`: then `entries` came from malloc and is grown with realloc,
+  // and only a failed growth drops the change and sets `overflow`.
   int32_t overflow;
+  int32_t growable;
 };
 
 // One page or popup in a constraint run: its window (whose identifier is the

@@ -2,6 +2,7 @@
 // which sheets and settings; the applying step writes no text.
 #include "constraint/cst_binding.h"
 #include "constraint/cst_changes.h"
+#include "constraint/cst_checks.h"
 #include "constraint/cst_confirm.h"
 #include "constraint/cst_control_rules.h"
 #include "cst_fixture.h"
@@ -297,6 +298,54 @@ TEST_F(MoreControlRules, DeviceOverlaysAtTheRasterResolutionListTheHalftones) {
   dm.DevOvlInfo.DevOvlSurface.nDevOvlPlacement = 1;
   WCHAR none[kCstBoxTextUnits] = {};
   EXPECT_EQ(Cst_ControlRules(&sheet, 3125, none, kCstBoxTextUnits, 1), 0);
+}
+
+TEST_F(MoreControlRules, TheSettingsApiRunsNoneOfTheSignOnServerOrOverlayRules) {
+  csttest::TestOptionTable table({{"DevSingleSignOn", {"DevSSO_Dis", "DevSSO_Ena"}},
+                                  {"DevUserAuthentication",
+                                   {"DevUserAuthentic_Dis", "DevUserAuthentic_GeneralSV", "DevUserAuthentic_Engin",
+                                    "DevUserAuthentic_InterSV", "DevUserAuthentic_EngineandGSV"}}});
+  UseResolutions({"600dpi", "1200dpi_8bit", "1200dpi_Raster", "300dpi", "600dpi_8bit"});
+  ctx->devCap->bCapUserAuthentic_UseEngine = 1;
+  ctx->deviceOptionTable = table.table();
+  Build();
+  Facts(0, 1, 0, false);
+  // Each refuses on a page; through the API (no window, a change list) none
+  // refuses or marks.
+  struct Case {
+    const char* what;
+    uint16_t control;
+    int auth;
+  } cases[] = {{"general server with the engine's own server setting", 2180, 1},
+               {"device overlay behind the page at the raster resolution", 3125, 1},
+               {"single sign-on with an internal server", 0, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OEMDEV dm = base;
+    dm.nUserServerSetting = 21;
+    dm.byResolution = Resolution("1200dpi_Raster");
+    dm.nOverlay_Switch_op = 3;
+    dm.DevOvlInfo = {};
+    dm.DevOvlInfo.bDevOvlSurfacePrint = 1;
+    dm.DevOvlInfo.DevOvlSurface.nDevOvlPlacement = 2;
+    DevOption o = options;
+    o.nOptionChoice[0] = 1;
+    o.nOptionChoice[1] = c.auth;
+    CstApiChangeList changes{nullptr, 0, 0, 0, 0};
+    CstPage api{nullptr, &dm, &o, nullptr, 0, &changes, nullptr};
+    CstPage sheet{page, &dm, &o, nullptr, 0, nullptr, nullptr};
+    WCHAR text[kCstBoxTextUnits] = {};
+    if (c.control) {
+      EXPECT_EQ(Cst_ControlRules(&sheet, c.control, text, kCstBoxTextUnits, 1), 1);
+    }
+    Cst_SetOptionMark(u"DevSingleSignOn", "DevSSO_Ena", 0);
+    WCHAR none[kCstBoxTextUnits] = {};
+    EXPECT_EQ(Cst_ControlRules(&api, c.control, none, kCstBoxTextUnits, 1), 0);
+    EXPECT_EQ(std::u16string(none), u"");
+    EXPECT_EQ(MarkOf(u"DevSingleSignOn", "DevSSO_Ena"), 0u);
+  }
+  ctx->deviceOptionTable = savedTable;
+  Build();
 }
 
 TEST_F(MoreControlRules, LayoutTheHostingSheetDoesNotAllow) {

@@ -151,7 +151,7 @@ TEST_F(Run, PerControlRuleRefusesAPosterWithManualZoom) {
   // The settings API refuses the same without a box.
   dm.bScaleAuto = 0;
   CstApiChange entries[4] = {};
-  CstApiChangeList changes{entries, 0, 4, 0};
+  CstApiChangeList changes{entries, 0, 4, 0, 0};
   CstPage api{nullptr, &dm, &options, &work, 0, &changes, nullptr};
   EXPECT_EQ(Cst_RunWithoutDialogs(&api, 1025, -1, 0), CST_RESULT_REFUSED);
   EXPECT_EQ(vx::ui::MessageBoxes().size(), 1u);
@@ -273,7 +273,7 @@ TEST_F(Run, OnAHostingSheetTheRunHandsTheLayoutToItsItems) {
 
 TEST_F(Run, SettingsApiRunRefusesWithoutBoxesAndRecordsItsChanges) {
   CstApiChange entries[8] = {};
-  CstApiChangeList changes{entries, 0, 8, 0};
+  CstApiChangeList changes{entries, 0, 8, 0, 0};
   CstPage api{nullptr, &dm, &options, &work, 0, &changes, nullptr};
   dm.bStaple = 1;
   EXPECT_EQ(Cst_RunWithoutDialogs(&api, 0, -1, 0), CST_RESULT_DONE);
@@ -304,6 +304,24 @@ TEST_F(Run, SettingsApiRunRefusesWithoutBoxesAndRecordsItsChanges) {
   ASSERT_EQ(Cst_RunWithoutDialogs(&api, 0, -1, 0), CST_RESULT_DONE);
   EXPECT_EQ(dm.bCollate, 1);
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+}
+
+TEST_F(Run, SettingsApiChangeListGrowsOrReportsWhatItDropped) {
+  // Stapling writes two dependent values into a list with room for one.
+  for (const int growable : {1, 0}) {
+    auto* first = static_cast<CstApiChange*>(malloc(sizeof(CstApiChange)));
+    CstApiChangeList changes{first, 0, 1, 0, growable};
+    CstPage api{nullptr, &dm, &options, &work, 0, &changes, nullptr};
+    dm.bStaple = 1;
+    dm.bCollate = 0;
+    dm.nOutBin = ctx->defaultOEMDEV.nOutBin;
+    ASSERT_EQ(Cst_RunWithoutDialogs(&api, 0, -1, 0), CST_RESULT_DONE) << growable;
+    EXPECT_EQ(changes.count, growable ? 2u : 1u);
+    EXPECT_EQ(changes.overflow, growable ? 0 : 1);
+    EXPECT_EQ(csttest::Narrow(changes.entries[0].keyword), "Collate");
+    EXPECT_EQ(changes.entries[0].item, Cst_FindItemByControlId(ctx->constraintItemTable, 1014));
+    free(changes.entries);
+  }
 }
 
 // The per-page lists of the sheet checked against the sample's per-page
@@ -400,6 +418,26 @@ TEST_F(PerPageLists, DocumentListsGetCorrectedCopiesNoticesAndMarks) {
   EXPECT_EQ(ListMark(1), 0u);
   EXPECT_EQ(Word(entries, 0, 574), 0);
   work.apPerPageList[1] = nullptr;
+}
+
+TEST_F(PerPageLists, TheSettingsApiChecksTheListsWithoutANotice) {
+  cap->bCapPPS_Staple = 1;
+  dm.CoverMFP.bUsePerPageSet = 1;
+  dm.nBinding = 15;  // left: the right-top staple of the list is warned about
+  std::vector<uint8_t> entries = Entries({{1, 258}});
+  PerPageList list{};
+  list.count = 1;
+  list.entries = entries.data();
+  work.apPerPageList[0] = &list;
+  CstApiChangeList changes{nullptr, 0, 0, 0, 1};
+  CstPage api{nullptr, &dm, &options, &work, 0, &changes, nullptr};
+  // A run for the per-page switch checks the lists and records their notices.
+  EXPECT_EQ(Cst_RunWithoutDialogs(&api, 1159, -1, 0), CST_RESULT_DONE);
+  EXPECT_EQ(Notices(0, 0), std::vector<int32_t>{148});
+  EXPECT_EQ(Word(entries, 0, 74), 258);  // the list itself is the caller's
+  EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+  free(changes.entries);
+  work.apPerPageList[0] = nullptr;
 }
 
 TEST_F(PerPageLists, StaplePositionsTheBindingEdgeForbidsBecomeConflicting) {
