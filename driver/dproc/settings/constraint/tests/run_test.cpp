@@ -642,7 +642,7 @@ TEST_F(PerPageLists, PerPageDisableRulesHoldForAnEntryOfTheJobsList) {
 // both runs take a model without the colour choice as monochrome.
 TEST_F(Run, EveryRunRecordsItsOwnPrinterFacts) {
   CstApiChange entries[8] = {};
-  CstApiChangeList changes{entries, 0, 8, 0};
+  CstApiChangeList changes{entries, 0, 8, 0, 0};
   CstPage api{nullptr, &dm, &options, &work, 0, &changes, nullptr};
   CmnDevCap* cap = ctx->devCap;
   const int32_t colourChoice = cap->nCapSelectColorUI;
