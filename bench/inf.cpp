@@ -41,8 +41,10 @@ struct Fixture {
 void BM_ReadAndSplit(benchmark::State& state) {
   Fixture f;
   for (auto _ : state) {
-    std::ifstream in(f.linux_path, std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), {});
+    std::ifstream in(f.linux_path, std::ios::binary | std::ios::ate);
+    std::string all(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(all.data(), static_cast<std::streamsize>(all.size()));
     std::vector<std::string> lines;
     size_t i = 0;
     while (i < all.size()) {

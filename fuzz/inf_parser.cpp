@@ -7,12 +7,11 @@
 #include "../platform/setupapi/inf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::u16string text =
-      vx::setup::DecodeInf(std::string_view(reinterpret_cast<const char*>(data), size));
   vx::setup::InfFile file;
   DWORD error = 0;
   UINT line = 0;
-  if (!vx::setup::ParseInf(text, &file, &error, &line)) return 0;
+  if (!vx::setup::ParseInfBytes(std::string_view(reinterpret_cast<const char*>(data), size), &file, &error, &line))
+    return 0;
   size_t sink = 0;
   for (const auto& s : file.sections) {
     if (file.Find(s.name) != &s) __builtin_trap();

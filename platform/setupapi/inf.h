@@ -46,6 +46,8 @@ struct InfFile {
 // Reads INF text (already decoded).  False with the error and the
 // 1-based line of a syntax error.
 bool ParseInf(std::u16string_view text, InfFile* out, DWORD* error, UINT* error_line);
+// Reads the bytes of an INF file (plain ASCII without converting it).
+bool ParseInfBytes(std::string_view bytes, InfFile* out, DWORD* error, UINT* error_line);
 // Decodes the bytes of an INF file: UTF-16 or UTF-8 with their marks, else
 // the ANSI code page.
 std::u16string DecodeInf(std::string_view bytes);

@@ -40,14 +40,15 @@ bool Load(const std::u16string& path, std::unique_ptr<InfFile>* out, UINT* error
   struct stat st;
   if (lp.empty() || stat(lp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Fail(ERROR_FILE_NOT_FOUND);
   if (static_cast<size_t>(st.st_size) > kMaxInfBytes) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  const size_t size = static_cast<size_t>(st.st_size);
+  auto bytes = std::make_unique_for_overwrite<char[]>(size + 1);
   std::ifstream in(lp, std::ios::binary);
-  std::string bytes(static_cast<size_t>(st.st_size), '\0');
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return Fail(ERROR_READ_FAULT);
+  if (!in.read(bytes.get(), static_cast<std::streamsize>(size))) return Fail(ERROR_READ_FAULT);
   auto file = std::make_unique<InfFile>();
   file->path = full;
   DWORD error = 0;
   UINT line = 0;
-  if (!ParseInf(DecodeInf(bytes), file.get(), &error, &line)) {
+  if (!ParseInfBytes(std::string_view(bytes.get(), size), file.get(), &error, &line)) {
     if (error_line) *error_line = line;
     return Fail(error);
   }

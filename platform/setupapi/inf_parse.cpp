@@ -15,15 +15,17 @@ bool LineEnd(char16_t c) { return c == u'\n' || c == u'\r'; }
 
 std::u16string Fold(std::u16string_view s) { return FoldAscii(s); }
 
+// Reads UTF-16 text, or plain ASCII bytes as they are.
+template <class Ch>
 class Parser {
  public:
-  Parser(std::u16string_view in, InfFile* out) : in_(in), out_(*out) {}
+  Parser(std::basic_string_view<Ch> in, InfFile* out) : in_(in), out_(*out) {}
 
   bool Run(DWORD* error, UINT* error_line) {
     while (pos_ < in_.size()) {
       SkipBlanks();
       if (pos_ >= in_.size()) break;
-      const char16_t c = in_[pos_];
+      const char16_t c = static_cast<char16_t>(in_[pos_]);
       if (LineEnd(c)) {
         NewLine();
         continue;
@@ -61,7 +63,8 @@ class Parser {
     const size_t start = ++pos_;
     while (pos_ < in_.size() && in_[pos_] != u']' && !LineEnd(in_[pos_])) ++pos_;
     if (pos_ >= in_.size() || in_[pos_] != u']') return ERROR_BAD_SECTION_NAME_LINE;
-    std::u16string_view name = in_.substr(start, pos_ - start);
+    const std::u16string name_text(in_.begin() + start, in_.begin() + pos_);
+    std::u16string_view name = name_text;
     while (!name.empty() && Blank(name.front())) name.remove_prefix(1);
     while (!name.empty() && Blank(name.back())) name.remove_suffix(1);
     if (name.size() > kMaxSectionName) return ERROR_SECTION_NAME_TOO_LONG;
@@ -90,7 +93,7 @@ class Parser {
     uint32_t keep = start;    // end of the field's text without trailing blanks
     uint32_t count = 0;       // fields ended so far, the key included
     while (pos_ < in_.size()) {
-      const char16_t c = in_[pos_];
+      const char16_t c = static_cast<char16_t>(in_[pos_]);
       if (LineEnd(c)) break;  // an open quote ends with the line too
       if (quoted) {
         if (c == u'"') {
@@ -146,11 +149,26 @@ class Parser {
         ++pos_;  // leading blanks of a field
         continue;
       }
-      if (c == u'%') percent_ = true;
-      out_.text.push_back(c);
-      if (!Blank(c)) keep = static_cast<uint32_t>(out_.text.size());
+      // A run of plain characters at once.
+      size_t end = pos_;
+      size_t last = pos_;  // one past its last non-blank
+      while (end < in_.size()) {
+        const char16_t d = static_cast<char16_t>(in_[end]);
+        if (d == u'\n' || d == u'\r' || d == u';' || d == u'"' || d == u'=' || d == u',' || d == u'\\') break;
+        if (d == u'%') percent_ = true;
+        ++end;
+        if (!Blank(d)) last = end;
+      }
+      if (end == pos_) {  // a lone '=' after the key or a backslash inside a field
+        if (c == u'%') percent_ = true;
+        ++end;
+        last = end;
+      }
+      const size_t at = out_.text.size();
+      out_.text.append(in_.begin() + pos_, in_.begin() + end);
+      if (last > pos_) keep = static_cast<uint32_t>(at + (last - pos_));
       started = true;
-      ++pos_;
+      pos_ = end;
     }
     if (started || count > 0) {
       EndField(start, keep);
@@ -189,8 +207,9 @@ class Parser {
   }
 
   // %name% from [Strings]; %% is one %; unknown names stay as written.
-  std::u16string Expand(std::u16string_view s) {
-    std::u16string r;
+  std::u16string& Expand(std::u16string_view s) {
+    std::u16string& r = expanded_;
+    r.clear();
     size_t i = 0;
     while (i < s.size()) {
       const size_t p = s.find(u'%', i);
@@ -201,7 +220,9 @@ class Parser {
       if (q == p + 1) {
         r += u'%';
       } else {
-        auto it = strings_.find(Fold(s.substr(p + 1, q - p - 1)));
+        key_.assign(s.substr(p + 1, q - p - 1));
+        for (auto& ch : key_) ch = FoldAscii(ch);
+        auto it = strings_.find(key_);
         if (it != strings_.end())
           r += it->second;
         else
@@ -223,7 +244,7 @@ class Parser {
       }
     }
     auto replace = [&](Span* span) {
-      const std::u16string v = Expand(out_.View(*span));
+      const std::u16string& v = Expand(out_.View(*span));
       span->off = static_cast<uint32_t>(out_.text.size());
       span->len = static_cast<uint32_t>(v.size());
       out_.text += v;
@@ -233,7 +254,7 @@ class Parser {
   }
 
   static constexpr uint32_t kNone = 0xFFFFFFFF;
-  std::u16string_view in_;
+  std::basic_string_view<Ch> in_;
   InfFile& out_;
   size_t pos_ = 0;
   UINT line_no_ = 1;
@@ -241,6 +262,8 @@ class Parser {
   bool percent_ = false;
   std::vector<uint32_t> percent_fields_, percent_keys_;
   std::unordered_map<std::u16string, std::u16string> strings_;
+  std::u16string key_;  // the folded name being looked up
+  std::u16string expanded_;
 };
 
 }  // namespace
@@ -261,8 +284,21 @@ bool InfFile::Field(const Line& line, DWORD i, std::u16string_view* out) const {
 }
 
 bool ParseInf(std::u16string_view text, InfFile* out, DWORD* error, UINT* error_line) {
-  out->text.reserve(text.size());
-  return Parser(text, out).Run(error, error_line);
+  // Room for the text and for the fields that take strings.
+  out->text.reserve(text.size() + text.size() / 4);
+  out->fields.reserve(text.size() / 16);
+  out->lines.reserve(text.size() / 40);
+  return Parser<char16_t>(text, out).Run(error, error_line);
+}
+
+bool ParseInfBytes(std::string_view bytes, InfFile* out, DWORD* error, UINT* error_line) {
+  bool ascii = bytes.size() < 2 || !((static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE));
+  for (size_t i = 0; ascii && i < bytes.size(); ++i) ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+  if (!ascii) return ParseInf(DecodeInf(bytes), out, error, error_line);
+  out->text.reserve(bytes.size() + bytes.size() / 4);
+  out->fields.reserve(bytes.size() / 16);
+  out->lines.reserve(bytes.size() / 40);
+  return Parser<char>(bytes, out).Run(error, error_line);
 }
 
 std::u16string DecodeInf(std::string_view bytes) {
@@ -272,7 +308,14 @@ std::u16string DecodeInf(std::string_view bytes) {
     return out;
   }
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return FromUtf8(bytes.substr(3));
-  return FromAnsi(bytes);
+  // Plain ASCII, the usual INF, needs no code page.
+  std::u16string out(bytes.size(), u'\0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b >= 0x80) return FromAnsi(bytes);
+    out[i] = b;
+  }
+  return out;
 }
 
 }  // namespace vx::setup
