@@ -53,6 +53,21 @@ BOOLEAN Answer(const std::basic_string<Ch>& s, Ch* buf, PULONG size) {
   return TRUE;
 }
 
+// GetUserNameEx in the text form `convert` makes.
+template <class Ch, class Convert>
+BOOLEAN NameOut(EXTENDED_NAME_FORMAT format, Ch* buf, PULONG size, Convert convert) {
+  if (!size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::u16string name;
+  if (!NameIn(format, &name)) {
+    SetLastError(ERROR_NONE_MAPPED);
+    return FALSE;
+  }
+  return Answer(convert(name), buf, size);
+}
+
 #define VX_EXPORT_ENTRY(fn) {#fn, reinterpret_cast<void*>(&fn)}
 const bool kRegistered = (RegisterStandInModule(u"SECUR32.DLL", {VX_EXPORT_ENTRY(GetUserNameExW),
                                                                   VX_EXPORT_ENTRY(GetUserNameExA)}),
@@ -63,29 +78,11 @@ const bool kRegistered = (RegisterStandInModule(u"SECUR32.DLL", {VX_EXPORT_ENTRY
 }  // namespace vx::security
 
 extern "C" BOOLEAN WINAPI GetUserNameExW(EXTENDED_NAME_FORMAT format, LPWSTR buf, PULONG size) {
-  if (!size) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::u16string name;
-  if (!vx::security::NameIn(format, &name)) {
-    SetLastError(ERROR_NONE_MAPPED);
-    return FALSE;
-  }
-  return vx::security::Answer(name, buf, size);
+  return vx::security::NameOut(format, buf, size, [](std::u16string n) { return n; });
 }
 
 extern "C" BOOLEAN WINAPI GetUserNameExA(EXTENDED_NAME_FORMAT format, LPSTR buf, PULONG size) {
-  if (!size) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::u16string name;
-  if (!vx::security::NameIn(format, &name)) {
-    SetLastError(ERROR_NONE_MAPPED);
-    return FALSE;
-  }
-  return vx::security::Answer(vx::ToAnsi(name), buf, size);
+  return vx::security::NameOut(format, buf, size, [](const std::u16string& n) { return vx::ToAnsi(n); });
 }
 
 extern "C" BOOL WINAPI ExitWindowsEx(UINT flags, DWORD) {

@@ -59,12 +59,6 @@ BOOL Fail(DWORD e) {
   return FALSE;
 }
 
-std::u16string WindowsDir() {
-  WCHAR w[MAX_PATH];
-  UINT n = GetWindowsDirectoryW(w, MAX_PATH);
-  return std::u16string(w, n < MAX_PATH ? n : 0);
-}
-
 // The folder of a directory id: one the INF set, else a standard one.
 bool DirOf(const Inf& inf, DWORD id, std::u16string* out) {
   if (auto it = inf.dirids.find(id); it != inf.dirids.end()) {
@@ -254,6 +248,12 @@ struct DefaultContext {
 };
 
 }  // namespace
+
+std::u16string WindowsDir() {
+  WCHAR w[MAX_PATH];
+  UINT n = GetWindowsDirectoryW(w, MAX_PATH);
+  return std::u16string(w, n < MAX_PATH ? n : 0);
+}
 
 std::u16string FolderOf(const std::u16string& path) {
   const size_t k = path.find_last_of(u"\\/");

@@ -66,7 +66,9 @@ const Line* LineOf(const INFCONTEXT* ctx, const InfFile** file);
 
 // Makes a folder and the folders above it.
 void MakeFolders(const std::u16string& folder);
-// The folder part and the name part of a Windows path.
+// The Windows folder ("C:\Windows").
+std::u16string WindowsDir();
+// The folder part of a Windows path.
 std::u16string FolderOf(const std::u16string& path);
 
 }  // namespace vx::setup

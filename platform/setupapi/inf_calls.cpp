@@ -192,6 +192,17 @@ HINF OpenInf(const std::u16string& path, const WCHAR* cls, DWORD style, PUINT er
   return inf;
 }
 
+// A field of the context's line in the text form `convert` makes.
+template <class Ch, class Convert>
+BOOL FieldOut(PINFCONTEXT ctx, DWORD i, Ch* buf, DWORD cap, PDWORD need, Convert convert) {
+  const InfFile* f = nullptr;
+  const Line* l = LineOf(ctx, &f);
+  std::u16string_view v;
+  if (!l) return FALSE;
+  if (!f->Field(*l, i, &v)) return Fail(ERROR_INVALID_PARAMETER);
+  return CopyOut(convert(v), buf, cap, need);
+}
+
 }  // namespace vx::setup
 
 using namespace vx::setup;
@@ -342,21 +353,11 @@ extern "C" DWORD WINAPI SetupGetFieldCount(PINFCONTEXT ctx) {
 }
 
 extern "C" BOOL WINAPI SetupGetStringFieldW(PINFCONTEXT ctx, DWORD i, PWSTR buf, DWORD cap, PDWORD need) {
-  const InfFile* f = nullptr;
-  const Line* l = LineOf(ctx, &f);
-  std::u16string_view v;
-  if (!l) return FALSE;
-  if (!f->Field(*l, i, &v)) return Fail(ERROR_INVALID_PARAMETER);
-  return CopyOut(std::u16string(v), buf, cap, need);
+  return FieldOut(ctx, i, buf, cap, need, [](std::u16string_view v) { return std::u16string(v); });
 }
 
 extern "C" BOOL WINAPI SetupGetStringFieldA(PINFCONTEXT ctx, DWORD i, PSTR buf, DWORD cap, PDWORD need) {
-  const InfFile* f = nullptr;
-  const Line* l = LineOf(ctx, &f);
-  std::u16string_view v;
-  if (!l) return FALSE;
-  if (!f->Field(*l, i, &v)) return Fail(ERROR_INVALID_PARAMETER);
-  return CopyOut(vx::ToAnsi(v), buf, cap, need);
+  return FieldOut(ctx, i, buf, cap, need, [](std::u16string_view v) { return vx::ToAnsi(v); });
 }
 
 extern "C" BOOL WINAPI SetupGetIntField(PINFCONTEXT ctx, DWORD i, PINT value) {

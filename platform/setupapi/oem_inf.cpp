@@ -24,12 +24,6 @@ BOOL Fail(DWORD e) {
   return FALSE;
 }
 
-std::u16string WindowsDir() {
-  WCHAR w[MAX_PATH];
-  UINT n = GetWindowsDirectoryW(w, MAX_PATH);
-  return std::u16string(w, n < MAX_PATH ? n : 0);
-}
-
 std::u16string NameOf(const std::u16string& path) {
   const size_t k = path.find_last_of(u"\\/");
   return k == std::u16string::npos ? path : path.substr(k + 1);
