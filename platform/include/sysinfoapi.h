@@ -165,6 +165,14 @@ LONG WINAPI CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileT
 #endif
 
 #ifdef __cplusplus
+extern "C" {
+#endif
+BOOL WINAPI IsWow64Process(HANDLE hProcess, PBOOL Wow64Process);
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
 namespace vx {
 
 // The newest Windows version the running program declares support for, as
@@ -174,6 +182,15 @@ namespace vx {
 // Windows answers such programs.  Programs that declare nothing here see
 // the system's own version.
 void DeclareSupportedWindows(DWORD major, DWORD minor);
+
+// The running program declares itself a 32-bit program on 64-bit Windows:
+// GetSystemInfo answers x86 (GetNativeSystemInfo still the machine),
+// IsWow64Process answers TRUE, the spooler's default environment is
+// "Windows NT x86", and a (64-bit) module loaded from a file is refused with
+// ERROR_BAD_EXE_FORMAT.  Nothing changes on a 32-bit machine.
+void DeclareProcess32Bit(bool is32 = true);
+// Whether the running program is a 32-bit one on 64-bit Windows.
+bool IsProcess32BitOn64();
 
 }  // namespace vx
 #endif

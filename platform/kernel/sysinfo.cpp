@@ -12,6 +12,7 @@
 #include "errhandlingapi.h"
 #include "kernel_internal.h"
 #include "stringapiset.h"
+#include "processthreadsapi.h"
 #include "sysinfoapi.h"
 #include "vx/text.h"
 #include "winerror.h"
@@ -209,7 +210,36 @@ extern "C" void WINAPI GetNativeSystemInfo(LPSYSTEM_INFO info) {
   info->wProcessorLevel = 6;
 }
 
-extern "C" void WINAPI GetSystemInfo(LPSYSTEM_INFO info) { GetNativeSystemInfo(info); }
+namespace vx {
+namespace {
+std::atomic<bool> g_declared32{false};
+}  // namespace
+void DeclareProcess32Bit(bool is32) { g_declared32 = is32; }
+bool IsProcess32BitOn64() {
+  if (!g_declared32) return false;
+  SYSTEM_INFO native;
+  GetNativeSystemInfo(&native);
+  return native.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64;
+}
+}  // namespace vx
+
+extern "C" void WINAPI GetSystemInfo(LPSYSTEM_INFO info) {
+  GetNativeSystemInfo(info);
+  if (info && vx::IsProcess32BitOn64()) {
+    info->wProcessorArchitecture = PROCESSOR_ARCHITECTURE_INTEL;
+    info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(uintptr_t(0x7FFEFFFF));
+  }
+}
+
+extern "C" BOOL WINAPI IsWow64Process(HANDLE process, PBOOL wow64) {
+  if (!wow64) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // Only this process is known; its children are the programs they are.
+  *wow64 = process == GetCurrentProcess() && vx::IsProcess32BitOn64();
+  return TRUE;
+}
 
 // ---- Clocks and times ----
 

@@ -21,6 +21,7 @@
 #include "errhandlingapi.h"
 #include "libloaderapi.h"
 #include "stringapiset.h"
+#include "sysinfoapi.h"
 #include "vx/module.h"
 #include "vx/paths.h"
 #include "vx/text.h"
@@ -306,6 +307,11 @@ Module* LoadFile(const std::string& path, bool datafile, bool call_entry) {
     m->datafile = true;
     m->refs = 1;
     return Attach(std::move(m), false);
+  }
+  // A 32-bit program cannot load the (64-bit) modules of this machine.
+  if (IsProcess32BitOn64()) {
+    SetLastError(ERROR_BAD_EXE_FORMAT);
+    return nullptr;
   }
   // The system loader faults on a file cut short: check it first.
   if (DWORD e = CheckModuleFile(real)) {

@@ -3,6 +3,7 @@
 #include "sddl.h"
 #include "vx/module.h"
 #include "windows.h"
+#include "winsvc.h"
 
 namespace {
 
@@ -23,7 +24,10 @@ vx::ModuleExports AdvapiExports() {
           VX_EXPORT_ENTRY(ConvertStringSecurityDescriptorToSecurityDescriptorW), VX_EXPORT_ENTRY(RegOpenKeyExW),
           VX_EXPORT_ENTRY(RegCreateKeyExW), VX_EXPORT_ENTRY(RegCloseKey), VX_EXPORT_ENTRY(RegQueryValueExW),
           VX_EXPORT_ENTRY(RegSetValueExW), VX_EXPORT_ENTRY(RegDeleteValueW), VX_EXPORT_ENTRY(GetUserNameW),
-          VX_EXPORT_ENTRY(GetUserNameA)};
+          VX_EXPORT_ENTRY(GetUserNameA), VX_EXPORT_ENTRY(OpenSCManagerA), VX_EXPORT_ENTRY(OpenSCManagerW),
+          VX_EXPORT_ENTRY(OpenServiceA), VX_EXPORT_ENTRY(OpenServiceW), VX_EXPORT_ENTRY(CloseServiceHandle),
+          VX_EXPORT_ENTRY(StartServiceA), VX_EXPORT_ENTRY(StartServiceW), VX_EXPORT_ENTRY(ControlService),
+          VX_EXPORT_ENTRY(QueryServiceStatus)};
 }
 
 #undef VX_EXPORT_ENTRY

@@ -39,4 +39,7 @@ struct AccountName {
 };
 bool NameOfSid(const SidBytes& sid, AccountName* out);
 
+// Whether the process token holds the privilege enabled.
+bool ProcessPrivilegeEnabled(DWORD luid);
+
 }  // namespace vx::security

@@ -134,6 +134,14 @@ BOOL PutSidList(const std::vector<std::pair<const SidBytes*, DWORD>>& list, size
 }
 
 }  // namespace
+
+bool ProcessPrivilegeEnabled(DWORD luid) {
+  auto t = ProcessToken();
+  std::lock_guard lk(t->mu);
+  auto it = t->privileges.find(luid);
+  return it != t->privileges.end() && (it->second & SE_PRIVILEGE_ENABLED);
+}
+
 }  // namespace vx::security
 
 using vx::security::Token;

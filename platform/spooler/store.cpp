@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "spooler_internal.h"
+#include "sysinfoapi.h"
 #include "vx/paths.h"
 #include "vx/sysroot.h"
 
@@ -241,7 +242,10 @@ bool MakeDirs(const std::string& dir) {
   return true;
 }
 
-std::u16string DefaultEnvironment() { return u"Windows x64"; }
+std::u16string DefaultEnvironment() {
+  // A 32-bit program on 64-bit Windows names the 32-bit environment.
+  return IsProcess32BitOn64() ? u"Windows NT x86" : u"Windows x64";
+}
 
 std::u16string EnvDirName(std::u16string_view env) {
   struct E {

@@ -11,6 +11,7 @@
 #include "sync_objects.h"
 #include "synchapi.h"
 #include "vx/text.h"
+#include "vx/timescale.h"
 #include "winerror.h"
 
 namespace vx {
@@ -128,6 +129,7 @@ DWORD Wait(DWORD count, const HANDLE* handles, bool all, DWORD ms) {
         }
   }
   const DWORD tid = GetCurrentThreadId();
+  ms = ScaledMilliseconds(ms);
   const auto deadline = Clock::now() + std::chrono::milliseconds(ms == INFINITE ? 0 : ms);
 
   // Takes object i; answers its wait result.
@@ -390,7 +392,7 @@ extern "C" void WINAPI Sleep(DWORD ms) {
   }
   if (ms == INFINITE)
     for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  std::this_thread::sleep_for(std::chrono::milliseconds(vx::ScaledMilliseconds(ms)));
 }
 
 extern "C" DWORD WINAPI SleepEx(DWORD ms, BOOL) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sddl.h"
+#include "secext.h"
 #include "temp_sysroot.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
@@ -271,6 +272,57 @@ TEST(AdvapiModule, BindsTheSecurityCallsByName) {
   LocalFree(text);
   LocalFree(sid);
   FreeLibrary(m);
+}
+
+}  // namespace
+
+namespace {
+
+// A restart asked for the way an installer does: the shutdown privilege
+// first, the request recorded instead of run.
+TEST(Shutdown, RestartNeedsTheEnabledPrivilegeAndIsRecorded) {
+  vx::test::TempSysRoot root;
+  EXPECT_FALSE(ExitWindowsEx(EWX_REBOOT, 0));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PRIVILEGE_NOT_HELD));
+  EXPECT_EQ(vx::SysSetting("exitwindows.flags", ""), "");
+  HANDLE t = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &t));
+  TOKEN_PRIVILEGES tp{};
+  tp.PrivilegeCount = 1;
+  ASSERT_TRUE(LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &tp.Privileges[0].Luid));
+  tp.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  ASSERT_TRUE(AdjustTokenPrivileges(t, FALSE, &tp, 0, nullptr, nullptr));
+  CloseHandle(t);
+  ASSERT_TRUE(ExitWindowsEx(EWX_REBOOT, 0));
+  EXPECT_EQ(vx::SysSetting("exitwindows.flags", ""), "2");
+}
+
+TEST(UserNames, FormsOfALocalAccountAndOfADomainAccount) {
+  vx::test::TempSysRoot root;
+  vx::SetSysSetting("user.name", "alice");
+  vx::SetSysSetting("computer.name", "PRINTHOST");
+  HMODULE secur = LoadLibraryW(u"Secur32.dll");
+  ASSERT_NE(secur, nullptr);
+  using Fn = BOOLEAN(WINAPI*)(EXTENDED_NAME_FORMAT, LPSTR, PULONG);
+  auto get = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(secur, "GetUserNameExA")));
+  ASSERT_NE(get, nullptr);
+  char buf[256];
+  ULONG n = 4;
+  EXPECT_FALSE(get(NameSamCompatible, buf, &n));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_MORE_DATA));
+  EXPECT_EQ(n, 16u);
+  n = sizeof buf;
+  ASSERT_TRUE(get(NameSamCompatible, buf, &n));
+  EXPECT_STREQ(buf, "PRINTHOST\\alice");
+  EXPECT_EQ(n, 15u);
+  n = sizeof buf;
+  EXPECT_FALSE(get(NameUserPrincipal, buf, &n));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NONE_MAPPED));
+  vx::SetSysSetting("user.upn", "alice@corp.example");
+  n = sizeof buf;
+  ASSERT_TRUE(get(NameUserPrincipal, buf, &n));
+  EXPECT_STREQ(buf, "alice@corp.example");
+  FreeLibrary(secur);
 }
 
 }  // namespace
