@@ -2,14 +2,14 @@
 #pragma once
 #include <cstdint>
 
+#include "job_bytes.h"
 #include "pdev.h"
 #include "xl_encoder.h"
 
 namespace vx::render {
 
-// Every byte of a job: into the memory spool buffer while the job is
-// recorded, else into the output buffer.  Answers the sink's result.
-int32_t XL_Write(PDEV* pdev, const void* bytes, uint32_t length);
+// Every byte of a job, as XL_Write places it; a PopGS written through it
+// makes the drawing-state cache forget what it knew.
 class JobSink : public XlSink {
  public:
   explicit JobSink(PDEV* pdev) : pdev_(pdev) {}

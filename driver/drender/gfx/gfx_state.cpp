@@ -1,13 +1,12 @@
 // The graphics-state cache: every setter compares with the value last
 // written and writes only a change.
-#include "../job_sink.h"
 #include "gfx_state.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "../out_buffer.h"
+#include "../job_bytes.h"
 #include "../pdev.h"
 
 namespace vx::render {
@@ -95,7 +94,7 @@ void GfxOut::Write(const void* bytes, size_t length) {
     pdev_->gfx.sink->Write(bytes, length);
     return;
   }
-  JobSink(pdev_).Write(bytes, length);
+  XL_WriteAll(pdev_, bytes, length);
 }
 
 void GfxOut::ResetStateCache() { Job_GfxResetStateCache(pdev_); }
