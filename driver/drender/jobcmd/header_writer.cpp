@@ -25,10 +25,6 @@ namespace vx::render {
 
 namespace {
 
-const CommandRecord* Records(JobCommandEntry* list, uint32_t index) {
-  return list ? static_cast<const CommandRecord*>(list[index].pRecords) : nullptr;
-}
-
 // Entries whose commands carry a secret or who the job belongs to: when one
 // of their commands cannot be written, the job must not go out without it.
 bool IsCriticalEntry(const char* name) {
@@ -144,6 +140,44 @@ int ApplyCustomMediaFallback(OEMDEV* o, const DevOption* d) {
     return 0;
   }
   return 1;
+}
+
+// The per-page list embedded in the header: one "PerPageSet" command of
+// entry `entryIndex` for each entry of the installed list.
+void EmbeddedPerPageSet(PDEV* pdev, uint32_t entryIndex) {
+  const OEMDEV* o = JobOem(pdev);
+  if (!o->CoverMFP.bUsePerPageSet || !pdev->perPageList) return;
+  const uint32_t n = Pps_EntryCount(pdev->perPageList);
+  if (n == 0) return;
+  auto* header = static_cast<uint8_t*>(std::calloc(1, kPpsHeaderSize));
+  auto* entries = static_cast<uint8_t*>(std::calloc(n, kPpsEntrySize));
+  auto* slots = static_cast<char*>(std::calloc(n, kPpsRangeTextSize));
+  auto** texts = static_cast<char**>(std::calloc(n, sizeof(char*)));
+  auto* kinds = static_cast<uint32_t*>(std::calloc(n, sizeof(uint32_t)));
+  if (header && entries && slots && texts && kinds) {
+    std::memcpy(header, pdev->perPageList, kPpsHeaderSize);
+    std::memcpy(entries, Pps_Entries(pdev->perPageList), size_t{n} * kPpsEntrySize);
+    std::memcpy(header + 38, &entries, sizeof entries);
+    for (uint32_t i = 0; i < n; ++i) texts[i] = slots + size_t{i} * kPpsRangeTextSize;
+    Pps_BuildRangeTexts(entries, n, texts, kinds, Pps_TabPaperMode());
+    void* before = pdev->pPpsCurrentList;
+    pdev->pPpsCurrentList = header;
+    pdev->ppPpsRangeText = texts;
+    pdev->pPpsKind = kinds;
+    for (uint32_t i = 0; i < n; ++i) {
+      pdev->nPpsCurrentEntry = static_cast<uint16_t>(i);
+      JobCmd_EmitRecord(pdev, entryIndex, "PerPageSet");
+    }
+    pdev->pPpsCurrentList = before;
+    pdev->ppPpsRangeText = nullptr;
+    pdev->pPpsKind = nullptr;
+    pdev->nPpsCurrentEntry = 0;
+  }
+  std::free(kinds);
+  std::free(texts);
+  std::free(slots);
+  std::free(entries);
+  std::free(header);
 }
 
 // One walk over the start-command list.
@@ -740,7 +774,7 @@ void Walk::Embedded(const char* n) {
   const char* bar = std::strchr(n, '_');
   if (!bar) return;
   const uint32_t slot = XL_ParseDecimal(bar + 1) % 256;
-  if (slot == 1 || slot == 2) Tpl_EmbeddedPerPageSet(pdev, index);
+  if (slot == 1 || slot == 2) EmbeddedPerPageSet(pdev, index);
 }
 
 void Walk::Run(const char* n) {
@@ -822,32 +856,6 @@ void Walk::Run(const char* n) {
 
 }  // namespace
 
-uint32_t Tpl_FindCommandRecord(const CommandRecord* records, const char* name) {
-  if (!records) return 0;
-  uint32_t i = 0;
-  for (; records[i].szName[0]; ++i)
-    if (std::strncmp(records[i].szName, name, 32) == 0) break;
-  return i;
-}
-
-uint32_t Tpl_FindName64(const ColorSettingRecord* records, const char* name) {
-  if (!records) return 0;
-  uint32_t i = 0;
-  for (; records[i].szName[0]; ++i)
-    if (std::strncmp(records[i].szName, name, 32) == 0) break;
-  return i;
-}
-
-const char* JobCmd_RecordText(PDEV* pdev, uint32_t entryIndex, const char* name) {
-  JobCommandState* s = JobCmd_State(pdev);
-  const CommandRecord* r = s ? Records(s->startCommands, entryIndex) : nullptr;
-  return r ? r[Tpl_FindCommandRecord(r, name)].szText : "";
-}
-
-int JobCmd_EmitRecord(PDEV* pdev, uint32_t entryIndex, const char* name) {
-  return Tpl_EmitCommand(pdev, JobCmd_RecordText(pdev, entryIndex, name));
-}
-
 void Tpl_WriteJobHeader(PDEV* pdev) {
   JobCommandState* s = JobCmd_State(pdev);
   if (!s) return;
@@ -880,7 +888,7 @@ void Tpl_WriteJobHeader(PDEV* pdev) {
   s->capturing = 1;
   s->captureLength = 0;
   for (uint32_t i = 0; s->startCommands && s->startCommands[i].szName[0]; ++i) {
-    w.R = Records(s->startCommands, i);
+    w.R = JobCmd_EntryRecords(s->startCommands, i);
     w.index = i;
     w.Run(s->startCommands[i].szName);
   }
@@ -900,7 +908,7 @@ void Tpl_WriteJobTrailer(PDEV* pdev) {
   if (!s || !s->endCommands) return;
   for (uint32_t i = 0; s->endCommands[i].szName[0]; ++i) {
     if (std::strcmp(s->endCommands[i].szName, "Trailer") != 0) continue;
-    const CommandRecord* r = Records(s->endCommands, i);
+    const CommandRecord* r = JobCmd_EntryRecords(s->endCommands, i);
     if (r) Tpl_EmitCommand(pdev, r[Tpl_FindCommandRecord(r, "EndJob")].szText);
   }
 }

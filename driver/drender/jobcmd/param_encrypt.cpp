@@ -7,7 +7,7 @@
 #include "cipher/cipher_keys.h"
 #include "cipher/ciphra.h"
 #include "jobcmd_internal.h"
-#include "templates.h"
+#include "param_encrypt.h"
 #include "records/bounds.h"
 
 namespace vx::render {

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "builtin_tables/builtin_tables.h"
+#include "devmode_rules/paper_rules.h"
 #include "cipher/cipher_keys.h"
 #include "interim_record.h"
 #include "jobcmd_internal.h"
-#include "templates.h"
+#include "param_encrypt.h"
 #include "locale_defaults/locale_defaults.h"
 #include "stringapiset.h"
 #include "winspool.h"
@@ -205,6 +206,16 @@ int32_t Job_ModelCapabilityValue(int index) {
     case 8: return cap->bCapSeparatePagePrint;
     default: return 1;
   }
+}
+
+int Tpl_BindingCode(PDEV* pdev) {
+  const OEMDEV* o = JobOem(pdev);
+  int b = o->nBinding;
+  if (b == 14) {
+    const int paper = CmnDevCap_ResolvePaperSizeId(o->nPaperSize, o->nOutPaperSize);
+    b = CmnDevCap_GetAutoBindingEdge(paper, o->nOrientation, o);
+  }
+  return b;
 }
 
 }  // namespace vx::render

@@ -46,5 +46,7 @@ std::string Tpl_Base64(const uint8_t* bytes, size_t length);
 // A model capability switch by the job's capability index (see the header
 // writer); any unknown index answers 1.
 int32_t Job_ModelCapabilityValue(int index);
+// The job's binding edge code (14: the paper's own edge).
+int Tpl_BindingCode(PDEV* pdev);
 
 }  // namespace vx::render

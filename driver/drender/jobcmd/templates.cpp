@@ -11,7 +11,7 @@
 #include "cipher/cipher_keys.h"
 #include "jobcmd_internal.h"
 #include "../out_buffer.h"
-#include "../page/per_page_job.h"
+#include "param_per_page.h"
 
 namespace vx::render {
 
@@ -259,6 +259,36 @@ int Tpl_EmitCommand(PDEV* pdev, const char* text) {
   uint32_t length = used;
   if (!(lastCipher != 0 && Tpl_ModelCipherKind() == 2)) length = static_cast<uint32_t>(strnlen(command.p, used));
   return JobCmd_Write(pdev, command.p, length) ? 1 : 0;
+}
+
+const CommandRecord* JobCmd_EntryRecords(JobCommandEntry* list, uint32_t index) {
+  return list ? static_cast<const CommandRecord*>(list[index].pRecords) : nullptr;
+}
+
+uint32_t Tpl_FindCommandRecord(const CommandRecord* records, const char* name) {
+  if (!records) return 0;
+  uint32_t i = 0;
+  for (; records[i].szName[0]; ++i)
+    if (std::strncmp(records[i].szName, name, 32) == 0) break;
+  return i;
+}
+
+uint32_t Tpl_FindName64(const ColorSettingRecord* records, const char* name) {
+  if (!records) return 0;
+  uint32_t i = 0;
+  for (; records[i].szName[0]; ++i)
+    if (std::strncmp(records[i].szName, name, 32) == 0) break;
+  return i;
+}
+
+const char* JobCmd_RecordText(PDEV* pdev, uint32_t entryIndex, const char* name) {
+  JobCommandState* s = JobCmd_State(pdev);
+  const CommandRecord* r = s ? JobCmd_EntryRecords(s->startCommands, entryIndex) : nullptr;
+  return r ? r[Tpl_FindCommandRecord(r, name)].szText : "";
+}
+
+int JobCmd_EmitRecord(PDEV* pdev, uint32_t entryIndex, const char* name) {
+  return Tpl_EmitCommand(pdev, JobCmd_RecordText(pdev, entryIndex, name));
 }
 
 }  // namespace vx::render
