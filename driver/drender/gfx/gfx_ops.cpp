@@ -5,12 +5,12 @@
 #include <climits>
 #include <cstdint>
 
-#include "gfx_brush.h"
+#include "gfx_colour.h"
 #include "gfx_caps.h"
 #include "gfx_state.h"
 #include "../page/job_state.h"
 #include "../page/geometry.h"
-#include "../page/layout.h"
+#include "../page/sheet_scale.h"
 #include "../pdev.h"
 
 namespace vx::render {

@@ -15,7 +15,7 @@
 #include "../pdev.h"
 #include "../pdev_internal.h"
 #include "../page/job_state.h"
-#include "../page/layout.h"
+#include "../page/sheet_scale.h"
 #include "windows.h"
 
 namespace vx::render {

@@ -6,24 +6,11 @@
 
 #include "../pdev.h"
 #include "records/oemdev.h"
+#include "sheet_scale.h"
 #include "../spool.h"
 
 namespace vx::render {
 
-// One row of the layout table.
-struct LayoutRow {
-  int32_t pages;
-  int32_t sheetForPortrait, sheetForLandscape;  // 1 portrait, 2 landscape
-  int32_t columnsLandscape, rowsLandscape;
-  int32_t columnsPortrait, rowsPortrait;
-};
-
-// The booklet row for a booklet job, else the row of the N-up type (row 0:
-// no layout).
-const LayoutRow* Job_GetLayoutRow(const PDEV* pdev);
-// The sheet orientation for the settings' page orientation: the page's own
-// without layout, else the row's.
-int32_t Job_GetLayoutOrientation(const PDEV* pdev);
 // The orientation turned back at job end: crosswise for 2 up, 6 up and
 // booklet, else the settings' own.
 int32_t Job_GetSheetOrientation(const PDEV* pdev);
@@ -46,8 +33,6 @@ int32_t Job_ComputeRotation(PDEV* pdev);
 void Job_PlaceCell(PDEV* pdev, const OEMDEV* settings, uint32_t counter);
 // The border of the cell of logical page `counter`.
 void Job_DrawCellBorder(PDEV* pdev, const OEMDEV* settings, uint32_t counter);
-// The user scale against the paper change, in percent (100: none).
-int32_t Job_GetLayoutScale(const PDEV* pdev);
 
 // Whether two settings differ in their layout: the N-up value, the cell
 // order's class or the booklet order's class.
@@ -57,15 +42,9 @@ int32_t Job_IsLayoutChanged(const OEMDEV* a, const OEMDEV* b);
 // page centred on a sheet of another size, moved by the binding and image
 // shifts (`counter` is the logical page counter).
 void Job_GetPlainPageOrigin(PDEV* pdev, uint32_t counter, int16_t* originX, int16_t* originY);
-// The fit-to-paper scale of the document page on the output sheet
-// (millionths, both the smaller of the two ratios).
-void Job_GetFitScale(const PDEV* pdev, int32_t* sx, int32_t* sy);
 // Where the fitted document page stands on the output sheet, and its size
 // (dots).
 void Job_GetFitOrigin(const PDEV* pdev, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
-// The scale that makes room for a binding margin (millionths; 1,000,000
-// unless the binding reduces the page).
-int32_t Job_GetBindingScale(const PDEV* pdev);
 // The binding and image shifts of logical page `counter` (dots).
 int32_t Job_GetShifts(PDEV* pdev, uint32_t counter, int32_t* bx, int32_t* by, int32_t* ix, int32_t* iy);
 // Page set-up of a page without layout: origin, user or fit scale, binding
@@ -77,9 +56,6 @@ void Job_WritePosterTile(PDEV* pdev, uint32_t counter, const char* stream, int32
                          int32_t height, int32_t column, int32_t row);
 // The dotted cutting line around the printable area of a poster sheet.
 void Job_DrawPosterMarginLine(PDEV* pdev, int32_t x, int32_t y, int32_t width, int32_t height);
-// The clip of a logical page in a layout cell (page units): the sheet's
-// usable area, crosswise for turned layouts, against the user scale.
-void Job_GetLayoutClipSize(const PDEV* pdev, int32_t* w, int32_t* h);
 
 // Booklet imposition of `count` recorded pages (a multiple of 4; the caller
 // pads with blank pages): reordered in place so that every four records are

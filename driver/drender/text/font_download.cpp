@@ -8,7 +8,7 @@
 
 #include "gfx/gfx_state.h"
 #include "page/job_state.h"
-#include "page/layout.h"
+#include "page/sheet_scale.h"
 #include "pdev_settings.h"
 #include "qmd/qmd_file.h"
 #include "text_ops.h"
