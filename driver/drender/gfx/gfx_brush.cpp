@@ -34,8 +34,6 @@ constexpr ULONG kHatchStyles = 6;  // HS_HORIZONTAL .. HS_DIAGCROSS
 
 }  // namespace
 
-uint8_t Gfx_GrayOf(uint32_t c) { return static_cast<uint8_t>((30u * R(c) + 59u * G(c) + 11u * B(c)) / 100u); }
-
 bool Gfx_PrintBlackApplies(PDEV* pdev, uint32_t flags) {
   const OEMDEV& dm = Dm(pdev);
   return dm.bPrintBlack && (flags & kGfxPrintBlack) && Gfx_IsGrayModel(pdev) && !pdev->uiDrawing &&

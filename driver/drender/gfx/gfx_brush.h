@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "gfx_colour.h"
 #include "winddi.h"
 
 namespace vx::render {
@@ -33,8 +34,6 @@ enum : int16_t { kBrushSolidDark = 1, kBrushSolid = 11, kBrushHatch = 21, kBrush
 // Flag bits of the brush and pen set-up.
 constexpr uint32_t kGfxPrintBlack = 1, kGfxPrintBlackMode2 = 2;
 
-// (30 R + 59 G + 11 B) / 100 of a device colour 0x00BBGGRR.
-uint8_t Gfx_GrayOf(uint32_t colour);
 // Whether print black applies to a call with these flags.
 bool Gfx_PrintBlackApplies(PDEV* pdev, uint32_t flags);
 // The print-black test of brush realization.

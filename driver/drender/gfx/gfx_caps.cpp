@@ -1,5 +1,4 @@
 #include "gfx_caps.h"
-#include "gfx_ops.h"
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"

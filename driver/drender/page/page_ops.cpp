@@ -5,7 +5,6 @@
 
 #include "copy_protect.h"
 #include "per_page_job.h"
-#include "tab_text.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"

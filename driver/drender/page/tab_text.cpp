@@ -16,7 +16,6 @@
 #include "../jobcmd/jobcmd_internal.h"
 #include "../text/glyph_outline.h"
 #include "devmode_rules/paper_rules.h"
-#include "layout.h"
 #include "page_ops.h"
 #include "../gfx/gfx_brush.h"
 #include "per_page_job.h"
