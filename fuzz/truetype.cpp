@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "text/device_fonts.h"
+#include "text/glyph_set.h"
 #include "text/truetype.h"
 #include "winddi.h"
 

@@ -19,6 +19,8 @@
 #include "../pdev_internal.h"
 #include "../text/text_state.h"
 #include "escape.h"
+#include "escape_layout.h"
+#include "escape_user.h"
 #include "records/job_auth.h"
 #include "records/private_escapes.h"
 #include "text_blocks/text_block.h"

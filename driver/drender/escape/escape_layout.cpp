@@ -11,7 +11,7 @@
 #include "../page/spool_job.h"
 #include "../spool.h"
 #include "../text/text_state.h"
-#include "escape.h"
+#include "escape_layout.h"
 #include "../page/coverage.h"
 #include "records/private_escapes.h"
 

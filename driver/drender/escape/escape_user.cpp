@@ -8,7 +8,7 @@
 #include "../pdev_settings.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "escape.h"
+#include "escape_user.h"
 #include "model_defaults/model_defaults.h"
 #include "records/private_escapes.h"
 #include "records/user_setting.h"

@@ -14,6 +14,7 @@
 #include "ddi_entries.h"
 #include "devcap/devcap.h"
 #include "escape/escape.h"
+#include "escape/escape_layout.h"
 #include "gfx/gfx_path.h"
 #include "gfx/gfx_state.h"
 #include "job.h"

@@ -16,6 +16,7 @@
 #include "gfx/gfx_state.h"
 #include "text/cp932.h"
 #include "text/device_fonts.h"
+#include "text/glyph_set.h"
 #include "text/font_download.h"
 #include "text/text_ops.h"
 #include "text/text_out.h"

@@ -1,5 +1,6 @@
 // Device-font records and the font queries of the DDI.
 #include "device_fonts.h"
+#include "glyph_set.h"
 
 #include <cmath>
 #include <cstring>

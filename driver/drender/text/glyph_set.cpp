@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "device_fonts.h"
+#include "glyph_set.h"
 #include "truetype.h"
 
 namespace vx::render {
