@@ -265,7 +265,12 @@ const CommandRecord* JobCmd_EntryRecords(JobCommandEntry* list, uint32_t index) 
   return list ? static_cast<const CommandRecord*>(list[index].pRecords) : nullptr;
 }
 
-uint32_t Tpl_FindCommandRecord(const CommandRecord* records, const char* name) {
+namespace {
+
+// The index of record `name` in a list that ends with an unnamed record (the
+// end record's index when missing, 0 without a list).
+template <typename Record>
+uint32_t FindNamed(const Record* records, const char* name) {
   if (!records) return 0;
   uint32_t i = 0;
   for (; records[i].szName[0]; ++i)
@@ -273,13 +278,11 @@ uint32_t Tpl_FindCommandRecord(const CommandRecord* records, const char* name) {
   return i;
 }
 
-uint32_t Tpl_FindName64(const ColorSettingRecord* records, const char* name) {
-  if (!records) return 0;
-  uint32_t i = 0;
-  for (; records[i].szName[0]; ++i)
-    if (std::strncmp(records[i].szName, name, 32) == 0) break;
-  return i;
-}
+}  // namespace
+
+uint32_t Tpl_FindCommandRecord(const CommandRecord* records, const char* name) { return FindNamed(records, name); }
+
+uint32_t Tpl_FindName64(const ColorSettingRecord* records, const char* name) { return FindNamed(records, name); }
 
 const char* JobCmd_RecordText(PDEV* pdev, uint32_t entryIndex, const char* name) {
   JobCommandState* s = JobCmd_State(pdev);
