@@ -218,6 +218,13 @@ uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d);
 std::shared_ptr<Bitmap> MapParallelogram(const Bitmap& src, const RECT& srcRect, const double a[2], const double b[2],
                                          const double c[2], const Bitmap* mask, POINT maskAt, RECT* box,
                                          std::vector<RECT>* inside);
+// The parts of MapParallelogram: the bounding box (false for an empty or
+// oversized parallelogram), and the mapping into `out`, a zeroed 32-bit
+// bitmap of the box's size.
+bool ParallelogramBox(const RECT& srcRect, const double a[2], const double b[2], const double c[2], RECT* box);
+void MapParallelogramInto(Bitmap& out, const Bitmap& src, const RECT& srcRect, const double a[2], const double b[2],
+                          const double c[2], const Bitmap* mask, POINT maskAt, const RECT& box,
+                          std::vector<RECT>* inside);
 uint32_t Rop2(int rop2, uint32_t p, uint32_t d);
 COLORREF SysColorDefault(int index);
 std::shared_ptr<Brush> BrushFromHandle(HBRUSH h);  // also (HBRUSH)(COLOR_x + 1)

@@ -1002,20 +1002,31 @@ bool PrinterPlgBlt(Dc& dc, const POINT* points, const Bitmap& src, const RECT& s
   }
   // Without the module's own parallelogram blit the engine maps the source
   // onto the parallelogram's bounding box and sends that as a plain blit,
-  // clipped to the parallelogram's pixels.
+  // clipped to the parallelogram's pixels.  The mapping is drawn straight
+  // into the surface handed to the module, bottom-up as a DIB is.
   const double a[2] = {corner[0].x, corner[0].y}, b[2] = {corner[1].x, corner[1].y}, c[2] = {corner[2].x, corner[2].y};
   RECT mappedBox;
+  if (!ParallelogramBox(srcRect, a, b, c, &mappedBox)) return false;
+  auto made = ddi::NewBitmap(std::max<LONG>(mappedBox.right - mappedBox.left, 1),
+                             std::max<LONG>(mappedBox.bottom - mappedBox.top, 1), BMF_32BPP, false);
+  if (!made) return false;
+  std::shared_ptr<ddi::Surface> surf(made.release(), [](ddi::Surface* x) { EngDeleteSurface(x->so.hsurf); });
+  Bitmap view;
+  view.width = surf->so.sizlBitmap.cx;
+  view.height = surf->so.sizlBitmap.cy;
+  view.bpp = 32;
+  view.stride = -surf->so.lDelta;
+  view.bottomUp = true;
+  view.bits = static_cast<uint8_t*>(surf->so.pvBits);
   std::vector<RECT> inside;
-  auto mapped = MapParallelogram(src, srcRect, a, b, c, mask, maskAt, &mappedBox, &inside);
-  if (!mapped) return false;
+  MapParallelogramInto(view, src, srcRect, a, b, c, mask, maskAt, mappedBox, &inside);
   std::vector<RECT> area = inside;
   if (dc.st.hasClip) area = CombineRects(area, DcClip(dc, *p), RGN_AND);
   ClipObj shaped;
   shaped.SetRects(std::vector<RECTL>(area.begin(), area.end()), PageRect(*p));
   if (shaped.rects.empty()) return true;
   ddi::Palette pal;
-  auto surf = SurfaceOf(*mapped, &pal);
-  if (!surf) return false;
+  pal.mode = PAL_BGR;
   ddi::XlateObj xlate;
   xlate.Set(pal, p->dev->palette());
   RECTL d{mappedBox.left, mappedBox.top, mappedBox.right, mappedBox.bottom};

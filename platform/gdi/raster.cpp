@@ -264,31 +264,63 @@ bool DibViewOf(Dc* dc, const BITMAPINFO* info, const void* bits, UINT usage, Bit
   return DibView(dc, info, bits, usage, out);
 }
 
-std::shared_ptr<Bitmap> MapParallelogram(const Bitmap& src, const RECT& srcRect, const double a[2], const double b[2],
-                                         const double c[2], const Bitmap* mask, POINT maskAt, RECT* box,
-                                         std::vector<RECT>* inside) {
+bool ParallelogramBox(const RECT& srcRect, const double a[2], const double b[2], const double c[2], RECT* box) {
+  const double ux = b[0] - a[0], uy = b[1] - a[1], vx = c[0] - a[0], vy = c[1] - a[1];
+  const double det = ux * vy - uy * vx;
+  if (!(std::fabs(det) > 1e-9) || srcRect.right == srcRect.left || srcRect.bottom == srcRect.top) return false;
+  const double xs[4] = {a[0], b[0], c[0], b[0] + vx}, ys[4] = {a[1], b[1], c[1], b[1] + vy};
+  const double x0 = std::floor(*std::min_element(xs, xs + 4)), x1 = std::ceil(*std::max_element(xs, xs + 4));
+  const double y0 = std::floor(*std::min_element(ys, ys + 4)), y1 = std::ceil(*std::max_element(ys, ys + 4));
+  if (!(x1 - x0 <= 32768 && y1 - y0 <= 32768) || (x1 - x0) * (y1 - y0) > 64.0 * 1024 * 1024) return false;
+  if (x0 < -1e9 || y0 < -1e9) return false;
+  *box = RECT{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
+  return true;
+}
+
+namespace {
+
+// The pixel indices [first, last] of a row whose centres may give
+// lo <= f0 + fs * i < hi, widened by one on each side; empty when first > last.
+void CandidateRange(double f0, double fs, double lo, double hi, int* first, int* last) {
+  if (fs == 0) {
+    if (!(f0 >= lo && f0 < hi)) *first = 1, *last = 0;
+    return;
+  }
+  double p = (lo - f0) / fs, q = (hi - f0) / fs;
+  if (p > q) std::swap(p, q);
+  const double from = std::max<double>(*first, std::floor(p) - 1), to = std::min<double>(*last, std::ceil(q) + 1);
+  if (from > to) {
+    *first = 1, *last = 0;
+    return;
+  }
+  *first = static_cast<int>(from), *last = static_cast<int>(to);
+}
+
+}  // namespace
+
+void MapParallelogramInto(Bitmap& out, const Bitmap& src, const RECT& srcRect, const double a[2], const double b[2],
+                          const double c[2], const Bitmap* mask, POINT maskAt, const RECT& box,
+                          std::vector<RECT>* inside) {
   inside->clear();
   const double ux = b[0] - a[0], uy = b[1] - a[1], vx = c[0] - a[0], vy = c[1] - a[1];
   const double det = ux * vy - uy * vx;
   const LONG sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
-  if (!(std::fabs(det) > 1e-9) || sw == 0 || sh == 0) return nullptr;
-  const double xs[4] = {a[0], b[0], c[0], b[0] + vx}, ys[4] = {a[1], b[1], c[1], b[1] + vy};
-  const double x0 = std::floor(*std::min_element(xs, xs + 4)), x1 = std::ceil(*std::max_element(xs, xs + 4));
-  const double y0 = std::floor(*std::min_element(ys, ys + 4)), y1 = std::ceil(*std::max_element(ys, ys + 4));
-  if (!(x1 - x0 <= 32768 && y1 - y0 <= 32768) || (x1 - x0) * (y1 - y0) > 64.0 * 1024 * 1024) return nullptr;
-  if (x0 < -1e9 || y0 < -1e9) return nullptr;
-  const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
-  auto out = NewBitmap(std::max(w, 1), std::max(h, 1), 32, false, false);
-  if (!out) return nullptr;
-  *box = RECT{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
+  const double x0 = box.left, y0 = box.top;
+  const int w = static_cast<int>(box.right - box.left), h = static_cast<int>(box.bottom - box.top);
   // Each target pixel whose centre lies in the parallelogram takes the
-  // source pixel its centre maps back to.
+  // source pixel its centre maps back to; a row looks only at the pixels
+  // near the parallelogram's crossing of it.
   for (int j = 0; j < h; ++j) {
     const double py = y0 + j + 0.5 - a[1];
+    const double px0 = x0 + 0.5 - a[0];
+    int first = 0, last = w - 1;
+    CandidateRange((px0 * vy - py * vx) / det, vy / det, 0, 1, &first, &last);
+    CandidateRange((ux * py - uy * px0) / det, -uy / det, 0, 1, &first, &last);
+    if (first > last) continue;
     int spanStart = -1;
-    for (int i = 0; i <= w; ++i) {
+    for (int i = first; i <= last + 1; ++i) {
       bool in = false;
-      if (i < w) {
+      if (i <= last) {
         const double px = x0 + i + 0.5 - a[0];
         const double u = (px * vy - py * vx) / det, v = (ux * py - uy * px) / det;
         if (u >= 0 && u < 1 && v >= 0 && v < 1) {
@@ -300,12 +332,12 @@ std::shared_ptr<Bitmap> MapParallelogram(const Bitmap& src, const RECT& srcRect,
             const LONG my = maskAt.y + (sy - std::min(srcRect.top, srcRect.bottom));
             in = mx >= 0 && my >= 0 && mx < mask->width && my < mask->height && mask->Get(mx, my) != 0;
           }
-          if (in) out->Set(i, j, src.bpp >= 24 ? src.Get(sx, sy) & 0xFFFFFFu : out->ValueOf(src.ColorOf(src.Get(sx, sy))));
+          if (in) out.Set(i, j, src.bpp >= 24 ? src.Get(sx, sy) & 0xFFFFFFu : out.ValueOf(src.ColorOf(src.Get(sx, sy))));
         }
       }
       if (in && spanStart < 0) spanStart = i;
       if (!in && spanStart >= 0) {
-        const RECT r{box->left + spanStart, box->top + j, box->left + i, box->top + j + 1};
+        const RECT r{box.left + spanStart, box.top + j, box.left + i, box.top + j + 1};
         // A span under the one above it with the same ends joins it.
         RECT* above = nullptr;
         for (auto it = inside->rbegin(); it != inside->rend() && it->bottom >= r.top; ++it)
@@ -318,6 +350,17 @@ std::shared_ptr<Bitmap> MapParallelogram(const Bitmap& src, const RECT& srcRect,
       }
     }
   }
+}
+
+std::shared_ptr<Bitmap> MapParallelogram(const Bitmap& src, const RECT& srcRect, const double a[2], const double b[2],
+                                         const double c[2], const Bitmap* mask, POINT maskAt, RECT* box,
+                                         std::vector<RECT>* inside) {
+  inside->clear();
+  if (!ParallelogramBox(srcRect, a, b, c, box)) return nullptr;
+  auto out = NewBitmap(std::max<int>(box->right - box->left, 1), std::max<int>(box->bottom - box->top, 1), 32, false,
+                       false);
+  if (!out) return nullptr;
+  MapParallelogramInto(*out, src, srcRect, a, b, c, mask, maskAt, *box, inside);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -238,24 +239,22 @@ int WriteJpeg(PDEV* pdev, SURFOBJ* src, POINTL from, LONG w, LONG h, uint32_t bp
         break;
       }
   }
-  std::vector<uint8_t> out;
-  try {
-    out.assign(std::max<size_t>(65536, size_t{3} * static_cast<size_t>(w) * static_cast<size_t>(h)), 0);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  blk.output = out.data();
-  blk.outputSize = static_cast<uint32_t>(std::min<size_t>(out.size(), 0xFFFFFFFFu));
+  // The encoder's output room: written by the encoder only, so left unfilled.
+  const size_t room = std::max<size_t>(65536, size_t{3} * static_cast<size_t>(w) * static_cast<size_t>(h));
+  std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[room]);
+  if (!out) return 0;
+  blk.output = out.get();
+  blk.outputSize = static_cast<uint32_t>(std::min<size_t>(room, 0xFFFFFFFFu));
   blk.width = static_cast<uint32_t>(w);
   blk.height = static_cast<uint32_t>(h);
   blk.bitsPerPixel = static_cast<uint16_t>(bpp);
   blk.quality = Dm(pdev).nJpegCompressRatio;
   blk.sampling = static_cast<uint8_t>(SamplingCode(pdev));
   blk.swap = bpp == 16 || swap;
-  if (encode(&blk, 1) != 0 || blk.outputSize == 0 || blk.outputSize > out.size()) return 0;
+  if (encode(&blk, 1) != 0 || blk.outputSize == 0 || blk.outputSize > room) return 0;
   XL_BeginImage(pdev, static_cast<uint16_t>(w), static_cast<uint16_t>(h), gray ? BMF_8BPP : BMF_24BPP,
                 kXlDirectPixel, dest);
-  XL_ReadImage(pdev, out.data(), 0, static_cast<uint16_t>(h), blk.outputSize, kXlJpeg);
+  XL_ReadImage(pdev, out.get(), 0, static_cast<uint16_t>(h), blk.outputSize, kXlJpeg);
   XL_EndImage(pdev);
   return 1;
 }

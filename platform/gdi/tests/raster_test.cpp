@@ -1,6 +1,7 @@
 // Raster operations, colour conversions between bitmap formats, DIBs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -286,6 +287,41 @@ TEST(RasterOps, ParallelogramBlitTurnsMirrorsAndMasks) {
   const POINT up[3] = {{0, 0}, {4, 0}, {0, 4}};
   EXPECT_FALSE(PlgBlt(dst.dc, up, src.dc, 0, 0, 2, 2, colour, 0, 0));
   DeleteObject(colour);
+}
+
+TEST(RasterOps, ParallelogramBlitAtAnAngleCoversTheParallelogramExactly) {
+  // A one-colour source turned by 30 and sheared by -20 degrees: every
+  // target pixel whose centre lies well inside takes the colour, every one
+  // well outside keeps the background, and the count matches the area.
+  const COLORREF R = RGB(255, 0, 0), K = RGB(0, 0, 0);
+  MemDc src(3, 3, 24);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) SetPixel(src.dc, x, y, R);
+  const double pi = 3.14159265358979323846;
+  const double ax = 40, ay = 10, ux = 60 * std::cos(pi / 6), uy = 60 * std::sin(pi / 6);
+  const double vx = -30 * std::sin(pi / 9), vy = 30 * std::cos(pi / 9);
+  const POINT pts[3] = {{40, 10}, {static_cast<LONG>(std::lround(ax + ux)), static_cast<LONG>(std::lround(ay + uy))},
+                        {static_cast<LONG>(std::lround(ax + vx)), static_cast<LONG>(std::lround(ay + vy))}};
+  MemDc dst(120, 90, 24);
+  PatBlt(dst.dc, 0, 0, 120, 90, BLACKNESS);
+  ASSERT_TRUE(PlgBlt(dst.dc, pts, src.dc, 0, 0, 3, 3, nullptr, 0, 0));
+  const double bx = pts[1].x - ax, by = pts[1].y - ay, cx = pts[2].x - ax, cy = pts[2].y - ay;
+  const double det = bx * cy - by * cx;
+  int coloured = 0;
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const double px = x + 0.5 - ax, py = y + 0.5 - ay;
+      const double u = (px * cy - py * cx) / det, v = (bx * py - by * px) / det;
+      const COLORREF got = GetPixel(dst.dc, x, y);
+      if (got == R) ++coloured;
+      if (u > 0.02 && u < 0.98 && v > 0.02 && v < 0.98) {
+        EXPECT_EQ(got, R) << x << "," << y;
+      }
+      if (u < -0.02 || u > 1.02 || v < -0.02 || v > 1.02) {
+        EXPECT_EQ(got, K) << x << "," << y;
+      }
+    }
+  EXPECT_NEAR(coloured, std::fabs(det), std::fabs(det) * 0.03);
 }
 
 }  // namespace
