@@ -31,6 +31,16 @@ bool ExcelRule(const OEMDEV* priv, const char16_t* printerName) {
 
 }  // namespace
 
+void DevMode_CopyPageFields(DEVMODEW* dm, const OEMDEV* priv) {
+  dm->dmOrientation = priv->nOrientation;
+  dm->dmPaperSize = priv->nPaperSize;
+  dm->dmPaperLength = priv->sizPaper.cy;
+  dm->dmPaperWidth = priv->sizPaper.cx;
+  dm->dmCopies = static_cast<short>(priv->nCopies);
+  dm->dmDefaultSource = priv->nDefaultSource;
+  dm->dmPrintQuality = priv->nResoH;
+}
+
 void DevMode_SetPublicColor(const CmnDevCap* cap, DEVMODEW* dm, const OEMDEV* priv) {
   if (!dm) return;
   short colour = DMCOLOR_COLOR;
@@ -66,13 +76,7 @@ void DevMode_UpdatePublic(DEVMODEW* dm, OEMDEV* priv, const DevOption* paperList
     memcpy(dm->dmDeviceName, printerName, n * sizeof(WCHAR));
   }
   const int index = Paper_GetIndexOfId(dm, priv, paperList, nullptr, priv->nPaperSize);
-  dm->dmOrientation = priv->nOrientation;
-  dm->dmPaperSize = priv->nPaperSize;
-  dm->dmPaperLength = priv->sizPaper.cy;
-  dm->dmPaperWidth = priv->sizPaper.cx;
-  dm->dmCopies = static_cast<short>(priv->nCopies);
-  dm->dmDefaultSource = priv->nDefaultSource;
-  dm->dmPrintQuality = priv->nResoH;
+  DevMode_CopyPageFields(dm, priv);
   ModelContext* ctx = Ctx_Current();
   DevMode_SetPublicColor(ctx ? ctx->devCap : nullptr, dm, priv);
   DevMode_SetPublicDuplex(dm, priv, ExcelRule(priv, printerName) ? 1 : 0, ctx ? &ctx->defaultOEMDEV : nullptr);

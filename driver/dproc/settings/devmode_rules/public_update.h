@@ -8,6 +8,9 @@
 #include "records/devoption.h"
 #include "records/oemdev.h"
 
+// The plain copies: orientation, paper id and size, copies, source and
+// horizontal resolution.
+void DevMode_CopyPageFields(DEVMODEW* dm, const OEMDEV* priv);
 // dmColor: monochrome for a monochrome model, or for a model with a colour
 // choice whose private part asks for black and white; colour otherwise.
 void DevMode_SetPublicColor(const CmnDevCap* cap, DEVMODEW* dm, const OEMDEV* priv);
