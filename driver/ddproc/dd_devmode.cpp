@@ -9,6 +9,7 @@
 #include "devmode_rules/binding_rules.h"
 #include "devmode_rules/host_rules.h"
 #include "devmode_rules/paper_rules.h"
+#include "devmode_rules/public_update.h"
 
 namespace {
 
@@ -217,13 +218,7 @@ int32_t DD_UpdateCmnDModeArea(DEVMODEW* dm, OEMDEV* priv, const DevDMode* dev, c
   const PaperList papers(priv, dev, nullptr);
   const long index = papers.IndexOf(priv->nPaperSize);
 
-  dm->dmOrientation = priv->nOrientation;
-  dm->dmPaperSize = priv->nPaperSize;
-  dm->dmPaperLength = priv->sizPaper.cy;
-  dm->dmPaperWidth = priv->sizPaper.cx;
-  dm->dmCopies = static_cast<short>(priv->nCopies);
-  dm->dmDefaultSource = priv->nDefaultSource;
-  dm->dmPrintQuality = priv->nResoH;
+  DevMode_CopyPageFields(dm, priv);
 
   if (!cap) dm->dmColor = DMCOLOR_COLOR;
   else if (cap->byDevInfo_dmColor == 2) dm->dmColor = DMCOLOR_MONOCHROME;

@@ -295,7 +295,12 @@ struct ModelContext {
   int32_t dateTimeHint;
   int32_t pageNumberHint;
   int32_t headerFooterHint;
+  // ---- 43. The device's user box list, as the device module answers it:
+  // the list and its count (kUserBoxNotLoaded until asked).
+  void* userBoxList;
+  int32_t userBoxCount;
 };
+constexpr int32_t kUserBoxNotLoaded = -3;
 
 static_assert(std::is_trivially_copyable_v<ModelContext> && std::is_standard_layout_v<ModelContext>);
 static_assert(offsetof(ModelContext, defaultPerPageEntry) + kPerPageEntryBytes == kContextPrefixBytes,

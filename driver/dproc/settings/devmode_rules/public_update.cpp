@@ -6,6 +6,11 @@
 
 #include "context/instances.h"
 #include "context/model_context.h"
+#include "context/ui_type.h"
+#include "devmode_rules/binding_rules.h"
+#include "devmode_rules/host_rules.h"
+#include "host/host.h"
+#include "paper_lists/paper_lists.h"
 #include "devcap/devcap.h"
 #include "locale_defaults/locale_defaults.h"
 #include "model_load/model_load.h"
@@ -15,20 +20,79 @@
 namespace {
 
 std::u16string_view View(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
-typedef int(WINAPI* UpdateFn)(DEVMODEW*, OEMDEV*, DevDMode*, void*, const WCHAR*);
+
+// The rule that keeps spreadsheet jobs single-sided: the host is the
+// spreadsheet program and the user's "ExcelJobCtrl" (the model's default
+// when the printer cannot be reached) is not 0.
+bool ExcelRule(const OEMDEV* priv, const char16_t* printerName) {
+  if (!IsUITypeEnabled("OTHERTAB_ENABLE") || !IsHostExcel()) return false;
+  return Dm_GetUserExcelJobCtrl(priv->hPrinter, priv->hPrinter ? nullptr : printerName) != 0;
+}
+
 }  // namespace
 
-bool DevMode_UpdatePublic(DEVMODEW* dm, OEMDEV* priv, const char16_t* printerName) {
-  if (!dm || !priv) return false;
-  const HMODULE device = ModelLoad_DeviceModule().module;
-  auto update = device ? reinterpret_cast<UpdateFn>(
-                             reinterpret_cast<void*>(GetProcAddress(device, "Prc_UpdateCmnDModeArea")))
-                       : nullptr;
-  if (!update) return false;
-  update(dm, priv, nullptr, nullptr, printerName);
+void DevMode_CopyPageFields(DEVMODEW* dm, const OEMDEV* priv) {
+  dm->dmOrientation = priv->nOrientation;
+  dm->dmPaperSize = priv->nPaperSize;
+  dm->dmPaperLength = priv->sizPaper.cy;
+  dm->dmPaperWidth = priv->sizPaper.cx;
+  dm->dmCopies = static_cast<short>(priv->nCopies);
+  dm->dmDefaultSource = priv->nDefaultSource;
+  dm->dmPrintQuality = priv->nResoH;
+}
+
+void DevMode_SetPublicColor(const CmnDevCap* cap, DEVMODEW* dm, const OEMDEV* priv) {
+  if (!dm) return;
+  short colour = DMCOLOR_COLOR;
+  if (cap && cap->byDevInfo_dmColor == 2) {
+    colour = DMCOLOR_MONOCHROME;
+  } else if (cap && cap->byDevInfo_dmColor == 3 && !IsUITypeEnabled("_PRP_QUALTY_MFP_M") &&
+             !IsUITypeEnabled("_PRP_QUALTY_PRN_M") && cap->nCapSelectColorUI != 0 && priv && priv->nColorMode == 1) {
+    colour = DMCOLOR_MONOCHROME;
+  }
+  dm->dmColor = colour;
+}
+
+int DevMode_SetPublicDuplex(DEVMODEW* dm, const OEMDEV* priv, int excelRule, const OEMDEV* modelDefault) {
+  if (!dm || !priv) return 0;
+  const short before = dm->dmDuplex;
+  if (excelRule && modelDefault) {
+    // Newer spreadsheet hosts send their own duplex request per sheet.
+    if (priv->dwHostMajorVersion >= 14) dm->dmDuplex = DMDUP_SIMPLEX;
+  } else {
+    const CmnDevCap* cap = Ctx_Current() ? Ctx_Current()->devCap : nullptr;
+    dm->dmDuplex = DMode_PublicDuplex(priv, cap && cap->bCapBindingEdge, dm->dmDuplex);
+  }
+  return dm->dmDuplex != before ? 1 : 0;
+}
+
+void DevMode_UpdatePublic(DEVMODEW* dm, OEMDEV* priv, const DevOption* paperList, DWORD, const char16_t* printerName) {
+  Inst_SelectByPrinterName(1, printerName);
+  if (!dm || !priv) return;
+  if (printerName) {
+    memset(dm->dmDeviceName, 0, sizeof dm->dmDeviceName);
+    size_t n = 0;
+    while (n < CCHDEVICENAME - 1 && printerName[n]) ++n;
+    memcpy(dm->dmDeviceName, printerName, n * sizeof(WCHAR));
+  }
+  const int index = Paper_GetIndexOfId(dm, priv, paperList, nullptr, priv->nPaperSize);
+  DevMode_CopyPageFields(dm, priv);
+  ModelContext* ctx = Ctx_Current();
+  DevMode_SetPublicColor(ctx ? ctx->devCap : nullptr, dm, priv);
+  DevMode_SetPublicDuplex(dm, priv, ExcelRule(priv, printerName) ? 1 : 0, ctx ? &ctx->defaultOEMDEV : nullptr);
+  dm->dmYResolution = priv->nResoV;
+  if (priv->nTTFont == 0) dm->dmTTOption = DMTT_SUBDEV;
+  else if (priv->nTTFont == 1) dm->dmTTOption = DMTT_DOWNLOAD;
+  dm->dmMediaType = static_cast<DWORD>(static_cast<LONG>(priv->nMediaType));
   dm->dmICMMethod = priv->ColorICM.nMethod;
   dm->dmICMIntent = priv->ColorICM.nIntent;
-  return true;
+  dm->dmFields |= DM_COLLATE;
+  if (index >= 0) {
+    Paper_GetDisplayName(dm, priv, paperList, nullptr, index, dm->dmFormName, CCHFORMNAME, nullptr);
+  } else {
+    dm->dmFields &= ~DWORD(DM_FORMNAME);
+    memset(dm->dmFormName, 0, sizeof dm->dmFormName);
+  }
 }
 
 bool Prn_IsMonoDriver(HANDLE printer, const char16_t* printerName) {
@@ -80,7 +144,7 @@ int Prn_ReadEasySetFirstOEMDev(HANDLE printer, OEMDEV* priv) {
   return 1;
 }
 
-int DevMode_BuildDefault(DEVMODEW* dm, OEMDEV* priv, DWORD, const char16_t* printerName) {
+int DevMode_BuildDefault(DEVMODEW* dm, OEMDEV* priv, DWORD paperListFlags, const char16_t* printerName) {
   Inst_SelectByPrinterName(1, printerName);
   ModelContext* ctx = Ctx_Current();
   if (priv && ctx) {
@@ -94,7 +158,7 @@ int DevMode_BuildDefault(DEVMODEW* dm, OEMDEV* priv, DWORD, const char16_t* prin
       ClosePrinter(printer);
     }
   }
-  if (dm && priv) DevMode_UpdatePublic(dm, priv, printerName);
+  if (dm && priv) DevMode_UpdatePublic(dm, priv, nullptr, paperListFlags, printerName);
   return 1;
 }
 

@@ -1,18 +1,31 @@
-// The public DEVMODE fields kept in line with the private part from modules
-// other than the device module: the device module owns the rule (device
-// name, orientation, paper, copies, source, resolution, colour, duplex,
-// TrueType option, media type, form name), and the caller's model binding
-// reaches it by name.
+// The public DEVMODE fields kept in line with the private part, and the
+// printer's default pair of both.
 #pragma once
 #include <wingdi.h>
 #include <winnt.h>
 
+#include "devcap/devcap.h"
+#include "records/devoption.h"
 #include "records/oemdev.h"
 
+// The plain copies: orientation, paper id and size, copies, source and
+// horizontal resolution.
+void DevMode_CopyPageFields(DEVMODEW* dm, const OEMDEV* priv);
+// dmColor: monochrome for a monochrome model, or for a model with a colour
+// choice whose private part asks for black and white; colour otherwise.
+void DevMode_SetPublicColor(const CmnDevCap* cap, DEVMODEW* dm, const OEMDEV* priv);
+// dmDuplex from the private part.  With the spreadsheet rule (and the
+// model's default part given) only a host of version 14 or later changes
+// it, to one-sided.  1 when dmDuplex changed.
+int DevMode_SetPublicDuplex(DEVMODEW* dm, const OEMDEV* priv, int excelRule, const OEMDEV* modelDefault);
 // Writes the public fields of `dm` from `priv` for the printer of that name
-// (the device name cut to 31 characters), and the colour-matching method and
-// intent.  False, with `dm` unchanged, when the device module is not bound.
-bool DevMode_UpdatePublic(DEVMODEW* dm, OEMDEV* priv, const char16_t* printerName);
+// (the device name cut to 31 characters): orientation, paper, copies,
+// source, resolution, colour, duplex, TrueType option, media type, colour
+// matching and the form name of the paper in the combined paper list
+// (`paperList`: the device options that decide the printer's forms, or
+// null).  DM_COLLATE is added; an unknown paper drops DM_FORMNAME.
+void DevMode_UpdatePublic(DEVMODEW* dm, OEMDEV* priv, const DevOption* paperList, DWORD paperListFlags,
+                          const char16_t* printerName);
 
 // Whether the printer's driver is the monochrome driver: its name ends with
 // "Mono" (that case only).  Without a handle the printer is opened by name.

@@ -11,6 +11,7 @@
 #include "libloaderapi.h"
 #include "model_data/model_data.h"
 #include "model_texts/model_texts.h"
+#include "model_texts/system_texts.h"
 #include "paper/index_paper.h"
 #include "constraint/cst_records.h"
 #include "heapapi.h"
@@ -93,7 +94,7 @@ ModelLoadServices g_services{
       Cst_ResolveRecords(records, count, items, cap);
     },
     [] { Cst_FreeResolvedRecords(); },
-    nullptr, nullptr, nullptr, nullptr, nullptr};
+    UserBox_ResetList, nullptr, nullptr, nullptr, nullptr};
 DeviceModuleBinding g_device{};
 WebClientBinding g_web{};
 std::mutex g_webLock;  // the web-service client binding has a lock of its own

@@ -37,7 +37,8 @@ struct ModelLoadServices {
   void (*freeErrorMessages)();  // runs when the last model lets the error texts go
 };
 // Set before ModelLoad_Install.  The constraint engine's item table, binding
-// edge and record resolution are installed from the start.
+// edge and record resolution, and the user box list reset, are installed
+// from the start.
 void ModelLoad_SetServices(const ModelLoadServices& services);
 const ModelLoadServices& ModelLoad_Services();
 

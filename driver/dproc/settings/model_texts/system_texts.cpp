@@ -118,6 +118,13 @@ WCHAR *Str_ConcatW(WCHAR *first, const WCHAR *second) {
 
 void Mem_LocalFree(void *pointer) { LocalFree(pointer); }
 
+void UserBox_ResetList() {
+  ModelContext *ctx = Ctx_Current();
+  if (!ctx) return;
+  ctx->userBoxList = nullptr;
+  ctx->userBoxCount = kUserBoxNotLoaded;
+}
+
 void Text_SplitAtComma(const WCHAR *text, WCHAR *first, size_t firstCap, WCHAR *second, size_t secondCap) {
   if (!text) return;
   if (first && firstCap) memset(first, 0, firstCap * sizeof(WCHAR));

@@ -25,6 +25,9 @@ int Ini_HasKey(const WCHAR *section, const WCHAR *key, const WCHAR *file);
 // 1 and the text of the record whose key equals `key` (with case).
 int FindItemTextByName(const ControlTextRecord *table, const char *key, WCHAR *dest, size_t capacity);
 
+// Forgets the current model's user box list: no list, count not loaded.
+void UserBox_ResetList();
+
 // Local-memory copies: null for null or when memory runs out.
 WCHAR *Str_DupW(const WCHAR *text);
 // `first` followed by `second` in a new copy; `first` is freed (also when

@@ -157,7 +157,7 @@ int ZUDEROV_SettingImport_Impl(const char* printerName, const char* path) {
     SetImage_Clear(&current);
   }
   FixListSelections(s.oem, formsAdded, publicKept + im->privateCount);
-  DevMode_UpdatePublic(s.dm(), s.oem, s.printer);
+  DevMode_UpdatePublic(s.dm(), s.oem, nullptr, 0, s.printer);
   MyTab_ImportSettings(s.handle, s.printer, s.path, &im->devOption);
   if (s.full) {
     if (PrnDev_SetDevOption(s.handle, &im->devOption) != kPrnDevOk) return kXferBlockNotWritten;

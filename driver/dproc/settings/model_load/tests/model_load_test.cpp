@@ -161,6 +161,9 @@ TEST_F(ModelLoad, FirstSelectionLoadsTheModelAndASecondReadsNoFile) {
   EXPECT_EQ(ctx->encryptionType, 2);
   EXPECT_EQ(ctx->encKeyId, 7);
   EXPECT_EQ(ctx->encModelId, 0);
+  // The device's user box list is asked for only when a page needs it.
+  EXPECT_EQ(ctx->userBoxList, nullptr);
+  EXPECT_EQ(ctx->userBoxCount, kUserBoxNotLoaded);
   // Modules and bindings.
   EXPECT_EQ(g_attached[u"VORDEX_R.DLL"], 1);
   EXPECT_EQ(g_attached[u"VORDEX_S.DLL"], 1);
