@@ -177,7 +177,11 @@ TEST_F(SpoolerTest, PrintProcessorsListedPerEnvironment) {
 TEST_F(PackageTest, SpoolerCallsFailWhileTheServiceIsStopped) {
   InstallDriver();
   ClosePrinter(AddTestPrinter(u"Stopped", u"NUL:"));
-  ASSERT_TRUE(vx::SetServiceBehaviour(u"Spooler", {}));  // exists, stopped
+  SC_HANDLE scm = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  SC_HANDLE svc = OpenServiceA(scm, "Spooler", SERVICE_ALL_ACCESS);
+  ASSERT_NE(svc, nullptr) << GetLastError();
+  SERVICE_STATUS st{};
+  ASSERT_TRUE(ControlService(svc, SERVICE_CONTROL_STOP, &st)) << GetLastError();
   ASSERT_EQ(vx::ServiceState(u"Spooler"), static_cast<DWORD>(SERVICE_STOPPED));
   DWORD need = 0, count = 0;
   HANDLE h = nullptr;
@@ -206,8 +210,6 @@ TEST_F(PackageTest, SpoolerCallsFailWhileTheServiceIsStopped) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE)) << c.name;
   }
   // Started again, the spooler answers as before.
-  SC_HANDLE scm = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-  SC_HANDLE svc = OpenServiceA(scm, "Spooler", SERVICE_ALL_ACCESS);
   ASSERT_TRUE(StartServiceA(svc, 0, nullptr)) << GetLastError();
   CloseServiceHandle(svc);
   CloseServiceHandle(scm);
