@@ -132,12 +132,7 @@ bool ValidEnv(const WCHAR* env, std::u16string& out) {
   return true;
 }
 
-bool LocalServer(const WCHAR* name) {
-  if (!name || !*name) return true;
-  std::u16string_view s = WView(name);
-  while (!s.empty() && s.front() == u'\\') s.remove_prefix(1);
-  return EqualsNoCaseAscii(s, ComputerName()) || EqualsNoCaseAscii(s, u"localhost");
-}
+bool LocalServer(const WCHAR* name) { return !name || IsLocalServer(WView(name)); }
 
 std::u16string FileNameOf(std::u16string_view p) {
   auto pos = p.find_last_of(u"\\/");

@@ -3,6 +3,7 @@
 // there as a printer driver, and deleted again.
 #include "drivers.h"
 #include "setupapi.h"
+#include "sysinfoapi.h"
 #include "spooler_internal.h"
 
 namespace vx::spl {
@@ -11,14 +12,7 @@ namespace {
 HRESULT FromWin32(DWORD e) { return e == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(e); }
 HRESULT LastError() { return FromWin32(GetLastError() ? GetLastError() : ERROR_GEN_FAILURE); }
 
-bool LocalServerA(LPCSTR name) {
-  if (!name || !*name) return true;
-  std::u16string_view s;
-  std::u16string w = vx::FromAnsi(name);
-  s = w;
-  while (!s.empty() && s.front() == u'\\') s.remove_prefix(1);
-  return EqualsNoCaseAscii(s, ComputerName()) || EqualsNoCaseAscii(s, u"localhost");
-}
+bool LocalServerA(LPCSTR name) { return !name || IsLocalServer(vx::FromAnsi(name)); }
 
 // The environment a call names; empty when it names none this machine knows.
 std::u16string EnvOf(LPCSTR env) {
@@ -232,8 +226,11 @@ HRESULT WINAPI DeletePrinterDriverPackageA(LPCSTR pszServer, LPCSTR pszInfPath, 
   // A package stays while a driver installed from it does.
   for (auto& d : LoadDrivers(nullptr))
     if (EqualsNoCaseAscii(d.inf_path, vx::FromAnsi(store))) return FromWin32(ERROR_PRINTER_DRIVER_PACKAGE_IN_USE);
+  WCHAR windir[MAX_PATH];
+  const UINT n = GetWindowsDirectoryW(windir, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return LastError();
   WIN32_FIND_DATAA fd;
-  HANDLE find = FindFirstFileA("C:\\Windows\\inf\\oem*.inf", &fd);
+  HANDLE find = FindFirstFileA((vx::ToAnsi(std::u16string(windir, n)) + "\\inf\\oem*.inf").c_str(), &fd);
   if (find == INVALID_HANDLE_VALUE) return FromWin32(ERROR_FILE_NOT_FOUND);
   std::string oem;
   do {

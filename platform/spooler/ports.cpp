@@ -94,12 +94,7 @@ std::vector<MonitorRec> AllMonitors() {
   return out;
 }
 
-bool LocalName(const WCHAR* name) {
-  if (!name || !*name) return true;
-  std::u16string_view s = WView(name);
-  while (!s.empty() && s.front() == u'\\') s.remove_prefix(1);
-  return EqualsNoCaseAscii(s, ComputerName()) || EqualsNoCaseAscii(s, u"localhost");
-}
+bool LocalName(const WCHAR* name) { return !name || IsLocalServer(WView(name)); }
 
 // Copies a bounded wide text field out of a record.
 std::u16string FieldW(const WCHAR* f, size_t cap) {

@@ -122,13 +122,13 @@ std::shared_ptr<PrinterHandle> GetPrinterHandle(HANDLE h) {
   return p;
 }
 
-namespace {
-
 bool IsLocalServer(std::u16string_view server) {
   // server is "\\NAME" or "NAME"
   while (!server.empty() && server.front() == u'\\') server.remove_prefix(1);
   return server.empty() || EqualsNoCaseAscii(server, ComputerName()) || EqualsNoCaseAscii(server, u"localhost");
 }
+
+namespace {
 
 // Splits "\\server\queue"; false for other shapes.
 bool SplitUnc(std::u16string_view name, std::u16string& server, std::u16string& queue) {

@@ -59,6 +59,8 @@ std::u16string MultiSzOf(const WCHAR* s);
 std::string CurrentUser();
 std::u16string ComputerName();            // without backslashes
 std::u16string MachineUnc();              // "\\NAME"
+// Whether a server name ("NAME", "\\NAME", "localhost" or none) is this machine.
+bool IsLocalServer(std::u16string_view server);
 // Whether the current user may administer printers, drivers and forms.
 bool UserIsAdmin();
 // Whether `name` is an item (ASCII case ignored) of a list separated by
