@@ -510,6 +510,22 @@ BOOL WINAPI EnumPortsA(LPSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDW
                  pPort, cbBuf, pcbNeeded, pcReturned);
 }
 
+BOOL WINAPI EnumPrintProcessorsA(LPSTR pName, LPSTR pEnvironment, DWORD Level, LPBYTE pPrintProcessorInfo,
+                                 DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+  if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
+  Texts t;
+  LPWSTR name = t.Get(pName), env = t.Get(pEnvironment);
+  std::vector<BYTE> w;
+  DWORD count = 0;
+  if (!FetchW([&](BYTE* b, DWORD cb, DWORD* n, DWORD* c) {
+        return EnumPrintProcessorsW(name, env, Level, b, cb, n, c);
+      }, w, count))
+    return FALSE;
+  return RepackA(w, count, sizeof(PRINTPROCESSOR_INFO_1W), {{offsetof(PRINTPROCESSOR_INFO_1W, pName), kStr}},
+                 pPrintProcessorInfo, cbBuf, pcbNeeded, pcReturned);
+}
+
 BOOL WINAPI EnumMonitorsA(LPSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBuf, LPDWORD pcbNeeded,
                           LPDWORD pcReturned) {
   if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);

@@ -58,17 +58,6 @@ DriverRow DriverOf(SysStmt& q) {
   return d;
 }
 
-std::vector<DriverRow> LoadDrivers(const std::u16string* env) {
-  EnsureSchema();
-  std::string sql = std::string("SELECT ") + kDriverCols + " FROM spl_drivers";
-  if (env) sql += " WHERE env=?";
-  sql += " ORDER BY rowid";
-  SysStmt q(sql.c_str());
-  if (env) q.Bind(1, U8(*env));
-  std::vector<DriverRow> out;
-  while (q.Step() == SQLITE_ROW) out.push_back(DriverOf(q));
-  return out;
-}
 
 FILETIME FileTimeOf(ULONGLONG v) { return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)}; }
 ULONGLONG FromFileTime(const FILETIME& f) { return (ULONGLONG(f.dwHighDateTime) << 32) | f.dwLowDateTime; }
@@ -143,12 +132,7 @@ bool ValidEnv(const WCHAR* env, std::u16string& out) {
   return true;
 }
 
-bool LocalServer(const WCHAR* name) {
-  if (!name || !*name) return true;
-  std::u16string_view s = WView(name);
-  while (!s.empty() && s.front() == u'\\') s.remove_prefix(1);
-  return EqualsNoCaseAscii(s, ComputerName()) || EqualsNoCaseAscii(s, u"localhost");
-}
+bool LocalServer(const WCHAR* name) { return !name || IsLocalServer(WView(name)); }
 
 std::u16string FileNameOf(std::u16string_view p) {
   auto pos = p.find_last_of(u"\\/");
@@ -191,6 +175,18 @@ struct PlannedCopy {
 
 }  // namespace
 
+std::vector<DriverRow> LoadDrivers(const std::u16string* env) {
+  EnsureSchema();
+  std::string sql = std::string("SELECT ") + kDriverCols + " FROM spl_drivers";
+  if (env) sql += " WHERE env=?";
+  sql += " ORDER BY rowid";
+  SysStmt q(sql.c_str());
+  if (env) q.Bind(1, U8(*env));
+  std::vector<DriverRow> out;
+  while (q.Step() == SQLITE_ROW) out.push_back(DriverOf(q));
+  return out;
+}
+
 std::optional<DriverRow> LoadDriver(std::u16string_view env, std::u16string_view name) {
   EnsureSchema();
   SysStmt q((std::string("SELECT ") + kDriverCols +
@@ -211,6 +207,7 @@ extern "C" {
 BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
                                        DWORD cbBuf, LPDWORD pcbNeeded) {
   if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
   if (!LocalServer(pName)) return Fail(ERROR_INVALID_NAME);
   std::u16string env;
   if (!ValidEnv(pEnvironment, env)) return Fail(ERROR_INVALID_ENVIRONMENT);
@@ -225,6 +222,7 @@ BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD 
 }
 
 BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, DWORD dwFileCopyFlags) {
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
   EnsureSchema();
   if (!LocalServer(pName)) return Fail(ERROR_INVALID_NAME);
   if (Level != 2 && Level != 3 && Level != 4 && Level != 6 && Level != 8) return Fail(ERROR_INVALID_LEVEL);
@@ -375,6 +373,7 @@ BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, 
                                 LPDWORD pcbNeeded, LPDWORD pcReturned) {
   if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
   *pcReturned = 0;
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
   if (!LocalServer(pName)) return Fail(ERROR_INVALID_NAME);
   bool all = pEnvironment && EqualsNoCaseAscii(WView(pEnvironment), u"all");
   std::u16string env;
@@ -384,6 +383,7 @@ BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, 
 
 BOOL WINAPI DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName, DWORD dwDeleteFlag,
                                    DWORD dwVersionFlag) {
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
   EnsureSchema();
   if (!LocalServer(pName)) return Fail(ERROR_INVALID_NAME);
   if (!pDriverName || !*pDriverName) return Fail(ERROR_INVALID_PARAMETER);

@@ -21,6 +21,8 @@ struct DriverRow {
   ULONGLONG min_inbox_date = 0, min_inbox_version = 0;
 };
 
+// Every installed driver, or those of one environment.
+std::vector<DriverRow> LoadDrivers(const std::u16string* env);
 // The newest version of a driver for an environment.
 std::optional<DriverRow> LoadDriver(std::u16string_view env, std::u16string_view name);
 

@@ -71,6 +71,12 @@ bool InsertPort(const PortRec& p) {
   return q.Step() == SQLITE_DONE;
 }
 
+// "http://..." and "https://..." name a printer reached over the internet.
+bool IsInternetPort(std::u16string_view n) {
+  return (n.size() > 7 && EqualsNoCaseAscii(n.substr(0, 7), u"http://")) ||
+         (n.size() > 8 && EqualsNoCaseAscii(n.substr(0, 8), u"https://"));
+}
+
 bool IsNul(std::u16string_view n) { return EqualsNoCaseAscii(n, u"NUL") || EqualsNoCaseAscii(n, u"NUL:"); }
 
 bool IsFilePath(std::u16string_view n) {
@@ -88,12 +94,7 @@ std::vector<MonitorRec> AllMonitors() {
   return out;
 }
 
-bool LocalName(const WCHAR* name) {
-  if (!name || !*name) return true;
-  std::u16string_view s = WView(name);
-  while (!s.empty() && s.front() == u'\\') s.remove_prefix(1);
-  return EqualsNoCaseAscii(s, ComputerName()) || EqualsNoCaseAscii(s, u"localhost");
-}
+bool LocalName(const WCHAR* name) { return !name || IsLocalServer(WView(name)); }
 
 // Copies a bounded wide text field out of a record.
 std::u16string FieldW(const WCHAR* f, size_t cap) {
@@ -118,6 +119,46 @@ DWORD Answer(const void* data, DWORD size, PBYTE out, DWORD cb, PDWORD need) {
 
 DWORD WideAnswer(const std::u16string& s, PBYTE out, DWORD cb, PDWORD need) {
   return Answer(s.c_str(), static_cast<DWORD>((s.size() + 1) * sizeof(WCHAR)), out, cb, need);
+}
+
+// What a TCP/IP port keeps of its record beyond its address: written by
+// "AddPort" and "ConfigPort", read back by "GetConfigInfo".
+void SaveTcpRecord(const std::u16string& name, const PORT_DATA_1& d) {
+  vx::SysStmt q(
+      "INSERT OR REPLACE INTO spl_tcp_ports(name, protocol, queue, snmp_community, snmp_enabled, snmp_index, "
+      "double_spool, port_number) VALUES(?,?,?,?,?,?,?,?)");
+  q.Bind(1, U8(name)).Bind(2, d.dwProtocol).Bind(3, U8(FieldW(d.sztQueue, 33)));
+  q.Bind(4, U8(FieldW(d.sztSNMPCommunity, 33))).Bind(5, d.dwSNMPEnabled).Bind(6, d.dwSNMPDevIndex);
+  const DWORD default_port = d.dwProtocol == PROTOCOL_LPR_TYPE ? 515 : 9100;
+  q.Bind(7, d.dwDoubleSpool).Bind(8, d.dwPortNumber ? d.dwPortNumber : default_port);
+  q.Step();
+}
+
+void LoadTcpRecord(const std::u16string& name, PORT_DATA_1& d) {
+  vx::SysStmt q(
+      "SELECT protocol, queue, snmp_community, snmp_enabled, snmp_index, double_spool, port_number "
+      "FROM spl_tcp_ports WHERE name=?");
+  q.Bind(1, U8(name));
+  if (q.Step() != SQLITE_ROW) return;
+  d.dwProtocol = static_cast<DWORD>(ColI(q, 0));
+  PutFieldW(d.sztQueue, 33, ColW(q, 1));
+  PutFieldW(d.sztSNMPCommunity, 33, ColW(q, 2));
+  d.dwSNMPEnabled = static_cast<DWORD>(ColI(q, 3));
+  d.dwSNMPDevIndex = static_cast<DWORD>(ColI(q, 4));
+  d.dwDoubleSpool = static_cast<DWORD>(ColI(q, 5));
+  d.dwPortNumber = static_cast<DWORD>(ColI(q, 6));
+}
+
+// Removes a port and what it keeps; false when there was no such port.
+bool ForgetPort(std::u16string_view name) {
+  vx::SysStmt q("DELETE FROM spl_ports WHERE name=?");
+  q.Bind(1, ToUtf8(name));
+  q.Step();
+  const bool removed = sqlite3_changes(vx::SysDb()) != 0;
+  vx::SysStmt extra("DELETE FROM spl_tcp_ports WHERE name=?");
+  extra.Bind(1, ToUtf8(name));
+  extra.Step();
+  return removed;
 }
 
 }  // namespace
@@ -150,7 +191,11 @@ bool EnsurePort(std::u16string_view name) {
   if (FindPort(name)) return true;
   PortRec p;
   p.name = std::u16string(name);
-  if (IsUsbPort(name)) {
+  if (IsInternetPort(name)) {
+    p.monitor = u"Internet Port";
+    p.description = u"Internet Port";
+    p.type = PORT_TYPE_WRITE | PORT_TYPE_NET_ATTACHED;
+  } else if (IsUsbPort(name)) {
     p.monitor = u"USB Monitor";
     p.description = u"Virtual printer port for USB";
     p.type = PORT_TYPE_WRITE | PORT_TYPE_READ;
@@ -223,6 +268,7 @@ BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPD
                        LPDWORD pcReturned) {
   if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
   *pcReturned = 0;
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
   if (!LocalName(pName)) return Fail(ERROR_INVALID_NAME);
   auto ports = AllPorts();
   if (Level == 1)
@@ -262,6 +308,7 @@ BOOL WINAPI EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBu
 }
 
 BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors) {
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
   if (!LocalName(pName)) return Fail(ERROR_INVALID_NAME);
   if (Level != 2) return Fail(ERROR_INVALID_LEVEL);
   auto* m = reinterpret_cast<MONITOR_INFO_2W*>(pMonitors);
@@ -276,18 +323,17 @@ BOOL WINAPI AddMonitorW(LPWSTR pName, DWORD Level, LPBYTE pMonitors) {
 }
 
 BOOL WINAPI DeletePortW(LPWSTR pName, HWND, LPWSTR pPortName) {
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
   if (!LocalName(pName)) return Fail(ERROR_INVALID_NAME);
   if (!pPortName) return Fail(ERROR_INVALID_PARAMETER);
   if (!UserIsAdmin()) return Fail(ERROR_ACCESS_DENIED);
   for (auto& p : LoadPrinters())
     if (EqualsNoCaseAscii(p.port, vx::WView(pPortName))) return Fail(ERROR_BUSY);
-  vx::SysStmt q("DELETE FROM spl_ports WHERE name=?");
-  q.Bind(1, U8(pPortName));
-  q.Step();
-  return sqlite3_changes(vx::SysDb()) ? TRUE : Fail(ERROR_UNKNOWN_PORT);
+  return ForgetPort(vx::WView(pPortName)) ? TRUE : Fail(ERROR_UNKNOWN_PORT);
 }
 
 BOOL WINAPI AddPrintProcessorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pPathName, LPWSTR pPrintProcessorName) {
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
   if (!LocalName(pName)) return Fail(ERROR_INVALID_NAME);
   if (!pPathName || !pPrintProcessorName || !*pPrintProcessorName) return Fail(ERROR_INVALID_PARAMETER);
   if (!UserIsAdmin()) return Fail(ERROR_ACCESS_DENIED);
@@ -298,6 +344,26 @@ BOOL WINAPI AddPrintProcessorW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pPathNa
   q.Bind(1, U8(env)).Bind(2, U8(pPrintProcessorName)).Bind(3, U8(pPathName));
   if (q.Step() != SQLITE_DONE) return Fail(ERROR_PRINT_PROCESSOR_ALREADY_INSTALLED);
   return TRUE;
+}
+
+BOOL WINAPI EnumPrintProcessorsW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pPrintProcessorInfo,
+                                 DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+  *pcReturned = 0;
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
+  if (!LocalName(pName)) return Fail(ERROR_INVALID_NAME);
+  std::u16string env = pEnvironment && *pEnvironment ? std::u16string(vx::WView(pEnvironment)) : DefaultEnvironment();
+  if (EnvDirName(env).empty()) return Fail(ERROR_INVALID_ENVIRONMENT);
+  if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
+  EnsureSchema();
+  std::vector<std::u16string> names{u"winprint"};
+  vx::SysStmt q("SELECT name FROM spl_print_processors WHERE env=? ORDER BY rowid");
+  q.Bind(1, U8(env));
+  while (q.Step() == SQLITE_ROW) names.push_back(ColW(q, 0));
+  return PackArray<PRINTPROCESSOR_INFO_1W>(names, pPrintProcessorInfo, cbBuf, pcbNeeded, pcReturned,
+                                           [](Packer& p, PRINTPROCESSOR_INFO_1W* o, const std::u16string& n) {
+                                             o->pName = p.Str(n);
+                                           });
 }
 
 BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
@@ -348,17 +414,23 @@ BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cb
         return TRUE;
       }
       if (cmd == u"DeletePort") {
-        vx::SysStmt q("DELETE FROM spl_ports WHERE name=?");
-        q.Bind(1, U8(p.name));
-        q.Step();
-        status = sqlite3_changes(vx::SysDb()) ? ERROR_SUCCESS : ERROR_UNKNOWN_PORT;
+        status = ForgetPort(p.name) ? ERROR_SUCCESS : ERROR_UNKNOWN_PORT;
         return TRUE;
       }
       if (FindPort(p.name)) {
         status = ERROR_ALREADY_EXISTS;
         return TRUE;
       }
-      status = InsertPort(p) ? ERROR_SUCCESS : StoreError();
+      if (!InsertPort(p)) {
+        status = StoreError();
+        return TRUE;
+      }
+      if (tcp) {
+        PORT_DATA_1 d;
+        std::memcpy(&d, pInputData, sizeof d);
+        SaveTcpRecord(p.name, d);
+      }
+      status = ERROR_SUCCESS;
       return TRUE;
     }
     if (cmd == u"PortExists" && pInputData && cbInputData >= sizeof(WCHAR)) {
@@ -390,6 +462,7 @@ BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cb
     d.cbSize = sizeof d;
     PutFieldW(d.sztHostAddress, 49, FromUtf8(port->host));
     d.dwPortNumber = static_cast<DWORD>(port->tcp_port);
+    LoadTcpRecord(port->name, d);
     status = Answer(&d, sizeof d, pOutputData, cbOutputData, pcbOutputNeeded);
     return TRUE;
   }
@@ -409,6 +482,7 @@ BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cb
     vx::SysStmt q("UPDATE spl_ports SET host=?, tcp_port=? WHERE name=?");
     q.Bind(1, host.empty() ? port->host : U8(host)).Bind(2, tcp_port).Bind(3, U8(port->name));
     status = q.Step() == SQLITE_DONE ? ERROR_SUCCESS : StoreError();
+    if (status == ERROR_SUCCESS) SaveTcpRecord(port->name, d);
     KickDespooler();
     return TRUE;
   }

@@ -122,13 +122,13 @@ std::shared_ptr<PrinterHandle> GetPrinterHandle(HANDLE h) {
   return p;
 }
 
-namespace {
-
 bool IsLocalServer(std::u16string_view server) {
   // server is "\\NAME" or "NAME"
   while (!server.empty() && server.front() == u'\\') server.remove_prefix(1);
   return server.empty() || EqualsNoCaseAscii(server, ComputerName()) || EqualsNoCaseAscii(server, u"localhost");
 }
+
+namespace {
 
 // Splits "\\server\queue"; false for other shapes.
 bool SplitUnc(std::u16string_view name, std::u16string& server, std::u16string& queue) {
@@ -424,11 +424,13 @@ using namespace vx::spl;
 extern "C" {
 
 BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault) {
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
   return OpenByName(pPrinterName, phPrinter, pDefault) ? TRUE : FALSE;
 }
 
 BOOL WINAPI OpenPrinter2W(LPCWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSW pDefault,
                           PPRINTER_OPTIONSW pOptions) {
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
   if (pOptions && pOptions->cbSize < sizeof(PRINTER_OPTIONSW)) return Fail(ERROR_INVALID_PARAMETER);
   // The cache options only matter for a client with a remote spooler.
   return OpenByName(pPrinterName, phPrinter, pDefault) ? TRUE : FALSE;
@@ -441,6 +443,7 @@ BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
 }
 
 HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE), nullptr;
   EnsureSchema();
   if (pName && *pName && !IsLocalServer(vx::WView(pName))) return Fail(ERROR_INVALID_NAME), nullptr;
   if (Level != 2) return Fail(ERROR_INVALID_LEVEL), nullptr;
@@ -589,7 +592,10 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
         return TRUE;
       }
       case PRINTER_CONTROL_PURGE:
-        PurgeJobs(h->printer_id);
+        // A printer named in "spooler.purge_keeps_jobs" (names separated by
+        // commas or semicolons) answers the purge but keeps its jobs, as a
+        // printer whose jobs are stuck in the device does.
+        if (!NameInList(vx::SysSetting("spooler.purge_keeps_jobs", ""), U8(row->name))) PurgeJobs(h->printer_id);
         return TRUE;
       case PRINTER_CONTROL_SET_STATUS: {
         if (!pPrinter) return Fail(ERROR_INVALID_PARAMETER);
@@ -694,6 +700,7 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
                           LPDWORD pcReturned) {
   if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
   *pcReturned = 0;
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
   if (Level != 1 && Level != 2 && Level != 4 && Level != 5) return Fail(ERROR_INVALID_LEVEL);
   EnsureSchema();
   std::vector<PrinterView> items;
@@ -724,6 +731,8 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
     bool local_name = !Name || !*Name || IsLocalServer(vx::WView(Name));
     if ((Flags & PRINTER_ENUM_LOCAL) || (named && local_name))
       add_local((Flags & PRINTER_ENUM_SHARED) != 0);
+    else if (Flags & PRINTER_ENUM_NETWORK)
+      add_local(true);  // the network of this one machine: the queues it shares
     if (Flags & PRINTER_ENUM_CONNECTIONS) add_connections();
     if (named && !local_name) {
       // Printers of another server: the connections made to it.
@@ -742,6 +751,7 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
 }
 
 BOOL WINAPI AddPrinterConnectionW(LPWSTR pName) {
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
   EnsureSchema();
   std::u16string server, queue;
   if (!pName || !SplitUnc(vx::WView(pName), server, queue)) return Fail(ERROR_INVALID_PRINTER_NAME);
@@ -757,6 +767,7 @@ BOOL WINAPI AddPrinterConnectionW(LPWSTR pName) {
 }
 
 BOOL WINAPI DeletePrinterConnectionW(LPWSTR pName) {
+  if (SpoolerStopped()) return Fail(RPC_S_SERVER_UNAVAILABLE);
   auto c = pName ? FindConnection(vx::WView(pName)) : std::nullopt;
   if (!c) return Fail(NotFound());
   if (auto id = FindPrinterId(c->queue))

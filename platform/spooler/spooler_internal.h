@@ -59,8 +59,16 @@ std::u16string MultiSzOf(const WCHAR* s);
 std::string CurrentUser();
 std::u16string ComputerName();            // without backslashes
 std::u16string MachineUnc();              // "\\NAME"
+// Whether a server name ("NAME", "\\NAME", "localhost" or none) is this machine.
+bool IsLocalServer(std::u16string_view server);
 // Whether the current user may administer printers, drivers and forms.
 bool UserIsAdmin();
+// Whether `name` is an item (ASCII case ignored) of a list separated by
+// commas or semicolons.
+bool NameInList(const std::string& list, const std::string& name);
+// Whether the "Spooler" service is stopped: its calls then fail with
+// RPC_S_SERVER_UNAVAILABLE.
+bool SpoolerStopped();
 
 // ---- paths ------------------------------------------------------------------
 // Linux path of a Windows path (drive C: in the system root, Z: is "/",

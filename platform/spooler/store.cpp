@@ -8,6 +8,8 @@
 #include "spooler_internal.h"
 #include "sysinfoapi.h"
 #include "vx/paths.h"
+#include "vx/services.h"
+#include "winsvc.h"
 #include "vx/sysroot.h"
 
 namespace vx::spl {
@@ -43,6 +45,9 @@ CREATE TABLE IF NOT EXISTS spl_forms(
   lang_id INTEGER);
 CREATE TABLE IF NOT EXISTS spl_ports(
   name TEXT PRIMARY KEY COLLATE NOCASE, monitor TEXT, description TEXT, type INTEGER, host TEXT, tcp_port INTEGER);
+CREATE TABLE IF NOT EXISTS spl_tcp_ports(
+  name TEXT PRIMARY KEY COLLATE NOCASE, protocol INTEGER, queue TEXT, snmp_community TEXT, snmp_enabled INTEGER,
+  snmp_index INTEGER, double_spool INTEGER, port_number INTEGER);
 CREATE TABLE IF NOT EXISTS spl_monitors(name TEXT PRIMARY KEY COLLATE NOCASE, env TEXT, dll TEXT);
 CREATE TABLE IF NOT EXISTS spl_print_processors(
   env TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE, dll TEXT, PRIMARY KEY(env, name));
@@ -200,12 +205,12 @@ std::string CurrentUser() { return SysSetting("user.name", "User"); }
 std::u16string ComputerName() { return FromUtf8(SysSetting("computer.name", "VXHOST")); }
 std::u16string MachineUnc() { return u"\\\\" + ComputerName(); }
 
-bool UserIsAdmin() {
-  // "spooler.admins": "*" (or unset) lets every user administer, "" none;
-  // otherwise a list of user names separated by commas or semicolons.
-  std::string list = SysSetting("spooler.admins", "*");
-  if (list == "*") return true;
-  std::string user = CurrentUser();
+bool SpoolerStopped() {
+  // A machine without the service (as most test roots are) always spools.
+  return ServiceState(u"Spooler") == SERVICE_STOPPED;
+}
+
+bool NameInList(const std::string& list, const std::string& name) {
   size_t pos = 0;
   while (pos <= list.size()) {
     size_t end = list.find_first_of(",;", pos);
@@ -213,10 +218,17 @@ bool UserIsAdmin() {
     std::string item = list.substr(pos, end - pos);
     while (!item.empty() && item.front() == ' ') item.erase(item.begin());
     while (!item.empty() && item.back() == ' ') item.pop_back();
-    if (!item.empty() && EqualsNoCaseAscii(item, user)) return true;
+    if (!item.empty() && EqualsNoCaseAscii(item, name)) return true;
     pos = end + 1;
   }
   return false;
+}
+
+bool UserIsAdmin() {
+  // "spooler.admins": "*" (or unset) lets every user administer, "" none;
+  // otherwise a list of user names separated by commas or semicolons.
+  std::string list = SysSetting("spooler.admins", "*");
+  return list == "*" || NameInList(list, CurrentUser());
 }
 
 // ---- paths ------------------------------------------------------------------

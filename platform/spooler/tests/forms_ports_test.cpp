@@ -1,5 +1,7 @@
 // Forms (built-in sizes and user forms), ports, monitors and the port
 // monitors' transceive calls.
+#include <cstring>
+
 #include "spl_fixture.h"
 
 using namespace spltest;
@@ -164,4 +166,118 @@ TEST_F(SpoolerTest, PortsMonitorsAndTransceive) {
   ClosePrinter(port);
   HANDLE none = nullptr;
   EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(u",XcvPort NOPE"), &none, nullptr));
+}
+
+namespace {
+
+PORT_DATA_1 PortRecord(const std::u16string& name, const std::u16string& host, DWORD protocol, DWORD port,
+                       const std::u16string& queue, const std::u16string& community, DWORD snmp, DWORD index) {
+  PORT_DATA_1 pd{};
+  std::copy(name.begin(), name.end(), pd.sztPortName);
+  std::copy(host.begin(), host.end(), pd.sztHostAddress);
+  std::copy(queue.begin(), queue.end(), pd.sztQueue);
+  std::copy(community.begin(), community.end(), pd.sztSNMPCommunity);
+  pd.dwVersion = 1;
+  pd.dwProtocol = protocol;
+  pd.cbSize = sizeof pd;
+  pd.dwPortNumber = port;
+  pd.dwSNMPEnabled = snmp;
+  pd.dwSNMPDevIndex = index;
+  return pd;
+}
+
+PORT_DATA_1 ConfigOf(const WCHAR* port_name) {
+  HANDLE port = nullptr;
+  PORT_DATA_1 back{};
+  EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>((std::u16string(u",XcvPort ") + port_name).c_str()), &port, nullptr));
+  DWORD need = 0, status = 99;
+  CONFIG_INFO_DATA_1 ask{};
+  std::u16string n = port_name;
+  std::memcpy(ask.Reserved, n.c_str(), std::min(sizeof ask.Reserved - 2, n.size() * sizeof(WCHAR)));
+  ask.dwVersion = 1;
+  EXPECT_TRUE(XcvDataW(port, u"GetConfigInfo", reinterpret_cast<BYTE*>(&ask), sizeof ask,
+                       reinterpret_cast<BYTE*>(&back), sizeof back, &need, &status));
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(need, sizeof back);
+  ClosePrinter(port);
+  return back;
+}
+
+void ExpectSameRecord(const PORT_DATA_1& got, const PORT_DATA_1& want) {
+  EXPECT_EQ(A(got.sztPortName), A(want.sztPortName));
+  EXPECT_EQ(A(got.sztHostAddress), A(want.sztHostAddress));
+  EXPECT_EQ(got.dwProtocol, want.dwProtocol);
+  EXPECT_EQ(got.dwPortNumber, want.dwPortNumber);
+  EXPECT_EQ(A(got.sztQueue), A(want.sztQueue));
+  EXPECT_EQ(A(got.sztSNMPCommunity), A(want.sztSNMPCommunity));
+  EXPECT_EQ(got.dwSNMPEnabled, want.dwSNMPEnabled);
+  EXPECT_EQ(got.dwSNMPDevIndex, want.dwSNMPDevIndex);
+  EXPECT_EQ(got.cbSize, static_cast<DWORD>(sizeof(PORT_DATA_1)));
+}
+
+}  // namespace
+
+TEST_F(SpoolerTest, TcpPortRecordReadsBackWhole) {
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+  HANDLE mon = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u",XcvMonitor Standard TCP/IP Port"), &mon, &admin));
+  const PORT_DATA_1 records[] = {
+      PortRecord(u"IP_192.0.2.20", u"192.0.2.20", PROTOCOL_RAWTCP_TYPE, 9101, u"", u"public", 1, 1),
+      PortRecord(u"lpr-host", u"lpr-host.example", PROTOCOL_LPR_TYPE, 515, u"LPRQUEUE", u"private", 0, 7),
+      PortRecord(u"IP_fe80::1", u"fe80::1%2", PROTOCOL_RAWTCP_TYPE, 9100, u"", u"", 1, 3),
+  };
+  for (auto& pd : records) {
+    SCOPED_TRACE(A(pd.sztPortName));
+    DWORD status = 99, need = 0;
+    ASSERT_TRUE(XcvDataW(mon, u"AddPort", reinterpret_cast<BYTE*>(const_cast<PORT_DATA_1*>(&pd)), sizeof pd, nullptr,
+                         0, &need, &status));
+    ASSERT_EQ(status, 0u);
+    ExpectSameRecord(ConfigOf(pd.sztPortName), pd);
+  }
+  ClosePrinter(mon);
+
+  // ConfigPort changes what it is given, and GetConfigInfo shows it.
+  HANDLE port = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u",XcvPort lpr-host"), &port, &admin));
+  PORT_DATA_1 changed =
+      PortRecord(u"lpr-host", u"lpr-host.example", PROTOCOL_RAWTCP_TYPE, 9105, u"", u"ops", 1, 2);
+  DWORD status = 99, need = 0;
+  ASSERT_TRUE(XcvDataW(port, u"ConfigPort", reinterpret_cast<BYTE*>(&changed), sizeof changed, nullptr, 0, &need,
+                       &status));
+  ASSERT_EQ(status, 0u);
+  ClosePrinter(port);
+  ExpectSameRecord(ConfigOf(u"lpr-host"), changed);
+
+  // A port deleted and made again starts from its new record.
+  ASSERT_TRUE(DeletePortW(nullptr, nullptr, const_cast<LPWSTR>(u"IP_192.0.2.20")));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u",XcvMonitor Standard TCP/IP Port"), &mon, &admin));
+  PORT_DATA_1 again = PortRecord(u"IP_192.0.2.20", u"192.0.2.21", PROTOCOL_RAWTCP_TYPE, 9100, u"", u"", 0, 0);
+  ASSERT_TRUE(XcvDataW(mon, u"AddPort", reinterpret_cast<BYTE*>(&again), sizeof again, nullptr, 0, &need, &status));
+  ASSERT_EQ(status, 0u);
+  ClosePrinter(mon);
+  ExpectSameRecord(ConfigOf(u"IP_192.0.2.20"), again);
+}
+
+TEST_F(SpoolerTest, PortsOfPrintersAreFiledUnderTheirMonitor) {
+  InstallDriver();
+  struct Case {
+    const char16_t* port;
+    const char* monitor;
+  } cases[] = {{u"http://print.example/printers/a", "Internet Port"},
+               {u"HTTPS://print.example:443/ipp/b", "Internet Port"},
+               {u"192.0.2.30:9100", "Standard TCP/IP Port"},
+               {u"httpd.example:9100", "Standard TCP/IP Port"}};
+  int i = 0;
+  for (auto& c : cases) ClosePrinter(AddTestPrinter(u"Filed " + U(std::to_string(i++)), c.port));
+  DWORD need = 0, count = 0;
+  EnumPortsW(nullptr, 2, nullptr, 0, &need, &count);
+  std::vector<BYTE> buf(need);
+  ASSERT_TRUE(EnumPortsW(nullptr, 2, buf.data(), need, &need, &count));
+  auto* ports = reinterpret_cast<PORT_INFO_2W*>(buf.data());
+  for (auto& c : cases) {
+    std::string monitor = "(missing)";
+    for (DWORD k = 0; k < count; ++k)
+      if (A(ports[k].pPortName) == A(reinterpret_cast<const WCHAR*>(c.port))) monitor = A(ports[k].pMonitorName);
+    EXPECT_EQ(monitor, c.monitor) << A(reinterpret_cast<const WCHAR*>(c.port));
+  }
 }

@@ -425,3 +425,55 @@ TEST_F(SpoolerTest, SpoolingJobOfAnEndedProcessIsRemoved) {
   EXPECT_FALSE(std::filesystem::exists(out) && ReadAll(out).find("half") != std::string::npos);
   ClosePrinter(h);
 }
+
+TEST_F(SpoolerTest, JobToATcpIpMonitorPortReachesTheLoopbackListener) {
+  InstallDriver();
+  const int port = FreePort();
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+  HANDLE mon = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u",XcvMonitor Standard TCP/IP Port"), &mon, &admin));
+  PORT_DATA_1 pd{};
+  const std::u16string name = u"IP_127.0.0.1", host = u"127.0.0.1";
+  std::copy(name.begin(), name.end(), pd.sztPortName);
+  std::copy(host.begin(), host.end(), pd.sztHostAddress);
+  pd.dwVersion = 1;
+  pd.dwProtocol = PROTOCOL_RAWTCP_TYPE;
+  pd.cbSize = sizeof pd;
+  pd.dwPortNumber = static_cast<DWORD>(port);
+  DWORD status = 99, need = 0;
+  ASSERT_TRUE(XcvDataW(mon, u"AddPort", reinterpret_cast<BYTE*>(&pd), sizeof pd, nullptr, 0, &need, &status));
+  ASSERT_EQ(status, 0u);
+  ClosePrinter(mon);
+  HANDLE h = AddTestPrinter(u"Loopback", name);
+  LateListener listener(port, 0, 0, 1);
+  PrintRaw(h, "\x1b%-12345X@PJL\r\nbytes for the device");
+  auto got = listener.Wait();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], "\x1b%-12345X@PJL\r\nbytes for the device");
+  EXPECT_TRUE(WaitQueueEmpty(h));
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, PurgeClearsJobsUnlessThePrinterKeepsThem) {
+  InstallDriver();
+  struct Case {
+    const char16_t* printer;
+    const char* keep_setting;
+    DWORD jobs_after;
+  } cases[] = {{u"Purged", "", 0}, {u"Stuck", "Other; stuck", 2}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(A(reinterpret_cast<const WCHAR*>(c.printer)));
+    vx::SetSysSetting("spooler.purge_keeps_jobs", c.keep_setting);
+    HANDLE h = AddTestPrinter(c.printer, u"NUL:");
+    ASSERT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PAUSE));
+    PrintRaw(h, "first");
+    PrintRaw(h, "second");
+    ASSERT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PURGE));
+    DWORD need = 0;
+    GetPrinterW(h, 2, nullptr, 0, &need);
+    std::vector<BYTE> buf(need);
+    ASSERT_TRUE(GetPrinterW(h, 2, buf.data(), need, &need));
+    EXPECT_EQ(reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->cJobs, c.jobs_after);
+    ClosePrinter(h);
+  }
+}

@@ -301,6 +301,25 @@ TEST_F(SpoolerTest, EnumPrintersConnectionsAndDefault) {
   EXPECT_EQ(count, 0u);
 }
 
+TEST_F(SpoolerTest, NetworkEnumerationListsTheSharedQueues) {
+  InstallDriver();
+  ClosePrinter(AddTestPrinter(u"Private", u"NUL:"));
+  HANDLE h = AddTestPrinter(u"Offered", u"NUL:");
+  auto info = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(h, 2, p, cb, n); });
+  auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+  pi->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+  pi->pShareName = const_cast<LPWSTR>(u"offered");
+  ASSERT_TRUE(SetPrinterW(h, 2, info.data(), 0)) << GetLastError();
+  ClosePrinter(h);
+  DWORD need = 0, count = 0;
+  EXPECT_FALSE(EnumPrintersA(PRINTER_ENUM_NETWORK, nullptr, 1, nullptr, 0, &need, &count));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<BYTE> buf(need);
+  ASSERT_TRUE(EnumPrintersA(PRINTER_ENUM_NETWORK, nullptr, 1, buf.data(), need, &need, &count));
+  ASSERT_EQ(count, 1u);
+  EXPECT_STREQ(reinterpret_cast<PRINTER_INFO_1A*>(buf.data())->pName, "Offered");
+}
+
 // Runs in a second process (see below): installs a driver and a printer
 // into the root it is given.
 TEST_F(SpoolerTest, HelperForOtherProcess) {
