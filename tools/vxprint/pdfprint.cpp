@@ -118,10 +118,9 @@ struct Walk {
   }
 };
 
-// The path in device pixels times `sub` (bitmaps of translucent marks are drawn at sub 1).
+// The path in device pixels times kSub.
 // Without `bracket` the figures join the path the caller has begun.
-void WalkPath(fz_context* ctx, HDC dc, const fz_path* path, fz_matrix ctm, POINT offset = {0, 0}, double sub = kSub,
-              bool bracket = true) {
+void WalkPath(fz_context* ctx, HDC dc, const fz_path* path, fz_matrix ctm, bool bracket = true) {
   static const fz_path_walker walker = {
       [](fz_context*, void* a, float x, float y) {
         auto* w = static_cast<Walk*>(a);
@@ -140,7 +139,7 @@ void WalkPath(fz_context* ctx, HDC dc, const fz_path* path, fz_matrix ctm, POINT
       },
       [](fz_context*, void* a) { CloseFigure(static_cast<Walk*>(a)->dc); },
       nullptr, nullptr, nullptr, nullptr};
-  Walk w{dc, fz_concat(ctm, fz_translate(static_cast<float>(-offset.x), static_cast<float>(-offset.y))), sub};
+  Walk w{dc, ctm, kSub};
   if (bracket) BeginPath(dc);
   fz_walk_path(ctx, path, &walker, &w);
   if (bracket) EndPath(dc);
@@ -161,14 +160,14 @@ void FillPath(fz_context* ctx, fz_device* d, const fz_path* path, int evenOdd, f
   DeleteObject(b);
 }
 
-HPEN MakePen(const fz_stroke_state* st, fz_matrix ctm, COLORREF c, double sub = kSub) {
-  double width = std::max(st->linewidth * fz_matrix_expansion(ctm), 1.0f) * sub;
+HPEN MakePen(const fz_stroke_state* st, fz_matrix ctm, COLORREF c) {
+  double width = std::max(st->linewidth * fz_matrix_expansion(ctm), 1.0f) * kSub;
   DWORD cap = st->start_cap == FZ_LINECAP_ROUND ? PS_ENDCAP_ROUND : st->start_cap == FZ_LINECAP_SQUARE ? PS_ENDCAP_SQUARE : PS_ENDCAP_FLAT;
   DWORD join = st->linejoin == FZ_LINEJOIN_ROUND ? PS_JOIN_ROUND : st->linejoin == FZ_LINEJOIN_BEVEL ? PS_JOIN_BEVEL : PS_JOIN_MITER;
   LOGBRUSH lb{BS_SOLID, c, 0};
   std::vector<DWORD> dashes;
   for (int i = 0; i < std::min(st->dash_len, 16); ++i)
-    dashes.push_back(static_cast<DWORD>(std::max(1.0, std::lround(st->dash_list[i] * fz_matrix_expansion(ctm) * sub) * 1.0)));
+    dashes.push_back(static_cast<DWORD>(std::max(1.0, std::lround(st->dash_list[i] * fz_matrix_expansion(ctm) * kSub) * 1.0)));
   DWORD style = PS_GEOMETRIC | cap | join | (dashes.empty() ? PS_SOLID : PS_USERSTYLE);
   return ExtCreatePen(style, static_cast<DWORD>(std::lround(width)), &lb, static_cast<DWORD>(dashes.size()),
                       dashes.empty() ? nullptr : dashes.data());
@@ -424,7 +423,7 @@ void StrokeText(fz_context* ctx, fz_device* d, const fz_text* text, const fz_str
 void WalkGlyph(fz_context* ctx, HDC dc, fz_font* font, int gid, fz_matrix m) {
   fz_path* outline = fz_outline_glyph(ctx, font, gid, m);
   if (!outline) return;
-  fz_try(ctx) WalkPath(ctx, dc, outline, fz_identity, {0, 0}, kSub, false);
+  fz_try(ctx) WalkPath(ctx, dc, outline, fz_identity, false);
   fz_always(ctx) fz_drop_path(ctx, outline);
   fz_catch(ctx) fz_rethrow(ctx);
 }
