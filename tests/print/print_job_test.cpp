@@ -225,7 +225,6 @@ constexpr DocCase kDocs[] = {
     // parallelograms, blending areas and shadings sent as pictures and lines
     // thinner than a pixel read back at their share:
     // 0.999, 1.000, 1.000, 1.000, 1.000, 0.990, 1.000, 0.966, 0.995, 1.000, 1.000.
-    // The clip page's text clip still prints as the text's box.
     {"latin.pdf", 1, 0.99},  {"greek.pdf", 1, 0.99},        {"cjk.pdf", 1, 0.99},
     {"vector.pdf", 1, 0.99}, {"transparency.pdf", 2, 0.99}, {"images.pdf", 1, 0.98},
     {"gradients.pdf", 1, 0.99}, {"clips.pdf", 1, 0.95},     {"shadings.pdf", 2, 0.99},
