@@ -461,12 +461,16 @@ const Run kRuns[] = {
     {423, 434, 24, 95, 4, Family::Page, true, 28, 95},
     {435, 448, 123, 25, 4, Family::Frame, true},
     {449, 452, 16, 16, 4, Family::Mark, false},
-    {455, 461, 32, 32, 4, Family::Tile, false},
+    {456, 456, 32, 32, 4, Family::Tile, false},
+    {458, 458, 32, 32, 4, Family::Tile, false},
+    {460, 460, 32, 32, 4, Family::Tile, false},
     {463, 464, 33, 46, 4, Family::Page, true},
     {467, 468, 174, 183, 8, Family::Page, true},
     {469, 470, 109, 83, 4, Family::Page, true},
     {471, 472, 19, 17, 4, Family::Mark, true},
-    {484, 499, 19, 13, 4, Family::Mark, true},
+    {484, 484, 19, 13, 4, Family::Mark, false},
+    {491, 498, 19, 13, 4, Family::Mark, true},
+    {499, 499, 19, 13, 4, Family::Mark, false},
     {500, 515, 11, 13, 4, Family::Mark, true},
     {516, 523, 121, 93, 4, Family::Page, true},
     {525, 540, 93, 121, 4, Family::Page, true},
@@ -513,6 +517,72 @@ Canvas RunPicture(const Run& r, int id) {
   const bool second = r.w2 && pair % 2 == 1;
   const int pictureId = r.paired ? r.first + 2 * pair : id;
   return Draw(r.family, second ? r.w2 : r.w, second ? r.h2 : r.h, pictureId, r.bpp);
+}
+
+// ---- The Color Adjust samples: three small photographs (brightness,
+// saturation, contrast) inside a rounded frame, and the colour swatches of
+// the balance rows.
+Canvas Photo(int id) {
+  Canvas c(48, 48);
+  auto rounded = [](double x, double y) {
+    const double r = 6, lo = 1, hi = 47;
+    const double cx = x < lo + r ? lo + r : x > hi - r ? hi - r : x;
+    const double cy = y < lo + r ? lo + r : y > hi - r ? hi - r : y;
+    return x >= lo && x <= hi && y >= lo && y <= hi && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+  };
+  auto inside = [&](const std::function<bool(double, double)>& f) {
+    return [&, f](double x, double y) { return rounded(x, y) && f(x, y); };
+  };
+  if (id == 485) {
+    // A landscape: sky getting lighter to the horizon, the sun, two hills
+    // and a tree.
+    for (int band = 0; band < 6; ++band)
+      c.Fill(inside([=](double, double y) { return y >= band * 5 && y < band * 5 + 5; }),
+             Cube(band < 3 ? 1 + band / 2 : 2 + band / 3, 3 + band / 3, 5));
+    c.Fill(inside([](double x, double y) { return (x - 35) * (x - 35) + (y - 11) * (y - 11) <= 36; }), Cube(5, 5, 1));
+    c.Fill(inside([](double x, double y) { return y >= 30 - 8 * std::exp(-(x - 12) * (x - 12) / 120.0); }),
+           Cube(1, 4, 1));
+    c.Fill(inside([](double x, double y) { return y >= 36 - 6 * std::exp(-(x - 36) * (x - 36) / 90.0); }),
+           Cube(0, 3, 0));
+    c.Fill(inside([](double x, double y) { return x >= 20 && x < 23 && y >= 24 && y < 36; }), Cube(2, 1, 0));
+    c.Fill(inside([](double x, double y) { return (x - 21.5) * (x - 21.5) + (y - 20) * (y - 20) <= 30; }),
+           Cube(0, 2, 0));
+  } else if (id == 487) {
+    // Flowers: red, yellow and blue blossoms on leaves.
+    c.Fill(inside([](double, double) { return true; }), Cube(1, 3, 1));
+    c.Fill(inside([](double x, double y) { return std::fmod(x + y, 9.0) < 3; }), Cube(0, 2, 0));
+    const struct { double x, y; uint8_t petal, heart; } flowers[] = {
+        {14, 14, Cube(5, 0, 0), Cube(5, 5, 0)}, {34, 18, Cube(5, 5, 0), Cube(5, 2, 0)},
+        {22, 34, Cube(1, 1, 5), Cube(5, 5, 4)}, {39, 38, Cube(5, 0, 3), Cube(5, 5, 0)}};
+    for (const auto& f : flowers) {
+      for (int k = 0; k < 5; ++k) {
+        const double a = k * 2 * 3.14159265 / 5;
+        const double px = f.x + 5 * std::cos(a), py = f.y + 5 * std::sin(a);
+        c.Fill(inside([=](double x, double y) { return (x - px) * (x - px) + (y - py) * (y - py) <= 12; }), f.petal);
+      }
+      c.Fill(inside([=](double x, double y) { return (x - f.x) * (x - f.x) + (y - f.y) * (y - f.y) <= 7; }), f.heart);
+    }
+  } else {
+    // A house against a cloudy sky: light and dark tones side by side.
+    c.Fill(inside([](double, double) { return true; }), uint8_t(232 + 18));
+    c.Fill(inside([](double x, double y) { return (x - 12) * (x - 12) / 60 + (y - 10) * (y - 10) / 12 <= 1; }),
+           uint8_t(255));
+    c.Fill(inside([](double, double y) { return y >= 38; }), uint8_t(232 + 7));
+    c.Fill(inside([](double x, double y) { return x >= 12 && x < 38 && y >= 22 && y < 40; }), Cube(4, 3, 2));
+    c.Fill(inside([](double x, double y) { return y >= 10 && y < 22 && std::abs(x - 25) <= (y - 10) * 15 / 12.0; }),
+           Cube(2, 0, 0));
+    c.Fill(inside([](double x, double y) { return x >= 15 && x < 21 && y >= 26 && y < 32; }), uint8_t(232 + 2));
+    c.Fill(inside([](double x, double y) { return x >= 29 && x < 35 && y >= 26 && y < 32; }), uint8_t(232 + 2));
+    c.Fill(inside([](double x, double y) { return x >= 22 && x < 28 && y >= 31 && y < 40; }), Cube(1, 0, 0));
+  }
+  return c;
+}
+
+Canvas Swatch(uint8_t colour) {
+  Canvas c(32, 32);
+  c.Rect(0, 0, 32, 32, kGrey);
+  c.Rect(1, 1, 31, 31, colour);
+  return c;
 }
 
 // ---- Icons, cursors and the waiting animation.
@@ -634,6 +704,21 @@ int main(int argc, char** argv) {
       check(WriteBmp(dir + "/" + name, mask ? picture.Mask() : picture, r.bpp), name);
       script += std::to_string(id) + " BITMAP \"" + name + "\"\n";
     }
+  }
+  // The Color Adjust samples and swatches.
+  for (int id : {485, 487, 489}) {
+    const Canvas photo = Photo(id);
+    const std::string name = "b" + std::to_string(id) + ".bmp", mask = "b" + std::to_string(id + 1) + ".bmp";
+    check(WriteBmp(dir + "/" + name, photo, 8), name);
+    check(WriteBmp(dir + "/" + mask, photo.Mask(), 1), mask);
+    script += std::to_string(id) + " BITMAP \"" + name + "\"\n";
+    script += std::to_string(id + 1) + " BITMAP \"" + mask + "\"\n";
+  }
+  const struct { int id; uint8_t colour; } swatches[] = {{455, kBlack}, {457, kAqua}, {459, kFuchsia}, {461, kYellow}};
+  for (const auto& sw : swatches) {
+    const std::string name = "b" + std::to_string(sw.id) + ".bmp";
+    check(WriteBmp(dir + "/" + name, Swatch(sw.colour), 4), name);
+    script += std::to_string(sw.id) + " BITMAP \"" + name + "\"\n";
   }
   std::vector<IconGroup> icons;
   for (int id : {135, 136, 137, 138, 143, 144, 145, 146, 1091, 1092}) icons.push_back({id, {{32, 4}}});

@@ -5,6 +5,13 @@
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/owner_draw.h"
+#include "devcap/devcap.h"
+#include "features/option_records.h"
+
+// The lists these items come from keep their texts where the entry head says.
+static_assert(offsetof(OptionTextRecord, text) == offsetof(OptionEntryHead, szDisplay));
+static_assert(offsetof(DevCapOption, szDisplay) == offsetof(OptionEntryHead, szDisplay));
+static_assert(offsetof(ProfileOptionRecord, text) == offsetof(OptionEntryHead, szDisplay));
 
 void Popup_DrawOwnerItem(HWND /*window*/, const DRAWITEMSTRUCT *item) {
   if (!item) return;
@@ -18,7 +25,7 @@ void Popup_DrawOwnerItem(HWND /*window*/, const DRAWITEMSTRUCT *item) {
       WCHAR text[48];
       for (int i = 0; i < 48; ++i) text[i] = entry->szDisplay[i];
       text[47] = 0;
-      Cmn_DrawIconText(item, entry->dwMark ? entry->wIcon : 0, text);
+      Cmn_DrawIconText(item, entry->dwMark ? LOWORD(entry->dwIcon) : 0, text);
     }
   }
   if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && item->hwndItem && item->hwndItem == GetFocus()))

@@ -8,19 +8,20 @@
 #include "builtin_tables/builtin_tables.h"
 
 // The first fields every option entry that such a combo box carries as item
-// data begins with.
+// data begins with: the head of the model's option records (built-in lists
+// and capability options alike), then the display text.
 #pragma pack(push, 1)
 struct OptionEntryHead {
   DWORD dwSize;
   CHAR szKeyword[32];
   LONG nValue;
   DWORD dwMark;    // nonzero: draw the entry's icon before its text
-  WORD wIcon;      // system icon id
+  DWORD dwIcon;    // system icon id (its low word)
   WCHAR szDisplay[48];
 };
 #pragma pack(pop)
-static_assert(offsetof(OptionEntryHead, dwMark) == 40 && offsetof(OptionEntryHead, wIcon) == 44);
-static_assert(offsetof(OptionEntryHead, szDisplay) == 46);
+static_assert(offsetof(OptionEntryHead, dwMark) == 40 && offsetof(OptionEntryHead, dwIcon) == 44);
+static_assert(offsetof(OptionEntryHead, szDisplay) == 48 && sizeof(OptionEntryHead) == 144);
 
 // Draws one item: background, the entry's icon (when marked) and text, and
 // the focus rectangle.  An empty combo box (item -1) gets only the focus

@@ -52,6 +52,22 @@ struct ProfileListSlots {
 };
 static_assert(sizeof(ProfileListSlots) == 108);
 
+// The Color Adjust dialog's windows (the frame and its tab pages) and, per
+// profile combo of its profile page, the number of built-in items listed
+// before the user's profiles (RGB source, destination, simulation).
+struct ColorAdjustSlots {
+  HWND hColAdjFrame;
+  HWND hColAdjPage147;
+  HWND hColAdjPage148;
+  HWND hColAdjPage149;
+  HWND hColAdjPage162;
+  HWND hColAdjPage189;
+  LONG nColAdjCurTab;   // index of the frame's selected tab
+  LONG nColAdjCurPage;  // template of the page shown, 0 for none
+  LONG nBuiltin189[3];
+};
+static_assert(sizeof(ColorAdjustSlots) == 68);
+
 // The pages' shared scratch record (74,972 bytes).
 struct PageWorkArea {
   CHAR szDeviceAddress[64];  // device address of the last acquisition (ANSI)
@@ -68,7 +84,8 @@ struct PageWorkArea {
   DWORD cbOverlayListBuffer;
   void *pOverlayListBuffer;
   ProfileListSlots profileLists;
-  BYTE abReserved8632[48772];
+  ColorAdjustSlots colorAdjust;
+  BYTE abReserved8700[48704];
   void *pRlvaCom;            // the sheet's communication object
   BYTE abReserved57412[564];
   BYTE abDrvUserPass[76];    // the driver's own device login

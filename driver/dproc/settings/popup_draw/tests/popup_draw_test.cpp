@@ -64,7 +64,7 @@ OptionEntryHead Option(const char16_t *text, DWORD mark) {
   e.dwSize = 144;
   strcpy(e.szKeyword, "Opt");
   e.dwMark = mark;
-  e.wIcon = 32515;
+  e.dwIcon = 32515;
   std::u16string t(text);
   memcpy(e.szDisplay, t.c_str(), (t.size() + 1) * 2);
   return e;

@@ -1,0 +1,81 @@
+// What the Color Adjust tab pages share: the model's colour-adjust kind, the
+// settings groups the frame's mode and object choose, the option combos, the
+// constraint run and the notices after a change.
+#pragma once
+#include <windows.h>
+
+#include "builtin_tables/builtin_tables.h"
+#include "features/builtin_list_ids.h"
+#include "features/option_records.h"
+#include "records/oemdev.h"
+#include "records/sheet_state.h"
+#include "sheet/sheet.h"
+
+namespace coladj {
+
+// The model's "Dlg_ColorAdjust" switch as the pages read it.
+struct Kind {
+  bool type2;  // the figure object has its own set
+  bool type3;  // one set serves every object
+  bool mono;
+};
+Kind ModelKind();
+
+// The page context kept in the window, or null before WM_INITDIALOG.
+PageContext *Context(HWND page);
+OEMDEV *Settings(const PageContext *page);
+PageWorkArea *Work(const PageContext *page);
+// The frame's window (the work area's slot, else the page's parent).
+HWND Frame(HWND page, const PageContext *context);
+
+// The object (0 text, 1 photo, 2 figure) whose set is edited: -1 outside
+// per-object mode, -2 for a mode value that is neither mode.
+int CurrentObject(const OEMDEV *oem);
+// The object selected in the frame's object list, -1 when none is.
+int FrameObject(HWND page, const PageContext *context);
+// The set of an object in per-object mode (object 2 only for type 2), or
+// the all-objects set for object -1; null otherwise.
+OemColorAdjustSet *ObjectSet(OEMDEV *oem, int object, Kind kind);
+
+// A model option list (null when the model has none).
+const OptionRecord *List(BuiltinList list);
+inline const OptionRecord *Next(const OptionRecord *r) {
+  return reinterpret_cast<const OptionRecord *>(reinterpret_cast<const BYTE *>(r) + r->size);
+}
+// Fills a combo with every entry of the list at its own index, the entry as
+// item data.  Answers the number of items.
+int FillCombo(HWND page, int id, const OptionRecord *list);
+// Selects the first item whose entry's value is `value` (-1: none).
+void SelectValue(HWND page, int id, LONG value);
+// The value of the selected item's entry; false without a selection.
+bool SelectedValue(HWND page, int id, LONG *value);
+
+// A constraint run in mode 0 for `control` (0: the whole page).
+unsigned RunConstraints(HWND page, WORD control);
+inline bool Refused(unsigned answer) { return answer == 100 || answer == 101; }
+// PSM_CHANGED to the frame and the EasySet selection marked modified.
+void NotifyChanged(HWND page, const PageContext *context);
+// The sheet's header picture redrawn after a change (the sheet's own
+// picture routine when the sheet has one).
+void InvalidatePicture(HWND page);
+// The hint panel of the page.
+void ShowHints(HWND page, int pageId);
+// Stores the hint icons' rectangles and gives them fresh tooltips.
+void PrepareHintIcons(HWND page);
+// The texts of the page from the model's control-text table.
+void SetTexts(HWND page, const PageContext *context, int pageId, ControlTextTable table);
+// WM_MEASUREITEM of an owner-drawn combo: a height of 20 or less becomes 16.
+BOOL MeasureItem(LPARAM lParam);
+// WM_HELP and WM_CONTEXTMENU with the page's help table (pairs ended by 0, 0).
+void ShowHelp(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
+// Shows and enables, or hides and disables, the listed controls.
+void ShowItems(HWND page, const int *ids, size_t count, bool show);
+// Disables the listed controls (a hidden control stays hidden).
+void DisableItems(HWND page, const int *ids, size_t count);
+// Moves the focus to a control unless it has it.
+void FocusItem(HWND page, int id);
+// The signed integer an edit holds: digits after an optional minus sign, and
+// nothing else; false otherwise.
+bool ReadSignedEdit(HWND page, int id, int *value);
+
+}  // namespace coladj
