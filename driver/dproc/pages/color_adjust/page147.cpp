@@ -84,6 +84,8 @@ void StoreField(OEMDEV *oem, int field, int value) {
 // A value row's edit checked against its range and stored; false when the
 // edit holds no number in range.
 bool StoreRow(HWND page, int row) {
+  OEMDEV *oem = Settings(Context(page));
+  if (!oem || !CurrentSet(oem)) return true;  // nothing to store
   int value = 0;
   if (!ReadSignedEdit(page, kRows[row].edit, &value)) return false;
   if (value < kRows[row].minimum() || value > kRows[row].maximum()) return false;

@@ -55,6 +55,8 @@ INT8 &Field(OemColorBalance &b, int row) {
 }
 
 bool StoreRow(HWND page, int row) {
+  OEMDEV *oem = Settings(Context(page));
+  if (!oem || !CurrentGroup(oem)) return true;  // nothing to store
   int value = 0;
   if (!ReadSignedEdit(page, kRows[row].edit, &value) || value < kMin || value > kMax) return false;
   if (OemColorBalance *g = CurrentGroup(Settings(Context(page)))) Field(*g, row) = static_cast<INT8>(value);

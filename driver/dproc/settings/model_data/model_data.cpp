@@ -248,7 +248,8 @@ void Loader::Texts() {
   D("Property_6", CT_Property_6);
   if (cap_ && cap_->bCapDlg_ColorAdjust) {
     for (ControlTextTable t : {CT_Dlg_ColorAdjust_145, CT_Dlg_ColorAdjust_146, CT_Dlg_ColorAdjust_147,
-                               CT_Dlg_ColorAdjust_148, CT_Dlg_ColorAdjust_149, CT_Dlg_ColorAdjust_162})
+                               CT_Dlg_ColorAdjust_148, CT_Dlg_ColorAdjust_149, CT_Dlg_ColorAdjust_162,
+                               CT_Dlg_ColorAdjust_189})
       D("Dlg_ColorAdjust", t);
     D("Dlg_ColorAdjust_T1", CT_Dlg_ColorAdjust_T1);
   }

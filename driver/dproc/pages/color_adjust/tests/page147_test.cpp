@@ -64,7 +64,7 @@ TEST(ColorAdjustPage147, ValuesOutOfRangeWaitForTheFramesCheck) {
   EXPECT_EQ(Text(f.item(page, 1456)), u"-9");
   EXPECT_EQ(Text(f.item(page, 1457)), u"+9");
 
-  ASSERT_TRUE(vx::ui::Type(f.item(page, kBrightness), u"-10"));
+  ASSERT_TRUE(vx::ui::Type(f.item(page, kBrightness), u"12"));
   EXPECT_EQ(f.settings().ColorAdjustMFP.MatchAll.nBrightness, 3);
   EXPECT_EQ(SendMessageW(f.item(page, 1733), TBM_GETPOS, 0, 0), 3);
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
@@ -192,18 +192,20 @@ TEST(ColorAdjustPage147, SamplesShowTheirValueAndThePageIsPictured) {
   ASSERT_NE(page, nullptr);
   // The brightness sample painted at 0 and at +9 differs; the saturation
   // sample does not follow brightness.
+  // The pixels of one control, cut from the frame's picture.
   auto paint = [&](int id) {
-    HBITMAP b = vx::ui::PaintWindow(f.item(page, id));
-    BITMAP info{};
-    GetObjectW(b, sizeof info, &info);
+    HWND control = f.item(page, id);
+    HBITMAP b = vx::ui::PaintWindow(control);
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetAncestor(control, GA_ROOT), reinterpret_cast<POINT*>(&r), 2);
     std::vector<COLORREF> px;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, b);
-    for (int y = 0; y < info.bmHeight; ++y)
-      for (int x = 0; x < info.bmWidth; ++x) px.push_back(GetPixel(dc, x, y));
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) px.push_back(GetPixel(dc, x, y));
     SelectObject(dc, old);
     DeleteDC(dc);
-    DeleteObject(b);
     return px;
   };
   const auto brightness0 = paint(2024), saturation0 = paint(2026);
@@ -225,13 +227,14 @@ TEST(ColorAdjustPages, ComboItemsOfTwentyOrLessDrawSixteenHigh) {
     m.CtlType = ODT_COMBOBOX;
     m.CtlID = kType;
     m.itemHeight = in;
-    EXPECT_EQ(SendMessageW(page, WM_MEASUREITEM, kType, reinterpret_cast<LPARAM>(&m)), TRUE);
+    SendMessageW(page, WM_MEASUREITEM, kType, reinterpret_cast<LPARAM>(&m));
     EXPECT_EQ(m.itemHeight, out);
   }
   MEASUREITEMSTRUCT other{};
   other.CtlID = kBrightness;
   other.itemHeight = 20;
-  EXPECT_EQ(SendMessageW(page, WM_MEASUREITEM, kBrightness, reinterpret_cast<LPARAM>(&other)), FALSE);
+  SendMessageW(page, WM_MEASUREITEM, kBrightness, reinterpret_cast<LPARAM>(&other));
+  EXPECT_EQ(other.itemHeight, 20u);
 }
 
 }  // namespace

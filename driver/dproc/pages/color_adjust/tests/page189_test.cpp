@@ -70,6 +70,9 @@ TEST_F(ProfilePage, ModelProfilesThenTheUsersOwn) {
   SendMessageW(dest, CB_GETLBTEXT, 3, reinterpret_cast<LPARAM>(text));
   EXPECT_EQ(std::u16string(text), u"P3 (Wide) ");  // a location the model does not list
   EXPECT_EQ(f.work().colorAdjust.nBuiltin189[0], 6);
+  ASSERT_TRUE(vx::ui::Pick(rgb, 6));
+  EXPECT_EQ(Text(f.item(page, 2267)), u"RGB Source Profile");
+  EXPECT_EQ(Selected(f.item(page, kSim)), u"None");
   EXPECT_TRUE(f.Picture("page189"));
 }
 
@@ -78,6 +81,7 @@ TEST_F(ProfilePage, AChoiceStoresItsIndexAndAFullCopyOfTheRecord) {
   HWND page = f.Open(189, ColorAdjPage189_Proc);
   ASSERT_NE(page, nullptr);
   OEMDEV& o = f.settings();
+  const SHORT text = o.nCharRGBColor;
   ASSERT_TRUE(vx::ui::Pick(f.item(page, kRgb), 7));
   EXPECT_EQ(o.nImageRGBColor, 257);
   EXPECT_EQ(std::memcmp(&o.ImageRGBSc, &f.work().profileLists.pSheet[kProfRgbSource][1], sizeof o.ImageRGBSc), 0);
@@ -95,7 +99,7 @@ TEST_F(ProfilePage, AChoiceStoresItsIndexAndAFullCopyOfTheRecord) {
   EXPECT_EQ(Selected(f.item(page, kRgb)), u"sRGB");
   EXPECT_EQ(PageFrame::Changed(), 2);
   // The text object's fields did not move.
-  EXPECT_EQ(o.nCharRGBColor, 0);
+  EXPECT_EQ(o.nCharRGBColor, text);
 }
 
 TEST_F(ProfilePage, AllObjectsModeShowsFirstItemsAndStoresNothing) {
@@ -111,8 +115,12 @@ TEST_F(ProfilePage, AllObjectsModeShowsFirstItemsAndStoresNothing) {
   ColorAdjPage189_SetState(page, f.context(), SW_SHOW);
   for (int id : {2267, 2268, 2269, 2270, 2272, 2273, 2274, 2275, 2276, 1032})
     EXPECT_FALSE(IsWindowEnabled(f.item(page, id))) << id;
+  // In per-object mode the controls the constraint engine enabled stay so.
   f.SetMode(1, 0);
+  for (int id : {2267, 2268, 2269, 2270, 2272, 2273, 2274, 2275, 2276, 1032}) EnableWindow(f.item(page, id), TRUE);
+  EnableWindow(f.item(page, kSim), FALSE);
   ColorAdjPage189_SetState(page, f.context(), SW_SHOW);
+  EXPECT_FALSE(IsWindowEnabled(f.item(page, 2272)));
   for (int id : {2268, 2270, 2274, 1032}) EXPECT_TRUE(IsWindowEnabled(f.item(page, id))) << id;
 }
 

@@ -92,7 +92,11 @@ PageFrame::PageFrame(const FrameOptions& options) {
 
   frame_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(146), nullptr, FrameProc, 0);
   if (!frame_) return;
-  MoveWindow(frame_, 0, 0, 420, 330, FALSE);
+  MoveWindow(frame_, 0, 0, 440, 460, FALSE);
+  // The frame's own buttons go below the page.
+  const int buttons[][2] = {{1, 190}, {2, 276}, {9, 362}};
+  for (const auto& b : buttons) MoveWindow(GetDlgItem(frame_, b[0]), b[1], 400, 76, 24, FALSE);
+  ShowWindow(GetDlgItem(frame_, 1069), SW_HIDE);
   HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 8, 8, 90, 60,
                               frame_, reinterpret_cast<HMENU>(1739), nullptr, nullptr);
   ModelContext* ctx = Ctx_Current();
@@ -146,9 +150,7 @@ void PageFrame::LockSheet() { state_->bPermission = 0; }
 bool PageFrame::Picture(const std::string& name) const {
   std::filesystem::create_directories("pictures");
   HBITMAP picture = vx::ui::PaintWindow(frame_);
-  const bool ok = picture && vx::gdi::WritePng(picture, "pictures/" + name + ".png");
-  if (picture) DeleteObject(picture);
-  return ok;
+  return picture && vx::gdi::WritePng(picture, "pictures/" + name + ".png");
 }
 
 std::u16string Text(HWND control) {
