@@ -249,31 +249,19 @@ void OnDefault(HWND page) {
       }
     }
   }
-  ColorAdj_ShowObjectSelection(GetParent(page), context);
-  LoadControls(page);
-  if (changed) {
-    RunConstraints(page, 0);
-    ShowHints(page, 147);
-    NotifyChanged(page, context);
-  }
-  ColorAdj_UpdateControls(page, context);
-  InvalidatePicture(page);
+  FinishDefault(page, context, 147, changed, LoadControls);
 }
 
-INT_PTR Validate(HWND page) {
+BOOL Validate(HWND page) {
   OEMDEV *oem = Settings(Context(page));
-  BOOL valid = ValidateRows(page);
-  if (valid && oem) {
-    LONG value = 0;
-    if (CurrentSet(oem) && SelectedValue(page, kType, &value)) StoreField(oem, -1, value);
-  }
-  SetWindowLongPtrW(page, DWLP_MSGRESULT, valid);
+  const BOOL valid = ValidateRows(page);
+  LONG value = 0;
+  if (valid && oem && CurrentSet(oem) && SelectedValue(page, kType, &value)) StoreField(oem, -1, value);
   return valid;
 }
 
 void Init(HWND page, PageContext *context) {
-  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
-  if (PageWorkArea *work = Work(context)) work->colorAdjust.hColAdjPage147 = page;
+  Bind(page, reinterpret_cast<LPARAM>(context), &ColorAdjustSlots::hColAdjPage147);
   PrepareHintIcons(page);
   const Kind kind = ModelKind();
   if (kind.type3) ShowItems(page, kSaturationRow, std::size(kSaturationRow), false);
@@ -363,6 +351,8 @@ void ColorAdjSample_Draw(HWND page, const DRAWITEMSTRUCT *item) {
 }
 
 INT_PTR CALLBACK ColorAdjPage147_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR result = FALSE;
+  if (CommonMessage(page, message, wParam, lParam, kHelp, Refresh, Validate, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
       Init(page, reinterpret_cast<PageContext *>(lParam));
@@ -370,7 +360,7 @@ INT_PTR CALLBACK ColorAdjPage147_Proc(HWND page, UINT message, WPARAM wParam, LP
     case WM_COMMAND: {
       if (!Context(page)) return FALSE;
       const int id = LOWORD(wParam), code = HIWORD(wParam);
-      if (id == kDefault && (code == BN_CLICKED || code == 0)) {
+      if (IsDefaultCommand(wParam)) {
         OnDefault(page);
         return TRUE;
       }
@@ -403,15 +393,6 @@ INT_PTR CALLBACK ColorAdjPage147_Proc(HWND page, UINT message, WPARAM wParam, LP
       const auto *m = reinterpret_cast<const MEASUREITEMSTRUCT *>(lParam);
       return m && m->CtlID == kType ? MeasureItem(lParam) : FALSE;
     }
-    case WM_HELP:
-    case WM_CONTEXTMENU:
-      ShowHelp(message, wParam, lParam, kHelp);
-      return FALSE;
-    case WM_COLORADJ_REFRESH:
-      if (Context(page)) Refresh(page);
-      return TRUE;
-    case WM_COLORADJ_VALIDATE:
-      return Context(page) ? Validate(page) : TRUE;
     default:
       return FALSE;
   }

@@ -93,18 +93,15 @@ void Refresh(HWND page) {
   ShowRows(page);
 }
 
-INT_PTR Validate(HWND page) {
-  BOOL valid = TRUE;
-  for (int row = 0; row < 4 && valid; ++row) {
+BOOL Validate(HWND page) {
+  for (int row = 0; row < 4; ++row) {
     if (StoreRow(page, row)) continue;
     Msg_BoxInt(page, 1, 2, kRows[row].message, MB_ICONEXCLAMATION, kMin, kMax);
     FocusItem(page, kRows[row].edit);
-    valid = FALSE;
+    return FALSE;
   }
-  if (valid)
-    for (int row = 0; row < 4; ++row) StoreRow(page, row);
-  SetWindowLongPtrW(page, DWLP_MSGRESULT, valid);
-  return valid;
+  for (int row = 0; row < 4; ++row) StoreRow(page, row);
+  return TRUE;
 }
 
 void OnDefault(HWND page) {
@@ -135,15 +132,7 @@ void OnDefault(HWND page) {
           changed = true;
         }
   }
-  ColorAdj_ShowObjectSelection(GetParent(page), context);
-  ShowRows(page);
-  if (changed) {
-    RunConstraints(page, 0);
-    ShowHints(page, 148);
-    NotifyChanged(page, context);
-  }
-  ColorAdj_UpdateControls(page, context);
-  InvalidatePicture(page);
+  FinishDefault(page, context, 148, changed, ShowRows);
 }
 
 void DrawSwatch(const DRAWITEMSTRUCT *item, int picture) {
@@ -164,16 +153,17 @@ void DrawSwatch(const DRAWITEMSTRUCT *item, int picture) {
 }  // namespace
 
 INT_PTR CALLBACK ColorAdjPage148_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR result = FALSE;
+  if (CommonMessage(page, message, wParam, lParam, kHelp, Refresh, Validate, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrW(page, DWLP_USER, lParam);
-      if (PageWorkArea *work = Work(Context(page))) work->colorAdjust.hColAdjPage148 = page;
+      Bind(page, lParam, &ColorAdjustSlots::hColAdjPage148);
       PrepareHintIcons(page);
       return TRUE;
     case WM_COMMAND: {
       if (!Context(page)) return FALSE;
       const int id = LOWORD(wParam), code = HIWORD(wParam);
-      if (id == kDefault && (code == BN_CLICKED || code == 0)) {
+      if (IsDefaultCommand(wParam)) {
         OnDefault(page);
         return TRUE;
       }
@@ -212,15 +202,6 @@ INT_PTR CALLBACK ColorAdjPage148_Proc(HWND page, UINT message, WPARAM wParam, LP
         }
       return FALSE;
     }
-    case WM_HELP:
-    case WM_CONTEXTMENU:
-      ShowHelp(message, wParam, lParam, kHelp);
-      return FALSE;
-    case WM_COLORADJ_REFRESH:
-      if (Context(page)) Refresh(page);
-      return TRUE;
-    case WM_COLORADJ_VALIDATE:
-      return Context(page) ? Validate(page) : TRUE;
     default:
       return FALSE;
   }

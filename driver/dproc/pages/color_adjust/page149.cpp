@@ -104,20 +104,16 @@ void OnSelect(HWND page, int combo) {
   OEMDEV *oem = Settings(context);
   INT8 *field = oem ? FieldOf(oem, combo) : nullptr;
   if (field && (combo != kScreen2 || oem->ColorAdjustMFP.nMatchSettings == 1)) {
+    // A refusal puts back everything the store may write: the field and the
+    // type-3 copies of the text object's gray compensation.
     OemColorAdjustMFP &m = oem->ColorAdjustMFP;
-    // Everything the store may write, put back whole after a refusal: the
-    // field and the type-3 copies of the text object's gray compensation.
-    const INT8 before = *field;
     const INT8 photo = m.EachPhoto.Others.nPureBlack, figure = m.EachEtcType2.Others.nPureBlack;
-    StoreCombo(page, combo);
-    if (Refused(RunConstraints(page, static_cast<WORD>(combo)))) {
-      *field = before;
-      m.EachPhoto.Others.nPureBlack = photo;
-      m.EachEtcType2.Others.nPureBlack = figure;
-      SelectCombo(page, combo);
-    }
-    ShowHints(page, 149);
-    if (*field != before) NotifyChanged(page, context);
+    ApplyChange(page, context, *field, static_cast<WORD>(combo), 149, [&] { StoreCombo(page, combo); },
+                [&] {
+                  m.EachPhoto.Others.nPureBlack = photo;
+                  m.EachEtcType2.Others.nPureBlack = figure;
+                  SelectCombo(page, combo);
+                });
   }
   ColorAdj_UpdateControls(GetParent(page), context);
 }
@@ -144,20 +140,16 @@ void OnDefault(HWND page) {
         }
     }
   }
-  ColorAdj_ShowObjectSelection(GetParent(page), context);
-  SelectAll(page);
-  if (changed) {
-    RunConstraints(page, 0);
-    ShowHints(page, 149);
-    NotifyChanged(page, context);
-  }
-  ColorAdj_UpdateControls(page, context);
-  InvalidatePicture(page);
+  FinishDefault(page, context, 149, changed, SelectAll);
+}
+
+BOOL Validate(HWND page) {
+  for (int combo : {kPureBlack, kScreen, kSmooth, kScreen2}) StoreCombo(page, combo);
+  return TRUE;
 }
 
 void Init(HWND page, PageContext *context) {
-  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
-  if (PageWorkArea *work = Work(context)) work->colorAdjust.hColAdjPage149 = page;
+  Bind(page, reinterpret_cast<LPARAM>(context), &ColorAdjustSlots::hColAdjPage149);
   PrepareHintIcons(page);
   RunConstraints(page, 0);
   const Kind kind = ModelKind();
@@ -189,6 +181,8 @@ bool SmoothingLocked() {
 }  // namespace
 
 INT_PTR CALLBACK ColorAdjPage149_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR result = FALSE;
+  if (CommonMessage(page, message, wParam, lParam, kHelp, Refresh, Validate, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
       Init(page, reinterpret_cast<PageContext *>(lParam));
@@ -196,7 +190,7 @@ INT_PTR CALLBACK ColorAdjPage149_Proc(HWND page, UINT message, WPARAM wParam, LP
     case WM_COMMAND: {
       if (!Context(page)) return FALSE;
       const int id = LOWORD(wParam), code = HIWORD(wParam);
-      if (id == kDefault && (code == BN_CLICKED || code == 0)) {
+      if (IsDefaultCommand(wParam)) {
         OnDefault(page);
         return TRUE;
       }
@@ -227,18 +221,6 @@ INT_PTR CALLBACK ColorAdjPage149_Proc(HWND page, UINT message, WPARAM wParam, LP
         return FALSE;
       return MeasureItem(lParam);
     }
-    case WM_HELP:
-    case WM_CONTEXTMENU:
-      ShowHelp(message, wParam, lParam, kHelp);
-      return FALSE;
-    case WM_COLORADJ_REFRESH:
-      if (Context(page)) Refresh(page);
-      return TRUE;
-    case WM_COLORADJ_VALIDATE:
-      if (Context(page))
-        for (int combo : {kPureBlack, kScreen, kSmooth, kScreen2}) StoreCombo(page, combo);
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
-      return 1;
     default:
       return FALSE;
   }

@@ -47,17 +47,9 @@ void Refresh(HWND page) {
 
 void OnSelect(HWND page, int combo) {
   PageContext *context = Context(page);
-  OEMDEV *oem = Settings(context);
-  if (oem) {
-    const INT8 before = Field(oem, combo);
-    StoreCombo(page, combo);
-    if (Refused(RunConstraints(page, static_cast<WORD>(combo)))) {
-      Field(oem, combo) = before;
-      SelectValue(page, combo, before);
-    }
-    ShowHints(page, 162);
-    if (Field(oem, combo) != before) NotifyChanged(page, context);
-  }
+  if (OEMDEV *oem = Settings(context))
+    ApplyChange(page, context, Field(oem, combo), static_cast<WORD>(combo), 162, [&] { StoreCombo(page, combo); },
+                [&] { SelectValue(page, combo, Field(oem, combo)); });
   ColorAdj_UpdateControls(GetParent(page), context);
 }
 
@@ -75,30 +67,29 @@ void OnDefault(HWND page) {
         if (Field(oem, combo) != value) Field(oem, combo) = value, changed = true;
       }
   }
-  ColorAdj_ShowObjectSelection(GetParent(page), context);
-  SelectBoth(page);
-  if (changed) {
-    RunConstraints(page, 0);
-    ShowHints(page, 162);
-    NotifyChanged(page, context);
-  }
-  ColorAdj_UpdateControls(page, context);
-  InvalidatePicture(page);
+  FinishDefault(page, context, 162, changed, SelectBoth);
+}
+
+BOOL Validate(HWND page) {
+  StoreCombo(page, kMatchBalance);
+  StoreCombo(page, kScreenSmooth);
+  return TRUE;
 }
 
 }  // namespace
 
 INT_PTR CALLBACK ColorAdjPage162_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR result = FALSE;
+  if (CommonMessage(page, message, wParam, lParam, kHelp, Refresh, Validate, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrW(page, DWLP_USER, lParam);
-      if (PageWorkArea *work = Work(Context(page))) work->colorAdjust.hColAdjPage162 = page;
+      Bind(page, lParam, &ColorAdjustSlots::hColAdjPage162);
       RunConstraints(page, 0);
       return TRUE;
     case WM_COMMAND: {
       if (!Context(page)) return FALSE;
       const int id = LOWORD(wParam), code = HIWORD(wParam);
-      if (id == kDefault && (code == BN_CLICKED || code == 0)) {
+      if (IsDefaultCommand(wParam)) {
         OnDefault(page);
         return TRUE;
       }
@@ -118,20 +109,6 @@ INT_PTR CALLBACK ColorAdjPage162_Proc(HWND page, UINT message, WPARAM wParam, LP
       const auto *m = reinterpret_cast<const MEASUREITEMSTRUCT *>(lParam);
       return m && (m->CtlID == kMatchBalance || m->CtlID == kScreenSmooth) ? MeasureItem(lParam) : FALSE;
     }
-    case WM_HELP:
-    case WM_CONTEXTMENU:
-      ShowHelp(message, wParam, lParam, kHelp);
-      return FALSE;
-    case WM_COLORADJ_REFRESH:
-      if (Context(page)) Refresh(page);
-      return TRUE;
-    case WM_COLORADJ_VALIDATE:
-      if (Context(page)) {
-        StoreCombo(page, kMatchBalance);
-        StoreCombo(page, kScreenSmooth);
-      }
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
-      return 1;
     default:
       return FALSE;
   }

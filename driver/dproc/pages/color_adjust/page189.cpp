@@ -218,32 +218,24 @@ void OnProfile(HWND page, const ProfileCombo &c) {
 
 void OnCmykGray(HWND page) {
   PageContext *context = Context(page);
-  OEMDEV *oem = Settings(context);
-  if (PerObject(oem)) {
-    const SHORT before = oem->nSimCMYKGray;
-    LONG value = 0;
-    if (SelectedValue(page, kCmykGray, &value)) oem->nSimCMYKGray = static_cast<SHORT>(value);
-    if (Refused(RunConstraints(page, kCmykGray))) {
-      oem->nSimCMYKGray = before;
-      SelectValue(page, kCmykGray, before);
-    }
-    if (oem->nSimCMYKGray != before) NotifyChanged(page, context);
-  }
+  if (OEMDEV *oem = Settings(context); PerObject(oem))
+    ApplyChange(
+        page, context, oem->nSimCMYKGray, kCmykGray, 0,
+        [&] {
+          LONG value = 0;
+          if (SelectedValue(page, kCmykGray, &value)) oem->nSimCMYKGray = static_cast<SHORT>(value);
+        },
+        [&] { SelectValue(page, kCmykGray, oem->nSimCMYKGray); });
   ColorAdj_UpdateControls(GetParent(page), context);
 }
 
 void OnMatchPaper(HWND page) {
   PageContext *context = Context(page);
-  OEMDEV *oem = Settings(context);
-  if (PerObject(oem)) {
-    const BYTE before = oem->bMatchPaperColor;
-    oem->bMatchPaperColor = Dlg_GetCheck(page, kMatchPaper) == BST_CHECKED ? 1 : 0;
-    if (Refused(RunConstraints(page, kMatchPaper))) {
-      oem->bMatchPaperColor = before;
-      Dlg_SetCheck(page, kMatchPaper, before ? BST_CHECKED : BST_UNCHECKED);
-    }
-    if (oem->bMatchPaperColor != before) NotifyChanged(page, context);
-  }
+  if (OEMDEV *oem = Settings(context); PerObject(oem))
+    ApplyChange(
+        page, context, oem->bMatchPaperColor, kMatchPaper, 0,
+        [&] { oem->bMatchPaperColor = Dlg_GetCheck(page, kMatchPaper) == BST_CHECKED ? 1 : 0; },
+        [&] { Dlg_SetCheck(page, kMatchPaper, oem->bMatchPaperColor ? BST_CHECKED : BST_UNCHECKED); });
   ColorAdj_UpdateControls(GetParent(page), context);
 }
 
@@ -275,7 +267,7 @@ void OnDefault(HWND page) {
   ColorAdj_UpdateControls(page, context);
 }
 
-INT_PTR Validate(HWND page) {
+BOOL Validate(HWND page) {
   PageContext *context = Context(page);
   OEMDEV *oem = Settings(context);
   if (PerObject(oem)) {
@@ -287,8 +279,7 @@ INT_PTR Validate(HWND page) {
     LONG value = 0;
     if (SelectedValue(page, kCmykGray, &value)) oem->nSimCMYKGray = static_cast<SHORT>(value);
   }
-  SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
-  return 1;
+  return TRUE;
 }
 
 void DrawProfileItem(HWND page, const ProfileCombo &c, const DRAWITEMSTRUCT *item) {
@@ -324,17 +315,18 @@ void DrawProfileItem(HWND page, const ProfileCombo &c, const DRAWITEMSTRUCT *ite
 }  // namespace
 
 INT_PTR CALLBACK ColorAdjPage189_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR result = FALSE;
+  if (CommonMessage(page, message, wParam, lParam, kHelp, Refresh, Validate, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrW(page, DWLP_USER, lParam);
-      if (PageWorkArea *work = Work(Context(page))) work->colorAdjust.hColAdjPage189 = page;
+      Bind(page, lParam, &ColorAdjustSlots::hColAdjPage189);
       PrepareHintIcons(page);
       RunConstraints(page, 0);
       return TRUE;
     case WM_COMMAND: {
       if (!Context(page)) return FALSE;
       const int id = LOWORD(wParam), code = HIWORD(wParam);
-      if (id == kDefault && (code == BN_CLICKED || code == 0)) {
+      if (IsDefaultCommand(wParam)) {
         OnDefault(page);
         return TRUE;
       }
@@ -375,17 +367,6 @@ INT_PTR CALLBACK ColorAdjPage189_Proc(HWND page, UINT message, WPARAM wParam, LP
       const auto *m = reinterpret_cast<const MEASUREITEMSTRUCT *>(lParam);
       return m && (ComboOf(static_cast<int>(m->CtlID)) || m->CtlID == kCmykGray) ? MeasureItem(lParam) : FALSE;
     }
-    case WM_HELP:
-    case WM_CONTEXTMENU:
-      ShowHelp(message, wParam, lParam, kHelp);
-      return FALSE;
-    case WM_COLORADJ_REFRESH:
-      if (Context(page)) Refresh(page);
-      return TRUE;
-    case WM_COLORADJ_VALIDATE:
-      if (Context(page)) return Validate(page);
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
-      return 1;
     default:
       return FALSE;
   }

@@ -39,6 +39,11 @@ Kind ModelKind() {
   return k;
 }
 
+void Bind(HWND page, LPARAM context, HWND ColorAdjustSlots::*slot) {
+  SetWindowLongPtrW(page, DWLP_USER, context);
+  if (PageWorkArea *work = Work(Context(page))) work->colorAdjust.*slot = page;
+}
+
 PageContext *Context(HWND page) { return reinterpret_cast<PageContext *>(GetWindowLongPtrW(page, DWLP_USER)); }
 OEMDEV *Settings(const PageContext *page) { return page ? Sheet_GetPrivateDevMode(page) : nullptr; }
 PageWorkArea *Work(const PageContext *page) { return page ? Sheet_GetWorkArea(page) : nullptr; }
@@ -178,6 +183,41 @@ void DisableItems(HWND page, const int *ids, size_t count) {
 void FocusItem(HWND page, int id) {
   HWND item = GetDlgItem(page, id);
   if (item && GetFocus() != item) Dlg_FocusItem(page, id);
+}
+
+void FinishDefault(HWND page, const PageContext *context, int pageId, bool changed, void (*reselect)(HWND page)) {
+  ColorAdj_ShowObjectSelection(GetParent(page), context);
+  reselect(page);
+  if (changed) {
+    RunConstraints(page, 0);
+    ShowHints(page, pageId);
+    NotifyChanged(page, context);
+  }
+  ColorAdj_UpdateControls(page, context);
+  InvalidatePicture(page);
+}
+
+bool CommonMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *help, void (*refresh)(HWND),
+                   BOOL (*validate)(HWND), INT_PTR *result) {
+  switch (message) {
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      ShowHelp(message, wParam, lParam, help);
+      *result = FALSE;
+      return true;
+    case WM_COLORADJ_REFRESH:
+      if (Context(page)) refresh(page);
+      *result = TRUE;
+      return true;
+    case WM_COLORADJ_VALIDATE: {
+      const BOOL valid = Context(page) ? validate(page) : TRUE;
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, valid);
+      *result = valid;
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 bool ReadSignedEdit(HWND page, int id, int *value) {

@@ -21,6 +21,9 @@ struct Kind {
 };
 Kind ModelKind();
 
+// WM_INITDIALOG: keeps the page context in the window and the window in
+// its slot of the work area.
+void Bind(HWND page, LPARAM context, HWND ColorAdjustSlots::*slot);
 // The page context kept in the window, or null before WM_INITDIALOG.
 PageContext *Context(HWND page);
 OEMDEV *Settings(const PageContext *page);
@@ -74,6 +77,36 @@ void ShowItems(HWND page, const int *ids, size_t count, bool show);
 void DisableItems(HWND page, const int *ids, size_t count);
 // Moves the focus to a control unless it has it.
 void FocusItem(HWND page, int id);
+// A Default command from the button or forwarded by the frame.
+inline bool IsDefaultCommand(WPARAM wParam) {
+  return LOWORD(wParam) == 1032 && (HIWORD(wParam) == BN_CLICKED || HIWORD(wParam) == 0);
+}
+// The end of a Default: the frame's mode and object shown again, the page's
+// controls reselected, and when a value changed the constraint run, hints
+// and change notices; then the frame's update and the sheet's picture.
+void FinishDefault(HWND page, const PageContext *context, int pageId, bool changed, void (*reselect)(HWND page));
+// A setting changed from a control: `store` writes the control's choice,
+// the constraints run for the control, and a refusal puts the field back
+// and calls `reselect` (which puts back whatever else the store wrote and
+// shows the field again); then the hints of `pageId` (0: none) and, when
+// the field now differs, the change notices.
+template <typename T, typename Store, typename Reselect>
+void ApplyChange(HWND page, const PageContext *context, T &field, WORD control, int pageId, Store store,
+                 Reselect reselect) {
+  const T before = field;
+  store();
+  if (Refused(RunConstraints(page, control))) {
+    field = before;
+    reselect();
+  }
+  if (pageId) ShowHints(page, pageId);
+  if (field != before) NotifyChanged(page, context);
+}
+// The messages every tab page answers alike: help, and the frame's refresh
+// and check (whose answer also goes into DWLP_MSGRESULT).  True when the
+// message was one of them, with *result set.
+bool CommonMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *help, void (*refresh)(HWND),
+                   BOOL (*validate)(HWND), INT_PTR *result);
 // The signed integer an edit holds: digits after an optional minus sign, and
 // nothing else; false otherwise.
 bool ReadSignedEdit(HWND page, int id, int *value);
