@@ -134,6 +134,38 @@ TEST(ColorAdjustPage149, TypeThreeGrayCompensationCopiesAndARefusalRestoresThemA
   EXPECT_EQ(m.EachText.Others.nScreen2, 1);
 }
 
+TEST(ColorAdjustPage149, SmoothingRowFollowsTheSwitchModeAndObject) {
+  PageFrame f;
+  ASSERT_TRUE(f.ready());
+  HWND page = f.Open(149, ColorAdjPage149_Proc);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    int smoothingSwitch, type, mode, object, listed;
+    bool shown, enabled;
+  } cases[] = {
+      {1, 2, 1, 1, 1, true, true},    // the switch on
+      {0, 2, 0, 1, -1, true, true},   // all objects
+      {0, 2, 1, 2, 2, false, false},  // figure with its own set
+      {0, 1, 1, 2, 2, true, true},    // figure borrowing another's
+      {0, 1, 1, 0, 0, false, false},  // text
+      {1, 2, 1, 0, 0, true, false},   // text selected in the frame: shown, not enabled
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.smoothingSwitch << c.type << c.mode << c.object);
+    Ctx_Current()->devCap->bCapColAdj_Smoothing = c.smoothingSwitch;
+    SetKind(c.type);
+    f.SetMode(c.mode, c.object);
+    f.SelectObject(c.listed);
+    ShowWindow(f.item(page, 1752), SW_HIDE);
+    EnableWindow(f.item(page, 1752), TRUE);
+    ColorAdjPage149_SetState(page, f.context(), SW_SHOW);
+    EXPECT_EQ(IsWindowVisible(f.item(page, 1752)) != 0, c.shown);
+    EXPECT_EQ(IsWindowEnabled(f.item(page, 1752)) != 0, c.enabled);
+  }
+  ColorAdjPage149_SetState(page, f.context(), SW_HIDE);
+  EXPECT_FALSE(IsWindowVisible(f.item(page, 2221)));
+}
+
 TEST(ColorAdjustPage162, BorrowedSettingsOfTheFigure) {
   PageFrame f;
   ASSERT_TRUE(f.ready());
