@@ -23,6 +23,8 @@
 #include "vx/gdi_surface.h"
 #include "vx/module.h"
 #include "vx/paths.h"
+#include "vx/shell.h"
+#include "vx/sysroot.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 #include "winspool.h"
@@ -167,7 +169,7 @@ int IndexOf(const List& list, int32_t value) {
 // The values every test starts the section from: each one in its list.
 void Prepare(OEMDEV* s) {
   auto* b = reinterpret_cast<uint8_t*>(s);
-  const uint8_t image[4] = {3, 1, 2, 0}, text[4] = {2, 0, 1, 0}, graphics[4] = {0, 4, 0, 0};
+  const uint8_t image[4] = {3, 1, 2, 0}, text[4] = {1, 0, 1, 0}, graphics[4] = {0, 4, 0, 0};
   memcpy(b + 3985, image, 4);
   memcpy(b + 3989, text, 4);
   memcpy(b + 3993, graphics, 4);
@@ -231,6 +233,7 @@ class ColorDialogs : public ::testing::Test {
   void Install(int type) {
     const qmdc::Bytes model = ModelOfType(type);
     ASSERT_FALSE(model.empty());
+    env_.reset();  // one system root at a time
     env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030", [&](const std::u16string& dir) {
       const std::string folder = vx::LinuxPath(dir);
       std::filesystem::create_directories(folder);
@@ -372,6 +375,7 @@ TEST_F(ColorDialogs, EachTypeShowsStoresCancelsAndDefaults) {
       // the colour settings starts off its default.
       for (const Range& r : {Range{3985, 13}, Range{4352, 8 + 3 * 172}, Range{5226, 172 + 3}})
         for (size_t i = r.offset; i < size_t(r.offset) + r.length; ++i) bytes[i] = defaults[i] ^ 0x5A;
+      const Bytes unopened = Snapshot(section);
       Bytes before, after;
       EXPECT_EQ(OpenPopup(sheet, page,
                           {vx::ui::Do([&](HWND) { before = Snapshot(section); }), vx::ui::Press(1032),
@@ -380,7 +384,7 @@ TEST_F(ColorDialogs, EachTypeShowsStoresCancelsAndDefaults) {
       Bytes want = before;
       for (const Range& r : c.defaults) memcpy(want.data() + r.offset, defaults.data() + r.offset, r.length);
       EXPECT_EQ(Diff(after, want), std::vector<size_t>{});
-      EXPECT_EQ(Diff(Snapshot(section), before), std::vector<size_t>{}) << "Cancel after Default";
+      EXPECT_EQ(Diff(Snapshot(section), unopened), std::vector<size_t>{}) << "Cancel after Default";
     });
   }
 }
@@ -396,25 +400,25 @@ TEST_F(ColorDialogs, ConstraintAnswersKeepOrUndoAChange) {
     OpenPopup(sheet, page,
               {vx::ui::Do([&](HWND d) {
                  vx::ui::ResetScript();
-                 // Vivid images: allowed.
-                 vx::ui::Choose(1354, IndexOf(kMatch, 0))(d);
-                 EXPECT_EQ(section->ColorImage.nColorChg, 0);
-                 // Smooth halftone for vivid images: refused after a warning.
+                 // Proof intent for images: allowed.
+                 vx::ui::Choose(1354, IndexOf(kMatch, 2))(d);
+                 EXPECT_EQ(section->ColorImage.nColorChg, 2);
+                 // The smooth halftone for proofed images: refused after a warning.
                  vx::ui::AnswerMessageBox(IDOK);
                  vx::ui::Choose(1332, IndexOf(kHalftone, 2))(d);
                  EXPECT_EQ(section->ColorImage.nScreen, 1);
                  EXPECT_EQ(SendDlgItemMessageW(d, 1332, CB_GETCURSEL, 0, 0), IndexOf(kHalftone, 1));
-                 // Vivid text announces a halftone change: declined, the
-                 // intent and its list go back.
+                 // Colorimetric text announces a halftone change: declined,
+                 // the intent and its list go back.
                  vx::ui::AnswerMessageBox(IDNO);
-                 vx::ui::Choose(1353, IndexOf(kMatch, 0))(d);
-                 EXPECT_EQ(section->ColorChar.nColorChg, 2);
-                 EXPECT_EQ(SendDlgItemMessageW(d, 1353, CB_GETCURSEL, 0, 0), IndexOf(kMatch, 2));
+                 vx::ui::Choose(1353, IndexOf(kMatch, 3))(d);
+                 EXPECT_EQ(section->ColorChar.nColorChg, 1);
+                 EXPECT_EQ(SendDlgItemMessageW(d, 1353, CB_GETCURSEL, 0, 0), IndexOf(kMatch, 1));
                  EXPECT_EQ(section->ColorChar.nScreen, 0);
                  // Confirmed: kept, with the announced change.
                  vx::ui::AnswerMessageBox(IDYES);
-                 vx::ui::Choose(1353, IndexOf(kMatch, 0))(d);
-                 EXPECT_EQ(section->ColorChar.nColorChg, 0);
+                 vx::ui::Choose(1353, IndexOf(kMatch, 3))(d);
+                 EXPECT_EQ(section->ColorChar.nColorChg, 3);
                  EXPECT_EQ(section->ColorChar.nScreen, 1);
                  ASSERT_EQ(vx::ui::MessageBoxes().size(), 3u);
                  EXPECT_NE(vx::ui::MessageBoxes()[0].text.find(u"smooth halftone"), std::u16string::npos);
@@ -559,6 +563,35 @@ TEST_F(ColorDialogs, ValuesOutsideTheirLists) {
     EXPECT_EQ(section->ColorImage.nScreen, 99);
     EXPECT_EQ(section->nCommonRGBColor, kCommon[0].first);
   });
+}
+
+// Help: the map's context for a control, and the Help button's own.
+TEST_F(ColorDialogs, HelpGivesTheMapsContext) {
+  Install(4);
+  ASSERT_TRUE(vx::SetSysSetting("os.major", "5"));  // the WinHelp file serves every request
+  std::ofstream(vx::LinuxPath(env_->DriverDir() + u"\\VORDEX__.HLP")) << "help";
+  std::vector<std::pair<UINT, DWORD>> asked;
+  uint16_t control = 0;
+  vx::SetWinHelpHandler([&](const vx::HelpRequest& r) {
+    DWORD context = static_cast<DWORD>(r.data);
+    if (r.command == HELP_WM_HELP)
+      for (const DWORD* p = reinterpret_cast<const DWORD*>(r.data); p && p[0]; p += 2)
+        if (p[0] == control) context = p[1];
+    asked.emplace_back(r.command, context);
+    return TRUE;
+  });
+  OnSheet([&](HWND sheet, PageContext* page) {
+    OpenPopup(sheet, page, {vx::ui::Do([&](HWND d) {
+                              for (uint16_t id : {uint16_t(2509), uint16_t(1513), uint16_t(1032)}) {
+                                control = id;
+                                EXPECT_TRUE(vx::ui::AskHelp(GetDlgItem(d, id))) << id;
+                              }
+                              vx::ui::Press(IDHELP)(d);
+                            })});
+  });
+  vx::SetWinHelpHandler(nullptr);
+  EXPECT_EQ(asked, (std::vector<std::pair<UINT, DWORD>>{
+                       {HELP_WM_HELP, 6677}, {HELP_WM_HELP, 6740}, {HELP_WM_HELP, 9510}, {HELP_CONTEXT, 6632}}));
 }
 
 }  // namespace
