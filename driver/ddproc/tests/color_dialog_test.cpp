@@ -169,7 +169,7 @@ int IndexOf(const List& list, int32_t value) {
 // The values every test starts the section from: each one in its list.
 void Prepare(OEMDEV* s) {
   auto* b = reinterpret_cast<uint8_t*>(s);
-  const uint8_t image[4] = {3, 1, 2, 0}, text[4] = {1, 0, 1, 0}, graphics[4] = {0, 4, 0, 0};
+  const uint8_t image[4] = {3, 1, 2, 0}, text[4] = {1, 0, 1, 0}, graphics[4] = {0, 4, 2, 0};
   memcpy(b + 3985, image, 4);
   memcpy(b + 3989, text, 4);
   memcpy(b + 3993, graphics, 4);
@@ -221,6 +221,20 @@ qmdc::Bytes ModelOfType(int type) {
   return qmdc::CompileText(source);
 }
 
+// The sample settings rules with `rules` placed first among the VX-C4030's
+// forbid rules.
+qmdc::Bytes ConstraintsWith(const std::string& rules) {
+  std::ifstream in(VX_SAMPLE_CONSTRAINTS_SOURCE);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string source = text.str();
+  const size_t model = source.find("model \"VX-C4030\"");
+  const size_t at = source.find("  rule type=1023", model);
+  if (model == std::string::npos || at == std::string::npos) return {};
+  source.insert(at, rules);
+  return qmdc::CompileText(source);
+}
+
 class ColorDialogs : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -230,15 +244,24 @@ class ColorDialogs : public ::testing::Test {
     env_.reset();
   }
 
-  void Install(int type) {
+  // `rules`, when given, are added to the VX-C4030's settings rules.
+  void Install(int type, const std::string& rules = "") {
     const qmdc::Bytes model = ModelOfType(type);
     ASSERT_FALSE(model.empty());
+    qmdc::Bytes constraints;
+    if (!rules.empty()) {
+      constraints = ConstraintsWith(rules);
+      ASSERT_FALSE(constraints.empty());
+    }
     env_.reset();  // one system root at a time
     env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030", [&](const std::u16string& dir) {
       const std::string folder = vx::LinuxPath(dir);
       std::filesystem::create_directories(folder);
       std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
           .write(reinterpret_cast<const char*>(model.data()), std::streamsize(model.size()));
+      if (!constraints.empty())
+        std::ofstream(folder + "/VORDEX_C.QMD", std::ios::binary)
+            .write(reinterpret_cast<const char*>(constraints.data()), std::streamsize(constraints.size()));
     });
     ASSERT_TRUE(env_->installed());
     printer_ = env_->Add(u"Office");
@@ -592,6 +615,39 @@ TEST_F(ColorDialogs, HelpGivesTheMapsContext) {
   vx::SetWinHelpHandler(nullptr);
   EXPECT_EQ(asked, (std::vector<std::pair<UINT, DWORD>>{
                        {HELP_WM_HELP, 6677}, {HELP_WM_HELP, 6740}, {HELP_WM_HELP, 9510}, {HELP_CONTEXT, 6632}}));
+}
+
+// A same-as click the engine refuses takes back only the choice: the
+// Graphics settings keep what the click copied.
+TEST_F(ColorDialogs, RefusedSameAsClickRestoresOnlyTheChoice) {
+  Install(1,
+          "  rule type=1023 keyword=\"Graphics\" option=\"Graph_MatchText\" compare=1005 keyword2=\"Graphics\" "
+          "option2=\"Graph_MatchText\"\n"
+          "    if keyword=\"Text_RGBGray\" option=\"Text_BlackOnly\" compare=1005\n"
+          "    tokens 0 1017\n"
+          "    action code=1030 argument=37\n"
+          "  end\n");
+  OnSheet([&](HWND sheet, PageContext* page) {
+    OEMDEV* section = Sheet_GetPrivateDevMode(page);
+    Prepare(section);
+    OpenPopup(sheet, page,
+              {vx::ui::Do([&](HWND d) {
+                 vx::ui::SetCheck(1477, true)(d);
+                 EXPECT_EQ(section->nColorGraphics, 1);
+                 vx::ui::Choose(1334, IndexOf(kGray, 2))(d);
+                 vx::ui::AnswerMessageBox(IDOK);
+                 vx::ui::SetCheck(1475, true)(d);
+                 EXPECT_EQ(section->nColorGraphics, 1);
+                 EXPECT_EQ(IsDlgButtonChecked(d, 1477), BST_CHECKED);
+                 EXPECT_EQ(IsDlgButtonChecked(d, 1475), BST_UNCHECKED);
+                 // The Text column's values, copied by the click, stay.
+                 EXPECT_EQ(section->nGraphicsRGBColor, section->nCharRGBColor);
+                 EXPECT_EQ(section->ColorGraphics.nColorChg, section->ColorChar.nColorChg);
+                 EXPECT_EQ(section->ColorGraphics.nMkBlack, 2);
+                 EXPECT_EQ(section->ColorGraphics.nScreen, section->ColorChar.nScreen);
+               }),
+               vx::ui::Press(IDCANCEL)});
+  });
 }
 
 }  // namespace
