@@ -169,7 +169,7 @@ int IndexOf(const List& list, int32_t value) {
 // The values every test starts the section from: each one in its list.
 void Prepare(OEMDEV* s) {
   auto* b = reinterpret_cast<uint8_t*>(s);
-  const uint8_t image[4] = {3, 1, 2, 0}, text[4] = {1, 0, 1, 0}, graphics[4] = {0, 4, 2, 0};
+  const uint8_t image[4] = {3, 1, 2, 0}, text[4] = {1, 0, 1, 0}, graphics[4] = {0, 4, 1, 0};
   memcpy(b + 3985, image, 4);
   memcpy(b + 3989, text, 4);
   memcpy(b + 3993, graphics, 4);
@@ -443,6 +443,9 @@ TEST_F(ColorDialogs, ConstraintAnswersKeepOrUndoAChange) {
                  vx::ui::Choose(1353, IndexOf(kMatch, 3))(d);
                  EXPECT_EQ(section->ColorChar.nColorChg, 3);
                  EXPECT_EQ(section->ColorChar.nScreen, 1);
+                 // The engine selects the changed halftone in its list, whose
+                 // items hold values rather than option records.
+                 EXPECT_EQ(SendDlgItemMessageW(d, 1330, CB_GETCURSEL, 0, 0), IndexOf(kHalftone, 1));
                  ASSERT_EQ(vx::ui::MessageBoxes().size(), 3u);
                  EXPECT_NE(vx::ui::MessageBoxes()[0].text.find(u"smooth halftone"), std::u16string::npos);
                  EXPECT_EQ(vx::ui::MessageBoxes()[0].type & MB_TYPEMASK, UINT(MB_OK));
@@ -504,42 +507,35 @@ TEST_F(ColorDialogs, ActivationShowsWhatChangedBehindThePopup) {
   }
 }
 
-TEST_F(ColorDialogs, SameAsRefusedKeepsTheCopiedGraphicsAndItemHeights) {
+TEST_F(ColorDialogs, OwnerDrawnListsTakeTheirItemHeight) {
   Install(1);
   OnSheet([&](HWND sheet, PageContext* page) {
-    OEMDEV* section = Sheet_GetPrivateDevMode(page);
-    Prepare(section);
-    OpenPopup(sheet, page,
-              {vx::ui::Do([&](HWND d) {
-                 // Same as Image: the four Image selections become the Graphics settings.
-                 vx::ui::SetCheck(1477, true)(d);
-                 EXPECT_EQ(section->nColorGraphics, 1);
-                 EXPECT_EQ(section->nGraphicsRGBColor, section->nImageRGBColor);
-                 EXPECT_EQ(section->ColorGraphics.nColorChg, 3);
-                 EXPECT_EQ(section->ColorGraphics.nMkBlack, 2);
-                 EXPECT_EQ(section->ColorGraphics.nScreen, 1);
-                 // Owner-drawn lists: 18 becomes 16, 24 stays; others are not measured here.
-                 for (auto [id, height, want, handledWant] : {std::tuple{1504, 18u, 16u, 1}, std::tuple{1330, 24u, 24u, 1},
-                                                              std::tuple{1477, 18u, 18u, 0}}) {
-                   MEASUREITEMSTRUCT m{};
-                   m.CtlType = ODT_COMBOBOX;
-                   m.CtlID = static_cast<UINT>(id);
-                   m.itemHeight = height;
-                   int handled = 0;
-                   g_hook(g_dialogId, d, WM_MEASUREITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&m), &handled);
-                   EXPECT_EQ(m.itemHeight, want) << id;
-                   EXPECT_EQ(handled, handledWant) << id;
-                 }
-               }),
-               vx::ui::Press(IDOK)});
+    OpenPopup(sheet, page, {vx::ui::Do([&](HWND d) {
+                // Owner-drawn lists: 18 becomes 16, 24 stays; other controls
+                // are left to the popup.
+                for (auto [id, height, want, handledWant] : {std::tuple{1504, 18u, 16u, 1}, std::tuple{1330, 24u, 24u, 1},
+                                                             std::tuple{1477, 18u, 18u, 0}}) {
+                  MEASUREITEMSTRUCT m{};
+                  m.CtlType = ODT_COMBOBOX;
+                  m.CtlID = static_cast<UINT>(id);
+                  m.itemHeight = height;
+                  int handled = 0;
+                  g_hook(g_dialogId, d, WM_MEASUREITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&m), &handled);
+                  EXPECT_EQ(m.itemHeight, want) << id;
+                  EXPECT_EQ(handled, handledWant) << id;
+                }
+              })});
   });
 }
 
 TEST_F(ColorDialogs, WithoutTheUiModuleTheListsStillWork) {
   Install(2);
+  const Bytes defaults = DefaultSection();
+  const int32_t commonDefault = Read(defaults, 4352, 2), screenDefault = defaults[3986];
   OnSheet([&](HWND sheet, PageContext* page) {
     OEMDEV* section = Sheet_GetPrivateDevMode(page);
     Prepare(section);
+    section->nCommonRGBColor = static_cast<SHORT>(commonDefault == 0 ? 1 : 0);
     vx::MarkModuleAbsent(u"VORDEX_U.DLL");
     EXPECT_EQ(OpenPopup(sheet, page,
                         {vx::ui::Do([&](HWND d) {
@@ -553,12 +549,20 @@ TEST_F(ColorDialogs, WithoutTheUiModuleTheListsStillWork) {
                            int handled = 0;
                            EXPECT_EQ(g_hook(g_dialogId, d, WM_DRAWITEM, 1402, reinterpret_cast<LPARAM>(&item), &handled), 0);
                            EXPECT_EQ(handled, 0) << "icon buttons are not drawn";
-                           // Smooth for vivid images would be refused by the engine: not run here.
-                           vx::ui::Choose(1354, IndexOf(kMatch, 0))(d);
+                           // Smooth for proofed images would be refused by the engine: not run here.
+                           vx::ui::Choose(1354, IndexOf(kMatch, 2))(d);
                            vx::ui::Choose(1332, IndexOf(kHalftone, 2))(d);
                            EXPECT_EQ(section->ColorImage.nScreen, 2);
                          }),
-                         vx::ui::Press(1032), vx::ui::Press(IDOK)}),
+                         vx::ui::Press(1032),
+                         vx::ui::Do([&](HWND d) {
+                           // Default without a constraint run: the common source and the
+                           // Image block come back.
+                           EXPECT_EQ(section->nCommonRGBColor, commonDefault);
+                           EXPECT_EQ(SendDlgItemMessageW(d, 1634, CB_GETCURSEL, 0, 0), IndexOf(kCommon, commonDefault));
+                           EXPECT_EQ(section->ColorImage.nScreen, screenDefault);
+                         }),
+                         vx::ui::Press(IDOK)}),
               IDOK);
     vx::MarkModuleAbsent(u"VORDEX_U.DLL", false);
   });
@@ -632,8 +636,14 @@ TEST_F(ColorDialogs, RefusedSameAsClickRestoresOnlyTheChoice) {
     Prepare(section);
     OpenPopup(sheet, page,
               {vx::ui::Do([&](HWND d) {
+                 // Same as Image: the four Image selections become the Graphics settings.
                  vx::ui::SetCheck(1477, true)(d);
                  EXPECT_EQ(section->nColorGraphics, 1);
+                 EXPECT_EQ(section->nGraphicsRGBColor, section->nImageRGBColor);
+                 EXPECT_EQ(section->ColorGraphics.nColorChg, 3);
+                 EXPECT_EQ(section->ColorGraphics.nMkBlack, 2);
+                 EXPECT_EQ(section->ColorGraphics.nScreen, 1);
+                 // Same as Text while Text prints black only: refused.
                  vx::ui::Choose(1334, IndexOf(kGray, 2))(d);
                  vx::ui::AnswerMessageBox(IDOK);
                  vx::ui::SetCheck(1475, true)(d);
