@@ -31,7 +31,6 @@ struct ColorHelpPair {
 
 // One handler set.  Every id list ends at 0.
 struct ColorDialogSpec {
-  const char* name;
   uint16_t hintId;                  // the page id the hint panel and constraint engine see
   const uint16_t* order;            // combos and check boxes in fill, show and store order
   const uint16_t* ownerDrawn;       // owner-drawn combos (WM_MEASUREITEM, WM_DRAWITEM)

@@ -110,26 +110,21 @@ const uint16_t kNone[] = {0};
 
 }  // namespace
 
-const ColorDialogSpec kColorDialog123 = {"123",       123,         k123Order,
-                                         k123OwnerDrawn, k123Icons, k123Disable,
-                                         k123Defaults, k123Help,   ColorGraphicsRule::WithSource,
-                                         true};
-const ColorDialogSpec kColorDialog123T3 = {"123T3",       123,         k123Order,
-                                           k123OwnerDrawn, k123Icons, k123T3Disable,
-                                           k123Defaults,   k123Help,  ColorGraphicsRule::WithSource,
-                                           true};
-const ColorDialogSpec kColorDialog125 = {"125",        125,         k125Order,
-                                         k125OwnerDrawn, k125Icons, k125Disable,
-                                         k125Defaults, k125Help,   ColorGraphicsRule::WithoutSource,
-                                         true};
-const ColorDialogSpec kColorDialog2506 = {"2506",    123,           k2506Order, kNone, k2506Icons, k2506Disable,
+// hint id, order, owner-drawn, icon buttons, disable, defaults, help, graphics rule, activation.
+const ColorDialogSpec kColorDialog123 = {123, k123Order, k123OwnerDrawn, k123Icons, k123Disable,
+                                         k123Defaults, k123Help, ColorGraphicsRule::WithSource, true};
+const ColorDialogSpec kColorDialog123T3 = {123, k123Order, k123OwnerDrawn, k123Icons, k123T3Disable,
+                                           k123Defaults, k123Help, ColorGraphicsRule::WithSource, true};
+const ColorDialogSpec kColorDialog125 = {125, k125Order, k125OwnerDrawn, k125Icons, k125Disable,
+                                         k125Defaults, k125Help, ColorGraphicsRule::WithoutSource, true};
+const ColorDialogSpec kColorDialog2506 = {123, k2506Order, kNone, k2506Icons, k2506Disable,
                                           k2506Defaults, k2506Help, ColorGraphicsRule::None, false};
-const ColorDialogSpec kColorDialog2508 = {"2508",    125,          k2508Order, kNone, k2508Icons, k2508Disable,
+const ColorDialogSpec kColorDialog2508 = {125, k2508Order, kNone, k2508Icons, k2508Disable,
                                           k125Defaults, k2508Help, ColorGraphicsRule::WithoutSource, true};
-const ColorDialogSpec kColorDialog2530 = {"2530",    125,           k2530Order, kNone, k2530Icons, k2530Disable,
+const ColorDialogSpec kColorDialog2530 = {125, k2530Order, kNone, k2530Icons, k2530Disable,
                                           k2530Defaults, k2530Help, ColorGraphicsRule::None, true};
-const ColorDialogSpec kColorDialog2590 = {"2590",    123,           k2590Order, k2590OwnerDrawn, k2590Icons,
-                                          k2590Disable,  k2590Defaults, k2590Help, ColorGraphicsRule::None, false};
+const ColorDialogSpec kColorDialog2590 = {123, k2590Order, k2590OwnerDrawn, k2590Icons, k2590Disable,
+                                          k2590Defaults, k2590Help, ColorGraphicsRule::None, false};
 
 #define VX_COLOR_SET(proc, spec) \
   INT_PTR proc(HWND w, UINT m, WPARAM wp, LPARAM lp, int* h) { return ColorDlg_Run(spec, w, m, wp, lp, h); }
