@@ -507,7 +507,7 @@ TEST_F(ColorDialogs, ActivationShowsWhatChangedBehindThePopup) {
   }
 }
 
-TEST_F(ColorDialogs, OwnerDrawnListsTakeTheirItemHeight) {
+TEST_F(ColorDialogs, OwnerDrawnListsAndIconButtons) {
   Install(1);
   OnSheet([&](HWND sheet, PageContext* page) {
     OpenPopup(sheet, page, {vx::ui::Do([&](HWND d) {
@@ -524,6 +524,24 @@ TEST_F(ColorDialogs, OwnerDrawnListsTakeTheirItemHeight) {
                   EXPECT_EQ(m.itemHeight, want) << id;
                   EXPECT_EQ(handled, handledWant) << id;
                 }
+                // A list item paints itself; an icon button is drawn by the
+                // UI module's service; a label is the popup's.
+                HDC dc = GetDC(d);
+                for (auto [id, handledWant] : {std::pair{1354, 1}, std::pair{1402, 1}, std::pair{1468, 0}}) {
+                  DRAWITEMSTRUCT item{};
+                  item.CtlType = id == 1354 ? ODT_COMBOBOX : ODT_BUTTON;
+                  item.CtlID = static_cast<UINT>(id);
+                  item.itemID = 0;
+                  item.itemAction = ODA_DRAWENTIRE;
+                  item.hwndItem = GetDlgItem(d, id);
+                  item.hDC = dc;
+                  item.rcItem = RECT{0, 0, 100, 16};
+                  item.itemData = static_cast<ULONG_PTR>(kMatch[0].first);
+                  int handled = 0;
+                  g_hook(g_dialogId, d, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item), &handled);
+                  EXPECT_EQ(handled, handledWant) << id;
+                }
+                ReleaseDC(d, dc);
               })});
   });
 }
