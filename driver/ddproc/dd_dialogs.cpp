@@ -1,6 +1,7 @@
 // The dialog hook through which the pages and popups of the UI module let
 // this module handle its own dialogs: the colour setting dialogs and the
 // media type setting dialog, chosen by the template id of the dialog.
+#include "colordlg/color_dialog.h"
 #include "dd_internal.h"
 #include "devcap/devcap.h"
 #include "winuser.h"
@@ -19,24 +20,25 @@ enum : int {
 };
 constexpr WPARAM kMediaTypeButton = 1847;
 
-// The handler sets.  Until a dialog's behaviour is built, its handler
-// leaves every message to the caller (0, *handled untouched).
-INT_PTR Unhandled(int, HWND, UINT, WPARAM, LPARAM, int*) { return 0; }
-INT_PTR MediaTypeUnhandled(HWND, LONG_PTR, int*) { return 0; }
+// The colour handler sets take the hook's arguments without the dialog id.
+typedef INT_PTR (*ColorHandler)(HWND, UINT, WPARAM, LPARAM, int*);
+const ColorHandler kColorType1 = DDColorDlg123_Proc;
+const ColorHandler kColorType3 = DDColorDlg123T3_Proc;
+const ColorHandler kColorCommon = DDColorDlg125_Proc;
+const ColorHandler kColorType4 = DDColorDlg2506_Proc;
+const ColorHandler kColorType5 = DDColorDlg2508_Proc;
+const ColorHandler kColorType6 = DDColorDlg2530_Proc;
+const ColorHandler kColorType7 = DDColorDlg2590_Proc;
 
-const DDProcDlgHook kColorType1 = Unhandled;
-const DDProcDlgHook kColorType3 = Unhandled;
-const DDProcDlgHook kColorCommon = Unhandled;
-const DDProcDlgHook kColorType4 = Unhandled;
-const DDProcDlgHook kColorType5 = Unhandled;
-const DDProcDlgHook kColorType6 = Unhandled;
-const DDProcDlgHook kColorType7 = Unhandled;
+// The media type dialog's handler: until it is built it leaves every message
+// to the caller (0, *handled untouched).
+INT_PTR MediaTypeUnhandled(HWND, LONG_PTR, int*) { return 0; }
 INT_PTR (*const kMediaType)(HWND, LONG_PTR, int*) = MediaTypeUnhandled;
 
 }  // namespace
 
 INT_PTR DD_DialogHook(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* handled) {
-  DDProcDlgHook handler = nullptr;
+  ColorHandler handler = nullptr;
   switch (dialogId) {
     case kColorSettingDialog: {
       const ModelContext* ctx = Ctx_Current();
@@ -58,5 +60,5 @@ INT_PTR DD_DialogHook(int dialogId, HWND window, UINT message, WPARAM wParam, LP
     }
     default: return 0;
   }
-  return handler(dialogId, window, message, wParam, lParam, handled);
+  return handler(window, message, wParam, lParam, handled);
 }

@@ -166,6 +166,16 @@ int Cst_EnableControlByItem(HWND dialog, uint16_t dialogId, uint16_t controlId, 
 
 // ---- Values.
 
+// Whether a list item holds `value`.  Pages keep the option record as an
+// item's data; the device module's colour dialogs keep the value itself,
+// and a value is told from a record's address as a small resource id is
+// told from a name: it fits in 16 bits.
+static bool ItemHoldsValue(LRESULT data, int32_t value) {
+  if (data == -1) return false;
+  if ((static_cast<ULONG_PTR>(data) >> 16) == 0) return data == value;
+  return reinterpret_cast<const OptionRecord*>(data)->value == value;
+}
+
 int Cst_ApplyPendingValue(const CstPage* page, uint16_t, int, int32_t target, int32_t* changedMark) {
   ConstraintItem* items = Cst_Items();
   if (!changedMark || *changedMark != 1 || !items || target < 0) return 1;
@@ -182,9 +192,9 @@ int Cst_ApplyPendingValue(const CstPage* page, uint16_t, int, int32_t target, in
           const bool combo = item.nCtrlKind == kCstCtrlCombo;
           const LRESULT count = SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
           for (LRESULT i = 0; i < count; ++i) {
-            auto* e = reinterpret_cast<const OptionRecord*>(
-                SendMessageW(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-            if (e && reinterpret_cast<LRESULT>(e) != -1 && e->value == value) {
+            const LRESULT data =
+                SendMessageW(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+            if (ItemHoldsValue(data, value)) {
               SendMessageW(control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(i), 0);
               break;
             }
