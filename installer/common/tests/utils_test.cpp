@@ -3,6 +3,7 @@
 #include "inst_fixture.h"
 #include "utils/inst_utils.h"
 #include "vx/sysroot.h"
+#include "vx/ui_script.h"
 #include "windows.h"
 
 namespace {
@@ -155,6 +156,33 @@ TEST_F(Utils, ErrorTextsAreOwnedAndEndInOneLineFeed) {
   EXPECT_EQ(none, "");
   inst::Hooks().formatMessage = nullptr;
   EXPECT_EQ(inst::GetErrorText(2), "");  // a system without message texts
+}
+
+TEST_F(Utils, WarningBoxFolderBrowserAndSingleInstance) {
+  vx::ui::ResetScript();
+  vx::ui::AnswerMessageBox(IDYES);
+  EXPECT_EQ(inst::ShowWarningBox(nullptr, "The driver is in use."), IDYES);
+  EXPECT_EQ(inst::ShowWarningBox(nullptr, "Again."), IDNO);  // unanswered: No
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 2u);
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].caption, u"Bundlewright");
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].text, u"WARNING: The driver is in use.");
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].type, static_cast<UINT>(MB_ICONWARNING | MB_YESNO));
+  vx::ui::ResetScript();
+
+  // Without a folder browser the choice counts as cancelled.
+  std::string folder = "C:\\start";
+  EXPECT_FALSE(inst::BrowseForFolder(nullptr, 1, folder));
+  EXPECT_EQ(folder, "C:\\start");
+  inst::Hooks().browseForFolder = [](HWND, const std::string&, const std::string& start, std::string& picked) {
+    picked = start + "\\picked";
+    return true;
+  };
+  EXPECT_TRUE(inst::BrowseForFolder(nullptr, 1, folder));
+  EXPECT_EQ(folder, "C:\\start\\picked");
+  inst::Hooks().browseForFolder = nullptr;
+
+  EXPECT_TRUE(inst::IsFirstInstance("PARCELOR2_Mutex"));
+  EXPECT_FALSE(inst::IsFirstInstance("PARCELOR2_Mutex"));
 }
 
 }  // namespace
