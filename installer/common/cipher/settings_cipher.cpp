@@ -239,15 +239,42 @@ void SimpleBufferC::Release() {
   length_ = 0;
 }
 
+int SimpleBufferC::Assign(const uint8_t* data, size_t n) {
+  if (!Reserve(n, false)) return 0;
+  if (n) memcpy(storage_, data, n);
+  length_ = n;
+  return 1;
+}
+
+int SimpleBufferC::AssignFile(HANDLE file) {
+  length_ = 0;
+  uint8_t chunk[65536];
+  int ok = 1;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+      ok = 0;
+      break;
+    }
+    if (got == 0) break;
+    if (!Reserve(length_ + got, true)) {
+      ok = 0;
+      break;
+    }
+    memcpy(storage_ + length_, chunk, got);
+    length_ += got;
+  }
+  WipeBytes(chunk, sizeof chunk);
+  return ok;
+}
+
 // ---- DDencryptDataC ----
 
 DDencryptDataC::DDencryptDataC() { ready_ = cipher_.Begin() && cipher_.SetKey(nullptr, 0) ? 1 : 0; }
 DDencryptDataC::~DDencryptDataC() = default;
 
 int DDencryptDataC::SetInput(const uint8_t* data, size_t n) {
-  if (!input_.Reserve(n, false)) return 0;
-  if (n) memcpy(input_.Data(), data, n);
-  input_.SetLength(n);
+  if (!input_.Assign(data, n)) return 0;
   state_ = 0;
   return 1;
 }
@@ -305,19 +332,7 @@ size_t DDencryptDataC::GetLength() {
 int DDencryptDataC::WriteTo(HANDLE file) {
   if (!source_ || source_ == INVALID_HANDLE_VALUE) return 0;
   SimpleBufferC whole;
-  char chunk[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(source_, chunk, sizeof chunk, &got, nullptr)) {
-      WipeBytes(chunk, sizeof chunk);
-      return 0;
-    }
-    if (got == 0) break;
-    if (!whole.Reserve(whole.Length() + got, true)) return 0;
-    memcpy(whole.Data() + whole.Length(), chunk, got);
-    whole.SetLength(whole.Length() + got);
-  }
-  WipeBytes(chunk, sizeof chunk);
+  if (!whole.AssignFile(source_)) return 0;
   if (whole.Length() == 0) return 1;
   if (!Encrypt(whole.Data(), whole.Length())) return 0;
   DWORD wrote = 0;
@@ -333,26 +348,14 @@ DDdecryptDataC::DDdecryptDataC() { current_ = cipher_.Begin() && cipher_.SetKey(
 DDdecryptDataC::~DDdecryptDataC() = default;
 
 int DDdecryptDataC::SetInput(const uint8_t* data, size_t n) {
-  if (!input_.Reserve(n, false)) return 0;
-  if (n) memcpy(input_.Data(), data, n);
-  input_.SetLength(n);
+  if (!input_.Assign(data, n)) return 0;
   current_ = 0;
   return 1;
 }
 
 int DDdecryptDataC::SetInputFromFile(HANDLE file) {
-  input_.SetLength(0);
   current_ = 0;
-  char chunk[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) return 0;
-    if (got == 0) break;
-    if (!input_.Reserve(input_.Length() + got, true)) return 0;
-    memcpy(input_.Data() + input_.Length(), chunk, got);
-    input_.SetLength(input_.Length() + got);
-  }
-  return 1;
+  return input_.AssignFile(file);
 }
 
 void DDdecryptDataC::Decrypt() {

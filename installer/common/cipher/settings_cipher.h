@@ -63,6 +63,11 @@ class SimpleBufferC {
   size_t Length() const { return length_; }
   size_t Room() const { return capacity_; }
   void Release();
+  // Replaces the data by n bytes; 0 when there is no room for them.
+  int Assign(const uint8_t* data, size_t n);
+  // Replaces the data by the rest of an open file, read to its end; 0 when
+  // a read fails or there is no room.
+  int AssignFile(HANDLE file);
 
  private:
   uint8_t* storage_ = nullptr;
