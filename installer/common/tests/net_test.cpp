@@ -5,6 +5,7 @@
 #include "inst_fixture.h"
 #include "lists/spool_lists.h"
 #include "net/net_address.h"
+#include "opr/opr_mang.h"
 #include "sample_printer.h"
 #include "utils/inst_utils.h"
 #include "vx/sysroot.h"
@@ -122,6 +123,11 @@ TEST_F(Net, SpoolerLists) {
   EXPECT_EQ(x86.FindByName("VX-C Series"), nullptr);
   inst::DriverListC nt4(nullptr, 0x800);
   EXPECT_EQ(nt4.Version(), 2);
+
+  // Files of the driver's own folder.
+  EXPECT_TRUE(inst::IsDriverFileInstalled("VORDEX_U.DLL"));
+  EXPECT_FALSE(inst::IsDriverFileInstalled("MISSING.DLL"));
+  EXPECT_FALSE(inst::IsDriverFileInstalled("..\\3\\VORDEX_U.DLL"));
 
   inst::PortListC ports;
   EXPECT_GT(ports.Count(), 0);

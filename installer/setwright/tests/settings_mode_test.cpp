@@ -19,6 +19,7 @@
 #include "vx/paths.h"
 #include "vx/text.h"
 #include "windows.h"
+#include "winspool.h"
 
 namespace {
 
@@ -115,6 +116,29 @@ TEST_F(Setwright, SettingsMoveFromOnePrinterToAnother) {
   EXPECT_EQ(Read("b.ini"), a);
   // Success writes nothing; the developer line never reaches the log.
   EXPECT_EQ(Log(), "");
+}
+
+TEST_F(Setwright, EachFunctionNameReachesItsExport) {
+  auto hasData = [](const char16_t* printer, const char16_t* value) {
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printer), &h, nullptr)) return false;
+    DWORD type = 0, need = 0;
+    GetPrinterDataW(h, const_cast<LPWSTR>(value), &type, nullptr, 0, &need);
+    ClosePrinter(h);
+    return need > 0;
+  };
+  ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office A", "a.ini"), 0u);
+  EXPECT_FALSE(hasData(u"Office B", u"DefaultOEMDEV"));
+  EXPECT_EQ(Settings("ZUDEROV_DefaultSetting", "Office B", "a.ini"), 0u);
+  EXPECT_TRUE(hasData(u"Office B", u"DefaultOEMDEV"));
+  std::ofstream(work_ + "/fix.ini") << "[FixSetting]\r\nChkFixUserName=ON\r\n";
+  EXPECT_EQ(Settings("ZUDEROV_FixSetting", "Office B", "fix.ini"), 0u);
+  EXPECT_TRUE(hasData(u"Office B", u"DD-FixSetting"));
+  std::ofstream(work_ + "/me.ini") << "[PersonalInfo]\r\nQVUserN=Public\r\n";
+  EXPECT_EQ(Settings("ZUDEROV_PersonalInfoImport", "Office B", "me.ini"), 0u);
+  // The personal-data file is no settings document: as an import it fails.
+  EXPECT_EQ(Settings("ZUDEROV_SettingImport", "Office B", "me.ini"), 255u);
+  EXPECT_EQ(Log().substr(0, 18), "ERROR: [Office B] ");
 }
 
 TEST_F(Setwright, PrinterTextsAndFailures) {
