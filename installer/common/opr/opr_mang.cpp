@@ -31,19 +31,14 @@ std::string Numbered(const char* key, int i) { return std::string(key) + std::to
 
 std::string EscapeOperationName(const std::string& name) {
   std::string out;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (IsDBCSLeadByte(c) && i + 1 < name.size()) {
-      out.push_back(name[i]);
-      out.push_back(name[++i]);
-      continue;
-    }
-    const char* hit = c ? strchr(kEscapeChars, c) : nullptr;
+  for (size_t i = 0, w = 1; i < name.size(); i += w) {
+    w = AnsiCharWidth(name, i);
+    const char* hit = w == 1 && name[i] ? strchr(kEscapeChars, name[i]) : nullptr;
     if (hit) {
       out.push_back('%');
       out.push_back(kEscapeLetters[hit - kEscapeChars]);
     } else {
-      out.push_back(static_cast<char>(c));
+      out.append(name, i, w);
     }
   }
   return out;
@@ -51,22 +46,17 @@ std::string EscapeOperationName(const std::string& name) {
 
 void UnescapeOperationName(std::string& out, const std::string& escaped) {
   std::string text;
-  for (size_t i = 0; i < escaped.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(escaped[i]);
-    if (IsDBCSLeadByte(c) && i + 1 < escaped.size()) {
-      text.push_back(escaped[i]);
-      text.push_back(escaped[++i]);
-      continue;
-    }
-    if (c == '%' && i + 1 < escaped.size()) {
+  for (size_t i = 0, w = 1; i < escaped.size(); i += w) {
+    w = AnsiCharWidth(escaped, i);
+    if (w == 1 && escaped[i] == '%' && i + 1 < escaped.size()) {
       const char* hit = escaped[i + 1] ? strchr(kEscapeLetters, escaped[i + 1]) : nullptr;
       if (hit) {
         text.push_back(kEscapeChars[hit - kEscapeLetters]);
-        ++i;
+        w = 2;
         continue;
       }
     }
-    text.push_back(static_cast<char>(c));
+    text.append(escaped, i, w);
   }
   out = text;
 }
@@ -89,13 +79,10 @@ std::string MakeHttpPrinterName(const std::string& printerName, bool withServer)
 
 bool IsPlainFileName(const std::string& name) {
   if (name.find_first_not_of('.') == std::string::npos) return false;  // empty, "." or ".."
-  for (size_t i = 0; i < name.size(); ++i) {
+  for (size_t i = 0, w = 1; i < name.size(); i += w) {
+    w = AnsiCharWidth(name, i);
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (IsDBCSLeadByte(c) && i + 1 < name.size()) {
-      ++i;
-      continue;
-    }
-    if (c < 0x20 || c == '\\' || c == '/' || c == ':' || c == '"') return false;
+    if (w == 1 && (c < 0x20 || c == '\\' || c == '/' || c == ':' || c == '"')) return false;
   }
   return true;
 }

@@ -50,6 +50,10 @@ std::string CurrentFolder() {
   return path;
 }
 
+size_t AnsiCharWidth(const std::string& text, size_t i) {
+  return i + 1 < text.size() && IsDBCSLeadByte(static_cast<BYTE>(text[i])) ? 2 : 1;
+}
+
 bool AppendPathComponent(std::string& path, const std::string& name) {
   if (name.empty()) return false;
   if (path.empty()) {
@@ -58,13 +62,9 @@ bool AppendPathComponent(std::string& path, const std::string& name) {
   }
   // The last character is a backslash only when it is no trail byte.
   bool endsWithSeparator = false;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
-      ++i;
-      endsWithSeparator = false;
-      continue;
-    }
-    endsWithSeparator = path[i] == '\\';
+  for (size_t i = 0, w = 1; i < path.size(); i += w) {
+    w = AnsiCharWidth(path, i);
+    endsWithSeparator = w == 1 && path[i] == '\\';
   }
   if (!endsWithSeparator) path += '\\';
   path += name;
@@ -73,21 +73,16 @@ bool AppendPathComponent(std::string& path, const std::string& name) {
 
 void GetFileName(const std::string& path, std::string& name) {
   size_t after = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (path[i] == '\\') after = i + 1;
+  for (size_t i = 0, w = 1; i < path.size(); i += w) {
+    w = AnsiCharWidth(path, i);
+    if (w == 1 && path[i] == '\\') after = i + 1;
   }
   name = path.substr(after);
 }
 
 size_t FindText(const std::string& text, const std::string& part) {
-  for (size_t i = 0; i + part.size() <= text.size(); ++i) {
+  for (size_t i = 0; i + part.size() <= text.size(); i += AnsiCharWidth(text, i))
     if (text.compare(i, part.size(), part) == 0) return i;
-    if (IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size()) ++i;
-  }
   return std::string::npos;
 }
 

@@ -47,6 +47,10 @@ int ShowWarningBoxId(HWND owner, UINT id, ...);
 // The shell folder browser; false on cancel (the folder text unchanged).
 bool BrowseForFolder(HWND owner, UINT titleId, std::string& folder);
 
+// The width in bytes (1 or 2) of the character of the ANSI code page that
+// starts at `i`: a lead byte and the byte after it make one character.
+size_t AnsiCharWidth(const std::string& text, size_t i);
+
 bool AppendPathComponent(std::string& path, const std::string& name);
 void GetFileName(const std::string& path, std::string& name);
 // Position of the first occurrence of `part` in `text` that starts on a
