@@ -184,8 +184,9 @@ extern "C" BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS
     case TokenGroups: {
       std::vector<std::pair<const vx::security::SidBytes*, DWORD>> list;
       for (const auto& g : s.groups) list.push_back({&g.first, g.second});
+      // The size query passes no buffer: no record address is formed then.
       if (!vx::security::PutSidList(list, offsetof(TOKEN_GROUPS, Groups), buf, cap, need,
-                                    reinterpret_cast<TOKEN_GROUPS*>(buf)->Groups))
+                                    buf ? reinterpret_cast<TOKEN_GROUPS*>(buf)->Groups : nullptr))
         return FALSE;
       reinterpret_cast<TOKEN_GROUPS*>(buf)->GroupCount = static_cast<DWORD>(list.size());
       return TRUE;

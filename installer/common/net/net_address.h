@@ -1,0 +1,52 @@
+// Checks of an operation's port text: IPv4 and IPv6 literals (an IPv6 one
+// gets an interface scope), host names and http/https addresses.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace inst {
+
+// One network adapter as the scope choice sees it.
+struct AdapterInfo {
+  uint32_t ipv6IfIndex = 0;
+  struct Prefix {
+    uint8_t address[16];
+    unsigned length;  // in bits
+  };
+  std::vector<Prefix> ipv6Prefixes;
+};
+
+// Calls the address checks need that this system may lack, each a hook
+// answering as a system without the call.
+struct NetHooks {
+  // Parses an address literal of `family` (2 IPv4, 23 IPv6) as the system's
+  // address parser does; fills `address` (4 or 16 bytes) and `scope`.
+  // Unset: a strict literal parser of this module.
+  std::function<bool(const std::string& text, int family, uint8_t* address, uint32_t* scope)> stringToAddress;
+  // The IPv6 adapters with their prefixes; false when the system has no IP
+  // helper.  Unset: no IP helper.
+  std::function<bool(std::vector<AdapterInfo>& adapters)> adapters;
+};
+NetHooks& NetAddressHooks();
+
+// The strict literal parser the hook falls back on: dotted-decimal IPv4 of
+// four parts, IPv6 in its colon form (with "::" and an IPv4 tail), each with
+// an optional "%<decimal scope>" for IPv6.
+bool ParseAddressLiteral(const std::string& text, int family, uint8_t* address, uint32_t* scope);
+
+class NetAddressC {
+ public:
+  NetAddressC();
+  ~NetAddressC() = default;
+  bool IsIPv4(const std::string& text) const;
+  bool IsIPv6(const std::string& text) const;
+  // An IPv6 literal with its scope: a scope given is kept; else the adapter
+  // whose prefix holds the address gives it; else it stays unscoped.
+  bool AddIPv6Scope(const std::string& text, std::string& out) const;
+  bool IsValidHostName(const std::string& text) const;
+  bool IsHttpUrl(const std::string& text) const;
+};
+
+}  // namespace inst

@@ -1,0 +1,44 @@
+#include "reports.h"
+
+#include <vector>
+
+namespace setwright {
+
+namespace {
+ReportSink& Sink() {
+  static ReportSink* sink = new ReportSink();
+  return *sink;
+}
+
+void Send(HWND window, const COPYDATASTRUCT& record) {
+  if (Sink()) {
+    Sink()(window, record);
+    return;
+  }
+  if (!window || !IsWindow(window)) return;  // a stale window is skipped
+  SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
+}
+}  // namespace
+
+void SetReportSink(ReportSink sink) { Sink() = std::move(sink); }
+
+void ReportPrinter(HWND window, const std::string& printer) {
+  COPYDATASTRUCT cds{};
+  cds.dwData = kReportPrinter;
+  cds.cbData = static_cast<DWORD>(printer.size());
+  cds.lpData = const_cast<char*>(printer.c_str());
+  Send(window, cds);
+}
+
+void ReportDefaultCandidate(HWND window, signed char priority, const std::string& printer) {
+  std::vector<char> data(printer.size() + 2);
+  data[0] = static_cast<char>(priority);
+  std::copy(printer.begin(), printer.end(), data.begin() + 1);
+  COPYDATASTRUCT cds{};
+  cds.dwData = kReportDefaultCandidate;
+  cds.cbData = static_cast<DWORD>(printer.size() + 1);
+  cds.lpData = data.data();
+  Send(window, cds);
+}
+
+}  // namespace setwright

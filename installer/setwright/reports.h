@@ -1,0 +1,40 @@
+// The installer's reports to the window its caller names: WM_COPYDATA
+// records 100 (a printer name) and 110 (a priority byte and a printer name
+// for the default-printer choice).
+#pragma once
+#include <functional>
+#include <string>
+
+#include "windows.h"
+
+// The record of WM_COPYDATA, for a platform whose headers do not carry it yet.
+#ifndef WM_COPYDATA
+#define WM_COPYDATA 0x004A
+typedef struct tagCOPYDATASTRUCT {
+  ULONG_PTR dwData;
+  DWORD cbData;
+  PVOID lpData;
+} COPYDATASTRUCT, *PCOPYDATASTRUCT;
+static_assert(sizeof(COPYDATASTRUCT) == 24, "COPYDATASTRUCT");
+#endif
+
+namespace setwright {
+
+constexpr ULONG_PTR kReportPrinter = 100;
+constexpr ULONG_PTR kReportDefaultCandidate = 110;
+constexpr signed char kPriorityOperationPrinter = 3;
+constexpr signed char kPrioritySavedPrinter = 2;
+
+// Where a record goes.  Unset: SendMessage to the window when it is a
+// window at that moment (the caller's window may live in another process,
+// which this system reaches once it delivers WM_COPYDATA across processes).
+using ReportSink = std::function<void(HWND window, const COPYDATASTRUCT& record)>;
+void SetReportSink(ReportSink sink);
+
+// Record 100: the name without its terminator.
+void ReportPrinter(HWND window, const std::string& printer);
+// Record 110: the priority byte, the name and its terminator; cbData counts
+// the byte and the name.
+void ReportDefaultCandidate(HWND window, signed char priority, const std::string& printer);
+
+}  // namespace setwright

@@ -1,0 +1,247 @@
+// The installer program run as a process on printers of the sample driver:
+// settings moved between printers through the driver's settings exports,
+// the printer text's escapes, the failures and their log lines, the
+// parameter file, and the start-up of the other modes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app.h"
+#include "file/inst_file.h"
+#include "utils/inst_utils.h"
+#include "sample_printer.h"
+#include "transfer/settings_doc.h"
+#include "vx/paths.h"
+#include "vx/text.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+using DocMap = std::map<std::u16string, std::map<std::u16string, std::u16string>>;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Setwright : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_ = std::make_unique<vx::test::SamplePrinters>();
+    ASSERT_TRUE(env_->installed());
+    for (const char16_t* p : {u"Office A", u"Office B", u"50%Grey"}) ASSERT_NE(env_->Add(p), nullptr);
+    // The program and its key file, installed side by side.
+    programs_ = env_->root().path() + "/programs";
+    work_ = env_->root().path() + "/work";
+    mkdir(programs_.c_str(), 0755);
+    mkdir(work_.c_str(), 0755);
+    const std::string copy = "cp '" SETWRIGHT_PROGRAM "' '" + programs_ + "/setwright64' && install -m 600 '" +
+                             VX_INSTALLER_KEY + "' '" + programs_ + "/QVKey.dat'";
+    ASSERT_EQ(system(copy.c_str()), 0);
+  }
+  static std::string Win(const std::string& linuxPath) { return vx::ToAnsi(vx::WindowsPath(linuxPath)); }
+  std::string WorkFile(const std::string& name) const { return Win(work_ + "/" + name); }
+  std::string Log() const { return Bytes(work_ + "/log.txt"); }
+  std::string LogSwitch() const { return " /log=\"" + WorkFile("log.txt") + "\""; }
+
+  // Runs the program with `args` in the work folder; answers its exit code.
+  DWORD Run(const std::string& args) {
+    std::u16string cmd = u"\"" + vx::WindowsPath(programs_ + "/setwright64") + u".exe\" " + vx::FromAnsi(args);
+    const std::u16string dir = vx::WindowsPath(work_);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi))
+      return 1000;
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 120000), WAIT_OBJECT_0);
+    DWORD code = 1001;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+  }
+  DWORD Settings(const std::string& function, const std::string& printer, const std::string& file,
+                 const std::string& dll = "VORDEX_U.DLL") {
+    return Run("/S " + function + " /SDLL=" + dll + " /SPRT=\"" + printer + "\" /SPATH=\"" + WorkFile(file) + "\"" +
+               LogSwitch());
+  }
+  DocMap Read(const std::string& file) {
+    DocMap out;
+    SettingsDoc* doc = SetDoc_Load(vx::WindowsPath(work_ + "/" + file).c_str());
+    EXPECT_NE(doc, nullptr) << file;
+    if (!doc) return out;
+    for (const SettingsSection* s = doc->first; s; s = s->next)
+      for (const SettingsEntry* e = s->first; e; e = e->next)
+        if (e->kind == kSetDocKeyValue)
+          out[std::u16string(s->name, s->nameLen)][std::u16string(e->key, e->keyLen)] =
+              std::u16string(e->value, e->valueLen);
+    SetDoc_Free(doc);
+    return out;
+  }
+
+  std::unique_ptr<vx::test::SamplePrinters> env_;
+  std::string programs_, work_;
+};
+
+TEST_F(Setwright, SettingsMoveFromOnePrinterToAnother) {
+  // Change printer A through the program, then move its settings to B.
+  ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office A", "start.ini"), 0u);
+  SettingsDoc* doc = SetDoc_Load(vx::WindowsPath(work_ + "/start.ini").c_str());
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(SetDoc_SetRaw(doc, u"OEMDEV", u"nCopies", u"3"));
+  ASSERT_TRUE(SetDoc_SetRaw(doc, u"CustomPaper", u"PaperCount", u"1"));
+  ASSERT_TRUE(SetDoc_SetRaw(doc, u"CustomPaper", u"name1", u"\"Poster\""));
+  ASSERT_TRUE(SetDoc_SetRaw(doc, u"CustomPaper", u"width1", u"3300"));
+  ASSERT_TRUE(SetDoc_Save(doc, vx::WindowsPath(work_ + "/changed.ini").c_str()));
+  SetDoc_Free(doc);
+  ASSERT_EQ(Settings("ZUDEROV_SettingImport", "Office A", "changed.ini"), 0u);
+
+  ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office A", "a.ini"), 0u);
+  ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office B", "b-before.ini"), 0u);
+  const DocMap a = Read("a.ini");
+  ASSERT_EQ(a.at(u"OEMDEV").at(u"nCopies"), u"3");
+  EXPECT_NE(Read("b-before.ini"), a);
+  ASSERT_EQ(Settings("ZUDEROV_SettingImport", "Office B", "a.ini"), 0u);
+  ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office B", "b.ini"), 0u);
+  EXPECT_EQ(Read("b.ini"), a);
+  // Success writes nothing; the developer line never reaches the log.
+  EXPECT_EQ(Log(), "");
+}
+
+TEST_F(Setwright, EachFunctionNameReachesItsExport) {
+  auto hasData = [](const char16_t* printer, const char16_t* value) {
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printer), &h, nullptr)) return false;
+    DWORD type = 0, need = 0;
+    GetPrinterDataW(h, const_cast<LPWSTR>(value), &type, nullptr, 0, &need);
+    ClosePrinter(h);
+    return need > 0;
+  };
+  ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office A", "a.ini"), 0u);
+  EXPECT_FALSE(hasData(u"Office B", u"DefaultOEMDEV"));
+  EXPECT_EQ(Settings("ZUDEROV_DefaultSetting", "Office B", "a.ini"), 0u);
+  EXPECT_TRUE(hasData(u"Office B", u"DefaultOEMDEV"));
+  std::ofstream(work_ + "/fix.ini") << "[FixSetting]\r\nChkFixUserName=ON\r\n";
+  EXPECT_EQ(Settings("ZUDEROV_FixSetting", "Office B", "fix.ini"), 0u);
+  EXPECT_TRUE(hasData(u"Office B", u"DD-FixSetting"));
+  std::ofstream(work_ + "/me.ini") << "[PersonalInfo]\r\nQVUserN=Public\r\n";
+  EXPECT_EQ(Settings("ZUDEROV_PersonalInfoImport", "Office B", "me.ini"), 0u);
+  // The personal-data file is no settings document: as an import it fails.
+  EXPECT_EQ(Settings("ZUDEROV_SettingImport", "Office B", "me.ini"), 255u);
+  EXPECT_EQ(Log().substr(0, 18), "ERROR: [Office B] ");
+}
+
+TEST_F(Setwright, PrinterTextsAndFailures) {
+  // "\A" and the escapes of the printer text: 50%%Grey is 50%Grey.
+  EXPECT_EQ(Settings("ZUDEROV_SettingExport", "\\A50%%Grey", "grey1.ini"), 0u);
+  EXPECT_EQ(Settings("ZUDEROV_SettingExport", "50%%Grey", "grey2.ini"), 0u);
+  EXPECT_EQ(Read("grey1.ini"), Read("grey2.ini"));
+  EXPECT_EQ(Log(), "");
+
+  struct Case {
+    std::string function, printer, dll;
+    DWORD code;
+    std::string line;
+  } cases[] = {
+      {"ZUDEROV_Unknown", "Office A", "VORDEX_U.DLL", 255, "ERROR: Not Found [ZUDEROV_Unknown]\r\n"},
+      {"zuderov_settingexport", "Office A", "VORDEX_U.DLL", 255, "ERROR: Not Found [zuderov_settingexport]\r\n"},
+      {"ZUDEROV_SettingExport", "Nobody", "VORDEX_U.DLL", 0, "Update: Printer Skip [Nobody]\r\n"},
+      {"ZUDEROV_SettingExport", "office a", "VORDEX_U.DLL", 0, "Update: Printer Skip [office a]\r\n"},
+      // The settings DLL is taken only from the driver's folder by a plain
+      // file name; one that does not load fails the run.
+      {"ZUDEROV_SettingExport", "Office A", "..\\3\\VORDEX_U.DLL", 255,
+       "ERROR: [Office A] Not found DrvApi DLL\r\n"},
+      {"ZUDEROV_SettingExport", "Office A", "MISSING.DLL", 255, "ERROR: [Office A] Not found DrvApi DLL\r\n"},
+      {"ZUDEROV_SettingExport", "Office A", "VORDEX_F.DLL", 255, "ERROR: [Office A] Not found DrvApi Funciton\r\n"},
+      // The settings interface's own failure, with its text.
+      {"ZUDEROV_SettingImport", "Office A", "VORDEX_U.DLL", 255, "ERROR: [Office A] "},
+  };
+  std::string expected;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Settings(c.function, c.printer, "missing.ini", c.dll), c.code) << c.function << " " << c.dll;
+    const std::string log = Log();
+    ASSERT_GE(log.size(), expected.size());
+    const std::string added = log.substr(expected.size());
+    EXPECT_EQ(added.substr(0, c.line.size()), c.line) << c.function << " " << c.dll;
+    EXPECT_EQ(added.substr(added.size() - 2), "\r\n");
+    EXPECT_EQ(added.find('\n'), added.size() - 1) << "one line";
+    expected = log;
+  }
+  EXPECT_EQ(expected.find("DEBUG"), std::string::npos);
+  // A sub-DLL is tried when the DLL itself does not load.
+  EXPECT_EQ(Run("/S ZUDEROV_SettingExport /SDLL=MISSING.DLL /SSDLL=NONE.DLL /SSDLL=VORDEX_U.DLL /SPRT=\"Office A\""
+                " /SPATH=\"" + WorkFile("sub.ini") + "\"" + LogSwitch()),
+            0u);
+  EXPECT_EQ(Log(), expected);
+}
+
+TEST_F(Setwright, StartUpOfTheOtherModes) {
+  // No arguments: no mode, 255, no log.
+  EXPECT_EQ(Run(""), 255u);
+  struct stat st;
+  EXPECT_NE(stat((work_ + "/log.txt").c_str(), &st), 0);
+
+  // /A without its operation file says so and fails.
+  EXPECT_EQ(Run("/a \"Office %dX%d\" /parwnd=0012ab34" + LogSwitch()), 255u);
+  EXPECT_EQ(Log(), "ERROR: The operation file [" + Win(work_) + "\\AOffice %dX%d\\QVoprCnf.ini] cannot be read.\r\n");
+
+  // With the file, the operations not carried by this installer fail with
+  // a line of their own; /MON=P2P reads the file and ends with 0.
+  mkdir((work_ + "/AOffice %dX%d").c_str(), 0755);
+  std::ofstream(work_ + "/AOffice %dX%d/QVoprCnf.ini") << "[Operation]\r\nKind=0\r\n[Printer]\r\nName=Office \"X\"\r\n";
+  const std::string before = Log();
+  EXPECT_EQ(Run("/A \"Office %dX%d\" /MON=P2P" + LogSwitch()), 0u);
+  EXPECT_EQ(Log(), before);
+  EXPECT_EQ(Run("/A \"Office %dX%d\"" + LogSwitch()), 255u);
+  EXPECT_EQ(Run("/D \"VX-C Series\"" + LogSwitch()), 255u);
+  EXPECT_EQ(Log(), before + "ERROR: The operation /A is not available in this installer.\r\n"
+                            "ERROR: The operation /D is not available in this installer.\r\n");
+}
+
+TEST_F(Setwright, ParameterFileIsReadAndDeleted) {
+  const std::string prof = programs_ + "/QVSwqProf.ini";
+  std::ofstream(prof) << "[PARAMETER]\r\nINIFILE=" << WorkFile("w.ini") << "\r\nLOGFILE=" << WorkFile("wlog.txt")
+                      << "\r\n";
+  // The values of the file stand; the command line's path and log do not.
+  EXPECT_EQ(Run("/S ZUDEROV_SettingExport /SDLL=VORDEX_U.DLL /SPRT=\"Nobody\" /W /SPATH=\"C:\\other.ini\""), 0u);
+  EXPECT_EQ(Bytes(work_ + "/wlog.txt"), "Update: Printer Skip [Nobody]\r\n");
+  struct stat st;
+  EXPECT_NE(stat(prof.c_str(), &st), 0);
+  // With the file gone the run has no settings path (and no log): the
+  // export has nowhere to go.
+  EXPECT_EQ(Run("/S ZUDEROV_SettingExport /SDLL=VORDEX_U.DLL /SPRT=\"Office A\" /W /SPATH=\"" + WorkFile("w.ini") + "\""),
+            255u);
+  EXPECT_NE(stat((work_ + "/w.ini").c_str(), &st), 0);
+}
+
+TEST_F(Setwright, ParameterFileThatCannotBeDeletedIsEmptied) {
+  // Run through the entry function: the parameter file is beside this
+  // program, held open by it without delete sharing.
+  const std::string prof = inst::OwnProgramFolder() + "\\" + setwright::kParameterFileName;
+  ASSERT_TRUE(inst::WriteWholeFile(prof.c_str(), "[PARAMETER]\r\nINIFILE=" + WorkFile("held.ini") +
+                                                     "\r\nLOGFILE=" + WorkFile("held.txt") + "\r\n"));
+  HANDLE held = CreateFileA(prof.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(setwright::SetwrightMain({"/S", "ZUDEROV_SettingExport", "/SDLL=VORDEX_U.DLL", "/SPRT=Office A", "/W"}), 0);
+  CloseHandle(held);
+  std::string left;
+  ASSERT_TRUE(inst::ReadWholeFile(prof.c_str(), left));
+  EXPECT_EQ(left, "[PARAMETER]\r\nINIFILE=\r\nLOGFILE=\r\n");
+  DeleteFileA(prof.c_str());
+  // The run went on with the values read.
+  EXPECT_FALSE(Read("held.ini").empty());
+  EXPECT_EQ(Bytes(work_ + "/held.txt"), "");
+}
+
+}  // namespace
