@@ -275,20 +275,34 @@ Canvas Staples(int w, int h, int where) {
   return c;
 }
 
-// A page curl: the turning corner of a sheet, shaded from the fold.
+// A page curl: the arc along which the sheet turns over, with its arrow.
 Canvas Curl(int w, int h, bool colour) {
   Canvas c(w, h);
   const bool tall = h > w;
   const double length = tall ? h : w, depth = tall ? w : h;
-  c.Fill([&](double x, double y) {
-    const double t = (tall ? y : x) / length, d = tall ? x : y;
-    return d < depth * std::sin(t * 3.14159) * 0.95 + 0.5;
-  }, colour ? kAqua : kSilver);
-  c.Fill([&](double x, double y) {
-    const double t = (tall ? y : x) / length, d = tall ? x : y;
-    const double edge = depth * std::sin(t * 3.14159) * 0.95;
-    return d < edge + 0.5 && d > edge - 1.5;
-  }, colour ? kBlue : kGrey);
+  const uint8_t col = colour ? kBlue : kGrey;
+  auto at = [&](double t, double* x, double* y) {
+    const double along = length * (0.08 + 0.84 * t), across = depth * (0.2 + 0.6 * std::sin(t * 3.14159));
+    *x = tall ? across : along;
+    *y = tall ? along : across;
+  };
+  double px, py;
+  at(0, &px, &py);
+  for (int i = 1; i <= 40; ++i) {
+    double x, y;
+    at(i / 40.0, &x, &y);
+    c.Line(px, py, x, y, 2.2, col);
+    px = x;
+    py = y;
+  }
+  // The arrowhead at the end of the arc, pointing on along it.
+  double ex, ey, bx, by;
+  at(1.0, &ex, &ey);
+  at(0.9, &bx, &by);
+  const double dx = ex - bx, dy = ey - by, n = std::sqrt(dx * dx + dy * dy), ux = dx / n, uy = dy / n;
+  const double head = std::min(6.0, depth * 0.35);
+  c.Line(ex, ey, ex - head * (ux + uy * 0.7), ey - head * (uy - ux * 0.7), 2, col);
+  c.Line(ex, ey, ex - head * (ux - uy * 0.7), ey - head * (uy + ux * 0.7), 2, col);
   return c;
 }
 
