@@ -186,6 +186,13 @@ int Preview_GetPaperSizes(const PageContext* page, const OEMDEV* s, int id, BOOL
 
 namespace preview {
 
+int WatermarkEscapement(int degrees) {
+  int angle = degrees * 10;
+  if (angle < 0) angle += 3600;
+  else if (angle > 3600) angle -= 3600;
+  return angle;
+}
+
 void DrawWatermark(HDC dc, const RECT& area, const OEMDEV& s, int landscape, bool uiCoreSheet) {
   if (!s.bWmk) return;
   if (!uiCoreSheet && DriverBooklet() && IsBooklet(s)) return;
@@ -225,9 +232,7 @@ void DrawWatermark(HDC dc, const RECT& area, const OEMDEV& s, int landscape, boo
     case 5: g = {4, 4, 2, 1}; break;
     default: break;
   }
-  int angle = s.WmkInfo.nAngle * 10;
-  if (angle < 0) angle += 3600;
-  else if (angle > 3600) angle -= 3600;
+  const int angle = WatermarkEscapement(s.WmkInfo.nAngle);
   int r = GetRValue(s.WmkInfo.crColor), gr = GetGValue(s.WmkInfo.crColor), b = GetBValue(s.WmkInfo.crColor);
   if (s.WmkInfo.bBkGrnd) {
     r = r * 5 / 10 + 125;

@@ -73,6 +73,10 @@ void DrawDuplexCurl(HDC dc, const RECT& paper, const OEMDEV& s, int landscape);
 void DrawBookletFirstPage(HDC dc, const RECT& sheet, const OEMDEV& s, int landscape);
 void DrawBookletOrderIcon(HDC dc, const RECT& sheet, const OEMDEV& s, int landscape);
 
+// The placeholder's escapement in tenths of a degree: the watermark's angle
+// in degrees times ten, a negative one plus 3600, one above 3600 minus 3600.
+int WatermarkEscapement(int degrees);
+
 // Sine and cosine x 1000 of an angle in tenths of a degree (above 3600:
 // modulo 3600), from the tenth-degree tables.
 int Sin1000(int tenths);
