@@ -55,6 +55,19 @@ TEST_F(PagePreview, LayoutsAndFinishingsDrawTheirPicturesInLayerOrder) {
     const std::vector<Blit> list = DrawList(*recorder);
     EXPECT_EQ(list, c.expected) << c.name;
     EXPECT_EQ(std::memcmp(&before, &Settings(), sizeof before), 0) << c.name;
+    // Two of them as whole pictures against stored ones.  Set
+    // VX_UPDATE_PICTURES=1 to store them anew after a change of the artwork
+    // (and look at them before committing).
+    const std::string name = c.name;
+    if (name != "portrait_2up" && name != "booklet_order_4_staple") continue;
+    vx::gdi::Image made, stored;
+    ASSERT_TRUE(vx::gdi::Snapshot(bitmap_, made));
+    const std::string path = std::string(VX_TESTS_DIR) + "/data/preview_" + name + ".png";
+    if (std::getenv("VX_UPDATE_PICTURES")) {
+      ASSERT_TRUE(vx::gdi::WritePng(made, path));
+    }
+    ASSERT_TRUE(vx::gdi::ReadPng(path, stored)) << path;
+    EXPECT_EQ(vx::gdi::MaxChannelDifference(made, stored), 0) << name;
   }
 }
 
