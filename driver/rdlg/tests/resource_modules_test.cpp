@@ -80,8 +80,11 @@ TEST_F(ResourceModules, DocumentPagesCarryTheFrame) {
     for (int control : {1199, 1123, 1131, 1132, 1133, 1134, 1069, 1015, 1016, 1130, 1201, 1032})
       EXPECT_NE(GetDlgItem(page, control), nullptr) << id << " lacks " << control;
     // The function-icon panel: 159 x 74 dialog units at (7, 145).
-    RECT panel{7, 145, 7 + 159, 145 + 74}, placed{};
+    // (MapDialogRect of {x, y, cx, cy} maps the size as a template does.)
+    RECT panel{7, 145, 159, 74}, placed{};
     MapDialogRect(page, &panel);
+    panel.right += panel.left;
+    panel.bottom += panel.top;
     GetWindowRect(GetDlgItem(page, 1123), &placed);
     MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&placed), 2);
     EXPECT_EQ(std::make_pair(placed.left, placed.top), std::make_pair(panel.left, panel.top)) << id;
