@@ -96,20 +96,20 @@ RECT Cell(const RECT& area, int l, int t, int r, int b) {
   return RECT{area.left + l, area.top + t, area.left + r, area.top + b};
 }
 
+// The left and right halves of an area on a landscape sheet, else the
+// upper and lower ones.
+int SplitInTwo(const RECT& a, int landscape, RECT cells[2]) {
+  const int w = a.right - a.left, h = a.bottom - a.top;
+  cells[0] = landscape ? Cell(a, 0, 0, w / 2, h) : Cell(a, 0, 0, w, h / 2);
+  cells[1] = landscape ? Cell(a, w / 2, 0, w, h) : Cell(a, 0, h / 2, w, h);
+  return 2;
+}
+
 // The halves' cells: one page per half (2 cells), two (4) or the corner
 // cells of four and more (8).
 int HalfCells(const RECT& a, int landscape, int pages, RECT cells[8]) {
   const int w = a.right - a.left, h = a.bottom - a.top;
-  if (pages == 1) {
-    if (landscape) {
-      cells[0] = Cell(a, 0, 0, w / 2, h);
-      cells[1] = Cell(a, w / 2, 0, w, h);
-    } else {
-      cells[0] = Cell(a, 0, 0, w, h / 2);
-      cells[1] = Cell(a, 0, h / 2, w, h);
-    }
-    return 2;
-  }
+  if (pages == 1) return SplitInTwo(a, landscape, cells);
   if (pages == 2) {
     if (landscape) {
       cells[0] = Cell(a, 0, 0, w / 2, h / 2);
@@ -281,13 +281,7 @@ void Plain(HDC dc, const RECT& a, const OEMDEV* s, int landscape, int pages) {
     numbers[0] = 1;
     count = 1;
   } else if (pages == 2) {
-    if (landscape) {
-      cells[0] = Cell(a, 0, 0, w / 2, h);
-      cells[1] = Cell(a, w / 2, 0, w, h);
-    } else {
-      cells[0] = Cell(a, 0, 0, w, h / 2);
-      cells[1] = Cell(a, 0, h / 2, w, h);
-    }
+    SplitInTwo(a, landscape, cells);
     const bool reverse = landscape ? (s->nPageLayout == 1 || s->nPageLayout == 3) : s->nPageLayout == 3;
     numbers[0] = reverse ? 2 : 1;
     numbers[1] = reverse ? 1 : 2;

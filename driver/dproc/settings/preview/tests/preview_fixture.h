@@ -137,6 +137,17 @@ class Fixture : public ::testing::Test {
     std::memcpy(e.szDisplay2, name2, (std::char_traits<char16_t>::length(name2) + 1) * 2);
   }
   OEMDEV& Settings() { return work_->docDMode.oemDev; }
+  // A page window carrying the page context in DWLP_USER, as the panel reads it.
+  HWND MakePageWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"VxPreviewPage";
+    wc.cbWndExtra = DLGWINDOWEXTRA;
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, u"VxPreviewPage", u"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(&page_));
+    return window;
+  }
   PageWorkArea& Work() { return state_->sheetArea.workArea; }
 
   // Paints the preview into the target and answers what was recorded.

@@ -65,14 +65,8 @@ class IconPanel : public Fixture {
  protected:
   void SetUp() override {
     Fixture::SetUp();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"VxPanelPage";
-    wc.cbWndExtra = DLGWINDOWEXTRA;
-    RegisterClassW(&wc);
-    window_ = CreateWindowExW(0, u"VxPanelPage", u"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    window_ = MakePageWindow();
     ASSERT_NE(window_, nullptr);
-    SetWindowLongPtrW(window_, DWLP_USER, reinterpret_cast<LONG_PTR>(&page_));
     current_ = this;
     PreviewServices services{};
     services.addViewTips = [](HWND, HWND, const RECT* cell, const int* tips, int count) {

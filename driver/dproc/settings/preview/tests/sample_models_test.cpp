@@ -23,14 +23,8 @@ class SampleModels : public Fixture {
     ASSERT_EQ(Inst_InitSlotW(&slot_, u"VX-TEST"), 1);
     Ctx_SetCurrent(block_);
     ASSERT_NE(Ctx_AllocViewTipsText(&block_->viewTipsStrBlock), nullptr);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"VxSamplePanelPage";
-    wc.cbWndExtra = DLGWINDOWEXTRA;
-    RegisterClassW(&wc);
-    window_ = CreateWindowExW(0, u"VxSamplePanelPage", u"", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                              nullptr);
-    SetWindowLongPtrW(window_, DWLP_USER, reinterpret_cast<LONG_PTR>(&page_));
+    window_ = MakePageWindow();
+    ASSERT_NE(window_, nullptr);
     current_ = this;
     PreviewServices services{};
     services.addViewTips = [](HWND, HWND, const RECT* cell, const int* tips, int count) {
