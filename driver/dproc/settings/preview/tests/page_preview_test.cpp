@@ -71,5 +71,32 @@ TEST_F(PagePreview, LayoutsAndFinishingsDrawTheirPicturesInLayerOrder) {
   }
 }
 
+TEST_F(PagePreview, PerPagePictureDrawsTheFinishingOfTheRange) {
+  OEMDEV& s = Settings();
+  s.bPunch = 1;
+  s.nPunchNum = 1;
+  s.bStaple = 1;
+  s.nStapleMode = 1;
+  s.nDuplex = 2;
+  const RECT rect{0, 0, kWidth, kHeight};
+  auto draw = [&](BOOL full, const RECT* paper) {
+    auto recorder = vx::gdi::StartRecording(target_);
+    Preview_DrawPerPage(&s, target_, &rect, &page_, full, paper);
+    vx::gdi::SetRecorder(target_, nullptr);
+    return DrawList(*recorder);
+  };
+  // Portrait sheet at (55, 65); left binding: punch and staple at the inset
+  // paper's top-left corner.
+  EXPECT_EQ(draw(FALSE, nullptr),
+            (std::vector<Blit>{{213, 55, 65, 'T'}, {10010, 56, 66, 'T'}, {9990, 56, 66, 'T'}}));
+  // Full: content, frame (not drawn), binding strip, then the curl.
+  EXPECT_EQ(draw(TRUE, nullptr), (std::vector<Blit>{{213, 55, 65, 'T'}, {217, 67, 77, 'C'}, {437, 56, 66, 'T'},
+                                                     {10010, 56, 66, 'T'}, {9990, 56, 66, 'T'},
+                                                     {425, 144 - 29 + 6, 63, 'T'}}));
+  // A given paper replaces the sheet; its flag is the portrait one.
+  const RECT paper{10, 10, 99, 127};
+  EXPECT_EQ(draw(FALSE, &paper), (std::vector<Blit>{{10010, 11, 11, 'T'}, {9990, 11, 11, 'T'}}));
+}
+
 }  // namespace
 }  // namespace preview_test
