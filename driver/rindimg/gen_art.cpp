@@ -23,76 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "art_canvas.h"
+
+using namespace art;
+
 namespace {
-
-enum Colour : uint8_t {
-  kBlack = 0, kMaroon, kGreen, kOlive, kNavy, kPurple, kTeal, kSilver,
-  kGrey, kRed, kLime, kYellow, kBlue, kFuchsia, kAqua, kWhite
-};
-const uint8_t kPalette[16][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                 {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-                                 {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-                                 {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-
-// A picture with an optional "shown" plane from which its mask is made.
-struct Canvas {
-  int w, h;
-  std::vector<uint8_t> px, shown;
-  Canvas(int width, int height) : w(width), h(height), px(size_t(width) * height, kBlack), shown(px.size(), 0) {}
-  void Set(int x, int y, uint8_t c) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return;
-    px[size_t(y) * w + x] = c;
-    shown[size_t(y) * w + x] = 1;
-  }
-  void Fill(const std::function<bool(double, double)>& inside, uint8_t c) {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (inside(x + 0.5, y + 0.5)) Set(x, y, c);
-  }
-  void Rect(int x0, int y0, int x1, int y1, uint8_t c) {
-    Fill([=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, c);
-  }
-  void Disc(double cx, double cy, double r, uint8_t c) {
-    Fill([=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }, c);
-  }
-  void Ring(double cx, double cy, double r, double width, uint8_t c) {
-    Fill([=](double x, double y) {
-      double d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
-      return d <= r && d >= r - width;
-    }, c);
-  }
-  void Line(double x0, double y0, double x1, double y1, double width, uint8_t c) {
-    Fill([=](double x, double y) {
-      double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
-      double t = len2 > 0 ? ((x - x0) * dx + (y - y0) * dy) / len2 : 0;
-      t = t < 0 ? 0 : t > 1 ? 1 : t;
-      double px_ = x0 + t * dx - x, py_ = y0 + t * dy - y;
-      return px_ * px_ + py_ * py_ <= width * width / 4;
-    }, c);
-  }
-  Canvas Mask() const {
-    Canvas m(w, h);
-    for (size_t i = 0; i < px.size(); ++i) m.px[i] = shown[i] ? kBlack : kWhite;
-    return m;
-  }
-};
-
-// The colour of a palette index: the 16 base colours, a 6 x 6 x 6 cube and
-// 24 greys, so 4-bit pictures use the first 16 and 8-bit ones all 256.
-void PaletteColour(int i, uint8_t rgb[3]) {
-  if (i < 16) {
-    for (int k = 0; k < 3; ++k) rgb[k] = kPalette[i][k];
-  } else if (i < 232) {
-    const int n = i - 16, levels[6] = {0, 51, 102, 153, 204, 255};
-    rgb[0] = uint8_t(levels[n / 36]);
-    rgb[1] = uint8_t(levels[(n / 6) % 6]);
-    rgb[2] = uint8_t(levels[n % 6]);
-  } else {
-    rgb[0] = rgb[1] = rgb[2] = uint8_t(8 + (i - 232) * 10);
-  }
-}
-// A cube colour of (r, g, b) in 0..5.
-uint8_t Cube(int r, int g, int b) { return uint8_t(16 + 36 * r + 6 * g + b); }
 
 std::vector<uint8_t> Rows(const Canvas& c, int bpp, uint32_t* stride) {
   *stride = ((uint32_t(c.w) * uint32_t(bpp) + 31) / 32) * 4;
@@ -250,17 +185,6 @@ Canvas CheckStates() {
   }
   return c;
 }
-
-// ---- Labels: digits of a 3 x 5 font, so every generated picture shows its id.
-const uint16_t kDigits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
-void Label(Canvas& c, int x, int y, int number, uint8_t colour) {
-  const std::string text = std::to_string(number);
-  for (size_t i = 0; i < text.size(); ++i)
-    for (int r = 0; r < 5; ++r)
-      for (int k = 0; k < 3; ++k)
-        if (kDigits[text[i] - '0'] & (1 << (14 - (r * 3 + k)))) c.Set(x + int(i) * 4 + k, y + r, colour);
-}
-int LabelWidth(int number) { return int(std::to_string(number).size()) * 4 - 1; }
 
 // A glyph picked by the id: disc, square, triangle, ring, cross or bars.
 void Glyph(Canvas& c, double cx, double cy, double r, int id, uint8_t colour) {
@@ -692,17 +616,29 @@ int main(int argc, char** argv) {
   std::string script =
       "// Written by vordex_r_art: the generated pictures, icons, cursors and\n"
       "// animation of the image module, by id.\n";
+  // The preview's pictures replace the family pictures at their ids and
+  // add the ids no run covers.
+  auto writeBitmap = [&](int id, Canvas picture, int bpp, bool asMask, bool single) {
+    if (single)
+      for (size_t i = 0; i < picture.px.size(); ++i)
+        if (!picture.shown[i]) picture.px[i] = kWhite;
+    const std::string name = "b" + std::to_string(id) + ".bmp";
+    check(WriteBmp(dir + "/" + name, asMask ? picture.Mask() : picture, bpp), name);
+    script += std::to_string(id) + " BITMAP \"" + name + "\"\n";
+  };
+  std::vector<int> covered;
   for (const Run& r : kRuns) {
     for (int id = r.first; id <= r.last; ++id) {
+      covered.push_back(id);
+      Canvas special(1, 1);
+      int bpp = 4;
+      bool asMask = false, single = false;
+      if (PreviewPicture(id, &special, &bpp, &asMask, &single)) {
+        writeBitmap(id, special, bpp, asMask, single);
+        continue;
+      }
       const bool mask = r.paired && (id - r.first) % 2 == 1;
-      Canvas picture = RunPicture(r, id);
-      // A picture drawn without a mask shows its background white.
-      if (!r.paired)
-        for (size_t i = 0; i < picture.px.size(); ++i)
-          if (!picture.shown[i]) picture.px[i] = kWhite;
-      const std::string name = "b" + std::to_string(id) + ".bmp";
-      check(WriteBmp(dir + "/" + name, mask ? picture.Mask() : picture, r.bpp), name);
-      script += std::to_string(id) + " BITMAP \"" + name + "\"\n";
+      writeBitmap(id, RunPicture(r, id), r.bpp, mask, !r.paired);
     }
   }
   // The Color Adjust samples and swatches.
@@ -713,12 +649,21 @@ int main(int argc, char** argv) {
     check(WriteBmp(dir + "/" + mask, photo.Mask(), 1), mask);
     script += std::to_string(id) + " BITMAP \"" + name + "\"\n";
     script += std::to_string(id + 1) + " BITMAP \"" + mask + "\"\n";
+    covered.insert(covered.end(), {id, id + 1});
   }
   const struct { int id; uint8_t colour; } swatches[] = {{455, kBlack}, {457, kAqua}, {459, kFuchsia}, {461, kYellow}};
   for (const auto& sw : swatches) {
     const std::string name = "b" + std::to_string(sw.id) + ".bmp";
     check(WriteBmp(dir + "/" + name, Swatch(sw.colour), 4), name);
     script += std::to_string(sw.id) + " BITMAP \"" + name + "\"\n";
+    covered.push_back(sw.id);
+  }
+  for (int id : PreviewIds()) {
+    if (std::find(covered.begin(), covered.end(), id) != covered.end()) continue;
+    Canvas special(1, 1);
+    int bpp = 4;
+    bool asMask = false, single = false;
+    if (PreviewPicture(id, &special, &bpp, &asMask, &single)) writeBitmap(id, special, bpp, asMask, single);
   }
   std::vector<IconGroup> icons;
   for (int id : {135, 136, 137, 138, 143, 144, 145, 146, 1091, 1092}) icons.push_back({id, {{32, 4}}});

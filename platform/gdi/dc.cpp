@@ -250,6 +250,12 @@ HDC WINAPI CreateCompatibleDC(HDC h) {
   auto dc = std::make_shared<Dc>();
   dc->type = OBJ_MEMDC;
   dc->memory = true;
+  // A memory DC made for a recorded DC records into the same recorder, so
+  // what is composed off screen shows in the recording too.
+  if (h) {
+    auto source = FindDc(h);
+    if (!source->printer && !source->caps) dc->recorder = source->recorder;
+  }
   HDC out = NewDc(dc);
   dc->st.bitmap = StockBitmap();
   dc->st.hBitmap = StockBitmapHandle();

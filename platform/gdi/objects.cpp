@@ -56,6 +56,11 @@ void RemoveObject(const void* handle) { TheTable().objects.erase(reinterpret_cas
 
 std::shared_ptr<Dc> FindDc(HDC dc) { return FindAs<Dc>(dc); }
 
+size_t LiveObjectCount() {
+  GDI_LOCK;
+  return TheTable().objects.size();
+}
+
 bool BitmapSelectedAnywhere(const Bitmap* bm) {
   for (auto& [h, obj] : TheTable().objects) {
     auto* dc = dynamic_cast<Dc*>(obj.get());

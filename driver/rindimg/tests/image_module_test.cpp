@@ -30,7 +30,7 @@ struct IdRun {
 };
 const IdRun kBitmapRuns[] = {
     {178, 231, {186, 187}}, {236, 326, {286}}, {331, 350, {}},     {369, 411, {407}},
-    {415, 452, {}},         {455, 472, {462, 465, 466}},           {480, 540, {524}},
+    {415, 452, {}},         {455, 472, {462, 465, 466}},           {480, 540, {}},
     {551, 782, {}},         {801, 957, {}},    {963, 1008, {}},    {1012, 1012, {}},
     {1015, 1016, {}},       {1019, 1053, {}},  {1063, 1089, {1088}}, {1093, 1102, {}},
     {1118, 1121, {}},       {1124, 1138, {}},  {5190, 5191, {}},   {6050, 6051, {}},
@@ -63,7 +63,7 @@ class ImageModule : public ::testing::Test {
 
 TEST_F(ImageModule, EveryBitmapLoadsByIdWithTheSizeAndDepthItsUsersExpect) {
   const std::vector<int> ids = BitmapIds();
-  EXPECT_EQ(ids.size(), 1088u);
+  EXPECT_EQ(ids.size(), 1089u);
   for (int id : ids) {
     EXPECT_NE(FindResourceW(images_, MAKEINTRESOURCEW(id), RT_BITMAP), nullptr) << id;
     HANDLE bmp = LoadImageW(images_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0);
@@ -76,9 +76,11 @@ TEST_F(ImageModule, EveryBitmapLoadsByIdWithTheSizeAndDepthItsUsersExpect) {
     int id, w, h, bpp;
   } cases[] = {{410, 32, 32, 4},   {411, 32, 32, 4},    {198, 21, 22, 4},     {199, 21, 22, 4},
                {202, 26, 17, 4},   {403, 21, 22, 4},    {406, 21, 22, 4},     {369, 144, 135, 8},
-               {402, 144, 135, 8}, {236, 65, 93, 4},    {238, 93, 65, 4},     {801, 39, 34, 4},
+               {402, 144, 135, 8}, {236, 65, 93, 4},    {237, 93, 65, 4},     {801, 39, 34, 4},
                {1093, 39, 34, 8},  {1118, 33, 46, 24},  {1120, 183, 166, 8},  {204, 204, 200, 4},
-               {10034, 15, 45, 1}, {10035, 15, 45, 1}, {5190, 32, 512, 4},  {6050, 32, 896, 4},   {19988, 115, 10, 4}};
+               {10034, 15, 45, 1}, {10035, 15, 45, 1}, {5190, 32, 512, 4},  {6050, 32, 896, 4},   {19988, 115, 10, 4},
+               {9968, 146, 96, 4}, {11052, 91, 60, 4},  {527, 19, 13, 4},    {524, 11, 13, 4},
+               {1082, 144, 135, 8}, {1086, 39, 34, 4},  {11156, 21, 27, 4},  {331, 99, 71, 4}};
   for (const Case& c : cases) {
     HRSRC res = FindResourceW(images_, MAKEINTRESOURCEW(c.id), RT_BITMAP);
     ASSERT_NE(res, nullptr) << c.id;
@@ -92,7 +94,7 @@ TEST_F(ImageModule, EveryBitmapLoadsByIdWithTheSizeAndDepthItsUsersExpect) {
 // Painted with AND (mask) and XOR (picture), a pair leaves the background
 // where the mask is white: the picture is black there.
 TEST_F(ImageModule, MasksCoverExactlyWhatThePicturesShow) {
-  for (int id : {178, 198, 202, 236, 238, 287, 415, 480, 801, 901, 1118, 9996, 11030}) {
+  for (int id : {178, 198, 202, 213, 307, 433, 415, 480, 801, 901, 1118, 9996, 11030, 1082}) {
     vx::gdi::Image picture, mask;
     HBITMAP p = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
     HBITMAP m = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(id + 1), IMAGE_BITMAP, 0, 0, 0));

@@ -409,3 +409,46 @@ TEST(DcState, OtherDevicesComeFromTheFactoryWithTheirOwnCapabilities) {
 }
 
 }  // namespace
+
+// What is composed off screen for a recorded DC shows in its recording, and
+// text turned by the font's escapement lands on a memory bitmap.
+TEST(MemoryDc, RecordsWithItsDcAndDrawsTurnedText) {
+  HDC target = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = vx::gdi::CreateSurface(60, 60);
+  HGDIOBJ old = SelectObject(target, bitmap);
+  auto recorder = vx::gdi::StartRecording(target);
+  HDC work = CreateCompatibleDC(target);
+  HBITMAP workBitmap = CreateCompatibleBitmap(target, 60, 60);
+  HGDIOBJ oldWork = SelectObject(work, workBitmap);
+  PatBlt(work, 0, 0, 60, 60, WHITENESS);
+  LOGFONTW lf{};
+  lf.lfHeight = -20;
+  lf.lfEscapement = lf.lfOrientation = 900;
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = SelectObject(work, font);
+  SetBkMode(work, TRANSPARENT);
+  ExtTextOutW(work, 20, 50, 0, nullptr, u"WW", 2, nullptr);
+  BitBlt(target, 0, 0, 60, 60, work, 0, 0, SRCCOPY);
+  bool text = false, blit = false;
+  for (const auto& c : recorder->calls) {
+    text = text || (c.op == "ExtTextOutW" && c.text == u"WW");
+    blit = blit || c.op == "BitBlt";
+  }
+  EXPECT_TRUE(text && blit);
+  // Turned by 90 degrees the text runs upwards: ink above the origin, none
+  // to the right of the first line.
+  int above = 0, right = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (GetPixel(target, x, y) != RGB(255, 255, 255)) (y < 50 && x < 45 ? above : right)++;
+  EXPECT_GT(above, 10);
+  EXPECT_EQ(right, 0);
+  SelectObject(work, oldFont);
+  DeleteObject(font);
+  SelectObject(work, oldWork);
+  DeleteObject(workBitmap);
+  DeleteDC(work);
+  SelectObject(target, old);
+  DeleteObject(bitmap);
+  DeleteDC(target);
+}

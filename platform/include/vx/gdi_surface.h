@@ -77,6 +77,10 @@ void SetIconResourceId(HICON icon, UINT id);
 // A shared icon (LoadIcon, LR_SHARED) outlives DestroyIcon, as the system keeps it.
 void MarkIconShared(HICON icon);
 
+// How many GDI objects (DCs, bitmaps, fonts, pens, brushes, palettes,
+// regions) the process holds: tests check that a paint leaves none behind.
+size_t LiveObjectCount();
+
 // Pictures.  Pixels are 0x00RRGGBB, rows top-down.
 struct Image {
   int width = 0;

@@ -68,6 +68,24 @@ struct ColorAdjustSlots {
 };
 static_assert(sizeof(ColorAdjustSlots) == 68);
 
+// The pending preview values (18 x 9 bytes): while a page runs the
+// constraint check for a change, it keeps the setting's previous value in
+// its entry and sets the flag, so the preview goes on showing the previous
+// state; the value slot holds the value in the field's own width.
+struct PreviewOverrideEntry {
+  BYTE bSet;
+  BYTE abValue[8];
+};
+enum PreviewOverrideSlot {
+  kOvrOrientation, kOvrPaperSize, kOvrOutPaperSize, kOvrNup, kOvrNupCode, kOvrLayout, kOvrLayoutMode,
+  kOvrDuplex, kOvrBinding, kOvrStaple, kOvrStapleMode, kOvrPunch, kOvrPunchNum, kOvrInUserSizeMM,
+  kOvrInUserSizeIN, kOvrOutUserSizeMM, kOvrOutUserSizeIN, kOvrPageLayout, kPreviewOverrideCount
+};
+struct PreviewOverrides {
+  PreviewOverrideEntry entries[kPreviewOverrideCount];
+};
+static_assert(sizeof(PreviewOverrideEntry) == 9 && sizeof(PreviewOverrides) == 162);
+
 // The pages' shared scratch record (74,972 bytes).
 struct PageWorkArea {
   CHAR szDeviceAddress[64];  // device address of the last acquisition (ANSI)
@@ -119,7 +137,13 @@ struct PageWorkArea {
   BYTE abCustomPaperData[1002];
   int32_t customPaperCount;
   int32_t serverFormCount;
-  BYTE abReserved59938[15010];
+  // The preview's pending values, and what the header/footer acquisition
+  // found: whether the device's settings were read, and whether the device
+  // reported none.
+  PreviewOverrides previewOverrides;
+  int32_t bHeaderFooterAcquired;
+  int32_t bHeaderFooterNone;
+  BYTE abReserved60108[14840];
   // The Watermark Setting dialog's Sharing check box (1 checked), kept for
   // the constraint engine's hints.
   int32_t bWatermarkSharing;
@@ -231,6 +255,8 @@ static_assert(offsetof(PageWorkArea, szMacAddress) == 58208 && offsetof(PageWork
 static_assert(offsetof(PageWorkArea, apPerPageList) == 58344);
 static_assert(offsetof(PageWorkArea, pMyTabBlock) == 58900);
 static_assert(offsetof(PageWorkArea, pFormList) + 20 == sizeof(PageWorkArea));
+static_assert(offsetof(PageWorkArea, previewOverrides) == 59938);
+static_assert(offsetof(PageWorkArea, bHeaderFooterAcquired) == 60100 && offsetof(PageWorkArea, bWatermarkSharing) == 74948);
 static_assert(sizeof(MyTabBlock) == 120 && offsetof(MyTabBlock, bSuspended) == 48);
 static_assert(sizeof(DeviceTrayRecord) == 744 && offsetof(DeviceTrayRecord, trays) == 264);
 static_assert(offsetof(PageSheetArea, defaultPrivateDevMode) == 8);

@@ -143,7 +143,8 @@ TEST_F(Items, SwitchesDecideExclusionsAndHintIds) {
 }
 
 TEST_F(Items, BindingEdgeFollowsModelAndOrientation) {
-  LoadSample(u"VX-C3020");
+  // A model of two binding edges (the VX-C3020 has four).
+  LoadSample(u"VX-C4030");
   ConstraintItem* items = Build();
   // As at model load: the switch after the build gives the item its list.
   EXPECT_EQ(Cst_SelectBindingEdgeList(ctx->devCap, &ctx->defaultOEMDEV), 1);
