@@ -123,8 +123,11 @@ TEST_F(ComboTips, TheFinishTrayListShowsTextsThatDoNotFit) {
     list = FindWindowExW(nullptr, list, u"ComboLBox", nullptr);
   ASSERT_NE(list, nullptr);
   RECT lr{};
+  DropAndHover(combo, 0);  // the list has its size while it is down
   GetWindowRect(list, &lr);
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
   const int width = lr.right - lr.left;
+  ASSERT_GT(width, 100);
   // A list with a scroll bar: margin 23 and the finish tray's extra 20.
   const int usable = ClipTest_UsableWidth(width, 23, 20);
   auto textOf = [&](int pixels) {
@@ -150,13 +153,13 @@ TEST_F(ComboTips, TheFinishTrayListShowsTextsThatDoNotFit) {
 
   // Subclassed, the combo shows the wide text while its list is drawn, and
   // gets its procedure back when the table goes.
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&context));  // as a page keeps it
   const LONG_PTR original = GetWindowLongPtrW(combo, GWLP_WNDPROC);
   ASSERT_EQ(ComboTip_CreateTable(&context, dialog, 2), 1);
   ASSERT_EQ(ComboTip_Subclass(&context, dialog, 1179), 1);
   EXPECT_EQ(ComboTip_Subclass(&context, dialog, 4242), 0);  // no such control
   EXPECT_NE(GetWindowLongPtrW(combo, GWLP_WNDPROC), original);
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&context));
   DropAndHover(combo, 3);
   HWND tooltip = Work().services.comboTips.hTooltip;
   ASSERT_NE(tooltip, nullptr);

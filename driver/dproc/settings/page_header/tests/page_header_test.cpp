@@ -102,19 +102,19 @@ TEST_F(PageHeader, TheViewToggleReachesEveryPageOfTheSheet) {
   for (HWND p : {page, other})
     CreateWindowExW(0, u"Button", u"Printer Figure", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, p,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewToggleButton)), nullptr, nullptr);
-  ControlTextRecord *texts = Ctx_ControlTexts(ctx, static_cast<ControlTextTable>(Builtin_ControlTextTableForPage(100)));
-  ASSERT_NE(texts, nullptr);
-  for (ControlTextRecord *r = texts; r->key[0]; ++r) {
-    const std::string key = r->key;
-    const char16_t *text = key == "ViewPrinter" ? u"Printer" : key == "ViewPaper" ? u"Paper" : nullptr;
-    if (text) std::memcpy(r->text, text, (std::char_traits<char16_t>::length(text) + 1) * 2);
-  }
+  // The model's texts of the toggle (the shared table of the pages holds them).
+  for (size_t t = 0; t < kControlTextTableCount; ++t)
+    for (ControlTextRecord *r = Ctx_ControlTexts(ctx, static_cast<ControlTextTable>(t)); r && r->key[0]; ++r) {
+      const std::string key(r->key, strnlen(r->key, sizeof r->key));
+      const char16_t *text = key == "ViewPrinter" ? u"Printer" : key == "ViewPaper" ? u"Paper" : nullptr;
+      if (text && r->controls[0] == kViewToggleButton)
+        std::memcpy(r->text, text, (std::char_traits<char16_t>::length(text) + 1) * 2);
+    }
   auto label = [](HWND p) {
     WCHAR t[32] = {};
     GetDlgItemTextW(p, kViewToggleButton, t, 32);
     return std::u16string(t);
   };
-  SendMessageW(page, WM_NULL, 0, 0);
   PageHook_Header(100, page, WM_COMMAND, MAKEWPARAM(kViewToggleButton, BN_CLICKED), 0);
   EXPECT_EQ(Work().services.nPrinterView, 1);
   EXPECT_EQ(label(page), u"Paper");
