@@ -365,7 +365,9 @@ void Page_SetViewButtonText(int pageId, HWND dialog, int printerView) {
         if (r->controls[0] != kViewToggleButton || std::strncmp(r->key, key, sizeof r->key) != 0) continue;
         WCHAR text[65] = {};
         std::memcpy(text, r->text, sizeof r->text);
-        SetDlgItemTextW(dialog, kViewToggleButton, text);
+        // A model without this text keeps the template's caption rather
+        // than a blank button.
+        if (text[0]) SetDlgItemTextW(dialog, kViewToggleButton, text);
         return;
       }
     }
