@@ -102,7 +102,7 @@ void OpenPrinterInfo(HWND dialog, const PageContext *context) {
 
 // ---- Printer view.
 
-typedef void(WINAPI *DrawPrinterViewFn)(HDC, const RECT *, const void *);
+typedef void(WINAPI *DrawPrinterViewFn)(HDC, const RECT *, const PrinterViewInfo *);
 
 DrawPrinterViewFn BoundDrawPrinterView() {
   return reinterpret_cast<DrawPrinterViewFn>(ModelLoad_DeviceModule().entry[0]);
@@ -333,6 +333,10 @@ void Page_DrawPicture(int pageId, HWND dialog, HDC dc, const RECT *item, const P
   const bool quality = pageId == 105 || pageId == 196 || pageId == 2531;
   auto draw = quality ? g_services.drawQualityPreview : g_services.drawPagePreview;
   if (draw) draw(dc, item, context, fromBackup);
+}
+
+void Page_DrawIconPanel(HDC dc, const RECT *rect, HWND dialog, HWND tooltip) {
+  if (g_services.drawFunctionIcons) g_services.drawFunctionIcons(dc, rect, dialog, tooltip);
 }
 
 void Page_InvalidatePicture(HWND dialog) {

@@ -27,6 +27,8 @@ HWND Page_GetPictureControl(int pageId, HWND dialog);
 // sheet's status value is set.
 void Page_DrawPicture(int pageId, HWND dialog, HDC dc, const RECT *item, const PageContext *context, int previewFlag);
 void Page_DrawPictureFrame(HDC dc, const RECT *rect);
+// The setting-icon panel of a page, its tooltips in the page's window.
+void Page_DrawIconPanel(HDC dc, const RECT *rect, HWND dialog, HWND tooltip);
 // Repaints the picture area after a change.
 void Page_InvalidatePicture(HWND dialog);
 // Fills the printer-view description; `kind` 1 for a document page, 0 for a
@@ -60,6 +62,8 @@ struct PageHeaderServices {
   // The paper and quality previews.
   void (*drawPagePreview)(HDC dc, const RECT *rect, const PageContext *context, int fromBackup);
   void (*drawQualityPreview)(HDC dc, const RECT *rect, const PageContext *context, int fromBackup);
+  // The page's setting-icon panel (control 1123) and its tooltips.
+  void (*drawFunctionIcons)(HDC dc, const RECT *rect, HWND dialog, HWND tooltip);
   // Takes the device's header/footer registrations into the sheet's choices.
   void (*applyHeaderFooterDevices)(HWND dialog, const PageContext *context);
   // Moves the EasySet list to "none" and the page's combo 1132 to the
