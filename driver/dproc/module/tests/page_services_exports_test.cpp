@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "page_framework/page_framework.h"
-#include "rc.h"
+#include "page_hooks/tests/resource_module.h"
 #include "records/sheet_state.h"
 #include "temp_sysroot.h"
 #include "vx/module.h"
@@ -53,14 +53,8 @@ class PageServiceExports : public ::testing::Test {
                           "2171 DIALOG 0, 0, 100, 60\nSTYLE WS_POPUP | WS_CAPTION | DS_CONTEXTHELP\nCAPTION \"Auth\"\n",
                           "210 DIALOGEX 0, 0, 100, 60\nSTYLE WS_POPUP | WS_CAPTION | DS_CONTEXTHELP\nCAPTION \"Ex\"\n"})
       script += std::string(t) + "BEGIN\nEND\n";
-    vxrc::Result rc = vxrc::CompileText("#include <windows.h>\n" + script, "popups.rc", ".", {});
-    ASSERT_TRUE(rc.ok) << (rc.errors.empty() ? "" : rc.errors[0]);
-    blob_ = rc.blob;
-    size_ = blob_.size();
-    standIn_ = std::make_unique<vx::ScopedStandInModule>(
-        u"VXPOPUPS.DLL", vx::ModuleExports{{"vx_resources", blob_.data()}, {"vx_resources_size", &size_}});
-    templates_ = LoadLibraryW(u"VXPOPUPS.DLL");
-    ASSERT_NE(templates_, nullptr);
+    ASSERT_TRUE(resources_.Load("#include <windows.h>\n" + script, u"VXPOPUPS.DLL"));
+    templates_ = resources_.get();
 
     state_->wMarker = kSheetMarkerDocument;
     state_->hPrinter = INVALID_HANDLE_VALUE;
@@ -72,7 +66,6 @@ class PageServiceExports : public ::testing::Test {
   }
   void TearDown() override {
     g_block = nullptr;
-    if (templates_) FreeLibrary(templates_);
     if (module_) FreeLibrary(module_);
     for (const char16_t* m : {u"VORDEX_R.DLL", u"VORDEX_S.DLL", u"VORDEX_O.DLL", u"VORDEX_D.DLL"})
       vx::MarkModuleAbsent(m, false);
@@ -82,9 +75,7 @@ class PageServiceExports : public ::testing::Test {
   std::unique_ptr<vx::test::TempSysRoot> root_;
   HMODULE module_ = nullptr, templates_ = nullptr;
   MyDialogBoxFn box_ = nullptr;
-  std::vector<uint8_t> blob_;
-  uint64_t size_ = 0;
-  std::unique_ptr<vx::ScopedStandInModule> standIn_;
+  pagetest::ResourceModule resources_;
   std::unique_ptr<SheetState> state_ = std::make_unique<SheetState>();
   PageContext page_{};
   MyTabBlock block_{};

@@ -82,6 +82,27 @@ void Paint(HWND icon, WORD imageId, WORD maskId) {
   ReleaseDC(icon, dc);
 }
 
+// A tool of the tooltip window over `rect` of `window`; the text's escaped
+// line breaks become real ones.
+void AddTool(HWND tooltip, HWND window, const RECT &rect, WCHAR *text) {
+  BreakLines(text);
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_SUBCLASS;
+  ti.hwnd = window;
+  ti.uId = 0;
+  ti.rect = rect;
+  ti.lpszText = text;
+  SetToolLimits(tooltip);
+  SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+RECT ClientOf(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  return r;
+}
+
 bool InActiveMyTab(HWND dialog) {
   const auto *context = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(dialog, DWLP_USER));
   return context && !Popup_IsPopupWindow(dialog) && Page_IsInActiveMyTab(context);
@@ -207,31 +228,11 @@ void Tip_AddControlTool(HWND dialog, HWND tooltip, WCHAR *text, HintRecord *tabl
   if (!tooltip || !table || index < 0) return;
   const HintRecord &r = table[index];
   HWND icon = dialog ? GetDlgItem(dialog, r.controlId) : nullptr;
-  if (!icon) return;
-  BreakLines(text);
-  TOOLINFOW ti{};
-  ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_SUBCLASS;
-  ti.hwnd = icon;
-  ti.uId = 0;
-  GetClientRect(icon, &ti.rect);
-  ti.lpszText = text;
-  SetToolLimits(tooltip);
-  SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  if (icon) AddTool(tooltip, icon, ClientOf(icon), text);
 }
 
 void Tip_AddRectTool(HWND window, HWND tooltip, WCHAR *text, const RECT *rect) {
-  if (!tooltip || !rect) return;
-  BreakLines(text);
-  TOOLINFOW ti{};
-  ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_SUBCLASS;
-  ti.hwnd = window;
-  ti.uId = 0;
-  ti.rect = *rect;
-  ti.lpszText = text;
-  SetToolLimits(tooltip);
-  SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  if (tooltip && rect) AddTool(tooltip, window, *rect, text);
 }
 
 void Tip_AddTextTool(HWND control, HWND tooltip, int n) {
@@ -239,17 +240,7 @@ void Tip_AddTextTool(HWND control, HWND tooltip, int n) {
   if (!tooltip || !control || n < 0 || !model || !model->toolTipStrBlock) return;
   auto *block = static_cast<WCHAR *>(GlobalLock(model->toolTipStrBlock));
   if (!block) return;
-  if (WCHAR *text = Ctx_TextEntrySlot(block, static_cast<DWORD>(n))) {
-    BreakLines(text);
-    TOOLINFOW ti{};
-    ti.cbSize = sizeof ti;
-    ti.uFlags = TTF_SUBCLASS;
-    ti.hwnd = control;
-    GetClientRect(control, &ti.rect);
-    ti.lpszText = text;
-    SetToolLimits(tooltip);
-    SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-  }
+  if (WCHAR *text = Ctx_TextEntrySlot(block, static_cast<DWORD>(n))) AddTool(tooltip, control, ClientOf(control), text);
   GlobalUnlock(model->toolTipStrBlock);
 }
 

@@ -20,7 +20,7 @@
 #include "page_hooks/page_hooks.h"
 #include "page_hooks/tests/page_fixture.h"
 #include "prsht.h"
-#include "rc.h"
+#include "page_hooks/tests/resource_module.h"
 #include "stop_icons/stop_icons.h"
 #include "text_blocks/text_block.h"
 #include "vx/gdi_surface.h"
@@ -155,14 +155,8 @@ class PageServices : public pagetest::PageTest {
     Module_SetImageResModule(images_);
     const std::string script =
         "#include <windows.h>\n" + PageTemplate(100, "Basics") + PageTemplate(101, "Layout") + kOtherDialog;
-    vxrc::Result rc = vxrc::CompileText(script, "pages.rc", ".", {});
-    ASSERT_TRUE(rc.ok) << (rc.errors.empty() ? "" : rc.errors[0]);
-    blob_ = rc.blob;
-    size_ = blob_.size();
-    standIn_ = std::make_unique<vx::ScopedStandInModule>(
-        u"VXPAGES.DLL", vx::ModuleExports{{"vx_resources", blob_.data()}, {"vx_resources_size", &size_}});
-    templates_ = LoadLibraryW(u"VXPAGES.DLL");
-    ASSERT_NE(templates_, nullptr);
+    ASSERT_TRUE(resources_.Load(script, u"VXPAGES.DLL"));
+    templates_ = resources_.get();
 
     PageHooks_Install();
     Page_SetConstraintRunner(Engine);
@@ -176,7 +170,6 @@ class PageServices : public pagetest::PageTest {
     Page_SetServices({});
     Qmd_SetModelDataServices(savedServices_);
     Module_SetImageResModule(previousImages_);
-    if (templates_) FreeLibrary(templates_);
     if (images_) FreeLibrary(images_);
     Ctx_FreePageHintLists(ctx->pageHintEntries);
     Ctx_FreeHintText(&ctx->hintStrBlock);
@@ -252,9 +245,7 @@ class PageServices : public pagetest::PageTest {
 
   ModelDataServices savedServices_{};
   HMODULE images_ = nullptr, previousImages_ = nullptr, templates_ = nullptr;
-  std::vector<uint8_t> blob_;
-  uint64_t size_ = 0;
-  std::unique_ptr<vx::ScopedStandInModule> standIn_;
+  pagetest::ResourceModule resources_;
   HWND sheetWindow_ = nullptr;
 };
 

@@ -9,9 +9,8 @@
 
 #include "page_hooks/tests/page_fixture.h"
 #include "popup_launcher/popup_launcher.h"
-#include "rc.h"
+#include "page_hooks/tests/resource_module.h"
 #include "text_blocks/text_block.h"
-#include "vx/module.h"
 
 namespace {
 
@@ -38,22 +37,14 @@ class Launchers : public pagetest::PageTest {
                    2124, 116})
       script += std::to_string(id) + " DIALOG 0, 0, 100, 60\nSTYLE WS_POPUP | WS_CAPTION\nCAPTION \"T" +
                 std::to_string(id) + "\"\nBEGIN\nEND\n";
-    vxrc::Result rc = vxrc::CompileText(script, "launch.rc", ".", {});
-    ASSERT_TRUE(rc.ok) << (rc.errors.empty() ? "" : rc.errors[0]);
-    blob_ = rc.blob;
-    size_ = blob_.size();
-    standIn_ = std::make_unique<vx::ScopedStandInModule>(
-        u"VXLAUNCH.DLL", vx::ModuleExports{{"vx_resources", blob_.data()}, {"vx_resources_size", &size_}});
-    module_ = LoadLibraryW(u"VXLAUNCH.DLL");
-    ASSERT_NE(module_, nullptr);
+    ASSERT_TRUE(templates_.Load(script, u"VXLAUNCH.DLL"));
     previous_ = Module_GetDialogResModule();
-    Module_SetDialogResModule(module_);
+    Module_SetDialogResModule(templates_.get());
     for (int s = 0; s < kPopupSlotCount; ++s) Popup_SetSlot(static_cast<PopupSlot>(s), EndAtInit);
   }
   void TearDown() override {
     for (int s = 0; s < kPopupSlotCount; ++s) Popup_SetSlot(static_cast<PopupSlot>(s), nullptr);
     Module_SetDialogResModule(previous_);
-    if (module_) FreeLibrary(module_);
     g_block = nullptr;
     PageTest::TearDown();
   }
@@ -67,10 +58,8 @@ class Launchers : public pagetest::PageTest {
   }
   LPARAM Page() { return reinterpret_cast<LPARAM>(&context); }
 
-  std::vector<uint8_t> blob_;
-  uint64_t size_ = 0;
-  std::unique_ptr<vx::ScopedStandInModule> standIn_;
-  HMODULE module_ = nullptr, previous_ = nullptr;
+  pagetest::ResourceModule templates_;
+  HMODULE previous_ = nullptr;
 };
 
 TEST_F(Launchers, TemplatesFollowTheModel) {
