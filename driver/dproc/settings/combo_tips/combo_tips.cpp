@@ -463,3 +463,133 @@ int Page_ComboTextFits(HWND combo, HWND list, const WCHAR *text) {
   GetWindowRect(list, &lr);
   return Page_TextFits(size.cx, lr.right - lr.left, margin, extra);
 }
+
+// ---- Per-item tooltips of one combo.
+
+struct ComboItemTipEntry {
+  int index;
+  WCHAR *text;
+  ComboItemTipEntry *next;
+};
+
+namespace {
+
+const WCHAR kItemTipProp[] = u"VxComboItemTip";
+
+const WCHAR *ItemTipText(const ComboItemTip *tip, int index) {
+  for (const ComboItemTipEntry *e = tip->entries; e; e = e->next)
+    if (e->index == index) return e->text;
+  return nullptr;
+}
+
+VOID CALLBACK ComboItemTipTimer(HWND dialog, UINT, UINT_PTR id, DWORD) {
+  if (auto *tip = static_cast<ComboItemTip *>(GetPropW(dialog, kItemTipProp))) ComboItemTip_Show(tip, dialog, id);
+}
+
+void DestroyItemTip(ComboItemTip *tip) {
+  if (tip->tooltip) DestroyWindow(tip->tooltip);
+  tip->tooltip = nullptr;
+}
+
+}  // namespace
+
+void ComboItemTip_Init(ComboItemTip *tip) {
+  if (!tip) return;
+  *tip = ComboItemTip{};
+  tip->lastIndex = -1;
+}
+
+void ComboItemTip_Reset(ComboItemTip *tip) {
+  if (!tip) return;
+  for (ComboItemTipEntry *e = tip->entries; e;) {
+    ComboItemTipEntry *next = e->next;
+    LocalFree(e);
+    e = next;
+  }
+  if (tip->timer && tip->dialog) KillTimer(tip->dialog, tip->timer);
+  if (tip->dialog && GetPropW(tip->dialog, kItemTipProp) == tip) RemovePropW(tip->dialog, kItemTipProp);
+  DestroyItemTip(tip);
+  ComboItemTip_Init(tip);
+}
+
+WCHAR *ComboItemTip_AddText(ComboItemTip *tip, int index, size_t n) {
+  if (!tip || n > 65536) return nullptr;
+  auto *e = static_cast<ComboItemTipEntry *>(LocalAlloc(LPTR, sizeof(ComboItemTipEntry) + (n + 1) * sizeof(WCHAR)));
+  if (!e) return nullptr;
+  e->index = index;
+  e->text = reinterpret_cast<WCHAR *>(e + 1);
+  e->next = tip->entries;
+  tip->entries = e;
+  return e->text;
+}
+
+void ComboItemTip_OnCommand(ComboItemTip *tip, HWND dialog, WPARAM wParam, LPARAM) {
+  if (!tip || !dialog) return;
+  const int id = LOWORD(wParam);
+  switch (HIWORD(wParam)) {
+    case CBN_DROPDOWN:
+      tip->lastIndex = -1;
+      tip->combo = GetDlgItem(dialog, id);
+      tip->dialog = dialog;
+      SetPropW(dialog, kItemTipProp, tip);
+      tip->timer = SetTimer(dialog, static_cast<UINT_PTR>(id) + GetTickCount(), kTipInterval, ComboItemTipTimer);
+      return;
+    case CBN_CLOSEUP:
+      tip->combo = nullptr;
+      DestroyItemTip(tip);
+      if (tip->timer) KillTimer(dialog, tip->timer);
+      tip->timer = 0;
+      tip->dialog = nullptr;
+      return;
+    default:
+      return;
+  }
+}
+
+void ComboItemTip_Show(ComboItemTip *tip, HWND dialog, UINT_PTR timer) {
+  if (!tip || !tip->combo || timer != tip->timer) return;
+  HWND combo = tip->combo;
+  const int index = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  const bool changed = index != tip->lastIndex;
+  tip->lastIndex = index;
+  const WCHAR *text = index >= 0 ? ItemTipText(tip, index) : nullptr;
+  if (!text || !text[0]) {
+    DestroyItemTip(tip);
+    return;
+  }
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  ti.hwnd = dialog;
+  ti.lpszText = const_cast<WCHAR *>(text);
+  if (!tip->tooltip) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    tip->tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr, Module_GetInstance(),
+                                   nullptr);
+    if (!tip->tooltip) return;
+    SendMessageW(tip->tooltip, TTM_SETMAXTIPWIDTH, 0, 1024);
+    SendMessageW(tip->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(tip->tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+  } else if (changed) {
+    SendMessageW(tip->tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(tip->tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+  // Only an item inside the visible part of the list gets its tip.
+  const int top = static_cast<int>(SendMessageW(combo, CB_GETTOPINDEX, 0, 0));
+  int offset = 0;
+  for (int i = top < 0 ? 0 : top; i < index; ++i)
+    offset += static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+  const int height = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(index), 0));
+  HWND list = DroppedList();
+  RECT anchor{};
+  GetWindowRect(list ? list : combo, &anchor);
+  const int y = list ? anchor.top + offset : anchor.bottom + offset;
+  if (index < top || (list && y + height > anchor.bottom)) {
+    SendMessageW(tip->tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    return;
+  }
+  SendMessageW(tip->tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(anchor.right, y));
+  SendMessageW(tip->tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+}

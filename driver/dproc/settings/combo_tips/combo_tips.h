@@ -61,3 +61,24 @@ void ComboTip_Track(HWND combo, HWND list, HWND tooltip);
 // 1 when the text fits the dropped list of `combo` (always for combos
 // without this tooltip).
 int Page_ComboTextFits(HWND combo, HWND list, const WCHAR *text);
+
+// ---- A tooltip per item of one combo (the EasySet area keeps one with its
+// list): texts by item index, shown beside the dropped list while the mouse
+// is on an item that lies inside the visible list.
+struct ComboItemTipEntry;
+struct ComboItemTip {
+  ComboItemTipEntry *entries;  // newest first
+  HWND combo;
+  HWND dialog;
+  UINT_PTR timer;
+  HWND tooltip;
+  int lastIndex;
+};
+void ComboItemTip_Init(ComboItemTip *tip);
+// Frees the texts, stops the timer, destroys the tooltip and starts over.
+void ComboItemTip_Reset(ComboItemTip *tip);
+// A zeroed text of room for n characters and the end for item `index`, or
+// null when memory is short.
+WCHAR *ComboItemTip_AddText(ComboItemTip *tip, int index, size_t n);
+void ComboItemTip_OnCommand(ComboItemTip *tip, HWND dialog, WPARAM wParam, LPARAM lParam);
+void ComboItemTip_Show(ComboItemTip *tip, HWND dialog, UINT_PTR timer);

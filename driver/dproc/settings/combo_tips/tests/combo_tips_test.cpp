@@ -194,4 +194,31 @@ TEST_F(ComboTips, APopupWithCombosLeavesThePagesRestorationIntact) {
   EXPECT_EQ(Sel(combo), 0);
 }
 
+TEST_F(ComboTips, AComboOfItsOwnShowsItsItemsTexts) {
+  ComboItemTip tips;
+  ComboItemTip_Init(&tips);
+  EXPECT_EQ(tips.lastIndex, -1);
+  WCHAR *text = ComboItemTip_AddText(&tips, 1, 32);
+  ASSERT_NE(text, nullptr);
+  std::char_traits<char16_t>::copy(text, u"Shared by the printer.", 23);
+  DropAndHover(combo, 1);
+  ComboItemTip_OnCommand(&tips, dialog, MAKEWPARAM(1179, CBN_DROPDOWN), reinterpret_cast<LPARAM>(combo));
+  ASSERT_NE(tips.timer, 0u);
+  vx::ui::AdvanceClock(100);
+  ASSERT_NE(tips.tooltip, nullptr);
+  vx::ui::TooltipState tip;
+  ASSERT_TRUE(vx::ui::TooltipInfo(tips.tooltip, &tip));
+  EXPECT_TRUE(tip.tracking);
+  ASSERT_EQ(tip.tools.size(), 1u);
+  EXPECT_EQ(tip.tools[0].text, u"Shared by the printer.");
+  SendMessageW(combo, CB_SETCURSEL, 2, 0);  // an item without a text
+  vx::ui::AdvanceClock(100);
+  EXPECT_EQ(tips.tooltip, nullptr);
+  ComboItemTip_OnCommand(&tips, dialog, MAKEWPARAM(1179, CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo));
+  EXPECT_EQ(tips.timer, 0u);
+  ComboItemTip_Reset(&tips);
+  EXPECT_EQ(tips.entries, nullptr);
+  EXPECT_EQ(tips.combo, nullptr);
+}
+
 }  // namespace
