@@ -9,6 +9,7 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "model_load/model_load.h"
 #include "records/sheet_state.h"
+#include "transfer/easyset_record.h"
 #include "user_helpers/user_helpers.h"
 
 namespace {
@@ -433,6 +434,7 @@ void EasySet_MarkModified(HWND dialog, OEMDEV *oemdev) {
     oemdev->byEasySetKind = 3;
     std::memset(oemdev->szEasySetName, 0, sizeof oemdev->szEasySetName);
   }
+  work->pEasySetList->selected = nullptr;
   if (g_services.showEasySetModified) g_services.showEasySetModified(target, context);
 }
 

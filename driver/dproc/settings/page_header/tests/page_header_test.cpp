@@ -10,6 +10,7 @@
 #include "commctrl.h"
 #include "devcap/devcap.h"
 #include "page_header/page_header.h"
+#include "transfer/easyset_record.h"
 #include "page_hooks/tests/page_fixture.h"
 #include "vx/shell.h"
 
@@ -162,6 +163,22 @@ TEST_F(PageHeader, PrinterInfoOpensOnlyAddressesOfADevice) {
       EXPECT_TRUE(opened.empty()) << c.address;
     }
   }
+}
+
+TEST_F(PageHeader, AChangeMarksTheSheetsEasySetModified) {
+  Oem().byEasySetKind = 1;
+  std::copy_n(u"Booklets", 9, Oem().szEasySetName);
+  EasySet_MarkModified(page, &Oem());  // no EasySet list: nothing changes
+  EXPECT_EQ(Oem().byEasySetKind, 1);
+  EasySetRecord record{};
+  EasySetList list{&record, &record, &record};
+  Work().pEasySetList = &list;
+  EasySet_MarkModified(page, &Oem());
+  const BYTE *bytes = reinterpret_cast<const BYTE *>(&Oem());
+  EXPECT_EQ(bytes[8128], 3);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(bytes[8130 + i], 0) << i;
+  EXPECT_EQ(list.selected, nullptr);
+  Work().pEasySetList = nullptr;
 }
 
 TEST(PictureScroll, PositionsStayWithinTheRange) {
