@@ -12,6 +12,7 @@
 #include "devquery/usb_status.h"
 #include "model_data/model_data.h"
 #include "port_address/port_address.h"
+#include "records/printer_view.h"
 #include "windows.h"
 
 namespace {
@@ -32,7 +33,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 // ---- 1-10.
-VX_EXPORT void WINAPI DrawPrinterView(HDC, const RECT*, const void*) { DD_BindCurrentDriver(nullptr); }
+// The pages hand the printer drawing its 193-byte description.
+VX_EXPORT void WINAPI DrawPrinterView(HDC, const RECT*, const PrinterViewInfo*) { DD_BindCurrentDriver(nullptr); }
 
 // The current model's name; always terminated within `count` characters.
 VX_EXPORT LPWSTR WINAPI CopyDriverName(LPWSTR buffer, size_t count) {

@@ -7,7 +7,11 @@
 #include "context/instances.h"
 #include "devmode_rules/public_update.h"
 #include "edit_limits/edit_limits.h"
+#include "context/model_context.h"
 #include "fax.h"
+#include "hint_panel/hint_panel.h"
+#include "popup_launcher/popup_launcher.h"
+#include "stop_icons/stop_icons.h"
 #include "model_data/model_data.h"
 #include "profile_tool/profile_tool.h"
 #include "records/devmode.h"
@@ -65,6 +69,40 @@ VX_EXPORT int WINAPI ZUDEROV_SettingImport(LPCSTR printerName, LPCSTR path) {
   return ZUDEROV_SettingImport_Impl(printerName, path);
 }
 
+// ---- The page services the device-dependent module's dialogs share.  Each
+// selects the model of the printer (or of the page's printer) first.
+VX_EXPORT int WINAPI DispHintControl(HWND dialog, PageContext* page, int id) {
+  return DispHintControl_Impl(dialog, page, id);
+}
+
+namespace {
+HintRecord* HintRecordsOf(HANDLE printer) {
+  if (printer && printer != INVALID_HANDLE_VALUE) Inst_SelectByPrinterHandle(printer);
+  ModelContext* model = Ctx_Current();
+  return model ? model->hintRecords : nullptr;
+}
+}  // namespace
+
+VX_EXPORT int WINAPI StoreStopIconRectExp(HWND dialog, HANDLE printer) {
+  StopIcon_StoreRects(dialog, HintRecordsOf(printer));
+  return 1;
+}
+
+VX_EXPORT HWND WINAPI CreateToolWnd2(HWND dialog, HANDLE printer) {
+  HintRecordsOf(printer);
+  return StopIcon_CreateToolWnd(dialog);
+}
+
+VX_EXPORT int WINAPI ReqDrawStopInfoIconExp(HWND dialog, int controlId, const DRAWITEMSTRUCT* item, HANDLE printer) {
+  StopIcon_Draw(dialog, controlId, item, HintRecordsOf(printer));
+  return 1;
+}
+
+// Every popup of the device-dependent module opens through the same launcher.
+VX_EXPORT int WINAPI MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC procedure, LPARAM parameter) {
+  return ::MyDialogBox_Impl(module, owner, templateId, procedure, parameter);
+}
+
 // Registers the model's built-in watermarks with a printer.
 VX_EXPORT int WINAPI Prc_RegDefWMarkW(LPCWSTR printerName) {
   Inst_SelectByPrinterName(1, printerName);
@@ -119,12 +157,7 @@ VX_EXPORT int WINAPI GetFormFileName(void*) { return 0; }
 VX_EXPORT int WINAPI CheckFormFile(HANDLE, void*, void*, void*) { return 1; }
 
 // Page services.
-VX_EXPORT int WINAPI DispHintControl(HWND, void*, WORD) { return 0; }
-VX_EXPORT void WINAPI StoreStopIconRectExp(HWND, HANDLE) {}
-VX_EXPORT HWND WINAPI CreateToolWnd2(HWND, HANDLE) { return nullptr; }
-VX_EXPORT void WINAPI ReqDrawStopInfoIconExp(HWND, int, DRAWITEMSTRUCT*, HANDLE) {}
 VX_EXPORT int WINAPI IsInstalledDLManager(HANDLE printer) { return IsInstalledDLManager_Impl(printer); }
-VX_EXPORT int WINAPI MyDialogBox(HINSTANCE, HWND, int, DLGPROC, LPARAM) { return 0; }
 VX_EXPORT int WINAPI Prc_TBLimit_CheckString(LPCSTR field, LPCWSTR text, int maxLength, HANDLE printer) {
   return Prc_TBLimit_CheckString_Impl(field, text, maxLength, printer);
 }
@@ -164,4 +197,4 @@ VX_EXPORT int WINAPI Bidi_PrintStart_SSO(HANDLE, void*, void*, void*, int*, int*
 
 // Module functions and fax placeholders.
 VX_EXPORT int WINAPI SetChildInfo() { return 0; }
-VX_EXPORT INT_PTR WINAPI FaxCoverSheet_PopupDialog() { return -1; }
+VX_EXPORT INT_PTR WINAPI FaxCoverSheet_PopupDialog() { return FaxCoverSheet_PopupDialogImpl(); }

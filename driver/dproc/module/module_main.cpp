@@ -9,6 +9,8 @@
 #include "model_data/model_data.h"
 #include "model_load/model_load.h"
 #include "page_framework/page_framework.h"
+#include "page_hooks/page_hooks.h"
+#include "stop_icons/stop_icons.h"
 #include "perpage_lists/perpage_lists.h"
 #include "port_address/port_address.h"
 #include "sheet/sheet.h"
@@ -33,6 +35,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     ModelDataServices services = Qmd_ModelDataServices();
     services.countryPaperName = Ctx_CopyCountryPaperName;
     services.loadErrorMessages = Qmd_LoadErrorMessages;
+    services.loadTabTips = TabTip_LoadTexts;
     Qmd_SetModelDataServices(services);
     ModelLoadServices load = ModelLoad_Services();
     load.freeErrorMessages = ZUDEROV_FreeErrorMessages;
@@ -60,6 +63,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
                                             printer == INVALID_HANDLE_VALUE ? nullptr : printer);
     };
     Page_SetServices(page);
+    // The hint panel, information icons, position masks, header and popups.
+    PageHooks_Install();
     // Passwords a settings import stores are enciphered with the model's key.
     Xfer_SetCredentialCipher(Cipher_EncryptSecret);
     // The model load of this module serves every selection from here on.

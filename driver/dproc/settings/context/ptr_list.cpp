@@ -2,25 +2,43 @@
 
 #include "context/ctx_heap.h"
 
-bool PtrList_Contains(const PtrList* list, const void* value) {
-  for (const PtrListNode* n = list ? list->head : nullptr; n; n = n->next)
-    if (n->value == value) return true;
-  return false;
+void PtrList_Init(PtrList* list) {
+  if (list) list->head = list->tail = nullptr;
 }
 
-bool PtrList_AddIfAbsent(PtrList* list, void* value) {
-  if (!list) return false;
-  if (PtrList_Contains(list, value)) return true;
+void PtrList_NodeInit(PtrListNode* node) {
+  if (node) {
+    node->value = nullptr;
+    node->next = nullptr;
+  }
+}
+
+PtrListNode* PtrList_Head(const PtrList* list) { return list ? list->head : nullptr; }
+
+PtrListNode* PtrList_Find(const PtrList* list, const void* value) {
+  for (PtrListNode* n = PtrList_Head(list); n; n = n->next)
+    if (n->value == value) return n;
+  return nullptr;
+}
+
+PtrListNode* PtrList_AddUnique(PtrList* list, void* value) {
+  if (!list) return nullptr;
+  if (PtrListNode* found = PtrList_Find(list, value)) return found;
   auto* node = static_cast<PtrListNode*>(CtxHeap_Alloc(sizeof(PtrListNode)));
-  if (!node) return false;
+  if (!node) return nullptr;
+  PtrList_NodeInit(node);
   node->value = value;
   if (list->tail)
     list->tail->next = node;
   else
     list->head = node;
   list->tail = node;
-  return true;
+  return node;
 }
+
+bool PtrList_Contains(const PtrList* list, const void* value) { return PtrList_Find(list, value) != nullptr; }
+
+bool PtrList_AddIfAbsent(PtrList* list, void* value) { return PtrList_AddUnique(list, value) != nullptr; }
 
 size_t PtrList_Count(const PtrList* list) {
   size_t n = 0;

@@ -17,6 +17,16 @@ struct PtrList {
 
 static_assert(sizeof(PtrListNode) == 16);
 
+// The list operations by their framework names.
+void PtrList_Init(PtrList* list);
+void PtrList_NodeInit(PtrListNode* node);
+// The node holding `value`, else a new node appended at the tail; null when
+// no node could be allocated.
+PtrListNode* PtrList_AddUnique(PtrList* list, void* value);
+// The first node holding `value` (pointer compare), or null.
+PtrListNode* PtrList_Find(const PtrList* list, const void* value);
+PtrListNode* PtrList_Head(const PtrList* list);
+
 // Adds `value` unless the list holds it already; false when memory runs out.
 bool PtrList_AddIfAbsent(PtrList* list, void* value);
 bool PtrList_Contains(const PtrList* list, const void* value);

@@ -7,6 +7,7 @@
 #include "dialog_helpers/owner_draw.h"
 #include "devcap/devcap.h"
 #include "features/option_records.h"
+#include "stop_icons/stop_icons.h"
 
 // The lists these items come from keep their texts where the entry head says.
 static_assert(offsetof(OptionTextRecord, text) == offsetof(OptionEntryHead, szDisplay));
@@ -35,10 +36,9 @@ void Popup_DrawOwnerItem(HWND /*window*/, const DRAWITEMSTRUCT *item) {
 void ColorAdj_DrawOwnerItem(HWND window, const DRAWITEMSTRUCT *item) { Popup_DrawOwnerItem(window, item); }
 void ColorAdj_DrawComboItem(HWND window, const DRAWITEMSTRUCT *item) { Popup_DrawOwnerItem(window, item); }
 
-int StopIcon_Draw(HWND, UINT, const DRAWITEMSTRUCT *, HintRecord *) { return 0; }
-
 int Popup_PlaceHintIcon(HWND dialog, const DRAWITEMSTRUCT *item) {
   if (!item) return 0;
   const ModelContext *ctx = Ctx_Current();
-  return StopIcon_Draw(dialog, item->CtlID, item, ctx ? ctx->hintRecords : nullptr);
+  StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, ctx ? ctx->hintRecords : nullptr);
+  return Dlg_HasItem(dialog, static_cast<int>(item->CtlID));
 }

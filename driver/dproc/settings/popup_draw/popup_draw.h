@@ -31,9 +31,6 @@ void ColorAdj_DrawOwnerItem(HWND window, const DRAWITEMSTRUCT *item);
 void ColorAdj_DrawComboItem(HWND window, const DRAWITEMSTRUCT *item);
 
 // Places and paints the hint-icon button of the item's control from the
-// current model's hint records; answers what the icon routine answers.
+// current model's hint records; 1 when the dialog has that control.
 int Popup_PlaceHintIcon(HWND dialog, const DRAWITEMSTRUCT *item);
 
-// The hint-icon painter: until the hint panel's own routine is present it
-// draws nothing and answers 0.
-int StopIcon_Draw(HWND dialog, UINT controlId, const DRAWITEMSTRUCT *item, HintRecord *hints);

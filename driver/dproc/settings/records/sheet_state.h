@@ -27,6 +27,51 @@ struct EasySetList;
 // The block My Tab keeps for the pages it hosts (120 bytes).  The marker is
 // "QVMT" while the pages run inside an active My Tab and 0 otherwise (also
 // while a modal popup has suspended it).
+// The page services' share of the work area: the header picture's view
+// and device address state, the picture controls whose scrolling the header
+// handles, the values a page holds while it evaluates a change, the
+// user-setting reason the hint panel reads and the combo subclass table.
+struct PictureSlot {
+  HWND hDialog;
+  HWND hPicture;
+  LONG_PTR pfnPrevious;
+};
+struct PreviewHoldEntry {
+  BYTE bActive;
+  BYTE abPad[3];
+  LONG nValue;
+};
+// The held values, in the order of the fields they stand for.
+enum PreviewHoldIndex {
+  kHoldPaperSource,
+  kHoldOutputTray,
+  kHoldCenterStapleFold,
+  kHoldPIFrontCover,
+  kHoldPIFrontCoverTray,
+  kHoldPIBackCover,
+  kHoldPIBackCoverTray,
+  kHoldFolding,
+  kHoldFoldingMode,
+  kPreviewHoldCount
+};
+struct ComboTipTable {
+  LONG nCount;
+  void *pEntries;  // ComboTipEntry[], ended by control id -1
+  HWND hTooltip;
+};
+struct PageServiceArea {
+  LONG nPrinterView;      // 1 while the pages show the printer
+  LONG bAddressResolved;  // szDeviceAddress was filled for this sheet
+  PictureSlot pictures[32];
+  LONG nPictures;
+  LONG nScrollH;
+  LONG nScrollV;
+  LONG bScrolled;
+  PreviewHoldEntry holds[kPreviewHoldCount];
+  DWORD dwUserSettingReason;  // 1 or 2 while the Basics page opens User Setting
+  ComboTipTable comboTips;
+};
+
 struct MyTabBlock {
   DWORD dwMarker;
   DWORD dwFlags;      // kMyTabReactivating, kMyTabForwarding
@@ -143,7 +188,8 @@ struct PageWorkArea {
   PreviewOverrides previewOverrides;
   int32_t bHeaderFooterAcquired;
   int32_t bHeaderFooterNone;
-  BYTE abReserved60108[14840];
+  PageServiceArea services;
+  BYTE abReserved60108[14840 - sizeof(PageServiceArea)];
   // The Watermark Setting dialog's Sharing check box (1 checked), kept for
   // the constraint engine's hints.
   int32_t bWatermarkSharing;

@@ -131,7 +131,7 @@ TEST_F(PopupDraw, MarkedEntriesShowTheirIconInTheItemSquare) {
   EXPECT_GT(inked, 10);
 }
 
-TEST_F(PopupDraw, HintIconWithoutItsPainterAnswersNoRecords) {
+TEST_F(PopupDraw, HintIconOfAMissingControlAnswers0) {
   DRAWITEMSTRUCT item{};
   item.CtlID = 1500;
   item.hDC = dc_;

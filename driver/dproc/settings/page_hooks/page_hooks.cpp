@@ -1,0 +1,124 @@
+#include "page_hooks/page_hooks.h"
+
+#include "combo_tips/combo_tips.h"
+#include "context/ui_type.h"
+#include "hint_panel/hint_panel.h"
+#include "page_header/page_header.h"
+#include "paper_lists/paper_lists.h"
+#include "popup_launcher/popup_launcher.h"
+#include "position_masks/position_masks.h"
+#include "stop_icons/stop_icons.h"
+
+namespace {
+
+PageHookFn g_easySet = nullptr;
+
+const PageContext *ContextOf(HWND page, UINT message, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return reinterpret_cast<const PageContext *>(lParam);
+  return reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
+}
+
+INT_PTR TabTooltips(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  PageHook_TabTooltips(page, message, wParam, lParam);
+  return 0;
+}
+
+INT_PTR EasySetStandIn(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  PageHook_Combo(page, message, wParam, lParam);
+  if (message == WM_INITDIALOG) SetWindowLongPtrW(page, DWLP_USER, lParam);
+  return 0;
+}
+
+INT_PTR EasySet(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return (g_easySet ? g_easySet : EasySetStandIn)(page, message, wParam, lParam);
+}
+
+INT_PTR PaperLists(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  PageHook_PaperLists(page, message, wParam, ContextOf(page, message, lParam));
+  return 0;
+}
+
+template <int PageId>
+INT_PTR Header(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  PageHook_Header(PageId, page, message, wParam, lParam);
+  return 0;
+}
+
+INT_PTR Combo(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  PageHook_Combo(page, message, wParam, lParam);
+  return 0;
+}
+
+PageHookChain Chain(std::initializer_list<PageHookFn> before, WORD deviceId, std::initializer_list<PageHookFn> after) {
+  PageHookChain chain{};
+  int i = 0;
+  for (PageHookFn f : before) chain.before[i++] = f;
+  chain.pageId = deviceId;
+  chain.device = Page_BindDeviceDialogHook();
+  i = 0;
+  for (PageHookFn f : after) chain.after[i++] = f;
+  return chain;
+}
+
+// Pages whose header hook runs before the paper lists' hook.
+template <int Id>
+PageHookChain HeaderFirst() {
+  return Chain({PageHook_InitDestroy, TabTooltips, EasySet, Header<Id>, PaperLists}, Id,
+               {Combo, PageHook_UserSettings});
+}
+template <int Id>
+PageHookChain ListsFirst() {
+  return Chain({PageHook_InitDestroy, TabTooltips, EasySet, PaperLists, Header<Id>}, Id,
+               {Combo, PageHook_UserSettings});
+}
+
+}  // namespace
+
+INT_PTR PageHook_InitDestroy(HWND, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) (void)Sheet_GetPrinterHandle(reinterpret_cast<const PageContext *>(lParam));
+  return 0;
+}
+
+INT_PTR PageHook_UserSettings(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) Page_CheckUserSettingsAtInit(page, reinterpret_cast<const PageContext *>(lParam));
+  return 0;
+}
+
+void PageHooks_SetEasySetHook(PageHookFn hook) { g_easySet = hook; }
+
+PageHookChain Page_ChainFor(int pageId) {
+  const bool type1 = IsUITypeEnabled("_PRP_CONFIG_TYPE1") != 0;
+  switch (pageId) {
+    case 100: return HeaderFirst<100>();
+    case 187: return HeaderFirst<187>();
+    case 101: return ListsFirst<101>();
+    case 110: return ListsFirst<110>();
+    case 113: return ListsFirst<113>();
+    case 104: return ListsFirst<104>();
+    case 105: return ListsFirst<105>();
+    case 800: return HeaderFirst<100>();
+    case 161:
+      return Chain({PageHook_InitDestroy, TabTooltips, EasySet, PaperLists, Header<161>}, 161,
+                   {PageHook_UserSettings});
+    case 106: return Chain({TabTooltips}, 106, {PageHook_UserSettings});
+    case 157: return Chain({PageHook_InitDestroy}, static_cast<WORD>(type1 ? 107 : 157), {});
+    case 156: return Chain({PageHook_InitDestroy}, static_cast<WORD>(type1 ? 102 : 156), {Combo});
+    default: return PageHookChain{};
+  }
+}
+
+void PageHooks_Install() {
+  PageServices page = Page_Services();
+  page.recreateStopIconTooltips = StopIcon_RecreateTooltips;
+  page.dispHintControl = [](HWND dialog, int pageId) {
+    DispHintControl_Impl(dialog, reinterpret_cast<const PageContext *>(GetWindowLongPtrW(dialog, DWLP_USER)), pageId);
+  };
+  page.easySetMarkModified = EasySet_MarkModified;
+  page.updatePositionMasks = [](HWND dialog, const PageContext *context, int controlId) {
+    Finish_UpdatePositionMasks(dialog, context, controlId);
+  };
+  page.openUserSettingDialog = [](HWND dialog, const PageContext *context) -> int {
+    return UserSettingsT2Dlg_Open(dialog, reinterpret_cast<LPARAM>(context)) == 1 ? 1 : 0;
+  };
+  Page_SetServices(page);
+}
