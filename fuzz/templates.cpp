@@ -17,7 +17,7 @@
 #include "context/ctx_heap.h"
 #include "context/instances.h"
 #include "context/model_context.h"
-#include "jobcmd/command_lists.h"
+#include "jobcmd/lists/command_lists.h"
 #include "jobcmd/templates.h"
 #include "model_data/model_data.h"
 #include "pdev.h"

@@ -1,4 +1,4 @@
-// The per-device record's life: validity, completion, reset, disable.
+// The per-device record's life: completion, reset, disable.
 #include "pdev.h"
 
 #include <openssl/crypto.h>
@@ -31,26 +31,6 @@ namespace {
 // The device option's switch (u16) for output methods kept per user.
 constexpr size_t kDevOptionUserSettingAt = 982;
 }  // namespace
-
-int32_t Pdev_IsValid(const PDEV* pdev) {
-  return pdev && pdev->signature == kPdevSignature && pdev->signature2 == kPdevSignature &&
-                 pdev->size == kPdevSize
-             ? 1
-             : 0;
-}
-
-PDEV* Pdev_Enter(DHPDEV dhpdev) {
-  auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
-  if (pdev && pdev->signature == kPdevSignature && pdev->modelContext)
-    Ctx_SetCurrent(static_cast<ModelContext*>(pdev->modelContext));
-  if (!Pdev_IsValid(pdev)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return pdev;
-}
-
-PDEV* Pdev_Enter(SURFOBJ* so) { return Pdev_Enter(so ? so->dhpdev : nullptr); }
 
 // A PDEV that replaces another in the middle of a document inherits its job.
 BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {

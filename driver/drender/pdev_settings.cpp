@@ -17,7 +17,7 @@
 #include "model_defaults/model_defaults.h"
 #include "qmd/qmd_file.h"
 #include "model_data/model_data.h"
-#include "jobcmd/param_support.h"
+#include "jobcmd/params/param_support.h"
 #include "records/prndev.h"
 #include "jobcmd/templates.h"
 #include "text_blocks/text_block.h"

@@ -107,8 +107,11 @@ TEST_F(ApiPrinter, AContextCarriesThePrintersSettings) {
 
   DAPI_CONTEXT* context = Dapi_OpenContext(0, "API Printer", nullptr, nullptr);
   ASSERT_NE(context, nullptr);
-  EXPECT_EQ(Dapi_DeviceOptions(context)->anOptionValue[0], 1);
-  EXPECT_EQ(context->sheet.sheetArea.workArea.fixSetting.count, 1u);
+  // Packed records: their fields are read by value.
+  const LONG firstOption = Dapi_DeviceOptions(context)->anOptionValue[0];
+  const auto fixedCount = context->sheet.sheetArea.workArea.fixSetting.count;
+  EXPECT_EQ(firstOption, 1);
+  EXPECT_EQ(fixedCount, 1u);
   EXPECT_STREQ(context->sheet.sheetArea.workArea.fixSetting.entries[0].key, "Collate");
   // The sheet accessors answer for the context as for a property sheet.
   EXPECT_EQ(Sheet_GetPrivateDevMode(&context->page), Dapi_PrivateDevMode(context));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "devcap/devcap.h"
-#include "jobcmd_internal.h"
+#include "lists/jobcmd_internal.h"
 #include "templates.h"
 
 namespace vx::render {

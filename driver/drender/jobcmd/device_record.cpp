@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "device_record.h"
-#include "jobcmd_internal.h"
+#include "lists/jobcmd_internal.h"
 #include "stringapiset.h"
 #include "user_helpers/user_helpers.h"
 #include "winreg.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cipher/cipher_keys.h"
-#include "jobcmd_internal.h"
+#include "lists/jobcmd_internal.h"
 #include "../out_buffer.h"
-#include "param_per_page.h"
+#include "params/param_per_page.h"
 
 namespace vx::render {
 

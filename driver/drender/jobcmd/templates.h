@@ -13,9 +13,9 @@
 
 #include "model_defaults/model_defaults.h"
 #include "records/devoption.h"
-#include "param_encrypt.h"
-#include "param_text.h"
-#include "param_values.h"
+#include "params/param_encrypt.h"
+#include "params/param_text.h"
+#include "params/param_values.h"
 #include "windows.h"
 
 namespace vx::render {

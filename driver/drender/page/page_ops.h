@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "../jobcmd/command_lists.h"
+#include "../jobcmd/lists/command_lists.h"
 #include "page_record.h"
 #include "../pdev.h"
 

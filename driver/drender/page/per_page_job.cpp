@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../jobcmd/jobcmd_internal.h"
+#include "../jobcmd/lists/jobcmd_internal.h"
 #include "../pdev.h"
 #include "../xl_encoder.h"
 #include "windows.h"

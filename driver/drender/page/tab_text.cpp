@@ -13,7 +13,7 @@
 #include "../gfx/gfx_state.h"
 #include "../job_sink.h"
 #include "job_state.h"
-#include "../jobcmd/jobcmd_internal.h"
+#include "../jobcmd/lists/jobcmd_internal.h"
 #include "../text/glyph_outline.h"
 #include "devmode_rules/paper_rules.h"
 #include "page_ops.h"

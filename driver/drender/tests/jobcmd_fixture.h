@@ -16,7 +16,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "jobcmd/command_lists.h"
+#include "jobcmd/lists/command_lists.h"
 #include "jobcmd/job_commands.h"
 #include "jobcmd/templates.h"
 #include "model_defaults/model_defaults.h"

@@ -14,7 +14,7 @@
 
 #include "context/ui_type.h"
 #include "jobcmd/device_record.h"
-#include "jobcmd/interim_record.h"
+#include "jobcmd/params/interim_record.h"
 #include "jobcmd_fixture.h"
 #include "page/custom_paper.h"
 #include "test_printer.h"

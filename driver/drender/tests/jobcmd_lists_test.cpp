@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "jobcmd/param_support.h"
+#include "jobcmd/params/param_support.h"
 #include "jobcmd_fixture.h"
 #include "qmdc/qmdc.h"
 #include "text_blocks/text_block.h"

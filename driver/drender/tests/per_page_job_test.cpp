@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "jobcmd_fixture.h"
-#include "jobcmd/param_per_page.h"
+#include "jobcmd/params/param_per_page.h"
 #include "jobcmd/templates.h"
 #include "page/per_page_job.h"
 

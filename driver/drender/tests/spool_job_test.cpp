@@ -18,7 +18,7 @@
 #include "gfx/gfx_path.h"
 #include "gfx/gfx_state.h"
 #include "job.h"
-#include "jobcmd/command_lists.h"
+#include "jobcmd/lists/command_lists.h"
 #include "jobcmd/job_commands.h"
 #include "out_buffer.h"
 #include "page/spool_job.h"

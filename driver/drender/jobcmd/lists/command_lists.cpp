@@ -10,8 +10,7 @@
 #include "cipher/cipher_keys.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "job_commands.h"
-#include "../pdev.h"
+#include "../../pdev.h"
 #include "text_blocks/text_block.h"
 #include "windows.h"
 

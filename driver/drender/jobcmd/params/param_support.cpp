@@ -9,7 +9,7 @@
 #include "devmode_rules/paper_rules.h"
 #include "cipher/cipher_keys.h"
 #include "interim_record.h"
-#include "jobcmd_internal.h"
+#include "../lists/jobcmd_internal.h"
 #include "param_encrypt.h"
 #include "locale_defaults/locale_defaults.h"
 #include "stringapiset.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "jobcmd_internal.h"
+#include "../lists/jobcmd_internal.h"
 #include "param_support.h"
 #include "param_text.h"
-#include "../page/per_page_job.h"
-#include "../pdev.h"
+#include "../../page/per_page_job.h"
+#include "../../pdev.h"
 #include "windows.h"
 
 namespace vx::render {

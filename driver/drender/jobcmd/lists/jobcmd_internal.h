@@ -4,7 +4,7 @@
 #include "devcap/devcap.h"
 #include "command_lists.h"
 #include "model_defaults/model_defaults.h"
-#include "../pdev.h"
+#include "../../pdev.h"
 #include "records/devmode.h"
 
 namespace vx::render {

@@ -60,6 +60,18 @@ struct JobCommandState {
   size_t captureCapacity;
 };
 
+void Job_LoadCommandLists(PDEV* pdev);  // at enable: VORDEX_M.QMD lists onto the PDEV
+void Job_FreeCommandLists(PDEV* pdev);  // at disable
+// The colour-setting list of VORDEX_D.QMD ("ColorSettingCommand"), loaded
+// by the settings intake at enable, after Job_LoadCommandLists.
+void Job_LoadColorSettingList(PDEV* pdev);
+// 1 and the copy count when the job header asked the device to collate
+// (the page end then writes that count with EndPage), else 0.
+int32_t Job_PageCopiesOverride(const PDEV* pdev, uint16_t* copies);
+// 1 when the job header could not be written whole: a secret or an identity
+// the device needs could not be sent.  Output of the job is then stopped.
+int32_t Job_HeaderFailed(const PDEV* pdev);
+
 // The state of the PDEV, created on first use; null only without memory.
 JobCommandState* JobCmd_State(PDEV* pdev);
 const JobCommandState* JobCmd_StateIfAny(const PDEV* pdev);

@@ -7,11 +7,11 @@
 
 #include "cipher/cipher.h"
 #include "interim_record.h"
-#include "jobcmd_internal.h"
+#include "../lists/jobcmd_internal.h"
 #include "param_internal.h"
 #include "param_support.h"
 #include "qmd/qmd_file.h"
-#include "../xl_encoder.h"
+#include "../../xl_encoder.h"
 
 namespace vx::render {
 

@@ -6,7 +6,7 @@
 #include "cipher/cipher.h"
 #include "cipher/cipher_keys.h"
 #include "cipher/ciphra.h"
-#include "jobcmd_internal.h"
+#include "../lists/jobcmd_internal.h"
 #include "param_encrypt.h"
 #include "records/bounds.h"
 

@@ -12,7 +12,7 @@
 #include "cipher/cipher_keys.h"
 #include "context/ui_type.h"
 #include "devmode_rules/paper_rules.h"
-#include "jobcmd_internal.h"
+#include "../lists/jobcmd_internal.h"
 #include "param_support.h"
 #include "param_encrypt.h"
 #include "param_internal.h"
