@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -84,7 +85,13 @@ class CrossProcess : public UiTest {
   CrossProcess() { g_received = {}; }
 };
 
-const std::vector<std::string> kReport = {"data 100 [step 3 done] 12", "post 5 2", "data 110 [] 0"};
+// Sent messages go before posted ones, so the post may come after either
+// send: the report compares in the order of the sends, the post anywhere.
+const std::vector<std::string> kReport = {"data 100 [step 3 done] 12", "data 110 [] 0", "post 5 2"};
+std::vector<std::string> SendsThenPosts(std::vector<std::string> log) {
+  std::stable_partition(log.begin(), log.end(), [](const std::string& l) { return l.rfind("data", 0) == 0; });
+  return log;
+}
 
 TEST_F(CrossProcess, ChildFindsParentWindowAndReportsToIt) {
   WNDCLASSW wc{};
@@ -108,7 +115,7 @@ TEST_F(CrossProcess, ChildFindsParentWindowAndReportsToIt) {
   }
   // The child ends with the parent's answer to its first WM_COPYDATA.
   EXPECT_EQ(ExitCodeOf(pi.hProcess), 77u);
-  EXPECT_EQ(g_received.log, kReport);
+  EXPECT_EQ(SendsThenPosts(g_received.log), kReport);
   for (DWORD t : g_received.threads) EXPECT_EQ(t, GetCurrentThreadId());
 }
 
@@ -140,7 +147,7 @@ TEST_F(CrossProcess, ChildReportsReachModalDialogWhileWorkerWaits) {
   vx::ui::AnswerDialog({vx::ui::RunUntilEnded(20000)});
   INT_PTR r = DialogBoxIndirectParamW(nullptr, b.Build(), nullptr, ProgressDlgProc, 0);
   EXPECT_EQ(r, 77);
-  EXPECT_EQ(g_received.log, kReport);
+  EXPECT_EQ(SendsThenPosts(g_received.log), kReport);
   for (DWORD t : g_received.threads) EXPECT_EQ(t, GetCurrentThreadId());
 }
 
