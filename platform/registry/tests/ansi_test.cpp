@@ -44,7 +44,7 @@ TEST(RegistryAnsi, TextRoundTripsThroughBothForms) {
   EXPECT_EQ(got, 1u);
   EXPECT_EQ(RegQueryValueExA(k, "Absent", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
   RegCloseKey(k);
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\microsoft\\windows\\currentversion\\runonce", 0, KEY_READ, &k),
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\microsoft\\windows\\currentversion\\runonce", 0, KEY_SET_VALUE, &k),
             ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValueA(k, "Setwright"), ERROR_SUCCESS);
   RegCloseKey(k);

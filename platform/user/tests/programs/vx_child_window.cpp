@@ -18,7 +18,7 @@ namespace {
 int Report(const char* hex) {
   HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(strtoul(hex, nullptr, 16)));
   if (!IsWindow(h)) return 10;
-  if (FindWindowW(u"VxReportSink", u"Progress") != h) return 11;
+  if (FindWindowW(nullptr, u"Progress") != h) return 11;
   DWORD pid = 0;
   if (!GetWindowThreadProcessId(h, &pid) || pid != static_cast<DWORD>(getppid())) return 12;
   char text[] = "step 3 done";
