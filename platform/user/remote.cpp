@@ -98,6 +98,7 @@ struct Shared {
   std::string root;
   std::string folder;
   int listenFd = -1;
+  pid_t owner = 0;  // the process that bound it (a forked copy does not own it)
   uint32_t block = 0;
   uint32_t counter = 0x10010;
 };
@@ -228,6 +229,7 @@ bool BindBlock(Shared& s) {
     }
     if (bound && listen(fd, 16) == 0) {
       s.listenFd = fd;
+      s.owner = getpid();
       s.block = b;
       s.counter = 0x10;
       std::thread(Listen, fd).detach();
@@ -240,6 +242,11 @@ bool BindBlock(Shared& s) {
 
 void Unbind(Shared& s) {
   if (s.listenFd < 0) return;
+  if (s.owner != getpid()) {
+    // A forked copy of the process: the socket and its listener stay the parent's.
+    s.listenFd = -1;
+    return;
+  }
   unlink(SocketName(s.folder, s.block).c_str());
   shutdown(s.listenFd, SHUT_RDWR);  // the listener thread closes it
   s.listenFd = -1;
@@ -257,7 +264,7 @@ AtExit g_atExit;
 // Makes sure this process listens in the socket folder of the current root.
 void EnsureListener(Shared& s) {
   std::string root = vx::SysRootDir();
-  if (root == s.root) return;
+  if (root == s.root && (s.listenFd < 0 || s.owner == getpid())) return;
   Unbind(s);
   s.root = root;
   s.folder = FolderFor(root);
