@@ -19,6 +19,7 @@ typedef unsigned int u_int;
 #define SOCKET_ERROR (-1)
 
 #define AF_INET 2
+#define AF_INET6 23
 #define SOCK_STREAM 1
 #define SOCK_DGRAM 2
 #define IPPROTO_TCP 6
@@ -89,6 +90,15 @@ typedef struct sockaddr_in {
 } SOCKADDR_IN;
 static_assert(sizeof(sockaddr_in) == 16, "IPv4 socket address");
 
+typedef struct sockaddr_in6 {
+  short sin6_family;
+  u_short sin6_port;
+  uint32_t sin6_flowinfo;
+  uint8_t sin6_addr[16];
+  uint32_t sin6_scope_id;
+} SOCKADDR_IN6;
+static_assert(sizeof(sockaddr_in6) == 28, "IPv6 socket address");
+
 struct hostent {
   char* h_name;
   char** h_aliases;
@@ -122,6 +132,11 @@ u_short WINAPI htons(u_short hostshort) VX_WS(htons);
 u_short WINAPI ntohs(u_short netshort) VX_WS(ntohs);
 uint32_t WINAPI htonl(uint32_t hostlong) VX_WS(htonl);
 uint32_t WINAPI ntohl(uint32_t netlong) VX_WS(ntohl);
+// A text address into a socket address: "a.b.c.d[:port]" for AF_INET (16
+// bytes), "addr[%scope]" or "[addr[%scope]]:port" for AF_INET6 (28 bytes).
+// A short buffer fails with WSAEFAULT and *lpAddressLength set to the size.
+int WINAPI WSAStringToAddressA(char* AddressString, int AddressFamily, void* lpProtocolInfo,
+                               struct sockaddr* lpAddress, int* lpAddressLength) VX_WS(WSAStringToAddressA);
 #ifdef __cplusplus
 }
 #endif

@@ -393,4 +393,23 @@ extern "C" BOOL WINAPI IsValidCodePage(UINT cp) {
 namespace vx {
 std::u16string FromAnsi(std::string_view s) { return kernel::WideFrom(s, CP_ACP); }
 std::string ToAnsi(std::u16string_view s) { return kernel::NarrowFrom(s, CP_ACP); }
+
+size_t CopyAnsiCut(std::u16string_view s, char* out, size_t cap) {
+  if (!out || cap == 0) return 0;
+  std::string kept = ToAnsi(s);
+  if (kept.size() > cap - 1) {
+    // Whole characters only: convert one at a time up to the room.
+    kept.clear();
+    for (size_t i = 0; i < s.size();) {
+      size_t len = (i + 1 < s.size() && s[i] >= 0xD800 && s[i] < 0xDC00) ? 2 : 1;
+      std::string piece = ToAnsi(s.substr(i, len));
+      if (kept.size() + piece.size() > cap - 1) break;
+      kept += piece;
+      i += len;
+    }
+  }
+  memcpy(out, kept.data(), kept.size());
+  out[kept.size()] = 0;
+  return kept.size();
+}
 }  // namespace vx

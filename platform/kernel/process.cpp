@@ -41,6 +41,7 @@ namespace {
 
 constexpr const char* kCommandVar = "VX_COMMAND_LINE";
 constexpr const char* kExitFdVar = "VX_EXIT_CODE_FD";
+constexpr const char* kElevatedVar = "VX_ELEVATED";
 
 // ---- this process as a child ----
 
@@ -398,6 +399,9 @@ BOOL StartReal(const ProcessStart& start, const void* env_block, bool wide_env, 
   }
   constexpr int kChildExitFd = 1021;  // where the child finds the pipe
   env.push_back(std::string(kCommandVar) + "=" + ToUtf8(start.command_line));
+  // An elevated start gives the child an elevated token; children of an
+  // elevated program stay elevated.
+  if (start.elevated) env.push_back(std::string(kElevatedVar) + "=1");
   env.push_back(std::string(kExitFdVar) + "=" + std::to_string(kChildExitFd));
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
@@ -465,6 +469,21 @@ BOOL Start(const ProcessStart& start, const void* env_block, bool wide_env, LPPR
 }
 
 }  // namespace
+
+BOOL StartProcess(const ProcessStart& start, LPPROCESS_INFORMATION info) { return Start(start, nullptr, false, info); }
+
+namespace {
+std::mutex g_logon_mu;
+LogonHandler& Logon() {
+  static auto* h = new LogonHandler;
+  return *h;
+}
+}  // namespace
+
+void SetLogonHandler(LogonHandler handler) {
+  std::lock_guard lk(g_logon_mu);
+  Logon() = std::move(handler);
+}
 
 void SetProcessStartHandler(ProcessStartHandler handler) {
   std::lock_guard lk(g_handler_mu);
@@ -616,4 +635,31 @@ extern "C" LPWSTR WINAPI GetCommandLineW(void) { return const_cast<LPWSTR>(vx::O
 extern "C" LPSTR WINAPI GetCommandLineA(void) {
   static const std::string* line = new std::string(vx::ToAnsi(vx::OwnCommandLine()));
   return const_cast<LPSTR>(line->c_str());
+}
+
+// A program started under another account.  The logon handler decides
+// whether the account and password log on; the password goes nowhere else.
+extern "C" BOOL WINAPI CreateProcessWithLogonW(LPCWSTR user, LPCWSTR domain, LPCWSTR password, DWORD logon_flags,
+                                               LPCWSTR app, LPWSTR cmd, DWORD flags, LPVOID env, LPCWSTR dir,
+                                               LPSTARTUPINFOW si, LPPROCESS_INFORMATION info) {
+  auto text = [](LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); };
+  if (!user || !*user || !info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  vx::LogonHandler handler;
+  {
+    std::lock_guard lk(vx::g_logon_mu);
+    handler = vx::Logon();
+  }
+  const std::u16string_view secret = password ? std::u16string_view(password) : std::u16string_view();
+  DWORD refused = handler ? handler({text(user), text(domain), secret, logon_flags}) : ERROR_LOGON_FAILURE;
+  if (refused) {
+    SetLastError(refused);
+    return FALSE;
+  }
+  vx::ProcessStart start =
+      StartOf(text(app), text(cmd), text(dir), flags, si ? si->dwFlags : 0, si ? si->wShowWindow : 0);
+  start.user = text(user);
+  return vx::Start(start, env, (flags & CREATE_UNICODE_ENVIRONMENT) != 0, info);
 }

@@ -227,4 +227,86 @@ uint16_t vx_ws_ntohs(uint16_t v) { return ntohs(v); }
 uint32_t vx_ws_htonl(uint32_t v) { return htonl(v); }
 uint32_t vx_ws_ntohl(uint32_t v) { return ntohl(v); }
 
+
+// A text address into a socket address: "a.b.c.d[:port]" for AF_INET (16
+// bytes), "addr[%scope]" or "[addr[%scope]]:port" for AF_INET6 (28 bytes).
+int vx_ws_WSAStringToAddressA(char* text, int family, void*, void* out, int* len) {
+  constexpr int WSAEFAULT_ = 10014, WSAEINVAL_ = 10022, WSAEAFNOSUPPORT_ = 10047;
+  auto Fail = [](int e) {
+    t_error = e;
+    return -1;
+  };
+  if (!Started()) return -1;
+  if (!text || !len) return Fail(WSAEFAULT_);
+  std::string t(text);
+  uint16_t port = 0;
+  auto takePort = [&](size_t colon) {
+    const std::string p = t.substr(colon + 1);
+    if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos) return false;
+    unsigned long v = std::stoul(p);
+    if (v > 65535) return false;
+    port = static_cast<uint16_t>(v);
+    t.resize(colon);
+    return true;
+  };
+  if (family == 2) {
+    const size_t colon = t.find(':');
+    in_addr a{};
+    if ((colon != std::string::npos && !takePort(colon)) || ::inet_pton(AF_INET, t.c_str(), &a) != 1)
+      return Fail(WSAEINVAL_);
+    if (*len < 16 || !out) {
+      *len = 16;
+      return Fail(WSAEFAULT_);
+    }
+    unsigned char b[16] = {};
+    const uint16_t fam = 2, nport = htons(port);
+    memcpy(b, &fam, 2);
+    memcpy(b + 2, &nport, 2);
+    memcpy(b + 4, &a, 4);
+    memcpy(out, b, 16);
+    *len = 16;
+    return 0;
+  }
+  if (family == 23) {
+    if (!t.empty() && t[0] == '[') {
+      const size_t close = t.find(']');
+      if (close == std::string::npos) return Fail(WSAEINVAL_);
+      std::string rest = t.substr(close + 1);
+      t = t.substr(1, close - 1);
+      if (!rest.empty()) {
+        if (rest[0] != ':') return Fail(WSAEINVAL_);
+        std::string keep = t;
+        t = rest;
+        if (!takePort(0)) return Fail(WSAEINVAL_);
+        t = keep;
+      }
+    }
+    uint32_t scope = 0;
+    const size_t pct = t.find('%');
+    if (pct != std::string::npos) {
+      const std::string s = t.substr(pct + 1);
+      if (s.empty() || s.size() > 10 || s.find_first_not_of("0123456789") != std::string::npos) return Fail(WSAEINVAL_);
+      unsigned long v = std::stoul(s);
+      if (v > 0xFFFFFFFFul) return Fail(WSAEINVAL_);
+      scope = static_cast<uint32_t>(v);
+      t.resize(pct);
+    }
+    in6_addr a{};
+    if (::inet_pton(AF_INET6, t.c_str(), &a) != 1) return Fail(WSAEINVAL_);
+    if (*len < 28 || !out) {
+      *len = 28;
+      return Fail(WSAEFAULT_);
+    }
+    unsigned char b[28] = {};
+    const uint16_t fam = 23, nport = htons(port);
+    memcpy(b, &fam, 2);
+    memcpy(b + 2, &nport, 2);
+    memcpy(b + 8, &a, 16);
+    memcpy(b + 24, &scope, 4);
+    memcpy(out, b, 28);
+    *len = 28;
+    return 0;
+  }
+  return Fail(WSAEAFNOSUPPORT_);
+}
 }  // extern "C"

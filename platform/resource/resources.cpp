@@ -650,3 +650,16 @@ HANDLE WINAPI LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int cx, int cy
   }
   return LoadIconResource(inst, name, type == IMAGE_CURSOR, cx, cy, flags & LR_SHARED);
 }
+
+extern "C" int WINAPI LoadStringA(HINSTANCE inst, UINT id, LPSTR buffer, int max) {
+  if (!buffer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (max > 0) buffer[0] = 0;
+  const WCHAR* text = nullptr;
+  int n = LoadStringW(inst, id, reinterpret_cast<LPWSTR>(&text), 0);
+  if (n <= 0 || !text || max <= 0) return 0;
+  return static_cast<int>(vx::CopyAnsiCut(std::u16string_view(text, static_cast<size_t>(n)), buffer,
+                                          static_cast<size_t>(max)));
+}

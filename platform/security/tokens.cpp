@@ -1,4 +1,5 @@
 // The process's access token: its user, its groups and its privileges.
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -37,7 +38,11 @@ enum class Admin { kEnabled, kDenyOnly, kNone };
 
 Admin AdminSetting() {
   const std::string v = SysSetting("user.admin", "enabled");
-  if (EqualsNoCaseAscii(v, "denyonly")) return Admin::kDenyOnly;
+  if (EqualsNoCaseAscii(v, "denyonly")) {
+    // A program started elevated holds the group its user filters out.
+    const char* elevated = getenv("VX_ELEVATED");
+    return elevated && std::string_view(elevated) == "1" ? Admin::kEnabled : Admin::kDenyOnly;
+  }
   if (EqualsNoCaseAscii(v, "none")) return Admin::kNone;
   return Admin::kEnabled;
 }

@@ -1,10 +1,17 @@
 // The shell's document opener and the WinHelp viewer.  Neither exists on this
 // system; requests go to the handlers a program installs (vx/shell.h).
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "errhandlingapi.h"
+#include "fileapi.h"
+#include "handleapi.h"
 #include "shellapi.h"
+#include "vx/process.h"
 #include "vx/shell.h"
+#include "vx/sysroot.h"
+#include "vx/text.h"
 #include "winerror.h"
 #include "winuser.h"
 
@@ -13,6 +20,7 @@ namespace {
 std::mutex g_mu;
 vx::ShellExecuteHandler g_shell;
 vx::WinHelpHandler g_help;
+vx::ElevationHandler g_elevation;
 
 std::u16string Text(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
 
@@ -23,6 +31,11 @@ namespace vx {
 void SetShellExecuteHandler(ShellExecuteHandler handler) {
   std::lock_guard lk(g_mu);
   g_shell = std::move(handler);
+}
+
+void SetElevationHandler(ElevationHandler handler) {
+  std::lock_guard lk(g_mu);
+  g_elevation = std::move(handler);
 }
 
 void SetWinHelpHandler(WinHelpHandler handler) {
@@ -62,4 +75,94 @@ extern "C" BOOL WINAPI WinHelpW(HWND hwnd, LPCWSTR file, UINT command, ULONG_PTR
     return FALSE;
   }
   return handler({hwnd, Text(file), command, data});
+}
+
+namespace {
+
+bool Consents(const vx::ShellRequest& r) {
+  vx::ElevationHandler handler;
+  {
+    std::lock_guard lk(g_mu);
+    handler = g_elevation;
+  }
+  if (handler) return handler(r);
+  return !vx::EqualsNoCaseAscii(vx::SysSetting("shell.elevation", ""), "deny");
+}
+
+// "runas": the program starts elevated once the user consents.
+BOOL RunElevated(SHELLEXECUTEINFOW* info, const vx::ShellRequest& r) {
+  WCHAR full[MAX_PATH * 4];
+  DWORD n = r.file.empty() ? 0 : GetFullPathNameW(r.file.c_str(), MAX_PATH * 4, full, nullptr);
+  const std::u16string path = n && n < MAX_PATH * 4 ? std::u16string(full, n) : std::u16string();
+  if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    info->hInstApp = reinterpret_cast<HINSTANCE>(INT_PTR{SE_ERR_FNF});
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (!Consents(r)) {
+    info->hInstApp = reinterpret_cast<HINSTANCE>(INT_PTR{SE_ERR_ACCESSDENIED});
+    SetLastError(ERROR_CANCELLED);
+    return FALSE;
+  }
+  vx::ProcessStart start;
+  start.application = path;
+  start.command_line = u"\"" + path + u"\"" + (r.parameters.empty() ? u"" : u" " + r.parameters);
+  start.directory = r.directory;
+  start.show_given = true;
+  start.show = static_cast<WORD>(r.show);
+  start.elevated = true;
+  PROCESS_INFORMATION pi{};
+  if (!vx::StartProcess(start, &pi)) {
+    info->hInstApp = reinterpret_cast<HINSTANCE>(INT_PTR{SE_ERR_FNF});
+    return FALSE;
+  }
+  CloseHandle(pi.hThread);
+  if (info->fMask & SEE_MASK_NOCLOSEPROCESS)
+    info->hProcess = pi.hProcess;
+  else
+    CloseHandle(pi.hProcess);
+  info->hInstApp = reinterpret_cast<HINSTANCE>(INT_PTR{42});
+  return TRUE;
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI ShellExecuteExW(SHELLEXECUTEINFOW* info) {
+  if (!info || info->cbSize != sizeof *info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  info->hProcess = nullptr;
+  vx::ShellRequest r{info->hwnd, Text(info->lpVerb), Text(info->lpFile), Text(info->lpParameters),
+                     Text(info->lpDirectory), info->nShow};
+  if (vx::EqualsNoCaseAscii(r.verb, u"runas")) return RunElevated(info, r);
+  HINSTANCE h = ShellExecuteW(info->hwnd, info->lpVerb, info->lpFile, info->lpParameters, info->lpDirectory,
+                              info->nShow);
+  info->hInstApp = h;
+  return reinterpret_cast<INT_PTR>(h) > 32;
+}
+
+extern "C" BOOL WINAPI ShellExecuteExA(SHELLEXECUTEINFOA* info) {
+  if (!info || info->cbSize != sizeof *info) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto w = [](LPCSTR s) { return s ? std::optional<std::u16string>(vx::FromAnsi(s)) : std::nullopt; };
+  auto p = [](const std::optional<std::u16string>& s) { return s ? s->c_str() : nullptr; };
+  const auto verb = w(info->lpVerb), file = w(info->lpFile), params = w(info->lpParameters),
+             dir = w(info->lpDirectory), cls = w(info->lpClass);
+  SHELLEXECUTEINFOW wide{sizeof wide,      info->fMask,  info->hwnd,      p(verb),         p(file),
+                         p(params),        p(dir),       info->nShow,     nullptr,         info->lpIDList,
+                         p(cls),           info->hkeyClass, info->dwHotKey, info->hIcon,   nullptr};
+  BOOL ok = ShellExecuteExW(&wide);
+  info->hInstApp = wide.hInstApp;
+  info->hProcess = wide.hProcess;
+  return ok;
+}
+
+extern "C" HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR op, LPCSTR file, LPCSTR params, LPCSTR dir, INT show) {
+  auto w = [](LPCSTR s) { return s ? std::optional<std::u16string>(vx::FromAnsi(s)) : std::nullopt; };
+  auto p = [](const std::optional<std::u16string>& s) { return s ? s->c_str() : nullptr; };
+  const auto o = w(op), f = w(file), a = w(params), d = w(dir);
+  return ShellExecuteW(hwnd, p(o), p(f), p(a), p(d), show);
 }

@@ -401,3 +401,9 @@ extern "C" DWORD WINAPI SleepEx(DWORD ms, BOOL) {
   Sleep(ms);
   return 0;
 }
+
+extern "C" HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES sa, BOOL initial_owner, LPCSTR name) {
+  if (!name) return CreateMutexW(sa, initial_owner, nullptr);
+  const std::u16string wide = vx::FromAnsi(name);
+  return CreateMutexW(sa, initial_owner, wide.c_str());
+}

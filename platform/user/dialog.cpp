@@ -2,6 +2,7 @@
 // modal dialogs answered from the script, message boxes and dialog-item
 // helpers.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <deque>
 #include <optional>
@@ -9,8 +10,10 @@
 #include "errhandlingapi.h"
 #include "user_internal.h"
 #include "vx/text.h"
+#include "vx/timescale.h"
 #include "vx/ui_script.h"
 #include "resourceapi.h"
+#include "synchapi.h"
 #include "wingdi.h"
 #include "winerror.h"
 
@@ -526,6 +529,24 @@ Step Press(int id) {
   return [id](HWND dlg) { Click(GetDlgItem(dlg, id)); };
 }
 Step Do(std::function<void(HWND)> action) { return action; }
+Step RunUntilEnded(DWORD ms) {
+  return [ms](HWND dlg) {
+    auto keep = Get(dlg);
+    const auto start = std::chrono::steady_clock::now();
+    const uint32_t limit = vx::ScaledMilliseconds(ms);
+    while (IsWindow(dlg) && !keep->dlgEnded) {
+      DWORD left = INFINITE;
+      if (ms != INFINITE) {
+        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (spent.count() >= limit) break;
+        left = static_cast<DWORD>(limit - spent.count());
+      }
+      if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left == INFINITE ? 50 : std::min<DWORD>(left, 50),
+                                    QS_ALLINPUT) == WAIT_OBJECT_0)
+        PumpPosted();
+    }
+  };
+}
 Step Wait(DWORD ms) {
   return [ms](HWND) { AdvanceClock(ms); };
 }

@@ -2,12 +2,15 @@
 // default window procedure, timers on the virtual clock, and the
 // environment (key states, metrics, colours) read from settings.
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <unordered_map>
 
 #include "../sysroot/sysdb.h"
 #include "errhandlingapi.h"
 #include "resourceapi.h"
+#include "synchapi.h"
+#include "vx/timescale.h"
 #include "user_internal.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
@@ -67,6 +70,18 @@ HWND FindNeedsPaint(HWND h) {
 void ForgetWindowTimers(HWND h) {
   auto& t = Q().timers;
   t.erase(std::remove_if(t.begin(), t.end(), [h](const Timer& x) { return x.h == h; }), t.end());
+}
+
+// Runs messages sent from other processes and moves the ones posted from
+// other threads and processes into the queue.
+void TakeIncoming() {
+  Queue& q = Q();
+  RunIncoming([&q](const MSG& m) {
+    MSG x = m;
+    x.time = static_cast<DWORD>(q.now);
+    x.pt = q.cursorPos;
+    q.posted.push_back(x);
+  });
 }
 
 void ForgetPostedFor(HWND h) {
@@ -198,8 +213,9 @@ LRESULT WINAPI SendMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   }
   auto w = Get(h);
   if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
+    LRESULT r = 0;
+    if (!RemoteSend(h, m, wp, lp, INFINITE, &r)) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return r;
   }
   WNDPROC p = w->proc;
   w.reset();
@@ -209,10 +225,16 @@ LRESULT WINAPI SendMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return r;
 }
 
-LRESULT WINAPI SendMessageTimeoutW(HWND h, UINT m, WPARAM wp, LPARAM lp, UINT, UINT, DWORD_PTR* result) {
-  if (h != HWND_BROADCAST && !IsWindow(h)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
+LRESULT WINAPI SendMessageTimeoutW(HWND h, UINT m, WPARAM wp, LPARAM lp, UINT, UINT timeout, DWORD_PTR* result) {
+  if (h != HWND_BROADCAST && !Get(h)) {
+    // Another program's window, which has `timeout` to answer.
+    LRESULT r = 0;
+    if (!RemoteSend(h, m, wp, lp, timeout, &r)) {
+      SetLastError(IsWindow(h) ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    if (result) *result = static_cast<DWORD_PTR>(r);
+    return 1;
   }
   LRESULT r = SendMessageW(h, m, wp, lp);
   if (result) *result = static_cast<DWORD_PTR>(r);
@@ -227,11 +249,14 @@ BOOL WINAPI PostMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     for (HWND t : d->children) PostMessageW(t, m, wp, lp);
     return TRUE;
   }
-  if (h && !IsWindow(h)) {
+  if (h && !LocalWindowOwner(h, nullptr) && h != Desktop()) {
+    if (RemotePost(h, m, wp, lp)) return TRUE;
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  Q().posted.push_back(MSG{h, m, wp, lp, static_cast<DWORD>(Q().now), Q().cursorPos});
+  // Any thread may post; the window thread takes the message in order when
+  // it next looks at its queue.
+  InboxPost(MSG{h, m, wp, lp, 0, {0, 0}});
   return TRUE;
 }
 
@@ -242,6 +267,7 @@ void WINAPI PostQuitMessage(int code) {
 
 BOOL WINAPI PeekMessageW(LPMSG out, HWND h, UINT lo, UINT hi, UINT flags) {
   Queue& q = Q();
+  TakeIncoming();
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
     if (!Matches(*it, h, lo, hi)) continue;
     if (out) *out = *it;
@@ -270,6 +296,31 @@ BOOL WINAPI PeekMessageW(LPMSG out, HWND h, UINT lo, UINT hi, UINT flags) {
     }
   }
   return FALSE;
+}
+
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD n, const HANDLE* handles, BOOL all, DWORD ms, DWORD) {
+  if (n > MAXIMUM_WAIT_OBJECTS || (n && !handles)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const uint32_t limit = vx::ScaledMilliseconds(ms);
+  for (;;) {
+    if (n) {
+      DWORD r = WaitForMultipleObjects(n, handles, all, 0);
+      if (r != WAIT_TIMEOUT) return r;
+    }
+    TakeIncoming();
+    if (!Q().posted.empty()) return WAIT_OBJECT_0 + n;
+    DWORD slice = 5;
+    if (ms != INFINITE) {
+      auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      if (spent.count() >= limit) return WAIT_TIMEOUT;
+      slice = std::min<DWORD>(slice, static_cast<DWORD>(limit - spent.count()));
+    }
+    // Handles are looked at again after each slice; messages wake at once.
+    WaitIncoming(slice);
+  }
 }
 
 BOOL WINAPI GetMessageW(LPMSG out, HWND h, UINT lo, UINT hi) {
@@ -492,10 +543,12 @@ LRESULT WINAPI DefWindowProcW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
       if (cs) w->text = TextOf(cs->lpszName);
+      PublishTitle(h, w->text);
       return TRUE;
     }
     case WM_SETTEXT:
       w->text = TextOf(reinterpret_cast<LPCWSTR>(lp));
+      PublishTitle(h, w->text);
       if ((w->style & WS_CAPTION) == WS_CAPTION) InvalidateRect(h, nullptr, FALSE);
       return TRUE;
     case WM_GETTEXT: return CopyText(w->text, reinterpret_cast<WCHAR*>(lp), static_cast<int>(wp));

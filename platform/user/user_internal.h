@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wingdi.h"
@@ -102,6 +103,33 @@ void PaintNonClient(HWND h);
 
 // Posted-message queue of the (single) user interface thread.
 void PumpPosted();
+
+// Windows across threads and processes (remote.cpp).
+// A handle for a new window, unique among the processes of the system root.
+HWND NewWindowHandle(const std::function<bool(uintptr_t)>& inUse);
+// The directory of this process's windows that other threads and processes
+// read: every window with its thread, top-level ones with class and title.
+void PublishWindow(HWND h, bool topLevel, std::u16string_view cls, std::u16string_view title);
+void PublishTitle(HWND h, std::u16string_view title);
+void UnpublishWindow(HWND h);
+// True (with the owning thread) for a window of this process; safe on any thread.
+bool LocalWindowOwner(HWND h, DWORD* tid);
+// Queues a message posted from any thread for the window thread.
+void InboxPost(const MSG& m);
+// On the window thread: runs the messages other processes sent and hands the
+// posted ones to `post` (null: leaves them queued).  True when any came.
+bool RunIncoming(const std::function<void(const MSG&)>& post);
+// Waits up to `ms` (real time) for a posted or sent message to arrive.
+bool WaitIncoming(DWORD ms);
+// Another process's window: its process and thread.
+bool RemoteWindow(HWND h, DWORD* pid, DWORD* tid);
+// Posts or sends to another process's window; false when the handle is no
+// window of a peer.  WM_COPYDATA carries its data; other messages carry
+// their parameters as numbers.
+bool RemotePost(HWND h, UINT m, WPARAM wp, LPARAM lp);
+bool RemoteSend(HWND h, UINT m, WPARAM wp, LPARAM lp, DWORD timeoutMs, LRESULT* result);
+// The first top-level window of a peer after `after` with the class and title.
+HWND RemoteFind(HWND after, const char16_t* cls, const char16_t* title);
 
 // Dialog parts the window manager needs.
 void RegisterDialogClass();

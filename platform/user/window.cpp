@@ -9,6 +9,7 @@
 #include "vx/text.h"
 #include "winerror.h"
 #include "errhandlingapi.h"
+#include "processthreadsapi.h"
 
 namespace vx::user {
 namespace {
@@ -140,6 +141,7 @@ void FreeWindow(HWND h) {
   if (w->sysMenu) DestroyMenu(w->sysMenu);
   ForgetTimersAndMessages(h);
   Unlink(w);
+  UnpublishWindow(h);
   s.windows.erase(reinterpret_cast<uintptr_t>(h));
 }
 
@@ -397,8 +399,7 @@ HWND WINAPI CreateWindowExW(DWORD exstyle, LPCWSTR className, LPCWSTR title, DWO
   }
   if (x == CW_USEDEFAULT) x = y = 0;
   if (cx == CW_USEDEFAULT) cx = cy = 0;
-  w->h = reinterpret_cast<HWND>(s.nextHandle);
-  s.nextHandle += 4;
+  w->h = NewWindowHandle([&s](uintptr_t v) { return s.windows.count(v) != 0; });
   w->cls = cls;
   w->style = style & ~WS_VISIBLE;
   w->exstyle = exstyle;
@@ -409,6 +410,7 @@ HWND WINAPI CreateWindowExW(DWORD exstyle, LPCWSTR className, LPCWSTR title, DWO
   HWND h = w->h;
   s.windows[reinterpret_cast<uintptr_t>(h)] = w;
   Link(w, !(style & WS_CHILD));
+  PublishWindow(h, !(style & WS_CHILD), cls->name, title ? vx::WView(title) : std::u16string_view());
 
   CREATESTRUCTW cs{param, inst, menu, parent, cy, cx, y, x, static_cast<LONG>(style), title, className, exstyle};
   if (!Call(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
@@ -457,7 +459,24 @@ BOOL WINAPI DestroyWindow(HWND h) {
   return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND h) { return Get(h) != nullptr; }
+BOOL WINAPI IsWindow(HWND h) {
+  if (!h) return FALSE;
+  // The directory answers for this process's windows on any thread.
+  if (LocalWindowOwner(h, nullptr) || h == Desktop()) return TRUE;
+  return RemoteWindow(h, nullptr, nullptr);
+}
+
+DWORD WINAPI GetWindowThreadProcessId(HWND h, LPDWORD pid) {
+  DWORD tid = 0, owner = 0;
+  if (LocalWindowOwner(h, &tid) || (h && h == Desktop())) {
+    owner = GetCurrentProcessId();
+  } else if (!RemoteWindow(h, &owner, &tid)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (pid) *pid = owner;
+  return tid ? tid : GetCurrentThreadId();
+}
 
 BOOL WINAPI IsChild(HWND parent, HWND h) {
   auto w = Get(h);
@@ -546,7 +565,13 @@ HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR ti
     return nullptr;
   }
   auto cls = className ? FindClass(className, nullptr) : nullptr;
-  if (className && !cls) return nullptr;
+  // Top-level windows of the other programs of the system root come after
+  // this program's own.
+  bool topLevel = p->h == Desktop();
+  bool byName = !className || !IS_INTRESOURCE(className);
+  const char16_t* clsName = className ? (cls ? cls->name.c_str() : className) : nullptr;
+  if (topLevel && byName && after && !Get(after)) return RemoteFind(after, clsName, title);
+  if (className && !cls) return (topLevel && byName) ? RemoteFind(nullptr, clsName, title) : nullptr;
   bool started = after == nullptr;
   for (HWND c : std::vector<HWND>(p->children)) {
     if (!started) {
@@ -559,7 +584,7 @@ HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR ti
     if (title && !vx::EqualsNoCaseAscii(w->text, vx::WView(title))) continue;
     return c;
   }
-  return nullptr;
+  return (topLevel && byName) ? RemoteFind(nullptr, clsName, title) : nullptr;
 }
 
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR title) { return FindWindowExW(nullptr, nullptr, className, title); }

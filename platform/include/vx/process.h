@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../processthreadsapi.h"
 #include "../winnt.h"
 
 namespace vx {
@@ -19,6 +20,8 @@ struct ProcessStart {
   DWORD creation_flags = 0;
   bool show_given = false;      // STARTF_USESHOWWINDOW was set
   WORD show = 0;
+  std::u16string user;          // CreateProcessWithLogonW: the account; empty: the caller's
+  bool elevated = false;        // started elevated ("runas"): its token holds Administrators enabled
 };
 
 struct StartAnswer {
@@ -40,6 +43,26 @@ struct StartAnswer {
 using ProcessStartHandler = std::function<StartAnswer(const ProcessStart&)>;
 // An empty function removes the handler.
 void SetProcessStartHandler(ProcessStartHandler handler);
+
+// Starts a program as CreateProcessW does (the start handler sees it
+// first), with the account and elevation the start names; the child's
+// process and thread handles come back in `info`.
+BOOL StartProcess(const ProcessStart& start, LPPROCESS_INFORMATION info);
+
+// What stands for the machine's logon.  CreateProcessWithLogonW asks the
+// handler whether the account may log on with the password, which the
+// handler must neither keep nor write anywhere; it answers 0 to go on, or
+// the error the start fails with (ERROR_LOGON_FAILURE, ERROR_ACCESS_DENIED,
+// ...).  Without a handler no account logs on (ERROR_LOGON_FAILURE): the
+// machine keeps no passwords of its own.
+struct LogonRequest {
+  std::u16string user;
+  std::u16string domain;
+  std::u16string_view password;
+  DWORD logon_flags = 0;
+};
+using LogonHandler = std::function<DWORD(const LogonRequest&)>;
+void SetLogonHandler(LogonHandler handler);
 
 // Splits a command line into arguments by the rules Windows programs use
 // (the first word ends at white space or its closing quote; later words take

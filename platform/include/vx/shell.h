@@ -31,4 +31,10 @@ struct HelpRequest {
 using WinHelpHandler = std::function<BOOL(const HelpRequest&)>;
 void SetWinHelpHandler(WinHelpHandler handler);
 
+// The consent a user gives to start a program elevated (ShellExecuteEx with
+// "runas"): true lets it start.  Without a handler the system root's setting
+// "shell.elevation" decides: "deny" refuses, anything else consents.
+using ElevationHandler = std::function<bool(const ShellRequest&)>;
+void SetElevationHandler(ElevationHandler handler);
+
 }  // namespace vx

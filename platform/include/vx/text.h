@@ -26,5 +26,9 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b);
 // calls; unmappable characters become "?".
 std::u16string FromAnsi(std::string_view s);
 std::string ToAnsi(std::u16string_view s);
+// Copies `s` in the ANSI code page into `out` of `cap` bytes, terminated and
+// cut short rather than split inside a double-byte character; answers the
+// bytes copied (0 when cap is 0).
+size_t CopyAnsiCut(std::u16string_view s, char* out, size_t cap);
 
 }  // namespace vx

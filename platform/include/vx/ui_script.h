@@ -71,6 +71,10 @@ Step Choose(int id, int index);             // Pick() in control `id`
 Step Press(int id);                         // Click() button `id`
 Step Do(std::function<void(HWND dialog)> action);
 Step Wait(DWORD ms);  // AdvanceClock(ms): timers of the open dialog run
+// Leaves the dialog to itself, as a user watching it: messages other threads
+// and programs post or send to it are delivered until it ends, or until `ms`
+// (on the time scale; INFINITE: no limit) have passed.
+Step RunUntilEnded(DWORD ms);
 
 // Appends the answer for the next modal dialog that opens: the steps run in
 // order once the dialog is shown; a dialog still open after them is
