@@ -761,7 +761,8 @@ INT_PTR CALLBACK ProfileManagementDlg_Proc(HWND frame, UINT message, WPARAM wPar
       Cmn_ScreenToClientRect(frame, &area);
       RECT own{};
       GetWindowRect(page, &own);
-      MoveWindow(page, area.left, area.top, own.right - own.left, own.bottom - own.top, FALSE);
+      // Above the tab control, which would otherwise paint over it.
+      SetWindowPos(page, HWND_TOP, area.left, area.top, own.right - own.left, own.bottom - own.top, SWP_NOREDRAW);
       ShowWindow(page, SW_SHOW);
       EnableWindow(page, TRUE);
       return FALSE;

@@ -39,6 +39,9 @@ void DrawColumn(const DRAWITEMSTRUCT *item, int column) {
   text[259] = 0;
   int colour = COLOR_GRAYTEXT;
   if (IsWindowEnabled(list)) colour = (item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
+  // The list's own font, the one its column widths are measured in.
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = font ? SelectObject(item->hDC, font) : nullptr;
   const COLORREF oldColour = SetTextColor(item->hDC, GetSysColor(colour));
   const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
   TEXTMETRICW tm{};
@@ -49,6 +52,7 @@ void DrawColumn(const DRAWITEMSTRUCT *item, int column) {
   ExtTextOutW(item->hDC, x, y, ETO_CLIPPED, &cell, text, static_cast<UINT>(lstrlenW(text)), nullptr);
   SetTextColor(item->hDC, oldColour);
   SetBkMode(item->hDC, oldMode);
+  if (oldFont) SelectObject(item->hDC, oldFont);
 }
 
 }  // namespace
