@@ -225,10 +225,11 @@ int ColorSetting_TemplateFor(const PageContext *page) {
 INT_PTR CALLBACK ColorSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (g_comboHook) g_comboHook(dialog, message, wParam, lParam);
   // The template on screen follows from the page context: the dialog
-  // parameter before DWLP_USER holds it.
+  // parameter, then DWLP_USER.  What comes before WM_INITDIALOG (the
+  // dialog's font) is not the device module's business.
   const PageContext *page = message == WM_INITDIALOG ? reinterpret_cast<const PageContext *>(lParam) : Context(dialog);
   INT_PTR result = 0;
-  if (OfferToHook(ColorSetting_TemplateFor(page), dialog, message, wParam, lParam, &result)) return result;
+  if (page && OfferToHook(ColorSetting_TemplateFor(page), dialog, message, wParam, lParam, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
       // The device module did not take the dialog: it has nothing to show.
