@@ -13,6 +13,8 @@
 #include "profile_list/acquisition_hooks.h"
 #include "profile_list/profile_list.h"
 #include "quality_fixture.h"
+#include "vx/module.h"
+#include "vx/sysroot.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -252,6 +254,41 @@ TEST_F(Management, TabsKeepTheirEditsAndCancelKeepsEverything) {
   EXPECT_EQ(Stored(kProfRgbSource).size(), 1u);
   EXPECT_EQ(Stored(kProfDestination).size(), 0u);
   EXPECT_EQ(sheet.settings().dwProfSrcType, kMemory);
+}
+
+// The page's dialog texture comes from the system's theme module, only
+// where the system has one.
+std::vector<std::pair<HWND, DWORD>> g_textures;
+HRESULT WINAPI RecordTexture(HWND window, DWORD flags) {
+  g_textures.emplace_back(window, flags);
+  return 0;
+}
+
+TEST_F(Management, ThemeTextureFromTheSystemsModuleWhenThere) {
+  vx::RegisterStandInModule(u"uxtheme.dll", {{"EnableThemeDialogTexture", reinterpret_cast<void*>(&RecordTexture)}});
+  struct Case {
+    const char *major, *minor;
+    bool absent;
+    size_t calls;
+  } cases[] = {{"10", "0", false, 1}, {"5", "1", false, 1}, {"5", "0", false, 0}, {"10", "0", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << (c.absent ? " without the module" : ""));
+    vx::SetSysSetting("os.major", c.major);
+    vx::SetSysSetting("os.minor", c.minor);
+    vx::MarkModuleAbsent(u"uxtheme.dll", c.absent);
+    g_textures.clear();
+    HWND shown = nullptr;
+    EXPECT_EQ(Run([&](HWND, HWND page) { shown = page; }, IDCANCEL), 2);
+    ASSERT_EQ(g_textures.size(), c.calls);
+    if (c.calls) {
+      EXPECT_EQ(g_textures[0].first, shown);
+      EXPECT_EQ(g_textures[0].second, 6u);
+    }
+  }
+  vx::MarkModuleAbsent(u"uxtheme.dll", false);
+  vx::UnregisterStandInModule(u"uxtheme.dll");
+  vx::SetSysSetting("os.major", "");
+  vx::SetSysSetting("os.minor", "");
 }
 
 }  // namespace
