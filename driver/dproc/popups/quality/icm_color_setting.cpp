@@ -15,6 +15,7 @@
 #include "page_framework/page_framework.h"
 #include "popup_draw/popup_draw.h"
 #include "profile_tool/profile_tool.h"
+#include "quality/device_hook.h"
 #include "quality/quality_popups.h"
 
 namespace {
@@ -25,15 +26,7 @@ ProfileToolLaunchFn g_launch = ProfDl_Launch;
 
 PageContext *Context(HWND window) { return reinterpret_cast<PageContext *>(GetWindowLongPtrW(window, DWLP_USER)); }
 
-bool OfferToHook(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *result) {
-  DDProcDlgHook hook = Page_BindDeviceDialogHook();
-  if (!hook) return false;
-  int handled = 0;
-  const INT_PTR r = hook(dialogId, window, message, wParam, lParam, &handled);
-  if (!handled) return false;
-  *result = r;
-  return true;
-}
+using quality::OfferToDeviceHook;
 
 // ---- ICM Setting.
 const DWORD kIcmHelp[] = {1464, 6525, 1381, 6525, 1355, 6530, 1356, 6535, 1357, 6540, 1382, 6545, 1358, 6550, 1359, 6555,
@@ -104,6 +97,9 @@ void OnRadio(HWND dialog, OEMDEV *oem, const RadioValue (&group)[N], BYTE *field
 }  // namespace
 
 void Popup_SetComboHook(PopupComboHookFn hook) { g_comboHook = hook; }
+void quality::RunComboHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (g_comboHook) g_comboHook(window, message, wParam, lParam);
+}
 void Popup_SetProfileToolLauncher(ProfileToolLaunchFn launch) { g_launch = launch ? launch : ProfDl_Launch; }
 
 void Popup_OnCancel(HWND dialog, const PageContext *page) {
@@ -115,7 +111,7 @@ void Popup_OnCancel(HWND dialog, const PageContext *page) {
 
 INT_PTR CALLBACK IcmSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = 0;
-  if (OfferToHook(kIcmId, dialog, message, wParam, lParam, &result)) return result;
+  if (OfferToDeviceHook(kIcmId, dialog, message, wParam, lParam, &result)) return result;
   switch (message) {
     case WM_DRAWITEM: {
       const auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
@@ -223,13 +219,13 @@ int ColorSetting_TemplateFor(const PageContext *page) {
 }
 
 INT_PTR CALLBACK ColorSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (g_comboHook) g_comboHook(dialog, message, wParam, lParam);
+  quality::RunComboHook(dialog, message, wParam, lParam);
   // The template on screen follows from the page context: the dialog
   // parameter, then DWLP_USER.  What comes before WM_INITDIALOG (the
   // dialog's font) is not the device module's business.
   const PageContext *page = message == WM_INITDIALOG ? reinterpret_cast<const PageContext *>(lParam) : Context(dialog);
   INT_PTR result = 0;
-  if (page && OfferToHook(ColorSetting_TemplateFor(page), dialog, message, wParam, lParam, &result)) return result;
+  if (page && OfferToDeviceHook(ColorSetting_TemplateFor(page), dialog, message, wParam, lParam, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
       // The device module did not take the dialog: it has nothing to show.

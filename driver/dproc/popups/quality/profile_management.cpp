@@ -17,6 +17,7 @@
 #include "page_framework/page_framework.h"
 #include "popup_draw/popup_draw.h"
 #include "profile_list/profile_list.h"
+#include "quality/device_hook.h"
 #include "quality/quality_popups.h"
 #include "text_blocks/text_block.h"
 #include "units/units.h"
@@ -57,19 +58,7 @@ const DWORD kPageHelp[] = {1532, 6910, 1533, 6910, 1534, 6920, 1535, 6925, 1536,
 
 PageContext *Context(HWND window) { return reinterpret_cast<PageContext *>(GetWindowLongPtrW(window, DWLP_USER)); }
 
-DDProcDlgHook DeviceHook() { return Page_BindDeviceDialogHook(); }
-
-bool OfferToHook(int dialogId, HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR *result) {
-  if (DDProcDlgHook hook = DeviceHook()) {
-    int handled = 0;
-    const INT_PTR r = hook(dialogId, window, message, wParam, lParam, &handled);
-    if (handled) {
-      *result = r;
-      return true;
-    }
-  }
-  return false;
-}
+using quality::OfferToDeviceHook;
 
 // ---- Model tables.
 const ColumnTextRecord *Table(BuiltinList list) {
@@ -369,6 +358,10 @@ BOOL Save(HWND page) {
   PageContext *ctx = Context(page);
   if (!work || !ctx) return FALSE;
   ProfileListSlots &s = work->profileLists;
+  // An edit copy that could not be made holds nothing of the user's list:
+  // storing it would empty the list.
+  for (int k = 0; k < kProfKinds; ++k)
+    if (!s.pEdit[k]) return FALSE;
   // Every sheet list needs its block before anything changes.
   for (int k = 0; k < kProfKinds; ++k)
     if (!s.pSheet[k]) {
@@ -377,7 +370,7 @@ BOOL Save(HWND page) {
       s.nSheet[k] = 0;
     }
   for (int k = 0; k < kProfKinds; ++k) {
-    LONG n = s.pEdit[k] ? s.nEdit[k] : 0;
+    LONG n = s.nEdit[k];
     if (n < 0) n = 0;
     if (n > static_cast<LONG>(kProfileBlockEntries)) n = kProfileBlockEntries;
     memset(s.pSheet[k], 0, kProfileBlockBytes);
@@ -635,7 +628,8 @@ HWND Popup_CreateChildDialog(HWND parent, int templateId, DLGPROC proc, LPARAM p
 
 INT_PTR CALLBACK ProfilePage126_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = 0;
-  if (OfferToHook(kPageId, page, message, wParam, lParam, &result)) return result;
+  if (OfferToDeviceHook(kPageId, page, message, wParam, lParam, &result)) return result;
+  quality::RunComboHook(page, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG:
       InitPage(page, lParam);
@@ -737,7 +731,8 @@ void ThemePage(HWND page) {
 
 INT_PTR CALLBACK ProfileManagementDlg_Proc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = 0;
-  if (OfferToHook(kFramePageId, frame, message, wParam, lParam, &result)) return result;
+  if (OfferToDeviceHook(kFramePageId, frame, message, wParam, lParam, &result)) return result;
+  quality::RunComboHook(frame, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: {
       SetWindowLongPtrW(frame, DWLP_USER, lParam);

@@ -256,6 +256,27 @@ TEST_F(Management, TabsKeepTheirEditsAndCancelKeepsEverything) {
   EXPECT_EQ(sheet.settings().dwProfSrcType, kMemory);
 }
 
+TEST_F(Management, OkMakesAMissingSheetBlockAndRefusesWithoutAnEditCopy) {
+  Store(kProfDestination, {Profile(u"DEST.ICC", u"Dest", kMemory, 10)});
+  ProfileListSlots& slots = sheet.work().profileLists;
+  auto drop = [](ColorProfileEntry*& block, LONG& count) {
+    LocalFree(block);
+    block = nullptr;
+    count = 0;
+  };
+  EXPECT_EQ(Run([&](HWND, HWND) { drop(slots.pSheet[kProfSimulation], slots.nSheet[kProfSimulation]); }, IDOK), 1);
+  ASSERT_NE(slots.pSheet[kProfSimulation], nullptr);
+  EXPECT_EQ(slots.nSheet[kProfDestination], 1);
+
+  // Without its edit copy OK keeps the dialog open; the script then
+  // cancels it, and the stored list is still there.
+  EXPECT_EQ(Run([&](HWND, HWND page) {
+              drop(slots.pEdit[kProfDestination], slots.nEdit[kProfDestination]);
+              ASSERT_TRUE(ui::ClickTab(GetDlgItem(GetParent(page), kTab), 2));
+            }, IDOK), 2);
+  EXPECT_EQ(Stored(kProfDestination).size(), 1u);
+}
+
 // The page's dialog texture comes from the system's theme module, only
 // where the system has one.
 std::vector<std::pair<HWND, DWORD>> g_textures;
