@@ -47,28 +47,7 @@ Sheet::Sheet(const SheetOptions& options) {
   Module_SetDialogResModule(templates_);
   Module_SetImageResModule(images_);
 
-  state_ = std::make_unique<SheetState>();
-  work_ = std::make_unique<WorkDevMode>();
-  state_->wMarker = kSheetMarkerDocument;
-  state_->hPrinter = printer_;
-  state_->pWorkDevMode = work_.get();
-  state_->bPermission = 1;
-  if (options.otherHost) {
-    host_ = std::make_unique<OptionHostContext>();
-    hostSettings_ = std::make_unique<OEMDEV>();
-    host_->byMarker = 1;
-    host_->byKind = kHostKindDocument;
-    hostParam_.cbSize = sizeof hostParam_;
-    hostParam_.hPrinter = printer_;
-    hostParam_.pOEMDM = hostSettings_.get();
-    host_->pPsParam = &hostParam_;
-    context_.lParam = reinterpret_cast<LPARAM>(host_.get());
-  } else {
-    context_.lParam = reinterpret_cast<LPARAM>(state_.get());
-  }
-  const OEMDEV* defaults = Sheet_InitDefaultPrivateDevMode(&context_);
-  if (!defaults) return;
-  settings() = *defaults;
+  if (!sheet_.Init(printer_, options.otherHost)) return;
   Page_SetConstraintRunner(Engine);
   ready_ = true;
 }
@@ -86,7 +65,7 @@ Sheet::~Sheet() {
 }
 
 INT_PTR Sheet::Run(int templateId, DLGPROC proc) {
-  return DialogBoxParamW(templates_, MAKEINTRESOURCEW(templateId), nullptr, proc, reinterpret_cast<LPARAM>(&context_));
+  return DialogBoxParamW(templates_, MAKEINTRESOURCEW(templateId), nullptr, proc, reinterpret_cast<LPARAM>(&sheet_.context));
 }
 
 bool Picture(HWND window, const std::string& name) {

@@ -13,6 +13,7 @@
 #include "quality/quality_popups.h"
 #include "records/sheet_state.h"
 #include "sample_printer.h"
+#include "sample_sheet.h"
 #include "sheet/sheet.h"
 #include "windows.h"
 
@@ -28,9 +29,9 @@ class Sheet {
   explicit Sheet(const SheetOptions& options = {});
   ~Sheet();
   bool ready() const { return ready_; }
-  OEMDEV& settings() const { return *Sheet_GetPrivateDevMode(&context_); }
-  PageWorkArea& work() const { return *Sheet_GetWorkArea(&context_); }
-  const PageContext* context() const { return &context_; }
+  OEMDEV& settings() const { return *Sheet_GetPrivateDevMode(&sheet_.context); }
+  PageWorkArea& work() const { return *Sheet_GetWorkArea(&sheet_.context); }
+  const PageContext* context() const { return &sheet_.context; }
   HANDLE printer() const { return printer_; }
   // Runs a dialog of the template module modally with the page context.
   INT_PTR Run(int templateId, DLGPROC proc);
@@ -43,13 +44,7 @@ class Sheet {
   std::unique_ptr<vx::test::SamplePrinters> env_;
   HANDLE printer_ = nullptr;
   HMODULE templates_ = nullptr, images_ = nullptr;
-  std::unique_ptr<SheetState> state_;
-  std::unique_ptr<WorkDevMode> work_;
-  std::unique_ptr<OEMDEV> backup_;
-  std::unique_ptr<OptionHostContext> host_;
-  std::unique_ptr<OEMDEV> hostSettings_;
-  OEMUIPSPARAM hostParam_{};
-  mutable PageContext context_{};
+  vx::test::SampleSheet sheet_;
   bool ready_ = false;
   static std::map<WORD, unsigned> answers_;
 };
