@@ -281,6 +281,7 @@ const std::map<std::string, int64_t>& Builtins() {
       {"LVS_NOLABELWRAP", 0x80},
       {"LVS_AUTOARRANGE", 0x100},
       {"LVS_EDITLABELS", 0x200},
+      {"LVS_OWNERDRAWFIXED", 0x400},
       {"LVS_NOSCROLL", 0x2000},
       {"LVS_NOCOLUMNHEADER", 0x4000},
       {"LVS_NOSORTHEADER", 0x8000},

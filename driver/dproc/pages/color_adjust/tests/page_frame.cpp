@@ -67,28 +67,7 @@ PageFrame::PageFrame(const FrameOptions& options) {
   templates_ = LoadLibraryW((env_->DriverDir() + u"\\VORDEX_S.DLL").c_str());
   if (!templates_) return;
 
-  state_ = std::make_unique<SheetState>();
-  work_ = std::make_unique<WorkDevMode>();
-  state_->wMarker = kSheetMarkerDocument;
-  state_->hPrinter = printer_;
-  state_->pWorkDevMode = work_.get();
-  state_->bPermission = 1;
-  if (options.otherHost) {
-    host_ = std::make_unique<OptionHostContext>();
-    hostSettings_ = std::make_unique<OEMDEV>();
-    host_->byMarker = 1;
-    host_->byKind = kHostKindDocument;
-    hostParam_.cbSize = sizeof hostParam_;
-    hostParam_.hPrinter = printer_;
-    hostParam_.pOEMDM = hostSettings_.get();
-    host_->pPsParam = &hostParam_;
-    context_.lParam = reinterpret_cast<LPARAM>(host_.get());
-  } else {
-    context_.lParam = reinterpret_cast<LPARAM>(state_.get());
-  }
-  const OEMDEV* defaults = Sheet_InitDefaultPrivateDevMode(&context_);
-  if (!defaults) return;
-  settings() = *defaults;
+  if (!sheet_.Init(printer_, options.otherHost)) return;
 
   frame_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(146), nullptr, FrameProc, 0);
   if (!frame_) return;
@@ -126,7 +105,7 @@ PageFrame::~PageFrame() {
 
 HWND PageFrame::Open(int templateId, DLGPROC proc) {
   HWND page = CreateDialogParamW(templates_, MAKEINTRESOURCEW(templateId), frame_, proc,
-                                 reinterpret_cast<LPARAM>(&context_));
+                                 reinterpret_cast<LPARAM>(&sheet_.context));
   if (!page) return nullptr;
   RECT r{};
   GetWindowRect(page, &r);
@@ -145,7 +124,7 @@ void PageFrame::SetMode(int perObject, int object) {
   settings().ColorAdjustMFP.nMatchType = static_cast<BYTE>(object);
 }
 
-void PageFrame::LockSheet() { state_->bPermission = 0; }
+void PageFrame::LockSheet() { sheet_.state->bPermission = 0; }
 
 bool PageFrame::Picture(const std::string& name) const {
   std::filesystem::create_directories("pictures");

@@ -15,6 +15,7 @@
 #include "printoem.h"
 #include "records/sheet_state.h"
 #include "sample_printer.h"
+#include "sample_sheet.h"
 #include "sheet/sheet.h"
 #include "windows.h"
 
@@ -36,9 +37,9 @@ class PageFrame {
   HWND Open(int templateId, DLGPROC proc);
   HWND item(HWND page, int id) const { return GetDlgItem(page, id); }
 
-  OEMDEV& settings() const { return *Sheet_GetPrivateDevMode(&context_); }
-  PageWorkArea& work() const { return *Sheet_GetWorkArea(&context_); }
-  const PageContext* context() const { return &context_; }
+  OEMDEV& settings() const { return *Sheet_GetPrivateDevMode(&sheet_.context); }
+  PageWorkArea& work() const { return *Sheet_GetWorkArea(&sheet_.context); }
+  const PageContext* context() const { return &sheet_.context; }
   HWND frame() const { return frame_; }
   HANDLE printer() const { return printer_; }
   // Selects an object in the frame's list (-1: none).
@@ -60,12 +61,7 @@ class PageFrame {
   std::unique_ptr<vx::test::SamplePrinters> env_;
   HANDLE printer_ = nullptr;
   HMODULE templates_ = nullptr;
-  std::unique_ptr<SheetState> state_;
-  std::unique_ptr<WorkDevMode> work_;
-  std::unique_ptr<OptionHostContext> host_;
-  std::unique_ptr<OEMDEV> hostSettings_;
-  OEMUIPSPARAM hostParam_{};
-  mutable PageContext context_{};
+  vx::test::SampleSheet sheet_;
   HWND frame_ = nullptr;
   bool ready_ = false;
   static std::map<WORD, unsigned> answers_;

@@ -1,0 +1,52 @@
+// A document sheet over a printer for tests of pages and popups: the UI
+// core's sheet state with its working settings, or a sheet of another host
+// (an option-item host with its own private section).  The private section
+// starts as the sheet's defaults.  Header only: include it where the
+// settings library is linked.
+#pragma once
+#include <memory>
+
+#include "locale_defaults/locale_defaults.h"
+#include "printoem.h"
+#include "records/sheet_state.h"
+#include "sheet/sheet.h"
+
+namespace vx::test {
+
+struct SampleSheet {
+  std::unique_ptr<SheetState> state;
+  std::unique_ptr<WorkDevMode> work;
+  std::unique_ptr<OptionHostContext> host;
+  std::unique_ptr<OEMDEV> hostSettings;
+  OEMUIPSPARAM hostParam{};
+  mutable PageContext context{};
+
+  // False when the sheet's defaults can't be had.
+  bool Init(HANDLE printer, bool otherHost) {
+    state = std::make_unique<SheetState>();
+    work = std::make_unique<WorkDevMode>();
+    state->wMarker = kSheetMarkerDocument;
+    state->hPrinter = printer;
+    state->pWorkDevMode = work.get();
+    state->bPermission = 1;
+    if (otherHost) {
+      host = std::make_unique<OptionHostContext>();
+      hostSettings = std::make_unique<OEMDEV>();
+      host->byMarker = 1;
+      host->byKind = kHostKindDocument;
+      hostParam.cbSize = sizeof hostParam;
+      hostParam.hPrinter = printer;
+      hostParam.pOEMDM = hostSettings.get();
+      host->pPsParam = &hostParam;
+      context.lParam = reinterpret_cast<LPARAM>(host.get());
+    } else {
+      context.lParam = reinterpret_cast<LPARAM>(state.get());
+    }
+    const OEMDEV* defaults = Sheet_InitDefaultPrivateDevMode(&context);
+    if (!defaults) return false;
+    *Sheet_GetPrivateDevMode(&context) = *defaults;
+    return true;
+  }
+};
+
+}  // namespace vx::test
