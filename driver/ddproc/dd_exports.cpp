@@ -11,7 +11,7 @@
 #include "devquery/mib.h"
 #include "devquery/usb_status.h"
 #include "model_data/model_data.h"
-#include "port_address/port_address.h"
+#include "devcom/port_address.h"
 #include "windows.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "port_address/port_address.h"
+#include "devcom/port_address.h"
 #include "records/devoption.h"
 #include "sample_printer.h"
 #include "winreg.h"

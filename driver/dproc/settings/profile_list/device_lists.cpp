@@ -10,7 +10,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "model_load/model_load.h"
-#include "port_address/port_address.h"
+#include "devcom/port_address.h"
 #include "profile_list/acquisition_hooks.h"
 #include "profile_list/profile_list.h"
 #include "user_helpers/user_helpers.h"

@@ -1,5 +1,5 @@
 // The per-user DeviceInfo cache.
-#include "devinfo_cache.h"
+#include "devcom/devinfo_cache.h"
 
 #include <cstring>
 #include <iterator>

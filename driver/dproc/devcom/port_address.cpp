@@ -1,4 +1,4 @@
-#include "port_address/port_address.h"
+#include "devcom/port_address.h"
 
 #include <algorithm>
 #include <cstring>

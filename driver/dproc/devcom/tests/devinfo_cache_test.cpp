@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "devquery/devinfo_cache.h"
+#include "devcom/devinfo_cache.h"
 #include "temp_sysroot.h"
 #include "test_printer.h"
 #include "windows.h"
