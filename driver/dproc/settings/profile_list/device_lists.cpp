@@ -10,6 +10,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "model_load/model_load.h"
+#include "devcom/device_values.h"
 #include "devcom/port_address.h"
 #include "profile_list/acquisition_hooks.h"
 #include "profile_list/profile_list.h"
