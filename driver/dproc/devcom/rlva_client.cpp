@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "records/devoption.h"
 #include "libloaderapi.h"
 #include "synchapi.h"
 #include "text_blocks/text_block.h"
@@ -325,6 +327,14 @@ uint32_t RLVA_GetUserBoxList(RLVA_HANDLE handle, void* request, void* answer) {
 void RLVA_WakeUpDevice(const char* address) {
   Locked hold;
   if (auto fn = Entry<WakeUpFn>(kWakeUpDevice)) fn(address);
+}
+
+const char* RLVA_DetailAfter(RLVA_HANDLE handle, uint32_t code) {
+  return code == kRlvaCodeDetail ? RLVA_GetErrorDetail(handle) : "";
+}
+
+uint32_t DevCom_ProxyFlag(const CmnDevCap* cap, const DevOption* options) {
+  return cap && options && cap->bCapUseOSProxySetting && options->UseOSProxySetting ? 0 : 1;
 }
 
 void DevCom_WarmUpClient() { RLVA_AccessWarmUp(); }

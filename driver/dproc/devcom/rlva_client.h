@@ -189,6 +189,18 @@ uint32_t RLVA_GetSingleSignOnInfo(RLVA_HANDLE handle, const char* ssoService, vo
 uint32_t RLVA_GetUserBoxList(RLVA_HANDLE handle, void* request, void* answer);
 void RLVA_WakeUpDevice(const char* address);
 
+// The detail text after a failed call: asked of the client only after code
+// 4 (on the handle of the failed call, null after a configuration check);
+// the empty text after any other code.
+const char* RLVA_DetailAfter(RLVA_HANDLE handle, uint32_t code);
+
+// The proxy flag the configuration check and the access pass: 0 when the
+// model offers "UseOSProxySetting" and the printer's device options have it
+// set, else 1.
+struct CmnDevCap;
+struct DevOption;
+uint32_t DevCom_ProxyFlag(const CmnDevCap* cap, const DevOption* options);
+
 // Forwarders other parts call.
 void DevCom_WarmUpClient();
 void DevCom_WakeUpByRelvane(const char* address);

@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "devcap/devcap.h"
 #include "devcom/rlva_client.h"
+#include "records/devoption.h"
 #include "relvane_device.h"
 #include "temp_sysroot.h"
 #include "text_blocks/text_block.h"
@@ -182,6 +184,40 @@ TEST_F(Device, DetailComesFromTheFailedCallsHandle) {
   ASSERT_EQ(details.size(), 2u);
   EXPECT_EQ(details[1].session, d.Requests("GetPrinterEncryptionSetting")[0].session);
   RLVA_AccessEnd(h);
+}
+
+TEST_F(Device, OnlyCode4AsksForTheDetailOnceOnTheSameHandle) {
+  RelvaneDevice d;
+  RLVA_HANDLE h = Open(d);
+  ASSERT_NE(h, nullptr);
+  for (uint32_t code : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE(code);
+    d.Script("GetAuthCapability", {code, "AuthServerError", "", 0});
+    RlvaAuthCapability cap{};
+    const uint32_t got = RLVA_GetAuthCapability(h, &cap);
+    ASSERT_EQ(got, code);
+    EXPECT_STREQ(RLVA_DetailAfter(h, got), code == 4 ? "AuthServerError" : "");
+  }
+  const auto details = d.Requests("GetErrorDetail");
+  ASSERT_EQ(details.size(), 1u);
+  EXPECT_EQ(details[0].session, d.Requests("GetAuthCapability")[0].session);
+  RLVA_AccessEnd(h);
+}
+
+TEST(ProxyFlag, ZeroOnlyWhenModelAndPrinterBothUseTheSystemProxy) {
+  CmnDevCap cap{};
+  DevOption options{};
+  struct Case {
+    int32_t model;
+    SHORT printer;
+    uint32_t flag;
+  } cases[] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 0}};
+  for (const Case& c : cases) {
+    cap.bCapUseOSProxySetting = c.model;
+    options.UseOSProxySetting = c.printer;
+    EXPECT_EQ(DevCom_ProxyFlag(&cap, &options), c.flag) << c.model << c.printer;
+  }
+  EXPECT_EQ(DevCom_ProxyFlag(nullptr, &options), 1u);
 }
 
 TEST_F(Device, TwoThreadsNeverRunInTheClientAtOnce) {
