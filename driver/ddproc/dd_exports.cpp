@@ -144,7 +144,8 @@ VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR* printerName, const 
     if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return 0;
     const int r = Port_ResolveAddress(printer, 1, printerName, buffer, size, needed);
     ClosePrinter(printer);
-    return r;
+    // A buffer too small answers as the fixed address does: 0 and the size.
+    return r == kPortAddressTooSmall ? 0 : r;
   }
   WCHAR address[65] = {};
   std::memcpy(address, opt->szAcquisitionAddress, sizeof opt->szAcquisitionAddress);  // terminated at 64

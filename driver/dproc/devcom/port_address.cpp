@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "libloaderapi.h"
+#include "securitybaseapi.h"
+#include "sysinfoapi.h"
 #include "winreg.h"
 #include "winspool.h"
 
@@ -34,7 +37,7 @@ int Answer(std::u16string_view text, char* buffer, DWORD size, DWORD* length, bo
   if (!buffer || size < DWORD(need)) {
     if (length) *length = DWORD(need) - (charsOnly ? 1 : 0);
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 1;
+    return kPortAddressTooSmall;
   }
   WideCharToMultiByte(CP_ACP, 0, t.c_str(), -1, buffer, int(size), nullptr, nullptr);
   if (length) *length = DWORD(need) - (charsOnly ? 1 : 0);
@@ -64,7 +67,53 @@ int NetAttached(const WCHAR* portName, const WCHAR* serverName) {
   return 0;
 }
 
-// The port monitor's own answer to "IPAddress".
+// A text of XcvData (`name`), at most `chars` characters; empty when the
+// monitor has none.
+std::u16string XcvText(HANDLE xcv, const WCHAR* name, size_t chars) {
+  DWORD need = 0, status = 0;
+  XcvDataW(xcv, name, nullptr, 0, nullptr, 0, &need, &status);
+  if (!need || need > chars * sizeof(WCHAR)) return {};
+  std::vector<BYTE> text(need + 2, 0);
+  if (!XcvDataW(xcv, name, nullptr, 0, text.data(), need, &need, &status) || status != ERROR_SUCCESS) return {};
+  const auto* w = reinterpret_cast<const WCHAR*>(text.data());
+  size_t n = 0;
+  while (n < need / sizeof(WCHAR) && w[n]) ++n;
+  return std::u16string(w, n);
+}
+
+// A REG_SZ value of at most `chars` characters, terminated within the
+// buffer; empty for any other type.
+std::u16string RegText(HKEY key, const WCHAR* name, size_t chars) {
+  std::vector<WCHAR> text(chars + 1, 0);
+  DWORD type = 0, got = DWORD(chars * sizeof(WCHAR));
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &got) != ERROR_SUCCESS ||
+      type != REG_SZ)
+    return {};
+  size_t n = 0;
+  while (n < got / sizeof(WCHAR) && text[n]) ++n;
+  return std::u16string(text.data(), n);
+}
+
+bool Windows62OrLater() {
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  if (!GetVersionExW(&v)) return true;
+  return v.dwMajorVersion > 6 || (v.dwMajorVersion == 6 && v.dwMinorVersion >= 2);
+}
+
+bool ContainsNoCase(std::u16string_view text, std::u16string_view part) {
+  if (part.empty() || part.size() > text.size()) return part.empty();
+  for (size_t i = 0; i + part.size() <= text.size(); ++i)
+    if (StartsNoCase(text.substr(i), part)) return true;
+  return false;
+}
+
+// The host of a location text into `out`.
+int HostInto(const std::u16string& location, WCHAR* out, DWORD chars) {
+  return !location.empty() && Port_HostFromUrl(location.c_str(), out, chars);
+}
+
+// The port monitor's own answer to "IPAddress", else the WSD lookups.
 int XcvAddress(const WCHAR* serverName, const WCHAR* portName, char* buffer, DWORD size, DWORD* length) {
   std::u16string name;
   if (serverName && *serverName) name = std::u16string(serverName) + u"\\";
@@ -75,7 +124,7 @@ int XcvAddress(const WCHAR* serverName, const WCHAR* portName, char* buffer, DWO
   if (!OpenPrinterW(name.data(), &xcv, &admin) && !OpenPrinterW(name.data(), &xcv, nullptr)) return 0;
   int result = 0;
   DWORD need = 0, status = 0;
-  XcvDataW(xcv, u"IPAddress", nullptr, 0, nullptr, 0, &need, &status);
+  if (!Port_IsAppContainer()) XcvDataW(xcv, u"IPAddress", nullptr, 0, nullptr, 0, &need, &status);
   if (need) {
     std::vector<BYTE> text(need + 2, 0);
     if (XcvDataW(xcv, u"IPAddress", nullptr, 0, text.data(), need, &need, &status) && status == ERROR_SUCCESS) {
@@ -83,6 +132,10 @@ int XcvAddress(const WCHAR* serverName, const WCHAR* portName, char* buffer, DWO
       std::u16string address(w, std::char_traits<char16_t>::length(w));
       if (!address.empty()) result = Answer(address, buffer, size, length);
     }
+  } else {
+    WCHAR host[261] = {};
+    const int found = Windows62OrLater() ? Port_WsdAddress(xcv, host, 260) : Port_WsdAddressLegacy(xcv, host, 260);
+    if (found && host[0]) result = Answer(host, buffer, size, length);
   }
   ClosePrinter(xcv);
   return result;
@@ -105,13 +158,11 @@ int MonitorRegistryAddress(const WCHAR* portName, char* buffer, DWORD size, DWOR
     if (path.size() > 1023) path.resize(1023);
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) continue;
-    BYTE value[514] = {};
-    DWORD type = 0, got = 512;
-    const bool read = RegQueryValueExW(key, m.value, nullptr, &type, value, &got) == ERROR_SUCCESS;
+    // Only a text is an address; anything else is no value of the monitor's.
+    const std::u16string text = RegText(key, m.value, 256);
     RegCloseKey(key);
-    if (!read) continue;
-    const auto* w = reinterpret_cast<const WCHAR*>(value);
-    return Answer(std::u16string_view(w, std::char_traits<char16_t>::length(w)), buffer, size, length);
+    if (text.empty()) continue;
+    return Answer(text, buffer, size, length);
   }
   return 0;
 }
@@ -141,14 +192,163 @@ int UncHost(std::u16string_view port, char* buffer, DWORD size, DWORD* length) {
   return Answer(host, buffer, size, length, true);
 }
 
+// The WSD device id, when the monitor gives a usable one.
+std::u16string DeviceId(HANDLE xcv) {
+  std::u16string id = XcvText(xcv, u"DeviceID", 512);
+  return Port_IsUsableDeviceId(id.c_str()) ? id : std::u16string();
+}
+
 int AddressFromPort(const WCHAR* serverName, const WCHAR* portName, char* buffer, DWORD size, DWORD* length) {
-  if (XcvAddress(serverName, portName, buffer, size, length)) return 1;
-  if (MonitorRegistryAddress(portName, buffer, size, length)) return 1;
-  if (IppUrlHost(View(portName), buffer, size, length)) return 1;
+  if (int r = XcvAddress(serverName, portName, buffer, size, length)) return r;
+  if (int r = MonitorRegistryAddress(portName, buffer, size, length)) return r;
+  if (int r = IppUrlHost(View(portName), buffer, size, length)) return r;
   return UncHost(View(portName), buffer, size, length);
 }
 
 }  // namespace
+
+int Port_HostFromUrl(const WCHAR* url, WCHAR* out, DWORD chars) {
+  if (!url || !out || chars < 2) return 0;
+  out[0] = 0;
+  std::u16string_view text(url, std::char_traits<char16_t>::length(url));
+  if (text.size() > 2048) return 0;
+  // The system's URL cracker, where the system has one.
+  WCHAR system[MAX_PATH] = {};
+  const UINT n = GetSystemDirectoryW(system, MAX_PATH);
+  if (n > 0 && n < MAX_PATH - 16) {
+    const std::u16string path = std::u16string(system, n) + u"\\wininet.dll";
+    if (HMODULE wininet = LoadLibraryW(path.c_str())) {
+      struct UrlComponents {
+        DWORD dwStructSize;
+        LPWSTR lpszScheme;
+        DWORD dwSchemeLength;
+        int nScheme;
+        LPWSTR lpszHostName;
+        DWORD dwHostNameLength;
+        WORD nPort;
+        LPWSTR lpszUserName;
+        DWORD dwUserNameLength;
+        LPWSTR lpszPassword;
+        DWORD dwPasswordLength;
+        LPWSTR lpszUrlPath;
+        DWORD dwUrlPathLength;
+        LPWSTR lpszExtraInfo;
+        DWORD dwExtraInfoLength;
+      };
+      using CrackFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, UrlComponents*);
+      auto crack = reinterpret_cast<CrackFn>(reinterpret_cast<void*>(GetProcAddress(wininet, "InternetCrackUrlW")));
+      WCHAR host[261] = {};
+      UrlComponents c{};
+      c.dwStructSize = sizeof c;
+      c.lpszHostName = host;
+      c.dwHostNameLength = 260;
+      constexpr DWORD kIcuDecode = 0x10000000;
+      const bool cracked = crack && crack(url, 0, kIcuDecode, &c) && host[0];
+      FreeLibrary(wininet);
+      if (cracked) {
+        const size_t len = std::min<size_t>(std::char_traits<char16_t>::length(host), chars - 1);
+        std::memcpy(out, host, len * sizeof(WCHAR));
+        out[len] = 0;
+        return 1;
+      }
+    }
+  }
+  // The own reading: after "//", up to the path, the port cut off outside
+  // brackets, brackets dropped.
+  const size_t slashes = text.find(u"//");
+  if (slashes == std::u16string_view::npos) return 0;
+  std::u16string_view host = text.substr(slashes + 2);
+  host = host.substr(0, host.find(u'/'));
+  bool bracket = false;
+  for (size_t i = 0; i < host.size(); ++i) {
+    if (host[i] == u'[') bracket = true;
+    if (host[i] == u']') bracket = false;
+    if (host[i] == u':' && !bracket) {
+      host = host.substr(0, i);
+      break;
+    }
+  }
+  if (host.size() >= 2 && host.front() == u'[' && host.back() == u']') host = host.substr(1, host.size() - 2);
+  if (host.empty()) return 0;
+  const size_t len = std::min<size_t>(host.size(), chars - 1);
+  std::memcpy(out, host.data(), len * sizeof(WCHAR));
+  out[len] = 0;
+  return 1;
+}
+
+int Port_IsUsableDeviceId(const WCHAR* deviceId) {
+  const std::u16string_view id = View(deviceId);
+  if (id.empty() || id.size() > 200) return 0;
+  if (id.find(u'\\') != std::u16string_view::npos || id.find(u'/') != std::u16string_view::npos) return 0;
+  return id.find(u"..") == std::u16string_view::npos;
+}
+
+int Port_WsdAddress(HANDLE xcv, WCHAR* out, DWORD chars) {
+  if (!out || !chars) return 0;
+  out[0] = 0;
+  if (Port_IsAppContainer()) return 0;
+  const std::u16string id = DeviceId(xcv);
+  if (id.empty()) return 0;
+  const std::u16string path = u"SYSTEM\\CurrentControlSet\\Enum\\SWD\\DAFWSDProvider\\" + id;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  const std::u16string location = RegText(key, u"LocationInformation", 1024);
+  RegCloseKey(key);
+  return HostInto(location, out, chars);
+}
+
+int Port_WsdAddressLegacy(HANDLE xcv, WCHAR* out, DWORD chars) {
+  if (!out || !chars) return 0;
+  out[0] = 0;
+  const std::u16string id = DeviceId(xcv);
+  if (id.empty()) return 0;
+  // The subkeys of `path`, in index order, each handed to `take` until it
+  // answers other than -1 (0: stop with nothing, 1: found).
+  auto walk = [](const std::u16string& path, auto take) -> int {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return -1;
+    int result = -1;
+    for (DWORD i = 0; result == -1 && i < 4096; ++i) {
+      WCHAR name[256] = {};
+      DWORD n = 256;
+      if (RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      if (!name[0]) continue;
+      HKEY sub = nullptr;
+      if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) {
+        result = 0;
+        break;
+      }
+      result = take(std::u16string_view(name, n), sub);
+      RegCloseKey(sub);
+    }
+    RegCloseKey(key);
+    return result;
+  };
+  const std::u16string umb = u"SYSTEM\\CurrentControlSet\\Enum\\" + id + u"\\UMB";
+  int r = walk(umb, [&](std::u16string_view, HKEY sub) {
+    const std::u16string cls = RegText(sub, u"Class", 256);
+    if (cls.size() != 14 || !StartsNoCase(cls, u"WSDPrintDevice")) return -1;
+    return HostInto(RegText(sub, u"LocationInformation", 1024), out, chars) ? 1 : -1;
+  });
+  if (r == -1)
+    r = walk(u"SYSTEM\\CurrentControlSet\\Enum\\IPBusEnumRoot\\UMB", [&](std::u16string_view name, HKEY sub) {
+      if (!ContainsNoCase(name, id)) return -1;
+      return HostInto(RegText(sub, u"LocationInformation", 1024), out, chars) ? 1 : -1;
+    });
+  return r == 1;
+}
+
+int Port_IsAppContainer() {
+  if (!Windows62OrLater()) return 0;
+  HANDLE token = nullptr;
+  if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token) &&
+      !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    return 0;
+  DWORD value = 0, got = 0;
+  const BOOL ok = GetTokenInformation(token, TokenIsAppContainer, &value, sizeof value, &got);
+  CloseHandle(token);
+  return ok && got == sizeof value && value ? 1 : 0;
+}
 
 int Port_IsLocalPort(const WCHAR* portName, const WCHAR* serverName) {
   const std::u16string_view p = View(portName);
@@ -167,7 +367,7 @@ int Port_ResolveAddress(HANDLE printer, int allowStored, const WCHAR* /*printerN
     const WCHAR* port = reinterpret_cast<const PRINTER_INFO_2W*>(i2.data())->pPortName;
     if (port && *port) {
       if (Port_IsLocalPort(port, server)) stored = false;
-      if (AddressFromPort(server, port, buffer, size, length)) return 1;
+      if (int r = AddressFromPort(server, port, buffer, size, length)) return r;
     }
   }
   if (!stored) return 0;
