@@ -1,19 +1,15 @@
 // The device communication behind the Bidi and Relvane exports: the choice
 // between the standard and the group-cached bodies, the forwards, the
-// Relvane client and the communication object.  The bodies of the device
+// communication object.  The bodies of the device
 // conversations belong to the device-communication layer; until it is
 // built, the named hooks below answer as a printer without device
-// communication: nothing cached, no client, no device reached, nothing
+// communication: nothing cached, no device reached, nothing
 // changed.
 #include "dd_devcom.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace {
-
-std::mutex g_clientLock;  // guards the Relvane client module
-HMODULE g_client = nullptr;
 
 // The communication object's areas.
 constexpr size_t kComSize = 2984;
@@ -46,20 +42,7 @@ int Bidi_PrintStart_VerifyAndEncryptKey_Impl(HANDLE, const char*, void*, OEMDEV*
                                              int, int, int, int) {
   return 0;
 }
-// The client module and its entry points come with the device-communication
-// layer; without it there is no client.
-void* RLVA_LoadClient() {
-  std::lock_guard<std::mutex> hold(g_clientLock);
-  return nullptr;
-}
-
 // ---- What this module owns.
-void DD_ReleaseClient() {
-  std::lock_guard<std::mutex> hold(g_clientLock);
-  if (g_client) FreeLibrary(g_client);
-  g_client = nullptr;
-}
-
 void* RLVACom_Create_Impl() {
   auto* block = static_cast<uint8_t*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, kComSize));
   if (!block) return nullptr;

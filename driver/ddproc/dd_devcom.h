@@ -24,10 +24,6 @@ int Bidi_PrintStart_SSO_Impl(HANDLE printer, DevOption* opt, void* com, const ch
 int Bidi_PrintStart_VerifyAndEncryptKey_Impl(HANDLE printer, const char* address, void* com, OEMDEV* priv,
                                              DevOption* opt, void* text, int length, int externalServer, int popup,
                                              int cipherType, int keyId, int modelId, int capability);
-// Loads the Relvane client at an instance's first use; its answer is not used.
-void* RLVA_LoadClient();
-// Frees the Relvane client module under its lock.
-void DD_ReleaseClient();
 // The communication object: a zero-filled block of 2,984 bytes whose head
 // holds its size and the addresses of its three areas; null when memory is
 // short.  Delete answers 0 for null, else 1.

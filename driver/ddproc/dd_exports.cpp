@@ -11,7 +11,7 @@
 #include "devquery/mib.h"
 #include "devquery/usb_status.h"
 #include "model_data/model_data.h"
-#include "port_address/port_address.h"
+#include "devcom/port_address.h"
 #include "records/printer_view.h"
 #include "windows.h"
 
@@ -146,7 +146,8 @@ VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR* printerName, const 
     if (!printerName || !OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) return 0;
     const int r = Port_ResolveAddress(printer, 1, printerName, buffer, size, needed);
     ClosePrinter(printer);
-    return r;
+    // A buffer too small answers as the fixed address does: 0 and the size.
+    return r == kPortAddressTooSmall ? 0 : r;
   }
   WCHAR address[65] = {};
   std::memcpy(address, opt->szAcquisitionAddress, sizeof opt->szAcquisitionAddress);  // terminated at 64

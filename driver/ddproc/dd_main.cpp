@@ -5,6 +5,7 @@
 
 #include "context/instances.h"
 #include "dd_devcom.h"
+#include "devcom/rlva_client.h"
 #include "dd_internal.h"
 #include "devquery/mib.h"
 #include "devmode_rules/host_rules.h"
@@ -31,7 +32,7 @@ HMODULE LoadBeside(const char16_t* name) {
 
 // An instance's first use: the Relvane client, then the model.
 int32_t LoadCurrent(ModelContext* ctx) {
-  RLVA_LoadClient();
+  DevCom_HoldClient(ctx ? ctx : Ctx_Current());
   return DD_LoadResources(ctx);
 }
 
@@ -88,8 +89,8 @@ int32_t DD_LoadResources(ModelContext* ctx) {
 }
 
 int32_t DD_ReleaseInstance() {
-  DD_ReleaseClient();
   ModelContext* ctx = Ctx_Current();
+  DevCom_DropClient(ctx);
   if (!ctx || Ctx_IsStatic(ctx)) return 1;
   Qmd_FreeModelData();
   TextBlock_Free(&ctx->messageStrBlock);

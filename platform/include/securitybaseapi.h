@@ -11,6 +11,8 @@
 //                "enabled" (an elevated administrator, the default),
 //                "denyonly" (an administrator's filtered token: the group is
 //                present for deny entries only) or "none" (a standard user)
+//   process.appcontainer   "yes": the token is an app container's
+//                (TokenIsAppContainer answers 1); any other value: it is not
 //
 // The groups of a token: Everyone, BUILTIN\Users, Administrators as set,
 // NT AUTHORITY\INTERACTIVE and NT AUTHORITY\Authenticated Users.  Accounts
@@ -148,6 +150,7 @@ typedef enum _TOKEN_INFORMATION_CLASS {
   TokenElevationType,
   TokenLinkedToken,
   TokenElevation,
+  TokenIsAppContainer = 29,
 } TOKEN_INFORMATION_CLASS, *PTOKEN_INFORMATION_CLASS;
 
 typedef enum _SID_NAME_USE {
@@ -183,8 +186,9 @@ PUCHAR WINAPI GetSidSubAuthorityCount(PSID pSid);
 PDWORD WINAPI GetSidSubAuthority(PSID pSid, DWORD nSubAuthority);
 
 // Tokens.  A token handle is closed with CloseHandle.  GetTokenInformation
-// knows TokenUser, TokenGroups, TokenPrivileges and TokenElevation; a buffer
-// too small answers ERROR_INSUFFICIENT_BUFFER with the size needed.
+// knows TokenUser, TokenGroups, TokenPrivileges, TokenElevation and
+// TokenIsAppContainer; a buffer too small answers ERROR_INSUFFICIENT_BUFFER
+// with the size needed.
 BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHandle);
 BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL OpenAsSelf, PHANDLE TokenHandle);
 BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,

@@ -52,6 +52,7 @@ struct TokenState {
   SidBytes user;
   std::vector<std::pair<SidBytes, DWORD>> groups;
   bool elevated = false;
+  bool appContainer = false;
   std::mutex mu;
   std::map<DWORD, DWORD> privileges;  // luid -> SE_PRIVILEGE_* attributes
 };
@@ -69,6 +70,7 @@ std::shared_ptr<TokenState> MakeToken() {
   t->groups.push_back({SidFromText(u"S-1-5-4"), kOn});
   t->groups.push_back({SidFromText(u"S-1-5-11"), kOn});
   t->elevated = admin == Admin::kEnabled;
+  t->appContainer = EqualsNoCaseAscii(SysSetting("process.appcontainer", "no"), "yes");
   // A standard user's privileges; an elevated administrator holds more.
   for (DWORD luid : {19u, 25u, 33u, 34u}) t->privileges[luid] = 0;
   t->privileges[23] = SE_PRIVILEGE_ENABLED | SE_PRIVILEGE_ENABLED_BY_DEFAULT;
@@ -220,6 +222,14 @@ extern "C" BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS
         return FALSE;
       }
       reinterpret_cast<TOKEN_ELEVATION*>(buf)->TokenIsElevated = s.elevated;
+      return TRUE;
+    case TokenIsAppContainer:
+      *need = sizeof(DWORD);
+      if (!buf || cap < sizeof(DWORD)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+      }
+      *reinterpret_cast<DWORD*>(buf) = s.appContainer ? 1 : 0;
       return TRUE;
     default:
       SetLastError(ERROR_INVALID_PARAMETER);

@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char16_t* kLocalMon = u"Local Port";
 constexpr const char16_t* kTcpMon = u"Standard TCP/IP Port";
+constexpr const char16_t* kWsdMon = u"WSD Port";
 
 struct PortRec {
   std::u16string name, monitor, description;
@@ -40,7 +41,7 @@ const MonitorRec kBuiltinMonitors[] = {
     {kLocalMon, u"Windows x64", u"localspl.dll"},
     {kTcpMon, u"Windows x64", u"tcpmon.dll"},
     {u"USB Monitor", u"Windows x64", u"usbmon.dll"},
-    {u"WSD Port", u"Windows x64", u"WSDMon.dll"},
+    {kWsdMon, u"Windows x64", u"WSDMon.dll"},
 };
 
 std::vector<PortRec> AllPorts() {
@@ -380,6 +381,7 @@ BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cb
   if (h->kind == PrinterHandle::kXcvMonitor) {
     bool tcp = EqualsNoCaseAscii(h->xcv_target, kTcpMon);
     bool local = EqualsNoCaseAscii(h->xcv_target, kLocalMon);
+    bool wsd = EqualsNoCaseAscii(h->xcv_target, kWsdMon);
     if (cmd == u"AddPort" || cmd == u"DeletePort") {
       if (!admin) {
         status = ERROR_ACCESS_DENIED;
@@ -400,13 +402,26 @@ BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cb
         p.description = kTcpMon;
         p.type = PORT_TYPE_WRITE | PORT_TYPE_READ | PORT_TYPE_NET_ATTACHED;
         if (d.dwProtocol == PROTOCOL_LPR_TYPE) p.tcp_port = 0;  // no LPR client: jobs wait
-      } else if ((local || tcp) && pInputData && cbInputData >= sizeof(WCHAR)) {
+      } else if (wsd && cmd == u"AddPort" && pInputData && cbInputData >= 2 * sizeof(WCHAR)) {
+        // A WSD port: its name, a NUL, then the device id it stands for.
+        const std::u16string text = FieldW(reinterpret_cast<const WCHAR*>(pInputData), cbInputData / sizeof(WCHAR));
+        const size_t nameChars = text.size();
+        const size_t total = cbInputData / sizeof(WCHAR);
+        std::u16string id;
+        if (nameChars + 1 < total)
+          id = FieldW(reinterpret_cast<const WCHAR*>(pInputData) + nameChars + 1, total - nameChars - 1);
+        p.name = text;
+        p.host = ToUtf8(id);
+        p.monitor = kWsdMon;
+        p.description = u"WSD Port";
+        p.type = PORT_TYPE_WRITE | PORT_TYPE_READ | PORT_TYPE_NET_ATTACHED;
+      } else if ((local || tcp || (wsd && cmd == u"DeletePort")) && pInputData && cbInputData >= sizeof(WCHAR)) {
         p.name = FieldW(reinterpret_cast<const WCHAR*>(pInputData), cbInputData / sizeof(WCHAR));
         p.monitor = kLocalMon;
         p.description = u"Local Port";
         p.type = PORT_TYPE_WRITE;
       } else {
-        status = local || tcp ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED;
+        status = local || tcp || wsd ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED;
         return TRUE;
       }
       if (p.name.empty()) {
@@ -450,6 +465,10 @@ BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cb
     return TRUE;
   }
   bool is_tcp = EqualsNoCaseAscii(port->monitor, kTcpMon);
+  if (cmd == u"DeviceID" && EqualsNoCaseAscii(port->monitor, kWsdMon)) {
+    status = WideAnswer(FromUtf8(port->host), pOutputData, cbOutputData, pcbOutputNeeded);
+    return TRUE;
+  }
   if (cmd == u"IPAddress" && is_tcp) {
     status = WideAnswer(FromUtf8(port->host), pOutputData, cbOutputData, pcbOutputNeeded);
     return TRUE;

@@ -25,9 +25,10 @@ bool InstallSampleDriver(const std::string& moduleDir, const std::u16string& mod
   // The resource modules come along where the build made them (the property
   // sheets take their page templates from them), and so does the JPEG
   // encoder the graphics module loads from its own folder, the bidirectional
-  // device library the device module loads from its own, and the settings
-  // API module.
-  for (const char* f : {"VORDEX_S.DLL", "VORDEX_R.DLL", "VORDEX_J.DLL", "VORDEX_B.DLL", "VORDEX_E.DLL"}) {
+  // device library the device module loads from its own, the settings API
+  // module and the web-service client.
+  for (const char* f :
+       {"VORDEX_S.DLL", "VORDEX_R.DLL", "VORDEX_J.DLL", "VORDEX_B.DLL", "VORDEX_E.DLL", "VORDEX_O.DLL"}) {
     if (!std::filesystem::exists(moduleDir + "/" + f)) continue;
     deps += vx::FromUtf8(f);
     deps.push_back(0);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "port_address/port_address.h"
+#include "devcom/port_address.h"
 #include "records/devoption.h"
 #include "sample_printer.h"
 #include "winreg.h"
@@ -143,7 +143,7 @@ TEST_F(DeviceAddress, StoredAddressBehindANetworkPortAndTheBufferSize) {
   char small[8] = {'x'};
   DWORD needed = 0;
   SetLastError(0);
-  EXPECT_EQ(address_(u"Office", opt_.get(), small, sizeof small, &needed), 1);
+  EXPECT_EQ(address_(u"Office", opt_.get(), small, sizeof small, &needed), 0);
   EXPECT_EQ(needed, 35u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(small[0], 'x');

@@ -12,7 +12,8 @@
 #include "page_hooks/page_hooks.h"
 #include "stop_icons/stop_icons.h"
 #include "perpage_lists/perpage_lists.h"
-#include "port_address/port_address.h"
+#include "devcom/port_address.h"
+#include "devcom/rlva_client.h"
 #include "sheet/sheet.h"
 #include "transfer/personal_info.h"
 #include "transfer/settings_transfer.h"
@@ -39,6 +40,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     Qmd_SetModelDataServices(services);
     ModelLoadServices load = ModelLoad_Services();
     load.freeErrorMessages = ZUDEROV_FreeErrorMessages;
+    load.holdWebClient = DevCom_HoldClient;
+    load.dropWebClient = DevCom_DropClient;
     ModelLoad_SetServices(load);
     // Pages find the device behind the printer's port, and keep the private
     // part monochrome where the printer is.

@@ -13,7 +13,7 @@
 
 #include "context/model_context.h"
 #include "model_texts/model_texts.h"
-#include "port_address/port_address.h"
+#include "devcom/port_address.h"
 #include "records/private_escapes.h"
 #include "module/module.h"
 #include "job/job_data.h"

@@ -112,6 +112,20 @@ TEST_F(Token, AdministratorsGroupFollowsTheSetting) {
   }
 }
 
+TEST_F(Token, AppContainerFollowsTheSetting) {
+  for (const char* setting : {"yes", "no", ""}) {
+    vx::test::TempSysRoot root;  // a token is made once per root
+    if (*setting) vx::SetSysSetting("process.appcontainer", setting);
+    HANDLE t = Open(TOKEN_QUERY);
+    DWORD value = 7, got = 0;
+    EXPECT_FALSE(GetTokenInformation(t, TokenIsAppContainer, &value, 2, &got));
+    EXPECT_EQ(got, sizeof(DWORD));
+    ASSERT_TRUE(GetTokenInformation(t, TokenIsAppContainer, &value, sizeof value, &got));
+    EXPECT_EQ(value, std::string(setting) == "yes" ? 1u : 0u) << setting;
+    CloseHandle(t);
+  }
+}
+
 TEST_F(Token, SidTextRoundTrip) {
   struct Case {
     const char16_t* in;

@@ -2,7 +2,6 @@
 #include "model_load/model_load.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "cipher/cipher.h"
 #include "context/instances.h"
@@ -55,34 +54,6 @@ const char* const kDeviceModuleExportNames[kDeviceModuleExports] = {
     "DDProc_BdcGroupTableCnt",
 };
 
-const char* const kWebClientExportNames[kWebClientExports] = {
-    "RLVAConfigurationCheck",
-    "RLVAAccessWarmUp",
-    "RLVAAccessInit",
-    "RLVAAccessEnd",
-    "RLVAGetErrorDetail",
-    "RLVAGetAuthCapability",
-    "RLVALogin",
-    "RLVALogout",
-    "RLVAGetDeviceInfo",
-    "RLVAGetDeviceInfoDetail",
-    "RLVAGetPrinterEncryptionSetting",
-    "RLVAGetDevicePermanentSetting",
-    "RLVAGetFileInfo",
-    "RLVAGetMiddleServerSetting",
-    "RLVAGetAbbrConfiguration",
-    "RLVAGetAbbr",
-    "RLVAGetPrinterEncryptionSettingForDriver",
-    "RLVAGetDevicePermanentSettingForDriver",
-    "RLVAGetFileInfoForDriver",
-    "RLVAGetSingleSignOnInfo",
-    "RLVAGetJobList",
-    "RLVAGetJobJournalList",
-    "RLVAGetGammaCorrectionTableForDriver",
-    "RLVAGetUserBoxList",
-    "RLVAWakeUpDevice",
-};
-
 namespace {
 
 ModelLoadServices g_services{
@@ -94,10 +65,8 @@ ModelLoadServices g_services{
       Cst_ResolveRecords(records, count, items, cap);
     },
     [] { Cst_FreeResolvedRecords(); },
-    UserBox_ResetList, nullptr, nullptr, nullptr, nullptr};
+    UserBox_ResetList, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 DeviceModuleBinding g_device{};
-WebClientBinding g_web{};
-std::mutex g_webLock;  // the web-service client binding has a lock of its own
 
 HMODULE LoadBeside(const char16_t* fileName) {
   char16_t path[MAX_PATH];
@@ -118,32 +87,9 @@ void ReleaseDialogModule() {
   if (HMODULE m = Module_GetDialogResModule()) FreeLibrary(m);
   Module_SetDialogResModule(nullptr);
 }
-void ReleaseWebClient() {
-  std::lock_guard<std::mutex> g(g_webLock);
-  if (g_web.module) FreeLibrary(g_web.module);
-  g_web = WebClientBinding{};
-}
 void ReleaseDeviceModule() {
   if (g_device.module) FreeLibrary(g_device.module);
   g_device = DeviceModuleBinding{};
-}
-
-void BindWebClient() {
-  std::lock_guard<std::mutex> g(g_webLock);
-  if (g_web.module) return;
-  HMODULE m = LoadBeside(u"VORDEX_O.DLL");
-  if (!m) return;
-  WebClientBinding b{};
-  b.module = m;
-  for (size_t i = 0; i < kWebClientExports; ++i) {
-    b.entry[i] = Export(m, kWebClientExportNames[i]);
-    if (!b.entry[i]) {
-      // All or nothing: a client without every entry point is not used.
-      FreeLibrary(m);
-      return;
-    }
-  }
-  g_web = b;
 }
 
 void BindDeviceModule() {
@@ -169,12 +115,10 @@ int PerPageRows(const ModelContext* ctx) { return ctx->devCap ? ctx->devCap->nCa
 void ModelLoad_SetServices(const ModelLoadServices& services) { g_services = services; }
 const ModelLoadServices& ModelLoad_Services() { return g_services; }
 const DeviceModuleBinding& ModelLoad_DeviceModule() { return g_device; }
-const WebClientBinding& ModelLoad_WebClient() { return g_web; }
 
 void ModelLoad_Install() {
   Ctx_SetSharedRelease(Shared_ImageResModule, ReleaseImageModule);
   Ctx_SetSharedRelease(Shared_DialogResModule, ReleaseDialogModule);
-  Ctx_SetSharedRelease(Shared_WebClient, ReleaseWebClient);
   Ctx_SetSharedRelease(Shared_DeviceModule, ReleaseDeviceModule);
   Ctx_SetSharedRelease(Shared_VersionTexts, Qmd_ResetVersionTexts);
   Ctx_SetSharedRelease(Shared_ErrorTexts, g_services.freeErrorMessages);
@@ -192,8 +136,7 @@ int32_t ModelLoad_Load(ModelContext* ctx) {
   HoldResourceModule(ctx, Shared_ImageResModule, u"VORDEX_R.DLL", Module_GetImageResModule, Module_SetImageResModule);
   HoldResourceModule(ctx, Shared_DialogResModule, u"VORDEX_S.DLL", Module_GetDialogResModule,
                      Module_SetDialogResModule);
-  Ctx_HoldShared(ctx, Shared_WebClient);
-  BindWebClient();
+  if (s.holdWebClient) s.holdWebClient(ctx);
 
   TextBlock_Alloc(&ctx->messageStrBlock);
   Ctx_AllocChgMessageText(&ctx->chgMessageStrBlock);
@@ -247,7 +190,7 @@ int32_t Ctx_UnloadModel() {
   // The per-page states go before the capability record: their row count is
   // read from it.
   if (!IsUITypeEnabled("_PRP_COVER_TYPE1")) Ctx_FreePerPageCstStates(ctx->perPageCstStates, PerPageRows(ctx));
-  Ctx_DropShared(ctx, Shared_WebClient);
+  if (s.dropWebClient) s.dropWebClient(ctx);
   Ctx_DropShared(ctx, Shared_ImageResModule);
   Cst_FreeConstraintData(&ctx->constraintData);
   if (s.freeOptionIndexTable) s.freeOptionIndexTable();

@@ -35,6 +35,10 @@ struct ModelLoadServices {
   void (*loadSecurityInterface)(ModelContext* ctx);
   void (*freeSecurityInterface)(ModelContext* ctx);
   void (*freeErrorMessages)();  // runs when the last model lets the error texts go
+  // The web-service client: each loaded model takes one hold on its binding
+  // and its teardown gives it back.
+  void (*holdWebClient)(ModelContext* ctx);
+  void (*dropWebClient)(ModelContext* ctx);
 };
 // Set before ModelLoad_Install.  The constraint engine's item table, binding
 // edge and record resolution, and the user box list reset, are installed
@@ -51,13 +55,3 @@ struct DeviceModuleBinding {
   void* entry[kDeviceModuleExports];  // in the order of kDeviceModuleExportNames
 };
 const DeviceModuleBinding& ModelLoad_DeviceModule();
-
-// The web-service client VORDEX_O.DLL: bound only when all 25 entry points
-// resolve; otherwise the module is released and nothing is bound.
-inline constexpr size_t kWebClientExports = 25;
-extern const char* const kWebClientExportNames[kWebClientExports];
-struct WebClientBinding {
-  HMODULE module;
-  void* entry[kWebClientExports];
-};
-const WebClientBinding& ModelLoad_WebClient();

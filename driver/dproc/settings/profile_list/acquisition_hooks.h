@@ -1,6 +1,7 @@
 // Stand-ins for the device-communication services the profile lists use
 // until the device-communication room offers them: they answer as a printer
-// without those services.
+// without those services.  (The SNMP read community comes from the room
+// itself: devcom/device_values.h.)
 #pragma once
 #include <windows.h>
 
@@ -18,9 +19,3 @@ typedef int (*IccProfileAcquirer)(HWND owner, HANDLE printer, void *devCom, DevO
 int DevCom_AcquireIccProfiles(HWND owner, HANDLE printer, void *devCom, DevOption *devOption, OEMDEV *privateDevMode,
                               PageWorkArea *work, IccProfileTable *table);
 void DevCom_SetIccProfileAcquirer(IccProfileAcquirer acquirer);  // null: the stand-in
-
-// The SNMP read community for the printer (at most size - 1 characters, ANSI).
-// No community is built in: without one stored for the printer, the
-// installation's setting HKEY_LOCAL_MACHINE "Software\<vendor>" value
-// "SNMPReadCommunity" is used, and without that the community is empty.
-BOOL Bidi_GetSnmpReadCommunity(HANDLE printer, char *out, DWORD size);

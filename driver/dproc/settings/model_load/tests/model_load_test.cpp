@@ -14,6 +14,7 @@
 #include "context/ctx_heap.h"
 #include "context/instances.h"
 #include "devcap/devcap.h"
+#include "devcom/rlva_client.h"
 #include "heapapi.h"
 #include "model_data/model_data.h"
 #include "model_load/model_load.h"
@@ -62,11 +63,15 @@ class ModelLoad : public ::testing::Test {
     standIns_.emplace_back(std::make_unique<vx::ScopedStandInModule>(u"VORDEX_R.DLL", vx::ModuleExports{}, Counted<0>));
     standIns_.emplace_back(std::make_unique<vx::ScopedStandInModule>(u"VORDEX_S.DLL", vx::ModuleExports{}, Counted<1>));
     standIns_.emplace_back(std::make_unique<vx::ScopedStandInModule>(
-        u"VORDEX_O.DLL", Exports(kWebClientExportNames, kWebClientExports), Counted<2>));
+        u"VORDEX_O.DLL", Exports(kRlvaClientExportNames, kRlvaClientExports), Counted<2>));
     // The device module lacks its last export: that entry stays unbound.
     standIns_.emplace_back(std::make_unique<vx::ScopedStandInModule>(
         u"VORDEX_D.DLL", Exports(kDeviceModuleExportNames, kDeviceModuleExports - 1), Counted<3>));
     vx::MarkModuleAbsent(u"VORDEX_F.DLL");
+    ModelLoadServices services = ModelLoad_Services();
+    services.holdWebClient = DevCom_HoldClient;
+    services.dropWebClient = DevCom_DropClient;
+    ModelLoad_SetServices(services);
     ModelLoad_Install();
     heapBefore_ = CtxHeap_Stats().liveBlocks;
     globalBefore_ = vx::GetHeapStats().live_blocks;
@@ -168,7 +173,7 @@ TEST_F(ModelLoad, FirstSelectionLoadsTheModelAndASecondReadsNoFile) {
   EXPECT_EQ(g_attached[u"VORDEX_R.DLL"], 1);
   EXPECT_EQ(g_attached[u"VORDEX_S.DLL"], 1);
   EXPECT_NE(Module_GetImageResModule(), nullptr);
-  EXPECT_NE(ModelLoad_WebClient().module, nullptr);
+  EXPECT_TRUE(RLVA_IsClientBound());
   EXPECT_NE(ModelLoad_DeviceModule().entry[0], nullptr);
   EXPECT_EQ(ModelLoad_DeviceModule().entry[kDeviceModuleExports - 1], nullptr);
   // No constraint rules in the sample's file for this model is still a rule set.
@@ -255,9 +260,9 @@ TEST_F(ModelLoad, TeardownFreesEverything) {
 
 TEST_F(ModelLoad, WebClientIsBoundOnlyWithAllItsEntryPoints) {
   standIns_.emplace_back(std::make_unique<vx::ScopedStandInModule>(
-      u"VORDEX_O.DLL", Exports(kWebClientExportNames, kWebClientExports - 1), Counted<2>));
+      u"VORDEX_O.DLL", Exports(kRlvaClientExportNames, kRlvaClientExports - 1), Counted<2>));
   ASSERT_EQ(Inst_SelectByPrinterHandle(Printer(u"A", u"VX-C3020")), 1);
-  EXPECT_EQ(ModelLoad_WebClient().module, nullptr);
+  EXPECT_FALSE(RLVA_IsClientBound());
   EXPECT_EQ(g_attached[u"VORDEX_O.DLL"], 0);
 }
 

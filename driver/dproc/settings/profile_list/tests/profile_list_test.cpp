@@ -12,6 +12,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devcom/device_values.h"
 #include "profile_list/acquisition_hooks.h"
 #include "profile_list/profile_list.h"
 #include "temp_sysroot.h"

@@ -1,0 +1,111 @@
+#include "middle_server/middle_server.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "user_helpers/user_helpers.h"
+#include "winreg.h"
+
+namespace {
+
+// The key for one operation, closed at the end of its scope.
+class Key {
+ public:
+  Key(HANDLE printer, const WCHAR* vendor) {
+    if (!MidSrv_OpenKey(printer, vendor, &key_)) key_ = nullptr;
+  }
+  ~Key() {
+    if (key_) RegCloseKey(key_);
+  }
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  explicit operator bool() const { return key_ != nullptr; }
+  HKEY get() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+// A value of exactly `size` bytes into `out` (when given).
+int ReadExact(HANDLE printer, const WCHAR* vendor, const WCHAR* name, void* out, DWORD size) {
+  Key k(printer, vendor);
+  if (!k) return 0;
+  DWORD type = 0, got = 0;
+  if (RegQueryValueExW(k.get(), name, nullptr, &type, nullptr, &got) != ERROR_SUCCESS || got != size) return 0;
+  std::vector<BYTE> data(size, 0);
+  if (RegQueryValueExW(k.get(), name, nullptr, &type, data.data(), &got) != ERROR_SUCCESS || got != size) return 0;
+  if (out) std::memcpy(out, data.data(), size);
+  return 1;
+}
+
+int Write(HANDLE printer, const WCHAR* vendor, const WCHAR* name, DWORD type, const void* data, DWORD size) {
+  Key k(printer, vendor);
+  return k && RegSetValueExW(k.get(), name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+}
+
+int Delete(HANDLE printer, const WCHAR* vendor, const WCHAR* name) {
+  Key k(printer, vendor);
+  return k && RegDeleteValueW(k.get(), name) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+int MidSrv_OpenKey(HANDLE printer, const WCHAR* vendor, HKEY* out) {
+  if (!out) return 0;
+  *out = nullptr;
+  WCHAR driver[260] = {}, name[260] = {};
+  if (!printer || !vendor || !Cmn_GetDriverName(printer, driver, 260) || !Cmn_GetPrinterName(printer, name, 260))
+    return 0;
+  driver[259] = name[259] = 0;
+  const WCHAR* p = name;
+  while (*p == u'\\') ++p;
+  if (!*p || !*driver) return 0;
+  const std::u16string path = u"Software\\" + std::u16string(vendor) + u"\\" + std::u16string(driver) + u"\\" +
+                              std::u16string(p) + u"\\Middle Server Setting";
+  return Reg_OpenUserKey(nullptr, TRUE, path.c_str(), out) == ERROR_SUCCESS ? 1 : 0;
+}
+
+#define VX_MIDSRV_DWORD(Name, Value)                                                  \
+  int MidSrv_Read##Name(HANDLE printer, const WCHAR* vendor, DWORD* value) {         \
+    return ReadExact(printer, vendor, Value, value, sizeof(DWORD));                  \
+  }                                                                                  \
+  int MidSrv_Write##Name(HANDLE printer, const WCHAR* vendor, DWORD value) {         \
+    return Write(printer, vendor, Value, REG_DWORD, &value, sizeof value);           \
+  }
+VX_MIDSRV_DWORD(UserType, u"UserType")
+VX_MIDSRV_DWORD(UpdateFlag, u"UpdateFlag")
+VX_MIDSRV_DWORD(UpdateCount, u"UpdateCount")
+VX_MIDSRV_DWORD(LastUpdateCount, u"LastUpdateCount")
+#undef VX_MIDSRV_DWORD
+
+int MidSrv_ReadResetFlag(HANDLE printer, const WCHAR* vendor, int32_t* value) {
+  return ReadExact(printer, vendor, u"ResetFlag", value, sizeof(int32_t));
+}
+
+int MidSrv_WriteResetFlag(HANDLE printer, const WCHAR* vendor, int32_t value) {
+  Delete(printer, vendor, u"ResetFlag");
+  return Write(printer, vendor, u"ResetFlag", REG_DWORD, &value, sizeof value);
+}
+
+int MidSrv_ReadRenewalFlag(HANDLE printer, const WCHAR* vendor, int32_t* value) {
+  return ReadExact(printer, vendor, u"RenewalFlag", value, sizeof(int32_t));
+}
+
+int MidSrv_WriteRenewalFlag(HANDLE printer, const WCHAR* vendor, int32_t value) {
+  return Write(printer, vendor, u"RenewalFlag", REG_BINARY, &value, sizeof value);
+}
+
+int MidSrv_DeleteRenewalFlag(HANDLE printer, const WCHAR* vendor) { return Delete(printer, vendor, u"RenewalFlag"); }
+
+#define VX_MIDSRV_RECORD(Name, Value)                                                    \
+  int MidSrv_Read##Name(HANDLE printer, const WCHAR* vendor, BYTE* buffer) {            \
+    return ReadExact(printer, vendor, Value, buffer, kInterimUISize);                   \
+  }                                                                                     \
+  int MidSrv_Write##Name(HANDLE printer, const WCHAR* vendor, const BYTE* buffer) {     \
+    return buffer ? Write(printer, vendor, Value, REG_BINARY, buffer, kInterimUISize) : 0; \
+  }                                                                                     \
+  int MidSrv_Delete##Name(HANDLE printer, const WCHAR* vendor) { return Delete(printer, vendor, Value); }
+VX_MIDSRV_RECORD(InterimUI, u"InterimUI")
+VX_MIDSRV_RECORD(InterimUITmp, u"InterimUITmp")
+#undef VX_MIDSRV_RECORD

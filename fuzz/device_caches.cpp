@@ -1,0 +1,103 @@
+// Arbitrary bytes as the per-user device caches hold them: the stored
+// control information (decoded into the device's middle-server record) and
+// the device-information values (behind "RenewalInfo" of any size), read
+// back under each cipher setting.  The first byte chooses what is read and
+// how; readers must stay inside their buffers whatever the stored counts and
+// lengths claim.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cipher/cipher.h"
+#include "context/model_context.h"
+#include "devcom/control_info.h"
+#include "devcom/devinfo_cache.h"
+#include "vx/paths.h"
+#include "winreg.h"
+
+namespace {
+
+const char kKeys[] =
+    "vxkeys 1\n"
+    "builtin 12345678901234567890\n"
+    "des 1 0 0123456789abcdef\n"
+    "text 1 0 000102030405060708090a0b0c0d0e0f10111213\n";
+
+const WCHAR* kVendor = u"Vordex";
+const WCHAR* kPrinter = u"Office";
+const WCHAR* kDriver = u"VX-C Series";
+
+ModelContext& Context() {
+  static ModelContext* ctx = [] {
+    char tmpl[] = "/tmp/vxfuzz-caches-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    const std::string root = dir ? dir : "/tmp";
+    setenv("VX_SYSROOT", root.c_str(), 1);
+    std::ofstream(root + "/keys", std::ios::binary | std::ios::trunc) << kKeys;
+    static std::u16string keys = vx::WindowsPath(root + "/keys");
+    CipherKeys_SetFile(keys.c_str());
+    auto* c = new ModelContext();
+    c->encKeyId = 1;
+    Ctx_SetCurrent(c);
+    return c;
+  }();
+  return *ctx;
+}
+
+void Store(const WCHAR* name, const uint8_t* data, size_t size) {
+  HKEY key = DevInfo_OpenKey(kVendor, kPrinter, kDriver);
+  if (!key) return;
+  RegSetValueExW(key, name, 0, REG_BINARY, data, DWORD(size));
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  ModelContext& ctx = Context();
+  ctx.encryptionType = data[0] % 3;
+  const uint8_t choice = data[1];
+  data += 2;
+  size -= 2;
+
+  if ((choice & 1) == 0) {
+    // The stored value as read: exactly its size, the input at its start; the
+    // head is made valid on request so the items are reached.
+    std::vector<uint8_t> value(kControlInfoSize, 0);
+    std::memcpy(value.data(), data, size < value.size() ? size : value.size());
+    if (choice & 2) {
+      std::memcpy(value.data(), "QVCI", 4);
+      std::memcpy(value.data() + 8, &kControlInfoVersion, 8);
+    }
+    std::vector<uint8_t> settings(kMiddleServerSettingsSize, 0xA5);
+    CtrlInfo_Decode(nullptr, value.data(), (choice & 4) ? nullptr : settings.data());
+    return 0;
+  }
+
+  // "RenewalInfo" takes the first part of the input, the value the rest.
+  const size_t split = size ? (size_t(choice >> 1) * size / 128) % (size + 1) : 0;
+  Store(u"RenewalInfo", data, split);
+  static const struct {
+    const WCHAR* name;
+    uint32_t kind;
+    size_t size;
+  } kFixed[] = {{u"Configuration", kKindConfiguration, 344}, {u"AuthCapability", kKindAuthCapability, 744},
+                {u"EncryptionInfo", kKindEncryptionInfo, 64}, {u"TintBlock", kKindTintBlock, 388}};
+  const auto& f = kFixed[(choice >> 3) & 3];
+  Store(f.name, data + split, size - split);
+  if (f.kind >= kKindEncryptionInfo)
+    DevInfo_Free(DevInfo_ReadEnciphered(kVendor, kPrinter, kDriver, f.name, f.kind, nullptr, f.size));
+  else
+    DevInfo_Free(DevInfo_ReadFixed(kVendor, kPrinter, kDriver, f.name, f.kind, f.size));
+  Store(u"InputTrayInfo", data + split, size - split);
+  DevInfo_FreeList(DevInfo_ReadInputTrayInfo(kVendor, kPrinter, kDriver));
+  DevInfo_FreeRenewalInfo(DevInfo_ReadRenewalInfo(kVendor, kPrinter, kDriver));
+  return 0;
+}

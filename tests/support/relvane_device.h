@@ -1,0 +1,89 @@
+// A scripted Relvane device for tests: a TLS service on a free loopback port
+// with a certificate made for it, listed in the test's system root as
+// devices/<address>.relvane so that the web-service client finds it.  Each
+// operation answers from its script (code, detail, answer record, delay);
+// every request it got is kept in memory only, for the test to read.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vx::test {
+
+struct RelvaneScript {
+  uint32_t code = 0;
+  std::string detail;       // answered by GetErrorDetail after this operation failed
+  std::string answer;       // the answer record's bytes
+  int delayMs = 0;          // silence before answering
+};
+
+struct RelvaneRequest {
+  std::string op;
+  uint64_t session = 0;
+  std::map<std::string, std::string> fields;
+
+  std::string Text(const std::string& name) const;
+  bool Has(const std::string& name) const { return fields.count(name) != 0; }
+  template <typename T>
+  T Number(const std::string& name) const {
+    T v{};
+    auto it = fields.find(name);
+    if (it != fields.end() && it->second.size() == sizeof v) std::memcpy(&v, it->second.data(), sizeof v);
+    return v;
+  }
+};
+
+class RelvaneDevice {
+ public:
+  // Starts the service and writes its entry (time-out in milliseconds).
+  explicit RelvaneDevice(std::string address = "192.0.2.10", int timeoutMs = 3000);
+  ~RelvaneDevice();
+  RelvaneDevice(const RelvaneDevice&) = delete;
+  RelvaneDevice& operator=(const RelvaneDevice&) = delete;
+
+  const std::string& Address() const { return address_; }
+  uint16_t Port() const { return port_; }
+
+  // The answer of an operation ("ConfigurationCheck", "AccessInit", ...);
+  // without a script an operation answers code 0 and no record.
+  void Script(const std::string& op, RelvaneScript script);
+  // Every request so far, in order of arrival.
+  std::vector<RelvaneRequest> Requests() const;
+  std::vector<RelvaneRequest> Requests(const std::string& op) const;
+  // The most requests ever in progress at once.
+  int MostAtOnce() const { return mostAtOnce_; }
+
+  // Rewrites the entry: another endpoint host, or a certificate that is not
+  // this device's.
+  void WriteEntry(const std::string& host, bool ownCertificate = true);
+  void RemoveEntry();
+
+ private:
+  void Serve();
+  void Handle(int fd);
+
+  struct Tls;
+  std::string address_;
+  int timeoutMs_;
+  uint16_t port_ = 0;
+  int listen_ = -1;
+  std::unique_ptr<Tls> tls_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> atOnce_{0};
+  std::atomic<int> mostAtOnce_{0};
+  std::atomic<uint64_t> nextSession_{1};
+  mutable std::mutex lock_;
+  std::map<std::string, RelvaneScript> scripts_;
+  std::map<uint64_t, std::string> lastDetail_;  // per session, 0 before any access
+  std::vector<RelvaneRequest> requests_;
+  std::thread server_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace vx::test
