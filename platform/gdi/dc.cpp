@@ -5,6 +5,7 @@
 
 #include "errhandlingapi.h"
 #include "gdi_internal.h"
+#include "vx/gdi_follow.h"
 #include "vx/text.h"
 #include "winerror.h"
 
@@ -241,6 +242,14 @@ HDC WINAPI CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODE
   return CreateDCW(driver, device, port, devmode);
 }
 
+bool vx::gdi::FollowCompatibleDcs(HDC h, bool on) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc) return false;
+  dc->followCompatible = on;
+  return true;
+}
+
 HDC WINAPI CreateCompatibleDC(HDC h) {
   GDI_LOCK;
   if (h && !FindDc(h)) {
@@ -250,6 +259,13 @@ HDC WINAPI CreateCompatibleDC(HDC h) {
   auto dc = std::make_shared<Dc>();
   dc->type = OBJ_MEMDC;
   dc->memory = true;
+  if (h) {
+    auto like = FindDc(h);
+    if (like->recorder && like->followCompatible) {
+      dc->recorder = like->recorder;
+      dc->followCompatible = true;
+    }
+  }
   HDC out = NewDc(dc);
   dc->st.bitmap = StockBitmap();
   dc->st.hBitmap = StockBitmapHandle();

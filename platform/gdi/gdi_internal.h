@@ -148,6 +148,7 @@ struct Dc : GdiObj {
   DcState st;
   std::vector<DcState> saved;
   std::shared_ptr<Recorder> recorder;
+  bool followCompatible = false;  // compatible DCs share the recorder
   // Figures captured between BeginPath and EndPath, in target pixels.
   struct Path {
     bool open = false;
