@@ -11,9 +11,10 @@
 // The 8-bit layers are stored run-length encoded (they are mostly white).
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "../tiles/bmp_file.h"
 
 namespace {
 
@@ -42,45 +43,6 @@ struct Canvas {
   }
 };
 
-void U16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void U32(std::vector<uint8_t>& b, uint32_t v) {
-  U16(b, v & 0xFFFF);
-  U16(b, v >> 16);
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& b) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-  return bool(f);
-}
-
-std::vector<uint8_t> Header(int w, int h, int bpp, uint32_t compression, const std::vector<uint32_t>& palette,
-                            size_t bitsSize) {
-  const uint32_t offset = 14 + 40 + uint32_t(palette.size()) * 4;
-  std::vector<uint8_t> b;
-  b.push_back('B');
-  b.push_back('M');
-  U32(b, offset + uint32_t(bitsSize));
-  U32(b, 0);
-  U32(b, offset);
-  U32(b, 40);
-  U32(b, uint32_t(w));
-  U32(b, uint32_t(h));
-  U16(b, 1);
-  U16(b, uint16_t(bpp));
-  U32(b, compression);
-  U32(b, uint32_t(bitsSize));
-  U32(b, 3780);
-  U32(b, 3780);
-  U32(b, uint32_t(palette.size()));
-  U32(b, 0);
-  for (uint32_t c : palette) U32(b, c);
-  return b;
-}
-
 // An 8-bit layer, run-length encoded, rows bottom-up.
 bool WriteLayer(const std::string& path, const Canvas& c) {
   std::vector<uint8_t> bits;
@@ -99,9 +61,7 @@ bool WriteLayer(const std::string& path, const Canvas& c) {
   bits.push_back(0);
   bits.push_back(1);  // end of bitmap
   std::vector<uint32_t> pal(std::begin(kPalette), std::end(kPalette));
-  std::vector<uint8_t> b = Header(c.w, c.h, 8, 1 /* BI_RLE8 */, pal, bits.size());
-  b.insert(b.end(), bits.begin(), bits.end());
-  return WriteFile(path, b);
+  return bmp_file::Write(path, bmp_file::Make(c.w, c.h, 8, 1 /* BI_RLE8 */, pal, bits));
 }
 
 // A 4-bit bitmap of palette indexes below 16.
@@ -115,9 +75,7 @@ bool WriteNibbles(const std::string& path, const Canvas& c) {
     }
   std::vector<uint32_t> pal(std::begin(kPalette), std::end(kPalette));
   pal.resize(16, 0xFFFFFF);
-  std::vector<uint8_t> b = Header(c.w, c.h, 4, 0, pal, bits.size());
-  b.insert(b.end(), bits.begin(), bits.end());
-  return WriteFile(path, b);
+  return bmp_file::Write(path, bmp_file::Make(c.w, c.h, 4, 0, pal, bits));
 }
 
 // ---- The machine families.  Coordinates are pixels of the 200 x 200 layer.
@@ -316,9 +274,7 @@ bool WriteLogo(const std::string& path) {
       p[1] = uint8_t(rgb >> 8);
       p[2] = uint8_t(rgb >> 16);
     }
-  std::vector<uint8_t> b = Header(c.w, c.h, 24, 0, {}, bits.size());
-  b.insert(b.end(), bits.begin(), bits.end());
-  return WriteFile(path, b);
+  return bmp_file::Write(path, bmp_file::Make(c.w, c.h, 24, 0, {}, bits));
 }
 
 // The hard-disk mark: a drive outline, filled when a disk is installed.
@@ -361,7 +317,7 @@ int main(int argc, char** argv) {
   ok = WriteNibbles(name(602), DiskMark(true)) && ok;
   ok = WriteLogo(name(801)) && ok;
   for (int id : {601, 602, 801}) listed(id);
-  ok = WriteFile(dir + "/printer_view.rc", std::vector<uint8_t>(script.begin(), script.end())) && ok;
+  ok = bmp_file::Write(dir + "/printer_view.rc", std::vector<uint8_t>(script.begin(), script.end())) && ok;
   if (!ok) {
     std::fprintf(stderr, "vordex_d_printer_view: cannot write into %s\n", dir.c_str());
     return 1;
