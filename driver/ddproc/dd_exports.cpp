@@ -1,6 +1,4 @@
 // The exports of VORDEX_D, bound by name by the other driver modules.
-// The printer view is a service this build of the module does not offer
-// yet: its entries answer as a module without the service answers.
 #include <cstring>
 #include <type_traits>
 
@@ -12,7 +10,8 @@
 #include "devquery/usb_status.h"
 #include "model_data/model_data.h"
 #include "devcom/port_address.h"
-#include "records/printer_view.h"
+#include "printerview/printer_view.h"
+#include "text_blocks/text_block.h"
 #include "windows.h"
 
 namespace {
@@ -33,8 +32,10 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 // ---- 1-10.
-// The pages hand the printer drawing its 193-byte description.
-VX_EXPORT void WINAPI DrawPrinterView(HDC, const RECT*, const PrinterViewInfo*) { DD_BindCurrentDriver(nullptr); }
+VX_EXPORT void WINAPI DrawPrinterView(HDC dc, const RECT* rect, const PrinterViewInfo* info) {
+  DD_BindCurrentDriver(nullptr);
+  PV_Draw(Module_GetInstance(), dc, rect, info);
+}
 
 // The current model's name; always terminated within `count` characters.
 VX_EXPORT LPWSTR WINAPI CopyDriverName(LPWSTR buffer, size_t count) {
@@ -118,8 +119,12 @@ VX_EXPORT void* WINAPI MIB_ProfileRequest(const char* address, const char* commu
 }
 VX_EXPORT HLOCAL WINAPI MIB_FreeProfileInfo(HLOCAL list) { return MIB_FreeOverlayInfo(list); }
 VX_EXPORT const void* WINAPI GET_MrkSupItemList() { return (void)Zero(), kMibConsumables; }
-VX_EXPORT int WINAPI DrawLogoImage(HDC, HWND, void*, int) { return Zero(); }
-VX_EXPORT int WINAPI DrawLogoVersionTab(HDC, void*, int, int) { return Zero(); }
+// The module carries no page logos: nothing is drawn.
+VX_EXPORT int WINAPI DrawLogoImage(HDC, HWND, const RECT*, int) { return Zero(); }
+VX_EXPORT int WINAPI DrawLogoVersionTab(HDC dc, HWND, int x, int y) {
+  DD_BindCurrentDriver(nullptr);
+  return PV_DrawVersionLogo(Module_GetInstance(), dc, x, y);
+}
 
 // ---- 32-46.
 VX_EXPORT int WINAPI DDProc_DeviceCapabilities(CmnDevCap* cap, void* optionTable, OEMDEV* priv, DevOption* opt,

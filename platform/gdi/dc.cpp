@@ -5,6 +5,7 @@
 
 #include "errhandlingapi.h"
 #include "gdi_internal.h"
+#include "vx/gdi_follow.h"
 #include "vx/text.h"
 #include "winerror.h"
 
@@ -241,6 +242,14 @@ HDC WINAPI CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODE
   return CreateDCW(driver, device, port, devmode);
 }
 
+bool vx::gdi::FollowCompatibleDcs(HDC h, bool on) {
+  GDI_LOCK;
+  auto dc = FindDc(h);
+  if (!dc) return false;
+  dc->followCompatible = on ? 1 : 0;
+  return true;
+}
+
 HDC WINAPI CreateCompatibleDC(HDC h) {
   GDI_LOCK;
   if (h && !FindDc(h)) {
@@ -250,11 +259,16 @@ HDC WINAPI CreateCompatibleDC(HDC h) {
   auto dc = std::make_shared<Dc>();
   dc->type = OBJ_MEMDC;
   dc->memory = true;
-  // A memory DC made for a recorded DC records into the same recorder, so
-  // what is composed off screen shows in the recording too.
+  // A memory DC made for a recorded screen DC records into the same
+  // recorder, so what is composed off screen shows in the recording too;
+  // a test may turn that on or off for a DC.
   if (h) {
-    auto source = FindDc(h);
-    if (!source->printer && !source->caps) dc->recorder = source->recorder;
+    auto like = FindDc(h);
+    const bool follow = like->followCompatible < 0 ? !like->printer && !like->caps : like->followCompatible == 1;
+    if (follow) {
+      dc->recorder = like->recorder;
+      dc->followCompatible = like->followCompatible;
+    }
   }
   HDC out = NewDc(dc);
   dc->st.bitmap = StockBitmap();

@@ -148,6 +148,9 @@ struct Dc : GdiObj {
   DcState st;
   std::vector<DcState> saved;
   std::shared_ptr<Recorder> recorder;
+  // Whether compatible DCs share the recorder: -1 as the DC kind says
+  // (screen and memory DCs do, printer and information DCs do not), 0 no, 1 yes.
+  int followCompatible = -1;
   // Figures captured between BeginPath and EndPath, in target pixels.
   struct Path {
     bool open = false;

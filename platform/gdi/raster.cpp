@@ -11,6 +11,12 @@
 namespace vx::gdi {
 
 uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
+  switch (code) {  // the operations blits use most
+    case 0xCC: return s;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x66: return s ^ d;
+  }
   // Each set bit i of the code is the minterm where the pattern, source and
   // destination bits equal bits 2, 1 and 0 of i.
   uint32_t r = 0;
@@ -141,15 +147,25 @@ void BlitBitmap(Dc& dst, POINT a, POINT b, const Bitmap* src, const Dc* srcDc, d
   Clip clip = ClipOf(dst);
   auto area = CombineRects(clip.rects, {r}, RGN_AND);
   double dw = double(b.x) - a.x, dh = double(b.y) - a.y;
+  const int ix = static_cast<int>(sx), iy = static_cast<int>(sy);
+  const bool unscaled = dw == sw && dh == sh && dw > 0 && dh > 0 && sx == ix && sy == iy;
   for (const RECT& c : area)
     for (int y = c.top; y < c.bottom; ++y)
       for (int x = c.left; x < c.right; ++x) {
         uint32_t s = 0;
         if (useSrc) {
-          double tx = (x + 0.5 - a.x) / dw, ty = (y + 0.5 - a.y) / dh;
-          double fx = std::floor(sx + tx * sw), fy = std::floor(sy + ty * sh);
-          if (!(fx >= 0 && fy >= 0 && fx < src->width && fy < src->height)) continue;
-          int px = static_cast<int>(fx), py = static_cast<int>(fy);
+          int px, py;
+          if (unscaled) {  // whole pixels one to one
+            px = ix + (x - a.x);
+            py = iy + (y - a.y);
+            if (px < 0 || py < 0 || px >= src->width || py >= src->height) continue;
+          } else {
+            double tx = (x + 0.5 - a.x) / dw, ty = (y + 0.5 - a.y) / dh;
+            double fx = std::floor(sx + tx * sw), fy = std::floor(sy + ty * sh);
+            if (!(fx >= 0 && fy >= 0 && fx < src->width && fy < src->height)) continue;
+            px = static_cast<int>(fx);
+            py = static_cast<int>(fy);
+          }
           uint32_t v = src->Get(px, py);
           if (src->bpp == 1 && !src->dib && bm->bpp != 1) {
             s = v ? monoOn : monoOff;

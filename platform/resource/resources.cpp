@@ -238,8 +238,64 @@ size_t DibBitsSize(const BITMAPINFOHEADER& h, LONG rows) {
 
 // A packed DIB as a bitmap: a DIB section of its own format, or a bitmap like
 // the display's (monochrome pictures stay monochrome).
+// Expands the runs of an 8-bit run-length encoded DIB (bottom-up rows) into
+// plain rows.  Runs past a row's end or the last row are cut; pixels the
+// runs do not reach stay index 0.  False on a truncated stream.
+bool DecodeRle8(const uint8_t* p, size_t size, LONG width, LONG height, std::vector<uint8_t>& out) {
+  const size_t stride = static_cast<size_t>((width * 8 + 31) / 32) * 4;
+  out.assign(stride * static_cast<size_t>(height), 0);
+  LONG x = 0, y = 0;
+  size_t i = 0;
+  auto put = [&](uint8_t v) {
+    if (x < width && y < height) out[static_cast<size_t>(y) * stride + static_cast<size_t>(x)] = v;
+    ++x;
+  };
+  while (i + 1 < size) {
+    uint8_t a = p[i], b = p[i + 1];
+    i += 2;
+    if (a) {
+      for (int n = 0; n < a; ++n) put(b);
+    } else if (b == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (b == 1) {  // end of bitmap
+      return true;
+    } else if (b == 2) {  // move
+      if (i + 1 >= size) return false;
+      x += p[i];
+      y += p[i + 1];
+      i += 2;
+    } else {  // b literal pixels, padded to a whole word
+      size_t n = b, padded = n + (n & 1);
+      if (size - i < padded) return false;
+      for (size_t k = 0; k < n; ++k) put(p[i + k]);
+      i += padded;
+    }
+    if (y >= height) return true;
+  }
+  return false;
+}
+
 HBITMAP BitmapFromDib(const uint8_t* p, size_t size, bool dibSection) {
   BITMAPINFOHEADER h;
+  if (size >= sizeof h) {
+    std::memcpy(&h, p, sizeof h);
+    if (h.biCompression == BI_RLE8 && h.biBitCount == 8 && h.biHeight > 0 && h.biSize >= sizeof h && h.biSize <= size) {
+      // Hand the plain form to the rest of the loader.
+      BITMAPINFOHEADER plain = h;
+      plain.biCompression = BI_RGB;
+      plain.biSizeImage = 0;
+      size_t colors = h.biClrUsed ? std::min<size_t>(h.biClrUsed, 256) : 256;
+      size_t head = h.biSize + colors * 4;
+      if (head > size || h.biWidth <= 0 || h.biWidth > 16384 || h.biHeight > 16384) return nullptr;
+      std::vector<uint8_t> rows;
+      if (!DecodeRle8(p + head, size - head, h.biWidth, h.biHeight, rows)) return nullptr;
+      std::vector<uint8_t> dib(p, p + head);
+      std::memcpy(dib.data(), &plain, sizeof plain);
+      dib.insert(dib.end(), rows.begin(), rows.end());
+      return BitmapFromDib(dib.data(), dib.size(), dibSection);
+    }
+  }
   size_t head = DibHeaderSize(p, size, &h);
   if (!head || size - head < DibBitsSize(h, h.biHeight)) return nullptr;
   // The colour table may hold fewer entries than the depth allows: give the

@@ -6,10 +6,11 @@
 //   vordex_d_tiles OUTPUT_DIR
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "bmp_file.h"
 
 namespace {
 
@@ -17,15 +18,6 @@ constexpr int kSize = 16;
 
 // ink(x, y) of a 16 x 16 tile.
 using Ink = std::function<bool(int, int)>;
-
-void U16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void U32(std::vector<uint8_t>& b, uint32_t v) {
-  U16(b, v & 0xFFFF);
-  U16(b, v >> 16);
-}
 
 bool WriteTile(const std::string& path, const Ink& ink) {
   const uint32_t stride = 4;  // 16 pixels, padded to a whole 32-bit word
@@ -36,30 +28,7 @@ bool WriteTile(const std::string& path, const Ink& ink) {
       if (ink(x, y)) row[x / 8] &= uint8_t(~(0x80 >> (x % 8)));
     rows.insert(rows.end(), row, row + stride);
   }
-  const uint32_t offset = 14 + 40 + 8;
-  std::vector<uint8_t> b;
-  b.push_back('B');
-  b.push_back('M');
-  U32(b, offset + uint32_t(rows.size()));
-  U32(b, 0);
-  U32(b, offset);
-  U32(b, 40);
-  U32(b, kSize);
-  U32(b, kSize);
-  U16(b, 1);
-  U16(b, 1);
-  U32(b, 0);
-  U32(b, uint32_t(rows.size()));
-  U32(b, 3780);
-  U32(b, 3780);
-  U32(b, 2);
-  U32(b, 0);
-  U32(b, 0x000000);  // index 0 black
-  U32(b, 0xFFFFFF);  // index 1 white
-  b.insert(b.end(), rows.begin(), rows.end());
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-  return bool(f);
+  return bmp_file::Write(path, bmp_file::Make(kSize, kSize, 1, 0, {0x000000, 0xFFFFFF}, rows));
 }
 
 }  // namespace

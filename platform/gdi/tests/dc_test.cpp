@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vx/gdi_follow.h"
 #include "vx/gdi_surface.h"
 #include "wingdi.h"
 
@@ -325,6 +326,21 @@ TEST(DcState, RecordingNamesBitmapsTextAndColours) {
   vx::gdi::SetRecorder(c.dc, nullptr);
   FillRect(c.dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   EXPECT_EQ(rec->calls.size(), 3u);
+}
+
+// Off-screen work is followed unless the recorder turns it off.
+TEST(DcState, CompatibleDcsRecordUnlessTurnedOff) {
+  Canvas c(8, 8);
+  auto rec = vx::gdi::StartRecording(c.dc);
+  RECT r{0, 0, 2, 2};
+  for (bool follow : {false, true}) {
+    rec->Clear();
+    ASSERT_TRUE(vx::gdi::FollowCompatibleDcs(c.dc, follow));
+    HDC mem = CreateCompatibleDC(c.dc);
+    FillRect(mem, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DeleteDC(mem);
+    EXPECT_EQ(rec->calls.size(), follow ? 1u : 0u) << follow;
+  }
 }
 
 TEST(DcState, PngRoundTripKeepsEveryPixel) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "vx/gdi_surface.h"
 #include "vx/resource_blob.h"
 #include "windows.h"
 
@@ -158,6 +159,45 @@ TEST(ResourceBlocks, SystemIconsAreThere) {
   DestroyIcon(info);  // the system keeps its icons
   EXPECT_EQ(LoadIconW(nullptr, IDI_ASTERISK), info);
   EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
+}
+
+// An 8-bit run-length encoded bitmap resource loads as its plain pixels; a
+// stream that stops early or runs past the picture reads nothing beyond it.
+TEST(ResourceBlocks, RunLengthEncodedBitmaps) {
+  auto dib = [](std::vector<uint8_t> runs) {
+    std::vector<uint8_t> d(40 + 2 * 4, 0);
+    BITMAPINFOHEADER h{};
+    h.biSize = 40;
+    h.biWidth = 4;
+    h.biHeight = 2;
+    h.biPlanes = 1;
+    h.biBitCount = 8;
+    h.biCompression = BI_RLE8;
+    h.biClrUsed = 2;
+    std::memcpy(d.data(), &h, sizeof h);
+    const uint8_t colors[] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};  // black, white
+    std::memcpy(d.data() + 40, colors, sizeof colors);
+    d.insert(d.end(), runs.begin(), runs.end());
+    return d;
+  };
+  // Bottom row: white, black x2, white (a run, then a literal); top row white
+  // with a run that overflows the row.
+  Module m(Build({
+      {2, nullptr, 1, nullptr, 0, dib({1, 1, 2, 0, 0, 3, 1, 0, 0, 0, 0, 0, 9, 1, 0, 1})},
+      {2, nullptr, 2, nullptr, 0, dib({1, 1, 2})},  // truncated
+      {2, nullptr, 3, nullptr, 0, dib({0, 4, 1, 1})},  // a literal longer than the data
+  }));
+  HBITMAP bm = LoadBitmapW(m.h, MAKEINTRESOURCEW(1));
+  ASSERT_NE(bm, nullptr);
+  vx::gdi::Image img;
+  ASSERT_TRUE(vx::gdi::Snapshot(bm, img));
+  ASSERT_EQ(img.width, 4);
+  ASSERT_EQ(img.height, 2);
+  const std::vector<uint32_t> want = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0, 0, 0xFFFFFF};
+  EXPECT_EQ(img.pixels, want);
+  DeleteObject(bm);
+  EXPECT_EQ(LoadBitmapW(m.h, MAKEINTRESOURCEW(2)), nullptr);
+  EXPECT_EQ(LoadBitmapW(m.h, MAKEINTRESOURCEW(3)), nullptr);
 }
 
 }  // namespace
