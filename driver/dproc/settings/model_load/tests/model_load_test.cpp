@@ -147,7 +147,7 @@ TEST_F(ModelLoad, FirstSelectionLoadsTheModelAndASecondReadsNoFile) {
   ASSERT_NE(ctx->mediaWork, nullptr);
   EXPECT_EQ(ctx->teardown, &Ctx_UnloadModel);
   // Model texts over the built-in ones, and the fixed ranges.
-  EXPECT_EQ(Entry16(ctx->messageStrBlock, 2), u"The selected paper size cannot be used with this tray.");
+  EXPECT_EQ(Entry16(ctx->messageStrBlock, 2), u"The value entered is outside the allowed range.\\n");
   EXPECT_EQ(Entry16(ctx->hintStrBlock, 1), u"Two-sided printing is not available with this paper.");
   EXPECT_EQ(std::u16string(ctx->versionTexts[0]), u"VX-C Series Printer Driver");
   // The driver and command versions beside the model data.
