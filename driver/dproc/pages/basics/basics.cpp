@@ -19,7 +19,11 @@
 #include "hint_panel/hint_panel.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
+#include "locale_defaults/locale_defaults.h"
 #include "page_header/page_header.h"
+#include "paper_lists/paper_lists.h"
+#include "paper_sizes/paper_sizes.h"
+#include "records/paper_list.h"
 #include "page_hooks/page_hooks.h"
 #include "popup_draw/popup_draw.h"
 #include "prsht.h"
@@ -253,6 +257,96 @@ void ShowTray(HWND page, const OEMDEV *oem) {
 void SetZoomSpinRange(HWND page, const OEMDEV *oem) {
   Dlg_SetUpDownRange(page, kZoomSpin, static_cast<int16_t>(Cap_GetZoomMax()),
                      static_cast<int16_t>(oem->bScaleAuto ? 1 : Cap_GetZoomMin()));
+}
+
+// ---- Paper sizes.
+
+constexpr int32_t kCustomPaper = 256;
+
+// Fills a size combo from a paper list; the custom size item goes last.
+void FillSizes(HWND page, int id, PaperListEntry *list, int count) {
+  if (!Dlg_HasItem(page, id) || !list || count <= 0) return;
+  Dlg_ResetCombo(page, id);
+  PaperListEntry *custom = nullptr;
+  for (int i = 0; i < count; ++i) {
+    if (list[i].paperId == kCustomPaper) {
+      custom = &list[i];
+      continue;
+    }
+    const int at = static_cast<int>(Dlg_InsertComboString(page, id, -1, list[i].name));
+    if (at >= 0) Dlg_SetComboItemData(page, id, at, reinterpret_cast<LPARAM>(&list[i]));
+  }
+  if (custom) {
+    const int at = static_cast<int>(Dlg_InsertComboString(page, id, -1, custom->name));
+    if (at >= 0) Dlg_SetComboItemData(page, id, at, reinterpret_cast<LPARAM>(custom));
+  }
+}
+
+// Selects the current size; an id the list lacks falls back to the sheet's
+// default once.
+void SelectSize(HWND page, const PageContext *context, int id, SHORT OEMDEV::*field) {
+  if (!Dlg_HasItem(page, id)) return;
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  SelectByValue(page, id, oem->*field);
+  if (Dlg_GetComboCurSel(page, id) >= 0) {
+    if (id == kOriginalSize) Basics_SetServerPaperSize(context, oem->nPaperSize);
+    return;
+  }
+  if (const OEMDEV *defaults = Sheet_InitDefaultPrivateDevMode(context)) {
+    oem->*field = defaults->*field;
+    SelectByValue(page, id, oem->*field);
+  }
+}
+
+int ApplyOriginalSize(HWND page, const PageContext *context) {
+  if (!Dlg_HasItem(page, kOriginalSize)) return 1;
+  if (!Page_GetCustomPaperList(context) || Page_GetCustomPaperCount(context) <= 0) return 0;
+  LONG v = 0;
+  if (!SelectedValue(page, kOriginalSize, &v)) return 1;  // no selection: the setting stays
+  return Basics_ReadOriginalSize(context, v);
+}
+
+int ApplyOutputSize(HWND page, const PageContext *context) {
+  if (!Dlg_HasItem(page, kOutputSize)) return 1;
+  LONG v = 0;
+  if (!SelectedValue(page, kOutputSize, &v)) return 1;
+  Sheet_GetPrivateDevMode(context)->nOutPaperSize = static_cast<SHORT>(v);
+  Basics_RecalcPaperSizes(context);
+  return 1;
+}
+
+void ShowSizes(HWND page, const PageContext *context) {
+  SelectSize(page, context, kOriginalSize, &OEMDEV::nPaperSize);
+  SelectSize(page, context, kOutputSize, &OEMDEV::nOutPaperSize);
+}
+
+// A size change: the custom size needs its popup, which this build does not
+// offer yet, so choosing it keeps the previous paper.
+int OnSizeChange(HWND page, const PageContext *context, int id) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const OEMDEV saved = *oem;
+  LONG chosen = 0;
+  if (!SelectedValue(page, id, &chosen)) return 1;
+  const SHORT old = id == kOriginalSize ? oem->nPaperSize : oem->nOutPaperSize;
+  if (chosen == kCustomPaper || chosen == old) {
+    ShowSizes(page, context);
+    return 1;
+  }
+  const int read = id == kOriginalSize ? ApplyOriginalSize(page, context) : ApplyOutputSize(page, context);
+  if (!read) return 1;
+  if (Refused(Constraints(page, static_cast<WORD>(id)))) {
+    oem->nPaperSize = saved.nPaperSize;
+    oem->nOutPaperSize = saved.nOutPaperSize;
+    oem->sizServerPaper = saved.sizServerPaper;
+    Basics_RecalcPaperSizes(context);
+    if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmPaperSize = saved.nPaperSize;
+    ShowSizes(page, context);
+  }
+  Hints(page, context);
+  if (oem->nPaperSize != saved.nPaperSize || oem->nOutPaperSize != saved.nOutPaperSize) Changed(page, oem);
+  Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
+  return 1;
 }
 
 // ---- Reads.
@@ -564,6 +658,7 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
   };
   if (code == CBN_SELENDOK) {
     if (id == kTray) return OnTray(page, context);
+    if (id == kOriginalSize || id == kOutputSize) return OnSizeChange(page, context, id);
     if (id == kMediaType)
       return SimpleChange(page, context, id, &oem->nMediaType, ApplyMediaType, ShowMediaType, {});
     return 0;
@@ -731,6 +826,7 @@ INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
     case PSN_KILLACTIVE:
       return Basics_OnKillActive(page, context);
     case PSN_APPLY:
+      Basics_RecalcPaperSizes(context);
       Page_SetMsgResult(page, context, DWLP_MSGRESULT, PSNRET_NOERROR);
       return 0;
     default:
@@ -771,8 +867,11 @@ int Basics_OnSetActive(HWND page, const PageContext *context) {
   Hints(page, context);
   StoreTrayMediaType(oem);
 
+  FillSizes(page, kOriginalSize, Page_GetCustomPaperList(context), Page_GetCustomPaperCount(context));
+  FillSizes(page, kOutputSize, Page_GetServerFormList(context), Page_GetServerFormCount(context));
   FillTrays(page);
   FillMediaTypes(page, context);
+  ShowSizes(page, context);
   ShowZoomMode(page, oem);
   ShowNumber(page, kZoom, kZoomSpin, oem->nScale);
   ShowOrientation(page, oem);
@@ -800,6 +899,8 @@ int Basics_OnKillActive(HWND page, const PageContext *context) {
     int focus;  // 0: none
   };
   const Step steps[] = {
+      {ApplyOriginalSize, kOriginalSize},
+      {ApplyOutputSize, kOutputSize},
       {ApplyZoomMode, 0},
       {ApplyZoom, kZoom},
       {ApplyOrientation, 0},

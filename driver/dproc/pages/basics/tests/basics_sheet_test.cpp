@@ -137,6 +137,33 @@ TEST_F(BasicsSheet, OkGivesBackTheScriptedSettingsAndCancelTouchesNothing) {
   EXPECT_EQ(touched, 0u);
 }
 
+// A chosen original size comes back as the paper of the output DEVMODE,
+// with the size the settings derive from it.
+TEST_F(BasicsSheet, AChosenOriginalSizeIsTheJobsPaper) {
+  auto out = std::make_unique<DocDMode>();
+  int32_t chosen = 0;
+  int sizes = 0;
+  const LONG r = Session(out.get(), [&](HWND sheet, HWND page) {
+    HWND combo = GetDlgItem(page, 1000);
+    sizes = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    const int current = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+    ASSERT_GE(current, 0);
+    const int other = current == 0 ? 1 : 0;
+    // The item data is the paper list entry: its option value is the paper id.
+    const auto *entry = reinterpret_cast<const unsigned char *>(SendMessageW(combo, CB_GETITEMDATA, other, 0));
+    ASSERT_NE(entry, nullptr);
+    std::memcpy(&chosen, entry + 36, sizeof chosen);
+    ASSERT_TRUE(vx::ui::Pick(combo, other));
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_GT(sizes, 2);
+  EXPECT_EQ(out->oemDev.nPaperSize, chosen);
+  EXPECT_EQ(out->dmPublic.dmPaperSize, chosen);
+  EXPECT_GT(out->oemDev.sizPaper.cx, 0);
+  EXPECT_GT(out->oemDev.sizPaper.cy, 0);
+}
+
 // Leaving the page with a zoom the model does not allow names the model's
 // range and keeps the page; typing alone shows nothing.
 TEST_F(BasicsSheet, AZoomOutOfRangeKeepsThePageAndNamesTheRange) {
