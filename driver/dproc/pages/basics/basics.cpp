@@ -16,6 +16,7 @@
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
+#include "fixups/fixups.h"
 #include "hint_panel/hint_panel.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
@@ -362,7 +363,12 @@ int ApplyOrientation(HWND page, const PageContext *context) {
   const bool changed = oem->nOrientation != v;
   oem->nOrientation = v;
   if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmOrientation = v;
-  if (changed) Page_InvalidatePicture(page);
+  if (changed)
+    for (int (*fix)(const PageContext *) : {Fix_Binding, Fix_PageLayout, Fix_BookletOrder, Fix_LayoutMode})
+      if (fix(context) == 1) {
+        Changed(page, oem);
+        Page_InvalidatePicture(page);
+      }
   Basics_UpdateControlStates(page, context);
   return 1;
 }
@@ -644,6 +650,72 @@ int OnTray(HWND page, const PageContext *context) {
   return 1;
 }
 
+// Default: every setting of the page that differs from the sheet's default
+// takes the default, then one constraint run for the whole page.
+int OnDefault(HWND page, const PageContext *context) {
+  Dlg_FocusItem(page, kDefault);
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(context);
+  if (!oem || !def) return 1;
+  const SHORT oldScale = oem->nScale;
+  bool changed = false;
+  auto take = [&](int id, auto OEMDEV::*field) {
+    if (id && !Dlg_HasItem(page, id)) return false;
+    if (oem->*field == def->*field) return false;
+    oem->*field = def->*field;
+    changed = true;
+    return true;
+  };
+  take(kOriginalSize, &OEMDEV::nPaperSize);
+  take(kOutputSize, &OEMDEV::nOutPaperSize);
+  take(0, &OEMDEV::byUnitInUserDefPaper);
+  take(0, &OEMDEV::byUnitOutUserDefPaper);
+  ShowSizes(page, context);
+  Basics_RecalcPaperSizes(context);
+  if (take(kTray, &OEMDEV::nDefaultSource)) ShowTray(page, oem);
+  CmnDevCap *cap = Cap();
+  if (!(cap && cap->bCapPaperSourceTraySetting) || Dlg_HasItem(page, kTray) || oem->nDefaultSource == kAutoTrayBuiltin)
+    if (take(kMediaType, &OEMDEV::nMediaType)) ShowMediaType(page, context);
+  if (Dlg_HasItem(page, kCopiesSpin) &&
+      (oem->nCopies != def->nCopies || EditValue(page, kCopies, nullptr) != oem->nCopies)) {
+    if (oem->nCopies != def->nCopies) changed = true;
+    oem->nCopies = def->nCopies;
+    ShowNumber(page, kCopies, kCopiesSpin, oem->nCopies);
+  }
+  if (take(kCollate, &OEMDEV::bCollate)) {
+    ShowCheck(page, kCollate, oem->bCollate);
+    InvalidateRect(GetDlgItem(page, kCollatePicture), nullptr, TRUE);
+  }
+  if (take(kOffset, &OEMDEV::bJobOffset)) {
+    ShowCheck(page, kOffset, oem->bJobOffset);
+    InvalidateRect(GetDlgItem(page, kOffsetPicture), nullptr, TRUE);
+  }
+  if (take(kPortrait, &OEMDEV::nOrientation)) {
+    ShowOrientation(page, oem);
+    for (int (*fix)(const PageContext *) : {Fix_Binding, Fix_PageLayout, Fix_BookletOrder, Fix_LayoutMode})
+      fix(context);
+  }
+  if (take(kZoomAuto, &OEMDEV::bScaleAuto)) {
+    ShowZoomMode(page, oem);
+    SetZoomSpinRange(page, oem);
+  }
+  if (!oem->bScaleAuto && take(kZoom, &OEMDEV::nScale)) ShowNumber(page, kZoom, kZoomSpin, oem->nScale);
+  if (take(kPaperOption1, &OEMDEV::bPaperOption1)) ShowCheck(page, kPaperOption1, oem->bPaperOption1);
+  if (take(kPaperOption2, &OEMDEV::bPaperOption2)) ShowCheck(page, kPaperOption2, oem->bPaperOption2);
+  if (changed) {
+    Fix_StapleMode(context);
+    Fix_PunchNum(oem);
+    Constraints(page, 0);
+    Fix_StapleMode(context);
+    Fix_PunchNum(oem);
+    Hints(page, context);
+  }
+  if (changed || oem->nScale != oldScale) Changed(page, oem);
+  Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
+  return 1;
+}
+
 int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
   if (!context) return 0;
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
@@ -705,6 +777,8 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
             return ApplyCheck(p, kPaperOption2, &Sheet_GetPrivateDevMode(c)->bPaperOption2);
           },
           show, {kCollatePicture});
+    case kDefault:
+      return OnDefault(page, context);
     case 1133:
     case 1134:
       Basics_UpdateControlStates(page, context);

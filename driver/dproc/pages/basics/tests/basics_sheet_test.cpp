@@ -137,6 +137,30 @@ TEST_F(BasicsSheet, OkGivesBackTheScriptedSettingsAndCancelTouchesNothing) {
   EXPECT_EQ(touched, 0u);
 }
 
+// Default puts back what the user changed on the page.
+TEST_F(BasicsSheet, DefaultPutsTheChangedSettingsBack) {
+  auto out = std::make_unique<DocDMode>();
+  bool portraitShown = false;
+  std::u16string copiesShown;
+  const LONG r = Session(out.get(), [&](HWND sheet, HWND page) {
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1023)));
+    ASSERT_TRUE(vx::ui::Type(GetDlgItem(page, 1011), u"7"));
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1014)));
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1032)));
+    portraitShown = IsDlgButtonChecked(page, 1020) == BST_CHECKED;
+    copiesShown = Text(page, 1011);
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_TRUE(portraitShown);
+  EXPECT_EQ(copiesShown, u"1");
+  EXPECT_EQ(out->dmPublic.dmOrientation, 1);
+  EXPECT_EQ(out->oemDev.nOrientation, 1);
+  EXPECT_EQ(out->oemDev.nCopies, 1);
+  EXPECT_EQ(out->dmPublic.dmCopies, 1);
+  EXPECT_EQ(out->oemDev.bCollate, 1);
+}
+
 // A chosen original size comes back as the paper of the output DEVMODE,
 // with the size the settings derive from it.
 TEST_F(BasicsSheet, AChosenOriginalSizeIsTheJobsPaper) {
