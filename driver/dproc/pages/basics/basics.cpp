@@ -82,6 +82,17 @@ constexpr int kReadOnlyIds[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1001, 
                                 1014, 1018, 1178, 1227, 1228, 1033, 1206, 1067, 1136, 1138, 1032, 0};
 static_assert(std::size(kReadOnlyIds) == 34, "33 read-only controls and the end mark");
 
+// The check boxes of the page: their setting and the picture that shows it.
+struct CheckSetting {
+  int id;
+  BYTE OEMDEV::*field;
+  int picture;
+};
+constexpr CheckSetting kCheckSettings[] = {{1014, &OEMDEV::bCollate, 1203},
+                                           {1018, &OEMDEV::bJobOffset, 1145},
+                                           {1193, &OEMDEV::bPaperOption1, 1203},
+                                           {1194, &OEMDEV::bPaperOption2, 1203}};
+
 // Hint icon places painted from the hint records.
 constexpr int kHintPlaces[] = {1110, 1111, 1115, 1140, 1195, 1196, 2242, 2260, 2504};
 
@@ -515,9 +526,9 @@ void OnInitDialog(HWND page, LPARAM lParam) {
 
 // The shape every simple control's change takes: read, run the constraints,
 // put the old value back when refused, report a real change.
-template <typename Field>
-int SimpleChange(HWND page, const PageContext *context, int id, Field *field, int (*read)(HWND, const PageContext *),
-                 void (*show)(HWND, const PageContext *), std::initializer_list<int> repaint) {
+template <typename Field, typename Read, typename Show>
+int SimpleChange(HWND page, const PageContext *context, int id, Field *field, Read read, Show show,
+                 std::initializer_list<int> repaint) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const Field old = *field;
   if (!read(page, context)) return 0;
@@ -721,13 +732,6 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   if (!oem) return 0;
   const int id = LOWORD(wParam), code = HIWORD(wParam);
-  auto show = [](HWND p, const PageContext *c) {
-    OEMDEV *o = Sheet_GetPrivateDevMode(c);
-    ShowCheck(p, kCollate, o->bCollate);
-    ShowCheck(p, kOffset, o->bJobOffset);
-    ShowCheck(p, kPaperOption1, o->bPaperOption1);
-    ShowCheck(p, kPaperOption2, o->bPaperOption2);
-  };
   if (code == CBN_SELENDOK) {
     if (id == kTray) return OnTray(page, context);
     if (id == kOriginalSize || id == kOutputSize) return OnSizeChange(page, context, id);
@@ -753,32 +757,20 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
     case kZoomAuto:
     case kZoomManual:
       return OnZoomMode(page, context, id);
-    case kCollate:
-      return SimpleChange(
-          page, context, id, &oem->bCollate,
-          [](HWND p, const PageContext *c) { return ApplyCheck(p, kCollate, &Sheet_GetPrivateDevMode(c)->bCollate); },
-          show, {kCollatePicture});
-    case kOffset:
-      return SimpleChange(
-          page, context, id, &oem->bJobOffset,
-          [](HWND p, const PageContext *c) { return ApplyCheck(p, kOffset, &Sheet_GetPrivateDevMode(c)->bJobOffset); },
-          show, {kOffsetPicture});
-    case kPaperOption1:
-      return SimpleChange(
-          page, context, id, &oem->bPaperOption1,
-          [](HWND p, const PageContext *c) {
-            return ApplyCheck(p, kPaperOption1, &Sheet_GetPrivateDevMode(c)->bPaperOption1);
-          },
-          show, {kCollatePicture});
-    case kPaperOption2:
-      return SimpleChange(
-          page, context, id, &oem->bPaperOption2,
-          [](HWND p, const PageContext *c) {
-            return ApplyCheck(p, kPaperOption2, &Sheet_GetPrivateDevMode(c)->bPaperOption2);
-          },
-          show, {kCollatePicture});
     case kDefault:
       return OnDefault(page, context);
+    case kCollate:
+    case kOffset:
+    case kPaperOption1:
+    case kPaperOption2:
+      for (const CheckSetting &c : kCheckSettings)
+        if (c.id == id)
+          return SimpleChange(
+              page, context, id, &(oem->*c.field),
+              [&c](HWND p, const PageContext *ctx) { return ApplyCheck(p, c.id, &(Sheet_GetPrivateDevMode(ctx)->*c.field)); },
+              [&c](HWND p, const PageContext *ctx) { ShowCheck(p, c.id, Sheet_GetPrivateDevMode(ctx)->*c.field); },
+              {c.picture});
+      return 0;
     case 1133:
     case 1134:
       Basics_UpdateControlStates(page, context);
@@ -981,13 +973,10 @@ int Basics_OnKillActive(HWND page, const PageContext *context) {
       {cap && cap->bCapMediaTypeDetail ? nullptr : ApplyMediaType, kMediaType},
       {ApplyTray, kTray},
       {ApplyCopies, kCopies},
-      {[](HWND p, const PageContext *c) { return ApplyCheck(p, kCollate, &Sheet_GetPrivateDevMode(c)->bCollate); },
-       0},
       {[](HWND p, const PageContext *c) {
          OEMDEV *o = Sheet_GetPrivateDevMode(c);
-         ApplyCheck(p, kOffset, &o->bJobOffset);
-         ApplyCheck(p, kPaperOption1, &o->bPaperOption1);
-         return ApplyCheck(p, kPaperOption2, &o->bPaperOption2);
+         for (const CheckSetting &k : kCheckSettings) ApplyCheck(p, k.id, &(o->*k.field));
+         return 1;
        },
        0},
   };

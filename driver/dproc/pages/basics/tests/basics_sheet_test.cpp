@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -38,7 +39,7 @@ class BasicsSheet : public ::testing::Test {
 
   // Opens the document sheet on the Basics page and runs `user` with the
   // page; answers DocumentPropertiesW's result.
-  LONG Session(DocDMode *out, std::function<void(HWND sheet, HWND page)> user) {
+  LONG Session(DocDMode *out, std::function<void(HWND sheet, HWND page)> user, DWORD extra = 0) {
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
       HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
       ASSERT_TRUE(vx::ui::ClickTab(tab, kBasicsTab));
@@ -48,7 +49,7 @@ class BasicsSheet : public ::testing::Test {
     })});
     std::memset(out, 0xCD, sizeof *out);
     return DocumentPropertiesW(nullptr, printer_, name_.data(), &out->dmPublic, nullptr,
-                               DM_IN_PROMPT | DM_OUT_BUFFER);
+                               DM_IN_PROMPT | DM_OUT_BUFFER | extra);
   }
 
   static std::u16string Text(HWND page, int id) {
@@ -135,6 +136,27 @@ TEST_F(BasicsSheet, OkGivesBackTheScriptedSettingsAndCancelTouchesNothing) {
   size_t touched = 0;
   for (size_t i = 0; i < sizeof *cancelled; ++i) touched += bytes[i] != 0xCD;
   EXPECT_EQ(touched, 0u);
+}
+
+// A sheet that may not change settings shows the page's settings disabled,
+// and they stay so after a state update.
+TEST_F(BasicsSheet, AReadOnlySheetDisablesThePagesSettings) {
+  static const int kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1001, 1000, 1036, 1040,
+                                  1063, 1020, 1023, 1005, 1003, 1008, 1006, 1064, 1011, 1012, 1126,
+                                  1014, 1018, 1178, 1227, 1228, 1033, 1206, 1067, 1136, 1138, 1032};
+  static_assert(std::size(kReadOnly) == 33);
+  auto out = std::make_unique<DocDMode>();
+  std::string enabled;
+  Session(
+      out.get(),
+      [&](HWND sheet, HWND page) {
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(1133, BN_CLICKED), 0);  // a state update
+        for (int id : kReadOnly)
+          if (GetDlgItem(page, id) && IsWindowEnabled(GetDlgItem(page, id))) enabled += std::to_string(id) + " ";
+        vx::ui::Press(IDCANCEL)(sheet);
+      },
+      DM_NOPERMISSION);
+  EXPECT_EQ(enabled, "");
 }
 
 // Default puts back what the user changed on the page.
