@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "basics/basics.h"
 #include "cipher/cipher.h"
 #include "constraint/cst_run.h"
 #include "context/instances.h"
@@ -98,6 +99,11 @@ VX_EXPORT int WINAPI ReqDrawStopInfoIconExp(HWND dialog, int controlId, const DR
   return 1;
 }
 
+// The Basics page of the document sheet.
+VX_EXPORT INT_PTR CALLBACK Prc_DocPaper1Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocPaper1Proc_Impl(page, message, wParam, lParam);
+}
+
 // Every popup of the device-dependent module opens through the same launcher.
 VX_EXPORT int WINAPI MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC procedure, LPARAM parameter) {
   return ::MyDialogBox_Impl(module, owner, templateId, procedure, parameter);
@@ -123,7 +129,6 @@ VX_EXPORT int WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
 
 #define VX_PAGE_PROC(name) \
   VX_EXPORT INT_PTR CALLBACK name(HWND, UINT, WPARAM, LPARAM) { return 0; }
-VX_PAGE_PROC(Prc_DocPaper1Proc)
 VX_PAGE_PROC(Prc_DocPaper2Proc)
 VX_PAGE_PROC(Prc_DocQualityProc)
 VX_PAGE_PROC(Prc_DocQualityMonoProc)

@@ -70,6 +70,16 @@ struct PageServiceArea {
   PreviewHoldEntry holds[kPreviewHoldCount];
   DWORD dwUserSettingReason;  // 1 or 2 while the Basics page opens User Setting
   ComboTipTable comboTips;
+  // The Basics page: 1 while it reads its controls back on leaving (the
+  // zoom and copies range checks apply only then), 1 while it writes its
+  // controls itself on activation (the copies edit then runs no
+  // constraints), and the flag the authentication popup sets when the
+  // user's authentication data changed.
+  LONG bBasicsValidating;
+  LONG bBasicsSettingActive;
+  LONG bAuthDataChanged;
+  // The orientation's value before a change while its constraint run lasts.
+  PreviewHoldEntry orientationHold;
 };
 
 struct MyTabBlock {

@@ -1,0 +1,1015 @@
+// The Basics page: the first page of the document sheet.  It keeps no copy
+// of the settings: every activation refills and shows every control from the
+// sheet's private DEVMODE section, every leave reads them all back, and each
+// change runs the constraint engine and puts the old value back when refused.
+#include "basics/basics.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "availability/availability.h"
+#include "builtin_tables/builtin_tables.h"
+#include "commctrl.h"
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "dialog_helpers/dialog_items.h"
+#include "fixups/fixups.h"
+#include "hint_panel/hint_panel.h"
+#include "page_framework/msg_box.h"
+#include "page_framework/page_framework.h"
+#include "locale_defaults/locale_defaults.h"
+#include "page_header/page_header.h"
+#include "paper_lists/paper_lists.h"
+#include "paper_sizes/paper_sizes.h"
+#include "records/paper_list.h"
+#include "page_hooks/page_hooks.h"
+#include "popup_draw/popup_draw.h"
+#include "prsht.h"
+#include "ranges/ranges.h"
+#include "records/sheet_state.h"
+#include "stop_icons/stop_icons.h"
+#include "text_blocks/text_block.h"
+#include "text_format/text_format.h"
+#include "units/units.h"
+
+namespace {
+
+constexpr int kPageId = 100;
+
+// Controls.
+enum : int {
+  kPortrait = 1020,
+  kLandscape = 1023,
+  kOrientationPicture = 1211,
+  kOriginalSize = 1000,
+  kOutputSize = 1040,
+  kOriginalIcon = 1141,
+  kZoomGroup = 1178,
+  kZoomAuto = 1227,
+  kZoomManual = 1228,
+  kZoom = 1033,
+  kZoomSpin = 1206,
+  kPercent = 1067,
+  kTray = 1006,
+  kMediaType = 1003,
+  kTrayPaperIcon = 1108,
+  kAutoPaperSetting = 1898,
+  kPaperSetting = 1287,
+  kOutputMethod = 1138,
+  kCopies = 1011,
+  kCopiesSpin = 1012,
+  kCopiesRange = 1126,
+  kCollatePicture = 1203,
+  kCollate = 1014,
+  kOffsetPicture = 1145,
+  kOffset = 1018,
+  kPaperOption1 = 1193,
+  kPaperOption2 = 1194,
+  kDefault = 1032,
+  kHintIcon = 1015,
+  kIconPanel = 1123,
+  kHeader = 1235,
+};
+
+constexpr SHORT kAutoTrayBuiltin = 7;
+
+// Disabled, in this order, when the sheet may not change settings.
+constexpr int kReadOnlyIds[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1001, 1000, 1036, 1040,
+                                1063, 1020, 1023, 1005, 1003, 1008, 1006, 1064, 1011, 1012, 1126,
+                                1014, 1018, 1178, 1227, 1228, 1033, 1206, 1067, 1136, 1138, 1032, 0};
+static_assert(std::size(kReadOnlyIds) == 34, "33 read-only controls and the end mark");
+
+// The check boxes of the page: their setting and the picture that shows it.
+struct CheckSetting {
+  int id;
+  BYTE OEMDEV::*field;
+  int picture;
+};
+constexpr CheckSetting kCheckSettings[] = {{1014, &OEMDEV::bCollate, 1203},
+                                           {1018, &OEMDEV::bJobOffset, 1145},
+                                           {1193, &OEMDEV::bPaperOption1, 1203},
+                                           {1194, &OEMDEV::bPaperOption2, 1203}};
+
+// Hint icon places painted from the hint records.
+constexpr int kHintPlaces[] = {1110, 1111, 1115, 1140, 1195, 1196, 2242, 2260, 2504};
+
+void NotifyChangedDefault(HWND page) {
+  HWND sheet = GetParent(page);
+  if (sheet) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+}
+void (*g_notifyChanged)(HWND) = NotifyChangedDefault;
+
+CmnDevCap *Cap() {
+  ModelContext *ctx = Ctx_Current();
+  return ctx ? ctx->devCap : nullptr;
+}
+
+PageServiceArea *Area(const PageContext *context) {
+  PageWorkArea *work = Sheet_GetWorkArea(context);
+  return work ? &work->services : nullptr;
+}
+
+void Changed(HWND page, OEMDEV *oem) {
+  g_notifyChanged(page);
+  EasySet_MarkModified(page, oem);
+}
+
+HWND Tooltip(HWND page) { return StopIcon_CreateToolWnd(page); }
+
+unsigned Constraints(HWND page, WORD control) {
+  return Page_DoConstraints(0, page, Tooltip(page), control, -1, nullptr);
+}
+bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }
+
+void Hints(HWND page, const PageContext *context) { DispHintControl_Impl(page, context, kPageId); }
+
+// Walks an option list of the model by its records' own size.
+template <typename Entry, typename Fn>
+void ForEach(Entry *list, Fn fn) {
+  for (BYTE *p = reinterpret_cast<BYTE *>(list); p;) {
+    auto *e = reinterpret_cast<Entry *>(p);
+    if (!e->h.szKeyword[0]) break;
+    fn(e);
+    p += e->h.dwSize >= sizeof *e ? e->h.dwSize : sizeof *e;
+  }
+}
+
+SHORT AutoTray() {
+  CmnDevCap *cap = Cap();
+  if (cap && cap->pInTray && cap->pInTray->h.szKeyword[0]) return static_cast<SHORT>(cap->pInTray->h.nValue);
+  return kAutoTrayBuiltin;
+}
+
+bool PerTrayMode() {
+  CmnDevCap *cap = Cap();
+  return cap && !cap->bCapMediaTypeDetail && cap->bCapPaperSourceTraySetting;
+}
+
+// The paper-type slot of a tray among the ten, or null (the automatic tray
+// has none).
+PaperTypeInfo *TraySlot(OEMDEV *oem, SHORT tray) {
+  if (tray == AutoTray()) return nullptr;
+  for (PaperTypeInfo &slot : oem->PTInfoEach)
+    if (slot.nValue == tray) return &slot;
+  return nullptr;
+}
+
+// Selects the combo item whose option value is `value` (none when absent).
+void SelectByValue(HWND page, int id, LONG value) {
+  const int n = static_cast<int>(Dlg_GetComboCount(page, id));
+  int found = -1;
+  for (int i = 0; i < n && found < 0; ++i) {
+    const auto *e = reinterpret_cast<const DevCapHeader *>(Dlg_GetComboItemData(page, id, i));
+    if (e && e != reinterpret_cast<const DevCapHeader *>(CB_ERR) && e->nValue == value) found = i;
+  }
+  Dlg_SetComboCurSel(page, id, found);
+}
+
+// The option value of the selected item; false when nothing is selected.
+bool SelectedValue(HWND page, int id, LONG *value) {
+  const int sel = static_cast<int>(Dlg_GetComboCurSel(page, id));
+  if (sel < 0) return false;
+  const auto *e = reinterpret_cast<const DevCapHeader *>(Dlg_GetComboItemData(page, id, sel));
+  if (!e || e == reinterpret_cast<const DevCapHeader *>(CB_ERR)) return false;
+  *value = e->nValue;
+  return true;
+}
+
+int EditValue(HWND page, int id, bool *ok) {
+  BOOL translated = FALSE;
+  const int v = static_cast<int>(GetDlgItemInt(page, id, &translated, TRUE));
+  if (ok) *ok = translated != FALSE;
+  return v;
+}
+
+// ---- Fills and shows.
+
+void FillTrays(HWND page) {
+  Dlg_ResetCombo(page, kTray);
+  CmnDevCap *cap = Cap();
+  if (!cap) return;
+  ForEach(cap->pInTray, [&](DevCapInTray *e) {
+    const int i = static_cast<int>(Dlg_InsertComboString(page, kTray, -1, e->szDisplay));
+    if (i >= 0) Dlg_SetComboItemData(page, kTray, i, reinterpret_cast<LPARAM>(e));
+  });
+}
+
+void FillMediaTypes(HWND page, const PageContext *context) {
+  Dlg_ResetCombo(page, kMediaType);
+  CmnDevCap *cap = Cap();
+  if (!cap) return;
+  const DevOption *device = Sheet_GetDeviceOptions(context);
+  ForEach(cap->pMediaType2, [&](DevCapMediaType *e) {
+    if (cap->bCapCustomMediaType && e->h.nValue > 1020) {
+      // A custom paper type of the device: listed when its slot names a base
+      // type whose entry carries a secondary keyword.
+      const int slot = e->h.nValue - 1021;
+      if (!device || slot < 0 || slot >= kCustomMediaSlots) return;
+      bool named = false;
+      ForEach(cap->pMediaType2, [&](DevCapMediaType *base) {
+        if (base->h.nValue == device->CustomMedia[slot].wMediaValue && base->szExtra[0]) named = true;
+      });
+      if (!named) return;
+    }
+    const int i = static_cast<int>(Dlg_InsertComboString(page, kMediaType, -1, e->szDisplay));
+    if (i >= 0) Dlg_SetComboItemData(page, kMediaType, i, reinterpret_cast<LPARAM>(e));
+  });
+}
+
+void ShowMediaType(HWND page, const PageContext *context) {
+  if (!Dlg_HasItem(page, kMediaType)) return;
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  CmnDevCap *cap = Cap();
+  if (cap && cap->bCapPaperSourceTraySetting && oem->nDefaultSource != AutoTray()) {
+    const PaperTypeInfo *slot = TraySlot(oem, oem->nDefaultSource);
+    if (!slot) {
+      Dlg_SetComboCurSel(page, kMediaType, -1);
+      return;
+    }
+    SelectByValue(page, kMediaType, slot->nPaperType2);
+    return;
+  }
+  SelectByValue(page, kMediaType, oem->nMediaType);
+}
+
+void StoreTrayMediaType(OEMDEV *oem) {
+  if (!PerTrayMode()) return;
+  if (PaperTypeInfo *slot = TraySlot(oem, oem->nDefaultSource)) slot->nPaperType2 = oem->nMediaType;
+}
+
+void ShowOrientation(HWND page, const OEMDEV *oem) {
+  if (oem->nOrientation == 1 || oem->nOrientation == 2) {
+    Dlg_SetCheck(page, kPortrait, oem->nOrientation == 1);
+    Dlg_SetCheck(page, kLandscape, oem->nOrientation == 2);
+  }
+}
+
+void ShowZoomMode(HWND page, const OEMDEV *oem) {
+  Dlg_SetCheck(page, kZoomAuto, oem->bScaleAuto != 0);
+  Dlg_SetCheck(page, kZoomManual, oem->bScaleAuto == 0);
+}
+
+void ShowNumber(HWND page, int edit, int spin, int value) {
+  if (!Dlg_HasItem(page, edit)) return;
+  SetDlgItemInt(page, edit, static_cast<UINT>(value), TRUE);
+  if (Dlg_HasItem(page, spin)) Dlg_SetUpDownPos(page, spin, static_cast<int16_t>(value));
+}
+
+void ShowCheck(HWND page, int id, BYTE value) {
+  if (Dlg_HasItem(page, id)) Dlg_SetCheck(page, id, value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void ShowTray(HWND page, const OEMDEV *oem) {
+  if (Dlg_HasItem(page, kTray)) SelectByValue(page, kTray, oem->nDefaultSource);
+}
+
+void SetZoomSpinRange(HWND page, const OEMDEV *oem) {
+  Dlg_SetUpDownRange(page, kZoomSpin, static_cast<int16_t>(Cap_GetZoomMax()),
+                     static_cast<int16_t>(oem->bScaleAuto ? 1 : Cap_GetZoomMin()));
+}
+
+// ---- Paper sizes.
+
+constexpr int32_t kCustomPaper = 256;
+
+// Fills a size combo from a paper list; the custom size item goes last.
+void FillSizes(HWND page, int id, PaperListEntry *list, int count) {
+  if (!Dlg_HasItem(page, id) || !list || count <= 0) return;
+  Dlg_ResetCombo(page, id);
+  PaperListEntry *custom = nullptr;
+  for (int i = 0; i < count; ++i) {
+    if (list[i].paperId == kCustomPaper) {
+      custom = &list[i];
+      continue;
+    }
+    const int at = static_cast<int>(Dlg_InsertComboString(page, id, -1, list[i].name));
+    if (at >= 0) Dlg_SetComboItemData(page, id, at, reinterpret_cast<LPARAM>(&list[i]));
+  }
+  if (custom) {
+    const int at = static_cast<int>(Dlg_InsertComboString(page, id, -1, custom->name));
+    if (at >= 0) Dlg_SetComboItemData(page, id, at, reinterpret_cast<LPARAM>(custom));
+  }
+}
+
+// Selects the current size; an id the list lacks falls back to the sheet's
+// default once.
+void SelectSize(HWND page, const PageContext *context, int id, SHORT OEMDEV::*field) {
+  if (!Dlg_HasItem(page, id)) return;
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  SelectByValue(page, id, oem->*field);
+  if (Dlg_GetComboCurSel(page, id) >= 0) {
+    if (id == kOriginalSize) Basics_SetServerPaperSize(context, oem->nPaperSize);
+    return;
+  }
+  if (const OEMDEV *defaults = Sheet_InitDefaultPrivateDevMode(context)) {
+    oem->*field = defaults->*field;
+    SelectByValue(page, id, oem->*field);
+  }
+}
+
+int ApplyOriginalSize(HWND page, const PageContext *context) {
+  if (!Dlg_HasItem(page, kOriginalSize)) return 1;
+  if (!Page_GetCustomPaperList(context) || Page_GetCustomPaperCount(context) <= 0) return 0;
+  LONG v = 0;
+  if (!SelectedValue(page, kOriginalSize, &v)) return 1;  // no selection: the setting stays
+  return Basics_ReadOriginalSize(context, v);
+}
+
+int ApplyOutputSize(HWND page, const PageContext *context) {
+  if (!Dlg_HasItem(page, kOutputSize)) return 1;
+  LONG v = 0;
+  if (!SelectedValue(page, kOutputSize, &v)) return 1;
+  Sheet_GetPrivateDevMode(context)->nOutPaperSize = static_cast<SHORT>(v);
+  Basics_RecalcPaperSizes(context);
+  return 1;
+}
+
+void ShowSizes(HWND page, const PageContext *context) {
+  SelectSize(page, context, kOriginalSize, &OEMDEV::nPaperSize);
+  SelectSize(page, context, kOutputSize, &OEMDEV::nOutPaperSize);
+}
+
+// A size change: the custom size needs its popup, which this build does not
+// offer yet, so choosing it keeps the previous paper.
+int OnSizeChange(HWND page, const PageContext *context, int id) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const OEMDEV saved = *oem;
+  LONG chosen = 0;
+  if (!SelectedValue(page, id, &chosen)) return 1;
+  const SHORT old = id == kOriginalSize ? oem->nPaperSize : oem->nOutPaperSize;
+  if (chosen == kCustomPaper || chosen == old) {
+    ShowSizes(page, context);
+    return 1;
+  }
+  const int read = id == kOriginalSize ? ApplyOriginalSize(page, context) : ApplyOutputSize(page, context);
+  if (!read) return 1;
+  if (Refused(Constraints(page, static_cast<WORD>(id)))) {
+    oem->nPaperSize = saved.nPaperSize;
+    oem->nOutPaperSize = saved.nOutPaperSize;
+    oem->sizServerPaper = saved.sizServerPaper;
+    Basics_RecalcPaperSizes(context);
+    if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmPaperSize = saved.nPaperSize;
+    ShowSizes(page, context);
+  }
+  Hints(page, context);
+  if (oem->nPaperSize != saved.nPaperSize || oem->nOutPaperSize != saved.nOutPaperSize) Changed(page, oem);
+  Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
+  return 1;
+}
+
+// ---- Reads.
+
+int32_t CopiesMin() {
+  CmnDevCap *cap = Cap();
+  return cap && cap->wCopiesMin ? cap->wCopiesMin : 1;
+}
+
+int ApplyOrientation(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const BYTE v = Dlg_GetCheck(page, kPortrait) == BST_CHECKED ? 1 : 2;
+  const bool changed = oem->nOrientation != v;
+  oem->nOrientation = v;
+  if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmOrientation = v;
+  if (changed)
+    for (int (*fix)(const PageContext *) : {Fix_Binding, Fix_PageLayout, Fix_BookletOrder, Fix_LayoutMode})
+      if (fix(context) == 1) {
+        Changed(page, oem);
+        Page_InvalidatePicture(page);
+      }
+  Basics_UpdateControlStates(page, context);
+  return 1;
+}
+
+int ApplyZoomMode(HWND page, const PageContext *context) {
+  Sheet_GetPrivateDevMode(context)->bScaleAuto = Dlg_GetCheck(page, kZoomAuto) == BST_CHECKED ? 1 : 0;
+  return 1;
+}
+
+int ApplyZoom(HWND page, const PageContext *context) {
+  if (!Dlg_HasItem(page, kZoom)) return 1;
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const PageServiceArea *area = Area(context);
+  const int v = static_cast<int>(GetDlgItemInt(page, kZoom, nullptr, FALSE));
+  const int lo = Cap_GetZoomMin(), hi = Cap_GetZoomMax();
+  if (area && area->bBasicsValidating && !oem->bScaleAuto && (v < lo || v > hi)) {
+    Msg_BoxInt(page, 1, 2, 10, MB_ICONEXCLAMATION, lo, hi);
+    return 0;
+  }
+  if (v == 0 && Page_IsInActiveMyTab(context)) return 1;
+  oem->nScale = static_cast<SHORT>(v);
+  return 1;
+}
+
+int ApplyMediaType(HWND page, const PageContext *context) {
+  if (!Dlg_HasItem(page, kMediaType)) return 1;
+  CmnDevCap *cap = Cap();
+  if (cap && cap->bCapMediaTypeDetail) return 1;
+  LONG v = 0;
+  if (!SelectedValue(page, kMediaType, &v)) return 1;  // no selection: the setting stays
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  oem->nMediaType = static_cast<SHORT>(v);
+  StoreTrayMediaType(oem);
+  if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmMediaType = static_cast<DWORD>(v);
+  return 1;
+}
+
+int ApplyTray(HWND page, const PageContext *context) {
+  if (!Dlg_HasItem(page, kTray)) return 1;
+  LONG v = 0;
+  if (!SelectedValue(page, kTray, &v)) return 1;
+  Sheet_GetPrivateDevMode(context)->nDefaultSource = static_cast<SHORT>(v);
+  if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmDefaultSource = static_cast<SHORT>(v);
+  return 1;
+}
+
+int ApplyCopies(HWND page, const PageContext *context) {
+  if (!Dlg_HasItem(page, kCopies)) return 1;
+  const PageServiceArea *area = Area(context);
+  const int lo = CopiesMin(), hi = Cap_GetCopiesMax(context);
+  if (area && area->bBasicsValidating) {
+    const int typed = EditValue(page, kCopies, nullptr);
+    if (typed < lo || typed > hi) {
+      Msg_BoxInt(page, 1, 2, 11, MB_ICONEXCLAMATION, lo, hi);
+      return 0;
+    }
+  }
+  const int pos = static_cast<int>(LOWORD(SendDlgItemMessageW(page, kCopiesSpin, UDM_GETPOS, 0, 0)));
+  if (pos == 0 && Page_IsInActiveMyTab(context)) return 1;
+  Sheet_GetPrivateDevMode(context)->nCopies = static_cast<WORD>(pos);
+  if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmCopies = static_cast<short>(pos);
+  return 1;
+}
+
+int ApplyCheck(HWND page, int id, BYTE *field) {
+  if (!Dlg_HasItem(page, id)) return 1;
+  *field = Dlg_GetCheck(page, id) == BST_CHECKED ? 1 : 0;
+  return 1;
+}
+
+// ---- WM_INITDIALOG.
+
+void SetCopiesRangeText(HWND page, int32_t lo, int32_t hi) {
+  ModelContext *ctx = Ctx_Current();
+  const ControlTextRecord *table = ctx ? Ctx_ControlTexts(ctx, CT_Property_1) : nullptr;
+  for (const ControlTextRecord *r = table; r && r->key[0] && r->controls[0]; ++r) {
+    if (r->controls[0] != -1 || std::strncmp(r->key, "CopiesRange", 11) != 0) continue;
+    char16_t text[160];
+    Fmt_Text(text, r->text[0] ? r->text : u"[%d...%d]", {lo, hi});
+    SetDlgItemTextW(page, kCopiesRange, text);
+  }
+}
+
+void FormatZoomGroup(HWND page, int32_t lo, int32_t hi) {
+  char16_t format[160] = {};
+  GetDlgItemTextW(page, kZoomGroup, format, 160);
+  char16_t text[200];
+  Fmt_Text(text, format, {lo, hi});
+  SetDlgItemTextW(page, kZoomGroup, text);
+}
+
+void HideUnavailable(HWND page, const PageContext *context, std::initializer_list<int> ids) {
+  for (int id : ids)
+    if (!Page_IsControlAvailable(context, id)) Dlg_ShowItem(page, id, 0);
+}
+void ShowByAvailability(HWND page, const PageContext *context, std::initializer_list<int> ids) {
+  for (int id : ids) Dlg_ShowItem(page, id, Page_IsControlAvailable(context, id));
+}
+
+void OnInitDialog(HWND page, LPARAM lParam) {
+  SetWindowLongPtrW(page, DWLP_USER, lParam);
+  const auto *context = reinterpret_cast<const PageContext *>(lParam);
+  ModelContext *ctx = Ctx_Current();
+  if (ctx) {
+    Dlg_SetControlTextsForPage(page, Ctx_ControlTexts(ctx, CT_Property_0), kPageId, context);
+    Dlg_SetDialogTexts(page, Ctx_ControlTexts(ctx, CT_Property_1));
+  }
+  if (!Page_IsInActiveMyTab(context)) {
+    Tooltip(page);
+    if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
+  }
+  Hints(page, context);
+
+  const int32_t zoomLo = Cap_GetZoomMin(), zoomHi = Cap_GetZoomMax();
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  Dlg_LimitEditText(page, kZoom, Num_MaxDigits(zoomLo, zoomHi));
+  Dlg_SetUpDownBuddy(page, kZoomSpin, kZoom);
+  if (oem) SetZoomSpinRange(page, oem);
+  FormatZoomGroup(page, zoomLo, zoomHi);
+  SetDlgItemTextW(page, kPercent, u"%");
+
+  const int32_t copiesLo = CopiesMin(), copiesHi = Cap_GetCopiesMax(context);
+  Dlg_LimitEditText(page, kCopies, Num_MaxDigits(copiesLo, copiesHi));
+  Dlg_SetUpDownBase(page, kCopiesSpin, 10);
+  Dlg_SetUpDownRange(page, kCopiesSpin, static_cast<int16_t>(copiesHi), static_cast<int16_t>(copiesLo));
+  SetCopiesRangeText(page, copiesLo, copiesHi);
+
+  if (!Sheet_CanChange(context))
+    for (const int *id = kReadOnlyIds; *id > 0; ++id) Dlg_EnableItem(page, *id, 0);
+
+  HideUnavailable(page, context, {1193, 1195, 1194, 1196});
+  ShowByAvailability(page, context, {1898, 1005, 1003});
+  HideUnavailable(page, context, {2242, 1145, 1018});
+  ShowByAvailability(page, context, {3051});
+  HideUnavailable(page, context, {1287, 1108});
+  ShowByAvailability(page, context, {1108});
+  HideUnavailable(page, context, {2504, 2170, 1140, 1136, 1138, 1285, 1111, 1203, 1014});
+  Dlg_ShowItem(page, 2500, 0);
+  Dlg_ShowItem(page, 2600, 0);
+  if (PageServiceArea *area = Area(context)) area->bAuthDataChanged = 0;
+}
+
+// ---- Changes.
+
+// The shape every simple control's change takes: read, run the constraints,
+// put the old value back when refused, report a real change.
+template <typename Field, typename Read, typename Show>
+int SimpleChange(HWND page, const PageContext *context, int id, Field *field, Read read, Show show,
+                 std::initializer_list<int> repaint) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const Field old = *field;
+  if (!read(page, context)) return 0;
+  if (Refused(Constraints(page, static_cast<WORD>(id)))) {
+    *field = old;
+    show(page, context);
+  }
+  Hints(page, context);
+  if (*field != old) Changed(page, oem);
+  Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
+  for (int r : repaint) InvalidateRect(GetDlgItem(page, r), nullptr, TRUE);
+  return 1;
+}
+
+int OnOrientation(HWND page, const PageContext *context, int id) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  PageServiceArea *area = Area(context);
+  const BYTE old = oem->nOrientation;
+  if (area) area->orientationHold = {1, {}, old};
+  CheckRadioButton(page, kPortrait, kLandscape, id);
+  ApplyOrientation(page, context);
+  if (Refused(Constraints(page, static_cast<WORD>(id)))) {
+    oem->nOrientation = old;
+    if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmOrientation = old;
+    ShowOrientation(page, oem);
+  }
+  if (area) area->orientationHold.bActive = 0;
+  Hints(page, context);
+  if (oem->nOrientation != old) Changed(page, oem);
+  Basics_UpdateControlStates(page, context);
+  InvalidateRect(GetDlgItem(page, kOrientationPicture), nullptr, TRUE);
+  Page_InvalidatePicture(page);
+  return 1;
+}
+
+int OnZoomMode(HWND page, const PageContext *context, int id) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const BYTE old = oem->bScaleAuto;
+  CheckRadioButton(page, kZoomAuto, kZoomManual, id);
+  ApplyZoomMode(page, context);
+  if (Refused(Constraints(page, static_cast<WORD>(id)))) {
+    oem->bScaleAuto = old;
+    ShowZoomMode(page, oem);
+  }
+  Hints(page, context);
+  if (oem->bScaleAuto != old) {
+    SetZoomSpinRange(page, oem);
+    Changed(page, oem);
+  }
+  if (!oem->bScaleAuto && (oem->nScale < Cap_GetZoomMin() || oem->nScale > Cap_GetZoomMax()))
+    SetDlgItemInt(page, kZoom, 100, FALSE);
+  Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
+  return 1;
+}
+
+int OnZoomChange(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const SHORT old = oem->nScale;
+  ApplyZoom(page, context);
+  if (oem->nScale != old) Changed(page, oem);
+  Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
+  return 1;
+}
+
+int OnZoomKillFocus(HWND page, const PageContext *context) {
+  if (Constraints(page, kZoom) == kCstDeclined) {
+    Dlg_SetFocusItem(page, kZoom);
+    Page_SetMsgResult(page, context, DWLP_MSGRESULT, 1);
+    return 1;
+  }
+  Hints(page, context);
+  Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
+  return 1;
+}
+
+int OnCopiesChange(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const PageServiceArea *area = Area(context);
+  const WORD old = oem->nCopies;
+  if (!ApplyCopies(page, context)) return 0;
+  if (!(area && area->bBasicsSettingActive)) {
+    if (Constraints(page, kCopies) == kCstDeclined) {
+      Dlg_SetFocusItem(page, kCopies);
+      oem->nCopies = old;
+      ShowNumber(page, kCopies, kCopiesSpin, old);
+      Page_SetMsgResult(page, context, DWLP_MSGRESULT, 1);
+      return 1;
+    }
+    Hints(page, context);
+  }
+  if (oem->nCopies != old) Changed(page, oem);
+  Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
+  return 1;
+}
+
+int OnTray(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  PageServiceArea *area = Area(context);
+  const SHORT oldTray = oem->nDefaultSource, oldMedia = oem->nMediaType;
+  if (area) area->holds[kHoldPaperSource] = {1, {}, oldTray};
+  ApplyTray(page, context);
+  const bool perTray = PerTrayMode();
+  if (perTray)
+    if (const PaperTypeInfo *slot = TraySlot(oem, oem->nDefaultSource)) {
+      oem->nMediaType = slot->nPaperType2;
+      ShowMediaType(page, context);
+    }
+  const bool perTrayChange = perTray && oem->nDefaultSource != oldTray;
+  if (Refused(Constraints(page, kTray))) {
+    oem->nDefaultSource = oldTray;
+    if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmDefaultSource = oldTray;
+    CmnDevCap *cap = Cap();
+    if (cap && cap->bCapPaperSourceTraySetting && oldTray == AutoTray()) oem->nMediaType = oldMedia;
+    ShowTray(page, oem);
+  }
+  if (area) area->holds[kHoldPaperSource].bActive = 0;
+  Hints(page, context);
+  if (oem->nDefaultSource != oldTray || oem->nMediaType != oldMedia) Changed(page, oem);
+  if (perTrayChange) {
+    ShowMediaType(page, context);
+    if (const PaperTypeInfo *slot = TraySlot(oem, oem->nDefaultSource)) oem->nMediaType = slot->nPaperType2;
+  }
+  Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
+  return 1;
+}
+
+// Default: every setting of the page that differs from the sheet's default
+// takes the default, then one constraint run for the whole page.
+int OnDefault(HWND page, const PageContext *context) {
+  Dlg_FocusItem(page, kDefault);
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(context);
+  if (!oem || !def) return 1;
+  const SHORT oldScale = oem->nScale;
+  bool changed = false;
+  auto take = [&](int id, auto OEMDEV::*field) {
+    if (id && !Dlg_HasItem(page, id)) return false;
+    if (oem->*field == def->*field) return false;
+    oem->*field = def->*field;
+    changed = true;
+    return true;
+  };
+  take(kOriginalSize, &OEMDEV::nPaperSize);
+  take(kOutputSize, &OEMDEV::nOutPaperSize);
+  take(0, &OEMDEV::byUnitInUserDefPaper);
+  take(0, &OEMDEV::byUnitOutUserDefPaper);
+  ShowSizes(page, context);
+  Basics_RecalcPaperSizes(context);
+  if (take(kTray, &OEMDEV::nDefaultSource)) ShowTray(page, oem);
+  CmnDevCap *cap = Cap();
+  if (!(cap && cap->bCapPaperSourceTraySetting) || Dlg_HasItem(page, kTray) || oem->nDefaultSource == kAutoTrayBuiltin)
+    if (take(kMediaType, &OEMDEV::nMediaType)) ShowMediaType(page, context);
+  if (Dlg_HasItem(page, kCopiesSpin) &&
+      (oem->nCopies != def->nCopies || EditValue(page, kCopies, nullptr) != oem->nCopies)) {
+    if (oem->nCopies != def->nCopies) changed = true;
+    oem->nCopies = def->nCopies;
+    ShowNumber(page, kCopies, kCopiesSpin, oem->nCopies);
+  }
+  if (take(kCollate, &OEMDEV::bCollate)) {
+    ShowCheck(page, kCollate, oem->bCollate);
+    InvalidateRect(GetDlgItem(page, kCollatePicture), nullptr, TRUE);
+  }
+  if (take(kOffset, &OEMDEV::bJobOffset)) {
+    ShowCheck(page, kOffset, oem->bJobOffset);
+    InvalidateRect(GetDlgItem(page, kOffsetPicture), nullptr, TRUE);
+  }
+  if (take(kPortrait, &OEMDEV::nOrientation)) {
+    ShowOrientation(page, oem);
+    for (int (*fix)(const PageContext *) : {Fix_Binding, Fix_PageLayout, Fix_BookletOrder, Fix_LayoutMode})
+      fix(context);
+  }
+  if (take(kZoomAuto, &OEMDEV::bScaleAuto)) {
+    ShowZoomMode(page, oem);
+    SetZoomSpinRange(page, oem);
+  }
+  if (!oem->bScaleAuto && take(kZoom, &OEMDEV::nScale)) ShowNumber(page, kZoom, kZoomSpin, oem->nScale);
+  if (take(kPaperOption1, &OEMDEV::bPaperOption1)) ShowCheck(page, kPaperOption1, oem->bPaperOption1);
+  if (take(kPaperOption2, &OEMDEV::bPaperOption2)) ShowCheck(page, kPaperOption2, oem->bPaperOption2);
+  if (changed) {
+    Fix_StapleMode(context);
+    Fix_PunchNum(oem);
+    Constraints(page, 0);
+    Fix_StapleMode(context);
+    Fix_PunchNum(oem);
+    Hints(page, context);
+  }
+  if (changed || oem->nScale != oldScale) Changed(page, oem);
+  Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
+  return 1;
+}
+
+int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
+  if (!context) return 0;
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  if (!oem) return 0;
+  const int id = LOWORD(wParam), code = HIWORD(wParam);
+  if (code == CBN_SELENDOK) {
+    if (id == kTray) return OnTray(page, context);
+    if (id == kOriginalSize || id == kOutputSize) return OnSizeChange(page, context, id);
+    if (id == kMediaType)
+      return SimpleChange(page, context, id, &oem->nMediaType, ApplyMediaType, ShowMediaType, {});
+    return 0;
+  }
+  if (code == EN_CHANGE) {
+    if (id == kCopies) return OnCopiesChange(page, context);
+    if (id == kZoom) return OnZoomChange(page, context);
+    return 0;
+  }
+  if (code == EN_KILLFOCUS) {
+    if (id == kCopies) return 1;
+    if (id == kZoom) return OnZoomKillFocus(page, context);
+    return 0;
+  }
+  if (code != BN_CLICKED) return 0;
+  switch (id) {
+    case kPortrait:
+    case kLandscape:
+      return OnOrientation(page, context, id);
+    case kZoomAuto:
+    case kZoomManual:
+      return OnZoomMode(page, context, id);
+    case kDefault:
+      return OnDefault(page, context);
+    case kCollate:
+    case kOffset:
+    case kPaperOption1:
+    case kPaperOption2:
+      for (const CheckSetting &c : kCheckSettings)
+        if (c.id == id)
+          return SimpleChange(
+              page, context, id, &(oem->*c.field),
+              [&c](HWND p, const PageContext *ctx) { return ApplyCheck(p, c.id, &(Sheet_GetPrivateDevMode(ctx)->*c.field)); },
+              [&c](HWND p, const PageContext *ctx) { ShowCheck(p, c.id, Sheet_GetPrivateDevMode(ctx)->*c.field); },
+              {c.picture});
+      return 0;
+    case 1133:
+    case 1134:
+      Basics_UpdateControlStates(page, context);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// ---- Drawing.
+
+// A bitmap pair of the picture module: the mask with SRCAND, then the image
+// with SRCINVERT, centred horizontally at the top of the item.
+void DrawMaskedPair(const DRAWITEMSTRUCT *item, int image, int mask) {
+  HMODULE module = Module_GetImageResModule();
+  HBITMAP bmMask = LoadBitmapW(module, MAKEINTRESOURCEW(mask));
+  HBITMAP bmImage = LoadBitmapW(module, MAKEINTRESOURCEW(image));
+  if (bmMask && bmImage) {
+    BITMAP info{};
+    GetObjectW(bmImage, sizeof info, &info);
+    const int x = item->rcItem.left + (item->rcItem.right - item->rcItem.left - info.bmWidth) / 2;
+    HDC dc = CreateCompatibleDC(item->hDC);
+    HGDIOBJ old = SelectObject(dc, bmMask);
+    BitBlt(item->hDC, x, item->rcItem.top, info.bmWidth, info.bmHeight, dc, 0, 0, SRCAND);
+    SelectObject(dc, bmImage);
+    BitBlt(item->hDC, x, item->rcItem.top, info.bmWidth, info.bmHeight, dc, 0, 0, SRCINVERT);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  if (bmMask) DeleteObject(bmMask);
+  if (bmImage) DeleteObject(bmImage);
+}
+
+// Owner-drawn combo item: the item's text, a selection background and the
+// focus rectangle.
+void DrawComboItem(const DRAWITEMSTRUCT *item) {
+  const bool selected = (item->itemState & ODS_SELECTED) != 0;
+  FillRect(item->hDC, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  if (static_cast<int>(item->itemID) >= 0) {
+    WCHAR text[128] = {};
+    SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(item->hwndItem, WM_GETFONT, 0, 0));
+    HGDIOBJ oldFont = font ? SelectObject(item->hDC, font) : nullptr;
+    SetBkMode(item->hDC, TRANSPARENT);
+    SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT r = item->rcItem;
+    r.left += 2;
+    DrawTextW(item->hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    if (oldFont) SelectObject(item->hDC, oldFont);
+  }
+  if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
+}
+
+INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item) {
+  const OEMDEV *oem = context ? Sheet_GetPrivateDevMode(context) : nullptr;
+  switch (item->CtlID) {
+    case kOriginalSize:
+    case kOutputSize:
+    case kMediaType:
+    case kTray:
+    case kOutputMethod:
+      DrawComboItem(item);
+      return 1;
+    case kHintIcon:
+      Page_DrawHintIcon(item);
+      return 1;
+    case kIconPanel:
+      Page_DrawIconPanel(item->hDC, &item->rcItem, page, Tooltip(page));
+      return 1;
+    case kOriginalIcon:
+      DrawMaskedPair(item, 431, 432);
+      return 1;
+    case kOrientationPicture:
+      if (oem) DrawMaskedPair(item, oem->nOrientation == 1 ? 192 : 408, oem->nOrientation == 1 ? 193 : 409);
+      return 1;
+    case kCollatePicture:
+      if (oem) Cmn_DrawBitmapItem(item, oem->bCollate ? 194 : 196, oem->bCollate ? 195 : 197, 0, nullptr);
+      return 1;
+    case kOffsetPicture:
+      if (oem) Cmn_DrawBitmapItem(item, oem->bJobOffset ? 6073 : 6075, oem->bJobOffset ? 6074 : 6076, 0, nullptr);
+      return 1;
+    case kHeader:
+      Page_DrawPicture(kPageId, page, item->hDC, &item->rcItem, context, Sheet_GetStatusValue(context) ? 0x10000 : 0);
+      return 1;
+    case kTrayPaperIcon:
+      return 0;
+    default:
+      for (int id : kHintPlaces)
+        if (static_cast<int>(item->CtlID) == id) {
+          Popup_PlaceHintIcon(page, item);
+          return 1;
+        }
+      return 0;
+  }
+}
+
+INT_PTR OnMeasureItem(MEASUREITEMSTRUCT *item) {
+  if (item->CtlType != ODT_COMBOBOX) return 0;
+  switch (item->CtlID) {
+    case kOriginalSize:
+    case kMediaType:
+    case kTray:
+    case kOutputSize:
+      if (item->itemHeight <= 20) item->itemHeight = 16;
+      return 1;
+    case kOutputMethod:
+      item->itemHeight = 32;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
+  if (!context) return 0;
+  switch (header->code) {
+    case PSN_SETACTIVE:
+      return Basics_OnSetActive(page, context);
+    case PSN_KILLACTIVE:
+      return Basics_OnKillActive(page, context);
+    case PSN_APPLY:
+      Basics_RecalcPaperSizes(context);
+      Page_SetMsgResult(page, context, DWLP_MSGRESULT, PSNRET_NOERROR);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void Basics_SetNotifyChangedHook(void (*hook)(HWND page)) { g_notifyChanged = hook ? hook : NotifyChangedDefault; }
+
+void Basics_UpdateControlStates(HWND page, const PageContext *context) {
+  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  if (!oem) return;
+  Dlg_EnableItem(page, kZoom, !oem->bScaleAuto);
+  Dlg_EnableItem(page, kZoomSpin, !oem->bScaleAuto);
+  CmnDevCap *cap = Cap();
+  if (cap && cap->bCapPaperSourceTraySetting) {
+    const bool autoTray = oem->nDefaultSource == AutoTray();
+    Dlg_ShowItem(page, kTrayPaperIcon, !autoTray);
+    Dlg_EnableItem(page, cap->bCapMediaTypeDetail ? kAutoPaperSetting : kMediaType, autoTray);
+  }
+  Page_UpdatePrinterInfoButton(page, context);
+  if (!Sheet_CanChange(context))
+    for (const int *id = kReadOnlyIds; *id > 0; ++id) Dlg_EnableItem(page, *id, 0);
+}
+
+int Basics_OnSetActive(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  PageServiceArea *area = Area(context);
+  if (!oem) return 0;
+  if (area) area->bBasicsSettingActive = 1;
+  if (HWND sheet = GetParent(page)) {
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    if (tab) PostMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), 1);
+  }
+  Constraints(page, 0);
+  Hints(page, context);
+  StoreTrayMediaType(oem);
+
+  FillSizes(page, kOriginalSize, Page_GetCustomPaperList(context), Page_GetCustomPaperCount(context));
+  FillSizes(page, kOutputSize, Page_GetServerFormList(context), Page_GetServerFormCount(context));
+  FillTrays(page);
+  FillMediaTypes(page, context);
+  ShowSizes(page, context);
+  ShowZoomMode(page, oem);
+  ShowNumber(page, kZoom, kZoomSpin, oem->nScale);
+  ShowOrientation(page, oem);
+  ShowTray(page, oem);
+  ShowMediaType(page, context);
+  ShowNumber(page, kCopies, kCopiesSpin, oem->nCopies);
+  ShowCheck(page, kCollate, oem->bCollate);
+  ShowCheck(page, kOffset, oem->bJobOffset);
+  ShowCheck(page, kPaperOption1, oem->bPaperOption1);
+  ShowCheck(page, kPaperOption2, oem->bPaperOption2);
+  Dlg_EnableItem(page, kZoom, !oem->bScaleAuto);
+  Dlg_EnableItem(page, kZoomSpin, !oem->bScaleAuto);
+
+  Basics_UpdateControlStates(page, context);
+  if (area) area->bBasicsSettingActive = 0;
+  return 0;
+}
+
+int Basics_OnKillActive(HWND page, const PageContext *context) {
+  PageServiceArea *area = Area(context);
+  CmnDevCap *cap = Cap();
+  if (area) area->bBasicsValidating = 1;
+  struct Step {
+    int (*read)(HWND, const PageContext *);
+    int focus;  // 0: none
+  };
+  const Step steps[] = {
+      {ApplyOriginalSize, kOriginalSize},
+      {ApplyOutputSize, kOutputSize},
+      {ApplyZoomMode, 0},
+      {ApplyZoom, kZoom},
+      {ApplyOrientation, 0},
+      {cap && cap->bCapMediaTypeDetail ? nullptr : ApplyMediaType, kMediaType},
+      {ApplyTray, kTray},
+      {ApplyCopies, kCopies},
+      {[](HWND p, const PageContext *c) {
+         OEMDEV *o = Sheet_GetPrivateDevMode(c);
+         for (const CheckSetting &k : kCheckSettings) ApplyCheck(p, k.id, &(o->*k.field));
+         return 1;
+       },
+       0},
+  };
+  for (const Step &s : steps) {
+    if (!s.read || s.read(page, context)) continue;
+    if (s.focus) Dlg_SetFocusItem(page, s.focus);
+    Page_SetMsgResult(page, context, DWLP_MSGRESULT, 1);
+    if (area) area->bBasicsValidating = 0;
+    return 1;
+  }
+  if (area) area->bBasicsValidating = 0;
+  return 0;
+}
+
+INT_PTR Prc_DocPaper1Proc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  Page_BindInstance(message, lParam);
+  static const PageHookChain chain = Page_ChainFor(kPageId);
+  INT_PTR result = 0;
+  if (Page_RunHookChain(chain, page, message, wParam, lParam, &result)) return result;
+  const auto *context = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInitDialog(page, lParam);
+      return 0;
+    case WM_COMMAND:
+      return OnCommand(page, context, wParam);
+    case WM_NOTIFY:
+      return OnNotify(page, context, reinterpret_cast<const NMHDR *>(lParam));
+    case WM_DRAWITEM:
+      return OnDrawItem(page, context, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
+    case WM_MEASUREITEM:
+      return OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam));
+    default:
+      return 0;
+  }
+}

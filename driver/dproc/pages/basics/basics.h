@@ -1,0 +1,21 @@
+// The Basics page of the document sheet: orientation, paper sizes, zoom,
+// paper tray and type, copies, collation, offset and the paper options.
+#pragma once
+#include "windows.h"
+
+#include "sheet/sheet.h"
+
+// The page procedure behind the export Prc_DocPaper1Proc.
+INT_PTR Prc_DocPaper1Proc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Enable and show rules of the page's controls.
+void Basics_UpdateControlStates(HWND page, const PageContext *context);
+// Refills every combo and shows every setting (also after the paper popups).
+int Basics_OnSetActive(HWND page, const PageContext *context);
+// Reads every control back; 1 when a read refused and the page must stay.
+int Basics_OnKillActive(HWND page, const PageContext *context);
+
+// Tells the sheet that a setting changed.  Until the sheet's own change
+// service is installed this posts PSM_CHANGED to the sheet, as a sheet
+// without that service expects.
+void Basics_SetNotifyChangedHook(void (*hook)(HWND page));

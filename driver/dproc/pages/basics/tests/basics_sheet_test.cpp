@@ -1,0 +1,243 @@
+// The Basics page in the document sheet of a sample printer, opened the way
+// an application opens it and answered by a script as a user would.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "commctrl.h"
+#include "prsht.h"
+#include "records/devmode.h"
+#include "sample_printer.h"
+#include "vx/gdi_surface.h"
+#include "vx/ui_script.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+constexpr int kBasicsTab = 1;  // My Tab comes first
+
+class BasicsSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vx::ui::ResetScript();
+    env_ = std::make_unique<vx::test::SamplePrinters>();
+    ASSERT_TRUE(env_->installed());
+    printer_ = env_->Add(name_);
+    ASSERT_NE(printer_, nullptr);
+  }
+  void TearDown() override {
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    vx::ui::ResetScript();
+    env_.reset();
+  }
+
+  // Opens the document sheet on the Basics page and runs `user` with the
+  // page; answers DocumentPropertiesW's result.
+  LONG Session(DocDMode *out, std::function<void(HWND sheet, HWND page)> user, DWORD extra = 0) {
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+      ASSERT_TRUE(vx::ui::ClickTab(tab, kBasicsTab));
+      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      ASSERT_NE(page, nullptr);
+      user(sheet, page);
+    })});
+    std::memset(out, 0xCD, sizeof *out);
+    return DocumentPropertiesW(nullptr, printer_, name_.data(), &out->dmPublic, nullptr,
+                               DM_IN_PROMPT | DM_OUT_BUFFER | extra);
+  }
+
+  static std::u16string Text(HWND page, int id) {
+    WCHAR t[256] = {};
+    GetDlgItemTextW(page, id, t, 256);
+    return t;
+  }
+  static std::u16string ComboText(HWND page, int id) {
+    HWND combo = GetDlgItem(page, id);
+    const LRESULT sel = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    WCHAR t[128] = {};
+    if (sel >= 0) SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(t));
+    return t;
+  }
+  static int FindItem(HWND page, int id, const char16_t *text) {
+    return static_cast<int>(SendDlgItemMessageW(page, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(text)));
+  }
+
+  std::unique_ptr<vx::test::SamplePrinters> env_;
+  HANDLE printer_ = nullptr;
+  std::u16string name_ = u"Office";
+};
+
+TEST_F(BasicsSheet, ShowsTheModelsTextsRangesAndCurrentSettings) {
+  auto out = std::make_unique<DocDMode>();
+  std::u16string zoomGroup, copiesRange, tray, media, copiesLimit;
+  bool portrait = false, collateShown = false;
+  int trays = 0;
+  const LONG r = Session(out.get(), [&](HWND sheet, HWND page) {
+    zoomGroup = Text(page, 1178);
+    copiesRange = Text(page, 1126);
+    tray = ComboText(page, 1006);
+    media = ComboText(page, 1003);
+    trays = static_cast<int>(SendDlgItemMessageW(page, 1006, CB_GETCOUNT, 0, 0));
+    portrait = IsDlgButtonChecked(page, 1020) == BST_CHECKED;
+    collateShown = IsWindowVisible(GetDlgItem(page, 1014)) != 0;
+    copiesLimit = Text(page, 1011);
+    // A picture of the page to look at.
+    if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+      HBITMAP shot = vx::ui::PaintWindow(sheet);
+      EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/basics.png"));
+    }
+    vx::ui::Press(IDCANCEL)(sheet);
+  });
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(zoomGroup, u"Zoom [25-400%]");
+  EXPECT_EQ(copiesRange, u"[1 to 9999]");
+  EXPECT_EQ(tray, u"Auto");
+  EXPECT_EQ(trays, 7);
+  EXPECT_EQ(media, u"Plain Paper");
+  EXPECT_TRUE(portrait);
+  EXPECT_TRUE(collateShown);
+  EXPECT_EQ(copiesLimit, u"1");
+}
+
+// Landscape, 4 copies and tray 2 come back in the output DEVMODE, in the
+// public and the private part; Cancel leaves the output buffer untouched.
+TEST_F(BasicsSheet, OkGivesBackTheScriptedSettingsAndCancelTouchesNothing) {
+  auto out = std::make_unique<DocDMode>();
+  const LONG r = Session(out.get(), [&](HWND sheet, HWND page) {
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1023)));
+    ASSERT_TRUE(vx::ui::Type(GetDlgItem(page, 1011), u"4"));
+    const int tray2 = FindItem(page, 1006, u"Tray 2");
+    ASSERT_GE(tray2, 0);
+    ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page, 1006), tray2));
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(out->dmPublic.dmOrientation, 2);
+  EXPECT_EQ(out->dmPublic.dmCopies, 4);
+  EXPECT_EQ(out->dmPublic.dmDefaultSource, 258);
+  EXPECT_EQ(out->oemDev.nOrientation, 2);
+  EXPECT_EQ(out->oemDev.nCopies, 4);
+  EXPECT_EQ(out->oemDev.nDefaultSource, 258);
+
+  auto cancelled = std::make_unique<DocDMode>();
+  const LONG c = Session(cancelled.get(), [&](HWND sheet, HWND page) {
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1023)));
+    vx::ui::Press(IDCANCEL)(sheet);
+  });
+  EXPECT_EQ(c, IDCANCEL);
+  const auto *bytes = reinterpret_cast<const unsigned char *>(cancelled.get());
+  size_t touched = 0;
+  for (size_t i = 0; i < sizeof *cancelled; ++i) touched += bytes[i] != 0xCD;
+  EXPECT_EQ(touched, 0u);
+}
+
+// A sheet that may not change settings shows the page's settings disabled,
+// and they stay so after a state update.
+TEST_F(BasicsSheet, AReadOnlySheetDisablesThePagesSettings) {
+  static const int kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1001, 1000, 1036, 1040,
+                                  1063, 1020, 1023, 1005, 1003, 1008, 1006, 1064, 1011, 1012, 1126,
+                                  1014, 1018, 1178, 1227, 1228, 1033, 1206, 1067, 1136, 1138, 1032};
+  static_assert(std::size(kReadOnly) == 33);
+  auto out = std::make_unique<DocDMode>();
+  std::string enabled;
+  Session(
+      out.get(),
+      [&](HWND sheet, HWND page) {
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(1133, BN_CLICKED), 0);  // a state update
+        for (int id : kReadOnly)
+          if (GetDlgItem(page, id) && IsWindowEnabled(GetDlgItem(page, id))) enabled += std::to_string(id) + " ";
+        vx::ui::Press(IDCANCEL)(sheet);
+      },
+      DM_NOPERMISSION);
+  EXPECT_EQ(enabled, "");
+}
+
+// Default puts back what the user changed on the page.
+TEST_F(BasicsSheet, DefaultPutsTheChangedSettingsBack) {
+  auto out = std::make_unique<DocDMode>();
+  bool portraitShown = false;
+  std::u16string copiesShown;
+  const LONG r = Session(out.get(), [&](HWND sheet, HWND page) {
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1023)));
+    ASSERT_TRUE(vx::ui::Type(GetDlgItem(page, 1011), u"7"));
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1014)));
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1032)));
+    portraitShown = IsDlgButtonChecked(page, 1020) == BST_CHECKED;
+    copiesShown = Text(page, 1011);
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_TRUE(portraitShown);
+  EXPECT_EQ(copiesShown, u"1");
+  EXPECT_EQ(out->dmPublic.dmOrientation, 1);
+  EXPECT_EQ(out->oemDev.nOrientation, 1);
+  EXPECT_EQ(out->oemDev.nCopies, 1);
+  EXPECT_EQ(out->dmPublic.dmCopies, 1);
+  EXPECT_EQ(out->oemDev.bCollate, 1);
+}
+
+// A chosen original size comes back as the paper of the output DEVMODE,
+// with the size the settings derive from it.
+TEST_F(BasicsSheet, AChosenOriginalSizeIsTheJobsPaper) {
+  auto out = std::make_unique<DocDMode>();
+  int32_t chosen = 0;
+  int sizes = 0;
+  const LONG r = Session(out.get(), [&](HWND sheet, HWND page) {
+    HWND combo = GetDlgItem(page, 1000);
+    sizes = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    const int current = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+    ASSERT_GE(current, 0);
+    const int other = current == 0 ? 1 : 0;
+    // The item data is the paper list entry: its option value is the paper id.
+    const auto *entry = reinterpret_cast<const unsigned char *>(SendMessageW(combo, CB_GETITEMDATA, other, 0));
+    ASSERT_NE(entry, nullptr);
+    std::memcpy(&chosen, entry + 36, sizeof chosen);
+    ASSERT_TRUE(vx::ui::Pick(combo, other));
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_GT(sizes, 2);
+  EXPECT_EQ(out->oemDev.nPaperSize, chosen);
+  EXPECT_EQ(out->dmPublic.dmPaperSize, chosen);
+  EXPECT_GT(out->oemDev.sizPaper.cx, 0);
+  EXPECT_GT(out->oemDev.sizPaper.cy, 0);
+}
+
+// Leaving the page with a zoom the model does not allow names the model's
+// range and keeps the page; typing alone shows nothing.
+TEST_F(BasicsSheet, AZoomOutOfRangeKeepsThePageAndNamesTheRange) {
+  auto out = std::make_unique<DocDMode>();
+  HWND stayed = nullptr, basics = nullptr;
+  size_t boxesWhileTyping = 0;
+  const LONG r = Session(out.get(), [&](HWND sheet, HWND page) {
+    basics = page;
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1228)));
+    ASSERT_TRUE(vx::ui::Type(GetDlgItem(page, 1033), u"500"));
+    boxesWhileTyping = vx::ui::MessageBoxes().size();
+    vx::ui::AnswerMessageBox(IDOK);
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    vx::ui::ClickTab(tab, kBasicsTab + 1);
+    stayed = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    vx::ui::Type(GetDlgItem(page, 1033), u"150");
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(boxesWhileTyping, 0u);
+  EXPECT_EQ(stayed, basics);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  const auto &box = vx::ui::MessageBoxes()[0];
+  EXPECT_EQ(box.caption, u"Settings");
+  EXPECT_EQ(box.text, u"The value entered is outside the allowed range. \nEnter a zoom between 25 and 400 percent.");
+  EXPECT_EQ(box.type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+  EXPECT_EQ(out->oemDev.bScaleAuto, 0);
+  EXPECT_EQ(out->oemDev.nScale, 150);
+}
+
+}  // namespace
