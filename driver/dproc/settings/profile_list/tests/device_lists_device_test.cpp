@@ -13,6 +13,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devcom/device_values.h"
 #include "model_load/model_load.h"
 #include "profile_list/acquisition_hooks.h"
 #include "profile_list/profile_list.h"
