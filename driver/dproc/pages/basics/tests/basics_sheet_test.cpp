@@ -234,7 +234,7 @@ TEST_F(BasicsSheet, AZoomOutOfRangeKeepsThePageAndNamesTheRange) {
   ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
   const auto &box = vx::ui::MessageBoxes()[0];
   EXPECT_EQ(box.caption, u"Settings");
-  EXPECT_EQ(box.text, u"The value entered is outside the allowed range. \nEnter a zoom between 25 and 400 percent.");
+  EXPECT_EQ(box.text, u"The value entered is not valid. Enter a zoom between 25 and 400 percent.");
   EXPECT_EQ(box.type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
   EXPECT_EQ(out->oemDev.bScaleAuto, 0);
   EXPECT_EQ(out->oemDev.nScale, 150);

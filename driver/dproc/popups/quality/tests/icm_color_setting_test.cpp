@@ -179,7 +179,7 @@ TEST(ColorSetting, WithoutTheDeviceModulesControlsOnlyCancelAndHelpRemain) {
     g_hookMessages.clear();
     g_launches = 0;
     const int id = ColorSetting_TemplateFor(sheet.context());
-    EXPECT_EQ(id, other ? 124 : 125);  // the VX-C3020 is of type 2
+    EXPECT_EQ(id, other ? 122 : 123);  // the VX-C3020 is of type 1
     ui::AnswerDialog({ui::Do([&](HWND dialog) {
                         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
                         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)));
