@@ -179,6 +179,16 @@ void FillPrinterCombo(HWND dialog, const ModelContext *ctx) {
   SendMessageW(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(ctx->fontNotUsedText));
 }
 
+// The text of a list row (combo entry), empty when it does not fit.
+struct ItemText {
+  WCHAR text[80] = {};
+  ItemText(HWND control, LRESULT index, bool combo) {
+    const UINT length = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, get = combo ? CB_GETLBTEXT : LB_GETTEXT;
+    const LRESULT n = SendMessageW(control, length, index, 0);
+    if (n >= 0 && n < 80) SendMessageW(control, get, index, reinterpret_cast<LPARAM>(text));
+  }
+};
+
 const WCHAR *RowFont(HWND list, LRESULT row) {
   const LRESULT data = SendMessageW(list, LB_GETITEMDATA, row, 0);
   return data == LB_ERR ? nullptr : reinterpret_cast<const WCHAR *>(data);
@@ -188,10 +198,7 @@ const WCHAR *RowFont(HWND list, LRESULT row) {
 LRESULT ExactEntry(HWND combo, const WCHAR *name) {
   const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
   for (LRESULT i = 1; i < n; ++i) {
-    WCHAR text[80] = {};
-    if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) >= 80) continue;
-    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-    if (lstrcmpW(text, name) == 0) return i;
+    if (lstrcmpW(ItemText(combo, i, true).text, name) == 0) return i;
   }
   return -1;
 }
@@ -200,9 +207,7 @@ void ShowRow(HWND dialog) {
   HWND list = GetDlgItem(dialog, kList);
   const LRESULT row = SendMessageW(list, LB_GETCURSEL, 0, 0);
   if (row < 0) return;
-  WCHAR face[80] = {};
-  if (SendMessageW(list, LB_GETTEXTLEN, row, 0) < 80) SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(face));
-  SetDlgItemTextW(dialog, kFace, face);
+  SetDlgItemTextW(dialog, kFace, ItemText(list, row, false).text);
   const WCHAR *font = RowFont(list, row);
   HWND combo = GetDlgItem(dialog, kPrinter);
   SendMessageW(combo, CB_SETCURSEL, font ? ExactEntry(combo, font) : 0, 0);
@@ -287,13 +292,11 @@ void DrawRow(HWND dialog, const DRAWITEMSTRUCT *item) {
     const COLORREF oldColor = SetTextColor(item->hDC, color);
     const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
     const int quarter = LOWORD(GetDialogBaseUnits()) / 4;
-    WCHAR face[80] = {};
-    if (item->itemID != static_cast<UINT>(-1) && SendMessageW(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0) < 80)
-      SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(face));
+    const ItemText face(item->hwndItem, static_cast<int>(item->itemID), false);
     const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     RECT r = item->rcItem;
     r.left += quarter;
-    DrawTextW(item->hDC, face, -1, &r, format);
+    DrawTextW(item->hDC, face.text, -1, &r, format);
     RECT header{};
     GetWindowRect(GetDlgItem(dialog, 1495), &header);
     POINT at{header.left, header.top};
@@ -401,13 +404,11 @@ void WriteTable(HWND dialog, OEMDEV *oem) {
   for (LRESULT i = 0; i < n && written < kRows; ++i) {
     const WCHAR *font = RowFont(list, i);
     if (!font || !font[0] || ExactEntry(combo, font) < 0) continue;
-    WCHAR face[80] = {};
-    if (SendMessageW(list, LB_GETTEXTLEN, i, 0) >= 80) continue;
-    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(face));
+    const ItemText face(list, i, false);
     // A name too long for its field could never be matched: such a row is
     // left out rather than stored cut.
     CHAR faceField[32], fontField[32];
-    if (!ToAnsi(face, faceField) || !ToAnsi(font, fontField)) continue;
+    if (!face.text[0] || !ToAnsi(face.text, faceField) || !ToAnsi(font, fontField)) continue;
     std::memcpy(oem->SubTTFontName[written], faceField, sizeof faceField);
     std::memcpy(oem->SubPrnFontName[written], fontField, sizeof fontField);
     oem->SubTTFontNameNumber[written] = DevMode_FontNameNumber(oem->SubTTFontName[written]);
