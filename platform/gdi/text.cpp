@@ -15,6 +15,7 @@
 
 #include "errhandlingapi.h"
 #include "gdi_internal.h"
+#include "vx/gdi_fonts.h"
 #include "vx/text.h"
 #include "winerror.h"
 
@@ -849,20 +850,33 @@ int WINAPI DrawTextW(HDC h, LPCWSTR text, int count, LPRECT rc, UINT format) {
   return height;
 }
 
+namespace {
+std::vector<vx::gdi::StandInFamily>& StandInFamilies() {
+  static std::vector<vx::gdi::StandInFamily> families;
+  return families;
+}
+}  // namespace
+
+void vx::gdi::SetStandInFamilies(std::vector<StandInFamily> families) { StandInFamilies() = std::move(families); }
+
 int WINAPI EnumFontFamiliesExW(HDC h, LPLOGFONTW want, FONTENUMPROCW proc, LPARAM param, DWORD) {
   if (!proc) return 0;
   // The DejaVu families, and the core faces every system offers, drawn with
-  // the DejaVu family of their kind.
-  static const char16_t* families[] = {u"DejaVu Sans", u"DejaVu Serif", u"DejaVu Sans Mono",
+  // the DejaVu family of their kind; or the families a test set.
+  static const char16_t* defaults[] = {u"DejaVu Sans", u"DejaVu Serif", u"DejaVu Sans Mono",
                                        u"Arial",       u"Times New Roman", u"Courier New"};
+  std::vector<vx::gdi::StandInFamily> families = StandInFamilies();
+  if (families.empty())
+    for (const char16_t* fam : defaults) families.push_back({fam, fam, TRUETYPE_FONTTYPE});
   std::u16string_view wanted = want ? std::u16string_view(want->lfFaceName, std::min<size_t>(vx::WLen(want->lfFaceName), LF_FACESIZE)) : std::u16string_view();
   int last = 1;
-  for (const char16_t* fam : families) {
-    if (!wanted.empty() && !vx::EqualsNoCaseAscii(wanted, fam)) continue;
+  for (const vx::gdi::StandInFamily& family : families) {
+    std::u16string_view f(family.face);
+    if (!wanted.empty() && !vx::EqualsNoCaseAscii(wanted, f)) continue;
     ENUMLOGFONTEXW elf{};
-    std::u16string_view f(fam);
-    std::copy(f.begin(), f.end(), elf.elfLogFont.lfFaceName);
-    std::copy(f.begin(), f.end(), elf.elfFullName);
+    std::u16string_view full(family.fullName);
+    std::copy(f.begin(), f.begin() + static_cast<long>(std::min<size_t>(f.size(), LF_FACESIZE - 1)), elf.elfLogFont.lfFaceName);
+    std::copy(full.begin(), full.begin() + static_cast<long>(std::min<size_t>(full.size(), LF_FULLFACESIZE - 1)), elf.elfFullName);
     elf.elfLogFont.lfHeight = 16;
     elf.elfLogFont.lfWeight = FW_NORMAL;
     elf.elfLogFont.lfCharSet = ANSI_CHARSET;
@@ -878,7 +892,7 @@ int WINAPI EnumFontFamiliesExW(HDC h, LPLOGFONTW want, FONTENUMPROCW proc, LPARA
     if (h) GetTextMetricsW(h, reinterpret_cast<TEXTMETRICW*>(&tm.ntmTm));
     if (h) SelectObject(h, old);
     DeleteObject(font);
-    last = proc(&elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&tm), TRUETYPE_FONTTYPE, param);
+    last = proc(&elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&tm), family.fontType, param);
     if (!last) break;
   }
   return last;

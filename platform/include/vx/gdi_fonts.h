@@ -3,7 +3,9 @@
 // name and still be told apart.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "../winnt.h"
 
@@ -13,5 +15,16 @@ namespace vx::gdi {
 // empty); null when it is not a font.  Remove with RemoveFontMemResourceEx.
 HANDLE AddFontMemoryNamed(const void* data, size_t size, std::u16string_view faceName);
 bool RemoveFontMemory(HANDLE font);
+
+// The families EnumFontFamiliesW reports, for tests that need a system with
+// other fonts: each with its face, full name and font type (TRUETYPE_FONTTYPE,
+// DEVICE_FONTTYPE bits), drawn with the default face.  An empty list brings
+// back the system's own families.
+struct StandInFamily {
+  std::u16string face;
+  std::u16string fullName;
+  DWORD fontType;
+};
+void SetStandInFamilies(std::vector<StandInFamily> families);
 
 }  // namespace vx::gdi

@@ -106,6 +106,7 @@ constexpr NodeRow kNodes[] = {
     {"SelectColor2", "selectcolor", nullptr},
     // The option-record family of the capability loaders.
     {"OutputTray", "option", nullptr},
+    {"XLFontSubList", "option", nullptr},
     {"MediaWeight", "option", nullptr},
     {"MediaColor", "option", nullptr},
     {"Combination", "option", nullptr},

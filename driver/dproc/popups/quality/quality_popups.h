@@ -19,6 +19,8 @@ INT_PTR CALLBACK ProfileManagementDlg_Proc(HWND frame, UINT message, WPARAM wPar
 INT_PTR CALLBACK ProfilePage126_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK IcmSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ColorSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Font Setting: the download mode and the TrueType-to-printer-font table.
+INT_PTR CALLBACK FontSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // A modeless child dialog of `parent` from the template module's template
 // `templateId`; null (the creation's last error kept) when it can't be made.

@@ -26,6 +26,13 @@ struct ConstraintItem;
 struct ResolvedConstraint;
 struct FixSettingRecord;
 
+// One printer font of the font module: its face name and typeface number.
+struct PrinterFontSlot {
+  char16_t name[32];
+  uint8_t typeface;
+};
+constexpr int kPrinterFontSlots = 50;
+
 // The unload routine a loaded context runs when it is released.
 typedef int32_t (*ModelTeardownFn)();
 
@@ -299,6 +306,9 @@ struct ModelContext {
   // the list and its count (kUserBoxNotLoaded until asked).
   void* userBoxList;
   int32_t userBoxCount;
+  // ---- 44. The font module's printer fonts, refilled each time Font Setting
+  // opens; the table ends at the first empty name.
+  PrinterFontSlot printerFonts[kPrinterFontSlots];
 };
 constexpr int32_t kUserBoxNotLoaded = -3;
 

@@ -38,15 +38,27 @@ Fn Bind(HMODULE module, const char* name) {
 
 }  // namespace
 
-void Qmd_LoadFontSubstitution(HMODULE module, QmdFile* file, LPCWSTR fontModule, OEMDEV* dev) {
-  if (!file || !fontModule || !fontModule[0] || !dev) return;
+bool XLFont_Open(HMODULE module, LPCWSTR fontModule, XLFontModule* out) {
+  if (!fontModule || !fontModule[0] || !out) return false;
   HMODULE fonts = LoadBeside(module, fontModule);
-  if (!fonts) return;
-  auto init = Bind<InitXLFontDataFn>(fonts, "InitXLFontData");
-  auto term = Bind<TermXLFontDataFn>(fonts, "TermXLFontData");
-  auto count = Bind<GetXLFontCountFn>(fonts, "GetXLFontCount");
-  auto data = Bind<GetXLFontDataFn>(fonts, "GetXLFontData");
-  if (!init || !term || !count || !data || !init(0)) {
+  if (!fonts) return false;
+  *out = {fonts, Bind<InitXLFontDataFn>(fonts, "InitXLFontData"), Bind<TermXLFontDataFn>(fonts, "TermXLFontData"),
+          Bind<GetXLFontCountFn>(fonts, "GetXLFontCount"), Bind<GetXLFontDataFn>(fonts, "GetXLFontData")};
+  if (out->init && out->term && out->count && out->data) return true;
+  FreeLibrary(fonts);
+  *out = {};
+  return false;
+}
+
+void Qmd_LoadFontSubstitution(HMODULE module, QmdFile* file, LPCWSTR fontModule, OEMDEV* dev) {
+  if (!file || !dev) return;
+  XLFontModule m{};
+  if (!XLFont_Open(module, fontModule, &m)) return;
+  HMODULE fonts = m.module;
+  auto term = m.term;
+  auto count = m.count;
+  auto data = m.data;
+  if (!m.init(0)) {
     FreeLibrary(fonts);
     return;
   }

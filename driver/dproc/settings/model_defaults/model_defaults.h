@@ -114,6 +114,18 @@ typedef void(WINAPI* TermXLFontDataFn)();
 typedef WORD(WINAPI* GetXLFontCountFn)();
 typedef BOOL(WINAPI* GetXLFontDataFn)(WORD index, WORD* ordinal, void* name, WORD nameBytes, WORD* attribute);
 
+// The font module `fontModule` loaded from the folder of `module`, with its
+// four exports bound.  False, nothing kept loaded, when it does not load or
+// lacks one of them.
+struct XLFontModule {
+  HMODULE module;
+  InitXLFontDataFn init;
+  TermXLFontDataFn term;
+  GetXLFontCountFn count;
+  GetXLFontDataFn data;
+};
+bool XLFont_Open(HMODULE module, LPCWSTR fontModule, XLFontModule* out);
+
 // ---------------------------------------------------------------------------
 // Printer-property defaults: the current context's default DevOption.
 void Qmd_LoadPrinterDefaults(QmdFile* file, const char* countryPaper);
