@@ -1,5 +1,6 @@
 #include "operations.h"
 
+#include "install_ops.h"
 #include "log/install_log.h"
 #include "resource.h"
 
@@ -14,12 +15,15 @@ int NotAvailable(char letter) {
   return 255;
 }
 
-int ExecAddPrinter(const OperationRun&) { return NotAvailable('A'); }
+int RunAddPrinter(const OperationRun& run) {
+  std::string printer;
+  return ExecAddPrinter(*run.operation, run.reinstallFolder, run.reportWindow, printer);
+}
 int ExecUpdateDriver(const OperationRun&) { return NotAvailable('U'); }
 int ExecDeleteDriver(const OperationRun&) { return NotAvailable('D'); }
 
 const OperationEntry kOperations[] = {
-    {0, 'A', ExecAddPrinter},
+    {0, 'A', RunAddPrinter},
     {1, 'U', ExecUpdateDriver},
     {2, 'D', ExecDeleteDriver},
 };

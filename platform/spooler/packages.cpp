@@ -61,7 +61,16 @@ struct PackageDriver {
   std::string mfg, hardware_id, provider, monitor;
   std::string driver_file, data_file, config_file, help_file;
   std::vector<std::string> files;  // every file the driver copies, by name
+  std::vector<std::string> color_files;  // colour profiles, for the colour folder
 };
+
+// Whether the files of a copy section go to the colour folder (66003 or 23).
+bool ToColorFolder(HINF inf, const std::string& section) {
+  INFCONTEXT ctx;
+  if (!SetupFindFirstLineA(inf, "DestinationDirs", section.c_str(), &ctx)) return false;
+  const std::string id = Field(&ctx, 1);
+  return id == "66003" || id == "23";
+}
 
 // Finds driver `name` among the models the INF lists for environment `env`.
 bool ReadPackageDriver(HINF inf, const std::string& name, const std::u16string& env, PackageDriver* out) {
@@ -119,10 +128,11 @@ bool ReadPackageDriver(HINF inf, const std::string& name, const std::u16string& 
         continue;
       }
       INFCONTEXT f;
+      const bool color = ToColorFolder(inf, entry);
       for (bool line = SetupFindFirstLineA(inf, entry.c_str(), nullptr, &f); line; line = SetupFindNextLine(&f, &f)) {
         // A line names the file as installed and, when it differs, its source.
         std::string source = SetupGetFieldCount(&f) >= 2 ? Field(&f, 2) : std::string();
-        out->files.push_back(source.empty() ? Field(&f, 1) : source);
+        (color ? out->color_files : out->files).push_back(source.empty() ? Field(&f, 1) : source);
       }
     }
   return true;
@@ -212,6 +222,15 @@ HRESULT WINAPI InstallPrinterDriverFromPackageA(LPCSTR pszServer, LPCSTR pszInfP
   di.pszInfPath = inf_path.data();
   const DWORD copy = (dwFlags & IPDFP_COPY_ALL_FILES) ? APD_COPY_ALL_FILES : APD_COPY_NEW_FILES;
   if (!AddPrinterDriverExW(nullptr, 8, reinterpret_cast<LPBYTE>(&di), copy)) return LastError();
+  // Colour profiles go to the colour folder, where an installed one stays.
+  WCHAR system[MAX_PATH];
+  const UINT n = GetSystemDirectoryW(system, MAX_PATH);
+  if (!pd.color_files.empty() && n > 0 && n < MAX_PATH) {
+    const std::u16string colors = std::u16string(system, n) + u"\\spool\\drivers\\color";
+    CreateDirectoryW(colors.c_str(), nullptr);
+    for (auto& f : pd.color_files)
+      CopyFileW(in_store(f).c_str(), (colors + u"\\" + vx::FromAnsi(f)).c_str(), TRUE);
+  }
   return S_OK;
 }
 

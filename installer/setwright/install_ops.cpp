@@ -1,0 +1,242 @@
+#include "install_ops.h"
+
+#include "inf/driver_install.h"
+#include "jxlib/jx_lib.h"
+#include "lists/spool_lists.h"
+#include "log/install_log.h"
+#include "net/net_address.h"
+#include "port/port_create.h"
+#include "printer/printer_add.h"
+#include "reports.h"
+#include "resource.h"
+#include "utils/inst_utils.h"
+#include "winspool.h"
+
+namespace setwright {
+
+namespace {
+
+void LogSystemText(int code) {
+  if (code <= 0) return;
+  const std::string text = inst::GetErrorText(static_cast<DWORD>(code));
+  if (!text.empty()) inst::Log().Write("%s", text.c_str());
+}
+
+bool IsHttpAddress(const std::string& port) {
+  return port.compare(0, 7, "http://") == 0 || port.compare(0, 8, "https://") == 0;
+}
+
+// The driver version the spooler holds for an installed driver; 0 when it
+// cannot be read.
+uint64_t InstalledDriverVersion(const std::string& driverName, int osClass) {
+  HMODULE spool = LoadLibraryA("winspool.drv");
+  if (!spool) return 0;
+  typedef BOOL(WINAPI * GetDriverFn)(HANDLE, LPSTR, DWORD, LPBYTE, DWORD, LPDWORD);
+  auto get = reinterpret_cast<GetDriverFn>(reinterpret_cast<void*>(GetProcAddress(spool, "GetPrinterDriverA")));
+  uint64_t version = 0;
+  HANDLE printer = nullptr;
+  // Any printer of the driver answers for it; without one the driver list does.
+  inst::PrinterListC printers(nullptr, PRINTER_ENUM_LOCAL);
+  for (int i = 0; get && i < printers.Count() && !version; ++i) {
+    const PRINTER_INFO_2A* p = printers.GetAt(i);
+    if (!p || !p->pDriverName || !inst::EqualNoCase(p->pDriverName, driverName)) continue;
+    std::string name = p->pPrinterName ? p->pPrinterName : "";
+    if (!OpenPrinterA(name.data(), &printer, nullptr)) continue;
+    std::string env = inst::ClassEnvironment(osClass);
+    DWORD need = 0;
+    get(printer, env.data(), 6, nullptr, 0, &need);
+    std::vector<BYTE> buf(need);
+    if (need && get(printer, env.data(), 6, buf.data(), need, &need))
+      version = reinterpret_cast<const DRIVER_INFO_6A*>(buf.data())->dwlDriverVersion;
+    ClosePrinter(printer);
+  }
+  FreeLibrary(spool);
+  return version;
+}
+
+bool InstallOne(const std::string& folder, const std::string& inf, const std::string& name, int osClass,
+                int installType, std::unique_ptr<inst::DriverData>* driver) {
+  DWORD reboot = 0;
+  if (inst::JXinstallPrinterDriver(folder, inf, name, osClass, installType, &reboot, driver, nullptr, 0) != 0) {
+    inst::Log().WriteId(IDS_DRIVER_INSTALL_FAILED, name.c_str(), -1);
+    return false;
+  }
+  inst::Log().WriteId(IDS_DRIVER_INSTALLED, name.c_str());
+  return true;
+}
+
+}  // namespace
+
+bool GetInstallType(int portType, int* installType) {
+  static const int kTypes[] = {2, 9, 6, 9};
+  if (portType < 0 || portType > 3) return false;
+  *installType = kTypes[portType];
+  return true;
+}
+
+int InstallDriver(const inst::OprMangC& op, int osClass, int installType, std::unique_ptr<inst::DriverData>* driver) {
+  const std::string folder = op.windowsXPx64;
+  std::string inf;
+  if (folder.empty() || !inst::JXGetInfFile(folder, "Printer", inf)) return kNoInfFile;
+  inst::DriverListC installed(nullptr, 0);
+  if (installed.FindByName(op.driverName.c_str())) {
+    inst::Log().WriteId(IDS_DRIVER_ALREADY_INSTALLED, op.driverName.c_str());
+    std::unique_ptr<inst::DriverData> package = inst::GetDriverData(inf, op.driverName, osClass, installType);
+    if (!package) return kInstalledInfUnreadable;
+    // The installed driver stays only when it is newer than the package's;
+    // an update otherwise brings the package's driver in.
+    const bool installedNewer = InstalledDriverVersion(op.driverName, osClass) > package->driverVersion;
+    if (installedNewer || op.kind == inst::kOprAdd) {
+      if (installedNewer) inst::Log().WriteId(IDS_NEWER_DRIVER_INSTALLED);
+      *driver = std::move(package);
+    } else if (!InstallOne(folder, inf, op.driverName, osClass, installType, driver)) {
+      return kDriverInstallFailed;
+    }
+  } else if (!InstallOne(folder, inf, op.driverName, osClass, installType, driver)) {
+    return kDriverInstallFailed;
+  }
+  if (op.kind != inst::kOprAdd) {
+    for (const std::string& other : op.otherNames) {
+      std::unique_ptr<inst::DriverData> ignored;
+      if (!InstallOne(folder, inf, other, osClass, installType, &ignored)) return kDriverInstallFailed;
+    }
+  }
+  return 0;
+}
+
+bool SetPrinterInfo(const std::string& printerName, const inst::OprMangC& op) {
+  inst::Log().WriteId(IDS_SETTING_PRINTER_INFO);
+  bool ok = false;
+  std::string name = printerName;
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (OpenPrinterA(name.data(), &h, &all)) {
+    DWORD need = 0;
+    GetPrinterA(h, 2, nullptr, 0, &need);
+    std::vector<BYTE> buf(need);
+    if (need && GetPrinterA(h, 2, buf.data(), need, &need)) {
+      auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buf.data());
+      std::string comment = op.comment, share = op.shareName;
+      info->pComment = comment.data();
+      if (op.shared) {
+        info->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+        info->pShareName = share.data();
+      }
+      ok = SetPrinterA(h, 2, buf.data(), 0) != FALSE;
+    }
+    ClosePrinter(h);
+  }
+  inst::Log().WriteId(ok ? IDS_SUCCEEDED : IDS_FAILED);
+  return ok;
+}
+
+int installPrinter(const inst::OprMangC& op, int installType, const std::string& portName, bool newPort,
+                   inst::DriverData* driver, std::string& printerName, HWND owner, bool mainPrinter) {
+  if (driver) driver->installType = installType;
+  OutputDebugStringA("installPrinter::<START>");
+  OutputDebugStringA(op.printerName.c_str());
+  std::string name = op.printerName;
+  if (op.port.type == 3 && name.compare(0, 2, "\\\\") != 0 && IsHttpAddress(portName)) {
+    const size_t slash = portName.find('/', portName.find("//") + 2);
+    name = "\\\\" + portName.substr(0, slash) + "\\" + op.printerName;
+    if (name.size() > 259) name.resize(259);
+  }
+  if (op.strictPrinterName) {
+    inst::PrinterListC printers(nullptr, PRINTER_ENUM_LOCAL);
+    for (int i = 0; i < printers.Count(); ++i) {
+      const PRINTER_INFO_2A* p = printers.GetAt(i);
+      if (p && p->pPrinterName && inst::EqualNoCase(p->pPrinterName, name)) {
+        inst::Log().WriteId(IDS_PRINTER_ALREADY_INSTALLED, name.c_str());
+        printerName = name;
+        return 0;
+      }
+    }
+  }
+  inst::AddPrinterArgs args;
+  args.owner = owner;
+  args.driver = driver;
+  args.printerName = name;
+  args.port = portName;
+  args.addPort = newPort;
+  args.reuse = true;
+  args.snmpEnabled = 1;
+  args.snmpDevIndex = 1;
+  std::string created, port;
+  const int code = inst::JXAddPrinter(args, created, nullptr, &port);
+  if (code != 0) {
+    inst::Log().WriteId(IDS_PRINTER_ADD_FAILED, op.printerName.c_str(), code);
+    LogSystemText(code);
+    return kPrinterCreationFailed;
+  }
+  if (installType == 2 && mainPrinter) {
+    inst::TcpPortSettings s;
+    s.protocol = op.protocol;
+    s.snmpCommunity = op.snmpCommunity;
+    s.lprQueue = op.lprQueue;
+    s.portNumber = op.portNumber;
+    s.snmpEnabled = op.snmpEnabled;
+    s.snmpDevIndex = op.snmpDevIndex;
+    if (!inst::StdTcpPortConfig(port, s)) inst::Log().WriteId(IDS_TCPIP_CONFIG_FAILED);
+  }
+  const std::string display = inst::MakeHttpPrinterName(created, true);
+  if (newPort) {
+    inst::Log().WriteId(IDS_PORT_ADDED, port.c_str());
+    inst::Log().WriteId(IDS_PRINTER_INSTALLED, display.c_str());
+  } else {
+    inst::Log().WriteId(IDS_PRINTER_REINSTALLED, display.c_str());
+  }
+  printerName = created;
+  SetPrinterInfo(created, op);
+  return 0;
+}
+
+int ExecAddPrinter(inst::OprMangC& op, const std::string& reinstallFolder, HWND reportWindow,
+                   std::string& printerName) {
+  (void)reinstallFolder;
+  if (op.printerName.compare(0, 1, "\\") == 0) {
+    inst::Log().WriteId(IDS_ADDING_CONNECTION, op.printerName.c_str());
+    HMODULE spool = LoadLibraryA("winspool.drv");
+    if (!spool) return kNoSpoolerModule;
+    typedef BOOL(WINAPI * AddConnectionFn)(LPSTR);
+    auto add = reinterpret_cast<AddConnectionFn>(reinterpret_cast<void*>(GetProcAddress(spool, "AddPrinterConnectionA")));
+    std::string name = op.printerName;
+    const bool ok = add && add(name.data());
+    FreeLibrary(spool);
+    if (!ok) {
+      inst::Log().WriteId(IDS_CONNECTION_FAILED);
+      return kConnectionFailed;
+    }
+    inst::Log().WriteId(IDS_CONNECTION_ADDED);
+    ReportPrinter(reportWindow, op.printerName);
+    if (op.defaultPrinter) ReportDefaultCandidate(reportWindow, kPriorityOperationPrinter, op.printerName);
+    printerName = op.printerName;
+    return 0;
+  }
+  int installType = 0;
+  if (!GetInstallType(op.port.type, &installType)) return kBadPortType;
+  // An Internet port needs an http or https address to name the printer by.
+  if (op.port.type == 3 && op.printerName.compare(0, 2, "\\\\") != 0 && !IsHttpAddress(op.port.name)) {
+    inst::Log().WriteId(IDS_NO_HTTP_PRINTER_NAME, op.port.name.c_str(), op.printerName.c_str());
+    return kNoHttpPrinterName;
+  }
+  inst::NetAddressC net;  // holds the network layer for the port's address checks
+  const int osClass = inst::GetOSClass(inst::JXgetOSCode());
+  std::unique_ptr<inst::DriverData> driver;
+  const int installed = InstallDriver(op, osClass, installType, &driver);
+  if (installed != 0) return 64 + installed;
+
+  std::string port = op.port.name;
+  if (net.IsIPv6(port)) {
+    std::string scoped;
+    if (net.AddIPv6Scope(port, scoped)) port = scoped;
+  }
+  std::string created;
+  if (installPrinter(op, installType, port, true, driver.get(), created, reportWindow, true) != 0)
+    return 64 + kPrinterCreationFailed;
+  ReportPrinter(reportWindow, created);
+  if (op.defaultPrinter) ReportDefaultCandidate(reportWindow, kPriorityOperationPrinter, created);
+  printerName = created;
+  return 0;
+}
+
+}  // namespace setwright

@@ -1,0 +1,220 @@
+// /A on the sample package: the driver comes in from the package's INF
+// through the driver store, a TCP/IP port is made and configured, the
+// printer is created with its Plug and Play values and colour profile, and
+// a page printed there reaches a loopback listener.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "app.h"
+#include "jxlib/jx_lib.h"
+#include "log/install_log.h"
+#include "reports.h"
+#include "temp_sysroot.h"
+#include "vx/paths.h"
+#include "vx/sysroot.h"
+#include "vx/text.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A raw printer on the loopback: takes one connection and keeps what comes.
+class RawListener {
+ public:
+  RawListener() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    listen(fd_, 1);
+    thread_ = std::thread([this] {
+      const int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      char buf[4096];
+      for (ssize_t n; (n = read(c, buf, sizeof buf)) > 0;) data_.append(buf, static_cast<size_t>(n));
+      close(c);
+    });
+  }
+  ~RawListener() {
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    if (thread_.joinable()) thread_.join();
+  }
+  int port() const { return port_; }
+  // Waits for the connection to end; the bytes received.
+  std::string Wait() {
+    thread_.join();
+    return data_;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::string data_;
+};
+
+struct Record {
+  HWND window;
+  ULONG_PTR id;
+  std::string data;
+};
+
+class SampleAdd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::make_unique<vx::test::TempSysRoot>();
+    SetWindows("10", "0");
+    // The package as the build assembles it, in a folder of the test.
+    package_ = root_->path() + "/package";
+    fs::copy(VX_SAMPLE_PACKAGE, package_, fs::copy_options::recursive);
+    setwright::SetReportSink([this](HWND w, const COPYDATASTRUCT& r) {
+      records_.push_back({w, r.dwData, std::string(static_cast<const char*>(r.lpData), r.cbData)});
+    });
+  }
+  void TearDown() override {
+    setwright::SetReportSink(nullptr);
+    inst::Log().SetFile("");
+    root_.reset();
+    inst::JXforgetOSCode();
+  }
+  static void SetWindows(const char* major, const char* minor) {
+    vx::SetSysSetting("os.major", major);
+    vx::SetSysSetting("os.minor", minor);
+    vx::SetSysSetting("os.arch", "x64");
+    vx::SetSysSetting("os.product", "1");
+    inst::JXforgetOSCode();
+  }
+  std::string OperationFile() const { return package_ + "/AVX-C Series/QVoprCnf.ini"; }
+  void SetRecordValue(const std::string& key, const std::string& value) {
+    std::string text = Bytes(OperationFile());
+    const size_t at = text.find("\n" + key + "=");
+    ASSERT_NE(at, std::string::npos) << key;
+    const size_t end = text.find('\n', at + 1);
+    text.replace(at + 1, end - at - 1, key + "=" + value);
+    std::ofstream(OperationFile(), std::ios::binary) << text;
+  }
+  // Runs /A in the package folder; answers the exit code.
+  int RunAdd(const std::string& printer) {
+    SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
+    const std::string log = vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
+    return setwright::SetwrightMain({"/A", printer, "/parwnd=00001234", "/log=" + log});
+  }
+  std::string Log() const { return Bytes(root_->path() + "/log.txt"); }
+  std::string PrinterData(const std::string& printer, const char* key, const char* value) {
+    std::string name = printer;
+    HANDLE h = nullptr;
+    if (!OpenPrinterA(name.data(), &h, nullptr)) return "<no printer>";
+    char buf[512] = {};
+    DWORD type = 0, need = 0;
+    const DWORD e = GetPrinterDataExA(h, key, value, &type, reinterpret_cast<LPBYTE>(buf), sizeof buf - 1, &need);
+    ClosePrinter(h);
+    return e == ERROR_SUCCESS ? std::string(buf) : "<none>";
+  }
+
+  std::unique_ptr<vx::test::TempSysRoot> root_;
+  std::string package_;
+  std::vector<Record> records_;
+};
+
+TEST_F(SampleAdd, SamplePackageThroughTheDriverStoreToALoopbackPrinter) {
+  RawListener listener;
+  SetRecordValue("Portnum", std::to_string(listener.port()));
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+
+  // The log of the steps, exactly.
+  const std::string log = Log();
+  EXPECT_NE(log.find("1 printer driver [VX-C Series] is installed.\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("A new port [IP_127.0.0.1] is added.\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("A new printer [VX-C Series] is installed.\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Setting printer-info: Succeeded\r\n"), std::string::npos) << log;
+
+  // Reports to the caller's window: the printer, then the default candidate.
+  ASSERT_EQ(records_.size(), 2u);
+  EXPECT_EQ(records_[0].window, reinterpret_cast<HWND>(0x1234));
+  EXPECT_EQ(records_[0].id, 100u);
+  EXPECT_EQ(records_[0].data, "VX-C Series");
+  EXPECT_EQ(records_[1].id, 110u);
+  EXPECT_EQ(records_[1].data, std::string("\x03VX-C Series", 12));
+
+  // The driver's files in the version folder of x64, the key file owner-only.
+  char dir[MAX_PATH] = {};
+  DWORD need = 0;
+  char env[] = "Windows x64";
+  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
+  const std::string x64 = vx::LinuxPath(vx::FromAnsi(dir));
+  for (const char* f : {"VORDEX_X.DLL", "VORDEX_C.DLL", "VORDEX_D.QMD", "VORDEX_K.DAT"})
+    EXPECT_TRUE(fs::exists(x64 + "/3/" + f)) << f;
+  struct stat st{};
+  ASSERT_EQ(stat((x64 + "/3/VORDEX_K.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+
+  // The printer: its port, comment, Plug and Play values and colour profile.
+  std::string name = "VX-C Series";
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterA(name.data(), &h, nullptr));
+  need = 0;
+  GetPrinterA(h, 2, nullptr, 0, &need);
+  std::vector<BYTE> buf(need);
+  ASSERT_TRUE(GetPrinterA(h, 2, buf.data(), need, &need));
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
+  EXPECT_STREQ(info->pPortName, "IP_127.0.0.1");
+  EXPECT_STREQ(info->pComment, "VX-C Series on the local network");
+  EXPECT_EQ(info->Attributes & PRINTER_ATTRIBUTE_NETWORK, 0u);
+  ClosePrinter(h);
+  EXPECT_EQ(PrinterData(name, "PnPData", "HardwareID"), "usbprint\\vordexvx-c_series");
+  EXPECT_EQ(PrinterData(name, "PnPData", "Manufacturer"), "VORDEX");
+  EXPECT_EQ(PrinterData(name, "PnPData", "OEM URL"), "https://www.vordex.example/support");
+  std::string color;
+  inst::JXLibraryStartup();
+  ASSERT_TRUE(inst::JXgetColorDirectory(color));
+  inst::JXLibraryShutdown();
+  EXPECT_TRUE(fs::exists(vx::LinuxPath(vx::FromAnsi(color)) + "/VXCSRGB.ICM"));
+  HANDLE p = nullptr;
+  ASSERT_TRUE(OpenPrinterA(name.data(), &p, nullptr));
+  DWORD type = 0, value = 0;
+  EXPECT_EQ(GetPrinterDataExA(p, "ICM", "VXCSRGB.ICM", &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &need),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(p);
+
+  // A page printed there goes to the port's address and port number.
+  std::u16string printer = u"VX-C Series";
+  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW doc{};
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = u"loopback";
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  StartPage(dc);
+  Rectangle(dc, 100, 100, 600, 400);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+  const std::string job = listener.Wait();
+  EXPECT_NE(job.find(") HP-PCL XL"), std::string::npos) << job.size();
+}
+
+}  // namespace
