@@ -17,7 +17,8 @@ bool Enumerate(DWORD flags, DWORD level, std::vector<BYTE>& buffer, DWORD& count
   DWORD need = 0;
   count = 0;
   failed = false;
-  if (EnumPrintersA(flags, nullptr, level, nullptr, 0, &need, &count) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+  if (EnumPrintersA(flags, nullptr, level, nullptr, 0, &need, &count) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+      need == 0) {
     count = 0;
     return false;  // an empty group
   }
@@ -95,9 +96,7 @@ bool TVDaddLocalPrinter(const DriverData& d, const std::string& port, const std:
   info.pLocation = where.empty() ? nullptr : where.data();
   info.pPrintProcessor = processor.data();
   info.pDatatype = dataType.empty() ? nullptr : dataType.data();
-  info.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_DO_COMPLETE_FIRST;
-  if (port.compare(0, 7, "http://") == 0 || port.compare(0, 8, "https://") == 0)
-    info.Attributes |= PRINTER_ATTRIBUTE_NETWORK;
+  info.Attributes = PrinterAttributesFor(port);
   return TVDaddLocalPrinterIndirect(info);
 }
 
@@ -109,6 +108,12 @@ bool SetPnPValue(HANDLE printer, const char* value, const std::string& text) {
 }
 
 }  // namespace
+
+DWORD PrinterAttributesFor(const std::string& port) {
+  DWORD attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_DO_COMPLETE_FIRST;
+  if (port.compare(0, 7, "http://") == 0 || port.compare(0, 8, "https://") == 0) attributes |= PRINTER_ATTRIBUTE_NETWORK;
+  return attributes;
+}
 
 int JXgetPrinterNames(std::vector<std::string>& names) {
   names.clear();

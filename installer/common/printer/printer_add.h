@@ -18,6 +18,10 @@ int JXgetPrinterNames(std::vector<std::string>& names);
 // candidate is taken (the name holds the last one).
 int makePrinterName(std::string& name, int* suffix);
 
+// The attributes a new printer on `port` gets: local, jobs complete first,
+// and network for an http:// or https:// port (spelled in lower case).
+DWORD PrinterAttributesFor(const std::string& port);
+
 // Results of JXAddPrinter besides the spooler's error codes.
 constexpr int kAddPrinterOk = 0;
 constexpr int kAddPrinterNoPort = -1;

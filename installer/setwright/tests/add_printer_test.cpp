@@ -16,6 +16,9 @@
 #include <thread>
 
 #include "app.h"
+#include "install_ops.h"
+#include "port/port_create.h"
+#include "printer/printer_add.h"
 #include "jxlib/jx_lib.h"
 #include "log/install_log.h"
 #include "reports.h"
@@ -215,6 +218,134 @@ TEST_F(SampleAdd, SamplePackageThroughTheDriverStoreToALoopbackPrinter) {
   DeleteDC(dc);
   const std::string job = listener.Wait();
   EXPECT_NE(job.find(") HP-PCL XL"), std::string::npos) << job.size();
+}
+
+// The add operation's choices, on a root where the sample driver is
+// installed already.
+class AddCases : public SampleAdd {
+ protected:
+  void SetUp() override {
+    SampleAdd::SetUp();
+    inst::JXLibraryStartup();
+    const std::string log = vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
+    inst::Log().SetFile(log.c_str());
+    op_.kind = inst::kOprAdd;
+    op_.driverName = "VX-C Series";
+    op_.windowsXPx64 = vx::ToAnsi(vx::WindowsPath(package_ + "/AVX-C Series/Win_x64"));
+    op_.port.type = 2;
+    op_.port.name = "C:\\out\\first.prn";
+    op_.printerName = "First";
+    ASSERT_EQ(Run(), 0) << Log();
+    records_.clear();
+  }
+  void TearDown() override {
+    inst::JXLibraryShutdown();
+    SampleAdd::TearDown();
+  }
+  int Run() {
+    std::string created;
+    created_.clear();
+    const int r = setwright::ExecAddPrinter(op_, "", reinterpret_cast<HWND>(0x77), created);
+    created_ = created;
+    return r;
+  }
+  static std::string PortOf(const std::string& printer) {
+    std::string name = printer;
+    HANDLE h = nullptr;
+    if (!OpenPrinterA(name.data(), &h, nullptr)) return "<no printer>";
+    DWORD need = 0;
+    GetPrinterA(h, 2, nullptr, 0, &need);
+    std::vector<BYTE> buf(need);
+    std::string port = "<unreadable>";
+    if (need && GetPrinterA(h, 2, buf.data(), need, &need)) {
+      const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
+      port = info->pPortName ? info->pPortName : "";
+    }
+    ClosePrinter(h);
+    return port;
+  }
+  inst::OprMangC op_;
+  std::string created_;
+};
+
+TEST_F(AddCases, NamesPortsAndResults) {
+  struct Case {
+    const char* what;
+    int portType;
+    const char* port;
+    const char* printer;
+    int result;
+    const char* created;  // the printer made, with its port
+    const char* createdPort;
+  } cases[] = {
+      {"a free name", 1, "C:\\out\\first.prn", "P", 0, "P", "C:\\out\\first.prn"},
+      {"taken once", 1, "C:\\out\\first.prn", "P", 0, "P(1)", "C:\\out\\first.prn"},
+      {"taken twice", 2, "C:\\out\\p2.prn", "P", 0, "P(2)", "C:\\out\\p2.prn"},
+      {"https port", 1, "https://srv.example/printers/q", "Q", 0, "Q", "https://srv.example/printers/q"},
+      {"upper-case scheme", 1, "HTTPS://SRV/x", "R", 0, "R", "HTTPS://SRV/x"},
+      {"internet port without an address", 3, "LPT1:", "S", 81, "", ""},
+      {"unknown port type", 4, "LPT1:", "T", 80, "", ""},
+      {"no port type", -1, "LPT1:", "T", 80, "", ""},
+  };
+  for (const Case& c : cases) {
+    op_.port.type = c.portType;
+    op_.port.name = c.port;
+    op_.printerName = c.printer;
+    if (c.portType == 1 && std::string(c.port).find("://") != std::string::npos) {
+      ASSERT_TRUE(inst::JXaddPort_NET(c.port));
+    }
+    EXPECT_EQ(Run(), c.result) << c.what << "\n" << Log();
+    EXPECT_EQ(created_, c.created) << c.what;
+    if (c.result == 0) {
+      EXPECT_EQ(PortOf(c.created), c.createdPort) << c.what;
+    }
+  }
+  // The spooler keeps the network attribute to connections; what the new
+  // printer is given is told by the port's spelling.
+  EXPECT_EQ(inst::PrinterAttributesFor("https://srv/x"), 0x250u);
+  EXPECT_EQ(inst::PrinterAttributesFor("http://srv/x"), 0x250u);
+  EXPECT_EQ(inst::PrinterAttributesFor("HTTPS://SRV/x"), 0x240u);
+  EXPECT_EQ(inst::PrinterAttributesFor("IP_10.0.0.5"), 0x240u);
+  EXPECT_NE(Log().find("ERROR: The port [LPT1:] is no http or https address to name the printer [S] by.\r\n"),
+            std::string::npos);
+}
+
+TEST_F(AddCases, AHundredAndOneClashesFail) {
+  op_.port.type = 1;
+  op_.port.name = "C:\\out\\first.prn";
+  op_.printerName = "P";
+  for (int i = 0; i <= 100; ++i) ASSERT_EQ(Run(), 0) << i;
+  EXPECT_EQ(created_, "P(100)");
+  std::string name = "P";
+  int suffix = -1;
+  EXPECT_EQ(inst::makePrinterName(name, &suffix), 0);
+  EXPECT_EQ(Run(), 64 + 17);
+  EXPECT_NE(Log().find("Failed in addition of  printer [P]. ErrorCode="), std::string::npos);
+}
+
+TEST_F(AddCases, StrictNameAndDefaultPrinter) {
+  op_.port.type = 1;
+  op_.port.name = "C:\\out\\first.prn";
+  op_.printerName = "first";
+  op_.strictPrinterName = 1;
+  op_.defaultPrinter = 1;
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(created_, "first");  // as asked: the existing printer "First" stands for it
+  EXPECT_NE(Log().find("Printer [first] is already installed.\r\n"), std::string::npos);
+  ASSERT_EQ(records_.size(), 2u);
+  EXPECT_EQ(records_[0].id, 100u);
+  EXPECT_EQ(records_[0].data, "first");
+  EXPECT_EQ(records_[1].data, std::string("\x03" "first", 6));
+  EXPECT_EQ(PortOf("first"), "C:\\out\\first.prn");  // the existing one, nothing new
+}
+
+TEST_F(AddCases, Connections) {
+  op_.printerName = "\\\\nosuchserver\\q";
+  EXPECT_EQ(Run(), 82);
+  EXPECT_NE(Log().find("Adding connection to: \\\\nosuchserver\\q\r\nFailed in addition of  printer connection.\r\n"),
+            std::string::npos)
+      << Log();
+  EXPECT_TRUE(records_.empty());
 }
 
 }  // namespace
