@@ -100,7 +100,7 @@ bool SetPrinterDirectoryIds(HINF inf, DriverData& d, std::string* copyFolderPath
 void CleanUpCopyFolder(const DriverData& d, bool succeeded) {
   if (succeeded && !d.hardwareId.empty()) return;
   if (d.copyFolderName.empty() || d.copyFolderPath.empty() || !d.copyFolderMade) return;
-  DeleteFolderTree(d.copyFolderPath);
+  if (DeleteFolderTree(d.copyFolderPath)) RemoveDirectoryA(d.copyFolderPath.c_str());
 }
 
 bool AddDriver(DriverData& d) {

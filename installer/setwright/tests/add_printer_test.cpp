@@ -348,4 +348,59 @@ TEST_F(AddCases, Connections) {
   EXPECT_TRUE(records_.empty());
 }
 
+// Windows XP x64: the files come by a file queue into a folder named after
+// the hardware id, the INF is copied as an OEM INF, and the driver is added
+// from that folder.
+TEST_F(SampleAdd, QueueRouteOnWindowsXPx64) {
+  SetWindows("5", "2");
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\xp.prn");
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  char dir[MAX_PATH] = {};
+  DWORD need = 0;
+  char env[] = "Windows x64";
+  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
+  const std::string x64 = vx::LinuxPath(vx::FromAnsi(dir));
+  for (const char* f : {"VORDEX_X.DLL", "VORDEX_D.QMD", "VORDEX_K.DAT"}) {
+    EXPECT_TRUE(fs::exists(x64 + "/vordexvx_c_series/" + f)) << f;
+    EXPECT_TRUE(fs::exists(x64 + "/3/" + f)) << f;
+  }
+  struct stat st{};
+  ASSERT_EQ(stat((x64 + "/vordexvx_c_series/VORDEX_K.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  ASSERT_EQ(stat((x64 + "/3/VORDEX_K.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  // The OEM copy of the INF; no Plug and Play values before Windows 6.0.
+  WCHAR windir[MAX_PATH] = {};
+  const UINT n = GetWindowsDirectoryW(windir, MAX_PATH);
+  bool oem = false;
+  for (const auto& e : fs::directory_iterator(vx::LinuxPath(std::u16string(windir, n)) + "/inf"))
+    oem = oem || e.path().filename().string().rfind("oem", 0) == 0;
+  EXPECT_TRUE(oem);
+  EXPECT_EQ(PrinterData("VX-C Series", "PnPData", "HardwareID"), "<none>");
+  EXPECT_NE(Log().find("A new port [C:\\out\\xp.prn] is added.\r\n"), std::string::npos);
+}
+
+// Without a hardware id the files go through a temporary folder that does
+// not stay.
+TEST_F(SampleAdd, QueueRouteWithoutHardwareIdLeavesNoFolder) {
+  SetWindows("5", "2");
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\xp.prn");
+  const std::string inf = package_ + "/AVX-C Series/Win_x64/vxc.inf";
+  std::string text = Bytes(inf);
+  for (size_t at; (at = text.find(",USBPRINT\\VordexVX-C_Series,VordexVX-C_Series")) != std::string::npos;)
+    text.erase(at, std::string(",USBPRINT\\VordexVX-C_Series,VordexVX-C_Series").size());
+  std::ofstream(inf, std::ios::binary) << text;
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  char dir[MAX_PATH] = {};
+  DWORD need = 0;
+  char env[] = "Windows x64";
+  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
+  const std::string x64 = vx::LinuxPath(vx::FromAnsi(dir));
+  EXPECT_TRUE(fs::exists(x64 + "/3/VORDEX_X.DLL"));
+  for (const auto& e : fs::directory_iterator(x64))
+    EXPECT_NE(e.path().filename().string().rfind("__MountelTemp_", 0), 0u) << e.path();
+}
+
 }  // namespace
