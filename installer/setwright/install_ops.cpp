@@ -8,6 +8,8 @@
 #include "port/port_create.h"
 #include "printer/printer_add.h"
 #include "reports.h"
+#include "unf/driver_removal.h"
+#include "unf/unf_info.h"
 #include "resource.h"
 #include "utils/inst_utils.h"
 #include "winspool.h"
@@ -219,6 +221,7 @@ int ExecAddPrinter(inst::OprMangC& op, const std::string& reinstallFolder, HWND 
     inst::Log().WriteId(IDS_NO_HTTP_PRINTER_NAME, op.port.name.c_str(), op.printerName.c_str());
     return kNoHttpPrinterName;
   }
+  inst::GetOSCode();
   inst::NetAddressC net;  // holds the network layer for the port's address checks
   const int osClass = inst::GetOSClass(inst::JXgetOSCode());
   std::unique_ptr<inst::DriverData> driver;
@@ -236,6 +239,106 @@ int ExecAddPrinter(inst::OprMangC& op, const std::string& reinstallFolder, HWND 
   ReportPrinter(reportWindow, created);
   if (op.defaultPrinter) ReportDefaultCandidate(reportWindow, kPriorityOperationPrinter, created);
   printerName = created;
+  return 0;
+}
+
+DWORD DeletePrinterAndWait(const std::string& printerName) {
+  std::string name = printerName;
+  if (inst::GetOSCodeWin61() && name.compare(0, 2, "\\\\") == 0 && DeletePrinterConnectionA(name.data())) return 0;
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterA(name.data(), &h, &all)) {
+    const DWORD error = GetLastError();
+    return DeletePrinterConnectionA(name.data()) ? 0 : error;
+  }
+  if (!SetPrinterA(h, 0, nullptr, PRINTER_CONTROL_PURGE)) {
+    const DWORD error = GetLastError();
+    ClosePrinter(h);
+    return error;
+  }
+  bool drained = false;
+  for (int round = 0; round < 60 && !drained; ++round) {
+    Sleep(1000);
+    DWORD need = 0;
+    GetPrinterA(h, 2, nullptr, 0, &need);
+    std::vector<BYTE> buf(need);
+    drained = need && GetPrinterA(h, 2, buf.data(), need, &need) &&
+              reinterpret_cast<const PRINTER_INFO_2A*>(buf.data())->cJobs == 0;
+    if (!drained) OutputDebugStringA("Wait Delete Job!!\n");
+  }
+  if (!drained) {
+    ClosePrinter(h);
+    return ERROR_PRINTER_HAS_JOBS_QUEUED;
+  }
+  const DWORD result = DeletePrinter(h) ? 0 : GetLastError();
+  ClosePrinter(h);
+  return result;
+}
+
+int ExecDeleteDriver(const std::string& driverName) {
+  inst::GetOSCode();
+  const int osClass = inst::GetOSClass(inst::JXgetOSCode());
+  if (!inst::IsPrinterDriverInstalled(driverName, inst::ClassEnvironment(osClass))) {
+    inst::Log().WriteId(IDS_DELETE_DRIVER_NOT_INSTALLED, driverName.c_str());
+    return 129;
+  }
+  inst::PrinterListC printers(nullptr, PRINTER_ENUM_LOCAL);
+  inst::PrinterListC connections(nullptr, PRINTER_ENUM_CONNECTIONS);
+  bool first = true;
+  for (int i = 0; i < printers.Count(); ++i) {
+    const PRINTER_INFO_2A* p = printers.GetAt(i);
+    if (!p || !p->pDriverName || !p->pPrinterName || !inst::EqualNoCase(p->pDriverName, driverName)) continue;
+    if (first) inst::Log().WriteId(IDS_DELETING_PRINTERS);
+    first = false;
+    const std::string display = inst::MakeHttpPrinterName(p->pPrinterName, true);
+    if (DeletePrinterAndWait(p->pPrinterName) != 0) {
+      inst::Log().WriteId(IDS_PRINTER_DELETE_FAILED, display.c_str());
+      return 130;
+    }
+    inst::Log().WriteId(IDS_PRINTER_DELETED, display.c_str());
+  }
+  if (connections.Count() > 0) {
+    HMODULE spool = LoadLibraryA("winspool.drv");
+    typedef BOOL(WINAPI * DeleteConnectionFn)(LPSTR);
+    auto remove = spool ? reinterpret_cast<DeleteConnectionFn>(
+                              reinterpret_cast<void*>(GetProcAddress(spool, "DeletePrinterConnectionA")))
+                        : nullptr;
+    if (!remove) {
+      if (spool) FreeLibrary(spool);
+      return kNoSpoolerModule;
+    }
+    first = true;
+    for (int i = 0; i < connections.Count(); ++i) {
+      const PRINTER_INFO_2A* p = connections.GetAt(i);
+      if (!p || !p->pDriverName || !p->pPrinterName || !inst::EqualNoCase(p->pDriverName, driverName)) continue;
+      if (first) inst::Log().WriteId(IDS_DELETING_PRINTERS_2);
+      first = false;
+      std::string name = p->pPrinterName;
+      const std::string display = inst::MakeHttpPrinterName(name, true);
+      if (!remove(name.data())) {
+        inst::Log().WriteId(IDS_CONNECTION_DELETE_FAILED, display.c_str());
+        FreeLibrary(spool);
+        return 130;
+      }
+      inst::Log().WriteId(IDS_CONNECTION_DELETED, display.c_str());
+    }
+    FreeLibrary(spool);
+  }
+  inst::ServiceStop();
+  inst::ServiceStart();
+  std::string unf;
+  if (!inst::GetDriverUnfPath(driverName, unf)) return 130;
+  const DWORD deleted = inst::JXDeletePrinterDriverEx(driverName.c_str(), osClass);
+  if (deleted != 0) {
+    inst::Log().WriteId(IDS_DRIVER_DELETE_FAILED, driverName.c_str(), static_cast<int>(deleted));
+    LogSystemText(static_cast<int>(deleted));
+    return 130;
+  }
+  if (inst::UninstallDriverFiles(unf, driverName, nullptr) != 0) {
+    inst::Log().WriteId(IDS_DRIVER_FILES_DELETE_FAILED, driverName.c_str());
+    return 130;
+  }
+  inst::Log().WriteId(IDS_DRIVER_DELETED, driverName.c_str());
   return 0;
 }
 

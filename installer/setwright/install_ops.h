@@ -36,6 +36,12 @@ int installPrinter(const inst::OprMangC& op, int installType, const std::string&
 
 bool SetPrinterInfo(const std::string& printerName, const inst::OprMangC& op);
 
+// 0 or a system error code; 3009 when the printer's jobs do not drain.
+DWORD DeletePrinterAndWait(const std::string& printerName);
+// Deletes the driver with its printers, connections, files and setup
+// records: 0, 129 (not installed), 130 (failed) or 255.
+int ExecDeleteDriver(const std::string& driverName);
+
 int ExecAddPrinter(inst::OprMangC& op, const std::string& reinstallFolder, HWND reportWindow,
                    std::string& printerName);
 

@@ -20,12 +20,12 @@ int RunAddPrinter(const OperationRun& run) {
   return ExecAddPrinter(*run.operation, run.reinstallFolder, run.reportWindow, printer);
 }
 int ExecUpdateDriver(const OperationRun&) { return NotAvailable('U'); }
-int ExecDeleteDriver(const OperationRun&) { return NotAvailable('D'); }
+int RunDeleteDriver(const OperationRun& run) { return ExecDeleteDriver(run.name); }
 
 const OperationEntry kOperations[] = {
     {0, 'A', RunAddPrinter},
     {1, 'U', ExecUpdateDriver},
-    {2, 'D', ExecDeleteDriver},
+    {2, 'D', RunDeleteDriver},
 };
 
 }  // namespace

@@ -403,4 +403,65 @@ TEST_F(SampleAdd, QueueRouteWithoutHardwareIdLeavesNoFolder) {
     EXPECT_NE(e.path().filename().string().rfind("__MountelTemp_", 0), 0u) << e.path();
 }
 
+// /D after /A: the printer, the driver, its store package and its files go;
+// a file another driver still uses stays.
+TEST_F(SampleAdd, DeleteTakesPrintersDriverPackageAndFiles) {
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\del.prn");
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();  // a second printer, "VX-C Series(1)"
+  char dir[MAX_PATH] = {};
+  DWORD need = 0;
+  char env[] = "Windows x64";
+  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
+  const std::string x64 = vx::LinuxPath(vx::FromAnsi(dir));
+  ASSERT_TRUE(fs::exists(x64 + "/3/vxc.unf"));
+  // A file outside the printer folders that the .unf names is not touched.
+  WCHAR windir[MAX_PATH] = {};
+  const UINT n = GetWindowsDirectoryW(windir, MAX_PATH);
+  const std::string outside = vx::LinuxPath(std::u16string(windir, n)) + "/keep.dll";
+  std::ofstream(outside) << "x";
+  std::string unf = Bytes(x64 + "/3/vxc.unf");
+  unf += "\n[Uninstall.DriverName]\nDelFiles=VXC_PROFILES,OUTSIDE\n[OUTSIDE]\nkeep.dll\n";
+  unf.replace(unf.find("VXC_PROFILES=66003"), 18, "VXC_PROFILES=66003\nOUTSIDE=10");
+  std::ofstream(x64 + "/3/vxc.unf", std::ios::binary) << unf;
+
+  std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+  SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
+  const std::string logArg = "/log=" + vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
+  ASSERT_EQ(setwright::SetwrightMain({"/D", "VX-C Series", logArg}), 0) << Log();
+  EXPECT_EQ(Log(),
+            "Deleting the printers using this printer driver...\r\n"
+            "The printer [VX-C Series] is deleted.\r\n"
+            "The printer [VX-C Series(1)] is deleted.\r\n"
+            "The printer driver [VX-C Series] is deleted.\r\n");
+  std::string name = "VX-C Series";
+  HANDLE h = nullptr;
+  EXPECT_FALSE(OpenPrinterA(name.data(), &h, nullptr));
+  for (const char* f : {"VORDEX_X.DLL", "VORDEX_D.QMD", "VORDEX_K.DAT", "vxc.unf"})
+    EXPECT_FALSE(fs::exists(x64 + "/3/" + f)) << f;
+  EXPECT_TRUE(fs::exists(outside));
+  // The package is gone from the store: no OEM INF copy lists the model.
+  bool oem = false;
+  for (const auto& e : fs::directory_iterator(vx::LinuxPath(std::u16string(windir, n)) + "/inf"))
+    oem = oem || e.path().filename().string().rfind("oem", 0) == 0;
+  EXPECT_FALSE(oem);
+
+  // Deleted already: 129.
+  EXPECT_EQ(setwright::SetwrightMain({"/D", "VX-C Series", logArg}), 129);
+  EXPECT_NE(Log().find("The driver [VX-C Series], to be deleted, is not installed.\r\n"), std::string::npos);
+}
+
+TEST_F(SampleAdd, DeleteWithoutDriverInformationFileFails) {
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\del.prn");
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  char dir[MAX_PATH] = {};
+  DWORD need = 0;
+  char env[] = "Windows x64";
+  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
+  fs::remove(vx::LinuxPath(vx::FromAnsi(dir)) + "/3/vxc.unf");
+  EXPECT_EQ(setwright::SetwrightMain({"/D", "VX-C Series"}), 130);
+}
+
 }  // namespace
