@@ -7,6 +7,7 @@
 #include "net/net_address.h"
 #include "port/port_create.h"
 #include "printer/printer_add.h"
+#include "reinst/reinst_info.h"
 #include "reports.h"
 #include "unf/driver_removal.h"
 #include "unf/unf_info.h"
@@ -192,9 +193,36 @@ int installPrinter(const inst::OprMangC& op, int installType, const std::string&
   return 0;
 }
 
+int ReinstallSavedPrinters(const inst::OprMangC& op, const std::string& reinstallFolder, HWND reportWindow,
+                           bool addIPv6Scope) {
+  if (reinstallFolder.empty()) return 0;
+  inst::ReinstInfoC reinst;
+  reinst.SetBaseFolder(reinstallFolder);
+  inst::NetAddressC net;
+  inst::DriverListC installed(nullptr, 0);
+  const int osClass = inst::GetOSClass(inst::JXgetOSCode());
+  for (;;) {
+    inst::OprMangC saved;
+    if (!reinst.ReadNext(saved)) break;
+    int installType = 0;
+    if (!GetInstallType(saved.port.type, &installType)) continue;
+    std::string port = saved.port.name;
+    std::string scoped;
+    if (addIPv6Scope && net.IsIPv6(port) && net.AddIPv6Scope(port, scoped)) port = scoped;
+    std::string inf;
+    if (op.windowsXPx64.empty() || !inst::JXGetInfFile(op.windowsXPx64, "Printer", inf)) continue;
+    std::unique_ptr<inst::DriverData> driver = inst::GetDriverData(inf, saved.driverName, osClass, installType);
+    std::string created;
+    if (installed.FindByName(saved.driverName.c_str()) &&
+        installPrinter(saved, installType, port, false, driver.get(), created, reportWindow, false) != 0)
+      return kPrinterCreationFailed;
+    if (saved.defaultPrinter) ReportDefaultCandidate(reportWindow, kPrioritySavedPrinter, created);
+  }
+  return 0;
+}
+
 int ExecAddPrinter(inst::OprMangC& op, const std::string& reinstallFolder, HWND reportWindow,
                    std::string& printerName) {
-  (void)reinstallFolder;
   if (op.printerName.compare(0, 1, "\\") == 0) {
     inst::Log().WriteId(IDS_ADDING_CONNECTION, op.printerName.c_str());
     HMODULE spool = LoadLibraryA("winspool.drv");
@@ -227,6 +255,7 @@ int ExecAddPrinter(inst::OprMangC& op, const std::string& reinstallFolder, HWND 
   std::unique_ptr<inst::DriverData> driver;
   const int installed = InstallDriver(op, osClass, installType, &driver);
   if (installed != 0) return 64 + installed;
+  if (ReinstallSavedPrinters(op, reinstallFolder, reportWindow, true) != 0) return 64 + kPrinterCreationFailed;
 
   std::string port = op.port.name;
   if (net.IsIPv6(port)) {
@@ -339,6 +368,18 @@ int ExecDeleteDriver(const std::string& driverName) {
     return 130;
   }
   inst::Log().WriteId(IDS_DRIVER_DELETED, driverName.c_str());
+  return 0;
+}
+
+int ExecUpdateDriver(inst::OprMangC& op, const std::string& reinstallFolder, HWND reportWindow) {
+  inst::GetOSCode();
+  int installType = 0;
+  GetInstallType(0, &installType);
+  const int osClass = inst::GetOSClass(inst::JXgetOSCode());
+  std::unique_ptr<inst::DriverData> driver;
+  const int installed = InstallDriver(op, osClass, installType, &driver);
+  if (installed != 0) return 96 + installed;
+  if (ReinstallSavedPrinters(op, reinstallFolder, reportWindow, false) != 0) return 96 + kPrinterCreationFailed;
   return 0;
 }
 

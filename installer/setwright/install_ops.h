@@ -34,6 +34,11 @@ int InstallDriver(const inst::OprMangC& op, int osClass, int installType, std::u
 int installPrinter(const inst::OprMangC& op, int installType, const std::string& portName, bool newPort,
                    inst::DriverData* driver, std::string& printerName, HWND owner, bool mainPrinter);
 
+// Adds again the printers saved in the reinstall folder (an IPv6 port
+// with its scope when asked); 0 or kPrinterCreationFailed.
+int ReinstallSavedPrinters(const inst::OprMangC& op, const std::string& reinstallFolder, HWND reportWindow,
+                           bool addIPv6Scope);
+
 bool SetPrinterInfo(const std::string& printerName, const inst::OprMangC& op);
 
 // 0 or a system error code; 3009 when the printer's jobs do not drain.
@@ -41,6 +46,10 @@ DWORD DeletePrinterAndWait(const std::string& printerName);
 // Deletes the driver with its printers, connections, files and setup
 // records: 0, 129 (not installed), 130 (failed) or 255.
 int ExecDeleteDriver(const std::string& driverName);
+
+// Installs the record's drivers and adds the saved printers again: 0 or
+// 96 + an internal result.
+int ExecUpdateDriver(inst::OprMangC& op, const std::string& reinstallFolder, HWND reportWindow);
 
 int ExecAddPrinter(inst::OprMangC& op, const std::string& reinstallFolder, HWND reportWindow,
                    std::string& printerName);

@@ -15,15 +15,7 @@ namespace {
 
 char FoldChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Field `i` of a line when it fits `max` characters; false when the line
-// has no such field or it is longer.
-bool Field(INFCONTEXT* ctx, DWORD i, size_t max, std::string& out) {
-  std::vector<char> buf(max + 1);
-  DWORD need = 0;
-  if (!SetupGetStringFieldA(ctx, i, buf.data(), static_cast<DWORD>(buf.size()), &need)) return false;
-  out.assign(buf.data());
-  return true;
-}
+bool Field(INFCONTEXT* ctx, DWORD i, size_t max, std::string& out) { return InfField(ctx, i, max, out); }
 
 bool HasSection(HINF inf, const std::string& section) { return SetupGetLineCountA(inf, section.c_str()) >= 0; }
 
@@ -80,6 +72,14 @@ bool ParseNumbers(const std::string& text, char sep, int count, unsigned long* o
 }
 
 }  // namespace
+
+bool InfField(INFCONTEXT* ctx, DWORD i, size_t max, std::string& out) {
+  std::vector<char> buf(max + 1);
+  DWORD need = 0;
+  if (!SetupGetStringFieldA(ctx, i, buf.data(), static_cast<DWORD>(buf.size()), &need)) return false;
+  out.assign(buf.data());
+  return true;
+}
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

@@ -81,6 +81,10 @@ std::unique_ptr<DriverData> GetDriverData(const std::string& infPath, const std:
 // INF of the folder that opens with the class.  1 found, 0 not found.
 int JXGetInfFile(const std::string& path, const char* className, std::string& infPath);
 
+// Field `i` of an INF line when it fits `max` characters; false when the
+// line has no such field or it is longer.
+bool InfField(INFCONTEXT* ctx, DWORD i, size_t max, std::string& out);
+
 // Case-insensitive compare of ANSI texts that keeps double-byte characters
 // whole.
 bool EqualNoCase(const std::string& a, const std::string& b);

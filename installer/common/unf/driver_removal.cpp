@@ -20,13 +20,7 @@ std::string Fold(std::string s) {
   return s;
 }
 
-bool Field(INFCONTEXT* ctx, DWORD i, size_t max, std::string& out) {
-  std::vector<char> buf(max + 1);
-  DWORD need = 0;
-  if (!SetupGetStringFieldA(ctx, i, buf.data(), static_cast<DWORD>(buf.size()), &need)) return false;
-  out.assign(buf.data());
-  return true;
-}
+bool Field(INFCONTEXT* ctx, DWORD i, size_t max, std::string& out) { return InfField(ctx, i, max, out); }
 
 // The models section of an INF for an environment's decoration.
 std::string ModelsSection(HINF inf, const std::string& environment) {

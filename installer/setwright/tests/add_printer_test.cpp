@@ -19,6 +19,7 @@
 #include "install_ops.h"
 #include "port/port_create.h"
 #include "printer/printer_add.h"
+#include "reinst/reinst_info.h"
 #include "jxlib/jx_lib.h"
 #include "log/install_log.h"
 #include "reports.h"
@@ -462,6 +463,75 @@ TEST_F(SampleAdd, DeleteWithoutDriverInformationFileFails) {
   ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
   fs::remove(vx::LinuxPath(vx::FromAnsi(dir)) + "/3/vxc.unf");
   EXPECT_EQ(setwright::SetwrightMain({"/D", "VX-C Series"}), 130);
+}
+
+// /U on a root where the driver is installed: the package's driver comes
+// in again (the installed one is not newer) and the printers saved in the
+// reinstall folder are added again.
+TEST_F(SampleAdd, UpdateAddsTheSavedPrintersAgain) {
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\u.prn");
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  std::string v6;
+  ASSERT_TRUE(inst::JXaddPort_StdTCP("fe80::1", true, 1, 1, "", v6));
+  ASSERT_TRUE(inst::JXaddPort_NET("C:\\out\\b.prn"));
+
+  const std::string opFolder = package_ + "/UVX-C Series";
+  fs::create_directories(opFolder + "/Reinst");
+  fs::copy(package_ + "/AVX-C Series/Win_x64", opFolder + "/Win_x64", fs::copy_options::recursive);
+  std::ofstream(opFolder + "/QVoprCnf.ini") << "[Operation]\nKind=1\n[Driver]\nName=VX-C Series\n"
+                                               "[DriverFiles]\nWindowsXPx64=Win_x64\n";
+  inst::ReinstInfoC reinst;
+  reinst.SetBaseFolder(vx::ToAnsi(vx::WindowsPath(opFolder + "/Reinst")));
+  struct Saved {
+    const char* printer;
+    int portType;
+    std::string port;
+    int defaultPrinter;
+  } saved[] = {{"Saved A", 0, v6, 1}, {"Saved B", 1, "C:\\out\\b.prn", 0}};
+  int index = 0;
+  for (const Saved& s : saved) {
+    inst::OprMangC r;
+    r.kind = inst::kOprAdd;
+    r.printerName = s.printer;
+    r.driverName = "VX-C Series";
+    r.port.type = s.portType;
+    r.port.name = s.port;
+    r.defaultPrinter = s.defaultPrinter;
+    r.folderIndex = index++;
+    ASSERT_TRUE(reinst.SaveOperation(r));
+  }
+  // A folder without a readable record is passed over.
+  fs::create_directories(opFolder + "/Reinst/AVX-C Series9");
+
+  std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+  SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
+  const std::string logArg = "/log=" + vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
+  records_.clear();
+  ASSERT_EQ(setwright::SetwrightMain({"/U", "VX-C Series", "/parwnd=00001234", logArg}), 0) << Log();
+  const std::string log = Log();
+  EXPECT_NE(log.find("Printer driver [VX-C Series] is already installed.\r\n"
+                     "1 printer driver [VX-C Series] is installed.\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("A driver newer"), std::string::npos);
+  EXPECT_NE(log.find("The printer [Saved A] is reinstalled.\r\n"), std::string::npos);
+  EXPECT_NE(log.find("The printer [Saved B] is reinstalled.\r\n"), std::string::npos);
+  EXPECT_EQ(PrinterData("Saved A", "PnPData", "HardwareID"), "usbprint\\vordexvx-c_series");
+  ASSERT_EQ(records_.size(), 1u);
+  EXPECT_EQ(records_[0].id, 110u);
+  EXPECT_EQ(records_[0].data, std::string("\x02Saved A", 8));
+
+  // A saved printer the spooler refuses fails the update with 96 + 17.
+  inst::OprMangC r;
+  r.kind = inst::kOprAdd;
+  r.printerName = "Saved\\C";
+  r.driverName = "VX-C Series";
+  r.port.type = 1;
+  r.port.name = "C:\\out\\b.prn";
+  r.folderIndex = 5;
+  ASSERT_TRUE(reinst.SaveOperation(r));
+  EXPECT_EQ(setwright::SetwrightMain({"/U", "VX-C Series", logArg}), 113) << Log();
 }
 
 }  // namespace
