@@ -534,4 +534,32 @@ TEST_F(SampleAdd, UpdateAddsTheSavedPrintersAgain) {
   EXPECT_EQ(setwright::SetwrightMain({"/U", "VX-C Series", logArg}), 113) << Log();
 }
 
+// /U keeps an installed driver only when it is newer than the package's,
+// and says so only then.
+TEST_F(SampleAdd, UpdateKeepsANewerInstalledDriver) {
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\n.prn");
+  const std::string inf = package_ + "/AVX-C Series/Win_x64/vxc.inf";
+  const std::string original = Bytes(inf);
+  std::string newer = original;
+  newer.replace(newer.find("2.7.0.0"), 7, "3.0.0.0");
+  std::ofstream(inf, std::ios::binary) << newer;
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  std::ofstream(inf, std::ios::binary) << original;
+
+  const std::string opFolder = package_ + "/UVX-C Series";
+  fs::create_directories(opFolder);
+  fs::copy(package_ + "/AVX-C Series/Win_x64", opFolder + "/Win_x64", fs::copy_options::recursive);
+  std::ofstream(opFolder + "/QVoprCnf.ini") << "[Operation]\nKind=1\n[Driver]\nName=VX-C Series\n"
+                                               "[DriverFiles]\nWindowsXPx64=Win_x64\n";
+  std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+  SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
+  const std::string logArg = "/log=" + vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
+  ASSERT_EQ(setwright::SetwrightMain({"/U", "VX-C Series", logArg}), 0) << Log();
+  EXPECT_EQ(Log(),
+            "Printer driver [VX-C Series] is already installed.\r\n"
+            "A driver newer than the one contained in this package has been installed. Installer processes Add "
+            "Printer operation with this driver.\r\n");
+}
+
 }  // namespace
