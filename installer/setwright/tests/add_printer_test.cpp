@@ -128,6 +128,29 @@ class SampleAdd : public ::testing::Test {
     return setwright::SetwrightMain({"/A", printer, "/parwnd=00001234", "/log=" + log});
   }
   std::string Log() const { return Bytes(root_->path() + "/log.txt"); }
+  // The Linux folder of the x64 printer drivers.
+  static std::string DriverDir() {
+    char dir[MAX_PATH] = {};
+    DWORD need = 0;
+    char env[] = "Windows x64";
+    if (!GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need)) return {};
+    return vx::LinuxPath(vx::FromAnsi(dir));
+  }
+  // An update operation of the sample driver beside the add operation.
+  std::string MakeUpdateOperation() {
+    const std::string folder = package_ + "/UVX-C Series";
+    fs::create_directories(folder + "/Reinst");
+    fs::copy(package_ + "/AVX-C Series/Win_x64", folder + "/Win_x64", fs::copy_options::recursive);
+    std::ofstream(folder + "/QVoprCnf.ini") << "[Operation]\nKind=1\n[Driver]\nName=VX-C Series\n"
+                                               "[DriverFiles]\nWindowsXPx64=Win_x64\n";
+    return folder;
+  }
+  // The log switch of a run in the package folder, with the log emptied.
+  std::string FreshLogSwitch() {
+    std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+    SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
+    return "/log=" + vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
+  }
   std::string PrinterData(const std::string& printer, const char* key, const char* value) {
     std::string name = printer;
     HANDLE h = nullptr;
@@ -165,11 +188,8 @@ TEST_F(SampleAdd, SamplePackageThroughTheDriverStoreToALoopbackPrinter) {
   EXPECT_EQ(records_[1].data, std::string("\x03VX-C Series", 12));
 
   // The driver's files in the version folder of x64, the key file owner-only.
-  char dir[MAX_PATH] = {};
-  DWORD need = 0;
-  char env[] = "Windows x64";
-  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
-  const std::string x64 = vx::LinuxPath(vx::FromAnsi(dir));
+  const std::string x64 = DriverDir();
+  ASSERT_FALSE(x64.empty());
   for (const char* f : {"VORDEX_X.DLL", "VORDEX_C.DLL", "VORDEX_D.QMD", "VORDEX_K.DAT"})
     EXPECT_TRUE(fs::exists(x64 + "/3/" + f)) << f;
   struct stat st{};
@@ -180,7 +200,7 @@ TEST_F(SampleAdd, SamplePackageThroughTheDriverStoreToALoopbackPrinter) {
   std::string name = "VX-C Series";
   HANDLE h = nullptr;
   ASSERT_TRUE(OpenPrinterA(name.data(), &h, nullptr));
-  need = 0;
+  DWORD need = 0;
   GetPrinterA(h, 2, nullptr, 0, &need);
   std::vector<BYTE> buf(need);
   ASSERT_TRUE(GetPrinterA(h, 2, buf.data(), need, &need));
@@ -357,11 +377,8 @@ TEST_F(SampleAdd, QueueRouteOnWindowsXPx64) {
   SetRecordValue("PortType", "2");
   SetRecordValue("PortName", "C:\\out\\xp.prn");
   ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
-  char dir[MAX_PATH] = {};
-  DWORD need = 0;
-  char env[] = "Windows x64";
-  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
-  const std::string x64 = vx::LinuxPath(vx::FromAnsi(dir));
+  const std::string x64 = DriverDir();
+  ASSERT_FALSE(x64.empty());
   for (const char* f : {"VORDEX_X.DLL", "VORDEX_D.QMD", "VORDEX_K.DAT"}) {
     EXPECT_TRUE(fs::exists(x64 + "/vordexvx_c_series/" + f)) << f;
     EXPECT_TRUE(fs::exists(x64 + "/3/" + f)) << f;
@@ -394,11 +411,8 @@ TEST_F(SampleAdd, QueueRouteWithoutHardwareIdLeavesNoFolder) {
     text.erase(at, std::string(",USBPRINT\\VordexVX-C_Series,VordexVX-C_Series").size());
   std::ofstream(inf, std::ios::binary) << text;
   ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
-  char dir[MAX_PATH] = {};
-  DWORD need = 0;
-  char env[] = "Windows x64";
-  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
-  const std::string x64 = vx::LinuxPath(vx::FromAnsi(dir));
+  const std::string x64 = DriverDir();
+  ASSERT_FALSE(x64.empty());
   EXPECT_TRUE(fs::exists(x64 + "/3/VORDEX_X.DLL"));
   for (const auto& e : fs::directory_iterator(x64))
     EXPECT_NE(e.path().filename().string().rfind("__MountelTemp_", 0), 0u) << e.path();
@@ -411,11 +425,8 @@ TEST_F(SampleAdd, DeleteTakesPrintersDriverPackageAndFiles) {
   SetRecordValue("PortName", "C:\\out\\del.prn");
   ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
   ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();  // a second printer, "VX-C Series(1)"
-  char dir[MAX_PATH] = {};
-  DWORD need = 0;
-  char env[] = "Windows x64";
-  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
-  const std::string x64 = vx::LinuxPath(vx::FromAnsi(dir));
+  const std::string x64 = DriverDir();
+  ASSERT_FALSE(x64.empty());
   ASSERT_TRUE(fs::exists(x64 + "/3/vxc.unf"));
   // A file outside the printer folders that the .unf names is not touched.
   WCHAR windir[MAX_PATH] = {};
@@ -427,9 +438,7 @@ TEST_F(SampleAdd, DeleteTakesPrintersDriverPackageAndFiles) {
   unf.replace(unf.find("VXC_PROFILES=66003"), 18, "VXC_PROFILES=66003\nOUTSIDE=10");
   std::ofstream(x64 + "/3/vxc.unf", std::ios::binary) << unf;
 
-  std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
-  SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
-  const std::string logArg = "/log=" + vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
+  const std::string logArg = FreshLogSwitch();
   ASSERT_EQ(setwright::SetwrightMain({"/D", "VX-C Series", logArg}), 0) << Log();
   EXPECT_EQ(Log(),
             "Deleting the printers using this printer driver...\r\n"
@@ -457,11 +466,7 @@ TEST_F(SampleAdd, DeleteWithoutDriverInformationFileFails) {
   SetRecordValue("PortType", "2");
   SetRecordValue("PortName", "C:\\out\\del.prn");
   ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
-  char dir[MAX_PATH] = {};
-  DWORD need = 0;
-  char env[] = "Windows x64";
-  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
-  fs::remove(vx::LinuxPath(vx::FromAnsi(dir)) + "/3/vxc.unf");
+  fs::remove(DriverDir() + "/3/vxc.unf");
   EXPECT_EQ(setwright::SetwrightMain({"/D", "VX-C Series"}), 130);
 }
 
@@ -476,11 +481,7 @@ TEST_F(SampleAdd, UpdateAddsTheSavedPrintersAgain) {
   ASSERT_TRUE(inst::JXaddPort_StdTCP("fe80::1", true, 1, 1, "", v6));
   ASSERT_TRUE(inst::JXaddPort_NET("C:\\out\\b.prn"));
 
-  const std::string opFolder = package_ + "/UVX-C Series";
-  fs::create_directories(opFolder + "/Reinst");
-  fs::copy(package_ + "/AVX-C Series/Win_x64", opFolder + "/Win_x64", fs::copy_options::recursive);
-  std::ofstream(opFolder + "/QVoprCnf.ini") << "[Operation]\nKind=1\n[Driver]\nName=VX-C Series\n"
-                                               "[DriverFiles]\nWindowsXPx64=Win_x64\n";
+  const std::string opFolder = MakeUpdateOperation();
   inst::ReinstInfoC reinst;
   reinst.SetBaseFolder(vx::ToAnsi(vx::WindowsPath(opFolder + "/Reinst")));
   struct Saved {
@@ -504,9 +505,7 @@ TEST_F(SampleAdd, UpdateAddsTheSavedPrintersAgain) {
   // A folder without a readable record is passed over.
   fs::create_directories(opFolder + "/Reinst/AVX-C Series9");
 
-  std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
-  SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
-  const std::string logArg = "/log=" + vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
+  const std::string logArg = FreshLogSwitch();
   records_.clear();
   ASSERT_EQ(setwright::SetwrightMain({"/U", "VX-C Series", "/parwnd=00001234", logArg}), 0) << Log();
   const std::string log = Log();
@@ -547,14 +546,8 @@ TEST_F(SampleAdd, UpdateKeepsANewerInstalledDriver) {
   ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
   std::ofstream(inf, std::ios::binary) << original;
 
-  const std::string opFolder = package_ + "/UVX-C Series";
-  fs::create_directories(opFolder);
-  fs::copy(package_ + "/AVX-C Series/Win_x64", opFolder + "/Win_x64", fs::copy_options::recursive);
-  std::ofstream(opFolder + "/QVoprCnf.ini") << "[Operation]\nKind=1\n[Driver]\nName=VX-C Series\n"
-                                               "[DriverFiles]\nWindowsXPx64=Win_x64\n";
-  std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
-  SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
-  const std::string logArg = "/log=" + vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
+  MakeUpdateOperation();
+  const std::string logArg = FreshLogSwitch();
   ASSERT_EQ(setwright::SetwrightMain({"/U", "VX-C Series", logArg}), 0) << Log();
   EXPECT_EQ(Log(),
             "Printer driver [VX-C Series] is already installed.\r\n"
