@@ -1,6 +1,8 @@
 // Driver packages: an INF and the files of its folder, uploaded into the
 // driver store (through the setup family's OEM INF copy), installed from
 // there as a printer driver, and deleted again.
+#include <cstdio>
+
 #include "drivers.h"
 #include "setupapi.h"
 #include "sysinfoapi.h"
@@ -61,7 +63,35 @@ struct PackageDriver {
   std::string mfg, hardware_id, provider, monitor;
   std::string driver_file, data_file, config_file, help_file;
   std::vector<std::string> files;  // every file the driver copies, by name
+  std::vector<std::string> color_files;  // colour profiles, for the colour folder
+  FILETIME date{};
+  DWORDLONG version = 0;
 };
+
+// [Version] DriverVer: "month/day/year,a.b.c.d".
+void ReadDriverVer(HINF inf, PackageDriver* out) {
+  INFCONTEXT ctx;
+  if (!SetupFindFirstLineA(inf, "Version", "DriverVer", &ctx)) return;
+  unsigned m = 0, d = 0, y = 0, a = 0, b = 0, c = 0, e = 0;
+  if (sscanf(Field(&ctx, 1).c_str(), "%u/%u/%u", &m, &d, &y) == 3 && m <= 12 && d <= 31 && y <= 30827) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(y);
+    st.wMonth = static_cast<WORD>(m);
+    st.wDay = static_cast<WORD>(d);
+    SystemTimeToFileTime(&st, &out->date);
+  }
+  if (sscanf(Field(&ctx, 2).c_str(), "%u.%u.%u.%u", &a, &b, &c, &e) == 4 && a < 65536 && b < 65536 && c < 65536 &&
+      e < 65536)
+    out->version = (DWORDLONG(a) << 48) | (DWORDLONG(b) << 32) | (DWORDLONG(c) << 16) | e;
+}
+
+// Whether the files of a copy section go to the colour folder (66003 or 23).
+bool ToColorFolder(HINF inf, const std::string& section) {
+  INFCONTEXT ctx;
+  if (!SetupFindFirstLineA(inf, "DestinationDirs", section.c_str(), &ctx)) return false;
+  const std::string id = Field(&ctx, 1);
+  return id == "66003" || id == "23";
+}
 
 // Finds driver `name` among the models the INF lists for environment `env`.
 bool ReadPackageDriver(HINF inf, const std::string& name, const std::u16string& env, PackageDriver* out) {
@@ -109,6 +139,7 @@ bool ReadPackageDriver(HINF inf, const std::string& name, const std::u16string& 
   out->help_file = ValueOf(inf, sections, "HelpFile");
   out->monitor = ValueOf(inf, sections, "LanguageMonitor");
   out->provider = ValueOf(inf, {"Version"}, "Provider");
+  ReadDriverVer(inf, out);
   INFCONTEXT copy;
   for (bool more = SetupFindFirstLineA(inf, install.c_str(), "CopyFiles", &copy); more;
        more = SetupFindNextMatchLineA(&copy, "CopyFiles", &copy))
@@ -119,10 +150,11 @@ bool ReadPackageDriver(HINF inf, const std::string& name, const std::u16string& 
         continue;
       }
       INFCONTEXT f;
+      const bool color = ToColorFolder(inf, entry);
       for (bool line = SetupFindFirstLineA(inf, entry.c_str(), nullptr, &f); line; line = SetupFindNextLine(&f, &f)) {
         // A line names the file as installed and, when it differs, its source.
         std::string source = SetupGetFieldCount(&f) >= 2 ? Field(&f, 2) : std::string();
-        out->files.push_back(source.empty() ? Field(&f, 1) : source);
+        (color ? out->color_files : out->files).push_back(source.empty() ? Field(&f, 1) : source);
       }
     }
   return true;
@@ -209,9 +241,20 @@ HRESULT WINAPI InstallPrinterDriverFromPackageA(LPCSTR pszServer, LPCSTR pszInfP
   di.pszMfgName = mfg.data();
   di.pszHardwareID = hwid.data();
   di.pszProvider = provider.data();
+  di.ftDriverDate = pd.date;
+  di.dwlDriverVersion = pd.version;
   di.pszInfPath = inf_path.data();
   const DWORD copy = (dwFlags & IPDFP_COPY_ALL_FILES) ? APD_COPY_ALL_FILES : APD_COPY_NEW_FILES;
   if (!AddPrinterDriverExW(nullptr, 8, reinterpret_cast<LPBYTE>(&di), copy)) return LastError();
+  // Colour profiles go to the colour folder, where an installed one stays.
+  WCHAR system[MAX_PATH];
+  const UINT n = GetSystemDirectoryW(system, MAX_PATH);
+  if (!pd.color_files.empty() && n > 0 && n < MAX_PATH) {
+    const std::u16string colors = std::u16string(system, n) + u"\\spool\\drivers\\color";
+    CreateDirectoryW(colors.c_str(), nullptr);
+    for (auto& f : pd.color_files)
+      CopyFileW(in_store(f).c_str(), (colors + u"\\" + vx::FromAnsi(f)).c_str(), TRUE);
+  }
   return S_OK;
 }
 

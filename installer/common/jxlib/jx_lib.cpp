@@ -131,6 +131,21 @@ void JXLibraryShutdown() {
 }
 HMODULE JXcolorModule() { return Context().mscms; }
 
+bool JXgetColorDirectory(std::string& folder) {
+  HMODULE mscms = Context().mscms;
+  if (!mscms) return false;
+  typedef BOOL(WINAPI * ColorDirFn)(LPCSTR, LPSTR, LPDWORD);
+  auto fn = reinterpret_cast<ColorDirFn>(reinterpret_cast<void*>(GetProcAddress(mscms, "GetColorDirectoryA")));
+  if (!fn) return false;
+  DWORD size = 0;
+  fn(nullptr, nullptr, &size);
+  if (size == 0 || size > 32768) return false;
+  std::vector<char> buf(size + 1, '\0');
+  if (!fn(nullptr, buf.data(), &size)) return false;
+  folder = buf.data();
+  return true;
+}
+
 bool JXrebootSystem() {
   const int code = JXgetOSCode();
   if (code & 0x100) {

@@ -30,6 +30,9 @@ HWND JXgetOwnerWindow();
 void JXLibraryStartup();
 void JXLibraryShutdown();
 HMODULE JXcolorModule();
+// The colour folder through the colour-management module's call; false when
+// the module or the call is missing or fails.
+bool JXgetColorDirectory(std::string& folder);
 
 // Enables the shutdown privilege (NT family) and asks for a restart.
 bool JXrebootSystem();

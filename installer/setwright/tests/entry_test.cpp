@@ -41,12 +41,12 @@ class Entry : public ::testing::Test {
 
 TEST_F(Entry, OperationRunsInTheDialogThatClosesItself) {
   const size_t before = vx::ui::Dialogs().size();
-  EXPECT_EQ(setwright::SetwrightMain({"/D", "VX-C Series", "/log=" + WinLog()}), 255);
+  EXPECT_EQ(setwright::SetwrightMain({"/D", "VX-C Series", "/log=" + WinLog()}), 129);
   ASSERT_EQ(vx::ui::Dialogs().size(), before + 1);
   const vx::ui::DialogRecord& d = vx::ui::Dialogs().back();
   EXPECT_EQ(d.caption, u"Setwright");
   EXPECT_EQ(d.result, IDOK);
-  EXPECT_EQ(LogBytes(), "ERROR: The operation /D is not available in this installer.\r\n");
+  EXPECT_EQ(LogBytes(), "The driver [VX-C Series], to be deleted, is not installed.\r\n");
   // No mode: the dialog runs all the same and the run fails.
   EXPECT_EQ(setwright::SetwrightMain({}), 255);
   EXPECT_EQ(vx::ui::Dialogs().size(), before + 2);

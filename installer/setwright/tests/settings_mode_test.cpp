@@ -195,17 +195,22 @@ TEST_F(Setwright, StartUpOfTheOtherModes) {
   EXPECT_EQ(Run("/a \"Office %dX%d\" /parwnd=0012ab34" + LogSwitch()), 255u);
   EXPECT_EQ(Log(), "ERROR: The operation file [" + Win(work_) + "\\AOffice %dX%d\\QVoprCnf.ini] cannot be read.\r\n");
 
-  // With the file, the operations not carried by this installer fail with
-  // a line of their own; /MON=P2P reads the file and ends with 0.
+  // With the file, /MON=P2P reads it and ends with 0; /A of a record
+  // without a port type fails with 80 before anything is installed. /D of a
+  // driver installed without a driver-information file takes its printers
+  // and then fails with 130.
   mkdir((work_ + "/AOffice %dX%d").c_str(), 0755);
   std::ofstream(work_ + "/AOffice %dX%d/QVoprCnf.ini") << "[Operation]\r\nKind=0\r\n[Printer]\r\nName=Office \"X\"\r\n";
   const std::string before = Log();
   EXPECT_EQ(Run("/A \"Office %dX%d\" /MON=P2P" + LogSwitch()), 0u);
   EXPECT_EQ(Log(), before);
-  EXPECT_EQ(Run("/A \"Office %dX%d\"" + LogSwitch()), 255u);
-  EXPECT_EQ(Run("/D \"VX-C Series\"" + LogSwitch()), 255u);
-  EXPECT_EQ(Log(), before + "ERROR: The operation /A is not available in this installer.\r\n"
-                            "ERROR: The operation /D is not available in this installer.\r\n");
+  EXPECT_EQ(Run("/A \"Office %dX%d\"" + LogSwitch()), 80u);
+  EXPECT_EQ(Run("/D \"VX-C Series\"" + LogSwitch()), 130u);
+  EXPECT_EQ(Log(), before +
+                       "Deleting the printers using this printer driver...\r\n"
+                       "The printer [Office A] is deleted.\r\n"
+                       "The printer [Office B] is deleted.\r\n"
+                       "The printer [50%Grey] is deleted.\r\n");
 }
 
 TEST_F(Setwright, ParameterFileIsReadAndDeleted) {

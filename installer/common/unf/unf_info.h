@@ -1,0 +1,33 @@
+// Driver-information files (*.unf): which driver names a file belongs to,
+// with the driver's date, version text, language code and update type, and
+// where the file of an installed driver is.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace inst {
+
+struct UnfInfo {
+  std::vector<std::string> names;  // the DriverName values, in file order
+  std::string path;
+  std::string version = "-";
+  int date = 1;          // yyyymmdd
+  unsigned language = 0; // second code << 16 | first code
+  int osCode = 0;
+  int updateType = 0;
+};
+
+// Longest driver name kept, and most names kept, of one file.
+constexpr size_t kUnfNameChars = 511;
+constexpr size_t kUnfMaxNames = 20;
+
+// 1 when the file at `path` names `driverName`; `osCode` 0 takes the
+// running system's.
+int JXloadUnf(const std::string& driverName, const std::string& path, UnfInfo& out, int osCode);
+// 1 when a driver of that name is installed for the platform of `osCode`;
+// `noFile` tells that none of its driver-information files names it.
+int JXenumUnfs(const std::string& driverName, UnfInfo& out, int osCode, int* noFile);
+// The file of the driver for the running platform.
+bool GetDriverUnfPath(const std::string& driverName, std::string& path);
+
+}  // namespace inst

@@ -1,0 +1,558 @@
+// /A on the sample package: the driver comes in from the package's INF
+// through the driver store, a TCP/IP port is made and configured, the
+// printer is created with its Plug and Play values and colour profile, and
+// a page printed there reaches a loopback listener.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "app.h"
+#include "install_ops.h"
+#include "port/port_create.h"
+#include "printer/printer_add.h"
+#include "reinst/reinst_info.h"
+#include "jxlib/jx_lib.h"
+#include "log/install_log.h"
+#include "reports.h"
+#include "temp_sysroot.h"
+#include "vx/paths.h"
+#include "vx/sysroot.h"
+#include "vx/text.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A raw printer on the loopback: takes one connection and keeps what comes.
+class RawListener {
+ public:
+  RawListener() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    listen(fd_, 1);
+    thread_ = std::thread([this] {
+      const int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      char buf[4096];
+      for (ssize_t n; (n = read(c, buf, sizeof buf)) > 0;) data_.append(buf, static_cast<size_t>(n));
+      close(c);
+    });
+  }
+  ~RawListener() {
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    if (thread_.joinable()) thread_.join();
+  }
+  int port() const { return port_; }
+  // Waits for the connection to end; the bytes received.
+  std::string Wait() {
+    thread_.join();
+    return data_;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::string data_;
+};
+
+struct Record {
+  HWND window;
+  ULONG_PTR id;
+  std::string data;
+};
+
+class SampleAdd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::make_unique<vx::test::TempSysRoot>();
+    SetWindows("10", "0");
+    // The package as the build assembles it, in a folder of the test.
+    package_ = root_->path() + "/package";
+    fs::copy(VX_SAMPLE_PACKAGE, package_, fs::copy_options::recursive);
+    setwright::SetReportSink([this](HWND w, const COPYDATASTRUCT& r) {
+      records_.push_back({w, r.dwData, std::string(static_cast<const char*>(r.lpData), r.cbData)});
+    });
+  }
+  void TearDown() override {
+    setwright::SetReportSink(nullptr);
+    inst::Log().SetFile("");
+    root_.reset();
+    inst::JXforgetOSCode();
+  }
+  static void SetWindows(const char* major, const char* minor) {
+    vx::SetSysSetting("os.major", major);
+    vx::SetSysSetting("os.minor", minor);
+    vx::SetSysSetting("os.arch", "x64");
+    vx::SetSysSetting("os.product", "1");
+    inst::JXforgetOSCode();
+  }
+  std::string OperationFile() const { return package_ + "/AVX-C Series/QVoprCnf.ini"; }
+  void SetRecordValue(const std::string& key, const std::string& value) {
+    std::string text = Bytes(OperationFile());
+    const size_t at = text.find("\n" + key + "=");
+    ASSERT_NE(at, std::string::npos) << key;
+    const size_t end = text.find('\n', at + 1);
+    text.replace(at + 1, end - at - 1, key + "=" + value);
+    std::ofstream(OperationFile(), std::ios::binary) << text;
+  }
+  // Runs /A in the package folder; answers the exit code.
+  int RunAdd(const std::string& printer) {
+    SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
+    const std::string log = vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
+    return setwright::SetwrightMain({"/A", printer, "/parwnd=00001234", "/log=" + log});
+  }
+  std::string Log() const { return Bytes(root_->path() + "/log.txt"); }
+  // The Linux folder of the x64 printer drivers.
+  static std::string DriverDir() {
+    char dir[MAX_PATH] = {};
+    DWORD need = 0;
+    char env[] = "Windows x64";
+    if (!GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need)) return {};
+    return vx::LinuxPath(vx::FromAnsi(dir));
+  }
+  // An update operation of the sample driver beside the add operation.
+  std::string MakeUpdateOperation() {
+    const std::string folder = package_ + "/UVX-C Series";
+    fs::create_directories(folder + "/Reinst");
+    fs::copy(package_ + "/AVX-C Series/Win_x64", folder + "/Win_x64", fs::copy_options::recursive);
+    std::ofstream(folder + "/QVoprCnf.ini") << "[Operation]\nKind=1\n[Driver]\nName=VX-C Series\n"
+                                               "[DriverFiles]\nWindowsXPx64=Win_x64\n";
+    return folder;
+  }
+  // The log switch of a run in the package folder, with the log emptied.
+  std::string FreshLogSwitch() {
+    std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+    SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
+    return "/log=" + vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
+  }
+  std::string PrinterData(const std::string& printer, const char* key, const char* value) {
+    std::string name = printer;
+    HANDLE h = nullptr;
+    if (!OpenPrinterA(name.data(), &h, nullptr)) return "<no printer>";
+    char buf[512] = {};
+    DWORD type = 0, need = 0;
+    const DWORD e = GetPrinterDataExA(h, key, value, &type, reinterpret_cast<LPBYTE>(buf), sizeof buf - 1, &need);
+    ClosePrinter(h);
+    return e == ERROR_SUCCESS ? std::string(buf) : "<none>";
+  }
+
+  std::unique_ptr<vx::test::TempSysRoot> root_;
+  std::string package_;
+  std::vector<Record> records_;
+};
+
+TEST_F(SampleAdd, SamplePackageThroughTheDriverStoreToALoopbackPrinter) {
+  RawListener listener;
+  SetRecordValue("Portnum", std::to_string(listener.port()));
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+
+  // The log of the steps, exactly.
+  const std::string log = Log();
+  EXPECT_NE(log.find("1 printer driver [VX-C Series] is installed.\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("A new port [IP_127.0.0.1] is added.\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("A new printer [VX-C Series] is installed.\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Setting printer-info: Succeeded\r\n"), std::string::npos) << log;
+
+  // Reports to the caller's window: the printer, then the default candidate.
+  ASSERT_EQ(records_.size(), 2u);
+  EXPECT_EQ(records_[0].window, reinterpret_cast<HWND>(0x1234));
+  EXPECT_EQ(records_[0].id, 100u);
+  EXPECT_EQ(records_[0].data, "VX-C Series");
+  EXPECT_EQ(records_[1].id, 110u);
+  EXPECT_EQ(records_[1].data, std::string("\x03VX-C Series", 12));
+
+  // The driver's files in the version folder of x64, the key file owner-only.
+  const std::string x64 = DriverDir();
+  ASSERT_FALSE(x64.empty());
+  for (const char* f : {"VORDEX_X.DLL", "VORDEX_C.DLL", "VORDEX_D.QMD", "VORDEX_K.DAT"})
+    EXPECT_TRUE(fs::exists(x64 + "/3/" + f)) << f;
+  struct stat st{};
+  ASSERT_EQ(stat((x64 + "/3/VORDEX_K.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+
+  // The printer: its port, comment, Plug and Play values and colour profile.
+  std::string name = "VX-C Series";
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterA(name.data(), &h, nullptr));
+  DWORD need = 0;
+  GetPrinterA(h, 2, nullptr, 0, &need);
+  std::vector<BYTE> buf(need);
+  ASSERT_TRUE(GetPrinterA(h, 2, buf.data(), need, &need));
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
+  EXPECT_STREQ(info->pPortName, "IP_127.0.0.1");
+  EXPECT_STREQ(info->pComment, "VX-C Series on the local network");
+  EXPECT_EQ(info->Attributes & PRINTER_ATTRIBUTE_NETWORK, 0u);
+  ClosePrinter(h);
+  EXPECT_EQ(PrinterData(name, "PnPData", "HardwareID"), "usbprint\\vordexvx-c_series");
+  EXPECT_EQ(PrinterData(name, "PnPData", "Manufacturer"), "VORDEX");
+  EXPECT_EQ(PrinterData(name, "PnPData", "OEM URL"), "https://www.vordex.example/support");
+  std::string color;
+  inst::JXLibraryStartup();
+  ASSERT_TRUE(inst::JXgetColorDirectory(color));
+  inst::JXLibraryShutdown();
+  EXPECT_TRUE(fs::exists(vx::LinuxPath(vx::FromAnsi(color)) + "/VXCSRGB.ICM"));
+  HANDLE p = nullptr;
+  ASSERT_TRUE(OpenPrinterA(name.data(), &p, nullptr));
+  DWORD type = 0, value = 0;
+  EXPECT_EQ(GetPrinterDataExA(p, "ICM", "VXCSRGB.ICM", &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &need),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(p);
+
+  // A page printed there goes to the port's address and port number.
+  std::u16string printer = u"VX-C Series";
+  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW doc{};
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = u"loopback";
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  StartPage(dc);
+  Rectangle(dc, 100, 100, 600, 400);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+  const std::string job = listener.Wait();
+  EXPECT_NE(job.find(") HP-PCL XL"), std::string::npos) << job.size();
+}
+
+// The add operation's choices, on a root where the sample driver is
+// installed already.
+class AddCases : public SampleAdd {
+ protected:
+  void SetUp() override {
+    SampleAdd::SetUp();
+    inst::JXLibraryStartup();
+    const std::string log = vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
+    inst::Log().SetFile(log.c_str());
+    op_.kind = inst::kOprAdd;
+    op_.driverName = "VX-C Series";
+    op_.windowsXPx64 = vx::ToAnsi(vx::WindowsPath(package_ + "/AVX-C Series/Win_x64"));
+    op_.port.type = 2;
+    op_.port.name = "C:\\out\\first.prn";
+    op_.printerName = "First";
+    ASSERT_EQ(Run(), 0) << Log();
+    records_.clear();
+  }
+  void TearDown() override {
+    inst::JXLibraryShutdown();
+    SampleAdd::TearDown();
+  }
+  int Run() {
+    std::string created;
+    created_.clear();
+    const int r = setwright::ExecAddPrinter(op_, "", reinterpret_cast<HWND>(0x77), created);
+    created_ = created;
+    return r;
+  }
+  static std::string PortOf(const std::string& printer) {
+    std::string name = printer;
+    HANDLE h = nullptr;
+    if (!OpenPrinterA(name.data(), &h, nullptr)) return "<no printer>";
+    DWORD need = 0;
+    GetPrinterA(h, 2, nullptr, 0, &need);
+    std::vector<BYTE> buf(need);
+    std::string port = "<unreadable>";
+    if (need && GetPrinterA(h, 2, buf.data(), need, &need)) {
+      const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
+      port = info->pPortName ? info->pPortName : "";
+    }
+    ClosePrinter(h);
+    return port;
+  }
+  inst::OprMangC op_;
+  std::string created_;
+};
+
+TEST_F(AddCases, NamesPortsAndResults) {
+  struct Case {
+    const char* what;
+    int portType;
+    const char* port;
+    const char* printer;
+    int result;
+    const char* created;  // the printer made, with its port
+    const char* createdPort;
+  } cases[] = {
+      {"a free name", 1, "C:\\out\\first.prn", "P", 0, "P", "C:\\out\\first.prn"},
+      {"taken once", 1, "C:\\out\\first.prn", "P", 0, "P(1)", "C:\\out\\first.prn"},
+      {"taken twice", 2, "C:\\out\\p2.prn", "P", 0, "P(2)", "C:\\out\\p2.prn"},
+      {"https port", 1, "https://srv.example/printers/q", "Q", 0, "Q", "https://srv.example/printers/q"},
+      {"upper-case scheme", 1, "HTTPS://SRV/x", "R", 0, "R", "HTTPS://SRV/x"},
+      {"internet port without an address", 3, "LPT1:", "S", 81, "", ""},
+      {"unknown port type", 4, "LPT1:", "T", 80, "", ""},
+      {"no port type", -1, "LPT1:", "T", 80, "", ""},
+  };
+  for (const Case& c : cases) {
+    op_.port.type = c.portType;
+    op_.port.name = c.port;
+    op_.printerName = c.printer;
+    if (c.portType == 1 && std::string(c.port).find("://") != std::string::npos) {
+      ASSERT_TRUE(inst::JXaddPort_NET(c.port));
+    }
+    EXPECT_EQ(Run(), c.result) << c.what << "\n" << Log();
+    EXPECT_EQ(created_, c.created) << c.what;
+    if (c.result == 0) {
+      EXPECT_EQ(PortOf(c.created), c.createdPort) << c.what;
+    }
+  }
+  // The spooler keeps the network attribute to connections; what the new
+  // printer is given is told by the port's spelling.
+  EXPECT_EQ(inst::PrinterAttributesFor("https://srv/x"), 0x250u);
+  EXPECT_EQ(inst::PrinterAttributesFor("http://srv/x"), 0x250u);
+  EXPECT_EQ(inst::PrinterAttributesFor("HTTPS://SRV/x"), 0x240u);
+  EXPECT_EQ(inst::PrinterAttributesFor("IP_10.0.0.5"), 0x240u);
+  EXPECT_NE(Log().find("ERROR: The port [LPT1:] is no http or https address to name the printer [S] by.\r\n"),
+            std::string::npos);
+}
+
+TEST_F(AddCases, AHundredAndOneClashesFail) {
+  op_.port.type = 1;
+  op_.port.name = "C:\\out\\first.prn";
+  op_.printerName = "P";
+  for (int i = 0; i <= 100; ++i) ASSERT_EQ(Run(), 0) << i;
+  EXPECT_EQ(created_, "P(100)");
+  std::string name = "P";
+  int suffix = -1;
+  EXPECT_EQ(inst::makePrinterName(name, &suffix), 0);
+  EXPECT_EQ(Run(), 64 + 17);
+  EXPECT_NE(Log().find("Failed in addition of  printer [P]. ErrorCode="), std::string::npos);
+}
+
+TEST_F(AddCases, StrictNameAndDefaultPrinter) {
+  op_.port.type = 1;
+  op_.port.name = "C:\\out\\first.prn";
+  op_.printerName = "first";
+  op_.strictPrinterName = 1;
+  op_.defaultPrinter = 1;
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(created_, "first");  // as asked: the existing printer "First" stands for it
+  EXPECT_NE(Log().find("Printer [first] is already installed.\r\n"), std::string::npos);
+  ASSERT_EQ(records_.size(), 2u);
+  EXPECT_EQ(records_[0].id, 100u);
+  EXPECT_EQ(records_[0].data, "first");
+  EXPECT_EQ(records_[1].data, std::string("\x03" "first", 6));
+  EXPECT_EQ(PortOf("first"), "C:\\out\\first.prn");  // the existing one, nothing new
+}
+
+TEST_F(AddCases, Connections) {
+  op_.printerName = "\\\\nosuchserver\\q";
+  EXPECT_EQ(Run(), 82);
+  EXPECT_NE(Log().find("Adding connection to: \\\\nosuchserver\\q\r\nFailed in addition of  printer connection.\r\n"),
+            std::string::npos)
+      << Log();
+  EXPECT_TRUE(records_.empty());
+}
+
+// Windows XP x64: the files come by a file queue into a folder named after
+// the hardware id, the INF is copied as an OEM INF, and the driver is added
+// from that folder.
+TEST_F(SampleAdd, QueueRouteOnWindowsXPx64) {
+  SetWindows("5", "2");
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\xp.prn");
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  const std::string x64 = DriverDir();
+  ASSERT_FALSE(x64.empty());
+  for (const char* f : {"VORDEX_X.DLL", "VORDEX_D.QMD", "VORDEX_K.DAT"}) {
+    EXPECT_TRUE(fs::exists(x64 + "/vordexvx_c_series/" + f)) << f;
+    EXPECT_TRUE(fs::exists(x64 + "/3/" + f)) << f;
+  }
+  struct stat st{};
+  ASSERT_EQ(stat((x64 + "/vordexvx_c_series/VORDEX_K.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  ASSERT_EQ(stat((x64 + "/3/VORDEX_K.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  // The OEM copy of the INF; no Plug and Play values before Windows 6.0.
+  WCHAR windir[MAX_PATH] = {};
+  const UINT n = GetWindowsDirectoryW(windir, MAX_PATH);
+  bool oem = false;
+  for (const auto& e : fs::directory_iterator(vx::LinuxPath(std::u16string(windir, n)) + "/inf"))
+    oem = oem || e.path().filename().string().rfind("oem", 0) == 0;
+  EXPECT_TRUE(oem);
+  EXPECT_EQ(PrinterData("VX-C Series", "PnPData", "HardwareID"), "<none>");
+  EXPECT_NE(Log().find("A new port [C:\\out\\xp.prn] is added.\r\n"), std::string::npos);
+}
+
+// Without a hardware id the files go through a temporary folder that does
+// not stay.
+TEST_F(SampleAdd, QueueRouteWithoutHardwareIdLeavesNoFolder) {
+  SetWindows("5", "2");
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\xp.prn");
+  const std::string inf = package_ + "/AVX-C Series/Win_x64/vxc.inf";
+  std::string text = Bytes(inf);
+  for (size_t at; (at = text.find(",USBPRINT\\VordexVX-C_Series,VordexVX-C_Series")) != std::string::npos;)
+    text.erase(at, std::string(",USBPRINT\\VordexVX-C_Series,VordexVX-C_Series").size());
+  std::ofstream(inf, std::ios::binary) << text;
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  const std::string x64 = DriverDir();
+  ASSERT_FALSE(x64.empty());
+  EXPECT_TRUE(fs::exists(x64 + "/3/VORDEX_X.DLL"));
+  for (const auto& e : fs::directory_iterator(x64))
+    EXPECT_NE(e.path().filename().string().rfind("__MountelTemp_", 0), 0u) << e.path();
+}
+
+// /D after /A: the printer, the driver, its store package and its files go;
+// a file another driver still uses stays.
+TEST_F(SampleAdd, DeleteTakesPrintersDriverPackageAndFiles) {
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\del.prn");
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();  // a second printer, "VX-C Series(1)"
+  const std::string x64 = DriverDir();
+  ASSERT_FALSE(x64.empty());
+  ASSERT_TRUE(fs::exists(x64 + "/3/vxc.unf"));
+  // A file outside the printer folders that the .unf names is not touched.
+  WCHAR windir[MAX_PATH] = {};
+  const UINT n = GetWindowsDirectoryW(windir, MAX_PATH);
+  const std::string outside = vx::LinuxPath(std::u16string(windir, n)) + "/keep.dll";
+  std::ofstream(outside) << "x";
+  std::string unf = Bytes(x64 + "/3/vxc.unf");
+  unf += "\n[Uninstall.DriverName]\nDelFiles=VXC_PROFILES,OUTSIDE\n[OUTSIDE]\nkeep.dll\n";
+  unf.replace(unf.find("VXC_PROFILES=66003"), 18, "VXC_PROFILES=66003\nOUTSIDE=10");
+  std::ofstream(x64 + "/3/vxc.unf", std::ios::binary) << unf;
+
+  const std::string logArg = FreshLogSwitch();
+  ASSERT_EQ(setwright::SetwrightMain({"/D", "VX-C Series", logArg}), 0) << Log();
+  EXPECT_EQ(Log(),
+            "Deleting the printers using this printer driver...\r\n"
+            "The printer [VX-C Series] is deleted.\r\n"
+            "The printer [VX-C Series(1)] is deleted.\r\n"
+            "The printer driver [VX-C Series] is deleted.\r\n");
+  std::string name = "VX-C Series";
+  HANDLE h = nullptr;
+  EXPECT_FALSE(OpenPrinterA(name.data(), &h, nullptr));
+  for (const char* f : {"VORDEX_X.DLL", "VORDEX_D.QMD", "VORDEX_K.DAT", "vxc.unf"})
+    EXPECT_FALSE(fs::exists(x64 + "/3/" + f)) << f;
+  EXPECT_TRUE(fs::exists(outside));
+  // The package is gone from the store: no OEM INF copy lists the model.
+  bool oem = false;
+  for (const auto& e : fs::directory_iterator(vx::LinuxPath(std::u16string(windir, n)) + "/inf"))
+    oem = oem || e.path().filename().string().rfind("oem", 0) == 0;
+  EXPECT_FALSE(oem);
+
+  // Deleted already: 129.
+  EXPECT_EQ(setwright::SetwrightMain({"/D", "VX-C Series", logArg}), 129);
+  EXPECT_NE(Log().find("The driver [VX-C Series], to be deleted, is not installed.\r\n"), std::string::npos);
+}
+
+TEST_F(SampleAdd, DeleteWithoutDriverInformationFileFails) {
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\del.prn");
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  fs::remove(DriverDir() + "/3/vxc.unf");
+  EXPECT_EQ(setwright::SetwrightMain({"/D", "VX-C Series"}), 130);
+}
+
+// /U on a root where the driver is installed: the package's driver comes
+// in again (the installed one is not newer) and the printers saved in the
+// reinstall folder are added again.
+TEST_F(SampleAdd, UpdateAddsTheSavedPrintersAgain) {
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\u.prn");
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  std::string v6;
+  ASSERT_TRUE(inst::JXaddPort_StdTCP("fe80::1", true, 1, 1, "", v6));
+  ASSERT_TRUE(inst::JXaddPort_NET("C:\\out\\b.prn"));
+
+  const std::string opFolder = MakeUpdateOperation();
+  inst::ReinstInfoC reinst;
+  reinst.SetBaseFolder(vx::ToAnsi(vx::WindowsPath(opFolder + "/Reinst")));
+  struct Saved {
+    const char* printer;
+    int portType;
+    std::string port;
+    int defaultPrinter;
+  } saved[] = {{"Saved A", 0, v6, 1}, {"Saved B", 1, "C:\\out\\b.prn", 0}};
+  int index = 0;
+  for (const Saved& s : saved) {
+    inst::OprMangC r;
+    r.kind = inst::kOprAdd;
+    r.printerName = s.printer;
+    r.driverName = "VX-C Series";
+    r.port.type = s.portType;
+    r.port.name = s.port;
+    r.defaultPrinter = s.defaultPrinter;
+    r.folderIndex = index++;
+    ASSERT_TRUE(reinst.SaveOperation(r));
+  }
+  // A folder without a readable record is passed over.
+  fs::create_directories(opFolder + "/Reinst/AVX-C Series9");
+
+  const std::string logArg = FreshLogSwitch();
+  records_.clear();
+  ASSERT_EQ(setwright::SetwrightMain({"/U", "VX-C Series", "/parwnd=00001234", logArg}), 0) << Log();
+  const std::string log = Log();
+  EXPECT_NE(log.find("Printer driver [VX-C Series] is already installed.\r\n"
+                     "1 printer driver [VX-C Series] is installed.\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("A driver newer"), std::string::npos);
+  EXPECT_NE(log.find("The printer [Saved A] is reinstalled.\r\n"), std::string::npos);
+  EXPECT_NE(log.find("The printer [Saved B] is reinstalled.\r\n"), std::string::npos);
+  EXPECT_EQ(PrinterData("Saved A", "PnPData", "HardwareID"), "usbprint\\vordexvx-c_series");
+  ASSERT_EQ(records_.size(), 1u);
+  EXPECT_EQ(records_[0].id, 110u);
+  EXPECT_EQ(records_[0].data, std::string("\x02Saved A", 8));
+
+  // A saved printer the spooler refuses fails the update with 96 + 17.
+  inst::OprMangC r;
+  r.kind = inst::kOprAdd;
+  r.printerName = "Saved\\C";
+  r.driverName = "VX-C Series";
+  r.port.type = 1;
+  r.port.name = "C:\\out\\b.prn";
+  r.folderIndex = 5;
+  ASSERT_TRUE(reinst.SaveOperation(r));
+  EXPECT_EQ(setwright::SetwrightMain({"/U", "VX-C Series", logArg}), 113) << Log();
+}
+
+// /U keeps an installed driver only when it is newer than the package's,
+// and says so only then.
+TEST_F(SampleAdd, UpdateKeepsANewerInstalledDriver) {
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\n.prn");
+  const std::string inf = package_ + "/AVX-C Series/Win_x64/vxc.inf";
+  const std::string original = Bytes(inf);
+  std::string newer = original;
+  newer.replace(newer.find("2.7.0.0"), 7, "3.0.0.0");
+  std::ofstream(inf, std::ios::binary) << newer;
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  std::ofstream(inf, std::ios::binary) << original;
+
+  MakeUpdateOperation();
+  const std::string logArg = FreshLogSwitch();
+  ASSERT_EQ(setwright::SetwrightMain({"/U", "VX-C Series", logArg}), 0) << Log();
+  EXPECT_EQ(Log(),
+            "Printer driver [VX-C Series] is already installed.\r\n"
+            "A driver newer than the one contained in this package has been installed. Installer processes Add "
+            "Printer operation with this driver.\r\n");
+}
+
+}  // namespace
