@@ -7,17 +7,6 @@
 
 #include "windows.h"
 
-// The record of WM_COPYDATA, for a platform whose headers do not carry it yet.
-#ifndef WM_COPYDATA
-#define WM_COPYDATA 0x004A
-typedef struct tagCOPYDATASTRUCT {
-  ULONG_PTR dwData;
-  DWORD cbData;
-  PVOID lpData;
-} COPYDATASTRUCT, *PCOPYDATASTRUCT;
-static_assert(sizeof(COPYDATASTRUCT) == 24, "COPYDATASTRUCT");
-#endif
-
 namespace setwright {
 
 constexpr ULONG_PTR kReportPrinter = 100;
@@ -26,8 +15,7 @@ constexpr signed char kPriorityOperationPrinter = 3;
 constexpr signed char kPrioritySavedPrinter = 2;
 
 // Where a record goes.  Unset: SendMessage to the window when it is a
-// window at that moment (the caller's window may live in another process,
-// which this system reaches once it delivers WM_COPYDATA across processes).
+// window at that moment, in this program or another.
 using ReportSink = std::function<void(HWND window, const COPYDATASTRUCT& record)>;
 void SetReportSink(ReportSink sink);
 

@@ -57,12 +57,9 @@ void InstallLog::WriteId(UINT id, ...) {
 
 std::string LoadStringAnsi(HINSTANCE module, UINT id) {
   if (!module) module = GetModuleHandleW(nullptr);
-  WCHAR wide[kInstStringMax];
-  const int n = LoadStringW(module, id, wide, kInstStringMax);
-  if (n <= 0) return std::string();
   char ansi[kInstStringMax * 2];
-  const int m = WideCharToMultiByte(CP_ACP, 0, wide, n, ansi, sizeof ansi, nullptr, nullptr);
-  return m > 0 ? std::string(ansi, static_cast<size_t>(m)) : std::string();
+  const int n = LoadStringA(module, id, ansi, sizeof ansi);
+  return n > 0 ? std::string(ansi, static_cast<size_t>(n)) : std::string();
 }
 
 }  // namespace inst

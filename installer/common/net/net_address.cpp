@@ -12,100 +12,21 @@ constexpr int kFamilyIPv4 = 2;
 constexpr int kFamilyIPv6 = 23;
 bool g_winsockStarted = false;
 
-bool ParseDecimal(const std::string& s, uint32_t max, uint32_t* out) {
-  if (s.empty() || s.size() > 10) return false;
-  uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > max) return false;
-  *out = static_cast<uint32_t>(v);
-  return true;
-}
-
-bool ParseIPv4(const std::string& s, uint8_t* out) {
-  size_t start = 0;
-  for (int part = 0; part < 4; ++part) {
-    const size_t dot = part < 3 ? s.find('.', start) : s.size();
-    if (dot == std::string::npos) return false;
-    uint32_t v = 0;
-    if (!ParseDecimal(s.substr(start, dot - start), 255, &v)) return false;
-    out[part] = static_cast<uint8_t>(v);
-    start = dot + 1;
-  }
-  return start == s.size() + 1;
-}
-
-bool ParseIPv6(const std::string& s, uint8_t* out) {
-  uint16_t words[8] = {};
-  int count = 0, gap = -1;
-  size_t i = 0;
-  if (s.compare(0, 2, "::") == 0) {
-    gap = 0;
-    i = 2;
-    if (i == s.size()) {
-      memset(out, 0, 16);
-      return true;
-    }
-  } else if (!s.empty() && s[0] == ':') {
-    return false;
-  }
-  while (i < s.size()) {
-    if (count == 8) return false;
-    size_t end = s.find(':', i);
-    std::string group = s.substr(i, end == std::string::npos ? std::string::npos : end - i);
-    if (group.find('.') != std::string::npos) {
-      // An IPv4 tail takes the last two words.
-      uint8_t v4[4];
-      if (end != std::string::npos || count > 6 || !ParseIPv4(group, v4)) return false;
-      words[count++] = static_cast<uint16_t>(v4[0] << 8 | v4[1]);
-      words[count++] = static_cast<uint16_t>(v4[2] << 8 | v4[3]);
-      i = s.size();
-      break;
-    }
-    if (group.empty() || group.size() > 4) return false;
-    uint32_t v = 0;
-    for (char c : group) {
-      int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-      if (d < 0) return false;
-      v = v << 4 | static_cast<uint32_t>(d);
-    }
-    words[count++] = static_cast<uint16_t>(v);
-    if (end == std::string::npos) {
-      i = s.size();
-      break;
-    }
-    i = end + 1;
-    if (i < s.size() && s[i] == ':') {
-      if (gap >= 0) return false;
-      gap = count;
-      ++i;
-    } else if (i == s.size()) {
-      return false;  // a single trailing colon
-    }
-  }
-  if (gap < 0 ? count != 8 : count > 7) return false;
-  uint16_t full[8] = {};
-  if (gap < 0) {
-    memcpy(full, words, sizeof full);
-  } else {
-    for (int k = 0; k < gap; ++k) full[k] = words[k];
-    const int tail = count - gap;
-    for (int k = 0; k < tail; ++k) full[8 - tail + k] = words[gap + k];
-  }
-  for (int k = 0; k < 8; ++k) {
-    out[2 * k] = static_cast<uint8_t>(full[k] >> 8);
-    out[2 * k + 1] = static_cast<uint8_t>(full[k]);
-  }
-  return true;
-}
-
+// An address literal of `family` read by the system's parser: the address
+// (4 or 16 bytes) and, for IPv6, its scope.
 bool StringToAddress(const std::string& text, int family, uint8_t* address, uint32_t* scope) {
   if (!g_winsockStarted) return false;
-  const NetHooks& hooks = NetAddressHooks();
-  return hooks.stringToAddress ? hooks.stringToAddress(text, family, address, scope)
-                               : ParseAddressLiteral(text, family, address, scope);
+  std::string copy = text;
+  uint8_t sa[28] = {};
+  int length = sizeof sa;
+  if (WSAStringToAddressA(copy.data(), family, nullptr, reinterpret_cast<sockaddr*>(sa), &length) != 0) return false;
+  if (family == kFamilyIPv4) {
+    memcpy(address, sa + 4, 4);
+  } else {
+    memcpy(address, sa + 8, 16);
+    if (scope) memcpy(scope, sa + 24, 4);
+  }
+  return true;
 }
 
 bool PrefixHolds(const AdapterInfo::Prefix& p, const uint8_t* address) {
@@ -122,18 +43,6 @@ bool PrefixHolds(const AdapterInfo::Prefix& p, const uint8_t* address) {
 NetHooks& NetAddressHooks() {
   static NetHooks* hooks = new NetHooks();
   return *hooks;
-}
-
-bool ParseAddressLiteral(const std::string& text, int family, uint8_t* address, uint32_t* scope) {
-  if (scope) *scope = 0;
-  if (family == kFamilyIPv4) return ParseIPv4(text, address);
-  if (family != kFamilyIPv6) return false;
-  const size_t percent = text.find('%');
-  uint32_t s = 0;
-  if (percent != std::string::npos && !ParseDecimal(text.substr(percent + 1), 0xFFFFFFFFu, &s)) return false;
-  if (!ParseIPv6(text.substr(0, percent), address)) return false;
-  if (scope) *scope = s;
-  return true;
 }
 
 NetAddressC::NetAddressC() {

@@ -18,23 +18,14 @@ struct AdapterInfo {
   std::vector<Prefix> ipv6Prefixes;
 };
 
-// Calls the address checks need that this system may lack, each a hook
-// answering as a system without the call.
+// The call the address checks need that this system may lack, a hook
+// answering as a system without it.
 struct NetHooks {
-  // Parses an address literal of `family` (2 IPv4, 23 IPv6) as the system's
-  // address parser does; fills `address` (4 or 16 bytes) and `scope`.
-  // Unset: a strict literal parser of this module.
-  std::function<bool(const std::string& text, int family, uint8_t* address, uint32_t* scope)> stringToAddress;
   // The IPv6 adapters with their prefixes; false when the system has no IP
   // helper.  Unset: no IP helper.
   std::function<bool(std::vector<AdapterInfo>& adapters)> adapters;
 };
 NetHooks& NetAddressHooks();
-
-// The strict literal parser the hook falls back on: dotted-decimal IPv4 of
-// four parts, IPv6 in its colon form (with "::" and an IPv4 tail), each with
-// an optional "%<decimal scope>" for IPv6.
-bool ParseAddressLiteral(const std::string& text, int family, uint8_t* address, uint32_t* scope);
 
 class NetAddressC {
  public:

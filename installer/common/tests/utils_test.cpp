@@ -147,15 +147,10 @@ TEST_F(Utils, AdministratorsCountOnlyWhenEnabled) {
 }
 
 TEST_F(Utils, ErrorTextsAreOwnedAndEndInOneLineFeed) {
-  inst::Hooks().formatMessage = [](DWORD code, LANGID) {
-    return code == 2 ? std::string("The system cannot find the file specified.\r\n") : std::string();
-  };
   const std::string first = inst::GetErrorText(2);
   const std::string none = inst::GetErrorText(12345);
   EXPECT_EQ(first, "The system cannot find the file specified.\n");  // unchanged by the later call
-  EXPECT_EQ(none, "");
-  inst::Hooks().formatMessage = nullptr;
-  EXPECT_EQ(inst::GetErrorText(2), "");  // a system without message texts
+  EXPECT_EQ(none, "");  // a code without a text
 }
 
 TEST_F(Utils, WarningBoxFolderBrowserAndSingleInstance) {

@@ -218,9 +218,8 @@ bool IsNetworkPathSyntax(const char* text) {
 }
 
 bool IsFirstInstance(const char* mutexName) {
-  WCHAR wide[MAX_PATH] = {};
-  if (!mutexName || MultiByteToWideChar(CP_ACP, 0, mutexName, -1, wide, MAX_PATH) <= 0) return false;
-  HANDLE m = CreateMutexW(nullptr, FALSE, wide);
+  if (!mutexName) return false;
+  HANDLE m = CreateMutexA(nullptr, FALSE, mutexName);
   if (m && GetLastError() != ERROR_ALREADY_EXISTS) return true;  // kept for the process's life
   if (m) CloseHandle(m);
   return false;
@@ -325,28 +324,22 @@ bool IsUserAdmin() { return IsTokenInBuiltinGroup(DOMAIN_ALIAS_RID_ADMINS); }
 // ---- texts and boxes ----
 
 std::string GetErrorText(DWORD code) {
-  std::string text = Hooks().formatMessage ? Hooks().formatMessage(code, GetSystemDefaultLangID()) : std::string();
+  char buffer[1024];
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                                 GetSystemDefaultLangID(), buffer, sizeof buffer, nullptr);
+  std::string text(buffer, n < sizeof buffer ? n : 0);
   if (text.size() > 1 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.replace(text.size() - 2, 2, "\n");
   return text;
 }
 
 int ShowWarningBox(HWND owner, const std::string& text) {
-  auto wide = [](const std::string& s) {
-    std::u16string out(s.size() + 1, u'\0');
-    const int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), static_cast<int>(s.size()), out.data(),
-                                      static_cast<int>(out.size()));
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-  };
-  const std::u16string body = wide("WARNING: " + text);
-  return MessageBoxW(owner, body.c_str(), u"Bundlewright", MB_ICONWARNING | MB_YESNO);
+  const std::string body = "WARNING: " + text;
+  return MessageBoxA(owner, body.c_str(), "Bundlewright", MB_ICONWARNING | MB_YESNO);
 }
 
 int ShowWarningBoxId(HWND owner, UINT id, ...) {
-  WCHAR wide[1024];
-  const int n = LoadStringW(GetModuleHandleW(nullptr), id, wide, 1024);
   char format[2048] = {};
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide, n, format, sizeof format - 1, nullptr, nullptr);
+  if (LoadStringA(GetModuleHandleW(nullptr), id, format, sizeof format) <= 0) format[0] = '\0';
   char text[512];
   va_list args;
   va_start(args, id);
@@ -357,10 +350,8 @@ int ShowWarningBoxId(HWND owner, UINT id, ...) {
 
 bool BrowseForFolder(HWND owner, UINT titleId, std::string& folder) {
   if (!Hooks().browseForFolder) return false;  // no folder browser: as cancelled
-  WCHAR wide[512];
-  const int n = LoadStringW(GetModuleHandleW(nullptr), titleId, wide, 512);
   char title[1024] = {};
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide, n, title, sizeof title - 1, nullptr, nullptr);
+  if (LoadStringA(GetModuleHandleW(nullptr), titleId, title, sizeof title) <= 0) title[0] = '\0';
   std::string picked;
   if (!Hooks().browseForFolder(owner, title, folder, picked) || picked.size() >= MAX_PATH) return false;
   folder = picked;

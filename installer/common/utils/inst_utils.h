@@ -68,8 +68,6 @@ std::u16string FromAnsiText(const std::string& ansi);
 // Calls the installer programs need that this system may lack, each a
 // hook with an answer as a system without the call gives it.
 struct UtilHooks {
-  // The message-table text of an error code; empty when there is none.
-  std::function<std::string(DWORD code, LANGID lang)> formatMessage;
   // The shell folder browser: answers the picked folder, or false.
   std::function<bool(HWND owner, const std::string& title, const std::string& start, std::string& picked)>
       browseForFolder;

@@ -241,6 +241,65 @@ TEST_F(SampleAdd, SamplePackageThroughTheDriverStoreToALoopbackPrinter) {
   EXPECT_NE(job.find(") HP-PCL XL"), std::string::npos) << job.size();
 }
 
+// What reached the caller's window from the program run as a process.
+std::vector<Record>& Received() {
+  static std::vector<Record> received;
+  return received;
+}
+
+LRESULT CALLBACK CallerWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m != WM_COPYDATA) return DefWindowProcW(h, m, wp, lp);
+  const auto* r = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+  Received().push_back({h, r->dwData, std::string(static_cast<const char*>(r->lpData), r->cbData)});
+  return TRUE;
+}
+
+TEST_F(SampleAdd, ProgramRunAsAProcessReportsToItsCallersWindow) {
+  setwright::SetReportSink(nullptr);
+  Received().clear();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = CallerWindowProc;
+  wc.lpszClassName = u"SetwrightCaller";
+  RegisterClassW(&wc);
+  HWND caller = CreateWindowExW(0, u"SetwrightCaller", u"Installing", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(caller, nullptr);
+  char parwnd[16];
+  snprintf(parwnd, sizeof parwnd, "%08x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(caller)));
+  std::u16string cmd = u"\"" + vx::WindowsPath(SETWRIGHT_PROGRAM) + u".exe\" /A \"VX-C Series\" /parwnd=" +
+                       vx::FromAnsi(parwnd) + u" /log=\"" + vx::WindowsPath(root_->path() + "/log.txt") + u"\"";
+  const std::u16string dir = vx::WindowsPath(package_);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi));
+  CloseHandle(pi.hThread);
+  // The caller pumps its window while it waits for the program.
+  for (;;) {
+    const DWORD r = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 120000, QS_ALLINPUT);
+    ASSERT_NE(r, static_cast<DWORD>(WAIT_TIMEOUT));
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    if (r == WAIT_OBJECT_0) break;
+  }
+  DWORD code = 1000;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  DestroyWindow(caller);
+  EXPECT_EQ(code, 0u) << Log();
+
+  // The printer, then the default candidate with the operation's priority.
+  const std::vector<Record>& got = Received();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].window, caller);
+  EXPECT_EQ(got[0].id, 100u);
+  EXPECT_EQ(got[0].data, "VX-C Series");
+  EXPECT_EQ(got[1].window, caller);
+  EXPECT_EQ(got[1].id, 110u);
+  EXPECT_EQ(got[1].data, std::string("\x03VX-C Series", 12));
+  EXPECT_EQ(PrinterData("VX-C Series", "PnPData", "Manufacturer"), "VORDEX");  // installed in this root
+}
+
 // The add operation's choices, on a root where the sample driver is
 // installed already.
 class AddCases : public SampleAdd {
