@@ -195,6 +195,7 @@ LRESULT CALLBACK PictureProc(HWND picture, UINT message, WPARAM wParam, LPARAM l
 }  // namespace
 
 void PageHeader_SetServices(const PageHeaderServices &services) { g_services = services; }
+const PageHeaderServices &PageHeader_Services() { return g_services; }
 
 bool PrinterInfo_BuildUrl(const char *address, WCHAR *url, size_t capacity) {
   if (!address || !url || capacity == 0) return false;

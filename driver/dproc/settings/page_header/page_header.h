@@ -71,3 +71,4 @@ struct PageHeaderServices {
   void (*showEasySetModified)(HWND dialog, const PageContext *context);
 };
 void PageHeader_SetServices(const PageHeaderServices &services);
+const PageHeaderServices &PageHeader_Services();

@@ -7,6 +7,7 @@
 #include "paper_lists/paper_lists.h"
 #include "popup_launcher/popup_launcher.h"
 #include "position_masks/position_masks.h"
+#include "preview/preview.h"
 #include "stop_icons/stop_icons.h"
 
 namespace {
@@ -121,4 +122,16 @@ void PageHooks_Install() {
     return UserSettingsT2Dlg_Open(dialog, reinterpret_cast<LPARAM>(context)) == 1 ? 1 : 0;
   };
   Page_SetServices(page);
+  // The header's picture shows the paper or quality preview, and the icon
+  // panel the setting icons; both draw with the header's frame and put
+  // their tips in the page's tooltip.
+  PageHeaderServices header = PageHeader_Services();
+  header.drawPagePreview = Preview_DrawPage;
+  header.drawQualityPreview = QualityPreview_Draw;
+  header.drawFunctionIcons = Preview_DrawFunctionIcons;
+  PageHeader_SetServices(header);
+  PreviewServices preview = Preview_Services();
+  preview.drawPictureFrame = Page_DrawPictureFrame;
+  preview.addViewTips = Tip_AddViewTips;
+  Preview_SetServices(preview);
 }

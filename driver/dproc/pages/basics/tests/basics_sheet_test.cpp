@@ -7,7 +7,9 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "commctrl.h"
 #include "prsht.h"
@@ -241,3 +243,61 @@ TEST_F(BasicsSheet, AZoomOutOfRangeKeepsThePageAndNamesTheRange) {
 }
 
 }  // namespace
+
+// The header picture shows the sheet's page in its frame, and the icon
+// panel gives each cell it draws a tooltip over the cell.
+TEST_F(BasicsSheet, TheHeaderShowsThePreviewAndThePanelItsTips) {
+  auto out = std::make_unique<DocDMode>();
+  vx::gdi::Image shot;
+  RECT header{}, panel{};
+  std::vector<RECT> tips;
+  const LONG r = Session(out.get(), [&](HWND sheet, HWND page) {
+    ASSERT_TRUE(vx::gdi::Snapshot(vx::ui::PaintWindow(sheet), shot));
+    RECT origin{};
+    GetWindowRect(sheet, &origin);
+    GetWindowRect(GetDlgItem(page, 1235), &header);
+    OffsetRect(&header, -origin.left, -origin.top);
+    GetWindowRect(GetDlgItem(page, 1123), &panel);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT *>(&panel), 2);
+    if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+      EXPECT_TRUE(vx::gdi::WritePng(shot, std::string(dir) + "/preview.png"));
+    }
+    // The panel's tools are rectangles of the page.
+    for (HWND root : {static_cast<HWND>(nullptr), sheet, page}) {
+      for (HWND w = FindWindowExW(root, nullptr, u"tooltips_class32", nullptr); w;
+           w = FindWindowExW(root, w, u"tooltips_class32", nullptr)) {
+        const int n = static_cast<int>(SendMessageW(w, TTM_GETTOOLCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+          TOOLINFOW ti{};
+          ti.cbSize = sizeof ti;
+          const bool got = SendMessageW(w, TTM_ENUMTOOLSW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&ti));
+          if (got && ti.hwnd == page && !(ti.uFlags & TTF_IDISHWND)) tips.push_back(ti.rect);
+        }
+      }
+    }
+    vx::ui::Press(IDCANCEL)(sheet);
+  });
+  EXPECT_EQ(r, IDCANCEL);
+  ASSERT_GT(header.right - header.left, 40);
+  ASSERT_LE(header.right, shot.width);
+  ASSERT_LE(header.bottom, shot.height);
+  // The frame's shadow runs along the top; inside, the page is drawn.
+  auto at = [&](int x, int y) { return shot.pixels[static_cast<size_t>(y) * shot.width + x]; };
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+  const uint32_t shadowPixel = (GetRValue(shadow) << 16) | (GetGValue(shadow) << 8) | GetBValue(shadow);
+  EXPECT_EQ(at((header.left + header.right) / 2, header.top), shadowPixel);
+  std::set<uint32_t> colours;
+  for (int y = header.top + 3; y < header.bottom - 3; ++y)
+    for (int x = header.left + 3; x < header.right - 3; ++x) colours.insert(at(x, y));
+  // Paper, ink, the two content marks and the hatched table at least.
+  EXPECT_GE(colours.size(), 5u);
+  EXPECT_TRUE(colours.count(0xFFFFFF));
+  // The colour, cover and watermark cells are always drawn, each with its
+  // tip over its cell inside the panel.
+  int inPanel = 0;
+  for (const RECT &t : tips)
+    if (t.left >= panel.left && t.top >= panel.top && t.right <= panel.right && t.bottom <= panel.bottom &&
+        t.right - t.left <= (panel.right - panel.left) / 5 + 1)
+      ++inPanel;
+  EXPECT_GE(inPanel, 3);
+}
