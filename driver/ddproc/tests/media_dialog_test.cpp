@@ -17,6 +17,7 @@
 #include "prsht.h"
 #include "qmdc/qmdc.h"
 #include "records/devoption.h"
+#include "records/sheet_state.h"
 #include "sample_printer.h"
 #include "sheet/sheet.h"
 #include "vx/gdi_surface.h"
@@ -289,6 +290,37 @@ TEST_F(MediaDialogs, SecondSideCustomMediaNeedsABaseWithASecondSide) {
     EXPECT_EQ(options->TrayMedia[2].nMediaType, 1041);
     EXPECT_EQ(options->TrayMedia[3].nMediaType, 32000);
   });
+}
+
+// A sheet that forbids changes greys the list and the combos of each layout,
+// which still show the selected tray's values; the buttons stay usable.
+TEST_F(MediaDialogs, LockedSheetGreysTheListAndCombos) {
+  struct Case {
+    int type;
+    std::vector<uint16_t> disabled;
+  };
+  for (const Case& c : {Case{1, {1844, 1860, 1862, 1003, 1086, 1091, 1094, 3257}},
+                        Case{2, {1844, 1860, 1862, 1003, 1091, 1094}}, Case{3, {1844, 1860, 1862, 1003}}}) {
+    SCOPED_TRACE("type " + std::to_string(c.type));
+    Install(c.type);
+    OnConfigurePage([&](HWND, PageContext* page, const std::function<void()>& press) {
+      DevOption* options = Sheet_GetDeviceOptions(page);
+      ASSERT_NE(options, nullptr);
+      Prepare(options);
+      auto* state = reinterpret_cast<SheetState*>(page->lParam);
+      state->bPermission = 0;
+      ASSERT_EQ(Sheet_CanChange(page), 0);
+      vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                              for (uint16_t id : c.disabled) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, id))) << id;
+                              for (int id : {IDOK, IDCANCEL, 9}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, id))) << id;
+                              EXPECT_EQ(SendDlgItemMessageW(d, 1003, CB_GETCURSEL, 0, 0), 0) << "Plain Paper shown";
+                              EXPECT_EQ(SendDlgItemMessageW(d, 1862, CB_GETCURSEL, 0, 0), 0) << "Portrait shown";
+                            }),
+                            vx::ui::Press(IDCANCEL)});
+      press();
+      state->bPermission = 1;
+    });
+  }
 }
 
 }  // namespace
