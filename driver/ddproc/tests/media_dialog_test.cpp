@@ -5,23 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commctrl.h"
 #include "prsht.h"
-#include "qmdc/qmdc.h"
 #include "records/devoption.h"
 #include "records/sheet_state.h"
-#include "sample_printer.h"
+#include "sample_variant.h"
 #include "sheet/sheet.h"
 #include "vx/gdi_surface.h"
-#include "vx/paths.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 #include "winspool.h"
@@ -33,21 +28,12 @@ typedef INT_PTR(WINAPI* HookFn)(int, HWND, UINT, WPARAM, LPARAM, int*);
 // The sample model with the VX-C4030's media type dialog type changed; with
 // `plainEnvelope`, the Envelope media type loses its second-side text.
 qmdc::Bytes ModelOfType(int type, bool plainEnvelope = false) {
-  std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string source = text.str();
-  const size_t group = source.find("group switches\n");
-  const std::string line = "pair key=\"Dlg_MediaType\" value=\"TYPE1\"";
-  const size_t at = source.find(line, group);
-  if (group == std::string::npos || at == std::string::npos) return {};
-  source.replace(at, line.size(), "pair key=\"Dlg_MediaType\" value=\"TYPE" + std::to_string(type) + "\"");
-  if (plainEnvelope) {
-    const std::string name = " media-name=\"Envelope\"";
-    const size_t e = source.find(name);
-    if (e == std::string::npos) return {};
-    source.erase(e, name.size());
-  }
+  std::string source = vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE);
+  if (!vx::test::ReplaceAfter(source, "group switches\n", "pair key=\"Dlg_MediaType\" value=\"TYPE1\"",
+                              "pair key=\"Dlg_MediaType\" value=\"TYPE" + std::to_string(type) + "\""))
+    return {};
+  if (plainEnvelope && !vx::test::ReplaceAfter(source, "node \"MediaType2\"", " media-name=\"Envelope\"", ""))
+    return {};
   return qmdc::CompileText(source);
 }
 
@@ -102,12 +88,7 @@ class MediaDialogs : public ::testing::Test {
     const qmdc::Bytes model = ModelOfType(type, plainEnvelope);
     ASSERT_FALSE(model.empty());
     env_.reset();
-    env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030", [&](const std::u16string& dir) {
-      const std::string folder = vx::LinuxPath(dir);
-      std::filesystem::create_directories(folder);
-      std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
-          .write(reinterpret_cast<const char*>(model.data()), std::streamsize(model.size()));
-    });
+    env_ = vx::test::InstallVariant(u"VX-C4030", model);
     ASSERT_TRUE(env_->installed());
     printer_ = env_->Add(u"Office");
     ASSERT_NE(printer_, nullptr);
