@@ -3,6 +3,7 @@
 // media type setting dialog, chosen by the template id of the dialog.
 #include "colordlg/color_dialog.h"
 #include "dd_internal.h"
+#include "mediadlg/media_dialog.h"
 #include "devcap/devcap.h"
 #include "winuser.h"
 
@@ -30,10 +31,6 @@ const ColorHandler kColorType5 = DDColorDlg2508_Proc;
 const ColorHandler kColorType6 = DDColorDlg2530_Proc;
 const ColorHandler kColorType7 = DDColorDlg2590_Proc;
 
-// The media type dialog's handler: until it is built it leaves every message
-// to the caller (0, *handled untouched).
-INT_PTR MediaTypeUnhandled(HWND, LONG_PTR, int*) { return 0; }
-INT_PTR (*const kMediaType)(HWND, LONG_PTR, int*) = MediaTypeUnhandled;
 
 }  // namespace
 
@@ -56,7 +53,8 @@ INT_PTR DD_DialogHook(int dialogId, HWND window, UINT message, WPARAM wParam, LP
       // context.
       if (message != WM_COMMAND || (wParam & 0xffffffffu) != kMediaTypeButton) return 0;
       const LONG_PTR context = GetWindowLongPtrW(window, DWLP_USER);
-      return context ? kMediaType(window, context, handled) : 0;
+      // The launcher answers 0 and leaves the message unhandled.
+      return context ? MediaTypeDlg_Launch(window, context) : 0;
     }
     default: return 0;
   }

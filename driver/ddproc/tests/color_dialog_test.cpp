@@ -18,7 +18,7 @@
 #include "qmdc/qmdc.h"
 #include "records/devmode.h"
 #include "records/sheet_state.h"
-#include "sample_printer.h"
+#include "sample_variant.h"
 #include "sheet/sheet.h"
 #include "vx/gdi_surface.h"
 #include "vx/module.h"
@@ -209,29 +209,19 @@ int DialogIdOfType(int type) {
 
 // The sample model with the VX-C4030's colour-setting type changed.
 qmdc::Bytes ModelOfType(int type) {
-  std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string source = text.str();
-  const size_t group = source.find("group switches\n");
-  const std::string line = "pair key=\"Dlg_ColorSetting\" value=\"TYPE2\"";
-  const size_t at = source.find(line, group);
-  if (group == std::string::npos || at == std::string::npos) return {};
-  source.replace(at, line.size(), "pair key=\"Dlg_ColorSetting\" value=\"TYPE" + std::to_string(type) + "\"");
+  std::string source = vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE);
+  if (!vx::test::ReplaceAfter(source, "group switches\n", "pair key=\"Dlg_ColorSetting\" value=\"TYPE2\"",
+                              "pair key=\"Dlg_ColorSetting\" value=\"TYPE" + std::to_string(type) + "\""))
+    return {};
   return qmdc::CompileText(source);
 }
 
 // The sample settings rules with `rules` placed first among the VX-C4030's
 // forbid rules.
 qmdc::Bytes ConstraintsWith(const std::string& rules) {
-  std::ifstream in(VX_SAMPLE_CONSTRAINTS_SOURCE);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string source = text.str();
-  const size_t model = source.find("model \"VX-C4030\"");
-  const size_t at = source.find("  rule type=1023", model);
-  if (model == std::string::npos || at == std::string::npos) return {};
-  source.insert(at, rules);
+  std::string source = vx::test::ReadSource(VX_SAMPLE_CONSTRAINTS_SOURCE);
+  if (!vx::test::ReplaceAfter(source, "model \"VX-C4030\"", "  rule type=1023", rules + "  rule type=1023"))
+    return {};
   return qmdc::CompileText(source);
 }
 
@@ -254,15 +244,7 @@ class ColorDialogs : public ::testing::Test {
       ASSERT_FALSE(constraints.empty());
     }
     env_.reset();  // one system root at a time
-    env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030", [&](const std::u16string& dir) {
-      const std::string folder = vx::LinuxPath(dir);
-      std::filesystem::create_directories(folder);
-      std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
-          .write(reinterpret_cast<const char*>(model.data()), std::streamsize(model.size()));
-      if (!constraints.empty())
-        std::ofstream(folder + "/VORDEX_C.QMD", std::ios::binary)
-            .write(reinterpret_cast<const char*>(constraints.data()), std::streamsize(constraints.size()));
-    });
+    env_ = vx::test::InstallVariant(u"VX-C4030", model, constraints);
     ASSERT_TRUE(env_->installed());
     printer_ = env_->Add(u"Office");
     ASSERT_NE(printer_, nullptr);
