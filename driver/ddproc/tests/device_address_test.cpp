@@ -12,6 +12,7 @@
 #include "devcom/port_address.h"
 #include "records/devoption.h"
 #include "sample_printer.h"
+#include "test_ports.h"
 #include "winreg.h"
 #include "winspool.h"
 
@@ -35,30 +36,6 @@ class DeviceAddress : public ::testing::Test {
   }
   void TearDown() override {
     if (module_) FreeLibrary(module_);
-  }
-  // Adds a port through a monitor's configuration channel.
-  void AddPort(const char16_t* monitor, const BYTE* data, DWORD size) {
-    std::u16string name = std::u16string(u",XcvMonitor ") + monitor;
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-    HANDLE xcv = nullptr;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &xcv, &admin));
-    DWORD need = 0, status = 1;
-    ASSERT_TRUE(XcvDataW(xcv, u"AddPort", const_cast<BYTE*>(data), size, nullptr, 0, &need, &status));
-    EXPECT_EQ(status, DWORD(ERROR_SUCCESS));
-    ClosePrinter(xcv);
-  }
-  void TcpPort(const char16_t* name, const char16_t* host) {
-    PORT_DATA_1 d{};
-    std::u16string(name).copy(d.sztPortName, 63);
-    std::u16string(host).copy(d.sztHostAddress, 48);
-    d.dwVersion = 1;
-    d.dwProtocol = PROTOCOL_RAWTCP_TYPE;
-    d.cbSize = sizeof d;
-    d.dwPortNumber = 9100;
-    AddPort(u"Standard TCP/IP Port", reinterpret_cast<const BYTE*>(&d), sizeof d);
-  }
-  void LocalPort(const std::u16string& name) {
-    AddPort(u"Local Port", reinterpret_cast<const BYTE*>(name.c_str()), DWORD((name.size() + 1) * 2));
   }
   void UsePort(const std::u16string& port) {
     DWORD need = 0;
@@ -94,12 +71,12 @@ class DeviceAddress : public ::testing::Test {
 
 TEST_F(DeviceAddress, FromThePortOfEveryKind) {
   Store(u"10.9.9.9");
-  TcpPort(u"IP_10.1.2.3", u"printer7.example");
+  vx::test::AddTcpPort(u"IP_10.1.2.3", u"printer7.example");
   UsePort(u"IP_10.1.2.3");
   EXPECT_EQ(Ask(), "printer7.example");  // the monitor's own answer
 
   // A port of a monitor that keeps its address in the registry.
-  LocalPort(u"LPRQ1");
+  vx::test::AddLocalPort(u"LPRQ1");
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control\\Print\\Monitors\\LPR Port\\Ports\\LPRQ1",
                             0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
@@ -124,21 +101,21 @@ TEST_F(DeviceAddress, FromThePortOfEveryKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.want));
-    LocalPort(c.port);
+    vx::test::AddLocalPort(c.port);
     UsePort(c.port);
     EXPECT_EQ(Ask(), c.want);
   }
 }
 
 TEST_F(DeviceAddress, StoredAddressBehindANetworkPortAndTheBufferSize) {
-  TcpPort(u"IP_EMPTY", u"");
+  vx::test::AddTcpPort(u"IP_EMPTY", u"");
   UsePort(u"IP_EMPTY");
   EXPECT_EQ(Ask(), "<none>");
   Store(u"10.9.9.9");
   EXPECT_EQ(Ask(), "10.9.9.9");
 
   // A buffer too small for the port's answer: the size it needs.
-  TcpPort(u"IP_LONG", u"a-rather-long-printer-name.example");
+  vx::test::AddTcpPort(u"IP_LONG", u"a-rather-long-printer-name.example");
   UsePort(u"IP_LONG");
   char small[8] = {'x'};
   DWORD needed = 0;

@@ -12,6 +12,7 @@
 #include "test_printer.h"
 #include "vx/sysroot.h"
 #include "windows.h"
+#include "test_ports.h"
 #include "winreg.h"
 #include "winspool.h"
 
@@ -60,33 +61,9 @@ class PortPrinter : public ::testing::Test {
   void TearDown() override {
     for (HANDLE h : printers_) ClosePrinter(h);
   }
-  void AddPort(const char16_t* monitor, const void* data, DWORD size) {
-    std::u16string name = std::u16string(u",XcvMonitor ") + monitor;
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-    HANDLE xcv = nullptr;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &xcv, &admin));
-    DWORD need = 0, status = 1;
-    ASSERT_TRUE(XcvDataW(xcv, u"AddPort", static_cast<BYTE*>(const_cast<void*>(data)), size, nullptr, 0, &need,
-                         &status));
-    EXPECT_EQ(status, DWORD(ERROR_SUCCESS));
-    ClosePrinter(xcv);
-  }
   void WsdPort(const std::u16string& name, const std::u16string& id) {
     std::u16string data = name + u'\0' + id + u'\0';
-    AddPort(u"WSD Port", data.data(), DWORD(data.size() * sizeof(WCHAR)));
-  }
-  void LocalPort(const std::u16string& name) {
-    AddPort(u"Local Port", name.c_str(), DWORD((name.size() + 1) * sizeof(WCHAR)));
-  }
-  void TcpPort(const char16_t* name, const char16_t* host) {
-    PORT_DATA_1 d{};
-    std::u16string(name).copy(d.sztPortName, 63);
-    std::u16string(host).copy(d.sztHostAddress, 48);
-    d.dwVersion = 1;
-    d.dwProtocol = PROTOCOL_RAWTCP_TYPE;
-    d.cbSize = sizeof d;
-    d.dwPortNumber = 9100;
-    AddPort(u"Standard TCP/IP Port", &d, sizeof d);
+    vx::test::AddMonitorPort(u"WSD Port", data.data(), DWORD(data.size() * sizeof(WCHAR)));
   }
   void Printer(const char16_t* name, const char16_t* port) {
     PRINTER_INFO_2W pi{};
@@ -133,18 +110,18 @@ TEST_F(PortPrinter, WsdPortsAndMonitorValues) {
   Printer(u"Hostile", u"WSD-2");
   // Monitor values: a number is no address (the next monitor's text
   // answers); a text without its terminator is still only its bytes.
-  LocalPort(u"P1");
+  vx::test::AddLocalPort(u"P1");
   const DWORD number = 0x0A000001;
   MachineValue(u"System\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\P1", u"IPAddress",
                REG_DWORD, &number, sizeof number);
   MachineValue(u"System\\CurrentControlSet\\Control\\Print\\Monitors\\LPR Port\\Ports\\P1", u"Server Name", REG_SZ,
                u"lpr-host", 16);
   Printer(u"Typed", u"P1");
-  LocalPort(u"P2");
+  vx::test::AddLocalPort(u"P2");
   MachineValue(u"System\\CurrentControlSet\\Control\\Print\\Monitors\\TRX Port\\Ports\\P2", u"IPAddress", REG_SZ,
                u"10.0.0.9", 16);
   Printer(u"Unterminated", u"P2");
-  LocalPort(u"P3");
+  vx::test::AddLocalPort(u"P3");
   MachineValue(u"System\\CurrentControlSet\\Control\\Print\\Monitors\\TRX Port\\Ports\\P3", u"IPAddress",
                REG_BINARY, u"10.0.0.9", 16);
   Printer(u"Binary", u"P3");
@@ -171,7 +148,7 @@ TEST(PortAppContainer, TheMonitorIsNotAskedFromAnAppContainer) {
 TEST_F(PortPrinter, AppContainerAsksNoMonitor) {
   // This root's token is already made as an ordinary one: a second root for
   // the container.
-  TcpPort(u"IP_10.1.2.3", u"10.1.2.3");
+  vx::test::AddTcpPort(u"IP_10.1.2.3", u"10.1.2.3");
   Printer(u"Net", u"IP_10.1.2.3");
   EXPECT_EQ(Ask(u"Net"), "10.1.2.3");
   for (HANDLE h : printers_) ClosePrinter(h);
@@ -180,7 +157,7 @@ TEST_F(PortPrinter, AppContainerAsksNoMonitor) {
   root_ = std::make_unique<vx::test::TempSysRoot>();
   vx::SetSysSetting("process.appcontainer", "yes");
   vx::test::AddTestDriver(root_->path() + "/drv", u"VX-C Series");
-  TcpPort(u"IP_10.1.2.3", u"10.1.2.3");
+  vx::test::AddTcpPort(u"IP_10.1.2.3", u"10.1.2.3");
   WsdPort(u"WSD-1", u"uuid:5b3c-0011");
   Location(u"uuid:5b3c-0011", u"http://[::1]:80/wsd");
   Printer(u"Net", u"IP_10.1.2.3");
