@@ -30,7 +30,7 @@ struct ColorHelpPair {
 };
 
 // One handler set.  Every id list ends at 0.
-struct ColorDialogSpec {
+struct ColorDialogTable {
   uint16_t hintId;                  // the page id the hint panel and constraint engine see
   const uint16_t* order;            // combos and check boxes in fill, show and store order
   const uint16_t* ownerDrawn;       // owner-drawn combos (WM_MEASUREITEM, WM_DRAWITEM)
@@ -43,18 +43,18 @@ struct ColorDialogSpec {
 };
 
 // The handler sets, by the dialog template they serve.
-extern const ColorDialogSpec kColorDialog123;    // per-object RGB sources
-extern const ColorDialogSpec kColorDialog123T3;  // the same, with the shorter disable table
-extern const ColorDialogSpec kColorDialog125;    // a common RGB source
-extern const ColorDialogSpec kColorDialog2506;
-extern const ColorDialogSpec kColorDialog2508;
-extern const ColorDialogSpec kColorDialog2530;
-extern const ColorDialogSpec kColorDialog2590;
+extern const ColorDialogTable kColorDialog123;    // per-object RGB sources
+extern const ColorDialogTable kColorDialog123T3;  // the same, with the shorter disable table
+extern const ColorDialogTable kColorDialog125;    // a common RGB source
+extern const ColorDialogTable kColorDialog2506;
+extern const ColorDialogTable kColorDialog2508;
+extern const ColorDialogTable kColorDialog2530;
+extern const ColorDialogTable kColorDialog2590;
 
-// The frame: treats one message of a colour dialog after `spec`, sets
+// The frame: treats one message of a colour dialog after `table`, sets
 // *handled (when given) for every message it treats and answers the result
 // the dialog procedure returns.
-INT_PTR ColorDlg_Run(const ColorDialogSpec& spec, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
+INT_PTR ColorDlg_Run(const ColorDialogTable& table, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
                      int* handled);
 
 // The handler sets as the dialog hook calls them.

@@ -161,15 +161,15 @@ void StoreGraphics(HWND dialog, ColorGraphicsRule rule) {
   }
 }
 
-void ShowAll(HWND dialog, const ColorDialogSpec& spec) {
-  for (const uint16_t* c = spec.order; *c; ++c) ShowControl(dialog, *c);
-  if (spec.graphics != ColorGraphicsRule::None) ShowControl(dialog, kColorSameAsImage);
+void ShowAll(HWND dialog, const ColorDialogTable& table) {
+  for (const uint16_t* c = table.order; *c; ++c) ShowControl(dialog, *c);
+  if (table.graphics != ColorGraphicsRule::None) ShowControl(dialog, kColorSameAsImage);
 }
 
-void Fill(HWND dialog, const ColorDialogSpec& spec) {
+void Fill(HWND dialog, const ColorDialogTable& table) {
   const PageContext* page = PageOf(dialog);
   ColorListEntryView entries[kMaxListEntries];
-  for (const uint16_t* c = spec.order; *c; ++c) {
+  for (const uint16_t* c = table.order; *c; ++c) {
     const ColorControlKind kind = ColorDlg_KindOf(*c);
     if (kind != ColorControlKind::Combo && kind != ColorControlKind::SourceCombo) continue;
     SendDlgItemMessageW(dialog, *c, CB_RESETCONTENT, 0, 0);
@@ -185,11 +185,11 @@ void Fill(HWND dialog, const ColorDialogSpec& spec) {
 
 // ---- Messages.
 
-INT_PTR OnInit(const ColorDialogSpec& spec, HWND dialog, LPARAM lParam, int* handled) {
+INT_PTR OnInit(const ColorDialogTable& table, HWND dialog, LPARAM lParam, int* handled) {
   SetWindowLongPtrW(dialog, DWLP_USER, lParam);
   const PageContext* page = reinterpret_cast<const PageContext*>(lParam);
   ModelContext* ctx = Ctx_Current();
-  g_hintId = spec.hintId;
+  g_hintId = table.hintId;
   WCHAR path[MAX_PATH] = {};
   DD_GetUModulePath(path);
   if (g_ui) FreeLibrary(g_ui);
@@ -214,10 +214,10 @@ INT_PTR OnInit(const ColorDialogSpec& spec, HWND dialog, LPARAM lParam, int* han
   OEMDEV* section = page ? Sheet_GetPrivateDevMode(page) : nullptr;
   OEMDEV* backup = page ? Sheet_GetPrivateDevModeCopy(page) : nullptr;
   if (section && backup) memcpy(backup, section, sizeof(OEMDEV));
-  Fill(dialog, spec);
-  ShowAll(dialog, spec);
+  Fill(dialog, table);
+  ShowAll(dialog, table);
   if (page && !Sheet_CanChange(page))
-    for (const uint16_t* c = spec.disable; *c; ++c)
+    for (const uint16_t* c = table.disable; *c; ++c)
       if (HWND item = GetDlgItem(dialog, *c)) EnableWindow(item, FALSE);
   return Handled(handled, 0);
 }
@@ -240,11 +240,11 @@ INT_PTR OnValueChanged(HWND dialog, UINT control, int* handled) {
 
 // A same-as click: the Graphics settings follow at once; a refused click
 // takes back only the choice itself.
-INT_PTR OnSameAs(const ColorDialogSpec& spec, HWND dialog, UINT control, int* handled) {
+INT_PTR OnSameAs(const ColorDialogTable& table, HWND dialog, UINT control, int* handled) {
   OEMDEV* section = SectionOf(dialog);
   if (section) {
     const BYTE before = section->nColorGraphics;
-    StoreGraphics(dialog, spec.graphics);
+    StoreGraphics(dialog, table.graphics);
     const int result = CheckConstraints(dialog, control);
     if (result == kResultDeclined || result == kResultRefused) {
       section->nColorGraphics = before;
@@ -255,30 +255,30 @@ INT_PTR OnSameAs(const ColorDialogSpec& spec, HWND dialog, UINT control, int* ha
   return Handled(handled, 1);
 }
 
-INT_PTR OnDefault(const ColorDialogSpec& spec, HWND dialog, int* handled) {
+INT_PTR OnDefault(const ColorDialogTable& table, HWND dialog, int* handled) {
   Dlg_FocusItem(dialog, kDefaultButton);
   const PageContext* page = PageOf(dialog);
   OEMDEV* section = page ? Sheet_GetPrivateDevMode(page) : nullptr;
   const OEMDEV* defaults = section ? Sheet_InitDefaultPrivateDevMode(page) : nullptr;
   if (!section || !defaults) return 0;
-  for (const ColorCopyRange* r = spec.defaults; r->length; ++r)
+  for (const ColorCopyRange* r = table.defaults; r->length; ++r)
     memcpy(reinterpret_cast<uint8_t*>(section) + r->offset, reinterpret_cast<const uint8_t*>(defaults) + r->offset,
            r->length);
   if (g_ui) {
     CheckConstraints(dialog, 0);
     RefreshHints(dialog);
   }
-  ShowAll(dialog, spec);
+  ShowAll(dialog, table);
   return Handled(handled, 0);
 }
 
-INT_PTR OnCommand(const ColorDialogSpec& spec, HWND dialog, WPARAM wParam, int* handled) {
+INT_PTR OnCommand(const ColorDialogTable& table, HWND dialog, WPARAM wParam, int* handled) {
   const UINT control = LOWORD(wParam);
   const UINT code = HIWORD(wParam);
   switch (control) {
     case IDOK:
-      for (const uint16_t* c = spec.order; *c; ++c) StoreControl(dialog, *c);
-      StoreGraphics(dialog, spec.graphics);
+      for (const uint16_t* c = table.order; *c; ++c) StoreControl(dialog, *c);
+      StoreGraphics(dialog, table.graphics);
       EndDialog(dialog, IDOK);
       return Handled(handled, 1);
     case IDCANCEL: {
@@ -292,13 +292,13 @@ INT_PTR OnCommand(const ColorDialogSpec& spec, HWND dialog, WPARAM wParam, int* 
     case IDHELP:
       Help_Show(dialog, HELP_CONTEXT, kHelpButtonContext);
       return Handled(handled, 0);
-    case kDefaultButton: return OnDefault(spec, dialog, handled);
+    case kDefaultButton: return OnDefault(table, dialog, handled);
     default: break;
   }
-  if (!InList(spec.order, control)) {
-    if (spec.graphics != ColorGraphicsRule::None && code == BN_CLICKED &&
+  if (!InList(table.order, control)) {
+    if (table.graphics != ColorGraphicsRule::None && code == BN_CLICKED &&
         (control == kColorSameAsImage || control == kColorSameAsText))
-      return OnSameAs(spec, dialog, control, handled);
+      return OnSameAs(table, dialog, control, handled);
     return 0;
   }
   const ColorControlKind kind = ColorDlg_KindOf(static_cast<uint16_t>(control));
@@ -332,14 +332,14 @@ void DrawListItem(HWND dialog, const DRAWITEMSTRUCT* item) {
     Dlg_DrawFocusRect(item, 0);
 }
 
-INT_PTR OnDrawItem(const ColorDialogSpec& spec, HWND dialog, LPARAM lParam, int* handled) {
+INT_PTR OnDrawItem(const ColorDialogTable& table, HWND dialog, LPARAM lParam, int* handled) {
   auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
   if (!item) return 0;
-  if (InList(spec.ownerDrawn, item->CtlID)) {
+  if (InList(table.ownerDrawn, item->CtlID)) {
     DrawListItem(dialog, item);
     return Handled(handled, 1);
   }
-  if (InList(spec.iconButtons, item->CtlID)) {
+  if (InList(table.iconButtons, item->CtlID)) {
     auto draw = Entry<ReqDrawStopInfoIconExpFn>("ReqDrawStopInfoIconExp");
     if (!draw) return 0;
     draw(dialog, static_cast<int>(item->CtlID), item, Sheet_GetPrinterHandle(PageOf(dialog)));
@@ -348,41 +348,41 @@ INT_PTR OnDrawItem(const ColorDialogSpec& spec, HWND dialog, LPARAM lParam, int*
   return 0;
 }
 
-INT_PTR OnMeasureItem(const ColorDialogSpec& spec, LPARAM lParam, int* handled) {
+INT_PTR OnMeasureItem(const ColorDialogTable& table, LPARAM lParam, int* handled) {
   auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-  if (!item || !InList(spec.ownerDrawn, item->CtlID)) return 0;
+  if (!item || !InList(table.ownerDrawn, item->CtlID)) return 0;
   if (item->itemHeight <= 20) item->itemHeight = 16;
   return Handled(handled, 1);
 }
 
-INT_PTR OnActivate(const ColorDialogSpec& spec, HWND dialog, WPARAM wParam, int* handled) {
-  if (!spec.activate) return 0;
+INT_PTR OnActivate(const ColorDialogTable& table, HWND dialog, WPARAM wParam, int* handled) {
+  if (!table.activate) return 0;
   if (LOWORD(wParam) != WA_INACTIVE && PageOf(dialog)) {
     CheckConstraints(dialog, 0);
     RefreshHints(dialog);
-    ShowAll(dialog, spec);
+    ShowAll(dialog, table);
   }
   return Handled(handled, 0);
 }
 
 }  // namespace
 
-INT_PTR ColorDlg_Run(const ColorDialogSpec& spec, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
+INT_PTR ColorDlg_Run(const ColorDialogTable& table, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
                      int* handled) {
   switch (message) {
-    case WM_INITDIALOG: return OnInit(spec, dialog, lParam, handled);
-    case WM_COMMAND: return OnCommand(spec, dialog, wParam, handled);
-    case WM_DRAWITEM: return OnDrawItem(spec, dialog, lParam, handled);
-    case WM_MEASUREITEM: return OnMeasureItem(spec, lParam, handled);
-    case WM_ACTIVATE: return OnActivate(spec, dialog, wParam, handled);
+    case WM_INITDIALOG: return OnInit(table, dialog, lParam, handled);
+    case WM_COMMAND: return OnCommand(table, dialog, wParam, handled);
+    case WM_DRAWITEM: return OnDrawItem(table, dialog, lParam, handled);
+    case WM_MEASUREITEM: return OnMeasureItem(table, lParam, handled);
+    case WM_ACTIVATE: return OnActivate(table, dialog, wParam, handled);
     case WM_HELP: {
       const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
       Help_Show(info ? static_cast<HWND>(info->hItemHandle) : nullptr, HELP_WM_HELP,
-                reinterpret_cast<ULONG_PTR>(spec.help));
+                reinterpret_cast<ULONG_PTR>(table.help));
       return Handled(handled, 0);
     }
     case WM_CONTEXTMENU:
-      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(spec.help));
+      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table.help));
       return Handled(handled, 0);
     case WM_DESTROY:
       if (g_ui) FreeLibrary(g_ui);

@@ -111,23 +111,23 @@ const uint16_t kNone[] = {0};
 }  // namespace
 
 // hint id, order, owner-drawn, icon buttons, disable, defaults, help, graphics rule, activation.
-const ColorDialogSpec kColorDialog123 = {123, k123Order, k123OwnerDrawn, k123Icons, k123Disable,
+const ColorDialogTable kColorDialog123 = {123, k123Order, k123OwnerDrawn, k123Icons, k123Disable,
                                          k123Defaults, k123Help, ColorGraphicsRule::WithSource, true};
-const ColorDialogSpec kColorDialog123T3 = {123, k123Order, k123OwnerDrawn, k123Icons, k123T3Disable,
+const ColorDialogTable kColorDialog123T3 = {123, k123Order, k123OwnerDrawn, k123Icons, k123T3Disable,
                                            k123Defaults, k123Help, ColorGraphicsRule::WithSource, true};
-const ColorDialogSpec kColorDialog125 = {125, k125Order, k125OwnerDrawn, k125Icons, k125Disable,
+const ColorDialogTable kColorDialog125 = {125, k125Order, k125OwnerDrawn, k125Icons, k125Disable,
                                          k125Defaults, k125Help, ColorGraphicsRule::WithoutSource, true};
-const ColorDialogSpec kColorDialog2506 = {123, k2506Order, kNone, k2506Icons, k2506Disable,
+const ColorDialogTable kColorDialog2506 = {123, k2506Order, kNone, k2506Icons, k2506Disable,
                                           k2506Defaults, k2506Help, ColorGraphicsRule::None, false};
-const ColorDialogSpec kColorDialog2508 = {125, k2508Order, kNone, k2508Icons, k2508Disable,
+const ColorDialogTable kColorDialog2508 = {125, k2508Order, kNone, k2508Icons, k2508Disable,
                                           k125Defaults, k2508Help, ColorGraphicsRule::WithoutSource, true};
-const ColorDialogSpec kColorDialog2530 = {125, k2530Order, kNone, k2530Icons, k2530Disable,
+const ColorDialogTable kColorDialog2530 = {125, k2530Order, kNone, k2530Icons, k2530Disable,
                                           k2530Defaults, k2530Help, ColorGraphicsRule::None, true};
-const ColorDialogSpec kColorDialog2590 = {123, k2590Order, k2590OwnerDrawn, k2590Icons, k2590Disable,
+const ColorDialogTable kColorDialog2590 = {123, k2590Order, k2590OwnerDrawn, k2590Icons, k2590Disable,
                                           k2590Defaults, k2590Help, ColorGraphicsRule::None, false};
 
-#define VX_COLOR_SET(proc, spec) \
-  INT_PTR proc(HWND w, UINT m, WPARAM wp, LPARAM lp, int* h) { return ColorDlg_Run(spec, w, m, wp, lp, h); }
+#define VX_COLOR_SET(proc, table) \
+  INT_PTR proc(HWND w, UINT m, WPARAM wp, LPARAM lp, int* h) { return ColorDlg_Run(table, w, m, wp, lp, h); }
 VX_COLOR_SET(DDColorDlg123_Proc, kColorDialog123)
 VX_COLOR_SET(DDColorDlg123T3_Proc, kColorDialog123T3)
 VX_COLOR_SET(DDColorDlg125_Proc, kColorDialog125)
