@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "errhandlingapi.h"
+#include "machine_names.h"
 #include "processthreadsapi.h"
 #include "sync_objects.h"
 #include "synchapi.h"
@@ -323,12 +324,34 @@ extern "C" BOOL WINAPI PulseEvent(HANDLE h) {
   return TRUE;
 }
 
+namespace vx {
+namespace {
+// A named mutex: its name is also held on the machine, so that a process
+// creating the same name learns it exists.  Ownership and waits stay within
+// the process.
+class NamedMutex : public Mutex {
+ public:
+  NamedMutex(const std::u16string& name, bool* elsewhere) : lock_(name, elsewhere) {}
+
+ private:
+  MachineNameLock lock_;
+};
+}  // namespace
+}  // namespace vx
+
 extern "C" HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCWSTR name) {
   bool created = false;
-  HANDLE h = vx::CreateNamed<vx::Mutex>(name, [&] {
+  bool elsewhere = false;
+  HANDLE h = vx::CreateNamed<vx::Mutex>(name, [&]() -> std::shared_ptr<vx::Mutex> {
     created = true;
-    return std::make_shared<vx::Mutex>();
+    if (!name || !*name) return std::make_shared<vx::Mutex>();
+    return std::make_shared<vx::NamedMutex>(std::u16string(vx::WView(name)), &elsewhere);
   });
+  if (h && elsewhere) {
+    // Another process made it: this one opens it without taking it.
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return h;
+  }
   if (h && created && initial_owner) {
     DWORD err = GetLastError();
     auto m = vx::ObjectAs<vx::Mutex>(h);

@@ -2,6 +2,7 @@
 // ending a child, and the handler that answers starts instead.
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,7 +33,7 @@ class Process : public KernelTest {
     SetEnvironmentVariableW(u"CHILD_OUT", vx::FromUtf8(out_).c_str());
   }
   void TearDown() override {
-    for (const char16_t* v : {u"CHILD_OUT", u"CHILD_HOW", u"CHILD_EXIT"}) SetEnvironmentVariableW(v, nullptr);
+    for (const char16_t* v : {u"CHILD_OUT", u"CHILD_HOW", u"CHILD_EXIT", u"CHILD_MUTEX"}) SetEnvironmentVariableW(v, nullptr);
     vx::SetProcessStartHandler({});
     KernelTest::TearDown();
   }
@@ -169,6 +170,32 @@ TEST_F(Process, ProgramByBareNameFromTheCurrentFolder) {
   CloseHandle(pi.hThread);
   EXPECT_EQ(EndOf(pi.hProcess), 0u);
   EXPECT_EQ(Report().at(0), "vx_child_kernel one");
+}
+
+// A named mutex is one object for every process on the machine: a second
+// program learns it exists, and once its last holder is gone (the parent
+// closed it, the earlier child ended) it is made afresh.
+TEST_F(Process, NamedMutexIsSeenByOtherProcesses) {
+  for (const char* name : {"PARCELOR2_Mutex", "Local\\..\\odd/name .x"}) {
+    SCOPED_TRACE(name);
+    SetEnvironmentVariableW(u"CHILD_MUTEX", vx::FromUtf8(name).c_str());
+    HANDLE mine = CreateMutexA(nullptr, TRUE, name);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(EndOf(Start(u"")), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    HANDLE again = CreateMutexA(nullptr, FALSE, name);  // this process: as before
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    CloseHandle(again);
+    EXPECT_EQ(EndOf(Start(u"")), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    ReleaseMutex(mine);
+    CloseHandle(mine);
+    EXPECT_EQ(EndOf(Start(u"")), static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  // One lock file a name (and the gate) in a folder only this user reaches.
+  namespace fs = std::filesystem;
+  const fs::path dir = root_->path() + "/names";
+  EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
 }
 
 TEST_F(Process, StartsThatCannotRun) {

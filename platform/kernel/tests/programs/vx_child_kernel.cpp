@@ -2,7 +2,8 @@
 // to the file CHILD_OUT names (the command line, its arguments one a line,
 // its current folder), then ends as CHILD_HOW says with the code CHILD_EXIT:
 // "return" from main, "exit" through ExitProcess, "wait" until ended from
-// outside.
+// outside.  With CHILD_MUTEX it instead creates the mutex of that name and
+// ends with the last error that left.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,12 @@ int main(int argc, char** argv) {
       fprintf(f, "cwd=%s\n", vx::ToUtf8(cwd).c_str());
       fclose(f);
     }
+  }
+  const std::string mutex = Var(u"CHILD_MUTEX");
+  if (!mutex.empty()) {
+    HANDLE m = CreateMutexA(nullptr, FALSE, mutex.c_str());
+    const DWORD err = m ? GetLastError() : 0xFFFFFFFFu;
+    return static_cast<int>(err);
   }
   const std::string how = Var(u"CHILD_HOW");
   const int code = static_cast<int>(strtoll(Var(u"CHILD_EXIT").c_str(), nullptr, 10));
