@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -50,6 +51,9 @@ std::string IniPath(LPCWSTR name) {
 
 IniText Load(const std::string& path) {
   IniText t;
+  // A folder of that name is no file to read (it would open, then fail).
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return t;
   std::ifstream in(path, std::ios::binary);
   if (!in) return t;
   t.exists = true;

@@ -149,16 +149,80 @@ int JXenumUnfs(const std::string& driverName, UnfInfo& out, int osCode, int* noF
   return 1;
 }
 
-bool GetDriverUnfPath(const std::string& driverName, std::string& path) {
-  // The running system's own group: the 64-bit one on the systems this
-  // installer runs on, else the local environment.
+namespace {
+
+enum UnfGroup { kGroup9x, kGroupNt4, kGroup32, kGroup64, kGroupNone };
+
+// The group a running OS code belongs to, for choosing the current record.
+UnfGroup CurrentGroup(int running) {
+  if (running & 1) return kGroup9x;
+  if (running == 0x500) return kGroupNt4;
+  if (running >= 0x900 && running <= 0x4100) return kGroup32;
+  if (running >= 0x801100 && running <= 0x804100) return kGroup64;
+  return kGroupNone;
+}
+
+// The group whose answer tells whether the driver is installed here; only
+// the known codes of each group have one.
+UnfGroup InstalledGroup(int running) {
+  switch (running) {
+    case 5: case 13: case 17: return kGroup9x;
+    case 0x500: return kGroupNt4;
+    case 0x900: case 0x1100: case 0x2100: case 0x4100: return kGroup32;
+    case 0x801100: case 0x802100: case 0x804100: return kGroup64;
+    default: return kGroupNone;
+  }
+}
+
+}  // namespace
+
+int JXenumUnfsAllPlatforms(const std::string& driverName, std::unique_ptr<UnfInfo>* current,
+                           std::vector<UnfInfo>* others, int* fileFound, int* installed) {
+  if (driverName.empty() || !current || !others) return 0;
+  current->reset();
+  others->clear();
+  if (fileFound) *fileFound = 0;
   const int running = JXgetOSCode();
-  int code = running;
-  if (!(running & 0x800000) && !(running & 1) && running != 0x500) code = 0;
-  UnfInfo info;
-  int noFile = 1;
-  if (!JXenumUnfs(driverName, info, code ? code : running, &noFile) || noFile) return false;
-  path = info.path;
+  // The 32- and 64-bit groups are asked with the running system's own
+  // generation; any other system searches the local environment.
+  int code32 = 0, code64 = 0;
+  const int generation = running & ~0x800000;
+  if (generation == 0x1100 || generation == 0x2100 || generation == 0x4100) {
+    code32 = generation;
+    code64 = generation | 0x800000;
+  }
+  const int codes[4] = {13, 0x500, code32, code64};
+  const UnfGroup here = CurrentGroup(running);
+  int answers[4] = {};
+  for (int g = kGroup9x; g <= kGroup64; ++g) {
+    UnfInfo info;
+    int noFile = 1;
+    answers[g] = JXenumUnfs(driverName, info, codes[g], &noFile);
+    if (!answers[g]) continue;
+    if (g == here) {
+      *current = std::make_unique<UnfInfo>(info);
+      if (fileFound) *fileFound = noFile ? 0 : 1;
+    } else {
+      others->push_back(info);
+    }
+  }
+  const UnfGroup mine = InstalledGroup(running);
+  if (mine == kGroupNone) {
+    current->reset();
+    others->clear();
+    return 0;
+  }
+  if (installed) *installed = answers[mine];
+  return 1;
+}
+
+bool GetDriverUnfPath(const std::string& driverName, std::string& path) {
+  std::unique_ptr<UnfInfo> current;
+  std::vector<UnfInfo> others;
+  int fileFound = 0, installed = 0;
+  if (!JXenumUnfsAllPlatforms(driverName, &current, &others, &fileFound, &installed) || fileFound != 1 || !current)
+    return false;
+  path = current->path;
   return true;
 }
 

@@ -2,6 +2,7 @@
 // with the driver's date, version text, language code and update type, and
 // where the file of an installed driver is.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ int JXloadUnf(const std::string& driverName, const std::string& path, UnfInfo& o
 // 1 when a driver of that name is installed for the platform of `osCode`;
 // `noFile` tells that none of its driver-information files names it.
 int JXenumUnfs(const std::string& driverName, UnfInfo& out, int osCode, int* noFile);
+// Looks the driver up in the four platform groups (9x, NT 4.0, 32-bit,
+// 64-bit). The running system's group gives `current` and `fileFound`; the
+// records of the other groups where the driver is installed go to `others`
+// (left empty when there are none). `installed` tells whether the driver is
+// installed for the running system. 0 for a missing name or output, or a
+// running system outside the four groups.
+int JXenumUnfsAllPlatforms(const std::string& driverName, std::unique_ptr<UnfInfo>* current,
+                           std::vector<UnfInfo>* others, int* fileFound, int* installed);
 // The file of the driver for the running platform.
 bool GetDriverUnfPath(const std::string& driverName, std::string& path);
 
