@@ -1034,7 +1034,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
                               dc,           row,                        static_cast<ULONG_PTR>(r.param)};
             if (r.state & LVIS_SELECTED) di.itemState |= ODS_SELECTED;
             if ((r.state & LVIS_FOCUSED) && GetFocus() == h) di.itemState |= ODS_FOCUS;
-            SendMessageW(GetParent(h), WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&di));
+            vx::user::SendDrawItem(h, &di);
             y += static_cast<int>(s.rowHeight);
             continue;
           }

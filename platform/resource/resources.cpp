@@ -236,8 +236,6 @@ size_t DibBitsSize(const BITMAPINFOHEADER& h, LONG rows) {
   return static_cast<size_t>(((h.biWidth * h.biBitCount + 31) / 32) * 4) * static_cast<size_t>(std::abs(rows));
 }
 
-// A packed DIB as a bitmap: a DIB section of its own format, or a bitmap like
-// the display's (monochrome pictures stay monochrome).
 // Expands the runs of an 8-bit run-length encoded DIB (bottom-up rows) into
 // plain rows.  Runs past a row's end or the last row are cut; pixels the
 // runs do not reach stay index 0.  False on a truncated stream.
@@ -276,6 +274,8 @@ bool DecodeRle8(const uint8_t* p, size_t size, LONG width, LONG height, std::vec
   return false;
 }
 
+// A packed DIB as a bitmap: a DIB section of its own format, or a bitmap like
+// the display's (monochrome pictures stay monochrome).
 HBITMAP BitmapFromDib(const uint8_t* p, size_t size, bool dibSection) {
   BITMAPINFOHEADER h;
   if (size >= sizeof h) {

@@ -93,7 +93,7 @@ void PaintButton(HWND h, HDC dc) {
     if (s->pushed) di.itemState |= ODS_SELECTED;
     if (s->focused) di.itemState |= ODS_FOCUS;
     if (!enabled) di.itemState |= ODS_DISABLED;
-    SendMessageW(GetParent(h), WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&di));
+    SendDrawItem(h, &di);
     return;
   }
   if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (w->style & BS_PUSHLIKE)) {
@@ -515,7 +515,7 @@ void PaintStatic(HWND h, HDC dc) {
     case SS_OWNERDRAW: {
       DRAWITEMSTRUCT di{ODT_STATIC, static_cast<UINT>(w->id), 0, ODA_DRAWENTIRE, enabled ? 0u : ODS_DISABLED,
                         h,          dc,                         r, 0};
-      SendMessageW(GetParent(h), WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&di));
+      SendDrawItem(h, &di);
       return;
     }
     case SS_BLACKRECT: FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME)); return;
@@ -829,7 +829,7 @@ void DrawListItem(HWND h, ListState& s, HDC dc, int index, RECT r, bool field) {
     if (s.focused && (field || index == s.caret)) di.itemState |= ODS_FOCUS;
     if (!enabled) di.itemState |= ODS_DISABLED;
     if (field) di.itemState |= ODS_COMBOBOXEDIT;
-    SendMessageW(GetParent(h), WM_DRAWITEM, w->id, reinterpret_cast<LPARAM>(&di));
+    SendDrawItem(h, &di);
     return;
   }
   if (index < 0) return;

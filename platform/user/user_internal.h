@@ -94,6 +94,9 @@ void NotifyCommand(HWND ctl, UINT code);
 LRESULT NotifyParent(HWND ctl, NMHDR* hdr, UINT code);
 // The control's font (WM_GETFONT), or the dialog's.
 HFONT FontOf(HWND h);
+// WM_DRAWITEM to the parent of an owner-drawn control, with the control's
+// font selected into the item's DC, as the system hands it over.
+void SendDrawItem(HWND ctl, DRAWITEMSTRUCT* item);
 
 // True when a user could act on the window: it and its ancestors are
 // visible and enabled.

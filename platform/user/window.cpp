@@ -267,6 +267,13 @@ int Scale(int a, int b, int c) {
 
 HFONT FontOf(HWND h) { return reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)); }
 
+void SendDrawItem(HWND ctl, DRAWITEMSTRUCT* item) {
+  HFONT font = FontOf(ctl);
+  HGDIOBJ old = SelectObject(item->hDC, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+  SendMessageW(GetParent(ctl), WM_DRAWITEM, item->CtlID, reinterpret_cast<LPARAM>(item));
+  if (old) SelectObject(item->hDC, old);
+}
+
 }  // namespace vx::user
 
 using namespace vx::user;
