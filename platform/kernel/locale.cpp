@@ -53,6 +53,8 @@ const Locale kLocales[] = {
      850, u",", u".", u";"},
     {0x0c0a, "es-ES", u"Spanish (Spain)", u"Spanish", u"espa\u00f1ol", u"Spain", u"Espa\u00f1a", "ESN", "ESP", 34,
      0, 1252, 850, u",", u".", u";"},
+    {0x080a, "es-MX", u"Spanish (Mexico)", u"Spanish", u"espa\u00f1ol", u"Mexico", u"M\u00e9xico", "ESM", "MEX", 52,
+     0, 1252, 850, u".", u",", u","},
     {0x0413, "nl-NL", u"Dutch (Netherlands)", u"Dutch", u"Nederlands", u"Netherlands", u"Nederland", "NLD", "NLD",
      31, 0, 1252, 850, u",", u".", u";"},
     {0x0416, "pt-BR", u"Portuguese (Brazil)", u"Portuguese", u"portugu\u00eas", u"Brazil", u"Brasil", "PTB", "BRA",

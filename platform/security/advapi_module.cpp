@@ -27,7 +27,7 @@ vx::ModuleExports AdvapiExports() {
           VX_EXPORT_ENTRY(GetUserNameA), VX_EXPORT_ENTRY(OpenSCManagerA), VX_EXPORT_ENTRY(OpenSCManagerW),
           VX_EXPORT_ENTRY(OpenServiceA), VX_EXPORT_ENTRY(OpenServiceW), VX_EXPORT_ENTRY(CloseServiceHandle),
           VX_EXPORT_ENTRY(StartServiceA), VX_EXPORT_ENTRY(StartServiceW), VX_EXPORT_ENTRY(ControlService),
-          VX_EXPORT_ENTRY(QueryServiceStatus)};
+          VX_EXPORT_ENTRY(QueryServiceStatus), VX_EXPORT_ENTRY(CreateProcessWithLogonW)};
 }
 
 #undef VX_EXPORT_ENTRY

@@ -55,11 +55,35 @@ void InstallLog::WriteId(UINT id, ...) {
   va_end(args);
 }
 
+namespace {
+HINSTANCE g_resourceModule = nullptr;
+}  // namespace
+
+void SetResourceModule(HINSTANCE module) { g_resourceModule = module; }
+HINSTANCE ResourceModule() { return g_resourceModule; }
+
 std::string LoadStringAnsi(HINSTANCE module, UINT id) {
-  if (!module) module = GetModuleHandleW(nullptr);
   char ansi[kInstStringMax * 2];
+  if (!module) {
+    // The language module first, then the program's own table.
+    if (g_resourceModule) {
+      const int n = LoadStringA(g_resourceModule, id, ansi, sizeof ansi);
+      if (n > 0) return std::string(ansi, static_cast<size_t>(n));
+    }
+    module = GetModuleHandleW(nullptr);
+  }
   const int n = LoadStringA(module, id, ansi, sizeof ansi);
   return n > 0 ? std::string(ansi, static_cast<size_t>(n)) : std::string();
+}
+
+std::string FormatStringId(UINT id, ...) {
+  const std::string format = LoadStringAnsi(nullptr, id);
+  va_list args;
+  va_start(args, id);
+  char buf[InstallLog::kLineBuffer];
+  const int n = vsnprintf(buf, sizeof buf, format.c_str(), args);
+  va_end(args);
+  return n <= 0 ? std::string() : std::string(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1));
 }
 
 }  // namespace inst

@@ -36,8 +36,14 @@ class InstallLog {
 // The program's global log.
 InstallLog& Log();
 
-// A string of the string table of `module` (the program when null) in the
-// ANSI code page; empty when there is none.
+// A string of the string table of `module` in the ANSI code page; empty
+// when there is none.  With no module the program's resource module (a
+// language module) is asked first, then the program itself.
 std::string LoadStringAnsi(HINSTANCE module, UINT id);
+// Sets the module whose strings come before the program's own (null: none).
+void SetResourceModule(HINSTANCE module);
+HINSTANCE ResourceModule();
+// The string `id` formatted with the arguments (cut at a log line's length).
+std::string FormatStringId(UINT id, ...);
 
 }  // namespace inst

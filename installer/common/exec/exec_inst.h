@@ -1,0 +1,125 @@
+// The execution object of the package programs, as far as starting
+// programs goes: the run-as account, starting Setwright and the package's
+// tools hidden (under the account when there is one), waiting for them with
+// a cancel, and judging their exit codes.
+#pragma once
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "opr/opr_mang.h"
+#include "windows.h"
+
+namespace inst {
+
+class PackageDefC;
+class PackageStatusC;
+
+// Progress message to the Execute dialog: wParam the code, lParam the
+// operation index.
+constexpr UINT kProgressMessage = WM_USER + 10;
+enum ProgressCode { kProgressRunAsFailed = 16 };
+
+// Kinds of IsLogonFailure's value.
+enum LogonFailureKind { kLogonStartError = 1, kLogonExitCode = 2 };
+// Logs the cause when the value tells that the run-as account could not
+// log on or has no administrative rights.
+bool IsLogonFailure(int kind, DWORD value);
+
+class ExecInstC {
+ public:
+  ExecInstC();
+  virtual ~ExecInstC();
+  ExecInstC(const ExecInstC&) = delete;
+  ExecInstC& operator=(const ExecInstC&) = delete;
+
+  // ---- what the start-up hands over ----
+  void SetPackageFolder(const std::string& folder) { packageFolder_ = folder; }
+  const std::string& PackageFolder() const { return packageFolder_; }
+  void SetLogFilePath(const std::string& path) { logFilePath_ = path; }
+  const std::string& LogFilePath() const { return logFilePath_; }
+  void SetPackage(PackageDefC* package) { package_ = package; }
+  PackageDefC* Package() const { return package_; }
+  void SetPackageStatus(PackageStatusC* status) { status_ = status; }
+  PackageStatusC* Status() const { return status_; }
+  void SetRestrictedUser(int restricted) { restricted_ = restricted; }
+  void SetProgramArguments(const std::string& args) { programArguments_ = args; }
+  const std::string& ProgramArguments() const { return programArguments_; }
+  void SetPhase(int phase) { phase_ = phase; }
+  int Phase() const { return phase_; }
+  void SetDeleteOperations(int left, const std::vector<int>* marked);
+  int DeleteOperationsLeft() const { return deleteLeft_; }
+  const std::vector<int>* MarkedList() const { return marked_; }
+  static void SetIndividualUser(const std::string& name);
+  static std::string IndividualUser();
+
+  // ---- the run-as account ----
+  bool SetRunAsAccount(const char* user, const char* domain, const char* password);
+  void ClearRunAsAccount();
+  bool RunAsFlag() const { return runAs_; }
+  void SetRunAsFlag(int flag) { runAs_ = flag; }
+  const std::string& RunAsAccountText() const { return accountText_; }
+  // Binds the logon call for the start under the account.
+  bool PrepareRunAs();
+  void ReleaseLogonApi();
+
+  // ---- the report window ----
+  void BindReportWindow(HWND window);
+  BOOL PostProgress(int code, int index);
+  HWND ReportWindow() const { return reportWindow_; }
+
+  // ---- processes ----
+  bool StartProcess(const char* application, const std::string& command, const std::string& folder,
+                    PROCESS_INFORMATION& info);
+  // Waits for the program; true when it ended with exit code 0.  A cancel
+  // ends the program with exit code 1, unless `letFinish`: then the wait
+  // goes on until it has ended by itself, and the step fails all the same.
+  bool WaitProcess(HANDLE process, bool letFinish = false);
+  void BuildInstallerCmd(std::string& command, int kind, const std::string& name);
+  // The program file of a command's program name, in the programs' own
+  // folder (the running program's folder unless one was set).
+  static std::string ProgramPath(const char* programName);
+  static void SetProgramFolder(const std::string& folder);
+  bool RunInstaller(int kind, const std::string& name);
+  bool RunTool(const std::string& toolName);
+  bool InstallP2PMonitor();
+  bool threadInstZUDEROV(const std::string& function, OprMangC& record, const std::string& printer,
+                         const std::string& settingsPath);
+
+  void SetCancel() { cancel_ = 1; }
+  bool Cancelled() const { return cancel_ != 0; }
+  int LastError() const { return lastError_; }
+  void SetLastErrorValue(int e) { lastError_ = e; }
+  DWORD ExitCode() const { return exitCode_; }
+  void SetNewPrinterName(const std::string& name);
+  std::string NewPrinterName() const;
+
+ private:
+  void LogError(UINT id, DWORD code);
+
+  std::string packageFolder_, logFilePath_;
+  PackageDefC* package_ = nullptr;
+  PackageStatusC* status_ = nullptr;
+  int restricted_ = 0;
+  int runAs_ = 0;
+  std::u16string user_, domain_, password_;
+  std::string accountText_;
+  int phase_ = 0;
+  int deleteLeft_ = 0;
+  const std::vector<int>* marked_ = nullptr;
+  HWND reportWindow_ = nullptr;
+  std::atomic<int> cancel_{0};
+  int lastError_ = 0;
+  DWORD exitCode_ = 0;
+  mutable std::mutex nameMutex_;
+  std::string newPrinterName_;
+  std::string programArguments_;
+};
+
+// The settings run in the logged-on user's own context: the same run with
+// the run-as account set aside.
+bool threadInstZUDEROVAsUser(ExecInstC& exec, const std::string& function, OprMangC& record,
+                             const std::string& printer, const std::string& settingsPath);
+
+}  // namespace inst

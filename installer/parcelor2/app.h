@@ -1,0 +1,83 @@
+// The package setup program: finds and loads its package, checks who runs
+// it, picks the language module, the log file and the user's individual
+// settings, checks the operations and hands them to the execution; at the
+// end it cleans a temporary package folder up.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cmdline.h"
+#include "exec/exec_inst.h"
+#include "package/individual_settings.h"
+#include "package/package_def.h"
+#include "package/package_status.h"
+#include "windows.h"
+
+namespace parcelor2 {
+
+constexpr const char* kMutexName = "PARCELOR2_Mutex";
+constexpr const char* kProgramFileName = "Parcelor2.exe";
+
+class CParcelor2App {
+ public:
+  CParcelor2App() = default;
+  virtual ~CParcelor2App() = default;
+  // The whole program; always false, so that the end follows at once.
+  bool InitInstance(const std::vector<std::string>& args, const std::string& commandText);
+  int ExitInstance();
+
+  // The steps, each usable on its own.
+  static HMODULE LoadLanguageModule(const std::string& programFolder);
+  bool ResolvePackagePath();
+  bool FindPackageFile();
+  bool GetUserNames();
+  bool ChooseLogFile();
+  static bool IsLprMonitorInstalled();
+
+  const std::string& LogFilePath() const { return logFilePath_; }
+  const std::string& PackageFolder() const { return packageFolder_; }
+  const std::string& PackageTitle() const { return packageTitle_; }
+  const std::string& UserName() const { return userName_; }
+  const std::string& UserPrincipalName() const { return userPrincipalName_; }
+  const std::string& ComputerName() const { return computerName_; }
+  inst::PackageDefC& Package() { return package_; }
+  const inst::IndividualUserC& IndividualUser() const { return individualUser_; }
+  int DeleteCount() const { return deleteCount_; }
+  bool Restricted() const { return restricted_ != 0; }
+  void SetPackagePath(const std::string& path) { packagePath_ = path; }
+  void SetCabFolder(const std::string& folder) { cabFolder_ = folder; }
+  void SetComputerName(const std::string& name) { computerName_ = name; }
+  bool LogCreated() const { return logCreated_ != 0; }
+
+ private:
+  void Message(UINT id, UINT icon, ...);
+  bool ChooseIndividualSettings();
+  void CleanTemporaryFolder();
+
+  std::string packageTitle_, packageFolder_, packagePath_;
+  std::string userName_, userPrincipalName_, computerName_;
+  std::string cabFolder_, logFilePath_, commandLog_;
+  inst::PackageDefC package_;
+  int deleteCount_ = 0;
+  int viewLog_ = 0;
+  int skipConfirmation_ = 0;
+  int resumeRequested_ = 0;
+  int restartNow_ = 0;
+  int temporaryFolder_ = 0;
+  inst::IndividualUserC individualUser_;
+  std::unique_ptr<inst::PackageStatusC> status_;
+  int restricted_ = 0;
+  int logCreated_ = 0;
+  int individualEnabled_ = 0;
+  int individualPageEnabled_ = 0;
+  int exitMessage_ = 0;  // the id of the message the start-up ended with
+};
+
+// The process's execution object.
+inst::ExecInstC& Execution();
+// The program's entry: the arguments after the program name and the
+// command-line text after it; answers the exit code.
+int Parcelor2Main(const std::vector<std::string>& args, const std::string& commandText);
+
+}  // namespace parcelor2

@@ -1,0 +1,33 @@
+// What the program shows around the start-up and runs after it, where the
+// dialogs are not built yet: each a named hook that answers as a user who
+// accepts, so the start-up and the hand-over to the execution can run.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "exec/exec_inst.h"
+#include "package/package_status.h"
+#include "windows.h"
+
+namespace parcelor2 {
+
+struct DialogHooks {
+  // The licence page: 1 accepted, 2 declined.
+  std::function<int()> licence;
+  // The Confirm Package dialog: true for OK; may change the view-log choice.
+  std::function<bool(inst::PackageStatusC* status, int* viewLog)> confirm;
+  // The Enter Name dialog: true with the typed name.
+  std::function<bool(std::string& name)> enterName;
+  // The Execute Package dialog: runs what the execution object holds.
+  std::function<void(inst::ExecInstC& exec, bool skipConfirmation)> execute;
+};
+DialogHooks& Hooks();
+// The hooks' first answers: licence accepted; Confirm OK; Enter Name as the
+// dialog IDD_ENTER_NAME is answered; Execute writes what it was handed to
+// Parcelor2Execute.ini in the temporary folder.
+void UseStandInDialogs();
+
+// The record the stand-in Execute writes.
+constexpr const char* kExecuteRecordName = "Parcelor2Execute.ini";
+
+}  // namespace parcelor2
