@@ -2,41 +2,29 @@
 // package definition, operation folders, and the account and individual
 // settings files enciphered as the packaging tool does.
 #pragma once
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
-#include "cipher/settings_cipher.h"
+#include "../../common/tests/inst_fixture.h"
 #include "jxlib/jx_lib.h"
 #include "log/install_log.h"
 #include "opr/opr_mang.h"
-#include "temp_sysroot.h"
 #include "utils/inst_utils.h"
-#include "vx/paths.h"
 #include "vx/sysroot.h"
-#include "vx/text.h"
 #include "windows.h"
 
-class PackageTest : public ::testing::Test {
+class PackageTest : public InstTest {
  protected:
   void SetUp() override {
-    root_ = std::make_unique<vx::test::TempSysRoot>();
-    dir_ = root_->path() + "/pkg";
-    std::filesystem::create_directories(dir_);
-    inst::CipherKey_SetFile(Win(VX_INSTALLER_KEY).c_str());
+    InstTest::SetUp();
     // The package programs see at most Windows 8, as their manifest says.
     vx::DeclareSupportedWindows(6, 2);
     SetWindows("10", "0", "x64", "1");
   }
   void TearDown() override {
     inst::Log().SetFile("");
-    inst::CipherKey_SetFile(nullptr);
-    root_.reset();
+    InstTest::TearDown();
     inst::JXforgetOSCode();
   }
   static void SetWindows(const char* major, const char* minor, const char* arch, const char* product) {
@@ -48,19 +36,11 @@ class PackageTest : public ::testing::Test {
     inst::SetOSCodeBuild(inst::OSCodeBuild::kPackagePrograms);
     inst::GetOSCode();
   }
-  static std::string Win(const std::string& linuxPath) { return vx::ToAnsi(vx::WindowsPath(linuxPath)); }
-  std::string Path(const std::string& rel) const { return dir_ + "/" + rel; }
-  std::string WinPath(const std::string& rel) const { return Win(Path(rel)); }
   std::string WinDir() const { return Win(dir_); }
-  static std::string Bytes(const std::string& linuxPath) {
-    std::ifstream in(linuxPath, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  // Writes a file, making its folders.
   static void Put(const std::string& linuxPath, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(linuxPath).parent_path());
-    std::ofstream(linuxPath, std::ios::binary | std::ios::trunc) << bytes;
+    InstTest::Put(linuxPath, bytes);
   }
   // Writes `plain` enciphered as one message, as the packaging tool does.
   void PutEnciphered(const std::string& rel, const std::string& plain) {
@@ -85,7 +65,4 @@ class PackageTest : public ::testing::Test {
     std::filesystem::copy(std::string(VX_SAMPLE_PACKAGE) + "/AVX-C Series", Path("AVX-C Series"),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   }
-
-  std::unique_ptr<vx::test::TempSysRoot> root_;
-  std::string dir_;
 };

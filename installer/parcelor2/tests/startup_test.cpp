@@ -7,17 +7,13 @@
 
 #include "ini/ini_file.h"
 #include "package_fixture.h"
+#include "scripted_run.h"
 #include "secext.h"
 #include "vx/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Box {
-  std::string caption, text;
-  unsigned type = 0;
-};
 
 class Startup : public PackageTest {
  protected:
@@ -32,51 +28,12 @@ class Startup : public PackageTest {
   }
   // Runs the program with the arguments and UI script; answers its
   // message boxes.
-  std::vector<Box> Run(const std::string& args, const std::string& script = "") {
-    Put(Path("ui-script.txt"), script);
-    fs::remove(Path("ui-record.txt"));
-    setenv("VX_UI_SCRIPT", Path("ui-script.txt").c_str(), 1);
-    setenv("VX_UI_RECORD", Path("ui-record.txt").c_str(), 1);
-    std::u16string line = u"\"" + vx::WindowsPath(PARCELOR2_PROGRAM) + u"\" " + vx::FromAnsi(args);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    unsetenv("VX_UI_SCRIPT");
-    unsetenv("VX_UI_RECORD");
-    EXPECT_TRUE(ok);
-    if (!ok) return {};
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 99;
-    GetExitCodeProcess(pi.hProcess, &code);
-    EXPECT_EQ(code, 0u);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    std::vector<Box> boxes;
-    std::istringstream in(Bytes(Path("ui-record.txt")));
-    for (std::string rec; std::getline(in, rec);) {
-      std::vector<std::string> f;
-      for (size_t s = 0;;) {
-        const size_t t = rec.find('\t', s);
-        f.push_back(rec.substr(s, t == std::string::npos ? t : t - s));
-        if (t == std::string::npos) break;
-        s = t + 1;
-      }
-      for (std::string& field : f) {
-        std::string plain;
-        for (size_t i = 0; i < field.size(); ++i) {
-          if (field[i] == '\\' && i + 1 < field.size()) {
-            const char e = field[++i];
-            plain += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
-          } else {
-            plain += field[i];
-          }
-        }
-        field = plain;
-      }
-      if (f.size() == 5 && f[0] == "box") boxes.push_back({f[1], f[4], unsigned(std::stoul(f[2]))});
-    }
-    return boxes;
+  std::vector<vx::test::ShownBox> Run(const std::string& args, const std::string& script = "") {
+    const vx::test::ScriptedRun run =
+        vx::test::RunScripted(u"\"" + vx::WindowsPath(PARCELOR2_PROGRAM) + u"\" " + vx::FromAnsi(args), script, dir_);
+    EXPECT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0u);
+    return run.boxes;
   }
   std::string Handed(const char* key) const {
     std::string v;
@@ -102,7 +59,7 @@ TEST_F(Startup, EndsWithItsMessage) {
   SamplePackage();
   // A second instance.
   HANDLE first = CreateMutexA(nullptr, FALSE, "PARCELOR2_Mutex");
-  std::vector<Box> boxes = Run(WinPath("p.pck"));
+  std::vector<vx::test::ShownBox> boxes = Run(WinPath("p.pck"));
   CloseHandle(first);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Parcelor2");
@@ -157,7 +114,7 @@ TEST_F(Startup, LanguageModuleByTheSystemLanguage) {
   };
   for (const auto& c : cases) {
     vx::SetSysSetting("locale.system", c.system);
-    const std::vector<Box> boxes = Run(WinPath("p.pck"));
+    const std::vector<vx::test::ShownBox> boxes = Run(WinPath("p.pck"));
     ASSERT_EQ(boxes.size(), 1u) << c.system;
     EXPECT_EQ(boxes[0].text, c.text) << c.system;
   }
@@ -194,7 +151,7 @@ TEST_F(Startup, LogFolderEndingInATrailByte) {
   const std::string folder = "C:\\logs\\\x95\x5C";
   fs::create_directories(vx::LinuxPath(vx::FromAnsi(folder)));
   SamplePackage("LogPath=" + folder + "\r\n");
-  const std::vector<Box> boxes = Run(WinPath("p.pck"));
+  const std::vector<vx::test::ShownBox> boxes = Run(WinPath("p.pck"));
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(Handed("LogFile"), folder + "\\logPC7.txt");
   EXPECT_TRUE(fs::exists(vx::LinuxPath(vx::FromAnsi(folder + "\\logPC7.txt"))));
@@ -208,7 +165,7 @@ TEST_F(Startup, IndividualSettingsRow) {
   PutEnciphered("QVIdvSet.dat", "user_name,user_id\nbob,b1\n");
   const std::string sam = SamName();
   // No row for the logon user: a message, and the run goes on without one.
-  std::vector<Box> boxes = Run(WinPath("p.pck"));
+  std::vector<vx::test::ShownBox> boxes = Run(WinPath("p.pck"));
   ASSERT_GE(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Individual settings data <" + sam + "> was not found.");
   EXPECT_EQ(Handed("IndividualUser"), sam);
