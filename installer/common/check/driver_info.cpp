@@ -127,52 +127,10 @@ std::string InstalledDriverInfoC::LanguageName(unsigned code) {
 
 bool LoadServerDriverUnf(const char* server, const std::string& driverName, int stepCode, UnfInfo& out,
                          bool* noInfo) {
-  if (noInfo) *noInfo = true;
-  std::string serverName = server ? server : "";
-  LPSTR serverArg = serverName.empty() ? nullptr : serverName.data();
-  std::string env = stepCode & 1 ? "Windows 4.0" : (stepCode & 0x800000) ? "Windows x64" : "Windows NT x86";
-  const DWORD version = stepCode & 1 ? 0 : stepCode == 0x500 ? 2 : 3;
-  DWORD need = 0, count = 0;
-  if (EnumPrinterDriversA(serverArg, env.data(), 3, nullptr, 0, &need, &count) ||
-      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-    return false;
-  std::vector<BYTE> buf(need);
-  if (!EnumPrinterDriversA(serverArg, env.data(), 3, buf.data(), need, &need, &count)) return false;
-  const auto* drivers = reinterpret_cast<const DRIVER_INFO_3A*>(buf.data());
-  bool found = false;
-  for (DWORD i = 0; i < count && !found; ++i)
-    found = drivers[i].pName && EqualNoCase(drivers[i].pName, driverName) && drivers[i].cVersion == version;
-  if (!found) return false;
-  out = UnfInfo{};
-  out.osCode = stepCode;
-  need = 0;
-  if (GetPrinterDriverDirectoryA(serverArg, env.data(), 1, nullptr, 0, &need) ||
-      GetLastError() != ERROR_INSUFFICIENT_BUFFER || !need)
-    return true;
-  std::vector<char> dir(need + 1, '\0');
-  if (!GetPrinterDriverDirectoryA(serverArg, env.data(), 1, reinterpret_cast<LPBYTE>(dir.data()), need, &need))
-    return true;
-  std::string folder = dir.data();
-  const bool both9x = (JXgetOSCode() & 1) && (stepCode & 1);
-  if (serverArg || !both9x) {
-    if (folder.empty() || folder.back() != '\\') folder += "\\";
-    folder += std::to_string(version);
-  }
-  folder += "\\";
-  WIN32_FIND_DATAA fd;
-  HANDLE find = FindFirstFileA((folder + "*.unf").c_str(), &fd);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      UnfInfo info;
-      if (JXloadUnf(driverName, folder + fd.cFileName, info, stepCode)) {
-        out = info;
-        if (noInfo) *noInfo = false;
-        break;
-      }
-    } while (FindNextFileA(find, &fd));
-    FindClose(find);
-  }
-  return true;
+  int noFile = 1;
+  const int found = JXenumUnfsOnServer(server, driverName, out, stepCode, &noFile);
+  if (noInfo) *noInfo = noFile != 0;
+  return found != 0;
 }
 
 bool ScanServerDriverInfo(const char* server, const std::string& driverName, UnfInfo& out, bool* hasInfo) {

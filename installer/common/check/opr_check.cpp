@@ -106,6 +106,8 @@ int OprCheckC::CheckOperation(const OprMangC& record, std::string& message, int&
 int OprCheckC::CheckPort(const OprMangC& r, std::string& message) {
   const std::string& port = r.port.name;
   if (port.rfind("http://", 0) == 0 || port.rfind("https://", 0) == 0) return kCheckOk;
+  // A local port on a share path.
+  if (r.port.type == 2 && IsNetworkPathSyntax(port.c_str())) return kCheckOk;
   NetAddressC net;
   const int os = SharedOSCode();
   const bool ipv4 = os == 0x808 || os == 0x810 || os == 0x820 || os == 0x1010 || os == 0x1020;
@@ -146,8 +148,9 @@ int OprCheckC::CheckAdd(const OprMangC& r, std::string& message, int& mark) {
       mark = 1;
     }
   }
+  // A connection's port text names the server's share, no port to make.
   std::string portMessage;
-  if (CheckPort(r, portMessage) == kCheckError) {
+  if (!fromServer && CheckPort(r, portMessage) == kCheckError) {
     // The mark stays: the operation replaces the driver but is skipped.
     message = portMessage;
     return kCheckError;

@@ -104,15 +104,22 @@ int JXloadUnf(const std::string& driverName, const std::string& path, UnfInfo& o
 }
 
 int JXenumUnfs(const std::string& driverName, UnfInfo& out, int osCode, int* noFile) {
+  return JXenumUnfsOnServer(nullptr, driverName, out, osCode, noFile);
+}
+
+int JXenumUnfsOnServer(const char* server, const std::string& driverName, UnfInfo& out, int osCode, int* noFile) {
   if (noFile) *noFile = 1;
+  std::string serverName = server ? server : "";
+  LPSTR serverArg = serverName.empty() ? nullptr : serverName.data();
   std::string env = UnfEnvironment(osCode) ? UnfEnvironment(osCode) : "";
   const DWORD version = static_cast<DWORD>(UnfDriverVersion(osCode));
   LPSTR envArg = env.empty() ? nullptr : env.data();
   DWORD need = 0, count = 0;
-  if (EnumPrinterDriversA(nullptr, envArg, 3, nullptr, 0, &need, &count) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+  if (EnumPrinterDriversA(serverArg, envArg, 3, nullptr, 0, &need, &count) ||
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
     return 0;
   std::vector<BYTE> buf(need);
-  if (!EnumPrinterDriversA(nullptr, envArg, 3, buf.data(), need, &need, &count)) return 0;
+  if (!EnumPrinterDriversA(serverArg, envArg, 3, buf.data(), need, &need, &count)) return 0;
   const auto* drivers = reinterpret_cast<const DRIVER_INFO_3A*>(buf.data());
   bool found = false;
   for (DWORD i = 0; i < count && !found; ++i)
@@ -121,13 +128,15 @@ int JXenumUnfs(const std::string& driverName, UnfInfo& out, int osCode, int* noF
   out = UnfInfo{};
   out.osCode = osCode;
   need = 0;
-  if (!GetPrinterDriverDirectoryA(nullptr, envArg, 1, nullptr, 0, &need) && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+  if (!GetPrinterDriverDirectoryA(serverArg, envArg, 1, nullptr, 0, &need) &&
+      GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
     std::vector<char> dir(need + 100, '\0');
-    if (!GetPrinterDriverDirectoryA(nullptr, envArg, 1, reinterpret_cast<LPBYTE>(dir.data()),
+    if (!GetPrinterDriverDirectoryA(serverArg, envArg, 1, reinterpret_cast<LPBYTE>(dir.data()),
                                     static_cast<DWORD>(dir.size() - 1), &need))
       return 0;
     std::string folder = dir.data();
-    if (!((JXgetOSCode() & 1) && (osCode & 1))) {
+    // The version folder, but for a 9x driver asked on a 9x system here.
+    if (serverArg || !((JXgetOSCode() & 1) && (osCode & 1))) {
       if (folder.empty() || folder.back() != '\\') folder += "\\";
       folder += std::to_string(version);
     }

@@ -28,6 +28,9 @@ int JXloadUnf(const std::string& driverName, const std::string& path, UnfInfo& o
 // 1 when a driver of that name is installed for the platform of `osCode`;
 // `noFile` tells that none of its driver-information files names it.
 int JXenumUnfs(const std::string& driverName, UnfInfo& out, int osCode, int* noFile);
+// The same on a print server's drivers and driver folder (null or empty:
+// this machine); with a server the version folder is always searched.
+int JXenumUnfsOnServer(const char* server, const std::string& driverName, UnfInfo& out, int osCode, int* noFile);
 // Looks the driver up in the four platform groups (9x, NT 4.0, 32-bit,
 // 64-bit). The running system's group gives `current` and `fileFound`; the
 // records of the other groups where the driver is installed go to `others`

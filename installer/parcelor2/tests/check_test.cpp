@@ -195,6 +195,14 @@ TEST_F(Checks, AddAndUpdateAgainstTheInstalledDriver) {
   EXPECT_EQ(r.message, "ERROR: The port of this package is incorrect.");
   for (const char* port : {"https://print.example/ipp", "printer-7", "::1", "192.168.0.20"})
     EXPECT_EQ(Check(inst::kOprAdd, port).state, 2) << port;
+  // A share path is a port only for a local port.
+  EXPECT_EQ(Check(inst::kOprAdd, "\\\\srv\\q").state, 3);
+  inst::OprMangC local = Record(inst::kOprAdd);
+  local.port = {2, "", "\\\\srv\\q"};
+  inst::OprCheckC check(WinDir());
+  std::string message;
+  int mark = 0;
+  EXPECT_EQ(check.CheckOperation(local, message, mark), 2) << message;
 
   // The package without a driver for this system, or with an invalid one.
   SetPackageUnf("2.8", "0001");
@@ -203,6 +211,32 @@ TEST_F(Checks, AddAndUpdateAgainstTheInstalledDriver) {
   fs::remove_all(Path("AVX-C Series/Win_x64"));
   fs::remove_all(Path("UVX-C Series/Win_x64"));
   EXPECT_EQ(Check(inst::kOprAdd).message, "ERROR: The package does not contain a printer driver for this OS.");
+}
+
+TEST_F(Checks, DriverFromAPrintServer) {
+  vx::SetSysSetting("computer.name", "PC7");
+  InstallSample();
+  inst::InstalledDriverInfoC server;
+  ASSERT_EQ(server.FindInstalled("VX-C Series", "\\\\PC7"), 0);
+  EXPECT_EQ(server.Version(), "2.7.0.0");
+  EXPECT_EQ(server.FindInstalled("Missing Driver", "\\\\PC7"), 1);
+  EXPECT_EQ(server.FindInstalled("VX-C Series", "\\\\Elsewhere"), 1);
+  EXPECT_EQ(server.FindInstalled("", "\\\\PC7"), 2);
+
+  // A connection to a shared printer takes its driver from the server.
+  inst::OprMangC r = Record(inst::kOprAdd);
+  r.printerName = "\\\\PC7\\Office";
+  r.port.name = "\\\\PC7\\Office";
+  inst::OprCheckC check(WinDir());
+  std::string message;
+  int mark = 0;
+  EXPECT_EQ(check.CheckAdd(r, message, mark), 0) << message;
+  r.port.name = "\\\\Elsewhere\\Office";
+  EXPECT_EQ(check.CheckAdd(r, message, mark), 3);
+  EXPECT_EQ(message, "ERROR: Unable to access driver files on  server.");
+  r.port.name = "\\\\PC7";
+  EXPECT_EQ(check.CheckAdd(r, message, mark), 3);
+  EXPECT_EQ(message, "ERROR: Unable to acquire server name from port name.");
 }
 
 TEST_F(Checks, DeleteNamesThePrintersItTakesAlong) {
