@@ -117,6 +117,39 @@ TEST_F(Targets, PrintersByTheKindOfTheirPort) {
   EXPECT_EQ(filtered.Count(), 4);
 }
 
+TEST(PortKinds, ByMonitorAndSystem) {
+  vx::test::TempSysRoot root;
+  vx::DeclareSupportedWindows(6, 2);
+  const struct {
+    const char *major, *minor, *arch;
+    const char* monitor;
+    const char* printer;
+    bool accepted;
+    int kind;
+  } cases[] = {
+      {"4", "0", "x86", "LPR Port", "P", true, 0},
+      {"4", "0", "x86", nullptr, "P", true, 0},
+      {"4", "0", "x86", "TCPMON.DLL", "P", false, -1},
+      {"5", "1", "x86", "tcpmon.dll", "P", true, 0},
+      {"5", "1", "x86", "LPR Port", "P", false, -1},
+      {"5", "1", "x86", nullptr, "P", false, -1},
+      {"6", "1", "x64", "Internet Port", "\\\\http://srv\\q", true, 3},
+      {"6", "1", "x64", "INTERNET PORT", "web", true, 1},
+      {"6", "1", "x64", "Local Port", "P", false, -1},
+  };
+  for (const auto& c : cases) {
+    vx::SetSysSetting("os.major", c.major);
+    vx::SetSysSetting("os.minor", c.minor);
+    vx::SetSysSetting("os.arch", c.arch);
+    inst::SetOSCodeBuild(inst::OSCodeBuild::kPackagePrograms);
+    inst::GetOSCode();
+    int kind = 99;
+    EXPECT_EQ(inst::PrinterPortListC::GetPortKind(c.monitor, c.printer, &kind), c.accepted)
+        << c.major << "." << c.minor << " " << (c.monitor ? c.monitor : "(none)");
+    EXPECT_EQ(kind, c.kind) << c.major << "." << c.minor << " " << (c.monitor ? c.monitor : "(none)");
+  }
+}
+
 TEST(SharePath, Texts) {
   const struct {
     const char* text;
