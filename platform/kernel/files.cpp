@@ -788,11 +788,7 @@ extern "C" BOOL WINAPI CopyFileW(LPCWSTR existing, LPCWSTR newname, BOOL fail_if
 }
 
 extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR newname, DWORD flags) {
-  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) {
-    // This machine never restarts under the driver: nothing can wait for it.
-    Fail(ERROR_NOT_SUPPORTED);
-    return FALSE;
-  }
+  if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return vx::kernel::QueueMoveAtRestart(existing, newname, flags);
   std::string from, to;
   if (!MapPath(existing, &from) || !MapPath(newname, &to)) return FALSE;
   struct stat sst, dst;

@@ -26,6 +26,8 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b);
 // are resolved, trailing dots and spaces of the last component are dropped.
 // Relative paths are taken from the current folder.  Empty on failure.
 std::u16string FullWindowsPath(std::u16string_view path);
+// Records a move or deletion for the next restart (MoveFileEx's delayed form).
+BOOL QueueMoveAtRestart(LPCWSTR existing, LPCWSTR newname, DWORD flags);
 
 // The process's current folder as a Windows absolute path.
 std::u16string CurrentFolder();

@@ -228,6 +228,20 @@ TEST_F(Startup, CleanEmptiesOnlyATemporaryFolder) {
   EXPECT_TRUE(fs::exists(tempPkg + "/Parcelor2.exe"));
   EXPECT_FALSE(fs::exists(tempPkg + "/p.pck"));
   EXPECT_FALSE(fs::exists(tempPkg + "/sub"));
+  // The program and the folder go at the next restart.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                          KEY_QUERY_VALUE, &key),
+            ERROR_SUCCESS);
+  char pending[2048] = {};
+  DWORD size = sizeof pending;
+  ASSERT_EQ(RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<LPBYTE>(pending),
+                             &size),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string folder = temp_ + "pkg-x";
+  EXPECT_EQ(std::string(pending, size), "\\??\\" + folder + "\\Parcelor2.exe" + std::string(2, '\0') + "\\??\\" +
+                                            folder + std::string(3, '\0'));
 
   // The same package anywhere else is left alone.
   Put(Path("p.pck"), "[Package]\r\nSize=1\r\n[Operations]\r\nOperation0=R :Old Driver\r\n[Setup]\r\nClean=1\r\n");
