@@ -29,6 +29,25 @@ int Error(std::string& message, UINT id) {
   return kCheckError;
 }
 
+// Whether the package's driver replaces the installed one: newer, or the
+// same version in another language; the message says which (`versionId`
+// or `languageId`).
+bool Replaces(const InstalledDriverInfoC& package, const InstalledDriverInfoC& installed, UINT versionId,
+              UINT languageId, std::string& message) {
+  const std::string oldLang = InstalledDriverInfoC::LanguageName(installed.Language());
+  const std::string newLang = InstalledDriverInfoC::LanguageName(package.Language());
+  if (package.IsNewerThan(installed)) {
+    message = FormatStringId(versionId, installed.Version().c_str(), oldLang.c_str(), package.Version().c_str(),
+                             newLang.c_str());
+    return true;
+  }
+  if (package.IsSameVersion(installed) && package.Language() != installed.Language()) {
+    message = FormatStringId(languageId, oldLang.c_str(), newLang.c_str());
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 OprCheckC::OprCheckC(const std::string& packageFolder) : packageFolder_(packageFolder) {
@@ -135,15 +154,7 @@ int OprCheckC::CheckAdd(const OprMangC& r, std::string& message, int& mark) {
   if (IsInstalled(r.driverName)) {
     InstalledDriverInfoC installed;
     if (installed.FindInstalled(r.driverName, nullptr) != 0) return Error(message, IDS_CHK_INSTALLED_VERSION_UNKNOWN);
-    const std::string oldLang = InstalledDriverInfoC::LanguageName(installed.Language());
-    const std::string newLang = InstalledDriverInfoC::LanguageName(package.Language());
-    if (package.IsNewerThan(installed)) {
-      message = FormatStringId(IDS_CHK_ADD_UPDATE_VERSION, installed.Version().c_str(), oldLang.c_str(),
-                               package.Version().c_str(), newLang.c_str());
-      status = kCheckWarning;
-      mark = 1;
-    } else if (package.IsSameVersion(installed) && package.Language() != installed.Language()) {
-      message = FormatStringId(IDS_CHK_ADD_UPDATE_LANGUAGE, oldLang.c_str(), newLang.c_str());
+    if (Replaces(package, installed, IDS_CHK_ADD_UPDATE_VERSION, IDS_CHK_ADD_UPDATE_LANGUAGE, message)) {
       status = kCheckWarning;
       mark = 1;
     }
@@ -168,16 +179,7 @@ int OprCheckC::CheckUpdate(const OprMangC& r, std::string& message, int& mark) {
   if (!IsInstalled(r.driverName)) return Error(message, IDS_CHK_UPD_NOT_INSTALLED);
   InstalledDriverInfoC installed;
   if (installed.FindInstalled(r.driverName, nullptr) != 0) return Error(message, IDS_CHK_UPD_VERSION_UNKNOWN);
-  const std::string oldLang = InstalledDriverInfoC::LanguageName(installed.Language());
-  const std::string newLang = InstalledDriverInfoC::LanguageName(package.Language());
-  if (package.IsNewerThan(installed)) {
-    message = FormatStringId(IDS_CHK_UPD_VERSION, installed.Version().c_str(), oldLang.c_str(),
-                             package.Version().c_str(), newLang.c_str());
-    mark = 1;
-    return kCheckInfo;
-  }
-  if (package.IsSameVersion(installed) && package.Language() != installed.Language()) {
-    message = FormatStringId(IDS_CHK_UPD_LANGUAGE, oldLang.c_str(), newLang.c_str());
+  if (Replaces(package, installed, IDS_CHK_UPD_VERSION, IDS_CHK_UPD_LANGUAGE, message)) {
     mark = 1;
     return kCheckInfo;
   }
