@@ -1,0 +1,19 @@
+// Small steps the document pages share: telling the sheet that a setting
+// changed, the page's logo paint, and context help for a control.
+#pragma once
+#include "windows.h"
+
+#include "sheet/sheet.h"
+
+// The sheet lights its Apply button for the page.
+void Page_NotifyChanged(HWND page);
+// WM_PAINT of the Layout and Finish pages: the device module's logo over
+// the page's client area (nothing while that module is not bound).  Always 1.
+int Page_OnPaintLogoLayout(HWND page, WPARAM wParam, LPARAM lParam);
+// WM_HELP (the item window of the HELPINFO) and WM_CONTEXTMENU (the control
+// under the point, hint icons included) with the page's help table.
+void Page_ShowControlHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
+// Shows `check` in a check box (1 when nonzero); nothing without the control.
+void Dlg_ShowCheck(HWND page, int id, int check);
+// 1 when the check box reads checked; `fallback` without the control.
+BYTE Dlg_ReadCheck(HWND page, int id, BYTE fallback);
