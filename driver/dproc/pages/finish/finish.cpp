@@ -167,6 +167,15 @@ struct PageState {
 };
 PageState g_state;
 
+// Moves a spin button whose buddy is a number edit.  The spin writes the
+// number into the edit, whose change handler then must not move the spin
+// again (that would never end): the move counts as the spin's own.
+void MoveSpin(HWND page, int spin, int value) {
+  g_state.spinOrigin = true;
+  Dlg_SetUpDownPos(page, spin, static_cast<int16_t>(value));
+  g_state.spinOrigin = false;
+}
+
 HWND Tip(HWND page) { return StopIcon_CreateToolWnd(page); }
 bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }
 unsigned Run(HWND page, int control) {
@@ -215,13 +224,13 @@ bool Read(HWND page, OEMDEV *oem, const Setting &s) {
 void ShowCredit(HWND page, const OEMDEV *oem) {
   if (!Dlg_HasItem(page, kCredit) || !Dlg_HasItem(page, kCreditSpin)) return;
   SetDlgItemInt(page, kCredit, static_cast<UINT>(oem->nPageLoopNum), TRUE);
-  Dlg_SetUpDownPos(page, kCreditSpin, oem->nPageLoopNum);
+  MoveSpin(page, kCreditSpin, oem->nPageLoopNum);
 }
 
 void ShowFoldPages(HWND page, OEMDEV *oem) {
   if (!Dlg_HasItem(page, kFoldPages)) return;
   SetDlgItemInt(page, kFoldPages, static_cast<UINT>(static_cast<uint16_t>(oem->nFoldPageNum)), FALSE);
-  Dlg_SetUpDownPos(page, kFoldPagesSpin, oem->nFoldPageNum);
+  MoveSpin(page, kFoldPagesSpin, oem->nFoldPageNum);
   g_state.shownFoldPages = oem->nFoldPageNum;
 }
 
@@ -283,10 +292,14 @@ int OnCreditChange(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const SHORT old = oem->nPageLoopNum;
   const UINT typed = GetDlgItemInt(page, kCredit, nullptr, FALSE);
+  const int lo = Cap_GetDivideFinishMin(), hi = Cap_GetDivideFinishMax();
+  // The spin follows a number in its range; one out of range stays as typed
+  // (the spin would put its nearest limit into the edit) and is refused when
+  // the page is left.
   if (g_state.spinOrigin) g_state.spinOrigin = false;
-  else Dlg_SetUpDownPos(page, kCreditSpin, static_cast<int16_t>(typed));
+  else if (int(typed) >= lo && int(typed) <= hi) MoveSpin(page, kCreditSpin, static_cast<int16_t>(typed));
   const int v = static_cast<int>(typed & 0xFFFF);
-  if (!g_state.validating || (v >= Cap_GetDivideFinishMin() && v <= Cap_GetDivideFinishMax()))
+  if (!g_state.validating || (v >= lo && v <= hi))
     oem->nPageLoopNum = static_cast<SHORT>(v);
   if (oem->nPageLoopNum != old) Changed(page, oem);
   Refresh(page, context);
@@ -315,9 +328,11 @@ int OnFoldPagesChange(HWND page, const PageContext *context) {
   if (!text[0]) return 0;
   const int v = static_cast<int>(GetDlgItemInt(page, kFoldPages, nullptr, TRUE));
   if (g_state.spinOrigin) {
+    // Cleared first: the spin writes the edit again, and that change is
+    // then an ordinary one.
+    g_state.spinOrigin = false;
     Dlg_SetUpDownPos(page, kFoldPagesSpin, static_cast<int16_t>(v));
     StoreFoldPages(page, context);
-    g_state.spinOrigin = false;
     Changed(page, oem);
   }
   if (g_state.skipNextFoldChange) g_state.skipNextFoldChange = false;
@@ -746,7 +761,7 @@ int FinishT2_OnKillActive(HWND page, const PageContext *context) {
       Msg_BoxInt(page, 1, 2, 550, MB_ICONEXCLAMATION, lo, hi);
       return refuse(kFoldPages);
     }
-    Dlg_SetUpDownPos(page, kFoldPagesSpin, static_cast<int16_t>(v));
+    MoveSpin(page, kFoldPagesSpin, v);
     StoreFoldPages(page, context);
   }
   g_state.validating = false;
