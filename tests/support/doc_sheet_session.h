@@ -2,6 +2,9 @@
 // it (DocumentPropertiesW), on one of its pages, with the user's actions
 // given as a script.  Header only.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -50,6 +53,28 @@ class DocSheetSession {
     return DocumentPropertiesW(nullptr, printer_, name_.data(), &out->dmPublic,
                                in ? const_cast<DEVMODEW*>(&in->dmPublic) : nullptr,
                                DM_IN_PROMPT | DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0) | extra);
+  }
+
+  // The clip test report of the page on `tab` (PSN_HELP with the printer's
+  // "ClipTest" value 2 and the left Ctrl, Shift and Alt keys held); `then`
+  // runs afterwards on the open sheet.
+  std::string ClipReport(Tab tab, const std::function<void(HWND sheet, HWND page)>& then = nullptr) {
+    DWORD two = 2;
+    SetPrinterDataW(printer_, const_cast<LPWSTR>(u"ClipTest"), REG_DWORD, reinterpret_cast<LPBYTE>(&two), sizeof two);
+    setenv("VX_DEBUG_OUTPUT", "1", 1);
+    auto out = std::make_unique<DocDMode>();
+    std::string report;
+    Run(tab, out.get(), [&](HWND sheet, HWND page) {
+      for (int vk : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) vx::ui::SetKeyState(vk, true);
+      testing::internal::CaptureStderr();
+      NMHDR help{sheet, 0, static_cast<UINT>(PSN_HELP)};
+      SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
+      report = testing::internal::GetCapturedStderr();
+      for (int vk : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) vx::ui::SetKeyState(vk, false);
+      if (then) then(sheet, page);
+    });
+    unsetenv("VX_DEBUG_OUTPUT");
+    return report;
   }
 
   // Helpers over the page's controls.

@@ -467,30 +467,35 @@ int OnPerfectBinding(HWND page, const PageContext *context) {
 }
 
 // ---- Drawing.
-void DrawListItem(const DRAWITEMSTRUCT *item) {
+// An owner-drawn item: the background by its state, then `draw` with the
+// item's option entry and text, and the focus rectangle.
+template <typename Draw>
+void DrawOptionItem(const DRAWITEMSTRUCT *item, Draw draw) {
   if (static_cast<int>(item->itemID) != -1 && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
     Dlg_FillItemBackground(item, 0);
     const auto *e = static_cast<const DevCapHeader *>(
         Dlg_GetComboEntry(GetParent(item->hwndItem), item->CtlID, static_cast<int>(item->itemID)));
     WCHAR text[64] = {};
     SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-    if (e) Cmn_DrawIconText(item, e->dwReserved ? static_cast<int>(e->dwMarker ? e->dwMarker : 32515) : 0, text);
+    draw(e, text);
   }
   if ((item->itemAction & ODA_FOCUS) || (item->itemState & ODS_FOCUS)) Dlg_DrawFocusRect(item, 0);
 }
 
+// The warning icon in front of an option the settings forbid.
+void DrawListItem(const DRAWITEMSTRUCT *item) {
+  DrawOptionItem(item, [&](const DevCapHeader *e, const WCHAR *text) {
+    if (e) Cmn_DrawIconText(item, e->dwReserved ? static_cast<int>(e->dwMarker ? e->dwMarker : 32515) : 0, text);
+  });
+}
+
+// The picture of the fold mode in front of its text.
 void DrawFoldItem(const DRAWITEMSTRUCT *item) {
-  if (static_cast<int>(item->itemID) != -1 && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-    Dlg_FillItemBackground(item, 0);
-    const auto *e = static_cast<const DevCapHeader *>(
-        Dlg_GetComboEntry(GetParent(item->hwndItem), item->CtlID, static_cast<int>(item->itemID)));
-    WCHAR text[64] = {};
-    SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+  DrawOptionItem(item, [&](const DevCapHeader *e, const WCHAR *text) {
     int image = 178, mask = 180;
     if (e) Finish_FoldPicture(e->nValue, &image, &mask);
     Cmn_DrawBitmapItem(item, image, mask, 0, text);
-  }
-  if ((item->itemAction & ODA_FOCUS) || (item->itemState & ODS_FOCUS)) Dlg_DrawFocusRect(item, 0);
+  });
 }
 
 INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item) {
@@ -541,18 +546,7 @@ void HideUnavailable(HWND page, const PageContext *context, std::initializer_lis
 }
 
 void OnInitDialog(HWND page, LPARAM lParam) {
-  SetWindowLongPtrW(page, DWLP_USER, lParam);
-  const auto *context = reinterpret_cast<const PageContext *>(lParam);
-  ModelContext *ctx = Ctx_Current();
-  if (ctx) {
-    Dlg_SetControlTextsForPage(page, Ctx_ControlTexts(ctx, CT_Property_0), kPageId, context);
-    Dlg_SetDialogTexts(page, Ctx_ControlTexts(ctx, CT_Property_12_110));
-  }
-  if (!Page_IsInActiveMyTab(context)) {
-    Tip(page);
-    if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
-  }
-  Hints(page, context);
+  const PageContext *context = Page_InitDocumentPage(page, lParam, kPageId, CT_Property_12_110);
   const int lo = Cap_GetDivideFinishMin(), hi = Cap_GetDivideFinishMax();
   Dlg_LimitEditText(page, kCredit, Num_MaxDigits(lo, hi));
   Dlg_SetUpDownBuddy(page, kCreditSpin, kCredit);

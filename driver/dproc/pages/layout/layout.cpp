@@ -699,18 +699,7 @@ void RunClipTest(HWND page, DWORD mode) {
 }
 
 void OnInitDialog(HWND page, LPARAM lParam) {
-  SetWindowLongPtrW(page, DWLP_USER, lParam);
-  const auto *context = reinterpret_cast<const PageContext *>(lParam);
-  ModelContext *ctx = Ctx_Current();
-  if (ctx) {
-    Dlg_SetControlTextsForPage(page, Ctx_ControlTexts(ctx, CT_Property_0), kPageId, context);
-    Dlg_SetDialogTexts(page, Ctx_ControlTexts(ctx, CT_Property_2));
-  }
-  if (!Page_IsInActiveMyTab(context)) {
-    LayoutTip(page);
-    if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
-  }
-  Hints(page, context);
+  const PageContext *context = Page_InitDocumentPage(page, lParam, kPageId, CT_Property_2);
   for (int id : kOptionalIds)
     if (!Page_IsControlAvailable(context, id)) {
       Dlg_ShowItem(page, id, 0);

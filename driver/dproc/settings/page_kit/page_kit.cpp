@@ -1,6 +1,9 @@
 #include "page_kit/page_kit.h"
 
+#include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "hint_panel/hint_panel.h"
+#include "page_framework/page_framework.h"
 #include "dialog_helpers/dialog_items.h"
 #include "help_files/help_files.h"
 #include "model_load/model_load.h"
@@ -11,6 +14,22 @@ namespace {
 constexpr size_t kDrawLogoImage = 10;  // index among the device module's bound entries
 typedef int(WINAPI *DrawLogoImageFn)(HDC, HWND, const RECT *, int);
 }  // namespace
+
+const PageContext *Page_InitDocumentPage(HWND page, LPARAM lParam, int pageId, int pageTexts) {
+  SetWindowLongPtrW(page, DWLP_USER, lParam);
+  const auto *context = reinterpret_cast<const PageContext *>(lParam);
+  ModelContext *ctx = Ctx_Current();
+  if (ctx) {
+    Dlg_SetControlTextsForPage(page, Ctx_ControlTexts(ctx, CT_Property_0), pageId, context);
+    Dlg_SetDialogTexts(page, Ctx_ControlTexts(ctx, static_cast<ControlTextTable>(pageTexts)));
+  }
+  if (!Page_IsInActiveMyTab(context)) {
+    StopIcon_CreateToolWnd(page);
+    if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
+  }
+  DispHintControl_Impl(page, context, pageId);
+  return context;
+}
 
 void Page_NotifyChanged(HWND page) {
   if (HWND sheet = GetParent(page)) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);

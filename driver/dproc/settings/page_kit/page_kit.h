@@ -5,6 +5,12 @@
 
 #include "sheet/sheet.h"
 
+// The first steps of a document page's WM_INITDIALOG: keeps the page
+// context, sets the common and the page's own control texts, gives the page
+// its tooltip window and hint icon places (unless it runs inside My Tab) and
+// shows its hints.  Answers the page context.
+const PageContext *Page_InitDocumentPage(HWND page, LPARAM lParam, int pageId, int pageTexts);
+
 // The sheet lights its Apply button for the page.
 void Page_NotifyChanged(HWND page);
 // WM_PAINT of the Layout and Finish pages: the device module's logo over

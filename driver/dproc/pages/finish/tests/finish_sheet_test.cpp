@@ -177,27 +177,13 @@ TEST_F(FinishPage, AReadOnlySheetDisablesThePagesList) {
 TEST_F(FinishPage, ClipTestFindsNoMisfitForTheSampleTexts) {
   DocSheetSession session;
   ASSERT_TRUE(session.ready());
-  DWORD two = 2;
-  ASSERT_EQ(SetPrinterDataW(session.printer(), const_cast<LPWSTR>(u"ClipTest"), REG_DWORD,
-                            reinterpret_cast<LPBYTE>(&two), sizeof two),
-            static_cast<DWORD>(ERROR_SUCCESS));
-  setenv("VX_DEBUG_OUTPUT", "1", 1);
-  auto out = std::make_unique<DocDMode>();
-  std::string report;
-  session.Run(S::kFinish, out.get(), [&](HWND sheet, HWND page) {
-    for (int vk : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) vx::ui::SetKeyState(vk, true);
-    testing::internal::CaptureStderr();
-    NMHDR help{sheet, 0, static_cast<UINT>(PSN_HELP)};
-    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
-    report = testing::internal::GetCapturedStderr();
-    for (int vk : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) vx::ui::SetKeyState(vk, false);
+  const std::string report = session.ClipReport(S::kFinish, [&](HWND sheet, HWND page) {
     if (const char *dir = std::getenv("VX_SHOT_DIR")) {
       ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kFold)));
       HBITMAP shot = vx::ui::PaintWindow(sheet);
       EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/finish.png"));
     }
   });
-  unsetenv("VX_DEBUG_OUTPUT");
   EXPECT_NE(report.find("Finish Tab"), std::string::npos) << report;
   EXPECT_EQ(report.find("Check!!"), std::string::npos) << report;
 }

@@ -143,6 +143,7 @@ TEST_F(LayoutPage, ChapterPagesAreCheckedWhenThePageIsLeft) {
       {u"0", false, u"The page list is not valid. Use numbers from 1, commas and hyphens."},
       {u"", false, u"Enter the page numbers."},
       {u"123456789012", false, u"A page number above 9999 cannot be used."},
+      {u"1-51", false, u"At most 50 chapter pages can be given."},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
@@ -254,29 +255,37 @@ TEST_F(LayoutPage, ComboItemsDrawTheirCellOfTheStrip) {
   }
 }
 
+// The Style popup leaves the page with the tooltip windows it had: the page
+// keeps one tooltip window and gives it back to its icons.
+TEST_F(LayoutPage, StylePopupAddsNoTooltipWindow) {
+  auto count = [] {
+    int n = 0;
+    for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+         w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr))
+      ++n;
+    return n;
+  };
+  auto out = std::make_unique<DocDMode>();
+  int before = -1, after = -2;
+  session_->Run(S::kLayout, out.get(), [&](HWND, HWND page) {
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kNupCheck)));
+    before = count();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1124)));
+    after = count();
+  });
+  EXPECT_GT(before, 0);
+  EXPECT_EQ(after, before);
+}
+
 // The developer's clip test of the page's texts writes no misfit line for
 // the sample's texts.
 TEST_F(LayoutPage, ClipTestFindsNoMisfitForTheSampleTexts) {
-  DWORD two = 2;
-  ASSERT_EQ(SetPrinterDataW(session_->printer(), const_cast<LPWSTR>(u"ClipTest"), REG_DWORD,
-                            reinterpret_cast<LPBYTE>(&two), sizeof two),
-            static_cast<DWORD>(ERROR_SUCCESS));
-  setenv("VX_DEBUG_OUTPUT", "1", 1);
-  auto out = std::make_unique<DocDMode>();
-  std::string report;
-  session_->Run(S::kLayout, out.get(), [&](HWND sheet, HWND page) {
-    for (int vk : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) vx::ui::SetKeyState(vk, true);
-    testing::internal::CaptureStderr();
-    NMHDR help{sheet, 0, static_cast<UINT>(PSN_HELP)};
-    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
-    report = testing::internal::GetCapturedStderr();
-    for (int vk : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) vx::ui::SetKeyState(vk, false);
+  const std::string report = session_->ClipReport(S::kLayout, [&](HWND sheet, HWND) {
     if (const char *dir = std::getenv("VX_SHOT_DIR")) {
       HBITMAP shot = vx::ui::PaintWindow(sheet);
       EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/layout.png"));
     }
   });
-  unsetenv("VX_DEBUG_OUTPUT");
   EXPECT_NE(report.find("Layout Tab"), std::string::npos) << report;
   EXPECT_EQ(report.find("Check!!"), std::string::npos) << report;
 }
