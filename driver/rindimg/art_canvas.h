@@ -55,6 +55,16 @@ struct Canvas {
       return px_ * px_ + py_ * py_ <= width * width / 4;
     }, c);
   }
+  // A filled triangle.
+  void Tri(double ax, double ay, double bx, double by, double cx, double cy, uint8_t c) {
+    auto side = [](double px, double py, double x0, double y0, double x1, double y1) {
+      return (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0);
+    };
+    Fill([=](double x, double y) {
+      const double d1 = side(x, y, ax, ay, bx, by), d2 = side(x, y, bx, by, cx, cy), d3 = side(x, y, cx, cy, ax, ay);
+      return (d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0);
+    }, c);
+  }
   Canvas Mask() const {
     Canvas m(w, h);
     for (size_t i = 0; i < px.size(); ++i) m.px[i] = shown[i] ? kBlack : kWhite;
@@ -97,5 +107,10 @@ inline int LabelWidth(int number) { return int(std::to_string(number).size()) * 
 bool PreviewPicture(int id, Canvas* out, int* bpp, bool* mask, bool* single);
 // Every id PreviewPicture draws.
 std::vector<int> PreviewIds();
+// The pictures of the layout and finishing combos (layout_art.cpp): strips
+// whose cells lie side by side, combination and fold pictures, and the
+// forbidden-option cross.
+bool LayoutPicture(int id, Canvas* out, bool* mask);
+std::vector<int> LayoutIds();
 
 }  // namespace art

@@ -10,6 +10,8 @@
 #include "edit_limits/edit_limits.h"
 #include "context/model_context.h"
 #include "fax.h"
+#include "finish/finish.h"
+#include "layout/layout.h"
 #include "hint_panel/hint_panel.h"
 #include "popup_launcher/popup_launcher.h"
 #include "stop_icons/stop_icons.h"
@@ -104,6 +106,20 @@ VX_EXPORT INT_PTR CALLBACK Prc_DocPaper1Proc(HWND page, UINT message, WPARAM wPa
   return Prc_DocPaper1Proc_Impl(page, message, wParam, lParam);
 }
 
+// The Layout page of the document sheet.
+VX_EXPORT INT_PTR CALLBACK Prc_DocPaper2Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocPaper2Proc_Impl(page, message, wParam, lParam);
+}
+
+// The Finish page of the document sheet, and the variant this build leaves
+// off.
+VX_EXPORT INT_PTR CALLBACK Prc_DocFinishingProc_T2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocFinishingProc_T2_Impl(page, message, wParam, lParam);
+}
+VX_EXPORT INT_PTR CALLBACK Prc_DocFinishingProc_T1(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocFinishingProc_T1_Impl(page, message, wParam, lParam);
+}
+
 // Every popup of the device-dependent module opens through the same launcher.
 VX_EXPORT int WINAPI MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC procedure, LPARAM parameter) {
   return ::MyDialogBox_Impl(module, owner, templateId, procedure, parameter);
@@ -129,15 +145,12 @@ VX_EXPORT int WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
 
 #define VX_PAGE_PROC(name) \
   VX_EXPORT INT_PTR CALLBACK name(HWND, UINT, WPARAM, LPARAM) { return 0; }
-VX_PAGE_PROC(Prc_DocPaper2Proc)
 VX_PAGE_PROC(Prc_DocQualityProc)
 VX_PAGE_PROC(Prc_DocQualityMonoProc)
 VX_PAGE_PROC(Prc_DocQualityPrnMonoProc)
 VX_PAGE_PROC(Prc_DocCoverPageProc)
 VX_PAGE_PROC(Prc_DocCoverPageProc_T2)
 VX_PAGE_PROC(Prc_DocCoverPageProc_T3)
-VX_PAGE_PROC(Prc_DocFinishingProc_T1)
-VX_PAGE_PROC(Prc_DocFinishingProc_T2)
 VX_PAGE_PROC(Prc_DocWOProc)
 VX_PAGE_PROC(Prc_DocOtherProc)
 VX_PAGE_PROC(Prc_DocVersionProc)

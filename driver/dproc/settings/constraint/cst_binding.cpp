@@ -7,6 +7,7 @@
 #include "devcap/devcap.h"
 #include "features/vocabulary.h"
 #include "model_load/model_load.h"
+#include "sheet/sheet.h"
 #include "winuser.h"
 
 namespace {

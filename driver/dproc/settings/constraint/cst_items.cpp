@@ -7,6 +7,7 @@
 #include "features/vocabulary.h"
 #include "heapapi.h"
 #include "model_load/model_load.h"
+#include "sheet/sheet.h"
 #include "stringapiset.h"
 
 namespace {
@@ -316,15 +317,6 @@ int Cst_SetBindingEdgeKeyword(ConstraintItem* items, const char* name) {
     }
   }
   return 1;
-}
-
-int Dm_GetBindingOrientation(const OEMDEV* dm) {
-  if (!dm) return -1;
-  int m = dm->bNup ? dm->nNup : 0;
-  if (m == 7 || m == 8 || m == 9) m = 0;
-  if (m == 1 || m == 3) return dm->nOrientation == 1 ? 1 : 0;
-  if (m == 0 || m == 2 || m == 4 || m == 5) return dm->nOrientation != 1 ? 1 : 0;
-  return -1;
 }
 
 int Cst_SelectBindingEdgeList(const CmnDevCap* cap, const OEMDEV* dm) {

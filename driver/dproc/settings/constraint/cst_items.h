@@ -71,10 +71,9 @@ int Cst_BindingEdgeItem();
 // list, or a position past the ten records.
 int Cst_GetTraySlot(uint16_t trayValue);
 
-// 1 when the landscape binding-edge list applies to the section, 0 for the
-// portrait list, -1 for a page layout that has none.
-int Dm_GetBindingOrientation(const OEMDEV* dm);
-
+// Dm_GetBindingOrientation (sheet/sheet.h): 1 when the landscape
+// binding-edge list applies to a section, 0 for the portrait list, -1 for a
+// page layout that has none.
 // Convert between the ANSI keywords of the tables and the UTF-16 keywords of
 // items (at most count - 1 units / bytes, always terminated).
 void Cst_AnsiToWide(const char* text, WCHAR* out, size_t count);

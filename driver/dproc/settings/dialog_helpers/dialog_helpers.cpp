@@ -146,7 +146,9 @@ HBITMAP LoadImageBitmap(int id) {
 
 // Stretches mask (SRCAND) then image (SRCINVERT, or SRCAND without a mask)
 // from the picture at (0, srcY) onto the item.
-void BlitPicture(HDC dc, HBITMAP image, HBITMAP mask, int x, int y, int size, int srcY, int srcWidth) {
+// Draws the `size` x `size` picture at (srcX, srcY) of a strip (its mask
+// with SRCAND, then the picture with SRCINVERT) at (x, y).
+void BlitPictureAt(HDC dc, HBITMAP image, HBITMAP mask, int x, int y, int size, int srcX, int srcY, int srcWidth) {
   HDC mem = CreateCompatibleDC(dc);
   if (!mem) return;
   COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
@@ -154,17 +156,22 @@ void BlitPicture(HDC dc, HBITMAP image, HBITMAP mask, int x, int y, int size, in
   HGDIOBJ old = nullptr;
   if (mask) {
     old = SelectObject(mem, mask);
-    StretchBlt(dc, x, y, size, size, mem, 0, srcY, srcWidth, size, SRCAND);
+    StretchBlt(dc, x, y, size, size, mem, srcX, srcY, srcWidth, size, SRCAND);
   }
   if (image) {
     HGDIOBJ prev = SelectObject(mem, image);
     if (!old) old = prev;
-    StretchBlt(dc, x, y, size, size, mem, 0, srcY, srcWidth, size, mask ? SRCINVERT : SRCAND);
+    StretchBlt(dc, x, y, size, size, mem, srcX, srcY, srcWidth, size, mask ? SRCINVERT : SRCAND);
   }
   if (old) SelectObject(mem, old);
   SetTextColor(dc, text);
   SetBkColor(dc, back);
   DeleteDC(mem);
+}
+
+// Cells stacked from the top of the strip.
+void BlitPicture(HDC dc, HBITMAP image, HBITMAP mask, int x, int y, int size, int srcY, int srcWidth) {
+  BlitPictureAt(dc, image, mask, x, y, size, 0, srcY, srcWidth);
 }
 
 int BaseUnitX() { return LOWORD(GetDialogBaseUnits()); }
@@ -497,8 +504,11 @@ void Cmn_DrawBitmapItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int
   Cmn_DrawIconBitmapItem(item, 0xFFFF, imageId, maskId, imageIndex, text, 32, 32);
 }
 
-void Cmn_DrawBitmapPairItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int imageIndex, const WCHAR *text,
-                            int overlayImageId, int overlayMaskId) {
+namespace {
+// A picture cell of a strip (from the top, or from the left when
+// `cellsInARow`), an optional overlay picture over it, then the text.
+void DrawPairItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int imageIndex, const WCHAR *text,
+                  int overlayImageId, int overlayMaskId, bool cellsInARow) {
   if (!item) return;
   const RECT &r = item->rcItem;
   const int unit = BaseUnitX();
@@ -511,10 +521,24 @@ void Cmn_DrawBitmapPairItem(const DRAWITEMSTRUCT *item, int imageId, int maskId,
   }
   if (image && mask) {
     int x = r.left + unit / 2, y = r.top + (r.bottom - r.top - 32) / 2;
-    BlitPicture(item->hDC, image, mask, x, y, 32, imageIndex * 32, 32);
+    const int cell = imageIndex * 32;
+    BlitPictureAt(item->hDC, image, mask, x, y, 32, cellsInARow ? cell : 0, cellsInARow ? 0 : cell, 32);
+    // The overlay is one picture, drawn over the cell.
     if (overImage && overMask) BlitPicture(item->hDC, overImage, overMask, x, y, 32, 0, 32);
   }
   for (HBITMAP b : {image, mask, overImage, overMask})
     if (b) DeleteObject(b);
   if (text) DrawItemText(item, r.left + 32 + unit, TextTop(item, text), text);
 }
+}  // namespace
+
+void Cmn_DrawBitmapPairItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int imageIndex, const WCHAR *text,
+                            int overlayImageId, int overlayMaskId) {
+  DrawPairItem(item, imageId, maskId, imageIndex, text, overlayImageId, overlayMaskId, false);
+}
+
+void Cmn_DrawBitmapRowItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int cell, const WCHAR *text,
+                           int overlayImageId, int overlayMaskId) {
+  DrawPairItem(item, imageId, maskId, cell, text, overlayImageId, overlayMaskId, true);
+}
+

@@ -99,6 +99,10 @@ void Cmn_DrawIconBitmapItem(const DRAWITEMSTRUCT *item, int iconId, int imageId,
 void Cmn_DrawBitmapItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int imageIndex, const WCHAR *text);
 void Cmn_DrawBitmapPairItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int imageIndex, const WCHAR *text,
                             int overlayImageId, int overlayMaskId);
+// The same for strips whose 32 x 32 cells lie side by side: cell k starts at
+// x = 32k.
+void Cmn_DrawBitmapRowItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int cell, const WCHAR *text,
+                           int overlayImageId, int overlayMaskId);
 
 // ---- Numeric edits and duplicate list entries.
 // Cuts `text` (the edit's current text, changed in place) at its first

@@ -1,5 +1,7 @@
 #include "dialog_helpers/dialog_items.h"
 
+#include <cstring>
+
 #include "commctrl.h"
 
 namespace {
@@ -38,6 +40,38 @@ LRESULT Dlg_GetComboText(HWND d, int id, int index, LPWSTR buffer) {
   return Send(d, id, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buffer));
 }
 LRESULT Dlg_ResetCombo(HWND d, int id) { return Send(d, id, CB_RESETCONTENT, 0, 0); }
+
+const void *Dlg_GetComboEntry(HWND d, int id, int index) {
+  if (index < 0) return nullptr;
+  const LRESULT data = Dlg_GetComboItemData(d, id, index);
+  if (data == 0 || data == CB_ERR) return nullptr;
+  return reinterpret_cast<const void *>(data);
+}
+
+namespace {
+constexpr size_t kEntryValueAt = 36;  // after the size and the keyword
+int32_t EntryValue(const void *entry) {
+  int32_t v = 0;
+  std::memcpy(&v, static_cast<const BYTE *>(entry) + kEntryValueAt, sizeof v);
+  return v;
+}
+}  // namespace
+
+int Dlg_SelectComboByValue(HWND d, int id, int32_t value) {
+  const int n = static_cast<int>(Dlg_GetComboCount(d, id));
+  int found = -1;
+  for (int i = 0; i < n && found < 0; ++i)
+    if (const void *e = Dlg_GetComboEntry(d, id, i); e && EntryValue(e) == value) found = i;
+  Dlg_SetComboCurSel(d, id, found);
+  return found;
+}
+
+bool Dlg_GetComboSelValue(HWND d, int id, int32_t *value) {
+  const void *e = Dlg_GetComboEntry(d, id, static_cast<int>(Dlg_GetComboCurSel(d, id)));
+  if (!e) return false;
+  *value = EntryValue(e);
+  return true;
+}
 LRESULT Dlg_GetCheck(HWND d, int id) { return Send(d, id, BM_GETCHECK, 0, 0); }
 LRESULT Dlg_SetCheck(HWND d, int id, int state) { return Send(d, id, BM_SETCHECK, WPARAM(state), 0); }
 LRESULT Dlg_LimitEditText(HWND d, int id, int maximum) { return Send(d, id, EM_LIMITTEXT, WPARAM(maximum), 0); }

@@ -22,6 +22,16 @@ LRESULT Dlg_GetComboCurSel(HWND dialog, int id);
 LRESULT Dlg_GetComboCount(HWND dialog, int id);
 LRESULT Dlg_GetComboText(HWND dialog, int id, int index, LPWSTR buffer);
 LRESULT Dlg_ResetCombo(HWND dialog, int id);
+
+// Combos whose items carry option entries of the model (an entry starts with
+// its 32-bit size, a 32-byte keyword and its 32-bit option value).
+// The entry of item `index`; null for no item or no data.
+const void *Dlg_GetComboEntry(HWND dialog, int id, int index);
+// Selects the first item whose option value is `value`; no selection when
+// none has it.  Answers the index, or -1.
+int Dlg_SelectComboByValue(HWND dialog, int id, int32_t value);
+// The option value of the selected item; false without selection or data.
+bool Dlg_GetComboSelValue(HWND dialog, int id, int32_t *value);
 LRESULT Dlg_GetCheck(HWND dialog, int id);
 LRESULT Dlg_SetCheck(HWND dialog, int id, int state);
 LRESULT Dlg_LimitEditText(HWND dialog, int id, int maximum);

@@ -275,6 +275,12 @@ int32_t Dm_GetNupSheetOrientation(const OEMDEV *o) {
   return odd ? 0 : 1;
 }
 
+int32_t Dm_GetBindingOrientation(const OEMDEV *o) { return Dm_GetNupSheetOrientation(o); }
+
+int32_t Sheet_GetBindingOrientation(const PageContext *page) {
+  return Dm_GetBindingOrientation(Sheet_GetPrivateDevMode(page));
+}
+
 int32_t Dm_GetNupOrientationClass(const OEMDEV *o) {
   if (!o) return -1;
   int n = NupCode(o);

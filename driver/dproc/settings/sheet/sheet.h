@@ -69,6 +69,11 @@ int32_t Dm_GetNupSheetOrientation(const OEMDEV *oemdev);
 int32_t Dm_GetNupOrientationClass(const OEMDEV *oemdev);
 int32_t Dm_GetPosterFactor(const OEMDEV *oemdev);
 int32_t Sheet_GetNupSheetOrientation(const PageContext *page);
+// The way the sheet lies for its binding edge (0, 1, or -1 for a layout
+// without one): the sheet orientation of the N-up layout, as both follow the
+// orientation byte and the pages per sheet alike.
+int32_t Dm_GetBindingOrientation(const OEMDEV *oemdev);
+int32_t Sheet_GetBindingOrientation(const PageContext *page);
 // The current model's "Nup_op" list; null for no page.
 OptionRecord *Ctx_GetNupOptionList(const PageContext *page);
 

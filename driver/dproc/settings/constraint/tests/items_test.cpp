@@ -5,6 +5,7 @@
 
 #include "cst_fixture.h"
 #include "features/vocabulary.h"
+#include "sheet/sheet.h"
 
 namespace {
 

@@ -1,0 +1,68 @@
+#include "page_kit/page_kit.h"
+
+#include "context/model_context.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "hint_panel/hint_panel.h"
+#include "page_framework/page_framework.h"
+#include "dialog_helpers/dialog_items.h"
+#include "help_files/help_files.h"
+#include "model_load/model_load.h"
+#include "prsht.h"
+#include "stop_icons/stop_icons.h"
+
+namespace {
+constexpr size_t kDrawLogoImage = 10;  // index among the device module's bound entries
+typedef int(WINAPI *DrawLogoImageFn)(HDC, HWND, const RECT *, int);
+}  // namespace
+
+const PageContext *Page_InitDocumentPage(HWND page, LPARAM lParam, int pageId, int pageTexts) {
+  SetWindowLongPtrW(page, DWLP_USER, lParam);
+  const auto *context = reinterpret_cast<const PageContext *>(lParam);
+  ModelContext *ctx = Ctx_Current();
+  if (ctx) {
+    Dlg_SetControlTextsForPage(page, Ctx_ControlTexts(ctx, CT_Property_0), pageId, context);
+    Dlg_SetDialogTexts(page, Ctx_ControlTexts(ctx, static_cast<ControlTextTable>(pageTexts)));
+  }
+  if (!Page_IsInActiveMyTab(context)) {
+    StopIcon_CreateToolWnd(page);
+    if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
+  }
+  DispHintControl_Impl(page, context, pageId);
+  return context;
+}
+
+void Page_NotifyChanged(HWND page) {
+  if (HWND sheet = GetParent(page)) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+}
+
+int Page_OnPaintLogoLayout(HWND page, WPARAM, LPARAM) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(page, &ps);
+  auto draw = reinterpret_cast<DrawLogoImageFn>(ModelLoad_DeviceModule().entry[kDrawLogoImage]);
+  if (dc && draw) {
+    RECT client{};
+    GetClientRect(page, &client);
+    draw(dc, page, &client, 2);
+  }
+  EndPaint(page, &ps);
+  return 1;
+}
+
+void Page_ShowControlHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {
+  if (message == WM_HELP) {
+    if (const auto *info = reinterpret_cast<const HELPINFO *>(lParam))
+      Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
+    return;
+  }
+  HWND control = Dlg_HitTestHintControls(page, reinterpret_cast<HWND>(wParam), GetMessagePos());
+  Help_Show(control ? control : reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
+}
+
+void Dlg_ShowCheck(HWND page, int id, int check) {
+  if (Dlg_HasItem(page, id)) Dlg_SetCheck(page, id, check ? BST_CHECKED : BST_UNCHECKED);
+}
+
+BYTE Dlg_ReadCheck(HWND page, int id, BYTE fallback) {
+  if (!Dlg_HasItem(page, id)) return fallback;
+  return Dlg_GetCheck(page, id) == BST_CHECKED ? 1 : 0;
+}

@@ -1,0 +1,25 @@
+// Small steps the document pages share: telling the sheet that a setting
+// changed, the page's logo paint, and context help for a control.
+#pragma once
+#include "windows.h"
+
+#include "sheet/sheet.h"
+
+// The first steps of a document page's WM_INITDIALOG: keeps the page
+// context, sets the common and the page's own control texts, gives the page
+// its tooltip window and hint icon places (unless it runs inside My Tab) and
+// shows its hints.  Answers the page context.
+const PageContext *Page_InitDocumentPage(HWND page, LPARAM lParam, int pageId, int pageTexts);
+
+// The sheet lights its Apply button for the page.
+void Page_NotifyChanged(HWND page);
+// WM_PAINT of the Layout and Finish pages: the device module's logo over
+// the page's client area (nothing while that module is not bound).  Always 1.
+int Page_OnPaintLogoLayout(HWND page, WPARAM wParam, LPARAM lParam);
+// WM_HELP (the item window of the HELPINFO) and WM_CONTEXTMENU (the control
+// under the point, hint icons included) with the page's help table.
+void Page_ShowControlHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
+// Shows `check` in a check box (1 when nonzero); nothing without the control.
+void Dlg_ShowCheck(HWND page, int id, int check);
+// 1 when the check box reads checked; `fallback` without the control.
+BYTE Dlg_ReadCheck(HWND page, int id, BYTE fallback);
