@@ -4,6 +4,8 @@
 // change runs the constraint engine and puts the old value back when refused.
 #include "basics/basics.h"
 
+#include "basics/basics_shared.h"
+
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -13,7 +15,10 @@
 #include "builtin_tables/builtin_tables.h"
 #include "commctrl.h"
 #include "context/model_context.h"
+#include "context/ui_type.h"
+#include "model_defaults/model_defaults.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/paper_rules.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "fixups/fixups.h"
@@ -35,30 +40,23 @@
 #include "text_format/text_format.h"
 #include "units/units.h"
 
-namespace {
-
-constexpr int kPageId = 100;
+namespace basics {
 
 // Controls.
 enum : int {
   kPortrait = 1020,
   kLandscape = 1023,
   kOrientationPicture = 1211,
-  kOriginalSize = 1000,
-  kOutputSize = 1040,
   kOriginalIcon = 1141,
   kZoomGroup = 1178,
   kZoomAuto = 1227,
   kZoomManual = 1228,
-  kZoom = 1033,
-  kZoomSpin = 1206,
   kPercent = 1067,
   kTray = 1006,
   kMediaType = 1003,
   kTrayPaperIcon = 1108,
   kAutoPaperSetting = 1898,
   kPaperSetting = 1287,
-  kOutputMethod = 1138,
   kCopies = 1011,
   kCopiesSpin = 1012,
   kCopiesRange = 1126,
@@ -178,6 +176,28 @@ bool SelectedValue(HWND page, int id, LONG *value) {
   return true;
 }
 
+const DevCapHeader *ItemOption(HWND page, int id, int index) {
+  if (index < 0) return nullptr;
+  const auto *e = reinterpret_cast<const DevCapHeader *>(Dlg_GetComboItemData(page, id, index));
+  return e == reinterpret_cast<const DevCapHeader *>(CB_ERR) ? nullptr : e;
+}
+
+void ShowFitZoom(HWND page, const PageContext *context, bool onlyWhenDiffers) {
+  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  if (!oem || !oem->bScaleAuto) return;
+  const int fit = Paper_GetFitZoomCtx(nullptr, oem);
+  if (fit <= 0) return;
+  if (onlyWhenDiffers && static_cast<int>(GetDlgItemInt(page, kZoom, nullptr, FALSE)) == fit) return;
+  SetDlgItemInt(page, kZoom, static_cast<UINT>(fit), FALSE);
+}
+
+int WithStatus(const PageContext *context, int (*open)(HWND, LPARAM), HWND page, LPARAM parameter) {
+  Sheet_SetStatusValue(context, 1);
+  const int answer = open(page, parameter);
+  Sheet_SetStatusValue(context, 0);
+  return answer;
+}
+
 int EditValue(HWND page, int id, bool *ok) {
   BOOL translated = FALSE;
   const int v = static_cast<int>(GetDlgItemInt(page, id, &translated, TRUE));
@@ -269,96 +289,6 @@ void ShowTray(HWND page, const OEMDEV *oem) {
 void SetZoomSpinRange(HWND page, const OEMDEV *oem) {
   Dlg_SetUpDownRange(page, kZoomSpin, static_cast<int16_t>(Cap_GetZoomMax()),
                      static_cast<int16_t>(oem->bScaleAuto ? 1 : Cap_GetZoomMin()));
-}
-
-// ---- Paper sizes.
-
-constexpr int32_t kCustomPaper = 256;
-
-// Fills a size combo from a paper list; the custom size item goes last.
-void FillSizes(HWND page, int id, PaperListEntry *list, int count) {
-  if (!Dlg_HasItem(page, id) || !list || count <= 0) return;
-  Dlg_ResetCombo(page, id);
-  PaperListEntry *custom = nullptr;
-  for (int i = 0; i < count; ++i) {
-    if (list[i].paperId == kCustomPaper) {
-      custom = &list[i];
-      continue;
-    }
-    const int at = static_cast<int>(Dlg_InsertComboString(page, id, -1, list[i].name));
-    if (at >= 0) Dlg_SetComboItemData(page, id, at, reinterpret_cast<LPARAM>(&list[i]));
-  }
-  if (custom) {
-    const int at = static_cast<int>(Dlg_InsertComboString(page, id, -1, custom->name));
-    if (at >= 0) Dlg_SetComboItemData(page, id, at, reinterpret_cast<LPARAM>(custom));
-  }
-}
-
-// Selects the current size; an id the list lacks falls back to the sheet's
-// default once.
-void SelectSize(HWND page, const PageContext *context, int id, SHORT OEMDEV::*field) {
-  if (!Dlg_HasItem(page, id)) return;
-  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
-  SelectByValue(page, id, oem->*field);
-  if (Dlg_GetComboCurSel(page, id) >= 0) {
-    if (id == kOriginalSize) Basics_SetServerPaperSize(context, oem->nPaperSize);
-    return;
-  }
-  if (const OEMDEV *defaults = Sheet_InitDefaultPrivateDevMode(context)) {
-    oem->*field = defaults->*field;
-    SelectByValue(page, id, oem->*field);
-  }
-}
-
-int ApplyOriginalSize(HWND page, const PageContext *context) {
-  if (!Dlg_HasItem(page, kOriginalSize)) return 1;
-  if (!Page_GetCustomPaperList(context) || Page_GetCustomPaperCount(context) <= 0) return 0;
-  LONG v = 0;
-  if (!SelectedValue(page, kOriginalSize, &v)) return 1;  // no selection: the setting stays
-  return Basics_ReadOriginalSize(context, v);
-}
-
-int ApplyOutputSize(HWND page, const PageContext *context) {
-  if (!Dlg_HasItem(page, kOutputSize)) return 1;
-  LONG v = 0;
-  if (!SelectedValue(page, kOutputSize, &v)) return 1;
-  Sheet_GetPrivateDevMode(context)->nOutPaperSize = static_cast<SHORT>(v);
-  Basics_RecalcPaperSizes(context);
-  return 1;
-}
-
-void ShowSizes(HWND page, const PageContext *context) {
-  SelectSize(page, context, kOriginalSize, &OEMDEV::nPaperSize);
-  SelectSize(page, context, kOutputSize, &OEMDEV::nOutPaperSize);
-}
-
-// A size change: the custom size needs its popup, which this build does not
-// offer yet, so choosing it keeps the previous paper.
-int OnSizeChange(HWND page, const PageContext *context, int id) {
-  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
-  const OEMDEV saved = *oem;
-  LONG chosen = 0;
-  if (!SelectedValue(page, id, &chosen)) return 1;
-  const SHORT old = id == kOriginalSize ? oem->nPaperSize : oem->nOutPaperSize;
-  if (chosen == kCustomPaper || chosen == old) {
-    ShowSizes(page, context);
-    return 1;
-  }
-  const int read = id == kOriginalSize ? ApplyOriginalSize(page, context) : ApplyOutputSize(page, context);
-  if (!read) return 1;
-  if (Refused(Constraints(page, static_cast<WORD>(id)))) {
-    oem->nPaperSize = saved.nPaperSize;
-    oem->nOutPaperSize = saved.nOutPaperSize;
-    oem->sizServerPaper = saved.sizServerPaper;
-    Basics_RecalcPaperSizes(context);
-    if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmPaperSize = saved.nPaperSize;
-    ShowSizes(page, context);
-  }
-  Hints(page, context);
-  if (oem->nPaperSize != saved.nPaperSize || oem->nOutPaperSize != saved.nOutPaperSize) Changed(page, oem);
-  Basics_UpdateControlStates(page, context);
-  Page_InvalidatePicture(page);
-  return 1;
 }
 
 // ---- Reads.
@@ -520,6 +450,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   Dlg_ShowItem(page, 2500, 0);
   Dlg_ShowItem(page, 2600, 0);
   if (PageServiceArea *area = Area(context)) area->bAuthDataChanged = 0;
+  MakeUserBoxes(context);
 }
 
 // ---- Changes.
@@ -713,6 +644,15 @@ int OnDefault(HWND page, const PageContext *context) {
   if (!oem->bScaleAuto && take(kZoom, &OEMDEV::nScale)) ShowNumber(page, kZoom, kZoomSpin, oem->nScale);
   if (take(kPaperOption1, &OEMDEV::bPaperOption1)) ShowCheck(page, kPaperOption1, oem->bPaperOption1);
   if (take(kPaperOption2, &OEMDEV::bPaperOption2)) ShowCheck(page, kPaperOption2, oem->bPaperOption2);
+  if (IsUITypeEnabled("_PRP_CONFIG_TYPE2") && Dlg_HasItem(page, kOutputMethod)) {
+    ModelContext *ctx = Ctx_Current();
+    const auto *table = ctx ? static_cast<const DeviceOptionEntry *>(ctx->deviceOptionTable) : nullptr;
+    PageWorkArea *work = Sheet_GetWorkArea(context);
+    const FixSettingRecord *fixed = work ? &work->fixSetting : nullptr;
+    if (!Opt_IsFixSecurePrintOutput(cap, Sheet_GetDeviceOptions(context), table, fixed) &&
+        !(fixed && FixSetting_IsFixed(fixed, "OutputMethod")) && take(kOutputMethod, &OEMDEV::nOutputMethod))
+      ShowOutputMethod(page, context);
+  }
   if (changed) {
     Fix_StapleMode(context);
     Fix_PunchNum(oem);
@@ -734,7 +674,9 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   if (code == CBN_SELENDOK) {
     if (id == kTray) return OnTray(page, context);
-    if (id == kOriginalSize || id == kOutputSize) return OnSizeChange(page, context, id);
+    if (id == kOriginalSize) return OnOriginalSize(page, context);
+    if (id == kOutputSize) return OnOutputSize(page, context);
+    if (id == kOutputMethod) return OnOutputMethod(page, context);
     if (id == kMediaType)
       return SimpleChange(page, context, id, &oem->nMediaType, ApplyMediaType, ShowMediaType, {});
     return 0;
@@ -771,6 +713,10 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
               [&c](HWND p, const PageContext *ctx) { ShowCheck(p, c.id, Sheet_GetPrivateDevMode(ctx)->*c.field); },
               {c.picture});
       return 0;
+    case kUserSetting:
+      return OnUserSetting(page, context);
+    case kAuthentication:
+      return OnAuthentication(page, context);
     case 1133:
     case 1134:
       Basics_UpdateControlStates(page, context);
@@ -831,8 +777,10 @@ INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *
     case kOutputSize:
     case kMediaType:
     case kTray:
-    case kOutputMethod:
       DrawComboItem(item);
+      return 1;
+    case kOutputMethod:
+      DrawOutputMethodItem(page, item);
       return 1;
     case kHintIcon:
       Page_DrawHintIcon(item);
@@ -892,6 +840,7 @@ INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
     case PSN_KILLACTIVE:
       return Basics_OnKillActive(page, context);
     case PSN_APPLY:
+      SaveUserBoxes(context);
       Basics_RecalcPaperSizes(context);
       Page_SetMsgResult(page, context, DWLP_MSGRESULT, PSNRET_NOERROR);
       return 0;
@@ -900,7 +849,9 @@ INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
   }
 }
 
-}  // namespace
+}  // namespace basics
+
+using namespace basics;
 
 void Basics_SetNotifyChangedHook(void (*hook)(HWND page)) { g_notifyChanged = hook ? hook : NotifyChangedDefault; }
 
@@ -916,6 +867,7 @@ void Basics_UpdateControlStates(HWND page, const PageContext *context) {
     Dlg_EnableItem(page, cap->bCapMediaTypeDetail ? kAutoPaperSetting : kMediaType, autoTray);
   }
   Page_UpdatePrinterInfoButton(page, context);
+  UpdateOutputMethodStates(page, context);
   if (!Sheet_CanChange(context))
     for (const int *id = kReadOnlyIds; *id > 0; ++id) Dlg_EnableItem(page, *id, 0);
 }
@@ -933,8 +885,7 @@ int Basics_OnSetActive(HWND page, const PageContext *context) {
   Hints(page, context);
   StoreTrayMediaType(oem);
 
-  FillSizes(page, kOriginalSize, Page_GetCustomPaperList(context), Page_GetCustomPaperCount(context));
-  FillSizes(page, kOutputSize, Page_GetServerFormList(context), Page_GetServerFormCount(context));
+  FillSizes(page, context);
   FillTrays(page);
   FillMediaTypes(page, context);
   ShowSizes(page, context);
@@ -948,6 +899,8 @@ int Basics_OnSetActive(HWND page, const PageContext *context) {
   ShowCheck(page, kOffset, oem->bJobOffset);
   ShowCheck(page, kPaperOption1, oem->bPaperOption1);
   ShowCheck(page, kPaperOption2, oem->bPaperOption2);
+  FillOutputMethods(page);
+  ShowOutputMethod(page, context);
   Dlg_EnableItem(page, kZoom, !oem->bScaleAuto);
   Dlg_EnableItem(page, kZoomSpin, !oem->bScaleAuto);
 
@@ -972,6 +925,7 @@ int Basics_OnKillActive(HWND page, const PageContext *context) {
       {ApplyOrientation, 0},
       {cap && cap->bCapMediaTypeDetail ? nullptr : ApplyMediaType, kMediaType},
       {ApplyTray, kTray},
+      {ApplyOutputMethod, 0},
       {ApplyCopies, kCopies},
       {[](HWND p, const PageContext *c) {
          OEMDEV *o = Sheet_GetPrivateDevMode(c);
@@ -1007,6 +961,9 @@ INT_PTR Prc_DocPaper1Proc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lP
       return OnNotify(page, context, reinterpret_cast<const NMHDR *>(lParam));
     case WM_DRAWITEM:
       return OnDrawItem(page, context, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
+    case WM_DESTROY:
+      if (context) ReleaseUserBoxes(context);
+      return 0;
     case WM_MEASUREITEM:
       return OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam));
     default:

@@ -19,3 +19,16 @@ int Basics_OnKillActive(HWND page, const PageContext *context);
 // service is installed this posts PSM_CHANGED to the sheet, as a sheet
 // without that service expects.
 void Basics_SetNotifyChangedHook(void (*hook)(HWND page));
+
+// Services of the device communication and the middle-server sign-in that
+// the output method group calls.  Until they are installed the acquisition
+// reads nothing (the popups show what the settings hold) and the
+// middle-server sign-in answers 2, as cancelled.
+struct BasicsUserServices {
+  int (*acquireUserAuthSettings)(HWND page, HANDLE printer, const char *deviceAddress, DevOption *device,
+                                 PageWorkArea *work, OEMDEV *oem);
+  int (*runMiddleServerAuth)(const PageContext *sheet, HWND page, OEMDEV *oem, DevOption *device, HANDLE printer,
+                             const char *deviceAddress);
+};
+// Null members put the stand-ins back.
+void Basics_SetUserServices(const BasicsUserServices &services);
