@@ -22,7 +22,9 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "fixups/fixups.h"
+#include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
+#include "option_host/option_host.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "locale_defaults/locale_defaults.h"
@@ -304,6 +306,7 @@ int ApplyOrientation(HWND page, const PageContext *context) {
   const bool changed = oem->nOrientation != v;
   oem->nOrientation = v;
   if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmOrientation = v;
+  HostOrientation(context, v);
   if (changed)
     for (int (*fix)(const PageContext *) : {Fix_Binding, Fix_PageLayout, Fix_BookletOrder, Fix_LayoutMode})
       if (fix(context) == 1) {
@@ -341,9 +344,18 @@ int ApplyMediaType(HWND page, const PageContext *context) {
   LONG v = 0;
   if (!SelectedValue(page, kMediaType, &v)) return 1;  // no selection: the setting stays
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const SHORT old = oem->nMediaType;
   oem->nMediaType = static_cast<SHORT>(v);
+  if (!Basics_CheckOhpInterleave(page, context, kMediaType)) {
+    oem->nMediaType = old;
+    ShowMediaType(page, context);
+    return 0;
+  }
   StoreTrayMediaType(oem);
   if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmMediaType = static_cast<DWORD>(v);
+  if (const auto *e = reinterpret_cast<const DevCapMediaType *>(
+          ItemOption(page, kMediaType, static_cast<int>(Dlg_GetComboCurSel(page, kMediaType)))))
+    HostItemByName(context, 12, e->szDisplay);
   return 1;
 }
 
@@ -353,8 +365,13 @@ int ApplyTray(HWND page, const PageContext *context) {
   if (!SelectedValue(page, kTray, &v)) return 1;
   Sheet_GetPrivateDevMode(context)->nDefaultSource = static_cast<SHORT>(v);
   if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmDefaultSource = static_cast<SHORT>(v);
+  if (const auto *e = reinterpret_cast<const DevCapInTray *>(
+          ItemOption(page, kTray, static_cast<int>(Dlg_GetComboCurSel(page, kTray)))))
+    HostItemByName(context, 4, e->szDisplay);
   return 1;
 }
+
+int ApplyCheck(HWND page, int id, BYTE *field);
 
 int ApplyCopies(HWND page, const PageContext *context) {
   if (!Dlg_HasItem(page, kCopies)) return 1;
@@ -369,8 +386,32 @@ int ApplyCopies(HWND page, const PageContext *context) {
   }
   const int pos = static_cast<int>(LOWORD(SendDlgItemMessageW(page, kCopiesSpin, UDM_GETPOS, 0, 0)));
   if (pos == 0 && Page_IsInActiveMyTab(context)) return 1;
-  Sheet_GetPrivateDevMode(context)->nCopies = static_cast<WORD>(pos);
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const WORD old = oem->nCopies;
+  oem->nCopies = static_cast<WORD>(pos);
+  if (!Basics_CheckOhpInterleave(page, context, kCopies)) {
+    oem->nCopies = old;
+    ShowNumber(page, kCopies, kCopiesSpin, old);
+    return 0;
+  }
   if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmCopies = static_cast<short>(pos);
+  HostCopies(context, oem);
+  return 1;
+}
+
+// The collation read: the OHP interleave may refuse it.
+int ApplyCollate(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const BYTE old = oem->bCollate;
+  ApplyCheck(page, kCollate, &oem->bCollate);
+  if (!Basics_CheckOhpInterleave(page, context, kCollate)) {
+    oem->bCollate = old;
+    ShowCheck(page, kCollate, old);
+    return 0;
+  }
+  if (DEVMODEW *pub = Sheet_GetPublicDevMode(context); pub && !Sheet_IsUICoreSheet(context))
+    pub->dmCollate = oem->bCollate;
+  HostCopies(context, oem);
   return 1;
 }
 
@@ -417,6 +458,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
     Dlg_SetControlTextsForPage(page, Ctx_ControlTexts(ctx, CT_Property_0), kPageId, context);
     Dlg_SetDialogTexts(page, Ctx_ControlTexts(ctx, CT_Property_1));
   }
+  RegisterWithMyTab(page);
   if (!Page_IsInActiveMyTab(context)) {
     Tooltip(page);
     if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
@@ -510,11 +552,36 @@ int OnZoomMode(HWND page, const PageContext *context, int id) {
     SetZoomSpinRange(page, oem);
     Changed(page, oem);
   }
-  if (!oem->bScaleAuto && (oem->nScale < Cap_GetZoomMin() || oem->nScale > Cap_GetZoomMax()))
+  if (oem->bScaleAuto)
+    ShowFitZoom(page, context, false);
+  else if (oem->nScale < Cap_GetZoomMin() || oem->nScale > Cap_GetZoomMax())
     SetDlgItemInt(page, kZoom, 100, FALSE);
   Basics_UpdateControlStates(page, context);
   Page_InvalidatePicture(page);
   return 1;
+}
+
+// Manual zoom on a sheet of another host leaves booklet printing first,
+// asking when the printer shows confirmation texts.
+int OnZoomManual(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  CmnDevCap *cap = Cap();
+  if (Dlg_GetCheck(page, kZoomManual) == BST_CHECKED && !Sheet_IsUICoreSheet(context) &&
+      (oem->nDuplex == 3 || oem->nDuplex == 4) && cap && cap->bCapBookletPrint) {
+    const DevOption *device = Sheet_GetDeviceOptions(context);
+    if (device && device->DisplayConstMsg && AskChange(72) != IDYES) {
+      Dlg_SetCheck(page, kZoomAuto, BST_CHECKED);
+      Dlg_SetCheck(page, kZoomManual, BST_UNCHECKED);
+      Dlg_FocusItem(page, kZoomAuto);
+      return 1;
+    }
+    oem->nDuplex = 1;
+    if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmDuplex = 1;
+    WCHAR none[64] = {};
+    LoadStringW(Module_GetDialogResModule(), 9015, none, 64);
+    HostItemByName(context, 7, none[0] ? none : u"None");
+  }
+  return OnZoomMode(page, context, kZoomManual);
 }
 
 int OnZoomChange(HWND page, const PageContext *context) {
@@ -661,7 +728,17 @@ int OnDefault(HWND page, const PageContext *context) {
     Fix_PunchNum(oem);
     Hints(page, context);
   }
-  if (changed || oem->nScale != oldScale) Changed(page, oem);
+  if (oem->bScaleAuto) {
+    const int fit = Paper_GetFitZoomCtx(nullptr, oem);
+    if (fit > 0 && fit != oem->nScale) {
+      oem->nScale = static_cast<SHORT>(fit);
+      ShowNumber(page, kZoom, kZoomSpin, fit);
+    }
+  }
+  if (changed || oem->nScale != oldScale) {
+    Changed(page, oem);
+    MarkMyTabModified(page);
+  }
   Basics_UpdateControlStates(page, context);
   Page_InvalidatePicture(page);
   return 1;
@@ -697,11 +774,15 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
     case kLandscape:
       return OnOrientation(page, context, id);
     case kZoomAuto:
-    case kZoomManual:
       return OnZoomMode(page, context, id);
+    case kZoomManual:
+      return OnZoomManual(page, context);
     case kDefault:
       return OnDefault(page, context);
     case kCollate:
+      return SimpleChange(page, context, id, &oem->bCollate, ApplyCollate,
+                          [](HWND p, const PageContext *c) { ShowCheck(p, kCollate, Sheet_GetPrivateDevMode(c)->bCollate); },
+                          {kCollatePicture});
     case kOffset:
     case kPaperOption1:
     case kPaperOption2:
@@ -839,9 +920,13 @@ INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
       return Basics_OnSetActive(page, context);
     case PSN_KILLACTIVE:
       return Basics_OnKillActive(page, context);
+    case PSN_HELP:
+      Help_Show(page, HELP_CONTEXT, 1000);
+      return 0;
     case PSN_APPLY:
       SaveUserBoxes(context);
       Basics_RecalcPaperSizes(context);
+      if (!Sheet_IsUICoreSheet(context)) Sheet_NotifyHostItem(context, 6);
       Page_SetMsgResult(page, context, DWLP_MSGRESULT, PSNRET_NOERROR);
       return 0;
     default:
@@ -904,6 +989,12 @@ int Basics_OnSetActive(HWND page, const PageContext *context) {
   Dlg_EnableItem(page, kZoom, !oem->bScaleAuto);
   Dlg_EnableItem(page, kZoomSpin, !oem->bScaleAuto);
 
+  for (int (*fix)(const PageContext *) :
+       {Fix_NupForHost, Fix_BookletForHost, Fix_Binding, Fix_PageLayout, Fix_BookletOrder, Fix_LayoutMode})
+    if (fix(context) == 1) {
+      SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+      EasySet_MarkModified(page, oem);
+    }
   Basics_UpdateControlStates(page, context);
   if (area) area->bBasicsSettingActive = 0;
   return 0;
@@ -925,11 +1016,13 @@ int Basics_OnKillActive(HWND page, const PageContext *context) {
       {ApplyOrientation, 0},
       {cap && cap->bCapMediaTypeDetail ? nullptr : ApplyMediaType, kMediaType},
       {ApplyTray, kTray},
-      {ApplyOutputMethod, 0},
       {ApplyCopies, kCopies},
+      {ApplyCollate, 0},
+      {ApplyOutputMethod, 0},
       {[](HWND p, const PageContext *c) {
          OEMDEV *o = Sheet_GetPrivateDevMode(c);
-         for (const CheckSetting &k : kCheckSettings) ApplyCheck(p, k.id, &(o->*k.field));
+         for (const CheckSetting &k : kCheckSettings)
+           if (k.id != kCollate) ApplyCheck(p, k.id, &(o->*k.field));
          return 1;
        },
        0},
@@ -962,7 +1055,12 @@ INT_PTR Prc_DocPaper1Proc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lP
     case WM_DRAWITEM:
       return OnDrawItem(page, context, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
     case WM_DESTROY:
+      UnregisterFromMyTab(page);
       if (context) ReleaseUserBoxes(context);
+      return 0;
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      ShowHelp(message, wParam, lParam, page);
       return 0;
     case WM_MEASUREITEM:
       return OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam));
