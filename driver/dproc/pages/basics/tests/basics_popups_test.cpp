@@ -65,20 +65,8 @@ class BasicsPopups : public ::testing::Test {
     vx::ui::ResetScript();
   }
 
-  // A model that keeps jobs on the device: secure print (3) and the two box
-  // methods (7, 8) among its output methods, and boxes kept by the device.
-  void KeepJobsOnTheDevice() {
-    CmnDevCap *cap = Ctx_Current()->devCap;
-    cap->nCapBoxSave = 1;
-    const LONG values[] = {0, 3, 7, 8};
-    BYTE *p = reinterpret_cast<BYTE *>(cap->pOutputMethod);
-    for (LONG v : values) {
-      auto *e = reinterpret_cast<DevCapHeader *>(p);
-      if (!p || !e->szKeyword[0]) break;
-      e->nValue = v;
-      p += e->dwSize;
-    }
-  }
+  // A model that keeps jobs on the device, with the boxes on the device.
+  void KeepJobsOnTheDevice() { Ctx_Current()->devCap->nCapBoxSave = 1; }
 
   HWND Open() {
     page_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(100), frame_, Prc_DocPaper1Proc_Impl,

@@ -1,0 +1,107 @@
+// The Basics page shown in a frame of this process over a printer of the
+// sample model: what its activation (PSN_SETACTIVE: the constraint run,
+// hints, every combo refilled and every value shown) costs, beside one
+// whole-page constraint run of the same page.  The activation may cost at
+// most three such runs; the counter "activation_in_runs" is the figure to
+// watch.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "basics/basics.h"
+#include "context/instances.h"
+#include "context/model_context.h"
+#include "model_load/model_load.h"
+#include "page_framework/page_framework.h"
+#include "prsht.h"
+#include "sample_printer.h"
+#include "sample_sheet.h"
+#include "stop_icons/stop_icons.h"
+#include "text_blocks/text_block.h"
+#include "vx/paths.h"
+#include "windows.h"
+
+namespace {
+
+INT_PTR CALLBACK FrameProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+struct BasicsPage {
+  std::unique_ptr<vx::test::SamplePrinters> env;
+  HANDLE printer = nullptr;
+  HMODULE templates = nullptr;
+  vx::test::SampleSheet sheet;
+  HWND frame = nullptr, page = nullptr;
+
+  bool Open() {
+    env = std::make_unique<vx::test::SamplePrinters>();
+    if (!env->installed() || !(printer = env->Add(u"Office"))) return false;
+    vx::SetExecutableWindowsPath(env->DriverDir() + u"\\VORDEX_U.EXE");
+    Module_SetInstance(nullptr);
+    ModelLoad_Install();
+    if (Inst_CreateTable() != 1 || Inst_SelectByPrinterHandle(printer) != 1) return false;
+    templates = LoadLibraryW((env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
+    if (!templates || !sheet.Init(printer, false)) return false;
+    frame = CreateDialogParamW(templates, MAKEINTRESOURCEW(146), nullptr, FrameProc, 0);
+    page = frame ? CreateDialogParamW(templates, MAKEINTRESOURCEW(100), frame, Prc_DocPaper1Proc_Impl,
+                                      reinterpret_cast<LPARAM>(&sheet.context))
+                 : nullptr;
+    return page != nullptr;
+  }
+  ~BasicsPage() {
+    if (page) DestroyWindow(page);
+    if (frame) DestroyWindow(frame);
+    if (templates) FreeLibrary(templates);
+    Inst_DestroyTable();
+    Ctx_SetCurrent(nullptr);
+  }
+  void Activate() const {
+    NMHDR active{frame, 0, static_cast<UINT>(PSN_SETACTIVE)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  }
+  void WholePageRun() const { Page_DoConstraints(0, page, StopIcon_CreateToolWnd(page), 0, -1, nullptr); }
+};
+
+template <typename Fn>
+double SecondsPer(Fn fn, int rounds) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < rounds; ++i) fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
+}
+
+// Both figures in one benchmark, so they are taken on the same machine in
+// the same moment.
+void BM_BasicsActivation(benchmark::State &state) {
+  BasicsPage p;
+  if (!p.Open()) {
+    state.SkipWithError("the sample printer's Basics page could not be opened");
+    return;
+  }
+  p.Activate();
+  double activation = 0, run = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    activation += SecondsPer([&] { p.Activate(); }, 4);
+    run += SecondsPer([&] { p.WholePageRun(); }, 4);
+    ++rounds;
+  }
+  state.counters["activation_ms"] = activation / rounds * 1e3;
+  state.counters["whole_page_run_ms"] = run / rounds * 1e3;
+  state.counters["activation_in_runs"] = activation / run;
+}
+BENCHMARK(BM_BasicsActivation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The activation alone, for its own time per iteration.
+void BM_BasicsActivationAlone(benchmark::State &state) {
+  BasicsPage p;
+  if (!p.Open()) {
+    state.SkipWithError("the sample printer's Basics page could not be opened");
+    return;
+  }
+  for (auto _ : state) p.Activate();
+}
+BENCHMARK(BM_BasicsActivationAlone)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
