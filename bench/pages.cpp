@@ -15,7 +15,7 @@
 #include "model_load/model_load.h"
 #include "page_framework/page_framework.h"
 #include "prsht.h"
-#include "sample_printer.h"
+#include "sample_model.h"
 #include "sample_sheet.h"
 #include "stop_icons/stop_icons.h"
 #include "text_blocks/text_block.h"
@@ -27,21 +27,15 @@ namespace {
 INT_PTR CALLBACK FrameProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 struct BasicsPage {
-  std::unique_ptr<vx::test::SamplePrinters> env;
-  HANDLE printer = nullptr;
+  vx::test::SampleModel sample;
   HMODULE templates = nullptr;
   vx::test::SampleSheet sheet;
   HWND frame = nullptr, page = nullptr;
 
   bool Open() {
-    env = std::make_unique<vx::test::SamplePrinters>();
-    if (!env->installed() || !(printer = env->Add(u"Office"))) return false;
-    vx::SetExecutableWindowsPath(env->DriverDir() + u"\\VORDEX_U.EXE");
-    Module_SetInstance(nullptr);
-    ModelLoad_Install();
-    if (Inst_CreateTable() != 1 || Inst_SelectByPrinterHandle(printer) != 1) return false;
-    templates = LoadLibraryW((env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
-    if (!templates || !sheet.Init(printer, false)) return false;
+    if (!sample.Select()) return false;
+    templates = LoadLibraryW((sample.env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
+    if (!templates || !sheet.Init(sample.printer, false)) return false;
     frame = CreateDialogParamW(templates, MAKEINTRESOURCEW(146), nullptr, FrameProc, 0);
     page = frame ? CreateDialogParamW(templates, MAKEINTRESOURCEW(100), frame, Prc_DocPaper1Proc_Impl,
                                       reinterpret_cast<LPARAM>(&sheet.context))
@@ -52,8 +46,6 @@ struct BasicsPage {
     if (page) DestroyWindow(page);
     if (frame) DestroyWindow(frame);
     if (templates) FreeLibrary(templates);
-    Inst_DestroyTable();
-    Ctx_SetCurrent(nullptr);
   }
   void Activate() const {
     NMHDR active{frame, 0, static_cast<UINT>(PSN_SETACTIVE)};

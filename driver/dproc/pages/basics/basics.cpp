@@ -193,6 +193,12 @@ void ShowFitZoom(HWND page, const PageContext *context, bool onlyWhenDiffers) {
   SetDlgItemInt(page, kZoom, static_cast<UINT>(fit), FALSE);
 }
 
+bool SecondEnter(PageServiceArea *area, LONG PageServiceArea::*toggle) {
+  if (!area || !Cmn_IsEnterKeyDown()) return false;
+  area->*toggle = area->*toggle ? 0 : 1;
+  return area->*toggle == 0;
+}
+
 int WithStatus(const PageContext *context, int (*open)(HWND, LPARAM), HWND page, LPARAM parameter) {
   Sheet_SetStatusValue(context, 1);
   const int answer = open(page, parameter);

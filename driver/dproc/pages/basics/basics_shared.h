@@ -39,6 +39,9 @@ const DevCapHeader *ItemOption(HWND page, int id, int index);
 // paper and the fit zoom is above 0 (and, with `onlyWhenDiffers`, differs
 // from the edit's value).
 void ShowFitZoom(HWND page, const PageContext *context, bool onlyWhenDiffers);
+// Whether Enter confirmed this selection a second time: of two selections
+// confirmed by one press of Enter only the first opens a popup.
+bool SecondEnter(PageServiceArea *area, LONG PageServiceArea::*toggle);
 // Opens a popup with the sheet's status value 1 while it is open.
 int WithStatus(const PageContext *context, int (*open)(HWND, LPARAM), HWND page, LPARAM parameter);
 

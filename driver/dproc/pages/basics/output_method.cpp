@@ -145,12 +145,7 @@ int OnOutputMethod(HWND page, const PageContext *context) {
   }
   if (Page_IsMyTabIdle(page, context)) Hints(page, context);
   if (IdentityMissing(context, oem)) {
-    bool skipped = false;
-    if (area && Cmn_IsEnterKeyDown()) {
-      area->bEnterToggleOutputMethod = area->bEnterToggleOutputMethod ? 0 : 1;
-      skipped = area->bEnterToggleOutputMethod == 0;
-    }
-    if (!skipped) {
+    if (!SecondEnter(area, &PageServiceArea::bEnterToggleOutputMethod)) {
       if (work) work->dwPopupOrigin |= oem->nOutputMethod == kSecurePrint ? kKindSecurePrint : kKindUserBox;
       if (WithStatus(context, UserSettingsT2Dlg_Open, page, reinterpret_cast<LPARAM>(context)) == 1) {
         Changed(page, oem);

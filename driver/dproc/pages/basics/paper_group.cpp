@@ -124,14 +124,6 @@ void PutBack(const PageContext *context, const SizeGroup &g, const Remembered &r
   }
 }
 
-// Whether Enter confirmed this selection a second time: two selections
-// confirmed by one press of Enter open the popup once.
-bool SecondEnter(PageServiceArea *area, LONG PageServiceArea::*toggle) {
-  if (!area || !Cmn_IsEnterKeyDown()) return false;
-  area->*toggle = area->*toggle ? 0 : 1;
-  return area->*toggle == 0;
-}
-
 const PaperListEntry *CustomEntry(const PageContext *context) {
   const PaperListEntry *list = Page_GetCustomPaperList(context), *found = nullptr;
   const int n = Page_GetCustomPaperCount(context);

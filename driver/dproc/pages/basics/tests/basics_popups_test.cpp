@@ -18,7 +18,7 @@
 #include "paper_sizes/paper_sizes.h"
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
-#include "sample_printer.h"
+#include "sample_model.h"
 #include "sample_sheet.h"
 #include "text_blocks/text_block.h"
 #include "units/units.h"
@@ -37,16 +37,9 @@ class BasicsPopups : public ::testing::Test {
  protected:
   void SetUp() override {
     vx::ui::ResetScript();
-    env_ = std::make_unique<vx::test::SamplePrinters>();
-    ASSERT_TRUE(env_->installed());
-    printer_ = env_->Add(u"Office");
-    ASSERT_NE(printer_, nullptr);
-    vx::SetExecutableWindowsPath(env_->DriverDir() + u"\\VORDEX_U.EXE");
-    Module_SetInstance(nullptr);
-    ModelLoad_Install();
-    ASSERT_EQ(Inst_CreateTable(), 1);
-    ASSERT_EQ(Inst_SelectByPrinterHandle(printer_), 1);
-    templates_ = LoadLibraryW((env_->DriverDir() + u"\\VORDEX_S.DLL").c_str());
+    ASSERT_TRUE(sample_.Select());
+    printer_ = sample_.printer;
+    templates_ = LoadLibraryW((sample_.env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
     ASSERT_NE(templates_, nullptr);
     ASSERT_TRUE(sheet_.Init(printer_, false));
     Page_SetConstraintRunner(Accept);
@@ -59,9 +52,6 @@ class BasicsPopups : public ::testing::Test {
     for (PopupSlot s : {kSlotUserDefinedPaper, kSlotUserSettingsT2}) Popup_SetSlot(s, nullptr);
     Page_SetConstraintRunner(nullptr);
     if (templates_) FreeLibrary(templates_);
-    Inst_DestroyTable();
-    Ctx_SetCurrent(nullptr);
-    vx::SetExecutableWindowsPath(u"");
     vx::ui::ResetScript();
   }
 
@@ -94,40 +84,48 @@ class BasicsPopups : public ::testing::Test {
     ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page_, id), at));
   }
 
-  std::unique_ptr<vx::test::SamplePrinters> env_;
+  vx::test::SampleModel sample_;
   HANDLE printer_ = nullptr;
   HMODULE templates_ = nullptr;
   vx::test::SampleSheet sheet_;
   HWND frame_ = nullptr, page_ = nullptr;
 };
 
-// The custom size popup stood in by a test dialog: it takes a size in
-// 0.1 mm and answers OK, or answers Cancel.
-struct CustomSizeAnswer {
+// A popup stood in by a test dialog: it notes the popup kind bits the page
+// set, writes its values when it answers OK, and answers.
+struct StandIn {
   int answer = 1;
-  SHORT width = 0, height = 0;
   int opened = 0;
   DWORD kindBits = 0;
 };
-CustomSizeAnswer g_custom;
-
-INT_PTR CALLBACK CustomSizeProc(HWND dialog, UINT message, WPARAM, LPARAM parameter) {
+template <StandIn &stand, DWORD kMask, void (*kWrite)(OEMDEV *)>
+INT_PTR CALLBACK StandInProc(HWND dialog, UINT message, WPARAM, LPARAM parameter) {
   if (message != WM_INITDIALOG) return 0;
-  ++g_custom.opened;
+  ++stand.opened;
   const auto *context = reinterpret_cast<const PageContext *>(parameter);
-  g_custom.kindBits = Sheet_GetWorkArea(context)->dwPopupOrigin & 3;
-  if (g_custom.answer == 1) {
-    OEMDEV *oem = Sheet_GetPrivateDevMode(context);
-    oem->sizInUserDefPaperMM = {g_custom.width, g_custom.height};
-  }
-  EndDialog(dialog, g_custom.answer);
+  stand.kindBits = Sheet_GetWorkArea(context)->dwPopupOrigin & kMask;
+  if (stand.answer == 1) kWrite(Sheet_GetPrivateDevMode(context));
+  EndDialog(dialog, stand.answer);
   return 1;
 }
+
+// The custom size popup: takes 1000 x 1500 (0.1 mm).
+StandIn g_custom;
+void WriteCustomSize(OEMDEV *oem) { oem->sizInUserDefPaperMM = {1000, 1500}; }
+const DLGPROC CustomSizeProc = StandInProc<g_custom, 3, WriteCustomSize>;
+
+// The User Setting popup: gives an ID and a box number.
+StandIn g_user;
+void WriteIdentity(OEMDEV *oem) {
+  std::memcpy(oem->szSecureID, u"1234", 10);
+  std::memcpy(oem->szBoxNumber, u"12", 6);
+}
+const DLGPROC UserSettingProc = StandInProc<g_user, 0x18, WriteIdentity>;
 
 TEST_F(BasicsPopups, AnAcceptedCustomSizeIsClampedToTheModelsRange) {
   ASSERT_NE(Open(), nullptr);
   Popup_SetSlot(kSlotUserDefinedPaper, CustomSizeProc);
-  g_custom = {1, 1000, 1500};
+  g_custom = {1};
   const SHORT before = settings().nPaperSize;
   Pick(1000, 256);
   EXPECT_EQ(g_custom.opened, 1);
@@ -166,7 +164,7 @@ TEST_F(BasicsPopups, ACancelledOrMissingCustomSizePopupBringsThePreviousPaperBac
   EXPECT_EQ(settings().nPaperSize, before);
   EXPECT_EQ(static_cast<LONG>(SendDlgItemMessageW(page_, 1000, CB_GETCURSEL, 0, 0)), FindByValue(1000, before));
   Popup_SetSlot(kSlotUserDefinedPaper, CustomSizeProc);
-  g_custom = {2, 1000, 1500};
+  g_custom = {2};
   Pick(1000, 256);
   EXPECT_EQ(g_custom.opened, 1);
   EXPECT_EQ(settings().nPaperSize, before);
@@ -205,28 +203,6 @@ TEST(CustomSizeClamp, InchUnitsFollowTheMillimetresWithinTheRange) {
     EXPECT_EQ(in.cx, c.want.cx) << c.mfp << " " << c.mm.cx;
     EXPECT_EQ(in.cy, c.want.cy) << c.mfp << " " << c.mm.cy;
   }
-}
-
-// The User Setting popup stood in: gives an ID and answers, or cancels.
-struct UserSettingAnswer {
-  int answer = 1;
-  int opened = 0;
-  DWORD kindBits = 0;
-};
-UserSettingAnswer g_user;
-
-INT_PTR CALLBACK UserSettingProc(HWND dialog, UINT message, WPARAM, LPARAM parameter) {
-  if (message != WM_INITDIALOG) return 0;
-  ++g_user.opened;
-  const auto *context = reinterpret_cast<const PageContext *>(parameter);
-  g_user.kindBits = Sheet_GetWorkArea(context)->dwPopupOrigin & 0x18;
-  if (g_user.answer == 1) {
-    OEMDEV *oem = Sheet_GetPrivateDevMode(context);
-    std::memcpy(oem->szSecureID, u"1234", 10);
-    std::memcpy(oem->szBoxNumber, u"12", 6);
-  }
-  EndDialog(dialog, g_user.answer);
-  return 1;
 }
 
 TEST_F(BasicsPopups, SecurePrintWithoutAnIdAsksForItAndCancelKeepsThePreviousMethod) {

@@ -16,7 +16,7 @@
 #include "model_load/model_load.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
-#include "sample_printer.h"
+#include "sample_model.h"
 #include "sample_sheet.h"
 #include "text_blocks/text_block.h"
 #include "user_boxes/user_boxes.h"
@@ -32,15 +32,8 @@ class UserSetting : public ::testing::Test {
  protected:
   void SetUp() override {
     vx::ui::ResetScript();
-    env_ = std::make_unique<vx::test::SamplePrinters>();
-    ASSERT_TRUE(env_->installed());
-    printer_ = env_->Add(u"Office");
-    ASSERT_NE(printer_, nullptr);
-    vx::SetExecutableWindowsPath(env_->DriverDir() + u"\\VORDEX_U.EXE");
-    Module_SetInstance(nullptr);
-    ModelLoad_Install();
-    ASSERT_EQ(Inst_CreateTable(), 1);
-    ASSERT_EQ(Inst_SelectByPrinterHandle(printer_), 1);
+    ASSERT_TRUE(sample_.Select());
+    printer_ = sample_.printer;
     ASSERT_TRUE(sheet_.Init(printer_, false));
     UserSetting_Install();
     cap().nCapBoxSave = 1;
@@ -52,9 +45,6 @@ class UserSetting : public ::testing::Test {
     EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
     Popup_SetSlot(kSlotUserSettingsT2, nullptr);
     UserSetting_SetBoxAcquisition(nullptr);
-    Inst_DestroyTable();
-    Ctx_SetCurrent(nullptr);
-    vx::SetExecutableWindowsPath(u"");
     vx::ui::ResetScript();
   }
   CmnDevCap &cap() { return *Ctx_Current()->devCap; }
@@ -72,7 +62,7 @@ class UserSetting : public ::testing::Test {
     return n > 0 ? std::u16string(reinterpret_cast<const char16_t *>(plain), static_cast<size_t>(n) / 2) : u"";
   }
 
-  std::unique_ptr<vx::test::SamplePrinters> env_;
+  vx::test::SampleModel sample_;
   HANDLE printer_ = nullptr;
   vx::test::SampleSheet sheet_;
 };
