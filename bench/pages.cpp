@@ -10,6 +10,9 @@
 #include <memory>
 
 #include "basics/basics.h"
+#include "basics/basics_shared.h"
+#include "fixups/fixups.h"
+#include "hint_panel/hint_panel.h"
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "model_load/model_load.h"
@@ -93,6 +96,42 @@ void BM_BasicsActivationAlone(benchmark::State &state) {
   for (auto _ : state) p.Activate();
 }
 BENCHMARK(BM_BasicsActivationAlone)->Unit(benchmark::kMillisecond);
+
+// The parts of the activation, for finding where its time goes.
+void BM_BasicsActivationParts(benchmark::State &state) {
+  BasicsPage p;
+  if (!p.Open()) {
+    state.SkipWithError("the sample printer's Basics page could not be opened");
+    return;
+  }
+  p.Activate();
+  double hints = 0, sizes = 0, methods = 0, states = 0, select = 0, fixes = 0, run = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    hints += SecondsPer([&] { DispHintControl_Impl(p.page, &p.sheet.context, 100); }, 4);
+    fixes += SecondsPer(
+        [&] {
+          for (int (*fix)(const PageContext *) :
+               {Fix_NupForHost, Fix_BookletForHost, Fix_Binding, Fix_PageLayout, Fix_BookletOrder, Fix_LayoutMode})
+            fix(&p.sheet.context);
+        },
+        4);
+    run += SecondsPer([&] { p.WholePageRun(); }, 4);
+    select += SecondsPer([&] { Inst_SelectByPrinterHandle(p.sample.printer); }, 4);
+    sizes += SecondsPer([&] { basics::FillSizes(p.page, &p.sheet.context); }, 4);
+    methods += SecondsPer([&] { basics::FillOutputMethods(p.page); }, 4);
+    states += SecondsPer([&] { Basics_UpdateControlStates(p.page, &p.sheet.context); }, 4);
+    ++rounds;
+  }
+  state.counters["hints_ms"] = hints / rounds * 1e3;
+  state.counters["fixes_ms"] = fixes / rounds * 1e3;
+  state.counters["run_ms"] = run / rounds * 1e3;
+  state.counters["select_ms"] = select / rounds * 1e3;
+  state.counters["sizes_ms"] = sizes / rounds * 1e3;
+  state.counters["methods_ms"] = methods / rounds * 1e3;
+  state.counters["states_ms"] = states / rounds * 1e3;
+}
+BENCHMARK(BM_BasicsActivationParts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

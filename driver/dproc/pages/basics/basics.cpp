@@ -117,14 +117,18 @@ void Changed(HWND page, OEMDEV *oem) {
   EasySet_MarkModified(page, oem);
 }
 
-HWND Tooltip(HWND page) { return StopIcon_CreateToolWnd(page); }
+// The page's tooltip window for the constraint engine; its tools are set up
+// once, when the page opens.
+HWND Tooltip(HWND page) { return Page_ConstraintToolWnd(page); }
 
 unsigned Constraints(HWND page, WORD control) {
   return Page_DoConstraints(0, page, Tooltip(page), control, -1, nullptr);
 }
 bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }
 
-void Hints(HWND page, const PageContext *context) { DispHintControl_Impl(page, context, kPageId); }
+// The page's model is selected when its message arrives, so the hint panel
+// is filled without selecting it again by the printer.
+void Hints(HWND page, const PageContext *context) { Hint_ShowPageHint(page, context, kPageId, 1); }
 
 // Walks an option list of the model by its records' own size.
 template <typename Entry, typename Fn>
@@ -466,7 +470,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   }
   RegisterWithMyTab(page);
   if (!Page_IsInActiveMyTab(context)) {
-    Tooltip(page);
+    StopIcon_CreateToolWnd(page);
     if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
   }
   Hints(page, context);
@@ -590,13 +594,22 @@ int OnZoomManual(HWND page, const PageContext *context) {
   return OnZoomMode(page, context, kZoomManual);
 }
 
+// The states and the picture after an edit's text changed; while the page
+// writes its controls on activation, the activation refreshes them once at
+// its end.
+void RefreshUnlessActivating(HWND page, const PageContext *context) {
+  const PageServiceArea *area = Area(context);
+  if (area && area->bBasicsSettingActive) return;
+  Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
+}
+
 int OnZoomChange(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const SHORT old = oem->nScale;
   ApplyZoom(page, context);
   if (oem->nScale != old) Changed(page, oem);
-  Basics_UpdateControlStates(page, context);
-  Page_InvalidatePicture(page);
+  RefreshUnlessActivating(page, context);
   return 1;
 }
 
@@ -628,8 +641,7 @@ int OnCopiesChange(HWND page, const PageContext *context) {
     Hints(page, context);
   }
   if (oem->nCopies != old) Changed(page, oem);
-  Basics_UpdateControlStates(page, context);
-  Page_InvalidatePicture(page);
+  RefreshUnlessActivating(page, context);
   return 1;
 }
 
@@ -1002,6 +1014,7 @@ int Basics_OnSetActive(HWND page, const PageContext *context) {
       EasySet_MarkModified(page, oem);
     }
   Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
   if (area) area->bBasicsSettingActive = 0;
   return 0;
 }

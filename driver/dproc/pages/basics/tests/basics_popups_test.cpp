@@ -171,6 +171,53 @@ TEST_F(BasicsPopups, ACancelledOrMissingCustomSizePopupBringsThePreviousPaperBac
   EXPECT_EQ(settings().sizInUserDefPaperMM.cx, mm.cx);
 }
 
+// Uncollated copies on transparencies with the OHP interleave on: a sheet of
+// another host asks before the interleave goes; this driver's own sheets
+// never ask.
+TEST_F(BasicsPopups, UncollatedCopiesOnTransparenciesAskBeforeTheInterleaveGoes) {
+  CmnDevCap *cap = Ctx_Current()->devCap;
+  cap->bCapOHP_Interleave = 1;
+  cap->bCapOHPPrint = 1;
+  BYTE *p = reinterpret_cast<BYTE *>(cap->pMediaType2);
+  for (auto *e = reinterpret_cast<DevCapHeader *>(p); e->szKeyword[0];
+       e = reinterpret_cast<DevCapHeader *>(p += e->dwSize))
+    if (e->nValue == 260) std::strcpy(e->szKeyword, "ohp");
+  vx::test::SampleSheet host;
+  ASSERT_TRUE(host.Init(printer_, true));
+  struct Case {
+    const char *what;
+    bool otherHost;
+    BYTE collate;
+    WORD copies;
+    int16_t media;
+    int answer;  // 0: no question
+    int allowed;
+    BYTE ohpAfter;
+  } cases[] = {
+      {"own sheet", false, 0, 3, 260, 0, 1, 1},
+      {"collated", true, 1, 3, 260, 0, 1, 1},
+      {"one copy", true, 0, 1, 260, 0, 1, 1},
+      {"plain paper", true, 0, 3, 257, 0, 1, 1},
+      {"declined", true, 0, 3, 260, IDNO, 0, 1},
+      {"agreed", true, 0, 3, 260, IDYES, 1, 0},
+  };
+  for (const Case &c : cases) {
+    const PageContext *context = c.otherHost ? &host.context : &sheet_.context;
+    OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+    oem->bOHP = 1;
+    oem->bCollate = c.collate;
+    oem->nCopies = c.copies;
+    oem->nDefaultSource = 7;
+    oem->PTInfoAuto.nPaperType2 = c.media;
+    oem->nMediaType = c.media;
+    vx::ui::ResetScript();
+    if (c.answer) vx::ui::AnswerMessageBox(c.answer);
+    EXPECT_EQ(Basics_CheckOhpInterleave(frame_, context, 1011), c.allowed) << c.what;
+    EXPECT_EQ(vx::ui::MessageBoxes().size(), c.answer ? 1u : 0u) << c.what;
+    EXPECT_EQ(oem->bOHP, c.ohpAfter) << c.what;
+  }
+}
+
 TEST(CustomSizeClamp, InchUnitsFollowTheMillimetresWithinTheRange) {
   CmnDevCap cap{};
   cap.wUserPaperWidthMin = cap.nUserPaperWidthMin = 900;
