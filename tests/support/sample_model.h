@@ -11,6 +11,7 @@
 #include "model_load/model_load.h"
 #include "sample_printer.h"
 #include "text_blocks/text_block.h"
+#include "vx/module.h"
 #include "vx/paths.h"
 
 namespace vx::test {
