@@ -1,40 +1,137 @@
-// The cost of activating the document sheet's pages (PSN_SETACTIVE): the
-// constraint runs, fix-ups, list fills and shows of the Layout and Finish
-// pages in the sample printer's sheet.
+// The Basics page shown in a frame of this process over a printer of the
+// sample model: what its activation (PSN_SETACTIVE: the constraint run,
+// hints, every combo refilled and every value shown) costs, beside one
+// whole-page constraint run of the same page.  The activation may cost at
+// most three such runs; the counter "activation_in_runs" is the figure to
+// watch.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
-#include "doc_sheet_session.h"
+#include "basics/basics.h"
+#include "basics/basics_shared.h"
+#include "fixups/fixups.h"
+#include "hint_panel/hint_panel.h"
+#include "context/instances.h"
+#include "context/model_context.h"
+#include "model_load/model_load.h"
+#include "page_framework/page_framework.h"
+#include "prsht.h"
+#include "sample_model.h"
+#include "sample_sheet.h"
+#include "stop_icons/stop_icons.h"
+#include "text_blocks/text_block.h"
+#include "vx/paths.h"
+#include "windows.h"
 
 namespace {
 
-using vx::test::DocSheetSession;
+INT_PTR CALLBACK FrameProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
-void Activate(benchmark::State& state, DocSheetSession::Tab tab, const char16_t* model) {
-  DocSheetSession session(model);
-  if (!session.ready()) {
-    state.SkipWithError("the sample printer could not be installed");
-    return;
+struct BasicsPage {
+  vx::test::SampleModel sample;
+  HMODULE templates = nullptr;
+  vx::test::SampleSheet sheet;
+  HWND frame = nullptr, page = nullptr;
+
+  bool Open() {
+    if (!sample.Select()) return false;
+    templates = LoadLibraryW((sample.env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
+    if (!templates || !sheet.Init(sample.printer, false)) return false;
+    frame = CreateDialogParamW(templates, MAKEINTRESOURCEW(146), nullptr, FrameProc, 0);
+    page = frame ? CreateDialogParamW(templates, MAKEINTRESOURCEW(100), frame, Prc_DocPaper1Proc_Impl,
+                                      reinterpret_cast<LPARAM>(&sheet.context))
+                 : nullptr;
+    return page != nullptr;
   }
-  auto out = std::make_unique<DocDMode>();
-  session.Run(tab, out.get(), [&](HWND sheet, HWND page) {
-    NMHDR active{sheet, 0, static_cast<UINT>(PSN_SETACTIVE)};
-    for (auto _ : state) {
-      SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
-      vx::ui::PumpMessages();
-    }
-  });
-  vx::ui::ResetScript();
+  ~BasicsPage() {
+    if (page) DestroyWindow(page);
+    if (frame) DestroyWindow(frame);
+    if (templates) FreeLibrary(templates);
+  }
+  void Activate() const {
+    NMHDR active{frame, 0, static_cast<UINT>(PSN_SETACTIVE)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  }
+  void WholePageRun() const { Page_DoConstraints(0, page, StopIcon_CreateToolWnd(page), 0, -1, nullptr); }
+};
+
+template <typename Fn>
+double SecondsPer(Fn fn, int rounds) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < rounds; ++i) fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
-void BM_LayoutActivation(benchmark::State& state) { Activate(state, DocSheetSession::kLayout, u"VX-C4030"); }
-void BM_LayoutActivationFourEdges(benchmark::State& state) { Activate(state, DocSheetSession::kLayout, u"VX-C3020"); }
-void BM_FinishActivation(benchmark::State& state) { Activate(state, DocSheetSession::kFinish, u"VX-C4030"); }
+// Both figures in one benchmark, so they are taken on the same machine in
+// the same moment.
+void BM_BasicsActivation(benchmark::State &state) {
+  BasicsPage p;
+  if (!p.Open()) {
+    state.SkipWithError("the sample printer's Basics page could not be opened");
+    return;
+  }
+  p.Activate();
+  double activation = 0, run = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    activation += SecondsPer([&] { p.Activate(); }, 4);
+    run += SecondsPer([&] { p.WholePageRun(); }, 4);
+    ++rounds;
+  }
+  state.counters["activation_ms"] = activation / rounds * 1e3;
+  state.counters["whole_page_run_ms"] = run / rounds * 1e3;
+  state.counters["activation_in_runs"] = activation / run;
+}
+BENCHMARK(BM_BasicsActivation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-BENCHMARK(BM_LayoutActivation)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LayoutActivationFourEdges)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FinishActivation)->Unit(benchmark::kMicrosecond);
+// The activation alone, for its own time per iteration.
+void BM_BasicsActivationAlone(benchmark::State &state) {
+  BasicsPage p;
+  if (!p.Open()) {
+    state.SkipWithError("the sample printer's Basics page could not be opened");
+    return;
+  }
+  for (auto _ : state) p.Activate();
+}
+BENCHMARK(BM_BasicsActivationAlone)->Unit(benchmark::kMillisecond);
+
+// The parts of the activation, for finding where its time goes.
+void BM_BasicsActivationParts(benchmark::State &state) {
+  BasicsPage p;
+  if (!p.Open()) {
+    state.SkipWithError("the sample printer's Basics page could not be opened");
+    return;
+  }
+  p.Activate();
+  double hints = 0, sizes = 0, methods = 0, states = 0, select = 0, fixes = 0, run = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    hints += SecondsPer([&] { DispHintControl_Impl(p.page, &p.sheet.context, 100); }, 4);
+    fixes += SecondsPer(
+        [&] {
+          for (int (*fix)(const PageContext *) :
+               {Fix_NupForHost, Fix_BookletForHost, Fix_Binding, Fix_PageLayout, Fix_BookletOrder, Fix_LayoutMode})
+            fix(&p.sheet.context);
+        },
+        4);
+    run += SecondsPer([&] { p.WholePageRun(); }, 4);
+    select += SecondsPer([&] { Inst_SelectByPrinterHandle(p.sample.printer); }, 4);
+    sizes += SecondsPer([&] { basics::FillSizes(p.page, &p.sheet.context); }, 4);
+    methods += SecondsPer([&] { basics::FillOutputMethods(p.page); }, 4);
+    states += SecondsPer([&] { Basics_UpdateControlStates(p.page, &p.sheet.context); }, 4);
+    ++rounds;
+  }
+  state.counters["hints_ms"] = hints / rounds * 1e3;
+  state.counters["fixes_ms"] = fixes / rounds * 1e3;
+  state.counters["run_ms"] = run / rounds * 1e3;
+  state.counters["select_ms"] = select / rounds * 1e3;
+  state.counters["sizes_ms"] = sizes / rounds * 1e3;
+  state.counters["methods_ms"] = methods / rounds * 1e3;
+  state.counters["states_ms"] = states / rounds * 1e3;
+}
+BENCHMARK(BM_BasicsActivationParts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

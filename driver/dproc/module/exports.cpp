@@ -22,6 +22,7 @@
 #include "transfer/settings_doc.h"
 #include "transfer/settings_transfer.h"
 #include "transfer/transfer_store.h"
+#include "user_setting/user_setting.h"
 #include "windows.h"
 
 VX_EXPORT int WINAPI SetDispStringSingle(HINSTANCE module, LPCSTR node, LPCSTR key, LPWSTR out, int unused,
@@ -168,7 +169,9 @@ VX_PAGE_PROC(Prc_DocFaxProc)
 VX_EXPORT int WINAPI Popup_UserAuthenticDlg(void*) { return 0; }
 VX_EXPORT int WINAPI Popup_MiddleServerAuthenticDlg(void*) { return 0; }
 VX_EXPORT int WINAPI Popup_UserSettingSecurityDlg(void*) { return 0; }
-VX_EXPORT int WINAPI Popup_UserSettingDlgT2(void*) { return 0; }
+VX_EXPORT int WINAPI Popup_UserSettingDlgT2(void* block) {
+  return Popup_UserSettingDlgT2_Impl(static_cast<UserSettingJobBlock*>(block));
+}
 VX_EXPORT int WINAPI Popup_ChkBlankRatioDlg(void*) { return 0; }
 VX_EXPORT int WINAPI GetFormFileName(void*) { return 0; }
 // No overlay form files are kept yet: a job's form never stands in its way.

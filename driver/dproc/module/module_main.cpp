@@ -16,6 +16,7 @@
 #include "devcom/rlva_client.h"
 #include "sheet/sheet.h"
 #include "transfer/personal_info.h"
+#include "user_setting/user_setting.h"
 #include "transfer/settings_transfer.h"
 #include "windows.h"
 
@@ -68,6 +69,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     Page_SetServices(page);
     // The hint panel, information icons, position masks, header and popups.
     PageHooks_Install();
+    UserSetting_Install();
     // Passwords a settings import stores are enciphered with the model's key.
     Xfer_SetCredentialCipher(Cipher_EncryptSecret);
     // The model load of this module serves every selection from here on.

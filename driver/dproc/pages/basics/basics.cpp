@@ -4,6 +4,8 @@
 // change runs the constraint engine and puts the old value back when refused.
 #include "basics/basics.h"
 
+#include "basics/basics_shared.h"
+
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -13,11 +15,16 @@
 #include "builtin_tables/builtin_tables.h"
 #include "commctrl.h"
 #include "context/model_context.h"
+#include "context/ui_type.h"
+#include "model_defaults/model_defaults.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/paper_rules.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "fixups/fixups.h"
+#include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
+#include "option_host/option_host.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "locale_defaults/locale_defaults.h"
@@ -35,30 +42,23 @@
 #include "text_format/text_format.h"
 #include "units/units.h"
 
-namespace {
-
-constexpr int kPageId = 100;
+namespace basics {
 
 // Controls.
 enum : int {
   kPortrait = 1020,
   kLandscape = 1023,
   kOrientationPicture = 1211,
-  kOriginalSize = 1000,
-  kOutputSize = 1040,
   kOriginalIcon = 1141,
   kZoomGroup = 1178,
   kZoomAuto = 1227,
   kZoomManual = 1228,
-  kZoom = 1033,
-  kZoomSpin = 1206,
   kPercent = 1067,
   kTray = 1006,
   kMediaType = 1003,
   kTrayPaperIcon = 1108,
   kAutoPaperSetting = 1898,
   kPaperSetting = 1287,
-  kOutputMethod = 1138,
   kCopies = 1011,
   kCopiesSpin = 1012,
   kCopiesRange = 1126,
@@ -117,14 +117,18 @@ void Changed(HWND page, OEMDEV *oem) {
   EasySet_MarkModified(page, oem);
 }
 
-HWND Tooltip(HWND page) { return StopIcon_CreateToolWnd(page); }
+// The page's tooltip window for the constraint engine; its tools are set up
+// once, when the page opens.
+HWND Tooltip(HWND page) { return Page_ConstraintToolWnd(page); }
 
 unsigned Constraints(HWND page, WORD control) {
   return Page_DoConstraints(0, page, Tooltip(page), control, -1, nullptr);
 }
 bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }
 
-void Hints(HWND page, const PageContext *context) { DispHintControl_Impl(page, context, kPageId); }
+// The page's model is selected when its message arrives, so the hint panel
+// is filled without selecting it again by the printer.
+void Hints(HWND page, const PageContext *context) { Hint_ShowPageHint(page, context, kPageId, 1); }
 
 // Walks an option list of the model by its records' own size.
 template <typename Entry, typename Fn>
@@ -176,6 +180,34 @@ bool SelectedValue(HWND page, int id, LONG *value) {
   if (!e || e == reinterpret_cast<const DevCapHeader *>(CB_ERR)) return false;
   *value = e->nValue;
   return true;
+}
+
+const DevCapHeader *ItemOption(HWND page, int id, int index) {
+  if (index < 0) return nullptr;
+  const auto *e = reinterpret_cast<const DevCapHeader *>(Dlg_GetComboItemData(page, id, index));
+  return e == reinterpret_cast<const DevCapHeader *>(CB_ERR) ? nullptr : e;
+}
+
+void ShowFitZoom(HWND page, const PageContext *context, bool onlyWhenDiffers) {
+  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  if (!oem || !oem->bScaleAuto) return;
+  const int fit = Paper_GetFitZoomCtx(nullptr, oem);
+  if (fit <= 0) return;
+  if (onlyWhenDiffers && static_cast<int>(GetDlgItemInt(page, kZoom, nullptr, FALSE)) == fit) return;
+  SetDlgItemInt(page, kZoom, static_cast<UINT>(fit), FALSE);
+}
+
+bool SecondEnter(PageServiceArea *area, LONG PageServiceArea::*toggle) {
+  if (!area || !Cmn_IsEnterKeyDown()) return false;
+  area->*toggle = area->*toggle ? 0 : 1;
+  return area->*toggle == 0;
+}
+
+int WithStatus(const PageContext *context, int (*open)(HWND, LPARAM), HWND page, LPARAM parameter) {
+  Sheet_SetStatusValue(context, 1);
+  const int answer = open(page, parameter);
+  Sheet_SetStatusValue(context, 0);
+  return answer;
 }
 
 int EditValue(HWND page, int id, bool *ok) {
@@ -271,96 +303,6 @@ void SetZoomSpinRange(HWND page, const OEMDEV *oem) {
                      static_cast<int16_t>(oem->bScaleAuto ? 1 : Cap_GetZoomMin()));
 }
 
-// ---- Paper sizes.
-
-constexpr int32_t kCustomPaper = 256;
-
-// Fills a size combo from a paper list; the custom size item goes last.
-void FillSizes(HWND page, int id, PaperListEntry *list, int count) {
-  if (!Dlg_HasItem(page, id) || !list || count <= 0) return;
-  Dlg_ResetCombo(page, id);
-  PaperListEntry *custom = nullptr;
-  for (int i = 0; i < count; ++i) {
-    if (list[i].paperId == kCustomPaper) {
-      custom = &list[i];
-      continue;
-    }
-    const int at = static_cast<int>(Dlg_InsertComboString(page, id, -1, list[i].name));
-    if (at >= 0) Dlg_SetComboItemData(page, id, at, reinterpret_cast<LPARAM>(&list[i]));
-  }
-  if (custom) {
-    const int at = static_cast<int>(Dlg_InsertComboString(page, id, -1, custom->name));
-    if (at >= 0) Dlg_SetComboItemData(page, id, at, reinterpret_cast<LPARAM>(custom));
-  }
-}
-
-// Selects the current size; an id the list lacks falls back to the sheet's
-// default once.
-void SelectSize(HWND page, const PageContext *context, int id, SHORT OEMDEV::*field) {
-  if (!Dlg_HasItem(page, id)) return;
-  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
-  SelectByValue(page, id, oem->*field);
-  if (Dlg_GetComboCurSel(page, id) >= 0) {
-    if (id == kOriginalSize) Basics_SetServerPaperSize(context, oem->nPaperSize);
-    return;
-  }
-  if (const OEMDEV *defaults = Sheet_InitDefaultPrivateDevMode(context)) {
-    oem->*field = defaults->*field;
-    SelectByValue(page, id, oem->*field);
-  }
-}
-
-int ApplyOriginalSize(HWND page, const PageContext *context) {
-  if (!Dlg_HasItem(page, kOriginalSize)) return 1;
-  if (!Page_GetCustomPaperList(context) || Page_GetCustomPaperCount(context) <= 0) return 0;
-  LONG v = 0;
-  if (!SelectedValue(page, kOriginalSize, &v)) return 1;  // no selection: the setting stays
-  return Basics_ReadOriginalSize(context, v);
-}
-
-int ApplyOutputSize(HWND page, const PageContext *context) {
-  if (!Dlg_HasItem(page, kOutputSize)) return 1;
-  LONG v = 0;
-  if (!SelectedValue(page, kOutputSize, &v)) return 1;
-  Sheet_GetPrivateDevMode(context)->nOutPaperSize = static_cast<SHORT>(v);
-  Basics_RecalcPaperSizes(context);
-  return 1;
-}
-
-void ShowSizes(HWND page, const PageContext *context) {
-  SelectSize(page, context, kOriginalSize, &OEMDEV::nPaperSize);
-  SelectSize(page, context, kOutputSize, &OEMDEV::nOutPaperSize);
-}
-
-// A size change: the custom size needs its popup, which this build does not
-// offer yet, so choosing it keeps the previous paper.
-int OnSizeChange(HWND page, const PageContext *context, int id) {
-  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
-  const OEMDEV saved = *oem;
-  LONG chosen = 0;
-  if (!SelectedValue(page, id, &chosen)) return 1;
-  const SHORT old = id == kOriginalSize ? oem->nPaperSize : oem->nOutPaperSize;
-  if (chosen == kCustomPaper || chosen == old) {
-    ShowSizes(page, context);
-    return 1;
-  }
-  const int read = id == kOriginalSize ? ApplyOriginalSize(page, context) : ApplyOutputSize(page, context);
-  if (!read) return 1;
-  if (Refused(Constraints(page, static_cast<WORD>(id)))) {
-    oem->nPaperSize = saved.nPaperSize;
-    oem->nOutPaperSize = saved.nOutPaperSize;
-    oem->sizServerPaper = saved.sizServerPaper;
-    Basics_RecalcPaperSizes(context);
-    if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmPaperSize = saved.nPaperSize;
-    ShowSizes(page, context);
-  }
-  Hints(page, context);
-  if (oem->nPaperSize != saved.nPaperSize || oem->nOutPaperSize != saved.nOutPaperSize) Changed(page, oem);
-  Basics_UpdateControlStates(page, context);
-  Page_InvalidatePicture(page);
-  return 1;
-}
-
 // ---- Reads.
 
 int32_t CopiesMin() {
@@ -374,6 +316,7 @@ int ApplyOrientation(HWND page, const PageContext *context) {
   const bool changed = oem->nOrientation != v;
   oem->nOrientation = v;
   if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmOrientation = v;
+  HostOrientation(context, v);
   if (changed)
     for (int (*fix)(const PageContext *) : {Fix_Binding, Fix_PageLayout, Fix_BookletOrder, Fix_LayoutMode})
       if (fix(context) == 1) {
@@ -411,9 +354,18 @@ int ApplyMediaType(HWND page, const PageContext *context) {
   LONG v = 0;
   if (!SelectedValue(page, kMediaType, &v)) return 1;  // no selection: the setting stays
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const SHORT old = oem->nMediaType;
   oem->nMediaType = static_cast<SHORT>(v);
+  if (!Basics_CheckOhpInterleave(page, context, kMediaType)) {
+    oem->nMediaType = old;
+    ShowMediaType(page, context);
+    return 0;
+  }
   StoreTrayMediaType(oem);
   if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmMediaType = static_cast<DWORD>(v);
+  if (const auto *e = reinterpret_cast<const DevCapMediaType *>(
+          ItemOption(page, kMediaType, static_cast<int>(Dlg_GetComboCurSel(page, kMediaType)))))
+    HostItemByName(context, 12, e->szDisplay);
   return 1;
 }
 
@@ -423,8 +375,13 @@ int ApplyTray(HWND page, const PageContext *context) {
   if (!SelectedValue(page, kTray, &v)) return 1;
   Sheet_GetPrivateDevMode(context)->nDefaultSource = static_cast<SHORT>(v);
   if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmDefaultSource = static_cast<SHORT>(v);
+  if (const auto *e = reinterpret_cast<const DevCapInTray *>(
+          ItemOption(page, kTray, static_cast<int>(Dlg_GetComboCurSel(page, kTray)))))
+    HostItemByName(context, 4, e->szDisplay);
   return 1;
 }
+
+int ApplyCheck(HWND page, int id, BYTE *field);
 
 int ApplyCopies(HWND page, const PageContext *context) {
   if (!Dlg_HasItem(page, kCopies)) return 1;
@@ -439,8 +396,32 @@ int ApplyCopies(HWND page, const PageContext *context) {
   }
   const int pos = static_cast<int>(LOWORD(SendDlgItemMessageW(page, kCopiesSpin, UDM_GETPOS, 0, 0)));
   if (pos == 0 && Page_IsInActiveMyTab(context)) return 1;
-  Sheet_GetPrivateDevMode(context)->nCopies = static_cast<WORD>(pos);
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const WORD old = oem->nCopies;
+  oem->nCopies = static_cast<WORD>(pos);
+  if (!Basics_CheckOhpInterleave(page, context, kCopies)) {
+    oem->nCopies = old;
+    ShowNumber(page, kCopies, kCopiesSpin, old);
+    return 0;
+  }
   if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmCopies = static_cast<short>(pos);
+  HostCopies(context, oem);
+  return 1;
+}
+
+// The collation read: the OHP interleave may refuse it.
+int ApplyCollate(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const BYTE old = oem->bCollate;
+  ApplyCheck(page, kCollate, &oem->bCollate);
+  if (!Basics_CheckOhpInterleave(page, context, kCollate)) {
+    oem->bCollate = old;
+    ShowCheck(page, kCollate, old);
+    return 0;
+  }
+  if (DEVMODEW *pub = Sheet_GetPublicDevMode(context); pub && !Sheet_IsUICoreSheet(context))
+    pub->dmCollate = oem->bCollate;
+  HostCopies(context, oem);
   return 1;
 }
 
@@ -487,8 +468,9 @@ void OnInitDialog(HWND page, LPARAM lParam) {
     Dlg_SetControlTextsForPage(page, Ctx_ControlTexts(ctx, CT_Property_0), kPageId, context);
     Dlg_SetDialogTexts(page, Ctx_ControlTexts(ctx, CT_Property_1));
   }
+  RegisterWithMyTab(page);
   if (!Page_IsInActiveMyTab(context)) {
-    Tooltip(page);
+    StopIcon_CreateToolWnd(page);
     if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
   }
   Hints(page, context);
@@ -520,6 +502,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   Dlg_ShowItem(page, 2500, 0);
   Dlg_ShowItem(page, 2600, 0);
   if (PageServiceArea *area = Area(context)) area->bAuthDataChanged = 0;
+  MakeUserBoxes(context);
 }
 
 // ---- Changes.
@@ -579,11 +562,46 @@ int OnZoomMode(HWND page, const PageContext *context, int id) {
     SetZoomSpinRange(page, oem);
     Changed(page, oem);
   }
-  if (!oem->bScaleAuto && (oem->nScale < Cap_GetZoomMin() || oem->nScale > Cap_GetZoomMax()))
+  if (oem->bScaleAuto)
+    ShowFitZoom(page, context, false);
+  else if (oem->nScale < Cap_GetZoomMin() || oem->nScale > Cap_GetZoomMax())
     SetDlgItemInt(page, kZoom, 100, FALSE);
   Basics_UpdateControlStates(page, context);
   Page_InvalidatePicture(page);
   return 1;
+}
+
+// Manual zoom on a sheet of another host leaves booklet printing first,
+// asking when the printer shows confirmation texts.
+int OnZoomManual(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  CmnDevCap *cap = Cap();
+  if (Dlg_GetCheck(page, kZoomManual) == BST_CHECKED && !Sheet_IsUICoreSheet(context) &&
+      (oem->nDuplex == 3 || oem->nDuplex == 4) && cap && cap->bCapBookletPrint) {
+    const DevOption *device = Sheet_GetDeviceOptions(context);
+    if (device && device->DisplayConstMsg && AskChange(72) != IDYES) {
+      Dlg_SetCheck(page, kZoomAuto, BST_CHECKED);
+      Dlg_SetCheck(page, kZoomManual, BST_UNCHECKED);
+      Dlg_FocusItem(page, kZoomAuto);
+      return 1;
+    }
+    oem->nDuplex = 1;
+    if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmDuplex = 1;
+    WCHAR none[64] = {};
+    LoadStringW(Module_GetDialogResModule(), 9015, none, 64);
+    HostItemByName(context, 7, none[0] ? none : u"None");
+  }
+  return OnZoomMode(page, context, kZoomManual);
+}
+
+// The states and the picture after an edit's text changed; while the page
+// writes its controls on activation, the activation refreshes them once at
+// its end.
+void RefreshUnlessActivating(HWND page, const PageContext *context) {
+  const PageServiceArea *area = Area(context);
+  if (area && area->bBasicsSettingActive) return;
+  Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
 }
 
 int OnZoomChange(HWND page, const PageContext *context) {
@@ -591,8 +609,7 @@ int OnZoomChange(HWND page, const PageContext *context) {
   const SHORT old = oem->nScale;
   ApplyZoom(page, context);
   if (oem->nScale != old) Changed(page, oem);
-  Basics_UpdateControlStates(page, context);
-  Page_InvalidatePicture(page);
+  RefreshUnlessActivating(page, context);
   return 1;
 }
 
@@ -624,8 +641,7 @@ int OnCopiesChange(HWND page, const PageContext *context) {
     Hints(page, context);
   }
   if (oem->nCopies != old) Changed(page, oem);
-  Basics_UpdateControlStates(page, context);
-  Page_InvalidatePicture(page);
+  RefreshUnlessActivating(page, context);
   return 1;
 }
 
@@ -713,6 +729,15 @@ int OnDefault(HWND page, const PageContext *context) {
   if (!oem->bScaleAuto && take(kZoom, &OEMDEV::nScale)) ShowNumber(page, kZoom, kZoomSpin, oem->nScale);
   if (take(kPaperOption1, &OEMDEV::bPaperOption1)) ShowCheck(page, kPaperOption1, oem->bPaperOption1);
   if (take(kPaperOption2, &OEMDEV::bPaperOption2)) ShowCheck(page, kPaperOption2, oem->bPaperOption2);
+  if (IsUITypeEnabled("_PRP_CONFIG_TYPE2") && Dlg_HasItem(page, kOutputMethod)) {
+    ModelContext *ctx = Ctx_Current();
+    const auto *table = ctx ? static_cast<const DeviceOptionEntry *>(ctx->deviceOptionTable) : nullptr;
+    PageWorkArea *work = Sheet_GetWorkArea(context);
+    const FixSettingRecord *fixed = work ? &work->fixSetting : nullptr;
+    if (!Opt_IsFixSecurePrintOutput(cap, Sheet_GetDeviceOptions(context), table, fixed) &&
+        !(fixed && FixSetting_IsFixed(fixed, "OutputMethod")) && take(kOutputMethod, &OEMDEV::nOutputMethod))
+      ShowOutputMethod(page, context);
+  }
   if (changed) {
     Fix_StapleMode(context);
     Fix_PunchNum(oem);
@@ -721,7 +746,17 @@ int OnDefault(HWND page, const PageContext *context) {
     Fix_PunchNum(oem);
     Hints(page, context);
   }
-  if (changed || oem->nScale != oldScale) Changed(page, oem);
+  if (oem->bScaleAuto) {
+    const int fit = Paper_GetFitZoomCtx(nullptr, oem);
+    if (fit > 0 && fit != oem->nScale) {
+      oem->nScale = static_cast<SHORT>(fit);
+      ShowNumber(page, kZoom, kZoomSpin, fit);
+    }
+  }
+  if (changed || oem->nScale != oldScale) {
+    Changed(page, oem);
+    MarkMyTabModified(page);
+  }
   Basics_UpdateControlStates(page, context);
   Page_InvalidatePicture(page);
   return 1;
@@ -734,7 +769,9 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   if (code == CBN_SELENDOK) {
     if (id == kTray) return OnTray(page, context);
-    if (id == kOriginalSize || id == kOutputSize) return OnSizeChange(page, context, id);
+    if (id == kOriginalSize) return OnOriginalSize(page, context);
+    if (id == kOutputSize) return OnOutputSize(page, context);
+    if (id == kOutputMethod) return OnOutputMethod(page, context);
     if (id == kMediaType)
       return SimpleChange(page, context, id, &oem->nMediaType, ApplyMediaType, ShowMediaType, {});
     return 0;
@@ -755,11 +792,15 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
     case kLandscape:
       return OnOrientation(page, context, id);
     case kZoomAuto:
-    case kZoomManual:
       return OnZoomMode(page, context, id);
+    case kZoomManual:
+      return OnZoomManual(page, context);
     case kDefault:
       return OnDefault(page, context);
     case kCollate:
+      return SimpleChange(page, context, id, &oem->bCollate, ApplyCollate,
+                          [](HWND p, const PageContext *c) { ShowCheck(p, kCollate, Sheet_GetPrivateDevMode(c)->bCollate); },
+                          {kCollatePicture});
     case kOffset:
     case kPaperOption1:
     case kPaperOption2:
@@ -771,6 +812,10 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
               [&c](HWND p, const PageContext *ctx) { ShowCheck(p, c.id, Sheet_GetPrivateDevMode(ctx)->*c.field); },
               {c.picture});
       return 0;
+    case kUserSetting:
+      return OnUserSetting(page, context);
+    case kAuthentication:
+      return OnAuthentication(page, context);
     case 1133:
     case 1134:
       Basics_UpdateControlStates(page, context);
@@ -831,8 +876,10 @@ INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *
     case kOutputSize:
     case kMediaType:
     case kTray:
-    case kOutputMethod:
       DrawComboItem(item);
+      return 1;
+    case kOutputMethod:
+      DrawOutputMethodItem(page, item);
       return 1;
     case kHintIcon:
       Page_DrawHintIcon(item);
@@ -891,8 +938,13 @@ INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
       return Basics_OnSetActive(page, context);
     case PSN_KILLACTIVE:
       return Basics_OnKillActive(page, context);
+    case PSN_HELP:
+      Help_Show(page, HELP_CONTEXT, 1000);
+      return 0;
     case PSN_APPLY:
+      SaveUserBoxes(context);
       Basics_RecalcPaperSizes(context);
+      if (!Sheet_IsUICoreSheet(context)) Sheet_NotifyHostItem(context, 6);
       Page_SetMsgResult(page, context, DWLP_MSGRESULT, PSNRET_NOERROR);
       return 0;
     default:
@@ -900,7 +952,9 @@ INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
   }
 }
 
-}  // namespace
+}  // namespace basics
+
+using namespace basics;
 
 void Basics_SetNotifyChangedHook(void (*hook)(HWND page)) { g_notifyChanged = hook ? hook : NotifyChangedDefault; }
 
@@ -916,6 +970,7 @@ void Basics_UpdateControlStates(HWND page, const PageContext *context) {
     Dlg_EnableItem(page, cap->bCapMediaTypeDetail ? kAutoPaperSetting : kMediaType, autoTray);
   }
   Page_UpdatePrinterInfoButton(page, context);
+  UpdateOutputMethodStates(page, context);
   if (!Sheet_CanChange(context))
     for (const int *id = kReadOnlyIds; *id > 0; ++id) Dlg_EnableItem(page, *id, 0);
 }
@@ -933,8 +988,7 @@ int Basics_OnSetActive(HWND page, const PageContext *context) {
   Hints(page, context);
   StoreTrayMediaType(oem);
 
-  FillSizes(page, kOriginalSize, Page_GetCustomPaperList(context), Page_GetCustomPaperCount(context));
-  FillSizes(page, kOutputSize, Page_GetServerFormList(context), Page_GetServerFormCount(context));
+  FillSizes(page, context);
   FillTrays(page);
   FillMediaTypes(page, context);
   ShowSizes(page, context);
@@ -948,10 +1002,19 @@ int Basics_OnSetActive(HWND page, const PageContext *context) {
   ShowCheck(page, kOffset, oem->bJobOffset);
   ShowCheck(page, kPaperOption1, oem->bPaperOption1);
   ShowCheck(page, kPaperOption2, oem->bPaperOption2);
+  FillOutputMethods(page);
+  ShowOutputMethod(page, context);
   Dlg_EnableItem(page, kZoom, !oem->bScaleAuto);
   Dlg_EnableItem(page, kZoomSpin, !oem->bScaleAuto);
 
+  for (int (*fix)(const PageContext *) :
+       {Fix_NupForHost, Fix_BookletForHost, Fix_Binding, Fix_PageLayout, Fix_BookletOrder, Fix_LayoutMode})
+    if (fix(context) == 1) {
+      SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+      EasySet_MarkModified(page, oem);
+    }
   Basics_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
   if (area) area->bBasicsSettingActive = 0;
   return 0;
 }
@@ -973,9 +1036,12 @@ int Basics_OnKillActive(HWND page, const PageContext *context) {
       {cap && cap->bCapMediaTypeDetail ? nullptr : ApplyMediaType, kMediaType},
       {ApplyTray, kTray},
       {ApplyCopies, kCopies},
+      {ApplyCollate, 0},
+      {ApplyOutputMethod, 0},
       {[](HWND p, const PageContext *c) {
          OEMDEV *o = Sheet_GetPrivateDevMode(c);
-         for (const CheckSetting &k : kCheckSettings) ApplyCheck(p, k.id, &(o->*k.field));
+         for (const CheckSetting &k : kCheckSettings)
+           if (k.id != kCollate) ApplyCheck(p, k.id, &(o->*k.field));
          return 1;
        },
        0},
@@ -1007,6 +1073,14 @@ INT_PTR Prc_DocPaper1Proc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lP
       return OnNotify(page, context, reinterpret_cast<const NMHDR *>(lParam));
     case WM_DRAWITEM:
       return OnDrawItem(page, context, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
+    case WM_DESTROY:
+      UnregisterFromMyTab(page);
+      if (context) ReleaseUserBoxes(context);
+      return 0;
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      ShowHelp(message, wParam, lParam, page);
+      return 0;
     case WM_MEASUREITEM:
       return OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam));
     default:

@@ -19,3 +19,36 @@ int Basics_OnKillActive(HWND page, const PageContext *context);
 // service is installed this posts PSM_CHANGED to the sheet, as a sheet
 // without that service expects.
 void Basics_SetNotifyChangedHook(void (*hook)(HWND page));
+
+// Services of the device communication and the middle-server sign-in that
+// the output method group calls.  Until they are installed the acquisition
+// reads nothing (the popups show what the settings hold) and the
+// middle-server sign-in answers 2, as cancelled.
+struct BasicsUserServices {
+  int (*acquireUserAuthSettings)(HWND page, HANDLE printer, const char *deviceAddress, DevOption *device,
+                                 PageWorkArea *work, OEMDEV *oem);
+  int (*runMiddleServerAuth)(const PageContext *sheet, HWND page, OEMDEV *oem, DevOption *device, HANDLE printer,
+                             const char *deviceAddress);
+};
+// Null members put the stand-ins back.
+void Basics_SetUserServices(const BasicsUserServices &services);
+
+// The OHP interleave question, asked when the copies, the collation or
+// the paper type change on a sheet of another host: 1 when the change may
+// stand (the interleave is cleared when the user agrees), 0 when refused.
+int Basics_CheckOhpInterleave(HWND page, const PageContext *context, int control);
+// Clears the interleave without asking where uncollated copies rule it out.
+void Basics_ClearOhpInterleave(HWND page, const PageContext *context);
+// The same state update as Basics_UpdateControlStates, for My Tab.
+void Basics_UpdateControlStatesForMyTab(HWND page, const PageContext *context);
+
+// My Tab's services for the page.  Until My Tab installs them the page
+// registers no controls with it, marks nothing and leaves the context menu
+// to help.
+struct BasicsMyTabServices {
+  void (*registerControls)(HWND page, int pageId);
+  void (*unregisterControls)(HWND page, int pageId);
+  void (*setModified)(HWND page, int modified);
+  int (*onContextMenu)(HWND page, int pageId, HWND clicked);  // 1 when handled
+};
+void Basics_SetMyTabServices(const BasicsMyTabServices &services);

@@ -4,6 +4,8 @@
 
 #include "context/model_context.h"
 #include "devmode_rules/paper_rules.h"
+#include "paper/custom_size.h"
+#include "units/units.h"
 #include "paper_lists/paper_lists.h"
 #include "records/paper_list.h"
 #include "records/sheet_state.h"
@@ -115,4 +117,24 @@ void Basics_RecalcPaperSizes(const PageContext *context) {
     pub->dmPaperLength = oem->sizPaper.cy;
     pub->dmPaperWidth = oem->sizPaper.cx;
   }
+}
+
+void Basics_ClampCustomSize(const CmnDevCap *cap, const OemSize16 &mm, OemSize32 *in) {
+  if (!in) return;
+  const bool thousandths = cap && cap->bPaperSizeFigureMFP;
+  auto toInch = thousandths ? Unit_Mm10ToIn1000Round : Unit_Mm10ToIn100Round;
+  auto lowest = thousandths ? Unit_Mm10ToIn1000Ceil : Unit_Mm10ToIn100Ceil;
+  auto highest = thousandths ? Unit_Mm10ToIn1000 : Unit_Mm10ToIn100;
+  LONG width = in->cx, height = in->cy;
+  if (!thousandths || Unit_In1000ToMm10Round(width) != mm.cx) width = toInch(mm.cx);
+  if (!thousandths || Unit_In1000ToMm10Round(height) != mm.cy) height = toInch(mm.cy);
+  if (cap) {
+    SIZE lo{}, hi{};
+    Paper_GetCustomSizeRange(nullptr, nullptr, cap, &lo, &hi);
+    auto clamp = [](LONG v, LONG a, LONG b) { return v < a ? a : v > b ? b : v; };
+    width = clamp(width, lowest(lo.cx), highest(hi.cx));
+    height = clamp(height, lowest(lo.cy), highest(hi.cy));
+  }
+  in->cx = width;
+  in->cy = height;
 }

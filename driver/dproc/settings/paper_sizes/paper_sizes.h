@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "devcap/devcap.h"
 #include "sheet/sheet.h"
 
 // The size of a form or user-defined original paper into sizServerPaper:
@@ -22,3 +23,11 @@ int Basics_ReadOriginalSize(const PageContext *context, int32_t paperId);
 // size and the public DEVMODE's paper length and width.  Does nothing while
 // the sheet's server form list is missing or empty.
 void Basics_RecalcPaperSizes(const PageContext *context);
+
+// Brings an accepted custom size's inch units in line with its 0.1 mm size
+// and within the model's custom range.  With 1/1000 inch units an inch size
+// that still matches the millimetre size (rounded back) is kept, else it is
+// recomputed; 1/100 inch units are always recomputed.  The range's minimum
+// is rounded up and its maximum truncated into inch units.  The millimetre
+// size is not changed.
+void Basics_ClampCustomSize(const CmnDevCap *cap, const OemSize16 &mm, OemSize32 *in);

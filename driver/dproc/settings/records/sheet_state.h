@@ -80,6 +80,21 @@ struct PageServiceArea {
   LONG bAuthDataChanged;
   // The orientation's value before a change while its constraint run lasts.
   PreviewHoldEntry orientationHold;
+  // The Basics page's paper sizes before their last change (the constraint
+  // engine looks up staple and punch positions of the previous size), and
+  // its Enter-key toggles: of two selections confirmed by one press of
+  // Enter only the first opens a popup.
+  LONG nLastOriginalPaper;
+  LONG nLastOutputPaper;
+  LONG bEnterToggleOriginal;
+  LONG bEnterToggleOutput;
+  LONG bEnterToggleOutputMethod;
+  // The sheet's list of the device's user boxes (UserBoxRecord[1000]) and
+  // its count: kUserBoxNotLoaded no list, -2 the list could not be made,
+  // -1 made and not yet loaded, 0 or more the records in use.
+  HGLOBAL hUserBoxes;
+  void *pUserBoxes;
+  LONG nUserBoxes;
 };
 
 struct MyTabBlock {

@@ -1,0 +1,233 @@
+// The User Setting dialog opened from a sheet of the sample printer and
+// from the job export, answered by a script as a user would.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cipher/cipher.h"
+#include "commctrl.h"
+#include "context/instances.h"
+#include "context/model_context.h"
+#include "devcom/machine_types.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "model_load/model_load.h"
+#include "page_framework/page_framework.h"
+#include "popup_launcher/popup_launcher.h"
+#include "sample_model.h"
+#include "sample_sheet.h"
+#include "text_blocks/text_block.h"
+#include "user_boxes/user_boxes.h"
+#include "user_setting/user_setting.h"
+#include "vx/gdi_surface.h"
+#include "vx/module.h"
+#include "vx/paths.h"
+#include "vx/ui_script.h"
+
+namespace {
+
+class UserSetting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vx::ui::ResetScript();
+    ASSERT_TRUE(sample_.Select());
+    printer_ = sample_.printer;
+    ASSERT_TRUE(sheet_.Init(printer_, false));
+    UserSetting_Install();
+    cap().nCapBoxSave = 1;
+    settings().nOutputMethod = 3;
+    settings().szSecureID[0] = 0;
+    settings().nSecurePassLen = 0;
+  }
+  void TearDown() override {
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    Popup_SetSlot(kSlotUserSettingsT2, nullptr);
+    UserSetting_SetBoxAcquisition(nullptr);
+    vx::ui::ResetScript();
+  }
+  CmnDevCap &cap() { return *Ctx_Current()->devCap; }
+  OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
+  int OpenFromPage() { return UserSettingsT2Dlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)); }
+  static void Picture(HWND dialog, const std::string &name) {
+    std::filesystem::create_directories("pictures");
+    HBITMAP shot = vx::ui::PaintWindow(dialog);
+    EXPECT_TRUE(shot && vx::gdi::WritePng(shot, "pictures/" + name + ".png"));
+  }
+  std::u16string StoredPassword() {
+    BYTE plain[486] = {};
+    std::memcpy(plain, settings().bySecurePass, sizeof settings().bySecurePass);
+    const int32_t n = Cipher_DecryptPassword(printer_, plain, static_cast<DWORD>(settings().nSecurePassLen), sizeof plain);
+    return n > 0 ? std::u16string(reinterpret_cast<const char16_t *>(plain), static_cast<size_t>(n) / 2) : u"";
+  }
+
+  vx::test::SampleModel sample_;
+  HANDLE printer_ = nullptr;
+  vx::test::SampleSheet sheet_;
+};
+
+bool Contains(const BYTE *bytes, size_t size, const std::u16string &text) {
+  const size_t n = text.size() * 2;
+  for (size_t i = 0; i + n <= size; ++i)
+    if (std::memcmp(bytes + i, text.data(), n) == 0) return true;
+  return false;
+}
+
+// OK keeps the ID and, enciphered within its field, the password; Cancel
+// puts back every byte of the settings.
+TEST_F(UserSetting, OkStoresTheIdAndTheEncipheredPasswordAndCancelRestoresAll) {
+  vx::ui::AnswerDialog({vx::ui::SetText(1424, u"4711"), vx::ui::SetText(2027, u"Sesame77"),
+                        vx::ui::Do([](HWND dialog) { Picture(dialog, "user_setting_132"); }), vx::ui::Press(IDOK)});
+  ASSERT_EQ(OpenFromPage(), IDOK);
+  EXPECT_EQ(std::u16string(settings().szSecureID), u"4711");
+  EXPECT_GT(settings().nSecurePassLen, 0);
+  EXPECT_LE(settings().nSecurePassLen, 162);
+  EXPECT_FALSE(Contains(settings().bySecurePass, sizeof settings().bySecurePass, u"Sesame77"));
+  EXPECT_EQ(StoredPassword(), u"Sesame77");
+
+  auto before = std::make_unique<OEMDEV>(settings());
+  vx::ui::AnswerDialog({vx::ui::SetText(1424, u"99"), vx::ui::SetText(2027, u"other"), vx::ui::SetText(1421, u"x"),
+                        vx::ui::Press(IDCANCEL)});
+  ASSERT_EQ(OpenFromPage(), IDCANCEL);
+  EXPECT_EQ(std::memcmp(before.get(), &settings(), sizeof(OEMDEV)), 0);
+}
+
+// The password box shows the stored password, and the longest password the
+// edit takes still fits its field once enciphered.
+TEST_F(UserSetting, TheLongestPasswordFitsItsEncipheredField) {
+  const std::u16string longest(200, u'k');
+  std::u16string shown;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND dialog) {
+                          vx::ui::Type(GetDlgItem(dialog, 2027), longest);
+                          WCHAR text[256] = {};
+                          GetDlgItemTextW(dialog, 2027, text, 256);
+                          shown = text;
+                        }),
+                        vx::ui::SetText(1424, u"1"), vx::ui::Press(IDOK)});
+  ASSERT_EQ(OpenFromPage(), IDOK);
+  EXPECT_LE(shown.size(), 79u);
+  EXPECT_GT(settings().nSecurePassLen, 0);
+  EXPECT_LE(settings().nSecurePassLen, 162);
+  EXPECT_EQ(StoredPassword(), longest.substr(0, StoredPassword().size()));
+  EXPECT_GE(StoredPassword().size(), 64u);
+
+  std::u16string reopened;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND dialog) {
+                          WCHAR text[256] = {};
+                          GetDlgItemTextW(dialog, 2027, text, 256);
+                          reopened = text;
+                        }),
+                        vx::ui::Press(IDCANCEL)});
+  ASSERT_EQ(OpenFromPage(), IDCANCEL);
+  EXPECT_EQ(reopened, StoredPassword());
+}
+
+// A model whose cipher can't keep the password: OK refuses with a message
+// and nothing is stored, never the password in clear.
+TEST_F(UserSetting, APasswordTheModelCannotEncipherIsRefused) {
+  Ctx_Current()->encryptionType = 0;
+  vx::ui::AnswerMessageBox(IDOK);
+  auto before = std::make_unique<OEMDEV>(settings());
+  vx::ui::AnswerDialog({vx::ui::SetText(1424, u"4711"), vx::ui::SetText(2027, u"Sesame77"), vx::ui::Press(IDOK),
+                        vx::ui::Press(IDCANCEL)});
+  ASSERT_EQ(OpenFromPage(), IDCANCEL);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(std::memcmp(before.get(), &settings(), sizeof(OEMDEV)), 0);
+  EXPECT_FALSE(Contains(reinterpret_cast<const BYTE *>(&settings()), sizeof(OEMDEV), u"Sesame77"));
+}
+
+// A box method: the secure print controls are off, and OK keeps the file
+// name and box number but not the ID.
+TEST_F(UserSetting, ABoxMethodKeepsTheBoxAndNotTheId) {
+  settings().nOutputMethod = 7;
+  bool idEnabled = true, boxEnabled = false;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND dialog) {
+                          idEnabled = IsWindowEnabled(GetDlgItem(dialog, 1424)) != 0;
+                          SetDlgItemTextW(dialog, 1424, u"555");
+                        }),
+                        vx::ui::SetText(1421, u"Report"), vx::ui::SetText(1419, u"12"),
+                        vx::ui::Do([&](HWND dialog) { boxEnabled = IsWindowEnabled(GetDlgItem(dialog, 1419)) != 0; }),
+                        vx::ui::Press(IDOK)});
+  ASSERT_EQ(OpenFromPage(), IDOK);
+  EXPECT_FALSE(idEnabled);
+  EXPECT_TRUE(boxEnabled);
+  EXPECT_EQ(std::u16string(settings().szBoxFileName), u"Report");
+  EXPECT_EQ(std::u16string(settings().szBoxNumber), u"12");
+  EXPECT_EQ(settings().szSecureID[0], 0);
+}
+
+// From a job with the list of boxes: the stored boxes show, a row chosen
+// gives the box number, and OK stores the list for the user.
+TEST_F(UserSetting, TheJobPopupListsTheStoredBoxesAndStoresTheList) {
+  cap().nCapBoxSave = 2;
+  settings().nOutputMethod = 8;
+  PageServiceArea stored{};
+  UserBoxes_Make(&stored);
+  UserBoxRecord *records = UserBoxes_Records(&stored);
+  records[0] = {12, "Sales", 1};
+  records[1] = {40, "Design, West", 4};
+  stored.nUserBoxes = 2;
+  UserBoxes_Save(printer_, &stored);
+  UserBoxes_Release(&stored);
+
+  // A device whose interface lists boxes: the high-speed machine, here
+  // reporting interface 6.2.
+  DevOption *device = Sheet_GetDeviceOptions(&sheet_.context);
+  const auto *table = static_cast<const DeviceOptionEntry *>(Ctx_Current()->deviceOptionTable);
+  const int machine = Opt_FindFeature(nullptr, table, "OpMachine");
+  ASSERT_GE(machine, 0);
+  device->nOptionChoice[machine] = 1;
+  auto *version = const_cast<char *>(DevCom_FindRelvaneVersionList(&cap(), "Fast"));
+  ASSERT_NE(version, nullptr);
+  ASSERT_EQ(std::strlen(version), std::strlen("VERSION_6_2"));
+  std::strcpy(version, "VERSION_6_2");
+  ASSERT_GE(DevCom_GetRelvaneVersion(&cap(), device, table), 6.2);
+
+  int rows = -1;
+  std::u16string name, count, number, attribute;
+  bool listEnabled = false;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND dialog) {
+                          HWND list = GetDlgItem(dialog, 3580);
+                          listEnabled = IsWindowEnabled(list) != 0;
+                          rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+                          WCHAR text[64] = {};
+                          LVITEMW item{};
+                          item.iSubItem = 1;
+                          item.pszText = text;
+                          item.cchTextMax = 64;
+                          SendMessageW(list, LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&item));
+                          name = text;
+                          item.iSubItem = 2;
+                          SendMessageW(list, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+                          attribute = text;
+                          GetDlgItemTextW(dialog, 3581, text, 64);
+                          count = text;
+                          if (listEnabled) {
+                            LVITEMW select{};
+                            select.stateMask = LVIS_SELECTED;
+                            select.state = LVIS_SELECTED;
+                            SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&select));
+                          }
+                          GetDlgItemTextW(dialog, 1419, text, 64);
+                          number = text;
+                          Picture(dialog, "user_setting_224");
+                        }),
+                        vx::ui::SetText(1421, u"Plan"), vx::ui::Press(IDOK)});
+  UserSettingJobBlock block{&settings(), device, &printer_, nullptr};
+  ASSERT_EQ(Popup_UserSettingDlgT2_Impl(&block), IDOK);
+  EXPECT_TRUE(listEnabled);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(name, u"Design, West");
+  EXPECT_EQ(count, u"Boxes: 2");
+  EXPECT_EQ(attribute, u"Private");
+  EXPECT_EQ(number, u"12");
+  EXPECT_EQ(std::u16string(settings().szBoxNumber), u"12");
+  PageServiceArea back{};
+  UserBoxes_Make(&back);
+  UserBoxes_Load(printer_, &back);
+  EXPECT_EQ(back.nUserBoxes, 2);
+  UserBoxes_Release(&back);
+}
+
+}  // namespace

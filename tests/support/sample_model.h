@@ -1,0 +1,41 @@
+// A printer of a sample model with that model selected in this process, as
+// the UI module selects it: for tests and benchmarks that show pages and
+// dialogs of the UI module in a window of their own.  Header only: include
+// it where the settings library is linked.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "context/instances.h"
+#include "context/model_context.h"
+#include "model_load/model_load.h"
+#include "sample_printer.h"
+#include "text_blocks/text_block.h"
+#include "vx/module.h"
+#include "vx/paths.h"
+
+namespace vx::test {
+
+struct SampleModel {
+  std::unique_ptr<SamplePrinters> env;
+  HANDLE printer = nullptr;
+  bool selected = false;
+
+  // False when the driver can't be installed or the model selected.
+  bool Select(const std::u16string &model = u"VX-C4030", const std::u16string &name = u"Office") {
+    env = std::make_unique<SamplePrinters>(model);
+    if (!env->installed() || !(printer = env->Add(name))) return false;
+    vx::SetExecutableWindowsPath(env->DriverDir() + u"\\VORDEX_U.EXE");
+    Module_SetInstance(nullptr);
+    ModelLoad_Install();
+    selected = Inst_CreateTable() == 1 && Inst_SelectByPrinterHandle(printer) == 1;
+    return selected;
+  }
+  ~SampleModel() {
+    Inst_DestroyTable();
+    Ctx_SetCurrent(nullptr);
+    vx::SetExecutableWindowsPath(u"");
+  }
+};
+
+}  // namespace vx::test
