@@ -133,6 +133,11 @@ bool RemotePost(HWND h, UINT m, WPARAM wp, LPARAM lp);
 bool RemoteSend(HWND h, UINT m, WPARAM wp, LPARAM lp, DWORD timeoutMs, LRESULT* result);
 // The first top-level window of a peer after `after` with the class and title.
 HWND RemoteFind(HWND after, const char16_t* cls, const char16_t* title);
+// A message to every top-level window of every peer: sent (each answering in
+// turn; a peer silent past `timeoutMs` is passed over) or posted.
+// WM_SETTINGCHANGE carries its text; other messages carry their parameters
+// as numbers.
+void RemoteBroadcast(bool sent, UINT m, WPARAM wp, LPARAM lp, DWORD timeoutMs);
 
 // Dialog parts the window manager needs.
 void RegisterDialogClass();
