@@ -1,4 +1,7 @@
 // Reading INF text into sections, lines and fields.
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "inf.h"
@@ -12,6 +15,27 @@ constexpr size_t kMaxSectionName = 255;
 
 bool Blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == 0x1A; }
 bool LineEnd(char16_t c) { return c == u'\n' || c == u'\r'; }
+
+// The characters that end a run of plain field text.
+constexpr std::array<bool, 128> kRunStops = [] {
+  std::array<bool, 128> t{};
+  for (char c : {'\n', '\r', ';', '"', '=', ',', '\\'}) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}();
+bool EndsRun(char16_t c) { return c < 128 && kRunStops[c]; }
+
+// True when no byte has its top bit set; eight bytes at a time.
+bool AllAscii(std::string_view bytes) {
+  uint64_t seen = 0;
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    seen |= word;
+  }
+  for (; i < bytes.size(); ++i) seen |= static_cast<unsigned char>(bytes[i]);
+  return (seen & 0x8080808080808080ull) == 0;
+}
 
 std::u16string Fold(std::u16string_view s) { return FoldAscii(s); }
 
@@ -154,7 +178,7 @@ class Parser {
       size_t last = pos_;  // one past its last non-blank
       while (end < in_.size()) {
         const char16_t d = static_cast<char16_t>(in_[end]);
-        if (d == u'\n' || d == u'\r' || d == u';' || d == u'"' || d == u'=' || d == u',' || d == u'\\') break;
+        if (EndsRun(d)) break;
         if (d == u'%') percent_ = true;
         ++end;
         if (!Blank(d)) last = end;
@@ -165,7 +189,8 @@ class Parser {
         last = end;
       }
       const size_t at = out_.text.size();
-      out_.text.append(in_.begin() + pos_, in_.begin() + end);
+      out_.text.resize(at + (end - pos_));
+      std::copy(in_.begin() + pos_, in_.begin() + end, out_.text.begin() + static_cast<std::ptrdiff_t>(at));
       if (last > pos_) keep = static_cast<uint32_t>(at + (last - pos_));
       started = true;
       pos_ = end;
@@ -292,8 +317,9 @@ bool ParseInf(std::u16string_view text, InfFile* out, DWORD* error, UINT* error_
 }
 
 bool ParseInfBytes(std::string_view bytes, InfFile* out, DWORD* error, UINT* error_line) {
-  bool ascii = bytes.size() < 2 || !((static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE));
-  for (size_t i = 0; ascii && i < bytes.size(); ++i) ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+  const bool ascii = (bytes.size() < 2 || !((static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                                            static_cast<unsigned char>(bytes[1]) == 0xFE))) &&
+                     AllAscii(bytes);
   if (!ascii) return ParseInf(DecodeInf(bytes), out, error, error_line);
   out->text.reserve(bytes.size() + bytes.size() / 4);
   out->fields.reserve(bytes.size() / 16);
