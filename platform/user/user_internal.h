@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vx/ui_script.h"
 #include "wingdi.h"
 #include "winuser.h"
 
@@ -138,6 +139,12 @@ HWND RemoteFind(HWND after, const char16_t* cls, const char16_t* title);
 // WM_SETTINGCHANGE carries its text; other messages carry their parameters
 // as numbers.
 void RemoteBroadcast(bool sent, UINT m, WPARAM wp, LPARAM lp, DWORD timeoutMs);
+
+// Answers a test left in the system root for programs it starts, and the
+// record of what they showed (root_script.cpp).
+bool TakeRootDialogAnswer(std::vector<vx::ui::Step>* steps);
+bool TakeRootBoxAnswer(int* answer);
+void RecordShownInRoot(const std::string& line);
 
 // Dialog parts the window manager needs.
 void RegisterDialogClass();
