@@ -101,8 +101,11 @@ void CString::FormatV(const char* format, va_list args) {
 
 BOOL CString::LoadString(UINT id) {
   // A string-table entry holds at most 4,095 characters.
+  // The resource module first (a language module), then the program.
   char buf[4096 * 2];
-  const int n = LoadStringA(AfxGetResourceHandle(), id, buf, sizeof buf);
+  int n = LoadStringA(AfxGetResourceHandle(), id, buf, sizeof buf);
+  if (n <= 0 && AfxGetResourceHandle() != AfxGetInstanceHandle())
+    n = LoadStringA(AfxGetInstanceHandle(), id, buf, sizeof buf);
   if (n <= 0) return FALSE;
   s_.assign(buf, static_cast<size_t>(n));
   return TRUE;
