@@ -340,6 +340,7 @@ void Serve(int fd) {
   rp.pid = static_cast<uint32_t>(getpid());
   Shared& s = Sh();
   HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(rq.hwnd));
+  bool replied = false;
   bool known;
   {
     std::lock_guard lk(s.mu);
@@ -362,11 +363,15 @@ void Serve(int fd) {
     case kWho: rp.ok = known; break;
     case kPost:
       if (known) {
+        // The answer goes first: the message may end this program before
+        // the answer could be written.
+        rp.ok = 1;
+        WriteAll(fd, &rp, sizeof rp);
+        replied = true;
         std::lock_guard lk(s.mu);
         s.posted.push_back(MSG{h, rq.msg, static_cast<WPARAM>(rq.wp), static_cast<LPARAM>(rq.lp), 0, {0, 0}});
         ++s.arrivals;
         s.cv.notify_all();
-        rp.ok = 1;
       }
       break;
     case kSend:
@@ -385,13 +390,19 @@ void Serve(int fd) {
       break;
     case kBroadcast: {
       // Every top-level window of this process, as its own thread takes it.
+      // A posted broadcast is answered first, as a post is.
+      if (!(rq.flags & kSent)) {
+        rp.ok = 1;
+        WriteAll(fd, &rp, sizeof rp);
+        replied = true;
+      }
       std::vector<HWND> tops;
       {
         std::lock_guard lk(s.mu);
         for (const auto& [v, e] : s.windows)
           if (e.top) tops.push_back(reinterpret_cast<HWND>(static_cast<uintptr_t>(v)));
       }
-      const bool text = (rq.flags & kText) && payload.size() >= 2 && payload.size() % 2 == 0;
+      const bool text = (rq.flags & kText) && payload.size() % 2 == 0;
       for (HWND t : tops) {
         if (!(rq.flags & kSent)) {
           // A posted text cannot travel: the message goes with lParam 0.
@@ -416,7 +427,7 @@ void Serve(int fd) {
       break;
     }
   }
-  WriteAll(fd, &rp, sizeof rp);
+  if (!replied) WriteAll(fd, &rp, sizeof rp);
   close(fd);
 }
 
@@ -656,8 +667,8 @@ void RemoteBroadcast(bool sent, UINT m, WPARAM wp, LPARAM lp, DWORD timeoutMs) {
   Request rq = MakeRequest(kBroadcast, nullptr, m, wp, lp);
   rq.flags = sent ? kSent : 0;
   std::vector<BYTE> payload;
-  if (m == WM_SETTINGCHANGE && lp) {
-    // The section or policy name goes along as text, bounded.
+  if ((m == WM_SETTINGCHANGE || m == WM_DEVMODECHANGE) && lp) {
+    // The section, policy or printer name goes along as text, bounded.
     const auto* text = reinterpret_cast<const char16_t*>(lp);
     size_t n = 0;
     while (n < 32768 && text[n]) ++n;

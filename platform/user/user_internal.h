@@ -136,8 +136,8 @@ bool RemoteSend(HWND h, UINT m, WPARAM wp, LPARAM lp, DWORD timeoutMs, LRESULT* 
 HWND RemoteFind(HWND after, const char16_t* cls, const char16_t* title);
 // A message to every top-level window of every peer: sent (each answering in
 // turn; a peer silent past `timeoutMs` is passed over) or posted.
-// WM_SETTINGCHANGE carries its text; other messages carry their parameters
-// as numbers.
+// WM_SETTINGCHANGE and WM_DEVMODECHANGE carry their text; other messages
+// carry their parameters as numbers.
 void RemoteBroadcast(bool sent, UINT m, WPARAM wp, LPARAM lp, DWORD timeoutMs);
 
 // Answers a test left in the system root for programs it starts, and the

@@ -215,6 +215,9 @@ TEST_F(CrossProcess, BroadcastReachesEveryProgramsWindows) {
   EXPECT_EQ(g_received.log, std::vector<std::string>{"setting windows"});
   SendMessageW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, 0);
   EXPECT_EQ(FindWindowW(u"VxChildWnd", u"no text"), child);
+  SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(u"VX-C Series"), SMTO_ABORTIFHUNG,
+                      5000, nullptr);
+  EXPECT_EQ(FindWindowW(u"VxChildWnd", u"VX-C Series"), child);
 
   EXPECT_TRUE(PostMessageW(HWND_BROADCAST, WM_USER + 20, 3, 0));
   until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
