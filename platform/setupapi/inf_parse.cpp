@@ -16,13 +16,18 @@ constexpr size_t kMaxSectionName = 255;
 bool Blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == 0x1A; }
 bool LineEnd(char16_t c) { return c == u'\n' || c == u'\r'; }
 
-// The characters that end a run of plain field text.
-constexpr std::array<bool, 128> kRunStops = [] {
-  std::array<bool, 128> t{};
-  for (char c : {'\n', '\r', ';', '"', '=', ',', '\\'}) t[static_cast<unsigned char>(c)] = true;
+// What a character is to a run of plain field text: one that ends it, a
+// '%' (the field takes strings), a blank (not kept at the field's end).
+constexpr uint8_t kEndsRun = 1, kPercent = 2, kBlank = 4;
+constexpr std::array<uint8_t, 256> kRunClass = [] {
+  std::array<uint8_t, 256> t{};
+  for (char c : {'\n', '\r', ';', '"', '=', ',', '\\'}) t[static_cast<unsigned char>(c)] = kEndsRun;
+  t['%'] = kPercent;
+  for (char c : {' ', '\t', '\v', '\f', '\x1A'}) t[static_cast<unsigned char>(c)] = kBlank;
   return t;
 }();
-bool EndsRun(char16_t c) { return c < 128 && kRunStops[c]; }
+uint8_t RunClass(char c) { return kRunClass[static_cast<unsigned char>(c)]; }
+uint8_t RunClass(char16_t c) { return c < 256 ? kRunClass[c] : 0; }
 
 // True when no byte has its top bit set; eight bytes at a time.
 bool AllAscii(std::string_view bytes) {
@@ -176,13 +181,15 @@ class Parser {
       // A run of plain characters at once.
       size_t end = pos_;
       size_t last = pos_;  // one past its last non-blank
+      uint8_t seen = 0;
       while (end < in_.size()) {
-        const char16_t d = static_cast<char16_t>(in_[end]);
-        if (EndsRun(d)) break;
-        if (d == u'%') percent_ = true;
+        const uint8_t k = RunClass(in_[end]);
+        if (k & kEndsRun) break;
+        seen |= k;
         ++end;
-        if (!Blank(d)) last = end;
+        if (!(k & kBlank)) last = end;
       }
+      if (seen & kPercent) percent_ = true;
       if (end == pos_) {  // a lone '=' after the key or a backslash inside a field
         if (c == u'%') percent_ = true;
         ++end;
