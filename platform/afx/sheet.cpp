@@ -19,20 +19,13 @@ void CPropertyPage::SetModified(BOOL changed) {
 }
 
 INT_PTR CALLBACK CPropertyPage::PageProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<CPropertyPage*>(GetWindowLongPtrW(h, DWLP_USER));
-  if (m == WM_INITDIALOG) {
-    self = reinterpret_cast<CPropertyPage*>(reinterpret_cast<const PROPSHEETPAGEW*>(lp)->lParam);
-    SetWindowLongPtrW(h, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
-    self->m_hWnd = h;
-    return self->OnInitDialog();
-  }
-  if (!self) return FALSE;
-  bool handled = false;
-  const LRESULT r = self->WindowProc(m, wp, lp, &handled);
-  if (handled) {
-    SetWindowLongPtrW(h, DWLP_MSGRESULT, r);
-    return TRUE;
-  }
+  // A page starts with its sheet's copy of its PROPSHEETPAGEW.
+  CDialog* starting =
+      m == WM_INITDIALOG ? reinterpret_cast<CPropertyPage*>(reinterpret_cast<const PROPSHEETPAGEW*>(lp)->lParam) : nullptr;
+  CDialog* routed = nullptr;
+  INT_PTR answer = FALSE;
+  if (Route(h, m, wp, lp, starting, &routed, &answer)) return answer;
+  auto* self = static_cast<CPropertyPage*>(routed);
   switch (m) {
     case WM_NOTIFY: {
       const auto* n = reinterpret_cast<const NMHDR*>(lp);

@@ -145,21 +145,28 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 BOOL CDialog::OnCommand(WPARAM, LPARAM) { return FALSE; }
 
-INT_PTR CALLBACK CDialog::Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<CDialog*>(GetWindowLongPtrW(h, DWLP_USER));
+bool CDialog::Route(HWND h, UINT m, WPARAM wp, LPARAM lp, CDialog* starting, CDialog** self, INT_PTR* answer) {
   if (m == WM_INITDIALOG) {
-    self = reinterpret_cast<CDialog*>(lp);
-    SetWindowLongPtrW(h, DWLP_USER, lp);
-    self->m_hWnd = h;
-    return self->OnInitDialog();
+    SetWindowLongPtrW(h, DWLP_USER, reinterpret_cast<LONG_PTR>(starting));
+    starting->m_hWnd = h;
+    *answer = starting->OnInitDialog();
+    return true;
   }
-  if (!self) return FALSE;
+  *self = reinterpret_cast<CDialog*>(GetWindowLongPtrW(h, DWLP_USER));
+  *answer = FALSE;
+  if (!*self) return true;
   bool handled = false;
-  const LRESULT r = self->WindowProc(m, wp, lp, &handled);
-  if (handled) {
-    SetWindowLongPtrW(h, DWLP_MSGRESULT, r);
-    return TRUE;
-  }
+  const LRESULT r = (*self)->WindowProc(m, wp, lp, &handled);
+  if (!handled) return false;
+  SetWindowLongPtrW(h, DWLP_MSGRESULT, r);
+  *answer = TRUE;
+  return true;
+}
+
+INT_PTR CALLBACK CDialog::Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  CDialog* self = nullptr;
+  INT_PTR answer = FALSE;
+  if (Route(h, m, wp, lp, reinterpret_cast<CDialog*>(lp), &self, &answer)) return answer;
   switch (m) {
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK) {

@@ -154,6 +154,10 @@ class CDialog : public CWnd {
   virtual void OnCancel();      // ends with IDCANCEL
   // WM_COMMAND other than IDOK and IDCANCEL; true when handled.
   virtual BOOL OnCommand(WPARAM wp, LPARAM lp);
+  // The first steps of a dialog procedure: WM_INITDIALOG attaches `starting`
+  // and runs OnInitDialog, later messages pass WindowProc.  True with
+  // `*answer` when the message is done; else `*self` takes it on.
+  static bool Route(HWND h, UINT m, WPARAM wp, LPARAM lp, CDialog* starting, CDialog** self, INT_PTR* answer);
 
  private:
   static INT_PTR CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp);
