@@ -1,4 +1,4 @@
-// COM base services: new GUIDs.
+// COM base services: new GUIDs and the task allocator.
 #pragma once
 #include "winnt.h"
 #include "winerror.h"
@@ -10,6 +10,10 @@ extern "C" {
 // A new random GUID (version 4, variant 1) from the system's random source;
 // E_POINTER for a missing destination, E_FAIL when no randomness can be had.
 HRESULT WINAPI CoCreateGuid(GUID* pguid);
+
+// The task allocator, which the shell's item lists come from.
+LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb);
+void WINAPI CoTaskMemFree(LPVOID pv);
 
 #ifdef __cplusplus
 }

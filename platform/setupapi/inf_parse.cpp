@@ -1,4 +1,7 @@
 // Reading INF text into sections, lines and fields.
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "inf.h"
@@ -12,6 +15,32 @@ constexpr size_t kMaxSectionName = 255;
 
 bool Blank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\v' || c == u'\f' || c == 0x1A; }
 bool LineEnd(char16_t c) { return c == u'\n' || c == u'\r'; }
+
+// What a character is to a run of plain field text: one that ends it, a
+// '%' (the field takes strings), a blank (not kept at the field's end).
+constexpr uint8_t kEndsRun = 1, kPercent = 2, kBlank = 4;
+constexpr std::array<uint8_t, 256> kRunClass = [] {
+  std::array<uint8_t, 256> t{};
+  for (char c : {'\n', '\r', ';', '"', '=', ',', '\\'}) t[static_cast<unsigned char>(c)] = kEndsRun;
+  t['%'] = kPercent;
+  for (char c : {' ', '\t', '\v', '\f', '\x1A'}) t[static_cast<unsigned char>(c)] = kBlank;
+  return t;
+}();
+uint8_t RunClass(char c) { return kRunClass[static_cast<unsigned char>(c)]; }
+uint8_t RunClass(char16_t c) { return c < 256 ? kRunClass[c] : 0; }
+
+// True when no byte has its top bit set; eight bytes at a time.
+bool AllAscii(std::string_view bytes) {
+  uint64_t seen = 0;
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    seen |= word;
+  }
+  for (; i < bytes.size(); ++i) seen |= static_cast<unsigned char>(bytes[i]);
+  return (seen & 0x8080808080808080ull) == 0;
+}
 
 std::u16string Fold(std::u16string_view s) { return FoldAscii(s); }
 
@@ -152,20 +181,23 @@ class Parser {
       // A run of plain characters at once.
       size_t end = pos_;
       size_t last = pos_;  // one past its last non-blank
+      uint8_t seen = 0;
       while (end < in_.size()) {
-        const char16_t d = static_cast<char16_t>(in_[end]);
-        if (d == u'\n' || d == u'\r' || d == u';' || d == u'"' || d == u'=' || d == u',' || d == u'\\') break;
-        if (d == u'%') percent_ = true;
+        const uint8_t k = RunClass(in_[end]);
+        if (k & kEndsRun) break;
+        seen |= k;
         ++end;
-        if (!Blank(d)) last = end;
+        if (!(k & kBlank)) last = end;
       }
+      if (seen & kPercent) percent_ = true;
       if (end == pos_) {  // a lone '=' after the key or a backslash inside a field
         if (c == u'%') percent_ = true;
         ++end;
         last = end;
       }
       const size_t at = out_.text.size();
-      out_.text.append(in_.begin() + pos_, in_.begin() + end);
+      out_.text.resize(at + (end - pos_));
+      std::copy(in_.begin() + pos_, in_.begin() + end, out_.text.begin() + static_cast<std::ptrdiff_t>(at));
       if (last > pos_) keep = static_cast<uint32_t>(at + (last - pos_));
       started = true;
       pos_ = end;
@@ -292,8 +324,9 @@ bool ParseInf(std::u16string_view text, InfFile* out, DWORD* error, UINT* error_
 }
 
 bool ParseInfBytes(std::string_view bytes, InfFile* out, DWORD* error, UINT* error_line) {
-  bool ascii = bytes.size() < 2 || !((static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE));
-  for (size_t i = 0; ascii && i < bytes.size(); ++i) ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+  const bool ascii = (bytes.size() < 2 || !((static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                                            static_cast<unsigned char>(bytes[1]) == 0xFE))) &&
+                     AllAscii(bytes);
   if (!ascii) return ParseInf(DecodeInf(bytes), out, error, error_line);
   out->text.reserve(bytes.size() + bytes.size() / 4);
   out->fields.reserve(bytes.size() / 16);

@@ -1,7 +1,9 @@
 // Driver packages: an INF and the files of its folder, uploaded into the
 // driver store (through the setup family's OEM INF copy), installed from
 // there as a printer driver, and deleted again.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "drivers.h"
 #include "setupapi.h"
@@ -181,6 +183,10 @@ HRESULT WINAPI UploadPrinterDriverPackageA(LPCSTR pszServer, LPCSTR pszInfPath, 
   HINF inf = SetupOpenInfFileA(pszInfPath, "Printer", INF_STYLE_WIN4, &bad_line);
   if (inf == INVALID_HANDLE_VALUE) return LastError();
   SetupCloseInfFile(inf);
+  // The store takes its time over a package: "spooler.upload_delay_ms" (on
+  // the test's time scale) lets a test watch what a caller does meanwhile.
+  const long delay = std::strtol(vx::SysSetting("spooler.upload_delay_ms", "0").c_str(), nullptr, 10);
+  if (delay > 0) Sleep(static_cast<DWORD>(std::min(delay, 600000L)));
   char oem[MAX_PATH * 2];
   DWORD need = 0;
   if (!SetupCopyOEMInfA(pszInfPath, nullptr, SPOST_PATH, 0, oem, sizeof oem, &need, nullptr)) return LastError();

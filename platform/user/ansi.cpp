@@ -25,7 +25,10 @@ struct W {
 LRESULT SendAnsi(HWND h, UINT m, WPARAM wp, LPARAM lp, bool* handled) {
   *handled = true;
   switch (m) {
-    case WM_SETTEXT: {
+    case WM_SETTEXT:
+    case WM_SETTINGCHANGE:    // the section or policy name, when one is given
+    case WM_DEVMODECHANGE: {  // the printer name
+      if (m != WM_SETTEXT && !lp) break;
       W text(reinterpret_cast<LPCSTR>(lp));
       return SendMessageW(h, m, wp, reinterpret_cast<LPARAM>(text.get()));
     }
@@ -61,7 +64,7 @@ LRESULT WINAPI SendMessageA(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 LRESULT WINAPI SendMessageTimeoutA(HWND h, UINT m, WPARAM wp, LPARAM lp, UINT flags, UINT timeout,
                                    DWORD_PTR* result) {
-  if (m == WM_SETTEXT) {
+  if (m == WM_SETTEXT || ((m == WM_SETTINGCHANGE || m == WM_DEVMODECHANGE) && lp)) {
     W text(reinterpret_cast<LPCSTR>(lp));
     return SendMessageTimeoutW(h, m, wp, reinterpret_cast<LPARAM>(text.get()), flags, timeout, result);
   }

@@ -429,9 +429,11 @@ void RunModal(HWND dlg) {
   vx::ui::DialogRecord rec;
   rec.owner = keep->owner;
   rec.caption = keep->text;
-  if (!s.dialogs.empty()) {
-    std::vector<vx::ui::Step> steps = std::move(s.dialogs.front());
-    s.dialogs.pop_front();
+  std::vector<vx::ui::Step> rootSteps;
+  const bool fromRoot = s.dialogs.empty() && TakeRootDialogAnswer(&rootSteps);
+  if (!s.dialogs.empty() || fromRoot) {
+    std::vector<vx::ui::Step> steps = fromRoot ? std::move(rootSteps) : std::move(s.dialogs.front());
+    if (!fromRoot) s.dialogs.pop_front();
     rec.scripted = true;
     PumpPosted();
     for (auto& step : steps) {
@@ -447,6 +449,7 @@ void RunModal(HWND dlg) {
     if (IsWindow(dlg) && !keep->dlgEnded) EndDialog(dlg, IDCANCEL);
   }
   rec.result = keep->dlgEnded ? keep->dlgResult : IDCANCEL;
+  RecordShownInRoot("dialog " + vx::ToUtf8(rec.caption) + " = " + std::to_string(rec.result));
   s.dialogRecords.push_back(rec);
 }
 
@@ -899,9 +902,12 @@ int WINAPI MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, W
   rec.caption = caption ? TextOf(caption) : u"Error";
   rec.text = TextOf(text);
   rec.type = type;
+  int rootAnswer = 0;
   if (!s.boxes.empty()) {
     rec.answer = s.boxes.front();
     s.boxes.pop_front();
+  } else if (TakeRootBoxAnswer(&rootAnswer)) {
+    rec.answer = rootAnswer;
   } else {
     // Unanswered: Cancel, else No, else the default button.
     static const int buttons[][3] = {{IDOK, 0, 0},         {IDOK, IDCANCEL, 0},  {IDABORT, IDRETRY, IDIGNORE},
@@ -922,6 +928,8 @@ int WINAPI MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, W
       rec.answer = b[def];
     }
   }
+  RecordShownInRoot("box " + vx::ToUtf8(rec.caption) + ": " + vx::ToUtf8(rec.text) + " = " +
+                    std::to_string(rec.answer));
   s.boxRecords.push_back(rec);
   return rec.answer;
 }

@@ -197,6 +197,17 @@ COLORREF DefaultColor(int i) {
 
 }  // namespace
 
+namespace {
+
+// A message sent to every top-level window of this process.
+void BroadcastHere(UINT m, WPARAM wp, LPARAM lp) {
+  auto d = Get(Desktop());
+  for (HWND t : std::vector<HWND>(d->children))
+    if (IsWindow(t)) SendMessageW(t, m, wp, lp);
+}
+
+}  // namespace
+
 extern "C" {
 
 LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -206,9 +217,8 @@ LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND h, UINT m, WPARAM wp, LPARAM l
 
 LRESULT WINAPI SendMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (h == HWND_BROADCAST) {
-    auto d = Get(Desktop());
-    for (HWND t : std::vector<HWND>(d->children))
-      if (IsWindow(t)) SendMessageW(t, m, wp, lp);
+    BroadcastHere(m, wp, lp);
+    RemoteBroadcast(true, m, wp, lp, INFINITE);
     return 0;
   }
   auto w = Get(h);
@@ -226,7 +236,13 @@ LRESULT WINAPI SendMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT WINAPI SendMessageTimeoutW(HWND h, UINT m, WPARAM wp, LPARAM lp, UINT, UINT timeout, DWORD_PTR* result) {
-  if (h != HWND_BROADCAST && !Get(h)) {
+  if (h == HWND_BROADCAST) {
+    BroadcastHere(m, wp, lp);
+    RemoteBroadcast(true, m, wp, lp, timeout);
+    if (result) *result = 0;
+    return 1;
+  }
+  if (!Get(h)) {
     // Another program's window, which has `timeout` to answer.
     LRESULT r = 0;
     if (!RemoteSend(h, m, wp, lp, timeout, &r)) {
@@ -247,6 +263,7 @@ BOOL WINAPI PostMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (h == HWND_BROADCAST) {
     auto d = Get(Desktop());
     for (HWND t : d->children) PostMessageW(t, m, wp, lp);
+    RemoteBroadcast(false, m, wp, lp, INFINITE);
     return TRUE;
   }
   if (h && !LocalWindowOwner(h, nullptr) && h != Desktop()) {

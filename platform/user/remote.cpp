@@ -41,7 +41,7 @@ constexpr uint32_t kMaxBlock = 0xFFF;
 // Bound on the data a peer may hand over with one message.
 constexpr uint32_t kMaxPayload = 64u << 20;
 
-enum Kind : uint32_t { kFind = 1, kWho = 2, kPost = 3, kSend = 4 };
+enum Kind : uint32_t { kFind = 1, kWho = 2, kPost = 3, kSend = 4, kBroadcast = 5 };
 
 struct Request {
   uint32_t magic;
@@ -66,6 +66,8 @@ struct Reply {
 static_assert(sizeof(Reply) == 24);
 
 constexpr uint32_t kCopyData = 1;  // flags: lp points at a COPYDATASTRUCT
+constexpr uint32_t kText = 2;      // flags: lp points at the UTF-16 text that follows
+constexpr uint32_t kSent = 4;      // kBroadcast: sent (each window answers in turn), not posted
 
 struct Entry {
   DWORD tid = 0;
@@ -80,6 +82,7 @@ struct Incoming {
   WPARAM wp;
   LPARAM lp;
   bool copyData = false;
+  bool text = false;  // bytes hold a text that lp points at
   ULONG_PTR dwData = 0;
   std::vector<BYTE> bytes;
   bool done = false;
@@ -337,6 +340,7 @@ void Serve(int fd) {
   rp.pid = static_cast<uint32_t>(getpid());
   Shared& s = Sh();
   HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(rq.hwnd));
+  bool replied = false;
   bool known;
   {
     std::lock_guard lk(s.mu);
@@ -359,11 +363,15 @@ void Serve(int fd) {
     case kWho: rp.ok = known; break;
     case kPost:
       if (known) {
+        // The answer goes first: the message may end this program before
+        // the answer could be written.
+        rp.ok = 1;
+        WriteAll(fd, &rp, sizeof rp);
+        replied = true;
         std::lock_guard lk(s.mu);
         s.posted.push_back(MSG{h, rq.msg, static_cast<WPARAM>(rq.wp), static_cast<LPARAM>(rq.lp), 0, {0, 0}});
         ++s.arrivals;
         s.cv.notify_all();
-        rp.ok = 1;
       }
       break;
     case kSend:
@@ -380,8 +388,46 @@ void Serve(int fd) {
         rp.ok = 1;
       }
       break;
+    case kBroadcast: {
+      // Every top-level window of this process, as its own thread takes it.
+      // A posted broadcast is answered first, as a post is.
+      if (!(rq.flags & kSent)) {
+        rp.ok = 1;
+        WriteAll(fd, &rp, sizeof rp);
+        replied = true;
+      }
+      std::vector<HWND> tops;
+      {
+        std::lock_guard lk(s.mu);
+        for (const auto& [v, e] : s.windows)
+          if (e.top) tops.push_back(reinterpret_cast<HWND>(static_cast<uintptr_t>(v)));
+      }
+      const bool text = (rq.flags & kText) && payload.size() % 2 == 0;
+      for (HWND t : tops) {
+        if (!(rq.flags & kSent)) {
+          // A posted text cannot travel: the message goes with lParam 0.
+          InboxPost(MSG{t, rq.msg, static_cast<WPARAM>(rq.wp), (rq.flags & kText) ? 0 : static_cast<LPARAM>(rq.lp),
+                        0, {0, 0}});
+          continue;
+        }
+        auto in = std::make_shared<Incoming>();
+        in->h = t;
+        in->msg = rq.msg;
+        in->wp = static_cast<WPARAM>(rq.wp);
+        in->lp = (rq.flags & kText) ? 0 : static_cast<LPARAM>(rq.lp);
+        if (text) {
+          in->text = true;
+          in->bytes = payload;
+          in->bytes.push_back(0);  // the text ends inside, whatever was sent
+          in->bytes.push_back(0);
+        }
+        SendHere(in);
+      }
+      rp.ok = 1;
+      break;
+    }
   }
-  WriteAll(fd, &rp, sizeof rp);
+  if (!replied) WriteAll(fd, &rp, sizeof rp);
   close(fd);
 }
 
@@ -515,6 +561,8 @@ bool RunIncoming(const std::function<void(const MSG&)>& post) {
         COPYDATASTRUCT cds{in->dwData, static_cast<DWORD>(in->bytes.size()),
                            in->bytes.empty() ? nullptr : in->bytes.data()};
         r = SendMessageW(in->h, in->msg, in->wp, reinterpret_cast<LPARAM>(&cds));
+      } else if (in->text) {
+        r = SendMessageW(in->h, in->msg, in->wp, reinterpret_cast<LPARAM>(in->bytes.data()));
       } else {
         r = SendMessageW(in->h, in->msg, in->wp, in->lp);
       }
@@ -574,32 +622,66 @@ bool RemoteSend(HWND h, UINT m, WPARAM wp, LPARAM lp, DWORD timeoutMs, LRESULT* 
   return true;
 }
 
+namespace {
+
+// The socket folder of the current root and this process's own block.
+bool PeerFolder(std::string* folder, uint32_t* own) {
+  Shared& s = Sh();
+  std::lock_guard lk(s.mu);
+  EnsureListener(s);
+  *folder = s.folder;
+  *own = s.block;
+  return !folder->empty();
+}
+
+bool IsPeer(const std::string& folder, uint32_t block) {
+  struct stat st;
+  return lstat(SocketName(folder, block).c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+}  // namespace
+
 HWND RemoteFind(HWND after, const char16_t* cls, const char16_t* title) {
   std::vector<BYTE> payload;
   PutText(payload, cls);
   PutText(payload, title);
   std::string folder;
   uint32_t own;
-  {
-    Shared& s = Sh();
-    std::lock_guard lk(s.mu);
-    EnsureListener(s);
-    folder = s.folder;
-    own = s.block;
-  }
-  if (folder.empty()) return nullptr;
+  if (!PeerFolder(&folder, &own)) return nullptr;
   // The peers in the order of their blocks, from the block of `after` on.
   uint32_t from = after ? BlockOf(after) : 1;
   for (uint32_t b = std::max<uint32_t>(from, 1); b <= kMaxBlock; ++b) {
-    if (b == own) continue;
-    struct stat st;
-    if (lstat(SocketName(folder, b).c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+    if (b == own || !IsPeer(folder, b)) continue;
     Request rq = MakeRequest(kFind, b == from ? after : nullptr, 0, 0, 0);
     rq.len = static_cast<uint32_t>(payload.size());
     Reply rp{};
     if (Ask(b, rq, payload, &rp, INFINITE) && rp.ok) return reinterpret_cast<HWND>(static_cast<uintptr_t>(rp.hwnd));
   }
   return nullptr;
+}
+
+void RemoteBroadcast(bool sent, UINT m, WPARAM wp, LPARAM lp, DWORD timeoutMs) {
+  std::string folder;
+  uint32_t own;
+  if (!PeerFolder(&folder, &own)) return;
+  Request rq = MakeRequest(kBroadcast, nullptr, m, wp, lp);
+  rq.flags = sent ? kSent : 0;
+  std::vector<BYTE> payload;
+  if ((m == WM_SETTINGCHANGE || m == WM_DEVMODECHANGE) && lp) {
+    // The section, policy or printer name goes along as text, bounded.
+    const auto* text = reinterpret_cast<const char16_t*>(lp);
+    size_t n = 0;
+    while (n < 32768 && text[n]) ++n;
+    payload.assign(reinterpret_cast<const BYTE*>(text), reinterpret_cast<const BYTE*>(text + n));
+    rq.flags |= kText;
+    rq.lp = 0;
+    rq.len = static_cast<uint32_t>(payload.size());
+  }
+  for (uint32_t b = 1; b <= kMaxBlock; ++b) {
+    if (b == own || !IsPeer(folder, b)) continue;
+    Reply rp{};
+    Ask(b, rq, payload, &rp, timeoutMs);  // a peer that does not answer in time is passed over
+  }
 }
 
 }  // namespace vx::user

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vx/ui_script.h"
 #include "wingdi.h"
 #include "winuser.h"
 
@@ -133,6 +134,17 @@ bool RemotePost(HWND h, UINT m, WPARAM wp, LPARAM lp);
 bool RemoteSend(HWND h, UINT m, WPARAM wp, LPARAM lp, DWORD timeoutMs, LRESULT* result);
 // The first top-level window of a peer after `after` with the class and title.
 HWND RemoteFind(HWND after, const char16_t* cls, const char16_t* title);
+// A message to every top-level window of every peer: sent (each answering in
+// turn; a peer silent past `timeoutMs` is passed over) or posted.
+// WM_SETTINGCHANGE and WM_DEVMODECHANGE carry their text; other messages
+// carry their parameters as numbers.
+void RemoteBroadcast(bool sent, UINT m, WPARAM wp, LPARAM lp, DWORD timeoutMs);
+
+// Answers a test left in the system root for programs it starts, and the
+// record of what they showed (root_script.cpp).
+bool TakeRootDialogAnswer(std::vector<vx::ui::Step>* steps);
+bool TakeRootBoxAnswer(int* answer);
+void RecordShownInRoot(const std::string& line);
 
 // Dialog parts the window manager needs.
 void RegisterDialogClass();

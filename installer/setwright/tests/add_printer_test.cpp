@@ -13,9 +13,12 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "app.h"
+#include "inf/driver_install.h"
 #include "install_ops.h"
 #include "port/port_create.h"
 #include "printer/printer_add.h"
@@ -27,6 +30,7 @@
 #include "vx/paths.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
+#include "vx/timescale.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -428,6 +432,28 @@ TEST_F(AddCases, Connections) {
   EXPECT_TRUE(records_.empty());
 }
 
+// A connection to a queue the server has: reported as the printer made,
+// and the default-printer candidate when asked.
+TEST_F(AddCases, ConnectionAdded) {
+  op_.printerName = "\\\\server\\First";
+  op_.defaultPrinter = 1;
+  ASSERT_EQ(Run(), 0) << Log();
+  EXPECT_EQ(created_, "\\\\server\\First");
+  EXPECT_NE(Log().find("Adding connection to: \\\\server\\First\r\nSucceeded in addition of  printer connection.\r\n"),
+            std::string::npos)
+      << Log();
+  ASSERT_EQ(records_.size(), 2u);
+  EXPECT_EQ(records_[0].id, 100u);
+  EXPECT_EQ(records_[0].data, "\\\\server\\First");
+  EXPECT_EQ(records_[1].data, std::string("\x03\\\\server\\First", 15));
+  DWORD need = 0, count = 0;
+  EnumPrintersA(PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &need, &count);
+  std::vector<BYTE> buf(need);
+  ASSERT_TRUE(need && EnumPrintersA(PRINTER_ENUM_CONNECTIONS, nullptr, 4, buf.data(), need, &need, &count));
+  ASSERT_EQ(count, 1u);
+  EXPECT_STREQ(reinterpret_cast<const PRINTER_INFO_4A*>(buf.data())->pPrinterName, "\\\\server\\First");
+}
+
 // Windows XP x64: the files come by a file queue into a folder named after
 // the hardware id, the INF is copied as an OEM INF, and the driver is added
 // from that folder.
@@ -521,6 +547,61 @@ TEST_F(SampleAdd, DeleteTakesPrintersDriverPackageAndFiles) {
   EXPECT_NE(Log().find("The driver [VX-C Series], to be deleted, is not installed.\r\n"), std::string::npos);
 }
 
+// A printer whose jobs stay through the purge is waited for 60 rounds of a
+// second (here on a fast clock); then /D gives up with 130 and leaves the
+// printer and the driver as they were.  Once the jobs can go, /D succeeds.
+TEST_F(SampleAdd, DeleteGivesUpOnJobsThatNeverDrain) {
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\held.prn");
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  std::string name = "VX-C Series";
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterA(name.data(), &h, &all));
+  ASSERT_TRUE(SetPrinterA(h, 0, nullptr, PRINTER_CONTROL_PAUSE));  // the job stays queued
+  char16_t docName[] = u"held", dataType[] = u"RAW";
+  DOC_INFO_1W doc{docName, nullptr, dataType};
+  ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  DWORD written = 0;
+  char data[] = "page";
+  ASSERT_TRUE(WritePrinter(h, data, 4, &written));
+  ASSERT_TRUE(EndDocPrinter(h));
+  ClosePrinter(h);
+  auto jobs = [&name] {
+    HANDLE p = nullptr;
+    if (!OpenPrinterA(name.data(), &p, nullptr)) return -1;
+    DWORD need = 0;
+    GetPrinterA(p, 2, nullptr, 0, &need);
+    std::vector<BYTE> buf(need);
+    const int n = need && GetPrinterA(p, 2, buf.data(), need, &need)
+                      ? static_cast<int>(reinterpret_cast<const PRINTER_INFO_2A*>(buf.data())->cJobs)
+                      : -1;
+    ClosePrinter(p);
+    return n;
+  };
+  ASSERT_EQ(jobs(), 1);
+
+  vx::SetSysSetting("spooler.purge_keeps_jobs", "VX-C Series");
+  ASSERT_TRUE(vx::SetTimeScale(0.002));  // a second of the program's lasts 2 ms
+  const std::string logArg = FreshLogSwitch();
+  const auto start = std::chrono::steady_clock::now();
+  const int result = setwright::SetwrightMain({"/D", "VX-C Series", logArg});
+  const auto waited = std::chrono::steady_clock::now() - start;
+  vx::SetTimeScale(1.0);
+  EXPECT_EQ(result, 130);
+  EXPECT_GE(waited, std::chrono::milliseconds(60 * 2));  // every one of the 60 rounds slept
+  EXPECT_EQ(Log(),
+            "Deleting the printers using this printer driver...\r\n"
+            "Failed in deletion of printer [VX-C Series], using this printer driver.\r\n");
+  EXPECT_EQ(jobs(), 1);
+  EXPECT_TRUE(fs::exists(DriverDir() + "/3/vxc.unf"));
+
+  // The jobs can go now: the purge takes them and /D goes through.
+  vx::SetSysSetting("spooler.purge_keeps_jobs", "");
+  EXPECT_EQ(setwright::SetwrightMain({"/D", "VX-C Series", logArg}), 0) << Log();
+  EXPECT_EQ(jobs(), -1);
+}
+
 TEST_F(SampleAdd, DeleteWithoutDriverInformationFileFails) {
   SetRecordValue("PortType", "2");
   SetRecordValue("PortName", "C:\\out\\del.prn");
@@ -612,6 +693,115 @@ TEST_F(SampleAdd, UpdateKeepsANewerInstalledDriver) {
             "Printer driver [VX-C Series] is already installed.\r\n"
             "A driver newer than the one contained in this package has been installed. Installer processes Add "
             "Printer operation with this driver.\r\n");
+}
+
+// Progress of a store installation: 5 when the INF is read, 30 before the
+// upload, then the ticker's steps while the store takes the package (never
+// past 80), then 85 and 95 around the driver's addition.
+std::mutex progressLock;
+std::vector<int>& ProgressSeen() {
+  static std::vector<int> seen;
+  return seen;
+}
+LRESULT CALLBACK ProgressWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_APP + 7) {
+    std::lock_guard<std::mutex> lock(progressLock);
+    ProgressSeen().push_back(static_cast<int>(wp));
+    return 0;
+  }
+  return DefWindowProcW(h, m, wp, lp);
+}
+
+TEST_F(SampleAdd, StoreInstallationTicksWhileThePackageUploads) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ProgressWindowProc;
+  wc.lpszClassName = u"SetwrightProgressTest";
+  RegisterClassW(&wc);
+  HWND window = CreateWindowW(u"SetwrightProgressTest", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(window);
+  ProgressSeen().clear();
+  // The upload lasts 20 seconds of the program's; a ticker step (2 s) lasts
+  // about 40 ms here.
+  vx::SetSysSetting("spooler.upload_delay_ms", "20000");
+  ASSERT_TRUE(vx::SetTimeScale(0.02));
+  const std::string folder = vx::ToAnsi(vx::WindowsPath(package_ + "/AVX-C Series/Win_x64"));
+  std::unique_ptr<inst::DriverData> driver;
+  DWORD reboot = 0;
+  const int result = inst::JXinstallPrinterDriver(folder, folder + "\\vxc.inf", "VX-C Series", 9, 0, &reboot, &driver,
+                                                  window, WM_APP + 7);
+  vx::SetTimeScale(1.0);
+  vx::SetSysSetting("spooler.upload_delay_ms", "");
+  DestroyWindow(window);
+  ASSERT_EQ(result, 0);
+  std::lock_guard<std::mutex> lock(progressLock);
+  const std::vector<int>& seen = ProgressSeen();
+  ASSERT_GE(seen.size(), 5u);
+  EXPECT_EQ(seen[0], 5);
+  EXPECT_EQ(seen[1], 30);
+  EXPECT_EQ(seen[seen.size() - 2], 85);
+  EXPECT_EQ(seen.back(), 95);
+  // The ticker's own steps: from 30 up by one, at least one step taken.
+  std::vector<int> ticks(seen.begin() + 2, seen.end() - 2);
+  ASSERT_GE(ticks.size(), 2u);
+  for (size_t i = 0; i < ticks.size(); ++i) EXPECT_EQ(ticks[i], 30 + static_cast<int>(i));
+  EXPECT_LE(ticks.back(), 80);
+  EXPECT_EQ(inst::LastInstallProgress(), 95);
+}
+
+// A language monitor and a print processor the INF names are registered
+// with the spooler: the driver names the monitor and the printer uses the
+// processor.
+TEST_F(SampleAdd, MonitorAndPrintProcessorRegistered) {
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\mon.prn");
+  const std::string inf = package_ + "/AVX-C Series/Win_x64/vxc.inf";
+  std::string text = Bytes(inf);
+  text.replace(text.find("DataFile=VORDEX_D.QMD"), 21,
+               "DataFile=VORDEX_D.QMD\r\nLanguageMonitor=%MONITOR%,VXMON.DLL\r\nPrintProcessor=VXPROC,VXPROC.DLL");
+  text += "MONITOR=\"VX Language Monitor\"\r\n";
+  std::ofstream(inf, std::ios::binary) << text;
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+
+  char env[] = "Windows x64";
+  DWORD need = 0, count = 0;
+  EnumMonitorsA(nullptr, 2, nullptr, 0, &need, &count);
+  std::vector<BYTE> monitors(need);
+  ASSERT_TRUE(need && EnumMonitorsA(nullptr, 2, monitors.data(), need, &need, &count));
+  bool monitor = false;
+  for (DWORD i = 0; i < count; ++i) {
+    const auto& m = reinterpret_cast<const MONITOR_INFO_2A*>(monitors.data())[i];
+    if (m.pName && std::string(m.pName) == "VX Language Monitor") {
+      monitor = true;
+      EXPECT_STREQ(m.pDLLName, "VXMON.DLL");
+    }
+  }
+  EXPECT_TRUE(monitor);
+  need = count = 0;
+  EnumPrintProcessorsA(nullptr, env, 1, nullptr, 0, &need, &count);
+  std::vector<BYTE> processors(need);
+  ASSERT_TRUE(need && EnumPrintProcessorsA(nullptr, env, 1, processors.data(), need, &need, &count));
+  bool processor = false;
+  for (DWORD i = 0; i < count; ++i) {
+    const char* n = reinterpret_cast<const PRINTPROCESSOR_INFO_1A*>(processors.data())[i].pName;
+    processor = processor || (n && std::string(n) == "VXPROC");
+  }
+  EXPECT_TRUE(processor);
+
+  std::string name = "VX-C Series";
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterA(name.data(), &h, nullptr));
+  need = 0;
+  GetPrinterA(h, 2, nullptr, 0, &need);
+  std::vector<BYTE> info(need);
+  ASSERT_TRUE(need && GetPrinterA(h, 2, info.data(), need, &need));
+  EXPECT_STREQ(reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pPrintProcessor, "VXPROC");
+  need = 0;
+  GetPrinterDriverA(h, env, 6, nullptr, 0, &need);
+  std::vector<BYTE> driver(need);
+  ASSERT_TRUE(need && GetPrinterDriverA(h, env, 6, driver.data(), need, &need));
+  const char* driverMonitor = reinterpret_cast<const DRIVER_INFO_6A*>(driver.data())->pMonitorName;
+  EXPECT_STREQ(driverMonitor ? driverMonitor : "", "VX Language Monitor");
+  ClosePrinter(h);
 }
 
 }  // namespace

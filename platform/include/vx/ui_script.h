@@ -125,6 +125,18 @@ struct MenuRecord {
 };
 const std::vector<MenuRecord>& Menus();
 
+// ---------------------------------------------------------------------------
+// Answers for programs a test starts as processes on the same system root.
+// A dialog or message box with no answer of its own process takes the next
+// one kept in the root.  A dialog's answer is a list of steps:
+// "press <id>", "text <id> <UTF-8 text>", "check <id> <0|1>",
+// "choose <id> <index>".  Once a test has left an answer, what every
+// program shows is recorded in the root: "dialog <caption> = <result>" and
+// "box <caption>: <text> = <answer>".
+void AnswerDialogInRoot(const std::vector<std::string>& steps);
+void AnswerMessageBoxInRoot(int answer);
+std::vector<std::string> ShownInRoot();
+
 // Forgets unused answers and every record.
 void ResetScript();
 // Answers left unused (a test usually expects none).

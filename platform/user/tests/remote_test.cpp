@@ -181,6 +181,54 @@ TEST_F(CrossProcess, ParentFindsAndDrivesChildWindow) {
   EXPECT_EQ(FindWindowW(u"VxChildWnd", nullptr), nullptr);
 }
 
+// A broadcast reaches the top-level windows of every program on the root:
+// the sent WM_WININICHANGE with its section name, then a posted message.
+LRESULT CALLBACK SettingProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_SETTINGCHANGE) {
+    g_received.log.push_back("setting " + vx::ToUtf8(lp ? reinterpret_cast<LPCWSTR>(lp) : u"-"));
+    return 0;
+  }
+  return DefWindowProcW(h, m, wp, lp);
+}
+
+TEST_F(CrossProcess, BroadcastReachesEveryProgramsWindows) {
+  PROCESS_INFORMATION pi = Start(u"serve");
+  ASSERT_TRUE(pi.hProcess);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = SettingProc;
+  wc.lpszClassName = u"VxSettingSink";
+  RegisterClassW(&wc);
+  HWND own = CreateWindowExW(0, u"VxSettingSink", u"Own", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                             nullptr, nullptr);
+  ASSERT_TRUE(own);
+  HWND child = nullptr;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(child = FindWindowW(u"VxChildWnd", nullptr)) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(child);
+
+  DWORD_PTR answer = 1;
+  char section[] = "windows";
+  EXPECT_TRUE(SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(section), SMTO_NORMAL,
+                                  1000, &answer));
+  EXPECT_EQ(FindWindowW(u"VxChildWnd", u"windows"), child);  // done by the time the broadcast returns
+  EXPECT_EQ(g_received.log, std::vector<std::string>{"setting windows"});
+  SendMessageW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, 0);
+  EXPECT_EQ(FindWindowW(u"VxChildWnd", u"no text"), child);
+  SendMessageTimeoutW(HWND_BROADCAST, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(u"VX-C Series"), SMTO_ABORTIFHUNG,
+                      5000, nullptr);
+  EXPECT_EQ(FindWindowW(u"VxChildWnd", u"VX-C Series"), child);
+
+  EXPECT_TRUE(PostMessageW(HWND_BROADCAST, WM_USER + 20, 3, 0));
+  until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (FindWindowW(u"VxChildWnd", u"posted 3") != child && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(FindWindowW(u"VxChildWnd", u"posted 3"), child);
+  DestroyWindow(own);
+  EXPECT_TRUE(PostMessageW(child, WM_CLOSE, 0, 0));
+  EXPECT_EQ(ExitCodeOf(pi.hProcess), 0u);
+}
+
 // The socket folder: made private, and refused when anyone else could reach
 // it or when it leads elsewhere.
 TEST_F(CrossProcess, SocketFolderIsPrivateToTheUser) {

@@ -4,7 +4,9 @@
 //     text, posts WM_USER + 10, sends WM_COPYDATA 110 without data, and ends
 //     with the parent's answer to the first send (or 10 + the failed check).
 //   serve: shows a window "VxChildWnd" that answers WM_COPYDATA with the sum
-//     of the bytes, and ends with 0 when it is closed (9 when nobody does).
+//     of the bytes, takes the text of a WM_SETTINGCHANGE or WM_DEVMODECHANGE
+//     and "posted <wParam>" of a WM_USER + 20 as its title, and ends with 0
+//     when it is closed (9 when nobody does).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,6 +38,15 @@ LRESULT CALLBACK ServeProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     LRESULT sum = 0;
     for (DWORD i = 0; i < cds->cbData; ++i) sum += static_cast<const BYTE*>(cds->lpData)[i];
     return sum;
+  }
+  if (m == WM_SETTINGCHANGE || m == WM_DEVMODECHANGE) {
+    SetWindowTextW(h, lp ? reinterpret_cast<LPCWSTR>(lp) : u"no text");
+    return 0;
+  }
+  if (m == WM_USER + 20) {
+    const std::u16string title = u"posted " + std::u16string(1, static_cast<char16_t>(u'0' + wp % 10));
+    SetWindowTextW(h, title.c_str());
+    return 0;
   }
   if (m == WM_DESTROY) PostQuitMessage(0);
   return DefWindowProcW(h, m, wp, lp);
