@@ -20,3 +20,11 @@ struct TrayStatusItem {
   uint32_t flag;
 };
 static_assert(sizeof(TrayStatusItem) == 228);
+
+// One paper the device has registered under a name of its own.
+struct EntryPaperItem {
+  char number[16];
+  char16_t name[128];  // the registered name
+  char media[128];     // the media-type keyword it stands for
+};
+static_assert(sizeof(EntryPaperItem) == 400);

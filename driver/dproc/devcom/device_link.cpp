@@ -8,6 +8,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devcom/device_values.h"
+#include "features/vocabulary.h"
 #include "model_load/model_load.h"
 #include "setupapi.h"
 #include "stringapiset.h"
@@ -61,17 +62,6 @@ template <size_t N>
 void PutText(char (&field)[N], const char* text) {
   std::memset(field, 0, N);
   if (text) std::memcpy(field, text, strnlen(text, N - 1));
-}
-
-bool SameNoCase(const char* a, const char* b, size_t max) {
-  for (size_t i = 0; i < max; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x + 32);
-    if (y >= 'A' && y <= 'Z') y = char(y + 32);
-    if (x != y) return false;
-    if (!x) return true;
-  }
-  return true;
 }
 
 template <class T>
@@ -149,7 +139,7 @@ bool MapOptions(const DeviceOptionEntry* table, const MibOptionItem* items, int 
     const OptionRecord* v = table[i].list;
     for (LONG j = 0; v && v->keyword[0]; ++j, v = reinterpret_cast<const OptionRecord*>(
                                                    reinterpret_cast<const uint8_t*>(v) + v->size)) {
-      if (!SameNoCase(v->keyword, answer, 32)) continue;
+      if (!Keyword_EqualsNoCaseN(v->keyword, answer, 32)) continue;
       if (work->nOptionChoice[i] != j) {
         work->nOptionChoice[i] = j;
         changed = true;
@@ -192,13 +182,6 @@ bool MapTrays(const MediaTypeLists* lists, const TrayStatusItem* items, int coun
   return mapped;
 }
 
-// One registered paper of the device's answer.
-struct EntryPaper {
-  char number[16];
-  char16_t name[128];
-  char keyword[128];
-};
-static_assert(sizeof(EntryPaper) == 400);
 constexpr int kEntryPapers = 20;
 
 void PutDisplay(WCHAR* display, size_t units, const char16_t* name, size_t nameChars, const char16_t* suffix) {
@@ -231,7 +214,7 @@ void TakeCustomPapers(EntryPaperFn entryPapers, uint32_t bits, const char* addre
   const bool asked = bits & kReqCustomPapers;
   if (!groupStatus && !asked) return;
   if (groupStatus && cache->useCache && !asked) return;
-  std::unique_ptr<EntryPaper[]> answer(new (std::nothrow) EntryPaper[kEntryPapers]());
+  std::unique_ptr<EntryPaperItem[]> answer(new (std::nothrow) EntryPaperItem[kEntryPapers]());
   if (!answer) return;
   int count = kEntryPapers;
   int ok;
@@ -246,9 +229,9 @@ void TakeCustomPapers(EntryPaperFn entryPapers, uint32_t bits, const char* addre
   if (count > kEntryPapers) count = kEntryPapers;
   if (cap->pMediaType2) {
     for (int k = 0; k < kEntryPapers; ++k) {
-      const EntryPaper& e = answer[k];
+      const EntryPaperItem& e = answer[k];
       char keyword[129] = {};
-      std::memcpy(keyword, e.keyword, strnlen(e.keyword, 128));
+      std::memcpy(keyword, e.media, strnlen(e.media, 128));
       CustomMediaSlot& slot = work->CustomMedia[k];
       if (k >= count) {
         std::memset(&slot, 0, sizeof slot);
@@ -383,7 +366,7 @@ int DevCom_FindMediaValue(const MediaTypeListItem* list, const char* keyword, LO
   if (!list || !keyword || !keyword[0]) return 0;
   for (const MediaTypeListItem* m = list; m->size && m->keyword[0];
        m = reinterpret_cast<const MediaTypeListItem*>(reinterpret_cast<const uint8_t*>(m) + m->size)) {
-    if (!SameNoCase(m->keyword, keyword, sizeof m->keyword)) continue;
+    if (!Keyword_EqualsNoCaseN(m->keyword, keyword, sizeof m->keyword)) continue;
     if (value) *value = m->value;
     return 1;
   }

@@ -105,20 +105,15 @@ int WINAPI AccessOk(const char* address, const char* community) {
   g.calls.push_back(std::string("access ") + address + " " + community);
   return g.accessOk;
 }
-struct Paper {
-  char number[16];
-  char16_t name[128];
-  char keyword[128];
-};
 int WINAPI EntryPapers(const char*, int* count, void* out, const char*, HANDLE printer, int32_t* groupStatus,
                        const void* cache, int arg) {
   g.paperCalls.push_back({printer, groupStatus, cache, arg});
   if (!g.papersOk) return 0;
-  auto* papers = static_cast<Paper*>(out);
+  auto* papers = static_cast<EntryPaperItem*>(out);
   int n = 0;
   for (auto& [keyword, name] : g.papers) {
     if (n >= *count) break;
-    std::strcpy(papers[n].keyword, keyword.c_str());
+    std::strcpy(papers[n].media, keyword.c_str());
     std::memcpy(papers[n].name, name.c_str(), (name.size() + 1) * 2);
     ++n;
   }

@@ -16,6 +16,7 @@
 #include "devcom/device_values.h"
 #include "model_load/model_load.h"
 #include "profile_list/acquisition_hooks.h"
+#include "devcom/device_profiles.h"
 #include "profile_list/profile_list.h"
 #include "records/sheet_state.h"
 #include "sample_printer.h"
