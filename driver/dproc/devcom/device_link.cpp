@@ -58,6 +58,17 @@ struct Key {
   }
 };
 
+// The printer's record of a level, or null.
+std::unique_ptr<BYTE[]> PrinterInfo(HANDLE printer, DWORD level) {
+  DWORD needed = 0;
+  if (!printer) return nullptr;
+  GetPrinterW(printer, level, nullptr, 0, &needed);
+  if (!needed) return nullptr;
+  std::unique_ptr<BYTE[]> info(new (std::nothrow) BYTE[needed]());
+  if (!info || !GetPrinterW(printer, level, info.get(), needed, &needed)) return nullptr;
+  return info;
+}
+
 template <size_t N>
 void PutText(char (&field)[N], const char* text) {
   std::memset(field, 0, N);
@@ -298,22 +309,13 @@ int DevCom_IsUsbPrinterPort(const WCHAR* portName) {
 }
 
 int DevCom_IsUsbPrinter(HANDLE printer) {
-  DWORD needed = 0;
-  if (!printer) return 0;
-  GetPrinterW(printer, 5, nullptr, 0, &needed);
-  if (!needed) return 0;
-  std::unique_ptr<BYTE[]> info(new BYTE[needed]());
-  if (!GetPrinterW(printer, 5, info.get(), needed, &needed)) return 0;
-  return DevCom_IsUsbPrinterPort(reinterpret_cast<const PRINTER_INFO_5W*>(info.get())->pPortName);
+  std::unique_ptr<BYTE[]> info = PrinterInfo(printer, 5);
+  return info ? DevCom_IsUsbPrinterPort(reinterpret_cast<const PRINTER_INFO_5W*>(info.get())->pPortName) : 0;
 }
 
 int DevCom_GetPrinterState(HANDLE printer, DWORD* status, DWORD* attributes, int* jobsQueued) {
-  DWORD needed = 0;
-  if (!printer) return 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (!needed) return 0;
-  std::unique_ptr<BYTE[]> info(new BYTE[needed]());
-  if (!GetPrinterW(printer, 2, info.get(), needed, &needed)) return 0;
+  std::unique_ptr<BYTE[]> info = PrinterInfo(printer, 2);
+  if (!info) return 0;
   const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.get());
   if (status) *status = p2->Status;
   if (attributes) *attributes = p2->Attributes;

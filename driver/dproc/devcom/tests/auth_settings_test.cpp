@@ -15,8 +15,7 @@
 #include "devcap/devcap.h"
 #include "machine_types/machine_types.h"
 #include "model_load/model_load.h"
-#include "sample_printer.h"
-#include "text_blocks/text_block.h"
+#include "sample_model.h"
 #include "vx/module.h"
 #include "winspool.h"
 
@@ -25,21 +24,9 @@ namespace {
 class AuthSettings : public ::testing::Test {
  protected:
   void Open(const std::u16string& model) {
-    env_ = std::make_unique<vx::test::SamplePrinters>(model);
-    ASSERT_TRUE(env_->installed());
-    printer_ = env_->Add(u"Office");
-    ASSERT_NE(printer_, nullptr);
-    vx::SetExecutableWindowsPath(env_->DriverDir() + u"\\VORDEX_U.EXE");
-    Module_SetInstance(nullptr);
-    ModelLoad_Install();
-    ASSERT_EQ(Inst_CreateTable(), 1);
-    ASSERT_EQ(Inst_SelectByPrinterHandle(printer_), 1);
+    ASSERT_TRUE(sample_.Open(model));
+    printer_ = sample_.printer();
     options_ = Ctx_Current()->defaultDevOption;
-  }
-  void TearDown() override {
-    Inst_DestroyTable();
-    Ctx_SetCurrent(nullptr);
-    vx::SetExecutableWindowsPath(u"");
   }
   const CmnDevCap* cap() { return Ctx_Current()->devCap; }
   const DeviceOptionEntry* table() { return static_cast<const DeviceOptionEntry*>(Ctx_Current()->deviceOptionTable); }
@@ -75,7 +62,7 @@ class AuthSettings : public ::testing::Test {
     return c;
   }
 
-  std::unique_ptr<vx::test::SamplePrinters> env_;
+  vx::test::SampleModel sample_;
   HANDLE printer_ = nullptr;
   DevOption options_{};
 };

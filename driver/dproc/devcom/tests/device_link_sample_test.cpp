@@ -16,8 +16,7 @@
 #include "devcap/devcap.h"
 #include "devcom/device_link.h"
 #include "model_load/model_load.h"
-#include "sample_printer.h"
-#include "text_blocks/text_block.h"
+#include "sample_model.h"
 #include "vx/module.h"
 #include "winspool.h"
 
@@ -26,23 +25,12 @@ namespace {
 class SampleLink : public ::testing::Test {
  protected:
   bool Open(const std::u16string& port) {
-    env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030");
-    if (!env_->installed()) return false;
-    printer_ = env_->Add(u"Office", port);
-    if (!printer_) return false;
-    vx::SetExecutableWindowsPath(env_->DriverDir() + u"\\VORDEX_U.EXE");
-    Module_SetInstance(nullptr);
-    ModelLoad_Install();
-    if (Inst_CreateTable() != 1 || Inst_SelectByPrinterHandle(printer_) != 1) return false;
-    devices_ = env_->root().path() + "/devices";
+    if (!sample_.Open(u"VX-C4030", port)) return false;
+    printer_ = sample_.printer();
+    devices_ = sample_.printers().root().path() + "/devices";
     std::filesystem::create_directories(devices_);
     options_ = Ctx_Current()->defaultDevOption;
     return Get_DDProcModule() != nullptr;
-  }
-  void TearDown() override {
-    Inst_DestroyTable();
-    Ctx_SetCurrent(nullptr);
-    vx::SetExecutableWindowsPath(u"");
   }
   void EnableBidi() {
     DWORD need = 0;
@@ -75,7 +63,7 @@ class SampleLink : public ::testing::Test {
     return "<no option>";
   }
 
-  std::unique_ptr<vx::test::SamplePrinters> env_;
+  vx::test::SampleModel sample_;
   HANDLE printer_ = nullptr;
   std::string devices_;
   DevOption options_{};

@@ -244,15 +244,7 @@ class DeviceLink : public ::testing::Test {
     ASSERT_NE(module_, nullptr);
   }
   HANDLE AddQueue(const char16_t* name, const char16_t* port, DWORD attributes = 0) {
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = const_cast<LPWSTR>(name);
-    pi.pPortName = const_cast<LPWSTR>(port);
-    pi.pDriverName = const_cast<LPWSTR>(u"VX-C Series");
-    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
-    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
-    pi.Attributes = attributes;
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    EXPECT_NE(h, nullptr) << GetLastError();
+    HANDLE h = vx::test::AddTestPrinter(name, u"VX-C Series", attributes, port);
     printers_.push_back(h);
     return h;
   }
