@@ -20,7 +20,6 @@ constexpr size_t kComRest = 1200;
 }  // namespace
 
 // ---- Hooks of the device-communication layer.
-int DevCom_IsDeviceInfoCacheEnabled(const DevOption*, HANDLE) { return 0; }
 int Bidi_PrinterEventInitStd(HANDLE, const WCHAR*, void*, OEMDEV*, DevOption*) { return 0; }
 int Bidi_PrinterEventInitGrp(HANDLE, const WCHAR*, void*, OEMDEV*, DevOption*) { return 0; }
 int Bidi_DocSheetsInitStd(HANDLE, const WCHAR*, void*, DevOption*, void*, OEMDEV*) { return 0; }

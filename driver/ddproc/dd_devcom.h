@@ -1,11 +1,10 @@
 // The device-communication services behind this module's Bidi and Relvane
 // exports (see dd_devcom.cpp for what answers until that layer is built).
 #pragma once
+#include "devcom/auth_settings.h"  // whether device answers are cached
 #include "records/devmode.h"
 #include "windows.h"
 
-// Whether the printer's device answers are kept in the group cache.
-int DevCom_IsDeviceInfoCacheEnabled(const DevOption* opt, HANDLE printer);
 // The standard and group-cached bodies the Bidi exports choose between.
 int Bidi_PrinterEventInitStd(HANDLE printer, const WCHAR* name, void* com, OEMDEV* priv, DevOption* opt);
 int Bidi_PrinterEventInitGrp(HANDLE printer, const WCHAR* name, void* com, OEMDEV* priv, DevOption* opt);

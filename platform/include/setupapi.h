@@ -15,6 +15,7 @@
 #pragma once
 #include "winnt.h"
 #include "windef.h"
+#include "winreg.h"
 
 typedef PVOID HINF;
 
@@ -248,6 +249,51 @@ BOOL WINAPI SetupUninstallOEMInfA(PCSTR InfFileName, DWORD Flags, PVOID Reserved
 BOOL WINAPI SetupGetInfDriverStoreLocationA(PCSTR FileName, PSP_ALTPLATFORM_INFO_V2 AlternatePlatformInfo,
                                             PCSTR LocaleName, DWORD Flags, PSTR ReturnBuffer, DWORD ReturnBufferSize,
                                             PDWORD RequiredSize);
+
+
+// Devices of the system, as the device tree under HKEY_LOCAL_MACHINE
+// "SYSTEM\CurrentControlSet\Enum\<enumerator>\<device>\<instance>" lists
+// them.  Only the list of all classes (DIGCF_ALLCLASSES) is offered; a
+// device's hardware key (DIREG_DEV) is its instance's "Device Parameters".
+typedef PVOID HDEVINFO;
+
+typedef struct _SP_DEVINFO_DATA {
+  DWORD cbSize;
+  GUID ClassGuid;
+  DWORD DevInst;
+  ULONG_PTR Reserved;
+} SP_DEVINFO_DATA, *PSP_DEVINFO_DATA;
+
+#define DIGCF_DEFAULT 0x00000001
+#define DIGCF_PRESENT 0x00000002
+#define DIGCF_ALLCLASSES 0x00000004
+#define DIGCF_PROFILE 0x00000008
+#define DIGCF_DEVICEINTERFACE 0x00000010
+
+#define SPDRP_DEVICEDESC 0x00000000
+#define SPDRP_HARDWAREID 0x00000001
+#define SPDRP_ENUMERATOR_NAME 0x00000016
+
+#define DICS_FLAG_GLOBAL 0x00000001
+#define DIREG_DEV 0x00000001
+#define DIREG_DRV 0x00000002
+
+#define ERROR_NO_SUCH_DEVINST 0xE000020BL
+#define ERROR_INVALID_REG_PROPERTY 0xE0000209L
+
+HDEVINFO WINAPI SetupDiGetClassDevsW(const GUID* ClassGuid, PCWSTR Enumerator, HWND hwndParent, DWORD Flags);
+// ERROR_NO_MORE_ITEMS past the last device.
+BOOL WINAPI SetupDiEnumDeviceInfo(HDEVINFO DeviceInfoSet, DWORD MemberIndex, PSP_DEVINFO_DATA DeviceInfoData);
+// SPDRP_ENUMERATOR_NAME (REG_SZ) and SPDRP_HARDWAREID (the device's folder
+// name as a one-item REG_MULTI_SZ); ERROR_INSUFFICIENT_BUFFER with the size
+// needed when the buffer is short.
+BOOL WINAPI SetupDiGetDeviceRegistryPropertyW(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData, DWORD Property,
+                                              PDWORD PropertyRegDataType, PBYTE PropertyBuffer,
+                                              DWORD PropertyBufferSize, PDWORD RequiredSize);
+// INVALID_HANDLE_VALUE when the key does not exist.
+HKEY WINAPI SetupDiOpenDevRegKey(HDEVINFO DeviceInfoSet, PSP_DEVINFO_DATA DeviceInfoData, DWORD Scope,
+                                 DWORD HwProfile, DWORD KeyType, REGSAM samDesired);
+BOOL WINAPI SetupDiDestroyDeviceInfoList(HDEVINFO DeviceInfoSet);
 
 #ifdef __cplusplus
 }

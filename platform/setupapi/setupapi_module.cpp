@@ -25,7 +25,9 @@ vx::ModuleExports SetupExports() {
           VX_EXPORT_ENTRY(SetupInitDefaultQueueCallback), VX_EXPORT_ENTRY(SetupTermDefaultQueueCallback),
           VX_EXPORT_ENTRY(SetupDefaultQueueCallbackA), VX_EXPORT_ENTRY(SetupInstallFromInfSectionA),
           VX_EXPORT_ENTRY(SetupCopyOEMInfA), VX_EXPORT_ENTRY(SetupUninstallOEMInfA),
-          VX_EXPORT_ENTRY(SetupGetInfDriverStoreLocationA)};
+          VX_EXPORT_ENTRY(SetupGetInfDriverStoreLocationA), VX_EXPORT_ENTRY(SetupDiGetClassDevsW),
+          VX_EXPORT_ENTRY(SetupDiEnumDeviceInfo), VX_EXPORT_ENTRY(SetupDiGetDeviceRegistryPropertyW),
+          VX_EXPORT_ENTRY(SetupDiOpenDevRegKey), VX_EXPORT_ENTRY(SetupDiDestroyDeviceInfoList)};
 }
 
 #undef VX_EXPORT_ENTRY

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "printers.h"
+#include "winreg.h"
 #include "spooler_internal.h"
 
 namespace vx::spl {
@@ -65,11 +66,27 @@ std::optional<PortRec> FindPort(std::u16string_view name) {
                  static_cast<int>(ColI(q, 5))};
 }
 
+// A USB port is the port of a USB printing device: the device tree lists it
+// under the enumerator "USBPRINT" with the port's name in its hardware key.
+void RegisterUsbDevice(const std::u16string& port) {
+  const std::u16string path = u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\VXPRINTER\\" + port +
+                              u"\\Device Parameters";
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS)
+    return;
+  RegSetValueExW(key, u"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
+                 static_cast<DWORD>((port.size() + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+}
+
 bool InsertPort(const PortRec& p) {
   SysStmt q("INSERT OR IGNORE INTO spl_ports(name, monitor, description, type, host, tcp_port) VALUES(?,?,?,?,?,?)");
   q.Bind(1, ToUtf8(p.name)).Bind(2, ToUtf8(p.monitor)).Bind(3, ToUtf8(p.description)).Bind(4, p.type);
   q.Bind(5, p.host).Bind(6, p.tcp_port);
-  return q.Step() == SQLITE_DONE;
+  if (q.Step() != SQLITE_DONE) return false;
+  if (IsUsbPort(p.name)) RegisterUsbDevice(p.name);
+  return true;
 }
 
 // "http://..." and "https://..." name a printer reached over the internet.

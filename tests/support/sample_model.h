@@ -21,10 +21,12 @@ struct SampleModel {
   HANDLE printer = nullptr;
   bool selected = false;
 
-  // False when the driver can't be installed or the model selected.
-  bool Select(const std::u16string &model = u"VX-C4030", const std::u16string &name = u"Office") {
+  // Installs the sample driver for `model`, adds printer `name` on `port`
+  // and selects its model; false when any step fails.
+  bool Select(const std::u16string &model = u"VX-C4030", const std::u16string &name = u"Office",
+              const std::u16string &port = u"NUL:") {
     env = std::make_unique<SamplePrinters>(model);
-    if (!env->installed() || !(printer = env->Add(name))) return false;
+    if (!env->installed() || !(printer = env->Add(name, port))) return false;
     vx::SetExecutableWindowsPath(env->DriverDir() + u"\\VORDEX_U.EXE");
     Module_SetInstance(nullptr);
     ModelLoad_Install();

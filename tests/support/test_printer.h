@@ -26,11 +26,13 @@ inline void AddTestDriver(const std::string& folder, const char16_t* name) {
   ASSERT_TRUE(AddPrinterDriverExW(nullptr, 6, reinterpret_cast<LPBYTE>(&di), APD_COPY_ALL_FILES)) << GetLastError();
 }
 
-// Adds a local printer of a driver and answers a handle of it (full access).
-inline HANDLE AddTestPrinter(const char16_t* name, const char16_t* driver, DWORD attributes = 0) {
+// Adds a local printer of a driver (on the null port unless named) and
+// answers a handle of it (full access).
+inline HANDLE AddTestPrinter(const char16_t* name, const char16_t* driver, DWORD attributes = 0,
+                             const char16_t* port = u"NUL:") {
   PRINTER_INFO_2W pi{};
   pi.pPrinterName = const_cast<LPWSTR>(name);
-  pi.pPortName = const_cast<LPWSTR>(u"NUL:");
+  pi.pPortName = const_cast<LPWSTR>(port);
   pi.pDriverName = const_cast<LPWSTR>(driver);
   pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
   pi.pDatatype = const_cast<LPWSTR>(u"RAW");

@@ -1,6 +1,7 @@
 // Network device queries by SNMP GET: the request tables, the manager
 // operation table and the bodies of the MIB exports.
 #pragma once
+#include "devcom/device_items.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -28,11 +29,6 @@ struct MibGroupTable {
   const MibRequestGroup* groups;
 };
 
-struct MibOptionItem {
-  char name[32];
-  char value[32];
-};
-static_assert(sizeof(MibOptionItem) == 64);
 
 struct ConsumableRow {
   char name[32];

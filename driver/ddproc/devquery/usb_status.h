@@ -2,6 +2,7 @@
 // job, the device's INI reply read into a status block, and the mapping of
 // that block to option and tray keywords.
 #pragma once
+#include "devcom/device_items.h"
 #include <cstdint>
 #include <string>
 
@@ -19,17 +20,6 @@ struct DeviceStatusBlock {
 };
 static_assert(sizeof(DeviceStatusBlock) == 16);
 
-struct TrayStatusItem {
-  char tray[32];
-  char size[32];
-  char orientation[32];
-  char type[32];
-  char weight[32];
-  char colour[32];
-  char hole[32];
-  uint32_t flag;
-};
-static_assert(sizeof(TrayStatusItem) == 228);
 
 // The request text for a reply file (no terminator is sent).
 std::string UsbStat_FormatRequest(const char* replyPath);

@@ -1,5 +1,6 @@
 // The device options the device last reported, kept per user and printer.
 #pragma once
+#include "devcom/device_link.h"  // the USB printing-port test
 #include "windows.h"
 
 namespace vx::render {
@@ -10,8 +11,6 @@ struct PDEV;
 // the value holds, at most a whole device-option record; 0 when it is missing
 // or longer.
 int Tpl_ReadDevOptionCopy(void* dest, HKEY key);
-// 1 when the printer's port belongs to a USB printing device.
-int DevCom_IsUsbPrinter(HANDLE printer);
 // Before the job header: a printer that talks back takes the device options
 // stored for the user (not on a USB port, whose record is the settings' own).
 void Tpl_RefreshDevOption(PDEV* pdev);

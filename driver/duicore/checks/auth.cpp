@@ -17,6 +17,7 @@
 #include "records/private_escapes.h"
 #include "module/module.h"
 #include "job/job_data.h"
+#include "devcom/auth_settings.h"
 #include "job/print_services.h"
 #include "user_helpers/user_helpers.h"
 #include "winreg.h"
@@ -162,9 +163,9 @@ int VerifyOnce(AuthJob& job, FlowState& s) {
 // apply, whether the device can be reached and what it enforces.
 void Prepare(AuthJob& job, FlowState& s) {
   Udc_GetDeviceAddress(job.printer, job.devOption, s.address, sizeof s.address);
-  s.authActive = DevCom_IsUserAuthActive(job.devOption, job.authUseEngine);
-  s.accountActive = DevCom_IsAccountTrackActive(job.devOption);
-  s.external = DevCom_UsesExternalServerAuth(job.devOption, job.authUseEngine);
+  s.authActive = DevCom_IsUserAuthActive(Udc_Cap(), job.devOption, Udc_OptionTable(), job.authUseEngine);
+  s.accountActive = DevCom_IsAccountTrackActive(Udc_Cap(), job.devOption, Udc_OptionTable());
+  s.external = DevCom_UsesExternalServerAuth(Udc_Cap(), job.devOption, Udc_OptionTable(), job.authUseEngine);
   s.verify = job.devOption->VerifyAuthentic && s.address[0];
   s.popup = job.devOption->PopupAuthenticDlg != 0;
 }
@@ -333,7 +334,8 @@ int Udc_AuthenticateAtStartDoc(HANDLE printer, HDC dc, void* com, void* answer, 
       job.capability =
           Udc_PrintServices().getAuthCapability(printer, name, com, &devOption, answer, answerBytes, &dev);
     }
-    MiddleServerBookkeeping(job, m, DevCom_UsesExternalServerAuth(&devOption, authUseEngine), last, -1);
+    const int external = DevCom_UsesExternalServerAuth(Udc_Cap(), &devOption, Udc_OptionTable(), authUseEngine);
+    MiddleServerBookkeeping(job, m, external, last, -1);
     result = Udc_RunAuthFlow(job);
     if (result == IDOK) {
       if (Udc_AuthCaps().extended) {

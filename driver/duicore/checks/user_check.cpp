@@ -12,6 +12,7 @@
 #include "checks/auth.h"
 #include "module/module.h"
 #include "job/job_data.h"
+#include "devcom/auth_settings.h"
 #include "job/print_services.h"
 #include "user_helpers/user_helpers.h"
 #include "winreg.h"
@@ -74,7 +75,7 @@ int Udc_CheckRecipientAndUserSettings(HANDLE printer, HDC dc) {
 
   int authUseEngine = 0;
   if (!Ctx_ReadAuthUseEngine(printer, &authUseEngine, vendor)) authUseEngine = 0;
-  const int external = DevCom_UsesExternalServerAuth(&s.devOption, authUseEngine);
+  const int external = DevCom_UsesExternalServerAuth(Udc_Cap(), &s.devOption, Udc_OptionTable(), authUseEngine);
 
   // The user's stored data over the job's own: what the store does not hold
   // stays as the job has it.

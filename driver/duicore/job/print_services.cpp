@@ -171,25 +171,10 @@ bool Udc_OptionIs(const DevOption* devOption, const char* feature, const char* o
   return Opt_IsSelected(devOption, Udc_OptionTable(), feature, option) != 0;
 }
 
-int DevCom_UsesExternalServerAuth(const DevOption* d, int authUseEngine) {
-  if (!Udc_AuthCaps().middleServer) return 0;
-  return Udc_OptionIs(d, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
-         (Udc_OptionIs(d, "DevUserAuthentication", "DevUserAuthentic_EngineandISV") && authUseEngine == 0);
+const CmnDevCap* Udc_Cap() {
+  ModelContext* ctx = Ctx_Current();
+  return ctx ? ctx->devCap : nullptr;
 }
-
-int DevCom_IsUserAuthActive(const DevOption* d, int authUseEngine) {
-  if (!Udc_AuthCaps().userAuth || Udc_OptionIs(d, "DevUserAuthentication", "DevUserAuthentic_Dis")) return 0;
-  const bool external = Udc_OptionIs(d, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
-                        (Udc_OptionIs(d, "DevUserAuthentication", "DevUserAuthentic_EngineandISV") &&
-                         authUseEngine == 0);
-  return !external || Udc_AuthCaps().middleServer ? 1 : 0;
-}
-
-int DevCom_IsAccountTrackActive(const DevOption* d) {
-  return Udc_AuthCaps().accountTrack && !Udc_OptionIs(d, "DevAccountTrack", "DevAccountTrack_Dis") ? 1 : 0;
-}
-
-int DevCom_IsSsoEnabled(const DevOption* d) { return Udc_OptionIs(d, "DevSingleSignOn", "DevSSO_Ena") ? 1 : 0; }
 
 bool Udc_IsFixSecurePrint(HANDLE printer, const DevOption* devOption) {
   ModelContext* ctx = Ctx_Current();

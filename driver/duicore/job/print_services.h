@@ -84,12 +84,8 @@ bool Udc_OptionIs(const DevOption* devOption, const char* feature, const char* o
 // options fix it and the administrator's fixed settings (printer data
 // "DD-FixSetting") do not hold the output method.
 bool Udc_IsFixSecurePrint(HANDLE printer, const DevOption* devOption);
-// The model offers user authentication and the device option uses it; with
-// the external-server options also the middle-server support.
-int DevCom_IsUserAuthActive(const DevOption* devOption, int authUseEngine);
-int DevCom_IsAccountTrackActive(const DevOption* devOption);
-int DevCom_UsesExternalServerAuth(const DevOption* devOption, int authUseEngine);
-int DevCom_IsSsoEnabled(const DevOption* devOption);
+// The model's capability record, or null.
+const CmnDevCap* Udc_Cap();
 // The job needs the secure-print entry: device reachable, the user-setting
 // popup off, secure print fixed or chosen, and the id or password missing.
 int Sec_NeedsSecurePrintEntry(HANDLE printer, const DevOption* devOption, const OEMDEV* dev);

@@ -2,6 +2,7 @@
 // monitors' transceive calls.
 #include <cstring>
 
+#include "setupapi.h"
 #include "spl_fixture.h"
 
 using namespace spltest;
@@ -280,4 +281,32 @@ TEST_F(SpoolerTest, PortsOfPrintersAreFiledUnderTheirMonitor) {
       if (A(ports[k].pPortName) == A(reinterpret_cast<const WCHAR*>(c.port))) monitor = A(ports[k].pMonitorName);
     EXPECT_EQ(monitor, c.monitor) << A(reinterpret_cast<const WCHAR*>(c.port));
   }
+}
+
+TEST_F(SpoolerTest, UsbPortsAreUsbPrintingDevices) {
+  InstallDriver();
+  ClosePrinter(AddTestPrinter(u"On USB", u"USB004"));
+  ClosePrinter(AddTestPrinter(u"On TCP", u"192.0.2.31:9100"));
+  std::vector<std::string> ports;
+  HDEVINFO set = SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES);
+  SP_DEVINFO_DATA data{};
+  data.cbSize = sizeof data;
+  for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &data); ++i) {
+    WCHAR enumerator[32] = {};
+    if (!SetupDiGetDeviceRegistryPropertyW(set, &data, SPDRP_ENUMERATOR_NAME, nullptr,
+                                           reinterpret_cast<BYTE*>(enumerator), sizeof enumerator - 2, nullptr) ||
+        A(enumerator) != "USBPRINT")
+      continue;
+    HKEY key = SetupDiOpenDevRegKey(set, &data, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+    ASSERT_NE(key, INVALID_HANDLE_VALUE);
+    WCHAR port[32] = {};
+    DWORD type = 0, size = sizeof port - 2;
+    EXPECT_EQ(RegQueryValueExW(key, u"PortName", nullptr, &type, reinterpret_cast<BYTE*>(port), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    ports.push_back(A(port));
+    RegCloseKey(key);
+  }
+  SetupDiDestroyDeviceInfoList(set);
+  EXPECT_EQ(ports, std::vector<std::string>{"USB004"});
 }

@@ -3,6 +3,7 @@
 // kept fresh by the device's renewal stamps), the answer copies, the entry
 // papers and the wake-up calls.
 #pragma once
+#include "devcom/device_items.h"
 #include <cstdint>
 
 #include "bdc_link.h"
@@ -39,13 +40,6 @@ struct BdcQueryArgs {
   unsigned* entryPaperCount;
 };
 
-// One converted entry paper.
-struct EntryPaperItem {
-  char number[16];
-  char16_t name[128];
-  char media[128];
-};
-static_assert(sizeof(EntryPaperItem) == 400);
 
 constexpr unsigned kBdcEntryPaperCopies = 20;
 

@@ -15,7 +15,7 @@
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "host/host.h"
-#include "devcom/machine_types.h"
+#include "machine_types/machine_types.h"
 #include "text_blocks/text_block.h"
 #include "winbase.h"
 #include "winuser.h"

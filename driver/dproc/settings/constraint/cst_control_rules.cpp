@@ -12,7 +12,7 @@
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "host/host.h"
-#include "devcom/machine_types.h"
+#include "machine_types/machine_types.h"
 #include "overlay_forms/overlay_forms.h"
 #include "sheet/sheet.h"
 #include "strformat.h"

@@ -19,7 +19,7 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "host/host.h"
 #include "item_tips/item_tips.h"
-#include "devcom/machine_types.h"
+#include "machine_types/machine_types.h"
 #include "overlay_forms/overlay_forms.h"
 #include "profile_tool/profile_tool.h"
 #include "strformat.h"

@@ -1,6 +1,7 @@
-// The device's own colour profiles: fetched over SNMP through the device
-// module or from the web service's profile table, and turned into list
-// entries of the sheet's work area.
+// The device's own colour profiles, as the device module or the web
+// service's profile table give them, turned into list entries of the sheet's
+// work area.  (Asking the device is the device-communication layer's:
+// devcom/device_profiles.h.)
 #include <stringapiset.h>
 #include <winreg.h>
 
@@ -9,9 +10,6 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "model_load/model_load.h"
-#include "devcom/device_values.h"
-#include "devcom/port_address.h"
 #include "profile_list/acquisition_hooks.h"
 #include "profile_list/profile_list.h"
 #include "user_helpers/user_helpers.h"
@@ -48,18 +46,6 @@ bool Is(const CHAR (&field)[N], const char *text) {
 }
 
 int SizeOfPart(int kind, DWORD count) { return static_cast<int>(kind == kProfRgbSource ? count + 1 : count); }
-
-typedef int(WINAPI *ModelOkFn)(const char *);
-typedef void *(WINAPI *ProfileRequestFn)(const char *, const char *);
-typedef HLOCAL(WINAPI *FreeProfileFn)(HLOCAL);
-
-template <typename Fn>
-Fn DeviceEntry(const char *name) {
-  const DeviceModuleBinding &dd = ModelLoad_DeviceModule();
-  for (size_t i = 0; i < kDeviceModuleExports; ++i)
-    if (strcmp(kDeviceModuleExportNames[i], name) == 0) return reinterpret_cast<Fn>(dd.entry[i]);
-  return nullptr;
-}
 
 }  // namespace
 
@@ -183,37 +169,4 @@ int ProfList_RequestRelvaneProfiles(HWND owner, const PageContext *page, DeviceP
   ProfList_ConvertIccTable(table, out);
   LocalFree(table);
   return answer;
-}
-
-void ProfList_LoadDeviceLists(HWND owner, const PageContext *page) {
-  PageWorkArea *work = WorkOf(page);
-  if (!work) return;
-  HANDLE printer = Sheet_GetPrinterHandle(page);
-  WCHAR name[260] = {};
-  Cmn_GetPrinterName(printer, name, 260);
-  name[259] = 0;
-  char community[65] = {};
-  Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
-  const ModelContext *ctx = Ctx_Current();
-  const bool relvane = ctx && ctx->devCap && ctx->devCap->bCapColorProfileSource;
-  if (relvane) {
-    DeviceProfileList *list = nullptr;
-    ProfList_RequestRelvaneProfiles(owner, page, &list);
-    if (!list) return;
-    for (int k = 0; k < kProfKinds; ++k) ProfList_BuildDevice(k, list, work);
-    LocalFree(list);
-    return;
-  }
-  auto modelOk = DeviceEntry<ModelOkFn>("MIB_IsModelOK");
-  auto request = DeviceEntry<ProfileRequestFn>("MIB_ProfileRequest");
-  auto release = DeviceEntry<FreeProfileFn>("MIB_FreeProfileInfo");
-  if (!modelOk || !request || !release) return;
-  char address[65] = {};
-  DWORD length = 0;
-  if (!Port_GetDeviceAddress(name, address, 64, &length) || !address[0]) return;
-  if (!modelOk(address)) return;
-  auto *list = static_cast<DeviceProfileList *>(request(address, community));
-  if (!list) return;
-  for (int k = 0; k < kProfKinds; ++k) ProfList_BuildDevice(k, list, work);
-  release(list);
 }

@@ -143,7 +143,3 @@ void ProfList_ConvertIccTable(const IccProfileTable *table, DeviceProfileList **
 // Asks the device's web service for its profile table and converts it;
 // answers what the acquisition answered (0 without a list when memory runs out).
 int ProfList_RequestRelvaneProfiles(HWND owner, const PageContext *page, DeviceProfileList **out);
-// Fills the three device lists of the sheet from the device (web service or
-// SNMP, as the model says); the lists stay empty when the device can't be
-// reached.
-void ProfList_LoadDeviceLists(HWND owner, const PageContext *page);

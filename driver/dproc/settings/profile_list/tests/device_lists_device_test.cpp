@@ -16,9 +16,10 @@
 #include "devcom/device_values.h"
 #include "model_load/model_load.h"
 #include "profile_list/acquisition_hooks.h"
+#include "devcom/device_profiles.h"
 #include "profile_list/profile_list.h"
 #include "records/sheet_state.h"
-#include "sample_printer.h"
+#include "sample_model.h"
 #include "snmp_agent.h"
 #include "text_blocks/text_block.h"
 #include "vx/module.h"
@@ -31,14 +32,8 @@ class DeviceLists : public ::testing::Test {
  protected:
   // A sheet of the UI core for a printer of `model` on `port`.
   bool Open(const std::u16string& model, const std::u16string& port) {
-    env_ = std::make_unique<vx::test::SamplePrinters>(model);
-    if (!env_->installed()) return false;
-    printer_ = env_->Add(u"Office", port);
-    if (!printer_) return false;
-    vx::SetExecutableWindowsPath(env_->DriverDir() + u"\\VORDEX_U.EXE");
-    Module_SetInstance(nullptr);
-    ModelLoad_Install();
-    if (Inst_CreateTable() != 1 || Inst_SelectByPrinterHandle(printer_) != 1) return false;
+    if (!sample_.Select(model, u"Office", port)) return false;
+    printer_ = sample_.printer;
     state_ = std::make_unique<SheetState>();
     state_->wMarker = kSheetMarkerDocument;
     state_->hPrinter = printer_;
@@ -49,9 +44,6 @@ class DeviceLists : public ::testing::Test {
     if (state_)
       for (int k = 0; k < kProfKinds; ++k) ProfList_FreeDevice(k, &Work());
     DevCom_SetIccProfileAcquirer(nullptr);
-    Inst_DestroyTable();
-    Ctx_SetCurrent(nullptr);
-    vx::SetExecutableWindowsPath(u"");
   }
   // The installation's read community for the driver's vendor.
   void SetInstalledCommunity(const char16_t* community) {
@@ -66,7 +58,7 @@ class DeviceLists : public ::testing::Test {
   std::u16string Name(int kind, int i) { return Work().profileLists.pDevice[kind][i].szProfileName; }
   std::u16string File(int kind, int i) { return Work().profileLists.pDevice[kind][i].szDownloadName; }
 
-  std::unique_ptr<vx::test::SamplePrinters> env_;
+  vx::test::SampleModel sample_;
   HANDLE printer_ = nullptr;
   std::unique_ptr<SheetState> state_;
   PageContext context_{};

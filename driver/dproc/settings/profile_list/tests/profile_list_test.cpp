@@ -14,6 +14,7 @@
 #include "devcap/devcap.h"
 #include "devcom/device_values.h"
 #include "profile_list/acquisition_hooks.h"
+#include "devcom/device_profiles.h"
 #include "profile_list/profile_list.h"
 #include "temp_sysroot.h"
 #include "test_printer.h"

@@ -1,4 +1,4 @@
-#include "devcom/machine_types.h"
+#include "machine_types/machine_types.h"
 
 #include <cstdlib>
 #include <cstring>

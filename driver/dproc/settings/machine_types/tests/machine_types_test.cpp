@@ -1,6 +1,6 @@
 // Machine types and phases of the device options, and the interface version
 // and cache switch the model gives each of them.
-#include "devcom/machine_types.h"
+#include "machine_types/machine_types.h"
 
 #include <gtest/gtest.h>
 
