@@ -13,7 +13,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
-#include "devcom/machine_types.h"
+#include "machine_types/machine_types.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "edit_limits/edit_limits.h"

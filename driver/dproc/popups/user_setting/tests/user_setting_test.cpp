@@ -11,7 +11,7 @@
 #include "commctrl.h"
 #include "context/instances.h"
 #include "context/model_context.h"
-#include "devcom/machine_types.h"
+#include "machine_types/machine_types.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "model_load/model_load.h"
 #include "page_framework/page_framework.h"
