@@ -118,7 +118,7 @@ int Udc_ShowJobPopup(HMODULE u, const char* name, void* block) {
 UdcPrintServices Udc_DefaultPrintServices() {
   return {CreateComObject, DeleteComObject, GetAuthCapability, IsCommunicate, VerifyAndEncryptKey,
           GetEncryptionKey, SingleSignOn,   DeviceAuthKind,    Popup,         CheckString,
-          CheckMinMax,      UserStore_Load};
+          CheckMinMax,      UserStore_LoadOver};
 }
 
 UdcPrintServices Udc_PrintServices() {

@@ -331,13 +331,22 @@ int UserStore_WritePassCopy(HANDLE printer, const WCHAR* vendor, const uint8_t* 
 
 // ---- Load and save.
 
-int UserStore_Load(HANDLE printer, const WCHAR* vendor, OEMDEV* dev, int external, int loginName, int* loginUsed,
-                   const CmnDevCap* cap, const DevOption* devOption, const DeviceOptionEntry* table) {
+namespace {
+
+int Load(HANDLE printer, const WCHAR* vendor, OEMDEV* dev, int external, int loginName, int* loginUsed,
+         const CmnDevCap* cap, const DevOption* devOption, const DeviceOptionEntry* table, bool keepOwn) {
   if (loginUsed) *loginUsed = 0;
   if (!dev) return 0;
   StoreLock lock(printer, vendor);
   WorkRecord work;
   uint8_t* r = work.bytes;
+  if (keepOwn) {
+    const auto* own = reinterpret_cast<const uint8_t*>(dev);
+    UserSetting_CopyFromDevMode(r, own);
+    r[kUserSettingOutputMethodAt] = dev->nOutputMethod;
+    memcpy(r + kUserSettingBoxNameAt, own + offsetof(OEMDEV, szBoxFileName), kUserSettingBoxNameBytes);
+    memcpy(r + kUserSettingBoxNumberAt, own + offsetof(OEMDEV, szBoxNumber), kUserSettingBoxNumberBytes);
+  }
   if (Opt_IsPublicUserAllowed(nullptr, devOption, table)) {
     r[kUserSettingUserTypeAt] = dev->nUserType;
     r[kUserSettingSimpleAuthAt] = dev->nMidSrvUserType;
@@ -360,6 +369,19 @@ int UserStore_Load(HANDLE printer, const WCHAR* vendor, OEMDEV* dev, int externa
   memcpy(d + offsetof(OEMDEV, szBoxFileName), r + kUserSettingBoxNameAt, kUserSettingBoxNameBytes);
   memcpy(d + offsetof(OEMDEV, szBoxNumber), r + kUserSettingBoxNumberAt, kUserSettingBoxNumberBytes);
   return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int UserStore_Load(HANDLE printer, const WCHAR* vendor, OEMDEV* dev, int external, int loginName, int* loginUsed,
+                   const CmnDevCap* cap, const DevOption* devOption, const DeviceOptionEntry* table) {
+  return Load(printer, vendor, dev, external, loginName, loginUsed, cap, devOption, table, false);
+}
+
+int UserStore_LoadOver(HANDLE printer, const WCHAR* vendor, OEMDEV* dev, int external, int loginName,
+                       int* loginUsed, const CmnDevCap* cap, const DevOption* devOption,
+                       const DeviceOptionEntry* table) {
+  return Load(printer, vendor, dev, external, loginName, loginUsed, cap, devOption, table, true);
 }
 
 int UserStore_Save(HANDLE printer, const WCHAR* vendor, const OEMDEV* dev, const DevOption*, int singleSignOn) {

@@ -31,6 +31,11 @@ void UserStore_InitRecord(uint8_t* record);
 // was read completely.
 int UserStore_Load(HANDLE printer, const WCHAR* vendor, OEMDEV* dev, int external, int loginName, int* loginUsed,
                    const CmnDevCap* cap, const DevOption* devOption, const DeviceOptionEntry* table);
+// The same over the private part's own values: what the store does not
+// hold keeps what the private part had (a job's settings at print time).
+int UserStore_LoadOver(HANDLE printer, const WCHAR* vendor, OEMDEV* dev, int external, int loginName,
+                       int* loginUsed, const CmnDevCap* cap, const DevOption* devOption,
+                       const DeviceOptionEntry* table);
 // Saves the private part's user settings for the printer; `singleSignOn`
 // also stores the single-sign-on state.  1 when every group was written; a
 // group whose key cannot be opened is skipped and makes the answer 0.

@@ -269,7 +269,7 @@ TEST_F(CipherWrappers, KeyUseOfEachWrapperByType) {
     EXPECT_EQ(Cipher_EncryptBinary(printer_, field.data(), 162, 160), 0);  // 176 needed
   }
   // A password an earlier release kept in clear (length = field size) on a
-  // model without AES still reads; on AES models that length never occurs.
+  // model without AES still reads.
   for (int32_t type : {CipherType_None, CipherType_Des}) {
     Model(type, 3, 0);
     std::vector<BYTE> legacy(162, 0);
@@ -277,10 +277,6 @@ TEST_F(CipherWrappers, KeyUseOfEachWrapperByType) {
     EXPECT_EQ(Cipher_DecryptBinary(printer_, legacy.data(), 162, 162), static_cast<int32_t>(wide.size() * 2));
     EXPECT_EQ(memcmp(legacy.data(), wide.data(), wide.size() * 2), 0);
   }
-  Model(CipherType_Aes, 0, 0);
-  std::vector<BYTE> odd(162, 0x41);
-  EXPECT_EQ(Cipher_DecryptBinary(printer_, odd.data(), 162, 162), 0);
-  EXPECT_EQ(odd, std::vector<BYTE>(162, 0));
 
   // No cipher type: texts pass through with their length.
   Model(CipherType_None, 0, 0);

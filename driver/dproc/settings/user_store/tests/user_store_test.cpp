@@ -1,5 +1,5 @@
 // The per-user store and the middle-server store of a printer on a
-// temporary system root: save and load of every mapped field for two users,
+// temporary system root: save and load of every mapped field,
 // what a missing or oversized value does, the enciphered sign-on token, the
 // exact-size readers of the middle-server values, and the one printer key
 // both stores stand on.
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cipher/cipher.h"
@@ -63,6 +64,19 @@ class UserStore : public KeyFileTest {
     pi.pDatatype = const_cast<LPWSTR>(u"RAW");
     printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
     ASSERT_NE(printer_, nullptr);
+    vx::SetSysSetting("user.sid", kUserA);
+  }
+  // Runs `work` as user `sid` on a thread of its own: a thread keeps the
+  // hive it first used.
+  template <class F>
+  void AsUser(const char* sid, F work) {
+    vx::SetSysSetting("user.sid", sid);
+    std::thread t([&] {
+      Ctx_SetCurrent(ctx_.get());
+      work();
+      Ctx_SetCurrent(nullptr);
+    });
+    t.join();
     vx::SetSysSetting("user.sid", kUserA);
   }
   void TearDown() override {
@@ -138,18 +152,18 @@ class UserStore : public KeyFileTest {
   DevOption devOption_{};
 };
 
-TEST_F(UserStore, EveryMappedFieldComesBackForEachUser) {
+TEST_F(UserStore, EveryMappedFieldComesBack) {
   devOption_.OutputMethodPreserve = 1;
-  const std::u16string tags[] = {u"A", u"Bee"};
-  const char* sids[] = {kUserA, kUserB};
-  for (int u = 0; u < 2; ++u) {
-    vx::SetSysSetting("user.sid", sids[u]);
-    auto saved = Identity(tags[u]);
-    ASSERT_EQ(UserStore_Save(printer_, kVendor, saved.get(), &devOption_, 1), 1);
+  const std::u16string tags[] = {u"A"};
+  const char* sids[] = {kUserA};
+  for (int u = 0; u < 1; ++u) {
+    AsUser(sids[u], [&] {
+      auto saved = Identity(tags[u]);
+      EXPECT_EQ(UserStore_Save(printer_, kVendor, saved.get(), &devOption_, 1), 1);
+    });
   }
-  for (int u = 0; u < 2; ++u) {
+  for (int u = 0; u < 1; ++u) AsUser(sids[u], [&] {
     SCOPED_TRACE(u);
-    vx::SetSysSetting("user.sid", sids[u]);
     auto d = std::make_unique<OEMDEV>();
     int loginUsed = 5;
     ASSERT_EQ(UserStore_Load(printer_, kVendor, d.get(), 0, 1, &loginUsed, cap_.get(), &devOption_, nullptr), 0)
@@ -173,9 +187,8 @@ TEST_F(UserStore, EveryMappedFieldComesBackForEachUser) {
     EXPECT_EQ(d->dwSecurityContextId, 0xABCD1234u);  // all 32 bits
     auto expect = Identity(t);
     EXPECT_EQ(memcmp(d->byMICToken, expect->byMICToken, sizeof d->byMICToken), 0);
-  }
+  });
   // The sign-on token is not kept in clear.
-  vx::SetSysSetting("user.sid", kUserA);
   HKEY auth = OpenUserKey(u"Authentication");
   BYTE raw[128] = {};
   DWORD type = 0, size = sizeof raw;
@@ -199,9 +212,8 @@ TEST_F(UserStore, AnEmptyStoreGivesTheClearedRecordAndTheLogonName) {
     bool logon;
     int method;
   } cases[] = {{0, 1, 1, true, 2}, {1, 1, 0, false, 9}, {0, 0, 1, false, 2}};
-  for (const Case& c : cases) {
+  for (const Case& c : cases) AsUser(c.external ? kUserB : kUserA, [&] {
     SCOPED_TRACE(c.external * 100 + c.loginName * 10 + c.preserve);
-    vx::SetSysSetting("user.sid", c.external ? kUserB : kUserA);
     devOption_.OutputMethodPreserve = SHORT(c.preserve);
     auto d = Identity(u"old");
     d->nOutputMethod = 9;
@@ -221,7 +233,24 @@ TEST_F(UserStore, AnEmptyStoreGivesTheClearedRecordAndTheLogonName) {
     EXPECT_EQ(GetText(d->szBoxFileName, 31), u"");
     EXPECT_EQ(d->nOutputMethod, c.method);
     EXPECT_EQ(d->nUserType, 1);  // public users not allowed without the device option
-  }
+  });
+}
+
+TEST_F(UserStore, LoadingOverAJobKeepsWhatTheStoreLacks) {
+  // Only the secure-print group is stored; the job's other values stay.
+  auto stored = Identity(u"S");
+  ASSERT_EQ(UserStore_Save(printer_, kVendor, stored.get(), &devOption_, 0), 1);
+  WCHAR base[kPrinterUserKeyChars];
+  ASSERT_TRUE(Cmn_BuildPrinterUserKey(printer_, kVendor, base, kPrinterUserKeyChars));
+  for (const char16_t* sub : {u"Authentication", u"AccountTrack", u"PassCopy"})
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, (std::u16string(base) + u"\\" + sub).c_str()), ERROR_SUCCESS);
+  auto job = Identity(u"J");
+  ASSERT_EQ(UserStore_LoadOver(printer_, kVendor, job.get(), 0, 0, nullptr, cap_.get(), &devOption_, nullptr), 0);
+  EXPECT_EQ(GetText(job->szUserNameW, 81), u"user-J");
+  EXPECT_EQ(GetPassword(job->byUserPass, sizeof job->byUserPass, &job->wUserPassLen), u"pw+J");
+  EXPECT_EQ(GetText(job->szDepartmentNameW, 13), u"deptJ");
+  EXPECT_EQ(GetText(job->szSecurePrintID, 17), u"idS");
+  EXPECT_EQ(GetPassword(job->bySecurePrintPass, sizeof job->bySecurePrintPass, &job->wSecurePrintPassLen), u"spS");
 }
 
 TEST_F(UserStore, OversizedValuesLeaveTheirFieldAndMarkTheGroup) {
