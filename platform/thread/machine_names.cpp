@@ -73,17 +73,22 @@ MachineNameLock::~MachineNameLock() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool MachineNameLock::Own() { return owner_fd_ < 0 || flock(owner_fd_, LOCK_EX | LOCK_NB) == 0; }
+bool MachineNameLock::Own() {
+  if (owner_fd_ < 0 || owned_) return true;
+  owned_ = flock(owner_fd_, LOCK_EX | LOCK_NB) == 0;
+  return owned_;
+}
 
 bool MachineNameLock::CanOwn() {
-  if (owner_fd_ < 0) return true;
+  if (owner_fd_ < 0 || owned_) return true;
   if (flock(owner_fd_, LOCK_EX | LOCK_NB) != 0) return false;
   flock(owner_fd_, LOCK_UN);
   return true;
 }
 
 void MachineNameLock::Disown() {
-  if (owner_fd_ >= 0) flock(owner_fd_, LOCK_UN);
+  if (owner_fd_ >= 0 && owned_) flock(owner_fd_, LOCK_UN);
+  owned_ = false;
 }
 
 }  // namespace vx

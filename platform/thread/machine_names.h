@@ -29,6 +29,7 @@ class MachineNameLock {
  private:
   int fd_ = -1;
   int owner_fd_ = -1;
+  bool owned_ = false;
 };
 
 // The name as one file-name component: letters, digits, '-' and '_' stand,
