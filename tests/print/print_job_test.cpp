@@ -30,6 +30,7 @@
 #include "vx/paths.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
+#include "vx/ui_script.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -740,6 +741,66 @@ TEST_F(PrintJob, RefusedAuthenticationLeavesThePortEmpty) {
   DeleteDC(dc);
   ASSERT_TRUE(WaitForQueue(u"Guarded Printer"));
   EXPECT_GT(std::filesystem::file_size(out), 0u);
+}
+
+// A printer whose administrator asks for the secure-print popup: each
+// secure-print job asks for its id and password when it starts; what the
+// user types goes out in the job header (the password enciphered), and a
+// cancelled popup cancels the job, so nothing reaches the port.
+TEST_F(PrintJob, SecurePrintPopupAnswersReachTheJobHeader) {
+  const std::string out = AddFilePrinter(u"Secure Printer", "secure.prn");
+  HANDLE h = nullptr;
+  std::u16string name = u"Secure Printer";
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+  DevOption opt{};
+  ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
+  opt.PopupUserSettingDlg = 1;
+  opt.SecurePrintModeChoice = 1;
+  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  ClosePrinter(h);
+  const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) { o->nOutputMethod = 3; });
+  ASSERT_FALSE(dm.empty());
+
+  auto print = [&] {
+    std::filesystem::remove(out);
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return std::string();
+    DOCINFOW di{sizeof(DOCINFOW), u"secure", nullptr, nullptr, 0};
+    if (StartDocW(dc, &di) > 0) {
+      StartPage(dc);
+      Rectangle(dc, 100, 100, 500, 500);
+      EndPage(dc);
+      EndDoc(dc);
+    }
+    DeleteDC(dc);
+    EXPECT_TRUE(WaitForQueue(name));
+    const std::vector<uint8_t> job = std::filesystem::exists(out) ? ReadAll(out) : std::vector<uint8_t>{};
+    return std::string(job.begin(), job.end());
+  };
+
+  vx::ui::ResetScript();
+  vx::ui::AnswerDialog({vx::ui::SetText(1424, u"12345678"), vx::ui::SetText(2027, u"pass+word"),
+                        vx::ui::Press(IDOK)});
+  const std::string job = print();
+  EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+  EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+  ASSERT_EQ(vx::ui::Dialogs().size(), 1u);
+  EXPECT_EQ(vx::ui::Dialogs()[0].caption, u"VX-C Series User Setting");  // driver name and the borrowed caption
+  EXPECT_EQ(vx::ui::Dialogs()[0].result, IDOK);
+  EXPECT_NE(job.find("@PJL SET HOLD=STORE"), std::string::npos);
+  EXPECT_NE(job.find("@PJL SET HOLDKEYID=\"12345678\""), std::string::npos);
+  const size_t key = job.find("@PJL SET HOLDKEY=\"");
+  ASSERT_NE(key, std::string::npos);
+  EXPECT_NE(job[key + 18], '"');                                // a password went out
+  EXPECT_EQ(job.find("pass+word"), std::string::npos);          // but never in clear
+
+  vx::ui::ResetScript();
+  vx::ui::AnswerDialog({vx::ui::SetText(1424, u"12345678"), vx::ui::Press(IDCANCEL)});
+  EXPECT_TRUE(print().empty());
+  EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+  vx::ui::ResetScript();
 }
 
 // A job with a per-page list whose first pages carry a tab text on tab

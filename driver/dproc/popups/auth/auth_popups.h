@@ -1,6 +1,7 @@
 // The sign-in popups: the secure-print User Setting popup (template 199)
-// that the interface module opens when a secure-print job starts, and the
-// predicates that decide when it is needed.
+// that the interface module opens when a secure-print job starts, the
+// predicates that decide when it is needed, and the administrator's
+// Secure Print Setting and User Authentication Settings dialogs.
 #pragma once
 #include <windows.h>
 
@@ -29,6 +30,10 @@ int SecurePrint_PopupUserSettingCheck(int uiCoreSheet, int flag, int vistaOrLate
 void Dlg_DeleteListString(HWND dialog, int controlId, int index);
 
 INT_PTR CALLBACK UserSettingSecurityDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The Settings page's Secure Print Setting (3309) and User Authentication
+// Settings (3315) dialogs; their parameter is the page's context.
+INT_PTR CALLBACK SecurePrintSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK UserAuthSettingsDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Puts the popups of this room into their launcher slots.
 void AuthPopups_Install();

@@ -345,4 +345,8 @@ int Popup_UserSettingSecurityDlg_Impl(void *block) {
   return UserSettingSecurityDlg_Open(GetActiveWindow(), reinterpret_cast<LPARAM>(&request));
 }
 
-void AuthPopups_Install() { Popup_SetSlot(kSlotUserSettingSecurity, UserSettingSecurityDlg_Proc); }
+void AuthPopups_Install() {
+  Popup_SetSlot(kSlotUserSettingSecurity, UserSettingSecurityDlg_Proc);
+  Popup_SetSlot(kSlotSecurePrintSetting, SecurePrintSettingDlg_Proc);
+  Popup_SetSlot(kSlotUserAuthSettings, UserAuthSettingsDlg_Proc);
+}
