@@ -24,6 +24,9 @@
 #include "pxl.h"
 #include "records/devmode.h"
 #include "records/prndev.h"
+#include "cipher/cipher.h"
+#include "context/model_context.h"
+#include "user_store/user_store.h"
 #include "render.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
@@ -800,6 +803,62 @@ TEST_F(PrintJob, SecurePrintPopupAnswersReachTheJobHeader) {
   vx::ui::AnswerDialog({vx::ui::SetText(1424, u"12345678"), vx::ui::Press(IDCANCEL)});
   EXPECT_TRUE(print().empty());
   EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+
+  // An identity the user store keeps reaches the next job without a popup.
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+  opt.PopupUserSettingDlg = 0;
+  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  HKEY userKey = vx::test::OpenPrinterUserKey(name, KEY_READ);
+  ASSERT_NE(userKey, nullptr);  // made by the jobs above
+  RegCloseKey(userKey);
+  std::u16string vendor;
+  {
+    HKEY software = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software), ERROR_SUCCESS);
+    char16_t sub[260];
+    for (DWORD i = 0; vendor.empty(); ++i) {
+      DWORD n = 260;
+      if (RegEnumKeyExW(software, i, sub, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      HKEY probe = nullptr;
+      const std::u16string path = std::u16string(sub) + u"\\" + vx::test::SamplePrinters::kDriver + u"\\" + name;
+      if (RegOpenKeyExW(software, path.c_str(), 0, KEY_READ, &probe) == ERROR_SUCCESS) {
+        vendor = sub;
+        RegCloseKey(probe);
+      }
+    }
+    RegCloseKey(software);
+  }
+  ASSERT_FALSE(vendor.empty());
+  {
+    // The settings library as the printer's model has it: its cipher and keys.
+    auto ctx = std::make_unique<ModelContext>();
+    ctx->encryptionType = 2;  // "UI_Encryption" of the sample: AES, key 7
+    ctx->encKeyId = 7;
+    Ctx_SetCurrent(ctx.get());
+    const std::u16string keys = env_->DriverDir() + u"\\VORDEX_K.DAT";
+    CipherKeys_SetFile(keys.c_str());
+    auto stored = std::make_unique<OEMDEV>();
+    std::memcpy(stored->szSecurePrintID, u"5566", 8);
+    BYTE pw[162] = {};
+    std::memcpy(pw, u"kept", 8);
+    const int32_t n = Cipher_EncryptPasswordBinary(h, pw, sizeof pw, 8);
+    ASSERT_GT(n, 0);
+    std::memcpy(stored->bySecurePrintPass, pw, sizeof pw);
+    stored->wSecurePrintPassLen = static_cast<WORD>(n);
+    stored->nOutputMethod = 3;
+    stored->nUserServerSetting = 1;
+    EXPECT_EQ(UserStore_Save(h, vendor.c_str(), stored.get(), nullptr, 0), 1);
+    CipherKeys_SetFile(nullptr);
+    Ctx_SetCurrent(nullptr);
+  }
+  ClosePrinter(h);
+  vx::ui::ResetScript();
+  const std::string unasked = print();
+  EXPECT_TRUE(vx::ui::Dialogs().empty());
+  EXPECT_NE(unasked.find("@PJL SET HOLDKEYID=\"5566\""), std::string::npos);
+  const size_t storedKey = unasked.find("@PJL SET HOLDKEY=\"");
+  ASSERT_NE(storedKey, std::string::npos);
+  EXPECT_NE(unasked[storedKey + 18], '"');
   vx::ui::ResetScript();
 }
 

@@ -113,7 +113,7 @@ void ApplyTexts(HWND dialog, HANDLE printer) {
 // shows a stored password.
 void ResetPassword(HANDLE printer, OEMDEV *dev) {
   BYTE empty[kPasswordField] = {};
-  const int32_t n = Cipher_EncryptBinary(printer, empty, sizeof empty, 0);
+  const int32_t n = Cipher_EncryptPasswordBinary(printer, empty, sizeof empty, 0);
   std::memset(dev->bySecurePrintPass, 0, sizeof dev->bySecurePrintPass);
   if (n > 0) std::memcpy(dev->bySecurePrintPass, empty, static_cast<size_t>(n));
   dev->wSecurePrintPassLen = static_cast<WORD>(n > 0 ? n : 0);
@@ -186,7 +186,7 @@ void OnOk(HWND dialog, PopupState *s) {
     const DWORD bytes = static_cast<DWORD>(std::min<size_t>(password.size() * 2, kPasswordField));
     std::memcpy(cipher, password.data(), bytes);
     Cipher_Wipe(password.data(), password.size() * 2);
-    cipherLength = Cipher_EncryptBinary(printer, cipher, sizeof cipher, bytes);
+    cipherLength = Cipher_EncryptPasswordBinary(printer, cipher, sizeof cipher, bytes);
     if (cipherLength <= 0) {
       Cipher_Wipe(cipher, sizeof cipher);
       ModelContext *ctx = Ctx_Current();
@@ -237,7 +237,7 @@ int SecurePrint_IsUserSettingMissing(HANDLE printer, const DevOption *devOption,
   if (devOption->SecurePrintModeChoice != 1) return 0;
   BYTE plain[kPasswordField] = {};
   std::memcpy(plain, dev->bySecurePrintPass, sizeof plain);
-  const int32_t n = Cipher_DecryptBinary(printer, plain, std::min<DWORD>(dev->wSecurePrintPassLen, kPasswordField),
+  const int32_t n = Cipher_DecryptPasswordBinary(printer, plain, std::min<DWORD>(dev->wSecurePrintPassLen, kPasswordField),
                                          kPasswordField);
   Cipher_Wipe(plain, sizeof plain);
   return n <= 0 ? 1 : 0;

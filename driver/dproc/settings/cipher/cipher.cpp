@@ -325,6 +325,15 @@ bool BinaryKey(HANDLE printer, const Setting& s, uint8_t text[kKeyTextSize], int
 }  // namespace
 
 int32_t Cipher_EncryptBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength) {
+  if (!buffer) return 0;
+  const Setting s = CurrentSetting();
+  if (s.type != CipherType_Aes) return static_cast<int32_t>(bufferSize);
+  KeyText k;
+  if (!AesKeyText(printer, s.keyId, k.bytes)) return 0;
+  return AesEncrypt(buffer, dataLength, bufferSize, k.bytes, s.keyId, s.modelId);
+}
+
+int32_t Cipher_EncryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength) {
   if (!buffer || dataLength > bufferSize) return 0;
   KeyText k;
   int32_t keyId = 0, subId = 0;
@@ -332,7 +341,7 @@ int32_t Cipher_EncryptBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWO
   return AesEncrypt(buffer, dataLength, bufferSize, k.bytes, keyId, subId);
 }
 
-int32_t Cipher_DecryptBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize) {
+int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize) {
   if (!buffer || cipherLength == 0) return 0;
   if (cipherLength > bufferSize) return Refused(buffer, bufferSize);
   const Setting s = CurrentSetting();
@@ -356,7 +365,7 @@ int32_t Cipher_DecryptBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, D
 int Cipher_EncryptSecret(HANDLE printer, const BYTE* plain, DWORD plainBytes, BYTE* out, DWORD outCapacity) {
   if (!plain || !out || plainBytes > outCapacity) return 0;
   memcpy(out, plain, plainBytes);
-  const int32_t n = Cipher_EncryptBinary(printer, out, outCapacity, plainBytes);
+  const int32_t n = Cipher_EncryptPasswordBinary(printer, out, outCapacity, plainBytes);
   if (n <= 0) Cipher_Wipe(out, outCapacity);
   return n > 0 ? n : 0;
 }

@@ -68,18 +68,23 @@ int32_t Cipher_EncryptPasswordAs(HANDLE printer, BYTE* buffer, DWORD bufferSize,
 // For the device-information caches and the interim authentication record.
 int32_t Cipher_EncryptData(HANDLE printer, BYTE* buffer, DWORD bufferSize);
 int32_t Cipher_DecryptData(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize);
+// Enciphers `dataLength` bytes on AES models; the cipher length, 0 when
+// refused; other models answer the buffer size and leave the data (the
+// device-information caches, whose lists are no secret).
+int32_t Cipher_EncryptBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength);
 // The stored wide-character passwords (the private part's password fields,
 // the user store, imported settings): `dataLength` bytes enciphered with AES
 // on every model (AES models with their own key, others under the printer's
 // key text), the cipher length, 0 when refused (too small a buffer, no key).
-int32_t Cipher_EncryptBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength);
+int32_t Cipher_EncryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength);
 // Its counterpart: the plain byte length, the text terminated inside the
 // buffer; 0 and a cleared buffer when it does not decipher.  A password an
 // earlier release stored in clear (length = field size) is read as it is.
-int32_t Cipher_DecryptBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize);
-// Enciphers a secret that is to be stored into `out` with Cipher_EncryptBinary:
-// the cipher length, or 0 (and a cleared `out`) when it cannot be
-// enciphered, so that a secret is never stored in clear.
+int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize);
+// Enciphers a secret that is to be stored into `out` with
+// Cipher_EncryptPasswordBinary: the cipher length, or 0 (and a cleared
+// `out`) when it cannot be enciphered, so that a secret is never stored in
+// clear.
 int Cipher_EncryptSecret(HANDLE printer, const BYTE* plain, DWORD plainBytes, BYTE* out, DWORD outCapacity);
 
 // Key kinds the device reports for its encryption key.

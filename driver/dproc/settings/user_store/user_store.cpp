@@ -475,7 +475,7 @@ int MidSrv_ReadMICToken(HANDLE printer, const WCHAR* vendor, BYTE* token, DWORD 
   BYTE cipher[64] = {};
   DWORD got = 0;
   if (k.Bytes(u"MICToken", cipher, sizeof cipher, &got) != Subkey::kOk) return 0;
-  const int32_t plain = Cipher_DecryptBinary(printer, cipher, got, sizeof cipher);
+  const int32_t plain = Cipher_DecryptPasswordBinary(printer, cipher, got, sizeof cipher);
   const bool ok = plain == static_cast<int32_t>(kMicTokenBytes);
   if (ok) memcpy(token, cipher, std::min(size, kMicTokenBytes));
   Cipher_Wipe(cipher, sizeof cipher);
@@ -487,7 +487,7 @@ int MidSrv_WriteMICToken(HANDLE printer, const WCHAR* vendor, const BYTE* token,
   if (!k || !token) return 0;
   BYTE cipher[64] = {};
   memcpy(cipher, token, std::min(size, kMicTokenBytes));
-  const int32_t n = Cipher_EncryptBinary(printer, cipher, sizeof cipher, kMicTokenBytes);
+  const int32_t n = Cipher_EncryptPasswordBinary(printer, cipher, sizeof cipher, kMicTokenBytes);
   // A token that cannot be enciphered is not kept at all.
   if (n > 0)
     k.Bytes(u"MICToken", cipher, static_cast<DWORD>(n));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "auth/auth_popups.h"
+#include "auth_fixture.h"
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "model_defaults/model_defaults.h"
@@ -38,28 +39,15 @@ unsigned WINAPI Engine(int, HWND, HWND, WORD control, int, void*) {
   return it == g_answers.end() ? kCstCompleted : it->second;
 }
 
-class AdminSettings : public ::testing::Test {
+class AdminSettings : public auth_test::SampleModelTest {
  protected:
   void SetUp() override {
-    ui::ResetScript();
     g_answers.clear();
-    env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C3020");
-    ASSERT_TRUE(env_->installed());
-    printer_ = env_->Add(u"Office");
-    ASSERT_NE(printer_, nullptr);
-    vx::SetExecutableWindowsPath(env_->DriverDir() + u"\\VORDEX_U.EXE");
-    Module_SetInstance(nullptr);
-    ModelLoad_Install();
-    ASSERT_EQ(Inst_CreateTable(), 1);
-    ASSERT_EQ(Inst_SelectByPrinterHandle(printer_), 1);
-    templates_ = LoadLibraryW((env_->DriverDir() + u"\\VORDEX_S.DLL").c_str());
-    images_ = LoadLibraryW((env_->DriverDir() + u"\\VORDEX_R.DLL").c_str());
-    ASSERT_TRUE(templates_ && images_);
-    Module_SetDialogResModule(templates_);
-    Module_SetImageResModule(images_);
+    SampleModelTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(sheet_.Init(printer_, false));
     Page_SetConstraintRunner(Engine);
-    CmnDevCap& c = *Ctx_Current()->devCap;
+    CmnDevCap& c = cap();
     c.nCapFixSecurePrint = 1;
     c.bCapPopupUserSettingDlg = 1;
     c.bCapSecurePrintModeChoice = 1;
@@ -68,14 +56,7 @@ class AdminSettings : public ::testing::Test {
   }
   void TearDown() override {
     Page_SetConstraintRunner(nullptr);
-    Module_SetDialogResModule(nullptr);
-    Module_SetImageResModule(nullptr);
-    if (images_) FreeLibrary(images_);
-    if (templates_) FreeLibrary(templates_);
-    Inst_DestroyTable();
-    Ctx_SetCurrent(nullptr);
-    vx::SetExecutableWindowsPath(u"");
-    ui::ResetScript();
+    SampleModelTest::TearDown();
   }
   DevOption& options() { return *Sheet_GetDeviceOptions(&sheet_.context); }
   INT_PTR Run(int id, DLGPROC proc) {
@@ -94,9 +75,6 @@ class AdminSettings : public ::testing::Test {
     EXPECT_TRUE(picture && vx::gdi::WritePng(picture, "pictures/" + name + ".png"));
   }
 
-  std::unique_ptr<vx::test::SamplePrinters> env_;
-  HANDLE printer_ = nullptr;
-  HMODULE templates_ = nullptr, images_ = nullptr;
   vx::test::SampleSheet sheet_;
 };
 

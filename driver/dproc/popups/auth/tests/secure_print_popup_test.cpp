@@ -8,6 +8,7 @@
 #include <string>
 
 #include "auth/auth_popups.h"
+#include "auth_fixture.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -24,41 +25,17 @@ namespace {
 
 namespace ui = vx::ui;
 
-class SecurePrintPopup : public ::testing::Test {
+class SecurePrintPopup : public auth_test::SampleModelTest {
  protected:
   void SetUp() override {
-    ui::ResetScript();
-    env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C3020");
-    ASSERT_TRUE(env_->installed());
-    printer_ = env_->Add(u"Office");
-    ASSERT_NE(printer_, nullptr);
-    vx::SetExecutableWindowsPath(env_->DriverDir() + u"\\VORDEX_U.EXE");
-    Module_SetInstance(nullptr);
-    ModelLoad_Install();
-    ASSERT_EQ(Inst_CreateTable(), 1);
-    ASSERT_EQ(Inst_SelectByPrinterHandle(printer_), 1);
-    templates_ = LoadLibraryW((env_->DriverDir() + u"\\VORDEX_S.DLL").c_str());
-    images_ = LoadLibraryW((env_->DriverDir() + u"\\VORDEX_R.DLL").c_str());
-    ASSERT_TRUE(templates_ && images_);
-    Module_SetDialogResModule(templates_);
-    Module_SetImageResModule(images_);
+    SampleModelTest::SetUp();
+    if (HasFatalFailure()) return;
     AuthPopups_Install();
     cap().bCapPopupUserSettingDlg = 1;
     dev_ = std::make_unique<OEMDEV>();
     devOption_ = std::make_unique<DevOption>();
     dev_->nOutputMethod = 3;
   }
-  void TearDown() override {
-    Module_SetDialogResModule(nullptr);
-    Module_SetImageResModule(nullptr);
-    if (images_) FreeLibrary(images_);
-    if (templates_) FreeLibrary(templates_);
-    Inst_DestroyTable();
-    Ctx_SetCurrent(nullptr);
-    vx::SetExecutableWindowsPath(u"");
-    ui::ResetScript();
-  }
-  CmnDevCap& cap() { return *Ctx_Current()->devCap; }
   int Open() {
     PopupSecurityParam p{dev_.get(), devOption_.get(), &printer_};
     return Popup_UserSettingSecurityDlg_Impl(&p);
@@ -66,7 +43,7 @@ class SecurePrintPopup : public ::testing::Test {
   void SetPassword(const std::u16string& text) {
     BYTE b[162] = {};
     memcpy(b, text.data(), text.size() * 2);
-    const int32_t n = Cipher_EncryptBinary(printer_, b, sizeof b, DWORD(text.size() * 2));
+    const int32_t n = Cipher_EncryptPasswordBinary(printer_, b, sizeof b, DWORD(text.size() * 2));
     ASSERT_GT(n, 0);
     memcpy(dev_->bySecurePrintPass, b, sizeof b);
     dev_->wSecurePrintPassLen = WORD(n);
@@ -74,7 +51,7 @@ class SecurePrintPopup : public ::testing::Test {
   std::u16string Password() {
     BYTE b[162];
     memcpy(b, dev_->bySecurePrintPass, sizeof b);
-    const int32_t n = Cipher_DecryptBinary(printer_, b, dev_->wSecurePrintPassLen, sizeof b);
+    const int32_t n = Cipher_DecryptPasswordBinary(printer_, b, dev_->wSecurePrintPassLen, sizeof b);
     return n > 0 ? std::u16string(reinterpret_cast<const char16_t*>(b), size_t(n) / 2) : u"";
   }
   static std::u16string Text(HWND dialog, int id) {
@@ -83,9 +60,6 @@ class SecurePrintPopup : public ::testing::Test {
     return t;
   }
 
-  std::unique_ptr<vx::test::SamplePrinters> env_;
-  HANDLE printer_ = nullptr;
-  HMODULE templates_ = nullptr, images_ = nullptr;
   std::unique_ptr<OEMDEV> dev_;
   std::unique_ptr<DevOption> devOption_;
 };

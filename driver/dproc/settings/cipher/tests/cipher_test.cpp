@@ -29,25 +29,7 @@ class CipherWrappers : public KeyFileTest {
     KeyFileTest::SetUp();
     ctx_ = std::make_unique<ModelContext>();
     Ctx_SetCurrent(ctx_.get());
-    ui_ = std::make_unique<vx::ScopedStandInModule>(u"KEYUI.DLL", vx::ModuleExports{});
-    const std::string src = root_->path() + "/src";
-    std::filesystem::create_directories(src);
-    for (const char* f : {"KEYDRV.DLL", "KEYUI.DLL", "KEY.QMD"}) std::ofstream(src + "/" + f) << f;
-    std::u16string drv = vx::WindowsPath(src + "/KEYDRV.DLL"), ui = vx::WindowsPath(src + "/KEYUI.DLL");
-    DRIVER_INFO_3W di{};
-    di.cVersion = 3;
-    di.pName = const_cast<LPWSTR>(u"Key Driver");
-    di.pDriverPath = drv.data();
-    di.pDataFile = const_cast<LPWSTR>(u"KEY.QMD");
-    di.pConfigFile = ui.data();
-    ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&di), APD_COPY_ALL_FILES));
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = const_cast<LPWSTR>(u"Key Printer");
-    pi.pPortName = const_cast<LPWSTR>(u"NUL:");
-    pi.pDriverName = const_cast<LPWSTR>(u"Key Driver");
-    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
-    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
-    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    printer_ = AddStandInPrinter("KEY");
     ASSERT_NE(printer_, nullptr);
   }
   void TearDown() override {
@@ -86,7 +68,6 @@ class CipherWrappers : public KeyFileTest {
   }
 
   std::unique_ptr<ModelContext> ctx_;
-  std::unique_ptr<vx::ScopedStandInModule> ui_;
   HANDLE printer_ = nullptr;
 };
 
@@ -256,17 +237,17 @@ TEST_F(CipherWrappers, KeyUseOfEachWrapperByType) {
     Model(c.type, c.keyId, c.modelId);
     std::vector<BYTE> field(162, 0);
     memcpy(field.data(), wide.data(), wide.size() * 2);
-    ASSERT_EQ(Cipher_EncryptBinary(printer_, field.data(), 162, 16), 32);
+    ASSERT_EQ(Cipher_EncryptPasswordBinary(printer_, field.data(), 162, 16), 32);
     std::vector<BYTE> ref(field.begin(), field.begin() + 32);
     uint32_t plainRef = 0;
     ASSERT_TRUE(Ciphra_AesDecryptWithKeyText(ref.data(), 32, Builtin(), &plainRef, c.tableKey, c.tableSub));
     EXPECT_EQ(plainRef, 16u);
     EXPECT_EQ(memcmp(ref.data(), wide.data(), 16), 0);
-    EXPECT_EQ(Cipher_DecryptBinary(printer_, field.data(), 32, 162), 16);
+    EXPECT_EQ(Cipher_DecryptPasswordBinary(printer_, field.data(), 32, 162), 16);
     EXPECT_EQ(memcmp(field.data(), wide.data(), 16), 0);
     EXPECT_EQ(field[16], 0);
     EXPECT_EQ(field[17], 0);
-    EXPECT_EQ(Cipher_EncryptBinary(printer_, field.data(), 162, 160), 0);  // 176 needed
+    EXPECT_EQ(Cipher_EncryptPasswordBinary(printer_, field.data(), 162, 160), 0);  // 176 needed
   }
   // A password an earlier release kept in clear (length = field size) on a
   // model without AES still reads.
@@ -274,8 +255,12 @@ TEST_F(CipherWrappers, KeyUseOfEachWrapperByType) {
     Model(type, 3, 0);
     std::vector<BYTE> legacy(162, 0);
     memcpy(legacy.data(), wide.data(), wide.size() * 2);
-    EXPECT_EQ(Cipher_DecryptBinary(printer_, legacy.data(), 162, 162), static_cast<int32_t>(wide.size() * 2));
+    EXPECT_EQ(Cipher_DecryptPasswordBinary(printer_, legacy.data(), 162, 162), static_cast<int32_t>(wide.size() * 2));
     EXPECT_EQ(memcmp(legacy.data(), wide.data(), wide.size() * 2), 0);
+    // The caches' binary form is unchanged: only AES models encipher it.
+    std::vector<BYTE> cache(162, 7);
+    EXPECT_EQ(Cipher_EncryptBinary(printer_, cache.data(), 162, 16), 162);
+    EXPECT_EQ(cache, std::vector<BYTE>(162, 7));
   }
 
   // No cipher type: texts pass through with their length.
@@ -308,7 +293,7 @@ TEST_F(CipherWrappers, SecretsToStoreAreEncipheredOrRefused) {
     std::vector<BYTE> out(162, 0xEE);
     ASSERT_EQ(Cipher_EncryptSecret(printer_, plain, bytes, out.data(), 162), 32);
     EXPECT_NE(memcmp(out.data(), plain, bytes), 0);
-    EXPECT_EQ(Cipher_DecryptBinary(printer_, out.data(), 32, 162), static_cast<int32_t>(bytes));
+    EXPECT_EQ(Cipher_DecryptPasswordBinary(printer_, out.data(), 32, 162), static_cast<int32_t>(bytes));
     EXPECT_EQ(memcmp(out.data(), plain, bytes), 0);
   }
   // A key that is missing and a buffer that cannot take the padding: 0, and

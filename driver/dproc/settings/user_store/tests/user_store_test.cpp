@@ -44,25 +44,7 @@ class UserStore : public KeyFileTest {
     ctx_->devCap = cap_.get();
     ctx_->defaultOEMDEV.nOutputMethod = 2;
     Ctx_SetCurrent(ctx_.get());
-    ui_ = std::make_unique<vx::ScopedStandInModule>(u"STOREUI.DLL", vx::ModuleExports{});
-    const std::string src = root_->path() + "/src";
-    std::filesystem::create_directories(src);
-    for (const char* f : {"STOREDRV.DLL", "STOREUI.DLL", "STORE.QMD"}) std::ofstream(src + "/" + f) << f;
-    std::u16string drv = vx::WindowsPath(src + "/STOREDRV.DLL"), ui = vx::WindowsPath(src + "/STOREUI.DLL");
-    DRIVER_INFO_3W di{};
-    di.cVersion = 3;
-    di.pName = const_cast<LPWSTR>(u"Store Driver");
-    di.pDriverPath = drv.data();
-    di.pDataFile = const_cast<LPWSTR>(u"STORE.QMD");
-    di.pConfigFile = ui.data();
-    ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&di), APD_COPY_ALL_FILES));
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = const_cast<LPWSTR>(u"Store Printer");
-    pi.pPortName = const_cast<LPWSTR>(u"NUL:");
-    pi.pDriverName = const_cast<LPWSTR>(u"Store Driver");
-    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
-    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
-    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    printer_ = AddStandInPrinter("STORE");
     ASSERT_NE(printer_, nullptr);
     vx::SetSysSetting("user.sid", kUserA);
   }
@@ -100,7 +82,7 @@ class UserStore : public KeyFileTest {
   void PutPassword(BYTE* field, size_t size, WORD* length, const std::u16string& text) {
     std::vector<BYTE> b(size, 0);
     memcpy(b.data(), text.data(), text.size() * 2);
-    const int32_t n = Cipher_EncryptBinary(printer_, b.data(), DWORD(size), DWORD(text.size() * 2));
+    const int32_t n = Cipher_EncryptPasswordBinary(printer_, b.data(), DWORD(size), DWORD(text.size() * 2));
     ASSERT_GT(n, 0);
     memcpy(field, b.data(), size);
     const WORD w = WORD(n);
@@ -110,7 +92,7 @@ class UserStore : public KeyFileTest {
     std::vector<BYTE> b(field, field + size);
     WORD n;
     memcpy(&n, length, 2);
-    const int32_t plain = Cipher_DecryptBinary(printer_, b.data(), n, DWORD(size));
+    const int32_t plain = Cipher_DecryptPasswordBinary(printer_, b.data(), n, DWORD(size));
     return plain > 0 ? GetText(b.data(), size_t(plain) / 2) : u"";
   }
 
@@ -147,7 +129,6 @@ class UserStore : public KeyFileTest {
 
   std::unique_ptr<ModelContext> ctx_;
   std::unique_ptr<CmnDevCap> cap_;
-  std::unique_ptr<vx::ScopedStandInModule> ui_;
   HANDLE printer_ = nullptr;
   DevOption devOption_{};
 };
