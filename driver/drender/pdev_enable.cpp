@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "context/instances.h"
+#include "cipher/cipher.h"
 #include "context/model_context.h"
 #include "ddi_entries.h"
 #include "job.h"
@@ -103,6 +104,9 @@ int32_t LoadModel(ModelContext* ctx) {
   if (!file) return 0;
   if (ctx->devCap || ctx->deviceOptionTable || ctx->mediaWork) Qmd_FreeModelData();
   Qmd_LoadModelDataFrom(file, Module_GetInstance());
+  // The model's cipher, so that the settings' passwords decipher here as the
+  // settings module enciphered them.
+  Cipher_LoadEncryptionSetting(file);
   Qmd_Close(file);
   if (!ctx->devCap || !ctx->deviceOptionTable) return 0;
   ctx->modelLoaded = 1;

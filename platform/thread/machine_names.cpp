@@ -59,6 +59,7 @@ MachineNameLock::MachineNameLock(const std::u16string& name, bool* elsewhere) {
       if (flock(fd, LOCK_EX | LOCK_NB) != 0) *elsewhere = true;
       if (flock(fd, LOCK_SH) == 0) {
         fd_ = fd;
+        owner_fd_ = OpenLockFile(dir, MachineNameFile(name) + ".own");
       } else {
         close(fd);
       }
@@ -68,7 +69,26 @@ MachineNameLock::MachineNameLock(const std::u16string& name, bool* elsewhere) {
 }
 
 MachineNameLock::~MachineNameLock() {
+  if (owner_fd_ >= 0) close(owner_fd_);
   if (fd_ >= 0) close(fd_);
+}
+
+bool MachineNameLock::Own() {
+  if (owner_fd_ < 0 || owned_) return true;
+  owned_ = flock(owner_fd_, LOCK_EX | LOCK_NB) == 0;
+  return owned_;
+}
+
+bool MachineNameLock::CanOwn() {
+  if (owner_fd_ < 0 || owned_) return true;
+  if (flock(owner_fd_, LOCK_EX | LOCK_NB) != 0) return false;
+  flock(owner_fd_, LOCK_UN);
+  return true;
+}
+
+void MachineNameLock::Disown() {
+  if (owner_fd_ >= 0 && owned_) flock(owner_fd_, LOCK_UN);
+  owned_ = false;
 }
 
 }  // namespace vx

@@ -18,8 +18,18 @@ class MachineNameLock {
   MachineNameLock(const MachineNameLock&) = delete;
   MachineNameLock& operator=(const MachineNameLock&) = delete;
 
+  // Ownership of the named object across processes (a mutex's): at most one
+  // process owns it at a time.  Own() takes it without waiting; CanOwn()
+  // only looks.  Without lock files every process owns it alone.
+  bool Held() const { return fd_ >= 0; }
+  bool Own();
+  bool CanOwn();
+  void Disown();
+
  private:
   int fd_ = -1;
+  int owner_fd_ = -1;
+  bool owned_ = false;
 };
 
 // The name as one file-name component: letters, digits, '-' and '_' stand,

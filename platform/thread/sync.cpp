@@ -183,12 +183,20 @@ DWORD Wait(DWORD count, const HANDLE* handles, bool all, DWORD ms) {
       registration.w = &me;
       Waiters().push_back(&me);
     }
+    // A release in another process sends no notice here: look again soon.
+    bool poll = false;
+    for (auto& o : objs)
+      if (auto* s = dynamic_cast<SyncObject*>(o.get()); s && s->CrossProcess()) poll = true;
+    const auto soon = Clock::now() + std::chrono::milliseconds(5);
     if (ms == INFINITE) {
-      WaitCondition().wait(lk);
+      if (poll)
+        WaitCondition().wait_until(lk, soon);
+      else
+        WaitCondition().wait(lk);
     } else if (Clock::now() >= deadline) {
       return WAIT_TIMEOUT;
     } else {
-      WaitCondition().wait_until(lk, deadline);
+      WaitCondition().wait_until(lk, poll ? std::min(deadline, soon) : deadline);
     }
   }
 }
@@ -217,6 +225,7 @@ bool Mutex::Release(DWORD tid) {
   if (owner_ != tid || count_ == 0) return false;
   if (--count_ == 0) {
     owner_ = 0;
+    Freed();
     auto self = this;
     std::erase_if(t_owned.list, [self](const std::weak_ptr<Mutex>& w) {
       auto m = w.lock();
@@ -231,6 +240,7 @@ void Mutex::Abandon(DWORD tid) {
   owner_ = 0;
   count_ = 0;
   abandoned_ = true;
+  Freed();
 }
 
 }  // namespace vx
@@ -327,14 +337,24 @@ extern "C" BOOL WINAPI PulseEvent(HANDLE h) {
 namespace vx {
 namespace {
 // A named mutex: its name is also held on the machine, so that a process
-// creating the same name learns it exists.  Ownership and waits stay within
-// the process.
+// creating the same name learns it exists, and so is its ownership: while a
+// thread of one process owns it, no thread of another process can.
 class NamedMutex : public Mutex {
  public:
   NamedMutex(const std::u16string& name, bool* elsewhere) : lock_(name, elsewhere) {}
+  bool Ready(DWORD tid) const override { return Mutex::Ready(tid) && (Held() || lock_.CanOwn()); }
+  bool TryAcquire(DWORD tid) override {
+    if (!Mutex::Ready(tid)) return false;
+    if (!Held() && !lock_.Own()) return false;
+    return Mutex::TryAcquire(tid);
+  }
+  bool CrossProcess() const override { return lock_.Held(); }
+
+ protected:
+  void Freed() override { lock_.Disown(); }
 
  private:
-  MachineNameLock lock_;
+  mutable MachineNameLock lock_;
 };
 }  // namespace
 }  // namespace vx

@@ -12,6 +12,9 @@ class SyncObject : public KObject {
   bool IsWaitable() const override { return true; }
   // Whether TryAcquire(tid) would succeed now, without taking anything.
   virtual bool Ready(DWORD tid) const = 0;
+  // Whether another process can change the state, so that a wait has to
+  // look again now and then rather than wait for a notice in this process.
+  virtual bool CrossProcess() const { return false; }
 };
 
 class Event : public SyncObject {
@@ -44,6 +47,11 @@ class Mutex : public SyncObject, public std::enable_shared_from_this<Mutex> {
   bool Release(DWORD tid);
   // The owner thread `tid` ended while holding it.
   void Abandon(DWORD tid);
+
+ protected:
+  bool Held() const { return count_ != 0; }
+  // No thread of this process owns it any more.
+  virtual void Freed() {}
 
  private:
   DWORD owner_ = 0;

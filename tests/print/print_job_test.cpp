@@ -24,12 +24,16 @@
 #include "pxl.h"
 #include "records/devmode.h"
 #include "records/prndev.h"
+#include "cipher/cipher.h"
+#include "context/model_context.h"
+#include "user_store/user_store.h"
 #include "render.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
+#include "vx/ui_script.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -740,6 +744,122 @@ TEST_F(PrintJob, RefusedAuthenticationLeavesThePortEmpty) {
   DeleteDC(dc);
   ASSERT_TRUE(WaitForQueue(u"Guarded Printer"));
   EXPECT_GT(std::filesystem::file_size(out), 0u);
+}
+
+// A printer whose administrator asks for the secure-print popup: each
+// secure-print job asks for its id and password when it starts; what the
+// user types goes out in the job header (the password enciphered), and a
+// cancelled popup cancels the job, so nothing reaches the port.
+TEST_F(PrintJob, SecurePrintPopupAnswersReachTheJobHeader) {
+  const std::string out = AddFilePrinter(u"Secure Printer", "secure.prn");
+  HANDLE h = nullptr;
+  std::u16string name = u"Secure Printer";
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+  DevOption opt{};
+  ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
+  opt.PopupUserSettingDlg = 1;
+  opt.SecurePrintModeChoice = 1;
+  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  ClosePrinter(h);
+  const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) { o->nOutputMethod = 3; });
+  ASSERT_FALSE(dm.empty());
+
+  auto print = [&] {
+    std::filesystem::remove(out);
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return std::string();
+    DOCINFOW di{sizeof(DOCINFOW), u"secure", nullptr, nullptr, 0};
+    if (StartDocW(dc, &di) > 0) {
+      StartPage(dc);
+      Rectangle(dc, 100, 100, 500, 500);
+      EndPage(dc);
+      EndDoc(dc);
+    }
+    DeleteDC(dc);
+    EXPECT_TRUE(WaitForQueue(name));
+    const std::vector<uint8_t> job = std::filesystem::exists(out) ? ReadAll(out) : std::vector<uint8_t>{};
+    return std::string(job.begin(), job.end());
+  };
+
+  vx::ui::ResetScript();
+  vx::ui::AnswerDialog({vx::ui::SetText(1424, u"12345678"), vx::ui::SetText(2027, u"pass+word"),
+                        vx::ui::Press(IDOK)});
+  const std::string job = print();
+  EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+  EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+  ASSERT_EQ(vx::ui::Dialogs().size(), 1u);
+  EXPECT_EQ(vx::ui::Dialogs()[0].caption, u"VX-C Series User Setting");  // driver name and the borrowed caption
+  EXPECT_EQ(vx::ui::Dialogs()[0].result, IDOK);
+  EXPECT_NE(job.find("@PJL SET HOLD=STORE"), std::string::npos);
+  EXPECT_NE(job.find("@PJL SET HOLDKEYID=\"12345678\""), std::string::npos);
+  const size_t key = job.find("@PJL SET HOLDKEY=\"");
+  ASSERT_NE(key, std::string::npos);
+  EXPECT_NE(job[key + 18], '"');                                // a password went out
+  EXPECT_EQ(job.find("pass+word"), std::string::npos);          // but never in clear
+
+  vx::ui::ResetScript();
+  vx::ui::AnswerDialog({vx::ui::SetText(1424, u"12345678"), vx::ui::Press(IDCANCEL)});
+  EXPECT_TRUE(print().empty());
+  EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+
+  // An identity the user store keeps reaches the next job without a popup.
+  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+  opt.PopupUserSettingDlg = 0;
+  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  HKEY userKey = vx::test::OpenPrinterUserKey(name, KEY_READ);
+  ASSERT_NE(userKey, nullptr);  // made by the jobs above
+  RegCloseKey(userKey);
+  std::u16string vendor;
+  {
+    HKEY software = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software), ERROR_SUCCESS);
+    char16_t sub[260];
+    for (DWORD i = 0; vendor.empty(); ++i) {
+      DWORD n = 260;
+      if (RegEnumKeyExW(software, i, sub, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      HKEY probe = nullptr;
+      const std::u16string path = std::u16string(sub) + u"\\" + vx::test::SamplePrinters::kDriver + u"\\" + name;
+      if (RegOpenKeyExW(software, path.c_str(), 0, KEY_READ, &probe) == ERROR_SUCCESS) {
+        vendor = sub;
+        RegCloseKey(probe);
+      }
+    }
+    RegCloseKey(software);
+  }
+  ASSERT_FALSE(vendor.empty());
+  {
+    // The settings library as the printer's model has it: its cipher and keys.
+    auto ctx = std::make_unique<ModelContext>();
+    ctx->encryptionType = 2;  // "UI_Encryption" of the sample: AES, key 7
+    ctx->encKeyId = 7;
+    Ctx_SetCurrent(ctx.get());
+    const std::u16string keys = env_->DriverDir() + u"\\VORDEX_K.DAT";
+    CipherKeys_SetFile(keys.c_str());
+    auto stored = std::make_unique<OEMDEV>();
+    std::memcpy(stored->szSecurePrintID, u"5566", 8);
+    BYTE pw[162] = {};
+    std::memcpy(pw, u"kept", 8);
+    const int32_t n = Cipher_EncryptPasswordBinary(h, pw, sizeof pw, 8);
+    ASSERT_GT(n, 0);
+    std::memcpy(stored->bySecurePrintPass, pw, sizeof pw);
+    stored->wSecurePrintPassLen = static_cast<WORD>(n);
+    stored->nOutputMethod = 3;
+    stored->nUserServerSetting = 1;
+    EXPECT_EQ(UserStore_Save(h, vendor.c_str(), stored.get(), nullptr, 0), 1);
+    CipherKeys_SetFile(nullptr);
+    Ctx_SetCurrent(nullptr);
+  }
+  ClosePrinter(h);
+  vx::ui::ResetScript();
+  const std::string unasked = print();
+  EXPECT_TRUE(vx::ui::Dialogs().empty());
+  EXPECT_NE(unasked.find("@PJL SET HOLDKEYID=\"5566\""), std::string::npos);
+  const size_t storedKey = unasked.find("@PJL SET HOLDKEY=\"");
+  ASSERT_NE(storedKey, std::string::npos);
+  EXPECT_NE(unasked[storedKey + 18], '"');
+  vx::ui::ResetScript();
 }
 
 // A job with a per-page list whose first pages carry a tab text on tab

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "auth/auth_popups.h"
 #include "basics/basics.h"
 #include "cipher/cipher.h"
 #include "constraint/cst_run.h"
@@ -168,7 +169,7 @@ VX_PAGE_PROC(Prc_DocFaxProc)
 // Popups shown for the UI core.
 VX_EXPORT int WINAPI Popup_UserAuthenticDlg(void*) { return 0; }
 VX_EXPORT int WINAPI Popup_MiddleServerAuthenticDlg(void*) { return 0; }
-VX_EXPORT int WINAPI Popup_UserSettingSecurityDlg(void*) { return 0; }
+VX_EXPORT int WINAPI Popup_UserSettingSecurityDlg(void* block) { return Popup_UserSettingSecurityDlg_Impl(block); }
 VX_EXPORT int WINAPI Popup_UserSettingDlgT2(void* block) {
   return Popup_UserSettingDlgT2_Impl(static_cast<UserSettingJobBlock*>(block));
 }

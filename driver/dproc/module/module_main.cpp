@@ -1,4 +1,5 @@
 // The entry function of VORDEX_U.
+#include "auth/auth_popups.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -72,6 +73,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     UserSetting_Install();
     // Passwords a settings import stores are enciphered with the model's key.
     Xfer_SetCredentialCipher(Cipher_EncryptSecret);
+    // The sign-in popups take their launcher slots.
+    AuthPopups_Install();
     // The model load of this module serves every selection from here on.
     ModelLoad_Install();
   }

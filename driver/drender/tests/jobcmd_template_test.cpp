@@ -230,9 +230,11 @@ TEST_F(Template, DesValuesAreBinaryAndCountEveryByte) {
   ASSERT_EQ(result, 1);
   ASSERT_EQ(out.size(), 2u + 72u + 1u);
   EXPECT_EQ(out.back(), 'E');
-  std::string block = out.substr(2, 64);
-  Ciphra_DesDecrypt(reinterpret_cast<uint8_t*>(block.data()), 64, 1, 1);
-  EXPECT_EQ(block, "pw" + std::string(62, '+'));
+  std::string block = out.substr(2, 72);
+  uint32_t plain = 0;
+  ASSERT_TRUE(Ciphra_DesDecrypt(reinterpret_cast<uint8_t*>(block.data()), 72, &plain, 1, 1));
+  EXPECT_EQ(plain, 64u);
+  EXPECT_EQ(block.substr(0, 64), "pw" + std::string(62, '+'));
 }
 
 }  // namespace

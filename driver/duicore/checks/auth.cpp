@@ -20,6 +20,7 @@
 #include "devcom/auth_settings.h"
 #include "job/print_services.h"
 #include "user_helpers/user_helpers.h"
+#include "user_store/user_store.h"
 #include "winreg.h"
 #include "winspool.h"
 #include "snapshot/pdev_snapshot.h"
@@ -339,20 +340,12 @@ int Udc_AuthenticateAtStartDoc(HANDLE printer, HDC dc, void* com, void* answer, 
     result = Udc_RunAuthFlow(job);
     if (result == IDOK) {
       if (Udc_AuthCaps().extended) {
-        Key key;
-        if (OpenSub(job.userKey, kAuthKey, key)) {
-          DWORD id = 0, type = 0, size = sizeof id;
-          if (RegQueryValueExW(key.h, u"SecurityContexId", nullptr, &type, reinterpret_cast<BYTE*>(&id), &size) ==
-                  ERROR_SUCCESS &&
-              size == sizeof id) {
-            const uint32_t low = id & 0xFFFF;
-            std::memcpy(reinterpret_cast<uint8_t*>(&dev) + 8080, &low, 4);
-          }
-          uint8_t token[37] = {};
-          size = sizeof token;
-          if (RegQueryValueExW(key.h, u"MICToken", nullptr, &type, token, &size) == ERROR_SUCCESS)
-            std::memcpy(reinterpret_cast<uint8_t*>(&dev) + 8084, token, sizeof token);
-        }
+        // The store keeps the whole id and the token enciphered.
+        DWORD id = 0;
+        if (MidSrv_ReadSecurityContextId(printer, vendor, &id)) dev.dwSecurityContextId = id;
+        BYTE token[kMicTokenBytes] = {};
+        if (MidSrv_ReadMICToken(printer, vendor, token, sizeof token)) std::memcpy(dev.byMICToken, token, sizeof token);
+        OPENSSL_cleanse(token, sizeof token);
       }
       Udc_Escape(dc, DRVESC_SET_PRIVATE_DEVMODE, &dev, sizeof dev, nullptr, 0);
     }

@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 
 #include <cstring>
+#include <memory>
 
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
@@ -15,7 +16,9 @@
 #include "devcom/auth_settings.h"
 #include "job/print_services.h"
 #include "user_helpers/user_helpers.h"
+#include "user_store/user_store.h"
 #include "winreg.h"
+#include "winspool.h"
 #include "snapshot/pdev_snapshot.h"
 
 namespace {
@@ -37,13 +40,37 @@ bool Take(HDC dc, Snapshot& s) {
   return true;
 }
 
-// The record as a cleared one starts: server setting 1 and the model's
-// default output method.
-void InitRecord(uint8_t* rec) {
-  std::memset(rec, 0, kUserSettingRecordBytes);
-  rec[kUserSettingServerAt] = 1;
+// The administrator's fixed identity: with the model's fixed-identity rule
+// and a sign-in mode it covers, a locked user name or password comes from
+// the printer's default settings ("DefaultOEMDEV"), whatever the job says.
+void ApplyFixedIdentity(HANDLE printer, const DevOption& devOption, uint8_t* rec) {
   ModelContext* ctx = Ctx_Current();
-  rec[kUserSettingOutputMethodAt] = ctx ? ctx->defaultOEMDEV.nOutputMethod : 0;
+  const CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
+  if (!cap || cap->bCapFixUserNamePassword != 1 || !cap->wCapFixUserNamePasswordTargetAuth) return;
+  if (!devOption.ChkFixUserName && !devOption.ChkFixPassword) return;
+  bool covered = false;
+  for (const char* mode : {"DevUserAuthentic_Engin", "DevUserAuthentic_GeneralSV", "DevUserAuthentic_EngineandGSV",
+                           "DevUserAuthentic_EngineandISV"})
+    covered = covered || Udc_OptionIs(&devOption, "DevUserAuthentication", mode);
+  if (!covered) return;
+  auto fixed = std::make_unique<OEMDEV>();
+  DWORD type = 0, got = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultOEMDEV"), &type, reinterpret_cast<BYTE*>(fixed.get()),
+                      sizeof(OEMDEV), &got) != ERROR_SUCCESS ||
+      got != sizeof(OEMDEV)) {
+    // Without the fixed values nothing the job brought stands in for them.
+    std::memset(fixed.get(), 0, sizeof(OEMDEV));
+  }
+  uint8_t fixedRec[kUserSettingRecordBytes] = {};
+  UserSetting_CopyFromDevMode(fixedRec, reinterpret_cast<const uint8_t*>(fixed.get()));
+  if (devOption.ChkFixUserName)
+    std::memcpy(rec + kUserSettingNameAt, fixedRec + kUserSettingNameAt, kUserSettingNameChars * 2);
+  if (devOption.ChkFixPassword) {
+    std::memcpy(rec + kUserSettingUserPassAt, fixedRec + kUserSettingUserPassAt, kUserSettingPassBytes);
+    std::memcpy(rec + kUserSettingUserPassLenAt, fixedRec + kUserSettingUserPassLenAt, 2);
+  }
+  OPENSSL_cleanse(fixedRec, sizeof fixedRec);
+  OPENSSL_cleanse(fixed.get(), sizeof(OEMDEV));
 }
 
 // The Windows logon name, or empty.
@@ -67,7 +94,7 @@ int Udc_CheckRecipientAndUserSettings(HANDLE printer, HDC dc) {
     return 1;
   }
   uint8_t rec[kUserSettingRecordBytes];
-  InitRecord(rec);
+  UserStore_InitRecord(rec);
   const auto* raw = reinterpret_cast<const uint8_t*>(&s.dev);
   const bool publicAllowed = !Udc_OptionIs(&s.devOption, "DevPublicUser", "DevPublicUserAccess_NG");
   uint8_t userType = raw[7552], simple = raw[8076];
@@ -89,6 +116,7 @@ int Udc_CheckRecipientAndUserSettings(HANDLE printer, HDC dc) {
   rec[0] = userType;
   rec[kUserSettingSimpleAuthAt] = simple;
   OPENSSL_cleanse(&stored, sizeof stored);
+  ApplyFixedIdentity(printer, s.devOption, rec);
 
   // Without a stored name the logon name is the recipient, when the model
   // asks for it; a name beyond the model's limit is not sent.

@@ -31,27 +31,11 @@ namespace {
 using namespace pdevsnap;
 
 constexpr DWORD kMiddleServerBytes = 4472;
-constexpr DWORD kUserSettingBytes = 1268;
 
 // The job's values, in the order they are written.
 const char16_t* const kJobValues[] = {u"UserAuth",         u"UserAuth_MiddleServer", u"UserAuthSet",
                                       u"UserSettingInfo",  u"UserSettingSet",        u"DriverJobId",
                                       u"DevOptAuthType",   u"FixSecuerePrintFlag"};
-
-std::u16string Capped(const char16_t* s, size_t cap) {
-  std::u16string r;
-  for (size_t i = 0; s && i < cap && s[i]; ++i) r.push_back(s[i]);
-  return r;
-}
-
-std::u16string DriverNameOf(HANDLE printer) {
-  DWORD need = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &need);
-  if (!need) return {};
-  std::vector<uint8_t> buf(need);
-  if (!GetPrinterW(printer, 2, buf.data(), need, &need)) return {};
-  return Capped(reinterpret_cast<PRINTER_INFO_2W*>(buf.data())->pDriverName, 259);
-}
 
 uint32_t U32At(const uint8_t* p, size_t at) {
   uint32_t v;
@@ -102,7 +86,7 @@ LONG AuthOptionIndex(const DevOption* devOption) {
 // passwords and single-sign-on values, the output method (secure print when
 // the administrator fixed it) and the box.
 void BuildUserSettingRecord(const OEMDEV& dev, bool fixedSecurePrint, uint8_t* rec) {
-  std::memset(rec, 0, kUserSettingBytes);
+  std::memset(rec, 0, kUserSettingRecordBytes);
   UserSetting_CopyFromDevMode(rec, reinterpret_cast<const uint8_t*>(&dev));
   rec[kUserSettingOutputMethodAt] = fixedSecurePrint ? 3 : dev.nOutputMethod;
   static_assert(sizeof dev.szBoxFileName == kUserSettingBoxNameBytes && sizeof dev.szBoxNumber == kUserSettingBoxNumberBytes);
@@ -114,20 +98,10 @@ void BuildUserSettingRecord(const OEMDEV& dev, bool fixedSecurePrint, uint8_t* r
 
 std::u16string Udc_UserKeyPath(HANDLE printer, bool resolvedOnly) {
   ModelContext* ctx = Ctx_Current();
-  char16_t name[MAX_PATH];
-  if (!ctx || !Udc_PrinterNameOf(printer, name, MAX_PATH)) return {};
-  const std::u16string vendor = Capped(ctx->vendorKeyName, 259);
-  const std::u16string driver = DriverNameOf(printer);
-  const char16_t* stripped = name;
-  while (*stripped == u'\\') ++stripped;
-  char16_t resolved[260] = {};
-  std::u16string printerPart;
-  if (Prn_NormalizePrinterName(stripped, nullptr, resolved, 260) == 0)
-    printerPart = Capped(resolved, 259);
-  else if (!resolvedOnly)
-    printerPart = Capped(stripped, 259);
-  if (vendor.empty() || driver.empty() || printerPart.empty()) return {};
-  return u"Software\\" + vendor + u"\\" + driver + u"\\" + printerPart;
+  WCHAR path[kPrinterUserKeyChars];
+  if (!ctx || !Cmn_BuildPrinterUserKey(printer, ctx->vendorKeyName, path, kPrinterUserKeyChars, resolvedOnly))
+    return {};
+  return path;
 }
 
 LONG Udc_OpenUserKeyForJob(HANDLE, DWORD, bool create, const std::u16string& path, HKEY* key) {
@@ -183,7 +157,7 @@ LONG Udc_SaveJobUserData(HANDLE printer, HDC dc) {
     uint32_t cancelled = 0;
     DWORD settingSet = 0;
     if (Udc_Escape(dc, DRVESC_QUERY_CANCEL_OUTPUT2, nullptr, 0, &cancelled, sizeof cancelled) > 0 && !cancelled) {
-      uint8_t rec[kUserSettingBytes];
+      uint8_t rec[kUserSettingRecordBytes];
       BuildUserSettingRecord(dev, Udc_IsFixSecurePrint(printer, &devOption), rec);
       status = SetBinary(key.h, u"UserSettingInfo", rec, sizeof rec);
       settingSet = status == ERROR_SUCCESS ? 1 : 0;
@@ -230,7 +204,7 @@ int Udc_RestoreJobUserData(HANDLE printer, HDC dc) {
       if (!send(DRVESC_SET_MIDDLE_SERVER_AUTH, u"UserAuth_MiddleServer", kMiddleServerBytes)) return;
     }
     if (ReadDword(key.h, u"UserSettingSet", 0)) {
-      uint8_t rec[kUserSettingBytes] = {};
+      uint8_t rec[kUserSettingRecordBytes] = {};
       if (ReadExact(key.h, u"UserSettingInfo", rec, sizeof rec)) {
         // A box typed at document start for this job.
         if (dev.nOutputMethod == 7 || dev.nOutputMethod == 8) {

@@ -8,6 +8,7 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "model_texts/model_texts.h"
 #include "module/module.h"
+#include "user_store/user_store.h"
 #include "vx/text.h"
 
 namespace {
@@ -97,12 +98,6 @@ int CheckMinMax(HMODULE u, const char* keyword, const char16_t* text, HANDLE pri
   return fn ? fn(keyword, text, 0, 0, 16, printer) : 1;
 }
 
-// Without a user store nothing is stored: the job keeps its own values.
-int LoadUserStore(HANDLE, const char16_t*, OEMDEV*, int, int, int* loginUsed, const CmnDevCap*, const DevOption*,
-                  const DeviceOptionEntry*) {
-  if (loginUsed) *loginUsed = 0;
-  return 0;
-}
 
 std::mutex g_lock;
 UdcPrintServices g_services = Udc_DefaultPrintServices();
@@ -123,7 +118,7 @@ int Udc_ShowJobPopup(HMODULE u, const char* name, void* block) {
 UdcPrintServices Udc_DefaultPrintServices() {
   return {CreateComObject, DeleteComObject, GetAuthCapability, IsCommunicate, VerifyAndEncryptKey,
           GetEncryptionKey, SingleSignOn,   DeviceAuthKind,    Popup,         CheckString,
-          CheckMinMax,      LoadUserStore};
+          CheckMinMax,      UserStore_LoadOver};
 }
 
 UdcPrintServices Udc_PrintServices() {

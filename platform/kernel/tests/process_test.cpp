@@ -33,7 +33,7 @@ class Process : public KernelTest {
     SetEnvironmentVariableW(u"CHILD_OUT", vx::FromUtf8(out_).c_str());
   }
   void TearDown() override {
-    for (const char16_t* v : {u"CHILD_OUT", u"CHILD_HOW", u"CHILD_EXIT", u"CHILD_MUTEX"}) SetEnvironmentVariableW(v, nullptr);
+    for (const char16_t* v : {u"CHILD_OUT", u"CHILD_HOW", u"CHILD_EXIT", u"CHILD_MUTEX", u"CHILD_MUTEX_TAKE"}) SetEnvironmentVariableW(v, nullptr);
     vx::SetProcessStartHandler({});
     KernelTest::TearDown();
   }
@@ -191,11 +191,30 @@ TEST_F(Process, NamedMutexIsSeenByOtherProcesses) {
     CloseHandle(mine);
     EXPECT_EQ(EndOf(Start(u"")), static_cast<DWORD>(ERROR_SUCCESS));
   }
-  // One lock file a name (and the gate) in a folder only this user reaches.
+  // Two lock files a name (its existence and its owner) and the gate, in a
+  // folder only this user reaches.
   namespace fs = std::filesystem;
   const fs::path dir = root_->path() + "/names";
   EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5);
+}
+
+// Ownership holds across processes: while this process owns the mutex, a
+// waiting child times out; once it is released (the wait then sees it
+// without a notice from this process), the child takes it.
+TEST_F(Process, NamedMutexOwnershipHoldsAcrossProcesses) {
+  SetEnvironmentVariableW(u"CHILD_MUTEX", u"Local\\VxStoreLock");
+  HANDLE mine = CreateMutexW(nullptr, TRUE, u"Local\\VxStoreLock");
+  ASSERT_NE(mine, nullptr);
+  SetEnvironmentVariableW(u"CHILD_MUTEX_TAKE", u"50");
+  EXPECT_EQ(EndOf(Start(u"")), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(WaitForSingleObject(mine, 0), static_cast<DWORD>(WAIT_OBJECT_0));  // recursion stays
+  ReleaseMutex(mine);
+  ReleaseMutex(mine);
+  EXPECT_EQ(EndOf(Start(u"")), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(mine, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  ReleaseMutex(mine);
+  CloseHandle(mine);
 }
 
 TEST_F(Process, StartsThatCannotRun) {

@@ -117,33 +117,34 @@ int32_t AesDecrypt(BYTE* buffer, DWORD cipherLength, DWORD size, const uint8_t k
   return static_cast<int32_t>(plain);
 }
 
-// The DES password form: the text filled with "+" to 64 bytes, enciphered
-// to 72.
+// The DES password form, which the device reads: the text filled with "+"
+// to 64 bytes, enciphered to 72.  A longer text is refused rather than cut.
 int32_t DesEncryptPassword(BYTE* buffer, DWORD size, const Setting& s) {
   if (size < kDesPasswordCipher) return 0;
   const DWORD length = TextLength(buffer, size);
+  if (length > kDesPasswordText) return 0;
   uint8_t work[kDesPasswordCipher];
-  const DWORD kept = std::min(length, kDesPasswordText);
-  memcpy(work, buffer, kept);
-  memset(work + kept, '+', kDesPasswordText - kept);
+  memcpy(work, buffer, length);
+  memset(work + length, '+', kDesPasswordText - length);
   memset(work + kDesPasswordText, 0, kDesPasswordCipher - kDesPasswordText);
   uint32_t out = 0;
   const bool ok = Ciphra_DesEncrypt(work, kDesPasswordText, &out, s.keyId, s.modelId);
-  if (ok) {
-    memcpy(buffer, work, out);
-    // What a longer text had beyond the cipher text is not left in the clear.
-    if (length > out) Cipher_Wipe(buffer + out, length - out);
-  }
+  if (ok) memcpy(buffer, work, out);
   Cipher_Wipe(work, sizeof work);
   return ok ? static_cast<int32_t>(out) : 0;
 }
 
+// Reading the form back takes off only the fill at the end, so a "+" inside
+// the password stays (a "+" at its very end cannot be told from the fill).
 int32_t DesDecryptPassword(BYTE* buffer, DWORD cipherLength, DWORD size, const Setting& s) {
   if (cipherLength == 0) return 0;
-  if (cipherLength > size || !Ciphra_DesDecrypt(buffer, cipherLength, s.keyId, s.modelId))
+  uint32_t plain = 0;
+  if (cipherLength > size || !Ciphra_DesDecrypt(buffer, cipherLength, &plain, s.keyId, s.modelId))
     return Refused(buffer, size);
-  if (BYTE* plus = static_cast<BYTE*>(memchr(buffer, '+', size))) memset(plus, 0, buffer + size - plus);
-  return static_cast<int32_t>(TextLength(buffer, size));
+  plain = std::min<uint32_t>(plain, kDesPasswordText);
+  while (plain > 0 && buffer[plain - 1] == '+') --plain;
+  memset(buffer + plain, 0, size - plain);
+  return static_cast<int32_t>(TextLength(buffer, plain));
 }
 
 int32_t EncryptPasswordWith(HANDLE printer, BYTE* buffer, DWORD size, const Setting& s) {
@@ -240,6 +241,13 @@ bool Cipher_ReadEncryptionSetting(QmdFile* file, int32_t* type, int32_t* keyId, 
 
 DWORD SetUIAesKeyInfo_Impl(HANDLE printer) {
   if (CurrentSetting().keyId != 0) return ERROR_SUCCESS;
+  // Material that exists stays: every stored password of the printer's users
+  // was enciphered under it.
+  WCHAR name[32];
+  memcpy(name, kPrinterKeyMaterialValue, (std::char_traits<char16_t>::length(kPrinterKeyMaterialValue) + 1) * 2);
+  DWORD type = 0, needed = 0;
+  GetPrinterDataW(printer, name, &type, nullptr, 0, &needed);
+  if (needed >= kPrinterKeyMaterialMinSize) return ERROR_SUCCESS;
   BYTE material[kPrinterKeyMaterialSize];
   for (DWORD i = 0; i < 4; ++i) {
     GUID g;
@@ -250,8 +258,6 @@ DWORD SetUIAesKeyInfo_Impl(HANDLE printer) {
     memcpy(material + i * sizeof g, &g, sizeof g);
     Cipher_Wipe(&g, sizeof g);
   }
-  WCHAR name[32];
-  memcpy(name, kPrinterKeyMaterialValue, (std::char_traits<char16_t>::length(kPrinterKeyMaterialValue) + 1) * 2);
   const DWORD status = SetPrinterDataW(printer, name, REG_BINARY, material, sizeof material);
   Cipher_Wipe(material, sizeof material);
   return status;
@@ -305,6 +311,19 @@ int32_t Cipher_DecryptData(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWO
   return Terminate(buffer, result, bufferSize);
 }
 
+namespace {
+
+// The key of the stored wide-character passwords: on AES models the
+// passwords' own key; on every other model AES under the printer's key text
+// (else the built-in one), so no password is kept in clear.
+bool BinaryKey(HANDLE printer, const Setting& s, uint8_t text[kKeyTextSize], int32_t* keyId, int32_t* subId) {
+  *keyId = s.type == CipherType_Aes ? s.keyId : 0;
+  *subId = s.type == CipherType_Aes ? s.modelId : 0;
+  return AesKeyText(printer, *keyId, text);
+}
+
+}  // namespace
+
 int32_t Cipher_EncryptBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength) {
   if (!buffer) return 0;
   const Setting s = CurrentSetting();
@@ -314,11 +333,39 @@ int32_t Cipher_EncryptBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWO
   return AesEncrypt(buffer, dataLength, bufferSize, k.bytes, s.keyId, s.modelId);
 }
 
+int32_t Cipher_EncryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength) {
+  if (!buffer || dataLength > bufferSize) return 0;
+  KeyText k;
+  int32_t keyId = 0, subId = 0;
+  if (!BinaryKey(printer, CurrentSetting(), k.bytes, &keyId, &subId)) return 0;
+  return AesEncrypt(buffer, dataLength, bufferSize, k.bytes, keyId, subId);
+}
+
+int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize) {
+  if (!buffer || cipherLength == 0) return 0;
+  if (cipherLength > bufferSize) return Refused(buffer, bufferSize);
+  const Setting s = CurrentSetting();
+  // Earlier releases kept these passwords in clear on models without AES,
+  // with the field's size as their length; no cipher text has that length.
+  if (s.type != CipherType_Aes && cipherLength == bufferSize && bufferSize % kAesBlockSize != 0) {
+    DWORD n = 0;
+    while (n + 1 < bufferSize && (buffer[n] || buffer[n + 1])) n += 2;
+    memset(buffer + n, 0, bufferSize - n);
+    return static_cast<int32_t>(n);
+  }
+  KeyText k;
+  int32_t keyId = 0, subId = 0;
+  if (!BinaryKey(printer, s, k.bytes, &keyId, &subId)) return Refused(buffer, bufferSize);
+  const int32_t plain = AesDecrypt(buffer, cipherLength, bufferSize, k.bytes, keyId, subId);
+  // A wide text ends with two zero bytes where room is left.
+  if (plain > 0 && static_cast<DWORD>(plain) + 1 < bufferSize) buffer[plain + 1] = 0;
+  return plain;
+}
+
 int Cipher_EncryptSecret(HANDLE printer, const BYTE* plain, DWORD plainBytes, BYTE* out, DWORD outCapacity) {
   if (!plain || !out || plainBytes > outCapacity) return 0;
-  if (CurrentSetting().type != CipherType_Aes) return 0;
   memcpy(out, plain, plainBytes);
-  const int32_t n = Cipher_EncryptBinary(printer, out, outCapacity, plainBytes);
+  const int32_t n = Cipher_EncryptPasswordBinary(printer, out, outCapacity, plainBytes);
   if (n <= 0) Cipher_Wipe(out, outCapacity);
   return n > 0 ? n : 0;
 }

@@ -39,9 +39,10 @@ void Cipher_LoadEncryptionSetting(QmdFile* file);
 // zero and negative values included.  False when the node is missing.
 bool Cipher_ReadEncryptionSetting(QmdFile* file, int32_t* type, int32_t* keyId, int32_t* modelId);
 
-// Creates and stores new key material for the printer (printer data
-// "InitDataBackup", four new GUIDs) when the current model has no key id;
-// answers the status of the printer-data write (0 when nothing was to do).
+// Creates and stores key material for the printer (printer data
+// "InitDataBackup", four new GUIDs) when the current model has no key id and
+// the printer has none yet; answers the status of the printer-data write (0
+// when nothing was to do).
 DWORD SetUIAesKeyInfo_Impl(HANDLE printer);
 // The settings module's export "SetUIAesKeyInfo" as its callers bind it.
 typedef DWORD(WINAPI* PFN_SetUIAesKeyInfo)(HANDLE printer);
@@ -52,7 +53,8 @@ typedef DWORD(WINAPI* PFN_SetUIAesKeyInfo)(HANDLE printer);
 bool Cipher_GetPrinterKeyText(HANDLE printer, uint8_t text[kKeyTextSize]);
 
 // Enciphers the text in place; the cipher length, or 0 when refused (buffer
-// too small, key not available) with the text left as it was.  A model of no
+// too small, key not available, over 64 bytes on a DES model) with the text
+// left as it was.  A model of no
 // cipher type answers the text's length.
 int32_t Cipher_EncryptPassword(HANDLE printer, BYTE* buffer, DWORD bufferSize);
 // Deciphers in place; the plain text's length.  A cipher length beyond the
@@ -66,14 +68,23 @@ int32_t Cipher_EncryptPasswordAs(HANDLE printer, BYTE* buffer, DWORD bufferSize,
 // For the device-information caches and the interim authentication record.
 int32_t Cipher_EncryptData(HANDLE printer, BYTE* buffer, DWORD bufferSize);
 int32_t Cipher_DecryptData(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize);
-// Enciphers `dataLength` bytes (wide-character passwords) on AES models; the
-// cipher length, 0 when refused; other models answer the buffer size and
-// leave the data.
+// Enciphers `dataLength` bytes on AES models; the cipher length, 0 when
+// refused; other models answer the buffer size and leave the data (the
+// device-information caches, whose lists are no secret).
 int32_t Cipher_EncryptBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength);
-// Enciphers a secret that is to be stored (wide-character passwords from a
-// settings or personal-data file) into `out`: the cipher length, or 0 when
-// the model does not encipher or the key is not available, so that a secret
-// is never stored in clear.
+// The stored wide-character passwords (the private part's password fields,
+// the user store, imported settings): `dataLength` bytes enciphered with AES
+// on every model (AES models with their own key, others under the printer's
+// key text), the cipher length, 0 when refused (too small a buffer, no key).
+int32_t Cipher_EncryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength);
+// Its counterpart: the plain byte length, the text terminated inside the
+// buffer; 0 and a cleared buffer when it does not decipher.  A password an
+// earlier release stored in clear (length = field size) is read as it is.
+int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize);
+// Enciphers a secret that is to be stored into `out` with
+// Cipher_EncryptPasswordBinary: the cipher length, or 0 (and a cleared
+// `out`) when it cannot be enciphered, so that a secret is never stored in
+// clear.
 int Cipher_EncryptSecret(HANDLE printer, const BYTE* plain, DWORD plainBytes, BYTE* out, DWORD outCapacity);
 
 // Key kinds the device reports for its encryption key.

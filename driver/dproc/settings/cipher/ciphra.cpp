@@ -41,15 +41,16 @@ bool AesCbc(uint8_t* buffer, uint32_t length, const uint8_t key[kAesKeySize], co
             bool encipher) {
   if (length == 0) return true;
   if (length > INT_MAX || length % kAesBlockSize) return false;
-  EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
-  if (!c) return false;
-  int n = 0, tail = 0;
-  bool ok = EVP_CipherInit_ex(c, EVP_aes_256_cbc(), nullptr, key, iv, encipher ? 1 : 0) == 1 &&
-            EVP_CIPHER_CTX_set_padding(c, 0) == 1 &&
-            EVP_CipherUpdate(c, buffer, &n, buffer, static_cast<int>(length)) == 1 &&
-            EVP_CipherFinal_ex(c, buffer + n, &tail) == 1 && static_cast<uint32_t>(n + tail) == length;
-  EVP_CIPHER_CTX_free(c);  // clears the key schedule
-  return ok;
+  CiphraAesSchedule schedule;
+  WipeOnExit<decltype(schedule)> w{schedule};
+  if (encipher) {
+    if (!Ciphra_AesExpandKey(&schedule, key)) return false;
+    Ciphra_CbcEncrypt(&schedule, buffer, buffer, length, iv, Ciphra_AesEncryptBlock);
+  } else {
+    if (!Ciphra_AesInvertKey(&schedule, key)) return false;
+    Ciphra_CbcDecrypt(&schedule, buffer, buffer, length, iv, Ciphra_AesDecryptBlock);
+  }
+  return true;
 }
 
 }  // namespace
@@ -70,20 +71,70 @@ bool Ciphra_KeyTableLookup(int32_t keyId, int32_t subId, uint8_t keyText[kKeyTex
   return true;
 }
 
-void Ciphra_DesEcb(const uint8_t key[kDesKeySize], uint8_t* blocks, size_t length, bool encipher) {
+bool Ciphra_AesExpandKey(CiphraAesSchedule* schedule, const uint8_t key[kAesKeySize]) {
+  return schedule && key && AES_set_encrypt_key(key, 256, &schedule->key) == 0;
+}
+
+bool Ciphra_AesInvertKey(CiphraAesSchedule* schedule, const uint8_t key[kAesKeySize]) {
+  return schedule && key && AES_set_decrypt_key(key, 256, &schedule->key) == 0;
+}
+
+void Ciphra_AesEncryptBlock(const CiphraAesSchedule* schedule, const uint8_t* in, uint8_t* out) {
+  AES_encrypt(in, out, &schedule->key);
+}
+
+void Ciphra_AesDecryptBlock(const CiphraAesSchedule* schedule, const uint8_t* in, uint8_t* out) {
+  AES_decrypt(in, out, &schedule->key);
+}
+
+void Ciphra_CbcEncrypt(const CiphraAesSchedule* schedule, uint8_t* out, const uint8_t* in, size_t length,
+                       const uint8_t iv[kAesBlockSize], CiphraBlockFn block) {
+  uint8_t chain[kAesBlockSize];
+  memcpy(chain, iv, sizeof chain);
+  for (size_t at = 0; at + kAesBlockSize <= length; at += kAesBlockSize) {
+    for (size_t i = 0; i < kAesBlockSize; ++i) chain[i] ^= in[at + i];
+    block(schedule, chain, chain);
+    memcpy(out + at, chain, sizeof chain);
+  }
+  Cipher_Wipe(chain, sizeof chain);
+}
+
+void Ciphra_CbcDecrypt(const CiphraAesSchedule* schedule, uint8_t* out, const uint8_t* in, size_t length,
+                       const uint8_t iv[kAesBlockSize], CiphraBlockFn block) {
+  uint8_t previous[kAesBlockSize], current[kAesBlockSize], plain[kAesBlockSize];
+  memcpy(previous, iv, sizeof previous);
+  for (size_t at = 0; at + kAesBlockSize <= length; at += kAesBlockSize) {
+    memcpy(current, in + at, sizeof current);  // `out` may overwrite it
+    block(schedule, current, plain);
+    for (size_t i = 0; i < kAesBlockSize; ++i) out[at + i] = plain[i] ^ previous[i];
+    memcpy(previous, current, sizeof previous);
+  }
+  Cipher_Wipe(plain, sizeof plain);
+  Cipher_Wipe(current, sizeof current);
+  Cipher_Wipe(previous, sizeof previous);
+}
+
+void Ciphra_DesSetKey(const uint8_t key[kDesKeySize], bool encipher, CiphraDesSchedule* schedule) {
   DES_cblock k;
   memcpy(k, key, sizeof k);
-  DES_key_schedule schedule;
-  DES_set_key_unchecked(&k, &schedule);  // parity bits are ignored
-  for (size_t at = 0; at + kDesKeySize <= length; at += kDesKeySize) {
-    DES_cblock block;
-    memcpy(block, blocks + at, sizeof block);
-    DES_ecb_encrypt(&block, reinterpret_cast<DES_cblock*>(blocks + at), &schedule,
-                    encipher ? DES_ENCRYPT : DES_DECRYPT);
-    Cipher_Wipe(block, sizeof block);
-  }
-  Cipher_Wipe(&schedule, sizeof schedule);
+  DES_set_key_unchecked(&k, &schedule->keys);  // parity bits are ignored
+  schedule->encipher = encipher;
   Cipher_Wipe(k, sizeof k);
+}
+
+void Ciphra_DesBlock(const CiphraDesSchedule* schedule, uint8_t block[kDesKeySize]) {
+  DES_cblock in;
+  memcpy(in, block, sizeof in);
+  DES_ecb_encrypt(&in, reinterpret_cast<DES_cblock*>(block), const_cast<DES_key_schedule*>(&schedule->keys),
+                  schedule->encipher ? DES_ENCRYPT : DES_DECRYPT);
+  Cipher_Wipe(in, sizeof in);
+}
+
+void Ciphra_DesEcb(const uint8_t key[kDesKeySize], uint8_t* blocks, size_t length, bool encipher) {
+  CiphraDesSchedule schedule;
+  Ciphra_DesSetKey(key, encipher, &schedule);
+  for (size_t at = 0; at + kDesKeySize <= length; at += kDesKeySize) Ciphra_DesBlock(&schedule, blocks + at);
+  Cipher_Wipe(&schedule, sizeof schedule);
 }
 
 namespace {
@@ -110,15 +161,21 @@ bool Ciphra_DesEncrypt(uint8_t* buffer, uint32_t length, uint32_t* outLength, in
   return true;
 }
 
-bool Ciphra_DesDecrypt(uint8_t* buffer, uint32_t length, int32_t keyId, int32_t modelId) {
-  if (!buffer || length < kDesKeySize) return false;
+bool Ciphra_DesDecrypt(uint8_t* buffer, uint32_t length, uint32_t* plainLength, int32_t keyId, int32_t modelId) {
+  if (!buffer || !plainLength || length < kDesKeySize || length % kDesKeySize) return false;
   uint8_t key[kDesKeySize];
   WipeOnExit<decltype(key)> w{key};
   if (!DesKey(keyId, modelId, key)) return false;
-  const uint32_t whole = length / kDesKeySize * kDesKeySize;
-  Ciphra_DesEcb(key, buffer, whole, false);
-  const uint8_t v = buffer[whole - 1];
-  if (v >= 1 && v <= kDesKeySize) buffer[whole - v] = 0;
+  Ciphra_DesEcb(key, buffer, length, false);
+  const uint8_t p = buffer[length - 1];
+  bool padded = p >= 1 && p <= kDesKeySize;
+  for (uint32_t i = 1; padded && i <= p; ++i) padded = buffer[length - i] == p;
+  if (!padded) {
+    Cipher_Wipe(buffer, length);
+    return false;
+  }
+  buffer[length - p] = 0;
+  *plainLength = length - p;
   return true;
 }
 

@@ -11,6 +11,9 @@
 // Callers outside the cipher folder use the wrappers of cipher.h; these
 // operations check no buffer capacity beyond what their arguments say.
 #pragma once
+#include <openssl/aes.h>
+#include <openssl/des.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -28,10 +31,12 @@ extern const char kCiphraVersion[];
 // value p; the buffer must hold (length / 8 + 1) * 8 bytes.  *outLength gets
 // the padded length.
 bool Ciphra_DesEncrypt(uint8_t* buffer, uint32_t length, uint32_t* outLength, int32_t keyId, int32_t modelId);
-// Deciphers the whole 8-byte blocks of `length` bytes and, when the last byte
-// v of the last block is 1 to 8, sets the byte v places before that block's
-// end to 0.  A length under one block is refused (nothing is read).
-bool Ciphra_DesDecrypt(uint8_t* buffer, uint32_t length, int32_t keyId, int32_t modelId);
+// Deciphers `length` bytes (a whole number of 8-byte blocks, at least one)
+// and checks the padding: the last byte p is 1 to 8 and so are the p bytes
+// before the end.  *plainLength gets length - p and the first padding byte
+// becomes 0, terminating the text.  A partial block or bad padding is
+// refused; after bad padding the buffer is cleared.
+bool Ciphra_DesDecrypt(uint8_t* buffer, uint32_t length, uint32_t* plainLength, int32_t keyId, int32_t modelId);
 // Key text: with a key id other than 0 the key-text table entry (key id, sub
 // id), else the caller's 20 bytes (which must be given either way).  Pads
 // (p bytes of value p - 1, p = 1 .. 16) and enciphers; the buffer must hold
@@ -60,6 +65,31 @@ bool Ciphra_AesCbcEncryptPad(uint8_t* buffer, uint32_t length, const uint8_t key
                              const uint8_t iv[kAesBlockSize], uint32_t* outLength);
 bool Ciphra_AesCbcDecryptUnpad(uint8_t* buffer, uint32_t length, const uint8_t key[kAesKeySize],
                                const uint8_t iv[kAesBlockSize], uint32_t* outLength);
+// AES-256 key schedules: the enciphering schedule (14 rounds) and the
+// deciphering one made from the same key.
+struct CiphraAesSchedule {
+  AES_KEY key;
+};
+bool Ciphra_AesExpandKey(CiphraAesSchedule* schedule, const uint8_t key[kAesKeySize]);
+bool Ciphra_AesInvertKey(CiphraAesSchedule* schedule, const uint8_t key[kAesKeySize]);
+// One 16-byte block through a schedule; `in` and `out` may be the same.
+void Ciphra_AesEncryptBlock(const CiphraAesSchedule* schedule, const uint8_t* in, uint8_t* out);
+void Ciphra_AesDecryptBlock(const CiphraAesSchedule* schedule, const uint8_t* in, uint8_t* out);
+typedef void (*CiphraBlockFn)(const CiphraAesSchedule* schedule, const uint8_t* in, uint8_t* out);
+// CBC chaining over the whole 16-byte blocks of `length` bytes; a shorter
+// tail is not touched.  `out` may be `in`.
+void Ciphra_CbcEncrypt(const CiphraAesSchedule* schedule, uint8_t* out, const uint8_t* in, size_t length,
+                       const uint8_t iv[kAesBlockSize], CiphraBlockFn block);
+void Ciphra_CbcDecrypt(const CiphraAesSchedule* schedule, uint8_t* out, const uint8_t* in, size_t length,
+                       const uint8_t iv[kAesBlockSize], CiphraBlockFn block);
+// The 16 DES round keys of a key (key order, parity bits ignored) for one
+// direction, and one 8-byte block through them.
+struct CiphraDesSchedule {
+  DES_key_schedule keys;
+  bool encipher;
+};
+void Ciphra_DesSetKey(const uint8_t key[kDesKeySize], bool encipher, CiphraDesSchedule* schedule);
+void Ciphra_DesBlock(const CiphraDesSchedule* schedule, uint8_t block[kDesKeySize]);
 // One DES key (key order, parity ignored) over whole 8-byte blocks, ECB.
 void Ciphra_DesEcb(const uint8_t key[kDesKeySize], uint8_t* blocks, size_t length, bool encipher);
 bool Ciphra_Sha256(const void* data, size_t length, uint8_t digest[kSha256Size]);

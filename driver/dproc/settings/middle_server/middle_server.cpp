@@ -44,6 +44,15 @@ int Write(HANDLE printer, const WCHAR* vendor, const WCHAR* name, DWORD type, co
   return k && RegSetValueExW(k.get(), name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
 }
 
+// A counter or kind: the key is tried twice before the write fails.
+int WriteRetried(HANDLE printer, const WCHAR* vendor, const WCHAR* name, DWORD value) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Key k(printer, vendor);
+    if (k) return RegSetValueExW(k.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) == 0;
+  }
+  return 0;
+}
+
 int Delete(HANDLE printer, const WCHAR* vendor, const WCHAR* name) {
   Key k(printer, vendor);
   return k && RegDeleteValueW(k.get(), name) == ERROR_SUCCESS;
@@ -54,15 +63,10 @@ int Delete(HANDLE printer, const WCHAR* vendor, const WCHAR* name) {
 int MidSrv_OpenKey(HANDLE printer, const WCHAR* vendor, HKEY* out) {
   if (!out) return 0;
   *out = nullptr;
-  WCHAR driver[260] = {}, name[260] = {};
-  if (!printer || !vendor || !Cmn_GetDriverName(printer, driver, 260) || !Cmn_GetPrinterName(printer, name, 260))
-    return 0;
-  driver[259] = name[259] = 0;
-  const WCHAR* p = name;
-  while (*p == u'\\') ++p;
-  if (!*p || !*driver) return 0;
-  const std::u16string path = u"Software\\" + std::u16string(vendor) + u"\\" + std::u16string(driver) + u"\\" +
-                              std::u16string(p) + u"\\Middle Server Setting";
+  // The same printer key as the rest of the user's store of the printer.
+  WCHAR base[kPrinterUserKeyChars];
+  if (!printer || !vendor || !Cmn_BuildPrinterUserKey(printer, vendor, base, kPrinterUserKeyChars)) return 0;
+  const std::u16string path = std::u16string(base) + u"\\Middle Server Setting";
   return Reg_OpenUserKey(nullptr, TRUE, path.c_str(), out) == ERROR_SUCCESS ? 1 : 0;
 }
 
@@ -71,7 +75,7 @@ int MidSrv_OpenKey(HANDLE printer, const WCHAR* vendor, HKEY* out) {
     return ReadExact(printer, vendor, Value, value, sizeof(DWORD));                  \
   }                                                                                  \
   int MidSrv_Write##Name(HANDLE printer, const WCHAR* vendor, DWORD value) {         \
-    return Write(printer, vendor, Value, REG_DWORD, &value, sizeof value);           \
+    return WriteRetried(printer, vendor, Value, value);                              \
   }
 VX_MIDSRV_DWORD(UserType, u"UserType")
 VX_MIDSRV_DWORD(UpdateFlag, u"UpdateFlag")
@@ -93,6 +97,8 @@ int MidSrv_ReadRenewalFlag(HANDLE printer, const WCHAR* vendor, int32_t* value) 
 }
 
 int MidSrv_WriteRenewalFlag(HANDLE printer, const WCHAR* vendor, int32_t value) {
+  // Deleted first, so a value of another type written elsewhere goes.
+  Delete(printer, vendor, u"RenewalFlag");
   return Write(printer, vendor, u"RenewalFlag", REG_BINARY, &value, sizeof value);
 }
 

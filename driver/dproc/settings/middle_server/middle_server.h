@@ -1,8 +1,10 @@
 // The per-user "Middle Server Setting" store of a printer: the key
 // Software\<vendor>\<driver>\<printer>\Middle Server Setting in the calling
 // thread's hive, and one reader and writer (and deleter where needed) per
-// value.  Readers answer 1 only when the value exists with exactly its size;
-// the out value is then set (when given) and is left alone otherwise.
+// value.  Writers of counters and kinds try the key twice; the flags are
+// deleted before they are written.  Readers answer 1 only when the value
+// exists with exactly its size; the out value is then set (when given) and
+// is left alone otherwise.
 #pragma once
 #include <cstdint>
 
@@ -11,8 +13,8 @@
 inline constexpr DWORD kInterimUISize = 4472;
 
 // Opens the key, creating it when missing; 1 with the key in `out` (the
-// caller closes it).  The printer name keeps its form, leading backslashes
-// removed.
+// caller closes it).  It lies below the printer's user key, the same as the
+// rest of the user's store of the printer (Cmn_BuildPrinterUserKey).
 int MidSrv_OpenKey(HANDLE printer, const WCHAR* vendor, HKEY* out);
 
 int MidSrv_ReadUserType(HANDLE printer, const WCHAR* vendor, DWORD* value);

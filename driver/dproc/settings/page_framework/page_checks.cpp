@@ -35,7 +35,7 @@ size_t StoredPasswordLength(HANDLE printer, const OEMDEV *o) {
   const int16_t cipherLength = o->nSecurePassLen;
   size_t length = 0;
   if (cipherLength > 0) {
-    Cipher_DecryptPassword(printer, plain, static_cast<DWORD>(cipherLength), kPasswordUnits);
+    Cipher_DecryptPasswordBinary(printer, plain, static_cast<DWORD>(cipherLength), kPasswordUnits);
     const auto *text = reinterpret_cast<const char16_t *>(plain);
     while (length < kPasswordUnits / 2 && text[length]) ++length;
   }

@@ -9,6 +9,19 @@
 
 constexpr size_t kUserSettingRecordBytes = 1268;
 
+// Places of the record's fields (the stored and wire layout).
+constexpr size_t kUserSettingUserTypeAt = 0;
+constexpr size_t kUserSettingNameAt = 2, kUserSettingNameChars = 81;
+constexpr size_t kUserSettingUserPassAt = 164, kUserSettingUserPassLenAt = 326;
+constexpr size_t kUserSettingDeptNameAt = 328, kUserSettingDeptNameChars = 13;
+constexpr size_t kUserSettingDeptPassAt = 354, kUserSettingDeptPassLenAt = 516;
+constexpr size_t kUserSettingSecureIdAt = 520, kUserSettingSecureIdChars = 17;
+constexpr size_t kUserSettingSecurePassAt = 554, kUserSettingSecurePassLenAt = 716;
+constexpr size_t kUserSettingPassCopyAt = 718, kUserSettingPassCopyLenAt = 864;
+constexpr size_t kUserSettingPassBytes = 162, kUserSettingPassCopyBytes = 146;
+constexpr size_t kUserSettingSsoAt = 965;
+constexpr size_t kUserSettingContextIdAt = 968;
+constexpr size_t kUserSettingMicTokenAt = 972, kUserSettingMicTokenBytes = 37;
 // Places of the record that are not copied with the field table.
 constexpr size_t kUserSettingServerAt = 518;        // s16, 1 in a cleared record
 constexpr size_t kUserSettingOutputMethodAt = 866;  // u8

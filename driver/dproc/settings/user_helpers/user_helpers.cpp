@@ -165,13 +165,22 @@ const CmnDevCap *CurrentCap() {
 
 }  // namespace
 
-bool Cmn_BuildPrinterUserKey(HANDLE printer, const WCHAR *vendor, WCHAR *out, size_t capacity) {
+bool Cmn_BuildPrinterUserKey(HANDLE printer, const WCHAR *vendor, WCHAR *out, size_t capacity, bool resolvedOnly) {
   if (!out || !capacity) return false;
   out[0] = 0;
   WCHAR printerName[260], driverName[260];
   if (!Cmn_GetPrinterName(printer, printerName, 260) || !Cmn_GetDriverName(printer, driverName, 260)) return false;
   const WCHAR *name = printerName;
   while (*name == u'\\') ++name;
+  // A client-side-rendering name stands for the server's printer it shows.
+  WCHAR resolved[260];
+  const bool csr = name[0] == u'C' && name[1] == u'S' && name[2] == u'R' && name[3] == u'|';
+  if (csr) {
+    if (Prn_NormalizePrinterName(name, nullptr, resolved, 260) == ERROR_SUCCESS)
+      name = resolved;
+    else if (resolvedOnly)
+      return false;
+  }
   PathBuilder b{out, capacity};
   for (const WCHAR *s = u"Software\\"; *s; ++s) b.Put(*s);
   b.Component(vendor, false);

@@ -63,14 +63,19 @@ DWORD Reg_OpenUserKey(void *reserved, BOOL create, const WCHAR *subkey, HKEY *ou
 DWORD Reg_OpenAccountKey(const WCHAR *account, const WCHAR *system, BOOL create, const WCHAR *subkey, HKEY *out);
 
 // ---- The per-user printer key: HKEY_CURRENT_USER "Software\<vendor>\<driver
-// name>\<printer name>".  The leading backslashes of the printer name are
-// skipped, so a connection "\\server\queue" gives the two levels server and
-// queue.  A backslash inside the vendor or driver name, or inside the queue
-// name, becomes a comma: no component adds levels of its own.
+// name>\<printer name>", the one path every per-user store of a printer
+// stands on.  The leading backslashes of the printer name are skipped, so a
+// connection "\\server\queue" gives the two levels server and queue; a
+// client-side-rendering name "CSR|<server>\<id>" gives the server and the
+// printer name the provider records for the id (the raw name when it cannot
+// be resolved, or no path with `resolvedOnly`).  A backslash inside the
+// vendor or driver name, or inside the queue name, becomes a comma: no
+// component adds levels of its own.
 constexpr size_t kPrinterUserKeyChars = 520;
 // The path into `out` (`capacity` characters); false, with an empty text,
 // when a name can't be read or is empty or the path doesn't fit.
-bool Cmn_BuildPrinterUserKey(HANDLE printer, const WCHAR *vendor, WCHAR *out, size_t capacity);
+bool Cmn_BuildPrinterUserKey(HANDLE printer, const WCHAR *vendor, WCHAR *out, size_t capacity,
+                             bool resolvedOnly = false);
 
 // The per-user switches; the model defaults come from the current model's
 // capability record (ExcelJobCtrl 1, AuthUseEngine 0 without one).

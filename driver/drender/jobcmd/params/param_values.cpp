@@ -55,7 +55,7 @@ int Password(PDEV* pdev, const BYTE* stored, size_t storedSize, WORD storedLengt
   std::vector<uint8_t> buf(storedSize + 2, 0);
   std::memcpy(buf.data(), stored, storedSize);
   const DWORD length = std::min<DWORD>(storedLength, static_cast<DWORD>(storedSize));
-  const int32_t plain = Cipher_DecryptPassword(pdev->printer, buf.data(), length, static_cast<DWORD>(storedSize));
+  const int32_t plain = Cipher_DecryptPasswordBinary(pdev->printer, buf.data(), length, static_cast<DWORD>(storedSize));
   SecretString text;
   std::u16string w;
   for (int32_t i = 0; 2 * i + 1 < plain && 2 * static_cast<size_t>(i) + 1 < storedSize; ++i) {

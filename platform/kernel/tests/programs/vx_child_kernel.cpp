@@ -3,7 +3,8 @@
 // its current folder), then ends as CHILD_HOW says with the code CHILD_EXIT:
 // "return" from main, "exit" through ExitProcess, "wait" until ended from
 // outside.  With CHILD_MUTEX it instead creates the mutex of that name and
-// ends with the last error that left.
+// ends with the last error that left (or, with CHILD_MUTEX_TAKE, with the
+// answer of a wait for it).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
   if (!mutex.empty()) {
     HANDLE m = CreateMutexA(nullptr, FALSE, mutex.c_str());
     const DWORD err = m ? GetLastError() : 0xFFFFFFFFu;
+    // With CHILD_MUTEX_TAKE: the answer of a wait of that many milliseconds.
+    const std::string take = Var(u"CHILD_MUTEX_TAKE");
+    if (m && !take.empty()) return static_cast<int>(WaitForSingleObject(m, static_cast<DWORD>(atoi(take.c_str()))));
     return static_cast<int>(err);
   }
   const std::string how = Var(u"CHILD_HOW");

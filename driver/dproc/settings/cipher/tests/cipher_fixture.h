@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "cipher/cipher_keys.h"
+#include "vx/module.h"
+#include "windows.h"
+#include "winspool.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
 
@@ -56,8 +59,36 @@ class KeyFileTest : public ::testing::Test {
   }
   void RemoveKeys() { std::filesystem::remove(root_->path() + "/VORDEX_K.DAT"); }
 
+  // Installs a driver of stand-in files named after `tag` (its UI module a
+  // stand-in without exports) and adds a printer of it on the null port;
+  // the printer's all-access handle, or null.
+  HANDLE AddStandInPrinter(const std::string& tag) {
+    const std::u16string wtag(tag.begin(), tag.end());
+    ui_ = std::make_unique<vx::ScopedStandInModule>(wtag + u"UI.DLL", vx::ModuleExports{});
+    const std::string src = root_->path() + "/src";
+    std::filesystem::create_directories(src);
+    for (const std::string& f : {tag + "DRV.DLL", tag + "UI.DLL", tag + ".QMD"}) std::ofstream(src + "/" + f) << f;
+    std::u16string drv = vx::WindowsPath(src + "/" + tag + "DRV.DLL"), ui = vx::WindowsPath(src + "/" + tag + "UI.DLL");
+    std::u16string driverName = wtag + u" Driver", printerName = wtag + u" Printer", data = wtag + u".QMD";
+    DRIVER_INFO_3W di{};
+    di.cVersion = 3;
+    di.pName = driverName.data();
+    di.pDriverPath = drv.data();
+    di.pDataFile = data.data();
+    di.pConfigFile = ui.data();
+    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&di), APD_COPY_ALL_FILES)) return nullptr;
+    PRINTER_INFO_2W pi{};
+    pi.pPrinterName = printerName.data();
+    pi.pPortName = const_cast<LPWSTR>(u"NUL:");
+    pi.pDriverName = driverName.data();
+    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
+    return AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+  }
+
   std::unique_ptr<vx::test::TempSysRoot> root_;
   std::u16string keyFile_;
+  std::unique_ptr<vx::ScopedStandInModule> ui_;
 };
 
 }  // namespace cipher_test

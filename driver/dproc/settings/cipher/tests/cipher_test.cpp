@@ -29,25 +29,7 @@ class CipherWrappers : public KeyFileTest {
     KeyFileTest::SetUp();
     ctx_ = std::make_unique<ModelContext>();
     Ctx_SetCurrent(ctx_.get());
-    ui_ = std::make_unique<vx::ScopedStandInModule>(u"KEYUI.DLL", vx::ModuleExports{});
-    const std::string src = root_->path() + "/src";
-    std::filesystem::create_directories(src);
-    for (const char* f : {"KEYDRV.DLL", "KEYUI.DLL", "KEY.QMD"}) std::ofstream(src + "/" + f) << f;
-    std::u16string drv = vx::WindowsPath(src + "/KEYDRV.DLL"), ui = vx::WindowsPath(src + "/KEYUI.DLL");
-    DRIVER_INFO_3W di{};
-    di.cVersion = 3;
-    di.pName = const_cast<LPWSTR>(u"Key Driver");
-    di.pDriverPath = drv.data();
-    di.pDataFile = const_cast<LPWSTR>(u"KEY.QMD");
-    di.pConfigFile = ui.data();
-    ASSERT_TRUE(AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&di), APD_COPY_ALL_FILES));
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = const_cast<LPWSTR>(u"Key Printer");
-    pi.pPortName = const_cast<LPWSTR>(u"NUL:");
-    pi.pDriverName = const_cast<LPWSTR>(u"Key Driver");
-    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
-    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
-    printer_ = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    printer_ = AddStandInPrinter("KEY");
     ASSERT_NE(printer_, nullptr);
   }
   void TearDown() override {
@@ -86,7 +68,6 @@ class CipherWrappers : public KeyFileTest {
   }
 
   std::unique_ptr<ModelContext> ctx_;
-  std::unique_ptr<vx::ScopedStandInModule> ui_;
   HANDLE printer_ = nullptr;
 };
 
@@ -119,9 +100,10 @@ TEST_F(CipherWrappers, DesPasswordForm) {
     std::string back;
   } cases[] = {
       {"abcde", 71, 0, ""},                          // no room: refused, text kept
-      {"ab+cd", 73, 72, "ab"},                       // read back to the first "+"
+      {"ab+cd", 73, 72, "ab+cd"},                    // a "+" inside comes back whole
+      {"+a++b", 73, 72, "+a++b"},
       {std::string(64, 'x'), 72, 72, std::string(64, 'x')},
-      {std::string(100, 'y'), 120, 72, std::string(64, 'y')},
+      {std::string(65, 'y'), 120, 0, ""},            // longer than the form: refused, not cut
   };
   for (const Case& c : cases) {
     auto t = Text(c.text.c_str(), c.size);
@@ -130,8 +112,6 @@ TEST_F(CipherWrappers, DesPasswordForm) {
       EXPECT_EQ(std::string(reinterpret_cast<char*>(t.data())), c.text);
       continue;
     }
-    // Nothing of a longer text stays in the clear after the cipher text.
-    for (DWORD i = 72; i < c.size; ++i) EXPECT_EQ(t[i], 0) << c.text.size() << " at " << i;
     EXPECT_EQ(Cipher_DecryptPassword(printer_, t.data(), 72, c.size), static_cast<int32_t>(c.back.size()));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(t.data())), c.back);
   }
@@ -186,6 +166,15 @@ TEST_F(CipherWrappers, AesTakesThePrinterKeyTextOnceMaterialExists) {
   // What was enciphered before the material no longer comes back.
   Cipher_DecryptPassword(printer_, first.data(), 16, 32);
   EXPECT_NE(std::string(reinterpret_cast<char*>(first.data())), "secret");
+  // A printer that is initialised again keeps its material, and with it
+  // every password stored under it.
+  ASSERT_EQ(SetUIAesKeyInfo_Impl(printer_), static_cast<DWORD>(ERROR_SUCCESS));
+  uint8_t again[kKeyTextSize];
+  ASSERT_TRUE(Cipher_GetPrinterKeyText(printer_, again));
+  EXPECT_EQ(ToHex(again, kKeyTextSize), ToHex(printerText, kKeyTextSize));
+  auto kept = Text("secret", 32);
+  ASSERT_EQ(Cipher_EncryptPassword(printer_, kept.data(), 32), 16);
+  EXPECT_EQ(ToHex(kept.data(), 16), AesRef("secret", printerText));
 
   // A 64-byte text needs 80 bytes.
   auto full = Text(std::string(64, 'z').c_str(), 73);
@@ -233,23 +222,46 @@ TEST_F(CipherWrappers, KeyUseOfEachWrapperByType) {
   EXPECT_EQ(Cipher_DecryptData(printer_, d.data(), 16, 32), 5);
   EXPECT_STREQ(reinterpret_cast<char*>(d.data()), "cache");
 
-  // Binary data: only AES models encipher; the others answer the size.
+  // Stored wide passwords: AES on every model, with true lengths; models
+  // without AES under the printer's key text (here the built-in one).
   const std::u16string wide = u"pässwort";
-  for (int32_t type : {CipherType_None, CipherType_Des}) {
-    Model(type, 3, 0);
+  struct BinaryCase {
+    int32_t type, keyId, modelId;
+    int32_t tableKey, tableSub;  // the key the cipher text must be made with
+  } binaryCases[] = {{CipherType_None, 0, 0, 0, 0},
+                     {CipherType_Des, 3, 0, 0, 0},
+                     {CipherType_Aes, 0, 0, 0, 0},
+                     {CipherType_Aes, 2, 5, 2, 5}};
+  for (const BinaryCase& c : binaryCases) {
+    SCOPED_TRACE(c.type);
+    Model(c.type, c.keyId, c.modelId);
     std::vector<BYTE> field(162, 0);
     memcpy(field.data(), wide.data(), wide.size() * 2);
-    const auto before = field;
-    EXPECT_EQ(Cipher_EncryptBinary(printer_, field.data(), 162, static_cast<DWORD>(wide.size() * 2)), 162);
-    EXPECT_EQ(field, before);
+    ASSERT_EQ(Cipher_EncryptPasswordBinary(printer_, field.data(), 162, 16), 32);
+    std::vector<BYTE> ref(field.begin(), field.begin() + 32);
+    uint32_t plainRef = 0;
+    ASSERT_TRUE(Ciphra_AesDecryptWithKeyText(ref.data(), 32, Builtin(), &plainRef, c.tableKey, c.tableSub));
+    EXPECT_EQ(plainRef, 16u);
+    EXPECT_EQ(memcmp(ref.data(), wide.data(), 16), 0);
+    EXPECT_EQ(Cipher_DecryptPasswordBinary(printer_, field.data(), 32, 162), 16);
+    EXPECT_EQ(memcmp(field.data(), wide.data(), 16), 0);
+    EXPECT_EQ(field[16], 0);
+    EXPECT_EQ(field[17], 0);
+    EXPECT_EQ(Cipher_EncryptPasswordBinary(printer_, field.data(), 162, 160), 0);  // 176 needed
   }
-  Model(CipherType_Aes, 0, 0);
-  std::vector<BYTE> field(162, 0);
-  memcpy(field.data(), wide.data(), wide.size() * 2);
-  ASSERT_EQ(Cipher_EncryptBinary(printer_, field.data(), 162, 16), 32);
-  EXPECT_EQ(Cipher_DecryptPassword(printer_, field.data(), 32, 162), 16);
-  EXPECT_EQ(memcmp(field.data(), wide.data(), 16), 0);
-  EXPECT_EQ(Cipher_EncryptBinary(printer_, field.data(), 162, 160), 0);  // 176 needed
+  // A password an earlier release kept in clear (length = field size) on a
+  // model without AES still reads.
+  for (int32_t type : {CipherType_None, CipherType_Des}) {
+    Model(type, 3, 0);
+    std::vector<BYTE> legacy(162, 0);
+    memcpy(legacy.data(), wide.data(), wide.size() * 2);
+    EXPECT_EQ(Cipher_DecryptPasswordBinary(printer_, legacy.data(), 162, 162), static_cast<int32_t>(wide.size() * 2));
+    EXPECT_EQ(memcmp(legacy.data(), wide.data(), wide.size() * 2), 0);
+    // The caches' binary form is unchanged: only AES models encipher it.
+    std::vector<BYTE> cache(162, 7);
+    EXPECT_EQ(Cipher_EncryptBinary(printer_, cache.data(), 162, 16), 162);
+    EXPECT_EQ(cache, std::vector<BYTE>(162, 7));
+  }
 
   // No cipher type: texts pass through with their length.
   Model(CipherType_None, 0, 0);
@@ -273,27 +285,26 @@ TEST_F(CipherWrappers, SecretsToStoreAreEncipheredOrRefused) {
   const std::u16string wide = u"geheim-42";
   const BYTE* plain = reinterpret_cast<const BYTE*>(wide.data());
   const DWORD bytes = static_cast<DWORD>(wide.size() * 2);  // 18: pads to 32
-  // AES: the stored bytes are not the secret and decipher back to it.
-  for (int32_t keyId : {0, 2}) {
-    SCOPED_TRACE(keyId);
-    Model(CipherType_Aes, keyId, keyId ? 5 : 0);
+  // Every model: the stored bytes are not the secret and decipher back to it.
+  for (auto [type, keyId] : {std::pair{CipherType_Aes, 0}, std::pair{CipherType_Aes, 2},
+                             std::pair{CipherType_None, 0}, std::pair{CipherType_Des, 3}}) {
+    SCOPED_TRACE(type * 10 + keyId);
+    Model(type, keyId, keyId == 2 ? 5 : 0);
     std::vector<BYTE> out(162, 0xEE);
     ASSERT_EQ(Cipher_EncryptSecret(printer_, plain, bytes, out.data(), 162), 32);
     EXPECT_NE(memcmp(out.data(), plain, bytes), 0);
-    EXPECT_EQ(Cipher_DecryptPassword(printer_, out.data(), 32, 162), static_cast<int32_t>(bytes));
+    EXPECT_EQ(Cipher_DecryptPasswordBinary(printer_, out.data(), 32, 162), static_cast<int32_t>(bytes));
     EXPECT_EQ(memcmp(out.data(), plain, bytes), 0);
   }
-  // Models that do not encipher with AES, a key that is missing and a buffer
-  // that cannot take the padding: 0, and nothing of the secret is left.
+  // A key that is missing and a buffer that cannot take the padding: 0, and
+  // nothing of the secret is left.
   struct Case {
     const char* what;
     int32_t type;
     int32_t keyId;
     DWORD capacity;
-  } cases[] = {{"no cipher", CipherType_None, 0, 162},
-               {"DES", CipherType_Des, 3, 162},
-               {"unknown key", CipherType_Aes, 9, 162},
-               {"no room", CipherType_Aes, 0, 24}};
+  } cases[] = {{"unknown key", CipherType_Aes, 9, 162}, {"no room", CipherType_Aes, 0, 24},
+               {"no room without AES", CipherType_Des, 3, 24}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Model(c.type, c.keyId, 0);

@@ -146,6 +146,47 @@ TEST(Ciphra, KeyAndIvComeFromTheTwoHalvesOfTheKeyText) {
   EXPECT_EQ(out, 7u);
 }
 
+TEST(Ciphra, InnerStepsMatchThePublishedVectors) {
+  // AES-256 block (FIPS 197 C.3) through both schedules.
+  const auto key = Hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+  auto block = Hex("00112233445566778899aabbccddeeff");
+  CiphraAesSchedule enc, dec;
+  ASSERT_TRUE(Ciphra_AesExpandKey(&enc, key.data()));
+  ASSERT_TRUE(Ciphra_AesInvertKey(&dec, key.data()));
+  Ciphra_AesEncryptBlock(&enc, block.data(), block.data());
+  EXPECT_EQ(ToHex(block.data(), 16), "8ea2b7ca516745bfeafc49904b496089");
+  Ciphra_AesDecryptBlock(&dec, block.data(), block.data());
+  EXPECT_EQ(ToHex(block.data(), 16), "00112233445566778899aabbccddeeff");
+
+  // CBC chaining (SP 800-38A F.2.5), in place and into another buffer; a
+  // tail shorter than a block stays.
+  const auto cbcKey = Hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+  const auto iv = Hex("000102030405060708090a0b0c0d0e0f");
+  const std::string plain = "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51";
+  const std::string cipher = "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d";
+  ASSERT_TRUE(Ciphra_AesExpandKey(&enc, cbcKey.data()));
+  ASSERT_TRUE(Ciphra_AesInvertKey(&dec, cbcKey.data()));
+  auto data = Hex(plain + "abcd");
+  Ciphra_CbcEncrypt(&enc, data.data(), data.data(), data.size(), iv.data(), Ciphra_AesEncryptBlock);
+  EXPECT_EQ(ToHex(data.data(), data.size()), cipher + "abcd");
+  std::vector<uint8_t> back(data.size(), 0);
+  Ciphra_CbcDecrypt(&dec, back.data(), data.data(), 32, iv.data(), Ciphra_AesDecryptBlock);
+  EXPECT_EQ(ToHex(back.data(), 32), plain);
+  Ciphra_CbcDecrypt(&dec, data.data(), data.data(), 32, iv.data(), Ciphra_AesDecryptBlock);
+  EXPECT_EQ(ToHex(data.data(), 32), plain);
+
+  // DES round keys for each direction and one block.
+  const auto desKey = Hex("0123456789abcdef");
+  auto des = Hex("4e6f772069732074");
+  CiphraDesSchedule forward, reverse;
+  Ciphra_DesSetKey(desKey.data(), true, &forward);
+  Ciphra_DesSetKey(desKey.data(), false, &reverse);
+  Ciphra_DesBlock(&forward, des.data());
+  EXPECT_EQ(ToHex(des.data(), 8), "3fa40e8a984d4815");
+  Ciphra_DesBlock(&reverse, des.data());
+  EXPECT_EQ(ToHex(des.data(), 8), "4e6f772069732074");
+}
+
 TEST_F(CiphraKeys, DesKeySelectionAndPadding) {
   // Which stored key each (key id, model id) takes; unknown ids are refused.
   struct Case {
@@ -179,8 +220,8 @@ TEST_F(CiphraKeys, DesKeySelectionAndPadding) {
     EXPECT_NE(ToHex(expect, 8), ToHex(reinterpret_cast<const uint8_t*>("Now is t"), 8));
   }
 
-  // p = 8 - length % 8 bytes of value p; deciphering marks the first
-  // padding byte with 0 and leaves the rest.
+  // p = 8 - length % 8 bytes of value p; deciphering checks them, reports
+  // the plain length and marks the first padding byte with 0.
   for (uint32_t length : {0u, 1u, 5u, 7u, 8u, 64u}) {
     std::vector<uint8_t> b(length + 8 + 1, '+');
     const uint8_t guard = 0x5A;
@@ -189,17 +230,32 @@ TEST_F(CiphraKeys, DesKeySelectionAndPadding) {
     ASSERT_TRUE(Ciphra_DesEncrypt(b.data(), length, &out, 3, 2));
     const uint32_t p = 8 - length % 8;
     EXPECT_EQ(out, length + p);
-    ASSERT_TRUE(Ciphra_DesDecrypt(b.data(), out, 3, 2));
+    uint32_t plain = 99;
+    ASSERT_TRUE(Ciphra_DesDecrypt(b.data(), out, &plain, 3, 2));
+    EXPECT_EQ(plain, length);
     for (uint32_t i = 0; i < length; ++i) EXPECT_EQ(b[i], '+');
     EXPECT_EQ(b[length], 0) << length;
     for (uint32_t i = length + 1; i < out; ++i) EXPECT_EQ(b[i], p) << length << " at " << i;
     EXPECT_EQ(b[out], length + p < b.size() - 1 ? '+' : guard);
   }
 
-  // Less than one block is refused without touching the buffer.
-  uint8_t short_[7] = {1, 2, 3, 4, 5, 6, 7};
-  EXPECT_FALSE(Ciphra_DesDecrypt(short_, 7, 3, 0));
+  // A partial block is refused without reading or touching the buffer; a
+  // cipher text whose padding does not check (another key, a cut block) is
+  // refused and cleared.
+  uint8_t short_[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  uint32_t plain = 99;
+  EXPECT_FALSE(Ciphra_DesDecrypt(short_, 7, &plain, 3, 0));
+  EXPECT_FALSE(Ciphra_DesDecrypt(short_, 12, &plain, 3, 0));
   EXPECT_EQ(short_[0], 1);
+  EXPECT_EQ(plain, 99u);
+  uint8_t other[24] = "a password";
+  uint32_t out = 0;
+  ASSERT_TRUE(Ciphra_DesEncrypt(other, 10, &out, 3, 2));
+  EXPECT_FALSE(Ciphra_DesDecrypt(other, out, &plain, 4, 0));
+  EXPECT_EQ(ToHex(other, out), std::string(2 * out, '0'));
+  uint8_t cut[24] = "0123456789abcdef";
+  ASSERT_TRUE(Ciphra_DesEncrypt(cut, 16, &out, 3, 2));
+  EXPECT_FALSE(Ciphra_DesDecrypt(cut, 16, &plain, 3, 2));  // padding block missing
 }
 
 TEST_F(CiphraKeys, KeyTextSelection) {

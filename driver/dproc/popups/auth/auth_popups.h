@@ -1,0 +1,39 @@
+// The sign-in popups: the secure-print User Setting popup (template 199)
+// that the interface module opens when a secure-print job starts, the
+// predicates that decide when it is needed, and the administrator's
+// Secure Print Setting and User Authentication Settings dialogs.
+#pragma once
+#include <windows.h>
+
+#include "records/devoption.h"
+#include "records/oemdev.h"
+
+// The parameter block of the secure-print popup's export: the job's private
+// part (read and written), the printer's device options (read) and a
+// pointer to the printer handle.  All three are required.
+struct PopupSecurityParam {
+  OEMDEV *dev;
+  DevOption *devOption;
+  HANDLE *printer;
+};
+
+// The export's body: 1 confirmed (the private part holds the new id and
+// password), 2 cancelled or refused, else the modal call's failure.
+int Popup_UserSettingSecurityDlg_Impl(void *block);
+// 1 when the job needs a secure-print id or password it does not have.
+int SecurePrint_IsUserSettingMissing(HANDLE printer, const DevOption *devOption, const OEMDEV *dev);
+// 1 when the "Popup User Setting Dlg" check box (2585) of a sheet of the
+// interface module cannot be turned on: `flag` 0, or a client-side
+// connection on a system older than Windows Vista.
+int SecurePrint_PopupUserSettingCheck(int uiCoreSheet, int flag, int vistaOrLater, int clientSide, int controlId);
+// Removes item `index` of a list box.
+void Dlg_DeleteListString(HWND dialog, int controlId, int index);
+
+INT_PTR CALLBACK UserSettingSecurityDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The Settings page's Secure Print Setting (3309) and User Authentication
+// Settings (3315) dialogs; their parameter is the page's context.
+INT_PTR CALLBACK SecurePrintSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK UserAuthSettingsDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Puts the popups of this room into their launcher slots.
+void AuthPopups_Install();

@@ -1,0 +1,167 @@
+// The secure-print User Setting popup over a printer of the sample model,
+// opened through its export body as the interface module opens it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "auth/auth_popups.h"
+#include "auth_fixture.h"
+#include "cipher/cipher.h"
+#include "context/instances.h"
+#include "context/model_context.h"
+#include "model_load/model_load.h"
+#include "page_framework/page_framework.h"
+#include "sample_printer.h"
+#include "text_blocks/text_block.h"
+#include "vx/gdi_surface.h"
+#include "vx/module.h"
+#include "vx/paths.h"
+#include "vx/ui_script.h"
+
+namespace {
+
+namespace ui = vx::ui;
+
+class SecurePrintPopup : public auth_test::SampleModelTest {
+ protected:
+  void SetUp() override {
+    SampleModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    AuthPopups_Install();
+    cap().bCapPopupUserSettingDlg = 1;
+    dev_ = std::make_unique<OEMDEV>();
+    devOption_ = std::make_unique<DevOption>();
+    dev_->nOutputMethod = 3;
+  }
+  int Open() {
+    PopupSecurityParam p{dev_.get(), devOption_.get(), &printer_};
+    return Popup_UserSettingSecurityDlg_Impl(&p);
+  }
+  void SetPassword(const std::u16string& text) {
+    BYTE b[162] = {};
+    memcpy(b, text.data(), text.size() * 2);
+    const int32_t n = Cipher_EncryptPasswordBinary(printer_, b, sizeof b, DWORD(text.size() * 2));
+    ASSERT_GT(n, 0);
+    memcpy(dev_->bySecurePrintPass, b, sizeof b);
+    dev_->wSecurePrintPassLen = WORD(n);
+  }
+  std::u16string Password() {
+    BYTE b[162];
+    memcpy(b, dev_->bySecurePrintPass, sizeof b);
+    const int32_t n = Cipher_DecryptPasswordBinary(printer_, b, dev_->wSecurePrintPassLen, sizeof b);
+    return n > 0 ? std::u16string(reinterpret_cast<const char16_t*>(b), size_t(n) / 2) : u"";
+  }
+  static std::u16string Text(HWND dialog, int id) {
+    WCHAR t[200] = {};
+    GetDlgItemTextW(dialog, id, t, 200);
+    return t;
+  }
+
+  std::unique_ptr<OEMDEV> dev_;
+  std::unique_ptr<DevOption> devOption_;
+};
+
+TEST_F(SecurePrintPopup, OkStoresTheIdAndTheEncipheredPassword) {
+  memcpy(dev_->szSecurePrintID, u"4711", 8);
+  SetPassword(u"old");
+  devOption_->SecurePrintModeChoice = 1;
+  ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                      EXPECT_EQ(Text(dialog, 1424), u"4711");
+                      EXPECT_EQ(Text(dialog, 2027), u"");  // a stored password is never shown
+                      std::filesystem::create_directories("pictures");
+                      HBITMAP picture = ui::PaintWindow(dialog);
+                      EXPECT_TRUE(picture && vx::gdi::WritePng(picture, "pictures/secure_print_199.png"));
+                    }),
+                    ui::SetText(1424, u"12345678"), ui::SetText(2027, u"new+pw"), ui::Press(IDOK)});
+  EXPECT_EQ(Open(), IDOK);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dev_->szSecurePrintID)), u"12345678");
+  EXPECT_EQ(Password(), u"new+pw");
+  EXPECT_NE(memcmp(dev_->bySecurePrintPass, u"new+pw", 12), 0);
+}
+
+TEST_F(SecurePrintPopup, PasswordRuleByModeAndCancelLeavesThePartAsItWas) {
+  struct Case {
+    SHORT mode, hardSecurity;
+    std::u16string typed;
+    bool okTaken;
+  } cases[] = {{1, 0, u"", false}, {0, 0, u"", true}, {1, 0, u"x", true}, {1, 1, u"", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << "/" << c.hardSecurity << "/" << c.typed.size());
+    ui::ResetScript();
+    dev_ = std::make_unique<OEMDEV>();
+    dev_->nOutputMethod = 3;
+    SetPassword(u"kept");
+    devOption_->SecurePrintModeChoice = c.mode;
+    devOption_->HardSecurityMode = c.hardSecurity;
+    cap().bCapHardSecurityMode = 1;
+    const OEMDEV before = *dev_;
+    ui::AnswerMessageBox(IDOK);
+    ui::AnswerDialog({ui::SetText(1424, u"77"), ui::SetText(2027, c.typed), ui::Press(IDOK),
+                      ui::Do([&](HWND dialog) {
+                        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 2027)) != 0, c.hardSecurity == 0);
+                      }),
+                      ui::Press(IDCANCEL)});
+    const int answer = Open();
+    EXPECT_EQ(answer, c.okTaken ? IDOK : IDCANCEL);
+    if (!c.okTaken) {
+      EXPECT_EQ(memcmp(dev_.get(), &before, sizeof before), 0);  // byte for byte
+      EXPECT_EQ(ui::MessageBoxes().size(), 1u);
+    } else if (c.hardSecurity) {
+      EXPECT_EQ(Password(), u"");  // locked: the password was reset, not taken
+    } else {
+      EXPECT_EQ(Password(), c.typed);
+    }
+  }
+}
+
+TEST_F(SecurePrintPopup, DefaultRestoresTheJobsIdAndNoPassword) {
+  memcpy(dev_->szSecurePrintID, u"99", 4);
+  devOption_->SecurePrintModeChoice = 0;
+  ui::AnswerDialog({ui::SetText(1424, u"123"), ui::SetText(2027, u"abc"), ui::Press(1032), ui::Do([&](HWND dialog) {
+                      EXPECT_EQ(Text(dialog, 1424), u"99");
+                      EXPECT_EQ(Text(dialog, 2027), u"");
+                    }),
+                    ui::Press(IDOK)});
+  EXPECT_EQ(Open(), IDOK);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dev_->szSecurePrintID)), u"99");
+  EXPECT_EQ(Password(), u"");
+}
+
+TEST_F(SecurePrintPopup, WhenTheJobLacksItsSecurePrintEntry) {
+  struct Case {
+    int capPopup;
+    SHORT adminPopup, mode;
+    BYTE method;
+    const char16_t* id;
+    const char16_t* password;
+    int missing;
+  } cases[] = {
+      {1, 0, 0, 3, u"", u"", 1},      {1, 0, 0, 3, u"12", u"", 0},  {1, 0, 1, 3, u"12", u"", 1},
+      {1, 0, 1, 3, u"12", u"pw", 0},  {1, 1, 0, 3, u"", u"", 0},    {0, 0, 0, 3, u"", u"", 0},
+      {1, 0, 0, 1, u"", u"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.capPopup << c.adminPopup << c.mode << int(c.method));
+    cap().bCapPopupUserSettingDlg = c.capPopup;
+    dev_ = std::make_unique<OEMDEV>();
+    dev_->nOutputMethod = c.method;
+    memcpy(dev_->szSecurePrintID, c.id, std::char_traits<char16_t>::length(c.id) * 2);
+    if (c.password[0]) SetPassword(c.password);
+    devOption_->PopupUserSettingDlg = c.adminPopup;
+    devOption_->SecurePrintModeChoice = c.mode;
+    EXPECT_EQ(SecurePrint_IsUserSettingMissing(printer_, devOption_.get(), dev_.get()), c.missing);
+  }
+  // The administrator's popup box: only pre-Vista client connections of the
+  // interface module's sheets (every caller passes flag 1) cannot turn it on.
+  struct Check {
+    int core, flag, vista, client, control, answer;
+  } checks[] = {{1, 1, 0, 1, 2585, 1}, {1, 1, 1, 1, 2585, 0}, {1, 1, 0, 0, 2585, 0},
+                {0, 1, 0, 1, 2585, 0}, {1, 0, 1, 0, 2585, 1}, {1, 1, 0, 1, 2586, 0}};
+  for (const Check& k : checks)
+    EXPECT_EQ(SecurePrint_PopupUserSettingCheck(k.core, k.flag, k.vista, k.client, k.control), k.answer);
+}
+
+}  // namespace
