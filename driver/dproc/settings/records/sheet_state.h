@@ -21,8 +21,30 @@ struct FormList;
 struct DevOvlList;
 // The sheet's EasySet favourites.
 struct EasySetList;
+// An entry of the sheet's watermark display order.
+struct WmkListEntry;
 
 #pragma pack(push, 1)
+
+// The sheet's watermarks, loaded once per sheet: the printer's public
+// records, the user's private records, the user's display order (each entry
+// names a record of one of the two tables), the drawing description the
+// pages share with its holder count, the font list of the Watermark Setting
+// dialog and its 16 custom colours.  Arrays are LocalAlloc'd and owned by
+// the work area.
+struct SheetWatermarks {
+  WatermarkRecord *pPublic;
+  LONG nPublic;
+  WatermarkRecord *pPrivate;
+  LONG nPrivate;
+  WmkListEntry *pOrder;
+  LONG nOrder;
+  void *pDrawing;
+  LONG nDrawingHolders;
+  void *pFontList;
+  DWORD acrCustomColors[16];
+};
+static_assert(sizeof(SheetWatermarks) == 120);
 
 // The block My Tab keeps for the pages it hosts (120 bytes).  The marker is
 // "QVMT" while the pages run inside an active My Tab and 0 otherwise (also
@@ -158,7 +180,8 @@ struct PageWorkArea {
   void *pOverlayListBuffer;
   ProfileListSlots profileLists;
   ColorAdjustSlots colorAdjust;
-  BYTE abReserved8700[48704];
+  SheetWatermarks watermarks;
+  BYTE abReserved8820[48584];
   void *pRlvaCom;            // the sheet's communication object
   BYTE abReserved57412[564];
   BYTE abDrvUserPass[76];    // the driver's own device login
