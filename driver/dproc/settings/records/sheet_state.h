@@ -46,6 +46,20 @@ struct SheetWatermarks {
 };
 static_assert(sizeof(SheetWatermarks) == 120);
 
+// One row of the sheet's table of the overlays stored on the device (row
+// n - 1 for overlay number n): whether the device reported it, and its
+// display texts.
+struct DeviceOverlayRow {
+  DWORD bPresent;
+  WCHAR szPaper[48];
+  WCHAR szOrientation[48];
+  WCHAR szColor[48];
+  WCHAR szDate[48];
+  WCHAR szResolution[48];
+};
+static_assert(sizeof(DeviceOverlayRow) == 484);
+constexpr int kDeviceOverlayCount = 100;
+
 // The block My Tab keeps for the pages it hosts (120 bytes).  The marker is
 // "QVMT" while the pages run inside an active My Tab and 0 otherwise (also
 // while a modal popup has suspended it).
@@ -181,7 +195,14 @@ struct PageWorkArea {
   ProfileListSlots profileLists;
   ColorAdjustSlots colorAdjust;
   SheetWatermarks watermarks;
-  BYTE abReserved8820[48584];
+  // The device's overlays as the sheet last read them: the rows, whether the
+  // sheet's overlay list buffer holds an acquired list, and the 100 display
+  // names (LocalAlloc'd while a page holds them; a name begins with "*"
+  // when the device reported that overlay).
+  DeviceOverlayRow devOvlRows[kDeviceOverlayCount];
+  int32_t bOverlaysAcquired;
+  WCHAR (*pDevOvlNames)[100];
+  BYTE abReserved57232[172];
   void *pRlvaCom;            // the sheet's communication object
   BYTE abReserved57412[564];
   BYTE abDrvUserPass[76];    // the driver's own device login
