@@ -120,12 +120,29 @@ struct PageServiceArea {
 
 struct MyTabBlock {
   DWORD dwMarker;
-  DWORD dwFlags;      // kMyTabReactivating, kMyTabForwarding
-  BYTE abReserved8[40];
+  DWORD dwFlags;      // kMyTabRebuild, kMyTabReactivating, kMyTabForwarding
+  HWND hChild;        // the My Tab child dialog
+  LONG nControls;     // clones of the current build
+  LONG nPages;
+  LONG nScrollPos;
+  LONG nScrollMax;
+  LONG nPageStep;
+  LONG nPageSize;
+  LONG nContentHeight;
+  LONG bModified;     // set by MyTab_SetModified
   DWORD bSuspended;   // 1 while a modal popup is open over the sheet
-  BYTE abReserved52[68];
+  void *pTemplates;
+  void *pPageList;
+  int32_t *pEligible;     // the groups the model offers (kMyTabEligibleEntries)
+  int32_t *pArrangement;  // left keys, -1, right keys, 0
+  void *pControlRecords;
+  HWND *pClones;
+  LONG_PTR *pProcs;
+  BYTE *pAccess;          // open mode, edit mode, access class
+  BYTE abReserved116[4];
 };
 constexpr DWORD kMyTabMarker = 0x544D5651;  // "QVMT"
+constexpr DWORD kMyTabRebuild = 0x01;       // the arrangement changed: rebuild My Tab
 constexpr DWORD kMyTabReactivating = 0x02;  // re-activating its pages after a command
 constexpr DWORD kMyTabForwarding = 0x10;    // forwarding a sheet notification to its pages
 
@@ -202,7 +219,10 @@ struct PageWorkArea {
   DeviceOverlayRow devOvlRows[kDeviceOverlayCount];
   int32_t bOverlaysAcquired;
   WCHAR (*pDevOvlNames)[100];
-  BYTE abReserved57232[172];
+  // The My Tab groups' rectangles of each document page, by page index
+  // (records of control id and client rectangle, ended by id 0).
+  void *apMyTabRects[7];
+  BYTE abReserved57288[116];
   void *pRlvaCom;            // the sheet's communication object
   BYTE abReserved57412[564];
   BYTE abDrvUserPass[76];    // the driver's own device login
@@ -358,6 +378,7 @@ static_assert(offsetof(PageWorkArea, pFormList) + 20 == sizeof(PageWorkArea));
 static_assert(offsetof(PageWorkArea, previewOverrides) == 59938);
 static_assert(offsetof(PageWorkArea, bHeaderFooterAcquired) == 60100 && offsetof(PageWorkArea, bWatermarkSharing) == 74948);
 static_assert(sizeof(MyTabBlock) == 120 && offsetof(MyTabBlock, bSuspended) == 48);
+static_assert(offsetof(MyTabBlock, bModified) == 44 && offsetof(MyTabBlock, pAccess) == 108);
 static_assert(sizeof(DeviceTrayRecord) == 744 && offsetof(DeviceTrayRecord, trays) == 264);
 static_assert(offsetof(PageSheetArea, defaultPrivateDevMode) == 8);
 static_assert(offsetof(PageSheetArea, privateDevModeCopy) == 8264);
