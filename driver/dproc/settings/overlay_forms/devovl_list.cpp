@@ -11,6 +11,7 @@
 #include "devcom/device_values.h"
 #include "devcom/port_address.h"
 #include "model_load/model_load.h"
+#include "overlay_forms/entry_chain.h"
 #include "overlay_forms/form_store.h"
 #include "overlay_forms/overlay_forms.h"
 #include "ranges/ranges.h"
@@ -169,19 +170,13 @@ DevOvlEntry* DevOvl_AddEntry(DevOvlList* list, const char* name, int32_t locatio
   if (!e) return nullptr;
   std::memcpy(e->name, cut, sizeof e->name);
   e->location = location;
-  e->previous = list->last;
-  if (list->last) list->last->next = e;
-  else list->first = e;
-  list->last = e;
+  Chain_Append(list->first, list->last, e);
   return e;
 }
 
 int DevOvl_RemoveEntry(DevOvlList* list, DevOvlEntry* entry) {
   if (!list || !entry) return 0;
-  if (entry->previous) entry->previous->next = entry->next;
-  else list->first = entry->next;
-  if (entry->next) entry->next->previous = entry->previous;
-  else list->last = entry->previous;
+  Chain_Unlink(list->first, list->last, entry);
   std::free(entry);
   return 1;
 }

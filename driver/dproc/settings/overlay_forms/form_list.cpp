@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "overlay_forms/overlay_forms.h"
+#include "overlay_forms/entry_chain.h"
 #include "overlay_forms/form_store.h"
+#include "overlay_forms/overlay_forms.h"
 #include "user_helpers/user_helpers.h"
 
 namespace {
@@ -31,13 +32,6 @@ FormEntry* NewEntry(const WCHAR* path, const uint8_t* header, uint32_t shared) {
   return e;
 }
 
-void Append(FormEntry*& first, FormEntry*& last, FormEntry* e) {
-  e->previous = last;
-  if (last) last->next = e;
-  else first = e;
-  last = e;
-}
-
 void FreeChain(FormEntry*& first, FormEntry*& last) {
   for (FormEntry* e = first; e;) {
     FormEntry* next = e->next;
@@ -53,8 +47,8 @@ FormEntry* AddTo(FormList* list, const WCHAR* path, uint32_t shared) {
   if (!Form_ReadFileHeader(path, header)) return nullptr;
   FormEntry* e = NewEntry(path, header, shared);
   if (!e) return nullptr;
-  if (shared) Append(list->firstShared, list->lastShared, e);
-  else Append(list->firstLocal, list->lastLocal, e);
+  if (shared) Chain_Append(list->firstShared, list->lastShared, e);
+  else Chain_Append(list->firstLocal, list->lastLocal, e);
   return e;
 }
 
@@ -193,10 +187,7 @@ FormEntry* Form_AddSharedEntry(FormList* list, const WCHAR* path) { return AddTo
 
 int Form_RemoveEntry(FormList* list, FormEntry* entry) {
   if (!list || !entry) return 0;
-  if (entry->previous) entry->previous->next = entry->next;
-  else list->firstLocal = entry->next;
-  if (entry->next) entry->next->previous = entry->previous;
-  else list->lastLocal = entry->previous;
+  Chain_Unlink(list->firstLocal, list->lastLocal, entry);
   std::free(entry);
   return 1;
 }
