@@ -259,9 +259,11 @@ TEST_F(MyTabMenu, AccessModesDecideWhetherTheMenuIsShown) {
 }
 
 TEST_F(MyTabMenu, ArrangementLoadsStoredDefaultAndCutsOversizedLists) {
-  // Nothing stored and no model database: the zero-filled arrangement.
+  // Nothing stored: the model's default, from the model database beside the
+  // dialog resource module (the sample series names two groups on the left
+  // and one on the right).
   MyTab_LoadArrangement(&context_);
-  EXPECT_EQ(block_.pArrangement[0], 0);
+  EXPECT_EQ((Arrangement(block_.pArrangement, block_.pArrangement + 5)), (Arrangement{1063, 1001, -1, 1208, 0}));
   std::vector<int32_t> big(500, 1164);
   big.push_back(0);
   MyTab_WriteUserData(printer_, big.data(), static_cast<DWORD>(big.size() * 4), kMyTabData);
