@@ -165,6 +165,17 @@ int IndexOfPage(Sheet* s, HPROPSHEETPAGE p) {
   return it == s->pages.end() ? -1 : static_cast<int>(it - s->pages.begin());
 }
 
+// The page made from template resource `id`; -1 when none is.
+int IndexOfTemplateId(Sheet* s, LPARAM id) {
+  for (size_t i = 0; i < s->pages.size(); ++i) {
+    PROPSHEETPAGEW* psp = s->pages[i]->psp();
+    if (!(psp->dwFlags & PSP_DLGINDIRECT) && IS_INTRESOURCE(psp->pszTemplate) &&
+        reinterpret_cast<uintptr_t>(psp->pszTemplate) == static_cast<uintptr_t>(id))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
 int IndexOfHwnd(Sheet* s, HWND h) {
   for (size_t i = 0; i < s->pages.size(); ++i)
     if (s->pages[i]->hwnd == h) return static_cast<int>(i);
@@ -241,14 +252,10 @@ INT_PTR CALLBACK SheetProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return answer(Activate(s, index, true));
     }
     case PSM_SETCURSELID: {
-      for (size_t i = 0; i < s->pages.size(); ++i) {
-        PROPSHEETPAGEW* psp = s->pages[i]->psp();
-        if (!(psp->dwFlags & PSP_DLGINDIRECT) && IS_INTRESOURCE(psp->pszTemplate) &&
-            reinterpret_cast<uintptr_t>(psp->pszTemplate) == static_cast<uintptr_t>(lp))
-          return answer(Activate(s, static_cast<int>(i), true));
-      }
-      return answer(FALSE);
+      const int i = IndexOfTemplateId(s, lp);
+      return answer(i >= 0 ? Activate(s, i, true) : FALSE);
     }
+    case PSM_IDTOINDEX: return answer(IndexOfTemplateId(s, lp));
     case PSM_CHANGED:
     case PSM_UNCHANGED: {
       int i = IndexOfHwnd(s, reinterpret_cast<HWND>(wp));

@@ -1110,18 +1110,26 @@ TEST_F(PrintJob, RegisteredOverlayFormPrintsUnderEveryPage) {
     o->nFormLaying = 0;         // under the page
   });
   ASSERT_FALSE(dm.empty());
-  HDC dc = CreateDCW(nullptr, u"Form Printer", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
-  ASSERT_NE(dc, nullptr);
   DOCINFOW di{sizeof(DOCINFOW), u"with form", nullptr, nullptr, 0};
+  // The user's forms live under the user's key of the printer, made at the
+  // first document start; the job's form is checked when it starts.
+  HDC dc = CreateDCW(nullptr, u"Form Printer", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
   ASSERT_GT(StartDocW(dc, &di), 0);
-  // The user's forms live under the job user's key, made at document start.
+  AbortDoc(dc);
+  DeleteDC(dc);
   HKEY writable = vx::test::OpenPrinterUserKey(u"Form Printer", KEY_ALL_ACCESS);
   ASSERT_NE(writable, nullptr);
   const std::u16string windowsPath = vx::WindowsPath(formPath);
   ASSERT_EQ(RegSetValueExW(writable, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE*>(windowsPath.c_str()),
                            static_cast<DWORD>((windowsPath.size() + 1) * sizeof(char16_t))),
             ERROR_SUCCESS);
+  const DWORD one = 1;
+  RegSetValueExW(writable, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
   RegCloseKey(writable);
+  dc = CreateDCW(nullptr, u"Form Printer", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(StartDocW(dc, &di), 0);
   for (int i = 0; i < 3; ++i) {
     ASSERT_GT(StartPage(dc), 0);
     // The page's own mark, 5 inches down, away from the form.

@@ -21,10 +21,7 @@ typedef HLOCAL(WINAPI *FreeProfileFn)(HLOCAL);
 
 template <typename Fn>
 Fn DeviceEntry(const char *name) {
-  const DeviceModuleBinding &dd = ModelLoad_DeviceModule();
-  for (size_t i = 0; i < kDeviceModuleExports; ++i)
-    if (strcmp(kDeviceModuleExportNames[i], name) == 0) return reinterpret_cast<Fn>(dd.entry[i]);
-  return nullptr;
+  return reinterpret_cast<Fn>(ModelLoad_DeviceEntry(name));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "popup_launcher/popup_launcher.h"
 #include "stop_icons/stop_icons.h"
 #include "model_data/model_data.h"
+#include "overlay_forms/overlay_forms.h"
 #include "profile_tool/profile_tool.h"
 #include "records/devmode.h"
 #include "transfer/personal_info.h"
@@ -175,8 +176,10 @@ VX_EXPORT int WINAPI Popup_UserSettingDlgT2(void* block) {
 }
 VX_EXPORT int WINAPI Popup_ChkBlankRatioDlg(void*) { return 0; }
 VX_EXPORT int WINAPI GetFormFileName(void*) { return 0; }
-// No overlay form files are kept yet: a job's form never stands in its way.
-VX_EXPORT int WINAPI CheckFormFile(HANDLE, void*, void*, void*) { return 1; }
+// The job's overlay form choice at print start: 0 stops the job.
+VX_EXPORT int WINAPI CheckFormFile(HANDLE printer, void*, void* oemDev, void* devOption) {
+  return CheckFormFile_Impl(printer, static_cast<const OEMDEV*>(oemDev), static_cast<const DevOption*>(devOption));
+}
 
 // Page services.
 VX_EXPORT int WINAPI IsInstalledDLManager(HANDLE printer) { return IsInstalledDLManager_Impl(printer); }

@@ -11,6 +11,7 @@
 #include "records/private_escapes.h"
 #include "module/module.h"
 #include "checks/job_checks.h"
+#include "overlay_forms/form_store.h"
 #include "job/job_data.h"
 #include "job/print_services.h"
 #include "winreg.h"
@@ -28,17 +29,9 @@ struct Key {
   }
 };
 
-std::u16string EntryName(DWORD n) {
-  char ascii[24];
-  std::snprintf(ascii, sizeof ascii, "Form%u", static_cast<unsigned>(n));
-  return std::u16string(ascii, ascii + std::strlen(ascii));
-}
+std::u16string EntryName(DWORD n) { return FormStore_Name("Form%u", n); }
 
-bool ReadDword(HKEY key, const char16_t* name, DWORD* out) {
-  DWORD type = 0, size = sizeof *out;
-  return RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(out), &size) == ERROR_SUCCESS &&
-         size == sizeof *out;
-}
+bool ReadDword(HKEY key, const char16_t* name, DWORD* out) { return FormStore_ReadDword(key, name, out); }
 
 LONG WriteDword(HKEY key, const char16_t* name, DWORD v) {
   return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
@@ -49,14 +42,10 @@ LONG WriteText(HKEY key, const std::u16string& name, const std::u16string& text)
                         static_cast<DWORD>(text.size() * 2));
 }
 
-// Entry n of the list (a 520-byte value at most); empty when missing.
+// Entry n of the list (a value of `bytes` bytes at most); empty when missing.
 std::u16string ReadEntry(HKEY key, DWORD n, DWORD bytes) {
   std::vector<char16_t> text(bytes / 2 + 1, 0);
-  DWORD type = 0, size = bytes;
-  if (RegQueryValueExW(key, EntryName(n).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
-      ERROR_SUCCESS)
-    return {};
-  text[bytes / 2] = 0;
+  FormStore_ReadText(key, EntryName(n), text.data(), text.size());
   return text.data();
 }
 
@@ -88,18 +77,6 @@ bool Udc_JobCreatesForm(const OEMDEV& dev) {
   return (kind == 1 && dev.bCreateForm) || (kind == 2 && (dev.nOverlay_Switch_op == 1 || dev.nOverlay_Switch_op == 4));
 }
 
-bool Udc_IsInSharedFormFolder(const DevOption& d, const std::u16string& path) {
-  if (!d.Overlay_Shared) return false;
-  char16_t folder[261] = {};
-  std::memcpy(folder, d.szSharedFormFolder, sizeof d.szSharedFormFolder);
-  std::u16string f = folder;
-  if (f.empty()) return false;
-  if (f.back() != u'\\') f.push_back(u'\\');
-  const size_t slash = path.find_last_of(u'\\');
-  if (slash == std::u16string::npos) return false;
-  return SameText(path.substr(0, slash + 1), f);
-}
-
 bool Udc_RegisterFormFile(const std::u16string& userKey, const DevOption& d, bool writeShared,
                           const std::u16string& path) {
   Key key;
@@ -113,7 +90,7 @@ bool Udc_RegisterFormFile(const std::u16string& userKey, const DevOption& d, boo
   LONG r = ERROR_SUCCESS;
   if (!n) {
     ++count;
-    if (Udc_IsInSharedFormFolder(d, path)) {
+    if (Form_IsInSharedFolder(&d, path.c_str())) {
       r = AddFormEntry(key.h, count - 1, shared, path);
       n = ++shared;
     } else {

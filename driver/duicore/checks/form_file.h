@@ -5,19 +5,15 @@
 #pragma once
 #include <string>
 
+#include "overlay_forms/overlay_forms.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "windows.h"
-
-constexpr DWORD kFormHeaderBytes = 224;
 
 // Whether the job's settings make an overlay form (by the model's overlay
 // dialog kind) rather than print.
 bool Udc_JobCreatesForm(const OEMDEV& dev);
 
-// Whether `path` lies directly in the shared form folder of the device
-// options (folder and drive compared without case).
-bool Udc_IsInSharedFormFolder(const DevOption& devOption, const std::u16string& path);
 // Registers `path` in the form list under `userKey` ("FormCount",
 // "SharedFormCount", "Form%d", "FormLastAccessed"); `writeShared` writes
 // "SharedFormCount" back.  True when every registry call succeeded (the

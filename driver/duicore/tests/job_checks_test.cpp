@@ -282,7 +282,7 @@ class FormList : public ::testing::Test {
   void SetUp() override {
     std::memset(&opt_, 0, sizeof opt_);
     opt_.Overlay_Shared = 1;
-    const std::u16string folder = u"S:\\Forms";
+    const std::u16string folder = u"\\\\srv\\Forms";
     std::memcpy(opt_.szSharedFormFolder, folder.data(), folder.size() * 2);
   }
   void Store(DWORD count, DWORD shared) {
@@ -292,7 +292,7 @@ class FormList : public ::testing::Test {
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
     for (DWORD i = 1; i <= count; ++i) {
       const std::u16string name = u"Form" + std::u16string(1, char16_t(u'0' + i));
-      const std::u16string path = i <= shared ? u"S:\\Forms\\f" + name + u".vfm" : u"D:\\f" + name + u".vfm";
+      const std::u16string path = i <= shared ? u"\\\\srv\\Forms\\f" + name + u".vfm" : u"D:\\f" + name + u".vfm";
       RegSetValueExW(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
                      static_cast<DWORD>(path.size() * 2));
     }
@@ -325,11 +325,11 @@ TEST_F(FormList, AFileAlreadyListedKeepsItsPlace) {
 
 TEST_F(FormList, AFileInTheSharedFolderJoinsTheSharedOnes) {
   Store(5, 2);
-  ASSERT_TRUE(Udc_RegisterFormFile(key_, opt_, true, u"s:\\forms\\new.vfm"));
-  EXPECT_EQ(Entry(3), u"s:\\forms\\new.vfm");
+  ASSERT_TRUE(Udc_RegisterFormFile(key_, opt_, true, u"\\\\SRV\\forms\\new.vfm"));
+  EXPECT_EQ(Entry(3), u"\\\\SRV\\forms\\new.vfm");
   EXPECT_EQ(Entry(4), u"D:\\fForm3.vfm");
   EXPECT_EQ(Entry(6), u"D:\\fForm5.vfm");
-  EXPECT_EQ(Entry(2), u"S:\\Forms\\fForm2.vfm");
+  EXPECT_EQ(Entry(2), u"\\\\srv\\Forms\\fForm2.vfm");
   EXPECT_EQ(Value(u"FormLastAccessed"), 3u);
   EXPECT_EQ(Value(u"FormCount"), 6u);
   EXPECT_EQ(Value(u"SharedFormCount"), 3u);
@@ -337,8 +337,8 @@ TEST_F(FormList, AFileInTheSharedFolderJoinsTheSharedOnes) {
 
 TEST_F(FormList, OtherFilesGoLastAndNoListMeansNoHeader) {
   Store(2, 1);
-  ASSERT_TRUE(Udc_RegisterFormFile(key_, opt_, false, u"S:\\Forms\\sub\\deep.vfm"));
-  EXPECT_EQ(Entry(3), u"S:\\Forms\\sub\\deep.vfm");
+  ASSERT_TRUE(Udc_RegisterFormFile(key_, opt_, false, u"\\\\srv\\Forms\\sub\\deep.vfm"));
+  EXPECT_EQ(Entry(3), u"\\\\srv\\Forms\\sub\\deep.vfm");
   EXPECT_EQ(Value(u"FormLastAccessed"), 3u);
   EXPECT_EQ(Value(u"SharedFormCount"), 1u);
   EXPECT_FALSE(Udc_RegisterFormFile(u"Software\\T\\D\\Q", opt_, false, u"D:\\x.vfm"));

@@ -136,6 +136,7 @@ TEST_F(SheetTest, APageRefusingToBeLeftKeepsTheSheetOnIt) {
         EXPECT_FALSE(IsWindowVisible(g_log->pages[0]));
         EXPECT_TRUE(IsWindowVisible(g_log->pages[1]));
         EXPECT_EQ(SendMessageW(sheet, PSM_QUERYSIBLINGS, 7, 0), 99);
+        EXPECT_EQ(SendMessageW(sheet, PSM_IDTOINDEX, 0, 800), -1) << "no page of template resource 800";
         during = g_log->events;
         g_log->events.clear();
       }),

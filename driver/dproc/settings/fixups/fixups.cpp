@@ -8,6 +8,7 @@
 #include "devmode_rules/paper_rules.h"
 #include "devmode_rules/public_update.h"
 #include "font_faces/font_faces.h"
+#include "records/sheet_state.h"
 #include "option_host/option_host.h"
 #include "user_helpers/user_helpers.h"
 
@@ -178,4 +179,92 @@ void Font_EnsureDisplayFace(WatermarkRecord* record) {
   WCHAR fallback[32] = {};
   if (ModelContext* ctx = Ctx_Current()) memcpy(fallback, ctx->defaultWatermark.szFontName, 31 * sizeof(WCHAR));
   memcpy(record->szFontName, fallback, sizeof fallback);
+}
+
+namespace {
+
+// The record table an order entry names: the public records for kind 1,
+// the private ones otherwise; null when the sheet has none.
+const WatermarkRecord* TableOf(const SheetWatermarks& w, const WmkListEntry& entry, LONG* count) {
+  if (entry.kind) {
+    *count = w.pPublic ? w.nPublic : 0;
+    return w.pPublic;
+  }
+  *count = w.pPrivate ? w.nPrivate : 0;
+  return w.pPrivate;
+}
+
+bool SameWatermark(const WatermarkRecord& a, const WatermarkRecord& b) {
+  return memcmp(a.szKey, b.szKey, sizeof a.szKey) == 0 && memcmp(a.szWmkTitle, b.szWmkTitle, sizeof a.szWmkTitle) == 0 &&
+         memcmp(a.szWmkStr, b.szWmkStr, sizeof a.szWmkStr) == 0 &&
+         memcmp(a.szFontName, b.szFontName, sizeof a.szFontName) == 0 && a.nStyle == b.nStyle && a.wSize == b.wSize &&
+         a.crColor == b.crColor && a.nAngle == b.nAngle && a.ptWmkPos.x == b.ptWmkPos.x &&
+         a.ptWmkPos.y == b.ptWmkPos.y && a.ptStrPOS.x == b.ptStrPOS.x && a.ptStrPOS.y == b.ptStrPOS.y &&
+         a.wFrame == b.wFrame;
+}
+
+// A copy of a record with its texts ended inside their fields (records
+// come from stores and settings documents), so they compare as texts.
+WatermarkRecord Terminated(const WatermarkRecord& r) {
+  WatermarkRecord c;
+  memcpy(&c, &r, sizeof c);
+  auto endText = [](WCHAR* text, size_t n) {
+    size_t i = 0;
+    while (i < n && text[i]) ++i;
+    for (; i < n; ++i) text[i] = 0;
+  };
+  size_t i = 0;
+  while (i < sizeof c.szKey && c.szKey[i]) ++i;
+  for (; i < sizeof c.szKey; ++i) c.szKey[i] = 0;
+  c.szKey[sizeof c.szKey - 1] = 0;
+  WCHAR title[32], text[129], face[32];
+  memcpy(title, c.szWmkTitle, sizeof title);
+  memcpy(text, c.szWmkStr, sizeof text);
+  memcpy(face, c.szFontName, sizeof face);
+  endText(title, 32);
+  endText(text, 129);
+  endText(face, 32);
+  title[31] = 0, text[128] = 0, face[31] = 0;
+  memcpy(c.szWmkTitle, title, sizeof title);
+  memcpy(c.szWmkStr, text, sizeof text);
+  memcpy(c.szFontName, face, sizeof face);
+  return c;
+}
+
+}  // namespace
+
+void Wmk_SyncSelection(const PageContext* page, OEMDEV* settings) {
+  PageWorkArea* work = Sheet_GetWorkArea(page);
+  if (!work || !settings) return;
+  const SheetWatermarks& w = work->watermarks;
+  const LONG entries = w.pOrder ? w.nOrder : 0;
+  if (settings->bWmk) {
+    WatermarkRecord mine = Terminated(settings->WmkInfo);
+    Font_EnsureDisplayFace(&mine);
+    for (LONG i = 0; i < entries; ++i) {
+      LONG count = 0;
+      const WatermarkRecord* table = TableOf(w, w.pOrder[i], &count);
+      for (LONG j = 0; table && j < count; ++j) {
+        if (!Wmk_IsSameName(&w.pOrder[i], &table[j])) continue;
+        WatermarkRecord theirs = Terminated(table[j]);
+        Font_EnsureDisplayFace(&theirs);
+        if (!SameWatermark(mine, theirs)) continue;
+        settings->wWmkListPos = static_cast<WORD>(i);
+        memcpy(&settings->WmkInfo, &mine, sizeof mine);
+        return;
+      }
+    }
+  }
+  LONG pos = settings->wWmkListPos;
+  if (pos >= entries) pos = 0;
+  if (entries <= 0) return;
+  LONG count = 0;
+  const WatermarkRecord* table = TableOf(w, w.pOrder[pos], &count);
+  for (LONG j = 0; table && j < count; ++j) {
+    if (!Wmk_IsSameName(&w.pOrder[pos], &table[j])) continue;
+    settings->wWmkListPos = static_cast<WORD>(pos);
+    memcpy(&settings->WmkInfo, &table[j], sizeof table[j]);
+    Font_EnsureDisplayFace(&settings->WmkInfo);
+    return;
+  }
 }

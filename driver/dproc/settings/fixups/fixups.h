@@ -57,3 +57,10 @@ void Wmk_SetName(WmkListEntry* entry, const WatermarkRecord* record, int32_t kin
 // Keeps the record's font face when the screen has it as a TrueType font,
 // else gives it the model's default watermark face.
 void Font_EnsureDisplayFace(WatermarkRecord* record);
+
+// Brings the settings' watermark in line with the sheet's lists: with the
+// watermark on, the first order entry whose record equals the settings'
+// watermark (font faces made displayable on both sides) becomes the chosen
+// row; otherwise the row at `wWmkListPos` (row 0 when it lies beyond the
+// list) gives its record to `WmkInfo`.  An empty list changes nothing.
+void Wmk_SyncSelection(const PageContext* page, OEMDEV* settings);

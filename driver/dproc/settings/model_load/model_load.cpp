@@ -116,6 +116,12 @@ void ModelLoad_SetServices(const ModelLoadServices& services) { g_services = ser
 const ModelLoadServices& ModelLoad_Services() { return g_services; }
 const DeviceModuleBinding& ModelLoad_DeviceModule() { return g_device; }
 
+void* ModelLoad_DeviceEntry(const char* name) {
+  for (size_t i = 0; name && i < kDeviceModuleExports; ++i)
+    if (strcmp(kDeviceModuleExportNames[i], name) == 0) return g_device.entry[i];
+  return nullptr;
+}
+
 void ModelLoad_Install() {
   Ctx_SetSharedRelease(Shared_ImageResModule, ReleaseImageModule);
   Ctx_SetSharedRelease(Shared_DialogResModule, ReleaseDialogModule);

@@ -55,3 +55,5 @@ struct DeviceModuleBinding {
   void* entry[kDeviceModuleExports];  // in the order of kDeviceModuleExportNames
 };
 const DeviceModuleBinding& ModelLoad_DeviceModule();
+// The entry point of that name; null when it is missing or not one of them.
+void* ModelLoad_DeviceEntry(const char* name);

@@ -9,9 +9,7 @@ constexpr size_t kUsableOffset = 8;
 constexpr size_t kResolutionOffset = 92;
 }  // namespace
 
-FormEntry* Form_FirstEntry(const FormList* list) { return list ? list->firstLocal : nullptr; }
-FormEntry* Form_FirstSharedEntry(const FormList* list) { return list ? list->firstShared : nullptr; }
-DevOvlEntry* DevOvl_FirstEntry(const DevOvlList* list) { return list ? list->first : nullptr; }
+
 
 int Form_GetResolutionClass(const FormEntry* entry) {
   if (!entry) return 0;

@@ -21,8 +21,44 @@ struct FormList;
 struct DevOvlList;
 // The sheet's EasySet favourites.
 struct EasySetList;
+// An entry of the sheet's watermark display order.
+struct WmkListEntry;
 
 #pragma pack(push, 1)
+
+// The sheet's watermarks, loaded once per sheet: the printer's public
+// records, the user's private records, the user's display order (each entry
+// names a record of one of the two tables), the drawing description the
+// pages share with its holder count, the font list of the Watermark Setting
+// dialog and its 16 custom colours.  Arrays are LocalAlloc'd and owned by
+// the work area.
+struct SheetWatermarks {
+  WatermarkRecord *pPublic;
+  LONG nPublic;
+  WatermarkRecord *pPrivate;
+  LONG nPrivate;
+  WmkListEntry *pOrder;
+  LONG nOrder;
+  void *pDrawing;
+  LONG nDrawingHolders;
+  void *pFontList;
+  DWORD acrCustomColors[16];
+};
+static_assert(sizeof(SheetWatermarks) == 120);
+
+// One row of the sheet's table of the overlays stored on the device (row
+// n - 1 for overlay number n): whether the device reported it, and its
+// display texts.
+struct DeviceOverlayRow {
+  DWORD bPresent;
+  WCHAR szPaper[48];
+  WCHAR szOrientation[48];
+  WCHAR szColor[48];
+  WCHAR szDate[48];
+  WCHAR szResolution[48];
+};
+static_assert(sizeof(DeviceOverlayRow) == 484);
+constexpr int kDeviceOverlayCount = 100;
 
 // The block My Tab keeps for the pages it hosts (120 bytes).  The marker is
 // "QVMT" while the pages run inside an active My Tab and 0 otherwise (also
@@ -99,12 +135,29 @@ struct PageServiceArea {
 
 struct MyTabBlock {
   DWORD dwMarker;
-  DWORD dwFlags;      // kMyTabReactivating, kMyTabForwarding
-  BYTE abReserved8[40];
+  DWORD dwFlags;      // kMyTabRebuild, kMyTabReactivating, kMyTabForwarding
+  HWND hChild;        // the My Tab child dialog
+  LONG nControls;     // clones of the current build
+  LONG nPages;
+  LONG nScrollPos;
+  LONG nScrollMax;
+  LONG nPageStep;
+  LONG nPageSize;
+  LONG nContentHeight;
+  LONG bModified;     // set by MyTab_SetModified
   DWORD bSuspended;   // 1 while a modal popup is open over the sheet
-  BYTE abReserved52[68];
+  void *pTemplates;
+  void *pPageList;
+  int32_t *pEligible;     // the groups the model offers (kMyTabEligibleEntries)
+  int32_t *pArrangement;  // left keys, -1, right keys, 0
+  void *pControlRecords;
+  HWND *pClones;
+  LONG_PTR *pProcs;
+  BYTE *pAccess;          // open mode, edit mode, access class
+  BYTE abReserved116[4];
 };
 constexpr DWORD kMyTabMarker = 0x544D5651;  // "QVMT"
+constexpr DWORD kMyTabRebuild = 0x01;       // the arrangement changed: rebuild My Tab
 constexpr DWORD kMyTabReactivating = 0x02;  // re-activating its pages after a command
 constexpr DWORD kMyTabForwarding = 0x10;    // forwarding a sheet notification to its pages
 
@@ -173,7 +226,18 @@ struct PageWorkArea {
   void *pOverlayListBuffer;
   ProfileListSlots profileLists;
   ColorAdjustSlots colorAdjust;
-  BYTE abReserved8700[48704];
+  SheetWatermarks watermarks;
+  // The device's overlays as the sheet last read them: the rows, whether the
+  // sheet's overlay list buffer holds an acquired list, and the 100 display
+  // names (LocalAlloc'd while a page holds them; a name begins with "*"
+  // when the device reported that overlay).
+  DeviceOverlayRow devOvlRows[kDeviceOverlayCount];
+  int32_t bOverlaysAcquired;
+  WCHAR (*pDevOvlNames)[100];
+  // The My Tab groups' rectangles of each document page, by page index
+  // (records of control id and client rectangle, ended by id 0).
+  void *apMyTabRects[7];
+  BYTE abReserved57288[116];
   void *pRlvaCom;            // the sheet's communication object
   BYTE abReserved57412[564];
   BYTE abDrvUserPass[76];    // the driver's own device login
@@ -329,6 +393,7 @@ static_assert(offsetof(PageWorkArea, pFormList) + 20 == sizeof(PageWorkArea));
 static_assert(offsetof(PageWorkArea, previewOverrides) == 59938);
 static_assert(offsetof(PageWorkArea, bHeaderFooterAcquired) == 60100 && offsetof(PageWorkArea, bWatermarkSharing) == 74948);
 static_assert(sizeof(MyTabBlock) == 120 && offsetof(MyTabBlock, bSuspended) == 48);
+static_assert(offsetof(MyTabBlock, bModified) == 44 && offsetof(MyTabBlock, pAccess) == 108);
 static_assert(sizeof(DeviceTrayRecord) == 744 && offsetof(DeviceTrayRecord, trays) == 264);
 static_assert(offsetof(PageSheetArea, defaultPrivateDevMode) == 8);
 static_assert(offsetof(PageSheetArea, privateDevModeCopy) == 8264);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "context/model_context.h"
+#include "overlay_forms/overlay_forms.h"
 #include "profile_list/profile_list.h"
 
 #include "devmode_rules/host_rules.h"
@@ -148,15 +149,13 @@ bool Store_LoadForms(const WCHAR* userKey, int overlayMode, SettingsImage* image
       size_t n = 0;
       for (; n < 519 && text[n]; ++n) f.path[n] = text[n];
     } else {
-      // "name,comment,resolution"
-      std::u16string s = text;
-      size_t a = s.find(u','), b = s.rfind(u',');
-      if (a == std::u16string::npos || a == b) continue;
-      for (size_t i2 = 0; i2 < a && i2 < 40; ++i2) f.device.name[i2] = static_cast<char>(s[i2]);
-      for (size_t i2 = a + 1; i2 < b && i2 - a - 1 < 63; ++i2) f.device.comment[i2 - a - 1] = static_cast<char>(s[i2]);
-      f.device.resolution = 0;
-      for (size_t i2 = b + 1; i2 < s.size() && s[i2] >= '0' && s[i2] <= '9'; ++i2)
-        f.device.resolution = f.device.resolution * 10 + (s[i2] - '0');
+      char name[41], comment[64];
+      int32_t location = 0;
+      DevOvl_ParseRegistration(text, name, comment, &location);
+      if (!name[0]) continue;
+      std::memcpy(f.device.name, name, sizeof name);
+      std::memcpy(f.device.comment, comment, sizeof comment);
+      f.device.resolution = location;
     }
     ++used;
   }
@@ -185,12 +184,18 @@ bool Store_SaveForms(const WCHAR* userKey, int overlayMode, const SettingsImage*
       memcpy(name, f.device.name, 40);
       memcpy(comment, f.device.comment, 63);
       if (!name[0]) continue;
-      char b[160];
-      snprintf(b, sizeof b, "%s,%s,%ld", name, comment, static_cast<long>(f.device.resolution));
-      text = W(b);
+      WCHAR stored[261];
+      DevOvl_FormatRegistration(name, comment, f.device.resolution, stored);
+      text = stored;
     }
     ++n;
     ok &= k.Set(Num("Form%u", n), REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * 2));
+  }
+  // Imported host forms are all the user's own: the shared folder's forms
+  // are found again by the next scan.
+  if (overlayMode == 1 || overlayMode == 2) {
+    const DWORD none = 0;
+    ok &= k.Set(u"SharedFormCount", REG_DWORD, &none, 4);
   }
   ok &= k.Set(u"FormCount", REG_DWORD, &n, 4);
   for (DWORD i = n + 1; i <= old; ++i) k.Delete(Num("Form%u", i));

@@ -188,4 +188,77 @@ TEST_F(Fixups, WatermarkNames) {
   Font_EnsureDisplayFace(nullptr);
 }
 
+WatermarkRecord Mark(const char* key, const char16_t* title, const char16_t* text, WORD size) {
+  WatermarkRecord r{};
+  strncpy(r.szKey, key, sizeof r.szKey - 1);
+  const std::u16string t = title, x = text;
+  memcpy(r.szWmkTitle, t.c_str(), t.size() * 2);
+  memcpy(r.szWmkStr, x.c_str(), x.size() * 2);
+  r.wSize = size;
+  return r;
+}
+
+WmkListEntry Row(const WatermarkRecord& r, int32_t kind) {
+  WmkListEntry e{};
+  Wmk_SetName(&e, &r, kind);
+  return e;
+}
+
+std::u16string TitleOf(const OEMDEV* dm) {
+  WCHAR title[32];
+  memcpy(title, dm->WmkInfo.szWmkTitle, sizeof title);
+  title[31] = 0;
+  return title;
+}
+
+// The settings' watermark against the sheet's lists: a public and a private
+// watermark of the same title each found in their own table.
+TEST_F(Fixups, WatermarkSelectionFollowsTheSheetLists) {
+  std::vector<WatermarkRecord> pub = {Mark("WM_Secret", u"Secret", u"SECRET", 72), Mark("", u"Same", u"public", 40)};
+  std::vector<WatermarkRecord> priv = {Mark("", u"Same", u"private", 30)};
+  std::vector<WmkListEntry> order = {Row(pub[0], 1), Row(priv[0], 0), Row(pub[1], 1)};
+  SheetWatermarks& w = state_->sheetArea.workArea.watermarks;
+  w.pPublic = pub.data(), w.nPublic = 2, w.pPrivate = priv.data(), w.nPrivate = 1;
+  w.pOrder = order.data(), w.nOrder = 3;
+
+  struct Case {
+    const char* what;
+    BYTE on;
+    WORD pos;
+    WatermarkRecord info;
+    WORD wantPos;
+    const char16_t* wantTitle;
+    const char16_t* wantText;
+  } cases[] = {
+      {"on: the row whose record equals the settings", 1, 0, priv[0], 1, u"Same", u"private"},
+      {"on: the public one of the same title", 1, 1, pub[1], 2, u"Same", u"public"},
+      {"on, no equal record: the row at the position", 1, 2, Mark("", u"Same", u"edited", 30), 2, u"Same", u"public"},
+      {"off: the row at the position gives its record", 0, 1, Mark("", u"x", u"y", 1), 1, u"Same", u"private"},
+      {"off, beyond the list: row 0", 0, 7, Mark("", u"x", u"y", 1), 0, u"Secret", u"SECRET"},
+  };
+  for (const Case& c : cases) {
+    dm_->bWmk = c.on;
+    dm_->wWmkListPos = c.pos;
+    dm_->WmkInfo = c.info;
+    Wmk_SyncSelection(&page_, dm_);
+    EXPECT_EQ(dm_->wWmkListPos, c.wantPos) << c.what;
+    EXPECT_EQ(TitleOf(dm_), c.wantTitle) << c.what;
+    WCHAR text[129];
+    memcpy(text, dm_->WmkInfo.szWmkStr, sizeof text);
+    EXPECT_EQ(std::u16string(text), c.wantText) << c.what;
+  }
+
+  // A row whose record is gone, and an empty list, change nothing.
+  std::vector<WmkListEntry> stale = {Row(Mark("WM_Gone", u"Gone", u"", 1), 1)};
+  w.pOrder = stale.data(), w.nOrder = 1;
+  dm_->bWmk = 0, dm_->wWmkListPos = 5, dm_->WmkInfo = pub[1];
+  Wmk_SyncSelection(&page_, dm_);
+  EXPECT_EQ(dm_->wWmkListPos, 5);
+  w.pOrder = nullptr, w.nOrder = 0;
+  Wmk_SyncSelection(&page_, dm_);
+  EXPECT_EQ(dm_->wWmkListPos, 5);
+  EXPECT_EQ(TitleOf(dm_), u"Same");
+  w = SheetWatermarks{};
+}
+
 }  // namespace

@@ -1,0 +1,230 @@
+// The user's device overlay registrations, and the forms the device reports.
+#include <crt16.h>
+#include <stringapiset.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "devcom/device_values.h"
+#include "devcom/port_address.h"
+#include "model_load/model_load.h"
+#include "overlay_forms/entry_chain.h"
+#include "overlay_forms/form_store.h"
+#include "overlay_forms/overlay_forms.h"
+#include "ranges/ranges.h"
+
+namespace {
+
+bool SameNameNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+// At most `bytes` - 1 bytes of the ANSI form of `text`, terminated.
+void ToAnsi(const WCHAR* text, char* out, int bytes) {
+  std::memset(out, 0, static_cast<size_t>(bytes));
+  if (!text || !*text) return;
+  WideCharToMultiByte(CP_ACP, 0, text, -1, out, bytes - 1, nullptr, nullptr);
+  out[bytes - 1] = 0;
+}
+
+void CopyCut(char* out, size_t capacity, const char* text) {
+  std::memset(out, 0, capacity);
+  for (size_t i = 0; text && i + 1 < capacity && text[i]; ++i) out[i] = text[i];
+}
+
+// What VORDEX_D answers for the forms stored on the device.
+#pragma pack(push, 1)
+struct DeviceOverlayEntry {
+  char description[128];
+  char name[128];
+  char location[32];
+};
+#pragma pack(pop)
+static_assert(sizeof(DeviceOverlayEntry) == 288);
+struct DeviceOverlayAnswer {
+  uint32_t count;
+  uint32_t pad;
+  DeviceOverlayEntry* entries;
+};
+
+typedef int(WINAPI* ModelOkFn)(const char*);
+typedef void*(WINAPI* OverlayRequestFn)(const char*, int, const char*);
+typedef HLOCAL(WINAPI* FreeOverlayFn)(HLOCAL);
+
+}  // namespace
+
+size_t DevOvl_SplitField(const WCHAR* text, WCHAR* field) {
+  if (field) std::memset(field, 0, (kDevOvlFieldChars + 1) * sizeof(WCHAR));
+  if (!text) return 0;
+  size_t n = 0;
+  for (; text[n] && text[n] != u','; ++n)
+    if (field && n < kDevOvlFieldChars) field[n] = text[n];
+  return n;
+}
+
+void DevOvl_ParseRegistration(const WCHAR* text, char (&name)[41], char (&comment)[64], int32_t* location) {
+  WCHAR field[kDevOvlFieldChars + 1];
+  const WCHAR* p = text ? text : u"";
+  auto next = [&]() {
+    const size_t n = DevOvl_SplitField(p, field);
+    p += n;
+    if (*p == u',') ++p;
+  };
+  char wide[261];
+  next();
+  ToAnsi(field, wide, sizeof wide);
+  CopyCut(name, sizeof name, wide);
+  next();
+  ToAnsi(field, comment, sizeof comment);
+  next();
+  char digits[9];
+  ToAnsi(field, digits, sizeof digits);
+  if (location) *location = static_cast<int32_t>(std::strtol(digits, nullptr, 10));
+}
+
+void DevOvl_FormatRegistration(const char* name, const char* comment, int32_t location, WCHAR (&text)[261]) {
+  std::memset(text, 0, sizeof text);
+  char ansi[41 + 64 + 16];
+  std::snprintf(ansi, sizeof ansi, "%.40s,%.63s,%d", name ? name : "", comment ? comment : "",
+                static_cast<int>(location));
+  MultiByteToWideChar(CP_ACP, 0, ansi, -1, text, 260);
+  text[260] = 0;
+}
+
+DevOvlList* DevOvl_OpenList(const WCHAR* vendor, const WCHAR* printer, const WCHAR* driver) {
+  auto* list = static_cast<DevOvlList*>(std::calloc(1, sizeof(DevOvlList)));
+  if (!list) return nullptr;
+  if (Form_OpenKey(vendor, printer, driver, true, &list->key) != ERROR_SUCCESS) {
+    std::free(list);
+    return nullptr;
+  }
+  DWORD count = 0;
+  if (!FormStore_ReadDword(list->key, u"FormCount", &count)) count = 0;
+  WCHAR text[kFormPathChars / 2 + 1];
+  for (DWORD n = 1; n <= count; ++n) {
+    if (!FormStore_ReadText(list->key, FormStore_Name("Form%u", n), text, sizeof text / sizeof text[0])) continue;
+    char name[41], comment[64];
+    int32_t location = 0;
+    DevOvl_ParseRegistration(text, name, comment, &location);
+    DevOvlEntry* e = DevOvl_AddEntry(list, name, location);
+    if (!e) continue;  // the same form registered twice
+    e->registered = 1;
+    std::memcpy(e->comment, comment, sizeof e->comment);
+  }
+  return list;
+}
+
+int DevOvl_SaveList(DevOvlList* list) {
+  if (!list || !list->key) return 0;
+  DWORD old = 0;
+  if (!FormStore_ReadDword(list->key, u"FormCount", &old)) old = 0;
+  std::vector<FormStoreValue> values;
+  DWORD n = 0;
+  for (DevOvlEntry* e = list->first; e; e = e->next) {
+    if (!e->registered) continue;
+    WCHAR wide[261];
+    DevOvl_FormatRegistration(e->name, e->comment, e->location, wide);
+    values.push_back({FormStore_Name("Form%u", ++n), wide, 0, false});
+  }
+  values.push_back({u"FormCount", {}, n, true});
+  return FormStore_Write(list->key, values, old, n) ? 1 : 0;
+}
+
+int DevOvl_CloseList(DevOvlList* list) {
+  if (!list) return 1;
+  for (DevOvlEntry* e = list->first; e;) {
+    DevOvlEntry* next = e->next;
+    std::free(e);
+    e = next;
+  }
+  if (list->key) RegCloseKey(list->key);
+  std::free(list);
+  return 1;
+}
+
+DevOvlEntry* DevOvl_FirstEntry(const DevOvlList* list) { return list ? list->first : nullptr; }
+
+DevOvlEntry* DevOvl_FindEntry(const DevOvlList* list, const char* name, int32_t location) {
+  if (!list || !name) return nullptr;
+  for (DevOvlEntry* e = list->first; e; e = e->next)
+    if (e->location == location && SameNameNoCase(e->name, name)) return e;
+  return nullptr;
+}
+
+DevOvlEntry* DevOvl_AddEntry(DevOvlList* list, const char* name, int32_t location) {
+  if (!list || !name) return nullptr;
+  // The name is kept cut, so the duplicate test looks at the cut name.
+  char cut[kDevOvlNameChars + 1];
+  CopyCut(cut, sizeof cut, name);
+  if (DevOvl_FindEntry(list, cut, location)) return nullptr;
+  auto* e = static_cast<DevOvlEntry*>(std::calloc(1, sizeof(DevOvlEntry)));
+  if (!e) return nullptr;
+  std::memcpy(e->name, cut, sizeof e->name);
+  e->location = location;
+  Chain_Append(list->first, list->last, e);
+  return e;
+}
+
+int DevOvl_RemoveEntry(DevOvlList* list, DevOvlEntry* entry) {
+  if (!list || !entry) return 0;
+  Chain_Unlink(list->first, list->last, entry);
+  std::free(entry);
+  return 1;
+}
+
+void DevOvl_MergeDeviceList(DevOvlList* list, const WCHAR* printerName, HANDLE printer) {
+  if (!list || !printerName) return;
+  char address[65] = {};
+  DWORD kind = 0;
+  if (!Port_GetDeviceAddress(printerName, address, 64, &kind) || !address[0]) return;
+  address[64] = 0;
+  char community[65] = {};
+  Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
+  community[64] = 0;
+  auto modelOk = reinterpret_cast<ModelOkFn>(ModelLoad_DeviceEntry("MIB_IsModelOK"));
+  auto request = reinterpret_cast<OverlayRequestFn>(ModelLoad_DeviceEntry("MIB_OverlayRequest"));
+  auto release = reinterpret_cast<FreeOverlayFn>(ModelLoad_DeviceEntry("MIB_FreeOverlayInfo"));
+  if (!modelOk || !request || !release || !modelOk(address)) return;
+  auto* answer = static_cast<DeviceOverlayAnswer*>(request(address, 1, community));
+  if (!answer) return;
+  for (uint32_t i = 0; answer->entries && i < answer->count; ++i) {
+    DeviceOverlayEntry form = answer->entries[i];
+    form.name[sizeof form.name - 1] = 0;
+    form.description[sizeof form.description - 1] = 0;
+    form.location[sizeof form.location - 1] = 0;
+    int32_t location = 0;
+    OvlForm_GetLocationValue(form.location, &location);
+    char name[kDevOvlNameChars + 1];
+    CopyCut(name, sizeof name, form.name);
+    DevOvlEntry* e = DevOvl_FindEntry(list, name, location);
+    if (!e) {
+      e = DevOvl_AddEntry(list, name, location);
+      if (!e) continue;
+      CopyCut(e->comment, sizeof e->comment, form.description);
+    }
+    e->onDevice = 1;
+  }
+  release(answer);
+}
+
+void DevOvl_RemoveDeviceOnly(DevOvlList* list) {
+  if (!list) return;
+  for (bool removed = true; removed;) {
+    removed = false;
+    for (DevOvlEntry* e = list->first; e; e = e->next)
+      if (e->onDevice && !e->registered) {
+        DevOvl_RemoveEntry(list, e);
+        removed = true;
+        break;
+      }
+  }
+}
