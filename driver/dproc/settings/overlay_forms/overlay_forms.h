@@ -131,8 +131,6 @@ DevOvlEntry* DevOvl_FirstEntry(const DevOvlList* list);
 DevOvlEntry* DevOvl_AddEntry(DevOvlList* list, const char* name, int32_t location);
 DevOvlEntry* DevOvl_FindEntry(const DevOvlList* list, const char* name, int32_t location);
 int DevOvl_RemoveEntry(DevOvlList* list, DevOvlEntry* entry);
-// Marks (and adds) the forms the device reports as stored on it.
-void DevOvl_MergeDeviceList(DevOvlList* list, const WCHAR* printerName, HANDLE printer);
 // Removes the entries that are on the device but not registered.
 void DevOvl_RemoveDeviceOnly(DevOvlList* list);
 // Copies the first comma-separated field of `text` (at most 259 characters)
