@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "winddi.h"
-#include "../xl_encoder.h"
+#include "output/xl_encoder.h"
 
 namespace vx::render {
 

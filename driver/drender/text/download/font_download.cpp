@@ -6,13 +6,13 @@
 #include <cstring>
 #include <new>
 
-#include "gfx/gfx_state.h"
-#include "page/job_state.h"
-#include "page/sheet_scale.h"
+#include "gfx/state/gfx_state.h"
+#include "jobinfo/job_state.h"
+#include "jobinfo/sheet_scale.h"
 #include "pdev_settings.h"
 #include "qmd/qmd_file.h"
 #include "text_ops.h"
-#include "truetype.h"
+#include "text/fonts/truetype.h"
 
 namespace vx::render {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "../pdev.h"
+#include "pdev.h"
 
 namespace vx::render {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../job_bytes.h"
-#include "../pdev.h"
+#include "output/job_bytes.h"
+#include "pdev.h"
 
 namespace vx::render {
 

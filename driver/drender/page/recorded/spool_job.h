@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-#include "../pdev.h"
-#include "../spool.h"
+#include "pdev.h"
+#include "output/spool.h"
 #include "records/oemdev.h"
 
 namespace vx::render {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "gfx/gfx_state.h"
-#include "out_buffer.h"
+#include "gfx/state/gfx_state.h"
+#include "output/out_buffer.h"
 
 namespace vx::render {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "../pdev.h"
+#include "pdev.h"
 #include "records/oemdev.h"
 #include "transfer/settings_image.h"
 

@@ -8,7 +8,7 @@
 
 #include "records/devoption.h"
 #include "text_state.h"
-#include "truetype.h"
+#include "text/fonts/truetype.h"
 #include "winddi.h"
 
 namespace vx::render {

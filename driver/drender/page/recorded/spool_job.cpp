@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/gfx_state.h"
+#include "gfx/state/gfx_state.h"
 #include "cipher/cipher_keys.h"
 #include "overlay_form.h"
-#include "../job_sink.h"
-#include "job_state.h"
-#include "page_reset.h"
-#include "../out_buffer.h"
-#include "../text/text_state.h"
-#include "../xl_encoder.h"
+#include "job_sink.h"
+#include "jobinfo/job_state.h"
+#include "page/page_reset.h"
+#include "output/out_buffer.h"
+#include "text/download/text_state.h"
+#include "output/xl_encoder.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "geometry.h"
-#include "layout.h"
-#include "page_ops.h"
-#include "page_record.h"
-#include "tab_text.h"
+#include "jobinfo/geometry.h"
+#include "page/layout.h"
+#include "page/page_ops.h"
+#include "jobinfo/page_record.h"
+#include "page/tab_text.h"
 
 namespace vx::render {
 

@@ -8,7 +8,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "pdev_internal.h"
-#include "page/per_page_job.h"
+#include "page/features/per_page_job.h"
 #include "pdev_settings.h"
 #include "user_helpers/user_helpers.h"
 #include "user_values.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "../pdev.h"
-#include "../spool.h"
+#include "pdev.h"
+#include "output/spool.h"
 #include "windows.h"
 
 namespace vx::render {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../jobcmd/lists/jobcmd_internal.h"
-#include "../pdev.h"
-#include "../xl_encoder.h"
+#include "jobcmd/lists/jobcmd_internal.h"
+#include "pdev.h"
+#include "output/xl_encoder.h"
 #include "windows.h"
 
 namespace vx::render {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "../pdev.h"
+#include "pdev.h"
 #include "devcap/devcap.h"
 #include "records/oemdev.h"
 

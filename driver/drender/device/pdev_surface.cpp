@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ddi_entries.h"
-#include "out_buffer.h"
+#include "output/out_buffer.h"
 #include "job.h"
 #include "pdev_internal.h"
 #include "windows.h"

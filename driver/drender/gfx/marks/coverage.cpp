@@ -1,4 +1,4 @@
-// Blank-page coverage and the restriction record.  While a page is drawn the
+// Blank-page coverage.  While a page is drawn the
 // drawing entries hand over the bounds of what they draw; when the page has
 // been ended the rectangles are set on a one-bit page surface and the share
 // of set pixels is the page's coverage, kept in its spooled-page record.
@@ -8,20 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../gfx/gfx_raster.h"
-#include "../pdev.h"
-#include "../spool.h"
-#include "../text/text_ops.h"
-#include "context/ui_type.h"
+#include "pdev.h"
+#include "output/spool.h"
 
 namespace vx::render {
 
 namespace {
 
 constexpr size_t kDevOptionBlankSwitchAt = 956;
-constexpr uint32_t kDisableEntries = 13;
-constexpr size_t kDisableEntryBytes = 588;
-constexpr size_t kDisableFlagAt = 584;
 constexpr size_t kCoverageAt = 516;  // in the page part of a spooled-page record (record byte 540)
 
 const OEMDEV& Settings(const PDEV* pdev) { return pdev->settings.docDMode.oemDev; }
@@ -71,10 +65,8 @@ int32_t Cov_AddRegion(PDEV* pdev, const RECTL* rect) {
   return 1;
 }
 
-int32_t Cov_AddTextRegion(PDEV* pdev, int form, bool glyphIndex, bool shiftJis, const void* data, uint32_t count,
-                          CLIPOBJ* clip, STROBJ* str) {
+int32_t Cov_AddTextBounds(PDEV* pdev, const CLIPOBJ* clip, const STROBJ* str) {
   if (!pdev || !CheckRuns(pdev)) return 0;
-  if (!Txt_HasVisibleChars(form != 0, glyphIndex, shiftJis, data, count) || !XL_CountsAsMark(pdev)) return 0;
   RECTL r;
   if (clip && str) r = Intersect(clip->rclBounds, str->rclBkGround);
   else if (clip) r = clip->rclBounds;
@@ -131,28 +123,6 @@ int32_t Cov_MeasurePageCoverage(PDEV* pdev) {
   const BOOL deleted = EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
   FreeRects(pdev);
   return deleted ? 1 : 0;
-}
-
-int32_t Stamp_ApplyDisableRecord(const void* record, OEMDEV* s) {
-  if (!record || !s) return 0;
-  const auto* bytes = static_cast<const uint8_t*>(record);
-  for (uint32_t i = 0; i < kDisableEntries; ++i) {
-    uint32_t flag;
-    std::memcpy(&flag, bytes + i * kDisableEntryBytes + kDisableFlagAt, sizeof flag);
-    if (!flag) continue;
-    switch (i) {
-      case 0: s->bWmk = 0; break;
-      case 3: s->bCopyProtect = 0; break;
-      case 5:
-        if (IsUITypeEnabled("OTHERTAB_ENABLE")) s->bPPTRmvWhiteBkg = 0;
-        break;
-      case 7:
-      case 8: s->nOverlay_Switch_op = 0; break;
-      case 9: s->CoverMFP.bUsePerPageSet = 0; break;
-      default: break;
-    }
-  }
-  return 1;
 }
 
 }  // namespace vx::render

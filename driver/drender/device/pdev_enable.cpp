@@ -10,7 +10,7 @@
 #include "ddi_entries.h"
 #include "job.h"
 #include "model_data/model_data.h"
-#include "page/geometry.h"
+#include "jobinfo/geometry.h"
 #include "pdev_internal.h"
 #include "pdev_settings.h"
 #include "qmd/qmd_file.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../pdev.h"
+#include "pdev.h"
 
 namespace vx::render {
 

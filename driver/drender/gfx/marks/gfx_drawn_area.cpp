@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../page/coverage.h"
-#include "../pdev.h"
-#include "gfx_raster.h"
-#include "gfx_state.h"
+#include "coverage.h"
+#include "pdev.h"
+#include "gfx/state/gfx_raster.h"
+#include "gfx/state/gfx_state.h"
 
 namespace vx::render {
 

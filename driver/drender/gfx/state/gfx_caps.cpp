@@ -2,7 +2,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "../pdev.h"
+#include "pdev.h"
 
 namespace vx::render {
 

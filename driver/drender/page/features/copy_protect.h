@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "../pdev.h"
+#include "pdev.h"
 #include "records/oemdev.h"
 #include "windows.h"
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/gfx_state.h"
-#include "job_state.h"
-#include "../xl_encoder.h"
+#include "gfx/state/gfx_state.h"
+#include "jobinfo/job_state.h"
+#include "output/xl_encoder.h"
 #include "context/model_context.h"
-#include "geometry.h"
-#include "layout.h"
+#include "jobinfo/geometry.h"
+#include "page/layout.h"
 #include "stringapiset.h"
 #include "user_helpers/user_helpers.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "../pdev.h"
+#include "pdev.h"
 #include "records/oemdev.h"
 
 namespace vx::render {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "page/per_page_job.h"
+#include "page/features/per_page_job.h"
 #include "user_helpers/user_helpers.h"
 #include "winreg.h"
 #include "winspool.h"

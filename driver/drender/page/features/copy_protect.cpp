@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/gfx_blt.h"
-#include "../gfx/gfx_path.h"
-#include "../gfx/gfx_state.h"
-#include "../text/glyph_outline.h"
-#include "../xl_encoder.h"
+#include "gfx/gfx_blt.h"
+#include "gfx/gfx_path.h"
+#include "gfx/state/gfx_state.h"
+#include "text/glyph_outline.h"
+#include "output/xl_encoder.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "features/option_records.h"
-#include "geometry.h"
+#include "jobinfo/geometry.h"
 #include "model_data/model_data.h"
 #include "text_blocks/text_block.h"
 #include "wingdi.h"
