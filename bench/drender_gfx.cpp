@@ -9,7 +9,7 @@
 
 #include "ddi_entries.h"
 #include "gfx/gfx_image.h"
-#include "gfx/gfx_state.h"
+#include "gfx/state/gfx_state.h"
 #include "pdev.h"
 #include "vx/ddi.h"
 

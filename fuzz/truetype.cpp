@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "text/glyph_set.h"
-#include "text/truetype.h"
+#include "text/fonts/glyph_set.h"
+#include "text/fonts/truetype.h"
 #include "winddi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,8 +4,8 @@
 
 #include "ddi_entries.h"
 #include "job.h"
-#include "out_buffer.h"
-#include "page/coverage.h"
+#include "output/out_buffer.h"
+#include "gfx/marks/coverage.h"
 #include "pdev_internal.h"
 #include "windows.h"
 #include "winerror.h"

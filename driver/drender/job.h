@@ -5,7 +5,7 @@
 
 #include "pdev.h"
 #include "records/devmode.h"
-#include "xl_encoder.h"
+#include "output/xl_encoder.h"
 
 namespace vx::render {
 

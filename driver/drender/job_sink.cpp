@@ -1,7 +1,7 @@
 // The job's byte sink.
 #include "job_sink.h"
 
-#include "gfx/gfx_state.h"
+#include "gfx/state/gfx_state.h"
 
 namespace vx::render {
 

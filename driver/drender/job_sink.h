@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "job_bytes.h"
+#include "output/job_bytes.h"
 #include "pdev.h"
-#include "xl_encoder.h"
+#include "output/xl_encoder.h"
 
 namespace vx::render {
 

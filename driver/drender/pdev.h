@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "gfx/gfx_state.h"
-#include "page/page_record.h"
+#include "gfx/state/gfx_state.h"
+#include "jobinfo/page_record.h"
 #include "records/devmode.h"
 #include "winddi.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "context/model_context.h"
+#include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/binding_rules.h"
 #include "devmode_rules/host_rules.h"
@@ -561,6 +562,37 @@ int32_t Pdev_BuildSettings(WorkDevMode* dest, const DEVMODEW* dm, HANDLE printer
   std::memcpy(dest, work, sizeof *dest);
   std::free(work);
   OEMDev_SetChecksum(&dest->docDMode.oemDev);
+  return 1;
+}
+
+namespace {
+
+// The restriction record: 13 entries of 588 bytes, each with its switch.
+constexpr uint32_t kDisableEntries = 13;
+constexpr size_t kDisableEntryBytes = 588;
+constexpr size_t kDisableFlagAt = 584;
+
+}  // namespace
+
+int32_t Stamp_ApplyDisableRecord(const void* record, OEMDEV* s) {
+  if (!record || !s) return 0;
+  const auto* bytes = static_cast<const uint8_t*>(record);
+  for (uint32_t i = 0; i < kDisableEntries; ++i) {
+    uint32_t flag;
+    std::memcpy(&flag, bytes + i * kDisableEntryBytes + kDisableFlagAt, sizeof flag);
+    if (!flag) continue;
+    switch (i) {
+      case 0: s->bWmk = 0; break;
+      case 3: s->bCopyProtect = 0; break;
+      case 5:
+        if (IsUITypeEnabled("OTHERTAB_ENABLE")) s->bPPTRmvWhiteBkg = 0;
+        break;
+      case 7:
+      case 8: s->nOverlay_Switch_op = 0; break;
+      case 9: s->CoverMFP.bUsePerPageSet = 0; break;
+      default: break;
+    }
+  }
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "records/devmode.h"
+#include "records/oemdev.h"
 #include "windows.h"
 
 struct CmnDevCap;
@@ -57,5 +58,9 @@ int32_t Pdev_CalcFitScale(const OEMDEV& s);
 // The size (0.1 mm) the device module lists for a device paper code; 0 when
 // it lists none.
 int32_t Pdev_GetDevicePaperSize(WorkDevMode* w, const char16_t* printerName, int32_t code, int16_t size[2]);
+
+// Switches the restricted features of a 7,644-byte restriction record off in
+// the settings; 0 when either pointer is null.
+int32_t Stamp_ApplyDisableRecord(const void* record, OEMDEV* settings);
 
 }  // namespace vx::render

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "../page/job_state.h"
+#include "jobinfo/job_state.h"
 #include "../page/page_reset.h"
 #include "../page/layout.h"
-#include "../page/page_record.h"
-#include "../page/spool_job.h"
-#include "../spool.h"
-#include "../text/text_state.h"
+#include "jobinfo/page_record.h"
+#include "page/recorded/spool_job.h"
+#include "output/spool.h"
+#include "text/download/text_state.h"
 #include "escape_layout.h"
-#include "../page/coverage.h"
+#include "../pdev_settings.h"
 #include "records/private_escapes.h"
 
 namespace vx::render {

@@ -9,13 +9,13 @@
 #include "../pdev.h"
 #include "../pdev_internal.h"
 #include "gfx_brush.h"
-#include "gfx_caps.h"
-#include "gfx_drawn_area.h"
+#include "gfx/state/gfx_caps.h"
+#include "gfx/marks/gfx_drawn_area.h"
 #include "gfx_image.h"
 #include "gfx_path.h"
-#include "gfx_raster.h"
-#include "gfx_state.h"
-#include "gfx_surface.h"
+#include "gfx/state/gfx_raster.h"
+#include "gfx/state/gfx_state.h"
+#include "gfx/state/gfx_surface.h"
 
 namespace vx::render {
 

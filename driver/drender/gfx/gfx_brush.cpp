@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx_caps.h"
+#include "gfx/state/gfx_caps.h"
 #include "gfx_ops.h"
-#include "gfx_raster.h"
-#include "gfx_state.h"
-#include "gfx_surface.h"
+#include "gfx/state/gfx_raster.h"
+#include "gfx/state/gfx_state.h"
+#include "gfx/state/gfx_surface.h"
 #include "../pdev.h"
 #include "../pdev_internal.h"
 #include "windows.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gfx_colour.h"
+#include "gfx/state/gfx_colour.h"
 #include "winddi.h"
 
 namespace vx::render {

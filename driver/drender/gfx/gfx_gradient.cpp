@@ -7,8 +7,8 @@
 #include "../pdev_internal.h"
 #include "gfx_blt.h"
 #include "gfx_path.h"
-#include "gfx_state.h"
-#include "gfx_surface.h"
+#include "gfx/state/gfx_state.h"
+#include "gfx/state/gfx_surface.h"
 
 namespace vx::render {
 

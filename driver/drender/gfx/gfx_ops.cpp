@@ -5,12 +5,12 @@
 #include <climits>
 #include <cstdint>
 
-#include "gfx_colour.h"
-#include "gfx_caps.h"
-#include "gfx_state.h"
-#include "../page/job_state.h"
-#include "../page/geometry.h"
-#include "../page/sheet_scale.h"
+#include "gfx/state/gfx_colour.h"
+#include "gfx/state/gfx_caps.h"
+#include "gfx/state/gfx_state.h"
+#include "jobinfo/job_state.h"
+#include "jobinfo/geometry.h"
+#include "jobinfo/sheet_scale.h"
 #include "../pdev.h"
 
 namespace vx::render {

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "gfx_brush.h"
-#include "gfx_caps.h"
-#include "gfx_drawn_area.h"
-#include "gfx_raster.h"
-#include "gfx_state.h"
-#include "../page/coverage.h"
+#include "gfx/state/gfx_caps.h"
+#include "gfx/marks/gfx_drawn_area.h"
+#include "gfx/state/gfx_raster.h"
+#include "gfx/state/gfx_state.h"
+#include "gfx/marks/coverage.h"
 #include "../pdev.h"
 #include "../pdev_internal.h"
-#include "../page/job_state.h"
-#include "../page/sheet_scale.h"
+#include "jobinfo/job_state.h"
+#include "jobinfo/sheet_scale.h"
 #include "windows.h"
 
 namespace vx::render {

@@ -13,13 +13,13 @@
 #include "color_adjust.h"
 #include "device_record.h"
 #include "params/interim_record.h"
-#include "page/custom_paper.h"
+#include "jobinfo/custom_paper.h"
 #include "job_commands.h"
 #include "lists/jobcmd_internal.h"
 #include "params/param_support.h"
 #include "templates.h"
-#include "../out_buffer.h"
-#include "../page/per_page_job.h"
+#include "output/out_buffer.h"
+#include "page/features/per_page_job.h"
 
 namespace vx::render {
 

@@ -10,7 +10,7 @@
 
 #include "cipher/cipher_keys.h"
 #include "lists/jobcmd_internal.h"
-#include "../out_buffer.h"
+#include "output/out_buffer.h"
 #include "params/param_per_page.h"
 
 namespace vx::render {

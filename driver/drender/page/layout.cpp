@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "../gfx/gfx_path.h"
-#include "../gfx/gfx_state.h"
+#include "gfx/state/gfx_state.h"
 #include "../job_sink.h"
-#include "job_state.h"
-#include "../xl_encoder.h"
-#include "geometry.h"
-#include "custom_paper.h"
+#include "jobinfo/job_state.h"
+#include "output/xl_encoder.h"
+#include "jobinfo/geometry.h"
+#include "jobinfo/custom_paper.h"
 #include "page_ops.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"

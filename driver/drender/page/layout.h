@@ -6,8 +6,8 @@
 
 #include "../pdev.h"
 #include "records/oemdev.h"
-#include "sheet_scale.h"
-#include "../spool.h"
+#include "jobinfo/sheet_scale.h"
+#include "output/spool.h"
 
 namespace vx::render {
 

@@ -3,14 +3,14 @@
 
 #include <cstring>
 
-#include "copy_protect.h"
-#include "per_page_job.h"
+#include "page/features/copy_protect.h"
+#include "page/features/per_page_job.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
 #include "../job_sink.h"
-#include "job_state.h"
-#include "../xl_encoder.h"
+#include "jobinfo/job_state.h"
+#include "output/xl_encoder.h"
 
 namespace vx::render {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "../jobcmd/lists/command_lists.h"
-#include "page_record.h"
+#include "jobinfo/page_record.h"
 #include "../pdev.h"
 
 namespace vx::render {

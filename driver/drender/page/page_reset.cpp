@@ -2,9 +2,9 @@
 #include "page_reset.h"
 
 #include "../gfx/gfx_path.h"
-#include "../gfx/gfx_state.h"
-#include "../text/font_download.h"
-#include "job_state.h"
+#include "gfx/state/gfx_state.h"
+#include "text/download/font_download.h"
+#include "jobinfo/job_state.h"
 
 namespace vx::render {
 

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "../gfx/gfx_path.h"
-#include "../gfx/gfx_state.h"
+#include "gfx/state/gfx_state.h"
 #include "../job_sink.h"
-#include "job_state.h"
+#include "jobinfo/job_state.h"
 #include "../jobcmd/lists/jobcmd_internal.h"
 #include "../text/glyph_outline.h"
 #include "devmode_rules/paper_rules.h"
 #include "page_ops.h"
 #include "../gfx/gfx_brush.h"
-#include "per_page_job.h"
+#include "page/features/per_page_job.h"
 #include "windows.h"
 #include "wingdi.h"
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "page_record.h"
-#include "per_page_job.h"
+#include "jobinfo/page_record.h"
+#include "page/features/per_page_job.h"
 #include "windef.h"
 
 namespace vx::render {

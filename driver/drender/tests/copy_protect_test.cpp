@@ -10,7 +10,7 @@
 
 #include "gfx_fixture.h"
 #include "jobcmd_fixture.h"
-#include "page/copy_protect.h"
+#include "page/features/copy_protect.h"
 #include "job.h"
 #include "page/page_ops.h"
 #include "features/option_records.h"

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "gfx_fixture.h"
-#include "page/coverage.h"
-#include "spool.h"
+#include "gfx/marks/coverage.h"
+#include "pdev_settings.h"
+#include "text/text_out.h"
+#include "output/spool.h"
 
 namespace vx::render {
 namespace {

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "ddi_entries.h"
-#include "gfx/gfx_state.h"
+#include "gfx/state/gfx_state.h"
 #include "job.h"
-#include "page/job_state.h"
+#include "jobinfo/job_state.h"
 #include "jobcmd/job_commands.h"
-#include "out_buffer.h"
-#include "page/coverage.h"
+#include "output/out_buffer.h"
+#include "gfx/marks/coverage.h"
 #include "pdev_internal.h"
 #include "pxl.h"
-#include "spool.h"
+#include "output/spool.h"
 #include "windows.h"
 
 namespace vx::render {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "escape/escape.h"
-#include "out_buffer.h"
+#include "output/out_buffer.h"
 #include "pxl.h"
-#include "text/font_download.h"
-#include "text/text_state.h"
+#include "text/download/font_download.h"
+#include "text/download/text_state.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "model_defaults/model_defaults.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "gfx/gfx_drawn_area.h"
-#include "gfx/gfx_state.h"
+#include "gfx/marks/gfx_drawn_area.h"
+#include "gfx/state/gfx_state.h"
 #include "gfx_fixture.h"
 
 namespace vx::render {

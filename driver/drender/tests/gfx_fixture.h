@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "builder.h"
-#include "gfx/gfx_state.h"
+#include "gfx/state/gfx_state.h"
 #include "pdev.h"
 #include "pxl.h"
 #include "render.h"

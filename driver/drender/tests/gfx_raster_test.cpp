@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codec.h"
-#include "gfx/gfx_raster.h"
+#include "gfx/state/gfx_raster.h"
 #include "gfx_fixture.h"
 
 namespace vx::render {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "gfx/gfx_state.h"
+#include "gfx/state/gfx_state.h"
 #include "gfx_fixture.h"
 
 namespace vx::render {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "page/geometry.h"
+#include "jobinfo/geometry.h"
 
 namespace vx::render {
 namespace {

@@ -20,7 +20,7 @@
 #include "jobcmd/job_commands.h"
 #include "jobcmd/templates.h"
 #include "model_defaults/model_defaults.h"
-#include "out_buffer.h"
+#include "output/out_buffer.h"
 #include "pdev.h"
 #include "qmd/qmd_file.h"
 #include "temp_sysroot.h"

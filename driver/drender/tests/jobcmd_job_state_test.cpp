@@ -16,7 +16,7 @@
 #include "jobcmd/device_record.h"
 #include "jobcmd/params/interim_record.h"
 #include "jobcmd_fixture.h"
-#include "page/custom_paper.h"
+#include "jobinfo/custom_paper.h"
 #include "test_printer.h"
 #include "user_helpers/user_helpers.h"
 #include "winreg.h"

@@ -5,8 +5,8 @@
 #include "jobcmd_fixture.h"
 #include "pdev_internal.h"
 #include "pdev_settings.h"
-#include "text/font_download.h"
-#include "text/text_state.h"
+#include "text/download/font_download.h"
+#include "text/download/text_state.h"
 
 namespace jobcmd_test {
 namespace {

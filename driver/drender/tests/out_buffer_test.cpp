@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "out_buffer.h"
+#include "output/out_buffer.h"
 
 namespace vx::render {
 namespace {

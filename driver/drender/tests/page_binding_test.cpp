@@ -6,7 +6,7 @@
 
 #include "devmode_rules/paper_rules.h"
 #include "jobcmd_fixture.h"
-#include "page/geometry.h"
+#include "jobinfo/geometry.h"
 #include "page/layout.h"
 #include "pdev_internal.h"
 #include "pxl.h"

@@ -8,12 +8,12 @@
 
 #include "job.h"
 #include "jobcmd/job_commands.h"
-#include "out_buffer.h"
+#include "output/out_buffer.h"
 #include "page/layout.h"
 #include "pdev_internal.h"
 #include "pxl.h"
-#include "text/font_download.h"
-#include "text/text_state.h"
+#include "text/download/font_download.h"
+#include "text/download/text_state.h"
 #include "windows.h"
 
 namespace vx::render {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "out_buffer.h"
+#include "output/out_buffer.h"
 #include "page/page_ops.h"
 #include "pdev_internal.h"
 #include "pxl.h"

@@ -13,7 +13,7 @@
 #include "devcap/devcap.h"
 #include "job.h"
 #include "jobcmd/job_commands.h"
-#include "out_buffer.h"
+#include "output/out_buffer.h"
 #include "page/page_ops.h"
 #include "pdev_internal.h"
 #include "pxl.h"

@@ -11,7 +11,7 @@
 #include "jobcmd_fixture.h"
 #include "jobcmd/params/param_per_page.h"
 #include "jobcmd/templates.h"
-#include "page/per_page_job.h"
+#include "page/features/per_page_job.h"
 
 namespace {
 

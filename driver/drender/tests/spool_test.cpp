@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-#include "spool.h"
+#include "output/spool.h"
 #include "vx/paths.h"
 #include "windows.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "out_buffer.h"
+#include "output/out_buffer.h"
 #include "pdev_internal.h"
 #include "windows.h"
 #include "winerror.h"

@@ -10,8 +10,8 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "page/per_page_job.h"
-#include "gfx/gfx_state.h"
+#include "page/features/per_page_job.h"
+#include "gfx/state/gfx_state.h"
 #include "page/tab_text.h"
 #include "text_fixture.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ddi_entries.h"
-#include "text/font_download.h"
-#include "text/text_ops.h"
+#include "text/download/font_download.h"
+#include "text/download/text_ops.h"
 #include "text/text_out.h"
 #include "text_fixture.h"
 

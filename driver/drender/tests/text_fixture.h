@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "builder.h"
-#include "gfx/gfx_state.h"
-#include "out_buffer.h"
+#include "gfx/state/gfx_state.h"
+#include "output/out_buffer.h"
 #include "pdev.h"
 #include "pxl.h"
 #include "render.h"
-#include "text/text_state.h"
+#include "text/download/text_state.h"
 #include "vx/ddi.h"
 
 namespace vx::render::testing {

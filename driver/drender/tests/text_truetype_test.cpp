@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "text/truetype.h"
+#include "text/fonts/truetype.h"
 #include "text_fixture.h"
 
 namespace vx::render {

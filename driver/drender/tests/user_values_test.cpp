@@ -12,11 +12,11 @@
 
 #include "ddi_entries.h"
 #include "jobcmd_fixture.h"
-#include "page/per_page_job.h"
+#include "page/features/per_page_job.h"
 #include "pdev_internal.h"
 #include "test_printer.h"
 #include "user_helpers/user_helpers.h"
-#include "user_values.h"
+#include "device/user_values.h"
 #include "vx/module.h"
 #include "winreg.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "jobcmd_fixture.h"
-#include "page/watermark_defs.h"
+#include "page/features/watermark_defs.h"
 #include "test_printer.h"
 #include "user_helpers/user_helpers.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pxl.h"
-#include "xl_encoder.h"
+#include "output/xl_encoder.h"
 
 namespace vx::render {
 namespace {

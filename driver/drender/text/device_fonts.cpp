@@ -1,13 +1,13 @@
 // Device-font records and the font queries of the DDI.
 #include "device_fonts.h"
-#include "glyph_set.h"
+#include "text/fonts/glyph_set.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "ddi_entries.h"
 #include "pdev_internal.h"
-#include "truetype.h"
+#include "text/fonts/truetype.h"
 #include "windows.h"
 #include "winerror.h"
 

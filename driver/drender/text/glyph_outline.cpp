@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "gfx/gfx_state.h"
-#include "text_ops.h"
+#include "gfx/state/gfx_state.h"
+#include "text/download/text_ops.h"
 
 namespace vx::render {
 

@@ -9,17 +9,18 @@
 #include <utility>
 #include <string>
 
-#include "cp932.h"
+#include "text/fonts/cp932.h"
 #include "ddi_entries.h"
 #include "device_fonts.h"
-#include "font_download.h"
+#include "text/download/font_download.h"
 #include "gfx/gfx_brush.h"
-#include "gfx/gfx_caps.h"
+#include "gfx/state/gfx_caps.h"
 #include "gfx/gfx_path.h"
-#include "gfx/gfx_state.h"
-#include "page/coverage.h"
+#include "gfx/state/gfx_raster.h"
+#include "gfx/state/gfx_state.h"
+#include "gfx/marks/coverage.h"
 #include "pdev_internal.h"
-#include "text_ops.h"
+#include "text/download/text_ops.h"
 #include "windows.h"
 
 namespace vx::render {
@@ -600,6 +601,13 @@ BOOL APIENTRY DrvTextOut(SURFOBJ* so, STROBJ* stro, FONTOBJ* fo, CLIPOBJ* co, RE
 ULONG APIENTRY DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*) {
   if (dhpdev) Pdev_Enter(dhpdev);
   return FO_GLYPHBITS;
+}
+
+int32_t Cov_AddTextRegion(PDEV* pdev, int form, bool glyphIndex, bool shiftJis, const void* data, uint32_t count,
+                          CLIPOBJ* clip, STROBJ* str) {
+  if (!pdev) return 0;
+  if (!Txt_HasVisibleChars(form != 0, glyphIndex, shiftJis, data, count) || !XL_CountsAsMark(pdev)) return 0;
+  return Cov_AddTextBounds(pdev, clip, str);
 }
 
 }  // namespace vx::render

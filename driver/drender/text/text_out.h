@@ -40,4 +40,12 @@ std::vector<int16_t> Txt_ComputeAdvances(PDEV* pdev, FONTOBJ* fo, STROBJ* so, co
 int Txt_EmHeightPixels(FONTOBJ* fo, XFORMOBJ* xo, int16_t unitsPerEm);
 uint16_t Txt_BaselineAngle(FONTOBJ* fo, XFORMOBJ* xo, int16_t unitsPerEm);
 
+// DrvTextOut's share of the page's drawn area: the text as handed to the
+// printer (form 0 one byte per character, else 16-bit characters; glyph
+// indices, which always draw; Shift-JIS codes, whose full-width blank draws
+// nothing; the data and its character count), its clip and string objects.
+// 1 when the text's bounds were recorded.
+int32_t Cov_AddTextRegion(PDEV* pdev, int form, bool glyphIndex, bool shiftJis, const void* data,
+                          uint32_t count, CLIPOBJ* clip, STROBJ* str);
+
 }  // namespace vx::render

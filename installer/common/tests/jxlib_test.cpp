@@ -128,9 +128,11 @@ TEST_F(JXLib, SpoolerStopsAndStartsOnTheScaledClock) {
   EXPECT_EQ(inst::ServiceStop(), 0);  // stopped already
   EXPECT_EQ(inst::ServiceStart(), 1);
   EXPECT_EQ(vx::ServiceState(u"Spooler"), static_cast<DWORD>(SERVICE_RUNNING));
-  // A stop that never completes gives up after its minute.
+  // A stop that never completes gives up after its minute.  The stop takes
+  // far longer than the rounds do even on a slow machine (the rounds count
+  // their sleeps, and every query costs real time besides).
   vx::ServiceBehaviour stuck;
-  stuck.stop_delay_ms = 600000;
+  stuck.stop_delay_ms = 60000000;
   ASSERT_TRUE(vx::SetServiceBehaviour(u"Spooler", stuck));
   EXPECT_EQ(inst::ServiceStop(), 0);
   vx::SetTimeScale(1.0);

@@ -261,7 +261,7 @@ BOOL Validate(HWND page) {
 }
 
 void Init(HWND page, PageContext *context) {
-  Bind(page, reinterpret_cast<LPARAM>(context), &ColorAdjustSlots::hColAdjPage147);
+  Bind(page, reinterpret_cast<LPARAM>(context), offsetof(ColorAdjustSlots, hColAdjPage147));
   PrepareHintIcons(page);
   const Kind kind = ModelKind();
   if (kind.type3) ShowItems(page, kSaturationRow, std::size(kSaturationRow), false);

@@ -157,7 +157,7 @@ INT_PTR CALLBACK ColorAdjPage148_Proc(HWND page, UINT message, WPARAM wParam, LP
   if (CommonMessage(page, message, wParam, lParam, kHelp, Refresh, Validate, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
-      Bind(page, lParam, &ColorAdjustSlots::hColAdjPage148);
+      Bind(page, lParam, offsetof(ColorAdjustSlots, hColAdjPage148));
       PrepareHintIcons(page);
       return TRUE;
     case WM_COMMAND: {

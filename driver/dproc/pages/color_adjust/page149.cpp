@@ -149,7 +149,7 @@ BOOL Validate(HWND page) {
 }
 
 void Init(HWND page, PageContext *context) {
-  Bind(page, reinterpret_cast<LPARAM>(context), &ColorAdjustSlots::hColAdjPage149);
+  Bind(page, reinterpret_cast<LPARAM>(context), offsetof(ColorAdjustSlots, hColAdjPage149));
   PrepareHintIcons(page);
   RunConstraints(page, 0);
   const Kind kind = ModelKind();

@@ -83,7 +83,7 @@ INT_PTR CALLBACK ColorAdjPage162_Proc(HWND page, UINT message, WPARAM wParam, LP
   if (CommonMessage(page, message, wParam, lParam, kHelp, Refresh, Validate, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
-      Bind(page, lParam, &ColorAdjustSlots::hColAdjPage162);
+      Bind(page, lParam, offsetof(ColorAdjustSlots, hColAdjPage162));
       RunConstraints(page, 0);
       return TRUE;
     case WM_COMMAND: {

@@ -319,7 +319,7 @@ INT_PTR CALLBACK ColorAdjPage189_Proc(HWND page, UINT message, WPARAM wParam, LP
   if (CommonMessage(page, message, wParam, lParam, kHelp, Refresh, Validate, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
-      Bind(page, lParam, &ColorAdjustSlots::hColAdjPage189);
+      Bind(page, lParam, offsetof(ColorAdjustSlots, hColAdjPage189));
       PrepareHintIcons(page);
       RunConstraints(page, 0);
       return TRUE;

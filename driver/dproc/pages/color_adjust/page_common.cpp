@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "color_adjust/color_adjust_pages.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -39,9 +41,11 @@ Kind ModelKind() {
   return k;
 }
 
-void Bind(HWND page, LPARAM context, HWND ColorAdjustSlots::*slot) {
+void Bind(HWND page, LPARAM context, size_t slotOffset) {
   SetWindowLongPtrW(page, DWLP_USER, context);
-  if (PageWorkArea *work = Work(Context(page))) work->colorAdjust.*slot = page;
+  if (slotOffset + sizeof page > sizeof(ColorAdjustSlots)) return;
+  if (PageWorkArea *work = Work(Context(page)))
+    std::memcpy(reinterpret_cast<BYTE *>(&work->colorAdjust) + slotOffset, &page, sizeof page);
 }
 
 PageContext *Context(HWND page) { return reinterpret_cast<PageContext *>(GetWindowLongPtrW(page, DWLP_USER)); }

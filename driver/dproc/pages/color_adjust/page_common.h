@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
+
 #include "builtin_tables/builtin_tables.h"
 #include "features/builtin_list_ids.h"
 #include "features/option_records.h"
@@ -22,8 +24,9 @@ struct Kind {
 Kind ModelKind();
 
 // WM_INITDIALOG: keeps the page context in the window and the window in
-// its slot of the work area.
-void Bind(HWND page, LPARAM context, HWND ColorAdjustSlots::*slot);
+// its slot of the work area (the slot's offset in ColorAdjustSlots: the
+// record is packed, so the slot is written bytewise).
+void Bind(HWND page, LPARAM context, size_t slotOffset);
 // The page context kept in the window, or null before WM_INITDIALOG.
 PageContext *Context(HWND page);
 OEMDEV *Settings(const PageContext *page);

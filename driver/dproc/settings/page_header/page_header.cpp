@@ -122,31 +122,30 @@ LONG Held(const PageWorkArea *work, int index, LONG value) {
 constexpr int kOutBins[12][2] = {{0x102, 0},     {0x10F, 0}, {0x110, 0}, {0x112, 0}, {0x114, 0}, {0x111, 0},
                                  {0x113, 0},     {0x115, 0}, {0x116, 0}, {0x117, 0}, {0x118, 0x11F}, {0x119, 0}};
 
+// The description is packed: each flag is set by name, never through its address.
 void SetFold(PrinterViewInfo *info, int mode) {
-  int32_t *flag = nullptr;
   switch (mode) {
-    case 1: flag = &info->fold1; break;
-    case 2: flag = &info->fold2; break;
-    case 3: flag = &info->fold3; break;
-    case 4: flag = &info->fold4; break;
-    case 5: flag = &info->fold5; break;
-    case 6: flag = &info->fold6; break;
-    case 7: flag = &info->fold7; break;
-    case 8: flag = &info->fold8; break;
-    case 9: flag = &info->fold9; break;
-    case 10: flag = &info->fold10; break;
-    case 11: flag = &info->fold11; break;
-    case 12: flag = &info->fold12; break;
-    case 13: flag = &info->fold13; break;
-    case 14: flag = &info->fold14; break;
-    case 15: flag = &info->fold15; break;
-    case 18: flag = &info->fold18; break;
-    case 19: flag = &info->fold19; break;
-    case 20: flag = &info->fold20; break;
-    case 21: flag = &info->fold21; break;
+    case 1: info->fold1 = 1; break;
+    case 2: info->fold2 = 1; break;
+    case 3: info->fold3 = 1; break;
+    case 4: info->fold4 = 1; break;
+    case 5: info->fold5 = 1; break;
+    case 6: info->fold6 = 1; break;
+    case 7: info->fold7 = 1; break;
+    case 8: info->fold8 = 1; break;
+    case 9: info->fold9 = 1; break;
+    case 10: info->fold10 = 1; break;
+    case 11: info->fold11 = 1; break;
+    case 12: info->fold12 = 1; break;
+    case 13: info->fold13 = 1; break;
+    case 14: info->fold14 = 1; break;
+    case 15: info->fold15 = 1; break;
+    case 18: info->fold18 = 1; break;
+    case 19: info->fold19 = 1; break;
+    case 20: info->fold20 = 1; break;
+    case 21: info->fold21 = 1; break;
     default: break;
   }
-  if (flag) *flag = 1;
 }
 
 // Picture slot of a dialog in the sheet's table.

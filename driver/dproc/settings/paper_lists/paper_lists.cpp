@@ -295,9 +295,18 @@ int Page_LoadPaperLists(HWND, UINT, WPARAM, const PageContext* page) {
   const int formsAllowed = Sheet_GetStateWord(page) == 0 && options && options->UseServerForm;
   WCHAR name[260] = {};
   if (printer) Cmn_GetPrinterName(printer, name, 260);
-  if (!work->customPapers) work->customPaperCount = Paper_LoadCustomList(name, user, formsAllowed, &work->customPapers);
-  if (!work->serverForms)
-    work->serverFormCount = Paper_LoadServerFormList(nullptr, user, 0, work->customPapers, &work->serverForms);
+  // The list pointers sit unaligned in the packed work area: each list comes
+  // back through a pointer of its own.
+  if (!work->customPapers) {
+    PaperListEntry* papers = nullptr;
+    work->customPaperCount = Paper_LoadCustomList(name, user, formsAllowed, &papers);
+    work->customPapers = papers;
+  }
+  if (!work->serverForms) {
+    PaperListEntry* forms = nullptr;
+    work->serverFormCount = Paper_LoadServerFormList(nullptr, user, 0, work->customPapers, &forms);
+    work->serverForms = forms;
+  }
   Publish(reinterpret_cast<OptionRecord*>(work->customPapers), reinterpret_cast<OptionRecord*>(work->serverForms));
   work->customListsBuilt = 1;
   return 1;
@@ -323,23 +332,24 @@ int PageHook_PaperLists(HWND window, UINT message, WPARAM wParam, const PageCont
   return 0;
 }
 
-namespace {
-// A field of the sheet's work area; `none` without one.
-template <typename T>
-T WorkField(const PageContext* page, T PageWorkArea::*field, T none) {
-  PageWorkArea* work = Sheet_GetWorkArea(page);
-  return work ? work->*field : none;
-}
-}  // namespace
-
+// The work area is packed: its fields are read by name (a pointer to member
+// would read them as if aligned).
 PaperListEntry* Page_GetCustomPaperList(const PageContext* page) {
-  return WorkField<PaperListEntry*>(page, &PageWorkArea::customPapers, nullptr);
+  const PageWorkArea* work = Sheet_GetWorkArea(page);
+  return work ? work->customPapers : nullptr;
 }
-int Page_GetCustomPaperCount(const PageContext* page) { return WorkField(page, &PageWorkArea::customPaperCount, 0); }
+int Page_GetCustomPaperCount(const PageContext* page) {
+  const PageWorkArea* work = Sheet_GetWorkArea(page);
+  return work ? work->customPaperCount : 0;
+}
 PaperListEntry* Page_GetServerFormList(const PageContext* page) {
-  return WorkField<PaperListEntry*>(page, &PageWorkArea::serverForms, nullptr);
+  const PageWorkArea* work = Sheet_GetWorkArea(page);
+  return work ? work->serverForms : nullptr;
 }
-int Page_GetServerFormCount(const PageContext* page) { return WorkField(page, &PageWorkArea::serverFormCount, 0); }
+int Page_GetServerFormCount(const PageContext* page) {
+  const PageWorkArea* work = Sheet_GetWorkArea(page);
+  return work ? work->serverFormCount : 0;
+}
 
 int32_t Paper_GetIdAtIndex(const void*, const OEMDEV* priv, const DevOption* device, const void*, int index,
                            HANDLE printer) {

@@ -140,9 +140,13 @@ void ProfList_LoadSheetLists(HANDLE printer, PageWorkArea *work) {
   ProfileListSlots &s = work->profileLists;
   for (int k = 0; k < kProfKinds; ++k) {
     if (s.pSheet[k]) continue;
+    // The slots sit unaligned in the packed work area: the list comes back
+    // through a pointer of its own.
     DWORD n = 0;
-    ProfList_Read(k, printer, &s.pSheet[k], &n);
-    s.nSheet[k] = s.pSheet[k] ? static_cast<LONG>(n) : 0;
+    ColorProfileEntry *list = nullptr;
+    ProfList_Read(k, printer, &list, &n);
+    s.pSheet[k] = list;
+    s.nSheet[k] = list ? static_cast<LONG>(n) : 0;
   }
 }
 

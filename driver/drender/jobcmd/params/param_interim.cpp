@@ -11,7 +11,7 @@
 #include "param_internal.h"
 #include "param_support.h"
 #include "qmd/qmd_file.h"
-#include "../../xl_encoder.h"
+#include "output/xl_encoder.h"
 
 namespace vx::render {
 

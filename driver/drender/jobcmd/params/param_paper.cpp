@@ -8,7 +8,7 @@
 #include "context/ui_type.h"
 #include "devmode_rules/paper_rules.h"
 #include "../lists/jobcmd_internal.h"
-#include "page/custom_paper.h"
+#include "jobinfo/custom_paper.h"
 #include "param_internal.h"
 #include "param_support.h"
 

@@ -8,7 +8,7 @@
 #include "../lists/jobcmd_internal.h"
 #include "param_support.h"
 #include "param_text.h"
-#include "../../page/per_page_job.h"
+#include "page/features/per_page_job.h"
 #include "../../pdev.h"
 #include "windows.h"
 

@@ -134,7 +134,7 @@ TEST_F(ProfilePage, StaleIndexesAreCorrectedOnRefresh) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(o.nCharDestColor, 0);
   EXPECT_EQ(std::u16string(o.CharDestSc.szProfileName), u"Auto");
-  EXPECT_EQ(o.CharDestSc.dwSrcType, 0u);
+  EXPECT_EQ(+o.CharDestSc.dwSrcType, 0u);  // packed: by value
   EXPECT_EQ(Selected(f.item(page, kGray)), u"Four Colors");
   EXPECT_EQ(o.nSimCMYKGray, 0);
   // A user index beyond the list gives a zeroed record.

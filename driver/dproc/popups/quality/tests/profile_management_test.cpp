@@ -237,7 +237,7 @@ TEST_F(Management, OkWritesEveryListWithEachProfilesOwnRecord) {
   const auto dest = Stored(kProfDestination);
   ASSERT_EQ(dest.size(), 1u) << "lists not edited are written as they were";
   EXPECT_EQ(dest[0].dwColorSpace, 10u);
-  EXPECT_EQ(sheet.work().profileLists.nSheet[kProfRgbSource], 3);
+  EXPECT_EQ(+sheet.work().profileLists.nSheet[kProfRgbSource], 3);  // packed: by value
 }
 
 TEST_F(Management, TabsKeepTheirEditsAndCancelKeepsEverything) {
@@ -265,19 +265,25 @@ TEST_F(Management, TabsKeepTheirEditsAndCancelKeepsEverything) {
 TEST_F(Management, OkMakesAMissingSheetBlockAndRefusesWithoutAnEditCopy) {
   Store(kProfDestination, {Profile(u"DEST.ICC", u"Dest", kMemory, 10)});
   ProfileListSlots& slots = sheet.work().profileLists;
-  auto drop = [](ColorProfileEntry*& block, LONG& count) {
-    LocalFree(block);
-    block = nullptr;
-    count = 0;
+  // The slots are packed: they are written and compared by value.
+  auto dropSheet = [&](int kind) {
+    LocalFree(slots.pSheet[kind]);
+    slots.pSheet[kind] = nullptr;
+    slots.nSheet[kind] = 0;
   };
-  EXPECT_EQ(Run([&](HWND, HWND) { drop(slots.pSheet[kProfSimulation], slots.nSheet[kProfSimulation]); }, IDOK), 1);
-  ASSERT_NE(slots.pSheet[kProfSimulation], nullptr);
-  EXPECT_EQ(slots.nSheet[kProfDestination], 1);
+  auto dropEdit = [&](int kind) {
+    LocalFree(slots.pEdit[kind]);
+    slots.pEdit[kind] = nullptr;
+    slots.nEdit[kind] = 0;
+  };
+  EXPECT_EQ(Run([&](HWND, HWND) { dropSheet(kProfSimulation); }, IDOK), 1);
+  ASSERT_NE(+slots.pSheet[kProfSimulation], nullptr);
+  EXPECT_EQ(+slots.nSheet[kProfDestination], 1);
 
   // Without its edit copy OK keeps the dialog open; the script then
   // cancels it, and the stored list is still there.
   EXPECT_EQ(Run([&](HWND, HWND page) {
-              drop(slots.pEdit[kProfDestination], slots.nEdit[kProfDestination]);
+              dropEdit(kProfDestination);
               ASSERT_TRUE(ui::ClickTab(GetDlgItem(GetParent(page), kTab), 2));
             }, IDOK), 2);
   EXPECT_EQ(Stored(kProfDestination).size(), 1u);

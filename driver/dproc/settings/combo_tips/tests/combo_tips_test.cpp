@@ -173,7 +173,8 @@ TEST_F(ComboTips, TheFinishTrayListShowsTextsThatDoNotFit) {
   ComboTip_ReleaseTable(&context, dialog);
   EXPECT_EQ(GetWindowLongPtrW(combo, GWLP_WNDPROC), original);
   EXPECT_FALSE(IsWindow(tooltip));
-  EXPECT_EQ(Work().services.comboTips.pEntries, nullptr);
+  const void* entries = Work().services.comboTips.pEntries;  // packed: read by value
+  EXPECT_EQ(entries, nullptr);
 }
 
 TEST_F(ComboTips, APopupWithCombosLeavesThePagesRestorationIntact) {

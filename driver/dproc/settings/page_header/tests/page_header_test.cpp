@@ -40,7 +40,8 @@ class PageHeader : public pagetest::PageTest {
     PrinterViewInfo info{};
     Page_BuildPrinterViewInfo(1, &context, &info);
     EXPECT_EQ(info.bDocumentPage, 1);
-    EXPECT_EQ(info.pDevOption, Sheet_GetDeviceOptions(&context));
+    // Packed record fields are compared by value (+), never bound to a reference.
+    EXPECT_EQ(+info.pDevOption, Sheet_GetDeviceOptions(&context));
     std::map<int, int> out;
     const auto *b = reinterpret_cast<const BYTE *>(&info);
     for (int i = 17; i < 193; ++i)
@@ -117,13 +118,13 @@ TEST_F(PageHeader, TheViewToggleReachesEveryPageOfTheSheet) {
     return std::u16string(t);
   };
   PageHook_Header(100, page, WM_COMMAND, MAKEWPARAM(kViewToggleButton, BN_CLICKED), 0);
-  EXPECT_EQ(Work().services.nPrinterView, 1);
+  EXPECT_EQ(+Work().services.nPrinterView, 1);
   EXPECT_EQ(label(page), u"Paper");
   NMHDR active{other, 0, static_cast<UINT>(PSN_SETACTIVE)};
   PageHook_Header(101, other, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
   EXPECT_EQ(label(other), u"Paper");
   PageHook_Header(101, other, WM_COMMAND, MAKEWPARAM(kViewToggleButton, BN_CLICKED), 0);
-  EXPECT_EQ(Work().services.nPrinterView, 0);
+  EXPECT_EQ(+Work().services.nPrinterView, 0);
   PageHook_Header(100, page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
   EXPECT_EQ(label(page), u"Printer");
 }

@@ -169,7 +169,8 @@ TEST(IndexPaper, DefaultsFollowTheModelsTabPaperAndLanguage) {
   PerPageList list{};
   memcpy(list.name, u"Mine", 8);
   EXPECT_EQ(Paper_GetDefaultRecord(&list, 1), 0) << "a named list is left alone";
-  EXPECT_EQ(list.tabPaper[0], 0);
+  // Packed record fields are compared by value (+), never bound to a reference.
+  EXPECT_EQ(+list.tabPaper[0], 0);
   ctx->devCap = saved;
   ctx->defaultPaper = savedPaper;
 }

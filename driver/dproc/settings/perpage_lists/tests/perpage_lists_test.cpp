@@ -54,8 +54,9 @@ TEST_F(PerPageStore, LoadOfANeverSavedListIsEmptyAndCreatesNothing) {
   PerPageList* list = PerPageList_LoadCurrentUser(kVendor, kPrinter, kDriver, 2, 0);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->name[0], 0);
-  EXPECT_EQ(list->count, 0u);
-  EXPECT_EQ(list->tabPaper[0], 0);
+  // Packed record fields are compared by value (+), never bound to a reference.
+  EXPECT_EQ(+list->count, 0u);
+  EXPECT_EQ(+list->tabPaper[0], 0);
   PerPageList_Free(list);
   EXPECT_EQ(OpenUserListKey(), nullptr) << "a load must not create the key";
 }
@@ -79,9 +80,9 @@ TEST_F(PerPageStore, SaveOverALongerListLeavesNoStaleEntries) {
   PerPageList* back = PerPageList_LoadCurrentUser(kVendor, kPrinter, kDriver, 2, 0);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(std::u16string(back->name), u"Chapters");
-  ASSERT_EQ(back->count, 2u);
+  ASSERT_EQ(+back->count, 2u);
   EXPECT_EQ(memcmp(back->entries, two->entries, 2 * kPerPageEntrySize), 0);
-  EXPECT_EQ(back->tabPaper[8], 108);
+  EXPECT_EQ(+back->tabPaper[8], 108);
   PerPageList_Free(back);
   PerPageList_Free(two);
   PerPageList_Free(five);
@@ -104,9 +105,9 @@ TEST_F(PerPageStore, DamagedListsLoadWhatIsThere) {
 
   PerPageList* list = PerPageList_LoadCurrentUser(kVendor, kPrinter, kDriver, 2, 0);
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->count, 1u) << "entries are read up to the first one that can't be";
+  EXPECT_EQ(+list->count, 1u) << "entries are read up to the first one that can't be";
   EXPECT_EQ(std::u16string(list->name).size(), 0u) << "a name that does not fit is not taken";
-  EXPECT_EQ(list->tabPaper[0], 0);
+  EXPECT_EQ(+list->tabPaper[0], 0);
   PerPageList_Free(list);
 }
 
@@ -114,7 +115,7 @@ TEST_F(PerPageStore, ListOperations) {
   PerPageList* list = ListOf(u"", {Entry(u"1"), Entry(u"2", 1), Entry(u"3")});
   PerPageList* copy = PerPageList_Clone(list);
   ASSERT_NE(copy, nullptr);
-  ASSERT_NE(copy->entries, list->entries);
+  ASSERT_NE(+copy->entries, +list->entries);
   EXPECT_EQ(memcmp(copy->entries, list->entries, 3 * kPerPageEntrySize), 0);
 
   PerPageList_Swap(list, 1, 1);
@@ -142,14 +143,14 @@ TEST_F(PerPageStore, SettingsTransferReadsAndWritesTheStoreLayout) {
   SettingsImage image{};
   Store_LoadPerPageLists(userKey.c_str(), &image);
   ASSERT_NE(image.perPage[1], nullptr);
-  ASSERT_EQ(image.perPage[1]->count, 2u);
+  ASSERT_EQ(+image.perPage[1]->count, 2u);
   EXPECT_EQ(memcmp(image.perPage[1]->entries, saved->entries, 2 * kPerPageEntrySize), 0);
 
   PerPageList_Delete(image.perPage[1], 0);
   ASSERT_TRUE(Store_SavePerPageLists(userKey.c_str(), &image));
   PerPageList* back = PerPageList_LoadCurrentUser(kVendor, kPrinter, kDriver, 2, 0);
   ASSERT_NE(back, nullptr);
-  ASSERT_EQ(back->count, 1u);
+  ASSERT_EQ(+back->count, 1u);
   EXPECT_EQ(back->entries[0], '9');
   PerPageList_Free(back);
   PerPageList_Free(saved);

@@ -74,15 +74,16 @@ TEST_F(DeviceLists, FromTheSampleDevicesAgentWithTheInstalledCommunity) {
 
   ProfList_LoadDeviceLists(nullptr, &context_);
   const ProfileListSlots& s = Work().profileLists;
-  ASSERT_EQ(s.nDevice[kProfRgbSource], 1);
+  // Packed record fields are compared by value (+), never bound to a reference.
+  ASSERT_EQ(+s.nDevice[kProfRgbSource], 1);
   EXPECT_EQ(Name(kProfRgbSource, 0), u"ProfA");
   EXPECT_EQ(File(kProfRgbSource, 0), u"Office RGB");
   EXPECT_EQ(s.pDevice[kProfRgbSource][0].dwSrcType, 2u);  // "Prof_HDD" of the model's locations
   EXPECT_EQ(s.pDevice[kProfRgbSource][0].dwColorSpace, 6u);
-  ASSERT_EQ(s.nDevice[kProfSimulation], 1);
+  ASSERT_EQ(+s.nDevice[kProfSimulation], 1);
   EXPECT_EQ(Name(kProfSimulation, 0), u"ProfB");
   EXPECT_EQ(s.pDevice[kProfSimulation][0].dwSrcType, 3u);  // "Prof_Memory"
-  ASSERT_EQ(s.nDevice[kProfDestination], 1);
+  ASSERT_EQ(+s.nDevice[kProfDestination], 1);
   EXPECT_EQ(Name(kProfDestination, 0), u"ProfB");
 }
 
@@ -98,7 +99,7 @@ TEST_F(DeviceLists, NoCommunityIsBuiltIn) {
   // setting the device is not asked with a guessed one, and the lists stay
   // empty.
   ProfList_LoadDeviceLists(nullptr, &context_);
-  for (int k = 0; k < kProfKinds; ++k) EXPECT_EQ(Work().profileLists.nDevice[k], 0) << k;
+  for (int k = 0; k < kProfKinds; ++k) EXPECT_EQ(+Work().profileLists.nDevice[k], 0) << k;
 }
 
 // What the web service hands over for the sample device.
@@ -128,11 +129,11 @@ TEST_F(DeviceLists, TheWebServiceModelTakesTheProfileTable) {
   DevCom_SetIccProfileAcquirer(CannedTable);
   ProfList_LoadDeviceLists(nullptr, &context_);
   const ProfileListSlots& s = Work().profileLists;
-  ASSERT_EQ(s.nDevice[kProfRgbSource], 1);
+  ASSERT_EQ(+s.nDevice[kProfRgbSource], 1);
   EXPECT_EQ(File(kProfRgbSource, 0), u"SCN");
   EXPECT_EQ(Name(kProfRgbSource, 0), u"Scanner RGB");
   EXPECT_EQ(s.pDevice[kProfRgbSource][0].dwSrcType, 2u);
-  ASSERT_EQ(s.nDevice[kProfDestination], 1);
+  ASSERT_EQ(+s.nDevice[kProfDestination], 1);
   EXPECT_EQ(File(kProfDestination, 0), u"PRS");
   EXPECT_EQ(s.pDevice[kProfDestination][0].dwSrcType, 4u);  // "Prof_Flash"
 }

@@ -208,17 +208,18 @@ TEST_F(ProfileLists, SheetListsLoadOnceAndWriteBack) {
   auto work = std::make_unique<PageWorkArea>();
   ProfList_LoadSheetLists(local_, work.get());
   ProfileListSlots &s = work->profileLists;
-  ASSERT_NE(s.pSheet[0], nullptr);
-  ASSERT_NE(s.pSheet[2], nullptr);
-  EXPECT_EQ(s.nSheet[0], 1);
-  EXPECT_EQ(s.nSheet[2], 0);
+  // Packed record fields are compared by value (+), never bound to a reference.
+  ASSERT_NE(+s.pSheet[0], nullptr);
+  ASSERT_NE(+s.pSheet[2], nullptr);
+  EXPECT_EQ(+s.nSheet[0], 1);
+  EXPECT_EQ(+s.nSheet[2], 0);
   s.pSheet[2][0] = Entry(u"Dest", u"DEST", 11);
   s.nSheet[2] = 1;
   ProfList_StoreSheetLists(local_, work.get());
   ProfList_FreeSheetLists(work.get());
-  EXPECT_EQ(s.pSheet[0], nullptr);
+  EXPECT_EQ(+s.pSheet[0], nullptr);
   ProfList_LoadSheetLists(local_, work.get());
-  EXPECT_EQ(s.nSheet[2], 1);
+  EXPECT_EQ(+s.nSheet[2], 1);
   EXPECT_EQ(Name(s.pSheet[2][0].szProfileName), u"Dest");
   ProfList_FreeSheetLists(work.get());
 }
@@ -327,13 +328,13 @@ TEST_F(ProfileLists, WebServiceTableBecomesDeviceLists) {
   EXPECT_EQ(ProfList_RequestRelvaneProfiles(nullptr, nullptr, &list), 1);
   DevCom_SetIccProfileAcquirer(nullptr);
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->parts[0].count, 3u);
+  ASSERT_EQ(+list->parts[0].count, 3u);
   EXPECT_STREQ(list->parts[0].entries[0].szProfileName, "Scanner");
   EXPECT_STREQ(list->parts[0].entries[0].szDownloadName, "dl-Scanner");
   EXPECT_STREQ(list->parts[0].entries[1].szLocation, "");
   EXPECT_STREQ(list->parts[0].entries[2].szLocation, "Prof_Flash");
   for (int k : {1, 2}) {
-    ASSERT_EQ(list->parts[k].count, 1u);
+    ASSERT_EQ(+list->parts[k].count, 1u);
     EXPECT_STREQ(list->parts[k].entries[0].szProfileName, "Press");
     EXPECT_STREQ(list->parts[k].entries[0].szLocation, "Prof_Memory");
   }
@@ -342,16 +343,16 @@ TEST_F(ProfileLists, WebServiceTableBecomesDeviceLists) {
   for (int k = 0; k < kProfKinds; ++k) ProfList_BuildDevice(k, list, work.get());
   LocalFree(list);
   const ProfileListSlots &s = work->profileLists;
-  ASSERT_EQ(s.nDevice[0], 2);  // the entry of unknown storage is dropped
+  ASSERT_EQ(+s.nDevice[0], 2);  // the entry of unknown storage is dropped
   EXPECT_EQ(Name(s.pDevice[0][0].szProfileName), u"Scanner");
   EXPECT_EQ(s.pDevice[0][0].dwSrcType, 10u);
   EXPECT_EQ(Name(s.pDevice[0][1].szProfileName), std::u16string(40, u'L'));
   EXPECT_EQ(s.pDevice[0][1].dwSrcType, 12u);
-  EXPECT_EQ(s.nDevice[1], 1);
+  EXPECT_EQ(+s.nDevice[1], 1);
   EXPECT_EQ(s.pDevice[2][0].dwSrcType, 11u);
   for (int k = 0; k < kProfKinds; ++k) ProfList_FreeDevice(k, work.get());
-  EXPECT_EQ(s.pDevice[0], nullptr);
-  EXPECT_EQ(s.nDevice[0], 0);
+  EXPECT_EQ(+s.pDevice[0], nullptr);
+  EXPECT_EQ(+s.nDevice[0], 0);
 
   // Nothing acquired: three empty parts.
   g_table = IccProfileTable{};
@@ -387,9 +388,9 @@ TEST_F(ProfileLists, SheetDeviceListsFollowTheModelsProfileSource) {
   cap_->bCapColorProfileSource = 1;
   ProfList_LoadDeviceLists(nullptr, &page);
   EXPECT_EQ(g_askedPrinter, local_);
-  EXPECT_EQ(s.nDevice[0], 1);
-  EXPECT_EQ(s.nDevice[1], 1);
-  EXPECT_EQ(s.nDevice[2], 1);
+  EXPECT_EQ(+s.nDevice[0], 1);
+  EXPECT_EQ(+s.nDevice[1], 1);
+  EXPECT_EQ(+s.nDevice[2], 1);
   EXPECT_EQ(Name(s.pDevice[2][0].szProfileName), u"Press");
 
   // Over SNMP without the device module bound: the lists are not rebuilt.
@@ -401,8 +402,8 @@ TEST_F(ProfileLists, SheetDeviceListsFollowTheModelsProfileSource) {
   ProfList_FreeDeviceRgbSource(&page);
   ProfList_FreeDeviceSimulation(&page);
   ProfList_FreeDeviceDestination(&page);
-  EXPECT_EQ(s.pDevice[0], nullptr);
-  EXPECT_EQ(s.nDevice[2], 0);
+  EXPECT_EQ(+s.pDevice[0], nullptr);
+  EXPECT_EQ(+s.nDevice[2], 0);
 }
 
 TEST_F(ProfileLists, NegativeTableCountReadsTwentyRows) {
@@ -412,7 +413,7 @@ TEST_F(ProfileLists, NegativeTableCountReadsTwentyRows) {
   DeviceProfileList *list = nullptr;
   ProfList_ConvertIccTable(&t, &list);
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->parts[1].count, 1u);
+  EXPECT_EQ(+list->parts[1].count, 1u);
   LocalFree(list);
 }
 
