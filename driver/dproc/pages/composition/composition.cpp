@@ -238,17 +238,21 @@ bool RestorePublicWatermarks(const PageContext *context) {
 }
 
 // ---- Overlay.
-void FillSwitchCombo(HWND page) {
-  if (!Dlg_HasItem(page, kSwitch)) return;
-  Dlg_ResetCombo(page, kSwitch);
-  auto *options = reinterpret_cast<BYTE *>(List(BL_Overlay_Switch));
-  for (BYTE *p = options; p;) {
-    auto *o = reinterpret_cast<OptionTextRecord *>(p);
+// Fills a combo with a model option list (records with their display text
+// after the option head), each row's data its option record.
+template <typename Record>
+void FillOptionCombo(HWND page, int id, BuiltinList list) {
+  if (!Dlg_HasItem(page, id)) return;
+  SendDlgItemMessageW(page, id, WM_SETREDRAW, FALSE, 0);
+  Dlg_ResetCombo(page, id);
+  for (BYTE *p = reinterpret_cast<BYTE *>(List(list)); p;) {
+    auto *o = reinterpret_cast<Record *>(p);
     if (!o->head.keyword[0]) break;
-    const LRESULT at = SendDlgItemMessageW(page, kSwitch, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(o->text));
-    if (at >= 0) Dlg_SetComboItemData(page, kSwitch, static_cast<int>(at), reinterpret_cast<LPARAM>(o));
+    const LRESULT at = SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(o->text));
+    if (at >= 0) Dlg_SetComboItemData(page, id, static_cast<int>(at), reinterpret_cast<LPARAM>(o));
     p += o->head.size >= sizeof(OptionRecord) ? o->head.size : sizeof *o;
   }
+  SendDlgItemMessageW(page, id, WM_SETREDRAW, TRUE, 0);
 }
 
 // The summary edit for device overlays; numbers outside 1..100 read as off.
@@ -258,16 +262,21 @@ void ShowOverlaySummary(HWND page, const PageContext *context) {
   WCHAR text[260] = {};
   if (OverlayMode() == 2 && oem->nOverlay_Switch_op == kOvlDevicePrint) {
     auto *names = WO_DeviceOverlayNames(Sheet_GetWorkArea(context));
-    auto name = [&](BYTE on, int number) -> const WCHAR * {
-      if (!on || number < 1 || number > 100 || !names) return u"OFF";
-      return names[number - 1];
+    ModelContext *ctx = Ctx_Current();
+    const ControlTextRecord *table = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_DevOverlayInfo) : nullptr;
+    WCHAR front[48] = {}, back[48] = {}, off[48] = {};
+    WO_LookupDevOvlText(table, "DevOvlSurface", front, 48);
+    WO_LookupDevOvlText(table, "DevOvlBack", back, 48);
+    WO_LookupDevOvlText(table, "DevOvl_OFF", off, 48);
+    // Numbers come from the settings as given: only 1 to 100 name an overlay.
+    auto name = [&](BYTE on, int number) -> std::u16string {
+      if (!on || number < 1 || number > 100 || !names) return off;
+      return std::u16string(names[number - 1]).substr(0, 47);
     };
     const auto &d = oem->DevOvlInfo;
-    const int back = d.bDevOvlSameSurface ? d.DevOvlSurface.nDevOvlNo : d.DevOvlBack.nDevOvlNo;
-    std::u16string s = u"Front\r\n  ";
-    s += name(d.bDevOvlSurfacePrint, d.DevOvlSurface.nDevOvlNo);
-    s += u"\r\nBack\r\n  ";
-    s += name(d.bDevOvlBackPrint, back);
+    const int second = d.bDevOvlSameSurface ? d.DevOvlSurface.nDevOvlNo : d.DevOvlBack.nDevOvlNo;
+    std::u16string s = std::u16string(front) + u"\r\n  " + name(d.bDevOvlSurfacePrint, d.DevOvlSurface.nDevOvlNo) +
+                       u"\r\n" + back + u"\r\n  " + name(d.bDevOvlBackPrint, second);
     std::memcpy(text, s.data(), std::min<size_t>(s.size(), 259) * sizeof(WCHAR));
   }
   SetDlgItemTextW(page, kOverlaySummary, text);
@@ -445,7 +454,9 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   // Without the mode combo the setting button sits under the check box.
   const CmnDevCap *cap = Cap();
   const int cp = cap ? cap->nCapCopyProtect : 0;
-  if (cp != 256 && cp != 2 && cp != 3 && Dlg_HasItem(page, kCopyProtectMode)) {
+  // The mode combo serves only the models with copy-protect types; without
+  // it the setting button moves up under the check box.
+  if (cp != 2 && cp != 3 && Dlg_HasItem(page, kCopyProtectMode)) {
     Dlg_ShowItem(page, kCopyProtectMode, 0);
     RECT check{}, button{};
     GetWindowRect(GetDlgItem(page, kCopyProtect), &check);
@@ -477,7 +488,9 @@ int OnSetActive(HWND page, const PageContext *context) {
   SelectWatermarkRow(page, context);
   for (const PlainCheck &c : kPlainChecks) Dlg_ShowCheck(page, c.id, *c.field(oem));
   Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
-  FillSwitchCombo(page);
+  FillOptionCombo<OptionTextExRecord>(page, kHeaderFooterCombo, BL_HFE_SelectDevSetting);
+  Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
+  FillOptionCombo<OptionTextRecord>(page, kSwitch, BL_Overlay_Switch);
   if (OverlayMode() == 2 && oem->nOverlay_Switch_op == kOvlHostPrint && oem->nFormListPos == -1) {
     oem->nOverlay_Switch_op = kOvlNone;
     Changed(page, oem);

@@ -3,6 +3,7 @@
 // would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -186,7 +187,8 @@ TEST_F(StampPage, DeviceOverlaySummaryTakesTheListsPlace) {
       IDCANCEL, in.get());
   EXPECT_FALSE(listShown);
   EXPECT_TRUE(summaryShown);
-  EXPECT_NE(summary.find(u"OFF"), std::u16string::npos);
+  EXPECT_EQ(std::count(summary.begin(), summary.end(), u'\n'), 3) << std::string(summary.begin(), summary.end());
+  EXPECT_EQ(summary.find(u"\r\n  \r\n"), std::u16string::npos);  // the overlay beyond 100 reads as off, not empty
 }
 
 }  // namespace
