@@ -34,6 +34,7 @@
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
+#include "overlay_forms/overlay_forms.h"
 #include "records/devoption.h"
 #include "records/sheet_state.h"
 #include "stop_icons/stop_icons.h"
@@ -282,6 +283,90 @@ void ShowOverlaySummary(HWND page, const PageContext *context) {
   SetDlgItemTextW(page, kOverlaySummary, text);
 }
 
+// ---- Host forms (overlay modes 1 and 2).
+bool SharedFormsInUse(const PageContext *context) {
+  const CmnDevCap *cap = Cap();
+  const DevOption *dev = Sheet_GetDeviceOptions(context);
+  return cap && cap->bCapOverlay_Shared && dev && dev->Overlay_Shared == 1;
+}
+
+// The sheet's form list, opened at the first use and kept for the sheet.
+FormList *SheetForms(const PageContext *context) {
+  PageWorkArea *work = Sheet_GetWorkArea(context);
+  ModelContext *ctx = Ctx_Current();
+  HANDLE printer = Sheet_GetPrinterHandle(context);
+  if (!work || !ctx || !printer) return nullptr;
+  if (!work->pFormList) {
+    WCHAR name[MAX_PATH] = {}, driver[MAX_PATH] = {}, vendor[256] = {};
+    if (!Cmn_GetPrinterName(printer, name, MAX_PATH) || !Cmn_GetDriverName(printer, driver, MAX_PATH)) return nullptr;
+    std::memcpy(vendor, ctx->vendorKeyName, sizeof vendor - sizeof vendor[0]);
+    work->pFormList = Form_OpenList(vendor, name, driver, Sheet_GetDeviceOptions(context));
+  }
+  return work->pFormList;
+}
+
+// Rows of the plain list, in the order positions count them: the shared
+// forms (while sharing is in use), then the user's own.
+void BuildOverlayList(HWND page, const PageContext *context) {
+  HWND list = GetDlgItem(page, kOverlayList);
+  if (!list) return;
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  const FormList *forms = OverlayMode() >= 1 ? SheetForms(context) : nullptr;
+  auto add = [&](FormEntry *e) {
+    for (; e; e = e->next) {
+      const WCHAR *file = e->path ? e->path : u"";
+      for (const WCHAR *c = file; *c; ++c)
+        if (*c == u'\\' || *c == u'/') file = c + 1;
+      const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file));
+      if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
+    }
+  };
+  if (forms) {
+    if (SharedFormsInUse(context)) add(Form_FirstSharedEntry(forms));
+    add(Form_FirstEntry(forms));
+  }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+}
+
+int OverlayRows(HWND page) {
+  const LRESULT n = SendDlgItemMessageW(page, kOverlayList, LB_GETCOUNT, 0, 0);
+  return n > 0 ? static_cast<int>(n) : 0;
+}
+
+// Printing with a host form: a position that names no row is chosen again
+// (the first form), never taken for another row; no rows, no choice.
+void SelectOverlayRow(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  if (!Dlg_HasItem(page, kOverlayList) || oem->nOverlay_Switch_op != kOvlHostPrint || OverlayMode() != 2) return;
+  if (oem->bEnable2p) {
+    SendDlgItemMessageW(page, kOverlayList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    return;
+  }
+  const int rows = OverlayRows(page);
+  const SHORT old = oem->nFormListPos, old2 = oem->nFormListPos2p;
+  if (oem->nFormListPos < 0 || oem->nFormListPos >= rows) oem->nFormListPos = rows ? 0 : -1;
+  if (oem->nFormListPos2p >= rows) oem->nFormListPos2p = -1;
+  if (oem->nFormListPos != old || oem->nFormListPos2p != old2) Changed(page, oem);
+  SendDlgItemMessageW(page, kOverlayList, LB_SETCURSEL, static_cast<WPARAM>(oem->nFormListPos), 0);
+}
+
+int OnOverlayRow(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const LRESULT row = SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0);
+  if (row < 0) return 1;
+  const SHORT old = oem->nFormListPos;
+  oem->nFormListPos = static_cast<SHORT>(row);
+  if (Refused(Run(page, kOverlayList))) {
+    oem->nFormListPos = old;
+    SelectOverlayRow(page, context);
+  }
+  Hints(page, context);
+  if (oem->nFormListPos != old) Changed(page, oem);
+  AfterChange(page, context);
+  return 1;
+}
+
 int OnOverlaySwitch(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const BYTE old = oem->nOverlay_Switch_op;
@@ -291,8 +376,13 @@ int OnOverlaySwitch(HWND page, const PageContext *context) {
     oem->nOverlay_Switch_op = old;
     Dlg_SelectComboByValue(page, kSwitch, old);
   }
-  if (oem->nOverlay_Switch_op != old) Changed(page, oem);
+  if (oem->nOverlay_Switch_op != old) {
+    if (oem->nFormListPos == -1 && OverlayRows(page)) oem->nFormListPos = 0;
+    Changed(page, oem);
+  }
   ShowOverlaySummary(page, context);
+  BuildOverlayList(page, context);
+  SelectOverlayRow(page, context);
   Run(page, 0);
   Hints(page, context);
   AfterChange(page, context);
@@ -491,11 +581,13 @@ int OnSetActive(HWND page, const PageContext *context) {
   FillOptionCombo<OptionTextExRecord>(page, kHeaderFooterCombo, BL_HFE_SelectDevSetting);
   Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
   FillOptionCombo<OptionTextRecord>(page, kSwitch, BL_Overlay_Switch);
+  BuildOverlayList(page, context);
   if (OverlayMode() == 2 && oem->nOverlay_Switch_op == kOvlHostPrint && oem->nFormListPos == -1) {
     oem->nOverlay_Switch_op = kOvlNone;
     Changed(page, oem);
   }
   Dlg_SelectComboByValue(page, kSwitch, oem->nOverlay_Switch_op);
+  SelectOverlayRow(page, context);
   ShowOverlaySummary(page, context);
   WO_UpdateControlStates(page, context);
   return FALSE;
@@ -512,6 +604,7 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
   if (!context || !Sheet_GetPrivateDevMode(context)) return 0;
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   if (code == LBN_SELCHANGE && id == kWatermarkList) return OnWatermarkRow(page, context);
+  if (code == LBN_SELCHANGE && id == kOverlayList) return OnOverlayRow(page, context);
   if (code == CBN_SELENDOK) {
     if (id == kSwitch) return OnOverlaySwitch(page, context);
     if (id == kHeaderFooterCombo || id == kCopyProtectMode) return OnCombo(page, context, id);
@@ -681,6 +774,10 @@ INT_PTR Prc_DocWOProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam
       return FALSE;
     case WM_DESTROY:
       WO_ReleaseSheetWatermarks(context);
+      if (PageWorkArea *work = Sheet_GetWorkArea(context); work && work->pFormList) {
+        Form_CloseList(work->pFormList);
+        work->pFormList = nullptr;
+      }
       return TRUE;
     case WM_PAINT:
       return Page_OnPaintLogoLayout(page, wParam, lParam);
