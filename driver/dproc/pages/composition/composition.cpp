@@ -15,6 +15,7 @@
 #include "availability/availability.h"
 #include "builtin_tables/builtin_tables.h"
 #include "commctrl.h"
+#include "constraint/cst_checks.h"
 #include "composition/device_overlays.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -305,6 +306,28 @@ FormList *SheetForms(const PageContext *context) {
   return work->pFormList;
 }
 
+// The resolution class of the job's resolution; -1 when the model lists
+// no such resolution.
+int JobResolutionClass(const OEMDEV *oem) {
+  const CmnDevCap *cap = Cap();
+  ResolutionClassList classes{};
+  if (!cap || !Cst_InitResolutionClasses(&classes, nullptr)) return -1;
+  int cls = -1;
+  for (const DevCapResolution *r = cap->pResolution; r && r->h.dwSize && r->h.szKeyword[0];
+       r = reinterpret_cast<const DevCapResolution *>(reinterpret_cast<const BYTE *>(r) + r->h.dwSize))
+    if (r->h.nValue == oem->byResolution) {
+      char keyword[33] = {};
+      std::memcpy(keyword, r->h.szKeyword, 32);
+      cls = Cst_ResolutionClassOf(&classes, keyword);
+      // A resolution the class table does not name goes by its dots per
+      // inch, as forms do.
+      if (cls < 0) cls = r->wResolutionX == 1200 ? 1 : r->wResolutionX == 600 ? 2 : 0;
+      break;
+    }
+  Cst_FreeResolutionClasses(&classes);
+  return cls;
+}
+
 // Rows of the plain list, in the order positions count them: the shared
 // forms (while sharing is in use), then the user's own.
 void BuildOverlayList(HWND page, const PageContext *context) {
@@ -313,8 +336,11 @@ void BuildOverlayList(HWND page, const PageContext *context) {
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   const FormList *forms = OverlayMode() >= 1 ? SheetForms(context) : nullptr;
+  const int job = JobResolutionClass(Sheet_GetPrivateDevMode(context));
   auto add = [&](FormEntry *e) {
     for (; e; e = e->next) {
+      // Forms made at another resolution than the job's are listed but marked.
+      Form_SetUsable(e, Form_GetResolutionClass(e) == job ? 1 : 0);
       const WCHAR *file = e->path ? e->path : u"";
       for (const WCHAR *c = file; *c; ++c)
         if (*c == u'\\' || *c == u'/') file = c + 1;

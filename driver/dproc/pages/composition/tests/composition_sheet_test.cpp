@@ -9,8 +9,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "doc_sheet_session.h"
+#include "overlay_forms/overlay_forms.h"
 #include "vx/gdi_surface.h"
 
 namespace {
@@ -189,6 +191,73 @@ TEST_F(StampPage, DeviceOverlaySummaryTakesTheListsPlace) {
   EXPECT_TRUE(summaryShown);
   EXPECT_EQ(std::count(summary.begin(), summary.end(), u'\n'), 3) << std::string(summary.begin(), summary.end());
   EXPECT_EQ(summary.find(u"\r\n  \r\n"), std::u16string::npos);  // the overlay beyond 100 reads as off, not empty
+}
+
+// Printing with a host form: the forms the user registered fill the list;
+// a stored position that names no form is chosen again (the first row)
+// rather than taken for another form, and a clicked row is kept.
+TEST_F(StampPage, HostFormPositionsStayInsideTheList) {
+  DWORD need = 0;
+  GetPrinterW(session_->printer(), 2, nullptr, 0, &need);
+  std::vector<BYTE> info(need);
+  ASSERT_TRUE(GetPrinterW(session_->printer(), 2, info.data(), need, &need));
+  const WCHAR *driver = reinterpret_cast<PRINTER_INFO_2W *>(info.data())->pDriverName;
+  std::u16string paths[2];
+  for (int i = 0; i < 2; ++i) {
+    paths[i] = u"C:\\form" + std::u16string(1, char16_t(u'1' + i)) + u".vfm";
+    std::vector<uint8_t> data(224, 0);
+    std::memcpy(data.data(), "VFM1", 4);
+    data[4] = 2;
+    data[92] = 600 & 0xFF, data[93] = 600 >> 8;  // made at 600 dpi, as the sample's jobs print
+    HANDLE f = CreateFileW(paths[i].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &wrote, nullptr);
+    CloseHandle(f);
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(Form_OpenKey(u"QUENTAR VELISSO", u"Office", driver, true, &key), ERROR_SUCCESS);
+  DWORD count = 2;
+  RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
+  for (int i = 0; i < 2; ++i) {
+    const std::u16string name = u"Form" + std::u16string(1, char16_t(u'1' + i));
+    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(paths[i].c_str()),
+                   static_cast<DWORD>((paths[i].size() + 1) * sizeof(WCHAR)));
+  }
+  RegCloseKey(key);
+
+  auto in = session_->Defaults();
+  in->oemDev.nOverlay_Switch_op = 2;
+  in->oemDev.nFormListPos = 7;
+  auto out = std::make_unique<DocDMode>();
+  int rows = 0, selected = -2;
+  ASSERT_EQ(Session(
+                out.get(),
+                [&](HWND page) {
+                  rows = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCOUNT, 0, 0));
+                  selected = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0));
+                },
+                IDOK, in.get()),
+            IDOK);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(out->oemDev.nFormListPos, 0);
+
+  in->oemDev.nFormListPos = 0;
+  ASSERT_EQ(Session(
+                out.get(),
+                [&](HWND page) {
+                  SendDlgItemMessageW(page, kOverlayList, LB_SETCURSEL, 1, 0);
+                  SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOverlayList, LBN_SELCHANGE),
+                               reinterpret_cast<LPARAM>(GetDlgItem(page, kOverlayList)));
+                  selected = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0));
+                },
+                IDOK, in.get()),
+            IDOK);
+  EXPECT_EQ(selected, 1);
+  EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+  EXPECT_EQ(out->oemDev.nOverlay_Switch_op, 2);
+  EXPECT_EQ(out->oemDev.nFormListPos, 1);
 }
 
 }  // namespace
