@@ -18,6 +18,7 @@
 #include "constraint/cst_checks.h"
 #include "composition/device_overlays.h"
 #include "context/model_context.h"
+#include "devcom/auth_settings.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
@@ -422,7 +423,6 @@ struct PlainCheck {
   bool hints;
 };
 const PlainCheck kPlainChecks[] = {
-    {kHeaderFooter, [](OEMDEV *o) { return &o->bHeadFooter; }, true},
     {kCopyProtect, [](OEMDEV *o) { return &o->bCopyProtect; }, true},
     {kDateTime, [](OEMDEV *o) { return &o->DateTimePageNo.bDateTime; }, false},
     {kPageNumber, [](OEMDEV *o) { return &o->DateTimePageNo.bPageNo; }, false},
@@ -443,6 +443,36 @@ int OnPlainCheck(HWND page, const PageContext *context, const PlainCheck &c) {
   if (c.hints) Hints(page, context);
   if (*field != old) Changed(page, oem);
   AfterChange(page, context);
+  return 1;
+}
+
+// Header / Footer: switched on with automatic acquisition, the device's
+// settings are read once per sheet (every time while the device-information
+// cache is on).
+int OnHeaderFooterCheck(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const BYTE old = oem->bHeadFooter;
+  oem->bHeadFooter = Dlg_ReadCheck(page, kHeaderFooter, old);
+  if (Refused(Run(page, kHeaderFooter))) {
+    oem->bHeadFooter = old;
+    Dlg_ShowCheck(page, kHeaderFooter, old);
+  }
+  Hints(page, context);
+  const DevOption *dev = Sheet_GetDeviceOptions(context);
+  const PageWorkArea *work = Sheet_GetWorkArea(context);
+  if (oem->bHeadFooter && !old && dev && dev->nAutoAcquisition && work &&
+      (!work->bHeaderFooterAcquired ||
+       DevCom_IsDeviceInfoCacheEnabled(dev, Sheet_GetPrinterHandle(context)))) {
+    WaitCursor cursor;
+    WaitCursor_Init(&cursor);
+    WaitCursor_Begin(&cursor);
+    WO_AcquireHeaderFooter(page, context, 0);
+    WaitCursor_End(&cursor);
+    FillOptionCombo<OptionTextExRecord>(page, kHeaderFooterCombo, BL_HFE_SelectDevSetting);
+    Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
+  }
+  if (oem->bHeadFooter != old) Changed(page, oem);
+  WO_UpdateControlStates(page, context);
   return 1;
 }
 
@@ -536,6 +566,8 @@ int OnDefault(HWND page, const PageContext *context) {
   copy(&OEMDEV::nOverlay_Switch_op, kSwitch);
   copy(&OEMDEV::bOverlay, kOverlay);
   copy(&OEMDEV::bCreateForm, kCreateForm);
+  const bool hostForm = (OverlayMode() == 1 && oem->bOverlay) || (OverlayMode() == 2 && oem->nOverlay_Switch_op == kOvlHostPrint);
+  if (hostForm) copy(&OEMDEV::nFormListPos, kOverlayList);
   if (oem->DateTimePageNo.bDateTime != def->DateTimePageNo.bDateTime && Dlg_HasItem(page, kDateTime)) {
     oem->DateTimePageNo.bDateTime = def->DateTimePageNo.bDateTime;
     changed = true;
@@ -548,6 +580,8 @@ int OnDefault(HWND page, const PageContext *context) {
   SelectWatermarkRow(page, context);
   for (const PlainCheck &c : kPlainChecks) Dlg_ShowCheck(page, c.id, *c.field(oem));
   Dlg_ShowCheck(page, kWatermark, oem->bWmk);
+  Dlg_ShowCheck(page, kHeaderFooter, oem->bHeadFooter);
+  SelectOverlayRow(page, context);
   Dlg_SelectComboByValue(page, kSwitch, oem->nOverlay_Switch_op);
   Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
   Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
@@ -603,6 +637,7 @@ int OnSetActive(HWND page, const PageContext *context) {
   Dlg_ShowCheck(page, kWatermark, oem->bWmk);
   SelectWatermarkRow(page, context);
   for (const PlainCheck &c : kPlainChecks) Dlg_ShowCheck(page, c.id, *c.field(oem));
+  Dlg_ShowCheck(page, kHeaderFooter, oem->bHeadFooter);
   Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
   FillOptionCombo<OptionTextExRecord>(page, kHeaderFooterCombo, BL_HFE_SelectDevSetting);
   Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
@@ -641,6 +676,7 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
     if (c.id == id) return OnPlainCheck(page, context, c);
   switch (id) {
     case kWatermark: return OnWatermarkCheck(page, context);
+    case kHeaderFooter: return OnHeaderFooterCheck(page, context);
     case kDefault: return OnDefault(page, context);
     case kWatermarkEdit: return OnPopup(page, context, WatermarkSettingDlg_Open);
     case kOverlayInfo:
