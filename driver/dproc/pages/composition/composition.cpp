@@ -692,20 +692,7 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
 }
 
 INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item) {
-  switch (item->CtlID) {
-    case kHintIcon: Page_DrawHintIcon(item); return TRUE;
-    case kIconPanel: Page_DrawIconPanel(item->hDC, &item->rcItem, page, Tip(page)); return TRUE;
-    case kPicture:
-      Page_DrawPicture(kPageId, page, item->hDC, &item->rcItem, context, Sheet_GetStatusValue(context) ? 0x10000 : 0);
-      return TRUE;
-    default:
-      for (int id : kHintPlaces)
-        if (static_cast<int>(item->CtlID) == id) {
-          Popup_PlaceHintIcon(page, item);
-          return TRUE;
-        }
-      return FALSE;
-  }
+  return Page_DrawFrameItem(page, context, item, kPageId, kHintPlaces, std::size(kHintPlaces));
 }
 
 INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
