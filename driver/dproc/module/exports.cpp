@@ -12,6 +12,7 @@
 #include "context/model_context.h"
 #include "fax.h"
 #include "finish/finish.h"
+#include "composition/composition.h"
 #include "layout/layout.h"
 #include "hint_panel/hint_panel.h"
 #include "popup_launcher/popup_launcher.h"
@@ -116,6 +117,10 @@ VX_EXPORT INT_PTR CALLBACK Prc_DocPaper2Proc(HWND page, UINT message, WPARAM wPa
 
 // The Finish page of the document sheet, and the variant this build leaves
 // off.
+VX_EXPORT INT_PTR CALLBACK Prc_DocWOProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocWOProc_Impl(page, message, wParam, lParam);
+}
+
 VX_EXPORT INT_PTR CALLBACK Prc_DocFinishingProc_T2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   return Prc_DocFinishingProc_T2_Impl(page, message, wParam, lParam);
 }
@@ -154,7 +159,6 @@ VX_PAGE_PROC(Prc_DocQualityPrnMonoProc)
 VX_PAGE_PROC(Prc_DocCoverPageProc)
 VX_PAGE_PROC(Prc_DocCoverPageProc_T2)
 VX_PAGE_PROC(Prc_DocCoverPageProc_T3)
-VX_PAGE_PROC(Prc_DocWOProc)
 VX_PAGE_PROC(Prc_DocOtherProc)
 VX_PAGE_PROC(Prc_DocVersionProc)
 VX_PAGE_PROC(Prc_DocMyTabProc)

@@ -746,23 +746,11 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
 
 INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item) {
   switch (item->CtlID) {
-    case kHintIcon: Page_DrawHintIcon(item); return TRUE;
     case kNup: Layout_DrawNupItem(item, context); return TRUE;
     case kCombination: Layout_DrawCombinationItem(item, context); return TRUE;
     case kBindingEdge: Layout_DrawBindingEdgeItem(item, context); return TRUE;
     case kDuplex: Layout_DrawDuplexItem(item, context); return TRUE;
-    case kIconPanel: Page_DrawIconPanel(item->hDC, &item->rcItem, page, LayoutTip(page)); return TRUE;
-    case kHeader:
-      Page_DrawPicture(kPageId, page, item->hDC, &item->rcItem, context,
-                       Sheet_GetStatusValue(context) ? 0x10000 : 0);
-      return TRUE;
-    default:
-      for (int id : kHintPlaces)
-        if (static_cast<int>(item->CtlID) == id) {
-          Popup_PlaceHintIcon(page, item);
-          return TRUE;
-        }
-      return FALSE;
+    default: return Page_DrawFrameItem(page, context, item, kPageId, kHintPlaces, std::size(kHintPlaces));
   }
 }
 

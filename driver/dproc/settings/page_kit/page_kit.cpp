@@ -7,6 +7,8 @@
 #include "dialog_helpers/dialog_items.h"
 #include "help_files/help_files.h"
 #include "model_load/model_load.h"
+#include "page_header/page_header.h"
+#include "popup_draw/popup_draw.h"
 #include "prsht.h"
 #include "stop_icons/stop_icons.h"
 
@@ -65,4 +67,22 @@ void Dlg_ShowCheck(HWND page, int id, int check) {
 BYTE Dlg_ReadCheck(HWND page, int id, BYTE fallback) {
   if (!Dlg_HasItem(page, id)) return fallback;
   return Dlg_GetCheck(page, id) == BST_CHECKED ? 1 : 0;
+}
+
+BOOL Page_DrawFrameItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item, int pageId,
+                        const int *hintPlaces, size_t placeCount) {
+  switch (item->CtlID) {
+    case 1015: Page_DrawHintIcon(item); return TRUE;
+    case 1123: Page_DrawIconPanel(item->hDC, &item->rcItem, page, StopIcon_CreateToolWnd(page)); return TRUE;
+    case 1235:
+      Page_DrawPicture(pageId, page, item->hDC, &item->rcItem, context, Sheet_GetStatusValue(context) ? 0x10000 : 0);
+      return TRUE;
+    default:
+      for (size_t i = 0; i < placeCount; ++i)
+        if (static_cast<int>(item->CtlID) == hintPlaces[i]) {
+          Popup_PlaceHintIcon(page, item);
+          return TRUE;
+        }
+      return FALSE;
+  }
 }

@@ -23,3 +23,10 @@ void Page_ShowControlHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam,
 void Dlg_ShowCheck(HWND page, int id, int check);
 // 1 when the check box reads checked; `fallback` without the control.
 BYTE Dlg_ReadCheck(HWND page, int id, BYTE fallback);
+
+// WM_DRAWITEM of the items every document page frame carries: the hint
+// icon 1015, the setting-icon panel 1123, the page picture 1235 (drawn in
+// its popup state while the sheet's status value is set) and the page's
+// hint icon places.  TRUE when the item was one of them.
+BOOL Page_DrawFrameItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item, int pageId,
+                        const int *hintPlaces, size_t placeCount);

@@ -1,0 +1,263 @@
+// The Stamp/Composition page in the document sheet of a sample printer,
+// opened the way an application opens it and answered by a script as a user
+// would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doc_sheet_session.h"
+#include "overlay_forms/overlay_forms.h"
+#include "vx/gdi_surface.h"
+
+namespace {
+
+using vx::test::DocSheetSession;
+using S = DocSheetSession;
+
+enum : int {
+  kWatermark = 1208, kWatermarkList = 1280, kWatermarkEdit = 1255, kSwitch = 3104, kOverlayList = 1326,
+  kOverlaySummary = 3106, kCopyProtect = 1164, kCopyProtectSetting = 1166, kDateTime = 2113, kPageNumber = 2114,
+  kDateTimeSetting = 2115, kHeaderFooter = 1202, kHeaderFooterSetting = 1162, kDefault = 1032,
+  kDevOverlayInfo = 3107,
+};
+
+class StampPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vx::ui::ResetScript();
+    session_ = std::make_unique<DocSheetSession>();
+    ASSERT_TRUE(session_->ready());
+  }
+  void TearDown() override {
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    vx::ui::ResetScript();
+    session_.reset();
+  }
+  // Runs `user` on the page, then ends the sheet with `button`.
+  LONG Session(DocDMode *out, const std::function<void(HWND page)> &user, int button, DocDMode *in = nullptr,
+               DWORD extra = 0) {
+    if (in) OEMDev_SetChecksum(&in->oemDev);
+    return session_->Run(
+        S::kStamp, out,
+        [&](HWND sheet, HWND page) {
+          user(page);
+          vx::ui::Press(button)(sheet);
+        },
+        in, extra);
+  }
+  std::unique_ptr<DocSheetSession> session_;
+};
+
+TEST_F(StampPage, OkKeepsTheChoicesAndCancelKeepsNothing) {
+  auto before = session_->Defaults();
+  ASSERT_EQ(before->oemDev.bWmk, 0);
+  auto choose = [](HWND page) {
+    ASSERT_TRUE(S::Enabled(page, kWatermark));
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kWatermark)));
+    ASSERT_GT(SendDlgItemMessageW(page, kWatermarkList, LB_GETCOUNT, 0, 0), 1);
+    // The second watermark of the list.
+    SendDlgItemMessageW(page, kWatermarkList, LB_SETCURSEL, 1, 0);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kWatermarkList, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, kWatermarkList)));
+    for (int id : {kDateTime, kPageNumber, kHeaderFooter, kCopyProtect}) ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, id)));
+    EXPECT_TRUE(S::Enabled(page, kDateTimeSetting));
+    EXPECT_TRUE(S::Enabled(page, kHeaderFooterSetting));
+    EXPECT_TRUE(S::Enabled(page, kCopyProtectSetting));
+    ASSERT_TRUE(S::PickText(page, kSwitch, u"Create Overlay"));
+  };
+  auto ok = std::make_unique<DocDMode>();
+  ASSERT_EQ(Session(ok.get(), choose, IDOK), IDOK);
+  EXPECT_EQ(ok->oemDev.bWmk, 1);
+  EXPECT_EQ(ok->oemDev.wWmkListPos, 1);
+  EXPECT_NE(std::memcmp(&ok->oemDev.WmkInfo, &before->oemDev.WmkInfo, sizeof ok->oemDev.WmkInfo), 0);
+  EXPECT_EQ(ok->oemDev.DateTimePageNo.bDateTime, 1);
+  EXPECT_EQ(ok->oemDev.DateTimePageNo.bPageNo, 1);
+  EXPECT_EQ(ok->oemDev.bHeadFooter, 1);
+  EXPECT_EQ(ok->oemDev.bCopyProtect, 1);
+  EXPECT_EQ(ok->oemDev.nOverlay_Switch_op, 1);
+
+  auto cancel = std::make_unique<DocDMode>();
+  ASSERT_EQ(Session(cancel.get(), choose, IDCANCEL), IDCANCEL);
+  auto after = session_->Defaults();
+  EXPECT_EQ(std::memcmp(&after->oemDev, &before->oemDev, sizeof after->oemDev), 0);
+}
+
+// The setting buttons open their dialogs; until those dialogs exist they
+// answer Cancel, and Cancel changes nothing.
+TEST_F(StampPage, PopupsThatAnswerCancelChangeNothing) {
+  auto in = session_->Defaults();
+  in->oemDev.bWmk = 1, in->oemDev.DateTimePageNo.bDateTime = 1, in->oemDev.bHeadFooter = 1;
+  auto plain = std::make_unique<DocDMode>(), pressed = std::make_unique<DocDMode>();
+  ASSERT_EQ(Session(plain.get(), [](HWND) {}, IDOK, in.get()), IDOK);
+  int opened = 0;
+  ASSERT_EQ(Session(
+                pressed.get(),
+                [&](HWND page) {
+                  for (int id : {kWatermarkEdit, kDateTimeSetting, kHeaderFooterSetting})
+                    if (S::Enabled(page, id)) {
+                      ++opened;
+                      SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+                    }
+                },
+                IDOK, in.get()),
+            IDOK);
+  EXPECT_EQ(opened, 3);
+  EXPECT_EQ(plain->oemDev.bWmk, 1);
+  EXPECT_EQ(std::memcmp(&plain->oemDev, &pressed->oemDev, sizeof plain->oemDev), 0);
+}
+
+// Default puts back the page's settings; an unchanged page stays unchanged.
+TEST_F(StampPage, DefaultPutsThePagesSettingsBack) {
+  auto defaults = session_->Defaults();
+  auto in = session_->Defaults();
+  in->oemDev.bWmk = 1, in->oemDev.wWmkListPos = 2, in->oemDev.DateTimePageNo.bPageNo = 1;
+  in->oemDev.bHeadFooter = 1, in->oemDev.bCopyProtect = 1;
+  auto out = std::make_unique<DocDMode>();
+  std::u16string firstRow;
+  ASSERT_EQ(Session(
+                out.get(),
+                [&](HWND page) {
+                  ASSERT_TRUE(S::Checked(page, kWatermark));
+                  SendMessageW(page, WM_COMMAND, MAKEWPARAM(kDefault, BN_CLICKED), 0);
+                  EXPECT_FALSE(S::Checked(page, kWatermark));
+                  EXPECT_FALSE(S::Enabled(page, kWatermarkList));
+                  EXPECT_FALSE(S::Checked(page, kPageNumber));
+                  WCHAR row[64] = {};
+                  SendDlgItemMessageW(page, kWatermarkList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(row));
+                  firstRow = row;
+                },
+                IDOK, in.get()),
+            IDOK);
+  EXPECT_EQ(out->oemDev.bWmk, defaults->oemDev.bWmk);
+  EXPECT_EQ(out->oemDev.wWmkListPos, defaults->oemDev.wWmkListPos);
+  EXPECT_EQ(out->oemDev.DateTimePageNo.bPageNo, defaults->oemDev.DateTimePageNo.bPageNo);
+  EXPECT_EQ(out->oemDev.bHeadFooter, defaults->oemDev.bHeadFooter);
+  EXPECT_EQ(out->oemDev.bCopyProtect, defaults->oemDev.bCopyProtect);
+  EXPECT_FALSE(firstRow.empty());
+}
+
+// A sheet that may not change settings disables the settings and the
+// buttons whose dialogs would change them.
+TEST_F(StampPage, AReadOnlySheetDisablesSettingsAndSettingButtons) {
+  static const int kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1326, 1276, 1205, 3103, 3104, 3106,
+                                  1032, 1208, 1280, 2113, 2114, 1202, 2116, 1164, 2338, 3175,
+                                  1255, 1279, 3107, 1166, 2115, 1162, 2339};
+  auto in = session_->Defaults();
+  in->oemDev.bWmk = 1, in->oemDev.DateTimePageNo.bDateTime = 1, in->oemDev.bHeadFooter = 1;
+  in->oemDev.bCopyProtect = 1, in->oemDev.nOverlay_Switch_op = 3;
+  auto out = std::make_unique<DocDMode>();
+  std::string enabled;
+  Session(
+      out.get(),
+      [&](HWND page) {
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(1133, BN_CLICKED), 0);  // a state update
+        for (int id : kReadOnly)
+          if (S::Enabled(page, id)) enabled += std::to_string(id) + " ";
+      },
+      IDCANCEL, in.get(), DM_NOPERMISSION);
+  EXPECT_EQ(enabled, "");
+}
+
+// Device overlays are summed up in the edit in place of the list; numbers
+// the device cannot have read as off.
+TEST_F(StampPage, DeviceOverlaySummaryTakesTheListsPlace) {
+  auto in = session_->Defaults();
+  in->oemDev.nOverlay_Switch_op = 3;
+  in->oemDev.DevOvlInfo.bDevOvlSurfacePrint = 1;
+  in->oemDev.DevOvlInfo.DevOvlSurface.nDevOvlNo = 200;
+  auto out = std::make_unique<DocDMode>();
+  std::u16string summary;
+  bool listShown = true, summaryShown = false;
+  Session(
+      out.get(),
+      [&](HWND page) {
+        summary = S::Text(page, kOverlaySummary);
+        listShown = IsWindowVisible(GetDlgItem(page, kOverlayList));
+        summaryShown = IsWindowVisible(GetDlgItem(page, kOverlaySummary));
+        EXPECT_TRUE(S::Enabled(page, kDevOverlayInfo));
+        if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+          HBITMAP shot = vx::ui::PaintWindow(GetParent(page));
+          EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/stamp.png"));
+        }
+      },
+      IDCANCEL, in.get());
+  EXPECT_FALSE(listShown);
+  EXPECT_TRUE(summaryShown);
+  EXPECT_EQ(std::count(summary.begin(), summary.end(), u'\n'), 3) << std::string(summary.begin(), summary.end());
+  EXPECT_EQ(summary.find(u"\r\n  \r\n"), std::u16string::npos);  // the overlay beyond 100 reads as off, not empty
+}
+
+// Printing with a host form: the forms the user registered fill the list;
+// a stored position that names no form is chosen again (the first row)
+// rather than taken for another form, and a clicked row is kept.
+TEST_F(StampPage, HostFormPositionsStayInsideTheList) {
+  DWORD need = 0;
+  GetPrinterW(session_->printer(), 2, nullptr, 0, &need);
+  std::vector<BYTE> info(need);
+  ASSERT_TRUE(GetPrinterW(session_->printer(), 2, info.data(), need, &need));
+  const WCHAR *driver = reinterpret_cast<PRINTER_INFO_2W *>(info.data())->pDriverName;
+  std::u16string paths[2];
+  for (int i = 0; i < 2; ++i) {
+    paths[i] = u"C:\\form" + std::u16string(1, char16_t(u'1' + i)) + u".vfm";
+    std::vector<uint8_t> data(224, 0);
+    std::memcpy(data.data(), "VFM1", 4);
+    data[4] = 2;
+    data[92] = 600 & 0xFF, data[93] = 600 >> 8;  // made at 600 dpi, as the sample's jobs print
+    HANDLE f = CreateFileW(paths[i].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &wrote, nullptr);
+    CloseHandle(f);
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(Form_OpenKey(u"QUENTAR VELISSO", u"Office", driver, true, &key), ERROR_SUCCESS);
+  DWORD count = 2;
+  RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
+  for (int i = 0; i < 2; ++i) {
+    const std::u16string name = u"Form" + std::u16string(1, char16_t(u'1' + i));
+    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(paths[i].c_str()),
+                   static_cast<DWORD>((paths[i].size() + 1) * sizeof(WCHAR)));
+  }
+  RegCloseKey(key);
+
+  auto in = session_->Defaults();
+  in->oemDev.nOverlay_Switch_op = 2;
+  in->oemDev.nFormListPos = 7;
+  auto out = std::make_unique<DocDMode>();
+  int rows = 0, selected = -2;
+  ASSERT_EQ(Session(
+                out.get(),
+                [&](HWND page) {
+                  rows = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCOUNT, 0, 0));
+                  selected = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0));
+                },
+                IDOK, in.get()),
+            IDOK);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(selected, 0);
+  EXPECT_EQ(out->oemDev.nFormListPos, 0);
+
+  in->oemDev.nFormListPos = 0;
+  ASSERT_EQ(Session(
+                out.get(),
+                [&](HWND page) {
+                  SendDlgItemMessageW(page, kOverlayList, LB_SETCURSEL, 1, 0);
+                  SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOverlayList, LBN_SELCHANGE),
+                               reinterpret_cast<LPARAM>(GetDlgItem(page, kOverlayList)));
+                  selected = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0));
+                },
+                IDOK, in.get()),
+            IDOK);
+  EXPECT_EQ(selected, 1);
+  EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+  EXPECT_EQ(out->oemDev.nOverlay_Switch_op, 2);
+  EXPECT_EQ(out->oemDev.nFormListPos, 1);
+}
+
+}  // namespace
