@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "auth/auth_popups.h"
+#include "job_questions/job_questions.h"
 #include "basics/basics.h"
 #include "cipher/cipher.h"
 #include "constraint/cst_run.h"
@@ -178,7 +179,10 @@ VX_EXPORT int WINAPI Popup_UserSettingSecurityDlg(void* block) { return Popup_Us
 VX_EXPORT int WINAPI Popup_UserSettingDlgT2(void* block) {
   return Popup_UserSettingDlgT2_Impl(static_cast<UserSettingJobBlock*>(block));
 }
-VX_EXPORT int WINAPI Popup_ChkBlankRatioDlg(void*) { return 0; }
+// The blank-page question at the end of a job: 6 print, 7 stop, -1 not shown.
+VX_EXPORT int WINAPI Popup_ChkBlankRatioDlg(void* block) {
+  return Popup_ChkBlankRatioDlg_Impl(static_cast<const BlankPageQuestion*>(block));
+}
 VX_EXPORT int WINAPI GetFormFileName(void*) { return 0; }
 // The job's overlay form choice at print start: 0 stops the job.
 VX_EXPORT int WINAPI CheckFormFile(HANDLE printer, void*, void* oemDev, void* devOption) {

@@ -1,5 +1,7 @@
 // The entry function of VORDEX_U.
 #include "auth/auth_popups.h"
+#include "job_questions/job_questions.h"
+#include "version/version_dialog.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -75,6 +77,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     Xfer_SetCredentialCipher(Cipher_EncryptSecret);
     // The sign-in popups take their launcher slots.
     AuthPopups_Install();
+    JobQuestions_Install();
+    VersionDialog_Install();
     // The model load of this module serves every selection from here on.
     ModelLoad_Install();
   }

@@ -254,6 +254,21 @@ TEST_F(VordexU, EveryExportResolvesByPlainName) {
   ASSERT_NE(err, nullptr);
 }
 
+// The blank-page question is in its slot once the module is loaded: with no
+// template module to make it from, it answers -1 (print), not the 2 of an
+// empty slot; without its block it is not shown at all.
+TEST_F(VordexU, BlankPageQuestionWithoutTemplatesAnswersNotShown) {
+  using PopupFn = int(WINAPI*)(void*);
+  auto popup = reinterpret_cast<PopupFn>(reinterpret_cast<void*>(GetProcAddress(module_, "Popup_ChkBlankRatioDlg")));
+  ASSERT_NE(popup, nullptr);
+  HANDLE printer = nullptr;
+  const char16_t pages[] = u"1,2";
+  unsigned char oem[8256] = {};  // a whole private part, never read here
+  void* block[3] = {oem, &printer, const_cast<char16_t*>(pages)};
+  EXPECT_EQ(popup(block), -1);
+  EXPECT_EQ(popup(nullptr), -1);
+}
+
 }  // namespace
 
 namespace {

@@ -9,8 +9,12 @@ struct Out {
   char16_t *buf;
   size_t cap;
   size_t n = 0;
+  bool cut = false;
   void Put(char16_t c) {
-    if (n + 1 < cap) buf[n++] = c;
+    if (n + 1 < cap)
+      buf[n++] = c;
+    else
+      cut = true;
   }
 };
 
@@ -95,6 +99,8 @@ size_t Fmt_Text(char16_t *out, size_t capacity, const char16_t *format, const Te
     if (left)
       for (int i = 0; i < pad; ++i) o.Put(u' ');
   }
+  // A text cut short never ends in half of a surrogate pair.
+  if (o.cut && o.n && out[o.n - 1] >= 0xD800 && out[o.n - 1] <= 0xDBFF) --o.n;
   out[o.n] = 0;
   return o.n;
 }

@@ -45,3 +45,15 @@ TEST(TextFormat, TextValuesAndCapacity) {
   char16_t wide[200];
   EXPECT_EQ(Fmt_Text(wide, u"%999999d", {1}), 64u);
 }
+
+// A cut that would fall inside a surrogate pair drops the whole character;
+// a pair that fits stays.
+TEST(TextFormat, CutKeepsWholeCharacters) {
+  const char16_t clef[] = {u'a', 0xD834, 0xDD1E, 0};  // "a" and one character outside the basic plane
+  char16_t three[3];
+  EXPECT_EQ(Fmt_Text(three, u"%s", {clef}), 1u);
+  EXPECT_EQ(std::u16string(three), u"a");
+  char16_t four[4];
+  EXPECT_EQ(Fmt_Text(four, u"%s", {clef}), 3u);
+  EXPECT_EQ(std::u16string(four), std::u16string(clef));
+}
