@@ -21,6 +21,57 @@ struct GdiObj {
 
 // A bitmap in its own pixel format.  Pixel values are palette indices for
 // 1/4/8 bpp and 0x00RRGGBB for 24/32 bpp.
+// Pixel x of a row of `bpp` bits: its value (colour index, or 0x00RRGGBB).
+inline uint32_t RowGet(const uint8_t* row, int bpp, int x) {
+  switch (bpp) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    case 8: return row[x];
+    case 24: {
+      const uint8_t* p = row + x * 3;
+      return p[0] | (p[1] << 8) | (p[2] << 16);
+    }
+    default: {
+      const uint8_t* p = row + x * 4;
+      return p[0] | (p[1] << 8) | (p[2] << 16);
+    }
+  }
+}
+
+inline void RowSet(uint8_t* row, int bpp, int x, uint32_t v) {
+  switch (bpp) {
+    case 1: {
+      const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+      if (v & 1)
+        row[x >> 3] |= bit;
+      else
+        row[x >> 3] &= static_cast<uint8_t>(~bit);
+      return;
+    }
+    case 4: {
+      uint8_t& b = row[x >> 1];
+      b = (x & 1) ? static_cast<uint8_t>((b & 0xF0) | (v & 0x0F)) : static_cast<uint8_t>((b & 0x0F) | ((v & 0x0F) << 4));
+      return;
+    }
+    case 8: row[x] = static_cast<uint8_t>(v); return;
+    case 24: {
+      uint8_t* p = row + x * 3;
+      p[0] = v & 0xFF;
+      p[1] = (v >> 8) & 0xFF;
+      p[2] = (v >> 16) & 0xFF;
+      return;
+    }
+    default: {
+      uint8_t* p = row + x * 4;
+      p[0] = v & 0xFF;
+      p[1] = (v >> 8) & 0xFF;
+      p[2] = (v >> 16) & 0xFF;
+      p[3] = 0;
+      return;
+    }
+  }
+}
+
 struct Bitmap : GdiObj {
   Bitmap() : GdiObj(OBJ_BITMAP) {}
   int width = 0;
@@ -36,8 +87,8 @@ struct Bitmap : GdiObj {
 
   uint8_t* Row(int y) { return bits + static_cast<size_t>(bottomUp ? height - 1 - y : y) * stride; }
   const uint8_t* Row(int y) const { return bits + static_cast<size_t>(bottomUp ? height - 1 - y : y) * stride; }
-  uint32_t Get(int x, int y) const;
-  void Set(int x, int y, uint32_t v);
+  uint32_t Get(int x, int y) const { return RowGet(Row(y), bpp, x); }
+  void Set(int x, int y, uint32_t v) { RowSet(Row(y), bpp, x, v); }
   COLORREF ColorOf(uint32_t value) const;  // pixel value -> colour
   uint32_t ValueOf(COLORREF color) const;  // colour -> nearest pixel value
   uint32_t Mask() const { return bpp >= 24 ? 0xFFFFFFu : ((1u << bpp) - 1); }

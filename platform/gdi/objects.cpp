@@ -74,66 +74,6 @@ bool BitmapSelectedAnywhere(const Bitmap* bm) {
 
 // ---- bitmaps ---------------------------------------------------------------
 
-uint32_t Bitmap::Get(int x, int y) const {
-  const uint8_t* row = Row(y);
-  switch (bpp) {
-    case 1:
-      return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4:
-      return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-    case 8:
-      return row[x];
-    case 24: {
-      const uint8_t* p = row + x * 3;
-      return p[0] | (p[1] << 8) | (p[2] << 16);
-    }
-    default: {
-      const uint8_t* p = row + x * 4;
-      return p[0] | (p[1] << 8) | (p[2] << 16);
-    }
-  }
-}
-
-void Bitmap::Set(int x, int y, uint32_t v) {
-  uint8_t* row = Row(y);
-  switch (bpp) {
-    case 1: {
-      uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-      if (v & 1)
-        row[x >> 3] |= bit;
-      else
-        row[x >> 3] &= static_cast<uint8_t>(~bit);
-      break;
-    }
-    case 4: {
-      uint8_t& b = row[x >> 1];
-      if (x & 1)
-        b = static_cast<uint8_t>((b & 0xF0) | (v & 0x0F));
-      else
-        b = static_cast<uint8_t>((b & 0x0F) | ((v & 0x0F) << 4));
-      break;
-    }
-    case 8:
-      row[x] = static_cast<uint8_t>(v);
-      break;
-    case 24: {
-      uint8_t* p = row + x * 3;
-      p[0] = v & 0xFF;
-      p[1] = (v >> 8) & 0xFF;
-      p[2] = (v >> 16) & 0xFF;
-      break;
-    }
-    default: {
-      uint8_t* p = row + x * 4;
-      p[0] = v & 0xFF;
-      p[1] = (v >> 8) & 0xFF;
-      p[2] = (v >> 16) & 0xFF;
-      p[3] = 0;
-      break;
-    }
-  }
-}
-
 COLORREF Bitmap::ColorOf(uint32_t value) const {
   if (bpp >= 24) return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
   if (value < colors.size()) {

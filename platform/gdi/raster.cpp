@@ -16,6 +16,12 @@ uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
     case 0x88: return s & d;
     case 0xEE: return s | d;
     case 0x66: return s ^ d;
+    case 0x33: return ~s;
+    case 0xF0: return p;
+    case 0x55: return ~d;
+    case 0x5A: return p ^ d;
+    case 0x00: return 0;
+    case 0xFF: return ~0u;
   }
   // Each set bit i of the code is the minterm where the pattern, source and
   // destination bits equal bits 2, 1 and 0 of i.
@@ -101,14 +107,22 @@ void FillDeviceRect(Dc& dc, const RECT& r, const Brush& brush, DWORD rop) {
   if (pattern && brush.style == BS_NULL) return;
   Clip clip = ClipOf(dc);
   auto area = CombineRects(clip.rects, {r}, RGN_AND);
+  // A solid brush has one value: it is taken once and the rows are written
+  // in place.
+  const bool solid = !pattern || brush.style == BS_SOLID;
+  bool unused = false;
+  const uint32_t solidValue = pattern && solid ? BrushValueAt(dc, *bm, brush, 0, 0, &unused) : 0;
+  const uint32_t mask = bm->Mask();
   for (const RECT& a : area)
-    for (int y = a.top; y < a.bottom; ++y)
+    for (int y = a.top; y < a.bottom; ++y) {
+      uint8_t* row = bm->Row(y);
       for (int x = a.left; x < a.right; ++x) {
         bool transparent = false;
-        uint32_t p = pattern ? BrushValueAt(dc, *bm, brush, x, y, &transparent) : 0;
+        const uint32_t p = solid ? solidValue : BrushValueAt(dc, *bm, brush, x, y, &transparent);
         if (transparent) continue;
-        bm->Set(x, y, Rop3(code, p, 0, bm->Get(x, y)) & bm->Mask());
+        RowSet(row, bm->bpp, x, Rop3(code, p, 0, RowGet(row, bm->bpp, x)) & mask);
       }
+    }
 }
 
 void FillSpan(Dc& dc, const Clip& clip, int y, int x0, int x1, const Brush& brush, int rop2) {
@@ -149,39 +163,72 @@ void BlitBitmap(Dc& dst, POINT a, POINT b, const Bitmap* src, const Dc* srcDc, d
   double dw = double(b.x) - a.x, dh = double(b.y) - a.y;
   const int ix = static_cast<int>(sx), iy = static_cast<int>(sy);
   const bool unscaled = dw == sw && dh == sh && dw > 0 && dh > 0 && sx == ix && sy == iy;
+  // A source value as the target's pixel value.
+  auto convert = [&](uint32_t v) -> uint32_t {
+    if (src->bpp == 1 && !src->dib && bm->bpp != 1) return v ? monoOn : monoOff;
+    if (bm->bpp == 1 && src->bpp != 1) return src->ColorOf(v) == srcBk ? 1u : 0u;
+    if ((src->bpp == 1 && bm->bpp == 1 && (!src->dib || samePalette)) || samePalette ||
+        (src->bpp >= 24 && bm->bpp >= 24))
+      return v;
+    return bm->ValueOf(src->ColorOf(v));
+  };
+  const uint32_t mask = bm->Mask();
+  if (unscaled || !useSrc) {
+    // One to one: whole rows, the source's values converted through a table
+    // made once (indexed sources) and the pattern's value taken once when the
+    // brush is solid.
+    std::vector<uint32_t> table;
+    if (useSrc && src->bpp <= 8) {
+      table.resize(size_t{1} << src->bpp);
+      for (uint32_t v = 0; v < table.size(); ++v) table[v] = convert(v);
+    }
+    const bool direct = useSrc && src->bpp >= 24 && bm->bpp >= 24;
+    const bool solid = usePat && brush->style == BS_SOLID;
+    bool unused = false;
+    const uint32_t solidValue = solid ? BrushValueAt(dst, *bm, *brush, 0, 0, &unused) : 0;
+    for (const RECT& c : area) {
+      int x0 = c.left, x1 = c.right, y0 = c.top, y1 = c.bottom;
+      if (useSrc) {  // only target pixels with a source pixel
+        x0 = static_cast<int>(std::max<int64_t>(x0, int64_t(a.x) - ix));
+        x1 = static_cast<int>(std::min<int64_t>(x1, int64_t(a.x) - ix + src->width));
+        y0 = static_cast<int>(std::max<int64_t>(y0, int64_t(a.y) - iy));
+        y1 = static_cast<int>(std::min<int64_t>(y1, int64_t(a.y) - iy + src->height));
+      }
+      for (int y = y0; y < y1; ++y) {
+        uint8_t* row = bm->Row(y);
+        const uint8_t* from = useSrc ? src->Row(iy + (y - a.y)) : nullptr;
+        for (int x = x0; x < x1; ++x) {
+          uint32_t s = 0;
+          if (useSrc) {
+            const uint32_t v = RowGet(from, src->bpp, ix + (x - a.x));
+            s = !table.empty() ? table[v] : direct ? v : convert(v);
+          }
+          uint32_t p = solidValue;
+          if (usePat && !solid) {
+            bool transparent = false;
+            p = BrushValueAt(dst, *bm, *brush, x, y, &transparent);
+            if (transparent) continue;
+          }
+          RowSet(row, bm->bpp, x, Rop3(code, p, s, RowGet(row, bm->bpp, x)) & mask);
+        }
+      }
+    }
+    return;
+  }
   for (const RECT& c : area)
     for (int y = c.top; y < c.bottom; ++y)
       for (int x = c.left; x < c.right; ++x) {
         uint32_t s = 0;
         if (useSrc) {
-          int px, py;
-          if (unscaled) {  // whole pixels one to one
-            px = ix + (x - a.x);
-            py = iy + (y - a.y);
-            if (px < 0 || py < 0 || px >= src->width || py >= src->height) continue;
-          } else {
-            double tx = (x + 0.5 - a.x) / dw, ty = (y + 0.5 - a.y) / dh;
-            double fx = std::floor(sx + tx * sw), fy = std::floor(sy + ty * sh);
-            if (!(fx >= 0 && fy >= 0 && fx < src->width && fy < src->height)) continue;
-            px = static_cast<int>(fx);
-            py = static_cast<int>(fy);
-          }
-          uint32_t v = src->Get(px, py);
-          if (src->bpp == 1 && !src->dib && bm->bpp != 1) {
-            s = v ? monoOn : monoOff;
-          } else if (bm->bpp == 1 && src->bpp != 1) {
-            s = src->ColorOf(v) == srcBk ? 1u : 0u;
-          } else if ((src->bpp == 1 && bm->bpp == 1 && (!src->dib || samePalette)) || samePalette ||
-                     (src->bpp >= 24 && bm->bpp >= 24)) {
-            s = v;
-          } else {
-            s = bm->ValueOf(src->ColorOf(v));
-          }
+          double tx = (x + 0.5 - a.x) / dw, ty = (y + 0.5 - a.y) / dh;
+          double fx = std::floor(sx + tx * sw), fy = std::floor(sy + ty * sh);
+          if (!(fx >= 0 && fy >= 0 && fx < src->width && fy < src->height)) continue;
+          s = convert(src->Get(static_cast<int>(fx), static_cast<int>(fy)));
         }
         bool transparent = false;
         uint32_t p = usePat ? BrushValueAt(dst, *bm, *brush, x, y, &transparent) : 0;
         if (transparent) continue;
-        bm->Set(x, y, Rop3(code, p, s, bm->Get(x, y)) & bm->Mask());
+        bm->Set(x, y, Rop3(code, p, s, bm->Get(x, y)) & mask);
       }
 }
 

@@ -446,12 +446,15 @@ INT_PTR OnChange(const Layout& layout, HWND dialog, const ComboSpec& c) {
   const int row = SelectedRow(dialog);
   DevTrayMedia* tray = SelectedTray(dialog);
   if (row < 0 || !tray) return TRUE;
-  const int32_t before = ReadField(*tray, c.field);
+  // The constraint pass may move other fields of the tray and other combos'
+  // selections before it refuses: a refusal puts back every field the layout
+  // edits and shows them all again.
+  const DevTrayMedia before = *tray;
   StoreCombo(dialog, c);
   const int answer = CheckConstraints(dialog, c.combo);
   if (answer == kResultDeclined || answer == kResultRefused) {
-    WriteField(*tray, c.field, before);
-    ShowCombo(dialog, c);
+    for (const ComboSpec* f = layout.combos; f->combo; ++f) WriteField(*tray, f->field, ReadField(before, f->field));
+    ShowAll(layout, dialog);
   }
   RefreshHints(dialog, kHintChange);
   DisableIfLocked(layout, dialog);

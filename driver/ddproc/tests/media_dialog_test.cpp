@@ -17,6 +17,7 @@
 #include "sample_variant.h"
 #include "sheet/sheet.h"
 #include "vx/gdi_surface.h"
+#include "vx/module.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 #include "winspool.h"
@@ -302,6 +303,89 @@ TEST_F(MediaDialogs, LockedSheetGreysTheListAndCombos) {
       state->bPermission = 1;
     });
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in constraint pass for the refused-change test: for the media type
+// combo it does what a pass may do before it answers (moves the orientation
+// combo and writes the tray's orientation and colour), then answers
+// `g_answer`; every other call answers "done".  The other user-interface
+// exports are the real module's.
+int g_answer = 199;
+std::vector<int> g_hints;
+void* g_realHint = nullptr;
+
+int WINAPI ScriptedConstraints(int, HWND dialog, HWND, WORD control, int, void*) {
+  if (control != 1003) return 199;
+  SendDlgItemMessageW(dialog, 1862, CB_SETCURSEL, 1, 0);
+  auto* page = reinterpret_cast<PageContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  DevOption* options = page ? Sheet_GetDeviceOptions(page) : nullptr;
+  if (options) {
+    options->TrayMedia[1].nMediaOrient = 2;
+    options->TrayMedia[1].nMediaColor = 2;
+  }
+  return g_answer;
+}
+
+int WINAPI RecordingHints(HWND dialog, void* page, int id) {
+  g_hints.push_back(id);
+  return reinterpret_cast<int(WINAPI*)(HWND, void*, int)>(g_realHint)(dialog, page, id);
+}
+
+// A change the constraint pass refuses or the user declines leaves every
+// field of the tray and every combo as they were; one it keeps stays.
+TEST_F(MediaDialogs, RefusedChangeRestoresEveryFieldItTouched) {
+  struct Case {
+    int answer;
+    bool kept;
+  };
+  Install(1);
+  OnConfigurePage([&](HWND, PageContext* page, const std::function<void()>& press) {
+    DevOption* options = Sheet_GetDeviceOptions(page);
+    ASSERT_NE(options, nullptr);
+    HMODULE real = GetModuleHandleW(u"VORDEX_U.DLL");
+    ASSERT_NE(real, nullptr);
+    vx::ModuleExports exports = {{"DoConstraints", reinterpret_cast<void*>(&ScriptedConstraints)},
+                                 {"DispHintControl", reinterpret_cast<void*>(&RecordingHints)}};
+    for (const char* name : {"MyDialogBox", "CreateToolWnd2", "StoreStopIconRectExp"}) {
+      void* entry = reinterpret_cast<void*>(GetProcAddress(real, name));
+      ASSERT_NE(entry, nullptr) << name;
+      exports.emplace_back(name, entry);
+    }
+    g_realHint = reinterpret_cast<void*>(GetProcAddress(real, "DispHintControl"));
+    ASSERT_NE(g_realHint, nullptr);
+    vx::ScopedStandInModule standIn(u"VORDEX_U.DLL", exports);
+    for (const Case& c : {Case{101, false}, Case{100, false}, Case{199, true}}) {
+      SCOPED_TRACE("answer " + std::to_string(c.answer));
+      Prepare(options);
+      g_answer = c.answer;
+      g_hints.clear();
+      const std::vector<uint8_t> before = Trays(options);
+      LRESULT shownType = -1, shownOrient = -1;
+      vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                              ASSERT_TRUE(vx::ui::ClickRow(GetDlgItem(d, 1844), 1));
+                              vx::ui::Choose(1003, 1)(d);
+                              shownType = SendDlgItemMessageW(d, 1003, CB_GETCURSEL, 0, 0);
+                              shownOrient = SendDlgItemMessageW(d, 1862, CB_GETCURSEL, 0, 0);
+                            }),
+                            vx::ui::Press(IDOK)});
+      press();
+      EXPECT_EQ(shownType, c.kept ? 1 : 0);
+      if (c.kept) {
+        EXPECT_EQ(options->TrayMedia[1].nMediaType, 258);
+      } else {
+        EXPECT_EQ(shownOrient, 0) << "the combo shows the record's orientation";
+        for (int t = 0; t < kDevTrayMediaSlots; ++t)
+          for (size_t i = 36; i < sizeof(DevTrayMedia); ++i)
+            EXPECT_EQ(Trays(options)[t * sizeof(DevTrayMedia) + i], before[t * sizeof(DevTrayMedia) + i])
+                << "tray " << t << " byte " << i;
+      }
+      EXPECT_EQ(g_hints, (std::vector<int>{155, 155, 156})) << "opening, activation, the change";
+    }
+  });
 }
 
 }  // namespace
