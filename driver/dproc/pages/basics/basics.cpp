@@ -34,6 +34,7 @@
 #include "records/paper_list.h"
 #include "page_hooks/page_hooks.h"
 #include "popup_draw/popup_draw.h"
+#include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
 #include "ranges/ranges.h"
 #include "records/sheet_state.h"
@@ -762,6 +763,30 @@ int OnDefault(HWND page, const PageContext *context) {
   return 1;
 }
 
+// The paper setting popups (automatic tray 1898, per tray 1287).  The per-
+// tray popup edits the trays' paper types, so the page's type goes into its
+// tray's slot first and, after OK, comes back from the slot.
+int OnPaperSettingPopup(HWND page, const PageContext *context, int id) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const bool perTray = id == kPaperSetting;
+  if (perTray) StoreTrayMediaType(oem);
+  const int answer =
+      WithStatus(context, perTray ? PaperSettingDlg_Open : PaperSettingAutoTrayDlg_Open, page,
+                 reinterpret_cast<LPARAM>(context));
+  if (answer == 1) {
+    CmnDevCap *cap = Cap();
+    if (perTray && cap && !cap->bCapMediaTypeDetail) {
+      ShowMediaType(page, context);
+      if (oem->nDefaultSource != AutoTray())
+        if (const PaperTypeInfo *slot = TraySlot(oem, oem->nDefaultSource)) oem->nMediaType = slot->nPaperType2;
+    }
+    Changed(page, oem);
+  }
+  Basics_OnSetActive(page, context);
+  Basics_UpdateControlStates(page, context);
+  return 1;
+}
+
 int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
   if (!context) return 0;
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
@@ -812,6 +837,9 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
               [&c](HWND p, const PageContext *ctx) { ShowCheck(p, c.id, Sheet_GetPrivateDevMode(ctx)->*c.field); },
               {c.picture});
       return 0;
+    case kAutoPaperSetting:
+    case kPaperSetting:
+      return OnPaperSettingPopup(page, context, id);
     case kUserSetting:
       return OnUserSetting(page, context);
     case kAuthentication:
