@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "availability/availability.h"
@@ -877,34 +878,33 @@ void DrawMaskedPair(const DRAWITEMSTRUCT *item, int image, int mask) {
   if (bmImage) DeleteObject(bmImage);
 }
 
-// Owner-drawn combo item: the item's text, a selection background and the
-// focus rectangle.
-void DrawComboItem(const DRAWITEMSTRUCT *item) {
-  const bool selected = (item->itemState & ODS_SELECTED) != 0;
-  FillRect(item->hDC, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  if (static_cast<int>(item->itemID) >= 0) {
-    WCHAR text[128] = {};
-    SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(item->hwndItem, WM_GETFONT, 0, 0));
-    HGDIOBJ oldFont = font ? SelectObject(item->hDC, font) : nullptr;
-    SetBkMode(item->hDC, TRANSPARENT);
-    SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    RECT r = item->rcItem;
-    r.left += 2;
-    DrawTextW(item->hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-    if (oldFont) SelectObject(item->hDC, oldFont);
-  }
-  if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
+// The paper-type icon beside the tray: the information balloon, painted
+// over the whole button; the button keeps its default drawing otherwise.
+void DrawTrayPaperIcon(const DRAWITEMSTRUCT *item) {
+  auto record = std::make_unique<HintRecord>();
+  record->state[0] = item->rcItem.left;
+  record->state[1] = item->rcItem.top;
+  record->state[2] = item->rcItem.right;
+  record->state[3] = item->rcItem.bottom;
+  record->controlId = kTrayPaperIcon;
+  record->icon[0] = 198;
+  record->icon[1] = 199;
+  record->shown = 1;
+  StopIcon_Blit(record.get(), item);
 }
 
 INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item) {
   const OEMDEV *oem = context ? Sheet_GetPrivateDevMode(context) : nullptr;
   switch (item->CtlID) {
     case kOriginalSize:
+      DrawOriginalSizeItem(page, context, item);
+      return 1;
     case kOutputSize:
     case kMediaType:
+      ColorAdj_DrawOwnerItem(page, item);
+      return 1;
     case kTray:
-      DrawComboItem(item);
+      Popup_DrawOwnerItem(page, item);
       return 1;
     case kOutputMethod:
       DrawOutputMethodItem(page, item);
@@ -931,6 +931,7 @@ INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *
       Page_DrawPicture(kPageId, page, item->hDC, &item->rcItem, context, Sheet_GetStatusValue(context) ? 0x10000 : 0);
       return 1;
     case kTrayPaperIcon:
+      DrawTrayPaperIcon(item);
       return 0;
     default:
       for (int id : kHintPlaces)
