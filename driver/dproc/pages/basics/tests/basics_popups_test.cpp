@@ -3,6 +3,7 @@
 // User Setting popup that the output method opens.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "text_blocks/text_block.h"
 #include "units/units.h"
 #include "user_boxes/user_boxes.h"
+#include "vx/gdi_surface.h"
 #include "vx/module.h"
 #include "vx/paths.h"
 #include "vx/ui_script.h"
@@ -245,6 +247,10 @@ TEST_F(BasicsPopups, ThePaperSettingButtonsOpenTheirPopups) {
     SendMessageW(page_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page_, id)));
   };
   const auto before = std::make_unique<OEMDEV>(settings());
+  if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+    HBITMAP shot = vx::ui::PaintWindow(page_);
+    EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/basics_paper_setting.png"));
+  }
   for (int id : {1898, 1287}) {
     SCOPED_TRACE(id);
     g_paperOpened = 0;
