@@ -66,7 +66,7 @@ bool IdentityMissing(const PageContext *context, const OEMDEV *oem) {
     BYTE plain[486] = {};
     std::memcpy(plain, oem->bySecurePass, sizeof oem->bySecurePass);
     const DWORD stored = oem->nSecurePassLen > 0 ? static_cast<DWORD>(oem->nSecurePassLen) : 0;
-    const int32_t length = Cipher_DecryptPassword(Sheet_GetPrinterHandle(context), plain, stored, sizeof plain);
+    const int32_t length = Cipher_DecryptPasswordBinary(Sheet_GetPrinterHandle(context), plain, stored, sizeof plain);
     const bool empty = length < 2 || (plain[0] == 0 && plain[1] == 0);
     Cipher_Wipe(plain, sizeof plain);
     return empty;

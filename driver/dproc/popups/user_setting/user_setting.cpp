@@ -167,7 +167,7 @@ std::u16string StoredPassword(const Target &t, const OEMDEV &from) {
   BYTE plain[486] = {};
   std::memcpy(plain, from.bySecurePass, sizeof from.bySecurePass);
   const DWORD stored = from.nSecurePassLen > 0 ? static_cast<DWORD>(from.nSecurePassLen) : 0;
-  const int32_t n = Cipher_DecryptPassword(t.printer, plain, stored, sizeof plain);
+  const int32_t n = Cipher_DecryptPasswordBinary(t.printer, plain, stored, sizeof plain);
   std::u16string text;
   for (int32_t i = 0; i + 1 < n && i + 1 < static_cast<int32_t>(sizeof plain); i += 2) {
     const char16_t c = static_cast<char16_t>(plain[i] | (plain[i + 1] << 8));

@@ -58,7 +58,7 @@ class UserSetting : public ::testing::Test {
   std::u16string StoredPassword() {
     BYTE plain[486] = {};
     std::memcpy(plain, settings().bySecurePass, sizeof settings().bySecurePass);
-    const int32_t n = Cipher_DecryptPassword(printer_, plain, static_cast<DWORD>(settings().nSecurePassLen), sizeof plain);
+    const int32_t n = Cipher_DecryptPasswordBinary(printer_, plain, static_cast<DWORD>(settings().nSecurePassLen), sizeof plain);
     return n > 0 ? std::u16string(reinterpret_cast<const char16_t *>(plain), static_cast<size_t>(n) / 2) : u"";
   }
 
@@ -123,18 +123,16 @@ TEST_F(UserSetting, TheLongestPasswordFitsItsEncipheredField) {
   EXPECT_EQ(reopened, StoredPassword());
 }
 
-// A model whose cipher can't keep the password: OK refuses with a message
-// and nothing is stored, never the password in clear.
-TEST_F(UserSetting, APasswordTheModelCannotEncipherIsRefused) {
+// A model without a cipher type of its own: the password is still stored
+// enciphered, never in clear, and comes back as typed.
+TEST_F(UserSetting, APasswordIsEncipheredOnAModelWithoutItsOwnCipher) {
   Ctx_Current()->encryptionType = 0;
-  vx::ui::AnswerMessageBox(IDOK);
-  auto before = std::make_unique<OEMDEV>(settings());
-  vx::ui::AnswerDialog({vx::ui::SetText(1424, u"4711"), vx::ui::SetText(2027, u"Sesame77"), vx::ui::Press(IDOK),
-                        vx::ui::Press(IDCANCEL)});
-  ASSERT_EQ(OpenFromPage(), IDCANCEL);
-  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
-  EXPECT_EQ(std::memcmp(before.get(), &settings(), sizeof(OEMDEV)), 0);
+  vx::ui::AnswerDialog({vx::ui::SetText(1424, u"4711"), vx::ui::SetText(2027, u"Sesame77"), vx::ui::Press(IDOK)});
+  ASSERT_EQ(OpenFromPage(), IDOK);
+  EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+  EXPECT_GT(settings().nSecurePassLen, 0);
   EXPECT_FALSE(Contains(reinterpret_cast<const BYTE *>(&settings()), sizeof(OEMDEV), u"Sesame77"));
+  EXPECT_EQ(StoredPassword(), u"Sesame77");
 }
 
 // A box method: the secure print controls are off, and OK keeps the file
