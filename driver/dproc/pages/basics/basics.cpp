@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "availability/availability.h"
@@ -34,6 +35,7 @@
 #include "records/paper_list.h"
 #include "page_hooks/page_hooks.h"
 #include "popup_draw/popup_draw.h"
+#include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
 #include "ranges/ranges.h"
 #include "records/sheet_state.h"
@@ -762,6 +764,30 @@ int OnDefault(HWND page, const PageContext *context) {
   return 1;
 }
 
+// The paper setting popups (automatic tray 1898, per tray 1287).  The per-
+// tray popup edits the trays' paper types, so the page's type goes into its
+// tray's slot first and, after OK, comes back from the slot.
+int OnPaperSettingPopup(HWND page, const PageContext *context, int id) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const bool perTray = id == kPaperSetting;
+  if (perTray) StoreTrayMediaType(oem);
+  const int answer =
+      WithStatus(context, perTray ? PaperSettingDlg_Open : PaperSettingAutoTrayDlg_Open, page,
+                 reinterpret_cast<LPARAM>(context));
+  if (answer == 1) {
+    CmnDevCap *cap = Cap();
+    if (perTray && cap && !cap->bCapMediaTypeDetail) {
+      ShowMediaType(page, context);
+      if (oem->nDefaultSource != AutoTray())
+        if (const PaperTypeInfo *slot = TraySlot(oem, oem->nDefaultSource)) oem->nMediaType = slot->nPaperType2;
+    }
+    Changed(page, oem);
+  }
+  Basics_OnSetActive(page, context);
+  Basics_UpdateControlStates(page, context);
+  return 1;
+}
+
 int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
   if (!context) return 0;
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
@@ -812,6 +838,9 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
               [&c](HWND p, const PageContext *ctx) { ShowCheck(p, c.id, Sheet_GetPrivateDevMode(ctx)->*c.field); },
               {c.picture});
       return 0;
+    case kAutoPaperSetting:
+    case kPaperSetting:
+      return OnPaperSettingPopup(page, context, id);
     case kUserSetting:
       return OnUserSetting(page, context);
     case kAuthentication:
@@ -849,34 +878,33 @@ void DrawMaskedPair(const DRAWITEMSTRUCT *item, int image, int mask) {
   if (bmImage) DeleteObject(bmImage);
 }
 
-// Owner-drawn combo item: the item's text, a selection background and the
-// focus rectangle.
-void DrawComboItem(const DRAWITEMSTRUCT *item) {
-  const bool selected = (item->itemState & ODS_SELECTED) != 0;
-  FillRect(item->hDC, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  if (static_cast<int>(item->itemID) >= 0) {
-    WCHAR text[128] = {};
-    SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(item->hwndItem, WM_GETFONT, 0, 0));
-    HGDIOBJ oldFont = font ? SelectObject(item->hDC, font) : nullptr;
-    SetBkMode(item->hDC, TRANSPARENT);
-    SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    RECT r = item->rcItem;
-    r.left += 2;
-    DrawTextW(item->hDC, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-    if (oldFont) SelectObject(item->hDC, oldFont);
-  }
-  if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
+// The paper-type icon beside the tray: the information balloon, painted
+// over the whole button; the button keeps its default drawing otherwise.
+void DrawTrayPaperIcon(const DRAWITEMSTRUCT *item) {
+  auto record = std::make_unique<HintRecord>();
+  record->state[0] = item->rcItem.left;
+  record->state[1] = item->rcItem.top;
+  record->state[2] = item->rcItem.right;
+  record->state[3] = item->rcItem.bottom;
+  record->controlId = kTrayPaperIcon;
+  record->icon[0] = 198;
+  record->icon[1] = 199;
+  record->shown = 1;
+  StopIcon_Blit(record.get(), item);
 }
 
 INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item) {
   const OEMDEV *oem = context ? Sheet_GetPrivateDevMode(context) : nullptr;
   switch (item->CtlID) {
     case kOriginalSize:
+      DrawOriginalSizeItem(page, context, item);
+      return 1;
     case kOutputSize:
     case kMediaType:
+      ColorAdj_DrawOwnerItem(page, item);
+      return 1;
     case kTray:
-      DrawComboItem(item);
+      Popup_DrawOwnerItem(page, item);
       return 1;
     case kOutputMethod:
       DrawOutputMethodItem(page, item);
@@ -903,6 +931,7 @@ INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *
       Page_DrawPicture(kPageId, page, item->hDC, &item->rcItem, context, Sheet_GetStatusValue(context) ? 0x10000 : 0);
       return 1;
     case kTrayPaperIcon:
+      DrawTrayPaperIcon(item);
       return 0;
     default:
       for (int id : kHintPlaces)

@@ -52,6 +52,9 @@ int ApplyOriginalSize(HWND page, const PageContext *context);
 int ApplyOutputSize(HWND page, const PageContext *context);
 int OnOriginalSize(HWND page, const PageContext *context);
 int OnOutputSize(HWND page, const PageContext *context);
+// An item of the original size combo: the custom paper list entry of its
+// paper, with its icon while the entry is marked.
+void DrawOriginalSizeItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item);
 
 // Output method and user settings.
 void FillOutputMethods(HWND page);

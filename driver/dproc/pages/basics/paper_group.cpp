@@ -7,6 +7,7 @@
 #include "basics/basics_shared.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
+#include "dialog_helpers/owner_draw.h"
 #include "locale_defaults/locale_defaults.h"
 #include "stop_icons/stop_icons.h"
 #include "fixups/fixups.h"
@@ -239,5 +240,29 @@ int ApplyOutputSize(HWND page, const PageContext *context) {
 
 int OnOriginalSize(HWND page, const PageContext *context) { return OnSize(page, context, kOriginal); }
 int OnOutputSize(HWND page, const PageContext *context) { return OnSize(page, context, kOutput); }
+
+void DrawOriginalSizeItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item) {
+  (void)page;
+  if (static_cast<int>(item->itemID) < 0) {
+    Dlg_DrawFocusRect(item, 0);
+    return;
+  }
+  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    Dlg_FillItemBackground(item, 0);
+    const auto *shown = reinterpret_cast<const PaperListEntry *>(item->itemData);
+    const PaperListEntry *list = Page_GetCustomPaperList(context);
+    const int count = Page_GetCustomPaperCount(context);
+    for (int i = 0; shown && list && i < count; ++i) {
+      if (list[i].paperId != shown->paperId) continue;
+      WCHAR name[48];
+      std::memcpy(name, list[i].name, sizeof name);
+      name[47] = 0;
+      Cmn_DrawIconText(item, list[i].head.mark ? LOWORD(list[i].head.icon) : 0, name);
+      break;
+    }
+  }
+  if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && item->hwndItem == GetFocus()))
+    Dlg_DrawFocusRect(item, 0);
+}
 
 }  // namespace basics

@@ -5,30 +5,13 @@
 #include <string>
 
 #include "context/model_context.h"
-#include "user_helpers/user_helpers.h"
+#include "user_store/user_store.h"
 
 namespace {
 
 const WCHAR *Vendor() {
   ModelContext *ctx = Ctx_Current();
   return ctx ? ctx->vendorKeyName : u"";
-}
-
-HKEY OpenStore(HANDLE printer, bool create) {
-  WCHAR base[kPrinterUserKeyChars] = {};
-  if (!printer || !Cmn_BuildPrinterUserKey(printer, Vendor(), base, kPrinterUserKeyChars)) return nullptr;
-  const std::u16string path = std::u16string(base) + u"\\BoxList";
-  HKEY key = nullptr;
-  const LSTATUS status = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                                  nullptr, &key, nullptr)
-                                : RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
-  return status == ERROR_SUCCESS ? key : nullptr;
-}
-
-std::u16string ValueName(int index) {
-  char name[32];
-  std::snprintf(name, sizeof name, "BoxListData%d", index);
-  return std::u16string(name, name + std::strlen(name));
 }
 
 bool ParseInt(const WCHAR *&p, const WCHAR *end, int32_t *out) {
@@ -115,42 +98,26 @@ std::u16string UserBoxes_StoredText(const UserBoxRecord &record) {
 }
 
 void UserBoxes_Save(HANDLE printer, const PageServiceArea *area) {
-  if (!area || area->nUserBoxes < 0 || !area->pUserBoxes) return;
-  HKEY key = OpenStore(printer, true);
-  if (!key) return;
-  const DWORD count = static_cast<DWORD>(area->nUserBoxes < kUserBoxCapacity ? area->nUserBoxes : kUserBoxCapacity);
-  RegSetValueExW(key, u"BoxListNum", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
+  if (!printer || !area || area->nUserBoxes < 0 || !area->pUserBoxes) return;
+  const int count = area->nUserBoxes < kUserBoxCapacity ? static_cast<int>(area->nUserBoxes) : kUserBoxCapacity;
+  if (!UserStore_WriteBoxListNum(printer, Vendor(), static_cast<int16_t>(count))) return;
   const auto *records = static_cast<const UserBoxRecord *>(area->pUserBoxes);
-  for (DWORD i = 0; i < count; ++i) {
-    const std::u16string text = UserBoxes_StoredText(records[i]);
-    RegSetValueExW(key, ValueName(static_cast<int>(i)).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
-                   static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
-  }
-  RegCloseKey(key);
+  for (int i = 0; i < count; ++i)
+    UserStore_WriteBoxListData(printer, Vendor(), i, UserBoxes_StoredText(records[i]).c_str());
 }
 
 void UserBoxes_Load(HANDLE printer, PageServiceArea *area) {
   UserBoxRecord *records = UserBoxes_Records(area);
   if (!records) return;
   area->nUserBoxes = 0;
-  HKEY key = OpenStore(printer, false);
-  if (!key) return;
-  DWORD count = 0, size = sizeof count, type = 0;
-  if (RegQueryValueExW(key, u"BoxListNum", nullptr, &type, reinterpret_cast<BYTE *>(&count), &size) != ERROR_SUCCESS ||
-      type != REG_DWORD)
-    count = 0;
+  int16_t count = 0;
+  if (!printer || !UserStore_ReadBoxListNum(printer, Vendor(), &count)) return;
   if (count > kUserBoxCapacity) count = kUserBoxCapacity;
   LONG loaded = 0;
-  for (DWORD i = 0; i < count; ++i) {
-    WCHAR text[261] = {};
-    DWORD bytes = sizeof text - sizeof(WCHAR);
-    if (RegQueryValueExW(key, ValueName(static_cast<int>(i)).c_str(), nullptr, &type, reinterpret_cast<BYTE *>(text),
-                         &bytes) != ERROR_SUCCESS ||
-        type != REG_SZ)
-      break;
-    text[bytes / sizeof(WCHAR) < 260 ? bytes / sizeof(WCHAR) : 260] = 0;
+  for (int i = 0; i < count; ++i) {
+    WCHAR text[260] = {};
+    if (!UserStore_ReadBoxListData(printer, Vendor(), i, text, 260)) break;
     if (UserBoxes_ParseStored(text, &records[loaded])) ++loaded;
   }
   area->nUserBoxes = loaded;
-  RegCloseKey(key);
 }

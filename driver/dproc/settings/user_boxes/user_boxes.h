@@ -1,7 +1,7 @@
 // The device's user boxes as a sheet lists them: a list of 1,000 records
 // that the User Setting dialog fills from the device or from the user's
-// stored copy, and its store below the printer's user key ("\BoxList":
-// "BoxListNum" and one "BoxListData%d" text per box).  Each sheet keeps its
+// stored copy, and its place in the user store ("\BoxList": "BoxListNum"
+// and one "BoxListData%d" text per box).  Each sheet keeps its
 // own list, so closing one sheet never frees the list another still shows.
 #pragma once
 #include <cstdint>

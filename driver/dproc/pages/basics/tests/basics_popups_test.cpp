@@ -3,6 +3,7 @@
 // User Setting popup that the output method opens.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,12 +11,14 @@
 #include "basics/basics.h"
 #include "cipher/cipher.h"
 #include "commctrl.h"
+#include "constraint/cst_items.h"
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "model_load/model_load.h"
 #include "page_framework/page_framework.h"
 #include "paper/custom_size.h"
 #include "paper_sizes/paper_sizes.h"
+#include "sheet/sheet.h"
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
 #include "sample_model.h"
@@ -23,6 +26,7 @@
 #include "text_blocks/text_block.h"
 #include "units/units.h"
 #include "user_boxes/user_boxes.h"
+#include "vx/gdi_surface.h"
 #include "vx/module.h"
 #include "vx/paths.h"
 #include "vx/ui_script.h"
@@ -49,7 +53,10 @@ class BasicsPopups : public ::testing::Test {
   void TearDown() override {
     if (page_) DestroyWindow(page_);
     if (frame_) DestroyWindow(frame_);
-    for (PopupSlot s : {kSlotUserDefinedPaper, kSlotUserSettingsT2}) Popup_SetSlot(s, nullptr);
+    for (PopupSlot s : {kSlotUserDefinedPaper, kSlotUserSettingsT2, kSlotPaperSetting, kSlotPaperSettingAutoTray})
+      Popup_SetSlot(s, nullptr);
+    Basics_SetNotifyChangedHook(nullptr);
+    vx::ui::SetKeyState(VK_RETURN, false);
     Page_SetConstraintRunner(nullptr);
     if (templates_) FreeLibrary(templates_);
     vx::ui::ResetScript();
@@ -169,6 +176,101 @@ TEST_F(BasicsPopups, ACancelledOrMissingCustomSizePopupBringsThePreviousPaperBac
   EXPECT_EQ(g_custom.opened, 1);
   EXPECT_EQ(settings().nPaperSize, before);
   EXPECT_EQ(settings().sizInUserDefPaperMM.cx, mm.cx);
+}
+
+// Constraint runs for the original size combo, counted.
+int g_sizeRuns = 0;
+unsigned WINAPI CountSizeRuns(int, HWND, HWND, WORD control, int, void *) {
+  if (control == 1000) ++g_sizeRuns;
+  return kCstCompleted;
+}
+
+// Two selections of the custom size confirmed by one press of Enter: the
+// first opens the popup, the second keeps the custom size without a popup
+// or a constraint run; once Enter is up, a selection opens the popup again.
+TEST_F(BasicsPopups, OneEnterPressOpensTheCustomSizePopupOnce) {
+  ASSERT_NE(Open(), nullptr);
+  Popup_SetSlot(kSlotUserDefinedPaper, CustomSizeProc);
+  Page_SetConstraintRunner(CountSizeRuns);
+  g_custom = {1};
+  vx::ui::SetKeyState(VK_RETURN, true);
+  Pick(1000, 256);
+  EXPECT_EQ(g_custom.opened, 1);
+  EXPECT_EQ(settings().nPaperSize, 256);
+  g_sizeRuns = 0;
+  Pick(1000, 256);
+  EXPECT_EQ(g_custom.opened, 1);
+  EXPECT_EQ(g_sizeRuns, 0);
+  EXPECT_EQ(settings().nPaperSize, 256);
+  EXPECT_EQ(static_cast<LONG>(SendDlgItemMessageW(page_, 1000, CB_GETCURSEL, 0, 0)), FindByValue(1000, 256));
+  vx::ui::SetKeyState(VK_RETURN, false);
+  Pick(1000, 256);
+  EXPECT_EQ(g_custom.opened, 2);
+  EXPECT_GT(g_sizeRuns, 0);
+}
+
+// The Authentication/Department button on this system: enabled, whatever
+// the spooling settings, unless the constraint engine marks it disabled.
+TEST_F(BasicsPopups, TheAuthenticationButtonFollowsTheEnginesMark) {
+  ASSERT_NE(Open(), nullptr);
+  ModelContext *ctx = Ctx_Current();
+  ctx->devCap->bCapEMFSpool = 1;
+  Sheet_GetDeviceOptions(&sheet_.context)->EMFSpool = 1;
+  const int at = Cst_FindItemByControlId(ctx->constraintItemTable, 2170);
+  ASSERT_GE(at, 0);
+  const auto enabled = [&](int32_t mark) {
+    ctx->constraintItemTable[at].bDisabled = mark;
+    Basics_UpdateControlStates(page_, &sheet_.context);
+    return IsWindowEnabled(GetDlgItem(page_, 2170)) != 0;
+  };
+  EXPECT_TRUE(enabled(0));
+  EXPECT_FALSE(enabled(1));
+  EXPECT_TRUE(enabled(0));
+}
+
+// The paper setting popups: each opens through its slot with the sheet
+// marked busy; OK reports a change, Cancel and an empty slot do not, and
+// the page keeps its settings either way.
+int g_paperOpened = 0, g_paperAnswer = 1, g_statusSeen = -1, g_changes = 0;
+INT_PTR CALLBACK PaperSettingProc(HWND dialog, UINT message, WPARAM, LPARAM parameter) {
+  if (message != WM_INITDIALOG) return 0;
+  ++g_paperOpened;
+  g_statusSeen = Sheet_GetStatusValue(reinterpret_cast<const PageContext *>(parameter));
+  EndDialog(dialog, g_paperAnswer);
+  return 1;
+}
+
+TEST_F(BasicsPopups, ThePaperSettingButtonsOpenTheirPopups) {
+  ASSERT_NE(Open(), nullptr);
+  Basics_SetNotifyChangedHook([](HWND) { ++g_changes; });
+  const auto click = [&](int id) {
+    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page_, id)));
+  };
+  const auto before = std::make_unique<OEMDEV>(settings());
+  if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+    HBITMAP shot = vx::ui::PaintWindow(page_);
+    EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/basics_paper_setting.png"));
+  }
+  for (int id : {1898, 1287}) {
+    SCOPED_TRACE(id);
+    g_paperOpened = 0;
+    g_changes = 0;
+    click(id);  // no popup built: answers as cancelled
+    EXPECT_EQ(g_changes, 0);
+    EXPECT_EQ(std::memcmp(before.get(), &settings(), sizeof(OEMDEV)), 0);
+    Popup_SetSlot(id == 1898 ? kSlotPaperSettingAutoTray : kSlotPaperSetting, PaperSettingProc);
+    for (int answer : {2, 1}) {
+      g_paperAnswer = answer;
+      g_statusSeen = -1;
+      click(id);
+      EXPECT_EQ(g_statusSeen, 1);
+      EXPECT_EQ(Sheet_GetStatusValue(&sheet_.context), 0);
+    }
+    EXPECT_EQ(g_paperOpened, 2);
+    EXPECT_EQ(g_changes, 1);
+    EXPECT_EQ(settings().nPaperSize, before->nPaperSize);
+    EXPECT_EQ(settings().nDefaultSource, before->nDefaultSource);
+  }
 }
 
 // Uncollated copies on transparencies with the OHP interleave on: a sheet of

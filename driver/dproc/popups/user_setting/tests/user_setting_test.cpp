@@ -123,13 +123,14 @@ TEST_F(UserSetting, TheLongestPasswordFitsItsEncipheredField) {
   EXPECT_EQ(reopened, StoredPassword());
 }
 
-// A model without a cipher of its own still never keeps the password in
-// clear: it is enciphered under the printer's key and reads back whole.
-TEST_F(UserSetting, AModelWithoutItsOwnCipherStoresThePasswordEnciphered) {
+// A model without a cipher type of its own: the password is still stored
+// enciphered, never in clear, and comes back as typed.
+TEST_F(UserSetting, APasswordIsEncipheredOnAModelWithoutItsOwnCipher) {
   Ctx_Current()->encryptionType = 0;
   vx::ui::AnswerDialog({vx::ui::SetText(1424, u"4711"), vx::ui::SetText(2027, u"Sesame77"), vx::ui::Press(IDOK)});
   ASSERT_EQ(OpenFromPage(), IDOK);
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+  EXPECT_GT(settings().nSecurePassLen, 0);
   EXPECT_FALSE(Contains(reinterpret_cast<const BYTE *>(&settings()), sizeof(OEMDEV), u"Sesame77"));
   EXPECT_EQ(StoredPassword(), u"Sesame77");
 }
