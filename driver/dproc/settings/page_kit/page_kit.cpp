@@ -35,18 +35,24 @@ void Page_NotifyChanged(HWND page) {
   if (HWND sheet = GetParent(page)) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 
-int Page_OnPaintLogoLayout(HWND page, WPARAM, LPARAM) {
+namespace {
+// The device module's logo of `kind` over the page's client area.
+int PaintLogo(HWND page, int kind) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(page, &ps);
   auto draw = reinterpret_cast<DrawLogoImageFn>(ModelLoad_DeviceModule().entry[kDrawLogoImage]);
   if (dc && draw) {
     RECT client{};
     GetClientRect(page, &client);
-    draw(dc, page, &client, 2);
+    draw(dc, page, &client, kind);
   }
   EndPaint(page, &ps);
   return 1;
 }
+}  // namespace
+
+int Page_OnPaintLogoLayout(HWND page, WPARAM, LPARAM) { return PaintLogo(page, 2); }
+int Page_OnPaintLogoCover(HWND page, WPARAM, LPARAM) { return PaintLogo(page, 3); }
 
 void Page_ShowControlHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {
   if (message == WM_HELP) {

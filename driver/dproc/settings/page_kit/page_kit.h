@@ -16,6 +16,8 @@ void Page_NotifyChanged(HWND page);
 // WM_PAINT of the Layout and Finish pages: the device module's logo over
 // the page's client area (nothing while that module is not bound).  Always 1.
 int Page_OnPaintLogoLayout(HWND page, WPARAM wParam, LPARAM lParam);
+// The same for the Cover Page page (the cover logo).
+int Page_OnPaintLogoCover(HWND page, WPARAM wParam, LPARAM lParam);
 // WM_HELP (the item window of the HELPINFO) and WM_CONTEXTMENU (the control
 // under the point, hint icons included) with the page's help table.
 void Page_ShowControlHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
