@@ -18,6 +18,7 @@
 #include "dialog_helpers/dialog_items.h"
 #include "dialog_helpers/owner_draw.h"
 #include "features/option_records.h"
+#include "features/vocabulary.h"
 #include "fixups/fixups.h"
 #include "help_files/help_files.h"
 #include "host/host.h"
@@ -184,7 +185,7 @@ void ForEach(const void *list, Fn fn) {
     const auto *e = reinterpret_cast<const OptionRecord *>(p);
     if (!e->keyword[0]) break;
     if (!fn(e)) break;
-    p += e->size >= sizeof(OptionTextRecord) ? e->size : sizeof(OptionTextRecord);
+    p += e->size >= sizeof(OptionRecord) ? e->size : sizeof(OptionTextRecord);
   }
 }
 
