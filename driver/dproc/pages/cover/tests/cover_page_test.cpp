@@ -189,7 +189,7 @@ TEST_F(CoverPage, TheInterleaveRowMovesUpWithoutItsModeCombo) {
   // Without the interleave the whole row is hidden and its lists stay empty.
   cap().bCapOHP_Interleave = 0;
   ASSERT_NE(Open(), nullptr);
-  for (int id : {1154, kOhp, kOhpMode, kOhpTrayIcon, kOhpTrayLabel, kOhpTray}) EXPECT_FALSE(Visible(id)) << id;
+  for (int id : {1154, int(kOhp), int(kOhpMode), int(kOhpTrayIcon), int(kOhpTrayLabel), int(kOhpTray)}) EXPECT_FALSE(Visible(id)) << id;
   EXPECT_EQ(SendDlgItemMessageW(page_, kOhpTray, CB_GETCOUNT, 0, 0), 0);
 }
 
