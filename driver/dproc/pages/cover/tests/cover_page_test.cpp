@@ -108,6 +108,24 @@ class CoverPage : public ::testing::Test {
     return t;
   }
   bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(page_, id)) != 0; }
+  // Draws item `index` of an owner-drawn combo and answers the recorded calls.
+  std::vector<vx::gdi::Call> Draw(int id, int index) {
+    HWND combo = GetDlgItem(page_, id);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 40);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    auto recorder = vx::gdi::StartRecording(dc);
+    DRAWITEMSTRUCT item{ODT_COMBOBOX, static_cast<UINT>(id), static_cast<UINT>(index), ODA_DRAWENTIRE, 0, combo, dc,
+                        {0, 0, 200, 34}, static_cast<ULONG_PTR>(SendMessageW(combo, CB_GETITEMDATA, index, 0))};
+    SendMessageW(page_, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&item));
+    std::vector<vx::gdi::Call> calls = recorder->calls;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return calls;
+  }
   bool Visible(int id) { return IsWindowVisible(GetDlgItem(page_, id)) != 0; }
 
   vx::test::SampleModel sample_;
@@ -214,21 +232,9 @@ TEST_F(CoverPage, NamedPerPageListsShowTheirNames) {
     EXPECT_NE(ItemText(kPerPageList, i), u"Monthly");
   }
   // The drawn item of a model text that the user has renamed.
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 20);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  auto recorder = vx::gdi::StartRecording(dc);
   HWND combo = GetDlgItem(page_, kPerPageList);
-  DRAWITEMSTRUCT item{ODT_COMBOBOX, kPerPageList, 2, ODA_DRAWENTIRE, 0, combo, dc, {0, 0, 200, 20},
-                      static_cast<ULONG_PTR>(SendMessageW(combo, CB_GETITEMDATA, 2, 0))};
-  SendMessageW(page_, WM_DRAWITEM, kPerPageList, reinterpret_cast<LPARAM>(&item));
   std::u16string drawn;
-  for (const vx::gdi::Call &c : recorder->calls) drawn += c.text;
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
+  for (const vx::gdi::Call &c : Draw(kPerPageList, 2)) drawn += c.text;
   EXPECT_NE(drawn.find(u"Monthly"), std::u16string::npos);
   // Choosing it stores its number and the list index follows.
   ASSERT_TRUE(vx::ui::Click(GetDlgItem(page_, 1159)));
@@ -256,6 +262,27 @@ TEST_F(CoverPage, CoverModesFollowWhoPrintsTheCovers) {
     EXPECT_EQ(Values(kFrontMode), c.front) << c.driver;
     EXPECT_EQ(Values(1314), c.back) << c.driver;
     EXPECT_EQ(SendDlgItemMessageW(page_, kFrontMode, CB_GETITEMHEIGHT, 0, 0), 32);
+    // Each item draws its own cell of the cover strips, the cells stacked
+    // top to bottom; a forbidden option gets the cross over it.
+    auto *first = reinterpret_cast<OptionRecord *>(SendDlgItemMessageW(page_, kFrontMode, CB_GETITEMDATA, 0, 0));
+    first->mark = 1;
+    for (int id : {int(kFrontMode), 1314}) {
+      const std::vector<int32_t> values = Values(id);
+      for (size_t i = 0; i < values.size(); ++i) {
+        const int frame = values[i] == 1 || values[i] == 4 ? 1 : values[i] == 5 ? 2 : values[i] == 2 ? 3 : 4;
+        const UINT image = id == kFrontMode ? 178 : 181, mask = id == kFrontMode ? 180 : 182;
+        std::vector<LONG> rows;
+        bool cross = false;
+        for (const vx::gdi::Call &call : Draw(id, static_cast<int>(i))) {
+          if (call.op != "StretchBlt" || call.args.size() < 8) continue;
+          if (call.sourceId == image || call.sourceId == mask) rows.push_back(call.args[5]);
+          cross = cross || call.sourceId == 779;
+        }
+        EXPECT_EQ(rows, (std::vector<LONG>{32 * frame, 32 * frame})) << id << " value " << values[i];
+        EXPECT_EQ(cross, id == kFrontMode && i == 0) << id << " value " << values[i];
+      }
+    }
+    first->mark = 0;
     Close();
   }
 }
