@@ -88,57 +88,29 @@ constexpr DWORD kHelpTable[] = {
     0, 0};
 constexpr DWORD kPageHelp = 3001;
 
-// A setting of the page: its control, its field and its preview hold.
-struct Setting {
-  int id;
-  bool combo;
-  size_t offset, bytes;  // the field in OEMDEV
-  int hold;              // PreviewHoldIndex, or -1
-};
-#define VX_FIELD(f) offsetof(OEMDEV, f), sizeof(OEMDEV::f)
+using Setting = PageSetting;
 constexpr Setting kSettings[] = {
-    {1148, false, VX_FIELD(bFrontCover), -1},
-    {1305, true, VX_FIELD(nFrontCoverMode), -1},
-    {1311, true, VX_FIELD(nFrontCoverTray), -1},
-    {1150, false, VX_FIELD(bBackCover), -1},
-    {1314, true, VX_FIELD(nBackCoverMode), -1},
-    {1316, true, VX_FIELD(nBackCoverTray), -1},
-    {1214, false, VX_FIELD(bOHP), -1},
-    {1320, true, VX_FIELD(nOHPMode), -1},
-    {1322, true, VX_FIELD(nOHPTray), -1},
-    {1159, false, VX_FIELD(CoverMFP.bUsePerPageSet), -1},
-    {1222, true, VX_FIELD(CoverMFP.nPerPageList), -1},
-    {1216, false, VX_FIELD(CoverMFP.bPIFCover), kHoldPIFrontCover},
-    {1325, true, VX_FIELD(CoverMFP.nPIFCoverTray), kHoldPIFrontCoverTray},
-    {1157, false, VX_FIELD(CoverMFP.bPIBCover), kHoldPIBackCover},
-    {1328, true, VX_FIELD(CoverMFP.nPIBCoverTray), kHoldPIBackCoverTray},
-    {3325, false, VX_FIELD(CarbonCopyTBL.bCarbonCopy), -1},
+    {1148, false, VX_PAGE_FIELD(bFrontCover), -1},
+    {1305, true, VX_PAGE_FIELD(nFrontCoverMode), -1},
+    {1311, true, VX_PAGE_FIELD(nFrontCoverTray), -1},
+    {1150, false, VX_PAGE_FIELD(bBackCover), -1},
+    {1314, true, VX_PAGE_FIELD(nBackCoverMode), -1},
+    {1316, true, VX_PAGE_FIELD(nBackCoverTray), -1},
+    {1214, false, VX_PAGE_FIELD(bOHP), -1},
+    {1320, true, VX_PAGE_FIELD(nOHPMode), -1},
+    {1322, true, VX_PAGE_FIELD(nOHPTray), -1},
+    {1159, false, VX_PAGE_FIELD(CoverMFP.bUsePerPageSet), -1},
+    {1222, true, VX_PAGE_FIELD(CoverMFP.nPerPageList), -1},
+    {1216, false, VX_PAGE_FIELD(CoverMFP.bPIFCover), kHoldPIFrontCover},
+    {1325, true, VX_PAGE_FIELD(CoverMFP.nPIFCoverTray), kHoldPIFrontCoverTray},
+    {1157, false, VX_PAGE_FIELD(CoverMFP.bPIBCover), kHoldPIBackCover},
+    {1328, true, VX_PAGE_FIELD(CoverMFP.nPIBCoverTray), kHoldPIBackCoverTray},
+    {3325, false, VX_PAGE_FIELD(CarbonCopyTBL.bCarbonCopy), -1},
 };
-#undef VX_FIELD
 
-int32_t Get(const OEMDEV *oem, const Setting &s) {
-  const BYTE *at = reinterpret_cast<const BYTE *>(oem) + s.offset;
-  if (s.bytes == 2) {
-    int16_t v;
-    std::memcpy(&v, at, 2);
-    return v;
-  }
-  return *at;
-}
-void Put(OEMDEV *oem, const Setting &s, int32_t v) {
-  BYTE *at = reinterpret_cast<BYTE *>(oem) + s.offset;
-  if (s.bytes == 2) {
-    const int16_t n = static_cast<int16_t>(v);
-    std::memcpy(at, &n, 2);
-  } else {
-    *at = static_cast<BYTE>(v);
-  }
-}
-const Setting *Find(int id) {
-  for (const Setting &s : kSettings)
-    if (s.id == id) return &s;
-  return nullptr;
-}
+int32_t Get(const OEMDEV *oem, const Setting &s) { return PageSetting_Get(oem, s); }
+void Put(OEMDEV *oem, const Setting &s, int32_t v) { PageSetting_Put(oem, s, v); }
+const Setting *Find(int id) { return PageSetting_Find(kSettings, id); }
 
 CmnDevCap *Cap() {
   ModelContext *ctx = Ctx_Current();

@@ -1,5 +1,7 @@
 #include "page_kit/page_kit.h"
 
+#include <cstring>
+
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "hint_panel/hint_panel.h"
@@ -71,4 +73,24 @@ void Dlg_ShowCheck(HWND page, int id, int check) {
 BYTE Dlg_ReadCheck(HWND page, int id, BYTE fallback) {
   if (!Dlg_HasItem(page, id)) return fallback;
   return Dlg_GetCheck(page, id) == BST_CHECKED ? 1 : 0;
+}
+
+int32_t PageSetting_Get(const OEMDEV *oem, const PageSetting &s) {
+  const BYTE *at = reinterpret_cast<const BYTE *>(oem) + s.offset;
+  if (s.bytes == 2) {
+    int16_t v;
+    std::memcpy(&v, at, 2);
+    return v;
+  }
+  return *at;
+}
+
+void PageSetting_Put(OEMDEV *oem, const PageSetting &s, int32_t value) {
+  BYTE *at = reinterpret_cast<BYTE *>(oem) + s.offset;
+  if (s.bytes == 2) {
+    const int16_t n = static_cast<int16_t>(value);
+    std::memcpy(at, &n, 2);
+  } else {
+    *at = static_cast<BYTE>(value);
+  }
 }

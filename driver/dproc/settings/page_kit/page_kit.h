@@ -3,6 +3,9 @@
 #pragma once
 #include "windows.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "sheet/sheet.h"
 
 // The first steps of a document page's WM_INITDIALOG: keeps the page
@@ -25,3 +28,23 @@ void Page_ShowControlHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam,
 void Dlg_ShowCheck(HWND page, int id, int check);
 // 1 when the check box reads checked; `fallback` without the control.
 BYTE Dlg_ReadCheck(HWND page, int id, BYTE fallback);
+
+// A setting a page shows in one control: the control, whether it is a combo
+// (else a check box), the field in OEMDEV (offset and width: 1 byte read
+// unsigned, 2 bytes read signed) and its preview hold (-1: none).
+struct PageSetting {
+  int id;
+  bool combo;
+  size_t offset, bytes;
+  int hold;
+};
+#define VX_PAGE_FIELD(f) offsetof(OEMDEV, f), sizeof(OEMDEV::f)
+int32_t PageSetting_Get(const OEMDEV *oem, const PageSetting &s);
+void PageSetting_Put(OEMDEV *oem, const PageSetting &s, int32_t value);
+// The setting of control `id` in `table`; null when none.
+template <size_t N>
+const PageSetting *PageSetting_Find(const PageSetting (&table)[N], int id) {
+  for (const PageSetting &s : table)
+    if (s.id == id) return &s;
+  return nullptr;
+}
