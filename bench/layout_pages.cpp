@@ -1,6 +1,6 @@
 // The cost of activating the document sheet's pages (PSN_SETACTIVE): the
-// constraint runs, fix-ups, list fills and shows of the Layout and Finish
-// pages in the sample printer's sheet.
+// constraint runs, fix-ups, list fills and shows of the Layout, Finish and
+// Cover Page pages in the sample printer's sheet.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -31,10 +31,12 @@ void Activate(benchmark::State& state, DocSheetSession::Tab tab, const char16_t*
 void BM_LayoutActivation(benchmark::State& state) { Activate(state, DocSheetSession::kLayout, u"VX-C4030"); }
 void BM_LayoutActivationFourEdges(benchmark::State& state) { Activate(state, DocSheetSession::kLayout, u"VX-C3020"); }
 void BM_FinishActivation(benchmark::State& state) { Activate(state, DocSheetSession::kFinish, u"VX-C4030"); }
+void BM_CoverActivation(benchmark::State& state) { Activate(state, DocSheetSession::kCover, u"VX-C4030"); }
 
 BENCHMARK(BM_LayoutActivation)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutActivationFourEdges)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FinishActivation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoverActivation)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,8 +1,10 @@
-// The pictures of the Layout and Finish pages' combos: pages per sheet and
-// posters, the binding edges, one- and two-sided printing and booklets, the
-// combination of two pages into one, the fold modes, and the cross that
-// marks a forbidden option.  Strips hold 32 x 32 cells side by side: cell k
-// starts at x = 32k.
+// The pictures of the Layout, Finish and Cover Page pages' combos: pages
+// per sheet and posters, the binding edges, one- and two-sided printing and
+// booklets, the combination of two pages into one, the fold modes, the
+// covers and the transparency interleave, and the cross that marks a
+// forbidden option.  Strips hold 32 x 32 cells side by side (cell k starts
+// at x = 32k), except the cover and interleave strips, whose cells are
+// stacked top to bottom.
 #include <map>
 #include <utility>
 
@@ -210,6 +212,55 @@ Canvas Cross() {
   return c;
 }
 
+// Covers, in 32 x 32 cells stacked top to bottom: a plain job; a blank
+// cover in front of it; a printed cover the printer adds; a cover printed
+// on one side; a cover printed on both sides.  A back cover lies behind the
+// job instead of in front.
+Canvas CoverStrip(bool back) {
+  Canvas c(kCell, 5 * kCell);
+  for (int k = 0; k < 5; ++k) {
+    const int y = k * kCell;
+    const Box job = back ? Box{4, y + 2, 22, y + 27} : Box{10, y + 5, 28, y + 30};
+    const Box cover = back ? Box{10, y + 5, 28, y + 30} : Box{4, y + 2, 22, y + 27};
+    if (k == 0) {
+      Sheet(c, 7, y + 3, 25, y + 29);
+      TextLines(c, {7, y + 3, 25, y + 29}, kGrey);
+      continue;
+    }
+    if (back) {
+      Sheet(c, cover.x0, cover.y0, cover.x1, cover.y1, kAqua);
+      Sheet(c, job.x0, job.y0, job.x1, job.y1);
+      TextLines(c, job, kGrey);
+      if (k >= 2) c.Rect(job.x1 + 1, cover.y1 - 6, cover.x1 - 2, cover.y1 - 4, kNavy);
+      if (k == 4) c.Rect(job.x1 + 1, cover.y0 + 3, cover.x1 - 2, cover.y0 + 5, kNavy);
+    } else {
+      Sheet(c, job.x0, job.y0, job.x1, job.y1);
+      TextLines(c, job, kGrey);
+      Sheet(c, cover.x0, cover.y0, cover.x1, cover.y1, kAqua);
+      if (k >= 2) TextLines(c, {cover.x0, cover.y0, cover.x1, cover.y0 + 12}, kNavy);
+      if (k == 4) c.Rect(cover.x1 - 5, cover.y1 - 5, cover.x1 - 2, cover.y1 - 2, kNavy);
+    }
+  }
+  return c;
+}
+
+// Transparency interleave, stacked as the covers: plain transparencies, a
+// blank sheet between them, a printed sheet between them.
+Canvas InterleaveStrip() {
+  Canvas c(kCell, 3 * kCell);
+  for (int k = 0; k < 3; ++k) {
+    const int y = k * kCell;
+    Sheet(c, 3, y + 2, 21, y + 24, kSilver);
+    if (k > 0) {
+      Sheet(c, 7, y + 5, 25, y + 27);
+      if (k == 2) TextLines(c, {7, y + 5, 25, y + 27}, kGrey);
+    }
+    Sheet(c, 11, y + 8, 29, y + 30, k == 0 ? kSilver : kAqua);
+    TextLines(c, {11, y + 8, 29, y + 30}, kNavy);
+  }
+  return c;
+}
+
 struct Entry {
   Canvas (*draw)();
   bool mask;
@@ -227,6 +278,9 @@ const std::map<int, Entry> &Table() {
     pair(449, 450, [] { return SidesStrip(true); });
     pair(451, 452, [] { return SidesStrip(false); });
     pair(779, 780, [] { return Cross(); });
+    pair(178, 180, [] { return CoverStrip(false); });
+    pair(181, 182, [] { return CoverStrip(true); });
+    pair(183, 184, [] { return InterleaveStrip(); });
     pair(963, 964, [] { return Combination(false, false, Turn::kNone); });
     pair(965, 966, [] { return Combination(true, false, Turn::kNone); });
     pair(967, 968, [] { return Combination(false, true, Turn::kNone); });

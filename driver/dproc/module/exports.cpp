@@ -14,6 +14,7 @@
 #include "fax.h"
 #include "finish/finish.h"
 #include "composition/composition.h"
+#include "cover/cover.h"
 #include "layout/layout.h"
 #include "hint_panel/hint_panel.h"
 #include "popup_launcher/popup_launcher.h"
@@ -129,6 +130,18 @@ VX_EXPORT INT_PTR CALLBACK Prc_DocFinishingProc_T1(HWND page, UINT message, WPAR
   return Prc_DocFinishingProc_T1_Impl(page, message, wParam, lParam);
 }
 
+// The Cover Page page of the document sheet, and the two variants this
+// build leaves off.
+VX_EXPORT INT_PTR CALLBACK Prc_DocCoverPageProc_T2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocCoverPageProc_T2_Impl(page, message, wParam, lParam);
+}
+VX_EXPORT INT_PTR CALLBACK Prc_DocCoverPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocCoverPageProc_Off_Impl(page, message, wParam, lParam);
+}
+VX_EXPORT INT_PTR CALLBACK Prc_DocCoverPageProc_T3(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocCoverPageProc_Off_Impl(page, message, wParam, lParam);
+}
+
 // Every popup of the device-dependent module opens through the same launcher.
 VX_EXPORT int WINAPI MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC procedure, LPARAM parameter) {
   return ::MyDialogBox_Impl(module, owner, templateId, procedure, parameter);
@@ -157,9 +170,6 @@ VX_EXPORT int WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
 VX_PAGE_PROC(Prc_DocQualityProc)
 VX_PAGE_PROC(Prc_DocQualityMonoProc)
 VX_PAGE_PROC(Prc_DocQualityPrnMonoProc)
-VX_PAGE_PROC(Prc_DocCoverPageProc)
-VX_PAGE_PROC(Prc_DocCoverPageProc_T2)
-VX_PAGE_PROC(Prc_DocCoverPageProc_T3)
 VX_PAGE_PROC(Prc_DocOtherProc)
 VX_PAGE_PROC(Prc_DocVersionProc)
 VX_PAGE_PROC(Prc_DocMyTabProc)

@@ -97,7 +97,7 @@ TEST_F(ImageModule, EveryBitmapLoadsByIdWithTheSizeAndDepthItsUsersExpect) {
 // Painted with AND (mask) and XOR (picture), a pair leaves the background
 // where the mask is white: the picture is black there.
 TEST_F(ImageModule, MasksCoverExactlyWhatThePicturesShow) {
-  for (int id : {178, 198, 202, 213, 307, 433, 415, 480, 801, 901, 1118, 9996, 11030, 1082}) {
+  for (int id : {181, 198, 202, 213, 307, 433, 415, 480, 801, 901, 1118, 9996, 11030, 1082}) {
     vx::gdi::Image picture, mask;
     HBITMAP p = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
     HBITMAP m = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(id + 1), IMAGE_BITMAP, 0, 0, 0));

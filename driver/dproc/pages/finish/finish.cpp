@@ -86,33 +86,25 @@ constexpr DWORD kHelpTable[] = {
     2118, 12320, 1032, 9510, 0, 0};
 constexpr DWORD kPageHelp = 12001;
 
-// A setting of the page: its control, its field and its preview hold.
-struct Setting {
-  int id;
-  bool combo;
-  size_t offset, bytes;  // the field in OEMDEV
-  int hold;              // PreviewHoldIndex, or -1
-};
-#define VX_FIELD(f) offsetof(OEMDEV, f), sizeof(OEMDEV::f)
+using Setting = PageSetting;
 constexpr Setting kSettings[] = {
-    {1026, false, VX_FIELD(bStaple), -1},
-    {1047, true, VX_FIELD(nStapleMode), -1},
-    {1029, false, VX_FIELD(bPunch), -1},
-    {1050, true, VX_FIELD(nPunchNum), -1},
-    {1780, false, VX_FIELD(bCenterStapleFold), kHoldCenterStapleFold},
-    {1781, false, VX_FIELD(bCenterErase), -1},
-    {1037, false, VX_FIELD(bFolding), kHoldFolding},
-    {1053, true, VX_FIELD(nFoldingMode), kHoldFoldingMode},
-    {1044, false, VX_FIELD(bTrim), -1},
-    {1182, false, VX_FIELD(bPageLoop), -1},
-    {1183, false, VX_FIELD(bPileMode), -1},
-    {1055, false, VX_FIELD(bTandem), -1},
-    {2304, false, VX_FIELD(bPerfectBinding), -1},
-    {1179, true, VX_FIELD(nOutBin), kHoldOutputTray},
-    {1144, true, VX_FIELD(nOutputMode), -1},
-    {2118, true, VX_FIELD(bPaperArrangement), -1},
+    {1026, false, VX_PAGE_FIELD(bStaple), -1},
+    {1047, true, VX_PAGE_FIELD(nStapleMode), -1},
+    {1029, false, VX_PAGE_FIELD(bPunch), -1},
+    {1050, true, VX_PAGE_FIELD(nPunchNum), -1},
+    {1780, false, VX_PAGE_FIELD(bCenterStapleFold), kHoldCenterStapleFold},
+    {1781, false, VX_PAGE_FIELD(bCenterErase), -1},
+    {1037, false, VX_PAGE_FIELD(bFolding), kHoldFolding},
+    {1053, true, VX_PAGE_FIELD(nFoldingMode), kHoldFoldingMode},
+    {1044, false, VX_PAGE_FIELD(bTrim), -1},
+    {1182, false, VX_PAGE_FIELD(bPageLoop), -1},
+    {1183, false, VX_PAGE_FIELD(bPileMode), -1},
+    {1055, false, VX_PAGE_FIELD(bTandem), -1},
+    {2304, false, VX_PAGE_FIELD(bPerfectBinding), -1},
+    {1179, true, VX_PAGE_FIELD(nOutBin), kHoldOutputTray},
+    {1144, true, VX_PAGE_FIELD(nOutputMode), -1},
+    {2118, true, VX_PAGE_FIELD(bPaperArrangement), -1},
 };
-#undef VX_FIELD
 
 // The staple and punch settings are held in the preview's own slots.
 PreviewOverrideSlot OverrideSlot(int id) {
@@ -125,29 +117,9 @@ PreviewOverrideSlot OverrideSlot(int id) {
   }
 }
 
-int32_t Get(const OEMDEV *oem, const Setting &s) {
-  const BYTE *at = reinterpret_cast<const BYTE *>(oem) + s.offset;
-  if (s.bytes == 2) {
-    int16_t v;
-    std::memcpy(&v, at, 2);
-    return v;
-  }
-  return *at;
-}
-void Put(OEMDEV *oem, const Setting &s, int32_t v) {
-  BYTE *at = reinterpret_cast<BYTE *>(oem) + s.offset;
-  if (s.bytes == 2) {
-    const int16_t n = static_cast<int16_t>(v);
-    std::memcpy(at, &n, 2);
-  } else {
-    *at = static_cast<BYTE>(v);
-  }
-}
-const Setting *Find(int id) {
-  for (const Setting &s : kSettings)
-    if (s.id == id) return &s;
-  return nullptr;
-}
+int32_t Get(const OEMDEV *oem, const Setting &s) { return PageSetting_Get(oem, s); }
+void Put(OEMDEV *oem, const Setting &s, int32_t v) { PageSetting_Put(oem, s, v); }
+const Setting *Find(int id) { return PageSetting_Find(kSettings, id); }
 
 CmnDevCap *Cap() {
   ModelContext *ctx = Ctx_Current();

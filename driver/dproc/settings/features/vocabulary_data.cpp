@@ -453,26 +453,26 @@ const ListEntrySource kFrontCover[] = {
   {"FrontCoverON", 1, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
 };
 const ListEntrySource kFrontCover_op[] = {
-  {"Blank_FCover", 1, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"Print_S_FCover", 2, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"Print_D_FCover", 3, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
+  {"Blank_FCover", 1, 0, 0, u"Blank", {nullptr, nullptr, nullptr}},
+  {"Print_S_FCover", 2, 0, 0, u"Printed, 1-Sided", {nullptr, nullptr, nullptr}},
+  {"Print_D_FCover", 3, 0, 0, u"Printed, 2-Sided", {nullptr, nullptr, nullptr}},
 };
 const ListEntrySource kFrontCoverPJLAlternateList[] = {
-  {"Blank_FCover_PJL", 4, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"Print_FCover_PJL", 5, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
+  {"Blank_FCover_PJL", 4, 0, 0, u"Blank", {nullptr, nullptr, nullptr}},
+  {"Print_FCover_PJL", 5, 0, 0, u"Printed", {nullptr, nullptr, nullptr}},
 };
 const ListEntrySource kBackCover[] = {
   {"BackCoverOFF", 0, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
   {"BackCoverON", 1, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
 };
 const ListEntrySource kBackCover_op[] = {
-  {"Blank_BCover", 1, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"Print_S_BCover", 2, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"Print_D_BCover", 3, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
+  {"Blank_BCover", 1, 0, 0, u"Blank", {nullptr, nullptr, nullptr}},
+  {"Print_S_BCover", 2, 0, 0, u"Printed, 1-Sided", {nullptr, nullptr, nullptr}},
+  {"Print_D_BCover", 3, 0, 0, u"Printed, 2-Sided", {nullptr, nullptr, nullptr}},
 };
 const ListEntrySource kBackCoverPJLAlternateList[] = {
-  {"Blank_BCover_PJL", 4, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"Print_BCover_PJL", 5, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
+  {"Blank_BCover_PJL", 4, 0, 0, u"Blank", {nullptr, nullptr, nullptr}},
+  {"Print_BCover_PJL", 5, 0, 0, u"Printed", {nullptr, nullptr, nullptr}},
 };
 const ListEntrySource kSeparatePage[] = {
   {"SeparatePageOFF", 0, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
@@ -528,16 +528,16 @@ const ListEntrySource kPerPageSetting[] = {
   {"PerPageON", 1, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
 };
 const ListEntrySource kPerPageListNames[] = {
-  {"PerPageList1", 1, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"PerPageList2", 2, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"PerPageList3", 3, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"PerPageList4", 4, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"PerPageList5", 5, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"PerPageList6", 6, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"PerPageList7", 7, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"PerPageList8", 8, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"PerPageList9", 9, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
-  {"PerPageList10", 10, 0, 0, nullptr, {nullptr, nullptr, nullptr}},
+  {"PerPageList1", 1, 0, 0, u"List 1", {nullptr, nullptr, nullptr}},
+  {"PerPageList2", 2, 0, 0, u"List 2", {nullptr, nullptr, nullptr}},
+  {"PerPageList3", 3, 0, 0, u"List 3", {nullptr, nullptr, nullptr}},
+  {"PerPageList4", 4, 0, 0, u"List 4", {nullptr, nullptr, nullptr}},
+  {"PerPageList5", 5, 0, 0, u"List 5", {nullptr, nullptr, nullptr}},
+  {"PerPageList6", 6, 0, 0, u"List 6", {nullptr, nullptr, nullptr}},
+  {"PerPageList7", 7, 0, 0, u"List 7", {nullptr, nullptr, nullptr}},
+  {"PerPageList8", 8, 0, 0, u"List 8", {nullptr, nullptr, nullptr}},
+  {"PerPageList9", 9, 0, 0, u"List 9", {nullptr, nullptr, nullptr}},
+  {"PerPageList10", 10, 0, 0, u"List 10", {nullptr, nullptr, nullptr}},
 };
 const ListEntrySource kPIFrontCover[] = {
   {"PIFrontCoverOFF", 0, 0, 0, nullptr, {nullptr, nullptr, nullptr}},

@@ -1,5 +1,7 @@
 #include "page_kit/page_kit.h"
 
+#include <cstring>
+
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "hint_panel/hint_panel.h"
@@ -37,18 +39,24 @@ void Page_NotifyChanged(HWND page) {
   if (HWND sheet = GetParent(page)) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 
-int Page_OnPaintLogoLayout(HWND page, WPARAM, LPARAM) {
+namespace {
+// The device module's logo of `kind` over the page's client area.
+int PaintLogo(HWND page, int kind) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(page, &ps);
   auto draw = reinterpret_cast<DrawLogoImageFn>(ModelLoad_DeviceModule().entry[kDrawLogoImage]);
   if (dc && draw) {
     RECT client{};
     GetClientRect(page, &client);
-    draw(dc, page, &client, 2);
+    draw(dc, page, &client, kind);
   }
   EndPaint(page, &ps);
   return 1;
 }
+}  // namespace
+
+int Page_OnPaintLogoLayout(HWND page, WPARAM, LPARAM) { return PaintLogo(page, 2); }
+int Page_OnPaintLogoCover(HWND page, WPARAM, LPARAM) { return PaintLogo(page, 3); }
 
 void Page_ShowControlHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {
   if (message == WM_HELP) {
@@ -84,5 +92,25 @@ BOOL Page_DrawFrameItem(HWND page, const PageContext *context, const DRAWITEMSTR
           return TRUE;
         }
       return FALSE;
+  }
+}
+
+int32_t PageSetting_Get(const OEMDEV *oem, const PageSetting &s) {
+  const BYTE *at = reinterpret_cast<const BYTE *>(oem) + s.offset;
+  if (s.bytes == 2) {
+    int16_t v;
+    std::memcpy(&v, at, 2);
+    return v;
+  }
+  return *at;
+}
+
+void PageSetting_Put(OEMDEV *oem, const PageSetting &s, int32_t value) {
+  BYTE *at = reinterpret_cast<BYTE *>(oem) + s.offset;
+  if (s.bytes == 2) {
+    const int16_t n = static_cast<int16_t>(value);
+    std::memcpy(at, &n, 2);
+  } else {
+    *at = static_cast<BYTE>(value);
   }
 }

@@ -3,6 +3,9 @@
 #pragma once
 #include "windows.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "sheet/sheet.h"
 
 // The first steps of a document page's WM_INITDIALOG: keeps the page
@@ -16,6 +19,8 @@ void Page_NotifyChanged(HWND page);
 // WM_PAINT of the Layout and Finish pages: the device module's logo over
 // the page's client area (nothing while that module is not bound).  Always 1.
 int Page_OnPaintLogoLayout(HWND page, WPARAM wParam, LPARAM lParam);
+// The same for the Cover Page page (the cover logo).
+int Page_OnPaintLogoCover(HWND page, WPARAM wParam, LPARAM lParam);
 // WM_HELP (the item window of the HELPINFO) and WM_CONTEXTMENU (the control
 // under the point, hint icons included) with the page's help table.
 void Page_ShowControlHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
@@ -30,3 +35,22 @@ BYTE Dlg_ReadCheck(HWND page, int id, BYTE fallback);
 // hint icon places.  TRUE when the item was one of them.
 BOOL Page_DrawFrameItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item, int pageId,
                         const int *hintPlaces, size_t placeCount);
+// A setting a page shows in one control: the control, whether it is a combo
+// (else a check box), the field in OEMDEV (offset and width: 1 byte read
+// unsigned, 2 bytes read signed) and its preview hold (-1: none).
+struct PageSetting {
+  int id;
+  bool combo;
+  size_t offset, bytes;
+  int hold;
+};
+#define VX_PAGE_FIELD(f) offsetof(OEMDEV, f), sizeof(OEMDEV::f)
+int32_t PageSetting_Get(const OEMDEV *oem, const PageSetting &s);
+void PageSetting_Put(OEMDEV *oem, const PageSetting &s, int32_t value);
+// The setting of control `id` in `table`; null when none.
+template <size_t N>
+const PageSetting *PageSetting_Find(const PageSetting (&table)[N], int id) {
+  for (const PageSetting &s : table)
+    if (s.id == id) return &s;
+  return nullptr;
+}

@@ -1,0 +1,111 @@
+// The Cover Page page in the document sheet of a sample printer, opened the
+// way an application opens it and answered by a script as a user would.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "doc_sheet_session.h"
+#include "vx/gdi_surface.h"
+
+namespace {
+
+using vx::test::DocSheetSession;
+using S = DocSheetSession;
+
+enum : int { kFrontCover = 1148, kBackCover = 1150, kOhp = 1214, kPerPage = 1159, kCarbonCopy = 3325 };
+
+class CoverSheet : public ::testing::Test {
+ protected:
+  void SetUp() override { vx::ui::ResetScript(); }
+  void TearDown() override {
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    vx::ui::ResetScript();
+  }
+};
+
+// Covers chosen on the page reach the settings the application gets back;
+// the page shows them with their trays, as pictured.
+TEST_F(CoverSheet, CoversChosenOnThePageAreKept) {
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  auto out = std::make_unique<DocDMode>();
+  bool frontTrayEnabled = false;
+  session.Run(S::kCover, out.get(), [&](HWND sheet, HWND page) {
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kFrontCover)));
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kBackCover)));
+    frontTrayEnabled = S::Enabled(page, 1311);
+    ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page, 1305), 1));
+    if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+      HBITMAP shot = vx::ui::PaintWindow(sheet);
+      EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/cover.png"));
+      SendDlgItemMessageW(page, 1305, CB_SHOWDROPDOWN, TRUE, 0);
+      shot = vx::ui::PaintWindow(sheet);
+      EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/cover_modes.png"));
+      SendDlgItemMessageW(page, 1305, CB_SHOWDROPDOWN, FALSE, 0);
+    }
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_TRUE(frontTrayEnabled);
+  EXPECT_EQ(out->oemDev.bFrontCover, 1);
+  EXPECT_EQ(out->oemDev.bBackCover, 1);
+  EXPECT_EQ(out->oemDev.nFrontCoverMode, 2);
+}
+
+// Carbon copy turned on without a tray chosen, with no details dialog to
+// choose one: the user is told, and carbon copy stays off.
+TEST_F(CoverSheet, CarbonCopyWithoutDetailsIsTurnedOffAgain) {
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  auto out = std::make_unique<DocDMode>();
+  bool shown = false, checked = true;
+  vx::ui::AnswerMessageBox(IDOK);
+  session.Run(S::kCover, out.get(), [&](HWND sheet, HWND page) {
+    shown = IsWindowVisible(GetDlgItem(page, kCarbonCopy)) != 0;
+    if (!shown) return;
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kCarbonCopy)));
+    checked = S::Checked(page, kCarbonCopy);
+    vx::ui::Press(IDOK)(sheet);
+  });
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(checked);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].type & MB_ICONEXCLAMATION, static_cast<UINT>(MB_ICONEXCLAMATION));
+  EXPECT_EQ(out->oemDev.CarbonCopyTBL.bCarbonCopy, 0);
+}
+
+// A sheet that may not change settings disables the page's list and leaves
+// the list editor and the post-inserter covers alone.
+TEST_F(CoverSheet, AReadOnlySheetDisablesThePagesList) {
+  static const int kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1148, 1305, 1308, 1311, 1150,
+                                  1314, 1315, 1316, 1159, 1222, 1214, 1320, 1321, 1322, 3325, 3326, 1032};
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  auto out = std::make_unique<DocDMode>();
+  std::string enabled;
+  bool piFront = false;
+  session.Run(
+      S::kCover, out.get(),
+      [&](HWND, HWND page) {
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(1133, BN_CLICKED), 0);
+        for (int id : kReadOnly)
+          if (S::Enabled(page, id)) enabled += std::to_string(id) + " ";
+        piFront = !IsWindowVisible(GetDlgItem(page, 1216)) || S::Enabled(page, 1216);
+      },
+      nullptr, DM_NOPERMISSION);
+  EXPECT_EQ(enabled, "");
+  EXPECT_TRUE(piFront);
+}
+
+// The developer's clip test of the page's texts writes no misfit line for
+// the sample's texts.
+TEST_F(CoverSheet, ClipTestFindsNoMisfitForTheSampleTexts) {
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  const std::string report = session.ClipReport(S::kCover);
+  EXPECT_NE(report.find("Cover Page Tab"), std::string::npos) << report;
+  EXPECT_EQ(report.find("Check!!"), std::string::npos) << report;
+}
+
+}  // namespace
