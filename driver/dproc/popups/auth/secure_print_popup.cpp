@@ -349,4 +349,5 @@ void AuthPopups_Install() {
   Popup_SetSlot(kSlotUserSettingSecurity, UserSettingSecurityDlg_Proc);
   Popup_SetSlot(kSlotSecurePrintSetting, SecurePrintSettingDlg_Proc);
   Popup_SetSlot(kSlotUserAuthSettings, UserAuthSettingsDlg_Proc);
+  Popup_SetSlot(kSlotUserAuth, UserAuthDlg_Proc);
 }
