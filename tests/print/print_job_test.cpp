@@ -1240,12 +1240,11 @@ TEST_F(PrintJob, FixedIdentityComesFromThePrintersDefaults) {
   ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
   opt.nOptionChoice[5] = 1;  // "DevUserAuthentication": by the device
   ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  // The administrator's defaults: the printer's own settings with the
+  // fixed name.
   auto fixed = std::make_unique<OEMDEV>();
-  DWORD type = 0, got = 0;
-  ASSERT_EQ(GetPrinterDataW(h, const_cast<LPWSTR>(u"DefaultOEMDEV"), &type, reinterpret_cast<BYTE*>(fixed.get()),
-                            sizeof(OEMDEV), &got),
-            DWORD(ERROR_SUCCESS));
-  ASSERT_EQ(got, sizeof(OEMDEV));
+  const std::vector<BYTE> defaults = EditedDevmode(name, [&](OEMDEV* o) { *fixed = *o; });
+  ASSERT_FALSE(defaults.empty());
   std::memset(fixed->szUserNameW, 0, sizeof fixed->szUserNameW);
   std::memcpy(fixed->szUserNameW, u"front.desk", 20);
   ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"DefaultOEMDEV"), REG_BINARY, reinterpret_cast<BYTE*>(fixed.get()),

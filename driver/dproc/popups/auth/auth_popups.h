@@ -48,5 +48,12 @@ int UserAuthDlg_GetAuthMode(const DevOption *devOption);
 int UserAuthDlg_AuthTypeFor(const DevOption *devOption);
 int UserAuthDlg_IsAccountTrackOn(const DevOption *devOption);
 
+// The Authentication Server Setting dialog (2178), opened from 2171 with its
+// parameter.
+INT_PTR CALLBACK AuthServerSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The stored server choice if the device's mode, the user kind and the
+// per-user engine choice allow it, else 1.
+int AuthServerDlg_ValidServerSetting(const DevOption *devOption, int userType, int authUseEngine, int value);
+
 // Puts the popups of this room into their launcher slots.
 void AuthPopups_Install();

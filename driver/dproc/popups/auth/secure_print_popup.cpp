@@ -350,4 +350,5 @@ void AuthPopups_Install() {
   Popup_SetSlot(kSlotSecurePrintSetting, SecurePrintSettingDlg_Proc);
   Popup_SetSlot(kSlotUserAuthSettings, UserAuthSettingsDlg_Proc);
   Popup_SetSlot(kSlotUserAuth, UserAuthDlg_Proc);
+  Popup_SetSlot(kSlotAuthServerSetting, AuthServerSettingDlg_Proc);
 }

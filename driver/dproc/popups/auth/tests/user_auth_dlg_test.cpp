@@ -244,4 +244,75 @@ TEST_F(UserAuthDlg, ModeTableAndAuthTypes) {
   ctx->deviceOptionTable = kept;
 }
 
+// The Authentication Server Setting dialog, opened from the popup's button:
+// the device's own server names, the choice written by OK, and Cancel
+// giving back the section as the dialog found it.
+TEST_F(UserAuthDlg, ServerSettingListsTheDevicesNamesAndCancelRestores) {
+  Select("DevUserAuthentication", "DevUserAuthentic_GeneralSV");
+  cap().bCapUserAuthentic_UseEngine = 0;
+  com_->servers[0] = {2, 2, "Head Office"};
+  com_->servers[1] = {0, 5, "Lab \xC3\xA9"};  // UTF-8
+  dev_->nUserType = 1;
+  dev_->nUserServerSetting = 3;
+  auto item = [](HWND d, int i) {
+    WCHAR t[64] = {};
+    SendDlgItemMessageW(d, 2180, CB_GETLBTEXT, WPARAM(i), LPARAM(t));
+    return std::u16string(t);
+  };
+  ui::AnswerDialog({ui::Press(2174), ui::Press(IDOK)});
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      EXPECT_EQ(SendDlgItemMessageW(d, 2180, CB_GETCOUNT, 0, 0), 20) << "no Server101 here";
+                      EXPECT_EQ(item(d, 1), u"*Head Office");
+                      EXPECT_EQ(item(d, 4), u"*Lab \u00e9");
+                      EXPECT_EQ(item(d, 2).rfind(u"*", 0), std::u16string::npos);
+                      EXPECT_EQ(SendDlgItemMessageW(d, 2180, CB_GETCURSEL, 0, 0), 2);
+                      std::filesystem::create_directories("pictures");
+                      HBITMAP picture = ui::PaintWindow(d);
+                      EXPECT_TRUE(picture && vx::gdi::WritePng(picture, "pictures/auth_server_2178_popup.png"));
+                    }),
+                    ui::Choose(2180, 4), ui::Press(IDOK)});
+  EXPECT_EQ(Open(), IDOK);
+  EXPECT_EQ(dev_->nUserServerSetting, 5);
+
+  ui::ResetScript();
+  const OEMDEV before = *dev_;
+  ui::AnswerDialog({ui::Press(2174), ui::Press(IDOK)});
+  ui::AnswerDialog({ui::Choose(2180, 0), ui::Press(IDCANCEL)});
+  EXPECT_EQ(Open(), IDOK);
+  EXPECT_EQ(std::memcmp(&before, dev_.get(), sizeof before), 0);
+}
+
+TEST_F(UserAuthDlg, ServerSettingValidity) {
+  const char* values[] = {"DevUserAuthentic_Engin", "DevUserAuthentic_GeneralSV", "DevUserAuthentic_InterSV",
+                          "DevUserAuthentic_EngineandGSV", "DevUserAuthentic_EngineandISV"};
+  DeviceOptionValue list[6] = {};
+  for (int i = 0; i < 6; ++i) {
+    list[i].head.size = sizeof list[i];
+    if (i < 5) std::strncpy(list[i].head.keyword, values[i], sizeof list[i].head.keyword - 1);
+  }
+  DeviceOptionEntry table[2] = {};
+  table[0].head.size = table[1].head.size = sizeof table[0];
+  std::strncpy(table[0].head.keyword, "DevUserAuthentication", sizeof table[0].head.keyword - 1);
+  table[0].list = &list[0].head;
+  ModelContext* ctx = Ctx_Current();
+  void* kept = ctx->deviceOptionTable;
+  ctx->deviceOptionTable = table;
+  struct Case {
+    int useEngine, type, mode, userType, authUseEngine, value, expected;
+  } cases[] = {
+      {1, 0, 1, 1, 0, 21, 21}, {1, 0, 3, 1, 0, 21, 21}, {1, 0, 0, 1, 0, 5, 1},  {1, 0, 1, 0, 0, 5, 1},
+      {1, 2, 3, 1, 0, 5, 5},   {1, 2, 3, 1, 1, 5, 1},   {1, 2, 1, 1, 0, 21, 1}, {1, 2, 4, 1, 0, 5, 1},
+      {0, 0, 1, 1, 0, 20, 20}, {0, 0, 1, 1, 0, 0, 1},   {0, 0, 2, 1, 0, 5, 1},  {0, 0, 3, 1, 0, 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.useEngine << "/" << c.type << "/" << values[c.mode] << "/" << c.userType
+                                    << "/" << c.authUseEngine << "/" << c.value);
+    cap().bCapUserAuthentic_UseEngine = c.useEngine;
+    cap().nCapUserAuthentic_UseEngineType = c.type;
+    devOption_->nOptionChoice[0] = c.mode;
+    EXPECT_EQ(AuthServerDlg_ValidServerSetting(devOption_.get(), c.userType, c.authUseEngine, c.value), c.expected);
+  }
+  ctx->deviceOptionTable = kept;
+}
+
 }  // namespace
