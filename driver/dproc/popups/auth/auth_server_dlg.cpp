@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "auth/auth_popups.h"
+#include "auth/auth_target.h"
 #include "cipher/cipher.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -44,13 +45,7 @@ struct ServerEntry {
   std::u16string text;
 };
 
-struct DialogState {
-  const PageContext *page = nullptr;
-  OEMDEV *dev = nullptr;
-  const DevOption *devOption = nullptr;
-  HANDLE printer = nullptr;
-  RlvaComObject *com = nullptr;
-  const PageWorkArea *work = nullptr;
+struct DialogState : AuthTarget {
   std::unique_ptr<OEMDEV> backup;
   std::vector<ServerEntry> servers;
   bool passTyped = false;
@@ -156,25 +151,9 @@ std::u16string ItemText(HWND dialog, int id, int maxChars) {
 BOOL OnInit(HWND dialog, LPARAM parameter) {
   auto state = std::make_unique<DialogState>();
   DialogState *s = state.get();
-  if (auto *block = PopupParam_Check(reinterpret_cast<PopupParam *>(parameter), 1)) {
-    Popup_MarkWindow(dialog);
-    s->dev = static_cast<OEMDEV *>(PopupParam_GetItem(block, 0));
-    s->devOption = static_cast<const DevOption *>(PopupParam_GetItem(block, 1));
-    auto *printer = static_cast<HANDLE *>(PopupParam_GetItem(block, 2));
-    s->printer = printer ? *printer : nullptr;
-    s->com = static_cast<RlvaComObject *>(PopupParam_GetItem(block, 3));
-    s->work = static_cast<const PageWorkArea *>(PopupParam_GetOwner(block, 1));
-    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s->work));
-  } else {
-    s->page = reinterpret_cast<const PageContext *>(parameter);
-    if (s->page) {
-      s->dev = Sheet_GetPrivateDevMode(s->page);
-      s->devOption = Sheet_GetDeviceOptions(s->page);
-      s->printer = Sheet_GetPrinterHandle(s->page);
-      s->work = Sheet_GetWorkArea(s->page);
-    }
-    SetWindowLongPtrW(dialog, DWLP_USER, parameter);
-  }
+  static_cast<AuthTarget &>(*s) = AuthTarget_FromParameter(dialog, parameter);
+  // A popup keeps its work area as its parameter.
+  SetWindowLongPtrW(dialog, DWLP_USER, s->popup ? reinterpret_cast<LONG_PTR>(s->work) : parameter);
   SetPropW(dialog, u"VxAuthServerDlg", state.release());
   if (!s->dev || !s->devOption) {
     EndDialog(dialog, IDCANCEL);
@@ -302,6 +281,8 @@ INT_PTR CALLBACK AuthServerSettingDlg_Proc(HWND dialog, UINT message, WPARAM wPa
     if (handled) return r;
   }
   DialogState *s = State(dialog);
+  INT_PTR common = FALSE;
+  if (AuthPopup_CommonMessage(dialog, message, wParam, lParam, kHelp, &common)) return common;
   switch (message) {
     case WM_INITDIALOG: return OnInit(dialog, lParam);
     case WM_COMMAND: {
@@ -327,14 +308,6 @@ INT_PTR CALLBACK AuthServerSettingDlg_Proc(HWND dialog, UINT message, WPARAM wPa
       }
       return FALSE;
     }
-    case WM_HELP: {
-      const auto *info = reinterpret_cast<const HELPINFO *>(lParam);
-      if (info) Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
-    }
-    case WM_CONTEXTMENU:
-      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
     case WM_NCDESTROY:
       if (s) {
         RemovePropW(dialog, u"VxAuthServerDlg");

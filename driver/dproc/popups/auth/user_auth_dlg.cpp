@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "auth/auth_popups.h"
+#include "auth/auth_target.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -23,7 +24,6 @@
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
 #include "model_texts/model_texts.h"
-#include "model_texts/system_texts.h"
 #include "page_framework/clip_test.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
@@ -46,14 +46,7 @@ const DWORD kHelp[] = {2171, 13002, 2172, 13012, 1871, 13100, 1872, 13110, 1873,
 const int kReadOnlyOff[] = {2172, 1871, 1872, 1873, 1874, 2173, 2028, 2175, 1876, 1870, 2176, 2029, 2177, 3430, 3431};
 
 // What one open dialog keeps.
-struct DialogState {
-  bool popup = false;
-  const PageContext *page = nullptr;
-  OEMDEV *dev = nullptr;
-  DevOption *devOption = nullptr;
-  HANDLE printer = nullptr;
-  RlvaComObject *com = nullptr;
-  PageWorkArea *work = nullptr;
+struct DialogState : AuthTarget {
   std::unique_ptr<OEMDEV> backup;
   HWND tooltip = nullptr;
   bool typed[2] = {};  // the user / department password edit was typed in
@@ -322,25 +315,7 @@ bool SsoUsable(const DialogState *s) {
 BOOL OnInit(HWND dialog, LPARAM parameter) {
   auto state = std::make_unique<DialogState>();
   DialogState *s = state.get();
-  auto *block = PopupParam_Check(reinterpret_cast<PopupParam *>(parameter), 1);
-  if (block) {
-    s->popup = true;
-    Popup_MarkWindow(dialog);
-    s->dev = static_cast<OEMDEV *>(PopupParam_GetItem(block, 0));
-    s->devOption = static_cast<DevOption *>(PopupParam_GetItem(block, 1));
-    auto *printer = static_cast<HANDLE *>(PopupParam_GetItem(block, 2));
-    s->printer = printer ? *printer : nullptr;
-    s->com = static_cast<RlvaComObject *>(PopupParam_GetItem(block, 3));
-    s->work = static_cast<PageWorkArea *>(PopupParam_GetOwner(block, 1));
-  } else {
-    s->page = reinterpret_cast<const PageContext *>(parameter);
-    if (s->page) {
-      s->dev = Sheet_GetPrivateDevMode(s->page);
-      s->devOption = Sheet_GetDeviceOptions(s->page);
-      s->printer = Sheet_GetPrinterHandle(s->page);
-      s->work = Sheet_GetWorkArea(s->page);
-    }
-  }
+  static_cast<AuthTarget &>(*s) = AuthTarget_FromParameter(dialog, parameter);
   SetWindowLongPtrW(dialog, DWLP_USER, parameter);
   SetPropW(dialog, u"VxUserAuthDlg", state.release());
   if (!s->dev || !s->devOption) {
@@ -464,7 +439,10 @@ void OnOk(HWND dialog, DialogState *s) {
                        PasswordChanged(dev->byDepartmentPass, dev->wDepartmentPassLen, b.byDepartmentPass,
                                        b.wDepartmentPassLen) ||
                        dev->nSingleSignOn != b.nSingleSignOn;
-  if (changed) UserBox_ResetList();
+  // A new identity has boxes of its own: until they are asked for, the
+  // user's box list counts as loaded and empty.
+  if (changed)
+    if (ModelContext *ctx = Ctx_Current()) ctx->userBoxCount = 0;
   EndDialog(dialog, IDOK);
 }
 
@@ -526,6 +504,8 @@ INT_PTR CALLBACK UserAuthDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPAR
     if (handled) return r;
   }
   DialogState *s = State(dialog);
+  INT_PTR common = FALSE;
+  if (AuthPopup_CommonMessage(dialog, message, wParam, lParam, kHelp, &common)) return common;
   switch (message) {
     case WM_INITDIALOG: return OnInit(dialog, lParam);
     case WM_COMMAND: {
@@ -574,17 +554,6 @@ INT_PTR CALLBACK UserAuthDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPAR
       DrawIcon(dialog, s, item);
       return TRUE;
     }
-    case WM_HELP: {
-      const auto *info = reinterpret_cast<const HELPINFO *>(lParam);
-      if (info) Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
-    }
-    case WM_CONTEXTMENU:
-      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
-    case WM_ACTIVATEAPP:
-      if (!wParam) SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      return FALSE;
     case WM_NCDESTROY:
       if (s) {
         RemovePropW(dialog, u"VxUserAuthDlg");

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "auth/auth_popups.h"
 #include "auth_fixture.h"
@@ -58,6 +60,27 @@ class UserAuthDlg : public auth_test::SampleModelTest {
     }
     FAIL() << "the sample model has no " << feature << "=" << value;
   }
+  // Puts a device-option table of one option, "DevUserAuthentication" with
+  // `values`, in place of the model's (every mode, whether or not this
+  // model offers it).
+  void UseModes(const std::vector<const char*>& values) {
+    ASSERT_LT(values.size(), std::size(modeList_));
+    std::memset(modeList_, 0, sizeof modeList_);
+    std::memset(modeTable_, 0, sizeof modeTable_);
+    for (size_t i = 0; i < std::size(modeList_); ++i) {
+      modeList_[i].head.size = sizeof modeList_[i];
+      if (i < values.size()) std::strncpy(modeList_[i].head.keyword, values[i], sizeof modeList_[i].head.keyword - 1);
+    }
+    modeTable_[0].head.size = modeTable_[1].head.size = sizeof modeTable_[0];
+    std::strncpy(modeTable_[0].head.keyword, "DevUserAuthentication", sizeof modeTable_[0].head.keyword - 1);
+    modeTable_[0].list = &modeList_[0].head;
+    keptTable_ = Ctx_Current()->deviceOptionTable;
+    Ctx_Current()->deviceOptionTable = modeTable_;
+  }
+  void TearDown() override {
+    if (keptTable_) Ctx_Current()->deviceOptionTable = keptTable_;
+    SampleModelTest::TearDown();
+  }
   int Open(bool withCom = true) {
     void* record[4] = {dev_.get(), devOption_.get(), &printer_, withCom ? com_.get() : nullptr};
     return Popup_UserAuthenticDlg_Impl(record);
@@ -86,6 +109,9 @@ class UserAuthDlg : public auth_test::SampleModelTest {
   std::unique_ptr<OEMDEV> dev_;
   std::unique_ptr<DevOption> devOption_;
   std::unique_ptr<RlvaComObject> com_;
+  DeviceOptionValue modeList_[8];
+  DeviceOptionEntry modeTable_[2];
+  void* keptTable_ = nullptr;
 };
 
 TEST_F(UserAuthDlg, OkStoresTheIdentityWithTheEncipheredPasswords) {
@@ -217,19 +243,7 @@ TEST_F(UserAuthDlg, ModeTableAndAuthTypes) {
   const char* values[] = {"DevUserAuthentic_Dis",          "DevUserAuthentic_Engin",
                           "DevUserAuthentic_GeneralSV",    "DevUserAuthentic_InterSV",
                           "DevUserAuthentic_EngineandGSV", "DevUserAuthentic_EngineandISV", "DevUserAuthentic_Other"};
-  DeviceOptionValue list[8] = {};
-  for (int i = 0; i < 7; ++i) {
-    list[i].head.size = sizeof list[i];
-    std::strncpy(list[i].head.keyword, values[i], sizeof list[i].head.keyword - 1);
-  }
-  list[7].head.size = sizeof list[7];
-  DeviceOptionEntry table[2] = {};
-  table[0].head.size = table[1].head.size = sizeof table[0];
-  std::strncpy(table[0].head.keyword, "DevUserAuthentication", sizeof table[0].head.keyword - 1);
-  table[0].list = &list[0].head;
-  ModelContext* ctx = Ctx_Current();
-  void* kept = ctx->deviceOptionTable;
-  ctx->deviceOptionTable = table;
+  UseModes({values, values + 7});
   struct Case {
     int value, interim, mode, authType;
   } cases[] = {{1, 0, 1, 3}, {2, 0, 2, 2}, {3, 1, 3, 0}, {3, 0, 0, 1}, {4, 0, 4, 5},
@@ -241,7 +255,6 @@ TEST_F(UserAuthDlg, ModeTableAndAuthTypes) {
     EXPECT_EQ(UserAuthDlg_GetAuthMode(devOption_.get()), c.mode);
     EXPECT_EQ(UserAuthDlg_AuthTypeFor(devOption_.get()), c.authType);
   }
-  ctx->deviceOptionTable = kept;
 }
 
 // The Authentication Server Setting dialog, opened from the popup's button:
@@ -285,18 +298,7 @@ TEST_F(UserAuthDlg, ServerSettingListsTheDevicesNamesAndCancelRestores) {
 TEST_F(UserAuthDlg, ServerSettingValidity) {
   const char* values[] = {"DevUserAuthentic_Engin", "DevUserAuthentic_GeneralSV", "DevUserAuthentic_InterSV",
                           "DevUserAuthentic_EngineandGSV", "DevUserAuthentic_EngineandISV"};
-  DeviceOptionValue list[6] = {};
-  for (int i = 0; i < 6; ++i) {
-    list[i].head.size = sizeof list[i];
-    if (i < 5) std::strncpy(list[i].head.keyword, values[i], sizeof list[i].head.keyword - 1);
-  }
-  DeviceOptionEntry table[2] = {};
-  table[0].head.size = table[1].head.size = sizeof table[0];
-  std::strncpy(table[0].head.keyword, "DevUserAuthentication", sizeof table[0].head.keyword - 1);
-  table[0].list = &list[0].head;
-  ModelContext* ctx = Ctx_Current();
-  void* kept = ctx->deviceOptionTable;
-  ctx->deviceOptionTable = table;
+  UseModes({values, values + 5});
   struct Case {
     int useEngine, type, mode, userType, authUseEngine, value, expected;
   } cases[] = {
@@ -312,7 +314,6 @@ TEST_F(UserAuthDlg, ServerSettingValidity) {
     devOption_->nOptionChoice[0] = c.mode;
     EXPECT_EQ(AuthServerDlg_ValidServerSetting(devOption_.get(), c.userType, c.authUseEngine, c.value), c.expected);
   }
-  ctx->deviceOptionTable = kept;
 }
 
 }  // namespace
