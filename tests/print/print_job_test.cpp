@@ -1222,3 +1222,67 @@ TEST_F(PrintJob, JobWatermarkFollowsItsCurrentDefinition) {
   EXPECT_TRUE(olderText.pixels == current45.pixels) << "the definition replaces the older copy";
   EXPECT_FALSE(ownAngle.pixels == current45.pixels) << "a copy with the current text stays as it is";
 }
+
+// A model whose administrator may fix the user name and password: a job
+// brings its own identity, yet with the name and password locked the job
+// goes out under the printer's default identity ("DefaultOEMDEV").
+TEST_F(PrintJob, FixedIdentityComesFromThePrintersDefaults) {
+  InstallVariant("      - pair key=\"HeaderFooter\" value=\"Enable\"\n",
+                 "      - pair key=\"HeaderFooter\" value=\"Enable\"\n"
+                 "      - pair key=\"FixUserNamePassword\" value=\"Enable\"\n"
+                 "      - pair key=\"FixUserNamePasswordTargetAuth\" value=\"Engin\"\n");
+  const std::u16string name = u"Fixed Printer";
+  const std::string out = AddFilePrinter(name, "fixed.prn");
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, &all));
+  DevOption opt{};
+  ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
+  opt.nOptionChoice[5] = 1;  // "DevUserAuthentication": by the device
+  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  // The administrator's defaults: the printer's own settings with the
+  // fixed name.
+  auto fixed = std::make_unique<OEMDEV>();
+  const std::vector<BYTE> defaults = EditedDevmode(name, [&](OEMDEV* o) { *fixed = *o; });
+  ASSERT_FALSE(defaults.empty());
+  std::memset(fixed->szUserNameW, 0, sizeof fixed->szUserNameW);
+  std::memcpy(fixed->szUserNameW, u"front.desk", 20);
+  ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"DefaultOEMDEV"), REG_BINARY, reinterpret_cast<BYTE*>(fixed.get()),
+                            sizeof(OEMDEV)),
+            DWORD(ERROR_SUCCESS));
+  ClosePrinter(h);
+  const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) {
+    o->nUserType = 1;
+    std::memset(o->szUserNameW, 0, sizeof o->szUserNameW);
+    std::memcpy(o->szUserNameW, u"mallory", 14);
+  });
+  ASSERT_FALSE(dm.empty());
+
+  auto print = [&](bool locked) {
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, &all));
+    opt.ChkFixUserName = locked ? 1 : 0;
+    ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+    ClosePrinter(h);
+    std::filesystem::remove(out);
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW di{sizeof(DOCINFOW), u"fixed", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &di), 0);
+    StartPage(dc);
+    Rectangle(dc, 100, 100, 500, 500);
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+    ASSERT_TRUE(WaitForQueue(name));
+  };
+  vx::ui::ResetScript();
+  print(false);
+  std::vector<uint8_t> job = ReadAll(out);
+  std::string text(job.begin(), job.end());
+  EXPECT_NE(text.find("@PJL SET AUTHUSER=\"mallory\""), std::string::npos);
+  print(true);
+  job = ReadAll(out);
+  text.assign(job.begin(), job.end());
+  EXPECT_NE(text.find("@PJL SET AUTHUSER=\"front.desk\""), std::string::npos);
+  EXPECT_EQ(text.find("mallory"), std::string::npos);
+}

@@ -183,7 +183,7 @@ VX_PAGE_PROC(Prc_DocFaxProc)
 #undef VX_PAGE_PROC
 
 // Popups shown for the UI core.
-VX_EXPORT int WINAPI Popup_UserAuthenticDlg(void*) { return 0; }
+VX_EXPORT int WINAPI Popup_UserAuthenticDlg(void* record) { return Popup_UserAuthenticDlg_Impl(record); }
 VX_EXPORT int WINAPI Popup_MiddleServerAuthenticDlg(void*) { return 0; }
 VX_EXPORT int WINAPI Popup_UserSettingSecurityDlg(void* block) { return Popup_UserSettingSecurityDlg_Impl(block); }
 VX_EXPORT int WINAPI Popup_UserSettingDlgT2(void* block) {

@@ -35,5 +35,25 @@ INT_PTR CALLBACK UserSettingSecurityDlg_Proc(HWND dialog, UINT message, WPARAM w
 INT_PTR CALLBACK SecurePrintSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK UserAuthSettingsDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The User Authentication dialog (2171) on the Basics page (parameter: the
+// page) or as the print-time popup (parameter: a popup block of kind 1 with
+// the private part, the device options, a pointer to the printer handle and
+// the job's communication object, owned by a zero-filled work area).
+INT_PTR CALLBACK UserAuthDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The export's body; `record` holds four pointers in that order (the last
+// may be null).  1 OK, 2 Cancel (the private part as it was), 5 no memory.
+int Popup_UserAuthenticDlg_Impl(void *record);
+// The device's authentication mode (0..5) and the per-user kind written for it.
+int UserAuthDlg_GetAuthMode(const DevOption *devOption);
+int UserAuthDlg_AuthTypeFor(const DevOption *devOption);
+int UserAuthDlg_IsAccountTrackOn(const DevOption *devOption);
+
+// The Authentication Server Setting dialog (2178), opened from 2171 with its
+// parameter.
+INT_PTR CALLBACK AuthServerSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The stored server choice if the device's mode, the user kind and the
+// per-user engine choice allow it, else 1.
+int AuthServerDlg_ValidServerSetting(const DevOption *devOption, int userType, int authUseEngine, int value);
+
 // Puts the popups of this room into their launcher slots.
 void AuthPopups_Install();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "auth/auth_popups.h"
+#include "auth/auth_target.h"
 #include "cipher/cipher.h"
 #include "cipher/cipher_keys.h"
 #include "context/instances.h"
@@ -254,6 +255,8 @@ void Dlg_DeleteListString(HWND dialog, int controlId, int index) {
 
 INT_PTR CALLBACK UserSettingSecurityDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   PopupState *s = State(dialog);
+  INT_PTR common = FALSE;
+  if (AuthPopup_CommonMessage(dialog, message, wParam, lParam, kHelp, &common)) return common;
   switch (message) {
     case WM_INITDIALOG: return OnInit(dialog, lParam);
     case WM_COMMAND: {
@@ -295,17 +298,6 @@ INT_PTR CALLBACK UserSettingSecurityDlg_Proc(HWND dialog, UINT message, WPARAM w
       }
       return FALSE;
     }
-    case WM_HELP: {
-      const auto *info = reinterpret_cast<const HELPINFO *>(lParam);
-      if (info) Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
-    }
-    case WM_CONTEXTMENU:
-      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelp));
-      return TRUE;
-    case WM_ACTIVATEAPP:
-      if (!wParam) SetWindowPos(dialog, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      return FALSE;
     case WM_NCDESTROY:
       if (s) {
         SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
@@ -349,4 +341,6 @@ void AuthPopups_Install() {
   Popup_SetSlot(kSlotUserSettingSecurity, UserSettingSecurityDlg_Proc);
   Popup_SetSlot(kSlotSecurePrintSetting, SecurePrintSettingDlg_Proc);
   Popup_SetSlot(kSlotUserAuthSettings, UserAuthSettingsDlg_Proc);
+  Popup_SetSlot(kSlotUserAuth, UserAuthDlg_Proc);
+  Popup_SetSlot(kSlotAuthServerSetting, AuthServerSettingDlg_Proc);
 }

@@ -1,0 +1,53 @@
+#include "devcom/user_login.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+std::atomic<VerifyUserLoginHook> g_verify{nullptr};
+std::atomic<KerberosTicketHook> g_kerberos{nullptr};
+
+}  // namespace
+
+int DevCom_VerifyUserLogin(HWND window, HANDLE printer, RlvaComObject *com, const DevOption *devOption,
+                           const OEMDEV *dev, char *detail, DWORD detailSize, int flags, int engine) {
+  if (detail && detailSize) detail[0] = 0;
+  VerifyUserLoginHook hook = g_verify.load();
+  // Without the device's conversation nothing was verified: that is never
+  // reported as a successful login.
+  if (!hook || !com || !devOption || !dev) return kVerifyNoSession;
+  const int result = hook(window, printer, com, devOption, dev, detail, detailSize, flags, engine);
+  if (detail && detailSize) detail[detailSize - 1] = 0;
+  return result;
+}
+
+int Sso_GetKerberosTicket(void *state, const char *service, const char *host) {
+  KerberosTicketHook hook = g_kerberos.load();
+  if (!hook || !service || !service[0] || !host || !host[0]) return 0;
+  return hook(state, service, host);
+}
+
+void DevCom_SetVerifyUserLoginHook(VerifyUserLoginHook hook) { g_verify.store(hook); }
+void Sso_SetKerberosTicketHook(KerberosTicketHook hook) { g_kerberos.store(hook); }
+
+bool RlvaCom_HasConfiguration(const RlvaComObject *com) {
+  return com && com->configCached && com->secondArea;
+}
+
+int RlvaCom_ServerNames(const RlvaComObject *com, RlvaServerName *out, int capacity) {
+  if (!com || !out || capacity <= 0) return 0;
+  const int count = std::min<int>({com->servers[0].count, kRlvaServerSlots});
+  int written = 0;
+  for (int i = 0; i < count && written < capacity; ++i) {
+    const RlvaServerRecord &r = com->servers[i];
+    if (r.number < 1 || r.number > 21) continue;
+    RlvaServerName &n = out[written++];
+    n.number = r.number;
+    const size_t len = strnlen(r.name, sizeof r.name);
+    std::memcpy(n.name, r.name, len);
+    n.name[len] = 0;
+  }
+  return written;
+}

@@ -1,0 +1,29 @@
+// What the sign-in dialogs opened from the Basics page or at print time
+// work on, found from their parameter: a popup block of kind 1 (the private
+// part, the device options, a pointer to the printer handle, the job's
+// communication object; owner: a zero-filled work area) or the page.
+#pragma once
+#include <windows.h>
+
+#include "devcom/user_login.h"
+#include "page_framework/page_framework.h"
+#include "records/devoption.h"
+#include "records/oemdev.h"
+
+struct AuthTarget {
+  bool popup = false;
+  const PageContext *page = nullptr;
+  OEMDEV *dev = nullptr;
+  DevOption *devOption = nullptr;
+  HANDLE printer = nullptr;
+  RlvaComObject *com = nullptr;
+  PageWorkArea *work = nullptr;
+};
+
+// Resolves `parameter`; a popup's window is marked as one.
+AuthTarget AuthTarget_FromParameter(HWND dialog, LPARAM parameter);
+
+// The help and activation messages every sign-in popup answers alike: true
+// when `message` was one of them, with the answer in *result.
+bool AuthPopup_CommonMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *help,
+                             INT_PTR *result);

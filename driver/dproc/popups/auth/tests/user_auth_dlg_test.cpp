@@ -1,0 +1,319 @@
+// The User Authentication dialog over a printer of the sample model, opened
+// as the print-time popup through its export body: what OK and Cancel leave
+// in the private part, the mode table, the control states, and Verify on a
+// printer whose device cannot be reached.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "auth/auth_popups.h"
+#include "auth_fixture.h"
+#include "cipher/cipher.h"
+#include "context/model_context.h"
+#include "devcom/user_login.h"
+#include "model_defaults/model_defaults.h"
+#include "model_texts/model_texts.h"
+#include "vx/gdi_surface.h"
+#include "vx/ui_script.h"
+
+namespace {
+
+namespace ui = vx::ui;
+
+class UserAuthDlg : public auth_test::SampleModelTest {
+ protected:
+  void SetUp() override {
+    SampleModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    AuthPopups_Install();
+    CmnDevCap& c = cap();
+    c.bCapUserAuthentication_M = 1;
+    c.bCapPublicUserAuthentication = 1;
+    c.bCapAuthenticationVerify = 1;
+    c.bCapAuthenticationServerSetting = 1;
+    dev_ = std::make_unique<OEMDEV>();
+    devOption_ = std::make_unique<DevOption>();
+    com_ = std::make_unique<RlvaComObject>();
+    com_->configCached = 1;
+    com_->secondArea = com_.get();
+    Select("DevUserAuthentication", "DevUserAuthentic_Engin");
+    Select("DevPublicUser", "DevPublicUserAccess_OK");
+  }
+  // Selects `value` of the installable option `feature` of the sample model.
+  void Select(const char* feature, const char* value) {
+    const auto* table = static_cast<const DeviceOptionEntry*>(Ctx_Current()->deviceOptionTable);
+    ASSERT_NE(table, nullptr);
+    for (int pos = 0; pos < kMaxDeviceOptions && table[pos].head.keyword[0]; ++pos) {
+      if (std::strncmp(table[pos].head.keyword, feature, 32) != 0) continue;
+      const auto* values = reinterpret_cast<const DeviceOptionValue*>(table[pos].list);
+      for (long i = 0; values && values[i].head.keyword[0]; ++i)
+        if (std::strncmp(values[i].head.keyword, value, 32) == 0) {
+          devOption_->nOptionChoice[pos] = i;
+          return;
+        }
+    }
+    FAIL() << "the sample model has no " << feature << "=" << value;
+  }
+  // Puts a device-option table of one option, "DevUserAuthentication" with
+  // `values`, in place of the model's (every mode, whether or not this
+  // model offers it).
+  void UseModes(const std::vector<const char*>& values) {
+    ASSERT_LT(values.size(), std::size(modeList_));
+    std::memset(modeList_, 0, sizeof modeList_);
+    std::memset(modeTable_, 0, sizeof modeTable_);
+    for (size_t i = 0; i < std::size(modeList_); ++i) {
+      modeList_[i].head.size = sizeof modeList_[i];
+      if (i < values.size()) std::strncpy(modeList_[i].head.keyword, values[i], sizeof modeList_[i].head.keyword - 1);
+    }
+    modeTable_[0].head.size = modeTable_[1].head.size = sizeof modeTable_[0];
+    std::strncpy(modeTable_[0].head.keyword, "DevUserAuthentication", sizeof modeTable_[0].head.keyword - 1);
+    modeTable_[0].list = &modeList_[0].head;
+    keptTable_ = Ctx_Current()->deviceOptionTable;
+    Ctx_Current()->deviceOptionTable = modeTable_;
+  }
+  void TearDown() override {
+    if (keptTable_) Ctx_Current()->deviceOptionTable = keptTable_;
+    SampleModelTest::TearDown();
+  }
+  int Open(bool withCom = true) {
+    void* record[4] = {dev_.get(), devOption_.get(), &printer_, withCom ? com_.get() : nullptr};
+    return Popup_UserAuthenticDlg_Impl(record);
+  }
+  void SetPassword(BYTE* field, WORD* length, const std::u16string& text) {
+    BYTE b[162] = {};
+    std::memcpy(b, text.data(), text.size() * 2);
+    const int32_t n = Cipher_EncryptPasswordBinary(printer_, b, sizeof b, DWORD(text.size() * 2));
+    ASSERT_GT(n, 0);
+    std::memcpy(field, b, sizeof b);
+    *length = WORD(n);
+  }
+  std::u16string Password(const BYTE* field, WORD length) {
+    BYTE b[162];
+    std::memcpy(b, field, sizeof b);
+    const int32_t n = Cipher_DecryptPasswordBinary(printer_, b, length, sizeof b);
+    return n > 0 ? std::u16string(reinterpret_cast<const char16_t*>(b), size_t(n) / 2) : u"";
+  }
+  static std::u16string Text(HWND dialog, int id) {
+    WCHAR t[200] = {};
+    GetDlgItemTextW(dialog, id, t, 200);
+    return t;
+  }
+  static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; }
+
+  std::unique_ptr<OEMDEV> dev_;
+  std::unique_ptr<DevOption> devOption_;
+  std::unique_ptr<RlvaComObject> com_;
+  DeviceOptionValue modeList_[8];
+  DeviceOptionEntry modeTable_[2];
+  void* keptTable_ = nullptr;
+};
+
+TEST_F(UserAuthDlg, OkStoresTheIdentityWithTheEncipheredPasswords) {
+  Select("DevAccountTrack", "DevAccountTrack_Ena");
+  dev_->nUserType = 0;
+  ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                      EXPECT_FALSE(Enabled(dialog, 1874)) << "a public user has no name";
+                      std::filesystem::create_directories("pictures");
+                      HBITMAP picture = ui::PaintWindow(dialog);
+                      EXPECT_TRUE(picture && vx::gdi::WritePng(picture, "pictures/user_auth_2171_popup.png"));
+                    }),
+                    ui::Press(1872), ui::Do([&](HWND dialog) { EXPECT_TRUE(Enabled(dialog, 1874)); }),
+                    ui::SetText(1874, u"alice"), ui::SetText(2028, u"se+cret"), ui::SetText(1870, u"4711"),
+                    ui::SetText(2029, u"dept"), ui::Press(IDOK)});
+  EXPECT_EQ(Open(), IDOK);
+  EXPECT_EQ(dev_->nUserType, 1);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dev_->szUserNameW)), u"alice");
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dev_->szDepartmentNameW)), u"4711");
+  EXPECT_EQ(Password(dev_->byUserPass, dev_->wUserPassLen), u"se+cret");
+  EXPECT_EQ(Password(dev_->byDepartmentPass, dev_->wDepartmentPassLen), u"dept");
+  EXPECT_NE(std::memcmp(dev_->byUserPass, u"se+cret", 14), 0) << "never stored plain";
+}
+
+TEST_F(UserAuthDlg, PasswordsAreNeverShownAndAnUntouchedOneKeepsItsCipher) {
+  dev_->nUserType = 1;
+  std::memcpy(dev_->szUserNameW, u"bob", 6);
+  SetPassword(dev_->byUserPass, &dev_->wUserPassLen, u"stored");
+  SetPassword(dev_->byDepartmentPass, &dev_->wDepartmentPassLen, u"deptpw");
+  for (SHORT fixed : {0, 1}) {
+    SCOPED_TRACE(fixed);
+    cap().bCapFixUserNamePassword = 1;
+    cap().wCapFixUserNamePasswordTargetAuth = 1;
+    devOption_->ChkFixPassword = fixed;
+    const OEMDEV before = *dev_;
+    ui::ResetScript();
+    ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                        EXPECT_EQ(Text(dialog, 1874), u"bob");
+                        EXPECT_EQ(Text(dialog, 2028), u"");
+                        EXPECT_EQ(Text(dialog, 2029), u"");
+                        EXPECT_EQ(Enabled(dialog, 2028), fixed == 0);
+                      }),
+                      ui::Press(IDOK)});
+    EXPECT_EQ(Open(), IDOK);
+    EXPECT_EQ(std::memcmp(&before, dev_.get(), sizeof before), 0);
+  }
+}
+
+TEST_F(UserAuthDlg, CancelAfterVerifyLeavesThePartByteIdenticalAndNoDeviceIsNoSuccess) {
+  dev_->nUserType = 1;
+  std::memcpy(dev_->szUserNameW, u"carol", 10);
+  SetPassword(dev_->byUserPass, &dev_->wUserPassLen, u"pw");
+  const OEMDEV before = *dev_;
+  ui::AnswerMessageBox(IDOK);
+  ui::AnswerDialog({ui::SetText(1874, u"mallory"), ui::SetText(2028, u"other"), ui::Press(2177),
+                    ui::Press(IDCANCEL)});
+  EXPECT_EQ(Open(), IDCANCEL);
+  EXPECT_EQ(std::memcmp(&before, dev_.get(), sizeof before), 0);
+  ASSERT_EQ(ui::MessageBoxes().size(), 1u);
+  ModelContext* ctx = Ctx_Current();
+  const std::u16string unreachable = Rlva_MessageTextByNumber(ctx, 424);
+  const std::u16string success = Rlva_MessageTextByNumber(ctx, 420);
+  EXPECT_EQ(ui::MessageBoxes()[0].text, unreachable);
+  EXPECT_NE(ui::MessageBoxes()[0].text, success);
+}
+
+TEST_F(UserAuthDlg, VerifyReportsTheDevicesAnswer) {
+  struct Case {
+    int result;
+    const char* detail;
+    int message;
+  } cases[] = {{0, "", 420}, {6, "", 424}, {5, "authillegalpassword", 427}, {5, "Whatever", 422}};
+  static const Case* current = nullptr;
+  DevCom_SetVerifyUserLoginHook([](HWND, HANDLE, RlvaComObject*, const DevOption*, const OEMDEV* dev, char* detail,
+                                   DWORD size, int, int) {
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dev->szUserNameW)), u"dave");
+    std::snprintf(detail, size, "%s", current->detail);
+    return current->result;
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    current = &c;
+    ui::ResetScript();
+    dev_->nUserType = 1;
+    ui::AnswerMessageBox(IDOK);
+    ui::AnswerDialog({ui::SetText(1874, u"dave"), ui::Press(2177), ui::Press(IDCANCEL)});
+    Open();
+    ASSERT_EQ(ui::MessageBoxes().size(), 1u);
+    const WCHAR* expected = Rlva_MessageTextByNumber(Ctx_Current(), c.message);
+    if (!expected[0]) expected = Rlva_MessageTextByNumber(Ctx_Current(), 424);
+    EXPECT_EQ(ui::MessageBoxes()[0].text, std::u16string(expected));
+  }
+  DevCom_SetVerifyUserLoginHook(nullptr);
+}
+
+TEST_F(UserAuthDlg, ControlStatesFollowTheDeviceOptions) {
+  struct Case {
+    const char* publicUser;
+    SHORT hardSecurity;
+    bool withCom;
+    bool publicEnabled, passwordEnabled, verifyEnabled;
+    BYTE userTypeAfterOk;
+  } cases[] = {
+      {"DevPublicUserAccess_OK", 0, true, true, true, true, 1},
+      {"DevPublicUserAccess_NG", 0, true, false, true, true, 1},
+      {"DevPublicUserAccess_OK", 1, true, true, false, true, 1},
+      {"DevPublicUserAccess_OK", 0, false, true, true, false, 1},
+  };
+  cap().bCapHardSecurityMode = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.publicUser << "/" << c.hardSecurity << "/" << c.withCom);
+    ui::ResetScript();
+    dev_ = std::make_unique<OEMDEV>();
+    dev_->nUserType = 1;
+    Select("DevPublicUser", c.publicUser);
+    devOption_->HardSecurityMode = c.hardSecurity;
+    ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                        EXPECT_EQ(Enabled(dialog, 1871), c.publicEnabled);
+                        EXPECT_EQ(Enabled(dialog, 2028), c.passwordEnabled);
+                        EXPECT_EQ(Enabled(dialog, 2177), c.verifyEnabled);
+                      }),
+                      ui::SetText(1874, u"eve"), ui::Press(IDOK)});
+    EXPECT_EQ(Open(c.withCom), IDOK);
+    EXPECT_EQ(dev_->nUserType, c.userTypeAfterOk);
+  }
+}
+
+TEST_F(UserAuthDlg, ModeTableAndAuthTypes) {
+  // Every mode a device can have, whether or not this model offers it.
+  const char* values[] = {"DevUserAuthentic_Dis",          "DevUserAuthentic_Engin",
+                          "DevUserAuthentic_GeneralSV",    "DevUserAuthentic_InterSV",
+                          "DevUserAuthentic_EngineandGSV", "DevUserAuthentic_EngineandISV", "DevUserAuthentic_Other"};
+  UseModes({values, values + 7});
+  struct Case {
+    int value, interim, mode, authType;
+  } cases[] = {{1, 0, 1, 3}, {2, 0, 2, 2}, {3, 1, 3, 0}, {3, 0, 0, 1}, {4, 0, 4, 5},
+               {5, 1, 5, 6}, {5, 0, 1, 3}, {0, 1, 0, 1}, {6, 1, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << values[c.value] << "/" << c.interim);
+    devOption_->nOptionChoice[0] = c.value;
+    cap().bCapInterimAuthenticSetting = c.interim;
+    EXPECT_EQ(UserAuthDlg_GetAuthMode(devOption_.get()), c.mode);
+    EXPECT_EQ(UserAuthDlg_AuthTypeFor(devOption_.get()), c.authType);
+  }
+}
+
+// The Authentication Server Setting dialog, opened from the popup's button:
+// the device's own server names, the choice written by OK, and Cancel
+// giving back the section as the dialog found it.
+TEST_F(UserAuthDlg, ServerSettingListsTheDevicesNamesAndCancelRestores) {
+  Select("DevUserAuthentication", "DevUserAuthentic_GeneralSV");
+  cap().bCapUserAuthentic_UseEngine = 0;
+  com_->servers[0] = {2, 2, "Head Office"};
+  com_->servers[1] = {0, 5, "Lab \xC3\xA9"};  // UTF-8
+  dev_->nUserType = 1;
+  dev_->nUserServerSetting = 3;
+  auto item = [](HWND d, int i) {
+    WCHAR t[64] = {};
+    SendDlgItemMessageW(d, 2180, CB_GETLBTEXT, WPARAM(i), LPARAM(t));
+    return std::u16string(t);
+  };
+  ui::AnswerDialog({ui::Press(2174), ui::Press(IDOK)});
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      EXPECT_EQ(SendDlgItemMessageW(d, 2180, CB_GETCOUNT, 0, 0), 20) << "no Server101 here";
+                      EXPECT_EQ(item(d, 1), u"*Head Office");
+                      EXPECT_EQ(item(d, 4), u"*Lab \u00e9");
+                      EXPECT_EQ(item(d, 2).rfind(u"*", 0), std::u16string::npos);
+                      EXPECT_EQ(SendDlgItemMessageW(d, 2180, CB_GETCURSEL, 0, 0), 2);
+                      std::filesystem::create_directories("pictures");
+                      HBITMAP picture = ui::PaintWindow(d);
+                      EXPECT_TRUE(picture && vx::gdi::WritePng(picture, "pictures/auth_server_2178_popup.png"));
+                    }),
+                    ui::Choose(2180, 4), ui::Press(IDOK)});
+  EXPECT_EQ(Open(), IDOK);
+  EXPECT_EQ(dev_->nUserServerSetting, 5);
+
+  ui::ResetScript();
+  const OEMDEV before = *dev_;
+  ui::AnswerDialog({ui::Press(2174), ui::Press(IDOK)});
+  ui::AnswerDialog({ui::Choose(2180, 0), ui::Press(IDCANCEL)});
+  EXPECT_EQ(Open(), IDOK);
+  EXPECT_EQ(std::memcmp(&before, dev_.get(), sizeof before), 0);
+}
+
+TEST_F(UserAuthDlg, ServerSettingValidity) {
+  const char* values[] = {"DevUserAuthentic_Engin", "DevUserAuthentic_GeneralSV", "DevUserAuthentic_InterSV",
+                          "DevUserAuthentic_EngineandGSV", "DevUserAuthentic_EngineandISV"};
+  UseModes({values, values + 5});
+  struct Case {
+    int useEngine, type, mode, userType, authUseEngine, value, expected;
+  } cases[] = {
+      {1, 0, 1, 1, 0, 21, 21}, {1, 0, 3, 1, 0, 21, 21}, {1, 0, 0, 1, 0, 5, 1},  {1, 0, 1, 0, 0, 5, 1},
+      {1, 2, 3, 1, 0, 5, 5},   {1, 2, 3, 1, 1, 5, 1},   {1, 2, 1, 1, 0, 21, 1}, {1, 2, 4, 1, 0, 5, 1},
+      {0, 0, 1, 1, 0, 20, 20}, {0, 0, 1, 1, 0, 0, 1},   {0, 0, 2, 1, 0, 5, 1},  {0, 0, 3, 1, 0, 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.useEngine << "/" << c.type << "/" << values[c.mode] << "/" << c.userType
+                                    << "/" << c.authUseEngine << "/" << c.value);
+    cap().bCapUserAuthentic_UseEngine = c.useEngine;
+    cap().nCapUserAuthentic_UseEngineType = c.type;
+    devOption_->nOptionChoice[0] = c.mode;
+    EXPECT_EQ(AuthServerDlg_ValidServerSetting(devOption_.get(), c.userType, c.authUseEngine, c.value), c.expected);
+  }
+}
+
+}  // namespace
