@@ -213,7 +213,9 @@ int EasySetPreset_Store(HANDLE printer, const WCHAR* qmdPath, const WCHAR* drive
       if (!Qmd_ReadItem(file, offset, &item) || !Qmd_ReadTextA(file, item.key, keyword, sizeof keyword) ||
           !Qmd_ReadTextW(file, item.textW, fileName, 256) || !EasySetPreset_IsPlainFileName(fileName))
         return true;
-      const std::u16string path = std::u16string(driverDir) + fileName;
+      std::u16string path = driverDir;
+      if (!path.empty() && path.back() != u'\\' && path.back() != u'/') path += u'\\';
+      path += fileName;
       SettingsHeader header{};
       if (!EasySet_ReadFileHeader(path.c_str(), &header) || header.versionnum != 1) return true;
       // A preset without a language of its own suits every language.

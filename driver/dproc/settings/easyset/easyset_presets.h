@@ -39,9 +39,9 @@ void EasySetPreset_LocaliseFontSubst(OEMDEV* dev);
 // Stores the record's settings over the model defaults as "EasySetFirstOEMDev".
 int EasySetPreset_StoreFirstOEMDev(HANDLE printer, const EasySetRecord* record);
 // The work of the exports for the current model: stores the presets of the
-// database `qmdPath`, whose files lie in `driverDir` (ending in a
-// separator).  A run replaces only the built-in shared favourites: those an
-// administrator saved in between stay.  1 on success or when done before.
+// database `qmdPath`, whose files lie in the folder `driverDir`.  A run
+// replaces only the built-in shared favourites: those an administrator saved
+// in between stay.  1 on success or when done before.
 int EasySetPreset_Store(HANDLE printer, const WCHAR* qmdPath, const WCHAR* driverDir);
 
 // The exports: the handle variant finds the database and the preset files
