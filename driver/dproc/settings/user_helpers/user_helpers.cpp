@@ -177,7 +177,7 @@ bool Cmn_BuildPrinterUserKeyFromNames(const WCHAR *vendor, const WCHAR *printerN
                                       WCHAR *out, size_t capacity, bool resolvedOnly) {
   if (!out || !capacity) return false;
   out[0] = 0;
-  if (!vendor || !printerName || !driverName) return false;
+  if (!printerName || !driverName) return false;
   const WCHAR *name = printerName;
   while (*name == u'\\') ++name;
   // A client-side-rendering name stands for the server's printer it shows.
