@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "easyset/easyset_presets.h"
 #include "auth/auth_popups.h"
 #include "job_questions/job_questions.h"
 #include "basics/basics.h"
@@ -210,8 +211,8 @@ VX_EXPORT int WINAPI Prc_TBLimit_CheckMinMaxFromString(LPCSTR field, LPCWSTR tex
 }
 
 // Printer set-up.
-VX_EXPORT int WINAPI SetEasySetPreset(LPCWSTR) { return 0; }
-VX_EXPORT int WINAPI SetEasySetPresetByHandle(HANDLE) { return 0; }
+VX_EXPORT int WINAPI SetEasySetPreset(LPCWSTR printerName) { return SetEasySetPreset_Impl(printerName); }
+VX_EXPORT int WINAPI SetEasySetPresetByHandle(HANDLE printer) { return SetEasySetPresetByHandle_Impl(printer); }
 VX_EXPORT void WINAPI Prc_ResetDevOption(void* devOption, HANDLE printer) {
   Prc_ResetDevOption_Impl(devOption, printer);
 }

@@ -441,7 +441,7 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
         if (!sets) break;
         if (EasySet_CountShared(sets) >= 30)
           t.Append(22);
-        else if (EasySet_CountPrivate(sets) >= 20)
+        else if (EasySet_CountPersonal(sets) >= 20)
           t.Append(21);
         break;
       }

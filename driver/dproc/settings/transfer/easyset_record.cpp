@@ -27,18 +27,8 @@ namespace {
 std::mutex g_restoreLock;
 RestoreItems g_restore = {{1, 1, 1, 1, 1, 1, 1, 1}};
 
-// A record holding `text` (`cb` bytes) after a copy of `prefix`.
 EasySetRecord* MakeRecord(const EasySetRecord& prefix, const WCHAR* text, DWORD cb) {
-  auto* r = static_cast<EasySetRecord*>(calloc(1, sizeof(EasySetRecord) + cb));
-  if (!r) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  *r = prefix;
-  r->text = reinterpret_cast<WCHAR*>(r + 1);
-  r->header.dataSize = cb;
-  memcpy(r->text, text, cb);
-  return r;
+  return EasySet_NewRecord(prefix, text, cb);
 }
 
 EasySetRecord* FromDoc(const EasySetRecord& prefix, SettingsDoc* doc) {
@@ -143,6 +133,19 @@ bool GatherSheetLists(const PageContext* sheet, HANDLE printer, SettingsImage* i
 }
 
 }  // namespace
+
+EasySetRecord* EasySet_NewRecord(const EasySetRecord& prefix, const void* text, DWORD cb) {
+  auto* r = static_cast<EasySetRecord*>(calloc(1, sizeof(EasySetRecord) + cb));
+  if (!r) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  *r = prefix;
+  r->text = reinterpret_cast<WCHAR*>(r + 1);
+  r->header.dataSize = cb;
+  if (cb) memcpy(r->text, text, cb);
+  return r;
+}
 
 void EasySet_FreeBlob(EasySetRecord* record) { free(record); }
 
@@ -295,4 +298,4 @@ int CountEasySets(const EasySetList* list, bool personal) {
 }  // namespace
 
 int EasySet_CountShared(const EasySetList* list) { return CountEasySets(list, false); }
-int EasySet_CountPrivate(const EasySetList* list) { return CountEasySets(list, true); }
+int EasySet_CountPersonal(const EasySetList* list) { return CountEasySets(list, true); }

@@ -4,6 +4,7 @@
 #pragma once
 #include <winnt.h>
 
+#include "combo_tips/combo_tips.h"
 #include "sheet/sheet.h"
 #include "transfer/settings_image.h"
 
@@ -21,16 +22,17 @@ struct EasySetRecord {
 };
 
 // The favourites of one open property sheet, in display order (the work
-// area's EasySet list).  The store keeps its combo item tips after these.
+// area's EasySet list), and the item tips of the EasySet combo showing them.
 struct EasySetList {
   EasySetRecord* first;
   EasySetRecord* last;
   EasySetRecord* selected;
+  ComboItemTip tips;
 };
 // The favourites of a list the printer shares, and the user's own (0 for a
 // null list).
 int EasySet_CountShared(const EasySetList* list);
-int EasySet_CountPrivate(const EasySetList* list);
+int EasySet_CountPersonal(const EasySetList* list);
 
 // A row of the Edit Easy Set dialog's list (its item data): the dialog's own
 // copy of a favourite, and what it keeps beside it.
@@ -41,6 +43,9 @@ struct EasySetEditItem {
   OEMDEV dm;
 };
 
+// A new record: a copy of `prefix` (its links too) followed by `cb` bytes of
+// text from `text`; null when memory is short.
+EasySetRecord* EasySet_NewRecord(const EasySetRecord& prefix, const void* text, DWORD cb);
 // Releases a record (null is allowed).
 void EasySet_FreeBlob(EasySetRecord* record);
 

@@ -170,6 +170,14 @@ bool Cmn_BuildPrinterUserKey(HANDLE printer, const WCHAR *vendor, WCHAR *out, si
   out[0] = 0;
   WCHAR printerName[260], driverName[260];
   if (!Cmn_GetPrinterName(printer, printerName, 260) || !Cmn_GetDriverName(printer, driverName, 260)) return false;
+  return Cmn_BuildPrinterUserKeyFromNames(vendor, printerName, driverName, out, capacity, resolvedOnly);
+}
+
+bool Cmn_BuildPrinterUserKeyFromNames(const WCHAR *vendor, const WCHAR *printerName, const WCHAR *driverName,
+                                      WCHAR *out, size_t capacity, bool resolvedOnly) {
+  if (!out || !capacity) return false;
+  out[0] = 0;
+  if (!printerName || !driverName) return false;
   const WCHAR *name = printerName;
   while (*name == u'\\') ++name;
   // A client-side-rendering name stands for the server's printer it shows.

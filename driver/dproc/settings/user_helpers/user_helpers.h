@@ -76,6 +76,9 @@ constexpr size_t kPrinterUserKeyChars = 520;
 // when a name can't be read or is empty or the path doesn't fit.
 bool Cmn_BuildPrinterUserKey(HANDLE printer, const WCHAR *vendor, WCHAR *out, size_t capacity,
                              bool resolvedOnly = false);
+// The same path from the names themselves.
+bool Cmn_BuildPrinterUserKeyFromNames(const WCHAR *vendor, const WCHAR *printerName, const WCHAR *driverName,
+                                      WCHAR *out, size_t capacity, bool resolvedOnly = false);
 
 // The per-user switches; the model defaults come from the current model's
 // capability record (ExcelJobCtrl 1, AuthUseEngine 0 without one).

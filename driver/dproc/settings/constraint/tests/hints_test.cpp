@@ -743,7 +743,7 @@ TEST_F(ListHints, EasySetDialogsByRightsAndListCounts) {
       sets.last = &records[i];
     }
     EXPECT_EQ(EasySet_CountShared(&sets), c.shared);
-    EXPECT_EQ(EasySet_CountPrivate(&sets), c.own);
+    EXPECT_EQ(EasySet_CountPersonal(&sets), c.own);
     work.pEasySetList = c.haveList ? &sets : nullptr;
     ctx->cstRun.canOpen = c.admin;
     EXPECT_EQ(Run(1995).first, c.sharing);

@@ -172,7 +172,8 @@ TEST_F(PageHeader, AChangeMarksTheSheetsEasySetModified) {
   EasySet_MarkModified(page, &Oem());  // no EasySet list: nothing changes
   EXPECT_EQ(Oem().byEasySetKind, 1);
   EasySetRecord record{};
-  EasySetList list{&record, &record, &record};
+  EasySetList list{};
+  list.first = list.last = list.selected = &record;
   Work().pEasySetList = &list;
   EasySet_MarkModified(page, &Oem());
   const BYTE *bytes = reinterpret_cast<const BYTE *>(&Oem());
