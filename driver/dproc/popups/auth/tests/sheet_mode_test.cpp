@@ -1,0 +1,146 @@
+// The User Authentication (2171) and Authentication Server Setting (2178)
+// dialogs opened from the Basics page with the page's context: constraint
+// refusals take a click back, a read-only sheet leaves nothing to change, and
+// a kept change tells the page.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "auth/auth_popups.h"
+#include "auth_fixture.h"
+#include "context/model_context.h"
+#include "page_framework/page_framework.h"
+#include "sample_sheet.h"
+#include "sheet/sheet.h"
+#include "vx/ui_script.h"
+
+namespace {
+
+namespace ui = vx::ui;
+
+std::map<WORD, unsigned> g_answers;
+unsigned WINAPI Engine(int, HWND, HWND, WORD control, int, void*) {
+  auto it = g_answers.find(control);
+  return it == g_answers.end() ? kCstCompleted : it->second;
+}
+
+WNDPROC g_pageProc = nullptr;
+int g_changed = 0;
+LRESULT CALLBACK CountingPageProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == PSM_CHANGED) ++g_changed;
+  return CallWindowProcW(g_pageProc, w, m, wp, lp);
+}
+
+class SheetMode : public auth_test::SampleModelTest {
+ protected:
+  void SetUp() override {
+    g_answers.clear();
+    g_changed = 0;
+    SampleModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    AuthPopups_Install();
+    ASSERT_TRUE(sheet_.Init(printer_, false));
+    Page_SetConstraintRunner(Engine);
+    CmnDevCap& c = cap();
+    c.bCapUserAuthentication_M = 1;
+    c.bCapPublicUserAuthentication = 1;
+    c.bCapAuthenticationServerSetting = 1;
+    c.bCapUserAuthentic_UseEngine = 1;
+    c.nCapUserAuthentic_UseEngineType = 0;
+    Select("DevUserAuthentication", "DevUserAuthentic_GeneralSV");
+    Select("DevPublicUser", "DevPublicUserAccess_OK");
+    page_ = CreateWindowExW(0, u"STATIC", u"page", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                            nullptr);
+    ASSERT_NE(page_, nullptr);
+    g_pageProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(page_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingPageProc)));
+  }
+  void TearDown() override {
+    if (page_) DestroyWindow(page_);
+    Page_SetConstraintRunner(nullptr);
+    SampleModelTest::TearDown();
+  }
+  void Select(const char* feature, const char* value) {
+    const auto* table = static_cast<const DeviceOptionEntry*>(Ctx_Current()->deviceOptionTable);
+    ASSERT_NE(table, nullptr);
+    for (int pos = 0; pos < kMaxDeviceOptions && table[pos].head.keyword[0]; ++pos) {
+      if (std::strncmp(table[pos].head.keyword, feature, 32) != 0) continue;
+      const auto* values = reinterpret_cast<const DeviceOptionValue*>(table[pos].list);
+      for (long i = 0; values && values[i].head.keyword[0]; ++i)
+        if (std::strncmp(values[i].head.keyword, value, 32) == 0) {
+          options().nOptionChoice[pos] = i;
+          return;
+        }
+    }
+    FAIL() << "the sample model has no " << feature << "=" << value;
+  }
+  DevOption& options() { return *Sheet_GetDeviceOptions(&sheet_.context); }
+  OEMDEV& dev() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
+  INT_PTR Run(int id, DLGPROC proc) {
+    return DialogBoxParamW(templates_, MAKEINTRESOURCEW(id), page_, proc, reinterpret_cast<LPARAM>(&sheet_.context));
+  }
+
+  vx::test::SampleSheet sheet_;
+  HWND page_ = nullptr;
+};
+
+TEST_F(SheetMode, UserKindClickIsTakenBackWhenRefusedAndTellsThePageWhenKept) {
+  for (unsigned answer : {kCstRefused, kCstDeclined}) {
+    dev().nUserType = 0;
+    g_changed = 0;
+    g_answers = {{1872, answer}};
+    ui::AnswerDialog({ui::SetCheck(1872, true), ui::Do([](HWND dialog) {
+                        EXPECT_EQ(IsDlgButtonChecked(dialog, 1871), BST_CHECKED);
+                        EXPECT_EQ(IsDlgButtonChecked(dialog, 1872), BST_UNCHECKED);
+                      }),
+                      ui::Press(IDCANCEL)});
+    EXPECT_EQ(Run(2171, UserAuthDlg_Proc), IDCANCEL);
+    EXPECT_EQ(dev().nUserType, 0) << answer;
+    EXPECT_EQ(g_changed, 0) << answer;
+  }
+  g_answers.clear();
+  ui::AnswerDialog({ui::SetCheck(1872, true), ui::Press(IDOK)});
+  EXPECT_EQ(Run(2171, UserAuthDlg_Proc), IDOK);
+  EXPECT_EQ(dev().nUserType, 1);
+  EXPECT_EQ(g_changed, 1);
+}
+
+TEST_F(SheetMode, ServerChoiceIsTakenBackWhenRefused) {
+  dev().nUserType = 1;
+  dev().nUserServerSetting = 1;
+  g_answers = {{2180, kCstRefused}};
+  ui::AnswerDialog({ui::Choose(2180, 2), ui::Do([](HWND dialog) {
+                      const LRESULT sel = SendDlgItemMessageW(dialog, 2180, CB_GETCURSEL, 0, 0);
+                      EXPECT_EQ(SendDlgItemMessageW(dialog, 2180, CB_GETITEMDATA, WPARAM(sel), 0), 1);
+                    }),
+                    ui::Press(IDOK)});
+  EXPECT_EQ(Run(2178, AuthServerSettingDlg_Proc), IDOK);
+  EXPECT_EQ(dev().nUserServerSetting, 1);
+
+  g_answers.clear();
+  ui::AnswerDialog({ui::Choose(2180, 2), ui::Press(IDOK)});
+  EXPECT_EQ(Run(2178, AuthServerSettingDlg_Proc), IDOK);
+  EXPECT_EQ(dev().nUserServerSetting, 3);
+}
+
+TEST_F(SheetMode, ReadOnlySheetLeavesNothingToChange) {
+  sheet_.state->bPermission = 0;
+  struct Row {
+    int id;
+    DLGPROC proc;
+    std::vector<int> off;
+  };
+  for (const Row& row : {Row{2171, UserAuthDlg_Proc, {1871, 1872, 1874, 2028, 1870, 2029}},
+                         Row{2178, AuthServerSettingDlg_Proc, {2180, 2182, 2184, 2186}}}) {
+    ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                        for (int c : row.off) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, c))) << row.id << "/" << c;
+                        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDCANCEL))) << row.id;
+                      }),
+                      ui::Press(IDCANCEL)});
+    EXPECT_EQ(Run(row.id, row.proc), IDCANCEL);
+  }
+}
+
+}  // namespace
