@@ -275,14 +275,9 @@ int AuthServerDlg_ValidServerSetting(const DevOption *d, int userType, int authU
 }
 
 INT_PTR CALLBACK AuthServerSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (DeviceDialogHookFn hook = Page_BindDeviceDialogHook()) {
-    int handled = 0;
-    const INT_PTR r = hook(kTemplateId, dialog, message, wParam, lParam, &handled);
-    if (handled) return r;
-  }
+  INT_PTR early = FALSE;
+  if (AuthDialog_PreDispatch(kTemplateId, dialog, message, wParam, lParam, kHelp, &early)) return early;
   DialogState *s = State(dialog);
-  INT_PTR common = FALSE;
-  if (AuthPopup_CommonMessage(dialog, message, wParam, lParam, kHelp, &common)) return common;
   switch (message) {
     case WM_INITDIALOG: return OnInit(dialog, lParam);
     case WM_COMMAND: {

@@ -46,3 +46,16 @@ bool AuthPopup_CommonMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
   }
   return false;
 }
+
+bool AuthDialog_PreDispatch(int templateId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
+                            const DWORD *help, INT_PTR *result) {
+  if (DeviceDialogHookFn hook = Page_BindDeviceDialogHook()) {
+    int handled = 0;
+    const INT_PTR r = hook(templateId, dialog, message, wParam, lParam, &handled);
+    if (handled) {
+      *result = r;
+      return true;
+    }
+  }
+  return AuthPopup_CommonMessage(dialog, message, wParam, lParam, help, result);
+}

@@ -27,3 +27,9 @@ AuthTarget AuthTarget_FromParameter(HWND dialog, LPARAM parameter);
 // when `message` was one of them, with the answer in *result.
 bool AuthPopup_CommonMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *help,
                              INT_PTR *result);
+
+// The start of the User Authentication and Authentication Server Setting
+// dialogs' message handling: the device module's hook for `templateId`
+// first, then the common messages; true when one of them answered.
+bool AuthDialog_PreDispatch(int templateId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
+                            const DWORD *help, INT_PTR *result);

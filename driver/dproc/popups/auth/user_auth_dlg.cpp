@@ -498,14 +498,9 @@ int UserAuthDlg_IsAccountTrackOn(const DevOption *d) {
 }
 
 INT_PTR CALLBACK UserAuthDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (DeviceDialogHookFn hook = Page_BindDeviceDialogHook()) {
-    int handled = 0;
-    const INT_PTR r = hook(kTemplateId, dialog, message, wParam, lParam, &handled);
-    if (handled) return r;
-  }
+  INT_PTR early = FALSE;
+  if (AuthDialog_PreDispatch(kTemplateId, dialog, message, wParam, lParam, kHelp, &early)) return early;
   DialogState *s = State(dialog);
-  INT_PTR common = FALSE;
-  if (AuthPopup_CommonMessage(dialog, message, wParam, lParam, kHelp, &common)) return common;
   switch (message) {
     case WM_INITDIALOG: return OnInit(dialog, lParam);
     case WM_COMMAND: {

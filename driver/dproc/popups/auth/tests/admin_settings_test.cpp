@@ -32,21 +32,14 @@ namespace {
 
 namespace ui = vx::ui;
 
-std::map<WORD, unsigned> g_answers;
-
-unsigned WINAPI Engine(int, HWND, HWND, WORD control, int, void*) {
-  auto it = g_answers.find(control);
-  return it == g_answers.end() ? kCstCompleted : it->second;
-}
-
 class AdminSettings : public auth_test::SampleModelTest {
  protected:
   void SetUp() override {
-    g_answers.clear();
+    auth_test::g_constraintAnswers.clear();
     SampleModelTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(sheet_.Init(printer_, false));
-    Page_SetConstraintRunner(Engine);
+    Page_SetConstraintRunner(auth_test::ScriptedConstraints);
     CmnDevCap& c = cap();
     c.nCapFixSecurePrint = 1;
     c.bCapPopupUserSettingDlg = 1;
@@ -102,7 +95,7 @@ TEST_F(AdminSettings, SecurePrintClicksOkAndCancel) {
     EXPECT_EQ(options().SecurePrintModeChoice, c.mode);
   }
   // A refused click is taken back, box and flag.
-  g_answers[2583] = 100;
+  auth_test::g_constraintAnswers[2583] = 100;
   ui::AnswerDialog({ui::SetCheck(2583, true), ui::Do([&](HWND dialog) {
                       EXPECT_EQ(IsDlgButtonChecked(dialog, 2583), static_cast<UINT>(BST_UNCHECKED));
                       EXPECT_EQ(options().FixSecurePrint, 0);

@@ -3,12 +3,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <memory>
 
 #include "auth/auth_popups.h"
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "model_load/model_load.h"
+#include "page_framework/page_framework.h"
 #include "sample_printer.h"
 #include "text_blocks/text_block.h"
 #include "vx/module.h"
@@ -16,6 +19,29 @@
 #include "vx/ui_script.h"
 
 namespace auth_test {
+
+// Scripted constraint answers by control id; a control not named completes.
+inline std::map<WORD, unsigned> g_constraintAnswers;
+inline unsigned WINAPI ScriptedConstraints(int, HWND, HWND, WORD control, int, void*) {
+  auto it = g_constraintAnswers.find(control);
+  return it == g_constraintAnswers.end() ? kCstCompleted : it->second;
+}
+
+// Selects `value` of the installable option `feature` of the current model
+// in `options`; false when the model has no such value.
+inline bool SelectOption(DevOption& options, const char* feature, const char* value) {
+  const auto* table = static_cast<const DeviceOptionEntry*>(Ctx_Current()->deviceOptionTable);
+  for (int pos = 0; table && pos < kMaxDeviceOptions && table[pos].head.keyword[0]; ++pos) {
+    if (std::strncmp(table[pos].head.keyword, feature, 32) != 0) continue;
+    const auto* values = reinterpret_cast<const DeviceOptionValue*>(table[pos].list);
+    for (long i = 0; values && values[i].head.keyword[0]; ++i)
+      if (std::strncmp(values[i].head.keyword, value, 32) == 0) {
+        options.nOptionChoice[pos] = i;
+        return true;
+      }
+  }
+  return false;
+}
 
 class SampleModelTest : public ::testing::Test {
  protected:

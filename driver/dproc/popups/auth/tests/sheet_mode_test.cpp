@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <vector>
 
 #include "auth/auth_popups.h"
@@ -20,12 +19,6 @@ namespace {
 
 namespace ui = vx::ui;
 
-std::map<WORD, unsigned> g_answers;
-unsigned WINAPI Engine(int, HWND, HWND, WORD control, int, void*) {
-  auto it = g_answers.find(control);
-  return it == g_answers.end() ? kCstCompleted : it->second;
-}
-
 WNDPROC g_pageProc = nullptr;
 int g_changed = 0;
 LRESULT CALLBACK CountingPageProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -36,13 +29,13 @@ LRESULT CALLBACK CountingPageProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 class SheetMode : public auth_test::SampleModelTest {
  protected:
   void SetUp() override {
-    g_answers.clear();
+    auth_test::g_constraintAnswers.clear();
     g_changed = 0;
     SampleModelTest::SetUp();
     if (HasFatalFailure()) return;
     AuthPopups_Install();
     ASSERT_TRUE(sheet_.Init(printer_, false));
-    Page_SetConstraintRunner(Engine);
+    Page_SetConstraintRunner(auth_test::ScriptedConstraints);
     CmnDevCap& c = cap();
     c.bCapUserAuthentication_M = 1;
     c.bCapPublicUserAuthentication = 1;
@@ -63,18 +56,7 @@ class SheetMode : public auth_test::SampleModelTest {
     SampleModelTest::TearDown();
   }
   void Select(const char* feature, const char* value) {
-    const auto* table = static_cast<const DeviceOptionEntry*>(Ctx_Current()->deviceOptionTable);
-    ASSERT_NE(table, nullptr);
-    for (int pos = 0; pos < kMaxDeviceOptions && table[pos].head.keyword[0]; ++pos) {
-      if (std::strncmp(table[pos].head.keyword, feature, 32) != 0) continue;
-      const auto* values = reinterpret_cast<const DeviceOptionValue*>(table[pos].list);
-      for (long i = 0; values && values[i].head.keyword[0]; ++i)
-        if (std::strncmp(values[i].head.keyword, value, 32) == 0) {
-          options().nOptionChoice[pos] = i;
-          return;
-        }
-    }
-    FAIL() << "the sample model has no " << feature << "=" << value;
+    EXPECT_TRUE(auth_test::SelectOption(options(), feature, value)) << feature << "=" << value;
   }
   DevOption& options() { return *Sheet_GetDeviceOptions(&sheet_.context); }
   OEMDEV& dev() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
@@ -90,7 +72,7 @@ TEST_F(SheetMode, UserKindClickIsTakenBackWhenRefusedAndTellsThePageWhenKept) {
   for (unsigned answer : {kCstRefused, kCstDeclined}) {
     dev().nUserType = 0;
     g_changed = 0;
-    g_answers = {{1872, answer}};
+    auth_test::g_constraintAnswers = {{1872, answer}};
     ui::AnswerDialog({ui::SetCheck(1872, true), ui::Do([](HWND dialog) {
                         EXPECT_EQ(IsDlgButtonChecked(dialog, 1871), BST_CHECKED);
                         EXPECT_EQ(IsDlgButtonChecked(dialog, 1872), BST_UNCHECKED);
@@ -100,7 +82,7 @@ TEST_F(SheetMode, UserKindClickIsTakenBackWhenRefusedAndTellsThePageWhenKept) {
     EXPECT_EQ(dev().nUserType, 0) << answer;
     EXPECT_EQ(g_changed, 0) << answer;
   }
-  g_answers.clear();
+  auth_test::g_constraintAnswers.clear();
   ui::AnswerDialog({ui::SetCheck(1872, true), ui::Press(IDOK)});
   EXPECT_EQ(Run(2171, UserAuthDlg_Proc), IDOK);
   EXPECT_EQ(dev().nUserType, 1);
@@ -110,7 +92,7 @@ TEST_F(SheetMode, UserKindClickIsTakenBackWhenRefusedAndTellsThePageWhenKept) {
 TEST_F(SheetMode, ServerChoiceIsTakenBackWhenRefused) {
   dev().nUserType = 1;
   dev().nUserServerSetting = 1;
-  g_answers = {{2180, kCstRefused}};
+  auth_test::g_constraintAnswers = {{2180, kCstRefused}};
   ui::AnswerDialog({ui::Choose(2180, 2), ui::Do([](HWND dialog) {
                       const LRESULT sel = SendDlgItemMessageW(dialog, 2180, CB_GETCURSEL, 0, 0);
                       EXPECT_EQ(SendDlgItemMessageW(dialog, 2180, CB_GETITEMDATA, WPARAM(sel), 0), 1);
@@ -119,7 +101,7 @@ TEST_F(SheetMode, ServerChoiceIsTakenBackWhenRefused) {
   EXPECT_EQ(Run(2178, AuthServerSettingDlg_Proc), IDOK);
   EXPECT_EQ(dev().nUserServerSetting, 1);
 
-  g_answers.clear();
+  auth_test::g_constraintAnswers.clear();
   ui::AnswerDialog({ui::Choose(2180, 2), ui::Press(IDOK)});
   EXPECT_EQ(Run(2178, AuthServerSettingDlg_Proc), IDOK);
   EXPECT_EQ(dev().nUserServerSetting, 3);

@@ -47,18 +47,7 @@ class UserAuthDlg : public auth_test::SampleModelTest {
   }
   // Selects `value` of the installable option `feature` of the sample model.
   void Select(const char* feature, const char* value) {
-    const auto* table = static_cast<const DeviceOptionEntry*>(Ctx_Current()->deviceOptionTable);
-    ASSERT_NE(table, nullptr);
-    for (int pos = 0; pos < kMaxDeviceOptions && table[pos].head.keyword[0]; ++pos) {
-      if (std::strncmp(table[pos].head.keyword, feature, 32) != 0) continue;
-      const auto* values = reinterpret_cast<const DeviceOptionValue*>(table[pos].list);
-      for (long i = 0; values && values[i].head.keyword[0]; ++i)
-        if (std::strncmp(values[i].head.keyword, value, 32) == 0) {
-          devOption_->nOptionChoice[pos] = i;
-          return;
-        }
-    }
-    FAIL() << "the sample model has no " << feature << "=" << value;
+    EXPECT_TRUE(auth_test::SelectOption(*devOption_, feature, value)) << feature << "=" << value;
   }
   // Puts a device-option table of one option, "DevUserAuthentication" with
   // `values`, in place of the model's (every mode, whether or not this
