@@ -14,7 +14,10 @@
 #include "printerview/printer_view.h"
 #include "records/devoption.h"
 #include "records/printer_view.h"
-#include "sample_printer.h"
+#include "model_defaults/model_defaults.h"
+#include "context/model_context.h"
+#include "qmd/qmd_file.h"
+#include "sample_variant.h"
 #include "vx/gdi_follow.h"
 #include "vx/gdi_surface.h"
 #include "windows.h"
@@ -391,6 +394,84 @@ TEST_F(PrinterView, PicturesOfEveryClass) {
     ASSERT_TRUE(vx::gdi::ReadPng(stored, want)) << stored;
     EXPECT_EQ(vx::gdi::MaxChannelDifference(made, want), 0);
   }
+}
+
+// The sample model with the VX-C4030 given a machine type, a large-capacity
+// input-tray unit, a finisher with a saddle kit: the units the device
+// answers name, which the shared sample model lists none of.
+qmdc::Bytes ModelWithUnits() {
+  std::string source = vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE);
+  const std::string group = "group device-options\n";
+  const bool ok =
+      vx::test::ReplaceAfter(source, group, "    item key=\"OpMachine\" text=\"Machine Type\"\n",
+                             "    item key=\"OpMachine\" text=\"Machine Type\"\n"
+                             "    item key=\"OpInTrayUnit\" text=\"Input Tray Unit\"\n"
+                             "    item key=\"OpSaddleKit\" text=\"Saddle Kit\"\n") &&
+      vx::test::ReplaceAfter(source, group, "  node \"OpOutTrayUnit\" default=\"EnaOpOutTrayUnit\"\n",
+                             "  node \"OpOutTrayUnit\" default=\"OpOutTrayUnit7\"\n"
+                             "    item key=\"OpOutTrayUnit7\" text=\"Finisher\"\n") &&
+      vx::test::ReplaceAfter(source, group, "  node \"OpMachine\" default=\"Standard\"\n",
+                             "  node \"OpInTrayUnit\" default=\"OpInTrayUnit4\"\n"
+                             "    item key=\"DisOpInTrayUnit\" text=\"Not Installed\"\n"
+                             "    item key=\"OpInTrayUnit4\" text=\"Large-Capacity Tray\"\n"
+                             "  end\n"
+                             "  node \"OpSaddleKit\" default=\"SaddleKit2\"\n"
+                             "    item key=\"DisSaddleKit\" text=\"Not Installed\"\n"
+                             "    item key=\"SaddleKit2\" text=\"Saddle Kit\"\n"
+                             "  end\n"
+                             "  node \"OpMachine\" default=\"OpMachine9\"\n"
+                             "    item key=\"OpMachine9\" text=\"VX-C4030\"\n");
+  return ok ? qmdc::CompileText(source) : qmdc::Bytes{};
+}
+
+// The VX-C4030's device options as the model loader reads them: the table and
+// the default selections.
+struct LoadedOptions {
+  std::unique_ptr<ModelContext> ctx = std::make_unique<ModelContext>();
+  DeviceOptionEntry* table = nullptr;
+  explicit LoadedOptions(const qmdc::Bytes& model) {
+    QmdFile* file = Qmd_OpenImage(model.data(), model.size(), u"VX-C4030");
+    if (!file) return;
+    table = Load_DeviceOptionFor(ctx.get(), file, nullptr);
+    Qmd_Close(file);
+  }
+  ~LoadedOptions() { DeviceOption_FreeTable(table); }
+  PrinterViewInfo Info(const char* tray, size_t flag) const {
+    PrinterViewInfo info{};
+    info.bDocumentPage = 1;
+    info.pDeviceOptionTable = table;
+    info.pDevOption = const_cast<DevOption*>(&ctx->defaultDevOption);
+    std::strncpy(info.szInTray, tray, 31);
+    const int32_t one = 1;
+    std::memcpy(reinterpret_cast<uint8_t*>(&info) + flag, &one, 4);
+    return info;
+  }
+};
+
+// The installed units of the model reach the picture: the shared sample model
+// draws the bare machine, the variant its large-capacity tray and finisher.
+TEST_F(PrinterView, UnitsOfTheModelAppearInThePicture) {
+  LoadedOptions plain(qmdc::CompileText(vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE)));
+  const qmdc::Bytes variant = ModelWithUnits();
+  ASSERT_FALSE(variant.empty());
+  LoadedOptions units(variant);
+  ASSERT_NE(plain.table, nullptr);
+  ASSERT_NE(units.table, nullptr);
+
+  PrinterViewInfo info = plain.Info("InTrayLCT", kBin274);
+  EXPECT_EQ(Draw(&info), (Seq{"and 104", "and 105", "and 601"}));
+  info = units.Info("InTrayLCT", kBin274);
+  EXPECT_EQ(Draw(&info), (Seq{"and 104", "and 105", "and 166", "t 268", "h 235", "h 416", "and 601"}));
+
+  const std::filesystem::path out = std::filesystem::current_path() / "printer_view_pictures";
+  std::filesystem::create_directories(out);
+  vx::gdi::Image made;
+  ASSERT_TRUE(vx::gdi::Snapshot(surface_, made));
+  ASSERT_TRUE(vx::gdi::WritePng(made, (out / "model_units.png").string()));
+  info = plain.Info("InTrayLCT", kBin274);
+  Draw(&info);
+  ASSERT_TRUE(vx::gdi::Snapshot(surface_, made));
+  ASSERT_TRUE(vx::gdi::WritePng(made, (out / "model_plain.png").string()));
 }
 
 }  // namespace
