@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "features/option_records.h"
@@ -396,31 +397,28 @@ TEST_F(PrinterView, PicturesOfEveryClass) {
   }
 }
 
-// The sample model with the VX-C4030 given a machine type, a large-capacity
-// input-tray unit, a finisher with a saddle kit: the units the device
-// answers name, which the shared sample model lists none of.
-qmdc::Bytes ModelWithUnits() {
+// The sample model with the VX-C4030 given machine type `machine`, an
+// output tray unit `output` and the further installed `units` (option,
+// value): the units the device answers name, which the shared sample model
+// lists none of.
+qmdc::Bytes ModelWithUnits(const std::string& machine, const std::string& output,
+                           const std::vector<std::pair<std::string, std::string>>& units) {
   std::string source = vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE);
   const std::string group = "group device-options\n";
+  std::string items = "    item key=\"OpMachine\" text=\"Machine Type\"\n", nodes;
+  for (const auto& [option, value] : units) {
+    items += "    item key=\"" + option + "\" text=\"" + option + "\"\n";
+    nodes += "  node \"" + option + "\" default=\"" + value + "\"\n    item key=\"Dis" + option +
+             "\" text=\"Not Installed\"\n    item key=\"" + value + "\" text=\"Installed\"\n  end\n";
+  }
   const bool ok =
-      vx::test::ReplaceAfter(source, group, "    item key=\"OpMachine\" text=\"Machine Type\"\n",
-                             "    item key=\"OpMachine\" text=\"Machine Type\"\n"
-                             "    item key=\"OpInTrayUnit\" text=\"Input Tray Unit\"\n"
-                             "    item key=\"OpSaddleKit\" text=\"Saddle Kit\"\n") &&
+      vx::test::ReplaceAfter(source, group, "    item key=\"OpMachine\" text=\"Machine Type\"\n", items) &&
       vx::test::ReplaceAfter(source, group, "  node \"OpOutTrayUnit\" default=\"EnaOpOutTrayUnit\"\n",
-                             "  node \"OpOutTrayUnit\" default=\"OpOutTrayUnit7\"\n"
-                             "    item key=\"OpOutTrayUnit7\" text=\"Finisher\"\n") &&
+                             "  node \"OpOutTrayUnit\" default=\"" + output + "\"\n    item key=\"" + output +
+                                 "\" text=\"Finisher\"\n") &&
       vx::test::ReplaceAfter(source, group, "  node \"OpMachine\" default=\"Standard\"\n",
-                             "  node \"OpInTrayUnit\" default=\"OpInTrayUnit4\"\n"
-                             "    item key=\"DisOpInTrayUnit\" text=\"Not Installed\"\n"
-                             "    item key=\"OpInTrayUnit4\" text=\"Large-Capacity Tray\"\n"
-                             "  end\n"
-                             "  node \"OpSaddleKit\" default=\"SaddleKit2\"\n"
-                             "    item key=\"DisSaddleKit\" text=\"Not Installed\"\n"
-                             "    item key=\"SaddleKit2\" text=\"Saddle Kit\"\n"
-                             "  end\n"
-                             "  node \"OpMachine\" default=\"OpMachine9\"\n"
-                             "    item key=\"OpMachine9\" text=\"VX-C4030\"\n");
+                             nodes + "  node \"OpMachine\" default=\"" + machine + "\"\n    item key=\"" +
+                                 machine + "\" text=\"VX-C4030\"\n");
   return ok ? qmdc::CompileText(source) : qmdc::Bytes{};
 }
 
@@ -452,7 +450,8 @@ struct LoadedOptions {
 // draws the bare machine, the variant its large-capacity tray and finisher.
 TEST_F(PrinterView, UnitsOfTheModelAppearInThePicture) {
   LoadedOptions plain(qmdc::CompileText(vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE)));
-  const qmdc::Bytes variant = ModelWithUnits();
+  const qmdc::Bytes variant =
+      ModelWithUnits("OpMachine9", "OpOutTrayUnit7", {{"OpInTrayUnit", "OpInTrayUnit4"}, {"OpSaddleKit", "SaddleKit2"}});
   ASSERT_FALSE(variant.empty());
   LoadedOptions units(variant);
   ASSERT_NE(plain.table, nullptr);
@@ -472,6 +471,19 @@ TEST_F(PrinterView, UnitsOfTheModelAppearInThePicture) {
   Draw(&info);
   ASSERT_TRUE(vx::gdi::Snapshot(surface_, made));
   ASSERT_TRUE(vx::gdi::WritePng(made, (out / "model_plain.png").string()));
+
+  // The wide class with a feed unit, the cover-sheet inserter and the hard disk.
+  const qmdc::Bytes wide =
+      ModelWithUnits("OpMachine18", "OpOutTrayUnit7",
+                     {{"OpInTrayDBUnit", "OpInTrayDBUnit2"}, {"OpInTrayUnit", "OpInTrayUnit5"},
+                      {"OpCoverSheetUnit", "OpCoverSheetUnit1"}, {"OpHDD", "EnaOpHDD"}});
+  ASSERT_FALSE(wide.empty());
+  LoadedOptions wideUnits(wide);
+  ASSERT_NE(wideUnits.table, nullptr);
+  info = wideUnits.Info("InTray4", kPi1);
+  EXPECT_EQ(Draw(&info), (Seq{"and 115", "and 168", "and 159", "t 515", "t 519", "h 1351", "h 1357", "and 602"}));
+  ASSERT_TRUE(vx::gdi::Snapshot(surface_, made));
+  ASSERT_TRUE(vx::gdi::WritePng(made, (out / "model_wide_units.png").string()));
 }
 
 }  // namespace
