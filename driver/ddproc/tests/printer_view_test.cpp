@@ -8,13 +8,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "features/option_records.h"
 #include "printerview/printer_view.h"
 #include "records/devoption.h"
 #include "records/printer_view.h"
-#include "sample_printer.h"
+#include "model_defaults/model_defaults.h"
+#include "context/model_context.h"
+#include "qmd/qmd_file.h"
+#include "sample_variant.h"
 #include "vx/gdi_follow.h"
 #include "vx/gdi_surface.h"
 #include "windows.h"
@@ -391,6 +395,95 @@ TEST_F(PrinterView, PicturesOfEveryClass) {
     ASSERT_TRUE(vx::gdi::ReadPng(stored, want)) << stored;
     EXPECT_EQ(vx::gdi::MaxChannelDifference(made, want), 0);
   }
+}
+
+// The sample model with the VX-C4030 given machine type `machine`, an
+// output tray unit `output` and the further installed `units` (option,
+// value): the units the device answers name, which the shared sample model
+// lists none of.
+qmdc::Bytes ModelWithUnits(const std::string& machine, const std::string& output,
+                           const std::vector<std::pair<std::string, std::string>>& units) {
+  std::string source = vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE);
+  const std::string group = "group device-options\n";
+  std::string items = "    item key=\"OpMachine\" text=\"Machine Type\"\n", nodes;
+  for (const auto& [option, value] : units) {
+    items += "    item key=\"" + option + "\" text=\"" + option + "\"\n";
+    nodes += "  node \"" + option + "\" default=\"" + value + "\"\n    item key=\"Dis" + option +
+             "\" text=\"Not Installed\"\n    item key=\"" + value + "\" text=\"Installed\"\n  end\n";
+  }
+  const bool ok =
+      vx::test::ReplaceAfter(source, group, "    item key=\"OpMachine\" text=\"Machine Type\"\n", items) &&
+      vx::test::ReplaceAfter(source, group, "  node \"OpOutTrayUnit\" default=\"EnaOpOutTrayUnit\"\n",
+                             "  node \"OpOutTrayUnit\" default=\"" + output + "\"\n    item key=\"" + output +
+                                 "\" text=\"Finisher\"\n") &&
+      vx::test::ReplaceAfter(source, group, "  node \"OpMachine\" default=\"Standard\"\n",
+                             nodes + "  node \"OpMachine\" default=\"" + machine + "\"\n    item key=\"" +
+                                 machine + "\" text=\"VX-C4030\"\n");
+  return ok ? qmdc::CompileText(source) : qmdc::Bytes{};
+}
+
+// The VX-C4030's device options as the model loader reads them: the table and
+// the default selections.
+struct LoadedOptions {
+  std::unique_ptr<ModelContext> ctx = std::make_unique<ModelContext>();
+  DeviceOptionEntry* table = nullptr;
+  explicit LoadedOptions(const qmdc::Bytes& model) {
+    QmdFile* file = Qmd_OpenImage(model.data(), model.size(), u"VX-C4030");
+    if (!file) return;
+    table = Load_DeviceOptionFor(ctx.get(), file, nullptr);
+    Qmd_Close(file);
+  }
+  ~LoadedOptions() { DeviceOption_FreeTable(table); }
+  PrinterViewInfo Info(const char* tray, size_t flag) const {
+    PrinterViewInfo info{};
+    info.bDocumentPage = 1;
+    info.pDeviceOptionTable = table;
+    info.pDevOption = const_cast<DevOption*>(&ctx->defaultDevOption);
+    std::strncpy(info.szInTray, tray, 31);
+    const int32_t one = 1;
+    std::memcpy(reinterpret_cast<uint8_t*>(&info) + flag, &one, 4);
+    return info;
+  }
+};
+
+// The installed units of the model reach the picture: the shared sample model
+// draws the bare machine, the variant its large-capacity tray and finisher.
+TEST_F(PrinterView, UnitsOfTheModelAppearInThePicture) {
+  LoadedOptions plain(qmdc::CompileText(vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE)));
+  const qmdc::Bytes variant =
+      ModelWithUnits("OpMachine9", "OpOutTrayUnit7", {{"OpInTrayUnit", "OpInTrayUnit4"}, {"OpSaddleKit", "SaddleKit2"}});
+  ASSERT_FALSE(variant.empty());
+  LoadedOptions units(variant);
+  ASSERT_NE(plain.table, nullptr);
+  ASSERT_NE(units.table, nullptr);
+
+  PrinterViewInfo info = plain.Info("InTrayLCT", kBin274);
+  EXPECT_EQ(Draw(&info), (Seq{"and 104", "and 105", "and 601"}));
+  info = units.Info("InTrayLCT", kBin274);
+  EXPECT_EQ(Draw(&info), (Seq{"and 104", "and 105", "and 166", "t 268", "h 235", "h 416", "and 601"}));
+
+  const std::filesystem::path out = std::filesystem::current_path() / "printer_view_pictures";
+  std::filesystem::create_directories(out);
+  vx::gdi::Image made;
+  ASSERT_TRUE(vx::gdi::Snapshot(surface_, made));
+  ASSERT_TRUE(vx::gdi::WritePng(made, (out / "model_units.png").string()));
+  info = plain.Info("InTrayLCT", kBin274);
+  Draw(&info);
+  ASSERT_TRUE(vx::gdi::Snapshot(surface_, made));
+  ASSERT_TRUE(vx::gdi::WritePng(made, (out / "model_plain.png").string()));
+
+  // The wide class with a feed unit, the cover-sheet inserter and the hard disk.
+  const qmdc::Bytes wide =
+      ModelWithUnits("OpMachine18", "OpOutTrayUnit7",
+                     {{"OpInTrayDBUnit", "OpInTrayDBUnit2"}, {"OpInTrayUnit", "OpInTrayUnit5"},
+                      {"OpCoverSheetUnit", "OpCoverSheetUnit1"}, {"OpHDD", "EnaOpHDD"}});
+  ASSERT_FALSE(wide.empty());
+  LoadedOptions wideUnits(wide);
+  ASSERT_NE(wideUnits.table, nullptr);
+  info = wideUnits.Info("InTray4", kPi1);
+  EXPECT_EQ(Draw(&info), (Seq{"and 115", "and 168", "and 159", "t 515", "t 519", "h 1351", "h 1357", "and 602"}));
+  ASSERT_TRUE(vx::gdi::Snapshot(surface_, made));
+  ASSERT_TRUE(vx::gdi::WritePng(made, (out / "model_wide_units.png").string()));
 }
 
 }  // namespace
