@@ -1,7 +1,7 @@
 // The device-communication services behind this module's Bidi and Relvane
 // exports (see dd_devcom.cpp for what answers until that layer is built).
 #pragma once
-#include "devcom/auth_settings.h"  // whether device answers are cached
+#include "devcom/auth/auth_settings.h"  // whether device answers are cached
 #include "records/devmode.h"
 #include "windows.h"
 

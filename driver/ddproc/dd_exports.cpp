@@ -9,7 +9,7 @@
 #include "devquery/mib.h"
 #include "devquery/usb_status.h"
 #include "model_data/model_data.h"
-#include "devcom/port_address.h"
+#include "devcom/link/port_address.h"
 #include "printerview/printer_view.h"
 #include "text_blocks/text_block.h"
 #include "windows.h"

@@ -1,7 +1,7 @@
 // Network device queries by SNMP GET: the request tables, the manager
 // operation table and the bodies of the MIB exports.
 #pragma once
-#include "devcom/device_items.h"
+#include "devcom/link/device_items.h"
 #include <cstddef>
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // job, the device's INI reply read into a status block, and the mapping of
 // that block to option and tray keywords.
 #pragma once
-#include "devcom/device_items.h"
+#include "devcom/link/device_items.h"
 #include <cstdint>
 #include <string>
 

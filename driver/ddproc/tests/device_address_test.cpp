@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "devcom/port_address.h"
+#include "devcom/link/port_address.h"
 #include "records/devoption.h"
 #include "sample_printer.h"
 #include "test_ports.h"

@@ -15,7 +15,7 @@
 #include "page_hooks/page_hooks.h"
 #include "stop_icons/stop_icons.h"
 #include "perpage_lists/perpage_lists.h"
-#include "devcom/port_address.h"
+#include "devcom/link/port_address.h"
 #include "devcom/rlva_client.h"
 #include "sheet/sheet.h"
 #include "transfer/personal_info.h"

@@ -1,6 +1,6 @@
 // The device options the device last reported, kept per user and printer.
 #pragma once
-#include "devcom/device_link.h"  // the USB printing-port test
+#include "devcom/link/device_link.h"  // the USB printing-port test
 #include "windows.h"
 
 namespace vx::render {

@@ -13,11 +13,11 @@
 
 #include "context/model_context.h"
 #include "model_texts/model_texts.h"
-#include "devcom/port_address.h"
+#include "devcom/link/port_address.h"
 #include "records/private_escapes.h"
 #include "module/module.h"
 #include "job/job_data.h"
-#include "devcom/auth_settings.h"
+#include "devcom/auth/auth_settings.h"
 #include "job/print_services.h"
 #include "user_helpers/user_helpers.h"
 #include "user_store/user_store.h"

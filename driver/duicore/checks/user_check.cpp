@@ -13,7 +13,7 @@
 #include "checks/auth.h"
 #include "module/module.h"
 #include "job/job_data.h"
-#include "devcom/auth_settings.h"
+#include "devcom/auth/auth_settings.h"
 #include "job/print_services.h"
 #include "user_helpers/user_helpers.h"
 #include "user_store/user_store.h"

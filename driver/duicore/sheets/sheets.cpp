@@ -12,7 +12,7 @@
 #include "context/ui_type.h"
 #include "records/prndev.h"
 #include "text_blocks/text_block.h"
-#include "devcom/port_address.h"
+#include "devcom/link/port_address.h"
 #include "module/module.h"
 #include "sheets/sheets.h"
 #include "user_helpers/user_helpers.h"

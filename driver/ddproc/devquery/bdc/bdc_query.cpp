@@ -9,7 +9,7 @@
 #include "bdc_renewal.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "devcom/devinfo_cache.h"
+#include "devcom/caches/devinfo_cache.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
 #include "winspool.h"

@@ -3,7 +3,7 @@
 // kept fresh by the device's renewal stamps), the answer copies, the entry
 // papers and the wake-up calls.
 #pragma once
-#include "devcom/device_items.h"
+#include "devcom/link/device_items.h"
 #include <cstdint>
 
 #include "bdc_link.h"

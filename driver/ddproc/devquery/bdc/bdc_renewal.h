@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "devcom/devinfo_cache.h"
+#include "devcom/caches/devinfo_cache.h"
 #include "vx/bdc_records.h"
 
 extern const char* const kBdcRenewalGroupNames[kRenewalGroups];

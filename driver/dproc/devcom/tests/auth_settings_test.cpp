@@ -2,7 +2,7 @@
 // sample series: the VX-C5040 offers the middle server, single sign-on,
 // simple login and a machine phased by interface version; the VX-C4030
 // offers none of these.
-#include "devcom/auth_settings.h"
+#include "devcom/auth/auth_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "cipher/cipher.h"
 #include "cipher/tests/cipher_fixture.h"
 #include "context/model_context.h"
-#include "devcom/control_info.h"
+#include "devcom/caches/control_info.h"
 #include "middle_server/middle_server.h"
 #include "test_printer.h"
 #include "windows.h"

@@ -14,7 +14,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "devcom/device_link.h"
+#include "devcom/link/device_link.h"
 #include "model_load/model_load.h"
 #include "sample_model.h"
 #include "vx/module.h"

@@ -2,7 +2,7 @@
 // spooler's printer states, one query mapped into the device options (and
 // nothing changed for any failure), the custom papers the device registers,
 // wake-up and the option-info buffer.
-#include "devcom/device_link.h"
+#include "devcom/link/device_link.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "devcom/device_values.h"
+#include "devcom/auth/device_values.h"
 #include "temp_sysroot.h"
 #include "test_printer.h"
 #include "vx/module.h"

@@ -12,7 +12,7 @@
 #include "cipher/tests/cipher_fixture.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "devcom/device_values.h"
+#include "devcom/auth/device_values.h"
 #include "test_printer.h"
 #include "windows.h"
 #include "winspool.h"

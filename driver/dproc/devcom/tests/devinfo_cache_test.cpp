@@ -11,7 +11,7 @@
 #include "cipher/cipher.h"
 #include "cipher/tests/cipher_fixture.h"
 #include "context/model_context.h"
-#include "devcom/devinfo_cache.h"
+#include "devcom/caches/devinfo_cache.h"
 #include "temp_sysroot.h"
 #include "test_printer.h"
 #include "windows.h"

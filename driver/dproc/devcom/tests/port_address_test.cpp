@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "devcom/port_address.h"
+#include "devcom/link/port_address.h"
 #include "temp_sysroot.h"
 #include "test_printer.h"
 #include "vx/sysroot.h"

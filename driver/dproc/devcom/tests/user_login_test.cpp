@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "devcom/user_login.h"
+#include "devcom/auth/user_login.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "constraint/cst_checks.h"
 #include "composition/device_overlays.h"
 #include "context/model_context.h"
-#include "devcom/auth_settings.h"
+#include "devcom/auth/auth_settings.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"

@@ -15,7 +15,7 @@
 #include "cipher/cipher.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "devcom/user_login.h"
+#include "devcom/auth/user_login.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "edit_limits/edit_limits.h"
 #include "features/builtin_list_ids.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <windows.h>
 
-#include "devcom/user_login.h"
+#include "devcom/auth/user_login.h"
 #include "page_framework/page_framework.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"

@@ -16,7 +16,7 @@
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "popup_draw/popup_draw.h"
-#include "devcom/device_profiles.h"
+#include "devcom/lists/device_profiles.h"
 #include "profile_list/profile_list.h"
 #include "quality/device_hook.h"
 #include "quality/quality_popups.h"

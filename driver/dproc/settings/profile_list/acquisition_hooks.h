@@ -1,7 +1,7 @@
 // Stand-ins for the device-communication services the profile lists use
 // until the device-communication room offers them: they answer as a printer
 // without those services.  (The SNMP read community comes from the room
-// itself: devcom/device_values.h.)
+// itself: devcom/auth/device_values.h.)
 #pragma once
 #include <windows.h>
 

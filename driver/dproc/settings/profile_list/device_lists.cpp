@@ -1,7 +1,7 @@
 // The device's own colour profiles, as the device module or the web
 // service's profile table give them, turned into list entries of the sheet's
 // work area.  (Asking the device is the device-communication layer's:
-// devcom/device_profiles.h.)
+// devcom/lists/device_profiles.h.)
 #include <stringapiset.h>
 #include <winreg.h>
 

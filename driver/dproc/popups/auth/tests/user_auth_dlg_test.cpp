@@ -16,7 +16,7 @@
 #include "auth_fixture.h"
 #include "cipher/cipher.h"
 #include "context/model_context.h"
-#include "devcom/user_login.h"
+#include "devcom/auth/user_login.h"
 #include "model_defaults/model_defaults.h"
 #include "model_texts/model_texts.h"
 #include "vx/gdi_surface.h"

@@ -12,9 +12,9 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "devcom/device_values.h"
+#include "devcom/auth/device_values.h"
 #include "profile_list/acquisition_hooks.h"
-#include "devcom/device_profiles.h"
+#include "devcom/lists/device_profiles.h"
 #include "profile_list/profile_list.h"
 #include "temp_sysroot.h"
 #include "test_printer.h"

@@ -1,14 +1,14 @@
 // The device's own colour profiles asked of the device: over SNMP through
 // the device module, with the printer's read community and address, or from
 // the web service's profile table.
-#include "devcom/device_profiles.h"
+#include "devcom/lists/device_profiles.h"
 
 #include <cstring>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "devcom/device_values.h"
-#include "devcom/port_address.h"
+#include "devcom/auth/device_values.h"
+#include "devcom/link/port_address.h"
 #include "model_load/model_load.h"
 #include "profile_list/profile_list.h"
 #include "user_helpers/user_helpers.h"

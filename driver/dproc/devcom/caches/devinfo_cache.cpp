@@ -1,5 +1,5 @@
 // The per-user DeviceInfo cache.
-#include "devcom/devinfo_cache.h"
+#include "devcom/caches/devinfo_cache.h"
 
 #include <algorithm>
 #include <cstring>

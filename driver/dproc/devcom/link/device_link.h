@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "devcom/device_items.h"
+#include "devcom/link/device_items.h"
 #include "model_defaults/model_defaults.h"
 #include "records/devoption.h"
 #include "windows.h"

@@ -1,12 +1,12 @@
 // The forms the device reports as stored on it, merged into the user's
 // device overlay registrations.
-#include "devcom/device_overlay_list.h"
+#include "devcom/lists/device_overlay_list.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "devcom/device_values.h"
-#include "devcom/port_address.h"
+#include "devcom/auth/device_values.h"
+#include "devcom/link/port_address.h"
 #include "model_load/model_load.h"
 #include "ranges/ranges.h"
 

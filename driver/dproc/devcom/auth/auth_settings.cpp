@@ -1,5 +1,5 @@
 // Device authentication and account-track settings.
-#include "devcom/auth_settings.h"
+#include "devcom/auth/auth_settings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The device link over the device-dependent module's exports.
-#include "devcom/device_link.h"
+#include "devcom/link/device_link.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "devcom/device_values.h"
+#include "devcom/auth/device_values.h"
 #include "features/vocabulary.h"
 #include "model_load/model_load.h"
 #include "setupapi.h"

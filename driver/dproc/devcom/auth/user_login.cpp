@@ -1,4 +1,4 @@
-#include "devcom/user_login.h"
+#include "devcom/auth/user_login.h"
 
 #include <algorithm>
 #include <atomic>

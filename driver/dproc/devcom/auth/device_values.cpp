@@ -1,4 +1,4 @@
-#include "devcom/device_values.h"
+#include "devcom/auth/device_values.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // The control-information cache: one table of fields per item kind drives
 // both directions of the conversion.
-#include "devcom/control_info.h"
+#include "devcom/caches/control_info.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "devcom/port_address.h"
+#include "devcom/link/port_address.h"
 
 #include <algorithm>
 #include <cstring>
