@@ -16,8 +16,8 @@
 
 #include "cipher/cipher.h"
 #include "context/model_context.h"
-#include "devcom/control_info.h"
-#include "devcom/devinfo_cache.h"
+#include "devcom/caches/control_info.h"
+#include "devcom/caches/devinfo_cache.h"
 #include "vx/paths.h"
 #include "winreg.h"
 
