@@ -398,7 +398,15 @@ TEST_F(AddCases, AHundredAndOneClashesFail) {
   op_.port.type = 1;
   op_.port.name = "C:\\out\\first.prn";
   op_.printerName = "P";
+  // A long-lived spooler keeps the driver's modules loaded between printer
+  // events; holding them here spares each addition loading them afresh.
+  std::vector<HMODULE> held;
+  for (const char* module : {"VORDEX_C.DLL", "VORDEX_D.DLL", "VORDEX_U.DLL"}) {
+    const std::string path = std::string("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\") + module;
+    if (HMODULE h = LoadLibraryA(path.c_str())) held.push_back(h);
+  }
   for (int i = 0; i <= 100; ++i) ASSERT_EQ(Run(), 0) << i;
+  for (HMODULE h : held) FreeLibrary(h);
   EXPECT_EQ(created_, "P(100)");
   std::string name = "P";
   int suffix = -1;

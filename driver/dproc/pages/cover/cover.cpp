@@ -6,6 +6,7 @@
 #include "cover/cover.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <string_view>
 
@@ -581,9 +582,10 @@ INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
 
 void OnDestroy(HWND page, const PageContext *context) {
   if (PageWorkArea *work = context ? Work(context) : nullptr)
-    for (void *&slot : work->apPerPageList) {
-      PerPageList_Free(static_cast<PerPageList *>(slot));
-      slot = nullptr;
+    for (size_t i = 0; i < std::size(work->apPerPageList); ++i) {
+      // The work area is packed: index the slots, never bind references to them.
+      PerPageList_Free(static_cast<PerPageList *>(work->apPerPageList[i]));
+      work->apPerPageList[i] = nullptr;
     }
   (void)page;
 }
