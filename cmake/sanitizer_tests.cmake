@@ -7,8 +7,8 @@
 # module's block, and the leak checker, scanning those blocks at exit,
 # crashes on it.  Thread-local blocks are therefore not scanned as roots:
 # a block that only a thread-local holds is reported as a leak, none is
-# hidden; the one outside library that keeps such a block per thread is
-# named in lsan.supp.
+# hidden; the outside libraries that keep such blocks (GLib, the C
+# library's loader) are named in lsan.supp.
 set(vx_lsan "use_tls=0:suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 if(DEFINED ENV{LSAN_OPTIONS} AND NOT "$ENV{LSAN_OPTIONS}" STREQUAL "")
   set(ENV{LSAN_OPTIONS} "$ENV{LSAN_OPTIONS}:${vx_lsan}")
