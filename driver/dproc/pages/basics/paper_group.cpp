@@ -142,7 +142,10 @@ int OnSize(HWND page, const PageContext *context, const SizeGroup &g) {
   const DevCapHeader *item = ItemOption(page, g.id, sel);
   if (!item) return 1;
   const Remembered old = {oem->*g.paper, oem->*g.mm, oem->*g.in, oem->sizServerPaper};
-  if (area) area->*g.lastPaper = old.paper;
+  if (area) {
+    const LONG last = old.paper;  // the service area is packed: store by copy
+    std::memcpy(&(area->*g.lastPaper), &last, sizeof last);
+  }
   Hold(work, g.holdPaper, old.paper);
   Hold(work, g.holdMm, old.mm);
   Hold(work, g.holdIn, old.in);

@@ -414,7 +414,8 @@ TEST_F(BasicsPopups, BoxMethodsAskForTheBoxOnlyWhereTheModelKeepsBoxes) {
 TEST_F(BasicsPopups, TheBoxListIsStoredOnApplyAndFreedWithThePage) {
   ASSERT_NE(Open(), nullptr);
   EXPECT_EQ(area().nUserBoxes, kUserBoxesNotLoaded);
-  ASSERT_NE(area().pUserBoxes, nullptr);
+  const void *boxes = area().pUserBoxes;  // the work area is packed: compare a copy
+  ASSERT_NE(boxes, nullptr);
   NMHDR apply{frame_, 0, static_cast<UINT>(PSN_APPLY)};
   SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply));
   PageServiceArea probe{};
@@ -440,7 +441,7 @@ TEST_F(BasicsPopups, TheBoxListIsStoredOnApplyAndFreedWithThePage) {
 
   DestroyWindow(page_);
   page_ = nullptr;
-  EXPECT_EQ(area().pUserBoxes, nullptr);
+  EXPECT_EQ(static_cast<const void *>(area().pUserBoxes), nullptr);
   EXPECT_EQ(area().nUserBoxes, kUserBoxesNoList);
 }
 

@@ -44,7 +44,8 @@ class DeviceOverlays : public ::testing::Test {
     savedTexts_ = ctx_->controlTextTables[CT_Dlg_DevOverlayInfo];
     ctx_->controlTextTables[CT_Dlg_DevOverlayInfo] = texts_.data();
     for (int i = 1; i <= 100; ++i) {
-      const std::u16string n = u"Form " + std::u16string(std::to_string(i).begin(), std::to_string(i).end());
+      const std::string digits = std::to_string(i);
+      const std::u16string n = u"Form " + std::u16string(digits.begin(), digits.end());
       names_.push_back(Name("DevOvlNo", n.c_str()));
     }
     names_.push_back(OptionTextRecord{});

@@ -157,7 +157,7 @@ TEST_F(CoverPage, CarbonCopyWithoutATrayAsksForTheDetails) {
   EXPECT_FALSE(vx::ui::MessageBoxes()[0].text.empty());
   EXPECT_EQ(IsDlgButtonChecked(page_, kCarbonCopy), BST_UNCHECKED);
   EXPECT_EQ(settings().CarbonCopyTBL.bCarbonCopy, 0);
-  EXPECT_EQ(settings().CarbonCopyTBL.nCopyOrder, defaults.nCopyOrder);
+  EXPECT_EQ(static_cast<int>(settings().CarbonCopyTBL.nCopyOrder), static_cast<int>(defaults.nCopyOrder));
   EXPECT_EQ(std::memcmp(&settings().CarbonCopyTBL.bCopyTray1, &defaults.bCopyTray1, 7), 0);
   EXPECT_FALSE(Enabled(kCarbonCopyDetail));
 

@@ -170,7 +170,8 @@ class MyTabMenu : public MyTabModel {
     ASSERT_NE(page_, nullptr);
     SetWindowLongPtrW(page_, DWLP_USER, reinterpret_cast<LONG_PTR>(&context_));
     MyTab_BuildEligibleTable(&context_, nullptr);
-    ASSERT_NE(block_.pEligible, nullptr);
+    const void *eligible = block_.pEligible;  // the block is packed: compare a copy
+    ASSERT_NE(eligible, nullptr);
   }
   void TearDown() override {
     MyTab_UnregisterPageControls(page_, &context_, 104);
