@@ -201,8 +201,12 @@ void ShowFitZoom(HWND page, const PageContext *context, bool onlyWhenDiffers) {
 
 bool SecondEnter(PageServiceArea *area, LONG PageServiceArea::*toggle) {
   if (!area || !Cmn_IsEnterKeyDown()) return false;
-  area->*toggle = area->*toggle ? 0 : 1;
-  return area->*toggle == 0;
+  // The service area is packed: the toggle is read and written by copy.
+  LONG value;
+  std::memcpy(&value, &(area->*toggle), sizeof value);
+  value = value ? 0 : 1;
+  std::memcpy(&(area->*toggle), &value, sizeof value);
+  return value == 0;
 }
 
 int WithStatus(const PageContext *context, int (*open)(HWND, LPARAM), HWND page, LPARAM parameter) {

@@ -6,7 +6,6 @@
 #include "cover/cover.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
 #include <string_view>
 
@@ -582,7 +581,7 @@ INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
 
 void OnDestroy(HWND page, const PageContext *context) {
   if (PageWorkArea *work = context ? Work(context) : nullptr)
-    for (size_t i = 0; i < std::size(work->apPerPageList); ++i) {
+    for (size_t i = 0; i < sizeof work->apPerPageList / sizeof(void *); ++i) {
       // The work area is packed: index the slots, never bind references to them.
       PerPageList_Free(static_cast<PerPageList *>(work->apPerPageList[i]));
       work->apPerPageList[i] = nullptr;

@@ -189,12 +189,12 @@ TEST_F(DeviceOverlays, AcquisitionsAnswerAsAPrinterWithoutThemUntilInstalled) {
   g_calls = g_taken = 0;
   WO_SetDeviceServices({Answer, Refuse, Answer, Refuse, Take});
   EXPECT_EQ(DevOvl_LoadDeviceList(nullptr, &page_, 1), 0);
-  EXPECT_EQ(work_->bOverlaysAcquired, 0);
+  EXPECT_EQ(+work_->bOverlaysAcquired, 0);
   EXPECT_EQ(DevOvl_LoadDeviceList(nullptr, &page_, 0), 1);
-  EXPECT_EQ(work_->bOverlaysAcquired, 1);
+  EXPECT_EQ(+work_->bOverlaysAcquired, 1);
   EXPECT_EQ(NameOf(3), u"*Device");
   EXPECT_EQ(WO_AcquireHeaderFooter(nullptr, &page_, 0), 1);
-  EXPECT_EQ(work_->bHeaderFooterAcquired, 1);
+  EXPECT_EQ(+work_->bHeaderFooterAcquired, 1);
   EXPECT_EQ(g_taken, 1);
   EXPECT_EQ(g_calls, 3);
   // Buffers smaller than the device's records are not handed out.
