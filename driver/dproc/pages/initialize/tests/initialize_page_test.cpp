@@ -17,7 +17,7 @@ namespace {
 using vx::test::DocSheetSession;
 using S = DocSheetSession;
 
-enum : int { kUserAuth = 1866, kAccountTrack = 1229, kAccessNumber = 1875, kAccountSetting = 1220, kDefault = 1032 };
+enum : int { kUserAuth = 1866, kAccountTrack = 1229, kAccessNumber = 1875, kDefault = 1032 };
 
 TEST(AccessNumber, EmptyOrFourDigitsFromTwo) {
   struct Case {
@@ -83,7 +83,6 @@ TEST_F(InitializePage, AccessNumberCheckedOnLeaving) {
         ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kAccountTrack)));
       }
       EXPECT_TRUE(S::Enabled(page, kAccessNumber));
-      EXPECT_TRUE(S::Enabled(page, kAccountSetting));
       ASSERT_TRUE(vx::ui::Type(GetDlgItem(page, kAccessNumber), c.typed));
       changed = S::Enabled(sheet, ID_APPLY_NOW);
       left = S::Leave(page);

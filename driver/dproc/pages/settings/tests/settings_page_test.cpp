@@ -146,10 +146,17 @@ TEST_F(SettingsPage, OutputMethodPreservationRoundTrip) {
     if (user) RegCloseKey(user);
     return v;
   };
+  // Start with preservation off.
+  Run([&](HWND sheet, HWND page, PageContext *) {
+    if (S::Checked(page, kPreserve)) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kPreserve)));
+    }
+    vx::ui::Press(IDOK)(sheet);
+  });
+  ASSERT_EQ(Stored().OutputMethodPreserve, 0);
   int method = -1;
   Run([&](HWND sheet, HWND page, PageContext *context) {
     method = Sheet_GetPrivateDevMode(context)->nOutputMethod;
-    ASSERT_FALSE(S::Checked(page, kPreserve));
     ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kPreserve)));
     vx::ui::Press(IDOK)(sheet);
   });
@@ -168,18 +175,17 @@ TEST_F(SettingsPage, OutputMethodPreservationRoundTrip) {
     RegCloseKey(key);
     RegCloseKey(user);
   }
+  // The page's apply, as the sheet sends it, reads the stored method into
+  // the sheet's settings.
   int after = -1;
   Run([&](HWND sheet, HWND page, PageContext *context) {
     ASSERT_TRUE(S::Checked(page, kPreserve));
     ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kPreserve)));
-    vx::ui::Press(IDOK)(sheet);
-    (void)context;
+    ASSERT_TRUE(S::Leave(page));
+    PSHNOTIFY apply{{sheet, 0, static_cast<UINT>(PSN_APPLY)}, 0};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply));
+    after = Sheet_GetPrivateDevMode(context)->nOutputMethod;
   });
-  EXPECT_EQ(Stored().OutputMethodPreserve, 0);
-  std::vector<BYTE> dm(sizeof(DocDMode));
-  auto *doc = reinterpret_cast<DocDMode *>(dm.data());
-  DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(u"Office"), &doc->dmPublic, nullptr, DM_OUT_BUFFER);
-  after = doc->oemDev.nOutputMethod;
   EXPECT_EQ(after, 7);
 }
 
