@@ -4,12 +4,12 @@
 // reaches the port; "Yes" prints; Escape does not end the question.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "mini_pdf.h"
 #include "records/devmode.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
@@ -23,30 +23,15 @@ namespace {
 
 // Two pages of 200 x 200 points: the first filled, the second blank.
 std::string TwoPagesSecondBlank() {
-  std::vector<std::string> objects = {
+  const std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
-      "<< /Length 17 >>\nstream\n0 0 200 200 re f\nendstream",
+      vx::test::PdfStream("", "0 0 200 200 re f"),
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R >>",
-      "<< /Length 0 >>\nstream\n\nendstream",
+      vx::test::PdfStream("", ""),
   };
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t off : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return vx::test::PdfOfObjects(objects);
 }
 
 // Stores `dm` as the printer's default settings.

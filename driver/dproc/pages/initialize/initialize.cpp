@@ -239,14 +239,7 @@ INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
 }
 
 INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item) {
-  switch (item->CtlID) {
-    case kHintIcon: Page_DrawHintIcon(item); return 1;
-    case kIconPanel: Page_DrawIconPanel(item->hDC, &item->rcItem, page, Tip(page)); return 1;
-    case kHeader:
-      Page_DrawPicture(kPageId, page, item->hDC, &item->rcItem, context, Sheet_GetStatusValue(context) ? 0x10000 : 0);
-      return 1;
-    default: return 0;
-  }
+  return Page_DrawFrameItem(page, context, item, kPageId, nullptr, 0);
 }
 
 }  // namespace

@@ -348,22 +348,11 @@ int OnDefault(HWND page, const PageContext *context) {
 
 // ---- Drawing.
 INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item) {
-  switch (item->CtlID) {
-    case kHintIcon: Page_DrawHintIcon(item); return 1;
-    case kIconPanel: Page_DrawIconPanel(item->hDC, &item->rcItem, page, Tip(page)); return 1;
-    case kHeader:
-      Page_DrawPicture(kPageId, page, item->hDC, &item->rcItem, context, Sheet_GetStatusValue(context) ? 0x10000 : 0);
-      return 1;
-    case kBlankRatio: Popup_DrawOwnerItem(page, item); return 1;
-    default:
-      for (int id : kStopIcons)
-        if (static_cast<int>(item->CtlID) == id) {
-          ModelContext *ctx = Ctx_Current();
-          StopIcon_Draw(page, id, item, ctx ? ctx->hintRecords : nullptr);
-          return 1;
-        }
-      return 0;
+  if (item->CtlID == static_cast<UINT>(kBlankRatio)) {
+    Popup_DrawOwnerItem(page, item);
+    return 1;
   }
+  return Page_DrawFrameItem(page, context, item, kPageId, kStopIcons, std::size(kStopIcons));
 }
 
 // ---- Inside My Tab the check-box texts are shortened to their boxes,

@@ -257,40 +257,40 @@ TEST_F(OtherPage, EmfSpoolingClearsTheBlankCheck) {
   in->oemDev.nChkBlankRatio = 75;
   OEMDev_SetChecksum(&in->oemDev);
   auto out = std::make_unique<DocDMode>();
-  bool checked = false, enabled = false, icon = false, comboEnabled = false;
-  int picked = -1;
-  session.Run(
-      S::kOther, out.get(),
-      [&](HWND, HWND page) {
-        checked = S::Checked(page, kBlank);
-        enabled = S::Enabled(page, kBlank);
-        comboEnabled = S::Enabled(page, kBlankRatio);
-        icon = IsWindowVisible(GetDlgItem(page, kBlankIcon));
-        picked = static_cast<int>(SendDlgItemMessageW(page, kBlankRatio, CB_GETCURSEL, 0, 0));
-        ASSERT_TRUE(S::PickText(page, kBlankRatio, u"50%"));
-        vx::ui::Press(IDOK)(GetParent(page));
-      },
-      in.get());
-  EXPECT_TRUE(checked && enabled && comboEnabled && !icon);
-  EXPECT_EQ(picked, 0);
+  // The blank check's state on the page: checked, enabled, its combo
+  // enabled, its stop icon shown; then OK.
+  struct Blank {
+    bool checked = false, enabled = false, comboEnabled = false, icon = false;
+    int picked = -1;
+  };
+  auto open = [&](bool pick50) {
+    Blank b;
+    session.Run(
+        S::kOther, out.get(),
+        [&](HWND, HWND page) {
+          b = {S::Checked(page, kBlank), S::Enabled(page, kBlank), S::Enabled(page, kBlankRatio),
+               IsWindowVisible(GetDlgItem(page, kBlankIcon)) != 0,
+               static_cast<int>(SendDlgItemMessageW(page, kBlankRatio, CB_GETCURSEL, 0, 0))};
+          if (pick50) {
+            ASSERT_TRUE(S::PickText(page, kBlankRatio, u"50%"));
+          }
+          vx::ui::Press(IDOK)(GetParent(page));
+        },
+        in.get());
+    return b;
+  };
+  Blank b = open(true);
+  EXPECT_TRUE(b.checked && b.enabled && b.comboEnabled && !b.icon);
+  EXPECT_EQ(b.picked, 0);
   EXPECT_EQ(+out->oemDev.nChkBlankRatio, 50);
 
   DevOption dev{};
   ASSERT_EQ(PrnDev_GetDevOption(session.printer(), &dev, nullptr), kPrnDevOk);
   dev.EMFSpool = 1;
   ASSERT_EQ(PrnDev_SetDevOption(session.printer(), &dev), kPrnDevOk);
-  session.Run(
-      S::kOther, out.get(),
-      [&](HWND, HWND page) {
-        checked = S::Checked(page, kBlank);
-        enabled = S::Enabled(page, kBlank);
-        comboEnabled = S::Enabled(page, kBlankRatio);
-        icon = IsWindowVisible(GetDlgItem(page, kBlankIcon));
-        vx::ui::Press(IDOK)(GetParent(page));
-      },
-      in.get());
-  EXPECT_FALSE(checked || enabled || comboEnabled);
-  EXPECT_TRUE(icon);
+  b = open(false);
+  EXPECT_FALSE(b.checked || b.enabled || b.comboEnabled);
+  EXPECT_TRUE(b.icon);
   EXPECT_EQ(+out->oemDev.bChkBlankRatio, 0);
 }
 

@@ -55,10 +55,8 @@ TEST(VersionPage, ShowsTheDriverAndItsVersionsCentred) {
     rightGap = client.right - r.right;
   });
   EXPECT_EQ(name, u"VX-C Series");
-  // The page's label texts are model data of a table this build's model
-  // load leaves empty (the sheet lists the Version dialog instead); the
-  // values stand after their tab stops.
-  EXPECT_EQ(block.rfind(u"\t: 2.06.40-0.12\r\n\t: 1.0.0\r\n\t: 7.3.1.", 0), 0u) << vx::ToUtf8(block);
+  EXPECT_EQ(block.rfind(u"Core\t: 2.06.40-0.12\r\nSub-version\t: 1.0.0\r\nModel data\t: 7.3.1.", 0), 0u)
+      << vx::ToUtf8(block);
   EXPECT_EQ(notice, u"Sample model data for the VX-C series.");
   EXPECT_LE(std::abs(leftGap - rightGap), 1);
 }
