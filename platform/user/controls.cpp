@@ -5,6 +5,7 @@
 // EN_CHANGE; BM_SETCHECK and CB_SETCURSEL send none); what only a user does
 // (clicks, choices from a list) notifies through the vx::ui actions.
 #include <algorithm>
+#include <vector>
 #include <cstring>
 
 #include "errhandlingapi.h"
@@ -315,6 +316,7 @@ struct EditState : CtlState {
   bool modified = false;
   WCHAR password = 0;
   bool focused = false;
+  std::vector<int> tabStops;  // in dialog template units; empty: tabs expand to spaces
 };
 
 EditState* Ed(HWND h) {
@@ -344,6 +346,51 @@ void EditReplace(HWND h, std::u16string_view text, bool byUser) {
   if (full && IsWindow(h)) NotifyCommand(h, EN_MAXTEXT);
 }
 
+// The lines of a multi-line edit with tab stops set (EM_SETTABSTOPS): each
+// tab moves the text on to the next stop, in dialog units of the edit's
+// dialog; one stop repeats at its own distance.
+void PaintTabbedLines(HDC dc, HWND h, const std::u16string& text, RECT r, const std::vector<int>& stops,
+                      bool enabled) {
+  HGDIOBJ old = SelectObject(dc, FontOf(h) ? FontOf(h) : GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  auto stopPixels = [&](size_t i) {
+    RECT u{0, 0, stops[std::min(i, stops.size() - 1)], 0};
+    if (stops.size() == 1) u.right *= static_cast<LONG>(i + 1);
+    HWND parent = GetParent(h);
+    if (!parent || !MapDialogRect(parent, &u)) u.right = u.right * 3 / 2;
+    return u.right;
+  };
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const LONG lineH = tm.tmHeight > 0 ? tm.tmHeight : 13;
+  LONG y = r.top;
+  size_t at = 0;
+  while (at <= text.size() && y < r.bottom) {
+    size_t end = text.find(u'\n', at);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    LONG x = r.left;
+    size_t stop = 0, from = 0;
+    for (;;) {
+      const size_t tab = line.find(u'\t', from);
+      const std::u16string piece = line.substr(from, tab == std::u16string::npos ? std::u16string::npos : tab - from);
+      TextOutW(dc, x, y, piece.c_str(), static_cast<int>(piece.size()));
+      if (tab == std::u16string::npos) break;
+      SIZE size{};
+      GetTextExtentPoint32W(dc, piece.c_str(), static_cast<int>(piece.size()), &size);
+      x += size.cx;
+      while (stop < 64 && r.left + stopPixels(stop) <= x) ++stop;
+      x = r.left + stopPixels(stop);
+      from = tab + 1;
+    }
+    y += lineH;
+    at = end + 1;
+  }
+  SelectObject(dc, old);
+}
+
 void PaintEdit(HWND h, HDC dc) {
   auto w = Get(h);
   EditState* s = Ed(h);
@@ -357,6 +404,10 @@ void PaintEdit(HWND h, HDC dc) {
   RECT t = r;
   InflateRect(&t, -2, -1);
   UINT align = (w->style & ES_CENTER) ? DT_CENTER : (w->style & ES_RIGHT) ? DT_RIGHT : DT_LEFT;
+  if ((w->style & ES_MULTILINE) && !s->tabStops.empty() && align == DT_LEFT) {
+    PaintTabbedLines(dc, h, shown, t, s->tabStops, enabled);
+    return;
+  }
   UINT fmt = align | DT_NOPREFIX | DT_EXPANDTABS |
              ((w->style & ES_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
   DrawLabel(dc, h, shown, t, fmt, enabled);
@@ -413,7 +464,14 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       InvalidateRect(h, nullptr, TRUE);
       return 0;
     case EM_GETPASSWORDCHAR: return s->password;
-    case EM_SETTABSTOPS: return TRUE;
+    case EM_SETTABSTOPS: {
+      s->tabStops.clear();
+      const auto* stops = reinterpret_cast<const int*>(lp);
+      if (wp == 1 && stops) s->tabStops.push_back(*stops);
+      for (WPARAM i = 0; wp > 1 && stops && i < wp && i < 64; ++i) s->tabStops.push_back(stops[i]);
+      if (!s->password && (w->style & ES_MULTILINE)) InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    }
     case EM_CANUNDO:
     case EM_UNDO: return FALSE;
     case EM_EMPTYUNDOBUFFER:
@@ -489,6 +547,11 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
+      // A DC in wParam is painted into as it stands, as common controls do.
+      if (wp) {
+        PaintEdit(h, reinterpret_cast<HDC>(wp));
+        return 0;
+      }
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
       if (dc) PaintEdit(h, dc);

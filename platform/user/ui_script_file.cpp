@@ -12,6 +12,7 @@
 //   text <id> <text>          ... types the text into control <id>
 //   check <id> <0|1>          ... sets the check box <id>
 //   press <id>                ... clicks button <id>
+//   key <vk>                  ... presses key <vk> (27 Escape, 13 Enter) in the dialog
 // Record lines: "box<TAB>caption<TAB>type<TAB>answer<TAB>text" and
 // "dialog<TAB>caption<TAB>result<TAB>scripted", texts with "\n", "\t" and
 // "\\" escaped.
@@ -81,6 +82,9 @@ void ReadScript(const char* path) {
     } else if (verb == "dialog") {
       flush();
       inDialog = true;
+    } else if (inDialog && verb == "key") {
+      int vk = 0;
+      if (words >> vk) steps.push_back(vx::ui::Do([vk](HWND dialog) { vx::ui::PressKey(dialog, static_cast<UINT>(vk)); }));
     } else if (inDialog && (verb == "text" || verb == "check" || verb == "press")) {
       int id = 0;
       if (!(words >> id)) continue;

@@ -23,7 +23,7 @@ namespace vx::test {
 class DocSheetSession {
  public:
   // The pages' tab positions in the document sheet (My Tab comes first).
-  enum Tab { kBasics = 1, kLayout = 2, kFinish = 3, kCover = 4, kStamp = 5 };
+  enum Tab { kBasics = 1, kLayout = 2, kFinish = 3, kCover = 4, kStamp = 5, kOther = 7 };
 
   explicit DocSheetSession(const std::u16string& model = u"VX-C4030") : env_(std::make_unique<SamplePrinters>(model)) {
     if (env_->installed()) printer_ = env_->Add(name_);

@@ -3,13 +3,17 @@
 // writes a picture of every page, so a person can look at the sheets
 // without a screen.
 //
-//   sheetshot --printer NAME -o PREFIX
+//   sheetshot --printer NAME -o PREFIX [--open PAGE:CONTROL]...
 //
 // writes PREFIX-document-N.png and PREFIX-printer-N.png (N from 1, in tab
 // order) and prints one line per picture: the sheet, N, the page's tab text
-// and the file.  Both sheets are cancelled afterwards, so the printer's
+// and the file.  Each --open presses button CONTROL of the page made from
+// dialog template PAGE and writes the popup that opens as
+// PREFIX-open-PAGE-CONTROL.png (line: "open PAGE:CONTROL FILE"); the popup
+// is cancelled.  Both sheets are cancelled afterwards, so the printer's
 // settings stay as they were.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -25,12 +29,56 @@
 
 namespace {
 
+// A button to press on a page, named by the page's dialog template.
+struct OpenRequest {
+  int page = 0, control = 0;
+  bool done = false;
+};
+
 struct Shots {
   std::string prefix;
   std::string sheet;  // "document" or "printer"
+  std::vector<OpenRequest>* opens = nullptr;
   int written = 0;
   bool failed = false;
 };
+
+// The dialog template a page was made from (its PROPSHEETPAGE, which the
+// page keeps); 0 when it can't be told.
+int PageTemplate(HWND page) {
+  const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
+  if (!psp || !IS_INTRESOURCE(psp->pszTemplate)) return 0;
+  return static_cast<int>(reinterpret_cast<ULONG_PTR>(psp->pszTemplate));
+}
+
+// Presses each requested button of `page` and pictures the popup it opens.
+void OpenPopups(HWND page, Shots& shots) {
+  if (!shots.opens) return;
+  const int id = PageTemplate(page);
+  for (OpenRequest& r : *shots.opens) {
+    if (r.done || r.page != id) continue;
+    r.done = true;
+    const std::string name = std::to_string(r.page) + ":" + std::to_string(r.control);
+    const std::string file = shots.prefix + "-open-" + std::to_string(r.page) + "-" + std::to_string(r.control) + ".png";
+    bool written = false;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND popup) {
+                            HBITMAP picture = vx::ui::PaintWindow(popup);
+                            written = picture && vx::gdi::WritePng(picture, file);
+                          }),
+                          vx::ui::Press(IDCANCEL)});
+    HWND button = GetDlgItem(page, r.control);
+    if (!button || !vx::ui::Click(button) || vx::ui::PendingDialogAnswers() != 0) {
+      std::cerr << "sheetshot: " << name << " opens no popup\n";
+      vx::ui::ResetScript();
+      shots.failed = true;
+    } else if (!written) {
+      std::cerr << "sheetshot: cannot write " << file << ": " << std::strerror(errno) << "\n";
+      shots.failed = true;
+    } else {
+      std::cout << "open " << name << " " << file << "\n";
+    }
+  }
+}
 
 std::string TabText(HWND tab, int i) {
   WCHAR text[128] = {};
@@ -61,6 +109,7 @@ void PictureEveryPage(HWND sheet, Shots& shots) {
     }
     std::cout << shots.sheet << " " << i + 1 << " " << TabText(tab, i) << " " << file << "\n";
     ++shots.written;
+    OpenPopups(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), shots);
   }
   vx::ui::Press(IDCANCEL)(sheet);
 }
@@ -69,17 +118,26 @@ void PictureEveryPage(HWND sheet, Shots& shots) {
 
 int main(int argc, char** argv) {
   std::string printerName, prefix;
+  std::vector<OpenRequest> opens;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if ((a == "--printer" || a == "-o") && i + 1 < argc) {
       (a == "-o" ? prefix : printerName) = argv[++i];
+    } else if (a == "--open" && i + 1 < argc) {
+      OpenRequest r;
+      char tail = 0;
+      if (std::sscanf(argv[++i], "%d:%d%c", &r.page, &r.control, &tail) != 2 || r.page <= 0 || r.control <= 0) {
+        std::cerr << "sheetshot: --open takes PAGE:CONTROL, two dialog ids\n";
+        return 2;
+      }
+      opens.push_back(r);
     } else {
       std::cerr << "sheetshot: unknown argument " << a << "\n";
       return 2;
     }
   }
   if (printerName.empty() || prefix.empty()) {
-    std::cerr << "usage: sheetshot --printer NAME -o PREFIX\n";
+    std::cerr << "usage: sheetshot --printer NAME -o PREFIX [--open PAGE:CONTROL]...\n";
     return 2;
   }
   std::u16string name = vx::FromUtf8(printerName);
@@ -96,7 +154,7 @@ int main(int argc, char** argv) {
     rc = 1;
   } else {
     std::vector<BYTE> out(static_cast<size_t>(size));
-    Shots doc{prefix, "document"};
+    Shots doc{prefix, "document", &opens};
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) { PictureEveryPage(sheet, doc); })});
     const LONG r = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
                                        DM_IN_PROMPT | DM_OUT_BUFFER);
@@ -106,13 +164,18 @@ int main(int argc, char** argv) {
     }
   }
   // The printer sheet, as the printer folder opens it.
-  Shots prn{prefix, "printer"};
+  Shots prn{prefix, "printer", &opens};
   vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) { PictureEveryPage(sheet, prn); })});
   PrinterProperties(nullptr, printer);
   if (prn.written == 0 || prn.failed) {
     std::cerr << "sheetshot: the printer sheet did not open whole (error " << GetLastError() << ")\n";
     rc = 1;
   }
+  for (const OpenRequest& r : opens)
+    if (!r.done) {
+      std::cerr << "sheetshot: no page of template " << r.page << "\n";
+      rc = 1;
+    }
   vx::ui::ResetScript();
   ClosePrinter(printer);
   return rc;

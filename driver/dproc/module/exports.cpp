@@ -17,6 +17,10 @@
 #include "composition/composition.h"
 #include "cover/cover.h"
 #include "layout/layout.h"
+#include "other/other.h"
+#include "version/version.h"
+#include "initialize/initialize.h"
+#include "settings/settings_page.h"
 #include "hint_panel/hint_panel.h"
 #include "popup_launcher/popup_launcher.h"
 #include "stop_icons/stop_icons.h"
@@ -143,6 +147,27 @@ VX_EXPORT INT_PTR CALLBACK Prc_DocCoverPageProc_T3(HWND page, UINT message, WPAR
   return Prc_DocCoverPageProc_Off_Impl(page, message, wParam, lParam);
 }
 
+// The Other page of the document sheet.
+VX_EXPORT INT_PTR CALLBACK Prc_DocOtherProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocOtherProc_Impl(page, message, wParam, lParam);
+}
+
+// The Settings page of the printer sheet.
+VX_EXPORT INT_PTR CALLBACK Prc_PrnSettingsProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_PrnSettingsProc_Impl(page, message, wParam, lParam);
+}
+
+// The Initialize page, which no sheet of this driver lists.
+VX_EXPORT INT_PTR CALLBACK Prc_DocInitializeProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocInitializeProc_Impl(page, message, wParam, lParam);
+}
+
+// The Version page, which the document sheet lists only when the model
+// turns the Other page off.
+VX_EXPORT INT_PTR CALLBACK Prc_DocVersionProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocVersionProc_Impl(page, message, wParam, lParam);
+}
+
 // Every popup of the device-dependent module opens through the same launcher.
 VX_EXPORT int WINAPI MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC procedure, LPARAM parameter) {
   return ::MyDialogBox_Impl(module, owner, templateId, procedure, parameter);
@@ -171,12 +196,8 @@ VX_EXPORT int WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
 VX_PAGE_PROC(Prc_DocQualityProc)
 VX_PAGE_PROC(Prc_DocQualityMonoProc)
 VX_PAGE_PROC(Prc_DocQualityPrnMonoProc)
-VX_PAGE_PROC(Prc_DocOtherProc)
-VX_PAGE_PROC(Prc_DocVersionProc)
 VX_PAGE_PROC(Prc_DocMyTabProc)
 VX_PAGE_PROC(Prc_PrnDeviceOptionProc)
-VX_PAGE_PROC(Prc_PrnSettingsProc)
-VX_PAGE_PROC(Prc_DocInitializeProc)
 VX_PAGE_PROC(Prc_DocMyTabChildProc)
 VX_PAGE_PROC(Prc_DocMyTabWaitingProc)
 // The fax page: answers 0 to every message and touches nothing.

@@ -27,9 +27,10 @@ const int kTemplates[] = {
     3370, 3371, 3372, 3501};
 const std::set<int> kExtended = {210, 217, 2297, 3002, 3141, 3151, 3229};
 // Pages the document sheet shows, and which of them put 1236 or 2501 in the
-// frame.
+// frame.  The Version page (106) carries only the version texts, which it
+// centres on the whole page.
 const int kDocumentPages[] = {800, 100, 101, 110, 109, 202, 113, 112, 203, 2288, 104, 190,
-                              105, 196, 205, 2531, 187, 206, 106, 161, 171, 200, 201, 204};
+                              105, 196, 205, 2531, 187, 206, 161, 171, 200, 201, 204};
 const std::set<int> kQuality = {105, 196, 205, 2531};
 const std::set<int> kOther = {187, 206};
 const int kDevicePages[] = {156, 102, 207, 157, 107, 208, 177, 184};

@@ -1,5 +1,7 @@
 // The window tree, data slots, geometry, the posted queue, timers on the
 // virtual clock, environment settings and painting into the backing bitmap.
+#include <map>
+
 #include "ui_fixture.h"
 #include "../../sysroot/sysdb.h"
 #include "vx/gdi_surface.h"
@@ -255,6 +257,30 @@ TEST_F(UiTest, ADialogPaintsWhatAPersonRecognises) {
   EXPECT_GT(darkIn(GetDlgItem(dlg, 12), RECT{2, top12 + 2, 11, top12 + 11}), 5);
   EXPECT_EQ(darkIn(GetDlgItem(dlg, 13), RECT{2, top13 + 2, 11, top13 + 11}), 0);
   EXPECT_GT(darkIn(GetDlgItem(dlg, 10), label), 5);
+}
+
+// A multi-line edit with a tab stop lines the text after each tab up at the
+// stop, whatever the length before it; without stops tabs stay spaces.
+TEST_F(UiTest, AnEditLinesTabbedTextUpAtItsStops) {
+  DlgBuilder b(WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 200, 80, u"Tabs");
+  b.Edit(11, ES_MULTILINE | ES_READONLY, 5, 5, 180, 40);
+  HWND dlg = Open(b);
+  HWND edit = GetDlgItem(dlg, 11);
+  SetWindowTextW(edit, u"Core\t: 1\r\nSub-version\t: 2");
+  int stop = 60;
+  ASSERT_TRUE(SendMessageW(edit, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+  HDC dc = GetDC(edit);
+  auto recorder = vx::gdi::StartRecording(dc);
+  SendMessageW(edit, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+  std::map<std::u16string, LONG> x;
+  for (const vx::gdi::Call &c : recorder->calls)
+    if (!c.text.empty() && !c.args.empty()) x[c.text] = c.args[0];
+  ReleaseDC(edit, dc);
+  ASSERT_TRUE(x.count(u": 1") && x.count(u": 2") && x.count(u"Core")) << x.size();
+  RECT units{0, 0, 60, 0};
+  MapDialogRect(dlg, &units);
+  EXPECT_EQ(x[u": 1"], x[u": 2"]);
+  EXPECT_EQ(x[u": 1"] - x[u"Core"], units.right);
 }
 
 }  // namespace

@@ -41,6 +41,29 @@ TEST(SheetShot, PicturesEveryPageOfBothSheets) {
   for (int i = 1; i <= 2; ++i) EXPECT_TRUE(IsPng(dir + "/shot-printer-" + std::to_string(i) + ".png")) << i;
 }
 
+// --open presses a page's button and pictures the popup; a button that
+// opens nothing is an error.
+TEST(SheetShot, OpensPopupsOfPages) {
+  vx::test::SamplePrinters env;
+  ASSERT_TRUE(env.installed());
+  ASSERT_NE(env.Add(u"Office"), nullptr);
+  const std::string dir = env.root().path();
+  std::string output;
+  ASSERT_EQ(RunShot("--printer Office -o " + dir + "/shot --open 187:1865 --open 100:1285", dir, &output), 0)
+      << output;
+  EXPECT_NE(output.find("open 187:1865 " + dir + "/shot-open-187-1865.png"), std::string::npos) << output;
+  EXPECT_NE(output.find("open 100:1285 "), std::string::npos) << output;
+  EXPECT_TRUE(IsPng(dir + "/shot-open-187-1865.png"));
+  EXPECT_TRUE(IsPng(dir + "/shot-open-100-1285.png"));
+  if (const char* keep = std::getenv("VX_SHOT_DIR"))
+    for (const char* f : {"open-187-1865", "open-100-1285", "document-8", "printer-2", "document-2", "document-3",
+                          "document-4", "document-5"})
+      if (std::system(("cp " + dir + "/shot-" + f + ".png " + keep).c_str()) != 0) ADD_FAILURE() << f;
+  EXPECT_EQ(RunShot("--printer Office -o " + dir + "/shot --open 187:1032", dir, &output), 1);
+  EXPECT_NE(output.find("187:1032 opens no popup"), std::string::npos) << output;
+  EXPECT_EQ(RunShot("--printer Office -o " + dir + "/shot --open 187", dir, &output), 2);
+}
+
 TEST(SheetShot, NamesAMissingPrinter) {
   vx::test::TempSysRoot root;
   std::string output;

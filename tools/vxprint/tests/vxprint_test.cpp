@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "mini_pdf.h"
 #include "pdfprint.h"
 #include "rec_printer.h"
 #include "temp_sysroot.h"
@@ -33,9 +34,7 @@ std::string NestedForms(int depth) {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /F 5 0 R >> >> "
       "/Contents 4 0 R >>",
   };
-  auto stream = [](const std::string& dict, const std::string& body) {
-    return "<< " + dict + " /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream";
-  };
+  const auto stream = vx::test::PdfStream;
   objects.push_back(stream("", "/F Do"));
   for (int i = 0; i < depth; ++i) {
     const bool leaf = i + 1 == depth;
@@ -44,22 +43,7 @@ std::string NestedForms(int depth) {
                                  (leaf ? std::string() : " /Resources << /XObject << /F " + next + " >> >>"),
                              leaf ? "10 10 20 20 re f" : "/F Do /F Do"));
   }
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t off : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return vx::test::PdfOfObjects(objects);
 }
 
 // Occurrences of `what` in `text`.

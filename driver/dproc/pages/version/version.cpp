@@ -8,6 +8,12 @@
 #include "context/model_context.h"
 #include "model_load/model_load.h"
 #include "model_texts/model_texts.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "help_files/help_files.h"
+#include "page_framework/page_framework.h"
+#include "page_hooks/page_hooks.h"
+#include "prsht.h"
+#include "sheet/sheet.h"
 #include "text_format/text_format.h"
 #include "user_helpers/user_helpers.h"
 
@@ -121,3 +127,48 @@ void Version_FillTexts(HWND window, const ControlTextRecord *table, HANDLE print
   for (int i = 0; i < 3; ++i) SetDlgItemTextW(window, kNotices[i], ctx ? ctx->versionTexts[i] : u"");
 }
 
+
+INT_PTR Prc_DocVersionProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  Page_BindInstance(message, lParam);
+  static const PageHookChain chain = Page_ChainFor(106);
+  INT_PTR result = 0;
+  if (Page_RunHookChain(chain, page, message, wParam, lParam, &result)) return result;
+  static const DWORD kHelp[] = {1224, DWORD(-1), 1225, DWORD(-1), 1226, DWORD(-1), 1170, DWORD(-1),
+                                1171, DWORD(-1), 1172, DWORD(-1), 1174, DWORD(-1), 0,    0};
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(page, DWLP_USER, lParam);
+      ModelContext *ctx = Ctx_Current();
+      const ControlTextRecord *table = ctx ? Ctx_ControlTexts(ctx, CT_Property_7) : nullptr;
+      if (table) Dlg_SetDialogTexts(page, table);
+      const auto *context = reinterpret_cast<const PageContext *>(lParam);
+      Version_FillTexts(page, table, context ? Sheet_GetPrinterHandle(context) : nullptr);
+      return FALSE;
+    }
+    case WM_NOTIFY: {
+      const auto *header = reinterpret_cast<const NMHDR *>(lParam);
+      if (!header) return FALSE;
+      if (header->code == static_cast<UINT>(PSN_HELP)) {
+        Help_Show(page, HELP_CONTEXT, 9000);
+      } else if (header->code == static_cast<UINT>(PSN_SETACTIVE)) {
+        if (HWND sheet = GetParent(page)) {
+          HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+          PostMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tabs), TRUE);
+        }
+      }
+      return FALSE;
+    }
+    case WM_HELP:
+      if (const auto *info = reinterpret_cast<const HELPINFO *>(lParam))
+        Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelp));
+      return FALSE;
+    case WM_CONTEXTMENU:
+      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelp));
+      return FALSE;
+    case WM_PAINT:
+      Version_OnPaint(page);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}

@@ -19,6 +19,8 @@ inline constexpr const WCHAR *kVersionSub = u"1.0.0";
 void Version_BuildBlock(const ControlTextRecord *table, WCHAR *out, size_t capacity, int *tabStop);
 // Fills the texts of a Version page or dialog from `table` for `printer`.
 void Version_FillTexts(HWND window, const ControlTextRecord *table, HANDLE printer);
+// The page procedure behind the export Prc_DocVersionProc (template 106).
+INT_PTR Prc_DocVersionProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_PAINT of page and dialog: the logo above the driver name, the texts
 // centred again.
 void Version_OnPaint(HWND window);

@@ -288,6 +288,7 @@ void Loader::Texts() {
   Qmd_LoadSimulationProfiles(file_);
   D("Property_Other", CT_Property_Other);
   D("Dlg_VersionInfo", CT_Dlg_VersionInfo);
+  D("Property_7", CT_Property_7);
   md::DistributeVersionCaption(ctx);
   md::LoadKeywordTableList(file_, ctx, "ChkBlankRatio_op", cap_);
   D("Pop_ChkBlankRatio", CT_Pop_ChkBlankRatio);

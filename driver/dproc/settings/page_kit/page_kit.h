@@ -16,6 +16,11 @@ const PageContext *Page_InitDocumentPage(HWND page, LPARAM lParam, int pageId, i
 
 // The sheet lights its Apply button for the page.
 void Page_NotifyChanged(HWND page);
+// WM_PAINT of the Other page: the device module's logo of the document
+// pages over the page's client area.  Always 1.
+int Page_OnPaintLogo(HWND page, WPARAM wParam, LPARAM lParam);
+// WM_PAINT of the Quality and Initialize pages: the quality logo.
+int Page_OnPaintLogoQuality(HWND page, WPARAM wParam, LPARAM lParam);
 // WM_PAINT of the Layout and Finish pages: the device module's logo over
 // the page's client area (nothing while that module is not bound).  Always 1.
 int Page_OnPaintLogoLayout(HWND page, WPARAM wParam, LPARAM lParam);

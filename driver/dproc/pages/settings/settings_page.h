@@ -1,0 +1,32 @@
+// The Settings page of the printer sheet: printer-wide switches of the
+// device-option record (EMF spooling, constraint messages, the print
+// server's forms, first-sheet settings, hardened security, keeping the
+// user's output method, the shared form folder) and the buttons of the
+// printer's own popups.
+#pragma once
+#include "windows.h"
+
+#include "sheet/sheet.h"
+
+// The page procedure behind the export Prc_PrnSettingsProc.
+INT_PTR Prc_PrnSettingsProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+void Settings_UpdateControlStates(HWND page, const PageContext *context);
+// 1 when the model offers the Wake On LAN popup ("WakeOnCall" with
+// "WakeOnCall_UI").
+int Settings_IsWakeOnLanOffered(int wakeOnCall, int wakeOnCallUi);
+
+// Services the page takes from parts of the driver that are not built yet;
+// a null entry answers as a printer without the service.
+struct SettingsPageServices {
+  // Asks the device for its installed options and trays into the sheet's
+  // record (nothing without a device).
+  void (*acquireDeviceOptions)(HWND page, const PageContext *context);
+  // My Tab's administrator settings, loaded and saved with the page.
+  void (*loadMyTabAdminSetting)(const PageContext *context, int mode);
+  void (*saveMyTabAdminSetting)(const PageContext *context, int mode);
+  // The My Tab Setting popup (template 861): 1 when it changed something.
+  int (*openMyTabSetting)(HWND page, const PageContext *context);
+};
+void Settings_SetServices(const SettingsPageServices &services);
+const SettingsPageServices &Settings_Services();

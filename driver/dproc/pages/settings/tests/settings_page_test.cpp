@@ -1,0 +1,241 @@
+// The Settings page in the printer sheet of a sample printer, opened as the
+// printer's properties are opened and answered by a script.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doc_sheet_session.h"
+#include "records/prndev.h"
+#include "records/sheet_state.h"
+#include "settings/settings_page.h"
+#include "sheet/sheet.h"
+#include "vx/gdi_surface.h"
+#include "vx/text.h"
+
+namespace {
+
+using S = vx::test::DocSheetSession;
+
+enum : int {
+  kEmf = 2266, kConstMsg = 1106, kServerForm = 1238, kPreserve = 3360, kShared = 3287, kSharedFolder = 3288,
+  kWakeOnLan = 3500, kSecurePrint = 3308,
+};
+
+class SettingsPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vx::ui::ResetScript();
+    env_ = std::make_unique<vx::test::SamplePrinters>();
+    ASSERT_TRUE(env_->installed());
+    printer_ = env_->Add(u"Office");
+    ASSERT_NE(printer_, nullptr);
+  }
+  void TearDown() override {
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    vx::ui::ResetScript();
+  }
+  // Opens the printer sheet on the Settings page and runs `user`; the sheet
+  // is cancelled afterwards unless `user` closed it.
+  void Run(const std::function<void(HWND sheet, HWND page, PageContext *context)> &user) {
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+      if (!vx::ui::ClickTab(tabs, 1)) return;
+      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      auto *context = reinterpret_cast<PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
+      if (page && context) user(sheet, page, context);
+      if (IsWindow(sheet)) vx::ui::Press(IDCANCEL)(sheet);
+    })});
+    PrinterProperties(nullptr, printer_);
+  }
+  DevOption Stored() {
+    DevOption dev{};
+    EXPECT_EQ(PrnDev_GetDevOption(printer_, &dev, nullptr), kPrnDevOk);
+    return dev;
+  }
+  std::vector<BYTE> PrinterData(const char16_t *name) {
+    DWORD type = 0, need = 0;
+    GetPrinterDataW(printer_, const_cast<LPWSTR>(name), &type, nullptr, 0, &need);
+    std::vector<BYTE> bytes(need);
+    if (need && GetPrinterDataW(printer_, const_cast<LPWSTR>(name), &type, bytes.data(), need, &need) != ERROR_SUCCESS)
+      bytes.clear();
+    return bytes;
+  }
+
+  std::unique_ptr<vx::test::SamplePrinters> env_;
+  HANDLE printer_ = nullptr;
+};
+
+TEST(WakeOnLanOffer, ModelValuesTable) {
+  struct Case {
+    int wake, ui, offered;
+  } cases[] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 1}, {2, 0, 0}, {2, 1, 1}, {3, 0, 1}, {3, 1, 1}, {4, 1, 0}};
+  for (const Case &c : cases) EXPECT_EQ(Settings_IsWakeOnLanOffered(c.wake, c.ui), c.offered) << c.wake << c.ui;
+}
+
+// The switches are stored with the device part when the sheet is applied;
+// a cancelled sheet stores nothing.
+TEST_F(SettingsPage, SwitchesAreStoredAtOk) {
+  const DevOption before = Stored();
+  Run([&](HWND, HWND page, PageContext *) {
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kConstMsg)));
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kServerForm)));
+  });
+  EXPECT_EQ(Stored().DisplayConstMsg, before.DisplayConstMsg);
+  EXPECT_EQ(Stored().UseServerForm, before.UseServerForm);
+  bool applyLit = false;
+  Run([&](HWND sheet, HWND page, PageContext *) {
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kConstMsg)));
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kServerForm)));
+    applyLit = S::Enabled(sheet, ID_APPLY_NOW);
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_TRUE(applyLit);
+  EXPECT_EQ(Stored().DisplayConstMsg, before.DisplayConstMsg ? 0 : 1);
+  EXPECT_EQ(Stored().UseServerForm, before.UseServerForm ? 0 : 1);
+}
+
+// EMF spooling with the blank-page check asks first; a declined change puts
+// the whole record back, an accepted one keeps it.
+TEST_F(SettingsPage, DeclinedEmfChangeRestoresTheWholeRecord) {
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer);
+    vx::ui::ResetScript();
+    DevOption shown{}, after{};
+    bool checked = true;
+    Run([&](HWND sheet, HWND page, PageContext *context) {
+      if (!S::Checked(page, kConstMsg)) {
+        ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kConstMsg)));
+      }
+      std::memcpy(&shown, Sheet_GetDeviceOptions(context), sizeof shown);
+      ASSERT_EQ(shown.EMFSpool, 0);
+      vx::ui::AnswerMessageBox(answer);
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kEmf)));
+      std::memcpy(&after, Sheet_GetDeviceOptions(context), sizeof after);
+      checked = S::Checked(page, kEmf);
+      vx::ui::Press(IDCANCEL)(sheet);
+    });
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+    EXPECT_NE(vx::ui::MessageBoxes()[0].text.find(u"cannot be used with EMF spooling"), std::u16string::npos);
+    if (answer == IDNO) {
+      EXPECT_FALSE(checked);
+      EXPECT_EQ(std::memcmp(&shown, &after, sizeof shown), 0);
+    } else {
+      EXPECT_TRUE(checked);
+      EXPECT_EQ(after.EMFSpool, 1);
+    }
+  }
+}
+
+// Keeping the output method: switched on, the sheet's method goes into the
+// user store; switched off, the stored one comes back into the settings.
+TEST_F(SettingsPage, OutputMethodPreservationRoundTrip) {
+  auto storedMethod = [&]() -> int {
+    HKEY user = vx::test::OpenPrinterUserKey(u"Office", KEY_READ);
+    HKEY key = nullptr;
+    BYTE v = 0xFF;
+    DWORD size = 1;
+    if (user && RegOpenKeyExW(user, u"OutputMethod", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+      RegQueryValueExW(key, u"OutputMethodValue", nullptr, nullptr, &v, &size);
+      RegCloseKey(key);
+    }
+    if (user) RegCloseKey(user);
+    return v;
+  };
+  // Start with preservation off.
+  Run([&](HWND sheet, HWND page, PageContext *) {
+    if (S::Checked(page, kPreserve)) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kPreserve)));
+    }
+    vx::ui::Press(IDOK)(sheet);
+  });
+  ASSERT_EQ(Stored().OutputMethodPreserve, 0);
+  int method = -1;
+  Run([&](HWND sheet, HWND page, PageContext *context) {
+    method = Sheet_GetPrivateDevMode(context)->nOutputMethod;
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kPreserve)));
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(storedMethod(), method);
+  EXPECT_EQ(Stored().OutputMethodPreserve, 1);
+
+  // The user's store now holds another method; switching off takes it back.
+  {
+    HKEY user = vx::test::OpenPrinterUserKey(u"Office", KEY_ALL_ACCESS);
+    ASSERT_NE(user, nullptr);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(user, u"OutputMethod", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const BYTE seven = 7;
+    RegSetValueExW(key, u"OutputMethodValue", 0, REG_BINARY, &seven, 1);
+    RegCloseKey(key);
+    RegCloseKey(user);
+  }
+  // The page's apply, as the sheet sends it, reads the stored method into
+  // the sheet's settings.
+  int after = -1;
+  Run([&](HWND sheet, HWND page, PageContext *context) {
+    ASSERT_TRUE(S::Checked(page, kPreserve));
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kPreserve)));
+    ASSERT_TRUE(S::Leave(page));
+    PSHNOTIFY apply{{sheet, 0, static_cast<UINT>(PSN_APPLY)}, 0};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply));
+    after = Sheet_GetPrivateDevMode(context)->nOutputMethod;
+  });
+  EXPECT_EQ(after, 7);
+}
+
+// The Wake On LAN button is offered by the sample; a changed MAC address is
+// stored enciphered only, an unchanged one is not stored again.
+TEST_F(SettingsPage, ChangedMacAddressIsStoredEnciphered) {
+  bool offered = false;
+  Run([&](HWND sheet, HWND page, PageContext *context) {
+    offered = IsWindowVisible(GetDlgItem(page, kWakeOnLan)) != 0;
+    PageWorkArea *work = Sheet_GetWorkArea(context);
+    ASSERT_NE(work, nullptr);
+    const std::u16string mac = u"00-1B-2C-3D-4E-5F";
+    std::memset(work->szMacAddress, 0, sizeof work->szMacAddress);
+    std::memcpy(work->szMacAddress, mac.c_str(), mac.size() * 2);
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_TRUE(offered);
+  const std::vector<BYTE> stored = PrinterData(u"MacAddress");
+  ASSERT_FALSE(stored.empty());
+  const std::string bytes(stored.begin(), stored.end());
+  EXPECT_EQ(bytes.find("00-1B"), std::string::npos);
+  EXPECT_EQ(bytes.find("<UI_>"), std::string::npos);
+  EXPECT_EQ(stored.size() % 16, 0u);
+
+  ASSERT_EQ(DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"MacAddress")), static_cast<DWORD>(ERROR_SUCCESS));
+  Run([&](HWND sheet, HWND, PageContext *) { vx::ui::Press(IDOK)(sheet); });
+  EXPECT_TRUE(PrinterData(u"MacAddress").empty());
+}
+
+// A cancelled folder popup leaves the shared form switch off; every control
+// of the page shows the model's texts.
+TEST_F(SettingsPage, SharedFormNeedsItsFolder) {
+  bool checked = true, folderEnabled = true;
+  std::u16string emf, preserve;
+  Run([&](HWND sheet, HWND page, PageContext *context) {
+    emf = S::Text(page, kEmf);
+    preserve = S::Text(page, kPreserve);
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kShared)));
+    checked = S::Checked(page, kShared);
+    folderEnabled = S::Enabled(page, kSharedFolder);
+    EXPECT_EQ(Sheet_GetDeviceOptions(context)->Overlay_Shared, 0);
+    if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+      HBITMAP shot = vx::ui::PaintWindow(sheet);
+      EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/settings.png"));
+    }
+  });
+  EXPECT_FALSE(checked);
+  EXPECT_FALSE(folderEnabled);
+  EXPECT_EQ(emf, u"Use EMF Spooling");
+  EXPECT_EQ(preserve, u"Keep My Output Method");
+}
+
+}  // namespace
