@@ -12,6 +12,9 @@
 //   text <id> <text>          ... types the text into control <id>
 //   check <id> <0|1>          ... sets the check box <id>
 //   press <id>                ... clicks button <id>
+//   run                       ... leaves the dialog to itself until it ends
+//   await <id>                ... leaves it to itself until control <id> is
+//                                 enabled (or the dialog ends)
 // Record lines: "box<TAB>caption<TAB>type<TAB>answer<TAB>text" and
 // "dialog<TAB>caption<TAB>result<TAB>scripted", texts with "\n", "\t" and
 // "\\" escaped.
@@ -23,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "synchapi.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
 
@@ -81,11 +85,15 @@ void ReadScript(const char* path) {
     } else if (verb == "dialog") {
       flush();
       inDialog = true;
-    } else if (inDialog && (verb == "text" || verb == "check" || verb == "press")) {
+    } else if (inDialog && verb == "run") {
+      steps.push_back(vx::ui::RunUntilEnded(INFINITE));
+    } else if (inDialog && (verb == "text" || verb == "check" || verb == "press" || verb == "await")) {
       int id = 0;
       if (!(words >> id)) continue;
       if (verb == "press") {
         steps.push_back(vx::ui::Press(id));
+      } else if (verb == "await") {
+        steps.push_back(vx::ui::RunUntilEnabled(id, INFINITE));
       } else if (verb == "check") {
         int on = 0;
         words >> on;
