@@ -33,7 +33,13 @@ class Startup : public PackageTest {
         vx::test::RunScripted(u"\"" + vx::WindowsPath(PARCELOR2_PROGRAM) + u"\" " + vx::FromAnsi(args), script, dir_);
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0u);
-    return run.boxes;
+    // The Execute dialog that follows the start-up is closed unanswered: it
+    // asks whether to stop the run, and the answer No lets it end the step
+    // in hand.  That question is no message of the start-up.
+    std::vector<vx::test::ShownBox> boxes;
+    for (const vx::test::ShownBox& b : run.boxes)
+      if (b.text != "The package is still being executed. Stop the execution?") boxes.push_back(b);
+    return boxes;
   }
   std::string Handed(const char* key) const {
     std::string v;
