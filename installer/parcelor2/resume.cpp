@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app.h"
+#include "inf/driver_data.h"
 #include "ini/ini_file.h"
 #include "jxlib/jx_lib.h"
 #include "log/install_log.h"
@@ -89,7 +90,11 @@ int CParcelor2App::PrepareResume() {
       command = folder + program.substr(packageFolder_.size());
     } else {
       CopyFileA(program.c_str(), (folder + "\\" + fileName).c_str(), FALSE);
-      for (const char* companion : kCompanionFiles) {
+      for (std::string companion : kCompanionFiles) {
+        // A program file may be kept without its ".exe"; it is found either way.
+        if (!Exists(programFolder + "\\" + companion) && companion.size() > 4 &&
+            inst::EqualNoCase(companion.substr(companion.size() - 4), ".exe"))
+          companion.resize(companion.size() - 4);
         const std::string from = programFolder + "\\" + companion;
         if (Exists(from)) CopyFileA(from.c_str(), (folder + "\\" + companion).c_str(), FALSE);
       }

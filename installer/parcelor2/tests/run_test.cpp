@@ -150,4 +150,74 @@ TEST_F(Run, SamplePackageWithItsSettingsAndTheUsersOwn) {
     EXPECT_FALSE(fs::exists(Path(std::string("AVX-C Series/") + file))) << file;
 }
 
+TEST_F(Run, ReplacedDriverIsSavedForTheRestartAndResumed) {
+  // The installed printer, turned to landscape.
+  InstallSamplePrinter();
+  Put(Path("landscape.ini"),
+      Replaced(Export("VX-C Series", WinPath("before.ini")), "\nnOrientation=1\r\n", "\nnOrientation=2\r\n"));
+  {
+    inst::OprMangC dll;
+    dll.SetInterfaceDll(1, "VORDEX_U.DLL", {});
+    ASSERT_EQ(dll.CallSettingImport("VX-C Series", WinPath("landscape.ini")), 0);
+  }
+  // A package with a newer build of that driver: it replaces the installed one.
+  CopySampleOperation();
+  UseSettingsDll(Path("AVX-C Series/QVoprCnf.ini"), "");
+  const std::string unf = Path("AVX-C Series/Win_x64/vxc.unf");
+  Put(unf, Replaced(Bytes(unf), "DriverVer=07/10/2015,2.7.0.0", "DriverVer=07/10/2016,2.8.0.0"));
+  PutPackage("p", {"A :VX-C Series"});
+
+  // Yes to the restart question: the run ends after phase 0.
+  vx::test::ScriptedRun run = Start(Program() + " " + WinPath("p.pck"), "dialog\nrun\nbox 6\n");
+  EXPECT_NE(run.record.find("dialog\tExecute Package\t1\t1\n"), std::string::npos) << run.record;
+  ASSERT_EQ(run.boxes.size(), 1u) << run.record;
+  EXPECT_EQ(run.boxes[0].text, "You must reboot your computer to perform the remaining package operations. Reboot now?");
+  EXPECT_EQ(run.boxes[0].answer, IDYES);
+  const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
+  for (const char* line : {"[Phase0] ********** Install Printer **********", "1 printers are using this printer driver.",
+                           "Capture and save printer information: VX-C Series", "The printer settings have been exported.",
+                           "[Phase0] Deleting Printer Driver: VX-C Series", "[Phase0] Rebooting..."})
+    EXPECT_NE(log.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << log;
+  HANDLE h = nullptr;
+  char name[] = "VX-C Series";
+  EXPECT_FALSE(OpenPrinterA(name, &h, nullptr));
+  // The package lives on in a copy with its state, the program beside it.
+  const std::string copy = temp_ + "QVPKG000";
+  const std::string pck = copy + "\\p.pck";
+  EXPECT_EQ(inst::INIfileC::ReadIntFromFile(pck.c_str(), "Setup", "Rebooted", 0), 1);
+  EXPECT_EQ(inst::INIfileC::ReadIntFromFile(pck.c_str(), "Setup", "SetupPhase", 0), 1);
+  EXPECT_EQ(inst::INIfileC::ReadIntFromFile(pck.c_str(), "Setup", "UsingTemporaryDirectory", 0), 1);
+  EXPECT_EQ(inst::INIfileC::ReadIntFromFile(pck.c_str(), "Setup", "Clean", 0), 1);
+  std::string saved;
+  inst::INIfileC::ReadStringFromFile(pck.c_str(), "Setup", "LogFilePath", "", saved);
+  EXPECT_EQ(saved, temp_ + "silog.txt");
+  const std::string program = copy + "\\" + fs::path(PARCELOR2_PROGRAM).filename().string();
+  EXPECT_NE(GetFileAttributesA(program.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesA((copy + "\\AVX-C Series\\Reinst").c_str()), INVALID_FILE_ATTRIBUTES);
+  // Registered for the user's next logon, and the restart asked for.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  char command[1024] = {};
+  DWORD size = sizeof command;
+  ASSERT_EQ(RegQueryValueExA(key, "1", nullptr, nullptr, reinterpret_cast<BYTE*>(command), &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(std::string(command), program + " /skipconf");
+  EXPECT_EQ(vx::SysSetting("exitwindows.flags", ""), std::to_string(EWX_REBOOT));
+
+  // After the restart: the registered command resumes in phase 1.
+  run = Start(command, "dialog\nawait 1\npress 1\n");
+  EXPECT_NE(run.record.find("dialog\tExecute Package\t1\t1\n"), std::string::npos) << run.record;
+  EXPECT_TRUE(run.boxes.empty()) << run.record;
+  const std::string resumed = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt"))).substr(log.size());
+  for (const char* line : {"[Phase1] ********** Install Printer **********", "Configure settings for reinstalled printers.",
+                           "[Phase1] This operation was performed successfully.",
+                           "[Phase1] All package operations have completed successfully."})
+    EXPECT_NE(resumed.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << resumed;
+  // No second log header: the run goes on.
+  EXPECT_EQ(resumed.find("Package Name:"), std::string::npos) << resumed;
+  // The saved printer is back, in landscape.
+  EXPECT_NE(Export("VX-C Series", WinPath("after.ini")).find("\nnOrientation=2\r\n"), std::string::npos);
+}
+
 }  // namespace
