@@ -78,6 +78,23 @@ RowFile WriteRowFile(const ExecInstC& exec, const std::string& path, const char*
 
 bool IsFixColumn(const std::string& name) { return name.size() >= 4 && EqualNoCase(name.substr(0, 4), "FIX_"); }
 
+// Runs `step` for every printer saved in the record's reinstall folder (its
+// record and the folder it lies in), after the line `headerId`; whether
+// every step answered true.  No folder: nothing runs, true.
+bool ForEachReinstalled(const ExecInstC& exec, const OprMangC& record, UINT headerId,
+                        const std::function<bool(OprMangC& saved, const std::string& folder)>& step) {
+  const std::string base = ReinstBase(exec, record);
+  if (!FolderExists(base)) return true;
+  Log().WriteId(headerId);
+  ReinstInfoC reinst;
+  reinst.SetBaseFolder(base);
+  OprMangC saved;
+  bool all = true;
+  while (reinst.ReadNext(saved))
+    if (!step(saved, reinst.CurrentFolder())) all = false;
+  return all;
+}
+
 }  // namespace
 
 // ---- the settings document and its data file ----
@@ -222,25 +239,19 @@ bool threadImportSettingInfo(ExecInstC& exec, OprMangC& record) {
       Log().WriteId(IDS_SET_NONE);
     }
   }
-  const std::string base = ReinstBase(exec, record);
-  if (!FolderExists(base)) return result;
-  Log().WriteId(IDS_SET_REINST);
-  ReinstInfoC reinst;
-  reinst.SetBaseFolder(base);
-  OprMangC saved;
-  while (reinst.ReadNext(saved)) {
+  const bool reinstalled = ForEachReinstalled(exec, record, IDS_SET_REINST, [&](OprMangC& saved, const std::string& folder) {
     if (saved.propertyFile.empty()) {
       Log().WriteId(IDS_SET_REINST_NO_FILE, saved.printerName.c_str());
-      continue;
+      return true;
     }
     // The settings lie beside the record, wherever the package was moved
     // to since they were saved.
     std::string name;
     GetFileName(saved.propertyFile, name);
-    saved.propertyFile = reinst.CurrentFolder() + "\\" + name;
+    saved.propertyFile = folder + "\\" + name;
     if (!saved.propertyDataFile.empty()) {
       GetFileName(saved.propertyDataFile, name);
-      saved.propertyDataFile = reinst.CurrentFolder() + "\\" + name;
+      saved.propertyDataFile = folder + "\\" + name;
     }
     if (!saved.HasInterfaceDll()) saved.LoadInterfaceDll();
     bool ok = FreshDocument(saved) &&
@@ -252,9 +263,9 @@ bool threadImportSettingInfo(ExecInstC& exec, OprMangC& record) {
                         });
     if (ok) ok = exec.threadInstZUDEROV("ZUDEROV_DefaultSetting", saved, saved.printerName, saved.propertyFile);
     DropPlainFile(saved.propertyFile);
-    if (!ok) result = false;
-  }
-  return result;
+    return ok;
+  });
+  return result && reinstalled;
 }
 
 bool threadImportFixSetting(ExecInstC& exec, OprMangC& record) {
@@ -280,26 +291,17 @@ bool threadImportFixSetting(ExecInstC& exec, OprMangC& record) {
     DropPlainFile(path);
     return false;
   }
-  bool result = true;
   if (record.kind == kOprAdd && !exec.threadInstZUDEROV("ZUDEROV_FixSetting", record, exec.NewPrinterName(), path)) {
     OutputDebugStringA("(1/1) threadInstZUDEROV Error");
     OutputDebugStringA("threadImportFixSetting - 02END");
     DropPlainFile(path);
     return false;
   }
-  const std::string base = ReinstBase(exec, record);
-  if (FolderExists(base)) {
-    Log().WriteId(IDS_IND_REINST);
-    ReinstInfoC reinst;
-    reinst.SetBaseFolder(base);
-    OprMangC saved;
-    while (reinst.ReadNext(saved)) {
-      if (!exec.threadInstZUDEROV("ZUDEROV_FixSetting", record, saved.printerName, path)) {
-        OutputDebugStringA("(1/1) threadInstZUDEROV Error");
-        result = false;
-      }
-    }
-  }
+  const bool result = ForEachReinstalled(exec, record, IDS_IND_REINST, [&](OprMangC& saved, const std::string&) {
+    if (exec.threadInstZUDEROV("ZUDEROV_FixSetting", record, saved.printerName, path)) return true;
+    OutputDebugStringA("(1/1) threadInstZUDEROV Error");
+    return false;
+  });
   DropPlainFile(path);
   OutputDebugStringA("threadImportFixSetting - 04END");
   return result;
@@ -337,22 +339,16 @@ bool threadImportPersonalInfo(ExecInstC& exec, OprMangC& record) {
   }
   const std::string base = ReinstBase(exec, record);
   OutputDebugStringA(((FolderExists(base) ? "DDcheckDirPath OK- " : "DDcheckDirPath NG.") + base).c_str());
-  if (FolderExists(base)) {
-    Log().WriteId(IDS_IND_REINST);
-    ReinstInfoC reinst;
-    reinst.SetBaseFolder(base);
-    OprMangC saved;
-    while (reinst.ReadNext(saved)) {
-      OutputDebugStringA(("EnumReinstPrinter - " + saved.printerName).c_str());
-      // The operation's settings DLL serves the reinstalled printers too.
-      OprMangC& via = record.HasInterfaceDll() ? record : saved;
-      if (!ImportAsUser(exec, via, "ZUDEROV_PersonalInfoImport", saved.printerName, path,
+  const bool reinstalled = ForEachReinstalled(exec, record, IDS_IND_REINST, [&](OprMangC& saved, const std::string&) {
+    OutputDebugStringA(("EnumReinstPrinter - " + saved.printerName).c_str());
+    // The operation's settings DLL serves the reinstalled printers too.
+    OprMangC& via = record.HasInterfaceDll() ? record : saved;
+    return ImportAsUser(exec, via, "ZUDEROV_PersonalInfoImport", saved.printerName, path,
                         [&](const std::string& text) {
                           Log().WriteId(IDS_IND_REINST_ERROR, saved.printerName.c_str(), text.c_str());
-                        }))
-        result = false;
-    }
-  }
+                        });
+  });
+  if (!reinstalled) result = false;
   DropPlainFile(path);
   return result;
 }

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <thread>
 
+#include "app.h"
 #include "dialog/dlg_parcelrun.h"
 #include "package/package_status.h"
 #include "package_fixture.h"
 #include "target/printer_port_list.h"
+#include "temp_sysroot.h"
 #include "test_printer.h"
 #include "vx/gdi_surface.h"
 #include "vx/process.h"
@@ -203,6 +205,68 @@ TEST_F(ExecuteDialog, RestartQuestionEndsTheDialog) {
     EXPECT_EQ(ui::PendingMessageBoxAnswers(), 0u);
   }
   vx::SetProcessStartHandler(nullptr);
+}
+
+TEST_F(ExecuteDialog, OnWindows6AFailedHandOffComesBackCentred) {
+  // With no elevated runner the hand-off ends as aborted: the dialog comes
+  // back on the screen (centred) and the log tells of the failed run.
+  SetWindows("6", "0", "x64", "1");
+  PutPackage("p", {"A :VX-C Series"});
+  ASSERT_EQ(package_.Load(WinPath("p.pck")), 0);
+  exec_->SetPackage(&package_);
+  exec_->SetPhase(1);
+  RECT last{};
+  std::string shown;
+  ui::AnswerDialog({ui::RunUntilEnabled(IDOK, 60000),
+                    ui::Do([&](HWND d) {
+                      GetWindowRect(d, &last);
+                      shown = EditText(d);
+                    }),
+                    ui::Press(IDOK)});
+  inst::DlgParcelrunC dialog(*exec_, host_);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  const int width = last.right - last.left, height = last.bottom - last.top;
+  EXPECT_EQ(last.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+  EXPECT_EQ(last.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+  EXPECT_EQ(shown, "ERROR: Terminating package execution.\r\nClick the \"Finish\" button.\r\n");
+  const std::string log = Bytes(Path("log.txt"));
+  EXPECT_NE(log.find("Package Name: p\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("ERROR: The elevated package execution ended with an error. (ExitCode=0h)\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Failed to start installation thread"), std::string::npos);
+}
+
+TEST(RunOnce, FirstFreeNameUpTo999) {
+  vx::test::TempSysRoot root;
+  const char* key = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+  auto put = [&](int n) {
+    HKEY k = nullptr;
+    RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+    RegSetValueExA(k, std::to_string(n).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+    RegCloseKey(k);
+  };
+  auto get = [&](int n) {
+    char v[64] = {};
+    DWORD size = sizeof v;
+    HKEY k = nullptr;
+    RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &k);
+    const bool ok = RegQueryValueExA(k, std::to_string(n).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(v), &size) ==
+                    ERROR_SUCCESS;
+    RegCloseKey(k);
+    return ok ? std::string(v) : std::string("<none>");
+  };
+  put(1);
+  put(3);
+  ASSERT_TRUE(parcelor2::RegisterRunOnceUser("C:\\p\\Parcelor2.exe /skipconf"));
+  EXPECT_EQ(get(2), "C:\\p\\Parcelor2.exe /skipconf");
+  ASSERT_TRUE(parcelor2::RegisterRunOnceUser("second"));
+  EXPECT_EQ(get(4), "second");
+  // Every name taken: the registration fails, nothing is overwritten.
+  for (int n = 5; n <= 999; ++n) put(n);
+  EXPECT_FALSE(parcelor2::RegisterRunOnceUser("third"));
+  EXPECT_EQ(get(999), "x");
+  EXPECT_EQ(get(1000), "<none>");
 }
 
 }  // namespace

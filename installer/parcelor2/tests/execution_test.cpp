@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "exec/exec_inst.h"
+#include "package/individual_settings.h"
 #include "package/package_def.h"
 #include "package/package_status.h"
 #include "package_fixture.h"
@@ -206,6 +207,22 @@ TEST_F(Execution, AFailedSettingsImportFailsOnlyItsOperation) {
   EXPECT_TRUE(Logged("[Phase1] All package operations have completed."));
   // The printer itself stays installed: the operation carries no mark.
   EXPECT_EQ(package_.EntryText(1), "A :VX-C Series");
+}
+
+TEST_F(Execution, NoIndividualRowFailsBothIndividualImports) {
+  // The package asks for individual settings, but the user has no row.
+  SamplePackage("[AccountTrack]\r\nUserIndividualSetting=1\r\n");
+  inst::IndividualUserC noRow;
+  exec_->SetIndividualRow(&noRow);
+  exec_->SetPhase(1);
+  RecordStarts(0);
+  ASSERT_TRUE(exec_->Start());
+  EXPECT_EQ(Codes({2}), (std::vector<int>{0, 7, 15, 3, 12, 1, 2}));
+  EXPECT_EQ(starts_.size(), 1u);  // the installer only: nothing to import
+  EXPECT_TRUE(Logged("ERROR: Individual settings data for users could not be found and was not imported."));
+  EXPECT_TRUE(Logged("[Phase1] This operation ended with an error.")) << LogText();
+  EXPECT_FALSE(fs::exists(Path("AVX-C Series/QVfixInfo.ini")));
+  EXPECT_FALSE(fs::exists(Path("AVX-C Series/QVpsnInfo.ini")));
 }
 
 }  // namespace

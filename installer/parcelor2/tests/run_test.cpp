@@ -20,21 +20,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Run : public PackageTest {
+class Run : public ProgramRunTest {
  protected:
   void SetUp() override {
-    PackageTest::SetUp();
-    SetWindows("5", "2", "x64", "1");
-    vx::SetSysSetting("computer.name", "PC7");
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    temp_ = temp;
-    if (temp_.back() != '\\') temp_ += "\\";
+    ProgramRunTest::SetUp();
     inst::ExecInstC::SetProgramFolder(Win(fs::path(SETWRIGHT_PROGRAM).parent_path().string()));
   }
   void TearDown() override {
     inst::ExecInstC::SetProgramFolder("");
-    PackageTest::TearDown();
+    ProgramRunTest::TearDown();
   }
   vx::test::ScriptedRun Start(const std::string& commandLine, const std::string& script) {
     vx::test::ScriptedRun run = vx::test::RunScripted(vx::FromAnsi(commandLine), script, dir_);
@@ -59,13 +53,6 @@ class Run : public PackageTest {
     exec.SetPackageFolder(Win(std::string(VX_SAMPLE_PACKAGE)));
     ASSERT_TRUE(exec.RunInstaller(inst::kOprAdd, "VX-C Series"));
   }
-  std::string SamName() const {
-    char name[256] = {};
-    ULONG size = sizeof name;
-    GetUserNameExA(NameSamCompatible, name, &size);
-    return name;
-  }
-  std::string temp_;
 };
 
 // The sample's operation record with the driver's settings DLL named, and
