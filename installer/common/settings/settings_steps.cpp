@@ -5,10 +5,13 @@
 #include "cipher/settings_cipher.h"
 #include "exec/exec_ids.h"
 #include "file/inst_file.h"
+#include "handback/handback_files.h"
 #include "inf/driver_data.h"
 #include "ini/ini_file.h"
 #include "log/install_log.h"
 #include "package/individual_settings.h"
+#include "package/package_def.h"
+#include "package/package_status.h"
 #include "reinst/reinst_info.h"
 #include "target/printer_port_list.h"
 #include "utils/inst_utils.h"
@@ -138,12 +141,19 @@ bool DecryptPropertyFile(const std::string& dataFile, const std::string& documen
 
 // ---- phase 0: the printers of a driver that goes ----
 
-bool threadSaveReinstPrtInfo(ExecInstC& exec, OprMangC& record) {
+namespace {
+
+// The save of a driver's printers; `logged` writes the log lines, else the
+// debugger output alone tells of it.
+bool SaveReinstalled(ExecInstC& exec, OprMangC& record, bool logged) {
+  auto log = [logged](UINT id, auto... args) {
+    if (logged) Log().WriteId(id, args...);
+  };
   const std::string base = ReinstBase(exec, record);
   if (FolderExists(base)) DeleteFolderTree(base);
   CreateDirectoryA(base.c_str(), nullptr);
-  Log().WriteId(IDS_SET_REINST_SAVED);
-  Log().WriteId(IDS_SET_PATH, base.c_str());
+  log(IDS_SET_REINST_SAVED);
+  log(IDS_SET_PATH, base.c_str());
   ReinstInfoC reinst;
   reinst.SetBaseFolder(base);
   PrinterPortListC printers;
@@ -158,12 +168,12 @@ bool threadSaveReinstPrtInfo(ExecInstC& exec, OprMangC& record) {
   saved.SetInterfaceDll(record.useDriverInterface, record.interfaceDllName, record.subDllNames);
   saved.propName.clear();
   saved.strictPrinterName = 1;
-  Log().WriteId(IDS_SET_PRINTER_COUNT, printers.Count());
+  log(IDS_SET_PRINTER_COUNT, printers.Count());
   for (int c = 0; c < printers.Count(); ++c) {
     const PrinterPortEntry* e = printers.GetAt(c);
     const PRINTER_INFO_2A& p = *e->printer;
     const std::string printer = p.pPrinterName ? p.pPrinterName : "";
-    Log().WriteId(IDS_SET_CAPTURE, MakeHttpPrinterName(printer, true).c_str());
+    log(IDS_SET_CAPTURE, MakeHttpPrinterName(printer, true).c_str());
     saved.driverName = p.pDriverName ? p.pDriverName : record.driverName;
     saved.printerName = printer;
     saved.comment = p.pComment ? p.pComment : "";
@@ -191,18 +201,136 @@ bool threadSaveReinstPrtInfo(ExecInstC& exec, OprMangC& record) {
     saved.propertyDataFile.clear();
     saved.defaultProperty = 0;
     if (!exported) {
-      Log().WriteId(IDS_SET_EXPORT_FAILED, 0);
+      log(IDS_SET_EXPORT_FAILED, 0);
     } else if (EncryptPropertyFile(document, data)) {
       saved.propertyFile = document;
       saved.defaultProperty = 1;
       saved.propertyDataFile = data;
-      Log().WriteId(IDS_SET_EXPORTED);
+      log(IDS_SET_EXPORTED);
     } else {
-      Log().WriteId(IDS_SET_EXPORT_FAILED, 1);
+      log(IDS_SET_EXPORT_FAILED, 1);
     }
     DropPlainFile(document);
     if (!reinst.SaveOperation(saved)) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool threadSaveReinstPrtInfo(ExecInstC& exec, OprMangC& record) { return SaveReinstalled(exec, record, true); }
+
+bool threadSaveReinstPrtInfo_UAC(ExecInstC& exec, OprMangC& record) {
+  OutputDebugStringA("threadSaveReinstPrtInfo_UAC Start");
+  const bool ok = SaveReinstalled(exec, record, false);
+  OutputDebugStringA(ok ? "threadSaveReinstPrtInfo_UAC End" : "threadSaveReinstPrtInfo_UAC Abnormal End");
+  return ok;
+}
+
+bool threadExportSettingInfo_UAC(ExecInstC& exec) {
+  OutputDebugStringA("threadExportSettingInfo_UAC - START");
+  PackageDefC* package = exec.Package();
+  const std::vector<int>* marked = exec.MarkedList();
+  int left = exec.DeleteOperationsLeft();
+  bool markedDone = !marked || marked->empty();
+  size_t pos = 0;
+  const int count = package ? package->GetOperationCount() : 0;
+  for (int j = 0; j < count && !(markedDone && left <= 0); ++j) {
+    bool isMarked = false;
+    if (!markedDone) {
+      while (pos < marked->size() && (*marked)[pos] < j) ++pos;
+      if (pos < marked->size())
+        isMarked = (*marked)[pos] == j;
+      else
+        markedDone = true;
+    }
+    int kind = -1;
+    std::string name;
+    package->GetOperation(j, &kind, &name, nullptr);
+    const bool skipped = exec.Status() && exec.Status()->GetEntry(j).state == kStateSkipped;
+    if (kind == kOprDelete) {
+      --left;
+    } else if ((kind == kOprAdd || kind == kOprUpdate) && isMarked && !skipped) {
+      if (OprMangC* original = package->FindOperation(kind, name)) {
+        OprMangC copy = *original;
+        threadSaveReinstPrtInfo_UAC(exec, copy);
+      }
+    }
+  }
+  exec.SetDeleteOperations(left, marked);
+  OutputDebugStringA("threadExportSettingInfo_UAC - END");
+  return true;
+}
+
+bool threadImportSettingInfo_UAC(const std::string& folder) {
+  OutputDebugStringA("threadImportSettingInfo_UAC - START");
+  const std::string path = folder + "\\" + kSettingsRecordName;
+  OutputDebugStringA(("IniPath-----" + path).c_str());
+  INIfileC ini;
+  if (!ini.Load(path.c_str(), true)) return true;
+  for (int n = 1;; ++n) {
+    const std::string section = "MODEL_" + std::to_string(n);
+    std::string dll, printer, info, packageDir;
+    ini.GetString(section.c_str(), "DLL_NAME", "", dll);
+    if (dll.empty()) break;
+    std::vector<std::string> subs;
+    for (int k = 0; k < kMaxSubDlls; ++k) {
+      std::string sub;
+      ini.GetString(section.c_str(), ("SUBDLL_NAME" + std::to_string(k)).c_str(), "", sub);
+      if (!sub.empty()) subs.push_back(sub);
+    }
+    ini.GetString(section.c_str(), "NEW_PRINTER_NAME", "", printer);
+    ini.GetString(section.c_str(), "INFO_PATH", "", info);
+    ini.GetString(section.c_str(), "PACKAGE_DIR", "", packageDir);
+    ExecInstC temporary;
+    temporary.SetPackageFolder(packageDir);
+    // The names come from a file anyone may have written: the record loads
+    // and names only plain file names of the driver's own folder.
+    OprMangC record;
+    record.SetInterfaceDll(1, dll, subs);
+    if (record.HasInterfaceDll()) {
+      const int r = record.CallSettingImport(printer, info);
+      if (r != 0)
+        OutputDebugStringA(("threadImportPersonalInfo_UAC - 2 - NG - " + printer + " - " + record.GetSettingErrorMsg(r)).c_str());
+    } else if (!threadInstZUDEROVAsUser(temporary, "ZUDEROV_SettingImport", record, printer, info)) {
+      OutputDebugStringA(("threadImportPersonalInfo_UAC - 1 - NG - " + printer).c_str());
+    }
+  }
+  OutputDebugStringA("threadImportSettingInfo_UAC - End");
+  return true;
+}
+
+bool threadImportPersonalInfo_UAC(const IndividualUserC* row, const std::string& folder) {
+  OutputDebugStringA("threadImportPersonalInfo_UAC - START --------");
+  INIfileC ini;
+  if (ini.Load((folder + "\\" + kPersonalRecordName).c_str(), true)) {
+    ExecInstC temporary;
+    temporary.SetIndividualRow(row);
+    for (int n = 1;; ++n) {
+      const std::string section = "MODEL_" + std::to_string(n);
+      auto text = [&](const char* key) {
+        std::string v;
+        ini.GetString(section.c_str(), key, "", v);
+        return v;
+      };
+      const std::string driver = text("DRIVER_NAME");
+      const int kind = ini.GetInt(section.c_str(), "OPRKIND", 0);
+      if (driver.empty() && kind == 0) break;
+      temporary.SetNewPrinterName(text("NEW_PRINTER_NAME"));
+      temporary.SetPackageFolder(text("PACKAGE_DIR"));
+      std::vector<std::string> subs;
+      for (int k = 0; k < kMaxSubDlls; ++k)
+        if (std::string sub = text(("IF_SUBDLL" + std::to_string(k)).c_str()); !sub.empty()) subs.push_back(sub);
+      OprMangC record;
+      record.kind = kind;
+      record.printerName = text("PRINTER_NAME");
+      record.driverName = driver;
+      record.userIndividualSetting = 1;
+      record.SetInterfaceDll(1, text("IF_DLL"), subs);
+      threadImportPersonalInfo(temporary, record);
+    }
+  }
+  OutputDebugStringA("threadImportPersonalInfo_UAC - END ----------");
   return true;
 }
 

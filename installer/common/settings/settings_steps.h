@@ -18,6 +18,17 @@ constexpr const char* kPersonalInfoFileName = "QVpsnInfo.ini";
 // the record's reinstall folder, each with its settings enciphered; false
 // when a printer's record cannot be written.
 bool threadSaveReinstPrtInfo(ExecInstC& exec, OprMangC& record);
+// The same without log lines, before the run is handed to the elevated
+// runner; and the walk that saves every marked operation's printers so.
+bool threadSaveReinstPrtInfo_UAC(ExecInstC& exec, OprMangC& record);
+bool threadExportSettingInfo_UAC(ExecInstC& exec);
+// After the elevated run: its recorded settings imports (QVprtPrp2.ini) and
+// personal-data imports (QVpsnInfo2.ini of `folder`) again in the logged-on
+// user's own context, with the user's individual-settings row.  Failures go
+// to the debugger output only; both answer true.
+bool threadImportSettingInfo_UAC(const std::string& folder);
+bool threadImportPersonalInfo_UAC(const IndividualUserC* row, const std::string& folder);
+
 // Phase 1: the package's settings into the new printer, then the saved
 // settings into every reinstalled printer.
 bool threadImportSettingInfo(ExecInstC& exec, OprMangC& record);

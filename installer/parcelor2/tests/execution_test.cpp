@@ -12,6 +12,7 @@
 #include "package/package_def.h"
 #include "package/package_status.h"
 #include "package_fixture.h"
+#include "settings/settings_steps.h"
 #include "vx/process.h"
 #include "vx/timescale.h"
 
@@ -223,6 +224,36 @@ TEST_F(Execution, NoIndividualRowFailsBothIndividualImports) {
   EXPECT_TRUE(Logged("[Phase1] This operation ended with an error.")) << LogText();
   EXPECT_FALSE(fs::exists(Path("AVX-C Series/QVfixInfo.ini")));
   EXPECT_FALSE(fs::exists(Path("AVX-C Series/QVpsnInfo.ini")));
+}
+
+TEST_F(Execution, ImportsAfterTheElevatedRunAsTheUser) {
+  // The elevated run's records: MODEL_3 is missing, so MODEL_4 is never
+  // read; a DLL name that climbs out of the driver's folder is refused.
+  Put(Path("QVprtPrp2.ini"), "[MODEL_1]\r\nNEW_PRINTER_NAME=P1\r\nINFO_PATH=C:\\x\\QVprtPrp.ini\r\nDLL_NAME=VORDEX_U.DLL\r\n"
+                             "PACKAGE_DIR=" + WinDir() + "\r\n[MODEL_2]\r\nNEW_PRINTER_NAME=P2\r\nDLL_NAME=..\\evil.dll\r\n"
+                             "[MODEL_4]\r\nNEW_PRINTER_NAME=P4\r\nDLL_NAME=VORDEX_U.DLL\r\n");
+  Put(Path("QVpsnInfo2.ini"), "[MODEL_1]\r\nNEW_PRINTER_NAME=P1\r\nPRINTER_NAME=Office\r\nDRIVER_NAME=VX-C Series\r\n"
+                              "PACKAGE_DIR=" + WinDir() + "\r\nOPRKIND=0\r\nIF_DLL=VORDEX_U.DLL\r\n");
+  RecordStarts(0);
+  EXPECT_TRUE(inst::threadImportSettingInfo_UAC(WinDir()));
+  ASSERT_EQ(starts_.size(), 1u);
+  EXPECT_EQ(starts_[0].rfind("setwright64.exe /S ZUDEROV_SettingImport /SDLL=\"VORDEX_U.DLL\" /SSDLL=\"\" /SPRT=\"P1\" "
+                             "/SPATH=\"C:\\x\\QVprtPrp.ini\"", 0),
+            0u)
+      << starts_[0];
+  fs::create_directories(Path("AOffice"));  // the operation's folder
+  inst::IndividualUserC row;
+  row.columns = {"user_name", "QVUserName", "FIX_SelectColor"};
+  row.values = {"alice", "u42", "Gray"};
+  row.found = true;
+  EXPECT_TRUE(inst::threadImportPersonalInfo_UAC(&row, WinDir()));
+  ASSERT_EQ(starts_.size(), 2u);
+  EXPECT_EQ(starts_[1].rfind("setwright64.exe /S ZUDEROV_PersonalInfoImport /SDLL=\"VORDEX_U.DLL\" /SSDLL=\"\" "
+                             "/SPRT=\"P1\" /SPATH=\"" + WinDir() + "\\AOffice\\QVpsnInfo.ini\"", 0),
+            0u)
+      << starts_[1];
+  // The personal data were in a file only while the import ran.
+  EXPECT_FALSE(fs::exists(Path("AOffice/QVpsnInfo.ini")));
 }
 
 }  // namespace
