@@ -176,49 +176,46 @@ bool ExecInstC::Phase0Step(int j, bool marked, bool* rebootNeeded) {
   };
 
   switch (kind) {
-    case kOprAdd: {
-      if (!marked) {
+    case kOprAdd:
+    case kOprUpdate: {
+      const bool add = kind == kOprAdd;
+      // The log lines of the two kinds.
+      const struct {
+        UINT header, name, check, skipped, version, saving, saveFailed, deleting, error;
+      } ids = add ? decltype(ids){IDS_P0_ADD_HEADER, IDS_P0_ADD_NAME, IDS_P0_ADD_CHECK, IDS_P0_ADD_SKIPPED,
+                                  IDS_P0_ADD_VERSION, IDS_P0_ADD_SAVING, IDS_P0_ADD_SAVE_FAILED, IDS_P0_ADD_DELETING,
+                                  IDS_P0_ADD_ERROR}
+                  : decltype(ids){IDS_P0_UPD_HEADER, IDS_P0_UPD_NAME, IDS_P0_UPD_CHECK, IDS_P0_UPD_SKIPPED,
+                                  IDS_P0_UPD_VERSION, IDS_P0_UPD_SAVING, IDS_P0_UPD_SAVE_FAILED, IDS_P0_UPD_DELETING,
+                                  IDS_P0_UPD_ERROR};
+      if (add && !marked) {
+        // An operation that shares the check of a failed earlier one fails too.
         const int k = entry.sharedWith;
         int failed = 0;
         if (k >= 0 && k < j && package_->GetOperation(k, nullptr, nullptr, &failed) && failed)
           package_->SetOperationFailed(j, true);
-        if (!skipped) return true;
       }
-      Log().WriteId(IDS_P0_ADD_HEADER);
-      Log().WriteId(IDS_P0_ADD_NAME, name.c_str());
-      PostProgress(kProgressDeleteStart, j);
-      if (skipped) {
-        Log().WriteId(IDS_P0_ADD_CHECK, entry.message.c_str());
-        Log().WriteId(IDS_P0_ADD_SKIPPED);
-        PostProgress(kProgressSkipped, j);
-        return true;
-      }
-      if (!entry.message.empty()) Log().WriteId(IDS_P0_ADD_VERSION, entry.message.c_str());
-      Log().WriteId(IDS_P0_ADD_SAVING);
-      OprMangC* original = package_->FindOperation(kOprAdd, name);
-      OprMangC copy = original ? *original : OprMangC();
-      if (!savePrinters(original ? &copy : nullptr, IDS_P0_ADD_SAVE_FAILED)) return true;
-      Log().WriteId(IDS_P0_ADD_DELETING, copy.driverName.c_str());
-      return deleted(RunInstaller(kOprDelete, copy.driverName), IDS_P0_ADD_ERROR);
-    }
-    case kOprUpdate: {
       if (!marked && !skipped) return true;
-      Log().WriteId(IDS_P0_UPD_HEADER);
-      Log().WriteId(IDS_P0_UPD_NAME, name.c_str());
+      Log().WriteId(ids.header);
+      Log().WriteId(ids.name, name.c_str());
       PostProgress(kProgressDeleteStart, j);
       if (skipped) {
-        Log().WriteId(IDS_P0_UPD_CHECK, entry.message.c_str());
-        Log().WriteId(IDS_P0_UPD_SKIPPED);
+        Log().WriteId(ids.check, entry.message.c_str());
+        Log().WriteId(ids.skipped);
         PostProgress(kProgressSkipped, j);
         return true;
       }
-      if (!entry.message.empty()) Log().WriteId(IDS_P0_UPD_VERSION, entry.message.c_str());
-      Log().WriteId(IDS_P0_UPD_SAVING);
-      OprMangC* original = package_->FindOperation(kOprUpdate, name);
+      if (!entry.message.empty()) Log().WriteId(ids.version, entry.message.c_str());
+      Log().WriteId(ids.saving);
+      OprMangC* original = package_->FindOperation(kind, name);
       OprMangC copy = original ? *original : OprMangC();
-      if (!savePrinters(original ? &copy : nullptr, IDS_P0_UPD_SAVE_FAILED)) return true;
-      Log().WriteId(IDS_P0_UPD_DELETING, name.c_str());
-      const bool ok = RunInstaller(kOprDelete, name);
+      if (!savePrinters(original ? &copy : nullptr, ids.saveFailed)) return true;
+      // An added printer's record names the driver it replaces; an update
+      // names the driver itself.
+      const std::string driver = add ? copy.driverName : name;
+      Log().WriteId(ids.deleting, driver.c_str());
+      const bool ok = RunInstaller(kOprDelete, driver);
+      if (add) return deleted(ok, ids.error);
       const DWORD firstExit = exitCode_;
       const int firstError = lastError_;
       // Other names the driver went by: each installed one goes too; the
@@ -227,7 +224,7 @@ bool ExecInstC::Phase0Step(int j, bool marked, bool* rebootNeeded) {
       bool struck = false;
       for (const std::string& other : copy.otherNames) {
         if (IsDriverInstalled(other)) {
-          Log().WriteId(IDS_P0_UPD_DELETING, other.c_str());
+          Log().WriteId(ids.deleting, other.c_str());
           RunInstaller(kOprDelete, other);
           kept.push_back(other);
         } else {
@@ -241,7 +238,7 @@ bool ExecInstC::Phase0Step(int j, bool marked, bool* rebootNeeded) {
       }
       exitCode_ = firstExit;
       lastError_ = firstError;
-      return deleted(ok, IDS_P0_UPD_ERROR);
+      return deleted(ok, ids.error);
     }
     case kOprDelete: {
       --deleteLeft_;

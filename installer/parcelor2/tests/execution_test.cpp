@@ -13,6 +13,7 @@
 #include "package/package_status.h"
 #include "package_fixture.h"
 #include "settings/settings_steps.h"
+#include "test_printer.h"
 #include "vx/process.h"
 #include "vx/timescale.h"
 
@@ -254,6 +255,36 @@ TEST_F(Execution, ImportsAfterTheElevatedRunAsTheUser) {
       << starts_[1];
   // The personal data were in a file only while the import ran.
   EXPECT_FALSE(fs::exists(Path("AOffice/QVpsnInfo.ini")));
+}
+
+TEST_F(Execution, UpdateDeletesItsDriverUnderEveryInstalledName) {
+  // The driver went by X, Y and Z before; Y and Z are installed.
+  vx::test::AddTestDriver(Path("drv"), u"Y");
+  vx::test::AddTestDriver(Path("drv"), u"Z");
+  PutPackage("p", {"U :Drv"});
+  PutOperation(inst::kOprUpdate, "Drv",
+               "[Operation]\r\nKind=1\r\n[Printer]\r\nName=\r\n[Driver]\r\nName=Drv\r\nOtherName0=X\r\nOtherName1=Y\r\n"
+               "OtherName2=Z\r\n");
+  ASSERT_EQ(package_.Load(WinPath("p.pck")), 0);
+  inst::PackageStatusC unchecked;
+  const std::vector<int> marked{0};
+  exec_->SetPackage(&package_);
+  exec_->SetPackageStatus(&unchecked);
+  exec_->SetPhase(0);
+  exec_->SetDeleteOperations(0, &marked);
+  RecordStarts(0);
+  ASSERT_TRUE(exec_->Start());
+  EXPECT_EQ(Codes({2, 13, 14}), (std::vector<int>{0, 7, 8, 13}));
+  ASSERT_EQ(starts_.size(), 3u);
+  EXPECT_EQ(starts_[0].rfind("setwright64.exe /d \"Drv\"", 0), 0u) << starts_[0];
+  EXPECT_EQ(starts_[1].rfind("setwright64.exe /d \"Y\"", 0), 0u) << starts_[1];
+  EXPECT_EQ(starts_[2].rfind("setwright64.exe /d \"Z\"", 0), 0u) << starts_[2];
+  // X is struck from the operation's record, so phase 1 no longer names it.
+  inst::OprMangC record;
+  ASSERT_TRUE(record.ReadConfig(WinDir(), inst::kOprUpdate, "Drv"));
+  EXPECT_EQ(record.otherNames, (std::vector<std::string>{"Y", "Z"}));
+  EXPECT_TRUE(Logged("[Phase0] Deleting Printer Driver: Z"));
+  EXPECT_TRUE(Logged("0 printers are using this printer driver."));
 }
 
 }  // namespace
