@@ -539,7 +539,6 @@ void RunDialogUntil(HWND dlg, DWORD ms, const std::function<bool()>& done) {
   auto keep = Get(dlg);
   const auto start = std::chrono::steady_clock::now();
   const uint32_t limit = vx::ScaledMilliseconds(ms);
-  PumpPosted();
   while (IsWindow(dlg) && !keep->dlgEnded && !(done && done())) {
     DWORD left = INFINITE;
     if (ms != INFINITE) {
