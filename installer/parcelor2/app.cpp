@@ -14,6 +14,7 @@
 #include "secext.h"
 #include "shellapi.h"
 #include "stand_ins.h"
+#include "target/printer_port_list.h"
 #include "utils/inst_utils.h"
 #include "vx/process.h"
 #include "winspool.h"
@@ -361,6 +362,7 @@ bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std
   }
   // 23.
   if (Hooks().execute) Hooks().execute(exec, skipConfirmation_ != 0);
+  RunExecution();
   // 24.
   if (viewLog_ && !resumeRequested_) {
     const std::string temp = TempFolder(1024);
@@ -398,7 +400,25 @@ void CParcelor2App::CleanTemporaryFolder() {
   MoveFileExA(packageFolder_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
+void CParcelor2App::RunExecution() {
+  inst::ExecInstC& exec = Execution();
+  exec.SetHeaderInfo(packageTitle_, userName_, computerName_);
+  exec.SetIndividualRow(&individualUser_);
+  inst::DlgParcelrunC dialog(exec, *this);
+  dialog.SetSkipConfirmation(skipConfirmation_);
+  dialog.DoModal();
+  // A dialog closed while the run goes on: the run stops after the step in
+  // hand, and the program waits for that.
+  if (exec.ThreadRunning()) exec.SetCancel();
+  exec.JoinThread();
+  // Setwright's reports came to the dialog; the dialog is gone.
+  exec.BindReportWindow(nullptr);
+}
+
+void CParcelor2App::ApplyDefaultPrinter(const std::string& printer) { inst::SelectDefaultPrinter(printer.c_str()); }
+
 int CParcelor2App::ExitInstance() {
+  if (resumeRequested_) PrepareResume();
   status_.reset();
   if (!resumeRequested_ && package_.GetSetupState().clean && temporaryFolder_ && !packageFolder_.empty())
     CleanTemporaryFolder();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmdline.h"
+#include "dialog/dlg_parcelrun.h"
 #include "exec/exec_inst.h"
 #include "package/individual_settings.h"
 #include "package/package_def.h"
@@ -19,7 +20,7 @@ namespace parcelor2 {
 constexpr const char* kMutexName = "PARCELOR2_Mutex";
 constexpr const char* kProgramFileName = "Parcelor2.exe";
 
-class CParcelor2App {
+class CParcelor2App : public inst::ExecuteHostC {
  public:
   CParcelor2App() = default;
   virtual ~CParcelor2App() = default;
@@ -34,16 +35,28 @@ class CParcelor2App {
   bool GetUserNames();
   bool ChooseLogFile();
   static bool IsLprMonitorInstalled();
+  // Shows the Execute Package dialog, which runs the package.
+  void RunExecution();
+  // Saves the package's state and registers the program to resume it after
+  // a restart: 0 done, 1 Crateopen.inf cannot be written, 2 no copy folder,
+  // 3 the registration failed, 4 the package cannot be saved.
+  int PrepareResume();
 
-  const std::string& LogFilePath() const { return logFilePath_; }
-  const std::string& PackageFolder() const { return packageFolder_; }
-  const std::string& PackageTitle() const { return packageTitle_; }
-  const std::string& UserName() const { return userName_; }
+  const std::string& LogFilePath() const override { return logFilePath_; }
+  const std::string& PackageFolder() const override { return packageFolder_; }
+  const std::string& PackageTitle() const override { return packageTitle_; }
+  const std::string& UserName() const override { return userName_; }
   const std::string& UserPrincipalName() const { return userPrincipalName_; }
-  const std::string& ComputerName() const { return computerName_; }
-  inst::PackageDefC& Package() { return package_; }
+  const std::string& ComputerName() const override { return computerName_; }
+  inst::PackageDefC& Package() override { return package_; }
   const inst::IndividualUserC& IndividualUser() const { return individualUser_; }
-  int DeleteCount() const { return deleteCount_; }
+  int DeleteCount() const override { return deleteCount_; }
+  void RequestResume(int restartNow) override {
+    resumeRequested_ = 1;
+    restartNow_ = restartNow;
+  }
+  void ApplyDefaultPrinter(const std::string& printer) override;
+  bool ResumeRequested() const { return resumeRequested_ != 0; }
   bool Restricted() const { return restricted_ != 0; }
   void SetPackagePath(const std::string& path) { packagePath_ = path; }
   void SetCabFolder(const std::string& folder) { cabFolder_ = folder; }
@@ -73,6 +86,12 @@ class CParcelor2App {
   int individualPageEnabled_ = 0;
   int exitMessage_ = 0;  // the id of the message the start-up ended with
 };
+
+// Registers a command to run once at the next logon, under the first free
+// value name "1" to "999" of the RunOnce key; false when none is free or the
+// key cannot be written.
+bool RegisterRunOnceMachine(const std::string& command);
+bool RegisterRunOnceUser(const std::string& command);
 
 // The process's execution object.
 inst::ExecInstC& Execution();

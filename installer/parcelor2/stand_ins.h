@@ -18,13 +18,14 @@ struct DialogHooks {
   std::function<bool(inst::PackageStatusC* status, int* viewLog)> confirm;
   // The Enter Name dialog: true with the typed name.
   std::function<bool(std::string& name)> enterName;
-  // The Execute Package dialog: runs what the execution object holds.
+  // Before the Execute Package dialog runs the package: sees what the
+  // start-up handed to the execution object.
   std::function<void(inst::ExecInstC& exec, bool skipConfirmation)> execute;
 };
 DialogHooks& Hooks();
 // The hooks' first answers: licence accepted; Confirm OK; Enter Name as the
-// dialog IDD_ENTER_NAME is answered; Execute writes what it was handed to
-// Parcelor2Execute.ini in the temporary folder.
+// dialog IDD_ENTER_NAME is answered; the hand-over to the execution is
+// written to Parcelor2Execute.ini in the temporary folder.
 void UseStandInDialogs();
 
 // The record the stand-in Execute writes.

@@ -72,6 +72,7 @@ LRESULT WINAPI SendMessageTimeoutA(HWND h, UINT m, WPARAM wp, LPARAM lp, UINT fl
 }
 
 BOOL WINAPI PostMessageA(HWND h, UINT m, WPARAM wp, LPARAM lp) { return PostMessageW(h, m, wp, lp); }
+BOOL WINAPI PostThreadMessageA(DWORD tid, UINT m, WPARAM wp, LPARAM lp) { return PostThreadMessageW(tid, m, wp, lp); }
 
 HWND WINAPI FindWindowA(LPCSTR cls, LPCSTR title) { return FindWindowW(W(cls).get(), W(title).get()); }
 

@@ -532,22 +532,36 @@ Step Press(int id) {
   return [id](HWND dlg) { Click(GetDlgItem(dlg, id)); };
 }
 Step Do(std::function<void(HWND)> action) { return action; }
-Step RunUntilEnded(DWORD ms) {
-  return [ms](HWND dlg) {
-    auto keep = Get(dlg);
-    const auto start = std::chrono::steady_clock::now();
-    const uint32_t limit = vx::ScaledMilliseconds(ms);
-    while (IsWindow(dlg) && !keep->dlgEnded) {
-      DWORD left = INFINITE;
-      if (ms != INFINITE) {
-        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        if (spent.count() >= limit) break;
-        left = static_cast<DWORD>(limit - spent.count());
-      }
-      if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left == INFINITE ? 50 : std::min<DWORD>(left, 50),
-                                    QS_ALLINPUT) == WAIT_OBJECT_0)
-        PumpPosted();
+namespace {
+// Delivers what other threads and programs post or send to the dialog until
+// it ends, `done` answers true or `ms` have passed.
+void RunDialogUntil(HWND dlg, DWORD ms, const std::function<bool()>& done) {
+  auto keep = Get(dlg);
+  const auto start = std::chrono::steady_clock::now();
+  const uint32_t limit = vx::ScaledMilliseconds(ms);
+  while (IsWindow(dlg) && !keep->dlgEnded && !(done && done())) {
+    DWORD left = INFINITE;
+    if (ms != INFINITE) {
+      auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      if (spent.count() >= limit) break;
+      left = static_cast<DWORD>(limit - spent.count());
     }
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left == INFINITE ? 50 : std::min<DWORD>(left, 50),
+                                  QS_ALLINPUT) == WAIT_OBJECT_0)
+      PumpPosted();
+  }
+}
+}  // namespace
+
+Step RunUntilEnded(DWORD ms) {
+  return [ms](HWND dlg) { RunDialogUntil(dlg, ms, nullptr); };
+}
+Step RunUntilEnabled(int id, DWORD ms) {
+  return [id, ms](HWND dlg) {
+    RunDialogUntil(dlg, ms, [dlg, id] {
+      HWND c = GetDlgItem(dlg, id);
+      return c && IsWindowEnabled(c) && IsWindowVisible(c);
+    });
   };
 }
 Step Wait(DWORD ms) {

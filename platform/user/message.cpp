@@ -277,6 +277,14 @@ BOOL WINAPI PostMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
+BOOL WINAPI PostThreadMessageW(DWORD tid, UINT m, WPARAM wp, LPARAM lp) {
+  if (!InboxPostToThread(tid, MSG{nullptr, m, wp, lp, 0, {0, 0}})) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 void WINAPI PostQuitMessage(int code) {
   Q().quit = true;
   Q().quitCode = code;

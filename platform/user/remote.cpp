@@ -544,6 +544,17 @@ void InboxPost(const MSG& m) {
   s.cv.notify_all();
 }
 
+bool InboxPostToThread(DWORD tid, const MSG& m) {
+  Shared& s = Sh();
+  std::lock_guard lk(s.mu);
+  // Only the thread that runs this process's windows has a message queue.
+  if (tid == 0 || tid != s.uiThread) return false;
+  s.posted.push_back(m);
+  ++s.arrivals;
+  s.cv.notify_all();
+  return true;
+}
+
 bool RunIncoming(const std::function<void(const MSG&)>& post) {
   Shared& s = Sh();
   std::deque<MSG> posted;

@@ -13,6 +13,9 @@
 //   check <id> <0|1>          ... sets the check box <id>
 //   press <id>                ... clicks button <id>
 //   key <vk>                  ... presses key <vk> (27 Escape, 13 Enter) in the dialog
+//   run                       ... leaves the dialog to itself until it ends
+//   await <id>                ... leaves it to itself until control <id> is
+//                                 enabled (or the dialog ends)
 // Record lines: "box<TAB>caption<TAB>type<TAB>answer<TAB>text" and
 // "dialog<TAB>caption<TAB>result<TAB>scripted", texts with "\n", "\t" and
 // "\\" escaped.
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "synchapi.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
 
@@ -85,11 +89,15 @@ void ReadScript(const char* path) {
     } else if (inDialog && verb == "key") {
       int vk = 0;
       if (words >> vk) steps.push_back(vx::ui::Do([vk](HWND dialog) { vx::ui::PressKey(dialog, static_cast<UINT>(vk)); }));
-    } else if (inDialog && (verb == "text" || verb == "check" || verb == "press")) {
+    } else if (inDialog && verb == "run") {
+      steps.push_back(vx::ui::RunUntilEnded(INFINITE));
+    } else if (inDialog && (verb == "text" || verb == "check" || verb == "press" || verb == "await")) {
       int id = 0;
       if (!(words >> id)) continue;
       if (verb == "press") {
         steps.push_back(vx::ui::Press(id));
+      } else if (verb == "await") {
+        steps.push_back(vx::ui::RunUntilEnabled(id, INFINITE));
       } else if (verb == "check") {
         int on = 0;
         words >> on;

@@ -120,6 +120,9 @@ void UnpublishWindow(HWND h);
 bool LocalWindowOwner(HWND h, DWORD* tid);
 // Queues a message posted from any thread for the window thread.
 void InboxPost(const MSG& m);
+// Queues a message for the window thread when `tid` is that thread; false
+// for any other thread (it has no message queue).
+bool InboxPostToThread(DWORD tid, const MSG& m);
 // On the window thread: runs the messages other processes sent and hands the
 // posted ones to `post` (null: leaves them queued).  True when any came.
 bool RunIncoming(const std::function<void(const MSG&)>& post);

@@ -67,7 +67,10 @@ ExecInstC::ExecInstC() {
   SetIndividualUser("");
 }
 
-ExecInstC::~ExecInstC() { ClearRunAsAccount(); }
+ExecInstC::~ExecInstC() {
+  JoinThread();
+  ClearRunAsAccount();
+}
 
 void ExecInstC::SetDeleteOperations(int left, const std::vector<int>* marked) {
   deleteLeft_ = left;
@@ -154,9 +157,19 @@ void ExecInstC::ReleaseLogonApi() {
 
 // ---- report window ----
 
-void ExecInstC::BindReportWindow(HWND window) { reportWindow_ = window; }
+void ExecInstC::BindReportWindow(HWND window) {
+  reportWindow_ = window;
+  reportToThread_ = 0;
+}
+
+void ExecInstC::SetReportThread(DWORD threadId) {
+  reportThread_ = threadId;
+  reportToThread_ = 1;
+}
 
 BOOL ExecInstC::PostProgress(int code, int index) {
+  if (screenRecord_ && code != kProgressReboot) RecordScreen(code, index);
+  if (reportToThread_) return PostThreadMessageA(reportThread_, kProgressMessage, code, index);
   return reportWindow_ ? PostMessageA(reportWindow_, kProgressMessage, code, index) : 0;
 }
 
@@ -301,11 +314,16 @@ bool ExecInstC::RunInstaller(int kind, const std::string& name) {
   // search path or in the package folder; the command text stays as built.
   const std::string program = ProgramPath(command.substr(0, command.find(' ')).c_str());
   PROCESS_INFORMATION pi;
-  if (!StartProcess(program.c_str(), command, packageFolder_, pi)) return false;
+  programRunning_ = true;
+  if (!StartProcess(program.c_str(), command, packageFolder_, pi)) {
+    programRunning_ = false;
+    return false;
+  }
   CloseHandle(pi.hThread);
   // A running installer is let finish: stopping it half-way would leave the
   // spooler half changed.
   const bool ok = WaitProcess(pi.hProcess, true);
+  programRunning_ = false;
   CloseHandle(pi.hProcess);
   if (!ok && lastError_ == 0 && IsLogonFailure(kLogonExitCode, exitCode_)) lastError_ = -1;
   return ok;
@@ -390,12 +408,15 @@ bool ExecInstC::threadInstZUDEROV(const std::string& function, OprMangC& record,
   }
   OutputDebugStringA(("StartCmd:" + command).c_str());
   PROCESS_INFORMATION pi;
+  programRunning_ = true;
   if (!StartProcess(ProgramPath(program).c_str(), command, packageFolder_, pi)) {
+    programRunning_ = false;
     OutputDebugStringA("threadInstZUDEROV - AbNormalEnd02");
     return false;
   }
   CloseHandle(pi.hThread);
   const bool ok = WaitProcess(pi.hProcess, true);
+  programRunning_ = false;
   CloseHandle(pi.hProcess);
   OutputDebugStringA("threadInstZUDEROV - NormalEnd");
   return ok;

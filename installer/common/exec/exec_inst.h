@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "opr/opr_mang.h"
@@ -15,11 +16,34 @@ namespace inst {
 
 class PackageDefC;
 class PackageStatusC;
+class IndividualUserC;
 
 // Progress message to the Execute dialog: wParam the code, lParam the
 // operation index.
 constexpr UINT kProgressMessage = WM_USER + 10;
-enum ProgressCode { kProgressRunAsFailed = 16 };
+enum ProgressCode {
+  kProgressStart = 0,
+  kProgressAllDone = 1,
+  kProgressOver = 2,
+  kProgressAddStart = 3,
+  kProgressAddDone = 4,
+  kProgressUpdateStart = 5,
+  kProgressUpdateDone = 6,
+  kProgressDeleteStart = 7,
+  kProgressDeleteDone = 8,
+  kProgressToolStart = 9,
+  kProgressToolDone = 10,
+  kProgressAborted = 11,
+  kProgressFailed = 12,
+  kProgressReboot = 13,
+  kProgressPhase1 = 14,
+  kProgressSkipped = 15,
+  kProgressRunAsFailed = 16,
+  kProgressHandOffDone = 17,
+  kProgressCodeCount = 18,
+};
+// The status state of an operation whose check failed.
+constexpr int kStateSkipped = 3;
 
 // Kinds of IsLogonFailure's value.
 enum LogonFailureKind { kLogonStartError = 1, kLogonExitCode = 2 };
@@ -53,6 +77,28 @@ class ExecInstC {
   const std::vector<int>* MarkedList() const { return marked_; }
   static void SetIndividualUser(const std::string& name);
   static std::string IndividualUser();
+  // What the log header of a run names besides the package folder.
+  void SetHeaderInfo(const std::string& title, const std::string& user, const std::string& computer);
+  // The individual-settings row the settings steps write out (not owned;
+  // may be absent).
+  void SetIndividualRow(const IndividualUserC* row) { individualRow_ = row; }
+  const IndividualUserC* IndividualRow() const { return individualRow_; }
+
+  // ---- the run ----
+  // Writes the log header of a first run and starts the phase thread.
+  bool Start();
+  bool StartPhase1Thread();
+  bool ThreadRunning() const { return running_; }
+  // Waits until the last phase thread has returned.
+  void JoinThread();
+  // The phase threads (each answers 0).
+  static UINT threadInstPhase0(ExecInstC* exec);
+  static UINT threadInstPhase1(ExecInstC* exec);
+  // Hands a phase to the elevated runner on systems that need it; this
+  // program has none of its own, so the phase ends as aborted.
+  virtual void HandOff(int phase);
+  // The log header: rule, package, date and time, user, computer, folder.
+  void WriteLogHeader();
 
   // ---- the run-as account ----
   bool SetRunAsAccount(const char* user, const char* domain, const char* password);
@@ -66,8 +112,14 @@ class ExecInstC {
 
   // ---- the report window ----
   void BindReportWindow(HWND window);
+  // Progress goes to a thread's queue instead of the window.
+  void SetReportThread(DWORD threadId);
   BOOL PostProgress(int code, int index);
   HWND ReportWindow() const { return reportWindow_; }
+  // With the screen record on, every code but 13 is also written to the
+  // package folder's QVScreen.ini before it is posted.
+  void SetScreenRecord(bool on) { screenRecord_ = on; }
+  int RecordScreen(int code, int index);
 
   // ---- processes ----
   bool StartProcess(const char* application, const std::string& command, const std::string& folder,
@@ -87,16 +139,25 @@ class ExecInstC {
   bool threadInstZUDEROV(const std::string& function, OprMangC& record, const std::string& printer,
                          const std::string& settingsPath);
 
+  // Whether a Setwright this run started is running now.
+  bool ProgramRunning() const { return programRunning_; }
   void SetCancel() { cancel_ = 1; }
+  void ClearCancel() { cancel_ = 0; }
   bool Cancelled() const { return cancel_ != 0; }
   int LastError() const { return lastError_; }
   void SetLastErrorValue(int e) { lastError_ = e; }
   DWORD ExitCode() const { return exitCode_; }
+  void SetExitCode(DWORD code) { exitCode_ = code; }
   void SetNewPrinterName(const std::string& name);
   std::string NewPrinterName() const;
 
  private:
   void LogError(UINT id, DWORD code);
+  bool StartThread(int phase);
+  // Phase-0 and phase-1 steps of one operation; false aborts the run.
+  bool Phase0Step(int j, bool marked, bool* rebootNeeded);
+  bool Phase1Step(int i, bool fresh, bool* allSucceeded);
+  void EndThread() { running_ = false; }
 
   std::string packageFolder_, logFilePath_;
   PackageDefC* package_ = nullptr;
@@ -109,9 +170,18 @@ class ExecInstC {
   int deleteLeft_ = 0;
   const std::vector<int>* marked_ = nullptr;
   HWND reportWindow_ = nullptr;
+  int reportToThread_ = 0;
+  DWORD reportThread_ = 0;
+  bool screenRecord_ = false;
   std::atomic<int> cancel_{0};
-  int lastError_ = 0;
-  DWORD exitCode_ = 0;
+  std::atomic<int> lastError_{0};
+  std::atomic<DWORD> exitCode_{0};
+  std::string title_, user_name_, computer_;
+  const IndividualUserC* individualRow_ = nullptr;
+  int markedDone_ = 0;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> programRunning_{false};
   mutable std::mutex nameMutex_;
   std::string newPrinterName_;
   std::string programArguments_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sddl.h"
+
 namespace inst {
 
 namespace {
@@ -51,6 +53,18 @@ bool WriteWholeFile(const char* path, const std::string& data) {
   if (!path || !*path) return false;
   Handle f(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   return f.ok() && WriteAll(f.h, data);
+}
+
+bool CreateOwnerOnlyFile(const char* path) {
+  if (!path || !*path) return false;
+  DeleteFileA(path);
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:P(A;;FA;;;OW)", SDDL_REVISION_1, &sd, nullptr))
+    return false;
+  SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), sd, FALSE};
+  Handle f(CreateFileA(path, GENERIC_WRITE, 0, &sa, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LocalFree(sd);
+  return f.ok();
 }
 
 bool AppendToFile(const char* path, const std::string& data) {

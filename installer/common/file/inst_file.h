@@ -16,6 +16,10 @@ bool WriteWholeFile(const char* path, const std::string& data);
 // sharing so that other programs can read and write it meanwhile.
 bool AppendToFile(const char* path, const std::string& data);
 
+// Makes `path` a new empty file only its owner may read or write; a file
+// already there is deleted first.
+bool CreateOwnerOnlyFile(const char* path);
+
 // Text-mode conversions: CR LF -> LF on reading, LF -> CR LF on writing.
 std::string TextModeIn(const std::string& bytes);
 std::string TextModeOut(const std::string& text);

@@ -18,6 +18,7 @@ class InstallLog {
   // Closes any open file and opens `path` for appending (empty: no log).
   void SetFile(const char* path);
   bool IsOpen() const { return open_; }
+  const std::string& Path() const { return path_; }
   // Writes a formatted text; a final line feed becomes CR LF.
   void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void WriteV(const char* format, va_list args);

@@ -44,7 +44,10 @@ bool ReinstInfoC::ReadNext(OprMangC& record) {
     if (folder && name != "." && name != ".." && name.size() > 1 && name[0] == 'A') {
       std::string unescaped;
       UnescapeOperationName(unescaped, name.substr(1));
-      if (record.ReadConfig(base_, kOprAdd, unescaped)) return true;
+      if (record.ReadConfig(base_, kOprAdd, unescaped)) {
+        current_ = base_ + "\\" + name;
+        return true;
+      }
       OutputDebugStringA(("ReinstInfoC::ReadNext: unreadable record in " + name).c_str());
     }
     more_ = FindNextFileA(finder_, &entry_) != FALSE;

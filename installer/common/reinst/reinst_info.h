@@ -25,10 +25,13 @@ class ReinstInfoC {
   // next call starts a new walk).  A folder whose record cannot be read is
   // passed over.
   bool ReadNext(OprMangC& record);
+  // The folder of the record ReadNext answered last.
+  const std::string& CurrentFolder() const { return current_; }
 
  private:
   void EndWalk();
   std::string base_;
+  std::string current_;
   HANDLE finder_ = INVALID_HANDLE_VALUE;
   bool started_ = false;
   bool more_ = false;

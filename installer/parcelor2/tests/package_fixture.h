@@ -10,6 +10,7 @@
 #include "jxlib/jx_lib.h"
 #include "log/install_log.h"
 #include "opr/opr_mang.h"
+#include "secext.h"
 #include "utils/inst_utils.h"
 #include "vx/sysroot.h"
 #include "windows.h"
@@ -65,4 +66,27 @@ class PackageTest : public InstTest {
     std::filesystem::copy(std::string(VX_SAMPLE_PACKAGE) + "/AVX-C Series", Path("AVX-C Series"),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   }
+};
+
+// Parcelor2 run as a process on a Windows XP x64 root of computer PC7, with
+// the temporary folder (ending in "\\") the program uses.
+class ProgramRunTest : public PackageTest {
+ protected:
+  void SetUp() override {
+    PackageTest::SetUp();
+    SetWindows("5", "2", "x64", "1");
+    vx::SetSysSetting("computer.name", "PC7");
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    temp_ = temp;
+    if (temp_.back() != '\\') temp_ += "\\";
+  }
+  // The logged-on user as the program names it.
+  static std::string SamName() {
+    char name[256] = {};
+    ULONG size = sizeof name;
+    GetUserNameExA(NameSamCompatible, name, &size);
+    return name;
+  }
+  std::string temp_;
 };

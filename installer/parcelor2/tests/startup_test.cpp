@@ -15,17 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Startup : public PackageTest {
+class Startup : public ProgramRunTest {
  protected:
-  void SetUp() override {
-    PackageTest::SetUp();
-    SetWindows("5", "2", "x64", "1");
-    vx::SetSysSetting("computer.name", "PC7");
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    temp_ = temp;
-    if (temp_.back() != '\\') temp_ += "\\";
-  }
   // Runs the program with the arguments and UI script; answers its
   // message boxes.
   std::vector<vx::test::ShownBox> Run(const std::string& args, const std::string& script = "") {
@@ -33,7 +24,13 @@ class Startup : public PackageTest {
         vx::test::RunScripted(u"\"" + vx::WindowsPath(PARCELOR2_PROGRAM) + u"\" " + vx::FromAnsi(args), script, dir_);
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0u);
-    return run.boxes;
+    // The Execute dialog that follows the start-up is closed unanswered: it
+    // asks whether to stop the run, and the answer No lets it end the step
+    // in hand.  That question is no message of the start-up.
+    std::vector<vx::test::ShownBox> boxes;
+    for (const vx::test::ShownBox& b : run.boxes)
+      if (b.text != "The package is still being executed. Stop the execution?") boxes.push_back(b);
+    return boxes;
   }
   std::string Handed(const char* key) const {
     std::string v;
@@ -41,18 +38,11 @@ class Startup : public PackageTest {
     return v;
   }
   bool HandedOver() const { return GetFileAttributesA((temp_ + "Parcelor2Execute.ini").c_str()) != INVALID_FILE_ATTRIBUTES; }
-  std::string SamName() const {
-    char name[256] = {};
-    ULONG size = sizeof name;
-    GetUserNameExA(NameSamCompatible, name, &size);
-    return name;
-  }
   // A package of a delete operation and the sample's add operation.
   void SamplePackage(const std::string& extra = "") {
     CopySampleOperation();
     PutPackage("p", {"A :VX-C Series", "R :Old Driver"}, extra);
   }
-  std::string temp_;
 };
 
 TEST_F(Startup, EndsWithItsMessage) {

@@ -75,6 +75,9 @@ Step Wait(DWORD ms);  // AdvanceClock(ms): timers of the open dialog run
 // and programs post or send to it are delivered until it ends, or until `ms`
 // (on the time scale; INFINITE: no limit) have passed.
 Step RunUntilEnded(DWORD ms);
+// The same until control `id` is visible and enabled (a button the program
+// enables when it has done its work), or the dialog has ended.
+Step RunUntilEnabled(int id, DWORD ms);
 
 // Appends the answer for the next modal dialog that opens: the steps run in
 // order once the dialog is shown; a dialog still open after them is

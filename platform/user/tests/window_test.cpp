@@ -1,6 +1,10 @@
 // The window tree, data slots, geometry, the posted queue, timers on the
 // virtual clock, environment settings and painting into the backing bitmap.
+<<<<<<< HEAD
 #include <map>
+=======
+#include <thread>
+>>>>>>> h71
 
 #include "ui_fixture.h"
 #include "../../sysroot/sysdb.h"
@@ -145,6 +149,31 @@ TEST_F(WindowTest, PostedMessagesWaitForThePump) {
   EXPECT_FALSE(GetMessageW(&m, nullptr, 0, 0));
   EXPECT_EQ(m.wParam, 3u);
   EXPECT_FALSE(GetMessageW(&m, nullptr, 0, 0));
+}
+
+TEST_F(WindowTest, ThreadMessagesReachTheWindowThreadOnly) {
+  Keep(Make(u"w", nullptr, 0));  // this thread now runs windows
+  const DWORD self = GetCurrentThreadId();
+  DWORD refused = 0;
+  BOOL otherAnswer = TRUE;
+  std::thread worker([&] {
+    // A worker posts progress to the window thread; its own thread has no
+    // queue to post to.
+    PostThreadMessageA(self, WM_USER + 10, 7, 3);
+    otherAnswer = PostThreadMessageW(GetCurrentThreadId(), WM_USER, 0, 0);
+    refused = GetLastError();
+  });
+  worker.join();
+  EXPECT_FALSE(otherAnswer);
+  EXPECT_EQ(refused, static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.hwnd, nullptr);
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 10));
+  EXPECT_EQ(m.wParam, 7u);
+  EXPECT_EQ(m.lParam, 3);
+  EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(PostThreadMessageW(0, WM_USER, 0, 0));
 }
 
 std::vector<std::string>* g_procTicks;

@@ -1,0 +1,210 @@
+// Parcelor2 run as a process on a Windows XP x64 system root, its dialogs
+// scripted: the sample package installed with its printer settings and the
+// user's individual settings; a package that replaces the installed driver,
+// saved for the restart and resumed by the registered command.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "exec/exec_inst.h"
+#include "file/inst_file.h"
+#include "ini/ini_file.h"
+#include "package_fixture.h"
+#include "scripted_run.h"
+#include "secext.h"
+#include "settings/settings_steps.h"
+#include "vx/process.h"
+#include "winspool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Run : public ProgramRunTest {
+ protected:
+  void SetUp() override {
+    ProgramRunTest::SetUp();
+    inst::ExecInstC::SetProgramFolder(Win(fs::path(SETWRIGHT_PROGRAM).parent_path().string()));
+  }
+  void TearDown() override {
+    inst::ExecInstC::SetProgramFolder("");
+    ProgramRunTest::TearDown();
+  }
+  vx::test::ScriptedRun Start(const std::string& commandLine, const std::string& script) {
+    vx::test::ScriptedRun run = vx::test::RunScripted(vx::FromAnsi(commandLine), script, dir_);
+    EXPECT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0u);
+    return run;
+  }
+  std::string Program() const { return "\"" + vx::ToAnsi(vx::WindowsPath(PARCELOR2_PROGRAM)) + "\""; }
+  // The printer's settings document, through the driver's settings DLL.
+  static std::string Export(const std::string& printer, const std::string& file) {
+    inst::OprMangC dll;
+    dll.SetInterfaceDll(1, "VORDEX_U.DLL", {});
+    EXPECT_TRUE(dll.HasInterfaceDll());
+    EXPECT_EQ(dll.CallSettingExport(printer, file), 0) << printer;
+    std::string text;
+    inst::ReadWholeFile(file.c_str(), text);
+    return text;
+  }
+  // Installs the sample printer with the installer itself.
+  void InstallSamplePrinter() {
+    inst::ExecInstC exec;
+    exec.SetPackageFolder(Win(std::string(VX_SAMPLE_PACKAGE)));
+    ASSERT_TRUE(exec.RunInstaller(inst::kOprAdd, "VX-C Series"));
+  }
+};
+
+// The sample's operation record with the driver's settings DLL named, and
+// more keys after it.
+void UseSettingsDll(const std::string& linuxRecord, const std::string& more) {
+  std::ifstream in(linuxRecord, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = text.find("UseDriverInterface=0");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, strlen("UseDriverInterface=0"), "UseDriverInterface=1\r\nInterfaceDLLName=VORDEX_U.DLL");
+  std::ofstream(linuxRecord, std::ios::binary) << text + more;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST_F(Run, SamplePackageWithItsSettingsAndTheUsersOwn) {
+  // The package's settings: the sample printer's own, turned to landscape.
+  InstallSamplePrinter();
+  const std::string original = Export("VX-C Series", WinPath("before.ini"));
+  ASSERT_NE(original.find("\nnOrientation=1\r\n"), std::string::npos);
+  Put(Path("landscape.ini"), Replaced(original, "\nnOrientation=1\r\n", "\nnOrientation=2\r\n"));
+  inst::ExecInstC remover;
+  ASSERT_TRUE(remover.RunInstaller(inst::kOprDelete, "VX-C Series"));
+  CopySampleOperation();
+  ASSERT_TRUE(inst::EncryptPropertyFile(WinPath("landscape.ini"), WinPath("AVX-C Series\\QVprtPrp.dat")));
+  UseSettingsDll(Path("AVX-C Series/QVoprCnf.ini"),
+                 "[PrinterPropertySetting]\r\nFile=QVprtPrp.ini\r\n[AccountTrack]\r\nUserIndividualSetting=1\r\n");
+  // The user's row: a user name for the device and a fixed colour mode.
+  PutEnciphered("QVIdvSet.dat", "user_name,QVUserName,FIX_SelectColor\nnobody,x1,Auto\n" + SamName() + ",u42,Gray\n");
+  PutPackage("p", {"A :VX-C Series"});
+
+  const vx::test::ScriptedRun run = Start(Program() + " " + WinPath("p.pck"), "dialog\nawait 1\npress 1\n");
+  EXPECT_NE(run.record.find("dialog\tExecute Package\t1\t1\n"), std::string::npos) << run.record;
+  EXPECT_TRUE(run.boxes.empty()) << run.record;
+  const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
+  size_t at = 0;
+  for (const std::string& line :
+       {std::string(89, '-'), std::string("Package Name: p"), std::string("User: ") + SamName(),
+        std::string("PC Name: PC7"), std::string("[Phase1] ********** Install Printer **********"),
+        std::string("[Phase1] Operation Name (Printer Name): VX-C Series"), std::string("Import printer settings."),
+        std::string("Printer settings have been imported successfully."),
+        std::string("Import individual settings data."), std::string("[Phase1] This operation was performed successfully."),
+        std::string("[Phase1] All package operations have completed successfully."),
+        std::string("Default printer settings were configured successfully.")}) {
+    const size_t found = log.find(line + "\r\n", at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+    at = found + line.size();
+  }
+  // The package's settings, the fixed colour and the user's id are on the
+  // new printer, which is the default one.
+  const std::string now = Export("VX-C Series", WinPath("after.ini"));
+  EXPECT_NE(now.find("\nnOrientation=2\r\n"), std::string::npos);
+  HANDLE printer = nullptr;
+  char16_t name[] = u"VX-C Series";
+  ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
+  // The user's name for the device is in the user's own default settings.
+  DWORD size = 0;
+  GetPrinterW(printer, 9, nullptr, 0, &size);
+  std::vector<BYTE> own(size);
+  ASSERT_TRUE(size && GetPrinterW(printer, 9, own.data(), size, &size));
+  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_9W*>(own.data())->pDevMode;
+  ASSERT_NE(dm, nullptr);
+  const std::string bytes(reinterpret_cast<const char*>(dm), dm->dmSize + dm->dmDriverExtra);
+  EXPECT_NE(bytes.find(std::string("u\0" "4\0" "2\0\0\0", 8)), std::string::npos);
+  DWORD type = 0, needed = 0;
+  BYTE fixed[1024] = {};
+  EXPECT_EQ(GetPrinterDataW(printer, const_cast<char16_t*>(u"DD-FixSetting"), &type, fixed, sizeof fixed, &needed),
+            DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(needed, 452u);
+  ClosePrinter(printer);
+  EXPECT_NE(now, Replaced(original, "\nnOrientation=1\r\n", "\nnOrientation=2\r\n"));
+  char device[256] = {};
+  GetProfileStringA("windows", "device", "", device, sizeof device);
+  EXPECT_EQ(std::string(device).rfind("VX-C Series,winspool,", 0), 0u) << device;
+  // Nothing deciphered is left behind.
+  for (const char* file : {"QVprtPrp.ini", "QVfixInfo.ini", "QVpsnInfo.ini"})
+    EXPECT_FALSE(fs::exists(Path(std::string("AVX-C Series/") + file))) << file;
+}
+
+TEST_F(Run, ReplacedDriverIsSavedForTheRestartAndResumed) {
+  // The installed printer, turned to landscape.
+  InstallSamplePrinter();
+  Put(Path("landscape.ini"),
+      Replaced(Export("VX-C Series", WinPath("before.ini")), "\nnOrientation=1\r\n", "\nnOrientation=2\r\n"));
+  {
+    inst::OprMangC dll;
+    dll.SetInterfaceDll(1, "VORDEX_U.DLL", {});
+    ASSERT_EQ(dll.CallSettingImport("VX-C Series", WinPath("landscape.ini")), 0);
+  }
+  // A package with a newer build of that driver: it replaces the installed one.
+  CopySampleOperation();
+  UseSettingsDll(Path("AVX-C Series/QVoprCnf.ini"), "");
+  const std::string unf = Path("AVX-C Series/Win_x64/vxc.unf");
+  Put(unf, Replaced(Bytes(unf), "DriverVer=07/10/2015,2.7.0.0", "DriverVer=07/10/2016,2.8.0.0"));
+  PutPackage("p", {"A :VX-C Series"});
+
+  // Yes to the restart question: the run ends after phase 0.
+  vx::test::ScriptedRun run = Start(Program() + " " + WinPath("p.pck"), "dialog\nrun\nbox 6\n");
+  EXPECT_NE(run.record.find("dialog\tExecute Package\t1\t1\n"), std::string::npos) << run.record;
+  ASSERT_EQ(run.boxes.size(), 1u) << run.record;
+  EXPECT_EQ(run.boxes[0].text, "You must reboot your computer to perform the remaining package operations. Reboot now?");
+  EXPECT_EQ(run.boxes[0].answer, IDYES);
+  const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
+  for (const char* line : {"[Phase0] ********** Install Printer **********", "1 printers are using this printer driver.",
+                           "Capture and save printer information: VX-C Series", "The printer settings have been exported.",
+                           "[Phase0] Deleting Printer Driver: VX-C Series", "[Phase0] Rebooting..."})
+    EXPECT_NE(log.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << log;
+  HANDLE h = nullptr;
+  char name[] = "VX-C Series";
+  EXPECT_FALSE(OpenPrinterA(name, &h, nullptr));
+  // The package lives on in a copy with its state, the program beside it.
+  const std::string copy = temp_ + "QVPKG000";
+  const std::string pck = copy + "\\p.pck";
+  EXPECT_EQ(inst::INIfileC::ReadIntFromFile(pck.c_str(), "Setup", "Rebooted", 0), 1);
+  EXPECT_EQ(inst::INIfileC::ReadIntFromFile(pck.c_str(), "Setup", "SetupPhase", 0), 1);
+  EXPECT_EQ(inst::INIfileC::ReadIntFromFile(pck.c_str(), "Setup", "UsingTemporaryDirectory", 0), 1);
+  EXPECT_EQ(inst::INIfileC::ReadIntFromFile(pck.c_str(), "Setup", "Clean", 0), 1);
+  std::string saved;
+  inst::INIfileC::ReadStringFromFile(pck.c_str(), "Setup", "LogFilePath", "", saved);
+  EXPECT_EQ(saved, temp_ + "silog.txt");
+  const std::string program = copy + "\\" + fs::path(PARCELOR2_PROGRAM).filename().string();
+  EXPECT_NE(GetFileAttributesA(program.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesA((copy + "\\AVX-C Series\\Reinst").c_str()), INVALID_FILE_ATTRIBUTES);
+  // Registered for the user's next logon, and the restart asked for.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  char command[1024] = {};
+  DWORD size = sizeof command;
+  ASSERT_EQ(RegQueryValueExA(key, "1", nullptr, nullptr, reinterpret_cast<BYTE*>(command), &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(std::string(command), program + " /skipconf");
+  EXPECT_EQ(vx::SysSetting("exitwindows.flags", ""), std::to_string(EWX_REBOOT));
+
+  // After the restart: the registered command resumes in phase 1.
+  run = Start(command, "dialog\nawait 1\npress 1\n");
+  EXPECT_NE(run.record.find("dialog\tExecute Package\t1\t1\n"), std::string::npos) << run.record;
+  EXPECT_TRUE(run.boxes.empty()) << run.record;
+  const std::string resumed = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt"))).substr(log.size());
+  for (const char* line : {"[Phase1] ********** Install Printer **********", "Configure settings for reinstalled printers.",
+                           "[Phase1] This operation was performed successfully.",
+                           "[Phase1] All package operations have completed successfully."})
+    EXPECT_NE(resumed.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << resumed;
+  // No second log header: the run goes on.
+  EXPECT_EQ(resumed.find("Package Name:"), std::string::npos) << resumed;
+  // The saved printer is back, in landscape.
+  EXPECT_NE(Export("VX-C Series", WinPath("after.ini")).find("\nnOrientation=2\r\n"), std::string::npos);
+}
+
+}  // namespace
