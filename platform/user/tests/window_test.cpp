@@ -1,10 +1,7 @@
 // The window tree, data slots, geometry, the posted queue, timers on the
 // virtual clock, environment settings and painting into the backing bitmap.
-<<<<<<< HEAD
 #include <map>
-=======
 #include <thread>
->>>>>>> h71
 
 #include "ui_fixture.h"
 #include "../../sysroot/sysdb.h"
