@@ -3,12 +3,16 @@
 // writes a picture of every page, so a person can look at the sheets
 // without a screen.
 //
-//   sheetshot --printer NAME -o PREFIX
+//   sheetshot --printer NAME -o PREFIX [--combos]
 //
 // writes PREFIX-document-N.png and PREFIX-printer-N.png (N from 1, in tab
 // order) and prints one line per picture: the sheet, N, the page's tab text
-// and the file.  Both sheets are cancelled afterwards, so the printer's
-// settings stay as they were.
+// and the file.  With --combos it also opens each owner-drawn list of every
+// page in turn and writes the sheet with that list dropped down as
+// PREFIX-document-N-combo-ID.png (ID the list's control id), one line each.
+// Both sheets are cancelled afterwards, so the printer's settings stay as
+// they were.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -28,9 +32,74 @@ namespace {
 struct Shots {
   std::string prefix;
   std::string sheet;  // "document" or "printer"
+  bool combos = false;
   int written = 0;
   bool failed = false;
 };
+
+bool Write(HBITMAP picture, const std::string& file, Shots& shots) {
+  if (picture && vx::gdi::WritePng(picture, file)) return true;
+  std::cerr << "sheetshot: cannot write " << file << ": " << std::strerror(errno) << "\n";
+  shots.failed = true;
+  return false;
+}
+
+// The sheet with the dropped list of `combo` over it: the list is a window
+// of its own, so both are painted and the list is laid over the sheet where
+// it shows, on a canvas that holds both.
+HBITMAP SheetWithList(HWND sheet, HWND combo) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  if (!info.hwndList) return nullptr;
+  HBITMAP under = vx::ui::PaintWindow(sheet);
+  HBITMAP list = vx::ui::PaintWindow(info.hwndList);
+  RECT s{}, l{};
+  GetWindowRect(sheet, &s);
+  GetWindowRect(info.hwndList, &l);
+  if (!under || !list) return nullptr;
+  const int width = std::max(s.right, l.right) - s.left, height = std::max(s.bottom, l.bottom) - s.top;
+  HBITMAP canvas = vx::gdi::CreateSurface(width, height);
+  HDC to = CreateCompatibleDC(nullptr), from = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldTo = SelectObject(to, canvas);
+  RECT all{0, 0, width, height};
+  FillRect(to, &all, GetSysColorBrush(COLOR_APPWORKSPACE));
+  HGDIOBJ oldFrom = SelectObject(from, under);
+  BitBlt(to, 0, 0, s.right - s.left, s.bottom - s.top, from, 0, 0, SRCCOPY);
+  SelectObject(from, list);
+  BitBlt(to, l.left - s.left, l.top - s.top, l.right - l.left, l.bottom - l.top, from, 0, 0, SRCCOPY);
+  SelectObject(from, oldFrom);
+  SelectObject(to, oldTo);
+  DeleteDC(from);
+  DeleteDC(to);
+  return canvas;
+}
+
+// Each shown, enabled owner-drawn list of `page` dropped down in turn.
+void PictureOpenLists(HWND sheet, HWND page, int n, Shots& shots) {
+  std::vector<HWND> combos;
+  for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    WCHAR cls[32] = {};
+    GetClassNameW(c, cls, 32);
+    std::string name = vx::ToUtf8(std::u16string(cls));
+    std::transform(name.begin(), name.end(), name.begin(), [](char ch) { return ch >= 'A' && ch <= 'Z' ? ch + 32 : ch; });
+    const LONG style = GetWindowLongW(c, GWL_STYLE);
+    if (name == "combobox" && IsWindowVisible(c) && IsWindowEnabled(c) &&
+        (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) && SendMessageW(c, CB_GETCOUNT, 0, 0) > 0)
+      combos.push_back(c);
+  }
+  for (HWND combo : combos) {
+    const int id = GetDlgCtrlID(combo);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    HBITMAP picture = SheetWithList(sheet, combo);
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    const std::string file =
+        shots.prefix + "-" + shots.sheet + "-" + std::to_string(n) + "-combo-" + std::to_string(id) + ".png";
+    const bool written = Write(picture, file, shots);
+    if (picture) DeleteObject(picture);
+    if (written) std::cout << shots.sheet << " " << n << " combo " << id << " " << file << "\n";
+  }
+}
 
 std::string TabText(HWND tab, int i) {
   WCHAR text[128] = {};
@@ -54,13 +123,11 @@ void PictureEveryPage(HWND sheet, Shots& shots) {
     }
     HBITMAP picture = vx::ui::PaintWindow(sheet);
     const std::string file = shots.prefix + "-" + shots.sheet + "-" + std::to_string(i + 1) + ".png";
-    if (!picture || !vx::gdi::WritePng(picture, file)) {
-      std::cerr << "sheetshot: cannot write " << file << ": " << std::strerror(errno) << "\n";
-      shots.failed = true;
-      continue;
-    }
+    if (!Write(picture, file, shots)) continue;
     std::cout << shots.sheet << " " << i + 1 << " " << TabText(tab, i) << " " << file << "\n";
     ++shots.written;
+    if (shots.combos)
+      PictureOpenLists(sheet, reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), i + 1, shots);
   }
   vx::ui::Press(IDCANCEL)(sheet);
 }
@@ -69,9 +136,12 @@ void PictureEveryPage(HWND sheet, Shots& shots) {
 
 int main(int argc, char** argv) {
   std::string printerName, prefix;
+  bool combos = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--printer" || a == "-o") && i + 1 < argc) {
+    if (a == "--combos") {
+      combos = true;
+    } else if ((a == "--printer" || a == "-o") && i + 1 < argc) {
       (a == "-o" ? prefix : printerName) = argv[++i];
     } else {
       std::cerr << "sheetshot: unknown argument " << a << "\n";
@@ -79,7 +149,7 @@ int main(int argc, char** argv) {
     }
   }
   if (printerName.empty() || prefix.empty()) {
-    std::cerr << "usage: sheetshot --printer NAME -o PREFIX\n";
+    std::cerr << "usage: sheetshot --printer NAME -o PREFIX [--combos]\n";
     return 2;
   }
   std::u16string name = vx::FromUtf8(printerName);
@@ -96,7 +166,7 @@ int main(int argc, char** argv) {
     rc = 1;
   } else {
     std::vector<BYTE> out(static_cast<size_t>(size));
-    Shots doc{prefix, "document"};
+    Shots doc{prefix, "document", combos};
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) { PictureEveryPage(sheet, doc); })});
     const LONG r = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
                                        DM_IN_PROMPT | DM_OUT_BUFFER);
@@ -106,7 +176,7 @@ int main(int argc, char** argv) {
     }
   }
   // The printer sheet, as the printer folder opens it.
-  Shots prn{prefix, "printer"};
+  Shots prn{prefix, "printer", combos};
   vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) { PictureEveryPage(sheet, prn); })});
   PrinterProperties(nullptr, printer);
   if (prn.written == 0 || prn.failed) {
