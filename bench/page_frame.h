@@ -7,16 +7,22 @@
 #include <chrono>
 #include <string>
 
+#include "constraint/cst_run.h"
 #include "page_framework/page_framework.h"
 #include "prsht.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
-#include "stop_icons/stop_icons.h"
 #include "windows.h"
 
 namespace vx::bench {
 
 inline INT_PTR CALLBACK PageFrameProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// The constraint engine of this process: the UI module that would answer
+// the pages' runs is not loaded here.
+inline unsigned WINAPI EngineRun(int mode, HWND page, HWND tooltip, WORD control, int index, void *host) {
+  return static_cast<unsigned>(Cst_DoConstraints(mode, page, tooltip, control, index, host));
+}
 
 struct PageFrame {
   vx::test::SampleModel sample;
@@ -27,6 +33,7 @@ struct PageFrame {
   // Opens template `templateId` with `proc` on a printer of `model`.
   bool Open(int templateId, DLGPROC proc, const std::u16string &model = u"VX-C4030") {
     if (!sample.Select(model)) return false;
+    Page_SetConstraintRunner(EngineRun);
     templates = LoadLibraryW((sample.env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
     if (!templates || !sheet.Init(sample.printer, false)) return false;
     frame = CreateDialogParamW(templates, MAKEINTRESOURCEW(146), nullptr, PageFrameProc, 0);
@@ -36,6 +43,7 @@ struct PageFrame {
     return page != nullptr;
   }
   ~PageFrame() {
+    Page_SetConstraintRunner(nullptr);
     if (page) DestroyWindow(page);
     if (frame) DestroyWindow(frame);
     if (templates) FreeLibrary(templates);
@@ -44,7 +52,7 @@ struct PageFrame {
     NMHDR active{frame, 0, static_cast<UINT>(PSN_SETACTIVE)};
     SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
   }
-  void WholePageRun() const { Page_DoConstraints(0, page, StopIcon_CreateToolWnd(page), 0, -1, nullptr); }
+  void WholePageRun() const { Page_DoConstraints(0, page, Page_ConstraintToolWnd(page), 0, -1, nullptr); }
 };
 
 template <typename Fn>
