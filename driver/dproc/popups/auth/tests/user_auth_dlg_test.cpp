@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "auth/auth_popups.h"
+#include "commctrl.h"
 #include "auth_fixture.h"
 #include "cipher/cipher.h"
 #include "context/model_context.h"
 #include "devcom/auth/user_login.h"
 #include "model_defaults/model_defaults.h"
 #include "model_texts/model_texts.h"
+#include "page_framework/page_framework.h"
 #include "vx/gdi_surface.h"
 #include "vx/ui_script.h"
 
@@ -224,6 +226,72 @@ TEST_F(UserAuthDlg, ControlStatesFollowTheDeviceOptions) {
                       ui::SetText(1874, u"eve"), ui::Press(IDOK)});
     EXPECT_EQ(Open(c.withCom), IDOK);
     EXPECT_EQ(dev_->nUserType, c.userTypeAfterOk);
+  }
+}
+
+// A job's popup explains its icons in tooltips, in the model's texts: the
+// fixed user name and password, the public user the printer refuses, and
+// single sign-on (not ready in a popup, which has no device connection to
+// check; another text for a mode without a server).
+TEST_F(UserAuthDlg, TheJobPopupsIconsCarryTheirTips) {
+  CmnDevCap& c = cap();
+  c.bCapFixUserNamePassword = 1;
+  c.wCapFixUserNamePasswordTargetAuth = 0xFFFF;
+  c.bCapSingleSignOn = 1;
+  devOption_->ChkFixUserName = 1;
+  devOption_->ChkFixPassword = 1;
+  auto tipOf = [](HWND tooltip, HWND dialog, int id) {
+    WCHAR text[512] = {};
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = dialog;
+    ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, id));
+    ti.lpszText = text;
+    if (tooltip) SendMessageW(tooltip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&ti));
+    return std::u16string(text);
+  };
+  auto ssoWindowOf = [](HWND dialog) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+         w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr))
+      if (GetWindow(w, GW_OWNER) == dialog && w != Page_ConstraintToolWnd(dialog)) return w;
+    return HWND{};
+  };
+  const std::u16string name = u"The administrator has fixed the user name.";
+  const std::u16string pass = u"The administrator has fixed the password.";
+  const std::u16string refused = u"Prints several pages on one shee\r\nThe printer does not accept jobs of public users.";
+  const std::u16string notReady = u"Single sign-on is not ready: sign in with your user name and password.";
+  const std::u16string noServer = u"\r\nSingle sign-on needs the printer to sign users in through a server.";
+  struct Case {
+    const char *mode, *publicUser;
+    SHORT autoAcquisition;
+    std::u16string kind, sso;
+  } cases[] = {
+      {"DevUserAuthentic_Engin", "DevPublicUserAccess_OK", 0, u"", noServer},
+      {"DevUserAuthentic_GeneralSV", "DevPublicUserAccess_NG", 0, refused, notReady},
+      {"DevUserAuthentic_GeneralSV", "DevPublicUserAccess_OK", 1, u"", notReady},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.mode << "/" << k.publicUser << "/" << k.autoAcquisition);
+    ui::ResetScript();
+    dev_ = std::make_unique<OEMDEV>();
+    dev_->nUserType = 1;
+    Select("DevUserAuthentication", k.mode);
+    Select("DevPublicUser", k.publicUser);
+    devOption_->AutoAcquisition = k.autoAcquisition;
+    std::u16string seen[4];
+    ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                        HWND stop = Page_ConstraintToolWnd(dialog);
+                        seen[0] = tipOf(stop, dialog, 3321);
+                        seen[1] = tipOf(stop, dialog, 3322);
+                        seen[2] = tipOf(stop, dialog, 3323);
+                        seen[3] = tipOf(ssoWindowOf(dialog), dialog, 3431);
+                      }),
+                      ui::Press(IDCANCEL)});
+    EXPECT_EQ(Open(), IDCANCEL);
+    EXPECT_EQ(seen[0], name);
+    EXPECT_EQ(seen[1], pass);
+    EXPECT_EQ(seen[2], k.kind);
+    EXPECT_EQ(seen[3], k.sso);
   }
 }
 
