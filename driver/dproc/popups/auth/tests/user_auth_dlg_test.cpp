@@ -4,6 +4,7 @@
 // printer whose device cannot be reached.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,9 @@
 #include "cipher/cipher.h"
 #include "context/model_context.h"
 #include "devcom/auth/user_login.h"
+#include "features/builtin_list_ids.h"
+#include "features/option_records.h"
+#include "features/vocabulary.h"
 #include "model_defaults/model_defaults.h"
 #include "model_texts/model_texts.h"
 #include "page_framework/page_framework.h"
@@ -350,6 +354,74 @@ TEST_F(UserAuthDlg, ServerSettingListsTheDevicesNamesAndCancelRestores) {
   ui::AnswerDialog({ui::Choose(2180, 0), ui::Press(IDCANCEL)});
   EXPECT_EQ(Open(), IDOK);
   EXPECT_EQ(std::memcmp(&before, dev_.get(), sizeof before), 0);
+}
+
+// The server list draws its own items: the text, the icon of a server the
+// constraint engine forbids, the selection's colours and the focus.
+TEST_F(UserAuthDlg, ServerListItemsDrawTheirIconAndText) {
+  Select("DevUserAuthentication", "DevUserAuthentic_GeneralSV");
+  dev_->nUserType = 1;
+  dev_->nUserServerSetting = 1;
+  OptionRecord* second = Option_FindByValue(Ctx_OptionList(Ctx_Current(), BL_ServerSetting), 2);
+  ASSERT_NE(second, nullptr);
+  second->mark = 1;
+  second->icon = 32515;  // the warning icon
+  struct Drawn {
+    std::vector<std::string> ops;
+    std::u16string text;
+    UINT icon = 0;
+  };
+  auto draw = [](HWND dialog, int index, UINT state, UINT action) {
+    HWND list = GetDlgItem(dialog, 2180);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 300, 20);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    auto recorder = vx::gdi::StartRecording(dc);
+    DRAWITEMSTRUCT item{ODT_COMBOBOX, 2180, static_cast<UINT>(index), action, state, list, dc, {0, 0, 300, 16},
+                        index < 0 ? 0 : static_cast<ULONG_PTR>(SendMessageW(list, CB_GETITEMDATA, index, 0))};
+    SendMessageW(dialog, WM_DRAWITEM, 2180, reinterpret_cast<LPARAM>(&item));
+    Drawn d;
+    for (const vx::gdi::Call& c : recorder->calls) {
+      d.ops.push_back(c.op);
+      if (c.op == "TextOutW") d.text = c.text;
+      if (c.op == "DrawIconEx") d.icon = c.sourceId;
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return d;
+  };
+  auto has = [](const Drawn& d, const char* op) { return std::find(d.ops.begin(), d.ops.end(), op) != d.ops.end(); };
+  Drawn plain, marked, selected, none;
+  UINT height = 0;
+  ui::AnswerDialog({ui::Press(2174), ui::Press(IDOK)});
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      height = static_cast<UINT>(SendDlgItemMessageW(d, 2180, CB_GETITEMHEIGHT, 0, 0));
+                      plain = draw(d, 0, 0, ODA_DRAWENTIRE);
+                      marked = draw(d, 1, 0, ODA_DRAWENTIRE);
+                      selected = draw(d, 0, ODS_SELECTED, ODA_SELECT);
+                      none = draw(d, -1, 0, ODA_DRAWENTIRE);
+                      std::filesystem::create_directories("pictures");
+                      SendDlgItemMessageW(d, 2180, CB_SHOWDROPDOWN, TRUE, 0);
+                      COMBOBOXINFO info{};
+                      info.cbSize = sizeof info;
+                      SendDlgItemMessageW(d, 2180, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+                      HBITMAP open = info.hwndList ? ui::PaintWindow(info.hwndList) : nullptr;
+                      EXPECT_TRUE(open && vx::gdi::WritePng(open, "pictures/auth_server_2178_list.png"));
+                      SendDlgItemMessageW(d, 2180, CB_SHOWDROPDOWN, FALSE, 0);
+                    }),
+                    ui::Press(IDCANCEL)});
+  EXPECT_EQ(Open(), IDOK);
+  EXPECT_EQ(height, 16u);
+  EXPECT_FALSE(plain.text.empty());
+  EXPECT_EQ(plain.icon, 0u);
+  EXPECT_FALSE(has(plain, "DrawFocusRect"));
+  EXPECT_EQ(marked.icon, 32515u);
+  EXPECT_FALSE(marked.text.empty());
+  EXPECT_EQ(selected.text, plain.text);
+  EXPECT_EQ(none.ops, std::vector<std::string>{"DrawFocusRect"});
 }
 
 TEST_F(UserAuthDlg, ServerSettingValidity) {
