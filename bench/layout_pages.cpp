@@ -1,11 +1,18 @@
 // The cost of activating the document sheet's pages (PSN_SETACTIVE): the
 // constraint runs, fix-ups, list fills and shows of the Layout, Finish and
-// Cover Page pages in the sample printer's sheet.
+// Cover Page pages in the sample printer's sheet, and each activation
+// weighed against whole-page constraint runs of the same page shown in a
+// frame of this process: an activation may cost at most three such runs
+// ("activation_in_runs").
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "cover/cover.h"
 #include "doc_sheet_session.h"
+#include "finish/finish.h"
+#include "layout/layout.h"
+#include "page_frame.h"
 
 namespace {
 
@@ -37,6 +44,31 @@ BENCHMARK(BM_LayoutActivation)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutActivationFourEdges)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FinishActivation)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CoverActivation)->Unit(benchmark::kMicrosecond);
+
+void Weigh(benchmark::State& state, int templateId, DLGPROC proc, const char16_t* model) {
+  vx::bench::PageFrame p;
+  if (!p.Open(templateId, proc, model)) {
+    state.SkipWithError("the sample printer's page could not be opened");
+    return;
+  }
+  vx::bench::WeighActivation(state, p);
+}
+
+void BM_LayoutActivationInRuns(benchmark::State& state) { Weigh(state, 101, Prc_DocPaper2Proc_Impl, u"VX-C4030"); }
+void BM_LayoutActivationInRunsFourEdges(benchmark::State& state) {
+  Weigh(state, 101, Prc_DocPaper2Proc_Impl, u"VX-C3020");
+}
+void BM_FinishActivationInRuns(benchmark::State& state) {
+  Weigh(state, 110, Prc_DocFinishingProc_T2_Impl, u"VX-C4030");
+}
+void BM_CoverActivationInRuns(benchmark::State& state) {
+  Weigh(state, 113, Prc_DocCoverPageProc_T2_Impl, u"VX-C4030");
+}
+
+BENCHMARK(BM_LayoutActivationInRuns)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LayoutActivationInRunsFourEdges)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FinishActivationInRuns)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CoverActivationInRuns)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

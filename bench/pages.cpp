@@ -6,7 +6,6 @@
 // watch.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 #include "basics/basics.h"
@@ -16,6 +15,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "model_load/model_load.h"
+#include "page_frame.h"
 #include "page_framework/page_framework.h"
 #include "prsht.h"
 #include "sample_model.h"
@@ -27,62 +27,20 @@
 
 namespace {
 
-INT_PTR CALLBACK FrameProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+using vx::bench::PageFrame;
+using vx::bench::SecondsPer;
 
-struct BasicsPage {
-  vx::test::SampleModel sample;
-  HMODULE templates = nullptr;
-  vx::test::SampleSheet sheet;
-  HWND frame = nullptr, page = nullptr;
-
-  bool Open() {
-    if (!sample.Select()) return false;
-    templates = LoadLibraryW((sample.env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
-    if (!templates || !sheet.Init(sample.printer, false)) return false;
-    frame = CreateDialogParamW(templates, MAKEINTRESOURCEW(146), nullptr, FrameProc, 0);
-    page = frame ? CreateDialogParamW(templates, MAKEINTRESOURCEW(100), frame, Prc_DocPaper1Proc_Impl,
-                                      reinterpret_cast<LPARAM>(&sheet.context))
-                 : nullptr;
-    return page != nullptr;
-  }
-  ~BasicsPage() {
-    if (page) DestroyWindow(page);
-    if (frame) DestroyWindow(frame);
-    if (templates) FreeLibrary(templates);
-  }
-  void Activate() const {
-    NMHDR active{frame, 0, static_cast<UINT>(PSN_SETACTIVE)};
-    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
-  }
-  void WholePageRun() const { Page_DoConstraints(0, page, StopIcon_CreateToolWnd(page), 0, -1, nullptr); }
+struct BasicsPage : PageFrame {
+  bool Open() { return PageFrame::Open(100, Prc_DocPaper1Proc_Impl); }
 };
 
-template <typename Fn>
-double SecondsPer(Fn fn, int rounds) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < rounds; ++i) fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
-}
-
-// Both figures in one benchmark, so they are taken on the same machine in
-// the same moment.
 void BM_BasicsActivation(benchmark::State &state) {
   BasicsPage p;
   if (!p.Open()) {
     state.SkipWithError("the sample printer's Basics page could not be opened");
     return;
   }
-  p.Activate();
-  double activation = 0, run = 0;
-  int rounds = 0;
-  for (auto _ : state) {
-    activation += SecondsPer([&] { p.Activate(); }, 4);
-    run += SecondsPer([&] { p.WholePageRun(); }, 4);
-    ++rounds;
-  }
-  state.counters["activation_ms"] = activation / rounds * 1e3;
-  state.counters["whole_page_run_ms"] = run / rounds * 1e3;
-  state.counters["activation_in_runs"] = activation / run;
+  vx::bench::WeighActivation(state, p);
 }
 BENCHMARK(BM_BasicsActivation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

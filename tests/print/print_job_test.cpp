@@ -30,6 +30,7 @@
 #include "render.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
+#include "scripted_run.h"
 #include "vx/paths.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
@@ -744,6 +745,64 @@ TEST_F(PrintJob, RefusedAuthenticationLeavesThePortEmpty) {
   DeleteDC(dc);
   ASSERT_TRUE(WaitForQueue(u"Guarded Printer"));
   EXPECT_GT(std::filesystem::file_size(out), 0u);
+}
+
+// vxprint on a printer whose settings keep each job in a user box without
+// naming the box: the job's User Setting popup asks, run as the user would
+// in that process; the box and file name typed go out in the job header,
+// and a cancelled popup cancels the job, so nothing reaches the port.
+TEST_F(PrintJob, VxprintAsksForTheBoxOfABoxJob) {
+  // The model's input limit of the box number: one to sixteen characters,
+  // so a job naming no box is asked for one.
+  std::string limit(36, '\0');
+  for (uint32_t v : {101u, 1u, 16u, 0x80000000u, 0x80000000u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 113u, 0u, 0u, 0u, 0u,
+                     0u, 0u, 0u, 0u, 0u})
+    for (int i = 0; i < 4; ++i) limit.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  std::string raw = "hex:";
+  for (unsigned char c : limit) raw += "0123456789abcdef"[c >> 4], raw += "0123456789abcdef"[c & 15];
+  InstallVariant("  node \"HintStr\"\n", "  node \"BoxNum\" raw=" + raw + "\n  node \"HintStr\"\n");
+  const std::u16string name = u"BoxPrinter";
+  const std::string out = AddFilePrinter(name, "box.prn");
+  const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) {
+    o->nOutputMethod = 8;  // save in a user box and print
+    std::memset(o->szBoxNumber, 0, sizeof o->szBoxNumber);
+    std::memset(o->szBoxFileName, 0, sizeof o->szBoxFileName);
+  });
+  ASSERT_FALSE(dm.empty());
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, &all));
+  PRINTER_INFO_8W defaults{reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(dm.data()))};
+  ASSERT_TRUE(SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&defaults), 0));
+  ClosePrinter(h);
+
+  auto print = [&](const std::string& script, vx::test::ScriptedRun* run) {
+    std::filesystem::remove(out);
+    *run = vx::test::RunScripted(u"\"" + vx::WindowsPath(VXPRINT_EXE) + u"\" --printer " + name + u" \"" +
+                                     vx::FromUtf8(Doc("vector.pdf")) + u"\"",
+                                 script, dir_.string());
+    EXPECT_TRUE(run->started);
+    EXPECT_TRUE(WaitForQueue(name));
+    const std::vector<uint8_t> job = std::filesystem::exists(out) ? ReadAll(out) : std::vector<uint8_t>{};
+    return std::string(job.begin(), job.end());
+  };
+
+  vx::test::ScriptedRun run;
+  const std::string job = print("dialog\ntext 1421 Plan Q3\ntext 1419 12\npress 1\n", &run);
+  EXPECT_EQ(run.exitCode, 0u) << run.record;
+  ASSERT_EQ(run.record.find("dialog\t"), 0u) << run.record;
+  EXPECT_NE(run.record.find("User Setting\t1\t1"), std::string::npos) << run.record;
+  EXPECT_NE(job.find("@PJL SET HOLD=BOXPRINT"), std::string::npos);
+  EXPECT_NE(job.find("@PJL SET BOXNUMBER=\"12\""), std::string::npos);
+  EXPECT_NE(job.find("@PJL SET BOXFILENAME=\"Plan Q3\""), std::string::npos);
+  Frame frame;
+  pxl::Error err;
+  EXPECT_TRUE(pxl::ScanJob(std::vector<uint8_t>(job.begin(), job.end()), frame, err)) << err.reason;
+
+  // The job is cancelled in the driver, after the program handed its pages
+  // over: nothing reaches the port.
+  EXPECT_TRUE(print("dialog\ntext 1419 12\npress 2\n", &run).empty());
+  EXPECT_NE(run.record.find("User Setting\t2\t1"), std::string::npos) << run.record;
 }
 
 // A printer whose administrator asks for the secure-print popup: each

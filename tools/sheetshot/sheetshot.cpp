@@ -3,15 +3,18 @@
 // writes a picture of every page, so a person can look at the sheets
 // without a screen.
 //
-//   sheetshot --printer NAME -o PREFIX [--open PAGE:CONTROL]...
+//   sheetshot --printer NAME -o PREFIX [--combos] [--open PAGE:CONTROL]...
 //
 // writes PREFIX-document-N.png and PREFIX-printer-N.png (N from 1, in tab
 // order) and prints one line per picture: the sheet, N, the page's tab text
-// and the file.  Each --open presses button CONTROL of the page made from
-// dialog template PAGE and writes the popup that opens as
-// PREFIX-open-PAGE-CONTROL.png (line: "open PAGE:CONTROL FILE"); the popup
-// is cancelled.  Both sheets are cancelled afterwards, so the printer's
-// settings stay as they were.
+// and the file.  With --combos it also opens each owner-drawn list of every
+// page in turn and writes the sheet with that list dropped down as
+// PREFIX-document-N-combo-ID.png (ID the list's control id), one line each.
+// Each --open presses button CONTROL of the page made from dialog template
+// PAGE and writes the popup that opens as PREFIX-open-PAGE-CONTROL.png
+// (line: "open PAGE:CONTROL FILE"); the popup is cancelled.  Both sheets are
+// cancelled afterwards, so the printer's settings stay as they were.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,9 +42,17 @@ struct Shots {
   std::string prefix;
   std::string sheet;  // "document" or "printer"
   std::vector<OpenRequest>* opens = nullptr;
+  bool combos = false;
   int written = 0;
   bool failed = false;
 };
+
+bool Write(HBITMAP picture, const std::string& file, Shots& shots) {
+  if (picture && vx::gdi::WritePng(picture, file)) return true;
+  std::cerr << "sheetshot: cannot write " << file << ": " << std::strerror(errno) << "\n";
+  shots.failed = true;
+  return false;
+}
 
 // The dialog template a page was made from (its PROPSHEETPAGE, which the
 // page keeps); 0 when it can't be told.
@@ -80,6 +91,63 @@ void OpenPopups(HWND page, Shots& shots) {
   }
 }
 
+// The sheet with the dropped list of `combo` over it: the list is a window
+// of its own, so both are painted and the list is laid over the sheet where
+// it shows, on a canvas that holds both.
+HBITMAP SheetWithList(HWND sheet, HWND combo) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  if (!info.hwndList) return nullptr;
+  HBITMAP under = vx::ui::PaintWindow(sheet);
+  HBITMAP list = vx::ui::PaintWindow(info.hwndList);
+  RECT s{}, l{};
+  GetWindowRect(sheet, &s);
+  GetWindowRect(info.hwndList, &l);
+  if (!under || !list) return nullptr;
+  const int width = std::max(s.right, l.right) - s.left, height = std::max(s.bottom, l.bottom) - s.top;
+  HBITMAP canvas = vx::gdi::CreateSurface(width, height);
+  HDC to = CreateCompatibleDC(nullptr), from = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldTo = SelectObject(to, canvas);
+  RECT all{0, 0, width, height};
+  FillRect(to, &all, GetSysColorBrush(COLOR_APPWORKSPACE));
+  HGDIOBJ oldFrom = SelectObject(from, under);
+  BitBlt(to, 0, 0, s.right - s.left, s.bottom - s.top, from, 0, 0, SRCCOPY);
+  SelectObject(from, list);
+  BitBlt(to, l.left - s.left, l.top - s.top, l.right - l.left, l.bottom - l.top, from, 0, 0, SRCCOPY);
+  SelectObject(from, oldFrom);
+  SelectObject(to, oldTo);
+  DeleteDC(from);
+  DeleteDC(to);
+  return canvas;
+}
+
+// Each shown, enabled owner-drawn list of `page` dropped down in turn.
+void PictureOpenLists(HWND sheet, HWND page, int n, Shots& shots) {
+  std::vector<HWND> combos;
+  for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    WCHAR cls[32] = {};
+    GetClassNameW(c, cls, 32);
+    std::string name = vx::ToUtf8(std::u16string(cls));
+    std::transform(name.begin(), name.end(), name.begin(), [](char ch) { return ch >= 'A' && ch <= 'Z' ? ch + 32 : ch; });
+    const LONG style = GetWindowLongW(c, GWL_STYLE);
+    if (name == "combobox" && IsWindowVisible(c) && IsWindowEnabled(c) &&
+        (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) && SendMessageW(c, CB_GETCOUNT, 0, 0) > 0)
+      combos.push_back(c);
+  }
+  for (HWND combo : combos) {
+    const int id = GetDlgCtrlID(combo);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    HBITMAP picture = SheetWithList(sheet, combo);
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    const std::string file =
+        shots.prefix + "-" + shots.sheet + "-" + std::to_string(n) + "-combo-" + std::to_string(id) + ".png";
+    const bool written = Write(picture, file, shots);
+    if (picture) DeleteObject(picture);
+    if (written) std::cout << shots.sheet << " " << n << " combo " << id << " " << file << "\n";
+  }
+}
+
 std::string TabText(HWND tab, int i) {
   WCHAR text[128] = {};
   TCITEMW it{};
@@ -102,14 +170,12 @@ void PictureEveryPage(HWND sheet, Shots& shots) {
     }
     HBITMAP picture = vx::ui::PaintWindow(sheet);
     const std::string file = shots.prefix + "-" + shots.sheet + "-" + std::to_string(i + 1) + ".png";
-    if (!picture || !vx::gdi::WritePng(picture, file)) {
-      std::cerr << "sheetshot: cannot write " << file << ": " << std::strerror(errno) << "\n";
-      shots.failed = true;
-      continue;
-    }
+    if (!Write(picture, file, shots)) continue;
     std::cout << shots.sheet << " " << i + 1 << " " << TabText(tab, i) << " " << file << "\n";
     ++shots.written;
     OpenPopups(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), shots);
+    if (shots.combos)
+      PictureOpenLists(sheet, reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), i + 1, shots);
   }
   vx::ui::Press(IDCANCEL)(sheet);
 }
@@ -119,9 +185,12 @@ void PictureEveryPage(HWND sheet, Shots& shots) {
 int main(int argc, char** argv) {
   std::string printerName, prefix;
   std::vector<OpenRequest> opens;
+  bool combos = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--printer" || a == "-o") && i + 1 < argc) {
+    if (a == "--combos") {
+      combos = true;
+    } else if ((a == "--printer" || a == "-o") && i + 1 < argc) {
       (a == "-o" ? prefix : printerName) = argv[++i];
     } else if (a == "--open" && i + 1 < argc) {
       OpenRequest r;
@@ -137,7 +206,7 @@ int main(int argc, char** argv) {
     }
   }
   if (printerName.empty() || prefix.empty()) {
-    std::cerr << "usage: sheetshot --printer NAME -o PREFIX [--open PAGE:CONTROL]...\n";
+    std::cerr << "usage: sheetshot --printer NAME -o PREFIX [--combos] [--open PAGE:CONTROL]...\n";
     return 2;
   }
   std::u16string name = vx::FromUtf8(printerName);
@@ -154,7 +223,7 @@ int main(int argc, char** argv) {
     rc = 1;
   } else {
     std::vector<BYTE> out(static_cast<size_t>(size));
-    Shots doc{prefix, "document", &opens};
+    Shots doc{prefix, "document", &opens, combos};
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) { PictureEveryPage(sheet, doc); })});
     const LONG r = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
                                        DM_IN_PROMPT | DM_OUT_BUFFER);
@@ -164,7 +233,7 @@ int main(int argc, char** argv) {
     }
   }
   // The printer sheet, as the printer folder opens it.
-  Shots prn{prefix, "printer", &opens};
+  Shots prn{prefix, "printer", &opens, combos};
   vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) { PictureEveryPage(sheet, prn); })});
   PrinterProperties(nullptr, printer);
   if (prn.written == 0 || prn.failed) {

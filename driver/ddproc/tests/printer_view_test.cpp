@@ -397,28 +397,23 @@ TEST_F(PrinterView, PicturesOfEveryClass) {
   }
 }
 
-// The sample model with the VX-C4030 given machine type `machine`, an
-// output tray unit `output` and the further installed `units` (option,
-// value): the units the device answers name, which the shared sample model
-// lists none of.
+// The sample model with the VX-C4030 given machine type `machine`, output
+// tray unit `output` and the further installed `units` (option, value) as
+// its default selections.
 qmdc::Bytes ModelWithUnits(const std::string& machine, const std::string& output,
                            const std::vector<std::pair<std::string, std::string>>& units) {
   std::string source = vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE);
   const std::string group = "group device-options\n";
-  std::string items = "    item key=\"OpMachine\" text=\"Machine Type\"\n", nodes;
-  for (const auto& [option, value] : units) {
-    items += "    item key=\"" + option + "\" text=\"" + option + "\"\n";
-    nodes += "  node \"" + option + "\" default=\"" + value + "\"\n    item key=\"Dis" + option +
-             "\" text=\"Not Installed\"\n    item key=\"" + value + "\" text=\"Installed\"\n  end\n";
-  }
-  const bool ok =
-      vx::test::ReplaceAfter(source, group, "    item key=\"OpMachine\" text=\"Machine Type\"\n", items) &&
-      vx::test::ReplaceAfter(source, group, "  node \"OpOutTrayUnit\" default=\"EnaOpOutTrayUnit\"\n",
-                             "  node \"OpOutTrayUnit\" default=\"" + output + "\"\n    item key=\"" + output +
-                                 "\" text=\"Finisher\"\n") &&
-      vx::test::ReplaceAfter(source, group, "  node \"OpMachine\" default=\"Standard\"\n",
-                             nodes + "  node \"OpMachine\" default=\"" + machine + "\"\n    item key=\"" +
-                                 machine + "\" text=\"VX-C4030\"\n");
+  auto select = [&](const std::string& option, const std::string& value) {
+    const std::string head = "  node \"" + option + "\" default=\"";
+    const size_t from = source.find(group), at = from == std::string::npos ? from : source.find(head, from);
+    const size_t end = at == std::string::npos ? at : source.find('"', at + head.size());
+    if (end == std::string::npos) return false;
+    source.replace(at + head.size(), end - at - head.size(), value);
+    return true;
+  };
+  bool ok = select("OpMachine", machine) && select("OpOutTrayUnit", output);
+  for (const auto& [option, value] : units) ok = ok && select(option, value);
   return ok ? qmdc::CompileText(source) : qmdc::Bytes{};
 }
 
@@ -434,20 +429,21 @@ struct LoadedOptions {
     Qmd_Close(file);
   }
   ~LoadedOptions() { DeviceOption_FreeTable(table); }
-  PrinterViewInfo Info(const char* tray, size_t flag) const {
+  PrinterViewInfo Info(const char* tray, const std::vector<size_t>& flags) const {
     PrinterViewInfo info{};
     info.bDocumentPage = 1;
     info.pDeviceOptionTable = table;
     info.pDevOption = const_cast<DevOption*>(&ctx->defaultDevOption);
     std::strncpy(info.szInTray, tray, 31);
     const int32_t one = 1;
-    std::memcpy(reinterpret_cast<uint8_t*>(&info) + flag, &one, 4);
+    for (size_t flag : flags) std::memcpy(reinterpret_cast<uint8_t*>(&info) + flag, &one, 4);
     return info;
   }
 };
 
 // The installed units of the model reach the picture: the shared sample model
-// draws the bare machine, the variant its large-capacity tray and finisher.
+// lists them all but installs none, so it draws the bare machine; the
+// variants installing them draw the large-capacity tray and finisher.
 TEST_F(PrinterView, UnitsOfTheModelAppearInThePicture) {
   LoadedOptions plain(qmdc::CompileText(vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE)));
   const qmdc::Bytes variant =
@@ -457,9 +453,9 @@ TEST_F(PrinterView, UnitsOfTheModelAppearInThePicture) {
   ASSERT_NE(plain.table, nullptr);
   ASSERT_NE(units.table, nullptr);
 
-  PrinterViewInfo info = plain.Info("InTrayLCT", kBin274);
+  PrinterViewInfo info = plain.Info("InTrayLCT", {kBin274});
   EXPECT_EQ(Draw(&info), (Seq{"and 104", "and 105", "and 601"}));
-  info = units.Info("InTrayLCT", kBin274);
+  info = units.Info("InTrayLCT", {kBin274});
   EXPECT_EQ(Draw(&info), (Seq{"and 104", "and 105", "and 166", "t 268", "h 235", "h 416", "and 601"}));
 
   const std::filesystem::path out = std::filesystem::current_path() / "printer_view_pictures";
@@ -467,7 +463,7 @@ TEST_F(PrinterView, UnitsOfTheModelAppearInThePicture) {
   vx::gdi::Image made;
   ASSERT_TRUE(vx::gdi::Snapshot(surface_, made));
   ASSERT_TRUE(vx::gdi::WritePng(made, (out / "model_units.png").string()));
-  info = plain.Info("InTrayLCT", kBin274);
+  info = plain.Info("InTrayLCT", {kBin274});
   Draw(&info);
   ASSERT_TRUE(vx::gdi::Snapshot(surface_, made));
   ASSERT_TRUE(vx::gdi::WritePng(made, (out / "model_plain.png").string()));
@@ -480,10 +476,52 @@ TEST_F(PrinterView, UnitsOfTheModelAppearInThePicture) {
   ASSERT_FALSE(wide.empty());
   LoadedOptions wideUnits(wide);
   ASSERT_NE(wideUnits.table, nullptr);
-  info = wideUnits.Info("InTray4", kPi1);
+  info = wideUnits.Info("InTray4", {kPi1});
   EXPECT_EQ(Draw(&info), (Seq{"and 115", "and 168", "and 159", "t 515", "t 519", "h 1351", "h 1357", "and 602"}));
   ASSERT_TRUE(vx::gdi::Snapshot(surface_, made));
   ASSERT_TRUE(vx::gdi::WritePng(made, (out / "model_wide_units.png").string()));
+}
+
+// The classes and units of the hand-built table read from the model: the
+// compact class with its feed unit, the production class's large-capacity
+// tray, and the Z-fold unit taking the fold highlight from the bin.
+TEST_F(PrinterView, UnitsReadFromTheModelDrawAsTheirKeywordsSay) {
+  struct ModelCase {
+    const char* what;
+    const char *machine, *output;
+    std::vector<std::pair<std::string, std::string>> units;
+    const char* tray;
+    std::vector<size_t> flags;
+    Seq expect;
+  } cases[] = {
+      {"class 1 with feed unit 51",
+       "OpMachine2",
+       "OpOutTrayUnit1",
+       {{"OpInTrayDBUnit", "OpInTrayDBUnit1"}},
+       "InTray1",
+       {kBin272},
+       {"and 102", "and 103", "t 250", "h 300", "and 601"}},
+      {"class 11 with its large-capacity tray",
+       "OpMachine20",
+       "EnaOpOutTrayUnit",
+       {{"OpInTrayUnit", "OpInTrayUnit2"}},
+       "InTrayLCT",
+       {},
+       {"and 111", "and 112", "and 152", "h 1303", "and 601"}},
+      {"Z-fold unit with folding mode 1",
+       "OpMachine9",
+       "OpOutTrayUnit7",
+       {{"OpZFoldUnit", "OpZFoldUnit4"}, {"OpInTrayUnit", "OpInTrayUnit4"}},
+       "InTrayLCT",
+       {kBin272, kFold1},
+       {"and 104", "and 105", "and 166", "t 267", "h 235", "h 416", "and 601"}},
+  };
+  for (const ModelCase& c : cases) {
+    LoadedOptions loaded(ModelWithUnits(c.machine, c.output, c.units));
+    ASSERT_NE(loaded.table, nullptr) << c.what;
+    PrinterViewInfo info = loaded.Info(c.tray, c.flags);
+    EXPECT_EQ(Draw(&info), c.expect) << c.what;
+  }
 }
 
 }  // namespace

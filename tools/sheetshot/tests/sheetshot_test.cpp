@@ -64,6 +64,24 @@ TEST(SheetShot, OpensPopupsOfPages) {
   EXPECT_EQ(RunShot("--printer Office -o " + dir + "/shot --open 187", dir, &output), 2);
 }
 
+// With --combos every owner-drawn list a page offers is pictured dropped
+// down, the list laid over the sheet; lists the page disables are not.
+TEST(SheetShot, PicturesTheOpenListsOfEveryPage) {
+  vx::test::SamplePrinters env;
+  ASSERT_TRUE(env.installed());
+  ASSERT_NE(env.Add(u"Office"), nullptr);
+  const std::string dir = env.root().path();
+  std::string output;
+  ASSERT_EQ(RunShot("--printer Office -o " + dir + "/shot --combos", dir, &output), 0) << output;
+  // The Layout page's print type and binding edge; its N-up list waits for
+  // its check box.
+  for (const char* line : {"document 3 combo 1286 ", "document 3 combo 1046 ", "document 2 combo 1006 "}) {
+    EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+  }
+  EXPECT_EQ(output.find("document 3 combo 1025 "), std::string::npos) << output;
+  EXPECT_TRUE(IsPng(dir + "/shot-document-3-combo-1046.png"));
+}
+
 TEST(SheetShot, NamesAMissingPrinter) {
   vx::test::TempSysRoot root;
   std::string output;

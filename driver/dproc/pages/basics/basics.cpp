@@ -15,6 +15,7 @@
 #include "availability/availability.h"
 #include "builtin_tables/builtin_tables.h"
 #include "commctrl.h"
+#include "constraint/cst_checks.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "model_defaults/model_defaults.h"
@@ -1017,9 +1018,21 @@ int Basics_OnSetActive(HWND page, const PageContext *context) {
     HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     if (tab) PostMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), 1);
   }
-  Constraints(page, 0);
-  Hints(page, context);
-  StoreTrayMediaType(oem);
+  // Custom paper types the device no longer names fall back to the default
+  // type; the sheet then holds a change to apply.
+  CmnDevCap *cap = Cap();
+  if (cap && cap->bCapCustomMediaType && !Cst_ValidateTraySettings(oem, Sheet_GetDeviceOptions(context)))
+    Changed(page, oem);
+  // After a change on My Tab the common refresh runs the fix-ups; otherwise
+  // the page updates lightly and runs them itself after filling.
+  const bool refresh = Page_GetRefreshFlag(page) != 0;
+  if (refresh) {
+    Page_RefreshAfterChange(page, context, kPageId, 1, 0, 0x3f);
+  } else {
+    Constraints(page, 0);
+    Hints(page, context);
+    StoreTrayMediaType(oem);
+  }
 
   FillSizes(page, context);
   FillTrays(page);
@@ -1040,12 +1053,13 @@ int Basics_OnSetActive(HWND page, const PageContext *context) {
   Dlg_EnableItem(page, kZoom, !oem->bScaleAuto);
   Dlg_EnableItem(page, kZoomSpin, !oem->bScaleAuto);
 
-  for (int (*fix)(const PageContext *) :
-       {Fix_NupForHost, Fix_BookletForHost, Fix_Binding, Fix_PageLayout, Fix_BookletOrder, Fix_LayoutMode})
-    if (fix(context) == 1) {
-      SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-      EasySet_MarkModified(page, oem);
-    }
+  if (!refresh)
+    for (int (*fix)(const PageContext *) :
+         {Fix_NupForHost, Fix_BookletForHost, Fix_Binding, Fix_PageLayout, Fix_BookletOrder, Fix_LayoutMode})
+      if (fix(context) == 1) {
+        SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+        EasySet_MarkModified(page, oem);
+      }
   Basics_UpdateControlStates(page, context);
   Page_InvalidatePicture(page);
   if (area) area->bBasicsSettingActive = 0;

@@ -128,7 +128,9 @@ bool CoverSwitchesOn() { return On(&CmnDevCap::bCapBookletPrint) && On(&CmnDevCa
 bool Booklet(const OEMDEV *oem) { return oem->nDuplex == 3 || oem->nDuplex == 4; }
 PageWorkArea *Work(const PageContext *context) { return Sheet_GetWorkArea(context); }
 
-HWND Tip(HWND page) { return StopIcon_CreateToolWnd(page); }
+// The page's tooltip window for the constraint engine; its tools are set up
+// when the page opens.
+HWND Tip(HWND page) { return Page_ConstraintToolWnd(page); }
 bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }
 unsigned Run(HWND page, int control) {
   return Page_DoConstraints(0, page, Tip(page), static_cast<WORD>(control), -1, nullptr);

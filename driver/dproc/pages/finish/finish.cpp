@@ -129,13 +129,15 @@ PageWorkArea *Work(const PageContext *context) { return Sheet_GetWorkArea(contex
 
 // The page's own state beside the settings: the fold-page number as shown,
 // the flag My Tab sets to skip the next change of that edit, the flag that
-// a spin button is about to change an edit, and the flag set while the page
-// is being left.
+// a spin button is about to change an edit, the flag set while the page
+// is being left, and the flag set while the activation shows the settings
+// (the number edits then announce the stored values, nothing to read back).
 struct PageState {
   int16_t shownFoldPages = 0;
   bool skipNextFoldChange = false;
   bool spinOrigin = false;
   bool validating = false;
+  bool showing = false;
 };
 PageState g_state;
 
@@ -148,7 +150,9 @@ void MoveSpin(HWND page, int spin, int value) {
   g_state.spinOrigin = false;
 }
 
-HWND Tip(HWND page) { return StopIcon_CreateToolWnd(page); }
+// The page's tooltip window for the constraint engine; its tools are set up
+// when the page opens.
+HWND Tip(HWND page) { return Page_ConstraintToolWnd(page); }
 bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }
 unsigned Run(HWND page, int control) {
   return Page_DoConstraints(0, page, Tip(page), static_cast<WORD>(control), -1, nullptr);
@@ -261,6 +265,7 @@ int OnGuardedChange(HWND page, const PageContext *context, const Setting &s) {
 
 // ---- The number edits.
 int OnCreditChange(HWND page, const PageContext *context) {
+  if (g_state.showing) return 1;
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const SHORT old = oem->nPageLoopNum;
   const UINT typed = GetDlgItemInt(page, kCredit, nullptr, FALSE);
@@ -293,6 +298,7 @@ int OnCreditKillFocus(HWND page, const PageContext *context) {
 
 int OnFoldPagesChange(HWND page, const PageContext *context) {
   if (!Work(context)) return 0;
+  if (g_state.showing) return 1;
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   WCHAR text[261] = {};
   GetDlgItemTextW(page, kFoldPages, text, 260);
@@ -679,9 +685,11 @@ int FinishT2_OnSetActive(HWND page, const PageContext *context) {
     if (cap->bCapPaperArrangement) Fill(page, kArrangement, cap->pPaperArrangement);
   }
   for (int id : {1026, 1047, 1029, 1050, 1780, 1781, 1037, 1053, 1044, 1182}) Show(page, oem, *Find(id));
+  g_state.showing = true;
   ShowCredit(page, oem);
   for (int id : {1179, 1144, 1183, 1055}) Show(page, oem, *Find(id));
   ShowFoldPages(page, oem);
+  g_state.showing = false;
   Show(page, oem, *Find(kPerfectBinding));
   if (cap && cap->bCapPaperArrangement) Show(page, oem, *Find(kArrangement));
   FinishT2_UpdateControlStates(page, context);

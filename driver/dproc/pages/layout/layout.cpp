@@ -103,7 +103,9 @@ PageWorkArea *Work(const PageContext *context) { return Sheet_GetWorkArea(contex
 
 // One tooltip window per page serves the constraint engine's remarks, also
 // those about the finishing settings this page carries.
-HWND LayoutTip(HWND page) { return StopIcon_CreateToolWnd(page); }
+// The page's tooltip window for the constraint engine; its tools are set up
+// when the page opens.
+HWND LayoutTip(HWND page) { return Page_ConstraintToolWnd(page); }
 HWND FinishTip(HWND page) { return LayoutTip(page); }
 
 bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }

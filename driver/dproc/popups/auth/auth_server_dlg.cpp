@@ -17,6 +17,7 @@
 #include "devcap/devcap.h"
 #include "devcom/auth/user_login.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "dialog_helpers/owner_draw.h"
 #include "edit_limits/edit_limits.h"
 #include "features/builtin_list_ids.h"
 #include "features/option_records.h"
@@ -39,10 +40,12 @@ constexpr DWORD kCodePassField = 146;
 const DWORD kHelp[] = {2178, 13200, 2179, 13210, 2180, 13210, 2181, 13220, 2182, 13220, 2183, 13230,
                        2184, 13230, 2185, 13240, 2186, 13240, 1069, static_cast<DWORD>(-1), 0, 0};
 
-// One server of the list: its value and the text shown.
+// One server of the list: its value, the text shown and the icon drawn
+// beside it (0: none; the constraint engine's icon of a forbidden option).
 struct ServerEntry {
   int value;
   std::u16string text;
+  uint32_t icon = 0;
 };
 
 struct DialogState : AuthTarget {
@@ -84,6 +87,8 @@ std::vector<ServerEntry> ServerList(const RlvaComObject *com) {
     const char16_t *text = nullptr;
     if (OptionRecord *r = options ? Option_FindByValue(options, value) : nullptr)
       if (r->size >= sizeof(OptionTextRecord)) text = reinterpret_cast<OptionTextRecord *>(r)->text;
+    uint32_t icon = 0;
+    if (OptionRecord *r = options ? Option_FindByValue(options, value) : nullptr) icon = r->mark ? r->icon : 0;
     std::u16string shown;
     if (text) shown.assign(text, std::find(text, text + 48, u'\0'));
     if (shown.empty()) {
@@ -91,7 +96,7 @@ std::vector<ServerEntry> ServerList(const RlvaComObject *com) {
       std::snprintf(keyword, sizeof keyword, value == 21 ? "Server101" : "Server%02d", value);
       shown.assign(keyword, keyword + std::strlen(keyword));
     }
-    list.push_back({value, shown});
+    list.push_back({value, shown, icon});
   }
   if (!RlvaCom_HasConfiguration(com)) return list;
   RlvaServerName named[kRlvaServerSlots];
@@ -274,6 +279,28 @@ int AuthServerDlg_ValidServerSetting(const DevOption *d, int userType, int authU
   return kind == 2 && value >= 1 && value <= 20 ? value : 1;
 }
 
+// An item of the server list: the background by its state, the entry's
+// icon and its text; the focus rectangle when the item holds the focus.
+void DrawServerItem(const DialogState *s, const DRAWITEMSTRUCT *item) {
+  if (item->itemID == static_cast<UINT>(-1)) {
+    DrawFocusRect(item->hDC, &item->rcItem);
+    return;
+  }
+  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    Dlg_FillItemBackground(item, 0);
+    WCHAR text[49] = {};
+    if (SendMessageW(item->hwndItem, CB_GETLBTEXTLEN, item->itemID, 0) < 49)
+      SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+    uint32_t icon = 0;
+    if (s)
+      for (const ServerEntry &e : s->servers)
+        if (static_cast<ULONG_PTR>(e.value) == item->itemData) icon = e.icon;
+    Cmn_DrawIconText(item, static_cast<int>(icon), text);
+  }
+  if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
+    DrawFocusRect(item->hDC, &item->rcItem);
+}
+
 INT_PTR CALLBACK AuthServerSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR early = FALSE;
   if (AuthDialog_PreDispatch(kTemplateId, dialog, message, wParam, lParam, kHelp, &early)) return early;
@@ -302,6 +329,18 @@ INT_PTR CALLBACK AuthServerSettingDlg_Proc(HWND dialog, UINT message, WPARAM wPa
           return TRUE;
       }
       return FALSE;
+    }
+    case WM_MEASUREITEM: {
+      auto *measure = reinterpret_cast<MEASUREITEMSTRUCT *>(lParam);
+      if (!measure || measure->CtlID != static_cast<UINT>(kList)) return FALSE;
+      if (measure->itemHeight < 21) measure->itemHeight = 16;
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
+      if (!item || item->CtlID != static_cast<UINT>(kList)) return FALSE;
+      DrawServerItem(s, item);
+      return TRUE;
     }
     case WM_NCDESTROY:
       if (s) {

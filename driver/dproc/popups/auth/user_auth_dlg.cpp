@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "auth/auth_popups.h"
+#include "commctrl.h"
 #include "auth/auth_target.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
@@ -28,6 +29,7 @@
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
 #include "stop_icons/stop_icons.h"
+#include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
 #include "user_store/user_store.h"
 
@@ -49,6 +51,7 @@ const int kReadOnlyOff[] = {2172, 1871, 1872, 1873, 1874, 2173, 2028, 2175, 1876
 struct DialogState : AuthTarget {
   std::unique_ptr<OEMDEV> backup;
   HWND tooltip = nullptr;
+  HWND ssoTip = nullptr;  // the single-sign-on icon's own tooltip window
   bool typed[2] = {};  // the user / department password edit was typed in
   RECT iconPlace[4] = {};
 };
@@ -196,6 +199,60 @@ bool SsoInForce(HWND dialog, const DialogState *s) {
 
 void Enable(HWND dialog, int id, bool on) { Cmn_EnableWindowIfVisible(GetDlgItem(dialog, id), on); }
 
+// Tooltip text `n` of the model; empty when it has none.
+std::u16string TipText(DWORD n) {
+  const ModelContext *ctx = Ctx_Current();
+  HGLOBAL block = ctx ? ctx->toolTipStrBlock : nullptr;
+  const auto *locked = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
+  const LPCWSTR entry = locked ? Ctx_TextEntry(locked, n) : nullptr;
+  std::u16string text = entry ? std::u16string(entry) : std::u16string();
+  if (locked) GlobalUnlock(block);
+  return text;
+}
+
+// Text `first` without its closing two characters and text `second` on a
+// line of its own; empty when the model has neither.
+std::u16string TwoTips(DWORD first, DWORD second) {
+  std::u16string head = TipText(first), tail = TipText(second);
+  head.resize(head.size() >= 2 ? head.size() - 2 : 0);
+  return head.empty() && tail.empty() ? std::u16string() : head + u"\r\n" + tail;
+}
+
+// What the single-sign-on icon says in a job's popup, where no device
+// connection is at hand: an automatic acquisition can't be checked there.
+std::u16string SsoTipText(const DevOption *d) {
+  if (Option(d, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
+      Option(d, "DevUserAuthentication", "DevUserAuthentic_EngineandGSV")) {
+    const bool ready = !d->AutoAcquisition && Option(d, "DevSingleSignOn", "DevSSO_Ena");
+    return TipText(ready ? 298 : 333);
+  }
+  return TwoTips(1, 317);
+}
+
+void AddIconTip(HWND dialog, HWND tooltip, int id, std::u16string text) {
+  HWND icon = GetDlgItem(dialog, id);
+  if (!tooltip || !icon || text.empty()) return;
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = dialog;
+  ti.uId = reinterpret_cast<UINT_PTR>(icon);
+  ti.lpszText = text.data();
+  SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+// A job's popup explains its icons in tooltips: the fixed user name and
+// password, the public user the device refuses, and single sign-on.
+void AddPopupTips(HWND dialog, DialogState *s) {
+  const DevOption *d = s->devOption;
+  if (NameFixed(d)) AddIconTip(dialog, s->tooltip, kNameIcon, TipText(349));
+  if (PasswordFixed(d)) AddIconTip(dialog, s->tooltip, kPassIcon, TipText(338));
+  if (!PublicAllowed(d)) AddIconTip(dialog, s->tooltip, kKindIcon, TwoTips(2, 339));
+  s->ssoTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr, nullptr, nullptr);
+  AddIconTip(dialog, s->ssoTip, kSsoIcon, SsoTipText(d));
+}
+
 void UpdateStates(HWND dialog, DialogState *s) {
   const CmnDevCap *cap = Cap();
   const DevOption *d = s->devOption;
@@ -233,6 +290,9 @@ void UpdateStates(HWND dialog, DialogState *s) {
   }
   if (Option(d, "DevPublicUser", "DevPublicUserAccess_NG")) Enable(dialog, kPublic, false);
   if (s->popup) {
+    // The fixed-identity tips speak for a recorded user only.
+    if (s->tooltip) SendMessageW(s->tooltip, TTM_ACTIVATE, dev->nUserType == 1, 0);
+    if (s->ssoTip && cap->bCapSingleSignOn) SendMessageW(s->ssoTip, TTM_ACTIVATE, TRUE, 0);
     for (int id : {kNameIcon, kPassIcon, kKindIcon, kSsoIcon}) InvalidateRect(GetDlgItem(dialog, id), nullptr, TRUE);
   }
 }
@@ -344,6 +404,7 @@ BOOL OnInit(HWND dialog, LPARAM parameter) {
     s->dev->nUserType = 1;
     MoveUserRowsUp(dialog);
   }
+  if (s->popup) AddPopupTips(dialog, s);
   ShowFields(dialog, s);
   if (publicOffered && !PublicAllowed(d)) {
     CheckRadioButton(dialog, kPublic, kRecord, kRecord);

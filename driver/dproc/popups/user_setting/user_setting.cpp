@@ -384,6 +384,9 @@ void OnInit(HWND dialog, LPARAM parameter) {
     TBLimit_SetEditLimit(dialog, nullptr, kPassword, 64);
     TBLimit_SetEditLimit(dialog, nullptr, kFileName, 30);
     TBLimit_SetEditLimit(dialog, nullptr, kBoxNumber, 16);
+  } else {
+    // A job's popup has no sheet: the panel says what the job needs.
+    Hint_ShowPageHint(dialog, nullptr, kTemplateId, 0);
   }
   // Whatever the model allows, a password must fit its enciphered field.
   const LRESULT limit = SendDlgItemMessageW(dialog, kPassword, EM_GETLIMITTEXT, 0, 0);

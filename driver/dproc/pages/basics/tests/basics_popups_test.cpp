@@ -320,6 +320,61 @@ TEST_F(BasicsPopups, UncollatedCopiesOnTransparenciesAskBeforeTheInterleaveGoes)
   }
 }
 
+// A custom paper type whose base type the device no longer names falls back
+// to the default type when the page opens, and the sheet learns of the
+// change; a model without custom paper types keeps the setting.
+TEST_F(BasicsPopups, ActivationReturnsUnnamedCustomPaperTypesToTheDefault) {
+  static int notified;
+  Basics_SetNotifyChangedHook([](HWND) { ++notified; });
+  CmnDevCap *cap = Ctx_Current()->devCap;
+  BYTE *p = reinterpret_cast<BYTE *>(cap->pMediaType2);
+  for (auto *e = reinterpret_cast<DevCapMediaType *>(p); e->h.szKeyword[0];
+       e = reinterpret_cast<DevCapMediaType *>(p += e->h.dwSize))
+    if (e->h.nValue == 260) std::memset(e->szMediaName, 0, sizeof e->szMediaName);
+  DevOption *device = Sheet_GetDeviceOptions(&sheet_.context);
+  ASSERT_NE(device, nullptr);
+  device->CustomMedia[0].wMediaValue = 260;  // custom type 1021 is based on transparencies
+  const SHORT plain = Ctx_Current()->defaultOEMDEV.nMediaType;
+  for (int custom : {0, 1}) {
+    cap->bCapCustomMediaType = custom;
+    settings().nMediaType = 1021;
+    notified = 0;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(settings().nMediaType, custom ? plain : 1021) << custom;
+    EXPECT_EQ(notified, custom) << custom;
+    DestroyWindow(page_);
+    page_ = nullptr;
+  }
+}
+
+// After a change on My Tab the activation runs the common refresh (the
+// page services' fix-ups and hint panel); otherwise the page updates
+// lightly on its own. The page is filled either way.
+TEST_F(BasicsPopups, TheRefreshFlagRunsTheCommonRefreshOnActivation) {
+  const PageServices saved = Page_Services();
+  static int fixups, hints;
+  PageServices counting{};
+  for (int bit = 0; bit < 7; ++bit)
+    counting.fixups[bit] = [](const PageContext *) {
+      ++fixups;
+      return 0;
+    };
+  counting.dispHintControl = [](HWND, int pageId) { hints += pageId == 100; };
+  Page_SetServices(counting);
+  for (DWORD flag : {0u, 1u}) {
+    fixups = hints = 0;
+    Sheet_GetWorkArea(&sheet_.context)->bMyTabShown = flag;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(fixups, flag ? 6 : 0) << flag;  // mask 0x3f: no staple fix-up
+    EXPECT_EQ(hints, flag ? 1 : 0) << flag;
+    EXPECT_EQ(SendDlgItemMessageW(page_, 1006, CB_GETCOUNT, 0, 0), 7) << flag;
+    EXPECT_GE(SendDlgItemMessageW(page_, 1001, CB_GETCURSEL, 0, 0), 0) << flag;
+    DestroyWindow(page_);
+    page_ = nullptr;
+  }
+  Page_SetServices(saved);
+}
+
 TEST(CustomSizeClamp, InchUnitsFollowTheMillimetresWithinTheRange) {
   CmnDevCap cap{};
   cap.wUserPaperWidthMin = cap.nUserPaperWidthMin = 900;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -13,9 +15,11 @@
 
 #include "commctrl.h"
 #include "prsht.h"
+#include "qmdc/qmdc.h"
 #include "records/devmode.h"
 #include "sample_printer.h"
 #include "vx/gdi_surface.h"
+#include "vx/paths.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 #include "winspool.h"
@@ -240,6 +244,58 @@ TEST_F(BasicsSheet, AZoomOutOfRangeKeepsThePageAndNamesTheRange) {
   EXPECT_EQ(box.type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
   EXPECT_EQ(out->oemDev.bScaleAuto, 0);
   EXPECT_EQ(out->oemDev.nScale, 150);
+}
+
+// With per-tray paper settings and a tray other than the automatic one the
+// paper-type balloon shows beside the tray, and a picture of the whole
+// sheet shows it.
+TEST_F(BasicsSheet, TheTraysPaperTypeBalloonShowsInThePictureOfTheSheet) {
+  env_.reset();
+  env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030", [](const std::u16string &driverDir) {
+    std::ifstream in(std::string(VX_SOURCE_DIR) + "/models/series-c/VORDEX_D.qmds", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string detail = "      - pair key=\"MediaTypeDetail\" value=\"Enable\"\n";
+    for (size_t at = text.find(detail); at != std::string::npos; at = text.find(detail, at + 2 * detail.size()))
+      text.insert(at + detail.size(), "      - pair key=\"PaperSourceTraySetting\" value=\"Enable\"\n");
+    const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
+    ASSERT_FALSE(bytes.empty());
+    std::filesystem::create_directories(vx::LinuxPath(driverDir));
+    std::ofstream(vx::LinuxPath(driverDir) + "/VORDEX_D.QMD", std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  });
+  ASSERT_TRUE(env_->installed());
+  printer_ = env_->Add(name_);
+  ASSERT_NE(printer_, nullptr);
+  auto out = std::make_unique<DocDMode>();
+  bool autoHidden = false, shown = false;
+  int painted = 0, area = 0;
+  Session(out.get(), [&](HWND sheet, HWND page) {
+    HWND balloon = GetDlgItem(page, 1108);
+    autoHidden = !IsWindowVisible(balloon);
+    const int tray2 = FindItem(page, 1006, u"Tray 2");
+    ASSERT_GE(tray2, 0);
+    ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page, 1006), tray2));
+    shown = IsWindowVisible(balloon) != 0;
+    HBITMAP shot = vx::ui::PaintWindow(sheet);
+    vx::gdi::Image picture;
+    ASSERT_TRUE(shot && vx::gdi::Snapshot(shot, picture));
+    RECT r{}, s{};
+    GetWindowRect(balloon, &r);
+    GetWindowRect(sheet, &s);
+    OffsetRect(&r, -s.left, -s.top);
+    // What differs from the page's face beside it is the balloon.
+    const uint32_t face = picture.pixels[size_t(r.top) * picture.width + size_t(r.right + 3)];
+    for (LONG y = r.top; y < r.bottom; ++y)
+      for (LONG x = r.left; x < r.right; ++x, ++area) painted += picture.pixels[size_t(y) * picture.width + size_t(x)] != face;
+    if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+      EXPECT_TRUE(vx::gdi::WritePng(shot, std::string(dir) + "/basics-tray2.png"));
+    }
+    vx::ui::Press(IDCANCEL)(sheet);
+  });
+  EXPECT_TRUE(autoHidden);
+  EXPECT_TRUE(shown);
+  EXPECT_GT(area, 0);
+  EXPECT_GT(painted, area / 4);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
+#include "vx/module.h"
+#include "vx/sysroot.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -75,9 +77,9 @@ class CoverPage : public ::testing::Test {
   CmnDevCap &cap() { return *Ctx_Current()->devCap; }
   OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
 
-  HWND Open() {
+  HWND Open(const PageContext *context = nullptr) {
     page_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(113), frame_, Prc_DocCoverPageProc_T2_Impl,
-                               reinterpret_cast<LPARAM>(&sheet_.context));
+                               reinterpret_cast<LPARAM>(context ? context : &sheet_.context));
     if (!page_) return nullptr;
     ShowWindow(frame_, SW_SHOW);
     ShowWindow(page_, SW_SHOW);
@@ -209,6 +211,96 @@ TEST_F(CoverPage, TheInterleaveRowMovesUpWithoutItsModeCombo) {
   ASSERT_NE(Open(), nullptr);
   for (int id : {1154, int(kOhp), int(kOhpMode), int(kOhpTrayIcon), int(kOhpTrayLabel), int(kOhpTray)}) EXPECT_FALSE(Visible(id)) << id;
   EXPECT_EQ(SendDlgItemMessageW(page_, kOhpTray, CB_GETCOUNT, 0, 0), 0);
+}
+
+// A sheet of another host offers no printed-cover modes, and there
+// uncollated copies turn the interleave off and lock its mode.
+TEST_F(CoverPage, AnotherHostsSheetLeavesOutPrintedCoversAndUncollatedInterleave) {
+  cap().bCapFCoverPrint = cap().bCapBCoverPrint = 1;
+  cap().bCapOHP_Interleave = cap().bCapOHP_Interleave_op = 1;
+  vx::test::SampleSheet host;
+  ASSERT_TRUE(host.Init(sample_.printer, true));
+  struct Case {
+    const char *what;
+    bool otherHost;
+    WORD copies;
+    BYTE collate;
+    std::vector<int32_t> modes;
+    BYTE ohp;
+  } cases[] = {
+      {"own sheet", false, 3, 0, {1, 2, 3}, 1},
+      {"other host, one copy", true, 1, 0, {1}, 1},
+      {"other host, collated", true, 3, 1, {1}, 1},
+      {"other host, uncollated", true, 3, 0, {1}, 0},
+  };
+  for (const Case &c : cases) {
+    const PageContext *context = c.otherHost ? &host.context : &sheet_.context;
+    OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+    oem->nCopies = c.copies;
+    oem->bCollate = c.collate;
+    oem->bOHP = 1;
+    ASSERT_NE(Open(context), nullptr) << c.what;
+    EXPECT_EQ(Values(kFrontMode), c.modes) << c.what;
+    EXPECT_EQ(Values(1314), c.modes) << c.what;
+    EXPECT_EQ(oem->bOHP, c.ohp) << c.what;
+    EXPECT_EQ(IsDlgButtonChecked(page_, kOhp) == BST_CHECKED, c.ohp == 1) << c.what;
+    EXPECT_EQ(Enabled(kOhpMode), c.ohp == 1) << c.what;
+    Close();
+  }
+}
+
+// EMF spooling locks the per-page group only for the job of a 32-bit
+// application on an older system, printing through a connection without a
+// printer key of its own, with the device's EMF spooling on and the model
+// asking for the lock; without any one of these the check box decides.
+TEST_F(CoverPage, EmfSpoolingLocksThePerPageGroupOnlyWhenEveryConditionHolds) {
+  OSVERSIONINFOW system{};
+  system.dwOSVersionInfoSize = sizeof system;
+  ASSERT_TRUE(GetVersionExW(&system));
+  const std::u16string ownProgram = sample_.env->DriverDir() + u"\\VORDEX_U.EXE";
+  const std::u16string printerKey = u"System\\CurrentControlSet\\Control\\Print\\Printers\\Office";
+  vx::test::SampleSheet host;
+  ASSERT_TRUE(host.Init(sample_.printer, true));
+  struct Case {
+    const char *what;
+    bool modelSwitch, oldSystem, keyMissing, ownSheet, bridgeProcess, deviceSetting;
+    bool locked;
+  } cases[] = {
+      {"every condition", true, true, true, true, true, true, true},
+      {"model without the lock", false, true, true, true, true, true, false},
+      {"newer system", true, false, true, true, true, true, false},
+      {"printer key present", true, true, false, true, true, true, false},
+      {"another host's sheet", true, true, true, false, true, true, false},
+      {"the application's own process", true, true, true, true, false, true, false},
+      {"device spools no EMF", true, true, true, true, true, false, false},
+  };
+  for (const Case &c : cases) {
+    const PageContext *context = c.ownSheet ? &sheet_.context : &host.context;
+    cap().bCapEMFSpool = c.modelSwitch;
+    ASSERT_TRUE(vx::SetSysSetting("os.major", c.oldSystem ? "5" : std::to_string(system.dwMajorVersion)));
+    ASSERT_TRUE(vx::SetSysSetting("os.minor", c.oldSystem ? "2" : std::to_string(system.dwMinorVersion)));
+    if (c.keyMissing) {
+      RegDeleteTreeW(HKEY_LOCAL_MACHINE, printerKey.c_str());
+    } else {
+      HKEY key = nullptr;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, printerKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                nullptr),
+                ERROR_SUCCESS);
+      RegCloseKey(key);
+    }
+    vx::SetExecutableWindowsPath(c.bridgeProcess ? u"C:\\Windows\\SysWOW64\\SPLWOW64.EXE" : ownProgram);
+    for (const PageContext *sheet : {&sheet_.context, &host.context})
+      if (DevOption *device = Sheet_GetDeviceOptions(sheet)) device->EMFSpool = c.deviceSetting;
+    Sheet_GetPrivateDevMode(context)->CoverMFP.bUsePerPageSet = 1;
+    const HWND opened = Open(context);
+    vx::SetExecutableWindowsPath(ownProgram);
+    ASSERT_NE(opened, nullptr) << c.what;
+    EXPECT_EQ(IsDlgButtonChecked(page_, 1159), BST_CHECKED) << c.what;
+    for (int id : {1159, int(kPerPageList), 1215}) EXPECT_EQ(Enabled(id), !c.locked) << c.what << " " << id;
+    Close();
+  }
+  vx::SetSysSetting("os.major", std::to_string(system.dwMajorVersion));
+  vx::SetSysSetting("os.minor", std::to_string(system.dwMinorVersion));
 }
 
 // A per-page list the user has named shows its name, in the list and in

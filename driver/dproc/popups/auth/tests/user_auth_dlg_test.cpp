@@ -4,6 +4,7 @@
 // printer whose device cannot be reached.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,12 +14,17 @@
 #include <vector>
 
 #include "auth/auth_popups.h"
+#include "commctrl.h"
 #include "auth_fixture.h"
 #include "cipher/cipher.h"
 #include "context/model_context.h"
 #include "devcom/auth/user_login.h"
+#include "features/builtin_list_ids.h"
+#include "features/option_records.h"
+#include "features/vocabulary.h"
 #include "model_defaults/model_defaults.h"
 #include "model_texts/model_texts.h"
+#include "page_framework/page_framework.h"
 #include "vx/gdi_surface.h"
 #include "vx/ui_script.h"
 
@@ -227,6 +233,72 @@ TEST_F(UserAuthDlg, ControlStatesFollowTheDeviceOptions) {
   }
 }
 
+// A job's popup explains its icons in tooltips, in the model's texts: the
+// fixed user name and password, the public user the printer refuses, and
+// single sign-on (not ready in a popup, which has no device connection to
+// check; another text for a mode without a server).
+TEST_F(UserAuthDlg, TheJobPopupsIconsCarryTheirTips) {
+  CmnDevCap& c = cap();
+  c.bCapFixUserNamePassword = 1;
+  c.wCapFixUserNamePasswordTargetAuth = 0xFFFF;
+  c.bCapSingleSignOn = 1;
+  devOption_->ChkFixUserName = 1;
+  devOption_->ChkFixPassword = 1;
+  auto tipOf = [](HWND tooltip, HWND dialog, int id) {
+    WCHAR text[512] = {};
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = dialog;
+    ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, id));
+    ti.lpszText = text;
+    if (tooltip) SendMessageW(tooltip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&ti));
+    return std::u16string(text);
+  };
+  auto ssoWindowOf = [](HWND dialog) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+         w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr))
+      if (GetWindow(w, GW_OWNER) == dialog && w != Page_ConstraintToolWnd(dialog)) return w;
+    return HWND{};
+  };
+  const std::u16string name = u"The administrator has fixed the user name.";
+  const std::u16string pass = u"The administrator has fixed the password.";
+  const std::u16string refused = u"Prints several pages on one shee\r\nThe printer does not accept jobs of public users.";
+  const std::u16string notReady = u"Single sign-on is not ready: sign in with your user name and password.";
+  const std::u16string noServer = u"\r\nSingle sign-on needs the printer to sign users in through a server.";
+  struct Case {
+    const char *mode, *publicUser;
+    SHORT autoAcquisition;
+    std::u16string kind, sso;
+  } cases[] = {
+      {"DevUserAuthentic_Engin", "DevPublicUserAccess_OK", 0, u"", noServer},
+      {"DevUserAuthentic_GeneralSV", "DevPublicUserAccess_NG", 0, refused, notReady},
+      {"DevUserAuthentic_GeneralSV", "DevPublicUserAccess_OK", 1, u"", notReady},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.mode << "/" << k.publicUser << "/" << k.autoAcquisition);
+    ui::ResetScript();
+    dev_ = std::make_unique<OEMDEV>();
+    dev_->nUserType = 1;
+    Select("DevUserAuthentication", k.mode);
+    Select("DevPublicUser", k.publicUser);
+    devOption_->AutoAcquisition = k.autoAcquisition;
+    std::u16string seen[4];
+    ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                        HWND stop = Page_ConstraintToolWnd(dialog);
+                        seen[0] = tipOf(stop, dialog, 3321);
+                        seen[1] = tipOf(stop, dialog, 3322);
+                        seen[2] = tipOf(stop, dialog, 3323);
+                        seen[3] = tipOf(ssoWindowOf(dialog), dialog, 3431);
+                      }),
+                      ui::Press(IDCANCEL)});
+    EXPECT_EQ(Open(), IDCANCEL);
+    EXPECT_EQ(seen[0], name);
+    EXPECT_EQ(seen[1], pass);
+    EXPECT_EQ(seen[2], k.kind);
+    EXPECT_EQ(seen[3], k.sso);
+  }
+}
+
 TEST_F(UserAuthDlg, ModeTableAndAuthTypes) {
   // Every mode a device can have, whether or not this model offers it.
   const char* values[] = {"DevUserAuthentic_Dis",          "DevUserAuthentic_Engin",
@@ -282,6 +354,74 @@ TEST_F(UserAuthDlg, ServerSettingListsTheDevicesNamesAndCancelRestores) {
   ui::AnswerDialog({ui::Choose(2180, 0), ui::Press(IDCANCEL)});
   EXPECT_EQ(Open(), IDOK);
   EXPECT_EQ(std::memcmp(&before, dev_.get(), sizeof before), 0);
+}
+
+// The server list draws its own items: the text, the icon of a server the
+// constraint engine forbids, the selection's colours and the focus.
+TEST_F(UserAuthDlg, ServerListItemsDrawTheirIconAndText) {
+  Select("DevUserAuthentication", "DevUserAuthentic_GeneralSV");
+  dev_->nUserType = 1;
+  dev_->nUserServerSetting = 1;
+  OptionRecord* second = Option_FindByValue(Ctx_OptionList(Ctx_Current(), BL_ServerSetting), 2);
+  ASSERT_NE(second, nullptr);
+  second->mark = 1;
+  second->icon = 32515;  // the warning icon
+  struct Drawn {
+    std::vector<std::string> ops;
+    std::u16string text;
+    UINT icon = 0;
+  };
+  auto draw = [](HWND dialog, int index, UINT state, UINT action) {
+    HWND list = GetDlgItem(dialog, 2180);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 300, 20);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    auto recorder = vx::gdi::StartRecording(dc);
+    DRAWITEMSTRUCT item{ODT_COMBOBOX, 2180, static_cast<UINT>(index), action, state, list, dc, {0, 0, 300, 16},
+                        index < 0 ? 0 : static_cast<ULONG_PTR>(SendMessageW(list, CB_GETITEMDATA, index, 0))};
+    SendMessageW(dialog, WM_DRAWITEM, 2180, reinterpret_cast<LPARAM>(&item));
+    Drawn d;
+    for (const vx::gdi::Call& c : recorder->calls) {
+      d.ops.push_back(c.op);
+      if (c.op == "TextOutW") d.text = c.text;
+      if (c.op == "DrawIconEx") d.icon = c.sourceId;
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return d;
+  };
+  auto has = [](const Drawn& d, const char* op) { return std::find(d.ops.begin(), d.ops.end(), op) != d.ops.end(); };
+  Drawn plain, marked, selected, none;
+  UINT height = 0;
+  ui::AnswerDialog({ui::Press(2174), ui::Press(IDOK)});
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      height = static_cast<UINT>(SendDlgItemMessageW(d, 2180, CB_GETITEMHEIGHT, 0, 0));
+                      plain = draw(d, 0, 0, ODA_DRAWENTIRE);
+                      marked = draw(d, 1, 0, ODA_DRAWENTIRE);
+                      selected = draw(d, 0, ODS_SELECTED, ODA_SELECT);
+                      none = draw(d, -1, 0, ODA_DRAWENTIRE);
+                      std::filesystem::create_directories("pictures");
+                      SendDlgItemMessageW(d, 2180, CB_SHOWDROPDOWN, TRUE, 0);
+                      COMBOBOXINFO info{};
+                      info.cbSize = sizeof info;
+                      SendDlgItemMessageW(d, 2180, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+                      HBITMAP open = info.hwndList ? ui::PaintWindow(info.hwndList) : nullptr;
+                      EXPECT_TRUE(open && vx::gdi::WritePng(open, "pictures/auth_server_2178_list.png"));
+                      SendDlgItemMessageW(d, 2180, CB_SHOWDROPDOWN, FALSE, 0);
+                    }),
+                    ui::Press(IDCANCEL)});
+  EXPECT_EQ(Open(), IDOK);
+  EXPECT_EQ(height, 16u);
+  EXPECT_FALSE(plain.text.empty());
+  EXPECT_EQ(plain.icon, 0u);
+  EXPECT_FALSE(has(plain, "DrawFocusRect"));
+  EXPECT_EQ(marked.icon, 32515u);
+  EXPECT_FALSE(marked.text.empty());
+  EXPECT_EQ(selected.text, plain.text);
+  EXPECT_EQ(none.ops, std::vector<std::string>{"DrawFocusRect"});
 }
 
 TEST_F(UserAuthDlg, ServerSettingValidity) {

@@ -13,6 +13,7 @@
 #include "context/model_context.h"
 #include "machine_types/machine_types.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "hint_panel/hint_panel.h"
 #include "model_load/model_load.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
@@ -157,6 +158,45 @@ TEST_F(UserSetting, ABoxMethodKeepsTheBoxAndNotTheId) {
 
 // From a job with the list of boxes: the stored boxes show, a row chosen
 // gives the box number, and OK stores the list for the user.
+// The hint panel says why the dialog asks: from the page, the reason the
+// sheet noted; in a job's popup, which has no sheet, what the job needs.
+TEST_F(UserSetting, TheHintPanelSaysWhyTheDialogAsksInBothSettings) {
+  auto hint = [](int n) {
+    WCHAR text[512] = {};
+    HintText_Load(n, text, 512);
+    return std::u16string(text);
+  };
+  ASSERT_FALSE(hint(56).empty());
+  ASSERT_NE(hint(56), hint(57));
+  struct Seen {
+    std::u16string panel, group;
+    bool shown = false;
+  };
+  auto look = [](Seen &seen) {
+    return vx::ui::Do([&seen](HWND dialog) {
+      WCHAR text[1024] = {};
+      GetDlgItemTextW(dialog, 1016, text, 1024);
+      seen.panel = text;
+      GetDlgItemTextW(dialog, 2229, text, 1024);
+      seen.group = text;
+      seen.shown = IsWindowVisible(GetDlgItem(dialog, 1016)) != 0;
+    });
+  };
+  Seen page, job;
+  Sheet_GetWorkArea(&sheet_.context)->services.dwUserSettingReason = 1;
+  vx::ui::AnswerDialog({look(page), vx::ui::Press(IDCANCEL)});
+  EXPECT_EQ(OpenFromPage(), IDCANCEL);
+  vx::ui::AnswerDialog({look(job), vx::ui::Press(IDCANCEL)});
+  UserSettingJobBlock block{&settings(), Sheet_GetDeviceOptions(&sheet_.context), &printer_, nullptr};
+  EXPECT_EQ(Popup_UserSettingDlgT2_Impl(&block), IDCANCEL);
+  for (const Seen *s : {&page, &job}) {
+    EXPECT_TRUE(s->shown);
+    EXPECT_EQ(s->group, hint(55));
+  }
+  EXPECT_EQ(page.panel.rfind(hint(56), 0), 0u);
+  EXPECT_EQ(job.panel.rfind(hint(57), 0), 0u);
+}
+
 TEST_F(UserSetting, TheJobPopupListsTheStoredBoxesAndStoresTheList) {
   cap().nCapBoxSave = 2;
   settings().nOutputMethod = 8;
