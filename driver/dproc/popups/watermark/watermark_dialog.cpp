@@ -472,11 +472,13 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   if (!work->watermarks.pDrawing) work->watermarks.pDrawing = WMark_AllocDrawInfo();
   // Opened before the page gave the description its page: the job's paper.
   if (WatermarkDrawInfo *info = Drawing(dialog); info && info->rcPageMm10.right <= 0)
-    WMark_SetPageGeometry(info, oem->nOrientation == 1, SIZE{oem->sizPaper.cx, oem->sizPaper.cy});
+    WMark_SetPageGeometry(info, oem->nOrientation == 2, SIZE{oem->sizPaper.cx, oem->sizPaper.cy});
   WMark_ToDrawInfo(Drawing(dialog), &oem->WmkInfo);
   PrepareFields(dialog);
   FillList(dialog);
   SyncSelection(dialog);
+  // The selected row may have brought another watermark.
+  WMark_ToDrawInfo(Drawing(dialog), &oem->WmkInfo);
   LoadFields(dialog);
   if (!Sheet_CanChange(s->page))
     for (int id : kLocked) Dlg_EnableItem(dialog, id, 0);

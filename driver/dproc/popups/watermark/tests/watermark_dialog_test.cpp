@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -142,6 +143,17 @@ TEST_F(WatermarkDialog, ListsFieldsAndOkRebuildsTheLists) {
                         EXPECT_FALSE(Enabled(d, 1679));  // nothing above the first row
                         EXPECT_TRUE(Enabled(d, 1680));
                         Picture(d, "watermark_111");
+                        // The dialog as a whole against the stored picture.  Set
+                        // VX_UPDATE_PICTURES=1 to store it anew after a change of
+                        // the template or the artwork (and look at it first).
+                        vx::gdi::Image made, stored;
+                        ASSERT_TRUE(vx::gdi::Snapshot(vx::ui::PaintWindow(d), made));
+                        const std::string path = std::string(VX_TESTS_DIR) + "/data/watermark_111.png";
+                        if (std::getenv("VX_UPDATE_PICTURES")) {
+                          ASSERT_TRUE(vx::gdi::WritePng(made, path));
+                        }
+                        ASSERT_TRUE(vx::gdi::ReadPng(path, stored)) << path;
+                        EXPECT_EQ(vx::gdi::MaxChannelDifference(made, stored), 0);
                         // A field change goes to WmkInfo at once and into the
                         // row at the next commit.
                         vx::ui::Type(GetDlgItem(d, 1678), u"DRAFT COPY");
