@@ -222,20 +222,28 @@ void ShowCurrent(HWND dialog) {
   UpdateEnables(dialog);
 }
 
-void OnSelChange(HWND dialog) {
+// The commit of a selection change, New Add and OK: false (the previous row
+// selected again) when a field does not pass; a list position the engine
+// refuses goes back.
+bool CommitAndCheck(HWND dialog) {
   OEMDEV *oem = Settings(dialog);
-  if (!oem || Selected(dialog) < 0 || Selected(dialog) == oem->wWmkListPos) return;
   const WORD before = oem->wWmkListPos;
   if (!CommitSelection(dialog)) {
     SyncSelection(dialog);
-    return;
+    return false;
   }
   if (Refused(Constraints(dialog, kList))) {
     oem->wWmkListPos = before;
     SyncSelection(dialog);
   }
   Hints(dialog);
-  ShowCurrent(dialog);
+  return true;
+}
+
+void OnSelChange(HWND dialog) {
+  OEMDEV *oem = Settings(dialog);
+  if (!oem || Selected(dialog) < 0 || Selected(dialog) == oem->wWmkListPos) return;
+  if (CommitAndCheck(dialog)) ShowCurrent(dialog);
 }
 
 bool CanAdd(HWND dialog) {
@@ -247,17 +255,7 @@ bool CanAdd(HWND dialog) {
 void OnNewAdd(HWND dialog) {
   OEMDEV *oem = Settings(dialog);
   State *s = StateOf(dialog);
-  if (!oem || !CanAdd(dialog)) return;
-  const WORD before = oem->wWmkListPos;
-  if (!CommitSelection(dialog)) {
-    SyncSelection(dialog);
-    return;
-  }
-  if (Refused(Constraints(dialog, kList))) {
-    oem->wWmkListPos = before;
-    SyncSelection(dialog);
-  }
-  Hints(dialog);
+  if (!oem || !CanAdd(dialog) || !CommitAndCheck(dialog)) return;
   s->adding = true;
   const bool isPublic = WatermarkDlg_CanAdminister(s->page) && WMark_CountPublic(dialog) < kMaxPublic;
   WatermarkListEntry *item = NewItem(isPublic, DefaultWatermark());
@@ -426,13 +424,7 @@ void OnOK(HWND dialog) {
       return;
     }
   }
-  if (!CommitSelection(dialog)) return;
-  const WORD before = oem->wWmkListPos;
-  if (Refused(Constraints(dialog, kList))) {
-    oem->wWmkListPos = before;
-    SyncSelection(dialog);
-  }
-  Hints(dialog);
+  if (!CommitAndCheck(dialog)) return;
   RebuildLists(dialog);
   EndDialog(dialog, IDOK);
 }
@@ -652,7 +644,7 @@ void UpdateEnables(HWND dialog) {
     switch (row.rule) {
       case kEditable: on = editable; break;
       case kSharingRule: on = admin && !none && (isPublic ? q < kMaxPrivate && !keyed : p < kMaxPublic); break;
-      case kNewAddRule: on = admin ? (p < kMaxPublic || q < kMaxPrivate) : q < kMaxPrivate; break;
+      case kNewAddRule: on = CanAdd(dialog); break;
       case kDeleteRule: on = !none && (!isPublic || (admin && !keyed)); break;
       case kUpRule: on = oem->wWmkListPos >= 1 && !none; break;
       case kDownRule: on = oem->wWmkListPos + 1 < p + q; break;
