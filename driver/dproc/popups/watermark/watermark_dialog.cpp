@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include "combo_tips/combo_tips.h"
+#include "composition/composition.h"
 #include "constraint/cst_run.h"
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
@@ -452,6 +453,9 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   OEMDEV *oem = Settings(dialog);
   PageWorkArea *work = Work(dialog);
   if (!oem || !work) return;
+  // The sheet's lists, unless its page loaded them already: OK gives the
+  // list box back to them, so they must hold every stored watermark.
+  WO_LoadSheetWatermarks(s->page);
   if (OEMDEV *backup = Sheet_GetPrivateDevModeCopy(s->page)) std::memcpy(backup, oem, sizeof *oem);
   const DWORD rgb = oem->WmkInfo.crColor & 0xFFFFFF;
   bool known = false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,6 +24,9 @@
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
+#include "vx/shell.h"
+#include "vx/paths.h"
+#include "vx/sysroot.h"
 #include "vx/ui_script.h"
 #include "watermark/watermark_popup.h"
 #include "watermark_draw/watermark_draw.h"
@@ -202,7 +206,11 @@ TEST_F(WatermarkDialog, CancelRestoresTheSettingsByteForByte) {
 }
 
 TEST_F(WatermarkDialog, ValidationMessagesKeepTheDialogOpen) {
-  Give({{true, Named(u"Draft", u"DRAFT")}, {true, Named(u"Copy", u"COPY")}, {false, Named(u"Copy", u"MINE")}});
+  const std::u16string longName(31, u'N');
+  Give({{true, Named(u"Draft", u"DRAFT")},
+        {true, Named(u"Copy", u"COPY")},
+        {false, Named(u"Copy", u"MINE")},
+        {true, Named(longName.c_str(), u"LONG")}});
   struct Case {
     const char *what;
     int control;
@@ -215,6 +223,9 @@ TEST_F(WatermarkDialog, ValidationMessagesKeepTheDialogOpen) {
       {"position beyond 100", 1447, u"-101", u"from -100 to 100 percent", 1447},
       {"empty name", 1677, u"", u"Enter a name", 1677},
       {"a public name used twice", 1677, u"Copy", u"The name Copy is already used.", 1677},
+      // The edit keeps what a record keeps, so names equal in their stored
+      // form are caught.
+      {"a name equal in its first 31 characters", 1677, longName + u"XYZ", u"is already used.", 1677},
       {"empty text", 1678, u"", u"Enter the text", 1678},
   };
   for (const Case &c : cases) {
@@ -422,6 +433,45 @@ TEST_F(WatermarkDialog, ImportedRecordOpensPreviewsAndSaves) {
   EXPECT_EQ(lists().pPrivate[0].wSize, 40);
   EXPECT_EQ(lists().pPrivate[0].nAngle, -45);
   EXPECT_EQ(Title(lists().pPrivate[0]).size(), 31u);
+}
+
+// Help: each control's context from the dialog's table, none for the
+// preview, and the Help button's own.
+TEST_F(WatermarkDialog, HelpGivesEachControlsContext) {
+  Give({{true, Named(u"Draft", u"DRAFT")}});
+  ASSERT_TRUE(vx::SetSysSetting("os.major", "5"));  // the help file serves every request
+  std::ofstream(vx::LinuxPath(sample_.env->DriverDir() + u"\\VORDEX__.HLP")) << "help";
+  std::vector<std::pair<UINT, DWORD>> asked;
+  uint16_t control = 0;
+  vx::SetWinHelpHandler([&](const vx::HelpRequest &r) {
+    DWORD context = static_cast<DWORD>(r.data);
+    if (r.command == HELP_WM_HELP)
+      for (const DWORD *p = reinterpret_cast<const DWORD *>(r.data); p && p[0]; p += 2)
+        if (p[0] == control) context = p[1];
+    asked.emplace_back(r.command, context);
+    return TRUE;
+  });
+  Open({Do([&](HWND d) {
+          // Away from the screen's corner, where the last point the help asks
+          // about would fall on the caption.
+          SetWindowPos(d, nullptr, 120, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+          for (uint16_t id : {uint16_t(1681), uint16_t(1689), uint16_t(1443), uint16_t(1351), uint16_t(1581),
+                              uint16_t(1234), uint16_t(1032)}) {
+            control = id;
+            vx::ui::AskHelp(GetDlgItem(d, id));
+          }
+          Press(9)(d);
+        }),
+        Press(IDCANCEL)});
+  vx::SetWinHelpHandler(nullptr);
+  EXPECT_EQ(asked, (std::vector<std::pair<UINT, DWORD>>{{HELP_WM_HELP, 5250},
+                                                        {HELP_WM_HELP, 5140},
+                                                        {HELP_WM_HELP, 5210},
+                                                        {HELP_WM_HELP, 5170},
+                                                        {HELP_WM_HELP, 5240},
+                                                        {HELP_WM_HELP, 5050},
+                                                        {HELP_WM_HELP, 9510},
+                                                        {HELP_CONTEXT, 5000}}));
 }
 
 }  // namespace
