@@ -505,17 +505,21 @@ void DrawListItem(HWND dialog, const DRAWITEMSTRUCT *item) {
     HMODULE images = Module_GetImageResModule();
     HBITMAP mask = images ? LoadBitmapW(images, MAKEINTRESOURCEW(483)) : nullptr;
     HBITMAP image = images ? LoadBitmapW(images, MAKEINTRESOURCEW(482)) : nullptr;
-    const int cell = entry && entry->shared ? 0 : 16;
+    // The public icon in the first cell, the private one in the second:
+    // stacked in a 16 x 32 picture, side by side in a wider one.
+    const bool second = !(entry && entry->shared);
+    const BitmapSize size = Bmp_GetSize(image ? image : mask);
+    const int cellX = second && size.height < 32 ? 16 : 0, cellY = second && size.height >= 32 ? 16 : 0;
     if (HDC source = (mask || image) ? CreateCompatibleDC(item->hDC) : nullptr) {
       HGDIOBJ old = nullptr;
       if (mask) {
         old = SelectObject(source, mask);
-        BitBlt(item->hDC, r.left + unit / 2, top, 16, 16, source, 0, cell, SRCAND);
+        BitBlt(item->hDC, r.left + unit / 2, top, 16, 16, source, cellX, cellY, SRCAND);
       }
       if (image) {
         HGDIOBJ prev = SelectObject(source, image);
         if (!old) old = prev;
-        BitBlt(item->hDC, r.left + unit / 2, top, 16, 16, source, 0, cell, SRCINVERT);
+        BitBlt(item->hDC, r.left + unit / 2, top, 16, 16, source, cellX, cellY, SRCINVERT);
       }
       SelectObject(source, old);
       DeleteDC(source);
