@@ -2,6 +2,7 @@
 #include "auth/auth_popups.h"
 #include "job_questions/job_questions.h"
 #include "version/version_dialog.h"
+#include "watermark/watermark_popup.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -79,6 +80,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     AuthPopups_Install();
     JobQuestions_Install();
     VersionDialog_Install();
+    WatermarkDlg_Install();
     // The model load of this module serves every selection from here on.
     ModelLoad_Install();
   }

@@ -151,37 +151,3 @@ int Cst_SetRasterResolution(OEMDEV* dm) {
 
 uint32_t Cst_DotsFromTenthMm(uint32_t length, uint32_t dpi) { return (length * dpi + 127u) / 254u; }
 
-ResolutionClassList* Cst_InitResolutionClasses(ResolutionClassList* list, OptionRecord* resolutions) {
-  static const ResolutionClass kClasses[] = {
-      {1, "1200dpi_3"},   {1, "1200dpi_2"},   {1, "1200dpi_1"},   {1, "1200dpi_8bit"}, {1, "1200dpi_1bit"},
-      {2, "600dpi_8bit"}, {2, "600dpi_4bit"}, {2, "600dpi_1bit"}, {0, "300dpi"},       {0, "200dpi"},
-      {3, "1200dpi_Raster"},
-  };
-  if (!list) return nullptr;
-  list->entries = nullptr;
-  list->count = 0;
-  list->resolutions = resolutions;
-  constexpr size_t n = sizeof kClasses / sizeof kClasses[0];
-  list->entries = static_cast<ResolutionClass*>(calloc(n + 1, sizeof(ResolutionClass)));
-  if (!list->entries) {
-    Cst_FreeResolutionClasses(list);
-    return nullptr;
-  }
-  memcpy(list->entries, kClasses, sizeof kClasses);
-  list->count = n;
-  return list;
-}
-
-void Cst_FreeResolutionClasses(ResolutionClassList* list) {
-  if (!list) return;
-  free(list->entries);
-  list->entries = nullptr;
-  list->count = 0;
-}
-
-int Cst_ResolutionClassOf(const ResolutionClassList* list, const char* keyword) {
-  if (!list || !keyword) return -1;
-  for (size_t i = 0; i < list->count; ++i)
-    if (Keyword_EqualsNoCase(list->entries[i].keyword, keyword)) return list->entries[i].cls;
-  return -1;
-}

@@ -6,6 +6,7 @@
 
 #include "constraint/cst_items.h"
 #include "constraint/cst_page.h"
+#include "overlay_forms/resolution_classes.h"
 
 void Cst_ResetPageHints();
 void Cst_RecordPageHints(HWND page, const ConstraintRecord* rule, int32_t item, int holds);
@@ -22,18 +23,4 @@ int Cst_SetRasterResolution(OEMDEV* dm);
 int Cst_GetRasterResolutionValue(const OEMDEV* dm);
 uint32_t Cst_DotsFromTenthMm(uint32_t length, uint32_t dpi);
 
-// Resolution classes of overlay forms: 1 forms recorded at 1200 dpi, 2 at
-// 600 dpi, 3 the form kind paired with raster output, 0 the rest.
-struct ResolutionClass {
-  int32_t cls;
-  const char* keyword;
-};
-struct ResolutionClassList {
-  ResolutionClass* entries;  // ends with (0, null)
-  size_t count;
-  OptionRecord* resolutions;  // the model's resolution list, for display texts
-};
-ResolutionClassList* Cst_InitResolutionClasses(ResolutionClassList* list, OptionRecord* resolutions);
-void Cst_FreeResolutionClasses(ResolutionClassList* list);
-// The class of a resolution keyword (ASCII case ignored), -1 when the list has none.
-int Cst_ResolutionClassOf(const ResolutionClassList* list, const char* keyword);
+// Resolution classes of overlay forms: overlay_forms/resolution_classes.h.

@@ -87,21 +87,18 @@ struct ResolutionText {
   char keyword[33];
   WCHAR display[33];
 };
-// The model's resolutions whose keyword has one of the wanted classes, in the
-// order of its list.
+// The model's resolutions of the wanted classes, in the order of its list.
 std::vector<ResolutionText> ResolutionsOfClass(const CmnDevCap* cap, std::initializer_list<int> classes) {
   std::vector<ResolutionText> out;
   ResolutionClassList list{};
-  if (!cap || !Cst_InitResolutionClasses(&list, nullptr)) return out;
-  for (const DevCapResolution* r = cap->pResolution; r && r->h.dwSize && r->h.szKeyword[0];
-       r = reinterpret_cast<const DevCapResolution*>(reinterpret_cast<const uint8_t*>(r) + r->h.dwSize)) {
+  if (!cap || !Cst_InitResolutionClassesFor(&list, cap->pResolution)) return out;
+  ResKeywords wanted;
+  for (int c : classes)
+    for (const char* k : ResClass_KeywordsOfClass(&list, c)) wanted.push_back(k);
+  for (const char* k : ResClass_OrderByModel(&list, wanted)) {
     ResolutionText t{};
-    memcpy(t.keyword, r->h.szKeyword, 32);
-    const int cls = Cst_ResolutionClassOf(&list, t.keyword);
-    bool wanted = false;
-    for (int c : classes) wanted |= c == cls;
-    if (!wanted) continue;
-    memcpy(t.display, r->szDisplay, sizeof r->szDisplay);
+    std::strncpy(t.keyword, k, 32);
+    if (const WCHAR* display = ResClass_GetDisplayText(&list, k)) std::memcpy(t.display, display, 32 * sizeof(WCHAR));
     out.push_back(t);
   }
   Cst_FreeResolutionClasses(&list);

@@ -381,7 +381,7 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
         break;
       case 2217: {  // Watermark Setting, New Add: no room in the lists
         const int own = WMark_CountPrivate(page->window);
-        if (admin ? WMark_CountShared(page->window) == 30 && own == 20 : own == 20) t.Append(admin ? 182 : 183);
+        if (admin ? WMark_CountPublic(page->window) == 30 && own == 20 : own == 20) t.Append(admin ? 182 : 183);
         break;
       }
       case 2218: {  // Delete
@@ -405,7 +405,7 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
           t.Append(186);
         else if (watermarkSharing && e->shared && WMark_CountPrivate(page->window) == 20)
           t.Append(21);
-        else if (!watermarkSharing && WMark_CountShared(page->window) == 30)
+        else if (!watermarkSharing && WMark_CountPublic(page->window) == 30)
           t.Append(22);
         break;
       }

@@ -97,6 +97,12 @@ int Dlg_SetUpDownPos(HWND d, int id, int16_t position) {
   return int16_t(WORD(previous));
 }
 LRESULT Cmn_SetTrackbarPos(HWND d, int id, int position) { return Send(d, id, TBM_SETPOS, 1, position); }
+LRESULT Dlg_SetTrackbarRange(HWND d, int id, int minimum, int maximum) {
+  return Send(d, id, TBM_SETRANGE, TRUE, MAKELPARAM(static_cast<WORD>(minimum), static_cast<WORD>(maximum)));
+}
+LRESULT Dlg_GetTrackbarPos(HWND d, int id) { return Send(d, id, TBM_GETPOS, 0, 0); }
+LRESULT Dlg_SetTrackbarPageSize(HWND d, int id, int size) { return Send(d, id, TBM_SETPAGESIZE, 0, size); }
+LRESULT Dlg_SetTrackbarLineSize(HWND d, int id, int size) { return Send(d, id, TBM_SETLINESIZE, 0, size); }
 
 int ToIntId(intptr_t value) { return static_cast<int>(value); }
 

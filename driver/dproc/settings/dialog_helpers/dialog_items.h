@@ -46,6 +46,12 @@ LRESULT Dlg_SetUpDownRange32(HWND dialog, int id, int32_t upper, int32_t lower);
 // Answers the previous position, its low 16 bits sign-extended.
 int Dlg_SetUpDownPos(HWND dialog, int id, int16_t position);
 LRESULT Cmn_SetTrackbarPos(HWND dialog, int id, int position);
+// A trackbar's range (each end cut to 16 bits, redrawn), position, page and
+// line size.
+LRESULT Dlg_SetTrackbarRange(HWND dialog, int id, int minimum, int maximum);
+LRESULT Dlg_GetTrackbarPos(HWND dialog, int id);
+LRESULT Dlg_SetTrackbarPageSize(HWND dialog, int id, int size);
+LRESULT Dlg_SetTrackbarLineSize(HWND dialog, int id, int size);
 
 int ToIntId(intptr_t value);
 int Cmn_IsHexDigit(char c);

@@ -14,27 +14,11 @@ static_assert(offsetof(OptionTextRecord, text) == offsetof(OptionEntryHead, szDi
 static_assert(offsetof(DevCapOption, szDisplay) == offsetof(OptionEntryHead, szDisplay));
 static_assert(offsetof(ProfileOptionRecord, text) == offsetof(OptionEntryHead, szDisplay));
 
-void Popup_DrawOwnerItem(HWND /*window*/, const DRAWITEMSTRUCT *item) {
-  if (!item) return;
-  if (item->itemID == static_cast<UINT>(-1)) {
-    Dlg_DrawFocusRect(item, 0);
-    return;
-  }
-  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-    Dlg_FillItemBackground(item, 0);
-    if (const auto *entry = reinterpret_cast<const OptionEntryHead *>(item->itemData)) {
-      WCHAR text[48];
-      for (int i = 0; i < 48; ++i) text[i] = entry->szDisplay[i];
-      text[47] = 0;
-      Cmn_DrawIconText(item, entry->dwMark ? LOWORD(entry->dwIcon) : 0, text);
-    }
-  }
-  if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && item->hwndItem && item->hwndItem == GetFocus()))
-    Dlg_DrawFocusRect(item, 0);
-}
+void Popup_DrawOwnerItem(HWND window, const DRAWITEMSTRUCT *item) { Stamp_DrawOwnerItem(window, item); }
 
 void ColorAdj_DrawOwnerItem(HWND window, const DRAWITEMSTRUCT *item) { Popup_DrawOwnerItem(window, item); }
 void ColorAdj_DrawComboItem(HWND window, const DRAWITEMSTRUCT *item) { Popup_DrawOwnerItem(window, item); }
+void Page_DrawOwnerItem(HWND window, const DRAWITEMSTRUCT *item) { Stamp_DrawOwnerItem(window, item); }
 
 int Popup_PlaceHintIcon(HWND dialog, const DRAWITEMSTRUCT *item) {
   if (!item) return 0;

@@ -17,7 +17,7 @@ int CountEntries(HWND dialog, bool shared) {
 
 }  // namespace
 
-int WMark_CountShared(HWND dialog) { return CountEntries(dialog, true); }
+int WMark_CountPublic(HWND dialog) { return CountEntries(dialog, true); }
 int WMark_CountPrivate(HWND dialog) { return CountEntries(dialog, false); }
 
 const WatermarkListEntry* WMark_ListEntry(HWND dialog, int row) {

@@ -19,7 +19,7 @@ struct WatermarkListEntry {
 
 // The entries of the dialog's list that are shared, and those that are the
 // user's own (0 without the list).
-int WMark_CountShared(HWND dialog);
+int WMark_CountPublic(HWND dialog);
 int WMark_CountPrivate(HWND dialog);
 // The entry of a row, and of the selected row; null for no list, no such
 // row or selection, or item data 0 or -1.
