@@ -23,6 +23,7 @@
 #include "model_data/model_data.h"
 #include "overlay_forms/overlay_forms.h"
 #include "profile_tool/profile_tool.h"
+#include "quality_mono/quality_mono.h"
 #include "records/devmode.h"
 #include "transfer/personal_info.h"
 #include "transfer/settings_doc.h"
@@ -143,6 +144,14 @@ VX_EXPORT INT_PTR CALLBACK Prc_DocCoverPageProc_T3(HWND page, UINT message, WPAR
   return Prc_DocCoverPageProc_Off_Impl(page, message, wParam, lParam);
 }
 
+// The monochrome Quality pages: not offered by this build.
+VX_EXPORT INT_PTR CALLBACK Prc_DocQualityMonoProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocQualityMonoProc_Impl(page, message, wParam, lParam);
+}
+VX_EXPORT INT_PTR CALLBACK Prc_DocQualityPrnMonoProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocQualityPrnMonoProc_Impl(page, message, wParam, lParam);
+}
+
 // Every popup of the device-dependent module opens through the same launcher.
 VX_EXPORT int WINAPI MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC procedure, LPARAM parameter) {
   return ::MyDialogBox_Impl(module, owner, templateId, procedure, parameter);
@@ -169,8 +178,6 @@ VX_EXPORT int WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
 #define VX_PAGE_PROC(name) \
   VX_EXPORT INT_PTR CALLBACK name(HWND, UINT, WPARAM, LPARAM) { return 0; }
 VX_PAGE_PROC(Prc_DocQualityProc)
-VX_PAGE_PROC(Prc_DocQualityMonoProc)
-VX_PAGE_PROC(Prc_DocQualityPrnMonoProc)
 VX_PAGE_PROC(Prc_DocOtherProc)
 VX_PAGE_PROC(Prc_DocVersionProc)
 VX_PAGE_PROC(Prc_DocMyTabProc)

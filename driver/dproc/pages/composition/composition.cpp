@@ -16,7 +16,9 @@
 #include "builtin_tables/builtin_tables.h"
 #include "commctrl.h"
 #include "constraint/cst_checks.h"
+#include "composition/copy_protect.h"
 #include "composition/device_overlays.h"
+#include "composition/watermark_fit.h"
 #include "context/model_context.h"
 #include "devcom/auth/auth_settings.h"
 #include "devcap/devcap.h"
@@ -27,6 +29,7 @@
 #include "hint_panel/hint_panel.h"
 #include "host/host.h"
 #include "locale_defaults/locale_defaults.h"
+#include "mytab/mytab_menu.h"
 #include "option_host/option_host.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
@@ -99,11 +102,19 @@ constexpr DWORD kHelpTable[] = {
 constexpr DWORD kPageHelp = 4000;
 
 // The switch values of the overlay switch.
+// The copy-protect mode that needs a password.
+constexpr BYTE kPasswordCopy = 2;
+
 enum : BYTE { kOvlNone = 0, kOvlCreate = 1, kOvlHostPrint = 2, kOvlDevicePrint = 3, kOvlCreateShare = 4 };
 
 CmnDevCap *Cap() {
   ModelContext *ctx = Ctx_Current();
   return ctx ? ctx->devCap : nullptr;
+}
+// Models with copy-protect types choose the mode in a combo.
+bool HasCopyProtectModes() {
+  const CmnDevCap *cap = Cap();
+  return cap && (cap->nCapCopyProtect == 2 || cap->nCapCopyProtect == 3);
 }
 int OverlayMode() {
   const CmnDevCap *cap = Cap();
@@ -178,11 +189,20 @@ bool ReadWatermarkRow(HWND page, const PageContext *context) {
 int OnWatermarkCheck(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const BYTE old = oem->bWmk;
+  const WORD oldRow = oem->wWmkListPos;
+  WatermarkRecord oldInfo;
+  std::memcpy(&oldInfo, &oem->WmkInfo, sizeof oldInfo);
   oem->bWmk = Dlg_ReadCheck(page, kWatermark, old);
   if (oem->bWmk) ReadWatermarkRow(page, context);
+  WO_CheckWatermarkFit(context, oem);
   if (Refused(Run(page, kWatermark))) {
+    // The row and the watermark it gave go back with the check mark.
     oem->bWmk = old;
+    oem->wWmkListPos = oldRow;
+    std::memcpy(&oem->WmkInfo, &oldInfo, sizeof oldInfo);
     Dlg_ShowCheck(page, kWatermark, old);
+    SendDlgItemMessageW(page, kWatermarkList, LB_SETCURSEL, oldRow, 0);
+    WO_CheckWatermarkFit(context, oem);
   }
   Hints(page, context);
   if (oem->bWmk != old) {
@@ -203,11 +223,13 @@ int OnWatermarkRow(HWND page, const PageContext *context) {
     oem->wWmkListPos = 0;
     SelectWatermarkRow(page, context);
   }
+  WO_CheckWatermarkFit(context, oem);
   if (Refused(Run(page, kWatermarkList))) {
     // The position and the watermark it chose go back together.
     oem->wWmkListPos = old;
     std::memcpy(&oem->WmkInfo, &oldInfo, sizeof oldInfo);
     SendDlgItemMessageW(page, kWatermarkList, LB_SETCURSEL, old, 0);
+    WO_CheckWatermarkFit(context, oem);
   }
   Hints(page, context);
   if (oem->wWmkListPos != old) Changed(page, oem);
@@ -423,7 +445,6 @@ struct PlainCheck {
   bool hints;
 };
 const PlainCheck kPlainChecks[] = {
-    {kCopyProtect, [](OEMDEV *o) { return &o->bCopyProtect; }, true},
     {kDateTime, [](OEMDEV *o) { return &o->DateTimePageNo.bDateTime; }, false},
     {kPageNumber, [](OEMDEV *o) { return &o->DateTimePageNo.bPageNo; }, false},
     {kNumbering, [](OEMDEV *o) { return &o->bNumbering; }, false},
@@ -494,10 +515,34 @@ int OnCombo(HWND page, const PageContext *context, int id) {
     if (Refused(Run(page, id))) {
       oem->nCSE_CopyProtectOp = old;
       Dlg_SelectComboByValue(page, id, old);
+    } else if (oem->nCSE_CopyProtectOp == kPasswordCopy && old != kPasswordCopy &&
+               !WO_CheckCopySecurityPassword(page, context)) {
+      // Password copy without a password the dialog would give: the old mode.
+      oem->nCSE_CopyProtectOp = old;
+      Dlg_SelectComboByValue(page, id, old);
     }
     if (oem->nCSE_CopyProtectOp != old) Changed(page, oem);
   }
   Hints(page, context);
+  AfterChange(page, context);
+  return 1;
+}
+
+// Copy Protect: switched on in password copy, the password is asked for when
+// the stored one is too short; no password, no copy protection.
+int OnCopyProtectCheck(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const BYTE old = oem->bCopyProtect;
+  oem->bCopyProtect = Dlg_ReadCheck(page, kCopyProtect, old);
+  if (Refused(Run(page, kCopyProtect))) {
+    oem->bCopyProtect = old;
+  } else if (oem->bCopyProtect && !old && HasCopyProtectModes() && oem->nCSE_CopyProtectOp == kPasswordCopy &&
+             !WO_CheckCopySecurityPassword(page, context)) {
+    oem->bCopyProtect = 0;
+  }
+  Dlg_ShowCheck(page, kCopyProtect, oem->bCopyProtect);
+  Hints(page, context);
+  if (oem->bCopyProtect != old) Changed(page, oem);
   AfterChange(page, context);
   return 1;
 }
@@ -580,6 +625,7 @@ int OnDefault(HWND page, const PageContext *context) {
   SelectWatermarkRow(page, context);
   for (const PlainCheck &c : kPlainChecks) Dlg_ShowCheck(page, c.id, *c.field(oem));
   Dlg_ShowCheck(page, kWatermark, oem->bWmk);
+  Dlg_ShowCheck(page, kCopyProtect, oem->bCopyProtect);
   Dlg_ShowCheck(page, kHeaderFooter, oem->bHeadFooter);
   SelectOverlayRow(page, context);
   Dlg_SelectComboByValue(page, kSwitch, oem->nOverlay_Switch_op);
@@ -590,6 +636,7 @@ int OnDefault(HWND page, const PageContext *context) {
     Run(page, 0);
     Hints(page, context);
     Changed(page, oem);
+    MyTab_SetModified(page, context, 1);
   }
   AfterChange(page, context);
   return 1;
@@ -618,6 +665,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   }
   if (context && WO_NormalizeOverlaySwitch(context)) Changed(page, Sheet_GetPrivateDevMode(context));
   WO_ResetDeviceOverlayTable(page, context);
+  if (context) MyTab_RegisterPageControls(page, context, kPageId);
 }
 
 int OnSetActive(HWND page, const PageContext *context) {
@@ -627,6 +675,7 @@ int OnSetActive(HWND page, const PageContext *context) {
     HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     if (tab) PostMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), TRUE);
   }
+  WO_CheckWatermarkFit(context, oem);
   if (Page_GetRefreshFlag(page)) {
     Page_RefreshAfterChange(page, context, kPageId, 1, 1, 3);
   } else {
@@ -638,7 +687,11 @@ int OnSetActive(HWND page, const PageContext *context) {
   SelectWatermarkRow(page, context);
   for (const PlainCheck &c : kPlainChecks) Dlg_ShowCheck(page, c.id, *c.field(oem));
   Dlg_ShowCheck(page, kHeaderFooter, oem->bHeadFooter);
-  Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
+  Dlg_ShowCheck(page, kCopyProtect, oem->bCopyProtect);
+  if (HasCopyProtectModes()) {
+    FillOptionCombo<OptionTextRecord>(page, kCopyProtectMode, BL_CopyProtect_op);
+    Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
+  }
   FillOptionCombo<OptionTextExRecord>(page, kHeaderFooterCombo, BL_HFE_SelectDevSetting);
   Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
   FillOptionCombo<OptionTextRecord>(page, kSwitch, BL_Overlay_Switch);
@@ -676,6 +729,7 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
     if (c.id == id) return OnPlainCheck(page, context, c);
   switch (id) {
     case kWatermark: return OnWatermarkCheck(page, context);
+    case kCopyProtect: return OnCopyProtectCheck(page, context);
     case kHeaderFooter: return OnHeaderFooterCheck(page, context);
     case kDefault: return OnDefault(page, context);
     case kWatermarkEdit: return OnPopup(page, context, WatermarkSettingDlg_Open);
@@ -823,6 +877,7 @@ INT_PTR Prc_DocWOProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam
       return FALSE;
     case WM_DESTROY:
       WO_ReleaseSheetWatermarks(context);
+      if (context) MyTab_UnregisterPageControls(page, context, kPageId);
       if (PageWorkArea *work = Sheet_GetWorkArea(context); work && work->pFormList) {
         Form_CloseList(work->pFormList);
         work->pFormList = nullptr;
@@ -834,8 +889,11 @@ INT_PTR Prc_DocWOProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam
       return OnDrawItem(page, context, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
     case WM_NOTIFY:
       return OnNotify(page, context, reinterpret_cast<const NMHDR *>(lParam));
-    case WM_HELP:
     case WM_CONTEXTMENU:
+      if (MyTab_OnContextMenu(page, kPageId, reinterpret_cast<HWND>(wParam), lParam)) return TRUE;
+      Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);
+      return TRUE;
+    case WM_HELP:
       Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);
       return TRUE;
     case WM_COMMAND:

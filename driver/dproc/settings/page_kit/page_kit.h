@@ -16,6 +16,9 @@ const PageContext *Page_InitDocumentPage(HWND page, LPARAM lParam, int pageId, i
 
 // The sheet lights its Apply button for the page.
 void Page_NotifyChanged(HWND page);
+// The device module's logo of `kind` over the page's client area, into a
+// paint DC the caller holds (nothing while that module is not bound).
+void Page_DrawLogo(HWND page, HDC dc, int kind);
 // WM_PAINT of the Layout and Finish pages: the device module's logo over
 // the page's client area (nothing while that module is not bound).  Always 1.
 int Page_OnPaintLogoLayout(HWND page, WPARAM wParam, LPARAM lParam);

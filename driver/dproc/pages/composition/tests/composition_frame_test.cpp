@@ -1,0 +1,379 @@
+// The Stamp/Composition page in a test frame of this process, so that a test
+// can stand its own dialogs in the popup slots, answer the constraint runs
+// and give the model other switches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cipher/cipher.h"
+#include "commctrl.h"
+#include "composition/composition.h"
+#include "composition/watermark_fit.h"
+#include "constraint/cst_items.h"
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "edit_limits/edit_limits.h"
+#include "mytab/mytab_groups.h"
+#include "page_framework/page_framework.h"
+#include "popup_launcher/popup_launcher.h"
+#include "prsht.h"
+#include "records/sheet_state.h"
+#include "sample_model.h"
+#include "sample_sheet.h"
+#include "sheet/sheet.h"
+#include "vx/ui_script.h"
+
+namespace {
+
+enum : int {
+  kWatermark = 1208, kWatermarkList = 1280, kSwitch = 3104, kCreateForm = 1276, kOverlay = 1205,
+  kOverlayList = 1326, kOverlaySummary = 3106, kOverlayInfo = 1279, kDevOverlayInfo = 3107, kSwitchLabel = 3103,
+  kCopyProtect = 1164, kCopyProtectMode = 3175, kCopyProtectSetting = 1166, kDateTime = 2113, kPageNumber = 2114,
+  kHeaderFooter = 1202, kHeaderFooterCombo = 2116, kNumbering = 2338, kHintPlace2533 = 2533,
+};
+
+INT_PTR CALLBACK FrameProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// The constraint engine's stand-in: refuses a change of one control.
+int g_refuse = 0;
+unsigned WINAPI Engine(int, HWND, HWND, WORD control, int, void *) {
+  return g_refuse && control == g_refuse ? kCstRefused : kCstCompleted;
+}
+
+// The Copy Security dialog's stand-in: counts its openings, notes the
+// sheet's request flag and answers as told.
+struct CopySecurity {
+  int answer = 2;
+  int opened = 0;
+  int requestFlag = -1;
+} g_copySecurity;
+INT_PTR CALLBACK CopySecurityProc(HWND dialog, UINT message, WPARAM, LPARAM parameter) {
+  if (message != WM_INITDIALOG) return 0;
+  ++g_copySecurity.opened;
+  g_copySecurity.requestFlag = Sheet_GetWorkArea(reinterpret_cast<const PageContext *>(parameter))->bCopySecurityRequest;
+  EndDialog(dialog, g_copySecurity.answer);
+  return 1;
+}
+
+class StampFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vx::ui::ResetScript();
+    ASSERT_TRUE(sample_.Select());
+    templates_ = LoadLibraryW((sample_.env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
+    ASSERT_NE(templates_, nullptr);
+    ASSERT_TRUE(sheet_.Init(sample_.printer, false));
+    Page_SetConstraintRunner(Engine);
+    Popup_SetSlot(kSlotCopySecurityEdit, CopySecurityProc);
+    g_refuse = 0;
+    g_copySecurity = {};
+    frame_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(146), nullptr, FrameProc, 0);
+    ASSERT_NE(frame_, nullptr);
+    cap_ = Ctx_Current()->devCap;
+    keptCap_ = *cap_;
+  }
+  void TearDown() override {
+    if (page_) DestroyWindow(page_);
+    if (frame_) DestroyWindow(frame_);
+    if (limitEntry_) limitEntry_->limit = keptLimit_;
+    *cap_ = keptCap_;
+    Popup_SetSlot(kSlotCopySecurityEdit, nullptr);
+    Page_SetConstraintRunner(nullptr);
+    if (templates_) FreeLibrary(templates_);
+    vx::ui::ResetScript();
+  }
+
+  HWND Open() {
+    page_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(104), frame_, Prc_DocWOProc_Impl,
+                               reinterpret_cast<LPARAM>(&sheet_.context));
+    if (!page_) return nullptr;
+    ShowWindow(frame_, SW_SHOW);
+    ShowWindow(page_, SW_SHOW);
+    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
+    SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+    return page_;
+  }
+  void Close() {
+    DestroyWindow(page_);
+    page_ = nullptr;
+  }
+  OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
+  // The model asks for copy-security passwords of at least `least` characters.
+  void PasswordsOfAtLeast(DWORD least) {
+    limitEntry_ = TBLimit_FindByName(Ctx_Current(), "CSE_Password");
+    ASSERT_NE(limitEntry_, nullptr);
+    keptLimit_ = limitEntry_->limit;
+    limit_ = TBLimitInfo{};
+    const DWORD chars = kTBLenChars;
+    std::memcpy(reinterpret_cast<BYTE *>(&limit_.range) + 24, &chars, 4);
+    std::memcpy(reinterpret_cast<BYTE *>(&limit_.range) + 28, &least, 4);
+    limitEntry_->limit = &limit_;
+  }
+  void StorePassword(const std::u16string &password) {
+    OEMDEV &o = settings();
+    BYTE buffer[sizeof o.byCSE_Password] = {};
+    std::memcpy(buffer, password.data(), password.size() * 2);
+    const int32_t length =
+        Cipher_EncryptPasswordBinary(sample_.printer, buffer, sizeof buffer, static_cast<DWORD>(password.size() * 2));
+    ASSERT_GT(length, 0);
+    std::memcpy(o.byCSE_Password, buffer, sizeof buffer);
+    o.wCSE_PasswordLen = static_cast<WORD>(length);
+  }
+  int SelectedValue(int id) {
+    int32_t v = -1;
+    const LRESULT at = SendDlgItemMessageW(page_, id, CB_GETCURSEL, 0, 0);
+    if (at < 0) return -1;
+    const auto *r = reinterpret_cast<const OptionRecord *>(SendDlgItemMessageW(page_, id, CB_GETITEMDATA, at, 0));
+    if (r) std::memcpy(&v, &r->value, sizeof v);
+    return v;
+  }
+  bool PickValue(int id, int value) {
+    const int n = static_cast<int>(SendDlgItemMessageW(page_, id, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      const auto *r = reinterpret_cast<const OptionRecord *>(SendDlgItemMessageW(page_, id, CB_GETITEMDATA, i, 0));
+      if (r && r->value == value) return vx::ui::Pick(GetDlgItem(page_, id), i);
+    }
+    return false;
+  }
+  bool Shown(int id) { return GetDlgItem(page_, id) && IsWindowVisible(GetDlgItem(page_, id)); }
+
+  vx::test::SampleModel sample_;
+  HMODULE templates_ = nullptr;
+  vx::test::SampleSheet sheet_;
+  HWND frame_ = nullptr, page_ = nullptr;
+  CmnDevCap *cap_ = nullptr;
+  CmnDevCap keptCap_{};
+  TBLimitEntry *limitEntry_ = nullptr;
+  TBLimitInfo *keptLimit_ = nullptr;
+  TBLimitInfo limit_{};
+};
+
+// Password copy needs a password of the model's least length: a shorter one
+// opens the Copy Security dialog at once, whose Cancel takes the choice back
+// (the mode, or the Copy Protect box), and whose OK keeps it.
+TEST_F(StampFrame, PasswordCopyAsksForAPasswordAndCancelTakesTheChoiceBack) {
+  cap_->nCapCopyProtect = 2;
+  PasswordsOfAtLeast(4);
+  settings().bCopyProtect = 1;
+  settings().nCSE_CopyProtectOp = 1;
+  StorePassword(u"abc");
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(Shown(kCopyProtectMode));
+  ASSERT_EQ(SendDlgItemMessageW(page_, kCopyProtectMode, CB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(SelectedValue(kCopyProtectMode), 1);
+
+  struct Case {
+    const char *what;
+    int answer;
+    int openedAfter;
+    int modeAfter;
+  } cases[] = {
+      {"Cancel: the previous mode", 2, 1, 1},
+      {"OK: password copy", 1, 1, 2},
+  };
+  Close();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    settings().nCSE_CopyProtectOp = 1;
+    ASSERT_NE(Open(), nullptr);
+    g_copySecurity = {c.answer, 0, -1};
+    ASSERT_TRUE(PickValue(kCopyProtectMode, 2));
+    EXPECT_EQ(g_copySecurity.opened, c.openedAfter);
+    EXPECT_EQ(g_copySecurity.requestFlag, 1);
+    EXPECT_EQ(Sheet_GetWorkArea(&sheet_.context)->bCopySecurityRequest, 0);
+    EXPECT_EQ(settings().nCSE_CopyProtectOp, c.modeAfter);
+    EXPECT_EQ(SelectedValue(kCopyProtectMode), c.modeAfter);
+    Close();
+  }
+
+  // Switching Copy Protect on in password copy asks too; Cancel leaves it off.
+  settings().bCopyProtect = 0;
+  settings().nCSE_CopyProtectOp = 2;
+  ASSERT_NE(Open(), nullptr);
+  g_copySecurity = {2, 0, -1};
+  ASSERT_TRUE(vx::ui::Click(GetDlgItem(page_, kCopyProtect)));
+  EXPECT_EQ(g_copySecurity.opened, 1);
+  EXPECT_EQ(settings().bCopyProtect, 0);
+  EXPECT_NE(IsDlgButtonChecked(page_, kCopyProtect), BST_CHECKED);
+
+  // A password long enough is not asked for.
+  StorePassword(u"abcd");
+  g_copySecurity = {2, 0, -1};
+  ASSERT_TRUE(vx::ui::Click(GetDlgItem(page_, kCopyProtect)));
+  EXPECT_EQ(g_copySecurity.opened, 0);
+  EXPECT_EQ(settings().bCopyProtect, 1);
+}
+
+// Models without copy-protect types have no mode combo, and Copy Protect
+// asks for no password.
+TEST_F(StampFrame, WithoutCopyProtectTypesTheModeComboIsGone) {
+  cap_->nCapCopyProtect = 1;
+  PasswordsOfAtLeast(4);
+  settings().nCSE_CopyProtectOp = 2;
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_FALSE(Shown(kCopyProtectMode));
+  ASSERT_TRUE(vx::ui::Click(GetDlgItem(page_, kCopyProtect)));
+  EXPECT_EQ(g_copySecurity.opened, 0);
+  EXPECT_EQ(settings().bCopyProtect, 1);
+  // The setting button sits under the check box.
+  RECT check{}, button{};
+  GetWindowRect(GetDlgItem(page_, kCopyProtect), &check);
+  GetWindowRect(GetDlgItem(page_, kCopyProtectSetting), &button);
+  EXPECT_EQ(button.left, check.left);
+  EXPECT_EQ(button.top, check.bottom + 5);
+}
+
+// A change the constraint engine refuses leaves every setting as it was
+// (the watermark row's record too) and the control shows the old value.
+TEST_F(StampFrame, ARefusedChangeRestoresEverySettingItTouched) {
+  cap_->nCapCopyProtect = 2;
+  settings().bHeadFooter = 1;
+  settings().bCopyProtect = 1;
+  settings().nCSE_CopyProtectOp = 1;
+  settings().bWmk = 1;
+  settings().wWmkListPos = 0;
+  struct Case {
+    int control;
+    std::function<bool(StampFrame &)> act;
+    std::function<void(OEMDEV &)> prepare = nullptr;
+  };
+  const Case cases[] = {
+      {kWatermark, [](StampFrame &t) { return vx::ui::Click(GetDlgItem(t.page_, kWatermark)); }},
+      // Switched on, the box reads the chosen row's watermark; refused, that goes back too.
+      {kWatermark, [](StampFrame &t) {
+         SendDlgItemMessageW(t.page_, kWatermarkList, LB_SETCURSEL, 2, 0);
+         return vx::ui::Click(GetDlgItem(t.page_, kWatermark));
+       },
+       [](OEMDEV &o) { o.bWmk = 0; }},
+      {kWatermarkList, [](StampFrame &t) { return vx::ui::Pick(GetDlgItem(t.page_, kWatermarkList), 1); }},
+      {kHeaderFooter, [](StampFrame &t) { return vx::ui::Click(GetDlgItem(t.page_, kHeaderFooter)); }},
+      {kHeaderFooterCombo, [](StampFrame &t) { return vx::ui::Pick(GetDlgItem(t.page_, kHeaderFooterCombo), 1); }},
+      {kCopyProtect, [](StampFrame &t) { return vx::ui::Click(GetDlgItem(t.page_, kCopyProtect)); }},
+      {kCopyProtectMode, [](StampFrame &t) { return t.PickValue(kCopyProtectMode, 3); }},
+      {kDateTime, [](StampFrame &t) { return vx::ui::Click(GetDlgItem(t.page_, kDateTime)); }},
+      {kPageNumber, [](StampFrame &t) { return vx::ui::Click(GetDlgItem(t.page_, kPageNumber)); }},
+      {kSwitch, [](StampFrame &t) { return t.PickValue(kSwitch, 1); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.control);
+    const OEMDEV kept = settings();
+    if (c.prepare) c.prepare(settings());
+    ASSERT_NE(Open(), nullptr);
+    const OEMDEV before = settings();
+    const LRESULT checkBefore = IsDlgButtonChecked(page_, c.control);
+    const LRESULT listBefore = SendDlgItemMessageW(page_, c.control, LB_GETCURSEL, 0, 0);
+    const int comboBefore = SelectedValue(c.control);
+    g_refuse = c.control;
+    ASSERT_TRUE(c.act(*this));
+    g_refuse = 0;
+    EXPECT_EQ(std::memcmp(&settings(), &before, sizeof before), 0);
+    EXPECT_EQ(IsDlgButtonChecked(page_, c.control), checkBefore);
+    EXPECT_EQ(SendDlgItemMessageW(page_, c.control, LB_GETCURSEL, 0, 0), listBefore);
+    EXPECT_EQ(SelectedValue(c.control), comboBefore);
+    Close();
+    settings() = kept;
+  }
+}
+
+// Each overlay mode shows its own overlay controls.
+TEST_F(StampFrame, EachOverlayModeShowsItsControls) {
+  const int ids[] = {kSwitchLabel, kSwitch, kCreateForm, kOverlay, kOverlayList, kOverlaySummary, kOverlayInfo,
+                     kDevOverlayInfo};
+  struct Case {
+    int mode;
+    const char *shown;
+  } cases[] = {
+      {0, "1205 1326 1279 "},
+      {1, "1276 1205 1326 1279 "},
+      {2, "3103 3104 3106 3107 "},
+  };
+  cap_->bCapOverlay = 1;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.mode);
+    cap_->nCapOverlay_DlgType = c.mode;
+    settings().nOverlay_Switch_op = 0;
+    ASSERT_NE(Open(), nullptr);
+    std::string shown;
+    for (int id : ids)
+      if (Shown(id)) shown += std::to_string(id) + " ";
+    EXPECT_EQ(shown, c.shown);
+    Close();
+  }
+  // Without overlays none of them.
+  cap_->bCapOverlay = 0;
+  ASSERT_NE(Open(), nullptr);
+  for (int id : ids) EXPECT_FALSE(Shown(id)) << id;
+}
+
+// The fit check belongs to sheets of other hosts: there a watermark that
+// fits at every resolution leaves no fit size; the UI core's own sheet keeps
+// what it had.
+TEST_F(StampFrame, TheFitCheckRunsOnSheetsOfOtherHosts) {
+  for (bool otherHost : {false, true}) {
+    SCOPED_TRACE(otherHost);
+    ASSERT_TRUE(sheet_.Init(sample_.printer, otherHost));
+    PageWorkArea *work = Sheet_GetWorkArea(&sheet_.context);
+    ASSERT_NE(work, nullptr);
+    work->nWmkFitResolution = 7, work->nWmkFitSize = 7;
+    settings().bWmk = 1;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(work->nWmkFitResolution, otherHost ? 0 : 7);
+    EXPECT_EQ(work->nWmkFitSize, otherHost ? 0 : 7);
+    Close();
+  }
+}
+
+// With My Tab shown the page registers the places of its groups for the
+// context menu, and gives them back when it goes.
+TEST_F(StampFrame, MyTabKnowsThePagesGroupsWhileItIsOpen) {
+  PageWorkArea *work = Sheet_GetWorkArea(&sheet_.context);
+  const int index = MyTab_FindPageIndex(104);
+  ASSERT_GE(index, 0);
+  work->bMyTabShown = 1;
+  ASSERT_NE(Open(), nullptr);
+  struct Place {
+    int32_t id;
+    RECT rect;
+  };
+  const auto *places = static_cast<const Place *>(work->apMyTabRects[index]);
+  ASSERT_NE(places, nullptr);
+  std::vector<int> ids;
+  for (const Place *p = places; p->id; ++p) ids.push_back(p->id);
+  EXPECT_NE(std::find(ids.begin(), ids.end(), kWatermark), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), kCopyProtect), ids.end());
+  Close();
+  EXPECT_EQ(work->apMyTabRects[index], nullptr);
+  work->bMyTabShown = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The fit search goes down a point at a time and stops at 1 point.
+int FitsUpTo(int size, void *data) {
+  const int limit = *static_cast<int *>(data);
+  return limit < 0 ? -1 : size <= limit;
+}
+
+TEST(WatermarkFit, TheSearchStopsAtOnePoint) {
+  struct Case {
+    int wanted, fitsUpTo, kept;
+  } cases[] = {
+      {48, 100, 48},  // fits as set
+      {48, 30, 30},   // shrinks to the largest size that fits
+      {48, 0, 1},     // never fits: the floor
+      {0, 0, 1},      // no size: the floor
+      {48, -1, -1},   // can't measure
+  };
+  for (const Case &c : cases) {
+    int limit = c.fitsUpTo;
+    EXPECT_EQ(WO_FitWatermarkSize(c.wanted, FitsUpTo, &limit), c.kept) << c.wanted << " " << c.fitsUpTo;
+  }
+}
+
+}  // namespace
