@@ -280,6 +280,87 @@ void FillOptionCombo(HWND page, int id, BuiltinList list) {
   SendDlgItemMessageW(page, id, WM_SETREDRAW, TRUE, 0);
 }
 
+// ---- Host forms (overlay modes 1 and 2).
+bool SharedFormsInUse(const PageContext *context) {
+  const CmnDevCap *cap = Cap();
+  const DevOption *dev = Sheet_GetDeviceOptions(context);
+  return cap && cap->bCapOverlay_Shared && dev && dev->Overlay_Shared == 1;
+}
+
+// The sheet's form list, opened at the first use and kept for the sheet.
+FormList *SheetForms(const PageContext *context) {
+  PageWorkArea *work = Sheet_GetWorkArea(context);
+  ModelContext *ctx = Ctx_Current();
+  HANDLE printer = Sheet_GetPrinterHandle(context);
+  if (!work || !ctx || !printer) return nullptr;
+  if (!work->pFormList) {
+    WCHAR name[MAX_PATH] = {}, driver[MAX_PATH] = {}, vendor[256] = {};
+    if (!Cmn_GetPrinterName(printer, name, MAX_PATH) || !Cmn_GetDriverName(printer, driver, MAX_PATH)) return nullptr;
+    std::memcpy(vendor, ctx->vendorKeyName, sizeof vendor - sizeof vendor[0]);
+    work->pFormList = Form_OpenList(vendor, name, driver, Sheet_GetDeviceOptions(context));
+  }
+  return work->pFormList;
+}
+
+// The form at a list position, counted as the plain list counts its rows.
+// With the model's shared forms a position past both lists names the first
+// shared form; without them the last of the user's own.
+FormEntry *FormAt(const FormList *forms, int position) {
+  const CmnDevCap *cap = Cap();
+  if (!forms || position < 0) return nullptr;
+  int n = 0;
+  if (cap && cap->bCapOverlay_Shared) {
+    for (FormEntry *e = Form_FirstSharedEntry(forms); e; e = e->next, ++n)
+      if (n == position) return e;
+    for (FormEntry *e = Form_FirstEntry(forms); e; e = e->next, ++n)
+      if (n == position) return e;
+    return Form_FirstSharedEntry(forms);
+  }
+  FormEntry *last = nullptr;
+  for (FormEntry *e = Form_FirstEntry(forms); e; last = e, e = e->next, ++n)
+    if (n == position) return e;
+  return last;
+}
+
+// A form's row: its file name and, when it has one, its form name (the
+// wide name, else the plain one).
+std::u16string FormRowText(const FormEntry *e) {
+  const WCHAR *file = e->path ? e->path : u"";
+  for (const WCHAR *c = file; *c; ++c)
+    if (*c == u'\\' || *c == u'/') file = c + 1;
+  std::u16string name;
+  for (size_t i = 0; i < 64; ++i) {
+    WCHAR c;
+    std::memcpy(&c, e->header + 96 + 2 * i, 2);
+    if (!c) break;
+    name.push_back(c);
+  }
+  if (name.empty())
+    for (size_t i = 0; i < 64 && e->header[16 + i]; ++i) name.push_back(e->header[16 + i]);
+  std::u16string row = file;
+  if (!name.empty()) row += u" (" + name + u")";
+  return row;
+}
+
+// A first-page form and a second one for the other pages.
+bool TwoForms(const OEMDEV *oem) {
+  const int mode = OverlayMode();
+  return oem->bEnable2p && ((mode == 2 && oem->nOverlay_Switch_op == kOvlHostPrint) || (mode == 1 && oem->bOverlay));
+}
+
+std::u16string ModelText(const char16_t (&text)[64], const char16_t *builtIn) {
+  std::u16string t(text, std::find(text, text + 63, u'\0'));
+  return t.empty() ? std::u16string(builtIn) : t;
+}
+std::u16string FirstPageText() {
+  ModelContext *ctx = Ctx_Current();
+  return ctx ? ModelText(ctx->overlayFirstPageText, u"FirstPage") : u"FirstPage";
+}
+std::u16string OtherPagesText() {
+  ModelContext *ctx = Ctx_Current();
+  return ctx ? ModelText(ctx->overlayOtherPagesText, u"OtherPages") : u"OtherPages";
+}
+
 // The summary edit for device overlays; numbers outside 1..100 read as off.
 void ShowOverlaySummary(HWND page, const PageContext *context) {
   if (!Dlg_HasItem(page, kOverlaySummary)) return;
@@ -303,30 +384,54 @@ void ShowOverlaySummary(HWND page, const PageContext *context) {
     std::u16string s = std::u16string(front) + u"\r\n  " + name(d.bDevOvlSurfacePrint, d.DevOvlSurface.nDevOvlNo) +
                        u"\r\n" + back + u"\r\n  " + name(d.bDevOvlBackPrint, second);
     std::memcpy(text, s.data(), std::min<size_t>(s.size(), 259) * sizeof(WCHAR));
+  } else if (TwoForms(oem)) {
+    // The two forms under their labels; a form not chosen is an empty line.
+    const FormList *forms = SheetForms(context);
+    std::u16string s;
+    const std::pair<std::u16string, SHORT> parts[] = {{FirstPageText(), oem->nFormListPos},
+                                                      {OtherPagesText(), oem->nFormListPos2p}};
+    for (const auto &[label, position] : parts) {
+      s += label + u"\r\n";
+      const FormEntry *e = position >= 0 ? FormAt(forms, position) : nullptr;
+      s += e ? u"  " + FormRowText(e) + u"\r\n" : u"\r\n";
+    }
+    std::memcpy(text, s.data(), std::min<size_t>(s.size(), 259) * sizeof(WCHAR));
   }
   SetDlgItemTextW(page, kOverlaySummary, text);
 }
 
-// ---- Host forms (overlay modes 1 and 2).
-bool SharedFormsInUse(const PageContext *context) {
-  const CmnDevCap *cap = Cap();
-  const DevOption *dev = Sheet_GetDeviceOptions(context);
-  return cap && cap->bCapOverlay_Shared && dev && dev->Overlay_Shared == 1;
-}
-
-// The sheet's form list, opened at the first use and kept for the sheet.
-FormList *SheetForms(const PageContext *context) {
-  PageWorkArea *work = Sheet_GetWorkArea(context);
-  ModelContext *ctx = Ctx_Current();
-  HANDLE printer = Sheet_GetPrinterHandle(context);
-  if (!work || !ctx || !printer) return nullptr;
-  if (!work->pFormList) {
-    WCHAR name[MAX_PATH] = {}, driver[MAX_PATH] = {}, vendor[256] = {};
-    if (!Cmn_GetPrinterName(printer, name, MAX_PATH) || !Cmn_GetDriverName(printer, driver, MAX_PATH)) return nullptr;
-    std::memcpy(vendor, ctx->vendorKeyName, sizeof vendor - sizeof vendor[0]);
-    work->pFormList = Form_OpenList(vendor, name, driver, Sheet_GetDeviceOptions(context));
+// Page start, host-form modes: the shared folder's forms as the folder has
+// them now (or none while sharing is off), the list saved once for the
+// sheet, and a stored choice whose form file is gone switches the overlay
+// off when the user has no forms of their own to choose from instead.
+void CheckStoredForms(HWND page, const PageContext *context) {
+  const int mode = OverlayMode();
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  DevOption *dev = Sheet_GetDeviceOptions(context);
+  FormList *forms = mode == 1 || mode == 2 ? SheetForms(context) : nullptr;
+  if (!forms || !oem || !dev) return;
+  if (SharedFormsInUse(context)) {
+    Cmn_CheckSharedFolder(dev);
+    if (Cmn_IsFolderReadable(dev)) {
+      WCHAR folder[sizeof dev->szSharedFormFolder / sizeof(WCHAR) + 1] = {};
+      std::memcpy(folder, dev->szSharedFormFolder, sizeof dev->szSharedFormFolder);
+      Form_ScanSharedFolder(forms, folder);
+    }
+  } else {
+    Form_ClearSharedList(forms);
+    Form_SaveSharedEntries(forms);
   }
-  return work->pFormList;
+  Form_SaveList(forms);
+  HANDLE printer = Sheet_GetPrinterHandle(context);
+  const bool valid = Form_CheckStoredEntry(dev, printer, oem->nFormListPos) &&
+                     (!oem->bEnable2p || Form_CheckStoredEntry(dev, printer, oem->nFormListPos2p));
+  if (valid || Form_FirstEntry(forms)) return;
+  const BYTE overlay = oem->bOverlay, op = oem->nOverlay_Switch_op;
+  const SHORT position = oem->nFormListPos;
+  oem->bOverlay = 0;
+  oem->nFormListPos = -1;
+  if (oem->nOverlay_Switch_op == kOvlHostPrint) oem->nOverlay_Switch_op = kOvlNone;
+  if (overlay != oem->bOverlay || op != oem->nOverlay_Switch_op || position != oem->nFormListPos) Changed(page, oem);
 }
 
 // The resolution class of the job's resolution; -1 when the model lists
@@ -359,15 +464,30 @@ void BuildOverlayList(HWND page, const PageContext *context) {
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   const FormList *forms = OverlayMode() >= 1 ? SheetForms(context) : nullptr;
-  const int job = JobResolutionClass(Sheet_GetPrivateDevMode(context));
+  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const int job = JobResolutionClass(oem);
+  // The two forms: a label row and the form's row each; a form not chosen
+  // yet leaves the plain list.
+  if (forms && TwoForms(oem) && oem->nFormListPos >= 0 && oem->nFormListPos2p >= 0) {
+    const std::pair<std::u16string, SHORT> parts[] = {{FirstPageText(), oem->nFormListPos},
+                                                      {OtherPagesText(), oem->nFormListPos2p}};
+    for (const auto &[label, position] : parts) {
+      SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+      if (FormEntry *e = FormAt(forms, position)) {
+        const std::u16string row = u" " + FormRowText(e);
+        const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+        if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
+      }
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    return;
+  }
   auto add = [&](FormEntry *e) {
     for (; e; e = e->next) {
       // Forms made at another resolution than the job's are listed but marked.
       Form_SetUsable(e, Form_GetResolutionClass(e) == job ? 1 : 0);
-      const WCHAR *file = e->path ? e->path : u"";
-      for (const WCHAR *c = file; *c; ++c)
-        if (*c == u'\\' || *c == u'/') file = c + 1;
-      const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file));
+      const std::u16string row = FormRowText(e);
+      const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
       if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
     }
   };
@@ -663,6 +783,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
     MoveWindow(GetDlgItem(page, kCopyProtectSetting), check.left, check.bottom + 5, button.right - button.left,
                button.bottom - button.top, TRUE);
   }
+  if (context) CheckStoredForms(page, context);
   if (context && WO_NormalizeOverlaySwitch(context)) Changed(page, Sheet_GetPrivateDevMode(context));
   WO_ResetDeviceOverlayTable(page, context);
   if (context) MyTab_RegisterPageControls(page, context, kPageId);
@@ -851,6 +972,14 @@ void WO_UpdateControlStates(HWND page, const PageContext *context) {
     Dlg_EnableItem(page, kOverlaySummary, op == kOvlDevicePrint || (op == kOvlHostPrint && oem->bEnable2p));
     Dlg_EnableItem(page, kDevOverlayInfo, op == kOvlHostPrint || op == kOvlDevicePrint);
   } else if (mode >= 0) {
+    // Two forms are summed up in the edit in the list's place.
+    if (oem->bOverlay && oem->bEnable2p && Page_IsControlAvailable(context, kOverlaySummary)) {
+      Dlg_ShowItem(page, kOverlayList, 0);
+      Dlg_ShowItem(page, kOverlaySummary, 1);
+    } else if (Page_IsControlAvailable(context, kOverlayList)) {
+      Dlg_ShowItem(page, kOverlayList, 1);
+      Dlg_ShowItem(page, kOverlaySummary, 0);
+    }
     Dlg_EnableItem(page, kOverlayList, oem->bOverlay);
     Dlg_EnableItem(page, kCreateForm, !oem->bOverlay);
     Dlg_EnableItem(page, kOverlay, !oem->bCreateForm &&

@@ -18,6 +18,7 @@
 #include "devcap/devcap.h"
 #include "edit_limits/edit_limits.h"
 #include "mytab/mytab_groups.h"
+#include "overlay_forms/overlay_forms.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
@@ -60,7 +61,7 @@ INT_PTR CALLBACK CopySecurityProc(HWND dialog, UINT message, WPARAM, LPARAM para
 }
 
 class StampFrame : public ::testing::Test {
- protected:
+ public:  // the case tables act on the fixture
   void SetUp() override {
     vx::ui::ResetScript();
     ASSERT_TRUE(sample_.Select());
@@ -140,6 +141,31 @@ class StampFrame : public ::testing::Test {
     return false;
   }
   bool Shown(int id) { return GetDlgItem(page_, id) && IsWindowVisible(GetDlgItem(page_, id)); }
+  // The user's own forms: form files named by their form names, and the
+  // registrations of them (an empty list removes them all).
+  void StoreForms(const std::vector<std::string> &names) {
+    HKEY key = nullptr;
+    ASSERT_EQ(Form_OpenKey(Ctx_Current()->vendorKeyName, u"Office", vx::test::SamplePrinters::kDriver, true, &key),
+              ERROR_SUCCESS);
+    DWORD count = static_cast<DWORD>(names.size());
+    RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::u16string path = u"C:\\" + std::u16string(names[i].begin(), names[i].end()) + u".vfm";
+      std::vector<uint8_t> data(224, 0);
+      std::memcpy(data.data(), "VFM1", 4);
+      data[4] = 2;
+      std::memcpy(data.data() + 16, names[i].c_str(), names[i].size());
+      HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(f, INVALID_HANDLE_VALUE);
+      DWORD wrote = 0;
+      WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &wrote, nullptr);
+      CloseHandle(f);
+      const std::u16string value = u"Form" + std::u16string(1, char16_t(u'1' + i));
+      RegSetValueExW(key, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
+                     static_cast<DWORD>((path.size() + 1) * 2));
+    }
+    RegCloseKey(key);
+  }
 
   vx::test::SampleModel sample_;
   HMODULE templates_ = nullptr;
@@ -307,6 +333,69 @@ TEST_F(StampFrame, EachOverlayModeShowsItsControls) {
   cap_->bCapOverlay = 0;
   ASSERT_NE(Open(), nullptr);
   for (int id : ids) EXPECT_FALSE(Shown(id)) << id;
+}
+
+// At page start a stored host-form choice whose form file is gone switches
+// the overlay off when the user has no forms to choose from instead; a
+// form that is still there keeps the choice.
+TEST_F(StampFrame, AStoredFormThatIsGoneSwitchesTheOverlayOff) {
+  cap_->bCapOverlay = 1;
+  cap_->nCapOverlay_DlgType = 2;
+  struct Case {
+    const char *what;
+    std::vector<std::string> forms;
+    BYTE switchAfter;
+    SHORT positionAfter;
+  } cases[] = {
+      {"the form is gone and the user has none", {}, 0, -1},
+      {"the form is there", {"start"}, 2, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreForms(c.forms);
+    settings().nOverlay_Switch_op = 2;
+    settings().nFormListPos = 0;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(settings().nOverlay_Switch_op, c.switchAfter);
+    EXPECT_EQ(settings().nFormListPos, c.positionAfter);
+    Close();
+  }
+}
+
+// A first-page form and another for the other pages: the summary shows both
+// under their labels in the list's place, a second form not chosen as an
+// empty line.
+TEST_F(StampFrame, TwoFormsAreSummedUpUnderTheirLabels) {
+  cap_->bCapOverlay = 1;
+  cap_->nCapOverlay_DlgType = 2;
+  StoreForms({"Letter", "Plain"});
+  struct Case {
+    SHORT second;
+    const char16_t *summary;
+  } cases[] = {
+      {1, u"FirstPage\r\n  Letter.vfm (Letter)\r\nOtherPages\r\n  Plain.vfm (Plain)\r\n"},
+      {-1, u"FirstPage\r\n  Letter.vfm (Letter)\r\nOtherPages\r\n\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.second);
+    settings().nOverlay_Switch_op = 2;
+    settings().bEnable2p = 1;
+    settings().nFormListPos = 0;
+    settings().nFormListPos2p = c.second;
+    ASSERT_NE(Open(), nullptr);
+    WCHAR text[300] = {};
+    GetDlgItemTextW(page_, kOverlaySummary, text, 300);
+    std::u16string summary = text;
+    // The model may name the labels its own way.
+    for (auto [from, to] : {std::pair<std::u16string, std::u16string>{Ctx_Current()->overlayFirstPageText, u"FirstPage"},
+                            {Ctx_Current()->overlayOtherPagesText, u"OtherPages"}})
+      if (!from.empty())
+        if (size_t at = summary.find(from); at != std::u16string::npos) summary.replace(at, from.size(), to);
+    EXPECT_EQ(summary, c.summary);
+    EXPECT_TRUE(Shown(kOverlaySummary));
+    EXPECT_FALSE(Shown(kOverlayList));
+    Close();
+  }
 }
 
 // The fit check belongs to sheets of other hosts: there a watermark that

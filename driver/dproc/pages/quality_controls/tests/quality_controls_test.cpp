@@ -122,20 +122,26 @@ TEST(ColorMatchList, RowsKeepTheirIndentWithOrWithoutIcon) {
   std::vector<OptionTextRecord> rows = {Entry(1, u"Auto"), Entry(7, u"ICM", 1, 32515)};
   HBITMAP surface = vx::gdi::CreateSurface(220, 48);
   HDC dc = vx::gdi::CreateSurfaceDC(surface, {0, 0}, RECT{0, 0, 220, 48});
-  auto rec = vx::gdi::StartRecording(dc);
+  auto drawRows = [&] {
+    for (int i = 0; i < 2; ++i) {
+      DRAWITEMSTRUCT item{};
+      item.CtlType = ODT_LISTBOX;
+      item.CtlID = kList;
+      item.itemID = i;
+      item.itemAction = ODA_DRAWENTIRE;
+      item.itemState = i == 1 ? ODS_SELECTED : 0;
+      item.hDC = dc;
+      item.rcItem = RECT{0, 24 * i, 220, 24 * i + 24};
+      item.itemData = reinterpret_cast<ULONG_PTR>(&rows[i]);
+      QualityList_DrawItem(nullptr, &item);
+    }
+  };
+  // The first drawing loads the shared system icon; drawing again takes no
+  // further objects.
+  drawRows();
   const size_t objects = vx::gdi::LiveObjectCount();
-  for (int i = 0; i < 2; ++i) {
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_LISTBOX;
-    item.CtlID = kList;
-    item.itemID = i;
-    item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = i == 1 ? ODS_SELECTED : 0;
-    item.hDC = dc;
-    item.rcItem = RECT{0, 24 * i, 220, 24 * i + 24};
-    item.itemData = reinterpret_cast<ULONG_PTR>(&rows[i]);
-    QualityList_DrawItem(nullptr, &item);
-  }
+  auto rec = vx::gdi::StartRecording(dc);
+  drawRows();
   std::vector<LONG> textLeft;
   int icons = 0;
   for (const auto &call : rec->calls) {

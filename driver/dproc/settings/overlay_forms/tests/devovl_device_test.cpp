@@ -46,34 +46,34 @@ class DeviceRegistrations : public ::testing::Test {
   vx::test::SampleModel sample_;
 };
 
-// The device's forms join the list, marked as on the device; a registration
-// of one of them is marked, not doubled; the user's own registrations stay;
-// saving keeps only the registrations, and they read back the same.
+// The device's forms that registrations serve (the agent's forms of the
+// kind the driver asks for) join the list, marked as on the device; a
+// registration of one of them is marked, not doubled; the user's own
+// registrations stay; saving keeps only the registrations.
 TEST_F(DeviceRegistrations, MergeWithTheDevicesForms) {
   DevOvlList* list = Open();
   ASSERT_NE(list, nullptr);
   DevOvl_MergeDeviceList(list, kPrinter, sample_.printer);
-  ASSERT_EQ(Rows(list), (std::vector<std::string>{"FormA/Letterhead/D-", "FormB/Memo/D-", "FormC/Invoice/D-"}));
-  const int32_t hardDisk = DevOvl_FirstEntry(list)->location;
-  const int32_t memory = DevOvl_FirstEntry(list)->next->location;
-  EXPECT_NE(hardDisk, memory);  // the two storages map to two locations
+  ASSERT_EQ(Rows(list), (std::vector<std::string>{"FormB/Memo/D-"}));
+  const int32_t location = DevOvl_FirstEntry(list)->location;
   DevOvl_CloseList(list);
 
   list = Open();
-  DevOvlEntry* mine = DevOvl_AddEntry(list, "Mine", hardDisk);
-  DevOvlEntry* formB = DevOvl_AddEntry(list, "formb", memory);
-  ASSERT_TRUE(mine && formB);
-  mine->registered = formB->registered = 1;
+  for (const char* name : {"Mine", "formb", "FormA"}) {
+    DevOvlEntry* e = DevOvl_AddEntry(list, name, location);
+    ASSERT_NE(e, nullptr);
+    e->registered = 1;
+  }
   ASSERT_EQ(DevOvl_SaveList(list), 1);
   DevOvl_CloseList(list);
 
   list = Open();
   DevOvl_MergeDeviceList(list, kPrinter, sample_.printer);
-  EXPECT_EQ(Rows(list), (std::vector<std::string>{"Mine//-R", "formb//DR", "FormA/Letterhead/D-", "FormC/Invoice/D-"}));
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"Mine//-R", "formb//DR", "FormA//-R"}));
   ASSERT_EQ(DevOvl_SaveList(list), 1);
   DevOvl_CloseList(list);
   list = Open();
-  EXPECT_EQ(Rows(list), (std::vector<std::string>{"Mine//-R", "formb//-R"}));
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"Mine//-R", "formb//-R", "FormA//-R"}));
   DevOvl_CloseList(list);
 }
 
