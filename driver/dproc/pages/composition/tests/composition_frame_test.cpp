@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -23,9 +28,13 @@
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
 #include "records/sheet_state.h"
+#include "doc_sheet_session.h"
+#include "qmdc/qmdc.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "sheet/sheet.h"
+#include "vx/gdi_surface.h"
+#include "vx/paths.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -60,14 +69,50 @@ INT_PTR CALLBACK CopySecurityProc(HWND dialog, UINT message, WPARAM, LPARAM para
   return 1;
 }
 
+// The sample model's source with switches of the VX-C4030 changed
+// (pairs of the old and the new line), compiled.
+qmdc::Bytes SampleVariant(const std::vector<std::pair<std::string, std::string>> &changes) {
+  std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string source = text.str();
+  const size_t group = source.find("group switches\n");
+  for (const auto &[from, to] : changes) {
+    const size_t at = group == std::string::npos ? group : source.find(from, group);
+    if (at == std::string::npos) return {};
+    source.replace(at, from.size(), to);
+  }
+  return qmdc::CompileText(source);
+}
+
+std::pair<std::string, std::string> Switch(const std::string &key, const std::string &from, const std::string &to) {
+  return {"pair key=\"" + key + "\" value=\"" + from + "\"", "pair key=\"" + key + "\" value=\"" + to + "\""};
+}
+
 class StampFrame : public ::testing::Test {
  public:  // the case tables act on the fixture
-  void SetUp() override {
+  void SetUp() override { Install({}); }
+  void TearDown() override { Uninstall(); }
+
+  // The sample printer, of the shared sample model or of a variant.
+  void Install(const std::vector<std::pair<std::string, std::string>> &changes) {
     vx::ui::ResetScript();
-    ASSERT_TRUE(sample_.Select());
-    templates_ = LoadLibraryW((sample_.env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
+    sample_ = std::make_unique<vx::test::SampleModel>();
+    if (changes.empty()) {
+      ASSERT_TRUE(sample_->Select());
+    } else {
+      const qmdc::Bytes model = SampleVariant(changes);
+      ASSERT_FALSE(model.empty());
+      ASSERT_TRUE(sample_->Select(u"VX-C4030", u"Office", u"NUL:", [&](const std::u16string &dir) {
+        const std::string folder = vx::LinuxPath(dir);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
+            .write(reinterpret_cast<const char *>(model.data()), std::streamsize(model.size()));
+      }));
+    }
+    templates_ = LoadLibraryW((sample_->env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
     ASSERT_NE(templates_, nullptr);
-    ASSERT_TRUE(sheet_.Init(sample_.printer, false));
+    ASSERT_TRUE(sheet_.Init(sample_->printer, false));
     Page_SetConstraintRunner(Engine);
     Popup_SetSlot(kSlotCopySecurityEdit, CopySecurityProc);
     g_refuse = 0;
@@ -77,15 +122,24 @@ class StampFrame : public ::testing::Test {
     cap_ = Ctx_Current()->devCap;
     keptCap_ = *cap_;
   }
-  void TearDown() override {
+  void Uninstall() {
     if (page_) DestroyWindow(page_);
     if (frame_) DestroyWindow(frame_);
+    page_ = frame_ = nullptr;
     if (limitEntry_) limitEntry_->limit = keptLimit_;
-    *cap_ = keptCap_;
+    limitEntry_ = nullptr;
+    if (cap_) *cap_ = keptCap_;
+    cap_ = nullptr;
     Popup_SetSlot(kSlotCopySecurityEdit, nullptr);
     Page_SetConstraintRunner(nullptr);
     if (templates_) FreeLibrary(templates_);
+    templates_ = nullptr;
+    sample_.reset();
     vx::ui::ResetScript();
+  }
+  void Reinstall(const std::vector<std::pair<std::string, std::string>> &changes) {
+    Uninstall();
+    Install(changes);
   }
 
   HWND Open() {
@@ -119,7 +173,7 @@ class StampFrame : public ::testing::Test {
     BYTE buffer[sizeof o.byCSE_Password] = {};
     std::memcpy(buffer, password.data(), password.size() * 2);
     const int32_t length =
-        Cipher_EncryptPasswordBinary(sample_.printer, buffer, sizeof buffer, static_cast<DWORD>(password.size() * 2));
+        Cipher_EncryptPasswordBinary(sample_->printer, buffer, sizeof buffer, static_cast<DWORD>(password.size() * 2));
     ASSERT_GT(length, 0);
     std::memcpy(o.byCSE_Password, buffer, sizeof buffer);
     o.wCSE_PasswordLen = static_cast<WORD>(length);
@@ -167,7 +221,7 @@ class StampFrame : public ::testing::Test {
     RegCloseKey(key);
   }
 
-  vx::test::SampleModel sample_;
+  std::unique_ptr<vx::test::SampleModel> sample_;
   HMODULE templates_ = nullptr;
   vx::test::SampleSheet sheet_;
   HWND frame_ = nullptr, page_ = nullptr;
@@ -182,7 +236,8 @@ class StampFrame : public ::testing::Test {
 // opens the Copy Security dialog at once, whose Cancel takes the choice back
 // (the mode, or the Copy Protect box), and whose OK keeps it.
 TEST_F(StampFrame, PasswordCopyAsksForAPasswordAndCancelTakesTheChoiceBack) {
-  cap_->nCapCopyProtect = 2;
+  ASSERT_NO_FATAL_FAILURE(Reinstall({Switch("CopyProtect", "Driver", "TYPE2")}));
+  ASSERT_EQ(cap_->nCapCopyProtect, 2);
   PasswordsOfAtLeast(4);
   settings().bCopyProtect = 1;
   settings().nCSE_CopyProtectOp = 1;
@@ -191,6 +246,11 @@ TEST_F(StampFrame, PasswordCopyAsksForAPasswordAndCancelTakesTheChoiceBack) {
   ASSERT_TRUE(Shown(kCopyProtectMode));
   ASSERT_EQ(SendDlgItemMessageW(page_, kCopyProtectMode, CB_GETCOUNT, 0, 0), 4);
   EXPECT_EQ(SelectedValue(kCopyProtectMode), 1);
+  EXPECT_EQ(vx::test::DocSheetSession::Text(page_, kCopyProtectMode), u"Copy Guard");
+  if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+    HBITMAP shot = vx::ui::PaintWindow(page_);
+    EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/stamp_copy_protect_modes.png"));
+  }
 
   struct Case {
     const char *what;
@@ -237,7 +297,8 @@ TEST_F(StampFrame, PasswordCopyAsksForAPasswordAndCancelTakesTheChoiceBack) {
 // Models without copy-protect types have no mode combo, and Copy Protect
 // asks for no password.
 TEST_F(StampFrame, WithoutCopyProtectTypesTheModeComboIsGone) {
-  cap_->nCapCopyProtect = 1;
+  ASSERT_NO_FATAL_FAILURE(Reinstall({Switch("CopyProtect", "Driver", "Enable")}));
+  ASSERT_EQ(cap_->nCapCopyProtect, 1);
   PasswordsOfAtLeast(4);
   settings().nCSE_CopyProtectOp = 2;
   ASSERT_NE(Open(), nullptr);
@@ -256,7 +317,7 @@ TEST_F(StampFrame, WithoutCopyProtectTypesTheModeComboIsGone) {
 // A change the constraint engine refuses leaves every setting as it was
 // (the watermark row's record too) and the control shows the old value.
 TEST_F(StampFrame, ARefusedChangeRestoresEverySettingItTouched) {
-  cap_->nCapCopyProtect = 2;
+  ASSERT_NO_FATAL_FAILURE(Reinstall({Switch("CopyProtect", "Driver", "TYPE2")}));
   settings().bHeadFooter = 1;
   settings().bCopyProtect = 1;
   settings().nCSE_CopyProtectOp = 1;
@@ -317,10 +378,11 @@ TEST_F(StampFrame, EachOverlayModeShowsItsControls) {
       {1, "1276 1205 1326 1279 "},
       {2, "3103 3104 3106 3107 "},
   };
-  cap_->bCapOverlay = 1;
+  const char *kModes[] = {"PrinterOverlay", "SoftOverlay", "SoftAndPrinter2Overlay"};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.mode);
-    cap_->nCapOverlay_DlgType = c.mode;
+    ASSERT_NO_FATAL_FAILURE(Reinstall({Switch("Overlay_DlgType", "SoftAndPrinter2Overlay", kModes[c.mode])}));
+    ASSERT_EQ(cap_->nCapOverlay_DlgType, c.mode);
     settings().nOverlay_Switch_op = 0;
     ASSERT_NE(Open(), nullptr);
     std::string shown;
@@ -330,7 +392,8 @@ TEST_F(StampFrame, EachOverlayModeShowsItsControls) {
     Close();
   }
   // Without overlays none of them.
-  cap_->bCapOverlay = 0;
+  ASSERT_NO_FATAL_FAILURE(Reinstall({Switch("Overlay", "Enable", "Disable")}));
+  ASSERT_EQ(cap_->bCapOverlay, 0);
   ASSERT_NE(Open(), nullptr);
   for (int id : ids) EXPECT_FALSE(Shown(id)) << id;
 }
@@ -339,8 +402,6 @@ TEST_F(StampFrame, EachOverlayModeShowsItsControls) {
 // the overlay off when the user has no forms to choose from instead; a
 // form that is still there keeps the choice.
 TEST_F(StampFrame, AStoredFormThatIsGoneSwitchesTheOverlayOff) {
-  cap_->bCapOverlay = 1;
-  cap_->nCapOverlay_DlgType = 2;
   struct Case {
     const char *what;
     std::vector<std::string> forms;
@@ -366,8 +427,6 @@ TEST_F(StampFrame, AStoredFormThatIsGoneSwitchesTheOverlayOff) {
 // under their labels in the list's place, a second form not chosen as an
 // empty line.
 TEST_F(StampFrame, TwoFormsAreSummedUpUnderTheirLabels) {
-  cap_->bCapOverlay = 1;
-  cap_->nCapOverlay_DlgType = 2;
   StoreForms({"Letter", "Plain"});
   struct Case {
     SHORT second;
@@ -404,7 +463,7 @@ TEST_F(StampFrame, TwoFormsAreSummedUpUnderTheirLabels) {
 TEST_F(StampFrame, TheFitCheckRunsOnSheetsOfOtherHosts) {
   for (bool otherHost : {false, true}) {
     SCOPED_TRACE(otherHost);
-    ASSERT_TRUE(sheet_.Init(sample_.printer, otherHost));
+    ASSERT_TRUE(sheet_.Init(sample_->printer, otherHost));
     PageWorkArea *work = Sheet_GetWorkArea(&sheet_.context);
     ASSERT_NE(work, nullptr);
     work->nWmkFitResolution = 7, work->nWmkFitSize = 7;
