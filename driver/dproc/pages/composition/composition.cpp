@@ -24,6 +24,7 @@
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
+#include "dialog_helpers/owner_draw.h"
 #include "fixups/fixups.h"
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
@@ -43,6 +44,7 @@
 #include "records/devoption.h"
 #include "records/sheet_state.h"
 #include "stop_icons/stop_icons.h"
+#include "text_blocks/text_block.h"
 #include "transfer/transfer_store.h"
 #include "user_helpers/user_helpers.h"
 
@@ -547,6 +549,19 @@ int OnOverlaySwitch(HWND page, const PageContext *context) {
   }
   if (oem->nOverlay_Switch_op != old) {
     if (oem->nFormListPos == -1 && OverlayRows(page)) oem->nFormListPos = 0;
+    if (oem->bEnable2p && oem->nFormListPos2p == -1 && OverlayRows(page)) oem->nFormListPos2p = 0;
+    // Device overlays chosen: the device's list is read once for the sheet
+    // when the printer asks its device by itself.
+    const DevOption *dev = Sheet_GetDeviceOptions(context);
+    const PageWorkArea *work = Sheet_GetWorkArea(context);
+    if (OverlayMode() == 2 && oem->nOverlay_Switch_op == kOvlDevicePrint && dev && dev->nAutoAcquisition && work &&
+        !work->bOverlaysAcquired) {
+      WaitCursor cursor;
+      WaitCursor_Init(&cursor);
+      WaitCursor_Begin(&cursor);
+      DevOvl_LoadDeviceList(page, context, 0);
+      WaitCursor_End(&cursor);
+    }
     Changed(page, oem);
   }
   ShowOverlaySummary(page, context);
@@ -568,8 +583,6 @@ const PlainCheck kPlainChecks[] = {
     {kDateTime, [](OEMDEV *o) { return &o->DateTimePageNo.bDateTime; }, false},
     {kPageNumber, [](OEMDEV *o) { return &o->DateTimePageNo.bPageNo; }, false},
     {kNumbering, [](OEMDEV *o) { return &o->bNumbering; }, false},
-    {kOverlay, [](OEMDEV *o) { return &o->bOverlay; }, true},
-    {kCreateForm, [](OEMDEV *o) { return &o->bCreateForm; }, true},
 };
 
 int OnPlainCheck(HWND page, const PageContext *context, const PlainCheck &c) {
@@ -583,6 +596,39 @@ int OnPlainCheck(HWND page, const PageContext *context, const PlainCheck &c) {
   }
   if (c.hints) Hints(page, context);
   if (*field != old) Changed(page, oem);
+  AfterChange(page, context);
+  return 1;
+}
+
+// Overlay and Create New Overlay: the list is built again for the new
+// choice; switched on with forms listed, Overlay takes the first form when
+// none was chosen.
+int OnOverlayCheck(HWND page, const PageContext *context, int id) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  BYTE *field = id == kOverlay ? &oem->bOverlay : &oem->bCreateForm;
+  const BYTE old = *field;
+  const SHORT oldPosition = oem->nFormListPos;
+  *field = Dlg_ReadCheck(page, id, old);
+  if (Refused(Run(page, id))) {
+    *field = old;
+    Dlg_ShowCheck(page, id, old);
+  }
+  Hints(page, context);
+  if (*field != old) {
+    if (id == kOverlay && oem->bOverlay && OverlayRows(page)) {
+      if (oem->nFormListPos == -1) {
+        oem->nFormListPos = 0;
+        SendDlgItemMessageW(page, kOverlayList, LB_SETCURSEL, 0, 0);
+      }
+      const LRESULT row = SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0);
+      if (row >= 0) oem->nFormListPos = static_cast<SHORT>(row);
+    }
+    Changed(page, oem);
+  } else if (oem->nFormListPos != oldPosition) {
+    Changed(page, oem);
+  }
+  BuildOverlayList(page, context);
+  SelectOverlayRow(page, context);
   AfterChange(page, context);
   return 1;
 }
@@ -747,6 +793,8 @@ int OnDefault(HWND page, const PageContext *context) {
   Dlg_ShowCheck(page, kWatermark, oem->bWmk);
   Dlg_ShowCheck(page, kCopyProtect, oem->bCopyProtect);
   Dlg_ShowCheck(page, kHeaderFooter, oem->bHeadFooter);
+  Dlg_ShowCheck(page, kOverlay, oem->bOverlay);
+  Dlg_ShowCheck(page, kCreateForm, oem->bCreateForm);
   SelectOverlayRow(page, context);
   Dlg_SelectComboByValue(page, kSwitch, oem->nOverlay_Switch_op);
   Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
@@ -809,6 +857,8 @@ int OnSetActive(HWND page, const PageContext *context) {
   for (const PlainCheck &c : kPlainChecks) Dlg_ShowCheck(page, c.id, *c.field(oem));
   Dlg_ShowCheck(page, kHeaderFooter, oem->bHeadFooter);
   Dlg_ShowCheck(page, kCopyProtect, oem->bCopyProtect);
+  Dlg_ShowCheck(page, kOverlay, oem->bOverlay);
+  Dlg_ShowCheck(page, kCreateForm, oem->bCreateForm);
   if (HasCopyProtectModes()) {
     FillOptionCombo<OptionTextRecord>(page, kCopyProtectMode, BL_CopyProtect_op);
     Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
@@ -851,6 +901,8 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
   switch (id) {
     case kWatermark: return OnWatermarkCheck(page, context);
     case kCopyProtect: return OnCopyProtectCheck(page, context);
+    case kOverlay:
+    case kCreateForm: return OnOverlayCheck(page, context, id);
     case kHeaderFooter: return OnHeaderFooterCheck(page, context);
     case kDefault: return OnDefault(page, context);
     case kWatermarkEdit: return OnPopup(page, context, WatermarkSettingDlg_Open);
@@ -866,7 +918,81 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
   }
 }
 
+// A row of the watermark or overlay list: the 16 x 16 mark of its kind
+// (cell 0 a public watermark or shared form, cell 1 the user's own) when it
+// has one, then its text.  Greyed rows: disabled ones and forms made for
+// another resolution.
+constexpr int kRowImage = 482, kRowMask = 483, kRowIcon = 16;
+
+void DrawRowMark(HDC dc, int x, int y, int cell) {
+  HMODULE images = Module_GetImageResModule();
+  HBITMAP image = LoadBitmapW(images, MAKEINTRESOURCEW(kRowImage));
+  HBITMAP mask = LoadBitmapW(images, MAKEINTRESOURCEW(kRowMask));
+  if (image && mask) {
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, mask);
+    BitBlt(dc, x, y, kRowIcon, kRowIcon, memory, cell * kRowIcon, 0, SRCAND);
+    SelectObject(memory, image);
+    BitBlt(dc, x, y, kRowIcon, kRowIcon, memory, cell * kRowIcon, 0, SRCINVERT);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+  if (image) DeleteObject(image);
+  if (mask) DeleteObject(mask);
+}
+
+void DrawListRow(const DRAWITEMSTRUCT *item, int cell, bool grey) {
+  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    Dlg_FillItemBackground(item, 0);
+    const int colour = (item->itemState & ODS_DISABLED) || grey ? COLOR_GRAYTEXT
+                       : (item->itemState & ODS_SELECTED)       ? COLOR_HIGHLIGHTTEXT
+                                                                : COLOR_WINDOWTEXT;
+    const COLORREF oldColour = SetTextColor(item->hDC, GetSysColor(colour));
+    const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
+    const int half = LOWORD(GetDialogBaseUnits()) / 2;
+    const RECT &r = item->rcItem;
+    int x = r.left + half;
+    if (cell >= 0) {
+      DrawRowMark(item->hDC, x, r.top + (r.bottom - r.top - kRowIcon) / 2, cell);
+      x += kRowIcon + half;
+    }
+    WCHAR text[300] = {};
+    const LRESULT length = SendMessageW(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0);
+    if (length >= 0 && length < 300) SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+    RECT area{x, r.top, r.right, r.bottom};
+    DrawTextW(item->hDC, text, -1, &area, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    SetBkMode(item->hDC, oldMode);
+    SetTextColor(item->hDC, oldColour);
+  }
+  if (item->itemAction == ODA_FOCUS) Dlg_DrawFocusRect(item, 0);
+}
+
+void DrawWatermarkRow(const PageContext *context, const DRAWITEMSTRUCT *item) {
+  const PageWorkArea *work = Sheet_GetWorkArea(context);
+  const LONG row = static_cast<LONG>(item->itemID);
+  const bool known = work && work->watermarks.pOrder && row >= 0 && row < work->watermarks.nOrder;
+  DrawListRow(item, known ? (work->watermarks.pOrder[row].kind ? 0 : 1) : -1, false);
+}
+
+void DrawOverlayRow(const PageContext *context, const DRAWITEMSTRUCT *item) {
+  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const LRESULT data = SendMessageW(item->hwndItem, LB_GETITEMDATA, item->itemID, 0);
+  const auto *entry = data != LB_ERR ? reinterpret_cast<const FormEntry *>(data) : nullptr;
+  const CmnDevCap *cap = Cap();
+  const bool marks = cap && cap->bCapOverlay_Shared && entry && oem &&
+                     !(oem->bEnable2p && oem->nOverlay_Switch_op == kOvlHostPrint);
+  DrawListRow(item, marks ? (entry->shared ? 0 : 1) : -1, !entry || !Form_IsUsable(entry));
+}
+
 INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item) {
+  if (item && item->CtlID == kWatermarkList) {
+    DrawWatermarkRow(context, item);
+    return TRUE;
+  }
+  if (item && item->CtlID == kOverlayList) {
+    DrawOverlayRow(context, item);
+    return TRUE;
+  }
   return Page_DrawFrameItem(page, context, item, kPageId, kHintPlaces, std::size(kHintPlaces));
 }
 

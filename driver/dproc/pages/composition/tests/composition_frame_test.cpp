@@ -457,6 +457,42 @@ TEST_F(StampFrame, TwoFormsAreSummedUpUnderTheirLabels) {
   }
 }
 
+// Watermark rows carry the mark of their kind (the image's first cell for a
+// public watermark) before their text; forms made for another resolution
+// are greyed.
+TEST_F(StampFrame, ListRowsDrawTheirMarkAndText) {
+  ASSERT_NE(Open(), nullptr);
+  HBITMAP surface = vx::gdi::CreateSurface(260, 24);
+  HDC dc = vx::gdi::CreateSurfaceDC(surface, {0, 0}, RECT{0, 0, 260, 24});
+  auto rec = vx::gdi::StartRecording(dc);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_LISTBOX;
+  item.CtlID = kWatermarkList;
+  item.itemID = 0;
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hwndItem = GetDlgItem(page_, kWatermarkList);
+  item.hDC = dc;
+  item.rcItem = RECT{0, 0, 260, 24};
+  SendMessageW(page_, WM_DRAWITEM, kWatermarkList, reinterpret_cast<LPARAM>(&item));
+  WCHAR first[64] = {};
+  SendDlgItemMessageW(page_, kWatermarkList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+  std::vector<std::string> seen;
+  for (const auto &call : rec->calls) {
+    if (call.op == "BitBlt") seen.push_back("blt " + std::to_string(call.sourceId) + " " + std::to_string(call.rop));
+    if (call.op == "DrawTextW") {
+      EXPECT_EQ(call.text, std::u16string(first));
+      seen.push_back("text");
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"blt 483 " + std::to_string(SRCAND), "blt 482 " + std::to_string(SRCINVERT),
+                                            "text"}));
+  if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+    EXPECT_TRUE(vx::gdi::WritePng(surface, std::string(dir) + "/row.png"));
+  }
+  DeleteDC(dc);
+  DeleteObject(surface);
+}
+
 // The fit check belongs to sheets of other hosts: there a watermark that
 // fits at every resolution leaves no fit size; the UI core's own sheet keeps
 // what it had.
