@@ -23,6 +23,7 @@
 #include "model_data/model_data.h"
 #include "overlay_forms/overlay_forms.h"
 #include "profile_tool/profile_tool.h"
+#include "mytab/waiting_dialog.h"
 #include "quality_mono/quality_mono.h"
 #include "records/devmode.h"
 #include "transfer/personal_info.h"
@@ -152,6 +153,11 @@ VX_EXPORT INT_PTR CALLBACK Prc_DocQualityPrnMonoProc(HWND page, UINT message, WP
   return Prc_DocQualityPrnMonoProc_Impl(page, message, wParam, lParam);
 }
 
+// The waiting dialog of My Tab's rebuild.
+VX_EXPORT INT_PTR CALLBACK Prc_DocMyTabWaitingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocMyTabWaitingProc_Impl(dialog, message, wParam, lParam);
+}
+
 // Every popup of the device-dependent module opens through the same launcher.
 VX_EXPORT int WINAPI MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC procedure, LPARAM parameter) {
   return ::MyDialogBox_Impl(module, owner, templateId, procedure, parameter);
@@ -185,7 +191,6 @@ VX_PAGE_PROC(Prc_PrnDeviceOptionProc)
 VX_PAGE_PROC(Prc_PrnSettingsProc)
 VX_PAGE_PROC(Prc_DocInitializeProc)
 VX_PAGE_PROC(Prc_DocMyTabChildProc)
-VX_PAGE_PROC(Prc_DocMyTabWaitingProc)
 // The fax page: answers 0 to every message and touches nothing.
 VX_PAGE_PROC(Prc_DocFaxProc)
 #undef VX_PAGE_PROC
