@@ -924,7 +924,8 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
 // another resolution.
 constexpr int kRowImage = 482, kRowMask = 483, kRowIcon = 16;
 
-void DrawRowMark(HDC dc, int x, int y, int cell) {
+void DrawRowMark(HDC dc, int x, int y, const void *data) {
+  const int cell = *static_cast<const int *>(data);
   HMODULE images = Module_GetImageResModule();
   HBITMAP image = LoadBitmapW(images, MAKEINTRESOURCEW(kRowImage));
   HBITMAP mask = LoadBitmapW(images, MAKEINTRESOURCEW(kRowMask));
@@ -941,30 +942,12 @@ void DrawRowMark(HDC dc, int x, int y, int cell) {
   if (mask) DeleteObject(mask);
 }
 
+// `cell` -1: no mark.
 void DrawListRow(const DRAWITEMSTRUCT *item, int cell, bool grey) {
-  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-    Dlg_FillItemBackground(item, 0);
-    const int colour = (item->itemState & ODS_DISABLED) || grey ? COLOR_GRAYTEXT
-                       : (item->itemState & ODS_SELECTED)       ? COLOR_HIGHLIGHTTEXT
-                                                                : COLOR_WINDOWTEXT;
-    const COLORREF oldColour = SetTextColor(item->hDC, GetSysColor(colour));
-    const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
-    const int half = LOWORD(GetDialogBaseUnits()) / 2;
-    const RECT &r = item->rcItem;
-    int x = r.left + half;
-    if (cell >= 0) {
-      DrawRowMark(item->hDC, x, r.top + (r.bottom - r.top - kRowIcon) / 2, cell);
-      x += kRowIcon + half;
-    }
-    WCHAR text[300] = {};
-    const LRESULT length = SendMessageW(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0);
-    if (length >= 0 && length < 300) SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-    RECT area{x, r.top, r.right, r.bottom};
-    DrawTextW(item->hDC, text, -1, &area, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    SetBkMode(item->hDC, oldMode);
-    SetTextColor(item->hDC, oldColour);
-  }
-  if (item->itemAction == ODA_FOCUS) Dlg_DrawFocusRect(item, 0);
+  WCHAR text[300] = {};
+  const LRESULT length = SendMessageW(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0);
+  if (length >= 0 && length < 300) SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+  Dlg_DrawMarkedRow(item, text, grey, false, cell >= 0 ? DrawRowMark : nullptr, &cell);
 }
 
 void DrawWatermarkRow(const PageContext *context, const DRAWITEMSTRUCT *item) {
@@ -1122,7 +1105,9 @@ void WO_RefreshControlStates(HWND page, const PageContext *context) { WO_UpdateC
 
 INT_PTR Prc_DocWOProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   Page_BindInstance(message, lParam);
-  static const PageHookChain chain = Page_ChainFor(kPageId);
+  // Made at each message: the device module's hook in it must be the loaded
+  // module's, also after that module was unloaded and loaded again.
+  const PageHookChain chain = Page_ChainFor(kPageId);
   INT_PTR result = 0;
   if (Page_RunHookChain(chain, page, message, wParam, lParam, &result)) return result;
   const auto *context = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));

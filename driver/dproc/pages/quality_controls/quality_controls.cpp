@@ -17,33 +17,22 @@ constexpr int kIcmMethodItem = 10;  // the host's option item of the ICM method
 constexpr BYTE kChoiceIcm = 7;      // the colour-matching choice that uses the ICM method
 }  // namespace
 
-void QualityList_DrawItem(HWND page, const DRAWITEMSTRUCT *item) {
+namespace {
+// The entry's system icon: a shared one, drawn and never destroyed.
+void DrawEntryIcon(HDC dc, int x, int y, const void *data) {
+  const auto *entry = static_cast<const OptionTextRecord *>(data);
+  if (HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(entry->head.icon)))
+    DrawIconEx(dc, x, y, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+}
+}  // namespace
+
+void QualityList_DrawItem(HWND, const DRAWITEMSTRUCT *item) {
   if (!item) return;
-  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-    Dlg_FillItemBackground(item, 0);
-    const int colour = (item->itemState & ODS_DISABLED)   ? COLOR_GRAYTEXT
-                       : (item->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHTTEXT
-                                                          : COLOR_WINDOWTEXT;
-    const COLORREF oldColour = SetTextColor(item->hDC, GetSysColor(colour));
-    const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
-    const int half = LOWORD(GetDialogBaseUnits()) / 2;
-    const RECT &r = item->rcItem;
-    const int left = r.left + half, top = r.top + (r.bottom - r.top - kIconSize) / 2;
-    const auto *entry = reinterpret_cast<const OptionTextRecord *>(item->itemData);
-    if (entry && item->itemData != static_cast<ULONG_PTR>(LB_ERR)) {
-      if (entry->head.mark) {
-        // A shared system icon: drawn, never destroyed.
-        if (HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(entry->head.icon)))
-          DrawIconEx(item->hDC, left, top, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-      }
-      RECT text{left + kIconSize + half, r.top, r.right, r.bottom};
-      DrawTextW(item->hDC, entry->text, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    }
-    SetBkMode(item->hDC, oldMode);
-    SetTextColor(item->hDC, oldColour);
-  }
-  if (item->itemAction == ODA_FOCUS) Dlg_DrawFocusRect(item, 0);
-  (void)page;
+  const auto *entry = reinterpret_cast<const OptionTextRecord *>(item->itemData);
+  if (item->itemData == static_cast<ULONG_PTR>(LB_ERR)) entry = nullptr;
+  // Rows without an icon keep its room, so the texts line up.
+  Dlg_DrawMarkedRow(item, entry ? entry->text : nullptr, false, true,
+                    entry && entry->head.mark ? DrawEntryIcon : nullptr, entry);
 }
 
 int QualityPage_StoreColorMatch(HWND page, const PageContext *context) {

@@ -55,11 +55,9 @@ int Page_RunHookChain(const PageHookChain &chain, HWND page, UINT message, WPARA
                       INT_PTR *result) {
   for (PageHookFn hook : chain.before)
     if (hook) hook(page, message, wParam, lParam);
-  // The device module's hook is looked up at each run: a chain kept for the
-  // process outlives a device module that is unloaded and loaded again.
-  if (DeviceDialogHookFn device = chain.device ? Page_BindDeviceDialogHook() : nullptr) {
+  if (chain.device) {
     int handled = 0;
-    INT_PTR answer = device(chain.pageId, page, message, wParam, lParam, &handled);
+    INT_PTR answer = chain.device(chain.pageId, page, message, wParam, lParam, &handled);
     if (handled) {
       if (result) *result = answer;
       return 1;
