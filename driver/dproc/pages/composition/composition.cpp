@@ -458,6 +458,42 @@ int JobResolutionClass(const OEMDEV *oem) {
   return cls;
 }
 
+// Mode 0: the user's device overlay registrations, opened once per sheet.
+DevOvlList *SheetDeviceForms(const PageContext *context) {
+  PageWorkArea *work = Sheet_GetWorkArea(context);
+  ModelContext *ctx = Ctx_Current();
+  HANDLE printer = Sheet_GetPrinterHandle(context);
+  if (!work || !ctx || !printer) return nullptr;
+  if (!work->pDevOvlList) {
+    WCHAR name[MAX_PATH] = {}, driver[MAX_PATH] = {}, vendor[256] = {};
+    if (!Cmn_GetPrinterName(printer, name, MAX_PATH) || !Cmn_GetDriverName(printer, driver, MAX_PATH)) return nullptr;
+    std::memcpy(vendor, ctx->vendorKeyName, sizeof vendor - sizeof vendor[0]);
+    work->pDevOvlList = DevOvl_OpenList(vendor, name, driver);
+  }
+  return work->pDevOvlList;
+}
+
+// The display text of a location code in the model's location list.
+std::u16string LocationText(int32_t location) {
+  const CmnDevCap *cap = Cap();
+  for (const DevCapOption *e = cap ? cap->pOvlForm_Location : nullptr; e && e->h.dwSize && e->h.szKeyword[0];
+       e = reinterpret_cast<const DevCapOption *>(reinterpret_cast<const BYTE *>(e) + e->h.dwSize))
+    if (e->h.nValue == location) return std::u16string(e->szDisplay, std::find(e->szDisplay, e->szDisplay + 47, u'\0'));
+  return u"";
+}
+
+// A registration's row: "name (comment) location", or "name location".
+std::u16string DeviceFormRowText(const DevOvlEntry *e) {
+  std::u16string row;
+  for (const char *c = e->name; *c; ++c) row.push_back(static_cast<unsigned char>(*c));
+  if (e->comment[0]) {
+    row += u" (";
+    for (const char *c = e->comment; *c; ++c) row.push_back(static_cast<unsigned char>(*c));
+    row += u")";
+  }
+  return row + u" " + LocationText(e->location);
+}
+
 // Rows of the plain list, in the order positions count them: the shared
 // forms (while sharing is in use), then the user's own.
 void BuildOverlayList(HWND page, const PageContext *context) {
@@ -497,6 +533,13 @@ void BuildOverlayList(HWND page, const PageContext *context) {
     if (SharedFormsInUse(context)) add(Form_FirstSharedEntry(forms));
     add(Form_FirstEntry(forms));
   }
+  if (OverlayMode() == 0)
+    for (DevOvlEntry *e = DevOvl_FirstEntry(SheetDeviceForms(context)); e; e = e->next) {
+      if (!e->registered) continue;
+      const std::u16string row = DeviceFormRowText(e);
+      const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+      if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
+    }
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
@@ -527,13 +570,28 @@ int OnOverlayRow(HWND page, const PageContext *context) {
   const LRESULT row = SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0);
   if (row < 0) return 1;
   const SHORT old = oem->nFormListPos;
+  WCHAR oldName[41];
+  std::memcpy(oldName, oem->szOvlFname_PS, sizeof oldName);
+  const DWORD oldType = oem->dwOvlSrcType;
   oem->nFormListPos = static_cast<SHORT>(row);
+  if (OverlayMode() == 0) {
+    // The registration's name and where the device keeps it.
+    const LRESULT data = SendDlgItemMessageW(page, kOverlayList, LB_GETITEMDATA, row, 0);
+    const auto *e = data != LB_ERR ? reinterpret_cast<const DevOvlEntry *>(data) : nullptr;
+    WCHAR name[41] = {};
+    for (int i = 0; e && i < 40 && e->name[i]; ++i) name[i] = static_cast<unsigned char>(e->name[i]);
+    std::memcpy(oem->szOvlFname_PS, name, sizeof name);
+    const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(context);
+    oem->dwOvlSrcType = e ? static_cast<DWORD>(e->location) : def ? static_cast<DWORD>(def->dwOvlSrcType) : 0;
+  }
   if (Refused(Run(page, kOverlayList))) {
     oem->nFormListPos = old;
+    std::memcpy(oem->szOvlFname_PS, oldName, sizeof oldName);
+    oem->dwOvlSrcType = oldType;
     SelectOverlayRow(page, context);
   }
   Hints(page, context);
-  if (oem->nFormListPos != old) Changed(page, oem);
+  if (oem->nFormListPos != old || std::memcmp(oldName, oem->szOvlFname_PS, sizeof oldName) != 0) Changed(page, oem);
   AfterChange(page, context);
   return 1;
 }
@@ -958,6 +1016,8 @@ void DrawWatermarkRow(const PageContext *context, const DRAWITEMSTRUCT *item) {
 }
 
 void DrawOverlayRow(const PageContext *context, const DRAWITEMSTRUCT *item) {
+  // Device registrations have no resolution: their rows are plain.
+  if (OverlayMode() == 0) return DrawListRow(item, -1, false);
   const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const LRESULT data = SendMessageW(item->hwndItem, LB_GETITEMDATA, item->itemID, 0);
   const auto *entry = data != LB_ERR ? reinterpret_cast<const FormEntry *>(data) : nullptr;
@@ -1118,9 +1178,11 @@ INT_PTR Prc_DocWOProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY:
       WO_ReleaseSheetWatermarks(context);
       if (context) MyTab_UnregisterPageControls(page, context, kPageId);
-      if (PageWorkArea *work = Sheet_GetWorkArea(context); work && work->pFormList) {
-        Form_CloseList(work->pFormList);
+      if (PageWorkArea *work = Sheet_GetWorkArea(context)) {
+        if (work->pFormList) Form_CloseList(work->pFormList);
+        if (work->pDevOvlList) DevOvl_CloseList(work->pDevOvlList);
         work->pFormList = nullptr;
+        work->pDevOvlList = nullptr;
       }
       return TRUE;
     case WM_PAINT:

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cipher/cipher.h"
@@ -491,6 +492,32 @@ TEST_F(StampFrame, ListRowsDrawTheirMarkAndText) {
   }
   DeleteDC(dc);
   DeleteObject(surface);
+}
+
+// Forms kept on the device: the user's registrations fill the list; a
+// clicked row gives the job the form's name and place.
+TEST_F(StampFrame, DeviceFormRegistrationsFillTheListInPrinterOverlayMode) {
+  ASSERT_NO_FATAL_FAILURE(Reinstall({Switch("Overlay_DlgType", "SoftAndPrinter2Overlay", "PrinterOverlay")}));
+  DevOvlList *list = DevOvl_OpenList(Ctx_Current()->vendorKeyName, u"Office", vx::test::SamplePrinters::kDriver);
+  ASSERT_NE(list, nullptr);
+  for (auto [name, comment, location] : {std::tuple{"Letter", "Head", 3}, std::tuple{"Memo", "", 5}}) {
+    DevOvlEntry *e = DevOvl_AddEntry(list, name, location);
+    ASSERT_NE(e, nullptr);
+    std::strcpy(e->comment, comment);
+    e->registered = 1;
+  }
+  ASSERT_EQ(DevOvl_SaveList(list), 1);
+  DevOvl_CloseList(list);
+  settings().bOverlay = 1;
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_EQ(SendDlgItemMessageW(page_, kOverlayList, LB_GETCOUNT, 0, 0), 2);
+  WCHAR row[80] = {};
+  SendDlgItemMessageW(page_, kOverlayList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(row));
+  EXPECT_EQ(std::u16string(row).substr(0, 13), u"Letter (Head)");
+  ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page_, kOverlayList), 1));
+  EXPECT_EQ(settings().nFormListPos, 1);
+  EXPECT_EQ(std::u16string(settings().szOvlFname_PS), u"Memo");
+  EXPECT_EQ(settings().dwOvlSrcType, 5u);
 }
 
 // The fit check belongs to sheets of other hosts: there a watermark that
