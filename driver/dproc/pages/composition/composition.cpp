@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -837,6 +838,22 @@ int OnDefault(HWND page, const PageContext *context) {
   copy(&OEMDEV::bCreateForm, kCreateForm);
   const bool hostForm = (OverlayMode() == 1 && oem->bOverlay) || (OverlayMode() == 2 && oem->nOverlay_Switch_op == kOvlHostPrint);
   if (hostForm) copy(&OEMDEV::nFormListPos, kOverlayList);
+  // Forms kept on the device: the default registration's name.
+  if (OverlayMode() == 0 && Dlg_HasItem(page, kOverlayList)) {
+    WCHAR mine[41], theirs[41];
+    std::memcpy(mine, oem->szOvlFname_PS, sizeof mine);
+    std::memcpy(theirs, def->szOvlFname_PS, sizeof theirs);
+    mine[40] = theirs[40] = 0;
+    std::u16string a(mine), b(theirs);
+    auto lower = [](std::u16string t) {
+      for (auto &c : t) c = c < 0x80 ? static_cast<char16_t>(std::tolower(c)) : c;
+      return t;
+    };
+    if (lower(a) != lower(b)) {
+      std::memcpy(oem->szOvlFname_PS, def->szOvlFname_PS, sizeof theirs);
+      changed = true;
+    }
+  }
   if (oem->DateTimePageNo.bDateTime != def->DateTimePageNo.bDateTime && Dlg_HasItem(page, kDateTime)) {
     oem->DateTimePageNo.bDateTime = def->DateTimePageNo.bDateTime;
     changed = true;

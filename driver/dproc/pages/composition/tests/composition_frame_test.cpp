@@ -518,6 +518,11 @@ TEST_F(StampFrame, DeviceFormRegistrationsFillTheListInPrinterOverlayMode) {
   EXPECT_EQ(settings().nFormListPos, 1);
   EXPECT_EQ(std::u16string(settings().szOvlFname_PS), u"Memo");
   EXPECT_EQ(settings().dwOvlSrcType, 5u);
+  // Default gives the default's form name back.
+  const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(&sheet_.context);
+  ASSERT_NE(def, nullptr);
+  SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1032, BN_CLICKED), 0);
+  EXPECT_EQ(std::u16string(settings().szOvlFname_PS), std::u16string(def->szOvlFname_PS));
 }
 
 // The fit check belongs to sheets of other hosts: there a watermark that
