@@ -290,19 +290,28 @@ bool SharedFormsInUse(const PageContext *context) {
   return cap && cap->bCapOverlay_Shared && dev && dev->Overlay_Shared == 1;
 }
 
+// The names the form lists' key is made of.
+struct ListNames {
+  WCHAR vendor[256], printer[MAX_PATH], driver[MAX_PATH];
+};
+bool NamesOf(const PageContext *context, ListNames *out) {
+  ModelContext *ctx = Ctx_Current();
+  HANDLE printer = Sheet_GetPrinterHandle(context);
+  *out = {};
+  if (!ctx || !printer || !Cmn_GetPrinterName(printer, out->printer, MAX_PATH) ||
+      !Cmn_GetDriverName(printer, out->driver, MAX_PATH))
+    return false;
+  std::memcpy(out->vendor, ctx->vendorKeyName, sizeof out->vendor - sizeof out->vendor[0]);
+  return true;
+}
+
 // The sheet's form list, opened at the first use and kept for the sheet.
 FormList *SheetForms(const PageContext *context) {
   PageWorkArea *work = Sheet_GetWorkArea(context);
-  ModelContext *ctx = Ctx_Current();
-  HANDLE printer = Sheet_GetPrinterHandle(context);
-  if (!work || !ctx || !printer) return nullptr;
-  if (!work->pFormList) {
-    WCHAR name[MAX_PATH] = {}, driver[MAX_PATH] = {}, vendor[256] = {};
-    if (!Cmn_GetPrinterName(printer, name, MAX_PATH) || !Cmn_GetDriverName(printer, driver, MAX_PATH)) return nullptr;
-    std::memcpy(vendor, ctx->vendorKeyName, sizeof vendor - sizeof vendor[0]);
-    work->pFormList = Form_OpenList(vendor, name, driver, Sheet_GetDeviceOptions(context));
-  }
-  return work->pFormList;
+  ListNames names;
+  if (work && !work->pFormList && NamesOf(context, &names))
+    work->pFormList = Form_OpenList(names.vendor, names.printer, names.driver, Sheet_GetDeviceOptions(context));
+  return work ? work->pFormList : nullptr;
 }
 
 // The form at a list position, counted as the plain list counts its rows.
@@ -462,16 +471,10 @@ int JobResolutionClass(const OEMDEV *oem) {
 // Mode 0: the user's device overlay registrations, opened once per sheet.
 DevOvlList *SheetDeviceForms(const PageContext *context) {
   PageWorkArea *work = Sheet_GetWorkArea(context);
-  ModelContext *ctx = Ctx_Current();
-  HANDLE printer = Sheet_GetPrinterHandle(context);
-  if (!work || !ctx || !printer) return nullptr;
-  if (!work->pDevOvlList) {
-    WCHAR name[MAX_PATH] = {}, driver[MAX_PATH] = {}, vendor[256] = {};
-    if (!Cmn_GetPrinterName(printer, name, MAX_PATH) || !Cmn_GetDriverName(printer, driver, MAX_PATH)) return nullptr;
-    std::memcpy(vendor, ctx->vendorKeyName, sizeof vendor - sizeof vendor[0]);
-    work->pDevOvlList = DevOvl_OpenList(vendor, name, driver);
-  }
-  return work->pDevOvlList;
+  ListNames names;
+  if (work && !work->pDevOvlList && NamesOf(context, &names))
+    work->pDevOvlList = DevOvl_OpenList(names.vendor, names.printer, names.driver);
+  return work ? work->pDevOvlList : nullptr;
 }
 
 // The display text of a location code in the model's location list.
