@@ -3,6 +3,7 @@
 // dialogs of the UI module in a window of their own.  Header only: include
 // it where the settings library is linked.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,10 +23,12 @@ struct SampleModel {
   bool selected = false;
 
   // Installs the sample driver for `model`, adds printer `name` on `port`
-  // and selects its model; false when any step fails.
+  // and selects its model; false when any step fails.  `beforeInstall`, when
+  // given, places files in the driver folder first (a model variant).
   bool Select(const std::u16string &model = u"VX-C4030", const std::u16string &name = u"Office",
-              const std::u16string &port = u"NUL:") {
-    env = std::make_unique<SamplePrinters>(model);
+              const std::u16string &port = u"NUL:",
+              const std::function<void(const std::u16string &)> &beforeInstall = nullptr) {
+    env = std::make_unique<SamplePrinters>(model, beforeInstall);
     if (!env->installed() || !(printer = env->Add(name, port))) return false;
     vx::SetExecutableWindowsPath(env->DriverDir() + u"\\VORDEX_U.EXE");
     Module_SetInstance(nullptr);

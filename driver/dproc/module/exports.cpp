@@ -27,6 +27,8 @@
 #include "model_data/model_data.h"
 #include "overlay_forms/overlay_forms.h"
 #include "profile_tool/profile_tool.h"
+#include "mytab/waiting_dialog.h"
+#include "quality_mono/quality_mono.h"
 #include "records/devmode.h"
 #include "transfer/personal_info.h"
 #include "transfer/settings_doc.h"
@@ -168,6 +170,19 @@ VX_EXPORT INT_PTR CALLBACK Prc_DocVersionProc(HWND page, UINT message, WPARAM wP
   return Prc_DocVersionProc_Impl(page, message, wParam, lParam);
 }
 
+// The monochrome Quality pages: not offered by this build.
+VX_EXPORT INT_PTR CALLBACK Prc_DocQualityMonoProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocQualityMonoProc_Impl(page, message, wParam, lParam);
+}
+VX_EXPORT INT_PTR CALLBACK Prc_DocQualityPrnMonoProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocQualityPrnMonoProc_Impl(page, message, wParam, lParam);
+}
+
+// The waiting dialog of My Tab's rebuild.
+VX_EXPORT INT_PTR CALLBACK Prc_DocMyTabWaitingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocMyTabWaitingProc_Impl(dialog, message, wParam, lParam);
+}
+
 // Every popup of the device-dependent module opens through the same launcher.
 VX_EXPORT int WINAPI MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC procedure, LPARAM parameter) {
   return ::MyDialogBox_Impl(module, owner, templateId, procedure, parameter);
@@ -194,12 +209,9 @@ VX_EXPORT int WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
 #define VX_PAGE_PROC(name) \
   VX_EXPORT INT_PTR CALLBACK name(HWND, UINT, WPARAM, LPARAM) { return 0; }
 VX_PAGE_PROC(Prc_DocQualityProc)
-VX_PAGE_PROC(Prc_DocQualityMonoProc)
-VX_PAGE_PROC(Prc_DocQualityPrnMonoProc)
 VX_PAGE_PROC(Prc_DocMyTabProc)
 VX_PAGE_PROC(Prc_PrnDeviceOptionProc)
 VX_PAGE_PROC(Prc_DocMyTabChildProc)
-VX_PAGE_PROC(Prc_DocMyTabWaitingProc)
 // The fax page: answers 0 to every message and touches nothing.
 VX_PAGE_PROC(Prc_DocFaxProc)
 #undef VX_PAGE_PROC

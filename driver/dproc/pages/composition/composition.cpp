@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -16,17 +17,21 @@
 #include "builtin_tables/builtin_tables.h"
 #include "commctrl.h"
 #include "constraint/cst_checks.h"
+#include "composition/copy_protect.h"
 #include "composition/device_overlays.h"
+#include "composition/watermark_fit.h"
 #include "context/model_context.h"
 #include "devcom/auth/auth_settings.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
+#include "dialog_helpers/owner_draw.h"
 #include "fixups/fixups.h"
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
 #include "host/host.h"
 #include "locale_defaults/locale_defaults.h"
+#include "mytab/mytab_menu.h"
 #include "option_host/option_host.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
@@ -40,6 +45,7 @@
 #include "records/devoption.h"
 #include "records/sheet_state.h"
 #include "stop_icons/stop_icons.h"
+#include "text_blocks/text_block.h"
 #include "transfer/transfer_store.h"
 #include "user_helpers/user_helpers.h"
 
@@ -99,11 +105,19 @@ constexpr DWORD kHelpTable[] = {
 constexpr DWORD kPageHelp = 4000;
 
 // The switch values of the overlay switch.
+// The copy-protect mode that needs a password.
+constexpr BYTE kPasswordCopy = 2;
+
 enum : BYTE { kOvlNone = 0, kOvlCreate = 1, kOvlHostPrint = 2, kOvlDevicePrint = 3, kOvlCreateShare = 4 };
 
 CmnDevCap *Cap() {
   ModelContext *ctx = Ctx_Current();
   return ctx ? ctx->devCap : nullptr;
+}
+// Models with copy-protect types choose the mode in a combo.
+bool HasCopyProtectModes() {
+  const CmnDevCap *cap = Cap();
+  return cap && (cap->nCapCopyProtect == 2 || cap->nCapCopyProtect == 3);
 }
 int OverlayMode() {
   const CmnDevCap *cap = Cap();
@@ -178,11 +192,20 @@ bool ReadWatermarkRow(HWND page, const PageContext *context) {
 int OnWatermarkCheck(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const BYTE old = oem->bWmk;
+  const WORD oldRow = oem->wWmkListPos;
+  WatermarkRecord oldInfo;
+  std::memcpy(&oldInfo, &oem->WmkInfo, sizeof oldInfo);
   oem->bWmk = Dlg_ReadCheck(page, kWatermark, old);
   if (oem->bWmk) ReadWatermarkRow(page, context);
+  WO_CheckWatermarkFit(context, oem);
   if (Refused(Run(page, kWatermark))) {
+    // The row and the watermark it gave go back with the check mark.
     oem->bWmk = old;
+    oem->wWmkListPos = oldRow;
+    std::memcpy(&oem->WmkInfo, &oldInfo, sizeof oldInfo);
     Dlg_ShowCheck(page, kWatermark, old);
+    SendDlgItemMessageW(page, kWatermarkList, LB_SETCURSEL, oldRow, 0);
+    WO_CheckWatermarkFit(context, oem);
   }
   Hints(page, context);
   if (oem->bWmk != old) {
@@ -203,11 +226,13 @@ int OnWatermarkRow(HWND page, const PageContext *context) {
     oem->wWmkListPos = 0;
     SelectWatermarkRow(page, context);
   }
+  WO_CheckWatermarkFit(context, oem);
   if (Refused(Run(page, kWatermarkList))) {
     // The position and the watermark it chose go back together.
     oem->wWmkListPos = old;
     std::memcpy(&oem->WmkInfo, &oldInfo, sizeof oldInfo);
     SendDlgItemMessageW(page, kWatermarkList, LB_SETCURSEL, old, 0);
+    WO_CheckWatermarkFit(context, oem);
   }
   Hints(page, context);
   if (oem->wWmkListPos != old) Changed(page, oem);
@@ -258,6 +283,96 @@ void FillOptionCombo(HWND page, int id, BuiltinList list) {
   SendDlgItemMessageW(page, id, WM_SETREDRAW, TRUE, 0);
 }
 
+// ---- Host forms (overlay modes 1 and 2).
+bool SharedFormsInUse(const PageContext *context) {
+  const CmnDevCap *cap = Cap();
+  const DevOption *dev = Sheet_GetDeviceOptions(context);
+  return cap && cap->bCapOverlay_Shared && dev && dev->Overlay_Shared == 1;
+}
+
+// The names the form lists' key is made of.
+struct ListNames {
+  WCHAR vendor[256], printer[MAX_PATH], driver[MAX_PATH];
+};
+bool NamesOf(const PageContext *context, ListNames *out) {
+  ModelContext *ctx = Ctx_Current();
+  HANDLE printer = Sheet_GetPrinterHandle(context);
+  *out = {};
+  if (!ctx || !printer || !Cmn_GetPrinterName(printer, out->printer, MAX_PATH) ||
+      !Cmn_GetDriverName(printer, out->driver, MAX_PATH))
+    return false;
+  std::memcpy(out->vendor, ctx->vendorKeyName, sizeof out->vendor - sizeof out->vendor[0]);
+  return true;
+}
+
+// The sheet's form list, opened at the first use and kept for the sheet.
+FormList *SheetForms(const PageContext *context) {
+  PageWorkArea *work = Sheet_GetWorkArea(context);
+  ListNames names;
+  if (work && !work->pFormList && NamesOf(context, &names))
+    work->pFormList = Form_OpenList(names.vendor, names.printer, names.driver, Sheet_GetDeviceOptions(context));
+  return work ? work->pFormList : nullptr;
+}
+
+// The form at a list position, counted as the plain list counts its rows.
+// With the model's shared forms a position past both lists names the first
+// shared form; without them the last of the user's own.
+FormEntry *FormAt(const FormList *forms, int position) {
+  const CmnDevCap *cap = Cap();
+  if (!forms || position < 0) return nullptr;
+  int n = 0;
+  if (cap && cap->bCapOverlay_Shared) {
+    for (FormEntry *e = Form_FirstSharedEntry(forms); e; e = e->next, ++n)
+      if (n == position) return e;
+    for (FormEntry *e = Form_FirstEntry(forms); e; e = e->next, ++n)
+      if (n == position) return e;
+    return Form_FirstSharedEntry(forms);
+  }
+  FormEntry *last = nullptr;
+  for (FormEntry *e = Form_FirstEntry(forms); e; last = e, e = e->next, ++n)
+    if (n == position) return e;
+  return last;
+}
+
+// A form's row: its file name and, when it has one, its form name (the
+// wide name, else the plain one).
+std::u16string FormRowText(const FormEntry *e) {
+  const WCHAR *file = e->path ? e->path : u"";
+  for (const WCHAR *c = file; *c; ++c)
+    if (*c == u'\\' || *c == u'/') file = c + 1;
+  std::u16string name;
+  for (size_t i = 0; i < 64; ++i) {
+    WCHAR c;
+    std::memcpy(&c, e->header + 96 + 2 * i, 2);
+    if (!c) break;
+    name.push_back(c);
+  }
+  if (name.empty())
+    for (size_t i = 0; i < 64 && e->header[16 + i]; ++i) name.push_back(e->header[16 + i]);
+  std::u16string row = file;
+  if (!name.empty()) row += u" (" + name + u")";
+  return row;
+}
+
+// A first-page form and a second one for the other pages.
+bool TwoForms(const OEMDEV *oem) {
+  const int mode = OverlayMode();
+  return oem->bEnable2p && ((mode == 2 && oem->nOverlay_Switch_op == kOvlHostPrint) || (mode == 1 && oem->bOverlay));
+}
+
+std::u16string ModelText(const char16_t (&text)[64], const char16_t *builtIn) {
+  std::u16string t(text, std::find(text, text + 63, u'\0'));
+  return t.empty() ? std::u16string(builtIn) : t;
+}
+std::u16string FirstPageText() {
+  ModelContext *ctx = Ctx_Current();
+  return ctx ? ModelText(ctx->overlayFirstPageText, u"FirstPage") : u"FirstPage";
+}
+std::u16string OtherPagesText() {
+  ModelContext *ctx = Ctx_Current();
+  return ctx ? ModelText(ctx->overlayOtherPagesText, u"OtherPages") : u"OtherPages";
+}
+
 // The summary edit for device overlays; numbers outside 1..100 read as off.
 void ShowOverlaySummary(HWND page, const PageContext *context) {
   if (!Dlg_HasItem(page, kOverlaySummary)) return;
@@ -281,30 +396,54 @@ void ShowOverlaySummary(HWND page, const PageContext *context) {
     std::u16string s = std::u16string(front) + u"\r\n  " + name(d.bDevOvlSurfacePrint, d.DevOvlSurface.nDevOvlNo) +
                        u"\r\n" + back + u"\r\n  " + name(d.bDevOvlBackPrint, second);
     std::memcpy(text, s.data(), std::min<size_t>(s.size(), 259) * sizeof(WCHAR));
+  } else if (TwoForms(oem)) {
+    // The two forms under their labels; a form not chosen is an empty line.
+    const FormList *forms = SheetForms(context);
+    std::u16string s;
+    const std::pair<std::u16string, SHORT> parts[] = {{FirstPageText(), oem->nFormListPos},
+                                                      {OtherPagesText(), oem->nFormListPos2p}};
+    for (const auto &[label, position] : parts) {
+      s += label + u"\r\n";
+      const FormEntry *e = position >= 0 ? FormAt(forms, position) : nullptr;
+      s += e ? u"  " + FormRowText(e) + u"\r\n" : u"\r\n";
+    }
+    std::memcpy(text, s.data(), std::min<size_t>(s.size(), 259) * sizeof(WCHAR));
   }
   SetDlgItemTextW(page, kOverlaySummary, text);
 }
 
-// ---- Host forms (overlay modes 1 and 2).
-bool SharedFormsInUse(const PageContext *context) {
-  const CmnDevCap *cap = Cap();
-  const DevOption *dev = Sheet_GetDeviceOptions(context);
-  return cap && cap->bCapOverlay_Shared && dev && dev->Overlay_Shared == 1;
-}
-
-// The sheet's form list, opened at the first use and kept for the sheet.
-FormList *SheetForms(const PageContext *context) {
-  PageWorkArea *work = Sheet_GetWorkArea(context);
-  ModelContext *ctx = Ctx_Current();
-  HANDLE printer = Sheet_GetPrinterHandle(context);
-  if (!work || !ctx || !printer) return nullptr;
-  if (!work->pFormList) {
-    WCHAR name[MAX_PATH] = {}, driver[MAX_PATH] = {}, vendor[256] = {};
-    if (!Cmn_GetPrinterName(printer, name, MAX_PATH) || !Cmn_GetDriverName(printer, driver, MAX_PATH)) return nullptr;
-    std::memcpy(vendor, ctx->vendorKeyName, sizeof vendor - sizeof vendor[0]);
-    work->pFormList = Form_OpenList(vendor, name, driver, Sheet_GetDeviceOptions(context));
+// Page start, host-form modes: the shared folder's forms as the folder has
+// them now (or none while sharing is off), the list saved once for the
+// sheet, and a stored choice whose form file is gone switches the overlay
+// off when the user has no forms of their own to choose from instead.
+void CheckStoredForms(HWND page, const PageContext *context) {
+  const int mode = OverlayMode();
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  DevOption *dev = Sheet_GetDeviceOptions(context);
+  FormList *forms = mode == 1 || mode == 2 ? SheetForms(context) : nullptr;
+  if (!forms || !oem || !dev) return;
+  if (SharedFormsInUse(context)) {
+    Cmn_CheckSharedFolder(dev);
+    if (Cmn_IsFolderReadable(dev)) {
+      WCHAR folder[sizeof dev->szSharedFormFolder / sizeof(WCHAR) + 1] = {};
+      std::memcpy(folder, dev->szSharedFormFolder, sizeof dev->szSharedFormFolder);
+      Form_ScanSharedFolder(forms, folder);
+    }
+  } else {
+    Form_ClearSharedList(forms);
+    Form_SaveSharedEntries(forms);
   }
-  return work->pFormList;
+  Form_SaveList(forms);
+  HANDLE printer = Sheet_GetPrinterHandle(context);
+  const bool valid = Form_CheckStoredEntry(dev, printer, oem->nFormListPos) &&
+                     (!oem->bEnable2p || Form_CheckStoredEntry(dev, printer, oem->nFormListPos2p));
+  if (valid || Form_FirstEntry(forms)) return;
+  const BYTE overlay = oem->bOverlay, op = oem->nOverlay_Switch_op;
+  const SHORT position = oem->nFormListPos;
+  oem->bOverlay = 0;
+  oem->nFormListPos = -1;
+  if (oem->nOverlay_Switch_op == kOvlHostPrint) oem->nOverlay_Switch_op = kOvlNone;
+  if (overlay != oem->bOverlay || op != oem->nOverlay_Switch_op || position != oem->nFormListPos) Changed(page, oem);
 }
 
 // The resolution class of the job's resolution; -1 when the model lists
@@ -329,6 +468,36 @@ int JobResolutionClass(const OEMDEV *oem) {
   return cls;
 }
 
+// Mode 0: the user's device overlay registrations, opened once per sheet.
+DevOvlList *SheetDeviceForms(const PageContext *context) {
+  PageWorkArea *work = Sheet_GetWorkArea(context);
+  ListNames names;
+  if (work && !work->pDevOvlList && NamesOf(context, &names))
+    work->pDevOvlList = DevOvl_OpenList(names.vendor, names.printer, names.driver);
+  return work ? work->pDevOvlList : nullptr;
+}
+
+// The display text of a location code in the model's location list.
+std::u16string LocationText(int32_t location) {
+  const CmnDevCap *cap = Cap();
+  for (const DevCapOption *e = cap ? cap->pOvlForm_Location : nullptr; e && e->h.dwSize && e->h.szKeyword[0];
+       e = reinterpret_cast<const DevCapOption *>(reinterpret_cast<const BYTE *>(e) + e->h.dwSize))
+    if (e->h.nValue == location) return std::u16string(e->szDisplay, std::find(e->szDisplay, e->szDisplay + 47, u'\0'));
+  return u"";
+}
+
+// A registration's row: "name (comment) location", or "name location".
+std::u16string DeviceFormRowText(const DevOvlEntry *e) {
+  std::u16string row;
+  for (const char *c = e->name; *c; ++c) row.push_back(static_cast<unsigned char>(*c));
+  if (e->comment[0]) {
+    row += u" (";
+    for (const char *c = e->comment; *c; ++c) row.push_back(static_cast<unsigned char>(*c));
+    row += u")";
+  }
+  return row + u" " + LocationText(e->location);
+}
+
 // Rows of the plain list, in the order positions count them: the shared
 // forms (while sharing is in use), then the user's own.
 void BuildOverlayList(HWND page, const PageContext *context) {
@@ -337,15 +506,30 @@ void BuildOverlayList(HWND page, const PageContext *context) {
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   const FormList *forms = OverlayMode() >= 1 ? SheetForms(context) : nullptr;
-  const int job = JobResolutionClass(Sheet_GetPrivateDevMode(context));
+  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const int job = JobResolutionClass(oem);
+  // The two forms: a label row and the form's row each; a form not chosen
+  // yet leaves the plain list.
+  if (forms && TwoForms(oem) && oem->nFormListPos >= 0 && oem->nFormListPos2p >= 0) {
+    const std::pair<std::u16string, SHORT> parts[] = {{FirstPageText(), oem->nFormListPos},
+                                                      {OtherPagesText(), oem->nFormListPos2p}};
+    for (const auto &[label, position] : parts) {
+      SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+      if (FormEntry *e = FormAt(forms, position)) {
+        const std::u16string row = u" " + FormRowText(e);
+        const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+        if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
+      }
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    return;
+  }
   auto add = [&](FormEntry *e) {
     for (; e; e = e->next) {
       // Forms made at another resolution than the job's are listed but marked.
       Form_SetUsable(e, Form_GetResolutionClass(e) == job ? 1 : 0);
-      const WCHAR *file = e->path ? e->path : u"";
-      for (const WCHAR *c = file; *c; ++c)
-        if (*c == u'\\' || *c == u'/') file = c + 1;
-      const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file));
+      const std::u16string row = FormRowText(e);
+      const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
       if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
     }
   };
@@ -353,6 +537,13 @@ void BuildOverlayList(HWND page, const PageContext *context) {
     if (SharedFormsInUse(context)) add(Form_FirstSharedEntry(forms));
     add(Form_FirstEntry(forms));
   }
+  if (OverlayMode() == 0)
+    for (DevOvlEntry *e = DevOvl_FirstEntry(SheetDeviceForms(context)); e; e = e->next) {
+      if (!e->registered) continue;
+      const std::u16string row = DeviceFormRowText(e);
+      const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+      if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
+    }
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
@@ -383,13 +574,28 @@ int OnOverlayRow(HWND page, const PageContext *context) {
   const LRESULT row = SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0);
   if (row < 0) return 1;
   const SHORT old = oem->nFormListPos;
+  WCHAR oldName[41];
+  std::memcpy(oldName, oem->szOvlFname_PS, sizeof oldName);
+  const DWORD oldType = oem->dwOvlSrcType;
   oem->nFormListPos = static_cast<SHORT>(row);
+  if (OverlayMode() == 0) {
+    // The registration's name and where the device keeps it.
+    const LRESULT data = SendDlgItemMessageW(page, kOverlayList, LB_GETITEMDATA, row, 0);
+    const auto *e = data != LB_ERR ? reinterpret_cast<const DevOvlEntry *>(data) : nullptr;
+    WCHAR name[41] = {};
+    for (int i = 0; e && i < 40 && e->name[i]; ++i) name[i] = static_cast<unsigned char>(e->name[i]);
+    std::memcpy(oem->szOvlFname_PS, name, sizeof name);
+    const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(context);
+    oem->dwOvlSrcType = e ? static_cast<DWORD>(e->location) : def ? static_cast<DWORD>(def->dwOvlSrcType) : 0;
+  }
   if (Refused(Run(page, kOverlayList))) {
     oem->nFormListPos = old;
+    std::memcpy(oem->szOvlFname_PS, oldName, sizeof oldName);
+    oem->dwOvlSrcType = oldType;
     SelectOverlayRow(page, context);
   }
   Hints(page, context);
-  if (oem->nFormListPos != old) Changed(page, oem);
+  if (oem->nFormListPos != old || std::memcmp(oldName, oem->szOvlFname_PS, sizeof oldName) != 0) Changed(page, oem);
   AfterChange(page, context);
   return 1;
 }
@@ -405,6 +611,19 @@ int OnOverlaySwitch(HWND page, const PageContext *context) {
   }
   if (oem->nOverlay_Switch_op != old) {
     if (oem->nFormListPos == -1 && OverlayRows(page)) oem->nFormListPos = 0;
+    if (oem->bEnable2p && oem->nFormListPos2p == -1 && OverlayRows(page)) oem->nFormListPos2p = 0;
+    // Device overlays chosen: the device's list is read once for the sheet
+    // when the printer asks its device by itself.
+    const DevOption *dev = Sheet_GetDeviceOptions(context);
+    const PageWorkArea *work = Sheet_GetWorkArea(context);
+    if (OverlayMode() == 2 && oem->nOverlay_Switch_op == kOvlDevicePrint && dev && dev->nAutoAcquisition && work &&
+        !work->bOverlaysAcquired) {
+      WaitCursor cursor;
+      WaitCursor_Init(&cursor);
+      WaitCursor_Begin(&cursor);
+      DevOvl_LoadDeviceList(page, context, 0);
+      WaitCursor_End(&cursor);
+    }
     Changed(page, oem);
   }
   ShowOverlaySummary(page, context);
@@ -423,12 +642,9 @@ struct PlainCheck {
   bool hints;
 };
 const PlainCheck kPlainChecks[] = {
-    {kCopyProtect, [](OEMDEV *o) { return &o->bCopyProtect; }, true},
     {kDateTime, [](OEMDEV *o) { return &o->DateTimePageNo.bDateTime; }, false},
     {kPageNumber, [](OEMDEV *o) { return &o->DateTimePageNo.bPageNo; }, false},
     {kNumbering, [](OEMDEV *o) { return &o->bNumbering; }, false},
-    {kOverlay, [](OEMDEV *o) { return &o->bOverlay; }, true},
-    {kCreateForm, [](OEMDEV *o) { return &o->bCreateForm; }, true},
 };
 
 int OnPlainCheck(HWND page, const PageContext *context, const PlainCheck &c) {
@@ -442,6 +658,39 @@ int OnPlainCheck(HWND page, const PageContext *context, const PlainCheck &c) {
   }
   if (c.hints) Hints(page, context);
   if (*field != old) Changed(page, oem);
+  AfterChange(page, context);
+  return 1;
+}
+
+// Overlay and Create New Overlay: the list is built again for the new
+// choice; switched on with forms listed, Overlay takes the first form when
+// none was chosen.
+int OnOverlayCheck(HWND page, const PageContext *context, int id) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  BYTE *field = id == kOverlay ? &oem->bOverlay : &oem->bCreateForm;
+  const BYTE old = *field;
+  const SHORT oldPosition = oem->nFormListPos;
+  *field = Dlg_ReadCheck(page, id, old);
+  if (Refused(Run(page, id))) {
+    *field = old;
+    Dlg_ShowCheck(page, id, old);
+  }
+  Hints(page, context);
+  if (*field != old) {
+    if (id == kOverlay && oem->bOverlay && OverlayRows(page)) {
+      if (oem->nFormListPos == -1) {
+        oem->nFormListPos = 0;
+        SendDlgItemMessageW(page, kOverlayList, LB_SETCURSEL, 0, 0);
+      }
+      const LRESULT row = SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0);
+      if (row >= 0) oem->nFormListPos = static_cast<SHORT>(row);
+    }
+    Changed(page, oem);
+  } else if (oem->nFormListPos != oldPosition) {
+    Changed(page, oem);
+  }
+  BuildOverlayList(page, context);
+  SelectOverlayRow(page, context);
   AfterChange(page, context);
   return 1;
 }
@@ -494,10 +743,34 @@ int OnCombo(HWND page, const PageContext *context, int id) {
     if (Refused(Run(page, id))) {
       oem->nCSE_CopyProtectOp = old;
       Dlg_SelectComboByValue(page, id, old);
+    } else if (oem->nCSE_CopyProtectOp == kPasswordCopy && old != kPasswordCopy &&
+               !WO_CheckCopySecurityPassword(page, context)) {
+      // Password copy without a password the dialog would give: the old mode.
+      oem->nCSE_CopyProtectOp = old;
+      Dlg_SelectComboByValue(page, id, old);
     }
     if (oem->nCSE_CopyProtectOp != old) Changed(page, oem);
   }
   Hints(page, context);
+  AfterChange(page, context);
+  return 1;
+}
+
+// Copy Protect: switched on in password copy, the password is asked for when
+// the stored one is too short; no password, no copy protection.
+int OnCopyProtectCheck(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const BYTE old = oem->bCopyProtect;
+  oem->bCopyProtect = Dlg_ReadCheck(page, kCopyProtect, old);
+  if (Refused(Run(page, kCopyProtect))) {
+    oem->bCopyProtect = old;
+  } else if (oem->bCopyProtect && !old && HasCopyProtectModes() && oem->nCSE_CopyProtectOp == kPasswordCopy &&
+             !WO_CheckCopySecurityPassword(page, context)) {
+    oem->bCopyProtect = 0;
+  }
+  Dlg_ShowCheck(page, kCopyProtect, oem->bCopyProtect);
+  Hints(page, context);
+  if (oem->bCopyProtect != old) Changed(page, oem);
   AfterChange(page, context);
   return 1;
 }
@@ -568,6 +841,22 @@ int OnDefault(HWND page, const PageContext *context) {
   copy(&OEMDEV::bCreateForm, kCreateForm);
   const bool hostForm = (OverlayMode() == 1 && oem->bOverlay) || (OverlayMode() == 2 && oem->nOverlay_Switch_op == kOvlHostPrint);
   if (hostForm) copy(&OEMDEV::nFormListPos, kOverlayList);
+  // Forms kept on the device: the default registration's name.
+  if (OverlayMode() == 0 && Dlg_HasItem(page, kOverlayList)) {
+    WCHAR mine[41], theirs[41];
+    std::memcpy(mine, oem->szOvlFname_PS, sizeof mine);
+    std::memcpy(theirs, def->szOvlFname_PS, sizeof theirs);
+    mine[40] = theirs[40] = 0;
+    std::u16string a(mine), b(theirs);
+    auto lower = [](std::u16string t) {
+      for (auto &c : t) c = c < 0x80 ? static_cast<char16_t>(std::tolower(c)) : c;
+      return t;
+    };
+    if (lower(a) != lower(b)) {
+      std::memcpy(oem->szOvlFname_PS, def->szOvlFname_PS, sizeof theirs);
+      changed = true;
+    }
+  }
   if (oem->DateTimePageNo.bDateTime != def->DateTimePageNo.bDateTime && Dlg_HasItem(page, kDateTime)) {
     oem->DateTimePageNo.bDateTime = def->DateTimePageNo.bDateTime;
     changed = true;
@@ -580,7 +869,10 @@ int OnDefault(HWND page, const PageContext *context) {
   SelectWatermarkRow(page, context);
   for (const PlainCheck &c : kPlainChecks) Dlg_ShowCheck(page, c.id, *c.field(oem));
   Dlg_ShowCheck(page, kWatermark, oem->bWmk);
+  Dlg_ShowCheck(page, kCopyProtect, oem->bCopyProtect);
   Dlg_ShowCheck(page, kHeaderFooter, oem->bHeadFooter);
+  Dlg_ShowCheck(page, kOverlay, oem->bOverlay);
+  Dlg_ShowCheck(page, kCreateForm, oem->bCreateForm);
   SelectOverlayRow(page, context);
   Dlg_SelectComboByValue(page, kSwitch, oem->nOverlay_Switch_op);
   Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
@@ -590,6 +882,7 @@ int OnDefault(HWND page, const PageContext *context) {
     Run(page, 0);
     Hints(page, context);
     Changed(page, oem);
+    MyTab_SetModified(page, context, 1);
   }
   AfterChange(page, context);
   return 1;
@@ -616,8 +909,10 @@ void OnInitDialog(HWND page, LPARAM lParam) {
     MoveWindow(GetDlgItem(page, kCopyProtectSetting), check.left, check.bottom + 5, button.right - button.left,
                button.bottom - button.top, TRUE);
   }
+  if (context) CheckStoredForms(page, context);
   if (context && WO_NormalizeOverlaySwitch(context)) Changed(page, Sheet_GetPrivateDevMode(context));
   WO_ResetDeviceOverlayTable(page, context);
+  if (context) MyTab_RegisterPageControls(page, context, kPageId);
 }
 
 int OnSetActive(HWND page, const PageContext *context) {
@@ -627,6 +922,7 @@ int OnSetActive(HWND page, const PageContext *context) {
     HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     if (tab) PostMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), TRUE);
   }
+  WO_CheckWatermarkFit(context, oem);
   if (Page_GetRefreshFlag(page)) {
     Page_RefreshAfterChange(page, context, kPageId, 1, 1, 3);
   } else {
@@ -638,7 +934,13 @@ int OnSetActive(HWND page, const PageContext *context) {
   SelectWatermarkRow(page, context);
   for (const PlainCheck &c : kPlainChecks) Dlg_ShowCheck(page, c.id, *c.field(oem));
   Dlg_ShowCheck(page, kHeaderFooter, oem->bHeadFooter);
-  Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
+  Dlg_ShowCheck(page, kCopyProtect, oem->bCopyProtect);
+  Dlg_ShowCheck(page, kOverlay, oem->bOverlay);
+  Dlg_ShowCheck(page, kCreateForm, oem->bCreateForm);
+  if (HasCopyProtectModes()) {
+    FillOptionCombo<OptionTextRecord>(page, kCopyProtectMode, BL_CopyProtect_op);
+    Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
+  }
   FillOptionCombo<OptionTextExRecord>(page, kHeaderFooterCombo, BL_HFE_SelectDevSetting);
   Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
   FillOptionCombo<OptionTextRecord>(page, kSwitch, BL_Overlay_Switch);
@@ -676,6 +978,9 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
     if (c.id == id) return OnPlainCheck(page, context, c);
   switch (id) {
     case kWatermark: return OnWatermarkCheck(page, context);
+    case kCopyProtect: return OnCopyProtectCheck(page, context);
+    case kOverlay:
+    case kCreateForm: return OnOverlayCheck(page, context, id);
     case kHeaderFooter: return OnHeaderFooterCheck(page, context);
     case kDefault: return OnDefault(page, context);
     case kWatermarkEdit: return OnPopup(page, context, WatermarkSettingDlg_Open);
@@ -691,7 +996,66 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
   }
 }
 
+// A row of the watermark or overlay list: the 16 x 16 mark of its kind
+// (cell 0 a public watermark or shared form, cell 1 the user's own) when it
+// has one, then its text.  Greyed rows: disabled ones and forms made for
+// another resolution.
+constexpr int kRowImage = 482, kRowMask = 483, kRowIcon = 16;
+
+void DrawRowMark(HDC dc, int x, int y, const void *data) {
+  const int cell = *static_cast<const int *>(data);
+  HMODULE images = Module_GetImageResModule();
+  HBITMAP image = LoadBitmapW(images, MAKEINTRESOURCEW(kRowImage));
+  HBITMAP mask = LoadBitmapW(images, MAKEINTRESOURCEW(kRowMask));
+  if (image && mask) {
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, mask);
+    BitBlt(dc, x, y, kRowIcon, kRowIcon, memory, cell * kRowIcon, 0, SRCAND);
+    SelectObject(memory, image);
+    BitBlt(dc, x, y, kRowIcon, kRowIcon, memory, cell * kRowIcon, 0, SRCINVERT);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+  if (image) DeleteObject(image);
+  if (mask) DeleteObject(mask);
+}
+
+// `cell` -1: no mark.
+void DrawListRow(const DRAWITEMSTRUCT *item, int cell, bool grey) {
+  WCHAR text[300] = {};
+  const LRESULT length = SendMessageW(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0);
+  if (length >= 0 && length < 300) SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+  Dlg_DrawMarkedRow(item, text, grey, false, cell >= 0 ? DrawRowMark : nullptr, &cell);
+}
+
+void DrawWatermarkRow(const PageContext *context, const DRAWITEMSTRUCT *item) {
+  const PageWorkArea *work = Sheet_GetWorkArea(context);
+  const LONG row = static_cast<LONG>(item->itemID);
+  const bool known = work && work->watermarks.pOrder && row >= 0 && row < work->watermarks.nOrder;
+  DrawListRow(item, known ? (work->watermarks.pOrder[row].kind ? 0 : 1) : -1, false);
+}
+
+void DrawOverlayRow(const PageContext *context, const DRAWITEMSTRUCT *item) {
+  // Device registrations have no resolution: their rows are plain.
+  if (OverlayMode() == 0) return DrawListRow(item, -1, false);
+  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const LRESULT data = SendMessageW(item->hwndItem, LB_GETITEMDATA, item->itemID, 0);
+  const auto *entry = data != LB_ERR ? reinterpret_cast<const FormEntry *>(data) : nullptr;
+  const CmnDevCap *cap = Cap();
+  const bool marks = cap && cap->bCapOverlay_Shared && entry && oem &&
+                     !(oem->bEnable2p && oem->nOverlay_Switch_op == kOvlHostPrint);
+  DrawListRow(item, marks ? (entry->shared ? 0 : 1) : -1, !entry || !Form_IsUsable(entry));
+}
+
 INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item) {
+  if (item && item->CtlID == kWatermarkList) {
+    DrawWatermarkRow(context, item);
+    return TRUE;
+  }
+  if (item && item->CtlID == kOverlayList) {
+    DrawOverlayRow(context, item);
+    return TRUE;
+  }
   return Page_DrawFrameItem(page, context, item, kPageId, kHintPlaces, std::size(kHintPlaces));
 }
 
@@ -797,6 +1161,14 @@ void WO_UpdateControlStates(HWND page, const PageContext *context) {
     Dlg_EnableItem(page, kOverlaySummary, op == kOvlDevicePrint || (op == kOvlHostPrint && oem->bEnable2p));
     Dlg_EnableItem(page, kDevOverlayInfo, op == kOvlHostPrint || op == kOvlDevicePrint);
   } else if (mode >= 0) {
+    // Two forms are summed up in the edit in the list's place.
+    if (oem->bOverlay && oem->bEnable2p && Page_IsControlAvailable(context, kOverlaySummary)) {
+      Dlg_ShowItem(page, kOverlayList, 0);
+      Dlg_ShowItem(page, kOverlaySummary, 1);
+    } else if (Page_IsControlAvailable(context, kOverlayList)) {
+      Dlg_ShowItem(page, kOverlayList, 1);
+      Dlg_ShowItem(page, kOverlaySummary, 0);
+    }
     Dlg_EnableItem(page, kOverlayList, oem->bOverlay);
     Dlg_EnableItem(page, kCreateForm, !oem->bOverlay);
     Dlg_EnableItem(page, kOverlay, !oem->bCreateForm &&
@@ -813,7 +1185,9 @@ void WO_RefreshControlStates(HWND page, const PageContext *context) { WO_UpdateC
 
 INT_PTR Prc_DocWOProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   Page_BindInstance(message, lParam);
-  static const PageHookChain chain = Page_ChainFor(kPageId);
+  // Made at each message: the device module's hook in it must be the loaded
+  // module's, also after that module was unloaded and loaded again.
+  const PageHookChain chain = Page_ChainFor(kPageId);
   INT_PTR result = 0;
   if (Page_RunHookChain(chain, page, message, wParam, lParam, &result)) return result;
   const auto *context = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
@@ -823,9 +1197,12 @@ INT_PTR Prc_DocWOProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam
       return FALSE;
     case WM_DESTROY:
       WO_ReleaseSheetWatermarks(context);
-      if (PageWorkArea *work = Sheet_GetWorkArea(context); work && work->pFormList) {
-        Form_CloseList(work->pFormList);
+      if (context) MyTab_UnregisterPageControls(page, context, kPageId);
+      if (PageWorkArea *work = Sheet_GetWorkArea(context)) {
+        if (work->pFormList) Form_CloseList(work->pFormList);
+        if (work->pDevOvlList) DevOvl_CloseList(work->pDevOvlList);
         work->pFormList = nullptr;
+        work->pDevOvlList = nullptr;
       }
       return TRUE;
     case WM_PAINT:
@@ -834,8 +1211,11 @@ INT_PTR Prc_DocWOProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam
       return OnDrawItem(page, context, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
     case WM_NOTIFY:
       return OnNotify(page, context, reinterpret_cast<const NMHDR *>(lParam));
-    case WM_HELP:
     case WM_CONTEXTMENU:
+      if (MyTab_OnContextMenu(page, kPageId, reinterpret_cast<HWND>(wParam), lParam)) return TRUE;
+      Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);
+      return TRUE;
+    case WM_HELP:
       Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);
       return TRUE;
     case WM_COMMAND:

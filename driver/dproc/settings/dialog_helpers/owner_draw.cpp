@@ -64,3 +64,27 @@ HIMAGELIST ImageList_CreateCheckStatesFrom(HMODULE images) {
 }
 
 HIMAGELIST ImageList_CreateCheckStates() { return ImageList_CreateCheckStatesFrom(Module_GetImageResModule()); }
+
+void Dlg_DrawMarkedRow(const DRAWITEMSTRUCT *item, const WCHAR *text, bool grey, bool markRoom,
+                       void (*mark)(HDC, int, int, const void *), const void *data) {
+  if (!item) return;
+  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    constexpr int kMark = 16;
+    Dlg_FillItemBackground(item, 0);
+    const int colour = (item->itemState & ODS_DISABLED) || grey ? COLOR_GRAYTEXT
+                       : (item->itemState & ODS_SELECTED)       ? COLOR_HIGHLIGHTTEXT
+                                                                : COLOR_WINDOWTEXT;
+    const COLORREF oldColour = SetTextColor(item->hDC, GetSysColor(colour));
+    const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
+    const int half = LOWORD(GetDialogBaseUnits()) / 2;
+    const RECT &r = item->rcItem;
+    int x = r.left + half;
+    if (mark) mark(item->hDC, x, r.top + (r.bottom - r.top - kMark) / 2, data);
+    if (mark || markRoom) x += kMark + half;
+    RECT area{x, r.top, r.right, r.bottom};
+    if (text) DrawTextW(item->hDC, text, -1, &area, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    SetBkMode(item->hDC, oldMode);
+    SetTextColor(item->hDC, oldColour);
+  }
+  if (item->itemAction == ODA_FOCUS) Dlg_DrawFocusRect(item, 0);
+}

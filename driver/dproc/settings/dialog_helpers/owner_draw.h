@@ -17,6 +17,13 @@ BitmapSize Bmp_GetSize(HBITMAP bitmap);
 int Dlg_ItemBackgroundColour(const DRAWITEMSTRUCT *item);
 void Dlg_FillItemBackground(const DRAWITEMSTRUCT *item, int inflation);
 void Dlg_DrawFocusRect(const DRAWITEMSTRUCT *item, int inflation);
+// A row of an owner-drawn list with a 16 x 16 mark before its text: the
+// background and text colour of its state (grey when disabled or `grey`),
+// the mark drawn by `mark` at half a dialog unit from the left (none when
+// null; the text keeps the mark's room when `markRoom`), then `text`, one
+// line, vertically centred; the focus rectangle on a focus change.
+void Dlg_DrawMarkedRow(const DRAWITEMSTRUCT *item, const WCHAR *text, bool grey, bool markRoom,
+                       void (*mark)(HDC dc, int x, int y, const void *data), const void *data);
 // A masked list of three 15 x 15 images: no mark, empty box, ticked box, cut
 // from the image module's bitmaps 10034 (images) and 10035 (masks).  Empty
 // when the bitmaps are missing.

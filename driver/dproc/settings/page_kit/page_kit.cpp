@@ -39,17 +39,21 @@ void Page_NotifyChanged(HWND page) {
   if (HWND sheet = GetParent(page)) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 
-namespace {
-// The device module's logo of `kind` over the page's client area.
-int PaintLogo(HWND page, int kind) {
-  PAINTSTRUCT ps{};
-  HDC dc = BeginPaint(page, &ps);
+void Page_DrawLogo(HWND page, HDC dc, int kind) {
   auto draw = reinterpret_cast<DrawLogoImageFn>(ModelLoad_DeviceModule().entry[kDrawLogoImage]);
   if (dc && draw) {
     RECT client{};
     GetClientRect(page, &client);
     draw(dc, page, &client, kind);
   }
+}
+
+namespace {
+// The device module's logo of `kind` over the page's client area.
+int PaintLogo(HWND page, int kind) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(page, &ps);
+  Page_DrawLogo(page, dc, kind);
   EndPaint(page, &ps);
   return 1;
 }

@@ -21,6 +21,9 @@ void Page_NotifyChanged(HWND page);
 int Page_OnPaintLogo(HWND page, WPARAM wParam, LPARAM lParam);
 // WM_PAINT of the Quality and Initialize pages: the quality logo.
 int Page_OnPaintLogoQuality(HWND page, WPARAM wParam, LPARAM lParam);
+// The device module's logo of `kind` over the page's client area, into a
+// paint DC the caller holds (nothing while that module is not bound).
+void Page_DrawLogo(HWND page, HDC dc, int kind);
 // WM_PAINT of the Layout and Finish pages: the device module's logo over
 // the page's client area (nothing while that module is not bound).  Always 1.
 int Page_OnPaintLogoLayout(HWND page, WPARAM wParam, LPARAM lParam);

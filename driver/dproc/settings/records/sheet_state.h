@@ -237,7 +237,15 @@ struct PageWorkArea {
   // The My Tab groups' rectangles of each document page, by page index
   // (records of control id and client rectangle, ended by id 0).
   void *apMyTabRects[7];
-  BYTE abReserved57288[116];
+  BYTE abReserved57288[104];
+  // What the watermark fit check found for the sheet: the resolution at
+  // which the watermark prints smaller, and the size it prints at (0, 0:
+  // it prints as set).
+  int32_t nWmkFitResolution;
+  int32_t nWmkFitSize;
+  // Set while the Stamp/Composition page asks the Copy Security dialog for
+  // a password that password copy needs.
+  int32_t bCopySecurityRequest;
   void *pRlvaCom;            // the sheet's communication object
   BYTE abReserved57412[564];
   BYTE abDrvUserPass[76];    // the driver's own device login
