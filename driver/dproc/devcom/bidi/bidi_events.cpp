@@ -65,47 +65,9 @@ int Query(uint32_t mask, int skipModelCheck, int isUsb, const char* address, con
                                    opt, nullptr, nullptr, community, cache);
 }
 
-using GroupCountFn = int(WINAPI*)();
-
-// The statuses of the renewal groups, each 2 (ask the device); null when
-// the module has no groups to tell or memory is short.
-struct GroupStatus {
-  std::unique_ptr<int32_t[]> status;
-  int count = 0;
-  bool Make() {
-    HMODULE dd = Get_DDProcModule();
-    auto fn = dd ? reinterpret_cast<GroupCountFn>(reinterpret_cast<void*>(GetProcAddress(dd, "DDProc_BdcGroupTableCnt"))) : nullptr;
-    count = fn ? fn() : 0;
-    if (count <= 0) return false;
-    status.reset(new (std::nothrow) int32_t[count]());
-    if (!status) return false;
-    for (int i = 0; i < count && i < 20; ++i) status[i] = 2;
-    return true;
-  }
-};
-
 bool HasGroupCount() {
   HMODULE dd = Get_DDProcModule();
   return dd && GetProcAddress(dd, "DDProc_BdcGroupTableCnt");
-}
-
-// Wipes a password buffer when it goes.
-struct Secret {
-  char text[73] = {};
-  ~Secret() { Cipher_Wipe(text, sizeof text); }
-};
-
-// The driver's own device password: the sheet's copy when it holds one
-// (code page 1252), else the stored one.
-void DriverPasswordText(HANDLE printer, const PageWorkArea* work, Secret& out) {
-  if (work && work->szDrvPassword[0]) {
-    WCHAR wide[73] = {};
-    std::memcpy(wide, work->szDrvPassword, sizeof wide - 2);
-    WideCharToMultiByte(1252, 0, wide, -1, out.text, sizeof out.text - 1, nullptr, nullptr);
-    Cipher_Wipe(wide, sizeof wide);
-    return;
-  }
-  Bidi_GetRelvaneDrvLogin(printer, out.text, sizeof out.text, -1, 0, 0);
 }
 
 // Stores the session's sign-on host name when single sign-on is on.
@@ -126,6 +88,17 @@ void StoreKey(HANDLE printer, const RlvaEncryptionSetting& setting, DevOption* o
   std::memcpy(key, setting.key, length);
   Cipher_EncryptToJobAuth(printer, key, static_cast<DWORD>(length), kind, opt);
   Cipher_Wipe(key, sizeof key);
+}
+
+// The address at a printer event: a printer on a USB port has none and
+// turns out to be on USB (it is not asked).
+int PrinterEventAddress(HANDLE printer, const WCHAR* name, const DevOption* opt, int* isUsb, char (&address)[64]) {
+  const int found = DevCom_GetDeviceAddress(0, Get_DDProcModule(), name, opt, isUsb, address, sizeof address);
+  if (found == kAddrNone && DevCom_IsUsbPrinter(printer)) {
+    *isUsb = 1;
+    return kAddrOk;
+  }
+  return found;
 }
 
 struct SessionCloser {
@@ -170,8 +143,8 @@ int DevCom_AcquireEncryptionAtPrinterEvent(double version, RlvaComObject* com, H
   if (!Switch(&CmnDevCap::bCapEncryptionKey)) return 1;
   const int external = DevCom_UsesExternalServerAuth(Cap(), opt, Table(), engineOverride);
   RlvaEncryptionSetting setting{};
-  Secret password;
-  DriverPasswordText(printer, nullptr, password);
+  BidiSecret password;
+  Bidi_DriverPasswordText(printer, nullptr, password);
   bool got;
   if (const char* pw = Bidi_DriverPassword(s, password.text))
     got = RLVA_QueryEncryptionSettingForDriver(s, pw, &setting) != 0;
@@ -210,8 +183,8 @@ int DevCom_AcquireEncryptionAtPrinterEventGrp(double version, RlvaComObject* com
   if (Switch(&CmnDevCap::bCapEncryptionKey) && usesKey == 1) {
     // The driver's own request needs its stored password; without one the
     // key is not asked for here.
-    Secret password;
-    DriverPasswordText(printer, nullptr, password);
+    BidiSecret password;
+    Bidi_DriverPasswordText(printer, nullptr, password);
     RlvaEncryptionSetting setting{};
     if (const char* pw = Bidi_DriverPassword(s, password.text))
       if (RLVA_QueryEncryptionSettingForDriver(s, pw, &setting)) StoreKey(printer, setting, opt);
@@ -273,7 +246,7 @@ int Bidi_PrinterEventInitStd(HANDLE printer, const WCHAR* name, RlvaComObject* c
   if (!opt || !opt->nAutoAcquisition) return 0;
   char address[64] = {};
   int isUsb = 0;
-  const int found = DevCom_GetDeviceAddress(0, Get_DDProcModule(), name, opt, &isUsb, address, sizeof address);
+  const int found = PrinterEventAddress(printer, name, opt, &isUsb, address);
   if (found != kAddrOk) return found;
   if (isUsb) return 0;
   char community[65] = {};
@@ -293,12 +266,12 @@ int Bidi_PrinterEventInitGrp(HANDLE printer, const WCHAR* name, RlvaComObject* c
   if (!opt || !opt->nAutoAcquisition) return 0;
   char address[64] = {};
   int isUsb = 0;
-  const int found = DevCom_GetDeviceAddress(0, Get_DDProcModule(), name, opt, &isUsb, address, sizeof address);
+  const int found = PrinterEventAddress(printer, name, opt, &isUsb, address);
   if (found != kAddrOk) return found;
   if (isUsb) return 0;
   char community[65] = {};
   Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
-  GroupStatus groups;
+  BidiGroupStatus groups;
   if (!groups.Make()) return 0;
   auto cached = std::make_unique<BidiCachedAnswers>();
   DevCom_WarmUpClient();
@@ -344,13 +317,39 @@ void CopyInterimOnce(HANDLE printer, PageWorkArea* work) {
   work->bInterimCopied = 1;
 }
 
-int32_t ResetFlagBefore(HANDLE printer, const PageWorkArea* work) {
+}  // namespace
+
+int32_t Bidi_ResetFlagBefore(HANDLE printer, const PageWorkArea* work) {
   int32_t reset = 0;
   if (work && Switch(&CmnDevCap::bCapInterimAuthenticSetting) && !CtrlInfo_ReadResetFlag(printer, &reset)) reset = 0;
   return reset;
 }
 
-}  // namespace
+BidiSecret::~BidiSecret() { Cipher_Wipe(text, sizeof text); }
+
+void Bidi_DriverPasswordText(HANDLE printer, const PageWorkArea* work, BidiSecret& out) {
+  if (work && work->szDrvPassword[0]) {
+    WCHAR wide[73] = {};
+    std::memcpy(wide, work->szDrvPassword, sizeof wide - 2);
+    WideCharToMultiByte(1252, 0, wide, -1, out.text, sizeof out.text - 1, nullptr, nullptr);
+    Cipher_Wipe(wide, sizeof wide);
+    return;
+  }
+  Bidi_GetRelvaneDrvLogin(printer, out.text, sizeof out.text, -1, 0, 0);
+}
+
+bool BidiGroupStatus::Make() {
+  using GroupCountFn = int(WINAPI*)();
+  HMODULE dd = Get_DDProcModule();
+  auto fn = dd ? reinterpret_cast<GroupCountFn>(reinterpret_cast<void*>(GetProcAddress(dd, "DDProc_BdcGroupTableCnt")))
+               : nullptr;
+  count = fn ? fn() : 0;
+  if (count <= 0) return false;
+  status.reset(new (std::nothrow) int32_t[count]());
+  if (!status) return false;
+  for (int i = 0; i < count && i < 20; ++i) status[i] = 2;
+  return true;
+}
 
 void DevCom_RefreshInterimForm(HANDLE printer, PageWorkArea* work, int32_t resetBefore) {
   if (!work || !Switch(&CmnDevCap::bCapInterimAuthenticSetting)) return;
@@ -366,7 +365,7 @@ void DevCom_RefreshInterimForm(HANDLE printer, PageWorkArea* work, int32_t reset
 
 int DevCom_AcquireSheetDeviceData(double version, const char* devicePassword, RlvaComObject* com, HANDLE printer,
                                   const char* address, DevOption* opt, PageWorkArea* work, OEMDEV* dev) {
-  const int32_t resetBefore = ResetFlagBefore(printer, work);
+  const int32_t resetBefore = Bidi_ResetFlagBefore(printer, work);
   const int engine = work ? work->nAuthUseEngine : 0;
   RlvaSession* s = RLVA_OpenSession(version, com, address, opt);
   struct End {
@@ -414,7 +413,7 @@ int DevCom_AcquireSheetDeviceData(double version, const char* devicePassword, Rl
 int DevCom_AcquireSheetDeviceDataGrp(double version, const char* devicePassword, RlvaComObject* com,
                                      HANDLE printer, const char* address, DevOption* opt, PageWorkArea* work,
                                      OEMDEV* dev, const int32_t* groupStatus, const BidiCachedAnswers* cached) {
-  const int32_t resetBefore = ResetFlagBefore(printer, work);
+  const int32_t resetBefore = Bidi_ResetFlagBefore(printer, work);
   const bool wantHF = dev && dev->bHeadFooter;
   const bool wantOvl = OverlaysWanted(dev);
   WCHAR* driverName = nullptr;
@@ -494,8 +493,8 @@ int Bidi_DocSheetsInitStd(HANDLE printer, const WCHAR* name, RlvaComObject* com,
   const int code = Query(kMaskSheetStd | Bidi_SimpleLoginBits(), 0, isUsb, address, name, 1, opt, community, nullptr);
   const double version = Version(opt);
   if (code == kQueryOk && !isUsb && version != 0) {
-    Secret password;
-    DriverPasswordText(printer, work, password);
+    BidiSecret password;
+    Bidi_DriverPasswordText(printer, work, password);
     DevCom_AcquireSheetDeviceData(version, password.text, com, printer, address, opt, work, dev);
   }
   return code;
@@ -504,7 +503,7 @@ int Bidi_DocSheetsInitStd(HANDLE printer, const WCHAR* name, RlvaComObject* com,
 int Bidi_DocSheetsInitGrp(HANDLE printer, const WCHAR* name, RlvaComObject* com, DevOption* opt,
                           PageWorkArea* work, OEMDEV* dev) {
   if (!opt || !opt->nAutoAcquisition) return 0;
-  GroupStatus groups;
+  BidiGroupStatus groups;
   if (!groups.Make()) return 0;
   WaitDialog wait;
   WaitDlg_Construct(&wait, printer, kWaitMessage, kWaitAnimation);
@@ -524,8 +523,8 @@ int Bidi_DocSheetsInitGrp(HANDLE printer, const WCHAR* name, RlvaComObject* com,
                          cached->encryption, cached->customPapers};
   const int code = Query(kMaskSheetGrp | Bidi_SimpleLoginBits(), 0, isUsb, address, name, 1, opt, community, &cache);
   if (code == kQueryOk && !isUsb && version != 0) {
-    Secret password;
-    DriverPasswordText(printer, work, password);
+    BidiSecret password;
+    Bidi_DriverPasswordText(printer, work, password);
     DevCom_AcquireSheetDeviceDataGrp(version, password.text, com, printer, address, opt, work, dev,
                                      groups.status.get(), cached.get());
   }
@@ -573,7 +572,7 @@ int Bidi_DevicePropertySheets_Init_Impl(HANDLE printer) {
 int Bidi_DocumentEvent_CreateDC_Impl(HANDLE printer, const WCHAR* name, DevOption* opt) {
   Inst_SelectByPrinterHandle(printer);
   const int engine = AuthUseEngine(printer);
-  GroupStatus groups;
+  BidiGroupStatus groups;
   const bool haveModule = HasGroupCount();
   if (haveModule && !groups.Make()) return 1;
   char community[65] = {};

@@ -10,6 +10,7 @@
 // The same code runs in VORDEX_U and VORDEX_D.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "devcom/session/rlva_session.h"
 #include "records/devoption.h"
@@ -72,6 +73,26 @@ RlvaSession* DevCom_OpenConfiguredSession(int cacheMode, const WCHAR* printerNam
                                           DevOption* opt, int checkConfiguration, const int32_t* groupStatus,
                                           const void* config, const void* auth);
 
+// The driver's own device password in code page 1252: the sheet's copy
+// when it holds one, else the stored one; wiped when it goes.
+struct BidiSecret {
+  char text[73] = {};
+  ~BidiSecret();
+};
+void Bidi_DriverPasswordText(HANDLE printer, const PageWorkArea* work, BidiSecret& out);
+// One status per renewal group of the device module, each 2 (ask the
+// device); false without the module's count or memory.
+struct BidiGroupStatus {
+  std::unique_ptr<int32_t[]> status;
+  int count = 0;
+  bool Make();
+};
+// The sheet's middle-server reset flag before a conversation (0 without a
+// sheet, the interim switch or the value).
+int32_t Bidi_ResetFlagBefore(HANDLE printer, const PageWorkArea* work);
+// After a conversation: the sheet's interim form follows a renewed update
+// count, or a reset flag that turned 1 (`resetBefore` read before it).
+void DevCom_RefreshInterimForm(HANDLE printer, PageWorkArea* work, int32_t resetBefore);
 // The user-authentication mode code of the device options.
 int Bidi_GetUserAuthMode(const DevOption* opt);
 // The simple-login bit for the current model's masks (0 or 0x20000).
