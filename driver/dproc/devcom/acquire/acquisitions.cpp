@@ -6,6 +6,7 @@
 
 #include "cipher/cipher.h"
 #include "context/model_context.h"
+#include "devcom/devcom_context.h"
 #include "devcap/devcap.h"
 #include "devcom/auth/auth_settings.h"
 #include "devcom/auth/device_values.h"
@@ -26,18 +27,6 @@
 
 namespace {
 
-const CmnDevCap* Cap() {
-  const ModelContext* ctx = Ctx_Current();
-  return ctx ? ctx->devCap : nullptr;
-}
-const DeviceOptionEntry* Table() {
-  const ModelContext* ctx = Ctx_Current();
-  return ctx ? static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable) : nullptr;
-}
-const WCHAR* Vendor() {
-  const ModelContext* ctx = Ctx_Current();
-  return ctx ? ctx->vendorKeyName : u"";
-}
 
 // What one acquisition asks and where its answer goes.
 struct Kind {
@@ -129,19 +118,19 @@ int Standard(const Request& r, Message& msg) {
   WaitDialog wait;
   WaitDlg_Construct(&wait, r.printer, kWaitMessage, kWaitAnimation);
   const int engine = r.work ? r.work->nAuthUseEngine : 0;
-  const int external = DevCom_UsesExternalServerAuth(Cap(), r.opt, Table(), engine);
+  const int external = DevCom_UsesExternalServerAuth(DevCom_Cap(), r.opt, DevCom_Table(), engine);
   const std::u16string name = PrinterName(r.printer);
   char address[64] = {};
   RlvaSession* s = nullptr;
   int result = 0;
   int32_t reset = 0;
   if (FindAddress(r, name.c_str(), address)) {
-    const double version = DevCom_GetRelvaneVersion(Cap(), r.opt, Table());
+    const double version = DevCom_GetRelvaneVersion(DevCom_Cap(), r.opt, DevCom_Table());
     if (version != 0) WaitDlg_Start(&wait, r.owner);
     reset = Bidi_ResetFlagBefore(r.printer, r.work);
     s = RLVA_OpenSession(version, r.com, address, r.opt);
     bool ok = s != nullptr;
-    if (ok && DevCom_IsSsoEnabled(r.opt)) ok = MidSrv_WriteSSOHostName(r.printer, Vendor(), s->ssoHost, 256) != 0;
+    if (ok && DevCom_IsSsoEnabled(r.opt)) ok = MidSrv_WriteSSOHostName(r.printer, DevCom_Vendor(), s->ssoHost, 256) != 0;
     if (ok) {
       ClearTarget(r);
       void* target = TargetOf(r);
@@ -153,7 +142,7 @@ int Standard(const Request& r, Message& msg) {
         else if (PasswordMismatch(s))
           msg.Set(8, 447, r.ex && r.kind == &kTintBlocks ? MB_ICONWARNING : MB_ICONINFORMATION);
       } else if (RLVA_RefreshMiddleServer(s, r.com, r.printer, 1, engine, 1)) {
-        const CmnDevCap* cap = Cap();
+        const CmnDevCap* cap = DevCom_Cap();
         const bool simple = cap && ((cap->bCapUserAuthentic_NoPassWord && cap->nCapUserAuthentic_NoPassWordType == 2) ||
                                     cap->bCapSimpleAuthentication);
         uint32_t simpleFlag = 0;
@@ -186,18 +175,12 @@ int GroupCached(const Request& r, Message& msg, uint32_t mask) {
   const std::u16string name = PrinterName(r.printer);
   char address[64] = {};
   if (!FindAddress(r, name.c_str(), address)) return 0;
-  const double version = DevCom_GetRelvaneVersion(Cap(), r.opt, Table());
+  const double version = DevCom_GetRelvaneVersion(DevCom_Cap(), r.opt, DevCom_Table());
   if (version != 0) WaitDlg_Start(&wait, r.owner);
   DevCom_WarmUpClient();
   auto cached = std::make_unique<BidiCachedAnswers>();
-  char community[65] = {};
-  Bidi_GetSnmpReadCommunity(r.printer, community, sizeof community);
-  DeviceQueryCache cache{groups.status.get(), DevCom_GetVersionCode(version), 1, cached->config, cached->auth,
-                         nullptr, nullptr};
-  ModelContext* ctx = Ctx_Current();
-  if (!ctx || DevCom_QueryDeviceOptions(mask, 1, 0, address, Get_DDProcModule(), name.c_str(), 0, 0, ctx->devCap,
-                                        Table(), static_cast<const MediaTypeLists*>(ctx->mediaWork), r.opt, nullptr,
-                                        nullptr, community, &cache) != kQueryOk)
+  if (DevCom_QueryDeviceOptionsCached(mask, address, r.printer, name.c_str(), r.opt, groups.status.get(), 1,
+                                      cached.get()) != kQueryOk)
     return 0;
   WCHAR* driverName = nullptr;
   WCHAR* printerName = nullptr;
@@ -220,7 +203,7 @@ int GroupCached(const Request& r, Message& msg, uint32_t mask) {
   int result = 0;
   const bool current = cacheMode == 1 && !DevInfo_IsGroupToQuery(groups.status.get(), r.kind->cacheKind);
   if (target && current) {
-    if (void* v = r.kind->readCache(Vendor(), printerName, driverName, r.printer, r.kind->size)) {
+    if (void* v = r.kind->readCache(DevCom_Vendor(), printerName, driverName, r.printer, r.kind->size)) {
       std::memcpy(target, v, r.kind->size);
       DevInfo_Free(v);
       result = 1;
@@ -239,13 +222,13 @@ int GroupCached(const Request& r, Message& msg, uint32_t mask) {
         msg.Set(8, 447, r.ex && r.kind == &kTintBlocks ? MB_ICONWARNING : MB_ICONINFORMATION);
     } else {
       const int engine = r.work ? r.work->nAuthUseEngine : 0;
-      const int external = DevCom_UsesExternalServerAuth(Cap(), r.opt, Table(), engine);
+      const int external = DevCom_UsesExternalServerAuth(DevCom_Cap(), r.opt, DevCom_Table(), engine);
       if (!DevCom_LoginByAuthMode(0, s, r.printer, r.dev, r.opt, external, engine, nullptr))
         msg.Set(8, 441, MB_ICONINFORMATION);
       else if (r.kind->plain(s, target))
         result = 1;
     }
-    if (result && current) r.kind->writeCache(Vendor(), printerName, driverName, target, r.printer, r.kind->size);
+    if (result && current) r.kind->writeCache(DevCom_Vendor(), printerName, driverName, target, r.printer, r.kind->size);
   }
   if (result) {
     DevCom_RefreshInterimForm(r.printer, r.work, reset);
@@ -322,16 +305,16 @@ int DevCom_AcquireHeaderFooterAndOverlays(HWND owner, HANDLE printer, const WCHA
   if (!work->pHeaderFooterBuffer || !work->pOverlayListBuffer) return 1;
   work->bHeaderFooterAcquired = 0;
   work->bOverlaysAcquired = 0;
-  const CmnDevCap* cap = Cap();
+  const CmnDevCap* cap = DevCom_Cap();
   const bool wantHF = dev && dev->bHeadFooter;
   const bool wantOvl = cap && cap->nCapOverlay_DlgType == 2 && dev && dev->nOverlay_Switch_op == 3;
   if (!wantHF && !wantOvl) return 1;
-  const double version = DevCom_GetRelvaneVersion(cap, opt, Table());
+  const double version = DevCom_GetRelvaneVersion(cap, opt, DevCom_Table());
   WaitDialog wait;
   WaitDlg_Construct(&wait, printer, kWaitMessage, kWaitAnimation);
   if (version != 0) WaitDlg_Start(&wait, owner);
   const int engine = work->nAuthUseEngine;
-  const int external = DevCom_UsesExternalServerAuth(cap, opt, Table(), engine);
+  const int external = DevCom_UsesExternalServerAuth(cap, opt, DevCom_Table(), engine);
   BidiSecret password;
   Bidi_DriverPasswordText(printer, work, password);
   const int32_t reset = Bidi_ResetFlagBefore(printer, work);
@@ -342,7 +325,7 @@ int DevCom_AcquireHeaderFooterAndOverlays(HWND owner, HANDLE printer, const WCHA
       ~Close() { RLVA_CloseSession(s); }
     } close{s};
     if (!s) return 0;
-    if (DevCom_IsSsoEnabled(opt) && !MidSrv_WriteSSOHostName(printer, Vendor(), s->ssoHost, 256)) return 0;
+    if (DevCom_IsSsoEnabled(opt) && !MidSrv_WriteSSOHostName(printer, DevCom_Vendor(), s->ssoHost, 256)) return 0;
     const char* pw = Bidi_DriverPassword(s, password.text);
     bool loggedIn = pw != nullptr;
     if (!pw) {
@@ -370,14 +353,8 @@ int DevCom_AcquireHeaderFooterAndOverlays(HWND owner, HANDLE printer, const WCHA
   if (!groups.Make()) return 0;
   DevCom_WarmUpClient();
   auto cached = std::make_unique<BidiCachedAnswers>();
-  char community[65] = {};
-  Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
-  DeviceQueryCache cache{groups.status.get(), DevCom_GetVersionCode(version), 1, cached->config, cached->auth,
-                         nullptr, nullptr};
-  ModelContext* ctx = Ctx_Current();
-  if (!ctx || DevCom_QueryDeviceOptions(0x403, 1, 0, address, Get_DDProcModule(), printerName, 0, 0, ctx->devCap,
-                                        Table(), static_cast<const MediaTypeLists*>(ctx->mediaWork), opt, nullptr,
-                                        nullptr, community, &cache) != kQueryOk)
+  if (DevCom_QueryDeviceOptionsCached(0x403, address, printer, printerName, opt, groups.status.get(), 1,
+                                      cached.get()) != kQueryOk)
     return 0;
   WCHAR* driverName = nullptr;
   WCHAR* cacheName = nullptr;
@@ -399,14 +376,14 @@ int DevCom_AcquireHeaderFooterAndOverlays(HWND owner, HANDLE printer, const WCHA
   const bool loggedIn = pw || DevCom_LoginByAuthMode(0, s, printer, dev, opt, external, engine, nullptr);
   auto one = [&](const Kind& k, void* buffer) {
     if (cacheMode == 1 && !DevInfo_IsGroupToQuery(groups.status.get(), k.cacheKind))
-      if (void* v = k.readCache(Vendor(), cacheName, driverName, printer, k.size)) {
+      if (void* v = k.readCache(DevCom_Vendor(), cacheName, driverName, printer, k.size)) {
         std::memcpy(buffer, v, k.size);
         DevInfo_Free(v);
         return true;
       }
     if (!loggedIn || !(pw ? k.forDriver(s, pw, buffer) : k.plain(s, buffer))) return false;
     if (cacheMode == 1 && !DevInfo_IsGroupToQuery(groups.status.get(), k.cacheKind))
-      k.writeCache(Vendor(), cacheName, driverName, buffer, printer, k.size);
+      k.writeCache(DevCom_Vendor(), cacheName, driverName, buffer, printer, k.size);
     return true;
   };
   if (wantHF && one(kHeaderFooter, work->pHeaderFooterBuffer)) work->bHeaderFooterAcquired = 1;

@@ -8,6 +8,7 @@
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
+#include "devcom/devcom_context.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "devcom/auth/auth_settings.h"
@@ -28,30 +29,18 @@
 
 namespace {
 
-const CmnDevCap* Cap() {
-  const ModelContext* ctx = Ctx_Current();
-  return ctx ? ctx->devCap : nullptr;
-}
-const DeviceOptionEntry* Table() {
-  const ModelContext* ctx = Ctx_Current();
-  return ctx ? static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable) : nullptr;
-}
-const WCHAR* Vendor() {
-  const ModelContext* ctx = Ctx_Current();
-  return ctx ? ctx->vendorKeyName : u"";
-}
 bool Switch(int32_t CmnDevCap::*field) {
-  const CmnDevCap* cap = Cap();
+  const CmnDevCap* cap = DevCom_Cap();
   return cap && cap->*field;
 }
 bool AuthIs(const DevOption* d, const char* option) {
-  return d && Opt_IsSelected(d, Table(), "DevUserAuthentication", option) != 0;
+  return d && Opt_IsSelected(d, DevCom_Table(), "DevUserAuthentication", option) != 0;
 }
-double Version(const DevOption* opt) { return DevCom_GetRelvaneVersion(Cap(), opt, Table()); }
+double Version(const DevOption* opt) { return DevCom_GetRelvaneVersion(DevCom_Cap(), opt, DevCom_Table()); }
 
 int AuthUseEngine(HANDLE printer) {
   int value = 0;
-  if (!IsUITypeEnabled("OTHERTAB_ENABLE") || !Ctx_ReadAuthUseEngine(printer, &value, Vendor())) return 0;
+  if (!IsUITypeEnabled("OTHERTAB_ENABLE") || !Ctx_ReadAuthUseEngine(printer, &value, DevCom_Vendor())) return 0;
   return value;
 }
 
@@ -61,7 +50,7 @@ int Query(uint32_t mask, int skipModelCheck, int isUsb, const char* address, con
   ModelContext* ctx = Ctx_Current();
   if (!ctx) return kQueryMissingArgument;
   return DevCom_QueryDeviceOptions(mask, skipModelCheck, isUsb, address, Get_DDProcModule(), name, askItems,
-                                   askItems, ctx->devCap, Table(), static_cast<const MediaTypeLists*>(ctx->mediaWork),
+                                   askItems, ctx->devCap, DevCom_Table(), static_cast<const MediaTypeLists*>(ctx->mediaWork),
                                    opt, nullptr, nullptr, community, cache);
 }
 
@@ -73,7 +62,7 @@ bool HasGroupCount() {
 // Stores the session's sign-on host name when single sign-on is on.
 bool StoreSsoHost(HANDLE printer, const DevOption* opt, const RlvaSession* s) {
   if (!DevCom_IsSsoEnabled(opt)) return true;
-  return MidSrv_WriteSSOHostName(printer, Vendor(), s->ssoHost, sizeof s->ssoHost) != 0;
+  return MidSrv_WriteSSOHostName(printer, DevCom_Vendor(), s->ssoHost, sizeof s->ssoHost) != 0;
 }
 
 int RefreshAllowed(double version) { return DevCom_IsDriverRequestVersion(version) != 1 ? 1 : 0; }
@@ -109,7 +98,7 @@ struct SessionCloser {
 }  // namespace
 
 uint32_t Bidi_SimpleLoginBits() {
-  const CmnDevCap* cap = Cap();
+  const CmnDevCap* cap = DevCom_Cap();
   if (!cap) return 0;
   const bool type2 = cap->bCapUserAuthentic_NoPassWord && cap->nCapUserAuthentic_NoPassWordType == 2;
   return type2 || cap->bCapSimpleAuthentication ? kMaskSimpleLogin : 0;
@@ -118,6 +107,16 @@ uint32_t Bidi_SimpleLoginBits() {
 const char* Bidi_DriverPassword(const RlvaSession* s, const char* password) {
   if (!s || !Switch(&CmnDevCap::bCapRLVADriverUserPassword) || !s->config.driverLoginFlag) return nullptr;
   return password && password[0] ? password : nullptr;
+}
+
+int DevCom_QueryDeviceOptionsCached(uint32_t mask, const char* address, HANDLE printer, const WCHAR* printerName,
+                                    DevOption* opt, int32_t* groupStatus, int useCache, BidiCachedAnswers* answers) {
+  char community[65] = {};
+  Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
+  const double version = Version(opt);
+  DeviceQueryCache cache{groupStatus, DevCom_GetVersionCode(version), useCache, answers->config, answers->auth,
+                         nullptr, nullptr};
+  return Query(mask, 1, 0, address, printerName, 0, opt, community, &cache);
 }
 
 int Bidi_GetUserAuthMode(const DevOption* opt) {
@@ -141,7 +140,7 @@ int DevCom_AcquireEncryptionAtPrinterEvent(double version, RlvaComObject* com, H
   if (!RLVA_RefreshMiddleServer(s, com, printer, RefreshAllowed(version), engineOverride)) return 0;
   DevCom_ApplyAuthCapabilityToOptions(&s->capability, s->ssoService, opt, nullptr);
   if (!Switch(&CmnDevCap::bCapEncryptionKey)) return 1;
-  const int external = DevCom_UsesExternalServerAuth(Cap(), opt, Table(), engineOverride);
+  const int external = DevCom_UsesExternalServerAuth(DevCom_Cap(), opt, DevCom_Table(), engineOverride);
   RlvaEncryptionSetting setting{};
   BidiSecret password;
   Bidi_DriverPasswordText(printer, nullptr, password);
@@ -205,7 +204,7 @@ RlvaSession* DevCom_OpenConfiguredSession(int cacheMode, const WCHAR* printerNam
     if ((kind == 2 || kind == 5) && checkConfiguration && DevCom_IsWakeUpVersion(version)) {
       bool have = false;
       if (cacheMode == 1 && !DevInfo_IsGroupToQuery(groupStatus, kKindConfiguration)) {
-        if (void* c = DevInfo_ReadConfiguration(Vendor(), printerName, driverName)) {
+        if (void* c = DevInfo_ReadConfiguration(DevCom_Vendor(), printerName, driverName)) {
           RlvaConfiguration cachedConfig;
           std::memcpy(&cachedConfig, c, sizeof cachedConfig);
           DevInfo_Free(c);
@@ -216,9 +215,9 @@ RlvaSession* DevCom_OpenConfiguredSession(int cacheMode, const WCHAR* printerNam
       }
       if (!have) {
         RlvaConfiguration checked{};
-        uint32_t proxy = DevCom_ProxyFlag(Cap(), opt);
+        uint32_t proxy = DevCom_ProxyFlag(DevCom_Cap(), opt);
         if (RLVA_ConfigurationCheck(version, s->address, &checked, &proxy) == 0) {
-          if (cacheMode == 1) DevInfo_WriteConfiguration(Vendor(), printerName, driverName, &checked);
+          if (cacheMode == 1) DevInfo_WriteConfiguration(DevCom_Vendor(), printerName, driverName, &checked);
           std::memcpy(s->config.ssoService, checked.ssoService, sizeof s->config.ssoService);
           std::memcpy(s->config.ssoHost, checked.ssoHost, sizeof s->config.ssoHost);
         }
@@ -231,7 +230,7 @@ RlvaSession* DevCom_OpenConfiguredSession(int cacheMode, const WCHAR* printerNam
       }
     }
   }
-  MidSrv_WriteSSOHostName(printer, Vendor(), s->ssoHost, sizeof s->ssoHost);
+  MidSrv_WriteSSOHostName(printer, DevCom_Vendor(), s->ssoHost, sizeof s->ssoHost);
   if (com && com->configCached && com->config) {
     *com->config = s->config;
     com->sessionArea.port = s->port;
@@ -292,17 +291,17 @@ int Bidi_PrinterEventInitGrp(HANDLE printer, const WCHAR* name, RlvaComObject* c
 namespace {
 
 bool OverlaysWanted(const OEMDEV* dev) {
-  const CmnDevCap* cap = Cap();
+  const CmnDevCap* cap = DevCom_Cap();
   return cap && cap->nCapOverlay_DlgType == 2 && dev && dev->nOverlay_Switch_op == 3;
 }
 
 // Once per sheet: the stored user identity into the private part.
 void LoadUserStoreOnce(HANDLE printer, PageWorkArea* work, OEMDEV* dev, const DevOption* opt, int external) {
   if (!work || !dev || work->bUserStoreLoaded) return;
-  const CmnDevCap* cap = Cap();
+  const CmnDevCap* cap = DevCom_Cap();
   int loginUsed = 0;
-  UserStore_Load(printer, Vendor(), dev, external, cap ? cap->bCapUseDefaultLoginUserName : 0, &loginUsed, cap, opt,
-                 Table());
+  UserStore_Load(printer, DevCom_Vendor(), dev, external, cap ? cap->bCapUseDefaultLoginUserName : 0, &loginUsed, cap, opt,
+                 DevCom_Table());
   if (loginUsed && !TBLimit_CheckString("RecipientUserName", dev->szUserNameW, 80))
     std::memset(dev->szUserNameW, 0, sizeof dev->szUserNameW);
   work->bUserStoreLoaded = 1;
@@ -312,8 +311,8 @@ void LoadUserStoreOnce(HANDLE printer, PageWorkArea* work, OEMDEV* dev, const De
 void CopyInterimOnce(HANDLE printer, PageWorkArea* work) {
   if (!work || work->bInterimCopied) return;
   if (Switch(&CmnDevCap::bCapInterimAuthenticSetting) &&
-      MidSrv_ReadInterimUI(printer, Vendor(), work->abInterimUI))
-    MidSrv_WriteInterimUITmp(printer, Vendor(), work->abInterimUI);
+      MidSrv_ReadInterimUI(printer, DevCom_Vendor(), work->abInterimUI))
+    MidSrv_WriteInterimUITmp(printer, DevCom_Vendor(), work->abInterimUI);
   work->bInterimCopied = 1;
 }
 
@@ -354,12 +353,12 @@ bool BidiGroupStatus::Make() {
 void DevCom_RefreshInterimForm(HANDLE printer, PageWorkArea* work, int32_t resetBefore) {
   if (!work || !Switch(&CmnDevCap::bCapInterimAuthenticSetting)) return;
   DWORD count = 0;
-  if (!MidSrv_ReadUpdateCount(printer, Vendor(), &count)) count = 0;
+  if (!MidSrv_ReadUpdateCount(printer, DevCom_Vendor(), &count)) count = 0;
   int32_t reset = 0;
   if (!CtrlInfo_ReadResetFlag(printer, &reset)) reset = 0;
   if (count != work->dwInterimUpdateCount || (resetBefore == 0 && reset == 1)) {
     work->dwInterimUpdateCount = count;
-    MidSrv_ReadInterimUI(printer, Vendor(), work->abInterimUI);
+    MidSrv_ReadInterimUI(printer, DevCom_Vendor(), work->abInterimUI);
   }
 }
 
@@ -389,7 +388,7 @@ int DevCom_AcquireSheetDeviceData(double version, const char* devicePassword, Rl
   const bool wantHF = dev && dev->bHeadFooter;
   const bool wantOvl = OverlaysWanted(dev);
   if (!wantHF && !wantOvl) return 1;
-  const int external = DevCom_UsesExternalServerAuth(Cap(), opt, Table(), engine);
+  const int external = DevCom_UsesExternalServerAuth(DevCom_Cap(), opt, DevCom_Table(), engine);
   LoadUserStoreOnce(printer, work, dev, opt, external);
   CopyInterimOnce(printer, work);
   const char* pw = Bidi_DriverPassword(s, devicePassword);
@@ -446,38 +445,51 @@ int DevCom_AcquireSheetDeviceDataGrp(double version, const char* devicePassword,
   if (!wantHF && !wantOvl) return 1;
   if (!RLVA_OpenAccess(s)) return 0;
   const int engine = work ? work->nAuthUseEngine : 0;
-  LoadUserStoreOnce(printer, work, dev, opt, DevCom_UsesExternalServerAuth(Cap(), opt, Table(), engine));
+  LoadUserStoreOnce(printer, work, dev, opt, DevCom_UsesExternalServerAuth(DevCom_Cap(), opt, DevCom_Table(), engine));
   CopyInterimOnce(printer, work);
   if (!work) return 1;
-  // The driver's requests need its own password; without one the device's
-  // lists are not asked for on this path.
+  // The driver's requests carry its own password when the model and the
+  // device take it; otherwise the user logs in and the plain requests go.
   const char* pw = Bidi_DriverPassword(s, devicePassword);
-  auto one = [&](bool wanted, void* buffer, uint32_t kind, size_t size, auto read, auto write, auto request) {
+  const int external = DevCom_UsesExternalServerAuth(DevCom_Cap(), opt, DevCom_Table(), engine);
+  bool loggedIn = pw != nullptr;
+  auto login = [&] {
+    if (!loggedIn) loggedIn = DevCom_LoginByAuthMode(0, s, printer, dev, opt, external, engine, nullptr) != 0;
+    return loggedIn;
+  };
+  auto one = [&](bool wanted, void* buffer, uint32_t kind, size_t size, auto read, auto write, auto request,
+                 auto plain) {
     if (!wanted || !buffer) return false;
     const bool current = cacheMode == 1 && !DevInfo_IsGroupToQuery(groupStatus, kind);
     if (current) {
-      if (void* v = read(Vendor(), printerName, driverName, printer, size)) {
+      if (void* v = read(DevCom_Vendor(), printerName, driverName, printer, size)) {
         std::memcpy(buffer, v, size);
         DevInfo_Free(v);
         return true;
       }
     }
-    if (!pw || !request(s, pw, buffer)) return false;
-    if (current) write(Vendor(), printerName, driverName, buffer, printer, size);
+    if (!login() || !(pw ? request(s, pw, buffer) : plain(s, buffer))) return false;
+    if (current) write(DevCom_Vendor(), printerName, driverName, buffer, printer, size);
     return true;
   };
   if (one(wantHF, work->pHeaderFooterBuffer, kKindHeaderFooter, kRlvaHeaderFooterSize, DevInfo_ReadHeaderFooter,
-          DevInfo_WriteHeaderFooter, RLVA_QueryHeaderFooterForDriver))
+          DevInfo_WriteHeaderFooter, RLVA_QueryHeaderFooterForDriver, RLVA_SessGetHeaderFooter))
     work->bHeaderFooterAcquired = 1;
   if (one(wantOvl, work->pOverlayListBuffer, kKindOverlay, kRlvaOverlayListSize, DevInfo_ReadOverlay,
-          DevInfo_WriteOverlay, RLVA_QueryOverlaysForDriver))
+          DevInfo_WriteOverlay, RLVA_QueryOverlaysForDriver, RLVA_SessGetOverlays))
     work->bOverlaysAcquired = 1;
   return 1;
 }
 
-int Bidi_DocSheetsInitStd(HANDLE printer, const WCHAR* name, RlvaComObject* com, DevOption* opt,
-                          PageWorkArea* work, OEMDEV* dev) {
+namespace {
+
+// The sheet opening both variants share; `cached` runs the group-cached
+// query and conversation.
+int DocSheetsInit(HANDLE printer, const WCHAR* name, RlvaComObject* com, DevOption* opt, PageWorkArea* work,
+                  OEMDEV* dev, bool cached) {
   if (!opt || !opt->nAutoAcquisition) return 0;
+  BidiGroupStatus groups;
+  if (cached && !groups.Make()) return 0;
   WaitDialog wait;
   WaitDlg_Construct(&wait, printer, kWaitMessage, kWaitAnimation);
   char community[65] = {};
@@ -490,45 +502,34 @@ int Bidi_DocSheetsInitStd(HANDLE printer, const WCHAR* name, RlvaComObject* com,
   if (!isUsb && work) std::memcpy(work->szDeviceAddress, address, strnlen(address, 63));
   WaitDlg_Start(&wait, nullptr);
   if (!isUsb) DevCom_WarmUpClient();
-  const int code = Query(kMaskSheetStd | Bidi_SimpleLoginBits(), 0, isUsb, address, name, 1, opt, community, nullptr);
   const double version = Version(opt);
+  auto answers = std::make_unique<BidiCachedAnswers>();
+  DeviceQueryCache cache{groups.status.get(), DevCom_GetVersionCode(version), 1, answers->config, answers->auth,
+                         answers->encryption, answers->customPapers};
+  const uint32_t mask = (cached ? kMaskSheetGrp : kMaskSheetStd) | Bidi_SimpleLoginBits();
+  const int code = Query(mask, 0, isUsb, address, name, 1, opt, community, cached ? &cache : nullptr);
   if (code == kQueryOk && !isUsb && version != 0) {
     BidiSecret password;
     Bidi_DriverPasswordText(printer, work, password);
-    DevCom_AcquireSheetDeviceData(version, password.text, com, printer, address, opt, work, dev);
+    if (cached)
+      DevCom_AcquireSheetDeviceDataGrp(version, password.text, com, printer, address, opt, work, dev,
+                                       groups.status.get(), answers.get());
+    else
+      DevCom_AcquireSheetDeviceData(version, password.text, com, printer, address, opt, work, dev);
   }
   return code;
 }
 
+}  // namespace
+
+int Bidi_DocSheetsInitStd(HANDLE printer, const WCHAR* name, RlvaComObject* com, DevOption* opt,
+                          PageWorkArea* work, OEMDEV* dev) {
+  return DocSheetsInit(printer, name, com, opt, work, dev, false);
+}
+
 int Bidi_DocSheetsInitGrp(HANDLE printer, const WCHAR* name, RlvaComObject* com, DevOption* opt,
                           PageWorkArea* work, OEMDEV* dev) {
-  if (!opt || !opt->nAutoAcquisition) return 0;
-  BidiGroupStatus groups;
-  if (!groups.Make()) return 0;
-  WaitDialog wait;
-  WaitDlg_Construct(&wait, printer, kWaitMessage, kWaitAnimation);
-  char community[65] = {};
-  Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
-  if (work) std::memset(work->szDeviceAddress, 0, sizeof work->szDeviceAddress);
-  char address[64] = {};
-  int isUsb = 0;
-  const int found = DevCom_GetDeviceAddress(1, Get_DDProcModule(), name, opt, &isUsb, address, sizeof address);
-  if (found != kAddrOk && found != kAddrUsbJobsKept) return found;
-  if (!isUsb && work) std::memcpy(work->szDeviceAddress, address, strnlen(address, 63));
-  WaitDlg_Start(&wait, nullptr);
-  if (!isUsb) DevCom_WarmUpClient();
-  const double version = Version(opt);
-  auto cached = std::make_unique<BidiCachedAnswers>();
-  DeviceQueryCache cache{groups.status.get(), DevCom_GetVersionCode(version), 1, cached->config, cached->auth,
-                         cached->encryption, cached->customPapers};
-  const int code = Query(kMaskSheetGrp | Bidi_SimpleLoginBits(), 0, isUsb, address, name, 1, opt, community, &cache);
-  if (code == kQueryOk && !isUsb && version != 0) {
-    BidiSecret password;
-    Bidi_DriverPasswordText(printer, work, password);
-    DevCom_AcquireSheetDeviceDataGrp(version, password.text, com, printer, address, opt, work, dev,
-                                     groups.status.get(), cached.get());
-  }
-  return code;
+  return DocSheetsInit(printer, name, com, opt, work, dev, true);
 }
 
 // ---- The entries.
@@ -579,7 +580,7 @@ int Bidi_DocumentEvent_CreateDC_Impl(HANDLE printer, const WCHAR* name, DevOptio
   Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
   if (!opt) return 1;
   const bool verify = opt->VerifyAuthentic &&
-                      (DevCom_IsUserAuthActive(Cap(), opt, Table(), engine) || DevCom_IsAccountTrackActive(Cap(), opt, Table()));
+                      (DevCom_IsUserAuthActive(DevCom_Cap(), opt, DevCom_Table(), engine) || DevCom_IsAccountTrackActive(DevCom_Cap(), opt, DevCom_Table()));
   if (!opt->nAutoAcquisition && !verify) return 1;
   char address[64] = {};
   int isUsb = 0;
@@ -599,9 +600,9 @@ int Bidi_DocumentEvent_CreateDC_Impl(HANDLE printer, const WCHAR* name, DevOptio
   if (!s) return 0;
   SessionCloser closer{s};
   if (!StoreSsoHost(printer, opt, s)) return 0;
-  MidSrv_WriteUpdateFlag(printer, Vendor(), 0);
+  MidSrv_WriteUpdateFlag(printer, DevCom_Vendor(), 0);
   const int refreshed = RLVA_RefreshMiddleServer(s, com, printer, RefreshAllowed(version), engine);
-  MidSrv_WriteUpdateFlag(printer, Vendor(), 1);
+  MidSrv_WriteUpdateFlag(printer, DevCom_Vendor(), 1);
   if (!refreshed) return 0;
   DevCom_ApplyAuthCapabilityToOptions(&s->capability, s->ssoService, opt, nullptr);
   return 1;

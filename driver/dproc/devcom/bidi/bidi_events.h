@@ -65,6 +65,12 @@ int DevCom_AcquireSheetDeviceDataGrp(double version, const char* devicePassword,
                                      HANDLE printer, const char* address, DevOption* opt, PageWorkArea* work,
                                      OEMDEV* dev, const int32_t* groupStatus, const BidiCachedAnswers* cached);
 
+// The group-cached query of the acquisitions: the printer's community, the
+// interface version's code, the network path without the model check and
+// without option or tray items; the configuration and capability land in
+// `answers`.
+int DevCom_QueryDeviceOptionsCached(uint32_t mask, const char* address, HANDLE printer, const WCHAR* printerName,
+                                    DevOption* opt, int32_t* groupStatus, int useCache, BidiCachedAnswers* answers);
 // A session made without asking the device, from the object's or the
 // cached configuration; with `checkConfiguration` the sign-on texts are
 // completed for devices that authenticate through a server.

@@ -8,6 +8,7 @@
 
 #include "cipher/cipher.h"
 #include "context/model_context.h"
+#include "devcom/devcom_context.h"
 #include "devcap/devcap.h"
 #include "devcom/auth/auth_settings.h"
 #include "dialog_helpers/dialog_helpers.h"
@@ -16,20 +17,8 @@
 
 namespace {
 
-const CmnDevCap* CurrentCap() {
-  const ModelContext* ctx = Ctx_Current();
-  return ctx ? ctx->devCap : nullptr;
-}
-const DeviceOptionEntry* CurrentTable() {
-  const ModelContext* ctx = Ctx_Current();
-  return ctx ? static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable) : nullptr;
-}
-const WCHAR* Vendor() {
-  const ModelContext* ctx = Ctx_Current();
-  return ctx ? ctx->vendorKeyName : u"";
-}
 bool AuthIs(const DevOption* d, const char* option) {
-  return d && Opt_IsSelected(d, CurrentTable(), "DevUserAuthentication", option) != 0;
+  return d && Opt_IsSelected(d, DevCom_Table(), "DevUserAuthentication", option) != 0;
 }
 
 // The working copies of one login, wiped when it ends.
@@ -83,7 +72,7 @@ void Prepare(HANDLE printer, const OEMDEV* dev, Credentials& c) {
 }
 
 void ResolveServer(const DevOption* d, int engineOverride, uint16_t* server) {
-  const CmnDevCap* cap = CurrentCap();
+  const CmnDevCap* cap = DevCom_Cap();
   const bool engineType2 = cap && cap->bCapUserAuthentic_UseEngine && cap->nCapUserAuthentic_UseEngineType == 2;
   if (engineType2 && engineOverride) {
     if (AuthIs(d, "DevUserAuthentic_EngineandGSV") || AuthIs(d, "DevUserAuthentic_EngineandISV")) *server = 0;
@@ -158,15 +147,15 @@ int DevCom_LoginByAuthMode(int forced, RlvaSession* s, HANDLE printer, const OEM
   } release{block, list};
   if (externalServer && dev && dev->nMidSrvUserType == 1) {
     block = new (std::nothrow) MiddleServerAuthRecord();
-    if (!block || !MidSrv_ReadInterimUITmp(printer, Vendor(), reinterpret_cast<BYTE*>(block))) return 0;
+    if (!block || !MidSrv_ReadInterimUITmp(printer, DevCom_Vendor(), reinterpret_cast<BYTE*>(block))) return 0;
     list = RLVA_BuildAttributeList(printer, block, d);
     formName = block->szSettingName;
   }
   char form[33] = {};
   if (formName) std::memcpy(form, formName, strnlen(formName, 32));
 
-  const CmnDevCap* cap = CurrentCap();
-  const DeviceOptionEntry* table = CurrentTable();
+  const CmnDevCap* cap = DevCom_Cap();
+  const DeviceOptionEntry* table = DevCom_Table();
   int userActive = 0, trackActive = 0, selectable = 0;
   if (d) {
     userActive = DevCom_IsUserAuthActive(cap, d, table, engineOverride);

@@ -9,6 +9,7 @@
 
 #include "cipher/cipher.h"
 #include "context/model_context.h"
+#include "devcom/devcom_context.h"
 #include "devcap/devcap.h"
 #include "devcom/auth/auth_settings.h"
 #include "devcom/caches/control_info.h"
@@ -19,15 +20,7 @@
 
 namespace {
 
-const CmnDevCap* CurrentCap() {
-  const ModelContext* ctx = Ctx_Current();
-  return ctx ? ctx->devCap : nullptr;
-}
 
-const WCHAR* Vendor() {
-  const ModelContext* ctx = Ctx_Current();
-  return ctx ? ctx->vendorKeyName : u"";
-}
 
 void CopyAddress(RlvaSession* s, const char* address) {
   std::memset(s->address, 0, sizeof s->address);
@@ -120,7 +113,7 @@ int RLVA_CheckAndCacheConfig(RlvaComObject* com, RlvaSession* s, const char* add
     CopySignOnTexts(s, s->config);
     return 1;
   }
-  if (!RLVA_CheckConfiguration(s, address, DevCom_ProxyFlag(CurrentCap(), s->devOption))) return 0;
+  if (!RLVA_CheckConfiguration(s, address, DevCom_ProxyFlag(DevCom_Cap(), s->devOption))) return 0;
   if (com && com->config) {
     *com->config = s->config;
     com->configCached = 1;
@@ -143,7 +136,7 @@ RlvaSession* RLVA_OpenSession(double version, RlvaComObject* com, const char* ad
 int RLVA_OpenAccess(RlvaSession* s) {
   if (!s) return 0;
   if (s->access) return 1;
-  uint32_t proxy = DevCom_ProxyFlag(CurrentCap(), s->devOption);
+  uint32_t proxy = DevCom_ProxyFlag(DevCom_Cap(), s->devOption);
   s->access = RLVA_AccessInit(s->version, s->address, s->port, s->connectionFlag, &proxy);
   if (!s->access) {
     ClearDetail(s);
@@ -291,7 +284,7 @@ const uint8_t* Item(const uint8_t* settings, int i) {
 }
 
 bool RefreshWanted(const RlvaSession* s, int refreshAllowed, DWORD updateFlag, int engineOverride) {
-  const CmnDevCap* cap = CurrentCap();
+  const CmnDevCap* cap = DevCom_Cap();
   if (!cap || !cap->bCapInterimAuthenticSetting || !refreshAllowed || updateFlag == 0) return false;
   const int kind = RLVA_GetAuthServerKind(&s->capability);
   return kind == 4 || (kind == 6 && !engineOverride);
@@ -313,8 +306,8 @@ DWORD NextCount(DWORD count) {
 }
 
 void RebuildInterim(HANDLE printer, const uint8_t* settings) {
-  MidSrv_DeleteInterimUI(printer, Vendor());
-  MidSrv_DeleteInterimUITmp(printer, Vendor());
+  MidSrv_DeleteInterimUI(printer, DevCom_Vendor());
+  MidSrv_DeleteInterimUITmp(printer, DevCom_Vendor());
   MidSrv_StoreInterimUI(printer, settings);
   CtrlInfo_WriteResetFlag(printer, 1);
 }
@@ -324,7 +317,7 @@ void RebuildInterim(HANDLE printer, const uint8_t* settings) {
 int Refresh(RlvaSession* s, RlvaComObject* com, HANDLE printer, int refreshAllowed, const void* cachedCapability,
             bool cached, int engineOverride, int showMessage) {
   DWORD updateFlag = 1;
-  if (!MidSrv_ReadUpdateFlag(printer, Vendor(), &updateFlag)) updateFlag = 1;
+  if (!MidSrv_ReadUpdateFlag(printer, DevCom_Vendor(), &updateFlag)) updateFlag = 1;
   if (!s) return 0;
   bool current = false;
   int result = cached ? RLVA_LoadAuthCapabilityCached(com, s, cachedCapability) : RLVA_LoadAuthCapability(com, s);
@@ -347,7 +340,7 @@ int Refresh(RlvaSession* s, RlvaComObject* com, HANDLE printer, int refreshAllow
       int32_t reset = 0;
       if (!CtrlInfo_ReadResetFlag(printer, &reset)) reset = 0;
       DWORD count = 0;
-      const bool hasCount = MidSrv_ReadUpdateCount(printer, Vendor(), &count) != 0;
+      const bool hasCount = MidSrv_ReadUpdateCount(printer, DevCom_Vendor(), &count) != 0;
       int changed = cached ? 1 : 0;
       if (updateFlag == 3) {
         changed = MidSrv_CompareSettings(b.old.get(), b.fresh.get(), showMessage);
@@ -363,14 +356,14 @@ int Refresh(RlvaSession* s, RlvaComObject* com, HANDLE printer, int refreshAllow
         // The cached path compares with the stored temporary form's number.
         uint8_t tmp[kInterimUISize] = {};
         uint32_t tmpNumber = 0;
-        const bool read = MidSrv_ReadInterimUITmp(printer, Vendor(), tmp) != 0;
+        const bool read = MidSrv_ReadInterimUITmp(printer, DevCom_Vendor(), tmp) != 0;
         std::memcpy(&tmpNumber, tmp, sizeof tmpNumber);
         bump = changed == 1 && (!hasCount || !read || tmpNumber != static_cast<uint32_t>(number));
       }
       bool countChanged = false;
       if (bump) {
         count = NextCount(hasCount ? count : 0);
-        MidSrv_WriteUpdateCount(printer, Vendor(), count);
+        MidSrv_WriteUpdateCount(printer, DevCom_Vendor(), count);
         countChanged = true;
       }
       if ((countChanged || reset == 0) && changed == 1) RebuildInterim(printer, b.fresh.get());

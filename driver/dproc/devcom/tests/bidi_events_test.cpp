@@ -33,22 +33,13 @@ using SheetFn = int(WINAPI*)(HANDLE, const WCHAR*, void*, DevOption*, void*, OEM
 
 class BidiEvents : public ::testing::Test {
  protected:
-  bool Open(const std::u16string& port) {
-    if (!sample_.Select(u"VX-C4030", u"Office", port)) return false;
+  bool Open(const std::u16string& port, const std::u16string& model = u"VX-C4030") {
+    if (!sample_.Select(model, u"Office", port)) return false;
     device_ = std::make_unique<RelvaneDevice>();
     printer_ = sample_.printer;
     devices_ = sample_.env->root().path() + "/devices";
     std::filesystem::create_directories(devices_);
-    std::ofstream(devices_ + "/192.0.2.10.bdc") << "communication 7\n"
-                                                   "oid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\n"
-                                                   "memory 100 3\n"
-                                                   "finisher 0x50\n"
-                                                   "media-path 1\n"
-                                                   "input-tray 1 260 1 3 2 -1 15 -1 1\n"
-                                                   "firmware FW-7\n"
-                                                   "net 00005E0053AF 1 3 0\n"
-                                                   "optional-function 1\n"
-                                                   "entry-paper 1 1 Plain\n";
+    WriteDevice("");
     options_ = Ctx_Current()->defaultDevOption;
     options_.nAutoAcquisition = 1;
     // The installation's SNMP read community.
@@ -63,6 +54,20 @@ class BidiEvents : public ::testing::Test {
     devcom_test::SelectOption(options_, "OpMachine", "Fast");
     dd_ = Get_DDProcModule();
     return dd_ != nullptr;
+  }
+  // The test device's bidirectional answers, with `extra` facts.
+  void WriteDevice(const std::string& extra) {
+    std::ofstream(devices_ + "/192.0.2.10.bdc") << "communication 7\n"
+                                                   "oid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\n"
+                                                   "memory 100 3\n"
+                                                   "finisher 0x50\n"
+                                                   "media-path 1\n"
+                                                   "input-tray 1 260 1 3 2 -1 15 -1 1\n"
+                                                   "firmware FW-7\n"
+                                                   "net 00005E0053AF 1 3 0\n"
+                                                   "optional-function 1\n"
+                                                   "entry-paper 1 1 Plain\n"
+                                                << extra;
   }
   template <class F>
   F Proc(const char* name) {
@@ -181,6 +186,50 @@ TEST_F(BidiEvents, SheetOpeningFillsTheWorkArea) {
             0);
   EXPECT_EQ(device_->Requests("ConfigurationCheck").size(), checks);
   Proc<DeleteFn>("RLVACom_Delete")(com);
+}
+
+// The group-cached sheet step: the device's lists come from the cache while
+// their group's stamp is unchanged, and are asked again when the device
+// gives no stamp for it.
+TEST_F(BidiEvents, GroupCachedSheetAsksOnlyWhatIsNotCurrent) {
+  ASSERT_TRUE(Open(u"192.0.2.10:9100", u"VX-C5040"));
+  const std::string stamped =
+      "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
+      "renewal Abbreviation 6\nrelvane-conf 1 443\nauth-capability 4 1 1 0\nsimple-login 1\n";
+  WriteDevice(stamped + "renewal Overlay 5\n");
+  ScriptDevice(1);
+  std::string hf(kRlvaHeaderFooterSize, '\0');
+  std::memcpy(&hf[4], "Cached header", 13);
+  device_->Script("GetDevicePermanentSetting", {0, "", hf, 0});
+  auto work = std::make_unique<PageWorkArea>();
+  std::vector<uint8_t> hfBuffer(kRlvaHeaderFooterSize), ovlBuffer(kRlvaOverlayListSize);
+  work->pHeaderFooterBuffer = hfBuffer.data();
+  work->pOverlayListBuffer = ovlBuffer.data();
+  dev_.bHeadFooter = 1;
+  auto open = [&] {
+    void* com = Proc<CreateFn>("RLVACom_Create")();
+    std::fill(hfBuffer.begin(), hfBuffer.end(), 0);
+    const int r =
+        Proc<SheetFn>("Bidi_DocumentPropertySheets_Init")(printer_, u"Office", com, &options_, work.get(), &dev_);
+    Proc<DeleteFn>("RLVACom_Delete")(com);
+    return r;
+  };
+  ASSERT_EQ(open(), 0) << CallLog();
+  EXPECT_EQ(work->bHeaderFooterAcquired, 1);
+  EXPECT_EQ(device_->Requests("GetDevicePermanentSetting").size(), 1u);
+  EXPECT_TRUE(device_->Requests("ConfigurationCheck").empty()) << "the configuration came with the query";
+
+  // Unchanged stamps: the answer comes from the cache.
+  ASSERT_EQ(open(), 0);
+  EXPECT_EQ(work->bHeaderFooterAcquired, 1);
+  EXPECT_EQ(std::memcmp(hfBuffer.data() + 4, "Cached header", 13), 0);
+  EXPECT_EQ(device_->Requests("GetDevicePermanentSetting").size(), 1u);
+
+  // No stamp for the group (status 2): asked again.
+  WriteDevice(stamped);
+  ASSERT_EQ(open(), 0);
+  EXPECT_EQ(device_->Requests("GetDevicePermanentSetting").size(), 2u);
+  EXPECT_EQ(work->bHeaderFooterAcquired, 1);
 }
 
 }  // namespace
