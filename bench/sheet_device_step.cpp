@@ -68,8 +68,8 @@ void BM_SheetDeviceStep(benchmark::State& state) {
 
   DevOption options = Ctx_Current()->defaultDevOption;
   options.nAutoAcquisition = 1;
-  Select(options, "OpMachine", "Standard");
-  Select(options, "OpMachinePhase", cached ? "OpMPhase2" : "OpMPhase1");
+  Select(options, "OpMachine", cached ? "Fast" : "Standard");
+  Select(options, "OpMachinePhase", "OpMPhase1");
   auto work = std::make_unique<PageWorkArea>();
   std::vector<uint8_t> hf(kRlvaHeaderFooterSize), overlays(kRlvaOverlayListSize);
   work->pHeaderFooterBuffer = hf.data();
