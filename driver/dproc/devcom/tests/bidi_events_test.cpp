@@ -13,6 +13,7 @@
 
 #include "cipher/cipher.h"
 #include "context/model_context.h"
+#include "devcom/bidi/bidi_events.h"
 #include "devcom/link/device_link.h"
 #include "devcom/session/rlva_session.h"
 #include "records/sheet_state.h"
@@ -230,6 +231,32 @@ TEST_F(BidiEvents, GroupCachedSheetAsksOnlyWhatIsNotCurrent) {
   ASSERT_EQ(open(), 0);
   EXPECT_EQ(device_->Requests("GetDevicePermanentSetting").size(), 2u);
   EXPECT_EQ(work->bHeaderFooterAcquired, 1);
+}
+
+// Device-context creation (this module's own export): 1 when nothing is
+// needed or the device answered, 0 for every failure, also when no session
+// could be had.
+TEST_F(BidiEvents, CreateDCAnswers) {
+  ASSERT_TRUE(Open(u"192.0.2.10:9100"));
+  ASSERT_NE(RLVA_LoadClient(), nullptr);
+  ScriptDevice(0);
+  struct Case {
+    const char* name;
+    int autoAcquisition;
+    uint32_t configCode;
+    int expected;
+  } cases[] = {
+      {"nothing to do", 0, 0, 1},
+      {"the device answers", 1, 0, 1},
+      {"no session", 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options_.nAutoAcquisition = SHORT(c.autoAcquisition);
+    device_->Script("ConfigurationCheck", {c.configCode, "", "", 0});
+    EXPECT_EQ(Bidi_DocumentEvent_CreateDC_Impl(printer_, u"Office", &options_), c.expected);
+  }
+  RLVA_FreeClient();
 }
 
 }  // namespace
