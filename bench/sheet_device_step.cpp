@@ -18,27 +18,13 @@
 #include "records/sheet_state.h"
 #include "relvane_device.h"
 #include "sample_model.h"
+#include "select_option.h"
 
 namespace {
 
 using SheetFn = int(WINAPI*)(HANDLE, const WCHAR*, void*, DevOption*, void*, OEMDEV*);
 using CreateFn = void*(WINAPI*)();
 using DeleteFn = int(WINAPI*)(void*);
-
-bool Select(DevOption& options, const char* feature, const char* value) {
-  const auto* table = static_cast<const DeviceOptionEntry*>(Ctx_Current()->deviceOptionTable);
-  for (int pos = 0; table && table[pos].head.keyword[0]; ++pos) {
-    if (std::strncmp(table[pos].head.keyword, feature, 32) != 0) continue;
-    LONG i = 0;
-    for (const OptionRecord* v = table[pos].list; v && v->size && v->keyword[0];
-         v = reinterpret_cast<const OptionRecord*>(reinterpret_cast<const uint8_t*>(v) + v->size), ++i)
-      if (std::strncmp(v->keyword, value, 32) == 0) {
-        options.nOptionChoice[pos] = i;
-        return true;
-      }
-  }
-  return false;
-}
 
 void BM_SheetDeviceStep(benchmark::State& state) {
   const bool cached = state.range(0) != 0;
@@ -68,8 +54,8 @@ void BM_SheetDeviceStep(benchmark::State& state) {
 
   DevOption options = Ctx_Current()->defaultDevOption;
   options.nAutoAcquisition = 1;
-  Select(options, "OpMachine", cached ? "Fast" : "Standard");
-  Select(options, "OpMachinePhase", "OpMPhase1");
+  devcom_test::SelectOption(options, "OpMachine", cached ? "Fast" : "Standard");
+  devcom_test::SelectOption(options, "OpMachinePhase", "OpMPhase1");
   auto work = std::make_unique<PageWorkArea>();
   std::vector<uint8_t> hf(kRlvaHeaderFooterSize), overlays(kRlvaOverlayListSize);
   work->pHeaderFooterBuffer = hf.data();

@@ -241,27 +241,12 @@ RlvaSession* DevCom_OpenConfiguredSession(int cacheMode, const WCHAR* printerNam
   return s;
 }
 
-int Bidi_PrinterEventInitStd(HANDLE printer, const WCHAR* name, RlvaComObject* com, OEMDEV* dev, DevOption* opt) {
-  if (!opt || !opt->nAutoAcquisition) return 0;
-  char address[64] = {};
-  int isUsb = 0;
-  const int found = PrinterEventAddress(printer, name, opt, &isUsb, address);
-  if (found != kAddrOk) return found;
-  if (isUsb) return 0;
-  char community[65] = {};
-  Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
-  DevCom_WarmUpClient();
-  const int code = Query(kMaskPrinterEventStd | Bidi_SimpleLoginBits(), 0, 0, address, name, 1, opt, community,
-                         nullptr);
-  if (code != kQueryOk) return code;
-  const double version = Version(opt);
-  if (version == 0) return 0;
-  return DevCom_AcquireEncryptionAtPrinterEvent(version, com, printer, address, dev, opt, AuthUseEngine(printer))
-             ? 0
-             : kBidiRelvaneFailed;
-}
+namespace {
 
-int Bidi_PrinterEventInitGrp(HANDLE printer, const WCHAR* name, RlvaComObject* com, OEMDEV* dev, DevOption* opt) {
+// The printer event both variants share; `cached` runs the group-cached
+// query (version code 0) and conversation.
+int PrinterEventInit(HANDLE printer, const WCHAR* name, RlvaComObject* com, OEMDEV* dev, DevOption* opt,
+                     bool cached) {
   if (!opt || !opt->nAutoAcquisition) return 0;
   char address[64] = {};
   int isUsb = 0;
@@ -271,20 +256,31 @@ int Bidi_PrinterEventInitGrp(HANDLE printer, const WCHAR* name, RlvaComObject* c
   char community[65] = {};
   Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
   BidiGroupStatus groups;
-  if (!groups.Make()) return 0;
-  auto cached = std::make_unique<BidiCachedAnswers>();
+  if (cached && !groups.Make()) return 0;
+  auto answers = std::make_unique<BidiCachedAnswers>();
   DevCom_WarmUpClient();
-  DeviceQueryCache cache{groups.status.get(), 0, 1, cached->config, cached->auth, cached->encryption,
-                         cached->customPapers};
-  const int code = Query(kMaskPrinterEventGrp | Bidi_SimpleLoginBits(), 0, 0, address, name, 1, opt, community,
-                         &cache);
+  DeviceQueryCache cache{groups.status.get(), 0, 1, answers->config, answers->auth, answers->encryption,
+                         answers->customPapers};
+  const uint32_t mask = (cached ? kMaskPrinterEventGrp : kMaskPrinterEventStd) | Bidi_SimpleLoginBits();
+  const int code = Query(mask, 0, 0, address, name, 1, opt, community, cached ? &cache : nullptr);
   if (code != kQueryOk) return code;
   const double version = Version(opt);
   if (version == 0) return 0;
-  return DevCom_AcquireEncryptionAtPrinterEventGrp(version, com, printer, address, dev, opt, AuthUseEngine(printer),
-                                                   groups.status.get(), cached.get())
-             ? 0
-             : kBidiRelvaneFailed;
+  const int engine = AuthUseEngine(printer);
+  const int ok = cached ? DevCom_AcquireEncryptionAtPrinterEventGrp(version, com, printer, address, dev, opt, engine,
+                                                                    groups.status.get(), answers.get())
+                        : DevCom_AcquireEncryptionAtPrinterEvent(version, com, printer, address, dev, opt, engine);
+  return ok ? 0 : kBidiRelvaneFailed;
+}
+
+}  // namespace
+
+int Bidi_PrinterEventInitStd(HANDLE printer, const WCHAR* name, RlvaComObject* com, OEMDEV* dev, DevOption* opt) {
+  return PrinterEventInit(printer, name, com, dev, opt, false);
+}
+
+int Bidi_PrinterEventInitGrp(HANDLE printer, const WCHAR* name, RlvaComObject* com, OEMDEV* dev, DevOption* opt) {
+  return PrinterEventInit(printer, name, com, dev, opt, true);
 }
 
 // ---- The document sheet.
