@@ -2,14 +2,12 @@
 // exports (see dd_devcom.cpp for what answers until that layer is built).
 #pragma once
 #include "devcom/auth/auth_settings.h"  // whether device answers are cached
+#include "devcom/bidi/bidi_events.h"  // the printer-event and sheet conversations
+#include "devcom/session/rlva_session.h"  // the communication object
 #include "records/devmode.h"
 #include "windows.h"
 
 // The standard and group-cached bodies the Bidi exports choose between.
-int Bidi_PrinterEventInitStd(HANDLE printer, const WCHAR* name, void* com, OEMDEV* priv, DevOption* opt);
-int Bidi_PrinterEventInitGrp(HANDLE printer, const WCHAR* name, void* com, OEMDEV* priv, DevOption* opt);
-int Bidi_DocSheetsInitStd(HANDLE printer, const WCHAR* name, void* com, DevOption* opt, void* workArea, OEMDEV* priv);
-int Bidi_DocSheetsInitGrp(HANDLE printer, const WCHAR* name, void* com, DevOption* opt, void* workArea, OEMDEV* priv);
 int Bidi_AuthCapabilityStd(HANDLE printer, const WCHAR* name, void* com, DevOption* opt, void* answer, int length,
                            BYTE outputMethod);
 int Bidi_AuthCapabilityGrp(HANDLE printer, const WCHAR* name, void* com, DevOption* opt, void* answer, int length,
@@ -23,8 +21,3 @@ int Bidi_PrintStart_SSO_Impl(HANDLE printer, DevOption* opt, void* com, const ch
 int Bidi_PrintStart_VerifyAndEncryptKey_Impl(HANDLE printer, const char* address, void* com, OEMDEV* priv,
                                              DevOption* opt, void* text, int length, int externalServer, int popup,
                                              int cipherType, int keyId, int modelId, int capability);
-// The communication object: a zero-filled block of 2,984 bytes whose head
-// holds its size and the addresses of its three areas; null when memory is
-// short.  Delete answers 0 for null, else 1.
-void* RLVACom_Create_Impl();
-int RLVACom_Delete_Impl(void* object);

@@ -250,14 +250,12 @@ VX_EXPORT int WINAPI Prc_UpdateCmnDModeArea(DEVMODEW* dm, OEMDEV* priv, DevDMode
 // choose the group-cached body when the printer's answers are cached.
 VX_EXPORT int WINAPI Bidi_DevicePropertySheets_Init(HANDLE printer, const WCHAR*, void*, DevOption*, void*, OEMDEV*,
                                                     DWORD*, DWORD*, DWORD*) {
-  Inst_SelectByPrinterHandle(printer);
-  return 0;
+  return Bidi_DevicePropertySheets_Init_Impl(printer);
 }
 VX_EXPORT int WINAPI Bidi_DocumentPropertySheets_Init(HANDLE printer, const WCHAR* name, void* com, DevOption* opt,
                                                       void* workArea, OEMDEV* priv) {
-  Inst_SelectByPrinterHandle(printer);
-  return DevCom_IsDeviceInfoCacheEnabled(opt, printer) ? Bidi_DocSheetsInitGrp(printer, name, com, opt, workArea, priv)
-                                                       : Bidi_DocSheetsInitStd(printer, name, com, opt, workArea, priv);
+  return Bidi_DocumentPropertySheets_Init_Impl(printer, name, static_cast<RlvaComObject*>(com), opt,
+                                               static_cast<PageWorkArea*>(workArea), priv);
 }
 VX_EXPORT int WINAPI Bidi_PrintStart_GetAuthCapability(HANDLE printer, const WCHAR* name, void* com, DevOption* opt,
                                                        void* answer, int length, OEMDEV* priv) {
@@ -288,9 +286,7 @@ VX_EXPORT int WINAPI Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, const c
 }
 VX_EXPORT int WINAPI Bidi_PrnterEvent_Initialize(HANDLE printer, const WCHAR* name, void* com, OEMDEV* priv,
                                                  DevOption* opt) {
-  Inst_SelectByPrinterHandle(printer);
-  return DevCom_IsDeviceInfoCacheEnabled(opt, printer) ? Bidi_PrinterEventInitGrp(printer, name, com, priv, opt)
-                                                       : Bidi_PrinterEventInitStd(printer, name, com, priv, opt);
+  return Bidi_PrnterEvent_Initialize_Impl(printer, name, static_cast<RlvaComObject*>(com), priv, opt);
 }
 VX_EXPORT int WINAPI Bidi_WakeOnCall(HANDLE printer, const WCHAR* name, DevOption* opt) {
   return Bidi_WakeOnCall_Impl(printer, name, opt);

@@ -3,10 +3,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "cipher/cipher.h"
 #include "context/instances.h"
 #include "dd_devcom.h"
 #include "devcom/rlva_client.h"
 #include "dd_internal.h"
+#include "devcom/link/device_link.h"
 #include "devquery/mib.h"
 #include "devmode_rules/host_rules.h"
 #include "model_data/model_data.h"
@@ -43,9 +45,12 @@ void DD_Attach(HINSTANCE instance) {
   Inst_SetModelLoader({LoadCurrent, DD_ReleaseInstance});
   Module_OnAttachDetach(instance, DLL_PROCESS_ATTACH, nullptr);
   Snmp_LoadManagerApi();
+  // The device conversations of this module use its own exports.
+  DevCom_SetOwnDeviceModule(instance);
 }
 
 void DD_Detach() {
+  DevCom_SetOwnDeviceModule(nullptr);
   Snmp_Unload();
   Module_OnAttachDetach(Module_GetInstance(), DLL_PROCESS_DETACH, nullptr);
   std::lock_guard<std::mutex> g(g_resLock);
@@ -78,6 +83,9 @@ int32_t DD_LoadResources(ModelContext* ctx) {
   if (ctx->devCap || ctx->deviceOptionTable || ctx->mediaWork) Qmd_FreeModelData();
   Qmd_LoadModelDataFrom(file, Module_GetInstance());
   Qmd_LoadJobControlDefaults(file, ctx->devCap);
+  // The model's cipher: the device's key and the driver's login that the
+  // device conversations store are enciphered with it.
+  Cipher_LoadEncryptionSetting(file);
   // This module's colour dialogs take their destination lists from the model
   // whatever their type (the shared load reads them for type 3 only).
   if (ctx->mediaWork && ctx->devCap && ctx->devCap->nCapDlg_ColorSetting != 3)

@@ -198,6 +198,11 @@ int RLVA_ClientHolds() {
   return g_holds;
 }
 
+HMODULE RLVA_ClientModule() {
+  Locked hold;
+  return g_module;
+}
+
 bool RLVA_BeginSession() {
   Locked hold;
   if (!g_module) return false;

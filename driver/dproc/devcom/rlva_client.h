@@ -157,6 +157,8 @@ void DevCom_HoldClient(ModelContext* ctx);
 void DevCom_DropClient(ModelContext* ctx);
 // Whether the client is bound, and the number of holds (for tests).
 bool RLVA_IsClientBound();
+// The bound client's module handle, or null.
+HMODULE RLVA_ClientModule();
 int RLVA_ClientHolds();
 // A session keeps the client bound while it lasts: BeginSession fails at
 // once when the client is not bound.

@@ -16,6 +16,7 @@
 #include "finish/finish.h"
 #include "composition/composition.h"
 #include "cover/cover.h"
+#include "devcom/bidi/bidi_events.h"
 #include "layout/layout.h"
 #include "other/other.h"
 #include "version/version.h"
@@ -254,15 +255,26 @@ VX_EXPORT void WINAPI Prc_ResetDevOption(void* devOption, HANDLE printer) {
 // records the UI core allocates for the device's lists.
 VX_EXPORT int WINAPI RLVA_Sizeof_HeaderFooter() { return 20004; }
 VX_EXPORT int WINAPI RLVA_Sizeof_OverlayList() { return 18404; }
-VX_EXPORT void* WINAPI RLVACom_Create() { return nullptr; }
-VX_EXPORT int WINAPI RLVACom_Delete(void*) { return 0; }
-VX_EXPORT int WINAPI Bidi_PrnterEvent_Initialize(HANDLE, LPCWSTR, void*, void*, void*) { return 0; }
-VX_EXPORT int WINAPI Bidi_WakeOnCall(HANDLE, LPCWSTR, void*) { return 0; }
-VX_EXPORT int WINAPI Bidi_DocumentPropertySheets_Init(HANDLE, LPCWSTR, void*, void*, void*, void*) { return 0; }
-VX_EXPORT int WINAPI Bidi_DevicePropertySheets_Init(HANDLE, void*, void*, void*, void*, void*, void*, void*, void*) {
-  return 0;
+VX_EXPORT void* WINAPI RLVACom_Create() { return RLVACom_Create_Impl(); }
+VX_EXPORT int WINAPI RLVACom_Delete(void* object) { return RLVACom_Delete_Impl(object); }
+VX_EXPORT int WINAPI Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR name, void* com, void* dev, void* opt) {
+  return Bidi_PrnterEvent_Initialize_Impl(printer, name, static_cast<RlvaComObject*>(com), static_cast<OEMDEV*>(dev),
+                                          static_cast<DevOption*>(opt));
 }
-VX_EXPORT int WINAPI Bidi_DocumentEvent_CreateDC(HANDLE, LPCWSTR, void*) { return 0; }
+VX_EXPORT int WINAPI Bidi_WakeOnCall(HANDLE, LPCWSTR, void*) { return 0; }
+VX_EXPORT int WINAPI Bidi_DocumentPropertySheets_Init(HANDLE printer, LPCWSTR name, void* com, void* opt,
+                                                      void* workArea, void* dev) {
+  return Bidi_DocumentPropertySheets_Init_Impl(printer, name, static_cast<RlvaComObject*>(com),
+                                               static_cast<DevOption*>(opt), static_cast<PageWorkArea*>(workArea),
+                                               static_cast<OEMDEV*>(dev));
+}
+VX_EXPORT int WINAPI Bidi_DevicePropertySheets_Init(HANDLE printer, void*, void*, void*, void*, void*, void*, void*,
+                                                    void*) {
+  return Bidi_DevicePropertySheets_Init_Impl(printer);
+}
+VX_EXPORT int WINAPI Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR name, void* opt) {
+  return Bidi_DocumentEvent_CreateDC_Impl(printer, name, static_cast<DevOption*>(opt));
+}
 VX_EXPORT int WINAPI Bidi_PrintStart_GetAuthCapability(HANDLE, LPCWSTR, void*, void*, void*, int, void*) { return 0; }
 VX_EXPORT int WINAPI Bidi_PrintStart_VerifyAndEncryptKey(HANDLE, LPCWSTR, void*, void*, void*, void*, int, int, int,
                                                          int, int, int, int) {

@@ -18,6 +18,7 @@
 #include "perpage_lists/perpage_lists.h"
 #include "devcom/link/port_address.h"
 #include "devcom/rlva_client.h"
+#include "device_services.h"
 #include "sheet/sheet.h"
 #include "transfer/personal_info.h"
 #include "user_setting/user_setting.h"
@@ -81,6 +82,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     JobQuestions_Install();
     VersionDialog_Install();
     WatermarkDlg_Install();
+    // The pages ask the device through the acquisitions.
+    DeviceServices_Install();
     // The model load of this module serves every selection from here on.
     ModelLoad_Install();
   }

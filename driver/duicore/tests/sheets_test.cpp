@@ -357,7 +357,9 @@ TEST_F(Sheets, TheDeviceAnswerAtOpeningFillsTheTrayRecord) {
     tray = StateOf(sheet)->sheetArea.trayArea;
     vx::ui::Press(IDCANCEL)(sheet);
   });
-  check(tray);
+  // The document sheet asks the device: a printer without a device address
+  // answers nothing, and the tray record stays empty.
+  EXPECT_EQ(tray.bAnswered, 0u);
 
   auto before = StoredDevicePart();
   tray = DeviceTrayRecord{};

@@ -129,6 +129,44 @@ struct RelvaneConfAnswer {
 struct AuthCapabilityAnswer {
   uint8_t bytes[744];
 };
+// The two answers above as the library lays them out and the driver reads
+// them back from its cache.  The configuration summary: the connection
+// value (1: secure connection) and the service port.
+struct RelvaneConfSummary {
+  uint8_t reserved0[8];
+  uint32_t connection;
+  uint16_t port;
+  uint8_t reserved14[6];
+};
+static_assert(sizeof(RelvaneConfSummary) == sizeof(RelvaneConfAnswer));
+static_assert(offsetof(RelvaneConfSummary, connection) == 8 && offsetof(RelvaneConfSummary, port) == 12);
+// The authentication capability: one bit each for the authentication kind
+// (1 None, 2 Server, 4 Device, 8 MiddleServer, 16 DeviceAndServer, 32
+// DeviceAndExtServer) and the account-track kind (1 None, 2 AccountPassword,
+// 4 Password, 8 OnWithUserAuthentication, 16 UserSelection), the public-user
+// value (1 admitted), the middle-server settings number, then 20 server
+// entries; the server count shares its two bytes with the head of the first
+// entry, and each name has 32 bytes (not always terminated).
+struct CachedAuthServer {
+  uint16_t count;  // meaningful in the first entry only
+  uint16_t number;
+  char name[32];
+};
+struct CachedAuthCapability {
+  uint32_t first;
+  uint32_t kindBit;
+  uint32_t trackBit;
+  uint32_t publicUser;
+  uint32_t middleServerNumber;
+  CachedAuthServer servers[20];
+  uint8_t reserved740[4];
+};
+static_assert(sizeof(CachedAuthServer) == 36);
+static_assert(sizeof(CachedAuthCapability) == sizeof(AuthCapabilityAnswer));
+static_assert(offsetof(CachedAuthCapability, kindBit) == 4 && offsetof(CachedAuthCapability, trackBit) == 8);
+static_assert(offsetof(CachedAuthCapability, publicUser) == 12);
+static_assert(offsetof(CachedAuthCapability, middleServerNumber) == 16);
+static_assert(offsetof(CachedAuthCapability, servers) == 20);
 struct EncryptionSettingAnswer {
   uint8_t bytes[8];
 };

@@ -22,6 +22,8 @@
 //   simple-login <state>
 //   entry-paper <number> <media type> <name, rest of the line>
 //   relvane <text> / auth <text> / encryption <first> <second>
+//   relvane-conf <connection> <port>      the configuration summary as laid out
+//   auth-capability <kind bit> <track bit> <public> <number> [<n>:<name> ...]
 //   result <function> <sizing|fetch|call> <code>   forces a result code
 // The library itself is described by devices/library.bdc: "option-format
 // <1|2>" sets the option-information format its version answer reports (2
@@ -73,6 +75,10 @@ struct Device {
   std::vector<SimpleLoginEntry> simpleLogin;
   std::vector<EntryPaperEntry> entryPapers;
   std::string relvane, auth;
+  // The structured forms of the two answers (the layout the driver reads).
+  bool hasRelvaneConf = false, hasAuthCapability = false;
+  RelvaneConfSummary relvaneConf{};
+  CachedAuthCapability authCapability{};
   bool hasEncryption = false;
   EncryptionSettingAnswer encryption{};
   std::map<std::string, int> results;  // "<function> <phase>" -> code
@@ -182,6 +188,26 @@ Device Load(const char* address, size_t cap) {
       d.relvane = w.empty() ? "" : w[0];
     } else if (key == "auth") {
       d.auth = w.empty() ? "" : w[0];
+    } else if (key == "relvane-conf" && w.size() >= 2) {
+      d.hasRelvaneConf = true;
+      d.relvaneConf.connection = at(0);
+      d.relvaneConf.port = static_cast<uint16_t>(at(1));
+    } else if (key == "auth-capability" && w.size() >= 4) {
+      // <kind bit> <account-track bit> <public user> <settings number> [<number>:<name> ...]
+      d.hasAuthCapability = true;
+      CachedAuthCapability& c = d.authCapability;
+      c.kindBit = at(0);
+      c.trackBit = at(1);
+      c.publicUser = at(2);
+      c.middleServerNumber = at(3);
+      uint16_t n = 0;
+      for (size_t i = 4; i < w.size() && n < 20; ++i, ++n) {
+        const size_t colon = w[i].find(':');
+        c.servers[n].number = static_cast<uint16_t>(std::strtoul(w[i].substr(0, colon).c_str(), nullptr, 0));
+        const std::string name = colon == std::string::npos ? "" : w[i].substr(colon + 1);
+        std::memcpy(c.servers[n].name, name.data(), std::min(name.size(), sizeof c.servers[n].name));
+      }
+      c.servers[0].count = n;
     } else if (key == "encryption") {
       d.hasEncryption = true;
       uint32_t v[2] = {at(0), at(1)};
@@ -330,6 +356,7 @@ VX_EXPORT int WINAPI BdcGetDevRenewalInfo(const DeviceRecord* r, uint32_t* count
 }
 VX_EXPORT int WINAPI BdcGetDevRelvaneConf(const DeviceRecord* r, int kind, uint32_t* version, RelvaneConfAnswer* out) {
   Device d = Begin("BdcGetDevRelvaneConf", r);
+  if (d.hasRelvaneConf) return AnswerFixed(d, "BdcGetDevRelvaneConf", version, out, &d.relvaneConf, sizeof d.relvaneConf);
   if (d.relvane.empty()) return kFailed;
   RelvaneConfAnswer a{};
   const std::string text = d.relvane + ":" + std::to_string(kind);
@@ -338,6 +365,8 @@ VX_EXPORT int WINAPI BdcGetDevRelvaneConf(const DeviceRecord* r, int kind, uint3
 }
 VX_EXPORT int WINAPI BdcGetDevAuthCapability(const DeviceRecord* r, uint32_t* version, AuthCapabilityAnswer* out) {
   Device d = Begin("BdcGetDevAuthCapability", r);
+  if (d.hasAuthCapability)
+    return AnswerFixed(d, "BdcGetDevAuthCapability", version, out, &d.authCapability, sizeof d.authCapability);
   if (d.auth.empty()) return kFailed;
   AuthCapabilityAnswer a{};
   std::memcpy(a.bytes, d.auth.data(), std::min(d.auth.size(), sizeof a.bytes - 1));

@@ -33,19 +33,20 @@ void DevCom_SetVerifyUserLoginHook(VerifyUserLoginHook hook) { g_verify.store(ho
 void Sso_SetKerberosTicketHook(KerberosTicketHook hook) { g_kerberos.store(hook); }
 
 bool RlvaCom_HasConfiguration(const RlvaComObject *com) {
-  return com && com->configCached && com->secondArea;
+  return com && com->configCached && com->config && com->capability;
 }
 
 int RlvaCom_ServerNames(const RlvaComObject *com, RlvaServerName *out, int capacity) {
-  if (!com || !out || capacity <= 0) return 0;
-  const int count = std::min<int>({com->servers[0].count, kRlvaServerSlots});
+  if (!com || !com->capability || !out || capacity <= 0) return 0;
+  const RlvaAuthCapability &cap = *com->capability;
+  const int count = std::min<int>(cap.serverCount, kRlvaServerSlots);
   int written = 0;
   for (int i = 0; i < count && written < capacity; ++i) {
-    const RlvaServerRecord &r = com->servers[i];
+    const RlvaAuthServer &r = cap.servers[i];
     if (r.number < 1 || r.number > 21) continue;
     RlvaServerName &n = out[written++];
     n.number = r.number;
-    const size_t len = strnlen(r.name, sizeof r.name);
+    const size_t len = strnlen(r.name, 32);
     std::memcpy(n.name, r.name, len);
     n.name[len] = 0;
   }

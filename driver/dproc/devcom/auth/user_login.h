@@ -11,28 +11,12 @@
 #include <cstdint>
 
 #include "devcom/rlva_client.h"
+#include "devcom/session/rlva_session.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "windows.h"
 
-// The parts of the communication object the sign-in dialogs read.
-#pragma pack(push, 1)
-struct RlvaServerRecord {
-  uint16_t count;   // the number of records; meaningful in the first only
-  uint16_t number;  // the server's number (1..21)
-  char name[32];    // UTF-8, not always terminated
-};
-#pragma pack(pop)
-static_assert(sizeof(RlvaServerRecord) == 36);
-
 constexpr int kRlvaServerSlots = 20;
-
-struct RlvaComObject {
-  int32_t configCached;       // non-zero: `config` holds the device's configuration
-  void *secondArea;           // present once the device has been asked
-  RlvaConfiguration config;   // the copy of the device's configuration
-  RlvaServerRecord servers[kRlvaServerSlots];  // the device's registered servers
-};
 
 // The answers of the test login.
 enum : int {

@@ -1,6 +1,8 @@
 // The device link over the device-dependent module's exports.
 #include "devcom/link/device_link.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -264,7 +266,16 @@ void TakeCustomPapers(EntryPaperFn entryPapers, uint32_t bits, const char* addre
 
 }  // namespace
 
-HMODULE Get_DDProcModule() { return ModelLoad_DeviceModule().module; }
+namespace {
+std::atomic<HMODULE> g_ownDeviceModule{nullptr};
+}  // namespace
+
+HMODULE Get_DDProcModule() {
+  if (HMODULE own = g_ownDeviceModule.load()) return own;
+  return ModelLoad_DeviceModule().module;
+}
+
+void DevCom_SetOwnDeviceModule(HMODULE module) { g_ownDeviceModule.store(module); }
 
 // ---------------------------------------------------------------------------
 // USB printing ports.

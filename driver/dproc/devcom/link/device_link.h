@@ -14,8 +14,11 @@
 
 struct CmnDevCap;
 
-// The device-dependent module bound by the model load, or null.
+// The device-dependent module bound by the model load, or null.  Inside
+// the device-dependent module itself it is that module.
 HMODULE Get_DDProcModule();
+// Set by the device-dependent module when it is loaded (null when it goes).
+void DevCom_SetOwnDeviceModule(HMODULE module);
 
 // ---- USB printing ports.
 // 1 when a device of the enumerator "USBPRINT" has the hardware value

@@ -42,28 +42,30 @@ TEST(UserLogin, WithoutTheDeviceNothingCountsAsVerified) {
 }
 
 TEST(UserLogin, ServerListIsBoundedByItsSlotsAndNamesAreTerminated) {
-  auto com = std::make_unique<RlvaComObject>();
+  RlvaComObject* com = RLVACom_Create_Impl();
+  RlvaAuthCapability& cap = *com->capability;
   for (int i = 0; i < kRlvaServerSlots; ++i) {
-    com->servers[i].number = uint16_t(i % 21 + 1);
-    std::memset(com->servers[i].name, 'a' + i, sizeof com->servers[i].name);  // never terminated
+    cap.servers[i].number = uint16_t(i % 21 + 1);
+    std::memset(cap.servers[i].name, 'a' + i, sizeof cap.servers[i].name);  // never terminated
   }
-  com->servers[3].number = 0;  // out of range: left out
+  cap.servers[3].number = 0;  // out of range: left out
   struct Case {
     uint16_t count;
     int capacity, expected;
   } cases[] = {{0, 30, 0}, {2, 30, 2}, {5, 30, 4}, {20, 30, 19}, {0xFFFF, 30, 19}, {0xFFFF, 3, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
-    com->servers[0].count = c.count;
+    cap.serverCount = c.count;
     RlvaServerName out[30];
     std::memset(out, 0x7F, sizeof out);
-    ASSERT_EQ(RlvaCom_ServerNames(com.get(), out, c.capacity), c.expected);
+    ASSERT_EQ(RlvaCom_ServerNames(com, out, c.capacity), c.expected);
     for (int i = 0; i < c.expected; ++i) EXPECT_EQ(std::strlen(out[i].name), 32u);
     if (c.expected) {
       EXPECT_EQ(out[0].name[0], 'a');
     }
   }
   EXPECT_EQ(RlvaCom_ServerNames(nullptr, nullptr, 3), 0);
+  RLVACom_Delete_Impl(com);
 }
 
 }  // namespace

@@ -367,8 +367,8 @@ bool SsoUsable(const DialogState *s) {
                        Option(d, "DevSingleSignOn", "DevSSO_Ena");
   if (!offered || !RlvaCom_HasConfiguration(s->com)) return false;
   char service[65] = {}, host[257] = {};
-  std::memcpy(service, s->com->config.ssoService, sizeof s->com->config.ssoService);
-  std::memcpy(host, s->com->config.ssoHost, sizeof s->com->config.ssoHost);
+  std::memcpy(service, s->com->config->ssoService, sizeof s->com->config->ssoService);
+  std::memcpy(host, s->com->config->ssoHost, sizeof s->com->config->ssoHost);
   return service[0] && host[0] && Sso_GetKerberosTicket(nullptr, service, host) != 0;
 }
 

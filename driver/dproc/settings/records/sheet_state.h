@@ -215,10 +215,14 @@ struct PageWorkArea {
   BYTE abReserved64[1369];
   LONG nExcelJobCtrl;        // the sheet's per-user "ExcelJobCtrl" value
   LONG nAuthUseEngine;       // the sheet's per-user "AuthUseEngine" value
-  BYTE abReserved1441[2563];
+  DWORD bUserStoreLoaded;    // the user's stored identity was loaded for this sheet
+  DWORD bInterimCopied;      // the interim form was copied to its working twin
+  BYTE abReserved1449[2555];
   DWORD bMyTabShown;
   DWORD bOtherPagesHidden;
-  BYTE abReserved4012[4480];
+  BYTE abInterimUI[4472];      // the interim authentication form ("InterimUI")
+  DWORD dwInterimUpdateCount;  // the "UpdateCount" it was read with
+  BYTE abReserved8488[4];
   DWORD cbHeaderFooterBuffer;
   void *pHeaderFooterBuffer;
   BYTE abReserved8504[8];
@@ -388,6 +392,7 @@ static_assert(sizeof(PageWorkArea) == 74972, "PageWorkArea is 74,972 bytes");
 static_assert(offsetof(PageWorkArea, nExcelJobCtrl) == 1433 && offsetof(PageWorkArea, nAuthUseEngine) == 1437);
 static_assert(offsetof(PageWorkArea, bMyTabShown) == 4004 && offsetof(PageWorkArea, bOtherPagesHidden) == 4008);
 static_assert(offsetof(PageWorkArea, cbHeaderFooterBuffer) == 8492);
+static_assert(offsetof(PageWorkArea, abInterimUI) == 4012 && offsetof(PageWorkArea, dwInterimUpdateCount) == 8484);
 static_assert(offsetof(PageWorkArea, pHeaderFooterBuffer) == 8496);
 static_assert(offsetof(PageWorkArea, cbOverlayListBuffer) == 8512);
 static_assert(offsetof(PageWorkArea, pOverlayListBuffer) == 8516);

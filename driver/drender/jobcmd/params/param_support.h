@@ -5,11 +5,12 @@
 
 #include "devcap/devcap.h"
 #include "records/devoption.h"
+#include "records/middle_server_auth.h"
 
 namespace vx::render {
 
 struct PDEV;
-struct MiddleServerAuthItem;
+using ::MiddleServerAuthItem;
 
 struct CustomSizePair {
   int32_t width;

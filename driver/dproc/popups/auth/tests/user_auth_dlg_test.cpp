@@ -47,7 +47,8 @@ class UserAuthDlg : public auth_test::SampleModelTest {
     devOption_ = std::make_unique<DevOption>();
     com_ = std::make_unique<RlvaComObject>();
     com_->configCached = 1;
-    com_->secondArea = com_.get();
+    com_->config = &com_->configArea;
+    com_->capability = &com_->capabilityArea;
     Select("DevUserAuthentication", "DevUserAuthentic_Engin");
     Select("DevPublicUser", "DevPublicUserAccess_OK");
   }
@@ -324,8 +325,9 @@ TEST_F(UserAuthDlg, ModeTableAndAuthTypes) {
 TEST_F(UserAuthDlg, ServerSettingListsTheDevicesNamesAndCancelRestores) {
   Select("DevUserAuthentication", "DevUserAuthentic_GeneralSV");
   cap().bCapUserAuthentic_UseEngine = 0;
-  com_->servers[0] = {2, 2, "Head Office"};
-  com_->servers[1] = {0, 5, "Lab \xC3\xA9"};  // UTF-8
+  com_->capability->serverCount = 2;
+  com_->capability->servers[0] = {2, "Head Office"};
+  com_->capability->servers[1] = {5, "Lab \xC3\xA9"};  // UTF-8
   dev_->nUserType = 1;
   dev_->nUserServerSetting = 3;
   auto item = [](HWND d, int i) {

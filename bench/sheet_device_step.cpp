@@ -1,0 +1,87 @@
+// The device step of opening a printer's document sheet, through the device
+// module's export against the test device: the standard variant, which asks
+// the device's web service for the header/footer setting every time, and
+// the group-cached one, which serves it from the device-information cache
+// while the device's renewal stamps are unchanged.  The same machine type
+// runs either way: its first phase does not cache, its second does.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "context/model_context.h"
+#include "devcom/link/device_link.h"
+#include "devcom/session/rlva_session.h"
+#include "records/sheet_state.h"
+#include "relvane_device.h"
+#include "sample_model.h"
+#include "select_option.h"
+
+namespace {
+
+using SheetFn = int(WINAPI*)(HANDLE, const WCHAR*, void*, DevOption*, void*, OEMDEV*);
+using CreateFn = void*(WINAPI*)();
+using DeleteFn = int(WINAPI*)(void*);
+
+void BM_SheetDeviceStep(benchmark::State& state) {
+  const bool cached = state.range(0) != 0;
+  vx::test::SampleModel sample;
+  if (!sample.Select(u"VX-C5040", u"Office", u"192.0.2.10:9100")) return state.SkipWithError("no sample printer");
+  vx::test::RelvaneDevice device;
+  const std::string devices = sample.env->root().path() + "/devices";
+  std::filesystem::create_directories(devices);
+  std::ofstream(devices + "/192.0.2.10.bdc")
+      << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
+         "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\noptional-function 1\n"
+         "entry-paper 1 1 Plain\nsimple-login 1\nrenewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\n"
+         "renewal AuthSetting 4\nrenewal Overlay 5\nrenewal Abbreviation 6\nrelvane-conf 1 443\n"
+         "auth-capability 4 1 1 0\n";
+  const std::u16string key = std::u16string(u"Software\\") + Ctx_Current()->vendorKeyName;
+  HKEY k = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) ==
+      ERROR_SUCCESS) {
+    RegSetValueExW(k, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"public"), 14);
+    RegCloseKey(k);
+  }
+  RlvaAuthCapability capability{};
+  std::strcpy(capability.authKind, "Device");
+  capability.publicUser = 1;
+  device.Script("GetAuthCapability", {0, "", std::string(reinterpret_cast<const char*>(&capability), sizeof capability), 0});
+  device.Script("GetDevicePermanentSetting", {0, "", std::string(kRlvaHeaderFooterSize, 'h'), 0});
+
+  DevOption options = Ctx_Current()->defaultDevOption;
+  options.nAutoAcquisition = 1;
+  devcom_test::SelectOption(options, "OpMachine", cached ? "Fast" : "Standard");
+  devcom_test::SelectOption(options, "OpMachinePhase", "OpMPhase1");
+  auto work = std::make_unique<PageWorkArea>();
+  std::vector<uint8_t> hf(kRlvaHeaderFooterSize), overlays(kRlvaOverlayListSize);
+  work->pHeaderFooterBuffer = hf.data();
+  work->pOverlayListBuffer = overlays.data();
+  auto dev = std::make_unique<OEMDEV>();
+  dev->bHeadFooter = 1;
+
+  HMODULE dd = Get_DDProcModule();
+  auto sheet = reinterpret_cast<SheetFn>(reinterpret_cast<void*>(GetProcAddress(dd, "Bidi_DocumentPropertySheets_Init")));
+  auto create = reinterpret_cast<CreateFn>(reinterpret_cast<void*>(GetProcAddress(dd, "RLVACom_Create")));
+  auto remove = reinterpret_cast<DeleteFn>(reinterpret_cast<void*>(GetProcAddress(dd, "RLVACom_Delete")));
+  if (!sheet || !create || !remove) return state.SkipWithError("no device module");
+  auto once = [&] {
+    void* com = create();
+    const int r = sheet(sample.printer, u"Office", com, &options, work.get(), dev.get());
+    remove(com);
+    return r;
+  };
+  if (once() != 0 || !work->bHeaderFooterAcquired) return state.SkipWithError("the sheet step failed");
+  const size_t asked = device.Requests("GetDevicePermanentSetting").size();
+  for (auto _ : state) benchmark::DoNotOptimize(once());
+  state.counters["web_requests_per_step"] =
+      double(device.Requests("GetDevicePermanentSetting").size() - asked) / double(state.iterations());
+}
+BENCHMARK(BM_SheetDeviceStep)->ArgName("group_cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,353 @@
+// Session login by authentication mode.
+#include "devcom/session/rlva_login.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cipher/cipher.h"
+#include "context/model_context.h"
+#include "devcom/devcom_context.h"
+#include "devcap/devcap.h"
+#include "devcom/auth/auth_settings.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "middle_server/middle_server.h"
+#include "stringapiset.h"
+
+namespace {
+
+bool AuthIs(const DevOption* d, const char* option) {
+  return d && Opt_IsSelected(d, DevCom_Table(), "DevUserAuthentication", option) != 0;
+}
+
+// The working copies of one login, wiped when it ends.
+struct Credentials {
+  char user[243] = {};
+  char password[486] = {};
+  char account[39] = {};
+  char accountPassword[486] = {};
+  uint16_t server = 0;
+  ~Credentials() {
+    Cipher_Wipe(password, sizeof password);
+    Cipher_Wipe(accountPassword, sizeof accountPassword);
+    Cipher_Wipe(user, sizeof user);
+    Cipher_Wipe(account, sizeof account);
+  }
+};
+
+void ToUtf8(const WCHAR* text, size_t maxChars, char* out, int outSize) {
+  const int n = static_cast<int>(std::char_traits<char16_t>::length(text) < maxChars
+                                     ? std::char_traits<char16_t>::length(text)
+                                     : maxChars);
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, n, out, outSize - 1, nullptr, nullptr);
+}
+
+// Deciphers a stored password (wide text) into UTF-8; the deciphered copy
+// is wiped before it returns.
+void Password(HANDLE printer, const BYTE* stored, size_t storedSize, WORD length, char* out, int outSize) {
+  BYTE plain[164] = {};
+  const size_t n = std::min(storedSize, sizeof plain - 2);
+  std::memcpy(plain, stored, n);
+  if (length && length <= n && Cipher_DecryptPasswordBinary(printer, plain, length, static_cast<DWORD>(n)) > 0) {
+    WCHAR wide[82] = {};
+    std::memcpy(wide, plain, std::min(sizeof wide - 2, n));
+    ToUtf8(wide, 80, out, outSize);
+    Cipher_Wipe(wide, sizeof wide);
+  }
+  Cipher_Wipe(plain, sizeof plain);
+}
+
+void Prepare(HANDLE printer, const OEMDEV* dev, Credentials& c) {
+  if (!dev) return;
+  WCHAR user[81] = {}, account[13] = {};
+  std::memcpy(user, dev->szUserNameW, sizeof user - 2);
+  std::memcpy(account, dev->szDepartmentNameW, sizeof account - 2);
+  ToUtf8(user, 80, c.user, sizeof c.user);
+  ToUtf8(account, 12, c.account, sizeof c.account);
+  Password(printer, dev->byUserPass, sizeof dev->byUserPass, dev->wUserPassLen, c.password, sizeof c.password);
+  Password(printer, dev->byDepartmentPass, sizeof dev->byDepartmentPass, dev->wDepartmentPassLen,
+           c.accountPassword, sizeof c.accountPassword);
+  c.server = static_cast<uint16_t>(dev->nUserServerSetting);
+}
+
+void ResolveServer(const DevOption* d, int engineOverride, uint16_t* server) {
+  const CmnDevCap* cap = DevCom_Cap();
+  const bool engineType2 = cap && cap->bCapUserAuthentic_UseEngine && cap->nCapUserAuthentic_UseEngineType == 2;
+  if (engineType2 && engineOverride) {
+    if (AuthIs(d, "DevUserAuthentic_EngineandGSV") || AuthIs(d, "DevUserAuthentic_EngineandISV")) *server = 0;
+    return;
+  }
+  if (*server != 21) return;
+  if (AuthIs(d, "DevUserAuthentic_EngineandGSV"))
+    *server = 0;
+  else if (AuthIs(d, "DevUserAuthentic_GeneralSV"))
+    *server = 1;
+}
+
+}  // namespace
+
+int RLVA_SessionLogin(RlvaSession* s, int publicFlag, uint8_t loginKind, const char* user, const char* password,
+                      const char* account, const char* accountPassword, uint16_t serverNumber,
+                      const char* formName, const RlvaAttributeList* attributes, uint32_t* simpleLogin,
+                      const void* ticket) {
+  if (!s) return 0;
+  const bool noRecord = publicFlag && s->capability.publicUser && !simpleLogin;
+  RlvaLoginRecord record{loginKind == 1 ? 0u : 2u, user, password, account, accountPassword, serverNumber, ""};
+  uint32_t code;
+  if (attributes && !publicFlag)
+    code = RLVA_Login(s->access, nullptr, formName, attributes, simpleLogin, ticket);
+  else
+    code = RLVA_Login(s->access, noRecord ? nullptr : &record, nullptr, nullptr, simpleLogin, ticket);
+  if (!RLVA_SessionResult(s, code)) return 0;
+  s->loggedIn = 1;
+  return 1;
+}
+
+int RLVA_SessionLoginPublic(RlvaSession* s, const char* account, const char* accountPassword, uint16_t serverNumber,
+                            uint32_t* simpleLogin, const void* ticket) {
+  return RLVA_SessionLogin(s, 1, 0, "", "", account, accountPassword, serverNumber, nullptr, nullptr, simpleLogin,
+                           ticket);
+}
+
+void DevCom_ClearUnusedCredentials(int noUser, int userAuthActive, int accountTrackActive, int serverSelectable,
+                                   char* user, char* password, char* account, char* accountPassword,
+                                   uint16_t* serverNumber) {
+  if (noUser || !userAuthActive) {
+    if (user) user[0] = 0;
+    if (password) Cipher_Wipe(password, std::strlen(password));
+  }
+  if (!accountTrackActive) {
+    if (account) account[0] = 0;
+    if (accountPassword) Cipher_Wipe(accountPassword, std::strlen(accountPassword));
+  }
+  if (!serverSelectable && serverNumber) *serverNumber = 0;
+}
+
+int DevCom_LoginByAuthMode(int forced, RlvaSession* s, HANDLE printer, const OEMDEV* dev, const DevOption* d,
+                           int externalServer, int engineOverride, uint32_t* simpleLogin) {
+  if (!s) return 0;
+  Credentials c;
+  Prepare(printer, dev, c);
+  ResolveServer(d, engineOverride, &c.server);
+
+  MiddleServerAuthRecord* block = nullptr;
+  RlvaAttributeList* list = nullptr;
+  const char* formName = nullptr;
+  struct Release {
+    MiddleServerAuthRecord*& b;
+    RlvaAttributeList*& l;
+    ~Release() {
+      if (b) {
+        Cipher_Wipe(b, sizeof *b);
+        delete b;
+      }
+      RLVA_FreeAttributeList(l);
+    }
+  } release{block, list};
+  if (externalServer && dev && dev->nMidSrvUserType == 1) {
+    block = new (std::nothrow) MiddleServerAuthRecord();
+    if (!block || !MidSrv_ReadInterimUITmp(printer, DevCom_Vendor(), reinterpret_cast<BYTE*>(block))) return 0;
+    list = RLVA_BuildAttributeList(printer, block, d);
+    formName = block->szSettingName;
+  }
+  char form[33] = {};
+  if (formName) std::memcpy(form, formName, strnlen(formName, 32));
+
+  const CmnDevCap* cap = DevCom_Cap();
+  const DeviceOptionEntry* table = DevCom_Table();
+  int userActive = 0, trackActive = 0, selectable = 0;
+  if (d) {
+    userActive = DevCom_IsUserAuthActive(cap, d, table, engineOverride);
+    trackActive = DevCom_IsAccountTrackActive(cap, d, table);
+    selectable = cap && cap->bCapAuthenticationServerSetting &&
+                 (AuthIs(d, "DevUserAuthentic_InterSV") || AuthIs(d, "DevUserAuthentic_GeneralSV") ||
+                  AuthIs(d, "DevUserAuthentic_EngineandGSV") || AuthIs(d, "DevUserAuthentic_EngineandISV"));
+  }
+  const char* f = formName ? form : nullptr;
+  if (forced) {
+    uint8_t kind = dev ? (externalServer ? dev->nMidSrvUserType : dev->bUserAuthOn) : 0;
+    if (!userActive && trackActive) kind = 1;
+    DevCom_ClearUnusedCredentials(kind == 0, userActive, trackActive, selectable, c.user, c.password, c.account,
+                                  c.accountPassword, &c.server);
+    if (!RLVA_OpenAccess(s)) return 0;
+    return RLVA_SessionLogin(s, 0, kind, c.user, c.password, c.account, c.accountPassword, c.server, f, list,
+                             simpleLogin, nullptr);
+  }
+  DevCom_ClearUnusedCredentials(s->capability.publicUser, userActive, trackActive, selectable, c.user, c.password,
+                                c.account, c.accountPassword, &c.server);
+  if (s->capability.publicUser) {
+    if (!RLVA_OpenAccess(s)) return 0;
+    return RLVA_SessionLoginPublic(s, c.account, c.accountPassword, c.server, nullptr, nullptr);
+  }
+  const bool asUser = !externalServer && dev && dev->bUserAuthOn == 1;
+  const bool asMiddle = externalServer && dev && dev->nMidSrvUserType == 1;
+  if (!asUser && !asMiddle) return 0;
+  if (!RLVA_OpenAccess(s)) return 0;
+  return RLVA_SessionLogin(s, 0, 1, c.user, c.password, c.account, c.accountPassword, c.server, f, list,
+                           simpleLogin, nullptr);
+}
+
+// ---- The middle server's answers.
+char* Str_DupGlobal(const char* text) {
+  if (!text) return nullptr;
+  const size_t n = std::strlen(text);
+  auto* copy = static_cast<char*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, n + 2));
+  if (copy) std::memcpy(copy, text, n);
+  return copy;
+}
+
+namespace {
+
+// Reads field `f` of an item as deciphered text (at most `maxChars`).
+void FieldText(HANDLE printer, MiddleServerAuthItem& item, const InterimField& f, size_t maxChars, char* out,
+               size_t outSize) {
+  uint8_t* base = reinterpret_cast<uint8_t*>(&item);
+  uint16_t length;
+  std::memcpy(&length, base + f.lengthAt, sizeof length);
+  uint8_t* area = base + f.at;
+  if (length > 0 && length <= f.capacity) Cipher_DecryptData(printer, area, length, f.capacity);
+  const size_t n = std::min({strnlen(reinterpret_cast<char*>(area), f.capacity), maxChars, outSize - 1});
+  std::memcpy(out, area, n);
+  out[n] = 0;
+}
+
+struct DateFields {
+  char text[7][18] = {};
+};
+
+}  // namespace
+
+void DevCom_FormatDateTimeList(const MiddleServerAuthItem& item, char* out, size_t outSize) {
+  if (!out || outSize == 0) return;
+  out[0] = 0;
+  const uint8_t* base = reinterpret_cast<const uint8_t*>(&item);
+  const uint8_t form = base[kInterimDateKind];
+  DateFields d;
+  long v[7] = {};
+  for (int i = 0; i < 7; ++i) {
+    const size_t n = strnlen(reinterpret_cast<const char*>(base + kInterimDate[i].at), kInterimDate[i].capacity);
+    std::memcpy(d.text[i], base + kInterimDate[i].at, std::min<size_t>(n, 17));
+    v[i] = std::strtol(d.text[i], nullptr, 10);
+  }
+  // A number padded to its width, or nothing when its text is empty.
+  auto num = [&](int i, int width, long value, const char* sign = "") -> std::string {
+    if (!d.text[i][0]) return {};
+    char b[32];
+    std::snprintf(b, sizeof b, "%s%0*ld", sign, width, value);
+    return b;
+  };
+  std::string s;
+  const std::string Y = num(0, 4, v[0]), Mo = num(1, 2, v[1]), D = num(2, 2, v[2]), H = num(3, 2, v[3]),
+                    Mi = num(4, 2, v[4]);
+  switch (form) {
+    case 1: s = Y + "," + Mo + "," + D + "," + H + "," + Mi + ",,"; break;
+    case 2: s = Y + "," + Mo + "," + D + ",,,,"; break;
+    case 3: s = ",,," + H + "," + Mi + ",,"; break;
+    case 4: {
+      const long zh = v[5], zm = v[6];
+      std::string zone;
+      if (zh < 0 && zm != 0)
+        zone = num(5, 2, -zh, "-") + "," + num(6, 2, zm < 0 ? -zm : zm, "-");
+      else if (zh < 0)
+        zone = num(5, 2, -zh, "-") + "," + num(6, 2, zm);
+      else if (zh == 0 && d.text[5][0] == '-' && zm != 0)
+        zone = num(5, 2, zh) + "," + num(6, 2, zm < 0 ? -zm : zm, "-");
+      else
+        zone = num(5, 2, zh) + "," + num(6, 2, zm);
+      s = Y + "," + Mo + "," + D + "," + H + "," + Mi + "," + zone;
+      break;
+    }
+    default: return;
+  }
+  const size_t n = std::min(s.size(), outSize - 1);
+  std::memcpy(out, s.data(), n);
+  out[n] = 0;
+}
+
+RlvaAttributeList* RLVA_BuildAttributeList(HANDLE printer, const MiddleServerAuthRecord* block, const DevOption*) {
+  if (!block) return nullptr;
+  auto* copy = new (std::nothrow) MiddleServerAuthRecord(*block);
+  if (!copy) return nullptr;
+  const int n = std::clamp<int>(copy->count, 0, kRlvaMaxAttributes);
+  const size_t bytes = sizeof(RlvaAttributeList) + kRlvaMaxAttributes * sizeof(RlvaAttributeEntry);
+  auto* list = static_cast<RlvaAttributeList*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes));
+  bool ok = list != nullptr;
+  if (ok) {
+    char closing[33] = {};
+    std::memcpy(closing, copy->szClosing, strnlen(copy->szClosing, 32));
+    list->formName = Str_DupGlobal(closing);
+    list->count = static_cast<uint16_t>(n);
+    ok = list->formName != nullptr;
+  }
+  auto* entries = ok ? const_cast<RlvaAttributeEntry*>(RlvaAttributeEntries(list)) : nullptr;
+  for (int i = 0; ok && i < n; ++i) {
+    MiddleServerAuthItem& item = copy->items[i];
+    char name[33] = {};
+    std::memcpy(name, item.szName, strnlen(item.szName, 32));
+    entries[i].name = Str_DupGlobal(name);
+    ok = entries[i].name != nullptr;
+    char text[402] = {};
+    char value[64] = {};
+    const char* one = nullptr;
+    switch (item.kind) {
+      case 1: case 5: case 9: case 10:
+        FieldText(printer, item, kInterimText, 400, text, sizeof text);
+        one = text;
+        break;
+      case 6:
+        FieldText(printer, item, kInterimSelection, 32, text, sizeof text);
+        one = text;
+        break;
+      case 2:
+        FieldText(printer, item, kInterimNumber, 16, text, sizeof text);
+        std::snprintf(value, sizeof value, "%ld", std::strtol(text, nullptr, 10));
+        one = value;
+        break;
+      case 3:
+        FieldText(printer, item, kInterimNumber, 16, text, sizeof text);
+        one = std::strtol(text, nullptr, 10) != 0 ? "true" : "false";
+        break;
+      case 4: {
+        uint8_t* base = reinterpret_cast<uint8_t*>(&item);
+        for (const InterimField& f : kInterimDate) {
+          uint16_t length;
+          std::memcpy(&length, base + f.lengthAt, sizeof length);
+          if (length > 0 && length <= f.capacity) Cipher_DecryptData(printer, base + f.at, length, f.capacity);
+        }
+        DevCom_FormatDateTimeList(item, value, sizeof value);
+        one = value;
+        break;
+      }
+      default: break;
+    }
+    if (ok && one) {
+      entries[i].values[0] = Str_DupGlobal(one);
+      entries[i].valueCount = 1;
+      ok = entries[i].values[0] != nullptr;
+    }
+    Cipher_Wipe(text, sizeof text);
+  }
+  Cipher_Wipe(copy, sizeof *copy);
+  delete copy;
+  if (!ok) {
+    RLVA_FreeAttributeList(list);
+    return nullptr;
+  }
+  return list;
+}
+
+void RLVA_FreeAttributeList(RlvaAttributeList* list) {
+  if (!list) return;
+  auto* entries = const_cast<RlvaAttributeEntry*>(RlvaAttributeEntries(list));
+  for (int i = 0; i < kRlvaMaxAttributes; ++i) {
+    if (entries[i].name) GlobalFree(const_cast<char*>(entries[i].name));
+    for (const char*& v : entries[i].values)
+      if (v) {
+        Cipher_Wipe(const_cast<char*>(v), std::strlen(v));
+        GlobalFree(const_cast<char*>(v));
+      }
+  }
+  if (list->formName) GlobalFree(const_cast<char*>(list->formName));
+  GlobalFree(list);
+}

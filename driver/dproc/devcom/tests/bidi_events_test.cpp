@@ -1,0 +1,262 @@
+// The printer-event and sheet-opening conversations through the device
+// module's exports, on a printer of the sample series against the test
+// device (its bidirectional answers and its web service).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cipher/cipher.h"
+#include "context/model_context.h"
+#include "devcom/bidi/bidi_events.h"
+#include "devcom/link/device_link.h"
+#include "devcom/session/rlva_session.h"
+#include "records/sheet_state.h"
+#include "relvane_device.h"
+#include "sample_model.h"
+#include "select_option.h"
+
+namespace {
+
+using vx::test::RelvaneDevice;
+
+std::string Bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+
+using CreateFn = void*(WINAPI*)();
+using DeleteFn = int(WINAPI*)(void*);
+using EventFn = int(WINAPI*)(HANDLE, const WCHAR*, void*, OEMDEV*, DevOption*);
+using SheetFn = int(WINAPI*)(HANDLE, const WCHAR*, void*, DevOption*, void*, OEMDEV*);
+
+class BidiEvents : public ::testing::Test {
+ protected:
+  bool Open(const std::u16string& port, const std::u16string& model = u"VX-C4030") {
+    if (!sample_.Select(model, u"Office", port)) return false;
+    device_ = std::make_unique<RelvaneDevice>();
+    printer_ = sample_.printer;
+    devices_ = sample_.env->root().path() + "/devices";
+    std::filesystem::create_directories(devices_);
+    WriteDevice("");
+    options_ = Ctx_Current()->defaultDevOption;
+    options_.nAutoAcquisition = 1;
+    // The installation's SNMP read community.
+    const std::u16string key = std::u16string(u"Software\\") + Ctx_Current()->vendorKeyName;
+    HKEY k = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) !=
+        ERROR_SUCCESS)
+      return false;
+    RegSetValueExW(k, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"public"), 14);
+    RegCloseKey(k);
+    // The high-speed machine talks to the web service (interface 5.0).
+    devcom_test::SelectOption(options_, "OpMachine", "Fast");
+    dd_ = Get_DDProcModule();
+    return dd_ != nullptr;
+  }
+  // The test device's bidirectional answers, with `extra` facts.
+  void WriteDevice(const std::string& extra) {
+    std::ofstream(devices_ + "/192.0.2.10.bdc") << "communication 7\n"
+                                                   "oid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\n"
+                                                   "memory 100 3\n"
+                                                   "finisher 0x50\n"
+                                                   "media-path 1\n"
+                                                   "input-tray 1 260 1 3 2 -1 15 -1 1\n"
+                                                   "firmware FW-7\n"
+                                                   "net 00005E0053AF 1 3 0\n"
+                                                   "optional-function 1\n"
+                                                   "entry-paper 1 1 Plain\n"
+                                                << extra;
+  }
+  template <class F>
+  F Proc(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dd_, name)));
+  }
+  int PrinterEvent() {
+    void* com = Proc<CreateFn>("RLVACom_Create")();
+    const int r = Proc<EventFn>("Bidi_PrnterEvent_Initialize")(printer_, u"Office", com, &dev_, &options_);
+    Proc<DeleteFn>("RLVACom_Delete")(com);
+    return r;
+  }
+  // The bidirectional library's calls, for a failure's message.
+  std::string CallLog() const {
+    std::ifstream in(sample_.env->root().path() + "/bdc-calls.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Ops() const {
+    std::vector<std::string> ops;
+    for (const auto& r : device_->Requests()) ops.push_back(r.op);
+    return ops;
+  }
+  void ScriptDevice(uint8_t publicUser) {
+    RlvaAuthCapability cap{};
+    std::strcpy(cap.authKind, "Device");
+    std::strcpy(cap.accountTrackKind, "None");
+    cap.publicUser = publicUser;
+    device_->Script("GetAuthCapability", {0, "", Bytes(&cap, sizeof cap), 0});
+  }
+
+  vx::test::SampleModel sample_;
+  std::unique_ptr<RelvaneDevice> device_;
+  HANDLE printer_ = nullptr;
+  HMODULE dd_ = nullptr;
+  std::string devices_;
+  DevOption options_{};
+  OEMDEV dev_{};
+};
+
+TEST_F(BidiEvents, PrinterEventRefreshesOptionsAndStoresTheEncipheredKey) {
+  ASSERT_TRUE(Open(u"192.0.2.10:9100"));
+  ScriptDevice(1);
+  RlvaEncryptionSetting key{};
+  std::strcpy(key.kind, "UserDefined");
+  std::strcpy(key.key, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");  // 26 characters: 20 are kept
+  device_->Script("GetPrinterEncryptionSetting", {0, "", Bytes(&key, sizeof key), 0});
+  ASSERT_EQ(PrinterEvent(), 0) << CallLog();
+  EXPECT_EQ(Ops(), (std::vector<std::string>{"ConfigurationCheck", "AccessInit", "GetAuthCapability", "Login",
+                                             "GetPrinterEncryptionSetting", "Logout", "AccessEnd"}));
+  EXPECT_EQ(options_.nUseEncryptionKey, 1);
+  ASSERT_GT(options_.nEncryptionKeyLen, 0);
+  // The same 20 characters enciphered here give the same record.
+  DevOption expected{};
+  Cipher_EncryptToJobAuth(printer_, "ABCDEFGHIJKLMNOPQRST", 20, 2, &expected);
+  EXPECT_EQ(options_.nEncryptionKeyLen, expected.nEncryptionKeyLen);
+  EXPECT_EQ(std::memcmp(options_.szEncryptionKey, expected.szEncryptionKey, sizeof expected.szEncryptionKey), 0);
+  const std::string stored(reinterpret_cast<const char*>(options_.szEncryptionKey), sizeof options_.szEncryptionKey);
+  EXPECT_EQ(stored.find("ABCDEF"), std::string::npos) << "never in clear";
+}
+
+TEST_F(BidiEvents, PrinterEventAnswers) {
+  struct Case {
+    const char* name;
+    std::u16string port;
+    int autoAcquisition;
+    uint32_t configCode;
+    int expected;
+    bool asksWebService;
+  } cases[] = {
+      {"web service refuses the configuration", u"192.0.2.10:9100", 1, 1, 16, true},
+      {"automatic acquisition off", u"192.0.2.10:9100", 0, 0, 0, false},
+  };
+  ASSERT_TRUE(Open(u"192.0.2.10:9100"));
+  ScriptDevice(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device_->Script("ConfigurationCheck", {c.configCode, "", "", 0});
+    options_.nAutoAcquisition = SHORT(c.autoAcquisition);
+    const size_t before = device_->Requests().size();
+    EXPECT_EQ(PrinterEvent(), c.expected);
+    EXPECT_EQ(device_->Requests().size() > before, c.asksWebService);
+  }
+}
+
+TEST_F(BidiEvents, UsbPrinterEndsAfterTheAddress) {
+  ASSERT_TRUE(Open(u"USB001"));
+  EXPECT_EQ(PrinterEvent(), 0);
+  EXPECT_TRUE(device_->Requests().empty());
+}
+
+TEST_F(BidiEvents, SheetOpeningFillsTheWorkArea) {
+  ASSERT_TRUE(Open(u"192.0.2.10:9100"));
+  ScriptDevice(1);
+  std::string hf(kRlvaHeaderFooterSize, '\0');
+  std::memcpy(&hf[4], "Device header", 13);
+  device_->Script("GetDevicePermanentSetting", {0, "", hf, 0});
+  auto work = std::make_unique<PageWorkArea>();
+  std::vector<uint8_t> hfBuffer(kRlvaHeaderFooterSize), ovlBuffer(kRlvaOverlayListSize);
+  work->pHeaderFooterBuffer = hfBuffer.data();
+  work->pOverlayListBuffer = ovlBuffer.data();
+  dev_.bHeadFooter = 1;
+  void* com = Proc<CreateFn>("RLVACom_Create")();
+  ASSERT_EQ(Proc<SheetFn>("Bidi_DocumentPropertySheets_Init")(printer_, u"Office", com, &options_, work.get(), &dev_),
+            0);
+  EXPECT_STREQ(work->szDeviceAddress, "192.0.2.10");
+  EXPECT_EQ(work->bHeaderFooterAcquired, 1);
+  EXPECT_EQ(work->bOverlaysAcquired, 0);
+  EXPECT_EQ(std::memcmp(hfBuffer.data() + 4, "Device header", 13), 0);
+  EXPECT_EQ(work->bUserStoreLoaded, 1u);
+  EXPECT_EQ(device_->Requests("GetDevicePermanentSetting").size(), 1u);
+  EXPECT_TRUE(device_->Requests("GetFileInfo").empty()) << "no device overlays asked for";
+
+  // The second opening of the same sheet: the configuration comes from the
+  // object, the user store is not loaded again.
+  const size_t checks = device_->Requests("ConfigurationCheck").size();
+  ASSERT_EQ(Proc<SheetFn>("Bidi_DocumentPropertySheets_Init")(printer_, u"Office", com, &options_, work.get(), &dev_),
+            0);
+  EXPECT_EQ(device_->Requests("ConfigurationCheck").size(), checks);
+  Proc<DeleteFn>("RLVACom_Delete")(com);
+}
+
+// The group-cached sheet step: the device's lists come from the cache while
+// their group's stamp is unchanged, and are asked again when the device
+// gives no stamp for it.
+TEST_F(BidiEvents, GroupCachedSheetAsksOnlyWhatIsNotCurrent) {
+  ASSERT_TRUE(Open(u"192.0.2.10:9100", u"VX-C5040"));
+  const std::string stamped =
+      "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
+      "renewal Abbreviation 6\nrelvane-conf 1 443\nauth-capability 4 1 1 0\nsimple-login 1\n";
+  WriteDevice(stamped + "renewal Overlay 5\n");
+  ScriptDevice(1);
+  std::string hf(kRlvaHeaderFooterSize, '\0');
+  std::memcpy(&hf[4], "Cached header", 13);
+  device_->Script("GetDevicePermanentSetting", {0, "", hf, 0});
+  auto work = std::make_unique<PageWorkArea>();
+  std::vector<uint8_t> hfBuffer(kRlvaHeaderFooterSize), ovlBuffer(kRlvaOverlayListSize);
+  work->pHeaderFooterBuffer = hfBuffer.data();
+  work->pOverlayListBuffer = ovlBuffer.data();
+  dev_.bHeadFooter = 1;
+  auto open = [&] {
+    void* com = Proc<CreateFn>("RLVACom_Create")();
+    std::fill(hfBuffer.begin(), hfBuffer.end(), 0);
+    const int r =
+        Proc<SheetFn>("Bidi_DocumentPropertySheets_Init")(printer_, u"Office", com, &options_, work.get(), &dev_);
+    Proc<DeleteFn>("RLVACom_Delete")(com);
+    return r;
+  };
+  ASSERT_EQ(open(), 0) << CallLog();
+  EXPECT_EQ(work->bHeaderFooterAcquired, 1);
+  EXPECT_EQ(device_->Requests("GetDevicePermanentSetting").size(), 1u);
+  EXPECT_TRUE(device_->Requests("ConfigurationCheck").empty()) << "the configuration came with the query";
+
+  // Unchanged stamps: the answer comes from the cache.
+  ASSERT_EQ(open(), 0);
+  EXPECT_EQ(work->bHeaderFooterAcquired, 1);
+  EXPECT_EQ(std::memcmp(hfBuffer.data() + 4, "Cached header", 13), 0);
+  EXPECT_EQ(device_->Requests("GetDevicePermanentSetting").size(), 1u);
+
+  // No stamp for the group (status 2): asked again.
+  WriteDevice(stamped);
+  ASSERT_EQ(open(), 0);
+  EXPECT_EQ(device_->Requests("GetDevicePermanentSetting").size(), 2u);
+  EXPECT_EQ(work->bHeaderFooterAcquired, 1);
+}
+
+// Device-context creation (this module's own export): 1 when nothing is
+// needed or the device answered, 0 for every failure, also when no session
+// could be had.
+TEST_F(BidiEvents, CreateDCAnswers) {
+  ASSERT_TRUE(Open(u"192.0.2.10:9100"));
+  ASSERT_NE(RLVA_LoadClient(), nullptr);
+  ScriptDevice(0);
+  struct Case {
+    const char* name;
+    int autoAcquisition;
+    uint32_t configCode;
+    int expected;
+  } cases[] = {
+      {"nothing to do", 0, 0, 1},
+      {"the device answers", 1, 0, 1},
+      {"no session", 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options_.nAutoAcquisition = SHORT(c.autoAcquisition);
+    device_->Script("ConfigurationCheck", {c.configCode, "", "", 0});
+    EXPECT_EQ(Bidi_DocumentEvent_CreateDC_Impl(printer_, u"Office", &options_), c.expected);
+  }
+  RLVA_FreeClient();
+}
+
+}  // namespace

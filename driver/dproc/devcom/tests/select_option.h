@@ -1,0 +1,26 @@
+// Chooses a device option of the current sample model in a test's options.
+#pragma once
+#include <cstring>
+
+#include "context/model_context.h"
+#include "model_defaults/model_defaults.h"
+#include "records/devoption.h"
+
+namespace devcom_test {
+
+inline bool SelectOption(DevOption& options, const char* feature, const char* value) {
+  const auto* table = static_cast<const DeviceOptionEntry*>(Ctx_Current()->deviceOptionTable);
+  for (int pos = 0; table && table[pos].head.keyword[0]; ++pos) {
+    if (std::strncmp(table[pos].head.keyword, feature, 32) != 0) continue;
+    LONG i = 0;
+    for (const OptionRecord* v = table[pos].list; v && v->size && v->keyword[0];
+         v = reinterpret_cast<const OptionRecord*>(reinterpret_cast<const uint8_t*>(v) + v->size), ++i)
+      if (std::strncmp(v->keyword, value, 32) == 0) {
+        options.nOptionChoice[pos] = i;
+        return true;
+      }
+  }
+  return false;
+}
+
+}  // namespace devcom_test
