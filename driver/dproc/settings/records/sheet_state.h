@@ -218,7 +218,11 @@ struct PageWorkArea {
   BYTE abReserved1441[2563];
   DWORD bMyTabShown;
   DWORD bOtherPagesHidden;
-  BYTE abReserved4012[4480];
+  // The sheet's copy of the stored middle-server record ("InterimUI"),
+  // the "UpdateCount" it was read for, and whether the copy was taken.
+  BYTE abInterimUI[4472];
+  int32_t nInterimUpdateCount;
+  int32_t bInterimCopied;
   DWORD cbHeaderFooterBuffer;
   void *pHeaderFooterBuffer;
   BYTE abReserved8504[8];
@@ -239,7 +243,13 @@ struct PageWorkArea {
   void *apMyTabRects[7];
   BYTE abReserved57288[116];
   void *pRlvaCom;            // the sheet's communication object
-  BYTE abReserved57412[564];
+  // Whether the stored identity was applied to the sheet's private part,
+  // whether an authentication dialog changed the identity, and the page
+  // that stores the sheet's lists at apply.
+  int32_t bIdentityApplied;
+  int32_t bCredentialsChanged;
+  HWND hListsApplyPage;
+  BYTE abReserved57428[548];
   BYTE abDrvUserPass[76];    // the driver's own device login
   BYTE abReserved58052[4];
   WCHAR szDrvPassword[73];
@@ -384,6 +394,8 @@ static_assert(offsetof(PageWorkArea, pHeaderFooterBuffer) == 8496);
 static_assert(offsetof(PageWorkArea, cbOverlayListBuffer) == 8512);
 static_assert(offsetof(PageWorkArea, pOverlayListBuffer) == 8516);
 static_assert(offsetof(PageWorkArea, pRlvaCom) == 57404 && offsetof(PageWorkArea, profileLists) == 8524);
+static_assert(offsetof(PageWorkArea, abInterimUI) == 4012 && offsetof(PageWorkArea, bInterimCopied) == 8488);
+static_assert(offsetof(PageWorkArea, bIdentityApplied) == 57412 && offsetof(PageWorkArea, hListsApplyPage) == 57420);
 static_assert(offsetof(PageWorkArea, customPapers) % 8 == 0 && offsetof(PageWorkArea, fixSetting) == 58448);
 static_assert(offsetof(PageWorkArea, abDrvUserPass) == 57976 && offsetof(PageWorkArea, szDrvPassword) == 58056);
 static_assert(offsetof(PageWorkArea, szMacAddress) == 58208 && offsetof(PageWorkArea, szPrevMacAddress) == 58274);

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "devcap/devcap.h"
+#include "middle_server/interim_record.h"
 #include "records/devoption.h"
 
 namespace vx::render {
 
 struct PDEV;
-struct MiddleServerAuthItem;
+using ::MiddleServerAuthItem;
 
 struct CustomSizePair {
   int32_t width;
