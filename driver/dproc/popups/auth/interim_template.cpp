@@ -271,7 +271,6 @@ int Extent(HWND dialog, const std::u16string& text) {
   if (text.empty()) return 0;
   HDC dc = GetDC(dialog);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
-  SetTextCharacterExtra(dc, 0);
   SIZE size{};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);
