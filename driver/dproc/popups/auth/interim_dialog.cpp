@@ -62,14 +62,7 @@ void ShowMessage(HWND owner, int caption, int text, UINT type) {
   MessageBoxW(owner, MessageText(text).c_str(), MessageText(caption).c_str(), type);
 }
 
-std::u16string FromUtf8(const char* text) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (n <= 1) return {};
-  std::u16string out(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
+std::u16string FromUtf8(const char* text) { return MidSrv_FromUtf8(text, 401); }
 std::string ToUtf8(const std::u16string& text) {
   if (text.empty()) return {};
   const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);

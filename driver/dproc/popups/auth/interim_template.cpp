@@ -9,16 +9,6 @@ namespace {
 constexpr WORD kButtonAtom = 0x0080, kEditAtom = 0x0081, kStaticAtom = 0x0082, kComboAtom = 0x0085;
 constexpr short kHeaderCx = 180;
 
-std::u16string FromUtf8(const char* text, size_t max) {
-  const size_t n = strnlen(text, max);
-  if (!n) return {};
-  const int chars = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0);
-  if (chars <= 0) return {};
-  std::u16string out(static_cast<size_t>(chars), u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(n), out.data(), chars);
-  return out;
-}
-
 std::u16string FromAnsi(const char* text) {
   const int chars = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
   if (chars <= 1) return {};
@@ -111,6 +101,16 @@ short Len(const std::u16string& s) { return static_cast<short>(std::min<size_t>(
 
 }  // namespace
 
+std::u16string MidSrv_FromUtf8(const char* text, size_t max) {
+  const size_t n = strnlen(text, max);
+  if (!n) return {};
+  const int chars = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0);
+  if (chars <= 0) return {};
+  std::u16string out(static_cast<size_t>(chars), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(n), out.data(), chars);
+  return out;
+}
+
 int MidSrv_TemplateItemCount(int kind) {
   switch (kind) {
     case 3: return 3;
@@ -132,7 +132,7 @@ int MidSrv_KindOfControlId(int id) {
 }
 
 std::u16string MidSrv_ItemLabel(const MidSrvItemDesc* d) {
-  std::u16string label = FromUtf8(d->item->szLabel, sizeof d->item->szLabel);
+  std::u16string label = MidSrv_FromUtf8(d->item->szLabel, sizeof d->item->szLabel);
   if (d->item->byEntryState == 3 && d->kind != kMidSrvFixedText) label += u" *";
   return label;
 }
@@ -179,7 +179,7 @@ std::vector<BYTE> MidSrv_BuildDialogTemplate(MidSrvItemDesc* descs) {
         d->labelId = 0;
         d->inputId = choice;
         choice += 2;
-        const std::u16string first = FromUtf8(item.choice.szFirst, 32), second = FromUtf8(item.choice.szSecond, 32);
+        const std::u16string first = MidSrv_FromUtf8(item.choice.szFirst, 32), second = MidSrv_FromUtf8(item.choice.szSecond, 32);
         w.GroupBox(0, 5, y0, static_cast<short>(14 * Len(text) + 5), 38, d->frameId, text);
         w.Radio(WS_GROUP, 9, static_cast<short>(y0 + 15), static_cast<short>(14 * Len(first)), 10, d->inputId, first);
         w.Radio(0, 9, static_cast<short>(y0 + 25), static_cast<short>(14 * Len(second)), 10, d->inputId + 1, second);
@@ -218,7 +218,7 @@ std::vector<BYTE> MidSrv_BuildDialogTemplate(MidSrvItemDesc* descs) {
         size_t longest = 0;
         const int count = std::min<int>(item.selection.byCount, kMidSrvMaxChoices);
         for (int i = 0; i < count; ++i)
-          longest = std::max(longest, FromUtf8(item.selection.entries[i].szLabel, 136).size());
+          longest = std::max(longest, MidSrv_FromUtf8(item.selection.entries[i].szLabel, 136).size());
         w.DropList(0, 9, static_cast<short>(y0 + 15), static_cast<short>(14 * (longest / 2)), 10, d->inputId);
         const short old = y0;
         y0 = static_cast<short>(y0 + 12);

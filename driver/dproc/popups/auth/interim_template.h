@@ -5,6 +5,7 @@
 // content and centred).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <windows.h>
@@ -42,6 +43,8 @@ int MidSrv_KindOfControlId(int id);
 // into them); its size is exactly what the items take, so no device text
 // can write beyond it.  Empty when the descriptors hold more than ten items.
 std::vector<BYTE> MidSrv_BuildDialogTemplate(MidSrvItemDesc* descs);
+// A device text (UTF-8, at most `max` bytes) as the dialog shows it.
+std::u16string MidSrv_FromUtf8(const char* text, size_t max);
 // The item's label as the dialog shows it: the device's UTF-8 label, and
 // " *" for a required item other than a fixed text.
 std::u16string MidSrv_ItemLabel(const MidSrvItemDesc* desc);

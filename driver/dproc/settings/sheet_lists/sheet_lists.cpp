@@ -356,6 +356,17 @@ int Page_SaveSheetLists(const PageContext* context, HWND owner) {
   return 0;
 }
 
+void SheetLists_FreeWatermarks(PageWorkArea* work) {
+  if (!work) return;
+  SheetWatermarks& wm = work->watermarks;
+  SetImage_Free(wm.pPublic);
+  SetImage_Free(wm.pPrivate);
+  SetImage_Free(wm.pOrder);
+  wm.pPublic = wm.pPrivate = nullptr;
+  wm.pOrder = nullptr;
+  wm.nPublic = wm.nPrivate = wm.nOrder = 0;
+}
+
 void Page_FreeSheetLists(const PageContext* context) {
   PageWorkArea* w = Sheet_GetWorkArea(context);
   if (!w) return;
@@ -363,13 +374,7 @@ void Page_FreeSheetLists(const PageContext* context) {
   if (w->pDevOvlList) DevOvl_CloseList(w->pDevOvlList);
   w->pFormList = nullptr;
   w->pDevOvlList = nullptr;
-  SheetWatermarks& wm = w->watermarks;
-  SetImage_Free(wm.pPublic);
-  SetImage_Free(wm.pPrivate);
-  SetImage_Free(wm.pOrder);
-  wm.pPublic = wm.pPrivate = nullptr;
-  wm.pOrder = nullptr;
-  wm.nPublic = wm.nPrivate = wm.nOrder = 0;
+  SheetLists_FreeWatermarks(w);
   for (void*& slot : w->apPerPageList) {
     PerPageList_Free(static_cast<PerPageList*>(slot));
     slot = nullptr;

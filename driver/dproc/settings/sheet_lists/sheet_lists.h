@@ -44,6 +44,8 @@ int Page_LoadSheetLists(const PageContext* context);
 // changed meanwhile (the user has been told), else 1.  `owner` owns that
 // message (may be null).
 int Page_SaveSheetLists(const PageContext* context, HWND owner = nullptr);
+// Frees the sheet's watermark tables and empties their slots.
+void SheetLists_FreeWatermarks(PageWorkArea* work);
 // Empties every list slot; the once-per-sheet flags stay.
 void Page_FreeSheetLists(const PageContext* context);
 // Applies the stored identity unless the sheet already did (the caller
