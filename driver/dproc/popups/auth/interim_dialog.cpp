@@ -515,7 +515,7 @@ bool Collect(HWND dialog, MidSrvAuthParam* p, bool write) {
     switch (d->kind) {
       case 1: case 9: case 10: {
         const std::string text = keep ? kept : ToUtf8(ItemText(dialog, d->inputId));
-        MidSrv_PutValue(p->printer, slot, kInterimText, text.c_str());
+        MidSrv_PutValue(p->printer, slot, kInterimText, text.c_str(), MidSrv_IsSecretItem(d->item));
         break;
       }
       case 5: {
@@ -525,7 +525,10 @@ bool Collect(HWND dialog, MidSrvAuthParam* p, bool write) {
         MidSrv_PutValue(p->printer, slot, kInterimText, keep ? kept.c_str() : text);
         break;
       }
-      case 2: MidSrv_PutValue(p->printer, slot, kInterimNumber, ToUtf8(ItemText(dialog, d->inputId)).c_str()); break;
+      case 2:
+        MidSrv_PutValue(p->printer, slot, kInterimNumber, ToUtf8(ItemText(dialog, d->inputId)).c_str(),
+                        MidSrv_IsSecretItem(d->item));
+        break;
       case 3:
         MidSrv_PutValue(p->printer, slot, kInterimNumber,
                         IsDlgButtonChecked(dialog, d->inputId) == BST_CHECKED ? "1" : "0");

@@ -174,7 +174,7 @@ int MidSrv_ConvertItemList(const MidSrvItemDesc* descs, const MidSrvItemList* li
                                                          : item.text10.szDefault;
         std::memcpy(text, from, 256);
         text[256] = 0;
-        MidSrv_PutValue(printer, slot, kInterimText, text);
+        MidSrv_PutValue(printer, slot, kInterimText, text, MidSrv_IsSecretItem(&item));
         break;
       }
       case kMidSrvFixedText:
@@ -182,7 +182,12 @@ int MidSrv_ConvertItemList(const MidSrvItemDesc* descs, const MidSrvItemList* li
         text[256] = 0;
         MidSrv_PutValue(printer, slot, kInterimText, text);
         break;
-      case kMidSrvNumber: PutNumber(printer, slot, kInterimNumber, "%ld", item.number.nDefault); break;
+      case kMidSrvNumber: {
+        char number[24];
+        std::snprintf(number, sizeof number, "%ld", static_cast<long>(item.number.nDefault));
+        MidSrv_PutValue(printer, slot, kInterimNumber, number, MidSrv_IsSecretItem(&item));
+        break;
+      }
       case kMidSrvChoice: PutNumber(printer, slot, kInterimNumber, "%ld", item.choice.byDefault); break;
       case kMidSrvDate: ConvertDate(printer, item.date, slot); break;
       case kMidSrvSelection: ConvertSelection(printer, item.selection, slot); break;
@@ -227,16 +232,25 @@ int MidSrv_RoundTzMinutes(const char* text, int* negative) {
   return thirty ? 30 : 0;
 }
 
-int32_t MidSrv_PutValue(HANDLE printer, MiddleServerAuthItem* slot, const InterimField& f, const char* text) {
+int MidSrv_IsSecretItem(const MidSrvItem* item) {
+  if (!item) return 0;
+  return item->byRole == 3 || (item->byKind == kMidSrvText && item->text.byInputStyle == 2) ||
+         (item->byKind == kMidSrvNumber && item->number.byInputStyle == 2);
+}
+
+int32_t MidSrv_PutValue(HANDLE printer, MiddleServerAuthItem* slot, const InterimField& f, const char* text,
+                        bool secret) {
   auto* base = reinterpret_cast<uint8_t*>(slot);
   std::memset(base + f.at, 0, f.capacity);
   int16_t zero = 0;
   std::memcpy(base + f.lengthAt, &zero, 2);
+  if (secret) slot->reserved[0] = kInterimSecretMark;
   if (!text) return 0;
   const size_t n = strnlen(text, f.capacity);
   if (n + 1 >= f.capacity) return 0;
   std::memcpy(base + f.at, text, n);
-  int32_t length = Cipher_EncryptData(printer, base + f.at, f.capacity);
+  int32_t length = secret ? Cipher_EncryptPasswordBinary(printer, base + f.at, f.capacity, static_cast<DWORD>(n))
+                          : Cipher_EncryptData(printer, base + f.at, f.capacity);
   if (length <= 0 || length > f.capacity) {
     // Refused: no plain text stays behind.
     std::memset(base + f.at, 0, f.capacity);
@@ -258,8 +272,10 @@ bool MidSrv_GetValue(HANDLE printer, const MiddleServerAuthItem* slot, const Int
   if (length <= 0 || length > f.capacity) return false;
   std::string work(f.capacity + 1u, '\0');
   std::memcpy(work.data(), base + f.at, f.capacity);
-  const int32_t plain =
-      Cipher_DecryptData(printer, reinterpret_cast<BYTE*>(work.data()), static_cast<DWORD>(length), f.capacity);
+  auto* bytes = reinterpret_cast<BYTE*>(work.data());
+  const int32_t plain = slot->reserved[0] == kInterimSecretMark
+                            ? Cipher_DecryptPasswordBinary(printer, bytes, static_cast<DWORD>(length), f.capacity)
+                            : Cipher_DecryptData(printer, bytes, static_cast<DWORD>(length), f.capacity);
   if (plain >= 0 && static_cast<size_t>(plain) < work.size()) work[plain] = 0;
   work[f.capacity] = 0;
   const size_t n = std::min(strnlen(work.data(), f.capacity), capacity - 1);

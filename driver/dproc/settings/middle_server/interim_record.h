@@ -119,7 +119,7 @@ struct MiddleServerAuthItem {
   char szName[32];
   uint8_t kind;
   uint8_t role;
-  uint8_t reserved[2];
+  uint8_t reserved[2];  // [0]: kInterimSecretMark when the values are held as secrets
   uint8_t data[404];
 };
 struct MiddleServerAuthRecord {
@@ -201,9 +201,18 @@ MiddleServerAuthItem* MidSrv_FindStoredItem(const MidSrvItem* item, MiddleServer
 int MidSrv_RoundTzMinutes(const char* text, int* negative);
 
 // ---- Values of a slot.
+// A slot whose values are secrets (passwords, masked entries) holds them
+// with the password cipher, which enciphers on every model; it is marked so.
+inline constexpr uint8_t kInterimSecretMark = 1;
+// 1 for an item whose values are secrets: the password role, or a masked
+// text or number input.
+int MidSrv_IsSecretItem(const MidSrvItem* item);
 // Enciphers the UTF-8 text into field `f` of the slot (its length into the
-// slot); the cipher length, 0 when it does not fit.
-int32_t MidSrv_PutValue(HANDLE printer, MiddleServerAuthItem* slot, const InterimField& f, const char* text);
+// slot); the cipher length, 0 when it does not fit or cannot be enciphered
+// (nothing stays in clear then).  `secret` uses the password cipher and
+// marks the slot.
+int32_t MidSrv_PutValue(HANDLE printer, MiddleServerAuthItem* slot, const InterimField& f, const char* text,
+                        bool secret = false);
 // Deciphers field `f` of the slot into `out` (`capacity` bytes, terminated);
 // false when the field holds no readable value (empty text then).
 bool MidSrv_GetValue(HANDLE printer, const MiddleServerAuthItem* slot, const InterimField& f, char* out,

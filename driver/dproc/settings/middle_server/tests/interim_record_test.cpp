@@ -115,6 +115,30 @@ TEST_F(InterimRecord, EveryKindsDefaultIsStoredEncipheredAndReadsBack) {
   for (int i = 9; i < 10; ++i) EXPECT_EQ(r->items[i].kind, 0);
 }
 
+TEST_F(InterimRecord, SecretsAreEncipheredAlsoOnAModelWithoutCipher) {
+  ModelContext* ctx = Ctx_Current();
+  const int32_t type = ctx->encryptionType;
+  ctx->encryptionType = 0;  // the model names no cipher
+  List l;
+  MidSrvItem& pass = l.Add(kMidSrvText, "UsrPass", 3);
+  Put(pass.text.szDefault, "hunter22");
+  MidSrvItem& masked = l.Add(kMidSrvNumber, "Pin");
+  masked.number.byInputStyle = 2, masked.number.nDefault = 4711;
+  MidSrvItem& plain = l.Add(kMidSrvText, "Dept");
+  plain.text.byInputStyle = 1;
+  Put(plain.text.szDefault, "sales");
+  const auto r = Convert(l.list.get());
+  const std::string bytes(reinterpret_cast<const char*>(r.get()), sizeof *r);
+  EXPECT_EQ(bytes.find("hunter22"), std::string::npos);
+  EXPECT_EQ(bytes.find("4711"), std::string::npos);
+  EXPECT_EQ(r->items[0].reserved[0], kInterimSecretMark);
+  EXPECT_EQ(r->items[2].reserved[0], 0) << "other values keep the model's own cipher";
+  EXPECT_EQ(Value(r->items[0], kInterimText), "hunter22");
+  EXPECT_EQ(Value(r->items[1], kInterimNumber), "4711");
+  EXPECT_EQ(Value(r->items[2], kInterimText), "sales");
+  ctx->encryptionType = type;
+}
+
 TEST_F(InterimRecord, DatesAreClampedAndZonesRounded) {
   const struct {
     int16_t year;
