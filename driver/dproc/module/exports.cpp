@@ -4,6 +4,7 @@
 
 #include "easyset/easyset_presets.h"
 #include "auth/auth_popups.h"
+#include "auth/interim_dialog.h"
 #include "job_questions/job_questions.h"
 #include "basics/basics.h"
 #include "cipher/cipher.h"
@@ -219,7 +220,9 @@ VX_PAGE_PROC(Prc_DocFaxProc)
 
 // Popups shown for the UI core.
 VX_EXPORT int WINAPI Popup_UserAuthenticDlg(void* record) { return Popup_UserAuthenticDlg_Impl(record); }
-VX_EXPORT int WINAPI Popup_MiddleServerAuthenticDlg(void*) { return 0; }
+VX_EXPORT int WINAPI Popup_MiddleServerAuthenticDlg(void* record) {
+  return Popup_MiddleServerAuthenticDlg_Impl(record);
+}
 VX_EXPORT int WINAPI Popup_UserSettingSecurityDlg(void* block) { return Popup_UserSettingSecurityDlg_Impl(block); }
 VX_EXPORT int WINAPI Popup_UserSettingDlgT2(void* block) {
   return Popup_UserSettingDlgT2_Impl(static_cast<UserSettingJobBlock*>(block));

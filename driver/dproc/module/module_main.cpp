@@ -1,5 +1,7 @@
 // The entry function of VORDEX_U.
 #include "auth/auth_popups.h"
+#include "auth/interim_dialog.h"
+#include "basics/basics.h"
 #include "job_questions/job_questions.h"
 #include "version/version_dialog.h"
 #include "watermark/watermark_popup.h"
@@ -15,11 +17,13 @@
 #include "page_framework/page_framework.h"
 #include "page_hooks/page_hooks.h"
 #include "stop_icons/stop_icons.h"
-#include "perpage_lists/perpage_lists.h"
+#include "per_page/per_page_lists.h"
 #include "devcom/link/port_address.h"
 #include "devcom/rlva_client.h"
 #include "device_services.h"
+#include "devcom/auth/auth_settings.h"
 #include "sheet/sheet.h"
+#include "sheet_lists/sheet_lists.h"
 #include "transfer/personal_info.h"
 #include "user_setting/user_setting.h"
 #include "transfer/settings_transfer.h"
@@ -58,6 +62,19 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
       return PerPageList_HasEntries(static_cast<const PerPageList*>(list), withText);
     };
     Sheet_SetServices(sheet);
+    // The sheet's shared lists ask the device layer how users sign in.
+    SheetListServices lists{};
+    lists.usesExternalServerAuth = DevCom_UsesExternalServerAuth;
+    SheetLists_SetServices(lists);
+    // The Basics page opens the middle-server sign-in in its sheet.
+    BasicsUserServices basicsUser{};
+    basicsUser.runMiddleServerAuth = [](const PageContext* sheet, HWND page, OEMDEV* oem, DevOption* device,
+                                        HANDLE printer, const char*) -> int {
+      PageWorkArea* work = Sheet_GetWorkArea(sheet);
+      return MidSrvAuthDlg_Open(sheet, page, oem, device, printer,
+                                static_cast<RlvaComObject*>(work ? work->pRlvaCom : nullptr), nullptr);
+    };
+    Basics_SetUserServices(basicsUser);
     // The fix-ups a page's refresh runs, in the order of its flag bits.
     PageServices page = Page_Services();
     int (*const fixups[7])(const PageContext*) = {Fix_NupForHost,   Fix_BookletForHost, Fix_Binding,   Fix_PageLayout,

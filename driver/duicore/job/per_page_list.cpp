@@ -9,7 +9,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "perpage_lists/perpage_lists.h"
+#include "per_page/per_page_lists.h"
 #include "records/private_escapes.h"
 #include "module/module.h"
 #include "job/job_data.h"
@@ -29,7 +29,8 @@ std::vector<uint8_t> Udc_ReadPerPageList(HKEY listKey) {
   // The list as the property sheet stores it, then flat: the header (its
   // entry pointer cleared) followed by the entries.
   std::vector<uint8_t> list(kPerPageHeaderBytes, 0);
-  PerPageList* read = PerPageList_ReadKey(listKey, kPerPageMaxEntries);
+  ModelContext* ctx = Ctx_Current();
+  PerPageList* read = PerPageList_ReadKey(listKey, PerPage_EntryLimit(ctx ? ctx->devCap : nullptr), true);
   if (!read) return list;
   std::memcpy(list.data(), read, kPerPageHeaderBytes);
   std::fill_n(list.begin() + offsetof(PerPageList, entries), sizeof(void*), uint8_t{0});

@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "context/model_context.h"
+#include "per_page/per_page_records.h"
 #include "records/oemdev.h"
 #include "windows.h"
 
-constexpr size_t kPerPageHeaderBytes = 82;
-
-constexpr uint32_t kPerPageMaxEntries = 1000;
+constexpr size_t kPerPageHeaderBytes = kPerPageHeaderSize;
 
 // A stored list as the graphics module takes it: the 82-byte header (name,
-// count, tab-paper settings) and the entries behind it.  The count is that
-// of the entries actually read, at most kPerPageMaxEntries.
+// count, tab-paper settings, its entry pointer zero) and the entries behind
+// it.  Entries that conflict with the job's settings stay out; the count is
+// that of the entries kept, at most the model's entry limit.
 std::vector<uint8_t> Udc_ReadPerPageList(HKEY listKey);
 // List `listNumber` (1 to 10) of the job's user; empty when it cannot be had.
 std::vector<uint8_t> Udc_ReadPerPageListForJob(HANDLE printer, DWORD jobId, int listNumber);

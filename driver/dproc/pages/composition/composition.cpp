@@ -38,6 +38,7 @@
 #include "page_header/page_header.h"
 #include "page_hooks/page_hooks.h"
 #include "page_kit/page_kit.h"
+#include "sheet_lists/sheet_lists.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
@@ -1096,17 +1097,7 @@ void WO_LoadSheetWatermarks(const PageContext *context) {
   SetImage_Delete(image);
 }
 
-void WO_ReleaseSheetWatermarks(const PageContext *context) {
-  PageWorkArea *work = Sheet_GetWorkArea(context);
-  if (!work) return;
-  SheetWatermarks &w = work->watermarks;
-  SetImage_Free(w.pPublic);
-  SetImage_Free(w.pPrivate);
-  SetImage_Free(w.pOrder);
-  w.pPublic = w.pPrivate = nullptr;
-  w.pOrder = nullptr;
-  w.nPublic = w.nPrivate = w.nOrder = 0;
-}
+void WO_ReleaseSheetWatermarks(const PageContext *context) { SheetLists_FreeWatermarks(Sheet_GetWorkArea(context)); }
 
 int WO_NormalizeOverlaySwitch(const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);

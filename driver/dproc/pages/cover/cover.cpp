@@ -32,7 +32,7 @@
 #include "page_header/page_header.h"
 #include "page_hooks/page_hooks.h"
 #include "page_kit/page_kit.h"
-#include "perpage_lists/perpage_lists.h"
+#include "per_page/per_page_lists.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"

@@ -128,13 +128,7 @@ const WCHAR *Vendor() {
   return ctx ? ctx->vendorKeyName : u"";
 }
 PageWorkArea *Work(const PageContext *context) { return Sheet_GetWorkArea(context); }
-// The work area's flag that the user's stored identity was loaded into the
-// sheet: the DWORD after the AuthUseEngine value.
-static_assert(offsetof(PageWorkArea, abReserved1441) == 1441);
-void ClearUserStoreLoaded(PageWorkArea *work) {
-  const DWORD zero = 0;
-  std::memcpy(work->abReserved1441, &zero, sizeof zero);
-}
+void ClearUserStoreLoaded(PageWorkArea *work) { work->bUserStoreLoaded = 0; }
 HWND Tip(HWND page) { return StopIcon_CreateToolWnd(page); }
 bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }
 unsigned Run(HWND page, int control) {

@@ -58,6 +58,34 @@ int Delete(HANDLE printer, const WCHAR* vendor, const WCHAR* name) {
   return k && RegDeleteValueW(k.get(), name) == ERROR_SUCCESS;
 }
 
+// Writes of the update count and the sheet's compare-and-write of the
+// records exclude each other, in every process of the user.
+class CountLock {
+ public:
+  CountLock(HANDLE printer, const WCHAR* vendor) {
+    WCHAR path[kPrinterUserKeyChars];
+    std::u16string sid;
+    Sec_CurrentUserSidText(&sid);
+    std::u16string name = u"Local\\VxMiddleServer " + sid;
+    if (printer && vendor && Cmn_BuildPrinterUserKey(printer, vendor, path, kPrinterUserKeyChars))
+      name += u" " + std::u16string(path);
+    mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!mutex_) return;
+    const DWORD r = WaitForSingleObject(mutex_, 10000);
+    owned_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+  }
+  ~CountLock() {
+    if (owned_) ReleaseMutex(mutex_);
+    if (mutex_) CloseHandle(mutex_);
+  }
+  CountLock(const CountLock&) = delete;
+  CountLock& operator=(const CountLock&) = delete;
+
+ private:
+  HANDLE mutex_ = nullptr;
+  bool owned_ = false;
+};
+
 }  // namespace
 
 int MidSrv_OpenKey(HANDLE printer, const WCHAR* vendor, HKEY* out) {
@@ -79,9 +107,28 @@ int MidSrv_OpenKey(HANDLE printer, const WCHAR* vendor, HKEY* out) {
   }
 VX_MIDSRV_DWORD(UserType, u"UserType")
 VX_MIDSRV_DWORD(UpdateFlag, u"UpdateFlag")
-VX_MIDSRV_DWORD(UpdateCount, u"UpdateCount")
 VX_MIDSRV_DWORD(LastUpdateCount, u"LastUpdateCount")
 #undef VX_MIDSRV_DWORD
+
+int MidSrv_ReadUpdateCount(HANDLE printer, const WCHAR* vendor, DWORD* value) {
+  return ReadExact(printer, vendor, u"UpdateCount", value, sizeof(DWORD));
+}
+
+int MidSrv_WriteUpdateCount(HANDLE printer, const WCHAR* vendor, DWORD value) {
+  CountLock lock(printer, vendor);
+  return WriteRetried(printer, vendor, u"UpdateCount", value);
+}
+
+int MidSrv_WriteRecordsIfCount(HANDLE printer, const WCHAR* vendor, DWORD expected, const BYTE* record) {
+  if (!record) return 0;
+  CountLock lock(printer, vendor);
+  DWORD now = 0;  // absent reads as 0
+  MidSrv_ReadUpdateCount(printer, vendor, &now);
+  if (now != expected) return 0;
+  MidSrv_WriteInterimUI(printer, vendor, record);
+  MidSrv_WriteInterimUITmp(printer, vendor, record);
+  return 1;
+}
 
 int MidSrv_ReadResetFlag(HANDLE printer, const WCHAR* vendor, int32_t* value) {
   return ReadExact(printer, vendor, u"ResetFlag", value, sizeof(int32_t));

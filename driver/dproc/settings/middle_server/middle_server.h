@@ -22,6 +22,7 @@ int MidSrv_WriteUserType(HANDLE printer, const WCHAR* vendor, DWORD value);
 int MidSrv_ReadUpdateFlag(HANDLE printer, const WCHAR* vendor, DWORD* value);
 int MidSrv_WriteUpdateFlag(HANDLE printer, const WCHAR* vendor, DWORD value);
 int MidSrv_ReadUpdateCount(HANDLE printer, const WCHAR* vendor, DWORD* value);
+// Holds the store's lock of the user and printer while it writes.
 int MidSrv_WriteUpdateCount(HANDLE printer, const WCHAR* vendor, DWORD value);
 int MidSrv_ReadLastUpdateCount(HANDLE printer, const WCHAR* vendor, DWORD* value);
 int MidSrv_WriteLastUpdateCount(HANDLE printer, const WCHAR* vendor, DWORD value);
@@ -40,3 +41,9 @@ int MidSrv_DeleteInterimUI(HANDLE printer, const WCHAR* vendor);
 int MidSrv_ReadInterimUITmp(HANDLE printer, const WCHAR* vendor, BYTE* buffer);
 int MidSrv_WriteInterimUITmp(HANDLE printer, const WCHAR* vendor, const BYTE* buffer);
 int MidSrv_DeleteInterimUITmp(HANDLE printer, const WCHAR* vendor);
+
+// Writes `record` as "InterimUI" and "InterimUITmp" only while "UpdateCount"
+// still holds `expected` (a missing count is 0), reading, comparing and
+// writing under the lock every write of the count takes.  1 when written,
+// 0 when the count changed (or no record was given).
+int MidSrv_WriteRecordsIfCount(HANDLE printer, const WCHAR* vendor, DWORD expected, const BYTE* record);

@@ -8,6 +8,7 @@
 #include "popup_launcher/popup_launcher.h"
 #include "position_masks/position_masks.h"
 #include "preview/preview.h"
+#include "sheet_lists/sheet_lists.h"
 #include "stop_icons/stop_icons.h"
 
 namespace {
@@ -30,8 +31,12 @@ INT_PTR EasySetStandIn(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+// The EasySet area also runs the sheet's shared lists: loaded at the first
+// page start, stored at apply, freed when the pages go.
 INT_PTR EasySet(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return (g_easySet ? g_easySet : EasySetStandIn)(page, message, wParam, lParam);
+  const INT_PTR result = (g_easySet ? g_easySet : EasySetStandIn)(page, message, wParam, lParam);
+  PageHook_SheetLists(page, message, wParam, lParam);
+  return result;
 }
 
 INT_PTR PaperLists(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -5,21 +5,16 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 
-namespace {
-
-constexpr size_t kTabFontAt = 488, kTabFontChars = 32;
-
-}  // namespace
-
 void Ctx_InitUiDefaults() {
   ModelContext* ctx = Ctx_Current();
   if (!ctx) return;
   const CmnDevCap* cap = ctx->devCap;
   static const char16_t kJapaneseFace[] = u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";
   const char16_t* face = cap && cap->nCountry == 17 ? kJapaneseFace : u"Arial";
-  char16_t field[kTabFontChars] = {};
-  for (size_t i = 0; i + 1 < kTabFontChars && face[i]; ++i) field[i] = face[i];
-  memcpy(ctx->defaultPerPageEntry + kTabFontAt, field, sizeof field);
+  char16_t field[kTabFontChars + 1] = {};
+  for (size_t i = 0; i < kTabFontChars && face[i]; ++i) field[i] = face[i];
+  memcpy(ctx->defaultPerPageEntry + offsetof(PerPageEntry, tabText) + offsetof(TabText, szFontName), field,
+         sizeof field);
   if (!cap) return;
   for (const DevCapTabPaper* t = cap->pTabPaperPaperSize; t && t->h.dwSize && t->h.szKeyword[0];
        t = reinterpret_cast<const DevCapTabPaper*>(reinterpret_cast<const uint8_t*>(t) + t->h.dwSize)) {
@@ -54,6 +49,6 @@ int Paper_GetDefaultRecord(PerPageList* list, int n) {
   const int32_t* values = ctx && !Ctx_IsStatic(ctx) ? ctx->defaultPaper.values : kFallback;
   LONG tab[9];
   for (int i = 0; i < 9; ++i) tab[i] = values[i];
-  memcpy(list->tabPaper, tab, sizeof tab);
+  memcpy(&list->tab, tab, sizeof tab);
   return 1;
 }

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "perpage_lists/perpage_lists.h"
+#include "per_page/per_page_lists.h"
 
 // Run once after a model's data is loaded: the default tab text face ("ＭＳ
 // Ｐゴシック" for a Japanese model, else "Arial") and, when the model's index

@@ -11,13 +11,13 @@ struct MiddleServerAuthItem {
   char szName[32];  // the control's id
   uint8_t kind;     // 1, 5, 9, 10 text; 2 number; 3 toggle; 4 date and time; 6 selection
   uint8_t role;     // 2 the logon name, 3 the password
-  uint8_t reserved[2];
-  uint8_t data[404];  // by kind, see the offsets below (from the item's start)
+  uint8_t reserved[2];  // [0]: kInterimSecretMark when the values are held as secrets
+  uint8_t data[404];    // by kind, see the offsets below (from the item's start)
 };
 struct MiddleServerAuthRecord {
-  uint32_t renewal;
+  uint32_t renewal;        // the device's renewal stamp when confirmed; 0 for defaults
   char szSettingName[32];  // the device's input screen
-  int16_t count;
+  int16_t count;           // 0 to 10
   uint16_t reserved;
   MiddleServerAuthItem items[10];
   char szClosing[32];

@@ -251,7 +251,12 @@ struct PageWorkArea {
   // a password that password copy needs.
   int32_t bCopySecurityRequest;
   void *pRlvaCom;            // the sheet's communication object
-  BYTE abReserved57412[564];
+  // Whether an authentication dialog changed the identity, and the page
+  // that stores the sheet's lists at apply.
+  BYTE abReserved57412[4];
+  int32_t bCredentialsChanged;
+  HWND hListsApplyPage;
+  BYTE abReserved57428[548];
   BYTE abDrvUserPass[76];    // the driver's own device login
   BYTE abReserved58052[4];
   WCHAR szDrvPassword[73];
@@ -397,6 +402,8 @@ static_assert(offsetof(PageWorkArea, pHeaderFooterBuffer) == 8496);
 static_assert(offsetof(PageWorkArea, cbOverlayListBuffer) == 8512);
 static_assert(offsetof(PageWorkArea, pOverlayListBuffer) == 8516);
 static_assert(offsetof(PageWorkArea, pRlvaCom) == 57404 && offsetof(PageWorkArea, profileLists) == 8524);
+static_assert(offsetof(PageWorkArea, abInterimUI) == 4012 && offsetof(PageWorkArea, bInterimCopied) == 8488);
+static_assert(offsetof(PageWorkArea, bIdentityApplied) == 57412 && offsetof(PageWorkArea, hListsApplyPage) == 57420);
 static_assert(offsetof(PageWorkArea, customPapers) % 8 == 0 && offsetof(PageWorkArea, fixSetting) == 58448);
 static_assert(offsetof(PageWorkArea, abDrvUserPass) == 57976 && offsetof(PageWorkArea, szDrvPassword) == 58056);
 static_assert(offsetof(PageWorkArea, szMacAddress) == 58208 && offsetof(PageWorkArea, szPrevMacAddress) == 58274);

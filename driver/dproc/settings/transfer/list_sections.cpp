@@ -115,6 +115,11 @@ int SetIO_InterSheet(int direction, SettingsDoc* doc, SettingsImage* image, cons
     DWORD count = list->count;
     if (!Count(direction, doc, section, "ISPerPageNum", &count, out)) count = 0;
     if (!direction) {
+      // A document's count is only a claim: no list holds more than the
+      // model's entry limit.
+      const ModelContext* ctx = Ctx_Current();
+      const DWORD limit = PerPage_EntryLimit(ctx ? ctx->devCap : nullptr);
+      if (count > limit) count = limit;
       list->count = 0;
       if (count) {
         list->entries = static_cast<BYTE*>(SetImage_AllocArray(count, kPerPageEntrySize));
@@ -128,6 +133,10 @@ int SetIO_InterSheet(int direction, SettingsDoc* doc, SettingsImage* image, cons
     for (unsigned e = 1; list->entries && e <= list->count; ++e)
       Entry(direction, doc, section, "ISPerPage", e, kPerPageKeys, list->entries + (e - 1) * kPerPageEntrySize, out);
     for (int t = 0; t < 9; ++t) Field(direction, doc, section, Key(kTabPaperKeys[t]), Kind::I32, &list->tabPaper[t], 4, out);
+    if (!direction) {
+      PerPageList_Sanitize(list, kPerPageMaxEntries);
+      PerPageList_FillInsertPages(list);
+    }
   }
   return out.Result();
 }

@@ -16,7 +16,7 @@
 #include <stddef.h>
 
 #include "model_defaults/model_defaults.h"
-#include "perpage_lists/perpage_lists.h"
+#include "per_page/per_page_lists.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "transfer/settings_header.h"

@@ -4,20 +4,22 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "records/middle_server_auth.h"
+#include "middle_server/interim_record.h"
 
 namespace vx::render {
 
 struct PDEV;
 
+// The record is the settings' own: one layout for the sheet, the popups
+// and the job header.
 using ::InterimField;
-using ::MiddleServerAuthItem;
-using ::MiddleServerAuthRecord;
 using ::kInterimDate;
 using ::kInterimDateKind;
 using ::kInterimNumber;
 using ::kInterimSelection;
 using ::kInterimText;
+using ::MiddleServerAuthItem;
+using ::MiddleServerAuthRecord;
 
 // The job's form as the PDEV holds it (copied out: the PDEV keeps it unaligned).
 MiddleServerAuthRecord Interim_Record(const PDEV* pdev);

@@ -43,18 +43,10 @@ struct Plain {
   const char* text() const { return reinterpret_cast<const char*>(bytes.data()); }
 };
 void Decipher(PDEV* pdev, const MiddleServerAuthItem& item, InterimField f, Plain& out) {
+  // The settings' reader: secrets held with the password cipher and the
+  // other values alike.
   out.bytes.assign(f.capacity + 1u, 0);
-  const auto* base = reinterpret_cast<const uint8_t*>(&item);
-  std::memcpy(out.bytes.data(), base + f.at, f.capacity);
-  int16_t length;
-  std::memcpy(&length, base + f.lengthAt, 2);
-  if (length <= 0) {
-    std::memset(out.bytes.data(), 0, out.bytes.size());
-    return;
-  }
-  const int32_t plain = Cipher_DecryptData(pdev->printer, out.bytes.data(), static_cast<DWORD>(length), f.capacity);
-  if (plain >= 0 && static_cast<size_t>(plain) < out.bytes.size()) out.bytes[plain] = 0;
-  out.bytes[f.capacity] = 0;
+  MidSrv_GetValue(pdev->printer, &item, f, reinterpret_cast<char*>(out.bytes.data()), out.bytes.size());
 }
 
 // Field `f` of the control the header is emitting, deciphered; false through

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "devcap/devcap.h"
+#include "middle_server/interim_record.h"
 #include "records/devoption.h"
 #include "records/middle_server_auth.h"
 

@@ -9,7 +9,10 @@
 #include "jobcmd/lists/jobcmd_internal.h"
 #include "pdev.h"
 #include "output/xl_encoder.h"
+#include "per_page/per_page_records.h"
 #include "windows.h"
+
+static_assert(vx::render::kPpsEntrySize == sizeof(PerPageEntry) && vx::render::kPpsHeaderSize == sizeof(PerPageList));
 
 namespace vx::render {
 
@@ -119,19 +122,19 @@ bool AppendRange(std::string* text, const PageRangeItem& r, int32_t mode) {
 
 // ---- The list.
 
-uint32_t Pps_EntryCount(const void* list) { return list ? U32(static_cast<const uint8_t*>(list) + 34) : 0; }
+uint32_t Pps_EntryCount(const void* list) { return list ? U32(static_cast<const uint8_t*>(list) + offsetof(PerPageList, count)) : 0; }
 
 uint8_t* Pps_Entries(const void* list) {
   if (!list) return nullptr;
   uint8_t* p;
-  std::memcpy(&p, static_cast<const uint8_t*>(list) + 38, sizeof p);
+  std::memcpy(&p, static_cast<const uint8_t*>(list) + offsetof(PerPageList, entries), sizeof p);
   return p;
 }
 
 PpsTabPaper Pps_TabPaper(const void* list) {
   PpsTabPaper t{};
   if (!list) return t;
-  const auto* p = static_cast<const uint8_t*>(list) + 46;
+  const auto* p = static_cast<const uint8_t*>(list) + offsetof(PerPageList, tab);
   // Sizes beyond any sheet are held to one, so that the tab geometry
   // cannot overflow; the tab count is held to 10,000.
   uint32_t v[9];
@@ -142,24 +145,25 @@ PpsTabPaper Pps_TabPaper(const void* list) {
 }
 
 PpsEntry Pps_ReadEntry(const uint8_t* e) {
+  constexpr size_t kTab = offsetof(PerPageEntry, tabText);
   PpsEntry r;
-  r.pageNumber = Text(e, 33);
-  r.nPrintType = I32(e + 66);
-  r.nPaperSource = I32(e + 70);
-  r.nStaple = I16(e + 74);
-  r.nHolePunch = I16(e + 76);
-  r.fgStapleEnd = I32(e + 78);
-  r.fgUseTabPaper = I32(e + 82);
-  r.tabText = Text(e + 86, 193);
-  r.nTabPos = I32(e + 472);
-  r.nOrient = I32(e + 476);
-  r.nPositionV = I32(e + 480);
-  r.nPositionH = I32(e + 484);
-  r.fontName = Text(e + 488, 32);
-  r.nStyle = I32(e + 552);
-  r.dwSize = U32(e + 556);
+  r.pageNumber = Text(e + offsetof(PerPageEntry, szPageNumber), kPageNumberChars + 1);
+  r.nPrintType = I32(e + offsetof(PerPageEntry, nPrintType));
+  r.nPaperSource = I32(e + offsetof(PerPageEntry, nPaperSource));
+  r.nStaple = I16(e + offsetof(PerPageEntry, nStaple));
+  r.nHolePunch = I16(e + offsetof(PerPageEntry, nHolePunch));
+  r.fgStapleEnd = I32(e + offsetof(PerPageEntry, fgStapleEnd));
+  r.fgUseTabPaper = I32(e + offsetof(PerPageEntry, fgUseTabPaper));
+  r.tabText = Text(e + kTab + offsetof(TabText, szText), kTabTextChars + 1);
+  r.nTabPos = I32(e + kTab + offsetof(TabText, nTabPos));
+  r.nOrient = I32(e + kTab + offsetof(TabText, nOrient));
+  r.nPositionV = I32(e + kTab + offsetof(TabText, nPositionV));
+  r.nPositionH = I32(e + kTab + offsetof(TabText, nPositionH));
+  r.fontName = Text(e + kTab + offsetof(TabText, szFontName), kTabFontChars + 1);
+  r.nStyle = I32(e + kTab + offsetof(TabText, nStyle));
+  r.dwSize = U32(e + kTab + offsetof(TabText, dwSize));
   uint16_t n;
-  std::memcpy(&n, e + 572, 2);
+  std::memcpy(&n, e + offsetof(PerPageEntry, nListInsertPage), 2);
   r.insertPages = n;
   return r;
 }
@@ -174,7 +178,7 @@ int32_t Job_HasPerPageText(const void* list) {
   const uint32_t n = Pps_EntryCount(list);
   for (uint32_t i = 0; entries && i < n; ++i) {
     const uint8_t* e = entries + size_t{i} * kPpsEntrySize;
-    if (I32(e + 82) && Text(e + 86, 1).size()) return 1;
+    if (I32(e + offsetof(PerPageEntry, fgUseTabPaper)) && Text(e + 86, 1).size()) return 1;
   }
   return 0;
 }

@@ -15,7 +15,7 @@
 #include "features/vocabulary.h"
 #include "locale_defaults/locale_defaults.h"
 #include "page_framework/page_framework.h"
-#include "perpage_lists/perpage_lists.h"
+#include "per_page/per_page_lists.h"
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
 #include "records/sheet_state.h"

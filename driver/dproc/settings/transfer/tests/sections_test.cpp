@@ -158,6 +158,7 @@ TEST(ListSections, EveryListRoundTripsAndRestoreItemsGateTheRead) {
     memcpy(l->entries + 74, &staple, 2);
     LONG color = 0x123456;
     memcpy(l->entries + 564, &color, 4);
+    l->tabPaper[4] = 5;  // tabs of a set
     l->tabPaper[8] = 9 + slot;
     out->perPage[slot] = l;
   }
@@ -213,6 +214,8 @@ TEST(ListSections, EveryListRoundTripsAndRestoreItemsGateTheRead) {
     EXPECT_EQ(memcmp(a.entries, b.entries, 572), 0);
     EXPECT_EQ(memcmp(a.entries + kPerPageEntrySize, b.entries + kPerPageEntrySize, 572), 0);
     EXPECT_EQ(memcmp(a.tabPaper, b.tabPaper, sizeof a.tabPaper), 0);
+    // Not carried, but an entry inserts at least one sheet.
+    EXPECT_EQ(b.entries[offsetof(PerPageEntry, nListInsertPage)], 1);
   }
   ASSERT_EQ(in->privateCount, 1u);
   EXPECT_EQ(memcmp(in->privateWmk, out->privateWmk, sizeof(WatermarkRecord)), 0);

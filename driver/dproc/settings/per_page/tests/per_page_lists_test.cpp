@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "context/model_context.h"
-#include "perpage_lists/perpage_lists.h"
+#include "per_page/per_page_lists.h"
 #include "temp_sysroot.h"
 #include "test_printer.h"
 #include "transfer/transfer_store.h"

@@ -12,29 +12,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "per_page/per_page_records.h"
 #include "windows.h"
-
-constexpr DWORD kPerPageEntrySize = 578;
-
-#pragma pack(push, 1)
-struct PerPageList {
-  WCHAR name[17];      // empty: unnamed
-  DWORD count;
-  BYTE* entries;       // count entries of kPerPageEntrySize bytes
-  LONG tabPaper[9];    // nPaperSize, sizPaper.cx, sizPaper.cy, ofsHorzTab, nNumberOfTab,
-                       // nSpaceAbove, nSpaceBelow, nGap, nTextPosition
-};
-#pragma pack(pop)
-static_assert(sizeof(PerPageList) == 82);
-static_assert(offsetof(PerPageList, count) == 34 && offsetof(PerPageList, entries) == 38 &&
-              offsetof(PerPageList, tabPaper) == 46);
 
 // ---- A list under an open key.
 // Reads the list; missing values leave the name empty, no entries or zero
 // tab settings.  Entries are taken while "ISPageListData<n>" values of 578
 // bytes can be read, never more than the stored count (and at most
-// `maxEntries`).  Null only when memory runs out.
-PerPageList* PerPageList_ReadKey(HKEY key, DWORD maxEntries = 4096);
+// `maxEntries`); the list is sanitised (PerPageList_Sanitize).  For a job
+// (`forJob`) entries that conflict with the job's settings are left out.
+// Null only when memory runs out.
+PerPageList* PerPageList_ReadKey(HKEY key, DWORD maxEntries = kPerPageMaxEntries, bool forJob = false);
 // Writes the list so that a save that stops midway leaves no count promising
 // entries that are not there: count 0 first, then the entries, the count and
 // the tab settings; entry values beyond the new count are deleted.  TRUE when
@@ -48,7 +36,8 @@ BOOL PerPageList_WriteKey(HKEY key, const PerPageList* list);
 // is only opened (null when absent).
 HKEY PerPageList_OpenKey(const WCHAR* account, const WCHAR* computer, const WCHAR* vendor, const WCHAR* printer,
                          const WCHAR* driver, int listNumber, bool forWrite);
-// A list that was never saved loads as an empty list.
+// A list that was never saved loads as an empty list.  At most the current
+// model's entry limit is read (PerPage_EntryLimit).
 PerPageList* PerPageList_Load(const WCHAR* account, const WCHAR* computer, const WCHAR* vendor, const WCHAR* printer,
                               const WCHAR* driver, int listNumber, int reserved);
 PerPageList* PerPageList_LoadCurrentUser(const WCHAR* vendor, const WCHAR* printer, const WCHAR* driver,

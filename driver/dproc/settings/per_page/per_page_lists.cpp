@@ -1,17 +1,17 @@
 // The per-page list store.
-#include "perpage_lists/perpage_lists.h"
+#include "per_page/per_page_lists.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "context/model_context.h"
 #include "user_helpers/user_helpers.h"
 
 namespace {
 
-constexpr DWORD kTabSettingBytes = 36;
-constexpr size_t kTabTextAt = 86, kUseTabPaperAt = 82;
+constexpr DWORD kTabSettingBytes = sizeof(TabPaper);
 
 std::u16string EntryValueName(DWORD n) {
   char ascii[32];
@@ -44,14 +44,13 @@ std::u16string ListKeyPath(const WCHAR* computer, const WCHAR* vendor, const WCH
 
 }  // namespace
 
-PerPageList* PerPageList_ReadKey(HKEY key, DWORD maxEntries) {
+PerPageList* PerPageList_ReadKey(HKEY key, DWORD maxEntries, bool forJob) {
   PerPageList* list = NewHeader();
   if (!list || !key) return list;
   DWORD type = 0, size = sizeof list->name;
   if (RegQueryValueExW(key, u"InterSheetListName", nullptr, &type, reinterpret_cast<BYTE*>(list->name), &size) !=
       ERROR_SUCCESS)
     memset(list->name, 0, sizeof list->name);
-  list->name[16] = 0;
   DWORD stored = 0;
   size = sizeof stored;
   if (RegQueryValueExW(key, u"ISPageListNum", nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) !=
@@ -59,6 +58,7 @@ PerPageList* PerPageList_ReadKey(HKEY key, DWORD maxEntries) {
       size != sizeof stored)
     stored = 0;
   // The stored count is only a claim: entries are read while they are there.
+  if (maxEntries > kPerPageMaxEntries) maxEntries = kPerPageMaxEntries;
   if (stored > maxEntries) stored = maxEntries;
   if (stored) {
     list->entries = static_cast<BYTE*>(std::calloc(stored, kPerPageEntrySize));
@@ -66,24 +66,32 @@ PerPageList* PerPageList_ReadKey(HKEY key, DWORD maxEntries) {
       std::free(list);
       return nullptr;
     }
-    DWORD n = 0;
-    for (; n < stored; ++n) {
+    DWORD kept = 0;
+    for (DWORD n = 0; n < stored; ++n) {
       size = kPerPageEntrySize;
-      BYTE* at = list->entries + size_t{n} * kPerPageEntrySize;
+      BYTE* at = list->entries + size_t{kept} * kPerPageEntrySize;
       if (RegQueryValueExW(key, EntryValueName(n + 1).c_str(), nullptr, &type, at, &size) != ERROR_SUCCESS ||
           size != kPerPageEntrySize) {
         memset(at, 0, kPerPageEntrySize);
         break;
       }
+      WORD conflict = 0;
+      memcpy(&conflict, at + offsetof(PerPageEntry, fgConflict), sizeof conflict);
+      if (forJob && conflict) {
+        memset(at, 0, kPerPageEntrySize);
+        continue;
+      }
+      ++kept;
     }
-    list->count = n;
+    list->count = kept;
   }
-  LONG tab[9] = {};
+  TabPaper tab{};
   size = kTabSettingBytes;
-  if (RegQueryValueExW(key, u"TabSettingData", nullptr, &type, reinterpret_cast<BYTE*>(tab), &size) ==
+  if (RegQueryValueExW(key, u"TabSettingData", nullptr, &type, reinterpret_cast<BYTE*>(&tab), &size) ==
           ERROR_SUCCESS &&
       size == kTabSettingBytes)
-    memcpy(list->tabPaper, tab, sizeof tab);
+    memcpy(&list->tab, &tab, sizeof tab);
+  PerPageList_Sanitize(list, maxEntries);
   return list;
 }
 
@@ -106,9 +114,9 @@ BOOL PerPageList_WriteKey(HKEY key, const PerPageList* list) {
              kPerPageEntrySize))
       return FALSE;
   if (!set(u"ISPageListNum", REG_DWORD, &count, sizeof count)) return FALSE;
-  LONG tab[9];
-  memcpy(tab, list->tabPaper, sizeof tab);
-  if (!set(u"TabSettingData", REG_BINARY, tab, kTabSettingBytes)) return FALSE;
+  TabPaper tab;
+  memcpy(&tab, &list->tab, sizeof tab);
+  if (!set(u"TabSettingData", REG_BINARY, &tab, kTabSettingBytes)) return FALSE;
   // Entries of a longer list saved before.
   for (DWORD n = count + 1; RegDeleteValueW(key, EntryValueName(n).c_str()) == ERROR_SUCCESS; ++n) {
   }
@@ -128,7 +136,8 @@ HKEY PerPageList_OpenKey(const WCHAR* account, const WCHAR* computer, const WCHA
 PerPageList* PerPageList_Load(const WCHAR* account, const WCHAR* computer, const WCHAR* vendor, const WCHAR* printer,
                               const WCHAR* driver, int listNumber, int) {
   HKEY key = PerPageList_OpenKey(account, computer, vendor, printer, driver, listNumber, false);
-  PerPageList* list = PerPageList_ReadKey(key);
+  ModelContext* ctx = Ctx_Current();
+  PerPageList* list = PerPageList_ReadKey(key, PerPage_EntryLimit(ctx ? ctx->devCap : nullptr));
   if (key) RegCloseKey(key);
   return list;
 }
@@ -213,11 +222,11 @@ BOOL PerPageList_HasEntries(const PerPageList* list, int needText) {
   for (DWORD i = 0; i < list->count; ++i) {
     const BYTE* e = list->entries + size_t{i} * kPerPageEntrySize;
     uint32_t useTab = 0;
-    memcpy(&useTab, e + kUseTabPaperAt, sizeof useTab);
+    memcpy(&useTab, e + offsetof(PerPageEntry, fgUseTabPaper), sizeof useTab);
     if (!useTab) continue;
     if (!needText) return TRUE;
     WCHAR first = 0;
-    memcpy(&first, e + kTabTextAt, sizeof first);
+    memcpy(&first, e + offsetof(PerPageEntry, tabText), sizeof first);
     if (first) return TRUE;
   }
   return FALSE;

@@ -1,0 +1,413 @@
+// The middle-server sign-in dialog built in memory: its template read back
+// as windows with each kind's controls and ids, the column and date-part
+// layout, and the print-time popup run by script: answers collected into
+// the working copy, the input-error message naming the item, Verify
+// storing nothing, the public-user fallback and forms that cannot be shown.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "auth/interim_dialog.h"
+#include "auth/interim_template.h"
+#include "auth_fixture.h"
+#include "context/model_context.h"
+#include "middle_server/middle_server.h"
+#include "page_framework/msg_box.h"
+#include "records/sheet_state.h"
+#include "sample_sheet.h"
+#include "sheet/sheet.h"
+#include "vx/gdi_surface.h"
+#include "vx/ui_script.h"
+
+namespace {
+
+namespace ui = vx::ui;
+
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(text.size(), N));
+}
+
+struct Form {
+  std::unique_ptr<MidSrvItemList> list = std::make_unique<MidSrvItemList>();
+  Form() { std::memset(list.get(), 0, sizeof *list); }
+  MidSrvItem& Add(uint8_t kind, const std::string& name, const std::string& label, uint8_t state = 1) {
+    MidSrvItem& item = list->items[list->nCount++];
+    item.byKind = kind;
+    item.byEntryState = state;
+    item.byDisplayMode = 1;
+    Put(item.szName, name);
+    Put(item.szLabel, label);
+    return item;
+  }
+  // One item of every shown kind.
+  static Form EveryKind() {
+    Form f;
+    Put(f.list->szSettingName, "Office sign-in");
+    MidSrvItem& user = f.Add(kMidSrvText, "UsrName", "User name", 3);
+    user.text.byInputStyle = 1, user.text.byMaxLength = 32;
+    Put(user.text.szDefault, "guest");
+    f.Add(kMidSrvNumber, "Project", "Project number").number.byInputStyle = 1;
+    f.list->items[1].number.nDefault = 12;
+    MidSrvItem& color = f.Add(kMidSrvChoice, "Color", "Color printing");
+    Put(color.choice.szFirst, "Allowed"), Put(color.choice.szSecond, "Not allowed");
+    color.choice.byDefault = 1;
+    MidSrvItem& until = f.Add(kMidSrvDate, "Until", "Valid until");
+    until.date.nYear = 2026, until.date.byDateType = 4;
+    Put(until.date.szMonth, "12"), Put(until.date.szDay, "31"), Put(until.date.szHour, "18"),
+        Put(until.date.szMinute, "0"), Put(until.date.szTzHours, "0"), Put(until.date.szTzMinutes, "-30");
+    Put(f.Add(kMidSrvFixedText, "Note", "Note").szFixedText, "Jobs are logged.");
+    MidSrvItem& dept = f.Add(kMidSrvSelection, "Dept", "Department");
+    dept.selection.byCount = 3;
+    Put(dept.selection.szDefault, "SALES");
+    for (int i = 0; i < 3; ++i) {
+      const char* keys[] = {"DEV", "SALES", "HR"};
+      const char* labels[] = {"Development", "Sales", "Human resources"};
+      Put(dept.selection.entries[i].szKey, keys[i]);
+      Put(dept.selection.entries[i].szLabel, labels[i]);
+    }
+    return f;
+  }
+};
+
+const MidSrvItemList* g_form = nullptr;
+int CraftedList(HANDLE, MidSrvItemList* list) {
+  if (!g_form) return 0;
+  std::memcpy(list, g_form, sizeof *list);
+  return 1;
+}
+
+INT_PTR CALLBACK Plain(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+std::u16string ClassOf(HWND dialog, int id) {
+  WCHAR name[64] = {};
+  GetClassNameW(GetDlgItem(dialog, id), name, 64);
+  std::u16string s(name);
+  for (auto& c : s)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return s;
+}
+
+RECT RectOf(HWND dialog, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(dialog, id), &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+struct Descs {
+  MidSrvItemDesc* head = nullptr;
+  explicit Descs(const MidSrvItemList* list) { EXPECT_EQ(MidSrv_BuildItemDescs(list, &head), 1); }
+  ~Descs() { MidSrv_FreeItemDescs(head); }
+  const MidSrvItemDesc* At(int i) const {
+    const MidSrvItemDesc* d = head;
+    while (d && i--) d = d->next;
+    return d;
+  }
+};
+
+struct FixedLabels : InterimLabelSource {
+  std::u16string text;
+  std::u16string Label(int key) const override { return key <= 6 ? text : u"/"; }
+};
+
+class InterimDialog : public auth_test::SampleModelTest {
+ protected:
+  void SetUp() override {
+    SampleModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    InterimDialog_SetItemListReader(CraftedList);
+    cap().bCapInterimAuthenticSetting = 1;
+    auth_test::SelectOption(options_, "DevPublicUser", "DevPublicUserAccess_OK");
+    dev_ = std::make_unique<OEMDEV>();
+    std::memset(dev_.get(), 0, sizeof *dev_);
+    dev_->nMidSrvUserType = 1;
+    ui::ResetScript();
+  }
+  void TearDown() override {
+    InterimDialog_SetItemListReader(nullptr);
+    g_form = nullptr;
+    SampleModelTest::TearDown();
+  }
+  const WCHAR* vendor() { return Ctx_Current()->vendorKeyName; }
+  // The device's form as the device layer stores it: defaults as the
+  // working copy.
+  void Store(const Form& f) {
+    g_form = f.list.get();
+    ASSERT_EQ(MidSrv_StoreInterimUI(printer_, vendor(), f.list.get()), 1);
+    MidSrv_WriteRenewalFlag(printer_, vendor(), 77);
+  }
+  int Popup() {
+    HANDLE printer = printer_;
+    void* block[4] = {dev_.get(), &options_, &printer, nullptr};
+    return Popup_MiddleServerAuthenticDlg_Impl(block);
+  }
+  std::vector<BYTE> Tmp() {
+    std::vector<BYTE> r(kInterimUISize);
+    if (!MidSrv_ReadInterimUITmp(printer_, vendor(), r.data())) r.clear();
+    return r;
+  }
+  std::string Value(const std::vector<BYTE>& bytes, int slot, const InterimField& f) {
+    MiddleServerAuthRecord r;
+    std::memcpy(&r, bytes.data(), sizeof r);
+    char text[402];
+    MidSrv_GetValue(printer_, &r.items[slot], f, text, sizeof text);
+    return text;
+  }
+
+  DevOption options_{};
+  std::unique_ptr<OEMDEV> dev_;
+};
+
+TEST_F(InterimDialog, TemplateReadsBackAsEachKindsControls) {
+  Form f = Form::EveryKind();
+  MidSrvItem& hidden = f.Add(kMidSrvText, "NoInput", "No input");
+  hidden.text.byInputStyle = 3;  // ids but no controls
+  f.Add(kMidSrvText, "Last", "Last").text.byInputStyle = 2;
+  Descs d(f.list.get());
+  std::vector<BYTE> bytes = MidSrv_BuildDialogTemplate(d.head);
+  ASSERT_FALSE(bytes.empty());
+  const auto* header = reinterpret_cast<const DLGTEMPLATE*>(bytes.data());
+  int expected = 9;
+  for (const MidSrvItemDesc* i = d.head; i; i = i->next)
+    expected += i->kind == 1 && i->item->text.byInputStyle == 3 ? 0 : MidSrv_TemplateItemCount(i->kind);
+  EXPECT_EQ(header->cdit, expected);
+  EXPECT_EQ(header->dwExtendedStyle, static_cast<DWORD>(WS_EX_TOPMOST));
+
+  HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, Plain, 0);
+  ASSERT_NE(dialog, nullptr);
+  const int fixed[] = {kInterimStopIcon, kInterimPublicUser, kInterimFrame, kInterimVerify, kInterimHintIcon,
+                       kInterimHintText, kInterimLine, IDOK, IDCANCEL};
+  for (int id : fixed)
+    EXPECT_NE(GetDlgItem(dialog, id), nullptr) << id;
+  // Kind 1: an edit from 5500 and its label from 5000.
+  EXPECT_EQ(d.At(0)->inputId, 5500);
+  EXPECT_EQ(d.At(0)->labelId, 5000);
+  EXPECT_EQ(ClassOf(dialog, 5500), u"EDIT");
+  WCHAR text[80] = {};
+  GetDlgItemTextW(dialog, 5000, text, 80);
+  EXPECT_EQ(std::u16string(text), u"User name *") << "a required item is marked";
+  // Kind 2 from 6000; kind 3 a pair of radio buttons from 6500 in a frame.
+  EXPECT_EQ(d.At(1)->inputId, 6000);
+  EXPECT_EQ(ClassOf(dialog, 6000), u"EDIT");
+  EXPECT_EQ(d.At(2)->inputId, 6500);
+  EXPECT_EQ(ClassOf(dialog, 6501), u"BUTTON");
+  EXPECT_EQ(d.At(2)->labelId, 0);
+  // Kind 4: six inputs from 7000 (the zone a drop list), nine labels.
+  EXPECT_EQ(d.At(3)->inputId, 7000);
+  for (int part = 0; part < 5; ++part) EXPECT_EQ(ClassOf(dialog, 7000 + part), u"EDIT");
+  EXPECT_EQ(ClassOf(dialog, 7005), u"COMBOBOX");
+  for (int l = 0; l < 9; ++l) EXPECT_EQ(ClassOf(dialog, d.At(3)->labelId + l), u"STATIC");
+  // Kind 5: label and value text; kind 6 a drop list from 7500.
+  EXPECT_EQ(ClassOf(dialog, d.At(4)->inputId), u"STATIC");
+  EXPECT_EQ(d.At(5)->inputId, 7500);
+  EXPECT_EQ(ClassOf(dialog, 7500), u"COMBOBOX");
+  // The item without input takes its ids; the next one follows them.
+  EXPECT_EQ(d.At(6)->inputId, 5501);
+  EXPECT_EQ(GetDlgItem(dialog, 5501), nullptr);
+  EXPECT_EQ(d.At(7)->inputId, 5502);
+  EXPECT_TRUE(GetWindowLongW(GetDlgItem(dialog, 5502), GWL_STYLE) & ES_PASSWORD);
+  EXPECT_EQ(MidSrv_KindOfControlId(7003), 4);
+  EXPECT_EQ(MidSrv_KindOfControlId(7500), 0);
+  DestroyWindow(dialog);
+
+  // More than ten items give no template.
+  Form many;
+  for (int i = 0; i < 11; ++i) many.Add(kMidSrvText, "T" + std::to_string(i), "T").text.byInputStyle = 1;
+  Descs md(many.list.get());
+  int n = 0;
+  for (MidSrvItemDesc* i = md.head; i; i = i->next) ++n;
+  EXPECT_EQ(n, 10) << "only ten descriptors are built";
+}
+
+TEST_F(InterimDialog, LayoutColumnsAndDateParts) {
+  Form f;
+  for (int i = 0; i < 10; ++i) {
+    MidSrvItem& it = f.Add(kMidSrvDate, "D" + std::to_string(i), "Date " + std::to_string(i));
+    it.date.byDateType = i == 0 ? 3 : 4;
+  }
+  Descs d(f.list.get());
+  std::vector<BYTE> bytes = MidSrv_BuildDialogTemplate(d.head);
+  HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, Plain, 0);
+  ASSERT_NE(dialog, nullptr);
+  FixedLabels labels;
+  labels.text = u"Y";
+  MidSrvAuthDlg_Layout(dialog, d.head, labels);
+  const RECT first = RectOf(dialog, d.At(0)->frameId), last = RectOf(dialog, d.At(9)->frameId);
+  EXPECT_GT(last.left, first.right) << "the items that do not fit go to a second column";
+  EXPECT_EQ(last.left - 20 > first.left, true);
+  const RECT frame = RectOf(dialog, kInterimFrame);
+  EXPECT_GE(frame.right, last.right - 30) << "the frame spans both columns";
+  // Date type 3: hour and minute only, the hour at x + 5.
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, d.At(0)->inputId + 0)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, d.At(0)->inputId + 5)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, d.At(0)->inputId + 3)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, d.At(0)->labelId + 8)));
+  EXPECT_EQ(RectOf(dialog, d.At(0)->inputId + 3).left, first.left + 5);
+
+  // Long part labels make every part 109 pixels wide.
+  labels.text = std::u16string(200, u'W');
+  const RECT r = MidSrvAuthDlg_LayoutDateTime(dialog, d.At(1), 20, 20, 13, 800, 16, labels);
+  EXPECT_GT(r.right, r.left);
+  for (int part = 0; part < 6; ++part) {
+    const RECT p = RectOf(dialog, d.At(1)->inputId + part);
+    EXPECT_EQ(p.right - p.left, 109) << part;
+  }
+  DestroyWindow(dialog);
+}
+
+TEST_F(InterimDialog, PopupCollectsEachKindIntoTheWorkingCopy) {
+  Form f = Form::EveryKind();
+  Store(f);
+  ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                      // Filled from the stored defaults.
+                      WCHAR text[80] = {};
+                      GetDlgItemTextW(dialog, 5500, text, 80);
+                      EXPECT_EQ(std::u16string(text), u"guest");
+                      GetDlgItemTextW(dialog, 7000, text, 80);
+                      EXPECT_EQ(std::u16string(text), u"2026");
+                      EXPECT_EQ(IsDlgButtonChecked(dialog, 6500), BST_CHECKED);
+                      EXPECT_EQ(IsDlgButtonChecked(dialog, kInterimPublicUser), BST_UNCHECKED);
+                      std::filesystem::create_directories("pictures");
+                      HBITMAP picture = ui::PaintWindow(dialog);
+                      EXPECT_TRUE(picture && vx::gdi::WritePng(picture, "pictures/interim_every_kind.png"));
+                    }),
+                    ui::SetText(5500, u"bob"), ui::SetText(6000, u"-7"), ui::Press(6501),
+                    ui::SetText(7000, u"2027"), ui::Choose(7500, 2), ui::Press(IDOK)});
+  ASSERT_EQ(Popup(), 1);
+  EXPECT_EQ(dev_->nMidSrvUserType, 1);
+  const std::vector<BYTE> tmp = Tmp();
+  ASSERT_EQ(tmp.size(), kInterimUISize);
+  MiddleServerAuthRecord r;
+  std::memcpy(&r, tmp.data(), sizeof r);
+  EXPECT_EQ(r.renewal, 77u);
+  EXPECT_EQ(r.count, 6);
+  EXPECT_STREQ(r.szSettingName, "Office sign-in");
+  EXPECT_EQ(Value(tmp, 0, kInterimText), "bob");
+  EXPECT_EQ(Value(tmp, 1, kInterimNumber), "-7");
+  EXPECT_EQ(Value(tmp, 2, kInterimNumber), "0");
+  EXPECT_EQ(Value(tmp, 3, kInterimDate[0]), "2027");
+  EXPECT_EQ(Value(tmp, 3, kInterimDate[5]), "-0") << "the -00:30 zone";
+  EXPECT_EQ(Value(tmp, 3, kInterimDate[6]), "30");
+  EXPECT_EQ(Value(tmp, 4, kInterimText), "Jobs are logged.");
+  EXPECT_EQ(Value(tmp, 5, kInterimSelection), "HR");
+  // The zone comes back selected the next time.
+  ui::AnswerDialog({ui::Do([](HWND dialog) {
+                      const LRESULT at = SendDlgItemMessageW(dialog, 7005, CB_GETCURSEL, 0, 0);
+                      ASSERT_NE(at, CB_ERR);
+                      EXPECT_EQ(SendDlgItemMessageW(dialog, 7005, CB_GETITEMDATA, at, 0), 65506);
+                    }),
+                    ui::Press(IDCANCEL)});
+  EXPECT_EQ(Popup(), 2);
+  EXPECT_EQ(Tmp(), tmp) << "Cancel stores nothing";
+}
+
+TEST_F(InterimDialog, InvalidEntryNamesTheItemAndVerifyStoresNothing) {
+  Form f = Form::EveryKind();
+  Store(f);
+  const std::vector<BYTE> before = Tmp();
+  ui::AnswerMessageBox(IDOK);
+  ui::AnswerDialog({ui::SetText(5500, u""), ui::Press(IDOK), ui::Do([](HWND dialog) {
+                      EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays open";
+                    }),
+                    ui::Press(kInterimVerify), ui::Press(IDCANCEL)});
+  EXPECT_EQ(Popup(), 2);
+  ASSERT_GE(ui::MessageBoxes().size(), 1u);
+  EXPECT_NE(ui::MessageBoxes()[0].text.find(u"[User name *]"), std::u16string::npos);
+  EXPECT_EQ(Tmp(), before) << "neither the failed OK nor Verify wrote the working copy";
+
+  // Verify with valid entries: the check runs on what was typed, the
+  // working copy stays as it was (the device is not reachable here).
+  cap().bCapAuthenticationVerify = 1;
+  ui::ResetScript();
+  ui::AnswerMessageBox(IDOK);
+  ui::AnswerDialog({ui::SetText(5500, u"carol"), ui::Press(kInterimVerify), ui::Press(IDCANCEL)});
+  EXPECT_EQ(Popup(), 2);
+  EXPECT_EQ(Tmp(), before);
+}
+
+TEST_F(InterimDialog, FormsThatCannotBeShownSayWhy) {
+  // No form from the device, public users allowed: only "Public user".
+  g_form = nullptr;
+  ui::AnswerMessageBox(IDOK);
+  ui::AnswerDialog({ui::Do([](HWND dialog) {
+                      EXPECT_EQ(IsDlgButtonChecked(dialog, kInterimPublicUser), BST_CHECKED);
+                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kInterimPublicUser)));
+                      EXPECT_EQ(GetDlgItem(dialog, 5500), nullptr);
+                    }),
+                    ui::Press(IDOK)});
+  EXPECT_EQ(Popup(), 1);
+  EXPECT_EQ(dev_->nMidSrvUserType, 0);
+  ASSERT_EQ(ui::MessageBoxes().size(), 1u);
+  WCHAR expected[300] = {};
+  MsgText_Load(439, expected, 300);
+  EXPECT_EQ(ui::MessageBoxes()[0].text, std::u16string(expected));
+  std::vector<BYTE> tmp = Tmp();
+  ASSERT_EQ(tmp.size(), kInterimUISize);
+  MiddleServerAuthRecord r;
+  std::memcpy(&r, tmp.data(), sizeof r);
+  EXPECT_EQ(r.renewal, 0u);
+  EXPECT_EQ(r.szSettingName[0], 0);
+
+  // Public users refused: message 444 and no dialog.
+  auth_test::SelectOption(options_, "DevPublicUser", "DevPublicUserAccess_NG");
+  ui::ResetScript();
+  ui::AnswerMessageBox(IDOK);
+  EXPECT_EQ(Popup(), 2);
+  MsgText_Load(444, expected, 300);
+  ASSERT_EQ(ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(ui::MessageBoxes()[0].text, std::u16string(expected));
+  EXPECT_TRUE(ui::Dialogs().empty());
+
+  // More than ten items, and a form whose answers were never stored.
+  auth_test::SelectOption(options_, "DevPublicUser", "DevPublicUserAccess_OK");
+  MidSrv_DeleteInterimUITmp(printer_, vendor());
+  Form many;
+  for (int i = 0; i < 11; ++i) many.Add(kMidSrvText, "T" + std::to_string(i), "T").text.byInputStyle = 1;
+  g_form = many.list.get();
+  MidSrv_WriteRenewalFlag(printer_, vendor(), 1);
+  for (int msg : {446, 447}) {
+    if (msg == 447) {
+      g_form = Form::EveryKind().list.release();
+      MidSrv_DeleteInterimUITmp(printer_, vendor());
+    }
+    ui::ResetScript();
+    ui::AnswerMessageBox(IDOK);
+    EXPECT_EQ(Popup(), 2) << msg;
+    MsgText_Load(msg, expected, 300);
+    ASSERT_EQ(ui::MessageBoxes().size(), 1u) << msg;
+    EXPECT_EQ(ui::MessageBoxes()[0].text, std::u16string(expected));
+    EXPECT_TRUE(Tmp().empty()) << msg;
+  }
+  delete g_form;
+}
+
+TEST_F(InterimDialog, SheetModeEditsTheSheetsCopyAndCancelRestoresIt) {
+  Form f = Form::EveryKind();
+  Store(f);
+  std::vector<BYTE> copy(kInterimUISize);
+  ASSERT_TRUE(MidSrv_ReadInterimUI(printer_, vendor(), copy.data()));
+  // The sheet's copy, as its first page loaded it.
+  vx::test::SampleSheet sheet;
+  ASSERT_TRUE(sheet.Init(printer_, false));
+  PageWorkArea* sheetWork = Sheet_GetWorkArea(&sheet.context);
+  std::memcpy(sheetWork->abInterimUI, copy.data(), copy.size());
+  MidSrv_DeleteInterimUITmp(printer_, vendor());
+  ui::AnswerDialog({ui::SetText(5500, u"dora"), ui::Press(IDCANCEL)});
+  EXPECT_EQ(MidSrvAuthDlg_Open(&sheet.context, nullptr, dev_.get(), &options_, printer_, nullptr, nullptr), 2);
+  EXPECT_EQ(std::memcmp(sheetWork->abInterimUI, copy.data(), copy.size()), 0);
+  EXPECT_TRUE(Tmp().empty()) << "Cancel leaves an absent working copy absent";
+  ui::AnswerDialog({ui::SetText(5500, u"dora"), ui::Press(IDOK)});
+  EXPECT_EQ(MidSrvAuthDlg_Open(&sheet.context, nullptr, dev_.get(), &options_, printer_, nullptr, nullptr), 1);
+  std::vector<BYTE> edited(sheetWork->abInterimUI, sheetWork->abInterimUI + kInterimUISize);
+  EXPECT_EQ(Value(edited, 0, kInterimText), "dora");
+  EXPECT_EQ(Tmp(), edited);
+  EXPECT_EQ(sheetWork->bCredentialsChanged, 1);
+}
+
+}  // namespace

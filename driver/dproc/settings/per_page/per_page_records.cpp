@@ -1,0 +1,65 @@
+#include "per_page/per_page_records.h"
+
+#include <cstring>
+
+#include "devcap/devcap.h"
+
+namespace {
+
+template <size_t N>
+void EndText(BYTE* at) {
+  const WCHAR zero = 0;
+  std::memcpy(at + (N - 1) * sizeof(WCHAR), &zero, sizeof zero);
+}
+
+}  // namespace
+
+DWORD PerPage_EntryLimit(const CmnDevCap* cap) {
+  const int32_t lines = cap ? cap->nCapPPS_LVEditLines : 0;
+  if (lines <= 0) return kPerPageMinEditLines;
+  if (static_cast<DWORD>(lines) < kPerPageMinEditLines) return kPerPageMinEditLines;
+  if (static_cast<DWORD>(lines) > kPerPageMaxEntries) return kPerPageMaxEntries;
+  return static_cast<DWORD>(lines);
+}
+
+DWORD PerPage_ClampTabCount(DWORD n) {
+  if (n < 1) return 1;
+  return n > kTabMaxNumber ? kTabMaxNumber : n;
+}
+
+void PerPageList_Sanitize(PerPageList* list, DWORD maxEntries) {
+  if (!list) return;
+  list->name[kPerPageNameChars] = 0;
+  if (maxEntries > kPerPageMaxEntries) maxEntries = kPerPageMaxEntries;
+  if (!list->entries) list->count = 0;
+  if (list->count > maxEntries) list->count = maxEntries;
+  // A header without tab settings stays all zero: the sheet gives an
+  // unnamed list the model's tab paper.
+  TabPaper tab;
+  std::memcpy(&tab, &list->tab, sizeof tab);
+  const TabPaper none{};
+  if (std::memcmp(&tab, &none, sizeof tab) != 0) {
+    tab.nNumberOfTab = PerPage_ClampTabCount(tab.nNumberOfTab);
+    std::memcpy(&list->tab, &tab, sizeof tab);
+  }
+  // The entries are handled as bytes: the array need not be aligned.
+  for (DWORD i = 0; i < list->count; ++i) {
+    BYTE* e = list->entries + size_t{i} * kPerPageEntrySize;
+    EndText<kPageNumberChars + 1>(e + offsetof(PerPageEntry, szPageNumber));
+    EndText<kTabTextChars + 1>(e + offsetof(PerPageEntry, tabText) + offsetof(TabText, szText));
+    EndText<kTabFontChars + 1>(e + offsetof(PerPageEntry, tabText) + offsetof(TabText, szFontName));
+  }
+}
+
+void PerPageList_FillInsertPages(PerPageList* list) {
+  if (!list || !list->entries) return;
+  for (DWORD i = 0; i < list->count; ++i) {
+    BYTE* e = list->entries + size_t{i} * kPerPageEntrySize;
+    WORD insert = 0;
+    std::memcpy(&insert, e + offsetof(PerPageEntry, nListInsertPage), sizeof insert);
+    if (!insert) {
+      insert = 1;
+      std::memcpy(e + offsetof(PerPageEntry, nListInsertPage), &insert, sizeof insert);
+    }
+  }
+}
