@@ -1,5 +1,6 @@
 // The entry function of VORDEX_U.
 #include "auth/auth_popups.h"
+#include "easyset_area/easyset_area.h"
 #include "job_questions/job_questions.h"
 #include "version/version_dialog.h"
 #include "cipher/cipher.h"
@@ -79,6 +80,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     AuthPopups_Install();
     JobQuestions_Install();
     VersionDialog_Install();
+    // Every document page carries the EasySet area.
+    EasySetArea_Install();
     // The model load of this module serves every selection from here on.
     ModelLoad_Install();
   }
