@@ -16,6 +16,7 @@
 #include "finish/finish.h"
 #include "composition/composition.h"
 #include "cover/cover.h"
+#include "quality/quality.h"
 #include "layout/layout.h"
 #include "hint_panel/hint_panel.h"
 #include "popup_launcher/popup_launcher.h"
@@ -133,6 +134,9 @@ VX_EXPORT INT_PTR CALLBACK Prc_DocFinishingProc_T1(HWND page, UINT message, WPAR
 
 // The Cover Page page of the document sheet, and the two variants this
 // build leaves off.
+VX_EXPORT INT_PTR CALLBACK Prc_DocQualityProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocQualityProc_Impl(page, message, wParam, lParam);
+}
 VX_EXPORT INT_PTR CALLBACK Prc_DocCoverPageProc_T2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   return Prc_DocCoverPageProc_T2_Impl(page, message, wParam, lParam);
 }
@@ -168,7 +172,6 @@ VX_EXPORT int WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
 
 #define VX_PAGE_PROC(name) \
   VX_EXPORT INT_PTR CALLBACK name(HWND, UINT, WPARAM, LPARAM) { return 0; }
-VX_PAGE_PROC(Prc_DocQualityProc)
 VX_PAGE_PROC(Prc_DocQualityMonoProc)
 VX_PAGE_PROC(Prc_DocQualityPrnMonoProc)
 VX_PAGE_PROC(Prc_DocOtherProc)
