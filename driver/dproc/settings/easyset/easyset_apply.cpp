@@ -262,7 +262,16 @@ int Settings_FixListPositions(int formCount, int sharedWatermarks, int personalW
 }
 
 int Sheet_FixListPositions(const PageContext* page, OEMDEV* settings) {
-  PageWorkArea* work = page ? Sheet_GetWorkArea(page) : nullptr;
+  PageWorkArea* work = page && settings ? Sheet_GetWorkArea(page) : nullptr;
+  // Lists the sheet has not loaded say nothing about the positions: a
+  // sheet without them keeps the settings' choices rather than dropping
+  // them as if the lists were empty.
+  const bool formsLoaded = work && (work->pFormList || work->pDevOvlList);
+  const bool watermarksLoaded =
+      work && (work->watermarks.pPublic || work->watermarks.pPrivate || work->watermarks.nPublic ||
+               work->watermarks.nPrivate);
+  if (!formsLoaded && !watermarksLoaded) return 0;
+  OEMDEV before = *settings;
   int forms = 0;
   ModelContext* ctx = Ctx_Current();
   const CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
@@ -283,9 +292,19 @@ int Sheet_FixListPositions(const PageContext* page, OEMDEV* settings) {
   } else if (work && work->pDevOvlList) {
     for (const DevOvlEntry* e = DevOvl_FirstEntry(work->pDevOvlList); e; e = e->next) ++forms;
   }
-  const int shared = work ? static_cast<int>(work->watermarks.nPublic) : 0;
-  const int personal = work ? static_cast<int>(work->watermarks.nPrivate) : 0;
-  return Settings_FixListPositions(forms, shared, personal, settings);
+  const int shared = static_cast<int>(work->watermarks.nPublic);
+  const int personal = static_cast<int>(work->watermarks.nPrivate);
+  int reset = Settings_FixListPositions(forms, shared, personal, settings);
+  if (!formsLoaded) {
+    settings->bOverlay = before.bOverlay;
+    settings->nFormListPos = before.nFormListPos;
+    settings->nOverlay_Switch_op = before.nOverlay_Switch_op;
+  }
+  if (!watermarksLoaded) {
+    settings->wWmkListPos = before.wWmkListPos;
+    reset = 0;
+  }
+  return reset;
 }
 
 void Ovl_FixSharedFolderSwitch(const PageContext* page, OEMDEV* settings) {

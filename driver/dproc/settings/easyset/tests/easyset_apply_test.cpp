@@ -215,6 +215,30 @@ TEST_F(EasySetApply, TheDefaultEntryIsRecognisedWhenItsDocumentDisagreesWithItsO
   EXPECT_EQ(settings().byEasySetKind, kEasySetKindDefault);
 }
 
+// A sheet that has not loaded its lists keeps the positions; once its
+// watermarks are loaded, a position beyond them goes back to the first.
+TEST_F(EasySetApply, ASheetChecksOnlyTheListsItHasLoaded) {
+  OEMDEV s = settings();
+  s.bOverlay = 1;
+  s.nOverlay_Switch_op = 2;
+  s.nFormListPos = 4;
+  s.wWmkListPos = 9;
+  OEMDEV kept = s;
+  EXPECT_EQ(Sheet_FixListPositions(&sheet_.context, &kept), 0);
+  EXPECT_EQ(memcmp(&kept, &s, sizeof s), 0);
+
+  WatermarkRecord one[1] = {};
+  PageWorkArea* work = Sheet_GetWorkArea(&sheet_.context);
+  work->watermarks.pPublic = one;
+  work->watermarks.nPublic = 1;
+  EXPECT_EQ(Sheet_FixListPositions(&sheet_.context, &kept), 1);
+  EXPECT_EQ(kept.wWmkListPos, 0);
+  EXPECT_EQ(kept.nFormListPos, 4);  // the forms are still not loaded
+  EXPECT_EQ(kept.nOverlay_Switch_op, 2);
+  work->watermarks.pPublic = nullptr;
+  work->watermarks.nPublic = 0;
+}
+
 TEST(EasySetListPositions, FormsAndWatermarkPositionsFitTheirLists) {
   struct Case {
     int forms, shared, personal;
