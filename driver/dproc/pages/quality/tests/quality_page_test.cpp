@@ -14,6 +14,7 @@
 #include "locale_defaults/locale_defaults.h"
 #include "model_defaults/model_defaults.h"
 #include "page_framework/page_framework.h"
+#include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
 #include "easyset_area/easyset_area.h"
 #include "page_hooks/page_hooks.h"
@@ -340,6 +341,38 @@ TEST_F(QualityPage, ControlStatesFollowTheColourMode) {
     EXPECT_EQ(Enabled(kPrintBlack), c.black);
     EXPECT_EQ(Enabled(kPrintBlackMode), c.blackMode);
   }
+}
+
+// A popup that changes the pattern and is confirmed.
+INT_PTR CALLBACK ChangingPopup(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_INITDIALOG) return 0;
+  const auto *context = reinterpret_cast<const PageContext *>(lParam);
+  OEMDEV *s = Sheet_GetPrivateDevMode(context);
+  s->nColorPattern = static_cast<BYTE>(s->nColorPattern ? 0 : 1);
+  EndDialog(dialog, 1);
+  return 1;
+}
+
+// Color Adjustment and Font Setting on a sheet that allows no changes: what
+// they changed is put back; on a sheet that does, it stays and marks it.
+TEST_F(QualityPage, PopupChangesOnAReadOnlySheetArePutBack) {
+  Popup_SetSlot(kSlotColorAdjust, ChangingPopup);
+  Popup_SetSlot(kSlotFontSetting, ChangingPopup);
+  for (bool canChange : {false, true}) {
+    for (int button : {kColorAdjust, kFontSetting}) {
+      SCOPED_TRACE(testing::Message() << canChange << "/" << button);
+      ASSERT_NE(Open(), nullptr);
+      sheet_.state->bPermission = canChange ? 1 : 0;
+      const BYTE before = settings().nColorPattern;
+      SendMessageW(page_, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page_, button)));
+      EXPECT_EQ(settings().nColorPattern != before, canChange);
+      EXPECT_EQ(settings().byEasySetKind == 3, canChange);
+      DestroyWindow(page_);
+      page_ = nullptr;
+    }
+  }
+  Popup_SetSlot(kSlotColorAdjust, nullptr);
+  Popup_SetSlot(kSlotFontSetting, nullptr);
 }
 
 }  // namespace
