@@ -70,11 +70,11 @@ TEST_F(EasySetAreaSheet, AChosenFavouriteIsAppliedKeptAndSelectedAgain) {
   // Choosing it applies it to both parts of the settings; a change then
   // shows the untitled item and lets the user save.
   auto out = std::make_unique<DocDMode>();
-  int items = 0;
+  int defaultAt = -1;
   bool saveWhenChosen = true, saveAfterChange = false;
   std::u16string afterChange;
   session.Run(S::kBasics, out.get(), [&](HWND sheet, HWND page) {
-    items = static_cast<int>(SendDlgItemMessageW(page, kCombo, CB_GETCOUNT, 0, 0));
+    defaultAt = S::FindItem(page, kCombo, u"Printer Default");
     const int at = S::FindItem(page, kCombo, u"Two sided");
     ASSERT_GE(at, 0);
     ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page, kCombo), at));
@@ -90,7 +90,7 @@ TEST_F(EasySetAreaSheet, AChosenFavouriteIsAppliedKeptAndSelectedAgain) {
     }
     vx::ui::Press(IDOK)(sheet);
   });
-  EXPECT_EQ(items, 2);  // the default entry (the printer's defaults match it) and the favourite
+  EXPECT_EQ(defaultAt, 0);  // the default entry comes first, then the favourite
   EXPECT_FALSE(saveWhenChosen);
   EXPECT_EQ(out->oemDev.nDuplex, duplex);
   EXPECT_EQ(out->dmPublic.dmDuplex == DMDUP_SIMPLEX, duplex == 1);  // the public part follows
