@@ -34,6 +34,9 @@ TEST_F(QualitySheet, AChosenColourModeIsKeptAndThePageLooksAsStored) {
   auto out = std::make_unique<DocDMode>();
   vx::gdi::Image made;
   session.Run(kQualityTab, out.get(), [&](HWND sheet, HWND page) {
+    // The printer's default settings, whichever favourite the first
+    // settings of the printer named.
+    ASSERT_TRUE(S::PickText(page, 1132, u"Printer Default"));
     HBITMAP shot = vx::ui::PaintWindow(sheet);
     ASSERT_TRUE(shot);
     ASSERT_TRUE(vx::gdi::Snapshot(shot, made));

@@ -55,6 +55,10 @@ class EasySetApply : public ::testing::Test {
     };
     hooks.replaceWatermarkOrder = [](const PageContext*, const WatermarkOrderEntry*, DWORD) { ++g_replaced.order; };
     EasySet_SetSheetLists(hooks);
+    // The sample's presets are not part of these lists.
+    EasySetList* none = EasySet_CreateList();
+    ASSERT_TRUE(EasySet_WriteSharedList(none, sample_.printer));
+    EasySet_FreeList(none);
   }
   void TearDown() override { EasySet_SetSheetLists({}); }
 
