@@ -33,6 +33,12 @@ bool InstallSampleDriver(const std::string& moduleDir, const std::u16string& mod
     deps += vx::FromUtf8(f);
     deps.push_back(0);
   }
+  // The series' preset favourites the model data names.
+  for (const char* f : {"VXPRESET_OFFICE.QZE", "VXPRESET_ECO.QZE"}) {
+    if (!std::filesystem::exists(moduleDir + "/" + f)) continue;
+    deps += vx::FromUtf8(f);
+    deps.push_back(0);
+  }
   deps.push_back(0);
   std::u16string hw = model;
   DRIVER_INFO_6W di{};

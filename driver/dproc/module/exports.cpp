@@ -18,6 +18,7 @@
 #include "composition/composition.h"
 #include "cover/cover.h"
 #include "devcom/bidi/bidi_events.h"
+#include "quality/quality.h"
 #include "layout/layout.h"
 #include "other/other.h"
 #include "version/version.h"
@@ -141,6 +142,9 @@ VX_EXPORT INT_PTR CALLBACK Prc_DocFinishingProc_T1(HWND page, UINT message, WPAR
 
 // The Cover Page page of the document sheet, and the two variants this
 // build leaves off.
+VX_EXPORT INT_PTR CALLBACK Prc_DocQualityProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocQualityProc_Impl(page, message, wParam, lParam);
+}
 VX_EXPORT INT_PTR CALLBACK Prc_DocCoverPageProc_T2(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   return Prc_DocCoverPageProc_T2_Impl(page, message, wParam, lParam);
 }
@@ -210,7 +214,6 @@ VX_EXPORT int WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
 
 #define VX_PAGE_PROC(name) \
   VX_EXPORT INT_PTR CALLBACK name(HWND, UINT, WPARAM, LPARAM) { return 0; }
-VX_PAGE_PROC(Prc_DocQualityProc)
 VX_PAGE_PROC(Prc_DocMyTabProc)
 VX_PAGE_PROC(Prc_PrnDeviceOptionProc)
 VX_PAGE_PROC(Prc_DocMyTabChildProc)

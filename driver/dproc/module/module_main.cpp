@@ -2,6 +2,8 @@
 #include "auth/auth_popups.h"
 #include "auth/interim_dialog.h"
 #include "basics/basics.h"
+#include "easyset_area/easyset_area.h"
+#include "easyset/easyset_apply.h"
 #include "job_questions/job_questions.h"
 #include "version/version_dialog.h"
 #include "watermark/watermark_popup.h"
@@ -101,6 +103,24 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     WatermarkDlg_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
+    // Every document page carries the EasySet area; a favourite set that is
+    // applied replaces the sheet's lists through the sheet-list service.
+    EasySetArea_Install();
+    EasySetSheetLists lists{};
+    lists.replaceFormList = [](const PageContext* c, const FormListEntry* e, DWORD n) {
+      Page_SetOverlayList(c, e, static_cast<int>(n));
+    };
+    lists.replacePerPageLists = Page_SetPerPageLists;
+    lists.replaceSharedWatermarks = [](const PageContext* c, const WatermarkRecord* r, DWORD n) {
+      Page_SetPublicWatermarks(c, r, static_cast<int>(n));
+    };
+    lists.replacePersonalWatermarks = [](const PageContext* c, const WatermarkRecord* r, DWORD n) {
+      Page_SetPrivateWatermarks(c, r, static_cast<int>(n));
+    };
+    lists.replaceWatermarkOrder = [](const PageContext* c, const WatermarkOrderEntry* e, DWORD n) {
+      Page_SetWatermarkOrder(c, e, static_cast<int>(n));
+    };
+    EasySet_SetSheetLists(lists);
     // The model load of this module serves every selection from here on.
     ModelLoad_Install();
   }

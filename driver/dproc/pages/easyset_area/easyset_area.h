@@ -1,0 +1,49 @@
+// The EasySet area every document page carries: the owner-drawn combo 1132
+// listing the sheet's favourites, Save (1133) and Edit (1134).  Choosing an
+// entry applies it to the whole sheet; a change on any page shows the
+// untitled item.  The area keeps one favourite list per sheet, loaded by the
+// first page that opens and freed when the last page of the sheet closes.
+#pragma once
+#include <windows.h>
+
+#include "easyset/easyset_apply.h"
+#include "sheet/sheet.h"
+
+enum : int {
+  kEasySetCombo = 1132,
+  kEasySetSave = 1133,
+  kEasySetEdit = 1134,
+};
+
+// The pages pass every message here before their own handling.
+INT_PTR EasySet_ComboProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+void EasySetArea_FillCombo(HWND page, const PageContext* context);
+void EasySetArea_ShowSelection(HWND page, const PageContext* context);
+void EasySetArea_UpdateButtons(HWND page, const PageContext* context);
+// Writes the list's selected entry into the settings' favourite mark; 0 (or
+// 3 with none selected) when it was there already, else PSM_CHANGED's answer.
+LRESULT EasySet_StoreSelection(HWND page, EasySetList* list, OEMDEV* settings);
+// Hosts other than the driver's own sheet: their option items follow the
+// private settings.
+void EasySet_SyncHostItems(HWND page, const PageContext* context);
+
+// The sheet's lists the pages share (overlay forms, watermarks, per-page
+// lists): loaded once per sheet, saved at apply, freed with the sheet.
+// Until the sheet-list service is installed these are null and the sheet
+// works without them.
+struct EasySetAreaSheetLists {
+  void (*load)(const PageContext* context);
+  void (*save)(const PageContext* context);
+  void (*free)(const PageContext* context);
+};
+void EasySetArea_SetSheetLists(const EasySetAreaSheetLists& hooks);
+
+// The automatic device acquisition after an entry was applied (header and
+// footer, overlays); null until device communication offers it, which is a
+// printer that acquires nothing.
+using EasySetAcquireHook = void (*)(HWND page, const PageContext* context);
+void EasySetArea_SetAcquireHook(EasySetAcquireHook hook);
+
+// Installs the area into the pages' hook chain and the "modified" display.
+void EasySetArea_Install();

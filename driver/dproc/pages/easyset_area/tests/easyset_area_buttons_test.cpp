@@ -1,0 +1,103 @@
+// The EasySet area's buttons on a page of a test frame: Save follows the
+// Save dialog's limits (30 shared favourites, the default entry counted, or
+// 20 personal ones), and a sheet whose list could not be loaded shows only
+// the untitled item with Save and Edit off.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "context/model_context.h"
+#include "easyset_area/easyset_area.h"
+#include "page_framework/page_framework.h"
+#include "page_header/page_header.h"
+#include "page_hooks/page_hooks.h"
+#include "prsht.h"
+#include "quality/quality.h"
+#include "records/sheet_state.h"
+#include "sample_model.h"
+#include "sample_sheet.h"
+#include "transfer/easyset_record.h"
+
+namespace {
+
+INT_PTR CALLBACK FrameProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+unsigned WINAPI Accept(int, HWND, HWND, WORD, int, void *) { return kCstCompleted; }
+
+EasySetRecord *Entry(int i) {
+  EasySetRecord prefix{};
+  memcpy(prefix.header.magic, kSettingsMagic, 4);
+  prefix.header.versionnum = 1;
+  const std::u16string name = u"Fav " + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(u'a' + i / 26);
+  memcpy(prefix.header.name, name.c_str(), name.size() * 2);
+  return EasySet_NewRecord(prefix, u"x", 2);
+}
+
+class EasySetAreaButtons : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sample_.Select());
+    templates_ = LoadLibraryW((sample_.env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
+    ASSERT_NE(templates_, nullptr);
+    ASSERT_TRUE(sheet_.Init(sample_.printer, false));
+    Page_SetConstraintRunner(Accept);
+    EasySetArea_Install();
+    frame_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(146), nullptr, FrameProc, 0);
+    page_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(105), frame_, Prc_DocQualityProc_Impl,
+                               reinterpret_cast<LPARAM>(&sheet_.context));
+    ASSERT_NE(page_, nullptr);
+  }
+  void TearDown() override {
+    if (page_) DestroyWindow(page_);
+    if (frame_) DestroyWindow(frame_);
+    PageHooks_SetEasySetHook(nullptr);
+    Page_SetConstraintRunner(nullptr);
+    if (templates_) FreeLibrary(templates_);
+  }
+  PageWorkArea &work() { return *Sheet_GetWorkArea(&sheet_.context); }
+  void Activate() {
+    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
+    SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  }
+  bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(page_, id)) != 0; }
+
+  vx::test::SampleModel sample_;
+  vx::test::SampleSheet sheet_;
+  HMODULE templates_ = nullptr;
+  HWND frame_ = nullptr, page_ = nullptr;
+};
+
+TEST_F(EasySetAreaButtons, SaveFollowsTheSaveDialogsLimits) {
+  struct Case {
+    int shared, personal;  // besides the default entry
+    bool save;
+  } cases[] = {{28, 19, true}, {29, 19, true}, {28, 20, true}, {29, 20, false}, {0, 20, true}};
+  EasySetList *loaded = work().pEasySetList;
+  ASSERT_NE(loaded, nullptr);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.shared << "/" << c.personal);
+    EasySetList *list = EasySet_CreateList();
+    EasySetRecord *def = Entry(99);
+    def->isDefaultEntry = 1;
+    ASSERT_TRUE(EasySet_Append(list, def, 0));
+    for (int i = 0; i < c.shared + c.personal; ++i) ASSERT_TRUE(EasySet_Append(list, Entry(i), i >= c.shared));
+    work().pEasySetList = list;
+    Activate();
+    EasySet_MarkModified(page_, Sheet_GetPrivateDevMode(&sheet_.context));  // the untitled item
+    EXPECT_EQ(Enabled(kEasySetSave), c.save);
+    work().pEasySetList = loaded;
+    EasySet_FreeList(list);
+  }
+}
+
+TEST_F(EasySetAreaButtons, WithoutAListOnlyTheUntitledItemShows) {
+  EasySet_FreeList(work().pEasySetList);
+  work().pEasySetList = nullptr;
+  Activate();
+  EXPECT_EQ(SendDlgItemMessageW(page_, kEasySetCombo, CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendDlgItemMessageW(page_, kEasySetCombo, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_FALSE(Enabled(kEasySetSave));
+  EXPECT_FALSE(Enabled(kEasySetEdit));
+}
+
+}  // namespace
