@@ -106,21 +106,21 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     // Every document page carries the EasySet area; a favourite set that is
     // applied replaces the sheet's lists through the sheet-list service.
     EasySetArea_Install();
-    EasySetSheetLists lists{};
-    lists.replaceFormList = [](const PageContext* c, const FormListEntry* e, DWORD n) {
+    EasySetSheetLists replaced{};
+    replaced.replaceFormList = [](const PageContext* c, const FormListEntry* e, DWORD n) {
       Page_SetOverlayList(c, e, static_cast<int>(n));
     };
-    lists.replacePerPageLists = Page_SetPerPageLists;
-    lists.replaceSharedWatermarks = [](const PageContext* c, const WatermarkRecord* r, DWORD n) {
+    replaced.replacePerPageLists = Page_SetPerPageLists;
+    replaced.replaceSharedWatermarks = [](const PageContext* c, const WatermarkRecord* r, DWORD n) {
       Page_SetPublicWatermarks(c, r, static_cast<int>(n));
     };
-    lists.replacePersonalWatermarks = [](const PageContext* c, const WatermarkRecord* r, DWORD n) {
+    replaced.replacePersonalWatermarks = [](const PageContext* c, const WatermarkRecord* r, DWORD n) {
       Page_SetPrivateWatermarks(c, r, static_cast<int>(n));
     };
-    lists.replaceWatermarkOrder = [](const PageContext* c, const WatermarkOrderEntry* e, DWORD n) {
+    replaced.replaceWatermarkOrder = [](const PageContext* c, const WatermarkOrderEntry* e, DWORD n) {
       Page_SetWatermarkOrder(c, e, static_cast<int>(n));
     };
-    EasySet_SetSheetLists(lists);
+    EasySet_SetSheetLists(replaced);
     // The model load of this module serves every selection from here on.
     ModelLoad_Install();
   }

@@ -4,6 +4,7 @@
 // toner save, 4-point characters, diminished barcodes, print with black,
 // auto trapping and the Color Adjust and Font Setting popups.
 #pragma once
+#include "popup_draw/popup_draw.h"  // Page_DrawOwnerItem: the owner-drawn option items
 #include "windows.h"
 
 #include <cstdint>
@@ -46,8 +47,6 @@ int Quality_ReadColorRadios(HWND page, const PageContext *context);
 // public fields and print-quality item).
 int Quality_ReadResolution(HWND page, const PageContext *context);
 
-// The owner-drawn option items of the page's combos (and the Finish page's).
-void Page_DrawOwnerItem(HWND window, const DRAWITEMSTRUCT *item);
 // PSN_APPLY of the pages that only tell another host (reason 6); 0.
 int Page_NotifyHostUpdate(HWND page, const PageContext *context);
 

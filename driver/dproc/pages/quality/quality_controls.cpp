@@ -228,8 +228,6 @@ int Quality_ReadResolution(HWND page, const PageContext *context) {
   return 1;
 }
 
-void Page_DrawOwnerItem(HWND window, const DRAWITEMSTRUCT *item) { Popup_DrawOwnerItem(window, item); }
-
 int Page_NotifyHostUpdate(HWND, const PageContext *context) {
   if (context && !Sheet_IsUICoreSheet(context)) Sheet_NotifyHostItem(context, 6);
   return 0;

@@ -17,6 +17,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devcom/auth/auth_settings.h"
+#include "devcom/auth/user_login.h"
 #include "devcom/caches/control_info.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "middle_server/middle_server.h"
@@ -348,7 +349,7 @@ void UpdateButtons(HWND dialog, MidSrvAuthParam* p) {
   const CmnDevCap* cap = Cap();
   if (cap && cap->bCapAuthenticationVerify) {
     const auto* com = static_cast<const RlvaComObject*>(p->work ? p->work->pRlvaCom : nullptr);
-    const bool cached = com && com->configCached && com->secondArea;
+    const bool cached = RlvaCom_HasConfiguration(com);
     const bool device = Auth_GetUserAuthMode(p->devOption, Table()) != 0 || UserAuthDlg_IsAccountTrackOn(p->devOption);
     Dlg_EnableItem(dialog, kInterimVerify, cached && device && !NoPassword(p));
   } else {

@@ -63,7 +63,6 @@ int Page_OnPaintLogo(HWND page, WPARAM, LPARAM) { return PaintLogo(page, 1); }
 int Page_OnPaintLogoLayout(HWND page, WPARAM, LPARAM) { return PaintLogo(page, 2); }
 int Page_OnPaintLogoQuality(HWND page, WPARAM, LPARAM) { return PaintLogo(page, 6); }
 int Page_OnPaintLogoCover(HWND page, WPARAM, LPARAM) { return PaintLogo(page, 3); }
-int Page_OnPaintLogoQuality(HWND page, WPARAM, LPARAM) { return PaintLogo(page, 6); }
 
 void Page_ShowControlHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {
   if (message == WM_HELP) {

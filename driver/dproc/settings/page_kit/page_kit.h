@@ -29,8 +29,6 @@ void Page_DrawLogo(HWND page, HDC dc, int kind);
 int Page_OnPaintLogoLayout(HWND page, WPARAM wParam, LPARAM lParam);
 // The same for the Cover Page page (the cover logo).
 int Page_OnPaintLogoCover(HWND page, WPARAM wParam, LPARAM lParam);
-// The same for the Quality page (the quality logo).
-int Page_OnPaintLogoQuality(HWND page, WPARAM wParam, LPARAM lParam);
 // WM_HELP (the item window of the HELPINFO) and WM_CONTEXTMENU (the control
 // under the point, hint icons included) with the page's help table.
 void Page_ShowControlHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
