@@ -32,10 +32,13 @@ INT_PTR EasySetStandIn(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // The EasySet area also runs the sheet's shared lists: loaded at the first
-// page start, stored at apply, freed when the pages go.
+// page start, stored at apply, freed when the pages go.  They are loaded
+// before the area picks its favourite, which it compares with settings
+// whose watermark and form positions follow those lists.
 INT_PTR EasySet(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) PageHook_SheetLists(page, message, wParam, lParam);
   const INT_PTR result = (g_easySet ? g_easySet : EasySetStandIn)(page, message, wParam, lParam);
-  PageHook_SheetLists(page, message, wParam, lParam);
+  if (message != WM_INITDIALOG) PageHook_SheetLists(page, message, wParam, lParam);
   return result;
 }
 
