@@ -138,7 +138,7 @@ TEST_F(BasicsPopups, AnAcceptedCustomSizeIsClampedToTheModelsRange) {
   EXPECT_EQ(g_custom.opened, 1);
   EXPECT_EQ(g_custom.kindBits, 0u);
   EXPECT_EQ(settings().nPaperSize, 256);
-  EXPECT_EQ(area().nLastOriginalPaper, before);
+  EXPECT_EQ(+area().nLastOriginalPaper, before);
   // The millimetre size stays as the popup left it; the inch size is the
   // popup's size in inch units within the model's range.
   SIZE lo{}, hi{};
@@ -468,7 +468,7 @@ TEST_F(BasicsPopups, BoxMethodsAskForTheBoxOnlyWhereTheModelKeepsBoxes) {
 // the page; a list never loaded stores nothing.
 TEST_F(BasicsPopups, TheBoxListIsStoredOnApplyAndFreedWithThePage) {
   ASSERT_NE(Open(), nullptr);
-  EXPECT_EQ(area().nUserBoxes, kUserBoxesNotLoaded);
+  EXPECT_EQ(+area().nUserBoxes, kUserBoxesNotLoaded);
   const void *boxes = area().pUserBoxes;  // the work area is packed: compare a copy
   ASSERT_NE(boxes, nullptr);
   NMHDR apply{frame_, 0, static_cast<UINT>(PSN_APPLY)};
@@ -497,7 +497,7 @@ TEST_F(BasicsPopups, TheBoxListIsStoredOnApplyAndFreedWithThePage) {
   DestroyWindow(page_);
   page_ = nullptr;
   EXPECT_EQ(static_cast<const void *>(area().pUserBoxes), nullptr);
-  EXPECT_EQ(area().nUserBoxes, kUserBoxesNoList);
+  EXPECT_EQ(+area().nUserBoxes, kUserBoxesNoList);
 }
 
 TEST(UserBoxText, StoredTextsSplitAtTheFirstTwoCommas) {

@@ -335,8 +335,8 @@ TEST_F(CoverPage, NamedPerPageListsShowTheirNames) {
   EXPECT_EQ(Ctx_Current()->perPageEdit.listIndex, 2);
   // The page frees the lists it was left holding.
   Close();
-  EXPECT_EQ(work->apPerPageList[2], nullptr);
-  EXPECT_EQ(work->apPerPageList[4], nullptr);
+  EXPECT_EQ(static_cast<void *>(work->apPerPageList[2]), nullptr);
+  EXPECT_EQ(static_cast<void *>(work->apPerPageList[4]), nullptr);
 }
 
 // The cover mode combos offer the driver's printed covers only when the
