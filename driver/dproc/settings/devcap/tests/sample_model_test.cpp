@@ -126,8 +126,8 @@ TEST(SampleModel, EachModelHasItsOwnFacts) {
     int32_t ppm;
     const char* machine;
     size_t trays;
-    int32_t machineEntries;  // the machine types and the ending entry
-  } cases[] = {{u"VX-C3020", 30, "VX-C3020", 5, 2}, {u"VX-C4030", 40, "VX-C4030", 7, 3}, {u"", 30, "VX-C3020", 5, 2}};
+    int32_t machineEntries;  // the machine types, the ten classes a device reports and the ending entry
+  } cases[] = {{u"VX-C3020", 30, "VX-C3020", 5, 12}, {u"VX-C4030", 40, "VX-C4030", 7, 13}, {u"", 30, "VX-C3020", 5, 12}};
   for (const auto& m : cases) {
     QmdFile* f = Qmd_OpenImage(bytes.data(), bytes.size(), m.key);
     ASSERT_NE(f, nullptr);
