@@ -13,6 +13,7 @@
 #include "devcap/devcap.h"
 #include "devcom/auth/auth_settings.h"
 #include "devcom/caches/control_info.h"
+#include "middle_server/interim_record.h"
 #include "middle_server/middle_server.h"
 #include "page_framework/msg_box.h"
 #include "vx/bdc_records.h"
@@ -406,9 +407,12 @@ int MidSrv_CompareSettings(uint8_t* oldSettings, const uint8_t* newSettings, int
   return changed;
 }
 
+static_assert(kMiddleServerItemsOffset == offsetof(MidSrvItemList, items) && kMiddleServerItemSize == sizeof(MidSrvItem));
 int MidSrv_StoreInterimUI(HANDLE printer, const uint8_t* settings) {
-  const StoreInterimUIHook hook = g_storeInterim.load();
-  return hook ? hook(printer, settings) : 0;
+  if (const StoreInterimUIHook hook = g_storeInterim.load()) return hook(printer, settings);
+  // The device's block is the item list the sign-in form is built from.
+  if (!settings) return 0;
+  return MidSrv_StoreInterimUI(printer, DevCom_Vendor(), reinterpret_cast<const MidSrvItemList*>(settings));
 }
 
 void MidSrv_SetStoreInterimUIHook(StoreInterimUIHook hook) { g_storeInterim.store(hook); }

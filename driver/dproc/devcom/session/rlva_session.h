@@ -112,9 +112,8 @@ int RLVA_RefreshMiddleServerCached(RlvaSession* session, RlvaComObject* com, HAN
 // counts as changed); with `showMessage` a change is told with message 422.
 int MidSrv_CompareSettings(uint8_t* oldSettings, const uint8_t* newSettings, int showMessage);
 // Builds and stores the interim authentication record from the device's
-// settings.  The form builder belongs to the sign-in dialogs' store; until
-// it is there this named hook answers as a printer without it (nothing
-// stored, 0).
+// settings (its item list) through the middle-server store; tests may put
+// a hook of their own in its place.
 using StoreInterimUIHook = int (*)(HANDLE printer, const uint8_t* settings);
 int MidSrv_StoreInterimUI(HANDLE printer, const uint8_t* settings);
 void MidSrv_SetStoreInterimUIHook(StoreInterimUIHook hook);

@@ -15,6 +15,7 @@
 #include "model_defaults/model_defaults.h"
 #include "devcom/session/rlva_login.h"
 #include "devcom/session/rlva_session.h"
+#include "middle_server/interim_record.h"
 #include "middle_server/middle_server.h"
 #include "relvane_device.h"
 #include "sample_model.h"
@@ -208,6 +209,26 @@ TEST_F(MiddleServer, UpdateFlag3WithAnIdenticalAnswerRewritesTheCacheOnly) {
   int32_t reset = 0;
   ASSERT_TRUE(CtrlInfo_ReadResetFlag(printer_, &reset));
   EXPECT_EQ(reset, 1);
+}
+
+// Without a test hook a changed form is built into the stored record the
+// sign-in dialog and the job header read.
+TEST_F(MiddleServer, AChangedFormIsStoredAsTheInterimRecord) {
+  MidSrv_SetStoreInterimUIHook(nullptr);
+  CtrlInfo_Write(printer_, 5, settings_.data());
+  CtrlInfo_WriteRenewalFlag(printer_, 5);
+  MidSrv_WriteUpdateFlag(printer_, vendor(), 3);
+  ASSERT_EQ(Refresh("MiddleServer", 7), 1);
+  BYTE none[kInterimUISize] = {};
+  EXPECT_FALSE(MidSrv_ReadInterimUI(printer_, vendor(), none)) << "nothing changed, nothing built";
+  std::memcpy(&settings_[kMiddleServerItemsOffset + 321], "Badge", 6);
+  ASSERT_EQ(Refresh("MiddleServer", 8), 1);
+  BYTE record[kInterimUISize] = {};
+  ASSERT_TRUE(MidSrv_ReadInterimUI(printer_, vendor(), record));
+  const auto* r = reinterpret_cast<const MiddleServerAuthRecord*>(record);
+  EXPECT_EQ(r->count, 1);
+  EXPECT_STREQ(r->items[0].szName, "Badge");
+  EXPECT_EQ(r->items[0].kind, 1);
 }
 
 TEST_F(MiddleServer, WhichKindsAskAndWhatIsLeftBehind) {
