@@ -19,36 +19,16 @@
 #include "devcom/caches/control_info.h"
 #include "devcom/caches/devinfo_cache.h"
 #include "vx/paths.h"
+#include "keyed_context.h"
 #include "winreg.h"
 
 namespace {
-
-const char kKeys[] =
-    "vxkeys 1\n"
-    "builtin 12345678901234567890\n"
-    "des 1 0 0123456789abcdef\n"
-    "text 1 0 000102030405060708090a0b0c0d0e0f10111213\n";
 
 const WCHAR* kVendor = u"Vordex";
 const WCHAR* kPrinter = u"Office";
 const WCHAR* kDriver = u"VX-C Series";
 
-ModelContext& Context() {
-  static ModelContext* ctx = [] {
-    char tmpl[] = "/tmp/vxfuzz-caches-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    const std::string root = dir ? dir : "/tmp";
-    setenv("VX_SYSROOT", root.c_str(), 1);
-    std::ofstream(root + "/keys", std::ios::binary | std::ios::trunc) << kKeys;
-    static std::u16string keys = vx::WindowsPath(root + "/keys");
-    CipherKeys_SetFile(keys.c_str());
-    auto* c = new ModelContext();
-    c->encKeyId = 1;
-    Ctx_SetCurrent(c);
-    return c;
-  }();
-  return *ctx;
-}
+ModelContext& Context() { return Fuzz_KeyedContext("vxfuzz-caches"); }
 
 void Store(const WCHAR* name, const uint8_t* data, size_t size) {
   HKEY key = DevInfo_OpenKey(kVendor, kPrinter, kDriver);

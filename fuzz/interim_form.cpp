@@ -22,32 +22,12 @@
 #include "middle_server/interim_record.h"
 #include "per_page/per_page_lists.h"
 #include "vx/paths.h"
+#include "keyed_context.h"
 #include "winreg.h"
 
 namespace {
 
-const char kKeys[] =
-    "vxkeys 1\n"
-    "builtin 12345678901234567890\n"
-    "des 1 0 0123456789abcdef\n"
-    "text 1 0 000102030405060708090a0b0c0d0e0f10111213\n";
-
-ModelContext& Context() {
-  static ModelContext* ctx = [] {
-    char tmpl[] = "/tmp/vxfuzz-interim-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    const std::string root = dir ? dir : "/tmp";
-    setenv("VX_SYSROOT", root.c_str(), 1);
-    std::ofstream(root + "/keys", std::ios::binary | std::ios::trunc) << kKeys;
-    static std::u16string keys = vx::WindowsPath(root + "/keys");
-    CipherKeys_SetFile(keys.c_str());
-    auto* c = new ModelContext();
-    c->encKeyId = 1;
-    Ctx_SetCurrent(c);
-    return c;
-  }();
-  return *ctx;
-}
+ModelContext& Context() { return Fuzz_KeyedContext("vxfuzz-interim"); }
 
 void ItemList(const uint8_t* data, size_t size) {
   auto list = std::make_unique<MidSrvItemList>();
