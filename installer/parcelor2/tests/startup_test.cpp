@@ -169,7 +169,7 @@ TEST_F(Startup, IndividualSettingsRow) {
   EXPECT_EQ(Handed("IndividualUser"), "BOB");
   std::string saved;
   // Enter Name cancelled: no candidate.
-  boxes = Run(WinPath("p.pck"));
+  boxes = Run(WinPath("p.pck"), "dialog\npress 2\n");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Individual settings data <()> was not found.");
   // A table the program cannot read ends the run with a message.
