@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "file/inst_file.h"
 #include "ini/ini_file.h"
 #include "utils/inst_utils.h"
 
@@ -99,6 +100,26 @@ std::string WrapLicenceHtml(const std::string& text) {
   }
   out += kTrailer;
   return out;
+}
+
+bool WriteLicencePage(const std::string& licencePath, std::string& shownPath) {
+  std::string text;
+  if (!inst::ReadWholeFile(licencePath.c_str(), text)) return false;
+  const std::string page = WrapLicenceHtml(text);
+  char temp[MAX_PATH + 1] = {};
+  const DWORD n = GetTempPathA(MAX_PATH, temp);
+  shownPath = licencePath;
+  if (n == 0 || n > MAX_PATH) return true;
+  std::string path = temp;
+  if (path.back() != '\\') path += "\\";
+  path += "BWUPLIC.htm";
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return true;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, page.data(), static_cast<DWORD>(page.size()), &written, nullptr) && written == page.size();
+  CloseHandle(file);
+  if (ok) shownPath = path;
+  return true;
 }
 
 }  // namespace parcelor2

@@ -33,5 +33,10 @@ EulaList LoadEulaList(const std::string& iniPath, LANGID systemLanguage);
 // area of an HTML page, in the text's own encoding.  The text is escaped,
 // so markup in a licence stays text.
 std::string WrapLicenceHtml(const std::string& text);
+// Writes the page of the licence text file to BWUPLIC.htm in the user's
+// temporary folder and names the file to show: that page, or the text file
+// itself when the page cannot be written.  False when the text file cannot
+// be read (nothing to show).
+bool WriteLicencePage(const std::string& licencePath, std::string& shownPath);
 
 }  // namespace parcelor2

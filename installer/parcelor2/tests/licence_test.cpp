@@ -1,5 +1,6 @@
 // The licence list chosen by the system's language from EULA.ini, and the
 // page bytes a licence text becomes.
+#include "file/inst_file.h"
 #include "licence/eula.h"
 #include "package_fixture.h"
 
@@ -56,6 +57,23 @@ TEST_F(Licence, PageBytesKeepTheTextAsText) {
   const std::string page = parcelor2::WrapLicenceHtml(utf16);
   EXPECT_EQ(page, std::string("\xFF\xFE", 2) + wide(header) + wide("A&lt;") + std::string("\x42\x30", 2) + wide(trailer));
   EXPECT_EQ(page.size(), 2 + 272 + 2 + 8 + 2 + 58u);
+}
+
+TEST_F(Licence, PageIsWrittenToTheTemporaryFolder) {
+  Put(Path("uk.txt"), std::string("\xFF\xFEH\0i\0", 6));
+  std::string shown;
+  ASSERT_TRUE(parcelor2::WriteLicencePage(WinPath("uk.txt"), shown));
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  std::string expected = temp;
+  if (expected.back() != '\\') expected += "\\";
+  EXPECT_EQ(shown, expected + "BWUPLIC.htm");
+  std::string bytes;
+  ASSERT_TRUE(inst::ReadWholeFile(shown.c_str(), bytes));
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE<\0", 4));
+  EXPECT_EQ(bytes.size(), 2 + 272 + 4 + 58u);
+  // A licence file that cannot be read shows nothing.
+  EXPECT_FALSE(parcelor2::WriteLicencePage(WinPath("missing.txt"), shown));
 }
 
 }  // namespace
