@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "check/opr_check.h"
+#include "confirm/dlg_confirm_pkg.h"
 #include "cipher/settings_cipher.h"
 #include "file/inst_file.h"
 #include "inf/driver_data.h"
@@ -346,7 +347,18 @@ bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std
     exec.SetDeleteOperations(deleteCount_, nullptr);
   } else {
     int viewLog = viewLog_;
-    if (!Hooks().confirm || !Hooks().confirm(status_.get(), &viewLog)) {
+    bool confirmed = false;
+    if (Hooks().confirm) {
+      confirmed = Hooks().confirm(status_.get(), &viewLog);
+    } else {
+      DlgConfirmPkgC dialog(package_, *status_);
+      dialog.viewLog_ = viewLog;
+      dialog.packageTitle_ = packageTitle_.c_str();
+      dialog.logFilePath_ = logFilePath_.c_str();
+      confirmed = dialog.DoModal() == IDOK;
+      if (confirmed) viewLog = dialog.viewLog_;
+    }
+    if (!confirmed) {
       if (logCreated_) {
         inst::Log().SetFile("");
         const DWORD attrs = GetFileAttributesA(logFilePath_.c_str());

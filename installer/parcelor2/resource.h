@@ -5,3 +5,14 @@
 // The Enter Name dialog and its name field.
 #define IDD_ENTER_NAME 138
 #define IDC_ENTER_NAME_EDIT 1001
+
+// The Confirm Package dialog: column titles, operation words by kind
+// (add, update, delete, tool) and the restart question on Start.
+#define IDS_COLUMN_OPERATION 1000
+#define IDS_COLUMN_NAME 1001
+#define IDS_COLUMN_WARNING 1002
+#define IDS_CONFIRM_REBOOT 5009
+#define IDS_KIND_ADD 6002
+#define IDS_KIND_UPDATE 6003
+#define IDS_KIND_DELETE 6004
+#define IDS_KIND_TOOL 6005

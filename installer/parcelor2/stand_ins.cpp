@@ -77,7 +77,7 @@ DialogHooks& Hooks() {
 void UseStandInDialogs() {
   DialogHooks& h = Hooks();
   h.licence = [] { return 1; };
-  h.confirm = [](inst::PackageStatusC*, int*) { return true; };
+  h.confirm = nullptr;  // the Confirm Package dialog itself
   h.enterName = EnterName;
   h.execute = RecordExecute;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "exec/exec_inst.h"
+#include "package/package_def.h"
 #include "package/package_status.h"
 #include "windows.h"
 
@@ -14,8 +15,12 @@ namespace parcelor2 {
 struct DialogHooks {
   // The licence page: 1 accepted, 2 declined.
   std::function<int()> licence;
-  // The Confirm Package dialog: true for OK; may change the view-log choice.
+  // In place of the Confirm Package dialog when set: true for OK; may
+  // change the view-log choice.
   std::function<bool(inst::PackageStatusC* status, int* viewLog)> confirm;
+  // The read-only detail view of operation `index`, opened from Confirm
+  // Package; none is shown while it is empty.
+  std::function<void(HWND owner, inst::PackageDefC& package, int index)> detail;
   // The Enter Name dialog: true with the typed name.
   std::function<bool(std::string& name)> enterName;
   // Before the Execute Package dialog runs the package: sees what the
@@ -23,7 +28,8 @@ struct DialogHooks {
   std::function<void(inst::ExecInstC& exec, bool skipConfirmation)> execute;
 };
 DialogHooks& Hooks();
-// The hooks' first answers: licence accepted; Confirm OK; Enter Name as the
+// The hooks' first answers: licence accepted; the Confirm Package dialog
+// itself; Enter Name as the
 // dialog IDD_ENTER_NAME is answered; the hand-over to the execution is
 // written to Parcelor2Execute.ini in the temporary folder.
 void UseStandInDialogs();

@@ -1047,6 +1047,14 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             RECT t = cell;
             InflateRect(&t, -2, 0);
             int sub = s.columns.empty() ? 0 : s.columns[c].subItem;
+            // The row's small image before the first column's text.
+            if (sub == 0 && s.images[LVSIL_SMALL] && r.image >= 0) {
+              int cx = 0, cy = 0;
+              ImageList_GetIconSize(s.images[LVSIL_SMALL], &cx, &cy);
+              ImageList_Draw(s.images[LVSIL_SMALL], r.image, dc, t.left, y + (static_cast<int>(s.rowHeight) - cy) / 2,
+                             ILD_TRANSPARENT);
+              t.left += cx + 2;
+            }
             Label(dc, h, CellText(r, sub), t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS,
                   sel && (c == 0 || full) ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
             x += width;

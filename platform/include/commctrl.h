@@ -268,6 +268,10 @@ typedef TCITEMW TCITEM, *LPTCITEM;
 #define LVS_EX_FULLROWSELECT 0x00000020
 #define LVS_EX_ONECLICKACTIVATE 0x00000040
 #define LVS_EX_DOUBLEBUFFER 0x00010000
+// Buttons: the elevation shield on a push button (lParam 1 on, 0 off).
+#define BCM_FIRST 0x1600
+#define BCM_SETSHIELD (BCM_FIRST + 0x000C)
+
 #define LVM_FIRST 0x1000
 #define LVM_GETBKCOLOR (LVM_FIRST + 0)
 #define LVM_SETBKCOLOR (LVM_FIRST + 1)

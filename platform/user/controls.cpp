@@ -8,6 +8,7 @@
 #include <vector>
 #include <cstring>
 
+#include "commctrl.h"
 #include "errhandlingapi.h"
 #include "user_internal.h"
 #include "vx/text.h"
@@ -69,6 +70,7 @@ struct ButtonState : CtlState {
   bool pushed = false;
   bool focused = false;
   HANDLE image = nullptr;
+  bool shield = false;  // the push button asks for administrative rights
 };
 
 ButtonState* Btn(HWND h) {
@@ -110,6 +112,23 @@ void PaintButton(HWND h, HDC dc) {
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     RECT t = r;
     if (down) OffsetRect(&t, 1, 1);
+    if (s->shield) {
+      // The elevation shield left of the label: a two-coloured badge.
+      const int size = std::min<LONG>(12, t.bottom - t.top - 4);
+      const int x = t.left + 6, y = t.top + (t.bottom - t.top - size) / 2;
+      const POINT outline[] = {{x, y + 1},           {x + size / 2, y},        {x + size, y + 1},
+                               {x + size, y + size / 2}, {x + size / 2, y + size}, {x, y + size / 2}};
+      HBRUSH blue = CreateSolidBrush(RGB(30, 80, 190));
+      HGDIOBJ oldBrush = SelectObject(dc, blue);
+      Polygon(dc, outline, 6);
+      SelectObject(dc, oldBrush);
+      DeleteObject(blue);
+      RECT gold{x + size / 2, y + 2, x + size - 1, y + size / 2};
+      HBRUSH yellow = CreateSolidBrush(RGB(240, 200, 40));
+      FillRect(dc, &gold, yellow);
+      DeleteObject(yellow);
+      t.left += size + 4;
+    }
     DrawLabel(dc, h, w->text, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
     if (s->focused) {
       RECT f = r;
@@ -242,6 +261,11 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return reinterpret_cast<LRESULT>(old);
     }
     case BM_GETIMAGE: return reinterpret_cast<LRESULT>(s->image);
+    case BCM_SETSHIELD:
+      if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) return 0;
+      s->shield = lp != 0;
+      InvalidateRect(h, nullptr, TRUE);
+      return 1;
     case WM_GETDLGCODE:
       switch (type) {
         case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;

@@ -89,7 +89,7 @@ TEST_F(Run, SamplePackageWithItsSettingsAndTheUsersOwn) {
   PutEnciphered("QVIdvSet.dat", "user_name,QVUserName,FIX_SelectColor\nnobody,x1,Auto\n" + SamName() + ",u42,Gray\n");
   PutPackage("p", {"A :VX-C Series"});
 
-  const vx::test::ScriptedRun run = Start(Program() + " " + WinPath("p.pck"), "dialog\nawait 1\npress 1\n");
+  const vx::test::ScriptedRun run = Start(Program() + " " + WinPath("p.pck"), "dialog\npress 1\ndialog\nawait 1\npress 1\n");
   EXPECT_NE(run.record.find("dialog\tExecute Package\t1\t1\n"), std::string::npos) << run.record;
   EXPECT_TRUE(run.boxes.empty()) << run.record;
   const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
@@ -154,12 +154,16 @@ TEST_F(Run, ReplacedDriverIsSavedForTheRestartAndResumed) {
   Put(unf, Replaced(Bytes(unf), "DriverVer=07/10/2015,2.7.0.0", "DriverVer=07/10/2016,2.8.0.0"));
   PutPackage("p", {"A :VX-C Series"});
 
-  // Yes to the restart question: the run ends after phase 0.
-  vx::test::ScriptedRun run = Start(Program() + " " + WinPath("p.pck"), "dialog\nrun\nbox 6\n");
+  // Start, Yes to the restart warning, Yes to the restart question: the
+  // run ends after phase 0.
+  vx::test::ScriptedRun run =
+      Start(Program() + " " + WinPath("p.pck"), "dialog\npress 1\nbox 6\ndialog\nrun\nbox 6\n");
   EXPECT_NE(run.record.find("dialog\tExecute Package\t1\t1\n"), std::string::npos) << run.record;
-  ASSERT_EQ(run.boxes.size(), 1u) << run.record;
-  EXPECT_EQ(run.boxes[0].text, "You must reboot your computer to perform the remaining package operations. Reboot now?");
-  EXPECT_EQ(run.boxes[0].answer, IDYES);
+  ASSERT_EQ(run.boxes.size(), 2u) << run.record;
+  EXPECT_EQ(run.boxes[0].text,
+            "WARNING: This package requires the computer to be rebooted. Continue to install package?");
+  EXPECT_EQ(run.boxes[1].text, "You must reboot your computer to perform the remaining package operations. Reboot now?");
+  EXPECT_EQ(run.boxes[1].answer, IDYES);
   const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
   for (const char* line : {"[Phase0] ********** Install Printer **********", "1 printers are using this printer driver.",
                            "Capture and save printer information: VX-C Series", "The printer settings have been exported.",

@@ -20,8 +20,9 @@ class Startup : public ProgramRunTest {
   // Runs the program with the arguments and UI script; answers its
   // message boxes.
   std::vector<vx::test::ShownBox> Run(const std::string& args, const std::string& script = "") {
-    const vx::test::ScriptedRun run =
-        vx::test::RunScripted(u"\"" + vx::WindowsPath(PARCELOR2_PROGRAM) + u"\" " + vx::FromAnsi(args), script, dir_);
+    // Start in Confirm Package, after the dialogs the script answers.
+    const vx::test::ScriptedRun run = vx::test::RunScripted(
+        u"\"" + vx::WindowsPath(PARCELOR2_PROGRAM) + u"\" " + vx::FromAnsi(args), script + "dialog\npress 1\n", dir_);
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0u);
     // The Execute dialog that follows the start-up is closed unanswered: it
@@ -168,7 +169,7 @@ TEST_F(Startup, IndividualSettingsRow) {
   EXPECT_EQ(Handed("IndividualUser"), "BOB");
   std::string saved;
   // Enter Name cancelled: no candidate.
-  boxes = Run(WinPath("p.pck"));
+  boxes = Run(WinPath("p.pck"), "dialog\npress 2\n");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Individual settings data <()> was not found.");
   // A table the program cannot read ends the run with a message.
