@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "doc_sheet_session.h"
-#include "context/instances.h"
-#include "mytab/mytab_store.h"
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "qmdc/qmdc.h"
+#include "vx/paths.h"
 
 namespace {
 
@@ -24,6 +29,12 @@ HWND ChildOf(HWND page) {
   for (HWND w = GetWindow(page, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
     if (GetDlgItem(w, kSeparator)) return w;
   return nullptr;
+}
+
+int Position(HWND bar) {
+  SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, 0, 0};
+  GetScrollInfo(bar, SB_CTL, &info);
+  return info.nPos;
 }
 
 int Top(HWND window) {
@@ -49,10 +60,38 @@ class MyTabPage : public ::testing::Test {
       vx::ui::Press(button)(sheet);
     });
   }
-  // The user's arrangement, stored as the sheet's own store keeps it.
-  void Arrange(const std::vector<int32_t> &keys) {
-    ASSERT_EQ(Inst_SelectByPrinterHandle(session_->printer()), 1);
-    MyTab_WriteUserData(session_->printer(), keys.data(), DWORD(keys.size() * sizeof(int32_t)), kMyTabData);
+  // The sheet of a variant of the sample model whose default arrangement
+  // has the groups `left` below orientation and `right` below the watermark.
+  void UseDefaultArrangement(const std::vector<int> &left, const std::vector<int> &right) {
+    std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string source = text.str();
+    auto extend = [&](const std::string &column, const std::string &first, const std::vector<int> &keys) {
+      const std::string line = "pair key=\"MyTab_" + column + "1\" value=\"" + first + "\"";
+      std::string more = line;
+      for (size_t i = 0; i < keys.size(); ++i)
+        more += "\n      - pair key=\"MyTab_" + column + std::to_string(i + 2) + "\" value=\"" + std::to_string(keys[i]) + "\"";
+      const size_t at = source.find(line);
+      ASSERT_NE(at, std::string::npos);
+      source.replace(at, line.size(), more);
+    };
+    const std::string second = "      - pair key=\"MyTab_Left2\" value=\"1001\"\n";
+    const size_t old = source.find(second);
+    ASSERT_NE(old, std::string::npos);
+    source.erase(old, second.size());
+    extend("Left", "1063", left);
+    extend("Right", "1208", right);
+    const qmdc::Bytes model = qmdc::CompileText(source);
+    ASSERT_FALSE(model.empty());
+    session_.reset();
+    session_ = std::make_unique<DocSheetSession>(u"VX-C4030", [&](const std::u16string &dir) {
+      const std::string folder = vx::LinuxPath(dir);
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
+          .write(reinterpret_cast<const char *>(model.data()), std::streamsize(model.size()));
+    });
+    ASSERT_TRUE(session_->ready());
   }
   std::unique_ptr<DocSheetSession> session_;
 };
@@ -103,7 +142,7 @@ TEST_F(MyTabPage, ClonesShowAndChangeTheSettings) {
 // A long arrangement gets the scroll bar; a line step moves the clones by
 // 20 pixels, the top and a thumb drag beyond the end stay in range.
 TEST_F(MyTabPage, LongArrangementScrolls) {
-  Arrange({1063, 1001, 1036, 1178, 1008, 1005, 1064, -1, 1208, 3103, 1164, 2113, 1779, 1296, 1294, 0});
+  UseDefaultArrangement({1001, 1036, 1178, 1008, 1005, 1064}, {3103, 1164, 2113, 1779, 1296, 1294});
   auto out = std::make_unique<DocDMode>();
   bool seen = false;
   Session(out.get(),
@@ -111,26 +150,33 @@ TEST_F(MyTabPage, LongArrangementScrolls) {
             HWND child = ChildOf(page);
             ASSERT_NE(child, nullptr);
             HWND bar = GetDlgItem(page, kScrollBar);
-            int n = 0; for (HWND w = GetWindow(child, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) ++n;
-            printf("children %d 1036 %p 1208 %p bar %p style %x\n", n, (void*)GetDlgItem(child, 1036), (void*)GetDlgItem(child, 1208), (void*)bar, (unsigned)GetWindowLongW(bar, GWL_STYLE));
             ASSERT_TRUE(IsWindowVisible(bar));
             HWND clone = GetDlgItem(child, kOrientation);
             ASSERT_NE(clone, nullptr);
             const int top = Top(clone);
             SendMessageW(page, WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
             EXPECT_EQ(Top(clone), top - 20);
-            EXPECT_EQ(GetScrollPos(bar, SB_CTL), 20);
+            EXPECT_EQ(Position(bar), 20);
             SendMessageW(page, WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar));
             EXPECT_EQ(Top(clone), top);
             SendMessageW(page, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 30000), reinterpret_cast<LPARAM>(bar));
             SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
             GetScrollInfo(bar, SB_CTL, &info);
             EXPECT_EQ(info.nPos, info.nMax - int(info.nPage)) << "kept inside the range";
-            // The wheel turns only while the bar has the focus.
-            const int pos = info.nPos;
+            // A clone that gets the focus from the keyboard brings its group
+            // into view, 4 pixels inside the viewport.
             SetFocus(clone);
-            SendMessageW(page, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
-            EXPECT_EQ(GetScrollPos(bar, SB_CTL), pos);
+            RECT viewport{};
+            GetWindowRect(child, &viewport);
+            EXPECT_LT(Position(bar), info.nPos);
+            EXPECT_EQ(Top(clone), viewport.top + 4);
+            // The wheel turns only while the bar has the focus.
+            const int pos = Position(bar);
+            SendMessageW(page, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+            EXPECT_EQ(Position(bar), pos);
+            SetFocus(bar);
+            SendMessageW(page, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+            EXPECT_EQ(Position(bar), pos + 30);
             seen = true;
           },
           IDCANCEL);
