@@ -3,6 +3,7 @@
 // own pages, and the scroll bar of a long arrangement.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "qmdc/qmdc.h"
+#include "vx/gdi_surface.h"
 #include "vx/paths.h"
 
 namespace {
@@ -105,6 +107,7 @@ TEST_F(MyTabPage, ClonesShowAndChangeTheSettings) {
   ASSERT_EQ(before->oemDev.bWmk, 0);
   auto untouched = std::make_unique<DocDMode>();
   bool seen = false;
+  vx::gdi::Image made;
   ASSERT_EQ(Session(untouched.get(),
                     [&](HWND page) {
                       HWND child = ChildOf(page);
@@ -117,11 +120,24 @@ TEST_F(MyTabPage, ClonesShowAndChangeTheSettings) {
                       GetWindowRect(GetDlgItem(child, kWatermark), &right);
                       EXPECT_LT(left.left, right.left) << "two columns";
                       EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, kScrollBar))) << "a short arrangement";
+                      HBITMAP shot = vx::ui::PaintWindow(GetParent(page));
+                      ASSERT_TRUE(shot);
+                      ASSERT_TRUE(vx::gdi::Snapshot(shot, made));
+                      DeleteObject(shot);
                       seen = true;
                     },
                     IDOK),
             IDOK);
   EXPECT_TRUE(seen);
+  // The page as a person saw it: the notice, the orientation and paper
+  // groups on the left, the watermark on the right.
+  const std::string stored = std::string(VX_TESTS_DIR) + "/data/mytab_page.png";
+  if (std::getenv("VX_UPDATE_PICTURES")) {
+    ASSERT_TRUE(vx::gdi::WritePng(made, stored));
+  }
+  vx::gdi::Image want;
+  ASSERT_TRUE(vx::gdi::ReadPng(stored, want)) << stored;
+  EXPECT_EQ(vx::gdi::MaxChannelDifference(made, want), 0);
   // The same sheet left from the Basics page: the clones and their pages'
   // handling on My Tab change nothing more.
   auto basics = std::make_unique<DocDMode>();
