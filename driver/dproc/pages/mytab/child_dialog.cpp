@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "basics/basics.h"
+#include "builtin_tables/control_text_ids.h"
 #include "commctrl.h"
+#include "context/model_context.h"
+#include "dialog_helpers/dialog_helpers.h"
 #include "crt16.h"
 #include "composition/composition.h"
 #include "cover/cover.h"
@@ -216,7 +219,12 @@ void BuildClones(HWND child, const PageContext *context, MyTabBlock *block, Chil
     style |= WS_CHILD | WS_VISIBLE;
     // Nothing a new control's creation sets off may change a setting.
     if (live) std::memcpy(kept.get(), live, sizeof(OEMDEV));
-    HWND clone = CreateWindowExW(exStyle, cls, u"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, child,
+    // The template's own text until the page puts the model's text in.
+    std::u16string title;
+    for (const auto &t : s->templates)
+      if (!t.empty() && item >= t.data() && item < t.data() + t.size())
+        title = MyTab_ItemTitle(item, static_cast<size_t>(t.data() + t.size() - item));
+    HWND clone = CreateWindowExW(exStyle, cls, title.c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top, child,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(it.id)), Module_GetDialogResModule(),
                                  const_cast<PageContext *>(context));
     if (live) std::memcpy(live, kept.get(), sizeof(OEMDEV));
@@ -267,6 +275,7 @@ void SetScrollBar(HWND child, MyTabBlock *block, ChildState *s) {
 void OnInitDialog(HWND child, LPARAM lParam) {
   SetWindowLongPtrW(child, DWLP_USER, lParam);
   const auto *context = reinterpret_cast<const PageContext *>(lParam);
+  if (ModelContext *ctx = Ctx_Current()) Dlg_SetDialogTexts(child, Ctx_ControlTexts(ctx, CT_Property_MT1));
   PageWorkArea *work = context ? Sheet_GetWorkArea(context) : nullptr;
   if (!work) return;
   if (!work->pMyTabBlock) work->pMyTabBlock = static_cast<MyTabBlock *>(GlobalAlloc(GPTR, sizeof(MyTabBlock)));
