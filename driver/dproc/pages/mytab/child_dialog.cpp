@@ -43,6 +43,9 @@ constexpr int kDefault = 1032;
 constexpr UINT kCaptureChanged = 0x0215;  // the mouse capture went elsewhere
 constexpr WCHAR kStateProp[] = u"VxMyTabChild";
 constexpr WCHAR kCloneProp[] = u"VxMyTabCloneProc";
+constexpr WCHAR kWaitProp[] = u"VxMyTabWaiting";
+constexpr int kWaitingTemplate = 840;
+constexpr DWORD kMyTabMenuHandled = 0x08;  // the child dialog took the last context click
 
 // The pages that can lend groups to My Tab: their key (template id) and
 // their procedure.
@@ -289,6 +292,7 @@ void OnInitDialog(HWND child, LPARAM lParam) {
   SetPropW(child, kStateProp, s);
   BuildClones(child, context, block, s);
   MyTab_DispatchToPages(child, WM_INITDIALOG, 0, lParam);
+  if (HWND waiting = static_cast<HWND>(GetPropW(child, kWaitProp))) MyTab_AdvanceWaitProgress(waiting, block->nControls);
   SetScrollBar(child, block, s);
 }
 
@@ -377,6 +381,40 @@ INT_PTR OnNotify(HWND child, const NMHDR *nm) {
   const LRESULT answer = MyTab_DispatchToPages(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(nm));
   if (block) block->dwFlags &= ~kMyTabForwarding;
   return answer;
+}
+
+// The context menu over a clone adds, moves or removes groups; a change
+// rebuilds My Tab at once, with the waiting dialog showing progress.
+void OnContextMenu(HWND child, HWND control, LPARAM point) {
+  const PageContext *context = ContextOf(child);
+  MyTabBlock *block = BlockOf(context);
+  ChildState *s = StateOf(child);
+  if (!block || !s) return;
+  block->dwFlags |= kMyTabMenuHandled;
+  if (control == child) {
+    POINT p{static_cast<SHORT>(LOWORD(point)), static_cast<SHORT>(HIWORD(point))};
+    for (HWND clone : s->clones) {
+      RECT r;
+      if (clone && GetWindowRect(clone, &r) && PtInRect(&r, p)) control = clone;
+    }
+  }
+  const int id = control ? GetDlgCtrlID(control) : 0;
+  auto help = [&] { Help_Show(control, HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(s->helpPairs.data())); };
+  if (!MyTab_CanEdit(context)) {
+    help();
+    return;
+  }
+  const int took = MyTab_ShowContextMenu(child, control, point);
+  if (took == 1 && (block->dwFlags & kMyTabRebuild)) {
+    HWND waiting = CreateDialogParamW(Module_GetDialogResModule(), MAKEINTRESOURCEW(kWaitingTemplate), child,
+                                      Prc_DocMyTabWaitingProc_Impl, reinterpret_cast<LPARAM>(context));
+    if (waiting) SetPropW(child, kWaitProp, waiting);
+    MyTabPage_UpdateChild(GetParent(child), context, true, false);
+    RemovePropW(child, kWaitProp);
+    if (waiting) DestroyWindow(waiting);
+  } else if (took == 0 && id != kMoreInfo && id != kDontShow) {
+    help();
+  }
 }
 
 void OnPaint(HWND child) {
@@ -568,6 +606,9 @@ INT_PTR Prc_DocMyTabChildProc_Impl(HWND child, UINT message, WPARAM wParam, LPAR
     case WM_PAINT:
       OnPaint(child);
       return 1;
+    case WM_CONTEXTMENU:
+      OnContextMenu(child, reinterpret_cast<HWND>(wParam), lParam);
+      return 0;
     default:
       return 0;
   }

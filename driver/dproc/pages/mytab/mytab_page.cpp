@@ -145,6 +145,11 @@ INT_PTR Prc_DocMyTabProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lPa
       Page_ShowControlHelp(page, message, wParam, lParam, kHelpPairs);
       return 0;
     case WM_CONTEXTMENU:
+      // A click the child dialog has already handled.
+      if (MyTabBlock *block = BlockOf(context); block && (block->dwFlags & 0x08)) {
+        block->dwFlags &= ~DWORD(0x08);
+        return 0;
+      }
       Page_ShowControlHelp(page, message, wParam, lParam, kHelpPairs);
       return 0;
     case WM_COMMAND:

@@ -168,6 +168,9 @@ std::u16string MyTab_ItemTitle(const BYTE *item, size_t room) {
   Reader r{item, room, kItemFixed};
   const WORD ordinal = r.Word();
   r.Word();  // the placement flags
+  const bool known = (ordinal >= kMyTabButton && ordinal <= kMyTabComboBox) ||
+                     (ordinal >= kMyTabUpDown && ordinal <= kMyTabHotKey);
+  if (!known) return {};  // an item the scan did not mark
   // A string class keeps the rest of its name after the two marked words.
   if (ordinal >= kMyTabUpDown)
     while (r.ok && r.Word() != 0) {

@@ -155,6 +155,32 @@ TEST_F(MyTabPage, ClonesShowAndChangeTheSettings) {
   EXPECT_EQ(session_->Defaults()->oemDev.bWmk, 0);
 }
 
+// The context menu over a clone removes its group: My Tab is rebuilt at
+// once without it and the arrangement is kept for the next sheet.
+TEST_F(MyTabPage, ContextMenuRebuildsMyTab) {
+  auto out = std::make_unique<DocDMode>();
+  bool seen = false;
+  Session(out.get(),
+          [&](HWND page) {
+            HWND child = ChildOf(page);
+            ASSERT_NE(child, nullptr);
+            HWND clone = GetDlgItem(child, kWatermark);
+            ASSERT_NE(clone, nullptr);
+            RECT r{};
+            GetWindowRect(clone, &r);
+            vx::ui::AnswerMenu(906);  // delete from My Tab
+            SendMessageW(child, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(clone), MAKELPARAM(r.left + 2, r.top + 2));
+            ASSERT_FALSE(vx::ui::Menus().empty());
+            EXPECT_EQ(vx::ui::Menus().back().chosen, 906u);
+            EXPECT_EQ(GetDlgItem(child, kWatermark), nullptr);
+            EXPECT_NE(GetDlgItem(child, kPortrait), nullptr);
+            seen = true;
+          },
+          IDCANCEL);
+  EXPECT_TRUE(seen);
+  Session(out.get(), [](HWND page) { EXPECT_EQ(GetDlgItem(ChildOf(page), kWatermark), nullptr); }, IDCANCEL);
+}
+
 // A long arrangement gets the scroll bar; a line step moves the clones by
 // 20 pixels, the top and a thumb drag beyond the end stay in range.
 TEST_F(MyTabPage, LongArrangementScrolls) {
