@@ -51,6 +51,9 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   EnableForChange(page, context);
   const bool edit = MyTab_CanEdit(context) || MyTab_IsSharedEditClient(context);
   ShowWindow(GetDlgItem(page, kEdit), edit ? SW_SHOW : SW_HIDE);
+  // The edit dialog is not offered by this build yet: the button stays
+  // unavailable rather than doing nothing.
+  Dlg_EnableItem(page, kEdit, 0);
 }
 
 // The user's choice not to see the notice again goes with the sheet's OK.
@@ -91,17 +94,11 @@ INT_PTR OnNotify(HWND page, const PageContext *context, NMHDR *nm) {
   return answer;
 }
 
-INT_PTR OnCommand(HWND page, const PageContext *context, WPARAM wParam, LPARAM lParam) {
-  switch (LOWORD(wParam)) {
-    case kDefault:
-      if (HWND child = ChildOf(page)) return SendMessageW(child, WM_COMMAND, wParam, lParam);
-      return 0;
-    case kEdit:
-      (void)context;  // the edit dialog comes with its own step
-      return 0;
-    default:
-      return 0;
-  }
+INT_PTR OnCommand(HWND page, WPARAM wParam, LPARAM lParam) {
+  // Default reaches every page on My Tab through the child dialog.
+  if (LOWORD(wParam) != kDefault) return 0;
+  HWND child = ChildOf(page);
+  return child ? SendMessageW(child, WM_COMMAND, wParam, lParam) : 0;
 }
 
 void OnVScroll(HWND page, WPARAM wParam, LPARAM lParam) {
@@ -153,7 +150,7 @@ INT_PTR Prc_DocMyTabProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lPa
       Page_ShowControlHelp(page, message, wParam, lParam, kHelpPairs);
       return 0;
     case WM_COMMAND:
-      return OnCommand(page, context, wParam, lParam);
+      return OnCommand(page, wParam, lParam);
     case WM_VSCROLL:
       OnVScroll(page, wParam, lParam);
       return 0;

@@ -24,7 +24,7 @@ using vx::test::DocSheetSession;
 using S = DocSheetSession;
 
 constexpr auto kMyTab = static_cast<S::Tab>(0);
-enum : int { kOrientation = 1063, kPortrait = 1211, kWatermark = 1208, kScrollBar = 836, kSeparator = 1135 };
+enum : int { kOrientation = 1063, kPortrait = 1020, kLandscape = 1023, kWatermark = 1208, kScrollBar = 836, kSeparator = 1135 };
 
 // The child dialog the page lays over its viewport.
 HWND ChildOf(HWND page) {
@@ -112,8 +112,8 @@ TEST_F(MyTabPage, ClonesShowAndChangeTheSettings) {
                     [&](HWND page) {
                       HWND child = ChildOf(page);
                       ASSERT_NE(child, nullptr);
-                      for (int id : {kOrientation, kPortrait, kWatermark}) EXPECT_NE(GetDlgItem(child, id), nullptr) << id;
-                      EXPECT_TRUE(S::Checked(child, kPortrait) || S::Checked(child, 1020));
+                      for (int id : {int(kOrientation), 1211, int(kPortrait), int(kWatermark)}) EXPECT_NE(GetDlgItem(child, id), nullptr) << id;
+                      EXPECT_TRUE(S::Checked(child, kPortrait));
                       EXPECT_FALSE(S::Checked(child, kWatermark));
                       RECT left{}, right{};
                       GetWindowRect(GetDlgItem(child, kPortrait), &left);
@@ -153,6 +153,26 @@ TEST_F(MyTabPage, ClonesShowAndChangeTheSettings) {
       Session(cancel.get(), [](HWND page) { ASSERT_TRUE(vx::ui::Click(GetDlgItem(ChildOf(page), kWatermark))); }, IDCANCEL),
       IDCANCEL);
   EXPECT_EQ(session_->Defaults()->oemDev.bWmk, 0);
+}
+
+// Default on My Tab reaches the pages of its groups: the watermark and the
+// orientation go back to the printer's defaults.
+TEST_F(MyTabPage, DefaultResetsTheHostedPages) {
+  auto out = std::make_unique<DocDMode>();
+  ASSERT_EQ(Session(out.get(),
+                    [](HWND page) {
+                      HWND child = ChildOf(page);
+                      ASSERT_TRUE(vx::ui::Click(GetDlgItem(child, kWatermark)));
+                      ASSERT_TRUE(vx::ui::Click(GetDlgItem(child, kLandscape)));
+                      ASSERT_TRUE(S::Checked(child, kWatermark));
+                      SendMessageW(page, WM_COMMAND, MAKEWPARAM(1032, BN_CLICKED), 0);
+                      EXPECT_FALSE(S::Checked(child, kWatermark));
+                      EXPECT_TRUE(S::Checked(child, kPortrait));
+                    },
+                    IDOK),
+            IDOK);
+  EXPECT_EQ(out->oemDev.bWmk, 0);
+  EXPECT_EQ(out->dmPublic.dmOrientation, DMORIENT_PORTRAIT);
 }
 
 // The context menu over a clone removes its group: My Tab is rebuilt at
