@@ -371,8 +371,9 @@ INT_PTR OnNotify(HWND child, const NMHDR *nm) {
   const PageContext *context = ContextOf(child);
   MyTabBlock *block = BlockOf(context);
   const UINT code = nm->code;
-  if (code != UINT(PSN_SETACTIVE) && code != UINT(PSN_KILLACTIVE) && code != UINT(PSN_APPLY) &&
-      code != UINT(PSN_HELP) && code != UINT(UDN_DELTAPOS))
+  // Leaving My Tab is not leaving the hosted pages: their own leave
+  // handling reads back controls that are not all cloned here.
+  if (code != UINT(PSN_SETACTIVE) && code != UINT(PSN_APPLY) && code != UINT(PSN_HELP) && code != UINT(UDN_DELTAPOS))
     return 0;
   if (code == UINT(PSN_SETACTIVE) && block) {
     Page_RefreshAfterChange(child, context, 0, 0, 1, 255);
