@@ -513,8 +513,11 @@ HCURSOR WINAPI LoadCursorW(HINSTANCE inst, LPCWSTR name) {
 
 BOOL WINAPI MessageBeep(UINT) { return TRUE; }
 
+// A scroll bar control keeps the state of its one bar (SB_CTL) in the
+// vertical slot.
 int WINAPI SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
   auto w = Get(h);
+  if (bar == SB_CTL) bar = SB_VERT;
   if (!w || !si || (bar != SB_HORZ && bar != SB_VERT)) return 0;
   SCROLLINFO& s = w->scroll[bar];
   if (si->fMask & SIF_RANGE) {
@@ -532,6 +535,7 @@ int WINAPI SetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
 
 BOOL WINAPI GetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
   auto w = Get(h);
+  if (bar == SB_CTL) bar = SB_VERT;
   if (!w || !si || (bar != SB_HORZ && bar != SB_VERT)) return FALSE;
   const SCROLLINFO& s = w->scroll[bar];
   if (si->fMask & SIF_RANGE) {

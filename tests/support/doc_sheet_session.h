@@ -25,7 +25,11 @@ class DocSheetSession {
   // The pages' tab positions in the document sheet (My Tab comes first).
   enum Tab { kBasics = 1, kLayout = 2, kFinish = 3, kCover = 4, kStamp = 5, kOther = 7 };
 
-  explicit DocSheetSession(const std::u16string& model = u"VX-C4030") : env_(std::make_unique<SamplePrinters>(model)) {
+  // `beforeInstall` may place files (a variant of the model) in the driver
+  // folder, as SamplePrinters does.
+  explicit DocSheetSession(const std::u16string& model = u"VX-C4030",
+                           const std::function<void(const std::u16string&)>& beforeInstall = nullptr)
+      : env_(std::make_unique<SamplePrinters>(model, beforeInstall)) {
     if (env_->installed()) printer_ = env_->Add(name_);
   }
   bool ready() const { return printer_ != nullptr; }

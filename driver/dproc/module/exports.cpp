@@ -30,6 +30,8 @@
 #include "model_data/model_data.h"
 #include "overlay_forms/overlay_forms.h"
 #include "profile_tool/profile_tool.h"
+#include "mytab/child_dialog.h"
+#include "mytab/mytab_page.h"
 #include "mytab/waiting_dialog.h"
 #include "quality_mono/quality_mono.h"
 #include "records/devmode.h"
@@ -184,6 +186,14 @@ VX_EXPORT INT_PTR CALLBACK Prc_DocQualityPrnMonoProc(HWND page, UINT message, WP
   return Prc_DocQualityPrnMonoProc_Impl(page, message, wParam, lParam);
 }
 
+// The My Tab page and its child dialog of cloned controls.
+VX_EXPORT INT_PTR CALLBACK Prc_DocMyTabProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocMyTabProc_Impl(page, message, wParam, lParam);
+}
+VX_EXPORT INT_PTR CALLBACK Prc_DocMyTabChildProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_DocMyTabChildProc_Impl(dialog, message, wParam, lParam);
+}
+
 // The waiting dialog of My Tab's rebuild.
 VX_EXPORT INT_PTR CALLBACK Prc_DocMyTabWaitingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return Prc_DocMyTabWaitingProc_Impl(dialog, message, wParam, lParam);
@@ -214,9 +224,7 @@ VX_EXPORT int WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
 
 #define VX_PAGE_PROC(name) \
   VX_EXPORT INT_PTR CALLBACK name(HWND, UINT, WPARAM, LPARAM) { return 0; }
-VX_PAGE_PROC(Prc_DocMyTabProc)
 VX_PAGE_PROC(Prc_PrnDeviceOptionProc)
-VX_PAGE_PROC(Prc_DocMyTabChildProc)
 // The fax page: answers 0 to every message and touches nothing.
 VX_PAGE_PROC(Prc_DocFaxProc)
 #undef VX_PAGE_PROC

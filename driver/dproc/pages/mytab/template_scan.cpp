@@ -162,3 +162,22 @@ void MyTab_WriteItemRect(BYTE *item, const RECT &pixels) {
                       static_cast<SHORT>(pixels.right - pixels.left), static_cast<SHORT>(pixels.bottom - pixels.top)};
   std::memcpy(item + 8, v, sizeof v);
 }
+
+std::u16string MyTab_ItemTitle(const BYTE *item, size_t room) {
+  if (!item || room < kItemFixed + 4) return {};
+  Reader r{item, room, kItemFixed};
+  const WORD ordinal = r.Word();
+  r.Word();  // the placement flags
+  const bool known = (ordinal >= kMyTabButton && ordinal <= kMyTabComboBox) ||
+                     (ordinal >= kMyTabUpDown && ordinal <= kMyTabHotKey);
+  if (!known) return {};  // an item the scan did not mark
+  // A string class keeps the rest of its name after the two marked words.
+  if (ordinal >= kMyTabUpDown)
+    while (r.ok && r.Word() != 0) {
+    }
+  const WORD first = r.Word();
+  if (!r.ok || first == 0 || first == 0xFFFF) return {};
+  std::u16string title(1, static_cast<char16_t>(first));
+  for (WORD c = r.Word(); r.ok && c != 0; c = r.Word()) title.push_back(static_cast<char16_t>(c));
+  return r.ok ? title : std::u16string();
+}

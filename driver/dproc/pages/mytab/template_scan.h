@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "windows.h"
 
@@ -60,5 +61,8 @@ int MyTab_ScanTemplate(BYTE *tpl, size_t size, const int32_t *arrangement, size_
 
 // Reads a scanned item (the fixed fields, class word and flags word).
 MyTabItem MyTab_ReadItem(const BYTE *item);
+// The text title of a scanned item that ends within `room` bytes; empty for
+// none, an ordinal title or an item cut short.
+std::u16string MyTab_ItemTitle(const BYTE *item, size_t room);
 // Writes the clone's rectangle (pixels) into the item's x, y, cx and cy.
 void MyTab_WriteItemRect(BYTE *item, const RECT &pixels);

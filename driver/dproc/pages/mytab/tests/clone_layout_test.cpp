@@ -56,6 +56,10 @@ TEST(MyTabScan, MarksClassesAndPlacesAndHandsOutItems) {
     EXPECT_EQ(item.flags, expect[i].flags);
     EXPECT_EQ(item.x, expect[i].x);
     EXPECT_EQ(item.cy, expect[i].cy);
+    // The item's own text, read within the template's bytes only.
+    const size_t room = static_cast<size_t>(t.bytes.data() + t.bytes.size() - records[i].item);
+    EXPECT_EQ(MyTab_ItemTitle(records[i].item, room), u"caption");
+    EXPECT_EQ(MyTab_ItemTitle(records[i].item, 26), u"") << "cut inside the text";
   }
 }
 

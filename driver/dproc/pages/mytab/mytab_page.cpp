@@ -1,0 +1,163 @@
+#include "mytab/mytab_page.h"
+
+#include <iterator>
+
+#include "builtin_tables/control_text_ids.h"
+#include "commctrl.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "help_files/help_files.h"
+#include "mytab/child_dialog.h"
+#include "mytab/clone_layout.h"
+#include "mytab/mytab_menu.h"
+#include "mytab/mytab_store.h"
+#include "page_framework/page_framework.h"
+#include "page_header/page_header.h"
+#include "page_hooks/page_hooks.h"
+#include "page_kit/page_kit.h"
+#include "prsht.h"
+#include "records/sheet_state.h"
+#include "sheet/sheet.h"
+
+namespace {
+
+constexpr int kPageId = 800;
+constexpr int kEdit = 811, kScrollBar = 836, kDefault = 1032, kDontShow = 814;
+constexpr int kReadOnlyIds[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 811, 1032};
+constexpr DWORD kHelpPairs[] = {1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1131, 9570, 1132, 9570,
+                                1133, 9580, 1134, 9590, 1069, DWORD(-1), 811, 201, 1074, DWORD(-1),
+                                1032, 9510, 1130, 11000, 1201, 9520, 0, 0};
+
+const PageContext *ContextOf(HWND page) {
+  return reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
+}
+MyTabBlock *BlockOf(const PageContext *context) {
+  PageWorkArea *work = context ? Sheet_GetWorkArea(context) : nullptr;
+  return work ? work->pMyTabBlock : nullptr;
+}
+HWND ChildOf(HWND page) {
+  MyTabBlock *block = BlockOf(ContextOf(page));
+  return block ? block->hChild : nullptr;
+}
+
+void EnableForChange(HWND page, const PageContext *context) {
+  if (Sheet_CanChange(context)) return;
+  for (int id : kReadOnlyIds) Dlg_EnableItem(page, id, 0);
+}
+
+void OnInitDialog(HWND page, LPARAM lParam) {
+  const PageContext *context = Page_InitDocumentPage(page, lParam, kPageId, CT_Property_MT1);
+  if (!context) context = reinterpret_cast<const PageContext *>(lParam);
+  MyTabPage_UpdateChild(page, context, false, true);
+  EnableForChange(page, context);
+  const bool edit = MyTab_CanEdit(context) || MyTab_IsSharedEditClient(context);
+  ShowWindow(GetDlgItem(page, kEdit), edit ? SW_SHOW : SW_HIDE);
+  // The edit dialog is not offered by this build yet: the button stays
+  // unavailable rather than doing nothing.
+  Dlg_EnableItem(page, kEdit, 0);
+}
+
+// The user's choice not to see the notice again goes with the sheet's OK.
+void OnApply(HWND page, const PageContext *context) {
+  HWND child = ChildOf(page);
+  HWND box = child ? GetDlgItem(child, kDontShow) : nullptr;
+  if (!box || !IsWindowEnabled(box)) return;
+  const int32_t checked = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+  MyTab_WriteUserData(Sheet_GetPrinterHandle(context), &checked, sizeof checked, kMyTabInfo);
+}
+
+INT_PTR OnNotify(HWND page, const PageContext *context, NMHDR *nm) {
+  if (!nm) return 0;
+  MyTabBlock *block = BlockOf(context);
+  const UINT code = nm->code;
+  if (code == UINT(PSN_HELP)) {
+    Help_Show(page, HELP_CONTEXT, 200);
+    return 0;
+  }
+  if (code == UINT(PSN_APPLY)) {
+    OnApply(page, context);
+    return 0;
+  }
+  if (code == UINT(PSN_SETACTIVE) && block) {
+    block->dwMarker = kMyTabMarker;
+    block->bSuspended = 0;
+    if (block->dwFlags & kMyTabRebuild) MyTabPage_UpdateChild(page, context, true, false);
+    Page_UpdatePrinterInfoButton(page, context);
+    EnableForChange(page, context);
+  }
+  LRESULT answer = 0;
+  HWND child = ChildOf(page);
+  if (block && child) answer = SendMessageW(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(nm));
+  if (code == UINT(PSN_KILLACTIVE) && block && GetWindowLongPtrW(page, DWLP_MSGRESULT) != 1 && !(block->dwFlags & 4)) {
+    block->dwMarker = 0;
+    block->bSuspended = 0;
+  }
+  return answer;
+}
+
+INT_PTR OnCommand(HWND page, WPARAM wParam, LPARAM lParam) {
+  // Default reaches every page on My Tab through the child dialog.
+  if (LOWORD(wParam) != kDefault) return 0;
+  HWND child = ChildOf(page);
+  return child ? SendMessageW(child, WM_COMMAND, wParam, lParam) : 0;
+}
+
+void OnVScroll(HWND page, WPARAM wParam, LPARAM lParam) {
+  if (reinterpret_cast<HWND>(lParam) != GetDlgItem(page, kScrollBar)) return;
+  MyTabBlock *block = BlockOf(ContextOf(page));
+  if (!block || !block->hChild) return;
+  MyTabScrollRange range{true, block->nPageSize, block->nScrollMax, block->nPageStep};
+  const int code = LOWORD(wParam);
+  MyTab_ScrollTo(page, MyTab_ScrollRequest(code, static_cast<short>(HIWORD(wParam)), block->nScrollPos, range));
+}
+
+void OnMouseWheel(HWND page, WPARAM wParam) {
+  if (GetFocus() != GetDlgItem(page, kScrollBar)) return;
+  MyTab_ScrollTo(page, MyTab_WheelRequest(static_cast<short>(HIWORD(wParam)), MyTab_ScrollPosition(page)));
+}
+
+}  // namespace
+
+INT_PTR Prc_DocMyTabProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  Page_BindInstance(message, lParam);
+  static const PageHookChain chain = Page_ChainFor(kPageId);
+  INT_PTR result = 0;
+  if (Page_RunHookChain(chain, page, message, wParam, lParam, &result)) return result;
+  const PageContext *context = ContextOf(page);
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInitDialog(page, lParam);
+      return 0;
+    case WM_DESTROY:
+      MyTabPage_UpdateChild(page, context, false, false);
+      return 0;
+    case WM_PAINT:
+      return Page_OnPaintLogo(page, wParam, lParam);
+    case WM_DRAWITEM:
+      return Page_DrawFrameItem(page, context, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam), 100, nullptr, 0);
+    case WM_MEASUREITEM:
+      return FALSE;
+    case WM_NOTIFY:
+      return OnNotify(page, context, reinterpret_cast<NMHDR *>(lParam));
+    case WM_HELP:
+      Page_ShowControlHelp(page, message, wParam, lParam, kHelpPairs);
+      return 0;
+    case WM_CONTEXTMENU:
+      // A click the child dialog has already handled.
+      if (MyTabBlock *block = BlockOf(context); block && (block->dwFlags & 0x08)) {
+        block->dwFlags &= ~DWORD(0x08);
+        return 0;
+      }
+      Page_ShowControlHelp(page, message, wParam, lParam, kHelpPairs);
+      return 0;
+    case WM_COMMAND:
+      return OnCommand(page, wParam, lParam);
+    case WM_VSCROLL:
+      OnVScroll(page, wParam, lParam);
+      return 0;
+    case WM_MOUSEWHEEL:
+      OnMouseWheel(page, wParam);
+      return 0;
+    default:
+      return 0;
+  }
+}

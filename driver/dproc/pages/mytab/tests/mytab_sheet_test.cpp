@@ -1,0 +1,248 @@
+// The My Tab page in the document sheet of a sample printer: the arranged
+// groups shown as clones of the other pages' controls, working as on their
+// own pages, and the scroll bar of a long arrangement.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "doc_sheet_session.h"
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "qmdc/qmdc.h"
+#include "vx/gdi_surface.h"
+#include "vx/paths.h"
+
+namespace {
+
+using vx::test::DocSheetSession;
+using S = DocSheetSession;
+
+constexpr auto kMyTab = static_cast<S::Tab>(0);
+enum : int { kOrientation = 1063, kPortrait = 1020, kLandscape = 1023, kWatermark = 1208, kScrollBar = 836, kSeparator = 1135 };
+
+// The child dialog the page lays over its viewport.
+HWND ChildOf(HWND page) {
+  for (HWND w = GetWindow(page, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (GetDlgItem(w, kSeparator)) return w;
+  return nullptr;
+}
+
+int Position(HWND bar) {
+  SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, 0, 0};
+  GetScrollInfo(bar, SB_CTL, &info);
+  return info.nPos;
+}
+
+int Top(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r.top;
+}
+
+class MyTabPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vx::ui::ResetScript();
+    session_ = std::make_unique<DocSheetSession>();
+    ASSERT_TRUE(session_->ready());
+  }
+  void TearDown() override {
+    vx::ui::ResetScript();
+    session_.reset();
+  }
+  LONG Session(DocDMode *out, const std::function<void(HWND page)> &user, int button) {
+    return session_->Run(kMyTab, out, [&](HWND sheet, HWND page) {
+      user(page);
+      vx::ui::Press(button)(sheet);
+    });
+  }
+  // The sheet of a variant of the sample model whose default arrangement
+  // has the groups `left` below orientation and `right` below the watermark.
+  void UseDefaultArrangement(const std::vector<int> &left, const std::vector<int> &right) {
+    std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string source = text.str();
+    auto extend = [&](const std::string &column, const std::string &first, const std::vector<int> &keys) {
+      const std::string line = "pair key=\"MyTab_" + column + "1\" value=\"" + first + "\"";
+      std::string more = line;
+      for (size_t i = 0; i < keys.size(); ++i)
+        more += "\n      - pair key=\"MyTab_" + column + std::to_string(i + 2) + "\" value=\"" + std::to_string(keys[i]) + "\"";
+      const size_t at = source.find(line);
+      ASSERT_NE(at, std::string::npos);
+      source.replace(at, line.size(), more);
+    };
+    const std::string second = "      - pair key=\"MyTab_Left2\" value=\"1001\"\n";
+    const size_t old = source.find(second);
+    ASSERT_NE(old, std::string::npos);
+    source.erase(old, second.size());
+    extend("Left", "1063", left);
+    extend("Right", "1208", right);
+    const qmdc::Bytes model = qmdc::CompileText(source);
+    ASSERT_FALSE(model.empty());
+    session_.reset();
+    session_ = std::make_unique<DocSheetSession>(u"VX-C4030", [&](const std::u16string &dir) {
+      const std::string folder = vx::LinuxPath(dir);
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
+          .write(reinterpret_cast<const char *>(model.data()), std::streamsize(model.size()));
+    });
+    ASSERT_TRUE(session_->ready());
+  }
+  std::unique_ptr<DocSheetSession> session_;
+};
+
+// The model's default arrangement: orientation and paper on the left, the
+// watermark on the right; the clones carry the pages' own values, creating
+// them changes nothing, and a click on one changes the setting as on its
+// own page.
+TEST_F(MyTabPage, ClonesShowAndChangeTheSettings) {
+  auto before = session_->Defaults();
+  ASSERT_EQ(before->oemDev.bWmk, 0);
+  auto untouched = std::make_unique<DocDMode>();
+  bool seen = false;
+  vx::gdi::Image made;
+  ASSERT_EQ(Session(untouched.get(),
+                    [&](HWND page) {
+                      HWND child = ChildOf(page);
+                      ASSERT_NE(child, nullptr);
+                      for (int id : {int(kOrientation), 1211, int(kPortrait), int(kWatermark)}) EXPECT_NE(GetDlgItem(child, id), nullptr) << id;
+                      EXPECT_TRUE(S::Checked(child, kPortrait));
+                      EXPECT_FALSE(S::Checked(child, kWatermark));
+                      RECT left{}, right{};
+                      GetWindowRect(GetDlgItem(child, kPortrait), &left);
+                      GetWindowRect(GetDlgItem(child, kWatermark), &right);
+                      EXPECT_LT(left.left, right.left) << "two columns";
+                      EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, kScrollBar))) << "a short arrangement";
+                      HBITMAP shot = vx::ui::PaintWindow(GetParent(page));
+                      ASSERT_TRUE(shot);
+                      ASSERT_TRUE(vx::gdi::Snapshot(shot, made));
+                      DeleteObject(shot);
+                      seen = true;
+                    },
+                    IDOK),
+            IDOK);
+  EXPECT_TRUE(seen);
+  // The page as a person saw it: the notice, the orientation and paper
+  // groups on the left, the watermark on the right.
+  const std::string stored = std::string(VX_TESTS_DIR) + "/data/mytab_page.png";
+  if (std::getenv("VX_UPDATE_PICTURES")) {
+    ASSERT_TRUE(vx::gdi::WritePng(made, stored));
+  }
+  vx::gdi::Image want;
+  ASSERT_TRUE(vx::gdi::ReadPng(stored, want)) << stored;
+  EXPECT_EQ(vx::gdi::MaxChannelDifference(made, want), 0);
+  // The same sheet left from the Basics page: the clones and their pages'
+  // handling on My Tab change nothing more.
+  auto basics = std::make_unique<DocDMode>();
+  ASSERT_EQ(session_->Run(S::kBasics, basics.get(), [](HWND sheet, HWND) { vx::ui::Press(IDOK)(sheet); }), IDOK);
+  EXPECT_EQ(std::memcmp(&untouched->oemDev, &basics->oemDev, sizeof basics->oemDev), 0);
+
+  auto ok = std::make_unique<DocDMode>();
+  ASSERT_EQ(Session(ok.get(), [](HWND page) { ASSERT_TRUE(vx::ui::Click(GetDlgItem(ChildOf(page), kWatermark))); }, IDOK),
+            IDOK);
+  EXPECT_EQ(ok->oemDev.bWmk, 1);
+  auto cancel = std::make_unique<DocDMode>();
+  ASSERT_EQ(
+      Session(cancel.get(), [](HWND page) { ASSERT_TRUE(vx::ui::Click(GetDlgItem(ChildOf(page), kWatermark))); }, IDCANCEL),
+      IDCANCEL);
+  EXPECT_EQ(session_->Defaults()->oemDev.bWmk, 0);
+}
+
+// Default on My Tab reaches the pages of its groups: the watermark and the
+// orientation go back to the printer's defaults.
+TEST_F(MyTabPage, DefaultResetsTheHostedPages) {
+  auto out = std::make_unique<DocDMode>();
+  ASSERT_EQ(Session(out.get(),
+                    [](HWND page) {
+                      HWND child = ChildOf(page);
+                      ASSERT_TRUE(vx::ui::Click(GetDlgItem(child, kWatermark)));
+                      ASSERT_TRUE(vx::ui::Click(GetDlgItem(child, kLandscape)));
+                      ASSERT_TRUE(S::Checked(child, kWatermark));
+                      SendMessageW(page, WM_COMMAND, MAKEWPARAM(1032, BN_CLICKED), 0);
+                      EXPECT_FALSE(S::Checked(child, kWatermark));
+                      EXPECT_TRUE(S::Checked(child, kPortrait));
+                    },
+                    IDOK),
+            IDOK);
+  EXPECT_EQ(out->oemDev.bWmk, 0);
+  EXPECT_EQ(out->dmPublic.dmOrientation, DMORIENT_PORTRAIT);
+}
+
+// The context menu over a clone removes its group: My Tab is rebuilt at
+// once without it and the arrangement is kept for the next sheet.
+TEST_F(MyTabPage, ContextMenuRebuildsMyTab) {
+  auto out = std::make_unique<DocDMode>();
+  bool seen = false;
+  Session(out.get(),
+          [&](HWND page) {
+            HWND child = ChildOf(page);
+            ASSERT_NE(child, nullptr);
+            HWND clone = GetDlgItem(child, kWatermark);
+            ASSERT_NE(clone, nullptr);
+            RECT r{};
+            GetWindowRect(clone, &r);
+            vx::ui::AnswerMenu(906);  // delete from My Tab
+            SendMessageW(child, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(clone), MAKELPARAM(r.left + 2, r.top + 2));
+            ASSERT_FALSE(vx::ui::Menus().empty());
+            EXPECT_EQ(vx::ui::Menus().back().chosen, 906u);
+            EXPECT_EQ(GetDlgItem(child, kWatermark), nullptr);
+            EXPECT_NE(GetDlgItem(child, kPortrait), nullptr);
+            seen = true;
+          },
+          IDCANCEL);
+  EXPECT_TRUE(seen);
+  Session(out.get(), [](HWND page) { EXPECT_EQ(GetDlgItem(ChildOf(page), kWatermark), nullptr); }, IDCANCEL);
+}
+
+// A long arrangement gets the scroll bar; a line step moves the clones by
+// 20 pixels, the top and a thumb drag beyond the end stay in range.
+TEST_F(MyTabPage, LongArrangementScrolls) {
+  UseDefaultArrangement({1001, 1036, 1178, 1008, 1005, 1064}, {3103, 1164, 2113, 1779, 1296, 1294});
+  auto out = std::make_unique<DocDMode>();
+  bool seen = false;
+  Session(out.get(),
+          [&](HWND page) {
+            HWND child = ChildOf(page);
+            ASSERT_NE(child, nullptr);
+            HWND bar = GetDlgItem(page, kScrollBar);
+            ASSERT_TRUE(IsWindowVisible(bar));
+            HWND clone = GetDlgItem(child, kOrientation);
+            ASSERT_NE(clone, nullptr);
+            const int top = Top(clone);
+            SendMessageW(page, WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar));
+            EXPECT_EQ(Top(clone), top - 20);
+            EXPECT_EQ(Position(bar), 20);
+            SendMessageW(page, WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar));
+            EXPECT_EQ(Top(clone), top);
+            SendMessageW(page, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 30000), reinterpret_cast<LPARAM>(bar));
+            SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+            GetScrollInfo(bar, SB_CTL, &info);
+            EXPECT_EQ(info.nPos, info.nMax - int(info.nPage)) << "kept inside the range";
+            // A clone that gets the focus from the keyboard brings its group
+            // into view, 4 pixels inside the viewport.
+            SetFocus(clone);
+            RECT viewport{};
+            GetWindowRect(child, &viewport);
+            EXPECT_LT(Position(bar), info.nPos);
+            EXPECT_EQ(Top(clone), viewport.top + 4);
+            // The wheel turns only while the bar has the focus.
+            const int pos = Position(bar);
+            SendMessageW(page, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+            EXPECT_EQ(Position(bar), pos);
+            SetFocus(bar);
+            SendMessageW(page, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+            EXPECT_EQ(Position(bar), pos + 30);
+            seen = true;
+          },
+          IDCANCEL);
+  EXPECT_TRUE(seen);
+}
+
+}  // namespace
