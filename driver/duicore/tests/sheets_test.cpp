@@ -128,8 +128,16 @@ TEST_F(Sheets, DocumentSheetShowsTheModelsPagesAndCaptions) {
   EXPECT_EQ(DWORD(work.bOtherPagesHidden), 0u);
   EXPECT_EQ(DWORD(work.cbHeaderFooterBuffer), 20004u);
   EXPECT_EQ(DWORD(work.cbOverlayListBuffer), 18404u);
-  // The live copy starts as the saved copy.
-  EXPECT_EQ(memcmp(&state.liveWorkDevMode, &state.savedWorkDevMode, sizeof(WorkDevMode)), 0);
+  // The live copy starts as the saved copy, but for what the first page's
+  // fix-ups derive once its pages are up: the watermark description from
+  // the sheet's lists and the colour-matching fields of the public part.
+  WorkDevMode live, saved;
+  memcpy(&live, &state.liveWorkDevMode, sizeof live);
+  memcpy(&saved, &state.savedWorkDevMode, sizeof saved);
+  live.docDMode.dmPublic.dmICMMethod = saved.docDMode.dmPublic.dmICMMethod;
+  live.docDMode.dmPublic.dmICMIntent = saved.docDMode.dmPublic.dmICMIntent;
+  memcpy(&live.docDMode.oemDev.WmkInfo, &saved.docDMode.oemDev.WmkInfo, sizeof live.docDMode.oemDev.WmkInfo);
+  EXPECT_EQ(memcmp(&live, &saved, sizeof(WorkDevMode)), 0);
   // A cancelled sheet leaves the caller's buffer as it was.
   auto untouched = Blank();
   EXPECT_EQ(memcmp(out.get(), untouched.get(), sizeof(DocDMode)), 0);
