@@ -56,7 +56,7 @@ const WCHAR *RowText(const CmnDevCap *cap, const DevCapInTray *tray, DWORD *mark
   *mark = tray->h.dwReserved;
   ForEachEntry(cap->pMediaTypeList_Tray, [&](const DevCapHeader *h) {
     if (h->nValue == tray->h.nValue) {
-      text = DisplayOf(h);
+      if (DisplayOf(h)[0]) text = DisplayOf(h);
       *mark = h->dwReserved;
     }
     return true;

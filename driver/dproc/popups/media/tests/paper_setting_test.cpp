@@ -60,6 +60,7 @@ class PaperSettingDialogs : public ::testing::Test {
         std::memcpy(slot.szKey, tray->h.szKeyword, sizeof slot.szKey);
         slot.nValue = tray->h.nValue;
         slot.nPaperType2 = 257;
+        slot.nPaperColor = 1;
       }
     }
   }
@@ -115,6 +116,15 @@ TEST_F(PaperSettingDialogs, OpensOnTheCurrentTrayEditsItsSlotAndOkKeepsIt) {
   settings().nDefaultSource = static_cast<SHORT>(trayValue(1));
   settings().nMediaType = 257;
   settings().PTInfoEach[1].nPaperType2 = 258;
+  // What the device last reported for its trays.
+  for (DevTrayMedia &t : options().TrayMedia) {
+    t.nMediaSize = 9;
+    t.nMediaOrient = 1;
+    t.nMediaType = 257;
+    t.nMediaColor = 1;
+  }
+  options().TrayMedia[2].nMediaOrient = 2;
+  options().TrayMedia[2].nMediaType = 777;  // no such media: an empty cell
   const int r = Open(PaperSettingDlg_Open, {Do([&](HWND d) {
                        int trays = 0;
                        while (media::PhysicalTray(cap(), trays)) ++trays;
@@ -126,6 +136,10 @@ TEST_F(PaperSettingDialogs, OpensOnTheCurrentTrayEditsItsSlotAndOkKeepsIt) {
                        EXPECT_EQ(Ctx_Current()->mediaDialogState, 2);
                        // The device list shows one row per tray as well.
                        EXPECT_EQ(SendDlgItemMessageW(d, 1844, LVM_GETITEMCOUNT, 0, 0), trays);
+                       EXPECT_EQ(Cell(d, 1844, 0, 3), u"Plain Paper");
+                       EXPECT_EQ(Cell(d, 1844, 2, 3), u"");
+                       EXPECT_EQ(Cell(d, 1844, 2, 5), u"White");  // later cells keep their columns
+                       EXPECT_EQ(Cell(d, 1844, 4, 0), media::PhysicalTray(cap(), 4)->szDisplay);
                        Picture(d, "paper_setting_130");
                        vx::ui::Pick(GetDlgItem(d, 1003), ItemOf(d, 1003, 259));
                        EXPECT_EQ(settings().PTInfoEach[1].nPaperType2, 259);
