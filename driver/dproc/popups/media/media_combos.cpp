@@ -150,6 +150,19 @@ void ShowCombos(HWND dialog, bool locked) {
 
 bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }
 
+bool IsMediaCombo(int id) { return id == kType || id == kWeight || id == kColor || id == kHole; }
+
+BOOL DrawMediaItem(HWND dialog, const DRAWITEMSTRUCT *item, int columns) {
+  if (!item) return FALSE;
+  if (item->CtlID == UINT(kInfoList)) {
+    MediaList_DrawItem(dialog, item, columns, kInfoList, FALSE, TRUE);
+    return TRUE;
+  }
+  if (!IsMediaCombo(int(item->CtlID))) return FALSE;
+  MediaCombo_DrawItem(dialog, item, TRUE);
+  return TRUE;
+}
+
 void HelpMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {
   if (message == WM_HELP) {
     if (const auto *info = reinterpret_cast<const HELPINFO *>(lParam))
@@ -217,13 +230,7 @@ void MediaCombo_DrawItem(HWND dialog, const DRAWITEMSTRUCT *item, BOOL showDisab
 
 int MediaCombo_MeasureItem(MEASUREITEMSTRUCT *item) {
   if (!item || item->CtlType != ODT_COMBOBOX) return 0;
-  switch (item->CtlID) {
-    case media::kType:
-    case media::kWeight:
-    case media::kColor:
-    case media::kHole:
-      if (item->itemHeight <= 20) item->itemHeight = 16;
-      return 1;
-    default: return 0;
-  }
+  if (!media::IsMediaCombo(int(item->CtlID))) return 0;
+  if (item->itemHeight <= 20) item->itemHeight = 16;
+  return 1;
 }

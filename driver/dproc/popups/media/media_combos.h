@@ -36,6 +36,9 @@ void ShowCombos(HWND dialog, bool locked);
 // The display text of the combo's entry of the record's value, or null.
 const WCHAR *EntryText(HWND dialog, int combo, const PaperTypeInfo &record);
 bool Refused(unsigned answer);
+bool IsMediaCombo(int id);
+// WM_DRAWITEM of the device media list (greyed) and the media combos.
+BOOL DrawMediaItem(HWND dialog, const DRAWITEMSTRUCT *item, int columns);
 void HelpMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
 // The full-width repaint of the two list views.
 void SubclassList(HWND list);

@@ -41,13 +41,6 @@ const WCHAR *TextOf(const MediaTypeListItem *list, LONG value) {
   return nullptr;
 }
 
-void SetCell(HWND list, int row, int column, const WCHAR *text) {
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = const_cast<WCHAR *>(text ? text : u"");
-  SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-}
-
 // The tray's row text and its warning mark: the media-list tray table's
 // entry of the tray's value (the last when several share it), else the
 // tray's own display text.
@@ -67,6 +60,24 @@ const WCHAR *RowText(const CmnDevCap *cap, const DevCapInTray *tray, DWORD *mark
 }  // namespace
 
 const MediaListColumn *MediaList_Columns() { return kColumns; }
+
+void MediaList_SetCell(HWND list, int row, int column, const WCHAR *text) {
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = const_cast<WCHAR *>(text ? text : u"");
+  SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+}
+
+HBRUSH MediaList_FillRowBounds(HWND list, const DRAWITEMSTRUCT *item, COLORREF back, RECT *bounds) {
+  HBRUSH brush = CreateSolidBrush(back);
+  RECT client{};
+  GetClientRect(list, &client);
+  *bounds = item->rcItem;
+  bounds->left += 1;
+  bounds->right = client.right - 1;
+  FillRect(item->hDC, bounds, brush);
+  return brush;
+}
 
 int MediaList_ColumnIndex(const char *keyword) {
   if (!keyword) return 0;
@@ -141,12 +152,12 @@ int MediaList_FillRows(HWND window, const PageContext *page, int controlId) {
     SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     if (!lists) continue;
     int column = 1;
-    SetCell(list, rows, column++, TextOf(lists->sizes, record.nMediaSize));
-    SetCell(list, rows, column++, TextOf(lists->orientations, record.nMediaOrient));
-    SetCell(list, rows, column++, TextOf(lists->types, record.nMediaType));
-    if (CmnDevCap_UseMediaWeightColumn(cap)) SetCell(list, rows, column++, TextOf(lists->weights, record.nMediaWeight));
-    if (CmnDevCap_UseMediaColorColumn(cap)) SetCell(list, rows, column++, TextOf(lists->colors, record.nMediaColor));
-    if (CmnDevCap_UseMediaHoleColumn(cap)) SetCell(list, rows, column++, TextOf(lists->prePunched, record.byMediaHole));
+    MediaList_SetCell(list, rows, column++, TextOf(lists->sizes, record.nMediaSize));
+    MediaList_SetCell(list, rows, column++, TextOf(lists->orientations, record.nMediaOrient));
+    MediaList_SetCell(list, rows, column++, TextOf(lists->types, record.nMediaType));
+    if (CmnDevCap_UseMediaWeightColumn(cap)) MediaList_SetCell(list, rows, column++, TextOf(lists->weights, record.nMediaWeight));
+    if (CmnDevCap_UseMediaColorColumn(cap)) MediaList_SetCell(list, rows, column++, TextOf(lists->colors, record.nMediaColor));
+    if (CmnDevCap_UseMediaHoleColumn(cap)) MediaList_SetCell(list, rows, column++, TextOf(lists->prePunched, record.byMediaHole));
   }
   if (lastVisible >= 0 && rows > 0) SendMessageW(list, LVM_ENSUREVISIBLE, lastVisible < rows ? lastVisible : rows - 1, FALSE);
   if (!rows) return 0;
@@ -169,12 +180,8 @@ void MediaList_DrawItem(HWND window, const DRAWITEMSTRUCT *item, int columns, in
     const COLORREF own = COLORREF(SendMessageW(list, LVM_GETBKCOLOR, 0, 0));
     back = own == CLR_NONE ? GetSysColor(COLOR_WINDOW) : own;
   }
-  HBRUSH brush = CreateSolidBrush(back);
-  RECT client{}, bounds = item->rcItem;
-  GetClientRect(list, &client);
-  bounds.left += 1;
-  bounds.right = client.right - 1;
-  FillRect(dc, &bounds, brush);
+  RECT bounds{};
+  HBRUSH brush = MediaList_FillRowBounds(list, item, back, &bounds);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
   const DevOption *options = nullptr;

@@ -31,3 +31,10 @@ void MediaList_InitColumns(HWND window, int controlId, BOOL columns);
 int MediaList_FillRows(HWND window, const PageContext *page, int controlId);
 // WM_DRAWITEM of the list: rows on the button face when `grey` is set.
 void MediaList_DrawItem(HWND window, const DRAWITEMSTRUCT *item, int columns, int controlId, BOOL focus, BOOL grey);
+
+// Sets the text of one cell of a list view row.
+void MediaList_SetCell(HWND list, int row, int column, const WCHAR *text);
+// Fills a row from one pixel inside its left edge to one pixel inside the
+// list's right edge; answers the brush (the caller deletes it) and the
+// filled bounds.
+HBRUSH MediaList_FillRowBounds(HWND list, const DRAWITEMSTRUCT *item, COLORREF back, RECT *bounds);

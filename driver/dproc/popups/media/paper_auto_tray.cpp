@@ -129,7 +129,7 @@ BOOL OnCommand(HWND dialog, WPARAM wParam) {
       default: break;
     }
   }
-  if (code == CBN_SELENDOK && (id == kType || id == kWeight || id == kColor || id == kHole)) {
+  if (code == CBN_SELENDOK && IsMediaCombo(id)) {
     OnComboChanged(dialog, id);
     return TRUE;
   }
@@ -146,19 +146,8 @@ INT_PTR CALLBACK PaperSettingAutoTrayDlg_Proc(HWND dialog, UINT message, WPARAM 
     case WM_INITDIALOG: OnInitDialog(dialog, lParam); return FALSE;
     case WM_COMMAND: return OnCommand(dialog, wParam);
     case WM_DRAWITEM: {
-      const auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
       State *s = StateOf(dialog);
-      if (!item || !s) return FALSE;
-      if (item->CtlID == UINT(kInfoList)) {
-        MediaList_DrawItem(dialog, item, s->columns, kInfoList, FALSE, TRUE);
-        return TRUE;
-      }
-      if (item->CtlID == UINT(kType) || item->CtlID == UINT(kWeight) || item->CtlID == UINT(kColor) ||
-          item->CtlID == UINT(kHole)) {
-        MediaCombo_DrawItem(dialog, item, TRUE);
-        return TRUE;
-      }
-      return FALSE;
+      return s ? DrawMediaItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam), s->columns) : FALSE;
     }
     case WM_MEASUREITEM: return MediaCombo_MeasureItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam));
     case WM_HELP:

@@ -70,13 +70,6 @@ void UpdateControlStates(HWND dialog) {
     for (int id : kLocked) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
 
-void SetCell(HWND list, int row, int column, const WCHAR *text) {
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = const_cast<WCHAR *>(text);
-  SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-}
-
 // Row n shows slot n: the tray's name, then the text of each shown
 // attribute's value (a value without an entry keeps the old text).
 void UpdateTrayRow(HWND dialog, int row, bool refresh) {
@@ -95,7 +88,7 @@ void UpdateTrayRow(HWND dialog, int row, bool refresh) {
   int column = 1;
   for (const MediaCombo &c : kMediaCombos) {
     if (!MediaList_ColumnIndex(c.column)) continue;
-    if (const WCHAR *text = EntryText(dialog, c.combo, *slot)) SetCell(list, row, column, text);
+    if (const WCHAR *text = EntryText(dialog, c.combo, *slot)) MediaList_SetCell(list, row, column, text);
     ++column;
   }
 }
@@ -383,12 +376,8 @@ void DrawTrayRow(const DRAWITEMSTRUCT *item) {
     back = own == CLR_NONE ? GetSysColor(COLOR_WINDOW) : own;
     fore = GetSysColor(COLOR_WINDOWTEXT);
   }
-  HBRUSH brush = CreateSolidBrush(back);
-  RECT client{}, bounds = item->rcItem;
-  GetClientRect(list, &client);
-  bounds.left += 1;
-  bounds.right = client.right - 1;
-  FillRect(dc, &bounds, brush);
+  RECT bounds{};
+  HBRUSH brush = MediaList_FillRowBounds(list, item, back, &bounds);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, fore);
   const int row = int(item->itemID);
@@ -424,15 +413,11 @@ void DrawTrayRow(const DRAWITEMSTRUCT *item) {
 BOOL OnDrawItem(HWND dialog, const DRAWITEMSTRUCT *item) {
   State *s = StateOf(dialog);
   if (!item || !s) return FALSE;
-  switch (item->CtlID) {
-    case kTrayList: DrawTrayRow(item); return TRUE;
-    case kInfoList: MediaList_DrawItem(dialog, item, s->columns, kInfoList, FALSE, TRUE); return TRUE;
-    case kType:
-    case kWeight:
-    case kColor:
-    case kHole: MediaCombo_DrawItem(dialog, item, TRUE); return TRUE;
-    default: return FALSE;
+  if (item->CtlID == UINT(kTrayList)) {
+    DrawTrayRow(item);
+    return TRUE;
   }
+  return DrawMediaItem(dialog, item, s->columns);
 }
 
 BOOL OnCommand(HWND dialog, WPARAM wParam) {
@@ -449,7 +434,7 @@ BOOL OnCommand(HWND dialog, WPARAM wParam) {
       default: break;
     }
   }
-  if (code == CBN_SELENDOK && (id == kType || id == kWeight || id == kColor || id == kHole)) {
+  if (code == CBN_SELENDOK && IsMediaCombo(id)) {
     OnComboChanged(dialog, id);
     return TRUE;
   }
