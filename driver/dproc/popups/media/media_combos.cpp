@@ -150,6 +150,18 @@ void ShowCombos(HWND dialog, bool locked) {
 
 bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }
 
+void SetDialogTexts(HWND dialog, const PageContext *page, int dialogId, ControlTextTable table, int popupKind) {
+  ModelContext *ctx = Ctx_Current();
+  if (!ctx) return;
+  if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
+    Dlg_SetControlTextsForPage(dialog, shared, dialogId, page);
+  if (ControlTextRecord *own = Ctx_ControlTexts(ctx, table)) {
+    Dlg_SetControlTexts(dialog, own);
+    Dlg_SetDialogTexts(dialog, own);
+  }
+  ctx->mediaDialogState = popupKind;
+}
+
 bool IsMediaCombo(int id) { return id == kType || id == kWeight || id == kColor || id == kHole; }
 
 BOOL DrawMediaItem(HWND dialog, const DRAWITEMSTRUCT *item, int columns) {

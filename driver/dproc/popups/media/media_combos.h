@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include "builtin_tables/control_text_ids.h"
 #include "records/oemdev.h"
 #include "sheet/sheet.h"
 
@@ -36,6 +37,9 @@ void ShowCombos(HWND dialog, bool locked);
 // The display text of the combo's entry of the record's value, or null.
 const WCHAR *EntryText(HWND dialog, int combo, const PaperTypeInfo &record);
 bool Refused(unsigned answer);
+// The shared and the dialog's own control texts; the media popup kind of
+// the open dialog (1 automatic tray, 2 per tray).
+void SetDialogTexts(HWND dialog, const PageContext *page, int dialogId, ControlTextTable table, int popupKind);
 bool IsMediaCombo(int id);
 // WM_DRAWITEM of the device media list (greyed) and the media combos.
 BOOL DrawMediaItem(HWND dialog, const DRAWITEMSTRUCT *item, int columns);

@@ -55,15 +55,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   SubclassList(GetDlgItem(dialog, kInfoList));
   OEMDEV *oem = Settings(s);
   if (OEMDEV *backup = Sheet_GetPrivateDevModeCopy(s->page); backup && oem) std::memcpy(backup, oem, sizeof *oem);
-  if (ModelContext *ctx = Ctx_Current()) {
-    if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
-      Dlg_SetControlTextsForPage(dialog, shared, kPaperAutoTrayDialogId, s->page);
-    if (ControlTextRecord *own = Ctx_ControlTexts(ctx, CT_Dlg_MediaTypeAuto)) {
-      Dlg_SetControlTexts(dialog, own);
-      Dlg_SetDialogTexts(dialog, own);
-    }
-    ctx->mediaDialogState = 1;
-  }
+  SetDialogTexts(dialog, s->page, kPaperAutoTrayDialogId, CT_Dlg_MediaTypeAuto, 1);
   Constraints(dialog, 0);
   DispHintControl_Impl(dialog, s->page, kPaperAutoTrayDialogId);
   FillCombos(dialog, s->page);

@@ -194,16 +194,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   SubclassList(GetDlgItem(dialog, kInfoList));
   OEMDEV *oem = Settings(s);
   if (OEMDEV *backup = Sheet_GetPrivateDevModeCopy(s->page); backup && oem) std::memcpy(backup, oem, sizeof *oem);
-  ModelContext *ctx = Ctx_Current();
-  if (ctx) {
-    if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
-      Dlg_SetControlTextsForPage(dialog, shared, kPaperSettingDialogId, s->page);
-    if (ControlTextRecord *own = Ctx_ControlTexts(ctx, CT_Dlg_MediaType)) {
-      Dlg_SetControlTexts(dialog, own);
-      Dlg_SetDialogTexts(dialog, own);
-    }
-    ctx->mediaDialogState = 2;
-  }
+  SetDialogTexts(dialog, s->page, kPaperSettingDialogId, CT_Dlg_MediaType, 2);
   FillCombos(dialog, s->page);
   InitTrayList(dialog);
   if (oem) {
