@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
+#include "vx/paths.h"
+#include "vx/shell.h"
+#include "vx/sysroot.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -350,6 +354,41 @@ TEST_F(PaperSettingDialogs, AutoTrayEditsItsRecordAndDefaultIsChecked) {
                       Press(IDOK)});
   EXPECT_EQ(ok, 1);
   EXPECT_NE(settings().PTInfoAuto.nPaperType2, 260);
+}
+
+// Help: each control's context from the dialog's table, and the Help
+// button's own, in both dialogs.
+TEST_F(PaperSettingDialogs, HelpGivesEachControlsContext) {
+  ASSERT_TRUE(vx::SetSysSetting("os.major", "5"));  // the help file serves every request
+  std::ofstream(vx::LinuxPath(sample_.env->DriverDir() + u"\\VORDEX__.HLP")) << "help";
+  std::vector<std::pair<UINT, DWORD>> asked;
+  uint16_t control = 0;
+  vx::SetWinHelpHandler([&](const vx::HelpRequest &r) {
+    DWORD context = static_cast<DWORD>(r.data);
+    if (r.command == HELP_WM_HELP)
+      for (const DWORD *p = reinterpret_cast<const DWORD *>(r.data); p && p[0]; p += 2)
+        if (p[0] == control) context = p[1];
+    asked.emplace_back(r.command, context);
+    return TRUE;
+  });
+  auto ask = [&](std::vector<uint16_t> ids) {
+    return Do([&, ids](HWND d) {
+      SetWindowPos(d, nullptr, 120, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      for (uint16_t id : ids) {
+        control = id;
+        vx::ui::AskHelp(GetDlgItem(d, id));
+      }
+      Press(9)(d);
+    });
+  };
+  Open(PaperSettingDlg_Open, {ask({1848, 1003, 1086, 1091, 1094, 1899}), Press(IDCANCEL)});
+  Open(PaperSettingAutoTrayDlg_Open, {ask({1003, 1086, 1091, 1094, 1032}), Press(IDCANCEL)});
+  vx::SetWinHelpHandler(nullptr);
+  EXPECT_EQ(asked, (std::vector<std::pair<UINT, DWORD>>{
+                       {HELP_WM_HELP, 1520}, {HELP_WM_HELP, 1530}, {HELP_WM_HELP, 1570}, {HELP_WM_HELP, 1535},
+                       {HELP_WM_HELP, 1540}, {HELP_WM_HELP, 1550}, {HELP_CONTEXT, 1500}, {HELP_WM_HELP, 1610},
+                       {HELP_WM_HELP, 1620}, {HELP_WM_HELP, 1630}, {HELP_WM_HELP, 1640}, {HELP_WM_HELP, 9510},
+                       {HELP_CONTEXT, 1560}}));
 }
 
 }  // namespace
