@@ -7,6 +7,7 @@
 #include "job_questions/job_questions.h"
 #include "version/version_dialog.h"
 #include "watermark/watermark_popup.h"
+#include "media/paper_setting.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -101,6 +102,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     JobQuestions_Install();
     VersionDialog_Install();
     WatermarkDlg_Install();
+    PaperSettingDlgs_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
     // Every document page carries the EasySet area; a favourite set that is
