@@ -527,4 +527,7 @@ INT_PTR CALLBACK StyleSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, 
   }
 }
 
-void LayoutPopups_Install() { Popup_SetSlot(kSlotStyleSetting, StyleSettingDlg_Proc); }
+void LayoutPopups_Install() {
+  Popup_SetSlot(kSlotStyleSetting, StyleSettingDlg_Proc);
+  Popup_SetSlot(kSlotBindingMargin, BindingMarginDlg_Proc);
+}
