@@ -14,6 +14,7 @@
 #include "dialog_helpers/dialog_items.h"
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
+#include "layout/layout_dialog.h"
 #include "layout/layout_popups.h"
 #include "locale_defaults/locale_defaults.h"
 #include "page_framework/clip_test.h"
@@ -54,24 +55,11 @@ struct Side {
 const Side kFront{kFrontEdit, kFrontSpin, kFrontRange, &OEMDEV::nBindingUp, &OEMDEV::nBindingUp_Inch, false};
 const Side kBack{kBackEdit, kBackSpin, kBackRange, &OEMDEV::nBindingDown, &OEMDEV::nBindingDown_Inch, true};
 
-const WCHAR kStateProp[] = u"VxBindingMarginDialog";
-struct State {
-  const PageContext *page = nullptr;
-  HWND tip = nullptr;
-  bool spinWrites = false;  // the up-down is writing its buddy edit
-};
-State *StateOf(HWND dialog) { return static_cast<State *>(GetPropW(dialog, kStateProp)); }
-const PageContext *Page(HWND dialog) { return StateOf(dialog) ? StateOf(dialog)->page : nullptr; }
-OEMDEV *Settings(HWND dialog) { return Page(dialog) ? Sheet_GetPrivateDevMode(Page(dialog)) : nullptr; }
-
-bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }
-unsigned Check(HWND dialog, int control) {
-  State *s = StateOf(dialog);
-  return Page_DoConstraints(0, dialog, s ? s->tip : nullptr, static_cast<WORD>(control), -1, nullptr);
-}
-void Hints(HWND dialog) {
-  if (State *s = StateOf(dialog)) DispHintControl_Impl(dialog, s->page, kBindingDialogId);
-}
+using layoutdlg::Page;
+using layoutdlg::Refused;
+using layoutdlg::Settings;
+using layoutdlg::StateOf;
+void Hints(HWND dialog) { layoutdlg::Hints(dialog); }
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 // A whole number typed by the user, saturated rather than wrapped.
@@ -182,7 +170,7 @@ void SetButtons(HWND dialog) {
 
 // ---- Changes.
 void OnEditChange(HWND dialog, const Side &side) {
-  State *s = StateOf(dialog);
+  layoutdlg::State *s = StateOf(dialog);
   OEMDEV *oem = Settings(dialog);
   if (!s || !oem) return;
   WCHAR text[kTextMax] = {};
@@ -209,7 +197,7 @@ bool OnSpin(HWND dialog, const NMHDR *header) {
   if (v > hi) v = hi;
   WCHAR text[32] = {};
   FormatAmount(text, 32, int32_t(v), !Checked(dialog, kMm));
-  if (State *s = StateOf(dialog)) s->spinWrites = true;
+  if (layoutdlg::State *s = StateOf(dialog)) s->spinWrites = true;
   SetDlgItemTextW(dialog, side->edit, text);
   return true;
 }
@@ -220,7 +208,7 @@ void OnUnit(HWND dialog, int id) {
   Store(dialog, kBack, true);
   const BYTE old = oem->byBindingUnit;
   oem->byBindingUnit = Checked(dialog, kMm) ? 0 : 1;
-  if (Refused(Check(dialog, id))) {
+  if (Refused(dialog, id)) {
     oem->byBindingUnit = old;
     CheckRadioButton(dialog, kMm, kInch, old ? kInch : kMm);
   }
@@ -239,7 +227,7 @@ void OnSame(HWND dialog) {
   OEMDEV *oem = Settings(dialog);
   const BYTE old = oem->bBindingSame;
   oem->bBindingSame = Checked(dialog, kSame) ? 1 : 0;
-  if (Refused(Check(dialog, kSame))) {
+  if (Refused(dialog, kSame)) {
     oem->bBindingSame = old;
     Dlg_SetCheck(dialog, kSame, old ? 1 : 0);
   }
@@ -253,7 +241,7 @@ void OnMode(HWND dialog, int id) {
   OEMDEV *oem = Settings(dialog);
   const BYTE old = oem->nBindingMode;
   oem->nBindingMode = Checked(dialog, kParallel) ? 0 : 1;
-  if (Refused(Check(dialog, id))) {
+  if (Refused(dialog, id)) {
     oem->nBindingMode = old;
     CheckRadioButton(dialog, kParallel, kStretch, old ? kStretch : kParallel);
   }
@@ -316,7 +304,7 @@ void OnDefault(HWND dialog) {
   BuildRanges(dialog);
   Show(dialog, kFront);
   Show(dialog, kBack);
-  Check(dialog, 0);
+  Refused(dialog, 0);
   Hints(dialog);
   UpdateEnables(dialog);
 }
@@ -384,25 +372,12 @@ void DrawPicture(HWND dialog, const DRAWITEMSTRUCT *item) {
 }
 
 void OnInitDialog(HWND dialog, LPARAM lParam) {
-  auto *s = new State;
-  s->page = reinterpret_cast<const PageContext *>(lParam);
-  SetPropW(dialog, kStateProp, s);
-  SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-  if (ModelContext *ctx = Ctx_Current()) {
-    if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
-      Dlg_SetControlTextsForPage(dialog, shared, kBindingDialogId, s->page);
-    if (ControlTextRecord *own = Ctx_ControlTexts(ctx, CT_Dlg_SetBindShift)) {
-      Dlg_SetControlTexts(dialog, own);
-      Dlg_SetDialogTexts(dialog, own);
-    }
-    s->tip = StopIcon_CreateToolWnd(dialog);
-    StopIcon_StoreRects(dialog, ctx->hintRecords);
-  }
+  layoutdlg::State *s = layoutdlg::Open(dialog, lParam, kBindingDialogId, CT_Dlg_SetBindShift);
   OEMDEV *oem = Settings(dialog);
   if (!oem) return;
-  Check(dialog, 0);
+  Refused(dialog, 0);
   Hints(dialog);
-  if (OEMDEV *backup = Sheet_GetPrivateDevModeCopy(s->page)) std::memcpy(backup, oem, sizeof *oem);
+  layoutdlg::KeepBackup(dialog);
   // One-sided jobs have no back side of their own (after the backup, so
   // Cancel brings the old back margin back).
   if (oem->nDuplex == 1) {
@@ -419,14 +394,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   Show(dialog, kFront);
   Show(dialog, kBack);
   UpdateEnables(dialog);
-  if (!Sheet_CanChange(s->page))
-    for (int id : kLocked) Dlg_EnableItem(dialog, id, 0);
-}
-
-void OnDestroy(HWND dialog) {
-  State *s = StateOf(dialog);
-  RemovePropW(dialog, kStateProp);
-  delete s;
+  layoutdlg::LockReadOnly(dialog, kLocked, std::size(kLocked));
 }
 
 }  // namespace
@@ -460,15 +428,9 @@ INT_PTR CALLBACK BindingMarginDlg_Proc(HWND dialog, UINT message, WPARAM wParam,
       if (item->CtlID == UINT(kPicture)) DrawPicture(dialog, item);
       return FALSE;
     }
-    case WM_HELP: {
-      const auto *info = reinterpret_cast<const HELPINFO *>(lParam);
-      if (info) Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelpTable));
-      return FALSE;
-    }
-    case WM_CONTEXTMENU:
-      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpTable));
-      return FALSE;
-    case WM_DESTROY: OnDestroy(dialog); return FALSE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: layoutdlg::OnHelpMessage(message, wParam, lParam, kHelpTable); return FALSE;
+    case WM_DESTROY: layoutdlg::Close(dialog); return FALSE;
     default: return FALSE;
   }
 }

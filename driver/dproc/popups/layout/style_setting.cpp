@@ -20,6 +20,7 @@
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
 #include "layout/layout.h"
+#include "layout/layout_dialog.h"
 #include "layout/layout_popups.h"
 #include "locale_defaults/locale_defaults.h"
 #include "option_host/option_host.h"
@@ -48,29 +49,15 @@ const DWORD kHelpTable[] = {1112, 2230, 1022, 2230, 1025, 2230, 1580, 2240, 1404
 const int kLocked[] = {kSummary, kNupLabel, kNup, kPasteBorder, kLayoutLabel, kPageLayout, kBorder, kBorderKind,
                        kDefault};
 
-const WCHAR kStateProp[] = u"VxStyleDialog";
-struct State {
-  const PageContext *page = nullptr;
-  HWND tip = nullptr;  // handed to every constraint run
-};
-
-State *StateOf(HWND dialog) { return static_cast<State *>(GetPropW(dialog, kStateProp)); }
-const PageContext *Page(HWND dialog) {
-  State *s = StateOf(dialog);
-  return s ? s->page : nullptr;
-}
-OEMDEV *Settings(HWND dialog) { return Page(dialog) ? Sheet_GetPrivateDevMode(Page(dialog)) : nullptr; }
+using layoutdlg::Page;
+using layoutdlg::Settings;
+using layoutdlg::StateOf;
 ModelContext *Model() { return Ctx_Current(); }
 OptionRecord *List(BuiltinList list) { return Model() ? Ctx_OptionList(Model(), list) : nullptr; }
 const CmnDevCap *Cap() { return Model() ? Model()->devCap : nullptr; }
 
 bool IsPoster(int nup) { return nup == 0 || nup == 7 || nup == 8 || nup == 9; }
-bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }
-
-unsigned Check(HWND dialog, int control) {
-  State *s = StateOf(dialog);
-  return Page_DoConstraints(0, dialog, s ? s->tip : nullptr, static_cast<WORD>(control), -1, nullptr);
-}
+bool Refused(HWND dialog, int control) { return layoutdlg::Refused(dialog, control); }
 
 // Walks a list of option records by their own size up to the empty keyword.
 template <typename Fn>
@@ -201,7 +188,7 @@ void UpdateControls(HWND dialog) {
 }
 
 void AfterChange(HWND dialog) {
-  if (State *s = StateOf(dialog)) DispHintControl_Impl(dialog, s->page, kStyleDialogId);
+  layoutdlg::Hints(dialog);
   UpdateControls(dialog);
   Page_InvalidatePicture(dialog);
 }
@@ -229,7 +216,7 @@ void OnNupChange(HWND dialog) {
   Hold(dialog, kOvrNupCode, oldNup);
   Hold(dialog, kOvrPageLayout, oldLayout);
   if (StoreNup(dialog)) Fix_PageLayout(page);
-  if (Refused(Check(dialog, kNup))) {
+  if (Refused(dialog, kNup)) {
     // Everything the store touched goes back, the host's item with it.
     oem->nNup = oldNup;
     oem->nPageLayout = oldLayout;
@@ -241,7 +228,7 @@ void OnNupChange(HWND dialog) {
   }
   Release(dialog, kOvrNupCode);
   Release(dialog, kOvrPageLayout);
-  if (State *s = StateOf(dialog)) DispHintControl_Impl(dialog, s->page, kStyleDialogId);
+  layoutdlg::Hints(dialog);
   if (oem->nNup != oldNup) {
     Fix_Binding(page);
     Fix_PageLayout(page);
@@ -256,7 +243,7 @@ void OnPageLayoutChange(HWND dialog) {
   const BYTE old = oem->nPageLayout;
   Hold(dialog, kOvrPageLayout, old);
   StoreCombo(dialog, kPageLayout, &OEMDEV::nPageLayout);
-  if (Refused(Check(dialog, kPageLayout))) {
+  if (Refused(dialog, kPageLayout)) {
     oem->nPageLayout = old;
     Dlg_SelectComboByValue(dialog, kPageLayout, old);
   }
@@ -268,7 +255,7 @@ void OnBorderKindChange(HWND dialog) {
   OEMDEV *oem = Settings(dialog);
   const BYTE old = oem->bPageBorder;
   StoreCombo(dialog, kBorderKind, &OEMDEV::bPageBorder);
-  if (Refused(Check(dialog, kBorderKind))) {
+  if (Refused(dialog, kBorderKind)) {
     oem->bPageBorder = old;
     Dlg_SelectComboByValue(dialog, kBorderKind, old);
   }
@@ -279,7 +266,7 @@ void OnCheck(HWND dialog, int id, BYTE OEMDEV::*field) {
   OEMDEV *oem = Settings(dialog);
   const BYTE old = oem->*field;
   StoreCheck(dialog, id, field);
-  if (Refused(Check(dialog, id))) {
+  if (Refused(dialog, id)) {
     oem->*field = old;
     Dlg_SetCheck(dialog, id, old ? 1 : 0);
   }
@@ -319,7 +306,7 @@ void OnDefault(HWND dialog) {
   Dlg_SelectComboByValue(dialog, kNup, oem->nNup);
   FillPageLayout(dialog);
   SelectFields(dialog);
-  Check(dialog, 0);
+  Refused(dialog, 0);
   AfterChange(dialog);
 }
 
@@ -424,41 +411,25 @@ BOOL OnDrawItem(HWND dialog, const DRAWITEMSTRUCT *item) {
 }
 
 void OnInitDialog(HWND dialog, LPARAM lParam) {
-  auto *s = new State;
-  s->page = reinterpret_cast<const PageContext *>(lParam);
-  SetPropW(dialog, kStateProp, s);
-  SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-  if (ModelContext *ctx = Model()) {
-    if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
-      Dlg_SetControlTextsForPage(dialog, shared, kStyleDialogId, s->page);
-    if (ControlTextRecord *own = Ctx_ControlTexts(ctx, CT_Dlg_SetNupStyle)) {
-      Dlg_SetControlTexts(dialog, own);
-      Dlg_SetDialogTexts(dialog, own);
-    }
-    s->tip = StopIcon_CreateToolWnd(dialog);
-    StopIcon_StoreRects(dialog, ctx->hintRecords);
-  }
+  layoutdlg::Open(dialog, lParam, kStyleDialogId, CT_Dlg_SetNupStyle);
   OEMDEV *oem = Settings(dialog);
   if (!oem) return;
   FillNup(dialog);
   FillPageLayout(dialog);
   FillBorderKind(dialog);
   // The stored order must fit the class before it is shown (and kept).
-  Fix_PageLayout(s->page);
+  Fix_PageLayout(Page(dialog));
   FillPageLayout(dialog);
   SelectFields(dialog);
   UpdateControls(dialog);
-  if (OEMDEV *backup = Sheet_GetPrivateDevModeCopy(s->page)) std::memcpy(backup, oem, sizeof *oem);
-  if (!Sheet_CanChange(s->page))
-    for (int id : kLocked) Dlg_EnableItem(dialog, id, 0);
+  layoutdlg::KeepBackup(dialog);
+  layoutdlg::LockReadOnly(dialog, kLocked, std::size(kLocked));
   Page_InvalidatePicture(dialog);
 }
 
 void OnDestroy(HWND dialog) {
-  State *s = StateOf(dialog);
-  if (s) ComboTip_ReleaseTable(s->page, dialog);
-  RemovePropW(dialog, kStateProp);
-  delete s;
+  if (StateOf(dialog)) ComboTip_ReleaseTable(Page(dialog), dialog);
+  layoutdlg::Close(dialog);
 }
 
 }  // namespace
@@ -514,14 +485,8 @@ INT_PTR CALLBACK StyleSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, 
     }
     case WM_DRAWITEM: return StateOf(dialog) ? OnDrawItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam))
                                              : FALSE;
-    case WM_HELP: {
-      const auto *info = reinterpret_cast<const HELPINFO *>(lParam);
-      if (info) Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelpTable));
-      return FALSE;
-    }
-    case WM_CONTEXTMENU:
-      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpTable));
-      return FALSE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: layoutdlg::OnHelpMessage(message, wParam, lParam, kHelpTable); return FALSE;
     case WM_DESTROY: OnDestroy(dialog); return FALSE;
     default: return FALSE;
   }
