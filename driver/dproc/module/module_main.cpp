@@ -5,6 +5,7 @@
 #include "easyset_area/easyset_area.h"
 #include "easyset/easyset_apply.h"
 #include "job_questions/job_questions.h"
+#include "layout/layout_popups.h"
 #include "version/version_dialog.h"
 #include "watermark/watermark_popup.h"
 #include "media/paper_setting.h"
@@ -103,6 +104,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     VersionDialog_Install();
     WatermarkDlg_Install();
     PaperSettingDlgs_Install();
+    LayoutPopups_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
     // Every document page carries the EasySet area; a favourite set that is

@@ -1,0 +1,86 @@
+// The steps the Layout page's popups share.
+#include "layout/layout_dialog.h"
+
+#include <cstring>
+
+#include "context/model_context.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "help_files/help_files.h"
+#include "hint_panel/hint_panel.h"
+#include "page_framework/page_framework.h"
+#include "stop_icons/stop_icons.h"
+
+namespace layoutdlg {
+namespace {
+const WCHAR kStateProp[] = u"VxLayoutPopup";
+}
+
+State *Open(HWND dialog, LPARAM parameter, int dialogId, ControlTextTable texts) {
+  auto *s = new State;
+  s->page = reinterpret_cast<const PageContext *>(parameter);
+  s->dialogId = dialogId;
+  SetPropW(dialog, kStateProp, s);
+  SetWindowLongPtrW(dialog, DWLP_USER, parameter);
+  if (ModelContext *ctx = Ctx_Current()) {
+    if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
+      Dlg_SetControlTextsForPage(dialog, shared, dialogId, s->page);
+    if (ControlTextRecord *own = Ctx_ControlTexts(ctx, texts)) {
+      Dlg_SetControlTexts(dialog, own);
+      Dlg_SetDialogTexts(dialog, own);
+    }
+    s->tip = StopIcon_CreateToolWnd(dialog);
+    StopIcon_StoreRects(dialog, ctx->hintRecords);
+  }
+  return s;
+}
+
+State *StateOf(HWND dialog) { return static_cast<State *>(GetPropW(dialog, kStateProp)); }
+
+void Close(HWND dialog) {
+  State *s = StateOf(dialog);
+  RemovePropW(dialog, kStateProp);
+  delete s;
+}
+
+const PageContext *Page(HWND dialog) {
+  State *s = StateOf(dialog);
+  return s ? s->page : nullptr;
+}
+
+OEMDEV *Settings(HWND dialog) { return Page(dialog) ? Sheet_GetPrivateDevMode(Page(dialog)) : nullptr; }
+
+void KeepBackup(HWND dialog) {
+  OEMDEV *oem = Settings(dialog);
+  OEMDEV *backup = oem ? Sheet_GetPrivateDevModeCopy(Page(dialog)) : nullptr;
+  if (backup && backup != oem) std::memcpy(backup, oem, sizeof *oem);
+}
+
+bool Refused(HWND dialog, int control) {
+  State *s = StateOf(dialog);
+  const unsigned answer = Page_DoConstraints(0, dialog, s ? s->tip : nullptr, static_cast<WORD>(control), -1, nullptr);
+  return answer == kCstDeclined || answer == kCstRefused;
+}
+
+void Hints(HWND dialog) {
+  if (State *s = StateOf(dialog)) DispHintControl_Impl(dialog, s->page, s->dialogId);
+}
+
+void LockReadOnly(HWND dialog, const int *ids, size_t count) {
+  if (Sheet_CanChange(Page(dialog))) return;
+  for (size_t i = 0; i < count; ++i) Dlg_EnableItem(dialog, ids[i], 0);
+}
+
+bool OnHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {
+  if (message == WM_HELP) {
+    if (const auto *info = reinterpret_cast<const HELPINFO *>(lParam))
+      Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
+    return true;
+  }
+  if (message == WM_CONTEXTMENU) {
+    Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace layoutdlg

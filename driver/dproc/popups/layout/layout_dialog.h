@@ -1,0 +1,40 @@
+// What the Layout page's popups share: their state kept with the window
+// (never in the model context, so two sheets of one model keep their own),
+// the opening steps, the constraint runs and the help messages.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+
+#include "builtin_tables/control_text_ids.h"
+#include "records/oemdev.h"
+#include "sheet/sheet.h"
+
+namespace layoutdlg {
+
+struct State {
+  const PageContext *page = nullptr;
+  HWND tip = nullptr;       // handed to every constraint run
+  int dialogId = 0;
+  bool spinWrites = false;  // an up-down is writing its buddy edit
+};
+
+// Keeps the parameter, sets the shared and the dialog's own texts and
+// creates the stop-icon tooltip window.
+State *Open(HWND dialog, LPARAM parameter, int dialogId, ControlTextTable texts);
+State *StateOf(HWND dialog);
+void Close(HWND dialog);
+const PageContext *Page(HWND dialog);
+OEMDEV *Settings(HWND dialog);
+// Copies the private section into the popup backup.
+void KeepBackup(HWND dialog);
+// A constraint run for `control` (0: the whole dialog); true when the
+// engine refused the change.
+bool Refused(HWND dialog, int control);
+void Hints(HWND dialog);
+// Disables `ids` when the sheet does not allow changes.
+void LockReadOnly(HWND dialog, const int *ids, size_t count);
+// WM_HELP and WM_CONTEXTMENU through the help-id table; true when handled.
+bool OnHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
+
+}  // namespace layoutdlg
