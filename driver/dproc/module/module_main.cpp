@@ -6,6 +6,7 @@
 #include "easyset/easyset_apply.h"
 #include "job_questions/job_questions.h"
 #include "version/version_dialog.h"
+#include "stamp/stamp_popups.h"
 #include "watermark/watermark_popup.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
@@ -101,6 +102,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     JobQuestions_Install();
     VersionDialog_Install();
     WatermarkDlg_Install();
+    StampPopups_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
     // Every document page carries the EasySet area; a favourite set that is
