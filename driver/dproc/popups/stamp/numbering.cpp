@@ -87,10 +87,10 @@ void SelectAll(HWND dialog) {
 }
 
 void OnInitDialog(HWND dialog, LPARAM lParam) {
-  stamp::Attach(dialog, lParam);
+  stamp::State *s = stamp::Attach(dialog, lParam);
   stamp::SetTexts(dialog, kNumberingDialogId, CT_Dlg_NumberingEdit);
-  // Hint icons only: this dialog keeps no tooltip window of its own.
-  if (HWND tip = StopIcon_CreateToolWnd(dialog)) DestroyWindow(tip);
+  // The hint icons' tooltips; the constraint runs of this dialog show none.
+  s->tip = StopIcon_CreateToolWnd(dialog);
   if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, ctx->hintRecords);
   if (!stamp::Settings(dialog)) return;
   int minimum = 0, maximum = 0;
@@ -270,4 +270,5 @@ INT_PTR CALLBACK NumberingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPA
 void StampPopups_Install() {
   Popup_SetSlot(kSlotDateTime, DateTimeDlg_Proc);
   Popup_SetSlot(kSlotNumbering, NumberingDlg_Proc);
+  Popup_SetSlot(kSlotPageNumStartNum, PageNumStartNumDlg_Proc);
 }

@@ -12,6 +12,7 @@
 
 constexpr int kDateTimeDialogId = 2083;
 constexpr int kNumberingDialogId = 193;
+constexpr int kPageNumStartDialogId = 2551;
 
 // Which date/time record the format dialog edits (nDateTimeTarget): 1 the
 // copy-protect one, any other value the date stamp's.  The opener sets it
@@ -27,12 +28,17 @@ OemDateTimeFormat *DateTimeDlg_GetRecord(const PageContext *page);
 void DateTimeDlg_FormatPreview(const WCHAR *date, const WCHAR *time, bool withTime, WCHAR *out, size_t capacity);
 
 INT_PTR CALLBACK DateTimeDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK PageNumStartNumDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK NumberingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The start number's range of the numbering stamp, from the model's
 // "NME_StartNumber" node, kept within the 16-bit field (1..9999 without the
 // node).
 void Numbering_StartRange(int *minimum, int *maximum);
+
+// The start-number range of the page-number start dialog; its opener sets
+// it from the model's page-number range before it opens the dialog.
+void PageNumStartNumDlg_SetRange(int minimum, int maximum);
 
 // Fills the stamp dialogs' launcher slots.
 void StampPopups_Install();

@@ -70,6 +70,7 @@ class StampDialogs : public ::testing::Test {
     Page_SetConstraintRunner(nullptr);
     Popup_SetSlot(kSlotDateTime, nullptr);
     Popup_SetSlot(kSlotNumbering, nullptr);
+    Popup_SetSlot(kSlotPageNumStartNum, nullptr);
     vx::SetWinHelpHandler(nullptr);
     ui::ResetScript();
   }
@@ -283,6 +284,57 @@ TEST_F(StampDialogs, NumberingRangeFitsTheSixteenBitField) {
     EXPECT_EQ(lo, c.wantMin) << c.max;
     EXPECT_EQ(hi, c.wantMax) << c.max;
   }
+}
+
+// ---- Page-number start.
+
+TEST_F(StampDialogs, PageNumberStartShowsTheChapterFormat) {
+  PageNumStartNumDlg_SetRange(1, 9999);
+  OemDateTimePageNo &pn = settings().DateTimePageNo;
+  pn.bPN_PageNumFormat = 0;
+  pn.nPN_ChapterNum = 1;
+  pn.nPN_StartNum = 1;
+  const char16_t pages[] = u"1-5, 9";
+  std::memcpy(settings().szChapterPage, pages, sizeof pages);
+  EXPECT_EQ(PageNumStartNumDlg_Open(nullptr, Sheet()), 2);  // no answers: cancelled
+  ui::AnswerDialog({Do([](HWND d) {
+                      EXPECT_EQ(Text(d, 2560), u"P1");
+                      EXPECT_EQ(Text(d, 2562), u"1-5, 9");
+                    }),
+                    Choose(2553, 4), SetText(2555, u"3"), SetText(2241, u"12"),
+                    Do([](HWND d) {
+                      EXPECT_EQ(Text(d, 2560), u"3-12");
+                      Picture(d, "page_number_start_2551.png");
+                    }),
+                    Choose(2553, 1), Do([](HWND d) { EXPECT_EQ(Text(d, 2560), u"12/n"); }), Choose(2553, 4),
+                    Press(IDOK)});
+  EXPECT_EQ(PageNumStartNumDlg_Open(nullptr, Sheet()), 1);
+  EXPECT_EQ(pn.bPN_PageNumFormat, 4);
+  EXPECT_EQ(pn.nPN_ChapterNum, 3);
+  EXPECT_EQ(pn.nPN_StartNum, 12);
+}
+
+TEST_F(StampDialogs, PageNumberStartBadNumbersAndCancel) {
+  PageNumStartNumDlg_SetRange(1, 9999);
+  OemDateTimePageNo &pn = settings().DateTimePageNo;
+  pn.bPN_PageNumFormat = 2;
+  pn.nPN_ChapterNum = 2;
+  pn.nPN_StartNum = 7;
+  const OEMDEV before = settings();
+  EXPECT_EQ(PageNumStartNumDlg_Open(nullptr, Sheet()), 2);
+  ui::AnswerDialog({SetText(2555, u"101"), SetText(2241, u"0"),
+                    // Neither typed number was stored.
+                    Do([this](HWND) {
+                      EXPECT_EQ(settings().DateTimePageNo.nPN_ChapterNum, 2);
+                      EXPECT_EQ(settings().DateTimePageNo.nPN_StartNum, 7);
+                    }),
+                    SetText(2555, u"5"), Press(IDOK),
+                    Do([](HWND d) { EXPECT_EQ(GetFocus(), GetDlgItem(d, 2241)); }), Press(IDCANCEL)});
+  EXPECT_EQ(PageNumStartNumDlg_Open(nullptr, Sheet()), 2);
+  ASSERT_EQ(ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(Narrow(ui::MessageBoxes()[0].text),
+            "The value entered is not valid. Enter a page number start from 1 to 9999.");
+  EXPECT_EQ(std::memcmp(&settings(), &before, sizeof before), 0);
 }
 
 TEST_F(StampDialogs, HelpIdsOfBothDialogs) {
