@@ -1,0 +1,97 @@
+#include "stamp/stamp_common.h"
+
+#include <cstring>
+
+#include "builtin_tables/control_text_ids.h"
+#include "context/model_context.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "dialog_helpers/dialog_items.h"
+#include "features/option_records.h"
+#include "help_files/help_files.h"
+#include "page_framework/page_framework.h"
+
+namespace stamp {
+namespace {
+const WCHAR kStateProp[] = u"VxStampDialog";
+}
+
+State *Attach(HWND dialog, LPARAM page) {
+  auto *s = new State;
+  s->page = reinterpret_cast<const PageContext *>(page);
+  SetPropW(dialog, kStateProp, s);
+  SetWindowLongPtrW(dialog, DWLP_USER, page);
+  if (OEMDEV *oem = Sheet_GetPrivateDevMode(s->page)) std::memcpy(&s->backup, oem, sizeof s->backup);
+  return s;
+}
+
+State *StateOf(HWND dialog) { return static_cast<State *>(GetPropW(dialog, kStateProp)); }
+
+void Detach(HWND dialog) {
+  State *s = StateOf(dialog);
+  RemovePropW(dialog, kStateProp);
+  if (s && s->tip) DestroyWindow(s->tip);
+  delete s;
+}
+
+OEMDEV *Settings(HWND dialog) {
+  State *s = StateOf(dialog);
+  return s ? Sheet_GetPrivateDevMode(s->page) : nullptr;
+}
+
+void CancelDialog(HWND dialog) {
+  State *s = StateOf(dialog);
+  if (OEMDEV *oem = Settings(dialog)) std::memcpy(oem, &s->backup, sizeof *oem);
+  EndDialog(dialog, 2);
+}
+
+void FillCombo(HWND dialog, int id, BuiltinList list, int32_t value) {
+  Dlg_ResetCombo(dialog, id);
+  ModelContext *ctx = Ctx_Current();
+  auto *p = reinterpret_cast<BYTE *>(ctx ? Ctx_OptionList(ctx, list) : nullptr);
+  while (p) {
+    auto *o = reinterpret_cast<OptionTextRecord *>(p);
+    if (!o->head.keyword[0]) break;
+    const LRESULT at = SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(o->text));
+    if (at >= 0) Dlg_SetComboItemData(dialog, id, static_cast<int>(at), reinterpret_cast<LPARAM>(o));
+    p += o->head.size >= sizeof(OptionRecord) ? o->head.size : sizeof *o;
+  }
+  Dlg_SelectComboByValue(dialog, id, value);
+}
+
+const WCHAR *SelectedText(HWND dialog, int id) {
+  const auto *o = static_cast<const OptionTextRecord *>(
+      Dlg_GetComboEntry(dialog, id, static_cast<int>(Dlg_GetComboCurSel(dialog, id))));
+  return o ? reinterpret_cast<const WCHAR *>(o->text) : nullptr;
+}
+
+bool Refused(HWND dialog, int control, HWND tip) {
+  const unsigned r = Page_DoConstraints(0, dialog, tip, static_cast<WORD>(control), -1, nullptr);
+  return r == kCstDeclined || r == kCstRefused;
+}
+
+void SetTexts(HWND dialog, int dialogId, int ownTable) {
+  ModelContext *ctx = Ctx_Current();
+  if (!ctx) return;
+  State *s = StateOf(dialog);
+  if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
+    Dlg_SetControlTextsForPage(dialog, shared, dialogId, s ? s->page : nullptr);
+  if (ControlTextRecord *own = Ctx_ControlTexts(ctx, static_cast<ControlTextTable>(ownTable))) {
+    Dlg_SetControlTexts(dialog, own);
+    Dlg_SetDialogTexts(dialog, own);
+  }
+}
+
+bool OnHelp(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {
+  if (message == WM_HELP) {
+    const auto *info = reinterpret_cast<const HELPINFO *>(lParam);
+    if (info) Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
+    return true;
+  }
+  if (message == WM_CONTEXTMENU) {
+    Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace stamp
