@@ -6,6 +6,7 @@
 #include "easyset/easyset_apply.h"
 #include "job_questions/job_questions.h"
 #include "version/version_dialog.h"
+#include "easyset/easyset_popups.h"
 #include "watermark/watermark_popup.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
@@ -100,6 +101,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     AuthPopups_Install();
     JobQuestions_Install();
     VersionDialog_Install();
+    EasySetPopups_Install();
     WatermarkDlg_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
