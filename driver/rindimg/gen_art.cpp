@@ -49,21 +49,22 @@ Canvas Bulb() {
   return c;
 }
 
-// The EasySet icons side by side, 16 pixels each: a sheet with a star
+// The EasySet icons side by side, 16 pixels each (80 favourite icons, 4
+// personal marks): a sheet with a star
 // (the driver's presets) and a sheet with a pencil (the user's own sets).
-Canvas EasySetStrip(bool user) {
-  Canvas c(16 * 4, 16);
-  for (int i = 0; i < 4; ++i) {
+Canvas EasySetStrip(bool user, int count) {
+  Canvas c(16 * count, 16);
+  for (int i = 0; i < count; ++i) {
     int x = 16 * i;
     c.Rect(x + 2, 1, x + 12, 15, kBlack);
     c.Rect(x + 3, 2, x + 11, 14, kWhite);
     for (int l = 0; l < 4; ++l) c.Rect(x + 4, 4 + 2 * l, x + 10, 5 + 2 * l, kGrey);
     const uint8_t accent[4] = {kBlue, kGreen, kRed, kTeal};
     if (user) {
-      c.Line(x + 14.5, 6, x + 8.5, 14, 2, accent[i]);
+      c.Line(x + 14.5, 6, x + 8.5, 14, 2, accent[i % 4]);
       c.Set(x + 8, 15, kBlack);
     } else {
-      c.Disc(x + 12, 11, 3.5, accent[i]);
+      c.Disc(x + 12, 11, 3.5, accent[i % 4]);
       c.Disc(x + 12, 11, 1.5, kYellow);
     }
   }
@@ -506,8 +507,8 @@ int main(int argc, char** argv) {
     Canvas picture;
   };
   const Pair pairs[] = {{"bulb", Bulb()},
-                        {"easyset", EasySetStrip(false)},
-                        {"easyset_user", EasySetStrip(true)},
+                        {"easyset", EasySetStrip(false, 80)},
+                        {"easyset_user", EasySetStrip(true, 4)},
                         {"check_states", CheckStates()}};
   for (const Pair& p : pairs) {
     const int bpp = std::string(p.name) == "check_states" ? 1 : 4;

@@ -8,6 +8,7 @@
 #include "layout/layout_popups.h"
 #include "version/version_dialog.h"
 #include "stamp/stamp_popups.h"
+#include "easyset/easyset_popups.h"
 #include "watermark/watermark_popup.h"
 #include "media/paper_setting.h"
 #include "cipher/cipher.h"
@@ -103,6 +104,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     AuthPopups_Install();
     JobQuestions_Install();
     VersionDialog_Install();
+    EasySetPopups_Install();
     WatermarkDlg_Install();
     PaperSettingDlgs_Install();
     LayoutPopups_Install();

@@ -158,7 +158,7 @@ TEST_F(ResourceModules, CaptionsAndFileDialogExtensions) {
 TEST_F(ResourceModules, ImageModuleBitmapsAndKeywords) {
   // The bulb and its mask are 32 x 32; EasySet strips hold 16-pixel icons.
   for (auto [id, w, h] : std::vector<std::tuple<int, int, int>>{
-           {410, 32, 32}, {411, 32, 32}, {480, 64, 16}, {481, 64, 16}, {482, 64, 16}, {10034, 15, 45}, {10035, 15, 45}}) {
+           {410, 32, 32}, {411, 32, 32}, {480, 1280, 16}, {481, 1280, 16}, {482, 64, 16}, {10034, 15, 45}, {10035, 15, 45}}) {
     HBITMAP bmp = LoadBitmapW(images_, MAKEINTRESOURCEW(id));
     ASSERT_NE(bmp, nullptr) << id;
     BITMAP info{};

@@ -216,19 +216,6 @@ void OnCommand(HWND page, WPARAM wParam, LPARAM lParam) {
     OnSelect(page);
 }
 
-// A 16-pixel icon of a strip of the image module at `left`.
-void DrawStripIcon(HDC dc, int bitmapId, int index, int left, int top) {
-  HMODULE images = Module_GetImageResModule();
-  HBITMAP strip = images ? LoadBitmapW(images, MAKEINTRESOURCEW(bitmapId)) : nullptr;
-  if (!strip) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, strip);
-  BitBlt(dc, left, top, 16, 16, mem, index * 16, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(strip);
-}
-
 // One item of the combo: the favourite's icon when it shows one, the kind
 // mark of the user's own favourites, and the name.
 void OnDrawItem(const DRAWITEMSTRUCT* item) {
@@ -246,10 +233,10 @@ void OnDrawItem(const DRAWITEMSTRUCT* item) {
     DRAWITEMSTRUCT shifted = *item;
     const int top = item->rcItem.top + (item->rcItem.bottom - item->rcItem.top - 16) / 2;
     if (entry && entry->header.iconShown)
-      DrawStripIcon(item->hDC, 480, entry->header.iconNumber, item->rcItem.left + 2, top);
+      EasySet_DrawStripIcon(item->hDC, 480, entry->header.iconNumber, item->rcItem.left + 2, top);
     shifted.rcItem.left += 20;
     if (entry && entry->isPersonal) {
-      DrawStripIcon(item->hDC, 482, 0, item->rcItem.right - 18, top);
+      EasySet_DrawStripIcon(item->hDC, 482, 0, item->rcItem.right - 18, top);
       shifted.rcItem.right -= 20;
     }
     Cmn_DrawIconText(&shifted, 0, text);
@@ -386,6 +373,19 @@ void EasySet_SyncHostItems(HWND, const PageContext* context) {
   Sheet_SetHostItemSel(context, 11, static_cast<LONG>(s->ColorICM.nIntent) - 1);
   Sheet_SetHostItemSel(context, 8, s->nTTFont != 0 ? 1 : 0);
   Sheet_SetHostItemSel(context, 5, s->byResolution);
+}
+
+// A 16-pixel icon of a strip of the image module at `left`.
+void EasySet_DrawStripIcon(HDC dc, int bitmapId, int index, int left, int top) {
+  HMODULE images = Module_GetImageResModule();
+  HBITMAP strip = images ? LoadBitmapW(images, MAKEINTRESOURCEW(bitmapId)) : nullptr;
+  if (!strip) return;
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, strip);
+  BitBlt(dc, left, top, 16, 16, mem, index * 16, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(strip);
 }
 
 void EasySetArea_SetSheetLists(const EasySetAreaSheetLists& hooks) { g_sheetLists = hooks; }

@@ -45,5 +45,9 @@ void EasySetArea_SetSheetLists(const EasySetAreaSheetLists& hooks);
 using EasySetAcquireHook = void (*)(HWND page, const PageContext* context);
 void EasySetArea_SetAcquireHook(EasySetAcquireHook hook);
 
+// A 16-pixel icon of a strip of the image module (480 the EasySet icons,
+// 482 the personal mark) at (left, top).
+void EasySet_DrawStripIcon(HDC dc, int bitmapId, int index, int left, int top);
+
 // Installs the area into the pages' hook chain and the "modified" display.
 void EasySetArea_Install();

@@ -603,7 +603,7 @@ TEST(EasySetRecords, IconCountFromTheImageModulesStrip) {
   HMODULE images = LoadLibraryW(u"VORDEX_R.DLL");
   ASSERT_NE(images, nullptr);
   Module_SetImageResModule(images);
-  EXPECT_EQ(EasySet_GetIconCount(), 4);  // the sample strip: four icons of 16 pixels side by side
+  EXPECT_EQ(EasySet_GetIconCount(), 80);  // the sample strip: 80 icons of 16 pixels side by side
   Module_SetImageResModule(previous);
   FreeLibrary(images);
 }

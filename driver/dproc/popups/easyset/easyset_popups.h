@@ -1,0 +1,26 @@
+// The EasySet popups: Save Easy Set (templates 167 and 220), opened by the
+// Save button of a page's EasySet area, and Easy Set Option Setting (170),
+// which edits the restore items of one favourite.
+#pragma once
+#include <windows.h>
+
+#include "records/oemdev.h"
+#include "sheet/sheet.h"
+
+INT_PTR CALLBACK SaveEasySetDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK EasySetOptionDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The live input checks of the name (1901, 30 characters unless the model
+// says otherwise) and comment (1906, 255) fields while typing.
+int EasySetDlg_CheckNameInput(HWND dialog, LPARAM parameter);
+int EasySetDlg_CheckCommentInput(HWND dialog, LPARAM parameter);
+
+// The creation parameter of the Option dialog: the page (to find the
+// printer) and the restore items it edits in place on OK.
+struct EasySetOptParam {
+  const PageContext* page;
+  RestoreItems* restore;
+};
+
+// Puts both dialogs into their launcher slots.
+void EasySetPopups_Install();

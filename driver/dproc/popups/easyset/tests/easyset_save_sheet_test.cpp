@@ -1,0 +1,48 @@
+// Save Easy Set opened by the Save button of the EasySet area in the
+// document sheet of a sample printer, as an application opens the sheet.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "doc_sheet_session.h"
+#include "vx/ui_script.h"
+
+namespace {
+
+using vx::test::DocSheetSession;
+using S = DocSheetSession;
+
+enum : int { kCombo = 1132, kSave = 1133, kCopies = 1011 };
+
+// The saved favourite (after a change of the copies) is the area's selection and the settings the
+// application gets back carry its name and kind.
+TEST(EasySetSaveSheet, TheSaveButtonSavesAndSelectsTheFavourite) {
+  vx::ui::ResetScript();
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  auto out = std::make_unique<DocDMode>();
+  std::u16string shown;
+  bool saveAfter = true;
+  session.Run(S::kBasics, out.get(), [&](HWND sheet, HWND page) {
+    // A change turns the area to the untitled item, which may be saved.
+    ASSERT_TRUE(vx::ui::Type(GetDlgItem(page, kCopies), u"3"));
+    ASSERT_TRUE(S::Enabled(page, kSave));
+    vx::ui::AnswerDialog({vx::ui::SetText(1901, u"From the page"), vx::ui::Press(IDOK)});
+    vx::ui::Press(kSave)(page);
+    const LRESULT at = SendDlgItemMessageW(page, kCombo, CB_GETCURSEL, 0, 0);
+    WCHAR text[64] = {};
+    if (at != CB_ERR) SendDlgItemMessageW(page, kCombo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    shown = text;
+    saveAfter = S::Enabled(page, kSave);
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(shown, u"From the page");
+  EXPECT_FALSE(saveAfter);
+  EXPECT_EQ(out->oemDev.byEasySetKind, 1);
+  EXPECT_EQ(std::u16string(out->oemDev.szEasySetName), u"From the page");
+  EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+  vx::ui::ResetScript();
+}
+
+}  // namespace
