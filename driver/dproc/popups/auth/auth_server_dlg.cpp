@@ -29,6 +29,7 @@
 #include "popup_launcher/popup_launcher.h"
 #include "sheet/sheet.h"
 #include "stop_icons/stop_icons.h"
+#include "combo_tips/combo_tips.h"
 
 namespace {
 
@@ -153,6 +154,33 @@ std::u16string ItemText(HWND dialog, int id, int maxChars) {
   return text.data();
 }
 
+// The full text of a server name the list is too narrow for, beside the
+// dropped list: the page's combo tooltip table in sheet mode, the work
+// area's in popup mode.
+ComboTipTable *ItemTipTable(const DialogState *s) {
+  if (s->page) {
+    PageWorkArea *work = Sheet_GetWorkArea(s->page);
+    return work ? &work->services.comboTips : nullptr;
+  }
+  return s->work ? &s->work->services.comboTips : nullptr;
+}
+
+void SetUpItemTips(HWND dialog, const DialogState *s) {
+  if (s->page) {
+    if (ComboTip_CreateTable(s->page, dialog, 1)) ComboTip_Subclass(s->page, dialog, kList);
+  } else if (s->work && ComboTip_CreateTableDlg(&s->work->services.comboTips, 1)) {
+    ComboTip_SubclassWork(s->work, dialog, kList);
+  }
+}
+
+void CloseItemTip(const DialogState *s) {
+  ComboTipTable *table = ItemTipTable(s);
+  if (table && table->hTooltip) {
+    DestroyWindow(table->hTooltip);
+    table->hTooltip = nullptr;
+  }
+}
+
 BOOL OnInit(HWND dialog, LPARAM parameter) {
   auto state = std::make_unique<DialogState>();
   DialogState *s = state.get();
@@ -205,6 +233,7 @@ BOOL OnInit(HWND dialog, LPARAM parameter) {
       Dlg_ShowItem(dialog, label, 0);
       Dlg_ShowItem(dialog, label + 1, 0);
     }
+  SetUpItemTips(dialog, s);
   return FALSE;
 }
 
@@ -318,6 +347,7 @@ INT_PTR CALLBACK AuthServerSettingDlg_Proc(HWND dialog, UINT message, WPARAM wPa
       switch (id) {
         case kList:
           if (code == CBN_SELENDOK) OnServerChange(dialog, s);
+          if (code == CBN_CLOSEUP) CloseItemTip(s);
           return TRUE;
         case IDOK: OnOk(dialog, s); return TRUE;
         case IDCANCEL:
@@ -342,6 +372,10 @@ INT_PTR CALLBACK AuthServerSettingDlg_Proc(HWND dialog, UINT message, WPARAM wPa
       DrawServerItem(s, item);
       return TRUE;
     }
+    case WM_DESTROY:
+      // The list gets its own procedure back before it goes.
+      if (s) ComboTip_ReleaseTableDlg(ItemTipTable(s), dialog);
+      return FALSE;
     case WM_NCDESTROY:
       if (s) {
         RemovePropW(dialog, u"VxAuthServerDlg");

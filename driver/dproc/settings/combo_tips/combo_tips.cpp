@@ -287,18 +287,25 @@ ComboTipEntry *Entries(const ComboTipTable *table) {
   return table ? static_cast<ComboTipEntry *>(table->pEntries) : nullptr;
 }
 
-// The table of the combo's dialog: the page's work area, or the popup's own
-// block at the start of its DWLP_USER value.
-ComboTipTable *OwnerTable(HWND combo, bool pageVariant) {
+// Where a dialog's DWLP_USER value leads to its table.
+enum class Owner { kPage, kDialog, kWorkArea };
+
+// The table of the combo's dialog: the page's work area, the popup's own
+// block at the start of its DWLP_USER value, or the work area a popup keeps
+// there.
+ComboTipTable *OwnerTable(HWND combo, Owner owner) {
   HWND dialog = GetParent(combo);
   const LONG_PTR user = dialog ? GetWindowLongPtrW(dialog, DWLP_USER) : 0;
   if (!user) return nullptr;
-  if (pageVariant) return TableOf(reinterpret_cast<const PageContext *>(user));
-  return reinterpret_cast<ComboTipTable *>(user);
+  switch (owner) {
+    case Owner::kPage: return TableOf(reinterpret_cast<const PageContext *>(user));
+    case Owner::kWorkArea: return &reinterpret_cast<PageWorkArea *>(user)->services.comboTips;
+    default: return reinterpret_cast<ComboTipTable *>(user);
+  }
 }
 
-LRESULT SubclassProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, bool pageVariant) {
-  ComboTipTable *table = OwnerTable(combo, pageVariant);
+LRESULT SubclassProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, Owner owner) {
+  ComboTipTable *table = OwnerTable(combo, owner);
   if (table && message == WM_CTLCOLORLISTBOX) {
     if (!table->hTooltip) {
       table->hTooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
@@ -323,10 +330,13 @@ LRESULT SubclassProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, boo
 }
 
 LRESULT CALLBACK ComboTip_SubclassProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
-  return SubclassProc(combo, message, wParam, lParam, true);
+  return SubclassProc(combo, message, wParam, lParam, Owner::kPage);
 }
 LRESULT CALLBACK ComboTip_SubclassProcDlg(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
-  return SubclassProc(combo, message, wParam, lParam, false);
+  return SubclassProc(combo, message, wParam, lParam, Owner::kDialog);
+}
+LRESULT CALLBACK ComboTip_SubclassProcWork(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
+  return SubclassProc(combo, message, wParam, lParam, Owner::kWorkArea);
 }
 
 int Subclass(ComboTipTable *table, HWND dialog, int controlId, WNDPROC procedure) {
@@ -394,6 +404,9 @@ int ComboTip_SubclassDlg(ComboTipTable *table, HWND dialog, int controlId) {
   return Subclass(table, dialog, controlId, ComboTip_SubclassProcDlg);
 }
 void ComboTip_ReleaseTableDlg(ComboTipTable *table, HWND dialog) { Release(table, dialog); }
+int ComboTip_SubclassWork(PageWorkArea *work, HWND dialog, int controlId) {
+  return work ? Subclass(&work->services.comboTips, dialog, controlId, ComboTip_SubclassProcWork) : 0;
+}
 
 ComboTipEntry *ComboTip_FindSubclass(const ComboTipTable *table, int controlId) {
   for (ComboTipEntry *e = Entries(table); e && e->controlId != -1; ++e)

@@ -54,6 +54,9 @@ void ComboTip_DestroyWindowCtx(const PageContext *context);
 int ComboTip_CreateTableDlg(ComboTipTable *table, int n);
 int ComboTip_SubclassDlg(ComboTipTable *table, HWND dialog, int controlId);
 void ComboTip_ReleaseTableDlg(ComboTipTable *table, HWND dialog);
+// Popup variant whose DWLP_USER value is a work area: the table is the work
+// area's (create and release it with the dialog variant on that table).
+int ComboTip_SubclassWork(PageWorkArea *work, HWND dialog, int controlId);
 
 ComboTipEntry *ComboTip_FindSubclass(const ComboTipTable *table, int controlId);
 ComboTipEntry *ComboTip_FindByWindow(const ComboTipTable *table, HWND dialog, HWND combo);

@@ -74,6 +74,14 @@ DeviceDialogHookFn Page_BindDeviceDialogHook() {
   return reinterpret_cast<DeviceDialogHookFn>(reinterpret_cast<void *>(GetProcAddress(device, "DDProc_DlgProc")));
 }
 
+INT_PTR WINAPI Page_DeviceDialogHook(int dialogId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
+                                     int *handled) {
+  if (DeviceDialogHookFn hook = Page_BindDeviceDialogHook())
+    return hook(dialogId, dialog, message, wParam, lParam, handled);
+  if (handled) *handled = 0;
+  return 0;
+}
+
 namespace {
 // Set and read on the sheet's thread only.
 ConstraintRunFn g_runner = nullptr;

@@ -60,7 +60,7 @@ struct PageHookChain {
   // page's own order.  Null entries are skipped.
   PageHookFn before[5];
   WORD pageId;
-  // The device module's hook; null while the device module is not bound.
+  // The device module's hook (the pages name Page_DeviceDialogHook); null for none.
   DeviceDialogHookFn device;
   // Combo tooltips and user settings.
   PageHookFn after[2];
@@ -74,6 +74,12 @@ int Page_RunHookChain(const PageHookChain &chain, HWND page, UINT message, WPARA
 
 // The device module's dialog hook as loaded in the process, or null.
 DeviceDialogHookFn Page_BindDeviceDialogHook();
+// The device module's dialog hook looked up at each call: a chain kept for
+// the life of the process holds this one, since the device module may be
+// unloaded and loaded again (elsewhere) while the chain lives.  Without the
+// module the message is left to the page.
+INT_PTR WINAPI Page_DeviceDialogHook(int dialogId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
+                                     int *handled);
 
 // ---- Constraint run after a change.
 // Answers of a mode-0 run.

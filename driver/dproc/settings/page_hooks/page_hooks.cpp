@@ -63,7 +63,7 @@ PageHookChain Chain(std::initializer_list<PageHookFn> before, WORD deviceId, std
   int i = 0;
   for (PageHookFn f : before) chain.before[i++] = f;
   chain.pageId = deviceId;
-  chain.device = Page_BindDeviceDialogHook();
+  chain.device = Page_DeviceDialogHook;
   i = 0;
   for (PageHookFn f : after) chain.after[i++] = f;
   return chain;

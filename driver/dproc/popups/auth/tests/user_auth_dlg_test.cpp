@@ -16,6 +16,7 @@
 #include "auth/auth_popups.h"
 #include "commctrl.h"
 #include "auth_fixture.h"
+#include "combo_tips/combo_tips.h"
 #include "cipher/cipher.h"
 #include "context/model_context.h"
 #include "devcom/auth/user_login.h"
@@ -356,6 +357,67 @@ TEST_F(UserAuthDlg, ServerSettingListsTheDevicesNamesAndCancelRestores) {
   ui::AnswerDialog({ui::Choose(2180, 0), ui::Press(IDCANCEL)});
   EXPECT_EQ(Open(), IDOK);
   EXPECT_EQ(std::memcmp(&before, dev_.get(), sizeof before), 0);
+}
+
+// A server name wider than the dropped list shows whole in a tooltip beside
+// it; closing the list takes the tooltip away, and the list gets its own
+// procedure back when the dialog goes.
+TEST_F(UserAuthDlg, ServerListShowsNamesTooWideForIt) {
+  Select("DevUserAuthentication", "DevUserAuthentic_GeneralSV");
+  cap().bCapUserAuthentic_UseEngine = 0;
+  com_->capability->serverCount = 1;
+  com_->capability->servers[0] = {2, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"};
+  dev_->nUserType = 1;
+  dev_->nUserServerSetting = 1;
+  HWND combo = nullptr;
+  ComboTipTable* table = nullptr;
+  ui::AnswerDialog({ui::Press(2174), ui::Do([&](HWND) {
+                      // Back in the popup: the work area's table is gone with the dialog.
+                      ASSERT_NE(table, nullptr);
+                      const void* entries = table->pEntries;  // packed: read by value
+                      EXPECT_EQ(entries, nullptr);
+                      EXPECT_EQ(table->hTooltip, nullptr);
+                    }),
+                    ui::Press(IDOK)});
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      combo = GetDlgItem(d, 2180);
+                      HWND plain = CreateWindowExW(0, u"COMBOBOX", nullptr, WS_CHILD, 0, 0, 10, 10, d, nullptr,
+                                                   nullptr, nullptr);
+                      EXPECT_NE(GetWindowLongPtrW(combo, GWLP_WNDPROC), GetWindowLongPtrW(plain, GWLP_WNDPROC));
+                      DestroyWindow(plain);
+                      table = &reinterpret_cast<PageWorkArea*>(GetWindowLongPtrW(d, DWLP_USER))->services.comboTips;
+                      const void* entries = table->pEntries;  // packed: read by value
+                      ASSERT_NE(entries, nullptr);
+                      HWND list = FindWindowExW(nullptr, nullptr, u"ComboLBox", nullptr);
+                      while (list && GetWindowLongPtrW(list, GWLP_USERDATA) != reinterpret_cast<LONG_PTR>(combo))
+                        list = FindWindowExW(nullptr, list, u"ComboLBox", nullptr);
+                      ASSERT_NE(list, nullptr);
+                      struct Case {
+                        int item;
+                        bool tip;
+                      } cases[] = {{1, true}, {0, false}};
+                      for (const Case& c : cases) {
+                        SCOPED_TRACE(c.item);
+                        SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+                        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(c.item), 0);
+                        SendMessageW(combo, WM_CTLCOLORLISTBOX, 0, reinterpret_cast<LPARAM>(list));
+                        HWND tooltip = table->hTooltip;
+                        ASSERT_NE(tooltip, nullptr);
+                        ui::TooltipState tip;
+                        ASSERT_TRUE(ui::TooltipInfo(tooltip, &tip));
+                        EXPECT_EQ(tip.tracking, c.tip);
+                        if (c.tip) {
+                          ASSERT_FALSE(tip.tools.empty());
+                          EXPECT_EQ(tip.tools[0].text, u"*WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+                        }
+                        SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+                        SendMessageW(d, WM_COMMAND, MAKEWPARAM(2180, CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo));
+                        EXPECT_FALSE(IsWindow(tooltip));
+                        EXPECT_EQ(table->hTooltip, nullptr);
+                      }
+                    }),
+                    ui::Press(IDCANCEL)});
+  EXPECT_EQ(Open(), IDOK);
 }
 
 // The server list draws its own items: the text, the icon of a server the

@@ -1,0 +1,234 @@
+// A printer whose device signs its users in through a middle server, end to
+// end: the device's form is stored for the printer as the device layer
+// stores it, the interface module's document start takes the stored form as
+// the job's working copy and opens the sign-in popup, a scripted user
+// answers it, and the answers go out in the job header the project's reader
+// reads back.  A cancelled popup cancels the job: nothing reaches the port.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "devcom/caches/control_info.h"
+#include "cipher/cipher.h"
+#include "cipher/cipher_keys.h"
+#include "middle_server/interim_record.h"
+#include "middle_server/middle_server.h"
+#include "model_defaults/model_defaults.h"
+#include "pxl.h"
+#include "qmdc/qmdc.h"
+#include "records/middle_server_auth.h"
+#include "records/prndev.h"
+#include "sample_driver.h"
+#include "sample_model.h"
+#include "vx/gdi_surface.h"
+#include "vx/paths.h"
+#include "vx/ui_script.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+namespace ui = vx::ui;
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(text.size(), N));
+}
+
+// The device's form: a user name, a masked pass code, a project number and
+// a department chosen from a list.  `user` is the name's default.
+std::unique_ptr<MidSrvItemList> Form(const std::string& user) {
+  auto list = std::make_unique<MidSrvItemList>();
+  std::memset(list.get(), 0, sizeof *list);
+  Put(list->szSettingName, "Office sign-in");
+  auto add = [&](uint8_t kind, const char* name, const char* label) -> MidSrvItem& {
+    MidSrvItem& item = list->items[list->nCount++];
+    item.byKind = kind;
+    item.byEntryState = 1;
+    item.byDisplayMode = 1;
+    Put(item.szName, name);
+    Put(item.szLabel, label);
+    return item;
+  };
+  MidSrvItem& name = add(kMidSrvText, "UsrName", "User name");
+  name.text.byInputStyle = 1, name.text.byMaxLength = 32;
+  Put(name.text.szDefault, user);
+  MidSrvItem& code = add(kMidSrvText, "PassCode", "Pass code");
+  code.text.byInputStyle = 2, code.text.byMaxLength = 32;
+  add(kMidSrvNumber, "Project", "Project number").number.byInputStyle = 1;
+  MidSrvItem& dept = add(kMidSrvSelection, "Dept", "Department");
+  dept.selection.byCount = 2;
+  Put(dept.selection.szDefault, "DEV");
+  Put(dept.selection.entries[0].szKey, "DEV"), Put(dept.selection.entries[0].szLabel, "Development");
+  Put(dept.selection.entries[1].szKey, "HR"), Put(dept.selection.entries[1].szLabel, "Human resources");
+  return list;
+}
+
+std::u16string Text(HWND dialog, int id) {
+  WCHAR text[80] = {};
+  GetDlgItemTextW(dialog, id, text, 80);
+  return text;
+}
+
+TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("vxprint-interim-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "interim.prn").string();
+  const std::u16string name = u"Interim Printer";
+  // The device-authentication model with the header's user-authentication
+  // commands written by the driver.
+  vx::test::SampleModel model;
+  ASSERT_TRUE(model.Select(u"VX-C5040", name, vx::WindowsPath(out), [](const std::u16string& driverDir) {
+    std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string from = "      - pair key=\"InterimAuthenticSetting\" value=\"Enable\"\n";
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + from.size(), "      - pair key=\"UserAuthentication_M\" value=\"Driver\"\n");
+    const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
+    const std::string folder = vx::LinuxPath(driverDir);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }));
+  ModelContext* ctx = Ctx_Current();
+  ASSERT_NE(ctx, nullptr);
+  ASSERT_TRUE(ctx->devCap && ctx->devCap->bCapInterimAuthenticSetting && ctx->devCap->bCapUserAuthentication_M);
+  const WCHAR* vendor = ctx->vendorKeyName;
+  const std::u16string keys = model.env->DriverDir() + u"\\VORDEX_K.DAT";
+  CipherKeys_SetFile(keys.c_str());
+  HANDLE printer = model.printer;
+
+  // The administrator has the device sign users in through the middle
+  // server and the driver ask at print time.
+  DevOption opt{};
+  ASSERT_EQ(PrnDev_GetDevOption(printer, &opt, nullptr), kPrnDevOk);
+  const auto* table = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);
+  bool chosen = false;
+  for (int pos = 0; table && pos < kMaxDeviceOptions && table[pos].head.keyword[0] && !chosen; ++pos) {
+    if (std::strncmp(table[pos].head.keyword, "DevUserAuthentication", 32) != 0) continue;
+    const auto* values = reinterpret_cast<const DeviceOptionValue*>(table[pos].list);
+    for (long i = 0; values && values[i].head.keyword[0] && !chosen; ++i)
+      if (std::strncmp(values[i].head.keyword, "DevUserAuthentic_InterSV", 32) == 0)
+        opt.nOptionChoice[pos] = i, chosen = true;
+  }
+  ASSERT_TRUE(chosen);
+  opt.PopupAuthenticDlg = 1;
+  ASSERT_EQ(PrnDev_SetDevOption(printer, &opt), kPrnDevOk);
+
+  // The device's form, stored as the device layer stores it: the item list
+  // and the answers' record "InterimUI" with the form's defaults.  The
+  // working copy "InterimUITmp" is a stale one of an older form: document
+  // start must put the stored form over it.
+  const auto older = Form("stale");
+  ASSERT_EQ(MidSrv_StoreInterimUI(printer, vendor, older.get()), 1);
+  std::vector<BYTE> stale(kInterimUISize);
+  ASSERT_TRUE(MidSrv_ReadInterimUITmp(printer, vendor, stale.data()));
+  const auto form = Form("guest");
+  CtrlInfo_Write(printer, 77, reinterpret_cast<const uint8_t*>(form.get()));
+  ASSERT_EQ(MidSrv_StoreInterimUI(printer, vendor, form.get()), 1);
+  MidSrv_WriteRenewalFlag(printer, vendor, 77);
+  ASSERT_TRUE(MidSrv_WriteInterimUITmp(printer, vendor, stale.data()));
+
+  auto print = [&] {
+    std::filesystem::remove(out);
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return std::vector<uint8_t>{};
+    DOCINFOW di{sizeof(DOCINFOW), u"interim", nullptr, nullptr, 0};
+    if (StartDocW(dc, &di) > 0) {
+      StartPage(dc);
+      Rectangle(dc, 100, 100, 500, 500);
+      EndPage(dc);
+      EndDoc(dc);
+    }
+    DeleteDC(dc);
+    EXPECT_TRUE(vx::tools::WaitForPrinterQueue(name, 200, 50));
+    return std::filesystem::exists(out) ? ReadAll(out) : std::vector<uint8_t>{};
+  };
+
+  ui::ResetScript();
+  ui::AnswerDialog({ui::Do([](HWND dialog) {
+                      // The form at document start is the stored one, not the stale copy.
+                      EXPECT_EQ(Text(dialog, 5500), u"guest");
+                      EXPECT_NE(GetDlgItem(dialog, 5501), nullptr);
+
+                      const char* keep = std::getenv("VX_PRINT_PICTURES");
+                      if (HBITMAP picture = keep ? ui::PaintWindow(dialog) : nullptr)
+                        vx::gdi::WritePng(picture, std::string(keep) + "/interim-popup.png");
+                    }),
+                    // The user signs in as a recorded user, not the public one.
+                    ui::SetCheck(999, false), ui::SetText(5500, u"alice"), ui::SetText(5501, u"Tiger-42"), ui::SetText(6000, u"815"),
+                    ui::Choose(7500, 1), ui::Press(IDOK)});
+  const std::vector<uint8_t> job = print();
+  EXPECT_EQ(ui::PendingDialogAnswers(), 0u);
+  EXPECT_TRUE(ui::MessageBoxes().empty());
+  ASSERT_EQ(ui::Dialogs().size(), 1u);
+  EXPECT_EQ(ui::Dialogs()[0].result, IDOK);
+  ASSERT_FALSE(job.empty());
+
+  // The job reads back whole, its header carrying every answer in the
+  // device's words.
+  struct Pages : pxl::JobVisitor {
+    int count = 0;
+    bool Op(const pxl::Operator& o) override {
+      count += o.code == pxl::op::EndPage;
+      return true;
+    }
+  } pages;
+  pxl::Error err;
+  ASSERT_TRUE(pxl::ScanJob(job, pages, err)) << err.reason;
+  EXPECT_EQ(pages.count, 1);
+  const std::string h(job.begin(), job.end());
+  for (const char* want :
+       {"@PJL SET USERAUTH=ON\r\n@PJL SET AUTHSERVER=INTERIM\r\n@PJL SET INTERIMCOUNT=4\r\n",
+        "@PJL SET INTERIMID1=\"UsrName\"\r\n@PJL SET INTERIMTYPE1=STRING\r\n@PJL SET INTERIMVALUE1=\"alice\"\r\n",
+        "@PJL SET INTERIMID2=\"PassCode\"\r\n@PJL SET INTERIMTYPE2=STRING\r\n@PJL SET INTERIMVALUE2=\"Tiger-42\"\r\n",
+        "@PJL SET INTERIMID3=\"Project\"\r\n@PJL SET INTERIMTYPE3=NUMERIC\r\n@PJL SET INTERIMVALUE3=815\r\n",
+        "@PJL SET INTERIMVALUE4=\"HR\"\r\n", "@PJL SET INTERIMSCREEN=\"Office sign-in\"\r\n"})
+    EXPECT_NE(h.find(want), std::string::npos) << want << "\n" << h;
+
+  // The answers stay for the user's next job, enciphered.
+  std::vector<BYTE> tmp(kInterimUISize);
+  ASSERT_TRUE(MidSrv_ReadInterimUITmp(printer, vendor, tmp.data()));
+  const std::string stored(tmp.begin(), tmp.end());
+  EXPECT_EQ(stored.find("alice"), std::string::npos);
+  EXPECT_EQ(stored.find("Tiger-42"), std::string::npos);
+  MiddleServerAuthRecord r;
+  std::memcpy(&r, tmp.data(), sizeof r);
+  const std::pair<int, const char*> answers[] = {{0, "alice"}, {1, "Tiger-42"}};
+  for (const auto& [slot, want] : answers) {
+    char value[402] = {};
+    MidSrv_GetValue(printer, &r.items[slot], kInterimText, value, sizeof value);
+    EXPECT_STREQ(value, want);
+    Cipher_Wipe(value, sizeof value);
+  }
+
+  // Cancel: no job reaches the port.
+  ui::ResetScript();
+  ui::AnswerDialog({ui::SetText(5500, u"bob"), ui::Press(IDCANCEL)});
+  EXPECT_TRUE(print().empty());
+  EXPECT_EQ(ui::PendingDialogAnswers(), 0u);
+  ASSERT_EQ(ui::Dialogs().size(), 1u);
+  EXPECT_EQ(ui::Dialogs()[0].result, IDCANCEL);
+  ui::ResetScript();
+  CipherKeys_SetFile(nullptr);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
