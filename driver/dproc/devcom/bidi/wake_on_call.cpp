@@ -105,8 +105,10 @@ int Bidi_WakeDevice(HANDLE printer, const DevOption* opt) {
   Cmn_GetPrinterName(printer, name, 260);
   char address[64] = {};
   int isUsb = 0;
-  if (DevCom_GetDeviceAddress(1, dd, name, opt, &isUsb, address, sizeof address) != kAddrOk) return kNotWoken;
-  if (isUsb) return 0;
+  const int found = DevCom_GetDeviceAddress(1, dd, name, opt, &isUsb, address, sizeof address);
+  // A USB printer is not woken.
+  if (isUsb || (found != kAddrOk && DevCom_IsUsbPrinter(printer))) return 0;
+  if (found != kAddrOk) return kNotWoken;
   auto enabled = dd ? reinterpret_cast<int(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(dd, "DDProc_IsEnableBdcLib")))
                     : nullptr;
   if (!enabled || !enabled()) return kNotWoken;
