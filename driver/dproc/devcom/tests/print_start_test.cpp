@@ -19,6 +19,7 @@
 #include "devcom/session/rlva_session.h"
 #include "relvane_device.h"
 #include "sample_model.h"
+#include "device_facts.h"
 #include "select_option.h"
 
 namespace {
@@ -43,14 +44,7 @@ class PrintStart : public ::testing::Test {
     printer_ = sample_.printer;
     const std::string devices = sample_.env->root().path() + "/devices";
     std::filesystem::create_directories(devices);
-    std::ofstream(devices + "/192.0.2.10.bdc") << "communication 7\n"
-                                                  "oid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\n"
-                                                  "memory 100 3\n"
-                                                  "finisher 0x50\n"
-                                                  "media-path 1\n"
-                                                  "input-tray 1 260 1 3 2 -1 15 -1 1\n"
-                                                  "firmware FW-7\n"
-                                                  "net 00005E0053AF 1 3 0\n";
+    std::ofstream(devices + "/192.0.2.10.bdc") << devcom_test::kDeviceFacts;
     const std::u16string vendor = std::u16string(u"Software\\") + Ctx_Current()->vendorKeyName;
     HKEY k = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, vendor.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
