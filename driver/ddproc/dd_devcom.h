@@ -7,17 +7,8 @@
 #include "records/devmode.h"
 #include "windows.h"
 
-// The standard and group-cached bodies the Bidi exports choose between.
-int Bidi_AuthCapabilityStd(HANDLE printer, const WCHAR* name, void* com, DevOption* opt, void* answer, int length,
-                           BYTE outputMethod);
-int Bidi_AuthCapabilityGrp(HANDLE printer, const WCHAR* name, void* com, DevOption* opt, void* answer, int length,
-                           BYTE outputMethod);
+#include "devcom/bidi/print_start.h"  // the print-start conversations
+#include "devcom/bidi/wake_on_call.h"  // device wake-up
+
 // The bodies the forwarding exports hand their arguments to.
-int Bidi_WakeOnCall_Impl(HANDLE printer, const WCHAR* name, DevOption* opt);
-int Bidi_PrintStart_GetEncryptionKey_Impl(HANDLE printer, const char* address, void* com, OEMDEV* priv,
-                                          DevOption* opt, int capability);
-int Bidi_PrintStart_IsCommunicate_Impl(HANDLE printer, DevOption* opt, void* com, const char* address, int* kind);
 int Bidi_PrintStart_SSO_Impl(HANDLE printer, DevOption* opt, void* com, const char* address, int* kind, int* result);
-int Bidi_PrintStart_VerifyAndEncryptKey_Impl(HANDLE printer, const char* address, void* com, OEMDEV* priv,
-                                             DevOption* opt, void* text, int length, int externalServer, int popup,
-                                             int cipherType, int keyId, int modelId, int capability);

@@ -260,18 +260,19 @@ VX_EXPORT int WINAPI Bidi_DocumentPropertySheets_Init(HANDLE printer, const WCHA
 VX_EXPORT int WINAPI Bidi_PrintStart_GetAuthCapability(HANDLE printer, const WCHAR* name, void* com, DevOption* opt,
                                                        void* answer, int length, OEMDEV* priv) {
   Inst_SelectByPrinterHandle(printer);
-  const BYTE method = priv ? static_cast<BYTE>(priv->nOutputMethod) : 0;
-  return DevCom_IsDeviceInfoCacheEnabled(opt, printer)
-             ? Bidi_AuthCapabilityGrp(printer, name, com, opt, answer, length, method)
-             : Bidi_AuthCapabilityStd(printer, name, com, opt, answer, length, method);
+  return Bidi_PrintStart_GetAuthCapability_Impl(printer, name, static_cast<RlvaComObject*>(com), opt,
+                                                static_cast<char*>(answer), length, priv);
 }
 VX_EXPORT int WINAPI Bidi_PrintStart_GetEncryptionKey(HANDLE printer, const char* address, void* com, OEMDEV* priv,
                                                       DevOption* opt, int capability) {
-  return Bidi_PrintStart_GetEncryptionKey_Impl(printer, address, com, priv, opt, capability);
+  Inst_SelectByPrinterHandle(printer);
+  return Bidi_PrintStart_GetEncryptionKey_Impl(printer, address, static_cast<RlvaComObject*>(com), priv, opt,
+                                               capability);
 }
 VX_EXPORT int WINAPI Bidi_PrintStart_IsCommunicate(HANDLE printer, DevOption* opt, void* com, const char* address,
                                                    int* kind) {
-  return Bidi_PrintStart_IsCommunicate_Impl(printer, opt, com, address, kind);
+  Inst_SelectByPrinterHandle(printer);
+  return Bidi_PrintStart_IsCommunicate_Impl(printer, opt, static_cast<RlvaComObject*>(com), address, kind);
 }
 VX_EXPORT int WINAPI Bidi_PrintStart_SSO(HANDLE printer, DevOption* opt, void* com, const char* address, int* kind,
                                          int* result) {
@@ -279,10 +280,12 @@ VX_EXPORT int WINAPI Bidi_PrintStart_SSO(HANDLE printer, DevOption* opt, void* c
 }
 VX_EXPORT int WINAPI Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, const char* address, void* com, OEMDEV* priv,
                                                          DevOption* opt, void* text, int length, int externalServer,
-                                                         int popup, int cipherType, int keyId, int modelId,
+                                                         int, int cipherType, int keyId, int modelId,
                                                          int capability) {
-  return Bidi_PrintStart_VerifyAndEncryptKey_Impl(printer, address, com, priv, opt, text, length, externalServer,
-                                                  popup, cipherType, keyId, modelId, capability);
+  Inst_SelectByPrinterHandle(printer);
+  return Bidi_PrintStart_VerifyAndEncryptKey_Impl(printer, address, static_cast<RlvaComObject*>(com), priv, opt,
+                                                  static_cast<char*>(text), length, externalServer, cipherType,
+                                                  keyId, modelId, capability);
 }
 VX_EXPORT int WINAPI Bidi_PrnterEvent_Initialize(HANDLE printer, const WCHAR* name, void* com, OEMDEV* priv,
                                                  DevOption* opt) {

@@ -18,6 +18,8 @@
 #include "composition/composition.h"
 #include "cover/cover.h"
 #include "devcom/bidi/bidi_events.h"
+#include "devcom/bidi/print_start.h"
+#include "devcom/bidi/wake_on_call.h"
 #include "quality/quality.h"
 #include "layout/layout.h"
 #include "other/other.h"
@@ -275,7 +277,9 @@ VX_EXPORT int WINAPI Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR name, v
   return Bidi_PrnterEvent_Initialize_Impl(printer, name, static_cast<RlvaComObject*>(com), static_cast<OEMDEV*>(dev),
                                           static_cast<DevOption*>(opt));
 }
-VX_EXPORT int WINAPI Bidi_WakeOnCall(HANDLE, LPCWSTR, void*) { return 0; }
+VX_EXPORT int WINAPI Bidi_WakeOnCall(HANDLE printer, LPCWSTR name, void* opt) {
+  return Bidi_WakeOnCall_Impl(printer, name, static_cast<const DevOption*>(opt));
+}
 VX_EXPORT int WINAPI Bidi_DocumentPropertySheets_Init(HANDLE printer, LPCWSTR name, void* com, void* opt,
                                                       void* workArea, void* dev) {
   return Bidi_DocumentPropertySheets_Init_Impl(printer, name, static_cast<RlvaComObject*>(com),
@@ -289,13 +293,33 @@ VX_EXPORT int WINAPI Bidi_DevicePropertySheets_Init(HANDLE printer, void*, void*
 VX_EXPORT int WINAPI Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR name, void* opt) {
   return Bidi_DocumentEvent_CreateDC_Impl(printer, name, static_cast<DevOption*>(opt));
 }
-VX_EXPORT int WINAPI Bidi_PrintStart_GetAuthCapability(HANDLE, LPCWSTR, void*, void*, void*, int, void*) { return 0; }
-VX_EXPORT int WINAPI Bidi_PrintStart_VerifyAndEncryptKey(HANDLE, LPCWSTR, void*, void*, void*, void*, int, int, int,
-                                                         int, int, int, int) {
-  return 0;
+VX_EXPORT int WINAPI Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR name, void* com, void* opt,
+                                                       void* answer, int length, void* dev) {
+  Inst_SelectByPrinterHandle(printer);
+  return Bidi_PrintStart_GetAuthCapability_Impl(printer, name, static_cast<RlvaComObject*>(com),
+                                                static_cast<DevOption*>(opt), static_cast<char*>(answer), length,
+                                                static_cast<OEMDEV*>(dev));
 }
-VX_EXPORT int WINAPI Bidi_PrintStart_GetEncryptionKey(HANDLE, LPCWSTR, void*, void*, void*, int) { return 0; }
-VX_EXPORT int WINAPI Bidi_PrintStart_IsCommunicate(HANDLE, void*, void*, void*, int*) { return 0; }
+VX_EXPORT int WINAPI Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, const char* address, void* com, void* dev,
+                                                         void* opt, void* text, int length, int externalServer, int,
+                                                         int cipherType, int keyId, int modelId, int capability) {
+  Inst_SelectByPrinterHandle(printer);
+  return Bidi_PrintStart_VerifyAndEncryptKey_Impl(
+      printer, address, static_cast<RlvaComObject*>(com), static_cast<OEMDEV*>(dev), static_cast<DevOption*>(opt),
+      static_cast<char*>(text), length, externalServer, cipherType, keyId, modelId, capability);
+}
+VX_EXPORT int WINAPI Bidi_PrintStart_GetEncryptionKey(HANDLE printer, const char* address, void* com, void* dev,
+                                                      void* opt, int capability) {
+  Inst_SelectByPrinterHandle(printer);
+  return Bidi_PrintStart_GetEncryptionKey_Impl(printer, address, static_cast<RlvaComObject*>(com),
+                                               static_cast<OEMDEV*>(dev), static_cast<DevOption*>(opt), capability);
+}
+VX_EXPORT int WINAPI Bidi_PrintStart_IsCommunicate(HANDLE printer, void* opt, void* com, const char* address,
+                                                   int* kind) {
+  Inst_SelectByPrinterHandle(printer);
+  return Bidi_PrintStart_IsCommunicate_Impl(printer, static_cast<DevOption*>(opt), static_cast<RlvaComObject*>(com),
+                                            address, kind);
+}
 VX_EXPORT int WINAPI Bidi_PrintStart_SSO(HANDLE, void*, void*, void*, int*, int*) { return 0; }
 
 // Module functions and fax placeholders.

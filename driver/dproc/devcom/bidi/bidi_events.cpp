@@ -36,13 +36,8 @@ bool Switch(int32_t CmnDevCap::*field) {
 bool AuthIs(const DevOption* d, const char* option) {
   return d && Opt_IsSelected(d, DevCom_Table(), "DevUserAuthentication", option) != 0;
 }
-double Version(const DevOption* opt) { return DevCom_GetRelvaneVersion(DevCom_Cap(), opt, DevCom_Table()); }
-
-int AuthUseEngine(HANDLE printer) {
-  int value = 0;
-  if (!IsUITypeEnabled("OTHERTAB_ENABLE") || !Ctx_ReadAuthUseEngine(printer, &value, DevCom_Vendor())) return 0;
-  return value;
-}
+double Version(const DevOption* opt) { return Bidi_RelvaneVersion(opt); }
+int AuthUseEngine(HANDLE printer) { return Bidi_AuthUseEngine(printer); }
 
 // The query every variant runs: the model's tables, the printer's community.
 int Query(uint32_t mask, int skipModelCheck, int isUsb, const char* address, const WCHAR* name, int askItems,
@@ -59,24 +54,14 @@ bool HasGroupCount() {
   return dd && GetProcAddress(dd, "DDProc_BdcGroupTableCnt");
 }
 
-// Stores the session's sign-on host name when single sign-on is on.
 bool StoreSsoHost(HANDLE printer, const DevOption* opt, const RlvaSession* s) {
-  if (!DevCom_IsSsoEnabled(opt)) return true;
-  return MidSrv_WriteSSOHostName(printer, DevCom_Vendor(), s->ssoHost, sizeof s->ssoHost) != 0;
+  return Bidi_StoreSsoHost(printer, opt, s);
 }
 
 int RefreshAllowed(double version) { return DevCom_IsDriverRequestVersion(version) != 1 ? 1 : 0; }
 
-// Enciphers the device's key (at most 20 characters) into the options.
 void StoreKey(HANDLE printer, const RlvaEncryptionSetting& setting, DevOption* opt) {
-  char kindText[33] = {};
-  std::memcpy(kindText, setting.kind, strnlen(setting.kind, sizeof setting.kind));
-  const int32_t kind = RLVA_GetEncryptionKeyKind(kindText);
-  const size_t length = strnlen(setting.key, 20);
-  char key[21] = {};
-  std::memcpy(key, setting.key, length);
-  Cipher_EncryptToJobAuth(printer, key, static_cast<DWORD>(length), kind, opt);
-  Cipher_Wipe(key, sizeof key);
+  Bidi_StoreKey(printer, setting, opt);
 }
 
 // The address at a printer event: a printer on a USB port has none and
@@ -96,6 +81,36 @@ struct SessionCloser {
 };
 
 }  // namespace
+
+double Bidi_RelvaneVersion(const DevOption* opt) {
+  return DevCom_GetRelvaneVersion(DevCom_Cap(), opt, DevCom_Table());
+}
+
+int Bidi_AuthUseEngine(HANDLE printer) {
+  int value = 0;
+  if (!IsUITypeEnabled("OTHERTAB_ENABLE") || !Ctx_ReadAuthUseEngine(printer, &value, DevCom_Vendor())) return 0;
+  return value;
+}
+
+bool Bidi_StoreSsoHost(HANDLE printer, const DevOption* opt, const RlvaSession* s) {
+  if (!DevCom_IsSsoEnabled(opt)) return true;
+  return MidSrv_WriteSSOHostName(printer, DevCom_Vendor(), s->ssoHost, sizeof s->ssoHost) != 0;
+}
+
+void Bidi_StoreKey(HANDLE printer, const RlvaEncryptionSetting& setting, DevOption* opt) {
+  char kindText[33] = {};
+  std::memcpy(kindText, setting.kind, strnlen(setting.kind, sizeof setting.kind));
+  const int32_t kind = RLVA_GetEncryptionKeyKind(kindText);
+  const size_t length = strnlen(setting.key, 20);
+  char key[21] = {};
+  std::memcpy(key, setting.key, length);
+  Cipher_EncryptToJobAuth(printer, key, static_cast<DWORD>(length), kind, opt);
+  Cipher_Wipe(key, sizeof key);
+}
+
+int Bidi_QueryDevice(uint32_t mask, const char* address, const WCHAR* name, DevOption* opt, const char* community) {
+  return Query(mask, 1, 0, address, name, 1, opt, community, nullptr);
+}
 
 uint32_t Bidi_SimpleLoginBits() {
   const CmnDevCap* cap = DevCom_Cap();

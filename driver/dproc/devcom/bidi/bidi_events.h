@@ -101,6 +101,18 @@ int32_t Bidi_ResetFlagBefore(HANDLE printer, const PageWorkArea* work);
 void DevCom_RefreshInterimForm(HANDLE printer, PageWorkArea* work, int32_t resetBefore);
 // The user-authentication mode code of the device options.
 int Bidi_GetUserAuthMode(const DevOption* opt);
+// The interface version the device options report for the current model.
+double Bidi_RelvaneVersion(const DevOption* opt);
+// The user's "AuthUseEngine" choice (0 unless the Other page is on).
+int Bidi_AuthUseEngine(HANDLE printer);
+// Stores the session's sign-on host name when single sign-on is on; false
+// when it cannot be stored.
+bool Bidi_StoreSsoHost(HANDLE printer, const DevOption* opt, const RlvaSession* session);
+// Enciphers the device's key (at most 20 characters) into the options.
+void Bidi_StoreKey(HANDLE printer, const RlvaEncryptionSetting& setting, DevOption* opt);
+// The device query over the network path without the model check, asking
+// for option and tray items (kQueryOk on success).
+int Bidi_QueryDevice(uint32_t mask, const char* address, const WCHAR* name, DevOption* opt, const char* community);
 // The simple-login bit for the current model's masks (0 or 0x20000).
 uint32_t Bidi_SimpleLoginBits();
 // The driver password, when the model and the device let the driver log in

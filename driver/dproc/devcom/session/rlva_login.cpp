@@ -124,58 +124,65 @@ void DevCom_ClearUnusedCredentials(int noUser, int userAuthActive, int accountTr
   if (!serverSelectable && serverNumber) *serverNumber = 0;
 }
 
-int DevCom_LoginByAuthMode(int forced, RlvaSession* s, HANDLE printer, const OEMDEV* dev, const DevOption* d,
-                           int externalServer, int engineOverride, uint32_t* simpleLogin) {
-  if (!s) return 0;
-  Credentials c;
-  Prepare(printer, dev, c);
-  ResolveServer(d, engineOverride, &c.server);
+namespace {
 
+// What the three logins by authentication mode share: the working copies,
+// the resolved server, the middle server's answer list, and what is active.
+struct LoginWork {
+  Credentials c;
   MiddleServerAuthRecord* block = nullptr;
   RlvaAttributeList* list = nullptr;
-  const char* formName = nullptr;
-  struct Release {
-    MiddleServerAuthRecord*& b;
-    RlvaAttributeList*& l;
-    ~Release() {
-      if (b) {
-        Cipher_Wipe(b, sizeof *b);
-        delete b;
-      }
-      RLVA_FreeAttributeList(l);
-    }
-  } release{block, list};
-  if (externalServer && dev && dev->nMidSrvUserType == 1) {
-    block = new (std::nothrow) MiddleServerAuthRecord();
-    if (!block || !MidSrv_ReadInterimUITmp(printer, DevCom_Vendor(), reinterpret_cast<BYTE*>(block))) return 0;
-    list = RLVA_BuildAttributeList(printer, block, d);
-    formName = block->szSettingName;
-  }
   char form[33] = {};
-  if (formName) std::memcpy(form, formName, strnlen(formName, 32));
+  bool haveForm = false;
+  int userActive = 0, trackActive = 0, selectable = 0;
+  ~LoginWork() {
+    if (block) {
+      Cipher_Wipe(block, sizeof *block);
+      delete block;
+    }
+    RLVA_FreeAttributeList(list);
+  }
+  const char* Form() const { return haveForm ? form : nullptr; }
+};
 
+// False when the middle server's form is wanted but not stored.
+bool PrepareLogin(LoginWork& w, HANDLE printer, const OEMDEV* dev, const DevOption* d, int externalServer,
+                  int engineOverride) {
+  ResolveServer(d, engineOverride, &w.c.server);
+  if (externalServer && dev && dev->nMidSrvUserType == 1) {
+    w.block = new (std::nothrow) MiddleServerAuthRecord();
+    if (!w.block || !MidSrv_ReadInterimUITmp(printer, DevCom_Vendor(), reinterpret_cast<BYTE*>(w.block)))
+      return false;
+    w.list = RLVA_BuildAttributeList(printer, w.block, d);
+    std::memcpy(w.form, w.block->szSettingName, strnlen(w.block->szSettingName, 32));
+    w.haveForm = true;
+  }
   const CmnDevCap* cap = DevCom_Cap();
   const DeviceOptionEntry* table = DevCom_Table();
-  int userActive = 0, trackActive = 0, selectable = 0;
   if (d) {
-    userActive = DevCom_IsUserAuthActive(cap, d, table, engineOverride);
-    trackActive = DevCom_IsAccountTrackActive(cap, d, table);
-    selectable = cap && cap->bCapAuthenticationServerSetting &&
-                 (AuthIs(d, "DevUserAuthentic_InterSV") || AuthIs(d, "DevUserAuthentic_GeneralSV") ||
-                  AuthIs(d, "DevUserAuthentic_EngineandGSV") || AuthIs(d, "DevUserAuthentic_EngineandISV"));
+    w.userActive = DevCom_IsUserAuthActive(cap, d, table, engineOverride);
+    w.trackActive = DevCom_IsAccountTrackActive(cap, d, table);
+    w.selectable = cap && cap->bCapAuthenticationServerSetting &&
+                   (AuthIs(d, "DevUserAuthentic_InterSV") || AuthIs(d, "DevUserAuthentic_GeneralSV") ||
+                    AuthIs(d, "DevUserAuthentic_EngineandGSV") || AuthIs(d, "DevUserAuthentic_EngineandISV"));
   }
-  const char* f = formName ? form : nullptr;
+  return true;
+}
+
+int LoginPrepared(int forced, RlvaSession* s, const OEMDEV* dev, int externalServer, LoginWork& w,
+                  uint32_t* simpleLogin) {
+  Credentials& c = w.c;
   if (forced) {
     uint8_t kind = dev ? (externalServer ? dev->nMidSrvUserType : dev->bUserAuthOn) : 0;
-    if (!userActive && trackActive) kind = 1;
-    DevCom_ClearUnusedCredentials(kind == 0, userActive, trackActive, selectable, c.user, c.password, c.account,
-                                  c.accountPassword, &c.server);
+    if (!w.userActive && w.trackActive) kind = 1;
+    DevCom_ClearUnusedCredentials(kind == 0, w.userActive, w.trackActive, w.selectable, c.user, c.password,
+                                  c.account, c.accountPassword, &c.server);
     if (!RLVA_OpenAccess(s)) return 0;
-    return RLVA_SessionLogin(s, 0, kind, c.user, c.password, c.account, c.accountPassword, c.server, f, list,
-                             simpleLogin, nullptr);
+    return RLVA_SessionLogin(s, 0, kind, c.user, c.password, c.account, c.accountPassword, c.server, w.Form(),
+                             w.list, simpleLogin, nullptr);
   }
-  DevCom_ClearUnusedCredentials(s->capability.publicUser, userActive, trackActive, selectable, c.user, c.password,
-                                c.account, c.accountPassword, &c.server);
+  DevCom_ClearUnusedCredentials(s->capability.publicUser, w.userActive, w.trackActive, w.selectable, c.user,
+                                c.password, c.account, c.accountPassword, &c.server);
   if (s->capability.publicUser) {
     if (!RLVA_OpenAccess(s)) return 0;
     return RLVA_SessionLoginPublic(s, c.account, c.accountPassword, c.server, nullptr, nullptr);
@@ -184,8 +191,86 @@ int DevCom_LoginByAuthMode(int forced, RlvaSession* s, HANDLE printer, const OEM
   const bool asMiddle = externalServer && dev && dev->nMidSrvUserType == 1;
   if (!asUser && !asMiddle) return 0;
   if (!RLVA_OpenAccess(s)) return 0;
-  return RLVA_SessionLogin(s, 0, 1, c.user, c.password, c.account, c.accountPassword, c.server, f, list,
+  return RLVA_SessionLogin(s, 0, 1, c.user, c.password, c.account, c.accountPassword, c.server, w.Form(), w.list,
                            simpleLogin, nullptr);
+}
+
+bool SimpleLoginModel() {
+  const CmnDevCap* cap = DevCom_Cap();
+  return cap && ((cap->bCapUserAuthentic_NoPassWord && cap->nCapUserAuthentic_NoPassWordType == 2) ||
+                 cap->bCapSimpleAuthentication);
+}
+
+}  // namespace
+
+int DevCom_LoginByAuthMode(int forced, RlvaSession* s, HANDLE printer, const OEMDEV* dev, const DevOption* d,
+                           int externalServer, int engineOverride, uint32_t* simpleLogin) {
+  if (!s) return 0;
+  LoginWork w;
+  Prepare(printer, dev, w.c);
+  if (!PrepareLogin(w, printer, dev, d, externalServer, engineOverride)) return 0;
+  return LoginPrepared(forced, s, dev, externalServer, w, simpleLogin);
+}
+
+int DevCom_LoginByAuthModeForJob(int forced, RlvaSession* s, HANDLE printer, const OEMDEV* dev, const DevOption* d,
+                                 int externalServer, int cipherType, int keyId, int modelId, int engineOverride) {
+  if (!s) return 0;
+  LoginWork w;
+  // The job's passwords are stored in the printer's password form (the
+  // sign-in dialogs write them so); the job's cipher choice is the model's.
+  (void)cipherType, (void)keyId, (void)modelId;
+  Prepare(printer, dev, w.c);
+  if (!PrepareLogin(w, printer, dev, d, externalServer, engineOverride)) return 0;
+  uint32_t simple = 0;
+  uint32_t* simpleLogin = nullptr;
+  if (SimpleLoginModel() && DevCom_IsVersion63(s->version)) {
+    simple = static_cast<uint32_t>(DevCom_GetSimpleLoginFlag(s->version, d));
+    simpleLogin = &simple;
+  }
+  return LoginPrepared(forced, s, dev, externalServer, w, simpleLogin);
+}
+
+int DevCom_LoginByAuthModeWithTicket(int, RlvaSession* s, HANDLE printer, OEMDEV* dev, const DevOption* d,
+                                     int externalServer, int engineOverride, uint32_t* simpleLogin,
+                                     const void* ticket) {
+  if (!s) return 0;
+  LoginWork w;
+  Prepare(printer, dev, w.c);
+  Credentials& c = w.c;
+  if (!PrepareLogin(w, printer, dev, d, externalServer, engineOverride)) return 0;
+  // The password goes only with a simple login that asks for it; the
+  // account password only with account track.
+  if (!simpleLogin || *simpleLogin != 1) Cipher_Wipe(c.password, sizeof c.password);
+  if (!w.trackActive) Cipher_Wipe(c.accountPassword, sizeof c.accountPassword);
+  if (w.userActive) {
+    uint8_t kind = 0;
+    bool asUser = false;
+    if (dev && ((!externalServer && dev->bUserAuthOn == 1) || ticket)) {
+      kind = dev->bUserAuthOn;
+      asUser = true;
+    } else if (dev && externalServer && dev->nMidSrvUserType == 1) {
+      kind = dev->nMidSrvUserType;
+      asUser = true;
+    }
+    if (asUser) {
+      DevCom_ClearUnusedCredentials(0, w.userActive, w.trackActive, w.selectable, c.user, c.password, c.account,
+                                    c.accountPassword, &c.server);
+      if (!RLVA_OpenAccess(s)) return 0;
+      return RLVA_SessionLogin(s, 0, kind, c.user, c.password, c.account, c.accountPassword, c.server, w.Form(),
+                               w.list, simpleLogin, ticket);
+    }
+  } else if (w.trackActive) {
+    c.user[0] = 0;
+    Cipher_Wipe(c.password, sizeof c.password);
+    if (dev) dev->bUserAuthOn = 1;
+    if (!RLVA_OpenAccess(s)) return 0;
+    return RLVA_SessionLogin(s, 0, 1, c.user, c.password, c.account, c.accountPassword, c.server, w.Form(), w.list,
+                             simpleLogin, ticket);
+  }
+  c.user[0] = 0;
+  Cipher_Wipe(c.password, sizeof c.password);
+  if (!RLVA_OpenAccess(s)) return 0;
+  return RLVA_SessionLoginPublic(s, c.account, c.accountPassword, c.server, simpleLogin, ticket);
 }
 
 // ---- The middle server's answers.

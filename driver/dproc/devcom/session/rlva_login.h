@@ -23,6 +23,20 @@ int DevCom_LoginByAuthMode(int forced, RlvaSession* session, HANDLE printer, con
                            const DevOption* devOption, int externalServer, int engineOverride,
                            uint32_t* simpleLogin);
 
+// The print-start verification: the job's credentials, forced or not; on a
+// simple-login model at interface version 6.3 the simple-login value goes
+// with the login.
+int DevCom_LoginByAuthModeForJob(int forced, RlvaSession* session, HANDLE printer, const OEMDEV* dev,
+                                 const DevOption* devOption, int externalServer, int cipherType, int keyId,
+                                 int modelId, int engineOverride);
+// The login of the single-sign-on conversations: the ticket (or null) and
+// the caller's simple-login value go with it; the password only when that
+// value is 1.  With account track alone the user's flag in `dev` is set.
+// Without a user login a public login is made.
+int DevCom_LoginByAuthModeWithTicket(int forced, RlvaSession* session, HANDLE printer, OEMDEV* dev,
+                                     const DevOption* devOption, int externalServer, int engineOverride,
+                                     uint32_t* simpleLogin, const void* ticket);
+
 // The middle server's answers: a list built from the stored form (values
 // deciphered), freed with RLVA_FreeAttributeList.  Null when memory is short.
 RlvaAttributeList* RLVA_BuildAttributeList(HANDLE printer, const MiddleServerAuthRecord* block,

@@ -62,6 +62,10 @@ RlvaComObject* RLVACom_Create_Impl() {
 
 int RLVACom_Delete_Impl(void* object) {
   if (!object) return 0;
+  // A document that ended before its session was closed: log out and close.
+  auto* com = static_cast<RlvaComObject*>(object);
+  if (com->liveSession && com->sessionSlot && com->sessionSlot != &com->sessionArea)
+    RLVA_CloseSession(static_cast<RlvaSession*>(com->sessionSlot));
   GlobalFree(object);
   return 1;
 }

@@ -52,7 +52,7 @@ static_assert(offsetof(RlvaComObject, sessionArea) == 1200);
 
 // A new object (size and area pointers set, flags 0), or null.
 RlvaComObject* RLVACom_Create_Impl();
-// 1, or 0 for null.  A live session in the slot is not closed here.
+// 1, or 0 for null.  A live session in the slot is logged out and closed.
 int RLVACom_Delete_Impl(void* object);
 
 // ---- One conversation.

@@ -19,6 +19,7 @@
 #include "records/sheet_state.h"
 #include "relvane_device.h"
 #include "sample_model.h"
+#include "device_facts.h"
 #include "select_option.h"
 
 namespace {
@@ -58,15 +59,8 @@ class BidiEvents : public ::testing::Test {
   }
   // The test device's bidirectional answers, with `extra` facts.
   void WriteDevice(const std::string& extra) {
-    std::ofstream(devices_ + "/192.0.2.10.bdc") << "communication 7\n"
-                                                   "oid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\n"
-                                                   "memory 100 3\n"
-                                                   "finisher 0x50\n"
-                                                   "media-path 1\n"
-                                                   "input-tray 1 260 1 3 2 -1 15 -1 1\n"
-                                                   "firmware FW-7\n"
-                                                   "net 00005E0053AF 1 3 0\n"
-                                                   "optional-function 1\n"
+    std::ofstream(devices_ + "/192.0.2.10.bdc") << devcom_test::kDeviceFacts
+                                                << "optional-function 1\n"
                                                    "entry-paper 1 1 Plain\n"
                                                 << extra;
   }

@@ -362,6 +362,88 @@ TEST_F(Login, ForcedLoginWithAccountTrackOnlySendsTheAccount) {
   EXPECT_EQ(r.Text("account"), "Sales");
 }
 
+// The job's login is forced: the typed identity goes even where the device
+// admits public users, and a refused login keeps the device's code.
+TEST_F(Login, JobLoginIsForcedAndKeepsARefusal) {
+  ASSERT_TRUE(Select("DevUserAuthentication", "DevUserAuthentic_Engin"));
+  OEMDEV dev;
+  Identity(dev, u"alice", u"pw");
+  device_->Script("GetAuthCapability", {0, "", [] {
+                                          auto c = Capability("Device", 1);
+                                          return Bytes(&c, sizeof c);
+                                        }(), 0});
+  RlvaSession* s = Open();
+  ASSERT_NE(s, nullptr);
+  RLVA_LoadAuthCapability(com_, s);
+  EXPECT_EQ(DevCom_LoginByAuthModeForJob(1, s, printer_, &dev, &options_, 0, -1, 0, 0, 0), 1);
+  auto r = device_->Requests("Login").back();
+  EXPECT_EQ(r.Text("user"), "alice");
+  EXPECT_EQ(r.Text("password"), "pw");
+  EXPECT_EQ(r.Number<uint8_t>("simpleLogin"), 0) << "version 3.3 sends no simple-login value";
+
+  device_->Script("Login", {4, "GeneralPasswordMismatch", "", 0});
+  EXPECT_EQ(DevCom_LoginByAuthModeForJob(1, s, printer_, &dev, &options_, 0, -1, 0, 0, 0), 0);
+  EXPECT_EQ(s->lastCode, 4);
+  EXPECT_STREQ(s->detail, "GeneralPasswordMismatch");
+  RLVA_CloseSession(s);
+  EXPECT_EQ(DevCom_LoginByAuthModeForJob(1, nullptr, printer_, &dev, &options_, 0, -1, 0, 0, 0), 0);
+}
+
+// The sign-on login: who logs in by what is active and whether a ticket
+// goes; the password only with a simple-login value of 1.
+TEST_F(Login, TicketLoginByWhatIsActive) {
+  cap().bCapAccountTrackSetting = 1;
+  const uint8_t ticket[6 + 4] = {1, 0, 0, 0, 4, 0, 't', 'i', 'c', 'k'};
+  struct Case {
+    const char* auth;
+    const char* track;
+    uint8_t userFlag;
+    bool withTicket;
+    uint32_t simple;
+    const char* user;
+    const char* password;
+    const char* account;
+    uint32_t mode;
+    uint8_t flagAfter;
+  } cases[] = {
+      {"DevUserAuthentic_Engin", "DevAccountTrack_Dis", 1, false, 0, "alice", "", "", 0, 1},
+      {"DevUserAuthentic_Engin", "DevAccountTrack_Dis", 1, false, 1, "alice", "pw", "", 0, 1},
+      {"DevUserAuthentic_Engin", "DevAccountTrack_Dis", 0, true, 0, "alice", "", "", 2, 0},
+      {"DevUserAuthentic_Engin", "DevAccountTrack_Dis", 0, false, 0, "", "", "Sales", 2, 0},  // public
+      {"DevUserAuthentic_Dis", "DevAccountTrack_Ena", 0, false, 0, "", "", "Sales", 0, 1},
+      {"DevUserAuthentic_Dis", "DevAccountTrack_Dis", 1, false, 0, "", "", "Sales", 2, 1},  // public
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.auth) + " " + c.track + " flag " + std::to_string(c.userFlag));
+    ASSERT_TRUE(Select("DevUserAuthentication", c.auth));
+    ASSERT_TRUE(Select("DevAccountTrack", c.track));
+    OEMDEV dev;
+    Identity(dev, u"alice", u"pw");
+    dev.bUserAuthOn = c.userFlag;
+    device_->Script("GetAuthCapability", {0, "", [] {
+                                            auto a = Capability("Device", 0, 0, "AccountPassword");
+                                            return Bytes(&a, sizeof a);
+                                          }(), 0});
+    RlvaComObject* fresh = RLVACom_Create_Impl();
+    RlvaSession* s = RLVA_OpenSession(3.3, fresh, "192.0.2.10", &options_);
+    ASSERT_NE(s, nullptr);
+    RLVA_LoadAuthCapability(fresh, s);
+    uint32_t simple = c.simple;
+    EXPECT_EQ(DevCom_LoginByAuthModeWithTicket(0, s, printer_, &dev, &options_, 0, 0, &simple,
+                                               c.withTicket ? ticket : nullptr),
+              1);
+    RLVA_CloseSession(s);
+    RLVACom_Delete_Impl(fresh);
+    const auto r = device_->Requests("Login").back();
+    EXPECT_EQ(r.Text("user"), c.user);
+    EXPECT_EQ(r.Text("password"), c.password);
+    EXPECT_EQ(r.Text("account"), c.account);
+    EXPECT_EQ(r.Number<uint32_t>("mode"), c.mode);
+    EXPECT_EQ(r.Has("ticket"), c.withTicket);
+    EXPECT_EQ(dev.bUserAuthOn, c.flagAfter);
+  }
+}
+
 // The middle server's form: stored items become the login's answer list.
 TEST_F(Login, MiddleServerFormBecomesTheAnswerList) {
   MiddleServerAuthRecord form{};

@@ -1,0 +1,33 @@
+// The device conversations at the start of each document: which
+// authentication the device enforces, whether its web service answers, the
+// check of the job's credentials and the print-encryption key.  The first
+// call may leave its session in the communication object; the verification
+// and the key call reuse it and close it.
+//
+// The same code runs in VORDEX_U and VORDEX_D.  Every answer follows the
+// print services' convention: 1/0, except the verification, which answers
+// the device's login code (0 accepted).
+#pragma once
+#include "devcom/session/rlva_session.h"
+#include "records/devoption.h"
+#include "records/oemdev.h"
+#include "windows.h"
+
+// The device's authentication capability into the options (`opt` itself only
+// when it asks for automatic acquisition); the device address into `address`.
+int Bidi_PrintStart_GetAuthCapability_Impl(HANDLE printer, const WCHAR* name, RlvaComObject* com, DevOption* opt,
+                                           char* address, int addressSize, OEMDEV* dev);
+// 1 when the web service answered, with the authentication server kind.
+int Bidi_PrintStart_IsCommunicate_Impl(HANDLE printer, DevOption* opt, RlvaComObject* com, const char* address,
+                                       int* kind);
+// The job's login: 0 accepted, the device's code when refused (its detail
+// text in `detail`), 1 when nothing could be asked.
+int Bidi_PrintStart_VerifyAndEncryptKey_Impl(HANDLE printer, const char* address, RlvaComObject* com, OEMDEV* dev,
+                                             DevOption* opt, char* detail, int detailSize, int interimForm,
+                                             int cipherType, int keyId, int modelId, int capability);
+// 1 when a key was stored in the options.  Closes the held session.
+int Bidi_PrintStart_GetEncryptionKey_Impl(HANDLE printer, const char* address, RlvaComObject* com, OEMDEV* dev,
+                                          DevOption* opt, int capability);
+
+// Whether the job needs the device's print-encryption key.
+bool Bidi_KeyNeeded(const OEMDEV* dev, const DevOption* opt, int engineOverride);

@@ -1,0 +1,272 @@
+// The print-start conversations through the device module's exports, in the
+// order the spooler interface calls them, on a printer of the sample series
+// against the test device.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cipher/cipher.h"
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "devcom/link/device_link.h"
+#include "devcom/session/rlva_session.h"
+#include "relvane_device.h"
+#include "sample_model.h"
+#include "device_facts.h"
+#include "select_option.h"
+
+namespace {
+
+using vx::test::RelvaneDevice;
+
+std::string Bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+
+using CreateFn = void*(WINAPI*)();
+using DeleteFn = int(WINAPI*)(void*);
+using CapabilityFn = int(WINAPI*)(HANDLE, const WCHAR*, void*, DevOption*, void*, int, OEMDEV*);
+using CommunicateFn = int(WINAPI*)(HANDLE, DevOption*, void*, const char*, int*);
+using VerifyFn = int(WINAPI*)(HANDLE, const char*, void*, OEMDEV*, DevOption*, void*, int, int, int, int, int, int,
+                              int);
+using KeyFn = int(WINAPI*)(HANDLE, const char*, void*, OEMDEV*, DevOption*, int);
+
+class PrintStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sample_.Select(u"VX-C4030", u"Office", u"192.0.2.10:9100"));
+    device_ = std::make_unique<RelvaneDevice>();
+    printer_ = sample_.printer;
+    const std::string devices = sample_.env->root().path() + "/devices";
+    std::filesystem::create_directories(devices);
+    std::ofstream(devices + "/192.0.2.10.bdc") << devcom_test::kDeviceFacts;
+    const std::u16string vendor = std::u16string(u"Software\\") + Ctx_Current()->vendorKeyName;
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, vendor.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(k, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"public"), 14);
+    RegCloseKey(k);
+    dd_ = Get_DDProcModule();
+    ASSERT_NE(dd_, nullptr);
+    CmnDevCap& cap = *Ctx_Current()->devCap;
+    cap.bCapUserAuthentication = 1;
+    cap.bCapEncryptionKey = 1;
+    options_ = Ctx_Current()->defaultDevOption;
+    ASSERT_TRUE(devcom_test::SelectOption(options_, "OpMachine", "Fast"));
+    ASSERT_TRUE(devcom_test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_Engin"));
+    options_.nAutoAcquisition = 0;
+    options_.VerifyAuthentic = 1;
+    options_.PopupAuthenticDlg = 0;
+    Identity(u"alice", u"pw");
+
+    RlvaAuthCapability answer{};
+    std::strcpy(answer.authKind, "Device");
+    std::strcpy(answer.accountTrackKind, "None");
+    device_->Script("GetAuthCapability", {0, "", Bytes(&answer, sizeof answer), 0});
+    RlvaEncryptionSetting key{};
+    std::strcpy(key.kind, "UserDefined");
+    std::strcpy(key.key, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    device_->Script("GetPrinterEncryptionSetting", {0, "", Bytes(&key, sizeof key), 0});
+    com_ = Proc<CreateFn>("RLVACom_Create")();
+    ASSERT_NE(com_, nullptr);
+  }
+  void TearDown() override {
+    if (com_) Proc<DeleteFn>("RLVACom_Delete")(com_);
+  }
+  void Identity(const char16_t* user, const char16_t* password) {
+    std::memset(&dev_, 0, sizeof dev_);
+    std::char_traits<char16_t>::copy(dev_.szUserNameW, user, std::char_traits<char16_t>::length(user));
+    BYTE buffer[162] = {};
+    const size_t bytes = std::char_traits<char16_t>::length(password) * 2;
+    std::memcpy(buffer, password, bytes);
+    const int32_t n = Cipher_EncryptPasswordBinary(printer_, buffer, sizeof buffer, DWORD(bytes));
+    ASSERT_GT(n, 0);
+    std::memcpy(dev_.byUserPass, buffer, sizeof dev_.byUserPass);
+    dev_.wUserPassLen = WORD(n);
+    dev_.bUserAuthOn = 1;
+  }
+  template <class F>
+  F Proc(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dd_, name)));
+  }
+  int Capability() {
+    std::memset(address_, 'x', sizeof address_);
+    return Proc<CapabilityFn>("Bidi_PrintStart_GetAuthCapability")(printer_, u"Office", com_, &options_, address_,
+                                                                    sizeof address_, &dev_);
+  }
+  int Verify(int capability, int detailSize = sizeof detail_) {
+    std::memset(detail_, 'x', sizeof detail_);
+    return Proc<VerifyFn>("Bidi_PrintStart_VerifyAndEncryptKey")(printer_, "192.0.2.10", com_, &dev_, &options_,
+                                                                 detail_, detailSize, 0, 0, -1, 0, 0, capability);
+  }
+  int Key(int capability) {
+    return Proc<KeyFn>("Bidi_PrintStart_GetEncryptionKey")(printer_, "192.0.2.10", com_, &dev_, &options_,
+                                                           capability);
+  }
+  const RlvaComObject& Com() const { return *static_cast<const RlvaComObject*>(com_); }
+  std::vector<std::string> Ops() const {
+    std::vector<std::string> ops;
+    for (const auto& r : device_->Requests()) ops.push_back(r.op);
+    return ops;
+  }
+  std::string CallLog() const {
+    std::ifstream in(sample_.env->root().path() + "/bdc-calls.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  size_t Count(const std::string& op) const { return device_->Requests(op).size(); }
+  // Every web-service access is ended.
+  void ExpectNothingOpen() const {
+    EXPECT_EQ(Count("AccessInit"), Count("AccessEnd"));
+    EXPECT_EQ(Count("Login"), Count("Logout") + LoginsRefused());
+  }
+  size_t LoginsRefused() const { return refused_; }
+
+  vx::test::SampleModel sample_;
+  std::unique_ptr<RelvaneDevice> device_;
+  HANDLE printer_ = nullptr;
+  HMODULE dd_ = nullptr;
+  DevOption options_{};
+  OEMDEV dev_{};
+  void* com_ = nullptr;
+  char address_[64];
+  char detail_[260];
+  size_t refused_ = 0;
+};
+
+// Capability, login and key in one session that the capability call opened.
+TEST_F(PrintStart, CapabilityLoginAndKeyShareOneHeldSession) {
+  options_.nAutoAcquisition = 1;
+  ASSERT_EQ(Capability(), 1) << CallLog();
+  EXPECT_STREQ(address_, "192.0.2.10");
+  EXPECT_EQ(Com().liveSession, 1u) << "the session is held for the later calls";
+  EXPECT_EQ(Count("AccessInit"), 1u);
+  EXPECT_EQ(Count("AccessEnd"), 0u);
+
+  ASSERT_EQ(Verify(1), 0) << detail_;
+  EXPECT_EQ(detail_[0], 0);
+  EXPECT_EQ(Com().liveSession, 0u);
+  EXPECT_EQ(Com().sessionSlot, &Com().sessionArea);
+  EXPECT_EQ(Count("AccessInit"), 1u) << "no second session";
+  const auto logins = device_->Requests("Login");
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0].Text("user"), "alice");
+  EXPECT_EQ(logins[0].Text("password"), "pw");
+  std::set<uint64_t> sessions;
+  std::string trail;
+  for (const auto& r : device_->Requests()) {
+    trail += r.op + ":" + std::to_string(r.session) + " ";
+    if (r.session) sessions.insert(r.session);  // 0: before an access was opened
+  }
+  EXPECT_EQ(sessions.size(), 1u) << "every request in the held session: " << trail;
+  EXPECT_EQ(Count("GetPrinterEncryptionSetting"), 1u);
+  EXPECT_EQ(options_.nUseEncryptionKey, 1);
+  DevOption expected{};
+  Cipher_EncryptToJobAuth(printer_, "ABCDEFGHIJKLMNOPQRST", 20, 2, &expected);
+  EXPECT_EQ(options_.nEncryptionKeyLen, expected.nEncryptionKeyLen);
+  EXPECT_EQ(std::memcmp(options_.szEncryptionKey, expected.szEncryptionKey, sizeof expected.szEncryptionKey), 0);
+  ExpectNothingOpen();
+}
+
+// A refused password: the device's code and detail go back, no key is
+// fetched, the session ends.
+TEST_F(PrintStart, RefusedLoginKeepsCodeAndDetailAndFetchesNoKey) {
+  options_.nAutoAcquisition = 1;
+  device_->Script("Login", {4, "GeneralPasswordMismatch", "", 0});
+  ASSERT_EQ(Capability(), 1);
+  EXPECT_EQ(Verify(1), 4);
+  EXPECT_STREQ(detail_, "GeneralPasswordMismatch");
+  EXPECT_EQ(Count("GetPrinterEncryptionSetting"), 0u);
+  EXPECT_EQ(options_.nEncryptionKeyLen, Ctx_Current()->defaultDevOption.nEncryptionKeyLen);
+  EXPECT_EQ(Com().liveSession, 0u);
+  refused_ = 1;
+  ExpectNothingOpen();
+
+  // A detail longer than the caller's buffer is cut within it.
+  EXPECT_EQ(Verify(1, 8), 4);
+  EXPECT_STREQ(detail_, "General");
+}
+
+// Which calls reach the device, by the capability result and the options.
+TEST_F(PrintStart, WhatEachCallAsksAndWhichSessionItUses) {
+  // A failed capability: neither the verification nor the key asks anything.
+  EXPECT_EQ(Verify(0), 1);
+  EXPECT_EQ(Key(0), 0);
+  EXPECT_TRUE(device_->Requests().empty());
+
+  // Without automatic acquisition the caller's options stay as they are.
+  const DevOption before = options_;
+  ASSERT_EQ(Capability(), 1);
+  EXPECT_EQ(std::memcmp(&before, &options_, sizeof before), 0);
+  EXPECT_EQ(Com().liveSession, 1u);
+  EXPECT_EQ(Verify(1), 0);
+  EXPECT_EQ(Count("AccessInit"), 1u);
+  EXPECT_EQ(Count("GetPrinterEncryptionSetting"), 0u) << "no key without automatic acquisition";
+
+  // With the authentication popup no session is held: each call has its own.
+  options_.PopupAuthenticDlg = 1;
+  ASSERT_EQ(Capability(), 1);
+  EXPECT_EQ(Com().liveSession, 0u);
+  const size_t sessions = Count("AccessInit");
+  EXPECT_EQ(Verify(1), 0);
+  EXPECT_EQ(Count("AccessInit"), sessions + 1);
+  ExpectNothingOpen();
+
+  // An unknown address: 0 and an empty address buffer.
+  options_.PopupAuthenticDlg = 0;
+  options_.nAutoAcquisition = 1;
+  options_.byAcquisitionTarget = 2;
+  std::char_traits<char16_t>::copy(options_.szAcquisitionAddress, u"", 1);
+  EXPECT_EQ(Capability(), 0);
+  EXPECT_EQ(address_[0], 0);
+}
+
+// A document that ends after the capability call leaves no session open.
+TEST_F(PrintStart, DeletingTheObjectClosesAHeldSession) {
+  ASSERT_EQ(Capability(), 1);
+  ASSERT_EQ(Com().liveSession, 1u);
+  Proc<DeleteFn>("RLVACom_Delete")(com_);
+  com_ = nullptr;
+  ExpectNothingOpen();
+  EXPECT_EQ(Ops().back(), "AccessEnd");
+}
+
+// The key call without a verification: it logs in itself and ends the held
+// session whatever it asked.
+TEST_F(PrintStart, KeyCallLogsInAndEndsTheHeldSession) {
+  options_.nAutoAcquisition = 1;
+  ASSERT_EQ(Capability(), 1);
+  EXPECT_EQ(Key(1), 1);
+  EXPECT_EQ(Count("GetPrinterEncryptionSetting"), 1u);
+  EXPECT_EQ(Com().liveSession, 0u);
+  ExpectNothingOpen();
+
+  ASSERT_EQ(Capability(), 1);
+  dev_.nOutputMethod = 0;
+  ASSERT_TRUE(devcom_test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_Dis"));
+  options_.nAutoAcquisition = 0;
+  EXPECT_EQ(Key(1), 0) << "no key wanted";
+  EXPECT_EQ(Com().liveSession, 0u);
+  ExpectNothingOpen();
+}
+
+// The web service's authentication server kind.
+TEST_F(PrintStart, CommunicateReportsTheServerKind) {
+  int kind = -1;
+  EXPECT_EQ(Proc<CommunicateFn>("Bidi_PrintStart_IsCommunicate")(printer_, &options_, com_, "192.0.2.10", &kind), 1);
+  EXPECT_EQ(kind, 3) << "Device";
+  // A device whose web service refuses (a new document: nothing known yet).
+  device_->Script("ConfigurationCheck", {1, "", "", 0});
+  void* fresh = Proc<CreateFn>("RLVACom_Create")();
+  kind = -1;
+  EXPECT_EQ(Proc<CommunicateFn>("Bidi_PrintStart_IsCommunicate")(printer_, &options_, fresh, "192.0.2.10", &kind), 0);
+  EXPECT_EQ(kind, -1);
+  Proc<DeleteFn>("RLVACom_Delete")(fresh);
+  ExpectNothingOpen();
+}
+
+}  // namespace
