@@ -236,7 +236,7 @@ TEST_F(InterimDialog, LayoutColumnsAndDateParts) {
   HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, Plain, 0);
   ASSERT_NE(dialog, nullptr);
   FixedLabels labels;
-  labels.text = u"Y";
+  labels.text.assign(1, u'Y');  // assign: GCC warns of a false overlap for = u"Y" under the sanitizer
   MidSrvAuthDlg_Layout(dialog, d.head, labels);
   const RECT first = RectOf(dialog, d.At(0)->frameId), last = RectOf(dialog, d.At(9)->frameId);
   EXPECT_GT(last.left, first.right) << "the items that do not fit go to a second column";
@@ -407,7 +407,7 @@ TEST_F(InterimDialog, SheetModeEditsTheSheetsCopyAndCancelRestoresIt) {
   std::vector<BYTE> edited(sheetWork->abInterimUI, sheetWork->abInterimUI + kInterimUISize);
   EXPECT_EQ(Value(edited, 0, kInterimText), "dora");
   EXPECT_EQ(Tmp(), edited);
-  EXPECT_EQ(sheetWork->bCredentialsChanged, 1);
+  EXPECT_EQ(+sheetWork->bCredentialsChanged, 1);
 }
 
 }  // namespace
