@@ -375,9 +375,9 @@ void Page_FreeSheetLists(const PageContext* context) {
   w->pFormList = nullptr;
   w->pDevOvlList = nullptr;
   SheetLists_FreeWatermarks(w);
-  for (void*& slot : w->apPerPageList) {
-    PerPageList_Free(static_cast<PerPageList*>(slot));
-    slot = nullptr;
+  for (size_t i = 0; i < sizeof w->apPerPageList / sizeof w->apPerPageList[0]; ++i) {
+    PerPageList_Free(static_cast<PerPageList*>(w->apPerPageList[i]));
+    w->apPerPageList[i] = nullptr;
   }
   ProfList_FreeSheetLists(w);
 }

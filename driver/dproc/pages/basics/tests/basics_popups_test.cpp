@@ -145,8 +145,8 @@ TEST_F(BasicsPopups, AnAcceptedCustomSizeIsClampedToTheModelsRange) {
   const CmnDevCap *cap = Ctx_Current()->devCap;
   Paper_GetCustomSizeRange(nullptr, nullptr, cap, &lo, &hi);
   ASSERT_GT(hi.cx, 0);
-  EXPECT_EQ(settings().sizInUserDefPaperMM.cx, 1000);
-  EXPECT_EQ(settings().sizInUserDefPaperMM.cy, 1500);
+  EXPECT_EQ(+settings().sizInUserDefPaperMM.cx, 1000);
+  EXPECT_EQ(+settings().sizInUserDefPaperMM.cy, 1500);
   const bool mfp = cap->bPaperSizeFigureMFP != 0;
   auto inch = [&](int32_t mm, LONG lo, LONG hi) {
     const int32_t v = mfp ? Unit_Mm10ToIn1000Round(mm) : Unit_Mm10ToIn100Round(mm);
@@ -175,7 +175,7 @@ TEST_F(BasicsPopups, ACancelledOrMissingCustomSizePopupBringsThePreviousPaperBac
   Pick(1000, 256);
   EXPECT_EQ(g_custom.opened, 1);
   EXPECT_EQ(settings().nPaperSize, before);
-  EXPECT_EQ(settings().sizInUserDefPaperMM.cx, mm.cx);
+  EXPECT_EQ(+settings().sizInUserDefPaperMM.cx, +mm.cx);
 }
 
 // Constraint runs for the original size combo, counted.
