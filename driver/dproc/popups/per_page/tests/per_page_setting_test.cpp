@@ -334,6 +334,84 @@ TEST_F(PerPageDialog, ReadOnlySheetsLockTheEditors) {
   EXPECT_EQ(r, IDCANCEL);
 }
 
+// Two sheets of one model, each with a Per Page Setting dialog open: each
+// dialog edits and hands the engine its own entry.
+TEST_F(PerPageDialog, DialogsOfTwoSheetsKeepTheirOwnEdits) {
+  vx::test::SampleSheet other;
+  ASSERT_TRUE(other.Init(sample_.printer, false));
+  Sheet_GetPrivateDevMode(&other.context)->CoverMFP.nPerPageList = 3;
+  PageWorkArea *w = Sheet_GetWorkArea(&other.context);
+  for (int k = 0; k < kPerPageListCount; ++k) {
+    PerPageList empty{};
+    w->apPerPageList[k] = PerPageList_Clone(&empty);
+  }
+  PerPageEntry eight = Entry(u"8", kPpsTypeOneSided);
+  eight.nIndex = 1;
+  ASSERT_TRUE(PerPageList_Append(static_cast<PerPageList *>(w->apPerPageList[2]), reinterpret_cast<BYTE *>(&eight)));
+  const PerPageEditState untouched = Ctx_Current()->perPageEdit;
+  const int r = Open({Do([&](HWND d) {
+                        vx::ui::ClickRow(GetDlgItem(d, kListView), 1);
+                        vx::ui::AnswerDialog({Do([&](HWND second) {
+                                                vx::ui::ClickRow(GetDlgItem(second, kListView), 1);
+                                                Choose(second, 0, kPpsTypeTwoSided);
+                                              }),
+                                              Press(IDOK)});
+                        EXPECT_EQ(PerPageSettingDlg_Open(d, reinterpret_cast<LPARAM>(&other.context)), IDOK);
+                        EXPECT_EQ(g_editedPages, std::vector<std::u16string>{u"8"});
+                        CstPage page{};
+                        page.window = d;
+                        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(PerPage_EditState(&page)->entry)),
+                                  u"1");
+                        Choose(d, 0, kPpsTypeTwoSided);
+                        EXPECT_EQ(g_editedPages, (std::vector<std::u16string>{u"8", u"1"}));
+                      }),
+                      Press(IDOK)});
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(At(2, 0).nPrintType, DWORD(kPpsTypeTwoSided));
+  const auto *theirs = static_cast<const PerPageList *>(w->apPerPageList[2]);
+  EXPECT_EQ(reinterpret_cast<const PerPageEntry *>(theirs->entries)->nPrintType, DWORD(kPpsTypeTwoSided));
+  EXPECT_EQ(std::memcmp(&untouched, &Ctx_Current()->perPageEdit, sizeof untouched), 0);
+  for (void *&l : w->apPerPageList) PerPageList_Free(static_cast<PerPageList *>(l)), l = nullptr;
+}
+
+// An entry that conflicts with the job: the engine's corrected copy takes
+// its place when the user accepts it (103); declined (104), the editors
+// show the defaults.
+TEST_F(PerPageDialog, CorrectionsOfConflictingEntries) {
+  ModelContext *ctx = Ctx_Current();
+  PerPageCstState &record = ctx->perPageCstStates[2][1];
+  ASSERT_NE(record.rowCopy, nullptr);
+  PerPageEntry corrected = At(2, 1);
+  corrected.nPrintType = kPpsTypeOneSided;
+  std::memcpy(GlobalLock(record.rowCopy), &corrected, sizeof corrected);
+  GlobalUnlock(record.rowCopy);
+  const_cast<PerPageEntry &>(At(2, 1)).fgConflict = 1;
+  const_cast<PerPageEntry &>(At(2, 0)).fgConflict = 1;
+  g_answers[kListView] = 103;
+  const int r = Open({Do([&](HWND d) {
+                        vx::ui::ClickRow(GetDlgItem(d, kListView), 2);
+                        EXPECT_EQ(Cell(d, 2, 1), Cell(d, 1, 1));  // now one-sided as well
+                        EXPECT_EQ(Field(d, kPage), u"3-5");
+                        g_answers[kListView] = 104;
+                        vx::ui::ClickRow(GetDlgItem(d, kListView), 1);
+                        EXPECT_EQ(Field(d, kPage), u"");
+                      }),
+                      Press(IDCANCEL)});
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(At(2, 1).nPrintType, DWORD(kPpsTypeTwoSided));  // Cancel
+}
+
+// Sub-dialogs not built yet open nothing and change nothing.
+TEST_F(PerPageDialog, SubDialogButtonsWithoutTheirDialogs) {
+  const int r = Open({Do([&](HWND d) {
+                        for (int id : {1095, int(kIndexPaper)}) vx::ui::Click(GetDlgItem(d, id));
+                        EXPECT_EQ(Rows(d), 4);
+                      }),
+                      Press(IDOK)});
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(List(2).count, 2u);
+}
+
 // Tab positions: entries with their own position keep it, the others follow
 // the previous tab sheet by first page.
 TEST(PerPageTabs, PositionsFollowFirstPages) {
