@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <commctrl.h>
 
@@ -97,6 +98,10 @@ bool CheckRanges(HWND dialog, State &s) {
   if (!list || !list->count || !list->entries) return true;
   PageRange_SetMaxPage(kPerPageMaxPage);
   PageRange_SetMaxTotal(kPerPageMaxPage);
+  // The texts as they were, to rewrite only the rows the check changes.
+  std::vector<std::u16string> before;
+  before.reserve(list->count);
+  for (int r = 1; r <= Count(s); ++r) before.emplace_back(EntryAt(s, r)->szPageNumber);
   WCHAR *overlap = nullptr;
   const int result = PageRange_CheckTexts(list->entries, list->count, &overlap);
   bool ok = true;
@@ -116,7 +121,8 @@ bool CheckRanges(HWND dialog, State &s) {
   if (overlap) PageRange_Free(overlap);
   if (ok) {
     // The texts are in their normal form now.
-    for (int r = 1; r <= Count(s); ++r) WriteRow(dialog, s, r);
+    for (int r = 1; r <= Count(s); ++r)
+      if (before[size_t(r - 1)] != EntryAt(s, r)->szPageNumber) WriteRow(dialog, s, r);
     if (const PerPageEntry *e = EntryAt(s, s.curRow)) {
       CopyText(Edit(s).szPageNumber, e->szPageNumber);
       SetText(dialog, s, kPageEdit, e->szPageNumber);
