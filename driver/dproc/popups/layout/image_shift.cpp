@@ -366,23 +366,11 @@ void RangeMessage(HWND dialog, const Amount &a) {
   const bool inch = Settings(dialog)->byImageShiftUnit != 0;
   int32_t lo = 0, hi = 0;
   ImgShift_GetRange(a.min(), a.max(), inch, &lo, &hi);
-  WCHAR caption[290] = {}, head[290] = {}, tail[290] = {}, format[290] = {}, body[260] = {};
-  MsgText_Load(1, caption, 290);
-  MsgText_Load(2, head, 290);
-  MsgText_Load(inch ? 43 : 42, tail, 290);
-  vx::FormatChecked(format, 290, u"%s\n\n%s", {head, tail});
-  int n;
   if (inch)
-    n = vx::FormatChecked(body, 260, format, {int(lo / 1000), int(std::abs(lo % 1000)), int(hi / 1000),
-                                              int(std::abs(hi % 1000))});
+    layoutdlg::RangeMessage(dialog, 43, {int(lo / 1000), int(std::abs(lo % 1000)), int(hi / 1000), int(std::abs(hi % 1000))},
+                            a.edit);
   else
-    n = vx::FormatChecked(body, 260, format, {int(lo / 10), int(hi / 10)});
-  if (n < 0) {
-    std::memcpy(body, format, sizeof body - sizeof(WCHAR));
-    body[259] = 0;
-  }
-  MessageBoxW(dialog, body, caption, MB_ICONEXCLAMATION | MB_OK);
-  Dlg_SetFocusItem(dialog, a.edit);
+    layoutdlg::RangeMessage(dialog, 42, {int(lo / 10), int(hi / 10)}, a.edit);
 }
 
 void OnOk(HWND dialog) {
