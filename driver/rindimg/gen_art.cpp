@@ -308,9 +308,14 @@ const Run kRuns[] = {
     {991, 1008, 32, 128, 4, Family::Strip, true},
     {1012, 1012, 214, 186, 8, Family::Page, false},
     {1015, 1016, 183, 166, 4, Family::Page, true},
-    {1019, 1042, 109, 83, 4, Family::Page, true, 83, 109},
-    {1043, 1053, 16, 16, 4, Family::Tile, false},
-    {1063, 1085, 16, 16, 4, Family::Tile, false},
+    {1019, 1019, 109, 83, 4, Family::Page, false},
+    // The print-position pictures: 1020/1021 and 1022/1023.
+    {1020, 1023, 109, 83, 4, Family::Page, true},
+    {1048, 1053, 16, 16, 4, Family::Tile, false},
+    {1063, 1073, 16, 16, 4, Family::Tile, false},
+    // The last four shift-mode pictures sit each beside its mask.
+    {1074, 1081, 83, 109, 4, Family::Page, true, 109, 83},
+    {1082, 1085, 16, 16, 4, Family::Tile, false},
     {1086, 1087, 16, 16, 4, Family::Tile, true},
     {1089, 1089, 16, 16, 4, Family::Tile, false},
     {1093, 1102, 39, 34, 8, Family::Tile, true},
@@ -337,6 +342,15 @@ const Run kRuns[] = {
     {11148, 11157, 32, 32, 4, Family::Tile, false},
     {19988, 19991, 115, 10, 4, Family::Bar, false, 10, 115},
 };
+
+// The shift-mode pictures of the Binding Margin dialog: twelve pictures
+// (1024 to 1035, six portrait then six landscape, parallel before stretch)
+// whose masks follow as a block of twelve (1036 to 1047).
+struct OffsetRun {
+  int first, count;
+  int w, h;
+};
+const OffsetRun kOffsetRuns[] = {{1024, 12, 109, 83}};
 
 // The picture behind a paired id (its lower id) with the size of its place
 // in the run.
@@ -549,6 +563,15 @@ int main(int argc, char** argv) {
       writeBitmap(id, RunPicture(r, id), r.bpp, mask, !r.paired);
     }
   }
+  for (const OffsetRun& r : kOffsetRuns)
+    for (int k = 0; k < r.count; ++k) {
+      const int id = r.first + k;
+      const bool landscape = k % 6 >= 3;
+      const Canvas picture = Draw(Family::Page, landscape ? r.w : r.h, landscape ? r.h : r.w, id, 4);
+      writeBitmap(id, picture, 4, false, false);
+      writeBitmap(id + r.count, picture, 4, true, false);
+      covered.insert(covered.end(), {id, id + r.count});
+    }
   // The Color Adjust samples and swatches.
   for (int id : {485, 487, 489}) {
     const Canvas photo = Photo(id);

@@ -706,6 +706,7 @@ struct ListState : CtlState {
   bool sorted = false;
   bool multi = false;
   bool notify = false;
+  std::vector<int> tabStops;  // LBS_USETABSTOPS: dialog units; empty: every 32
   // Combo boxes.
   bool combo = false;
   UINT kind = 0;  // CBS_SIMPLE, CBS_DROPDOWN or CBS_DROPDOWNLIST
@@ -925,8 +926,14 @@ void DrawListItem(HWND h, ListState& s, HDC dc, int index, RECT r, bool field) {
   SetTextColor(dc, GetSysColor(hilite ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   RECT t = r;
   t.left += 2;
-  DrawLabel(dc, h, s.items[static_cast<size_t>(index)].text, t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
-            enabled);
+  const std::u16string& text = s.items[static_cast<size_t>(index)].text;
+  if (!s.combo && (w->style & LBS_USETABSTOPS) && text.find(u'\t') != std::u16string::npos) {
+    const std::vector<int> stops = s.tabStops.empty() ? std::vector<int>{32} : s.tabStops;
+    t.top += std::max<LONG>(0, (r.bottom - r.top - 13) / 2);
+    PaintTabbedLines(dc, h, text, t, stops, enabled);
+    return;
+  }
+  DrawLabel(dc, h, text, t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
 }
 
 // ---------------------------------------------------------------------------
@@ -1030,7 +1037,14 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       *reinterpret_cast<RECT*>(lp) = RECT{0, y, cr.right, y + static_cast<LONG>(hgt)};
       return 1;
     }
-    case LB_SETTABSTOPS: return TRUE;
+    case LB_SETTABSTOPS: {
+      const int count = static_cast<int>(wp);
+      const int* stops = reinterpret_cast<const int*>(lp);
+      if (count < 0 || count > 64 || (count && !stops)) return FALSE;
+      s.tabStops.assign(stops, stops + count);
+      InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
       s.focused = true;

@@ -6,6 +6,7 @@
 #include "easyset/easyset_apply.h"
 #include "job_questions/job_questions.h"
 #include "layout/layout_popups.h"
+#include "per_page/per_page_setting.h"
 #include "version/version_dialog.h"
 #include "stamp/stamp_popups.h"
 #include "easyset/easyset_popups.h"
@@ -108,6 +109,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     WatermarkDlg_Install();
     PaperSettingDlgs_Install();
     LayoutPopups_Install();
+    PerPagePopups_Install();
     StampPopups_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();

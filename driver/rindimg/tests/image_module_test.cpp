@@ -3,6 +3,7 @@
 // version blocks, and a few pictures compared with stored ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -97,10 +98,16 @@ TEST_F(ImageModule, EveryBitmapLoadsByIdWithTheSizeAndDepthItsUsersExpect) {
 // Painted with AND (mask) and XOR (picture), a pair leaves the background
 // where the mask is white: the picture is black there.
 TEST_F(ImageModule, MasksCoverExactlyWhatThePicturesShow) {
-  for (int id : {181, 198, 202, 213, 307, 433, 415, 480, 801, 901, 1118, 9996, 11030, 1082}) {
+  // Most masks follow their picture; the shift-mode pictures 1024 to 1035
+  // have theirs twelve ids on.
+  std::vector<std::pair<int, int>> pairs;
+  for (int id : {181, 198, 202, 213, 307, 433, 415, 480, 801, 901, 1118, 9996, 11030, 1082, 1020, 1022, 1074, 1080})
+    pairs.push_back({id, id + 1});
+  for (int id : {1024, 1030, 1033, 1035}) pairs.push_back({id, id + 12});
+  for (const auto& [id, maskId] : pairs) {
     vx::gdi::Image picture, mask;
     HBITMAP p = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
-    HBITMAP m = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(id + 1), IMAGE_BITMAP, 0, 0, 0));
+    HBITMAP m = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(maskId), IMAGE_BITMAP, 0, 0, 0));
     ASSERT_TRUE(vx::gdi::Snapshot(p, picture) && vx::gdi::Snapshot(m, mask)) << id;
     ASSERT_EQ(picture.pixels.size(), mask.pixels.size()) << id;
     size_t shown = 0;
@@ -112,6 +119,13 @@ TEST_F(ImageModule, MasksCoverExactlyWhatThePicturesShow) {
       shown += mask.pixels[i] == 0;
     }
     EXPECT_GT(shown, 0u) << id;
+    // A shift-mode or print-position picture is drawn in colour, never as
+    // a second mask.
+    if (id >= 1020 && id <= 1081) {
+      EXPECT_TRUE(std::any_of(picture.pixels.begin(), picture.pixels.end(),
+                            [](uint32_t px) { return px != 0 && px != 0xFFFFFF; }))
+        << id;
+    }
     DeleteObject(p);
     DeleteObject(m);
   }

@@ -257,23 +257,10 @@ void RangeMessage(HWND dialog, const Side &side) {
   const OEMDEV *oem = Settings(dialog);
   int32_t lo = 0, hi = 0;
   Limits(oem, side.back, lo, hi);
-  WCHAR caption[290] = {}, head[290] = {}, tail[290] = {}, format[290] = {}, body[260] = {};
-  MsgText_Load(1, caption, 290);
-  MsgText_Load(2, head, 290);
-  MsgText_Load(oem->byBindingUnit ? 41 : 40, tail, 290);
-  vx::FormatChecked(format, 290, u"%s\n\n%s", {head, tail});
-  int n;
   if (oem->byBindingUnit)
-    n = vx::FormatChecked(body, 260, format, {int(lo / 100), int(lo % 100), int(hi / 100), int(hi % 100)});
+    layoutdlg::RangeMessage(dialog, 41, {int(lo / 100), int(lo % 100), int(hi / 100), int(hi % 100)}, side.edit);
   else
-    n = vx::FormatChecked(body, 260, format, {int(lo), int(hi)});
-  if (n < 0) {
-    // A text that does not take these numbers is shown as it stands.
-    std::memcpy(body, format, sizeof body - sizeof(WCHAR));
-    body[259] = 0;
-  }
-  MessageBoxW(dialog, body, caption, MB_ICONEXCLAMATION | MB_OK);
-  Dlg_SetFocusItem(dialog, side.edit);
+    layoutdlg::RangeMessage(dialog, 40, {int(lo), int(hi)}, side.edit);
 }
 
 void OnOk(HWND dialog) {

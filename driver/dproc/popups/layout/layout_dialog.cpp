@@ -6,7 +6,9 @@
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "help_files/help_files.h"
+#include "dialog_helpers/dialog_items.h"
 #include "hint_panel/hint_panel.h"
+#include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "stop_icons/stop_icons.h"
 
@@ -68,6 +70,20 @@ void Hints(HWND dialog) {
 void LockReadOnly(HWND dialog, const int *ids, size_t count) {
   if (Sheet_CanChange(Page(dialog))) return;
   for (size_t i = 0; i < count; ++i) Dlg_EnableItem(dialog, ids[i], 0);
+}
+
+void RangeMessage(HWND dialog, int tailText, std::initializer_list<vx::FmtArg> limits, int focusId) {
+  WCHAR caption[290] = {}, head[290] = {}, tail[290] = {}, format[290] = {}, body[260] = {};
+  MsgText_Load(1, caption, 290);
+  MsgText_Load(2, head, 290);
+  MsgText_Load(tailText, tail, 290);
+  vx::FormatChecked(format, 290, u"%s\n\n%s", {head, tail});
+  if (vx::FormatChecked(body, 260, format, limits) < 0) {
+    std::memcpy(body, format, sizeof body - sizeof(WCHAR));
+    body[259] = 0;
+  }
+  MessageBoxW(dialog, body, caption, MB_ICONEXCLAMATION | MB_OK);
+  Dlg_SetFocusItem(dialog, focusId);
 }
 
 bool OnHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {

@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <initializer_list>
+
+#include "strformat.h"
 
 #include "builtin_tables/control_text_ids.h"
 #include "records/oemdev.h"
@@ -34,6 +37,11 @@ bool Refused(HWND dialog, int control);
 void Hints(HWND dialog);
 // Disables `ids` when the sheet does not allow changes.
 void LockReadOnly(HWND dialog, const int *ids, size_t count);
+// The range message of an amount: the model's text 2, two line feeds and
+// text `tailText` with the limits in `limits`, formatted only where the
+// texts take exactly those numbers (otherwise shown as they stand); the
+// focus then goes to `focusId`.
+void RangeMessage(HWND dialog, int tailText, std::initializer_list<vx::FmtArg> limits, int focusId);
 // WM_HELP and WM_CONTEXTMENU through the help-id table; true when handled.
 bool OnHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
 

@@ -495,4 +495,5 @@ INT_PTR CALLBACK StyleSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, 
 void LayoutPopups_Install() {
   Popup_SetSlot(kSlotStyleSetting, StyleSettingDlg_Proc);
   Popup_SetSlot(kSlotBindingMargin, BindingMarginDlg_Proc);
+  Popup_SetSlot(kSlotImageShift, ImageShiftDlg_Proc);
 }

@@ -232,13 +232,13 @@ int Cst_ApplyPendingValue(const CstPage* page, uint16_t, int, int32_t target, in
 int Cst_ApplyPerPageValue(const CstPage* page, uint16_t controlId, int32_t target, int32_t* changedMark) {
   ConstraintItem* items = Cst_Items();
   if (!changedMark || !*changedMark || !items || target < 0) return 1;
-  PerPageEditState& edit = Ctx_Current()->perPageEdit;
+  PerPageEditState& edit = *PerPage_EditState(page);
   if (items[target].nPendingValue != -1 && controlId == 1610 && Control(page, 1539)) {
     int found = 0;
     int32_t type = 0;
     void* field = PerPage_GetEntryField(page, controlId, target, edit.entry, &type, &found);
     // Only an entry that exists in the selected list takes the copy.
-    uint8_t* listEntry = PerPage_EditedListEntry();
+    uint8_t* listEntry = PerPage_EditedListEntry(page);
     if (found && field) {
       Cst_WriteBoundValue(target, field, items[target].nPendingValue);
       if (listEntry) memcpy(listEntry, edit.entry, kPerPageEntryBytes);
@@ -322,7 +322,7 @@ int EvaluatePerPageRule(const CstPage* page, uint16_t controlId, int r, int coun
   }
   if (!column) return Cst_EvaluateRecord(page, controlId, r, count, 0, nullptr, holds);
   if (Control(page, 1539)) {
-    PerPage_BindEntryItems(page, controlId, items, ctx->perPageEdit.entry);
+    PerPage_BindEntryItems(page, controlId, items, PerPage_EditState(page)->entry);
     return Cst_EvaluateRecord(page, controlId, r, count, 0, nullptr, holds);
   }
   *holds = 0;

@@ -190,7 +190,7 @@ int Cst_AppendFinishingWarning(const CstPage* page, uint16_t c, LPCWSTR block, W
   else if (c == 1610 && !IsUITypeEnabled("_PRP_COVER_TYPE1") && Ctx_Current()->cstPerPageColumn == 3) {
     // The staple column of the per-page entry being edited.
     uint16_t staple;
-    memcpy(&staple, Ctx_Current()->perPageEdit.entry + 74, sizeof staple);
+    memcpy(&staple, PerPage_EditState(page)->entry + 74, sizeof staple);
     uint8_t edited = 0;
     if (PerPage_MapStapleCode(staple, &edited)) m = Staple_GetBindingWarning(cap, edited, code);
   } else if (c == 1050)
@@ -261,7 +261,9 @@ struct RuleFacts {
     if (n < 1 || n > 10) return false;
     return PerPage_ListHasTabPaper(PerPage_SheetList(page->work, n - 1)) != 0;
   }
-  bool EditedTabPaper() const { return dm->CoverMFP.bUsePerPageSet && PerPage_EditedEntryHasTabPaper(); }
+  bool EditedTabPaper(const CstPage* page) const {
+    return dm->CoverMFP.bUsePerPageSet && PerPage_EditedEntryHasTabPaper(page);
+  }
 };
 
 RuleFacts FactsOf(const CstPage* page, const CmnDevCap* cap) {
@@ -352,9 +354,9 @@ int Cst_NoticeRules(const CstPage* page, uint16_t c, ChangeRecord** list, WCHAR*
   // copy protection through the 64-bit print host.
   const bool hostForm = (c == 1149 || c == 1164 || c == 1208 || c == 1610) && run.connection && run.uiCoreSheet &&
                         f.wow && run.vistaOrLater;
-  if (hostForm && overlay2 && dm->nOverlay_Switch_op == 2 && (dm->bWmk || f.EditedTabPaper())) notice(162);
+  if (hostForm && overlay2 && dm->nOverlay_Switch_op == 2 && (dm->bWmk || f.EditedTabPaper(page))) notice(162);
   if (hostForm && !overlay2 && dm->bOverlay &&
-      (dm->bWmk || f.EditedTabPaper() || (dm->bCopyProtect && cap->nCapCopyProtect == 256)))
+      (dm->bWmk || f.EditedTabPaper(page) || (dm->bCopyProtect && cap->nCapCopyProtect == 256)))
     notice(160);
   // 7. Not counted: alone it makes no list and is asked even with notices
   // off.
@@ -386,7 +388,7 @@ int Cst_NoticeRules(const CstPage* page, uint16_t c, ChangeRecord** list, WCHAR*
     if (!run.vistaOrLater || !cap->bCapChkBlankRatio || !dm->bChkBlankRatio) return false;
     if (c != 1208 && c != 1092 && c != 1159 && c != 1222 && c != 1610) return false;
     if (dm->bWmk) return true;
-    if (c == 1610) return f.EditedTabPaper();
+    if (c == 1610) return f.EditedTabPaper(page);
     return c != 1208 && dm->CoverMFP.bUsePerPageSet && f.SheetListTabPaper(page);
   };
   if (blankRatio()) notice(167);
@@ -447,7 +449,7 @@ int Cst_NoticeRules(const CstPage* page, uint16_t c, ChangeRecord** list, WCHAR*
   // The overlay goes off with what it cannot print with, whatever rule
   // announced it.
   if (run.connection && run.uiCoreSheet && run.vistaOrLater && dm->bOverlay &&
-      (dm->bWmk || f.EditedTabPaper() || (dm->bCopyProtect && cap->nCapCopyProtect == 256)))
+      (dm->bWmk || f.EditedTabPaper(page) || (dm->bCopyProtect && cap->nCapCopyProtect == 256)))
     b.Add(1205, 0);
   if (blankRatio()) b.Add(2597, 0);
   if (poster) b.Add(1779, 0);

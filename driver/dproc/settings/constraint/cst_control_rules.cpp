@@ -208,7 +208,7 @@ int Cst_ControlRules(const CstPage* page, uint16_t c, WCHAR* text, size_t capaci
   // A page range printed on the back of the previous one cannot start the
   // job.
   if (c == 1610) {
-    const uint8_t* edited = ctx->perPageEdit.entry;
+    const uint8_t* edited = PerPage_EditState(page)->entry;
     int32_t printType;
     memcpy(&printType, edited + 66, sizeof printType);
     WCHAR first[2];

@@ -152,8 +152,8 @@ int CheckEntry(const EntryCheck& e, bool* stapleHandled) {
         *e.listFlag = true;
         if (e.edited) {
           SetFlag(e.entry, kPerPageConflictOffset, 1);
-          if (inEntry && memcmp(ctx->perPageEdit.entry + at, e.entry + at, width) == 0) {
-            ctx->perPageEdit.pending = 1;
+          if (inEntry && memcmp(PerPage_EditState(e.page)->entry + at, e.entry + at, width) == 0) {
+            PerPage_EditState(e.page)->pending = 1;
             if (copy.bytes) Cst_WriteBoundValue(t, copy.bytes + at, value);
           }
         }
@@ -174,12 +174,12 @@ int CheckEntry(const EntryCheck& e, bool* stapleHandled) {
     } else {
       if (e.inDialog) {
         *e.listFlag = true;
-        if (e.edited) SetFlag(e.entry, kPerPageConflictOffset, 1), ctx->perPageEdit.pending = 1;
+        if (e.edited) SetFlag(e.entry, kPerPageConflictOffset, 1), PerPage_EditState(e.page)->pending = 1;
       } else {
         MarkList(e.k);
         SetFlag(e.entry, kPerPageConflictOffset, 1);
         if (state) state->marked = 1;
-        if ((e.controlId == 1159 || e.controlId == 1222) && e.k == ctx->perPageEdit.listIndex) result = 1;
+        if ((e.controlId == 1159 || e.controlId == 1222) && e.k == PerPage_EditState(e.page)->listIndex) result = 1;
       }
       target.nPendingValue = value;
     }
@@ -207,8 +207,8 @@ int CheckEntryStaple(const EntryCheck& e) {
     *e.listFlag = true;
     if (e.edited) {
       SetFlag(e.entry, kPerPageConflictOffset, 1);
-      if (memcmp(ctx->perPageEdit.entry + kStapleOffset, e.entry + kStapleOffset, sizeof code) == 0) {
-        ctx->perPageEdit.pending = 1;
+      if (memcmp(PerPage_EditState(e.page)->entry + kStapleOffset, e.entry + kStapleOffset, sizeof code) == 0) {
+        PerPage_EditState(e.page)->pending = 1;
         memcpy(copy.bytes + kStapleOffset, &code, sizeof code);
       }
     }
@@ -240,7 +240,15 @@ int PerPage_ListHasTabPaper(const PerPageWorkList& list) {
   return 0;
 }
 
-int PerPage_EditedEntryHasTabPaper() { return Cmn_IsPerPageEntryValid(Ctx_Current()->perPageEdit.entry, 0); }
+PerPageEditState* PerPage_EditState(const CstPage* page) {
+  if (page && page->window)
+    if (auto* own = static_cast<PerPageEditState*>(GetPropW(page->window, kPerPageEditProp))) return own;
+  return &Ctx_Current()->perPageEdit;
+}
+
+int PerPage_EditedEntryHasTabPaper(const CstPage* page) {
+  return Cmn_IsPerPageEntryValid(PerPage_EditState(page)->entry, 0);
+}
 
 void* PerPage_GetEntryField(const CstPage*, uint16_t, int32_t item, uint8_t* entry, int32_t* type, int* found) {
   if (found) *found = 0;
@@ -265,8 +273,8 @@ void PerPage_BindEntryItems(const CstPage* page, uint16_t controlId, ConstraintI
   }
 }
 
-uint8_t* PerPage_EditedListEntry() {
-  PerPageEditState& e = Ctx_Current()->perPageEdit;
+uint8_t* PerPage_EditedListEntry(const CstPage* page) {
+  PerPageEditState& e = *PerPage_EditState(page);
   // The list (0-9) and the entry (1 up to the list's count, below 256) must
   // both exist.
   if (e.listIndex < 0 || e.listIndex >= 10) return nullptr;
@@ -277,15 +285,15 @@ uint8_t* PerPage_EditedListEntry() {
 
 int PerPage_IsEditedEntryChanged(const CstPage* page, uint16_t controlId) {
   if (controlId != 1539 || !page || !page->window || !GetDlgItem(page->window, 1539)) return 0;
-  const uint8_t* entry = PerPage_EditedListEntry();
-  return entry && Flag(entry, kPerPageConflictOffset) && Ctx_Current()->perPageEdit.pending ? 1 : 0;
+  const uint8_t* entry = PerPage_EditedListEntry(page);
+  return entry && Flag(entry, kPerPageConflictOffset) && PerPage_EditState(page)->pending ? 1 : 0;
 }
 
-int PerPage_ConfirmEntryChange(const CstPage*) {
+int PerPage_ConfirmEntryChange(const CstPage* page) {
   ModelContext* ctx = Ctx_Current();
   HGLOBAL handle = ctx->chgMessageStrBlock;
   auto* block = handle ? static_cast<LPCWSTR>(GlobalLock(handle)) : nullptr;
-  uint8_t* entry = PerPage_EditedListEntry();
+  uint8_t* entry = PerPage_EditedListEntry(page);
   if (!block || !entry) {
     if (block) GlobalUnlock(handle);
     return 0;
@@ -298,7 +306,7 @@ int PerPage_ConfirmEntryChange(const CstPage*) {
   };
   append(Ctx_TextEntry(block, 147));
   if (!(n >= 2 && text[n - 2] == u'\\' && text[n - 1] != u'n') && n < kMax) text[n++] = u'\n';
-  const PerPageEditState& e = ctx->perPageEdit;
+  const PerPageEditState& e = *PerPage_EditState(page);
   const PerPageCstState& state = ctx->perPageCstStates[e.listIndex][e.entryNo - 1];
   const auto* notices = state.values ? static_cast<const int32_t*>(GlobalLock(state.values)) : nullptr;
   const int32_t limit = ctx->constraintData.header.recordCount;
@@ -314,7 +322,7 @@ int PerPage_ConfirmEntryChange(const CstPage*) {
   if (MessageBoxW(GetActiveWindow(), text, caption, MB_YESNO | MB_ICONQUESTION) == IDNO) {
     const uint16_t one = 1;
     memcpy(entry + kPerPageDeclinedOffset, &one, sizeof one);
-    ctx->perPageEdit.declined = 1;
+    PerPage_EditState(page)->declined = 1;
     return 0;
   }
   return 1;
@@ -342,7 +350,7 @@ int PerPage_ValidateLists(const CstPage* page, uint16_t controlId, int report) {
   ClearMarks();
   bool stapleHandled = false;
   int result = 0;
-  PerPageEditState& edit = ctx->perPageEdit;
+  PerPageEditState& edit = *PerPage_EditState(page);
   for (int32_t k = 0; k < 10; ++k) {
     const PerPageWorkList list = inDialog ? edit.lists[k] : PerPage_SheetList(page->work, k);
     if (!list.entries) continue;

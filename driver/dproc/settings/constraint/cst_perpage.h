@@ -16,8 +16,14 @@ inline constexpr size_t kPerPageDeclinedOffset = 576;
 PerPageWorkList PerPage_SheetList(const PageWorkArea* work, int32_t k);
 // 1 when an entry of the list uses tab paper.
 int PerPage_ListHasTabPaper(const PerPageWorkList& list);
+// The edit state of the Per Page Setting dialog: each open dialog keeps its
+// own with its window (under kPerPageEditProp), so two sheets of one model
+// never share one; a run for a page without such a dialog reads the model
+// context's.
+inline constexpr WCHAR kPerPageEditProp[] = u"VxPerPageEdit";
+PerPageEditState* PerPage_EditState(const CstPage* page);
 // 1 when the entry the Per Page Setting dialog edits uses tab paper.
-int PerPage_EditedEntryHasTabPaper();
+int PerPage_EditedEntryHasTabPaper(const CstPage* page);
 
 // The field of `entry` that the per-page column item names, with its type
 // code; null (and *found 0) for another item.
@@ -26,7 +32,7 @@ void* PerPage_GetEntryField(const CstPage* page, uint16_t controlId, int32_t ite
 void PerPage_BindEntryItems(const CstPage* page, uint16_t controlId, ConstraintItem* items, uint8_t* entry);
 // The entry being edited in a working list, null when the list or entry
 // number is out of range.
-uint8_t* PerPage_EditedListEntry();
+uint8_t* PerPage_EditedListEntry(const CstPage* page);
 // 1 when the Per Page Setting dialog's list view (1539) changed to an entry
 // the constraints corrected and the correction waits for confirmation.
 int PerPage_IsEditedEntryChanged(const CstPage* page, uint16_t controlId);

@@ -242,7 +242,7 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
     const int32_t option = Cst_OptionIndexOf(records[r].alternative.option, target);
     if (option == CST_OPT_NONE) continue;
     if (items[target].nCtrlKind == kCstCtrlPerPageColumn)
-      PerPage_BindEntryItems(page, controlId, items, ctx->perPageEdit.entry);
+      PerPage_BindEntryItems(page, controlId, items, PerPage_EditState(page)->entry);
     int32_t holds = 0;
     if (Cst_EvaluateRecord(page, controlId, r, 255, 0, nullptr, &holds) == CST_EVAL_DONE)
       Cst_MarkOption(page, &slots, target, option, holds);
@@ -352,7 +352,7 @@ bool BeginRun(const CstPage* page, uint16_t controlId, int listIndex) {
                 static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
   // A change of the per-page entry being edited: its columns are the values.
   if (controlId == 1610 && !IsUITypeEnabled("_PRP_COVER_TYPE1"))
-    PerPage_BindEntryItems(page, controlId, ctx->constraintItemTable, ctx->perPageEdit.entry);
+    PerPage_BindEntryItems(page, controlId, ctx->constraintItemTable, PerPage_EditState(page)->entry);
   ctx->cstRun.fixSetting = &page->work->fixSetting;
   return true;
 }

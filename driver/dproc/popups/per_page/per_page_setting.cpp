@@ -1,0 +1,749 @@
+// The Per Page Setting dialog as a whole: opening over working copies of the
+// ten lists, the list view with its start and end rows, the list-name combo,
+// the sub-dialog buttons, the enabled states, the summary, OK and Cancel.
+// The state lives with the dialog window; the constraint engine finds the
+// working lists and the edit entry there.
+#include "per_page/per_page_setting.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <commctrl.h>
+
+#include "combo_tips/combo_tips.h"
+#include "constraint/cst_apply.h"
+#include "constraint/cst_perpage.h"
+#include "devcap/devcap.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "edit_limits/edit_limits.h"
+#include "features/vocabulary.h"
+#include "help_files/help_files.h"
+#include "hint_panel/hint_panel.h"
+#include "layout/layout_dialog.h"
+#include "model_data/model_data.h"
+#include "page_framework/page_framework.h"
+#include "page_header/page_header.h"
+#include "per_page/per_page_lists.h"
+#include "per_page/per_page_state.h"
+#include "popup_draw/popup_draw.h"
+#include "popup_launcher/popup_launcher.h"
+#include "quality/device_hook.h"
+#include "ranges/ranges.h"
+#include "stop_icons/stop_icons.h"
+#include "strformat.h"
+#include "text_blocks/text_block.h"
+
+namespace perpage {
+namespace {
+
+const WCHAR kStateProp[] = u"VxPerPageDialog";
+
+constexpr int kLocked[] = {kListGroup, kListLabel, kListCombo, kNameEdit, kAdd, kDelete, kPunch, kStaple,
+                           kIndexPaper, kEditGroup, kPageLabel, kPageEdit, kPageExample, kKindLabel,
+                           kValueCombo, kUp, kDown, kCaptionLabel, kCaptionEdit, kCapPosLabel, kCapPosCombo,
+                           kInsertLabel, kInsertEdit, kInsertSpin, kInsertRange};
+constexpr int kEditing[] = {kPageLabel, kPageEdit, kPageExample, kKindList, kKindLabel, kValueCombo,
+                            kCapPosLabel, kCapPosCombo, kCaptionLabel, kCaptionEdit, kCaptionDetail};
+
+const DWORD kHelpTable[] = {
+    1139, 3210, 1539, 3210, 1087, 3220, 1092, 3220, 1095, 3230, 1612, 3240, 1105, 3250, 1102, 3255, 1098, 3260,
+    1109, 3270, 1107, 3280, 1100, 3290, 1284, 3300, 1609, 3300, 1613, 3310, 1614, 3310, 2234, 3310, 1616, 3320,
+    1610, 3320, 2299, 3322, 2300, 3322, 2301, 3322, 2302, 3322, 1674, 3330, 1676, 3330, 1618, 3340, 1146, 3340,
+    1620, 3350, 1015, DWORD(-1), 1016, DWORD(-1), 1199, DWORD(-1), 1235, DWORD(-1), 1069, DWORD(-1), 1032, 9510,
+    0, 0};
+
+// The list view's columns: built-in title, kind, and what a model must offer.
+struct Column {
+  const char16_t *title;
+  int kind;
+};
+constexpr Column kColumns[] = {{u"PageNumber", -1},     {u"PrintType", kPpsKindPrintType},
+                               {u"TabPaper", kPpsKindTabPaper}, {u"MeidaSource", kPpsKindPaperSource},
+                               {u"Staple", kPpsKindStaple},     {u"HolePunch", kPpsKindHolePunch},
+                               {u"FinishingStaple", kPpsKindStapleEnd}, {u"Caption", kPpsKindCaptionText},
+                               {u"CaptionPosition", kPpsKindCaption}};
+
+const CmnDevCap *Cap() {
+  ModelContext *ctx = Ctx_Current();
+  return ctx ? ctx->devCap : nullptr;
+}
+
+bool Offered(int kind) {
+  const CmnDevCap *c = Cap();
+  if (!c) return kind == -1 || kind == kPpsKindPrintType;
+  switch (kind) {
+    case kPpsKindPaperSource: return c->bCapPPS_PaperSrc != 0;
+    case kPpsKindStaple: return c->bCapPPS_Staple != 0;
+    case kPpsKindStapleEnd: return c->bCapPPS_FinishStapling != 0;
+    case kPpsKindHolePunch: return c->bCapPPS_HolePunch != 0;
+    case kPpsKindTabPaper: return c->nCapPPS_TabPaperSetting == 1;
+    case kPpsKindCaptionText: return c->bCapPPS_TabPaper != 0;
+    case kPpsKindCaption: return c->bCapPPS_TabPosition != 0;
+    case kPpsKindInsertPage: return c->bCapPPS_InsertPage != 0;
+    default: return true;
+  }
+}
+
+// The columns shown, in order.
+int ShownColumns(int *kinds) {
+  int n = 0;
+  for (const Column &c : kColumns)
+    if (Offered(c.kind)) kinds[n++] = c.kind;
+  return n;
+}
+
+const OEMDEV *Job(State &s) { return s.page ? Sheet_GetPrivateDevMode(s.page) : nullptr; }
+
+void CellText(State &s, int row, int kind, WCHAR *out, size_t capacity) {
+  out[0] = 0;
+  const PerPageEntry *e = EntryAt(s, row);
+  if (!e) return;
+  switch (kind) {
+    case -1: vx::FormatChecked(out, capacity, u"%s", {e->szPageNumber}); return;
+    case kPpsKindCaptionText: vx::FormatChecked(out, capacity, u"%s", {e->tabText.szText}); return;
+    case kPpsKindCaption: {
+      const int i = row - 1;
+      if (i < 0 || i >= kTabRows || s.tabFirst[i] < 0 || !e->fgUseTabPaper) return;
+      const int tabs = int(PerPage_ClampTabCount(Current(s)->tab.nNumberOfTab));
+      vx::FormatChecked(out, capacity, e->tabText.nTabPos ? u"%d/%d" : u"*%d/%d", {s.tabPos[i], tabs});
+      return;
+    }
+    default:
+      if (const OptionRecord *o = FindOption(kind, KindValue(*e, kind)))
+        vx::FormatChecked(out, capacity, u"%s", {OptionText(o)});
+      return;
+  }
+}
+
+// The start and end rows' cells: the job's own print type, paper source
+// and staple.
+void JobCellText(State &s, bool start, int kind, WCHAR *out, size_t capacity) {
+  out[0] = 0;
+  const OEMDEV *job = Job(s);
+  if (!job) return;
+  ModelContext *ctx = Ctx_Current();
+  auto show = [&](const char *feature, int32_t value) {
+    FeatureTableEntry *f = ctx ? Feature_Find(ctx->featureTable, feature) : nullptr;
+    if (const OptionRecord *o = f && f->list ? Option_FindByValue(f->list, value) : nullptr)
+      vx::FormatChecked(out, capacity, u"%s", {OptionText(o)});
+  };
+  if (kind == -1)
+    vx::FormatChecked(out, capacity, u"%s", {ctx ? ctx->perPageTexts[start ? 0 : 1] : u""});
+  else if (kind == kPpsKindPrintType)
+    show("DoubleSides", job->nDuplex);
+  else if (kind == kPpsKindPaperSource)
+    show("InTray", job->nDefaultSource);
+  else if (kind == kPpsKindStaple && start && Offered(kPpsKindStaple) && job->bStaple)
+    show("Staple", job->nStapleMode);
+}
+
+void SetRowTexts(HWND list, State &s, int row) {
+  int kinds[std::size(kColumns)];
+  const int n = ShownColumns(kinds);
+  const bool edge = row == 0 || row == Count(s) + 1;
+  for (int c = 0; c < n; ++c) {
+    WCHAR text[260];
+    if (edge)
+      JobCellText(s, row == 0, kinds[c], text, std::size(text));
+    else
+      CellText(s, row, kinds[c], text, std::size(text));
+    LVITEMW item{};
+    item.iSubItem = c;
+    item.pszText = text;
+    SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+LRESULT CALLBACK ListSubclass(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND dialog = GetParent(list);
+  State *s = Of(dialog);
+  if (s) {
+    if (message == WM_KEYDOWN) s->keyDown = true;
+    if (message == WM_KEYUP) s->keyDown = false;
+  }
+  WNDPROC own = s ? s->listProc : nullptr;
+  return own ? CallWindowProcW(own, list, message, wParam, lParam) : DefWindowProcW(list, message, wParam, lParam);
+}
+
+void BuildColumns(HWND dialog) {
+  HWND list = GetDlgItem(dialog, kListView);
+  ModelContext *ctx = Ctx_Current();
+  int kinds[std::size(kColumns)];
+  const int n = ShownColumns(kinds);
+  for (int c = 0; c < n; ++c) {
+    const char16_t *title = u"";
+    for (const Column &col : kColumns)
+      if (col.kind == kinds[c]) title = col.title;
+    // The model's titles replace the built-in ones, matched by kind.
+    if (auto *t = ctx ? static_cast<ColumnWidthTextRecord *>(Ctx_List(ctx, BL_PerPageListViewColumns)) : nullptr)
+      for (; t->key[0]; ++t)
+        if (t->item == kinds[c] && t->caption[0]) title = t->caption;
+    const int width = int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title)));
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+    column.fmt = LVCFMT_LEFT;
+    column.cx = int(width * 1.2 + 0.5) + 10 + (c == 0 ? 20 : 0);
+    column.pszText = const_cast<LPWSTR>(title);
+    column.iSubItem = c;
+    SendMessageW(list, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
+  }
+}
+
+// The rows' icons: the image module's 453, 454, 456, 1122 and 1123, and
+// the warning icon of a conflicting entry.
+void BuildImages(HWND dialog) {
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 6, 0);
+  if (!images) return;
+  HMODULE module = Module_GetImageResModule();
+  for (int id : {453, 454, 456, 1122, 1123}) {
+    HICON icon = module ? static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0)) : nullptr;
+    ImageList_AddIcon(images, icon ? icon : LoadIconW(nullptr, IDI_APPLICATION));
+    if (icon) DestroyIcon(icon);
+  }
+  ImageList_AddIcon(images, LoadIconW(nullptr, IDI_WARNING));
+  SendDlgItemMessageW(dialog, kListView, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+}
+
+void CopyConflicts(State &s) {
+  ModelContext *ctx = Ctx_Current();
+  if (!ctx) return;
+  s.conflicts.assign(size_t(kPerPageListCount) * kPerPageMaxEntries, {});
+  for (int k = 0; k < kPerPageListCount; ++k)
+    for (int l = 0; l < int(kPerPageMaxEntries); ++l) {
+      const PerPageCstState &from = ctx->perPageCstStates[k][l];
+      State::ConflictCopy &to = s.conflicts[size_t(k) * kPerPageMaxEntries + l];
+      to.marked = from.marked;
+      to.count = from.count;
+      for (auto [handle, bytes] : {std::pair{from.rowCopy, &to.row}, std::pair{from.values, &to.values}}) {
+        const auto *p = handle ? static_cast<const uint8_t *>(GlobalLock(handle)) : nullptr;
+        if (p) bytes->assign(p, p + GlobalSize(handle)), GlobalUnlock(handle);
+      }
+    }
+  const OptionRecord *o = Ctx_OptionList(ctx, BL_PerPageListNames);
+  for (int k = 0; o && o->keyword[0] && o->size && k < kPerPageListCount; ++k, o = NextOption(o))
+    s.listMarks[k] = o->mark;
+}
+
+void RestoreConflicts(State &s) {
+  ModelContext *ctx = Ctx_Current();
+  if (!ctx || s.conflicts.empty()) return;
+  for (int k = 0; k < kPerPageListCount; ++k)
+    for (int l = 0; l < int(kPerPageMaxEntries); ++l) {
+      PerPageCstState &to = ctx->perPageCstStates[k][l];
+      const State::ConflictCopy &from = s.conflicts[size_t(k) * kPerPageMaxEntries + l];
+      to.marked = from.marked;
+      to.count = from.count;
+      for (auto [handle, bytes] : {std::pair{to.rowCopy, &from.row}, std::pair{to.values, &from.values}}) {
+        auto *p = handle ? static_cast<uint8_t *>(GlobalLock(handle)) : nullptr;
+        if (p) std::memcpy(p, bytes->data(), std::min<size_t>(bytes->size(), GlobalSize(handle))), GlobalUnlock(handle);
+      }
+    }
+  auto *o = Ctx_OptionList(ctx, BL_PerPageListNames);
+  for (int k = 0; o && o->keyword[0] && o->size && k < kPerPageListCount;
+       ++k, o = const_cast<OptionRecord *>(NextOption(o)))
+    o->mark = s.listMarks[k];
+}
+
+void OnInitDialog(HWND dialog, LPARAM parameter) {
+  layoutdlg::State *frame = layoutdlg::Open(dialog, parameter, kPerPageDialogId, CT_Dlg_PerPageSetting);
+  auto *s = new State;
+  s->page = frame->page;
+  s->tip = frame->tip;
+  SetPropW(dialog, kStateProp, s);
+  SetPropW(dialog, kPerPageEditProp, &s->bind);
+  ModelContext *ctx = Ctx_Current();
+  if (ctx) {
+    // The model's defaults replace the built-in ones where the model's
+    // lists offer them.
+    std::memcpy(&s->def, ctx->defaultPerPageEntry, sizeof s->def);
+    if (FindOption(kPpsKindPrintType, ctx->perPageDefaultPrintType)) s->def.nPrintType = DWORD(ctx->perPageDefaultPrintType);
+    if (FindOption(kPpsKindPaperSource, ctx->perPageDefaultPaperSource))
+      s->def.nPaperSource = DWORD(ctx->perPageDefaultPaperSource);
+    if (FindOption(kPpsKindStaple, ctx->perPageDefaultStaple)) s->def.nStaple = ctx->perPageDefaultStaple;
+    if (ctx->perPageDefaultInsertPages >= InsertMin() && ctx->perPageDefaultInsertPages <= InsertMax())
+      s->def.nListInsertPage = WORD(ctx->perPageDefaultInsertPages);
+  }
+  // The "Setting Change" tab stop: past the widest kind name.
+  {
+    HWND kinds = GetDlgItem(dialog, kKindList);
+    HDC dc = GetDC(kinds);
+    int widest = 0;
+    for (int kind = kPpsKindPrintType; kind <= kPpsKindTabPaper; ++kind)
+      if (auto *r = ctx ? static_cast<SubFeatureRecord *>(Ctx_List(ctx, BL_PerPageColumnFeatureTable)) : nullptr)
+        for (; r->head.keyword[0]; ++r)
+          if (r->head.value == kind) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, r->text, int(std::char_traits<char16_t>::length(r->text)), &size);
+            widest = std::max<int>(widest, size.cx);
+          }
+    ReleaseDC(kinds, dc);
+    const int unit = std::max(1, int(LOWORD(GetDialogBaseUnits())));
+    const int stop = widest * 4 / unit + 10;
+    SendMessageW(kinds, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+  }
+  HWND list = GetDlgItem(dialog, kListView);
+  s->listProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListSubclass)));
+  const CmnDevCap *cap = Cap();
+  TBLimit_SetEditLimit(dialog, nullptr, kPageEdit, cap && cap->bCapPPS_TabPaper ? 14 : 20);
+  TBLimit_SetEditLimit(dialog, nullptr, kCaptionEdit, int(kTabTextChars));
+  // Two copies of every list: the one edited and the one Cancel gives back.
+  const PageWorkArea *work = Sheet_GetWorkArea(s->page);
+  for (int k = 0; k < kPerPageListCount; ++k) {
+    const auto *held = work ? static_cast<const PerPageList *>(work->apPerPageList[k]) : nullptr;
+    PerPageList empty{};
+    s->work[k] = PerPageList_Clone(held ? held : &empty);
+    s->backup[k] = PerPageList_Clone(held ? held : &empty);
+  }
+  const OEMDEV *job = Job(*s);
+  s->curList = job && job->CoverMFP.nPerPageList >= 1 && job->CoverMFP.nPerPageList <= 10
+                   ? job->CoverMFP.nPerPageList - 1
+                   : 0;
+  PerPage_TabSequence(Current(*s), s->tabFirst, s->tabPos, kTabRows);
+  BuildColumns(dialog);
+  BuildImages(dialog);
+  RebuildRows(dialog, *s);
+  Edit(*s) = s->def;
+  SelectRow(dialog, *s, 0);
+  FillListCombo(dialog, *s);
+  FillKinds(dialog, *s, false);
+  FillValues(dialog, *s);
+  FillCaptionPositions(dialog, *s);
+  // The insert count: its range and its minimum while no entry is chosen.
+  {
+    WCHAR lo[16], hi[16], range[48];
+    vx::FormatChecked(lo, 16, u"%d", {InsertMin()});
+    vx::FormatChecked(hi, 16, u"%d", {InsertMax()});
+    SendDlgItemMessageW(dialog, kInsertEdit, EM_LIMITTEXT,
+                        std::max(std::char_traits<char16_t>::length(lo), std::char_traits<char16_t>::length(hi)), 0);
+    SendDlgItemMessageW(dialog, kInsertSpin, UDM_SETBASE, 10, 0);
+    SendDlgItemMessageW(dialog, kInsertSpin, UDM_SETRANGE32, InsertMin(), InsertMax());
+    vx::FormatChecked(range, 48, u"[%d...%d]", {InsertMin(), InsertMax()});
+    SetDlgItemTextW(dialog, kInsertRange, range);
+    ShowInsertCount(dialog, *s);
+  }
+  StopIcon_RecreateTooltips(dialog);
+  if (ctx) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  RunConstraints(dialog, *s, 0);
+  layoutdlg::Hints(dialog);
+  UpdateEnables(dialog, *s);
+  layoutdlg::KeepBackup(dialog);
+  CopyConflicts(*s);
+  // Controls the model does not offer.
+  auto hide = [&](std::initializer_list<int> ids, bool offered) {
+    if (offered) return;
+    for (int id : ids) Dlg_ShowItem(dialog, id, 0), Dlg_EnableItem(dialog, id, 0);
+  };
+  hide({kCaptionLabel, kCaptionEdit, kCaptionDetail}, Offered(kPpsKindCaptionText));
+  hide({kCapPosLabel, kCapPosCombo}, Offered(kPpsKindCaption));
+  hide({kIndexPaper}, Offered(kPpsKindTabPaper));
+  hide({kPunch}, cap && cap->bCapPPS_PunchSetting);
+  hide({kStaple}, cap && cap->bCapPPS_StapleSetting);
+  hide({kInsertLabel, kInsertEdit, kInsertSpin, kInsertRange}, Offered(kPpsKindInsertPage));
+}
+
+void OnDestroy(HWND dialog) {
+  State *s = Of(dialog);
+  if (!s) return layoutdlg::Close(dialog);
+  for (int k = 0; k < kPerPageListCount; ++k) PerPageList_Free(s->work[k]), PerPageList_Free(s->backup[k]);
+  if (HIMAGELIST images = reinterpret_cast<HIMAGELIST>(
+          SendDlgItemMessageW(dialog, kListView, LVM_SETIMAGELIST, LVSIL_SMALL, 0)))
+    ImageList_Destroy(images);
+  if (s->listProc)
+    SetWindowLongPtrW(GetDlgItem(dialog, kListView), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s->listProc));
+  RemovePropW(dialog, kPerPageEditProp);
+  RemovePropW(dialog, kStateProp);
+  delete s;
+  layoutdlg::Close(dialog);
+}
+
+// The work area's list k becomes a copy of `from`.
+void HandOver(State &s, int k, const PerPageList *from) {
+  PageWorkArea *work = Sheet_GetWorkArea(s.page);
+  if (!work || !from) return;
+  PerPageList *copy = PerPageList_Clone(from);
+  if (!copy) return;
+  PerPageList_Free(static_cast<PerPageList *>(work->apPerPageList[k]));
+  work->apPerPageList[k] = copy;
+}
+
+void OnOk(HWND dialog, State &s) {
+  if (!TBLimit_CheckCtrl(dialog, nullptr, kPageEdit, 0, 0, 0, Cap() && Cap()->bCapPPS_TabPaper ? 14 : 20) ||
+      !TBLimit_CheckCtrl(dialog, nullptr, kCaptionEdit, 0, 0, 0, int(kTabTextChars)))
+    return;
+  if (EntryRow(s) && !(CheckPageNumbers(dialog, s, true) && CheckInsertCount(dialog, s))) return;
+  Renumber(s);
+  for (int k = 0; k < kPerPageListCount; ++k) HandOver(s, k, s.work[k]);
+  EndDialog(dialog, IDOK);
+}
+
+void OnCancel(HWND dialog, State &s) {
+  OEMDEV *oem = layoutdlg::Settings(dialog);
+  const OEMDEV *backup = Sheet_GetPrivateDevModeCopy(s.page);
+  if (oem && backup && oem != backup) std::memcpy(oem, backup, sizeof *oem);
+  for (int k = 0; k < kPerPageListCount; ++k) HandOver(s, k, s.backup[k]);
+  RestoreConflicts(s);
+  EndDialog(dialog, IDCANCEL);
+}
+
+// Before a sub-dialog: the work area learns what is edited.
+void HandToSubDialog(State &s) {
+  Renumber(s);
+  HandOver(s, s.curList, Current(s));
+}
+
+void OnSubDialog(HWND dialog, State &s, int id) {
+  HandToSubDialog(s);
+  const LPARAM param = reinterpret_cast<LPARAM>(s.page);
+  switch (id) {
+    case kNameEdit:
+      if (ListNameEditDlg_Open(dialog, param) == IDOK) FillListCombo(dialog, s);
+      break;
+    case kPunch:
+    case kStaple:
+      (id == kPunch ? PunchSettingDlg_Open : StapleSettingDlg_Open)(dialog, param);
+      RunConstraints(dialog, s, 0);
+      layoutdlg::Hints(dialog);
+      break;
+    case kIndexPaper: {
+      const DWORD tabs = Current(s)->tab.nNumberOfTab;
+      IndexPaperSettingDlg_Open(dialog, param);
+      FillCaptionPositions(dialog, s);
+      if (Current(s)->tab.nNumberOfTab != tabs) {
+        for (int r = 1; r <= Count(s); ++r)
+          if (PerPageEntry *e = EntryAt(s, r); e && e->fgUseTabPaper) e->tabText.nTabPos = 0;
+        ShowTabSequence(dialog, s);
+      }
+      break;
+    }
+    case kCaptionDetail:
+      if (CaptionDetailDlg_Open(dialog, param) == IDOK)
+        if (const PerPageEntry *e = EntryAt(s, s.curRow)) Edit(s).tabText = e->tabText;
+      break;
+  }
+  Page_InvalidatePicture(dialog);
+}
+
+// ---- The summary: the selected entry's sheet, or the job's.
+void DrawSummary(State &s, const DRAWITEMSTRUCT *item) {
+  HDC dc = item->hDC;
+  const RECT r = item->rcItem;
+  HBRUSH back = CreateSolidBrush(RGB(64, 96, 128));
+  FillRect(dc, &r, back);
+  DeleteObject(back);
+  ModelContext *ctx = Ctx_Current();
+  const PerPageEntry &e = Edit(s);
+  WCHAR lines[3][300] = {};
+  if (EntryRow(s))
+    vx::FormatChecked(lines[0], 300, u"%s%s", {ctx ? ctx->perPageTexts[4] : u"", e.szPageNumber});
+  else
+    vx::FormatChecked(lines[0], 300, u"%s", {ctx ? ctx->perPageTexts[2] : u""});
+  if (EntryRow(s) && e.fgUseTabPaper) {
+    const int i = s.curRow - 1;
+    const int tabs = int(PerPage_ClampTabCount(Current(s)->tab.nNumberOfTab));
+    if (i < kTabRows && s.tabPos[i] > 0)
+      vx::FormatChecked(lines[1], 300, u"%s%d/%d", {ctx ? ctx->perPageTexts[3] : u"", s.tabPos[i], tabs});
+    else
+      vx::FormatChecked(lines[1], 300, u"%s", {ctx ? ctx->perPageTexts[3] : u""});
+  }
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  int y = r.top + 5;
+  for (const auto &line : lines) {
+    if (!line[0]) continue;
+    TextOutW(dc, r.left + 5, y, line, int(std::char_traits<char16_t>::length(line)));
+    y += 14;
+  }
+}
+
+void DrawRow(HWND dialog, State &s, const DRAWITEMSTRUCT *item) {
+  HWND list = GetDlgItem(dialog, kListView);
+  const int row = int(item->itemID);
+  const bool disabled = !IsWindowEnabled(list);
+  const bool selected = (item->itemState & ODS_SELECTED) != 0;
+  const COLORREF back = disabled ? GetSysColor(COLOR_BTNFACE) : selected ? GetSysColor(COLOR_HIGHLIGHT)
+                                                                         : GetSysColor(COLOR_WINDOW);
+  SetTextColor(item->hDC, disabled ? GetSysColor(COLOR_GRAYTEXT)
+                                   : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
+  HBRUSH brush = CreateSolidBrush(back);
+  FillRect(item->hDC, &item->rcItem, brush);
+  DeleteObject(brush);
+  SetBkMode(item->hDC, TRANSPARENT);
+  int kinds[std::size(kColumns)];
+  const int n = ShownColumns(kinds);
+  const bool edge = row == 0 || row == Count(s) + 1;
+  int x = item->rcItem.left;
+  for (int c = 0; c < n; ++c) {
+    const int width = int(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
+    WCHAR text[260];
+    if (edge)
+      JobCellText(s, row == 0, kinds[c], text, std::size(text));
+    else
+      CellText(s, row, kinds[c], text, std::size(text));
+    int left = x + 3;
+    if (c == 0) {
+      const PerPageEntry *e = EntryAt(s, row);
+      const OEMDEV *job = Job(s);
+      const int icon = PerPage_RowIcon(e, job ? job->nDuplex : 1);
+      if (HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0))) {
+        if (e && e->fgConflict) ImageList_Draw(images, 5, item->hDC, x + 2, item->rcItem.top, ILD_TRANSPARENT);
+        if (icon >= 0) ImageList_Draw(images, icon, item->hDC, x + (edge ? 2 : 18), item->rcItem.top, ILD_TRANSPARENT);
+      }
+      left = x + (edge ? 20 : 36);
+    }
+    RECT cell{left, item->rcItem.top, x + width, item->rcItem.bottom};
+    DrawTextW(item->hDC, text, -1, &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    x += width;
+  }
+  if ((item->itemState & ODS_FOCUS) && GetFocus() == list) DrawFocusRect(item->hDC, &item->rcItem);
+}
+
+void DrawComboItem(const DRAWITEMSTRUCT *item) {
+  if (item->itemID == UINT(-1)) return;
+  const bool selected = (item->itemState & ODS_SELECTED) != 0;
+  HBRUSH brush = CreateSolidBrush(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  FillRect(item->hDC, &item->rcItem, brush);
+  DeleteObject(brush);
+  SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SetBkMode(item->hDC, TRANSPARENT);
+  WCHAR text[260] = {};
+  SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+  const auto *o = reinterpret_cast<const OptionRecord *>(item->itemData);
+  RECT r = item->rcItem;
+  r.left += 2;
+  if (o && item->itemData != ULONG_PTR(CB_ERR) && o->mark) {
+    if (HICON icon = LoadIconW(nullptr, item->CtlID == UINT(kListCombo) ? IDI_INFORMATION : IDI_WARNING))
+      DrawIconEx(item->hDC, r.left, r.top, icon, 16, 16, 0, nullptr, DI_NORMAL);
+    r.left += 18;
+  }
+  DrawTextW(item->hDC, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+BOOL OnDrawItem(HWND dialog, State &s, const DRAWITEMSTRUCT *item) {
+  switch (int(item->CtlID)) {
+    case kListView: DrawRow(dialog, s, item); return TRUE;
+    case kSummary: DrawSummary(s, item); return TRUE;
+    case kListCombo:
+    case kValueCombo:
+    case kCapPosCombo: DrawComboItem(item); return TRUE;
+    case 1015: Page_DrawHintIcon(item); return TRUE;
+    default: return Popup_PlaceHintIcon(dialog, item) ? TRUE : FALSE;
+  }
+}
+
+BOOL OnCommand(HWND dialog, State &s, WPARAM wParam) {
+  const int id = LOWORD(wParam), code = HIWORD(wParam);
+  switch (id) {
+    case IDOK: OnOk(dialog, s); return TRUE;
+    case IDCANCEL: OnCancel(dialog, s); return TRUE;
+    case kHelp: Help_Show(dialog, HELP_CONTEXT, 3200); return TRUE;
+    case kNameEdit:
+    case kPunch:
+    case kStaple:
+    case kIndexPaper:
+    case kCaptionDetail:
+      if (code == BN_CLICKED) OnSubDialog(dialog, s, id);
+      return TRUE;
+    default: return OnEditorCommand(dialog, s, id, code) ? TRUE : FALSE;
+  }
+}
+
+}  // namespace
+
+State *Of(HWND dialog) { return static_cast<State *>(GetPropW(dialog, kStateProp)); }
+
+PerPageEntry *EntryAt(State &s, int row) {
+  PerPageList *list = Current(s);
+  if (!list || !list->entries || row < 1 || row > int(list->count)) return nullptr;
+  return reinterpret_cast<PerPageEntry *>(list->entries) + (row - 1);
+}
+
+void Renumber(State &s) {
+  for (int r = 1; r <= Count(s); ++r) EntryAt(s, r)->nIndex = DWORD(r);
+}
+
+void RebuildRows(HWND dialog, State &s) {
+  HWND list = GetDlgItem(dialog, kListView);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+  for (int row = 0; row <= Count(s) + 1; ++row) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = row;
+    item.pszText = const_cast<LPWSTR>(u"");
+    item.lParam = reinterpret_cast<LPARAM>(EntryAt(s, row));
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    SetRowTexts(list, s, row);
+  }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+}
+
+void WriteRow(HWND dialog, State &s, int row) {
+  HWND list = GetDlgItem(dialog, kListView);
+  SetRowTexts(list, s, row);
+  SendMessageW(list, LVM_REDRAWITEMS, row, row);
+}
+
+void SelectRow(HWND dialog, State &s, int row) {
+  HWND list = GetDlgItem(dialog, kListView);
+  s.curRow = row;
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  s.suppress = true;
+  SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+  SendMessageW(list, LVM_ENSUREVISIBLE, row, FALSE);
+  s.suppress = false;
+}
+
+void FillListCombo(HWND dialog, State &s) {
+  HWND combo = GetDlgItem(dialog, kListCombo);
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  ModelContext *ctx = Ctx_Current();
+  const OptionRecord *o = ctx ? Ctx_OptionList(ctx, BL_PerPageListNames) : nullptr;
+  const OEMDEV *job = Job(s);
+  for (int k = 0; k < kPerPageListCount; ++k, o = o && o->keyword[0] && o->size ? NextOption(o) : o) {
+    const bool option = o && o->keyword[0] && o->size;
+    const char16_t *name = s.work[k] && s.work[k]->name[0] ? s.work[k]->name : option ? OptionText(o) : u"";
+    const int at = int(SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name)));
+    SendMessageW(combo, CB_SETITEMDATA, at, reinterpret_cast<LPARAM>(option ? o : nullptr));
+    if (option && job && o->value == job->CoverMFP.nPerPageList) SendMessageW(combo, CB_SETCURSEL, at, 0);
+  }
+}
+
+void ShowTabSequence(HWND dialog, State &s) {
+  PerPage_TabSequence(Current(s), s.tabFirst, s.tabPos, kTabRows);
+  for (int r = 1; r <= Count(s); ++r) WriteRow(dialog, s, r);
+  Page_InvalidatePicture(dialog);
+}
+
+void UpdateEnables(HWND dialog, State &s) {
+  const CmnDevCap *cap = Cap();
+  Dlg_EnableItem(dialog, kAdd, DWORD(Count(s)) < PerPage_EntryLimit(cap));
+  HWND focus = GetFocus();
+  auto enable = [&](int id, bool on) {
+    HWND item = GetDlgItem(dialog, id);
+    if (!on && item && item == focus) SetFocus(GetDlgItem(dialog, kListView));
+    if (item && (on ? IsWindowVisible(item) : true)) EnableWindow(item, on);
+  };
+  if (!EntryRow(s)) {
+    for (int id : {kUp, kDown, kDelete}) enable(id, false);
+    enable(kIndexPaper, true);
+    for (int id : {kInsertLabel, kInsertEdit, kInsertSpin, kInsertRange}) enable(id, false);
+    Dlg_ShowItem(dialog, kEntryIcon, 0);
+    for (int id : kEditing) enable(id, false);
+  } else {
+    enable(kUp, s.curRow > 1);
+    enable(kDown, s.curRow < Count(s));
+    enable(kDelete, true);
+    const PerPageEntry &e = Edit(s);
+    const bool kept = e.fgConflict && e.fgConflictKept;
+    for (int id : kEditing) enable(id, !kept);
+    for (int id : {kCaptionLabel, kCaptionEdit, kCapPosLabel, kCapPosCombo}) enable(id, e.fgUseTabPaper != 0);
+    enable(kCaptionDetail, e.fgUseTabPaper && e.tabText.szText[0]);
+    enable(kIndexPaper, true);
+    ModelContext *ctx = Ctx_Current();
+    enable(kInsertEdit, true);
+    if (ctx) Cst_EnableControlByItem(dialog, kPerPageDialogId, kInsertEdit, ctx->constraintItemTable, 1);
+    const bool insert = IsWindowEnabled(GetDlgItem(dialog, kInsertEdit)) != 0;
+    for (int id : {kInsertLabel, kInsertSpin, kInsertRange}) enable(id, insert);
+    Dlg_ShowItem(dialog, kEntryIcon, 1);
+  }
+  layoutdlg::LockReadOnly(dialog, kLocked, std::size(kLocked));
+}
+
+unsigned RunConstraints(HWND dialog, State &s, int control) {
+  for (int k = 0; k < kPerPageListCount; ++k)
+    s.bind.lists[k] = {s.work[k] ? s.work[k]->entries : nullptr, s.work[k] ? int32_t(s.work[k]->count) : 0};
+  s.bind.listIndex = s.curList;
+  s.bind.entryNo = EntryRow(s) ? s.curRow : 0;
+  const unsigned answer = Page_DoConstraints(0, dialog, s.tip, WORD(control), -1, nullptr);
+  SetMarks(dialog, s);
+  return answer;
+}
+
+int InsertMin() { return Cap_GetListInsertPageMin(); }
+int InsertMax() { return Cap_GetListInsertPageMax(); }
+
+}  // namespace perpage
+
+using namespace perpage;
+
+void PerPage_TabSequence(const PerPageList *list, int *firstPages, int *positions, size_t capacity) {
+  const size_t n = list && list->entries ? std::min<size_t>(list->count, capacity) : 0;
+  for (size_t i = 0; i < capacity; ++i) firstPages[i] = -1, positions[i] = 0;
+  const auto *entries = n ? reinterpret_cast<const PerPageEntry *>(list->entries) : nullptr;
+  std::vector<size_t> order;
+  for (size_t i = 0; i < n; ++i) {
+    if (!entries[i].fgUseTabPaper) continue;
+    // The first number of the text (at most four digits count).
+    int first = 0, digits = 0;
+    for (const char16_t *p = entries[i].szPageNumber; *p >= u'0' && *p <= u'9' && digits < 5; ++p, ++digits)
+      first = first * 10 + (*p - u'0');
+    if (first < 1) continue;
+    firstPages[i] = first;
+    order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return firstPages[a] < firstPages[b]; });
+  const int tabs = int(PerPage_ClampTabCount(list ? list->tab.nNumberOfTab : 1));
+  int previous = 0;
+  for (size_t i : order) {
+    const int own = int(entries[i].tabText.nTabPos);
+    previous = own >= 1 && own <= tabs ? own : previous % tabs + 1;
+    positions[i] = previous;
+  }
+}
+
+int PerPage_RowIcon(const PerPageEntry *entry, int duplex) {
+  if (!entry) return duplex == 1 ? 1 : 2;
+  const DWORD type = entry->nPrintType;
+  if (entry->fgUseTabPaper) {
+    if (type == kPpsTypeBlank || type == kPpsTypeBlankFront) return 3;
+    if (type == kPpsTypeOneSided || type == kPpsTypeAsJob) return 4;
+    return -1;
+  }
+  switch (type) {
+    case kPpsTypeBlank:
+    case kPpsTypeBlankFront: return 0;
+    case kPpsTypeOneSided: return 1;
+    case kPpsTypeTwoSided: return 2;
+    case kPpsTypeAsJob: return duplex == 1 ? 1 : duplex == 2 ? 2 : -1;
+    default: return -1;
+  }
+}
+
+INT_PTR CALLBACK PerPageSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR result = 0;
+  if (quality::OfferToDeviceHook(kPerPageDialogId, dialog, message, wParam, lParam, &result)) return result;
+  PageHook_Combo(dialog, message, wParam, lParam);
+  State *s = message == WM_INITDIALOG ? nullptr : Of(dialog);
+  switch (message) {
+    case WM_INITDIALOG: OnInitDialog(dialog, lParam); return FALSE;
+    case WM_COMMAND: return s ? OnCommand(dialog, *s, wParam) : FALSE;
+    case WM_NOTIFY: {
+      const auto *header = reinterpret_cast<const NMHDR *>(lParam);
+      LRESULT answer = 0;
+      if (!s || !header || !OnListNotify(dialog, *s, header, &answer)) return FALSE;
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, answer);
+      return TRUE;
+    }
+    case WM_MEASUREITEM: {
+      auto *item = reinterpret_cast<MEASUREITEMSTRUCT *>(lParam);
+      if (item && (item->CtlID == UINT(kListCombo) || item->CtlID == UINT(kValueCombo) ||
+                   item->CtlID == UINT(kCapPosCombo)) && item->itemHeight < 21)
+        item->itemHeight = 16;
+      return TRUE;
+    }
+    case WM_DRAWITEM: return s && lParam ? OnDrawItem(dialog, *s, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam))
+                                         : FALSE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: layoutdlg::OnHelpMessage(message, wParam, lParam, kHelpTable); return TRUE;
+    case WM_USER + 256:
+      if (s) SendDlgItemMessageW(dialog, kListView, LVM_ENSUREVISIBLE, s->curRow, FALSE);
+      return TRUE;
+    case WM_DESTROY: OnDestroy(dialog); return FALSE;
+    default: return FALSE;
+  }
+}
+
+void PerPagePopups_Install() { Popup_SetSlot(kSlotPerPageSetting, PerPageSettingDlg_Proc); }

@@ -1,0 +1,463 @@
+// The Per Page Setting dialog over a document sheet of a sample printer,
+// driven by scripted answers: opening on the job's list, adding, typing,
+// choosing, moving and deleting entries, the checks and their messages,
+// refusals of the constraint engine, OK handing the lists over and Cancel
+// giving everything back as it was.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "constraint/cst_perpage.h"
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "page_framework/msg_box.h"
+#include "page_framework/page_framework.h"
+#include "page_hooks/page_hooks.h"
+#include "per_page/per_page_lists.h"
+#include "per_page/per_page_setting.h"
+#include "popup_launcher/popup_launcher.h"
+#include "ranges/ranges.h"
+#include "sample_model.h"
+#include "sample_sheet.h"
+#include "vx/gdi_surface.h"
+#include "vx/ui_script.h"
+
+namespace {
+
+using vx::ui::Do;
+using vx::ui::Press;
+
+enum : int {
+  kListCombo = 1092, kListView = 1539, kUp = 1612, kDown = 1105, kAdd = 1102, kDelete = 1098, kPage = 1614,
+  kKinds = 1609, kValue = 1610, kInsert = 2300, kCapPos = 1676, kCaption = 1146, kIndexPaper = 1109,
+};
+
+std::map<WORD, unsigned> g_answers;
+std::vector<int> g_runs;
+// What the engine saw of the edited entry at each run of the value combo.
+std::vector<std::u16string> g_editedPages;
+PerPageEditState *g_seen = nullptr;
+
+unsigned WINAPI Engine(int, HWND dialog, HWND, WORD control, int, void *) {
+  g_runs.push_back(control);
+  CstPage page{};
+  page.window = dialog;
+  g_seen = PerPage_EditState(&page);
+  if (control == kValue) g_editedPages.push_back(reinterpret_cast<const char16_t *>(g_seen->entry));
+  auto it = g_answers.find(control);
+  return it == g_answers.end() ? kCstCompleted : it->second;
+}
+
+PerPageEntry Entry(const char16_t *pages, DWORD type) {
+  PerPageEntry e{};
+  std::memcpy(&e, Ctx_Current()->defaultPerPageEntry, sizeof e);
+  std::u16string_view v(pages);
+  std::copy(v.begin(), v.end(), e.szPageNumber);
+  e.nPrintType = type;
+  return e;
+}
+
+std::u16string Message(int first, int second) {
+  WCHAR a[300] = {}, b[300] = {};
+  MsgText_Load(first, a, 300);
+  if (second > 0) MsgText_Load(second, b, 300);
+  return std::u16string(a) + b;
+}
+
+class PerPageDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vx::ui::ResetScript();
+    ASSERT_TRUE(sample_.Select());
+    ASSERT_TRUE(sheet_.Init(sample_.printer, false));
+    PerPagePopups_Install();
+    PageHooks_Install();
+    g_answers.clear();
+    g_runs.clear();
+    g_editedPages.clear();
+    Page_SetConstraintRunner(Engine);
+    CmnDevCap *cap = Ctx_Current()->devCap;
+    cap->bCapPPS_Staple = 1;
+    cap->bCapPPS_TabPaper = 1;
+    cap->bCapPPS_TabPosition = 1;
+    cap->nCapPPS_TabPaperSetting = 1;
+    cap->bCapPPS_InsertPage = 1;
+    settings().CoverMFP.bUsePerPageSet = 1;
+    settings().CoverMFP.nPerPageList = 3;
+    // List 3: pages 1 (one-sided) and 3-5 (two-sided); list 1 one entry.
+    PageWorkArea *w = work();
+    for (int k = 0; k < kPerPageListCount; ++k) {
+      PerPageList empty{};
+      w->apPerPageList[k] = PerPageList_Clone(&empty);
+    }
+    for (auto e : {Entry(u"1", kPpsTypeOneSided), Entry(u"3-5", kPpsTypeTwoSided)}) Append(2, e);
+    Append(0, Entry(u"9", kPpsTypeOneSided));
+  }
+  void TearDown() override {
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    EXPECT_EQ(vx::ui::PendingMessageBoxAnswers(), 0u);
+    Page_SetConstraintRunner(nullptr);
+    Popup_SetSlot(kSlotPerPageSetting, nullptr);
+    for (void *&l : work()->apPerPageList) PerPageList_Free(static_cast<PerPageList *>(l)), l = nullptr;
+    vx::ui::ResetScript();
+  }
+  void Append(int k, PerPageEntry e) {
+    auto *l = static_cast<PerPageList *>(work()->apPerPageList[k]);
+    e.nIndex = l->count + 1;
+    ASSERT_TRUE(PerPageList_Append(l, reinterpret_cast<const BYTE *>(&e)));
+  }
+  OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
+  PageWorkArea *work() { return Sheet_GetWorkArea(&sheet_.context); }
+  const PerPageList &List(int k) { return *static_cast<const PerPageList *>(work()->apPerPageList[k]); }
+  const PerPageEntry &At(int k, int i) { return reinterpret_cast<const PerPageEntry *>(List(k).entries)[i]; }
+  int Open(std::vector<vx::ui::Step> steps) {
+    vx::ui::AnswerDialog(std::move(steps));
+    return PerPageSettingDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context));
+  }
+  static int Rows(HWND d) { return int(SendDlgItemMessageW(d, kListView, LVM_GETITEMCOUNT, 0, 0)); }
+  static int Selected(HWND d) {
+    return int(SendDlgItemMessageW(d, kListView, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+  }
+  static std::u16string Cell(HWND d, int row, int column) {
+    WCHAR text[128] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendDlgItemMessageW(d, kListView, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+  static std::u16string Field(HWND d, int id) {
+    WCHAR text[260] = {};
+    GetDlgItemTextW(d, id, text, 260);
+    return text;
+  }
+  static bool Enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)) != 0; }
+  static void Type(HWND d, int id, std::u16string_view text) { vx::ui::Type(GetDlgItem(d, id), text); }
+  // Chooses the value `value` of setting kind line `line`.
+  static void Choose(HWND d, int line, int value) {
+    vx::ui::Pick(GetDlgItem(d, kKinds), line);
+    HWND combo = GetDlgItem(d, kValue);
+    for (int i = 0, n = int(SendMessageW(combo, CB_GETCOUNT, 0, 0)); i < n; ++i)
+      if (reinterpret_cast<const OptionRecord *>(SendMessageW(combo, CB_GETITEMDATA, i, 0))->value == value)
+        return void(vx::ui::Pick(combo, i));
+    ADD_FAILURE() << "no value " << value << " on line " << line;
+  }
+  vx::test::SampleModel sample_;
+  vx::test::SampleSheet sheet_;
+};
+
+TEST_F(PerPageDialog, EditsTheJobsListAndOkHandsItOver) {
+  const int r = Open({Do([&](HWND d) {
+                        // The job's list 3 with its start and end rows; the
+                        // start row is selected and nothing of an entry can
+                        // be edited.
+                        ASSERT_EQ(Rows(d), 4);
+                        EXPECT_EQ(Selected(d), 0);
+                        EXPECT_EQ(Cell(d, 1, 0), u"1");
+                        EXPECT_EQ(Cell(d, 2, 0), u"3-5");
+                        for (int id : {kUp, kDown, kDelete, kPage, kValue, kInsert}) EXPECT_FALSE(Enabled(d, id)) << id;
+                        EXPECT_TRUE(Enabled(d, kAdd));
+                        // A new entry: typed, set two-sided, given tab paper
+                        // and a caption, moved to the top.
+                        vx::ui::Click(GetDlgItem(d, kAdd));
+                        ASSERT_EQ(Rows(d), 5);
+                        EXPECT_EQ(Selected(d), 3);
+                        EXPECT_EQ(GetFocus(), GetDlgItem(d, kPage));
+                        Type(d, kPage, u"7");
+                        EXPECT_EQ(Cell(d, 3, 0), u"7");
+                        Choose(d, 0, kPpsTypeTwoSided);
+                        Choose(d, 1, 1);  // tab paper on
+                        EXPECT_TRUE(Enabled(d, kCaption));
+                        Type(d, kCaption, u"Part B");
+                        vx::ui::Click(GetDlgItem(d, kUp));
+                        vx::ui::Click(GetDlgItem(d, kUp));
+                        EXPECT_EQ(Selected(d), 1);
+                        EXPECT_EQ(Cell(d, 1, 0), u"7");
+                        EXPECT_FALSE(Enabled(d, kUp));
+                        EXPECT_TRUE(Enabled(d, kDown));
+                        // The engine checked the edited entry of this
+                        // dialog, never the model context's.
+                        EXPECT_EQ(g_editedPages, (std::vector<std::u16string>{u"7", u"7"}));
+                        EXPECT_EQ(g_seen->listIndex, 2);
+                        EXPECT_NE(g_seen, &Ctx_Current()->perPageEdit);
+                        std::filesystem::create_directories("pictures");
+                        EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/per_page_137.png"));
+                      }),
+                      Press(IDOK)});
+  EXPECT_EQ(r, IDOK);
+  ASSERT_EQ(List(2).count, 3u);
+  EXPECT_EQ(std::u16string(At(2, 0).szPageNumber), u"7");
+  EXPECT_EQ(At(2, 0).nPrintType, DWORD(kPpsTypeTwoSided));
+  EXPECT_EQ(At(2, 0).fgUseTabPaper, 1u);
+  EXPECT_EQ(std::u16string(At(2, 0).tabText.szText), u"Part B");
+  EXPECT_EQ(std::u16string(At(2, 1).szPageNumber), u"1");
+  EXPECT_EQ(std::u16string(At(2, 2).szPageNumber), u"3-5");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(At(2, i).nIndex, DWORD(i + 1));
+  EXPECT_EQ(List(0).count, 1u);
+}
+
+TEST_F(PerPageDialog, ChecksShowTheirMessagesAndKeepTheEntry) {
+  const int r = Open({Do([&](HWND d) {
+                        HWND rows = GetDlgItem(d, kListView);
+                        vx::ui::ClickRow(rows, 2);
+                        EXPECT_EQ(Field(d, kPage), u"3-5");
+                        // "0" is taken back as it is typed.
+                        Type(d, kPage, u"0");
+                        EXPECT_EQ(Field(d, kPage), u"3-5");
+                        // Pages 1-2 printed overlap page 1 of the first
+                        // entry: 230 with the shared page, the entry stays.
+                        Type(d, kPage, u"1-2");
+                        vx::ui::AnswerMessageBox(IDOK);
+                        vx::ui::ClickRow(rows, 1);
+                        EXPECT_EQ(Selected(d), 2);
+                        ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text.find(u"1"),
+                                  vx::ui::MessageBoxes().back().text.size() - 1);
+                        EXPECT_EQ(GetFocus(), GetDlgItem(d, kPage));
+                        // "2-" may be typed but not left: 232.
+                        Type(d, kPage, u"2-");
+                        EXPECT_EQ(Field(d, kPage), u"2-");
+                        vx::ui::AnswerMessageBox(IDOK);
+                        vx::ui::ClickRow(rows, 0);
+                        EXPECT_EQ(Selected(d), 2);
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text, Message(232, 0));
+                        Type(d, kPage, u"6");
+                        // An insert count outside its range: 2 and 65.
+                        Type(d, kInsert, u"99");
+                        vx::ui::AnswerMessageBox(IDOK);
+                        vx::ui::ClickRow(rows, 0);
+                        EXPECT_EQ(Selected(d), 2);
+                        EXPECT_EQ(GetFocus(), GetDlgItem(d, kInsert));
+                        ASSERT_EQ(vx::ui::MessageBoxes().size(), 3u);
+                        Type(d, kInsert, u"3");
+                        // A 40-digit count is refused, never wrapped.
+                        Type(d, kInsert, u"4294967299429496729942949672994294967299");
+                        vx::ui::AnswerMessageBox(IDOK);
+                        vx::ui::ClickRow(rows, 0);
+                        EXPECT_EQ(Selected(d), 2);
+                        Type(d, kInsert, u"3");
+                        vx::ui::ClickRow(rows, 1);
+                        EXPECT_EQ(Selected(d), 1);
+                        // An entry without pages can't be left, nor can the
+                        // dialog: 3 and 131 each time.
+                        vx::ui::Click(GetDlgItem(d, kAdd));
+                        vx::ui::AnswerMessageBox(IDOK);
+                        vx::ui::ClickRow(rows, 2);
+                        EXPECT_EQ(Selected(d), 3);
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text.substr(0, Message(3, 0).size()), Message(3, 0));
+                        vx::ui::AnswerMessageBox(IDOK);
+                        vx::ui::Click(GetDlgItem(d, IDOK));
+                        EXPECT_EQ(Selected(d), 3);
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text.substr(0, Message(3, 0).size()), Message(3, 0));
+                        // Deleting the last entry leaves the end row and the
+                        // default entry.
+                        vx::ui::Click(GetDlgItem(d, kDelete));
+                        EXPECT_EQ(Selected(d), 3);
+                        EXPECT_EQ(Rows(d), 4);
+                        EXPECT_FALSE(Enabled(d, kPage));
+                        EXPECT_EQ(Field(d, kPage), u"");
+                      }),
+                      Press(IDOK)});
+  EXPECT_EQ(r, IDOK);
+  ASSERT_EQ(List(2).count, 2u);
+  EXPECT_EQ(std::u16string(At(2, 1).szPageNumber), u"6");
+  EXPECT_EQ(At(2, 1).nListInsertPage, 3);
+}
+
+TEST_F(PerPageDialog, TabSheetsTakeSinglePagesOnly) {
+  const int r = Open({Do([&](HWND d) {
+                        vx::ui::ClickRow(GetDlgItem(d, kListView), 2);
+                        vx::ui::AnswerMessageBox(IDOK);
+                        Choose(d, 1, 1);
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text, Message(294, 0));
+                        EXPECT_EQ(At(2, 1).fgUseTabPaper, 0u);
+                        EXPECT_FALSE(Enabled(d, kCaption));
+                        // A refused value is taken back too.
+                        g_answers[kValue] = kCstRefused;
+                        Choose(d, 0, kPpsTypeOneSided);
+                        EXPECT_EQ(At(2, 1).nPrintType, DWORD(kPpsTypeTwoSided));
+                      }),
+                      Press(IDCANCEL)});
+  EXPECT_EQ(r, IDCANCEL);
+}
+
+TEST_F(PerPageDialog, CancelGivesBackListsSettingsAndConflicts) {
+  std::vector<std::vector<BYTE>> before;
+  for (int k = 0; k < kPerPageListCount; ++k) {
+    const PerPageList &l = List(k);
+    std::vector<BYTE> bytes(reinterpret_cast<const BYTE *>(&l), reinterpret_cast<const BYTE *>(&l) + 38);
+    bytes.insert(bytes.end(), l.entries, l.entries + size_t(l.count) * kPerPageEntrySize);
+    before.push_back(bytes);
+  }
+  const OEMDEV settingsBefore = settings();
+  ModelContext *ctx = Ctx_Current();
+  ctx->perPageCstStates[2][0].marked = 1;
+  const int r = Open({Do([&](HWND d) {
+                        vx::ui::ClickRow(GetDlgItem(d, kListView), 1);
+                        Type(d, kPage, u"2");
+                        vx::ui::Click(GetDlgItem(d, kDown));
+                        ctx->perPageCstStates[2][0].marked = 0;
+                        // The list of the first entry of the combo (list 1).
+                        vx::ui::Pick(GetDlgItem(d, kListCombo), 0);
+                        EXPECT_EQ(settings().CoverMFP.nPerPageList, 1);
+                        EXPECT_EQ(Rows(d), 3);
+                        vx::ui::Click(GetDlgItem(d, kAdd));
+                        Type(d, kPage, u"4");
+                      }),
+                      Press(IDCANCEL)});
+  EXPECT_EQ(r, IDCANCEL);
+  for (int k = 0; k < kPerPageListCount; ++k) {
+    const PerPageList &l = List(k);
+    std::vector<BYTE> bytes(reinterpret_cast<const BYTE *>(&l), reinterpret_cast<const BYTE *>(&l) + 38);
+    bytes.insert(bytes.end(), l.entries, l.entries + size_t(l.count) * kPerPageEntrySize);
+    EXPECT_EQ(bytes, before[size_t(k)]) << "list " << k + 1;
+  }
+  EXPECT_EQ(std::memcmp(&settingsBefore, &settings(), sizeof settingsBefore), 0);
+  EXPECT_EQ(ctx->perPageCstStates[2][0].marked, 1);
+  ctx->perPageCstStates[2][0].marked = 0;
+}
+
+TEST_F(PerPageDialog, ReadOnlySheetsLockTheEditors) {
+  sheet_.state->bPermission = 0;
+  const int r = Open({Do([&](HWND d) {
+                        for (int id : {kListCombo, kAdd, kDelete, kPage, kIndexPaper}) EXPECT_FALSE(Enabled(d, id)) << id;
+                        EXPECT_TRUE(Enabled(d, kListView));
+                      }),
+                      Press(IDCANCEL)});
+  EXPECT_EQ(r, IDCANCEL);
+}
+
+// Two sheets of one model, each with a Per Page Setting dialog open: each
+// dialog edits and hands the engine its own entry.
+TEST_F(PerPageDialog, DialogsOfTwoSheetsKeepTheirOwnEdits) {
+  vx::test::SampleSheet other;
+  ASSERT_TRUE(other.Init(sample_.printer, false));
+  Sheet_GetPrivateDevMode(&other.context)->CoverMFP.nPerPageList = 3;
+  PageWorkArea *w = Sheet_GetWorkArea(&other.context);
+  for (int k = 0; k < kPerPageListCount; ++k) {
+    PerPageList empty{};
+    w->apPerPageList[k] = PerPageList_Clone(&empty);
+  }
+  PerPageEntry eight = Entry(u"8", kPpsTypeOneSided);
+  eight.nIndex = 1;
+  ASSERT_TRUE(PerPageList_Append(static_cast<PerPageList *>(w->apPerPageList[2]), reinterpret_cast<BYTE *>(&eight)));
+  const PerPageEditState untouched = Ctx_Current()->perPageEdit;
+  const int r = Open({Do([&](HWND d) {
+                        vx::ui::ClickRow(GetDlgItem(d, kListView), 1);
+                        vx::ui::AnswerDialog({Do([&](HWND second) {
+                                                vx::ui::ClickRow(GetDlgItem(second, kListView), 1);
+                                                Choose(second, 0, kPpsTypeTwoSided);
+                                              }),
+                                              Press(IDOK)});
+                        EXPECT_EQ(PerPageSettingDlg_Open(d, reinterpret_cast<LPARAM>(&other.context)), IDOK);
+                        EXPECT_EQ(g_editedPages, std::vector<std::u16string>{u"8"});
+                        CstPage page{};
+                        page.window = d;
+                        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t *>(PerPage_EditState(&page)->entry)),
+                                  u"1");
+                        Choose(d, 0, kPpsTypeTwoSided);
+                        EXPECT_EQ(g_editedPages, (std::vector<std::u16string>{u"8", u"1"}));
+                      }),
+                      Press(IDOK)});
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(At(2, 0).nPrintType, DWORD(kPpsTypeTwoSided));
+  const auto *theirs = static_cast<const PerPageList *>(w->apPerPageList[2]);
+  EXPECT_EQ(reinterpret_cast<const PerPageEntry *>(theirs->entries)->nPrintType, DWORD(kPpsTypeTwoSided));
+  EXPECT_EQ(std::memcmp(&untouched, &Ctx_Current()->perPageEdit, sizeof untouched), 0);
+  for (void *&l : w->apPerPageList) PerPageList_Free(static_cast<PerPageList *>(l)), l = nullptr;
+}
+
+// An entry that conflicts with the job: the engine's corrected copy takes
+// its place when the user accepts it (103); declined (104), the editors
+// show the defaults.
+TEST_F(PerPageDialog, CorrectionsOfConflictingEntries) {
+  ModelContext *ctx = Ctx_Current();
+  PerPageCstState &record = ctx->perPageCstStates[2][1];
+  ASSERT_NE(record.rowCopy, nullptr);
+  PerPageEntry corrected = At(2, 1);
+  corrected.nPrintType = kPpsTypeOneSided;
+  std::memcpy(GlobalLock(record.rowCopy), &corrected, sizeof corrected);
+  GlobalUnlock(record.rowCopy);
+  const_cast<PerPageEntry &>(At(2, 1)).fgConflict = 1;
+  const_cast<PerPageEntry &>(At(2, 0)).fgConflict = 1;
+  g_answers[kListView] = 103;
+  const int r = Open({Do([&](HWND d) {
+                        vx::ui::ClickRow(GetDlgItem(d, kListView), 2);
+                        EXPECT_EQ(Cell(d, 2, 1), Cell(d, 1, 1));  // now one-sided as well
+                        EXPECT_EQ(Field(d, kPage), u"3-5");
+                        g_answers[kListView] = 104;
+                        vx::ui::ClickRow(GetDlgItem(d, kListView), 1);
+                        EXPECT_EQ(Field(d, kPage), u"");
+                      }),
+                      Press(IDCANCEL)});
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(At(2, 1).nPrintType, DWORD(kPpsTypeTwoSided));  // Cancel
+}
+
+// Sub-dialogs not built yet open nothing and change nothing.
+TEST_F(PerPageDialog, SubDialogButtonsWithoutTheirDialogs) {
+  const int r = Open({Do([&](HWND d) {
+                        for (int id : {1095, int(kIndexPaper)}) vx::ui::Click(GetDlgItem(d, id));
+                        EXPECT_EQ(Rows(d), 4);
+                      }),
+                      Press(IDOK)});
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(List(2).count, 2u);
+}
+
+// Tab positions: entries with their own position keep it, the others follow
+// the previous tab sheet by first page.
+TEST(PerPageTabs, PositionsFollowFirstPages) {
+  struct Case {
+    std::vector<std::pair<const char16_t *, DWORD>> entries;  // pages, own position
+    std::vector<int> positions;
+  };
+  const Case cases[] = {
+      {{{u"1", 0}, {u"2", 0}, {u"3", 0}, {u"4", 0}, {u"5", 0}, {u"6", 0}}, {1, 2, 3, 4, 5, 1}},
+      {{{u"1", 0}, {u"2", 0}, {u"3", 0}, {u"4", 0}, {u"5", 1}, {u"6", 0}}, {1, 2, 3, 4, 1, 2}},
+      // Order by first page, not by list order; no number, no position.
+      {{{u"9", 0}, {u"", 0}, {u"2", 0}, {u"2,5", 4}}, {5, 0, 1, 4}},
+  };
+  for (const Case &c : cases) {
+    std::vector<PerPageEntry> entries(c.entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::u16string_view pages(c.entries[i].first);
+      std::copy(pages.begin(), pages.end(), entries[i].szPageNumber);
+      entries[i].fgUseTabPaper = 1;
+      entries[i].tabText.nTabPos = c.entries[i].second;
+    }
+    PerPageList list{};
+    list.count = DWORD(entries.size());
+    list.entries = reinterpret_cast<BYTE *>(entries.data());
+    list.tab.nNumberOfTab = 5;
+    int first[8], positions[8];
+    PerPage_TabSequence(&list, first, positions, 8);
+    EXPECT_EQ(std::vector<int>(positions, positions + entries.size()), c.positions);
+  }
+}
+
+TEST(PerPageRows, IconsByPrintTypeTabPaperAndDuplex) {
+  struct Case {
+    DWORD type, tab;
+    int duplex, icon;
+  };
+  const Case cases[] = {{0, 0, 1, 0}, {4, 0, 2, 0}, {1, 0, 2, 1}, {2, 0, 1, 2}, {3, 0, 1, 1}, {3, 0, 2, 2},
+                        {3, 0, 5, -1}, {0, 1, 1, 3}, {4, 1, 1, 3}, {1, 1, 1, 4}, {3, 1, 2, 4}, {2, 1, 1, -1}};
+  for (const Case &c : cases) {
+    PerPageEntry e{};
+    e.nPrintType = c.type;
+    e.fgUseTabPaper = c.tab;
+    EXPECT_EQ(PerPage_RowIcon(&e, c.duplex), c.icon) << c.type << " " << c.tab << " " << c.duplex;
+  }
+  EXPECT_EQ(PerPage_RowIcon(nullptr, 1), 1);
+  EXPECT_EQ(PerPage_RowIcon(nullptr, 2), 2);
+}
+
+}  // namespace
