@@ -491,14 +491,8 @@ INT_PTR CALLBACK UserDefinedPaperDlg_Proc(HWND dialog, UINT message, WPARAM wPar
   switch (message) {
     case WM_INITDIALOG: OnInitDialog(dialog, lParam); return FALSE;
     case WM_DRAWITEM: return Popup_DrawHintIcon(dialog, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
-    case WM_HELP: {
-      const auto *info = reinterpret_cast<const HELPINFO *>(lParam);
-      if (info) Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelpTable));
-      return TRUE;
-    }
-    case WM_CONTEXTMENU:
-      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpTable));
-      return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return Help_OnMessage(message, wParam, lParam, kHelpTable) ? TRUE : FALSE;
     default: break;
   }
   State *s = StateOf(dialog);

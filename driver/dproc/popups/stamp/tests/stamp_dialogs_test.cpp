@@ -99,6 +99,19 @@ class StampDialogs : public ::testing::Test {
   vx::test::SampleSheet sheet_;
 };
 
+// Records each help request: the command and the help id the table gives
+// `control` (the context itself for HELP_CONTEXT).
+void RecordHelp(std::vector<std::pair<UINT, DWORD>> &asked, const int &control) {
+  vx::SetWinHelpHandler([&asked, &control](const vx::HelpRequest &r) {
+    DWORD context = static_cast<DWORD>(r.data);
+    if (r.command == HELP_WM_HELP)
+      for (const DWORD *p = reinterpret_cast<const DWORD *>(r.data); p && p[0]; p += 2)
+        if (static_cast<int>(p[0]) == control) context = p[1];
+    asked.emplace_back(r.command, context);
+    return TRUE;
+  });
+}
+
 // ---- Date and time format.
 
 TEST_F(StampDialogs, DateTimeEditsOnlyTheTargetRecord) {
@@ -351,14 +364,7 @@ TEST_F(StampDialogs, HelpIdsOfBothDialogs) {
   std::ofstream(vx::LinuxPath(sample_.env->DriverDir() + u"\\VORDEX__.HLP")) << "help";
   std::vector<std::pair<UINT, DWORD>> asked;
   int control = 0;
-  vx::SetWinHelpHandler([&](const vx::HelpRequest &r) {
-    DWORD context = static_cast<DWORD>(r.data);
-    if (r.command == HELP_WM_HELP)
-      for (const DWORD *p = reinterpret_cast<const DWORD *>(r.data); p && p[0]; p += 2)
-        if (static_cast<int>(p[0]) == control) context = p[1];
-    asked.emplace_back(r.command, context);
-    return TRUE;
-  });
+  RecordHelp(asked, control);
   auto ask = [&](std::vector<int> ids) {
     return Do([&control, ids](HWND d) {
       SetWindowPos(d, nullptr, 120, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -598,14 +604,7 @@ TEST_F(StampDialogsType1, PageEditHelpIds) {
   std::ofstream(vx::LinuxPath(sample_.env->DriverDir() + u"\\VORDEX__.HLP")) << "help";
   std::vector<std::pair<UINT, DWORD>> asked;
   int control = 0;
-  vx::SetWinHelpHandler([&](const vx::HelpRequest &r) {
-    DWORD context = static_cast<DWORD>(r.data);
-    if (r.command == HELP_WM_HELP)
-      for (const DWORD *p = reinterpret_cast<const DWORD *>(r.data); p && p[0]; p += 2)
-        if (static_cast<int>(p[0]) == control) context = p[1];
-    asked.emplace_back(r.command, context);
-    return TRUE;
-  });
+  RecordHelp(asked, control);
   SetPageNumbers(settings().DateTimePageNo);
   OpenPageEdit({Do([&](HWND d) {
                   SetWindowPos(d, nullptr, 120, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
