@@ -11,6 +11,7 @@
 #include "easyset/easyset_popups.h"
 #include "watermark/watermark_popup.h"
 #include "media/paper_setting.h"
+#include "paper/custom_paper_dialog.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -107,6 +108,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     EasySetPopups_Install();
     WatermarkDlg_Install();
     PaperSettingDlgs_Install();
+    CustomPaperDlg_Install();
     LayoutPopups_Install();
     StampPopups_Install();
     // The pages ask the device through the acquisitions.
