@@ -925,8 +925,10 @@ void DrawListItem(HWND h, ListState& s, HDC dc, int index, RECT r, bool field) {
   SetTextColor(dc, GetSysColor(hilite ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   RECT t = r;
   t.left += 2;
-  DrawLabel(dc, h, s.items[static_cast<size_t>(index)].text, t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
-            enabled);
+  // A list box with tab stops expands the tabs of its items.
+  const UINT tabs = !s.combo && (w->style & LBS_USETABSTOPS) ? DT_EXPANDTABS : 0;
+  DrawLabel(dc, h, s.items[static_cast<size_t>(index)].text, t,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | tabs, enabled);
 }
 
 // ---------------------------------------------------------------------------

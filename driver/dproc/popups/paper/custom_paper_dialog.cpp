@@ -14,6 +14,7 @@
 #include "custom_paper/custom_paper.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
+#include "devmode_rules/public_update.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "help_files/help_files.h"
@@ -30,6 +31,7 @@
 #include "text_blocks/text_block.h"
 #include "text_format/text_format.h"
 #include "units/units.h"
+#include "user_helpers/user_helpers.h"
 
 namespace {
 
@@ -141,7 +143,11 @@ Range DisplayRange(Range r, int code) {
 
 void FormatValue(int32_t v, int code, WCHAR *out, size_t capacity) {
   switch (code) {
-    case 1: Fmt_Text(out, capacity, u"%d", (const TextFmtArg[]){v}, 1); break;
+    case 1: {
+      const TextFmtArg args[] = {v};
+      Fmt_Text(out, capacity, u"%d", args, 1);
+      break;
+    }
     case 2: {
       const TextFmtArg args[] = {int32_t(v / 10), int32_t(std::abs(v % 10))};
       Fmt_Text(out, capacity, (v < 0 && v > -10) ? u"-%d.%d" : u"%d.%d", args, 2);
@@ -254,7 +260,7 @@ void Hints(HWND dialog, int id = kDialogId) {
 }
 
 void UpdateButtons(HWND dialog) {
-  for (int id : {kAdd, kDelete, IDOK, kList, kListLabel}) Dlg_EnableItem(dialog, id, 1);
+  for (int id : {int(kAdd), int(kDelete), int(IDOK), int(kList), int(kListLabel)}) Dlg_EnableItem(dialog, id, 1);
   const int n = Count(dialog);
   if (n == 0)
     for (int id : {kDelete, kList, kListLabel}) Dlg_EnableItem(dialog, id, 0);
@@ -264,7 +270,7 @@ void UpdateButtons(HWND dialog) {
     WCHAR name[kTextMax] = {};
     GetDlgItemTextW(dialog, kName, name, kTextMax);
     if (Text_IsBlank(name, kTextMax))
-      for (int id : {kAdd, IDOK, kList}) Dlg_EnableItem(dialog, id, 0);
+      for (int id : {int(kAdd), int(IDOK), int(kList)}) Dlg_EnableItem(dialog, id, 0);
   }
   Hints(dialog);
 }
@@ -633,7 +639,8 @@ void CustomPaper_FormatListText(const CustomPaperEntry *entry, WCHAR *buffer, si
     };
     w = held(entry->nWidth, r.minWidth, r.maxWidth);
     l = held(entry->nLength, r.minLength, r.maxLength);
-    Fmt_Text(buffer, length, u"%s\t(%d x %dmm)", (const TextFmtArg[]){name, w, l}, 3);
+    const TextFmtArg args[] = {name, w, l};
+    Fmt_Text(buffer, length, u"%s\t(%d x %dmm)", args, 3);
     return;
   }
   const int code = fine ? 4 : 3;
