@@ -12,6 +12,7 @@
 #include "watermark/watermark_popup.h"
 #include "media/paper_setting.h"
 #include "paper/custom_paper_dialog.h"
+#include "device/identity_dialogs.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -109,6 +110,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     WatermarkDlg_Install();
     PaperSettingDlgs_Install();
     CustomPaperDlg_Install();
+    IdentityDialogs_Install();
     LayoutPopups_Install();
     StampPopups_Install();
     // The pages ask the device through the acquisitions.

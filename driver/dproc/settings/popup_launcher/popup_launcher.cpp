@@ -1,4 +1,5 @@
 #include "popup_launcher/popup_launcher.h"
+#include "popup_launcher/popup_cancel.h"
 
 #include <cstring>
 
@@ -163,6 +164,13 @@ int MyDialogBox_Impl(HINSTANCE templateModule, HWND owner, int templateId, DLGPR
     work->pMyTabBlock->bSuspended = 0;
   }
   return static_cast<int>(result);
+}
+
+void Popup_OnCancelNoResult(HWND dialog, const PageContext *page) {
+  OEMDEV *oem = page ? Sheet_GetPrivateDevMode(page) : nullptr;
+  const OEMDEV *copy = page ? Sheet_GetPrivateDevModeCopy(page) : nullptr;
+  if (oem && copy && copy != oem) std::memcpy(oem, copy, sizeof *oem);
+  EndDialog(dialog, IDCANCEL);
 }
 
 int ColorSetting_TemplateFor(int type, bool core) {
