@@ -31,7 +31,7 @@ namespace {
 
 enum : int {
   kPublic = 1871, kRecord = 1872, kUserLabel = 1873, kUserName = 1874, kPassLabel = 1340, kUserPass = 2028,
-  kDeptLabel = 1876, kDeptName = 1870, kDeptPass = 2029, kMailIcon = 1881, kMailLabel = 1879, kMail = 1880,
+  kDeptLabel = 1876, kDeptName = 1870, kDeptPass = 2029, kMailIcon = 1881, kMailLabel = 1879, kMailEdit = 1880,
   kDefault = 1032, kHelp = 9, kHintIcon = 1015,
 };
 constexpr int kPassField = 162;  // bytes of an enciphered password field
@@ -150,7 +150,7 @@ void Show(HWND d, State *s) {
     SetItem(d, kDeptName, FieldText(o->szDepartmentNameW, 13));
     SetItem(d, kDeptPass, u"");
   } else {
-    SetItem(d, kMail, FieldText(o->szEmailAddress, 129));
+    SetItem(d, kMailEdit, FieldText(o->szEmailAddress, 129));
   }
   s->typed = false;
 }
@@ -180,7 +180,7 @@ INT_PTR OnInit(HWND d, LPARAM parameter, const Kind &kind) {
     TBLimit_SetEditLimit(d, nullptr, kDeptName, 12);
     TBLimit_SetEditLimit(d, nullptr, kDeptPass, 64);
   } else {
-    SendDlgItemMessageW(d, kMail, EM_LIMITTEXT, kMailChars, 0);
+    SendDlgItemMessageW(d, kMailEdit, EM_LIMITTEXT, kMailChars, 0);
   }
   OEMDEV *o = Settings(s);
   OEMDEV *copy = s->page ? Sheet_GetPrivateDevModeCopy(s->page) : nullptr;
@@ -208,13 +208,13 @@ void OnUserType(HWND d, State *s, int id) {
 // splitting a double-byte character.
 void OnMailUpdate(HWND d, State *s) {
   if (s->writing) return;
-  const std::u16string text = ItemText(d, kMail, kMailChars);
+  const std::u16string text = ItemText(d, kMailEdit, kMailChars);
   const std::u16string cut = TBLimit_CutAnsiBytes(text, kMailChars);
   if (cut == text || cut.empty()) return;
   DWORD start = 0, end = 0;
-  SendDlgItemMessageW(d, kMail, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  SetItem(d, kMail, cut);
-  SendDlgItemMessageW(d, kMail, EM_SETSEL, start, end);
+  SendDlgItemMessageW(d, kMailEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  SetItem(d, kMailEdit, cut);
+  SendDlgItemMessageW(d, kMailEdit, EM_SETSEL, start, end);
 }
 
 void OnOk(HWND d, State *s) {
@@ -235,7 +235,7 @@ void OnOk(HWND d, State *s) {
       return;
     StoreText(o->szDepartmentNameW, 13, name, 12);
   } else {
-    const std::u16string mail = ItemText(d, kMail, kMailChars);
+    const std::u16string mail = ItemText(d, kMailEdit, kMailChars);
     StoreText(o->szEmailAddress, 129, mail, kMailChars);
     if (o->bEmailNotify && mail.empty()) {
       WCHAR caption[290] = {}, head[290] = {}, tail[290] = {}, text[600] = {};
@@ -246,11 +246,11 @@ void OnOk(HWND d, State *s) {
       if (joined.empty()) joined = u"Enter the address for e-mail notification.";
       std::memcpy(text, joined.data(), std::min<size_t>(joined.size(), 599) * 2);
       MessageBoxW(d, text, caption, MB_OK | MB_ICONEXCLAMATION);
-      SetFocus(GetDlgItem(d, kMail));
+      SetFocus(GetDlgItem(d, kMailEdit));
       return;
     }
     if (!Email_IsValidAddress(mail.c_str())) {
-      Message(d, 221, u"The e-mail address is not valid.", kMail);
+      Message(d, 221, u"The e-mail address is not valid.", kMailEdit);
       return;
     }
   }
@@ -287,7 +287,7 @@ void OnDefault(HWND d, State *s) {
     password(kDeptPass, o->byDepartmentPass, o->wDepartmentPassLen, def->byDepartmentPass, def->wDepartmentPassLen);
   } else {
     StoreText(o->szEmailAddress, 129, FieldText(def->szEmailAddress, 129), kMailChars);
-    SetItem(d, kMail, FieldText(o->szEmailAddress, 129));
+    SetItem(d, kMailEdit, FieldText(o->szEmailAddress, 129));
   }
   LockIfReadOnly(d, s);
 }
@@ -314,7 +314,7 @@ INT_PTR OnCommand(HWND d, State *s, WPARAM wParam) {
         if (code == EN_UPDATE) TBLimit_CheckNumberCtrl(d, nullptr, id, 0, 0, 0, 64);
       }
       return TRUE;
-    case kMail: if (code == EN_UPDATE) OnMailUpdate(d, s); return TRUE;
+    case kMailEdit: if (code == EN_UPDATE) OnMailUpdate(d, s); return TRUE;
     default: return FALSE;
   }
 }

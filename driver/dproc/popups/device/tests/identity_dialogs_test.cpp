@@ -147,7 +147,7 @@ TEST_F(IdentityDialogs, AttestationStoresTheNameAndAnEncipheredPassword) {
   EXPECT_EQ(oem().nUserType, 1);
   EXPECT_EQ(std::u16string(oem().szUserNameW), u"alice");
   EXPECT_GT(oem().wUserPassLen, 0);
-  EXPECT_EQ(std::memmem(oem().byUserPass, sizeof oem().byUserPass, u"s3cret", 12), nullptr);
+  EXPECT_EQ(memmem(oem().byUserPass, sizeof oem().byUserPass, u"s3cret", 12), nullptr);
   EXPECT_EQ(Decipher(oem().byUserPass, oem().wUserPassLen), u"s3cret+pw");
   // The stored password is not shown, and an untouched edit keeps it.
   ASSERT_EQ(Open(AttestationSettingDlg_Open, {Do([&](HWND d) { EXPECT_EQ(Text(d, 2028), u""); }),
