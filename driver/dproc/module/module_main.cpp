@@ -13,6 +13,7 @@
 #include "media/paper_setting.h"
 #include "paper/custom_paper_dialog.h"
 #include "device/identity_dialogs.h"
+#include "device/acquisition_dialog.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -111,6 +112,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     PaperSettingDlgs_Install();
     CustomPaperDlg_Install();
     IdentityDialogs_Install();
+    AcquisitionDialog_Install();
     LayoutPopups_Install();
     StampPopups_Install();
     // The pages ask the device through the acquisitions.
