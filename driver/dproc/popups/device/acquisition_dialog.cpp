@@ -26,6 +26,7 @@
 #include "page_framework/page_framework.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
+#include "popup_launcher/popup_steps.h"
 #include "quality/device_hook.h"
 #include "records/sheet_state.h"
 #include "stop_icons/stop_icons.h"
@@ -135,16 +136,7 @@ INT_PTR OnInit(HWND d, LPARAM parameter) {
     if (s->hadPending) s->pendingAtOpen = it->second;
   }
   ModelContext *ctx = Ctx_Current();
-  if (ctx) {
-    if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
-      Dlg_SetControlTextsForPage(d, shared, kTemplateId, s->page);
-    if (ControlTextRecord *own = Ctx_ControlTexts(ctx, CT_Dlg_AcquisitionSetting)) {
-      Dlg_SetControlTexts(d, own);
-      Dlg_SetDialogTexts(d, own);
-    }
-    s->tip = StopIcon_CreateToolWnd(d);
-    StopIcon_StoreRects(d, ctx->hintRecords);
-  }
+  s->tip = Popup_ApplyTexts(d, kTemplateId, CT_Dlg_AcquisitionSetting, s->page);
   // The device password is offered only to devices that know the driver's
   // own requests.
   if (PassShown() && ctx)
@@ -321,12 +313,8 @@ INT_PTR CALLBACK AcquisitionSettingDlg_Proc(HWND d, UINT message, WPARAM wParam,
       return FALSE;
     }
     case WM_HELP:
-      if (const auto *info = reinterpret_cast<const HELPINFO *>(lParam))
-        Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelpTable));
-      return TRUE;
     case WM_CONTEXTMENU:
-      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpTable));
-      return TRUE;
+      return Popup_OnHelpMessage(message, wParam, lParam, kHelpTable) ? TRUE : FALSE;
     case WM_DESTROY:
       RemovePropW(d, kStateProp);
       delete s;

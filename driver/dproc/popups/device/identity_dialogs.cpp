@@ -22,7 +22,7 @@
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
-#include "popup_launcher/popup_cancel.h"
+#include "popup_launcher/popup_steps.h"
 #include "quality/device_hook.h"
 #include "sheet/sheet.h"
 #include "stop_icons/stop_icons.h"
@@ -161,16 +161,7 @@ INT_PTR OnInit(HWND d, LPARAM parameter, const Kind &kind) {
   s->page = reinterpret_cast<const PageContext *>(parameter);
   SetPropW(d, kStateProp, s);
   SetWindowLongPtrW(d, DWLP_USER, parameter);
-  if (ModelContext *ctx = Ctx_Current()) {
-    if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
-      Dlg_SetControlTextsForPage(d, shared, kind.templateId, s->page);
-    if (ControlTextRecord *own = Ctx_ControlTexts(ctx, kind.texts)) {
-      Dlg_SetControlTexts(d, own);
-      Dlg_SetDialogTexts(d, own);
-    }
-    s->tip = StopIcon_CreateToolWnd(d);
-    StopIcon_StoreRects(d, ctx->hintRecords);
-  }
+  s->tip = Popup_ApplyTexts(d, kind.templateId, kind.texts, s->page);
   Page_DoConstraints(0, d, s->tip, 0, -1, nullptr);
   DispHintControl_Impl(d, s->page, kind.templateId);
   if (&kind == &kAttest) {
@@ -332,12 +323,8 @@ INT_PTR Proc(const Kind &kind, HWND d, UINT message, WPARAM wParam, LPARAM lPara
       return FALSE;
     }
     case WM_HELP:
-      if (const auto *info = reinterpret_cast<const HELPINFO *>(lParam))
-        Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kind.helpTable));
-      return TRUE;
     case WM_CONTEXTMENU:
-      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kind.helpTable));
-      return TRUE;
+      return Popup_OnHelpMessage(message, wParam, lParam, kind.helpTable) ? TRUE : FALSE;
     case WM_DESTROY:
       RemovePropW(d, kStateProp);
       delete s;

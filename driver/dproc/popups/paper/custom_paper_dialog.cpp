@@ -26,6 +26,7 @@
 #include "paper_lists/paper_lists.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
+#include "popup_launcher/popup_steps.h"
 #include "quality/device_hook.h"
 #include "stop_icons/stop_icons.h"
 #include "text_blocks/text_block.h"
@@ -358,16 +359,7 @@ void OnInit(HWND dialog, LPARAM parameter) {
   s->sheet = reinterpret_cast<const PageContext *>(parameter);
   SetPropW(dialog, kStateProp, s);
   SetWindowLongPtrW(dialog, DWLP_USER, parameter);
-  if (ModelContext *ctx = Ctx_Current()) {
-    if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
-      Dlg_SetControlTextsForPage(dialog, shared, kDialogId, s->sheet);
-    if (ControlTextRecord *own = Ctx_ControlTexts(ctx, CT_Dlg_CustomPaper)) {
-      Dlg_SetControlTexts(dialog, own);
-      Dlg_SetDialogTexts(dialog, own);
-    }
-    s->tip = StopIcon_CreateToolWnd(dialog);
-    StopIcon_StoreRects(dialog, ctx->hintRecords);
-  }
+  s->tip = Popup_ApplyTexts(dialog, kDialogId, CT_Dlg_CustomPaper, s->sheet);
   CustomPaper_Read(Printer(s->sheet), &s->working);
   s->opened = s->working;
   const INT tabStop = 200;
@@ -766,12 +758,8 @@ INT_PTR CALLBACK CustomPaperDlg_Proc(HWND dialog, UINT message, WPARAM wParam, L
       return FALSE;
     }
     case WM_HELP:
-      if (const auto *info = reinterpret_cast<const HELPINFO *>(lParam))
-        Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelpTable));
-      return TRUE;
     case WM_CONTEXTMENU:
-      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpTable));
-      return TRUE;
+      return Popup_OnHelpMessage(message, wParam, lParam, kHelpTable) ? TRUE : FALSE;
     case WM_DESTROY:
       OnDestroy(dialog);
       return FALSE;
