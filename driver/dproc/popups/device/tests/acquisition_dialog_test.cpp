@@ -17,6 +17,7 @@
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
 #include "records/devoption.h"
+#include "popup_picture.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
@@ -69,11 +70,7 @@ class AcquisitionDialog : public ::testing::Test {
     if (bytes) bytes->assign(buffer, buffer + need);
     return need;
   }
-  static void Picture(HWND dialog, const std::string &name) {
-    std::filesystem::create_directories("pictures");
-    HBITMAP shot = vx::ui::PaintWindow(dialog);
-    EXPECT_TRUE(shot && vx::gdi::WritePng(shot, "pictures/" + name + ".png"));
-  }
+  static void Picture(HWND dialog, const std::string &name) { EXPECT_TRUE(vx::test::SavePicture(dialog, name)); }
   vx::test::SampleModel sample_;
   vx::test::SampleSheet sheet_;
 };

@@ -13,6 +13,7 @@
 #include "device/identity_dialogs.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
+#include "popup_picture.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
@@ -64,11 +65,7 @@ class IdentityDialogs : public ::testing::Test {
     GetDlgItemTextW(d, id, t, 300);
     return t;
   }
-  static void Picture(HWND dialog, const std::string &name) {
-    std::filesystem::create_directories("pictures");
-    HBITMAP shot = vx::ui::PaintWindow(dialog);
-    EXPECT_TRUE(shot && vx::gdi::WritePng(shot, "pictures/" + name + ".png"));
-  }
+  static void Picture(HWND dialog, const std::string &name) { EXPECT_TRUE(vx::test::SavePicture(dialog, name)); }
   vx::test::SampleModel sample_;
   vx::test::SampleSheet sheet_;
 };

@@ -21,6 +21,7 @@
 #include "paper/custom_paper_dialog.h"
 #include "paper_lists/paper_lists.h"
 #include "popup_launcher/popup_launcher.h"
+#include "popup_picture.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
@@ -103,11 +104,7 @@ class CustomPaperDialog : public ::testing::Test {
     SendDlgItemMessageW(d, 1547, LB_GETTEXT, index, reinterpret_cast<LPARAM>(t));
     return t;
   }
-  static void Picture(HWND dialog, const std::string &name) {
-    std::filesystem::create_directories("pictures");
-    HBITMAP shot = vx::ui::PaintWindow(dialog);
-    EXPECT_TRUE(shot && vx::gdi::WritePng(shot, "pictures/" + name + ".png"));
-  }
+  static void Picture(HWND dialog, const std::string &name) { EXPECT_TRUE(vx::test::SavePicture(dialog, name)); }
   vx::test::SampleModel sample_;
   vx::test::SampleSheet sheet_;
   std::vector<BYTE> buffer_;
@@ -221,12 +218,8 @@ TEST_F(CustomPaperDialog, SizesSnapToRangeEndsAndSurviveUnitChanges) {
   const int32_t minW = Paper_GetCustomSizeRange(cap()).minWidth;
   // A field showing the rounded range minimum means that minimum exactly.
   Store({Entry(u"S", 210000, 297000, 512)});
-  const std::u16string shownMin = std::u16string(u"") + char16_t(u'0' + 0);  // placeholder replaced below
-  (void)shownMin;
-  WCHAR text[16] = {};
-  for (int i = 0, v = (minW + 5) / 10; v; v /= 10) text[i++] = u'0' + v % 10, text[i] = 0;
-  std::u16string digits(text);
-  digits = std::u16string(digits.rbegin(), digits.rend());
+  const std::string shown = std::to_string((minW + 5) / 10);  // the minimum in whole millimetres
+  const std::u16string digits(shown.begin(), shown.end());
   ASSERT_EQ(Open({SetText(1555, digits), Press(IDOK)}), IDOK);
   const int32_t expected = (minW + 5) / 10 * 10 < minW ? minW * 100 : (minW + 5) / 10 * 1000;
   EXPECT_EQ(Stored().entries[0].nWidth, expected);
