@@ -17,6 +17,7 @@
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
 #include "records/devoption.h"
+#include "records/sheet_state.h"
 #include "popup_picture.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
@@ -40,6 +41,7 @@ class AcquisitionDialog : public ::testing::Test {
     vx::ui::ResetScript();
     ASSERT_TRUE(sample_.Select());
     ASSERT_TRUE(sheet_.Init(sample_.printer, false));
+    sheet_.state->wMarker = kSheetMarkerPrinter;  // the Configure page's sheet
     AcquisitionDialog_Install();
     Page_SetConstraintRunner(Engine);
     g_refuse = 0;

@@ -111,6 +111,7 @@ class CustomPaperDialog : public ::testing::Test {
 };
 
 TEST_F(CustomPaperDialog, AddThenRenameKeepsTheValueAndTheFormsInStep) {
+  sheet_.state->wMarker = kSheetMarkerPrinter;  // the printer sheet's Settings page opens it
   DeletePrinterDataW(printer(), const_cast<LPWSTR>(u"CustomPaperData"));
   ASSERT_EQ(Open({Press(1549), Press(1240), SetText(1553, u"A"), SetText(1555, u"200"), SetText(1559, u"300"),
                   Do([&](HWND d) { Picture(d, "custom_paper_115"); }), Press(IDOK)}),
