@@ -22,13 +22,13 @@ std::vector<CustomPaper> DD_ReadCustomPapers(HANDLE printer) {
   CustomPaperData data;
   if (!printer || !CustomPaper_Read(printer, &data)) return out;
   for (int i = 0; i < CustomPaper_Count(&data); ++i) {
-    const CustomPaperSlot& slot = data.slots[i];
+    const CustomPaperEntry& entry = data.entries[i];
     CustomPaper p{};
-    memcpy(p.name, slot.name, sizeof slot.name);
+    memcpy(p.name, entry.szPaperName, sizeof entry.szPaperName);
     p.name[36] = 0;
-    p.width = slot.width;
-    p.length = slot.length;
-    p.id = static_cast<uint16_t>(slot.paperId);
+    p.width = entry.nWidth;
+    p.length = entry.nLength;
+    p.id = static_cast<uint16_t>(entry.nPaperId);
     out.push_back(p);
   }
   return out;

@@ -22,6 +22,8 @@
 #include "pdfprint.h"
 #include "qmdc/qmdc.h"
 #include "pxl.h"
+#include "paper_lists/paper_lists.h"
+#include "records/custom_paper.h"
 #include "records/devmode.h"
 #include "records/prndev.h"
 #include "cipher/cipher.h"
@@ -567,6 +569,71 @@ TEST_F(PrintJob, BlankPagesRemovedAndCopiesStated) {
     EXPECT_EQ(frame.pages, 2);
     EXPECT_EQ(frame.copies, std::vector<int>(2, c.copies));
   }
+}
+
+// A registered custom paper is a paper like any other: the device
+// capabilities name it under its id, and a job on it names it in the header.
+TEST_F(PrintJob, RegisteredCustomPaperIsOfferedAndNamedInTheJob) {
+  const std::u16string printer = u"Custom Paper Printer";
+  const std::string out = AddFilePrinter(printer, "custom-paper.prn");
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, &all));
+  CustomPaperData list{};
+  list.nCount = 2;
+  const char16_t* names[] = {u"Flyer", u"Banner"};
+  for (int i = 0; i < 2; ++i) {
+    CustomPaperEntry& e = list.entries[i];
+    std::memcpy(e.szPaperName, names[i], std::char_traits<char16_t>::length(names[i]) * 2);
+    e.nWidth = 200000, e.nLength = i ? 600000 : 250000;
+    e.nImageLeft = e.nImageTop = 4200;
+    e.nImageRight = e.nWidth - 4200, e.nImageBottom = e.nLength - 4200;
+    e.nPaperId = static_cast<int16_t>(i ? 514 : 512);  // ids need not follow the list
+  }
+  ASSERT_EQ(CustomPaper_Write(h, &list), 1);
+  ClosePrinter(h);
+
+  const int n = DeviceCapabilitiesW(printer.c_str(), u"", DC_PAPERS, nullptr, nullptr);
+  ASSERT_GT(n, 0);
+  std::vector<WORD> ids(static_cast<size_t>(n));
+  std::vector<WCHAR> paperNames(static_cast<size_t>(n) * 64);
+  ASSERT_EQ(DeviceCapabilitiesW(printer.c_str(), u"", DC_PAPERS, reinterpret_cast<LPWSTR>(ids.data()), nullptr), n);
+  ASSERT_EQ(DeviceCapabilitiesW(printer.c_str(), u"", DC_PAPERNAMES, paperNames.data(), nullptr), n);
+  int banner = -1;
+  for (int i = 0; i < n; ++i)
+    if (std::u16string(paperNames.data() + static_cast<size_t>(i) * 64) == u"Banner") banner = ids[static_cast<size_t>(i)];
+  EXPECT_EQ(banner, 514);
+
+  // The settings as the pages leave them for a registered paper: its id, the
+  // output paper following it, and its size in tenths of a millimetre.
+  std::vector<BYTE> dm = EditedDevmode(printer, [](OEMDEV* o) {
+    o->nPaperSize = 514;
+    o->nOutPaperSize = 356;
+    o->sizServerPaper.cx = 2000;
+    o->sizServerPaper.cy = 6000;
+  });
+  ASSERT_FALSE(dm.empty());
+  auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
+  devmode->dmPaperSize = 514;
+  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  DOCINFOW di{};
+  di.cbSize = sizeof di;
+  di.lpszDocName = u"custom paper";
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  Rectangle(dc, 100, 100, 400, 400);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_TRUE(WaitForQueue(printer));
+  const std::vector<uint8_t> job = ReadAll(out);
+  const std::string text(job.begin(), job.end());
+  // The job selects the second registered paper (id 514) and states its
+  // size, 200 x 600 mm, among the printer's registered papers.
+  EXPECT_NE(text.find("@PJL SET PAPER=CUSTOMPAPER2\r\n"), std::string::npos);
+  EXPECT_NE(text.find("@PJL SET CUSTOMPAPER1=2000,2500,M\r\n"), std::string::npos);
+  EXPECT_NE(text.find("@PJL SET CUSTOMPAPER2=2000,6000,M\r\n"), std::string::npos);
 }
 
 // With blank-page removal a page that holds only text is printed; a page

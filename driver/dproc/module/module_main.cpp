@@ -13,6 +13,9 @@
 #include "easyset/easyset_popups.h"
 #include "watermark/watermark_popup.h"
 #include "media/paper_setting.h"
+#include "paper/custom_paper_dialog.h"
+#include "device/identity_dialogs.h"
+#include "device/acquisition_dialog.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -109,6 +112,9 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     EasySetPopups_Install();
     WatermarkDlg_Install();
     PaperSettingDlgs_Install();
+    CustomPaperDlg_Install();
+    IdentityDialogs_Install();
+    AcquisitionDialog_Install();
     LayoutPopups_Install();
     PerPagePopups_Install();
     StampPopups_Install();

@@ -12,6 +12,7 @@ CustomPaperEntry Job_CustomPaperAt(const uint8_t* block, int position) {
   CustomPaperEntry e{};
   if (block && position >= 0 && position < 10)
     std::memcpy(&e, block + offsetof(CustomPaperBlock, entries) + sizeof(CustomPaperEntry) * position, sizeof e);
+  e.szPaperName[35] = 0;  // stored names may come unterminated
   return e;
 }
 

@@ -5,29 +5,14 @@
 #include <cstdint>
 
 #include "devcap/devcap.h"
+#include "records/custom_paper.h"
 #include "records/oemdev.h"
 
 namespace vx::render {
 
-#pragma pack(push, 1)
-struct CustomPaperEntry {
-  char16_t szPaperName[36];
-  int32_t nWidth;  // micrometres
-  int32_t nLength;
-  int32_t nImageLeft;
-  int32_t nImageTop;
-  int32_t nImageRight;
-  int32_t nImageBottom;
-  int16_t nPaperId;  // 512 and above
-  int16_t nUnit;     // how the user edits it: 0 millimetres, 1 inches
-};
-struct CustomPaperBlock {
-  int16_t nCount;
-  CustomPaperEntry entries[10];
-};
-#pragma pack(pop)
-static_assert(sizeof(CustomPaperEntry) == 100);
-static_assert(sizeof(CustomPaperBlock) == 1002);
+// The one record every module reads the value with.
+using ::CustomPaperEntry;
+using CustomPaperBlock = ::CustomPaperData;
 
 // The block as stored (1,002 bytes); its entries are read unaligned.
 CustomPaperEntry Job_CustomPaperAt(const uint8_t* block, int position);

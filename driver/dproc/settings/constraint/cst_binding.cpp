@@ -7,6 +7,7 @@
 #include "devcap/devcap.h"
 #include "features/vocabulary.h"
 #include "model_load/model_load.h"
+#include "records/custom_paper.h"
 #include "sheet/sheet.h"
 #include "winuser.h"
 
@@ -497,15 +498,16 @@ void* DeviceDependentValue(const ConstraintItem& item, OEMDEV* dm, DevOption* op
   return nullptr;
 }
 
-// The custom paper entry selected in the page's list 1547, or null.
-PaperListEntry* SelectedCustomPaper(HWND page) {
+// The custom paper entry selected in the page's list 1547, or null.  While
+// the size check runs, its width and length hold tenths of a millimetre.
+CustomPaperEntry* SelectedCustomPaper(HWND page) {
   HWND list = GetDlgItem(page, 1547);
   if (!list) return nullptr;
   LRESULT sel = SendMessageW(list, LB_GETCURSEL, 0, 0);
   if (sel < 0) return nullptr;
   LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0);
   if (data == LB_ERR || data == 0) return nullptr;
-  return reinterpret_cast<PaperListEntry*>(data);
+  return reinterpret_cast<CustomPaperEntry*>(data);
 }
 
 }  // namespace
@@ -518,15 +520,16 @@ void Cst_BindItems(HWND page, uint16_t controlId, ConstraintItem* items, OEMDEV*
   for (size_t i = 0; items[i].szKeyword[0]; ++i) items[i].pValue = nullptr;
   if (cap && cap->bCapBindingEdge) Cst_SelectBindingEdgeList(cap, dm);
 
-  PaperListEntry* paper = work && page && controlId ? SelectedCustomPaper(page) : nullptr;
+  CustomPaperEntry* paper = work && page && controlId ? SelectedCustomPaper(page) : nullptr;
   PaperTypeInfo* media = dm && cap && cap->bCapMediaTypeDetail ? MediaRecord(dm) : nullptr;
   for (size_t i = 0; items[i].szKeyword[0]; ++i) {
     ConstraintItem& item = items[i];
     if (dm && !item.bDevDepend) BindOemItem(item, dm, cap, ctx->cstRun.uiCoreSheet, media);
     if (options && !item.bDevDepend) BindDeviceItem(item, options, deviceOptions);
     if (paper && !item.bDevDepend) {
-      if (Is(item, "Paper_Width")) Bind(item, &paper->width, 8), item.bPrinterSide = 1;
-      if (Is(item, "Paper_Length")) Bind(item, &paper->height, 8), item.bPrinterSide = 1;
+      BYTE* at = reinterpret_cast<BYTE*>(paper);
+      if (Is(item, "Paper_Width")) Bind(item, at + offsetof(CustomPaperEntry, nWidth), 8), item.bPrinterSide = 1;
+      if (Is(item, "Paper_Length")) Bind(item, at + offsetof(CustomPaperEntry, nLength), 8), item.bPrinterSide = 1;
     }
     if (item.bDevDepend) {
       int32_t type = item.nValueType;

@@ -72,20 +72,20 @@ PaperListEntry FromTable(const DevCapPaperSize& t) {
   return e;
 }
 
-PaperListEntry FromUserPaper(const CustomPaperSlot& s, const char* keyword) {
+PaperListEntry FromUserPaper(const CustomPaperEntry& s, const char* keyword) {
   PaperListEntry e{};
-  CopyText(e.name, s.name, 36);
-  e.paperId = s.paperId;
-  const int32_t w = s.width, l = s.length;
+  CopyText(e.name, s.szPaperName, 36);
+  e.paperId = s.nPaperId;
+  const int32_t w = s.nWidth, l = s.nLength;
   e.width = w / 100;
   e.height = l / 100;
   e.width1000 = w;
   e.height1000 = l;
-  e.margins[0] = s.left / 100;
-  e.margins[1] = s.top / 100;
-  e.margins[2] = static_cast<int32_t>((int64_t{w} - s.right) / 100);
-  e.margins[3] = static_cast<int32_t>((int64_t{l} - s.bottom) / 100);
-  e.extra = s.extra;
+  e.margins[0] = s.nImageLeft / 100;
+  e.margins[1] = s.nImageTop / 100;
+  e.margins[2] = static_cast<int32_t>((int64_t{w} - s.nImageRight) / 100);
+  e.margins[3] = static_cast<int32_t>((int64_t{l} - s.nImageBottom) / 100);
+  e.extra = static_cast<uint16_t>(s.nUnit);
   SetKeyword(e, keyword);
   FinishHead(e);
   return e;
@@ -181,7 +181,7 @@ std::vector<ComboPaper> ComboPapers(const OEMDEV* priv, const DevOption* device,
   CustomPaperData user;
   CustomPaper_Read(printer, &user);
   for (int i = 0; i < CustomPaper_Count(&user); ++i) {
-    const PaperListEntry e = FromUserPaper(user.slots[i], "CustomPaper");
+    const PaperListEntry e = FromUserPaper(user.entries[i], "CustomPaper");
     out.push_back({e.paperId, e.name});
   }
   if (device && device->UseServerForm)
@@ -202,16 +202,22 @@ int CustomPaper_Read(HANDLE printer, CustomPaperData* data) {
     memset(data, 0, sizeof *data);
     return 0;
   }
-  // The stored count is held to the slots the value really holds.
-  const DWORD held = need > sizeof data->count ? (need - sizeof data->count) / sizeof(CustomPaperSlot) : 0;
-  if (data->count > held) data->count = static_cast<uint16_t>(held);
+  // The stored count is held to 0..10 and to the entries the value really
+  // holds; every name ends within its field.
+  CustomPaper_Sanitize(data);
+  const DWORD held = need > sizeof data->nCount ? (need - sizeof data->nCount) / sizeof(CustomPaperEntry) : 0;
+  if (static_cast<DWORD>(data->nCount) > held) data->nCount = static_cast<int16_t>(held);
   return 1;
 }
 
-int CustomPaper_Count(const CustomPaperData* data) {
-  if (!data) return 0;
-  const int n = data->count;
-  return n > 10 ? 10 : n;
+int CustomPaper_Write(HANDLE printer, const CustomPaperData* data) {
+  if (!printer || !data) return 0;
+  CustomPaperData copy;
+  memcpy(&copy, data, sizeof copy);
+  return SetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY, reinterpret_cast<BYTE*>(&copy),
+                         sizeof copy) == ERROR_SUCCESS
+             ? 1
+             : 0;
 }
 
 int Paper_CheckCustomSize(const CustomPaperData* userPapers, const FORM_INFO_1W* form, int32_t* inRange) {
@@ -236,7 +242,7 @@ int Paper_CheckCustomSize(const CustomPaperData* userPapers, const FORM_INFO_1W*
   });
   for (int i = 0; i < CustomPaper_Count(userPapers); ++i) {
     WCHAR slot[36];
-    memcpy(slot, userPapers->slots[i].name, sizeof slot);
+    memcpy(slot, userPapers->entries[i].szPaperName, sizeof slot);
     clash = clash || SameText(slot, name);
   }
   if (clash) return 0;
@@ -252,7 +258,7 @@ int Paper_LoadCustomList(const WCHAR* printerName, const CustomPaperData* userPa
   std::vector<PaperListEntry> entries;
   ForEachTablePaper(cap, [&](const DevCapPaperSize& t) { entries.push_back(FromTable(t)); });
   for (int i = 0; i < CustomPaper_Count(userPapers); ++i)
-    entries.push_back(FromUserPaper(userPapers->slots[i], "CustomPaper"));
+    entries.push_back(FromUserPaper(userPapers->entries[i], "CustomPaper"));
   HANDLE printer = nullptr;
   if (formsAllowed && printerName && OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) {
     for (const AcceptedForm& f : AcceptedForms(printer, userPapers)) entries.push_back(FromForm(f, cap));
@@ -277,7 +283,7 @@ int Paper_LoadServerFormList(const void*, const CustomPaperData* userPapers, int
     entries.push_back(e);
   }
   for (int i = 0; i < CustomPaper_Count(userPapers); ++i)
-    entries.push_back(FromUserPaper(userPapers->slots[i], "OutCustomPaper"));
+    entries.push_back(FromUserPaper(userPapers->entries[i], "OutCustomPaper"));
   for (const PaperListEntry* e = inputList; e && e->head.size; ++e)
     if ((e->paperId & 0x1000) && e->inStandardRange == 1) entries.push_back(*e);
   return HandOut(entries, out);

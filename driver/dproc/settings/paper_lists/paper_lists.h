@@ -14,11 +14,13 @@
 #include "sheet/sheet.h"
 
 // The printer's "CustomPaperData" into `data` (1,002 bytes, zero-filled
-// first; its count held to the slots the value holds); 1 when read, 0
-// without a buffer or a value.
+// first; its count held to 0..10 and to the entries the value holds, its
+// names terminated); 1 when read, 0 without a buffer or a value (the buffer
+// then reads as an empty list).
 int CustomPaper_Read(HANDLE printer, CustomPaperData* data);
-// The user-defined papers a block really holds (its count, at most ten).
-int CustomPaper_Count(const CustomPaperData* data);
+// Stores the whole 1,002 bytes as REG_BINARY "CustomPaperData"; 1 when the
+// spooler took them.
+int CustomPaper_Write(HANDLE printer, const CustomPaperData* data);
 
 // 1 when a spooler form may be offered as a paper: its size lies in a custom
 // range (or is exactly a model paper's), it is not wider than long where the

@@ -44,12 +44,12 @@ void Basics_SetServerPaperSize(const PageContext *context, int32_t paperId) {
   if (!work) return;
   CustomPaperData papers;
   std::memcpy(&papers, work->abCustomPaperData, sizeof papers);
-  const int count = papers.count < 10 ? papers.count : 10;
+  const int count = CustomPaper_Count(&papers);
   for (int i = 0; i < count; ++i)
-    if (papers.slots[i].paperId == paperId) {
+    if (papers.entries[i].nPaperId == paperId) {
       // The printer keeps 0.001 mm; the settings keep 0.1 mm.
-      oem->sizServerPaper.cx = Clamp16(papers.slots[i].width / 100);
-      oem->sizServerPaper.cy = Clamp16(papers.slots[i].length / 100);
+      oem->sizServerPaper.cx = Clamp16(papers.entries[i].nWidth / 100);
+      oem->sizServerPaper.cy = Clamp16(papers.entries[i].nLength / 100);
       return;
     }
 }

@@ -1,4 +1,5 @@
 #include "popup_launcher/popup_launcher.h"
+#include "popup_launcher/popup_steps.h"
 
 #include <cstring>
 
@@ -6,10 +7,12 @@
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
+#include "dialog_helpers/dialog_helpers.h"
 #include "help_files/help_files.h"
 #include "page_framework/dlg_template.h"
 #include "page_framework/page_framework.h"
 #include "records/sheet_state.h"
+#include "stop_icons/stop_icons.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
 
@@ -163,6 +166,40 @@ int MyDialogBox_Impl(HINSTANCE templateModule, HWND owner, int templateId, DLGPR
     work->pMyTabBlock->bSuspended = 0;
   }
   return static_cast<int>(result);
+}
+
+void Popup_OnCancelNoResult(HWND dialog, const PageContext *page) {
+  OEMDEV *oem = page ? Sheet_GetPrivateDevMode(page) : nullptr;
+  const OEMDEV *copy = page ? Sheet_GetPrivateDevModeCopy(page) : nullptr;
+  if (oem && copy && copy != oem) std::memcpy(oem, copy, sizeof *oem);
+  EndDialog(dialog, IDCANCEL);
+}
+
+HWND Popup_ApplyTexts(HWND dialog, int templateId, ControlTextTable texts, const PageContext *page) {
+  ModelContext *ctx = Ctx_Current();
+  if (!ctx) return nullptr;
+  if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
+    Dlg_SetControlTextsForPage(dialog, shared, templateId, page);
+  if (ControlTextRecord *own = Ctx_ControlTexts(ctx, texts)) {
+    Dlg_SetControlTexts(dialog, own);
+    Dlg_SetDialogTexts(dialog, own);
+  }
+  HWND tip = StopIcon_CreateToolWnd(dialog);
+  StopIcon_StoreRects(dialog, ctx->hintRecords);
+  return tip;
+}
+
+bool Popup_OnHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {
+  if (message == WM_HELP) {
+    if (const auto *info = reinterpret_cast<const HELPINFO *>(lParam))
+      Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
+    return true;
+  }
+  if (message == WM_CONTEXTMENU) {
+    Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
+    return true;
+  }
+  return false;
 }
 
 int ColorSetting_TemplateFor(int type, bool core) {

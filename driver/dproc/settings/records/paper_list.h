@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "features/option_records.h"
+#include "records/custom_paper.h"  // the printer's user-defined papers
 #include "winnt.h"
 
 #pragma pack(push, 1)
@@ -29,23 +30,3 @@ static_assert(offsetof(PaperListEntry, name) == 48 && offsetof(PaperListEntry, p
 static_assert(offsetof(PaperListEntry, margins) == 164 && offsetof(PaperListEntry, inStandardRange) == 184);
 
 constexpr uint32_t kPaperListEntryFlags = 0x7F03;
-
-// The printer's user-defined papers, printer data "CustomPaperData" (1,002
-// bytes): a count, then ten slots (sizes in 0.001 mm, the printable
-// rectangle measured from the paper's top-left corner).
-#pragma pack(push, 1)
-struct CustomPaperSlot {
-  WCHAR name[36];
-  int32_t width, length;
-  int32_t left, top, right, bottom;
-  int16_t paperId;  // 512 to 521
-  uint16_t extra;
-};
-struct CustomPaperData {
-  uint16_t count;
-  CustomPaperSlot slots[10];
-};
-#pragma pack(pop)
-static_assert(sizeof(CustomPaperSlot) == 100 && offsetof(CustomPaperSlot, width) == 72 &&
-              offsetof(CustomPaperSlot, paperId) == 96);
-static_assert(sizeof(CustomPaperData) == 1002);

@@ -17,12 +17,13 @@
 
 #include "model_defaults/model_defaults.h"
 #include "per_page/per_page_lists.h"
+#include "records/custom_paper.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "transfer/settings_header.h"
 
 constexpr int kImagePerPageLists = 10;
-constexpr DWORD kCustomPaperDataSize = 1002;
+constexpr DWORD kCustomPaperDataSize = sizeof(CustomPaperData);
 
 // Largest number of entries a list section accepts from a document.  The
 // property sheet keeps far fewer; a count above this is damage, and the

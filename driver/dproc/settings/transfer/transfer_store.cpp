@@ -364,12 +364,21 @@ bool Store_ReadCustomPaper(HANDLE printer, BYTE* block) {
   DWORD r = GetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomPaperData"), &type, block, kCustomPaperDataSize, &need);
   if (r == ERROR_FILE_NOT_FOUND) return true;
   if (r != ERROR_SUCCESS) memset(block, 0, kCustomPaperDataSize);
+  CustomPaperData data;
+  memcpy(&data, block, sizeof data);
+  CustomPaper_Sanitize(&data);
+  memcpy(block, &data, sizeof data);
   return r == ERROR_SUCCESS;
 }
 
 bool Store_WriteCustomPaper(HANDLE printer, const BYTE* block) {
-  return SetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY, const_cast<BYTE*>(block),
-                         kCustomPaperDataSize) == ERROR_SUCCESS;
+  // An imported list replaces the value as a whole, its count held to the
+  // slots and its names terminated.
+  CustomPaperData data;
+  memcpy(&data, block, sizeof data);
+  CustomPaper_Sanitize(&data);
+  return SetPrinterDataW(printer, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY, reinterpret_cast<BYTE*>(&data),
+                         sizeof data) == ERROR_SUCCESS;
 }
 
 void Store_LoadProfileLists(HANDLE printer, const PageWorkArea* work, SettingsImage* image) {

@@ -168,9 +168,9 @@ TEST_F(Binding, CustomPaperDimensionsOfTheSelectedListEntry) {
   HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD, 0, 0, 50, 50, page, reinterpret_cast<HMENU>(1547),
                               nullptr, nullptr);
   ASSERT_NE(list, nullptr);
-  PaperListEntry entry{};
-  entry.width = 2100;
-  entry.height = 9000;
+  CustomPaperEntry entry{};
+  entry.nWidth = 2100;
+  entry.nLength = 9000;
   const LRESULT row = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Banner"));
   SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&entry));
   PageWorkArea work{};
@@ -183,8 +183,9 @@ TEST_F(Binding, CustomPaperDimensionsOfTheSelectedListEntry) {
   Cst_BindItems(page, 0, ctx->constraintItemTable, &dm, nullptr, &work, options);
   EXPECT_EQ(At("Paper_Width"), nullptr);
   Cst_BindItems(page, 1553, ctx->constraintItemTable, &dm, nullptr, &work, options);
-  EXPECT_EQ(At("Paper_Width"), &entry.width);
-  EXPECT_EQ(At("Paper_Length"), &entry.height);
+  BYTE* base = reinterpret_cast<BYTE*>(&entry);
+  EXPECT_EQ(At("Paper_Width"), static_cast<void*>(base + offsetof(CustomPaperEntry, nWidth)));
+  EXPECT_EQ(At("Paper_Length"), static_cast<void*>(base + offsetof(CustomPaperEntry, nLength)));
   EXPECT_EQ(Item("Paper_Length").bPrinterSide, 1);
   EXPECT_EQ(Cst_ReadBoundValue(At("Paper_Length"), Find("Paper_Length")), 9000);
   DestroyWindow(page);

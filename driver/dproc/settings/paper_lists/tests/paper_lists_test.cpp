@@ -59,9 +59,9 @@ class PaperLists : public ::testing::Test {
     printer_ = vx::test::AddTestPrinter(u"Paper Printer", u"Paper Driver");
     // Two user-defined papers: 210 x 500 mm and 305 x 550 mm.
     CustomPaperData data{};
-    data.count = 2;
-    Slot(data.slots[0], u"My Paper 1", 210000, 500000, 512);
-    Slot(data.slots[1], u"My Paper 2", 305000, 550000, 513);
+    data.nCount = 2;
+    Slot(data.entries[0], u"My Paper 1", 210000, 500000, 512);
+    Slot(data.entries[1], u"My Paper 2", 305000, 550000, 513);
     SetPrinterDataW(printer_, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY, reinterpret_cast<BYTE*>(&data),
                     sizeof data);
     AddSpoolerForm(u"Banner", 305000, 550000);      // standard range
@@ -95,10 +95,10 @@ class PaperLists : public ::testing::Test {
     p.nPaperLength = l;
     for (int m = 0; m < 4; ++m) p.rcMargin[m] = 50;
   }
-  static void Slot(CustomPaperSlot& s, const char16_t* name, int32_t w, int32_t l, int16_t id) {
-    memcpy(s.name, name, std::char_traits<char16_t>::length(name) * 2);
-    s.width = w, s.length = l, s.paperId = id;
-    s.left = 4000, s.top = 5000, s.right = w - 6000, s.bottom = l - 7000;
+  static void Slot(CustomPaperEntry& s, const char16_t* name, int32_t w, int32_t l, int16_t id) {
+    memcpy(s.szPaperName, name, std::char_traits<char16_t>::length(name) * 2);
+    s.nWidth = w, s.nLength = l, s.nPaperId = id;
+    s.nImageLeft = 4000, s.nImageTop = 5000, s.nImageRight = w - 6000, s.nImageBottom = l - 7000;
   }
   void AddSpoolerForm(const char16_t* name, LONG w, LONG l) {
     FORM_INFO_1W f{};
@@ -208,12 +208,38 @@ TEST_F(PaperLists, DamagedCustomPaperData) {
   EXPECT_EQ(Paper_LoadCustomList(u"Paper Printer", &data, 0, &list), 2);
   LocalFree(list);
   // A whole value that claims 11 slots offers ten.
-  data.count = 11;
+  data.nCount = 11;
   EXPECT_EQ(CustomPaper_Count(&data), 10);
   const int n = Paper_LoadCustomList(u"Paper Printer", &data, 0, &list);
   EXPECT_EQ(n, 12);
   LocalFree(list);
   EXPECT_EQ(CustomPaper_Read(printer_, nullptr), 0);
+}
+
+TEST_F(PaperLists, HostileCustomPaperDataReadsBounded) {
+  // Whole values whose count is negative or far past the slots, and whose
+  // names fill their fields without a terminator.
+  for (const int16_t count : {int16_t(-1), int16_t(500)}) {
+    std::vector<BYTE> value(sizeof(CustomPaperData), 0x41);
+    memcpy(value.data(), &count, 2);
+    SetPrinterDataW(printer_, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY, value.data(),
+                    static_cast<DWORD>(value.size()));
+    CustomPaperData data;
+    ASSERT_EQ(CustomPaper_Read(printer_, &data), 1);
+    EXPECT_EQ(data.nCount, count < 0 ? 0 : 10);
+    for (const CustomPaperEntry& e : data.entries) EXPECT_EQ(e.szPaperName[35], 0);
+    PaperListEntry* list = nullptr;
+    const int n = Paper_LoadCustomList(u"Paper Printer", &data, 0, &list);
+    EXPECT_EQ(n, 2 + data.nCount);
+    for (int i = 2; i < n; ++i) EXPECT_EQ(std::u16string(list[i].name).size(), 35u);
+    LocalFree(list);
+  }
+  // A value larger than the record is not read at all.
+  std::vector<BYTE> large(2000, 0);
+  SetPrinterDataW(printer_, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY, large.data(), 2000);
+  CustomPaperData data;
+  EXPECT_EQ(CustomPaper_Read(printer_, &data), 0);
+  EXPECT_EQ(CustomPaper_Count(&data), 0);
 }
 
 TEST_F(PaperLists, CombinedComboAndScaledSizes) {

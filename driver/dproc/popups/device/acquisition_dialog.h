@@ -1,0 +1,25 @@
+// Acquisition Setting: whether and from which device the driver acquires
+// device information, the SNMP read community, the driver's own device
+// password and the use of the system's proxy.  The device settings live in
+// the sheet's device options; the community and the password wait with the
+// sheet and reach printer data, enciphered, only when the printer sheet is
+// applied.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "sheet/sheet.h"
+
+INT_PTR CALLBACK AcquisitionSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The community typed for a sheet and not yet applied: 1 with the text.
+int Acquisition_PendingCommunity(const PageContext *page, std::u16string *community);
+// At the printer sheet's apply: the pending community (an empty one too) is
+// enciphered and written as printer data "SNMPReadCommunityName"; 1 when
+// nothing was pending or it was written.  The pending text is dropped.
+int Acquisition_ApplyPendingCommunity(const PageContext *page);
+// When the sheet goes without apply: the pending community is dropped.
+void Acquisition_DiscardPendingCommunity(const PageContext *page);
+
+void AcquisitionDialog_Install();

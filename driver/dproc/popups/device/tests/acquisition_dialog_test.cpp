@@ -1,0 +1,165 @@
+// Acquisition Setting over a printer sheet of the sample printer: the
+// device settings it edits, the community that reaches printer data only
+// at the sheet's apply, the address only an administrator may change, and
+// the device password offered by interface version.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "device/acquisition_dialog.h"
+#include "machine_types/machine_types.h"
+#include "page_framework/page_framework.h"
+#include "popup_launcher/popup_launcher.h"
+#include "records/devoption.h"
+#include "records/sheet_state.h"
+#include "popup_picture.h"
+#include "sample_model.h"
+#include "sample_sheet.h"
+#include "vx/gdi_surface.h"
+#include "vx/ui_script.h"
+
+namespace {
+
+using vx::ui::Do;
+using vx::ui::Press;
+using vx::ui::SetText;
+
+unsigned g_refuse = 0;  // a control whose change the engine refuses
+unsigned WINAPI Engine(int, HWND, HWND, WORD control, int, void *) {
+  return control && control == g_refuse ? kCstRefused : kCstCompleted;
+}
+
+class AcquisitionDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vx::ui::ResetScript();
+    ASSERT_TRUE(sample_.Select());
+    ASSERT_TRUE(sheet_.Init(sample_.printer, false));
+    sheet_.state->wMarker = kSheetMarkerPrinter;  // the Configure page's sheet
+    AcquisitionDialog_Install();
+    Page_SetConstraintRunner(Engine);
+    g_refuse = 0;
+    cap()->nCapSnmpSetting = 1;
+    cap()->bCapUseOSProxySetting = 1;
+    DeletePrinterDataW(sample_.printer, const_cast<LPWSTR>(u"SNMPReadCommunityName"));
+  }
+  void TearDown() override {
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    EXPECT_EQ(vx::ui::PendingMessageBoxAnswers(), 0u);
+    Acquisition_DiscardPendingCommunity(&sheet_.context);
+    Page_SetConstraintRunner(nullptr);
+    Popup_SetSlot(kSlotAcquisitionSetting, nullptr);
+    vx::ui::ResetScript();
+  }
+  CmnDevCap *cap() { return Ctx_Current()->devCap; }
+  DevOption &options() { return *Sheet_GetDeviceOptions(&sheet_.context); }
+  int Open(std::vector<vx::ui::Step> steps) {
+    vx::ui::AnswerDialog(std::move(steps));
+    return AcquisitionSettingDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context));
+  }
+  DWORD StoredCommunity(std::vector<BYTE> *bytes = nullptr) {
+    BYTE buffer[128] = {};
+    DWORD type = 0, need = 0;
+    if (GetPrinterDataW(sample_.printer, const_cast<LPWSTR>(u"SNMPReadCommunityName"), &type, buffer, sizeof buffer,
+                        &need) != ERROR_SUCCESS)
+      return 0;
+    if (bytes) bytes->assign(buffer, buffer + need);
+    return need;
+  }
+  static void Picture(HWND dialog, const std::string &name) { EXPECT_TRUE(vx::test::SavePicture(dialog, name)); }
+  vx::test::SampleModel sample_;
+  vx::test::SampleSheet sheet_;
+};
+
+TEST_F(AcquisitionDialog, TheCommunityReachesPrinterDataOnlyAtApply) {
+  ASSERT_EQ(Open({SetText(3302, u"private-ro"), Do([&](HWND d) { Picture(d, "acquisition_154"); }), Press(IDOK)}),
+            IDOK);
+  EXPECT_EQ(StoredCommunity(), 0u) << "nothing is written before the sheet is applied";
+  std::u16string pending;
+  ASSERT_EQ(Acquisition_PendingCommunity(&sheet_.context, &pending), 1);
+  EXPECT_EQ(pending, u"private-ro");
+  ASSERT_EQ(Acquisition_ApplyPendingCommunity(&sheet_.context), 1);
+  std::vector<BYTE> stored;
+  ASSERT_GT(StoredCommunity(&stored), 0u);
+  EXPECT_EQ(std::search(stored.begin(), stored.end(), std::begin("private"), std::end("private") - 1), stored.end())
+      << "the community is stored enciphered";
+  EXPECT_EQ(Acquisition_PendingCommunity(&sheet_.context, nullptr), 0);
+
+  // Cancel leaves nothing pending; Default then OK makes the community empty
+  // at the next apply.
+  ASSERT_EQ(Open({SetText(3302, u"other"), Press(IDCANCEL)}), IDCANCEL);
+  EXPECT_EQ(Acquisition_PendingCommunity(&sheet_.context, nullptr), 0);
+  ASSERT_EQ(Open({Press(1032), Press(IDOK)}), IDOK);
+  ASSERT_EQ(Acquisition_PendingCommunity(&sheet_.context, &pending), 1);
+  EXPECT_EQ(pending, u"");
+  const std::vector<BYTE> before = stored;
+  ASSERT_EQ(Acquisition_ApplyPendingCommunity(&sheet_.context), 1);
+  StoredCommunity(&stored);
+  EXPECT_NE(stored, before);
+}
+
+TEST_F(AcquisitionDialog, OnlyAnAdministratorChangesTheDeviceAndOnlyToAHost) {
+  options().CustomAcquisition = 0;
+  std::memset(options().IPAddress, 0, sizeof options().IPAddress);
+  vx::ui::AnswerMessageBox(IDOK);  // empty address
+  vx::ui::AnswerMessageBox(IDOK);  // not a host
+  ASSERT_EQ(Open({Press(1855), Press(IDOK), SetText(1857, u"printer\"; rm"), Press(IDOK),
+                  SetText(1857, u"192.0.2.17"), Press(IDOK)}),
+            IDOK);
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), 2u);
+  EXPECT_EQ(options().CustomAcquisition, 2);
+  EXPECT_EQ(std::u16string(options().IPAddress), u"192.0.2.17");
+
+  sheet_.state->bPermission = 0;
+  if (Sheet_CanChange(&sheet_.context)) GTEST_SKIP() << "this sheet cannot be made read-only";
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    for (int id : {1852, 1855, 1857}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, id))) << id;
+                    SetDlgItemTextW(d, 1857, u"evil.example");
+                  }),
+                  Press(IDOK)}),
+            IDOK);
+  EXPECT_EQ(std::u16string(options().IPAddress), u"192.0.2.17");
+}
+
+TEST_F(AcquisitionDialog, ARefusedChangeAndCancelRestoreTheDeviceSettings) {
+  options().AutoAcquisition = 0;
+  options().UseOSProxySetting = 0;
+  g_refuse = 1851;
+  ASSERT_EQ(Open({Press(1851), Do([&](HWND d) { EXPECT_NE(IsDlgButtonChecked(d, 1851), BST_CHECKED); }),
+                  Press(3584), Press(IDCANCEL)}),
+            IDCANCEL);
+  EXPECT_EQ(options().AutoAcquisition, 0);
+  EXPECT_EQ(options().UseOSProxySetting, 0);
+  g_refuse = 0;
+  ASSERT_EQ(Open({Press(1851), Press(3584), Press(IDOK)}), IDOK);
+  EXPECT_EQ(options().AutoAcquisition, 1);
+  EXPECT_EQ(options().UseOSProxySetting, 1);
+}
+
+TEST_F(AcquisitionDialog, TheDevicePasswordFollowsTheInterfaceVersion) {
+  cap()->bCapRLVADriverUserPassword = 1;
+  const bool usable = DevCom_IsDriverRequestVersion(DevCom_GetRelvaneVersion(
+                          cap(), &options(), static_cast<const DeviceOptionEntry *>(Ctx_Current()->deviceOptionTable))) != 0;
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 3282)));
+                    EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, 3282)) != 0, usable);
+                  }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+  const struct {
+    double version;
+    int driverRequests;
+  } versions[] = {{0, 0}, {3.0, 0}, {3.1, 0}, {3.3, 0}, {4.0, 0}, {51.1, 0}, {3.2, 1}, {5.0, 1}, {51.2, 1}};
+  for (const auto &v : versions) EXPECT_EQ(DevCom_IsDriverRequestVersion(v.version), v.driverRequests) << v.version;
+  cap()->bCapRLVADriverUserPassword = 0;
+  ASSERT_EQ(Open({Do([&](HWND d) { EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 3282))); }), Press(IDCANCEL)}),
+            IDCANCEL);
+}
+
+}  // namespace
