@@ -5,6 +5,8 @@
 #include "device_services.h"
 
 #include "composition/device_overlays.h"
+#include "configure/configure_page.h"
+#include "media/media_list.h"
 #include "easyset_area/easyset_area.h"
 #include "sheet/sheet.h"
 #include "user_helpers/user_helpers.h"
@@ -45,4 +47,11 @@ void DeviceServices_Install() {
   WO_SetDeviceServices(services);
   DevCom_SetIccProfileAcquirer(Profiles);
   EasySetArea_SetAcquireHook(AfterEasySet);
+  // The Configure page's tray table; its device acquisitions stay with a
+  // silent device until the device layer offers them.
+  CfgPageServices configure{};
+  configure.initMediaColumns = MediaList_InitColumns;
+  configure.fillMediaRows = MediaList_FillRows;
+  configure.drawMediaRow = MediaList_DrawItem;
+  CfgPage_SetServices(configure);
 }
