@@ -133,20 +133,20 @@ TEST_F(ConfigureFrame, RefusedChoiceRestoresTheWholeTable) {
   ASSERT_NE(page, nullptr);
   Notify(page, PSN_SETACTIVE);
   const std::vector<LONG> before = Trays();
-  ASSERT_EQ(before, (std::vector<LONG>{1, 0, 0, 0}));
+  ASSERT_EQ(before, (std::vector<LONG>{1, 1, 1, 1}));
   for (unsigned answer : {unsigned(kCstDeclined), unsigned(kCstRefused)}) {
     g_answers[kChoices] = answer;
-    SelectOption(page, kTray4);
+    SelectOption(page, kTray2);
     g_changed = 0;
-    Pick(page, kChoices, 1);  // "Installed"
+    Pick(page, kChoices, 0);  // "Not Installed"
     EXPECT_EQ(Trays(), before) << answer;
-    EXPECT_EQ(SendDlgItemMessageW(page, kChoices, CB_GETCURSEL, 0, 0), 0) << answer;
+    EXPECT_EQ(SendDlgItemMessageW(page, kChoices, CB_GETCURSEL, 0, 0), 1) << answer;
     EXPECT_EQ(g_changed, 1) << "sent all the same";
   }
   g_answers.clear();
-  SelectOption(page, kTray4);
-  Pick(page, kChoices, 1);
-  EXPECT_EQ(Trays(), (std::vector<LONG>{1, 1, 1, 1}));
+  SelectOption(page, kTray2);
+  Pick(page, kChoices, 0);
+  EXPECT_EQ(Trays(), (std::vector<LONG>{1, 0, 0, 0}));
   DestroyWindow(page);
 }
 
@@ -164,7 +164,7 @@ TEST_F(ConfigureFrame, AcquisitionAtActivation) {
   options()->nAutoAcquisition = 1;
   g_device.answer = [](CfgAnswers &a, int flags[3]) {
     a.options[kUserAuth] = Answer("DevUserAuthentication", "devuserauthentic_engin");
-    a.options[kTray2] = Answer("OpInTray2", "ENAOPINTRAY2");
+    a.options[kTray2] = Answer("OpInTray2", "DISOPINTRAY2");
     a.options[kTray3] = Answer("OpInTray3", "NoSuchChoice");
     a.optionCount = kTray4 + 1;
     a.keyAnswered = 1;
@@ -186,8 +186,8 @@ TEST_F(ConfigureFrame, AcquisitionAtActivation) {
   Notify(page, PSN_SETACTIVE);
   EXPECT_EQ(g_device.asked, 2);
   EXPECT_EQ(options()->nOptionChoice[kUserAuth], 1);
-  EXPECT_EQ(options()->nOptionChoice[kTray2], 1);
-  EXPECT_EQ(options()->nOptionChoice[kTray3], 0);
+  EXPECT_EQ(options()->nOptionChoice[kTray2], 0);
+  EXPECT_EQ(options()->nOptionChoice[kTray3], 1) << "an unknown answer changes nothing";
   EXPECT_EQ(options()->nUseEncryptionKey, 1);
   EXPECT_EQ(work().nEncryptionMode, 2);
   EXPECT_GE(g_changed, 1);
@@ -216,7 +216,7 @@ TEST_F(ConfigureFrame, RefreshAsksFirst) {
   ASSERT_NE(page, nullptr);
   Notify(page, PSN_SETACTIVE);
   g_device.answer = [](CfgAnswers &a, int flags[3]) {
-    a.options[kTray2] = Answer("OpInTray2", "EnaOpInTray2");
+    a.options[kTray2] = Answer("OpInTray2", "DisOpInTray2");
     a.optionCount = kTray2 + 1;
     flags[0] = g_cancel;
   };
@@ -225,7 +225,7 @@ TEST_F(ConfigureFrame, RefreshAsksFirst) {
     int cancelled;
     int asked;
     LONG tray2;
-  } cases[] = {{IDNO, 0, 0, 0}, {IDYES, 1, 1, 0}, {IDYES, 0, 2, 1}};
+  } cases[] = {{IDNO, 0, 0, 1}, {IDYES, 1, 1, 1}, {IDYES, 0, 2, 0}};
   for (const Case &c : cases) {
     g_cancel = c.cancelled;
     vx::ui::AnswerMessageBox(c.answer);
@@ -249,8 +249,8 @@ TEST_F(ConfigureFrame, WindowStateIsPerPage) {
   EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(b, kOptionList), GWLP_WNDPROC), procB);
   Notify(b, PSN_SETACTIVE);
   SelectOption(b, kTray4);
-  Pick(b, kChoices, 1);
-  EXPECT_EQ(options()->nOptionChoice[kTray4], 1);
+  Pick(b, kChoices, 0);
+  EXPECT_EQ(options()->nOptionChoice[kTray4], 0);
   SendMessageW(GetDlgItem(b, kOptionList), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
   DestroyWindow(b);
 }

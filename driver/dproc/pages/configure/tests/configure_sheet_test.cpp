@@ -115,40 +115,38 @@ TEST_F(ConfigurePage, ListsOptionsAsNameAndChoice) {
       u"Paper Feed Unit\tNot Installed",  u"Large Capacity Unit\tNot Installed",
       u"Post Inserter\tNot Installed",    u"Z-Fold Unit\tNot Installed",
       u"Printer Hard Disk\tNot Installed", u"Saddle Kit\tNot Installed",
-      u"Tray 1\tInstalled",               u"Tray 2\tNot Installed",
-      u"Tray 3\tNot Installed",           u"Tray 4\tNot Installed",
+      u"Tray 1\tInstalled",               u"Tray 2\tInstalled",
+      u"Tray 3\tInstalled",               u"Tray 4\tInstalled",
   };
   EXPECT_EQ(rows, expected);
   EXPECT_EQ(choices, 2);
   EXPECT_EQ(group, u"Device Option");
 }
 
-// Installing tray 3 installs trays 1 and 2 (and the numberless units count
-// as 0); removing tray 2 removes 3 and 4.  OK stores the device part.
+// Removing tray 2 removes trays 3 and 4; installing tray 3 installs trays
+// 1 and 2 again and leaves tray 4.  OK stores the device part.
 TEST_F(ConfigurePage, InputTrayRuleBothWaysAndOkStores) {
   const DevOption before = Stored();
   std::u16string tray4Row;
   bool applyLit = false;
   Run([&](HWND sheet, HWND page, PageContext *context) {
-    Choose(page, u"Tray 4", u"Installed");
-    const DevOption *dev = Sheet_GetDeviceOptions(context);
-    EXPECT_EQ(dev->nOptionChoice[15], 1);  // Tray 2 installed
-    EXPECT_EQ(dev->nOptionChoice[16], 1);
-    EXPECT_EQ(dev->nOptionChoice[17], 1);
-    tray4Row = RowText(GetDlgItem(page, kOptionList), RowOf(GetDlgItem(page, kOptionList), u"Tray 4"));
     Choose(page, u"Tray 2", u"Not Installed");
+    const DevOption *dev = Sheet_GetDeviceOptions(context);
     EXPECT_EQ(dev->nOptionChoice[14], 1) << "tray 1 stays installed";
     EXPECT_EQ(dev->nOptionChoice[15], 0);
     EXPECT_EQ(dev->nOptionChoice[16], 0);
     EXPECT_EQ(dev->nOptionChoice[17], 0);
+    tray4Row = RowText(GetDlgItem(page, kOptionList), RowOf(GetDlgItem(page, kOptionList), u"Tray 4"));
     Choose(page, u"Tray 3", u"Installed");
+    EXPECT_EQ(dev->nOptionChoice[15], 1);
     applyLit = S::Enabled(sheet, ID_APPLY_NOW);
     vx::ui::Press(IDOK)(sheet);
   });
-  EXPECT_EQ(tray4Row, u"Tray 4\tInstalled");
+  EXPECT_EQ(tray4Row, u"Tray 4\tNot Installed");
   EXPECT_TRUE(applyLit);
   const DevOption after = Stored();
-  EXPECT_EQ(before.nOptionChoice[15], 0);
+  EXPECT_EQ(before.nOptionChoice[17], 1);
+  EXPECT_EQ(after.nOptionChoice[14], 1);
   EXPECT_EQ(after.nOptionChoice[15], 1);
   EXPECT_EQ(after.nOptionChoice[16], 1);
   EXPECT_EQ(after.nOptionChoice[17], 0);
