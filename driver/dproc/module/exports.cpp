@@ -26,6 +26,7 @@
 #include "version/version.h"
 #include "initialize/initialize.h"
 #include "settings/settings_page.h"
+#include "configure/configure_page.h"
 #include "hint_panel/hint_panel.h"
 #include "popup_launcher/popup_launcher.h"
 #include "stop_icons/stop_icons.h"
@@ -165,6 +166,9 @@ VX_EXPORT INT_PTR CALLBACK Prc_DocOtherProc(HWND page, UINT message, WPARAM wPar
 }
 
 // The Settings page of the printer sheet.
+VX_EXPORT INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_PrnDeviceOptionProc_Impl(page, message, wParam, lParam);
+}
 VX_EXPORT INT_PTR CALLBACK Prc_PrnSettingsProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   return Prc_PrnSettingsProc_Impl(page, message, wParam, lParam);
 }
@@ -226,7 +230,6 @@ VX_EXPORT int WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
 
 #define VX_PAGE_PROC(name) \
   VX_EXPORT INT_PTR CALLBACK name(HWND, UINT, WPARAM, LPARAM) { return 0; }
-VX_PAGE_PROC(Prc_PrnDeviceOptionProc)
 // The fax page: answers 0 to every message and touches nothing.
 VX_PAGE_PROC(Prc_DocFaxProc)
 #undef VX_PAGE_PROC
