@@ -11,6 +11,8 @@
 #include "easyset/easyset_popups.h"
 #include "watermark/watermark_popup.h"
 #include "media/paper_setting.h"
+#include "paper/carbon_copy.h"
+#include "media/custom_media.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -107,6 +109,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     EasySetPopups_Install();
     WatermarkDlg_Install();
     PaperSettingDlgs_Install();
+    CarbonCopyDlg_Install();
+    CustomMediaDlg_Install();
     LayoutPopups_Install();
     StampPopups_Install();
     // The pages ask the device through the acquisitions.

@@ -263,7 +263,9 @@ struct PageWorkArea {
   BYTE abReserved58202[6];
   WCHAR szMacAddress[33];     // stored MAC address in display form
   WCHAR szPrevMacAddress[33]; // its value before the last refresh
-  BYTE abReserved58340[4];
+  // Set when the Configure page acquired the device's settings while this
+  // sheet is open.
+  int32_t bDeviceOptionsAcquired;
   void *apPerPageList[10];    // per-page list n at position n - 1
   // What the constraint engine reads of the sheet: the custom paper and
   // server form lists (end at an empty keyword; null while not built), their
@@ -407,7 +409,7 @@ static_assert(offsetof(PageWorkArea, bCredentialsChanged) == 57416 && offsetof(P
 static_assert(offsetof(PageWorkArea, customPapers) % 8 == 0 && offsetof(PageWorkArea, fixSetting) == 58448);
 static_assert(offsetof(PageWorkArea, abDrvUserPass) == 57976 && offsetof(PageWorkArea, szDrvPassword) == 58056);
 static_assert(offsetof(PageWorkArea, szMacAddress) == 58208 && offsetof(PageWorkArea, szPrevMacAddress) == 58274);
-static_assert(offsetof(PageWorkArea, apPerPageList) == 58344);
+static_assert(offsetof(PageWorkArea, apPerPageList) == 58344 && offsetof(PageWorkArea, bDeviceOptionsAcquired) == 58340);
 static_assert(offsetof(PageWorkArea, pMyTabBlock) == 58900);
 static_assert(offsetof(PageWorkArea, pFormList) + 20 == sizeof(PageWorkArea));
 static_assert(offsetof(PageWorkArea, previewOverrides) == 59938);
