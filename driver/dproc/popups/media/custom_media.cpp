@@ -19,6 +19,7 @@
 #include "edit_limits/edit_limits.h"
 #include "help_files/help_files.h"
 #include "media/media_combos.h"
+#include "media/media_list.h"
 #include "media/paper_setting.h"
 #include "media/tray_walk.h"
 #include "model_defaults/model_defaults.h"
@@ -339,24 +340,9 @@ void DrawRow(HWND dialog, const DRAWITEMSTRUCT *item) {
     return;
   }
   COLORREF back, text;
-  if (item->itemState & ODS_DISABLED) {
-    back = GetSysColor(COLOR_BTNFACE);
-    text = GetSysColor(COLOR_GRAYTEXT);
-  } else if (item->itemState & ODS_SELECTED) {
-    back = GetSysColor(COLOR_HIGHLIGHT);
-    text = GetSysColor(COLOR_HIGHLIGHTTEXT);
-  } else {
-    const COLORREF own = COLORREF(SendMessageW(list, LVM_GETBKCOLOR, 0, 0));
-    back = own == CLR_NONE ? GetSysColor(COLOR_WINDOW) : own;
-    text = GetSysColor(COLOR_WINDOWTEXT);
-  }
-  HBRUSH brush = CreateSolidBrush(back);
-  RECT client{};
-  GetClientRect(list, &client);
-  RECT bounds = item->rcItem;
-  bounds.left += 1;
-  bounds.right = client.right - 1;
-  FillRect(dc, &bounds, brush);
+  MediaList_RowColors(list, item->itemState, &back, &text);
+  RECT bounds{};
+  HBRUSH brush = MediaList_FillRowBounds(list, item, back, &bounds);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, text);
   const int columns = std::min(3, int(SendMessageW(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)),
@@ -370,7 +356,7 @@ void DrawRow(HWND dialog, const DRAWITEMSTRUCT *item) {
     get.cchTextMax = kNameChars + 1;
     SendMessageW(list, LVM_GETITEMTEXTW, item->itemID, reinterpret_cast<LPARAM>(&get));
     const int width = int(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
-    RECT r{left, item->rcItem.top, c == columns - 1 ? client.right : left + width, item->rcItem.bottom};
+    RECT r{left, item->rcItem.top, c == columns - 1 ? bounds.right + 1 : left + width, item->rcItem.bottom};
     left += width;
     if (c > 0) FillRect(dc, &r, brush);
     RECT clip = r;

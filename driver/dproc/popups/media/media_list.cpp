@@ -79,15 +79,33 @@ void MediaList_SetCell(HWND list, int row, int column, const WCHAR *text) {
   SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
 }
 
-HBRUSH MediaList_FillRowBounds(HWND list, const DRAWITEMSTRUCT *item, COLORREF back, RECT *bounds) {
-  HBRUSH brush = CreateSolidBrush(back);
+void MediaList_FillRow(HWND list, const DRAWITEMSTRUCT *item, HBRUSH brush, RECT *bounds) {
   RECT client{};
   GetClientRect(list, &client);
   *bounds = item->rcItem;
   bounds->left += 1;
   bounds->right = client.right - 1;
   FillRect(item->hDC, bounds, brush);
+}
+
+HBRUSH MediaList_FillRowBounds(HWND list, const DRAWITEMSTRUCT *item, COLORREF back, RECT *bounds) {
+  HBRUSH brush = CreateSolidBrush(back);
+  MediaList_FillRow(list, item, brush, bounds);
   return brush;
+}
+
+void MediaList_RowColors(HWND list, UINT itemState, COLORREF *back, COLORREF *text) {
+  if (itemState & ODS_DISABLED) {
+    *back = GetSysColor(COLOR_BTNFACE);
+    *text = GetSysColor(COLOR_GRAYTEXT);
+  } else if (itemState & ODS_SELECTED) {
+    *back = GetSysColor(COLOR_HIGHLIGHT);
+    *text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+  } else {
+    const COLORREF own = COLORREF(SendMessageW(list, LVM_GETBKCOLOR, 0, 0));
+    *back = own == CLR_NONE ? GetSysColor(COLOR_WINDOW) : own;
+    *text = GetSysColor(COLOR_WINDOWTEXT);
+  }
 }
 
 int MediaList_ColumnIndex(const char *keyword) {
@@ -288,12 +306,8 @@ void MediaList_DrawCell(HWND window, const DRAWITEMSTRUCT *item, int column, BOO
 void MediaList_DrawRow(HWND window, const DRAWITEMSTRUCT *item, int columns, HBRUSH brush, BOOL focus, int controlId) {
   HWND list = GetDlgItem(window, controlId);
   HDC dc = item->hDC;
-  RECT client{};
-  GetClientRect(list, &client);
-  RECT bounds = item->rcItem;
-  bounds.left += 1;
-  bounds.right = client.right - 1;
-  FillRect(dc, &bounds, brush);
+  RECT bounds{};
+  MediaList_FillRow(list, item, brush, &bounds);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor((item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
   TEXTMETRICW tm{};

@@ -50,3 +50,9 @@ void MediaList_SetCell(HWND list, int row, int column, const WCHAR *text);
 // list's right edge; answers the brush (the caller deletes it) and the
 // filled bounds.
 HBRUSH MediaList_FillRowBounds(HWND list, const DRAWITEMSTRUCT *item, COLORREF back, RECT *bounds);
+// The same with a brush of the caller's.
+void MediaList_FillRow(HWND list, const DRAWITEMSTRUCT *item, HBRUSH brush, RECT *bounds);
+// Colours of a row of a list the user selects in: grey text on the button
+// face when disabled, the highlight when selected, else the list's own
+// background (the window colour without one) and the window text colour.
+void MediaList_RowColors(HWND list, UINT itemState, COLORREF *back, COLORREF *text);

@@ -357,17 +357,7 @@ void DrawTrayRow(const DRAWITEMSTRUCT *item) {
   HWND list = item->hwndItem;
   const int saved = SaveDC(dc);
   COLORREF back, fore;
-  if (item->itemState & ODS_DISABLED) {
-    back = GetSysColor(COLOR_BTNFACE);
-    fore = GetSysColor(COLOR_GRAYTEXT);
-  } else if (item->itemState & ODS_SELECTED) {
-    back = GetSysColor(COLOR_HIGHLIGHT);
-    fore = GetSysColor(COLOR_HIGHLIGHTTEXT);
-  } else {
-    const COLORREF own = COLORREF(SendMessageW(list, LVM_GETBKCOLOR, 0, 0));
-    back = own == CLR_NONE ? GetSysColor(COLOR_WINDOW) : own;
-    fore = GetSysColor(COLOR_WINDOWTEXT);
-  }
+  MediaList_RowColors(list, item->itemState, &back, &fore);
   RECT bounds{};
   HBRUSH brush = MediaList_FillRowBounds(list, item, back, &bounds);
   SetBkMode(dc, TRANSPARENT);

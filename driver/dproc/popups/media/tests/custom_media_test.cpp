@@ -232,3 +232,36 @@ TEST_F(CustomMediaDialog, SettingsAcquiredFromTheDeviceCannotBeEdited) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two sheets of one model each with the dialog open: each window edits its
+// own copy and keeps its own current row.
+TEST_F(CustomMediaDialog, EachWindowKeepsItsOwnWorkingCopy) {
+  vx::test::SampleSheet other;
+  ASSERT_TRUE(other.Init(sample_.printer, false));
+  for (CustomMediaSlot &slot : Sheet_GetDeviceOptions(&other.context)->CustomMedia) slot = {};
+  std::memcpy(Sheet_GetDeviceOptions(&other.context)->CustomMedia[0].szName, u"Other", 12);
+  HMODULE templates = Module_GetDialogResModule();
+  ASSERT_NE(templates, nullptr);
+  HWND a = CreateDialogParamW(templates, MAKEINTRESOURCEW(kCustomMediaDialogId), nullptr, CustomMediaDlg_Proc,
+                              reinterpret_cast<LPARAM>(&sheet_.context));
+  HWND b = CreateDialogParamW(templates, MAKEINTRESOURCEW(kCustomMediaDialogId), nullptr, CustomMediaDlg_Proc,
+                              reinterpret_cast<LPARAM>(&other.context));
+  ASSERT_TRUE(a && b);
+  ShowWindow(a, SW_SHOWNA);
+  ShowWindow(b, SW_SHOWNA);
+  EXPECT_EQ(Cell(b, 0, 1), u"Other");
+  Name(a, 0, u"Mine");
+  Name(a, 4, u"Fifth");
+  EXPECT_EQ(Row(a), 4);
+  EXPECT_EQ(Cell(a, 0, 1), u"Mine");
+  EXPECT_EQ(Cell(b, 0, 1), u"Other");
+  EXPECT_EQ(Row(b), 0);
+  EXPECT_EQ(Text(b, kName), u"Other");
+  DestroyWindow(a);
+  DestroyWindow(b);
+  EXPECT_EQ(options().CustomMedia[0].szName[0], 0);  // nothing written without OK
+}
+
+}  // namespace

@@ -91,14 +91,7 @@ class MediaListHost : public ::testing::Test {
     if (!trays) {
       ASSERT_TRUE(sample_->Select());
     } else {
-      const qmdc::Bytes model = ManyTrays(trays);
-      ASSERT_FALSE(model.empty());
-      ASSERT_TRUE(sample_->Select(u"VX-C4030", u"Office", u"NUL:", [&](const std::u16string &dir) {
-        const std::string folder = vx::LinuxPath(dir);
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
-            .write(reinterpret_cast<const char *>(model.data()), std::streamsize(model.size()));
-      }));
+      ASSERT_TRUE(sample_->SelectVariant(ManyTrays(trays)));
     }
     ASSERT_TRUE(sheet_.Init(sample_->printer, false));
     images_ = LoadLibraryW((sample_->env->DriverDir() + u"\\VORDEX_R.DLL").c_str());
