@@ -16,6 +16,8 @@
 #include "paper/custom_paper_dialog.h"
 #include "device/identity_dialogs.h"
 #include "device/acquisition_dialog.h"
+#include "paper/carbon_copy.h"
+#include "media/custom_media.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -115,6 +117,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     CustomPaperDlg_Install();
     IdentityDialogs_Install();
     AcquisitionDialog_Install();
+    CarbonCopyDlg_Install();
+    CustomMediaDlg_Install();
     LayoutPopups_Install();
     PerPagePopups_Install();
     StampPopups_Install();

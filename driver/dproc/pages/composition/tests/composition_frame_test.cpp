@@ -102,14 +102,7 @@ class StampFrame : public ::testing::Test {
     if (changes.empty()) {
       ASSERT_TRUE(sample_->Select());
     } else {
-      const qmdc::Bytes model = SampleVariant(changes);
-      ASSERT_FALSE(model.empty());
-      ASSERT_TRUE(sample_->Select(u"VX-C4030", u"Office", u"NUL:", [&](const std::u16string &dir) {
-        const std::string folder = vx::LinuxPath(dir);
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
-            .write(reinterpret_cast<const char *>(model.data()), std::streamsize(model.size()));
-      }));
+      ASSERT_TRUE(sample_->SelectVariant(SampleVariant(changes)));
     }
     templates_ = LoadLibraryW((sample_->env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
     ASSERT_NE(templates_, nullptr);
