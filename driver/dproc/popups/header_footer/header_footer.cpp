@@ -45,7 +45,9 @@ uint16_t DateFormatOf(std::string_view t) {
 
 uint16_t TimeFormatOf(std::string_view t) { return t == "Time1" ? 1 : t == "Time2" ? 2 : 0; }
 
-std::u16string ControlText(ModelContext* ctx, const char* key) {
+}  // namespace
+
+std::u16string HeaderFooter_Text(ModelContext* ctx, const char* key) {
   ControlTextRecord* table = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_HeaderFooterEdit) : nullptr;
   const ControlTextRecord* r = table ? CtlText_FindByKey(table, key) : nullptr;
   if (!r) return {};
@@ -53,6 +55,8 @@ std::u16string ControlText(ModelContext* ctx, const char* key) {
   while (n < std::size(r->text) && r->text[n]) ++n;
   return std::u16string(r->text, n);
 }
+
+namespace {
 
 // The display text of the entry of an option-text list with `value`;
 // false when the list has none.
@@ -175,8 +179,8 @@ const HeaderFooterDevSetting& HeaderFooter_SettingFor(ModelContext* ctx, int num
 HeaderFooterCells HeaderFooter_DetailCells(ModelContext* ctx, const HeaderFooterDevSetting& s, bool acquired,
                                            bool none) {
   HeaderFooterCells c;
-  const std::u16string on = ControlText(ctx, "HFE_Detail_ON"), off = ControlText(ctx, "HFE_Detail_OFF");
-  const std::u16string all = !acquired ? ControlText(ctx, "HFE_Detail_Unknown") : none ? u"" : off;
+  const std::u16string on = HeaderFooter_Text(ctx, "HFE_Detail_ON"), off = HeaderFooter_Text(ctx, "HFE_Detail_OFF");
+  const std::u16string all = !acquired ? HeaderFooter_Text(ctx, "HFE_Detail_Unknown") : none ? u"" : off;
   if (!acquired || none || !s.bEnabled) {
     for (int row = 0; row < 5; ++row) c.header[row] = c.footer[row] = all;
     return c;

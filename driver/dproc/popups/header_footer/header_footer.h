@@ -21,6 +21,9 @@ void HeaderFooter_ApplyDeviceSettings(HWND window, const PageContext* context);
 // the entries; answers whether the answer held no entry.
 bool HeaderFooter_TakeAnswer(ModelContext* ctx, const uint8_t* answer, size_t bytes);
 
+// The dialog's text of `key` ("Dlg_HeaderFooterEdit"); empty when missing.
+std::u16string HeaderFooter_Text(ModelContext* ctx, const char* key);
+
 // The start number as the dialog shows it: eight digits, zero-padded, when
 // `digit` is 0, else plain.
 std::u16string HeaderFooter_StartNumberText(uint32_t number, uint8_t digit);

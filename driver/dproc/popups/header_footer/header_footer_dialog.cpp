@@ -88,15 +88,6 @@ void SelectAll(HWND dialog) {
   for (const Combo& c : kCombos) Dlg_SelectComboByValue(dialog, c.id, o ? c.get(*o) : -1);
 }
 
-std::u16string Text(ModelContext* ctx, const char* key) {
-  ControlTextRecord* table = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_HeaderFooterEdit) : nullptr;
-  const ControlTextRecord* r = table ? CtlText_FindByKey(table, key) : nullptr;
-  if (!r) return {};
-  size_t n = 0;
-  while (n < std::size(r->text) && r->text[n]) ++n;
-  return std::u16string(r->text, n);
-}
-
 void SetCell(HWND list, int row, int column, const std::u16string& text) {
   LVITEMW item{};
   item.iSubItem = column;
@@ -116,7 +107,7 @@ void BuildDetail(HWND dialog, bool columns) {
     GetClientRect(list, &client);
     const char* heads[] = {"HFE_Detail_PrintItem", "HFE_Detail_Header", "HFE_Detail_Footer"};
     for (int i = 0; i < 3; ++i) {
-      const std::u16string head = Text(ctx, heads[i]);
+      const std::u16string head = HeaderFooter_Text(ctx, heads[i]);
       LVCOLUMNW column{};
       column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
       column.fmt = LVCFMT_LEFT;
@@ -133,7 +124,7 @@ void BuildDetail(HWND dialog, bool columns) {
       HeaderFooter_DetailCells(ctx, HeaderFooter_SettingFor(ctx, o->nHFE_DevSetting),
                                work && work->bHeaderFooterAcquired, work && work->bHeaderFooterNone);
   for (int row = 0; row < 5; ++row) {
-    const std::u16string name = Text(ctx, rows[row]);
+    const std::u16string name = HeaderFooter_Text(ctx, rows[row]);
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = row;

@@ -37,6 +37,13 @@ std::u16string Text(HWND dialog, int id) {
   return buffer;
 }
 
+// The naming dialog's own part inside the file dialog.
+HWND HookOf(HWND dialog) {
+  HWND hook = GetWindow(dialog, GW_CHILD);
+  while (hook && !GetDlgItem(hook, 1281)) hook = GetWindow(hook, GW_HWNDNEXT);
+  return hook;
+}
+
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -147,8 +154,7 @@ TEST_F(FormNaming, CreateTakesANameAndRemembersItsFolder) {
                       GetWindowTextW(d, c, 100);
                       caption = c;
                       // The hook's child: the "Form Name:" field, enabled.
-                      HWND hook = GetWindow(d, GW_CHILD);
-                      while (hook && !GetDlgItem(hook, 1281)) hook = GetWindow(hook, GW_HWNDNEXT);
+                      HWND hook = HookOf(d);
                       ASSERT_NE(hook, nullptr);
                       label = Text(hook, 1282);
                       EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hook, 1281)));
@@ -271,8 +277,7 @@ TEST_F(FormNaming, ImportShowsTheSelectedFormsName) {
                       WCHAR c[100] = {};
                       GetWindowTextW(d, c, 100);
                       caption = c;
-                      HWND hook = GetWindow(d, GW_CHILD);
-                      while (hook && !GetDlgItem(hook, 1281)) hook = GetWindow(hook, GW_HWNDNEXT);
+                      HWND hook = HookOf(d);
                       ASSERT_NE(hook, nullptr);
                       disabled = !IsWindowEnabled(GetDlgItem(hook, 1281));
                       for (const char16_t* name : {u"ansi.VFM", u"wide.VFM", u"full.VFM", u"plain.VFM"}) {
