@@ -10,6 +10,8 @@
 #include "version/version_dialog.h"
 #include "paper/paper_popups.h"
 #include "stamp/stamp_popups.h"
+#include "mytab_setting/mytab_setting.h"
+#include "header_footer/header_footer.h"
 #include "easyset/easyset_popups.h"
 #include "watermark/watermark_popup.h"
 #include "media/paper_setting.h"
@@ -123,6 +125,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     PerPagePopups_Install();
     StampPopups_Install();
     PaperPopups_Install();
+    MyTabSetting_Install();
+    HeaderFooterDialog_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
     // Every document page carries the EasySet area; a favourite set that is
