@@ -530,8 +530,8 @@ TEST_F(StampFrame, TheFitCheckRunsOnSheetsOfOtherHosts) {
     work->nWmkFitResolution = 7, work->nWmkFitSize = 7;
     settings().bWmk = 1;
     ASSERT_NE(Open(), nullptr);
-    EXPECT_EQ(work->nWmkFitResolution, otherHost ? 0 : 7);
-    EXPECT_EQ(work->nWmkFitSize, otherHost ? 0 : 7);
+    EXPECT_EQ(+work->nWmkFitResolution, otherHost ? 0 : 7);
+    EXPECT_EQ(+work->nWmkFitSize, otherHost ? 0 : 7);
     Close();
   }
 }
