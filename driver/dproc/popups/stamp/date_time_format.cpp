@@ -11,15 +11,12 @@
 #include "locale_defaults/locale_defaults.h"
 #include "popup_launcher/popup_launcher.h"
 #include "quality/device_hook.h"
+#include "records/sheet_state.h"
 #include "stamp/stamp_common.h"
 #include "stamp/stamp_popups.h"
 #include "stop_icons/stop_icons.h"
 
 namespace {
-
-// Which record the dialog edits; the opener sets it before it opens the
-// dialog (one dialog at a time: it is modal).
-int g_target = 2;
 
 enum Control : int {
   kDateLabel = 2084, kDate = 2085, kTimeCheck = 2086, kTime = 2087, kPreviewLabel = 2088, kPreview = 2089,
@@ -116,7 +113,7 @@ void OnDefault(HWND dialog) {
   OemDateTimeFormat *r = Record(dialog);
   const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(s->page);
   if (!r || !def) return;
-  const OemDateTimeFormat &d = g_target == 1 ? def->CP_DateTime : def->DPE_DateTime;
+  const OemDateTimeFormat &d = DateTimeDlg_GetTarget(s->page) == 1 ? def->CP_DateTime : def->DPE_DateTime;
   r->wDateFormat = d.wDateFormat;
   r->wTimeFormat = d.wTimeFormat;
   r->bTimeFormat = d.bTimeFormat;
@@ -147,13 +144,19 @@ bool OnCommand(HWND dialog, WPARAM wParam) {
 
 }  // namespace
 
-void DateTimeDlg_SetTarget(int target) { g_target = target; }
-int DateTimeDlg_GetTarget() { return g_target; }
+void DateTimeDlg_SetTarget(const PageContext *page, int target) {
+  if (PageWorkArea *work = Sheet_GetWorkArea(page)) work->nDateTimeTarget = static_cast<BYTE>(target);
+}
+
+int DateTimeDlg_GetTarget(const PageContext *page) {
+  const PageWorkArea *work = Sheet_GetWorkArea(page);
+  return work ? work->nDateTimeTarget : 2;
+}
 
 OemDateTimeFormat *DateTimeDlg_GetRecord(const PageContext *page) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(page);
   if (!oem) return nullptr;
-  return g_target == 1 ? &oem->CP_DateTime : &oem->DPE_DateTime;
+  return DateTimeDlg_GetTarget(page) == 1 ? &oem->CP_DateTime : &oem->DPE_DateTime;
 }
 
 void DateTimeDlg_FormatPreview(const WCHAR *date, const WCHAR *time, bool withTime, WCHAR *out, size_t capacity) {

@@ -271,4 +271,5 @@ void StampPopups_Install() {
   Popup_SetSlot(kSlotDateTime, DateTimeDlg_Proc);
   Popup_SetSlot(kSlotNumbering, NumberingDlg_Proc);
   Popup_SetSlot(kSlotPageNumStartNum, PageNumStartNumDlg_Proc);
+  Popup_SetSlot(kSlotDateTimePageEdit, DateTimePageEditDlg_Proc);
 }

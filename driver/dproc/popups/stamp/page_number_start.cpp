@@ -18,6 +18,7 @@
 #include "page_framework/page_framework.h"
 #include "popup_draw/popup_draw.h"
 #include "quality/device_hook.h"
+#include "ranges/ranges.h"
 #include "records/sheet_state.h"
 #include "stamp/stamp_common.h"
 #include "stamp/stamp_popups.h"
@@ -40,7 +41,18 @@ const DWORD kHelpTable[] = {2551, 4560, 2552, 4562, 2553, 4562, 2554, 4564, 2555
 const int kLocked[] = {kFormatLabel, kFormat, kChapterLabel, kChapter, kChapterSpin, kChapterRange, kStartLabel,
                        kStart, kStartSpin, kStartRange, kPreviewLabel, kPreview, kPagesLabel, kPages, kDefault};
 
-int g_startMin = 1, g_startMax = 99999;
+// The start-number range the dialog holds to: what its opener left with the
+// sheet, else the model's page-number range.
+void TakeRange(stamp::State *s) {
+  const PageWorkArea *work = Sheet_GetWorkArea(s->page);
+  if (work && work->nPageNumStartNumMax > 0 && work->nPageNumStartNumMin <= work->nPageNumStartNumMax) {
+    s->rangeMin = work->nPageNumStartNumMin;
+    s->rangeMax = work->nPageNumStartNumMax;
+  } else {
+    s->rangeMin = Cap_GetPageNumNumberMin();
+    s->rangeMax = Cap_GetPageNumNumberMax();
+  }
+}
 
 OemDateTimePageNo *Fields(HWND dialog) {
   OEMDEV *oem = stamp::Settings(dialog);
@@ -91,7 +103,8 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   Dlg_SetUpDownRange32(dialog, kChapterSpin, kChapterMax, kChapterMin);
   Dlg_LimitEditText(dialog, kStart, 5);
   Dlg_SetUpDownBase(dialog, kStartSpin, 10);
-  Dlg_SetUpDownRange32(dialog, kStartSpin, g_startMax, g_startMin);
+  TakeRange(s);
+  Dlg_SetUpDownRange32(dialog, kStartSpin, s->rangeMax, s->rangeMin);
   stamp::FillCombo(dialog, kFormat, BL_DPE_PN_PageNumFormat, Fields(dialog)->bPN_PageNumFormat);
   ShowNumbers(dialog);
   ShowPreviews(dialog);
@@ -125,7 +138,8 @@ BOOL OnEdit(HWND dialog, int id) {
     Dlg_FilterNumericEdit(dialog, kStart, text, 0, 0);
   }
   const bool ok = id == kChapter ? ReadNumber(dialog, id, kChapterMin, kChapterMax, &value)
-                                 : ReadNumber(dialog, id, g_startMin, g_startMax, &value);
+                                 : ReadNumber(dialog, id, stamp::StateOf(dialog)->rangeMin,
+                                              stamp::StateOf(dialog)->rangeMax, &value);
   if (!ok && id == kChapter) return FALSE;
   if (ok) *field = value;
   PageWorkArea *work = Sheet_GetWorkArea(stamp::StateOf(dialog)->page);
@@ -155,9 +169,10 @@ void OnOk(HWND dialog) {
     return (void)Dlg_SetFocusItem(dialog, kChapter);
   }
   f->nPN_ChapterNum = chapter;
-  if (!ReadNumber(dialog, kStart, g_startMin, g_startMax, &start)) {
+  const stamp::State *s = stamp::StateOf(dialog);
+  if (!ReadNumber(dialog, kStart, s->rangeMin, s->rangeMax, &start)) {
     // The range the dialog holds to, which its opener took from the model.
-    Msg_BoxInt(dialog, 1, 2, kStartMessage, MB_OK | MB_ICONEXCLAMATION, g_startMin, g_startMax);
+    Msg_BoxInt(dialog, 1, 2, kStartMessage, MB_OK | MB_ICONEXCLAMATION, s->rangeMin, s->rangeMax);
     return (void)Dlg_SetFocusItem(dialog, kStart);
   }
   f->nPN_StartNum = start;
@@ -197,9 +212,11 @@ BOOL OnCommand(HWND dialog, WPARAM wParam) {
 
 }  // namespace
 
-void PageNumStartNumDlg_SetRange(int minimum, int maximum) {
-  g_startMin = minimum;
-  g_startMax = maximum;
+void PageNumStartNumDlg_SetRange(const PageContext *page, int minimum, int maximum) {
+  if (PageWorkArea *work = Sheet_GetWorkArea(page)) {
+    work->nPageNumStartNumMin = minimum;
+    work->nPageNumStartNumMax = maximum;
+  }
 }
 
 INT_PTR CALLBACK PageNumStartNumDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -44,18 +44,39 @@ void CancelDialog(HWND dialog) {
   EndDialog(dialog, 2);
 }
 
-void FillCombo(HWND dialog, int id, BuiltinList list, int32_t value) {
-  Dlg_ResetCombo(dialog, id);
+namespace {
+// Calls `each` with every entry of `list` in list order until it answers
+// false.
+template <typename F>
+void ForEachEntry(BuiltinList list, F each) {
   ModelContext *ctx = Ctx_Current();
   auto *p = reinterpret_cast<BYTE *>(ctx ? Ctx_OptionList(ctx, list) : nullptr);
   while (p) {
     auto *o = reinterpret_cast<OptionTextRecord *>(p);
-    if (!o->head.keyword[0]) break;
-    const LRESULT at = SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(o->text));
-    if (at >= 0) Dlg_SetComboItemData(dialog, id, static_cast<int>(at), reinterpret_cast<LPARAM>(o));
+    if (!o->head.keyword[0] || !each(o)) break;
     p += o->head.size >= sizeof(OptionRecord) ? o->head.size : sizeof *o;
   }
+}
+}  // namespace
+
+void FillCombo(HWND dialog, int id, BuiltinList list, int32_t value) {
+  Dlg_ResetCombo(dialog, id);
+  ForEachEntry(list, [&](OptionTextRecord *o) {
+    const LRESULT at = SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(o->text));
+    if (at >= 0) Dlg_SetComboItemData(dialog, id, static_cast<int>(at), reinterpret_cast<LPARAM>(o));
+    return true;
+  });
   Dlg_SelectComboByValue(dialog, id, value);
+}
+
+const WCHAR *ListText(BuiltinList list, int32_t value) {
+  const WCHAR *found = nullptr;
+  ForEachEntry(list, [&](OptionTextRecord *o) {
+    if (o->head.value != value) return true;
+    found = reinterpret_cast<const WCHAR *>(o->text);
+    return false;
+  });
+  return found;
 }
 
 const WCHAR *SelectedText(HWND dialog, int id) {
@@ -82,16 +103,7 @@ void SetTexts(HWND dialog, int dialogId, int ownTable) {
 }
 
 bool OnHelp(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {
-  if (message == WM_HELP) {
-    const auto *info = reinterpret_cast<const HELPINFO *>(lParam);
-    if (info) Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
-    return true;
-  }
-  if (message == WM_CONTEXTMENU) {
-    Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
-    return true;
-  }
-  return false;
+  return Help_OnMessage(message, wParam, lParam, table);
 }
 
 }  // namespace stamp

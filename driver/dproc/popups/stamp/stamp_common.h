@@ -15,6 +15,8 @@ struct State {
   const PageContext *page = nullptr;
   HWND tip = nullptr;
   OEMDEV backup{};  // the private section as it was when the dialog opened
+  int rangeMin = 0;  // a number range the dialog holds to while it is open
+  int rangeMax = 0;
 };
 
 // Makes the state of a dialog opening over `page` and takes its copy.
@@ -29,6 +31,9 @@ void CancelDialog(HWND dialog);
 // entry) and selects the one whose value is `value` (none when no entry has
 // it).
 void FillCombo(HWND dialog, int id, BuiltinList list, int32_t value);
+// The display text of the entry of `list` whose value is `value`; null when
+// none has it.
+const WCHAR *ListText(BuiltinList list, int32_t value);
 // The display text of the selected entry; null without a selection.
 const WCHAR *SelectedText(HWND dialog, int id);
 

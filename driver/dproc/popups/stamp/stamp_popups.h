@@ -14,11 +14,11 @@ constexpr int kDateTimeDialogId = 2083;
 constexpr int kNumberingDialogId = 193;
 constexpr int kPageNumStartDialogId = 2551;
 
-// Which date/time record the format dialog edits (nDateTimeTarget): 1 the
-// copy-protect one, any other value the date stamp's.  The opener sets it
-// before it opens the dialog.
-void DateTimeDlg_SetTarget(int target);
-int DateTimeDlg_GetTarget();
+// Which date/time record the format dialog edits (the sheet's
+// nDateTimeTarget): 1 the copy-protect one, any other value the date
+// stamp's.  The opener sets it before it opens the dialog.
+void DateTimeDlg_SetTarget(const PageContext *page, int target);
+int DateTimeDlg_GetTarget(const PageContext *page);
 // The record the format dialog edits for the current target.
 OemDateTimeFormat *DateTimeDlg_GetRecord(const PageContext *page);
 
@@ -29,6 +29,7 @@ void DateTimeDlg_FormatPreview(const WCHAR *date, const WCHAR *time, bool withTi
 
 INT_PTR CALLBACK DateTimeDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK PageNumStartNumDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DateTimePageEditDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK NumberingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The start number's range of the numbering stamp, from the model's
@@ -36,9 +37,10 @@ INT_PTR CALLBACK NumberingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPA
 // node).
 void Numbering_StartRange(int *minimum, int *maximum);
 
-// The start-number range of the page-number start dialog; its opener sets
-// it from the model's page-number range before it opens the dialog.
-void PageNumStartNumDlg_SetRange(int minimum, int maximum);
+// The start-number range of the page-number start dialog, kept with the
+// sheet; its opener sets it from the model's page-number range before it
+// opens the dialog.  A sheet whose opener set none uses that range itself.
+void PageNumStartNumDlg_SetRange(const PageContext *page, int minimum, int maximum);
 
 // Fills the stamp dialogs' launcher slots.
 void StampPopups_Install();

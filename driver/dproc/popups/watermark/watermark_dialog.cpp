@@ -695,14 +695,8 @@ INT_PTR CALLBACK WatermarkSettingDlg_Proc(HWND dialog, UINT message, WPARAM wPar
     case WM_DRAWITEM: return OnDrawItem(dialog, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
     case WM_MEASUREITEM: MeasureFieldItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam)); return TRUE;
     case WM_WMK_SELCHANGE: OnSelChange(dialog); return TRUE;
-    case WM_HELP: {
-      const auto *info = reinterpret_cast<const HELPINFO *>(lParam);
-      if (info) Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelpTable));
-      return TRUE;
-    }
-    case WM_CONTEXTMENU:
-      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpTable));
-      return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return Help_OnMessage(message, wParam, lParam, kHelpTable) ? TRUE : FALSE;
     case WM_DESTROY: OnDestroy(dialog); return FALSE;
     default: return FALSE;
   }

@@ -250,3 +250,16 @@ int Cmn_ExpandShortPath(const WCHAR *input, WCHAR *output, size_t outputBytes) {
   }
   return static_cast<int>(Len(output));
 }
+
+bool Help_OnMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {
+  if (message == WM_HELP) {
+    const auto *info = reinterpret_cast<const HELPINFO *>(lParam);
+    if (info) Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
+    return true;
+  }
+  if (message == WM_CONTEXTMENU) {
+    Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
+    return true;
+  }
+  return false;
+}

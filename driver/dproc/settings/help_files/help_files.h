@@ -17,6 +17,9 @@ int Help_GetFileName(WCHAR *buffer, DWORD length);
 // HH_HELP_CONTEXT, through hhctrl.ocx's ordinal 15); with the WinHelp file
 // every command, unless the cursor is on the window's caption.
 LRESULT Help_Show(HWND window, UINT command, ULONG_PTR data);
+// A dialog's WM_HELP and WM_CONTEXTMENU through its table of control and
+// help ids; true when `message` was one of them.
+bool Help_OnMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
 // Forgets the HTML help binding (the module is released).
 void Help_Release();
 

@@ -7,6 +7,7 @@
 #include "dialog_helpers/owner_draw.h"
 #include "devcap/devcap.h"
 #include "features/option_records.h"
+#include "hint_panel/hint_panel.h"
 #include "stop_icons/stop_icons.h"
 
 // The lists these items come from keep their texts where the entry head says.
@@ -25,4 +26,10 @@ int Popup_PlaceHintIcon(HWND dialog, const DRAWITEMSTRUCT *item) {
   const ModelContext *ctx = Ctx_Current();
   StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, ctx ? ctx->hintRecords : nullptr);
   return Dlg_HasItem(dialog, static_cast<int>(item->CtlID));
+}
+
+int Popup_DrawHintIcon(HWND, const DRAWITEMSTRUCT *item) {
+  if (!item || item->CtlID != 1015) return 0;
+  Page_DrawHintIcon(item);
+  return 1;
 }

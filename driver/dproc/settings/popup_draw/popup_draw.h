@@ -18,4 +18,7 @@ void Page_DrawOwnerItem(HWND window, const DRAWITEMSTRUCT *item);
 // Places and paints the hint-icon button of the item's control from the
 // current model's hint records; 1 when the dialog has that control.
 int Popup_PlaceHintIcon(HWND dialog, const DRAWITEMSTRUCT *item);
+// The hint icon of a popup's hint panel (control 1015); 0 for any other
+// control.
+int Popup_DrawHintIcon(HWND dialog, const DRAWITEMSTRUCT *item);
 

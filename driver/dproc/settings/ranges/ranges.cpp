@@ -2,6 +2,7 @@
 #include "ranges/ranges.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -95,16 +96,38 @@ int32_t Cap_GetDevOvlBackDensityMax() { return CtxMax(&ModelContext::devOvlDensi
 int32_t Cap_GetShareNumberMin() { return CapValue(&CmnDevCap::nCPE_StartNumberMin); }
 int32_t Cap_GetShareNumberMax() { return CapValue(&CmnDevCap::nCPE_StartNumberMax); }
 
-int OvlForm_GetLocationValue(const char* keyword, int32_t* value) {
+namespace {
+// The first option of the model's overlay location list that `match`
+// accepts; null when none does or the model has no list.
+template <typename F>
+const DevCapOption* FindLocation(F match) {
   const CmnDevCap* cap = Cap();
-  if (keyword && cap) {
-    for (const DevCapOption* e = cap->pOvlForm_Location; e && e->h.dwSize && e->h.szKeyword[0];
-         e = reinterpret_cast<const DevCapOption*>(reinterpret_cast<const uint8_t*>(e) + e->h.dwSize)) {
-      if (strncmp(e->h.szKeyword, keyword, sizeof e->h.szKeyword) != 0) continue;
-      if (value) *value = e->h.nValue;
-      return 1;
-    }
+  for (const DevCapOption* e = cap ? cap->pOvlForm_Location : nullptr; e && e->h.dwSize && e->h.szKeyword[0];
+       e = reinterpret_cast<const DevCapOption*>(reinterpret_cast<const uint8_t*>(e) + e->h.dwSize))
+    if (match(*e)) return e;
+  return nullptr;
+}
+}  // namespace
+
+int OvlForm_GetLocationValue(const char* keyword, int32_t* value) {
+  const DevCapOption* e = keyword ? FindLocation([&](const DevCapOption& o) {
+    return strncmp(o.h.szKeyword, keyword, sizeof o.h.szKeyword) == 0;
+  })
+                                  : nullptr;
+  if (e) {
+    if (value) *value = e->h.nValue;
+    return 1;
   }
   if (value) *value = Ctx() ? static_cast<int32_t>(Ctx()->defaultOEMDEV.dwOvlSrcType) : 0;
   return 0;
+}
+
+int Ovl_GetLocationText(int32_t key, WCHAR* buffer, size_t bytes) {
+  const size_t units = bytes / sizeof(WCHAR);
+  if (!buffer || units == 0) return 0;
+  std::memset(buffer, 0, units * sizeof(WCHAR));
+  const DevCapOption* e = FindLocation([&](const DevCapOption& o) { return o.h.nValue == key; });
+  if (!e) return 0;
+  for (size_t i = 0; i + 1 < units && i < std::size(e->szDisplay) && e->szDisplay[i]; ++i) buffer[i] = e->szDisplay[i];
+  return 1;
 }

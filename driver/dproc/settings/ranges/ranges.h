@@ -3,6 +3,7 @@
 // starts with.  Every getter reads the calling thread's current model and
 // never fails.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "sheet/sheet.h"
@@ -68,3 +69,7 @@ int32_t Cap_GetShareNumberMax();
 // The value of the overlay location option with `keyword` (exact compare)
 // and 1; else the model's default overlay source type and 0.
 int OvlForm_GetLocationValue(const char* keyword, int32_t* value);
+// The display text of the first overlay location option whose value is
+// `key`, cut to fit `bytes` bytes, and 1; an empty buffer and 0 when none
+// has it or the model has no location list.
+int Ovl_GetLocationText(int32_t key, WCHAR* buffer, size_t bytes);

@@ -217,7 +217,15 @@ struct PageWorkArea {
   LONG nAuthUseEngine;       // the sheet's per-user "AuthUseEngine" value
   DWORD bUserStoreLoaded;    // the user's stored identity was loaded for this sheet
   DWORD bInterimCopied;      // the interim form was copied to its working twin
-  BYTE abReserved1449[2555];
+  // Which date/time record the date and time format dialog edits (1 the
+  // copy-protect one, any other value the date stamp's), set by its opener.
+  BYTE nDateTimeTarget;
+  BYTE abReserved1450[3];
+  // The start-number range of the page-number start dialog, set by its
+  // opener from the model's page-number range.
+  int32_t nPageNumStartNumMin;
+  int32_t nPageNumStartNumMax;
+  BYTE abReserved1461[2543];
   DWORD bMyTabShown;
   DWORD bOtherPagesHidden;
   BYTE abInterimUI[4472];      // the interim authentication form ("InterimUI")
@@ -402,6 +410,7 @@ static_assert(offsetof(PageWorkArea, pHeaderFooterBuffer) == 8496);
 static_assert(offsetof(PageWorkArea, cbOverlayListBuffer) == 8512);
 static_assert(offsetof(PageWorkArea, pOverlayListBuffer) == 8516);
 static_assert(offsetof(PageWorkArea, pRlvaCom) == 57404 && offsetof(PageWorkArea, profileLists) == 8524);
+static_assert(offsetof(PageWorkArea, nDateTimeTarget) == 1449 && offsetof(PageWorkArea, nPageNumStartNumMax) == 1457);
 static_assert(offsetof(PageWorkArea, bUserStoreLoaded) == 1441 && offsetof(PageWorkArea, bInterimCopied) == 1445);
 static_assert(offsetof(PageWorkArea, bCredentialsChanged) == 57416 && offsetof(PageWorkArea, hListsApplyPage) == 57420);
 static_assert(offsetof(PageWorkArea, customPapers) % 8 == 0 && offsetof(PageWorkArea, fixSetting) == 58448);

@@ -12,7 +12,10 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "locale_defaults/locale_defaults.h"
 #include "page_framework/page_framework.h"
+#include "ranges/ranges.h"
+#include "records/sheet_state.h"
 #include "popup_launcher/popup_launcher.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
@@ -63,7 +66,7 @@ class StampDialogs : public ::testing::Test {
     g_answers.clear();
     g_runs.clear();
     Page_SetConstraintRunner(Engine);
-    DateTimeDlg_SetTarget(2);
+    DateTimeDlg_SetTarget(&sheet_.context, 2);
   }
   void TearDown() override {
     EXPECT_EQ(ui::PendingDialogAnswers(), 0u);
@@ -71,6 +74,7 @@ class StampDialogs : public ::testing::Test {
     Popup_SetSlot(kSlotDateTime, nullptr);
     Popup_SetSlot(kSlotNumbering, nullptr);
     Popup_SetSlot(kSlotPageNumStartNum, nullptr);
+    Popup_SetSlot(kSlotDateTimePageEdit, nullptr);
     vx::SetWinHelpHandler(nullptr);
     ui::ResetScript();
   }
@@ -81,6 +85,11 @@ class StampDialogs : public ::testing::Test {
     ui::AnswerDialog(std::move(steps));
     return DateTimeDlg_Open(nullptr, Sheet());
   }
+  int OpenPageEdit(std::vector<ui::Step> steps) {
+    ui::AnswerDialog(std::move(steps));
+    return DateTimePageEditDlg_Open(nullptr, Sheet());
+  }
+  CmnDevCap &cap() { return *Ctx_Current()->devCap; }
   int OpenNumbering(std::vector<ui::Step> steps) {
     ui::AnswerDialog(std::move(steps));
     return NumberingDlg_Open(nullptr, Sheet());
@@ -90,12 +99,25 @@ class StampDialogs : public ::testing::Test {
   vx::test::SampleSheet sheet_;
 };
 
+// Records each help request: the command and the help id the table gives
+// `control` (the context itself for HELP_CONTEXT).
+void RecordHelp(std::vector<std::pair<UINT, DWORD>> &asked, const int &control) {
+  vx::SetWinHelpHandler([&asked, &control](const vx::HelpRequest &r) {
+    DWORD context = static_cast<DWORD>(r.data);
+    if (r.command == HELP_WM_HELP)
+      for (const DWORD *p = reinterpret_cast<const DWORD *>(r.data); p && p[0]; p += 2)
+        if (static_cast<int>(p[0]) == control) context = p[1];
+    asked.emplace_back(r.command, context);
+    return TRUE;
+  });
+}
+
 // ---- Date and time format.
 
 TEST_F(StampDialogs, DateTimeEditsOnlyTheTargetRecord) {
   for (int target : {1, 2}) {
     SCOPED_TRACE(target);
-    DateTimeDlg_SetTarget(target);
+    DateTimeDlg_SetTarget(&sheet_.context, target);
     settings().CP_DateTime = OemDateTimeFormat{0, 0, 1};
     settings().DPE_DateTime = OemDateTimeFormat{0, 0, 1};
     g_runs.clear();
@@ -289,7 +311,7 @@ TEST_F(StampDialogs, NumberingRangeFitsTheSixteenBitField) {
 // ---- Page-number start.
 
 TEST_F(StampDialogs, PageNumberStartShowsTheChapterFormat) {
-  PageNumStartNumDlg_SetRange(1, 9999);
+  PageNumStartNumDlg_SetRange(&sheet_.context, 1, 9999);
   OemDateTimePageNo &pn = settings().DateTimePageNo;
   pn.bPN_PageNumFormat = 0;
   pn.nPN_ChapterNum = 1;
@@ -315,7 +337,7 @@ TEST_F(StampDialogs, PageNumberStartShowsTheChapterFormat) {
 }
 
 TEST_F(StampDialogs, PageNumberStartBadNumbersAndCancel) {
-  PageNumStartNumDlg_SetRange(1, 9999);
+  PageNumStartNumDlg_SetRange(&sheet_.context, 1, 9999);
   OemDateTimePageNo &pn = settings().DateTimePageNo;
   pn.bPN_PageNumFormat = 2;
   pn.nPN_ChapterNum = 2;
@@ -342,14 +364,7 @@ TEST_F(StampDialogs, HelpIdsOfBothDialogs) {
   std::ofstream(vx::LinuxPath(sample_.env->DriverDir() + u"\\VORDEX__.HLP")) << "help";
   std::vector<std::pair<UINT, DWORD>> asked;
   int control = 0;
-  vx::SetWinHelpHandler([&](const vx::HelpRequest &r) {
-    DWORD context = static_cast<DWORD>(r.data);
-    if (r.command == HELP_WM_HELP)
-      for (const DWORD *p = reinterpret_cast<const DWORD *>(r.data); p && p[0]; p += 2)
-        if (static_cast<int>(p[0]) == control) context = p[1];
-    asked.emplace_back(r.command, context);
-    return TRUE;
-  });
+  RecordHelp(asked, control);
   auto ask = [&](std::vector<int> ids) {
     return Do([&control, ids](HWND d) {
       SetWindowPos(d, nullptr, 120, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -373,6 +388,240 @@ TEST_F(StampDialogs, HelpIdsOfBothDialogs) {
                                                         {HELP_WM_HELP, 5430},
                                                         {HELP_WM_HELP, 5450},
                                                         {HELP_CONTEXT, 5441}}));
+}
+
+// ---- Date / Time / Page Edit.
+
+bool Shown(HWND d, int id) { return GetDlgItem(d, id) && IsWindowVisible(GetDlgItem(d, id)); }
+bool Enabled(HWND d, int id) { return GetDlgItem(d, id) && IsWindowEnabled(GetDlgItem(d, id)); }
+LRESULT Sel(HWND d, int id) { return SendDlgItemMessageW(d, id, CB_GETCURSEL, 0, 0); }
+
+void SetPageNumbers(OemDateTimePageNo &f) {
+  f.bDateTime = 1;
+  f.nDT_PagetoPrint = 1;
+  f.nDT_Color = 2;
+  f.nDT_Position = 9;
+  f.bPageNo = 1;
+  f.nPN_StartPage = 2;
+  f.nPN_StartNum = 5;
+  f.bPN_PrintCoverCK = 0;
+  f.nPN_PrintCover = 2;
+  f.nPN_PrintNumColor = 4;
+  f.nPN_PrintNumPos = 8;
+}
+
+TEST_F(StampDialogs, PageEditWithoutLayoutTypeUsesTheShortLayout) {
+  OemDateTimePageNo &f = settings().DateTimePageNo;
+  SetPageNumbers(f);
+  f.nPN_PrintCover = 1;  // skip the first page
+  EXPECT_EQ(OpenPageEdit({Do([](HWND d) {
+                            // Template 191: no date format, colours or covers.
+                            for (int id : {2059, 2060, 2064, 2066, 2077, 2080, 2082, 2549}) EXPECT_FALSE(GetDlgItem(d, id)) << id;
+                            EXPECT_EQ(Sel(d, 2238), 0);
+                            EXPECT_EQ(Sel(d, 1051), 1);
+                            EXPECT_EQ(SendDlgItemMessageW(d, 1051, CB_GETCOUNT, 0, 0), 3);
+                            EXPECT_EQ(Text(d, 2240), u"2");
+                            EXPECT_EQ(Text(d, 2241), u"5");
+                            // Without the cover check box the skip list follows the page-number check.
+                            EXPECT_TRUE(Enabled(d, 1051));
+                            Picture(d, "date_time_page_191.png");
+                          }),
+                          Choose(2238, 1), Choose(1051, 2), SetText(2240, u"7"), SetText(2241, u"30"), Press(IDOK)}),
+            1);
+  EXPECT_EQ(f.nDT_PagetoPrint, 2);
+  EXPECT_EQ(f.nPN_PrintCover, 2);
+  EXPECT_EQ(f.nPN_StartPage, 7);
+  EXPECT_EQ(f.nPN_StartNum, 30);
+  EXPECT_EQ(f.bPN_PrintCoverCK, 0);
+  EXPECT_EQ(f.nDT_Color, 2);  // not in this layout: untouched
+  // The lists ran nothing (typed numbers go to the engine itself).
+  EXPECT_EQ(g_runs, (std::vector<int>{0}));
+}
+
+TEST_F(StampDialogs, PageEditNumbersOutOfRangeStopOk) {
+  struct Case {
+    int dlgType;
+    const char16_t *page, *number;
+    size_t messages;
+    const char *text;
+    int focus, limit;
+  } cases[] = {
+      {0, u"0", u"5", 1, "The value entered is not valid. Enter a start page from 1 to 99999.", 2240, 5},
+      {0, u"3", u"0", 1, "The value entered is not valid. Enter a page number start from 1 to 99999.", 2241, 5},
+      {2, u"3", u"9999", 0, nullptr, 0, 4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(Narrow(c.page) + "/" + Narrow(c.number));
+    ui::ResetScript();
+    const CmnDevCap saved = cap();
+    cap().nCapDateTimePage_DlgType = c.dlgType;
+    if (c.dlgType == 2) cap().nCapPageNumStartMax = cap().nCapPageNumNumberMax = 9999;
+    SetPageNumbers(settings().DateTimePageNo);
+    const int result = OpenPageEdit({Do([&](HWND d) {
+                                       EXPECT_EQ(SendDlgItemMessageW(d, 2240, EM_GETLIMITTEXT, 0, 0), c.limit);
+                                     }),
+                                     SetText(2240, c.page), SetText(2241, c.number), Press(IDOK),
+                                     Do([&](HWND d) {
+                                       if (c.focus) {
+                                         EXPECT_EQ(GetFocus(), GetDlgItem(d, c.focus));
+                                       }
+                                     })});
+    cap() = saved;
+    EXPECT_EQ(result, c.messages ? 2 : 1);
+    ASSERT_EQ(ui::MessageBoxes().size(), c.messages);
+    if (c.text) {
+      EXPECT_EQ(Narrow(ui::MessageBoxes()[0].text), c.text);
+    }
+  }
+}
+
+TEST_F(StampDialogs, PageEditTurningNumbersOffResetsAnOutOfRangeStart) {
+  const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(&sheet_.context);
+  OemDateTimePageNo &f = settings().DateTimePageNo;
+  SetPageNumbers(f);
+  EXPECT_EQ(OpenPageEdit({SetText(2240, u"0"),
+                          Do([&](HWND) { EXPECT_EQ(f.nPN_StartPage, 2); }),  // not stored while typed
+                          ui::SetCheck(2239, false),
+                          Do([&](HWND d) {
+                            EXPECT_EQ(f.nPN_StartPage, def->DateTimePageNo.nPN_StartPage);
+                            EXPECT_EQ(Text(d, 2240), std::u16string(1, char16_t(u'0' + def->DateTimePageNo.nPN_StartPage)));
+                            EXPECT_FALSE(Enabled(d, 2240));
+                            EXPECT_FALSE(Enabled(d, 1604));
+                            EXPECT_FALSE(Enabled(d, 1051));
+                          }),
+                          ui::SetCheck(2237, false),
+                          Do([](HWND d) { EXPECT_FALSE(Enabled(d, 2238)); }), Press(IDOK)}),
+            1);
+  EXPECT_EQ(f.bPageNo, 0);
+  EXPECT_EQ(f.bDateTime, 0);
+  EXPECT_EQ(f.nDT_PagetoPrint, 1);  // a disabled list keeps its value
+}
+
+TEST_F(StampDialogs, PageEditRefusedChecksComeBack) {
+  OemDateTimePageNo &f = settings().DateTimePageNo;
+  SetPageNumbers(f);
+  g_answers[2113] = kCstRefused;
+  g_answers[2114] = kCstDeclined;
+  EXPECT_EQ(OpenPageEdit({ui::SetCheck(2237, false), ui::SetCheck(2239, false),
+                          Do([&](HWND d) {
+                            EXPECT_EQ(SendDlgItemMessageW(d, 2237, BM_GETCHECK, 0, 0), BST_CHECKED);
+                            EXPECT_EQ(SendDlgItemMessageW(d, 2239, BM_GETCHECK, 0, 0), BST_CHECKED);
+                            EXPECT_EQ(f.bDateTime, 1);
+                            EXPECT_EQ(f.bPageNo, 1);
+                          }),
+                          Press(IDCANCEL)}),
+            2);
+  EXPECT_EQ(g_runs, (std::vector<int>{0, 2113, 2114}));
+}
+
+TEST_F(StampDialogs, PageEditDefaultTakesTheDefaultsAndRunsTheConstraints) {
+  const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(&sheet_.context);
+  OemDateTimePageNo &f = settings().DateTimePageNo;
+  SetPageNumbers(f);
+  f.nPN_StartPage = 40;
+  settings().DPE_DateTime = OemDateTimeFormat{4, 1, 2};
+  EXPECT_EQ(OpenPageEdit({Press(1032), Press(IDOK)}), 1);
+  EXPECT_EQ(f.nPN_StartPage, def->DateTimePageNo.nPN_StartPage);
+  EXPECT_EQ(f.bPageNo, def->DateTimePageNo.bPageNo);
+  EXPECT_EQ(settings().DPE_DateTime.wDateFormat, 4);  // the format is the format dialog's
+  EXPECT_EQ(g_runs, (std::vector<int>{0, 0}));
+}
+
+class StampDialogsType1 : public StampDialogs {
+  std::u16string Model() override { return u"VX-C5040"; }
+};
+
+TEST_F(StampDialogsType1, PageEditFullLayoutWithTheFormattedStartNumber) {
+  ASSERT_EQ(cap().nCapDateTimePage_DlgType, 1);
+  ASSERT_EQ(cap().nCapPageNumberType, 2);
+  OemDateTimePageNo &f = settings().DateTimePageNo;
+  SetPageNumbers(f);
+  f.bPN_PageNumFormat = 4;
+  f.nPN_ChapterNum = 3;
+  settings().DPE_DateTime = OemDateTimeFormat{1, 1, 2};
+  EXPECT_EQ(OpenPageEdit({Do([](HWND d) {
+                            EXPECT_EQ(Text(d, 2059), u"MMM DD, YYYY HH:MM");
+                            EXPECT_EQ(Text(d, 2549), u"3-5");
+                            // The plain start-number row is hidden; the formatted one shows.
+                            for (int id : {1606, 2241, 1378, 1392}) EXPECT_FALSE(Shown(d, id)) << id;
+                            for (int id : {2548, 2549, 2550}) EXPECT_TRUE(Shown(d, id)) << id;
+                            EXPECT_EQ(Sel(d, 2064), 1);
+                            EXPECT_EQ(Sel(d, 2066), 8);
+                            EXPECT_EQ(Sel(d, 1051), 1);
+                            EXPECT_EQ(SendDlgItemMessageW(d, 1051, CB_GETCOUNT, 0, 0), 2);
+                            // The cover list only while covers are numbered.
+                            EXPECT_FALSE(Enabled(d, 1051));
+                            Picture(d, "date_time_page_2055.png");
+                          }),
+                          ui::SetCheck(2077, true), Do([](HWND d) { EXPECT_TRUE(Enabled(d, 1051)); }),
+                          Choose(1051, 0), Choose(2080, 6), Choose(2082, 0), ui::SetCheck(2237, false),
+                          Do([](HWND d) {
+                            for (int id : {2059, 2060, 2238, 2064, 2066}) EXPECT_FALSE(Enabled(d, id)) << id;
+                          }),
+                          Press(IDOK)}),
+            1);
+  EXPECT_EQ(f.bPN_PrintCoverCK, 1);
+  EXPECT_EQ(f.nPN_PrintCover, 1);
+  EXPECT_EQ(f.nPN_PrintNumColor, 7);
+  EXPECT_EQ(f.nPN_PrintNumPos, 1);
+  EXPECT_EQ(f.bDateTime, 0);
+  EXPECT_EQ(f.nPN_StartNum, 5);  // only the start dialog edits it here
+  EXPECT_EQ(g_runs, (std::vector<int>{0, 2080, 2113}));
+}
+
+TEST_F(StampDialogsType1, PageEditNestedDialogsKeepTheirOwnCancelCopies) {
+  OemDateTimePageNo &f = settings().DateTimePageNo;
+  SetPageNumbers(f);
+  settings().DPE_DateTime = OemDateTimeFormat{0, 0, 1};
+  settings().CP_DateTime = OemDateTimeFormat{0, 0, 1};
+  DateTimeDlg_SetTarget(&sheet_.context, 1);  // left by the copy-protect page
+  const OEMDEV before = settings();
+  // The outer dialog changes the number colour, then opens the format
+  // dialog twice (Cancel, then OK) and the start-number dialog once.
+  ui::AnswerDialog({Choose(2080, 2), Press(2060),
+                    Do([&](HWND d) {
+                      EXPECT_EQ(f.nPN_PrintNumColor, 3);  // the nested Cancel left it
+                      EXPECT_EQ(settings().DPE_DateTime.wDateFormat, 0);
+                      EXPECT_EQ(Text(d, 2059), u"YY/MM/DD");
+                    }),
+                    Press(2060), Do([&](HWND d) { EXPECT_EQ(Text(d, 2059), u"DD MMM YYYY"); }), Press(2550),
+                    Do([&](HWND d) { EXPECT_EQ(Text(d, 2549), u"-77-"); }), Press(IDCANCEL)});
+  ui::AnswerDialog({Choose(2085, 1), Do([&](HWND) { EXPECT_EQ(settings().DPE_DateTime.wDateFormat, 3); }),
+                    Press(IDCANCEL)});
+  ui::AnswerDialog({Choose(2085, 1), Press(IDOK)});
+  ui::AnswerDialog({Choose(2553, 3), SetText(2241, u"77"), Press(IDOK)});
+  EXPECT_EQ(DateTimePageEditDlg_Open(nullptr, Sheet()), 2);
+  EXPECT_EQ(DateTimeDlg_GetTarget(&sheet_.context), 2);
+  // The outer Cancel takes back everything, the nested OKs included.
+  EXPECT_EQ(std::memcmp(&settings(), &before, sizeof before), 0);
+  const PageWorkArea *work = Sheet_GetWorkArea(&sheet_.context);
+  EXPECT_EQ(work->nPageNumStartNumMin, Cap_GetPageNumNumberMin());
+  EXPECT_EQ(work->nPageNumStartNumMax, Cap_GetPageNumNumberMax());
+}
+
+TEST_F(StampDialogsType1, PageEditHelpIds) {
+  ASSERT_TRUE(vx::SetSysSetting("os.major", "5"));
+  std::ofstream(vx::LinuxPath(sample_.env->DriverDir() + u"\\VORDEX__.HLP")) << "help";
+  std::vector<std::pair<UINT, DWORD>> asked;
+  int control = 0;
+  RecordHelp(asked, control);
+  SetPageNumbers(settings().DateTimePageNo);
+  OpenPageEdit({Do([&](HWND d) {
+                  SetWindowPos(d, nullptr, 120, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                  for (int id : {2237, 2060, 2064, 2240, 2550}) {
+                    control = id;
+                    ui::AskHelp(GetDlgItem(d, id));
+                  }
+                  Press(9)(d);
+                }),
+                Press(IDCANCEL)});
+  vx::SetWinHelpHandler(nullptr);
+  EXPECT_EQ(asked, (std::vector<std::pair<UINT, DWORD>>{{HELP_WM_HELP, 4410},
+                                                        {HELP_WM_HELP, 4430},
+                                                        {HELP_WM_HELP, 4450},
+                                                        {HELP_WM_HELP, 4510},
+                                                        {HELP_WM_HELP, 4522},
+                                                        {HELP_CONTEXT, 4400}}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "context/model_context.h"
@@ -72,6 +73,18 @@ TEST_F(Ranges, OverlayLocationByKeyword) {
   EXPECT_EQ(value, 11);
   EXPECT_EQ(OvlForm_GetLocationValue("ovldevice", &value), 0) << "keywords compare with case";
   EXPECT_EQ(value, static_cast<int32_t>(ctx_->defaultOEMDEV.dwOvlSrcType));
+  // The display text by value, cut to the buffer.
+  std::memcpy(options[1].szDisplay, u"Printer", sizeof u"Printer");
+  WCHAR text[8];
+  EXPECT_EQ(Ovl_GetLocationText(11, text, sizeof text), 1);
+  EXPECT_EQ(std::u16string(text), u"Printer");
+  EXPECT_EQ(Ovl_GetLocationText(11, text, 4 * sizeof(WCHAR)), 1);
+  EXPECT_EQ(std::u16string(text), u"Pri");
+  text[0] = u'x';
+  EXPECT_EQ(Ovl_GetLocationText(12, text, sizeof text), 0);
+  EXPECT_EQ(text[0], 0);
+  cap_.pOvlForm_Location = nullptr;
+  EXPECT_EQ(Ovl_GetLocationText(11, text, sizeof text), 0);
 }
 
 }  // namespace
