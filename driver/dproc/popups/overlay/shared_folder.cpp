@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <combaseapi.h>
 #include <drawtextex.h>
 #include <shlobj.h>
 

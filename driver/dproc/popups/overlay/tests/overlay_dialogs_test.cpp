@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+#include <prsht.h>
 #include <drawtextex.h>
 #include <shlobj.h>
 
@@ -263,7 +265,7 @@ TEST_F(OverlayDialogs, StoredChoicesThatCannotBeRead) {
     oem().nFormListPos = c.position;
     EXPECT_EQ(Open({Press(IDCANCEL)}), 2);
     EXPECT_EQ(oem().nFormListPos, c.position);  // Cancel put it back
-    EXPECT_EQ(Open({Do([&](HWND d) {
+    EXPECT_EQ(Open({Do([&](HWND) {
                       EXPECT_EQ(oem().nFormListPos, c.storedPosition);
                       EXPECT_EQ(oem().bOverlay, c.overlay);
                     }),
