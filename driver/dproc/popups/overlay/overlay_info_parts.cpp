@@ -175,6 +175,9 @@ void SelectCurrentForms(Dialog d) {
   } sides[] = {{kForms, chosen.current, d.oem->nFormListPos}, {kSecondForms, chosen.second, d.oem->nFormListPos2p}};
   for (Side &side : sides) {
     if (!Has(d.dialog, side.list)) continue;
+    // A kept form that is no row of the list (its list was closed with
+    // another sheet) counts as none.
+    if (side.form && ovl::FindData(d.dialog, side.list, side.form) < 0) side.form = nullptr;
     if (side.form) {
       SendDlgItemMessageW(d.dialog, side.list, LB_SETCURSEL,
                           static_cast<WPARAM>(ovl::FindData(d.dialog, side.list, side.form)), 0);

@@ -330,13 +330,14 @@ TEST_F(OverlayDialogs, DeleteInPlaceAndThroughTheDeleteDialog) {
   // Through the delete dialog: the last form goes, Close stores no choice.
   cap().bCapOverlayInfoDelButton = 1;
   ui::AnswerMessageBox(IDYES);
-  EXPECT_EQ(Open({Press(1278),  // opens 223, answered below
-                  Do([](HWND d) {
-                    EXPECT_TRUE(Rows(d, 1326).empty());
-                    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1326)));
-                  }),
-                  Press(IDCANCEL)}),
-            1);
+  ui::AnswerDialog({Press(1278),  // opens 223
+                    Do([](HWND d) {
+                      EXPECT_TRUE(Rows(d, 1326).empty());
+                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1326)));
+                    }),
+                    Press(IDCANCEL)});
+  ui::AnswerDialog({Press(3563), Press(3567)});
+  EXPECT_EQ(OverlayInfoDlg_Open(owner_, reinterpret_cast<LPARAM>(&sheet_.context)), 1);
   EXPECT_TRUE(StoredList().empty());
   EXPECT_EQ(oem().nFormListPos, -1);
 }
@@ -385,11 +386,13 @@ TEST_F(OverlayDialogs, DeviceOverlaysAndTheDownloadTool) {
                   }),
                   Press(1143),  // the form management dialog is not in the driver yet: nothing changes
                   Do([](HWND) { EXPECT_EQ(g_changed, 0); }),
-                  Press(1210), Press(IDOK)}),
+                  // The download tool is not installed here: its button is off.
+                  Do([](HWND d) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1210))); }), Press(IDOK)}),
             1);
-  ASSERT_EQ(ui::MessageBoxes().size(), 1u);
-  EXPECT_NE(Narrow(ui::MessageBoxes()[0].text).find("Download Manager could not be started"), std::string::npos);
-  EXPECT_EQ(ui::MessageBoxes()[0].type & MB_ICONEXCLAMATION, static_cast<UINT>(MB_ICONEXCLAMATION));
+  EXPECT_EQ(oem().nFormListPos, 0);
+  // Without the model's download tool the button is not shown at all.
+  cap().bCapPrinterOverlay_DLMgr = 0;
+  EXPECT_EQ(Open({Do([](HWND d) { EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 1210))); }), Press(IDCANCEL)}), 2);
 }
 
 class SharedFolder : public OverlayDialogs {
@@ -451,8 +454,8 @@ TEST_F(SharedFolder, NetworkFoldersOnly) {
 }
 
 TEST_F(SharedFolder, BrowseShowsThePathInTheStatusLine) {
-  fs::create_directories(unc_ + "/forms/a very long folder name of shared overlay forms/more");
-  const std::u16string chosen = u"\\\\srv\\forms\\a very long folder name of shared overlay forms\\more";
+  fs::create_directories(unc_ + "/forms/a very long folder name of the shared overlay forms of the whole office floor kept for every department and every printer/more");
+  const std::u16string chosen = u"\\\\srv\\forms\\a very long folder name of the shared overlay forms of the whole office floor kept for every department and every printer\\more";
   std::u16string status;
   ui::AnswerDialog({Press(3292), Do([&](HWND d) { EXPECT_EQ(Text(d, 3291), chosen); }), Press(IDCANCEL)});
   // The folder browser.
