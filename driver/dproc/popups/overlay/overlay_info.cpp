@@ -153,6 +153,7 @@ void OnImport(Dialog d) {
   WCHAR path[kFormPathChars] = {};
   const OverlayFileChooser choose = g_chooser ? g_chooser : NoChooser;
   bool listChanged = false;
+  const SHORT chosenBefore = d.oem->nFormListPos;
   if (forms && choose(d.dialog, selected ? selected->path : nullptr, path, kFormPathChars)) {
     path[kFormPathChars - 1] = 0;
     bool shown = false;
@@ -211,7 +212,7 @@ void OnImport(Dialog d) {
     }
     if (listChanged) chosen.changed = 1;
     // Only a change of the list or of the choice concerns the sheet.
-    if (shown) ovl::Notify(d.dialog, d.s->page);
+    if (listChanged || d.oem->nFormListPos != chosenBefore) ovl::Notify(d.dialog, d.s->page);
   }
   UpdateControls(d);
   Page_InvalidatePicture(d.dialog);

@@ -292,6 +292,13 @@ TEST_F(OverlayDialogs, TwoFormsTable) {
   };
   EXPECT_EQ(Open({Do([&](HWND d) {
                     EXPECT_EQ(Rows(d, 3169), Rows(d, 1326));
+                    // The 600 dpi form fits the sample's job, the 1,200 dpi one does not.
+                    auto usable = [&](int row) {
+                      return Form_IsUsable(reinterpret_cast<FormEntry *>(
+                          SendDlgItemMessageW(d, 1326, LB_GETITEMDATA, row, 0)));
+                    };
+                    EXPECT_EQ(usable(0), 1u);
+                    EXPECT_EQ(usable(1), 0u);
                     EXPECT_EQ(width(d, 2), 0);
                     EXPECT_EQ(cell(d, 0, 1), u"Alpha");
                     EXPECT_EQ(cell(d, 0, 2), u"");
