@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <map>
 
+#include <commctrl.h>
 #include <prsht.h>
 
 #include "builtin_tables/control_text_ids.h"
@@ -242,15 +243,7 @@ std::u16string FormRowText(const FormEntry *entry, const std::u16string &name) {
 }
 
 std::u16string DeviceRowText(const DevOvlEntry *e) {
-  auto wide = [](const char *text, size_t most) {
-    WCHAR out[261] = {};
-    char bounded[261] = {};
-    std::memcpy(bounded, text, std::min(most, std::strlen(text)));
-    MultiByteToWideChar(CP_ACP, 0, bounded, -1, out, 260);
-    return std::u16string(out);
-  };
-  const std::u16string name = wide(e->name, sizeof e->name - 1);
-  const std::u16string comment = wide(e->comment, sizeof e->comment - 1);
+  const std::u16string name = DeviceName(e), comment = DeviceComment(e);
   WCHAR location[64] = {};
   Ovl_GetLocationText(e->location, location, sizeof location);
   return comment.empty() ? name + u" " + location : name + u" (" + comment + u") " + location;
@@ -277,6 +270,45 @@ std::u16string RowValue(int row, const FormEntry *entry, const Header &h, bool w
     default: return DpiText(h);
   }
 }
+
+int LabelPixels(HWND control, bool deleteSet) {
+  HDC dc = GetDC(control);
+  if (!dc) return 0;
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  int widest = 0;
+  for (int row = 0; row < 7; ++row) {
+    if (row == 5 && !ColorLineOn()) continue;
+    const std::u16string t = LabelText(row, deleteSet);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &size);
+    widest = std::max<int>(widest, size.cx);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return widest;
+}
+
+int ColumnCount(HWND table) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(table, LVM_GETHEADER, 0, 0));
+  return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+void ShowHeader(HWND table, bool show) {
+  if (!table) return;
+  const LONG_PTR style = GetWindowLongPtrW(table, GWL_STYLE);
+  SetWindowLongPtrW(table, GWL_STYLE, show ? style & ~LVS_NOCOLUMNHEADER : style | LVS_NOCOLUMNHEADER);
+}
+
+namespace {
+std::u16string AnsiField(const char *text, size_t most) {
+  WCHAR out[261] = {};
+  MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(strnlen(text, most)), out, 260);
+  return out;
+}
+}  // namespace
+
+std::u16string DeviceName(const DevOvlEntry *e) { return AnsiField(e->name, sizeof e->name - 1); }
+std::u16string DeviceComment(const DevOvlEntry *e) { return AnsiField(e->comment, sizeof e->comment - 1); }
 
 bool AskRemove(HWND dialog, const std::u16string &a, const std::u16string &b) {
   return Msg_BoxStr(dialog, 5, 6, 310, MB_YESNO | MB_ICONQUESTION, a.c_str(), b.c_str()) == IDYES;

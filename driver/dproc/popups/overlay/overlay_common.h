@@ -88,6 +88,17 @@ std::u16string LabelText(int row, bool deleteSet);
 // The property of `row` of a form.
 std::u16string RowValue(int row, const FormEntry *entry, const Header &h, bool wideFirst);
 
+// The widest property label of a set in `control`'s font, in pixels.
+int LabelPixels(HWND control, bool deleteSet);
+// The columns of a report list view, and its header shown or hidden.
+int ColumnCount(HWND table);
+void ShowHeader(HWND table, bool show);
+
+// A device overlay's name and comment, for the question before it leaves
+// the list.
+std::u16string DeviceName(const DevOvlEntry *entry);
+std::u16string DeviceComment(const DevOvlEntry *entry);
+
 // The question before a form leaves the list; true for Yes.
 bool AskRemove(HWND dialog, const std::u16string &a, const std::u16string &b);
 

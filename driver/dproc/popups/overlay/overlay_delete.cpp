@@ -78,32 +78,8 @@ void UpdateControls(Dlg d) {
   Dlg_EnableItem(d.dialog, kDelete, rows && !(e && e->shared));
 }
 
-int LabelPixels(HWND table) {
-  HDC dc = GetDC(table);
-  if (!dc) return 0;
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(table, WM_GETFONT, 0, 0)));
-  int widest = 0;
-  for (int row = 0; row < 7; ++row) {
-    if (row == 5 && !ovl::ColorLineOn()) continue;
-    const std::u16string t = ovl::LabelText(row, true);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &size);
-    widest = std::max<int>(widest, size.cx);
-  }
-  SelectObject(dc, old);
-  ReleaseDC(table, dc);
-  return widest;
-}
 
-int ColumnCount(HWND table) {
-  HWND header = reinterpret_cast<HWND>(SendMessageW(table, LVM_GETHEADER, 0, 0));
-  return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
 
-void ShowHeader(HWND table, bool show) {
-  const LONG_PTR style = GetWindowLongPtrW(table, GWL_STYLE);
-  SetWindowLongPtrW(table, GWL_STYLE, show ? style & ~LVS_NOCOLUMNHEADER : style | LVS_NOCOLUMNHEADER);
-}
 
 void ShowFormInfo(Dlg d) {
   ovl::Refused(d.dialog, 0);
@@ -118,20 +94,20 @@ void ShowFormInfo(Dlg d) {
   RECT client{};
   GetClientRect(table, &client);
   if (form) {
-    if (ColumnCount(table) == 0) {
+    if (ovl::ColumnCount(table) == 0) {
       LVCOLUMNW c{};
       c.mask = LVCF_WIDTH | LVCF_TEXT;
       c.pszText = const_cast<WCHAR *>(u"");
-      c.cx = LabelPixels(table);
+      c.cx = ovl::LabelPixels(table, true);
       SendMessageW(table, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&c));
       c.cx = std::max<int>(0, client.right - c.cx) / 2;
       SendMessageW(table, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&c));
       SendMessageW(table, LVM_INSERTCOLUMNW, 2, reinterpret_cast<LPARAM>(&c));
     }
-    ShowHeader(table, true);
+    ovl::ShowHeader(table, true);
   } else {
-    while (ColumnCount(table) > 0) SendMessageW(table, LVM_DELETECOLUMN, 0, 0);
-    ShowHeader(table, false);
+    while (ovl::ColumnCount(table) > 0) SendMessageW(table, LVM_DELETECOLUMN, 0, 0);
+    ovl::ShowHeader(table, false);
   }
   const int labels = form ? static_cast<int>(SendMessageW(table, LVM_GETCOLUMNWIDTH, 0, 0)) : 0;
   SendMessageW(table, LVM_SETCOLUMNWIDTH, 1, std::max<int>(0, client.right - labels));
@@ -177,7 +153,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   Dlg d = Of(dialog);
   if (!d.oem) return;
   ovl::ChosenOf(s->page).changed = 0;
-  if (HWND table = GetDlgItem(dialog, kTable)) ShowHeader(table, false);
+  if (HWND table = GetDlgItem(dialog, kTable)) ovl::ShowHeader(table, false);
   if (ovl::HostKind()) ovl::CheckStoredForm(dialog, s->page, ovl::Forms(s->page));
   FillList(d);
   if (!ovl::HostKind()) ovl::Refused(dialog, 0);
@@ -231,10 +207,7 @@ void OnDelete(Dlg d) {
     }
   } else {
     auto *e = static_cast<DevOvlEntry *>(data);
-    WCHAR name[42] = {}, comment[65] = {};
-    MultiByteToWideChar(CP_ACP, 0, e->name, static_cast<int>(strnlen(e->name, 40)), name, 41);
-    MultiByteToWideChar(CP_ACP, 0, e->comment, static_cast<int>(strnlen(e->comment, 63)), comment, 64);
-    if (!ovl::AskRemove(d.dialog, name, comment)) return;
+    if (!ovl::AskRemove(d.dialog, ovl::DeviceName(e), ovl::DeviceComment(e))) return;
     DevOvlList *list = ovl::DeviceForms(d.s->page);
     if (DevOvl_RemoveEntry(list, e)) {
       SendDlgItemMessageW(d.dialog, kList, LB_DELETESTRING, static_cast<WPARAM>(at), 0);

@@ -68,22 +68,6 @@ std::u16string FifthPagesText() {
   return text;
 }
 
-int LabelPixels(HWND control, bool deleteSet) {
-  HDC dc = GetDC(control);
-  if (!dc) return 0;
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
-  int widest = 0;
-  for (int row = 0; row < 7; ++row) {
-    if (row == 5 && !ovl::ColorLineOn()) continue;
-    const std::u16string t = ovl::LabelText(row, deleteSet);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &size);
-    widest = std::max<int>(widest, size.cx);
-  }
-  SelectObject(dc, old);
-  ReleaseDC(control, dc);
-  return widest;
-}
 
 }  // namespace
 
@@ -97,18 +81,16 @@ int TemplateOfModel() {
 void SetInfoTabStop(HWND dialog) {
   HWND edit = GetDlgItem(dialog, kInfoText);
   if (!edit) return;
-  int base = LOWORD(GetDialogBaseUnits());
+  // The dialog's own horizontal base unit (its font's), so the stop lands
+  // where the edit measures it.
+  RECT unit{0, 0, 4, 0};
+  int base = MapDialogRect(dialog, &unit) ? unit.right : LOWORD(GetDialogBaseUnits());
   if (base == 0) base = 1;
-  int stop = LabelPixels(edit, false) * 4 / base + 4;
+  int stop = ovl::LabelPixels(edit, false) * 4 / base + 4;
   SendMessageW(edit, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
 }
 
-void ShowTableHeader(HWND dialog, bool show) {
-  HWND table = GetDlgItem(dialog, kInfoTable);
-  if (!table) return;
-  const LONG_PTR style = GetWindowLongPtrW(table, GWL_STYLE);
-  SetWindowLongPtrW(table, GWL_STYLE, show ? style & ~LVS_NOCOLUMNHEADER : style | LVS_NOCOLUMNHEADER);
-}
+void ShowTableHeader(HWND dialog, bool show) { ovl::ShowHeader(GetDlgItem(dialog, kInfoTable), show); }
 
 void FillFormLists(Dialog d) {
   FormList *forms = ovl::Forms(d.s->page);
@@ -259,10 +241,6 @@ std::u16string ClassResolutionText(FormEntry *form, const ovl::Header &h) {
   return text;
 }
 
-int ColumnCount(HWND table) {
-  HWND header = reinterpret_cast<HWND>(SendMessageW(table, LVM_GETHEADER, 0, 0));
-  return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
 
 void SetColumnTitle(HWND table, int column, const std::u16string &title) {
   LVCOLUMNW c{};
@@ -279,11 +257,11 @@ void ShowInfoTable(Dialog d, FormEntry *first, FormEntry *second) {
   GetClientRect(table, &client);
   const int width = client.right - client.left;
   if (first) {
-    if (ColumnCount(table) == 0) {
+    if (ovl::ColumnCount(table) == 0) {
       LVCOLUMNW c{};
       c.mask = LVCF_WIDTH | LVCF_TEXT;
       c.pszText = const_cast<WCHAR *>(u"");
-      c.cx = LabelPixels(table, false);
+      c.cx = ovl::LabelPixels(table, false);
       SendMessageW(table, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&c));
       const int rest = std::max(0, width - c.cx);
       c.cx = rest / 2;
@@ -292,7 +270,7 @@ void ShowInfoTable(Dialog d, FormEntry *first, FormEntry *second) {
     }
     ShowTableHeader(d.dialog, true);
   } else {
-    while (ColumnCount(table) > 0) SendMessageW(table, LVM_DELETECOLUMN, 0, 0);
+    while (ovl::ColumnCount(table) > 0) SendMessageW(table, LVM_DELETECOLUMN, 0, 0);
     ShowTableHeader(d.dialog, false);
   }
   if (!first) return;
@@ -425,10 +403,7 @@ void DeleteSelectedForm(Dialog d) {
     }
   } else {
     auto *e = static_cast<DevOvlEntry *>(data);
-    WCHAR name[42] = {}, comment[65] = {};
-    MultiByteToWideChar(CP_ACP, 0, e->name, static_cast<int>(strnlen(e->name, 40)), name, 41);
-    MultiByteToWideChar(CP_ACP, 0, e->comment, static_cast<int>(strnlen(e->comment, 63)), comment, 64);
-    if (!ovl::AskRemove(d.dialog, name, comment)) return;
+    if (!ovl::AskRemove(d.dialog, ovl::DeviceName(e), ovl::DeviceComment(e))) return;
     DevOvlList *list = ovl::DeviceForms(d.s->page);
     if (DevOvl_RemoveEntry(list, e)) {
       SendDlgItemMessageW(d.dialog, kForms, LB_DELETESTRING, at, 0);
