@@ -9,6 +9,7 @@
 #include "per_page/per_page_setting.h"
 #include "version/version_dialog.h"
 #include "paper/paper_popups.h"
+#include "overlay/overlay_popups.h"
 #include "stamp/stamp_popups.h"
 #include "mytab_setting/mytab_setting.h"
 #include "header_footer/header_footer.h"
@@ -127,6 +128,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     PaperPopups_Install();
     MyTabSetting_Install();
     HeaderFooterDialog_Install();
+    OverlayPopups_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
     // Every document page carries the EasySet area; a favourite set that is

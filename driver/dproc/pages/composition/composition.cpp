@@ -451,22 +451,7 @@ void CheckStoredForms(HWND page, const PageContext *context) {
 // no such resolution.
 int JobResolutionClass(const OEMDEV *oem) {
   const CmnDevCap *cap = Cap();
-  ResolutionClassList classes{};
-  if (!cap || !Cst_InitResolutionClasses(&classes, nullptr)) return -1;
-  int cls = -1;
-  for (const DevCapResolution *r = cap->pResolution; r && r->h.dwSize && r->h.szKeyword[0];
-       r = reinterpret_cast<const DevCapResolution *>(reinterpret_cast<const BYTE *>(r) + r->h.dwSize))
-    if (r->h.nValue == oem->byResolution) {
-      char keyword[33] = {};
-      std::memcpy(keyword, r->h.szKeyword, 32);
-      cls = Cst_ResolutionClassOf(&classes, keyword);
-      // A resolution the class table does not name goes by its dots per
-      // inch, as forms do.
-      if (cls < 0) cls = r->wResolutionX == 1200 ? 1 : r->wResolutionX == 600 ? 2 : 0;
-      break;
-    }
-  Cst_FreeResolutionClasses(&classes);
-  return cls;
+  return cap ? Form_JobResolutionClass(cap->pResolution, oem) : -1;
 }
 
 // Mode 0: the user's device overlay registrations, opened once per sheet.
