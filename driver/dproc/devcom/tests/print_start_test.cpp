@@ -18,6 +18,7 @@
 #include "devcom/acquire/acquisitions.h"
 #include "devcom/auth/user_login.h"
 #include "devcom/link/device_link.h"
+#include "devcom/rlva_client.h"
 #include "devcom/session/rlva_session.h"
 #include "relvane_device.h"
 #include "sample_model.h"
@@ -277,6 +278,9 @@ TEST_F(PrintStart, CommunicateReportsTheServerKind) {
 // refusal brings the device's own code and detail (and so its own message);
 // a check that never reached the device has a code of its own.
 TEST_F(PrintStart, VerifyUserLoginAnswersByWhatTheDeviceSaid) {
+  // The dialogs call it inside the driver's module; here it runs in the
+  // test with its own binding to the client.
+  ASSERT_NE(RLVA_LoadClient(), nullptr);
   RlvaComObject* com = static_cast<RlvaComObject*>(com_);
   auto verify = [&](const OEMDEV* dev) {
     std::memset(detail_, 'x', sizeof detail_);
@@ -291,7 +295,7 @@ TEST_F(PrintStart, VerifyUserLoginAnswersByWhatTheDeviceSaid) {
   } cases[] = {
       {"accepted", {0, "", "", 0}, false, kVerifyOk, ""},
       {"wrong password", {4, "AuthIllegalPassword", "", 0}, false, 4, "AuthIllegalPassword"},
-      {"unknown user", {5, "AuthIllegalAccount", "", 0}, false, 5, "AuthIllegalAccount"},
+      {"refused, no detail", {5, "", "", 0}, false, 5, ""},
       {"no session", {0, "", "", 0}, true, kVerifyNoSession, "xxx"},
   };
   size_t refused = 0;
@@ -317,4 +321,5 @@ TEST_F(PrintStart, VerifyUserLoginAnswersByWhatTheDeviceSaid) {
   // Nothing asked at all: neither acceptance nor the device's refusal.
   EXPECT_EQ(DevCom_VerifyUserLogin(nullptr, printer_, nullptr, &options_, &dev_, detail_, sizeof detail_, 0, 0),
             kVerifyNotChecked);
+  RLVA_FreeClient();
 }
