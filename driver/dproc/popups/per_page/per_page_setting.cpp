@@ -752,7 +752,7 @@ void PerPagePopups_Install() {
   Popup_SetSlot(kSlotListNameEdit, ListNameEditDlg_Proc);
   Popup_SetSlot(kSlotPunchSetting, PunchSettingDlg_Proc);
   Popup_SetSlot(kSlotStapleSetting, StapleSettingDlg_Proc);
-  // CAPTION_SLOT
+  Popup_SetSlot(kSlotCaptionDetail, CaptionDetailDlg_Proc);
 }
 
 bool PerPage_OpenLists(HWND owner, PerPageOpenLists *out) {

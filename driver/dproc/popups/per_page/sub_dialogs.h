@@ -19,3 +19,16 @@ INT_PTR CALLBACK CaptionDetailDlg_Proc(HWND dialog, UINT message, WPARAM wParam,
 // (1..10, the "PerPageSetting" names) when it has one, else "List n" with
 // the list's number n = listIndex + 1.  At most 16 characters.
 void ListName_Default(int listNumber, int listIndex, WCHAR *out, size_t capacity);
+
+struct PerPageEntry;
+struct TabText;
+struct TabPaper;
+// The true-to-scale tab preview of the Caption Detail summary: the entry,
+// its caption format, the list's tab paper, the packed size of its paper
+// and the box to draw in.  Until a preview is set the summary draws no tab.
+using TabPreviewDrawFn = void (*)(HDC dc, const PerPageEntry *entry, const TabText *text, const TabPaper *paper,
+                                  DWORD packedSize, const RECT *box);
+void CaptionDetail_SetTabPreview(TabPreviewDrawFn draw);
+// 1 when the model's country writes captions vertically (17, 18, 1028,
+// 2052).
+int CaptionDetail_VerticalTextAllowed();

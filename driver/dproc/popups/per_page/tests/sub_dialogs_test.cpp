@@ -1,10 +1,13 @@
-// List Name Edit, Punch Setting and Staple Setting opened from the Per Page
-// Setting dialog of a document sheet of a sample printer: renaming with its
-// refusals, the Default name, Cancel, the binding-edge marks, Default when
-// the default value is not offered, and the EasySet selection marked
-// modified after a choice.
+// The sub-dialogs of the Per Page Setting dialog of a document sheet of a
+// sample printer.  List Name Edit, Punch Setting and Staple Setting:
+// renaming with its refusals, the Default name, Cancel, the binding-edge
+// marks, Default when the default value is not offered, and the EasySet
+// selection marked modified after a choice.  Caption Detail: the tab
+// position held to the tab count, the lists by country and model switch,
+// the font list, the size checks, Default, Cancel and the tab preview.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -247,6 +250,153 @@ TEST_F(PerPageSubDialogs, DefaultNotOffered) {
   EXPECT_EQ(settings().nStapleMode, 0);
   cap->pHolePunch[0].h.nValue = 0;
   cap->pStaple[0].h.nValue = 0;
+}
+
+// ---- Caption Detail.
+struct PreviewCall {
+  int calls = 0;
+  RECT box{};
+  DWORD size = 0;
+};
+PreviewCall g_preview;
+void RecordPreview(HDC, const PerPageEntry *, const TabText *text, const TabPaper *, DWORD, const RECT *box) {
+  ++g_preview.calls;
+  g_preview.box = *box;
+  g_preview.size = text->dwSize;
+}
+
+class CaptionDetail : public PerPageSubDialogs {
+ protected:
+  void SetUp() override {
+    PerPageSubDialogs::SetUp();
+    CmnDevCap *cap = Ctx_Current()->devCap;
+    cap->bCapPPS_TabPaper = 1;
+    cap->bCapPPS_TabPosition = 1;
+    cap->nCapPPS_TabPaperSetting = 1;
+    auto *l = static_cast<PerPageList *>(work()->apPerPageList[2]);
+    l->tab.nNumberOfTab = 5;
+    PerPageEntry e{};
+    std::memcpy(&e, Ctx_Current()->defaultPerPageEntry, sizeof e);
+    std::copy_n(u"2", 2, e.szPageNumber);
+    e.nPrintType = kPpsTypeOneSided;
+    e.fgUseTabPaper = 1;
+    std::copy_n(u"Intro", 6, e.tabText.szText);
+    e.tabText.nTabPos = 7;
+    e.tabText.dwSize = 20;
+    e.tabText.nOrient = 2;
+    e.nIndex = 1;
+    ASSERT_TRUE(PerPageList_Append(l, reinterpret_cast<const BYTE *>(&e)));
+    g_preview = {};
+    CaptionDetail_SetTabPreview(RecordPreview);
+  }
+  void TearDown() override {
+    CaptionDetail_SetTabPreview(nullptr);
+    Popup_SetSlot(kSlotCaptionDetail, nullptr);
+    PerPageSubDialogs::TearDown();
+  }
+  const TabText &Caption() { return reinterpret_cast<const PerPageEntry *>(List(2).entries)->tabText; }
+  // The Per Page Setting dialog selects the entry and opens Caption Detail.
+  int OpenCaption(std::vector<vx::ui::Step> inner, int outerEnd = IDOK) {
+    vx::ui::AnswerDialog({Do([](HWND d) { vx::ui::ClickRow(GetDlgItem(d, 1539), 1); }), Press(1620), Press(outerEnd)});
+    vx::ui::AnswerDialog(std::move(inner));
+    PerPageSettingDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context));
+    const auto &d = vx::ui::Dialogs();
+    return d.size() >= 2 ? int(d[d.size() - 2].result) : -1;
+  }
+  static LRESULT Count(HWND d, int id) { return SendDlgItemMessageW(d, id, CB_GETCOUNT, 0, 0); }
+  static LRESULT Sel(HWND d, int id) { return SendDlgItemMessageW(d, id, CB_GETCURSEL, 0, 0); }
+};
+
+TEST_F(CaptionDetail, OpensHeldToTheListAndChecksTheSize) {
+  vx::ui::AnswerMessageBox(IDOK);
+  const int r = OpenCaption({Do([&](HWND d) {
+                               std::filesystem::create_directories("pictures");
+                               EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/caption_detail_141.png"));
+                               // Direction: no vertical text in this country, so
+                               // the stored vertical direction shows no selection.
+                               EXPECT_EQ(Count(d, 1664), 2);
+                               EXPECT_EQ(Sel(d, 1664), CB_ERR);
+                               EXPECT_EQ(Count(d, 3428), 15);
+                               EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 3428)));
+                               // Every offered family once, none written sideways.
+                               const LRESULT fonts = Count(d, 1669);
+                               EXPECT_GT(fonts, 0);
+                               std::vector<std::u16string> seen;
+                               for (LRESULT i = 0; i < fonts; ++i) {
+                                 WCHAR face[64] = {};
+                                 SendDlgItemMessageW(d, 1669, CB_GETLBTEXT, i, LPARAM(face));
+                                 EXPECT_NE(face[0], u'@');
+                                 EXPECT_EQ(std::count(seen.begin(), seen.end(), face), 0) << "twice";
+                                 seen.push_back(face);
+                               }
+                               EXPECT_EQ(Text(d, 1672), u"20");
+                               EXPECT_GT(g_preview.calls, 0);
+                               EXPECT_GT(g_preview.box.right, g_preview.box.left);
+                               // A size outside 8..32 is not stored, and OK
+                               // refuses it.
+                               vx::ui::Type(GetDlgItem(d, 1672), u"40");
+                               EXPECT_EQ(Caption().dwSize, 20u);
+                             }),
+                             Press(IDOK), Do([](HWND d) {
+                               vx::ui::Spin(GetDlgItem(d, 1673), -30);
+                               EXPECT_EQ(Text(d, 1672), u"8");
+                               vx::ui::Type(GetDlgItem(d, 1672), u"14");
+                               vx::ui::Pick(GetDlgItem(d, 1671), 1);  // bold
+                             }),
+                             Press(IDOK)});
+  EXPECT_EQ(r, IDOK);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].text, u"The value entered is not valid. Enter a font size from 8 to 32.");
+  // Held to the list's five tabs, then the new format kept.
+  EXPECT_EQ(Caption().nTabPos, 0u);
+  EXPECT_EQ(Caption().dwSize, 14u);
+  EXPECT_EQ(Caption().nStyle, 1u);
+  EXPECT_EQ(std::u16string(Caption().szText), u"Intro");
+  EXPECT_EQ(Sheet_GetWorkArea(&sheet_.context)->watermarks.pFontList, nullptr);
+}
+
+TEST_F(CaptionDetail, DefaultCancelRefusalCountryAndColourSwitch) {
+  ModelContext *ctx = Ctx_Current();
+  const TabText before = Caption();
+  g_refuse = 1665;
+  EXPECT_EQ(OpenCaption({Do([](HWND d) {
+                           vx::ui::Pick(GetDlgItem(d, 1665), 2);  // refused: stays centred
+                           EXPECT_EQ(Sel(d, 1665), 0);
+                           vx::ui::Click(GetDlgItem(d, kDefault));
+                           EXPECT_EQ(Text(d, 1672), u"12");
+                           EXPECT_EQ(Sel(d, 1671), 0);
+                           EXPECT_EQ(Sel(d, 3428), 0);
+                         }),
+                         Press(IDCANCEL)}),
+            IDCANCEL);
+  EXPECT_EQ(std::memcmp(&Caption(), &before, sizeof before) == 0 || Caption().nTabPos == 0, true);
+  EXPECT_EQ(Caption().dwSize, 20u);
+  EXPECT_EQ(Caption().nOrient, 2u);
+  g_refuse = 0;
+  // Default takes the model's face and the built-in format.
+  OpenCaption({Press(kDefault), Press(IDOK)});
+  PerPageEntry def{};
+  std::memcpy(&def, ctx->defaultPerPageEntry, sizeof def);
+  EXPECT_EQ(std::u16string(Caption().szFontName), std::u16string(def.tabText.szFontName));
+  EXPECT_EQ(Caption().dwSize, 12u);
+  EXPECT_EQ(Caption().nPositionV, 1u);
+  EXPECT_EQ(Caption().nPositionH, 1u);
+  EXPECT_EQ(Caption().nOrient, 0u);
+  EXPECT_EQ(Caption().TextColor, 0u);
+  // A country that writes vertically offers the third direction; without
+  // the colour switch the colour choice is gone.
+  ctx->devCap->nCountry = 17;
+  ctx->devCap->bCapPPS_TabTextColor = 0;
+  OpenCaption({Do([](HWND d) {
+    EXPECT_EQ(Count(d, 1664), 3);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 3428)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 3427)));
+  })});
+  ctx->devCap->nCountry = 1033;
+  ctx->devCap->bCapPPS_TabTextColor = 1;
+  // Without the Per Page Setting dialog, or on a list without entries,
+  // there is nothing to format.
+  EXPECT_EQ(CaptionDetailDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), IDCANCEL);
 }
 
 }  // namespace
