@@ -20,6 +20,7 @@
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
+#include "text_blocks/text_block.h"
 #include "per_page/per_page_setting.h"
 #include "per_page/per_page_state.h"
 #include "per_page/sub_dialogs.h"
@@ -318,22 +319,69 @@ bool OnSpin(HWND dialog, const NMHDR *header) {
   return true;
 }
 
+const DevCapTabPaper *TabPaperOption(DWORD size) {
+  ModelContext *ctx = Ctx_Current();
+  const CmnDevCap *cap = ctx ? ctx->devCap : nullptr;
+  for (const DevCapTabPaper *t = cap ? cap->pTabPaperPaperSize : nullptr; t && t->h.dwSize && t->h.szKeyword[0];
+       t = reinterpret_cast<const DevCapTabPaper *>(reinterpret_cast<const uint8_t *>(t) + t->h.dwSize))
+    if (t->h.nValue == LONG(size)) return t;
+  return nullptr;
+}
+
+// The label of the tab count: the model's text, else a built-in one.
+const char16_t *TabCountLabel() {
+  ModelContext *ctx = Ctx_Current();
+  ControlTextRecord *texts = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_TabPaperSettings) : nullptr;
+  const ControlTextRecord *record = texts ? CtlText_FindByKey(texts, "PPView_TabPositionNUM") : nullptr;
+  static thread_local char16_t label[65];
+  std::memset(label, 0, sizeof label);
+  if (record) std::memcpy(label, record->text, sizeof record->text);
+  return label[0] ? label : u"Tabs: ";
+}
+
 // The summary: white, framed, and the tab preview of the caption.
 void DrawSummary(HWND dialog, const DRAWITEMSTRUCT *item) {
   Caption *c = Of(dialog);
   HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   FillRect(item->hDC, &item->rcItem, white);
   Page_DrawPictureFrame(item->hDC, &item->rcItem);
-  if (!c || !c->entry || !g_preview) return;
+  if (!c || !c->entry) return;
   const RECT &r = item->rcItem;
   const int height = r.bottom - r.top, width = r.right - r.left;
   const int v = (height / 5) / 2;
+  // The list's tab paper and its tab count, in the UI font.
+  const DevCapTabPaper *paper = TabPaperOption(c->list->tab.nPaperSize);
+  HDC dc = item->hDC;
+  const int mode = SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  WCHAR line[96] = {};
+  if (paper) std::memcpy(line, paper->szDisplay, sizeof paper->szDisplay);
+  TextOutW(dc, r.left + 5, r.top + 8, line, lstrlenW(line));
+  vx::FormatChecked(line, 96, u"%s%d", {TabCountLabel(), int(c->list->tab.nNumberOfTab)});
+  TextOutW(dc, r.left + 5, r.top + 8 + v, line, lstrlenW(line));
+  SelectObject(dc, font);
+  SetBkMode(dc, mode);
+  // A blank or a printed sheet, 1.2 times its size.
+  const DWORD type = c->entry->nPrintType;
+  if (HBITMAP sheet = LoadBitmapW(Module_GetImageResModule(), MAKEINTRESOURCEW(type == 0 || type == 4 ? 1119 : 1118))) {
+    BITMAP info{};
+    GetObjectW(sheet, sizeof info, &info);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, sheet);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, r.left + 23, r.top + 8 + 2 * v, info.bmWidth * 12 / 10, info.bmHeight * 12 / 10, memory, 0, 0,
+               info.bmWidth, info.bmHeight, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(sheet);
+  }
+  if (!g_preview) return;
   RECT box{};
   box.left = width / 2;
   box.right = box.left + (width / 2 - (width / 2) / 5);
   box.top = 8 + 2 * v;
   box.bottom = r.bottom - 2 * int(0.04 * (r.bottom - box.top));
-  g_preview(item->hDC, c->entry, &c->entry->tabText, &c->list->tab, 0, &box);
+  g_preview(item->hDC, c->entry, &c->entry->tabText, &c->list->tab, paper ? DWORD(paper->sizes[0]) : 0, &box);
 }
 
 }  // namespace
