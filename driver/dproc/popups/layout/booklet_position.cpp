@@ -100,14 +100,7 @@ void OnOrder(HWND dialog) {
 }
 
 void OnBorder(HWND dialog) {
-  OEMDEV *oem = Settings(dialog);
-  const BYTE before = oem->bBookletBorder;
-  oem->bBookletBorder = Checked(dialog, kBorder) ? 1 : 0;
-  if (Refused(dialog, kBorder)) {
-    oem->bBookletBorder = before;
-    CheckDlgButton(dialog, kBorder, before ? BST_CHECKED : BST_UNCHECKED);
-  }
-  layoutdlg::Hints(dialog);
+  layoutdlg::OnCheckClick(dialog, kBorder, &Settings(dialog)->bBookletBorder);
   Page_InvalidatePicture(dialog);
 }
 

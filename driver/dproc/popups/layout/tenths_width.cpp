@@ -186,14 +186,7 @@ void OnCombo(HWND dialog, int id) {
 
 void OnCheck(HWND dialog, int id) {
   OEMDEV *oem = Settings(dialog);
-  BYTE &field = id == kDuplex ? oem->bCoverDuplex : oem->bCoverTrim;
-  const BYTE before = field;
-  field = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
-  if (Refused(dialog, id)) {
-    field = before;
-    CheckDlgButton(dialog, id, before ? BST_CHECKED : BST_UNCHECKED);
-  }
-  layoutdlg::Hints(dialog);
+  layoutdlg::OnCheckClick(dialog, id, id == kDuplex ? &oem->bCoverDuplex : &oem->bCoverTrim);
   ApplyEnables(dialog);
 }
 
