@@ -143,13 +143,13 @@ TEST_F(PerPageSubDialogs, ListNameOwnNameDefaultAndCancel) {
   // Default takes the model's name of the job's list; Cancel gives the old
   // name back.
   EXPECT_EQ(OpenSub(kNameEditButton, {Press(kDefault), Do([&](HWND d) {
-                                         EXPECT_EQ(Text(d, kName), u"Per Page List 3");
+                                         EXPECT_EQ(Text(d, kName), u"Page List 3");
                                        }),
                                        Press(IDCANCEL)}),
             IDCANCEL);
   EXPECT_EQ(Name(List(2)), u"Report");
   EXPECT_EQ(OpenSub(kNameEditButton, {Press(kDefault), Press(IDOK)}), IDOK);
-  EXPECT_EQ(Name(List(2)), u"Per Page List 3");
+  EXPECT_EQ(Name(List(2)), u"Page List 3");
   // Without a model name the list's own number (counted from 1) is used.
   WCHAR name[17] = {};
   ListName_Default(0, 0, name, 17);
