@@ -7,6 +7,7 @@
 #include <stringapiset.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "builtin_tables/control_text_ids.h"
 #include "composition/device_overlays.h"
@@ -18,6 +19,7 @@
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
 #include "quality/device_hook.h"
+#include "records/oemdev.h"
 #include "records/sheet_state.h"
 #include "sheet/sheet.h"
 #include "stop_icons/stop_icons.h"
@@ -132,8 +134,13 @@ void FillRows(State *s) {
   int selected = -1;
   for (int j = 0; j < kDevOvlOrderCount; ++j) {
     const int n = static_cast<int>(order[j]);
-    WCHAR number[16];
-    wsprintfW(number, u"%4d", n);
+    // "%4d": the number right-aligned in four places.
+    WCHAR number[16] = {u' ', u' ', u' ', u' '};
+    int at = 4;
+    for (int v = n; at > 0; v /= 10) {
+      number[--at] = static_cast<WCHAR>(u'0' + v % 10);
+      if (v < 10) break;
+    }
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = j;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-struct PageContext;
+#include "sheet/sheet.h"
 struct OptionRecord;
 
 constexpr int kDevOvlOrderCount = 100;

@@ -45,6 +45,12 @@ std::vector<int> Identity() {
   return v;
 }
 
+std::vector<int> Reversed() {
+  std::vector<int> v = Identity();
+  std::reverse(v.begin(), v.end());
+  return v;
+}
+
 std::vector<int> Rows(HWND dialog) {
   HWND list = GetDlgItem(dialog, kList);
   std::vector<int> rows;
@@ -59,7 +65,7 @@ void ClickColumn(HWND dialog, int c) {
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
   int x = 2;
   for (int i = 0; i < c; ++i) x += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
-  SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 4));
+  SendMessageW(header, WM_LBUTTONDOWN, 1, MAKELPARAM(x, 4));
   SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(x, 4));
 }
 
@@ -166,7 +172,7 @@ TEST_F(DevOvlFileList, StoredOrderRoundTripsAndOnlyAPermutationCounts) {
   EXPECT_EQ(DevOvl_ReadFileOrder(&sheet_.context, nullptr), 0);
   EXPECT_EQ(DevOvl_WriteFileOrder(&sheet_.context, nullptr), 0);
 
-  std::vector<int> reversed(Identity().rbegin(), Identity().rend());
+  const std::vector<int> reversed = Reversed();
   for (int i = 0; i < 100; ++i) order[i] = static_cast<uint32_t>(reversed[static_cast<size_t>(i)]);
   ASSERT_EQ(DevOvl_WriteFileOrder(&sheet_.context, order), 1);
   EXPECT_EQ(Stored(), reversed);
@@ -302,7 +308,7 @@ TEST_F(DevOvlFileList, ThreeClicksSortUpDownAndBackWithArrows) {
               // Column 0 descending: 100 down to 1.
               ClickColumn(d, 0);
               ClickColumn(d, 0);
-              EXPECT_EQ(Rows(d), std::vector<int>(Identity().rbegin(), Identity().rend()));
+              EXPECT_EQ(Rows(d), Reversed());
               EXPECT_EQ(Arrows(d), (std::vector<int>{1, -1, -1, -1, -1, -1, -1}));
               std::filesystem::create_directories("pictures");
               EXPECT_TRUE(vx::gdi::WritePng(ui::PaintWindow(d), "pictures/device_overlay_file_list_3141.png"));
