@@ -8,6 +8,7 @@
 #include "layout/layout_popups.h"
 #include "per_page/per_page_setting.h"
 #include "version/version_dialog.h"
+#include "device_overlays/device_overlay_popups.h"
 #include "paper/paper_popups.h"
 #include "overlay/overlay_popups.h"
 #include "stamp/stamp_popups.h"
@@ -129,6 +130,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     MyTabSetting_Install();
     HeaderFooterDialog_Install();
     OverlayPopups_Install();
+    DeviceOverlayPopups_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
     // Every document page carries the EasySet area; a favourite set that is

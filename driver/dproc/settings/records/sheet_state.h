@@ -249,7 +249,10 @@ struct PageWorkArea {
   // The My Tab groups' rectangles of each document page, by page index
   // (records of control id and client rectangle, ended by id 0).
   void *apMyTabRects[7];
-  BYTE abReserved57288[104];
+  // The device overlay number the file list preselects, and the one it
+  // returns on OK.
+  int32_t nDevOvlSelectedNo;
+  BYTE abReserved57292[100];
   // What the watermark fit check found for the sheet: the resolution at
   // which the watermark prints smaller, and the size it prints at (0, 0:
   // it prints as set).
