@@ -51,13 +51,7 @@ void EasySetSummary_LoadTableFrom(EasySetListingTable* table, QmdFile* file) {
 
 void EasySetSummary_LoadTable(EasySetListingTable* table) {
   EasySetSummary_FreeTable(table);
-  const ModelContext* ctx = Ctx_Current();
-  WCHAR path[MAX_PATH];
-  if (!ctx || !Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) return;
-  WCHAR model[64];
-  memcpy(model, ctx->instanceName, sizeof model);
-  model[63] = 0;
-  QmdFile* file = Qmd_OpenFile(path, model);
+  QmdFile* file = Qmd_OpenModelFileFor(Module_GetInstance(), Ctx_Current());
   if (!file) return;
   EasySetSummary_LoadTableFrom(table, file);
   Qmd_Close(file);
