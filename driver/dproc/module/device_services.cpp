@@ -6,6 +6,8 @@
 
 #include "composition/device_overlays.h"
 #include "easyset_area/easyset_area.h"
+#include "header_footer/header_footer.h"
+#include "page_hooks/page_hooks.h"
 #include "sheet/sheet.h"
 #include "user_helpers/user_helpers.h"
 #include "devcom/acquire/acquisitions.h"
@@ -42,7 +44,9 @@ void DeviceServices_Install() {
   services.overlayListEx = Page<DevCom_AcquireOverlayListEx>;
   services.headerFooter = Page<DevCom_AcquireHeaderFooter>;
   services.headerFooterEx = Page<DevCom_AcquireHeaderFooterEx>;
+  services.takeHeaderFooter = HeaderFooter_ApplyDeviceSettings;
   WO_SetDeviceServices(services);
+  PageHooks_SetHeaderFooterHook(HeaderFooter_ApplyDeviceSettings);
   DevCom_SetIccProfileAcquirer(Profiles);
   EasySetArea_SetAcquireHook(AfterEasySet);
 }

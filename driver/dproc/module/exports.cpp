@@ -43,6 +43,7 @@
 #include "transfer/transfer_store.h"
 #include "user_setting/user_setting.h"
 #include "windows.h"
+#include "form_file/form_naming.h"
 
 VX_EXPORT int WINAPI SetDispStringSingle(HINSTANCE module, LPCSTR node, LPCSTR key, LPWSTR out, int unused,
                                          HANDLE printer) {
@@ -244,7 +245,7 @@ VX_EXPORT int WINAPI Popup_UserSettingDlgT2(void* block) {
 VX_EXPORT int WINAPI Popup_ChkBlankRatioDlg(void* block) {
   return Popup_ChkBlankRatioDlg_Impl(static_cast<const BlankPageQuestion*>(block));
 }
-VX_EXPORT int WINAPI GetFormFileName(void*) { return 0; }
+VX_EXPORT int WINAPI GetFormFileName(FormFileRequest* request) { return GetFormFileName_Impl(request); }
 // The job's overlay form choice at print start: 0 stops the job.
 VX_EXPORT int WINAPI CheckFormFile(HANDLE printer, void*, void* oemDev, void* devOption) {
   return CheckFormFile_Impl(printer, static_cast<const OEMDEV*>(oemDev), static_cast<const DevOption*>(devOption));

@@ -8,6 +8,8 @@
 #include "layout/layout_popups.h"
 #include "version/version_dialog.h"
 #include "stamp/stamp_popups.h"
+#include "mytab_setting/mytab_setting.h"
+#include "header_footer/header_footer.h"
 #include "easyset/easyset_popups.h"
 #include "watermark/watermark_popup.h"
 #include "media/paper_setting.h"
@@ -109,6 +111,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     PaperSettingDlgs_Install();
     LayoutPopups_Install();
     StampPopups_Install();
+    MyTabSetting_Install();
+    HeaderFooterDialog_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
     // Every document page carries the EasySet area; a favourite set that is
