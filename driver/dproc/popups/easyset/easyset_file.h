@@ -43,3 +43,23 @@ struct EasySetRecord;
 // Writes the favourite's settings document to `path`; FALSE (last error set)
 // when its text cannot be parsed or the file cannot be written.
 BOOL EasySetFile_Export(const EasySetRecord* record, const WCHAR* path);
+
+// What the favourite file dialog is handed (its custom data) and fills.
+struct EasySetFileParam {
+  int mode;                   // 1: import (open dialog), 0: export (save dialog)
+  const WCHAR* vendorKey;     // carried for the caller
+  const WCHAR* printerName;   // carried for the caller
+  HWND owner;                 // owns the file dialog
+  WCHAR filePath[260];        // the dialog's file buffer
+  WCHAR name[32];             // export: shown; import: the name typed
+  WCHAR comment[256];         // likewise
+  HANDLE printer;             // the sheet's printer
+  HWND listWindow;            // Edit Easy Set, whose list 1907 a name is tested against (may be null)
+};
+
+// Runs the open (import) or save (export) dialog with the favourite's name
+// and comment below it; non-zero when the user chose a file (its path in
+// filePath), 0 when cancelled or failed.
+int EasySetFile_RunDialog(EasySetFileParam* param);
+// The hook of the dialog's child part (template 169).
+INT_PTR CALLBACK EasySetFileHook_Proc(HWND hook, UINT message, WPARAM wParam, LPARAM lParam);
