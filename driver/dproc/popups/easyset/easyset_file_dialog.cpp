@@ -23,7 +23,6 @@ constexpr int kTemplate = 169;
 constexpr int kNameLabel = 1900, kName = 1901, kCommentLabel = 1905, kComment = 1906;
 constexpr int kTypeLabel = 1089, kTypeList = 1136;
 constexpr int kNameChars = 30, kCommentChars = 255;
-constexpr const WCHAR* kExtension = u"QZE";
 constexpr DWORD kImportHelp[] = {kNameLabel, 9930, kName, 9930, kCommentLabel, 9935, kComment, 9935, 0, 0};
 constexpr DWORD kExportHelp[] = {kNameLabel, 9940, kName, 9940, kCommentLabel, 9945, kComment, 9945, 0, 0};
 
@@ -199,7 +198,11 @@ int EasySetFile_RunDialog(EasySetFileParam* param) {
   ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_HIDEREADONLY | OFN_EXTENSIONDIFFERENT |
               (import ? OFN_PATHMUSTEXIST : OFN_OVERWRITEPROMPT);
-  ofn.lpstrDefExt = kExtension;
+  // The default extension of favourite files.
+  WCHAR extension[9] = u"QZE";
+  if (const ModelContext* ctx = Ctx_Current(); ctx && ctx->easySetFileExtension[0])
+    std::copy(std::begin(ctx->easySetFileExtension), std::end(ctx->easySetFileExtension), extension);
+  ofn.lpstrDefExt = extension;
   ofn.lCustData = reinterpret_cast<LPARAM>(param);
   ofn.lpfnHook = reinterpret_cast<LPOFNHOOKPROC>(EasySetFileHook_Proc);
   ofn.lpTemplateName = MAKEINTRESOURCEW(kTemplate);
