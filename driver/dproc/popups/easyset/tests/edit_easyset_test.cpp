@@ -2,6 +2,9 @@
 // script: renaming with the duplicate refusal, moving, deleting, the listing
 // shown and hidden, OK writing list, stores and order, Cancel leaving all.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <commdlg.h>
 
 #include <commctrl.h>
 
@@ -21,6 +24,7 @@
 #include "transfer/easyset_record.h"
 #include "user_helpers/user_helpers.h"
 #include "vx/gdi_surface.h"
+#include "vx/paths.h"
 #include "vx/sysroot.h"
 #include "vx/ui_script.h"
 
@@ -206,6 +210,46 @@ TEST_F(EditEasySet, SharingFollowsRightsAndRoom) {
     EXPECT_EQ(sharing, c.sharing);
     EXPECT_EQ(name, c.name);
   }
+}
+
+// Export of the current row, import of that file as a new personal row, and
+// deleting row 0 (the next row 0 is selected).
+TEST_F(EditEasySet, ExportImportAndDeleteTheFirstRow) {
+  EasySet_ClearList(list_);
+  Add(u"Alpha", 1);
+  Add(u"Beta", 1);
+  EasySet_SelectAt(list_, 0);
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("edit-easyset-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::u16string file = vx::WindowsPath((dir / "alpha.QZE").string());
+  int afterDelete = -1;
+  std::u16string shownName;
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      ui::Click(GetDlgItem(d, 1912));
+                      ui::Click(GetDlgItem(d, 1911));
+                      ui::Pick(GetDlgItem(d, 1907), 0);
+                      ui::Click(GetDlgItem(d, 1910));
+                      afterDelete = static_cast<int>(SendMessageW(GetDlgItem(d, 1907), LB_GETCURSEL, 0, 0));
+                      shownName = Text(d, 1901);
+                    }),
+                    ui::Press(IDOK)});
+  ui::AnswerDialog({ui::SetText(edt1, file), ui::Press(IDOK)});
+  ui::AnswerDialog({ui::SetText(edt1, file), ui::Do([&](HWND d) {
+                      HWND hook = GetWindow(d, GW_CHILD);
+                      while (hook && !GetDlgItem(hook, 1901)) hook = GetWindow(hook, GW_HWNDNEXT);
+                      ASSERT_TRUE(hook);
+                      ui::Type(GetDlgItem(hook, 1901), u"Imported");
+                    }),
+                    ui::Press(IDOK)});
+  ui::AnswerMessageBox(IDYES);
+  EXPECT_EQ(Edit(), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir / "alpha.QZE"));
+  EXPECT_EQ(afterDelete, 0);
+  EXPECT_EQ(shownName, u"Beta");
+  EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Beta", u"p:Imported"}));
+  EXPECT_EQ(EasySet_GetFirst(list_), nullptr);  // the was-current row was deleted
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
