@@ -165,13 +165,7 @@ INT_PTR CALLBACK EasySetFileHook_Proc(HWND hook, UINT message, WPARAM wParam, LP
       // The name field is read-only only when exporting.
       const bool exporting = GetWindowLongW(GetDlgItem(hook, kName), GWL_STYLE) & ES_READONLY;
       const DWORD* table = exporting ? kExportHelp : kImportHelp;
-      if (message == WM_HELP) {
-        if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-          Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
-      } else {
-        Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
-      }
-      return 0;
+      return Help_ShowForMessage(message, wParam, lParam, table);
     }
   }
   return 0;

@@ -702,12 +702,8 @@ INT_PTR CALLBACK EditEasySetDlg_Proc(HWND dialog, UINT message, WPARAM wParam, L
       return 1;
     }
     case WM_HELP:
-      if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-        Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelp));
-      return 0;
     case WM_CONTEXTMENU:
-      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelp));
-      return 0;
+      return Help_ShowForMessage(message, wParam, lParam, kHelp);
     case WM_DESTROY: {
       EditState* s = StateOf(dialog);
       if (!s) return 0;

@@ -215,13 +215,7 @@ INT_PTR CALLBACK FormNameHook_Proc(HWND hook, UINT message, WPARAM wParam, LPARA
     case WM_HELP:
     case WM_CONTEXTMENU: {
       const DWORD* table = IsWindowEnabled(GetDlgItem(hook, kEdit)) ? kCreateHelp : kImportHelp;
-      if (message == WM_HELP) {
-        if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-          Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
-      } else {
-        Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
-      }
-      return 0;
+      return Help_ShowForMessage(message, wParam, lParam, table);
     }
   }
   return 0;

@@ -250,3 +250,13 @@ int Cmn_ExpandShortPath(const WCHAR *input, WCHAR *output, size_t outputBytes) {
   }
   return static_cast<int>(Len(output));
 }
+
+INT_PTR Help_ShowForMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD* table) {
+  if (message == WM_HELP) {
+    if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
+      Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
+  } else if (message == WM_CONTEXTMENU) {
+    Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
+  }
+  return 0;
+}

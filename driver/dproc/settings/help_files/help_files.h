@@ -17,6 +17,10 @@ int Help_GetFileName(WCHAR *buffer, DWORD length);
 // HH_HELP_CONTEXT, through hhctrl.ocx's ordinal 15); with the WinHelp file
 // every command, unless the cursor is on the window's caption.
 LRESULT Help_Show(HWND window, UINT command, ULONG_PTR data);
+// WM_HELP (help on the clicked control) and WM_CONTEXTMENU (the "What's
+// This?" menu of the window in wParam) of a dialog with its (control, help id)
+// table; answers 0 as both messages want.
+INT_PTR Help_ShowForMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
 // Forgets the HTML help binding (the module is released).
 void Help_Release();
 
