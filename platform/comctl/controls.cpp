@@ -612,6 +612,7 @@ struct Row {
   int image = 0;
   LPARAM param = 0;
   UINT state = 0;
+  int indent = 0;  // in image widths
 };
 
 struct ListView : vx::user::CtlState {
@@ -906,6 +907,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (it->mask & LVIF_PARAM) r.param = it->lParam;
       if (it->mask & LVIF_IMAGE) r.image = it->iImage;
       if (it->mask & LVIF_STATE) r.state = it->state & it->stateMask;
+      if (it->mask & LVIF_INDENT) r.indent = std::max(0, it->iIndent);
       if (w->style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
         bool asc = (w->style & LVS_SORTASCENDING) != 0;
         std::u16string key = vx::FoldAscii(CellText(r, 0));
@@ -948,6 +950,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (it->mask & LVIF_PARAM) it->lParam = r.param;
       if (it->mask & LVIF_IMAGE) it->iImage = r.image;
       if (it->mask & LVIF_STATE) it->state = r.state & it->stateMask;
+      if (it->mask & LVIF_INDENT) it->iIndent = r.indent;
       return TRUE;
     }
     case LVM_SETITEMTEXTW: {
@@ -1154,10 +1157,11 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             RECT t = cell;
             InflateRect(&t, -2, 0);
             int sub = s.columns.empty() ? 0 : s.columns[c].subItem;
-            // The row's small image before the first column's text.
+            // The row's indent and small image before the first column's text.
             if (sub == 0 && s.images[LVSIL_SMALL] && r.image >= 0) {
               int cx = 0, cy = 0;
               ImageList_GetIconSize(s.images[LVSIL_SMALL], &cx, &cy);
+              t.left += std::min(r.indent, 16) * cx;
               ImageList_Draw(s.images[LVSIL_SMALL], r.image, dc, t.left, y + (static_cast<int>(s.rowHeight) - cy) / 2,
                              ILD_TRANSPARENT);
               t.left += cx + 2;

@@ -72,13 +72,6 @@ FormFileRequest* RequestOf(HWND hook) {
   return ofn ? reinterpret_cast<FormFileRequest*>(ofn->lCustData) : nullptr;
 }
 
-RECT RectIn(HWND of, HWND in) {
-  RECT r{};
-  GetWindowRect(of, &r);
-  MapWindowPoints(nullptr, in, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
 // "Form Name:" beside the system dialog's file-type label and list.
 void AlignToTypeList(HWND hook) {
   HWND dialog = GetParent(hook);
@@ -86,9 +79,9 @@ void AlignToTypeList(HWND hook) {
   HWND label = GetDlgItem(hook, kLabel), edit = GetDlgItem(hook, kEdit);
   if (!typeLabel || !typeList || !label || !edit) return;
   HWND placeholder = GetDlgItem(hook, kPlaceholder);
-  const int shift = placeholder ? RectIn(placeholder, hook).left : 0;
-  const RECT tl = RectIn(typeLabel, hook), list = RectIn(typeList, hook);
-  const RECT own = RectIn(label, hook), ownEdit = RectIn(edit, hook);
+  const int shift = placeholder ? FileDlgHook_RectIn(placeholder, hook).left : 0;
+  const RECT tl = FileDlgHook_RectIn(typeLabel, hook), list = FileDlgHook_RectIn(typeList, hook);
+  const RECT own = FileDlgHook_RectIn(label, hook), ownEdit = FileDlgHook_RectIn(edit, hook);
   const int width = list.right - list.left;
   const int labelLeft = tl.left + shift, labelRight = list.left - 1 + width / 3 + shift;
   MoveWindow(label, labelLeft, own.top, labelRight - labelLeft, own.bottom - own.top, FALSE);
@@ -222,12 +215,7 @@ INT_PTR CALLBACK FormNameHook_Proc(HWND hook, UINT message, WPARAM wParam, LPARA
     case WM_HELP:
     case WM_CONTEXTMENU: {
       const DWORD* table = IsWindowEnabled(GetDlgItem(hook, kEdit)) ? kCreateHelp : kImportHelp;
-      if (message == WM_HELP) {
-        if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-          Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(table));
-      } else {
-        Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(table));
-      }
+      Help_OnMessage(message, wParam, lParam, table);
       return 0;
     }
   }

@@ -315,7 +315,7 @@ void BuildInlineDefaults(ModelContext* ctx) {
   SetText(ctx->vendorKeyName, u"QUENTAR VELISSO");
   SetText(ctx->easySetUntitledName, u"Untitled");
   SetText(ctx->easySetDefaultName, u"Default");
-  SetText(ctx->easySetFileExtension, u"QES");
+  SetText(ctx->easySetFileExtension, u"QZE");
   // Group 12.
   ctx->mediaDialogState = 0;
   // Group 13.
