@@ -6,6 +6,7 @@
 #include "easyset/easyset_apply.h"
 #include "job_questions/job_questions.h"
 #include "layout/layout_popups.h"
+#include "copy_protect/copy_protect_popups.h"
 #include "per_page/index_paper.h"
 #include "version/version_dialog.h"
 #include "stamp/stamp_popups.h"
@@ -111,6 +112,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     LayoutPopups_Install();
     StampPopups_Install();
     PerPagePopups_InstallIndexPaper();
+    CopyProtectPopups_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
     // Every document page carries the EasySet area; a favourite set that is
