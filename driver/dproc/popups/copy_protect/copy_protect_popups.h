@@ -1,5 +1,5 @@
 // The copy-protect and copy-security editors' small dialogs: the
-// distribution number (template 183) and the copy-security colour (216).
+// distribution number (template 183) and the colour dialogs (2090, 2103, 216).
 #pragma once
 #include <windows.h>
 
@@ -7,7 +7,6 @@
 #include <cstdint>
 
 constexpr int kShareNumberDialogId = 183;
-constexpr int kCseColourDialogId = 216;
 constexpr uint32_t kShareNumberMin = 1, kShareNumberMax = 99999999;
 
 // Which start number and digit flag the distribution number dialog edits:
@@ -20,7 +19,11 @@ int ShareNumberDlg_GetTarget();
 // eight digits with leading zeros.
 void ShareNumber_Format(int asNeeded, WCHAR *buffer, size_t capacity, uint32_t number);
 
-// The copy-security pattern's colour, density and contrast (template 216).
+// The colour dialogs: the copy-protect pattern (2090: colour, density,
+// contrast), the stamp (2103: colour, density) and the copy-security
+// pattern (216: colour, density, contrast).
+INT_PTR CALLBACK UCopyCAdjustDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK PspCAdjustDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK UCopyCAdjust2Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ShareNumberDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -180,5 +180,7 @@ INT_PTR CALLBACK ShareNumberDlg_Proc(HWND dialog, UINT message, WPARAM wParam, L
 
 void CopyProtectPopups_Install() {
   Popup_SetSlot(kSlotShareNumber, ShareNumberDlg_Proc);
+  Popup_SetSlot(kSlotUCopyCAdjust, UCopyCAdjustDlg_Proc);
+  Popup_SetSlot(kSlotPspCAdjust, PspCAdjustDlg_Proc);
   Popup_SetSlot(kSlotUCopyCAdjust2, UCopyCAdjust2Dlg_Proc);
 }

@@ -1,7 +1,7 @@
-// The copy-security pattern colour dialog over a document sheet of a sample
-// printer: edit, up-down and trackbar coupling, out-of-range typing stored
-// nowhere, range messages, the repeatable-stamp rule, a refused colour,
-// Default and its own Cancel copy.
+// The colour dialogs of the copy-protect and copy-security editors over a
+// document sheet of a sample printer: edit, up-down and trackbar coupling,
+// out-of-range typing stored nowhere, range messages, the repeatable-stamp
+// rule, a refused colour, Default and each dialog's own Cancel copy.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -56,6 +56,8 @@ class CseColourDialog : public ::testing::Test {
     EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
     Page_SetConstraintRunner(nullptr);
     Popup_SetSlot(kSlotUCopyCAdjust2, nullptr);
+    Popup_SetSlot(kSlotUCopyCAdjust, nullptr);
+    Popup_SetSlot(kSlotPspCAdjust, nullptr);
     vx::ui::ResetScript();
   }
   OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
@@ -70,9 +72,9 @@ class CseColourDialog : public ::testing::Test {
   }
   // The value of the selected colour entry (the sample's printers are not
   // copy-security models, so the list keeps its built-in entries untexted).
-  static int SelectedColour(HWND d) {
-    const LRESULT at = SendDlgItemMessageW(d, kColour, CB_GETCURSEL, 0, 0);
-    const auto *entry = reinterpret_cast<const int32_t *>(SendDlgItemMessageW(d, kColour, CB_GETITEMDATA, at, 0));
+  static int SelectedColour(HWND d, int combo = kColour) {
+    const LRESULT at = SendDlgItemMessageW(d, combo, CB_GETCURSEL, 0, 0);
+    const auto *entry = reinterpret_cast<const int32_t *>(SendDlgItemMessageW(d, combo, CB_GETITEMDATA, at, 0));
     return at < 0 || !entry ? -1 : entry[9];  // the value after size and keyword
   }
   static LRESULT Pos(HWND d, int bar) { return SendDlgItemMessageW(d, bar, TBM_GETPOS, 0, 0); }
@@ -173,6 +175,70 @@ TEST_F(CseColourDialog, RepeatableStampRefusedColourDefaultAndCancel) {
                       Press(IDCANCEL)});
   EXPECT_EQ(r, IDCANCEL);
   EXPECT_EQ(std::memcmp(&settings(), &before, sizeof before), 0);
+}
+
+// The copy-protect pattern: without a model limit the density range is
+// -1..+1, and it is checked at OK with message 94.
+TEST_F(CseColourDialog, CopyProtectPatternRangesAndCancel) {
+  settings().nCPE_CP_Density = 0;
+  settings().nCPE_CP_Contrast = 0;
+  const OEMDEV before = settings();
+  vx::ui::AnswerDialog({Do([&](HWND d) {
+                          EXPECT_EQ(SelectedColour(d, 2092), 6);
+                          EXPECT_EQ(Text(d, 2097), u"-1");
+                          EXPECT_EQ(Text(d, 2098), u"+1");
+                          Type(d, 2095, u"5");
+                          EXPECT_EQ(settings().nCPE_CP_Density, 0);
+                          EXPECT_EQ(Pos(d, 2094), 0);
+                          vx::ui::AnswerMessageBox(IDOK);
+                          vx::ui::Click(GetDlgItem(d, IDOK));
+                          ASSERT_TRUE(IsWindow(d));
+                          EXPECT_EQ(vx::ui::MessageBoxes().back().text,
+                                    u"The value entered is not valid. Enter a density from -1 to 1.");
+                          EXPECT_EQ(GetFocus(), GetDlgItem(d, 2095));
+                          Type(d, 2095, u"-1");
+                          // The contrast trackbar at its right end.
+                          SendDlgItemMessageW(d, 2100, TBM_SETPOS, TRUE, 2);
+                          SendMessageW(d, WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(GetDlgItem(d, 2100)));
+                          EXPECT_EQ(Text(d, 2101), u"2");
+                          EXPECT_EQ(settings().nCPE_CP_Contrast, 2);
+                          vx::ui::Choose(2092, 0)(d);
+                          EXPECT_EQ(settings().nCPE_CP_Color, 1);
+                          std::filesystem::create_directories("pictures");
+                          EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/cp_colour_2090.png"));
+                        }),
+                        Press(IDCANCEL)});
+  EXPECT_EQ(UCopyCAdjustDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), IDCANCEL);
+  // No check at opening; the colour under the editor page's combo id.
+  EXPECT_EQ(g_runs, (std::vector<int>{2157}));
+  EXPECT_EQ(std::memcmp(&settings(), &before, sizeof before), 0);
+}
+
+TEST_F(CseColourDialog, StampColourAndDensity) {
+  settings().nCPE_SS_Color = 7;
+  settings().nCPE_SS_Density = 1;
+  vx::ui::AnswerDialog({Do([&](HWND d) {
+                          EXPECT_EQ(SelectedColour(d, 2105), 7);
+                          EXPECT_EQ(Text(d, 2109), u"1");
+                          EXPECT_EQ(GetDlgItem(d, 2101), nullptr);
+                          SendDlgItemMessageW(d, 2108, TBM_SETPOS, TRUE, -1);
+                          SendMessageW(d, WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(GetDlgItem(d, 2108)));
+                          EXPECT_EQ(settings().nCPE_SS_Density, -1);
+                          vx::ui::Choose(2105, 1)(d);
+                          EXPECT_EQ(settings().nCPE_SS_Color, 6);
+                          vx::ui::Click(GetDlgItem(d, 1032));
+                          const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(&sheet_.context);
+                          EXPECT_EQ(settings().nCPE_SS_Color, def->nCPE_SS_Color);
+                          EXPECT_EQ(settings().nCPE_SS_Density, def->nCPE_SS_Density);
+                          Type(d, 2109, u"1");
+                          std::filesystem::create_directories("pictures");
+                          EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/stamp_colour_2103.png"));
+                        }),
+                        Press(IDOK)});
+  EXPECT_EQ(PspCAdjustDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), IDOK);
+  EXPECT_EQ(settings().nCPE_SS_Density, 1);
+  // The colour under the stamp combo's id; Default checks the whole dialog.
+  EXPECT_EQ(g_runs, (std::vector<int>{2105, 0}));
 }
 
 }  // namespace
