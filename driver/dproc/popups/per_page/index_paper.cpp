@@ -4,6 +4,7 @@
 // tab paper is edited in place; Cancel puts back the copy taken at opening.
 #include "per_page/index_paper.h"
 
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -190,7 +191,8 @@ void SelectPaperAndCount(HWND dialog) {
 
 void SetListCaption(HWND dialog) {
   PageWorkArea *work = Work(dialog);
-  const int k = work ? work->nCurPerPageList : -1;
+  const PerPageCursor *cursor = PerPage_Cursor(layoutdlg::Page(dialog));
+  const int k = work && cursor ? cursor->nCurPerPageList : -1;
   const auto *list = work && k >= 0 && k < kPerPageListCount ? static_cast<const PerPageList *>(work->apPerPageList[k])
                                                               : nullptr;
   if (!list) return;
@@ -317,8 +319,8 @@ void OnOk(HWND dialog) {
 
 void OnCancel(HWND dialog) {
   TabPaper *paper = Paper(dialog);
-  if (PageWorkArea *work = Work(dialog); paper && work)
-    std::memcpy(paper, work->abTabPaperBackup, sizeof *paper);
+  if (PerPageCursor *cursor = PerPage_Cursor(layoutdlg::Page(dialog)); paper && cursor)
+    std::memcpy(paper, &cursor->tabPaperBackup, sizeof *paper);
   FreeLabels(dialog);
   EndDialog(dialog, IDCANCEL);
 }
@@ -355,7 +357,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   x->labels = static_cast<TabSummaryLabels *>(LocalAlloc(LPTR, sizeof(TabSummaryLabels)));
   if (!Sheet_CanChange(s->page))
     for (int id : kLocked) Dlg_EnableItem(dialog, id, 0);
-  if (PageWorkArea *work = Work(dialog)) std::memcpy(work->abTabPaperBackup, paper, sizeof *paper);
+  if (PerPageCursor *cursor = PerPage_Cursor(s->page)) std::memcpy(&cursor->tabPaperBackup, paper, sizeof *paper);
 }
 
 BOOL OnCommand(HWND dialog, WPARAM wParam) {
@@ -498,10 +500,19 @@ void IndexPaper_FillSummaryLabels(const TabPaper &paper, TabSummaryLabels *out) 
   }
 }
 
+static_assert(offsetof(PageWorkArea, abReserved57428) == 57428 &&
+              sizeof(PageWorkArea::abReserved57428) >= sizeof(PerPageCursor));
+
+PerPageCursor *PerPage_Cursor(const PageContext *page) {
+  PageWorkArea *work = page ? Sheet_GetWorkArea(page) : nullptr;
+  return work ? reinterpret_cast<PerPageCursor *>(work->abReserved57428) : nullptr;
+}
+
 TabPaper *IndexPaper_EditedTabPaper(const PageContext *page) {
   PageWorkArea *work = page ? Sheet_GetWorkArea(page) : nullptr;
-  if (!work || work->nCurPerPageList < 0 || work->nCurPerPageList >= kPerPageListCount) return nullptr;
-  auto *list = static_cast<PerPageList *>(work->apPerPageList[work->nCurPerPageList]);
+  const PerPageCursor *cursor = PerPage_Cursor(page);
+  if (!work || !cursor || cursor->nCurPerPageList < 0 || cursor->nCurPerPageList >= kPerPageListCount) return nullptr;
+  auto *list = static_cast<PerPageList *>(work->apPerPageList[cursor->nCurPerPageList]);
   return list ? &list->tab : nullptr;
 }
 

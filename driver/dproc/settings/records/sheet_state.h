@@ -256,13 +256,7 @@ struct PageWorkArea {
   BYTE abReserved57412[4];
   int32_t bCredentialsChanged;
   HWND hListsApplyPage;
-  // What the Per Page Setting dialog sets before it opens an entry dialog:
-  // the list being edited (0-based index into apPerPageList) and the row
-  // (its entry's nIndex); and the Index Paper dialog's Cancel copy.
-  int32_t nCurPerPageList;
-  int32_t nCurPerPageRow;
-  BYTE abTabPaperBackup[36];
-  BYTE abReserved57472[504];
+  BYTE abReserved57428[548];
   BYTE abDrvUserPass[76];    // the driver's own device login
   BYTE abReserved58052[4];
   WCHAR szDrvPassword[73];
@@ -414,7 +408,6 @@ static_assert(offsetof(PageWorkArea, customPapers) % 8 == 0 && offsetof(PageWork
 static_assert(offsetof(PageWorkArea, abDrvUserPass) == 57976 && offsetof(PageWorkArea, szDrvPassword) == 58056);
 static_assert(offsetof(PageWorkArea, szMacAddress) == 58208 && offsetof(PageWorkArea, szPrevMacAddress) == 58274);
 static_assert(offsetof(PageWorkArea, apPerPageList) == 58344);
-static_assert(offsetof(PageWorkArea, nCurPerPageList) == 57428 && offsetof(PageWorkArea, abTabPaperBackup) == 57436);
 static_assert(offsetof(PageWorkArea, pMyTabBlock) == 58900);
 static_assert(offsetof(PageWorkArea, pFormList) + 20 == sizeof(PageWorkArea));
 static_assert(offsetof(PageWorkArea, previewOverrides) == 59938);

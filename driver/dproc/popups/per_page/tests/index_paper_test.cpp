@@ -50,8 +50,8 @@ class IndexPaperDialog : public ::testing::Test {
     list_.tab = TabPaper{9, {2100, 2970}, 1860, 5, 34, 34, 10, 0};
     PageWorkArea *work = Sheet_GetWorkArea(&sheet_.context);
     work->apPerPageList[3] = &list_;
-    work->nCurPerPageList = 3;
-    work->nCurPerPageRow = 1;
+    PerPage_Cursor(&sheet_.context)->nCurPerPageList = 3;
+    PerPage_Cursor(&sheet_.context)->nCurPerPageRow = 1;
   }
   void TearDown() override {
     EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
