@@ -176,8 +176,17 @@ void ShowValues(HWND dialog) {
   if (k.contrast) ShowSlider(dialog, *k.contrast, oem->*k.contrast->field);
 }
 
+// Characters of `v` written as a signed decimal number.
+int Chars(int v) {
+  WCHAR text[16] = {};
+  return vx::FormatChecked(text, 16, u"%d", {v});
+}
+
 void SetUpSlider(HWND dialog, const Slider &s, int lo, int hi) {
-  Dlg_LimitEditText(dialog, s.edit, 2);
+  // Two characters hold the usual ranges; a wider model range gets the
+  // characters its bounds need, so every value in it can be typed.
+  const int chars = Chars(lo) > Chars(hi) ? Chars(lo) : Chars(hi);
+  Dlg_LimitEditText(dialog, s.edit, chars > 2 ? chars : 2);
   Dlg_SetUpDownBuddy(dialog, s.spin, s.edit);
   Dlg_SetUpDownBase(dialog, s.spin, 10);
   Dlg_SetUpDownRange32(dialog, s.spin, hi, lo);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "copy_protect/copy_protect_popups.h"
+#include "copy_protect_fixture.h"
 #include "locale_defaults/locale_defaults.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
@@ -37,13 +37,10 @@ unsigned WINAPI Engine(int, HWND, HWND, WORD control, int, void *) {
   return it == g_answers.end() ? kCstCompleted : it->second;
 }
 
-class CseColourDialog : public ::testing::Test {
+class CseColourDialog : public CopyProtectPopupTest {
  protected:
   void SetUp() override {
-    vx::ui::ResetScript();
-    ASSERT_TRUE(sample_.Select());
-    ASSERT_TRUE(sheet_.Init(sample_.printer, false));
-    CopyProtectPopups_Install();
+    CopyProtectPopupTest::SetUp();
     g_answers.clear();
     g_runs.clear();
     Page_SetConstraintRunner(Engine);
@@ -52,24 +49,7 @@ class CseColourDialog : public ::testing::Test {
     settings().nCPE_CP_Contrast = -1;
     settings().nCSE_CopyProtectOp = 1;
   }
-  void TearDown() override {
-    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
-    Page_SetConstraintRunner(nullptr);
-    Popup_SetSlot(kSlotUCopyCAdjust2, nullptr);
-    Popup_SetSlot(kSlotUCopyCAdjust, nullptr);
-    Popup_SetSlot(kSlotPspCAdjust, nullptr);
-    vx::ui::ResetScript();
-  }
-  OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
-  int Open(std::vector<vx::ui::Step> steps) {
-    vx::ui::AnswerDialog(std::move(steps));
-    return UCopyCAdjust2Dlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context));
-  }
-  static std::u16string Text(HWND d, int id) {
-    WCHAR t[300] = {};
-    GetDlgItemTextW(d, id, t, 300);
-    return t;
-  }
+  int Open(std::vector<vx::ui::Step> steps) { return CopyProtectPopupTest::Open(UCopyCAdjust2Dlg_Open, std::move(steps)); }
   // The value of the selected colour entry (the sample's printers are not
   // copy-security models, so the list keeps its built-in entries untexted).
   static int SelectedColour(HWND d, int combo = kColour) {
@@ -78,9 +58,6 @@ class CseColourDialog : public ::testing::Test {
     return at < 0 || !entry ? -1 : entry[9];  // the value after size and keyword
   }
   static LRESULT Pos(HWND d, int bar) { return SendDlgItemMessageW(d, bar, TBM_GETPOS, 0, 0); }
-  static void Type(HWND d, int id, std::u16string_view text) { vx::ui::Type(GetDlgItem(d, id), text); }
-  vx::test::SampleModel sample_;
-  vx::test::SampleSheet sheet_;
 };
 
 TEST_F(CseColourDialog, EditUpDownAndTrackbarFollowOneAnother) {
@@ -116,8 +93,7 @@ TEST_F(CseColourDialog, EditUpDownAndTrackbarFollowOneAnother) {
                         EXPECT_EQ(settings().nCPE_CP_Density, 3);
                         vx::ui::Choose(kColour, 2)(d);
                         EXPECT_EQ(settings().nCPE_CP_Color, 7);
-                        std::filesystem::create_directories("pictures");
-                        EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/cse_colour_216.png"));
+                        Picture(d, "cse_colour_216.png");
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
@@ -204,8 +180,7 @@ TEST_F(CseColourDialog, CopyProtectPatternRangesAndCancel) {
                           EXPECT_EQ(settings().nCPE_CP_Contrast, 2);
                           vx::ui::Choose(2092, 0)(d);
                           EXPECT_EQ(settings().nCPE_CP_Color, 1);
-                          std::filesystem::create_directories("pictures");
-                          EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/cp_colour_2090.png"));
+                          Picture(d, "cp_colour_2090.png");
                         }),
                         Press(IDCANCEL)});
   EXPECT_EQ(UCopyCAdjustDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), IDCANCEL);
@@ -231,8 +206,7 @@ TEST_F(CseColourDialog, StampColourAndDensity) {
                           EXPECT_EQ(settings().nCPE_SS_Color, def->nCPE_SS_Color);
                           EXPECT_EQ(settings().nCPE_SS_Density, def->nCPE_SS_Density);
                           Type(d, 2109, u"1");
-                          std::filesystem::create_directories("pictures");
-                          EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/stamp_colour_2103.png"));
+                          Picture(d, "stamp_colour_2103.png");
                         }),
                         Press(IDOK)});
   EXPECT_EQ(PspCAdjustDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), IDOK);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "copy_protect/copy_protect_popups.h"
+#include "copy_protect_fixture.h"
 #include "locale_defaults/locale_defaults.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
@@ -24,13 +24,10 @@ using vx::ui::Press;
 
 constexpr int kNumber = 2109, kSpin = 2110, kEight = 2167, kAsNeeded = 2168, kPreview = 2169;
 
-class ShareNumberDialog : public ::testing::Test {
+class ShareNumberDialog : public CopyProtectPopupTest {
  protected:
   void SetUp() override {
-    vx::ui::ResetScript();
-    ASSERT_TRUE(sample_.Select());
-    ASSERT_TRUE(sheet_.Init(sample_.printer, false));
-    CopyProtectPopups_Install();
+    CopyProtectPopupTest::SetUp();
     ShareNumberDlg_SetTarget(1);
     settings().dwStartNumber = 42;
     settings().bDigit = 0;
@@ -38,24 +35,10 @@ class ShareNumberDialog : public ::testing::Test {
     settings().bHFE_Digit = 1;
   }
   void TearDown() override {
-    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
-    Popup_SetSlot(kSlotShareNumber, nullptr);
     ShareNumberDlg_SetTarget(1);
-    vx::ui::ResetScript();
+    CopyProtectPopupTest::TearDown();
   }
-  OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
-  int Open(std::vector<vx::ui::Step> steps) {
-    vx::ui::AnswerDialog(std::move(steps));
-    return ShareNumberDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context));
-  }
-  static std::u16string Text(HWND d, int id) {
-    WCHAR t[300] = {};
-    GetDlgItemTextW(d, id, t, 300);
-    return t;
-  }
-  static void Type(HWND d, int id, std::u16string_view text) { vx::ui::Type(GetDlgItem(d, id), text); }
-  vx::test::SampleModel sample_;
-  vx::test::SampleSheet sheet_;
+  int Open(std::vector<vx::ui::Step> steps) { return CopyProtectPopupTest::Open(ShareNumberDlg_Open, std::move(steps)); }
 };
 
 TEST(ShareNumberFormat, EightDigitsOrAsNeeded) {
@@ -101,8 +84,7 @@ TEST_F(ShareNumberDialog, TypingPreviewAndOk) {
                         vx::ui::Spin(GetDlgItem(d, kSpin), 0);
                         Type(d, kNumber, u"99999999");
                         EXPECT_EQ(settings().dwStartNumber, 99999999u);
-                        std::filesystem::create_directories("pictures");
-                        EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/share_number_183.png"));
+                        Picture(d, "share_number_183.png");
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
