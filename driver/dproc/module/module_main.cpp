@@ -7,6 +7,8 @@
 #include "job_questions/job_questions.h"
 #include "layout/layout_popups.h"
 #include "per_page/per_page_setting.h"
+#include "copy_protect/copy_protect_popups.h"
+#include "per_page/index_paper.h"
 #include "version/version_dialog.h"
 #include "stamp/stamp_popups.h"
 #include "easyset/easyset_popups.h"
@@ -111,6 +113,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     LayoutPopups_Install();
     PerPagePopups_Install();
     StampPopups_Install();
+    PerPagePopups_InstallIndexPaper();
+    CopyProtectPopups_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
     // Every document page carries the EasySet area; a favourite set that is
