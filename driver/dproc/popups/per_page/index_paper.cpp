@@ -24,6 +24,7 @@
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
+#include "per_page/per_page_state.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
 #include "quality/device_hook.h"
@@ -74,16 +75,19 @@ const Field kFields[] = {
 struct Extra {
   WCHAR textPosFormat[64] = {};
   TabSummaryLabels *labels = nullptr;
+  TabPaper backup{};  // given back by Cancel
 };
 const WCHAR kExtraProp[] = u"VxIndexPaper";
 Extra *ExtraOf(HWND dialog) { return static_cast<Extra *>(GetPropW(dialog, kExtraProp)); }
 
 const CmnDevCap *Cap() { return Ctx_Current() ? Ctx_Current()->devCap : nullptr; }
-TabPaper *Paper(HWND dialog) { return IndexPaper_EditedTabPaper(layoutdlg::Page(dialog)); }
-PageWorkArea *Work(HWND dialog) {
-  const PageContext *page = layoutdlg::Page(dialog);
-  return page ? Sheet_GetWorkArea(page) : nullptr;
+// The list the Per Page Setting dialog `owner` shows: its working copy,
+// which the dialog keeps (and hands over at its own OK).
+PerPageList *EditedList(HWND owner) {
+  perpage::State *s = owner ? perpage::Of(owner) : nullptr;
+  return s && s->curList >= 0 && s->curList < kPerPageListCount ? s->work[s->curList] : nullptr;
 }
+TabPaper *Paper(HWND dialog) { return IndexPaper_EditedTabPaper(GetParent(dialog)); }
 
 const DevCapTabPaper *NextTab(const DevCapTabPaper *t) {
   return reinterpret_cast<const DevCapTabPaper *>(reinterpret_cast<const uint8_t *>(t) + t->h.dwSize);
@@ -190,11 +194,7 @@ void SelectPaperAndCount(HWND dialog) {
 }
 
 void SetListCaption(HWND dialog) {
-  PageWorkArea *work = Work(dialog);
-  const PerPageCursor *cursor = PerPage_Cursor(layoutdlg::Page(dialog));
-  const int k = work && cursor ? cursor->nCurPerPageList : -1;
-  const auto *list = work && k >= 0 && k < kPerPageListCount ? static_cast<const PerPageList *>(work->apPerPageList[k])
-                                                              : nullptr;
+  const PerPageList *list = EditedList(GetParent(dialog));
   if (!list) return;
   WCHAR label[49] = {};
   ModelContext *ctx = Ctx_Current();
@@ -319,8 +319,7 @@ void OnOk(HWND dialog) {
 
 void OnCancel(HWND dialog) {
   TabPaper *paper = Paper(dialog);
-  if (PerPageCursor *cursor = PerPage_Cursor(layoutdlg::Page(dialog)); paper && cursor)
-    std::memcpy(paper, &cursor->tabPaperBackup, sizeof *paper);
+  if (const Extra *x = ExtraOf(dialog); paper && x) *paper = x->backup;
   FreeLabels(dialog);
   EndDialog(dialog, IDCANCEL);
 }
@@ -357,7 +356,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   x->labels = static_cast<TabSummaryLabels *>(LocalAlloc(LPTR, sizeof(TabSummaryLabels)));
   if (!Sheet_CanChange(s->page))
     for (int id : kLocked) Dlg_EnableItem(dialog, id, 0);
-  if (PerPageCursor *cursor = PerPage_Cursor(s->page)) std::memcpy(&cursor->tabPaperBackup, paper, sizeof *paper);
+  x->backup = *paper;
 }
 
 BOOL OnCommand(HWND dialog, WPARAM wParam) {
@@ -500,19 +499,8 @@ void IndexPaper_FillSummaryLabels(const TabPaper &paper, TabSummaryLabels *out) 
   }
 }
 
-static_assert(offsetof(PageWorkArea, abReserved57428) == 57428 &&
-              sizeof(PageWorkArea::abReserved57428) >= sizeof(PerPageCursor));
-
-PerPageCursor *PerPage_Cursor(const PageContext *page) {
-  PageWorkArea *work = page ? Sheet_GetWorkArea(page) : nullptr;
-  return work ? reinterpret_cast<PerPageCursor *>(work->abReserved57428) : nullptr;
-}
-
-TabPaper *IndexPaper_EditedTabPaper(const PageContext *page) {
-  PageWorkArea *work = page ? Sheet_GetWorkArea(page) : nullptr;
-  const PerPageCursor *cursor = PerPage_Cursor(page);
-  if (!work || !cursor || cursor->nCurPerPageList < 0 || cursor->nCurPerPageList >= kPerPageListCount) return nullptr;
-  auto *list = static_cast<PerPageList *>(work->apPerPageList[cursor->nCurPerPageList]);
+TabPaper *IndexPaper_EditedTabPaper(HWND owner) {
+  PerPageList *list = EditedList(owner);
   return list ? &list->tab : nullptr;
 }
 

@@ -23,23 +23,10 @@ struct TabSummaryLabels {
 static_assert(sizeof(TabSummaryLabels) == 704);
 void IndexPaper_FillSummaryLabels(const TabPaper &paper, TabSummaryLabels *out);
 
-// Which per-page list and row the entry dialogs edit, and the Index Paper
-// dialog's Cancel copy, as the Per Page Setting dialog leaves them in the
-// sheet's work area before it opens an entry dialog.  They live in the work
-// area's spare bytes at 57428 until the work area names them.
-#pragma pack(push, 1)
-struct PerPageCursor {
-  int32_t nCurPerPageList;  // 0-based index into apPerPageList
-  int32_t nCurPerPageRow;   // the entry's nIndex
-  TabPaper tabPaperBackup;
-};
-#pragma pack(pop)
-static_assert(sizeof(PerPageCursor) == 44);
-PerPageCursor *PerPage_Cursor(const PageContext *page);
-
-// The tab paper the dialog edits: that of the list the Per Page Setting
-// dialog selected in the sheet's work area; null without one.
-TabPaper *IndexPaper_EditedTabPaper(const PageContext *page);
+// The tab paper the dialog edits: that of the list shown by the Per Page
+// Setting dialog `owner` (the dialog's working copy); null when `owner` is
+// not that dialog.
+TabPaper *IndexPaper_EditedTabPaper(HWND owner);
 
 INT_PTR CALLBACK IndexPaperSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
