@@ -7,6 +7,8 @@
 #include "job_questions/job_questions.h"
 #include "layout/layout_popups.h"
 #include "per_page/per_page_setting.h"
+#include "copy_protect/copy_protect_popups.h"
+#include "per_page/index_paper.h"
 #include "version/version_dialog.h"
 #include "device_overlays/device_overlay_popups.h"
 #include "paper/paper_popups.h"
@@ -131,6 +133,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     HeaderFooterDialog_Install();
     OverlayPopups_Install();
     DeviceOverlayPopups_Install();
+    PerPagePopups_InstallIndexPaper();
+    CopyProtectPopups_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
     // Every document page carries the EasySet area; a favourite set that is

@@ -772,7 +772,7 @@ int OnPopup(HWND page, const PageContext *context, int (*open)(HWND, LPARAM), bo
     Dlg_ShowCheck(page, kDateTime, oem->DateTimePageNo.bDateTime);
     Dlg_ShowCheck(page, kPageNumber, oem->DateTimePageNo.bPageNo);
     Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
-    Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
+    WO_SelectCopyProtectItem(page, context, kCopyProtectMode);
     FillWatermarkList(page, context);
     SelectWatermarkRow(page, context);
     ShowOverlaySummary(page, context);
@@ -861,7 +861,7 @@ int OnDefault(HWND page, const PageContext *context) {
   Dlg_ShowCheck(page, kCreateForm, oem->bCreateForm);
   SelectOverlayRow(page, context);
   Dlg_SelectComboByValue(page, kSwitch, oem->nOverlay_Switch_op);
-  Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
+  WO_SelectCopyProtectItem(page, context, kCopyProtectMode);
   Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
   ShowOverlaySummary(page, context);
   if (changed) {
@@ -924,8 +924,8 @@ int OnSetActive(HWND page, const PageContext *context) {
   Dlg_ShowCheck(page, kOverlay, oem->bOverlay);
   Dlg_ShowCheck(page, kCreateForm, oem->bCreateForm);
   if (HasCopyProtectModes()) {
-    FillOptionCombo<OptionTextRecord>(page, kCopyProtectMode, BL_CopyProtect_op);
-    Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
+    WO_FillCopyProtectCombo(page, context, kCopyProtectMode);
+    WO_SelectCopyProtectItem(page, context, kCopyProtectMode);
   }
   FillOptionCombo<OptionTextExRecord>(page, kHeaderFooterCombo, BL_HFE_SelectDevSetting);
   Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
@@ -1040,6 +1040,10 @@ INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *
   }
   if (item && item->CtlID == kOverlayList) {
     DrawOverlayRow(context, item);
+    return TRUE;
+  }
+  if (item && item->CtlID == kCopyProtectMode) {
+    WO_DrawCopyProtectItem(page, item);
     return TRUE;
   }
   return Page_DrawFrameItem(page, context, item, kPageId, kHintPlaces, std::size(kHintPlaces));
