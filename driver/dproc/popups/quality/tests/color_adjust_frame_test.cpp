@@ -153,7 +153,7 @@ TEST_F(Frame, AnInvalidPageKeepsTabModeAndDialog) {
   Sheet sheet;
   ASSERT_TRUE(sheet.ready());
   sheet.settings().ColorAdjustMFP.nMatchSettings = 0;
-  ui::AnswerMessageBox(IDOK);
+  for (int i = 0; i < 3; ++i) ui::AnswerMessageBox(IDOK);  // the page's range message at each refusal
   INT_PTR r = Run(
       sheet,
       [&](HWND frame) {
@@ -177,6 +177,7 @@ TEST_F(Frame, AnInvalidPageKeepsTabModeAndDialog) {
       },
       IDOK);
   EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(ui::MessageBoxes().size(), 3u);
 }
 
 TEST_F(Frame, OtherHostWithProfilesShowsProfilePagesAndManageButton) {
