@@ -236,7 +236,8 @@ void UpdateControls(HWND window, const PageContext *page) {
   const ColorAdjFrameKind kind = KindOf(page);
   const ModelContext *ctx = Ctx_Current();
   const CmnDevCap *cap = ctx ? ctx->devCap : nullptr;
-  if (!Dlg_IsItemHidden(frame, kObjects))
+  // The list's own style: the frame itself is not yet shown at its start.
+  if (GetWindowLongW(GetDlgItem(frame, kObjects), GWL_STYLE) & WS_VISIBLE)
     Dlg_EnableItem(frame, kObjects, oem && oem->ColorAdjustMFP.nMatchSettings == 1);
   Dlg_ShowItem(frame, kManage, kind.icc ? SW_SHOW : SW_HIDE);
   if (!kind.icc) {
