@@ -264,7 +264,7 @@ TEST_F(StampFrame, PasswordCopyAsksForAPasswordAndCancelTakesTheChoiceBack) {
     ASSERT_TRUE(PickValue(kCopyProtectMode, 2));
     EXPECT_EQ(g_copySecurity.opened, c.openedAfter);
     EXPECT_EQ(g_copySecurity.requestFlag, 1);
-    EXPECT_EQ(Sheet_GetWorkArea(&sheet_.context)->bCopySecurityRequest, 0);
+    EXPECT_EQ(+Sheet_GetWorkArea(&sheet_.context)->bCopySecurityRequest, 0);
     EXPECT_EQ(settings().nCSE_CopyProtectOp, c.modeAfter);
     EXPECT_EQ(SelectedValue(kCopyProtectMode), c.modeAfter);
     Close();
@@ -555,7 +555,7 @@ TEST_F(StampFrame, MyTabKnowsThePagesGroupsWhileItIsOpen) {
   EXPECT_NE(std::find(ids.begin(), ids.end(), kWatermark), ids.end());
   EXPECT_NE(std::find(ids.begin(), ids.end(), kCopyProtect), ids.end());
   Close();
-  EXPECT_EQ(work->apMyTabRects[index], nullptr);
+  EXPECT_EQ(static_cast<void *>(work->apMyTabRects[index]), nullptr);
   work->bMyTabShown = 0;
 }
 

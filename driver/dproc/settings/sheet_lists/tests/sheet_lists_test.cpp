@@ -103,7 +103,7 @@ TEST_F(SheetLists, LoadedOnceWithTheStoredIdentity) {
   const auto* l1 = static_cast<const PerPageList*>(work().apPerPageList[0]);
   EXPECT_NE(l1->name[0], 0);
   EXPECT_GE(+l1->tab.nNumberOfTab, 1u);
-  EXPECT_NE(work().watermarks.pPublic, nullptr);
+  EXPECT_NE(static_cast<void*>(work().watermarks.pPublic), nullptr);
   EXPECT_NE(work().watermarks.pOrder, nullptr);
 
   // A second page start keeps what the pages hold and the identity as edited.
@@ -120,7 +120,7 @@ TEST_F(SheetLists, LoadedOnceWithTheStoredIdentity) {
   // Freed slots load again; the once-per-sheet flag stays.
   Page_FreeSheetLists(context());
   EXPECT_EQ(work().apPerPageList[2], nullptr);
-  EXPECT_EQ(work().watermarks.pPublic, nullptr);
+  EXPECT_EQ(static_cast<void*>(work().watermarks.pPublic), nullptr);
   SetText(dev().szUserNameW, 81, u"carol");
   Page_LoadSheetLists(context());
   EXPECT_NE(work().apPerPageList[2], nullptr);
