@@ -380,7 +380,7 @@ TEST_F(UserAuthDlg, ServerListShowsNamesTooWideForIt) {
                       ASSERT_NE(table, nullptr);
                       const void* entries = table->pEntries;  // packed: read by value
                       EXPECT_EQ(entries, nullptr);
-                      EXPECT_EQ(table->hTooltip, nullptr);
+                      EXPECT_EQ(static_cast<HWND>(table->hTooltip), nullptr);
                     }),
                     ui::Press(IDOK)});
   ui::AnswerDialog({ui::Do([&](HWND d) {
@@ -417,7 +417,7 @@ TEST_F(UserAuthDlg, ServerListShowsNamesTooWideForIt) {
                         SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
                         SendMessageW(d, WM_COMMAND, MAKEWPARAM(2180, CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo));
                         EXPECT_FALSE(IsWindow(tooltip));
-                        EXPECT_EQ(table->hTooltip, nullptr);
+                        EXPECT_EQ(static_cast<HWND>(table->hTooltip), nullptr);
                       }
                     }),
                     ui::Press(IDCANCEL)});
