@@ -340,7 +340,7 @@ TEST_F(PaperSettingDialogs, AutoTrayEditsItsRecordAndDefaultIsChecked) {
                         Picture(d, "paper_auto_tray_164");
                         g_answers[1086] = {kCstDeclined};
                         vx::ui::Pick(GetDlgItem(d, 1086), 1);
-                        EXPECT_EQ(settings().PTInfoAuto.nPaperWeight, before.PTInfoAuto.nPaperWeight);
+                        EXPECT_EQ(+settings().PTInfoAuto.nPaperWeight, +before.PTInfoAuto.nPaperWeight);
                         vx::ui::Pick(GetDlgItem(d, 1003), ItemOf(d, 1003, 260));
                         g_runs.clear();
                         vx::ui::Click(GetDlgItem(d, 1032));

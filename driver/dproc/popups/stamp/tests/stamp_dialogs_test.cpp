@@ -332,7 +332,7 @@ TEST_F(StampDialogs, PageNumberStartShowsTheChapterFormat) {
                     Press(IDOK)});
   EXPECT_EQ(PageNumStartNumDlg_Open(nullptr, Sheet()), 1);
   EXPECT_EQ(pn.bPN_PageNumFormat, 4);
-  EXPECT_EQ(pn.nPN_ChapterNum, 3);
+  EXPECT_EQ(+pn.nPN_ChapterNum, 3);
   EXPECT_EQ(pn.nPN_StartNum, 12);
 }
 
@@ -347,7 +347,7 @@ TEST_F(StampDialogs, PageNumberStartBadNumbersAndCancel) {
   ui::AnswerDialog({SetText(2555, u"101"), SetText(2241, u"0"),
                     // Neither typed number was stored.
                     Do([this](HWND) {
-                      EXPECT_EQ(settings().DateTimePageNo.nPN_ChapterNum, 2);
+                      EXPECT_EQ(+settings().DateTimePageNo.nPN_ChapterNum, 2);
                       EXPECT_EQ(settings().DateTimePageNo.nPN_StartNum, 7);
                     }),
                     SetText(2555, u"5"), Press(IDOK),

@@ -104,7 +104,7 @@ TEST_F(SheetLists, LoadedOnceWithTheStoredIdentity) {
   EXPECT_NE(l1->name[0], 0);
   EXPECT_GE(+l1->tab.nNumberOfTab, 1u);
   EXPECT_NE(static_cast<void*>(work().watermarks.pPublic), nullptr);
-  EXPECT_NE(work().watermarks.pOrder, nullptr);
+  EXPECT_NE(static_cast<void*>(work().watermarks.pOrder), nullptr);
 
   // A second page start keeps what the pages hold and the identity as edited.
   void* held = work().apPerPageList[2];
