@@ -16,6 +16,7 @@
 #include "sheet/sheet.h"
 #include "user_helpers/user_helpers.h"
 #include "devcom/acquire/acquisitions.h"
+#include "device/acquisition_dialog.h"
 #include "devcom/bidi/bidi_events.h"
 #include "devcom/link/device_link.h"
 #include "profile_list/acquisition_hooks.h"
@@ -83,5 +84,6 @@ void DeviceServices_Install() {
   configure.initMediaColumns = MediaList_InitColumns;
   configure.fillMediaRows = MediaList_FillRows;
   configure.drawMediaRow = MediaList_DrawItem;
+  configure.applyPending = Acquisition_ApplyPendingCommunity;
   CfgPage_SetServices(configure);
 }

@@ -360,6 +360,7 @@ INT_PTR OnApply(HWND page, const PageContext *context) {
   if (PageWorkArea *work = Sheet_GetWorkArea(context)) work->bJustApplied = 1;
   CfgAuth_OnApply(page, context);
   CfgDevice_StoreDriverLogin(page, context);
+  if (const auto apply = CfgPage_Services().applyPending) apply(context);
   return 0;
 }
 

@@ -111,6 +111,9 @@ struct CfgPageServices {
   void (*initMediaColumns)(HWND page, int controlId, BOOL columns);
   int (*fillMediaRows)(HWND page, const PageContext *context, int controlId);
   void (*drawMediaRow)(HWND page, const DRAWITEMSTRUCT *item, int columns, int controlId, BOOL focus, BOOL grey);
+  // Writes what the Acquisition Setting dialog left in the work area for
+  // the sheet's apply (the read community).
+  int (*applyPending)(const PageContext *context);
 };
 void CfgPage_SetServices(const CfgPageServices &services);
 const CfgPageServices &CfgPage_Services();
