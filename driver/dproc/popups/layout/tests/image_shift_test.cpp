@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "context/model_context.h"
+#include "devcap/devcap.h"
 #include "layout/layout_popups.h"
 #include "locale_defaults/locale_defaults.h"
 #include "page_framework/msg_box.h"
@@ -18,7 +19,9 @@
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
+#include "vx/shell.h"
 #include "vx/ui_script.h"
+#include "winspool.h"
 
 namespace {
 
@@ -103,6 +106,7 @@ class ImageShiftDialog : public ::testing::Test {
     o.bImgShiftBackAuto = 0;
     o.ImgShiftFronSide = {};
     o.ImgShiftBackSide = {};
+    Ctx_Current()->devCap->bCapImageShift_SwitchSetup = 1;
   }
   void TearDown() override {
     EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
@@ -195,6 +199,48 @@ TEST_F(ImageShiftDialog, CancelRestoresAndPrinterSettingOrOneSidedDisable) {
                       Press(IDCANCEL)});
   EXPECT_EQ(r, IDCANCEL);
   EXPECT_EQ(std::memcmp(&before, &settings(), sizeof before), 0);
+}
+
+// A model whose printers keep no image shift of their own shows no choice
+// between the driver's and the printer's setting; a stored choice of the
+// printer's still locks the amounts.  With the developer's keys held and
+// "ClipTest" set, Help reports the texts of the shown controls instead.
+TEST_F(ImageShiftDialog, WithoutThePrintersOwnSettingAndTheTextFitReport) {
+  Ctx_Current()->devCap->bCapImageShift_SwitchSetup = 0;
+  settings().nImgShiftSetting = 1;
+  std::vector<ULONG_PTR> topics;
+  vx::SetWinHelpHandler([&](const vx::HelpRequest &request) {
+    topics.push_back(request.data);
+    return TRUE;
+  });
+  DWORD everyText = 1;
+  ASSERT_EQ(SetPrinterDataW(sample_.printer, const_cast<LPWSTR>(u"ClipTest"), REG_DWORD,
+                            reinterpret_cast<LPBYTE>(&everyText), sizeof everyText),
+            DWORD(ERROR_SUCCESS));
+  setenv("VX_DEBUG_OUTPUT", "1", 1);
+  std::string report;
+  const int r = Open({Do([&](HWND d) {
+                        for (int id : {1412, 1244, int(kPrinter)}) EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, id))) << id;
+                        for (int id : {kFrontH, kMm, kAuto}) EXPECT_FALSE(Enabled(d, id)) << id;
+                        std::filesystem::create_directories("pictures");
+                        EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/image_shift_182_no_switch.png"));
+                        vx::ui::Click(GetDlgItem(d, 9));
+                        EXPECT_EQ(topics, std::vector<ULONG_PTR>{2391});
+                        for (int vk : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) vx::ui::SetKeyState(vk, true);
+                        testing::internal::CaptureStderr();
+                        vx::ui::Click(GetDlgItem(d, 9));
+                        report = testing::internal::GetCapturedStderr();
+                        for (int vk : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) vx::ui::SetKeyState(vk, false);
+                      }),
+                      Press(IDOK)});
+  unsetenv("VX_DEBUG_OUTPUT");
+  vx::SetWinHelpHandler(nullptr);
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(topics.size(), 1u);
+  EXPECT_NE(report.find("Image Shift Settings Dialog Start"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"Back Side Auto Setting\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"mm[0.0...250.0]\""), std::string::npos) << report;
+  EXPECT_EQ(report.find("Use Printer Setting"), std::string::npos) << report;  // hidden
 }
 
 }  // namespace
