@@ -215,7 +215,9 @@ TEST(PerPagePrint, ListEditedInTheSheetReachesTheJob) {
   auto settings = std::make_unique<DocDMode>();
   int rows = 0;
   session.Run(S::kCover, settings.get(), [&](HWND sheet, HWND page) {
-    if (!S::Checked(page, kUse)) ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kUse)));
+    if (!S::Checked(page, kUse)) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kUse)));
+    }
     ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page, kList), 1));
     // Pages 2-3 two-sided, then page 5 one-sided.
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {

@@ -288,6 +288,11 @@ int LabelPixels(HWND control, bool deleteSet) {
   return widest;
 }
 
+int LabelColumnPixels(HWND table, bool deleteSet) {
+  constexpr int kCellMargins = 12;
+  return LabelPixels(table, deleteSet) + kCellMargins;
+}
+
 int ColumnCount(HWND table) {
   HWND header = reinterpret_cast<HWND>(SendMessageW(table, LVM_GETHEADER, 0, 0));
   return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;

@@ -90,6 +90,10 @@ std::u16string RowValue(int row, const FormEntry *entry, const Header &h, bool w
 
 // The widest property label of a set in `control`'s font, in pixels.
 int LabelPixels(HWND control, bool deleteSet);
+// The width of a form table's label column: the widest label and the
+// margins a list view cell keeps on both sides of its text, so no label is
+// cut.
+int LabelColumnPixels(HWND table, bool deleteSet);
 // The columns of a report list view, and its header shown or hidden.
 int ColumnCount(HWND table);
 void ShowHeader(HWND table, bool show);

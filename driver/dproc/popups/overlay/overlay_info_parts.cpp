@@ -261,7 +261,7 @@ void ShowInfoTable(Dialog d, FormEntry *first, FormEntry *second) {
       LVCOLUMNW c{};
       c.mask = LVCF_WIDTH | LVCF_TEXT;
       c.pszText = const_cast<WCHAR *>(u"");
-      c.cx = ovl::LabelPixels(table, false);
+      c.cx = ovl::LabelColumnPixels(table, false);
       SendMessageW(table, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&c));
       const int rest = std::max(0, width - c.cx);
       c.cx = rest / 2;
