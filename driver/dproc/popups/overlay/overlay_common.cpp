@@ -6,7 +6,9 @@
 #include <map>
 
 #include <commctrl.h>
+#include <customdraw.h>
 #include <prsht.h>
+#include <scrollbars.h>
 
 #include "builtin_tables/control_text_ids.h"
 #include "context/model_context.h"
@@ -302,6 +304,38 @@ void ShowHeader(HWND table, bool show) {
   if (!table) return;
   const LONG_PTR style = GetWindowLongPtrW(table, GWL_STYLE);
   SetWindowLongPtrW(table, GWL_STYLE, show ? style & ~LVS_NOCOLUMNHEADER : style | LVS_NOCOLUMNHEADER);
+}
+
+void ScrollTableToTop(HWND table) {
+  if (!table) return;
+  if (SendMessageW(table, LVM_GETITEMCOUNT, 0, 0) > 0) SendMessageW(table, LVM_ENSUREVISIBLE, 0, FALSE);
+  else ShowScrollBar(table, SB_HORZ, FALSE);
+}
+
+LRESULT TableCustomDraw(NMLVCUSTOMDRAW *draw) {
+  if (!draw) return CDRF_DODEFAULT;
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: {
+      HWND table = draw->nmcd.hdr.hwndFrom;
+      RECT labels{};
+      GetClientRect(table, &labels);
+      RECT first{};
+      first.left = LVIR_LABEL;
+      if (SendMessageW(table, LVM_GETITEMCOUNT, 0, 0) > 0 &&
+          SendMessageW(table, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)))
+        labels.right = first.right;
+      FillRect(draw->nmcd.hdc, &labels, GetSysColorBrush(COLOR_3DFACE));
+      return CDRF_NOTIFYITEMDRAW;
+    }
+    case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+      if (draw->iSubItem == 0) {
+        draw->clrTextBk = GetSysColor(COLOR_3DFACE);
+        return CDRF_NEWFONT;
+      }
+      return draw->iSubItem <= 2 ? CDRF_DODEFAULT : CDRF_SKIPDEFAULT;
+    default: return CDRF_DODEFAULT;
+  }
 }
 
 namespace {

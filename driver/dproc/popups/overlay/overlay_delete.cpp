@@ -142,7 +142,7 @@ void ShowFormInfo(Dlg d) {
       ++item;
     }
   }
-  if (Rows(d.dialog) > 0) SendMessageW(table, LVM_ENSUREVISIBLE, 0, FALSE);
+  ovl::ScrollTableToTop(table);
 }
 
 void OnInitDialog(HWND dialog, LPARAM lParam) {

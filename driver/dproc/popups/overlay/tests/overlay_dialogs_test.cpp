@@ -346,6 +346,21 @@ TEST_F(OverlayDialogs, TwoFormsTable) {
                   Do([&](HWND d) {
                     EXPECT_EQ(width(d, 1), width(d, 2));
                     EXPECT_GT(width(d, 2), 0);
+                    // The label column on the dialog's face colour, the values
+                    // on the list's own.
+                    HWND table = GetDlgItem(d, 3170);
+                    HBITMAP shot = ui::PaintWindow(table);
+                    ASSERT_NE(shot, nullptr);
+                    RECT row{};
+                    row.left = LVIR_BOUNDS;
+                    SendMessageW(table, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+                    HDC mem = CreateCompatibleDC(nullptr);
+                    HGDIOBJ old = SelectObject(mem, shot);
+                    EXPECT_EQ(GetPixel(mem, row.left + 1, row.top + 1), GetSysColor(COLOR_3DFACE));
+                    EXPECT_EQ(GetPixel(mem, row.left + width(d, 0) + 1, row.top + 1), GetSysColor(COLOR_WINDOW));
+                    SelectObject(mem, old);
+                    DeleteDC(mem);
+                    DeleteObject(shot);
                     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 3169)));
                     Picture(d, "overlay_info_212.png");
                   }),
