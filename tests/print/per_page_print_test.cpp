@@ -73,6 +73,19 @@ void StoreList(HKEY user, const std::vector<Entry>& entries) {
   RegCloseKey(list);
 }
 
+// A document of `pages` pages, each with a black square, printed on `dc`.
+void PrintSquares(HDC dc, const char16_t* name, int pages) {
+  DOCINFOW di{sizeof(DOCINFOW), name, nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  for (int page = 1; page <= pages; ++page) {
+    ASSERT_GT(StartPage(dc), 0);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, 300, 300, 1500, 1500);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+}
+
 int Dark(const pxl::Image& img, int x0, int y0, int x1, int y1) {
   int n = 0;
   for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
@@ -123,14 +136,7 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   std::filesystem::remove(out);
   dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
   ASSERT_NE(dc, nullptr);
-  ASSERT_GT(StartDocW(dc, &di), 0);
-  for (int page = 1; page <= 3; ++page) {
-    ASSERT_GT(StartPage(dc), 0);
-    SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    Rectangle(dc, 300, 300, 1500, 1500);
-    ASSERT_GT(EndPage(dc), 0);
-  }
-  ASSERT_GT(EndDoc(dc), 0);
+  PrintSquares(dc, u"tabs", 3);
   DeleteDC(dc);
   ASSERT_TRUE(WaitForQueue(printer));
   const std::vector<uint8_t> job = ReadAll(out);
@@ -240,15 +246,7 @@ TEST(PerPagePrint, ListEditedInTheSheetReachesTheJob) {
 
   HDC dc = CreateDCW(nullptr, session.name().c_str(), nullptr, &settings->dmPublic);
   ASSERT_NE(dc, nullptr);
-  DOCINFOW di{sizeof(DOCINFOW), u"edited", nullptr, nullptr, 0};
-  ASSERT_GT(StartDocW(dc, &di), 0);
-  for (int page = 1; page <= 5; ++page) {
-    ASSERT_GT(StartPage(dc), 0);
-    SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    Rectangle(dc, 300, 300, 1500, 1500);
-    ASSERT_GT(EndPage(dc), 0);
-  }
-  ASSERT_GT(EndDoc(dc), 0);
+  PrintSquares(dc, u"edited", 5);
   DeleteDC(dc);
   ASSERT_TRUE(WaitForQueue(session.name()));
   const std::vector<uint8_t> job = ReadAll(out);

@@ -301,17 +301,7 @@ bool OnSpin(HWND dialog, const NMHDR *header) {
   for (const Amount *each : kAmounts)
     if (header->idFrom == UINT_PTR(each->spin)) a = each;
   if (!a) return false;
-  const auto *change = reinterpret_cast<const NMUPDOWN *>(header);
-  int lo = 0, hi = 0;
-  SendDlgItemMessageW(dialog, a->spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
-  int64_t v = int64_t(change->iPos) + change->iDelta;
-  if (v < lo) v = lo;
-  if (v > hi) v = hi;
-  WCHAR text[32] = {};
-  (Checked(dialog, kInch) ? Text_FormatThousandths : Text_FormatTenths)(int32_t(v), text, 32);
-  if (layoutdlg::State *s = StateOf(dialog)) s->spinWrites = true;
-  SetDlgItemTextW(dialog, a->edit, text);
-  return true;
+  return layoutdlg::SpinBuddy(dialog, header, a->edit, Checked(dialog, kInch) ? Text_FormatThousandths : Text_FormatTenths);
 }
 
 // A choice of a radio button or the check box: kept unless the constraint

@@ -18,6 +18,8 @@
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
+#include "popup_launcher/popup_state.h"
+#include "popup_launcher/popup_steps.h"
 #include "ranges/ranges.h"
 #include "records/sheet_state.h"
 #include "user_helpers/user_helpers.h"
@@ -25,6 +27,7 @@
 namespace ovl {
 namespace {
 const WCHAR kStateProp[] = u"VxOverlayDialog";
+constexpr PopupState<State> kState{kStateProp};
 
 const CmnDevCap *Cap() {
   ModelContext *ctx = Ctx_Current();
@@ -65,28 +68,14 @@ int32_t I32(const Header &h, size_t at) {
 }  // namespace
 
 State *Attach(HWND dialog, LPARAM page, int templateId) {
-  auto *s = new State;
-  s->page = reinterpret_cast<const PageContext *>(page);
+  State *s = kState.Attach(dialog, page);
   s->templateId = templateId;
-  SetPropW(dialog, kStateProp, s);
-  SetWindowLongPtrW(dialog, DWLP_USER, page);
-  if (OEMDEV *oem = Sheet_GetPrivateDevMode(s->page)) std::memcpy(&s->backup, oem, sizeof s->backup);
   return s;
 }
 
-State *StateOf(HWND dialog) { return static_cast<State *>(GetPropW(dialog, kStateProp)); }
-
-void Detach(HWND dialog) {
-  State *s = StateOf(dialog);
-  RemovePropW(dialog, kStateProp);
-  if (s && s->tip) DestroyWindow(s->tip);
-  delete s;
-}
-
-OEMDEV *Settings(HWND dialog) {
-  State *s = StateOf(dialog);
-  return s ? Sheet_GetPrivateDevMode(s->page) : nullptr;
-}
+State *StateOf(HWND dialog) { return kState.Of(dialog); }
+void Detach(HWND dialog) { kState.Detach(dialog); }
+OEMDEV *Settings(HWND dialog) { return kState.Settings(dialog); }
 
 int Kind() {
   const CmnDevCap *cap = Cap();
@@ -377,15 +366,8 @@ bool Refused(HWND dialog, int control) {
 }
 
 void SetTexts(HWND dialog, int dialogId, int ownTable) {
-  ModelContext *ctx = Ctx_Current();
-  if (!ctx) return;
   State *s = StateOf(dialog);
-  if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
-    Dlg_SetControlTextsForPage(dialog, shared, dialogId, s ? s->page : nullptr);
-  if (ControlTextRecord *own = Ctx_ControlTexts(ctx, static_cast<ControlTextTable>(ownTable))) {
-    Dlg_SetControlTexts(dialog, own);
-    Dlg_SetDialogTexts(dialog, own);
-  }
+  Popup_SetTexts(dialog, dialogId, static_cast<ControlTextTable>(ownTable), s ? s->page : nullptr);
 }
 
 }  // namespace ovl

@@ -19,9 +19,8 @@
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
-#include "vx/shell.h"
+#include "clip_test_run.h"
 #include "vx/ui_script.h"
-#include "winspool.h"
 
 namespace {
 
@@ -208,35 +207,19 @@ TEST_F(ImageShiftDialog, CancelRestoresAndPrinterSettingOrOneSidedDisable) {
 TEST_F(ImageShiftDialog, WithoutThePrintersOwnSettingAndTheTextFitReport) {
   Ctx_Current()->devCap->bCapImageShift_SwitchSetup = 0;
   settings().nImgShiftSetting = 1;
-  std::vector<ULONG_PTR> topics;
-  vx::SetWinHelpHandler([&](const vx::HelpRequest &request) {
-    topics.push_back(request.data);
-    return TRUE;
-  });
-  DWORD everyText = 1;
-  ASSERT_EQ(SetPrinterDataW(sample_.printer, const_cast<LPWSTR>(u"ClipTest"), REG_DWORD,
-                            reinterpret_cast<LPBYTE>(&everyText), sizeof everyText),
-            DWORD(ERROR_SUCCESS));
-  setenv("VX_DEBUG_OUTPUT", "1", 1);
-  std::string report;
+  vx::test::ClipTestRun clip(sample_.printer);
+  ASSERT_TRUE(clip.ok());
   const int r = Open({Do([&](HWND d) {
                         for (int id : {1412, 1244, int(kPrinter)}) EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, id))) << id;
                         for (int id : {kFrontH, kMm, kAuto}) EXPECT_FALSE(Enabled(d, id)) << id;
                         std::filesystem::create_directories("pictures");
                         EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/image_shift_182_no_switch.png"));
-                        vx::ui::Click(GetDlgItem(d, 9));
-                        EXPECT_EQ(topics, std::vector<ULONG_PTR>{2391});
-                        for (int vk : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) vx::ui::SetKeyState(vk, true);
-                        testing::internal::CaptureStderr();
-                        vx::ui::Click(GetDlgItem(d, 9));
-                        report = testing::internal::GetCapturedStderr();
-                        for (int vk : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) vx::ui::SetKeyState(vk, false);
+                        clip.PressHelpTwice(d);
                       }),
                       Press(IDOK)});
-  unsetenv("VX_DEBUG_OUTPUT");
-  vx::SetWinHelpHandler(nullptr);
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(topics.size(), 1u);
+  EXPECT_EQ(clip.topics, std::vector<ULONG_PTR>{2391});
+  const std::string &report = clip.report;
   EXPECT_NE(report.find("Image Shift Settings Dialog Start"), std::string::npos) << report;
   EXPECT_NE(report.find("\"Back Side Auto Setting\""), std::string::npos) << report;
   EXPECT_NE(report.find("\"mm[0.0...250.0]\""), std::string::npos) << report;

@@ -26,9 +26,8 @@
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
-#include "vx/shell.h"
+#include "clip_test_run.h"
 #include "vx/ui_script.h"
-#include "winspool.h"
 
 namespace {
 
@@ -419,31 +418,12 @@ TEST_F(PerPageDialog, SubDialogButtonsWithoutTheirDialogs) {
 // printer's "ClipTest" set it reports instead whether the texts, the combo
 // items and the lines of the setting list fit, and opens no help.
 TEST_F(PerPageDialog, HelpOrTheTextFitReport) {
-  std::vector<ULONG_PTR> topics;
-  vx::SetWinHelpHandler([&](const vx::HelpRequest &request) {
-    topics.push_back(request.data);
-    return TRUE;
-  });
-  DWORD everyText = 1;
-  ASSERT_EQ(SetPrinterDataW(sample_.printer, const_cast<LPWSTR>(u"ClipTest"), REG_DWORD,
-                            reinterpret_cast<LPBYTE>(&everyText), sizeof everyText),
-            DWORD(ERROR_SUCCESS));
-  setenv("VX_DEBUG_OUTPUT", "1", 1);
-  std::string report;
-  const int r = Open({Do([&](HWND d) {
-                        vx::ui::Click(GetDlgItem(d, 9));
-                        EXPECT_EQ(topics, std::vector<ULONG_PTR>{3200});
-                        for (int vk : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) vx::ui::SetKeyState(vk, true);
-                        testing::internal::CaptureStderr();
-                        vx::ui::Click(GetDlgItem(d, 9));
-                        report = testing::internal::GetCapturedStderr();
-                        for (int vk : {VK_LCONTROL, VK_LSHIFT, VK_LMENU}) vx::ui::SetKeyState(vk, false);
-                      }),
-                      Press(IDCANCEL)});
-  unsetenv("VX_DEBUG_OUTPUT");
-  vx::SetWinHelpHandler(nullptr);
+  vx::test::ClipTestRun clip(sample_.printer);
+  ASSERT_TRUE(clip.ok());
+  const int r = Open({Do([&](HWND d) { clip.PressHelpTwice(d); }), Press(IDCANCEL)});
   EXPECT_EQ(r, IDCANCEL);
-  EXPECT_EQ(topics.size(), 1u);
+  EXPECT_EQ(clip.topics, std::vector<ULONG_PTR>{3200});
+  const std::string &report = clip.report;
   for (const char *line : {"********** Per Page Settings - Edit List Dialog Start", "PerPageListName Combo -- \"",
                            "PerPageSettingChange Combo -- \"", "PerPageTabPosition Combo -- \"",
                            "PerPageAddEdit List -- \"", "********** Per Page Settings - Edit List Dialog Finish"})
