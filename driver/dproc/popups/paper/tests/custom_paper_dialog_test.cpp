@@ -297,7 +297,7 @@ TEST_F(CustomPaperDialog, SizeFieldsFollowTheirInputLimitRecords) {
   TBLimitInfo *length = row->limit;
   row->limit = nullptr;
   ASSERT_EQ(Open({Do([&](HWND d) {
-                    EXPECT_EQ(Text(d, 1561).find(u"mm ["), std::u16string::npos) << Text(d, 1561);
+                    EXPECT_EQ(Text(d, 1561).find(u"mm ["), std::u16string::npos);
                     EXPECT_NE(spinRange(d, 1560), std::make_pair(148, 432));
                     EXPECT_EQ(Text(d, 1559), u"297");
                   }),
