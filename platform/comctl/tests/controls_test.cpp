@@ -118,9 +118,11 @@ TEST_F(ControlsTest, ListViewCustomDrawAndScrollBars) {
   it.mask = LVIF_TEXT;
   it.pszText = const_cast<LPWSTR>(u"Name");
   SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
-  it.iSubItem = 2;
   it.pszText = const_cast<LPWSTR>(u"WWWWWWWW");
-  SendMessageW(lv, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&it));
+  for (int sub : {1, 2}) {
+    it.iSubItem = sub;
+    SendMessageW(lv, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&it));
+  }
   std::vector<std::string> stages;
   const COLORREF red = RGB(255, 0, 0);
   Hook() = [&](HWND, UINT m, WPARAM, LPARAM lp) -> INT_PTR {
@@ -151,20 +153,26 @@ TEST_F(ControlsTest, ListViewCustomDrawAndScrollBars) {
   RECT row{};
   row.left = LVIR_BOUNDS;
   SendMessageW(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+  // The picture is the dialog's: list view points move by the list's place.
+  POINT origin{0, 0};
+  ClientToScreen(lv, &origin);
+  RECT frame{};
+  GetWindowRect(dlg_, &frame);
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, picture);
+  auto pixel = [&](int x, int y) { return GetPixel(dc, origin.x - frame.left + x, origin.y - frame.top + y); };
   auto darkIn = [&](int left, int right) {
     int n = 0;
     for (int x = left; x < right; ++x)
-      for (int y = row.top; y < row.bottom; ++y) n += GetPixel(dc, x, y) == RGB(0, 0, 0);
+      for (int y = row.top; y < row.bottom; ++y) n += pixel(x, y) == RGB(0, 0, 0);
     return n;
   };
-  EXPECT_EQ(GetPixel(dc, 58, row.top + 1), red);       // the label cell's own background
-  EXPECT_NE(GetPixel(dc, 60 + 58, row.top + 1), red);  // the next cell's default one
-  EXPECT_EQ(darkIn(121, 179), 0);                      // the skipped cell draws no text
+  EXPECT_EQ(pixel(58, row.top + 1), red);       // the label cell's own background
+  EXPECT_NE(pixel(60 + 58, row.top + 1), red);  // the next cell's default one
+  EXPECT_GT(darkIn(61, 119), 0);                // the next cell's text
+  EXPECT_EQ(darkIn(121, 179), 0);               // the skipped cell draws no text
   SelectObject(dc, old);
   DeleteDC(dc);
-  DeleteObject(picture);
   Hook() = nullptr;
 
   EXPECT_TRUE(ShowScrollBar(lv, SB_HORZ, TRUE));

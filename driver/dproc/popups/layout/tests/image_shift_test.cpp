@@ -207,7 +207,7 @@ TEST_F(ImageShiftDialog, CancelRestoresAndPrinterSettingOrOneSidedDisable) {
 TEST_F(ImageShiftDialog, WithoutThePrintersOwnSettingAndTheTextFitReport) {
   Ctx_Current()->devCap->bCapImageShift_SwitchSetup = 0;
   settings().nImgShiftSetting = 1;
-  vx::test::ClipTestRun clip(sample_.printer);
+  vx::test::ClipTestRun clip(sample_.printer, sample_.env->DriverDir());
   ASSERT_TRUE(clip.ok());
   const int r = Open({Do([&](HWND d) {
                         for (int id : {1412, 1244, int(kPrinter)}) EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, id))) << id;

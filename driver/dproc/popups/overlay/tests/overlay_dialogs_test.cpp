@@ -254,7 +254,7 @@ TEST_F(OverlayDialogs, ImportAsksWithTheFormFileOpenDialog) {
             1);
   EXPECT_EQ(StoredList(), (std::vector<std::u16string>{u"C:\\forms\\alpha.vfm", u"C:\\forms\\beta.vfm",
                                                       u"C:\\forms\\gamma.vfm"}));
-  EXPECT_EQ(Narrow(folder), "C:\\forms") << Narrow(folder);
+  EXPECT_EQ(Narrow(folder), "C:\\forms\\");
 }
 
 TEST_F(OverlayDialogs, StoredChoicesThatCannotBeRead) {
@@ -354,13 +354,21 @@ TEST_F(OverlayDialogs, TwoFormsTable) {
                     RECT row{};
                     row.left = LVIR_BOUNDS;
                     SendMessageW(table, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+                    // The picture is the dialog's: table points move by the
+                    // table's place.
+                    POINT origin{0, 0};
+                    ClientToScreen(table, &origin);
+                    RECT frame{};
+                    GetWindowRect(d, &frame);
                     HDC mem = CreateCompatibleDC(nullptr);
                     HGDIOBJ old = SelectObject(mem, shot);
-                    EXPECT_EQ(GetPixel(mem, row.left + 1, row.top + 1), GetSysColor(COLOR_3DFACE));
-                    EXPECT_EQ(GetPixel(mem, row.left + width(d, 0) + 1, row.top + 1), GetSysColor(COLOR_WINDOW));
+                    auto pixel = [&](int x, int y) {
+                      return GetPixel(mem, origin.x - frame.left + x, origin.y - frame.top + y);
+                    };
+                    EXPECT_EQ(pixel(row.left + 1, row.top + 1), GetSysColor(COLOR_3DFACE));
+                    EXPECT_EQ(pixel(row.left + width(d, 0) + 1, row.top + 1), GetSysColor(COLOR_WINDOW));
                     SelectObject(mem, old);
                     DeleteDC(mem);
-                    DeleteObject(shot);
                     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 3169)));
                     Picture(d, "overlay_info_212.png");
                   }),

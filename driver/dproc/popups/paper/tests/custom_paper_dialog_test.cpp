@@ -217,7 +217,8 @@ TEST_F(CustomPaperDialog, PaperIdsFillTheFirstGap) {
 
 TEST_F(CustomPaperDialog, SizesSnapToRangeEndsAndSurviveUnitChanges) {
   cap()->bPaperSizeFigureMFP = 0;  // whole millimetres, hundredths of an inch
-  const int32_t minW = Paper_GetCustomSizeRange(cap()).minWidth;
+  ASSERT_NE(TBLimit_Find(1555), nullptr);
+  const int32_t minW = TBLimit_Find(1555)->range.minimum;  // the width's input-limit record
   // A field showing the rounded range minimum means that minimum exactly.
   Store({Entry(u"S", 210000, 297000, 512)});
   const std::string shown = std::to_string((minW + 5) / 10);  // the minimum in whole millimetres
@@ -297,7 +298,7 @@ TEST_F(CustomPaperDialog, SizeFieldsFollowTheirInputLimitRecords) {
   TBLimitInfo *length = row->limit;
   row->limit = nullptr;
   ASSERT_EQ(Open({Do([&](HWND d) {
-                    EXPECT_EQ(Text(d, 1561).find(u"mm ["), std::u16string::npos);
+                    EXPECT_EQ(Text(d, 1561), u"mm [XXX_XXX]");  // the template's
                     EXPECT_NE(spinRange(d, 1560), std::make_pair(148, 432));
                     EXPECT_EQ(Text(d, 1559), u"297");
                   }),

@@ -418,7 +418,7 @@ TEST_F(PerPageDialog, SubDialogButtonsWithoutTheirDialogs) {
 // printer's "ClipTest" set it reports instead whether the texts, the combo
 // items and the lines of the setting list fit, and opens no help.
 TEST_F(PerPageDialog, HelpOrTheTextFitReport) {
-  vx::test::ClipTestRun clip(sample_.printer);
+  vx::test::ClipTestRun clip(sample_.printer, sample_.env->DriverDir());
   ASSERT_TRUE(clip.ok());
   const int r = Open({Do([&](HWND d) { clip.PressHelpTwice(d); }), Press(IDCANCEL)});
   EXPECT_EQ(r, IDCANCEL);
