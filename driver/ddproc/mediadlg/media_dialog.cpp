@@ -340,6 +340,19 @@ void RefreshHints(HWND dialog, WORD id) {
 
 void FillRows(HWND dialog) { g_open.columns = MediaList_FillRows(dialog, PageOf(dialog), kTrayList); }
 
+// A row of the tray list: the list's cells and icons on the colour of its
+// state, so the tray being edited stands out.
+void DrawTrayRow(HWND dialog, const DRAWITEMSTRUCT* item) {
+  if (static_cast<int>(item->itemID) < 0) return;
+  COLORREF back = 0, text = 0;
+  MediaList_RowColors(GetDlgItem(dialog, kTrayList), item->itemState, &back, &text);
+  HBRUSH brush = CreateSolidBrush(back);
+  const int saved = SaveDC(item->hDC);
+  MediaList_DrawRow(dialog, item, g_open.columns, brush, TRUE, kTrayList);
+  RestoreDC(item->hDC, saved);
+  DeleteObject(brush);
+}
+
 void PaintText(const DRAWITEMSTRUCT* item, const WCHAR* text) {
   const bool selected = (item->itemState & ODS_SELECTED) != 0;
   FillRect(item->hDC, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
@@ -526,7 +539,7 @@ INT_PTR Run(const Layout& layout, HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (!item) return 0;
-      if (item->CtlType == ODT_LISTVIEW) MediaList_DrawItem(dialog, item, g_open.columns, kTrayList, TRUE, FALSE);
+      if (item->CtlType == ODT_LISTVIEW) DrawTrayRow(dialog, item);
       else DrawComboItem(item);
       return TRUE;
     }
