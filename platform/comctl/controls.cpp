@@ -5,6 +5,7 @@
 
 #include "../user/user_internal.h"
 #include "commctrl.h"
+#include "customdraw.h"
 #include "errhandlingapi.h"
 #include "resourceapi.h"
 #include "vx/text.h"
@@ -1136,7 +1137,28 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         if (s.bk != CLR_NONE) DeleteObject(bg);
         int y = HeaderHeight(h);
         bool full = (s.exStyle & LVS_EX_FULLROWSELECT) != 0;
-        for (int i = s.top; i < n && y < cr.bottom; ++i) {
+        // Custom draw: the parent is asked before the rows, then per row
+        // and per cell when it wants to be.
+        const bool owner = (w->style & LVS_OWNERDRAWFIXED) != 0;
+        auto customDraw = [&](DWORD stage, const RECT& rc, int item, int sub, NMLVCUSTOMDRAW* cd) {
+          *cd = NMLVCUSTOMDRAW{};
+          cd->nmcd.dwDrawStage = stage;
+          cd->nmcd.hdc = dc;
+          cd->nmcd.rc = rc;
+          cd->nmcd.dwItemSpec = static_cast<DWORD_PTR>(item < 0 ? 0 : item);
+          if (item >= 0) {
+            cd->nmcd.uItemState = s.rows[static_cast<size_t>(item)].state;
+            cd->nmcd.lItemlParam = s.rows[static_cast<size_t>(item)].param;
+          }
+          cd->clrText = CLR_DEFAULT;
+          cd->clrTextBk = CLR_DEFAULT;
+          cd->iSubItem = sub;
+          return NotifyParent(h, &cd->nmcd.hdr, NM_CUSTOMDRAW);
+        };
+        NMLVCUSTOMDRAW cd{};
+        const LRESULT before = owner ? 0 : customDraw(CDDS_PREPAINT, cr, -1, 0, &cd);
+        const bool perRow = (before & CDRF_NOTIFYITEMDRAW) != 0;
+        for (int i = s.top; i < n && y < cr.bottom && !(before & CDRF_SKIPDEFAULT); ++i) {
           Row& r = s.rows[static_cast<size_t>(i)];
           RECT row{0, y, cr.right, y + static_cast<LONG>(s.rowHeight)};
           if (w->style & LVS_OWNERDRAWFIXED) {
@@ -1149,14 +1171,34 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             continue;
           }
           bool sel = (r.state & LVIS_SELECTED) && (GetFocus() == h || (w->style & LVS_SHOWSELALWAYS));
+          const LRESULT rowAnswer = perRow ? customDraw(CDDS_ITEMPREPAINT, row, i, 0, &cd) : 0;
+          if (rowAnswer & CDRF_SKIPDEFAULT) {
+            y += static_cast<int>(s.rowHeight);
+            continue;
+          }
+          const bool perCell = perRow && (rowAnswer & CDRF_NOTIFYSUBITEMDRAW);
           int x = 0;
           for (size_t c = 0; c < std::max<size_t>(1, s.columns.size()); ++c) {
             int width = s.columns.empty() ? cr.right : s.columns[c].width;
             RECT cell{x, y, x + width, row.bottom};
+            int sub = s.columns.empty() ? 0 : s.columns[c].subItem;
+            COLORREF textColour = CLR_DEFAULT;
+            if (perCell) {
+              const LRESULT cellAnswer = customDraw(CDDS_ITEMPREPAINT | CDDS_SUBITEM, cell, i, sub, &cd);
+              if (cellAnswer & CDRF_SKIPDEFAULT) {
+                x += width;
+                continue;
+              }
+              if (cd.clrTextBk != CLR_DEFAULT && cd.clrTextBk != CLR_NONE) {
+                HBRUSH back = CreateSolidBrush(cd.clrTextBk);
+                FillRect(dc, &cell, back);
+                DeleteObject(back);
+              }
+              if (cd.clrText != CLR_DEFAULT && cd.clrText != CLR_NONE) textColour = cd.clrText;
+            }
             if (sel && (c == 0 || full)) FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
             RECT t = cell;
             InflateRect(&t, -2, 0);
-            int sub = s.columns.empty() ? 0 : s.columns[c].subItem;
             // The row's indent and small image before the first column's text.
             if (sub == 0 && s.images[LVSIL_SMALL] && r.image >= 0) {
               int cx = 0, cy = 0;
@@ -1167,7 +1209,9 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
               t.left += cx + 2;
             }
             Label(dc, h, CellText(r, sub), t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS,
-                  sel && (c == 0 || full) ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
+                  sel && (c == 0 || full)     ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                  : textColour != CLR_DEFAULT ? textColour
+                                              : GetSysColor(COLOR_WINDOWTEXT));
             x += width;
           }
           y += static_cast<int>(s.rowHeight);

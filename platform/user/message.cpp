@@ -9,6 +9,7 @@
 #include "../sysroot/sysdb.h"
 #include "errhandlingapi.h"
 #include "resourceapi.h"
+#include "scrollbars.h"
 #include "synchapi.h"
 #include "vx/timescale.h"
 #include "user_internal.h"
@@ -563,6 +564,17 @@ int WINAPI GetScrollPos(HWND h, int bar) {
 BOOL WINAPI SetScrollRange(HWND h, int bar, int lo, int hi, BOOL redraw) {
   SCROLLINFO si{sizeof si, SIF_RANGE, lo, hi, 0, 0, 0};
   return SetScrollInfo(h, bar, &si, redraw) >= 0 && IsWindow(h);
+}
+
+BOOL WINAPI ShowScrollBar(HWND h, int bar, BOOL show) {
+  if (!IsWindow(h) || bar < SB_HORZ || bar > SB_BOTH || bar == SB_CTL) return FALSE;
+  LONG bits = 0;
+  if (bar == SB_HORZ || bar == SB_BOTH) bits |= WS_HSCROLL;
+  if (bar == SB_VERT || bar == SB_BOTH) bits |= WS_VSCROLL;
+  const LONG style = GetWindowLongW(h, GWL_STYLE);
+  SetWindowLongW(h, GWL_STYLE, show ? (style | bits) : (style & ~bits));
+  InvalidateRect(h, nullptr, TRUE);
+  return TRUE;
 }
 
 LRESULT WINAPI DefWindowProcW(HWND h, UINT m, WPARAM wp, LPARAM lp) {

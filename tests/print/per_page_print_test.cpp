@@ -15,12 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "doc_sheet_session.h"
+#include "features/option_records.h"
 #include "pxl.h"
 #include "records/devmode.h"
 #include "render.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
+#include "vx/ui_script.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -68,6 +71,19 @@ void StoreList(HKEY user, const std::vector<Entry>& entries) {
     RegSetValueExW(list, name.c_str(), 0, REG_BINARY, e.data(), static_cast<DWORD>(e.size()));
   }
   RegCloseKey(list);
+}
+
+// A document of `pages` pages, each with a black square, printed on `dc`.
+void PrintSquares(HDC dc, const char16_t* name, int pages) {
+  DOCINFOW di{sizeof(DOCINFOW), name, nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  for (int page = 1; page <= pages; ++page) {
+    ASSERT_GT(StartPage(dc), 0);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, 300, 300, 1500, 1500);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
 }
 
 int Dark(const pxl::Image& img, int x0, int y0, int x1, int y1) {
@@ -120,14 +136,7 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   std::filesystem::remove(out);
   dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
   ASSERT_NE(dc, nullptr);
-  ASSERT_GT(StartDocW(dc, &di), 0);
-  for (int page = 1; page <= 3; ++page) {
-    ASSERT_GT(StartPage(dc), 0);
-    SelectObject(dc, GetStockObject(BLACK_BRUSH));
-    Rectangle(dc, 300, 300, 1500, 1500);
-    ASSERT_GT(EndPage(dc), 0);
-  }
-  ASSERT_GT(EndDoc(dc), 0);
+  PrintSquares(dc, u"tabs", 3);
   DeleteDC(dc);
   ASSERT_TRUE(WaitForQueue(printer));
   const std::vector<uint8_t> job = ReadAll(out);
@@ -185,6 +194,81 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
+}
+
+// A list edited in the Per Page Setting dialog of the document sheet and
+// applied with the sheet reaches the job: the header read back from the
+// printed file carries one command per entry, with its print type.
+TEST(PerPagePrint, ListEditedInTheSheetReachesTheJob) {
+  using S = vx::test::DocSheetSession;
+  vx::ui::ResetScript();
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("vxprint-ppsheet-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "edited.prn").string();
+  S session(u"VX-C4030", nullptr, vx::WindowsPath(out));
+  ASSERT_TRUE(session.ready());
+  enum : int { kUse = 1159, kList = 1222, kEdit = 1215, kAdd = 1102, kPage = 1614, kKinds = 1609, kValue = 1610 };
+  // Picks the value `value` of setting kind line `line`.
+  auto choose = [](HWND d, int line, int32_t value) {
+    vx::ui::Pick(GetDlgItem(d, kKinds), line);
+    HWND combo = GetDlgItem(d, kValue);
+    for (int i = 0, n = int(SendMessageW(combo, CB_GETCOUNT, 0, 0)); i < n; ++i) {
+      const auto *o = reinterpret_cast<const OptionRecord *>(SendMessageW(combo, CB_GETITEMDATA, i, 0));
+      if (o && o->value == value) return vx::ui::Pick(combo, i);
+    }
+    return false;
+  };
+  auto settings = std::make_unique<DocDMode>();
+  int rows = 0;
+  session.Run(S::kCover, settings.get(), [&](HWND sheet, HWND page) {
+    if (!S::Checked(page, kUse)) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kUse)));
+    }
+    ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page, kList), 1));
+    // Pages 2-3 two-sided, then page 5 one-sided.
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                            vx::ui::Click(GetDlgItem(d, kAdd));
+                            vx::ui::Type(GetDlgItem(d, kPage), u"2-3");
+                            EXPECT_TRUE(choose(d, 0, 2));
+                            vx::ui::Click(GetDlgItem(d, kAdd));
+                            vx::ui::Type(GetDlgItem(d, kPage), u"5");
+                            EXPECT_TRUE(choose(d, 0, 1));
+                            rows = int(SendDlgItemMessageW(d, 1539, LVM_GETITEMCOUNT, 0, 0));
+                          }),
+                          vx::ui::Press(IDOK)});
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kEdit)));
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+  EXPECT_EQ(rows, 4);  // start row, two entries, end row
+  ASSERT_EQ(settings->oemDev.CoverMFP.bUsePerPageSet, 1);
+  ASSERT_EQ(settings->oemDev.CoverMFP.nPerPageList, 2);
+
+  HDC dc = CreateDCW(nullptr, session.name().c_str(), nullptr, &settings->dmPublic);
+  ASSERT_NE(dc, nullptr);
+  PrintSquares(dc, u"edited", 5);
+  DeleteDC(dc);
+  ASSERT_TRUE(WaitForQueue(session.name()));
+  const std::vector<uint8_t> job = ReadAll(out);
+  ASSERT_FALSE(job.empty());
+
+  struct Lines : pxl::JobVisitor {
+    std::vector<std::string> perPage;
+    void Line(size_t, std::string_view line) override {
+      if (line.find("PERPAGESET") != std::string_view::npos) perPage.emplace_back(line);
+    }
+  } lines;
+  pxl::Error err;
+  ASSERT_TRUE(pxl::ScanJob(job, lines, err)) << err.reason;
+  ASSERT_EQ(lines.perPage.size(), 2u);
+  EXPECT_EQ(lines.perPage[0].rfind("@PJL SET PERPAGESET1=\"PRINT,LEFT,ON,", 0), 0u) << lines.perPage[0];
+  EXPECT_EQ(lines.perPage[1].rfind("@PJL SET PERPAGESET2=\"PRINT,LEFT,OFF,", 0), 0u) << lines.perPage[1];
+  // The pages the entries name, as output pages, end each command.
+  EXPECT_NE(lines.perPage[0].find(",2-3\""), std::string::npos) << lines.perPage[0];
+  EXPECT_NE(lines.perPage[1].find(",5\""), std::string::npos) << lines.perPage[1];
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  vx::ui::ResetScript();
 }
 
 }  // namespace

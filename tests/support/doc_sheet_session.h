@@ -26,14 +26,17 @@ class DocSheetSession {
   enum Tab { kBasics = 1, kLayout = 2, kFinish = 3, kCover = 4, kStamp = 5, kOther = 7 };
 
   // `beforeInstall` may place files (a variant of the model) in the driver
-  // folder, as SamplePrinters does.
+  // folder, as SamplePrinters does; `port` is the printer's port (a file
+  // path prints to that file).
   explicit DocSheetSession(const std::u16string& model = u"VX-C4030",
-                           const std::function<void(const std::u16string&)>& beforeInstall = nullptr)
+                           const std::function<void(const std::u16string&)>& beforeInstall = nullptr,
+                           const std::u16string& port = u"NUL:")
       : env_(std::make_unique<SamplePrinters>(model, beforeInstall)) {
-    if (env_->installed()) printer_ = env_->Add(name_);
+    if (env_->installed()) printer_ = env_->Add(name_, port);
   }
   bool ready() const { return printer_ != nullptr; }
   HANDLE printer() const { return printer_; }
+  const std::u16string& name() const { return name_; }
 
   // The printer's current document settings.
   std::unique_ptr<DocDMode> Defaults() {

@@ -9,6 +9,8 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "help_files/help_files.h"
 #include "media_dialog.h"
+#include "media_list/media_list.h"
+#include "text_blocks/text_block.h"
 #include "records/devoption.h"
 #include "winuser.h"
 
@@ -90,7 +92,9 @@ struct OpenDialog {
   DispHintControlFn dispHint = nullptr;
   HWND tooltip = nullptr;
   WNDPROC listProc = nullptr;
-  HIMAGELIST images = nullptr;
+  HMODULE images = nullptr;   // the resource module of the list's icons
+  bool ownImages = false;     // this dialog made it the module's icon source
+  int columns = 0;            // of the tray list's rows
   std::array<DevTrayMedia, kDevTrayMediaSlots> backup{};
   // The dialog's own copy of the model's media-type list: custom media names
   // are written here, never into the list other printers of the model share.
@@ -251,7 +255,7 @@ DevTrayMedia* SelectedTray(HWND dialog) {
   DevOption* options = OptionsOf(dialog);
   const int row = SelectedRow(dialog);
   if (!options || row < 0) return nullptr;
-  const LPARAM tray = MediaList_Hooks().getItemParam(GetDlgItem(dialog, kTrayList), row);
+  const LPARAM tray = MediaList_GetItemParam(dialog, row, 0, kTrayList);
   if (tray < 0 || tray >= kDevTrayMediaSlots) return nullptr;
   return &options->TrayMedia[tray];
 }
@@ -334,8 +338,41 @@ void RefreshHints(HWND dialog, WORD id) {
   if (g_open.dispHint) g_open.dispHint(dialog, const_cast<PageContext*>(PageOf(dialog)), id);
 }
 
-void FillRows(HWND dialog) {
-  MediaList_Hooks().fillRows(GetDlgItem(dialog, kTrayList), OptionsOf(dialog), Cap());
+void FillRows(HWND dialog) { g_open.columns = MediaList_FillRows(dialog, PageOf(dialog), kTrayList); }
+
+// A row of the tray list: the list's cells and icons on the colour of its
+// state, so the tray being edited stands out.
+void DrawTrayRow(HWND dialog, const DRAWITEMSTRUCT* item) {
+  if (static_cast<int>(item->itemID) < 0) return;
+  COLORREF back = 0, text = 0;
+  MediaList_RowColors(GetDlgItem(dialog, kTrayList), item->itemState, &back, &text);
+  HBRUSH brush = CreateSolidBrush(back);
+  const int saved = SaveDC(item->hDC);
+  MediaList_DrawRow(dialog, item, g_open.columns, brush, TRUE, kTrayList);
+  RestoreDC(item->hDC, saved);
+  DeleteObject(brush);
+}
+
+void PaintText(const DRAWITEMSTRUCT* item, const WCHAR* text) {
+  const bool selected = (item->itemState & ODS_SELECTED) != 0;
+  FillRect(item->hDC, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetBkMode(item->hDC, TRANSPARENT);
+  SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  RECT r = item->rcItem;
+  r.left += 2;
+  if (text) DrawTextW(item->hDC, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+// An item of an owner-drawn combo: the entry's display name.
+void DrawComboItem(const DRAWITEMSTRUCT* item) {
+  if (item->itemID == static_cast<UINT>(-1)) {
+    PaintText(item, nullptr);
+    return;
+  }
+  const auto* entry = reinterpret_cast<const MediaTypeListItem*>(item->itemData);
+  WCHAR text[49] = {};
+  if (entry) std::memcpy(text, entry->text, sizeof entry->text);
+  PaintText(item, text);
 }
 
 void SelectRow(HWND dialog, int row) {
@@ -384,18 +421,14 @@ void BindUi(HWND dialog, const PageContext* page) {
   g_open.dispHint = Entry<DispHintControlFn>(g_open.ui, "DispHintControl");
   CheckConstraints(dialog, 0);
   RefreshHints(dialog, kHintOpen);
-  // The list's state icons come from the resource module beside this one.
-  HWND list = GetDlgItem(dialog, kTrayList);
-  g_open.images = ImageList_Create(16, 16, ILC_MASK, 2, 0);
+  // The list's icons come from the resource module beside this one while
+  // this module has none of its own.
   WCHAR resources[MAX_PATH] = {};
-  if (SiblingPath(path, u"VORDEX_R.DLL", 12, resources))
-    if (HMODULE r = LoadLibraryW(resources)) {
-      for (int id : {473, 474})
-        if (HICON icon = LoadIconW(r, MAKEINTRESOURCEW(id))) ImageList_AddIcon(g_open.images, icon);
-      FreeLibrary(r);
+  if (!Module_GetImageResModule() && SiblingPath(path, u"VORDEX_R.DLL", 12, resources))
+    if ((g_open.images = LoadLibraryW(resources))) {
+      Module_SetImageResModule(g_open.images);
+      g_open.ownImages = true;
     }
-  SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(g_open.images));
-  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
 }
 
 void BackUp(DevOption* options) {
@@ -427,7 +460,7 @@ INT_PTR OnInit(const Layout& layout, HWND dialog, LPARAM lParam) {
   DevOption* options = OptionsOf(dialog);
   BackUp(options);
   TakeMediaTypes(layout, options);
-  MediaList_Hooks().initColumns(list);
+  MediaList_InitColumns(dialog, kTrayList, TRUE);
   FillRows(dialog);
   SelectRow(dialog, 0);
   FillCombos(layout, dialog);
@@ -506,8 +539,8 @@ INT_PTR Run(const Layout& layout, HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (!item) return 0;
-      if (item->CtlType == ODT_LISTVIEW) MediaList_Hooks().drawItem(item);
-      else MediaList_Hooks().drawComboItem(item);
+      if (item->CtlType == ODT_LISTVIEW) DrawTrayRow(dialog, item);
+      else DrawComboItem(item);
       return TRUE;
     }
     case WM_HELP: {
@@ -521,8 +554,11 @@ INT_PTR Run(const Layout& layout, HWND dialog, UINT message, WPARAM wParam, LPAR
       return TRUE;
     case WM_DESTROY: {
       HWND list = GetDlgItem(dialog, kTrayList);
-      if (g_open.images) ImageList_Destroy(g_open.images);
+      MediaList_ReleaseImages(dialog, kTrayList);
+      if (g_open.ownImages) Module_SetImageResModule(nullptr);
+      if (g_open.images) FreeLibrary(g_open.images);
       g_open.images = nullptr;
+      g_open.ownImages = false;
       if (g_open.listProc) SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_open.listProc));
       if (g_open.ui) FreeLibrary(g_open.ui);
       g_open.ui = nullptr;

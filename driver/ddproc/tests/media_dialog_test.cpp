@@ -168,6 +168,17 @@ TEST_F(MediaDialogs, EachTypeOpensItsLayoutEditsTheSelectedTrayAndCancelRestores
                               }
                               HWND list = GetDlgItem(d, 1844);
                               ASSERT_GE(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+                              // The tray table the paper dialogs show: the
+                              // model's columns, each tray's media in its row.
+                              HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+                              EXPECT_GE(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 4);
+                              WCHAR cell[64] = {};
+                              LVITEMW get{};
+                              get.iSubItem = 3;
+                              get.pszText = cell;
+                              get.cchTextMax = 64;
+                              SendMessageW(list, LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&get));
+                              EXPECT_EQ(std::u16string(cell), u"Plain Paper");
                               ASSERT_TRUE(vx::ui::ClickRow(list, 1));
                               HWND types = GetDlgItem(d, 1003);
                               const std::vector<std::u16string> items = Items(types);

@@ -9,7 +9,7 @@
 
 #include "composition/device_overlays.h"
 #include "configure/configure_page.h"
-#include "media/media_list.h"
+#include "media_list/media_list.h"
 #include "easyset_area/easyset_area.h"
 #include "header_footer/header_footer.h"
 #include "page_hooks/page_hooks.h"

@@ -1,6 +1,8 @@
 // Common controls: list view state changes, up-down with its buddy,
 // trackbar, tooltips, image lists and subclass chains.
 #include "../../user/tests/ui_fixture.h"
+#include "customdraw.h"
+#include "scrollbars.h"
 #include "vx/gdi_surface.h"
 
 using vx::test::DlgBuilder;
@@ -98,6 +100,86 @@ TEST_F(ControlsTest, ListViewSelectionNotifiesEachChangedRow) {
   EXPECT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 3);
   HWND header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
   EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 3);
+}
+
+// A report list view asks its parent before it paints, per row and per
+// cell as the parent answers; a cell's colours are the parent's, a skipped
+// cell stays empty.  ShowScrollBar switches the bar's style.
+TEST_F(ControlsTest, ListViewCustomDrawAndScrollBars) {
+  HWND lv = Item(kList);
+  LVCOLUMNW col{};
+  col.mask = LVCF_TEXT | LVCF_WIDTH;
+  col.cx = 60;
+  for (const char16_t* t : {u"Label", u"Value", u"More"}) {
+    col.pszText = const_cast<LPWSTR>(t);
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 9, reinterpret_cast<LPARAM>(&col));
+  }
+  LVITEMW it{};
+  it.mask = LVIF_TEXT;
+  it.pszText = const_cast<LPWSTR>(u"Name");
+  SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  it.pszText = const_cast<LPWSTR>(u"WWWWWWWW");
+  for (int sub : {1, 2}) {
+    it.iSubItem = sub;
+    SendMessageW(lv, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&it));
+  }
+  std::vector<std::string> stages;
+  const COLORREF red = RGB(255, 0, 0);
+  Hook() = [&](HWND, UINT m, WPARAM, LPARAM lp) -> INT_PTR {
+    if (m != WM_NOTIFY || reinterpret_cast<NMHDR*>(lp)->code != static_cast<UINT>(NM_CUSTOMDRAW)) return FALSE;
+    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lp);
+    LRESULT answer = CDRF_DODEFAULT;
+    switch (cd->nmcd.dwDrawStage) {
+      case CDDS_PREPAINT:
+        stages.push_back("pre");
+        answer = CDRF_NOTIFYITEMDRAW;
+        break;
+      case CDDS_ITEMPREPAINT:
+        stages.push_back("item " + std::to_string(cd->nmcd.dwItemSpec));
+        answer = CDRF_NOTIFYSUBITEMDRAW;
+        break;
+      case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+        stages.push_back("cell " + std::to_string(cd->iSubItem));
+        if (cd->iSubItem == 0) cd->clrTextBk = red;
+        if (cd->iSubItem == 2) answer = CDRF_SKIPDEFAULT;
+        break;
+    }
+    SetWindowLongPtrW(dlg_, DWLP_MSGRESULT, answer);
+    return TRUE;
+  };
+  HBITMAP picture = vx::ui::PaintWindow(lv);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(stages, (std::vector<std::string>{"pre", "item 0", "cell 0", "cell 1", "cell 2"}));
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  SendMessageW(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+  // The picture is the dialog's: list view points move by the list's place.
+  POINT origin{0, 0};
+  ClientToScreen(lv, &origin);
+  RECT frame{};
+  GetWindowRect(dlg_, &frame);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, picture);
+  auto pixel = [&](int x, int y) { return GetPixel(dc, origin.x - frame.left + x, origin.y - frame.top + y); };
+  auto darkIn = [&](int left, int right) {
+    int n = 0;
+    for (int x = left; x < right; ++x)
+      for (int y = row.top; y < row.bottom; ++y) n += pixel(x, y) == RGB(0, 0, 0);
+    return n;
+  };
+  EXPECT_EQ(pixel(58, row.top + 1), red);       // the label cell's own background
+  EXPECT_NE(pixel(60 + 58, row.top + 1), red);  // the next cell's default one
+  EXPECT_GT(darkIn(61, 119), 0);                // the next cell's text
+  EXPECT_EQ(darkIn(121, 179), 0);               // the skipped cell draws no text
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  Hook() = nullptr;
+
+  EXPECT_TRUE(ShowScrollBar(lv, SB_HORZ, TRUE));
+  EXPECT_TRUE(GetWindowLongW(lv, GWL_STYLE) & WS_HSCROLL);
+  EXPECT_TRUE(ShowScrollBar(lv, SB_BOTH, FALSE));
+  EXPECT_FALSE(GetWindowLongW(lv, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
+  EXPECT_FALSE(ShowScrollBar(lv, SB_CTL, TRUE));
 }
 
 TEST_F(ControlsTest, UpDownKeepsItsBuddyInStep) {

@@ -28,7 +28,6 @@ enum Control : int {
 };
 constexpr int kHelpContext = 5940;
 constexpr int kRangeMessage = 544;
-constexpr int kTextChars = 64;
 const DWORD kHelpTable[] = {2165, 5950, 2109, 5950, 2110, 5950, 2166, 5950, 2167, 5960, 2168, 5970,
                             2088, 5980, 2169, 5980, 1069, DWORD(-1), 1032, 9510, 0, 0};
 const int kLocked[] = {kLabel, kNumber, kSpin, kRange, kEightDigits, kAsNeeded, kPreviewLabel, kPreview, kDefault};
@@ -61,16 +60,7 @@ void ShowPreview(HWND dialog) {
 // The typed number, cut at the first character that is not a digit; false
 // when it is empty or outside 1..99999999.
 bool ReadNumber(HWND dialog, uint32_t *out, bool filter) {
-  WCHAR text[kTextChars + 1] = {};
-  GetDlgItemTextW(dialog, kNumber, text, kTextChars + 1);
-  if (filter) Dlg_FilterNumericEdit(dialog, kNumber, text, 0, 0);
-  uint64_t v = 0;
-  int digits = 0;
-  for (const WCHAR *p = text; *p >= u'0' && *p <= u'9'; ++p, ++digits)
-    if ((v = v * 10 + uint64_t(*p - u'0')) > kShareNumberMax) return false;
-  if (!digits || v < kShareNumberMin) return false;
-  *out = static_cast<uint32_t>(v);
-  return true;
+  return Dlg_ReadDigits(dialog, kNumber, filter, kShareNumberMin, kShareNumberMax, out);
 }
 
 void ShowAll(HWND dialog) {

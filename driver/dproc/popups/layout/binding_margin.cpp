@@ -189,17 +189,9 @@ bool OnSpin(HWND dialog, const NMHDR *header) {
   const Side *side = header->idFrom == UINT_PTR(kFrontSpin) ? &kFront
                      : header->idFrom == UINT_PTR(kBackSpin) ? &kBack : nullptr;
   if (!side) return false;
-  const auto *change = reinterpret_cast<const NMUPDOWN *>(header);
-  int lo = 0, hi = 0;
-  SendDlgItemMessageW(dialog, side->spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
-  int64_t v = int64_t(change->iPos) + change->iDelta;
-  if (v < lo) v = lo;
-  if (v > hi) v = hi;
-  WCHAR text[32] = {};
-  FormatAmount(text, 32, int32_t(v), !Checked(dialog, kMm));
-  if (layoutdlg::State *s = StateOf(dialog)) s->spinWrites = true;
-  SetDlgItemTextW(dialog, side->edit, text);
-  return true;
+  auto inches = [](int32_t v, WCHAR *out, size_t capacity) { FormatAmount(out, capacity, v, true); };
+  auto millimetres = [](int32_t v, WCHAR *out, size_t capacity) { FormatAmount(out, capacity, v, false); };
+  return layoutdlg::SpinBuddy(dialog, header, side->edit, Checked(dialog, kMm) ? +millimetres : +inches);
 }
 
 void OnUnit(HWND dialog, int id) {

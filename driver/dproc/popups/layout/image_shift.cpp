@@ -10,12 +10,14 @@
 #include <commctrl.h>
 
 #include "context/model_context.h"
+#include "context/ui_type.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "help_files/help_files.h"
 #include "layout/layout_dialog.h"
 #include "layout/layout_popups.h"
 #include "locale_defaults/locale_defaults.h"
+#include "page_framework/clip_test.h"
 #include "page_framework/msg_box.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
@@ -272,6 +274,11 @@ void OnInitDialog(HWND dialog, LPARAM parameter) {
   layoutdlg::Hints(dialog);
   UpdateEnables(dialog);
   layoutdlg::KeepBackup(dialog);
+  // The choice between the driver's and the printer's own setting only on
+  // models whose printers keep one.
+  const CmnDevCap *cap = Ctx_Current() ? Ctx_Current()->devCap : nullptr;
+  if (!cap || !cap->bCapImageShift_SwitchSetup)
+    for (int id : {int(kSettingGroup), int(kDriver), int(kPrinter)}) Dlg_ShowItem(dialog, id, 0);
 }
 
 void OnAmountEdit(HWND dialog, const Amount &a) {
@@ -294,17 +301,7 @@ bool OnSpin(HWND dialog, const NMHDR *header) {
   for (const Amount *each : kAmounts)
     if (header->idFrom == UINT_PTR(each->spin)) a = each;
   if (!a) return false;
-  const auto *change = reinterpret_cast<const NMUPDOWN *>(header);
-  int lo = 0, hi = 0;
-  SendDlgItemMessageW(dialog, a->spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
-  int64_t v = int64_t(change->iPos) + change->iDelta;
-  if (v < lo) v = lo;
-  if (v > hi) v = hi;
-  WCHAR text[32] = {};
-  (Checked(dialog, kInch) ? Text_FormatThousandths : Text_FormatTenths)(int32_t(v), text, 32);
-  if (layoutdlg::State *s = StateOf(dialog)) s->spinWrites = true;
-  SetDlgItemTextW(dialog, a->edit, text);
-  return true;
+  return layoutdlg::SpinBuddy(dialog, header, a->edit, Checked(dialog, kInch) ? Text_FormatThousandths : Text_FormatTenths);
 }
 
 // A choice of a radio button or the check box: kept unless the constraint
@@ -408,6 +405,29 @@ void OnDefault(HWND dialog) {
   UpdateEnables(dialog);
 }
 
+// Help, or the developer's check that the control texts fit.
+bool OnHelp(HWND dialog) {
+  const PageContext *page = Page(dialog);
+  const DWORD clip = page ? ClipTest_IsEnabled(Sheet_GetPrinterHandle(page)) : 0;
+  if (!clip) {
+    Help_Show(dialog, HELP_CONTEXT, kHelpContext);
+    return true;
+  }
+  struct Item {
+    int id, kind;
+  };
+  static constexpr Item kTexts[] = {
+      {kSettingGroup, 5}, {kDriver, 4},    {kPrinter, 4},   {kFrontGroup, 5}, {kFrontLeft, 4}, {kFrontRight, 4},
+      {1257, 2},          {kFrontUp, 4},   {kFrontDown, 4}, {1261, 2},        {kBackGroup, 5}, {kBackLeft, 4},
+      {kBackRight, 4},    {1264, 2},       {kBackUp, 4},    {kBackDown, 4},   {1268, 2},       {kAuto, 3},
+      {kUnitGroup, 5},    {kMm, 4},        {kInch, 4},      {IDOK, 1},        {IDCANCEL, 1},   {kDefault, 1},
+      {kHelp, 1}};
+  Dbg_PrintSection(u"Image Shift Settings Dialog", 1);
+  for (const Item &item : kTexts) ClipTest_CheckItem(dialog, item.id, item.kind, 0, clip);
+  Dbg_PrintSection(u"Image Shift Settings Dialog", 0);
+  return false;
+}
+
 bool OnCommand(HWND dialog, WPARAM wParam) {
   if (!StateOf(dialog)) return false;
   const int id = LOWORD(wParam), code = HIWORD(wParam);
@@ -420,7 +440,7 @@ bool OnCommand(HWND dialog, WPARAM wParam) {
   switch (id) {
     case IDOK: OnOk(dialog); return true;
     case IDCANCEL: Popup_OnCancel(dialog, Page(dialog)); return true;
-    case kHelp: Help_Show(dialog, HELP_CONTEXT, kHelpContext); return true;
+    case kHelp: return OnHelp(dialog);
     case kDefault: OnDefault(dialog); return true;
     case kMm:
     case kInch: OnUnit(dialog, id); return true;
@@ -431,6 +451,8 @@ bool OnCommand(HWND dialog, WPARAM wParam) {
 }  // namespace
 
 INT_PTR CALLBACK ImageShiftDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  // A build without this form of the dialog leaves it empty.
+  if (!IsUITypeEnabled("_DLG_IMGSHIFT_TYPE3")) return TRUE;
   INT_PTR result = 0;
   if (quality::OfferToDeviceHook(kImageShiftDialogId, dialog, message, wParam, lParam, &result)) return result;
   switch (message) {

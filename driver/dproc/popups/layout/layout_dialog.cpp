@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <commctrl.h>
+
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "help_files/help_files.h"
@@ -94,6 +96,22 @@ void RangeMessage(HWND dialog, int tailText, std::initializer_list<vx::FmtArg> l
   }
   MessageBoxW(dialog, body, caption, MB_ICONEXCLAMATION | MB_OK);
   Dlg_SetFocusItem(dialog, focusId);
+}
+
+bool SpinBuddy(HWND dialog, const NMHDR *header, int edit, void (*format)(int32_t value, WCHAR *out, size_t capacity)) {
+  if (!header || header->code != static_cast<UINT>(UDN_DELTAPOS) || !format) return false;
+  int lo = 0, hi = 0;
+  SendDlgItemMessageW(dialog, int(header->idFrom), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo),
+                      reinterpret_cast<LPARAM>(&hi));
+  const auto *change = reinterpret_cast<const NMUPDOWN *>(header);
+  int64_t v = int64_t(change->iPos) + change->iDelta;
+  if (v < lo) v = lo;
+  if (v > hi) v = hi;
+  WCHAR text[32] = {};
+  format(int32_t(v), text, 32);
+  if (State *s = StateOf(dialog)) s->spinWrites = true;
+  SetDlgItemTextW(dialog, edit, text);
+  return true;
 }
 
 bool OnHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {

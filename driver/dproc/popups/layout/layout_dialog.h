@@ -45,6 +45,11 @@ void LockReadOnly(HWND dialog, const int *ids, size_t count);
 // texts take exactly those numbers (otherwise shown as they stand); the
 // focus then goes to `focusId`.
 void RangeMessage(HWND dialog, int tailText, std::initializer_list<vx::FmtArg> limits, int focusId);
+// UDN_DELTAPOS of an up-down whose buddy edit the dialog formats itself:
+// the new position, held to the up-down's range, is written into `edit` as
+// `format` shows it, with spinWrites set so that the edit's change notice
+// does not move the up-down again.  False for another notice.
+bool SpinBuddy(HWND dialog, const NMHDR *header, int edit, void (*format)(int32_t value, WCHAR *out, size_t capacity));
 // WM_HELP and WM_CONTEXTMENU through the help-id table; true when handled.
 bool OnHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
 

@@ -295,16 +295,7 @@ bool SpinTenths_OnDeltaPos(HWND dialog, const NMHDR *header) {
   HWND spin = GetDlgItem(dialog, int(header->idFrom));
   HWND buddy = spin ? reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)) : nullptr;
   if (!buddy) return false;
-  int lo = 0, hi = 0;
-  SendMessageW(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
-  const auto *change = reinterpret_cast<const NMUPDOWN *>(header);
-  int64_t v = int64_t(change->iPos) + change->iDelta;
-  if (v < lo) v = lo;
-  if (v > hi) v = hi;
-  WCHAR text[32] = {};
-  Text_FormatTenths(int32_t(v), text, 32);
-  if (layoutdlg::State *s = StateOf(dialog)) s->spinWrites = true;
-  SetWindowTextW(buddy, text);
+  layoutdlg::SpinBuddy(dialog, header, GetDlgCtrlID(buddy), Text_FormatTenths);
   return false;  // the up-down goes on with its own step
 }
 

@@ -11,7 +11,7 @@
 #include "hint_panel/hint_panel.h"
 #include "locale_defaults/locale_defaults.h"
 #include "media/media_combos.h"
-#include "media/media_list.h"
+#include "media_list/media_list.h"
 #include "media/paper_setting.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"

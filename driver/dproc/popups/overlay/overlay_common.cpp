@@ -6,7 +6,9 @@
 #include <map>
 
 #include <commctrl.h>
+#include <customdraw.h>
 #include <prsht.h>
+#include <scrollbars.h>
 
 #include "builtin_tables/control_text_ids.h"
 #include "context/model_context.h"
@@ -16,6 +18,8 @@
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
+#include "popup_launcher/popup_state.h"
+#include "popup_launcher/popup_steps.h"
 #include "ranges/ranges.h"
 #include "records/sheet_state.h"
 #include "user_helpers/user_helpers.h"
@@ -23,6 +27,7 @@
 namespace ovl {
 namespace {
 const WCHAR kStateProp[] = u"VxOverlayDialog";
+constexpr PopupState<State> kState{kStateProp};
 
 const CmnDevCap *Cap() {
   ModelContext *ctx = Ctx_Current();
@@ -63,28 +68,14 @@ int32_t I32(const Header &h, size_t at) {
 }  // namespace
 
 State *Attach(HWND dialog, LPARAM page, int templateId) {
-  auto *s = new State;
-  s->page = reinterpret_cast<const PageContext *>(page);
+  State *s = kState.Attach(dialog, page);
   s->templateId = templateId;
-  SetPropW(dialog, kStateProp, s);
-  SetWindowLongPtrW(dialog, DWLP_USER, page);
-  if (OEMDEV *oem = Sheet_GetPrivateDevMode(s->page)) std::memcpy(&s->backup, oem, sizeof s->backup);
   return s;
 }
 
-State *StateOf(HWND dialog) { return static_cast<State *>(GetPropW(dialog, kStateProp)); }
-
-void Detach(HWND dialog) {
-  State *s = StateOf(dialog);
-  RemovePropW(dialog, kStateProp);
-  if (s && s->tip) DestroyWindow(s->tip);
-  delete s;
-}
-
-OEMDEV *Settings(HWND dialog) {
-  State *s = StateOf(dialog);
-  return s ? Sheet_GetPrivateDevMode(s->page) : nullptr;
-}
+State *StateOf(HWND dialog) { return kState.Of(dialog); }
+void Detach(HWND dialog) { kState.Detach(dialog); }
+OEMDEV *Settings(HWND dialog) { return kState.Settings(dialog); }
 
 int Kind() {
   const CmnDevCap *cap = Cap();
@@ -288,6 +279,11 @@ int LabelPixels(HWND control, bool deleteSet) {
   return widest;
 }
 
+int LabelColumnPixels(HWND table, bool deleteSet) {
+  constexpr int kCellMargins = 12;
+  return LabelPixels(table, deleteSet) + kCellMargins;
+}
+
 int ColumnCount(HWND table) {
   HWND header = reinterpret_cast<HWND>(SendMessageW(table, LVM_GETHEADER, 0, 0));
   return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
@@ -297,6 +293,38 @@ void ShowHeader(HWND table, bool show) {
   if (!table) return;
   const LONG_PTR style = GetWindowLongPtrW(table, GWL_STYLE);
   SetWindowLongPtrW(table, GWL_STYLE, show ? style & ~LVS_NOCOLUMNHEADER : style | LVS_NOCOLUMNHEADER);
+}
+
+void ScrollTableToTop(HWND table) {
+  if (!table) return;
+  if (SendMessageW(table, LVM_GETITEMCOUNT, 0, 0) > 0) SendMessageW(table, LVM_ENSUREVISIBLE, 0, FALSE);
+  else ShowScrollBar(table, SB_HORZ, FALSE);
+}
+
+LRESULT TableCustomDraw(NMLVCUSTOMDRAW *draw) {
+  if (!draw) return CDRF_DODEFAULT;
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: {
+      HWND table = draw->nmcd.hdr.hwndFrom;
+      RECT labels{};
+      GetClientRect(table, &labels);
+      RECT first{};
+      first.left = LVIR_LABEL;
+      if (SendMessageW(table, LVM_GETITEMCOUNT, 0, 0) > 0 &&
+          SendMessageW(table, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)))
+        labels.right = first.right;
+      FillRect(draw->nmcd.hdc, &labels, GetSysColorBrush(COLOR_3DFACE));
+      return CDRF_NOTIFYITEMDRAW;
+    }
+    case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+      if (draw->iSubItem == 0) {
+        draw->clrTextBk = GetSysColor(COLOR_3DFACE);
+        return CDRF_NEWFONT;
+      }
+      return draw->iSubItem <= 2 ? CDRF_DODEFAULT : CDRF_SKIPDEFAULT;
+    default: return CDRF_DODEFAULT;
+  }
 }
 
 namespace {
@@ -338,15 +366,8 @@ bool Refused(HWND dialog, int control) {
 }
 
 void SetTexts(HWND dialog, int dialogId, int ownTable) {
-  ModelContext *ctx = Ctx_Current();
-  if (!ctx) return;
   State *s = StateOf(dialog);
-  if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
-    Dlg_SetControlTextsForPage(dialog, shared, dialogId, s ? s->page : nullptr);
-  if (ControlTextRecord *own = Ctx_ControlTexts(ctx, static_cast<ControlTextTable>(ownTable))) {
-    Dlg_SetControlTexts(dialog, own);
-    Dlg_SetDialogTexts(dialog, own);
-  }
+  Popup_SetTexts(dialog, dialogId, static_cast<ControlTextTable>(ownTable), s ? s->page : nullptr);
 }
 
 }  // namespace ovl

@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+#include <customdraw.h>
+
 #include "overlay_forms/overlay_forms.h"
 #include "records/oemdev.h"
 #include "sheet/sheet.h"
@@ -90,9 +93,20 @@ std::u16string RowValue(int row, const FormEntry *entry, const Header &h, bool w
 
 // The widest property label of a set in `control`'s font, in pixels.
 int LabelPixels(HWND control, bool deleteSet);
+// The width of a form table's label column: the widest label and the
+// margins a list view cell keeps on both sides of its text, so no label is
+// cut.
+int LabelColumnPixels(HWND table, bool deleteSet);
 // The columns of a report list view, and its header shown or hidden.
 int ColumnCount(HWND table);
 void ShowHeader(HWND table, bool show);
+// After a form table was filled: its first row scrolled into view, or the
+// horizontal scroll bar hidden when it has no rows.
+void ScrollTableToTop(HWND table);
+// NM_CUSTOMDRAW of a form table: the label column on the dialog face colour
+// from the top to the bottom of the table (the whole table while it has no
+// rows), the value columns in the list's own colours; the answer.
+LRESULT TableCustomDraw(NMLVCUSTOMDRAW *draw);
 
 // A device overlay's name and comment, for the question before it leaves
 // the list.

@@ -98,7 +98,7 @@ void ShowFormInfo(Dlg d) {
       LVCOLUMNW c{};
       c.mask = LVCF_WIDTH | LVCF_TEXT;
       c.pszText = const_cast<WCHAR *>(u"");
-      c.cx = ovl::LabelPixels(table, true);
+      c.cx = ovl::LabelColumnPixels(table, true);
       SendMessageW(table, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&c));
       c.cx = std::max<int>(0, client.right - c.cx) / 2;
       SendMessageW(table, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&c));
@@ -142,7 +142,7 @@ void ShowFormInfo(Dlg d) {
       ++item;
     }
   }
-  if (Rows(d.dialog) > 0) SendMessageW(table, LVM_ENSUREVISIBLE, 0, FALSE);
+  ovl::ScrollTableToTop(table);
 }
 
 void OnInitDialog(HWND dialog, LPARAM lParam) {

@@ -14,6 +14,7 @@
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
+#include "form_file/form_naming.h"
 #include "features/option_records.h"
 #include "help_files/help_files.h"
 #include "locale_defaults/locale_defaults.h"
@@ -47,11 +48,35 @@ const int kLockedIfReadOnly[] = {kFormGroup, kForms, kInfoCaption, kInfoText, kD
 
 OverlayFileChooser g_chooser = nullptr;
 
-// Until the settings' form-file naming service is in the driver, Import
-// offers no file: as a cancelled choice.
-int NoChooser(HWND, const WCHAR *, WCHAR *chosen, size_t capacity) {
-  if (capacity) chosen[0] = 0;
-  return 0;
+// The open dialog of the form files for the sheet's printer, started at the
+// selected form's file and name; 1 with the chosen path.
+int ChooseFormFile(HWND dialog, const PageContext *page, const FormEntry *selected, WCHAR *chosen, size_t capacity) {
+  if (!capacity) return 0;
+  chosen[0] = 0;
+  ModelContext *ctx = Ctx_Current();
+  HANDLE printerHandle = Sheet_GetPrinterHandle(page);
+  WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {}, vendor[257] = {};
+  if (!ctx || !Cmn_GetPrinterName(printerHandle, printer, MAX_PATH) || !Cmn_GetDriverName(printerHandle, driver, MAX_PATH))
+    return 0;
+  static_assert(sizeof ctx->vendorKeyName < sizeof vendor);
+  std::memcpy(vendor, ctx->vendorKeyName, sizeof ctx->vendorKeyName);
+  FormFileRequest request{};
+  request.kind = 1;
+  request.vendorKey = vendor;
+  request.printerName = printer;
+  request.driverName = driver;
+  request.owner = dialog;
+  if (selected && selected->path) {
+    lstrcpynW(request.szFilePath, selected->path, int(std::size(request.szFilePath)));
+    ovl::Header h;
+    std::memcpy(h.bytes, selected->header, sizeof h.bytes);
+    const std::u16string name = ovl::WideName(h).substr(0, std::size(request.szFormName) - 1);
+    name.copy(request.szFormName, name.size());
+  }
+  if (!GetFormFileName_Impl(&request)) return 0;
+  request.szFilePath[std::size(request.szFilePath) - 1] = 0;
+  lstrcpynW(chosen, request.szFilePath, int(capacity));
+  return chosen[0] ? 1 : 0;
 }
 
 Dialog DialogOf(HWND dialog) {
@@ -151,10 +176,11 @@ void OnImport(Dialog d) {
   FormList *forms = ovl::Forms(d.s->page);
   auto *selected = static_cast<FormEntry *>(ovl::SelectedData(d.dialog, kForms));
   WCHAR path[kFormPathChars] = {};
-  const OverlayFileChooser choose = g_chooser ? g_chooser : NoChooser;
   bool listChanged = false;
   const SHORT chosenBefore = d.oem->nFormListPos;
-  if (forms && choose(d.dialog, selected ? selected->path : nullptr, path, kFormPathChars)) {
+  const bool picked = forms && (g_chooser ? g_chooser(d.dialog, selected ? selected->path : nullptr, path, kFormPathChars)
+                                          : ChooseFormFile(d.dialog, d.s->page, selected, path, kFormPathChars));
+  if (picked) {
     path[kFormPathChars - 1] = 0;
     bool shown = false;
     // Already listed: chosen again when it fits the job.

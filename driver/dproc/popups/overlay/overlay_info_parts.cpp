@@ -261,7 +261,7 @@ void ShowInfoTable(Dialog d, FormEntry *first, FormEntry *second) {
       LVCOLUMNW c{};
       c.mask = LVCF_WIDTH | LVCF_TEXT;
       c.pszText = const_cast<WCHAR *>(u"");
-      c.cx = ovl::LabelPixels(table, false);
+      c.cx = ovl::LabelColumnPixels(table, false);
       SendMessageW(table, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&c));
       const int rest = std::max(0, width - c.cx);
       c.cx = rest / 2;
@@ -273,7 +273,7 @@ void ShowInfoTable(Dialog d, FormEntry *first, FormEntry *second) {
     while (ovl::ColumnCount(table) > 0) SendMessageW(table, LVM_DELETECOLUMN, 0, 0);
     ShowTableHeader(d.dialog, false);
   }
-  if (!first) return;
+  if (!first) return ovl::ScrollTableToTop(table);
   const bool both = Dlg_GetCheck(d.dialog, kEnable2p) == BST_CHECKED;
   const int labels = static_cast<int>(SendMessageW(table, LVM_GETCOLUMNWIDTH, 0, 0));
   const int rest = std::max(0, width - labels);
@@ -321,7 +321,7 @@ void ShowInfoTable(Dialog d, FormEntry *first, FormEntry *second) {
     }
     ++item;
   }
-  SendMessageW(table, LVM_ENSUREVISIBLE, 0, FALSE);
+  ovl::ScrollTableToTop(table);
 }
 
 }  // namespace
@@ -436,6 +436,10 @@ void DeleteSelectedForm(Dialog d) {
 INT_PTR OnTableNotify(HWND dialog, LPARAM lParam) {
   const auto *head = reinterpret_cast<const NMHDR *>(lParam);
   if (!head || (head->idFrom != static_cast<UINT_PTR>(kInfoTable) && head->idFrom != 3565u)) return FALSE;
+  if (head->code == static_cast<UINT>(NM_CUSTOMDRAW)) {
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, ovl::TableCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW *>(lParam)));
+    return TRUE;
+  }
   if (head->code != LVN_ITEMCHANGING) return FALSE;
   SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);  // nothing in the table can be selected
   return TRUE;

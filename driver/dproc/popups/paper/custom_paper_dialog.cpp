@@ -17,6 +17,7 @@
 #include "devmode_rules/public_update.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
+#include "edit_limits/edit_limits.h"
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
 #include "locale_defaults/locale_defaults.h"
@@ -45,6 +46,7 @@ constexpr int kDialogId = 115;
 constexpr int kOpeningHints = 2225;
 constexpr int kHelpContext = 8090;
 constexpr int kNameMax = 35;
+constexpr int kNameLimit = 31;  // typed characters without an input-limit record
 constexpr int kTextMax = 260;
 
 const DWORD kHelpTable[] = {1546, 8100, 1547, 8100, 1548, 8110, 1549, 8110, 1550, 8120, 1551, 8130, 1552, 8140,
@@ -128,7 +130,12 @@ int UnitOf(HWND dialog) {
 struct Range {
   int32_t min, max;  // 0.1 mm
 };
+// The field's input-limit record, when the model gives one.
+const TBLimitInfo *LimitOf(bool width) { return TBLimit_Find(width ? kWidth : kLength); }
+// The range of a size field: its input-limit record's, else the model's
+// custom size range.
 Range RangeOf(bool width) {
+  if (const TBLimitInfo *limit = LimitOf(width)) return Range{limit->range.minimum, limit->range.maximum};
   const CustomSizeRange r = Paper_GetCustomSizeRange(Cap());
   return width ? Range{r.minWidth, r.maxWidth} : Range{r.minLength, r.maxLength};
 }
@@ -198,7 +205,10 @@ void SetField(HWND dialog, const Field &f, const WCHAR *text) {
   if (s) s->writing = false;
 }
 
+// The spin range, the text length and the range label of a field with an
+// input-limit record; a field without one keeps the template's label.
 void SetupRange(HWND dialog, const Field &f) {
+  if (!LimitOf(f.width)) return;
   const int code = DisplayCode(UnitOf(dialog));
   const Range r = DisplayRange(RangeOf(f.width), code);
   WCHAR lo[32] = {}, hi[32] = {}, label[96] = {};
@@ -225,28 +235,31 @@ void ShowField(HWND dialog, const Field &f) {
   SetField(dialog, f, text);
 }
 
+// A field's text in micrometres, as reading it back stores it: a rounded
+// range end shown in whole millimetres means that end exactly.
+int64_t TextToUm(HWND dialog, const Field &f, int code) {
+  WCHAR text[kTextMax] = {};
+  GetDlgItemTextW(dialog, f.edit, text, kTextMax);
+  if (!text[0]) text[0] = u'0', text[1] = 0;
+  const Range r = RangeOf(f.width);
+  const int64_t lo = int64_t{r.min} * 100, hi = int64_t{r.max} * 100;
+  const int32_t v = ParseValue(text, code);
+  switch (code) {
+    case 4: return std::min<int64_t>(Unit_In1000ToUmSat(v), hi);
+    case 3: return std::min<int64_t>(Unit_In100ToUmSat(v), hi);
+    case 2: return int64_t{v} * 100;
+    default:
+      if (v == Unit_Div10Round(r.min) && int64_t{v} * 10 < r.min) return lo;
+      if (v == Unit_Div10Round(r.max) && int64_t{v} * 10 > r.max) return hi;
+      return int64_t{v} * 1000;
+  }
+}
+
 // The field's text into the entry, keeping the imageable area's margins.
 void ReadBack(HWND dialog, const Field &f) {
   CustomPaperEntry *e = Current(dialog);
   if (!e) return;
-  WCHAR text[kTextMax] = {};
-  GetDlgItemTextW(dialog, f.edit, text, kTextMax);
-  if (!text[0]) text[0] = u'0', text[1] = 0;
-  const int code = DisplayCode(e->nUnit == 1 ? 1 : 0);
-  const Range r = RangeOf(f.width);
-  const int64_t lo = int64_t{r.min} * 100, hi = int64_t{r.max} * 100;
-  const int32_t v = ParseValue(text, code);
-  int64_t um;
-  switch (code) {
-    case 4: um = std::min<int64_t>(Unit_In1000ToUmSat(v), hi); break;
-    case 3: um = std::min<int64_t>(Unit_In100ToUmSat(v), hi); break;
-    case 2: um = int64_t{v} * 100; break;
-    default:
-      if (v == Unit_Div10Round(r.min) && int64_t{v} * 10 < r.min) um = lo;
-      else if (v == Unit_Div10Round(r.max) && int64_t{v} * 10 > r.max) um = hi;
-      else um = int64_t{v} * 1000;
-      break;
-  }
+  const int64_t um = TextToUm(dialog, f, DisplayCode(e->nUnit == 1 ? 1 : 0));
   const int64_t rightMargin = int64_t{e->nWidth} - e->nImageRight;
   const int64_t bottomMargin = int64_t{e->nLength} - e->nImageBottom;
   if (f.width) e->nWidth = Clamp32(um);
@@ -364,7 +377,7 @@ void OnInit(HWND dialog, LPARAM parameter) {
   s->opened = s->working;
   const INT tabStop = 200;
   SendDlgItemMessageW(dialog, kList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
-  SendDlgItemMessageW(dialog, kName, EM_LIMITTEXT, 31, 0);
+  TBLimit_SetEditLimit(dialog, const_cast<PageContext *>(s->sheet), kName, kNameLimit);
   SendDlgItemMessageW(dialog, kWidthSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kWidth)), 0);
   SendDlgItemMessageW(dialog, kLengthSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kLength)), 0);
   SendDlgItemMessageW(dialog, kWidthSpin, UDM_SETBASE, 10, 0);
@@ -385,6 +398,7 @@ void OnInit(HWND dialog, LPARAM parameter) {
 void OnSizeChange(HWND dialog, const Field &f) {
   State *s = StateOf(dialog);
   if (!s || s->writing) return;
+  TBLimit_CheckNumberCtrl(dialog, const_cast<PageContext *>(s->sheet), f.edit, f.spin, 2, DisplayCode(UnitOf(dialog)), 0);
   WCHAR text[kTextMax] = {};
   GetDlgItemTextW(dialog, f.edit, text, kTextMax);
   const int32_t v = ParseValue(text, DisplayCode(UnitOf(dialog)));
@@ -594,7 +608,10 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
     case kAdd: if (code == BN_CLICKED) OnAdd(dialog); return TRUE;
     case kDelete: if (code == BN_CLICKED) OnDelete(dialog); return TRUE;
     case kList: if (code == LBN_SELCHANGE) OnSelChange(dialog); return TRUE;
-    case kName: if (code == EN_CHANGE) OnNameChange(dialog); return TRUE;
+    case kName:
+      if (code == EN_UPDATE) TBLimit_CheckNumberCtrl(dialog, const_cast<PageContext *>(StateOf(dialog)->sheet), kName, 0, 0, 0, kNameLimit);
+      if (code == EN_CHANGE) OnNameChange(dialog);
+      return TRUE;
     case kWidth: if (code == EN_CHANGE) OnSizeChange(dialog, kWidthField); return TRUE;
     case kLength: if (code == EN_CHANGE) OnSizeChange(dialog, kLengthField); return TRUE;
     default: return FALSE;
@@ -710,6 +727,16 @@ int CustomPaperDlg_ValidateCurrent(HWND dialog, const PageContext *sheet, int *c
     if (control) *control = kWidth;
     return 0;
   }
+  const int code = DisplayCode(e->nUnit == 1 ? 1 : 0);
+  void *object = const_cast<PageContext *>(sheet);
+  if (!TBLimit_CheckCtrl(dialog, object, kName, 0, 0, 0, kNameLimit)) return 0;
+  // The width's record holds a width outside its range (with a message, or
+  // by writing the nearest end into the field); a width inside the range
+  // keeps its exact micrometres, a rounded range end included.
+  const Range wr = RangeOf(true);
+  const int64_t um = TextToUm(dialog, kWidthField, code);
+  const bool widthInside = um >= int64_t{wr.min} * 100 && um <= int64_t{wr.max} * 100;
+  if (!widthInside && !TBLimit_CheckCtrl(dialog, object, kWidth, kWidthSpin, 2, code, 0)) return 0;
   WCHAR text[kTextMax] = {};
   GetDlgItemTextW(dialog, kLength, text, kTextMax);
   if (!text[0]) {
@@ -717,7 +744,6 @@ int CustomPaperDlg_ValidateCurrent(HWND dialog, const PageContext *sheet, int *c
     return 0;
   }
   // The length within its range, compared in the display unit.
-  const int code = DisplayCode(e->nUnit == 1 ? 1 : 0);
   const Range r = RangeOf(false), d = DisplayRange(r, code);
   const int32_t v = ParseValue(text, code);
   bool inside;
@@ -728,6 +754,11 @@ int CustomPaperDlg_ValidateCurrent(HWND dialog, const PageContext *sheet, int *c
     inside = v >= d.min && v <= d.max;
   }
   if (!inside && !(r.min == 0 && r.max == 0)) {
+    // The record's own message, else one of ours.
+    if (TBLimit_ShowRangeMessage(dialog, kLength, 2, code)) {
+      if (control) *control = 0;
+      return 0;
+    }
     WCHAR lo[32] = {}, hi[32] = {}, message[kTextMax] = {}, caption[kTextMax] = {};
     FormatValue(d.min, code, lo, 32);
     FormatValue(d.max, code, hi, 32);

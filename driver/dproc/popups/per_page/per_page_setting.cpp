@@ -13,6 +13,7 @@
 #include "combo_tips/combo_tips.h"
 #include "constraint/cst_apply.h"
 #include "constraint/cst_perpage.h"
+#include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "edit_limits/edit_limits.h"
@@ -21,6 +22,7 @@
 #include "hint_panel/hint_panel.h"
 #include "layout/layout_dialog.h"
 #include "model_data/model_data.h"
+#include "page_framework/clip_test.h"
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
 #include "per_page/per_page_lists.h"
@@ -532,12 +534,38 @@ BOOL OnDrawItem(HWND dialog, State &s, const DRAWITEMSTRUCT *item) {
   }
 }
 
+// Help, or the developer's check that the control texts and the items of
+// the lists fit.
+void OnHelp(HWND dialog, State &s) {
+  const DWORD clip = s.page ? ClipTest_IsEnabled(Sheet_GetPrinterHandle(s.page)) : 0;
+  if (!clip) {
+    Help_Show(dialog, HELP_CONTEXT, 3200);
+    return;
+  }
+  struct Item {
+    int id, kind;
+  };
+  static constexpr Item kTexts[] = {
+      {kListGroup, 5},  {kEditGroup, 5}, {kListLabel, 2}, {kPageLabel, 2},   {kPageExample, 2}, {kKindLabel, 2},
+      {kCapPosLabel, 2}, {kCaptionLabel, 2}, {kNameEdit, 1}, {kUp, 1},       {kDown, 1},        {kAdd, 1},
+      {kDelete, 1},     {kIndexPaper, 1}, {kPunch, 1},    {kStaple, 1},      {kCaptionDetail, 1}, {IDOK, 1},
+      {IDCANCEL, 1},    {kHelp, 1}};
+  const WCHAR *const section = u"Per Page Settings - Edit List Dialog";
+  Dbg_PrintSection(section, 1);
+  for (const Item &item : kTexts) ClipTest_CheckItem(dialog, item.id, item.kind, 0, clip);
+  ClipTest_CheckComboItems(dialog, kListCombo, u"PerPageListName Combo", 20, clip);
+  ClipTest_CheckComboItems(dialog, kValueCombo, u"PerPageSettingChange Combo", 20, clip);
+  ClipTest_CheckComboItems(dialog, kCapPosCombo, u"PerPageTabPosition Combo", 20, clip);
+  ClipTest_CheckListItems(dialog, kKindList, u"PerPageAddEdit List", 0, clip);
+  Dbg_PrintSection(section, 0);
+}
+
 BOOL OnCommand(HWND dialog, State &s, WPARAM wParam) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   switch (id) {
     case IDOK: OnOk(dialog, s); return TRUE;
     case IDCANCEL: OnCancel(dialog, s); return TRUE;
-    case kHelp: Help_Show(dialog, HELP_CONTEXT, 3200); return TRUE;
+    case kHelp: OnHelp(dialog, s); return TRUE;
     case kNameEdit:
     case kPunch:
     case kStaple:
@@ -714,6 +742,8 @@ int PerPage_RowIcon(const PerPageEntry *entry, int duplex) {
 }
 
 INT_PTR CALLBACK PerPageSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  // A build without this form of the dialog leaves it empty.
+  if (!IsUITypeEnabled("_DLG_PERPAGE_TYPE1")) return TRUE;
   INT_PTR result = 0;
   if (quality::OfferToDeviceHook(kPerPageDialogId, dialog, message, wParam, lParam, &result)) return result;
   PageHook_Combo(dialog, message, wParam, lParam);

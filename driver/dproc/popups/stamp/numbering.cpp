@@ -127,16 +127,12 @@ void OnSelect(HWND dialog, const Combo &c) {
 
 // The start number as typed: digits only, read within the model's range.
 bool ReadStart(HWND dialog, int *number) {
-  WCHAR text[65] = {};
-  GetDlgItemTextW(dialog, kStart, text, 65);
-  Dlg_FilterNumericEdit(dialog, kStart, text, 0, 0);
-  long long v = 0;
-  size_t digits = 0;
-  for (const WCHAR *p = text; *p >= u'0' && *p <= u'9' && digits < 10; ++p, ++digits) v = v * 10 + (*p - u'0');
   int minimum = 0, maximum = 0;
   Numbering_StartRange(&minimum, &maximum);
-  *number = static_cast<int>(std::min<long long>(v, INT_MAX));
-  return digits > 0 && v >= minimum && v <= maximum;
+  uint32_t v = 0;
+  if (!Dlg_ReadDigits(dialog, kStart, true, uint32_t(minimum), uint32_t(maximum), &v)) return false;
+  *number = static_cast<int>(v);
+  return true;
 }
 
 // A valid typed start number is stored at once, so that the constraint run

@@ -9,38 +9,22 @@
 #include "features/option_records.h"
 #include "help_files/help_files.h"
 #include "page_framework/page_framework.h"
+#include "popup_launcher/popup_state.h"
+#include "popup_launcher/popup_steps.h"
 
 namespace stamp {
 namespace {
 const WCHAR kStateProp[] = u"VxStampDialog";
+constexpr PopupState<State> kState{kStateProp};
 }
 
-State *Attach(HWND dialog, LPARAM page) {
-  auto *s = new State;
-  s->page = reinterpret_cast<const PageContext *>(page);
-  SetPropW(dialog, kStateProp, s);
-  SetWindowLongPtrW(dialog, DWLP_USER, page);
-  if (OEMDEV *oem = Sheet_GetPrivateDevMode(s->page)) std::memcpy(&s->backup, oem, sizeof s->backup);
-  return s;
-}
-
-State *StateOf(HWND dialog) { return static_cast<State *>(GetPropW(dialog, kStateProp)); }
-
-void Detach(HWND dialog) {
-  State *s = StateOf(dialog);
-  RemovePropW(dialog, kStateProp);
-  if (s && s->tip) DestroyWindow(s->tip);
-  delete s;
-}
-
-OEMDEV *Settings(HWND dialog) {
-  State *s = StateOf(dialog);
-  return s ? Sheet_GetPrivateDevMode(s->page) : nullptr;
-}
+State *Attach(HWND dialog, LPARAM page) { return kState.Attach(dialog, page); }
+State *StateOf(HWND dialog) { return kState.Of(dialog); }
+void Detach(HWND dialog) { kState.Detach(dialog); }
+OEMDEV *Settings(HWND dialog) { return kState.Settings(dialog); }
 
 void CancelDialog(HWND dialog) {
-  State *s = StateOf(dialog);
-  if (OEMDEV *oem = Settings(dialog)) std::memcpy(oem, &s->backup, sizeof *oem);
+  kState.Restore(dialog);
   EndDialog(dialog, 2);
 }
 
@@ -91,15 +75,8 @@ bool Refused(HWND dialog, int control, HWND tip) {
 }
 
 void SetTexts(HWND dialog, int dialogId, int ownTable) {
-  ModelContext *ctx = Ctx_Current();
-  if (!ctx) return;
   State *s = StateOf(dialog);
-  if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
-    Dlg_SetControlTextsForPage(dialog, shared, dialogId, s ? s->page : nullptr);
-  if (ControlTextRecord *own = Ctx_ControlTexts(ctx, static_cast<ControlTextTable>(ownTable))) {
-    Dlg_SetControlTexts(dialog, own);
-    Dlg_SetDialogTexts(dialog, own);
-  }
+  Popup_SetTexts(dialog, dialogId, static_cast<ControlTextTable>(ownTable), s ? s->page : nullptr);
 }
 
 bool OnHelp(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {

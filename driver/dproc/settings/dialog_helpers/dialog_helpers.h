@@ -110,6 +110,11 @@ void Cmn_DrawBitmapRowItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, 
 // allowDot), writes the cut text back to the control and puts the caret at
 // the cut; nothing is written when every character is accepted.
 void Dlg_FilterNumericEdit(HWND dialog, int controlId, WCHAR *text, int allowMinus, int allowDot);
+// The whole number typed in an edit: its leading digits, read without
+// overflow (with `filter` the edit's text is first cut at its first other
+// character, as Dlg_FilterNumericEdit does); false when there is no digit or
+// the number lies outside [lo, hi].
+bool Dlg_ReadDigits(HWND dialog, int controlId, bool filter, uint32_t lo, uint32_t hi, uint32_t *out);
 // 1 when the entry being edited in the Overlay Form file Management dialog
 // (or the colour-profile management dialogs) duplicates no other form
 // (profile): no other row of its own list, and no row of the other list,

@@ -20,6 +20,19 @@ void Dlg_FilterNumericEdit(HWND dialog, int controlId, WCHAR *text, int allowMin
   }
 }
 
+bool Dlg_ReadDigits(HWND dialog, int controlId, bool filter, uint32_t lo, uint32_t hi, uint32_t *out) {
+  WCHAR text[65] = {};
+  GetDlgItemTextW(dialog, controlId, text, 65);
+  if (filter) Dlg_FilterNumericEdit(dialog, controlId, text, 0, 0);
+  uint64_t v = 0;
+  int digits = 0;
+  for (const WCHAR *p = text; *p >= u'0' && *p <= u'9'; ++p, ++digits)
+    if ((v = v * 10 + uint64_t(*p - u'0')) > hi) return false;
+  if (!digits || v < lo) return false;
+  if (out) *out = static_cast<uint32_t>(v);
+  return true;
+}
+
 namespace {
 
 constexpr int kTextChars = 260;

@@ -602,6 +602,13 @@ int TBLimit_CheckCtrl(HWND dialog, void*, int controlId, int numeric, int stored
   return ClampNumber(dialog, controlId, numeric, storedUnit, displayUnit);
 }
 
+int TBLimit_ShowRangeMessage(HWND dialog, int controlId, int storedUnit, int displayUnit) {
+  const TBLimitInfo* info = TBLimit_Find(controlId);
+  if (!info || (!info->check.caption && !info->check.text)) return 0;
+  ShowRangeError(dialog, controlId, info, storedUnit, displayUnit);
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Checks of the exports.
 

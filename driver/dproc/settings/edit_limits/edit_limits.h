@@ -97,6 +97,10 @@ int TBLimit_CheckNumberCtrl(HWND dialog, void* object, int controlId, int numeri
                             int defaultLength);
 int TBLimit_CheckCtrl(HWND dialog, void* object, int controlId, int numeric, int storedUnit, int displayUnit,
                       int defaultLength);
+// The range message of a field's input-limit record, the focus then on the
+// field; 0 (nothing shown) when the field has no record or the record no
+// message text.
+int TBLimit_ShowRangeMessage(HWND dialog, int controlId, int storedUnit, int displayUnit);
 
 // ---- Checks of the exports (no messages): 1 acceptable, 0 refused.
 int TBLimit_CheckString(const char* fieldName, const char16_t* text, int defaultMaxLength);

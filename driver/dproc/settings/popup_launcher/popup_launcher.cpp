@@ -175,15 +175,21 @@ void Popup_OnCancelNoResult(HWND dialog, const PageContext *page) {
   EndDialog(dialog, IDCANCEL);
 }
 
-HWND Popup_ApplyTexts(HWND dialog, int templateId, ControlTextTable texts, const PageContext *page) {
+void Popup_SetTexts(HWND dialog, int templateId, ControlTextTable texts, const PageContext *page) {
   ModelContext *ctx = Ctx_Current();
-  if (!ctx) return nullptr;
+  if (!ctx) return;
   if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
     Dlg_SetControlTextsForPage(dialog, shared, templateId, page);
   if (ControlTextRecord *own = Ctx_ControlTexts(ctx, texts)) {
     Dlg_SetControlTexts(dialog, own);
     Dlg_SetDialogTexts(dialog, own);
   }
+}
+
+HWND Popup_ApplyTexts(HWND dialog, int templateId, ControlTextTable texts, const PageContext *page) {
+  ModelContext *ctx = Ctx_Current();
+  if (!ctx) return nullptr;
+  Popup_SetTexts(dialog, templateId, texts, page);
   HWND tip = StopIcon_CreateToolWnd(dialog);
   StopIcon_StoreRects(dialog, ctx->hintRecords);
   return tip;

@@ -9,8 +9,10 @@
 // the popup ends with 2.
 void Popup_OnCancelNoResult(HWND dialog, const PageContext *page);
 
-// The shared control texts for `templateId` and the popup's own text table,
-// then its stop-icon tooltip window (returned; null without a model) and
+// The shared control texts for `templateId`, then the popup's own text table
+// (its caption and controls).
+void Popup_SetTexts(HWND dialog, int templateId, ControlTextTable texts, const PageContext *page);
+// The texts as above, then the popup's stop-icon tooltip window (returned; null without a model) and
 // the icon rectangles.
 HWND Popup_ApplyTexts(HWND dialog, int templateId, ControlTextTable texts, const PageContext *page);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "context/model_context.h"
+#include "devcap/devcap.h"
 #include "layout/layout_popups.h"
 #include "locale_defaults/locale_defaults.h"
 #include "page_framework/msg_box.h"
@@ -18,6 +19,7 @@
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
+#include "clip_test_run.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -103,6 +105,7 @@ class ImageShiftDialog : public ::testing::Test {
     o.bImgShiftBackAuto = 0;
     o.ImgShiftFronSide = {};
     o.ImgShiftBackSide = {};
+    Ctx_Current()->devCap->bCapImageShift_SwitchSetup = 1;
   }
   void TearDown() override {
     EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
@@ -195,6 +198,32 @@ TEST_F(ImageShiftDialog, CancelRestoresAndPrinterSettingOrOneSidedDisable) {
                       Press(IDCANCEL)});
   EXPECT_EQ(r, IDCANCEL);
   EXPECT_EQ(std::memcmp(&before, &settings(), sizeof before), 0);
+}
+
+// A model whose printers keep no image shift of their own shows no choice
+// between the driver's and the printer's setting; a stored choice of the
+// printer's still locks the amounts.  With the developer's keys held and
+// "ClipTest" set, Help reports the texts of the shown controls instead.
+TEST_F(ImageShiftDialog, WithoutThePrintersOwnSettingAndTheTextFitReport) {
+  Ctx_Current()->devCap->bCapImageShift_SwitchSetup = 0;
+  settings().nImgShiftSetting = 1;
+  vx::test::ClipTestRun clip(sample_.printer, sample_.env->DriverDir());
+  ASSERT_TRUE(clip.ok());
+  const int r = Open({Do([&](HWND d) {
+                        for (int id : {1412, 1244, int(kPrinter)}) EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, id))) << id;
+                        for (int id : {kFrontH, kMm, kAuto}) EXPECT_FALSE(Enabled(d, id)) << id;
+                        std::filesystem::create_directories("pictures");
+                        EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/image_shift_182_no_switch.png"));
+                        clip.PressHelpTwice(d);
+                      }),
+                      Press(IDOK)});
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(clip.topics, std::vector<ULONG_PTR>{2391});
+  const std::string &report = clip.report;
+  EXPECT_NE(report.find("Image Shift Settings Dialog Start"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"Back Side Auto Setting\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"mm[0.0...250.0]\""), std::string::npos) << report;
+  EXPECT_EQ(report.find("Use Printer Setting"), std::string::npos) << report;  // hidden
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "media/media_list.h"
-#include "media/tray_walk.h"
+#include "media_list/media_list.h"
+#include "media_list/tray_walk.h"
 #include "qmdc/qmdc.h"
 #include "records/devoption.h"
 #include "records/sheet_state.h"
@@ -334,7 +334,15 @@ TEST_F(MediaListHost, TwelveTraysShowTen) {
   Install(12);
   const CmnDevCap *cap = Ctx_Current()->devCap;
   ASSERT_NE(media::PhysicalTray(cap, 11), nullptr);
+  // The trays left out are named in the debugger output, once per build.
+  setenv("VX_DEBUG_OUTPUT", "1", 1);
+  testing::internal::CaptureStderr();
   Open();
+  const std::string log = testing::internal::GetCapturedStderr();
+  unsetenv("VX_DEBUG_OUTPUT");
+  const std::string line = "media list: 2 trays past the first 10 are not shown\n";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line), log.rfind(line)) << log;
   EXPECT_EQ(SendMessageW(list(), LVM_GETITEMCOUNT, 0, 0), kDevTrayMediaSlots);
   for (int row = 0; row < kDevTrayMediaSlots; ++row)
     EXPECT_EQ(options().TrayMedia[row].nValue, media::PhysicalTray(cap, row)->h.nValue);

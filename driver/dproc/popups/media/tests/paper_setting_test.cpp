@@ -17,7 +17,7 @@
 #include "devcap/devcap.h"
 #include "locale_defaults/locale_defaults.h"
 #include "media/paper_setting.h"
-#include "media/tray_walk.h"
+#include "media_list/tray_walk.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
 #include "records/devoption.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <prsht.h>
 #include <drawtextex.h>
 #include <shlobj.h>
@@ -231,6 +232,31 @@ TEST_F(OverlayDialogs, FormInformationAndImport) {
   EXPECT_EQ(oem().nFormLaying, 1);
 }
 
+// Without a chooser of its own, Import asks with the form files' open
+// dialog for the sheet's printer, started at the selected form's folder.
+TEST_F(OverlayDialogs, ImportAsksWithTheFormFileOpenDialog) {
+  OverlayInfo_SetFileChooser(nullptr);
+  std::u16string folder;
+  EXPECT_EQ(Open({Do([&](HWND) {
+                    ui::AnswerDialog({Do([&](HWND open) {
+                                        WCHAR text[MAX_PATH] = {};
+                                        SendMessageW(open, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(text));
+                                        folder = text;
+                                      }),
+                                      ui::SetText(edt1, u"C:\\forms\\gamma.vfm"), Press(IDOK)});
+                  }),
+                  Press(1277),
+                  Do([](HWND d) {
+                    EXPECT_EQ(Rows(d, 1326).back(), u"gamma.vfm");
+                    EXPECT_EQ(g_changed, 1);
+                  }),
+                  Press(IDOK)}),
+            1);
+  EXPECT_EQ(StoredList(), (std::vector<std::u16string>{u"C:\\forms\\alpha.vfm", u"C:\\forms\\beta.vfm",
+                                                      u"C:\\forms\\gamma.vfm"}));
+  EXPECT_EQ(Narrow(folder), "C:\\forms\\");
+}
+
 TEST_F(OverlayDialogs, StoredChoicesThatCannotBeRead) {
   struct Case {
     const char *what;
@@ -300,6 +326,18 @@ TEST_F(OverlayDialogs, TwoFormsTable) {
                     EXPECT_EQ(usable(0), 1u);
                     EXPECT_EQ(usable(1), 0u);
                     EXPECT_EQ(width(d, 2), 0);
+                    // Every label fits its column with the cell's margins.
+                    HWND table = GetDlgItem(d, 3170);
+                    HDC dc = GetDC(table);
+                    HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(table, WM_GETFONT, 0, 0)));
+                    for (int row = 0, rows = int(SendMessageW(table, LVM_GETITEMCOUNT, 0, 0)); row < rows; ++row) {
+                      const std::u16string label = cell(d, row, 0);
+                      SIZE size{};
+                      GetTextExtentPoint32W(dc, label.c_str(), int(label.size()), &size);
+                      EXPECT_GE(width(d, 0), size.cx + 8) << Narrow(label);
+                    }
+                    SelectObject(dc, font);
+                    ReleaseDC(table, dc);
                     EXPECT_EQ(cell(d, 0, 1), u"Alpha");
                     EXPECT_EQ(cell(d, 0, 2), u"");
                     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 3169)));
@@ -308,6 +346,29 @@ TEST_F(OverlayDialogs, TwoFormsTable) {
                   Do([&](HWND d) {
                     EXPECT_EQ(width(d, 1), width(d, 2));
                     EXPECT_GT(width(d, 2), 0);
+                    // The label column on the dialog's face colour, the values
+                    // on the list's own.
+                    HWND table = GetDlgItem(d, 3170);
+                    HBITMAP shot = ui::PaintWindow(table);
+                    ASSERT_NE(shot, nullptr);
+                    RECT row{};
+                    row.left = LVIR_BOUNDS;
+                    SendMessageW(table, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+                    // The picture is the dialog's: table points move by the
+                    // table's place.
+                    POINT origin{0, 0};
+                    ClientToScreen(table, &origin);
+                    RECT frame{};
+                    GetWindowRect(d, &frame);
+                    HDC mem = CreateCompatibleDC(nullptr);
+                    HGDIOBJ old = SelectObject(mem, shot);
+                    auto pixel = [&](int x, int y) {
+                      return GetPixel(mem, origin.x - frame.left + x, origin.y - frame.top + y);
+                    };
+                    EXPECT_EQ(pixel(row.left + 1, row.top + 1), GetSysColor(COLOR_3DFACE));
+                    EXPECT_EQ(pixel(row.left + width(d, 0) + 1, row.top + 1), GetSysColor(COLOR_WINDOW));
+                    SelectObject(mem, old);
+                    DeleteDC(mem);
                     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 3169)));
                     Picture(d, "overlay_info_212.png");
                   }),

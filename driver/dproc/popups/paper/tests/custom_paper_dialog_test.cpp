@@ -16,6 +16,7 @@
 #include "custom_paper/custom_paper.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
+#include "edit_limits/edit_limits.h"
 #include "locale_defaults/locale_defaults.h"
 #include "page_framework/page_framework.h"
 #include "paper/custom_paper_dialog.h"
@@ -216,7 +217,8 @@ TEST_F(CustomPaperDialog, PaperIdsFillTheFirstGap) {
 
 TEST_F(CustomPaperDialog, SizesSnapToRangeEndsAndSurviveUnitChanges) {
   cap()->bPaperSizeFigureMFP = 0;  // whole millimetres, hundredths of an inch
-  const int32_t minW = Paper_GetCustomSizeRange(cap()).minWidth;
+  ASSERT_NE(TBLimit_Find(1555), nullptr);
+  const int32_t minW = TBLimit_Find(1555)->range.minimum;  // the width's input-limit record
   // A field showing the rounded range minimum means that minimum exactly.
   Store({Entry(u"S", 210000, 297000, 512)});
   const std::string shown = std::to_string((minW + 5) / 10);  // the minimum in whole millimetres
@@ -250,15 +252,59 @@ TEST_F(CustomPaperDialog, CoarseMillimetresSnapToTheRangeEnds) {
     const char16_t *typed;
     int32_t stored;
   } cases[] = {{1397, u"140", 140000}, {1394, u"139", 139400}, {1394, u"150", 150000}};
-  const int32_t keep = cap()->nUserPaperWidthMin;
+  // The width's range is that of its input-limit record.
+  TBLimitInfo *limit = TBLimit_Find(1555);
+  ASSERT_NE(limit, nullptr);
+  const LONG keep = limit->range.minimum;
   for (const auto &c : cases) {
-    cap()->nUserPaperWidthMin = c.min;
-    if (Paper_GetCustomSizeRange(cap()).minWidth != c.min) GTEST_SKIP() << "the model bounds the range";
+    limit->range.minimum = c.min;
     Store({Entry(u"S", 210000, 297000, 512)});
     ASSERT_EQ(Open({SetText(1555, c.typed), Press(IDOK)}), IDOK);
     EXPECT_EQ(Stored().entries[0].nWidth, c.stored) << std::u16string(c.typed).size();
   }
-  cap()->nUserPaperWidthMin = keep;
+  limit->range.minimum = keep;
+}
+
+// The size fields take their ranges from their input-limit records: spin
+// range, range label and, at OK, a width outside the range held to its
+// end.  A field without a record keeps the template's label and gets no
+// spin range; the name takes 31 characters without a record of its own.
+TEST_F(CustomPaperDialog, SizeFieldsFollowTheirInputLimitRecords) {
+  cap()->bPaperSizeFigureMFP = 0;  // whole millimetres
+  TBLimitInfo *width = TBLimit_Find(1555);
+  ASSERT_NE(width, nullptr);
+  const QmdRangeRecord keep = width->range;
+  width->range.minimum = 1200;
+  width->range.maximum = 2500;
+  Store({Entry(u"S", 210000, 297000, 512)});
+  auto spinRange = [](HWND d, int spin) {
+    int lo = 0, hi = 0;
+    SendDlgItemMessageW(d, spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+    return std::pair<int, int>(lo, hi);
+  };
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    EXPECT_EQ(Text(d, 1557), u"mm [120...250]");
+                    EXPECT_EQ(spinRange(d, 1556), std::make_pair(120, 250));
+                    EXPECT_EQ(SendDlgItemMessageW(d, 1553, EM_GETLIMITTEXT, 0, 0), 31);
+                  }),
+                  SetText(1555, u"90"), Press(IDOK)}),
+            IDOK);
+  EXPECT_EQ(Stored().entries[0].nWidth, 120000);
+  EXPECT_EQ(Stored().entries[0].nImageRight, 120000 - 4000);
+  width->range = keep;
+
+  TBLimitEntry *row = TBLimit_FindByName(Ctx_Current(), "UserPaper_Length");
+  ASSERT_NE(row, nullptr);
+  TBLimitInfo *length = row->limit;
+  row->limit = nullptr;
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    EXPECT_EQ(Text(d, 1561), u"mm [XXX_XXX]");  // the template's
+                    EXPECT_NE(spinRange(d, 1560), std::make_pair(148, 432));
+                    EXPECT_EQ(Text(d, 1559), u"297");
+                  }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+  row->limit = length;
 }
 
 TEST_F(CustomPaperDialog, RulesHoldWithoutTheirTexts) {

@@ -26,6 +26,7 @@
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
+#include "clip_test_run.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -411,6 +412,22 @@ TEST_F(PerPageDialog, SubDialogButtonsWithoutTheirDialogs) {
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
   EXPECT_EQ(List(2).count, 2u);
+}
+
+// Help opens the dialog's topic; with the developer's keys held and the
+// printer's "ClipTest" set it reports instead whether the texts, the combo
+// items and the lines of the setting list fit, and opens no help.
+TEST_F(PerPageDialog, HelpOrTheTextFitReport) {
+  vx::test::ClipTestRun clip(sample_.printer, sample_.env->DriverDir());
+  ASSERT_TRUE(clip.ok());
+  const int r = Open({Do([&](HWND d) { clip.PressHelpTwice(d); }), Press(IDCANCEL)});
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(clip.topics, std::vector<ULONG_PTR>{3200});
+  const std::string &report = clip.report;
+  for (const char *line : {"********** Per Page Settings - Edit List Dialog Start", "PerPageListName Combo -- \"",
+                           "PerPageSettingChange Combo -- \"", "PerPageTabPosition Combo -- \"",
+                           "PerPageAddEdit List -- \"", "********** Per Page Settings - Edit List Dialog Finish"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 }
 
 // Tab positions: entries with their own position keep it, the others follow

@@ -1,5 +1,5 @@
 // The tray media table (list view 1844) as the paper setting dialogs use it.
-#include "media/media_list.h"
+#include "media_list/media_list.h"
 
 #include <cstring>
 
@@ -9,7 +9,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "media/tray_walk.h"
+#include "media_list/tray_walk.h"
 #include "model_defaults/model_defaults.h"
 #include "records/devoption.h"
 #include "text_blocks/text_block.h"

@@ -1,4 +1,4 @@
-#include "media/tray_walk.h"
+#include "media_list/tray_walk.h"
 
 #include <cstring>
 
