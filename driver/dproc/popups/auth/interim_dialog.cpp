@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int kMsgCaption = 1, kMsgWarnCaption = 7, kMsgInvalidEntry = 432, kMsgPublicOnly = 439, kMsgNoForm = 444;
-constexpr int kMsgTooManyItems = 446, kMsgNoAnswers = 447;
+constexpr int kMsgTooManyItems = 622, kMsgNoAnswers = 623;
 constexpr int kTextLimit = 64;
 
 int DeviceListReader(HANDLE printer, MidSrvItemList* list) {

@@ -166,6 +166,15 @@ struct NumberRow {
   int32_t (*minimum)();
   int32_t (*maximum)();
 };
+// The numbers sit unaligned in the packed settings: through a member pointer
+// the compiler cannot know that, so they are copied in and out.
+LONG Get(const OemDateTimePageNo *f, const NumberRow &row) {
+  LONG v;
+  std::memcpy(&v, &(f->*row.field), sizeof v);
+  return v;
+}
+void Put(OemDateTimePageNo *f, const NumberRow &row, LONG v) { std::memcpy(&(f->*row.field), &v, sizeof v); }
+
 const NumberRow kStartPageRow{kStartPage, kStartPageSpin, kStartPageMessage, &OemDateTimePageNo::nPN_StartPage,
                               Cap_GetPageNumStartMin, Cap_GetPageNumStartMax};
 const NumberRow kStartNumRow{kStartNum, kStartNumSpin, kStartNumMessage, &OemDateTimePageNo::nPN_StartNum,
@@ -199,8 +208,9 @@ void ResetOutOfRange(HWND dialog) {
     BOOL ok = FALSE;
     const UINT v = GetDlgItemInt(dialog, row->edit, &ok, FALSE);
     if (ok && v >= static_cast<UINT>(row->minimum()) && v <= static_cast<UINT>(row->maximum())) continue;
-    f->*row->field = def->DateTimePageNo.*row->field;
-    SetDlgItemInt(dialog, row->edit, static_cast<UINT>(f->*row->field), TRUE);
+    const LONG fallback = Get(&def->DateTimePageNo, *row);
+    Put(f, *row, fallback);
+    SetDlgItemInt(dialog, row->edit, static_cast<UINT>(fallback), TRUE);
     DispHintControl_Impl(dialog, s->page, DialogId());
     EasySet_MarkModified(dialog, stamp::Settings(dialog));
   }
@@ -290,12 +300,12 @@ BOOL OnEdit(HWND dialog, const NumberRow &row) {
   OemDateTimePageNo *f = Fields(dialog);
   if (!s || !f) return FALSE;
   if (row.edit == kStartNum && !PlainStart()) return TRUE;
-  const LONG old = f->*row.field;
+  const LONG old = Get(f, row);
   WCHAR text[65] = {};
   GetDlgItemTextW(dialog, row.edit, text, 65);
   Dlg_FilterNumericEdit(dialog, row.edit, text, 0, 0);
   LONG value = 0;
-  if (ReadRow(dialog, row, &value)) f->*row.field = value;
+  if (ReadRow(dialog, row, &value)) Put(f, row, value);
   PageWorkArea *work = Sheet_GetWorkArea(s->page);
   if (work && (work->refreshFlags & 0x80)) {
     work->refreshFlags &= ~0x80u;
@@ -303,7 +313,7 @@ BOOL OnEdit(HWND dialog, const NumberRow &row) {
     const int r = Cst_Run(0, dialog, s->tip, static_cast<uint16_t>(row.edit), -1, nullptr,
                           static_cast<uint16_t>(row.spin));
     if (r == kCstDeclined || r == kCstRefused) {
-      f->*row.field = old;
+      Put(f, row, old);
       SetDlgItemInt(dialog, row.edit, static_cast<UINT>(old), TRUE);
     }
   }
@@ -335,15 +345,16 @@ void OnStartNumEdit(HWND dialog) {
   UpdateControls(dialog);
 }
 
-// Reads one list into `field`; false (focus on the list) without a
-// selection.
-bool ReadList(HWND dialog, int id, SHORT *field) {
+// Reads one list into `field` (which may sit unaligned in the packed
+// settings); false (focus on the list) without a selection.
+bool ReadList(HWND dialog, int id, void *field) {
   int32_t value = 0;
   if (!Dlg_GetComboSelValue(dialog, id, &value)) {
     Dlg_SetFocusItem(dialog, id);
     return false;
   }
-  *field = static_cast<SHORT>(value);
+  const SHORT v = static_cast<SHORT>(value);
+  std::memcpy(field, &v, sizeof v);
   return true;
 }
 
@@ -355,7 +366,7 @@ bool ReadNumberAtOk(HWND dialog, const NumberRow &row) {
     Dlg_SetFocusItem(dialog, row.edit);
     return false;
   }
-  f->*row.field = value;
+  Put(f, row, value);
   return true;
 }
 

@@ -34,7 +34,9 @@ enum Control : int {
   kDefault = 1032, kHelp = 9,
 };
 constexpr int kHelpContext = 4560;
-constexpr int kChapterMessage = 447, kStartMessage = 98;
+// The chapter range has a text of its own: 447 is the device's refused driver
+// password.
+constexpr int kChapterMessage = 624, kStartMessage = 98;
 constexpr int kChapterMin = 1, kChapterMax = 100;
 const DWORD kHelpTable[] = {2551, 4560, 2552, 4562, 2553, 4562, 2554, 4564, 2555, 4564, 2556, 4564, 2557, 4564,
                             1606, 4566, 2241, 4566, 1378, 4566, 1392, 4566, 2559, 4568, 2560, 4568, 2561, 4569,

@@ -7,6 +7,7 @@
 #include "context/model_context.h"
 #include "edit_limits/edit_limits.h"
 #include "fixups/fixups.h"
+#include "font_faces/font_list.h"
 #include "middle_server/middle_server.h"
 #include "model_defaults/model_defaults.h"
 #include "option_host/option_host.h"
@@ -365,6 +366,9 @@ void SheetLists_FreeWatermarks(PageWorkArea* work) {
   wm.pPublic = wm.pPrivate = nullptr;
   wm.pOrder = nullptr;
   wm.nPublic = wm.nPrivate = wm.nOrder = 0;
+  // The font families the watermark dialog offers, enumerated once per sheet.
+  if (wm.pFontList) FontList_Destroy(static_cast<FontList*>(wm.pFontList), 1);
+  wm.pFontList = nullptr;
 }
 
 void Page_FreeSheetLists(const PageContext* context) {

@@ -56,7 +56,7 @@ class StampPage : public ::testing::Test {
 
 TEST_F(StampPage, OkKeepsTheChoicesAndCancelKeepsNothing) {
   auto before = session_->Defaults();
-  ASSERT_EQ(before->oemDev.bWmk, 0);
+  ASSERT_EQ(+before->oemDev.bWmk, 0);
   auto choose = [](HWND page) {
     ASSERT_TRUE(S::Enabled(page, kWatermark));
     ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kWatermark)));
@@ -73,14 +73,14 @@ TEST_F(StampPage, OkKeepsTheChoicesAndCancelKeepsNothing) {
   };
   auto ok = std::make_unique<DocDMode>();
   ASSERT_EQ(Session(ok.get(), choose, IDOK), IDOK);
-  EXPECT_EQ(ok->oemDev.bWmk, 1);
-  EXPECT_EQ(ok->oemDev.wWmkListPos, 1);
+  EXPECT_EQ(+ok->oemDev.bWmk, 1);
+  EXPECT_EQ(+ok->oemDev.wWmkListPos, 1);
   EXPECT_NE(std::memcmp(&ok->oemDev.WmkInfo, &before->oemDev.WmkInfo, sizeof ok->oemDev.WmkInfo), 0);
-  EXPECT_EQ(ok->oemDev.DateTimePageNo.bDateTime, 1);
-  EXPECT_EQ(ok->oemDev.DateTimePageNo.bPageNo, 1);
-  EXPECT_EQ(ok->oemDev.bHeadFooter, 1);
-  EXPECT_EQ(ok->oemDev.bCopyProtect, 1);
-  EXPECT_EQ(ok->oemDev.nOverlay_Switch_op, 1);
+  EXPECT_EQ(+ok->oemDev.DateTimePageNo.bDateTime, 1);
+  EXPECT_EQ(+ok->oemDev.DateTimePageNo.bPageNo, 1);
+  EXPECT_EQ(+ok->oemDev.bHeadFooter, 1);
+  EXPECT_EQ(+ok->oemDev.bCopyProtect, 1);
+  EXPECT_EQ(+ok->oemDev.nOverlay_Switch_op, 1);
 
   auto cancel = std::make_unique<DocDMode>();
   ASSERT_EQ(Session(cancel.get(), choose, IDCANCEL), IDCANCEL);
@@ -108,7 +108,7 @@ TEST_F(StampPage, PopupsThatAnswerCancelChangeNothing) {
                 IDOK, in.get()),
             IDOK);
   EXPECT_EQ(opened, 3);
-  EXPECT_EQ(plain->oemDev.bWmk, 1);
+  EXPECT_EQ(+plain->oemDev.bWmk, 1);
   EXPECT_EQ(std::memcmp(&plain->oemDev, &pressed->oemDev, sizeof plain->oemDev), 0);
 }
 
@@ -134,11 +134,11 @@ TEST_F(StampPage, DefaultPutsThePagesSettingsBack) {
                 },
                 IDOK, in.get()),
             IDOK);
-  EXPECT_EQ(out->oemDev.bWmk, defaults->oemDev.bWmk);
-  EXPECT_EQ(out->oemDev.wWmkListPos, defaults->oemDev.wWmkListPos);
-  EXPECT_EQ(out->oemDev.DateTimePageNo.bPageNo, defaults->oemDev.DateTimePageNo.bPageNo);
-  EXPECT_EQ(out->oemDev.bHeadFooter, defaults->oemDev.bHeadFooter);
-  EXPECT_EQ(out->oemDev.bCopyProtect, defaults->oemDev.bCopyProtect);
+  EXPECT_EQ(+out->oemDev.bWmk, +defaults->oemDev.bWmk);
+  EXPECT_EQ(+out->oemDev.wWmkListPos, +defaults->oemDev.wWmkListPos);
+  EXPECT_EQ(+out->oemDev.DateTimePageNo.bPageNo, +defaults->oemDev.DateTimePageNo.bPageNo);
+  EXPECT_EQ(+out->oemDev.bHeadFooter, +defaults->oemDev.bHeadFooter);
+  EXPECT_EQ(+out->oemDev.bCopyProtect, +defaults->oemDev.bCopyProtect);
   EXPECT_FALSE(firstRow.empty());
 }
 
@@ -241,7 +241,7 @@ TEST_F(StampPage, HostFormPositionsStayInsideTheList) {
             IDOK);
   EXPECT_EQ(rows, 2);
   EXPECT_EQ(selected, 0);
-  EXPECT_EQ(out->oemDev.nFormListPos, 0);
+  EXPECT_EQ(+out->oemDev.nFormListPos, 0);
 
   in->oemDev.nFormListPos = 0;
   ASSERT_EQ(Session(
@@ -256,8 +256,8 @@ TEST_F(StampPage, HostFormPositionsStayInsideTheList) {
             IDOK);
   EXPECT_EQ(selected, 1);
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
-  EXPECT_EQ(out->oemDev.nOverlay_Switch_op, 2);
-  EXPECT_EQ(out->oemDev.nFormListPos, 1);
+  EXPECT_EQ(+out->oemDev.nOverlay_Switch_op, 2);
+  EXPECT_EQ(+out->oemDev.nFormListPos, 1);
 }
 
 }  // namespace

@@ -371,8 +371,8 @@ TEST_F(InterimDialog, FormsThatCannotBeShownSayWhy) {
   for (int i = 0; i < 11; ++i) many.Add(kMidSrvText, "T" + std::to_string(i), "T").text.byInputStyle = 1;
   g_form = many.list.get();
   MidSrv_WriteRenewalFlag(printer_, vendor(), 1);
-  for (int msg : {446, 447}) {
-    if (msg == 447) {
+  for (int msg : {622, 623}) {
+    if (msg == 623) {
       g_form = Form::EveryKind().list.release();
       MidSrv_DeleteInterimUITmp(printer_, vendor());
     }

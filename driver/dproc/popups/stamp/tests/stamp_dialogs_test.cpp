@@ -137,10 +137,10 @@ TEST_F(StampDialogs, DateTimeEditsOnlyTheTargetRecord) {
     const OemDateTimeFormat &other = target == 1 ? settings().DPE_DateTime : settings().CP_DateTime;
     EXPECT_EQ(+edited.wDateFormat, 3);
     EXPECT_EQ(+edited.bTimeFormat, 1);
-    EXPECT_EQ(edited.wTimeFormat, 2);
+    EXPECT_EQ(+edited.wTimeFormat, 2);
     EXPECT_EQ(+other.wDateFormat, 0);
     EXPECT_EQ(+other.bTimeFormat, 0);
-    EXPECT_EQ(other.wTimeFormat, 1);
+    EXPECT_EQ(+other.wTimeFormat, 1);
     // One run per change, for the changed control only.
     EXPECT_EQ(g_runs, (std::vector<int>{2085, 2086, 2087}));
   }
@@ -196,7 +196,7 @@ TEST_F(StampDialogs, DateTimeDefaultTakesTheTargetDefaultsAndRunsTheConstraints)
   EXPECT_EQ(OpenDateTime({Press(1032), Press(IDOK)}), 1);
   EXPECT_EQ(+settings().DPE_DateTime.wDateFormat, +want.wDateFormat);
   EXPECT_EQ(+settings().DPE_DateTime.bTimeFormat, +want.bTimeFormat);
-  EXPECT_EQ(settings().DPE_DateTime.wTimeFormat, want.wTimeFormat);
+  EXPECT_EQ(+settings().DPE_DateTime.wTimeFormat, +want.wTimeFormat);
   EXPECT_EQ(g_runs, (std::vector<int>{0}));
 }
 
@@ -239,15 +239,15 @@ TEST_F(StampDialogs, NumberingStoresItsFieldsAtOk) {
                            Choose(1706, 1), Choose(1708, 1), Choose(1039, 2), SetText(1714, u"250"),
                            Do([this](HWND d) {
                              // A valid typed number is stored while typing.
-                             EXPECT_EQ(settings().nNumberingStartNum, 250);
+                             EXPECT_EQ(+settings().nNumberingStartNum, 250);
                              Picture(d, "numbering_193.png");
                            }),
                            Press(IDOK)}),
             1);
-  EXPECT_EQ(settings().nNumberingType, 1);
-  EXPECT_EQ(settings().nNumberingMode, 1);
-  EXPECT_EQ(settings().nNumberingColor, 2);
-  EXPECT_EQ(settings().nNumberingStartNum, 250);
+  EXPECT_EQ(+settings().nNumberingType, 1);
+  EXPECT_EQ(+settings().nNumberingMode, 1);
+  EXPECT_EQ(+settings().nNumberingColor, 2);
+  EXPECT_EQ(+settings().nNumberingStartNum, 250);
   // The start number's run comes when the edit loses the focus to OK.
   EXPECT_EQ(g_runs, (std::vector<int>{0, 1706, 1708, 1039, 1714}));
 }
@@ -274,7 +274,7 @@ TEST_F(StampDialogs, NumberingRefusedListChangeComesBack) {
                            Do([](HWND d) { EXPECT_EQ(SendDlgItemMessageW(d, 1039, CB_GETCURSEL, 0, 0), 0); }),
                            Press(IDOK)}),
             1);
-  EXPECT_EQ(settings().nNumberingColor, 0);
+  EXPECT_EQ(+settings().nNumberingColor, 0);
 }
 
 TEST_F(StampDialogs, NumberingHiddenListsKeepTheirStoredValues) {
@@ -288,8 +288,8 @@ TEST_F(StampDialogs, NumberingHiddenListsKeepTheirStoredValues) {
                            }),
                            Press(IDOK)}),
             1);
-  EXPECT_EQ(settings().nNumberingType, 9);
-  EXPECT_EQ(settings().nNumberingColor, 7);
+  EXPECT_EQ(+settings().nNumberingType, 9);
+  EXPECT_EQ(+settings().nNumberingColor, 7);
 }
 
 TEST_F(StampDialogs, NumberingRangeFitsTheSixteenBitField) {
@@ -331,9 +331,9 @@ TEST_F(StampDialogs, PageNumberStartShowsTheChapterFormat) {
                     Choose(2553, 1), Do([](HWND d) { EXPECT_EQ(Text(d, 2560), u"12/n"); }), Choose(2553, 4),
                     Press(IDOK)});
   EXPECT_EQ(PageNumStartNumDlg_Open(nullptr, Sheet()), 1);
-  EXPECT_EQ(pn.bPN_PageNumFormat, 4);
+  EXPECT_EQ(+pn.bPN_PageNumFormat, 4);
   EXPECT_EQ(+pn.nPN_ChapterNum, 3);
-  EXPECT_EQ(pn.nPN_StartNum, 12);
+  EXPECT_EQ(+pn.nPN_StartNum, 12);
 }
 
 TEST_F(StampDialogs, PageNumberStartBadNumbersAndCancel) {
@@ -348,7 +348,7 @@ TEST_F(StampDialogs, PageNumberStartBadNumbersAndCancel) {
                     // Neither typed number was stored.
                     Do([this](HWND) {
                       EXPECT_EQ(+settings().DateTimePageNo.nPN_ChapterNum, 2);
-                      EXPECT_EQ(settings().DateTimePageNo.nPN_StartNum, 7);
+                      EXPECT_EQ(+settings().DateTimePageNo.nPN_StartNum, 7);
                     }),
                     SetText(2555, u"5"), Press(IDOK),
                     Do([](HWND d) { EXPECT_EQ(GetFocus(), GetDlgItem(d, 2241)); }), Press(IDCANCEL)});
@@ -428,12 +428,12 @@ TEST_F(StampDialogs, PageEditWithoutLayoutTypeUsesTheShortLayout) {
                           }),
                           Choose(2238, 1), Choose(1051, 2), SetText(2240, u"7"), SetText(2241, u"30"), Press(IDOK)}),
             1);
-  EXPECT_EQ(f.nDT_PagetoPrint, 2);
-  EXPECT_EQ(f.nPN_PrintCover, 2);
-  EXPECT_EQ(f.nPN_StartPage, 7);
-  EXPECT_EQ(f.nPN_StartNum, 30);
-  EXPECT_EQ(f.bPN_PrintCoverCK, 0);
-  EXPECT_EQ(f.nDT_Color, 2);  // not in this layout: untouched
+  EXPECT_EQ(+f.nDT_PagetoPrint, 2);
+  EXPECT_EQ(+f.nPN_PrintCover, 2);
+  EXPECT_EQ(+f.nPN_StartPage, 7);
+  EXPECT_EQ(+f.nPN_StartNum, 30);
+  EXPECT_EQ(+f.bPN_PrintCoverCK, 0);
+  EXPECT_EQ(+f.nDT_Color, 2);  // not in this layout: untouched
   // The lists ran nothing (typed numbers go to the engine itself).
   EXPECT_EQ(g_runs, (std::vector<int>{0}));
 }
@@ -480,10 +480,10 @@ TEST_F(StampDialogs, PageEditTurningNumbersOffResetsAnOutOfRangeStart) {
   OemDateTimePageNo &f = settings().DateTimePageNo;
   SetPageNumbers(f);
   EXPECT_EQ(OpenPageEdit({SetText(2240, u"0"),
-                          Do([&](HWND) { EXPECT_EQ(f.nPN_StartPage, 2); }),  // not stored while typed
+                          Do([&](HWND) { EXPECT_EQ(+f.nPN_StartPage, 2); }),  // not stored while typed
                           ui::SetCheck(2239, false),
                           Do([&](HWND d) {
-                            EXPECT_EQ(f.nPN_StartPage, def->DateTimePageNo.nPN_StartPage);
+                            EXPECT_EQ(+f.nPN_StartPage, +def->DateTimePageNo.nPN_StartPage);
                             EXPECT_EQ(Text(d, 2240), std::u16string(1, char16_t(u'0' + def->DateTimePageNo.nPN_StartPage)));
                             EXPECT_FALSE(Enabled(d, 2240));
                             EXPECT_FALSE(Enabled(d, 1604));
@@ -492,9 +492,9 @@ TEST_F(StampDialogs, PageEditTurningNumbersOffResetsAnOutOfRangeStart) {
                           ui::SetCheck(2237, false),
                           Do([](HWND d) { EXPECT_FALSE(Enabled(d, 2238)); }), Press(IDOK)}),
             1);
-  EXPECT_EQ(f.bPageNo, 0);
-  EXPECT_EQ(f.bDateTime, 0);
-  EXPECT_EQ(f.nDT_PagetoPrint, 1);  // a disabled list keeps its value
+  EXPECT_EQ(+f.bPageNo, 0);
+  EXPECT_EQ(+f.bDateTime, 0);
+  EXPECT_EQ(+f.nDT_PagetoPrint, 1);  // a disabled list keeps its value
 }
 
 TEST_F(StampDialogs, PageEditRefusedChecksComeBack) {
@@ -506,8 +506,8 @@ TEST_F(StampDialogs, PageEditRefusedChecksComeBack) {
                           Do([&](HWND d) {
                             EXPECT_EQ(SendDlgItemMessageW(d, 2237, BM_GETCHECK, 0, 0), BST_CHECKED);
                             EXPECT_EQ(SendDlgItemMessageW(d, 2239, BM_GETCHECK, 0, 0), BST_CHECKED);
-                            EXPECT_EQ(f.bDateTime, 1);
-                            EXPECT_EQ(f.bPageNo, 1);
+                            EXPECT_EQ(+f.bDateTime, 1);
+                            EXPECT_EQ(+f.bPageNo, 1);
                           }),
                           Press(IDCANCEL)}),
             2);
@@ -521,8 +521,8 @@ TEST_F(StampDialogs, PageEditDefaultTakesTheDefaultsAndRunsTheConstraints) {
   f.nPN_StartPage = 40;
   settings().DPE_DateTime = OemDateTimeFormat{4, 1, 2};
   EXPECT_EQ(OpenPageEdit({Press(1032), Press(IDOK)}), 1);
-  EXPECT_EQ(f.nPN_StartPage, def->DateTimePageNo.nPN_StartPage);
-  EXPECT_EQ(f.bPageNo, def->DateTimePageNo.bPageNo);
+  EXPECT_EQ(+f.nPN_StartPage, +def->DateTimePageNo.nPN_StartPage);
+  EXPECT_EQ(+f.bPageNo, +def->DateTimePageNo.bPageNo);
   EXPECT_EQ(+settings().DPE_DateTime.wDateFormat, 4);  // the format is the format dialog's
   EXPECT_EQ(g_runs, (std::vector<int>{0, 0}));
 }
@@ -532,8 +532,8 @@ class StampDialogsType1 : public StampDialogs {
 };
 
 TEST_F(StampDialogsType1, PageEditFullLayoutWithTheFormattedStartNumber) {
-  ASSERT_EQ(cap().nCapDateTimePage_DlgType, 1);
-  ASSERT_EQ(cap().nCapPageNumberType, 2);
+  ASSERT_EQ(+cap().nCapDateTimePage_DlgType, 1);
+  ASSERT_EQ(+cap().nCapPageNumberType, 2);
   OemDateTimePageNo &f = settings().DateTimePageNo;
   SetPageNumbers(f);
   f.bPN_PageNumFormat = 4;
@@ -560,12 +560,12 @@ TEST_F(StampDialogsType1, PageEditFullLayoutWithTheFormattedStartNumber) {
                           }),
                           Press(IDOK)}),
             1);
-  EXPECT_EQ(f.bPN_PrintCoverCK, 1);
-  EXPECT_EQ(f.nPN_PrintCover, 1);
-  EXPECT_EQ(f.nPN_PrintNumColor, 7);
-  EXPECT_EQ(f.nPN_PrintNumPos, 1);
-  EXPECT_EQ(f.bDateTime, 0);
-  EXPECT_EQ(f.nPN_StartNum, 5);  // only the start dialog edits it here
+  EXPECT_EQ(+f.bPN_PrintCoverCK, 1);
+  EXPECT_EQ(+f.nPN_PrintCover, 1);
+  EXPECT_EQ(+f.nPN_PrintNumColor, 7);
+  EXPECT_EQ(+f.nPN_PrintNumPos, 1);
+  EXPECT_EQ(+f.bDateTime, 0);
+  EXPECT_EQ(+f.nPN_StartNum, 5);  // only the start dialog edits it here
   EXPECT_EQ(g_runs, (std::vector<int>{0, 2080, 2113}));
 }
 
@@ -580,7 +580,7 @@ TEST_F(StampDialogsType1, PageEditNestedDialogsKeepTheirOwnCancelCopies) {
   // dialog twice (Cancel, then OK) and the start-number dialog once.
   ui::AnswerDialog({Choose(2080, 2), Press(2060),
                     Do([&](HWND d) {
-                      EXPECT_EQ(f.nPN_PrintNumColor, 3);  // the nested Cancel left it
+                      EXPECT_EQ(+f.nPN_PrintNumColor, 3);  // the nested Cancel left it
                       EXPECT_EQ(+settings().DPE_DateTime.wDateFormat, 0);
                       EXPECT_EQ(Text(d, 2059), u"YY/MM/DD");
                     }),
@@ -595,8 +595,8 @@ TEST_F(StampDialogsType1, PageEditNestedDialogsKeepTheirOwnCancelCopies) {
   // The outer Cancel takes back everything, the nested OKs included.
   EXPECT_EQ(std::memcmp(&settings(), &before, sizeof before), 0);
   const PageWorkArea *work = Sheet_GetWorkArea(&sheet_.context);
-  EXPECT_EQ(work->nPageNumStartNumMin, Cap_GetPageNumNumberMin());
-  EXPECT_EQ(work->nPageNumStartNumMax, Cap_GetPageNumNumberMax());
+  EXPECT_EQ(+work->nPageNumStartNumMin, Cap_GetPageNumNumberMin());
+  EXPECT_EQ(+work->nPageNumStartNumMax, Cap_GetPageNumNumberMax());
 }
 
 TEST_F(StampDialogsType1, PageEditHelpIds) {

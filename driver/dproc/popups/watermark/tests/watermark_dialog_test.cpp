@@ -163,27 +163,27 @@ TEST_F(WatermarkDialog, ListsFieldsAndOkRebuildsTheLists) {
                         vx::ui::Type(GetDlgItem(d, 1678), u"DRAFT COPY");
                         vx::ui::Type(GetDlgItem(d, 1344), u"45");
                         Select(d, 1);
-                        EXPECT_EQ(settings().wWmkListPos, 1);
+                        EXPECT_EQ(+settings().wWmkListPos, 1);
                         EXPECT_EQ(Text(d, 1677), u"Mine");
                         EXPECT_EQ(IsDlgButtonChecked(d, 1581), BST_UNCHECKED);
                         // Down moves the private one below the second public one.
                         vx::ui::Click(GetDlgItem(d, 1680));
-                        EXPECT_EQ(settings().wWmkListPos, 2);
+                        EXPECT_EQ(+settings().wWmkListPos, 2);
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
   SheetWatermarks &w = lists();
   ASSERT_EQ(+w.nOrder, 3);
-  ASSERT_EQ(w.nPublic, 2);
-  ASSERT_EQ(w.nPrivate, 1);
+  ASSERT_EQ(+w.nPublic, 2);
+  ASSERT_EQ(+w.nPrivate, 1);
   EXPECT_EQ(std::u16string(w.pOrder[0].name), u"Draft");
   EXPECT_EQ(std::u16string(w.pOrder[1].name), u"Copy");
   EXPECT_EQ(std::u16string(w.pOrder[2].name), u"Mine");
-  EXPECT_EQ(w.pPublic[0].nAngle, 45);
+  EXPECT_EQ(+w.pPublic[0].nAngle, 45);
   WCHAR text[129] = {};
   std::memcpy(text, w.pPublic[0].szWmkStr, sizeof text);
   EXPECT_EQ(std::u16string(text), u"DRAFT COPY");
-  EXPECT_EQ(settings().wWmkListPos, 2);
+  EXPECT_EQ(+settings().wWmkListPos, 2);
   EXPECT_EQ(Title(settings().WmkInfo), u"Mine");
 }
 
@@ -247,17 +247,17 @@ TEST_F(WatermarkDialog, ValidationMessagesKeepTheDialogOpen) {
   Open({Do([&](HWND d) {
           const SHORT angle = settings().WmkInfo.nAngle;
           vx::ui::Type(GetDlgItem(d, 1344), u"-");
-          EXPECT_EQ(settings().WmkInfo.nAngle, angle);
+          EXPECT_EQ(+settings().WmkInfo.nAngle, angle);
           vx::ui::Type(GetDlgItem(d, 1344), u"12a");
           EXPECT_EQ(Text(d, 1344), u"12");
-          EXPECT_EQ(settings().WmkInfo.nAngle, 12);
+          EXPECT_EQ(+settings().WmkInfo.nAngle, 12);
           // The vertical slider's top is +100.
           vx::ui::Slide(GetDlgItem(d, 1696), -100);
           EXPECT_EQ(+settings().WmkInfo.ptWmkPos.y, 100);
           EXPECT_EQ(Text(d, 1447), u"100");
           vx::ui::Click(GetDlgItem(d, 1342));
-          EXPECT_EQ(settings().WmkInfo.ptWmkPos.x, 0);
-          EXPECT_EQ(settings().WmkInfo.ptWmkPos.y, 0);
+          EXPECT_EQ(+settings().WmkInfo.ptWmkPos.x, 0);
+          EXPECT_EQ(+settings().WmkInfo.ptWmkPos.y, 0);
           EXPECT_EQ(SendDlgItemMessageW(d, 1696, TBM_GETPOS, 0, 0), 0);
         }),
         Press(IDCANCEL)});
@@ -341,7 +341,7 @@ TEST_F(WatermarkDialog, ColourChooserDensitySharingDeleteAndDefault) {
           g_answers[1692] = kCstRefused;
           const WORD frame = settings().WmkInfo.wFrame;
           vx::ui::Pick(GetDlgItem(d, 1692), 2);
-          EXPECT_EQ(settings().WmkInfo.wFrame, frame);
+          EXPECT_EQ(+settings().WmkInfo.wFrame, frame);
           g_answers.clear();
           // Sharing moves the public one to the user's list.
           vx::ui::Click(GetDlgItem(d, 1581));
@@ -350,7 +350,7 @@ TEST_F(WatermarkDialog, ColourChooserDensitySharingDeleteAndDefault) {
           const DWORD chosen = settings().WmkInfo.crColor;
           vx::ui::Type(GetDlgItem(d, 1689), u"300");
           vx::ui::Click(GetDlgItem(d, 1032));
-          EXPECT_EQ(settings().WmkInfo.wSize, Ctx_Current()->defaultWatermark.wSize);
+          EXPECT_EQ(+settings().WmkInfo.wSize, +Ctx_Current()->defaultWatermark.wSize);
           EXPECT_EQ(Title(settings().WmkInfo), u"Draft");
           EXPECT_EQ(+settings().WmkInfo.crColor, +Ctx_Current()->defaultWatermark.crColor);
           // The chosen colour again.
@@ -359,8 +359,8 @@ TEST_F(WatermarkDialog, ColourChooserDensitySharingDeleteAndDefault) {
           Picture(d, "watermark_111_chosen");
         }),
         Press(IDOK)});
-  EXPECT_EQ(lists().nPublic, 0);
-  EXPECT_EQ(lists().nPrivate, 2);
+  EXPECT_EQ(+lists().nPublic, 0);
+  EXPECT_EQ(+lists().nPrivate, 2);
   EXPECT_EQ(lists().pPrivate[0].crColor & 0xFFFFFF, RGB(10, 20, 30));
   // Reopened, the choose-a-colour item carries the chosen colour.
   Open({Do([&](HWND d) {
@@ -394,7 +394,7 @@ TEST_F(WatermarkDialog, KeyedPublicWatermarkAndDefault) {
   ModelContext *ctx = Ctx_Current();
   const auto *builtins = static_cast<const WatermarkRecord *>(Ctx_List(ctx, BL_BuiltInWatermarks));
   ASSERT_NE(builtins, nullptr);
-  ASSERT_NE(builtins[0].szKey[0], 0);
+  ASSERT_NE(+builtins[0].szKey[0], 0);
   WatermarkRecord changed = builtins[0];
   changed.wSize = 33;
   Give({{true, changed}});
@@ -429,9 +429,9 @@ TEST_F(WatermarkDialog, ImportedRecordOpensPreviewsAndSaves) {
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  ASSERT_EQ(lists().nPrivate, 1);
-  EXPECT_EQ(lists().pPrivate[0].wSize, 40);
-  EXPECT_EQ(lists().pPrivate[0].nAngle, -45);
+  ASSERT_EQ(+lists().nPrivate, 1);
+  EXPECT_EQ(+lists().pPrivate[0].wSize, 40);
+  EXPECT_EQ(+lists().pPrivate[0].nAngle, -45);
   EXPECT_EQ(Title(lists().pPrivate[0]).size(), 31u);
 }
 

@@ -110,7 +110,7 @@ TEST_F(SheetLists, LoadedOnceWithTheStoredIdentity) {
   void* held = work().apPerPageList[2];
   SetText(dev().szUserNameW, 81, u"bob");
   Page_LoadSheetLists(context());
-  EXPECT_EQ(work().apPerPageList[2], held);
+  EXPECT_EQ(+work().apPerPageList[2], held);
   EXPECT_EQ(std::u16string(dev().szUserNameW), u"bob");
   // Forced reload, as the Other page does.
   work().bUserStoreLoaded = 0;
@@ -119,11 +119,11 @@ TEST_F(SheetLists, LoadedOnceWithTheStoredIdentity) {
 
   // Freed slots load again; the once-per-sheet flag stays.
   Page_FreeSheetLists(context());
-  EXPECT_EQ(work().apPerPageList[2], nullptr);
+  EXPECT_EQ(+work().apPerPageList[2], nullptr);
   EXPECT_EQ(static_cast<void*>(work().watermarks.pPublic), nullptr);
   SetText(dev().szUserNameW, 81, u"carol");
   Page_LoadSheetLists(context());
-  EXPECT_NE(work().apPerPageList[2], nullptr);
+  EXPECT_NE(+work().apPerPageList[2], nullptr);
   EXPECT_EQ(std::u16string(dev().szUserNameW), u"carol");
 }
 
