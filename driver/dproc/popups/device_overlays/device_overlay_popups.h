@@ -1,5 +1,6 @@
 // The dialogs of overlays stored in the device: the device overlay file
-// list (template 3141), a sortable table of the 100 overlay numbers.
+// list (template 3141), a sortable table of the 100 overlay numbers, and the
+// device overlay settings (template 3108).
 #pragma once
 #include <windows.h>
 
@@ -8,6 +9,9 @@
 constexpr int kDevOvlDevFileDialogId = 3141;
 
 INT_PTR CALLBACK DevOvlDevFileDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The device overlay settings (template 3108) over the sheet's private
+// settings; ends with IDOK or IDCANCEL (the settings put back).
+INT_PTR CALLBACK DevOverlayInfoDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The overlay number shown in a row of the file list: the decimal digits of
 // its first column, other characters skipped (0 for none).

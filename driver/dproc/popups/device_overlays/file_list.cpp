@@ -401,4 +401,7 @@ INT_PTR CALLBACK DevOvlDevFileDlg_Proc(HWND dialog, UINT message, WPARAM wParam,
   }
 }
 
-void DeviceOverlayPopups_Install() { Popup_SetSlot(kSlotDevOvlDevFile, DevOvlDevFileDlg_Proc); }
+void DeviceOverlayPopups_Install() {
+  Popup_SetSlot(kSlotDevOvlDevFile, DevOvlDevFileDlg_Proc);
+  Popup_SetSlot(kSlotDevOverlayInfo, DevOverlayInfoDlg_Proc);
+}
