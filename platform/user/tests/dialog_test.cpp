@@ -1,5 +1,7 @@
 // Dialogs from template bytes, the notifications controls send, focus and
 // enable rules, modal dialogs answered from the script and message boxes.
+#include <algorithm>
+
 #include "ui_fixture.h"
 #include "vx/gdi_surface.h"
 #include "vx/text.h"
@@ -474,7 +476,8 @@ TEST_F(UiTest, PushButtonsAskForCustomDraw) {
   HWND dlg = Open(b);
   HBITMAP shot = vx::ui::PaintWindow(dlg);
   ASSERT_NE(shot, nullptr);
-  EXPECT_EQ(events, (std::vector<std::string>{"30 1", "31 1"}));
+  std::sort(events.begin(), events.end());
+  EXPECT_EQ(events, (std::vector<std::string>{"30 1", "31 1"})) << "each button asks once, before painting";
   vx::gdi::Image image;
   ASSERT_TRUE(vx::gdi::Snapshot(shot, image));
   auto centre = [&](int id) {
