@@ -17,6 +17,14 @@ INT_PTR CALLBACK DevOverlayInfoDlg_Proc(HWND dialog, UINT message, WPARAM wParam
 // its first column, other characters skipped (0 for none).
 int DevOvl_GetRowNumber(HWND list, int row);
 
+// The texts of a row of the device overlay lists, each clipped to its cell
+// (the first at 1 pixel, the others at 3 pixels from the cell's left edge, 2
+// below its top), transparent; cells after the first filled with
+// `cellBrush` first when one is given.
+void DevOvl_DrawRowCells(HWND list, const DRAWITEMSTRUCT *d, int columns, COLORREF text, HBRUSH cellBrush);
+// The height of those lists' rows for a proposed height.
+UINT DevOvl_ListRowHeight(UINT proposed);
+
 // How the file list allocates its table of opening positions (400 bytes,
 // zeroed, from GlobalAlloc); null ends the dialog with Cancel.  Null
 // restores the default.

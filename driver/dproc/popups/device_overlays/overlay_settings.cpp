@@ -470,25 +470,7 @@ void DrawListRow(HWND dialog, const DRAWITEMSTRUCT *d) {
     DrawFocusRect(d->hDC, &d->rcItem);
     return;
   }
-  HWND list = GetDlgItem(dialog, kList);
-  const int oldMode = SetBkMode(d->hDC, TRANSPARENT);
-  const COLORREF oldColor = SetTextColor(d->hDC, GetSysColor(COLOR_WINDOWTEXT));
-  for (int c = 0; c < 3; ++c) {
-    RECT cell{LVIR_BOUNDS, c, 0, 0};
-    if (!SendMessageW(list, LVM_GETSUBITEMRECT, d->itemID, reinterpret_cast<LPARAM>(&cell))) continue;
-    WCHAR text[129] = {};
-    LVITEMW item{};
-    item.iSubItem = c;
-    item.pszText = text;
-    item.cchTextMax = 129;
-    SendMessageW(list, LVM_GETITEMTEXTW, d->itemID, reinterpret_cast<LPARAM>(&item));
-    RECT t = cell;
-    t.left += c == 0 ? 1 : 3;
-    t.top += 2;
-    DrawTextW(d->hDC, text, -1, &t, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-  }
-  SetTextColor(d->hDC, oldColor);
-  SetBkMode(d->hDC, oldMode);
+  DevOvl_DrawRowCells(GetDlgItem(dialog, kList), d, 3, GetSysColor(COLOR_WINDOWTEXT), nullptr);
 }
 
 // A combo row: the option's text; the name combos draw the number's name.
@@ -625,7 +607,7 @@ INT_PTR CALLBACK DevOverlayInfoDlg_Proc(HWND dialog, UINT message, WPARAM wParam
     case WM_MEASUREITEM: {
       auto *m = reinterpret_cast<MEASUREITEMSTRUCT *>(lParam);
       if (!m) return FALSE;
-      if (m->CtlID == UINT(kList)) m->itemHeight = m->itemHeight > 22 ? m->itemHeight - 6 : 16;
+      if (m->CtlID == UINT(kList)) m->itemHeight = DevOvl_ListRowHeight(m->itemHeight);
       else if (m->itemHeight <= 20) m->itemHeight = 16;
       return TRUE;
     }

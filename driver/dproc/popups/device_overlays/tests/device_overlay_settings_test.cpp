@@ -206,6 +206,36 @@ TEST_F(DevOvlSettings, NoSidePrintedKeepsTheDialogAndCancelRestores) {
   EXPECT_EQ(std::memcmp(Sheet_GetPrivateDevMode(&sheet_.context), &before_, sizeof before_), 0);
 }
 
+// The front's "..." opens the device overlay file list with the front's
+// number chosen; the number picked there becomes the front's (and, while
+// the back repeats the front, the back's).
+TEST_F(DevOvlSettings, TheFileListChoosesTheNumber) {
+  int offered = 0;
+  ui::AnswerDialog({Do([&](HWND d) {
+                      ASSERT_TRUE(ui::Click(GetDlgItem(d, kBackPrint)));
+                      ASSERT_TRUE(ui::Click(GetDlgItem(d, kSame)));
+                      ASSERT_TRUE(ui::Click(GetDlgItem(d, 3117)));
+                      EXPECT_EQ(SendDlgItemMessageW(d, kFrontName, CB_GETCURSEL, 0, 0), RowOfValue(d, kFrontName, 12));
+                    }),
+                    Press(IDOK)});
+  ui::AnswerDialog({Do([&](HWND list) {
+                      offered = work()->nDevOvlSelectedNo;
+                      HWND rows = GetDlgItem(list, 3143);
+                      LVITEMW none{};
+                      none.stateMask = LVIS_SELECTED;
+                      SendMessageW(rows, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+                      LVITEMW on{};
+                      on.stateMask = on.state = LVIS_SELECTED;
+                      SendMessageW(rows, LVM_SETITEMSTATE, 11, reinterpret_cast<LPARAM>(&on));  // number 12
+                    }),
+                    Press(IDOK)});
+  ASSERT_EQ(DevOverlayInfoDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), IDOK);
+  EXPECT_EQ(offered, 3) << "the list opens on the front's number";
+  const OemDevOvlInfo i = info();
+  EXPECT_EQ(+i.DevOvlSurface.nDevOvlNo, 12);
+  EXPECT_EQ(+i.DevOvlBack.nDevOvlNo, 12);
+}
+
 // A model that turns the overlay colour off hides both colour lines.
 TEST_F(DevOvlSettings, ColourLinesHiddenWhenTheModelTurnsThemOff) {
   CmnDevCap *cap = Ctx_Current()->devCap;
