@@ -85,6 +85,26 @@ bool IsCheckType(UINT t) {
          t == BS_AUTORADIOBUTTON;
 }
 
+// A push button, its face and frame drawn, asks its parent to draw what is
+// inside (NM_CUSTOMDRAW at CDDS_PREPAINT); true when the parent did.
+bool CustomDrawn(HWND h, HDC dc, const RECT& r, bool pushed, bool focused, bool enabled) {
+  HWND parent = GetParent(h);
+  if (!parent) return false;
+  NMCUSTOMDRAW cd{};
+  cd.hdr.hwndFrom = h;
+  cd.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(h));
+  cd.hdr.code = NM_CUSTOMDRAW;
+  cd.dwDrawStage = CDDS_PREPAINT;
+  cd.hdc = dc;
+  cd.rc = r;
+  cd.uItemState = (pushed ? CDIS_SELECTED : 0) | (focused ? CDIS_FOCUS : 0) | (enabled ? 0 : CDIS_DISABLED);
+  HFONT font = FontOf(h);
+  HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+  const LRESULT answer = SendMessageW(parent, WM_NOTIFY, cd.hdr.idFrom, reinterpret_cast<LPARAM>(&cd));
+  if (old) SelectObject(dc, old);
+  return (answer & CDRF_SKIPDEFAULT) != 0;
+}
+
 void PaintButton(HWND h, HDC dc) {
   auto w = Get(h);
   ButtonState* s = Btn(h);
@@ -109,6 +129,7 @@ void PaintButton(HWND h, HDC dc) {
     }
     bool down = s->pushed || ((w->style & BS_PUSHLIKE) && s->check == BST_CHECKED);
     DrawEdge(dc, &e, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    if (CustomDrawn(h, dc, r, s->pushed, s->focused, enabled)) return;
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     RECT t = r;
     if (down) OffsetRect(&t, 1, 1);

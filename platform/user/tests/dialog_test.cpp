@@ -1,6 +1,9 @@
 // Dialogs from template bytes, the notifications controls send, focus and
 // enable rules, modal dialogs answered from the script and message boxes.
+#include <algorithm>
+
 #include "ui_fixture.h"
+#include "vx/gdi_surface.h"
 #include "vx/text.h"
 
 using vx::test::DlgBuilder;
@@ -445,6 +448,47 @@ TEST_F(UiTest, OwnerDrawnControlsAreMeasuredAndDrawn) {
                     GetClientRect(GetDlgItem(dlg, kOdButton), &r);
                     return r.bottom;
                   }())));
+}
+
+// A push button asks its dialog before drawing its label: a dialog that
+// answers CDRF_SKIPDEFAULT through DWLP_MSGRESULT draws it instead; one that
+// answers nothing leaves the button its own label.
+TEST_F(UiTest, PushButtonsAskForCustomDraw) {
+  enum : WORD { kOwn = 30, kDefault };
+  DlgBuilder b(WS_POPUP | WS_VISIBLE, 160, 40, u"Custom draw");
+  b.Button(kOwn, BS_PUSHBUTTON, 5, 5, 60, 14, u"Mine").Button(kDefault, BS_PUSHBUTTON, 70, 5, 60, 14, u"Yours");
+  std::vector<std::string> events;
+  Hook() = [&](HWND h, UINT m, WPARAM, LPARAM lp) -> INT_PTR {
+    if (m != WM_NOTIFY) return FALSE;
+    auto* cd = reinterpret_cast<NMCUSTOMDRAW*>(lp);
+    if (cd->hdr.code != NM_CUSTOMDRAW) return FALSE;
+    events.push_back(std::to_string(cd->hdr.idFrom) + " " + std::to_string(cd->dwDrawStage));
+    EXPECT_NE(cd->hdc, nullptr);
+    if (cd->hdr.idFrom != kOwn) return FALSE;
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    RECT inner = cd->rc;
+    InflateRect(&inner, -3, -3);
+    FillRect(cd->hdc, &inner, magenta);
+    DeleteObject(magenta);
+    SetWindowLongPtrW(h, DWLP_MSGRESULT, CDRF_SKIPDEFAULT);
+    return TRUE;
+  };
+  HWND dlg = Open(b);
+  HBITMAP shot = vx::ui::PaintWindow(dlg);
+  ASSERT_NE(shot, nullptr);
+  std::sort(events.begin(), events.end());
+  EXPECT_EQ(events, (std::vector<std::string>{"30 1", "31 1"})) << "each button asks once, before painting";
+  vx::gdi::Image image;
+  ASSERT_TRUE(vx::gdi::Snapshot(shot, image));
+  auto centre = [&](int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(dlg, id), &r);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    return image.pixels[size_t(y) * size_t(image.width) + size_t(x)] & 0xFFFFFF;
+  };
+  EXPECT_EQ(centre(kOwn), 0xFF00FFu) << "the dialog's drawing stays";
+  EXPECT_NE(centre(kDefault), 0xFF00FFu);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "mytab/mytab_menu.h"
 #include "mytab/mytab_store.h"
 #include "mytab/template_scan.h"
+#include "mytab/sheet_list_copy.h"
 #include "mytab/waiting_dialog.h"
 #include "other/other.h"
 #include "availability/availability.h"
@@ -29,6 +30,7 @@
 #include "prsht.h"
 #include "quality/quality.h"
 #include "records/sheet_state.h"
+#include "stop_icons/stop_icons.h"
 #include "text_blocks/text_block.h"
 
 namespace {
@@ -143,11 +145,12 @@ void SwapProcs(ChildState *s, bool original) {
 }
 
 // The notice above the columns: shown while the user may open and edit
-// My Tab and has not asked to see it no more.
+// My Tab beside the other pages and has not asked to see it no more.
 bool NoticeShown(const PageContext *context) {
   BYTE access[3] = {};
   MyTab_GetAccessMode(context, access, 3);
   if (access[0] != 1 || access[1] != 1) return false;
+  if (const PageWorkArea *work = Sheet_GetWorkArea(context); work && work->bOtherPagesHidden) return false;
   if (const DevOption *dev = Sheet_GetDeviceOptions(context); dev && dev->MT_MngShare) return false;
   DWORD size = 0;
   int32_t *info = MyTab_ReadUserData(Sheet_GetPrinterHandle(context), &size, kMyTabInfo);
@@ -490,6 +493,30 @@ LRESULT CALLBACK CloneProc(HWND clone, UINT message, WPARAM wParam, LPARAM lPara
   return original ? CallWindowProcW(original, clone, message, wParam, lParam) : DefWindowProcW(clone, message, wParam, lParam);
 }
 
+// The notice's hint icon, then the pages' own items; the pages draw as
+// inside an active My Tab even while a popup has it suspended.
+INT_PTR OnDrawItem(HWND child, WPARAM wParam, LPARAM lParam) {
+  MyTabBlock *block = BlockOf(ContextOf(child));
+  const DWORD marker = block ? block->dwMarker : 0;
+  if (block) block->dwMarker = kMyTabMarker;
+  const auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
+  if (item && item->CtlID == UINT(kHintIcon)) Page_DrawHintIcon(item);
+  const LRESULT answer = MyTab_DispatchToPages(child, WM_DRAWITEM, wParam, lParam);
+  if (block) block->dwMarker = marker;
+  return item && item->CtlID == UINT(kHintIcon) ? TRUE : answer;
+}
+
+// Where the information icons of the hosted pages stand inside My Tab: over
+// their clones.
+int ClonePlace(HWND dialog, int controlId, MyTabItemPlace *out) {
+  RECT r{};
+  if (!out || !StateOf(dialog) || !MyTab_GetCloneRect(dialog, controlId, &r)) return 0;
+  const int scroll = MyTab_ScrollPosition(GetParent(dialog));
+  out->place = {r.left, r.top + scroll, r.left + r.right, r.top + scroll + r.bottom};
+  out->scrollY = scroll;
+  return 1;
+}
+
 }  // namespace
 
 LRESULT MyTab_DispatchToPages(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -555,8 +582,14 @@ void MyTabPage_UpdateChild(HWND page, const PageContext *context, bool rebuild, 
     block->dwFlags |= kMyTabRebuild;
     HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     MyTab_ScrollTo(page, 0);
+    // The pages release and reload the sheet's lists with their clones:
+    // what the user changed in them during this sheet is carried over.
+    PageWorkArea *work = Sheet_GetWorkArea(context);
+    MyTabListCopy lists;
+    MyTab_TakeListCopy(work, &lists);
     SendMessageW(child, WM_DESTROY, 0, 0);
     SendMessageW(child, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(context));
+    MyTab_PutListCopyBack(work, &lists);
     NMHDR active{nullptr, 0, static_cast<UINT>(PSN_SETACTIVE)};
     SendMessageW(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
     SetCursor(old);
@@ -564,6 +597,7 @@ void MyTabPage_UpdateChild(HWND page, const PageContext *context, bool rebuild, 
     return;
   }
   if (create) {
+    StopIcons_SetMyTabPlaceHook(ClonePlace);
     HWND child = CreateDialogParamW(Module_GetDialogResModule(), MAKEINTRESOURCEW(kChildTemplate), page,
                                     Prc_DocMyTabChildProc_Impl, reinterpret_cast<LPARAM>(context));
     if (!child) return;
@@ -595,6 +629,7 @@ INT_PTR Prc_DocMyTabChildProc_Impl(HWND child, UINT message, WPARAM wParam, LPAR
     case WM_NOTIFY:
       return OnNotify(child, reinterpret_cast<const NMHDR *>(lParam));
     case WM_DRAWITEM:
+      return OnDrawItem(child, wParam, lParam);
     case WM_MEASUREITEM:
       return MyTab_DispatchToPages(child, message, wParam, lParam);
     case WM_HELP: {

@@ -8,24 +8,28 @@
 #include "help_files/help_files.h"
 #include "mytab/child_dialog.h"
 #include "mytab/clone_layout.h"
+#include "mytab/edit_dialog.h"
+#include "mytab/icon_button.h"
 #include "mytab/mytab_menu.h"
 #include "mytab/mytab_store.h"
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
 #include "page_hooks/page_hooks.h"
 #include "page_kit/page_kit.h"
+#include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
 #include "records/sheet_state.h"
 #include "sheet/sheet.h"
+#include "text_blocks/text_block.h"
+#include "user_helpers/user_helpers.h"
 
 namespace {
 
 constexpr int kPageId = 800;
 constexpr int kEdit = 811, kScrollBar = 836, kDefault = 1032, kDontShow = 814;
 constexpr int kReadOnlyIds[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 811, 1032};
-constexpr DWORD kHelpPairs[] = {1199, DWORD(-1), 1235, DWORD(-1), 1123, DWORD(-1), 1131, 9570, 1132, 9570,
-                                1133, 9580, 1134, 9590, 1069, DWORD(-1), 811, 201, 1074, DWORD(-1),
-                                1032, 9510, 1130, 11000, 1201, 9520, 0, 0};
+constexpr int kEditTemplate = 820;
+constexpr int kEditButtonIcons[] = {kEdit, 927, 0};
 
 const PageContext *ContextOf(HWND page) {
   return reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
@@ -47,13 +51,14 @@ void EnableForChange(HWND page, const PageContext *context) {
 void OnInitDialog(HWND page, LPARAM lParam) {
   const PageContext *context = Page_InitDocumentPage(page, lParam, kPageId, CT_Property_MT1);
   if (!context) context = reinterpret_cast<const PageContext *>(lParam);
+  // Newer systems draw the Edit button as a push button with its icon
+  // through custom draw.
+  if (Cmn_GetOSVersionCode() > 1)
+    if (HWND edit = GetDlgItem(page, kEdit)) SetWindowLongW(edit, GWL_STYLE, GetWindowLongW(edit, GWL_STYLE) & ~LONG(BS_OWNERDRAW));
   MyTabPage_UpdateChild(page, context, false, true);
   EnableForChange(page, context);
   const bool edit = MyTab_CanEdit(context) || MyTab_IsSharedEditClient(context);
   ShowWindow(GetDlgItem(page, kEdit), edit ? SW_SHOW : SW_HIDE);
-  // The edit dialog is not offered by this build yet: the button stays
-  // unavailable rather than doing nothing.
-  Dlg_EnableItem(page, kEdit, 0);
 }
 
 // The user's choice not to see the notice again goes with the sheet's OK.
@@ -91,10 +96,22 @@ INT_PTR OnNotify(HWND page, const PageContext *context, NMHDR *nm) {
     block->dwMarker = 0;
     block->bSuspended = 0;
   }
+  if (!answer && MyTab_CustomDrawIconButtons(page, nm, kEditButtonIcons)) return 1;
   return answer;
 }
 
+// The edit dialog; its OK rebuilds My Tab with the stored arrangement.
+void OpenEditDialog(HWND page, const PageContext *context) {
+  if (MyDialogBox_Impl(Module_GetDialogResModule(), page, kEditTemplate, MyTabEditDlg_Proc,
+                       reinterpret_cast<LPARAM>(context)) == 1)
+    MyTabPage_UpdateChild(page, context, true, false);
+}
+
 INT_PTR OnCommand(HWND page, WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == kEdit && HIWORD(wParam) == BN_CLICKED) {
+    OpenEditDialog(page, ContextOf(page));
+    return 0;
+  }
   // Default reaches every page on My Tab through the child dialog.
   if (LOWORD(wParam) != kDefault) return 0;
   HWND child = ChildOf(page);
@@ -139,15 +156,10 @@ INT_PTR Prc_DocMyTabProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NOTIFY:
       return OnNotify(page, context, reinterpret_cast<NMHDR *>(lParam));
     case WM_HELP:
-      Page_ShowControlHelp(page, message, wParam, lParam, kHelpPairs);
+      MyTab_OnHelp(page, lParam);
       return 0;
     case WM_CONTEXTMENU:
-      // A click the child dialog has already handled.
-      if (MyTabBlock *block = BlockOf(context); block && (block->dwFlags & 0x08)) {
-        block->dwFlags &= ~DWORD(0x08);
-        return 0;
-      }
-      Page_ShowControlHelp(page, message, wParam, lParam, kHelpPairs);
+      MyTab_OnContextHelp(page, wParam, lParam);
       return 0;
     case WM_COMMAND:
       return OnCommand(page, wParam, lParam);

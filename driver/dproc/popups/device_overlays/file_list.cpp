@@ -258,21 +258,7 @@ void DrawRow(State *s, const DRAWITEMSTRUCT *d) {
   row.left += 1;
   row.right = client.right - 1;
   FillRect(d->hDC, &row, brush);
-  const int oldMode = SetBkMode(d->hDC, TRANSPARENT);
-  const COLORREF oldColor = SetTextColor(d->hDC, fore);
-  for (int c = 0; c < kColumnCount; ++c) {
-    RECT cell{LVIR_BOUNDS, c, 0, 0};
-    if (!SendMessageW(s->list, LVM_GETSUBITEMRECT, d->itemID, reinterpret_cast<LPARAM>(&cell))) continue;
-    if (c > 0) FillRect(d->hDC, &cell, brush);
-    WCHAR text[129];
-    GetCell(s->list, static_cast<int>(d->itemID), c, text, 129);
-    RECT t = cell;
-    t.left += c == 0 ? 1 : 3;
-    t.top += 2;
-    DrawTextW(d->hDC, text, -1, &t, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-  }
-  SetTextColor(d->hDC, oldColor);
-  SetBkMode(d->hDC, oldMode);
+  DevOvl_DrawRowCells(s->list, d, kColumnCount, fore, brush);
   DeleteObject(brush);
   if ((d->itemState & ODS_FOCUS) && GetFocus() == s->list) DrawFocusRect(d->hDC, &row);
 }
@@ -343,6 +329,26 @@ void OnDestroy(HWND dialog, State *s) {
 
 }  // namespace
 
+void DevOvl_DrawRowCells(HWND list, const DRAWITEMSTRUCT *d, int columns, COLORREF text, HBRUSH cellBrush) {
+  const int oldMode = SetBkMode(d->hDC, TRANSPARENT);
+  const COLORREF oldColor = SetTextColor(d->hDC, text);
+  for (int c = 0; c < columns; ++c) {
+    RECT cell{LVIR_BOUNDS, c, 0, 0};
+    if (!SendMessageW(list, LVM_GETSUBITEMRECT, d->itemID, reinterpret_cast<LPARAM>(&cell))) continue;
+    if (c > 0 && cellBrush) FillRect(d->hDC, &cell, cellBrush);
+    WCHAR cellText[129];
+    GetCell(list, static_cast<int>(d->itemID), c, cellText, 129);
+    RECT t = cell;
+    t.left += c == 0 ? 1 : 3;
+    t.top += 2;
+    DrawTextW(d->hDC, cellText, -1, &t, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  SetTextColor(d->hDC, oldColor);
+  SetBkMode(d->hDC, oldMode);
+}
+
+UINT DevOvl_ListRowHeight(UINT proposed) { return proposed > 22 ? proposed - 6 : 16; }
+
 int DevOvl_GetRowNumber(HWND list, int row) {
   WCHAR text[261];
   GetCell(list, row, 0, text, 261);
@@ -369,7 +375,7 @@ INT_PTR CALLBACK DevOvlDevFileDlg_Proc(HWND dialog, UINT message, WPARAM wParam,
     case WM_MEASUREITEM: {
       auto *m = reinterpret_cast<MEASUREITEMSTRUCT *>(lParam);
       if (!m || m->CtlID != static_cast<UINT>(kList)) return FALSE;
-      m->itemHeight = m->itemHeight > 22 ? m->itemHeight - 6 : 16;
+      m->itemHeight = DevOvl_ListRowHeight(m->itemHeight);
       return TRUE;
     }
     default: break;
@@ -401,4 +407,7 @@ INT_PTR CALLBACK DevOvlDevFileDlg_Proc(HWND dialog, UINT message, WPARAM wParam,
   }
 }
 
-void DeviceOverlayPopups_Install() { Popup_SetSlot(kSlotDevOvlDevFile, DevOvlDevFileDlg_Proc); }
+void DeviceOverlayPopups_Install() {
+  Popup_SetSlot(kSlotDevOvlDevFile, DevOvlDevFileDlg_Proc);
+  Popup_SetSlot(kSlotDevOverlayInfo, DevOverlayInfoDlg_Proc);
+}

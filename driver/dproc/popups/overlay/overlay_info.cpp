@@ -400,4 +400,5 @@ void OverlayPopups_Install() {
   Popup_SetSlot(kSlotOverlayInfo, OverlayInfoDlg_Proc);
   Popup_SetSlot(kSlotOverlayDelete, OverlayDeleteDlg_Proc);
   Popup_SetSlot(kSlotOverlaySharedFolder, OverlaySharedFolderDlg_Proc);
+  Popup_SetSlot(kSlotFormManagement, FormManagementDlg_Proc);
 }

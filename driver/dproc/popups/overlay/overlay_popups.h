@@ -16,6 +16,10 @@ constexpr int kOverlaySharedFolderDialogId = 221;
 INT_PTR CALLBACK OverlayInfoDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK OverlayDeleteDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK OverlaySharedFolderDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Overlay form file management (template 127, or 194 without the list of
+// the device's forms): ends with IDOK when the sheet's device form list holds
+// the edited registrations (the caller saves it), else IDCANCEL.
+INT_PTR CALLBACK FormManagementDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Import's file choice: fills `chosen` (`capacity` characters) with the form
 // file the user picked, starting from `startPath` (may be null), and answers

@@ -52,22 +52,31 @@ size_t DevOvl_SplitField(const WCHAR* text, WCHAR* field) {
 }
 
 void DevOvl_ParseRegistration(const WCHAR* text, char (&name)[41], char (&comment)[64], int32_t* location) {
-  WCHAR field[kDevOvlFieldChars + 1];
-  const WCHAR* p = text ? text : u"";
-  auto next = [&]() {
-    const size_t n = DevOvl_SplitField(p, field);
-    p += n;
-    if (*p == u',') ++p;
+  // The name ends at the first comma and the location follows the last, so
+  // a comment (a device's description) may hold commas of its own.
+  const std::u16string_view all(text ? text : u"");
+  const size_t first = all.find(u',');
+  const size_t last = all.rfind(u',');
+  auto field = [](std::u16string_view part) {
+    std::u16string out(part.substr(0, kDevOvlFieldChars));
+    return out;
   };
+  const std::u16string namePart = field(all.substr(0, first));
+  std::u16string commentPart, locationPart;
+  if (first != std::u16string_view::npos) {
+    if (last == first) {
+      commentPart = field(all.substr(first + 1));
+    } else {
+      commentPart = field(all.substr(first + 1, last - first - 1));
+      locationPart = field(all.substr(last + 1));
+    }
+  }
   char wide[261];
-  next();
-  ToAnsi(field, wide, sizeof wide);
+  ToAnsi(namePart.c_str(), wide, sizeof wide);
   CopyCut(name, sizeof name, wide);
-  next();
-  ToAnsi(field, comment, sizeof comment);
-  next();
+  ToAnsi(commentPart.c_str(), comment, sizeof comment);
   char digits[9];
-  ToAnsi(field, digits, sizeof digits);
+  ToAnsi(locationPart.c_str(), digits, sizeof digits);
   if (location) *location = static_cast<int32_t>(std::strtol(digits, nullptr, 10));
 }
 

@@ -1,5 +1,7 @@
 #include "paper/index_paper.h"
 
+#include <iterator>
+
 #include <cstring>
 
 #include "context/model_context.h"
@@ -42,7 +44,8 @@ int Paper_GetDefaultRecord(PerPageList* list, int n) {
        r = reinterpret_cast<const OptionTextRecord*>(reinterpret_cast<const uint8_t*>(r) + r->head.size)) {
     if (r->head.value != n) continue;
     memset(list->name, 0, sizeof list->name);
-    for (size_t i = 0; i < 15 && r->text[i]; ++i) list->name[i] = r->text[i];
+    // A name takes the whole room of a list name (16 characters), as a typed one does.
+    for (size_t i = 0; i < kPerPageNameChars && i < std::size(r->text) && r->text[i]; ++i) list->name[i] = r->text[i];
     break;
   }
   static const int32_t kFallback[9] = {9, 2100, 2970, 2100, 5, 34, 34, 10, 0};

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "commctrl.h"
 #include "doc_sheet_session.h"
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,8 @@ using vx::test::DocSheetSession;
 using S = DocSheetSession;
 
 constexpr auto kMyTab = static_cast<S::Tab>(0);
+enum : int { kEdit = 811, kItems = 822, kLeft = 824, kRight = 826, kPageTabs = 843, kToLeft = 827, kToRight = 828,
+             kDelete = 829, kUp = 830, kOtherColumn = 838, kDontShow = 814, kHint = 816 };
 enum : int { kOrientation = 1063, kPortrait = 1020, kLandscape = 1023, kWatermark = 1208, kScrollBar = 836, kSeparator = 1135 };
 
 // The child dialog the page lays over its viewport.
@@ -37,6 +41,31 @@ int Position(HWND bar) {
   SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, 0, 0};
   GetScrollInfo(bar, SB_CTL, &info);
   return info.nPos;
+}
+
+using Texts = std::vector<std::u16string>;
+Texts Rows(HWND dialog, int id) {
+  Texts rows;
+  HWND list = GetDlgItem(dialog, id);
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    char16_t text[256] = {};
+    if (SendMessageW(list, LB_GETTEXTLEN, WPARAM(i), 0) < 255) SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+    rows.push_back(text);
+  }
+  return rows;
+}
+int RowOf(HWND dialog, int id, const std::u16string &text) {
+  const Texts rows = Rows(dialog, id);
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i] == text) return int(i);
+  return -1;
+}
+LRESULT Selected(HWND dialog, int id) { return SendDlgItemMessageW(dialog, id, LB_GETCURSEL, 0, 0); }
+
+void Picture(HWND window, const char *name) {
+  std::filesystem::create_directories("pictures");
+  EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(window), std::string("pictures/") + name));
 }
 
 int Top(HWND window) {
@@ -62,28 +91,14 @@ class MyTabPage : public ::testing::Test {
       vx::ui::Press(button)(sheet);
     });
   }
-  // The sheet of a variant of the sample model whose default arrangement
-  // has the groups `left` below orientation and `right` below the watermark.
-  void UseDefaultArrangement(const std::vector<int> &left, const std::vector<int> &right) {
+  // The sheet of a variant of the sample model: `change` edits its source.
+  void UseModel(const std::function<void(std::string &source)> &change) {
     std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
     std::stringstream text;
     text << in.rdbuf();
     std::string source = text.str();
-    auto extend = [&](const std::string &column, const std::string &first, const std::vector<int> &keys) {
-      const std::string line = "pair key=\"MyTab_" + column + "1\" value=\"" + first + "\"";
-      std::string more = line;
-      for (size_t i = 0; i < keys.size(); ++i)
-        more += "\n      - pair key=\"MyTab_" + column + std::to_string(i + 2) + "\" value=\"" + std::to_string(keys[i]) + "\"";
-      const size_t at = source.find(line);
-      ASSERT_NE(at, std::string::npos);
-      source.replace(at, line.size(), more);
-    };
-    const std::string second = "      - pair key=\"MyTab_Left2\" value=\"1001\"\n";
-    const size_t old = source.find(second);
-    ASSERT_NE(old, std::string::npos);
-    source.erase(old, second.size());
-    extend("Left", "1063", left);
-    extend("Right", "1208", right);
+    change(source);
+    if (::testing::Test::HasFatalFailure()) return;
     const qmdc::Bytes model = qmdc::CompileText(source);
     ASSERT_FALSE(model.empty());
     session_.reset();
@@ -94,6 +109,27 @@ class MyTabPage : public ::testing::Test {
           .write(reinterpret_cast<const char *>(model.data()), std::streamsize(model.size()));
     });
     ASSERT_TRUE(session_->ready());
+  }
+  // The sheet of a variant of the sample model whose default arrangement
+  // has the groups `left` below orientation and `right` below the watermark.
+  void UseDefaultArrangement(const std::vector<int> &left, const std::vector<int> &right) {
+    UseModel([&](std::string &source) {
+      auto extend = [&](const std::string &column, const std::string &first, const std::vector<int> &keys) {
+        const std::string line = "pair key=\"MyTab_" + column + "1\" value=\"" + first + "\"";
+        std::string more = line;
+        for (size_t i = 0; i < keys.size(); ++i)
+          more += "\n      - pair key=\"MyTab_" + column + std::to_string(i + 2) + "\" value=\"" + std::to_string(keys[i]) + "\"";
+        const size_t at = source.find(line);
+        ASSERT_NE(at, std::string::npos);
+        source.replace(at, line.size(), more);
+      };
+      const std::string second = "      - pair key=\"MyTab_Left2\" value=\"1001\"\n";
+      const size_t old = source.find(second);
+      ASSERT_NE(old, std::string::npos);
+      source.erase(old, second.size());
+      extend("Left", "1063", left);
+      extend("Right", "1208", right);
+    });
   }
   std::unique_ptr<DocSheetSession> session_;
 };
@@ -239,6 +275,157 @@ TEST_F(MyTabPage, LongArrangementScrolls) {
             SetFocus(bar);
             SendMessageW(page, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
             EXPECT_EQ(Position(bar), pos + 30);
+            seen = true;
+          },
+          IDCANCEL);
+  EXPECT_TRUE(seen);
+}
+
+// The edit dialog over the model's default arrangement: the column lists
+// show the groups' names, the item list the groups of the chosen page; the
+// buttons place, move and remove groups; OK stores the arrangement and My
+// Tab is rebuilt from it at once and in the next sheet.
+TEST_F(MyTabPage, EditDialogArrangesTheColumns) {
+  using vx::ui::Do;
+  auto out = std::make_unique<DocDMode>();
+  bool seen = false;
+  Session(out.get(),
+          [&](HWND page) {
+            HWND edit = GetDlgItem(page, kEdit);
+            ASSERT_TRUE(IsWindowVisible(edit) && IsWindowEnabled(edit));
+            vx::ui::AnswerDialog({Do([&](HWND d) {
+              EXPECT_EQ(Rows(d, kLeft), (Texts{u"Orientation", u"Original Document Size:"}));
+              EXPECT_EQ(Rows(d, kRight), (Texts{u"Watermark"}));
+              char16_t caption[64] = {};
+              TCITEMW tab{};
+              tab.mask = TCIF_TEXT;
+              tab.pszText = caption;
+              tab.cchTextMax = 64;
+              SendDlgItemMessageW(d, kPageTabs, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tab));
+              EXPECT_EQ(std::u16string(caption), u"  Basics");
+              const int zoom = RowOf(d, kItems, u"Zoom [25-400%]");
+              const int copies = RowOf(d, kItems, u"Copies:");
+              ASSERT_GE(zoom, 0) << "the zoom name carries the model's range";
+              ASSERT_GE(copies, 0);
+              // A group already placed: only the item list's selection moves on.
+              ASSERT_TRUE(vx::ui::Pick(GetDlgItem(d, kItems), RowOf(d, kItems, u"Orientation")));
+              const LRESULT at = Selected(d, kItems);
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, kToLeft)));
+              EXPECT_EQ(Rows(d, kLeft).size(), 2u);
+              EXPECT_EQ(Selected(d, kItems), at + 1);
+              ASSERT_TRUE(vx::ui::Pick(GetDlgItem(d, kItems), zoom));
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, kToLeft)));
+              EXPECT_EQ(Rows(d, kLeft), (Texts{u"Orientation", u"Original Document Size:", u"Zoom [25-400%]"}));
+              EXPECT_EQ(Selected(d, kLeft), 2);
+              ASSERT_TRUE(vx::ui::Pick(GetDlgItem(d, kItems), copies));
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, kToRight)));
+              EXPECT_EQ(Rows(d, kRight), (Texts{u"Watermark", u"Copies:"}));
+              EXPECT_EQ(Selected(d, kLeft), LB_ERR) << "one column holds the selection";
+              // Up on the first row does nothing; on the third it swaps.
+              ASSERT_TRUE(vx::ui::Pick(GetDlgItem(d, kLeft), 0));
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, kUp)));
+              EXPECT_EQ(Rows(d, kLeft)[0], u"Orientation");
+              ASSERT_TRUE(vx::ui::Pick(GetDlgItem(d, kLeft), 2));
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, kUp)));
+              EXPECT_EQ(Rows(d, kLeft), (Texts{u"Orientation", u"Zoom [25-400%]", u"Original Document Size:"}));
+              // To the other column, then delete the watermark.
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, kOtherColumn)));
+              EXPECT_EQ(Rows(d, kLeft), (Texts{u"Orientation", u"Original Document Size:"}));
+              EXPECT_EQ(Rows(d, kRight), (Texts{u"Watermark", u"Copies:", u"Zoom [25-400%]"}));
+              EXPECT_EQ(GetFocus(), GetDlgItem(d, kRight));
+              ASSERT_TRUE(vx::ui::Pick(GetDlgItem(d, kRight), 0));
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, kDelete)));
+              EXPECT_EQ(Rows(d, kRight), (Texts{u"Copies:", u"Zoom [25-400%]"}));
+              EXPECT_EQ(Selected(d, kRight), 0);
+              ASSERT_TRUE(vx::ui::Pick(GetDlgItem(d, kItems), zoom));
+              Picture(d, "mytab_edit_820.png");
+            }),
+                                  vx::ui::Press(IDOK)});
+            ASSERT_TRUE(vx::ui::Click(edit));
+            ASSERT_FALSE(vx::ui::Dialogs().empty());
+            EXPECT_EQ(vx::ui::Dialogs().back().result, 1);
+            HWND child = ChildOf(page);
+            EXPECT_EQ(GetDlgItem(child, kWatermark), nullptr);
+            EXPECT_NE(GetDlgItem(child, 1064), nullptr);
+            EXPECT_NE(GetDlgItem(child, 1227), nullptr) << "the zoom group";
+            Picture(GetParent(page), "mytab_after_edit.png");
+            seen = true;
+          },
+          IDCANCEL);
+  EXPECT_TRUE(seen);
+  Session(out.get(),
+          [](HWND page) {
+            HWND child = ChildOf(page);
+            EXPECT_EQ(GetDlgItem(child, kWatermark), nullptr);
+            EXPECT_NE(GetDlgItem(child, 1064), nullptr);
+          },
+          IDCANCEL);
+}
+
+// Default refills the columns with the model's arrangement and stores
+// nothing; Cancel leaves My Tab as it was.  Groups the lists cannot name
+// (no text in the model) stay in the arrangement an OK stores.
+TEST_F(MyTabPage, EditDialogDefaultCancelAndUnnamedGroups) {
+  using vx::ui::Do;
+  UseDefaultArrangement({1064}, {3103, 2113});
+  auto out = std::make_unique<DocDMode>();
+  Session(out.get(),
+          [&](HWND page) {
+            HWND edit = GetDlgItem(page, kEdit);
+            vx::ui::AnswerDialog({Do([&](HWND d) {
+              EXPECT_EQ(Rows(d, kRight), (Texts{u"Watermark", u"Date/Time, Page Number"})) << "the overlay group has no name";
+              ASSERT_TRUE(vx::ui::Pick(GetDlgItem(d, kLeft), 0));
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, kDelete)));
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, kDelete)));
+              EXPECT_TRUE(Rows(d, kLeft).empty());
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, 1032)));
+              EXPECT_EQ(Rows(d, kLeft), (Texts{u"Orientation", u"Copies:"}));
+            })});
+            ASSERT_TRUE(vx::ui::Click(edit));
+            EXPECT_EQ(vx::ui::Dialogs().back().result, 2) << "cancelled";
+            EXPECT_NE(GetDlgItem(ChildOf(page), 1064), nullptr);
+            vx::ui::AnswerDialog({Do([&](HWND d) {
+                                    ASSERT_TRUE(vx::ui::Pick(GetDlgItem(d, kRight), 0));
+                                    ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, kDelete)));
+                                  }),
+                                  vx::ui::Press(IDOK)});
+            ASSERT_TRUE(vx::ui::Click(edit));
+            HWND child = ChildOf(page);
+            EXPECT_EQ(GetDlgItem(child, kWatermark), nullptr);
+            EXPECT_NE(GetDlgItem(child, 3103), nullptr) << "the unnamed overlay group is kept";
+            EXPECT_NE(GetDlgItem(child, 2113), nullptr);
+          },
+          IDCANCEL);
+}
+
+// The notice over the columns: shown beside the other pages until the user
+// ticks "do not show again" and applies; never shown when the sheet has My
+// Tab alone.
+TEST_F(MyTabPage, NoticeHiddenAfterDontShowAndWithMyTabAlone) {
+  auto out = std::make_unique<DocDMode>();
+  ASSERT_EQ(Session(out.get(),
+                    [](HWND page) {
+                      HWND child = ChildOf(page);
+                      ASSERT_TRUE(IsWindowVisible(GetDlgItem(child, kHint)));
+                      ASSERT_TRUE(vx::ui::Click(GetDlgItem(child, kDontShow)));
+                    },
+                    IDOK),
+            IDOK);
+  Session(out.get(), [](HWND page) { EXPECT_FALSE(IsWindowVisible(GetDlgItem(ChildOf(page), kHint))); }, IDCANCEL);
+
+  UseModel([](std::string &source) {
+    const std::string on = "pair key=\"MyTab_Open\" value=\"on\"";
+    for (size_t at = source.find(on); at != std::string::npos; at = source.find(on, at))
+      source.replace(at, on.size(), "pair key=\"MyTab_Open\" value=\"only\"");
+  });
+  bool seen = false;
+  Session(out.get(),
+          [&](HWND page) {
+            HWND child = ChildOf(page);
+            ASSERT_NE(child, nullptr);
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(child, kHint)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(child, kDontShow)));
+            EXPECT_NE(GetDlgItem(child, kWatermark), nullptr);
             seen = true;
           },
           IDCANCEL);

@@ -263,6 +263,8 @@ TEST_F(FormLists, DeviceRegistrationsRoundTrip) {
       {u"B,c,HDD", "B", "c", 0},
       {u"C,c,-3", "C", "c", -3},
       {u"", "", "", 0},
+      {u"Logo,Invoice, March, 2026,2", "Logo", "Invoice, March, 2026", 2},
+      {u"Logo,only a comment", "Logo", "only a comment", 0},
   };
   for (const Case& c : cases) {
     char name[41], comment[64];

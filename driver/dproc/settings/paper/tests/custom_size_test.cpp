@@ -14,6 +14,9 @@
 #include "edit_limits/edit_limits.h"
 #include "paper/custom_size.h"
 #include "paper/index_paper.h"
+#include "features/option_records.h"
+#include "features/builtin_list_ids.h"
+#include "per_page/per_page_lists.h"
 #include "temp_sysroot.h"
 
 namespace {
@@ -173,6 +176,34 @@ TEST(IndexPaper, DefaultsFollowTheModelsTabPaperAndLanguage) {
   EXPECT_EQ(+list.tabPaper[0], 0);
   ctx->devCap = saved;
   ctx->defaultPaper = savedPaper;
+}
+
+// An unnamed list takes the model's name of its number, whole up to the
+// 16 characters a list name holds.
+TEST(IndexPaper, DefaultListNamesKeepAllSixteenCharacters) {
+  ModelContext* ctx = Ctx_Current();
+  std::vector<OptionTextRecord> names(4);
+  const std::u16string texts[3] = {u"Per Page List 10", u"Per Page List 100", u"Short"};
+  for (int i = 0; i < 3; ++i) {
+    names[i].head.size = sizeof(OptionTextRecord);
+    snprintf(names[i].head.keyword, sizeof names[i].head.keyword, "PerPageList%d", i + 1);
+    names[i].head.value = i + 1;
+    memcpy(names[i].text, texts[i].c_str(), texts[i].size() * 2);
+  }
+  void** slot = BL_PerPageListNames < kFirstRunListCount ? &ctx->firstRunLists[BL_PerPageListNames]
+                                                         : &ctx->secondRunLists[BL_PerPageListNames - kFirstRunListCount];
+  void* saved = *slot;
+  *slot = names.data();
+  const struct {
+    int n;
+    const char16_t* name;
+  } cases[] = {{1, u"Per Page List 10"}, {2, u"Per Page List 10"}, {3, u"Short"}};
+  for (const auto& c : cases) {
+    PerPageList list{};
+    EXPECT_EQ(Paper_GetDefaultRecord(&list, c.n), 1);
+    EXPECT_EQ(std::u16string(list.name), c.name) << c.n;
+  }
+  *slot = saved;
 }
 
 }  // namespace
