@@ -69,6 +69,10 @@ LONG Form_OpenKey(const WCHAR* vendor, const WCHAR* printer, const WCHAR* driver
 // 1 when `path` is a form file ("VFM1", version 1 or 2, whole header
 // present); its header then in `header` (224 bytes).
 int Form_ReadFileHeader(const WCHAR* path, uint8_t* header);
+// The form name a header carries: its 8-bit name (system code page) when that
+// is not empty, else its UTF-16 name; each read within its field, at most 63
+// characters.  Empty when the header has neither.
+void Form_HeaderFormName(const uint8_t* header, WCHAR* out, int size);
 // Opens the key and loads the user's own forms; shared-folder forms are not
 // loaded from the store but scanned from the folder.  Null without memory or
 // key.
