@@ -3,6 +3,7 @@
 
 #include <commdlg.h>
 #include <crt16.h>
+#include <winuser_params.h>
 
 #include <algorithm>
 #include <cstring>
@@ -112,6 +113,7 @@ void OnInitDialog(HWND hook, const OPENFILENAMEW* ofn) {
     // Nobody owns it (a job started without a window): keep it in view.
     SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     RECT work{0, 0, GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     RECT own{};
     GetWindowRect(dialog, &own);
     SetWindowPos(dialog, nullptr, (work.right - work.left - (own.right - own.left)) / 2,

@@ -156,6 +156,19 @@ int Form_GetResolutionClass(const FormEntry* entry);
 // The entry of the current row of a form list box of a dialog (its item
 // data); null for no such list, no selection, or item data 0 or -1.
 FormEntry* Form_CurrentListEntry(HWND dialog, int listId);
+
+// The forms the overlay dialogs chose for a sheet (keyed by its page work
+// area): the front form, the form of the other pages and whether the list
+// changed.  An entry may outlive its form's place in the list; users take a
+// kept form only while it is one of their list's rows.
+struct FormChosenSlot {
+  void* current = nullptr;
+  void* second = nullptr;
+  LONG changed = 0;
+};
+FormChosenSlot& Form_ChosenSlot(const void* workArea);
+// Forgets the sheet's chosen forms (a new resolution class leaves none).
+void Form_ClearChosen(const void* workArea);
 // Whether the form fits the job's resolution, as the page that lists it
 // marked it.
 uint32_t Form_IsUsable(const FormEntry* entry);

@@ -3,6 +3,8 @@
 // own pages, and the scroll bar of a long arrangement.
 #include <gtest/gtest.h>
 
+#include "vx/text.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -243,6 +245,47 @@ TEST_F(MyTabPage, LongArrangementScrolls) {
           },
           IDCANCEL);
   EXPECT_TRUE(seen);
+}
+
+// The Other page's check boxes inside My Tab: a text wider than its box is
+// cut to fit behind "...", a mnemonic kept in parentheses; the others stay.
+TEST_F(MyTabPage, OtherPageCheckTextsAreShortenedToTheirBoxes) {
+  UseDefaultArrangement({}, {2261, 2597, 3350});
+  auto out = std::make_unique<DocDMode>();
+  std::vector<std::u16string> texts;
+  int shortened = 0;
+  Session(out.get(),
+          [&](HWND page) {
+            HWND child = ChildOf(page);
+            ASSERT_NE(child, nullptr);
+            HDC dc = GetDC(child);
+            for (int id : {2261, 2597, 3350}) {
+              HWND box = GetDlgItem(child, id);
+              ASSERT_NE(box, nullptr) << id;
+              WCHAR text[64] = {};
+              GetWindowTextW(box, text, 64);
+              const std::u16string t = text;
+              texts.push_back(t);
+              if (t.find(u"...") == std::u16string::npos) continue;
+              ++shortened;
+              // What is left fits the box beside its check mark.
+              HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+              SIZE s{}, a{};
+              GetTextExtentPoint32W(dc, text, static_cast<int>(t.size()), &s);
+              if (t.find(u'&') != std::u16string::npos) GetTextExtentPoint32W(dc, u"&", 1, &a);
+              SelectObject(dc, old);
+              RECT r{};
+              GetClientRect(box, &r);
+              EXPECT_LE(s.cx - a.cx, (r.right - r.left) - (r.bottom - r.top)) << vx::ToAnsi(t);
+              const size_t dots = t.find(u"...");
+              EXPECT_TRUE(dots + 3 == t.size() || (t.size() == dots + 7 && t.substr(dots + 3, 2) == u"(&"))
+                  << vx::ToAnsi(t);
+            }
+            ReleaseDC(child, dc);
+          },
+          IDCANCEL);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_GE(shortened, 1);
 }
 
 }  // namespace
