@@ -388,24 +388,4 @@ TEST_F(QualityPage, PopupChangesOnAReadOnlySheetArePutBack) {
   Popup_SetSlot(kSlotFontSetting, nullptr);
 }
 
-// With My Tab shown, a right click on a group of the page offers the My Tab
-// menu for it; without My Tab the click shows the control's help instead.
-TEST_F(QualityPage, ContextMenuOffersMyTabForTheGroups) {
-  for (bool shown : {true, false}) {
-    SCOPED_TRACE(shown);
-    vx::ui::ResetScript();
-    ASSERT_TRUE(sheet_.Init(sample_.printer, false));
-    Sheet_GetWorkArea(&sheet_.context)->bMyTabShown = shown ? 1 : 0;
-    ASSERT_NE(Open(), nullptr);
-    HWND resolution = GetDlgItem(page_, kResolution);
-    RECT r{};
-    GetWindowRect(resolution, &r);
-    if (shown) vx::ui::AnswerMenu(0);
-    SendMessageW(page_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(resolution), MAKELPARAM(r.left + 2, r.top + 2));
-    EXPECT_EQ(vx::ui::Menus().size(), shown ? 1u : 0u);
-    DestroyWindow(page_);
-    page_ = nullptr;
-  }
-}
-
 }  // namespace

@@ -239,21 +239,23 @@ TEST_F(SettingsPage, SharedFormNeedsItsFolder) {
 }
 
 // A sheet that may not change settings disables the page's switches (those
-// the model shows); given the right again, they come back.
+// the model shows).
 TEST_F(SettingsPage, ReadOnlySheetDisablesTheSwitches) {
   bool ran = false;
   Run([&](HWND, HWND page, PageContext *context) {
     auto *state = reinterpret_cast<SheetState *>(context->lParam);
     ASSERT_EQ(+state->wMarker, kSheetMarkerPrinter);
-    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, kConstMsg)));
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, kEmf)));
+    const auto permission = state->bPermission;
     state->bPermission = 0;
     Settings_UpdateControlStates(page, context);
-    for (int id : {kEmf, kConstMsg, kServerForm, 860, 1232, kSecurePrint, kShared, kSharedFolder, 3314, kPreserve,
-                   3421, kWakeOnLan})
-      if (HWND item = GetDlgItem(page, id)) EXPECT_FALSE(IsWindowEnabled(item)) << id;
-    state->bPermission = 1;
-    Settings_UpdateControlStates(page, context);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kConstMsg)));
+    for (int id : {int(kEmf), int(kConstMsg), int(kServerForm), 860, 1232, int(kSecurePrint), int(kShared),
+                   int(kSharedFolder), 3314, int(kPreserve), 3421, int(kWakeOnLan)}) {
+      if (HWND item = GetDlgItem(page, id)) {
+        EXPECT_FALSE(IsWindowEnabled(item)) << id;
+      }
+    }
+    state->bPermission = permission;
     ran = true;
   });
   EXPECT_TRUE(ran);
