@@ -82,23 +82,29 @@ void ColourMode(ListingWriter& w, const QualityContext& q) {
     w.Option(w.Line("ES_PrintWithBlack", 1, 1, d.bPrintBlack), List(BL_PrintWithBlack_op), d.nPrintBlack);
 }
 
+// The matching heading with type, brightness and contrast, then (with
+// `balance`) saturation and the colour balance; headings at `indent`.
+void MatchLines(ListingWriter& w, const QualityContext& q, const OemColorMatch& m, const OemColorBalance& b, int indent,
+                bool balance) {
+  if (q.uiCore || !q.mono) w.Line("ES_ColAdj_ColMatching", indent);
+  if (!q.mono) w.Option(w.Line("ES_ColAdj_ColorMatchType", indent + 1), List(BL_ColAdj_ColorMatchType), m.nType);
+  if (q.uiCore) {
+    w.Number(w.Line("ES_ColAdj_Brightness", indent + 1), m.nBrightness);
+    w.Number(w.Line("ES_ColAdj_Contrast", indent + 1), m.nContrast);
+  }
+  if (!q.uiCore || q.mono || !balance) return;
+  w.Number(w.Line("ES_ColAdj_Saturation", indent + 1), m.nSaturation);
+  w.Line("ES_ColAdj_ColBalance", indent);
+  w.Number(w.Line("ES_ColAdj_Yellow", indent + 1), b.nYellow);
+  w.Number(w.Line("ES_ColAdj_Magenta", indent + 1), b.nMagenta);
+  w.Number(w.Line("ES_ColAdj_Cyan", indent + 1), b.nCyan);
+  w.Number(w.Line("ES_ColAdj_Black", indent + 1), b.nBlack);
+}
+
 void AllObjects(ListingWriter& w, const QualityContext& q) {
   const OemColorAdjustMFP& a = q.d.ColorAdjustMFP;
   const bool type3 = q.type == 3;
-  if (q.uiCore || !q.mono) w.Line("ES_ColAdj_ColMatching", 1);
-  if (!q.mono) w.Option(w.Line("ES_ColAdj_ColorMatchType", 2), List(BL_ColAdj_ColorMatchType), a.MatchAll.nType);
-  if (q.uiCore) {
-    w.Number(w.Line("ES_ColAdj_Brightness", 2), a.MatchAll.nBrightness);
-    w.Number(w.Line("ES_ColAdj_Contrast", 2), a.MatchAll.nContrast);
-  }
-  if (q.uiCore && !q.mono && !type3) {
-    w.Number(w.Line("ES_ColAdj_Saturation", 2), a.MatchAll.nSaturation);
-    w.Line("ES_ColAdj_ColBalance", 1);
-    w.Number(w.Line("ES_ColAdj_Yellow", 2), a.BalanceAll.nYellow);
-    w.Number(w.Line("ES_ColAdj_Magenta", 2), a.BalanceAll.nMagenta);
-    w.Number(w.Line("ES_ColAdj_Cyan", 2), a.BalanceAll.nCyan);
-    w.Number(w.Line("ES_ColAdj_Black", 2), a.BalanceAll.nBlack);
-  }
+  MatchLines(w, q, a.MatchAll, a.BalanceAll, 1, !type3);
   w.Line("ES_ColAdj_ColOther", 1);
   if (!q.mono) w.Option(w.Line("ES_ColAdj_PureBlack", 2), List(BL_ColAdj_PureBlack), a.OthersAll.nPureBlack);
   w.Option(w.Line("ES_ColAdj_Screen", 2), List(BL_ColAdj_Screen), a.OthersAll.nScreen);
@@ -116,20 +122,8 @@ void FigureLines(ListingWriter& w, const QualityContext& q, int indent) {
 void ObjectLines(ListingWriter& w, const QualityContext& q, const OemColorAdjustSet& s, int32_t rgb, int32_t dest,
                  bool photo) {
   const OEMDEV& d = q.d;
-  if (q.uiCore || !q.mono) w.Line("ES_ColAdj_ColMatching", 2);
-  if (!q.mono) w.Option(w.Line("ES_ColAdj_ColorMatchType", 3), List(BL_ColAdj_ColorMatchType), s.Match.nType);
-  if (q.uiCore) {
-    w.Number(w.Line("ES_ColAdj_Brightness", 3), s.Match.nBrightness);
-    w.Number(w.Line("ES_ColAdj_Contrast", 3), s.Match.nContrast);
-  }
-  if (q.uiCore && !q.mono) {
-    w.Number(w.Line("ES_ColAdj_Saturation", 3), s.Match.nSaturation);
-    w.Line("ES_ColAdj_ColBalance", 2);
-    w.Number(w.Line("ES_ColAdj_Yellow", 3), s.Balance.nYellow);
-    w.Number(w.Line("ES_ColAdj_Magenta", 3), s.Balance.nMagenta);
-    w.Number(w.Line("ES_ColAdj_Cyan", 3), s.Balance.nCyan);
-    w.Number(w.Line("ES_ColAdj_Black", 3), s.Balance.nBlack);
-  }
+  // An object's saturation and balance show under type 3 too.
+  MatchLines(w, q, s.Match, s.Balance, 2, true);
   if (!q.uiCore && !q.mono && q.icc) {
     w.Line("ES_ColAdj_IccProf", 2);
     ProfileLines(w, q.l, rgb, dest, d.nSimProfileMode, d.nSimCMYKGray);
