@@ -3,6 +3,7 @@
 // environment (key states, metrics, colours) read from settings.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <unordered_map>
 
@@ -13,6 +14,7 @@
 #include "synchapi.h"
 #include "vx/timescale.h"
 #include "user_internal.h"
+#include "winuser_params.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
 #include "winerror.h"
@@ -144,6 +146,10 @@ void SetKeyState(int vk, bool down, bool toggled) {
 void SetSystemMetric(int index, int value) { vx::SetSysSetting(Setting("metric", index), std::to_string(value)); }
 void SetSysColorSetting(int index, COLORREF color) {
   vx::SetSysSetting(Setting("color", index), std::to_string(color));
+}
+void SetWorkArea(const RECT& area) {
+  vx::SetSysSetting("ui.workarea", std::to_string(area.left) + "," + std::to_string(area.top) + "," +
+                                       std::to_string(area.right) + "," + std::to_string(area.bottom));
 }
 
 }  // namespace vx::ui
@@ -479,6 +485,21 @@ BOOL WINAPI GetKeyboardState(PBYTE out) {
 }
 
 int WINAPI GetSystemMetrics(int index) { return static_cast<int>(SettingOr("metric", index, DefaultMetric(index))); }
+
+BOOL WINAPI SystemParametersInfoW(UINT action, UINT, PVOID param, UINT) {
+  if (action != SPI_GETWORKAREA || !param) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - 40};
+  const std::string v = vx::SysSetting("ui.workarea", "");
+  int n[4];
+  if (!v.empty() && sscanf(v.c_str(), "%d,%d,%d,%d", &n[0], &n[1], &n[2], &n[3]) == 4 && n[0] <= n[2] &&
+      n[1] <= n[3])
+    area = {n[0], n[1], n[2], n[3]};
+  *static_cast<RECT*>(param) = area;
+  return TRUE;
+}
 
 DWORD WINAPI GetSysColor(int index) {
   return static_cast<DWORD>(SettingOr("color", index, static_cast<long>(DefaultColor(index)))) & 0xFFFFFF;

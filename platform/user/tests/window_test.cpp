@@ -6,6 +6,7 @@
 #include "ui_fixture.h"
 #include "../../sysroot/sysdb.h"
 #include "vx/gdi_surface.h"
+#include "winuser_params.h"
 #include "vx/text.h"
 
 using vx::test::DlgBuilder;
@@ -235,6 +236,22 @@ TEST_F(WindowTest, KeyStatesMetricsAndColoursAreSettings) {
   LOGBRUSH lb{};
   ASSERT_TRUE(GetObjectW(after, sizeof lb, &lb));
   EXPECT_EQ(lb.lbColor, RGB(1, 2, 3));
+
+  // The work area: the screen above a task bar, or the one set; a damaged
+  // setting and other actions leave it alone.
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(work.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(work.bottom, GetSystemMetrics(SM_CYSCREEN) - 40);
+  vx::ui::SetWorkArea({0, 30, 800, 600});
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(work.top, 30);
+  EXPECT_EQ(work.right, 800);
+  vx::SetSysSetting("ui.workarea", "5,5,1");
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(work.top, 0);
+  EXPECT_FALSE(SystemParametersInfoW(SPI_GETWORKAREA, 0, nullptr, 0));
+  EXPECT_FALSE(SystemParametersInfoW(0x0001, 0, &work, 0));
 }
 
 TEST_F(UiTest, ADialogPaintsWhatAPersonRecognises) {

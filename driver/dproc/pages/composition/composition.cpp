@@ -1192,8 +1192,7 @@ INT_PTR Prc_DocWOProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam
     case WM_NOTIFY:
       return OnNotify(page, context, reinterpret_cast<const NMHDR *>(lParam));
     case WM_CONTEXTMENU:
-      if (MyTab_OnContextMenu(page, kPageId, reinterpret_cast<HWND>(wParam), lParam)) return TRUE;
-      Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);
+      MyTab_OnPageContextMenu(page, kPageId, wParam, lParam, kHelpTable);
       return TRUE;
     case WM_HELP:
       Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);

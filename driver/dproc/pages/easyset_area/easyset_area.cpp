@@ -369,6 +369,8 @@ void EasySet_SyncHostItems(HWND, const PageContext* context) {
   Host_SyncOptionItems(context);
   Sheet_SetHostItemSel(context, 3, s->nCopies);
   Sheet_SetHostItemChecked(context, 3, s->bCollate ? 1 : 0);
+  Host_SyncNupItem(context);
+  Host_SyncDuplexItem(context);
   Sheet_SetHostItemSel(context, 10, 0);
   Sheet_SetHostItemSel(context, 11, static_cast<LONG>(s->ColorICM.nIntent) - 1);
   Sheet_SetHostItemSel(context, 8, s->nTTFont != 0 ? 1 : 0);

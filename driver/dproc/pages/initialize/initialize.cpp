@@ -303,8 +303,7 @@ INT_PTR Prc_DocInitializeProc_Impl(HWND page, UINT message, WPARAM wParam, LPARA
       Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);
       return 0;
     case WM_CONTEXTMENU:
-      if (!MyTab_OnContextMenu(page, kPageId, reinterpret_cast<HWND>(wParam), lParam))
-        Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);
+      MyTab_OnPageContextMenu(page, kPageId, wParam, lParam, kHelpTable);
       return 0;
     default:
       return 0;

@@ -199,41 +199,13 @@ void FitZoom(const PageContext *context) {
   if (z > 0) oem->nScale = static_cast<SHORT>(z);
 }
 
-// The host's duplex item and the public duplex field follow the print sides.
-void DuplexSideEffects(const PageContext *context) {
-  PageWorkArea *work = Work(context);
-  if (IsHostExcel() && work && work->nExcelJobCtrl) return;
-  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
-  const CmnDevCap *cap = Cap();
-  const int o = oem->nOrientation;
-  int text = 0;
-  if (oem->nDuplex == 1) {
-    text = 9015;
-  } else if (((oem->nDuplex == 3 || oem->nDuplex == 4) && !(cap && cap->bCapBookletPrint)) ||
-             (cap && cap->bCapAdhesiveBind && oem->bMusenToji)) {
-    text = 9016;
-  } else if (Paper_IsDuplexLongEdge(cap, o, oem) || Paper_IsBookletLongEdge(cap, o, oem)) {
-    text = 9016;
-  } else if (Paper_IsDuplexShortEdge(cap, o, oem) || Paper_IsBookletShortEdge(cap, o, oem)) {
-    text = 9017;
-  }
-  if (!Sheet_IsUICoreSheet(context)) {
-    if (text) HostItem(context, 7, text);
-    else Sheet_SetHostItemSelByValue(context, 7, u"");
-  }
-  if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) {
-    if (text == 9015) pub->dmDuplex = DMDUP_SIMPLEX;
-    else if (text == 9016) pub->dmDuplex = DMDUP_VERTICAL;
-    else if (text == 9017) pub->dmDuplex = DMDUP_HORIZONTAL;
-  }
-}
-
 bool ReadDuplex(HWND page, const PageContext *context) {
   if (!Dlg_HasItem(page, kDuplex)) return true;
   int32_t v = 0;
   if (!Dlg_GetComboSelValue(page, kDuplex, &v)) return false;
   Sheet_GetPrivateDevMode(context)->nDuplex = static_cast<BYTE>(v);
-  DuplexSideEffects(context);
+  // The host's duplex item and the public duplex field follow the print sides.
+  Host_SyncDuplexItem(context);
   FitZoom(context);
   return true;
 }

@@ -748,12 +748,9 @@ INT_PTR Prc_DocOtherProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lPa
     case WM_HELP:
       Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);
       return 0;
-    case WM_CONTEXTMENU: {
-      HWND control = Dlg_HitTestHintControls(page, reinterpret_cast<HWND>(wParam), GetMessagePos());
-      if (!MyTab_OnContextMenu(page, kPageId, control ? control : reinterpret_cast<HWND>(wParam), lParam))
-        Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);
+    case WM_CONTEXTMENU:
+      MyTab_OnPageContextMenu(page, kPageId, wParam, lParam, kHelpTable);
       return 0;
-    }
     default:
       return 0;
   }

@@ -602,7 +602,7 @@ INT_PTR Prc_DocQualityProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM l
       return OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam));
     case WM_HELP:
     case WM_CONTEXTMENU:
-      Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);
+      MyTab_OnPageContextMenu(page, kPageId, wParam, lParam, kHelpTable);
       return 0;
     default:
       return 0;

@@ -14,6 +14,7 @@
 #include "features/option_records.h"
 #include "font_faces/font_faces.h"
 #include "hint_panel/hint_panel.h"
+#include "overlay_forms/overlay_forms.h"
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
 #include "page_kit/page_kit.h"
@@ -47,13 +48,15 @@ int ClassOfId(const ResolutionClassList *classes, const CmnDevCap *cap, int id) 
   return 0;
 }
 
-void ClassCheck(const CmnDevCap *cap, OEMDEV *s, int old) {
+void ClassCheck(const PageContext *context, const CmnDevCap *cap, OEMDEV *s, int old) {
   ResolutionClassList classes{};
   if (!Cst_InitResolutionClasses(&classes, reinterpret_cast<OptionRecord *>(cap->pResolution))) return;
   if (ClassOfId(&classes, cap, s->byResolution) != ClassOfId(&classes, cap, old) &&
       (cap->nCapOverlay_DlgType == 1 || cap->nCapOverlay_DlgType == 2)) {
     s->nFormListPos = -1;
     s->nFormListPos2p = -1;
+    // The forms the overlay dialogs chose go with them.
+    Form_ClearChosen(Sheet_GetWorkArea(context));
   }
   Cst_FreeResolutionClasses(&classes);
 }
@@ -131,6 +134,9 @@ void Quality_FitWatermark(const PageContext *context, OEMDEV *s) {
         break;
       }
   }
+  // The reduced pair is also where the watermark hint reads it.
+  work->nWmkFitResolution = fit.reducedResolution;
+  work->nWmkFitSize = fit.reducedSize;
   std::lock_guard<std::mutex> hold(g_lock);
   g_fits[work] = fit;
 }
@@ -155,7 +161,7 @@ int Quality_OnResolutionChange(HWND page, const PageContext *context) {
   // The form positions follow the class on every host; another host with a
   // watermark also has its sizes fitted.
   if (!Sheet_IsUICoreSheet(context)) Quality_FitWatermark(context, s);
-  ClassCheck(cap, s, old);
+  ClassCheck(context, cap, s, old);
   DispHintControl_Impl(page, context, kPageId);
   if (s->byResolution != old) {
     Page_NotifyChanged(page);

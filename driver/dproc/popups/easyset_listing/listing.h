@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "builtin_tables/builtin_tables.h"
+#include "devcap/devcap.h"
+#include "features/builtin_list_ids.h"
 #include "qmd/qmd_file.h"
 #include "records/oemdev.h"
 #include "sheet/sheet.h"
@@ -115,6 +117,8 @@ class ListingWriter {
 
   // Adds a line and answers its row.
   int Line(const char* key, int indent, int box = 0, int ticked = 0);
+  // Adds a line whose label is `label` itself rather than a key's text.
+  int LabelLine(const WCHAR* label, int indent);
   int Separator();
   void Value(int row, const WCHAR* text, int column = 1);
   // The table text of `key` as the value.
@@ -135,6 +139,14 @@ class ListingWriter {
   bool separators_ = false;
 };
 
+// The current model's capabilities (an empty record without a model) and
+// one of its option lists (null when it has none).
+const CmnDevCap& EasySetSummary_Cap();
+const void* EasySetSummary_List(BuiltinList list);
+// At most `units` characters of `from` (which need not be terminated or
+// aligned) into `out` of `size` units, terminated.
+void EasySetSummary_CopyText(const void* from, size_t units, WCHAR* out, int size);
+
 // A fixed-point number ("%d.%0Nd", the sign in front) into `out`.
 void EasySetSummary_FormatFixed(int32_t value, int decimals, WCHAR* out, int size);
 
@@ -145,6 +157,9 @@ void EasySetSummary_ListBasic(const EasySetListing& l);
 void EasySetSummary_ListLayout(const EasySetListing& l);
 void EasySetSummary_ListFinishing(const EasySetListing& l);
 void EasySetSummary_ListCover(const EasySetListing& l);
+void EasySetSummary_ListComposition(const EasySetListing& l);
+void EasySetSummary_ListQuality(const EasySetListing& l);
+void EasySetSummary_ListOther(const EasySetListing& l);
 // The listing of a category number; 0 for an unknown number.
 int EasySetSummary_ListCategory(int category, const EasySetListing& l);
 

@@ -15,13 +15,9 @@
 
 namespace {
 
-const CmnDevCap& Cap() {
-  static const CmnDevCap empty{};
-  const ModelContext* ctx = Ctx_Current();
-  return ctx && ctx->devCap ? *ctx->devCap : empty;
-}
+const CmnDevCap& Cap() { return EasySetSummary_Cap(); }
 
-const void* CtxList(BuiltinList list) { return Ctx_Current() ? Ctx_List(Ctx_Current(), list) : nullptr; }
+const void* CtxList(BuiltinList list) { return EasySetSummary_List(list); }
 
 // ---- Paper texts.
 
@@ -43,11 +39,7 @@ bool IsUserSize(int32_t id) {
   return id == 256 || (id & 0x1000) || (id >= 512 && id <= top);
 }
 
-void CopyCut(const WCHAR* from, WCHAR* out, int size, size_t units) {
-  int n = 0;
-  for (; n < size - 1 && static_cast<size_t>(n) < units && from[n]; ++n) out[n] = from[n];
-  out[n] = 0;
-}
+void CopyCut(const WCHAR* from, WCHAR* out, int size, size_t units) { EasySetSummary_CopyText(from, units, out, size); }
 
 // The name of a paper in the input (kind 1) or output (kind 3) list.
 void PaperName(const PageContext* page, int32_t id, int kind, WCHAR* out, int size) {
@@ -139,10 +131,7 @@ void EasySetSummary_ListBasic(const EasySetListing& l) {
     WCHAR format[260], label[260];
     w.Text("ES_Zoom", format, 260);
     Fmt_Text(label, format, {Cap_GetZoomMin(), Cap_GetZoomMax()});
-    const int row = w.Line("", 0);
-    LVITEMW item{};
-    item.pszText = label;
-    SendMessageW(l.list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    const int row = w.LabelLine(label, 0);
     w.Word(row, d.bScaleAuto ? "ES_ZoomAuto" : "ES_ZoomManual");
     WCHAR scale[32];
     Fmt_Text(scale, u"%d%%", {static_cast<int32_t>(d.nScale)});
@@ -360,10 +349,7 @@ void EasySetSummary_ListCover(const EasySetListing& l) {
       for (int i = 0; lists && lists[i].head.keyword[0] && i < 64; ++i) {
         WCHAR name[64];
         PerPageName(l.image, i, lists[i].text, name, 64);
-        const int line = w.Line("", 1);
-        LVITEMW item{};
-        item.pszText = name;
-        SendMessageW(l.list, LVM_SETITEMTEXTW, line, reinterpret_cast<LPARAM>(&item));
+        const int line = w.LabelLine(name, 1);
         const PerPageList* record = i < kImagePerPageLists && l.image ? l.image->perPage[i] : nullptr;
         if (record) w.Word(line, record->count ? "ES_PerPage_WidthData" : "ES_PerPage_NoData");
       }

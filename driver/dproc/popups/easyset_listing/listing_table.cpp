@@ -279,6 +279,27 @@ bool EasySetSummary_OptionText(const void* list, int32_t value, WCHAR* out, int 
   return false;
 }
 
+const CmnDevCap& EasySetSummary_Cap() {
+  static const CmnDevCap empty{};
+  const ModelContext* ctx = Ctx_Current();
+  return ctx && ctx->devCap ? *ctx->devCap : empty;
+}
+
+const void* EasySetSummary_List(BuiltinList list) { return Ctx_Current() ? Ctx_List(Ctx_Current(), list) : nullptr; }
+
+void EasySetSummary_CopyText(const void* from, size_t units, WCHAR* out, int size) {
+  if (!out || size <= 0) return;
+  int n = 0;
+  const BYTE* at = static_cast<const BYTE*>(from);
+  for (; at && n < size - 1 && static_cast<size_t>(n) < units; ++n) {
+    WCHAR c;
+    memcpy(&c, at + n * sizeof(WCHAR), sizeof c);
+    if (!c) break;
+    out[n] = c;
+  }
+  out[n] = 0;
+}
+
 void EasySetSummary_FormatFixed(int32_t value, int decimals, WCHAR* out, int size) {
   static const int32_t scale[] = {1, 10, 100, 1000};
   decimals = std::clamp(decimals, 0, 3);
@@ -309,6 +330,14 @@ ListingWriter::~ListingWriter() {
 int ListingWriter::Line(const char* key, int indent, int box, int ticked) {
   EasySetSummary_AddLine(l_, key, indent, box, ticked, row_);
   return row_++;
+}
+
+int ListingWriter::LabelLine(const WCHAR* label, int indent) {
+  const int row = Line("", indent);
+  LVITEMW item{};
+  item.pszText = const_cast<WCHAR*>(label ? label : u"");
+  SendMessageW(l_.list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return row;
 }
 
 int ListingWriter::Separator() {
@@ -344,6 +373,9 @@ int EasySetSummary_ListCategory(int category, const EasySetListing& l) {
     case kCatLayout: EasySetSummary_ListLayout(l); return 1;
     case kCatFinishing: EasySetSummary_ListFinishing(l); return 1;
     case kCatCover: EasySetSummary_ListCover(l); return 1;
+    case kCatStamp: EasySetSummary_ListComposition(l); return 1;
+    case kCatQuality: EasySetSummary_ListQuality(l); return 1;
+    case kCatOther: EasySetSummary_ListOther(l); return 1;
     default: return 0;
   }
 }

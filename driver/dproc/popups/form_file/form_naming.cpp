@@ -3,6 +3,7 @@
 
 #include <commdlg.h>
 #include <crt16.h>
+#include <winuser_params.h>
 
 #include <algorithm>
 #include <cstring>
@@ -112,6 +113,7 @@ void OnInitDialog(HWND hook, const OPENFILENAMEW* ofn) {
     // Nobody owns it (a job started without a window): keep it in view.
     SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     RECT work{0, 0, GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     RECT own{};
     GetWindowRect(dialog, &own);
     SetWindowPos(dialog, nullptr, (work.right - work.left - (own.right - own.left)) / 2,
@@ -126,17 +128,8 @@ void ShowSelectedFormName(HWND hook) {
   path[MAX_PATH - 1] = 0;
   uint8_t header[kFormHeaderBytes] = {};
   if (!Form_ReadFileHeader(path, header)) return;
-  // The header's names need not be terminated: each is read within its field.
   WCHAR name[65] = {};
-  const char* ansi = reinterpret_cast<const char*>(header + 16);
-  const int ansiLength = static_cast<int>(strnlen(ansi, 64));
-  if (ansiLength > 0) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, ansi, ansiLength, name, 64);
-    name[n > 0 && n < 64 ? n : 63] = 0;
-  } else {
-    std::memcpy(name, header + 96, 63 * sizeof(WCHAR));
-    name[63] = 0;
-  }
+  Form_HeaderFormName(header, name, 65);
   SetDlgItemTextW(hook, kEdit, name);
 }
 

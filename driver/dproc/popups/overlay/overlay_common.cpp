@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
-#include <map>
+
 
 #include <commctrl.h>
 #include <customdraw.h>
@@ -102,23 +102,8 @@ DevOvlList *DeviceForms(const PageContext *page) {
   return work ? work->pDevOvlList : nullptr;
 }
 
-namespace {
-// The chosen forms of each sheet's work area.  An entry may outlive its
-// form's place in the list (another page rescans the shared folder): the
-// dialogs take a kept form only while it is one of their list's rows.
-struct ChosenSlot {
-  void *current = nullptr;
-  void *second = nullptr;
-  LONG changed = 0;
-};
-std::map<const PageWorkArea *, ChosenSlot> &Slots() {
-  static std::map<const PageWorkArea *, ChosenSlot> slots;
-  return slots;
-}
-}  // namespace
-
 Chosen ChosenOf(const PageContext *page) {
-  ChosenSlot &slot = Slots()[Sheet_GetWorkArea(page)];
+  FormChosenSlot &slot = Form_ChosenSlot(Sheet_GetWorkArea(page));
   return {slot.current, slot.second, slot.changed};
 }
 

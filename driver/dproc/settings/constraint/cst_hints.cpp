@@ -579,10 +579,15 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
         }
         break;
       case 2216:  // Watermark
-        if (cap->nWorkValue1 >= 1 && cap->nWorkValue2 >= 1) {
-          if (t.Set(164))
-            t.AppendFormatted(164, {static_cast<unsigned>(cap->nWorkValue1), static_cast<unsigned>(cap->nWorkValue2)});
-          break;
+        // The size the sheet's watermark prints at, where its font can't be
+        // laid out at the size set, and the resolution that forces it.
+        if (page->work) {
+          const int32_t size = page->work->nWmkFitSize, resolution = page->work->nWmkFitResolution;
+          if (size >= 1 && resolution >= 1) {
+            if (t.Set(164))
+              t.AppendFormatted(164, {static_cast<unsigned>(size), static_cast<unsigned>(resolution)});
+            break;
+          }
         }
         if (cap->bCapBookletPrint) {
           if (!run.uiCoreSheet && IsBooklet(dm))

@@ -8,6 +8,8 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "help_files/help_files.h"
+#include "page_kit/page_kit.h"
+#include "dialog_helpers/dialog_helpers.h"
 #include "model_texts/system_texts.h"
 #include "mytab/mytab_admin.h"
 #include "mytab/mytab_groups.h"
@@ -130,6 +132,12 @@ int MyTab_OnContextMenu(HWND page, int pageKey, HWND control, LPARAM point) {
       }
   }
   return MyTab_ShowContextMenu(page, control, point);
+}
+
+void MyTab_OnPageContextMenu(HWND page, int pageKey, WPARAM wParam, LPARAM lParam, const DWORD* helpTable) {
+  HWND control = Dlg_HitTestHintControls(page, reinterpret_cast<HWND>(wParam), GetMessagePos());
+  if (!MyTab_OnContextMenu(page, pageKey, control ? control : reinterpret_cast<HWND>(wParam), lParam))
+    Page_ShowControlHelp(page, WM_CONTEXTMENU, wParam, lParam, helpTable);
 }
 
 int MyTab_ShowContextMenu(HWND window, HWND control, LPARAM point) {

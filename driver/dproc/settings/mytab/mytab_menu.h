@@ -17,6 +17,10 @@ void MyTab_UnregisterPageControls(HWND page, const PageContext* context, int pag
 // WM_CONTEXTMENU of a page (point as packed screen x/y): 1 when the My Tab
 // menu took the click, 0 when the page shows its own help.
 int MyTab_OnContextMenu(HWND page, int pageKey, HWND control, LPARAM point);
+// A page's whole WM_CONTEXTMENU: the My Tab menu for the control under the
+// click (hint icons included) when My Tab takes it, else that control's help
+// from the page's help table.
+void MyTab_OnPageContextMenu(HWND page, int pageKey, WPARAM wParam, LPARAM lParam, const DWORD* helpTable);
 // The menu proper, for a control of a group (point -1: from the keyboard).
 int MyTab_ShowContextMenu(HWND window, HWND control, LPARAM point);
 

@@ -5,7 +5,12 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "features/vocabulary.h"
+#include "context/ui_type.h"
+#include "devmode_rules/paper_rules.h"
+#include "features/option_records.h"
+#include "host/host.h"
 #include "model_defaults/model_defaults.h"
+#include "records/sheet_state.h"
 #include "records/bounds.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
@@ -309,6 +314,10 @@ constexpr BYTE kItemOrientation = 1;   // DMPUB_ORIENTATION
 constexpr BYTE kItemSource = 4;        // DMPUB_DEFSOURCE
 constexpr BYTE kItemPaper = 9;         // DMPUB_FORMNAME
 constexpr BYTE kItemMediaType = 12;    // DMPUB_MEDIATYPE
+constexpr BYTE kItemDuplex = 7;        // DMPUB_DUPLEX
+constexpr BYTE kItemNup = 16;          // DMPUB_NUP
+constexpr WORD kNupOffName = 64865;    // one page per sheet
+constexpr WORD kSimplexName = 9015, kLongEdgeName = 9016, kShortEdgeName = 9017;
 constexpr WORD kPortraitName = 64753;
 constexpr WORD kLandscapeName = 64754;
 
@@ -328,4 +337,52 @@ void Host_SyncOptionItems(const PageContext *page) {
   Sheet_SetHostItemSelByValue(page, kItemOrientation, ResourceName(dm->nOrientation == 1 ? kPortraitName : kLandscapeName));
   if (DisplayOf(cap->pMediaType2, dm->nMediaType, text)) Sheet_SetHostItemSelByValue(page, kItemMediaType, text);
   if (DisplayOf(cap->pInTray, dm->nDefaultSource, text)) Sheet_SetHostItemSelByValue(page, kItemSource, text);
+}
+
+void Host_SyncNupItem(const PageContext *page) {
+  if (!page || Sheet_IsUICoreSheet(page)) return;
+  const OEMDEV *dm = Sheet_GetPrivateDevMode(page);
+  if (!dm) return;
+  WORD text = kNupOffName;
+  if (dm->bNup) {
+    text = 0;
+    const auto *list = reinterpret_cast<const OptionTextExRecord *>(Ctx_GetNupOptionList(page));
+    for (int i = 0; list && i < 64 && list[i].head.keyword[0]; ++i)
+      if (list[i].head.value == dm->nNup) {
+        text = static_cast<uint16_t>(list[i].extra);
+        break;
+      }
+    if (!text) return;
+  }
+  Sheet_SetHostItemSelByValue(page, kItemNup, ResourceName(text));
+}
+
+void Host_SyncDuplexItem(const PageContext *page) {
+  PageWorkArea *work = page ? Sheet_GetWorkArea(page) : nullptr;
+  if (IsUITypeEnabled("OTHERTAB_ENABLE") && IsHostExcel() && work && work->nExcelJobCtrl) return;
+  OEMDEV *oem = Sheet_GetPrivateDevMode(page);
+  const ModelContext *ctx = Ctx_Current();
+  const CmnDevCap *cap = ctx ? ctx->devCap : nullptr;
+  if (!oem) return;
+  const int o = oem->nOrientation;
+  WORD text = 0;
+  if (oem->nDuplex == 1) {
+    text = kSimplexName;
+  } else if (((oem->nDuplex == 3 || oem->nDuplex == 4) && !(cap && cap->bCapBookletPrint)) ||
+             (cap && cap->bCapAdhesiveBind && oem->bMusenToji)) {
+    text = kLongEdgeName;
+  } else if (Paper_IsDuplexLongEdge(cap, o, oem) || Paper_IsBookletLongEdge(cap, o, oem)) {
+    text = kLongEdgeName;
+  } else if (Paper_IsDuplexShortEdge(cap, o, oem) || Paper_IsBookletShortEdge(cap, o, oem)) {
+    text = kShortEdgeName;
+  }
+  if (!Sheet_IsUICoreSheet(page)) {
+    if (text) Sheet_SetHostItemSelByValue(page, kItemDuplex, ResourceName(text));
+    else Sheet_SetHostItemSelByValue(page, kItemDuplex, u"");
+  }
+  if (DEVMODEW *pub = Sheet_GetPublicDevMode(page)) {
+    if (text == kSimplexName) pub->dmDuplex = DMDUP_SIMPLEX;
+    else if (text == kLongEdgeName) pub->dmDuplex = DMDUP_VERTICAL;
+    else if (text == kShortEdgeName) pub->dmDuplex = DMDUP_HORIZONTAL;
+  }
 }

@@ -57,6 +57,14 @@ int32_t Host_FixBooklet(const OptionHostContext *host);
 // the host's option items (by the model's display texts); nothing for a
 // sheet of the UI core.
 void Host_SyncOptionItems(const PageContext *page);
+// The host's pages-per-sheet item (16) from `bNup`/`nNup`: the N-up
+// option's text id, or the one-page text without N-up; nothing for a sheet
+// of the UI core.
+void Host_SyncNupItem(const PageContext *page);
+// The host's duplex item (7) and the public duplex field from the print
+// sides; nothing while the spreadsheet program's job control is on for the
+// Other page.  The item is left alone on a sheet of the UI core.
+void Host_SyncDuplexItem(const PageContext *page);
 
 // The free-memory item's selection for a memory option value (0 to 9); -1
 // for a value the table does not cover.

@@ -2,6 +2,7 @@
 #include <crt16.h>
 #include <fileapi.h>
 #include <handleapi.h>
+#include <stringapiset.h>
 #include <sysinfoapi.h>
 
 #include <cstdio>
@@ -133,6 +134,25 @@ int Form_ReadFileHeader(const WCHAR* path, uint8_t* header) {
   }
   CloseHandle(file);
   return ok;
+}
+
+void Form_HeaderFormName(const uint8_t* header, WCHAR* out, int size) {
+  if (!out || size <= 0) return;
+  out[0] = 0;
+  if (!header) return;
+  WCHAR name[65] = {};
+  const char* ansi = reinterpret_cast<const char*>(header + 16);
+  const int ansiLength = static_cast<int>(strnlen(ansi, 64));
+  if (ansiLength > 0) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, ansi, ansiLength, name, 64);
+    name[n > 0 && n < 64 ? n : 63] = 0;
+  } else {
+    std::memcpy(name, header + 96, 63 * sizeof(WCHAR));
+    name[63] = 0;
+  }
+  int n = 0;
+  for (; n < size - 1 && name[n]; ++n) out[n] = name[n];
+  out[n] = 0;
 }
 
 int Form_IsInSharedFolder(const DevOption* devOption, const WCHAR* path) {

@@ -1,5 +1,7 @@
 #include "overlay_forms/overlay_forms.h"
 
+#include <map>
+
 #include <cstring>
 
 #include "winuser.h"
@@ -31,6 +33,16 @@ uint32_t Form_IsUsable(const FormEntry* entry) {
 
 void Form_SetUsable(FormEntry* entry, uint32_t usable) {
   if (entry) memcpy(entry->header + kUsableOffset, &usable, sizeof usable);
+}
+
+FormChosenSlot& Form_ChosenSlot(const void* workArea) {
+  static std::map<const void*, FormChosenSlot> slots;
+  return slots[workArea];
+}
+
+void Form_ClearChosen(const void* workArea) {
+  FormChosenSlot& slot = Form_ChosenSlot(workArea);
+  slot.current = slot.second = nullptr;
 }
 
 FormEntry* Form_CurrentListEntry(HWND dialog, int listId) {

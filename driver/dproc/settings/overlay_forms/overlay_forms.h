@@ -69,6 +69,10 @@ LONG Form_OpenKey(const WCHAR* vendor, const WCHAR* printer, const WCHAR* driver
 // 1 when `path` is a form file ("VFM1", version 1 or 2, whole header
 // present); its header then in `header` (224 bytes).
 int Form_ReadFileHeader(const WCHAR* path, uint8_t* header);
+// The form name a header carries: its 8-bit name (system code page) when that
+// is not empty, else its UTF-16 name; each read within its field, at most 63
+// characters.  Empty when the header has neither.
+void Form_HeaderFormName(const uint8_t* header, WCHAR* out, int size);
 // Opens the key and loads the user's own forms; shared-folder forms are not
 // loaded from the store but scanned from the folder.  Null without memory or
 // key.
@@ -152,6 +156,19 @@ int Form_GetResolutionClass(const FormEntry* entry);
 // The entry of the current row of a form list box of a dialog (its item
 // data); null for no such list, no selection, or item data 0 or -1.
 FormEntry* Form_CurrentListEntry(HWND dialog, int listId);
+
+// The forms the overlay dialogs chose for a sheet (keyed by its page work
+// area): the front form, the form of the other pages and whether the list
+// changed.  An entry may outlive its form's place in the list; users take a
+// kept form only while it is one of their list's rows.
+struct FormChosenSlot {
+  void* current = nullptr;
+  void* second = nullptr;
+  LONG changed = 0;
+};
+FormChosenSlot& Form_ChosenSlot(const void* workArea);
+// Forgets the sheet's chosen forms (a new resolution class leaves none).
+void Form_ClearChosen(const void* workArea);
 // Whether the form fits the job's resolution, as the page that lists it
 // marked it.
 uint32_t Form_IsUsable(const FormEntry* entry);

@@ -264,15 +264,20 @@ bool Inside(const std::u16string& path, const WCHAR* folder) {
   return path.size() > base.size() && path.compare(0, base.size(), base) == 0;
 }
 
+// The folders imported form paths may lie in: the shared form folder of the
+// device options and the user's form folder.
+void FormFolders(const Sheet& s, WCHAR (&shared)[261], WCHAR (&userFolder)[MAX_PATH]) {
+  if (s.devOption) std::memcpy(shared, s.devOption->szSharedFormFolder, sizeof shared - sizeof shared[0]);
+  Form_GetInitialDir(s.vendor, s.name, s.driver, userFolder, MAX_PATH);
+}
+
 void ReplaceForms(const Sheet& s, const FormListEntry* entries, int count) {
   FormList* list = s.work->pFormList;
   const bool sharing = s.cap && s.cap->bCapOverlay_Shared && s.devOption && s.devOption->Overlay_Shared;
-  WCHAR shared[261] = {};
-  if (s.devOption) std::memcpy(shared, s.devOption->szSharedFormFolder, sizeof shared - sizeof shared[0]);
+  WCHAR shared[261] = {}, userFolder[MAX_PATH] = {};
+  FormFolders(s, shared, userFolder);
   if (sharing) Form_ScanSharedFolder(list, shared);
   while (FormEntry* e = Form_FirstEntry(list)) Form_RemoveEntry(list, e);
-  WCHAR userFolder[MAX_PATH] = {};
-  Form_GetInitialDir(s.vendor, s.name, s.driver, userFolder, MAX_PATH);
   for (int i = 0; i < count; ++i) {
     WCHAR path[520];
     std::memcpy(path, entries[i].path, sizeof path);
@@ -389,6 +394,14 @@ void Page_FreeSheetLists(const PageContext* context) {
 void Page_ReloadStoredIdentity(const PageContext* context) {
   Sheet s(context);
   if (s.ok && !s.work->bUserStoreLoaded) ApplyStoredIdentity(s);
+}
+
+int Page_IsFormPathAllowed(const PageContext* context, const WCHAR* path) {
+  Sheet s(context);
+  if (!s.ok || !s.names) return 0;
+  WCHAR shared[261] = {}, userFolder[MAX_PATH] = {};
+  FormFolders(s, shared, userFolder);
+  return SheetLists_IsFormPathAllowed(path, userFolder, shared);
 }
 
 int SheetLists_IsFormPathAllowed(const WCHAR* path, const WCHAR* userFolder, const WCHAR* sharedFolder) {

@@ -67,6 +67,9 @@ void Page_SetPerPageLists(const PageContext* context, PerPageList* const* lists)
 // with "." and ".." resolved, lies inside `userFolder` or `sharedFolder`
 // (either may be empty).
 int SheetLists_IsFormPathAllowed(const WCHAR* path, const WCHAR* userFolder, const WCHAR* sharedFolder);
+// The same test against the sheet's own folders: the user's form folder of
+// the sheet's printer and the shared form folder of its device options.
+int Page_IsFormPathAllowed(const PageContext* context, const WCHAR* path);
 
 // The page-framework hook that runs the lists for a page: loads at
 // WM_INITDIALOG, frees at WM_DESTROY, and at PSN_APPLY stores from the

@@ -3,6 +3,8 @@
 // own pages, and the scroll bar of a long arrangement.
 #include <gtest/gtest.h>
 
+#include "vx/text.h"
+
 #include <cstdlib>
 #include <functional>
 #include <cstring>
@@ -112,8 +114,13 @@ class MyTabPage : public ::testing::Test {
   }
   // The sheet of a variant of the sample model whose default arrangement
   // has the groups `left` below orientation and `right` below the watermark.
-  void UseDefaultArrangement(const std::vector<int> &left, const std::vector<int> &right) {
+  // Each pair of `texts` replaces a text of the model source, everywhere.
+  void UseDefaultArrangement(const std::vector<int> &left, const std::vector<int> &right,
+                             const std::vector<std::pair<std::string, std::string>> &texts = {}) {
     UseModel([&](std::string &source) {
+      for (const auto &[from, to] : texts)
+        for (size_t at = source.find(from); at != std::string::npos; at = source.find(from, at + to.size()))
+          source.replace(at, from.size(), to);
       auto extend = [&](const std::string &column, const std::string &first, const std::vector<int> &keys) {
         const std::string line = "pair key=\"MyTab_" + column + "1\" value=\"" + first + "\"";
         std::string more = line;
@@ -429,6 +436,73 @@ TEST_F(MyTabPage, NoticeHiddenAfterDontShowAndWithMyTabAlone) {
             seen = true;
           },
           IDCANCEL);
+  EXPECT_TRUE(seen);
+}
+
+// The Other page's check boxes inside My Tab: a text wider than its box is
+// cut to fit behind "...", a mnemonic kept in parentheses; the others stay.
+TEST_F(MyTabPage, OtherPageCheckTextsAreShortenedToTheirBoxes) {
+  UseDefaultArrangement({}, {2261, 2597, 3350},
+                        {{"text=\"Presentation Job Control\"",
+                          "text=\"Remove white backgrounds of all presentation slides (&W)\""},
+                         {"text=\"Round Off Color Values\"",
+                          "text=\"Round off colour values that lie close to pure black or pure white\""}});
+  auto out = std::make_unique<DocDMode>();
+  std::vector<std::u16string> texts;
+  int shortened = 0;
+  Session(out.get(),
+          [&](HWND page) {
+            HWND child = ChildOf(page);
+            ASSERT_NE(child, nullptr);
+            HDC dc = GetDC(child);
+            for (int id : {2261, 2597, 3350}) {
+              HWND box = GetDlgItem(child, id);
+              ASSERT_NE(box, nullptr) << id;
+              WCHAR text[64] = {};
+              GetWindowTextW(box, text, 64);
+              const std::u16string t = text;
+              texts.push_back(t);
+              if (t.find(u"...") == std::u16string::npos) continue;
+              ++shortened;
+              // What is left fits the box beside its check mark.
+              HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+              SIZE s{}, a{};
+              GetTextExtentPoint32W(dc, text, static_cast<int>(t.size()), &s);
+              if (t.find(u'&') != std::u16string::npos) GetTextExtentPoint32W(dc, u"&", 1, &a);
+              SelectObject(dc, old);
+              RECT r{};
+              GetClientRect(box, &r);
+              EXPECT_LE(s.cx - a.cx, (r.right - r.left) - (r.bottom - r.top)) << vx::ToAnsi(t);
+              const size_t dots = t.find(u"...");
+              EXPECT_TRUE(dots + 3 == t.size() || (t.size() == dots + 7 && t.substr(dots + 3, 2) == u"(&"))
+                  << vx::ToAnsi(t);
+            }
+            ReleaseDC(child, dc);
+          },
+          IDCANCEL);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(shortened, 2);
+  EXPECT_EQ(texts[0].substr(texts[0].size() - 7), u"...(&W)");
+  EXPECT_EQ(texts[1], u"Blank Page Check");
+  EXPECT_EQ(texts[2].substr(texts[2].size() - 3), u"...");
+}
+
+// A right click on a group of the Quality page offers the My Tab menu for
+// it; elsewhere on the page it shows help.
+TEST_F(MyTabPage, QualityPageOffersMyTabForItsGroups) {
+  auto out = std::make_unique<DocDMode>();
+  bool seen = false;
+  session_->Run(static_cast<S::Tab>(6), out.get(), [&](HWND sheet, HWND page) {
+    HWND resolution = GetDlgItem(page, 1013);
+    ASSERT_NE(resolution, nullptr);
+    RECT r{};
+    GetWindowRect(resolution, &r);
+    vx::ui::AnswerMenu(0);
+    SendMessageW(page, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(resolution), MAKELPARAM(r.left + 2, r.top + 2));
+    EXPECT_EQ(vx::ui::Menus().size(), 1u);
+    seen = true;
+    vx::ui::Press(IDCANCEL)(sheet);
+  });
   EXPECT_TRUE(seen);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context/model_context.h"
+#include "overlay_forms/overlay_forms.h"
 #include "devcap/devcap.h"
 #include "features/option_records.h"
 #include "locale_defaults/locale_defaults.h"
@@ -230,10 +231,18 @@ TEST_F(QualityPage, AChangeOfResolutionClassDropsTheChosenForms) {
       settings().bWmk = 1;  // the class check runs on every host
       settings().nFormListPos = 2;
       settings().nFormListPos2p = 3;
+      // The overlay dialogs' chosen forms of this sheet go with the positions.
+      int front = 0, other = 0;
+      FormChosenSlot &chosen = Form_ChosenSlot(Sheet_GetWorkArea(&sheet_.context));
+      chosen.current = &front;
+      chosen.second = &other;
       ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page_, kResolution), IndexOf(kResolution, 1)));
       EXPECT_EQ(settings().byResolution, 1);
       EXPECT_EQ(settings().nFormListPos, c.dropped ? -1 : 2);
       EXPECT_EQ(settings().nFormListPos2p, c.dropped ? -1 : 3);
+      EXPECT_EQ(chosen.current, c.dropped ? nullptr : static_cast<void *>(&front));
+      EXPECT_EQ(chosen.second, c.dropped ? nullptr : static_cast<void *>(&other));
+      Form_ClearChosen(Sheet_GetWorkArea(&sheet_.context));
       DestroyWindow(page_);
       page_ = nullptr;
     }
@@ -268,6 +277,10 @@ TEST_F(QualityPage, WatermarkSizesAreFittedPerResolutionAndStopAtOne) {
     EXPECT_EQ(fit->sizes[1], c.at1200);
     EXPECT_EQ(fit->reducedSize, c.reducedSize);
     EXPECT_EQ(fit->reducedResolution, c.reducedSize ? 1200 : 0);
+    // The sheet's work area holds the pair the watermark hint reads.
+    const PageWorkArea *work = Sheet_GetWorkArea(&sheet_.context);
+    EXPECT_EQ(+work->nWmkFitSize, c.reducedSize);
+    EXPECT_EQ(+work->nWmkFitResolution, c.reducedSize ? 1200 : 0);
   }
   // With the watermark off every size is the watermark's own.
   s.bWmk = 0;

@@ -238,4 +238,27 @@ TEST_F(SettingsPage, SharedFormNeedsItsFolder) {
   EXPECT_EQ(preserve, u"Keep My Output Method");
 }
 
+// A sheet that may not change settings disables the page's switches (those
+// the model shows).
+TEST_F(SettingsPage, ReadOnlySheetDisablesTheSwitches) {
+  bool ran = false;
+  Run([&](HWND, HWND page, PageContext *context) {
+    auto *state = reinterpret_cast<SheetState *>(context->lParam);
+    ASSERT_EQ(+state->wMarker, kSheetMarkerPrinter);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, kEmf)));
+    const auto permission = state->bPermission;
+    state->bPermission = 0;
+    Settings_UpdateControlStates(page, context);
+    for (int id : {int(kEmf), int(kConstMsg), int(kServerForm), 860, 1232, int(kSecurePrint), int(kShared),
+                   int(kSharedFolder), 3314, int(kPreserve), 3421, int(kWakeOnLan)}) {
+      if (HWND item = GetDlgItem(page, id)) {
+        EXPECT_FALSE(IsWindowEnabled(item)) << id;
+      }
+    }
+    state->bPermission = permission;
+    ran = true;
+  });
+  EXPECT_TRUE(ran);
+}
+
 }  // namespace

@@ -3,13 +3,18 @@
 // category writes for small settings fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "easyset_listing/listing.h"
+#include "features/option_records.h"
+#include "overlay_forms/overlay_forms.h"
 #include "paper_lists/paper_lists.h"
+#include "records/sheet_state.h"
+#include "user_helpers/user_helpers.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
 
@@ -44,6 +49,14 @@ class Listing : public ::testing::Test {
     DestroyWindow(parent_);
   }
   CmnDevCap &cap() { return *Ctx_Current()->devCap; }
+  // The rows from the one labelled `label` on, `n` of them.
+  std::vector<std::string> RowsFrom(const std::string &label, size_t n) {
+    const auto rows = Rows();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].find("|" + label + "|") != std::string::npos)
+        return std::vector<std::string>(rows.begin() + i, rows.begin() + std::min(rows.size(), i + n));
+    return {};
+  }
   EasySetListing L() { return {&sheet_.context, list_, &image_, &table_}; }
 
   // Each row as "indent|image|label|value|second".
@@ -342,6 +355,521 @@ TEST_F(Listing, EmptyTableLeavesLabelsEmpty) {
   bool copies = false;
   for (auto &r : Rows()) copies |= r == "0|0||4|";
   EXPECT_TRUE(copies);
+}
+
+
+// ---- Stamp/Composition.
+
+void SetWide(char16_t *field, size_t room, const std::u16string &text) {
+  std::fill_n(field, room, u'\0');
+  text.copy(field, room - 1);
+}
+
+// A watermark that is off shows the name of the order entry it points at, and
+// the set's lists close the category: each order entry with the text of the
+// record it names (by key, else by name) and "Shared" for public ones.
+TEST_F(Listing, CompositionWatermarksAndTheSetsLists) {
+  WatermarkOrderEntry order[3] = {};
+  SetWide(order[0].szName, 32, u"Draft");
+  strcpy(order[1].szKey, "WM_Secret");
+  order[1].bPublic = 1;
+  SetWide(order[1].szName, 32, u"Renamed");
+  SetWide(order[2].szName, 32, u"Mine");
+  WatermarkRecord publicWmk{}, privateWmk[2] = {};
+  strcpy(publicWmk.szKey, "WM_Secret");
+  SetWide(publicWmk.szWmkTitle, 32, u"Secret");
+  SetWide(publicWmk.szWmkStr, 129, u"TOP SECRET");
+  SetWide(privateWmk[0].szWmkTitle, 32, u"Mine2");
+  SetWide(privateWmk[0].szWmkStr, 129, u"NOT MINE");
+  SetWide(privateWmk[1].szWmkTitle, 32, u"Draft");
+  SetWide(privateWmk[1].szWmkStr, 129, u"DRAFT COPY");
+  image_.order = order;
+  image_.orderCount = 3;
+  image_.publicWmk = &publicWmk;
+  image_.publicCount = 1;
+  image_.privateWmk = privateWmk;
+  image_.privateCount = 2;
+
+  dev_.bWmk = 0;
+  dev_.wWmkListPos = 2;
+  EasySetSummary_ListComposition(L());
+  auto rows = Rows();
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "0|1|Watermark|Mine|");
+  EXPECT_EQ(rows[1].find("|Text|"), std::string::npos);  // no detail lines while it is off
+  EXPECT_EQ(RowsFrom("Watermarks of This Set", 6),
+            (std::vector<std::string>{"0|0|Watermarks of This Set||", "1|0|Draft|DRAFT COPY|",
+                                      "1|0|Renamed|TOP SECRET|Shared", "1|0|Mine||", rows[rows.size() - 2],
+                                      "0|0|Forms of This Set||"}));
+  EXPECT_EQ(rows[rows.size() - 2].substr(0, 10), "0|0|------");
+
+  dev_.wWmkListPos = 3;  // past the order list
+  EasySetSummary_ListComposition(L());
+  EXPECT_EQ(Rows()[0], "0|1|Watermark||");
+
+  // On: the record's own details.
+  dev_.bWmk = 1;
+  SetWide(dev_.WmkInfo.szWmkTitle, 32, u"Urgent");
+  SetWide(dev_.WmkInfo.szWmkStr, 129, u"URGENT");
+  SetWide(dev_.WmkInfo.szFontName, 32, u"Arial");
+  dev_.WmkInfo.nStyle = 3;
+  dev_.WmkInfo.crColor = 16711680;
+  dev_.WmkInfo.wSize = 48;
+  dev_.WmkInfo.wFrame = 2;
+  dev_.WmkInfo.ptWmkPos = {50, -40};
+  dev_.WmkInfo.nAngle = 45;
+  dev_.WmkInfo.bBkGrnd = 1;
+  dev_.WmkInfo.bFstPg = 0;
+  dev_.WmkInfo.bMultiStamp = 1;
+  EasySetSummary_ListComposition(L());
+  EXPECT_EQ(RowsFrom("Watermark", 15), (std::vector<std::string>{
+                                           "0|2|Watermark|Urgent|",
+                                           "1|0|Text|URGENT|",
+                                           "1|0|Font|Arial|",
+                                           "1|0|Style|Bold|",
+                                           "1|0|Color|Blue|",
+                                           "1|0|Size|48|",
+                                           "1|0|Frame|Circle|",
+                                           "1|0|Position||",
+                                           "2|0|Horizontal (%)|50|",
+                                           "2|0|Vertical (%)|-40|",
+                                           "1|0|Angle|45|",
+                                           "1|2|Transparent||",
+                                           "1|1|First Page Only||",
+                                           "1|2|Repeat||",
+                                           "0|1|Copy Protect||",
+                                       }));
+  // A monochrome watermark shows 255 less the red part as its density.
+  cap().nCapWatermarkColor = 2;
+  for (DWORD colour : {DWORD{0x00141400}, DWORD{0x000000FF}}) {
+    dev_.WmkInfo.crColor = colour;
+    EasySetSummary_ListComposition(L());
+    EXPECT_EQ(Rows()[4], colour == 0x00141400 ? "1|0|Density|255|" : "1|0|Density|0|");
+  }
+}
+
+// Driver-side copy protect: the line alone while off; on, seven details with
+// the font right after the stamp text, and the user's own text for 100.
+TEST_F(Listing, CompositionDriverCopyProtect) {
+  ASSERT_EQ(cap().nCapCopyProtect, 256);
+  auto *stamps = static_cast<OptionTextExRecord *>(Ctx_List(Ctx_Current(), BL_CopyProtectStringList));
+  ASSERT_TRUE(stamps && stamps[2].head.keyword[0]);
+  SetWide(stamps[2].text, 48, u"Invalid");
+  dev_.bCopyProtect = 1;
+  dev_.nStampType = 0;
+  dev_.nFixedStamp = static_cast<BYTE>(stamps[2].head.value);
+  dev_.nPattern = 0;
+  dev_.nPatternSize = 0;
+  SetWide(dev_.szCPFontName, 32, u"Courier");
+  SetWide(dev_.szCPText, 32, u"Own words");
+  EasySetSummary_ListComposition(L());
+  const auto rows = RowsFrom("Copy Protect", 9);
+  ASSERT_EQ(rows.size(), 9u);
+  EXPECT_EQ(rows[0], "0|2|Copy Protect||");
+  std::vector<std::string> labels;
+  for (const auto &r : rows) labels.push_back(r.substr(0, r.find('|', 4)));
+  EXPECT_EQ(labels, (std::vector<std::string>{"0|2|Copy Protect", "1|0|Effect", "1|0|Placement",
+                                              "1|0|Background Pattern", "1|0|Color", "1|0|Stamp Text", "1|0|Font",
+                                              "1|0|Text Size", "0|0|Overlay Mode"}));
+  EXPECT_EQ(rows[5], "1|0|Stamp Text|Invalid|");
+  EXPECT_EQ(rows[6], "1|0|Font|Courier|");
+  dev_.nFixedStamp = 100;
+  EasySetSummary_ListComposition(L());
+  EXPECT_EQ(RowsFrom("Stamp Text", 1)[0], "1|0|Stamp Text|Own words|");
+}
+
+// Copy protect of the device: a stamp registered in the device under a name
+// it reported shows "*name"; one it did not name shows the model's text.
+// Copy security with option 4 has no contrast, pattern or effect lines.
+TEST_F(Listing, CompositionDeviceCopyProtectAndCopySecurity) {
+  cap().nCapCopyProtect = 1;
+  cap().nCapCopyProtect_DlgType = 1;
+  // The first two stamps stand for settings registered in the device; the
+  // device reported a name for the first.
+  auto *stamps = static_cast<OptionTextExRecord *>(Ctx_List(Ctx_Current(), BL_CopyProtectStringList));
+  ASSERT_TRUE(stamps && stamps[0].head.keyword[0] && stamps[1].head.keyword[0]);
+  ASSERT_EQ(stamps[0].head.size, sizeof(OptionTextExRecord));
+  const int named = 0, unnamed = 1;
+  for (int i : {named, unnamed}) reinterpret_cast<uint8_t *>(&stamps[i])[144] = 1;  // machine setting
+  reinterpret_cast<uint8_t *>(&stamps[named])[145] = 1;                          // acquired
+  SetWide(stamps[named].text, 48, u"Payroll");
+  dev_.bCopyProtect = 1;
+  dev_.bStamp = 1;
+  dev_.nStampType = 1;
+  dev_.bCompositeMethod = 1;
+  dev_.dwStartNumber = 42;
+  dev_.bDigit = 0;
+  struct Case {
+    int record;
+    std::string shown;
+  } cases[] = {{stamps[named].head.value, "*Payroll"}, {stamps[unnamed].head.value, ""}};
+  WCHAR model[48] = {};
+  EasySetSummary_CopyText(stamps[unnamed].text, 47, model, 48);
+  cases[1].shown = Narrow(model);
+  for (const Case &c : cases) {
+    dev_.nRecordStamp = static_cast<BYTE>(c.record);
+    EasySetSummary_ListComposition(L());
+    EXPECT_EQ(RowsFrom("Stamp Text", 1)[0], "3|2|Stamp Text|" + c.shown + "|") << c.record;
+  }
+  EXPECT_EQ(RowsFrom("Distribution Number", 1)[0], "3|1|Distribution Number|Start Number|00000042");
+  EXPECT_EQ(RowsFrom("Composite Method", 2)[1], "3|0|Copy Protect||");
+
+  cap().nCapCopyProtect = 2;
+  dev_.nCSE_CopyProtectOp = 4;
+  dev_.nFixedStamp = 101;  // a machine setting of copy security, matched by value alone
+  EasySetSummary_ListComposition(L());
+  std::vector<std::string> labels;
+  for (const auto &r : RowsFrom("Details", 6)) labels.push_back(r.substr(0, r.find('|', 4)));
+  EXPECT_EQ(labels, (std::vector<std::string>{"1|0|Details", "3|0|Text Size", "3|0|Text Angle", "3|0|Color",
+                                              "3|0|Density", "3|0|Placement"}));
+  dev_.nCSE_CopyProtectOp = 1;
+  EasySetSummary_ListComposition(L());
+  labels.clear();
+  for (const auto &r : RowsFrom("Details", 9)) labels.push_back(r.substr(0, r.find('|', 4)));
+  EXPECT_EQ(labels, (std::vector<std::string>{"1|0|Details", "3|0|Text Size", "3|0|Text Angle", "3|0|Color",
+                                              "3|0|Density", "3|0|Contrast", "3|0|Placement",
+                                              "3|0|Background Pattern", "3|0|Effect"}));
+}
+
+// The date and time formats show without their brackets; a format text too
+// short to have both brackets gives nothing of its own.
+TEST_F(Listing, CompositionDateTimeTexts) {
+  cap().nCapCopyProtect = 1;
+  dev_.bTimeDate = 1;
+  auto *dates = static_cast<OptionTextRecord *>(Ctx_List(Ctx_Current(), BL_DateFormatList));
+  ASSERT_TRUE(dates);
+  struct Case {
+    WORD date;
+    LONG withTime;
+    const char16_t *dateText;
+    const char *shown;
+  } cases[] = {
+      {0, 1, nullptr, "YY/MM/DD H:MM AM/PM"},
+      {0, 0, nullptr, "YY/MM/DD"},
+      {0, 1, u"[", " H:MM AM/PM"},
+      {0, 0, u"", ""},
+  };
+  for (const Case &c : cases) {
+    if (c.dateText) SetWide(dates[0].text, 48, c.dateText);
+    dev_.CP_DateTime.wDateFormat = c.date;
+    dev_.CP_DateTime.bTimeFormat = c.withTime;
+    dev_.CP_DateTime.wTimeFormat = 1;
+    EasySetSummary_ListComposition(L());
+    EXPECT_EQ(RowsFrom("Date and Time", 1)[0], std::string("3|2|Date and Time|") + c.shown + "|") << c.shown;
+  }
+}
+
+// Overlay forms of host files: the header's form name is read only from
+// the user's form folder; a form elsewhere shows its file name alone.
+TEST_F(Listing, CompositionOverlayFormsReadOnlyAllowedFolders) {
+  cap().nCapOverlay_DlgType = 1;
+  cap().nCapSoftOverlay_DlgType = 1;
+  WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
+  ASSERT_TRUE(Cmn_GetPrinterName(sample_.printer, printer, MAX_PATH));
+  ASSERT_TRUE(Cmn_GetDriverName(sample_.printer, driver, MAX_PATH));
+  Form_SetInitialDir(Ctx_Current()->vendorKeyName, printer, driver, u"C:\\Forms");
+  for (const char16_t *folder : {u"C:\\Forms", u"C:\\Elsewhere"}) {
+    CreateDirectoryW(folder, nullptr);
+    const std::u16string path = std::u16string(folder) + u"\\letter.vfm";
+    std::vector<uint8_t> data(224, 0);
+    memcpy(data.data(), "VFM1", 4);
+    data[4] = 2;
+    memcpy(data.data() + 16, "Letterhead", 10);
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(f, data.data(), 224, &wrote, nullptr);
+    CloseHandle(f);
+  }
+  FormListEntry forms[3] = {};
+  SetWide(forms[0].path, 520, u"C:\\Forms\\letter.vfm");
+  SetWide(forms[1].path, 520, u"C:\\Elsewhere\\letter.vfm");
+  SetWide(forms[2].path, 520, u"\\\\host\\share\\remote.vfm");
+  image_.forms = forms;
+  image_.formCount = 3;
+  dev_.bOverlay = 1;
+  dev_.bCreateForm = 0;
+  dev_.nFormLaying = 0;
+  struct Case {
+    SHORT position;
+    const char *value;
+  } cases[] = {{0, "letter.vfm (Letterhead)"}, {1, "letter.vfm"}, {2, "remote.vfm"}, {3, ""}, {-1, ""}};
+  for (const Case &c : cases) {
+    dev_.nFormListPos = c.position;
+    EasySetSummary_ListComposition(L());
+    EXPECT_EQ(RowsFrom("Overlay", 1)[0], std::string("0|2|Overlay|") + c.value + "|") << c.position;
+  }
+  EXPECT_EQ(RowsFrom("Create Form", 1)[0], "0|1|Create Form||");
+  EXPECT_EQ(RowsFrom("Forms of This Set", 4),
+            (std::vector<std::string>{"0|0|Forms of This Set||", "1|0|letter.vfm|Letterhead|", "1|0|letter.vfm||",
+                                      "1|0|remote.vfm||"}));
+
+  // Device overlays: name, form name and the location's text.
+  cap().nCapOverlay_DlgType = 0;
+  FormListEntry device[2] = {};
+  strcpy(device[0].device.name, "LOGO");
+  strcpy(device[0].device.comment, "Company logo");
+  memset(device[1].device.name, 'N', sizeof device[1].device.name);  // no terminator
+  const LONG location = cap().pOvlForm_Location ? cap().pOvlForm_Location[0].h.nValue : 0;
+  memcpy(&device[0].device.resolution, &location, sizeof location);
+  WCHAR where[64] = {};
+  EasySetSummary_OptionText(cap().pOvlForm_Location, location, where, 64);
+  image_.forms = device;
+  image_.formCount = 2;
+  dev_.nFormListPos = 0;
+  EasySetSummary_ListComposition(L());
+  EXPECT_EQ(RowsFrom("Overlay", 1)[0], "0|2|Overlay|LOGO (Company logo) " + Narrow(where) + "|");
+  const auto listed = RowsFrom("Forms of This Set", 3);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[1], "1|0|LOGO|Company logo|" + Narrow(where));
+  EXPECT_EQ(listed[2].substr(0, 4 + 40), "1|0|" + std::string(40, 'N'));
+}
+
+// Numbering and header/footer follow "HeaderFooterNumber"; a value that is
+// neither gives neither block.
+TEST_F(Listing, CompositionNumberingOrHeaderFooter) {
+  struct Case {
+    int hf, num;
+    bool header, numbering;
+  } cases[] = {{1, 0, true, false}, {0, 1, false, true}, {0, 0, false, false}};
+  for (const Case &c : cases) {
+    cap().bCapHeaderFooterNumber_HF = c.hf;
+    cap().bCapHeaderFooterNumber_Num = c.num;
+    dev_.dwHFE_StartNumber = 7;
+    dev_.bHFE_Digit = 0;
+    dev_.nNumberingStartNum = 12;
+    EasySetSummary_ListComposition(L());
+    EXPECT_EQ(!RowsFrom("Header/Footer", 1).empty(), c.header);
+    EXPECT_EQ(!RowsFrom("Numbering", 1).empty(), c.numbering);
+    const auto rows = Rows();
+    const auto has = [&](const std::string &row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+    EXPECT_EQ(has("2|0|Start Number|00000007|Eight Digits"), c.header);
+    EXPECT_EQ(has("2|0|Start Number|12|"), c.numbering);
+  }
+}
+
+// Type 2 of the date/time dialog: the skip line before the start page, no
+// format, colour, position or cover lines.
+TEST_F(Listing, CompositionDateTimePageType2) {
+  cap().nCapDateTimePage_DlgType = 2;
+  dev_.DateTimePageNo.nPN_StartPage = 3;
+  dev_.DateTimePageNo.nPN_StartNum = 5;
+  EasySetSummary_ListComposition(L());
+  std::vector<std::string> labels;
+  for (const auto &r : RowsFrom("Date and Time", 6)) labels.push_back(r.substr(0, r.find('|', 4)));
+  EXPECT_EQ(labels, (std::vector<std::string>{"0|1|Date and Time", "1|0|Pages", "0|1|Page Number", "1|0|Skip Pages",
+                                              "1|0|Start Page", "1|0|Start Number"}));
+  // Type 1 with the second page-number type shows the number's sample.
+  cap().nCapDateTimePage_DlgType = 1;
+  cap().nCapPageNumberType = 2;
+  dev_.DateTimePageNo.bPN_PageNumFormat = 3;
+  EasySetSummary_ListComposition(L());
+  EXPECT_EQ(RowsFrom("Start Page", 2)[1], "1|0|Start Number|-5-|");
+}
+
+// ---- Quality and Other.
+
+struct ProfileSlots {
+  ColorProfileEntry rgb[2] = {};
+  explicit ProfileSlots(PageWorkArea *work) {
+    SetWide(rgb[0].szProfileName, 41, u"sRGB Office");
+    SetWide(rgb[1].szProfileName, 41, u"Adobe Wide");
+    work->profileLists.pSheet[0] = rgb;
+    work->profileLists.nSheet[0] = 2;
+  }
+};
+
+// The colour line: the fixed word on another host's sheet with radio
+// buttons, the list text on the UI core's sheet (with the two-colour line);
+// none when the selection is off, while print-with-black still shows.
+TEST_F(Listing, QualityColourModeByHost) {
+  vx::test::SampleSheet other;
+  ASSERT_TRUE(other.Init(sample_.printer, true));
+  cap().nCapSelectColorUI = 2;
+  cap().bCapPrintWithBlack = 1;
+  struct Case {
+    bool uiCore;
+    BYTE mode;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {false, 1, {"0|0|Color Mode|Grayscale|"}},
+      {false, 2, {"0|0|Color Mode||"}},
+      {false, 3, {"0|0|Color Mode|Forced Full Color|"}},
+  };
+  for (const Case &c : cases) {
+    dev_.nColorMode = c.mode;
+    EasySetSummary_ListQuality({&other.context, list_, &image_, &table_});
+    const auto rows = Rows();
+    EXPECT_EQ(rows[0], c.rows[0]);
+    EXPECT_EQ(rows[1].find("Two Colors"), std::string::npos);
+  }
+  dev_.nColorMode = 0;
+  EasySetSummary_ListQuality(L());
+  auto rows = Rows();
+  EXPECT_EQ(rows[0], "0|0|Color Mode|Auto Color|");
+  EXPECT_EQ(rows[1], "1|0|Two Colors|Black and Red|");
+  EXPECT_EQ(rows[2].rfind("1|1|Print with Black|", 0), 0u) << rows[2];
+  cap().nCapSelectColorUI = 0;
+  EasySetSummary_ListQuality(L());
+  rows = Rows();
+  EXPECT_EQ(rows[0].rfind("1|1|Print with Black|", 0), 0u) << rows[0];
+}
+
+// Colour adjustment per object: on the UI core's sheet the text and photo
+// blocks carry brightness to balance, the figure block match balance and
+// screen smoothing; on another host's sheet with ICC profiles, the blocks
+// carry the profile lines instead, a sheet profile above 256 by name.
+TEST_F(Listing, QualityEachObjectByHost) {
+  cap().nCapDlg_ColorAdjustType = 1;
+  cap().bCapDlg_ColorAdjustMono = 0;
+  cap().bCapColorAdjustIccProf = 1;
+  cap().bCapColAdj_Smoothing = 0;
+  dev_.ColorAdjustMFP.nMatchSettings = 1;
+  dev_.ColorAdjustMFP.EachText.Match.nBrightness = 5;
+  dev_.ColorAdjustMFP.EachPhoto.Balance.nCyan = -3;
+  dev_.bMatchPaperColor = 0;
+  EasySetSummary_ListQuality(L());
+  std::vector<std::string> labels;
+  for (const auto &r : RowsFrom("Color Adjustment", 40)) {
+    labels.push_back(r.substr(0, r.find('|', 4)));
+    if (labels.back() == "0|0|Color Setting") break;
+  }
+  const std::vector<std::string> object = {"2|0|Color Matching", "3|0|Matching Type", "3|0|Brightness",
+                                           "3|0|Contrast",       "3|0|Saturation",    "2|0|Color Balance",
+                                           "3|0|Yellow",         "3|0|Magenta",       "3|0|Cyan",
+                                           "3|0|Black",          "2|0|Other Settings", "3|0|Pure Black",
+                                           "3|0|Screen"};
+  std::vector<std::string> expected = {"0|0|Color Adjustment", "1|0|Text"};
+  expected.insert(expected.end(), object.begin(), object.end());
+  expected.push_back("1|0|Photo");
+  expected.insert(expected.end(), object.begin(), object.end());
+  for (const char *s : {"1|0|Graphics", "2|0|Match Balance", "2|0|Screen Smoothing", "0|0|Color Setting"})
+    expected.push_back(s);
+  EXPECT_EQ(labels, expected);
+  EXPECT_EQ(RowsFrom("Brightness", 1)[0], "3|0|Brightness|5|");
+  EXPECT_EQ(RowsFrom("Photo", 10)[9], "3|0|Cyan|-3|");
+
+  vx::test::SampleSheet other;
+  ASSERT_TRUE(other.Init(sample_.printer, true));
+  PageWorkArea *work = Sheet_GetWorkArea(&other.context);
+  ASSERT_TRUE(work);
+  ProfileSlots slots(work);
+  struct Case {
+    SHORT rgb;
+    const char *shown;
+  } cases[] = {{256, "sRGB Office"}, {257, "Adobe Wide"}, {258, ""}, {-1, ""}};
+  for (const Case &c : cases) {
+    dev_.nCharRGBColor = c.rgb;
+    EasySetSummary_ListQuality({&other.context, list_, &image_, &table_});
+    labels.clear();
+    for (const auto &r : RowsFrom("Text", 11)) labels.push_back(r.substr(0, r.find('|', 4)));
+    EXPECT_EQ(labels, (std::vector<std::string>{"1|0|Text", "2|0|Color Matching", "3|0|Matching Type",
+                                                "2|0|ICC Profiles", "3|0|RGB Source", "3|0|Destination",
+                                                "3|0|Simulation", "3|0|CMYK Gray", "3|1|Match Paper Color",
+                                                "2|0|Other Settings", "3|0|Pure Black"}));
+    EXPECT_EQ(RowsFrom("RGB Source", 1)[0], std::string("3|0|RGB Source|") + c.shown + "|") << c.rgb;
+  }
+  const auto figure = RowsFrom("Graphics", 10);
+  ASSERT_GE(figure.size(), 10u);
+  EXPECT_EQ(figure[1].substr(0, 18), "2|0|ICC Profiles||");
+  EXPECT_EQ(figure[7].substr(0, 22), "2|0|Other Settings||");
+  EXPECT_EQ(figure[8].substr(0, 17), "3|0|Match Balance");
+  EXPECT_EQ(figure[9].substr(0, 20), "3|0|Screen Smoothing");
+  work->profileLists.pSheet[0] = nullptr;
+  work->profileLists.nSheet[0] = 0;
+}
+
+// Colour setting types: type 7 adds its lines whatever the matching; a
+// downloaded destination profile shows its names and location; type 4 has
+// the graphics edge under its own label.
+TEST_F(Listing, QualityColourSettingTypes) {
+  cap().bCapDlg_ColorAdjust = 0;
+  cap().nCapDlg_ColorSetting = 7;
+  dev_.nColorMatch = 0;
+  EasySetSummary_ListQuality(L());
+  std::vector<std::string> labels;
+  for (const auto &r : RowsFrom("Color Setting", 14)) labels.push_back(r.substr(0, r.find('|', 4)));
+  EXPECT_EQ(labels, (std::vector<std::string>{"0|0|Color Setting", "1|0|RGB Source Profile", "1|0|Image",
+                                              "2|0|Color Matching", "2|0|Gray Handling", "2|0|Halftone", "1|0|Text",
+                                              "2|0|Color Matching", "2|0|Gray Handling", "2|0|Halftone",
+                                              "1|0|Graphics", "2|0|Color Matching", "2|0|Gray Handling",
+                                              "2|0|Halftone"}));
+
+  cap().nCapDlg_ColorSetting = 4;
+  dev_.nColorMatch = 8;
+  dev_.bGraphEdgeEnhance = 1;
+  SetWide(dev_.GraphDestSc.szDownloadName, 41, u"PRESS01");
+  SetWide(dev_.GraphDestSc.szProfileName, 41, u"Press Profile");
+  const LONG location = cap().pProf_Location ? cap().pProf_Location[0].h.nValue : 0;
+  dev_.GraphDestSc.dwSrcType = static_cast<DWORD>(location);
+  WCHAR where[64] = {};
+  EasySetSummary_OptionText(cap().pProf_Location, location, where, 64);
+  struct Case {
+    SHORT dest;
+    std::string shown;
+  } cases[] = {{128, "PRESS01 (Press Profile) " + Narrow(where)}, {127, ""}};
+  for (const Case &c : cases) {
+    dev_.nGraphDestColor = c.dest;
+    EasySetSummary_ListQuality(L());
+    const auto rows = RowsFrom("Destination Profile", 3);
+    ASSERT_EQ(rows.size(), 3u);
+    if (c.dest == 128) {
+      EXPECT_EQ(rows[0], "2|0|Destination Profile|" + c.shown + "|");
+    }
+    EXPECT_EQ(rows[2], "2|2|Graphics Edge Enhancement||");
+  }
+}
+
+// The resolution line needs two resolutions; the substitution table shows
+// at most 27 rows; the font substitution box is ticked for 0.
+TEST_F(Listing, QualityResolutionAndFonts) {
+  std::vector<std::string> before = {};
+  dev_.SubFontEntryNum = 40;
+  for (int i = 0; i < 27; ++i) {
+    snprintf(dev_.SubTTFontName[i], 32, "Face %d", i);
+    memset(dev_.SubPrnFontName[i], 'P', 32);  // no terminator
+  }
+  dev_.nTTFont = 1;
+  EasySetSummary_ListQuality(L());
+  auto table = RowsFrom("Substitution Table", 40);
+  EXPECT_EQ(table.size(), 28u);
+  EXPECT_EQ(table[1], "2|0|Face 0|" + std::string(32, 'P') + "|");
+  EXPECT_EQ(RowsFrom("Substitute Fonts", 1)[0], "1|1|Substitute Fonts||");
+  dev_.SubFontEntryNum = 0;
+  dev_.nTTFont = 0;
+  EasySetSummary_ListQuality(L());
+  EXPECT_EQ(RowsFrom("Substitution Table", 40).size(), 1u);
+  EXPECT_EQ(RowsFrom("Substitute Fonts", 1)[0], "1|2|Substitute Fonts||");
+  EXPECT_FALSE(RowsFrom("Resolution", 1).empty());
+  DevCapResolution *resolutions = cap().pResolution;
+  ASSERT_TRUE(resolutions && resolutions[1].h.szKeyword[0]);
+  const char saved = resolutions[1].h.szKeyword[0];
+  resolutions[1].h.szKeyword[0] = 0;  // a single resolution
+  EasySetSummary_ListQuality(L());
+  resolutions[1].h.szKeyword[0] = saved;
+  EXPECT_TRUE(RowsFrom("Resolution", 1).empty());
+}
+
+TEST_F(Listing, OtherRows) {
+  dev_.bPPTRmvWhiteBkg = 0;
+  dev_.bRectOutMode = 0;
+  dev_.bChkBlankRatio = 1;
+  dev_.nChkBlankRatio = 50;
+  dev_.bRoundOffColorValue = 1;
+  dev_.nRoundOffCol_ThresholdVal = 9;
+  cap().bCapRectOutMode = 1;
+  EasySetSummary_ListOther(L());
+  EXPECT_EQ(Rows(), (std::vector<std::string>{
+                        "0|1|Remove White Background||",
+                        "0|1|Rectangle Output||",
+                        "0|2|Blank Page Check|50%|",
+                        "0|2|Round Off Color Values||",
+                        "1|0|Threshold|9|",
+                    }));
+  // The dialog's dispatcher reaches every category.
+  for (int category = kCatBasic; category <= kCatOther; ++category)
+    EXPECT_EQ(EasySetSummary_ListCategory(category, L()), 1) << category;
+  EXPECT_EQ(EasySetSummary_ListCategory(8, L()), 0);
 }
 
 }  // namespace

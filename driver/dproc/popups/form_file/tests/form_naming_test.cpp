@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <commdlg.h>
+#include <winuser_params.h>
 
 #include <cstring>
 #include <filesystem>
@@ -148,8 +149,12 @@ TEST_F(FormNaming, CreateTakesANameAndRemembersItsFolder) {
   HWND seen = nullptr;
   std::u16string caption, label;
   bool limited = false;
+  // Without an owner the dialog is centred in the work area.
+  ui::SetWorkArea({0, 0, 900, 600});
+  RECT placed{};
   ui::AnswerDialog({Do([&](HWND d) {
                       seen = d;
+                      GetWindowRect(d, &placed);
                       WCHAR c[100] = {};
                       GetWindowTextW(d, c, 100);
                       caption = c;
@@ -169,6 +174,11 @@ TEST_F(FormNaming, CreateTakesANameAndRemembersItsFolder) {
   EXPECT_EQ(caption, u"Create New Overlay Form File");
   EXPECT_EQ(label, u"Form Name:");
   EXPECT_TRUE(limited);
+  // (The hook's part grows the dialog after it was placed, so only its
+  // width is the one it was centred with.)
+  EXPECT_EQ(placed.left, (900 - (placed.right - placed.left)) / 2);
+  EXPECT_GE(placed.top, 0);
+  EXPECT_LE(placed.top, 300);
   EXPECT_EQ(std::u16string(r.szFilePath), Win(dir_ / "own" / "letterhead.VFM"));  // the default extension added
   EXPECT_EQ(std::u16string(r.szFormName), u"Letterhead with a very long nam");
   EXPECT_FALSE(fs::exists(dir_ / "own" / "letterhead.VFM"));  // the caller makes the file

@@ -192,8 +192,13 @@ TEST_F(Frame, OtherHostWithProfilesShowsProfilePagesAndManageButton) {
       [&](HWND frame) {
         EXPECT_TRUE(Visible(frame, kManage));
         const std::vector<std::u16string> tabs = Tabs(frame);
-        EXPECT_NE(std::find(tabs.begin(), tabs.end(), u"Color Profiles"), tabs.end());
+        const auto profiles = std::find(tabs.begin(), tabs.end(), u"Color Profiles");
+        ASSERT_NE(profiles, tabs.end());
         EXPECT_EQ(std::find(tabs.begin(), tabs.end(), u"Color Balance"), tabs.end());
+        // The picture shows the profiles page itself.
+        const int at = static_cast<int>(profiles - tabs.begin());
+        ui::ClickTab(GetDlgItem(frame, kTab), at);
+        EXPECT_EQ(SendDlgItemMessageW(frame, kTab, TCM_GETCURSEL, 0, 0), at);
         Picture(frame, "color_adjust_146_profiles");
       },
       IDOK);

@@ -197,12 +197,13 @@ TEST_F(Hints, BuiltInRulesOfPagesAndDialogs) {
        u"Why:\\n", 1},
       {"blank ratio on a host sheet", 2596, [](OEMDEV&, DevOption&, CmnDevCap&, CstRunState& r) { r.uiCoreSheet = 0; },
        u"", 0},
-      {"watermark font not available: both numbers", 2216,
-       [](OEMDEV&, DevOption&, CmnDevCap& c, CstRunState&) { c.nWorkValue1 = 72, c.nWorkValue2 = 600; },
+      {"watermark font not available: the sheet's size and resolution", 2216,
+       [this](OEMDEV&, DevOption&, CmnDevCap&, CstRunState&) { work.nWmkFitSize = 72, work.nWmkFitResolution = 600; },
        u"Font 72 at 600 dpi is not available.", 1},
-      {"colour watermark", 2216,
-       [](OEMDEV& d, DevOption&, CmnDevCap& c, CstRunState& r) {
-         c.nWorkValue1 = 0, c.bCapBookletPrint = 0, r.mono = 0, d.nColorMode = 1;
+      {"colour watermark: the reduced pair only counts when both are set", 2216,
+       [this](OEMDEV& d, DevOption&, CmnDevCap& c, CstRunState& r) {
+         work.nWmkFitSize = 72, work.nWmkFitResolution = 0;
+         c.bCapBookletPrint = 0, r.mono = 0, d.nColorMode = 1;
        },
        u"Colour watermark.", 1},
       {"shared folder not writable: its path", 3286,
@@ -241,6 +242,7 @@ TEST_F(Hints, BuiltInRulesOfPagesAndDialogs) {
     EXPECT_EQ(records[0].shown, c.shown);
     DestroyWindow(icon);
     dm = savedDm, options = savedOptions, *cap = savedCap;
+    work.nWmkFitSize = work.nWmkFitResolution = 0;
   }
   // The custom paper list holds nine papers in this build.
   HWND papers = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, page,

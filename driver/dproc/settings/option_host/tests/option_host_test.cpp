@@ -443,4 +443,35 @@ TEST_F(Mirror, PaperOrientationMediaAndSourceGoToTheHostsItems) {
   free(cap);
 }
 
+// Pages per sheet (16): the N-up option's text id, the one-page text without
+// N-up.  Duplex (7): one side, long edge or short edge by the print sides,
+// the public field along with it; nothing while the spreadsheet program's
+// job control holds the sheet.
+TEST_F(Mirror, PagesPerSheetAndDuplexGoToTheHostsItems) {
+  const auto *nup = reinterpret_cast<const OptionTextExRecord *>(Ctx_OptionList(slot_.context, BL_Nup_op));
+  ASSERT_TRUE(nup && nup[1].head.keyword[0]);
+  const WORD twoUp = static_cast<uint16_t>(nup[1].extra);
+  ASSERT_NE(twoUp, 0);
+  HostFixture f({Item(16), Item(7)});
+  f.Options(0, {Res(64865), Res(twoUp)});
+  f.Options(1, {Res(9015), Res(9016), Res(9017)});
+  f.cui.pPublicDM->dmFields = DM_DUPLEX;
+  OEMDEV &dm = *f.oemdev;
+  dm.bNup = 1, dm.nNup = static_cast<BYTE>(nup[1].head.value);
+  Host_SyncNupItem(&f.page);
+  EXPECT_EQ(f.items[0].Sel, 1);
+  dm.bNup = 0;
+  Host_SyncNupItem(&f.page);
+  EXPECT_EQ(f.items[0].Sel, 0);
+
+  dm.nDuplex = 1;
+  Host_SyncDuplexItem(&f.page);
+  EXPECT_EQ(f.items[1].Sel, 0);
+  EXPECT_EQ(f.publicDm.dmDuplex, DMDUP_SIMPLEX);
+  dm.nDuplex = 3;  // booklet on a model without booklets: long edge
+  Host_SyncDuplexItem(&f.page);
+  EXPECT_EQ(f.items[1].Sel, 1);
+  EXPECT_EQ(f.publicDm.dmDuplex, DMDUP_VERTICAL);
+}
+
 }  // namespace
