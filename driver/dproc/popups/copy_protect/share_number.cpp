@@ -183,4 +183,5 @@ void CopyProtectPopups_Install() {
   Popup_SetSlot(kSlotUCopyCAdjust, UCopyCAdjustDlg_Proc);
   Popup_SetSlot(kSlotPspCAdjust, PspCAdjustDlg_Proc);
   Popup_SetSlot(kSlotUCopyCAdjust2, UCopyCAdjust2Dlg_Proc);
+  Popup_SetSlot(kSlotCopySecurityEdit, CopySecurityEditDlg_Proc);
 }

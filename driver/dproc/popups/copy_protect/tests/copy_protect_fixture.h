@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,7 +29,9 @@ class CopyProtectPopupTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
     Page_SetConstraintRunner(nullptr);
-    for (PopupSlot slot : {kSlotShareNumber, kSlotUCopyCAdjust, kSlotPspCAdjust, kSlotUCopyCAdjust2})
+    for (PopupSlot slot : {kSlotShareNumber, kSlotUCopyCAdjust, kSlotPspCAdjust, kSlotUCopyCAdjust2,
+                            kSlotCopySecurityEdit, kSlotCopyProtectEdit, kSlotCopyProtectDrvEdit,
+                            kSlotCopyProtectEdit198})
       Popup_SetSlot(slot, nullptr);
     vx::ui::ResetScript();
   }
@@ -44,6 +48,22 @@ class CopyProtectPopupTest : public ::testing::Test {
     return t;
   }
   static void Type(HWND d, int id, std::u16string_view text) { vx::ui::Type(GetDlgItem(d, id), text); }
+  // The page window of tab `index` of the frame's tab control `tab`.
+  static HWND TabPage(HWND d, int tab, int index) {
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    if (!SendDlgItemMessageW(d, tab, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item))) return nullptr;
+    return reinterpret_cast<HWND>(item.lParam);
+  }
+  static bool Enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)) != 0; }
+  static bool Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
+  // The value of the selected entry of an option combo (-1 without one).
+  static int Selected(HWND d, int combo) {
+    const LRESULT at = SendDlgItemMessageW(d, combo, CB_GETCURSEL, 0, 0);
+    if (at < 0) return -1;
+    const auto *entry = reinterpret_cast<const int32_t *>(SendDlgItemMessageW(d, combo, CB_GETITEMDATA, at, 0));
+    return entry ? entry[9] : -1;  // the value after size and keyword
+  }
   static void Picture(HWND d, const std::string &name) {
     std::filesystem::create_directories("pictures");
     EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/" + name));
