@@ -7,11 +7,14 @@
 #include <commctrl.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "copy_protect/copy_protect_popups.h"
 #include "page_framework/page_framework.h"
+#include "qmdc/qmdc.h"
 #include "popup_launcher/popup_launcher.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
@@ -22,7 +25,7 @@ class CopyProtectPopupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vx::ui::ResetScript();
-    ASSERT_TRUE(sample_.Select());
+    ASSERT_TRUE(SelectModel());
     ASSERT_TRUE(sheet_.Init(sample_.printer, false));
     CopyProtectPopups_Install();
   }
@@ -34,6 +37,23 @@ class CopyProtectPopupTest : public ::testing::Test {
                             kSlotCopyProtectEdit198})
       Popup_SetSlot(slot, nullptr);
     vx::ui::ResetScript();
+  }
+  // The model the sheet is of: the sample as it is unless a test names a
+  // variant.
+  virtual bool SelectModel() { return sample_.Select(); }
+  // The sample with copy-protect kind `kind` (and dialog type `dlgType`
+  // when given), compiled.
+  static qmdc::Bytes Variant(const std::string &kind, const std::string &dlgType = "") {
+    std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string source = text.str();
+    const std::string from = "- pair key=\"CopyProtect\" value=\"Driver\"";
+    std::string to = "- pair key=\"CopyProtect\" value=\"" + kind + "\"";
+    if (!dlgType.empty()) to += "\n      - pair key=\"CopyProtect_DlgType\" value=\"" + dlgType + "\"";
+    for (size_t at = source.find(from); at != std::string::npos; at = source.find(from, at + to.size()))
+      source.replace(at, from.size(), to);
+    return qmdc::CompileText(source);
   }
   OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
   LPARAM Sheet() { return reinterpret_cast<LPARAM>(&sheet_.context); }

@@ -26,6 +26,7 @@ constexpr int kPatternCombo = 3207, kEffectCombo = 3210, kAngle = 3195;
 
 class CopySecurityEditor : public CopyProtectPopupTest {
  protected:
+  bool SelectModel() override { return sample_.SelectVariant(Variant("TYPE2")); }
   void SetUp() override {
     CopyProtectPopupTest::SetUp();
     OEMDEV &o = settings();
