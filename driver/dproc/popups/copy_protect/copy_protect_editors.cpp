@@ -86,12 +86,7 @@ stamp::State *AttachOnce(HWND d, LPARAM lParam) {
   s->tip = StopIcon_CreateToolWnd(d);
   return s;
 }
-bool AskedLeave(HWND page, UINT message) {
-  if (!page || !IsWindow(page)) return true;
-  SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
-  SendMessageW(page, message, 0, 0);
-  return GetWindowLongPtrW(page, DWLP_MSGRESULT) == 0;
-}
+bool AskedLeave(HWND page, UINT message) { return cpe::PageLets(page, message); }
 
 // The stamp text: a fixed stamp or a registration slot, three fields.
 void OnStamp(HWND d) {
@@ -140,12 +135,10 @@ void Init198(HWND d, LPARAM lParam) {
 }
 
 void Default198(HWND d) {
-  Dlg_FocusItem(d, kDefault);
-  OEMDEV *oem = stamp::Settings(d);
-  const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(SheetOf(d));
-  if (!oem || !def) return;
-  for (cpe::Field f : {CPE_FIELD(nStampType), CPE_FIELD(nFixedStamp), CPE_FIELD(nRecordStamp), CPE_FIELD(nBackPattern)})
-    cpe::CopyDefault(oem, def, f);
+  if (!cpe::ResetToDefaults(d, SheetOf(d),
+                            {CPE_FIELD(nStampType), CPE_FIELD(nFixedStamp), CPE_FIELD(nRecordStamp),
+                             CPE_FIELD(nBackPattern)}))
+    return;
   WO_SelectStampItem(d, SheetOf(d));
   WO_SelectPatternItem(d, SheetOf(d));
   cpe::Refused(d, 0, nullptr);
@@ -239,16 +232,12 @@ void Init2126(HWND d, LPARAM lParam) {
 }
 
 void Default2126(HWND d) {
-  Dlg_FocusItem(d, kDefault);
-  OEMDEV *oem = stamp::Settings(d);
-  const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(SheetOf(d));
-  if (!oem || !def) return;
-  for (cpe::Field f :
-       {CPE_FIELD(bStamp), CPE_FIELD(nStampType), CPE_FIELD(nFixedStamp), CPE_FIELD(nRecordStamp), CPE_FIELD(bTimeDate),
+  if (!cpe::ResetToDefaults(d, SheetOf(d),
+                            {CPE_FIELD(bStamp), CPE_FIELD(nStampType), CPE_FIELD(nFixedStamp), CPE_FIELD(nRecordStamp), CPE_FIELD(bTimeDate),
         CPE_FIELD(CP_DateTime.wDateFormat), CPE_FIELD(CP_DateTime.bTimeFormat), CPE_FIELD(CP_DateTime.wTimeFormat),
         CPE_FIELD(bSerialNo), CPE_FIELD(bDistributionNumber), CPE_FIELD(dwStartNumber), CPE_FIELD(bDigit),
-        CPE_FIELD(bJobNumber), CPE_FIELD(nPatternSize), CPE_FIELD(nAngle)})
-    cpe::CopyDefault(oem, def, f);
+        CPE_FIELD(bJobNumber), CPE_FIELD(nPatternSize), CPE_FIELD(nAngle)}))
+    return;
   Show2126(d);
   cpe::Refused(d, 0, stamp::StateOf(d)->tip);
   Enable2126(d);
@@ -378,15 +367,11 @@ void Init2145(HWND d, LPARAM lParam) {
 }
 
 void Default2145(HWND d) {
-  Dlg_FocusItem(d, kDefault);
-  OEMDEV *oem = stamp::Settings(d);
-  const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(SheetOf(d));
-  if (!oem || !def) return;
-  for (cpe::Field f : {CPE_FIELD(bCompositeMethod), CPE_FIELD(nPattern), CPE_FIELD(nBackPattern),
+  if (!cpe::ResetToDefaults(d, SheetOf(d), {CPE_FIELD(bCompositeMethod), CPE_FIELD(nPattern), CPE_FIELD(nBackPattern),
                        CPE_FIELD(nCPE_CP_Placement), CPE_FIELD(nCPE_CP_Color), CPE_FIELD(nCPE_SS_Placement),
                        CPE_FIELD(nCPE_SS_Color), CPE_FIELD(nCPE_CP_Density), CPE_FIELD(nCPE_CP_Contrast),
-                       CPE_FIELD(nCPE_SS_Density)})
-    cpe::CopyDefault(oem, def, f);
+                       CPE_FIELD(nCPE_SS_Density)}))
+    return;
   Show2145(d);
   cpe::Refused(d, 0, stamp::StateOf(d)->tip);
   if (DlgType() == 1) InvalidateRect(GetDlgItem(d, 2146), nullptr, TRUE);
@@ -477,14 +462,7 @@ constexpr int kFrame = 2124, kTabs = 2125;
 const DWORD kNoHelp[] = {0, 0};
 const int kFrameHelpButtons[] = {1, 2, 9, 0};
 
-HWND PageAt(HWND frame, int index) {
-  TCITEMW item{};
-  item.mask = TCIF_PARAM;
-  if (index < 0 || !SendDlgItemMessageW(frame, kTabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item)))
-    return nullptr;
-  HWND w = reinterpret_cast<HWND>(item.lParam);
-  return w && IsWindow(w) ? w : nullptr;
-}
+HWND PageAt(HWND frame, int index) { return cpe::TabPageAt(frame, kTabs, index); }
 int CurrentTab(HWND frame) { return static_cast<int>(SendDlgItemMessageW(frame, kTabs, TCM_GETCURSEL, 0, 0)); }
 
 void ShowPage(HWND page, bool shown) {

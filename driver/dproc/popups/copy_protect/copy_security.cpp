@@ -91,24 +91,11 @@ void StoreHintRects(HWND dialog) {
   if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, ctx->hintRecords);
 }
 
-// Asks a page whether it may be left: true when it may (a missing page may).
-bool PageLets(HWND page, UINT message) {
-  if (!page || !IsWindow(page)) return true;
-  SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
-  SendMessageW(page, message, 0, 0);
-  return GetWindowLongPtrW(page, DWLP_MSGRESULT) == 0;
-}
+bool PageLets(HWND page, UINT message) { return cpe::PageLets(page, message); }
 
 // ---- The frame.
 
-HWND PageAt(HWND frame, int index) {
-  TCITEMW item{};
-  item.mask = TCIF_PARAM;
-  if (index < 0 || !SendDlgItemMessageW(frame, kTab, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item)))
-    return nullptr;
-  HWND w = reinterpret_cast<HWND>(item.lParam);
-  return w && IsWindow(w) ? w : nullptr;
-}
+HWND PageAt(HWND frame, int index) { return cpe::TabPageAt(frame, kTab, index); }
 HWND CurrentPage(HWND frame) {
   return PageAt(frame, static_cast<int>(SendDlgItemMessageW(frame, kTab, TCM_GETCURSEL, 0, 0)));
 }
@@ -363,15 +350,11 @@ void ItemsInit(HWND page, LPARAM lParam) {
 }
 
 void ItemsDefault(HWND page) {
-  Dlg_FocusItem(page, kDefault);
-  OEMDEV *oem = stamp::Settings(page);
-  const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(SheetOf(page));
-  if (!oem || !def) return;
-  for (const cpe::Field f : {CPE_FIELD(bStamp), CPE_FIELD(nFixedStamp), CPE_FIELD(bTimeDate),
+  if (!cpe::ResetToDefaults(page, SheetOf(page), {CPE_FIELD(bStamp), CPE_FIELD(nFixedStamp), CPE_FIELD(bTimeDate),
                              CPE_FIELD(CP_DateTime.wDateFormat), CPE_FIELD(CP_DateTime.bTimeFormat),
                              CPE_FIELD(CP_DateTime.wTimeFormat), CPE_FIELD(bSerialNo), CPE_FIELD(bDistributionNumber),
-                             CPE_FIELD(dwStartNumber), CPE_FIELD(bDigit), CPE_FIELD(bJobNumber)})
-    cpe::CopyDefault(oem, def, f);
+                             CPE_FIELD(dwStartNumber), CPE_FIELD(bDigit), CPE_FIELD(bJobNumber)}))
+    return;
   ItemsShow(page);
   cpe::Refused(page, 0, TipOf(page));
   ItemsEnable(page);
@@ -495,13 +478,9 @@ void DetailInit(HWND page, LPARAM lParam) {
 }
 
 void DetailDefault(HWND page) {
-  Dlg_FocusItem(page, kDefault);
-  OEMDEV *oem = stamp::Settings(page);
-  const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(SheetOf(page));
-  if (!oem || !def) return;
-  for (const cpe::Field f : {CPE_FIELD(nPatternSize), CPE_FIELD(nAngle), CPE_FIELD(nPattern), CPE_FIELD(nBackPattern),
-                             CPE_FIELD(nCPE_CP_Placement), CPE_FIELD(nCPE_CP_Color)})
-    cpe::CopyDefault(oem, def, f);
+  if (!cpe::ResetToDefaults(page, SheetOf(page), {CPE_FIELD(nPatternSize), CPE_FIELD(nAngle), CPE_FIELD(nPattern), CPE_FIELD(nBackPattern),
+                             CPE_FIELD(nCPE_CP_Placement), CPE_FIELD(nCPE_CP_Color)}))
+    return;
   DetailSelect(page);
   cpe::Refused(page, 0, TipOf(page));
   DetailEnable(page);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iterator>
 
+#include <commctrl.h>
+
 #include "builtin_tables/builtin_tables.h"
 #include "context/model_context.h"
 #include "copy_protect/copy_protect_popups.h"
@@ -13,6 +15,7 @@
 #include "dialog_helpers/option_painters.h"
 #include "dialog_helpers/owner_draw.h"
 #include "features/option_records.h"
+#include "locale_defaults/locale_defaults.h"
 #include "page_framework/page_framework.h"
 #include "stamp/stamp_common.h"
 #include "stamp/stamp_popups.h"
@@ -54,6 +57,31 @@ void Set(OEMDEV *oem, Field f, int32_t value) {
 
 void CopyDefault(OEMDEV *oem, const OEMDEV *from, Field f) {
   if (oem && from) Set(oem, f, Get(from, f));
+}
+
+bool ResetToDefaults(HWND dialog, const PageContext *page, std::initializer_list<Field> fields) {
+  Dlg_FocusItem(dialog, 1032);
+  OEMDEV *oem = Sheet_GetPrivateDevMode(page);
+  const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(page);
+  if (!oem || !def) return false;
+  for (const Field &f : fields) CopyDefault(oem, def, f);
+  return true;
+}
+
+HWND TabPageAt(HWND frame, int tabId, int index) {
+  TCITEMW item{};
+  item.mask = TCIF_PARAM;
+  if (index < 0 || !SendDlgItemMessageW(frame, tabId, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item)))
+    return nullptr;
+  HWND w = reinterpret_cast<HWND>(item.lParam);
+  return w && IsWindow(w) ? w : nullptr;
+}
+
+bool PageLets(HWND page, UINT message) {
+  if (!page || !IsWindow(page)) return true;
+  SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
+  SendMessageW(page, message, 0, 0);
+  return GetWindowLongPtrW(page, DWLP_MSGRESULT) == 0;
 }
 
 bool Refused(HWND dialog, int control, HWND tip) { return stamp::Refused(dialog, control, tip); }

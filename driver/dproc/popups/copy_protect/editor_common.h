@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <type_traits>
 #include <utility>
 
@@ -33,6 +34,15 @@ int32_t Get(const OEMDEV *oem, Field f);
 void Set(OEMDEV *oem, Field f, int32_t value);
 // Copies the field from the default settings.
 void CopyDefault(OEMDEV *oem, const OEMDEV *from, Field f);
+// Default: the focus to the Default button, then `fields` copied from the
+// sheet's default settings; false when either settings block is missing.
+bool ResetToDefaults(HWND dialog, const PageContext *page, std::initializer_list<Field> fields);
+
+// A frame's tab pages: the page window of tab `index` (null when the tab
+// has none), and whether a page lets itself be left when asked with
+// `message` (message result 0; a missing page lets).
+HWND TabPageAt(HWND frame, int tabId, int index);
+bool PageLets(HWND page, UINT message);
 
 // A print-item check box and the field it sets.
 struct CheckItem {

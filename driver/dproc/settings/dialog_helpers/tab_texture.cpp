@@ -2,7 +2,7 @@
 
 namespace {
 constexpr DWORD kEnableTab = 6;
-}
+}  // namespace
 
 TabTexture::TabTexture() {
   OSVERSIONINFOW version{};

@@ -175,6 +175,9 @@ TEST_F(CopySecurityEditor, RepeatableStampDisablesPatternAndEffect) {
                     ASSERT_TRUE(detail);
                     EXPECT_TRUE(Enabled(detail, kPatternCombo));
                     EXPECT_TRUE(Enabled(detail, kEffectCombo));
+                    // Both pages have the tab texture from the system's theme module.
+                    for (int i : {0, 1})
+                      EXPECT_EQ(reinterpret_cast<ULONG_PTR>(GetPropW(TabPage(d, kTab, i), u"VxThemeDialogTexture")), 6u);
                     vx::ui::Choose(kMode, 3)(d);
                     EXPECT_EQ(settings().nCSE_CopyProtectOp, 4);
                     for (int id : {3206, kPatternCombo, 3209, kEffectCombo}) EXPECT_FALSE(Enabled(detail, id)) << id;
