@@ -54,7 +54,9 @@ void CopyText(WCHAR *to, const char16_t *from, size_t fromChars, size_t max) {
   to[i] = 0;
 }
 
-void FillRegisteredCombo(HWND dialog, int id, BuiltinList list) {
+}  // namespace
+
+void WO_FillRegisteredCombo(HWND dialog, int id, BuiltinList list) {
   Dlg_ResetCombo(dialog, id);
   for (RegTextOptionRecord *r = First<RegTextOptionRecord>(list); r; r = Next(r)) {
     WCHAR text[kShownChars + 1] = {};
@@ -70,6 +72,7 @@ void FillRegisteredCombo(HWND dialog, int id, BuiltinList list) {
   }
 }
 
+namespace {
 // Selects the first item whose entry matches; none when no item does.
 template <typename Record, typename Match>
 void SelectFirst(HWND dialog, int id, Match match) {
@@ -94,12 +97,12 @@ const Record *Selected(HWND dialog, int id) {
 }  // namespace
 
 int WO_FillStampCombo(HWND dialog, const PageContext *) {
-  FillRegisteredCombo(dialog, kStampCombo, BL_CopyProtectStringList);
+  WO_FillRegisteredCombo(dialog, kStampCombo, BL_CopyProtectStringList);
   return 0;
 }
 
 int WO_FillPatternCombo(HWND dialog, const PageContext *) {
-  FillRegisteredCombo(dialog, kPatternCombo, BL_CopyProtectPatternList);
+  WO_FillRegisteredCombo(dialog, kPatternCombo, BL_CopyProtectPatternList);
   return 0;
 }
 
@@ -210,10 +213,11 @@ void WO_MarkRegisteredPatterns(RegTextOptionRecord *list, const RegisteredPatter
 
 size_t CopyProtect_AcquireTintBlocks(const PageContext *, RegisteredPattern *, size_t) { return 0; }
 
-void WO_MarkDeviceTintBlocks(const PageContext *context) {
+size_t WO_MarkDeviceTintBlocks(const PageContext *context, BuiltinList list) {
   RegisteredPattern reports[8] = {};
-  const size_t n = CopyProtect_AcquireTintBlocks(context, reports, std::size(reports));
-  WO_MarkRegisteredPatterns(ListOf<RegTextOptionRecord>(BL_CopyProtectStringList), reports, std::min(n, std::size(reports)));
+  const size_t n = std::min(CopyProtect_AcquireTintBlocks(context, reports, std::size(reports)), std::size(reports));
+  WO_MarkRegisteredPatterns(ListOf<RegTextOptionRecord>(list), reports, n);
+  return n;
 }
 
 int WO_DecryptSecurityText(HANDLE printer, const BYTE *stored, int16_t storedLength, int n, BYTE *out) {

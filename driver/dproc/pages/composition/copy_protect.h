@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "features/builtin_list_ids.h"
 #include "features/option_records.h"
 
 #include "sheet/sheet.h"
@@ -38,6 +39,8 @@ int WO_CheckCopySecurityPassword(HWND page, const PageContext *context);
 // ---- The stamp string (2129) and pattern (2155) combos.  A slot the device
 // registered a pattern for shows "*name"; one without a name is left out.
 int WO_FillStampCombo(HWND dialog, const PageContext *context);
+// The same for combo `id` over the entries of `list`.
+void WO_FillRegisteredCombo(HWND dialog, int id, BuiltinList list);
 int WO_FillPatternCombo(HWND dialog, const PageContext *context);
 // Select the stored stamp (a fixed one or a registration slot by the stamp
 // type) or pattern slot; no selection when no item matches.
@@ -73,8 +76,9 @@ void WO_MarkRegisteredPatterns(RegTextOptionRecord *list, const RegisteredPatter
 // answers as a printer without registered patterns: none, and the lists
 // stay as the model gives them.
 size_t CopyProtect_AcquireTintBlocks(const PageContext *context, RegisteredPattern *out, size_t capacity);
-// Acquires the registered patterns and marks the model's string list.
-void WO_MarkDeviceTintBlocks(const PageContext *context);
+// Acquires the registered patterns and marks a string list of the model
+// (the copy-protect one unless named); how many the device reported.
+size_t WO_MarkDeviceTintBlocks(const PageContext *context, BuiltinList list = BL_CopyProtectStringList);
 
 // ---- The stored copy-security text deciphered into `n` bytes (the byte
 // form) or `n` wide characters (code page 1252 widened).  A stored length

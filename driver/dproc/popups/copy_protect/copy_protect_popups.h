@@ -27,5 +27,26 @@ INT_PTR CALLBACK PspCAdjustDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LP
 INT_PTR CALLBACK UCopyCAdjust2Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ShareNumberDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The editors and their pages.  The frames speak to their pages with these
+// messages: the page stores its controls and may refuse to be left (message
+// result 1), and the page reloads its controls from the settings (lParam 1:
+// keeping its lists).
+constexpr UINT WM_TABPAGE_LEAVE = WM_APP + 1000;
+constexpr UINT WM_TABPAGE_REFRESH = WM_APP + 1001;
+constexpr UINT WM_TABPAGE_QUERYLEAVE = WM_APP + 1002;
+// The copy-security editor (215) and its print items (213) and detail (214)
+// pages.
+INT_PTR CALLBACK CopySecurityEditDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CopySecurityPage213_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CopySecurityPage214_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The copy-protect editors: the simple one (198), the tabbed frame (2124)
+// with its print items (2126) and effect and pattern (2145, or 192) pages,
+// and the driver's own one (3270), which the two page procedures serve too.
+INT_PTR CALLBACK CopyProtectEdit198Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CopyProtectEditDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CopyProtectPage2126_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CopyProtectPage2145_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CopyProtectDrvEditDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Fills these dialogs' launcher slots.
 void CopyProtectPopups_Install();

@@ -78,35 +78,9 @@ const OptionRecord *Options(BuiltinList list) {
   return ctx ? Ctx_OptionList(ctx, list) : nullptr;
 }
 
-// The sheet's font families, enumerated once for the sheet's choosers.
-FontList *Fonts(HWND dialog) {
-  PageWorkArea *work = Sheet_GetWorkArea(layoutdlg::Page(dialog));
-  if (!work) return nullptr;
-  auto *fonts = static_cast<FontList *>(work->watermarks.pFontList);
-  if (!fonts) {
-    fonts = FontList_Construct(new FontList);
-    work->watermarks.pFontList = fonts;
-    HDC dc = GetDC(dialog);
-    EnumFontFamiliesW(
-        dc, nullptr,
-        [](const LOGFONTW *logFont, const TEXTMETRICW *, DWORD fontType, LPARAM list) -> int {
-          if (FontList_Offers(logFont, fontType))
-            FontList_Add(reinterpret_cast<FontList *>(list),
-                         reinterpret_cast<const ENUMLOGFONTW *>(logFont)->elfFullName, logFont);
-          return 1;
-        },
-        reinterpret_cast<LPARAM>(fonts));
-    ReleaseDC(dialog, dc);
-  }
-  return fonts;
-}
+FontList *Fonts(HWND dialog) { return FontList_OfSheet(layoutdlg::Page(dialog), dialog); }
 
-void DropFonts(HWND dialog) {
-  PageWorkArea *work = Sheet_GetWorkArea(layoutdlg::Page(dialog));
-  if (!work || !work->watermarks.pFontList) return;
-  FontList_Destroy(static_cast<FontList *>(work->watermarks.pFontList), 1);
-  work->watermarks.pFontList = nullptr;
-}
+void DropFonts(HWND dialog) { FontList_DropSheet(layoutdlg::Page(dialog)); }
 
 void FillChoices(HWND dialog) {
   const bool vertical = CaptionDetail_VerticalTextAllowed() != 0;

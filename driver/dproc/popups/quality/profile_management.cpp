@@ -10,6 +10,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "dialog_helpers/tab_texture.h"
 #include "features/builtin_list_ids.h"
 #include "help_files/help_files.h"
 #include "locale_defaults/locale_defaults.h"
@@ -707,28 +708,6 @@ INT_PTR CALLBACK ProfilePage126_Proc(HWND page, UINT message, WPARAM wParam, LPA
   }
 }
 
-namespace {
-
-// The dialog texture of the tab page, from the system's theme module when it
-// is there (loaded from the system folder only).
-void ThemePage(HWND page) {
-  OSVERSIONINFOW version{};
-  version.dwOSVersionInfoSize = sizeof version;
-  if (!GetVersionExW(&version) || version.dwPlatformId != VER_PLATFORM_WIN32_NT) return;
-  if (version.dwMajorVersion < 5 || (version.dwMajorVersion == 5 && version.dwMinorVersion < 1)) return;
-  WCHAR path[MAX_PATH] = {};
-  const UINT n = GetSystemDirectoryW(path, MAX_PATH);
-  if (!n || n + 13 >= MAX_PATH) return;
-  lstrcatW(path, u"\\uxtheme.dll");
-  HMODULE theme = LoadLibraryExW(path, nullptr, 0);
-  if (!theme) return;
-  typedef HRESULT(WINAPI * EnableTextureFn)(HWND, DWORD);
-  if (auto enable = reinterpret_cast<EnableTextureFn>(reinterpret_cast<void *>(GetProcAddress(theme, "EnableThemeDialogTexture"))))
-    enable(page, 6);
-  FreeLibrary(theme);
-}
-
-}  // namespace
 
 INT_PTR CALLBACK ProfileManagementDlg_Proc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = 0;
@@ -743,7 +722,7 @@ INT_PTR CALLBACK ProfileManagementDlg_Proc(HWND frame, UINT message, WPARAM wPar
       if (const OEMDEV *oem = Settings(frame)) state.profSrcType = oem->dwProfSrcType;
       coladj::SetTexts(frame, ctx, kFramePageId, CT_Dlg_ManageProfile);
       state.page = Popup_CreateChildDialog(frame, kPageId, ProfilePage126_Proc, lParam);
-      if (state.page) ThemePage(state.page);
+      if (state.page) TabTexture().Apply(state.page);
       PostMessageW(frame, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(frame, kTab)), TRUE);
       return FALSE;
     }

@@ -17,6 +17,7 @@ struct State {
   OEMDEV backup{};  // the private section as it was when the dialog opened
   int rangeMin = 0;  // a number range the dialog holds to while it is open
   int rangeMax = 0;
+  int lastUnchecked = -1;  // the print-item box the user cleared last (-1: none)
 };
 
 // Makes the state of a dialog opening over `page` and takes its copy.

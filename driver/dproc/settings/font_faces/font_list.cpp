@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "records/sheet_state.h"
+
 FontList::~FontList() { FontList_Clear(this); }
 
 FontList *FontList_Construct(FontList *list) {
@@ -47,4 +49,33 @@ bool FontList_Offers(const LOGFONTW *logFont, DWORD fontType) {
   if (!logFont || !(fontType & TRUETYPE_FONTTYPE) || (fontType & DEVICE_FONTTYPE)) return false;
   const WCHAR first = logFont->lfFaceName[0];
   return first != u'@' && first != u'&' && first != u'$';
+}
+
+FontList *FontList_OfSheet(const PageContext *page, HWND window) {
+  PageWorkArea *work = Sheet_GetWorkArea(page);
+  if (!work) return nullptr;
+  auto *fonts = static_cast<FontList *>(work->watermarks.pFontList);
+  if (!fonts) {
+    fonts = FontList_Construct(new FontList);
+    work->watermarks.pFontList = fonts;
+    HDC dc = GetDC(window);
+    EnumFontFamiliesW(
+        dc, nullptr,
+        [](const LOGFONTW *logFont, const TEXTMETRICW *, DWORD fontType, LPARAM list) -> int {
+          if (FontList_Offers(logFont, fontType))
+            FontList_Add(reinterpret_cast<FontList *>(list),
+                         reinterpret_cast<const ENUMLOGFONTW *>(logFont)->elfFullName, logFont);
+          return 1;
+        },
+        reinterpret_cast<LPARAM>(fonts));
+    ReleaseDC(window, dc);
+  }
+  return fonts;
+}
+
+void FontList_DropSheet(const PageContext *page) {
+  PageWorkArea *work = Sheet_GetWorkArea(page);
+  if (!work || !work->watermarks.pFontList) return;
+  FontList_Destroy(static_cast<FontList *>(work->watermarks.pFontList), 1);
+  work->watermarks.pFontList = nullptr;
 }

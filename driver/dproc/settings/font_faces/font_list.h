@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include "sheet/sheet.h"
+
 struct FontListNode {
   WCHAR name[65];  // the family's full name, at most 64 characters
   LOGFONTW logFont;
@@ -28,3 +30,10 @@ FontList *FontList_Destroy(FontList *list, unsigned flags);
 // The families a font chooser offers: TrueType, not a device font, and a
 // face that does not begin with '@', '&' or '$'.
 bool FontList_Offers(const LOGFONTW *logFont, DWORD fontType);
+
+// The sheet's font families, enumerated once for the sheet's choosers and
+// kept with the sheet (`window` gives the device context of the
+// enumeration); null without a sheet.
+FontList *FontList_OfSheet(const PageContext *page, HWND window);
+// Frees the sheet's list; the next chooser enumerates again.
+void FontList_DropSheet(const PageContext *page);

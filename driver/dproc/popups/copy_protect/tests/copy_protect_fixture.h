@@ -4,12 +4,17 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "copy_protect/copy_protect_popups.h"
 #include "page_framework/page_framework.h"
+#include "qmdc/qmdc.h"
 #include "popup_launcher/popup_launcher.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
@@ -20,16 +25,35 @@ class CopyProtectPopupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vx::ui::ResetScript();
-    ASSERT_TRUE(sample_.Select());
+    ASSERT_TRUE(SelectModel());
     ASSERT_TRUE(sheet_.Init(sample_.printer, false));
     CopyProtectPopups_Install();
   }
   void TearDown() override {
     EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
     Page_SetConstraintRunner(nullptr);
-    for (PopupSlot slot : {kSlotShareNumber, kSlotUCopyCAdjust, kSlotPspCAdjust, kSlotUCopyCAdjust2})
+    for (PopupSlot slot : {kSlotShareNumber, kSlotUCopyCAdjust, kSlotPspCAdjust, kSlotUCopyCAdjust2,
+                            kSlotCopySecurityEdit, kSlotCopyProtectEdit, kSlotCopyProtectDrvEdit,
+                            kSlotCopyProtectEdit198})
       Popup_SetSlot(slot, nullptr);
     vx::ui::ResetScript();
+  }
+  // The model the sheet is of: the sample as it is unless a test names a
+  // variant.
+  virtual bool SelectModel() { return sample_.Select(); }
+  // The sample with copy-protect kind `kind` (and dialog type `dlgType`
+  // when given), compiled.
+  static qmdc::Bytes Variant(const std::string &kind, const std::string &dlgType = "") {
+    std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string source = text.str();
+    const std::string from = "- pair key=\"CopyProtect\" value=\"Driver\"";
+    std::string to = "- pair key=\"CopyProtect\" value=\"" + kind + "\"";
+    if (!dlgType.empty()) to += "\n      - pair key=\"CopyProtect_DlgType\" value=\"" + dlgType + "\"";
+    for (size_t at = source.find(from); at != std::string::npos; at = source.find(from, at + to.size()))
+      source.replace(at, from.size(), to);
+    return qmdc::CompileText(source);
   }
   OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
   LPARAM Sheet() { return reinterpret_cast<LPARAM>(&sheet_.context); }
@@ -44,6 +68,22 @@ class CopyProtectPopupTest : public ::testing::Test {
     return t;
   }
   static void Type(HWND d, int id, std::u16string_view text) { vx::ui::Type(GetDlgItem(d, id), text); }
+  // The page window of tab `index` of the frame's tab control `tab`.
+  static HWND TabPage(HWND d, int tab, int index) {
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    if (!SendDlgItemMessageW(d, tab, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item))) return nullptr;
+    return reinterpret_cast<HWND>(item.lParam);
+  }
+  static bool Enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)) != 0; }
+  static bool Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
+  // The value of the selected entry of an option combo (-1 without one).
+  static int Selected(HWND d, int combo) {
+    const LRESULT at = SendDlgItemMessageW(d, combo, CB_GETCURSEL, 0, 0);
+    if (at < 0) return -1;
+    const auto *entry = reinterpret_cast<const int32_t *>(SendDlgItemMessageW(d, combo, CB_GETITEMDATA, at, 0));
+    return entry ? entry[9] : -1;  // the value after size and keyword
+  }
   static void Picture(HWND d, const std::string &name) {
     std::filesystem::create_directories("pictures");
     EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/" + name));
