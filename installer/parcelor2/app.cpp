@@ -7,6 +7,7 @@
 
 #include "check/opr_check.h"
 #include "confirm/dlg_confirm_pkg.h"
+#include "licence/dlg_license.h"
 #include "cipher/settings_cipher.h"
 #include "file/inst_file.h"
 #include "inf/driver_data.h"
@@ -258,7 +259,16 @@ bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std
   temporaryFolder_ = info.cab;
   cabFolder_ = info.cabFolder;
   // 7. Licence.
-  if (!skipConfirmation_ && Hooks().licence && Hooks().licence() != 1) return false;
+  if (!skipConfirmation_) {
+    int answer = 0;
+    if (Hooks().licence) {
+      answer = Hooks().licence();
+    } else {
+      DlgLicenseC licence;
+      answer = static_cast<int>(licence.DoModal());
+    }
+    if (answer != 1) return false;
+  }
   // 8. User and computer.
   if (!GetUserNames()) {
     Message(IDS_USER_NAME_FAILED, 0);

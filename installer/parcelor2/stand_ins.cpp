@@ -76,7 +76,7 @@ DialogHooks& Hooks() {
 
 void UseStandInDialogs() {
   DialogHooks& h = Hooks();
-  h.licence = [] { return 1; };
+  h.licence = nullptr;  // the licence dialog itself
   h.confirm = nullptr;  // the Confirm Package dialog itself
   h.enterName = EnterName;
   h.execute = RecordExecute;

@@ -13,7 +13,7 @@
 namespace parcelor2 {
 
 struct DialogHooks {
-  // The licence page: 1 accepted, 2 declined.
+  // In place of the licence dialog when set: 1 accepted, 2 declined.
   std::function<int()> licence;
   // In place of the Confirm Package dialog when set: true for OK; may
   // change the view-log choice.
@@ -28,8 +28,8 @@ struct DialogHooks {
   std::function<void(inst::ExecInstC& exec, bool skipConfirmation)> execute;
 };
 DialogHooks& Hooks();
-// The hooks' first answers: licence accepted; the Confirm Package dialog
-// itself; Enter Name as the
+// The hooks' first answers: the licence and Confirm Package dialogs
+// themselves; Enter Name as the
 // dialog IDD_ENTER_NAME is answered; the hand-over to the execution is
 // written to Parcelor2Execute.ini in the temporary folder.
 void UseStandInDialogs();

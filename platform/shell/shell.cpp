@@ -91,8 +91,13 @@ bool Consents(const vx::ShellRequest& r) {
 
 // "runas": the program starts elevated once the user consents.
 BOOL RunElevated(SHELLEXECUTEINFOW* info, const vx::ShellRequest& r) {
+  // A relative program name is found in the given working folder.
+  std::u16string file = r.file;
+  const bool rooted = file.size() >= 2 && (file[1] == u':' || file[0] == u'\\' || file[0] == u'/');
+  if (!file.empty() && !rooted && !r.directory.empty())
+    file = r.directory + (r.directory.back() == u'\\' ? u"" : u"\\") + file;
   WCHAR full[MAX_PATH * 4];
-  DWORD n = r.file.empty() ? 0 : GetFullPathNameW(r.file.c_str(), MAX_PATH * 4, full, nullptr);
+  DWORD n = file.empty() ? 0 : GetFullPathNameW(file.c_str(), MAX_PATH * 4, full, nullptr);
   const std::u16string path = n && n < MAX_PATH * 4 ? std::u16string(full, n) : std::u16string();
   if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
     info->hInstApp = reinterpret_cast<HINSTANCE>(INT_PTR{SE_ERR_FNF});

@@ -2,6 +2,7 @@
 // package definition, operation folders, and the account and individual
 // settings files enciphered as the packaging tool does.
 #pragma once
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,6 +81,13 @@ class ProgramRunTest : public PackageTest {
     GetTempPathA(MAX_PATH, temp);
     temp_ = temp;
     if (temp_.back() != '\\') temp_ += "\\";
+  }
+  // The answer of the licence dialog, which a run shows first unless its
+  // command line skips the confirmations: Agree.
+  static std::string AgreeToLicence(const std::string& commandLine) {
+    std::string lower = commandLine;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("skipconf") == std::string::npos ? "dialog\npress 1\n" : "";
   }
   // The logged-on user as the program names it.
   static std::string SamName() {

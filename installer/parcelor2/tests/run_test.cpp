@@ -31,7 +31,7 @@ class Run : public ProgramRunTest {
     ProgramRunTest::TearDown();
   }
   vx::test::ScriptedRun Start(const std::string& commandLine, const std::string& script) {
-    vx::test::ScriptedRun run = vx::test::RunScripted(vx::FromAnsi(commandLine), script, dir_);
+    vx::test::ScriptedRun run = vx::test::RunScripted(vx::FromAnsi(commandLine), AgreeToLicence(commandLine) + script, dir_);
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0u);
     return run;

@@ -22,7 +22,8 @@ class Startup : public ProgramRunTest {
   std::vector<vx::test::ShownBox> Run(const std::string& args, const std::string& script = "") {
     // Start in Confirm Package, after the dialogs the script answers.
     const vx::test::ScriptedRun run = vx::test::RunScripted(
-        u"\"" + vx::WindowsPath(PARCELOR2_PROGRAM) + u"\" " + vx::FromAnsi(args), script + "dialog\npress 1\n", dir_);
+        u"\"" + vx::WindowsPath(PARCELOR2_PROGRAM) + u"\" " + vx::FromAnsi(args), AgreeToLicence(args) + script + "dialog\npress 1\n",
+        dir_);
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0u);
     // The Execute dialog that follows the start-up is closed unanswered: it
