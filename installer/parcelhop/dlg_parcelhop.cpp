@@ -4,6 +4,11 @@
 
 namespace parcelhop {
 
+namespace {
+constexpr UINT kIconEraseBackground = 0x0027;
+constexpr UINT kQueryDragIcon = 0x0037;
+}  // namespace
+
 BOOL DlgParcelhopC::OnInitDialog() {
   CDialog::OnInitDialog();
   icon_ = LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(128));
@@ -27,17 +32,17 @@ void DlgParcelhopC::OnOK() {
 }
 
 LRESULT DlgParcelhopC::WindowProc(UINT m, WPARAM wp, LPARAM lp, bool* handled) {
-  if (m == WM_QUERYDRAGICON) {
+  if (m == kQueryDragIcon) {
     *handled = true;
     return reinterpret_cast<LRESULT>(icon_);
   }
   if (m != WM_PAINT) return CDialog::WindowProc(m, wp, lp, handled);
   *handled = true;
-  if (IsIconic(m_hWnd)) {
+  if (GetWindowLongW(m_hWnd, GWL_STYLE) & WS_MINIMIZE) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(m_hWnd, &ps);
     if (dc) {
-      SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+      SendMessageW(m_hWnd, kIconEraseBackground, reinterpret_cast<WPARAM>(dc), 0);
       RECT r;
       GetClientRect(m_hWnd, &r);
       const int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
@@ -47,11 +52,9 @@ LRESULT DlgParcelhopC::WindowProc(UINT m, WPARAM wp, LPARAM lp, bool* handled) {
   } else {
     DefWindowProcW(m_hWnd, WM_PAINT, wp, lp);
   }
-  const DWORD own = GetCurrentThreadId();
-  const DWORD front = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
-  AttachThreadInput(own, front, TRUE);
+  // All windows of this system share one input state: no thread input
+  // needs attaching to come to the foreground.
   SetForegroundWindow(m_hWnd);
-  AttachThreadInput(own, front, FALSE);
   SetActiveWindow(m_hWnd);
   SetWindowPos(m_hWnd, nullptr, -2000, -2000, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   SendMessageW(m_hWnd, WM_COMMAND, IDOK, 0);

@@ -226,8 +226,6 @@ static_assert(sizeof(DLGITEMTEMPLATE) == 18, "DLGITEMTEMPLATE");
 #define WM_MOUSEACTIVATE 0x0021
 #define WM_CHILDACTIVATE 0x0022
 #define WM_GETMINMAXINFO 0x0024
-#define WM_ICONERASEBKGND 0x0027
-#define WM_QUERYDRAGICON 0x0037
 #define WM_NEXTDLGCTL 0x0028
 #define WM_DRAWITEM 0x002B
 #define WM_MEASUREITEM 0x002C
@@ -737,6 +735,7 @@ static_assert(sizeof(DLGITEMTEMPLATE) == 18, "DLGITEMTEMPLATE");
 #define LB_SETTABSTOPS 0x0192
 #define LB_SETTOPINDEX 0x0197
 #define LB_GETITEMRECT 0x0198
+#define LB_ITEMFROMPOINT 0x01A9
 #define LB_GETITEMDATA 0x0199
 #define LB_SETITEMDATA 0x019A
 #define LB_SETCARETINDEX 0x019E
@@ -1145,10 +1144,6 @@ HWND WINAPI GetActiveWindow(void);
 HWND WINAPI SetActiveWindow(HWND hWnd);
 HWND WINAPI GetForegroundWindow(void);
 BOOL WINAPI SetForegroundWindow(HWND hWnd);
-// Every window of the process shares one input state: attaching threads'
-// input succeeds for any two threads and changes nothing.
-BOOL WINAPI AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL fAttach);
-BOOL WINAPI IsIconic(HWND hWnd);
 HWND WINAPI GetCapture(void);
 HWND WINAPI SetCapture(HWND hWnd);
 BOOL WINAPI ReleaseCapture(void);

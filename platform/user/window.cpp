@@ -1104,19 +1104,6 @@ HWND WINAPI SetActiveWindow(HWND h) {
 }
 
 HWND WINAPI GetForegroundWindow(void) { return S().active; }
-BOOL WINAPI AttachThreadInput(DWORD from, DWORD to, BOOL) {
-  if (!from || !to || from == to) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL WINAPI IsIconic(HWND h) {
-  auto w = Get(h);
-  return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
-}
-
 BOOL WINAPI SetForegroundWindow(HWND h) { return SetActiveWindow(h) != nullptr || GetActiveWindow() == h; }
 
 HWND WINAPI GetCapture(void) { return S().capture; }
