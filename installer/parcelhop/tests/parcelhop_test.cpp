@@ -74,7 +74,9 @@ TEST_F(Parcelhop, LaunchEndsWithTheRunnersAnswer) {
     EXPECT_EQ(launch.Run(), c.exitCode == 0 ? TRUE : FALSE);
     EXPECT_EQ(parcelhop::Launch().lastResult, c.exitCode) << c.runnerThere << c.consent;
     ASSERT_EQ(starts_.size(), c.starts);
-    if (c.runnerThere) EXPECT_EQ(verbs, std::vector<std::u16string>{u"runas"});
+    if (c.runnerThere) {
+      EXPECT_EQ(verbs, std::vector<std::u16string>{u"runas"});
+    }
   }
   // The runner sees the argument text character for character, elevated,
   // started in the stub's folder.

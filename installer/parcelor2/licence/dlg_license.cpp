@@ -1,14 +1,15 @@
 #include "licence/dlg_license.h"
 
 #include "licence/eula.h"
+#include "utils/inst_utils.h"
 
 namespace parcelor2 {
 
 std::string GetExeRelativePath(const std::string& relative) {
-  char path[520] = {};
-  const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (n == 0 || n >= sizeof path) return "";
-  std::string full(path, n);
+  WCHAR path[520] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, path, 520);
+  if (n == 0 || n >= 520) return "";
+  const std::string full = inst::ToAnsiText(std::u16string(path, n));
   const size_t slash = full.rfind('\\');
   if (slash == std::string::npos) return "";
   return full.substr(0, slash + 1) + relative;
@@ -26,7 +27,7 @@ DlgLicenseC::~DlgLicenseC() {
 INT_PTR DlgLicenseC::DoModal() {
   if (!m_hWnd && !Create(kIddLicence, nullptr)) return 2;
   result_ = 0;
-  ShowWindow(m_hWnd, SW_SHOW);
+  ::ShowWindow(m_hWnd, SW_SHOW);
   MSG msg;
   while (result_ == 0) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -54,12 +55,12 @@ BOOL DlgLicenseC::OnInitDialog() {
 
 void DlgLicenseC::OnOK() {
   result_ = 1;
-  ShowWindow(m_hWnd, SW_HIDE);
+  ::ShowWindow(m_hWnd, SW_HIDE);
 }
 
 void DlgLicenseC::OnCancel() {
   result_ = 2;
-  ShowWindow(m_hWnd, SW_HIDE);
+  ::ShowWindow(m_hWnd, SW_HIDE);
 }
 
 BOOL DlgLicenseC::OnCommand(WPARAM wp, LPARAM lp) {
