@@ -603,6 +603,8 @@ struct Column {
   int width = 60;
   int fmt = LVCFMT_LEFT;
   int subItem = 0;
+  int headerFmt = 0;  // the header item's HDF_IMAGE / HDF_BITMAP_ON_RIGHT flags
+  int headerImage = 0;
 };
 
 struct Row {
@@ -610,6 +612,7 @@ struct Row {
   int image = 0;
   LPARAM param = 0;
   UINT state = 0;
+  int indent = 0;  // in image widths
 };
 
 struct ListView : vx::user::CtlState {
@@ -618,6 +621,7 @@ struct ListView : vx::user::CtlState {
   DWORD exStyle = 0;
   HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
   HWND header = nullptr;
+  HIMAGELIST headerImages = nullptr;
   int top = 0;
   UINT rowHeight = 17;
   COLORREF bk = CLR_NONE, text = CLR_NONE, textBk = CLR_NONE;
@@ -704,6 +708,63 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     }
     case HDM_GETBITMAPMARGIN: return 3 * GetSystemMetrics(SM_CXEDGE);
     case HDM_SETBITMAPMARGIN: return 3 * GetSystemMetrics(SM_CXEDGE);
+    case HDM_SETIMAGELIST:
+    case HDM_GETIMAGELIST: {
+      ListView* s = Lv(GetParent(h));
+      if (!s) return 0;
+      HIMAGELIST old = s->headerImages;
+      if (m == HDM_SETIMAGELIST) {
+        s->headerImages = reinterpret_cast<HIMAGELIST>(lp);
+        InvalidateRect(h, nullptr, TRUE);
+      }
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case HDM_GETITEMW:
+    case HDM_SETITEMW: {
+      ListView* s = Lv(GetParent(h));
+      auto* item = reinterpret_cast<HDITEMW*>(lp);
+      if (!s || !item || wp >= s->columns.size()) return FALSE;
+      Column& c = s->columns[wp];
+      const int own = HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+      if (m == HDM_GETITEMW) {
+        if (item->mask & HDI_WIDTH) item->cxy = c.width;
+        if (item->mask & HDI_TEXT) vx::user::CopyText(c.text, item->pszText, item->cchTextMax);
+        if (item->mask & HDI_FORMAT)
+          item->fmt = HDF_STRING | (c.fmt == LVCFMT_RIGHT ? HDF_RIGHT : c.fmt == LVCFMT_CENTER ? HDF_CENTER : HDF_LEFT) |
+                      c.headerFmt;
+        if (item->mask & HDI_IMAGE) item->iImage = c.headerImage;
+        return TRUE;
+      }
+      if (item->mask & HDI_WIDTH) c.width = item->cxy;
+      if (item->mask & HDI_TEXT) c.text = TextArg(item->pszText);
+      if (item->mask & HDI_FORMAT) {
+        c.headerFmt = item->fmt & own;
+        const int align = item->fmt & 3;
+        c.fmt = align == HDF_RIGHT ? LVCFMT_RIGHT : align == HDF_CENTER ? LVCFMT_CENTER : LVCFMT_LEFT;
+      }
+      if (item->mask & HDI_IMAGE) c.headerImage = item->iImage;
+      InvalidateRect(h, nullptr, TRUE);
+      InvalidateRect(GetParent(h), nullptr, TRUE);
+      return TRUE;
+    }
+    case WM_LBUTTONDOWN: {
+      // A click on a button-style header reports the column to the list's owner.
+      HWND list = GetParent(h);
+      ListView* s = Lv(list);
+      if (!s || !(w->style & HDS_BUTTONS)) return 0;
+      const int px = static_cast<short>(LOWORD(lp));
+      int x = 0;
+      for (size_t i = 0; i < s->columns.size(); ++i) {
+        x += s->columns[i].width;
+        if (px >= x) continue;
+        NMLISTVIEW nm{};
+        nm.iItem = -1;
+        nm.iSubItem = static_cast<int>(i);
+        NotifyParent(list, &nm.hdr, LVN_COLUMNCLICK);
+        break;
+      }
+      return 0;
+    }
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -719,6 +780,19 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
           DrawEdge(dc, &cell, (w->style & HDS_BUTTONS) ? EDGE_RAISED : BDR_RAISEDINNER, BF_RECT);
           RECT t = cell;
           InflateRect(&t, -4, 0);
+          // The item's image, at the right end or before the text.
+          if ((c.headerFmt & HDF_IMAGE) && s->headerImages && c.headerImage >= 0) {
+            int cx = 0, cy = 0;
+            ImageList_GetIconSize(s->headerImages, &cx, &cy);
+            const int y = (r.bottom - cy) / 2;
+            if (c.headerFmt & HDF_BITMAP_ON_RIGHT) {
+              ImageList_Draw(s->headerImages, c.headerImage, dc, t.right - cx, y, ILD_TRANSPARENT);
+              t.right -= cx + 3;
+            } else {
+              ImageList_Draw(s->headerImages, c.headerImage, dc, t.left, y, ILD_TRANSPARENT);
+              t.left += cx + 3;
+            }
+          }
           UINT fmt = c.fmt == LVCFMT_RIGHT ? DT_RIGHT : c.fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
           Label(dc, h, c.text, t, fmt | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, GetSysColor(COLOR_BTNTEXT));
           x += c.width;
@@ -833,6 +907,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (it->mask & LVIF_PARAM) r.param = it->lParam;
       if (it->mask & LVIF_IMAGE) r.image = it->iImage;
       if (it->mask & LVIF_STATE) r.state = it->state & it->stateMask;
+      if (it->mask & LVIF_INDENT) r.indent = std::max(0, it->iIndent);
       if (w->style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
         bool asc = (w->style & LVS_SORTASCENDING) != 0;
         std::u16string key = vx::FoldAscii(CellText(r, 0));
@@ -875,6 +950,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (it->mask & LVIF_PARAM) it->lParam = r.param;
       if (it->mask & LVIF_IMAGE) it->iImage = r.image;
       if (it->mask & LVIF_STATE) it->state = r.state & it->stateMask;
+      if (it->mask & LVIF_INDENT) it->iIndent = r.indent;
       return TRUE;
     }
     case LVM_SETITEMTEXTW: {
@@ -970,6 +1046,40 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (code == LVIR_LABEL && !s.columns.empty()) r->right = s.columns[0].width;
       return TRUE;
     }
+    case LVM_GETSUBITEMRECT: {
+      auto* r = reinterpret_cast<RECT*>(lp);
+      if (!r || !valid(wp) || r->top < 0 || static_cast<size_t>(r->top) >= std::max<size_t>(1, s.columns.size()))
+        return FALSE;
+      const int sub = r->top;
+      RECT row{LVIR_BOUNDS, 0, 0, 0};
+      SendMessageW(h, LVM_GETITEMRECT, wp, reinterpret_cast<LPARAM>(&row));
+      if (s.columns.empty()) {
+        *r = row;
+        return TRUE;
+      }
+      int x = 0;
+      for (int c = 0; c < sub; ++c) x += s.columns[static_cast<size_t>(c)].width;
+      *r = RECT{x, row.top, x + s.columns[static_cast<size_t>(sub)].width, row.bottom};
+      return TRUE;
+    }
+    case LVM_SORTITEMSEX: {
+      // The compare function gets the rows' indices as they stand before the
+      // sort; the rows move only once every comparison is made.
+      auto compare = reinterpret_cast<PFNLVCOMPARE>(lp);
+      if (!compare) return FALSE;
+      std::vector<int> order(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+      std::stable_sort(order.begin(), order.end(),
+                       [&](int a, int b) { return compare(a, b, static_cast<LPARAM>(wp)) < 0; });
+      ListView* cur = Lv(h);
+      if (!cur || static_cast<int>(cur->rows.size()) != n) return FALSE;
+      std::vector<Row> sorted;
+      sorted.reserve(static_cast<size_t>(n));
+      for (int i : order) sorted.push_back(std::move(cur->rows[static_cast<size_t>(i)]));
+      cur->rows = std::move(sorted);
+      InvalidateRect(h, nullptr, TRUE);
+      return TRUE;
+    }
     case LVM_FINDITEMW: {
       auto* fi = reinterpret_cast<const LVFINDINFOW*>(lp);
       if (!fi) return -1;
@@ -1047,10 +1157,11 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             RECT t = cell;
             InflateRect(&t, -2, 0);
             int sub = s.columns.empty() ? 0 : s.columns[c].subItem;
-            // The row's small image before the first column's text.
+            // The row's indent and small image before the first column's text.
             if (sub == 0 && s.images[LVSIL_SMALL] && r.image >= 0) {
               int cx = 0, cy = 0;
               ImageList_GetIconSize(s.images[LVSIL_SMALL], &cx, &cy);
+              t.left += std::min(r.indent, 16) * cx;
               ImageList_Draw(s.images[LVSIL_SMALL], r.image, dc, t.left, y + (static_cast<int>(s.rowHeight) - cy) / 2,
                              ILD_TRANSPARENT);
               t.left += cx + 2;

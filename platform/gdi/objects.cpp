@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "errhandlingapi.h"
+#include "vx/gdi_regions.h"
 #include "gdi_internal.h"
 #include "vx/text.h"
 #include "winerror.h"
@@ -790,6 +791,19 @@ HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom) {
 HRGN WINAPI CreateRectRgnIndirect(const RECT* rc) {
   if (!rc) return nullptr;
   return CreateRectRgn(rc->left, rc->top, rc->right, rc->bottom);
+}
+
+// The inside of one closed polygon, by the alternate or the winding rule.
+HRGN WINAPI CreatePolygonRgn(const POINT* pts, int count, int fillMode) {
+  if (!pts || count < 2 || (fillMode != ALTERNATE && fillMode != WINDING)) return nullptr;
+  Figures figs(1);
+  for (int i = 0; i < count; ++i) figs[0].push_back({double(pts[i].x), double(pts[i].y)});
+  const RECT limit{-(1 << 27), -(1 << 27), 1 << 27, 1 << 27};
+  std::vector<RECT> rects = FiguresToRects(figs, fillMode == WINDING, limit);
+  GDI_LOCK;
+  auto r = std::make_shared<Region>();
+  r->rects = std::move(rects);
+  return static_cast<HRGN>(AddObject(r));
 }
 
 BOOL WINAPI SetRectRgn(HRGN h, int left, int top, int right, int bottom) {

@@ -15,6 +15,7 @@
 
 #include "errhandlingapi.h"
 #include "gdi_internal.h"
+#include "drawtextex.h"
 #include "vx/gdi_fonts.h"
 #include "vx/text.h"
 #include "winerror.h"
@@ -847,6 +848,47 @@ int WINAPI DrawTextW(HDC h, LPCWSTR text, int count, LPRECT rc, UINT format) {
   }
   RecordText(*dc, "DrawTextW", {rc->left, rc->top, rc->right, rc->bottom, static_cast<LONG>(format)}, all);
   if (single && (format & (DT_VCENTER | DT_BOTTOM))) return (y - rc->top);
+  return height;
+}
+
+int WINAPI DrawTextExW(HDC h, LPWSTR text, int count, LPRECT rc, UINT format, LPDRAWTEXTPARAMS params) {
+  if (!rc || (!text && count != 0)) return 0;
+  std::u16string shown(Counted(text, count));
+  const UINT ellipses = DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS;
+  if (format & DT_PATH_ELLIPSIS) {
+    GDI_LOCK;
+    auto dc = FindDc(h);
+    if (!dc) return 0;
+    const LONG box = rc->right - rc->left;
+    if (TextWidthLogical(*dc, shown) > box) {
+      // "start...\last": as much of the start as fits before the last
+      // component; a last component too wide itself is cut at its end.
+      const size_t slash = shown.find_last_of(u"\\/");
+      const std::u16string last = slash == std::u16string::npos ? shown : shown.substr(slash);
+      std::u16string start = slash == std::u16string::npos ? u"" : shown.substr(0, slash);
+      std::u16string best = u"..." + last;
+      while (!start.empty()) {
+        const std::u16string candidate = start + u"..." + last;
+        if (TextWidthLogical(*dc, candidate) <= box) {
+          best = candidate;
+          break;
+        }
+        start.pop_back();
+      }
+      if (TextWidthLogical(*dc, best) > box) best = WithEndEllipsis(*dc, best, box);
+      shown = best;
+    }
+  }
+  if ((format & DT_MODIFYSTRING) && text && count != 0 && (format & ellipses)) {
+    // The caller's buffer holds its text and four more characters.
+    const size_t room = (count < 0 ? std::char_traits<char16_t>::length(text) : static_cast<size_t>(count)) + 4;
+    const size_t n = std::min(shown.size(), room - 1);
+    std::memcpy(text, shown.data(), n * sizeof(char16_t));
+    text[n] = 0;
+  }
+  const UINT rest = format & ~(DT_MODIFYSTRING | ((format & DT_PATH_ELLIPSIS) ? ellipses : 0u));
+  const int height = DrawTextW(h, shown.c_str(), static_cast<int>(shown.size()), rc, rest);
+  if (params) params->uiLengthDrawn = static_cast<UINT>(shown.size());
   return height;
 }
 

@@ -239,6 +239,38 @@ typedef TCITEMW TCITEM, *LPTCITEM;
 #define HDM_GETITEMCOUNT (HDM_FIRST + 0)
 #define HDM_SETBITMAPMARGIN (HDM_FIRST + 20)
 #define HDM_GETBITMAPMARGIN (HDM_FIRST + 21)
+#define HDM_SETIMAGELIST (HDM_FIRST + 8)
+#define HDM_GETIMAGELIST (HDM_FIRST + 9)
+#define HDM_GETITEMW (HDM_FIRST + 11)
+#define HDM_SETITEMW (HDM_FIRST + 12)
+#define HDM_GETITEM HDM_GETITEMW
+#define HDM_SETITEM HDM_SETITEMW
+#define HDI_WIDTH 0x0001
+#define HDI_TEXT 0x0002
+#define HDI_FORMAT 0x0004
+#define HDI_LPARAM 0x0008
+#define HDI_IMAGE 0x0020
+#define HDF_LEFT 0x0000
+#define HDF_RIGHT 0x0001
+#define HDF_CENTER 0x0002
+#define HDF_IMAGE 0x0800
+#define HDF_BITMAP_ON_RIGHT 0x1000
+#define HDF_STRING 0x4000
+typedef struct _HD_ITEMW {
+  UINT mask;
+  int cxy;
+  LPWSTR pszText;
+  HBITMAP hbm;
+  int cchTextMax;
+  int fmt;
+  LPARAM lParam;
+  int iImage;
+  int iOrder;
+  UINT type;
+  void *pvFilter;
+  UINT state;
+} HDITEMW, *LPHDITEMW;
+typedef HDITEMW HDITEM, *LPHDITEM;
 
 // ---------------------------------------------------------------------------
 // List view.
@@ -315,6 +347,9 @@ typedef TCITEMW TCITEM, *LPTCITEM;
 #define LVM_GETITEMTEXT LVM_GETITEMTEXTW
 #define LVM_SETITEMTEXT LVM_SETITEMTEXTW
 #define LVM_GETSTRINGWIDTH LVM_GETSTRINGWIDTHW
+#define LVM_GETSUBITEMRECT (LVM_FIRST + 56)
+#define LVM_SORTITEMSEX (LVM_FIRST + 81)
+typedef int(CALLBACK *PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 #define LVIF_TEXT 0x0001
 #define LVIF_IMAGE 0x0002
 #define LVIF_PARAM 0x0004

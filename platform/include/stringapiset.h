@@ -60,6 +60,12 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharS
 int WINAPI CompareStringW(LCID Locale, DWORD dwCmpFlags, PCWSTR lpString1, int cchCount1, PCWSTR lpString2,
                           int cchCount2);
 
+// Ordinal compare by UTF-16 code units, without locale; with bIgnoreCase the
+// letters are folded to upper case first.  Counts of -1 mean terminated
+// strings.  Answers CSTR_* or 0 on error.
+int WINAPI CompareStringOrdinal(LPCWSTR lpString1, int cchCount1, LPCWSTR lpString2, int cchCount2,
+                                BOOL bIgnoreCase);
+
 // String helpers; the compares are linguistic as CompareStringW, answering
 // <0, 0 or >0.
 int WINAPI lstrlenW(LPCWSTR lpString);

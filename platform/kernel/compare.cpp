@@ -197,3 +197,18 @@ extern "C" DWORD WINAPI CharLowerBuffW(LPWSTR s, DWORD n) {
   for (DWORD i = 0; i < n; ++i) s[i] = LowerUnit(s[i]);
   return n;
 }
+
+extern "C" int WINAPI CompareStringOrdinal(LPCWSTR s1, int n1, LPCWSTR s2, int n2, BOOL ignoreCase) {
+  if (!s1 || !s2 || n1 < -1 || n2 < -1) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::u16string a(n1 < 0 ? vx::WView(s1) : std::u16string_view(s1, size_t(n1)));
+  std::u16string b(n2 < 0 ? vx::WView(s2) : std::u16string_view(s2, size_t(n2)));
+  if (ignoreCase) {
+    CharUpperBuffW(a.data(), DWORD(a.size()));
+    CharUpperBuffW(b.data(), DWORD(b.size()));
+  }
+  const int c = a.compare(b);
+  return c < 0 ? CSTR_LESS_THAN : c > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL;
+}

@@ -198,15 +198,21 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string* fou
 
 std::string LinuxPath(std::u16string_view windows_path) {
   std::u16string full = kernel::FullWindowsPath(windows_path);
-  if (full.size() < 3 || full[1] != u':') {
+  size_t start = 3;
+  std::string base;
+  if (full.size() > 2 && full[0] == u'\\' && full[1] == u'\\' && full[2] != u'?') {
+    // A network name \\server\share\... is the folder server/share/...
+    // of the system root's "unc" folder.
+    base = SysRootDir() + "/unc";
+    start = 2;
+  } else if (full.size() < 3 || full[1] != u':') {
     // "\\?\X:\..." is the only long form mapped.
     if (full.size() >= 7 && full.compare(0, 4, u"\\\\?\\") == 0 && full[5] == u':')
       full = full.substr(4);
     else
       return {};
   }
-  std::string base;
-  switch (full[0]) {
+  if (start == 3) switch (full[0]) {
     case u'C':
     case u'c':
       base = SysRootDriveC();
@@ -220,7 +226,7 @@ std::string LinuxPath(std::u16string_view windows_path) {
   }
   std::string cur = base;
   bool exists = true;
-  size_t i = 3;
+  size_t i = start;
   while (i < full.size()) {
     size_t j = full.find(u'\\', i);
     if (j == std::u16string::npos) j = full.size();
@@ -294,6 +300,12 @@ std::u16string WindowsPath(const std::string& linux_path) {
   }
   std::u16string out;
   std::string rest;
+  const std::string unc = SysRootDir() + "/unc";
+  if (under(clean, unc) && clean.size() > unc.size()) {
+    std::u16string w = vx::FromUtf8(clean.substr(unc.size()));
+    std::replace(w.begin(), w.end(), u'/', u'\\');
+    return u"\\" + w;
+  }
   if (under(clean, drive_c)) {
     out = u"C:";
     rest = clean.substr(drive_c.size());

@@ -5,14 +5,17 @@
 #include "commdlg.h"
 #include "memory_template.h"
 
+namespace vx::shell {
+thread_local DWORD g_lastError = 0;
+}  // namespace vx::shell
+
 namespace {
 
+using vx::shell::g_lastError;
 using vx::shell::kButton;
 using vx::shell::kEdit;
 using vx::shell::kStatic;
 using vx::shell::Template;
-
-thread_local DWORD g_lastError = 0;
 
 struct Choice {
   COLORREF initial;

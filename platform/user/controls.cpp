@@ -1045,6 +1045,22 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     }
+    case LB_ITEMFROMPOINT: {
+      // Low word: the nearest row; high word 1 when the point lies outside
+      // every row.
+      const int y = static_cast<short>(HIWORD(lp));
+      const int x = static_cast<short>(LOWORD(lp));
+      if (n == 0) return MAKELONG(0, 1);
+      RECT cr = ClientRectOf(*w);
+      int top = 0, k = s.top;
+      for (; k < n; ++k) {
+        const int hgt = static_cast<int>(s.variable ? s.items[static_cast<size_t>(k)].height : s.itemHeight);
+        if (y < top + hgt) break;
+        top += hgt;
+      }
+      const bool outside = y < 0 || k >= n || x < 0 || x >= cr.right;
+      return MAKELONG(k >= n ? n - 1 : k, outside ? 1 : 0);
+    }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
       s.focused = true;

@@ -1285,6 +1285,68 @@ TEST_F(PrintJob, RegisteredOverlayFormPrintsUnderEveryPage) {
   }
 }
 
+// A job whose settings create an overlay form asks for the form file's
+// name; the file gets its header and the job's drawing behind it, and joins
+// the user's form list, which the next jobs can print with.
+TEST_F(PrintJob, FormCreatingJobNamesAndRegistersItsFile) {
+  const std::string out = AddFilePrinter(u"Form Maker", "maker.pxl");
+  // The user's form list exists once a document was started on the printer.
+  DOCINFOW di{sizeof(DOCINFOW), u"first", nullptr, nullptr, 0};
+  HDC dc = CreateDCW(nullptr, u"Form Maker", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  AbortDoc(dc);
+  DeleteDC(dc);
+  HKEY key = vx::test::OpenPrinterUserKey(u"Form Maker", KEY_ALL_ACCESS);
+  ASSERT_NE(key, nullptr);
+  const DWORD none = 0;
+  RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&none), sizeof none);
+  RegCloseKey(key);
+
+  std::vector<BYTE> dm = EditedDevmode(u"Form Maker", [](OEMDEV* o) {
+    o->nOverlay_Switch_op = 1;  // create a form
+  });
+  ASSERT_FALSE(dm.empty());
+  const std::filesystem::path form = dir_ / "letterhead.VFM";
+  vx::ui::ResetScript();
+  vx::ui::AnswerDialog({vx::ui::Do([](HWND d) {
+                          // The "Form Name:" field of the naming dialog's own part.
+                          for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                            if (HWND edit = GetDlgItem(c, 1281)) vx::ui::Type(edit, u"Letterhead");
+                        }),
+                        vx::ui::SetText(0x0480, vx::WindowsPath((dir_ / "letterhead").string())),
+                        vx::ui::Press(IDOK)});
+  const std::vector<uint8_t> pdf = ReadAll(Doc("vector.pdf"));
+  ASSERT_FALSE(pdf.empty());
+  dc = CreateDCW(nullptr, u"Form Maker", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+  ASSERT_NE(dc, nullptr);
+  const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), u"vector.pdf");
+  DeleteDC(dc);
+  EXPECT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(WaitForQueue(u"Form Maker"));
+  ASSERT_EQ(vx::ui::Dialogs().size(), 1u);
+  EXPECT_EQ(vx::ui::Dialogs()[0].caption, u"Create New Overlay Form File");
+  EXPECT_EQ(vx::ui::Dialogs()[0].result, IDOK);
+  EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+  vx::ui::ResetScript();
+
+  ASSERT_TRUE(std::filesystem::exists(form));
+  const std::vector<uint8_t> bytes = ReadAll(form.string());
+  ASSERT_GT(bytes.size(), 224u);  // the header and the recorded drawing
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "VFM1");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 16)), "Letterhead");
+  key = vx::test::OpenPrinterUserKey(u"Form Maker", KEY_READ);
+  ASSERT_NE(key, nullptr);
+  DWORD count = 0, size = sizeof count, type = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"FormCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size), ERROR_SUCCESS);
+  EXPECT_EQ(count, 1u);
+  WCHAR first[260] = {};
+  size = sizeof first;
+  EXPECT_EQ(RegQueryValueExW(key, u"Form1", nullptr, &type, reinterpret_cast<BYTE*>(first), &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(first), vx::WindowsPath(form.string()));
+  RegCloseKey(key);
+}
+
 // The watermark of a job comes from its current definition: a job whose
 // settings carry an older text of the printer's watermark "Draft" prints the
 // definition as it stands now; a job that carries the current title and text

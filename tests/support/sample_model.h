@@ -3,9 +3,13 @@
 // dialogs of the UI module in a window of their own.  Header only: include
 // it where the settings library is linked.
 #pragma once
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -35,6 +39,18 @@ struct SampleModel {
     ModelLoad_Install();
     selected = Inst_CreateTable() == 1 && Inst_SelectByPrinterHandle(printer) == 1;
     return selected;
+  }
+  // The same with `model`'s data replaced by a compiled model file (a
+  // variant of the sample); false for an empty file.
+  bool SelectVariant(const std::vector<uint8_t> &qmd, const std::u16string &model = u"VX-C4030",
+                     const std::u16string &name = u"Office") {
+    if (qmd.empty()) return false;
+    return Select(model, name, u"NUL:", [&](const std::u16string &dir) {
+      const std::string folder = vx::LinuxPath(dir);
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
+          .write(reinterpret_cast<const char *>(qmd.data()), std::streamsize(qmd.size()));
+    });
   }
   ~SampleModel() {
     Inst_DestroyTable();

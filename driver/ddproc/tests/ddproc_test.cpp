@@ -135,7 +135,7 @@ TEST_F(DeviceModule, ResetGivesTheModelDefaults) {
                         0, 4750, 5100, 0, 3324, 3474, 10000, 10000, 10000, 10000, 1422, 952, 787, 495, 324, 248};
   EXPECT_EQ(memcmp(dev->adwHead, head, sizeof head), 0);
   EXPECT_EQ(dev->abRest[143], 0);
-  EXPECT_EQ(dev->devOption.OptionCount, 14u);  // eight settings and six installable units
+  EXPECT_EQ(dev->devOption.OptionCount, 18u);  // eight settings, six installable units and four trays
   EXPECT_EQ(+doc_->oemDev.nPaperSize, 9);
   EXPECT_STREQ(doc_->oemDev.szModelName, "VX-C SERIES");
 }

@@ -4,11 +4,21 @@
 // applying a favourite set acquires.
 #include "device_services.h"
 
+#include <cstring>
+#include <memory>
+
 #include "composition/device_overlays.h"
+#include "configure/configure_page.h"
+#include "media/media_list.h"
 #include "easyset_area/easyset_area.h"
+#include "header_footer/header_footer.h"
+#include "page_hooks/page_hooks.h"
 #include "sheet/sheet.h"
 #include "user_helpers/user_helpers.h"
 #include "devcom/acquire/acquisitions.h"
+#include "device/acquisition_dialog.h"
+#include "devcom/bidi/bidi_events.h"
+#include "devcom/link/device_link.h"
 #include "profile_list/acquisition_hooks.h"
 
 namespace {
@@ -34,6 +44,28 @@ void AfterEasySet(HWND page, const PageContext* context) {
                                         Sheet_GetDeviceOptions(context), Sheet_GetPrivateDevMode(context), work);
 }
 
+// The Configure page's acquisitions: the sheet's device query and
+// web-service conversation, which put the answers into the record
+// themselves.  Refresh asks even while automatic acquisition is off.
+int ConfigureAcquire(CfgAcquisition kind, HWND, const PageContext* context, CfgAnswers*, int flags[3]) {
+  DevOption* opt = Sheet_GetDeviceOptions(context);
+  PageWorkArea* work = Sheet_GetWorkArea(context);
+  HANDLE printer = Sheet_GetPrinterHandle(context);
+  WCHAR name[260] = {};
+  if (!opt || !work || !Get_DDProcModule() || printer == INVALID_HANDLE_VALUE || !Cmn_GetPrinterName(printer, name, 260))
+    return 0;
+  auto asked = std::make_unique<DevOption>(*opt);
+  asked->nAutoAcquisition = 1;
+  const int code = Bidi_DocumentPropertySheets_Init_Impl(printer, name, static_cast<RlvaComObject*>(work->pRlvaCom),
+                                                         asked.get(), work, Sheet_GetPrivateDevMode(context));
+  asked->nAutoAcquisition = opt->nAutoAcquisition;
+  work->bDeviceAnswered = code == kQueryOk ? 1 : 0;
+  if (code != kQueryOk) return 0;
+  flags[kind == kCfgAcquireRefresh ? 1 : 0] = std::memcmp(asked.get(), opt, sizeof *opt) != 0;
+  *opt = *asked;
+  return 1;
+}
+
 }  // namespace
 
 void DeviceServices_Install() {
@@ -42,7 +74,16 @@ void DeviceServices_Install() {
   services.overlayListEx = Page<DevCom_AcquireOverlayListEx>;
   services.headerFooter = Page<DevCom_AcquireHeaderFooter>;
   services.headerFooterEx = Page<DevCom_AcquireHeaderFooterEx>;
+  services.takeHeaderFooter = HeaderFooter_ApplyDeviceSettings;
   WO_SetDeviceServices(services);
+  PageHooks_SetHeaderFooterHook(HeaderFooter_ApplyDeviceSettings);
   DevCom_SetIccProfileAcquirer(Profiles);
   EasySetArea_SetAcquireHook(AfterEasySet);
+  CfgPageServices configure{};
+  configure.acquire = ConfigureAcquire;
+  configure.initMediaColumns = MediaList_InitColumns;
+  configure.fillMediaRows = MediaList_FillRows;
+  configure.drawMediaRow = MediaList_DrawItem;
+  configure.applyPending = Acquisition_ApplyPendingCommunity;
+  CfgPage_SetServices(configure);
 }

@@ -26,6 +26,7 @@
 #include "version/version.h"
 #include "initialize/initialize.h"
 #include "settings/settings_page.h"
+#include "configure/configure_page.h"
 #include "hint_panel/hint_panel.h"
 #include "popup_launcher/popup_launcher.h"
 #include "stop_icons/stop_icons.h"
@@ -43,6 +44,7 @@
 #include "transfer/transfer_store.h"
 #include "user_setting/user_setting.h"
 #include "windows.h"
+#include "form_file/form_naming.h"
 
 VX_EXPORT int WINAPI SetDispStringSingle(HINSTANCE module, LPCSTR node, LPCSTR key, LPWSTR out, int unused,
                                          HANDLE printer) {
@@ -165,6 +167,9 @@ VX_EXPORT INT_PTR CALLBACK Prc_DocOtherProc(HWND page, UINT message, WPARAM wPar
 }
 
 // The Settings page of the printer sheet.
+VX_EXPORT INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Prc_PrnDeviceOptionProc_Impl(page, message, wParam, lParam);
+}
 VX_EXPORT INT_PTR CALLBACK Prc_PrnSettingsProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   return Prc_PrnSettingsProc_Impl(page, message, wParam, lParam);
 }
@@ -226,7 +231,6 @@ VX_EXPORT int WINAPI Prc_RegDefWMarkA(LPCSTR printerName) {
 
 #define VX_PAGE_PROC(name) \
   VX_EXPORT INT_PTR CALLBACK name(HWND, UINT, WPARAM, LPARAM) { return 0; }
-VX_PAGE_PROC(Prc_PrnDeviceOptionProc)
 // The fax page: answers 0 to every message and touches nothing.
 VX_PAGE_PROC(Prc_DocFaxProc)
 #undef VX_PAGE_PROC
@@ -244,7 +248,7 @@ VX_EXPORT int WINAPI Popup_UserSettingDlgT2(void* block) {
 VX_EXPORT int WINAPI Popup_ChkBlankRatioDlg(void* block) {
   return Popup_ChkBlankRatioDlg_Impl(static_cast<const BlankPageQuestion*>(block));
 }
-VX_EXPORT int WINAPI GetFormFileName(void*) { return 0; }
+VX_EXPORT int WINAPI GetFormFileName(FormFileRequest* request) { return GetFormFileName_Impl(request); }
 // The job's overlay form choice at print start: 0 stops the job.
 VX_EXPORT int WINAPI CheckFormFile(HANDLE printer, void*, void* oemDev, void* devOption) {
   return CheckFormFile_Impl(printer, static_cast<const OEMDEV*>(oemDev), static_cast<const DevOption*>(devOption));

@@ -7,15 +7,24 @@
 #include "job_questions/job_questions.h"
 #include "layout/layout_popups.h"
 #include "per_page/per_page_setting.h"
+#include "copy_protect/copy_protect_popups.h"
+#include "per_page/index_paper.h"
 #include "version/version_dialog.h"
+#include "device_overlays/device_overlay_popups.h"
 #include "paper/paper_popups.h"
+#include "overlay/overlay_popups.h"
 #include "stamp/stamp_popups.h"
+#include "mytab_setting/mytab_setting.h"
+#include "header_footer/header_footer.h"
+#include "quality/color_adjust_frame.h"
 #include "easyset/easyset_popups.h"
 #include "watermark/watermark_popup.h"
 #include "media/paper_setting.h"
 #include "paper/custom_paper_dialog.h"
 #include "device/identity_dialogs.h"
 #include "device/acquisition_dialog.h"
+#include "paper/carbon_copy.h"
+#include "media/custom_media.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -115,10 +124,19 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     CustomPaperDlg_Install();
     IdentityDialogs_Install();
     AcquisitionDialog_Install();
+    CarbonCopyDlg_Install();
+    CustomMediaDlg_Install();
     LayoutPopups_Install();
     PerPagePopups_Install();
     StampPopups_Install();
     PaperPopups_Install();
+    MyTabSetting_Install();
+    HeaderFooterDialog_Install();
+    OverlayPopups_Install();
+    DeviceOverlayPopups_Install();
+    PerPagePopups_InstallIndexPaper();
+    CopyProtectPopups_Install();
+    ColorAdjustFrame_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
     // Every document page carries the EasySet area; a favourite set that is

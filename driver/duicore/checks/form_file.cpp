@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "context/model_context.h"
+#include "records/form_file_request.h"
 #include "records/private_escapes.h"
 #include "module/module.h"
 #include "checks/job_checks.h"
@@ -66,9 +67,6 @@ bool CancelFlag(HDC dc) {
   uint32_t v = 0;
   return Udc_Escape(dc, DRVESC_QUERY_CANCEL_OUTPUT4, nullptr, 0, &v, sizeof v) > 0 && v != 0;
 }
-
-// The parameter block of the naming dialog (packed, 1,208 bytes).
-constexpr size_t kBlockBytes = 1208, kFileAt = 36, kFormNameAt = 556, kSharedAt = 684, kFolderAt = 688;
 
 }  // namespace
 
@@ -152,35 +150,36 @@ void Udc_NameFormFile(HANDLE printer, HDC dc, DWORD jobId) {
       for (size_t i = 0; d && d[i] && i < 259; ++i) driver[i] = d[i];
     }
   }
-  std::vector<uint8_t> block(kBlockBytes, 0);
-  const void* vendor = ctx ? ctx->vendorKeyName : nullptr;
-  const void* pName = printerName;
-  const void* dName = driver.data();
-  HWND active = GetActiveWindow();
-  std::memcpy(block.data() + 4, &vendor, sizeof vendor);
-  std::memcpy(block.data() + 12, &pName, sizeof pName);
-  std::memcpy(block.data() + 20, &dName, sizeof dName);
-  std::memcpy(block.data() + 28, &active, sizeof active);
-  const uint32_t shared = dev.nOverlay_Switch_op == 4 && devOption.Overlay_Shared ? 1 : 0;
-  std::memcpy(block.data() + kSharedAt, &shared, 4);
-  if (shared) std::memcpy(block.data() + kFolderAt, devOption.szSharedFormFolder, kBlockBytes - kFolderAt);
+  FormFileRequest request{};
+  request.vendorKey = ctx ? ctx->vendorKeyName : nullptr;
+  request.printerName = printerName;
+  request.driverName = driver.data();
+  request.owner = GetActiveWindow();
+  const bool shared = dev.nOverlay_Switch_op == 4 && devOption.Overlay_Shared;
+  request.bSharedFolder = shared ? 1 : 0;
+  if (shared) {
+    static_assert(sizeof devOption.szSharedFormFolder <= sizeof request.szSharedFolder);
+    std::memcpy(request.szSharedFolder, devOption.szSharedFormFolder, sizeof devOption.szSharedFormFolder);
+    request.szSharedFolder[259] = 0;
+  }
 
   HMODULE u = Udc_LoadProcModule();
-  auto name = u ? reinterpret_cast<int(WINAPI*)(void*)>(reinterpret_cast<void*>(GetProcAddress(u, "GetFormFileName")))
+  auto name = u ? reinterpret_cast<int(WINAPI*)(FormFileRequest*)>(
+                      reinterpret_cast<void*>(GetProcAddress(u, "GetFormFileName")))
                 : nullptr;
   if (!name) return;
-  if (!name(block.data())) {
+  if (!name(&request)) {
     Udc_Escape(dc, DRVESC_CANCEL_OUTPUT4, nullptr, 0, nullptr, 0);
     Udc_CancelJob(printer, jobId);
     return;
   }
   char16_t path[261] = {}, formName[65] = {};
-  std::memcpy(path, block.data() + kFileAt, 520);
-  std::memcpy(formName, block.data() + kFormNameAt, 128);
+  std::memcpy(path, request.szFilePath, sizeof request.szFilePath);
+  std::memcpy(formName, request.szFormName, sizeof request.szFormName);
   HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
-  if (Udc_RegisterFormFile(userKey, devOption, shared != 0, path)) {
+  if (Udc_RegisterFormFile(userKey, devOption, request.bSharedFolder == 1, path)) {
     uint8_t header[kFormHeaderBytes];
     Udc_BuildFormHeader(formName, dev, header);
     DWORD written = 0;

@@ -7,6 +7,8 @@
 
 #include "context/instances.h"
 #include "context/ui_type.h"
+#include "devcap/devcap.h"
+#include "mytab/mytab_admin.h"
 #include "text_blocks/text_block.h"
 #include "module/module.h"
 #include "user_helpers/user_helpers.h"
@@ -93,19 +95,20 @@ void Append(SheetState* s, DWORD dialog) {
   e.dwDialogId = dialog;
 }
 
-// The device options may take the My Tab modes over from the model: with
-// My Tab management, the classes the model shows My Tab to follow the
-// device's "show My Tab" choice; a shared arrangement makes the user and
-// client classes follow it whatever the model says.  Works on the caller's
-// copy, so one printer's options never change another's modes.
+// The device options may take the My Tab modes over from the model, by the
+// settings module's rule.  Works on the caller's copy, so one printer's
+// options never change another's modes.
 void AdjustMyTabModes(MyTabManagement* r, const DevOption* dev) {
   const CmnDevCap* cap = Ctx_Current()->devCap;
   if (!dev || !cap) return;
-  if (cap->bCapMyTab_Management) {
-    for (BYTE* m : {&r->adminMode, &r->userMode, &r->clientMode})
-      if (*m == 1) *m = dev->MT_MngOpen;
-  }
-  if (dev->MT_MngShare) r->userMode = r->clientMode = dev->MT_MngOpen;
+  MyTabModes m = MyTab_ModelModes(cap);
+  m.open[0] = r->adminMode;
+  m.open[1] = r->userMode;
+  m.open[2] = r->clientMode;
+  MyTab_ApplyAdminSetting(&m, cap->bCapMyTab_Management, dev);
+  r->adminMode = m.open[0];
+  r->userMode = m.open[1];
+  r->clientMode = m.open[2];
 }
 
 }  // namespace

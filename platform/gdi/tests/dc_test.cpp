@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vx/gdi_follow.h"
+#include "vx/gdi_regions.h"
 #include "vx/gdi_surface.h"
 #include "wingdi.h"
 
@@ -84,6 +85,34 @@ TEST(DcState, RegionsCombine) {
   DeleteObject(a);
   DeleteObject(b);
   DeleteObject(d);
+}
+
+TEST(DcState, PolygonRegionsFollowTheFillRule) {
+  // A slanted quadrilateral: inside near its middle, outside beyond its
+  // slanted edge; bad input makes no region.
+  const POINT quad[] = {{0, 0}, {20, 10}, {20, 30}, {0, 40}};
+  HRGN q = CreatePolygonRgn(quad, 4, WINDING);
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(PtInRegion(q, 10, 20));
+  EXPECT_TRUE(PtInRegion(q, 18, 12));
+  EXPECT_FALSE(PtInRegion(q, 18, 3));
+  EXPECT_FALSE(PtInRegion(q, 21, 20));
+  RECT box{};
+  EXPECT_EQ(GetRgnBox(q, &box), COMPLEXREGION);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right, 20);
+  DeleteObject(q);
+  // A figure that runs twice round its centre: the centre is inside by the
+  // winding rule only.
+  const POINT twice[] = {{0, 0}, {30, 0}, {30, 30}, {0, 30}, {0, 0}, {30, 0}, {30, 30}, {0, 30}};
+  HRGN w = CreatePolygonRgn(twice, 8, WINDING), a = CreatePolygonRgn(twice, 8, ALTERNATE);
+  EXPECT_TRUE(PtInRegion(w, 15, 15));
+  EXPECT_FALSE(PtInRegion(a, 15, 15));
+  DeleteObject(w);
+  DeleteObject(a);
+  EXPECT_EQ(CreatePolygonRgn(nullptr, 4, WINDING), nullptr);
+  EXPECT_EQ(CreatePolygonRgn(quad, 1, WINDING), nullptr);
+  EXPECT_EQ(CreatePolygonRgn(quad, 4, 7), nullptr);
 }
 
 TEST(DcState, RegionsOfOverlappingRectanglesCombinePixelForPixel) {

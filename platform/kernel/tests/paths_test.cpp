@@ -32,7 +32,7 @@ TEST_F(PathsTest, WindowsPathsMapOntoTheRootAndSlash) {
       {u"Z:\\", "/"},
       {u"z:/usr//bin", "/usr/bin"},
       {u"D:\\data", ""},
-      {u"\\\\server\\share\\file", ""},
+      {u"\\\\server\\share\\file", vx::SysRootDir() + "/unc/server/share/file"},
       {u"", ""},
   };
   for (auto& k : cases) EXPECT_EQ(vx::LinuxPath(k.in), k.out) << vx::ToUtf8(k.in);

@@ -10,6 +10,7 @@
 #include "devcap/devcap.h"
 #include "devcom/auth/auth_settings.h"
 #include "devcom/auth/device_values.h"
+#include "devcom/auth/user_login.h"
 #include "devcom/bidi/bidi_events.h"
 #include "devcom/bidi/wait_dialog.h"
 #include "devcom/caches/control_info.h"
@@ -114,6 +115,17 @@ bool FindAddress(const Request& r, const WCHAR* name, char (&address)[64]) {
   return true;
 }
 
+// On a simple-login model at interface version 6.3 the login carries the
+// simple-login value; elsewhere none goes.
+uint32_t* SimpleLogin(double version, const DevOption* opt, uint32_t& value) {
+  const CmnDevCap* cap = DevCom_Cap();
+  const bool simple = cap && ((cap->bCapUserAuthentic_NoPassWord && cap->nCapUserAuthentic_NoPassWordType == 2) ||
+                              cap->bCapSimpleAuthentication);
+  if (!simple || !DevCom_IsVersion63(version)) return nullptr;
+  value = static_cast<uint32_t>(DevCom_GetSimpleLoginFlag(version, opt));
+  return &value;
+}
+
 int Standard(const Request& r, Message& msg) {
   WaitDialog wait;
   WaitDlg_Construct(&wait, r.printer, kWaitMessage, kWaitAnimation);
@@ -142,16 +154,9 @@ int Standard(const Request& r, Message& msg) {
         else if (PasswordMismatch(s))
           msg.Set(8, 447, r.ex && r.kind == &kTintBlocks ? MB_ICONWARNING : MB_ICONINFORMATION);
       } else if (RLVA_RefreshMiddleServer(s, r.com, r.printer, 1, engine, 1)) {
-        const CmnDevCap* cap = DevCom_Cap();
-        const bool simple = cap && ((cap->bCapUserAuthentic_NoPassWord && cap->nCapUserAuthentic_NoPassWordType == 2) ||
-                                    cap->bCapSimpleAuthentication);
         uint32_t simpleFlag = 0;
-        uint32_t* simplePtr = nullptr;
-        if (simple && DevCom_IsVersion63(version)) {
-          simpleFlag = static_cast<uint32_t>(DevCom_GetSimpleLoginFlag(version, r.opt));
-          simplePtr = &simpleFlag;
-        }
-        if (!DevCom_LoginByAuthMode(0, s, r.printer, r.dev, r.opt, external, engine, simplePtr))
+        if (!DevCom_LoginByAuthMode(0, s, r.printer, r.dev, r.opt, external, engine,
+                                    SimpleLogin(version, r.opt, simpleFlag)))
           msg.Set(8, 441, MB_ICONINFORMATION);
         else if (target && r.kind->plain(s, target))
           result = 1;
@@ -390,4 +395,57 @@ int DevCom_AcquireHeaderFooterAndOverlays(HWND owner, HANDLE printer, const WCHA
   if (wantOvl && one(kOverlays, work->pOverlayListBuffer)) work->bOverlaysAcquired = 1;
   DevCom_RefreshInterimForm(printer, work, reset);
   return 1;
+}
+
+int DevCom_VerifyUserLogin(HWND owner, HANDLE printer, RlvaComObject* com, const DevOption* opt, const OEMDEV* dev,
+                           char* detail, DWORD detailSize, int interim, int engine) {
+  if (VerifyUserLoginHook hook = DevCom_GetVerifyUserLoginHook()) {
+    const int result = hook(owner, printer, com, opt, dev, detail, detailSize, interim, engine);
+    if (detail && detailSize) detail[detailSize - 1] = 0;
+    return result;
+  }
+  // Whatever ends before the device answered is "not checked", never 0.
+  if (!Get_DDProcModule() || !com || !opt || !dev) return kVerifyNotChecked;
+  WaitDialog wait;
+  WaitDlg_Construct(&wait, printer, kWaitMessage, kWaitAnimation);
+  const std::u16string name = PrinterName(printer);
+  char address[64] = {};
+  int isUsb = 0;
+  if (DevCom_GetDeviceAddress(0, Get_DDProcModule(), name.c_str(), opt, &isUsb, address, sizeof address) != kAddrOk)
+    return kVerifyNotChecked;
+  MidSrv_WriteUpdateFlag(printer, DevCom_Vendor(), 0);
+  const double version = DevCom_GetRelvaneVersion(DevCom_Cap(), opt, DevCom_Table());
+  if (version != 0) WaitDlg_Start(&wait, owner);
+  com->configCached = 0;
+  RlvaSession* s = RLVA_OpenSession(version, com, address, opt);
+  if (!s) {
+    WaitDlg_Stop(&wait);
+    return kVerifyNoSession;
+  }
+  auto finish = [&](int result) {
+    RLVA_CloseSession(s);  // logs out as well
+    WaitDlg_Stop(&wait);
+    return result;
+  };
+  // A code the device gave, or 1 when it gave none: never 0 for a failure.
+  auto failed = [&] { return s->lastCode ? static_cast<int>(s->lastCode) : kVerifyNoSession; };
+  if (DevCom_IsSsoEnabled(opt) && !MidSrv_WriteSSOHostName(printer, DevCom_Vendor(), s->ssoHost, 256))
+    return finish(kVerifyNotChecked);
+  BidiSecret password;
+  Bidi_DriverPasswordText(printer, nullptr, password);
+  if (!Bidi_DriverPassword(s, password.text) && !RLVA_RefreshMiddleServer(s, com, printer, 0, engine))
+    return finish(failed());
+  s->lastCode = 0;
+  uint32_t simpleFlag = 0;
+  const int accepted =
+      DevCom_LoginByAuthMode(1, s, printer, dev, opt, interim, engine, SimpleLogin(version, opt, simpleFlag));
+  // The device's detail goes back with its answer, accepted or not, so the
+  // dialog can tell why a login was refused.
+  if (detail && detailSize) {
+    std::memset(detail, 0, detailSize);
+    if (s->detail) std::memcpy(detail, s->detail, strnlen(s->detail, detailSize - 1));
+  }
+  if (!accepted) return finish(failed());
+  MidSrv_WriteUpdateFlag(printer, DevCom_Vendor(), 1);
+  return finish(kVerifyOk);
 }

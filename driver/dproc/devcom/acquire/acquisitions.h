@@ -30,3 +30,13 @@ int DevCom_AcquireIccProfilesFromDevice(HWND owner, HANDLE printer, RlvaComObjec
 // Both work-area answers as the private part asks for them; shows nothing.
 int DevCom_AcquireHeaderFooterAndOverlays(HWND owner, HANDLE printer, const WCHAR* printerName, RlvaComObject* com,
                                           DevOption* opt, OEMDEV* dev, PageWorkArea* work);
+
+// Logs in to the device with the identity the dialog put into `dev` (forced:
+// its name and password always go; `interim` 1 logs in to the middle server
+// with the temporary interim form) and out again.  Answers kVerifyOk only when
+// the device accepted the login; the device's own result code when it refused
+// (kVerifyNoSession when it gave none or no session opened); and
+// kVerifyNotChecked when nothing could be asked.  `detail` (terminated within
+// `detailSize`) receives the device's error detail whenever a login was tried.
+int DevCom_VerifyUserLogin(HWND owner, HANDLE printer, RlvaComObject* com, const DevOption* opt, const OEMDEV* dev,
+                           char* detail, DWORD detailSize, int interim, int engine);

@@ -7,11 +7,13 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devcom/auth/user_login.h"
 #include "machine_types/machine_types.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "features/vocabulary.h"
 #include "model_texts/model_texts.h"
 #include "model_texts/system_texts.h"
+#include "page_framework/msg_box.h"
 #include "heapapi.h"
 #include "winbase.h"
 #include "winspool.h"
@@ -213,6 +215,14 @@ void RLVA_LanguageCodeFor(const char* code, char* buffer, DWORD size) {
 }
 
 const WCHAR* RLVA_GetErrorMessage(int32_t code, const char* detail) {
+  // A check that never reached the device has its own message (421), so it
+  // reads neither as an acceptance nor as the device's refusal.
+  if (code == kVerifyNotChecked) {
+    thread_local WCHAR text[290];
+    MsgText_Load(421, text, std::size(text));
+    if (text[0]) return text;
+    return RLVA_GetMessageById(424);
+  }
   const RlvaErrorMessageRow* rows = Rlva_MessageRows(Ctx_Current());
   for (int i = 0; i < kRlvaMessageRows; ++i) {
     const RlvaErrorMessageRow& r = rows[i];

@@ -52,6 +52,7 @@ void RLVA_GetLanguageCode(char* buffer, DWORD size);
 void RLVA_LanguageCodeFor(const char* uiCode, char* buffer, DWORD size);
 // The message of a device result: the first matching row's text, message
 // 424's when that row has none; results no row names give message 422's.
+// A check that never reached the device (kVerifyNotChecked) gives 421.
 const WCHAR* RLVA_GetErrorMessage(int32_t code, const char* detail);
 // The text of the first row of a message id, or null.
 const WCHAR* RLVA_GetMessageById(int32_t id);

@@ -11,18 +11,6 @@ std::atomic<KerberosTicketHook> g_kerberos{nullptr};
 
 }  // namespace
 
-int DevCom_VerifyUserLogin(HWND window, HANDLE printer, RlvaComObject *com, const DevOption *devOption,
-                           const OEMDEV *dev, char *detail, DWORD detailSize, int flags, int engine) {
-  if (detail && detailSize) detail[0] = 0;
-  VerifyUserLoginHook hook = g_verify.load();
-  // Without the device's conversation nothing was verified: that is never
-  // reported as a successful login.
-  if (!hook || !com || !devOption || !dev) return kVerifyNoSession;
-  const int result = hook(window, printer, com, devOption, dev, detail, detailSize, flags, engine);
-  if (detail && detailSize) detail[detailSize - 1] = 0;
-  return result;
-}
-
 int Sso_GetKerberosTicket(void *state, const char *service, const char *host) {
   KerberosTicketHook hook = g_kerberos.load();
   if (!hook || !service || !service[0] || !host || !host[0]) return 0;
@@ -30,6 +18,7 @@ int Sso_GetKerberosTicket(void *state, const char *service, const char *host) {
 }
 
 void DevCom_SetVerifyUserLoginHook(VerifyUserLoginHook hook) { g_verify.store(hook); }
+VerifyUserLoginHook DevCom_GetVerifyUserLoginHook() { return g_verify.load(); }
 void Sso_SetKerberosTicketHook(KerberosTicketHook hook) { g_kerberos.store(hook); }
 
 bool RlvaCom_HasConfiguration(const RlvaComObject *com) {

@@ -1,11 +1,10 @@
-// The device conversations of the sign-in dialogs: the test login of a
-// typed identity, the single-sign-on ticket and the parts of the
-// device-dependent module's communication object those dialogs read.
+// The sign-in dialogs' side of the device: the answers of the test login
+// of a typed identity (the login itself is DevCom_VerifyUserLogin, among the
+// acquisitions), the single-sign-on ticket and the parts of the
+// communication object those dialogs read.
 //
-// The conversations themselves belong to the device-dependent module.  Until
-// it hands them over, each goes through a named hook whose built-in answer is
-// that of a printer without the service: no login can be tried and no ticket
-// is had.
+// The ticket goes through a named hook whose built-in answer is that of a
+// printer without single sign-on: no ticket is had.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,28 +17,23 @@
 
 constexpr int kRlvaServerSlots = 20;
 
-// The answers of the test login.
+// The answers of the test login besides the device's own result codes.
 enum : int {
-  kVerifyOk = 0,
-  kVerifyNoSession = 1,  // no session could be opened: also a device that cannot be reached
+  kVerifyOk = 0,          // the device accepted the login: the only way to 0
+  kVerifyNoSession = 1,   // no session could be opened, or the login failed without a device code
+  kVerifyNotChecked = -1, // nothing was asked: no device module, no address, or the sign-on host not stored
 };
 
 using VerifyUserLoginHook = int (*)(HWND window, HANDLE printer, RlvaComObject *com, const DevOption *devOption,
                                     const OEMDEV *dev, char *detail, DWORD detailSize, int flags, int engine);
 using KerberosTicketHook = int (*)(void *state, const char *service, const char *host);
 
-// Logs in to the device with the identity in `dev` and out again; answers
-// the device's result code (0 success) with the error-detail name in
-// `detail` (always terminated).  A printer whose device cannot be reached
-// (no device module, no address, no session) answers kVerifyNoSession and
-// never success.
-int DevCom_VerifyUserLogin(HWND window, HANDLE printer, RlvaComObject *com, const DevOption *devOption,
-                           const OEMDEV *dev, char *detail, DWORD detailSize, int flags, int engine);
 // Non-zero when a single-sign-on ticket for service@host was obtained.
 int Sso_GetKerberosTicket(void *state, const char *service, const char *host);
-// Puts a device's conversation in place of the built-in answers (null
-// restores them).
+// A scripted device answer in place of the test login, for the dialogs'
+// tests (null restores the device conversation).
 void DevCom_SetVerifyUserLoginHook(VerifyUserLoginHook hook);
+VerifyUserLoginHook DevCom_GetVerifyUserLoginHook();
 void Sso_SetKerberosTicketHook(KerberosTicketHook hook);
 
 // True when the object holds the device's configuration.

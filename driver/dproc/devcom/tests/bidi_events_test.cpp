@@ -170,7 +170,7 @@ TEST_F(BidiEvents, SheetOpeningFillsTheWorkArea) {
   EXPECT_EQ(work->bHeaderFooterAcquired, 1);
   EXPECT_EQ(work->bOverlaysAcquired, 0);
   EXPECT_EQ(std::memcmp(hfBuffer.data() + 4, "Device header", 13), 0);
-  EXPECT_EQ(work->bUserStoreLoaded, 1u);
+  EXPECT_EQ(+work->bUserStoreLoaded, 1u);
   EXPECT_EQ(device_->Requests("GetDevicePermanentSetting").size(), 1u);
   EXPECT_TRUE(device_->Requests("GetFileInfo").empty()) << "no device overlays asked for";
 

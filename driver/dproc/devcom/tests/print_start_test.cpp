@@ -15,7 +15,10 @@
 #include "cipher/cipher.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devcom/acquire/acquisitions.h"
+#include "devcom/auth/user_login.h"
 #include "devcom/link/device_link.h"
+#include "devcom/rlva_client.h"
 #include "devcom/session/rlva_session.h"
 #include "relvane_device.h"
 #include "sample_model.h"
@@ -270,3 +273,53 @@ TEST_F(PrintStart, CommunicateReportsTheServerKind) {
 }
 
 }  // namespace
+
+// The sign-in dialogs' Verify: 0 only when the device accepted the login; a
+// refusal brings the device's own code and detail (and so its own message);
+// a check that never reached the device has a code of its own.
+TEST_F(PrintStart, VerifyUserLoginAnswersByWhatTheDeviceSaid) {
+  // The dialogs call it inside the driver's module; here it runs in the
+  // test with its own binding to the client.
+  ASSERT_NE(RLVA_LoadClient(), nullptr);
+  RlvaComObject* com = static_cast<RlvaComObject*>(com_);
+  auto verify = [&](const OEMDEV* dev) {
+    std::memset(detail_, 'x', sizeof detail_);
+    return DevCom_VerifyUserLogin(nullptr, printer_, com, &options_, dev, detail_, sizeof detail_, 0, 0);
+  };
+  struct Case {
+    const char* name;
+    vx::test::RelvaneScript login;  // the device's answer to the login
+    bool checkFails;      // the device's web service refuses before any login
+    int code;
+    const char* detail;  // what the caller's buffer starts with afterwards
+  } cases[] = {
+      {"accepted", {0, "", "", 0}, false, kVerifyOk, ""},
+      {"wrong password", {4, "AuthIllegalPassword", "", 0}, false, 4, "AuthIllegalPassword"},
+      {"refused, no detail", {5, "", "", 0}, false, 5, ""},
+      {"no session", {0, "", "", 0}, true, kVerifyNoSession, "xxx"},
+  };
+  size_t refused = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device_->Script("Login", c.login);
+    if (c.checkFails) device_->Script("ConfigurationCheck", {1, "", "", 0});
+    const size_t loginsBefore = Count("Login");
+    EXPECT_EQ(verify(&dev_), c.code) << CallLog();
+    EXPECT_EQ(std::string(detail_, std::strlen(c.detail)), c.detail);
+    if (!c.checkFails) {
+      ASSERT_EQ(Count("Login"), loginsBefore + 1);
+      // The typed identity is the one that went.
+      EXPECT_EQ(device_->Requests("Login").back().Text("user"), "alice");
+      EXPECT_EQ(device_->Requests("Login").back().Text("password"), "pw");
+    }
+    if (c.code != kVerifyOk && !c.checkFails) ++refused;
+  }
+  refused_ = refused;
+  ExpectNothingOpen();
+  EXPECT_EQ(Com().liveSession, 0u);
+
+  // Nothing asked at all: neither acceptance nor the device's refusal.
+  EXPECT_EQ(DevCom_VerifyUserLogin(nullptr, printer_, nullptr, &options_, &dev_, detail_, sizeof detail_, 0, 0),
+            kVerifyNotChecked);
+  RLVA_FreeClient();
+}

@@ -1,4 +1,4 @@
-// The sign-in conversations without a device, and the device's server list
+// The test login without a device, its scripted answers, and the device's server list
 // read from the communication object within its bounds.
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "devcom/acquire/acquisitions.h"
 #include "devcom/auth/user_login.h"
 
 namespace {
@@ -16,12 +17,13 @@ TEST(UserLogin, WithoutTheDeviceNothingCountsAsVerified) {
   OEMDEV dev{};
   char detail[260];
   std::memset(detail, 'x', sizeof detail);
-  // No device conversation: never 0 (success).
+  // No device module, no object: nothing was checked, never 0 (success),
+  // and the caller's detail is left as it was.
   EXPECT_EQ(DevCom_VerifyUserLogin(nullptr, nullptr, com.get(), &options, &dev, detail, sizeof detail, 0, 0),
-            kVerifyNoSession);
-  EXPECT_EQ(detail[0], 0);
+            kVerifyNotChecked);
+  EXPECT_EQ(detail[0], 'x');
   EXPECT_EQ(DevCom_VerifyUserLogin(nullptr, nullptr, nullptr, &options, &dev, detail, sizeof detail, 0, 0),
-            kVerifyNoSession);
+            kVerifyNotChecked);
   EXPECT_EQ(Sso_GetKerberosTicket(nullptr, "HTTP", "host.example"), 0);
 
   // A device's answer passes through, its detail kept within the buffer.

@@ -451,22 +451,7 @@ void CheckStoredForms(HWND page, const PageContext *context) {
 // no such resolution.
 int JobResolutionClass(const OEMDEV *oem) {
   const CmnDevCap *cap = Cap();
-  ResolutionClassList classes{};
-  if (!cap || !Cst_InitResolutionClasses(&classes, nullptr)) return -1;
-  int cls = -1;
-  for (const DevCapResolution *r = cap->pResolution; r && r->h.dwSize && r->h.szKeyword[0];
-       r = reinterpret_cast<const DevCapResolution *>(reinterpret_cast<const BYTE *>(r) + r->h.dwSize))
-    if (r->h.nValue == oem->byResolution) {
-      char keyword[33] = {};
-      std::memcpy(keyword, r->h.szKeyword, 32);
-      cls = Cst_ResolutionClassOf(&classes, keyword);
-      // A resolution the class table does not name goes by its dots per
-      // inch, as forms do.
-      if (cls < 0) cls = r->wResolutionX == 1200 ? 1 : r->wResolutionX == 600 ? 2 : 0;
-      break;
-    }
-  Cst_FreeResolutionClasses(&classes);
-  return cls;
+  return cap ? Form_JobResolutionClass(cap->pResolution, oem) : -1;
 }
 
 // Mode 0: the user's device overlay registrations, opened once per sheet.
@@ -787,7 +772,7 @@ int OnPopup(HWND page, const PageContext *context, int (*open)(HWND, LPARAM), bo
     Dlg_ShowCheck(page, kDateTime, oem->DateTimePageNo.bDateTime);
     Dlg_ShowCheck(page, kPageNumber, oem->DateTimePageNo.bPageNo);
     Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
-    Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
+    WO_SelectCopyProtectItem(page, context, kCopyProtectMode);
     FillWatermarkList(page, context);
     SelectWatermarkRow(page, context);
     ShowOverlaySummary(page, context);
@@ -876,7 +861,7 @@ int OnDefault(HWND page, const PageContext *context) {
   Dlg_ShowCheck(page, kCreateForm, oem->bCreateForm);
   SelectOverlayRow(page, context);
   Dlg_SelectComboByValue(page, kSwitch, oem->nOverlay_Switch_op);
-  Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
+  WO_SelectCopyProtectItem(page, context, kCopyProtectMode);
   Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
   ShowOverlaySummary(page, context);
   if (changed) {
@@ -939,8 +924,8 @@ int OnSetActive(HWND page, const PageContext *context) {
   Dlg_ShowCheck(page, kOverlay, oem->bOverlay);
   Dlg_ShowCheck(page, kCreateForm, oem->bCreateForm);
   if (HasCopyProtectModes()) {
-    FillOptionCombo<OptionTextRecord>(page, kCopyProtectMode, BL_CopyProtect_op);
-    Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
+    WO_FillCopyProtectCombo(page, context, kCopyProtectMode);
+    WO_SelectCopyProtectItem(page, context, kCopyProtectMode);
   }
   FillOptionCombo<OptionTextExRecord>(page, kHeaderFooterCombo, BL_HFE_SelectDevSetting);
   Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
@@ -1055,6 +1040,10 @@ INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *
   }
   if (item && item->CtlID == kOverlayList) {
     DrawOverlayRow(context, item);
+    return TRUE;
+  }
+  if (item && item->CtlID == kCopyProtectMode) {
+    WO_DrawCopyProtectItem(page, item);
     return TRUE;
   }
   return Page_DrawFrameItem(page, context, item, kPageId, kHintPlaces, std::size(kHintPlaces));

@@ -1,12 +1,19 @@
 #include "composition/copy_protect.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <type_traits>
 #include <cstring>
 #include <vector>
 
 #include "cipher/cipher.h"
 #include "cipher/cipher_keys.h"
+#include "context/model_context.h"
+#include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
+#include "dialog_helpers/owner_draw.h"
+#include "features/builtin_list_ids.h"
 #include "edit_limits/edit_limits.h"
 #include "popup_launcher/popup_launcher.h"
 #include "records/oemdev.h"
@@ -16,16 +23,230 @@
 namespace {
 constexpr int kPasswordEdit = 3174;  // the password field of the Copy Security dialog
 constexpr int kCopyProtectMode = 3175;
+constexpr int kStampCombo = 2129, kPatternCombo = 2155;
+constexpr int kOperationStrip = 11142, kOperationMask = 11143;
+constexpr size_t kShownChars = 47;
+
+template <typename Record>
+Record *ListOf(BuiltinList list) {
+  ModelContext *ctx = Ctx_Current();
+  return ctx ? reinterpret_cast<Record *>(Ctx_OptionList(ctx, list)) : nullptr;
+}
+// The next entry, null at the end of the list (or at a record too short to
+// be of the list's kind).
+template <typename Record>
+Record *Next(Record *r) {
+  r = reinterpret_cast<Record *>(reinterpret_cast<std::conditional_t<std::is_const_v<Record>, const BYTE, BYTE> *>(r) +
+                                 r->head.size);
+  return r->head.keyword[0] && r->head.size >= sizeof(Record) ? r : nullptr;
+}
+template <typename Record>
+Record *First(BuiltinList list) {
+  Record *r = ListOf<Record>(list);
+  return r && r->head.keyword[0] && r->head.size >= sizeof(Record) ? r : nullptr;
+}
+bool IsSlot(const RegTextOptionRecord &r) { return r.slot == 1; }
+
+// Up to `max` characters of a text that need not be terminated.
+void CopyText(WCHAR *to, const char16_t *from, size_t fromChars, size_t max) {
+  size_t i = 0;
+  for (; i < max && i < fromChars && from[i]; ++i) to[i] = from[i];
+  to[i] = 0;
+}
+
+void FillRegisteredCombo(HWND dialog, int id, BuiltinList list) {
+  Dlg_ResetCombo(dialog, id);
+  for (RegTextOptionRecord *r = First<RegTextOptionRecord>(list); r; r = Next(r)) {
+    WCHAR text[kShownChars + 1] = {};
+    if (IsSlot(*r) && r->registered == 1) {
+      if (!r->text[0]) continue;
+      text[0] = u'*';
+      CopyText(text + 1, r->text, std::size(r->text), kShownChars - 1);
+    } else {
+      CopyText(text, r->text, std::size(r->text), kShownChars);
+    }
+    const LRESULT at = Dlg_InsertComboString(dialog, id, -1, text);
+    if (at >= 0) Dlg_SetComboItemData(dialog, id, static_cast<int>(at), reinterpret_cast<LPARAM>(r));
+  }
+}
+
+// Selects the first item whose entry matches; none when no item does.
+template <typename Record, typename Match>
+void SelectFirst(HWND dialog, int id, Match match) {
+  const int count = static_cast<int>(Dlg_GetComboCount(dialog, id));
+  for (int i = 0; i < count; ++i) {
+    const auto *r = reinterpret_cast<const Record *>(Dlg_GetComboItemData(dialog, id, i));
+    if (r && r != reinterpret_cast<const Record *>(CB_ERR) && match(*r)) {
+      Dlg_SetComboCurSel(dialog, id, i);
+      return;
+    }
+  }
+  Dlg_SetComboCurSel(dialog, id, -1);
+}
+
+template <typename Record>
+const Record *Selected(HWND dialog, int id) {
+  const LRESULT at = Dlg_GetComboCurSel(dialog, id);
+  if (at < 0) return nullptr;
+  const LRESULT data = Dlg_GetComboItemData(dialog, id, static_cast<int>(at));
+  return data && data != CB_ERR ? reinterpret_cast<const Record *>(data) : nullptr;
+}
 }  // namespace
+
+int WO_FillStampCombo(HWND dialog, const PageContext *) {
+  FillRegisteredCombo(dialog, kStampCombo, BL_CopyProtectStringList);
+  return 0;
+}
+
+int WO_FillPatternCombo(HWND dialog, const PageContext *) {
+  FillRegisteredCombo(dialog, kPatternCombo, BL_CopyProtectPatternList);
+  return 0;
+}
+
+void WO_SelectStampItem(HWND dialog, const PageContext *context) {
+  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  if (!oem) return;
+  const bool slot = oem->nStampType != 0;
+  const int32_t value = slot ? oem->nRecordStamp : oem->nFixedStamp;
+  SelectFirst<RegTextOptionRecord>(dialog, kStampCombo,
+                                   [&](const RegTextOptionRecord &r) { return IsSlot(r) == slot && r.head.value == value; });
+}
+
+void WO_SelectPatternItem(HWND dialog, const PageContext *context) {
+  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  if (!oem) return;
+  SelectFirst<RegTextOptionRecord>(
+      dialog, kPatternCombo, [&](const RegTextOptionRecord &r) { return IsSlot(r) && r.head.value == oem->nBackPattern; });
+}
+
+int WO_GetStampItem(HWND dialog, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const RegTextOptionRecord *r = Selected<RegTextOptionRecord>(dialog, kStampCombo);
+  if (!oem || !r) return 0;
+  if (IsSlot(*r)) {
+    oem->nRecordStamp = static_cast<BYTE>(r->head.value);
+    oem->nStampType = 1;
+  } else {
+    oem->nFixedStamp = static_cast<BYTE>(r->head.value);
+    oem->nStampType = 0;
+  }
+  return 1;
+}
+
+int WO_GetPatternItem(HWND dialog, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const RegTextOptionRecord *r = Selected<RegTextOptionRecord>(dialog, kPatternCombo);
+  if (!oem || !r) return 0;
+  if (IsSlot(*r)) oem->nBackPattern = static_cast<BYTE>(r->head.value);
+  return 1;
+}
+
+int WO_FillCopyProtectCombo(HWND dialog, const PageContext *, int comboId) {
+  Dlg_ResetCombo(dialog, comboId);
+  for (OptionTextRecord *r = First<OptionTextRecord>(BL_CopyProtect_op); r; r = Next(r)) {
+    WCHAR text[std::size(r->text) + 1] = {};
+    CopyText(text, r->text, std::size(r->text), std::size(r->text));
+    const LRESULT at = Dlg_InsertComboString(dialog, comboId, -1, text);
+    if (at < 0) continue;
+    Dlg_SetComboItemData(dialog, comboId, static_cast<int>(at), reinterpret_cast<LPARAM>(r));
+    SendDlgItemMessageW(dialog, comboId, CB_SETITEMHEIGHT, static_cast<WPARAM>(at), 32);
+  }
+  return 0;
+}
+
+void WO_SelectCopyProtectItem(HWND dialog, const PageContext *context, int comboId) {
+  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  if (!oem) return;
+  SelectFirst<OptionTextRecord>(dialog, comboId,
+                                [&](const OptionTextRecord &r) { return r.head.value == oem->nCSE_CopyProtectOp; });
+}
+
+int WO_GetCopyProtectItem(HWND dialog, const PageContext *context, int comboId) {
+  if (!Dlg_HasItem(dialog, comboId)) return 1;
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const OptionTextRecord *r = Selected<OptionTextRecord>(dialog, comboId);
+  if (!oem || !r) return 0;
+  oem->nCSE_CopyProtectOp = static_cast<BYTE>(r->head.value);
+  return 1;
+}
+
+int WO_CopyProtectCell(int32_t value, uint32_t mark) {
+  if (value < 1 || value > 4) return 0;
+  return value - 1 + (mark ? 4 : 0);
+}
+
+void WO_DrawCopyProtectItem(HWND, const DRAWITEMSTRUCT *item) {
+  if (!item) return;
+  const bool focused = (item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem;
+  if (item->itemID == static_cast<UINT>(-1)) {
+    if (item->itemAction == ODA_FOCUS || focused) Dlg_DrawFocusRect(item, 0);
+    return;
+  }
+  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    Dlg_FillItemBackground(item, 0);
+    const auto *r = reinterpret_cast<const OptionTextRecord *>(item->itemData);
+    if (r && item->itemData != static_cast<ULONG_PTR>(CB_ERR)) {
+      WCHAR text[std::size(r->text) + 1] = {};
+      CopyText(text, r->text, std::size(r->text), std::size(r->text));
+      Cmn_DrawBitmapItem(item, kOperationStrip, kOperationMask, WO_CopyProtectCell(r->head.value, r->head.mark), text);
+    }
+  }
+  if (item->itemAction == ODA_FOCUS || focused) Dlg_DrawFocusRect(item, 0);
+}
+
+void WO_MarkRegisteredPatterns(RegTextOptionRecord *list, const RegisteredPattern *reports, size_t count) {
+  if (!list || !reports || !list->head.keyword[0] || list->head.size < sizeof *list) return;
+  for (size_t k = 0; k < count; ++k) {
+    int slot = 0;
+    for (RegTextOptionRecord *r = list; r; r = Next(r)) {
+      if (!IsSlot(*r) || ++slot != reports[k].number) continue;
+      r->registered = 1;
+      std::memset(r->text, 0, sizeof r->text);
+      CopyText(reinterpret_cast<WCHAR *>(r->text), reports[k].name, std::size(reports[k].name), 31);
+      break;
+    }
+  }
+}
+
+size_t CopyProtect_AcquireTintBlocks(const PageContext *, RegisteredPattern *, size_t) { return 0; }
+
+void WO_MarkDeviceTintBlocks(const PageContext *context) {
+  RegisteredPattern reports[8] = {};
+  const size_t n = CopyProtect_AcquireTintBlocks(context, reports, std::size(reports));
+  WO_MarkRegisteredPatterns(ListOf<RegTextOptionRecord>(BL_CopyProtectStringList), reports, std::min(n, std::size(reports)));
+}
+
+int WO_DecryptSecurityText(HANDLE printer, const BYTE *stored, int16_t storedLength, int n, BYTE *out) {
+  if (!out || n <= 0) return 0;
+  std::memset(out, 0, size_t(n));
+  if (!stored || storedLength <= 0 || storedLength > n) return 0;
+  std::vector<BYTE> work(stored, stored + n);
+  const int32_t plain = Cipher_DecryptPassword(printer, work.data(), DWORD(storedLength), DWORD(n));
+  if (plain > 0 && plain <= n) std::memcpy(out, work.data(), size_t(n));
+  Cipher_Wipe(work.data(), work.size());
+  return plain > 0 && plain <= n ? plain : 0;
+}
+
+int WO_DecryptSecurityTextW(HANDLE printer, const BYTE *stored, int16_t storedLength, int n, WCHAR *out) {
+  if (!out || n <= 0) return 0;
+  std::memset(out, 0, size_t(n) * sizeof *out);
+  std::vector<BYTE> plain(size_t(n) + 1, 0);
+  const int length = WO_DecryptSecurityText(printer, stored, storedLength, n, plain.data());
+  if (length > 0) MultiByteToWideChar(1252, 0, reinterpret_cast<const char *>(plain.data()), -1, out, n);
+  out[n - 1] = 0;
+  Cipher_Wipe(plain.data(), plain.size());
+  return length > 0 ? static_cast<int>(std::char_traits<char16_t>::length(out)) : 0;
+}
 
 int CopySec_ReadPassword(HANDLE printer, const BYTE *stored, WORD storedLength, DWORD storedSize, WCHAR *out,
                          int outChars) {
   if (!out || outChars <= 0) return 0;
   out[0] = 0;
-  if (!stored || !storedLength || !storedSize) return 0;
+  // A stored length beyond the field is garbage: refused, not deciphered.
+  if (!stored || !storedLength || !storedSize || storedLength > storedSize) return 0;
   std::vector<BYTE> buffer(storedSize + 2, 0);
   std::memcpy(buffer.data(), stored, storedSize);
-  const DWORD cipherLength = std::min<DWORD>(storedLength, storedSize);
+  const DWORD cipherLength = storedLength;
   const int32_t plain = Cipher_DecryptPasswordBinary(printer, buffer.data(), cipherLength, storedSize);
   int n = 0;
   for (int32_t i = 0; 2 * i + 1 < plain && n + 1 < outChars; ++i) {
@@ -53,6 +274,6 @@ int WO_CheckCopySecurityPassword(HWND page, const PageContext *context) {
   const int answer = CopySecurityEditDlg_Open(page, reinterpret_cast<LPARAM>(context));
   if (work) work->bCopySecurityRequest = 0;
   if (answer != 1) return 0;
-  if (Dlg_HasItem(page, kCopyProtectMode)) Dlg_SelectComboByValue(page, kCopyProtectMode, oem->nCSE_CopyProtectOp);
+  if (Dlg_HasItem(page, kCopyProtectMode)) WO_SelectCopyProtectItem(page, context, kCopyProtectMode);
   return 1;
 }

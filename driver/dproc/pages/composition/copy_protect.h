@@ -1,9 +1,28 @@
-// Copy protection on the Stamp/Composition page: the stored copy-security
-// password and the check that password copy has a usable one.
+// Copy protection as the Stamp/Composition page and the copy-protect and
+// copy-security editors show it: the option lists in their combos, the
+// stored copy-security password and the check that password copy has a
+// usable one.
 #pragma once
 #include "windows.h"
 
+#include <cstddef>
+#include <cstdint>
+
+#include "features/option_records.h"
+
 #include "sheet/sheet.h"
+
+#pragma pack(push, 1)
+// An entry of the copy-protect string and pattern lists: an option, or a
+// place for a pattern the user registered on the device.
+struct RegTextOptionRecord {
+  OptionRecord head;
+  char16_t text[48];   // the device's name once registered
+  uint8_t slot;        // 1: a registration slot
+  uint8_t registered;  // 1: the device reported a pattern for this slot
+};
+#pragma pack(pop)
+static_assert(sizeof(RegTextOptionRecord) == 146 && offsetof(RegTextOptionRecord, slot) == 144);
 
 // The deciphered copy-security password of the private settings into `out`
 // (at most `outChars` - 1 characters, terminated); its length in
@@ -15,3 +34,51 @@ int CopySec_ReadPassword(HANDLE printer, const BYTE *stored, WORD storedLength, 
 // stored one has it, or when the Copy Security dialog then answers OK; 0
 // when that dialog is cancelled.
 int WO_CheckCopySecurityPassword(HWND page, const PageContext *context);
+
+// ---- The stamp string (2129) and pattern (2155) combos.  A slot the device
+// registered a pattern for shows "*name"; one without a name is left out.
+int WO_FillStampCombo(HWND dialog, const PageContext *context);
+int WO_FillPatternCombo(HWND dialog, const PageContext *context);
+// Select the stored stamp (a fixed one or a registration slot by the stamp
+// type) or pattern slot; no selection when no item matches.
+void WO_SelectStampItem(HWND dialog, const PageContext *context);
+void WO_SelectPatternItem(HWND dialog, const PageContext *context);
+// Store the selection: 0 when nothing is selected (nothing stored).  A fixed
+// stamp keeps the stored slot and a slot keeps the stored fixed stamp; a
+// pattern entry that is not a slot changes nothing.
+int WO_GetStampItem(HWND dialog, const PageContext *context);
+int WO_GetPatternItem(HWND dialog, const PageContext *context);
+
+// ---- The copy-protect operation combo (3175 on the page and in the
+// copy-security editor).  Get answers 1 without change when the dialog has
+// no such combo, 0 when nothing is selected.
+int WO_FillCopyProtectCombo(HWND dialog, const PageContext *context, int comboId);
+void WO_SelectCopyProtectItem(HWND dialog, const PageContext *context, int comboId);
+int WO_GetCopyProtectItem(HWND dialog, const PageContext *context, int comboId);
+// The picture cell of an operation: value - 1 for 1..4, four further on for
+// a marked entry, 0 for any other value.
+int WO_CopyProtectCell(int32_t value, uint32_t mark);
+void WO_DrawCopyProtectItem(HWND dialog, const DRAWITEMSTRUCT *item);
+
+// ---- Patterns registered on the device.  A report names registration
+// number n (1-based among the list's slots) and the device's name for it.
+struct RegisteredPattern {
+  int number;
+  char16_t name[32];
+};
+// Marks the reported slots of a string or pattern list (name cut to 31).
+void WO_MarkRegisteredPatterns(RegTextOptionRecord *list, const RegisteredPattern *reports, size_t count);
+// The device's registered patterns: how many were written to `out` (at most
+// `capacity`).  Until the device service that reads them is there, this
+// answers as a printer without registered patterns: none, and the lists
+// stay as the model gives them.
+size_t CopyProtect_AcquireTintBlocks(const PageContext *context, RegisteredPattern *out, size_t capacity);
+// Acquires the registered patterns and marks the model's string list.
+void WO_MarkDeviceTintBlocks(const PageContext *context);
+
+// ---- The stored copy-security text deciphered into `n` bytes (the byte
+// form) or `n` wide characters (code page 1252 widened).  A stored length
+// outside 0..n is refused before deciphering: the output is all zeros.  The
+// working copy is wiped.  Answers the plain length, 0 for none or refused.
+int WO_DecryptSecurityText(HANDLE printer, const BYTE *stored, int16_t storedLength, int n, BYTE *out);
+int WO_DecryptSecurityTextW(HANDLE printer, const BYTE *stored, int16_t storedLength, int n, WCHAR *out);

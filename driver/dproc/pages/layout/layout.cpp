@@ -922,3 +922,7 @@ INT_PTR Prc_DocPaper2Proc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lP
       return FALSE;
   }
 }
+
+void Layout_UpdateControlStatesForMyTab(HWND window, const PageContext *context) {
+  Layout_UpdateEnables(window, context);
+}

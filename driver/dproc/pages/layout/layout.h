@@ -11,6 +11,8 @@
 INT_PTR Prc_DocPaper2Proc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 void Layout_UpdateEnables(HWND page, const PageContext *context);
+// The same for the Layout controls My Tab hosts, after they changed there.
+void Layout_UpdateControlStatesForMyTab(HWND window, const PageContext *context);
 int Layout_OnSetActive(HWND page, const PageContext *context);
 // 1 when a reader refused and the page must stay.
 int Layout_OnKillActive(HWND page, const PageContext *context);

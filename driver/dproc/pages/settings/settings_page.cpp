@@ -97,15 +97,11 @@ const WCHAR *Vendor() {
   ModelContext *ctx = Ctx_Current();
   return ctx ? ctx->vendorKeyName : u"";
 }
-// The work area's flag the Configure page sets when it applied the device's
-// options: an int32 after the driver's device password.
-static_assert(offsetof(PageWorkArea, abReserved58202) == 58202);
+// Right after the Configure page applied the sheet the device is not asked
+// again; the skip consumes the flag.
 bool TakeOptionsApplied(PageWorkArea *work) {
-  int32_t flag = 0;
-  std::memcpy(&flag, work->abReserved58202, sizeof flag);
-  if (!flag) return false;
-  flag = 0;
-  std::memcpy(work->abReserved58202, &flag, sizeof flag);
+  if (!work->bJustApplied) return false;
+  work->bJustApplied = 0;
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devcom/auth/auth_settings.h"
+#include "devcom/acquire/acquisitions.h"
 #include "devcom/auth/user_login.h"
 #include "devcom/caches/control_info.h"
 #include "dialog_helpers/dialog_helpers.h"

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
+#include <string>
+#include <string_view>
 
 #include "builtin_tables/control_text_ids.h"
 #include "context/model_context.h"
@@ -44,11 +44,6 @@ constexpr int kHelpContext = 14000;
 const DWORD kHelpTable[] = {1851, 14010, 1853, 14020, 1852, 14030, 1855, 14060, 1857, 14070, 3281, 14080,
                             3282, 14080, 3584, 7101, 3301, 14090, 3302, 14090, 1032, 9510, 0, 0};
 
-// Communities typed on open sheets, by the sheet's work area.
-std::mutex g_pendingLock;
-std::map<const void *, std::u16string> g_pending;
-const void *SheetKey(const PageContext *page) { return page ? static_cast<const void *>(Sheet_GetWorkArea(page)) : nullptr; }
-
 struct State {
   const PageContext *page = nullptr;
   HWND tip = nullptr;
@@ -56,8 +51,7 @@ struct State {
   BYTE custom = 0;
   WCHAR address[64] = {};
   WCHAR password[73] = {};  // the work area's password at opening
-  bool hadPending = false;
-  std::u16string pendingAtOpen;
+  WCHAR community[65] = {};  // the work area's community at opening
   bool passwordUsable = false;
   bool typedSnmp = false, typedPass = false, cleared = false, writing = false;
 };
@@ -127,13 +121,9 @@ INT_PTR OnInit(HWND d, LPARAM parameter) {
     std::memcpy(s->address, o->IPAddress, sizeof s->address);
     s->proxy = o->UseOSProxySetting;
   }
-  if (PageWorkArea *work = s->page ? Sheet_GetWorkArea(s->page) : nullptr)
+  if (PageWorkArea *work = s->page ? Sheet_GetWorkArea(s->page) : nullptr) {
     std::memcpy(s->password, work->szDrvPassword, sizeof s->password);
-  {
-    std::lock_guard<std::mutex> lock(g_pendingLock);
-    auto it = g_pending.find(SheetKey(s->page));
-    s->hadPending = it != g_pending.end();
-    if (s->hadPending) s->pendingAtOpen = it->second;
+    std::memcpy(s->community, work->szReadCommunity, sizeof s->community);
   }
   ModelContext *ctx = Ctx_Current();
   s->tip = Popup_ApplyTexts(d, kTemplateId, CT_Dlg_AcquisitionSetting, s->page);
@@ -226,9 +216,10 @@ void OnOk(HWND d, State *s) {
     std::memset(work->szDrvPassword, 0, sizeof work->szDrvPassword);
     std::memcpy(work->szDrvPassword, pass.data(), std::min<size_t>(pass.size(), 72) * 2);
   }
-  if (SnmpShown() && (s->typedSnmp || s->cleared)) {
-    std::lock_guard<std::mutex> lock(g_pendingLock);
-    g_pending[SheetKey(s->page)] = ItemText(d, kSnmp, 64);
+  if (SnmpShown() && work && (s->typedSnmp || s->cleared)) {
+    const std::u16string community = ItemText(d, kSnmp, 64);
+    std::memset(work->szReadCommunity, 0, sizeof work->szReadCommunity);
+    std::memcpy(work->szReadCommunity, community.data(), std::min<size_t>(community.size(), 64) * 2);
   }
   if (MayPickDevice(s) && o->CustomAcquisition == 0) {
     WCHAR name[260] = {};
@@ -245,11 +236,9 @@ void OnCancel(HWND d, State *s) {
     std::memcpy(o->IPAddress, s->address, sizeof s->address);
     o->UseOSProxySetting = s->proxy;
   }
-  if (PageWorkArea *work = Sheet_GetWorkArea(s->page)) std::memcpy(work->szDrvPassword, s->password, sizeof s->password);
-  {
-    std::lock_guard<std::mutex> lock(g_pendingLock);
-    if (s->hadPending) g_pending[SheetKey(s->page)] = s->pendingAtOpen;
-    else g_pending.erase(SheetKey(s->page));
+  if (PageWorkArea *work = Sheet_GetWorkArea(s->page)) {
+    std::memcpy(work->szDrvPassword, s->password, sizeof s->password);
+    std::memcpy(work->szReadCommunity, s->community, sizeof s->community);
   }
   EndDialog(d, IDCANCEL);
 }
@@ -324,23 +313,21 @@ INT_PTR CALLBACK AcquisitionSettingDlg_Proc(HWND d, UINT message, WPARAM wParam,
 }
 
 int Acquisition_PendingCommunity(const PageContext *page, std::u16string *community) {
-  std::lock_guard<std::mutex> lock(g_pendingLock);
-  auto it = g_pending.find(SheetKey(page));
-  if (it == g_pending.end()) return 0;
-  if (community) *community = it->second;
+  const PageWorkArea *work = page ? Sheet_GetWorkArea(page) : nullptr;
+  if (!work) return 0;
+  WCHAR now[65], saved[65];
+  std::memcpy(now, work->szReadCommunity, sizeof now);
+  std::memcpy(saved, work->szSavedReadCommunity, sizeof saved);
+  now[64] = saved[64] = 0;
+  if (std::u16string_view(now) == std::u16string_view(saved)) return 0;
+  if (community) *community = now;
   return 1;
 }
 
 int Acquisition_ApplyPendingCommunity(const PageContext *page) {
   std::u16string community;
-  {
-    std::lock_guard<std::mutex> lock(g_pendingLock);
-    auto it = g_pending.find(SheetKey(page));
-    if (it == g_pending.end()) return 1;
-    community = it->second;
-    g_pending.erase(it);
-  }
-  HANDLE printer = page ? Sheet_GetPrinterHandle(page) : nullptr;
+  if (!Acquisition_PendingCommunity(page, &community)) return 1;
+  HANDLE printer = Sheet_GetPrinterHandle(page);
   if (!printer || printer == INVALID_HANDLE_VALUE) return 0;
   char text[81] = {};
   const int n = community.empty() ? 1
@@ -349,12 +336,10 @@ int Acquisition_ApplyPendingCommunity(const PageContext *page) {
   if (n <= 0) return 0;
   const int stored = DevCom_StoreSNMPCommunity(printer, text);
   std::memset(text, 0, sizeof text);
-  return stored ? 1 : 0;
-}
-
-void Acquisition_DiscardPendingCommunity(const PageContext *page) {
-  std::lock_guard<std::mutex> lock(g_pendingLock);
-  g_pending.erase(SheetKey(page));
+  if (!stored) return 0;
+  PageWorkArea *work = Sheet_GetWorkArea(page);
+  std::memcpy(work->szSavedReadCommunity, work->szReadCommunity, sizeof work->szSavedReadCommunity);
+  return 1;
 }
 
 void AcquisitionDialog_Install() { Popup_SetSlot(kSlotAcquisitionSetting, AcquisitionSettingDlg_Proc); }

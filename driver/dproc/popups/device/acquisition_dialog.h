@@ -13,13 +13,13 @@
 
 INT_PTR CALLBACK AcquisitionSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The community typed for a sheet and not yet applied: 1 with the text.
+// The community the sheet's work area holds when it differs from the one
+// stored: 1 with the text.
 int Acquisition_PendingCommunity(const PageContext *page, std::u16string *community);
-// At the printer sheet's apply: the pending community (an empty one too) is
+// At the printer sheet's apply: a changed community (an empty one too) is
 // enciphered and written as printer data "SNMPReadCommunityName"; 1 when
-// nothing was pending or it was written.  The pending text is dropped.
+// nothing changed or it was written.  A sheet closed without apply writes
+// nothing: the typed text goes with its work area.
 int Acquisition_ApplyPendingCommunity(const PageContext *page);
-// When the sheet goes without apply: the pending community is dropped.
-void Acquisition_DiscardPendingCommunity(const PageContext *page);
 
 void AcquisitionDialog_Install();

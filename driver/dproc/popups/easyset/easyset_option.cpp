@@ -78,11 +78,8 @@ INT_PTR CALLBACK EasySetOptionDlg_Proc(HWND dialog, UINT message, WPARAM wParam,
     case WM_COMMAND:
       return OnCommand(dialog, wParam);
     case WM_HELP:
-      if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
-        Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(kHelp));
-      return 0;
     case WM_CONTEXTMENU:
-      Help_Show(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelp));
+      Help_OnMessage(message, wParam, lParam, kHelp);
       return 0;
     default:
       return 0;

@@ -9,6 +9,9 @@
 
 INT_PTR CALLBACK SaveEasySetDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK EasySetOptionDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Edit Easy Set (template 168), opened with the page's PageContext: 1 after
+// OK (the sheet's list and the stores rewritten), 2 otherwise.
+INT_PTR CALLBACK EditEasySetDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The live input checks of the name (1901, 30 characters unless the model
 // says otherwise) and comment (1906, 255) fields while typing.

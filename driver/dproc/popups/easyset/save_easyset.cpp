@@ -282,4 +282,5 @@ INT_PTR CALLBACK SaveEasySetDlg_Proc(HWND dialog, UINT message, WPARAM wParam, L
 void EasySetPopups_Install() {
   Popup_SetSlot(kSlotSaveEasySet, SaveEasySetDlg_Proc);
   Popup_SetSlot(kSlotEasySetOption, EasySetOptionDlg_Proc);
+  Popup_SetSlot(kSlotEditEasySet, EditEasySetDlg_Proc);
 }

@@ -67,6 +67,16 @@ void Hints(HWND dialog) {
   if (State *s = StateOf(dialog)) DispHintControl_Impl(dialog, s->page, s->dialogId);
 }
 
+void OnCheckClick(HWND dialog, int id, BYTE *field) {
+  const BYTE before = *field;
+  *field = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
+  if (Refused(dialog, id)) {
+    *field = before;
+    CheckDlgButton(dialog, id, before ? BST_CHECKED : BST_UNCHECKED);
+  }
+  Hints(dialog);
+}
+
 void LockReadOnly(HWND dialog, const int *ids, size_t count) {
   if (Sheet_CanChange(Page(dialog))) return;
   for (size_t i = 0; i < count; ++i) Dlg_EnableItem(dialog, ids[i], 0);

@@ -35,6 +35,9 @@ void KeepBackup(HWND dialog);
 // engine refused the change.
 bool Refused(HWND dialog, int control);
 void Hints(HWND dialog);
+// A click of check box `id` into `field` (1 checked, else 0), undone with
+// the box when the engine refuses it; then the hint panel.
+void OnCheckClick(HWND dialog, int id, BYTE *field);
 // Disables `ids` when the sheet does not allow changes.
 void LockReadOnly(HWND dialog, const int *ids, size_t count);
 // The range message of an amount: the model's text 2, two line feeds and

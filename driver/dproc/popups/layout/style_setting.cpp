@@ -496,4 +496,8 @@ void LayoutPopups_Install() {
   Popup_SetSlot(kSlotStyleSetting, StyleSettingDlg_Proc);
   Popup_SetSlot(kSlotBindingMargin, BindingMarginDlg_Proc);
   Popup_SetSlot(kSlotImageShift, ImageShiftDlg_Proc);
+  Popup_SetSlot(kSlotBookletSetting, BookletSettingDlg_Proc);
+  Popup_SetSlot(kSlotPrintPosition, PrintPositionDlg_Proc);
+  Popup_SetSlot(kSlotPerfectBinding, PerfectBindingDlg_Proc);
+  Popup_SetSlot(kSlotTabImageShift, TabImageShiftDlg_Proc);
 }

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "strformat.h"
+
 #include <commctrl.h>
 
 #include "context/model_context.h"
@@ -10,16 +12,20 @@
 #include "media/tray_walk.h"
 #include "model_defaults/model_defaults.h"
 #include "records/devoption.h"
+#include "text_blocks/text_block.h"
 
 using media::DisplayOf;
 using media::ForEachEntry;
 
 namespace {
 
-const MediaListColumn kColumns[] = {
-    {"MediaTypeList_Tray", u"Tray"},     {"MediaTypeList_Size", u"Size"},     {"MediaTypeList_Orient", u"Orientation"},
-    {"MediaTypeList_Type", u"Type"},     {"MediaTypeList_Weight", u"Weight"}, {"MediaTypeList_Color", u"Color"},
-    {"MediaTypeList_Hole", u"Hole"},     {nullptr, nullptr}};
+constexpr int kIconPortrait = 473, kIconLandscape = 474;
+
+// The columns without a model.
+const MediaListColumn kBuiltinColumns[] = {
+    {u"Tray", "MediaTypeList_Tray"},     {u"Size", "MediaTypeList_Size"},   {u"Orientation", "MediaTypeList_Orient"},
+    {u"Type", "MediaTypeList_Type"},     {u"Weight", "MediaTypeList_Weight"}, {u"Color", "MediaTypeList_Color"},
+    {u"Hole", "MediaTypeList_Hole"},     {u"", ""}};
 
 bool Is(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
 
@@ -59,7 +65,12 @@ const WCHAR *RowText(const CmnDevCap *cap, const DevCapInTray *tray, DWORD *mark
 
 }  // namespace
 
-const MediaListColumn *MediaList_Columns() { return kColumns; }
+const MediaListColumn *MediaList_Columns() {
+  if (ModelContext *ctx = Ctx_Current())
+    if (const auto *columns = static_cast<const MediaListColumn *>(Ctx_List(ctx, BL_TrayMediaListViewColumns)))
+      return columns;
+  return kBuiltinColumns;
+}
 
 void MediaList_SetCell(HWND list, int row, int column, const WCHAR *text) {
   LVITEMW item{};
@@ -68,15 +79,33 @@ void MediaList_SetCell(HWND list, int row, int column, const WCHAR *text) {
   SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
 }
 
-HBRUSH MediaList_FillRowBounds(HWND list, const DRAWITEMSTRUCT *item, COLORREF back, RECT *bounds) {
-  HBRUSH brush = CreateSolidBrush(back);
+void MediaList_FillRow(HWND list, const DRAWITEMSTRUCT *item, HBRUSH brush, RECT *bounds) {
   RECT client{};
   GetClientRect(list, &client);
   *bounds = item->rcItem;
   bounds->left += 1;
   bounds->right = client.right - 1;
   FillRect(item->hDC, bounds, brush);
+}
+
+HBRUSH MediaList_FillRowBounds(HWND list, const DRAWITEMSTRUCT *item, COLORREF back, RECT *bounds) {
+  HBRUSH brush = CreateSolidBrush(back);
+  MediaList_FillRow(list, item, brush, bounds);
   return brush;
+}
+
+void MediaList_RowColors(HWND list, UINT itemState, COLORREF *back, COLORREF *text) {
+  if (itemState & ODS_DISABLED) {
+    *back = GetSysColor(COLOR_BTNFACE);
+    *text = GetSysColor(COLOR_GRAYTEXT);
+  } else if (itemState & ODS_SELECTED) {
+    *back = GetSysColor(COLOR_HIGHLIGHT);
+    *text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+  } else {
+    const COLORREF own = COLORREF(SendMessageW(list, LVM_GETBKCOLOR, 0, 0));
+    *back = own == CLR_NONE ? GetSysColor(COLOR_WINDOW) : own;
+    *text = GetSysColor(COLOR_WINDOWTEXT);
+  }
 }
 
 int MediaList_ColumnIndex(const char *keyword) {
@@ -85,8 +114,8 @@ int MediaList_ColumnIndex(const char *keyword) {
   if (Is(keyword, "MediaTypeList_Weight")) return CmnDevCap_UseMediaWeightColumn(cap);
   if (Is(keyword, "MediaTypeList_Color")) return CmnDevCap_UseMediaColorColumn(cap);
   if (Is(keyword, "MediaTypeList_Hole")) return CmnDevCap_UseMediaHoleColumn(cap);
-  for (const MediaListColumn *c = kColumns; c->keyword; ++c)
-    if (Is(keyword, c->keyword)) return 1;
+  for (const MediaListColumn *c = kBuiltinColumns; c->key[0]; ++c)
+    if (Is(keyword, c->key)) return 1;
   return 0;
 }
 
@@ -109,23 +138,56 @@ void MediaList_InitColumns(HWND window, int controlId, BOOL columns) {
   HWND list = GetDlgItem(window, controlId);
   if (!list) return;
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)))
-    SetWindowLongW(header, GWL_STYLE, GetWindowLongW(header, GWL_STYLE) & ~HDS_BUTTONS);
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  if (header) SetWindowLongW(header, GWL_STYLE, GetWindowLongW(header, GWL_STYLE) & ~HDS_BUTTONS);
   if (columns) {
+    const int margin = header ? int(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0)) : 0;
     int at = 0;
-    for (const MediaListColumn *c = kColumns; c->keyword; ++c) {
-      if (!MediaList_ColumnIndex(c->keyword)) continue;
+    for (const MediaListColumn *c = MediaList_Columns(); c->key[0]; ++c) {
+      if (!MediaList_ColumnIndex(c->key)) continue;
       LVCOLUMNW col{};
       col.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
       col.fmt = LVCFMT_LEFT;
-      col.pszText = const_cast<WCHAR *>(c->title);
-      col.cx = int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(c->title))) + 2 * 6 + 36;
+      col.pszText = const_cast<WCHAR *>(c->caption);
+      col.cx = int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(c->caption))) + 2 * margin + 36;
       col.iSubItem = at;
       SendMessageW(list, LVM_INSERTCOLUMNW, at++, reinterpret_cast<LPARAM>(&col));
     }
   }
-  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+  MediaList_InitImages(window, controlId);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+}
+
+void MediaList_InitImages(HWND window, int controlId) {
+  HWND list = GetDlgItem(window, controlId);
+  if (!list) return;
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 1);
+  if (images) {
+    HMODULE module = Module_GetImageResModule();
+    for (int id : {kIconPortrait, kIconLandscape}) {
+      HICON icon = module ? static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0)) : nullptr;
+      // A missing picture keeps its place, so the warning stays image 2.
+      if (!icon || ImageList_AddIcon(images, icon) < 0) ImageList_AddIcon(images, LoadIconW(nullptr, IDI_APPLICATION));
+      if (icon) DestroyIcon(icon);
+    }
+    ImageList_AddIcon(images, LoadIconW(nullptr, IDI_WARNING));
+    if (ImageList_GetImageCount(images) != 3) {
+      ImageList_Destroy(images);
+      images = nullptr;
+    }
+  }
+  // The list does not own its icons: the ones of an earlier build go here.
+  auto old = reinterpret_cast<HIMAGELIST>(
+      SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images)));
+  if (old && old != images) ImageList_Destroy(old);
+  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+}
+
+void MediaList_ReleaseImages(HWND window, int controlId) {
+  HWND list = GetDlgItem(window, controlId);
+  if (!list) return;
+  if (auto old = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, 0)))
+    ImageList_Destroy(old);
 }
 
 int MediaList_FillRows(HWND window, const PageContext *page, int controlId) {
@@ -134,6 +196,8 @@ int MediaList_FillRows(HWND window, const PageContext *page, int controlId) {
   const MediaTypeLists *lists = Lists();
   DevOption *options = Sheet_GetDeviceOptions(page);
   if (!list || !cap || !options) return 0;
+  // A sheet that may not change shows the trays as they are recorded.
+  const bool rewrite = Sheet_CanChange(page) != 0;
   const int lastVisible = int(SendMessageW(list, LVM_GETTOPINDEX, 0, 0) + SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0)) - 1;
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   int rows = 0;
@@ -141,8 +205,11 @@ int MediaList_FillRows(HWND window, const PageContext *page, int controlId) {
     const DevCapInTray *tray = media::PhysicalTray(cap, rows);
     if (!tray) break;
     DevTrayMedia &record = options->TrayMedia[rows];
-    std::memcpy(record.szKeyword, tray->h.szKeyword, sizeof record.szKeyword);
-    record.nValue = tray->h.nValue;
+    if (rewrite) {
+      std::memcpy(record.szKeyword, tray->h.szKeyword, sizeof record.szKeyword);
+      record.szKeyword[sizeof record.szKeyword - 1] = 0;
+      record.nValue = tray->h.nValue;
+    }
     DWORD mark = 0;
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_PARAM;
@@ -159,71 +226,107 @@ int MediaList_FillRows(HWND window, const PageContext *page, int controlId) {
     if (CmnDevCap_UseMediaColorColumn(cap)) MediaList_SetCell(list, rows, column++, TextOf(lists->colors, record.nMediaColor));
     if (CmnDevCap_UseMediaHoleColumn(cap)) MediaList_SetCell(list, rows, column++, TextOf(lists->prePunched, record.byMediaHole));
   }
-  if (lastVisible >= 0 && rows > 0) SendMessageW(list, LVM_ENSUREVISIBLE, lastVisible < rows ? lastVisible : rows - 1, FALSE);
+  if (rows == kDevTrayMediaSlots && media::PhysicalTray(cap, rows)) {
+    int more = 0;
+    while (media::PhysicalTray(cap, rows + more)) ++more;
+    WCHAR line[128];
+    if (vx::FormatChecked(line, 128, u"media list: %d trays past the first %d are not shown\n", {more, rows}) >= 0)
+      OutputDebugStringW(line);
+  }
+  if (lastVisible >= 0 && rows > 0) {
+    int keep = lastVisible < rows ? lastVisible : rows - 1;
+    if ((GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL) && keep > 0) --keep;
+    SendMessageW(list, LVM_ENSUREVISIBLE, keep, FALSE);
+  }
   if (!rows) return 0;
   return 4 + (CmnDevCap_UseMediaWeightColumn(cap) ? 1 : 0) + (CmnDevCap_UseMediaColorColumn(cap) ? 1 : 0) +
          (CmnDevCap_UseMediaHoleColumn(cap) ? 1 : 0);
 }
 
-void MediaList_DrawItem(HWND window, const DRAWITEMSTRUCT *item, int columns, int controlId, BOOL focus, BOOL grey) {
-  if (!item) return;
+LPARAM MediaList_GetItemParam(HWND window, int row, int subItem, int controlId) {
+  HWND list = GetDlgItem(window, controlId);
+  LVITEMW item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  item.iSubItem = subItem;
+  if (!list || row < 0 || !SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return -1;
+  return item.lParam;
+}
+
+namespace {
+
+const DevOption *OptionsOf(HWND window) {
+  const auto *page = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(window, DWLP_USER));
+  return page ? Sheet_GetDeviceOptions(page) : nullptr;
+}
+
+// The warning mark of the tray whose row text is `text`.
+bool WarningOf(const WCHAR *text) {
+  const CmnDevCap *cap = Cap();
+  bool warning = false;
+  for (int n = 0; cap && n < kDevTrayMediaSlots; ++n) {
+    const DevCapInTray *tray = media::PhysicalTray(cap, n);
+    if (!tray) break;
+    DWORD mark = 0;
+    if (lstrcmpW(RowText(cap, tray, &mark), text) == 0) warning = mark != 0;
+  }
+  return warning;
+}
+
+// The cell's band: from the left edge of `column` for its width.
+RECT CellOf(HWND list, const DRAWITEMSTRUCT *item, int column) {
+  int left = item->rcItem.left;
+  for (int c = 0; c < column; ++c) left += int(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
+  const int width = int(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+  return RECT{left, item->rcItem.top, left + width, item->rcItem.bottom};
+}
+
+}  // namespace
+
+void MediaList_DrawCell(HWND window, const DRAWITEMSTRUCT *item, int column, BOOL warning, int controlId) {
+  HWND list = GetDlgItem(window, controlId);
+  HIMAGELIST images = list ? reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0)) : nullptr;
+  if (!images || !item) return;
+  int image = -1;
+  if (column == 2) {
+    const DevOption *options = OptionsOf(window);
+    const int row = int(item->itemID);
+    if (options && row >= 0 && row < kDevTrayMediaSlots) {
+      const SHORT orient = options->TrayMedia[row].nMediaOrient;
+      image = orient == 1 ? 0 : orient == 2 ? 1 : -1;
+    }
+  } else if (column == 0 && warning) {
+    image = 2;
+  }
+  if (image < 0) return;
+  const RECT cell = CellOf(list, item, column);
+  ImageList_Draw(images, image, item->hDC, cell.left, cell.top + (cell.bottom - cell.top - 16) / 2, ILD_TRANSPARENT);
+}
+
+void MediaList_DrawRow(HWND window, const DRAWITEMSTRUCT *item, int columns, HBRUSH brush, BOOL focus, int controlId) {
   HWND list = GetDlgItem(window, controlId);
   HDC dc = item->hDC;
-  if (static_cast<int>(item->itemID) == -1) {
-    DrawFocusRect(dc, &item->rcItem);
-    return;
-  }
-  const int saved = SaveDC(dc);
-  const bool disabled = (item->itemState & ODS_DISABLED) != 0;
-  COLORREF back = GetSysColor(COLOR_BTNFACE);
-  if (!disabled && !grey) {
-    const COLORREF own = COLORREF(SendMessageW(list, LVM_GETBKCOLOR, 0, 0));
-    back = own == CLR_NONE ? GetSysColor(COLOR_WINDOW) : own;
-  }
   RECT bounds{};
-  HBRUSH brush = MediaList_FillRowBounds(list, item, back, &bounds);
+  MediaList_FillRow(list, item, brush, &bounds);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
-  const DevOption *options = nullptr;
-  if (const PageContext *page = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(window, DWLP_USER)))
-    options = Sheet_GetDeviceOptions(page);
+  SetTextColor(dc, GetSysColor((item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   const int indent = LOWORD(GetDialogBaseUnits()) / 4;
-  int left = item->rcItem.left;
-  HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
   for (int column = 0; column < columns; ++column) {
-    const int width = int(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
-    RECT cell{left, item->rcItem.top, left + width, item->rcItem.bottom};
-    left += width;
-    if (width <= 0) continue;
+    const RECT cell = CellOf(list, item, column);
+    if (cell.right <= cell.left) continue;
     WCHAR text[256] = {};
     LVITEMW get{};
     get.iSubItem = column;
     get.pszText = text;
     get.cchTextMax = 255;
     SendMessageW(list, LVM_GETITEMTEXTW, item->itemID, reinterpret_cast<LPARAM>(&get));
+    const bool warning = column == 0 && WarningOf(text);
     FillRect(dc, &cell, brush);
     RECT textRect = cell;
     if (column == 0 || column == 2) {
-      int image = -1;
-      const int row = int(item->itemID);
-      if (column == 2 && options && row < kDevTrayMediaSlots) {
-        const SHORT orient = options->TrayMedia[row].nMediaOrient;
-        image = orient == 1 ? 0 : orient == 2 ? 1 : -1;
-      }
-      if (column == 0) {
-        // Warning mark of the tray whose row text this is.
-        const CmnDevCap *cap = Cap();
-        for (int n = 0; cap && n < kDevTrayMediaSlots; ++n) {
-          const DevCapInTray *tray = media::PhysicalTray(cap, n);
-          if (!tray) break;
-          DWORD mark = 0;
-          if (lstrcmpW(RowText(cap, tray, &mark), text) == 0 && mark) image = 2;
-        }
-      }
-      if (image >= 0 && images)
-        ImageList_Draw(images, image, dc, cell.left, cell.top + (cell.bottom - cell.top - 16) / 2, ILD_TRANSPARENT);
+      MediaList_DrawCell(window, item, column, warning, controlId);
       textRect.left += 16;
     }
     textRect.left += indent;
@@ -231,6 +334,25 @@ void MediaList_DrawItem(HWND window, const DRAWITEMSTRUCT *item, int columns, in
     ExtTextOutW(dc, textRect.left, y, ETO_CLIPPED, &textRect, text, lstrlenW(text), nullptr);
   }
   if (focus && (item->itemState & ODS_FOCUS) && GetFocus() == list) DrawFocusRect(dc, &bounds);
+}
+
+void MediaList_DrawItem(HWND window, const DRAWITEMSTRUCT *item, int columns, int controlId, BOOL focus, BOOL grey) {
+  if (!item) return;
+  HWND list = GetDlgItem(window, controlId);
+  HDC dc = item->hDC;
+  const int saved = SaveDC(dc);
+  if (static_cast<int>(item->itemID) == -1) {
+    DrawFocusRect(dc, &item->rcItem);
+    RestoreDC(dc, saved);
+    return;
+  }
+  COLORREF back = GetSysColor(COLOR_BTNFACE);
+  if (!(item->itemState & ODS_DISABLED) && !grey) {
+    const COLORREF own = COLORREF(SendMessageW(list, LVM_GETBKCOLOR, 0, 0));
+    back = own == CLR_NONE ? GetSysColor(COLOR_WINDOW) : own;
+  }
+  HBRUSH brush = CreateSolidBrush(back);
+  MediaList_DrawRow(window, item, columns, brush, focus, controlId);
   DeleteObject(brush);
   RestoreDC(dc, saved);
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include "features/option_records.h"
 #include "sheet/sheet.h"
 
 // Nonzero when the model shows the column of `keyword` ("MediaTypeList_Tray",
@@ -14,23 +15,34 @@ int MediaList_ColumnIndex(const char *keyword);
 // settings of this model.
 int MediaList_IsAttributeUsed(const char *keyword);
 
-// One column of the table: its keyword and built-in header text.
-struct MediaListColumn {
-  const char *keyword;
-  const WCHAR *title;
-};
-// The columns in table order, ended by a null keyword.
+// The columns in table order with the current model's headers (the
+// built-in ones without a model), ended by a record with an empty keyword.
+using MediaListColumn = ColumnTextRecord;
 const MediaListColumn *MediaList_Columns();
 
 // Builds the shown columns (each as wide as its header text plus margins),
 // removes all rows and sets up the icons.
 void MediaList_InitColumns(HWND window, int controlId, BOOL columns);
-// Fills one row per tray from the model's tray list and the sheet's device
-// options (whose tray keys and values it rewrites in model order); answers
-// the number of columns each row filled, 0 without rows.
+// The list's small icons: portrait, landscape and the warning sign.  The
+// list's previous icons are destroyed; all rows are removed.
+void MediaList_InitImages(HWND window, int controlId);
+// Destroys the list's icons; the host calls it when its window goes.
+void MediaList_ReleaseImages(HWND window, int controlId);
+// Fills one row per tray (the first ten besides the automatic tray) from the
+// model's tray list and the sheet's device options, whose tray keys and
+// values it rewrites in model order when the sheet may change; answers the
+// number of columns each row filled, 0 without rows.  The host's DWLP_USER
+// is the page context the rows are drawn with.
 int MediaList_FillRows(HWND window, const PageContext *page, int controlId);
+// The item parameter of a row: the index of its tray; -1 without the row.
+LPARAM MediaList_GetItemParam(HWND window, int row, int subItem, int controlId);
 // WM_DRAWITEM of the list: rows on the button face when `grey` is set.
 void MediaList_DrawItem(HWND window, const DRAWITEMSTRUCT *item, int columns, int controlId, BOOL focus, BOOL grey);
+// The row on `brush` with its cells, and one cell's icon (portrait or
+// landscape in the orientation column, the warning sign in the tray
+// column when `warning` is set).
+void MediaList_DrawRow(HWND window, const DRAWITEMSTRUCT *item, int columns, HBRUSH brush, BOOL focus, int controlId);
+void MediaList_DrawCell(HWND window, const DRAWITEMSTRUCT *item, int column, BOOL warning, int controlId);
 
 // Sets the text of one cell of a list view row.
 void MediaList_SetCell(HWND list, int row, int column, const WCHAR *text);
@@ -38,3 +50,9 @@ void MediaList_SetCell(HWND list, int row, int column, const WCHAR *text);
 // list's right edge; answers the brush (the caller deletes it) and the
 // filled bounds.
 HBRUSH MediaList_FillRowBounds(HWND list, const DRAWITEMSTRUCT *item, COLORREF back, RECT *bounds);
+// The same with a brush of the caller's.
+void MediaList_FillRow(HWND list, const DRAWITEMSTRUCT *item, HBRUSH brush, RECT *bounds);
+// Colours of a row of a list the user selects in: grey text on the button
+// face when disabled, the highlight when selected, else the list's own
+// background (the window colour without one) and the window text colour.
+void MediaList_RowColors(HWND list, UINT itemState, COLORREF *back, COLORREF *text);

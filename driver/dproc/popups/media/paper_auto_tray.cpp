@@ -104,6 +104,7 @@ void OnDefault(HWND dialog) {
 
 void OnDestroy(HWND dialog) {
   UnsubclassList(GetDlgItem(dialog, kInfoList));
+  MediaList_ReleaseImages(dialog, kInfoList);
   if (ModelContext *ctx = Ctx_Current()) ctx->mediaDialogState = 0;
   State *s = StateOf(dialog);
   RemovePropW(dialog, kStateProp);

@@ -109,19 +109,19 @@ void InitTrayList(HWND dialog) {
                           {"MediaTypeList_Type", 25}, {"MediaTypeList_Weight", 20}, {"MediaTypeList_Color", 15},
                           {"MediaTypeList_Hole", 10}};
   int at = 0;
-  for (const MediaListColumn *c = MediaList_Columns(); c->keyword; ++c) {
-    if (!MediaList_ColumnIndex(c->keyword)) continue;
+  for (const MediaListColumn *c = MediaList_Columns(); c->key[0]; ++c) {
+    if (!MediaList_ColumnIndex(c->key)) continue;
     int percent = 0;
     for (const Share &share : shares)
-      if (std::strcmp(share.keyword, c->keyword) == 0) percent = share.percent;
+      if (std::strcmp(share.keyword, c->key) == 0) percent = share.percent;
     // Size and orientation have no place here: only the tray and the
     // attributes of its settings slot are shown.
     if (percent == 0) continue;
     LVCOLUMNW col{};
     col.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     col.fmt = LVCFMT_LEFT;
-    col.pszText = const_cast<WCHAR *>(c->title);
-    col.cx = int(width * float(percent) / 100.0f) + (std::strcmp(c->keyword, "MediaTypeList_Tray") == 0 ? 20 : 0);
+    col.pszText = const_cast<WCHAR *>(c->caption);
+    col.cx = int(width * float(percent) / 100.0f) + (std::strcmp(c->key, "MediaTypeList_Tray") == 0 ? 20 : 0);
     col.iSubItem = at;
     SendMessageW(list, LVM_INSERTCOLUMNW, at++, reinterpret_cast<LPARAM>(&col));
   }
@@ -335,6 +335,7 @@ void OnDestroy(HWND dialog) {
   State *s = StateOf(dialog);
   UnsubclassList(GetDlgItem(dialog, kTrayList));
   UnsubclassList(GetDlgItem(dialog, kInfoList));
+  MediaList_ReleaseImages(dialog, kInfoList);
   if (ModelContext *ctx = Ctx_Current()) ctx->mediaDialogState = 0;
   if (OEMDEV *oem = Settings(s)) {
     oem->nMediaType = s->savedMediaType;
@@ -356,17 +357,7 @@ void DrawTrayRow(const DRAWITEMSTRUCT *item) {
   HWND list = item->hwndItem;
   const int saved = SaveDC(dc);
   COLORREF back, fore;
-  if (item->itemState & ODS_DISABLED) {
-    back = GetSysColor(COLOR_BTNFACE);
-    fore = GetSysColor(COLOR_GRAYTEXT);
-  } else if (item->itemState & ODS_SELECTED) {
-    back = GetSysColor(COLOR_HIGHLIGHT);
-    fore = GetSysColor(COLOR_HIGHLIGHTTEXT);
-  } else {
-    const COLORREF own = COLORREF(SendMessageW(list, LVM_GETBKCOLOR, 0, 0));
-    back = own == CLR_NONE ? GetSysColor(COLOR_WINDOW) : own;
-    fore = GetSysColor(COLOR_WINDOWTEXT);
-  }
+  MediaList_RowColors(list, item->itemState, &back, &fore);
   RECT bounds{};
   HBRUSH brush = MediaList_FillRowBounds(list, item, back, &bounds);
   SetBkMode(dc, TRANSPARENT);

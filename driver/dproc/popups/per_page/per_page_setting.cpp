@@ -25,6 +25,7 @@
 #include "page_header/page_header.h"
 #include "per_page/per_page_lists.h"
 #include "per_page/per_page_state.h"
+#include "per_page/sub_dialogs.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
 #include "quality/device_hook.h"
@@ -746,4 +747,20 @@ INT_PTR CALLBACK PerPageSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam
   }
 }
 
-void PerPagePopups_Install() { Popup_SetSlot(kSlotPerPageSetting, PerPageSettingDlg_Proc); }
+void PerPagePopups_Install() {
+  Popup_SetSlot(kSlotPerPageSetting, PerPageSettingDlg_Proc);
+  Popup_SetSlot(kSlotListNameEdit, ListNameEditDlg_Proc);
+  Popup_SetSlot(kSlotPunchSetting, PunchSettingDlg_Proc);
+  Popup_SetSlot(kSlotStapleSetting, StapleSettingDlg_Proc);
+  Popup_SetSlot(kSlotCaptionDetail, CaptionDetailDlg_Proc);
+}
+
+bool PerPage_OpenLists(HWND owner, PerPageOpenLists *out) {
+  perpage::State *s = owner ? perpage::Of(owner) : nullptr;
+  if (!s || !out || s->curList < 0 || s->curList >= kPerPageListCount || !s->work[s->curList]) return false;
+  perpage::Renumber(*s);
+  out->lists = s->work;
+  out->listIndex = s->curList;
+  out->row = perpage::EntryRow(*s) ? s->curRow : 0;
+  return true;
+}

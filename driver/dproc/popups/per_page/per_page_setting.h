@@ -14,6 +14,17 @@ INT_PTR CALLBACK PerPageSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam
 // Fills the dialog's launcher slot.
 void PerPagePopups_Install();
 
+// What an open Per Page Setting dialog edits, for the sub-dialogs it opens:
+// its ten working lists, the index of the list shown and the selected row
+// (1..count an entry, 0 the start or end row).  False when `owner` is not
+// that dialog (or has no list shown).
+struct PerPageOpenLists {
+  PerPageList *const *lists = nullptr;
+  int listIndex = 0;
+  int row = 0;
+};
+bool PerPage_OpenLists(HWND owner, PerPageOpenLists *out);
+
 // The tab positions of a list's tab-sheet entries: for entry i (in list
 // order) its first page, or -1 for an entry without a tab sheet or without
 // a page number, and its position 1..nNumberOfTab (0 for no position).  An

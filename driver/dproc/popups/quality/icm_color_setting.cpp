@@ -102,6 +102,10 @@ void quality::RunComboHook(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 void Popup_SetProfileToolLauncher(ProfileToolLaunchFn launch) { g_launch = launch ? launch : ProfDl_Launch; }
 
+void Popup_LaunchProfileTool(HWND dialog, const PageContext *page) {
+  if (!g_launch(Sheet_GetPrinterHandle(page))) Msg_BoxInt(dialog, 8, 410, 0, MB_ICONEXCLAMATION, 0, 0);
+}
+
 void Popup_OnCancel(HWND dialog, const PageContext *page) {
   OEMDEV *oem = page ? Sheet_GetPrivateDevMode(page) : nullptr;
   const OEMDEV *backup = page ? Sheet_GetPrivateDevModeCopy(page) : nullptr;
@@ -245,7 +249,7 @@ INT_PTR CALLBACK ColorSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, 
           Help_Show(dialog, HELP_CONTEXT, Sheet_IsUICoreSheet(ctx) ? 6632 : 6633);
           return FALSE;
         case 1393:
-          if (!g_launch(Sheet_GetPrinterHandle(ctx))) Msg_BoxInt(dialog, 8, 410, 0, MB_ICONEXCLAMATION, 0, 0);
+          Popup_LaunchProfileTool(dialog, ctx);
           return TRUE;
         case 1528:
           if (ProfileManagementDlg_Open(dialog, ctx) == 1) SendMessageW(dialog, WM_COLORSETTING_PROFILES, 0, 0);

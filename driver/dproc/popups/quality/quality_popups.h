@@ -56,3 +56,6 @@ void Popup_SetComboHook(PopupComboHookFn hook);
 // the colour-profile download tool's start (0: not started).
 typedef int (*ProfileToolLaunchFn)(HANDLE printer);
 void Popup_SetProfileToolLauncher(ProfileToolLaunchFn launch);
+// Starts the download tool for the sheet's printer; a failed start is told
+// in a message box (entries 8 and 410).
+void Popup_LaunchProfileTool(HWND dialog, const PageContext *page);

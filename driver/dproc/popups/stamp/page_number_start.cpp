@@ -1,6 +1,7 @@
 // The page-number start dialog (template 2551): the number format, the
 // chapter number of the chapter format and the start number, with the
 // formatted start number and the chapter pages as previews.
+#include <cstddef>
 #include <cstring>
 
 #include "builtin_tables/control_text_ids.h"
@@ -129,8 +130,11 @@ void OnFormat(HWND dialog) {
 BOOL OnEdit(HWND dialog, int id) {
   OemDateTimePageNo *f = Fields(dialog);
   if (!f) return FALSE;
-  int32_t *field = id == kChapter ? &f->nPN_ChapterNum : &f->nPN_StartNum;
-  const int32_t old = *field;
+  // The fields sit unaligned in the packed settings: read and written by copy.
+  BYTE *field = reinterpret_cast<BYTE *>(f) +
+                (id == kChapter ? offsetof(OemDateTimePageNo, nPN_ChapterNum) : offsetof(OemDateTimePageNo, nPN_StartNum));
+  int32_t old = 0;
+  std::memcpy(&old, field, sizeof old);
   int value = 0;
   if (id == kStart) {
     WCHAR text[65] = {};
@@ -141,7 +145,7 @@ BOOL OnEdit(HWND dialog, int id) {
                                  : ReadNumber(dialog, id, stamp::StateOf(dialog)->rangeMin,
                                               stamp::StateOf(dialog)->rangeMax, &value);
   if (!ok && id == kChapter) return FALSE;
-  if (ok) *field = value;
+  if (ok) std::memcpy(field, &value, sizeof(int32_t));
   PageWorkArea *work = Sheet_GetWorkArea(stamp::StateOf(dialog)->page);
   if (id == kStart && work && (work->refreshFlags & 0x80)) {
     work->refreshFlags &= ~0x80u;
@@ -149,7 +153,7 @@ BOOL OnEdit(HWND dialog, int id) {
     const int r = Cst_Run(0, dialog, nullptr, static_cast<uint16_t>(id), -1, nullptr,
                           static_cast<uint16_t>(id == kChapter ? kChapterSpin : kStartSpin));
     if (r == kCstDeclined || r == kCstRefused) {
-      *field = old;
+      std::memcpy(field, &old, sizeof old);
       SetDlgItemInt(dialog, id, static_cast<UINT>(old), TRUE);
     }
   }

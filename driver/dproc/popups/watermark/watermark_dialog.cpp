@@ -459,7 +459,8 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   if (OEMDEV *backup = Sheet_GetPrivateDevModeCopy(s->page)) std::memcpy(backup, oem, sizeof *oem);
   const DWORD rgb = oem->WmkInfo.crColor & 0xFFFFFF;
   bool known = false;
-  for (DWORD c : work->watermarks.acrCustomColors) known |= (c & 0xFFFFFF) == rgb;
+  for (size_t i = 0; i < sizeof work->watermarks.acrCustomColors / sizeof(DWORD); ++i)
+    known |= (work->watermarks.acrCustomColors[i] & 0xFFFFFF) == rgb;
   if (!known) work->watermarks.acrCustomColors[0] = rgb;
   if (!work->watermarks.pOrder || work->watermarks.nOrder <= 0) {
     WatermarkRecord d = DefaultWatermark();

@@ -315,7 +315,7 @@ void BuildInlineDefaults(ModelContext* ctx) {
   SetText(ctx->vendorKeyName, u"QUENTAR VELISSO");
   SetText(ctx->easySetUntitledName, u"Untitled");
   SetText(ctx->easySetDefaultName, u"Default");
-  SetText(ctx->easySetFileExtension, u"QES");
+  SetText(ctx->easySetFileExtension, u"QZE");
   // Group 12.
   ctx->mediaDialogState = 0;
   // Group 13.
@@ -382,6 +382,7 @@ void BuildInlineDefaults(ModelContext* ctx) {
   PutInt32(e, 480, 1);
   PutInt32(e, 484, 1);
   PutWide(e, 488, u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF");
+  PutInt32(e, 556, 12);  // caption size in points
   PutInt32(e, 560, 1);
   PutInt32(e, 572, 1);
 }

@@ -18,6 +18,7 @@
 #include "features/option_records.h"
 #include "features/vocabulary.h"
 #include "records/devoption.h"
+#include "records/header_footer.h"
 #include "records/oemdev.h"
 
 struct CmnDevCap;
@@ -309,6 +310,9 @@ struct ModelContext {
   // ---- 44. The font module's printer fonts, refilled each time Font Setting
   // opens; the table ends at the first empty name.
   PrinterFontSlot printerFonts[kPrinterFontSlots];
+  // ---- 45. The device's header/footer settings as last taken from an
+  // answer (entry n - 1 for setting n).
+  HeaderFooterDevSetting headerFooterDevSettings[kHeaderFooterDevSettings];
 };
 constexpr int32_t kUserBoxNotLoaded = -3;
 

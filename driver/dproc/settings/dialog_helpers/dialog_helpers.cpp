@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "context/model_context.h"
+#include "dialog_helpers/owner_draw.h"
 #include "devcap/devcap.h"
 #include "model_defaults/model_defaults.h"
 #include "text_blocks/text_block.h"
@@ -502,6 +503,28 @@ void Cmn_DrawIconBitmapItem(const DRAWITEMSTRUCT *item, int iconId, int imageId,
 
 void Cmn_DrawBitmapItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int imageIndex, const WCHAR *text) {
   Cmn_DrawIconBitmapItem(item, 0xFFFF, imageId, maskId, imageIndex, text, 32, 32);
+}
+
+void Dlg_DrawBitmapItem(HWND, const DRAWITEMSTRUCT *item, int imageId, int maskId) {
+  if (!item) return;
+  HBITMAP image = LoadImageBitmap(imageId);
+  HBITMAP mask = LoadImageBitmap(maskId);
+  BITMAP info{};
+  if (image && mask && GetObjectW(image, sizeof info, &info) == static_cast<int>(sizeof info)) {
+    const RECT &r = item->rcItem;
+    const int w = info.bmWidth, h = info.bmHeight;
+    const int x = r.left + (r.right - r.left) / 2 - w / 2, y = r.top;
+    if (HDC mem = CreateCompatibleDC(item->hDC)) {
+      HGDIOBJ old = SelectObject(mem, mask);
+      BitBlt(item->hDC, x, y, w, h, mem, 0, 0, SRCAND);
+      SelectObject(mem, image);
+      BitBlt(item->hDC, x, y, w, h, mem, 0, 0, SRCINVERT);
+      SelectObject(mem, old);
+      DeleteDC(mem);
+    }
+  }
+  if (image) DeleteObject(image);
+  if (mask) DeleteObject(mask);
 }
 
 namespace {

@@ -96,6 +96,9 @@ int Dlg_SetUpDownPos(HWND d, int id, int16_t position) {
   LRESULT previous = Send(d, id, UDM_SETPOS, 0, LPARAM(WORD(position)));
   return int16_t(WORD(previous));
 }
+int32_t Dlg_SetUpDownPos32(HWND d, int id, int32_t position) {
+  return static_cast<int32_t>(Send(d, id, UDM_SETPOS32, 0, position));
+}
 LRESULT Cmn_SetTrackbarPos(HWND d, int id, int position) { return Send(d, id, TBM_SETPOS, 1, position); }
 LRESULT Dlg_SetTrackbarRange(HWND d, int id, int minimum, int maximum) {
   return Send(d, id, TBM_SETRANGE, TRUE, MAKELPARAM(static_cast<WORD>(minimum), static_cast<WORD>(maximum)));

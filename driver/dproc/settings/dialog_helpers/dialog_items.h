@@ -45,6 +45,8 @@ LRESULT Dlg_SetUpDownRange(HWND dialog, int id, int16_t upper, int16_t lower);
 LRESULT Dlg_SetUpDownRange32(HWND dialog, int id, int32_t upper, int32_t lower);
 // Answers the previous position, its low 16 bits sign-extended.
 int Dlg_SetUpDownPos(HWND dialog, int id, int16_t position);
+// The 32-bit position; answers the previous one.
+int32_t Dlg_SetUpDownPos32(HWND dialog, int id, int32_t position);
 LRESULT Cmn_SetTrackbarPos(HWND dialog, int id, int position);
 // A trackbar's range (each end cut to 16 bits, redrawn), position, page and
 // line size.

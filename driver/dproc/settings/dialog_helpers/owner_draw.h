@@ -17,6 +17,9 @@ BitmapSize Bmp_GetSize(HBITMAP bitmap);
 int Dlg_ItemBackgroundColour(const DRAWITEMSTRUCT *item);
 void Dlg_FillItemBackground(const DRAWITEMSTRUCT *item, int inflation);
 void Dlg_DrawFocusRect(const DRAWITEMSTRUCT *item, int inflation);
+// One whole masked picture of the image module, centred across the item and
+// at its top; nothing when either bitmap fails to load.
+void Dlg_DrawBitmapItem(HWND dialog, const DRAWITEMSTRUCT *item, int imageId, int maskId);
 // A row of an owner-drawn list with a 16 x 16 mark before its text: the
 // background and text colour of its state (grey when disabled or `grey`),
 // the mark drawn by `mark` at half a dialog unit from the left (none when

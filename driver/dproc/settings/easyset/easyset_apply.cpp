@@ -243,24 +243,6 @@ void EasySet_ApplyToSheet(const EasySetRecord* entry, const PageContext* page) {
   SetImage_Delete(image);
 }
 
-int Settings_FixListPositions(int formCount, int sharedWatermarks, int personalWatermarks, OEMDEV* settings) {
-  if (!settings) return 0;
-  if (formCount > 0) {
-    if (settings->nFormListPos < 0 || settings->nFormListPos >= formCount) settings->nFormListPos = 0;
-  } else {
-    settings->bOverlay = 0;
-    settings->nFormListPos = -1;
-    if (settings->nOverlay_Switch_op == 2) settings->nOverlay_Switch_op = 0;
-  }
-  const long watermarks = static_cast<long>(sharedWatermarks > 0 ? sharedWatermarks : 0) +
-                          (personalWatermarks > 0 ? personalWatermarks : 0);
-  if (settings->wWmkListPos >= watermarks) {
-    settings->wWmkListPos = 0;
-    return 1;
-  }
-  return 0;
-}
-
 int Sheet_FixListPositions(const PageContext* page, OEMDEV* settings) {
   PageWorkArea* work = page && settings ? Sheet_GetWorkArea(page) : nullptr;
   // Lists the sheet has not loaded say nothing about the positions: a

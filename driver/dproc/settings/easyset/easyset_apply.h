@@ -15,6 +15,7 @@
 #include "easyset/easyset_store.h"
 #include "records/oemdev.h"
 #include "sheet/sheet.h"
+#include "transfer/list_sections.h"
 #include "transfer/settings_image.h"
 
 enum : BYTE {
@@ -44,12 +45,8 @@ void EasySet_ApplyToSheet(const EasySetRecord* entry, const PageContext* page);
 // it; 1 on success, 0 (settings untouched by the read) on failure.
 int EasySet_ReadSettingsInto(const PageContext* page, const EasySetRecord* entry, OEMDEV* settings);
 
-// The overlay form and watermark positions of a settings block against the
-// lists they index: a form position outside the forms becomes 0, no form at
-// all turns the overlay off (position -1, shared-folder-only switch 2 to 0),
-// a watermark position beyond both watermark lists becomes 0 (answer 1).
-int Settings_FixListPositions(int formCount, int sharedWatermarks, int personalWatermarks, OEMDEV* settings);
-// The same with the sheet's form and watermark counts.
+// Settings_FixListPositions (transfer/list_sections.h) with the sheet's
+// form and watermark counts.
 int Sheet_FixListPositions(const PageContext* page, OEMDEV* settings);
 // The overlay switch 4 (the shared folder) goes back to 1 when the device
 // options name no shared folder or no file can be made in it.

@@ -161,14 +161,7 @@ OEMDEV *Sheet_GetDefaultPrivateDevMode(const CmnDevCap *cap, const PageContext *
 
 namespace {
 // The current model's VORDEX_D.QMD beside this module, or null.
-QmdFile *OpenModelFile(const ModelContext *ctx) {
-  WCHAR path[MAX_PATH];
-  if (!ctx || !Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) return nullptr;
-  WCHAR model[64];
-  memcpy(model, ctx->instanceName, sizeof model);
-  model[63] = 0;
-  return Qmd_OpenFile(path, model);
-}
+QmdFile *OpenModelFile(const ModelContext *ctx) { return Qmd_OpenModelFileFor(Module_GetInstance(), ctx); }
 }  // namespace
 
 OEMDEV *Sheet_InitDefaultPrivateDevMode(const PageContext *page) {

@@ -322,15 +322,19 @@ void FillBlock(QmdFile* file, const char* node, HGLOBAL block) {
 void Qmd_SetModelDataServices(const ModelDataServices& services) { g_services = services; }
 const ModelDataServices& Qmd_ModelDataServices() { return g_services; }
 
-void Qmd_LoadModelData(HMODULE module) {
-  ModelContext* ctx = Ctx_Current();
-  if (!ctx || Ctx_IsStatic(ctx)) return;
+QmdFile* Qmd_OpenModelFileFor(HMODULE module, const ModelContext* ctx) {
   char16_t path[MAX_PATH];
-  if (!Qmd_PathBesideModule(module, u"VORDEX_D.QMD", path, MAX_PATH)) return;
+  if (!ctx || !Qmd_PathBesideModule(module, u"VORDEX_D.QMD", path, MAX_PATH)) return nullptr;
   char16_t model[64];
   memcpy(model, ctx->instanceName, sizeof model);
   model[63] = 0;
-  QmdFile* file = Qmd_OpenFile(path, model);
+  return Qmd_OpenFile(path, model);
+}
+
+void Qmd_LoadModelData(HMODULE module) {
+  ModelContext* ctx = Ctx_Current();
+  if (!ctx || Ctx_IsStatic(ctx)) return;
+  QmdFile* file = Qmd_OpenModelFileFor(module, ctx);
   if (!file) return;
   Qmd_LoadModelDataFrom(file, module);
   Qmd_Close(file);

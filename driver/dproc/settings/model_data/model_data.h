@@ -114,6 +114,9 @@ const ModelDataServices& Qmd_ModelDataServices();
 // The path of a file beside a module: its folder (drive and directory of the
 // module's file name) followed by `fileName`; false when it does not fit.
 bool Qmd_PathBesideModule(HMODULE module, const char16_t* fileName, char16_t* path, size_t capacity);
+// VORDEX_D.QMD beside `module` opened for the model of `ctx`; null when there
+// is no context or the file cannot be opened.
+QmdFile* Qmd_OpenModelFileFor(HMODULE module, const ModelContext* ctx);
 
 // Loads the current context's model from VORDEX_D.QMD beside `module`.  The
 // caller judges success by the context's devCap, deviceOptionTable and

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -227,27 +228,47 @@ size_t MyTab_CopyArrangement(int32_t* out, size_t capacity, const int32_t* store
   return n + 1;
 }
 
-bool MyTab_DefaultArrangementFrom(QmdFile* file, int32_t* out, size_t capacity) {
-  if (!file || !out || capacity < 2) return false;
+bool MyTab_DefaultColumns(QmdFile* file, std::vector<int32_t>* left, std::vector<int32_t>* right, size_t* entries) {
   struct Columns {
     std::vector<int32_t> left, right;
+    size_t entries = 0;
   } columns;
-  DevCap_ForEachPair(
-      file, "FeatureSetting",
-      [](void* ctx, const char* key, const char* value) {
-        auto& c = *static_cast<Columns*>(ctx);
-        std::vector<int32_t>* column = nullptr;
-        const char* number = nullptr;
-        if (HasPrefix(key, "MyTab_Right")) column = &c.right, number = key + 11;
-        else if (HasPrefix(key, "MyTab_Left")) column = &c.left, number = key + 10;
-        if (!column || !*number) return;
-        char* end = nullptr;
-        const long n = std::strtol(number, &end, 10);
-        const long id = std::strtol(value, nullptr, 10);
-        if (*end || n < 0 || id <= 0) return;
-        if (static_cast<size_t>(n) >= column->size()) column->push_back(static_cast<int32_t>(id));
-      },
-      &columns);
+  if (!file ||
+      !DevCap_ForEachPair(
+          file, "FeatureSetting",
+          [](void* ctx, const char* key, const char* value) {
+            auto& c = *static_cast<Columns*>(ctx);
+            ++c.entries;
+            std::vector<int32_t>* column = nullptr;
+            const char* number = nullptr;
+            if (HasPrefix(key, "MyTab_Right")) column = &c.right, number = key + 11;
+            else if (HasPrefix(key, "MyTab_Left")) column = &c.left, number = key + 10;
+            if (!column || !*number) return;
+            char* end = nullptr;
+            const long n = std::strtol(number, &end, 10);
+            const long id = std::strtol(value, nullptr, 10);
+            if (*end || id <= 0 || id > INT32_MAX) return;
+            // A position among the keys placed so far goes in there; any
+            // other (a later or a negative one) goes at the end.
+            if (n >= 0 && static_cast<size_t>(n) < column->size())
+              column->insert(column->begin() + n, static_cast<int32_t>(id));
+            else
+              column->push_back(static_cast<int32_t>(id));
+          },
+          &columns))
+    return false;
+  *left = std::move(columns.left);
+  *right = std::move(columns.right);
+  if (entries) *entries = columns.entries;
+  return true;
+}
+
+bool MyTab_DefaultArrangementFrom(QmdFile* file, int32_t* out, size_t capacity) {
+  if (!file || !out || capacity < 2) return false;
+  struct {
+    std::vector<int32_t> left, right;
+  } columns;
+  if (!MyTab_DefaultColumns(file, &columns.left, &columns.right, nullptr)) return false;
   if (columns.left.empty() && columns.right.empty()) return false;
   std::vector<int32_t> all = columns.left;
   all.push_back(-1);

@@ -3,6 +3,7 @@
 // the left keys, -1, the right keys, 0 (a group is named by its key
 // control, the first id of the group).
 #pragma once
+#include <vector>
 #include <cstddef>
 #include <cstdint>
 
@@ -45,3 +46,7 @@ size_t MyTab_CopyArrangement(int32_t* out, size_t capacity, const int32_t* store
 // "FeatureSetting") into `out`; false, leaving it as it was, when the model
 // names none.
 bool MyTab_DefaultArrangementFrom(QmdFile* file, int32_t* out, size_t capacity);
+// The model's default columns in order: "MyTab_Left<k>" goes in at position
+// k of the keys placed so far when there is one, else at the end (so does a
+// negative k); `*entries` counts the node's entries.  False without the node.
+bool MyTab_DefaultColumns(QmdFile* file, std::vector<int32_t>* left, std::vector<int32_t>* right, size_t* entries);

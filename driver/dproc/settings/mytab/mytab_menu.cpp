@@ -9,6 +9,7 @@
 #include "devcap/devcap.h"
 #include "help_files/help_files.h"
 #include "model_texts/system_texts.h"
+#include "mytab/mytab_admin.h"
 #include "mytab/mytab_groups.h"
 #include "mytab/mytab_store.h"
 #include "page_framework/page_framework.h"
@@ -220,10 +221,11 @@ void MyTab_GetAccessMode(const PageContext* context, BYTE* buffer, int length) {
         cls = 0;
       }
     }
-    const CmnDevCap* cap = Cap();
-    if (cap) {
-      access[0] = cls == 2 ? cap->byCapMyTab_Open_Client : cls == 0 ? cap->byCapMyTab_Open : cap->byCapMyTab_Open_User;
-      access[1] = cls == 2 ? cap->byCapMyTab_Edit_Client : cls == 0 ? cap->byCapMyTab_Edit : cap->byCapMyTab_Edit_User;
+    // The model's modes as this sheet's record makes them.
+    if (const CmnDevCap* cap = Cap()) {
+      const MyTabModes modes = MyTab_EffectiveModes(cap, Sheet_GetDeviceOptions(context));
+      access[0] = modes.open[cls];
+      access[1] = modes.edit[cls];
     }
     access[2] = static_cast<BYTE>(cls);
     if (block && (block->pAccess = static_cast<BYTE*>(GlobalAlloc(GPTR, 3)))) std::memcpy(block->pAccess, access, 3);

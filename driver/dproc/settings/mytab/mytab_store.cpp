@@ -27,8 +27,9 @@ bool UserKey(HANDLE printer, WCHAR* out) {
   return Cmn_BuildPrinterUserKey(printer, Ctx_Current()->vendorKeyName, out, kPrinterUserKeyChars);
 }
 
-// A zeroed global block of `size` bytes with room for a terminating entry.
-int32_t* NewList(DWORD size) {
+}  // namespace
+
+int32_t* MyTab_NewList(DWORD size) {
   const SIZE_T bytes = (size + 3) / 4 * 4 + 4;
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
   if (!h) return nullptr;
@@ -36,6 +37,8 @@ int32_t* NewList(DWORD size) {
   if (!p) GlobalFree(h);
   return p;
 }
+
+namespace {
 
 std::u16string Decimal(long long v) {
   char a[24];
@@ -90,7 +93,7 @@ int32_t* MyTab_ReadUserData(HANDLE printer, DWORD* size, int kind) {
   DWORD type = 0, bytes = 0;
   int32_t* list = nullptr;
   if (RegQueryValueExW(key, ValueName(kind), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS && bytes) {
-    list = NewList(bytes);
+    list = MyTab_NewList(bytes);
     DWORD got = bytes;
     if (list && RegQueryValueExW(key, ValueName(kind), nullptr, &type, reinterpret_cast<BYTE*>(list), &got) !=
                     ERROR_SUCCESS) {
@@ -103,14 +106,15 @@ int32_t* MyTab_ReadUserData(HANDLE printer, DWORD* size, int kind) {
   return list;
 }
 
-void MyTab_WriteUserData(HANDLE printer, const void* data, DWORD size, int kind) {
+bool MyTab_WriteUserData(HANDLE printer, const void* data, DWORD size, int kind) {
   WCHAR path[kPrinterUserKeyChars];
-  if (!printer || !data || !size || !UserKey(printer, path)) return;
+  if (!printer || !data || !size || !UserKey(printer, path)) return false;
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return;
-  RegSetValueExW(key, ValueName(kind), 0, REG_BINARY, static_cast<const BYTE*>(data), size);
+    return false;
+  const LONG r = RegSetValueExW(key, ValueName(kind), 0, REG_BINARY, static_cast<const BYTE*>(data), size);
   RegCloseKey(key);
+  return r == ERROR_SUCCESS;
 }
 
 int32_t* MyTab_ReadPrinterValue(HANDLE printer, DWORD* size, int kind) {
@@ -118,7 +122,7 @@ int32_t* MyTab_ReadPrinterValue(HANDLE printer, DWORD* size, int kind) {
   DWORD type = 0, bytes = 0;
   GetPrinterDataW(printer, const_cast<LPWSTR>(ValueName(kind)), &type, nullptr, 0, &bytes);
   if (!bytes) return nullptr;
-  int32_t* list = NewList(bytes);
+  int32_t* list = MyTab_NewList(bytes);
   if (!list) return nullptr;
   DWORD got = 0;
   if (GetPrinterDataW(printer, const_cast<LPWSTR>(ValueName(kind)), &type, reinterpret_cast<BYTE*>(list), bytes,
@@ -130,10 +134,10 @@ int32_t* MyTab_ReadPrinterValue(HANDLE printer, DWORD* size, int kind) {
   return list;
 }
 
-void MyTab_WritePrinterValue(HANDLE printer, const void* data, DWORD size, int kind) {
-  if (!printer || !data || !size) return;
-  SetPrinterDataW(printer, const_cast<LPWSTR>(ValueName(kind)), REG_BINARY,
-                  static_cast<BYTE*>(const_cast<void*>(data)), size);
+bool MyTab_WritePrinterValue(HANDLE printer, const void* data, DWORD size, int kind) {
+  if (!printer || !data || !size) return false;
+  return SetPrinterDataW(printer, const_cast<LPWSTR>(ValueName(kind)), REG_BINARY,
+                         static_cast<BYTE*>(const_cast<void*>(data)), size) == ERROR_SUCCESS;
 }
 
 int MyTab_ExportSettings(HANDLE printer, const WCHAR* printerName, const WCHAR* file, const DevOption* dev) {
@@ -187,9 +191,9 @@ int MyTab_ImportSettings(HANDLE printer, const WCHAR* printerName, const WCHAR* 
   for (const auto& b : bytes)
     if (HasKey(kManagement, b.key, file)) *b.field = static_cast<BYTE>(GetPrivateProfileIntW(kManagement, b.key, 0, file));
   const uint32_t hideGuide = dev->MT_MngGuide == 0 ? 1 : 0;
-  MyTab_WriteUserData(printer, &hideGuide, sizeof hideGuide, kMyTabInfo);
+  const bool guideStored = MyTab_WriteUserData(printer, &hideGuide, sizeof hideGuide, kMyTabInfo);
 
-  if (GetPrivateProfileIntW(kArrangement, u"Is_MyTab_Arrangement", 0, file) == 0) return 1;
+  if (GetPrivateProfileIntW(kArrangement, u"Is_MyTab_Arrangement", 0, file) == 0) return guideStored ? 1 : 0;
   const std::vector<int32_t> left = ReadColumn("MyTab_Left", file);
   const std::vector<int32_t> right = ReadColumn("MyTab_Right", file);
   std::vector<int32_t> list(left);
@@ -197,7 +201,8 @@ int MyTab_ImportSettings(HANDLE printer, const WCHAR* printerName, const WCHAR* 
   list.insert(list.end(), right.begin(), right.end());
   list.push_back(0);
   const DWORD size = static_cast<DWORD>(list.size() * sizeof(int32_t));
-  if (dev->MT_MngShare) MyTab_WritePrinterValue(printer, list.data(), size, kMyTabData);
-  else MyTab_WriteUserData(printer, list.data(), size, kMyTabData);
-  return 1;
+  // A printer whose data this user may not change keeps its shared copy.
+  const bool stored = dev->MT_MngShare ? MyTab_WritePrinterValue(printer, list.data(), size, kMyTabData)
+                                       : MyTab_WriteUserData(printer, list.data(), size, kMyTabData);
+  return guideStored && stored ? 1 : 0;
 }

@@ -23,13 +23,17 @@ inline constexpr int kMyTabData = 0;
 // when given), null when the key or the value is missing.
 int32_t* MyTab_ReadUserData(HANDLE printer, DWORD* size, int kind);
 // Writes the user's value as REG_BINARY, creating the key; nothing without a
-// printer, data or size.
-void MyTab_WriteUserData(HANDLE printer, const void* data, DWORD size, int kind);
+// printer, data or size.  False when nothing was stored.
+bool MyTab_WriteUserData(HANDLE printer, const void* data, DWORD size, int kind);
 // The printer-data value, or null when it is missing or cannot be read.
 int32_t* MyTab_ReadPrinterValue(HANDLE printer, DWORD* size, int kind);
 // Writes the printer-data value; nothing without a printer, data or size.
-void MyTab_WritePrinterValue(HANDLE printer, const void* data, DWORD size, int kind);
+// False when nothing was stored (as for a user who may not change the
+// printer's data).
+bool MyTab_WritePrinterValue(HANDLE printer, const void* data, DWORD size, int kind);
 void MyTab_FreeList(int32_t* list);
+// A zeroed list of at least `size` bytes with room for an end mark.
+int32_t* MyTab_NewList(DWORD size);
 
 // Appends the sections "MyTab_Management" and "MyTab_Arrangement" to a
 // settings file: the four management bytes of `dev` and the stored
@@ -39,5 +43,6 @@ void MyTab_FreeList(int32_t* list);
 int MyTab_ExportSettings(HANDLE printer, const WCHAR* printerName, const WCHAR* file, const DevOption* dev);
 // Reads the two sections back: the management bytes the file names into
 // `dev`, the user's guide flag, and the arrangement into the printer's data
-// (shared) or the user's store.  0 when an argument is missing, else 1.
+// (shared) or the user's store.  0 when an argument is missing or a store
+// failed, else 1.
 int MyTab_ImportSettings(HANDLE printer, const WCHAR* printerName, const WCHAR* file, DevOption* dev);

@@ -142,3 +142,22 @@ int ResClass_OfJob(const ResolutionClassList* list, const OEMDEV* settings) {
 bool Form_MatchesJobResolution(const ResolutionClassList* list, const OEMDEV* settings, const FormEntry* entry) {
   return Form_GetResolutionClass(entry) == ResClass_OfJob(list, settings);
 }
+
+int Form_JobResolutionClass(const DevCapResolution* resolutions, const OEMDEV* settings) {
+  ResolutionClassList classes{};
+  if (!settings || !Cst_InitResolutionClasses(&classes, nullptr)) return -1;
+  int cls = -1;
+  for (const DevCapResolution* r = resolutions; r && r->h.dwSize && r->h.szKeyword[0];
+       r = reinterpret_cast<const DevCapResolution*>(reinterpret_cast<const uint8_t*>(r) + r->h.dwSize))
+    if (r->h.nValue == settings->byResolution) {
+      char keyword[33] = {};
+      std::memcpy(keyword, r->h.szKeyword, 32);
+      cls = Cst_ResolutionClassOf(&classes, keyword);
+      // A resolution the class table does not name goes by its dots per
+      // inch, as forms do.
+      if (cls < 0) cls = r->wResolutionX == 1200 ? 1 : r->wResolutionX == 600 ? 2 : 0;
+      break;
+    }
+  Cst_FreeResolutionClasses(&classes);
+  return cls;
+}

@@ -52,3 +52,7 @@ bool ResClass_ModelOffers(const ResolutionClassList* list, const char* keyword);
 int ResClass_OfResolutionValue(const ResolutionClassList* list, uint8_t value);
 int ResClass_OfJob(const ResolutionClassList* list, const OEMDEV* settings);
 bool Form_MatchesJobResolution(const ResolutionClassList* list, const OEMDEV* settings, const FormEntry* entry);
+// The class of the job's resolution, as the overlay lists mark their forms:
+// by the class table, a resolution the table does not name by its dots per
+// inch; -1 when the model lists no such resolution.
+int Form_JobResolutionClass(const DevCapResolution* resolutions, const OEMDEV* settings);

@@ -1,7 +1,9 @@
 #include "page_hooks/page_hooks.h"
 
 #include "combo_tips/combo_tips.h"
+#include "context/model_context.h"
 #include "context/ui_type.h"
+#include "devcap/devcap.h"
 #include "hint_panel/hint_panel.h"
 #include "page_header/page_header.h"
 #include "paper_lists/paper_lists.h"
@@ -14,6 +16,7 @@
 namespace {
 
 PageHookFn g_easySet = nullptr;
+void (*g_headerFooter)(HWND, const PageContext *) = nullptr;
 
 const PageContext *ContextOf(HWND page, UINT message, LPARAM lParam) {
   if (message == WM_INITDIALOG) return reinterpret_cast<const PageContext *>(lParam);
@@ -83,8 +86,13 @@ PageHookChain ListsFirst() {
 
 }  // namespace
 
-INT_PTR PageHook_InitDestroy(HWND, UINT message, WPARAM, LPARAM lParam) {
-  if (message == WM_INITDIALOG) (void)Sheet_GetPrinterHandle(reinterpret_cast<const PageContext *>(lParam));
+INT_PTR PageHook_InitDestroy(HWND page, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_INITDIALOG) return 0;
+  const auto *context = reinterpret_cast<const PageContext *>(lParam);
+  (void)Sheet_GetPrinterHandle(context);
+  const ModelContext *model = Ctx_Current();
+  if (g_headerFooter && model && model->devCap && model->devCap->bCapHeaderFooterNumber_HF)
+    g_headerFooter(page, context);
   return 0;
 }
 
@@ -94,6 +102,7 @@ INT_PTR PageHook_UserSettings(HWND page, UINT message, WPARAM, LPARAM lParam) {
 }
 
 void PageHooks_SetEasySetHook(PageHookFn hook) { g_easySet = hook; }
+void PageHooks_SetHeaderFooterHook(void (*take)(HWND, const PageContext *)) { g_headerFooter = take; }
 
 PageHookChain Page_ChainFor(int pageId) {
   const bool type1 = IsUITypeEnabled("_PRP_CONFIG_TYPE1") != 0;

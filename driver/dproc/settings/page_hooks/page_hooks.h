@@ -24,5 +24,10 @@ PageHookChain Page_ChainFor(int pageId);
 // sheet without EasySet lists would.
 void PageHooks_SetEasySetHook(PageHookFn hook);
 
+// Takes the device's header/footer answer into the model at each page's
+// WM_INITDIALOG on a model that prints the device's header/footer settings
+// (switch "HeaderFooterNumber" "HeaderFooter"); nothing until installed.
+void PageHooks_SetHeaderFooterHook(void (*take)(HWND page, const PageContext *context));
+
 // Installs the page services into the framework's refresh and checks.
 void PageHooks_Install();

@@ -249,7 +249,10 @@ struct PageWorkArea {
   // The My Tab groups' rectangles of each document page, by page index
   // (records of control id and client rectangle, ended by id 0).
   void *apMyTabRects[7];
-  BYTE abReserved57288[104];
+  // The device overlay number the file list preselects, and the one it
+  // returns on OK.
+  int32_t nDevOvlSelectedNo;
+  BYTE abReserved57292[100];
   // What the watermark fit check found for the sheet: the resolution at
   // which the watermark prints smaller, and the size it prints at (0, 0:
   // it prints as set).
@@ -264,11 +267,29 @@ struct PageWorkArea {
   BYTE abReserved57412[4];
   int32_t bCredentialsChanged;
   HWND hListsApplyPage;
-  BYTE abReserved57428[548];
+  // The Configure page's device state: whether the device was located and
+  // answered, the encryption-key answer of the last acquisition, the key as
+  // shown, the USB port and its status block, the SNMP read community (and
+  // its value when the page opened) and the option list's value column.
+  uint32_t bDeviceLocated;
+  uint32_t bDeviceAnswered;
+  uint32_t bEncryptionAnswered;
+  int16_t nEncryptionMode;          // 1 factory default, 2 user defined, 3 unidentified
+  CHAR szDeviceEncryptionKey[21];
+  CHAR szShownEncryptionKey[21];
+  uint32_t bUsbPort;
+  void *pUsbStatus;
+  WCHAR szReadCommunity[65];
+  WCHAR szSavedReadCommunity[65];
+  int32_t nValueColumnX;
+  BYTE abReserved57760[216];
   BYTE abDrvUserPass[76];    // the driver's own device login
   BYTE abReserved58052[4];
   WCHAR szDrvPassword[73];
-  BYTE abReserved58202[6];
+  // Set when the Configure page applied the sheet; the next activation of
+  // the Configure or Settings page skips one device acquisition.
+  int32_t bJustApplied;
+  BYTE abReserved58206[2];
   WCHAR szMacAddress[33];     // stored MAC address in display form
   WCHAR szPrevMacAddress[33]; // its value before the last refresh
   BYTE abReserved58340[4];
@@ -417,6 +438,8 @@ static_assert(offsetof(PageWorkArea, customPapers) % 8 == 0 && offsetof(PageWork
 static_assert(offsetof(PageWorkArea, abDrvUserPass) == 57976 && offsetof(PageWorkArea, szDrvPassword) == 58056);
 static_assert(offsetof(PageWorkArea, szMacAddress) == 58208 && offsetof(PageWorkArea, szPrevMacAddress) == 58274);
 static_assert(offsetof(PageWorkArea, apPerPageList) == 58344);
+static_assert(offsetof(PageWorkArea, bDeviceLocated) == 57428 && offsetof(PageWorkArea, abReserved57760) == 57760);
+static_assert(offsetof(PageWorkArea, bJustApplied) == 58202);
 static_assert(offsetof(PageWorkArea, pMyTabBlock) == 58900);
 static_assert(offsetof(PageWorkArea, pFormList) + 20 == sizeof(PageWorkArea));
 static_assert(offsetof(PageWorkArea, previewOverrides) == 59938);

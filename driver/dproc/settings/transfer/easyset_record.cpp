@@ -14,6 +14,7 @@
 
 #include "context/model_context.h"
 #include "devmode_rules/public_update.h"
+#include "model_texts/system_texts.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
 #include "transfer/section_dispatch.h"
@@ -180,10 +181,10 @@ EasySetRecord* EasySet_BuildBlob(const WCHAR* name, const WCHAR* comment, const 
       CopyText(driver, 260, d);
     }
   }
-  WCHAR lang[8];
-  Xfer_UiLanguageCode(lang, 8);
+  // A favourite carries the language code of the EasySet pieces (the
+  // model's), which its default entry, the presets and an import compare.
   EasySetRecord prefix{};
-  SetIO_FillHeader(&prefix.header, name, comment, driver, lang);
+  SetIO_FillHeader(&prefix.header, name, comment, driver, Lang_GetUiLanguageCode());
   prefix.header.restoreItems = restore;
   prefix.header.locked = locked;
   prefix.header.iconShown = iconShown;

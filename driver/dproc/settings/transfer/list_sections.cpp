@@ -228,3 +228,21 @@ int SetIO_WatermarkOrder(int direction, SettingsDoc* doc, SettingsImage* image, 
     Entry(direction, doc, section, "WMOrder", n, kOrderKeys, &image->order[n - 1], out);
   return out.Result();
 }
+
+int Settings_FixListPositions(int formCount, int sharedWatermarks, int personalWatermarks, OEMDEV* settings) {
+  if (!settings) return 0;
+  if (formCount > 0) {
+    if (settings->nFormListPos < 0 || settings->nFormListPos >= formCount) settings->nFormListPos = 0;
+  } else {
+    settings->bOverlay = 0;
+    settings->nFormListPos = -1;
+    if (settings->nOverlay_Switch_op == 2) settings->nOverlay_Switch_op = 0;
+  }
+  const long watermarks = static_cast<long>(sharedWatermarks > 0 ? sharedWatermarks : 0) +
+                          (personalWatermarks > 0 ? personalWatermarks : 0);
+  if (settings->wWmkListPos >= watermarks) {
+    settings->wWmkListPos = 0;
+    return 1;
+  }
+  return 0;
+}

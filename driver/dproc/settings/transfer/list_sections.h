@@ -21,3 +21,9 @@ int SetIO_WatermarkOrder(int direction, SettingsDoc* doc, SettingsImage* image, 
 // The overlay mode of the current model: 1 or 2 keep forms as files on the
 // host, anything else in the device.
 int SetIO_OverlayMode();
+
+// The overlay form and watermark positions of a settings block against the
+// lists they index: a form position outside the forms becomes 0, no form at
+// all turns the overlay off (position -1, shared-folder-only switch 2 to 0),
+// a watermark position beyond both watermark lists becomes 0 (answer 1).
+int Settings_FixListPositions(int formCount, int sharedWatermarks, int personalWatermarks, OEMDEV* settings);

@@ -66,18 +66,6 @@ void ReadUserValues(Session& s) {
   s.image->authUseEngine = Store_ReadUserDword(s.userKey, nullptr, u"AuthUseEngine", 0);
 }
 
-// Brings the private part's list positions into line with the stored lists.
-void FixListSelections(OEMDEV* oem, DWORD formsAdded, DWORD watermarks) {
-  if (!formsAdded) {
-    oem->bOverlay = 0;
-    oem->nFormListPos = -1;
-    if (oem->nOverlay_Switch_op == 2) oem->nOverlay_Switch_op = 0;
-  } else if (oem->nFormListPos < 0 || static_cast<DWORD>(oem->nFormListPos) >= formsAdded) {
-    oem->nFormListPos = 0;
-  }
-  if (oem->wWmkListPos >= watermarks) oem->wWmkListPos = 0;
-}
-
 }  // namespace
 
 void Xfer_UiLanguageCode(WCHAR* out, DWORD cch) {
@@ -156,7 +144,8 @@ int ZUDEROV_SettingImport_Impl(const char* printerName, const char* path) {
     publicKept = current.publicCount;
     SetImage_Clear(&current);
   }
-  FixListSelections(s.oem, formsAdded, publicKept + im->privateCount);
+  Settings_FixListPositions(static_cast<int>(formsAdded), static_cast<int>(publicKept),
+                            static_cast<int>(im->privateCount), s.oem);
   DevMode_UpdatePublic(s.dm(), s.oem, nullptr, 0, s.printer);
   MyTab_ImportSettings(s.handle, s.printer, s.path, &im->devOption);
   if (s.full) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -118,10 +119,12 @@ void DrawTiled(HDC dc, int width, int height, int posX, int posY, int angle, int
   for (int n = 0; n < 4; ++n) WMark_RotatePoint(0, 0, angle, corners[n][0], corners[n][1], &cx[n], &cy[n]);
   const int cellW = std::max(std::abs(cx[2] - cx[0]), std::abs(cx[3] - cx[1])) + 20;
   const int cellH = std::max(std::abs(cy[2] - cy[0]), std::abs(cy[3] - cy[1])) + 20;
-  int y = (height / 2 + cellH - posY * cellH / 100) % cellH;
+  // Stored positions are percentages but come from outside: worked out
+  // wide so that no value overflows.
+  int y = static_cast<int>((height / 2 + cellH - int64_t{posY} * cellH / 100) % cellH);
   if (y > 0) y -= cellH;
   for (; y - cellH / 2 < height; y += cellH) {
-    int x = (width / 2 + cellW + posX * cellW / 100) % cellW;
+    int x = static_cast<int>((width / 2 + cellW + int64_t{posX} * cellW / 100) % cellW);
     if (x > 0) x -= cellW;
     for (; x - cellW / 2 < width; x += cellW)
       if (!DrawStamp(dc, x, y, angle, frame, frameSize, m, text, length, pen)) return;

@@ -76,8 +76,12 @@ PageFrame::PageFrame(const FrameOptions& options) {
   const int buttons[][2] = {{1, 190}, {2, 276}, {9, 362}};
   for (const auto& b : buttons) MoveWindow(GetDlgItem(frame_, b[0]), b[1], 400, 76, 24, FALSE);
   ShowWindow(GetDlgItem(frame_, 1069), SW_HIDE);
-  HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 8, 8, 90, 60,
-                              frame_, reinterpret_cast<HMENU>(1739), nullptr, nullptr);
+  HWND list = GetDlgItem(frame_, 1739);
+  if (!list)
+    list = CreateWindowExW(WS_EX_CLIENTEDGE, u"ListBox", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 8, 8, 90, 60, frame_,
+                           reinterpret_cast<HMENU>(1739), nullptr, nullptr);
+  // The pages are tested here without the frame's own controls over them.
+  for (int id : {1740, 1741, 1528, 1393, 1530, 1877, 1890}) ShowWindow(GetDlgItem(frame_, id), SW_HIDE);
   ModelContext* ctx = Ctx_Current();
   for (const OptionRecord* r = Ctx_OptionList(ctx, BL_ColAdj_EachObject_op); r && r->keyword[0];
        r = reinterpret_cast<const OptionRecord*>(reinterpret_cast<const BYTE*>(r) + r->size)) {

@@ -102,14 +102,7 @@ class StampFrame : public ::testing::Test {
     if (changes.empty()) {
       ASSERT_TRUE(sample_->Select());
     } else {
-      const qmdc::Bytes model = SampleVariant(changes);
-      ASSERT_FALSE(model.empty());
-      ASSERT_TRUE(sample_->Select(u"VX-C4030", u"Office", u"NUL:", [&](const std::u16string &dir) {
-        const std::string folder = vx::LinuxPath(dir);
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
-            .write(reinterpret_cast<const char *>(model.data()), std::streamsize(model.size()));
-      }));
+      ASSERT_TRUE(sample_->SelectVariant(SampleVariant(changes)));
     }
     templates_ = LoadLibraryW((sample_->env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
     ASSERT_NE(templates_, nullptr);
@@ -271,7 +264,7 @@ TEST_F(StampFrame, PasswordCopyAsksForAPasswordAndCancelTakesTheChoiceBack) {
     ASSERT_TRUE(PickValue(kCopyProtectMode, 2));
     EXPECT_EQ(g_copySecurity.opened, c.openedAfter);
     EXPECT_EQ(g_copySecurity.requestFlag, 1);
-    EXPECT_EQ(Sheet_GetWorkArea(&sheet_.context)->bCopySecurityRequest, 0);
+    EXPECT_EQ(+Sheet_GetWorkArea(&sheet_.context)->bCopySecurityRequest, 0);
     EXPECT_EQ(settings().nCSE_CopyProtectOp, c.modeAfter);
     EXPECT_EQ(SelectedValue(kCopyProtectMode), c.modeAfter);
     Close();
@@ -537,8 +530,8 @@ TEST_F(StampFrame, TheFitCheckRunsOnSheetsOfOtherHosts) {
     work->nWmkFitResolution = 7, work->nWmkFitSize = 7;
     settings().bWmk = 1;
     ASSERT_NE(Open(), nullptr);
-    EXPECT_EQ(work->nWmkFitResolution, otherHost ? 0 : 7);
-    EXPECT_EQ(work->nWmkFitSize, otherHost ? 0 : 7);
+    EXPECT_EQ(+work->nWmkFitResolution, otherHost ? 0 : 7);
+    EXPECT_EQ(+work->nWmkFitSize, otherHost ? 0 : 7);
     Close();
   }
 }
@@ -562,7 +555,7 @@ TEST_F(StampFrame, MyTabKnowsThePagesGroupsWhileItIsOpen) {
   EXPECT_NE(std::find(ids.begin(), ids.end(), kWatermark), ids.end());
   EXPECT_NE(std::find(ids.begin(), ids.end(), kCopyProtect), ids.end());
   Close();
-  EXPECT_EQ(work->apMyTabRects[index], nullptr);
+  EXPECT_EQ(static_cast<void *>(work->apMyTabRects[index]), nullptr);
   work->bMyTabShown = 0;
 }
 

@@ -19,6 +19,8 @@
 #include "combo_tips/combo_tips.h"
 #include "cipher/cipher.h"
 #include "context/model_context.h"
+#include "devcom/acquire/acquisitions.h"
+#include "devcom/auth/auth_settings.h"
 #include "devcom/auth/user_login.h"
 #include "features/builtin_list_ids.h"
 #include "features/option_records.h"
@@ -168,7 +170,9 @@ TEST_F(UserAuthDlg, CancelAfterVerifyLeavesThePartByteIdenticalAndNoDeviceIsNoSu
   EXPECT_EQ(std::memcmp(&before, dev_.get(), sizeof before), 0);
   ASSERT_EQ(ui::MessageBoxes().size(), 1u);
   ModelContext* ctx = Ctx_Current();
-  const std::u16string unreachable = Rlva_MessageTextByNumber(ctx, 424);
+  // Not checked at all: its own message, never the acceptance.
+  const WCHAR* notChecked = RLVA_GetErrorMessage(kVerifyNotChecked, "");
+  const std::u16string unreachable = notChecked ? notChecked : u"";
   const std::u16string success = Rlva_MessageTextByNumber(ctx, 420);
   EXPECT_EQ(ui::MessageBoxes()[0].text, unreachable);
   EXPECT_NE(ui::MessageBoxes()[0].text, success);
@@ -376,7 +380,7 @@ TEST_F(UserAuthDlg, ServerListShowsNamesTooWideForIt) {
                       ASSERT_NE(table, nullptr);
                       const void* entries = table->pEntries;  // packed: read by value
                       EXPECT_EQ(entries, nullptr);
-                      EXPECT_EQ(table->hTooltip, nullptr);
+                      EXPECT_EQ(static_cast<HWND>(table->hTooltip), nullptr);
                     }),
                     ui::Press(IDOK)});
   ui::AnswerDialog({ui::Do([&](HWND d) {
@@ -413,7 +417,7 @@ TEST_F(UserAuthDlg, ServerListShowsNamesTooWideForIt) {
                         SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
                         SendMessageW(d, WM_COMMAND, MAKEWPARAM(2180, CBN_CLOSEUP), reinterpret_cast<LPARAM>(combo));
                         EXPECT_FALSE(IsWindow(tooltip));
-                        EXPECT_EQ(table->hTooltip, nullptr);
+                        EXPECT_EQ(static_cast<HWND>(table->hTooltip), nullptr);
                       }
                     }),
                     ui::Press(IDCANCEL)});

@@ -52,7 +52,6 @@ class AcquisitionDialog : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
     EXPECT_EQ(vx::ui::PendingMessageBoxAnswers(), 0u);
-    Acquisition_DiscardPendingCommunity(&sheet_.context);
     Page_SetConstraintRunner(nullptr);
     Popup_SetSlot(kSlotAcquisitionSetting, nullptr);
     vx::ui::ResetScript();

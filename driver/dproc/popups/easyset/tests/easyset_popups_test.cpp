@@ -45,7 +45,8 @@ class EasySetPopups : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
-    Sheet_GetWorkArea(&sheet_.context)->pEasySetList = nullptr;
+    // A set-up that stopped early left no sheet.
+    if (PageWorkArea *work = Sheet_GetWorkArea(&sheet_.context)) work->pEasySetList = nullptr;
     EasySet_FreeList(list_);
     Popup_SetSlot(kSlotSaveEasySet, nullptr);
     Popup_SetSlot(kSlotEasySetOption, nullptr);

@@ -75,8 +75,9 @@ class StyleDialog : public ::testing::Test {
   // The combo's entry whose option value is `value`.
   static int IndexOf(HWND d, int id, int value) {
     for (int i = 0; i < Count(d, id); ++i) {
-      auto *e = reinterpret_cast<const int32_t *>(SendDlgItemMessageW(d, id, CB_GETITEMDATA, i, 0) + 36);
-      if (*e == value) return i;
+      int32_t e = 0;
+      std::memcpy(&e, reinterpret_cast<const void *>(SendDlgItemMessageW(d, id, CB_GETITEMDATA, i, 0) + 36), sizeof e);
+      if (e == value) return i;
     }
     return -1;
   }

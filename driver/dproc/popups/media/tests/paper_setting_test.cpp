@@ -146,14 +146,14 @@ TEST_F(PaperSettingDialogs, OpensOnTheCurrentTrayEditsItsSlotAndOkKeepsIt) {
                        EXPECT_EQ(Cell(d, 1844, 4, 0), media::PhysicalTray(cap(), 4)->szDisplay);
                        Picture(d, "paper_setting_130");
                        vx::ui::Pick(GetDlgItem(d, 1003), ItemOf(d, 1003, 259));
-                       EXPECT_EQ(settings().PTInfoEach[1].nPaperType2, 259);
+                       EXPECT_EQ(+settings().PTInfoEach[1].nPaperType2, 259);
                        EXPECT_EQ(settings().nMediaType, 259);
                        EXPECT_EQ(Cell(d, 1848, 1, 1), u"Thick 2 (151-209 g/m2)");
                        EXPECT_EQ(g_runs.back(), 1003);
                      }),
                      Press(IDOK)});
   EXPECT_EQ(r, 1);
-  EXPECT_EQ(settings().PTInfoEach[1].nPaperType2, 259);
+  EXPECT_EQ(+settings().PTInfoEach[1].nPaperType2, 259);
   // The job's source and media type are the page's again.
   EXPECT_EQ(settings().nDefaultSource, trayValue(1));
   EXPECT_EQ(settings().nMediaType, 257);
@@ -208,7 +208,7 @@ TEST_F(PaperSettingDialogs, RefusedChangesAreUndone) {
                                 // A combo change the engine refuses.
                                 g_answers[1003] = {kCstRefused};
                                 vx::ui::Pick(GetDlgItem(d, 1003), ItemOf(d, 1003, 258));
-                                EXPECT_EQ(settings().PTInfoEach[0].nPaperType2, 257);
+                                EXPECT_EQ(+settings().PTInfoEach[0].nPaperType2, 257);
                                 EXPECT_EQ(Value(d, 1003), 257);
                                 // A tray change the user declines: the old row comes back ...
                                 g_answers[1006] = {kCstDeclined};
@@ -261,7 +261,7 @@ TEST_F(PaperSettingDialogs, DevStatusCopyTakesOnlyReportedFields) {
                      }),
                      Press(IDOK)});
   EXPECT_EQ(r, 1);
-  EXPECT_EQ(settings().PTInfoEach[0].nPaperType2, 260);
+  EXPECT_EQ(+settings().PTInfoEach[0].nPaperType2, 260);
   EXPECT_EQ(settings().PTInfoEach[0].nPaperWeight, 1);
   EXPECT_EQ(settings().PTInfoEach[0].nPaperPrePunched, 1);
   EXPECT_EQ(std::memcmp(&second, &settings().PTInfoEach[1], sizeof second), 0);
@@ -329,7 +329,7 @@ TEST_F(PaperSettingDialogs, AutoTrayEditsItsRecordAndDefaultIsChecked) {
   const int cancelled = Open(PaperSettingAutoTrayDlg_Open, {Do([&](HWND d) {
                                EXPECT_EQ(Ctx_Current()->mediaDialogState, 1);
                                vx::ui::Pick(GetDlgItem(d, 1003), ItemOf(d, 1003, 259));
-                               EXPECT_EQ(settings().PTInfoAuto.nPaperType2, 259);
+                               EXPECT_EQ(+settings().PTInfoAuto.nPaperType2, 259);
                              }),
                              Press(IDCANCEL)});
   EXPECT_EQ(cancelled, 2);
@@ -340,7 +340,7 @@ TEST_F(PaperSettingDialogs, AutoTrayEditsItsRecordAndDefaultIsChecked) {
                         Picture(d, "paper_auto_tray_164");
                         g_answers[1086] = {kCstDeclined};
                         vx::ui::Pick(GetDlgItem(d, 1086), 1);
-                        EXPECT_EQ(settings().PTInfoAuto.nPaperWeight, before.PTInfoAuto.nPaperWeight);
+                        EXPECT_EQ(+settings().PTInfoAuto.nPaperWeight, +before.PTInfoAuto.nPaperWeight);
                         vx::ui::Pick(GetDlgItem(d, 1003), ItemOf(d, 1003, 260));
                         g_runs.clear();
                         vx::ui::Click(GetDlgItem(d, 1032));
@@ -348,12 +348,12 @@ TEST_F(PaperSettingDialogs, AutoTrayEditsItsRecordAndDefaultIsChecked) {
                         EXPECT_EQ(g_runs, std::vector<int>{0});
                         const OEMDEV *defaults = Sheet_InitDefaultPrivateDevMode(&sheet_.context);
                         ASSERT_TRUE(defaults);
-                        EXPECT_EQ(settings().PTInfoAuto.nPaperType2, defaults->PTInfoAuto.nPaperType2);
-                        EXPECT_EQ(Value(d, 1003), defaults->PTInfoAuto.nPaperType2);
+                        EXPECT_EQ(+settings().PTInfoAuto.nPaperType2, +defaults->PTInfoAuto.nPaperType2);
+                        EXPECT_EQ(Value(d, 1003), +defaults->PTInfoAuto.nPaperType2);
                       }),
                       Press(IDOK)});
   EXPECT_EQ(ok, 1);
-  EXPECT_NE(settings().PTInfoAuto.nPaperType2, 260);
+  EXPECT_NE(+settings().PTInfoAuto.nPaperType2, 260);
 }
 
 // Help: each control's context from the dialog's table, and the Help

@@ -371,7 +371,8 @@ TEST_F(PerPageDialog, DialogsOfTwoSheetsKeepTheirOwnEdits) {
   const auto *theirs = static_cast<const PerPageList *>(w->apPerPageList[2]);
   EXPECT_EQ(reinterpret_cast<const PerPageEntry *>(theirs->entries)->nPrintType, DWORD(kPpsTypeTwoSided));
   EXPECT_EQ(std::memcmp(&untouched, &Ctx_Current()->perPageEdit, sizeof untouched), 0);
-  for (void *&l : w->apPerPageList) PerPageList_Free(static_cast<PerPageList *>(l)), l = nullptr;
+  for (size_t i = 0; i < sizeof w->apPerPageList / sizeof(void *); ++i)
+    PerPageList_Free(static_cast<PerPageList *>(w->apPerPageList[i])), w->apPerPageList[i] = nullptr;
 }
 
 // An entry that conflicts with the job: the engine's corrected copy takes

@@ -135,11 +135,11 @@ TEST_F(StampDialogs, DateTimeEditsOnlyTheTargetRecord) {
     EXPECT_EQ(result, 1);
     const OemDateTimeFormat &edited = target == 1 ? settings().CP_DateTime : settings().DPE_DateTime;
     const OemDateTimeFormat &other = target == 1 ? settings().DPE_DateTime : settings().CP_DateTime;
-    EXPECT_EQ(edited.wDateFormat, 3);
-    EXPECT_EQ(edited.bTimeFormat, 1);
+    EXPECT_EQ(+edited.wDateFormat, 3);
+    EXPECT_EQ(+edited.bTimeFormat, 1);
     EXPECT_EQ(edited.wTimeFormat, 2);
-    EXPECT_EQ(other.wDateFormat, 0);
-    EXPECT_EQ(other.bTimeFormat, 0);
+    EXPECT_EQ(+other.wDateFormat, 0);
+    EXPECT_EQ(+other.bTimeFormat, 0);
     EXPECT_EQ(other.wTimeFormat, 1);
     // One run per change, for the changed control only.
     EXPECT_EQ(g_runs, (std::vector<int>{2085, 2086, 2087}));
@@ -158,8 +158,8 @@ TEST_F(StampDialogs, DateTimeRefusedChangeComesBack) {
                           }),
                           Press(IDOK)}),
             1);
-  EXPECT_EQ(settings().DPE_DateTime.wDateFormat, 2);
-  EXPECT_EQ(settings().DPE_DateTime.bTimeFormat, 1);
+  EXPECT_EQ(+settings().DPE_DateTime.wDateFormat, 2);
+  EXPECT_EQ(+settings().DPE_DateTime.bTimeFormat, 1);
 }
 
 TEST_F(StampDialogs, DateTimeCancelRestoresTheWholeSection) {
@@ -184,7 +184,7 @@ TEST_F(StampDialogs, DateTimeOkNeedsBothSelections) {
                           Do([](HWND d) { EXPECT_EQ(GetFocus(), GetDlgItem(d, 2085)); }), Choose(2085, 2),
                           Press(IDOK)}),
             1);
-  EXPECT_EQ(settings().DPE_DateTime.wDateFormat, 1);
+  EXPECT_EQ(+settings().DPE_DateTime.wDateFormat, 1);
   EXPECT_TRUE(ui::MessageBoxes().empty());
 }
 
@@ -194,8 +194,8 @@ TEST_F(StampDialogs, DateTimeDefaultTakesTheTargetDefaultsAndRunsTheConstraints)
   const OemDateTimeFormat want = def->DPE_DateTime;
   settings().DPE_DateTime = OemDateTimeFormat{4, 1, 2};
   EXPECT_EQ(OpenDateTime({Press(1032), Press(IDOK)}), 1);
-  EXPECT_EQ(settings().DPE_DateTime.wDateFormat, want.wDateFormat);
-  EXPECT_EQ(settings().DPE_DateTime.bTimeFormat, want.bTimeFormat);
+  EXPECT_EQ(+settings().DPE_DateTime.wDateFormat, +want.wDateFormat);
+  EXPECT_EQ(+settings().DPE_DateTime.bTimeFormat, +want.bTimeFormat);
   EXPECT_EQ(settings().DPE_DateTime.wTimeFormat, want.wTimeFormat);
   EXPECT_EQ(g_runs, (std::vector<int>{0}));
 }
@@ -332,7 +332,7 @@ TEST_F(StampDialogs, PageNumberStartShowsTheChapterFormat) {
                     Press(IDOK)});
   EXPECT_EQ(PageNumStartNumDlg_Open(nullptr, Sheet()), 1);
   EXPECT_EQ(pn.bPN_PageNumFormat, 4);
-  EXPECT_EQ(pn.nPN_ChapterNum, 3);
+  EXPECT_EQ(+pn.nPN_ChapterNum, 3);
   EXPECT_EQ(pn.nPN_StartNum, 12);
 }
 
@@ -347,7 +347,7 @@ TEST_F(StampDialogs, PageNumberStartBadNumbersAndCancel) {
   ui::AnswerDialog({SetText(2555, u"101"), SetText(2241, u"0"),
                     // Neither typed number was stored.
                     Do([this](HWND) {
-                      EXPECT_EQ(settings().DateTimePageNo.nPN_ChapterNum, 2);
+                      EXPECT_EQ(+settings().DateTimePageNo.nPN_ChapterNum, 2);
                       EXPECT_EQ(settings().DateTimePageNo.nPN_StartNum, 7);
                     }),
                     SetText(2555, u"5"), Press(IDOK),
@@ -523,7 +523,7 @@ TEST_F(StampDialogs, PageEditDefaultTakesTheDefaultsAndRunsTheConstraints) {
   EXPECT_EQ(OpenPageEdit({Press(1032), Press(IDOK)}), 1);
   EXPECT_EQ(f.nPN_StartPage, def->DateTimePageNo.nPN_StartPage);
   EXPECT_EQ(f.bPageNo, def->DateTimePageNo.bPageNo);
-  EXPECT_EQ(settings().DPE_DateTime.wDateFormat, 4);  // the format is the format dialog's
+  EXPECT_EQ(+settings().DPE_DateTime.wDateFormat, 4);  // the format is the format dialog's
   EXPECT_EQ(g_runs, (std::vector<int>{0, 0}));
 }
 
@@ -581,12 +581,12 @@ TEST_F(StampDialogsType1, PageEditNestedDialogsKeepTheirOwnCancelCopies) {
   ui::AnswerDialog({Choose(2080, 2), Press(2060),
                     Do([&](HWND d) {
                       EXPECT_EQ(f.nPN_PrintNumColor, 3);  // the nested Cancel left it
-                      EXPECT_EQ(settings().DPE_DateTime.wDateFormat, 0);
+                      EXPECT_EQ(+settings().DPE_DateTime.wDateFormat, 0);
                       EXPECT_EQ(Text(d, 2059), u"YY/MM/DD");
                     }),
                     Press(2060), Do([&](HWND d) { EXPECT_EQ(Text(d, 2059), u"DD MMM YYYY"); }), Press(2550),
                     Do([&](HWND d) { EXPECT_EQ(Text(d, 2549), u"-77-"); }), Press(IDCANCEL)});
-  ui::AnswerDialog({Choose(2085, 1), Do([&](HWND) { EXPECT_EQ(settings().DPE_DateTime.wDateFormat, 3); }),
+  ui::AnswerDialog({Choose(2085, 1), Do([&](HWND) { EXPECT_EQ(+settings().DPE_DateTime.wDateFormat, 3); }),
                     Press(IDCANCEL)});
   ui::AnswerDialog({Choose(2085, 1), Press(IDOK)});
   ui::AnswerDialog({Choose(2553, 3), SetText(2241, u"77"), Press(IDOK)});

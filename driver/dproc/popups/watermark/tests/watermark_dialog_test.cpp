@@ -173,7 +173,7 @@ TEST_F(WatermarkDialog, ListsFieldsAndOkRebuildsTheLists) {
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
   SheetWatermarks &w = lists();
-  ASSERT_EQ(w.nOrder, 3);
+  ASSERT_EQ(+w.nOrder, 3);
   ASSERT_EQ(w.nPublic, 2);
   ASSERT_EQ(w.nPrivate, 1);
   EXPECT_EQ(std::u16string(w.pOrder[0].name), u"Draft");
@@ -202,7 +202,7 @@ TEST_F(WatermarkDialog, CancelRestoresTheSettingsByteForByte) {
                       Press(IDCANCEL)});
   EXPECT_EQ(r, IDCANCEL);
   EXPECT_EQ(std::memcmp(&before, &settings(), sizeof before), 0);
-  EXPECT_EQ(lists().nOrder, 2);  // the work area's lists are untouched
+  EXPECT_EQ(+lists().nOrder, 2);  // the work area's lists are untouched
 }
 
 TEST_F(WatermarkDialog, ValidationMessagesKeepTheDialogOpen) {
@@ -253,7 +253,7 @@ TEST_F(WatermarkDialog, ValidationMessagesKeepTheDialogOpen) {
           EXPECT_EQ(settings().WmkInfo.nAngle, 12);
           // The vertical slider's top is +100.
           vx::ui::Slide(GetDlgItem(d, 1696), -100);
-          EXPECT_EQ(settings().WmkInfo.ptWmkPos.y, 100);
+          EXPECT_EQ(+settings().WmkInfo.ptWmkPos.y, 100);
           EXPECT_EQ(Text(d, 1447), u"100");
           vx::ui::Click(GetDlgItem(d, 1342));
           EXPECT_EQ(settings().WmkInfo.ptWmkPos.x, 0);
@@ -323,7 +323,7 @@ TEST_F(WatermarkDialog, NewAddByAccessAndCounts) {
           vx::ui::Type(GetDlgItem(d, 1678), u"FIRST");
         }),
         Press(IDOK)});
-  EXPECT_EQ(lists().nOrder, 1);
+  EXPECT_EQ(+lists().nOrder, 1);
   EXPECT_EQ(std::u16string(lists().pOrder[0].name), u"First");
 }
 
@@ -352,7 +352,7 @@ TEST_F(WatermarkDialog, ColourChooserDensitySharingDeleteAndDefault) {
           vx::ui::Click(GetDlgItem(d, 1032));
           EXPECT_EQ(settings().WmkInfo.wSize, Ctx_Current()->defaultWatermark.wSize);
           EXPECT_EQ(Title(settings().WmkInfo), u"Draft");
-          EXPECT_EQ(settings().WmkInfo.crColor, Ctx_Current()->defaultWatermark.crColor);
+          EXPECT_EQ(+settings().WmkInfo.crColor, +Ctx_Current()->defaultWatermark.crColor);
           // The chosen colour again.
           settings().WmkInfo.crColor = chosen;
           SendMessageW(colour, CB_SETCURSEL, chooser, 0);
@@ -386,7 +386,7 @@ TEST_F(WatermarkDialog, ColourChooserDensitySharingDeleteAndDefault) {
           EXPECT_FALSE(Enabled(d, 1684));
         }),
         Press(IDOK)});
-  EXPECT_EQ(lists().nOrder, 0);
+  EXPECT_EQ(+lists().nOrder, 0);
   EXPECT_EQ(lists().nPublic + lists().nPrivate, 0);
 }
 

@@ -123,11 +123,13 @@ TEST_F(MyTabModel, DefaultArrangementFromTheModel) {
                                                         {"MyTab_Left0", "1005"},
                                                         {"MyTab_Right1", "1208"},
                                                         {"MyTab_RightX", "1"},
+                                                        {"MyTab_Right-4", "1301"},
                                                         {"MyTab_Right2", "2338"}}));
   int32_t out[10] = {};
   ASSERT_TRUE(MyTab_DefaultArrangementFrom(m->file, out, 10));
-  EXPECT_EQ((Arrangement(out, out + 6)), (Arrangement{1063, 1001, -1, 1208, 2338, 0}));
-  // A position below the entries taken is not appended again.
+  // A position among the keys placed so far goes in there; a negative one
+  // goes at the end.
+  EXPECT_EQ((Arrangement(out, out + 8)), (Arrangement{1005, 1063, 1001, -1, 1208, 1301, 2338, 0}));
   auto none = devcap_test::Build(devcap_test::FeatureNode({{"Staple", "Enable"}}));
   int32_t kept[3] = {5, -1, 0};
   EXPECT_FALSE(MyTab_DefaultArrangementFrom(none->file, kept, 3));

@@ -95,7 +95,7 @@ TEST_F(SheetLists, LoadedOnceWithTheStoredIdentity) {
   Page_LoadSheetLists(context());
   EXPECT_EQ(std::u16string(dev().szUserNameW), u"alice");
   EXPECT_EQ(+work().bUserStoreLoaded, 1);
-  for (int n = 1; n <= 10; ++n) ASSERT_NE(work().apPerPageList[n - 1], nullptr) << n;
+  for (int n = 1; n <= 10; ++n) ASSERT_NE(static_cast<void*>(work().apPerPageList[n - 1]), nullptr) << n;
   const auto* l3 = static_cast<const PerPageList*>(work().apPerPageList[2]);
   EXPECT_EQ(std::u16string(l3->name), u"Chapters");
   EXPECT_EQ(+l3->tab.nNumberOfTab, 4u);
@@ -103,8 +103,8 @@ TEST_F(SheetLists, LoadedOnceWithTheStoredIdentity) {
   const auto* l1 = static_cast<const PerPageList*>(work().apPerPageList[0]);
   EXPECT_NE(l1->name[0], 0);
   EXPECT_GE(+l1->tab.nNumberOfTab, 1u);
-  EXPECT_NE(work().watermarks.pPublic, nullptr);
-  EXPECT_NE(work().watermarks.pOrder, nullptr);
+  EXPECT_NE(static_cast<void*>(work().watermarks.pPublic), nullptr);
+  EXPECT_NE(static_cast<void*>(work().watermarks.pOrder), nullptr);
 
   // A second page start keeps what the pages hold and the identity as edited.
   void* held = work().apPerPageList[2];
@@ -120,7 +120,7 @@ TEST_F(SheetLists, LoadedOnceWithTheStoredIdentity) {
   // Freed slots load again; the once-per-sheet flag stays.
   Page_FreeSheetLists(context());
   EXPECT_EQ(work().apPerPageList[2], nullptr);
-  EXPECT_EQ(work().watermarks.pPublic, nullptr);
+  EXPECT_EQ(static_cast<void*>(work().watermarks.pPublic), nullptr);
   SetText(dev().szUserNameW, 81, u"carol");
   Page_LoadSheetLists(context());
   EXPECT_NE(work().apPerPageList[2], nullptr);
@@ -182,10 +182,16 @@ TEST_F(SheetLists, PublicWatermarksBeyondTheSheetsThirtySurviveApply) {
   Page_SaveSheetLists(context());
   const std::vector<WatermarkRecord> back = StoredPublic();
   ASSERT_EQ(back.size(), 35u);
-  EXPECT_EQ(std::u16string(back[0].szWmkTitle), u"Edited");
+  // Records sit packed in the vector: titles are copied out before reading.
+  const auto title = [](const WatermarkRecord& r) {
+    WCHAR text[33] = {};
+    std::memcpy(text, r.szWmkTitle, sizeof r.szWmkTitle);
+    return std::u16string(text);
+  };
+  EXPECT_EQ(title(back[0]), u"Edited");
   // The shown ones may have had their font face fitted to the display; the
   // five beyond the sheet's thirty come back byte for byte.
-  for (size_t i = 1; i < 30; ++i) EXPECT_EQ(std::u16string(back[i].szWmkTitle), std::u16string(records[i].szWmkTitle));
+  for (size_t i = 1; i < 30; ++i) EXPECT_EQ(title(back[i]), title(records[i]));
   for (size_t i = 30; i < 35; ++i) EXPECT_EQ(std::memcmp(&back[i], &records[i], sizeof back[i]), 0) << i;
 }
 

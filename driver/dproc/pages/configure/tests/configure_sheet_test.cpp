@@ -1,0 +1,270 @@
+// The Configure page in the printer sheet of a sample printer, opened as the
+// printer's properties are opened and answered by a script.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cipher/cipher.h"
+#include "context/instances.h"
+#include "context/model_context.h"
+#include "model_load/model_load.h"
+#include "text_blocks/text_block.h"
+#include "vx/module.h"
+#include "vx/paths.h"
+#include "doc_sheet_session.h"
+#include "records/prndev.h"
+#include "records/sheet_state.h"
+#include "sheet/sheet.h"
+#include "vx/gdi_surface.h"
+#include "vx/shell.h"
+#include "vx/text.h"
+
+namespace {
+
+using S = vx::test::DocSheetSession;
+
+enum : int {
+  kOptionList = 1078, kChoices = 1081, kRefresh = 1062, kMediaSetting = 1847, kCustomMedia = 3361,
+  kAcquisition = 1858, kKeyCheck = 2187, kKeyEdit = 2188, kWebUtility = 1841, kStartUp = 1842,
+};
+
+std::u16string RowText(HWND list, int row) {
+  WCHAR text[200] = {};
+  if (SendMessageW(list, LB_GETTEXTLEN, row, 0) < 200) SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// The row of the option named `name` (-1 when none).
+int RowOf(HWND list, const std::u16string &name) {
+  const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i)
+    if (RowText(list, i).rfind(name + u"\t", 0) == 0) return i;
+  return -1;
+}
+
+class ConfigurePage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vx::ui::ResetScript();
+    env_ = std::make_unique<vx::test::SamplePrinters>();
+    ASSERT_TRUE(env_->installed());
+    printer_ = env_->Add(u"Office");
+    ASSERT_NE(printer_, nullptr);
+  }
+  void TearDown() override {
+    vx::SetShellExecuteHandler(nullptr);
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    vx::ui::ResetScript();
+  }
+  // Opens the printer sheet on the Configure page and runs `user`; the sheet
+  // is cancelled afterwards unless `user` closed it.
+  void Run(const std::function<void(HWND sheet, HWND page, PageContext *context)> &user) {
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      auto *context = reinterpret_cast<PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
+      if (page && context) user(sheet, page, context);
+      if (IsWindow(sheet)) vx::ui::Press(IDCANCEL)(sheet);
+    })});
+    PrinterProperties(nullptr, printer_);
+  }
+  DevOption Stored() {
+    DevOption dev{};
+    EXPECT_EQ(PrnDev_GetDevOption(printer_, &dev, nullptr), kPrnDevOk);
+    return dev;
+  }
+  // Picks the choice `text` of the option row `name`.
+  static void Choose(HWND page, const std::u16string &name, const std::u16string &text) {
+    HWND list = GetDlgItem(page, kOptionList);
+    const int row = RowOf(list, name);
+    ASSERT_GE(row, 0) << vx::ToUtf8(name);
+    ASSERT_TRUE(vx::ui::Pick(list, row));
+    HWND combo = GetDlgItem(page, kChoices);
+    const LRESULT at = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    ASSERT_GE(at, 0) << vx::ToUtf8(text);
+    ASSERT_TRUE(vx::ui::Pick(combo, static_cast<int>(at)));
+  }
+
+  std::unique_ptr<vx::test::SamplePrinters> env_;
+  HANDLE printer_ = nullptr;
+};
+
+// Options of two or more choices are listed in table order as name and
+// choice; the combo offers the selected option's choices.
+TEST_F(ConfigurePage, ListsOptionsAsNameAndChoice) {
+  std::vector<std::u16string> rows;
+  std::u16string caption, group;
+  int choices = -1;
+  Run([&](HWND, HWND page, PageContext *) {
+    HWND list = GetDlgItem(page, kOptionList);
+    const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) rows.push_back(RowText(list, i));
+    ASSERT_TRUE(vx::ui::Pick(list, RowOf(list, u"Tray 5")));
+    choices = static_cast<int>(SendDlgItemMessageW(page, kChoices, CB_GETCOUNT, 0, 0));
+    group = S::Text(page, 1329);
+  });
+  const std::vector<std::u16string> expected = {
+      u"Finisher\tNot Installed",         u"Hard Disk\tNot Installed",
+      u"Tray 5\tNot Installed",           u"Output Tray Unit\tInstalled",
+      u"Machine Type\tStandard",          u"User Authentication\tDisable",
+      u"Account Track\tDisable",          u"Public User Access\tAllow",
+      u"Paper Feed Unit\tNot Installed",  u"Large Capacity Unit\tNot Installed",
+      u"Post Inserter\tNot Installed",    u"Z-Fold Unit\tNot Installed",
+      u"Printer Hard Disk\tNot Installed", u"Saddle Kit\tNot Installed",
+      u"Tray 1\tInstalled",               u"Tray 2\tInstalled",
+      u"Tray 3\tInstalled",               u"Tray 4\tInstalled",
+  };
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(choices, 2);
+  EXPECT_EQ(group, u"Device Option");
+}
+
+// Removing tray 2 removes trays 3 and 4; installing tray 3 installs trays
+// 1 and 2 again and leaves tray 4.  OK stores the device part.
+TEST_F(ConfigurePage, InputTrayRuleBothWaysAndOkStores) {
+  const DevOption before = Stored();
+  std::u16string tray4Row;
+  bool applyLit = false;
+  Run([&](HWND sheet, HWND page, PageContext *context) {
+    Choose(page, u"Tray 2", u"Not Installed");
+    const DevOption *dev = Sheet_GetDeviceOptions(context);
+    EXPECT_EQ(dev->nOptionChoice[14], 1) << "tray 1 stays installed";
+    EXPECT_EQ(dev->nOptionChoice[15], 0);
+    EXPECT_EQ(dev->nOptionChoice[16], 0);
+    EXPECT_EQ(dev->nOptionChoice[17], 0);
+    tray4Row = RowText(GetDlgItem(page, kOptionList), RowOf(GetDlgItem(page, kOptionList), u"Tray 4"));
+    Choose(page, u"Tray 3", u"Installed");
+    EXPECT_EQ(dev->nOptionChoice[15], 1);
+    applyLit = S::Enabled(sheet, ID_APPLY_NOW);
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(tray4Row, u"Tray 4\tNot Installed");
+  EXPECT_TRUE(applyLit);
+  const DevOption after = Stored();
+  EXPECT_EQ(before.nOptionChoice[17], 1);
+  EXPECT_EQ(after.nOptionChoice[14], 1);
+  EXPECT_EQ(after.nOptionChoice[15], 1);
+  EXPECT_EQ(after.nOptionChoice[16], 1);
+  EXPECT_EQ(after.nOptionChoice[17], 0);
+}
+
+// Without the right to change the printer's settings the page's controls
+// are disabled; with it the choice combo is enabled.
+TEST_F(ConfigurePage, ControlsDisabledWithoutChangeRights) {
+  const int ids[] = {kChoices, kRefresh, kMediaSetting, kCustomMedia, kAcquisition, kWebUtility, kStartUp, kKeyCheck,
+                     kKeyEdit};
+  std::vector<int> enabledLocked;
+  bool choicesOpen = false;
+  Run([&](HWND sheet, HWND page, PageContext *context) {
+    choicesOpen = S::Enabled(page, kChoices);
+    static_cast<SheetState *>(Sheet_Object(context))->bPermission = 0;
+    HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    ASSERT_TRUE(vx::ui::ClickTab(tabs, 1));
+    ASSERT_TRUE(vx::ui::ClickTab(tabs, 0));
+    for (int id : ids)
+      if (S::Enabled(page, id)) enabledLocked.push_back(id);
+    static_cast<SheetState *>(Sheet_Object(context))->bPermission = 1;
+  });
+  EXPECT_TRUE(choicesOpen);
+  EXPECT_TRUE(enabledLocked.empty()) << enabledLocked.front();
+}
+
+// The key is shown deciphered and stored only enciphered; the driver's
+// device password stored at OK deciphers back.
+TEST_F(ConfigurePage, KeyAndDeviceLoginStoredEnciphered) {
+  Run([&](HWND sheet, HWND page, PageContext *context) {
+    if (!S::Checked(page, kKeyCheck)) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kKeyCheck)));
+    }
+    ASSERT_TRUE(vx::ui::Type(GetDlgItem(page, kKeyEdit), u"Secret-Key-42"));
+    const char16_t login[] = u"drv-pass";
+    std::memcpy(Sheet_GetWorkArea(context)->szDrvPassword, login, sizeof login);
+    vx::ui::Press(IDOK)(sheet);
+  });
+  const DevOption stored = Stored();
+  EXPECT_EQ(stored.nUseEncryptionKey, 1);
+  ASSERT_GT(stored.nEncryptionKeyLen, 0);
+  const std::string raw(reinterpret_cast<const char *>(stored.szEncryptionKey), 73);
+  EXPECT_EQ(raw.find("Secret"), std::string::npos) << "the key is not stored in clear";
+  std::u16string shown;
+  Run([&](HWND, HWND page, PageContext *) { shown = S::Text(page, kKeyEdit); });
+  EXPECT_EQ(shown, u"Secret-Key-42");
+
+  // "RelvaneDrvUserPass": 76 bytes, length at 74, deciphering to the login.
+  BYTE value[76] = {};
+  DWORD type = 0, need = 0;
+  ASSERT_EQ(GetPrinterDataW(printer_, const_cast<LPWSTR>(u"RelvaneDrvUserPass"), &type, value, sizeof value, &need),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(need, 76u);
+  int16_t length = 0;
+  std::memcpy(&length, value + 74, 2);
+  ASSERT_GT(length, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(value), 73).find("drv-pass"), std::string::npos);
+  // Deciphered as the driver's modules do, with the printer's model selected.
+  vx::SetExecutableWindowsPath(env_->DriverDir() + u"\\VORDEX_U.EXE");
+  Module_SetInstance(nullptr);
+  ModelLoad_Install();
+  ASSERT_EQ(Inst_CreateTable(), 1);
+  ASSERT_EQ(Inst_SelectByPrinterHandle(printer_), 1);
+  EXPECT_GT(Cipher_DecryptPassword(printer_, value, static_cast<DWORD>(length), 73), 0);
+  EXPECT_STREQ(reinterpret_cast<const char *>(value), "drv-pass");
+  Inst_DestroyTable();
+  Ctx_SetCurrent(nullptr);
+  vx::SetExecutableWindowsPath(u"");
+}
+
+// A key with characters outside the printer's code page is refused with a
+// message: the page stays and the stored key is unchanged.
+TEST_F(ConfigurePage, KeyOutsideCodePageRefused) {
+  const DevOption before = Stored();
+  Run([&](HWND sheet, HWND page, PageContext *) {
+    if (!S::Checked(page, kKeyCheck)) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kKeyCheck)));
+    }
+    ASSERT_TRUE(vx::ui::Type(GetDlgItem(page, kKeyEdit), u"Ключ"));
+    vx::ui::AnswerMessageBox(IDOK);
+    vx::ui::Press(IDOK)(sheet);
+    EXPECT_TRUE(IsWindow(sheet)) << "the page stays";
+  });
+  ASSERT_FALSE(vx::ui::MessageBoxes().empty());
+  EXPECT_NE(vx::ui::MessageBoxes().back().text.find(u"Western European"), std::u16string::npos);
+  EXPECT_EQ(Stored().nEncryptionKeyLen, before.nEncryptionKeyLen);
+}
+
+// Start Up opens the device's web page only for a host name or an IP
+// literal; an IPv6 address goes in brackets without its zone.
+TEST_F(ConfigurePage, StartUpOpensOnlyAValidatedHost) {
+  std::vector<std::u16string> opened;
+  vx::SetShellExecuteHandler([&](const vx::ShellRequest &r) -> INT_PTR {
+    opened.push_back(r.verb + u" " + r.file);
+    return 42;
+  });
+  Run([&](HWND, HWND page, PageContext *context) {
+    for (const char *address : {"printer-7.example", "fe80::1%3", "a@b/c"}) {
+      PageWorkArea *work = Sheet_GetWorkArea(context);
+      std::memset(work->szDeviceAddress, 0, sizeof work->szDeviceAddress);
+      std::strcpy(work->szDeviceAddress, address);
+      EnableWindow(GetDlgItem(page, kStartUp), TRUE);
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kStartUp)));
+    }
+  });
+  const std::vector<std::u16string> expected = {u"open http://printer-7.example/", u"open http://[fe80::1]/"};
+  EXPECT_EQ(opened, expected);
+}
+
+// A picture of the page (looked at).
+TEST_F(ConfigurePage, Picture) {
+  Run([&](HWND sheet, HWND page, PageContext *) {
+    HWND list = GetDlgItem(page, kOptionList);
+    ASSERT_TRUE(vx::ui::Pick(list, RowOf(list, u"User Authentication")));
+    const char *dir = std::getenv("VX_SHOT_DIR");
+    HBITMAP shot = vx::ui::PaintWindow(sheet);
+    EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir ? dir : ".") + "/configure.png"));
+  });
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// Edit Easy Set on a document sheet of the sample printer, answered by a
+// script: renaming with the duplicate refusal, moving, deleting, the listing
+// shown and hidden, OK writing list, stores and order, Cancel leaving all.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <commdlg.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "context/model_context.h"
+#include "easyset/easyset_popups.h"
+#include "easyset/easyset_store.h"
+#include "easyset/restore_checks.h"
+#include "page_framework/msg_box.h"
+#include "popup_launcher/popup_launcher.h"
+#include "sample_model.h"
+#include "sample_sheet.h"
+#include "transfer/easyset_record.h"
+#include "user_helpers/user_helpers.h"
+#include "vx/gdi_surface.h"
+#include "vx/paths.h"
+#include "vx/sysroot.h"
+#include "vx/ui_script.h"
+
+namespace {
+
+namespace ui = vx::ui;
+
+std::u16string Text(HWND d, int id) {
+  WCHAR b[300] = {};
+  GetDlgItemTextW(d, id, b, 300);
+  return b;
+}
+bool Enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)) != 0; }
+std::u16string Name(const EasySetRecord* r) { return r->header.name; }
+
+std::vector<std::u16string> Names(const EasySetList* list) {
+  std::vector<std::u16string> out;
+  for (const EasySetRecord* e = EasySet_GetHead(list); e; e = EasySet_GetNext(e))
+    out.push_back((e->isPersonal ? u"p:" : u"s:") + Name(e));
+  return out;
+}
+
+void Picture(HWND dialog, const std::string& name) {
+  std::filesystem::create_directories("pictures");
+  HBITMAP shot = ui::PaintWindow(dialog);
+  EXPECT_TRUE(shot && vx::gdi::WritePng(shot, "pictures/" + name + ".png"));
+}
+
+class EditEasySet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::ResetScript();
+    ASSERT_TRUE(sample_.Select());
+    ASSERT_TRUE(sheet_.Init(sample_.printer, false));
+    EasySetPopups_Install();
+    vx::SetSysSetting("spooler.admins", "*");
+    list_ = EasySet_CreateList();
+    Add(u"Default", 0, true);
+    Add(u"Alpha", 1);
+    Add(u"Beta", 1);
+    Add(u"Gamma", 0);
+    EasySet_SelectAt(list_, 2);
+    Sheet_GetWorkArea(&sheet_.context)->pEasySetList = list_;
+  }
+  void TearDown() override {
+    EXPECT_EQ(ui::PendingDialogAnswers(), 0u);
+    EXPECT_EQ(ui::PendingMessageBoxAnswers(), 0u);
+    Sheet_GetWorkArea(&sheet_.context)->pEasySetList = nullptr;
+    EasySet_FreeList(list_);
+    Popup_SetSlot(kSlotSaveEasySet, nullptr);
+    Popup_SetSlot(kSlotEasySetOption, nullptr);
+    Popup_SetSlot(kSlotEditEasySet, nullptr);
+    ui::ResetScript();
+  }
+  void Add(const std::u16string& name, int personal, bool builtIn = false) {
+    RestoreItems all{};
+    EasySetRecord* r = EasySet_BuildBlob(name.c_str(), u"", all, 0, 0, 0, sample_.printer,
+                                         Sheet_GetPrivateDevMode(&sheet_.context));
+    ASSERT_TRUE(r);
+    r->header.locked = builtIn ? 1 : 0;
+    r->isDefaultEntry = builtIn ? 1 : 0;
+    ASSERT_TRUE(EasySet_Append(list_, r, personal));
+  }
+  int Edit() { return EditEasySetDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)); }
+  void Names3(std::u16string* printer, std::u16string* driver) {
+    WCHAR p[260] = {}, d[260] = {};
+    Cmn_GetPrinterName(sample_.printer, p, 260);
+    Cmn_GetDriverName(sample_.printer, d, 260);
+    *printer = p;
+    *driver = d;
+  }
+
+  vx::test::SampleModel sample_;
+  vx::test::SampleSheet sheet_;
+  EasySetList* list_ = nullptr;
+};
+
+TEST_F(EditEasySet, OkStoresTheRowsInTheirNewOrder) {
+  HWND list = nullptr;
+  int current = -1, lines = 0;
+  bool builtInLocked = false, refusedBack = false, tabsHidden = false, tabsShown = false;
+  std::u16string remaining;
+  ui::AnswerMessageBox(IDOK);   // the duplicate name
+  ui::AnswerMessageBox(IDYES);  // delete Gamma
+  ui::AnswerDialog(
+      {ui::Do([&](HWND d) {
+         list = GetDlgItem(d, 1907);
+         current = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
+         tabsHidden = !(GetWindowLongW(GetDlgItem(d, 1915), GWL_STYLE) & WS_VISIBLE);
+         remaining = Text(d, 1918);
+         Picture(d, "edit_easyset_168_collapsed");
+         ui::Click(GetDlgItem(d, 1914));
+         tabsShown = GetWindowLongW(GetDlgItem(d, 1915), GWL_STYLE) & WS_VISIBLE;
+         lines = static_cast<int>(SendMessageW(GetDlgItem(d, 1916), LVM_GETITEMCOUNT, 0, 0));
+         Picture(d, "edit_easyset_168_expanded");
+         // The built-in row: selectable, nothing of it editable.
+         ui::Pick(list, 0);
+         builtInLocked = !Enabled(d, 1901) && !Enabled(d, 1910) && !Enabled(d, 1912) && !Enabled(d, 1904);
+         // Beta renamed to Alpha: leaving the row is refused.
+         ui::Pick(list, 2);
+         ui::Type(GetDlgItem(d, 1901), u"Alpha");
+         ui::Pick(list, 3);
+         refusedBack = SendMessageW(list, LB_GETCURSEL, 0, 0) == 2;
+         ui::Type(GetDlgItem(d, 1901), u"Beta 2");
+         ui::Click(GetDlgItem(d, 1908));  // up, above Alpha
+         ui::Pick(list, 3);
+         ui::Click(GetDlgItem(d, 1910));  // delete Gamma, the last row
+       }),
+       ui::Do([&](HWND d) { current = static_cast<int>(SendMessageW(GetDlgItem(d, 1907), LB_GETCURSEL, 0, 0)); }),
+       ui::Press(IDOK)});
+  EXPECT_EQ(Edit(), 1);
+  EXPECT_TRUE(tabsHidden);
+  EXPECT_TRUE(tabsShown);
+  EXPECT_GT(lines, 0);  // the Basic listing of the current row
+  EXPECT_TRUE(builtInLocked);
+  EXPECT_TRUE(refusedBack);
+  EXPECT_EQ(current, 2);  // the new last row after deleting the last one
+  EXPECT_FALSE(remaining.empty());
+  ASSERT_GE(ui::MessageBoxes().size(), 2u);
+  EXPECT_EQ(ui::MessageBoxes()[0].type & MB_ICONMASK, UINT{MB_ICONEXCLAMATION});
+  WCHAR duplicate[290] = {};
+  MsgText_Load(4, duplicate, 290);
+  EXPECT_EQ(ui::MessageBoxes()[0].text.rfind(duplicate, 0), 0u);
+  EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"s:Default", u"p:Beta 2", u"p:Alpha"}));
+  ASSERT_TRUE(EasySet_GetFirst(list_));
+  EXPECT_EQ(Name(EasySet_GetFirst(list_)), u"Beta 2");  // the was-current row stays selected
+
+  // The stores hold what the list holds.
+  std::u16string printer, driver;
+  Names3(&printer, &driver);
+  const WCHAR* vendor = Ctx_Current()->vendorKeyName;
+  EasySetList* stored = EasySet_CreateList();
+  EasySet_ReadPersonalList(vendor, printer.c_str(), driver.c_str(), stored);
+  EasySet_ReadSharedList(sample_.printer, stored);
+  EasySetOrderTable order{};
+  EasySet_ReadOrder(vendor, printer.c_str(), driver.c_str(), &order);
+  EasySet_ApplyOrder(&order, stored);
+  EXPECT_EQ(Names(stored), (std::vector<std::u16string>{u"p:Beta 2", u"p:Alpha"}));
+  EasySet_FreeList(stored);
+}
+
+TEST_F(EditEasySet, CancelLeavesListStoresAndPageAlone) {
+  const OEMDEV before = *Sheet_GetPrivateDevMode(&sheet_.context);
+  const std::vector<std::u16string> names = Names(list_);
+  const EasySetRecord* selected = EasySet_GetFirst(list_);
+  ui::AnswerMessageBox(IDYES);
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      HWND list = GetDlgItem(d, 1907);
+                      ui::Pick(list, 1);
+                      ui::Type(GetDlgItem(d, 1901), u"Renamed");
+                      ui::Click(GetDlgItem(d, 1909));
+                      ui::Click(GetDlgItem(d, 1910));
+                      ui::Pick(list, 2);
+                      ui::Click(GetDlgItem(d, 1904));  // Gamma made personal
+                    }),
+                    ui::Press(IDCANCEL)});
+  EXPECT_EQ(Edit(), 2);
+  EXPECT_EQ(Names(list_), names);
+  EXPECT_EQ(EasySet_GetFirst(list_), selected);
+  EXPECT_EQ(std::memcmp(&before, Sheet_GetPrivateDevMode(&sheet_.context), sizeof before), 0);
+  EXPECT_EQ(Ctx_Current()->easySetListSelection, -1);
+}
+
+// Sharing moves a row between the kinds only while the other kind has room;
+// without administrator rights shared rows cannot be edited.
+TEST_F(EditEasySet, SharingFollowsRightsAndRoom) {
+  struct Case {
+    bool admin;
+    int row;  // 1 Alpha (personal), 3 Gamma (shared)
+    bool sharing, name;
+  } cases[] = {{true, 1, true, true}, {true, 3, true, true}, {false, 1, false, true}, {false, 3, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.admin << " row " << c.row);
+    vx::SetSysSetting("spooler.admins", c.admin ? "*" : "");
+    bool sharing = false, name = false;
+    ui::AnswerDialog({ui::Do([&](HWND d) {
+                        ui::Pick(GetDlgItem(d, 1907), c.row);
+                        sharing = Enabled(d, 1904);
+                        name = Enabled(d, 1901);
+                      }),
+                      ui::Press(IDCANCEL)});
+    EXPECT_EQ(Edit(), 2);
+    EXPECT_EQ(sharing, c.sharing);
+    EXPECT_EQ(name, c.name);
+  }
+}
+
+// Export of the current row, import of that file as a new personal row, and
+// deleting row 0 (the next row 0 is selected).
+TEST_F(EditEasySet, ExportImportAndDeleteTheFirstRow) {
+  EasySet_ClearList(list_);
+  Add(u"Alpha", 1);
+  Add(u"Beta", 1);
+  EasySet_SelectAt(list_, 0);
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("edit-easyset-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::u16string file = vx::WindowsPath((dir / "alpha.QZE").string());
+  int afterDelete = -1;
+  std::u16string shownName;
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      ui::Click(GetDlgItem(d, 1912));
+                      ui::Click(GetDlgItem(d, 1911));
+                      ui::Pick(GetDlgItem(d, 1907), 0);
+                      ui::Click(GetDlgItem(d, 1910));
+                      afterDelete = static_cast<int>(SendMessageW(GetDlgItem(d, 1907), LB_GETCURSEL, 0, 0));
+                      shownName = Text(d, 1901);
+                    }),
+                    ui::Press(IDOK)});
+  ui::AnswerDialog({ui::SetText(edt1, file), ui::Press(IDOK)});
+  ui::AnswerDialog({ui::SetText(edt1, file), ui::Do([&](HWND d) {
+                      HWND hook = GetWindow(d, GW_CHILD);
+                      while (hook && !GetDlgItem(hook, 1901)) hook = GetWindow(hook, GW_HWNDNEXT);
+                      ASSERT_TRUE(hook);
+                      ui::Type(GetDlgItem(hook, 1901), u"Imported");
+                    }),
+                    ui::Press(IDOK)});
+  ui::AnswerMessageBox(IDYES);
+  EXPECT_EQ(Edit(), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir / "alpha.QZE"));
+  EXPECT_EQ(afterDelete, 0);
+  EXPECT_EQ(shownName, u"Beta");
+  EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Beta", u"p:Imported"}));
+  EXPECT_EQ(EasySet_GetFirst(list_), nullptr);  // the was-current row was deleted
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

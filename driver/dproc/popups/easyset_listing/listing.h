@@ -1,0 +1,154 @@
+// The settings listing of the Edit Easy Set dialog: a tab per settings
+// category (tab control 1915) and, for the selected favourite, one line per
+// setting in a three-column report list (1916): label, value and a second
+// value.  Labels and fixed value words come from the model's
+// "Easy_ShowSetting" texts, held in a table that each dialog loads for
+// itself, so two dialogs of one model never free each other's texts.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+
+#include "builtin_tables/builtin_tables.h"
+#include "qmd/qmd_file.h"
+#include "records/oemdev.h"
+#include "sheet/sheet.h"
+#include "transfer/easyset_record.h"
+#include "transfer/settings_image.h"
+
+constexpr int kListingKeyBytes = 260;
+constexpr int kListingTextUnits = 260;
+
+#pragma pack(push, 1)
+struct EasySetListingEntry {
+  CHAR key[kListingKeyBytes];     // "ES_" keyword, ANSI
+  WCHAR text[kListingTextUnits];  // its display text
+};
+#pragma pack(pop)
+static_assert(sizeof(EasySetListingEntry) == 780);
+
+struct EasySetListingTable {
+  int32_t count;                 // 0 when nothing is loaded
+  EasySetListingEntry* entries;  // count entries in one locked global block, or null
+  HGLOBAL block;
+};
+
+// Category numbers, carried by the tabs as item data.
+enum EasySetCategory : int {
+  kCatBasic = 1,
+  kCatLayout,
+  kCatFinishing,
+  kCatCover,
+  kCatStamp,
+  kCatQuality,
+  kCatOther,
+};
+
+// Item data of a separator line.
+constexpr LPARAM kListingSeparator = 1;
+// Line images: none, an empty box (off), a ticked box (on).
+constexpr int kListingImageNone = 0;
+constexpr int kListingImageOff = 1;
+constexpr int kListingImageOn = 2;
+
+// ---- The table.
+// Loads the "Easy_ShowSetting" texts of the current model from VORDEX_D.QMD
+// beside this module (freeing what the table held); an empty table when the
+// file, the node or memory is missing.
+void EasySetSummary_LoadTable(EasySetListingTable* table);
+// The same from an open model database.
+void EasySetSummary_LoadTableFrom(EasySetListingTable* table, QmdFile* file);
+void EasySetSummary_FreeTable(EasySetListingTable* table);
+// The text of a key (ASCII case ignored, the first entry wins); empty when
+// the table lacks it.  At most size - 1 units; nothing for a null buffer.
+void EasySetSummary_GetText(const EasySetListingTable* table, const char* key, WCHAR* out, int size);
+// The text of a key of a control-text table with its accelerator marks
+// removed ("&&" gives "&", "&x" gives "x", a final "&" stays).
+void EasySetSummary_GetTabText(const ControlTextRecord* texts, const char* key, WCHAR* out, int size);
+
+// ---- The controls.
+// The category tabs the model offers, in category order.
+void EasySetSummary_Build(HWND tab);
+// Three columns (150, 100 and the rest of the client width), the check-box
+// images and full-row selection.
+void EasySetSummary_InitColumns(HWND list, HIMAGELIST images);
+
+// ---- The favourite's settings.
+// The settings of `record` over those already in `target`: all restore groups
+// taken, the record unchanged.  Null (last error set) when it cannot be read.
+SettingsImage* EasySetSummary_ExpandRecord(HANDLE printer, const EasySetRecord* record, OEMDEV* target);
+
+// ---- Lines.
+// What a category listing works with.
+struct EasySetListing {
+  const PageContext* page;
+  HWND list;
+  const SettingsImage* image;
+  const EasySetListingTable* table;
+};
+
+LRESULT EasySetSummary_AddLine(const EasySetListing& l, const char* key, int indent, int box, int ticked, int row);
+LRESULT EasySetSummary_AddSeparator(HWND list, int row);
+int EasySetSummary_GetColumnCount(HWND list);
+int EasySetSummary_FitColumns(HWND list);
+// Separator lines show 60 dashes in each column that some line fills.
+void EasySetSummary_FillSeparators(HWND list);
+// Column 1 (or 2) of a row.
+void EasySetSummary_SetValue(HWND list, int row, const WCHAR* text, int column = 1);
+
+// The display text of the first entry whose value is `value` of an option
+// list (entries of any record size that begin with the option head and carry
+// their display text behind it) into `out`; false, `out` empty, when no entry
+// has it or the list is null.
+bool EasySetSummary_OptionText(const void* list, int32_t value, WCHAR* out, int size);
+
+// Writes the lines of one category: clears the list with its redrawing off,
+// hands out rows in order and, at the end, fits the columns, fills the
+// separators when there are any and turns redrawing back on.
+class ListingWriter {
+ public:
+  explicit ListingWriter(const EasySetListing& l);
+  ~ListingWriter();
+  ListingWriter(const ListingWriter&) = delete;
+  ListingWriter& operator=(const ListingWriter&) = delete;
+
+  // Adds a line and answers its row.
+  int Line(const char* key, int indent, int box = 0, int ticked = 0);
+  int Separator();
+  void Value(int row, const WCHAR* text, int column = 1);
+  // The table text of `key` as the value.
+  void Word(int row, const char* key, int column = 1);
+  // The display text of `value` in `list`; no value when no entry has it.
+  void Option(int row, const void* list, int32_t value);
+  void Number(int row, int32_t value);
+  // A fixed-point number with 1 to 3 decimals ("-1.05").
+  void Fixed(int row, int32_t value, int decimals);
+  const OEMDEV& dev() const { return *l_.image->dev; }
+  const EasySetListing& listing() const { return l_; }
+  // The table text of a key.
+  void Text(const char* key, WCHAR* out, int size) const { EasySetSummary_GetText(l_.table, key, out, size); }
+
+ private:
+  const EasySetListing& l_;
+  int row_ = 0;
+  bool separators_ = false;
+};
+
+// A fixed-point number ("%d.%0Nd", the sign in front) into `out`.
+void EasySetSummary_FormatFixed(int32_t value, int decimals, WCHAR* out, int size);
+
+// ---- The category listings.  Each clears the list and writes the lines of
+// its category for the image's settings; the Edit Easy Set dialog calls the
+// one of the selected tab.
+void EasySetSummary_ListBasic(const EasySetListing& l);
+void EasySetSummary_ListLayout(const EasySetListing& l);
+void EasySetSummary_ListFinishing(const EasySetListing& l);
+void EasySetSummary_ListCover(const EasySetListing& l);
+// The listing of a category number; 0 for an unknown number.
+int EasySetSummary_ListCategory(int category, const EasySetListing& l);
+
+// The paper texts of the Basic listing: the input paper's name and the output
+// paper's name, with the size for a user paper.  Exposed for its tests.
+void EasySetSummary_GetPaperTexts(const PageContext* page, const OEMDEV& dev, WCHAR* input, WCHAR* output,
+                                  int size);

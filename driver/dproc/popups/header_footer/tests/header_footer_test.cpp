@@ -1,0 +1,297 @@
+// The device's header/footer answer taken into the sample model, built as
+// bytes: entries beyond twenty, fewer entries after more, UTF-8 texts cut
+// at their limits, fields without terminators; and what the detail list and
+// the start number show.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "context/model_context.h"
+#include "features/option_records.h"
+#include "header_footer/header_footer.h"
+#include <commctrl.h>
+
+#include <filesystem>
+
+#include "popup_launcher/popup_launcher.h"
+#include "records/sheet_state.h"
+#include "sample_model.h"
+#include "sample_sheet.h"
+#include "vx/gdi_surface.h"
+#include "vx/text.h"
+#include "vx/ui_script.h"
+
+namespace {
+
+using Answer = std::vector<uint8_t>;
+
+struct Entry {
+  std::string state = "On", name, date, time, header, footer;
+  bool headerFlags[4] = {}, footerFlags[4] = {};
+};
+
+void Put(Answer& a, size_t at, const std::string& text) { std::memcpy(a.data() + at, text.data(), text.size()); }
+
+Answer Build(int16_t count, const std::vector<Entry>& entries) {
+  Answer a(hf_answer::kBytes, 0);
+  std::memcpy(a.data(), &count, 2);
+  for (size_t i = 0; i < entries.size() && i < 20; ++i) {
+    const size_t at = hf_answer::kEntriesAt + i * hf_answer::kEntryBytes;
+    const Entry& e = entries[i];
+    Put(a, at + hf_answer::kState.at, e.state);
+    Put(a, at + hf_answer::kName.at, e.name);
+    Put(a, at + hf_answer::kDate.at, e.date);
+    Put(a, at + hf_answer::kTime.at, e.time);
+    Put(a, at + hf_answer::kHeader.at, e.header);
+    Put(a, at + hf_answer::kFooter.at, e.footer);
+    for (int k = 0; k < 4; ++k) {
+      Put(a, at + hf_answer::kHeaderFlags[k].at, e.headerFlags[k] ? "On" : "Off");
+      Put(a, at + hf_answer::kFooterFlags[k].at, e.footerFlags[k] ? "On" : "Off");
+    }
+  }
+  return a;
+}
+
+std::u16string Str(const char16_t* t, size_t n) {
+  size_t k = 0;
+  while (k < n && t[k]) ++k;
+  return std::u16string(t, k);
+}
+
+// Text and device mark of entry i of the setting list.
+std::pair<std::u16string, int> ListEntry(ModelContext* ctx, int i) {
+  auto* bytes = static_cast<uint8_t*>(Ctx_List(ctx, BL_HFE_SelectDevSetting));
+  for (int k = 0; k < i; ++k) bytes += reinterpret_cast<OptionRecord*>(bytes)->size;
+  const auto* r = reinterpret_cast<const OptionTextExRecord*>(bytes);
+  return {Str(r->text, 48), r->extra};
+}
+
+class HeaderFooter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sample_.Select());
+    ctx_ = Ctx_Current();
+    ASSERT_NE(ctx_, nullptr);
+  }
+  vx::test::SampleModel sample_;
+  ModelContext* ctx_ = nullptr;
+};
+
+TEST_F(HeaderFooter, AnswerTakenIntoTheModel) {
+  std::vector<Entry> entries(20);
+  for (int i = 0; i < 20; ++i) entries[i].name = "Dev " + std::to_string(i + 1);
+  // 40 UTF-8 characters of two bytes each: cut to 31.
+  std::string longName;
+  for (int i = 0; i < 40; ++i) longName += "\xC3\xA9";  // é
+  entries[0] = {"On", longName, "Date3", "Time2", std::string(159, 'h'), "Footer \xE2\x82\xAC", {1, 0, 1, 0}, {0, 1, 0, 1}};
+  entries[1].state = "on";  // not exactly "On": off
+  entries[2].state = "Off";
+  // More entries claimed than twenty: only twenty are read.
+  const Answer first = Build(25, entries);
+  EXPECT_FALSE(HeaderFooter_TakeAnswer(ctx_, first.data(), first.size()));
+  const HeaderFooterDevSetting* t = ctx_->headerFooterDevSettings;
+  EXPECT_EQ(t[0].bEnabled, 1);
+  EXPECT_EQ(Str(t[0].szName, 32), std::u16string(31, u'\u00E9'));
+  EXPECT_EQ(t[0].nDateFormat, 2);
+  EXPECT_EQ(t[0].nTimeFormat, 2);
+  EXPECT_EQ(Str(t[0].szHeaderText, 128), std::u16string(127, u'h'));
+  EXPECT_EQ(Str(t[0].szFooterText, 128), u"Footer \u20AC");
+  EXPECT_EQ(t[0].bHeaderUserName + 2 * t[0].bHeaderDateTime + 4 * t[0].bHeaderSerialNum + 8 * t[0].bHeaderJobNum, 5);
+  EXPECT_EQ(t[0].bFooterUserName + 2 * t[0].bFooterDateTime + 4 * t[0].bFooterSerialNum + 8 * t[0].bFooterJobNum, 10);
+  EXPECT_EQ(t[1].bEnabled, 0);
+  EXPECT_EQ(t[2].bEnabled, 0);
+  EXPECT_EQ(t[19].bEnabled, 1);
+  EXPECT_EQ(Str(t[19].szName, 32), u"Dev 20");
+  // The list: device names marked, settings that are off keep the model's text.
+  EXPECT_EQ(ListEntry(ctx_, 0), std::make_pair(std::u16string(31, u'\u00E9'), 1));
+  EXPECT_EQ(ListEntry(ctx_, 1), std::make_pair(std::u16string(u"Setting 2"), 0));
+  EXPECT_EQ(ListEntry(ctx_, 3), std::make_pair(std::u16string(u"Dev 4"), 1));
+
+  // A later answer with fewer entries: the rest are no longer the device's,
+  // in the table or the list.
+  const Answer second = Build(2, {Entry{"On", "Only", "Date1", "", "H", "F", {}, {}}, Entry{"Off", "", "", "", "", "", {}, {}}});
+  EXPECT_FALSE(HeaderFooter_TakeAnswer(ctx_, second.data(), second.size()));
+  EXPECT_EQ(Str(t[0].szName, 32), u"Only");
+  EXPECT_EQ(t[0].nTimeFormat, 0);
+  for (int i = 1; i < 20; ++i) EXPECT_EQ(t[i].bEnabled, 0) << i;
+  EXPECT_EQ(Str(t[5].szName, 32), u"");
+  EXPECT_EQ(ListEntry(ctx_, 3), std::make_pair(std::u16string(u"Setting 4"), 0));
+
+  // No entries (or a negative count): "none".
+  for (int16_t count : {int16_t{0}, int16_t{-3}}) {
+    const Answer empty = Build(count, {});
+    EXPECT_TRUE(HeaderFooter_TakeAnswer(ctx_, empty.data(), empty.size()));
+    EXPECT_EQ(t[0].bEnabled, 0);
+  }
+}
+
+// Fields a device did not end: each is read within its own width and the
+// answer's size, whatever follows.
+TEST_F(HeaderFooter, UnterminatedFieldsStayInside) {
+  Answer a(hf_answer::kBytes, 'x');
+  const int16_t count = 20;
+  std::memcpy(a.data(), &count, 2);
+  for (int i = 0; i < 20; ++i) {
+    const size_t at = hf_answer::kEntriesAt + i * hf_answer::kEntryBytes;
+    std::memcpy(a.data() + at, "On\0", 3);
+    std::memset(a.data() + at + hf_answer::kName.at, 'N', hf_answer::kName.width);
+    std::memset(a.data() + at + hf_answer::kHeader.at, 'H', hf_answer::kHeader.width);
+    std::memcpy(a.data() + at + hf_answer::kFooterFlags[3].at, "On", 2);  // runs to the answer's end
+  }
+  EXPECT_FALSE(HeaderFooter_TakeAnswer(ctx_, a.data(), a.size()));
+  const HeaderFooterDevSetting& last = ctx_->headerFooterDevSettings[19];
+  EXPECT_EQ(last.bEnabled, 1);
+  EXPECT_EQ(Str(last.szName, 32), std::u16string(31, u'N'));
+  EXPECT_EQ(Str(last.szHeaderText, 128), std::u16string(127, u'H'));
+  EXPECT_EQ(last.bFooterJobNum, 0);  // "On" and more: not "On"
+  // An answer cut short: the entries it does not reach are left off.
+  EXPECT_FALSE(HeaderFooter_TakeAnswer(ctx_, a.data(), 4 + 1000 * 3));
+  EXPECT_EQ(ctx_->headerFooterDevSettings[2].bEnabled, 1);
+  EXPECT_EQ(ctx_->headerFooterDevSettings[3].bEnabled, 0);
+}
+
+TEST_F(HeaderFooter, DetailCellsAndTexts) {
+  HeaderFooterDevSetting s{};
+  s.bEnabled = 1;
+  std::memcpy(s.szHeaderText, u"Top", 6);
+  s.nDateFormat = 2;  // "Date3"
+  s.nTimeFormat = 2;  // "Time2"
+  s.bHeaderDateTime = 1;
+  s.bFooterSerialNum = 1;
+  s.bHeaderJobNum = 1;
+  s.bFooterUserName = 1;
+  EXPECT_EQ(HeaderFooter_DateTimeText(ctx_, s), u"MM/DD/YY HH:MM");
+  const HeaderFooterCells on = HeaderFooter_DetailCells(ctx_, s, true, false);
+  const std::u16string header[5] = {u"Top", u"MM/DD/YY HH:MM", u"OFF", u"ON", u"OFF"};
+  const std::u16string footer[5] = {u"", u"OFF", u"ON", u"OFF", u"ON"};
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(on.header[row], header[row]) << row;
+    EXPECT_EQ(on.footer[row], footer[row]) << row;
+  }
+  struct Case {
+    bool acquired, none, enabled;
+    std::u16string every;
+  };
+  for (const Case& c : {Case{false, false, true, u"Unknown"}, Case{true, true, true, u""}, Case{true, false, false, u"OFF"}}) {
+    s.bEnabled = c.enabled;
+    const HeaderFooterCells cells = HeaderFooter_DetailCells(ctx_, s, c.acquired, c.none);
+    for (int row = 0; row < 5; ++row) {
+      EXPECT_EQ(cells.header[row], c.every);
+      EXPECT_EQ(cells.footer[row], c.every);
+    }
+  }
+  // Without a time, no trailing blank; a format the lists lack: empty.
+  s.nTimeFormat = 0;
+  EXPECT_EQ(HeaderFooter_DateTimeText(ctx_, s), u"MM/DD/YY");
+  s.nDateFormat = 9;
+  EXPECT_EQ(HeaderFooter_DateTimeText(ctx_, s), u"");
+
+  EXPECT_EQ(HeaderFooter_StartNumberText(42, 0), u"00000042");
+  EXPECT_EQ(HeaderFooter_StartNumberText(42, 1), u"42");
+  EXPECT_EQ(HeaderFooter_StartNumberText(99999999, 0), u"99999999");
+}
+
+
+// The dialog over a document sheet of the sample printer.
+class HeaderFooterDialog : public HeaderFooter {
+ protected:
+  void SetUp() override {
+    HeaderFooter::SetUp();
+    vx::ui::ResetScript();
+    ASSERT_TRUE(sheet_.Init(sample_.printer, false));
+    HeaderFooterDialog_Install();
+  }
+  void TearDown() override {
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    vx::ui::ResetScript();
+  }
+  OEMDEV& settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
+  static std::u16string Cell(HWND d, int row, int column) {
+    WCHAR text[200] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 200;
+    SendMessageW(GetDlgItem(d, 2245), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+  static std::u16string Text(HWND d, int id) {
+    WCHAR text[100] = {};
+    GetDlgItemTextW(d, id, text, 100);
+    return text;
+  }
+  vx::test::SampleSheet sheet_;
+};
+
+TEST_F(HeaderFooterDialog, ShowsTheSettingAndCancelRestores) {
+  settings().nHFE_DevSetting = 2;
+  settings().dwHFE_StartNumber = 42;
+  settings().bHFE_Digit = 0;
+  settings().nHFE_HeaderPos = 9;  // no such position, and the model hides the list
+  PageWorkArea* work = Sheet_GetWorkArea(&sheet_.context);
+  ASSERT_NE(work, nullptr);
+  work->bHeaderFooterAcquired = 0;
+  const OEMDEV before = settings();
+  std::u16string number, unknown, title;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                          number = Text(d, 2250);
+                          unknown = Cell(d, 0, 1);
+                          WCHAR c[100] = {};
+                          GetWindowTextW(d, c, 100);
+                          title = c;
+                          std::filesystem::create_directories("pictures");
+                          HBITMAP shot = vx::ui::PaintWindow(d);
+                          EXPECT_TRUE(shot && vx::gdi::WritePng(shot, "pictures/header_footer_185.png"));
+                        }),
+                        vx::ui::Choose(2244, 4), vx::ui::SetCheck(2247, !before.bHFE_PrintHeader),
+                        vx::ui::Press(IDCANCEL)});
+  EXPECT_EQ(HeaderFooterDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), 2);
+  EXPECT_EQ(number, u"00000042");
+  EXPECT_EQ(unknown, u"Unknown");
+  EXPECT_EQ(title, u"Header / Footer Detail");
+  EXPECT_EQ(std::memcmp(&settings(), &before, sizeof before), 0);
+
+  // With an answer: the chosen setting's cells; OK keeps the choice although
+  // the hidden position list has no selection.
+  std::vector<Entry> entries(3);
+  entries[2] = {"On", "Third", "Date3", "Time2", "Top", "Bottom", {0, 1, 0, 0}, {0, 0, 0, 1}};
+  const Answer answer = Build(3, entries);
+  std::vector<uint8_t> buffer(answer);
+  void* const sheetBuffer = work->pHeaderFooterBuffer;
+  const DWORD sheetBytes = work->cbHeaderFooterBuffer;
+  work->pHeaderFooterBuffer = buffer.data();
+  work->cbHeaderFooterBuffer = static_cast<DWORD>(buffer.size());
+  work->bHeaderFooterAcquired = 1;
+  HeaderFooter_ApplyDeviceSettings(nullptr, &sheet_.context);
+  std::u16string top, dateTime, job;
+  vx::ui::AnswerDialog({vx::ui::Choose(2244, 2), vx::ui::Do([&](HWND d) {
+                          top = Cell(d, 0, 1);
+                          dateTime = Cell(d, 1, 1);
+                          job = Cell(d, 3, 2);
+                        }),
+                        vx::ui::Press(IDOK)});
+  EXPECT_EQ(HeaderFooterDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), 1);
+  EXPECT_EQ(top, u"Top");
+  EXPECT_EQ(dateTime, u"MM/DD/YY HH:MM");
+  EXPECT_EQ(job, u"ON");
+  EXPECT_EQ(settings().nHFE_DevSetting, 3);
+  EXPECT_EQ(settings().nHFE_HeaderPos, 9);
+  work->pHeaderFooterBuffer = sheetBuffer;
+  work->cbHeaderFooterBuffer = sheetBytes;
+}
+
+TEST_F(HeaderFooterDialog, ReadOnlySheetLocksTheNumberEditToo) {
+  sheet_.state->bPermission = 0;
+  bool locked = false;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                          locked = !IsWindowEnabled(GetDlgItem(d, 2251)) && !IsWindowEnabled(GetDlgItem(d, 2244)) &&
+                                   !IsWindowEnabled(GetDlgItem(d, 1032)) && IsWindowEnabled(GetDlgItem(d, IDCANCEL));
+                        }),
+                        vx::ui::Press(IDCANCEL)});
+  EXPECT_EQ(HeaderFooterDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), 2);
+  EXPECT_TRUE(locked);
+}
+
+}  // namespace
