@@ -97,11 +97,14 @@ class LicenceDialog : public PackageTest {
   void SetUp() override {
     PackageTest::SetUp();
     ui::ResetScript();
+    // The plain licence is the system language's own; the wide one only
+    // shares its primary language, so the plain one is shown first.
     const LANGID system = GetSystemDefaultLangID();
-    char code[8];
+    char code[8], sibling[8];
     std::snprintf(code, sizeof code, "%04x", system);
+    std::snprintf(sibling, sizeof sibling, "%04x", system ^ 0x0400);
     Put(Path("eula/EULA.ini"), std::string("[Common]\r\nNum=2\r\nEula1=Plain\r\nFile1=plain.txt\r\nEulaCode1=") + code +
-                                   "\r\nEula2=Wide\r\nFile2=wide.txt\r\nEulaCode2=" + code + "\r\n");
+                                   "\r\nEula2=Wide\r\nFile2=wide.txt\r\nEulaCode2=" + sibling + "\r\n");
     Put(Path("eula/plain.txt"), "Terms: use </textarea><script>alert(1)</script> & more.");
     std::string wide("\xFF\xFE", 2);
     for (char c : std::string("Wide terms.")) wide += c, wide += '\0';
@@ -132,6 +135,7 @@ TEST_F(LicenceDialog, ShowsTheChosenTextAndAgrees) {
                       std::filesystem::create_directories("pictures");
                       HBITMAP picture = ui::PaintWindow(d);
                       EXPECT_TRUE(picture && vx::gdi::WritePng(picture, "pictures/licence_132.png"));
+                      ExpectStoredPicture(d, "licence_132");
                     }),
                     ui::Choose(parcelor2::kIdcLicenceList, 1),
                     ui::Do([&](HWND d) { second = Browser(d); }), ui::Press(IDOK)});
@@ -143,9 +147,9 @@ TEST_F(LicenceDialog, ShowsTheChosenTextAndAgrees) {
   EXPECT_TRUE(first.silent);
   EXPECT_TRUE(first.offline);
   // The markup of the text is shown as text, not taken as the page's own.
-  EXPECT_EQ(vx::ToAnsi(first.text), "Terms: use </textarea><script>alert(1)</script> & more.");
+  EXPECT_EQ(vx::ToAnsi(first.text), "Terms: use </textarea><script>alert(1)</script> & more.\r\n");
   ASSERT_EQ(second.navigations.size(), 2u);
-  EXPECT_EQ(vx::ToAnsi(second.text), "Wide terms.");
+  EXPECT_EQ(vx::ToAnsi(second.text), "Wide terms.\r\n");
   ASSERT_EQ(ui::Dialogs().size(), 1u);
   EXPECT_EQ(vx::ToAnsi(ui::Dialogs()[0].caption), "Driver Package - Software License Agreement");
 }
@@ -173,7 +177,7 @@ TEST_F(LicenceDialog, UnreadableTextKeepsThePageShown) {
   parcelor2::DlgLicenseC dialog(nullptr, WinPath("eula"));
   EXPECT_EQ(dialog.DoModal(), 1);
   EXPECT_EQ(after.navigations.size(), 1u);
-  EXPECT_EQ(vx::ToAnsi(after.text), "Terms: use </textarea><script>alert(1)</script> & more.");
+  EXPECT_EQ(vx::ToAnsi(after.text), "Terms: use </textarea><script>alert(1)</script> & more.\r\n");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // package definition, operation folders, and the account and individual
 // settings files enciphered as the packaging tool does.
 #pragma once
-#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +13,9 @@
 #include "opr/opr_mang.h"
 #include "secext.h"
 #include "utils/inst_utils.h"
+#include "vx/gdi_surface.h"
 #include "vx/sysroot.h"
+#include "vx/ui_script.h"
 #include "windows.h"
 
 class PackageTest : public InstTest {
@@ -69,6 +71,20 @@ class PackageTest : public InstTest {
   }
 };
 
+// Compares a window's picture with the one stored beside the tests.  Set
+// VX_UPDATE_PICTURES=1 to store it anew after a change of its template (and
+// look at it first).
+inline void ExpectStoredPicture(HWND window, const std::string& name) {
+  vx::gdi::Image made, stored;
+  ASSERT_TRUE(vx::gdi::Snapshot(vx::ui::PaintWindow(window), made));
+  const std::string path = std::string(VX_TESTS_DIR) + "/data/" + name + ".png";
+  if (std::getenv("VX_UPDATE_PICTURES")) {
+    ASSERT_TRUE(vx::gdi::WritePng(made, path));
+  }
+  ASSERT_TRUE(vx::gdi::ReadPng(path, stored)) << path;
+  EXPECT_EQ(vx::gdi::MaxChannelDifference(made, stored), 0) << name;
+}
+
 // Parcelor2 run as a process on a Windows XP x64 root of computer PC7, with
 // the temporary folder (ending in "\\") the program uses.
 class ProgramRunTest : public PackageTest {
@@ -83,11 +99,9 @@ class ProgramRunTest : public PackageTest {
     if (temp_.back() != '\\') temp_ += "\\";
   }
   // The answer of the licence dialog, which a run shows first unless its
-  // command line skips the confirmations: Agree.
+  // command line skips the confirmations (the switch as written): Agree.
   static std::string AgreeToLicence(const std::string& commandLine) {
-    std::string lower = commandLine;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("skipconf") == std::string::npos ? "dialog\npress 1\n" : "";
+    return commandLine.find("skipconf") == std::string::npos ? "dialog\npress 1\n" : "";
   }
   // The logged-on user as the program names it.
   static std::string SamName() {
