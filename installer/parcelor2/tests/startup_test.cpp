@@ -165,7 +165,7 @@ TEST_F(Startup, IndividualSettingsRow) {
 
   // A package that asks for the name: the Enter Name dialog gives it.
   Put(Path("AVX-C Series/QVoprCnf.ini"), record + "UserIndivPromptUsername=1\r\n");
-  boxes = Run(WinPath("p.pck"), "dialog\ntext 1001 BOB\npress 1\n");
+  boxes = Run(WinPath("p.pck"), "dialog\ntext 1017 BOB\npress 1\n");
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(Handed("IndividualUser"), "BOB");
   std::string saved;
@@ -175,7 +175,7 @@ TEST_F(Startup, IndividualSettingsRow) {
   EXPECT_EQ(boxes[0].text, "Individual settings data <()> was not found.");
   // A table the program cannot read ends the run with a message.
   PutEnciphered("QVIdvSet.dat", "id\n1\n");
-  boxes = Run(WinPath("p.pck"), "dialog\ntext 1001 bob\npress 1\n");
+  boxes = Run(WinPath("p.pck"), "dialog\ntext 1017 bob\npress 1\n");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "ERROR: The individual settings file cannot be read. (Result=21)");
 }
