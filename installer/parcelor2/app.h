@@ -23,7 +23,7 @@ constexpr const char* kProgramFileName = "Parcelor2.exe";
 class CParcelor2App : public inst::ExecuteHostC {
  public:
   CParcelor2App() = default;
-  virtual ~CParcelor2App() = default;
+  ~CParcelor2App() override = default;
   // The whole program; always false, so that the end follows at once.
   bool InitInstance(const std::vector<std::string>& args, const std::string& commandText);
   int ExitInstance();
@@ -63,7 +63,7 @@ class CParcelor2App : public inst::ExecuteHostC {
   void SetComputerName(const std::string& name) { computerName_ = name; }
   bool LogCreated() const { return logCreated_ != 0; }
 
- private:
+ protected:
   void Message(UINT id, UINT icon, ...);
   bool ChooseIndividualSettings();
   void CleanTemporaryFolder();

@@ -192,7 +192,8 @@ bool IsLogonFailure(int kind, DWORD value) {
 bool ExecInstC::StartProcess(const char* application, const std::string& command, const std::string& folder,
                              PROCESS_INFORMATION& info) {
   info = PROCESS_INFORMATION{};
-  if (!runAs_) {
+  // The elevated runner starts every program with its own rights.
+  if (!runAs_ || elevatedRunner_) {
     Log().Write("DEBUG: CreateProcess cmd=%s, cwd=%s\n", command.c_str(), folder.c_str());
     STARTUPINFOA si{};
     si.cb = sizeof si;
@@ -369,6 +370,7 @@ bool ExecInstC::threadInstZUDEROV(const std::string& function, OprMangC& record,
     OutputDebugStringA("threadInstZUDEROV - AbNormalEnd01");
     return false;
   }
+  if (elevatedRunner_) return RunnerSettingsRun(function, record, printerText, settingsPath);
   std::string subDll;
   for (const std::string& s : record.subDllNames) {
     subDll = s;
@@ -419,6 +421,46 @@ bool ExecInstC::threadInstZUDEROV(const std::string& function, OprMangC& record,
   programRunning_ = false;
   CloseHandle(pi.hProcess);
   OutputDebugStringA("threadInstZUDEROV - NormalEnd");
+  return ok;
+}
+
+bool ExecInstC::RunnerSettingsRun(const std::string& function, OprMangC& record, const std::string& printerText,
+                                  const std::string& settingsPath) {
+  // The settings DLL the driver has installed: the interface DLL, else the
+  // first of its sub-DLLs that is there (the last one tried when none is).
+  std::string dll = record.interfaceDllName;
+  if (!IsDriverFileInstalled(dll)) {
+    for (const std::string& sub : record.subDllNames) {
+      dll = sub;
+      if (IsDriverFileInstalled(sub)) break;
+    }
+  }
+  // The names come from the package: only a plain file name reaches the
+  // command, in quotes, so that it cannot add a switch of its own.
+  if (!IsPlainFileName(dll) || dll.find('"') != std::string::npos || logFilePath_.empty()) {
+    OutputDebugStringA("threadInstZUDEROV - AbNormalEnd01");
+    return false;
+  }
+  const char* program = "setwright64.exe";
+  if (record.HasInterfaceDll()) {
+    OutputDebugStringA("Parcelrun.exe -> Setwright.exe");
+    program = "setwright.exe";
+  } else {
+    OutputDebugStringA("Parcelrun.exe -> Setwright64.exe");
+  }
+  const std::string command = std::string(program) + " /S " + function + " /SDLL=\"" + dll + "\" /SPRT=\"" +
+                              printerText + "\" /SPATH=\"" + settingsPath + "\" /log=\"" + logFilePath_ + "\"";
+  OutputDebugStringA(("Commnad : " + command).c_str());
+  PROCESS_INFORMATION pi;
+  programRunning_ = true;
+  if (!StartProcess(ProgramPath(program).c_str(), command, packageFolder_, pi)) {
+    programRunning_ = false;
+    return false;
+  }
+  CloseHandle(pi.hThread);
+  const bool ok = WaitProcess(pi.hProcess, true);
+  programRunning_ = false;
+  CloseHandle(pi.hProcess);
   return ok;
 }
 
