@@ -229,6 +229,32 @@ bool CParcelor2App::ChooseIndividualSettings() {
   return false;
 }
 
+bool CParcelor2App::LoadPackage() {
+  // User and computer.
+  if (!GetUserNames()) {
+    Message(IDS_USER_NAME_FAILED, 0);
+    return false;
+  }
+  char computer[16 + 1] = {};
+  DWORD size = sizeof computer;
+  if (GetComputerNameA(computer, &size)) computerName_ = computer;
+  // The package file: the one named, else the one beside the program.
+  if (packagePath_.empty()) {
+    if (!FindPackageFile()) {
+      Message(IDS_NO_PACKAGE_FILE, 0);
+      return false;
+    }
+  } else if (!ResolvePackagePath()) {
+    Message(IDS_PACKAGE_PATH_INVALID, 0, packagePath_.c_str());
+    return false;
+  }
+  if (const int r = package_.Load(packagePath_); r != inst::kPackageOk) {
+    Message(IDS_PACKAGE_LOAD_FAILED, 0, r);
+    return false;
+  }
+  return true;
+}
+
 bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std::string& commandText) {
   // The execution object exists before the start-up hands it anything.
   Execution();
@@ -269,29 +295,8 @@ bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std
     }
     if (answer != 1) return false;
   }
-  // 8. User and computer.
-  if (!GetUserNames()) {
-    Message(IDS_USER_NAME_FAILED, 0);
-    return false;
-  }
-  char computer[16 + 1] = {};
-  DWORD size = sizeof computer;
-  if (GetComputerNameA(computer, &size)) computerName_ = computer;
-  // 9. The package file.
-  if (packagePath_.empty()) {
-    if (!FindPackageFile()) {
-      Message(IDS_NO_PACKAGE_FILE, 0);
-      return false;
-    }
-  } else if (!ResolvePackagePath()) {
-    Message(IDS_PACKAGE_PATH_INVALID, 0, packagePath_.c_str());
-    return false;
-  }
-  // 10. Load it.
-  if (const int r = package_.Load(packagePath_); r != inst::kPackageOk) {
-    Message(IDS_PACKAGE_LOAD_FAILED, 0, r);
-    return false;
-  }
+  // 8-10.
+  if (!LoadPackage()) return false;
   // 11.
   individualEnabled_ = package_.IndividualSettingEnabled();
   individualPageEnabled_ = package_.IndividualSettingUIEnabled();

@@ -33,6 +33,9 @@ class CParcelor2App : public inst::ExecuteHostC {
   bool ResolvePackagePath();
   bool FindPackageFile();
   bool GetUserNames();
+  // The user and computer names, then the package found and loaded; false
+  // after the message that ends the start-up.
+  bool LoadPackage();
   bool ChooseLogFile();
   static bool IsLprMonitorInstalled();
   // Shows the Execute Package dialog, which runs the package.

@@ -65,26 +65,7 @@ bool CParcelrunApp::StartUp(const std::vector<std::string>& args) {
   skipConfirmation_ = info.skipConfirmation;
   temporaryFolder_ = info.cab;
   cabFolder_ = info.cabFolder;
-  if (!GetUserNames()) {
-    Message(IDS_USER_NAME_FAILED, 0);
-    return false;
-  }
-  char computer[16 + 1] = {};
-  DWORD size = sizeof computer;
-  if (GetComputerNameA(computer, &size)) computerName_ = computer;
-  if (packagePath_.empty()) {
-    if (!FindPackageFile()) {
-      Message(IDS_NO_PACKAGE_FILE, 0);
-      return false;
-    }
-  } else if (!ResolvePackagePath()) {
-    Message(IDS_PACKAGE_PATH_INVALID, 0, packagePath_.c_str());
-    return false;
-  }
-  if (const int r = package_.Load(packagePath_); r != inst::kPackageOk) {
-    Message(IDS_PACKAGE_LOAD_FAILED, 0, r);
-    return false;
-  }
+  if (!LoadPackage()) return false;
   const inst::SetupState& setup = package_.GetSetupState();
   viewLog_ = setup.viewLog;
   if (!info.cab) temporaryFolder_ = setup.usingTemporaryDirectory;

@@ -313,20 +313,25 @@ bool ExecInstC::RunInstaller(int kind, const std::string& name) {
   BuildInstallerCmd(command, kind, name);
   // The program file from the programs' own folder, never one found on the
   // search path or in the package folder; the command text stays as built.
-  const std::string program = ProgramPath(command.substr(0, command.find(' ')).c_str());
+  const bool ok = RunSetwright(command.substr(0, command.find(' ')).c_str(), command);
+  if (!ok && lastError_ == 0 && IsLogonFailure(kLogonExitCode, exitCode_)) lastError_ = -1;
+  return ok;
+}
+
+bool ExecInstC::RunSetwright(const char* programName, const std::string& command) {
+  // The program file from the programs' own folder, started in the package
+  // folder; a running Setwright is let finish: stopping it half-way would
+  // leave the spooler half changed.
   PROCESS_INFORMATION pi;
   programRunning_ = true;
-  if (!StartProcess(program.c_str(), command, packageFolder_, pi)) {
+  if (!StartProcess(ProgramPath(programName).c_str(), command, packageFolder_, pi)) {
     programRunning_ = false;
     return false;
   }
   CloseHandle(pi.hThread);
-  // A running installer is let finish: stopping it half-way would leave the
-  // spooler half changed.
   const bool ok = WaitProcess(pi.hProcess, true);
   programRunning_ = false;
   CloseHandle(pi.hProcess);
-  if (!ok && lastError_ == 0 && IsLogonFailure(kLogonExitCode, exitCode_)) lastError_ = -1;
   return ok;
 }
 
@@ -409,18 +414,8 @@ bool ExecInstC::threadInstZUDEROV(const std::string& function, OprMangC& record,
     OutputDebugStringA(command.c_str());
   }
   OutputDebugStringA(("StartCmd:" + command).c_str());
-  PROCESS_INFORMATION pi;
-  programRunning_ = true;
-  if (!StartProcess(ProgramPath(program).c_str(), command, packageFolder_, pi)) {
-    programRunning_ = false;
-    OutputDebugStringA("threadInstZUDEROV - AbNormalEnd02");
-    return false;
-  }
-  CloseHandle(pi.hThread);
-  const bool ok = WaitProcess(pi.hProcess, true);
-  programRunning_ = false;
-  CloseHandle(pi.hProcess);
-  OutputDebugStringA("threadInstZUDEROV - NormalEnd");
+  const bool ok = RunSetwright(program, command);
+  OutputDebugStringA(ok || lastError_ == 0 ? "threadInstZUDEROV - NormalEnd" : "threadInstZUDEROV - AbNormalEnd02");
   return ok;
 }
 
@@ -451,17 +446,7 @@ bool ExecInstC::RunnerSettingsRun(const std::string& function, OprMangC& record,
   const std::string command = std::string(program) + " /S " + function + " /SDLL=\"" + dll + "\" /SPRT=\"" +
                               printerText + "\" /SPATH=\"" + settingsPath + "\" /log=\"" + logFilePath_ + "\"";
   OutputDebugStringA(("Commnad : " + command).c_str());
-  PROCESS_INFORMATION pi;
-  programRunning_ = true;
-  if (!StartProcess(ProgramPath(program).c_str(), command, packageFolder_, pi)) {
-    programRunning_ = false;
-    return false;
-  }
-  CloseHandle(pi.hThread);
-  const bool ok = WaitProcess(pi.hProcess, true);
-  programRunning_ = false;
-  CloseHandle(pi.hProcess);
-  return ok;
+  return RunSetwright(program, command);
 }
 
 bool threadInstZUDEROVAsUser(ExecInstC& exec, const std::string& function, OprMangC& record,

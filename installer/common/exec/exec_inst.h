@@ -171,6 +171,10 @@ class ExecInstC {
   bool Phase0Step(int j, bool marked, bool* rebootNeeded);
   bool Phase1Step(int i, bool fresh, bool* allSucceeded);
   void EndThread() { running_ = false; }
+  // Starts Setwright (`programName` of the programs' folder) with the
+  // command in the package folder and waits until it has ended by itself;
+  // true when it ended with 0.
+  bool RunSetwright(const char* programName, const std::string& command);
   // The elevated runner's settings run of Setwright.
   bool RunnerSettingsRun(const std::string& function, OprMangC& record, const std::string& printerText,
                          const std::string& settingsPath);

@@ -11,6 +11,7 @@
 #include "exec/exec_inst.h"
 #include "file/inst_file.h"
 #include "ini/ini_file.h"
+#include "settings/settings_steps.h"
 #include "package_fixture.h"
 #include "scripted_run.h"
 #include "vx/process.h"
@@ -28,13 +29,24 @@ class ElevatedRun : public ProgramRunTest {
     ProgramRunTest::SetUp();
     SetWindows("10", "0", "x64", "1");
     ui::ResetScript();
+    // The programs lie together in a folder of this test's own (links to
+    // the built ones), so that the restart flag the runner leaves beside
+    // itself is this test's alone.
+    const fs::path built = fs::path(PARCELOR2_PROGRAM).parent_path();
+    fs::create_directories(Path("bin"));
+    for (const fs::path& program : {fs::path(PARCELOR2_PROGRAM), fs::path(PARCELHOP_PROGRAM), fs::path(PARCELRUN_PROGRAM),
+                                   fs::path(SETWRIGHT_PROGRAM), built / "QVKey.dat"})
+      fs::create_hard_link(program, Path("bin") + "/" + program.filename().string());
+    fs::create_directory_symlink(built / "Lang", Path("bin/Lang"));
   }
   void TearDown() override {
     ui::ResetScript();
     ProgramRunTest::TearDown();
   }
-  static std::string Quoted(const char* program) { return "\"" + vx::ToAnsi(vx::WindowsPath(program)) + "\""; }
-  static std::string ProgramsFolder() { return fs::path(PARCELOR2_PROGRAM).parent_path().string(); }
+  std::string Quoted(const char* program) const {
+    return "\"" + WinPath("bin") + "\\" + fs::path(program).filename().string() + "\"";
+  }
+  std::string ProgramsFolder() const { return Path("bin"); }
   // The sample's add operation with the driver's settings DLL named and
   // individual settings asked for, and the user's row.
   void SamplePackage() {
@@ -93,22 +105,9 @@ TEST_F(ElevatedRun, SamplePackageThroughTheRunnerFinishedAsTheUser) {
   }
   // The user's personal data (imported as the user) and fixed settings
   // (imported by the runner) are on the printer, which is the default one.
-  HANDLE printer = nullptr;
-  char16_t name[] = u"VX-C Series";
-  ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
-  DWORD size = 0;
-  GetPrinterW(printer, 9, nullptr, 0, &size);
-  std::vector<BYTE> own(size);
-  ASSERT_TRUE(size && GetPrinterW(printer, 9, own.data(), size, &size));
-  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_9W*>(own.data())->pDevMode;
-  ASSERT_NE(dm, nullptr);
-  const std::string bytes(reinterpret_cast<const char*>(dm), dm->dmSize + dm->dmDriverExtra);
-  EXPECT_NE(bytes.find(std::string("u\0" "4\0" "2\0\0\0", 8)), std::string::npos);
-  DWORD type = 0, needed = 0;
-  BYTE fixed[1024] = {};
-  EXPECT_EQ(GetPrinterDataW(printer, const_cast<char16_t*>(u"DD-FixSetting"), &type, fixed, sizeof fixed, &needed),
-            DWORD(ERROR_SUCCESS));
-  ClosePrinter(printer);
+  const IndividualTraces traces = TracesOn("VX-C Series");
+  EXPECT_NE(traces.userDevmode.find(kUserId42), std::string::npos);
+  EXPECT_EQ(traces.fixedSize, 452u);
   char device[256] = {};
   GetProfileStringA("windows", "device", "", device, sizeof device);
   EXPECT_EQ(std::string(device).rfind("VX-C Series,winspool,", 0), 0u) << device;
@@ -203,6 +202,61 @@ TEST_F(ElevatedRun, RunnerAloneRecordsItsRunAndFailsItsStartUp) {
   ASSERT_TRUE(failed.started);
   EXPECT_NE(failed.exitCode, 0u);
   for (const char* file : {"QVScreen.ini", "QVprtPrp2.ini", "QVpsnInfo2.ini"}) EXPECT_FALSE(fs::exists(Path(file)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ElevatedRun, RunnerTakesTheChosenUserAndHandsTheAccountsImportBack) {
+  // The package asks for the user's name and has a run-as account and
+  // settings of its own.
+  SamplePackage();
+  const std::string record = Path("AVX-C Series/QVoprCnf.ini");
+  Put(record, Bytes(record) + "UserIndivPromptUsername=1\r\n[PrinterPropertySetting]\r\nFile=QVprtPrp.ini\r\n");
+  {
+    // The package's settings: the sample printer's own.
+    inst::ExecInstC::SetProgramFolder(Win(ProgramsFolder()));
+    inst::ExecInstC exec;
+    exec.SetPackageFolder(WinDir());
+    ASSERT_TRUE(exec.RunInstaller(inst::kOprAdd, "VX-C Series"));
+    inst::OprMangC dll;
+    dll.SetInterfaceDll(1, "VORDEX_U.DLL", {});
+    ASSERT_EQ(dll.CallSettingExport("VX-C Series", WinPath("settings.ini")), 0);
+    ASSERT_TRUE(exec.RunInstaller(inst::kOprDelete, "VX-C Series"));
+    inst::ExecInstC::SetProgramFolder("");
+  }
+  ASSERT_TRUE(inst::EncryptPropertyFile(WinPath("settings.ini"), WinPath("AVX-C Series\\QVprtPrp.dat")));
+  PutEnciphered("QVIdvSet.dat", "user_name,QVUserName,FIX_SelectColor\nA  B,u42,Gray\n");
+  PutEnciphered("QVpkgSet.dat", "1\nsetup\nS3cret\nCORP");
+  for (const bool named : {false, true}) {
+    ui::AnswerDialogInRoot({"run"});
+    const vx::test::ScriptedRun run = vx::test::RunScripted(
+        vx::FromAnsi(Quoted(PARCELRUN_PROGRAM) + " " + WinPath("p.pck") + (named ? " /indivuser=\"A  B\"" : "")), "",
+        dir_);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0u);
+    // Nobody is asked, whether or not the setup program named the user.
+    EXPECT_TRUE(run.boxes.empty()) << run.record;
+    const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
+    EXPECT_NE(log.find("Switch the execution user to <CORP\\setup> when executing the package."), std::string::npos)
+        << log;
+    // The settings go in again as the user: handed back, not imported
+    // here.  The fixed settings come from the named user's row only.
+    std::string printerName, dll, info;
+    inst::INIfileC::ReadStringFromFile(WinPath("QVprtPrp2.ini").c_str(), "MODEL_1", "NEW_PRINTER_NAME", "", printerName);
+    inst::INIfileC::ReadStringFromFile(WinPath("QVprtPrp2.ini").c_str(), "MODEL_1", "DLL_NAME", "", dll);
+    inst::INIfileC::ReadStringFromFile(WinPath("QVprtPrp2.ini").c_str(), "MODEL_1", "INFO_PATH", "", info);
+    // The second run's printer comes beside the first one.
+    EXPECT_EQ(printerName, named ? "VX-C Series(1)" : "VX-C Series");
+    EXPECT_EQ(TracesOn(printerName.c_str()).fixedSize != 0, named);
+    EXPECT_EQ(dll, "VORDEX_U.DLL");
+    EXPECT_EQ(info, WinPath("AVX-C Series\\QVprtPrp.ini"));
+    EXPECT_EQ(log.find("S3cret"), std::string::npos);
+    // The next run starts from a clean slate.
+    for (const char* file : {"QVScreen.ini", "QVprtPrp2.ini", "QVpsnInfo2.ini"}) fs::remove(Path(file));
+    fs::remove(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
+  }
 }
 
 }  // namespace
