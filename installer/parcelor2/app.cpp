@@ -255,6 +255,28 @@ bool CParcelor2App::LoadPackage() {
   return true;
 }
 
+bool CParcelor2App::HandOver(inst::ExecInstC& exec, int os) {
+  exec.SetPackageFolder(packageFolder_);
+  exec.SetPackage(&package_);
+  exec.SetLogFilePath(logFilePath_);
+  exec.SetPackageStatus(status_.get());
+  exec.SetRestrictedUser(restricted_);
+  int accountUse = 0;
+  std::string user, password, domain;
+  package_.GetAccount(&accountUse, &user, &password, &domain);
+  if (os > 0x800 && accountUse) exec.SetRunAsAccount(user.c_str(), domain.c_str(), password.c_str());
+  inst::WipeBytes(password.data(), password.size());
+  if (!skipConfirmation_) return true;
+  // A resumed run goes on in its saved phase; deletes run only in the first.
+  if (deleteCount_ > 0 && package_.GetSetupState().setupPhase != 0) {
+    Message(IDS_DELETE_BEFORE_INSTALL, 0);
+    return false;
+  }
+  exec.SetPhase(package_.GetSetupState().setupPhase);
+  exec.SetDeleteOperations(deleteCount_, nullptr);
+  return true;
+}
+
 bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std::string& commandText) {
   // The execution object exists before the start-up hands it anything.
   Execution();
@@ -304,8 +326,8 @@ bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std
   int accountUse = 0;
   std::string accountUser, accountPassword, accountDomain;
   package_.GetAccount(&accountUse, &accountUser, &accountPassword, &accountDomain);
+  inst::WipeBytes(accountPassword.data(), accountPassword.size());
   if (restricted_ && !accountUse) {
-    inst::WipeBytes(accountPassword.data(), accountPassword.size());
     Message(IDS_RUNAS_REQUIRED, 0);
     return false;
   }
@@ -343,24 +365,9 @@ bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std
   if (!windows6) inst::Log().SetFile(logFilePath_.c_str());
   // 21. The execution object.
   inst::ExecInstC& exec = Execution();
-  exec.SetPackageFolder(packageFolder_);
-  exec.SetPackage(&package_);
-  exec.SetLogFilePath(logFilePath_);
-  exec.SetPackageStatus(status_.get());
-  exec.SetRestrictedUser(restricted_);
+  if (!HandOver(exec, os)) return false;
   exec.SetProgramArguments(commandText);
-  if (os > 0x800 && accountUse)
-    exec.SetRunAsAccount(accountUser.c_str(), accountDomain.c_str(), accountPassword.c_str());
-  inst::WipeBytes(accountPassword.data(), accountPassword.size());
-  // 22.
-  if (skipConfirmation_) {
-    if (deleteCount_ > 0 && setup.setupPhase != 0) {
-      Message(IDS_DELETE_BEFORE_INSTALL, 0);
-      return false;
-    }
-    exec.SetPhase(setup.setupPhase);
-    exec.SetDeleteOperations(deleteCount_, nullptr);
-  } else {
+  if (!skipConfirmation_) {
     int viewLog = viewLog_;
     bool confirmed = false;
     if (Hooks().confirm) {

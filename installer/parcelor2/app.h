@@ -36,6 +36,10 @@ class CParcelor2App : public inst::ExecuteHostC {
   // The user and computer names, then the package found and loaded; false
   // after the message that ends the start-up.
   bool LoadPackage();
+  // Hands the package, its folder, log, status and run-as account to the
+  // execution, and with skipconf its saved phase; false after the message
+  // that ends the start-up.
+  bool HandOver(inst::ExecInstC& exec, int os);
   bool ChooseLogFile();
   static bool IsLprMonitorInstalled();
   // Shows the Execute Package dialog, which runs the package.

@@ -85,27 +85,10 @@ bool CParcelrunApp::StartUp(const std::vector<std::string>& args) {
   status_ = setup.rebooted ? std::make_unique<inst::PackageStatusC>() : std::make_unique<inst::PackageStatusC>(package_);
   inst::Log().SetFile(logFilePath_.c_str());
 
-  int accountUse = 0;
-  std::string accountUser, accountPassword, accountDomain;
-  package_.GetAccount(&accountUse, &accountUser, &accountPassword, &accountDomain);
   inst::ExecInstC& exec = parcelor2::Execution();
   exec.SetElevatedRunner(true);
-  exec.SetPackageFolder(packageFolder_);
-  exec.SetPackage(&package_);
-  exec.SetLogFilePath(logFilePath_);
-  exec.SetPackageStatus(status_.get());
-  exec.SetRestrictedUser(restricted_);
-  if (os > 0x800 && accountUse)
-    exec.SetRunAsAccount(accountUser.c_str(), accountDomain.c_str(), accountPassword.c_str());
-  inst::WipeBytes(accountPassword.data(), accountPassword.size());
-  if (skipConfirmation_) {
-    if (deleteCount_ > 0 && setup.setupPhase != 0) {
-      Message(IDS_DELETE_BEFORE_INSTALL, 0);
-      return false;
-    }
-    exec.SetPhase(setup.setupPhase);
-    exec.SetDeleteOperations(deleteCount_, nullptr);
-  } else {
+  if (!HandOver(exec, os)) return false;
+  if (!skipConfirmation_) {
     // What the user confirmed in the setup program.
     exec.SetPhase((status_->Flags() & inst::PackageStatusC::kPhase0Needed) ? 0 : 1);
     exec.SetDeleteOperations(deleteCount_, &status_->MarkedList());
