@@ -277,20 +277,27 @@ bool CParcelor2App::HandOver(inst::ExecInstC& exec, int os) {
   return true;
 }
 
-bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std::string& commandText) {
+bool CParcelor2App::CheckWhoRuns(int* os) {
   // The execution object exists before the start-up hands it anything.
   Execution();
-  // 1. Language module.
   LoadLanguageModule(inst::OwnProgramFolder());
-  // 2. Who runs the program.
   inst::SetOSCodeBuild(inst::OSCodeBuild::kPackagePrograms);
   inst::GetOSCode();
-  const int os = inst::SharedOSCode();
-  if (os == 0x800 && !inst::IsUserAdmin()) {
+  *os = inst::SharedOSCode();
+  if (*os == 0x800 && !inst::IsUserAdmin()) {
     Message(IDS_ADMIN_REQUIRED, 0);
     return false;
   }
-  if (((os & 0x800) || (os & 0x1000)) && !inst::IsUserAdmin()) restricted_ = 1;
+  if (((*os & 0x800) || (*os & 0x1000)) && !inst::IsUserAdmin()) restricted_ = 1;
+  return true;
+}
+
+std::string CParcelor2App::TemporaryFolder() { return TempFolder(MAX_PATH); }
+
+bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std::string& commandText) {
+  // 1, 2.
+  int os = 0;
+  if (!CheckWhoRuns(&os)) return false;
   // 3. One instance at a time.
   if (!inst::IsFirstInstance(kMutexName)) {
     Message(IDS_ALREADY_RUNNING, MB_ICONWARNING);

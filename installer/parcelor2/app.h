@@ -36,6 +36,10 @@ class CParcelor2App : public inst::ExecuteHostC {
   // The user and computer names, then the package found and loaded; false
   // after the message that ends the start-up.
   bool LoadPackage();
+  // The language module and the system; false after the message that ends
+  // the start-up (administrative rights missing on Windows NT 4.0).
+  bool CheckWhoRuns(int* os);
+  static std::string TemporaryFolder();
   // Hands the package, its folder, log, status and run-as account to the
   // execution, and with skipconf its saved phase; false after the message
   // that ends the start-up.

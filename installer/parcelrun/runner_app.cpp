@@ -44,20 +44,10 @@ bool CParcelrunApp::ChooseIndividualSettings(const std::string& indivUser) {
 }
 
 bool CParcelrunApp::StartUp(const std::vector<std::string>& args) {
-  parcelor2::Execution();
-  LoadLanguageModule(inst::OwnProgramFolder());
-  inst::SetOSCodeBuild(inst::OSCodeBuild::kPackagePrograms);
-  inst::GetOSCode();
-  const int os = inst::SharedOSCode();
-  if (os == 0x800 && !inst::IsUserAdmin()) {
-    Message(IDS_ADMIN_REQUIRED, 0);
-    return false;
-  }
-  if (((os & 0x800) || (os & 0x1000)) && !inst::IsUserAdmin()) restricted_ = 1;
+  int os = 0;
+  if (!CheckWhoRuns(&os)) return false;
   // No single-instance check: the setup program holds its own meanwhile.
-  char temp[MAX_PATH + 1] = {};
-  const DWORD n = GetTempPathA(MAX_PATH, temp);
-  SetEnvironmentVariableW(u"LOGDIR", inst::FromAnsiText(n > 0 && n <= MAX_PATH ? temp : "").c_str());
+  SetEnvironmentVariableW(u"LOGDIR", inst::FromAnsiText(TemporaryFolder()).c_str());
   ParcelrunCmdLineInfoC info;
   info.ParseCommandLine(args);
   packagePath_ = info.packagePath;
