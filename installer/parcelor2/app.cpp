@@ -7,6 +7,7 @@
 
 #include "check/opr_check.h"
 #include "confirm/dlg_confirm_pkg.h"
+#include "licence/dlg_license.h"
 #include "cipher/settings_cipher.h"
 #include "file/inst_file.h"
 #include "inf/driver_data.h"
@@ -228,20 +229,75 @@ bool CParcelor2App::ChooseIndividualSettings() {
   return false;
 }
 
-bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std::string& commandText) {
+bool CParcelor2App::LoadPackage() {
+  // User and computer.
+  if (!GetUserNames()) {
+    Message(IDS_USER_NAME_FAILED, 0);
+    return false;
+  }
+  char computer[16 + 1] = {};
+  DWORD size = sizeof computer;
+  if (GetComputerNameA(computer, &size)) computerName_ = computer;
+  // The package file: the one named, else the one beside the program.
+  if (packagePath_.empty()) {
+    if (!FindPackageFile()) {
+      Message(IDS_NO_PACKAGE_FILE, 0);
+      return false;
+    }
+  } else if (!ResolvePackagePath()) {
+    Message(IDS_PACKAGE_PATH_INVALID, 0, packagePath_.c_str());
+    return false;
+  }
+  if (const int r = package_.Load(packagePath_); r != inst::kPackageOk) {
+    Message(IDS_PACKAGE_LOAD_FAILED, 0, r);
+    return false;
+  }
+  return true;
+}
+
+bool CParcelor2App::HandOver(inst::ExecInstC& exec, int os) {
+  exec.SetPackageFolder(packageFolder_);
+  exec.SetPackage(&package_);
+  exec.SetLogFilePath(logFilePath_);
+  exec.SetPackageStatus(status_.get());
+  exec.SetRestrictedUser(restricted_);
+  int accountUse = 0;
+  std::string user, password, domain;
+  package_.GetAccount(&accountUse, &user, &password, &domain);
+  if (os > 0x800 && accountUse) exec.SetRunAsAccount(user.c_str(), domain.c_str(), password.c_str());
+  inst::WipeBytes(password.data(), password.size());
+  if (!skipConfirmation_) return true;
+  // A resumed run goes on in its saved phase; deletes run only in the first.
+  if (deleteCount_ > 0 && package_.GetSetupState().setupPhase != 0) {
+    Message(IDS_DELETE_BEFORE_INSTALL, 0);
+    return false;
+  }
+  exec.SetPhase(package_.GetSetupState().setupPhase);
+  exec.SetDeleteOperations(deleteCount_, nullptr);
+  return true;
+}
+
+bool CParcelor2App::CheckWhoRuns(int* os) {
   // The execution object exists before the start-up hands it anything.
   Execution();
-  // 1. Language module.
   LoadLanguageModule(inst::OwnProgramFolder());
-  // 2. Who runs the program.
   inst::SetOSCodeBuild(inst::OSCodeBuild::kPackagePrograms);
   inst::GetOSCode();
-  const int os = inst::SharedOSCode();
-  if (os == 0x800 && !inst::IsUserAdmin()) {
+  *os = inst::SharedOSCode();
+  if (*os == 0x800 && !inst::IsUserAdmin()) {
     Message(IDS_ADMIN_REQUIRED, 0);
     return false;
   }
-  if (((os & 0x800) || (os & 0x1000)) && !inst::IsUserAdmin()) restricted_ = 1;
+  if (((*os & 0x800) || (*os & 0x1000)) && !inst::IsUserAdmin()) restricted_ = 1;
+  return true;
+}
+
+std::string CParcelor2App::TemporaryFolder() { return TempFolder(MAX_PATH); }
+
+bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std::string& commandText) {
+  // 1, 2.
+  int os = 0;
+  if (!CheckWhoRuns(&os)) return false;
   // 3. One instance at a time.
   if (!inst::IsFirstInstance(kMutexName)) {
     Message(IDS_ALREADY_RUNNING, MB_ICONWARNING);
@@ -258,30 +314,18 @@ bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std
   temporaryFolder_ = info.cab;
   cabFolder_ = info.cabFolder;
   // 7. Licence.
-  if (!skipConfirmation_ && Hooks().licence && Hooks().licence() != 1) return false;
-  // 8. User and computer.
-  if (!GetUserNames()) {
-    Message(IDS_USER_NAME_FAILED, 0);
-    return false;
-  }
-  char computer[16 + 1] = {};
-  DWORD size = sizeof computer;
-  if (GetComputerNameA(computer, &size)) computerName_ = computer;
-  // 9. The package file.
-  if (packagePath_.empty()) {
-    if (!FindPackageFile()) {
-      Message(IDS_NO_PACKAGE_FILE, 0);
-      return false;
+  if (!skipConfirmation_) {
+    int answer = 0;
+    if (Hooks().licence) {
+      answer = Hooks().licence();
+    } else {
+      DlgLicenseC licence;
+      answer = static_cast<int>(licence.DoModal());
     }
-  } else if (!ResolvePackagePath()) {
-    Message(IDS_PACKAGE_PATH_INVALID, 0, packagePath_.c_str());
-    return false;
+    if (answer != 1) return false;
   }
-  // 10. Load it.
-  if (const int r = package_.Load(packagePath_); r != inst::kPackageOk) {
-    Message(IDS_PACKAGE_LOAD_FAILED, 0, r);
-    return false;
-  }
+  // 8-10.
+  if (!LoadPackage()) return false;
   // 11.
   individualEnabled_ = package_.IndividualSettingEnabled();
   individualPageEnabled_ = package_.IndividualSettingUIEnabled();
@@ -289,8 +333,8 @@ bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std
   int accountUse = 0;
   std::string accountUser, accountPassword, accountDomain;
   package_.GetAccount(&accountUse, &accountUser, &accountPassword, &accountDomain);
+  inst::WipeBytes(accountPassword.data(), accountPassword.size());
   if (restricted_ && !accountUse) {
-    inst::WipeBytes(accountPassword.data(), accountPassword.size());
     Message(IDS_RUNAS_REQUIRED, 0);
     return false;
   }
@@ -328,24 +372,9 @@ bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std
   if (!windows6) inst::Log().SetFile(logFilePath_.c_str());
   // 21. The execution object.
   inst::ExecInstC& exec = Execution();
-  exec.SetPackageFolder(packageFolder_);
-  exec.SetPackage(&package_);
-  exec.SetLogFilePath(logFilePath_);
-  exec.SetPackageStatus(status_.get());
-  exec.SetRestrictedUser(restricted_);
+  if (!HandOver(exec, os)) return false;
   exec.SetProgramArguments(commandText);
-  if (os > 0x800 && accountUse)
-    exec.SetRunAsAccount(accountUser.c_str(), accountDomain.c_str(), accountPassword.c_str());
-  inst::WipeBytes(accountPassword.data(), accountPassword.size());
-  // 22.
-  if (skipConfirmation_) {
-    if (deleteCount_ > 0 && setup.setupPhase != 0) {
-      Message(IDS_DELETE_BEFORE_INSTALL, 0);
-      return false;
-    }
-    exec.SetPhase(setup.setupPhase);
-    exec.SetDeleteOperations(deleteCount_, nullptr);
-  } else {
+  if (!skipConfirmation_) {
     int viewLog = viewLog_;
     bool confirmed = false;
     if (Hooks().confirm) {

@@ -23,7 +23,7 @@ constexpr const char* kProgramFileName = "Parcelor2.exe";
 class CParcelor2App : public inst::ExecuteHostC {
  public:
   CParcelor2App() = default;
-  virtual ~CParcelor2App() = default;
+  ~CParcelor2App() override = default;
   // The whole program; always false, so that the end follows at once.
   bool InitInstance(const std::vector<std::string>& args, const std::string& commandText);
   int ExitInstance();
@@ -33,6 +33,17 @@ class CParcelor2App : public inst::ExecuteHostC {
   bool ResolvePackagePath();
   bool FindPackageFile();
   bool GetUserNames();
+  // The user and computer names, then the package found and loaded; false
+  // after the message that ends the start-up.
+  bool LoadPackage();
+  // The language module and the system; false after the message that ends
+  // the start-up (administrative rights missing on Windows NT 4.0).
+  bool CheckWhoRuns(int* os);
+  static std::string TemporaryFolder();
+  // Hands the package, its folder, log, status and run-as account to the
+  // execution, and with skipconf its saved phase; false after the message
+  // that ends the start-up.
+  bool HandOver(inst::ExecInstC& exec, int os);
   bool ChooseLogFile();
   static bool IsLprMonitorInstalled();
   // Shows the Execute Package dialog, which runs the package.
@@ -63,7 +74,7 @@ class CParcelor2App : public inst::ExecuteHostC {
   void SetComputerName(const std::string& name) { computerName_ = name; }
   bool LogCreated() const { return logCreated_ != 0; }
 
- private:
+ protected:
   void Message(UINT id, UINT icon, ...);
   bool ChooseIndividualSettings();
   void CleanTemporaryFolder();

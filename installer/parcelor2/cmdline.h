@@ -11,7 +11,7 @@ class Parcelor2CmdLineInfoC {
  public:
   Parcelor2CmdLineInfoC() = default;
   virtual ~Parcelor2CmdLineInfoC() = default;
-  void ParseParam(const std::string& text, bool isFlag, bool isLast);
+  virtual void ParseParam(const std::string& text, bool isFlag, bool isLast);
   // Splits the arguments into flags (a leading "/" or "-" removed) and
   // plain arguments and hands each to ParseParam.
   void ParseCommandLine(const std::vector<std::string>& args);

@@ -2,9 +2,6 @@
 #pragma once
 #include "package/package_ids.h"
 
-// The Enter Name dialog and its name field.
-#define IDD_ENTER_NAME 138
-#define IDC_ENTER_NAME_EDIT 1001
 
 // The Confirm Package dialog: column titles, operation words by kind
 // (add, update, delete, tool) and the restart question on Start.

@@ -1,37 +1,19 @@
 #include "stand_ins.h"
 
+#include "detail/detail_sheet.h"
+
 #include "ini/ini_file.h"
 #include "package/package_def.h"
-#include "resource.h"
 #include "utils/inst_utils.h"
 
 namespace parcelor2 {
 
 namespace {
 
-INT_PTR CALLBACK EnterNameProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dlg, DWLP_USER, lParam);
-    return TRUE;
-  }
-  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-    if (LOWORD(wParam) == IDOK) {
-      WCHAR text[260] = {};
-      GetDlgItemTextW(dlg, IDC_ENTER_NAME_EDIT, text, 260);
-      *reinterpret_cast<std::string*>(GetWindowLongPtrW(dlg, DWLP_USER)) = inst::ToAnsiText(text);
-    }
-    EndDialog(dlg, LOWORD(wParam));
-    return TRUE;
-  }
-  return FALSE;
-}
-
 bool EnterName(std::string& name) {
-  std::string typed;
-  const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ENTER_NAME), nullptr,
-                                    EnterNameProc, reinterpret_cast<LPARAM>(&typed));
-  if (r != IDOK) return false;
-  name = typed;
+  DlgEnterNameC dialog;
+  if (dialog.DoModal() != IDOK) return false;
+  name = static_cast<const char*>(dialog.userName);
   return true;
 }
 
@@ -76,7 +58,7 @@ DialogHooks& Hooks() {
 
 void UseStandInDialogs() {
   DialogHooks& h = Hooks();
-  h.licence = [] { return 1; };
+  h.licence = nullptr;  // the licence dialog itself
   h.confirm = nullptr;  // the Confirm Package dialog itself
   h.enterName = EnterName;
   h.execute = RecordExecute;

@@ -13,13 +13,13 @@
 namespace parcelor2 {
 
 struct DialogHooks {
-  // The licence page: 1 accepted, 2 declined.
+  // In place of the licence dialog when set: 1 accepted, 2 declined.
   std::function<int()> licence;
   // In place of the Confirm Package dialog when set: true for OK; may
   // change the view-log choice.
   std::function<bool(inst::PackageStatusC* status, int* viewLog)> confirm;
-  // The read-only detail view of operation `index`, opened from Confirm
-  // Package; none is shown while it is empty.
+  // In place of the read-only detail view of operation `index`, opened
+  // from Confirm Package, when set.
   std::function<void(HWND owner, inst::PackageDefC& package, int index)> detail;
   // The Enter Name dialog: true with the typed name.
   std::function<bool(std::string& name)> enterName;
@@ -28,10 +28,9 @@ struct DialogHooks {
   std::function<void(inst::ExecInstC& exec, bool skipConfirmation)> execute;
 };
 DialogHooks& Hooks();
-// The hooks' first answers: licence accepted; the Confirm Package dialog
-// itself; Enter Name as the
-// dialog IDD_ENTER_NAME is answered; the hand-over to the execution is
-// written to Parcelor2Execute.ini in the temporary folder.
+// The hooks' first answers: the licence, Confirm Package and Enter Name
+// dialogs themselves; the hand-over to the execution is written to
+// Parcelor2Execute.ini in the temporary folder.
 void UseStandInDialogs();
 
 // The record the stand-in Execute writes.

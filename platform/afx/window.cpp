@@ -129,6 +129,18 @@ INT_PTR CDialog::DoModal() {
   return DialogBoxParamW(from, MAKEINTRESOURCEW(templateId_), owner, Proc, reinterpret_cast<LPARAM>(this));
 }
 
+BOOL CDialog::Create(UINT templateId, CWnd* parent) {
+  templateId_ = templateId;
+  parent_ = parent;
+  HINSTANCE from = AfxGetResourceHandle();
+  if (!FindResourceW(from, MAKEINTRESOURCEW(templateId_), RT_DIALOG)) from = AfxGetInstanceHandle();
+  HWND h = CreateDialogParamW(from, MAKEINTRESOURCEW(templateId_), parent ? parent->m_hWnd : nullptr, Proc,
+                              reinterpret_cast<LPARAM>(this));
+  // Scripted answers reach it while its owner's message loop waits.
+  if (h) SetPropW(h, reinterpret_cast<LPCWSTR>(u"#vx.answerWhenIdle"), reinterpret_cast<HANDLE>(1));
+  return h != nullptr;
+}
+
 void CDialog::EndDialog(int result) { ::EndDialog(m_hWnd, result); }
 
 BOOL CDialog::OnInitDialog() {

@@ -146,6 +146,9 @@ class CDialog : public CWnd {
   // A dialog from a template in memory instead of a resource.
   BOOL InitModalIndirect(LPCDLGTEMPLATEW dialogTemplate, CWnd* parent = nullptr);
   virtual INT_PTR DoModal();
+  // A modeless dialog from the template: FALSE when it cannot be created.
+  // It is shown when its template says so; the owner destroys it.
+  BOOL Create(UINT templateId, CWnd* parent = nullptr);
   void EndDialog(int result);
 
  protected:

@@ -91,10 +91,19 @@ bool Consents(const vx::ShellRequest& r) {
 
 // "runas": the program starts elevated once the user consents.
 BOOL RunElevated(SHELLEXECUTEINFOW* info, const vx::ShellRequest& r) {
+  // A relative program name is found in the given working folder.
+  std::u16string file = r.file;
+  const bool rooted = file.size() >= 2 && (file[1] == u':' || file[0] == u'\\' || file[0] == u'/');
+  if (!file.empty() && !rooted && !r.directory.empty())
+    file = r.directory + (r.directory.back() == u'\\' ? u"" : u"\\") + file;
   WCHAR full[MAX_PATH * 4];
-  DWORD n = r.file.empty() ? 0 : GetFullPathNameW(r.file.c_str(), MAX_PATH * 4, full, nullptr);
+  DWORD n = file.empty() ? 0 : GetFullPathNameW(file.c_str(), MAX_PATH * 4, full, nullptr);
   const std::u16string path = n && n < MAX_PATH * 4 ? std::u16string(full, n) : std::u16string();
-  if (path.empty() || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  // A program is there as named, or as this system keeps programs: without
+  // its ".exe".
+  auto exists = [](const std::u16string& p) { return !p.empty() && GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; };
+  const bool exe = path.size() > 4 && vx::EqualsNoCaseAscii(path.substr(path.size() - 4), u".exe");
+  if (!exists(path) && !(exe && exists(path.substr(0, path.size() - 4)))) {
     info->hInstApp = reinterpret_cast<HINSTANCE>(INT_PTR{SE_ERR_FNF});
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;

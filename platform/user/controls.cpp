@@ -1399,6 +1399,7 @@ void RegisterControlClasses() {
   RegisterSystemClass(u"ComboBox", ComboProc, CS_DBLCLKS | CS_PARENTDC, 0, nullptr);
   RegisterSystemClass(u"ComboLBox", ComboListProc, CS_DBLCLKS | CS_SAVEBITS, 0, nullptr);
   RegisterSystemClass(u"ScrollBar", ScrollBarProc, CS_DBLCLKS | CS_PARENTDC, 0, nullptr);
+  vx::browser::RegisterBrowserClass();
 }
 
 }  // namespace vx::user

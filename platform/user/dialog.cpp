@@ -453,6 +453,47 @@ void RunModal(HWND dlg) {
   s.dialogRecords.push_back(rec);
 }
 
+}  // namespace
+
+// A modeless dialog marked to be answered runs in the program's own message
+// loop: when the loop has nothing left to do, the next scripted answer acts
+// on it, as a user would.  True when an answer ran.
+bool AnswerWaitingDialog() {
+  auto desk = Get(Desktop());
+  if (!desk) return false;
+  const std::vector<HWND> tops = desk->children;
+  for (HWND h : tops) {
+    auto keep = Get(h);
+    if (!keep || !keep->isDialog || !(keep->style & WS_VISIBLE) || keep->dlgEnded) continue;
+    auto mark = keep->props.find(kAnswerWhenIdle);
+    if (mark == keep->props.end()) continue;
+    keep->props.erase(mark);
+    Script& s = Sc();
+    std::vector<vx::ui::Step> rootSteps;
+    const bool fromRoot = s.dialogs.empty() && TakeRootDialogAnswer(&rootSteps);
+    if (s.dialogs.empty() && !fromRoot) return false;
+    std::vector<vx::ui::Step> steps = fromRoot ? std::move(rootSteps) : std::move(s.dialogs.front());
+    if (!fromRoot) s.dialogs.pop_front();
+    vx::ui::DialogRecord rec;
+    rec.owner = keep->owner;
+    rec.caption = keep->text;
+    rec.scripted = true;
+    PumpPosted();
+    for (auto& step : steps) {
+      if (!IsWindow(h) || !(keep->style & WS_VISIBLE)) break;
+      if (step) step(h);
+      PumpPosted();
+    }
+    rec.result = keep->dlgEnded ? keep->dlgResult : 0;
+    RecordShownInRoot("dialog " + vx::ToUtf8(rec.caption) + " = " + std::to_string(rec.result));
+    s.dialogRecords.push_back(rec);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
 INT_PTR RunDialogBox(HINSTANCE inst, const BYTE* bytes, size_t size, HWND parent, DLGPROC proc, LPARAM param) {
   HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
   bool disabled = false;

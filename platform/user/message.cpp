@@ -369,6 +369,7 @@ BOOL WINAPI GetMessageW(LPMSG out, HWND h, UINT lo, UINT hi) {
       if (Matches(m, h, lo, hi)) next = std::min(next, t.due);
     }
     if (next == UINT64_MAX) {
+      if (vx::user::AnswerWaitingDialog()) continue;
       if (out) *out = MSG{nullptr, WM_QUIT, 0, 0, static_cast<DWORD>(q.now), {0, 0}};
       return FALSE;
     }

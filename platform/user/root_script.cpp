@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "synchapi.h"
 #include "user_internal.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
@@ -45,10 +46,14 @@ std::vector<std::string> Split(const std::string& s, char by) {
 }
 
 // One step: "press <id>", "text <id> <text>", "check <id> <0|1>",
-// "choose <id> <index>"; null for anything else.
+// "choose <id> <index>", "await <id>" (the dialog left to itself until the
+// control is enabled), "run" (left to itself until it ends); null for
+// anything else.
 Step StepOf(const std::string& text) {
+  if (text == "run") return RunUntilEnded(INFINITE);
   const std::vector<std::string> words = Split(text, ' ');
   if (words.size() < 2) return nullptr;
+  if (words[0] == "await") return RunUntilEnabled(static_cast<int>(std::strtol(words[1].c_str(), nullptr, 0)), INFINITE);
   const int id = static_cast<int>(std::strtol(words[1].c_str(), nullptr, 0));
   const std::string rest = words.size() > 2 ? text.substr(words[0].size() + words[1].size() + 2) : std::string();
   if (words[0] == "press") return Press(id);

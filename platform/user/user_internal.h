@@ -195,3 +195,15 @@ namespace vx::comctl {
 void RegisterClasses();
 }  // namespace vx::comctl
 
+
+namespace vx::user {
+// The property that marks a modeless dialog to be answered from the script
+// when its program's message loop waits (AnswerWaitingDialog, dialog.cpp).
+inline constexpr char16_t kAnswerWhenIdle[] = u"#vx.answerWhenIdle";
+bool AnswerWaitingDialog();
+}  // namespace vx::user
+
+namespace vx::browser {
+// The web browser control's window class (web_browser.cpp).
+void RegisterBrowserClass();
+}  // namespace vx::browser

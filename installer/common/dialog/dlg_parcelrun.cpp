@@ -1,6 +1,7 @@
 #include "dialog/dlg_parcelrun.h"
 
 #include "exec/exec_ids.h"
+#include "handback/handback_files.h"
 #include "log/install_log.h"
 #include "package/package_ids.h"
 #include "utils/inst_utils.h"
@@ -35,7 +36,13 @@ void DlgParcelrunC::DoDataExchange(CDataExchange* dx) { DDX_Text(dx, kIdcProgres
 
 BOOL DlgParcelrunC::OnInitDialog() {
   CDialog::OnInitDialog();
-  if (Windows6()) {
+  if (elevatedRunner_) {
+    // No taskbar button; never off the screen.
+    const LONG_PTR ex = GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
+    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, (ex & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    if (skipConfirmation_) SetWindowPos(m_hWnd, HWND_NOTOPMOST, 50, 50, 0, 0, SWP_NOSIZE);
+  } else if (Windows6()) {
     // Off the screen while the elevated runner does the work.
     SetWindowPos(m_hWnd, HWND_TOPMOST, -2000, -2000, 0, 0, SWP_NOSIZE);
   } else if (skipConfirmation_) {
@@ -82,8 +89,34 @@ int DlgParcelrunC::DlgMoveWindowPos() {
   return 1;
 }
 
+void DlgParcelrunC::OnRunnerProgress(int code) {
+  if (code != kProgressAllDone && code != kProgressOver)
+    AddLine(LoadStringAnsi(nullptr, IDS_PROGRESS_BASE + static_cast<UINT>(code)));
+  switch (code) {
+    case kProgressOver:
+      // The setup program sets the default printer as the user.
+      if (!candidate_.empty()) RecordDefaultPrinter(exec_, candidate_);
+      OnOK();
+      break;
+    case kProgressReboot:
+      host_.Package().RemoveLeadingOperations(host_.DeleteCount());
+      host_.RequestResume(1);
+      EndDialog(IDOK);
+      break;
+    case kProgressPhase1:
+      exec_.StartPhase1Thread();
+      break;
+    default:
+      break;
+  }
+}
+
 void DlgParcelrunC::OnProgress(int code) {
   if (code < 0 || code >= kProgressCodeCount) return;
+  if (elevatedRunner_) {
+    OnRunnerProgress(code);
+    return;
+  }
   if (code != kProgressHandOffDone) AddLine(LoadStringAnsi(nullptr, IDS_PROGRESS_BASE + static_cast<UINT>(code)));
   switch (code) {
     case kProgressOver:

@@ -37,6 +37,10 @@ class DlgParcelrunC : public CDialog {
  public:
   DlgParcelrunC(ExecInstC& exec, ExecuteHostC& host, CWnd* parent = nullptr);
   void SetSkipConfirmation(int skip) { skipConfirmation_ = skip; }
+  // The elevated runner's dialog: always on the screen, no question asked,
+  // ended by itself when the run is over or needs a restart, and the
+  // default printer handed back instead of set.
+  void SetElevatedRunner(bool on) { elevatedRunner_ = on; }
   // Places the dialog once the elevated run's progress has been replayed.
   int DlgMoveWindowPos();
 
@@ -52,6 +56,7 @@ class DlgParcelrunC : public CDialog {
 
  private:
   void OnProgress(int code);
+  void OnRunnerProgress(int code);
   void OnCopyData(const COPYDATASTRUCT* data);
   void AddLine(const std::string& line);
   void MoveCentred();
@@ -62,6 +67,7 @@ class DlgParcelrunC : public CDialog {
   std::string candidate_;
   int candidatePriority_ = 0;
   int skipConfirmation_ = 0;
+  bool elevatedRunner_ = false;
   CString progressText_;
 };
 

@@ -192,7 +192,8 @@ bool IsLogonFailure(int kind, DWORD value) {
 bool ExecInstC::StartProcess(const char* application, const std::string& command, const std::string& folder,
                              PROCESS_INFORMATION& info) {
   info = PROCESS_INFORMATION{};
-  if (!runAs_) {
+  // The elevated runner starts every program with its own rights.
+  if (!runAs_ || elevatedRunner_) {
     Log().Write("DEBUG: CreateProcess cmd=%s, cwd=%s\n", command.c_str(), folder.c_str());
     STARTUPINFOA si{};
     si.cb = sizeof si;
@@ -312,20 +313,25 @@ bool ExecInstC::RunInstaller(int kind, const std::string& name) {
   BuildInstallerCmd(command, kind, name);
   // The program file from the programs' own folder, never one found on the
   // search path or in the package folder; the command text stays as built.
-  const std::string program = ProgramPath(command.substr(0, command.find(' ')).c_str());
+  const bool ok = RunSetwright(command.substr(0, command.find(' ')).c_str(), command);
+  if (!ok && lastError_ == 0 && IsLogonFailure(kLogonExitCode, exitCode_)) lastError_ = -1;
+  return ok;
+}
+
+bool ExecInstC::RunSetwright(const char* programName, const std::string& command) {
+  // The program file from the programs' own folder, started in the package
+  // folder; a running Setwright is let finish: stopping it half-way would
+  // leave the spooler half changed.
   PROCESS_INFORMATION pi;
   programRunning_ = true;
-  if (!StartProcess(program.c_str(), command, packageFolder_, pi)) {
+  if (!StartProcess(ProgramPath(programName).c_str(), command, packageFolder_, pi)) {
     programRunning_ = false;
     return false;
   }
   CloseHandle(pi.hThread);
-  // A running installer is let finish: stopping it half-way would leave the
-  // spooler half changed.
   const bool ok = WaitProcess(pi.hProcess, true);
   programRunning_ = false;
   CloseHandle(pi.hProcess);
-  if (!ok && lastError_ == 0 && IsLogonFailure(kLogonExitCode, exitCode_)) lastError_ = -1;
   return ok;
 }
 
@@ -369,6 +375,7 @@ bool ExecInstC::threadInstZUDEROV(const std::string& function, OprMangC& record,
     OutputDebugStringA("threadInstZUDEROV - AbNormalEnd01");
     return false;
   }
+  if (elevatedRunner_) return RunnerSettingsRun(function, record, printerText, settingsPath);
   std::string subDll;
   for (const std::string& s : record.subDllNames) {
     subDll = s;
@@ -407,19 +414,39 @@ bool ExecInstC::threadInstZUDEROV(const std::string& function, OprMangC& record,
     OutputDebugStringA(command.c_str());
   }
   OutputDebugStringA(("StartCmd:" + command).c_str());
-  PROCESS_INFORMATION pi;
-  programRunning_ = true;
-  if (!StartProcess(ProgramPath(program).c_str(), command, packageFolder_, pi)) {
-    programRunning_ = false;
-    OutputDebugStringA("threadInstZUDEROV - AbNormalEnd02");
+  const bool ok = RunSetwright(program, command);
+  OutputDebugStringA(ok || lastError_ == 0 ? "threadInstZUDEROV - NormalEnd" : "threadInstZUDEROV - AbNormalEnd02");
+  return ok;
+}
+
+bool ExecInstC::RunnerSettingsRun(const std::string& function, OprMangC& record, const std::string& printerText,
+                                  const std::string& settingsPath) {
+  // The settings DLL the driver has installed: the interface DLL, else the
+  // first of its sub-DLLs that is there (the last one tried when none is).
+  std::string dll = record.interfaceDllName;
+  if (!IsDriverFileInstalled(dll)) {
+    for (const std::string& sub : record.subDllNames) {
+      dll = sub;
+      if (IsDriverFileInstalled(sub)) break;
+    }
+  }
+  // The names come from the package: only a plain file name reaches the
+  // command, in quotes, so that it cannot add a switch of its own.
+  if (!IsPlainFileName(dll) || dll.find('"') != std::string::npos || logFilePath_.empty()) {
+    OutputDebugStringA("threadInstZUDEROV - AbNormalEnd01");
     return false;
   }
-  CloseHandle(pi.hThread);
-  const bool ok = WaitProcess(pi.hProcess, true);
-  programRunning_ = false;
-  CloseHandle(pi.hProcess);
-  OutputDebugStringA("threadInstZUDEROV - NormalEnd");
-  return ok;
+  const char* program = "setwright64.exe";
+  if (record.HasInterfaceDll()) {
+    OutputDebugStringA("Parcelrun.exe -> Setwright.exe");
+    program = "setwright.exe";
+  } else {
+    OutputDebugStringA("Parcelrun.exe -> Setwright64.exe");
+  }
+  const std::string command = std::string(program) + " /S " + function + " /SDLL=\"" + dll + "\" /SPRT=\"" +
+                              printerText + "\" /SPATH=\"" + settingsPath + "\" /log=\"" + logFilePath_ + "\"";
+  OutputDebugStringA(("Commnad : " + command).c_str());
+  return RunSetwright(program, command);
 }
 
 bool threadInstZUDEROVAsUser(ExecInstC& exec, const std::string& function, OprMangC& record,

@@ -94,9 +94,22 @@ class ExecInstC {
   // The phase threads (each answers 0).
   static UINT threadInstPhase0(ExecInstC* exec);
   static UINT threadInstPhase1(ExecInstC* exec);
-  // Hands a phase to the elevated runner on systems that need it; this
-  // program has none of its own, so the phase ends as aborted.
-  virtual void HandOff(int phase);
+  // Hands a phase to the elevated runner on systems that need it: the
+  // elevation stub is started with this program's arguments, its recorded
+  // progress replayed, and what must run as the logged-on user done here.
+  void HandOff(int phase);
+  // Posts the progress the elevated runner recorded (QVScreen.ini of the
+  // package folder), in its order; true.
+  bool ReplayScreen();
+  // The elevated runner's own run: no hand-off, every program started with
+  // the runner's own rights (the run-as flag only decides which settings
+  // imports are handed back), progress recorded for the replay, and the
+  // user's settings and personal data handed back as records.
+  void SetElevatedRunner(bool on) {
+    elevatedRunner_ = on;
+    screenRecord_ = on;
+  }
+  bool ElevatedRunner() const { return elevatedRunner_; }
   // The log header: rule, package, date and time, user, computer, folder.
   void WriteLogHeader();
 
@@ -158,6 +171,16 @@ class ExecInstC {
   bool Phase0Step(int j, bool marked, bool* rebootNeeded);
   bool Phase1Step(int i, bool fresh, bool* allSucceeded);
   void EndThread() { running_ = false; }
+  // Starts Setwright (`programName` of the programs' folder) with the
+  // command in the package folder and waits until it has ended by itself;
+  // true when it ended with 0.
+  bool RunSetwright(const char* programName, const std::string& command);
+  // The elevated runner's settings run of Setwright.
+  bool RunnerSettingsRun(const std::string& function, OprMangC& record, const std::string& printerText,
+                         const std::string& settingsPath);
+  // The end of a phase handed off: what the logged-on user's context does
+  // after the runner (imports, default printer), then codes 1 and 2.
+  void FinishHandOff();
 
   std::string packageFolder_, logFilePath_;
   PackageDefC* package_ = nullptr;
@@ -173,6 +196,7 @@ class ExecInstC {
   int reportToThread_ = 0;
   DWORD reportThread_ = 0;
   bool screenRecord_ = false;
+  bool elevatedRunner_ = false;
   std::atomic<int> cancel_{0};
   std::atomic<int> lastError_{0};
   std::atomic<DWORD> exitCode_{0};

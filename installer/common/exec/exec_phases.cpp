@@ -6,6 +6,7 @@
 
 #include "exec/exec_ids.h"
 #include "exec/exec_inst.h"
+#include "handback/handback_files.h"
 #include "log/install_log.h"
 #include "package/package_def.h"
 #include "package/package_ids.h"
@@ -50,7 +51,10 @@ bool ExecInstC::Start() {
   lastError_ = 0;
   cancel_ = 0;
   if (package_ && package_->GetSetupState().rebooted == 0) WriteLogHeader();
-  if (runAs_ && !PrepareRunAs()) return false;
+  if (runAs_ && elevatedRunner_)
+    Log().WriteId(IDS_SWITCH_USER, accountText_.c_str());
+  else if (runAs_ && !PrepareRunAs())
+    return false;
   return StartThread(phase_);
 }
 
@@ -74,13 +78,6 @@ void ExecInstC::JoinThread() {
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-void ExecInstC::HandOff(int /*phase*/) {
-  // No elevated runner serves this program: the run ends as aborted.
-  EndThread();
-  PostProgress(kProgressAborted, 0);
-  PostProgress(kProgressOver, 0);
-}
-
 // ---- phase 0 ----
 
 UINT ExecInstC::threadInstPhase0(ExecInstC* exec) {
@@ -97,7 +94,7 @@ UINT ExecInstC::threadInstPhase0(ExecInstC* exec) {
     x.markedDone_ = 1;
     toEnd = x.deleteLeft_ <= 0;
   }
-  if (!toEnd && HandsOff()) {
+  if (!toEnd && !x.elevatedRunner_ && HandsOff()) {
     x.HandOff(0);
     return 0;
   }
@@ -209,7 +206,9 @@ bool ExecInstC::Phase0Step(int j, bool marked, bool* rebootNeeded) {
       Log().WriteId(ids.saving);
       OprMangC* original = package_->FindOperation(kind, name);
       OprMangC copy = original ? *original : OprMangC();
-      if (!savePrinters(original ? &copy : nullptr, ids.saveFailed)) return true;
+      // The elevated runner finds the printers saved already: the setup
+      // program saved them as the logged-on user before it handed off.
+      if (!elevatedRunner_ && !savePrinters(original ? &copy : nullptr, ids.saveFailed)) return true;
       // An added printer's record names the driver it replaces; an update
       // names the driver itself.
       const std::string driver = add ? copy.driverName : name;
@@ -276,11 +275,13 @@ UINT ExecInstC::threadInstPhase1(ExecInstC* exec) {
   ExecInstC& x = *exec;
   const bool rebooted = x.package_ && x.package_->GetSetupState().rebooted != 0;
   const bool fresh = !(x.status_ && (x.status_->Flags() & PackageStatusC::kPhase0Needed)) && !rebooted;
-  if (HandsOff()) {
+  if (!x.elevatedRunner_ && HandsOff()) {
     x.HandOff(1);
     return 0;
   }
   x.PostProgress(kProgressStart, 0);
+  // The elevated runner hands back only this phase's progress.
+  if (x.elevatedRunner_) DeleteFileA((x.packageFolder_ + "\\" + kScreenRecordName).c_str());
   bool allSucceeded = false;
   bool aborted = false;
   if (x.InstallP2PMonitor()) {
@@ -331,8 +332,23 @@ bool ExecInstC::Phase1Step(int i, bool fresh, bool* allSucceeded) {
     if (completePaths) record.MakeFilePaths(packageFolder_);
     if (!record.HasInterfaceDll()) record.LoadInterfaceDll();
     bool ok = threadImportSettingInfo(*this, record);
-    if (record.userIndividualSetting && !(threadImportFixSetting(*this, record) && threadImportPersonalInfo(*this, record)))
+    if (!elevatedRunner_) {
+      if (record.userIndividualSetting &&
+          !(threadImportFixSetting(*this, record) && threadImportPersonalInfo(*this, record)))
+        ok = false;
+      return ok;
+    }
+    // The elevated runner imports the fixed settings; the personal data is
+    // the logged-on user's own and is handed back as a record.
+    if (!record.userIndividualSetting) {
+      OutputDebugStringA("threadParcelrun - IndivSetUse is not used.");
+      return ok;
+    }
+    if (!threadImportFixSetting(*this, record)) {
+      OutputDebugStringA("threadParcelrun - Function 'threadImportFixSetting' is Error.");
       ok = false;
+    }
+    threadImportPersonalInfo_All(*this, record);
     return ok;
   };
 
@@ -351,7 +367,10 @@ bool ExecInstC::Phase1Step(int i, bool fresh, bool* allSucceeded) {
         return true;
       }
       const bool installed = RunInstaller(kind, name);
-      if (!installed && lastError_ != 0) return false;
+      if (!installed && lastError_ != 0) {
+        if (add && elevatedRunner_) OutputDebugStringA("threadParcelrun - System Error01");
+        return false;
+      }
       // An added printer gets its settings only when it was made; an
       // updated driver's reinstalled printers get theirs either way.
       const bool settings = (installed || !add) ? applySettings(add) : false;

@@ -2,6 +2,7 @@
 
 #include "ini/ini_file.h"
 #include "log/install_log.h"
+#include "target/printer_port_list.h"
 
 namespace inst {
 
@@ -90,6 +91,21 @@ int WriteRebootFlag(const std::string& programFolder) {
   ini.SetInt("Reboot", "Reboot", 1);
   ini.Save();
   return 1;
+}
+
+bool ApplyDefaultPrinterRecord(const std::string& packageFolder) {
+  const std::string path = InFolder(packageFolder, kSettingsRecordName);
+  OutputDebugStringA(("IniPath-----" + path).c_str());
+  std::string printer, log;
+  INIfileC::ReadStringFromFile(path.c_str(), "DEFAULT_PRINTER", "PRINTER_NAME", "", printer);
+  INIfileC::ReadStringFromFile(path.c_str(), "LOG_FILE", "LOG_FILE_NAME", "", log);
+  OutputDebugStringA(printer.c_str());
+  OutputDebugStringA(log.c_str());
+  if (printer.empty()) return false;
+  // The lines that follow continue the runner's log.
+  Log().SetFile(log.c_str());
+  SelectDefaultPrinter(printer.c_str());
+  return true;
 }
 
 }  // namespace inst

@@ -27,4 +27,9 @@ int RecordDefaultPrinter(const ExecInstC& exec, const std::string& printer);
 // [Reboot] Reboot=1 in Parcelor2.ini of the programs' folder; answers 1.
 int WriteRebootFlag(const std::string& programFolder);
 
+// The setup program's side: the log goes on in the runner's log file and
+// the printer of [DEFAULT_PRINTER] in the package folder's QVprtPrp2.ini
+// becomes the default one; true when one was named.
+bool ApplyDefaultPrinterRecord(const std::string& packageFolder);
+
 }  // namespace inst

@@ -288,6 +288,15 @@ bool threadImportSettingInfo_UAC(const std::string& folder) {
     // and names only plain file names of the driver's own folder.
     OprMangC record;
     record.SetInterfaceDll(1, dll, subs);
+    // The runner removed its deciphered document after its own import: it
+    // is made again from the data file beside it, and removed after this one.
+    record.propertyFile = info;
+    const size_t slash = info.rfind('\\');
+    if (slash != std::string::npos) record.propertyDataFile = info.substr(0, slash + 1) + kPropertyDataName;
+    if (!FreshDocument(record)) {
+      OutputDebugStringA(("threadImportSettingInfo_UAC - no settings document - " + printer).c_str());
+      continue;
+    }
     if (record.HasInterfaceDll()) {
       const int r = record.CallSettingImport(printer, info);
       if (r != 0)
@@ -295,6 +304,7 @@ bool threadImportSettingInfo_UAC(const std::string& folder) {
     } else if (!threadInstZUDEROVAsUser(temporary, "ZUDEROV_SettingImport", record, printer, info)) {
       OutputDebugStringA(("threadImportPersonalInfo_UAC - 1 - NG - " + printer).c_str());
     }
+    DropPlainFile(info);
   }
   OutputDebugStringA("threadImportSettingInfo_UAC - End");
   return true;
@@ -348,7 +358,11 @@ bool threadImportSettingInfo(ExecInstC& exec, OprMangC& record) {
       // Without its freshly deciphered document there is nothing to import.
       bool ok = FreshDocument(record) &&
                 exec.threadInstZUDEROV("ZUDEROV_SettingImport", record, printer, record.propertyFile);
-      if (ok && exec.RunAsFlag())
+      // Under a run-as account the settings go in again as the logged-on
+      // user; the elevated runner leaves that to the setup program.
+      if (ok && exec.RunAsFlag() && exec.ElevatedRunner())
+        threadSettingImport(exec, record, printer);
+      else if (ok && exec.RunAsFlag())
         ok = ImportAsUser(exec, record, "ZUDEROV_SettingImport", printer, record.propertyFile,
                           [](const std::string& text) { Log().WriteId(IDS_SET_ERROR, text.c_str()); });
       if (ok) {
@@ -384,7 +398,9 @@ bool threadImportSettingInfo(ExecInstC& exec, OprMangC& record) {
     if (!saved.HasInterfaceDll()) saved.LoadInterfaceDll();
     bool ok = FreshDocument(saved) &&
               exec.threadInstZUDEROV("ZUDEROV_SettingImport", saved, saved.printerName, saved.propertyFile);
-    if (ok && exec.RunAsFlag())
+    if (exec.RunAsFlag() && exec.ElevatedRunner())
+      threadSettingImport(exec, saved, saved.printerName);
+    else if (ok && exec.RunAsFlag())
       ok = ImportAsUser(exec, saved, "ZUDEROV_SettingImport", saved.printerName, saved.propertyFile,
                         [&](const std::string& text) {
                           Log().WriteId(IDS_SET_REINST_ERROR, saved.printerName.c_str(), text.c_str());

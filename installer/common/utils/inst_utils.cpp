@@ -13,6 +13,19 @@ UtilHooks& Hooks() {
 
 // ---- path and text helpers ----
 
+std::u16string TextAfterProgramName(const std::u16string& line) {
+  size_t i = 0;
+  while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
+  if (i < line.size() && line[i] == u'"') {
+    const size_t end = line.find(u'"', i + 1);
+    i = end == std::u16string::npos ? line.size() : end + 1;
+  } else {
+    while (i < line.size() && line[i] != u' ' && line[i] != u'\t') ++i;
+  }
+  while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
+  return line.substr(i);
+}
+
 std::string ToAnsiText(const std::u16string& wide) {
   if (wide.empty()) return std::string();
   const int need = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,

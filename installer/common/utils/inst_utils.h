@@ -64,6 +64,9 @@ std::string CurrentFolder();
 // ANSI <-> UTF-16 in the system code page.
 std::string ToAnsiText(const std::u16string& wide);
 std::u16string FromAnsiText(const std::string& ansi);
+// A command line's text after the program name (quoted or not) and the
+// blanks that follow it, as the process was given it.
+std::u16string TextAfterProgramName(const std::u16string& line);
 
 // Calls the installer programs need that this system may lack, each a
 // hook with an answer as a system without the call gives it.

@@ -1,5 +1,6 @@
 #include "confirm/dlg_confirm_pkg.h"
 
+#include "detail/detail_sheet.h"
 #include "opr/opr_mang.h"
 #include "resource.h"
 #include "stand_ins.h"
@@ -102,7 +103,10 @@ void DlgConfirmPkgC::RefreshDetailButton() {
 
 void DlgConfirmPkgC::ShowDetail(int operation) {
   if (operation < 0) return;
-  if (Hooks().detail) Hooks().detail(m_hWnd, package_, operation);
+  if (Hooks().detail)
+    Hooks().detail(m_hWnd, package_, operation);
+  else
+    ShowOperationDetail(m_hWnd, package_, operation);
 }
 
 BOOL DlgConfirmPkgC::OnCommand(WPARAM wp, LPARAM lp) {

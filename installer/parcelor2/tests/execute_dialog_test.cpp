@@ -208,9 +208,10 @@ TEST_F(ExecuteDialog, RestartQuestionEndsTheDialog) {
 }
 
 TEST_F(ExecuteDialog, OnWindows6AFailedHandOffComesBackCentred) {
-  // With no elevated runner the hand-off ends as aborted: the dialog comes
-  // back on the screen (centred) and the log tells of the failed run.
+  // Without the elevation stub the hand-off ends as aborted: the dialog
+  // comes back on the screen (centred) and the log tells of the failed run.
   SetWindows("6", "0", "x64", "1");
+  inst::ExecInstC::SetProgramFolder(WinDir());
   PutPackage("p", {"A :VX-C Series"});
   ASSERT_EQ(package_.Load(WinPath("p.pck")), 0);
   exec_->SetPackage(&package_);
@@ -228,7 +229,8 @@ TEST_F(ExecuteDialog, OnWindows6AFailedHandOffComesBackCentred) {
   const int width = last.right - last.left, height = last.bottom - last.top;
   EXPECT_EQ(last.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
   EXPECT_EQ(last.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-  EXPECT_EQ(shown, "ERROR: Terminating package execution.\r\nClick the \"Finish\" button.\r\n");
+  EXPECT_EQ(shown,
+            "Starting package execution...\r\nERROR: Terminating package execution.\r\nClick the \"Finish\" button.\r\n");
   const std::string log = Bytes(Path("log.txt"));
   EXPECT_NE(log.find("Package Name: p\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("ERROR: The elevated package execution ended with an error. (ExitCode=0h)\r\n"),

@@ -230,7 +230,12 @@ TEST_F(Execution, NoIndividualRowFailsBothIndividualImports) {
 TEST_F(Execution, ImportsAfterTheElevatedRunAsTheUser) {
   // The elevated run's records: MODEL_3 is missing, so MODEL_4 is never
   // read; a DLL name that climbs out of the driver's folder is refused.
-  Put(Path("QVprtPrp2.ini"), "[MODEL_1]\r\nNEW_PRINTER_NAME=P1\r\nINFO_PATH=C:\\x\\QVprtPrp.ini\r\nDLL_NAME=VORDEX_U.DLL\r\n"
+  // The runner left only the enciphered settings beside the document.
+  fs::create_directories(Path("AOffice"));
+  Put(Path("plain.ini"), "[Settings]\r\nnOrientation=2\r\n");
+  ASSERT_TRUE(inst::EncryptPropertyFile(WinPath("plain.ini"), WinPath("AOffice\\QVprtPrp.dat")));
+  const std::string document = WinPath("AOffice\\QVprtPrp.ini");
+  Put(Path("QVprtPrp2.ini"), "[MODEL_1]\r\nNEW_PRINTER_NAME=P1\r\nINFO_PATH=" + document + "\r\nDLL_NAME=VORDEX_U.DLL\r\n"
                              "PACKAGE_DIR=" + WinDir() + "\r\n[MODEL_2]\r\nNEW_PRINTER_NAME=P2\r\nDLL_NAME=..\\evil.dll\r\n"
                              "[MODEL_4]\r\nNEW_PRINTER_NAME=P4\r\nDLL_NAME=VORDEX_U.DLL\r\n");
   Put(Path("QVpsnInfo2.ini"), "[MODEL_1]\r\nNEW_PRINTER_NAME=P1\r\nPRINTER_NAME=Office\r\nDRIVER_NAME=VX-C Series\r\n"
@@ -239,10 +244,11 @@ TEST_F(Execution, ImportsAfterTheElevatedRunAsTheUser) {
   EXPECT_TRUE(inst::threadImportSettingInfo_UAC(WinDir()));
   ASSERT_EQ(starts_.size(), 1u);
   EXPECT_EQ(starts_[0].rfind("setwright64.exe /S ZUDEROV_SettingImport /SDLL=\"VORDEX_U.DLL\" /SSDLL=\"\" /SPRT=\"P1\" "
-                             "/SPATH=\"C:\\x\\QVprtPrp.ini\"", 0),
+                             "/SPATH=\"" + document + "\"", 0),
             0u)
       << starts_[0];
-  fs::create_directories(Path("AOffice"));  // the operation's folder
+  // Deciphered for the import only.
+  EXPECT_FALSE(fs::exists(Path("AOffice/QVprtPrp.ini")));
   inst::IndividualUserC row;
   row.columns = {"user_name", "QVUserName", "FIX_SelectColor"};
   row.values = {"alice", "u42", "Gray"};

@@ -1,8 +1,16 @@
 // The licence list chosen by the system's language from EULA.ini, and the
 // page bytes a licence text becomes.
+#include <cstdio>
+#include <filesystem>
+
 #include "file/inst_file.h"
+#include "licence/dlg_license.h"
 #include "licence/eula.h"
 #include "package_fixture.h"
+#include "vx/gdi_surface.h"
+#include "vx/text.h"
+#include "vx/ui_script.h"
+#include "vx/web_browser.h"
 
 namespace {
 
@@ -74,6 +82,102 @@ TEST_F(Licence, PageIsWrittenToTheTemporaryFolder) {
   EXPECT_EQ(bytes.size(), 2 + 272 + 4 + 58u);
   // A licence file that cannot be read shows nothing.
   EXPECT_FALSE(parcelor2::WriteLicencePage(WinPath("missing.txt"), shown));
+}
+
+}  // namespace
+
+namespace {
+
+namespace ui = vx::ui;
+
+// The licence dialog over a folder of two licences: an ANSI one whose text
+// holds markup, and a UTF-16 one.
+class LicenceDialog : public PackageTest {
+ protected:
+  void SetUp() override {
+    PackageTest::SetUp();
+    ui::ResetScript();
+    // The plain licence is the system language's own; the wide one only
+    // shares its primary language, so the plain one is shown first.
+    const LANGID system = GetSystemDefaultLangID();
+    char code[8], sibling[8];
+    std::snprintf(code, sizeof code, "%04x", system);
+    std::snprintf(sibling, sizeof sibling, "%04x", system ^ 0x0400);
+    Put(Path("eula/EULA.ini"), std::string("[Common]\r\nNum=2\r\nEula1=Plain\r\nFile1=plain.txt\r\nEulaCode1=") + code +
+                                   "\r\nEula2=Wide\r\nFile2=wide.txt\r\nEulaCode2=" + sibling + "\r\n");
+    Put(Path("eula/plain.txt"), "Terms: use </textarea><script>alert(1)</script> & more.");
+    std::string wide("\xFF\xFE", 2);
+    for (char c : std::string("Wide terms.")) wide += c, wide += '\0';
+    Put(Path("eula/wide.txt"), wide);
+  }
+  void TearDown() override {
+    ui::ResetScript();
+    PackageTest::TearDown();
+  }
+  static ui::BrowserState Browser(HWND d) {
+    ui::BrowserState state;
+    EXPECT_TRUE(ui::BrowserInfo(GetDlgItem(d, parcelor2::kIdcLicenceBrowser), &state));
+    return state;
+  }
+  static std::string TempPage() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    std::string path = temp;
+    if (path.back() != '\\') path += '\\';
+    return path + "BWUPLIC.htm";
+  }
+};
+
+TEST_F(LicenceDialog, ShowsTheChosenTextAndAgrees) {
+  ui::BrowserState first, second;
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      first = Browser(d);
+                      std::filesystem::create_directories("pictures");
+                      HBITMAP picture = ui::PaintWindow(d);
+                      EXPECT_TRUE(picture && vx::gdi::WritePng(picture, "pictures/licence_132.png"));
+                      ExpectStoredPicture(d, "licence_132");
+                    }),
+                    ui::Choose(parcelor2::kIdcLicenceList, 1),
+                    ui::Do([&](HWND d) { second = Browser(d); }), ui::Press(IDOK)});
+  parcelor2::DlgLicenseC dialog(nullptr, WinPath("eula"));
+  EXPECT_EQ(dialog.DoModal(), 1);
+  ASSERT_EQ(first.navigations.size(), 1u);
+  EXPECT_EQ(vx::ToAnsi(first.navigations[0].url), TempPage());
+  EXPECT_EQ(first.navigations[0].flags, 10);
+  EXPECT_TRUE(first.silent);
+  EXPECT_TRUE(first.offline);
+  // The markup of the text is shown as text, not taken as the page's own.
+  EXPECT_EQ(vx::ToAnsi(first.text), "Terms: use </textarea><script>alert(1)</script> & more.\r\n");
+  ASSERT_EQ(second.navigations.size(), 2u);
+  EXPECT_EQ(vx::ToAnsi(second.text), "Wide terms.\r\n");
+  ASSERT_EQ(ui::Dialogs().size(), 1u);
+  EXPECT_EQ(vx::ToAnsi(ui::Dialogs()[0].caption), "Driver Package - Software License Agreement");
+}
+
+TEST_F(LicenceDialog, DisagreeEscapeAndNoAnswerDecline) {
+  const std::vector<std::vector<ui::Step>> answers = {
+      {ui::Press(IDCANCEL)},
+      {ui::Do([](HWND d) { ui::PressKey(GetDlgItem(d, IDOK), VK_ESCAPE); })},
+  };
+  for (const auto& steps : answers) {
+    ui::AnswerDialog(steps);
+    parcelor2::DlgLicenseC dialog(nullptr, WinPath("eula"));
+    EXPECT_EQ(dialog.DoModal(), 2);
+    EXPECT_EQ(ui::PendingDialogAnswers(), 0u);
+  }
+  parcelor2::DlgLicenseC unanswered(nullptr, WinPath("eula"));
+  EXPECT_EQ(unanswered.DoModal(), 2);
+}
+
+TEST_F(LicenceDialog, UnreadableTextKeepsThePageShown) {
+  std::filesystem::remove(Path("eula/wide.txt"));
+  ui::BrowserState after;
+  ui::AnswerDialog({ui::Choose(parcelor2::kIdcLicenceList, 1), ui::Do([&](HWND d) { after = Browser(d); }),
+                    ui::Press(IDOK)});
+  parcelor2::DlgLicenseC dialog(nullptr, WinPath("eula"));
+  EXPECT_EQ(dialog.DoModal(), 1);
+  EXPECT_EQ(after.navigations.size(), 1u);
+  EXPECT_EQ(vx::ToAnsi(after.text), "Terms: use </textarea><script>alert(1)</script> & more.\r\n");
 }
 
 }  // namespace

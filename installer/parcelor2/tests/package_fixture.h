@@ -2,6 +2,7 @@
 // package definition, operation folders, and the account and individual
 // settings files enciphered as the packaging tool does.
 #pragma once
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,8 +13,12 @@
 #include "opr/opr_mang.h"
 #include "secext.h"
 #include "utils/inst_utils.h"
+#include "vx/gdi_surface.h"
 #include "vx/sysroot.h"
+#include "vx/text.h"
+#include "vx/ui_script.h"
 #include "windows.h"
+#include "winspool.h"
 
 class PackageTest : public InstTest {
  protected:
@@ -68,6 +73,50 @@ class PackageTest : public InstTest {
   }
 };
 
+// Compares a window's picture with the one stored beside the tests.  Set
+// VX_UPDATE_PICTURES=1 to store it anew after a change of its template (and
+// look at it first).
+inline void ExpectStoredPicture(HWND window, const std::string& name) {
+  vx::gdi::Image made, stored;
+  ASSERT_TRUE(vx::gdi::Snapshot(vx::ui::PaintWindow(window), made));
+  const std::string path = std::string(VX_TESTS_DIR) + "/data/" + name + ".png";
+  if (std::getenv("VX_UPDATE_PICTURES")) {
+    ASSERT_TRUE(vx::gdi::WritePng(made, path));
+  }
+  ASSERT_TRUE(vx::gdi::ReadPng(path, stored)) << path;
+  EXPECT_EQ(vx::gdi::MaxChannelDifference(made, stored), 0) << name;
+}
+
+// What the individual settings left on the sample printer: the user's own
+// default settings (empty when there are none) and the size of the fixed
+// settings in its printer data (0 when there are none).
+struct IndividualTraces {
+  std::string userDevmode;
+  DWORD fixedSize = 0;
+};
+inline IndividualTraces TracesOn(const char* printerName) {
+  IndividualTraces traces;
+  HANDLE printer = nullptr;
+  std::u16string name = vx::FromAnsi(printerName);
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) return traces;
+  DWORD size = 0;
+  GetPrinterW(printer, 9, nullptr, 0, &size);
+  std::vector<BYTE> own(size);
+  if (size && GetPrinterW(printer, 9, own.data(), size, &size)) {
+    if (const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_9W*>(own.data())->pDevMode)
+      traces.userDevmode.assign(reinterpret_cast<const char*>(dm), dm->dmSize + dm->dmDriverExtra);
+  }
+  DWORD type = 0;
+  BYTE fixed[1024] = {};
+  if (GetPrinterDataW(printer, const_cast<char16_t*>(u"DD-FixSetting"), &type, fixed, sizeof fixed, &size) != ERROR_SUCCESS)
+    size = 0;
+  traces.fixedSize = size;
+  ClosePrinter(printer);
+  return traces;
+}
+// The user name for the device of the sample's individual-settings rows.
+inline const std::string kUserId42("u\0" "4\0" "2\0\0\0", 8);
+
 // Parcelor2 run as a process on a Windows XP x64 root of computer PC7, with
 // the temporary folder (ending in "\\") the program uses.
 class ProgramRunTest : public PackageTest {
@@ -80,6 +129,11 @@ class ProgramRunTest : public PackageTest {
     GetTempPathA(MAX_PATH, temp);
     temp_ = temp;
     if (temp_.back() != '\\') temp_ += "\\";
+  }
+  // The answer of the licence dialog, which a run shows first unless its
+  // command line skips the confirmations (the switch as written): Agree.
+  static std::string AgreeToLicence(const std::string& commandLine) {
+    return commandLine.find("skipconf") == std::string::npos ? "dialog\npress 1\n" : "";
   }
   // The logged-on user as the program names it.
   static std::string SamName() {

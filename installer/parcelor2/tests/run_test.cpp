@@ -31,7 +31,7 @@ class Run : public ProgramRunTest {
     ProgramRunTest::TearDown();
   }
   vx::test::ScriptedRun Start(const std::string& commandLine, const std::string& script) {
-    vx::test::ScriptedRun run = vx::test::RunScripted(vx::FromAnsi(commandLine), script, dir_);
+    vx::test::ScriptedRun run = vx::test::RunScripted(vx::FromAnsi(commandLine), AgreeToLicence(commandLine) + script, dir_);
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0u);
     return run;
@@ -110,24 +110,10 @@ TEST_F(Run, SamplePackageWithItsSettingsAndTheUsersOwn) {
   // new printer, which is the default one.
   const std::string now = Export("VX-C Series", WinPath("after.ini"));
   EXPECT_NE(now.find("\nnOrientation=2\r\n"), std::string::npos);
-  HANDLE printer = nullptr;
-  char16_t name[] = u"VX-C Series";
-  ASSERT_TRUE(OpenPrinterW(name, &printer, nullptr));
   // The user's name for the device is in the user's own default settings.
-  DWORD size = 0;
-  GetPrinterW(printer, 9, nullptr, 0, &size);
-  std::vector<BYTE> own(size);
-  ASSERT_TRUE(size && GetPrinterW(printer, 9, own.data(), size, &size));
-  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_9W*>(own.data())->pDevMode;
-  ASSERT_NE(dm, nullptr);
-  const std::string bytes(reinterpret_cast<const char*>(dm), dm->dmSize + dm->dmDriverExtra);
-  EXPECT_NE(bytes.find(std::string("u\0" "4\0" "2\0\0\0", 8)), std::string::npos);
-  DWORD type = 0, needed = 0;
-  BYTE fixed[1024] = {};
-  EXPECT_EQ(GetPrinterDataW(printer, const_cast<char16_t*>(u"DD-FixSetting"), &type, fixed, sizeof fixed, &needed),
-            DWORD(ERROR_SUCCESS));
-  EXPECT_EQ(needed, 452u);
-  ClosePrinter(printer);
+  const IndividualTraces traces = TracesOn("VX-C Series");
+  EXPECT_NE(traces.userDevmode.find(kUserId42), std::string::npos);
+  EXPECT_EQ(traces.fixedSize, 452u);
   EXPECT_NE(now, Replaced(original, "\nnOrientation=1\r\n", "\nnOrientation=2\r\n"));
   char device[256] = {};
   GetProfileStringA("windows", "device", "", device, sizeof device);

@@ -22,7 +22,8 @@ class Startup : public ProgramRunTest {
   std::vector<vx::test::ShownBox> Run(const std::string& args, const std::string& script = "") {
     // Start in Confirm Package, after the dialogs the script answers.
     const vx::test::ScriptedRun run = vx::test::RunScripted(
-        u"\"" + vx::WindowsPath(PARCELOR2_PROGRAM) + u"\" " + vx::FromAnsi(args), script + "dialog\npress 1\n", dir_);
+        u"\"" + vx::WindowsPath(PARCELOR2_PROGRAM) + u"\" " + vx::FromAnsi(args), AgreeToLicence(args) + script + "dialog\npress 1\n",
+        dir_);
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0u);
     // The Execute dialog that follows the start-up is closed unanswered: it
@@ -164,7 +165,7 @@ TEST_F(Startup, IndividualSettingsRow) {
 
   // A package that asks for the name: the Enter Name dialog gives it.
   Put(Path("AVX-C Series/QVoprCnf.ini"), record + "UserIndivPromptUsername=1\r\n");
-  boxes = Run(WinPath("p.pck"), "dialog\ntext 1001 BOB\npress 1\n");
+  boxes = Run(WinPath("p.pck"), "dialog\ntext 1017 BOB\npress 1\n");
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(Handed("IndividualUser"), "BOB");
   std::string saved;
@@ -174,7 +175,7 @@ TEST_F(Startup, IndividualSettingsRow) {
   EXPECT_EQ(boxes[0].text, "Individual settings data <()> was not found.");
   // A table the program cannot read ends the run with a message.
   PutEnciphered("QVIdvSet.dat", "id\n1\n");
-  boxes = Run(WinPath("p.pck"), "dialog\ntext 1001 bob\npress 1\n");
+  boxes = Run(WinPath("p.pck"), "dialog\ntext 1017 bob\npress 1\n");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "ERROR: The individual settings file cannot be read. (Result=21)");
 }
