@@ -100,27 +100,11 @@ void SelectColour(HWND dialog, DWORD colour) {
   }
 }
 
-int CALLBACK AddFamily(const LOGFONTW *logFont, const TEXTMETRICW *, DWORD fontType, LPARAM list) {
-  if (FontList_Offers(logFont, fontType))
-    FontList_Add(reinterpret_cast<FontList *>(list), reinterpret_cast<const ENUMLOGFONTW *>(logFont)->elfFullName,
-                 logFont);
-  return 1;
-}
-
 void FillFontCombo(HWND dialog) {
-  PageWorkArea *work = Work(dialog);
+  State *st = StateOf(dialog);
   Dlg_ResetCombo(dialog, kFont);
-  if (!work) return;
-  auto *fonts = static_cast<FontList *>(work->watermarks.pFontList);
-  if (!fonts) {
-    fonts = FontList_Construct(new FontList);
-    work->watermarks.pFontList = fonts;
-    HDC dc = GetDC(dialog);
-    LOGFONTW any{};
-    any.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExW(dc, &any, AddFamily, reinterpret_cast<LPARAM>(fonts), 0);
-    ReleaseDC(dialog, dc);
-  }
+  const FontList *fonts = st ? FontList_OfSheet(st->page, dialog) : nullptr;
+  if (!fonts) return;
   for (const FontListNode *node = fonts->head; node; node = node->next)
     SendDlgItemMessageW(dialog, kFont, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node->logFont.lfFaceName));
 }
