@@ -3,7 +3,9 @@
 // stores it, the interface module's document start takes the stored form as
 // the job's working copy and opens the sign-in popup, a scripted user
 // answers it, and the answers go out in the job header the project's reader
-// reads back.  A cancelled popup cancels the job: nothing reaches the port.
+// reads back.  The user's choice of a recorded user holds for the next job
+// an application starts with it.  A cancelled popup cancels the job:
+// nothing reaches the port.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,8 +25,8 @@
 #include "middle_server/middle_server.h"
 #include "model_defaults/model_defaults.h"
 #include "pxl.h"
-#include "qmdc/qmdc.h"
 #include "records/middle_server_auth.h"
+#include "records/devmode.h"
 #include "records/prndev.h"
 #include "sample_driver.h"
 #include "sample_model.h"
@@ -89,22 +91,10 @@ TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
   std::filesystem::create_directories(dir);
   const std::string out = (dir / "interim.prn").string();
   const std::u16string name = u"Interim Printer";
-  // The device-authentication model with the header's user-authentication
-  // commands written by the driver.
+  // The device-authentication model, whose driver writes the header's
+  // user-authentication commands.
   vx::test::SampleModel model;
-  ASSERT_TRUE(model.Select(u"VX-C5040", name, vx::WindowsPath(out), [](const std::u16string& driverDir) {
-    std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string from = "      - pair key=\"InterimAuthenticSetting\" value=\"Enable\"\n";
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos);
-    text.insert(at + from.size(), "      - pair key=\"UserAuthentication_M\" value=\"Driver\"\n");
-    const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
-    const std::string folder = vx::LinuxPath(driverDir);
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }));
+  ASSERT_TRUE(model.Select(u"VX-C5040", name, vx::WindowsPath(out)));
   ModelContext* ctx = Ctx_Current();
   ASSERT_NE(ctx, nullptr);
   ASSERT_TRUE(ctx->devCap && ctx->devCap->bCapInterimAuthenticSetting && ctx->devCap->bCapUserAuthentication_M);
@@ -144,9 +134,9 @@ TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
   MidSrv_WriteRenewalFlag(printer, vendor, 77);
   ASSERT_TRUE(MidSrv_WriteInterimUITmp(printer, vendor, stale.data()));
 
-  auto print = [&] {
+  auto print = [&](const DEVMODEW* devMode = nullptr) {
     std::filesystem::remove(out);
-    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, devMode);
     EXPECT_NE(dc, nullptr);
     if (!dc) return std::vector<uint8_t>{};
     DOCINFOW di{sizeof(DOCINFOW), u"interim", nullptr, nullptr, 0};
@@ -217,6 +207,33 @@ TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
     EXPECT_STREQ(value, want);
     Cipher_Wipe(value, sizeof value);
   }
+
+  // The next job of an application that keeps the recorded user: the popup
+  // opens with it, not reset to the public user.
+  std::vector<uint8_t> devMode;
+  {
+    DWORD need = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &need);
+    std::vector<uint8_t> info(need);
+    ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), need, &need));
+    const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
+    ASSERT_NE(dm, nullptr);
+    ASSERT_GE(dm->dmDriverExtra + dm->dmSize, sizeof(DocDMode));
+    devMode.assign(reinterpret_cast<const uint8_t*>(dm),
+                   reinterpret_cast<const uint8_t*>(dm) + dm->dmSize + dm->dmDriverExtra);
+    devMode[offsetof(DocDMode, oemDev) + offsetof(OEMDEV, nMidSrvUserType)] = 1;
+  }
+  ui::ResetScript();
+  bool publicChecked = true;
+  ui::AnswerDialog({ui::Do([&](HWND dialog) { publicChecked = IsDlgButtonChecked(dialog, 999) == BST_CHECKED; }),
+                    ui::SetText(5500, u"carol"), ui::SetText(5501, u"Lion-7"), ui::SetText(6000, u"9"),
+                    ui::Press(IDOK)});
+  const std::vector<uint8_t> second = print(reinterpret_cast<const DEVMODEW*>(devMode.data()));
+  EXPECT_FALSE(publicChecked) << "the job's recorded user was kept";
+  ASSERT_EQ(ui::Dialogs().size(), 1u);
+  EXPECT_EQ(ui::Dialogs()[0].result, IDOK);
+  const std::string h2(second.begin(), second.end());
+  EXPECT_NE(h2.find("@PJL SET INTERIMVALUE1=\"carol\"\r\n"), std::string::npos) << h2;
 
   // Cancel: no job reaches the port.
   ui::ResetScript();
