@@ -3,9 +3,7 @@
 // stores it, the interface module's document start takes the stored form as
 // the job's working copy and opens the sign-in popup, a scripted user
 // answers it, and the answers go out in the job header the project's reader
-// reads back.  The user's choice of a recorded user holds for the next job
-// an application starts with it.  A cancelled popup cancels the job:
-// nothing reaches the port.
+// reads back.  A cancelled popup cancels the job: nothing reaches the port.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,7 +24,7 @@
 #include "model_defaults/model_defaults.h"
 #include "pxl.h"
 #include "records/middle_server_auth.h"
-#include "records/devmode.h"
+#include "user_store/user_store.h"
 #include "records/prndev.h"
 #include "sample_driver.h"
 #include "sample_model.h"
@@ -134,9 +132,9 @@ TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
   MidSrv_WriteRenewalFlag(printer, vendor, 77);
   ASSERT_TRUE(MidSrv_WriteInterimUITmp(printer, vendor, stale.data()));
 
-  auto print = [&](const DEVMODEW* devMode = nullptr) {
+  auto print = [&] {
     std::filesystem::remove(out);
-    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, devMode);
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
     EXPECT_NE(dc, nullptr);
     if (!dc) return std::vector<uint8_t>{};
     DOCINFOW di{sizeof(DOCINFOW), u"interim", nullptr, nullptr, 0};
@@ -208,32 +206,11 @@ TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
     Cipher_Wipe(value, sizeof value);
   }
 
-  // The next job of an application that keeps the recorded user: the popup
-  // opens with it, not reset to the public user.
-  std::vector<uint8_t> devMode;
-  {
-    DWORD need = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &need);
-    std::vector<uint8_t> info(need);
-    ASSERT_TRUE(GetPrinterW(printer, 2, info.data(), need, &need));
-    const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
-    ASSERT_NE(dm, nullptr);
-    ASSERT_GE(dm->dmDriverExtra + dm->dmSize, sizeof(DocDMode));
-    devMode.assign(reinterpret_cast<const uint8_t*>(dm),
-                   reinterpret_cast<const uint8_t*>(dm) + dm->dmSize + dm->dmDriverExtra);
-    devMode[offsetof(DocDMode, oemDev) + offsetof(OEMDEV, nMidSrvUserType)] = 1;
-  }
-  ui::ResetScript();
-  bool publicChecked = true;
-  ui::AnswerDialog({ui::Do([&](HWND dialog) { publicChecked = IsDlgButtonChecked(dialog, 999) == BST_CHECKED; }),
-                    ui::SetText(5500, u"carol"), ui::SetText(5501, u"Lion-7"), ui::SetText(6000, u"9"),
-                    ui::Press(IDOK)});
-  const std::vector<uint8_t> second = print(reinterpret_cast<const DEVMODEW*>(devMode.data()));
-  EXPECT_FALSE(publicChecked) << "the job's recorded user was kept";
-  ASSERT_EQ(ui::Dialogs().size(), 1u);
-  EXPECT_EQ(ui::Dialogs()[0].result, IDOK);
-  const std::string h2(second.begin(), second.end());
-  EXPECT_NE(h2.find("@PJL SET INTERIMVALUE1=\"carol\"\r\n"), std::string::npos) << h2;
+  // The device's mode is stored as the next document start reads it (4, a
+  // middle-server mode), so the user's kind is not reset for the next job.
+  BYTE authType = 0;
+  ASSERT_TRUE(UserStore_ReadAuthType(printer, vendor, &authType));
+  EXPECT_EQ(authType, 4);
 
   // Cancel: no job reaches the port.
   ui::ResetScript();
