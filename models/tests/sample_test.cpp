@@ -1,9 +1,12 @@
 // The compiled sample series: every file dumps to a source that compiles back
-// to the same bytes, and each model's block reads as that model.
+// to the same bytes, each model's block reads as that model, and no text of
+// a node is given twice (the later one would silently replace the other).
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "constraint_data/constraint_data.h"
@@ -81,6 +84,31 @@ TEST(SampleModel, EachModelReadsItsOwnBlock) {
   EXPECT_EQ(rules.header.recordCount, 21);
   EXPECT_EQ(rules.records[1].conditionCount, 3);
   Cst_FreeConstraintData(&rules);
+}
+
+// Two texts under one key of a node: the dialogs would show whichever the
+// loader read last, as when two messages were given one number.
+TEST(SampleModel, EachNodeGivesAKeyOnce) {
+  for (const char* name : {"VORDEX_D", "VORDEX__", "VORDEX_M", "VORDEX_C"}) {
+    std::istringstream source(ReadFile(std::string(VX_SAMPLE_SERIES) + "/" + name + ".qmds"));
+    std::string line, node;
+    std::map<std::string, int> seen;
+    int number = 0;
+    while (std::getline(source, line)) {
+      ++number;
+      const size_t text = line.find_first_not_of(' ');
+      if (text == std::string::npos) continue;
+      const std::string_view rest = std::string_view(line).substr(text);
+      if (rest.starts_with("node \"")) {
+        node = std::string(rest);
+        seen.clear();
+      } else if (rest.starts_with("item key=\"")) {
+        const std::string_view key = rest.substr(10, rest.find('"', 10) - 10);
+        const auto [at, fresh] = seen.emplace(std::string(key), number);
+        EXPECT_TRUE(fresh) << name << " " << node << ": key " << key << " at lines " << at->second << " and " << number;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -23,8 +23,8 @@
 #include "middle_server/middle_server.h"
 #include "model_defaults/model_defaults.h"
 #include "pxl.h"
-#include "qmdc/qmdc.h"
 #include "records/middle_server_auth.h"
+#include "user_store/user_store.h"
 #include "records/prndev.h"
 #include "sample_driver.h"
 #include "sample_model.h"
@@ -89,22 +89,10 @@ TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
   std::filesystem::create_directories(dir);
   const std::string out = (dir / "interim.prn").string();
   const std::u16string name = u"Interim Printer";
-  // The device-authentication model with the header's user-authentication
-  // commands written by the driver.
+  // The device-authentication model, whose driver writes the header's
+  // user-authentication commands.
   vx::test::SampleModel model;
-  ASSERT_TRUE(model.Select(u"VX-C5040", name, vx::WindowsPath(out), [](const std::u16string& driverDir) {
-    std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string from = "      - pair key=\"InterimAuthenticSetting\" value=\"Enable\"\n";
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos);
-    text.insert(at + from.size(), "      - pair key=\"UserAuthentication_M\" value=\"Driver\"\n");
-    const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
-    const std::string folder = vx::LinuxPath(driverDir);
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }));
+  ASSERT_TRUE(model.Select(u"VX-C5040", name, vx::WindowsPath(out)));
   ModelContext* ctx = Ctx_Current();
   ASSERT_NE(ctx, nullptr);
   ASSERT_TRUE(ctx->devCap && ctx->devCap->bCapInterimAuthenticSetting && ctx->devCap->bCapUserAuthentication_M);
@@ -217,6 +205,12 @@ TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
     EXPECT_STREQ(value, want);
     Cipher_Wipe(value, sizeof value);
   }
+
+  // The device's mode is stored as the next document start reads it (4, a
+  // middle-server mode), so the user's kind is not reset for the next job.
+  BYTE authType = 0;
+  ASSERT_TRUE(UserStore_ReadAuthType(printer, vendor, &authType));
+  EXPECT_EQ(authType, 4);
 
   // Cancel: no job reaches the port.
   ui::ResetScript();

@@ -398,9 +398,10 @@ int DevCom_AcquireHeaderFooterAndOverlays(HWND owner, HANDLE printer, const WCHA
 }
 
 int DevCom_VerifyUserLogin(HWND owner, HANDLE printer, RlvaComObject* com, const DevOption* opt, const OEMDEV* dev,
-                           char* detail, DWORD detailSize, int interim, int engine) {
+                           char* detail, DWORD detailSize, int interim, int engine,
+                           const MiddleServerAuthRecord* answers) {
   if (VerifyUserLoginHook hook = DevCom_GetVerifyUserLoginHook()) {
-    const int result = hook(owner, printer, com, opt, dev, detail, detailSize, interim, engine);
+    const int result = hook(owner, printer, com, opt, dev, detail, detailSize, interim, engine, answers);
     if (detail && detailSize) detail[detailSize - 1] = 0;
     return result;
   }
@@ -438,7 +439,7 @@ int DevCom_VerifyUserLogin(HWND owner, HANDLE printer, RlvaComObject* com, const
   s->lastCode = 0;
   uint32_t simpleFlag = 0;
   const int accepted =
-      DevCom_LoginByAuthMode(1, s, printer, dev, opt, interim, engine, SimpleLogin(version, opt, simpleFlag));
+      DevCom_LoginByAuthMode(1, s, printer, dev, opt, interim, engine, SimpleLogin(version, opt, simpleFlag), answers);
   // The device's detail goes back with its answer, accepted or not, so the
   // dialog can tell why a login was refused.
   if (detail && detailSize) {

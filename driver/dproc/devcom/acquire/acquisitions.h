@@ -7,6 +7,7 @@
 #pragma once
 #include "devcom/session/rlva_session.h"
 #include "records/devoption.h"
+#include "records/middle_server_auth.h"
 #include "records/oemdev.h"
 #include "windows.h"
 
@@ -38,5 +39,8 @@ int DevCom_AcquireHeaderFooterAndOverlays(HWND owner, HANDLE printer, const WCHA
 // (kVerifyNoSession when it gave none or no session opened); and
 // kVerifyNotChecked when nothing could be asked.  `detail` (terminated within
 // `detailSize`) receives the device's error detail whenever a login was tried.
+// `answers`, when given, are the middle server's answers just entered, checked
+// in place of the stored working copy (and never stored here).
 int DevCom_VerifyUserLogin(HWND owner, HANDLE printer, RlvaComObject* com, const DevOption* opt, const OEMDEV* dev,
-                           char* detail, DWORD detailSize, int interim, int engine);
+                           char* detail, DWORD detailSize, int interim, int engine,
+                           const MiddleServerAuthRecord* answers = nullptr);

@@ -12,6 +12,7 @@
 #include "devcom/rlva_client.h"
 #include "devcom/session/rlva_session.h"
 #include "records/devoption.h"
+#include "records/middle_server_auth.h"
 #include "records/oemdev.h"
 #include "windows.h"
 
@@ -25,7 +26,8 @@ enum : int {
 };
 
 using VerifyUserLoginHook = int (*)(HWND window, HANDLE printer, RlvaComObject *com, const DevOption *devOption,
-                                    const OEMDEV *dev, char *detail, DWORD detailSize, int flags, int engine);
+                                    const OEMDEV *dev, char *detail, DWORD detailSize, int flags, int engine,
+                                    const MiddleServerAuthRecord *answers);
 using KerberosTicketHook = int (*)(void *state, const char *service, const char *host);
 
 // Non-zero when a single-sign-on ticket for service@host was obtained.

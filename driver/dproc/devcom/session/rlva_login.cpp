@@ -145,13 +145,17 @@ struct LoginWork {
   const char* Form() const { return haveForm ? form : nullptr; }
 };
 
-// False when the middle server's form is wanted but not stored.
+// False when the middle server's form is wanted but not stored.  `answers`,
+// when given, stands in for the stored one.
 bool PrepareLogin(LoginWork& w, HANDLE printer, const OEMDEV* dev, const DevOption* d, int externalServer,
-                  int engineOverride) {
+                  int engineOverride, const MiddleServerAuthRecord* answers = nullptr) {
   ResolveServer(d, engineOverride, &w.c.server);
   if (externalServer && dev && dev->nMidSrvUserType == 1) {
     w.block = new (std::nothrow) MiddleServerAuthRecord();
-    if (!w.block || !MidSrv_ReadInterimUITmp(printer, DevCom_Vendor(), reinterpret_cast<BYTE*>(w.block)))
+    if (!w.block) return false;
+    if (answers)
+      std::memcpy(w.block, answers, sizeof *w.block);
+    else if (!MidSrv_ReadInterimUITmp(printer, DevCom_Vendor(), reinterpret_cast<BYTE*>(w.block)))
       return false;
     w.list = RLVA_BuildAttributeList(printer, w.block, d);
     std::memcpy(w.form, w.block->szSettingName, strnlen(w.block->szSettingName, 32));
@@ -204,11 +208,12 @@ bool SimpleLoginModel() {
 }  // namespace
 
 int DevCom_LoginByAuthMode(int forced, RlvaSession* s, HANDLE printer, const OEMDEV* dev, const DevOption* d,
-                           int externalServer, int engineOverride, uint32_t* simpleLogin) {
+                           int externalServer, int engineOverride, uint32_t* simpleLogin,
+                           const MiddleServerAuthRecord* answers) {
   if (!s) return 0;
   LoginWork w;
   Prepare(printer, dev, w.c);
-  if (!PrepareLogin(w, printer, dev, d, externalServer, engineOverride)) return 0;
+  if (!PrepareLogin(w, printer, dev, d, externalServer, engineOverride, answers)) return 0;
   return LoginPrepared(forced, s, dev, externalServer, w, simpleLogin);
 }
 

@@ -18,10 +18,12 @@ int RLVA_SessionLoginPublic(RlvaSession* session, const char* account, const cha
                             uint16_t serverNumber, uint32_t* simpleLogin, const void* ticket);
 
 // 1 when logged in.  `forced` is set by callers that verify entered
-// credentials; acquisitions and the event conversations pass 0.
+// credentials; acquisitions and the event conversations pass 0.  The
+// middle server's answers are the stored working copy "InterimUITmp",
+// unless `answers` gives the ones just entered (not stored).
 int DevCom_LoginByAuthMode(int forced, RlvaSession* session, HANDLE printer, const OEMDEV* dev,
                            const DevOption* devOption, int externalServer, int engineOverride,
-                           uint32_t* simpleLogin);
+                           uint32_t* simpleLogin, const MiddleServerAuthRecord* answers = nullptr);
 
 // The print-start verification: the job's credentials, forced or not; on a
 // simple-login model at interface version 6.3 the simple-login value goes

@@ -28,7 +28,7 @@ TEST(UserLogin, WithoutTheDeviceNothingCountsAsVerified) {
 
   // A device's answer passes through, its detail kept within the buffer.
   DevCom_SetVerifyUserLoginHook([](HWND, HANDLE, RlvaComObject*, const DevOption*, const OEMDEV*, char* d,
-                                   DWORD size, int, int engine) {
+                                   DWORD size, int, int engine, const MiddleServerAuthRecord*) {
     std::memset(d, 'A', size);
     return engine ? 0 : 7;
   });

@@ -508,7 +508,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   HideUnavailable(page, context, {2504, 2170, 1140, 1136, 1138, 1285, 1111, 1203, 1014});
   Dlg_ShowItem(page, 2500, 0);
   Dlg_ShowItem(page, 2600, 0);
-  if (PageServiceArea *area = Area(context)) area->bAuthDataChanged = 0;
+  if (PageWorkArea *work = Sheet_GetWorkArea(context)) work->bCredentialsChanged = 0;
   MakeUserBoxes(context);
 }
 

@@ -187,7 +187,7 @@ int OnAuthentication(HWND page, const PageContext *context) {
                                             work ? work->szDeviceAddress : nullptr) != 1) {
     return 1;
   }
-  if (work && work->services.bAuthDataChanged && work->services.nUserBoxes > 0) work->services.nUserBoxes = 0;
+  if (work && work->bCredentialsChanged && work->services.nUserBoxes > 0) work->services.nUserBoxes = 0;
   SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
   Basics_UpdateControlStates(page, context);
   Page_InvalidatePicture(page);

@@ -1,7 +1,9 @@
 #include "auth/auth_target.h"
 
+#include "context/model_context.h"
 #include "help_files/help_files.h"
 #include "sheet/sheet.h"
+#include "text_blocks/text_block.h"
 
 AuthTarget AuthTarget_FromParameter(HWND dialog, LPARAM parameter) {
   AuthTarget t;
@@ -58,4 +60,28 @@ bool AuthDialog_PreDispatch(int templateId, HWND dialog, UINT message, WPARAM wP
     }
   }
   return AuthPopup_CommonMessage(dialog, message, wParam, lParam, help, result);
+}
+
+std::u16string AuthTip_Text(DWORD n) {
+  const ModelContext *ctx = Ctx_Current();
+  HGLOBAL block = ctx ? ctx->toolTipStrBlock : nullptr;
+  const auto *locked = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
+  const LPCWSTR entry = locked ? Ctx_TextEntry(locked, n) : nullptr;
+  std::u16string text = entry ? std::u16string(entry) : std::u16string();
+  if (locked) GlobalUnlock(block);
+  return text;
+}
+
+std::u16string AuthTip_Joined(DWORD first, DWORD second) {
+  std::u16string head = AuthTip_Text(first), tail = AuthTip_Text(second);
+  head.resize(head.size() >= 2 ? head.size() - 2 : 0);
+  return head.empty() && tail.empty() ? std::u16string() : head + u"\r\n" + tail;
+}
+
+void Auth_NoteIdentityChange(PageWorkArea *work, bool changed) {
+  if (!work) return;
+  if (changed) work->bCredentialsChanged = 1;
+  if (!work->bCredentialsChanged) return;
+  if (work->services.pUserBoxes) work->services.nUserBoxes = 0;
+  if (ModelContext *ctx = Ctx_Current()) ctx->userBoxCount = 0;
 }

@@ -1,9 +1,12 @@
 // What the sign-in dialogs opened from the Basics page or at print time
 // work on, found from their parameter: a popup block of kind 1 (the private
 // part, the device options, a pointer to the printer handle, the job's
-// communication object; owner: a zero-filled work area) or the page.
+// communication object; owner: a zero-filled work area) or the page.  Also
+// the messages and tooltip texts they answer alike.
 #pragma once
 #include <windows.h>
+
+#include <string>
 
 #include "devcom/auth/user_login.h"
 #include "page_framework/page_framework.h"
@@ -33,3 +36,14 @@ bool AuthPopup_CommonMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 // first, then the common messages; true when one of them answered.
 bool AuthDialog_PreDispatch(int templateId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
                             const DWORD *help, INT_PTR *result);
+
+// Tooltip text `n` of the model; empty when it has none.
+std::u16string AuthTip_Text(DWORD n);
+// Text `first` without its closing two characters and text `second` on a
+// line of its own; empty when the model has neither.
+std::u16string AuthTip_Joined(DWORD first, DWORD second);
+
+// After OK of a sign-in dialog: a changed identity marks the work area (the
+// pages and the box list act on the mark), and while it is marked the box
+// list of the identity before counts as loaded and empty.
+void Auth_NoteIdentityChange(PageWorkArea *work, bool changed);

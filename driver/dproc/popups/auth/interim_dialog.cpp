@@ -1,7 +1,8 @@
 // The middle-server sign-in dialog: opening, filling the values from the
 // working record, the checks of OK and Verify, collecting the answers back
-// into the record, and Cancel.  Verify hands the entered values to the
-// login check without storing them: "InterimUITmp" is written only at OK.
+// into the record, Cancel, the hint panel and the stop icon of a device that
+// refuses public users.  Verify hands the entered values to the login check
+// in memory: "InterimUITmp" is written only at OK.
 #include "auth/interim_dialog.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "auth/auth_popups.h"
+#include "auth/auth_target.h"
 #include "auth/interim_template.h"
 #include "cipher/cipher_keys.h"
 #include "context/instances.h"
@@ -21,9 +23,11 @@
 #include "devcom/auth/user_login.h"
 #include "devcom/caches/control_info.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "hint_panel/hint_panel.h"
 #include "middle_server/middle_server.h"
 #include "page_framework/msg_box.h"
 #include "sheet/sheet.h"
+#include "stop_icons/stop_icons.h"
 #include "user_helpers/user_helpers.h"
 #include "user_store/user_store.h"
 
@@ -592,7 +596,9 @@ void OnOK(HWND dialog, MidSrvAuthParam* p) {
   if (!ChecksPass(dialog, p)) return;
   Collect(dialog, p, true);
   MidSrv_WriteInterimUITmp(p->printer, Vendor(), reinterpret_cast<const BYTE*>(p->record));
-  UserStore_WriteAuthType(p->printer, Vendor(), static_cast<BYTE>(UserAuthDlg_AuthTypeFor(p->devOption)));
+  // The device's mode as the document start reads it: a middle-server mode
+  // (4) keeps the user's choice for the next job instead of resetting it.
+  UserStore_WriteAuthType(p->printer, Vendor(), static_cast<BYTE>(Auth_GetUserAuthMode(p->devOption, Table())));
   bool changed = p->dev->nMidSrvUserType != p->backup->nMidSrvUserType;
   const int count = std::clamp<int>(p->record->count, 0, kMidSrvMaxItems);
   // The answers are compared as the user sees them: deciphered.
@@ -610,9 +616,7 @@ void OnOK(HWND dialog, MidSrvAuthParam* p) {
       changed = SlotText(p, &now, f) != SlotText(p, &before, f);
     }
   }
-  if (changed && p->work) p->work->bCredentialsChanged = 1;
-  if (p->work && p->work->bCredentialsChanged)
-    if (ModelContext* ctx = Ctx_Current()) ctx->userBoxCount = 0;
+  Auth_NoteIdentityChange(p->work, changed);
   EndDialog(dialog, IDOK);
 }
 
@@ -629,16 +633,63 @@ void OnVerify(HWND dialog, MidSrvAuthParam* p) {
     const bool collected = Collect(dialog, p, false);
     if (!entries || !selections || !collected) return;
   }
-  // The entered values go to the check in memory: nothing is stored.
+  // What was typed is collected into a copy of the working record and goes
+  // to the check in memory: the working record stays as it was and nothing
+  // is stored.
+  auto typed = std::make_unique<MiddleServerAuthRecord>(*p->record);
+  MiddleServerAuthRecord* working = p->record;
+  p->record = typed.get();
+  Collect(dialog, p, true);
+  p->record = working;
   char detail[260] = {};
   auto* com = static_cast<RlvaComObject*>(p->work ? p->work->pRlvaCom : nullptr);
   const int result = DevCom_VerifyUserLogin(dialog, p->printer, com, p->devOption, p->dev, detail, sizeof detail, 1,
-                                            p->work ? p->work->nAuthUseEngine : 0);
+                                            p->work ? p->work->nAuthUseEngine : 0, typed.get());
+  Cipher_Wipe(typed.get(), sizeof *typed);
   const WCHAR* text = RLVA_GetErrorMessage(result, detail);
   if (text && text[0]) {
     const WCHAR* caption = RLVA_GetMessageById(8);
     MessageBoxW(GetActiveWindow(), text, caption ? caption : u"", MB_OK | MB_ICONINFORMATION);
   }
+}
+
+bool PublicRefused(const MidSrvAuthParam* p) {
+  const CmnDevCap* cap = Cap();
+  return cap && cap->bCapUserAuthentication_M && Option(p->devOption, "DevPublicUser", "DevPublicUserAccess_NG");
+}
+
+// The hint panel, measured again at the controls' new places.
+void ShowHint(HWND dialog, const MidSrvAuthParam* p, bool remeasure) {
+  if (remeasure)
+    if (HGLOBAL layout = Hint_FindPageLayout(kInterimDialogId)) {
+      if (auto* computed = static_cast<int32_t*>(GlobalLock(layout))) {
+        *computed = 0;
+        GlobalUnlock(layout);
+      }
+    }
+  Hint_ShowPageHint(dialog, p->sheet, kInterimDialogId, 0);
+}
+
+// A device that refuses public users says so at the stop icon beside
+// "Public user".
+void AddStopIconTip(HWND dialog, const MidSrvAuthParam* p) {
+  HWND tooltip = StopIcon_CreateToolWnd(dialog);
+  if (!PublicRefused(p) || AuthTip_Text(339).empty()) return;
+  RECT place{};
+  Dlg_GetItemClientRect(dialog, kInterimStopIcon, &place);
+  std::u16string text = AuthTip_Joined(2, 339);
+  Tip_AddRectTool(dialog, tooltip, text.data(), &place);
+}
+
+void DrawStopIcon(const MidSrvAuthParam* p, const DRAWITEMSTRUCT* item) {
+  if (!PublicRefused(p)) return;
+  static const HintRecord balloon = [] {
+    HintRecord r{};
+    r.icon[0] = 202;
+    r.icon[1] = 203;
+    return r;
+  }();
+  StopIcon_Blit(&balloon, item);
 }
 
 BOOL OnInitDialog(HWND dialog, MidSrvAuthParam* p) {
@@ -651,6 +702,8 @@ BOOL OnInitDialog(HWND dialog, MidSrvAuthParam* p) {
   const bool publicAllowed = Opt_IsPublicUserAllowed(nullptr, p->devOption, Table()) != 0;
   if (!publicAllowed) CheckDlgButton(dialog, kInterimPublicUser, BST_UNCHECKED);
   ApplyItemStates(dialog, p, publicAllowed && p->dev->nMidSrvUserType == 0);
+  ShowHint(dialog, p, true);
+  AddStopIconTip(dialog, p);
   UpdateButtons(dialog, p);
   SetCursor(old);
   ShowWindow(dialog, SW_SHOW);
@@ -672,6 +725,7 @@ BOOL OnCommand(HWND dialog, MidSrvAuthParam* p, WPARAM wParam) {
       case kInterimPublicUser:
         ApplyItemStates(dialog, p, PublicChecked(dialog));
         UpdateButtons(dialog, p);
+        ShowHint(dialog, p, false);
         return TRUE;
       case kInterimVerify: OnVerify(dialog, p); return TRUE;
       default: break;
@@ -781,12 +835,30 @@ int MidSrv_IsPasswordItem(const MidSrvItemDesc* d) {
 
 int MidSrv_IsIdentityComplete(HANDLE, const OEMDEV*, const DevOption*) { return 1; }
 
+const DevOption* MidSrvAuthDlg_DeviceOptions(HWND dialog) {
+  const MidSrvAuthParam* p = Param(dialog);
+  return p ? p->devOption : nullptr;
+}
+
 INT_PTR CALLBACK MidSrvAuthDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return OnInitDialog(dialog, reinterpret_cast<MidSrvAuthParam*>(lParam));
   MidSrvAuthParam* p = Param(dialog);
   if (!p) return FALSE;
   switch (message) {
     case WM_COMMAND: return OnCommand(dialog, p, wParam);
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (!item) return FALSE;
+      if (item->CtlID == kInterimHintIcon) {
+        Page_DrawHintIcon(item);
+        return TRUE;
+      }
+      if (item->CtlID == kInterimStopIcon) {
+        DrawStopIcon(p, item);
+        return TRUE;
+      }
+      return FALSE;
+    }
     case WM_ACTIVATE:
       ShowWindow(dialog, SW_SHOW);
       EnableWindow(dialog, TRUE);
@@ -814,6 +886,7 @@ int MidSrvAuthDlg_Open(const PageContext* sheet, HWND owner, OEMDEV* dev, DevOpt
   p.devOption = devOption;
   p.work = work;
   p.noSheet = sheet ? 0 : 1;
+  p.sheet = sheet;
   int32_t renewal = 0;
   const bool read = g_readList(printer, list.get()) && MidSrv_ReadRenewalFlag(printer, Vendor(), &renewal);
   MidSrv_SanitizeItemList(list.get());

@@ -29,6 +29,7 @@ struct MidSrvAuthParam {
   int32_t fallback;    // no item list: only "Public user"
   MidSrvItemDesc* descs;
   int32_t noSheet;
+  const PageContext* sheet;  // the sheet in sheet mode (its hint rules), else null
 };
 
 // Where the device's item list comes from: 1 with the list filled.  The
@@ -45,6 +46,8 @@ int MidSrvAuthDlg_Open(const PageContext* sheet, HWND owner, OEMDEV* dev, DevOpt
 // not possible, 5 no memory.
 int Popup_MiddleServerAuthenticDlg_Impl(void* record);
 INT_PTR CALLBACK MidSrvAuthDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The device options an open sign-in dialog works on (for its hint rules).
+const DevOption* MidSrvAuthDlg_DeviceOptions(HWND dialog);
 
 // Simple authentication: the model's "SimpleAuthentication" (or no-password
 // type 2) with the device's "OpSimpleAuth" on.

@@ -11,6 +11,7 @@
 
 #include "auth/auth_popups.h"
 #include "auth/auth_target.h"
+#include "auth/interim_dialog.h"
 #include "cipher/cipher.h"
 #include "cipher/cipher_keys.h"
 #include "context/instances.h"
@@ -343,4 +344,7 @@ void AuthPopups_Install() {
   Popup_SetSlot(kSlotUserAuthSettings, UserAuthSettingsDlg_Proc);
   Popup_SetSlot(kSlotUserAuth, UserAuthDlg_Proc);
   Popup_SetSlot(kSlotAuthServerSetting, AuthServerSettingDlg_Proc);
+  HintPanelServices hints = HintPanel_GetServices();
+  hints.middleServerDeviceOptions = MidSrvAuthDlg_DeviceOptions;
+  HintPanel_SetServices(hints);
 }

@@ -200,34 +200,15 @@ bool SsoInForce(HWND dialog, const DialogState *s) {
 
 void Enable(HWND dialog, int id, bool on) { Cmn_EnableWindowIfVisible(GetDlgItem(dialog, id), on); }
 
-// Tooltip text `n` of the model; empty when it has none.
-std::u16string TipText(DWORD n) {
-  const ModelContext *ctx = Ctx_Current();
-  HGLOBAL block = ctx ? ctx->toolTipStrBlock : nullptr;
-  const auto *locked = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
-  const LPCWSTR entry = locked ? Ctx_TextEntry(locked, n) : nullptr;
-  std::u16string text = entry ? std::u16string(entry) : std::u16string();
-  if (locked) GlobalUnlock(block);
-  return text;
-}
-
-// Text `first` without its closing two characters and text `second` on a
-// line of its own; empty when the model has neither.
-std::u16string TwoTips(DWORD first, DWORD second) {
-  std::u16string head = TipText(first), tail = TipText(second);
-  head.resize(head.size() >= 2 ? head.size() - 2 : 0);
-  return head.empty() && tail.empty() ? std::u16string() : head + u"\r\n" + tail;
-}
-
 // What the single-sign-on icon says in a job's popup, where no device
 // connection is at hand: an automatic acquisition can't be checked there.
 std::u16string SsoTipText(const DevOption *d) {
   if (Option(d, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
       Option(d, "DevUserAuthentication", "DevUserAuthentic_EngineandGSV")) {
     const bool ready = !d->AutoAcquisition && Option(d, "DevSingleSignOn", "DevSSO_Ena");
-    return TipText(ready ? 298 : 333);
+    return AuthTip_Text(ready ? 298 : 333);
   }
-  return TwoTips(1, 317);
+  return AuthTip_Joined(1, 317);
 }
 
 void AddIconTip(HWND dialog, HWND tooltip, int id, std::u16string text) {
@@ -246,9 +227,9 @@ void AddIconTip(HWND dialog, HWND tooltip, int id, std::u16string text) {
 // password, the public user the device refuses, and single sign-on.
 void AddPopupTips(HWND dialog, DialogState *s) {
   const DevOption *d = s->devOption;
-  if (NameFixed(d)) AddIconTip(dialog, s->tooltip, kNameIcon, TipText(349));
-  if (PasswordFixed(d)) AddIconTip(dialog, s->tooltip, kPassIcon, TipText(338));
-  if (!PublicAllowed(d)) AddIconTip(dialog, s->tooltip, kKindIcon, TwoTips(2, 339));
+  if (NameFixed(d)) AddIconTip(dialog, s->tooltip, kNameIcon, AuthTip_Text(349));
+  if (PasswordFixed(d)) AddIconTip(dialog, s->tooltip, kPassIcon, AuthTip_Text(338));
+  if (!PublicAllowed(d)) AddIconTip(dialog, s->tooltip, kKindIcon, AuthTip_Joined(2, 339));
   s->ssoTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr, nullptr, nullptr);
   AddIconTip(dialog, s->ssoTip, kSsoIcon, SsoTipText(d));
@@ -503,8 +484,7 @@ void OnOk(HWND dialog, DialogState *s) {
                        dev->nSingleSignOn != b.nSingleSignOn;
   // A new identity has boxes of its own: until they are asked for, the
   // user's box list counts as loaded and empty.
-  if (changed)
-    if (ModelContext *ctx = Ctx_Current()) ctx->userBoxCount = 0;
+  Auth_NoteIdentityChange(s->work, changed);
   EndDialog(dialog, IDOK);
 }
 

@@ -309,6 +309,9 @@ void InitBoxList(HWND dialog, const Target &t) {
     if (area && area->nUserBoxes == kUserBoxesNoList && !area->pUserBoxes) UserBoxes_Make(area);
     if (area && area->nUserBoxes == kUserBoxesNotLoaded) UserBoxes_Load(t.printer, area);
     FillList(dialog, t, true);
+    // The boxes listed belong to the identity before a sign-in dialog
+    // changed it: usable again once obtained from the device.
+    if (t.work && t.work->bCredentialsChanged) Dlg_EnableItem(dialog, kList, 0);
     return;
   }
   FillList(dialog, t, true);
@@ -558,7 +561,7 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
       return 1;
     case kObtain:
       ObtainBoxes(dialog, t);
-      if (t.work) t.work->services.bAuthDataChanged = 0;
+      if (t.work) t.work->bCredentialsChanged = 0;
       return 1;
     case kHelp:
       if (const DWORD mode = ClipTest_IsEnabled(t.printer))

@@ -135,6 +135,7 @@ void Place(HWND dialog, uint16_t id, bool show) {
 }  // namespace
 
 void HintPanel_SetServices(const HintPanelServices &services) { g_services = services; }
+HintPanelServices HintPanel_GetServices() { return g_services; }
 
 int Dlg_GetListCurSel(HWND dialog, int controlId) {
   return static_cast<int>(SendDlgItemMessageW(dialog, controlId, LB_GETCURSEL, 0, 0));

@@ -58,3 +58,4 @@ struct HintPanelServices {
   const DevOption *(*middleServerDeviceOptions)(HWND dialog);
 };
 void HintPanel_SetServices(const HintPanelServices &services);
+HintPanelServices HintPanel_GetServices();

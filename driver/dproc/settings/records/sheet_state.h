@@ -109,11 +109,11 @@ struct PageServiceArea {
   // The Basics page: 1 while it reads its controls back on leaving (the
   // zoom and copies range checks apply only then), 1 while it writes its
   // controls itself on activation (the copies edit then runs no
-  // constraints), and the flag the authentication popup sets when the
-  // user's authentication data changed.
+  // constraints), and a reserved word (whether the identity changed is the
+  // work area's bCredentialsChanged).
   LONG bBasicsValidating;
   LONG bBasicsSettingActive;
-  LONG bAuthDataChanged;
+  LONG lReservedIdentity;
   // The orientation's value before a change while its constraint run lasts.
   PreviewHoldEntry orientationHold;
   // The Basics page's paper sizes before their last change (the constraint
@@ -262,8 +262,9 @@ struct PageWorkArea {
   // a password that password copy needs.
   int32_t bCopySecurityRequest;
   void *pRlvaCom;            // the sheet's communication object
-  // Whether an authentication dialog changed the identity, and the page
-  // that stores the sheet's lists at apply.
+  // Whether an authentication dialog changed the identity (set at its OK,
+  // cleared by the Basics page when it starts and by a fresh box list from
+  // the device), and the page that stores the sheet's lists at apply.
   BYTE abReserved57412[4];
   int32_t bCredentialsChanged;
   HWND hListsApplyPage;

@@ -2,7 +2,9 @@
 // as windows with each kind's controls and ids, the column and date-part
 // layout, and the print-time popup run by script: answers collected into
 // the working copy, the input-error message naming the item, Verify
-// storing nothing, the public-user fallback and forms that cannot be shown.
+// checking what was typed while storing nothing, the public-user fallback,
+// forms that cannot be shown, and the hint and stop icon of a printer that
+// refuses public users.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +14,11 @@
 #include <vector>
 
 #include "auth/interim_dialog.h"
+#include "commctrl.h"
+#include "devcom/acquire/acquisitions.h"
+#include "devcom/auth/auth_settings.h"
+#include "hint_panel/hint_panel.h"
+#include "page_framework/page_framework.h"
 #include "auth/interim_template.h"
 #include "auth_fixture.h"
 #include "context/model_context.h"
@@ -142,9 +149,9 @@ class InterimDialog : public auth_test::SampleModelTest {
     ASSERT_EQ(MidSrv_StoreInterimUI(printer_, vendor(), f.list.get()), 1);
     MidSrv_WriteRenewalFlag(printer_, vendor(), 77);
   }
-  int Popup() {
+  int Popup(RlvaComObject* com = nullptr) {
     HANDLE printer = printer_;
-    void* block[4] = {dev_.get(), &options_, &printer, nullptr};
+    void* block[4] = {dev_.get(), &options_, &printer, com};
     return Popup_MiddleServerAuthenticDlg_Impl(block);
   }
   std::vector<BYTE> Tmp() {
@@ -320,15 +327,114 @@ TEST_F(InterimDialog, InvalidEntryNamesTheItemAndVerifyStoresNothing) {
   ASSERT_GE(ui::MessageBoxes().size(), 1u);
   EXPECT_NE(ui::MessageBoxes()[0].text.find(u"[User name *]"), std::u16string::npos);
   EXPECT_EQ(Tmp(), before) << "neither the failed OK nor Verify wrote the working copy";
+}
 
-  // Verify with valid entries: the check runs on what was typed, the
-  // working copy stays as it was (the device is not reachable here).
+// Verify hands the device what the user typed, not the stored answers, and
+// stores nothing: neither the working copy nor the dialog's record changes.
+TEST_F(InterimDialog, VerifyChecksWhatWasTypedAndStoresNothing) {
+  Form f = Form::EveryKind();
+  Store(f);
+  const std::vector<BYTE> before = Tmp();
   cap().bCapAuthenticationVerify = 1;
-  ui::ResetScript();
+  ASSERT_TRUE(auth_test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
+  auto com = std::make_unique<RlvaComObject>();
+  com->configCached = 1;
+  com->config = &com->configArea;
+  com->capability = &com->capabilityArea;
+  static std::vector<BYTE> checked;
+  static int userType = -1;
+  checked.clear();
+  DevCom_SetVerifyUserLoginHook([](HWND, HANDLE, RlvaComObject*, const DevOption*, const OEMDEV* dev, char*, DWORD,
+                                   int interim, int, const MiddleServerAuthRecord* answers) {
+    EXPECT_EQ(interim, 1);
+    if (answers) checked.assign(reinterpret_cast<const BYTE*>(answers), reinterpret_cast<const BYTE*>(answers + 1));
+    userType = dev->nMidSrvUserType;
+    return 0;
+  });
   ui::AnswerMessageBox(IDOK);
-  ui::AnswerDialog({ui::SetText(5500, u"carol"), ui::Press(kInterimVerify), ui::Press(IDCANCEL)});
+  ui::AnswerDialog({ui::SetText(5500, u"carol"), ui::SetText(6000, u"42"), ui::Press(kInterimVerify),
+                    ui::Do([](HWND dialog) {
+                      WCHAR text[80] = {};
+                      GetDlgItemTextW(dialog, 5500, text, 80);
+                      EXPECT_EQ(std::u16string(text), u"carol") << "the dialog keeps what was typed";
+                    }),
+                    ui::Press(IDCANCEL)});
+  EXPECT_EQ(Popup(com.get()), 2);
+  DevCom_SetVerifyUserLoginHook(nullptr);
+  ASSERT_EQ(checked.size(), kInterimUISize) << "the check got the typed answers";
+  EXPECT_EQ(Value(checked, 0, kInterimText), "carol");
+  EXPECT_EQ(Value(checked, 1, kInterimNumber), "42");
+  EXPECT_EQ(Value(checked, 5, kInterimSelection), "SALES") << "untouched answers go as shown";
+  EXPECT_EQ(userType, 1);
+  EXPECT_EQ(Tmp(), before) << "Verify stored nothing";
+  ASSERT_EQ(ui::MessageBoxes().size(), 1u);
+  const WCHAR* accepted = RLVA_GetErrorMessage(0, "");
+  EXPECT_EQ(ui::MessageBoxes()[0].text, std::u16string(accepted ? accepted : u""));
+}
+
+// A printer that refuses public users: "Public user" is off and disabled,
+// the stop icon beside it carries the reason as its tooltip, and the hint
+// panel says where the answers go while the form is in use; with public
+// users allowed and chosen, neither shows.
+TEST_F(InterimDialog, RefusedPublicUserShowsTheStopIconTipAndTheHint) {
+  Form f = Form::EveryKind();
+  Store(f);
+  AuthPopups_Install();
+  cap().bCapUserAuthentication_M = 1;
+  ASSERT_TRUE(auth_test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
+  const std::u16string refused = u"Prints several pages on one shee\r\nThe printer does not accept jobs of public users.";
+  WCHAR hint[300] = {};
+  HintText_Load(310, hint, 300);
+  ASSERT_NE(hint[0], 0) << "the sample gives the hint";
+  struct Seen {
+    std::u16string tip, hint;
+    RECT tipRect{}, icon{};
+    bool publicEnabled = true, publicChecked = true, hintShown = false;
+  };
+  auto look = [](Seen& seen) {
+    return ui::Do([&seen](HWND dialog) {
+      ui::TooltipState tips;
+      if (ui::TooltipInfo(Page_ConstraintToolWnd(dialog), &tips))
+        for (const ui::TooltipTool& t : tips.tools)
+          if (t.hwnd == dialog && t.id == 0) seen.tip = t.text, seen.tipRect = t.rect;
+      seen.icon = RectOf(dialog, kInterimStopIcon);
+      seen.publicEnabled = IsWindowEnabled(GetDlgItem(dialog, kInterimPublicUser));
+      seen.publicChecked = IsDlgButtonChecked(dialog, kInterimPublicUser) == BST_CHECKED;
+      WCHAR text[300] = {};
+      GetDlgItemTextW(dialog, kInterimHintText, text, 300);
+      seen.hint = text;
+      const RECT panel = RectOf(dialog, kInterimHintText);
+      seen.hintShown = panel.right > panel.left && panel.bottom > panel.top;
+    });
+  };
+
+  ASSERT_TRUE(auth_test::SelectOption(options_, "DevPublicUser", "DevPublicUserAccess_NG"));
+  Seen ng;
+  ui::AnswerDialog({look(ng), ui::Do([](HWND dialog) {
+                      std::filesystem::create_directories("pictures");
+                      HBITMAP picture = ui::PaintWindow(dialog);
+                      EXPECT_TRUE(picture && vx::gdi::WritePng(picture, "pictures/interim_public_refused.png"));
+                    }),
+                    ui::Press(IDCANCEL)});
   EXPECT_EQ(Popup(), 2);
-  EXPECT_EQ(Tmp(), before);
+  EXPECT_FALSE(ng.publicEnabled);
+  EXPECT_FALSE(ng.publicChecked);
+  EXPECT_EQ(ng.tip, refused);
+  EXPECT_EQ(ng.tipRect.left, ng.icon.left);
+  EXPECT_EQ(ng.tipRect.bottom, ng.icon.bottom);
+  EXPECT_TRUE(ng.hintShown);
+  EXPECT_EQ(ng.hint, std::u16string(hint));
+
+  // Public users allowed: no tip; choosing the public user hides the hint.
+  ASSERT_TRUE(auth_test::SelectOption(options_, "DevPublicUser", "DevPublicUserAccess_OK"));
+  ui::ResetScript();
+  Seen ok, chosen;
+  ui::AnswerDialog({look(ok), ui::SetCheck(kInterimPublicUser, true), look(chosen), ui::Press(IDCANCEL)});
+  EXPECT_EQ(Popup(), 2);
+  EXPECT_TRUE(ok.tip.empty());
+  EXPECT_TRUE(ok.hintShown);
+  EXPECT_TRUE(chosen.publicChecked);
+  EXPECT_FALSE(chosen.hintShown);
 }
 
 TEST_F(InterimDialog, FormsThatCannotBeShownSayWhy) {

@@ -1,7 +1,7 @@
 // The User Authentication (2171) and Authentication Server Setting (2178)
 // dialogs opened from the Basics page with the page's context: constraint
-// refusals take a click back, a read-only sheet leaves nothing to change, and
-// a kept change tells the page.
+// refusals take a click back, a read-only sheet leaves nothing to change, a
+// kept change tells the page, and a changed identity marks the sheet.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +12,9 @@
 #include "context/model_context.h"
 #include "page_framework/page_framework.h"
 #include "sample_sheet.h"
+#include "records/sheet_state.h"
 #include "sheet/sheet.h"
+#include "user_boxes/user_boxes.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -87,6 +89,28 @@ TEST_F(SheetMode, UserKindClickIsTakenBackWhenRefusedAndTellsThePageWhenKept) {
   EXPECT_EQ(Run(2171, UserAuthDlg_Proc), IDOK);
   EXPECT_EQ(dev().nUserType, 1);
   EXPECT_EQ(g_changed, 1);
+}
+
+// OK with the identity unchanged leaves the sheet alone; a changed one marks
+// it and empties the box list of the identity before.
+TEST_F(SheetMode, AChangedIdentityMarksTheSheetAndEmptiesItsBoxList) {
+  PageWorkArea* work = Sheet_GetWorkArea(&sheet_.context);
+  UserBoxes_Make(&work->services);
+  ASSERT_NE(work->services.pUserBoxes, nullptr);
+  work->services.nUserBoxes = 3;
+  work->bCredentialsChanged = 0;
+  dev().nUserType = 1;
+  std::memcpy(dev().szUserNameW, u"dave", 10);
+  ui::AnswerDialog({ui::Press(IDOK)});
+  EXPECT_EQ(Run(2171, UserAuthDlg_Proc), IDOK);
+  EXPECT_EQ(+work->bCredentialsChanged, 0);
+  EXPECT_EQ(+work->services.nUserBoxes, 3);
+
+  ui::AnswerDialog({ui::SetText(1874, u"erin"), ui::Press(IDOK)});
+  EXPECT_EQ(Run(2171, UserAuthDlg_Proc), IDOK);
+  EXPECT_EQ(+work->bCredentialsChanged, 1);
+  EXPECT_EQ(+work->services.nUserBoxes, 0);
+  UserBoxes_Release(&work->services);
 }
 
 TEST_F(SheetMode, ServerChoiceIsTakenBackWhenRefused) {

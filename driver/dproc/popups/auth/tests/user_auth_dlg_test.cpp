@@ -186,7 +186,7 @@ TEST_F(UserAuthDlg, VerifyReportsTheDevicesAnswer) {
   } cases[] = {{0, "", 420}, {6, "", 424}, {5, "authillegalpassword", 427}, {5, "Whatever", 422}};
   static const Case* current = nullptr;
   DevCom_SetVerifyUserLoginHook([](HWND, HANDLE, RlvaComObject*, const DevOption*, const OEMDEV* dev, char* detail,
-                                   DWORD size, int, int) {
+                                   DWORD size, int, int, const MiddleServerAuthRecord*) {
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dev->szUserNameW)), u"dave");
     std::snprintf(detail, size, "%s", current->detail);
     return current->result;
