@@ -1536,15 +1536,7 @@ TEST(DeviceAuthPrint, VxprintSignsInOnceAndRefusedPasswordsPrintNothing) {
                   {0, "", std::string(reinterpret_cast<const char*>(&setting), sizeof setting), 0});
   };
 
-  // The installation's SNMP read community.
-  {
-    const std::u16string key = std::u16string(u"Software\\") + ctx->vendorKeyName;
-    HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(k, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"public"), 14);
-    RegCloseKey(k);
-  }
+  ASSERT_TRUE(vx::test::SetInstallationCommunity(ctx->vendorKeyName));
   // The administrator has the device authenticate users and the driver
   // take the printer's settings from it, at its fixed address.
   DevOption opt{};

@@ -45,14 +45,7 @@ class ConfigureAcquisition : public ::testing::Test {
     std::filesystem::create_directories(devices_);
     WriteDevice("");
     options_ = Ctx_Current()->defaultDevOption;
-    // The installation's SNMP read community.
-    const std::u16string key = std::u16string(u"Software\\") + Ctx_Current()->vendorKeyName;
-    HKEY k = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) !=
-        ERROR_SUCCESS)
-      return false;
-    RegSetValueExW(k, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"public"), 14);
-    RegCloseKey(k);
+    if (!vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName)) return false;
     // The high-speed machine talks to the web service (interface 5.0).
     devcom_test::SelectOption(options_, "OpMachine", "Fast");
     com_ = RLVACom_Create_Impl();

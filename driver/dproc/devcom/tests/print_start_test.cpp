@@ -50,12 +50,7 @@ class PrintStart : public ::testing::Test {
     const std::string devices = sample_.env->root().path() + "/devices";
     std::filesystem::create_directories(devices);
     std::ofstream(devices + "/192.0.2.10.bdc") << devcom_test::kDeviceFacts << facts_;
-    const std::u16string vendor = std::u16string(u"Software\\") + Ctx_Current()->vendorKeyName;
-    HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, vendor.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(k, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"public"), 14);
-    RegCloseKey(k);
+    ASSERT_TRUE(vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName));
     dd_ = Get_DDProcModule();
     ASSERT_NE(dd_, nullptr);
     CmnDevCap& cap = *Ctx_Current()->devCap;
