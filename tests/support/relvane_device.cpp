@@ -1,5 +1,8 @@
 #include "relvane_device.h"
 
+#include "windows.h"
+#include "winreg.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -185,6 +188,17 @@ void RelvaneDevice::Handle(int fd) {
   SSL_free(ssl);
   ERR_clear_error();
   close(fd);
+}
+
+bool SetInstallationCommunity(const char16_t* vendorKeyName) {
+  const std::u16string key = std::u16string(u"Software\\") + vendorKeyName;
+  HKEY k = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+    return false;
+  const bool ok =
+      RegSetValueExW(k, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"public"), 14) == ERROR_SUCCESS;
+  RegCloseKey(k);
+  return ok;
 }
 
 }  // namespace vx::test

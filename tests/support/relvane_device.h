@@ -86,4 +86,9 @@ class RelvaneDevice {
   std::vector<std::thread> workers_;
 };
 
+// The installation's SNMP read community ("public") under the vendor's
+// machine key, as the test device's two-way answers expect it; false when
+// the key cannot be written.
+bool SetInstallationCommunity(const char16_t* vendorKeyName);
+
 }  // namespace vx::test

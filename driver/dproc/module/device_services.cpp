@@ -16,6 +16,11 @@
 #include "sheet/sheet.h"
 #include "user_helpers/user_helpers.h"
 #include "devcom/acquire/acquisitions.h"
+#include "devcom/acquire/configure_acquisitions.h"
+#include "devcom/auth/device_values.h"
+#include "cipher/cipher.h"
+#include "context/model_context.h"
+#include "devcap/devcap.h"
 #include "device/acquisition_dialog.h"
 #include "devcom/bidi/bidi_events.h"
 #include "devcom/link/device_link.h"
@@ -44,25 +49,84 @@ void AfterEasySet(HWND page, const PageContext* context) {
                                         Sheet_GetDeviceOptions(context), Sheet_GetPrivateDevMode(context), work);
 }
 
-// The Configure page's acquisitions: the sheet's device query and
-// web-service conversation, which put the answers into the record
-// themselves.  Refresh asks even while automatic acquisition is off.
-int ConfigureAcquire(CfgAcquisition kind, HWND, const PageContext* context, CfgAnswers*, int flags[3]) {
+// The device's registered custom papers as media keywords and names: asked
+// afresh (standard), or from the answers the group-cached query handed on.
+void TakeCustomPapers(HANDLE printer, const PageWorkArea& work, const int32_t* statuses, const void* papers,
+                      int paperCount, CfgAnswers& answers) {
+  using EntryPaperFn = int(WINAPI*)(const char*, int*, EntryPaperItem*, const char*, HANDLE, const int32_t*,
+                                    const void*, int);
+  HMODULE dd = Get_DDProcModule();
+  auto fn = dd ? reinterpret_cast<EntryPaperFn>(reinterpret_cast<void*>(GetProcAddress(dd, "DDProc_EntryPaperNameStatus")))
+               : nullptr;
+  const ModelContext* ctx = Ctx_Current();
+  if (!fn || work.bUsbPort || !ctx || !ctx->devCap || !ctx->devCap->bCapCustomMediaType) return;
+  char address[64] = {};
+  std::memcpy(address, work.szDeviceAddress, sizeof address - 1);
+  char community[65] = {};
+  Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
+  auto items = std::make_unique<EntryPaperItem[]>(kCustomMediaSlots);
+  int count = kCustomMediaSlots;
+  const int ok = statuses ? fn(address, &count, items.get(), community, printer, statuses, papers, paperCount)
+                          : fn(address, &count, items.get(), community, nullptr, nullptr, nullptr, 0);
+  Cipher_Wipe(community, sizeof community);
+  if (!ok) return;
+  answers.customMediaCount = count < 0 ? 0 : count > kCustomMediaSlots ? kCustomMediaSlots : count;
+  for (int k = 0; k < answers.customMediaCount; ++k) {
+    std::memcpy(answers.customMedia[k].keyword, items[k].media, strnlen(items[k].media, 31));
+    std::memcpy(answers.customMedia[k].name, items[k].name, sizeof answers.customMedia[k].name);
+    answers.customMedia[k].name[127] = 0;
+  }
+}
+
+// The Configure page's acquisitions; the page maps the answers.
+int ConfigureAcquire(CfgAcquisition kind, HWND page, const PageContext* context, CfgAnswers* answers, int flags[3]) {
   DevOption* opt = Sheet_GetDeviceOptions(context);
   PageWorkArea* work = Sheet_GetWorkArea(context);
   HANDLE printer = Sheet_GetPrinterHandle(context);
-  WCHAR name[260] = {};
-  if (!opt || !work || !Get_DDProcModule() || printer == INVALID_HANDLE_VALUE || !Cmn_GetPrinterName(printer, name, 260))
-    return 0;
-  auto asked = std::make_unique<DevOption>(*opt);
-  asked->nAutoAcquisition = 1;
-  const int code = Bidi_DocumentPropertySheets_Init_Impl(printer, name, static_cast<RlvaComObject*>(work->pRlvaCom),
-                                                         asked.get(), work, Sheet_GetPrivateDevMode(context));
-  asked->nAutoAcquisition = opt->nAutoAcquisition;
-  work->bDeviceAnswered = code == kQueryOk ? 1 : 0;
-  if (code != kQueryOk) return 0;
-  flags[kind == kCfgAcquireRefresh ? 1 : 0] = std::memcmp(asked.get(), opt, sizeof *opt) != 0;
-  *opt = *asked;
+  if (!opt || !work || !answers || printer == INVALID_HANDLE_VALUE) return 0;
+  auto* com = static_cast<RlvaComObject*>(work->pRlvaCom);
+  OEMDEV* dev = Sheet_GetPrivateDevMode(context);
+  OptionInfoBuffer info;
+  DevCom_InitOptionInfo(&info);
+  struct Free {
+    OptionInfoBuffer& b;
+    ~Free() { DevCom_FreeOptionInfo(&b); }
+  } freeInfo{info};
+  BidiGroupStatus groups;
+  groups.Make();
+  auto papers = std::make_unique<uint8_t[]>(size_t(kCustomPaperAnswers) * kCustomPaperAnswerSize);
+  int paperCount = 0;
+  int32_t* statuses = groups.count > 0 ? groups.status.get() : nullptr;
+  int ok = 0;
+  switch (kind) {
+    case kCfgAcquireAtActivation:
+      ok = DevCom_AcquireEncryptionAndMachine(page, printer, com, opt, dev, work, &flags[0], &flags[1], &info,
+                                              statuses, papers.get(), &paperCount);
+      break;
+    case kCfgAcquireRefresh:
+      ok = DevCom_AcquireEncryptionInfo(page, printer, com, opt, dev, work, &info, &flags[0], &flags[1], &flags[2],
+                                        statuses, papers.get(), &paperCount);
+      break;
+    default:
+      ok = DevCom_ReacquireEncryptionAndMachine(page, printer, com, opt, dev, work, &info, statuses, papers.get(),
+                                                &paperCount);
+      break;
+  }
+  if (!ok) return 0;
+  answers->optionCount = info.optionCount < kDevOptionChoices ? info.optionCount : kDevOptionChoices;
+  if (info.options) std::memcpy(answers->options, info.options, sizeof(MibOptionItem) * size_t(answers->optionCount));
+  answers->trayCount = info.trayCount < kDevTrayMediaSlots ? info.trayCount : kDevTrayMediaSlots;
+  if (info.trays) std::memcpy(answers->trays, info.trays, sizeof(TrayStatusItem) * size_t(answers->trayCount));
+  answers->authAnswered = info.settingsApplied ? 1 : 0;
+  if (info.extraValid && info.extra) {
+    const auto* setting = reinterpret_cast<const RlvaEncryptionSetting*>(info.extra);
+    answers->keyAnswered = 1;
+    std::memcpy(answers->keyMode, setting->kind, strnlen(setting->kind, sizeof answers->keyMode - 1));
+    std::memcpy(answers->keyText, setting->key, strnlen(setting->key, 20));
+    Cipher_Wipe(info.extra, 64);
+  }
+  if (!(kind == kCfgAcquireRefresh && flags[0]))
+    TakeCustomPapers(printer, *work, statuses, papers.get(), paperCount, *answers);
   return 1;
 }
 

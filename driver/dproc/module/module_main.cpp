@@ -1,4 +1,5 @@
 // The entry function of VORDEX_U.
+#include "devcom/acquire/user_auth_acquisition.h"
 #include "auth/auth_popups.h"
 #include "auth/interim_dialog.h"
 #include "basics/basics.h"
@@ -93,6 +94,14 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
       PageWorkArea* work = Sheet_GetWorkArea(sheet);
       return MidSrvAuthDlg_Open(sheet, page, oem, device, printer,
                                 static_cast<RlvaComObject*>(work ? work->pRlvaCom : nullptr), nullptr);
+    };
+    // Before the user-setting dialogs open, the device tells how it
+    // authenticates.
+    basicsUser.acquireUserAuthSettings = [](HWND page, HANDLE printer, const char*, DevOption* device,
+                                            PageWorkArea* work, OEMDEV* oem) -> int {
+      DevCom_AcquireUserAuthSettings(page, printer, static_cast<RlvaComObject*>(work ? work->pRlvaCom : nullptr),
+                                     device, work, oem);
+      return 1;
     };
     Basics_SetUserServices(basicsUser);
     // The fix-ups a page's refresh runs, in the order of its flag bits.

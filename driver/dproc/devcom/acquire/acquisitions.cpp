@@ -115,17 +115,6 @@ bool FindAddress(const Request& r, const WCHAR* name, char (&address)[64]) {
   return true;
 }
 
-// On a simple-login model at interface version 6.3 the login carries the
-// simple-login value; elsewhere none goes.
-uint32_t* SimpleLogin(double version, const DevOption* opt, uint32_t& value) {
-  const CmnDevCap* cap = DevCom_Cap();
-  const bool simple = cap && ((cap->bCapUserAuthentic_NoPassWord && cap->nCapUserAuthentic_NoPassWordType == 2) ||
-                              cap->bCapSimpleAuthentication);
-  if (!simple || !DevCom_IsVersion63(version)) return nullptr;
-  value = static_cast<uint32_t>(DevCom_GetSimpleLoginFlag(version, opt));
-  return &value;
-}
-
 int Standard(const Request& r, Message& msg) {
   WaitDialog wait;
   WaitDlg_Construct(&wait, r.printer, kWaitMessage, kWaitAnimation);
@@ -156,7 +145,7 @@ int Standard(const Request& r, Message& msg) {
       } else if (RLVA_RefreshMiddleServer(s, r.com, r.printer, 1, engine, 1)) {
         uint32_t simpleFlag = 0;
         if (!DevCom_LoginByAuthMode(0, s, r.printer, r.dev, r.opt, external, engine,
-                                    SimpleLogin(version, r.opt, simpleFlag)))
+                                    DevCom_SimpleLoginArg(version, r.opt, simpleFlag)))
           msg.Set(8, 441, MB_ICONINFORMATION);
         else if (target && r.kind->plain(s, target))
           result = 1;
@@ -265,6 +254,15 @@ int Acquire(const Request& r, uint32_t groupMask) {
 uint32_t ExMask(const DevOption* opt) { return opt && opt->nAutoAcquisition ? 0x403 : 0x1403; }
 
 }  // namespace
+
+uint32_t* DevCom_SimpleLoginArg(double version, const DevOption* opt, uint32_t& value) {
+  const CmnDevCap* cap = DevCom_Cap();
+  const bool simple = cap && ((cap->bCapUserAuthentic_NoPassWord && cap->nCapUserAuthentic_NoPassWordType == 2) ||
+                              cap->bCapSimpleAuthentication);
+  if (!simple || !DevCom_IsVersion63(version)) return nullptr;
+  value = static_cast<uint32_t>(DevCom_GetSimpleLoginFlag(version, opt));
+  return &value;
+}
 
 int DevCom_AcquireTintBlockList(HWND owner, HANDLE printer, RlvaComObject* com, DevOption* opt, OEMDEV* dev,
                                 PageWorkArea* work, void* answer) {
@@ -439,7 +437,8 @@ int DevCom_VerifyUserLogin(HWND owner, HANDLE printer, RlvaComObject* com, const
   s->lastCode = 0;
   uint32_t simpleFlag = 0;
   const int accepted =
-      DevCom_LoginByAuthMode(1, s, printer, dev, opt, interim, engine, SimpleLogin(version, opt, simpleFlag), answers);
+      DevCom_LoginByAuthMode(1, s, printer, dev, opt, interim, engine, DevCom_SimpleLoginArg(version, opt, simpleFlag),
+                             answers);
   // The device's detail goes back with its answer, accepted or not, so the
   // dialog can tell why a login was refused.
   if (detail && detailSize) {

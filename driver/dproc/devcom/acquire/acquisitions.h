@@ -32,6 +32,11 @@ int DevCom_AcquireIccProfilesFromDevice(HWND owner, HANDLE printer, RlvaComObjec
 int DevCom_AcquireHeaderFooterAndOverlays(HWND owner, HANDLE printer, const WCHAR* printerName, RlvaComObject* com,
                                           DevOption* opt, OEMDEV* dev, PageWorkArea* work);
 
+// The simple-login value a login carries: on a simple-login model at
+// interface version 6.3 `value` filled and its address answered, else null
+// (none goes).
+uint32_t* DevCom_SimpleLoginArg(double version, const DevOption* opt, uint32_t& value);
+
 // Logs in to the device with the identity the dialog put into `dev` (forced:
 // its name and password always go; `interim` 1 logs in to the middle server
 // with the temporary interim form) and out again.  Answers kVerifyOk only when

@@ -108,8 +108,9 @@ void Bidi_StoreKey(HANDLE printer, const RlvaEncryptionSetting& setting, DevOpti
   Cipher_Wipe(key, sizeof key);
 }
 
-int Bidi_QueryDevice(uint32_t mask, const char* address, const WCHAR* name, DevOption* opt, const char* community) {
-  return Query(mask, 1, 0, address, name, 1, opt, community, nullptr);
+int Bidi_QueryDevice(uint32_t mask, const char* address, const WCHAR* name, DevOption* opt, const char* community,
+                     const DeviceQueryCache* cache, int askItems) {
+  return Query(mask, 1, 0, address, name, askItems, opt, community, cache);
 }
 
 uint32_t Bidi_SimpleLoginBits() {
@@ -306,8 +307,9 @@ bool OverlaysWanted(const OEMDEV* dev) {
   return cap && cap->nCapOverlay_DlgType == 2 && dev && dev->nOverlay_Switch_op == 3;
 }
 
-// Once per sheet: the stored user identity into the private part.
-void LoadUserStoreOnce(HANDLE printer, PageWorkArea* work, OEMDEV* dev, const DevOption* opt, int external) {
+}  // namespace
+
+void Bidi_LoadUserStoreOnce(HANDLE printer, PageWorkArea* work, OEMDEV* dev, const DevOption* opt, int external) {
   if (!work || !dev || work->bUserStoreLoaded) return;
   const CmnDevCap* cap = DevCom_Cap();
   int loginUsed = 0;
@@ -318,8 +320,7 @@ void LoadUserStoreOnce(HANDLE printer, PageWorkArea* work, OEMDEV* dev, const De
   work->bUserStoreLoaded = 1;
 }
 
-// Once per sheet: the interim form copied to its temporary twin.
-void CopyInterimOnce(HANDLE printer, PageWorkArea* work) {
+void Bidi_CopyInterimOnce(HANDLE printer, PageWorkArea* work) {
   if (!work || work->bInterimCopied) return;
   if (Switch(&CmnDevCap::bCapInterimAuthenticSetting) &&
       MidSrv_ReadInterimUI(printer, DevCom_Vendor(), work->abInterimUI))
@@ -327,7 +328,6 @@ void CopyInterimOnce(HANDLE printer, PageWorkArea* work) {
   work->bInterimCopied = 1;
 }
 
-}  // namespace
 
 int32_t Bidi_ResetFlagBefore(HANDLE printer, const PageWorkArea* work) {
   int32_t reset = 0;
@@ -400,8 +400,8 @@ int DevCom_AcquireSheetDeviceData(double version, const char* devicePassword, Rl
   const bool wantOvl = OverlaysWanted(dev);
   if (!wantHF && !wantOvl) return 1;
   const int external = DevCom_UsesExternalServerAuth(DevCom_Cap(), opt, DevCom_Table(), engine);
-  LoadUserStoreOnce(printer, work, dev, opt, external);
-  CopyInterimOnce(printer, work);
+  Bidi_LoadUserStoreOnce(printer, work, dev, opt, external);
+  Bidi_CopyInterimOnce(printer, work);
   const char* pw = Bidi_DriverPassword(s, devicePassword);
   if (!pw && !DevCom_LoginByAuthMode(0, s, printer, dev, opt, external, engine, nullptr)) return 1;
   if (!work) return 1;
@@ -456,8 +456,8 @@ int DevCom_AcquireSheetDeviceDataGrp(double version, const char* devicePassword,
   if (!wantHF && !wantOvl) return 1;
   if (!RLVA_OpenAccess(s)) return 0;
   const int engine = work ? work->nAuthUseEngine : 0;
-  LoadUserStoreOnce(printer, work, dev, opt, DevCom_UsesExternalServerAuth(DevCom_Cap(), opt, DevCom_Table(), engine));
-  CopyInterimOnce(printer, work);
+  Bidi_LoadUserStoreOnce(printer, work, dev, opt, DevCom_UsesExternalServerAuth(DevCom_Cap(), opt, DevCom_Table(), engine));
+  Bidi_CopyInterimOnce(printer, work);
   if (!work) return 1;
   // The driver's requests carry its own password when the model and the
   // device take it; otherwise the user logs in and the plain requests go.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "devcom/link/device_link.h"
 #include "devcom/session/rlva_session.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
@@ -99,6 +100,13 @@ int32_t Bidi_ResetFlagBefore(HANDLE printer, const PageWorkArea* work);
 // After a conversation: the sheet's interim form follows a renewed update
 // count, or a reset flag that turned 1 (`resetBefore` read before it).
 void DevCom_RefreshInterimForm(HANDLE printer, PageWorkArea* work, int32_t resetBefore);
+// Once per sheet (the work area's flag): the user's stored identity loaded
+// into `dev`, a filled-in login name dropped when it breaks the recipient
+// name's limits.
+void Bidi_LoadUserStoreOnce(HANDLE printer, PageWorkArea* work, OEMDEV* dev, const DevOption* opt, int external);
+// Once per sheet: the interim form read into the work area and copied to
+// its temporary twin (models with the interim switch).
+void Bidi_CopyInterimOnce(HANDLE printer, PageWorkArea* work);
 // The user-authentication mode code of the device options.
 int Bidi_GetUserAuthMode(const DevOption* opt);
 // The interface version the device options report for the current model.
@@ -111,8 +119,10 @@ bool Bidi_StoreSsoHost(HANDLE printer, const DevOption* opt, const RlvaSession* 
 // Enciphers the device's key (at most 20 characters) into the options.
 void Bidi_StoreKey(HANDLE printer, const RlvaEncryptionSetting& setting, DevOption* opt);
 // The device query over the network path without the model check, asking
-// for option and tray items (kQueryOk on success).
-int Bidi_QueryDevice(uint32_t mask, const char* address, const WCHAR* name, DevOption* opt, const char* community);
+// for option and tray items unless told not to, through the device
+// module's cache when one is given (kQueryOk on success).
+int Bidi_QueryDevice(uint32_t mask, const char* address, const WCHAR* name, DevOption* opt, const char* community,
+                     const DeviceQueryCache* cache = nullptr, int askItems = 1);
 // The simple-login bit for the current model's masks (0 or 0x20000).
 uint32_t Bidi_SimpleLoginBits();
 // The driver password, when the model and the device let the driver log in

@@ -8,6 +8,8 @@
 // print services' convention: 1/0, except the verification, which answers
 // the device's login code (0 accepted).
 #pragma once
+#include <cstdint>
+
 #include "devcom/session/rlva_session.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
@@ -28,6 +30,26 @@ int Bidi_PrintStart_VerifyAndEncryptKey_Impl(HANDLE printer, const char* address
 // 1 when a key was stored in the options.  Closes the held session.
 int Bidi_PrintStart_GetEncryptionKey_Impl(HANDLE printer, const char* address, RlvaComObject* com, OEMDEV* dev,
                                           DevOption* opt, int capability);
+
+// The variants behind them: `cached` asks through the device module's
+// group cache and the per-user device-information cache.  The cached
+// capability call keeps the refreshed device options per user for the
+// renderer.
+int Bidi_AuthCapability(HANDLE printer, const WCHAR* name, RlvaComObject* com, DevOption* opt, char* address,
+                        int addressSize, OEMDEV* dev, bool cached);
+int Bidi_IsCommunicate(HANDLE printer, DevOption* opt, RlvaComObject* com, const char* address, int* kind,
+                       bool cached);
+int Bidi_VerifyKey(HANDLE printer, const char* address, RlvaComObject* com, OEMDEV* dev, DevOption* opt,
+                   char* detail, int detailSize, int interimForm, int cipherType, int keyId, int modelId,
+                   int capability, bool cached);
+int Bidi_EncryptionKey(HANDLE printer, const char* address, RlvaComObject* com, OEMDEV* dev, DevOption* opt,
+                       int capability, bool cached);
+
+// Sets at most 20 group statuses to 1 (current).
+void DevOpt_MarkGroupsCurrent(int32_t* statuses, int count);
+// 1 when the authentication-capability group is current and the cached
+// capability shows user authentication or account track in use.
+int DevInfo_CachedAuthCapabilityActive(const int32_t* statuses, const WCHAR* printerName, const WCHAR* driverName);
 
 // Whether the job needs the device's print-encryption key.
 bool Bidi_KeyNeeded(const OEMDEV* dev, const DevOption* opt, int engineOverride);

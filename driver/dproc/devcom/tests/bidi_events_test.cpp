@@ -44,14 +44,7 @@ class BidiEvents : public ::testing::Test {
     WriteDevice("");
     options_ = Ctx_Current()->defaultDevOption;
     options_.nAutoAcquisition = 1;
-    // The installation's SNMP read community.
-    const std::u16string key = std::u16string(u"Software\\") + Ctx_Current()->vendorKeyName;
-    HKEY k = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) !=
-        ERROR_SUCCESS)
-      return false;
-    RegSetValueExW(k, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"public"), 14);
-    RegCloseKey(k);
+    if (!vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName)) return false;
     // The high-speed machine talks to the web service (interface 5.0).
     devcom_test::SelectOption(options_, "OpMachine", "Fast");
     dd_ = Get_DDProcModule();

@@ -24,6 +24,8 @@
 #include "sample_model.h"
 #include "device_facts.h"
 #include "select_option.h"
+#include "user_helpers/user_helpers.h"
+#include "winreg.h"
 
 namespace {
 
@@ -42,18 +44,13 @@ using KeyFn = int(WINAPI*)(HANDLE, const char*, void*, OEMDEV*, DevOption*, int)
 class PrintStart : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(sample_.Select(u"VX-C4030", u"Office", u"192.0.2.10:9100"));
+    ASSERT_TRUE(sample_.Select(model_, u"Office", u"192.0.2.10:9100"));
     device_ = std::make_unique<RelvaneDevice>();
     printer_ = sample_.printer;
     const std::string devices = sample_.env->root().path() + "/devices";
     std::filesystem::create_directories(devices);
-    std::ofstream(devices + "/192.0.2.10.bdc") << devcom_test::kDeviceFacts;
-    const std::u16string vendor = std::u16string(u"Software\\") + Ctx_Current()->vendorKeyName;
-    HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, vendor.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(k, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"public"), 14);
-    RegCloseKey(k);
+    std::ofstream(devices + "/192.0.2.10.bdc") << devcom_test::kDeviceFacts << facts_;
+    ASSERT_TRUE(vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName));
     dd_ = Get_DDProcModule();
     ASSERT_NE(dd_, nullptr);
     CmnDevCap& cap = *Ctx_Current()->devCap;
@@ -129,6 +126,8 @@ class PrintStart : public ::testing::Test {
   }
   size_t LoginsRefused() const { return refused_; }
 
+  std::u16string model_ = u"VX-C4030";
+  std::string facts_;
   vx::test::SampleModel sample_;
   std::unique_ptr<RelvaneDevice> device_;
   HANDLE printer_ = nullptr;
@@ -323,3 +322,77 @@ TEST_F(PrintStart, VerifyUserLoginAnswersByWhatTheDeviceSaid) {
             kVerifyNotChecked);
   RLVA_FreeClient();
 }
+
+namespace {
+
+// The group-cached series: the device's answers come through the device
+// module's cache, and the capability call keeps the refreshed device options
+// per user for the renderer.
+class PrintStartCached : public PrintStart {
+ protected:
+  PrintStartCached() {
+    model_ = u"VX-C5040";
+    facts_ =
+        "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
+        "relvane-conf 1 443\nauth-capability 4 1 1 0\nsimple-login 1\nencryption 1 1\n";
+  }
+  // The copy kept under the printer's per-user key, or empty.
+  std::string KeptCopy() {
+    WCHAR path[kPrinterUserKeyChars];
+    if (!Cmn_BuildPrinterUserKey(printer_, Ctx_Current()->vendorKeyName, path, kPrinterUserKeyChars)) return "";
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+    std::string bytes(sizeof(DevOption), '\0');
+    DWORD type = 0, size = DWORD(bytes.size());
+    const LONG r =
+        RegQueryValueExW(key, u"QA521149_HKCU", nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()), &size);
+    RegCloseKey(key);
+    return r == ERROR_SUCCESS ? bytes.substr(0, size) : "";
+  }
+};
+
+TEST_F(PrintStartCached, CapabilityKeepsTheOptionsOnlyWhenTheDeviceTalksBack) {
+  // Without automatic acquisition nothing is kept.
+  ASSERT_EQ(Capability(), 1) << CallLog();
+  EXPECT_EQ(KeptCopy(), "");
+
+  options_.nAutoAcquisition = 1;
+  ASSERT_EQ(Capability(), 1) << CallLog();
+  EXPECT_STREQ(address_, "192.0.2.10");
+  const std::string kept = KeptCopy();
+  ASSERT_EQ(kept.size(), sizeof(DevOption));
+  EXPECT_EQ(kept, Bytes(&options_, sizeof options_)) << "the whole record as the device refreshed it";
+  EXPECT_TRUE(device_->Requests("ConfigurationCheck").empty()) << "the configuration came with the cached query";
+
+  // Also when the device cannot be asked.
+  options_.nOptionChoice[7] = 1;
+  std::filesystem::remove(sample_.env->root().path() + "/devices/192.0.2.10.bdc");
+  EXPECT_EQ(Capability(), 0);
+  EXPECT_EQ(KeptCopy(), Bytes(&options_, sizeof options_));
+}
+
+// The login and the key go through the session the capability call held;
+// a refused login fetches no key.
+TEST_F(PrintStartCached, VerificationUsesTheHeldSessionAndARefusalGetsNoKey) {
+  options_.nAutoAcquisition = 1;
+  ASSERT_EQ(Capability(), 1) << CallLog();
+  EXPECT_EQ(Com().liveSession, 1u);
+  ASSERT_EQ(Verify(1), 0) << detail_;
+  EXPECT_EQ(Com().liveSession, 0u);
+  EXPECT_EQ(Count("AccessInit"), 1u) << "no second session";
+  EXPECT_EQ(Count("GetPrinterEncryptionSetting"), 1u);
+  EXPECT_EQ(options_.nUseEncryptionKey, 1);
+  EXPECT_GT(options_.nEncryptionKeyLen, 0);
+
+  const DevOption before = options_;
+  device_->Script("Login", {4, "AuthIllegalPassword", "", 0});
+  ASSERT_EQ(Capability(), 1);
+  EXPECT_EQ(Verify(1), 4);
+  EXPECT_STREQ(detail_, "AuthIllegalPassword");
+  EXPECT_EQ(Count("GetPrinterEncryptionSetting"), 1u) << "no key after a refused login";
+  EXPECT_EQ(std::memcmp(options_.szEncryptionKey, before.szEncryptionKey, sizeof before.szEncryptionKey), 0);
+  refused_ = 1;
+  ExpectNothingOpen();
+}
+
+}  // namespace
