@@ -15,6 +15,7 @@
 #include "cipher/cipher.h"
 #include "cipher/tests/cipher_fixture.h"
 #include "context/model_context.h"
+#include "devcap/tests/devcap_fixture.h"
 #include "middle_server/middle_server.h"
 #include "records/user_setting.h"
 #include "user_helpers/user_helpers.h"
@@ -229,6 +230,49 @@ TEST_F(UserStore, EveryMappedFieldComesBackForEachUserAndPrinterName) {
   auto a = Identity(u"AL");
   EXPECT_EQ(size, 48u);
   EXPECT_EQ(std::search(raw, raw + size, a->byMICToken, a->byMICToken + 8), raw + size);
+}
+
+// Models built with a DES "UI_Encryption", without the node and with AES:
+// passwords are stored enciphered and come back after the printer is
+// initialised a second time.
+TEST_F(UserStore, StoredPasswordsSurviveASecondPrinterInitialisationOnEveryModel) {
+  using devcap_test::Pairs;
+  struct Case {
+    const char* what;
+    Pairs pairs;
+    bool node;
+  } cases[] = {{"DES", {{"Encryption", "DES"}, {"EncKeyID", "3"}}, true},
+               {"no UI_Encryption", {}, false},
+               {"AES", {{"Encryption", "AES"}}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto m = devcap_test::Build(c.node ? devcap_test::PairsNode("UI_Encryption", c.pairs) : std::string());
+    ASSERT_NE(m->file, nullptr);
+    ctx_->encryptionType = ctx_->encKeyId = ctx_->encModelId = 0;  // a context made for the model
+    Cipher_LoadEncryptionSetting(m->file);
+    EXPECT_EQ(ctx_->encryptionType, c.node ? (c.pairs[0].second == "DES" ? CipherType_Des : CipherType_Aes) : 0);
+    DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"InitDataBackup"));
+    ASSERT_EQ(SetUIAesKeyInfo_Impl(printer_), static_cast<DWORD>(ERROR_SUCCESS));
+    auto saved = Identity(u"init");
+    ASSERT_EQ(UserStore_Save(printer_, kVendor, saved.get(), &devOption_, 0), 1);
+    ASSERT_EQ(SetUIAesKeyInfo_Impl(printer_), static_cast<DWORD>(ERROR_SUCCESS));
+
+    HKEY auth = OpenUserKey(u"Authentication");
+    BYTE raw[256] = {};
+    DWORD type = 0, size = sizeof raw;
+    ASSERT_EQ(RegQueryValueExW(auth, u"UserPass", nullptr, &type, raw, &size), ERROR_SUCCESS);
+    RegCloseKey(auth);
+    const std::u16string plain = u"pw+init";
+    const BYTE* p = reinterpret_cast<const BYTE*>(plain.data());
+    EXPECT_EQ(size, 16u);
+    EXPECT_EQ(std::search(raw, raw + size, p, p + 4), raw + size) << "not stored in clear";
+
+    auto d = std::make_unique<OEMDEV>();
+    UserStore_Load(printer_, kVendor, d.get(), 0, 0, nullptr, cap_.get(), &devOption_, nullptr);
+    EXPECT_EQ(GetPassword(d->byUserPass, sizeof d->byUserPass, &d->wUserPassLen), plain);
+    EXPECT_EQ(GetPassword(d->bySecurePrintPass, sizeof d->bySecurePrintPass, &d->wSecurePrintPassLen), u"spinit");
+    EXPECT_EQ(GetPassword(d->byPassCopyPass, sizeof d->byPassCopyPass, &d->wPassCopyPassLen), u"pcinit");
+  }
 }
 
 TEST_F(UserStore, AnEmptyStoreGivesTheClearedRecordAndTheLogonName) {
