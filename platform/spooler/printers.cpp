@@ -241,31 +241,23 @@ bool OpenByName(const WCHAR* pPrinterName, LPHANDLE phPrinter, const PRINTER_DEF
     } else {
       return Fail(ERROR_INVALID_PRINTER_NAME);
     }
-  } else if (name.rfind(u"CSR|", 0) == 0) {
-    // A client-side-rendering connection: the handle keeps the name it was
-    // opened by and reaches the server's printer (hosted on this machine).
-    auto c = ClientSideRenderingTarget(name);
+  } else if (const bool csr = name.rfind(u"CSR|", 0) == 0, unc = !csr && SplitUnc(name, server, queue);
+             csr || (unc && !IsLocalServer(server))) {
+    // A connection made with AddPrinterConnection, or a client-side-rendering
+    // name (kept as opened): both reach the server's printer, which this
+    // machine hosts.
+    auto c = csr ? ClientSideRenderingTarget(name) : FindConnection(name);
     if (!c) return Fail(NotFound());
     auto id = FindPrinterId(c->queue);
     if (!id) return Fail(NotFound());
     h->printer_id = *id;
     h->connection = true;
     h->server = c->server;
-  } else if (SplitUnc(name, server, queue)) {
-    if (IsLocalServer(server)) {
-      auto id = FindPrinterId(queue);
-      if (!id) return Fail(NotFound());
-      h->printer_id = *id;
-    } else {
-      auto c = FindConnection(name);
-      if (!c) return Fail(NotFound());
-      auto id = FindPrinterId(c->queue);
-      if (!id) return Fail(NotFound());
-      h->printer_id = *id;
-      h->connection = true;
-      h->server = c->server;
-      name = c->name;
-    }
+    name = c->name;
+  } else if (unc) {  // the local machine's UNC name
+    auto id = FindPrinterId(queue);
+    if (!id) return Fail(NotFound());
+    h->printer_id = *id;
   } else {
     auto id = FindPrinterId(name);
     if (!id) return Fail(NotFound());
