@@ -314,10 +314,11 @@ LONG Walk(int64_t start, std::u16string_view path, bool create, std::u16string_v
 std::atomic<unsigned> g_deletions{0};
 
 // The keys behind HKEY_CURRENT_USER, HKEY_CLASSES_ROOT and
-// HKEY_CURRENT_CONFIG, per thread and system root.
+// HKEY_CURRENT_CONFIG, per thread, system root and current user.
 struct PredefinedCache {
   std::string root;
   unsigned deletions = 0;
+  unsigned user = 0;
   int64_t ids[6] = {};
 };
 thread_local PredefinedCache t_predefined;
@@ -337,8 +338,8 @@ LONG PredefinedKey(HKEY h, int64_t* out) {
   const size_t slot = reinterpret_cast<uintptr_t>(h) - reinterpret_cast<uintptr_t>(HKEY_CLASSES_ROOT);
   std::string root = SysRootDir();
   PredefinedCache& cache = t_predefined;
-  if (cache.root != root || cache.deletions != g_deletions.load()) {
-    cache = PredefinedCache{root, g_deletions.load(), {}};
+  if (cache.root != root || cache.deletions != g_deletions.load() || cache.user != CurrentUserGeneration()) {
+    cache = PredefinedCache{root, g_deletions.load(), CurrentUserGeneration(), {}};
   }
   if (cache.ids[slot]) {
     *out = cache.ids[slot];

@@ -1,5 +1,6 @@
 // The accounts this machine knows by name: the user of the system root, the
 // computer's domain and the built-in and well-known groups.
+#include <atomic>
 #include <cstring>
 
 #include "security_internal.h"
@@ -16,6 +17,18 @@ std::string CurrentUserSidText() {
   // A user with a SID of the form Windows gives local accounts.
   return SysSetting("user.sid", "S-1-5-21-2071450381-3128746543-1457618022-1001");
 }
+
+namespace {
+std::atomic<unsigned> g_user_generation{0};
+}
+
+bool SetCurrentUser(const std::string& name, const std::string& sid) {
+  const bool ok = !name.empty() && !sid.empty() && SetSysSetting("user.name", name) && SetSysSetting("user.sid", sid);
+  g_user_generation.fetch_add(1);
+  return ok;
+}
+
+unsigned CurrentUserGeneration() { return g_user_generation.load(); }
 
 }  // namespace vx
 

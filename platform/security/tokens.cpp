@@ -82,14 +82,20 @@ std::shared_ptr<TokenState> MakeToken() {
 }
 
 // The process token of each system root this process has used, made on
-// first use so that a test's settings for a root hold.
+// first use so that a test's settings for a root hold, and made again for
+// a user switched to since.
 std::shared_ptr<TokenState> ProcessToken() {
+  struct Slot {
+    std::shared_ptr<TokenState> token;
+    unsigned user = 0;
+  };
   static std::mutex mu;
-  static auto* tokens = new std::map<std::string, std::shared_ptr<TokenState>>;
+  static auto* tokens = new std::map<std::string, Slot>;
   std::lock_guard lk(mu);
   auto& slot = (*tokens)[SysRootDir()];
-  if (!slot) slot = MakeToken();
-  return slot;
+  const unsigned user = CurrentUserGeneration();
+  if (!slot.token || slot.user != user) slot = Slot{MakeToken(), user};
+  return slot.token;
 }
 
 // One handle to a token, with the access it was opened for.

@@ -179,6 +179,29 @@ std::vector<Connection> LoadConnections() {
 
 bool MonitorExists(std::u16string_view name);
 
+// The printer a client-side-rendering name "CSR|server\id" stands for: the
+// server ("\\server") and the queue its entry in the machine's
+// client-side-rendering provider names; none when the name or entry is bad.
+std::optional<Connection> ClientSideRenderingTarget(std::u16string_view name) {
+  if (name.substr(0, 4) != u"CSR|") return std::nullopt;
+  const std::u16string_view rest = name.substr(4);
+  const size_t slash = rest.find(u'\\');
+  if (slash == 0 || slash == std::u16string_view::npos || slash + 1 == rest.size() ||
+      rest.find(u'\\', slash + 1) != std::u16string_view::npos)
+    return std::nullopt;
+  const std::u16string server(rest.substr(0, slash)), id(rest.substr(slash + 1));
+  const std::u16string key =
+      u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\Client Side Rendering Print "
+      u"Provider\\Servers\\" + server + u"\\Printers\\" + id + u"\\DsSpooler";
+  WCHAR queue[261] = {};
+  DWORD size = sizeof queue - sizeof(WCHAR);
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), u"printerName", RRF_RT_REG_SZ, nullptr, queue, &size) !=
+          ERROR_SUCCESS ||
+      !queue[0])
+    return std::nullopt;
+  return Connection{std::u16string(name), u"\\\\" + server, queue};
+}
+
 // The answer for a printer name that was not found, read right after the
 // lookup: the name is unknown, unless the lookup failed on a damaged store.
 DWORD NotFound() {
@@ -218,21 +241,23 @@ bool OpenByName(const WCHAR* pPrinterName, LPHANDLE phPrinter, const PRINTER_DEF
     } else {
       return Fail(ERROR_INVALID_PRINTER_NAME);
     }
-  } else if (SplitUnc(name, server, queue)) {
-    if (IsLocalServer(server)) {
-      auto id = FindPrinterId(queue);
-      if (!id) return Fail(NotFound());
-      h->printer_id = *id;
-    } else {
-      auto c = FindConnection(name);
-      if (!c) return Fail(NotFound());
-      auto id = FindPrinterId(c->queue);
-      if (!id) return Fail(NotFound());
-      h->printer_id = *id;
-      h->connection = true;
-      h->server = c->server;
-      name = c->name;
-    }
+  } else if (const bool csr = name.rfind(u"CSR|", 0) == 0, unc = !csr && SplitUnc(name, server, queue);
+             csr || (unc && !IsLocalServer(server))) {
+    // A connection made with AddPrinterConnection, or a client-side-rendering
+    // name (kept as opened): both reach the server's printer, which this
+    // machine hosts.
+    auto c = csr ? ClientSideRenderingTarget(name) : FindConnection(name);
+    if (!c) return Fail(NotFound());
+    auto id = FindPrinterId(c->queue);
+    if (!id) return Fail(NotFound());
+    h->printer_id = *id;
+    h->connection = true;
+    h->server = c->server;
+    name = c->name;
+  } else if (unc) {  // the local machine's UNC name
+    auto id = FindPrinterId(queue);
+    if (!id) return Fail(NotFound());
+    h->printer_id = *id;
   } else {
     auto id = FindPrinterId(name);
     if (!id) return Fail(NotFound());

@@ -9,4 +9,16 @@ namespace vx {
 // else the default local account); HKEY_CURRENT_USER stands on it.
 std::string CurrentUserSidText();
 
+// Makes the account `name` with SID text `sid` the current user of the
+// system root ("user.name" and "user.sid"): GetUserName, the spooler's user,
+// the process token made from then on and HKEY_CURRENT_USER follow it in
+// every thread of this process from their next use.  Handles and tokens
+// opened before keep the user they were opened for.  A test acts as a
+// second user of the same machine with it.
+bool SetCurrentUser(const std::string& name, const std::string& sid);
+
+// Counts the switches of SetCurrentUser in this process: what was cached
+// for the current user under another count is stale.
+unsigned CurrentUserGeneration();
+
 }  // namespace vx

@@ -9,6 +9,7 @@
 #include "sddl.h"
 #include "secext.h"
 #include "temp_sysroot.h"
+#include "vx/security.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
 #include "windows.h"
@@ -64,6 +65,48 @@ TEST_F(Token, UserIsTheOwnerOfTheCurrentUserHive) {
   RegCloseKey(k);
   EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, (sid + u"\\Software\\VxToken").c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
   RegCloseKey(k);
+}
+
+// Switching the current user in a running process: the next token, the
+// user's name and HKEY_CURRENT_USER follow it, also in a thread that used
+// the first user's hive already; a token opened before keeps its user.
+TEST_F(Token, SwitchedUserGetsItsOwnTokenNameAndHive) {
+  ASSERT_TRUE(vx::SetCurrentUser("Alice", "S-1-5-21-11-22-33-1001"));
+  HANDLE before = Open(TOKEN_QUERY);
+  auto put = [](DWORD who) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\VxWho", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                              nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(k, u"Who", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&who), 4), ERROR_SUCCESS);
+    RegCloseKey(k);
+  };
+  put(1001);
+  ASSERT_TRUE(vx::SetCurrentUser("Bob", "S-1-5-21-11-22-33-1002"));
+  put(1002);
+
+  struct Case {
+    const char16_t* sid;
+    DWORD who;
+  } cases[] = {{u"S-1-5-21-11-22-33-1001", 1001}, {u"S-1-5-21-11-22-33-1002", 1002}};
+  for (const Case& c : cases) {
+    DWORD who = 0, size = 4;
+    EXPECT_EQ(RegGetValueW(HKEY_USERS, (std::u16string(c.sid) + u"\\Software\\VxWho").c_str(), u"Who",
+                           RRF_RT_REG_DWORD, nullptr, &who, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(who, c.who) << vx::ToUtf8(c.sid);
+  }
+  WCHAR name[32] = {};
+  DWORD n = 32;
+  ASSERT_TRUE(GetUserNameW(name, &n));
+  EXPECT_EQ(std::u16string(name), u"Bob");
+  HANDLE after = Open(TOKEN_QUERY);
+  std::vector<BYTE> now = Info(after, TokenUser), then = Info(before, TokenUser);
+  EXPECT_EQ(Text(reinterpret_cast<TOKEN_USER*>(now.data())->User.Sid), u"S-1-5-21-11-22-33-1002");
+  EXPECT_EQ(Text(reinterpret_cast<TOKEN_USER*>(then.data())->User.Sid), u"S-1-5-21-11-22-33-1001");
+  CloseHandle(after);
+  CloseHandle(before);
+  EXPECT_FALSE(vx::SetCurrentUser("", "S-1-5-21-11-22-33-1003"));
 }
 
 TEST_F(Token, AdministratorsGroupFollowsTheSetting) {

@@ -251,6 +251,37 @@ TEST_F(SpoolerTest, OrdinaryUserCannotAdminister) {
   ClosePrinter(admin);
 }
 
+// A client-side-rendering name opens the server's printer its entry names
+// and is what the handle reports; a malformed name or a missing entry is
+// an unknown printer.
+TEST_F(SpoolerTest, ClientSideRenderingNamesOpenTheServersPrinter) {
+  InstallDriver();
+  ClosePrinter(AddTestPrinter(u"Floor 3", u"NUL:"));
+  const std::u16string key =
+      u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\Client Side Rendering Print "
+      u"Provider\\Servers\\srv\\Printers\\{0042}\\DsSpooler";
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(k, u"printerName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"Floor 3"), 16),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+
+  HANDLE h = Open(u"CSR|srv\\{0042}");
+  ASSERT_NE(h, nullptr);
+  auto b = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(h, 2, p, cb, n); });
+  const auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(b.data());
+  EXPECT_EQ(A(pi->pPrinterName), "CSR|srv\\{0042}");
+  EXPECT_EQ(A(pi->pServerName), "\\\\srv");
+  EXPECT_EQ(A(pi->pDriverName), "Test Driver");
+  ClosePrinter(h);
+  for (const char16_t* bad : {u"CSR|srv\\{0043}", u"CSR|srv", u"CSR|\\{0042}", u"CSR|srv\\{0042}\\x"}) {
+    HANDLE none = nullptr;
+    EXPECT_FALSE(OpenPrinterW(const_cast<LPWSTR>(bad), &none, nullptr)) << A(bad);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PRINTER_NAME)) << A(bad);
+  }
+}
+
 TEST_F(SpoolerTest, EnumPrintersConnectionsAndDefault) {
   InstallDriver();
   vx::SetSysSetting("computer.name", "HOSTA");

@@ -10,18 +10,21 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cipher/cipher.h"
 #include "cipher/tests/cipher_fixture.h"
 #include "context/model_context.h"
+#include "devcap/tests/devcap_fixture.h"
 #include "middle_server/middle_server.h"
 #include "records/user_setting.h"
 #include "user_helpers/user_helpers.h"
 #include "user_store/user_store.h"
+#include "test_printer.h"
 #include "vx/module.h"
+#include "vx/security.h"
 #include "vx/sysroot.h"
+#include "vx/text.h"
 #include "winreg.h"
 
 using namespace cipher_test;
@@ -46,20 +49,17 @@ class UserStore : public KeyFileTest {
     Ctx_SetCurrent(ctx_.get());
     printer_ = AddStandInPrinter("STORE");
     ASSERT_NE(printer_, nullptr);
-    vx::SetSysSetting("user.sid", kUserA);
+    cipherPrinter_ = printer_;
+    ASSERT_TRUE(vx::SetCurrentUser("user1", kUserA));
   }
-  // Runs `work` as user `sid` on a thread of its own: a thread keeps the
-  // hive it first used.
+  // Runs `work` as the user of `sid` (named after its last digit), then
+  // switches back to the first user.
   template <class F>
   void AsUser(const char* sid, F work) {
-    vx::SetSysSetting("user.sid", sid);
-    std::thread t([&] {
-      Ctx_SetCurrent(ctx_.get());
-      work();
-      Ctx_SetCurrent(nullptr);
-    });
-    t.join();
-    vx::SetSysSetting("user.sid", kUserA);
+    const std::string name = std::string("user") + sid[std::strlen(sid) - 1];
+    ASSERT_TRUE(vx::SetCurrentUser(name, sid));
+    work();
+    ASSERT_TRUE(vx::SetCurrentUser("user1", kUserA));
   }
   void TearDown() override {
     if (printer_) ClosePrinter(printer_);
@@ -82,7 +82,7 @@ class UserStore : public KeyFileTest {
   void PutPassword(BYTE* field, size_t size, WORD* length, const std::u16string& text) {
     std::vector<BYTE> b(size, 0);
     memcpy(b.data(), text.data(), text.size() * 2);
-    const int32_t n = Cipher_EncryptPasswordBinary(printer_, b.data(), DWORD(size), DWORD(text.size() * 2));
+    const int32_t n = Cipher_EncryptPasswordBinary(cipherPrinter_, b.data(), DWORD(size), DWORD(text.size() * 2));
     ASSERT_GT(n, 0);
     memcpy(field, b.data(), size);
     const WORD w = WORD(n);
@@ -92,7 +92,7 @@ class UserStore : public KeyFileTest {
     std::vector<BYTE> b(field, field + size);
     WORD n;
     memcpy(&n, length, 2);
-    const int32_t plain = Cipher_DecryptPasswordBinary(printer_, b.data(), n, DWORD(size));
+    const int32_t plain = Cipher_DecryptPasswordBinary(cipherPrinter_, b.data(), n, DWORD(size));
     return plain > 0 ? GetText(b.data(), size_t(plain) / 2) : u"";
   }
 
@@ -114,7 +114,9 @@ class UserStore : public KeyFileTest {
     d->nMidSrvUserType = 1;
     d->nSingleSignOn = 1;
     d->dwSecurityContextId = 0xABCD1234;
-    for (size_t i = 0; i < sizeof d->byMICToken; ++i) d->byMICToken[i] = BYTE(i * 3 + tag.size());
+    unsigned seed = 0;
+    for (char16_t c : tag) seed = seed * 31 + c;
+    for (size_t i = 0; i < sizeof d->byMICToken; ++i) d->byMICToken[i] = BYTE(i * 3 + seed);
     return d;
   }
 
@@ -130,61 +132,147 @@ class UserStore : public KeyFileTest {
   std::unique_ptr<ModelContext> ctx_;
   std::unique_ptr<CmnDevCap> cap_;
   HANDLE printer_ = nullptr;
+  HANDLE cipherPrinter_ = nullptr;  // the printer whose key the passwords use
   DevOption devOption_{};
 };
 
-TEST_F(UserStore, EveryMappedFieldComesBack) {
+// Two users save their identity for the same printer by its local name, a
+// connection's "\\server\queue" name and a client-side-rendering name;
+// each user reads back only their own values, and each name its own.
+TEST_F(UserStore, EveryMappedFieldComesBackForEachUserAndPrinterName) {
   devOption_.OutputMethodPreserve = 1;
-  const std::u16string tags[] = {u"A"};
-  const char* sids[] = {kUserA};
-  for (int u = 0; u < 1; ++u) {
-    AsUser(sids[u], [&] {
-      auto saved = Identity(tags[u]);
-      EXPECT_EQ(UserStore_Save(printer_, kVendor, saved.get(), &devOption_, 1), 1);
-    });
+  ASSERT_TRUE(AddPrinterConnectionW(const_cast<LPWSTR>(u"\\\\SRV\\STORE Printer")));
+  vx::test::AddClientSideRenderingPrinter(u"CSRHOST", u"{0042}", u"STORE Printer");
+  struct Name {
+    const char16_t* open;  // null: the local printer
+    const char16_t* tag;
+    const char16_t* keyEnd;
+  } names[] = {
+      {nullptr, u"L", u"\\STORE Driver\\STORE Printer"},
+      {u"\\\\SRV\\STORE Printer", u"S", u"\\STORE Driver\\SRV\\STORE Printer"},
+      {u"CSR|CSRHOST\\{0042}", u"C", u"\\STORE Driver\\CSRHOST\\STORE Printer"},
+  };
+  std::vector<HANDLE> handles;
+  for (const Name& n : names) {
+    HANDLE h = printer_;
+    if (n.open) {
+      PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ACCESS_USE};
+      EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(n.open), &h, &d)) << GetLastError();
+    }
+    handles.push_back(h);
+    WCHAR key[kPrinterUserKeyChars];
+    ASSERT_TRUE(Cmn_BuildPrinterUserKey(h, kVendor, key, kPrinterUserKeyChars));
+    EXPECT_EQ(std::u16string(key), u"Software\\VxVendor" + std::u16string(n.keyEnd));
   }
-  for (int u = 0; u < 1; ++u) AsUser(sids[u], [&] {
-    SCOPED_TRACE(u);
-    auto d = std::make_unique<OEMDEV>();
-    int loginUsed = 5;
-    ASSERT_EQ(UserStore_Load(printer_, kVendor, d.get(), 0, 1, &loginUsed, cap_.get(), &devOption_, nullptr), 0)
-        << "no single-sign-on host name was stored, so that group is incomplete";
-    EXPECT_EQ(loginUsed, 0);
-    const std::u16string& t = tags[u];
-    EXPECT_EQ(GetText(d->szUserNameW, 81), u"user-" + t);
-    EXPECT_EQ(GetPassword(d->byUserPass, sizeof d->byUserPass, &d->wUserPassLen), u"pw+" + t);
-    EXPECT_EQ(GetText(d->szDepartmentNameW, 13), u"dept" + t);
-    EXPECT_EQ(GetPassword(d->byDepartmentPass, sizeof d->byDepartmentPass, &d->wDepartmentPassLen), u"dp" + t);
-    EXPECT_EQ(d->nUserServerSetting, -7);
-    EXPECT_EQ(GetText(d->szSecurePrintID, 17), u"id" + t);
-    EXPECT_EQ(GetPassword(d->bySecurePrintPass, sizeof d->bySecurePrintPass, &d->wSecurePrintPassLen), u"sp" + t);
-    EXPECT_EQ(GetPassword(d->byPassCopyPass, sizeof d->byPassCopyPass, &d->wPassCopyPassLen), u"pc" + t);
-    EXPECT_EQ(d->nOutputMethod, 7);
-    EXPECT_EQ(GetText(d->szBoxFileName, 31), u"file" + t);
-    EXPECT_EQ(GetText(d->szBoxNumber, 17), u"12" + t);
-    EXPECT_EQ(d->nUserType, 1);
-    EXPECT_EQ(d->nMidSrvUserType, 1);
-    EXPECT_EQ(d->nSingleSignOn, 1);
-    EXPECT_EQ(d->dwSecurityContextId, 0xABCD1234u);  // all 32 bits
-    auto expect = Identity(t);
-    EXPECT_EQ(memcmp(d->byMICToken, expect->byMICToken, sizeof d->byMICToken), 0);
-  });
+  const char* sids[] = {kUserA, kUserB};
+  const char* hosts[] = {"kdc-a.example", "kdc-b.example"};
+  auto tagOf = [&](int u, size_t p) { return std::u16string(u ? u"B" : u"A") + names[p].tag; };
+  for (int u = 0; u < 2; ++u)
+    for (size_t p = 0; p < handles.size(); ++p) AsUser(sids[u], [&] {
+        cipherPrinter_ = handles[p];
+        auto saved = Identity(tagOf(u, p));
+        saved->dwSecurityContextId = 0xABCD1230u + DWORD(u * 3 + p);
+        EXPECT_EQ(UserStore_Save(handles[p], kVendor, saved.get(), &devOption_, 1), 1);
+        if (p == 0) {
+          auto d = std::make_unique<OEMDEV>();
+          EXPECT_EQ(UserStore_Load(handles[p], kVendor, d.get(), 0, 1, nullptr, cap_.get(), &devOption_, nullptr), 0)
+              << "no single-sign-on host name was stored yet, so that group is incomplete";
+        }
+        ASSERT_EQ(MidSrv_WriteSSOHostName(handles[p], kVendor, hosts[u], 256), 1);
+      });
+  for (int u = 0; u < 2; ++u)
+    for (size_t p = 0; p < handles.size(); ++p) AsUser(sids[u], [&] {
+        const std::u16string t = tagOf(u, p);
+        SCOPED_TRACE(vx::ToUtf8(t));
+        cipherPrinter_ = handles[p];
+        auto d = std::make_unique<OEMDEV>();
+        int loginUsed = 5;
+        ASSERT_EQ(
+            UserStore_Load(handles[p], kVendor, d.get(), 0, 1, &loginUsed, cap_.get(), &devOption_, nullptr), 1);
+        EXPECT_EQ(loginUsed, 0);
+        EXPECT_EQ(GetText(d->szUserNameW, 81), u"user-" + t);
+        EXPECT_EQ(GetPassword(d->byUserPass, sizeof d->byUserPass, &d->wUserPassLen), u"pw+" + t);
+        EXPECT_EQ(GetText(d->szDepartmentNameW, 13), u"dept" + t);
+        EXPECT_EQ(GetPassword(d->byDepartmentPass, sizeof d->byDepartmentPass, &d->wDepartmentPassLen), u"dp" + t);
+        EXPECT_EQ(+d->nUserServerSetting, -7);
+        EXPECT_EQ(GetText(d->szSecurePrintID, 17), u"id" + t);
+        EXPECT_EQ(GetPassword(d->bySecurePrintPass, sizeof d->bySecurePrintPass, &d->wSecurePrintPassLen),
+                  u"sp" + t);
+        EXPECT_EQ(GetPassword(d->byPassCopyPass, sizeof d->byPassCopyPass, &d->wPassCopyPassLen), u"pc" + t);
+        EXPECT_EQ(+d->nOutputMethod, 7);
+        EXPECT_EQ(GetText(d->szBoxFileName, 31), u"file" + t);
+        EXPECT_EQ(GetText(d->szBoxNumber, 17), u"12" + t);
+        EXPECT_EQ(+d->nUserType, 1);
+        EXPECT_EQ(+d->nMidSrvUserType, 1);
+        EXPECT_EQ(+d->nSingleSignOn, 1);
+        EXPECT_EQ(+d->dwSecurityContextId, 0xABCD1230u + DWORD(u * 3 + p));  // all 32 bits
+        auto expect = Identity(t);
+        EXPECT_EQ(memcmp(d->byMICToken, expect->byMICToken, sizeof d->byMICToken), 0);
+        char host[256];
+        ASSERT_EQ(MidSrv_ReadSSOHostName(handles[p], kVendor, host, sizeof host), 1);
+        EXPECT_STREQ(host, hosts[u]);
+      });
+  cipherPrinter_ = printer_;
+  for (size_t p = 1; p < handles.size(); ++p) ClosePrinter(handles[p]);
+  // Each user's values are in that user's own hive.
+  for (const char* sid : sids) {
+    HKEY k = nullptr;
+    const std::u16string path = vx::FromUtf8(sid) + u"\\Software\\VxVendor\\STORE Driver\\STORE Printer";
+    EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, path.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS) << sid;
+    RegCloseKey(k);
+  }
   // The sign-on token is not kept in clear.
   HKEY auth = OpenUserKey(u"Authentication");
   BYTE raw[128] = {};
   DWORD type = 0, size = sizeof raw;
   ASSERT_EQ(RegQueryValueExW(auth, u"MICToken", nullptr, &type, raw, &size), ERROR_SUCCESS);
   RegCloseKey(auth);
-  auto a = Identity(u"A");
+  auto a = Identity(u"AL");
   EXPECT_EQ(size, 48u);
   EXPECT_EQ(std::search(raw, raw + size, a->byMICToken, a->byMICToken + 8), raw + size);
-  // With a host name the load is complete.
-  ASSERT_EQ(MidSrv_WriteSSOHostName(printer_, kVendor, "kdc.example", 256), 1);
-  auto d = std::make_unique<OEMDEV>();
-  EXPECT_EQ(UserStore_Load(printer_, kVendor, d.get(), 0, 0, nullptr, cap_.get(), &devOption_, nullptr), 1);
-  char host[256];
-  ASSERT_EQ(MidSrv_ReadSSOHostName(printer_, kVendor, host, sizeof host), 1);
-  EXPECT_STREQ(host, "kdc.example");
+}
+
+// Models built with a DES "UI_Encryption", without the node and with AES:
+// passwords are stored enciphered and come back after the printer is
+// initialised a second time.
+TEST_F(UserStore, StoredPasswordsSurviveASecondPrinterInitialisationOnEveryModel) {
+  using devcap_test::Pairs;
+  struct Case {
+    const char* what;
+    Pairs pairs;
+    bool node;
+  } cases[] = {{"DES", {{"Encryption", "DES"}, {"EncKeyID", "3"}}, true},
+               {"no UI_Encryption", {}, false},
+               {"AES", {{"Encryption", "AES"}}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto m = devcap_test::Build(c.node ? devcap_test::PairsNode("UI_Encryption", c.pairs) : std::string());
+    ASSERT_NE(m->file, nullptr);
+    ctx_->encryptionType = ctx_->encKeyId = ctx_->encModelId = 0;  // a context made for the model
+    Cipher_LoadEncryptionSetting(m->file);
+    EXPECT_EQ(ctx_->encryptionType, c.node ? (c.pairs[0].second == "DES" ? CipherType_Des : CipherType_Aes) : 0);
+    DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"InitDataBackup"));
+    ASSERT_EQ(SetUIAesKeyInfo_Impl(printer_), static_cast<DWORD>(ERROR_SUCCESS));
+    auto saved = Identity(u"init");
+    ASSERT_EQ(UserStore_Save(printer_, kVendor, saved.get(), &devOption_, 0), 1);
+    ASSERT_EQ(SetUIAesKeyInfo_Impl(printer_), static_cast<DWORD>(ERROR_SUCCESS));
+
+    HKEY auth = OpenUserKey(u"Authentication");
+    BYTE raw[256] = {};
+    DWORD type = 0, size = sizeof raw;
+    ASSERT_EQ(RegQueryValueExW(auth, u"UserPass", nullptr, &type, raw, &size), ERROR_SUCCESS);
+    RegCloseKey(auth);
+    const std::u16string plain = u"pw+init";
+    const BYTE* p = reinterpret_cast<const BYTE*>(plain.data());
+    EXPECT_EQ(size, 16u);
+    EXPECT_EQ(std::search(raw, raw + size, p, p + 4), raw + size) << "not stored in clear";
+
+    auto d = std::make_unique<OEMDEV>();
+    UserStore_Load(printer_, kVendor, d.get(), 0, 0, nullptr, cap_.get(), &devOption_, nullptr);
+    EXPECT_EQ(GetPassword(d->byUserPass, sizeof d->byUserPass, &d->wUserPassLen), plain);
+    EXPECT_EQ(GetPassword(d->bySecurePrintPass, sizeof d->bySecurePrintPass, &d->wSecurePrintPassLen), u"spinit");
+    EXPECT_EQ(GetPassword(d->byPassCopyPass, sizeof d->byPassCopyPass, &d->wPassCopyPassLen), u"pcinit");
+  }
 }
 
 TEST_F(UserStore, AnEmptyStoreGivesTheClearedRecordAndTheLogonName) {
@@ -207,13 +295,13 @@ TEST_F(UserStore, AnEmptyStoreGivesTheClearedRecordAndTheLogonName) {
     DWORD n = 81;
     GetUserNameW(logon, &n);
     EXPECT_EQ(GetText(d->szUserNameW, 81), c.logon ? std::u16string(logon) : u"");
-    EXPECT_EQ(d->wUserPassLen, 0);
-    EXPECT_EQ(d->wSecurePrintPassLen, 0);
-    EXPECT_EQ(d->nUserServerSetting, 1);
+    EXPECT_EQ(+d->wUserPassLen, 0);
+    EXPECT_EQ(+d->wSecurePrintPassLen, 0);
+    EXPECT_EQ(+d->nUserServerSetting, 1);
     EXPECT_EQ(GetText(d->szSecurePrintID, 17), u"");
     EXPECT_EQ(GetText(d->szBoxFileName, 31), u"");
-    EXPECT_EQ(d->nOutputMethod, c.method);
-    EXPECT_EQ(d->nUserType, 1);  // public users not allowed without the device option
+    EXPECT_EQ(+d->nOutputMethod, c.method);
+    EXPECT_EQ(+d->nUserType, 1);  // public users not allowed without the device option
   });
 }
 
@@ -252,13 +340,13 @@ TEST_F(UserStore, OversizedValuesLeaveTheirFieldAndMarkTheGroup) {
   RegCloseKey(box);
   auto d = Identity(u"job");
   EXPECT_EQ(UserStore_Load(printer_, kVendor, d.get(), 0, 0, nullptr, cap_.get(), &devOption_, nullptr), 0);
-  EXPECT_EQ(d->wUserPassLen, 0);
+  EXPECT_EQ(+d->wUserPassLen, 0);
   EXPECT_EQ(GetText(d->szUserNameW, 81), u"");
   EXPECT_EQ(GetText(d->szBoxNumber, 17), u"");
   // The other values of the same groups still came.
   EXPECT_EQ(GetText(d->szBoxFileName, 31), u"fileok");
   EXPECT_EQ(GetText(d->szSecurePrintID, 17), u"idok");
-  EXPECT_EQ(d->szUserNameW[80], 0);
+  EXPECT_EQ(+d->szUserNameW[80], 0);
 }
 
 TEST_F(UserStore, MiddleServerValuesHaveExactSizesUnderTheSamePrinterKey) {
