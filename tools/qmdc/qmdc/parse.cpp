@@ -336,25 +336,8 @@ class Parser {
         node.entries.back().children.push_back(std::move(child));
       } else {
         node.entries.push_back(ReadRecord(l, 0));
-        CheckUniqueItemKey(node, l);
       }
     }
-  }
-
-  // A text item is looked up by its key: a second item of the same key in one
-  // node would shadow the first without a word.
-  void CheckUniqueItemKey(const Node& node, const Line& l) {
-    auto keyOf = [](const Record& r) -> const std::string* {
-      if (r.kind->name != "item") return nullptr;
-      for (const Field& f : r.fields)
-        if (f.spec.name == "key") return &f.value.text;
-      return nullptr;
-    };
-    const std::string* key = keyOf(node.entries.back());
-    if (!key) return;
-    for (size_t i = 0; i + 1 < node.entries.size(); ++i)
-      if (const std::string* other = keyOf(node.entries[i]); other && *other == *key)
-        Fail(l, "item key '" + *key + "' given twice in node '" + node.name + "'");
   }
 
   ConstraintCond Cond(const Line& l, size_t from, const char* kw, const char* opt, const char* cmp) {

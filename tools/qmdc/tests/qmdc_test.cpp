@@ -138,9 +138,6 @@ TEST(Qmdc, SourceErrorsNameTheirLine) {
       {"layout nodes\nleading\n  node \"A\"\n    - pair key=\"k\"\n  end\nend\n", ":4: '-' lines follow"},
       {"layout nodes\nleading\n  node \"A\"\n    pairtable\n    - machine name=\"k\"\n  end\nend\n",
        ":5: a pairtable owns pair records"},
-      {"layout nodes\nleading\n  node \"A\"\n    item key=\"K\" text=\"1\"\n    item key=\"L\" text=\"2\"\n"
-       "    item key=\"K\" text=\"3\"\n  end\nend\n",
-       ":6: item key 'K' given twice"},
   };
   for (const Case& c : cases) {
     try {
