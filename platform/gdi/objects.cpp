@@ -9,7 +9,6 @@
 #include <unordered_map>
 
 #include "errhandlingapi.h"
-#include "vx/gdi_regions.h"
 #include "gdi_internal.h"
 #include "vx/text.h"
 #include "winerror.h"

@@ -888,6 +888,7 @@ BOOL WINAPI StrokeAndFillPath(HDC dc);
 // Regions and clipping.
 HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom);
 HRGN WINAPI CreateRectRgnIndirect(const RECT *rect);
+HRGN WINAPI CreatePolygonRgn(const POINT *pts, int count, int fillMode);
 BOOL WINAPI SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
 int WINAPI CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
 int WINAPI OffsetRgn(HRGN rgn, int x, int y);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "vx/gdi_follow.h"
-#include "vx/gdi_regions.h"
 #include "vx/gdi_surface.h"
 #include "wingdi.h"
 

@@ -8,7 +8,6 @@
 #include "devcap/devcap.h"
 #include "font_faces/font_faces.h"
 #include "records/oemdev.h"
-#include "vx/gdi_regions.h"
 
 namespace {
 
