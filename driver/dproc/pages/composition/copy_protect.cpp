@@ -208,12 +208,24 @@ void WO_MarkRegisteredPatterns(RegTextOptionRecord *list, const RegisteredPatter
   }
 }
 
-size_t CopyProtect_AcquireTintBlocks(const PageContext *, RegisteredPattern *, size_t) { return 0; }
+namespace {
+WO_TintBlockAcquisition g_tintBlocks = nullptr;
+}  // namespace
 
-void WO_MarkDeviceTintBlocks(const PageContext *context) {
+void WO_SetTintBlockAcquisition(WO_TintBlockAcquisition acquire) { g_tintBlocks = acquire; }
+
+int DevCom_AcquireTintBlocks(HWND owner, const PageContext *sheet, int ex) {
   RegisteredPattern reports[8] = {};
-  const size_t n = CopyProtect_AcquireTintBlocks(context, reports, std::size(reports));
-  WO_MarkRegisteredPatterns(ListOf<RegTextOptionRecord>(BL_CopyProtectStringList), reports, std::min(n, std::size(reports)));
+  size_t n = 0;
+  const int result = g_tintBlocks ? g_tintBlocks(owner, sheet, ex, reports, std::size(reports), &n) : 0;
+  if (result)
+    WO_MarkRegisteredPatterns(ListOf<RegTextOptionRecord>(BL_CopyProtectStringList), reports,
+                              std::min(n, std::size(reports)));
+  return result;
+}
+
+int DevCom_AcquireTintBlocksForDlg(HWND owner, const PageContext *sheet, int ex) {
+  return DevCom_AcquireTintBlocks(owner, sheet, ex);
 }
 
 int WO_DecryptSecurityText(HANDLE printer, const BYTE *stored, int16_t storedLength, int n, BYTE *out) {
