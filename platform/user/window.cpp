@@ -516,6 +516,8 @@ BOOL WINAPI DestroyWindow(HWND h) {
   if (s.focus && (s.focus == h || IsDescendant(h, s.focus))) MoveFocus(nullptr);
   if (s.active == h) {
     s.active = nullptr;
+    HWND was = h;
+    T().foreground.compare_exchange_strong(was, nullptr);
     if (w->owner && IsWindow(w->owner)) SetActiveWindow(w->owner);
   }
   SendDestroy(h);
@@ -1076,6 +1078,8 @@ BOOL WINAPI ShowWindow(HWND h, int cmd) {
     }
     if (s.active == h) {
       s.active = nullptr;
+      HWND was = h;
+      T().foreground.compare_exchange_strong(was, nullptr);
       Call(h, WM_ACTIVATE, WA_INACTIVE, 0);
       if (w->owner && IsWindow(w->owner) && IsWindowVisible(w->owner)) SetActiveWindow(w->owner);
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,10 +16,12 @@
 #include "devcap/devcap.h"
 #include "devcom/acquire/acquisitions.h"
 #include "devcom/bidi/wait_dialog.h"
+#include "devcom/link/device_link.h"
 #include "records/sheet_state.h"
 #include "relvane_device.h"
 #include "sample_model.h"
 #include "select_option.h"
+#include "vx/paths.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -199,6 +203,33 @@ TEST_F(Acquisition, TintBlockListFromTheDevice) {
   ASSERT_EQ(DevCom_ReadTintBlockList(answer.data(), out, 8), 1u);
   EXPECT_EQ(out[0].number, 3u);
   EXPECT_EQ(std::u16string(out[0].name), u"Confidential");
+}
+
+// Without the device module (a driver whose VORDEX_D cannot be loaded)
+// every acquisition answers 0 at once: no wait window, no message, nothing
+// asked of the device.
+TEST(AcquisitionWithoutDeviceModule, AnswersZeroAndShowsNothing) {
+  vx::test::SampleModel sample;
+  ASSERT_TRUE(sample.Select(u"VX-C4030", u"Office", u"192.0.2.10:9100", [](const std::u16string& dir) {
+    const std::string folder = vx::LinuxPath(dir);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/VORDEX_D.DLL") << "not a module";
+  }));
+  ASSERT_EQ(Get_DDProcModule(), nullptr);
+  RelvaneDevice device;
+  DevOption options = Ctx_Current()->defaultDevOption;
+  OEMDEV dev{};
+  auto work = std::make_unique<PageWorkArea>();
+  std::vector<uint8_t> hf(kRlvaHeaderFooterSize), tint(kRlvaTintBlockListSize);
+  work->pHeaderFooterBuffer = hf.data();
+  const size_t boxes = vx::ui::MessageBoxes().size();
+  EXPECT_EQ(DevCom_AcquireHeaderFooterEx(nullptr, sample.printer, nullptr, &options, &dev, work.get()), 0);
+  EXPECT_EQ(DevCom_AcquireTintBlockListEx(nullptr, sample.printer, nullptr, &options, &dev, work.get(), tint.data()),
+            0);
+  EXPECT_EQ(DevCom_AcquireHeaderFooter(nullptr, sample.printer, nullptr, &options, &dev, work.get()), 0);
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), boxes) << "not even the Ex forms' message";
+  EXPECT_TRUE(device.Requests().empty());
+  EXPECT_EQ(WaitDlg_RunningWorkers(), 0);
 }
 
 TEST_F(Acquisition, FailuresAndTheirMessages) {
