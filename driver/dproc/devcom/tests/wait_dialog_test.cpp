@@ -8,6 +8,7 @@
 #include "commctrl.h"
 #include "devcom/bidi/wait_dialog.h"
 #include "page_framework/msg_box.h"
+#include "popup_picture.h"
 #include "sample_model.h"
 
 namespace {
@@ -69,6 +70,7 @@ TEST_F(Wait, WindowOnItsOwnThreadWhileStartsNest) {
   GetWindowRect(GetDlgItem(w, kWaitPlaceholder), &b);
   EXPECT_TRUE(EqualRect(&a, &b));
   EXPECT_TRUE(IsWindowVisible(clip));
+  EXPECT_TRUE(vx::test::SavePicture(w, "wait_dialog"));
   const POINT c = CentreOf(w), o = CentreOf(owner);
   EXPECT_LE(std::abs(c.x - o.x), 1);
   EXPECT_LE(std::abs(c.y - o.y), 1);
