@@ -65,7 +65,7 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT
     delete thread;
     return nullptr;
   }
-  (void)priority;  // one priority serves every thread here
+  SetThreadPriority(thread->m_hThread, priority);
   if (!(createFlags & CREATE_SUSPENDED)) ResumeThread(thread->m_hThread);
   return thread;
 }

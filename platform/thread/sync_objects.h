@@ -1,6 +1,7 @@
 // The waitable objects of this family (events, mutexes, semaphores,
 // threads).  Their state is guarded by vx::WaitMutex().
 #pragma once
+#include <atomic>
 #include <memory>
 
 #include "vx/kobject.h"
@@ -91,6 +92,7 @@ class Thread : public SyncObject {
   bool exited = false;
   DWORD exit_code = 259;  // STILL_ACTIVE
   DWORD suspend_count = 0;
+  std::atomic<int> priority{0};  // THREAD_PRIORITY_NORMAL
 };
 
 // Abandons the mutexes the calling thread owns; called as it ends.

@@ -18,6 +18,10 @@ namespace {
 
 thread_local DWORD t_tid = 0;
 thread_local DWORD t_exit_code = STILL_ACTIVE;
+// The calling thread's own record when CreateThread made it; threads made
+// otherwise keep their priority here.
+thread_local std::shared_ptr<Thread> t_self;
+thread_local int t_priority = THREAD_PRIORITY_NORMAL;
 
 struct Start {
   std::shared_ptr<Thread> thread;
@@ -42,6 +46,7 @@ struct Finish {
 void* Trampoline(void* arg) {
   std::unique_ptr<Start> start(static_cast<Start*>(arg));
   Finish finish{start->thread};
+  t_self = start->thread;
   {
     std::unique_lock lk(WaitMutex());
     start->thread->tid = GetCurrentThreadId();
@@ -210,5 +215,40 @@ extern "C" BOOL WINAPI TlsSetValue(DWORD i, LPVOID value) {
   }
   if (i >= vx::t_tls.size()) vx::t_tls.resize(i + 1);
   vx::t_tls[i] = {gen, value};
+  return TRUE;
+}
+
+// Priorities are kept and answered; the scheduler is not asked to apply
+// them (an unprivileged process cannot raise its threads).
+extern "C" int WINAPI GetThreadPriority(HANDLE h) {
+  if (h == GetCurrentThread()) return vx::t_self ? vx::t_self->priority.load() : vx::t_priority;
+  auto t = vx::ObjectAs<vx::Thread>(h);
+  if (!t) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return THREAD_PRIORITY_ERROR_RETURN;
+  }
+  return t->priority.load();
+}
+
+extern "C" BOOL WINAPI SetThreadPriority(HANDLE h, int priority) {
+  const bool valid = (priority >= THREAD_PRIORITY_LOWEST && priority <= THREAD_PRIORITY_HIGHEST) ||
+                     priority == THREAD_PRIORITY_IDLE || priority == THREAD_PRIORITY_TIME_CRITICAL;
+  if (!valid) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (h == GetCurrentThread()) {
+    if (vx::t_self)
+      vx::t_self->priority = priority;
+    else
+      vx::t_priority = priority;
+    return TRUE;
+  }
+  auto t = vx::ObjectAs<vx::Thread>(h);
+  if (!t) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  t->priority = priority;
   return TRUE;
 }

@@ -1,10 +1,11 @@
-// Message delivery: sent messages, the posted queue and its pump, the
-// default window procedure, timers on the virtual clock, and the
-// environment (key states, metrics, colours) read from settings.
+// Message delivery: sent messages, each thread's posted queue and its pump,
+// the default window procedure, timers on each thread's virtual clock, and
+// the environment (key states, metrics, colours) read from settings.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <mutex>
 #include <unordered_map>
 
 #include "../sysroot/sysdb.h"
@@ -42,14 +43,27 @@ struct Queue {
   DWORD lastMessageTime = 0;
   POINT lastMessagePos{};
   bool haveMessagePos = false;  // a message was dispatched since the cursor last moved
-  int sendDepth = 0;
-  HCURSOR cursor = nullptr;
-  POINT cursorPos{0, 0};
 };
 
+// Each thread's own queue.
 Queue& Q() {
-  static Queue q;
+  thread_local Queue q;
   return q;
+}
+
+// The pointer is the desktop's, one for every thread.
+struct Pointer {
+  std::mutex mu;
+  HCURSOR cursor = nullptr;
+  POINT pos{0, 0};
+};
+Pointer& Ptr() {
+  static Pointer p;
+  return p;
+}
+POINT CursorPos() {
+  std::lock_guard lk(Ptr().mu);
+  return Ptr().pos;
 }
 
 bool Matches(const MSG& m, HWND h, UINT lo, UINT hi) {
@@ -58,12 +72,14 @@ bool Matches(const MSG& m, HWND h, UINT lo, UINT hi) {
   return m.message >= lo && m.message <= hi;
 }
 
-// A window of the tree, depth first, that waits for WM_PAINT.
+// A window of the tree, depth first, that waits for WM_PAINT; only the
+// calling thread's windows count.
 HWND FindNeedsPaint(HWND h) {
   auto w = Get(h);
   if (!w || !(w->style & WS_VISIBLE)) return nullptr;
+  if (h != Desktop() && !ServedHere(h)) return nullptr;
   if (w->needsPaint && h != Desktop()) return h;
-  for (HWND c : w->children)
+  for (HWND c : Children(h))
     if (HWND f = FindNeedsPaint(c)) return f;
   return nullptr;
 }
@@ -82,7 +98,7 @@ void TakeIncoming() {
   RunIncoming([&q](const MSG& m) {
     MSG x = m;
     x.time = static_cast<DWORD>(q.now);
-    x.pt = q.cursorPos;
+    x.pt = CursorPos();
     q.posted.push_back(x);
   });
 }
@@ -208,8 +224,7 @@ namespace {
 
 // A message sent to every top-level window of this process.
 void BroadcastHere(UINT m, WPARAM wp, LPARAM lp) {
-  auto d = Get(Desktop());
-  for (HWND t : std::vector<HWND>(d->children))
+  for (HWND t : Children(Desktop()))
     if (IsWindow(t)) SendMessageW(t, m, wp, lp);
 }
 
@@ -234,12 +249,14 @@ LRESULT WINAPI SendMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     if (!RemoteSend(h, m, wp, lp, INFINITE, &r)) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return r;
   }
+  if (!ServedHere(h)) {
+    // Another thread's window: its procedure runs there.
+    LRESULT r = 0;
+    if (SendToThread(w->thread, h, m, wp, lp, &r)) return r;
+  }
   WNDPROC p = w->proc;
   w.reset();
-  ++Q().sendDepth;
-  LRESULT r = p ? p(h, m, wp, lp) : DefWindowProcW(h, m, wp, lp);
-  --Q().sendDepth;
-  return r;
+  return p ? p(h, m, wp, lp) : DefWindowProcW(h, m, wp, lp);
 }
 
 LRESULT WINAPI SendMessageTimeoutW(HWND h, UINT m, WPARAM wp, LPARAM lp, UINT, UINT timeout, DWORD_PTR* result) {
@@ -268,8 +285,7 @@ BOOL WINAPI InSendMessage(void) { return FALSE; }
 
 BOOL WINAPI PostMessageW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (h == HWND_BROADCAST) {
-    auto d = Get(Desktop());
-    for (HWND t : d->children) PostMessageW(t, m, wp, lp);
+    for (HWND t : Children(Desktop())) PostMessageW(t, m, wp, lp);
     RemoteBroadcast(false, m, wp, lp, INFINITE);
     return TRUE;
   }
@@ -415,7 +431,7 @@ DWORD WINAPI GetMessageTime(void) { return Q().lastMessageTime; }
 // The screen position of the last dispatched message; the cursor's position
 // when it moved since (or before any message).
 DWORD WINAPI GetMessagePos(void) {
-  POINT p = Q().haveMessagePos ? Q().lastMessagePos : Q().cursorPos;
+  POINT p = Q().haveMessagePos ? Q().lastMessagePos : CursorPos();
   return static_cast<DWORD>(MAKELONG(p.x, p.y));
 }
 
@@ -508,20 +524,27 @@ DWORD WINAPI GetSysColor(int index) {
 
 BOOL WINAPI GetCursorPos(LPPOINT p) {
   if (!p) return FALSE;
-  *p = Q().cursorPos;
+  *p = CursorPos();
   return TRUE;
 }
 BOOL WINAPI SetCursorPos(int x, int y) {
-  Q().cursorPos = {x, y};
+  {
+    std::lock_guard lk(Ptr().mu);
+    Ptr().pos = {x, y};
+  }
   Q().haveMessagePos = false;
   return TRUE;
 }
 HCURSOR WINAPI SetCursor(HCURSOR c) {
-  HCURSOR old = Q().cursor;
-  Q().cursor = c;
+  std::lock_guard lk(Ptr().mu);
+  HCURSOR old = Ptr().cursor;
+  Ptr().cursor = c;
   return old;
 }
-HCURSOR WINAPI GetCursor(void) { return Q().cursor; }
+HCURSOR WINAPI GetCursor(void) {
+  std::lock_guard lk(Ptr().mu);
+  return Ptr().cursor;
+}
 
 HCURSOR WINAPI LoadCursorW(HINSTANCE inst, LPCWSTR name) {
   // System cursors are fixed handles; there is no pointer to show.
@@ -702,8 +725,10 @@ LRESULT WINAPI DefWindowProcW(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 HBRUSH WINAPI GetSysColorBrush(int index) {
   // One brush per colour, kept for the life of the process like the system's.
+  static std::mutex mu;
   static std::unordered_map<COLORREF, HBRUSH> brushes;
   COLORREF c = GetSysColor(index);
+  std::lock_guard lk(mu);
   auto it = brushes.find(c);
   if (it != brushes.end()) return it->second;
   HBRUSH b = CreateSolidBrush(c);

@@ -20,6 +20,8 @@ struct Surface {
   int height = 0;
 };
 
+// Shared by every thread, under TreeMutex(); a surface is drawn on by the
+// thread of its window.
 struct PaintState {
   std::unordered_map<HWND, Surface> surfaces;  // by top-level window
   std::unordered_map<HDC, HWND> dcs;           // DCs handed out on windows
@@ -41,6 +43,7 @@ Surface& SurfaceOf(HWND root) {
   auto w = Get(root);
   int cx = std::max<int>(1, w->rect.right - w->rect.left);
   int cy = std::max<int>(1, w->rect.bottom - w->rect.top);
+  std::lock_guard lk(TreeMutex());
   Surface& s = P().surfaces[root];
   if (!s.bitmap || s.width != cx || s.height != cy) {
     if (s.bitmap) DeleteObject(s.bitmap);
@@ -100,6 +103,7 @@ void PaintTree(HWND h, bool force) {
 }  // namespace
 
 void ForgetSurface(HWND h) {
+  std::lock_guard lk(TreeMutex());
   auto& m = P().surfaces;
   auto it = m.find(h);
   if (it != m.end()) {
@@ -142,6 +146,7 @@ HDC WindowDC(HWND h, bool client) {
   OffsetRect(&area, -rootRect.left, -rootRect.top);
   POINT o{origin.x - rootRect.left, origin.y - rootRect.top};
   HDC dc = vx::gdi::CreateSurfaceDC(s.bitmap, o, area);
+  std::lock_guard lk(TreeMutex());
   if (dc) P().dcs[dc] = h;
   (void)rw;
   return dc;
@@ -158,6 +163,7 @@ HBITMAP PaintWindow(HWND h) {
   HWND root = GetAncestor(h, GA_ROOT);
   SurfaceOf(root);
   PaintTree(h, true);
+  std::lock_guard lk(TreeMutex());
   auto it = P().surfaces.find(root);
   return it == P().surfaces.end() ? nullptr : it->second.bitmap;
 }
@@ -189,6 +195,7 @@ HDC WINAPI BeginPaint(HWND h, LPPAINTSTRUCT ps) {
 BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* ps) {
   if (!ps) return FALSE;
   if (ps->hdc) {
+    std::lock_guard lk(TreeMutex());
     P().dcs.erase(ps->hdc);
     DeleteDC(ps->hdc);
   }
@@ -213,11 +220,15 @@ HDC WINAPI GetWindowDC(HWND h) {
 
 int WINAPI ReleaseDC(HWND, HDC dc) {
   if (!dc) return 0;
-  P().dcs.erase(dc);
+  {
+    std::lock_guard lk(TreeMutex());
+    P().dcs.erase(dc);
+  }
   return DeleteDC(dc) ? 1 : 0;
 }
 
 HWND WINAPI WindowFromDC(HDC dc) {
+  std::lock_guard lk(TreeMutex());
   auto it = P().dcs.find(dc);
   return it == P().dcs.end() ? nullptr : it->second;
 }
@@ -225,8 +236,7 @@ HWND WINAPI WindowFromDC(HDC dc) {
 BOOL WINAPI InvalidateRect(HWND h, const RECT* r, BOOL erase) {
   if (!h) {
     // Every top-level window.
-    auto d = Get(Desktop());
-    for (HWND t : d->children) Invalidate(t, nullptr, erase, false);
+    for (HWND t : Children(Desktop())) Invalidate(t, nullptr, erase, false);
     return TRUE;
   }
   if (!IsWindow(h)) {
@@ -342,7 +352,10 @@ void PaintNonClient(HWND h) {
     RECT sb{inner.left, inner.bottom - GetSystemMetrics(SM_CYHSCROLL), inner.right, inner.bottom};
     FillRect(dc, &sb, GetSysColorBrush(COLOR_SCROLLBAR));
   }
-  P().dcs.erase(dc);
+  {
+    std::lock_guard lk(TreeMutex());
+    P().dcs.erase(dc);
+  }
   DeleteDC(dc);
 }
 

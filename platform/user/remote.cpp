@@ -7,8 +7,11 @@
 // Each process listens on a socket named after its handle block, in a folder
 // of the system root that only its user can open (0700, checked, never
 // followed through a link); a peer of another user is refused.  Messages
-// from other threads and processes wait in an inbox that the thread pumping
-// the windows empties: sent ones run there while their sender waits.
+// from other threads and processes wait in the inbox of the thread that made
+// the window, which empties it as it pumps: sent ones run there while their
+// sender waits.  A thread has an inbox (a message queue) once it makes a
+// window or looks at its queue; it goes when the thread ends, and a window
+// left by an ended thread is served by the next thread that reaches it.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -89,14 +92,17 @@ struct Incoming {
   LRESULT result = 0;
 };
 
+struct Inbox {
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<Incoming>> sent;
+};
+
 struct Shared {
   std::mutex mu;
   std::condition_variable cv;
   std::map<uint32_t, Entry> windows;  // this process's windows by handle
-  std::deque<MSG> posted;
-  std::deque<std::shared_ptr<Incoming>> sent;
+  std::map<DWORD, Inbox> inboxes;     // by thread
   uint64_t arrivals = 0;
-  DWORD uiThread = 0;
   // The listener of the current system root.
   std::string root;
   std::string folder;
@@ -110,6 +116,39 @@ struct Shared {
 Shared& Sh() {
   static Shared* s = new Shared;
   return *s;
+}
+
+// Ends the calling thread's inbox when the thread ends: messages still
+// waiting there are dropped, senders still waiting get 0.
+struct InboxLife {
+  DWORD tid = 0;
+  ~InboxLife() {
+    if (!tid) return;
+    Shared& s = Sh();
+    std::lock_guard lk(s.mu);
+    auto it = s.inboxes.find(tid);
+    if (it == s.inboxes.end()) return;
+    for (auto& in : it->second.sent) in->done = true;
+    s.inboxes.erase(it);
+    s.cv.notify_all();
+  }
+};
+thread_local InboxLife t_inbox;
+
+// The calling thread's inbox, made on first use.  Caller holds the lock.
+Inbox& OwnInbox(Shared& s) {
+  const DWORD self = GetCurrentThreadId();
+  t_inbox.tid = self;
+  return s.inboxes[self];
+}
+
+// The thread that serves a window: the one that made it while that thread
+// lives, else the calling thread takes it over.  Caller holds the lock.
+DWORD ServingThread(Shared& s, Entry& e) {
+  if (e.tid && s.inboxes.count(e.tid)) return e.tid;
+  e.tid = GetCurrentThreadId();
+  OwnInbox(s);
+  return e.tid;
 }
 
 bool WriteAll(int fd, const void* p, size_t n) {
@@ -313,11 +352,16 @@ HWND FindHere(uint32_t after, const std::u16string* cls, const std::u16string* t
   return nullptr;
 }
 
-// Queues a message sent by another process and waits for its answer.
+// Queues a message sent by another process for the thread of its window and
+// waits for its answer (0 when that thread has ended).
 LRESULT SendHere(std::shared_ptr<Incoming> in) {
   Shared& s = Sh();
   std::unique_lock lk(s.mu);
-  s.sent.push_back(in);
+  auto e = s.windows.find(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(in->h)));
+  if (e == s.windows.end()) return 0;
+  auto box = s.inboxes.find(e->second.tid);
+  if (box == s.inboxes.end()) return 0;
+  box->second.sent.push_back(in);
   ++s.arrivals;
   s.cv.notify_all();
   s.cv.wait(lk, [&] { return in->done; });
@@ -368,10 +412,7 @@ void Serve(int fd) {
         rp.ok = 1;
         WriteAll(fd, &rp, sizeof rp);
         replied = true;
-        std::lock_guard lk(s.mu);
-        s.posted.push_back(MSG{h, rq.msg, static_cast<WPARAM>(rq.wp), static_cast<LPARAM>(rq.lp), 0, {0, 0}});
-        ++s.arrivals;
-        s.cv.notify_all();
+        InboxPost(MSG{h, rq.msg, static_cast<WPARAM>(rq.wp), static_cast<LPARAM>(rq.lp), 0, {0, 0}});
       }
       break;
     case kSend:
@@ -431,7 +472,11 @@ void Serve(int fd) {
   close(fd);
 }
 
-bool IsUiThread() { return Sh().uiThread == GetCurrentThreadId(); }
+bool HasInbox() {
+  Shared& s = Sh();
+  std::lock_guard lk(s.mu);
+  return s.inboxes.count(GetCurrentThreadId()) != 0;
+}
 
 // One request to the process owning handle block `block`.  While it waits
 // for the answer the window thread keeps answering messages sent to it, so
@@ -457,7 +502,7 @@ bool Ask(uint32_t block, const Request& rq, const std::vector<BYTE>& payload, Re
       break;
     }
     if (r < 0 && errno != EINTR) ok = false;
-    if (IsUiThread()) RunIncoming(nullptr);
+    if (HasInbox()) RunIncoming(nullptr);
     if (timeoutMs != INFINITE &&
         std::chrono::steady_clock::now() - start > std::chrono::milliseconds(vx::ScaledMilliseconds(timeoutMs)))
       ok = false;
@@ -487,7 +532,7 @@ HWND NewWindowHandle(const std::function<bool(uintptr_t)>& inUse) {
   Shared& s = Sh();
   std::lock_guard lk(s.mu);
   EnsureListener(s);
-  s.uiThread = GetCurrentThreadId();
+  OwnInbox(s);
   uintptr_t base = static_cast<uintptr_t>(s.block) << kBlockShift;
   for (;;) {
     uintptr_t v = base | s.counter;
@@ -503,6 +548,7 @@ void PublishWindow(HWND h, bool topLevel, std::u16string_view cls, std::u16strin
   std::lock_guard lk(s.mu);
   Entry& e = s.windows[static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h))];
   e.tid = GetCurrentThreadId();
+  OwnInbox(s);
   e.top = topLevel;
   if (topLevel) {
     e.cls = cls;
@@ -521,8 +567,10 @@ void UnpublishWindow(HWND h) {
   Shared& s = Sh();
   std::lock_guard lk(s.mu);
   s.windows.erase(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)));
-  auto& p = s.posted;
-  p.erase(std::remove_if(p.begin(), p.end(), [h](const MSG& m) { return m.hwnd == h; }), p.end());
+  for (auto& [tid, box] : s.inboxes) {
+    auto& p = box.posted;
+    p.erase(std::remove_if(p.begin(), p.end(), [h](const MSG& m) { return m.hwnd == h; }), p.end());
+  }
 }
 
 bool LocalWindowOwner(HWND h, DWORD* tid) {
@@ -539,7 +587,10 @@ bool LocalWindowOwner(HWND h, DWORD* tid) {
 void InboxPost(const MSG& m) {
   Shared& s = Sh();
   std::lock_guard lk(s.mu);
-  s.posted.push_back(m);
+  // A window's messages go to its thread; one without a window to the poster.
+  auto e = m.hwnd ? s.windows.find(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m.hwnd))) : s.windows.end();
+  Inbox& box = e != s.windows.end() ? s.inboxes[ServingThread(s, e->second)] : OwnInbox(s);
+  box.posted.push_back(m);
   ++s.arrivals;
   s.cv.notify_all();
 }
@@ -547,11 +598,46 @@ void InboxPost(const MSG& m) {
 bool InboxPostToThread(DWORD tid, const MSG& m) {
   Shared& s = Sh();
   std::lock_guard lk(s.mu);
-  // Only the thread that runs this process's windows has a message queue.
-  if (tid == 0 || tid != s.uiThread) return false;
-  s.posted.push_back(m);
+  // Only threads that made a window or looked at their queue have one.
+  auto box = s.inboxes.find(tid);
+  if (tid == 0 || box == s.inboxes.end()) return false;
+  box->second.posted.push_back(m);
   ++s.arrivals;
   s.cv.notify_all();
+  return true;
+}
+
+DWORD WindowThread(HWND h) {
+  Shared& s = Sh();
+  std::lock_guard lk(s.mu);
+  auto e = s.windows.find(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)));
+  return e == s.windows.end() ? 0 : ServingThread(s, e->second);
+}
+
+bool SendToThread(DWORD tid, HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT* result) {
+  auto in = std::make_shared<Incoming>();
+  in->h = h;
+  in->msg = m;
+  in->wp = wp;
+  in->lp = lp;
+  Shared& s = Sh();
+  std::unique_lock lk(s.mu);
+  auto box = s.inboxes.find(tid);
+  if (box == s.inboxes.end()) return false;
+  box->second.sent.push_back(in);
+  ++s.arrivals;
+  s.cv.notify_all();
+  // While it waits, the sender answers what is sent to it, so two threads
+  // sending to each other do not lock.
+  Inbox& own = OwnInbox(s);
+  for (;;) {
+    s.cv.wait(lk, [&] { return in->done || !own.sent.empty(); });
+    if (in->done) break;
+    lk.unlock();
+    RunIncoming(nullptr);
+    lk.lock();
+  }
+  if (result) *result = in->result;
   return true;
 }
 
@@ -561,9 +647,9 @@ bool RunIncoming(const std::function<void(const MSG&)>& post) {
   std::deque<std::shared_ptr<Incoming>> sent;
   {
     std::lock_guard lk(s.mu);
-    s.uiThread = GetCurrentThreadId();
-    if (post) posted.swap(s.posted);
-    sent.swap(s.sent);
+    Inbox& own = OwnInbox(s);
+    if (post) posted.swap(own.posted);
+    sent.swap(own.sent);
   }
   for (auto& in : sent) {
     LRESULT r = 0;
@@ -590,7 +676,8 @@ bool RunIncoming(const std::function<void(const MSG&)>& post) {
 bool WaitIncoming(DWORD ms) {
   Shared& s = Sh();
   std::unique_lock lk(s.mu);
-  auto ready = [&] { return !s.posted.empty() || !s.sent.empty(); };
+  Inbox& own = OwnInbox(s);
+  auto ready = [&] { return !own.posted.empty() || !own.sent.empty(); };
   if (ms == INFINITE) {
     s.cv.wait(lk, ready);
     return true;

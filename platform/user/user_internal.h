@@ -1,11 +1,17 @@
 // Window objects of the user family, shared by its sources and by the common
 // controls.  Windows have no screen; a window is its state plus a procedure.
-// The window manager is used from one thread at a time, as a desktop
-// application's user interface thread would.
+// A window belongs to the thread that made it: its procedure runs only there
+// (a message sent from another thread waits for that thread to take it), and
+// each thread has its own queue, timers, focus and active window.  The tables
+// every thread reaches (windows by handle, classes, the top-level list) are
+// guarded by one lock, never held while a window procedure runs; a window's
+// own state is touched by its thread.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +78,18 @@ struct Wnd {
   HWND lastFocus = nullptr;
   // The window's system menu, made when first asked for.
   HMENU sysMenu = nullptr;
+  // The thread that serves it, as last seen (the directory holds the truth).
+  std::atomic<DWORD> thread{0};
 };
+
+// The lock of the tables every thread reaches.
+std::recursive_mutex& TreeMutex();
+// A copy of a window's child list (for the desktop: the top-level windows),
+// taken under the lock.
+std::vector<HWND> Children(HWND h);
+// True when the calling thread serves the window (made it, or took it over
+// from a thread that ended).
+bool ServedHere(HWND h);
 
 // The window of a handle, or null when it is not (or no longer) a window.
 std::shared_ptr<Wnd> Get(HWND h);
@@ -105,7 +122,7 @@ bool UserCanReach(HWND h);
 // Non-client painting (frame, caption, edges) of a window.
 void PaintNonClient(HWND h);
 
-// Posted-message queue of the (single) user interface thread.
+// Runs the calling thread's posted messages.
 void PumpPosted();
 
 // Windows across threads and processes (remote.cpp).
@@ -118,15 +135,25 @@ void PublishTitle(HWND h, std::u16string_view title);
 void UnpublishWindow(HWND h);
 // True (with the owning thread) for a window of this process; safe on any thread.
 bool LocalWindowOwner(HWND h, DWORD* tid);
-// Queues a message posted from any thread for the window thread.
+// Queues a message posted from any thread for the thread of its window (a
+// message without a window: for the calling thread).
 void InboxPost(const MSG& m);
-// Queues a message for the window thread when `tid` is that thread; false
-// for any other thread (it has no message queue).
+// Queues a message for thread `tid`; false when that thread has no message
+// queue (it never made a window nor looked at its queue).
 bool InboxPostToThread(DWORD tid, const MSG& m);
-// On the window thread: runs the messages other processes sent and hands the
-// posted ones to `post` (null: leaves them queued).  True when any came.
+// The thread serving a window of this process (0: none); a window whose
+// thread has ended is taken over by the calling thread.
+DWORD WindowThread(HWND h);
+// Runs a message on thread `tid` and waits for its answer, answering what
+// other threads send to the caller meanwhile; false when that thread has no
+// queue.
+bool SendToThread(DWORD tid, HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT* result);
+// Runs the messages other threads and processes sent to the calling thread
+// and hands the posted ones to `post` (null: leaves them queued).  True when
+// any came.
 bool RunIncoming(const std::function<void(const MSG&)>& post);
-// Waits up to `ms` (real time) for a posted or sent message to arrive.
+// Waits up to `ms` (real time) for a message posted or sent to the calling
+// thread.
 bool WaitIncoming(DWORD ms);
 // Another process's window: its process and thread.
 bool RemoteWindow(HWND h, DWORD* pid, DWORD* tid);

@@ -14,26 +14,39 @@
 namespace vx::user {
 namespace {
 
-struct State {
+// The tables every thread reaches, under TreeMutex().
+struct Tables {
   std::unordered_map<uintptr_t, std::shared_ptr<Wnd>> windows;
   std::vector<std::shared_ptr<WndClass>> classes;
   uintptr_t nextHandle = 0x10010;
   ATOM nextAtom = 0xC000;
-  HWND desktop = nullptr;
+  std::atomic<HWND> desktop{nullptr};
+  std::atomic<HWND> foreground{nullptr};
+};
+
+Tables& T() {
+  static Tables t;
+  return t;
+}
+
+// Each thread's input state.
+struct State {
   HWND focus = nullptr;
   HWND active = nullptr;
   HWND capture = nullptr;
 };
 
 State& S() {
-  static State s;
+  thread_local State s;
   return s;
 }
 
 LRESULT CALLBACK DesktopProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); }
 
 void EnsureDesktop() {
-  State& s = S();
+  Tables& s = T();
+  if (s.desktop) return;
+  std::lock_guard lk(TreeMutex());
   if (s.desktop) return;
   auto cls = std::make_shared<WndClass>();
   cls->name = u"#32769";
@@ -49,16 +62,18 @@ void EnsureDesktop() {
   w->rect = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   w->proc = DesktopProc;
   w->created = true;
-  s.desktop = w->h;
   s.windows[reinterpret_cast<uintptr_t>(w->h)] = w;
+  // Other threads wait for the classes at the lock this thread holds.
+  s.desktop = w->h;
   RegisterControlClasses();
   RegisterDialogClass();
   vx::comctl::RegisterClasses();
 }
 
 std::shared_ptr<WndClass> FindClass(LPCWSTR name, HINSTANCE inst) {
-  State& s = S();
+  Tables& s = T();
   if (!name) return nullptr;
+  std::lock_guard lk(TreeMutex());
   if (IS_INTRESOURCE(name)) {
     ATOM atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
     for (auto& c : s.classes)
@@ -75,10 +90,14 @@ std::shared_ptr<WndClass> FindClass(LPCWSTR name, HINSTANCE inst) {
   return any;
 }
 
-// Calls a window's current procedure.
+// Calls a window's current procedure (on its own thread).
 LRESULT Call(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   auto w = Get(h);
   if (!w) return 0;
+  if (!ServedHere(h)) {
+    LRESULT r = 0;
+    if (SendToThread(w->thread, h, m, wp, lp, &r)) return r;
+  }
   WNDPROC p = w->proc;
   return p ? p(h, m, wp, lp) : DefWindowProcW(h, m, wp, lp);
 }
@@ -86,12 +105,13 @@ LRESULT Call(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 bool IsDescendant(HWND ancestor, HWND h) {
   for (auto w = Get(h); w; w = Get(w->parent)) {
     if (w->h == ancestor) return true;
-    if (w->h == S().desktop) break;
+    if (w->h == T().desktop) break;
   }
   return false;
 }
 
 void Unlink(const std::shared_ptr<Wnd>& w) {
+  std::lock_guard lk(TreeMutex());
   if (auto p = Get(w->parent)) {
     auto& c = p->children;
     c.erase(std::remove(c.begin(), c.end(), w->h), c.end());
@@ -99,6 +119,7 @@ void Unlink(const std::shared_ptr<Wnd>& w) {
 }
 
 void Link(const std::shared_ptr<Wnd>& w, bool atFront) {
+  std::lock_guard lk(TreeMutex());
   if (auto p = Get(w->parent)) {
     if (atFront)
       p->children.insert(p->children.begin(), w->h);
@@ -138,11 +159,14 @@ void FreeWindow(HWND h) {
   if (s.focus == h) s.focus = nullptr;
   if (s.active == h) s.active = nullptr;
   if (s.capture == h) s.capture = nullptr;
+  HWND was = h;
+  T().foreground.compare_exchange_strong(was, nullptr);
   if (w->sysMenu) DestroyMenu(w->sysMenu);
   ForgetTimersAndMessages(h);
   Unlink(w);
   UnpublishWindow(h);
-  s.windows.erase(reinterpret_cast<uintptr_t>(h));
+  std::lock_guard lk(TreeMutex());
+  T().windows.erase(reinterpret_cast<uintptr_t>(h));
 }
 
 }  // namespace
@@ -158,17 +182,41 @@ void ForgetTimersAndMessages(HWND h) {
 }
 }  // namespace
 
+std::recursive_mutex& TreeMutex() {
+  static auto* m = new std::recursive_mutex;
+  return *m;
+}
+
 std::shared_ptr<Wnd> Get(HWND h) {
   if (!h) return nullptr;
   EnsureDesktop();
-  auto& m = S().windows;
+  std::lock_guard lk(TreeMutex());
+  auto& m = T().windows;
   auto it = m.find(reinterpret_cast<uintptr_t>(h));
   return it == m.end() ? nullptr : it->second;
 }
 
 HWND Desktop() {
   EnsureDesktop();
-  return S().desktop;
+  return T().desktop;
+}
+
+std::vector<HWND> Children(HWND h) {
+  auto w = Get(h);
+  if (!w) return {};
+  std::lock_guard lk(TreeMutex());
+  return w->children;
+}
+
+bool ServedHere(HWND h) {
+  auto w = Get(h);
+  if (!w) return true;
+  const DWORD self = GetCurrentThreadId();
+  const DWORD seen = w->thread;
+  if (seen == self || seen == 0) return true;  // 0: the desktop, any thread's
+  const DWORD now = WindowThread(h);
+  if (now) w->thread = now;
+  return now == 0 || now == self;
 }
 
 ATOM RegisterSystemClass(const char16_t* name, WNDPROC proc, UINT style, int wndExtra, HBRUSH background) {
@@ -179,8 +227,9 @@ ATOM RegisterSystemClass(const char16_t* name, WNDPROC proc, UINT style, int wnd
   c->wndExtra = wndExtra;
   c->background = background;
   c->system = true;
-  c->atom = S().nextAtom++;
-  S().classes.push_back(c);
+  std::lock_guard lk(TreeMutex());
+  c->atom = T().nextAtom++;
+  T().classes.push_back(c);
   return c->atom;
 }
 
@@ -212,7 +261,7 @@ RECT ClientRectOf(const Wnd& w) {
 
 POINT ClientOrigin(HWND h) {
   auto w = Get(h);
-  if (!w || h == S().desktop) return POINT{0, 0};
+  if (!w || h == T().desktop) return POINT{0, 0};
   POINT p = ClientOrigin(w->parent);
   RECT in = NonClientInsets(w->style, w->exstyle);
   p.x += w->rect.left + in.left;
@@ -223,7 +272,7 @@ POINT ClientOrigin(HWND h) {
 bool ReallyVisible(HWND h) {
   auto w = Get(h);
   if (!w) return false;
-  for (; w && w->h != S().desktop; w = Get(w->parent))
+  for (; w && w->h != T().desktop; w = Get(w->parent))
     if (!(w->style & WS_VISIBLE)) return false;
   return true;
 }
@@ -286,7 +335,8 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc) {
     return 0;
   }
   vx::user::Desktop();
-  State& s = S();
+  Tables& s = T();
+  std::lock_guard lk(TreeMutex());
   std::u16string name = IS_INTRESOURCE(wc->lpszClassName) ? std::u16string() : TextOf(wc->lpszClassName);
   for (auto& c : s.classes)
     if (!c->system && c->inst == wc->hInstance && vx::EqualsNoCaseAscii(c->name, name)) {
@@ -325,7 +375,8 @@ BOOL WINAPI UnregisterClassW(LPCWSTR name, HINSTANCE inst) {
     SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
     return FALSE;
   }
-  auto& v = S().classes;
+  std::lock_guard lk(TreeMutex());
+  auto& v = T().classes;
   v.erase(std::remove(v.begin(), v.end(), c), v.end());
   return TRUE;
 }
@@ -374,7 +425,7 @@ ULONG_PTR WINAPI GetClassLongPtrW(HWND h, int index) {
 HWND WINAPI CreateWindowExW(DWORD exstyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int cx,
                             int cy, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
   HWND desktop = vx::user::Desktop();
-  State& s = S();
+  Tables& s = T();
   auto cls = FindClass(className, inst);
   if (!cls) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -406,7 +457,11 @@ HWND WINAPI CreateWindowExW(DWORD exstyle, LPCWSTR className, LPCWSTR title, DWO
   }
   if (x == CW_USEDEFAULT) x = y = 0;
   if (cx == CW_USEDEFAULT) cx = cy = 0;
-  w->h = NewWindowHandle([&s](uintptr_t v) { return s.windows.count(v) != 0; });
+  {
+    std::lock_guard lk(TreeMutex());
+    w->h = NewWindowHandle([&s](uintptr_t v) { return s.windows.count(v) != 0; });
+  }
+  w->thread = GetCurrentThreadId();
   w->cls = cls;
   w->style = style & ~WS_VISIBLE;
   w->exstyle = exstyle;
@@ -415,7 +470,10 @@ HWND WINAPI CreateWindowExW(DWORD exstyle, LPCWSTR className, LPCWSTR title, DWO
   w->proc = cls->proc;
   w->extra.assign(static_cast<size_t>(cls->wndExtra), 0);
   HWND h = w->h;
-  s.windows[reinterpret_cast<uintptr_t>(h)] = w;
+  {
+    std::lock_guard lk(TreeMutex());
+    s.windows[reinterpret_cast<uintptr_t>(h)] = w;
+  }
   Link(w, !(style & WS_CHILD));
   PublishWindow(h, !(style & WS_CHILD), cls->name, title ? vx::WView(title) : std::u16string_view());
 
@@ -449,9 +507,8 @@ BOOL WINAPI DestroyWindow(HWND h) {
   State& s = S();
   // Windows it owns go first.
   std::vector<HWND> owned;
-  if (auto d = Get(Desktop()))
-    for (HWND t : d->children)
-      if (auto tw = Get(t); tw && tw->owner == h) owned.push_back(t);
+  for (HWND t : Children(Desktop()))
+    if (auto tw = Get(t); tw && tw->owner == h) owned.push_back(t);
   for (HWND t : owned) DestroyWindow(t);
   if (!(w = Get(h))) return TRUE;
   // Hidden first; the focus leaves it without going anywhere.
@@ -459,6 +516,8 @@ BOOL WINAPI DestroyWindow(HWND h) {
   if (s.focus && (s.focus == h || IsDescendant(h, s.focus))) MoveFocus(nullptr);
   if (s.active == h) {
     s.active = nullptr;
+    HWND was = h;
+    T().foreground.compare_exchange_strong(was, nullptr);
     if (w->owner && IsWindow(w->owner)) SetActiveWindow(w->owner);
   }
   SendDestroy(h);
@@ -546,15 +605,16 @@ HWND WINAPI GetWindow(HWND h, UINT cmd) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
-  if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   if (cmd == GW_OWNER) return w->owner;
+  std::lock_guard lk(TreeMutex());
+  if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   auto p = Get(w->parent);
   if (!p) return nullptr;
   auto& sib = p->children;
   auto it = std::find(sib.begin(), sib.end(), h);
   switch (cmd) {
-    case GW_HWNDFIRST: return sib.front();
-    case GW_HWNDLAST: return sib.back();
+    case GW_HWNDFIRST: return sib.empty() ? nullptr : sib.front();
+    case GW_HWNDLAST: return sib.empty() ? nullptr : sib.back();
     case GW_HWNDNEXT: return (it == sib.end() || it + 1 == sib.end()) ? nullptr : *(it + 1);
     case GW_HWNDPREV: return (it == sib.begin() || it == sib.end()) ? nullptr : *(it - 1);
   }
@@ -580,7 +640,7 @@ HWND WINAPI FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR ti
   if (topLevel && byName && after && !Get(after)) return RemoteFind(after, clsName, title);
   if (className && !cls) return (topLevel && byName) ? RemoteFind(nullptr, clsName, title) : nullptr;
   bool started = after == nullptr;
-  for (HWND c : std::vector<HWND>(p->children)) {
+  for (HWND c : Children(p->h)) {
     if (!started) {
       started = c == after;
       continue;
@@ -599,7 +659,7 @@ HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR title) { return FindWindowExW
 BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM lp) {
   auto p = Get(parent ? parent : Desktop());
   if (!p || !fn) return FALSE;
-  for (HWND c : std::vector<HWND>(p->children)) {
+  for (HWND c : Children(p->h)) {
     if (!IsWindow(c)) continue;
     if (!fn(c, lp)) return FALSE;
     if (parent && !EnumChildWindows(c, fn, lp)) return FALSE;
@@ -839,7 +899,7 @@ HWND WINAPI WindowFromPoint(POINT pt) {
   for (;;) {
     auto w = Get(h);
     HWND hit = nullptr;
-    for (HWND c : w->children) {
+    for (HWND c : Children(h)) {
       auto cw = Get(c);
       if (!cw || !(cw->style & WS_VISIBLE)) continue;
       RECT r;
@@ -882,6 +942,7 @@ BOOL WINAPI SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT 
     if (after == HWND_TOPMOST) w->exstyle |= WS_EX_TOPMOST;
     if (after == HWND_NOTOPMOST) w->exstyle &= ~WS_EX_TOPMOST;
     Unlink(w);
+    std::lock_guard lk(TreeMutex());
     auto p = Get(w->parent);
     auto& sib = p->children;
     if (after == HWND_BOTTOM) {
@@ -1017,6 +1078,8 @@ BOOL WINAPI ShowWindow(HWND h, int cmd) {
     }
     if (s.active == h) {
       s.active = nullptr;
+      HWND was = h;
+      T().foreground.compare_exchange_strong(was, nullptr);
       Call(h, WM_ACTIVATE, WA_INACTIVE, 0);
       if (w->owner && IsWindow(w->owner) && IsWindowVisible(w->owner)) SetActiveWindow(w->owner);
     }
@@ -1092,6 +1155,7 @@ HWND WINAPI SetActiveWindow(HWND h) {
   }
   if (h == old) return old;
   s.active = h;
+  if (h) T().foreground = h;
   if (old && IsWindow(old)) Call(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
   if (h && s.active == h) {
     Call(h, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
@@ -1103,8 +1167,14 @@ HWND WINAPI SetActiveWindow(HWND h) {
   return old;
 }
 
-HWND WINAPI GetForegroundWindow(void) { return S().active; }
-BOOL WINAPI SetForegroundWindow(HWND h) { return SetActiveWindow(h) != nullptr || GetActiveWindow() == h; }
+// The foreground window is the one last activated on any thread.
+HWND WINAPI GetForegroundWindow(void) { return T().foreground; }
+BOOL WINAPI SetForegroundWindow(HWND h) {
+  if (!IsWindow(h)) return FALSE;
+  SetActiveWindow(h);
+  T().foreground = GetAncestor(h, GA_ROOT);
+  return TRUE;
+}
 
 HWND WINAPI GetCapture(void) { return S().capture; }
 HWND WINAPI SetCapture(HWND h) {

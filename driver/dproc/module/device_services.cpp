@@ -4,9 +4,11 @@
 // applying a favourite set acquires.
 #include "device_services.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "composition/copy_protect.h"
 #include "composition/device_overlays.h"
 #include "configure/configure_page.h"
 #include "media_list/media_list.h"
@@ -36,6 +38,29 @@ int Page(HWND page, HANDLE printer, void* com, DevOption* opt, OEMDEV* dev, Page
 int Profiles(HWND owner, HANDLE printer, void* com, DevOption* opt, OEMDEV* dev, PageWorkArea* work,
              IccProfileTable* table) {
   return DevCom_AcquireIccProfilesFromDevice(owner, printer, static_cast<RlvaComObject*>(com), opt, dev, work, table);
+}
+
+// The device's tint-block patterns for the copy-protect lists.
+int TintBlocks(HWND owner, const PageContext* context, int ex, RegisteredPattern* out, size_t capacity, size_t* count) {
+  *count = 0;
+  PageWorkArea* work = Sheet_GetWorkArea(context);
+  HANDLE printer = Sheet_GetPrinterHandle(context);
+  if (!work || printer == INVALID_HANDLE_VALUE) return 0;
+  auto answer = std::make_unique<uint8_t[]>(kRlvaTintBlockListSize);
+  std::memset(answer.get(), 0, kRlvaTintBlockListSize);
+  auto* com = static_cast<RlvaComObject*>(work->pRlvaCom);
+  DevOption* opt = Sheet_GetDeviceOptions(context);
+  OEMDEV* dev = Sheet_GetPrivateDevMode(context);
+  const int result = ex ? DevCom_AcquireTintBlockListEx(owner, printer, com, opt, dev, work, answer.get())
+                        : DevCom_AcquireTintBlockList(owner, printer, com, opt, dev, work, answer.get());
+  TintBlockPattern patterns[8] = {};
+  const size_t n = DevCom_ReadTintBlockList(answer.get(), patterns, std::min<size_t>(capacity, 8));
+  for (size_t i = 0; i < n; ++i) {
+    out[i].number = static_cast<int>(patterns[i].number);
+    std::memcpy(out[i].name, patterns[i].name, sizeof out[i].name);
+  }
+  *count = n;
+  return result;
 }
 
 // After a favourite set was applied: the header/footer and overlay
@@ -140,6 +165,7 @@ void DeviceServices_Install() {
   services.headerFooterEx = Page<DevCom_AcquireHeaderFooterEx>;
   services.takeHeaderFooter = HeaderFooter_ApplyDeviceSettings;
   WO_SetDeviceServices(services);
+  WO_SetTintBlockAcquisition(TintBlocks);
   PageHooks_SetHeaderFooterHook(HeaderFooter_ApplyDeviceSettings);
   DevCom_SetIccProfileAcquirer(Profiles);
   EasySetArea_SetAcquireHook(AfterEasySet);

@@ -25,11 +25,14 @@ Progress& progress() {
   return *p;
 }
 
+// Posted, not sent: the ticker thread reports while the window's thread is
+// busy with the upload and then waits for the ticker, so a sent report
+// would wait for that thread for ever.
 void Report(int percent) {
   Progress& p = progress();
   p.last = percent;
   if (p.window && p.message && IsWindow(p.window))
-    SendMessageW(p.window, p.message, static_cast<WPARAM>(static_cast<uint32_t>(percent)), 0);
+    PostMessageW(p.window, p.message, static_cast<WPARAM>(static_cast<uint32_t>(percent)), 0);
 }
 
 template <typename Fn>

@@ -739,6 +739,9 @@ TEST_F(SampleAdd, StoreInstallationTicksWhileThePackageUploads) {
                                                   window, WM_APP + 7);
   vx::SetTimeScale(1.0);
   vx::SetSysSetting("spooler.upload_delay_ms", "");
+  // The reports are posted: they arrive as the window's thread takes them.
+  MSG m;
+  while (PeekMessageW(&m, window, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
   DestroyWindow(window);
   ASSERT_EQ(result, 0);
   std::lock_guard<std::mutex> lock(progressLock);

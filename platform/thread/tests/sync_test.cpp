@@ -373,3 +373,31 @@ TEST(Interlocked, AnswersOldOrNewValuesAsWindowsDoes) {
 }
 
 }  // namespace
+
+TEST(Threads, PrioritiesAreKeptPerThreadAndChecked) {
+  EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
+  ASSERT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL));
+  // A suspended thread takes the priority given before it runs, and sees it
+  // through its own pseudo handle.
+  HANDLE t = CreateThread(
+      nullptr, 0, [](LPVOID) -> DWORD { return static_cast<DWORD>(GetThreadPriority(GetCurrentThread()) + 100); },
+      nullptr, CREATE_SUSPENDED, nullptr);
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(SetThreadPriority(t, GetThreadPriority(GetCurrentThread())));
+  EXPECT_EQ(GetThreadPriority(t), THREAD_PRIORITY_BELOW_NORMAL);
+  ResumeThread(t);
+  ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeThread(t, &code);
+  EXPECT_EQ(code, 99u);
+  for (int bad : {3, -3, 14, 16, -16}) {
+    SetLastError(0);
+    EXPECT_FALSE(SetThreadPriority(t, bad)) << bad;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_TRUE(SetThreadPriority(t, THREAD_PRIORITY_TIME_CRITICAL));
+  EXPECT_EQ(GetThreadPriority(t), THREAD_PRIORITY_TIME_CRITICAL);
+  CloseHandle(t);
+  EXPECT_EQ(GetThreadPriority(nullptr), THREAD_PRIORITY_ERROR_RETURN);
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+}

@@ -1,5 +1,6 @@
 // The window tree, data slots, geometry, the posted queue, timers on the
 // virtual clock, environment settings and painting into the backing bitmap.
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -327,3 +328,88 @@ TEST_F(UiTest, AnEditLinesTabbedTextUpAtItsStops) {
 }
 
 }  // namespace
+
+namespace {
+
+std::atomic<DWORD> g_ranOn{0};
+std::atomic<int> g_posted{0};
+HWND g_mainWindow = nullptr;
+
+// A window of the worker thread: answers on the thread it runs on, and asks
+// the main thread's window back while the main thread waits for it.
+LRESULT CALLBACK WorkerProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_USER + 1) {
+    g_ranOn = GetCurrentThreadId();
+    WCHAR text[16] = {};
+    SendMessageW(g_mainWindow, WM_GETTEXT, 16, reinterpret_cast<LPARAM>(text));
+    return text[0] == u'm' ? 42 : -1;
+  }
+  if (m == WM_USER + 3) {
+    g_posted = static_cast<int>(wp);
+    return 0;
+  }
+  return DefWindowProcW(h, m, wp, lp);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, WindowsBelongToTheThreadThatMadeThem) {
+  g_mainWindow = Keep(Make(u"main", nullptr, 0));
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WorkerProc;
+  wc.lpszClassName = u"WorkerWindow";
+  RegisterClassExW(&wc);
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<HWND> window{nullptr};
+  std::atomic<DWORD> workerId{0};
+  std::atomic<int> wakes{0};
+  std::thread worker([&] {
+    workerId = GetCurrentThreadId();
+    window = CreateWindowExW(0, u"WorkerWindow", u"worker", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr,
+                             nullptr, nullptr);
+    SetEvent(ready);
+    // The worker sleeps until its stop event or a message comes.
+    for (;;) {
+      DWORD r = MsgWaitForMultipleObjects(1, &stop, FALSE, INFINITE, QS_ALLINPUT);
+      if (r == WAIT_OBJECT_0) break;
+      ++wakes;
+      MSG m;
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    }
+    DestroyWindow(window);
+  });
+  ASSERT_EQ(WaitForSingleObject(ready, 5000), WAIT_OBJECT_0);
+  HWND w = window;
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(GetWindowThreadProcessId(w, nullptr), workerId.load());
+  EXPECT_EQ(GetWindowThreadProcessId(g_mainWindow, nullptr), GetCurrentThreadId());
+
+  // A message sent from here runs on the worker, which may send back.
+  EXPECT_EQ(SendMessageW(w, WM_USER + 1, 0, 0), 42);
+  EXPECT_EQ(g_ranOn.load(), workerId.load());
+  // Text set from here is set by the window's own thread.
+  EXPECT_TRUE(SetWindowTextW(w, u"renamed"));
+  WCHAR text[16] = {};
+  GetWindowTextW(w, text, 16);
+  EXPECT_EQ(std::u16string(text), u"renamed");
+
+  // A posted message wakes the worker and goes to its queue, not this one.
+  ASSERT_TRUE(PostMessageW(w, WM_USER + 3, 7, 0));
+  for (int i = 0; i < 500 && g_posted != 7; ++i) Sleep(2);
+  EXPECT_EQ(g_posted.load(), 7);
+  MSG m;
+  EXPECT_FALSE(PeekMessageW(&m, w, 0, 0, PM_NOREMOVE));
+  // Each thread has its own queue: a thread message reaches the worker.
+  EXPECT_TRUE(PostThreadMessageW(workerId, WM_NULL, 0, 0));
+
+  SetEvent(stop);
+  worker.join();
+  EXPECT_GE(wakes.load(), 1);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_TRUE(IsWindow(g_mainWindow));
+  CloseHandle(ready);
+  CloseHandle(stop);
+  UnregisterClassW(u"WorkerWindow", nullptr);
+}

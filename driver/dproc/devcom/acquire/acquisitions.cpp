@@ -272,6 +272,29 @@ int DevCom_AcquireTintBlockListEx(HWND owner, HANDLE printer, RlvaComObject* com
                                   PageWorkArea* work, void* answer) {
   return Acquire({&kTintBlocks, Target::Answer, true, true, owner, printer, com, opt, dev, work, answer}, ExMask(opt));
 }
+size_t DevCom_ReadTintBlockList(const void* answer, TintBlockPattern* out, size_t capacity) {
+  if (!answer || !out) return 0;
+  const auto* bytes = static_cast<const uint8_t*>(answer);
+  int16_t count = 0;
+  std::memcpy(&count, bytes, sizeof count);
+  constexpr size_t kEntry = 48, kNames = 43;
+  size_t n = 0;
+  for (int i = 0; i < count && i < 8 && n < capacity; ++i) {
+    const uint8_t* e = bytes + 4 + kEntry * static_cast<size_t>(i);
+    if (e[4] == 0) continue;
+    TintBlockPattern p{};
+    std::memcpy(&p.number, e, sizeof p.number);
+    // The name ends within its field whatever the device wrote.
+    char name[kNames + 1] = {};
+    std::memcpy(name, e + 5, kNames);
+    WCHAR wide[64] = {};
+    const int got = MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, 64);
+    for (int k = 0; got > 0 && k < 31 && wide[k]; ++k) p.name[k] = wide[k];
+    out[n++] = p;
+  }
+  return n;
+}
+
 int DevCom_AcquireHeaderFooter(HWND owner, HANDLE printer, RlvaComObject* com, DevOption* opt, OEMDEV* dev,
                                PageWorkArea* work) {
   return Acquire({&kHeaderFooter, Target::HeaderFooter, false, true, owner, printer, com, opt, dev, work, nullptr},

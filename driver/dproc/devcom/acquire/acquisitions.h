@@ -5,6 +5,9 @@
 // a refused driver password (447); Ex forms tell every failure (154 unless
 // one of those two).  All answer 1 on success, 0 on failure.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
 #include "devcom/session/rlva_session.h"
 #include "records/devoption.h"
 #include "records/middle_server_auth.h"
@@ -25,6 +28,16 @@ int DevCom_AcquireOverlayList(HWND owner, HANDLE printer, RlvaComObject* com, De
                               PageWorkArea* work);
 int DevCom_AcquireOverlayListEx(HWND owner, HANDLE printer, RlvaComObject* com, DevOption* opt, OEMDEV* dev,
                                 PageWorkArea* work);
+// A pattern of the device's tint-block list (the 388-byte answer): its
+// position among the device's tint-block patterns (from 1) and its name.
+struct TintBlockPattern {
+  uint32_t number;
+  char16_t name[32];
+};
+// The entries of a tint-block answer whose flag is set, in order: at most 8
+// are read whatever the count says, at most `capacity` written; names are
+// converted from UTF-8 (31 units at most; a name that needs more is cut).
+size_t DevCom_ReadTintBlockList(const void* answer, TintBlockPattern* out, size_t capacity);
 // The colour-profile list (5,364 bytes) into `answer`.
 int DevCom_AcquireIccProfilesFromDevice(HWND owner, HANDLE printer, RlvaComObject* com, DevOption* opt, OEMDEV* dev,
                                         PageWorkArea* work, void* answer);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "cipher/cipher.h"
 #include "context/model_context.h"
@@ -12,8 +13,10 @@
 #include "devcap/devcap.h"
 #include "devcom/auth/auth_settings.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "middle_server/interim_record.h"
 #include "middle_server/middle_server.h"
 #include "stringapiset.h"
+#include "winbase.h"
 
 namespace {
 
@@ -355,11 +358,63 @@ void DevCom_FormatDateTimeList(const MiddleServerAuthItem& item, char* out, size
   out[n] = 0;
 }
 
-RlvaAttributeList* RLVA_BuildAttributeList(HANDLE printer, const MiddleServerAuthRecord* block, const DevOption*) {
+namespace {
+
+// The calling thread's logon name in UTF-8 (at most 260 characters).
+std::string LogonName() {
+  WCHAR wide[261] = {};
+  DWORD size = 261;
+  if (!GetUserNameW(wide, &size)) return {};
+  wide[260] = 0;
+  char utf8[261 * 3] = {};
+  if (WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, sizeof utf8, nullptr, nullptr) <= 0) return {};
+  return utf8;
+}
+
+bool NamedAs(const MiddleServerAuthItem& item, const char* setting, const char* fallback) {
+  char want[33] = {};
+  std::memcpy(want, setting, strnlen(setting, 31));
+  if (!want[0]) std::strcpy(want, fallback);
+  return strnlen(item.szName, 32) == std::strlen(want) && std::strncmp(item.szName, want, 32) == 0;
+}
+
+// On a simple-login device the text items that stand for the logon name
+// take the Windows user's name and those for the password the empty text,
+// whatever the stored form held.
+void PrefillSimpleLogin(HANDLE printer, MiddleServerAuthRecord* copy, int n, const DevOption* options) {
+  const CmnDevCap* cap = DevCom_Cap();
+  if (!cap || !Auth_IsSimpleAuthEnabled(options)) return;
+  const std::string user = LogonName();
+  for (int i = 0; i < n; ++i) {
+    MiddleServerAuthItem& item = copy->items[i];
+    if (item.kind != 1 && item.kind != 9 && item.kind != 10) continue;
+    const char* value = nullptr;
+    if (cap->bCapSimpleAuthentication == 1) {
+      if (item.role == 2) value = user.c_str();
+      if (item.role == 3) value = "";
+    }
+    const int noPasswordType = cap->nCapUserAuthentic_NoPassWordType;
+    if (!value && cap->bCapUserAuthentic_NoPassWord == 1 && (noPasswordType == 1 || noPasswordType == 2)) {
+      if (NamedAs(item, cap->szCapUseDefaultLoginControlID, "UsrName"))
+        value = user.c_str();
+      else if (NamedAs(item, cap->szCapUseDefaultPassWordControlID, "UsrPass"))
+        value = "";
+    }
+    if (!value) continue;
+    item.reserved[0] = 0;  // held enciphered as data from here on
+    MidSrv_PutValue(printer, &item, kInterimText, value, false);
+  }
+}
+
+}  // namespace
+
+RlvaAttributeList* RLVA_BuildAttributeList(HANDLE printer, const MiddleServerAuthRecord* block,
+                                           const DevOption* options) {
   if (!block) return nullptr;
   auto* copy = new (std::nothrow) MiddleServerAuthRecord(*block);
   if (!copy) return nullptr;
   const int n = std::clamp<int>(copy->count, 0, kRlvaMaxAttributes);
+  PrefillSimpleLogin(printer, copy, n, options);
   const size_t bytes = sizeof(RlvaAttributeList) + kRlvaMaxAttributes * sizeof(RlvaAttributeEntry);
   auto* list = static_cast<RlvaAttributeList*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes));
   bool ok = list != nullptr;

@@ -2,18 +2,26 @@
 // what the device was asked and which message the user sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devcom/acquire/acquisitions.h"
+#include "devcom/bidi/wait_dialog.h"
+#include "devcom/link/device_link.h"
 #include "records/sheet_state.h"
 #include "relvane_device.h"
 #include "sample_model.h"
 #include "select_option.h"
+#include "vx/paths.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -83,6 +91,147 @@ TEST_F(Acquisition, HeaderFooterLandsInTheWorkArea) {
                                            "GetDevicePermanentSetting", "Logout", "AccessEnd"}));
 }
 
+// Watches for the wait window (a visible top-level window of another
+// thread captioned with the printer's name) until it is destroyed.  Windows
+// of the thread that made the probe are passed over: that thread is busy
+// with the device and would not answer.
+class WaitWindowProbe {
+ public:
+  explicit WaitWindowProbe(std::u16string caption)
+      : asking_(GetCurrentThreadId()), thread_([this, caption] { Watch(caption); }) {}
+  ~WaitWindowProbe() {
+    done_ = true;
+    thread_.join();
+  }
+  HWND Seen() const { return seen_; }
+  DWORD SeenOn() const { return seenOn_; }
+
+ private:
+  void Watch(const std::u16string& caption) {
+    while (!done_ && !seen_) {
+      for (HWND h = GetTopWindow(nullptr); h && !seen_; h = GetWindow(h, GW_HWNDNEXT)) {
+        const DWORD owner = GetWindowThreadProcessId(h, nullptr);
+        if (owner == asking_ || !IsWindowVisible(h)) continue;
+        WCHAR text[64] = {};
+        GetWindowTextW(h, text, 64);
+        if (caption == text) {
+          seenOn_ = owner;
+          seen_ = h;
+        }
+      }
+      Sleep(2);
+    }
+  }
+  const DWORD asking_;
+  std::atomic<bool> done_{false};
+  std::atomic<HWND> seen_{nullptr};
+  std::atomic<DWORD> seenOn_{0};
+  std::thread thread_;
+};
+
+TEST_F(Acquisition, TheWaitWindowIsUpWhileTheDeviceIsAskedAndGoneAfter) {
+  std::string answer(kRlvaHeaderFooterSize, '\0');
+  std::memcpy(&answer[4], "Footer", 6);
+  // A slow device: the wait window has time to be seen.
+  device_->Script("GetDevicePermanentSetting", {0, "", answer, 300});
+  HWND seen = nullptr;
+  int r = 0;
+  {
+    WaitWindowProbe probe(u"Office");
+    r = DevCom_AcquireHeaderFooter(nullptr, printer_, com_, &options_, &dev_, work_.get());
+    seen = probe.Seen();
+    EXPECT_NE(probe.SeenOn(), GetCurrentThreadId());
+  }
+  EXPECT_EQ(r, 1) << "the answer arrives";
+  EXPECT_EQ(std::memcmp(hf_.data() + 4, "Footer", 6), 0);
+  ASSERT_NE(seen, nullptr) << "the wait window was up during the conversation";
+  EXPECT_FALSE(IsWindow(seen)) << "and is gone once the acquisition returned";
+  EXPECT_EQ(WaitDlg_RunningWorkers(), 0);
+}
+
+// A tint-block answer: its count and entries (number, flag, UTF-8 name).
+struct TintEntry {
+  uint32_t number;
+  uint8_t flag;
+  std::string name;
+};
+std::string TintAnswer(int16_t count, const std::vector<TintEntry>& entries) {
+  std::string a(kRlvaTintBlockListSize, '\0');
+  std::memcpy(&a[0], &count, sizeof count);
+  for (size_t i = 0; i < entries.size() && i < 8; ++i) {
+    std::memcpy(&a[4 + 48 * i], &entries[i].number, 4);
+    a[8 + 48 * i] = static_cast<char>(entries[i].flag);
+    std::memcpy(&a[9 + 48 * i], entries[i].name.data(), std::min<size_t>(entries[i].name.size(), 43));
+  }
+  return a;
+}
+
+TEST(TintBlockAnswer, FlaggedEntriesOfTheFirstEightWithTheirNames) {
+  struct Case {
+    const char* what;
+    std::string answer;
+    std::vector<std::pair<uint32_t, std::u16string>> read;
+  } cases[] = {
+      {"flag 0 passed over", TintAnswer(2, {{1, 0, "off"}, {3, 1, "Seal"}}), {{3, u"Seal"}}},
+      {"count says 12: eight read",
+       TintAnswer(12, {{1, 1, "a"}, {2, 1, "b"}, {3, 1, "c"}, {4, 1, "d"}, {5, 1, "e"}, {6, 1, "f"}, {7, 1, "g"},
+                       {8, 1, "h"}}),
+       {{1, u"a"}, {2, u"b"}, {3, u"c"}, {4, u"d"}, {5, u"e"}, {6, u"f"}, {7, u"g"}, {8, u"h"}}},
+      {"count below the entries", TintAnswer(1, {{4, 1, "one"}, {5, 1, "two"}}), {{4, u"one"}}},
+      {"negative count", TintAnswer(-1, {{4, 1, "one"}}), {}},
+      {"UTF-8 name", TintAnswer(1, {{2, 1, "Gepr\xC3\xBC""ft"}}), {{2, u"Gepr\u00FC""ft"}}},
+      {"name filling its field is cut to 31", TintAnswer(1, {{6, 1, std::string(43, 'x')}}),
+       {{6, std::u16string(31, u'x')}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TintBlockPattern out[8] = {};
+    const size_t n = DevCom_ReadTintBlockList(c.answer.data(), out, 8);
+    ASSERT_EQ(n, c.read.size());
+    for (size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(out[i].number, c.read[i].first);
+      EXPECT_EQ(std::u16string(out[i].name), c.read[i].second);
+    }
+  }
+}
+
+TEST_F(Acquisition, TintBlockListFromTheDevice) {
+  device_->Script("GetFileInfo", {0, "", TintAnswer(2, {{1, 0, "Old"}, {3, 1, "Confidential"}}), 0});
+  std::vector<uint8_t> answer(kRlvaTintBlockListSize, 0);
+  ASSERT_EQ(DevCom_AcquireTintBlockList(nullptr, printer_, com_, &options_, &dev_, work_.get(), answer.data()), 1);
+  TintBlockPattern out[8] = {};
+  ASSERT_EQ(DevCom_ReadTintBlockList(answer.data(), out, 8), 1u);
+  EXPECT_EQ(out[0].number, 3u);
+  EXPECT_EQ(std::u16string(out[0].name), u"Confidential");
+}
+
+// Without the device module (a driver whose VORDEX_D cannot be loaded)
+// every acquisition answers 0 at once: no wait window, no message, nothing
+// asked of the device.
+TEST(AcquisitionWithoutDeviceModule, AnswersZeroAndShowsNothing) {
+  vx::test::SampleModel sample;
+  ASSERT_TRUE(sample.Select(u"VX-C4030", u"Office", u"192.0.2.10:9100", [](const std::u16string& dir) {
+    const std::string folder = vx::LinuxPath(dir);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/VORDEX_D.DLL") << "not a module";
+  }));
+  ASSERT_EQ(Get_DDProcModule(), nullptr);
+  RelvaneDevice device;
+  DevOption options = Ctx_Current()->defaultDevOption;
+  OEMDEV dev{};
+  auto work = std::make_unique<PageWorkArea>();
+  std::vector<uint8_t> hf(kRlvaHeaderFooterSize), tint(kRlvaTintBlockListSize);
+  work->pHeaderFooterBuffer = hf.data();
+  const size_t boxes = vx::ui::MessageBoxes().size();
+  EXPECT_EQ(DevCom_AcquireHeaderFooterEx(nullptr, sample.printer, nullptr, &options, &dev, work.get()), 0);
+  EXPECT_EQ(DevCom_AcquireTintBlockListEx(nullptr, sample.printer, nullptr, &options, &dev, work.get(), tint.data()),
+            0);
+  EXPECT_EQ(DevCom_AcquireHeaderFooter(nullptr, sample.printer, nullptr, &options, &dev, work.get()), 0);
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), boxes) << "not even the Ex forms' message";
+  EXPECT_TRUE(device.Requests().empty());
+  EXPECT_EQ(WaitDlg_RunningWorkers(), 0);
+}
+
 TEST_F(Acquisition, FailuresAndTheirMessages) {
   const std::u16string general = u"The information could not be acquired from the printer.";
   const std::u16string login = u"The printer did not accept the login. Check the user information.";
@@ -116,6 +265,7 @@ TEST_F(Acquisition, FailuresAndTheirMessages) {
     if (std::string(c.failingOp) != "ConfigurationCheck") {
       EXPECT_EQ(hf_[0], 0) << "the target was cleared";
     }
+    EXPECT_EQ(WaitDlg_RunningWorkers(), 0) << "the wait window is closed after a failure too";
     RLVACom_Delete_Impl(com);
   }
 }

@@ -3,6 +3,7 @@
 // device (its bidirectional answers and its web service).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -218,6 +219,29 @@ TEST_F(BidiEvents, GroupCachedSheetAsksOnlyWhatIsNotCurrent) {
   ASSERT_EQ(open(), 0);
   EXPECT_EQ(device_->Requests("GetDevicePermanentSetting").size(), 2u);
   EXPECT_EQ(work->bHeaderFooterAcquired, 1);
+}
+
+// The group-cached printer event: the configuration and the capability come
+// with the device query, so the web service is not asked for them; without
+// a stored driver password the key is not asked for (never with an empty
+// password).
+TEST_F(BidiEvents, GroupCachedPrinterEventTakesTheQuerysAnswers) {
+  ASSERT_TRUE(Open(u"192.0.2.10:9100", u"VX-C5040"));
+  WriteDevice(
+      "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
+      "relvane-conf 1 443\nauth-capability 4 1 1 0\nencryption 0 1\n");
+  ScriptDevice(1);
+  ASSERT_EQ(PrinterEvent(), 0) << CallLog();
+  const auto ops = Ops();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "AccessInit"), 1) << CallLog();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "ConfigurationCheck"), 0) << "the configuration came with the query";
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "GetAuthCapability"), 0) << "so did the capability";
+  for (const auto& r : device_->Requests())
+    if (r.Has("password")) {
+      EXPECT_FALSE(r.Text("password").empty()) << r.op;
+    }
+  EXPECT_TRUE(device_->Requests("GetPrinterEncryptionSetting").empty());
+  EXPECT_FALSE(CallLog().empty()) << "the device query ran";
 }
 
 // Device-context creation (this module's own export): 1 when nothing is

@@ -492,6 +492,60 @@ TEST_F(Login, MiddleServerFormBecomesTheAnswerList) {
   EXPECT_FALSE(r.Has("attribute9.0"));
 }
 
+// On a simple-login device the form's logon-name items carry the Windows
+// user's name and its password items the empty text, by the model's rule.
+TEST_F(Login, SimpleLoginFillsTheLogonNameAndEmptiesThePassword) {
+  WCHAR wide[261] = {};
+  DWORD size = 261;
+  ASSERT_TRUE(GetUserNameW(wide, &size));
+  char user[300] = {};
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, user, sizeof user, nullptr, nullptr);
+  MiddleServerAuthRecord form{};
+  form.count = 5;
+  auto item = [&](int i, const char* name, uint8_t kind, uint8_t role, const char* value) {
+    MiddleServerAuthItem& it = form.items[i];
+    std::strcpy(it.szName, name);
+    it.kind = kind;
+    it.role = role;
+    MidSrv_PutValue(printer_, &it, kind == 2 ? kInterimNumber : kInterimText, value, false);
+  };
+  item(0, "Who", 1, 2, "stored");
+  item(1, "Secret", 9, 3, "stored");
+  item(2, "UsrName", 10, 0, "stored");
+  item(3, "UsrPass", 1, 0, "stored");
+  item(4, "UsrName", 2, 2, "7");
+  CmnDevCap* cap = Ctx_Current()->devCap;
+  const CmnDevCap saved = *cap;
+  struct Case {
+    const char* what;
+    int32_t simple, noPassword, noPasswordType;
+    bool enabled;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"simple authentication: by role", 1, 0, 0, true, {user, "", "stored", "stored", "7"}},
+      {"no-password type 2: by name", 0, 1, 2, true, {"stored", "stored", user, "", "7"}},
+      {"both: role first, then name", 1, 1, 1, true, {user, "", user, "", "7"}},
+      {"device option off", 1, 1, 2, false, {"stored", "stored", "stored", "stored", "7"}},
+      {"no-password type 3 is no simple-login model", 0, 1, 3, true, {"stored", "stored", "stored", "stored", "7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cap->bCapSimpleAuthentication = c.simple;
+    cap->bCapUserAuthentic_NoPassWord = c.noPassword;
+    cap->nCapUserAuthentic_NoPassWordType = c.noPasswordType;
+    ASSERT_TRUE(devcom_test::SelectOption(options_, "OpSimpleAuth", c.enabled ? "EnaOpSimpleAuth" : "DisOpSimpleAuth"));
+    RlvaAttributeList* list = RLVA_BuildAttributeList(printer_, &form, &options_);
+    ASSERT_NE(list, nullptr);
+    const RlvaAttributeEntry* entries = RlvaAttributeEntries(list);
+    for (int i = 0; i < 5; ++i) {
+      ASSERT_EQ(entries[i].valueCount, 1) << i;
+      EXPECT_EQ(std::string(entries[i].values[0]), c.values[size_t(i)]) << i;
+    }
+    RLVA_FreeAttributeList(list);
+  }
+  *cap = saved;
+}
+
 TEST(DateTimeList, EachFormFillsItsSlots) {
   struct Case {
     uint8_t form;

@@ -211,13 +211,38 @@ void WO_MarkRegisteredPatterns(RegTextOptionRecord *list, const RegisteredPatter
   }
 }
 
-size_t CopyProtect_AcquireTintBlocks(const PageContext *, RegisteredPattern *, size_t) { return 0; }
+namespace {
+WO_TintBlockAcquisition g_tintBlocks = nullptr;
+
+// Acquires the device's patterns and marks `list` with them (nothing when
+// the acquisition fails); the acquisition's result, the number reported in
+// `*reported`.
+int AcquireAndMark(HWND owner, const PageContext *sheet, int ex, BuiltinList list, size_t *reported) {
+  RegisteredPattern reports[8] = {};
+  size_t n = 0;
+  const int result = g_tintBlocks ? g_tintBlocks(owner, sheet, ex, reports, std::size(reports), &n) : 0;
+  n = result ? std::min(n, std::size(reports)) : 0;
+  if (n) WO_MarkRegisteredPatterns(ListOf<RegTextOptionRecord>(list), reports, n);
+  *reported = n;
+  return result;
+}
+}  // namespace
+
+void WO_SetTintBlockAcquisition(WO_TintBlockAcquisition acquire) { g_tintBlocks = acquire; }
 
 size_t WO_MarkDeviceTintBlocks(const PageContext *context, BuiltinList list) {
-  RegisteredPattern reports[8] = {};
-  const size_t n = std::min(CopyProtect_AcquireTintBlocks(context, reports, std::size(reports)), std::size(reports));
-  WO_MarkRegisteredPatterns(ListOf<RegTextOptionRecord>(list), reports, n);
+  size_t n = 0;
+  AcquireAndMark(nullptr, context, 0, list, &n);
   return n;
+}
+
+int DevCom_AcquireTintBlocks(HWND owner, const PageContext *sheet, int ex) {
+  size_t n = 0;
+  return AcquireAndMark(owner, sheet, ex, BL_CopyProtectStringList, &n);
+}
+
+int DevCom_AcquireTintBlocksForDlg(HWND owner, const PageContext *sheet, int ex) {
+  return DevCom_AcquireTintBlocks(owner, sheet, ex);
 }
 
 int WO_DecryptSecurityText(HANDLE printer, const BYTE *stored, int16_t storedLength, int n, BYTE *out) {

@@ -70,14 +70,25 @@ struct RegisteredPattern {
   char16_t name[32];
 };
 // Marks the reported slots of a string or pattern list (name cut to 31).
+// Earlier marks and names stay.
 void WO_MarkRegisteredPatterns(RegTextOptionRecord *list, const RegisteredPattern *reports, size_t count);
-// The device's registered patterns: how many were written to `out` (at most
-// `capacity`).  Until the device service that reads them is there, this
-// answers as a printer without registered patterns: none, and the lists
-// stay as the model gives them.
-size_t CopyProtect_AcquireTintBlocks(const PageContext *context, RegisteredPattern *out, size_t capacity);
+// The device's tint-block list for a sheet (`ex` nonzero: the form that
+// tells every failure): 1 with the reported patterns in `out` (at most
+// `capacity`, their number in `count`), 0 when it could not be acquired.
+// The module installs the device conversation; without it the answer is
+// that of a printer without the service (0, nothing reported).
+typedef int (*WO_TintBlockAcquisition)(HWND owner, const PageContext *sheet, int ex, RegisteredPattern *out,
+                                       size_t capacity, size_t *count);
+void WO_SetTintBlockAcquisition(WO_TintBlockAcquisition acquire);
+// Acquires the device's tint-block patterns and marks the model's
+// copy-protect string list with them (nothing is marked when the acquisition
+// fails); answers the acquisition's result.  The copy-protect dialogs run it
+// as they open (ex 0) and from their acquire button (ex 1, the ForDlg name).
+int DevCom_AcquireTintBlocks(HWND owner, const PageContext *sheet, int ex);
+int DevCom_AcquireTintBlocksForDlg(HWND owner, const PageContext *sheet, int ex);
 // Acquires the registered patterns and marks a string list of the model
-// (the copy-protect one unless named); how many the device reported.
+// (the copy-protect one unless named); how many the device reported (0 when
+// the acquisition failed or the module installed no device conversation).
 size_t WO_MarkDeviceTintBlocks(const PageContext *context, BuiltinList list = BL_CopyProtectStringList);
 
 // ---- The stored copy-security text deciphered into `n` bytes (the byte

@@ -779,13 +779,6 @@ int Run(const PageContext* sheet, HWND owner, MidSrvAuthParam* p) {
 
 void InterimDialog_SetItemListReader(InterimItemListReader reader) { g_readList = reader ? reader : DeviceListReader; }
 
-int Auth_IsSimpleAuthEnabled(const DevOption* devOption) {
-  const CmnDevCap* cap = Cap();
-  const bool offered = cap && ((cap->bCapUserAuthentic_NoPassWord && cap->nCapUserAuthentic_NoPassWordType == 2) ||
-                               cap->bCapSimpleAuthentication);
-  return offered && Option(devOption, "OpSimpleAuth", "EnaOpSimpleAuth");
-}
-
 int Auth_IsNoPasswordMode(HANDLE printer) {
   const CmnDevCap* cap = Cap();
   if (!cap || !cap->bCapUserAuthentic_NoPassWord || cap->nCapUserAuthentic_NoPassWordType != 1) return 0;

@@ -5,6 +5,7 @@
 // enciphered into the record and stored as "InterimUITmp"; the private
 // part's nMidSrvUserType says whether the job runs as the public user.
 #pragma once
+#include "dialog_helpers/dialog_helpers.h"
 #include <cstdint>
 
 #include <windows.h>
@@ -49,9 +50,6 @@ INT_PTR CALLBACK MidSrvAuthDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LP
 // The device options an open sign-in dialog works on (for its hint rules).
 const DevOption* MidSrvAuthDlg_DeviceOptions(HWND dialog);
 
-// Simple authentication: the model's "SimpleAuthentication" (or no-password
-// type 2) with the device's "OpSimpleAuth" on.
-int Auth_IsSimpleAuthEnabled(const DevOption* devOption);
 // No-password mode: the model's no-password switches (1, 1) and the
 // printer's "NoPassWord" value, else the model's default.  Only reads.
 int Auth_IsNoPasswordMode(HANDLE printer);

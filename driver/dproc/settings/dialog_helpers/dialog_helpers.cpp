@@ -326,6 +326,17 @@ int Opt_IsSelected(const DevOption *devOption, const DeviceOptionEntry *table, c
   return OptionSelected(devOption, table, feature, option) ? 1 : 0;
 }
 
+int Auth_IsSimpleAuthEnabled(const DevOption *devOption) {
+  const ModelContext *ctx = Ctx_Current();
+  const CmnDevCap *cap = ctx ? ctx->devCap : nullptr;
+  const bool offered = cap && ((cap->bCapUserAuthentic_NoPassWord && cap->nCapUserAuthentic_NoPassWordType == 2) ||
+                               cap->bCapSimpleAuthentication);
+  return offered && OptionSelected(devOption, static_cast<const DeviceOptionEntry *>(ctx->deviceOptionTable),
+                                   "OpSimpleAuth", "EnaOpSimpleAuth")
+             ? 1
+             : 0;
+}
+
 int Opt_IsFixSecurePrint(const CmnDevCap *cap, const DevOption *devOption, const DeviceOptionEntry *table) {
   if (!cap || (cap->nCapFixSecurePrint != 1 && cap->nCapFixSecurePrint != 2)) return 0;
   if (OptionSelected(devOption, table, "OpFixSecurePrint", "EnaOpFixSecurePrint")) return 1;

@@ -53,6 +53,10 @@ int Ctx_IsUserAuthDisabled(const DevOption *devOption, const DeviceOptionEntry *
 // option.
 int Opt_IsSelected(const DevOption *devOption, const DeviceOptionEntry *table, const char *feature,
                    const char *option);
+// Simple authentication: the current model's "SimpleAuthentication" (or
+// no-password type 2) with the device's "OpSimpleAuth" on; the device then
+// takes the logon name without a password.
+int Auth_IsSimpleAuthEnabled(const DevOption *devOption);
 // 1 when the model fixes secure printing (switch 1 or 2) and the device
 // option or the record's own field turns it on.
 struct CmnDevCap;

@@ -112,6 +112,38 @@ TEST_F(CopyProtectLists, StampComboShowsRegisteredSlotsAndKeepsTheOtherKind) {
   EXPECT_EQ(settings().nRecordStamp, 3);
 }
 
+// The device reports its third tint-block pattern; the acquisition's form
+// (ex) is passed on, and a failed acquisition marks nothing.
+int g_tintAnswer = 1;
+int g_tintEx = -1;
+int TintStub(HWND, const PageContext *, int ex, RegisteredPattern *out, size_t capacity, size_t *count) {
+  g_tintEx = ex;
+  *count = 0;
+  if (capacity) out[(*count)++] = RegisteredPattern{3, u"Device pattern"};
+  return g_tintAnswer;
+}
+
+TEST_F(CopyProtectLists, TintBlockMarkingMarksTheReportedDevicePattern) {
+  // Slots at the 2nd, 5th and 9th entries: number 3 is the 9th entry.
+  for (int i = 0; i < 10; ++i) strings_[i] = Entry("CPE", i + 1, i == 1 || i == 4 || i == 8);
+  std::memset(&strings_[10], 0, sizeof strings_[10]);
+  strings_[10].head.size = sizeof strings_[10];
+  EXPECT_EQ(DevCom_AcquireTintBlocks(nullptr, Context(), 0), 0) << "no device service: nothing";
+  WO_SetTintBlockAcquisition(TintStub);
+  g_tintAnswer = 0;
+  EXPECT_EQ(DevCom_AcquireTintBlocksForDlg(nullptr, Context(), 1), 0);
+  EXPECT_EQ(g_tintEx, 1);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(+strings_[i].registered, 0) << i;
+  g_tintAnswer = 1;
+  EXPECT_EQ(DevCom_AcquireTintBlocks(nullptr, Context(), 0), 1);
+  EXPECT_EQ(g_tintEx, 0);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(+strings_[i].registered, i == 8 ? 1 : 0) << i;
+  char16_t name[48];
+  std::memcpy(name, strings_[8].text, sizeof name);
+  EXPECT_EQ(std::u16string(name), u"Device pattern");
+  WO_SetTintBlockAcquisition(nullptr);
+}
+
 TEST_F(CopyProtectLists, PatternComboSelectsSlotsOnly) {
   WO_FillPatternCombo(host_, Context());
   ASSERT_GT(Count(kPattern), 0);
