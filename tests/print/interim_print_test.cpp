@@ -23,6 +23,7 @@
 #include "middle_server/middle_server.h"
 #include "model_defaults/model_defaults.h"
 #include "pxl.h"
+#include "records/devmode.h"
 #include "records/middle_server_auth.h"
 #include "user_store/user_store.h"
 #include "records/prndev.h"
@@ -132,9 +133,9 @@ TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
   MidSrv_WriteRenewalFlag(printer, vendor, 77);
   ASSERT_TRUE(MidSrv_WriteInterimUITmp(printer, vendor, stale.data()));
 
-  auto print = [&] {
+  auto print = [&](const DEVMODEW* dm = nullptr) {
     std::filesystem::remove(out);
-    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, dm);
     EXPECT_NE(dc, nullptr);
     if (!dc) return std::vector<uint8_t>{};
     DOCINFOW di{sizeof(DOCINFOW), u"interim", nullptr, nullptr, 0};
@@ -211,6 +212,28 @@ TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
   BYTE authType = 0;
   ASSERT_TRUE(UserStore_ReadAuthType(printer, vendor, &authType));
   EXPECT_EQ(authType, 4);
+
+  // The user kind of an application's DEVMODE reaches the popup: the
+  // recorded user opens with that user chosen, the public one with Public
+  // User checked, and the job goes as the kind answered.
+  for (const BYTE kind : {BYTE(1), BYTE(0)}) {
+    SCOPED_TRACE(int(kind));
+    std::vector<BYTE> dm = vx::tools::PrinterDevmode(name);
+    OEMDEV* oem = dm.empty() ? nullptr : FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data()));
+    ASSERT_NE(oem, nullptr);
+    oem->nMidSrvUserType = kind;
+    OEMDev_SetChecksum(oem);
+    ui::ResetScript();
+    ui::AnswerDialog({ui::Do([kind](HWND dialog) {
+                        EXPECT_EQ(IsDlgButtonChecked(dialog, 999), UINT(kind ? BST_UNCHECKED : BST_CHECKED));
+                      }),
+                      ui::Press(IDOK)});
+    const std::vector<uint8_t> sent = print(reinterpret_cast<const DEVMODEW*>(dm.data()));
+    ASSERT_EQ(ui::Dialogs().size(), 1u);
+    const std::string text(sent.begin(), sent.end());
+    EXPECT_EQ(text.find("@PJL SET AUTHSERVER=INTERIM\r\n@PJL SET INTERIMCOUNT=4\r\n") != std::string::npos, kind == 1);
+    EXPECT_EQ(text.find("@PJL SET AUTHUSER=\"Public\"") != std::string::npos, kind == 0);
+  }
 
   // Cancel: no job reaches the port.
   ui::ResetScript();

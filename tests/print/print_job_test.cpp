@@ -1522,7 +1522,7 @@ TEST(DeviceAuthPrint, VxprintSignsInOnceAndRefusedPasswordsPrintNothing) {
       << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
          "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\n"
          "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
-         "relvane-conf 1 443\nauth-capability 4 1 1 0\nsimple-login 1\nencryption 1 1\n";
+         "relvane-conf 1 443\nauth-capability 4 1 1 0\nsimple-login 2\nencryption 1 1\n";
   vx::test::RelvaneDevice device;
   RlvaAuthCapability capability{};
   std::strcpy(capability.authKind, "Device");
@@ -1626,6 +1626,15 @@ TEST(DeviceAuthPrint, VxprintSignsInOnceAndRefusedPasswordsPrintNothing) {
   EXPECT_EQ(sessions(), 1u) << "capability, login and key in one session";
   EXPECT_EQ(device.Requests("AccessInit").size(), device.Requests("AccessEnd").size()) << "nothing left open";
   EXPECT_NE(first.find("@PJL SET USERAUTH=ON"), std::string::npos);
+  // Simple login is off at the device: the header names the recorded user
+  // and carries the password enciphered, never in clear.
+  EXPECT_NE(first.find("@PJL SET AUTHUSER=\"alice\"\r\n"), std::string::npos);
+  const size_t pass = first.find("@PJL SET AUTHPASSWORD=\"");
+  ASSERT_NE(pass, std::string::npos);
+  const std::string sent = first.substr(pass + 23, first.find('"', pass + 23) - pass - 23);
+  EXPECT_FALSE(sent.empty());
+  EXPECT_NE(sent, "pw");
+  EXPECT_EQ(sent.find_first_not_of("0123456789ABCDEF"), std::string::npos) << sent;
   // The device options the device refreshed are kept for the renderer.
   {
     WCHAR path[kPrinterUserKeyChars];

@@ -191,7 +191,10 @@ void Converse(AuthJob& job, FlowState& s) {
   s.kind = Udc_PrintServices().deviceAuthKind(job.com);
   const bool m = type == 4 || (type == 6 && job.authUseEngine == 0);
   MiddleServerBookkeeping(job, m, s.external, last, s.kind);
-  if (Udc_AuthCaps().middleServer && marked && s.kind > 0) Udc_WriteUserDword(job.userKey, kAuthKey, u"AuthType", s.kind);
+  // The stored mode keeps the kinds the next document start tells apart (2
+  // to 6); any other kind the device names is stored as 1.
+  if (Udc_AuthCaps().middleServer && marked && s.kind > 0)
+    Udc_WriteUserDword(job.userKey, kAuthKey, u"AuthType", s.kind >= 2 && s.kind <= 6 ? s.kind : 1);
 }
 
 int RunBasic(AuthJob& job) {

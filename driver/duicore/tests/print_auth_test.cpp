@@ -237,6 +237,28 @@ TEST_F(AuthFlow, MiddleServerCountResetsTheUserKindsOnce) {
   EXPECT_EQ(reinterpret_cast<uint8_t*>(&dev_)[7552], 1);
 }
 
+// A device that is marked reachable has its authentication kind stored as
+// the mode the next document start reads: 2 to 6 as they are, any other
+// kind as 1.
+TEST_F(AuthFlow, DeviceKindIsStoredAsTheNextJobsMode) {
+  cap_->bCapUserAuthentication2 = cap_->bCapInterimAuthenticSetting = 1;
+  opt_.nOptionChoice[0] = 1;
+  const uint16_t marked = 1;
+  std::memcpy(reinterpret_cast<uint8_t*>(&opt_) + 560, &marked, 2);
+  const std::pair<int, DWORD> cases[] = {{1, 1}, {2, 2}, {4, 4}, {6, 6}, {7, 1}, {200, 1}};
+  for (const auto& [kind, stored] : cases) {
+    SCOPED_TRACE(kind);
+    g.kind = kind;
+    Udc_WriteUserDword(job_.userKey, u"\\Authentication", u"AuthType", 99);
+    EXPECT_EQ(Udc_RunAuthFlow(job_), IDOK);
+    EXPECT_EQ(Udc_ReadUserDword(job_.userKey, u"\\Authentication", u"AuthType", 0), stored);
+  }
+  // An unknown kind leaves the stored mode alone.
+  g.kind = 0;
+  EXPECT_EQ(Udc_RunAuthFlow(job_), IDOK);
+  EXPECT_EQ(Udc_ReadUserDword(job_.userKey, u"\\Authentication", u"AuthType", 0), 1u);
+}
+
 // A failed single sign-on offers the popup; Yes shows it even with the
 // popup setting off, No refuses the job.
 TEST_F(AuthFlow, FailedSingleSignOnOffersThePopup) {
