@@ -24,6 +24,7 @@
 #include "paper/custom_paper_dialog.h"
 #include "device/identity_dialogs.h"
 #include "device/acquisition_dialog.h"
+#include "device/consumables_dialog.h"
 #include "device/wake_on_lan_dialog.h"
 #include "paper/carbon_copy.h"
 #include "media/custom_media.h"
@@ -135,6 +136,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     IdentityDialogs_Install();
     AcquisitionDialog_Install();
     WakeOnLanDialog_Install();
+    ConsumablesDialog_Install();
     CarbonCopyDlg_Install();
     CustomMediaDlg_Install();
     LayoutPopups_Install();
