@@ -133,13 +133,13 @@ TEST_F(WakeOnLanDialog, OkWritesTheFlagAndKeepsTheTypedAddress) {
   ASSERT_EQ(Open({Press(3502), SetText(3504, u"00-16-3E-0A-0B-0C"),
                   Do([&](HWND d) { EXPECT_TRUE(vx::test::SavePicture(d, "wake_on_lan_3501")); }), Press(IDOK)}),
             IDOK);
-  EXPECT_EQ(options().ChkWakeUpDevice, 1);
+  EXPECT_EQ(+options().ChkWakeUpDevice, 1);
   EXPECT_EQ(StoredWakeUp(), 1);
   EXPECT_EQ(Mac(), u"00-16-3E-0A-0B-0C");
 
   // Cancel puts back both the flag and the text the dialog opened with.
   ASSERT_EQ(Open({Press(3502), SetText(3504, u"AA-BB-CC-DD-EE-FF"), Press(IDCANCEL)}), IDCANCEL);
-  EXPECT_EQ(options().ChkWakeUpDevice, 1);
+  EXPECT_EQ(+options().ChkWakeUpDevice, 1);
   EXPECT_EQ(Mac(), u"00-16-3E-0A-0B-0C");
   EXPECT_EQ(StoredWakeUp(), 1);
 
@@ -148,7 +148,7 @@ TEST_F(WakeOnLanDialog, OkWritesTheFlagAndKeepsTheTypedAddress) {
   ASSERT_EQ(Open({Press(3502), Do([&](HWND d) { EXPECT_EQ(IsDlgButtonChecked(d, 3502), UINT(BST_CHECKED)); }),
                   Press(IDOK)}),
             IDOK);
-  EXPECT_EQ(options().ChkWakeUpDevice, 1);
+  EXPECT_EQ(+options().ChkWakeUpDevice, 1);
 }
 
 TEST_F(WakeOnLanDialog, DefaultClearsTheAddressAndTakesTheDefaultFlag) {
@@ -164,7 +164,7 @@ TEST_F(WakeOnLanDialog, DefaultClearsTheAddressAndTakesTheDefaultFlag) {
                   Press(IDOK)}),
             IDOK);
   EXPECT_EQ(Mac(), u"");
-  EXPECT_EQ(options().ChkWakeUpDevice, defaultFlag ? 1 : 0);
+  EXPECT_EQ(+options().ChkWakeUpDevice, defaultFlag ? 1 : 0);
   EXPECT_EQ(StoredWakeUp(), defaultFlag ? 1 : 0);
 }
 
