@@ -1434,6 +1434,7 @@ LRESULT CALLBACK TooltipProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 struct Progress : vx::user::CtlState {
   int lo = 0, hi = 100, pos = 0, step = 10;
+  COLORREF bar = CLR_DEFAULT;
 };
 
 LRESULT CALLBACK ProgressProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -1467,6 +1468,13 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     }
     case PBM_STEPIT: return set(s.pos + s.step >= s.hi ? s.lo + (s.pos + s.step - s.hi) : s.pos + s.step);
     case PBM_GETPOS: return s.pos;
+    case PBM_SETBARCOLOR: {
+      COLORREF old = s.bar;
+      s.bar = static_cast<COLORREF>(lp);
+      InvalidateRect(h, nullptr, TRUE);
+      return old;
+    }
+    case PBM_GETBARCOLOR: return s.bar;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -1478,7 +1486,13 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         RECT bar = r;
         int span = std::max(1, s.hi - s.lo);
         bar.right = r.left + (r.right - r.left) * (s.pos - s.lo) / span;
-        FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+        if (s.bar == CLR_DEFAULT) {
+          FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+        } else {
+          HBRUSH brush = CreateSolidBrush(s.bar);
+          FillRect(dc, &bar, brush);
+          DeleteObject(brush);
+        }
       }
       EndPaint(h, &ps);
       return 0;

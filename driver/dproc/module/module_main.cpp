@@ -24,6 +24,8 @@
 #include "paper/custom_paper_dialog.h"
 #include "device/identity_dialogs.h"
 #include "device/acquisition_dialog.h"
+#include "device/consumables_dialog.h"
+#include "device/wake_on_lan_dialog.h"
 #include "paper/carbon_copy.h"
 #include "media/custom_media.h"
 #include "cipher/cipher.h"
@@ -133,6 +135,8 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     CustomPaperDlg_Install();
     IdentityDialogs_Install();
     AcquisitionDialog_Install();
+    WakeOnLanDialog_Install();
+    ConsumablesDialog_Install();
     CarbonCopyDlg_Install();
     CustomMediaDlg_Install();
     LayoutPopups_Install();

@@ -1,0 +1,158 @@
+// Consumables over a printer sheet of the sample printer and a loopback
+// SNMP agent: level bars and status texts by row, rows the device does not
+// report, the display left alone without a device address, and the shop
+// button that hands only the model's web address to the shell.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builtin_tables/builtin_tables.h"
+#include "builtin_tables/control_text_ids.h"
+#include "context/model_context.h"
+#include "device/consumables_dialog.h"
+#include "popup_launcher/popup_launcher.h"
+#include "popup_picture.h"
+#include "records/sheet_state.h"
+#include "sample_model.h"
+#include "sample_sheet.h"
+#include "snmp_agent.h"
+#include "vx/shell.h"
+#include "vx/ui_script.h"
+
+namespace {
+
+using vx::ui::Do;
+using vx::ui::Press;
+
+class ConsumablesDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vx::ui::ResetScript();
+    ASSERT_TRUE(agent_.ready()) << agent_.log();
+    ASSERT_TRUE(sample_.Select());
+    ASSERT_TRUE(sheet_.Init(sample_.printer, false));
+    ConsumablesDialog_Install();
+    const std::string address = agent_.Address();
+    std::memset(work().szDeviceAddress, 0, sizeof work().szDeviceAddress);
+    std::memcpy(work().szDeviceAddress, address.data(), std::min<size_t>(address.size(), 63));
+    for (const auto &[key, text] : std::vector<std::pair<const char *, std::u16string>>{
+             {"Dlg_Consumables", u"Consumables"}, {"Consumable2", u"Cyan Toner"}, {"Consumable3", u"Magenta Toner"},
+             {"Consumable4", u"Yellow Toner"}, {"Consumable5", u"Black Toner"}, {"Consumable11", u"Waste Toner Box"},
+             {"ConsumFull", u"Full"}, {"ConsumEmpty", u"Empty"}})
+      SetText(key, text);
+    SetShop("https://shop.example/consumables");
+    Ctx_Current()->consumablesShopButton = 1;
+    vx::SetShellExecuteHandler([this](const vx::ShellRequest &r) {
+      opened_.push_back(r.verb + u" " + r.file);
+      return INT_PTR(42);
+    });
+  }
+  void TearDown() override {
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    vx::SetShellExecuteHandler(nullptr);
+    Popup_SetSlot(kSlotConsumables, nullptr);
+    vx::ui::ResetScript();
+  }
+  PageWorkArea &work() { return *Sheet_GetWorkArea(&sheet_.context); }
+  static void SetText(const char *key, const std::u16string &text) {
+    ControlTextRecord *row = CtlText_FindByKey(Ctx_ControlTexts(Ctx_Current(), CT_Dlg_Consumables), key);
+    ASSERT_NE(row, nullptr) << key;
+    char16_t copy[64] = {};
+    std::memcpy(copy, text.data(), std::min<size_t>(text.size(), 63) * 2);
+    std::memcpy(row->text, copy, sizeof copy);
+  }
+  static void SetShop(const char *link) {
+    std::memset(Ctx_Current()->consumablesText, 0, sizeof Ctx_Current()->consumablesText);
+    std::strncpy(Ctx_Current()->consumablesText, link, sizeof Ctx_Current()->consumablesText - 1);
+  }
+  int Open(std::vector<vx::ui::Step> steps) {
+    vx::ui::AnswerDialog(std::move(steps));
+    return ConsumablesDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context));
+  }
+  static std::u16string Text(HWND d, int id) {
+    WCHAR t[80] = {};
+    GetDlgItemTextW(d, id, t, 80);
+    return t;
+  }
+  static bool Shown(HWND d, int id) { return (GetWindowLongW(GetDlgItem(d, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+  vx::test::SnmpAgent agent_{VX_CONSUMABLES_DEVICE_CONF};
+  vx::test::SampleModel sample_;
+  vx::test::SampleSheet sheet_;
+  std::vector<std::u16string> opened_;
+};
+
+TEST_F(ConsumablesDialog, RowsShowTheDevicesLevelsAndStates) {
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    // Row 2: the cyan toner at 73 percent, indented as a sub-item.
+                    EXPECT_EQ(Text(d, 1788), u"    Cyan Toner");
+                    EXPECT_TRUE(Shown(d, 1790));
+                    EXPECT_FALSE(Shown(d, 1789));
+                    EXPECT_EQ(SendDlgItemMessageW(d, 1790, PBM_GETPOS, 0, 0), 73);
+                    EXPECT_EQ(COLORREF(SendDlgItemMessageW(d, 1790, PBM_GETBARCOLOR, 0, 0)), COLORREF(0x00FFFF00));
+                    EXPECT_EQ(Text(d, 1791), u"73%");
+                    EXPECT_EQ(Text(d, 1803), u"100%");
+                    // Row 11: the full waste toner box as a status text.
+                    EXPECT_TRUE(Shown(d, 1825));
+                    EXPECT_FALSE(Shown(d, 1826));
+                    EXPECT_EQ(Text(d, 1825), u"Full");
+                    // Row 1 is not reported: its label stays, bar and status go.
+                    EXPECT_TRUE(Shown(d, 1784));
+                    EXPECT_FALSE(Shown(d, 1786));
+                    EXPECT_FALSE(Shown(d, 1785));
+                    // Row 6 is not on this model at all.
+                    EXPECT_FALSE(Shown(d, 1804));
+                    EXPECT_TRUE(vx::test::SavePicture(d, "consumables_152"));
+                  }),
+                  Press(1782), Do([&](HWND d) { EXPECT_EQ(Text(d, 1791), u"73%"); }), Press(1783), Press(IDCANCEL)}),
+            IDCANCEL);
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0], u"open https://shop.example/consumables");
+}
+
+TEST_F(ConsumablesDialog, WithoutADeviceAddressNothingIsAsked) {
+  std::memset(work().szDeviceAddress, 0, sizeof work().szDeviceAddress);
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    EXPECT_EQ(Text(d, 1788), u"    Cyan Toner");
+                    EXPECT_TRUE(Shown(d, 1790));
+                    EXPECT_EQ(SendDlgItemMessageW(d, 1790, PBM_GETPOS, 0, 0), 0);
+                    EXPECT_EQ(Text(d, 1791), u"");
+                  }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+}
+
+TEST_F(ConsumablesDialog, TheShopButtonOpensOnlyAWebAddress) {
+  const struct {
+    const char16_t *link;
+    int ok;
+  } links[] = {{u"https://shop.example/a", 1}, {u"HTTP://shop.example", 1},    {u"", 0},
+               {u"http://", 0},                {u"file:///etc/passwd", 0},     {u"C:\\tools\\order.exe", 0},
+               {u"https:///path", 0},          {u"https://a.example/\" -x", 0}, {u"javascript:alert(1)", 0}};
+  for (const auto &l : links) EXPECT_EQ(Consum_IsShopLink(l.link), l.ok) << std::string(l.link, l.link + 20);
+
+  SetShop("file:///etc/passwd");
+  ASSERT_EQ(Open({Do([&](HWND d) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1783))); }), Press(1783),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+  SetShop("");
+  ASSERT_EQ(Open({Press(1783), Press(IDCANCEL)}), IDCANCEL);
+  EXPECT_TRUE(opened_.empty()) << "no built-in or foreign address is opened";
+
+  // A model without the shop button.
+  SetShop("https://shop.example/consumables");
+  Ctx_Current()->consumablesShopButton = 0;
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    RECT r{};
+                    GetWindowRect(GetDlgItem(d, 1783), &r);
+                    EXPECT_EQ(r.right - r.left, 0);
+                    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1783)));
+                  }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+}
+
+}  // namespace
