@@ -137,6 +137,7 @@ class InterimDialog : public auth_test::SampleModelTest {
     ui::ResetScript();
   }
   void TearDown() override {
+    DevCom_SetVerifyUserLoginHook(nullptr);
     InterimDialog_SetItemListReader(nullptr);
     g_form = nullptr;
     SampleModelTest::TearDown();
@@ -167,8 +168,32 @@ class InterimDialog : public auth_test::SampleModelTest {
     return text;
   }
 
+  // A device whose login check takes every answer: Verify is offered, and
+  // what it hands to the check lands in checked_.
+  std::unique_ptr<RlvaComObject> VerifyingDevice() {
+    cap().bCapAuthenticationVerify = 1;
+    if (!auth_test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_GeneralSV")) return nullptr;
+    auto com = std::make_unique<RlvaComObject>();
+    com->configCached = 1;
+    com->config = &com->configArea;
+    com->capability = &com->capabilityArea;
+    checked_.clear();
+    checkedUserType_ = -1;
+    DevCom_SetVerifyUserLoginHook([](HWND, HANDLE, RlvaComObject*, const DevOption*, const OEMDEV* dev, char*, DWORD,
+                                     int interim, int, const MiddleServerAuthRecord* answers) {
+      EXPECT_EQ(interim, 1);
+      if (answers)
+        checked_.assign(reinterpret_cast<const BYTE*>(answers), reinterpret_cast<const BYTE*>(answers + 1));
+      checkedUserType_ = dev->nMidSrvUserType;
+      return 0;
+    });
+    return com;
+  }
+
   DevOption options_{};
   std::unique_ptr<OEMDEV> dev_;
+  static inline std::vector<BYTE> checked_;
+  static inline int checkedUserType_ = -1;
 };
 
 TEST_F(InterimDialog, TemplateReadsBackAsEachKindsControls) {
@@ -335,22 +360,8 @@ TEST_F(InterimDialog, VerifyChecksWhatWasTypedAndStoresNothing) {
   Form f = Form::EveryKind();
   Store(f);
   const std::vector<BYTE> before = Tmp();
-  cap().bCapAuthenticationVerify = 1;
-  ASSERT_TRUE(auth_test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
-  auto com = std::make_unique<RlvaComObject>();
-  com->configCached = 1;
-  com->config = &com->configArea;
-  com->capability = &com->capabilityArea;
-  static std::vector<BYTE> checked;
-  static int userType = -1;
-  checked.clear();
-  DevCom_SetVerifyUserLoginHook([](HWND, HANDLE, RlvaComObject*, const DevOption*, const OEMDEV* dev, char*, DWORD,
-                                   int interim, int, const MiddleServerAuthRecord* answers) {
-    EXPECT_EQ(interim, 1);
-    if (answers) checked.assign(reinterpret_cast<const BYTE*>(answers), reinterpret_cast<const BYTE*>(answers + 1));
-    userType = dev->nMidSrvUserType;
-    return 0;
-  });
+  auto com = VerifyingDevice();
+  ASSERT_NE(com, nullptr);
   ui::AnswerMessageBox(IDOK);
   ui::AnswerDialog({ui::SetText(5500, u"carol"), ui::SetText(6000, u"42"), ui::Press(kInterimVerify),
                     ui::Do([](HWND dialog) {
@@ -360,12 +371,11 @@ TEST_F(InterimDialog, VerifyChecksWhatWasTypedAndStoresNothing) {
                     }),
                     ui::Press(IDCANCEL)});
   EXPECT_EQ(Popup(com.get()), 2);
-  DevCom_SetVerifyUserLoginHook(nullptr);
-  ASSERT_EQ(checked.size(), kInterimUISize) << "the check got the typed answers";
-  EXPECT_EQ(Value(checked, 0, kInterimText), "carol");
-  EXPECT_EQ(Value(checked, 1, kInterimNumber), "42");
-  EXPECT_EQ(Value(checked, 5, kInterimSelection), "SALES") << "untouched answers go as shown";
-  EXPECT_EQ(userType, 1);
+  ASSERT_EQ(checked_.size(), kInterimUISize) << "the check got the typed answers";
+  EXPECT_EQ(Value(checked_, 0, kInterimText), "carol");
+  EXPECT_EQ(Value(checked_, 1, kInterimNumber), "42");
+  EXPECT_EQ(Value(checked_, 5, kInterimSelection), "SALES") << "untouched answers go as shown";
+  EXPECT_EQ(checkedUserType_, 1);
   EXPECT_EQ(Tmp(), before) << "Verify stored nothing";
   ASSERT_EQ(ui::MessageBoxes().size(), 1u);
   const WCHAR* accepted = RLVA_GetErrorMessage(0, "");
@@ -508,6 +518,17 @@ TEST_F(InterimDialog, SheetModeEditsTheSheetsCopyAndCancelRestoresIt) {
   EXPECT_EQ(MidSrvAuthDlg_Open(&sheet.context, nullptr, dev_.get(), &options_, printer_, nullptr, nullptr), 2);
   EXPECT_EQ(std::memcmp(sheetWork->abInterimUI, copy.data(), copy.size()), 0);
   EXPECT_TRUE(Tmp().empty()) << "Cancel leaves an absent working copy absent";
+  // Verify in the sheet checks what was typed and leaves it absent too.
+  auto com = VerifyingDevice();
+  ASSERT_NE(com, nullptr);
+  ui::AnswerMessageBox(IDOK);
+  ui::AnswerDialog({ui::SetText(5500, u"erin"), ui::Press(kInterimVerify), ui::Press(IDCANCEL)});
+  EXPECT_EQ(MidSrvAuthDlg_Open(&sheet.context, nullptr, dev_.get(), &options_, printer_, com.get(), nullptr), 2);
+  sheetWork->pRlvaCom = nullptr;
+  ASSERT_EQ(checked_.size(), kInterimUISize) << "Verify was offered and ran";
+  EXPECT_EQ(Value(checked_, 0, kInterimText), "erin");
+  EXPECT_TRUE(Tmp().empty()) << "Verify leaves an absent working copy absent";
+  EXPECT_EQ(std::memcmp(sheetWork->abInterimUI, copy.data(), copy.size()), 0);
   ui::AnswerDialog({ui::SetText(5500, u"dora"), ui::Press(IDOK)});
   EXPECT_EQ(MidSrvAuthDlg_Open(&sheet.context, nullptr, dev_.get(), &options_, printer_, nullptr, nullptr), 1);
   std::vector<BYTE> edited(sheetWork->abInterimUI, sheetWork->abInterimUI + kInterimUISize);
