@@ -339,6 +339,53 @@ TEST_F(InterimDialog, PopupCollectsEachKindIntoTheWorkingCopy) {
   EXPECT_EQ(Tmp(), tmp) << "Cancel stores nothing";
 }
 
+// The plain text kinds 9 and 10 (always a plain input, whatever the input
+// style says), the kinds without controls, and a masked entry, which the
+// popup never shows filled: each answer goes back to its own slot.
+TEST_F(InterimDialog, PlainTextKindsAndMaskedEntriesFillAndCollect) {
+  Form f;
+  Put(f.list->szSettingName, "Plain kinds");
+  MidSrvItem& nine = f.Add(kMidSrvText9, "Nine", "Nine");
+  Put(nine.text9.szDefault, "nine");
+  nine.text9.byInputStyle = 2;
+  Put(f.Add(kMidSrvText10, "Ten", "Ten").text10.szDefault, "ten");
+  f.Add(kMidSrvHidden7, "Seven", "Seven");
+  f.Add(kMidSrvHidden8, "Eight", "Eight");
+  MidSrvItem& code = f.Add(kMidSrvText, "Code", "Code");
+  code.text.byInputStyle = 2, code.text.byMaxLength = 32;
+  Put(code.text.szDefault, "s3cret");
+  Store(f);
+  ui::AnswerDialog({ui::Do([](HWND dialog) {
+                      const struct {
+                        int id;
+                        const char16_t* text;
+                        bool masked;
+                      } shown[] = {{8500, u"nine", false}, {9000, u"ten", false}, {5500, u"", true}};
+                      for (const auto& c : shown) {
+                        SCOPED_TRACE(c.id);
+                        ASSERT_NE(GetDlgItem(dialog, c.id), nullptr);
+                        WCHAR text[80] = {};
+                        GetDlgItemTextW(dialog, c.id, text, 80);
+                        EXPECT_EQ(std::u16string(text), c.text);
+                        const LONG style = GetWindowLongW(GetDlgItem(dialog, c.id), GWL_STYLE);
+                        EXPECT_EQ((style & ES_PASSWORD) != 0, c.masked);
+                      }
+                    }),
+                    ui::SetText(8500, u"NINE-2"), ui::SetText(5500, u"typed"), ui::Press(IDOK)});
+  ASSERT_EQ(Popup(), 1);
+  const std::vector<BYTE> tmp = Tmp();
+  ASSERT_EQ(tmp.size(), kInterimUISize);
+  EXPECT_EQ(Value(tmp, 0, kInterimText), "NINE-2");
+  EXPECT_EQ(Value(tmp, 1, kInterimText), "ten");
+  EXPECT_EQ(Value(tmp, 4, kInterimText), "typed");
+  MiddleServerAuthRecord r;
+  std::memcpy(&r, tmp.data(), sizeof r);
+  EXPECT_EQ(r.count, 5);
+  EXPECT_EQ(r.items[2].kind, 7);
+  EXPECT_EQ(r.items[3].kind, 8);
+  EXPECT_EQ(std::string(tmp.begin(), tmp.end()).find("typed"), std::string::npos) << "enciphered";
+}
+
 TEST_F(InterimDialog, InvalidEntryNamesTheItemAndVerifyStoresNothing) {
   Form f = Form::EveryKind();
   Store(f);
