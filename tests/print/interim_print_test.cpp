@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +22,7 @@
 #include "middle_server/interim_record.h"
 #include "middle_server/middle_server.h"
 #include "model_defaults/model_defaults.h"
+#include "one_page_job.h"
 #include "pxl.h"
 #include "records/devmode.h"
 #include "records/middle_server_auth.h"
@@ -39,11 +39,6 @@
 namespace {
 
 namespace ui = vx::ui;
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
@@ -131,20 +126,7 @@ class InterimPrint : public ::testing::Test {
 
   // One page through the printer's document start; what reached the port.
   std::vector<uint8_t> Print(const DEVMODEW* dm = nullptr) {
-    std::filesystem::remove(out_);
-    HDC dc = CreateDCW(nullptr, name_.c_str(), nullptr, dm);
-    EXPECT_NE(dc, nullptr);
-    if (!dc) return std::vector<uint8_t>{};
-    DOCINFOW di{sizeof(DOCINFOW), u"interim", nullptr, nullptr, 0};
-    if (StartDocW(dc, &di) > 0) {
-      StartPage(dc);
-      Rectangle(dc, 100, 100, 500, 500);
-      EndPage(dc);
-      EndDoc(dc);
-    }
-    DeleteDC(dc);
-    EXPECT_TRUE(vx::tools::WaitForPrinterQueue(name_, 200, 50));
-    return std::filesystem::exists(out_) ? ReadAll(out_) : std::vector<uint8_t>{};
+    return vx::test::PrintOnePageJob(name_, out_, dm, u"interim");
   }
 
   std::filesystem::path dir_;
