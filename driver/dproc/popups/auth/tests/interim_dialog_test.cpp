@@ -317,8 +317,8 @@ TEST_F(InterimDialog, PopupCollectsEachKindIntoTheWorkingCopy) {
   ASSERT_EQ(tmp.size(), kInterimUISize);
   MiddleServerAuthRecord r;
   std::memcpy(&r, tmp.data(), sizeof r);
-  EXPECT_EQ(r.renewal, 77u);
-  EXPECT_EQ(r.count, 6);
+  EXPECT_EQ(+r.renewal, 77u);
+  EXPECT_EQ(+r.count, 6);
   EXPECT_STREQ(r.szSettingName, "Office sign-in");
   EXPECT_EQ(Value(tmp, 0, kInterimText), "bob");
   EXPECT_EQ(Value(tmp, 1, kInterimNumber), "-7");
@@ -380,9 +380,9 @@ TEST_F(InterimDialog, PlainTextKindsAndMaskedEntriesFillAndCollect) {
   EXPECT_EQ(Value(tmp, 4, kInterimText), "typed");
   MiddleServerAuthRecord r;
   std::memcpy(&r, tmp.data(), sizeof r);
-  EXPECT_EQ(r.count, 5);
-  EXPECT_EQ(r.items[2].kind, 7);
-  EXPECT_EQ(r.items[3].kind, 8);
+  EXPECT_EQ(+r.count, 5);
+  EXPECT_EQ(+r.items[2].kind, 7);
+  EXPECT_EQ(+r.items[3].kind, 8);
   EXPECT_EQ(std::string(tmp.begin(), tmp.end()).find("typed"), std::string::npos) << "enciphered";
 }
 
@@ -514,7 +514,7 @@ TEST_F(InterimDialog, FormsThatCannotBeShownSayWhy) {
   ASSERT_EQ(tmp.size(), kInterimUISize);
   MiddleServerAuthRecord r;
   std::memcpy(&r, tmp.data(), sizeof r);
-  EXPECT_EQ(r.renewal, 0u);
+  EXPECT_EQ(+r.renewal, 0u);
   EXPECT_EQ(r.szSettingName[0], 0);
 
   // Public users refused: message 444 and no dialog.
