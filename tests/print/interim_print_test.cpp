@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -22,6 +22,7 @@
 #include "middle_server/interim_record.h"
 #include "middle_server/middle_server.h"
 #include "model_defaults/model_defaults.h"
+#include "one_page_job.h"
 #include "pxl.h"
 #include "records/devmode.h"
 #include "records/middle_server_auth.h"
@@ -38,11 +39,6 @@
 namespace {
 
 namespace ui = vx::ui;
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
@@ -85,39 +81,67 @@ std::u16string Text(HWND dialog, int id) {
   return text;
 }
 
-TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / ("vxprint-interim-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string out = (dir / "interim.prn").string();
-  const std::u16string name = u"Interim Printer";
-  // The device-authentication model, whose driver writes the header's
-  // user-authentication commands.
-  vx::test::SampleModel model;
-  ASSERT_TRUE(model.Select(u"VX-C5040", name, vx::WindowsPath(out)));
-  ModelContext* ctx = Ctx_Current();
-  ASSERT_NE(ctx, nullptr);
-  ASSERT_TRUE(ctx->devCap && ctx->devCap->bCapInterimAuthenticSetting && ctx->devCap->bCapUserAuthentication_M);
-  const WCHAR* vendor = ctx->vendorKeyName;
-  const std::u16string keys = model.env->DriverDir() + u"\\VORDEX_K.DAT";
-  CipherKeys_SetFile(keys.c_str());
-  HANDLE printer = model.printer;
+// The device-authentication model on a printer whose device signs users in
+// through the middle server, the driver asking at print time.
+class InterimPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("vxprint-interim-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    out_ = (dir_ / "interim.prn").string();
+    // The device-authentication model, whose driver writes the header's
+    // user-authentication commands.
+    ASSERT_TRUE(model_.Select(u"VX-C5040", name_, vx::WindowsPath(out_)));
+    ModelContext* ctx = Ctx_Current();
+    ASSERT_NE(ctx, nullptr);
+    ASSERT_TRUE(ctx->devCap && ctx->devCap->bCapInterimAuthenticSetting && ctx->devCap->bCapUserAuthentication_M);
+    vendor_ = ctx->vendorKeyName;
+    const std::u16string keys = model_.env->DriverDir() + u"\\VORDEX_K.DAT";
+    CipherKeys_SetFile(keys.c_str());
+    printer_ = model_.printer;
 
-  // The administrator has the device sign users in through the middle
-  // server and the driver ask at print time.
-  DevOption opt{};
-  ASSERT_EQ(PrnDev_GetDevOption(printer, &opt, nullptr), kPrnDevOk);
-  const auto* table = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);
-  bool chosen = false;
-  for (int pos = 0; table && pos < kMaxDeviceOptions && table[pos].head.keyword[0] && !chosen; ++pos) {
-    if (std::strncmp(table[pos].head.keyword, "DevUserAuthentication", 32) != 0) continue;
-    const auto* values = reinterpret_cast<const DeviceOptionValue*>(table[pos].list);
-    for (long i = 0; values && values[i].head.keyword[0] && !chosen; ++i)
-      if (std::strncmp(values[i].head.keyword, "DevUserAuthentic_InterSV", 32) == 0)
-        opt.nOptionChoice[pos] = i, chosen = true;
+    // The administrator has the device sign users in through the middle
+    // server and the driver ask at print time.
+    DevOption opt{};
+    ASSERT_EQ(PrnDev_GetDevOption(printer_, &opt, nullptr), kPrnDevOk);
+    const auto* table = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);
+    bool chosen = false;
+    for (int pos = 0; table && pos < kMaxDeviceOptions && table[pos].head.keyword[0] && !chosen; ++pos) {
+      if (std::strncmp(table[pos].head.keyword, "DevUserAuthentication", 32) != 0) continue;
+      const auto* values = reinterpret_cast<const DeviceOptionValue*>(table[pos].list);
+      for (long i = 0; values && values[i].head.keyword[0] && !chosen; ++i)
+        if (std::strncmp(values[i].head.keyword, "DevUserAuthentic_InterSV", 32) == 0)
+          opt.nOptionChoice[pos] = i, chosen = true;
+    }
+    ASSERT_TRUE(chosen);
+    opt.PopupAuthenticDlg = 1;
+    ASSERT_EQ(PrnDev_SetDevOption(printer_, &opt), kPrnDevOk);
   }
-  ASSERT_TRUE(chosen);
-  opt.PopupAuthenticDlg = 1;
-  ASSERT_EQ(PrnDev_SetDevOption(printer, &opt), kPrnDevOk);
+  void TearDown() override {
+    ui::ResetScript();
+    CipherKeys_SetFile(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // One page through the printer's document start; what reached the port.
+  std::vector<uint8_t> Print(const DEVMODEW* dm = nullptr) {
+    return vx::test::PrintOnePageJob(name_, out_, dm, u"interim");
+  }
+
+  std::filesystem::path dir_;
+  std::string out_;
+  const std::u16string name_ = u"Interim Printer";
+  vx::test::SampleModel model_;
+  const WCHAR* vendor_ = nullptr;
+  HANDLE printer_ = nullptr;
+};
+
+TEST_F(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
+  const WCHAR* vendor = vendor_;
+  HANDLE printer = printer_;
+  auto print = [this](const DEVMODEW* dm = nullptr) { return Print(dm); };
+  const std::u16string& name = name_;
 
   // The device's form, stored as the device layer stores it: the item list
   // and the answers' record "InterimUI" with the form's defaults.  The
@@ -132,23 +156,6 @@ TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
   ASSERT_EQ(MidSrv_StoreInterimUI(printer, vendor, form.get()), 1);
   MidSrv_WriteRenewalFlag(printer, vendor, 77);
   ASSERT_TRUE(MidSrv_WriteInterimUITmp(printer, vendor, stale.data()));
-
-  auto print = [&](const DEVMODEW* dm = nullptr) {
-    std::filesystem::remove(out);
-    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, dm);
-    EXPECT_NE(dc, nullptr);
-    if (!dc) return std::vector<uint8_t>{};
-    DOCINFOW di{sizeof(DOCINFOW), u"interim", nullptr, nullptr, 0};
-    if (StartDocW(dc, &di) > 0) {
-      StartPage(dc);
-      Rectangle(dc, 100, 100, 500, 500);
-      EndPage(dc);
-      EndDoc(dc);
-    }
-    DeleteDC(dc);
-    EXPECT_TRUE(vx::tools::WaitForPrinterQueue(name, 200, 50));
-    return std::filesystem::exists(out) ? ReadAll(out) : std::vector<uint8_t>{};
-  };
 
   ui::ResetScript();
   ui::AnswerDialog({ui::Do([](HWND dialog) {
@@ -191,7 +198,8 @@ TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
         "@PJL SET INTERIMVALUE4=\"HR\"\r\n", "@PJL SET INTERIMSCREEN=\"Office sign-in\"\r\n"})
     EXPECT_NE(h.find(want), std::string::npos) << want << "\n" << h;
 
-  // The answers stay for the user's next job, enciphered.
+  // The answers stay, enciphered, as the working copy the job's data was
+  // saved from (the next document start replaces it).
   std::vector<BYTE> tmp(kInterimUISize);
   ASSERT_TRUE(MidSrv_ReadInterimUITmp(printer, vendor, tmp.data()));
   const std::string stored(tmp.begin(), tmp.end());
@@ -242,10 +250,57 @@ TEST(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
   EXPECT_EQ(ui::PendingDialogAnswers(), 0u);
   ASSERT_EQ(ui::Dialogs().size(), 1u);
   EXPECT_EQ(ui::Dialogs()[0].result, IDCANCEL);
-  ui::ResetScript();
-  CipherKeys_SetFile(nullptr);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
+}
+
+// Two jobs in a row: each document starts from the stored answers (those
+// the property sheet applied), not from what the user typed for the job
+// before, and no job changes the stored answers.
+TEST_F(InterimPrint, EachJobStartsFromTheStoredAnswers) {
+  const auto form = Form("guest");
+  CtrlInfo_Write(printer_, 77, reinterpret_cast<const uint8_t*>(form.get()));
+  ASSERT_EQ(MidSrv_StoreInterimUI(printer_, vendor_, form.get()), 1);
+  MidSrv_WriteRenewalFlag(printer_, vendor_, 77);
+  // The sheet's answers: "carol" of department HR, confirmed for the form
+  // the device renewed as 77.
+  std::vector<BYTE> bytes(kInterimUISize);
+  ASSERT_TRUE(MidSrv_ReadInterimUI(printer_, vendor_, bytes.data()));
+  auto stored = std::make_unique<MiddleServerAuthRecord>();
+  std::memcpy(stored.get(), bytes.data(), sizeof *stored);
+  stored->renewal = 77;
+  ASSERT_GT(MidSrv_PutValue(printer_, &stored->items[0], kInterimText, "carol"), 0);
+  ASSERT_GT(MidSrv_PutValue(printer_, &stored->items[3], kInterimSelection, "HR"), 0);
+  std::memcpy(bytes.data(), stored.get(), sizeof *stored);
+  ASSERT_TRUE(MidSrv_WriteInterimUI(printer_, vendor_, bytes.data()));
+
+  struct Job {
+    std::vector<std::pair<int, std::u16string>> typed;  // control, text
+    const char* user;                                    // the name the header carries
+    const char* department;
+  };
+  const Job jobs[] = {{{{5500, u"alice"}, {5501, u"Tiger-42"}}, "alice", "HR"},
+                      {{{5501, u"Lion-7"}}, "carol", "HR"},
+                      {{{5500, u"dave"}, {5501, u"Bear-1"}}, "dave", "HR"}};
+  for (const Job& job : jobs) {
+    SCOPED_TRACE(job.user);
+    ui::ResetScript();
+    std::vector<ui::Step> steps{ui::Do([](HWND dialog) {
+      EXPECT_EQ(Text(dialog, 5500), u"carol") << "the popup starts from the stored answers";
+      EXPECT_EQ(Text(dialog, 5501), u"") << "a masked entry is never shown filled";
+    })};
+    steps.push_back(ui::SetCheck(999, false));  // a recorded user, not the public one
+    for (const auto& [id, text] : job.typed) steps.push_back(ui::SetText(id, text));
+    steps.push_back(ui::Press(IDOK));
+    ui::AnswerDialog(steps);
+    const std::vector<uint8_t> sent = Print();
+    ASSERT_EQ(ui::Dialogs().size(), 1u);
+    EXPECT_EQ(ui::Dialogs()[0].result, IDOK);
+    const std::string h(sent.begin(), sent.end());
+    EXPECT_NE(h.find(std::string("@PJL SET INTERIMVALUE1=\"") + job.user + "\"\r\n"), std::string::npos) << h;
+    EXPECT_NE(h.find(std::string("@PJL SET INTERIMVALUE4=\"") + job.department + "\"\r\n"), std::string::npos);
+    std::vector<BYTE> after(kInterimUISize);
+    ASSERT_TRUE(MidSrv_ReadInterimUI(printer_, vendor_, after.data()));
+    EXPECT_EQ(after, bytes) << "the stored answers are the sheet's alone";
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "one_page_job.h"
 #include "records/devmode.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
@@ -21,22 +22,7 @@
 namespace {
 
 size_t PrintOnePage(const std::u16string& printer, std::vector<BYTE>& dm, const std::string& out) {
-  std::filesystem::remove(out);
-  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
-  EXPECT_NE(dc, nullptr);
-  if (!dc) return 0;
-  DOCINFOW di{sizeof(DOCINFOW), u"form", nullptr, nullptr, 0};
-  if (StartDocW(dc, &di) > 0) {
-    StartPage(dc);
-    Rectangle(dc, 100, 100, 400, 400);
-    EndPage(dc);
-    EndDoc(dc);
-  }
-  DeleteDC(dc);
-  vx::tools::WaitForPrinterQueue(printer, 200, 50);
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(out, ec);
-  return ec ? 0 : static_cast<size_t>(size);
+  return vx::test::PrintOnePageJob(printer, out, reinterpret_cast<DEVMODEW*>(dm.data()), u"form").size();
 }
 
 void SetValue(HKEY key, const char16_t* name, DWORD v) {

@@ -39,6 +39,7 @@
 #include "cipher/cipher_keys.h"
 #include "devcom/rlva_client.h"
 #include "model_defaults/model_defaults.h"
+#include "one_page_job.h"
 #include "user_helpers/user_helpers.h"
 #include "winreg.h"
 #include "vx/paths.h"
@@ -900,20 +901,8 @@ TEST_F(PrintJob, SecurePrintPopupAnswersReachTheJobHeader) {
   ASSERT_FALSE(dm.empty());
 
   auto print = [&] {
-    std::filesystem::remove(out);
-    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
-    EXPECT_NE(dc, nullptr);
-    if (!dc) return std::string();
-    DOCINFOW di{sizeof(DOCINFOW), u"secure", nullptr, nullptr, 0};
-    if (StartDocW(dc, &di) > 0) {
-      StartPage(dc);
-      Rectangle(dc, 100, 100, 500, 500);
-      EndPage(dc);
-      EndDoc(dc);
-    }
-    DeleteDC(dc);
-    EXPECT_TRUE(WaitForQueue(name));
-    const std::vector<uint8_t> job = std::filesystem::exists(out) ? ReadAll(out) : std::vector<uint8_t>{};
+    const std::vector<uint8_t> job =
+        vx::test::PrintOnePageJob(name, out, reinterpret_cast<const DEVMODEW*>(dm.data()), u"secure");
     return std::string(job.begin(), job.end());
   };
 

@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/ui_type.h"
@@ -179,6 +182,105 @@ TEST_F(JobState, InterimFormCarriesEveryControl) {
   EXPECT_NE(h.find("@PJL SET INTERIMTZHOUR4=-05\n@PJL SET INTERIMTZMINUTE4=-30\n"), std::string::npos);
   EXPECT_NE(h.find("INTERIMID10="), std::string::npos);
   EXPECT_EQ(h.find("INTERIMID11="), std::string::npos);
+}
+
+// Forms as the device describes them, turned into their stored defaults by
+// the settings' own builder and read by the header: each kind's default in
+// the device's words, the dates clamped and the zones rounded on the way.
+TEST_F(JobState, DeviceDefaultsReachTheHeaderThroughTheStoredForm) {
+  InterimModel();
+  auto put = [](auto& field, const char* text) {
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, text, std::min(std::strlen(text), sizeof field - 1));
+  };
+  struct DateCase {
+    int16_t year;
+    const char *month, *day, *hour, *minute, *tzHours, *tzMinutes;
+    uint8_t noDefault;
+    const char* lines;  // the control's date lines
+  };
+  const DateCase dates[] = {
+      {2026, "12", "14", "9", "30", "+05", "30", 0,
+       "YEAR=2026\nMONTH=12\nDAY=14\nHOUR=09\nMINUTE=30\nTZHOUR=05\nTZMINUTE=30\n"},
+      {2026, "1", "2", "3", "4", "0", "-30", 0, "YEAR=2026\nMONTH=01\nDAY=02\nHOUR=03\nMINUTE=04\nTZHOUR=00\nTZMINUTE=-30\n"},
+      {2026, "1", "2", "3", "4", "-11", "30", 0,
+       "YEAR=2026\nMONTH=01\nDAY=02\nHOUR=03\nMINUTE=04\nTZHOUR=-11\nTZMINUTE=-30\n"},
+      {2026, "1", "2", "3", "4", "+05", "50", 0, "YEAR=2026\nMONTH=01\nDAY=02\nHOUR=03\nMINUTE=04\nTZHOUR=05\nTZMINUTE=00\n"},
+      {10000, "0", "32", "24", "-1", "14", "-15", 0,
+       "YEAR=9999\nMONTH=01\nDAY=31\nHOUR=23\nMINUTE=00\nTZHOUR=13\nTZMINUTE=00\n"},
+      {-5, "13", "0", "-3", "60", "-13", "45", 0, "YEAR=0000\nMONTH=12\nDAY=01\nHOUR=00\nMINUTE=59\nTZHOUR=-12\nTZMINUTE=-30\n"},
+      {2026, "5", "6", "7", "8", "1", "0", 1, ""},  // no default: no parts are sent
+  };
+  // Two forms: seven dates and the input kinds, then the other kinds.
+  auto first = std::make_unique<MidSrvItemList>(), second = std::make_unique<MidSrvItemList>();
+  std::memset(first.get(), 0, sizeof *first);
+  std::memset(second.get(), 0, sizeof *second);
+  put(first->szSettingName, "Branch");
+  put(second->szSettingName, "Branch 2");
+  auto add = [&](MidSrvItemList& list, uint8_t kind, const char* name) -> MidSrvItem& {
+    MidSrvItem& item = list.items[list.nCount++];
+    item.byKind = kind;
+    put(item.szName, name);
+    return item;
+  };
+  std::string want = "@PJL SET INTERIMCOUNT=10\n";
+  for (size_t i = 0; i < std::size(dates); ++i) {
+    const DateCase& c = dates[i];
+    const std::string n = std::to_string(i + 1);
+    MidSrvDateValue& d = add(*first, kMidSrvDate, ("D" + n).c_str()).date;
+    d.nYear = c.year, d.byDateType = 4, d.byNoDefault = c.noDefault;
+    put(d.szMonth, c.month), put(d.szDay, c.day), put(d.szHour, c.hour), put(d.szMinute, c.minute);
+    put(d.szTzHours, c.tzHours), put(d.szTzMinutes, c.tzMinutes);
+    want += "@PJL SET INTERIMID" + n + "=\"D" + n + "\"\n@PJL SET INTERIMTYPE" + n + "=DATEANDTIME4\n";
+    const std::string lines = c.lines;
+    for (size_t at = 0; at < lines.size();) {
+      const size_t end = lines.find('\n', at), eq = lines.find('=', at);
+      want += "@PJL SET INTERIM" + lines.substr(at, eq - at) + n + lines.substr(eq, end - eq) + "\n";
+      at = end + 1;
+    }
+  }
+  put(add(*first, kMidSrvText, "User").text.szDefault, "alice");
+  add(*first, kMidSrvNumber, "Cost").number.nDefault = -2147483647 - 1;
+  add(*first, kMidSrvChoice, "Color").choice.byDefault = 0;
+  want += "@PJL SET INTERIMID8=\"User\"\n@PJL SET INTERIMTYPE8=STRING\n@PJL SET INTERIMVALUE8=\"alice\"\n"
+          "@PJL SET INTERIMID9=\"Cost\"\n@PJL SET INTERIMTYPE9=NUMERIC\n@PJL SET INTERIMVALUE9=-2147483648\n"
+          "@PJL SET INTERIMID10=\"Color\"\n@PJL SET INTERIMTYPE10=TOGGLE\n@PJL SET INTERIMVALUE10=false\n"
+          "@PJL SET INTERIMSCREEN=\"Branch\"\n";
+
+  // Fixed text, selections with a listed and an unlisted default, the two
+  // plain text kinds, and the kinds without a value.
+  put(add(*second, kMidSrvFixedText, "Note").szFixedText, "Jobs are logged.");
+  for (const char* key : {"HR", "GONE"}) {
+    MidSrvSelectionValue& s = add(*second, kMidSrvSelection, key).selection;
+    put(s.szDefault, key);
+    s.byCount = 2;
+    put(s.entries[0].szKey, "DEV"), put(s.entries[1].szKey, "HR");
+  }
+  put(add(*second, kMidSrvText9, "Nine").text9.szDefault, "nine");
+  put(add(*second, kMidSrvText10, "Ten").text10.szDefault, "ten");
+  add(*second, kMidSrvHidden7, "Seven");
+  add(*second, kMidSrvHidden8, "Eight");
+  const std::string wantSecond =
+      "@PJL SET INTERIMCOUNT=7\n"
+      "@PJL SET INTERIMID1=\"Note\"\n@PJL SET INTERIMTYPE1=STRING\n@PJL SET INTERIMVALUE1=\"Jobs are logged.\"\n"
+      "@PJL SET INTERIMID2=\"HR\"\n@PJL SET INTERIMTYPE2=STATICSELECT\n@PJL SET INTERIMVALUE2=\"HR\"\n"
+      "@PJL SET INTERIMID3=\"GONE\"\n@PJL SET INTERIMTYPE3=STATICSELECT\n@PJL SET INTERIMVALUE3=\"\"\n"
+      "@PJL SET INTERIMID4=\"Nine\"\n@PJL SET INTERIMTYPE4=STRING\n@PJL SET INTERIMVALUE4=\"nine\"\n"
+      "@PJL SET INTERIMID5=\"Ten\"\n@PJL SET INTERIMTYPE5=STRING\n@PJL SET INTERIMVALUE5=\"ten\"\n"
+      "@PJL SET INTERIMID6=\"Seven\"\n@PJL SET INTERIMID7=\"Eight\"\n"
+      "@PJL SET INTERIMSCREEN=\"Branch 2\"\n";
+
+  const std::pair<const MidSrvItemList*, std::string> forms[] = {{first.get(), want}, {second.get(), wantSecond}};
+  for (const auto& [form, expected] : forms) {
+    MidSrvItemDesc* descs = nullptr;
+    ASSERT_EQ(MidSrv_BuildItemDescs(form, &descs), 1);
+    auto record = std::make_unique<MiddleServerAuthRecord>();
+    EXPECT_EQ(MidSrv_ConvertItemList(descs, form, record.get(), pdev()->printer), 1);
+    MidSrv_FreeItemDescs(descs);
+    std::memcpy(pdev()->middleServerAuth, record.get(), sizeof *record);
+    EXPECT_EQ(Lines("@PJL SET INTERIM"), expected);
+    EXPECT_FALSE(Job_HeaderFailed(pdev()));
+  }
 }
 
 TEST_F(JobState, LogonNameFillsTheModelsLoginControl) {

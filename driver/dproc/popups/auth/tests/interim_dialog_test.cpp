@@ -137,6 +137,7 @@ class InterimDialog : public auth_test::SampleModelTest {
     ui::ResetScript();
   }
   void TearDown() override {
+    DevCom_SetVerifyUserLoginHook(nullptr);
     InterimDialog_SetItemListReader(nullptr);
     g_form = nullptr;
     SampleModelTest::TearDown();
@@ -167,8 +168,32 @@ class InterimDialog : public auth_test::SampleModelTest {
     return text;
   }
 
+  // A device whose login check takes every answer: Verify is offered, and
+  // what it hands to the check lands in checked_.
+  std::unique_ptr<RlvaComObject> VerifyingDevice() {
+    cap().bCapAuthenticationVerify = 1;
+    if (!auth_test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_GeneralSV")) return nullptr;
+    auto com = std::make_unique<RlvaComObject>();
+    com->configCached = 1;
+    com->config = &com->configArea;
+    com->capability = &com->capabilityArea;
+    checked_.clear();
+    checkedUserType_ = -1;
+    DevCom_SetVerifyUserLoginHook([](HWND, HANDLE, RlvaComObject*, const DevOption*, const OEMDEV* dev, char*, DWORD,
+                                     int interim, int, const MiddleServerAuthRecord* answers) {
+      EXPECT_EQ(interim, 1);
+      if (answers)
+        checked_.assign(reinterpret_cast<const BYTE*>(answers), reinterpret_cast<const BYTE*>(answers + 1));
+      checkedUserType_ = dev->nMidSrvUserType;
+      return 0;
+    });
+    return com;
+  }
+
   DevOption options_{};
   std::unique_ptr<OEMDEV> dev_;
+  static inline std::vector<BYTE> checked_;
+  static inline int checkedUserType_ = -1;
 };
 
 TEST_F(InterimDialog, TemplateReadsBackAsEachKindsControls) {
@@ -292,8 +317,8 @@ TEST_F(InterimDialog, PopupCollectsEachKindIntoTheWorkingCopy) {
   ASSERT_EQ(tmp.size(), kInterimUISize);
   MiddleServerAuthRecord r;
   std::memcpy(&r, tmp.data(), sizeof r);
-  EXPECT_EQ(r.renewal, 77u);
-  EXPECT_EQ(r.count, 6);
+  EXPECT_EQ(+r.renewal, 77u);
+  EXPECT_EQ(+r.count, 6);
   EXPECT_STREQ(r.szSettingName, "Office sign-in");
   EXPECT_EQ(Value(tmp, 0, kInterimText), "bob");
   EXPECT_EQ(Value(tmp, 1, kInterimNumber), "-7");
@@ -312,6 +337,53 @@ TEST_F(InterimDialog, PopupCollectsEachKindIntoTheWorkingCopy) {
                     ui::Press(IDCANCEL)});
   EXPECT_EQ(Popup(), 2);
   EXPECT_EQ(Tmp(), tmp) << "Cancel stores nothing";
+}
+
+// The plain text kinds 9 and 10 (always a plain input, whatever the input
+// style says), the kinds without controls, and a masked entry, which the
+// popup never shows filled: each answer goes back to its own slot.
+TEST_F(InterimDialog, PlainTextKindsAndMaskedEntriesFillAndCollect) {
+  Form f;
+  Put(f.list->szSettingName, "Plain kinds");
+  MidSrvItem& nine = f.Add(kMidSrvText9, "Nine", "Nine");
+  Put(nine.text9.szDefault, "nine");
+  nine.text9.byInputStyle = 2;
+  Put(f.Add(kMidSrvText10, "Ten", "Ten").text10.szDefault, "ten");
+  f.Add(kMidSrvHidden7, "Seven", "Seven");
+  f.Add(kMidSrvHidden8, "Eight", "Eight");
+  MidSrvItem& code = f.Add(kMidSrvText, "Code", "Code");
+  code.text.byInputStyle = 2, code.text.byMaxLength = 32;
+  Put(code.text.szDefault, "s3cret");
+  Store(f);
+  ui::AnswerDialog({ui::Do([](HWND dialog) {
+                      const struct {
+                        int id;
+                        const char16_t* text;
+                        bool masked;
+                      } shown[] = {{8500, u"nine", false}, {9000, u"ten", false}, {5500, u"", true}};
+                      for (const auto& c : shown) {
+                        SCOPED_TRACE(c.id);
+                        ASSERT_NE(GetDlgItem(dialog, c.id), nullptr);
+                        WCHAR text[80] = {};
+                        GetDlgItemTextW(dialog, c.id, text, 80);
+                        EXPECT_EQ(std::u16string(text), c.text);
+                        const LONG style = GetWindowLongW(GetDlgItem(dialog, c.id), GWL_STYLE);
+                        EXPECT_EQ((style & ES_PASSWORD) != 0, c.masked);
+                      }
+                    }),
+                    ui::SetText(8500, u"NINE-2"), ui::SetText(5500, u"typed"), ui::Press(IDOK)});
+  ASSERT_EQ(Popup(), 1);
+  const std::vector<BYTE> tmp = Tmp();
+  ASSERT_EQ(tmp.size(), kInterimUISize);
+  EXPECT_EQ(Value(tmp, 0, kInterimText), "NINE-2");
+  EXPECT_EQ(Value(tmp, 1, kInterimText), "ten");
+  EXPECT_EQ(Value(tmp, 4, kInterimText), "typed");
+  MiddleServerAuthRecord r;
+  std::memcpy(&r, tmp.data(), sizeof r);
+  EXPECT_EQ(+r.count, 5);
+  EXPECT_EQ(+r.items[2].kind, 7);
+  EXPECT_EQ(+r.items[3].kind, 8);
+  EXPECT_EQ(std::string(tmp.begin(), tmp.end()).find("typed"), std::string::npos) << "enciphered";
 }
 
 TEST_F(InterimDialog, InvalidEntryNamesTheItemAndVerifyStoresNothing) {
@@ -335,22 +407,8 @@ TEST_F(InterimDialog, VerifyChecksWhatWasTypedAndStoresNothing) {
   Form f = Form::EveryKind();
   Store(f);
   const std::vector<BYTE> before = Tmp();
-  cap().bCapAuthenticationVerify = 1;
-  ASSERT_TRUE(auth_test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
-  auto com = std::make_unique<RlvaComObject>();
-  com->configCached = 1;
-  com->config = &com->configArea;
-  com->capability = &com->capabilityArea;
-  static std::vector<BYTE> checked;
-  static int userType = -1;
-  checked.clear();
-  DevCom_SetVerifyUserLoginHook([](HWND, HANDLE, RlvaComObject*, const DevOption*, const OEMDEV* dev, char*, DWORD,
-                                   int interim, int, const MiddleServerAuthRecord* answers) {
-    EXPECT_EQ(interim, 1);
-    if (answers) checked.assign(reinterpret_cast<const BYTE*>(answers), reinterpret_cast<const BYTE*>(answers + 1));
-    userType = dev->nMidSrvUserType;
-    return 0;
-  });
+  auto com = VerifyingDevice();
+  ASSERT_NE(com, nullptr);
   ui::AnswerMessageBox(IDOK);
   ui::AnswerDialog({ui::SetText(5500, u"carol"), ui::SetText(6000, u"42"), ui::Press(kInterimVerify),
                     ui::Do([](HWND dialog) {
@@ -360,12 +418,11 @@ TEST_F(InterimDialog, VerifyChecksWhatWasTypedAndStoresNothing) {
                     }),
                     ui::Press(IDCANCEL)});
   EXPECT_EQ(Popup(com.get()), 2);
-  DevCom_SetVerifyUserLoginHook(nullptr);
-  ASSERT_EQ(checked.size(), kInterimUISize) << "the check got the typed answers";
-  EXPECT_EQ(Value(checked, 0, kInterimText), "carol");
-  EXPECT_EQ(Value(checked, 1, kInterimNumber), "42");
-  EXPECT_EQ(Value(checked, 5, kInterimSelection), "SALES") << "untouched answers go as shown";
-  EXPECT_EQ(userType, 1);
+  ASSERT_EQ(checked_.size(), kInterimUISize) << "the check got the typed answers";
+  EXPECT_EQ(Value(checked_, 0, kInterimText), "carol");
+  EXPECT_EQ(Value(checked_, 1, kInterimNumber), "42");
+  EXPECT_EQ(Value(checked_, 5, kInterimSelection), "SALES") << "untouched answers go as shown";
+  EXPECT_EQ(checkedUserType_, 1);
   EXPECT_EQ(Tmp(), before) << "Verify stored nothing";
   ASSERT_EQ(ui::MessageBoxes().size(), 1u);
   const WCHAR* accepted = RLVA_GetErrorMessage(0, "");
@@ -457,7 +514,7 @@ TEST_F(InterimDialog, FormsThatCannotBeShownSayWhy) {
   ASSERT_EQ(tmp.size(), kInterimUISize);
   MiddleServerAuthRecord r;
   std::memcpy(&r, tmp.data(), sizeof r);
-  EXPECT_EQ(r.renewal, 0u);
+  EXPECT_EQ(+r.renewal, 0u);
   EXPECT_EQ(r.szSettingName[0], 0);
 
   // Public users refused: message 444 and no dialog.
@@ -508,6 +565,17 @@ TEST_F(InterimDialog, SheetModeEditsTheSheetsCopyAndCancelRestoresIt) {
   EXPECT_EQ(MidSrvAuthDlg_Open(&sheet.context, nullptr, dev_.get(), &options_, printer_, nullptr, nullptr), 2);
   EXPECT_EQ(std::memcmp(sheetWork->abInterimUI, copy.data(), copy.size()), 0);
   EXPECT_TRUE(Tmp().empty()) << "Cancel leaves an absent working copy absent";
+  // Verify in the sheet checks what was typed and leaves it absent too.
+  auto com = VerifyingDevice();
+  ASSERT_NE(com, nullptr);
+  ui::AnswerMessageBox(IDOK);
+  ui::AnswerDialog({ui::SetText(5500, u"erin"), ui::Press(kInterimVerify), ui::Press(IDCANCEL)});
+  EXPECT_EQ(MidSrvAuthDlg_Open(&sheet.context, nullptr, dev_.get(), &options_, printer_, com.get(), nullptr), 2);
+  sheetWork->pRlvaCom = nullptr;
+  ASSERT_EQ(checked_.size(), kInterimUISize) << "Verify was offered and ran";
+  EXPECT_EQ(Value(checked_, 0, kInterimText), "erin");
+  EXPECT_TRUE(Tmp().empty()) << "Verify leaves an absent working copy absent";
+  EXPECT_EQ(std::memcmp(sheetWork->abInterimUI, copy.data(), copy.size()), 0);
   ui::AnswerDialog({ui::SetText(5500, u"dora"), ui::Press(IDOK)});
   EXPECT_EQ(MidSrvAuthDlg_Open(&sheet.context, nullptr, dev_.get(), &options_, printer_, nullptr, nullptr), 1);
   std::vector<BYTE> edited(sheetWork->abInterimUI, sheetWork->abInterimUI + kInterimUISize);

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "context/model_context.h"
 #include "middle_server/middle_server.h"
+#include "overlay_forms/overlay_forms.h"
 #include "per_page/per_page_lists.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
@@ -19,6 +23,7 @@
 #include "transfer/transfer_store.h"
 #include "user_helpers/user_helpers.h"
 #include "user_store/user_store.h"
+#include "vx/paths.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -262,6 +267,38 @@ TEST_F(SheetLists, ImportedFormPathsStayInsideTheFormFolders) {
     EXPECT_EQ(SheetLists_IsFormPathAllowed(c.path, u"C:\\Forms\\", u"Z:\\Shared\\Forms"), c.allowed ? 1 : 0)
         << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
   EXPECT_EQ(SheetLists_IsFormPathAllowed(u"C:\\Forms\\f.vfm", u"", u""), 0);
+}
+
+// An applied EasySet entry replaces the sheet's overlay forms: a form of
+// the user's form folder is added; a network path, a relative one and a
+// readable form outside the folder are not opened.
+TEST_F(SheetLists, ImportedOverlayFormsOutsideTheFormFolderAreNotAdded) {
+  cap().nCapOverlay_DlgType = 1;
+  const std::string forms = root_.path() + "/forms", other = root_.path() + "/other";
+  std::filesystem::create_directories(forms);
+  std::filesystem::create_directories(other);
+  for (const std::string& path : {forms + "/logo.vfm", other + "/away.vfm"}) {
+    std::vector<uint8_t> form(96, 0);
+    std::memcpy(form.data(), "VFM1", 4);
+    form[4] = 1;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(form.data()), form.size());
+  }
+  Form_SetInitialDir(vendor(), u"Office", driver_.c_str(), vx::WindowsPath(forms).c_str());
+  Page_LoadSheetLists(context());
+  ASSERT_NE(work().pFormList, nullptr);
+
+  const std::u16string inside = vx::WindowsPath(forms + "/logo.vfm");
+  const std::u16string paths[] = {u"\\\\host\\share\\f", u"..\\f", vx::WindowsPath(other + "/away.vfm"),
+                                  vx::WindowsPath(forms) + u"\\..\\other\\away.vfm", inside};
+  std::vector<FormListEntry> entries(std::size(paths));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::memset(&entries[i], 0, sizeof entries[i]);
+    std::memcpy(entries[i].path, paths[i].data(), std::min<size_t>(paths[i].size(), 519) * sizeof(WCHAR));
+  }
+  EXPECT_EQ(Page_SetOverlayList(context(), entries.data(), static_cast<int>(entries.size())), 5);
+  std::vector<std::u16string> added;
+  for (FormEntry* e = Form_FirstEntry(work().pFormList); e; e = e->next) added.emplace_back(e->path);
+  EXPECT_EQ(added, std::vector<std::u16string>{inside});
 }
 
 TEST_F(SheetLists, EasySetOrderKeepsKnownWatermarksAndAddsTheRest) {
