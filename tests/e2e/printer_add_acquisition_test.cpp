@@ -21,7 +21,7 @@
 #include "model_defaults/model_defaults.h"
 #include "qmdc/qmdc.h"
 #include "records/prndev.h"
-#include "relvane_device.h"
+#include "relvane_answers.h"
 #include "sample_model.h"
 #include "vx/paths.h"
 #include "winspool.h"
@@ -72,15 +72,9 @@ class PrinterAddAcquisition : public ::testing::Test {
            "input-tray 1 260 1 3 2 -1 15 -1 1\ninput-tray 2 258 1 3 2 -1 15 -1 1\nfirmware FW-7\n"
            "net 00005E0053AF 1 3 0\noptional-function 1\n";
     device_ = std::make_unique<vx::test::RelvaneDevice>();
-    RlvaAuthCapability capability{};
-    std::strcpy(capability.authKind, "Device");
-    std::strcpy(capability.accountTrackKind, "None");
-    capability.publicUser = 1;
-    device_->Script("GetAuthCapability", {0, "", Bytes(&capability, sizeof capability), 0});
-    RlvaEncryptionSetting key{};
-    std::strcpy(key.kind, "UserDefined");
-    std::strcpy(key.key, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");  // 26 characters: 20 are kept
-    device_->Script("GetPrinterEncryptionSetting", {0, "", Bytes(&key, sizeof key), 0});
+    vx::test::ScriptAuthCapability(*device_, "Device", 1);
+    // 26 characters: 20 are kept.
+    vx::test::ScriptEncryptionKey(*device_, "UserDefined", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   }
   void TearDown() override { CipherKeys_SetFile(nullptr); }
 

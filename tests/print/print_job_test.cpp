@@ -34,7 +34,7 @@
 #include "sample_driver.h"
 #include "sample_printer.h"
 #include "scripted_run.h"
-#include "relvane_device.h"
+#include "relvane_answers.h"
 #include "sample_model.h"
 #include "cipher/cipher_keys.h"
 #include "devcom/rlva_client.h"
@@ -1526,11 +1526,7 @@ class DeviceAuthPrint : public ::testing::Test {
            "relvane-conf 1 443\nauth-capability 4 1 1 0\nencryption 1 1\n"
         << "simple-login " << simpleLogin << "\n";
     device_ = std::make_unique<vx::test::RelvaneDevice>();
-    RlvaAuthCapability capability{};
-    std::strcpy(capability.authKind, "Device");
-    std::strcpy(capability.accountTrackKind, "None");
-    device_->Script("GetAuthCapability",
-                    {0, "", std::string(reinterpret_cast<const char*>(&capability), sizeof capability), 0});
+    vx::test::ScriptAuthCapability(*device_, "Device", 0);
 
     ASSERT_TRUE(vx::test::SetInstallationCommunity(ctx->vendorKeyName));
     DevOption opt{};
@@ -1592,13 +1588,7 @@ class DeviceAuthPrint : public ::testing::Test {
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
-  void ScriptKey(const char* key) {
-    RlvaEncryptionSetting setting{};
-    std::strcpy(setting.kind, "UserDefined");
-    std::strcpy(setting.key, key);
-    device_->Script("GetPrinterEncryptionSetting",
-                    {0, "", std::string(reinterpret_cast<const char*>(&setting), sizeof setting), 0});
-  }
+  void ScriptKey(const char* key) { vx::test::ScriptEncryptionKey(*device_, "UserDefined", key); }
   // Prints the sample PDF with vxprint answering `script`; the job's bytes.
   std::string Print(const std::string& script, vx::test::ScriptedRun* run) {
     std::filesystem::remove(out_);

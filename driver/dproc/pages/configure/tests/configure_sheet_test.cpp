@@ -19,10 +19,9 @@
 #include "vx/module.h"
 #include "vx/paths.h"
 #include "doc_sheet_session.h"
-#include "devcom/rlva_client.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "model_defaults/model_defaults.h"
-#include "relvane_device.h"
+#include "relvane_answers.h"
 #include "sample_model.h"
 #include "records/prndev.h"
 #include "records/sheet_state.h"
@@ -290,16 +289,8 @@ class ConfigurePageOnDevice : public ConfigurePage {
         << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
            "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\nsimple-login 1\n";
     device_ = std::make_unique<vx::test::RelvaneDevice>();
-    RlvaAuthCapability capability{};
-    std::strcpy(capability.authKind, "Device");
-    std::strcpy(capability.accountTrackKind, "None");
-    capability.publicUser = 1;
-    device_->Script("GetAuthCapability",
-                    {0, "", std::string(reinterpret_cast<const char *>(&capability), sizeof capability), 0});
-    RlvaEncryptionSetting key{};
-    std::strcpy(key.kind, "UserDefined");
-    std::strcpy(key.key, "KEY-12345");
-    device_->Script("GetPrinterEncryptionSetting", {0, "", std::string(reinterpret_cast<const char *>(&key), sizeof key), 0});
+    vx::test::ScriptAuthCapability(*device_, "Device", 1);
+    vx::test::ScriptEncryptionKey(*device_, "UserDefined", "KEY-12345");
     DevOption options = Stored();
     options.nAutoAcquisition = 1;
     ASSERT_EQ(PrnDev_SetDevOption(printer_, &options), kPrnDevOk);
@@ -367,11 +358,7 @@ TEST_F(ConfigurePageOnDevice, RefreshAsksTheDeviceAgain) {
   size_t askedAtOpen = 0, askedAfterNo = 0;
   Run([&](HWND, HWND page, PageContext *) {
     askedAtOpen = device_->Requests().size();
-    RlvaEncryptionSetting key{};
-    std::strcpy(key.kind, "UserDefined");
-    std::strcpy(key.key, "KEY-67890");
-    device_->Script("GetPrinterEncryptionSetting",
-                    {0, "", std::string(reinterpret_cast<const char *>(&key), sizeof key), 0});
+    vx::test::ScriptEncryptionKey(*device_, "UserDefined", "KEY-67890");
     vx::ui::AnswerMessageBox(IDNO);
     ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kRefresh)));
     afterNo = S::Text(page, kKeyEdit);
