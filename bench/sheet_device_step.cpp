@@ -76,9 +76,11 @@ void BM_SheetDeviceStep(benchmark::State& state) {
   };
   if (once() != 0 || !work->bHeaderFooterAcquired) return state.SkipWithError("the sheet step failed");
   const size_t asked = device.Requests("GetDevicePermanentSetting").size();
+  const size_t calls = device.Requests().size();
   for (auto _ : state) benchmark::DoNotOptimize(once());
   state.counters["web_requests_per_step"] =
       double(device.Requests("GetDevicePermanentSetting").size() - asked) / double(state.iterations());
+  state.counters["web_calls_per_step"] = double(device.Requests().size() - calls) / double(state.iterations());
 }
 BENCHMARK(BM_SheetDeviceStep)->ArgName("group_cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -34,7 +34,7 @@
 #include "sample_driver.h"
 #include "sample_printer.h"
 #include "scripted_run.h"
-#include "relvane_device.h"
+#include "relvane_answers.h"
 #include "sample_model.h"
 #include "cipher/cipher_keys.h"
 #include "devcom/rlva_client.h"
@@ -1474,160 +1474,183 @@ TEST_F(PrintJob, FixedIdentityComesFromThePrintersDefaults) {
 
 namespace {
 
-// A printer whose device signs its users in, printed with vxprint: the
-// capability, the login and the encryption key go through one session of
-// the device's web service, and the device options the device refreshed
-// (its key among them) are kept per user for the renderer.  A refused password ends the job with the
-// device's message and nothing reaches the port.
-TEST(DeviceAuthPrint, VxprintSignsInOnceAndRefusedPasswordsPrintNothing) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / ("vxprint-auth-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string out = (dir / "auth.prn").string();
-  const std::u16string name = u"Signed Printer";
-  vx::test::SampleModel model;
-  ASSERT_TRUE(model.Select(u"VX-C5040", name, vx::WindowsPath(out), [](const std::u16string& driverDir) {
-    std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string from = "      - pair key=\"InterimAuthenticSetting\" value=\"Enable\"\n";
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos);
-    text.insert(at + from.size(), "      - pair key=\"UserAuthentication_M\" value=\"Driver\"\n");
-    const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
-    const std::string folder = vx::LinuxPath(driverDir);
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }));
-  ModelContext* ctx = Ctx_Current();
-  ASSERT_NE(ctx, nullptr);
-  const std::u16string keys = model.env->DriverDir() + u"\\VORDEX_K.DAT";
-  CipherKeys_SetFile(keys.c_str());
-  HANDLE printer = model.printer;
+// A printer whose device signs its users in, printed with vxprint, against
+// the test device (its two-way answers and its web service).  The
+// administrator has the device authenticate users and the driver take the
+// printer's settings from it, at its fixed address; the user's identity is
+// in the printer's settings and in the user's store.
+class DeviceAuthPrint : public ::testing::Test {
+ protected:
+  // `simpleLogin` is the device's simple-login answer: 1 on, 2 off.
+  void Prepare(int simpleLogin) {
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("vxprint-auth-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    out_ = (dir_ / "auth.prn").string();
+    ASSERT_TRUE(model_.Select(u"VX-C5040", name_, vx::WindowsPath(out_), [](const std::u16string& driverDir) {
+      std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string from = "      - pair key=\"InterimAuthenticSetting\" value=\"Enable\"\n";
+      const size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos);
+      text.insert(at + from.size(), "      - pair key=\"UserAuthentication_M\" value=\"Driver\"\n");
+      const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
+      const std::string folder = vx::LinuxPath(driverDir);
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }));
+    ModelContext* ctx = Ctx_Current();
+    ASSERT_NE(ctx, nullptr);
+    keys_ = model_.env->DriverDir() + u"\\VORDEX_K.DAT";
+    CipherKeys_SetFile(keys_.c_str());
+    printer_ = model_.printer;
 
-  // The test device: its two-way answers and its web service.
-  const std::string devices = model.env->root().path() + "/devices";
-  std::filesystem::create_directories(devices);
-  std::ofstream(devices + "/192.0.2.10.bdc")
-      << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
-         "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\n"
-         "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
-         "relvane-conf 1 443\nauth-capability 4 1 1 0\nsimple-login 2\nencryption 1 1\n";
-  vx::test::RelvaneDevice device;
-  RlvaAuthCapability capability{};
-  std::strcpy(capability.authKind, "Device");
-  std::strcpy(capability.accountTrackKind, "None");
-  device.Script("GetAuthCapability", {0, "", std::string(reinterpret_cast<const char*>(&capability), sizeof capability), 0});
-  auto scriptKey = [&](const char* key) {
-    RlvaEncryptionSetting setting{};
-    std::strcpy(setting.kind, "UserDefined");
-    std::strcpy(setting.key, key);
-    device.Script("GetPrinterEncryptionSetting",
-                  {0, "", std::string(reinterpret_cast<const char*>(&setting), sizeof setting), 0});
-  };
+    // The test device: its two-way answers and its web service.
+    const std::string devices = model_.env->root().path() + "/devices";
+    std::filesystem::create_directories(devices);
+    std::ofstream(devices + "/192.0.2.10.bdc")
+        << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
+           "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\n"
+           "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
+           "relvane-conf 1 443\nauth-capability 4 1 1 0\nencryption 1 1\n"
+        << "simple-login " << simpleLogin << "\n";
+    device_ = std::make_unique<vx::test::RelvaneDevice>();
+    vx::test::ScriptAuthCapability(*device_, "Device", 0);
 
-  ASSERT_TRUE(vx::test::SetInstallationCommunity(ctx->vendorKeyName));
-  // The administrator has the device authenticate users and the driver
-  // take the printer's settings from it, at its fixed address.
-  DevOption opt{};
-  ASSERT_EQ(PrnDev_GetDevOption(printer, &opt, nullptr), kPrnDevOk);
-  const auto* table = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);
-  auto select = [&](const char* option, const char* value) {
-    for (int pos = 0; table && pos < kMaxDeviceOptions && table[pos].head.keyword[0]; ++pos) {
-      if (std::strncmp(table[pos].head.keyword, option, 32) != 0) continue;
-      const auto* values = reinterpret_cast<const DeviceOptionValue*>(table[pos].list);
-      for (long i = 0; values && values[i].head.keyword[0]; ++i)
-        if (std::strncmp(values[i].head.keyword, value, 32) == 0) {
-          opt.nOptionChoice[pos] = i;
-          return true;
-        }
+    ASSERT_TRUE(vx::test::SetInstallationCommunity(ctx->vendorKeyName));
+    DevOption opt{};
+    ASSERT_EQ(PrnDev_GetDevOption(printer_, &opt, nullptr), kPrnDevOk);
+    const auto* table = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);
+    auto select = [&](const char* option, const char* value) {
+      for (int pos = 0; table && pos < kMaxDeviceOptions && table[pos].head.keyword[0]; ++pos) {
+        if (std::strncmp(table[pos].head.keyword, option, 32) != 0) continue;
+        const auto* values = reinterpret_cast<const DeviceOptionValue*>(table[pos].list);
+        for (long i = 0; values && values[i].head.keyword[0]; ++i)
+          if (std::strncmp(values[i].head.keyword, value, 32) == 0) {
+            opt.nOptionChoice[pos] = i;
+            return true;
+          }
+      }
+      return false;
+    };
+    ASSERT_TRUE(select("DevUserAuthentication", "DevUserAuthentic_Engin"));
+    ASSERT_TRUE(select("OpMachine", "Fast"));
+    opt.nAutoAcquisition = 1;
+    opt.byAcquisitionTarget = 2;
+    std::memset(opt.szAcquisitionAddress, 0, sizeof opt.szAcquisitionAddress);
+    std::memcpy(opt.szAcquisitionAddress, u"192.0.2.10", 20);
+    opt.VerifyAuthentic = 1;
+    opt.PopupAuthenticDlg = 0;
+    ASSERT_EQ(PrnDev_SetDevOption(printer_, &opt), kPrnDevOk);
+
+    // The user's identity is in the printer's settings and in the user's
+    // store, from which the job header takes it.
+    HANDLE printer = printer_;
+    const auto identity = [printer](OEMDEV* o) {
+      std::memset(o->szUserNameW, 0, sizeof o->szUserNameW);
+      std::memcpy(o->szUserNameW, u"alice", 10);
+      BYTE buffer[162] = {};
+      std::memcpy(buffer, u"pw", 4);
+      const int32_t n = Cipher_EncryptPasswordBinary(printer, buffer, sizeof buffer, 4);
+      ASSERT_GT(n, 0);
+      std::memcpy(o->byUserPass, buffer, sizeof o->byUserPass);
+      o->wUserPassLen = WORD(n);
+      o->bUserAuthOn = 1;
+      o->nUserType = 1;  // a recorded user, not the public one
+    };
+    const std::vector<BYTE> dm = EditedDevmode(name_, identity);
+    ASSERT_FALSE(dm.empty());
+    {
+      auto stored = std::make_unique<OEMDEV>();
+      identity(stored.get());
+      ASSERT_EQ(UserStore_Save(printer_, ctx->vendorKeyName, stored.get(), nullptr, 0), 1);
     }
-    return false;
-  };
-  ASSERT_TRUE(select("DevUserAuthentication", "DevUserAuthentic_Engin"));
-  ASSERT_TRUE(select("OpMachine", "Fast"));
-  opt.nAutoAcquisition = 1;
-  opt.byAcquisitionTarget = 2;
-  std::memset(opt.szAcquisitionAddress, 0, sizeof opt.szAcquisitionAddress);
-  std::memcpy(opt.szAcquisitionAddress, u"192.0.2.10", 20);
-  opt.VerifyAuthentic = 1;
-  opt.PopupAuthenticDlg = 0;
-  ASSERT_EQ(PrnDev_SetDevOption(printer, &opt), kPrnDevOk);
-
-  // The user's identity is in the printer's settings and in the user's
-  // store, from which the job header takes it.
-  const auto identity = [&](OEMDEV* o) {
-    std::memset(o->szUserNameW, 0, sizeof o->szUserNameW);
-    std::memcpy(o->szUserNameW, u"alice", 10);
-    BYTE buffer[162] = {};
-    std::memcpy(buffer, u"pw", 4);
-    const int32_t n = Cipher_EncryptPasswordBinary(printer, buffer, sizeof buffer, 4);
-    ASSERT_GT(n, 0);
-    std::memcpy(o->byUserPass, buffer, sizeof o->byUserPass);
-    o->wUserPassLen = WORD(n);
-    o->bUserAuthOn = 1;
-    o->nUserType = 1;  // a recorded user, not the public one
-  };
-  const std::vector<BYTE> dm = EditedDevmode(name, identity);
-  ASSERT_FALSE(dm.empty());
-  {
-    auto stored = std::make_unique<OEMDEV>();
-    identity(stored.get());
-    ASSERT_EQ(UserStore_Save(printer, ctx->vendorKeyName, stored.get(), nullptr, 0), 1);
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name_.c_str()), &h, &all));
+    PRINTER_INFO_8W defaults{reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(dm.data()))};
+    ASSERT_TRUE(SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&defaults), 0));
+    ClosePrinter(h);
   }
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, &all));
-  PRINTER_INFO_8W defaults{reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(dm.data()))};
-  ASSERT_TRUE(SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&defaults), 0));
-  ClosePrinter(h);
-
-  auto print = [&](const std::string& script, vx::test::ScriptedRun* run) {
-    std::filesystem::remove(out);
-    *run = vx::test::RunScripted(u"\"" + vx::WindowsPath(VXPRINT_EXE) + u"\" --printer \"" + name + u"\" \"" +
+  void TearDown() override {
+    CipherKeys_SetFile(nullptr);
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  void ScriptKey(const char* key) { vx::test::ScriptEncryptionKey(*device_, "UserDefined", key); }
+  // Prints the sample PDF with vxprint answering `script`; the job's bytes.
+  std::string Print(const std::string& script, vx::test::ScriptedRun* run) {
+    std::filesystem::remove(out_);
+    *run = vx::test::RunScripted(u"\"" + vx::WindowsPath(VXPRINT_EXE) + u"\" --printer \"" + name_ + u"\" \"" +
                                      vx::FromUtf8(Doc("vector.pdf")) + u"\"",
-                                 script, dir.string());
+                                 script, dir_.string());
     EXPECT_TRUE(run->started);
-    EXPECT_TRUE(vx::tools::WaitForPrinterQueue(name, 200, 50));
-    const std::vector<uint8_t> job = std::filesystem::exists(out) ? ReadAll(out) : std::vector<uint8_t>{};
+    EXPECT_TRUE(vx::tools::WaitForPrinterQueue(name_, 200, 50));
+    const std::vector<uint8_t> job = std::filesystem::exists(out_) ? ReadAll(out_) : std::vector<uint8_t>{};
     return std::string(job.begin(), job.end());
-  };
-  auto sessions = [&] {
+  }
+  size_t Sessions() const {
     std::set<uint64_t> ids;
-    for (const auto& r : device.Requests())
+    for (const auto& r : device_->Requests())
       if (r.session) ids.insert(r.session);
     return ids.size();
-  };
+  }
+  // The web service's requests, the two-way calls and the run, for a
+  // failure's message.
+  std::string Trail(const vx::test::ScriptedRun& run) const {
+    std::string t;
+    for (const auto& r : device_->Requests()) t += r.op + " ";
+    std::ifstream in(model_.env->root().path() + "/bdc-calls.log");
+    return t + "\n" + std::string(std::istreambuf_iterator<char>(in), {}) + run.record;
+  }
+  // The quoted value of the job header's `@PJL SET <entry>=`.
+  static std::string HeaderValue(const std::string& job, const std::string& entry) {
+    const std::string head = "@PJL SET " + entry + "=\"";
+    const size_t at = job.find(head);
+    if (at == std::string::npos) return "<none>";
+    const size_t from = at + head.size(), to = job.find('"', from);
+    return to == std::string::npos ? "<none>" : job.substr(from, to - from);
+  }
 
-  scriptKey("KEY-ONE");
+  std::filesystem::path dir_;
+  std::string out_;
+  const std::u16string name_ = u"Signed Printer";
+  std::u16string keys_;
+  vx::test::SampleModel model_;
+  HANDLE printer_ = nullptr;
+  std::unique_ptr<vx::test::RelvaneDevice> device_;
+};
+
+// The capability, the login and the encryption key go through one session
+// of the device's web service, and the device options the device refreshed
+// (its key among them) are kept per user for the renderer.  A refused
+// password ends the job with the device's message and nothing reaches the
+// port.
+TEST_F(DeviceAuthPrint, VxprintSignsInOnceAndRefusedPasswordsPrintNothing) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(2));
+  ScriptKey("KEY-ONE");
   vx::test::ScriptedRun run;
-  const std::string first = print("", &run);
+  const std::string first = Print("", &run);
   EXPECT_EQ(run.exitCode, 0u) << run.record;
   ASSERT_FALSE(first.empty()) << run.record;
-  auto trail = [&] {
-    std::string t;
-    for (const auto& r : device.Requests()) t += r.op + " ";
-    std::ifstream in(model.env->root().path() + "/bdc-calls.log");
-    return t + "\n" + std::string(std::istreambuf_iterator<char>(in), {}) + run.record;
-  };
-  ASSERT_EQ(device.Requests("Login").size(), 1u) << trail();
-  EXPECT_EQ(device.Requests("Login")[0].Text("user"), "alice");
-  EXPECT_EQ(device.Requests("GetPrinterEncryptionSetting").size(), 1u);
-  EXPECT_EQ(sessions(), 1u) << "capability, login and key in one session";
-  EXPECT_EQ(device.Requests("AccessInit").size(), device.Requests("AccessEnd").size()) << "nothing left open";
+  ASSERT_EQ(device_->Requests("Login").size(), 1u) << Trail(run);
+  EXPECT_EQ(device_->Requests("Login")[0].Text("user"), "alice");
+  EXPECT_EQ(device_->Requests("GetPrinterEncryptionSetting").size(), 1u);
+  EXPECT_EQ(Sessions(), 1u) << "capability, login and key in one session";
+  EXPECT_EQ(device_->Requests("AccessInit").size(), device_->Requests("AccessEnd").size()) << "nothing left open";
   EXPECT_NE(first.find("@PJL SET USERAUTH=ON"), std::string::npos);
   // Simple login is off at the device: the header names the recorded user
   // and carries the password enciphered, never in clear.
   EXPECT_NE(first.find("@PJL SET AUTHUSER=\"alice\"\r\n"), std::string::npos);
-  const size_t pass = first.find("@PJL SET AUTHPASSWORD=\"");
-  ASSERT_NE(pass, std::string::npos);
-  const std::string sent = first.substr(pass + 23, first.find('"', pass + 23) - pass - 23);
+  const std::string sent = HeaderValue(first, "AUTHPASSWORD");
   EXPECT_FALSE(sent.empty());
+  EXPECT_NE(sent, "<none>");
   EXPECT_NE(sent, "pw");
   EXPECT_EQ(sent.find_first_not_of("0123456789ABCDEF"), std::string::npos) << sent;
   // The device options the device refreshed are kept for the renderer.
   {
     WCHAR path[kPrinterUserKeyChars];
-    ASSERT_TRUE(Cmn_BuildPrinterUserKey(printer, ctx->vendorKeyName, path, kPrinterUserKeyChars));
+    ASSERT_TRUE(Cmn_BuildPrinterUserKey(printer_, Ctx_Current()->vendorKeyName, path, kPrinterUserKeyChars));
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_SUCCESS);
     DWORD type = 0, size = 0;
@@ -1638,17 +1661,34 @@ TEST(DeviceAuthPrint, VxprintSignsInOnceAndRefusedPasswordsPrintNothing) {
 
   // A refused password: the device's message, the user gives up, nothing
   // is printed and no key is fetched.
-  device.Script("Login", {4, "AuthIllegalPassword", "", 0});
-  const size_t keysAsked = device.Requests("GetPrinterEncryptionSetting").size();
-  EXPECT_TRUE(print("box 7\nbox 7\n", &run).empty()) << run.record;
+  device_->Script("Login", {4, "AuthIllegalPassword", "", 0});
+  const size_t keysAsked = device_->Requests("GetPrinterEncryptionSetting").size();
+  EXPECT_TRUE(Print("box 7\nbox 7\n", &run).empty()) << run.record;
   bool told = false;
   for (const auto& b : run.boxes) told = told || b.text.find("The password is not correct.") != std::string::npos;
   EXPECT_TRUE(told) << run.record;
-  EXPECT_EQ(device.Requests("GetPrinterEncryptionSetting").size(), keysAsked);
-  EXPECT_EQ(device.Requests("AccessInit").size(), device.Requests("AccessEnd").size());
-  CipherKeys_SetFile(nullptr);
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
+  EXPECT_EQ(device_->Requests("GetPrinterEncryptionSetting").size(), keysAsked);
+  EXPECT_EQ(device_->Requests("AccessInit").size(), device_->Requests("AccessEnd").size());
+}
+
+// Simple login on at the device: the job header names the user the job
+// runs as, with an empty password, whatever identity the settings record;
+// neither the recorded name nor its password goes out.
+TEST_F(DeviceAuthPrint, SimpleLoginSendsTheCallersNameWithoutAPassword) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(1));
+  ScriptKey("KEY-ONE");
+  vx::test::ScriptedRun run;
+  const std::string job = Print("", &run);
+  EXPECT_EQ(run.exitCode, 0u) << run.record;
+  ASSERT_FALSE(job.empty()) << Trail(run);
+  WCHAR user[261] = {};
+  DWORD size = 261;
+  ASSERT_TRUE(GetUserNameW(user, &size));
+  ASSERT_NE(user[0], 0);
+  EXPECT_EQ(HeaderValue(job, "AUTHUSER"), vx::ToUtf8(user)) << Trail(run);
+  EXPECT_EQ(HeaderValue(job, "AUTHPASSWORD"), "");
+  EXPECT_EQ(job.find("alice"), std::string::npos);
+  EXPECT_EQ(device_->Requests("AccessInit").size(), device_->Requests("AccessEnd").size()) << "nothing left open";
 }
 
 }  // namespace

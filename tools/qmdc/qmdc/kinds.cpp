@@ -55,6 +55,10 @@ const std::deque<RecordKind>& Kinds() {
       // entry counts and points at its pairs.
       K("pairtable", 12, {}, "pair", 0, 8),
       K("pair", 64, {F("key", 0, T::kChars, 32), F("value", 32, T::kChars, 32)}),
+      // Keyword/text tables of longer texts ("ConsumSetting"): the same head,
+      // records of a 32-byte key and a 256-byte text.
+      K("settingtable", 12, {}, "setting", 0, 8),
+      K("setting", 288, {F("key", 0, T::kChars, 32), F("value", 32, T::kChars, 256)}),
       // The same in the command-list file ("PJL_Encryption").
       K("keytable", 8, {}, "pair", 0, 4),
       // Command lists of the command-list file: an entry names a feature and
@@ -131,6 +135,9 @@ constexpr NodeRow kNodes[] = {
     {"FeatureSetting", "pairtable", nullptr},
     {"DevInfo", "pairtable", nullptr},
     {"PaperSizeFigure", "pairtable", nullptr},
+    {"ConsumSetting", "settingtable", nullptr},
+    {"DLManagerSetting", "settingtable", nullptr},
+    {"RegistryKeySetting", "settingtable", nullptr},
     {"MachineInfo", "machine", nullptr},
     {"Country", "country", nullptr},
     {"ColorSettingCommand", "commandset", nullptr},

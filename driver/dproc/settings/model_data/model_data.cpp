@@ -376,6 +376,10 @@ void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module) {
   Qmd_LoadDialogTexts(file, "Dlg_AuthenticSetting", Ctx_ControlTexts(ctx, CT_Dlg_AuthenticSetting));
   Qmd_LoadDialogTexts(file, "Dlg_WakeOnLANSetting", Ctx_ControlTexts(ctx, CT_Dlg_WakeOnLANSetting));
   Qmd_LoadDialogTexts(file, "Dlg_CustomPaper", Ctx_ControlTexts(ctx, CT_Dlg_CustomPaper));
+  // The Consumables dialog's labels and status texts, where the model gives
+  // them; without them its rows keep the template's labels and show no
+  // status text.
+  Qmd_LoadDialogTexts(file, "Dlg_Consumables", Ctx_ControlTexts(ctx, CT_Dlg_Consumables));
 
   FillBlock(file, "MessageStr", ctx->messageStrBlock);
   FillBlock(file, "ChgMessageStr", ctx->chgMessageStrBlock);

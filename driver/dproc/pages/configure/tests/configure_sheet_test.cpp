@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +19,10 @@
 #include "vx/module.h"
 #include "vx/paths.h"
 #include "doc_sheet_session.h"
+#include "dialog_helpers/dialog_helpers.h"
+#include "model_defaults/model_defaults.h"
+#include "relvane_answers.h"
+#include "sample_model.h"
 #include "records/prndev.h"
 #include "records/sheet_state.h"
 #include "sheet/sheet.h"
@@ -265,6 +271,107 @@ TEST_F(ConfigurePage, Picture) {
     HBITMAP shot = vx::ui::PaintWindow(sheet);
     EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir ? dir : ".") + "/configure.png"));
   });
+}
+
+// The page on a printer that takes its configuration from the test device
+// (its two-way answers and its web service): what the device answers at the
+// page's activation is what the page shows, and OK stores it.
+class ConfigurePageOnDevice : public ConfigurePage {
+ protected:
+  void SetUp() override {
+    vx::ui::ResetScript();
+    ASSERT_TRUE(sample_.Select(u"VX-C5040", u"Office", u"192.0.2.10:9100"));
+    printer_ = sample_.printer;
+    ASSERT_TRUE(vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName));
+    const std::string devices = sample_.env->root().path() + "/devices";
+    std::filesystem::create_directories(devices);
+    std::ofstream(devices + "/192.0.2.10.bdc")
+        << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
+           "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\nsimple-login 1\n";
+    device_ = std::make_unique<vx::test::RelvaneDevice>();
+    vx::test::ScriptAuthCapability(*device_, "Device", 1);
+    vx::test::ScriptEncryptionKey(*device_, "UserDefined", "KEY-12345");
+    DevOption options = Stored();
+    options.nAutoAcquisition = 1;
+    ASSERT_EQ(PrnDev_SetDevOption(printer_, &options), kPrnDevOk);
+  }
+  std::vector<std::u16string> Rows(HWND page) {
+    std::vector<std::u16string> rows;
+    HWND list = GetDlgItem(page, kOptionList);
+    const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) rows.push_back(RowText(list, i));
+    return rows;
+  }
+
+  vx::test::SampleModel sample_;
+  std::unique_ptr<vx::test::RelvaneDevice> device_;
+};
+
+// Against the model's defaults the device has no output tray unit and has
+// simple login on, and its web service authenticates users itself and
+// gives a user-defined key.
+TEST_F(ConfigurePageOnDevice, ShowsAndStoresWhatTheDeviceAnswered) {
+  std::vector<std::u16string> rows;
+  std::u16string key;
+  bool keyChecked = false;
+  Run([&](HWND sheet, HWND page, PageContext *) {
+    rows = Rows(page);
+    key = S::Text(page, kKeyEdit);
+    keyChecked = S::Checked(page, kKeyCheck);
+    vx::ui::Press(IDOK)(sheet);
+  });
+  const std::vector<std::u16string> expected = {
+      u"Finisher\tNot Installed",         u"Hard Disk\tNot Installed",     u"Tray 5\tNot Installed",
+      u"Output Tray Unit\tNot Installed", u"Machine Type\tStandard",       u"User Authentication\tDevice",
+      u"Account Track\tDisable",          u"Public User Access\tAllow",    u"Machine Phase\tPhase 1",
+      u"Single Sign-On\tDisable",         u"Simple Authentication\tEnable",
+  };
+  EXPECT_EQ(rows, expected);
+  EXPECT_TRUE(keyChecked);
+  EXPECT_EQ(key, u"KEY-12345");
+  std::vector<std::string> ops;
+  for (const auto &r : device_->Requests()) ops.push_back(r.op);
+  EXPECT_EQ(ops, (std::vector<std::string>{"ConfigurationCheck", "AccessInit", "GetAuthCapability", "Login",
+                                            "GetPrinterEncryptionSetting", "Logout", "AccessEnd"}));
+
+  // OK stored what the page showed, the key enciphered.
+  const DevOption stored = Stored();
+  const auto *table = static_cast<const DeviceOptionEntry *>(Ctx_Current()->deviceOptionTable);
+  EXPECT_EQ(Opt_IsSelected(&stored, table, "DevUserAuthentication", "DevUserAuthentic_Engin"), 1);
+  EXPECT_EQ(Opt_IsSelected(&stored, table, "OpOutTrayUnit", "DisOpOutTrayUnit"), 1);
+  EXPECT_EQ(Opt_IsSelected(&stored, table, "OpSimpleAuth", "EnaOpSimpleAuth"), 1);
+  EXPECT_EQ(+stored.nUseEncryptionKey, 1);
+  const int length = stored.nEncryptionKeyLen;
+  ASSERT_GT(length, 0);
+  ASSERT_LE(length, 73);
+  BYTE cipher[74] = {};
+  std::memcpy(cipher, stored.szEncryptionKey, 73);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(cipher), 73).find("KEY-"), std::string::npos);
+  ASSERT_GT(Cipher_DecryptPassword(printer_, cipher, static_cast<DWORD>(length), 73), 0);
+  EXPECT_STREQ(reinterpret_cast<const char *>(cipher), "KEY-12345");
+}
+
+// Refresh asks first: No leaves the device alone; Yes asks it again and
+// the page shows its new key.
+TEST_F(ConfigurePageOnDevice, RefreshAsksTheDeviceAgain) {
+  std::u16string afterNo, afterYes;
+  size_t askedAtOpen = 0, askedAfterNo = 0;
+  Run([&](HWND, HWND page, PageContext *) {
+    askedAtOpen = device_->Requests().size();
+    vx::test::ScriptEncryptionKey(*device_, "UserDefined", "KEY-67890");
+    vx::ui::AnswerMessageBox(IDNO);
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kRefresh)));
+    afterNo = S::Text(page, kKeyEdit);
+    askedAfterNo = device_->Requests().size();
+    vx::ui::AnswerMessageBox(IDYES);
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kRefresh)));
+    afterYes = S::Text(page, kKeyEdit);
+  });
+  EXPECT_GT(askedAtOpen, 0u);
+  EXPECT_EQ(askedAfterNo, askedAtOpen);
+  EXPECT_EQ(afterNo, u"KEY-12345");
+  EXPECT_EQ(afterYes, u"KEY-67890");
+  EXPECT_EQ(device_->Requests("GetPrinterEncryptionSetting").size(), 2u);
 }
 
 }  // namespace

@@ -30,7 +30,10 @@ using vx::ui::Press;
 
 class ConsumablesDialog : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Prepare(true); }
+  // The sheet against the agent; `testTexts` puts the test's own texts and
+  // shop address in place of the sample model's.
+  void Prepare(bool testTexts) {
     vx::ui::ResetScript();
     ASSERT_TRUE(agent_.ready()) << agent_.log();
     ASSERT_TRUE(sample_.Select());
@@ -39,6 +42,8 @@ class ConsumablesDialog : public ::testing::Test {
     const std::string address = agent_.Address();
     std::memset(work().szDeviceAddress, 0, sizeof work().szDeviceAddress);
     std::memcpy(work().szDeviceAddress, address.data(), std::min<size_t>(address.size(), 63));
+    RecordShell();
+    if (!testTexts) return;
     for (const auto &[key, text] : std::vector<std::pair<const char *, std::u16string>>{
              {"Dlg_Consumables", u"Consumables"}, {"Consumable2", u"Cyan Toner"}, {"Consumable3", u"Magenta Toner"},
              {"Consumable4", u"Yellow Toner"}, {"Consumable5", u"Black Toner"}, {"Consumable11", u"Waste Toner Box"},
@@ -46,6 +51,8 @@ class ConsumablesDialog : public ::testing::Test {
       SetText(key, text);
     SetShop("https://shop.example/consumables");
     Ctx_Current()->consumablesShopButton = 1;
+  }
+  void RecordShell() {
     vx::SetShellExecuteHandler([this](const vx::ShellRequest &r) {
       opened_.push_back(r.verb + u" " + r.file);
       return INT_PTR(42);
@@ -153,6 +160,36 @@ TEST_F(ConsumablesDialog, TheShopButtonOpensOnlyAWebAddress) {
                   }),
                   Press(IDCANCEL)}),
             IDCANCEL);
+}
+
+// The sample model's own texts and shop address: the caption, the rows'
+// labels (parts indented under their row), the status text of a full
+// waste toner box, and Order On-line opening the model's address.
+class SampleConsumablesDialog : public ConsumablesDialog {
+ protected:
+  void SetUp() override { Prepare(false); }
+};
+
+TEST_F(SampleConsumablesDialog, ShowsTheModelsTextsAndOpensItsShop) {
+  std::u16string caption;
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    WCHAR t[80] = {};
+                    GetWindowTextW(d, t, 80);
+                    caption = t;
+                    EXPECT_EQ(Text(d, 1784), u"Toner");
+                    EXPECT_EQ(Text(d, 1788), u"    Cyan");
+                    EXPECT_EQ(Text(d, 1800), u"    Black");
+                    EXPECT_EQ(Text(d, 1824), u"Waste Toner Box");
+                    EXPECT_EQ(Text(d, 1825), u"Full");
+                    EXPECT_EQ(Text(d, 1782), u"Refresh");
+                    EXPECT_EQ(Text(d, 1783), u"Order On-line...");
+                    EXPECT_TRUE(vx::test::SavePicture(d, "consumables_152_sample"));
+                  }),
+                  Press(1783), Press(IDCANCEL)}),
+            IDCANCEL);
+  EXPECT_EQ(caption, u"Consumables");
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0], u"open https://supplies.example/vx-c");
 }
 
 }  // namespace
