@@ -38,6 +38,7 @@ enum : int {
   kPaper = 1897, kHintIcon = 1015,
 };
 constexpr int kItemHeight = 32;
+constexpr int kComboMargin = 32;  // the item pictures' room in the text-fit check
 const DWORD kBookletHelp[] = {1235, DWORD(-1), 1608, 2810, 1586, 2810, 1590, 2810, 1406, 2820,
                               1069, DWORD(-1), 1032, 9510, 0,    0};
 const DWORD kPositionHelp[] = {1891, 9310,      1892, 9310,      1893, 9310,      1894, 9310,      1895,
@@ -161,7 +162,11 @@ bool OnBookletCommand(HWND dialog, WPARAM wParam) {
     case IDCANCEL: Popup_OnCancel(dialog, Page(dialog)); return true;
     case kDefault: OnBookletDefault(dialog); return true;
     case kBorder: OnBorder(dialog); return true;
-    case kHelp: Help_Show(dialog, HELP_CONTEXT, 2800); return true;
+    case kHelp:
+      layoutdlg::HelpOrClipTest(dialog, 2800, u"Combination Details Dialog",
+                                {{kBindingLabel, 2}, {kOrder, 0, u"BookletBinding Combo", kComboMargin}, {kBorder, 3},
+                                 {IDOK, 1}, {IDCANCEL, 1}, {kDefault, 1}, {kHelp, 1}});
+      return true;
     default: return false;
   }
 }
@@ -224,7 +229,11 @@ bool OnPositionCommand(HWND dialog, WPARAM wParam) {
       return true;
     case IDCANCEL: Popup_OnCancel(dialog, Page(dialog)); return true;
     case kDefault: OnPositionDefault(dialog); return true;
-    case kHelp: Help_Show(dialog, HELP_CONTEXT, 9300); return true;
+    case kHelp:
+      layoutdlg::HelpOrClipTest(dialog, 9300, u"Print Position Settings Dialog",
+                                {{kPosGroup, 5}, {kTop, 4}, {kCenter, 4}, {kBack, 4}, {kDirection, 2}, {IDOK, 1},
+                                 {IDCANCEL, 1}, {kDefault, 1}, {kHelp, 1}});
+      return true;
     case kTop:
     case kCenter:
     case kBack: OnPositionClick(dialog, id); return true;

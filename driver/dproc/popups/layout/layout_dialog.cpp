@@ -10,6 +10,7 @@
 #include "help_files/help_files.h"
 #include "dialog_helpers/dialog_items.h"
 #include "hint_panel/hint_panel.h"
+#include "page_framework/clip_test.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "stop_icons/stop_icons.h"
@@ -125,6 +126,22 @@ bool OnHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *tabl
     return true;
   }
   return false;
+}
+
+bool HelpOrClipTest(HWND dialog, DWORD context, const WCHAR *section, std::initializer_list<ClipItem> items) {
+  const PageContext *page = Page(dialog);
+  const DWORD clip = page ? ClipTest_IsEnabled(Sheet_GetPrinterHandle(page)) : 0;
+  if (!clip) {
+    Help_Show(dialog, HELP_CONTEXT, context);
+    return false;
+  }
+  Dbg_PrintSection(section, 1);
+  for (const ClipItem &item : items) {
+    if (item.label) ClipTest_CheckComboItems(dialog, item.id, item.label, item.extra, clip);
+    else ClipTest_CheckItem(dialog, item.id, item.kind, 0, clip);
+  }
+  Dbg_PrintSection(section, 0);
+  return true;
 }
 
 }  // namespace layoutdlg

@@ -272,7 +272,15 @@ bool OnCommand(HWND dialog, WPARAM wParam) {
       EndDialog(dialog, IDCANCEL);
       return true;
     case kDefault: OnDefault(dialog, *c); return true;
-    case kHelp: Help_Show(dialog, HELP_CONTEXT, kHelpContext); return true;
+    case kHelp:
+      layoutdlg::HelpOrClipTest(
+          dialog, kHelpContext, u"Caption Detail Dialog",
+          {{1662, 5}, {1663, 2}, {kOrient, 0, u"TabTextOrientation Combo", 20}, {1666, 2},
+           {kPosV, 0, u"TabTextPositionV Combo", 20}, {1641, 2}, {kPosH, 0, u"TabTextPositionH Combo", 20}, {1667, 5},
+           {1668, 2}, {kFont, 0, u"FontName Combo", 20}, {1670, 2}, {kStyle, 0, u"TabTextFontStyle Combo", 20},
+           {kColorLabel, 2}, {kColor, 0, u"TabTextColor Combo", 20}, {1644, 2}, {IDOK, 1}, {IDCANCEL, 1},
+           {kDefault, 1}, {kHelp, 1}});
+      return true;
     default: return false;
   }
 }

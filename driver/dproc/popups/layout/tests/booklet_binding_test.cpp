@@ -13,8 +13,11 @@
 #include "layout/layout_popups.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
+#include "page_hooks/page_hooks.h"
 #include "popup_launcher/popup_launcher.h"
+#include "popup_picture.h"
 #include "ranges/ranges.h"
+#include "records/sheet_state.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
@@ -37,6 +40,7 @@ class LayoutDetailDialogs : public ::testing::Test {
     ASSERT_TRUE(sample_.Select());
     ASSERT_TRUE(sheet_.Init(sample_.printer, false));
     LayoutPopups_Install();
+    PageHooks_Install();  // the paper preview of the booklet summary
     g_refuse = 0;
     Page_SetConstraintRunner(Engine);
   }
@@ -95,6 +99,31 @@ TEST_F(LayoutDetailDialogs, BookletOrderFitsTheOrientation) {
   EXPECT_EQ(BookletSettingDlg_Open(nullptr, param()), IDOK);
   EXPECT_EQ(settings().nBookletOrder, 2);
   EXPECT_EQ(settings().bBookletBorder, settings().bBookletBorder ? 1 : 0);
+}
+
+// The summary shows the Layout page's paper preview, also while the page
+// shows the printer's picture, and follows the opening direction as it is
+// chosen.
+TEST_F(LayoutDetailDialogs, BookletSummaryShowsThePaperPreview) {
+  settings().nOrientation = 1;
+  settings().nDuplex = 3;
+  settings().nBookletOrder = 1;
+  PageWorkArea *work = Sheet_GetWorkArea(&sheet_.context);
+  ASSERT_NE(work, nullptr);
+  work->services.nPrinterView = 1;
+  vx::gdi::Image left, right;
+  vx::ui::AnswerDialog({Do([&](HWND d) {
+                          left = vx::test::ControlPicture(GetDlgItem(d, 1235));
+                          vx::ui::Pick(GetDlgItem(d, 1590), 1);
+                          right = vx::test::ControlPicture(GetDlgItem(d, 1235));
+                          Picture(d, "booklet_134_right.png");
+                        }),
+                        Press(IDCANCEL)});
+  EXPECT_EQ(BookletSettingDlg_Open(nullptr, param()), IDCANCEL);
+  ASSERT_GT(left.width, 0);
+  EXPECT_GT(vx::test::CountColour(left, 0xFFFFFF), left.pixels.size() / 20) << "the sheet of paper";
+  EXPECT_TRUE(left.pixels != right.pixels) << "the picture follows the direction";
+  EXPECT_EQ(work->services.nPrinterView, 1) << "the page keeps its own picture";
 }
 
 TEST_F(LayoutDetailDialogs, PrintPositionKeepsAValueTheRadiosDoNotOffer) {
