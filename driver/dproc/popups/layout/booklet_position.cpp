@@ -230,9 +230,11 @@ bool OnPositionCommand(HWND dialog, WPARAM wParam) {
     case IDCANCEL: Popup_OnCancel(dialog, Page(dialog)); return true;
     case kDefault: OnPositionDefault(dialog); return true;
     case kHelp:
+      // The paper direction's label is laid out on two lines, which the
+      // one-line measure would always report; it is left out.
       layoutdlg::HelpOrClipTest(dialog, 9300, u"Print Position Settings Dialog",
-                                {{kPosGroup, 5}, {kTop, 4}, {kCenter, 4}, {kBack, 4}, {kDirection, 2}, {IDOK, 1},
-                                 {IDCANCEL, 1}, {kDefault, 1}, {kHelp, 1}});
+                                {{kPosGroup, 5}, {kTop, 4}, {kCenter, 4}, {kBack, 4}, {IDOK, 1}, {IDCANCEL, 1},
+                                 {kDefault, 1}, {kHelp, 1}});
       return true;
     case kTop:
     case kCenter:

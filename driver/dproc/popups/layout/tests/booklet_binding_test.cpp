@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "clip_test_run.h"
 #include "context/model_context.h"
 #include "layout/layout_popups.h"
 #include "page_framework/msg_box.h"
@@ -150,6 +151,33 @@ TEST_F(LayoutDetailDialogs, PrintPositionKeepsAValueTheRadiosDoNotOffer) {
   EXPECT_EQ(settings().nPrintPosition, 1);
   EXPECT_EQ(PrintPosition_PictureId(3), 0);
   EXPECT_EQ(PrintPosition_PictureId(2), 1022);
+}
+
+// Help opens each dialog's topic; with the developer's keys held and the
+// printer's "ClipTest" set it reports instead whether the texts fit.
+TEST_F(LayoutDetailDialogs, HelpOrTheTextFitReport) {
+  struct Case {
+    int (*open)(HWND, LPARAM);
+    ULONG_PTR topic;
+    std::string section;
+    std::vector<const char *> lines;
+  };
+  const Case cases[] = {
+      {BookletSettingDlg_Open, 2800, "Combination Details Dialog", {"BookletBinding Combo -- \"", "\"Border Line\""}},
+      {PrintPositionDlg_Open, 9300, "Print Position Settings Dialog", {"\"Top Edge\"", "\"Print Position\""}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.section);
+    vx::test::ClipTestRun clip(sample_.printer, sample_.env->DriverDir());
+    ASSERT_TRUE(clip.ok());
+    vx::ui::AnswerDialog({Do([&](HWND d) { clip.PressHelpTwice(d); }), Press(IDCANCEL)});
+    EXPECT_EQ(c.open(nullptr, param()), IDCANCEL);
+    EXPECT_EQ(clip.topics, std::vector<ULONG_PTR>{c.topic});
+    const std::string &report = clip.report;
+    EXPECT_NE(report.find("********** " + c.section + " Start"), std::string::npos) << report;
+    for (const char *line : c.lines) EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    EXPECT_EQ(report.find("Check!!"), std::string::npos) << report;
+  }
 }
 
 TEST(TenthsWidth, RangeLabels) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "clip_test_run.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "fixups/fixups.h"
@@ -252,6 +253,38 @@ TEST_F(PerPageSubDialogs, DefaultNotOffered) {
   cap->pStaple[0].h.nValue = 0;
 }
 
+// What Help of a sub-dialog reports with the developer's keys held: the
+// texts of the shown controls and the items of its list, all fitting.
+struct ClipCase {
+  int button;
+  ULONG_PTR topic;
+  const char *section;
+  std::vector<const char *> lines;
+};
+void ExpectClipReport(const vx::test::ClipTestRun &clip, const ClipCase &c) {
+  EXPECT_EQ(clip.topics, std::vector<ULONG_PTR>{c.topic}) << "help once, for the plain press";
+  const std::string &report = clip.report;
+  EXPECT_NE(report.find(std::string("********** ") + c.section + " Start"), std::string::npos) << report;
+  EXPECT_NE(report.find(std::string("********** ") + c.section + " Finish"), std::string::npos) << report;
+  for (const char *line : c.lines) EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  EXPECT_EQ(report.find("Check!!"), std::string::npos) << "a sample text that does not fit\n" << report;
+}
+
+TEST_F(PerPageSubDialogs, HelpOrTheTextFitReport) {
+  const ClipCase cases[] = {
+      {kNameEditButton, 3410, "List Name Edit Dialog", {"Ok      \"List Name:\"", "\"Defaults\""}},
+      {kPunchButton, 3500, "Punch Setting Dialog", {"HolePunch Combo -- \""}},
+      {kStapleButton, 3700, "Staple Setting Dialog", {"Staple Combo -- \""}},
+  };
+  for (const ClipCase &c : cases) {
+    SCOPED_TRACE(c.section);
+    vx::test::ClipTestRun clip(sample_.printer, sample_.env->DriverDir());
+    ASSERT_TRUE(clip.ok());
+    EXPECT_EQ(OpenSub(c.button, {Do([&](HWND d) { clip.PressHelpTwice(d); }), Press(IDCANCEL)}), IDCANCEL);
+    ExpectClipReport(clip, c);
+  }
+}
+
 // ---- Caption Detail.
 struct PreviewCall {
   int calls = 0;
@@ -353,6 +386,16 @@ TEST_F(CaptionDetail, OpensHeldToTheListAndChecksTheSize) {
   EXPECT_EQ(Caption().nStyle, 1u);
   EXPECT_EQ(std::u16string(Caption().szText), u"Intro");
   EXPECT_EQ(Sheet_GetWorkArea(&sheet_.context)->watermarks.pFontList, nullptr);
+}
+
+TEST_F(CaptionDetail, HelpOrTheTextFitReport) {
+  vx::test::ClipTestRun clip(sample_.printer, sample_.env->DriverDir());
+  ASSERT_TRUE(clip.ok());
+  EXPECT_EQ(OpenCaption({Do([&](HWND d) { clip.PressHelpTwice(d); }), Press(IDCANCEL)}), IDCANCEL);
+  ExpectClipReport(clip, {0, 3600, "Caption Detail Dialog",
+                          {"TabTextOrientation Combo -- \"", "TabTextPositionV Combo -- \"",
+                           "TabTextPositionH Combo -- \"", "FontName Combo -- \"", "TabTextFontStyle Combo -- \"",
+                           "TabTextColor Combo -- \"", "\"Font Setting\""}});
 }
 
 TEST_F(CaptionDetail, DefaultCancelRefusalCountryAndColourSwitch) {
