@@ -16,6 +16,7 @@
 #include "device_overlays/device_overlay_popups.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
+#include "popup_picture.h"
 #include "records/oemdev.h"
 #include "records/sheet_state.h"
 #include "sample_model.h"
@@ -234,6 +235,45 @@ TEST_F(DevOvlSettings, TheFileListChoosesTheNumber) {
   const OemDevOvlInfo i = info();
   EXPECT_EQ(+i.DevOvlSurface.nDevOvlNo, 12);
   EXPECT_EQ(+i.DevOvlBack.nDevOvlNo, 12);
+}
+
+// The attribute list's background: the label column in the face colour, a
+// side's column in the window colour while that side is printed.
+TEST_F(DevOvlSettings, AttributeColumnsShowWhichSidesArePrinted) {
+  std::vector<std::vector<COLORREF>> seen;
+  Open({Do([&](HWND d) {
+          HWND list = GetDlgItem(d, kList);
+          auto columns = [&] {
+            // One pixel a little inside each column's cell of the first row,
+            // in the picture of the list alone.
+            const vx::gdi::Image picture = vx::test::ControlPicture(list);
+            RECT client{}, frame{};
+            GetClientRect(list, &client);
+            GetWindowRect(list, &frame);
+            POINT origin{0, 0};
+            ClientToScreen(list, &origin);
+            std::vector<COLORREF> row;
+            for (int c = 0; c < 3; ++c) {
+              RECT cell{LVIR_BOUNDS, c, 0, 0};
+              SendMessageW(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+              const int x = origin.x - frame.left + cell.right - 3, y = origin.y - frame.top + cell.bottom - 2;
+              const uint32_t p = picture.pixels.at(static_cast<size_t>(y) * picture.width + static_cast<size_t>(x));
+              row.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+            }
+            return row;
+          };
+          seen.push_back(columns());
+          ASSERT_TRUE(ui::Click(GetDlgItem(d, kBackPrint)));
+          seen.push_back(columns());
+          ASSERT_TRUE(ui::Click(GetDlgItem(d, kFrontPrint)));
+          seen.push_back(columns());
+          Picture(d, "device_overlay_3108_back_only.png");
+        }),
+        Press(IDCANCEL)});
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), window = GetSysColor(COLOR_WINDOW);
+  ASSERT_NE(face, window);
+  EXPECT_EQ(seen, (std::vector<std::vector<COLORREF>>{{face, window, face}, {face, window, window},
+                                                      {face, face, window}}));
 }
 
 // A model that turns the overlay colour off hides both colour lines.
