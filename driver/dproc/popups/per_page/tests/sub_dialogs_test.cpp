@@ -27,6 +27,7 @@
 #include "per_page/per_page_setting.h"
 #include "per_page/sub_dialogs.h"
 #include "popup_launcher/popup_launcher.h"
+#include "popup_picture.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
@@ -290,12 +291,15 @@ struct PreviewCall {
   int calls = 0;
   RECT box{};
   DWORD size = 0;
+  uint64_t paper = 0;
 };
 PreviewCall g_preview;
-void RecordPreview(HDC, const PerPageEntry *, const TabText *text, const TabPaper *, DWORD, const RECT *box) {
+void RecordPreview(HDC, const PerPageEntry *, const TabText *text, const TabPaper *, uint64_t paper,
+                   const RECT *box) {
   ++g_preview.calls;
   g_preview.box = *box;
   g_preview.size = text->dwSize;
+  g_preview.paper = paper;
 }
 
 class CaptionDetail : public PerPageSubDialogs {
@@ -386,6 +390,25 @@ TEST_F(CaptionDetail, OpensHeldToTheListAndChecksTheSize) {
   EXPECT_EQ(Caption().nStyle, 1u);
   EXPECT_EQ(std::u16string(Caption().szText), u"Intro");
   EXPECT_EQ(Sheet_GetWorkArea(&sheet_.context)->watermarks.pFontList, nullptr);
+}
+
+// The summary shows the list's tab paper, its tab count and the caption's
+// tab drawn to scale on that paper.
+TEST_F(CaptionDetail, SummaryDrawsTheTabToScale) {
+  auto *l = static_cast<PerPageList *>(work()->apPerPageList[2]);
+  l->tab.nPaperSize = 9;  // "A4 Tab", 223.0 x 297.0 mm
+  EXPECT_EQ(OpenCaption({Press(IDCANCEL)}), IDCANCEL);
+  EXPECT_EQ(g_preview.paper, 2230u | (uint64_t{2970} << 32)) << "width and length, both halves";
+  CaptionDetail_SetTabPreview(nullptr);
+  vx::gdi::Image summary;
+  EXPECT_EQ(OpenCaption({Do([&](HWND d) {
+                           summary = vx::test::ControlPicture(GetDlgItem(d, 1661));
+                           EXPECT_TRUE(vx::test::SavePicture(d, "caption_detail_141_tab"));
+                         }),
+                         Press(IDCANCEL)}),
+            IDCANCEL);
+  const uint32_t tabColour = 0xF2D7A6;
+  EXPECT_GT(vx::test::CountColour(summary, tabColour), summary.pixels.size() / 100) << "the tab";
 }
 
 TEST_F(CaptionDetail, HelpOrTheTextFitReport) {
