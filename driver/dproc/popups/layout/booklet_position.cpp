@@ -129,16 +129,6 @@ void OnBookletOk(HWND dialog) {
   EndDialog(dialog, IDOK);
 }
 
-// The Layout page's paper preview, never the printer's picture.
-void DrawSummary(HWND dialog, const DRAWITEMSTRUCT *item) {
-  const PageContext *page = Page(dialog);
-  PageWorkArea *work = page ? Sheet_GetWorkArea(page) : nullptr;
-  const LONG view = work ? work->services.nPrinterView : 0;
-  if (work) work->services.nPrinterView = 0;
-  Page_DrawPicture(101, dialog, item->hDC, &item->rcItem, page, 0);
-  if (work) work->services.nPrinterView = view;
-}
-
 void DrawOrderItem(HWND dialog, const DRAWITEMSTRUCT *item) {
   if (int(item->itemID) == -1) return Dlg_DrawFocusRect(item, 0);
   if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
@@ -293,7 +283,7 @@ INT_PTR CALLBACK BookletSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam
       const auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
       if (!item || !StateOf(dialog)) return FALSE;
       if (item->CtlID == UINT(kOrder)) return DrawOrderItem(dialog, item), TRUE;
-      if (item->CtlID == UINT(kSummary)) return DrawSummary(dialog, item), TRUE;
+      if (item->CtlID == UINT(kSummary)) return layoutdlg::DrawPaperSummary(dialog, item, 101), TRUE;
       return FALSE;
     }
     case WM_HELP:

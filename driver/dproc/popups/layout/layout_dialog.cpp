@@ -13,6 +13,8 @@
 #include "page_framework/clip_test.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
+#include "page_header/page_header.h"
+#include "records/sheet_state.h"
 #include "stop_icons/stop_icons.h"
 
 namespace layoutdlg {
@@ -126,6 +128,15 @@ bool OnHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *tabl
     return true;
   }
   return false;
+}
+
+void DrawPaperSummary(HWND dialog, const DRAWITEMSTRUCT *item, int pageId) {
+  const PageContext *page = Page(dialog);
+  PageWorkArea *work = page ? Sheet_GetWorkArea(page) : nullptr;
+  const LONG view = work ? work->services.nPrinterView : 0;
+  if (work) work->services.nPrinterView = 0;
+  Page_DrawPicture(pageId, dialog, item->hDC, &item->rcItem, page, 0);
+  if (work) work->services.nPrinterView = view;
 }
 
 bool HelpOrClipTest(HWND dialog, DWORD context, const WCHAR *section, std::initializer_list<ClipItem> items) {

@@ -53,6 +53,10 @@ bool SpinBuddy(HWND dialog, const NMHDR *header, int edit, void (*format)(int32_
 // WM_HELP and WM_CONTEXTMENU through the help-id table; true when handled.
 bool OnHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
 
+// The Layout page's paper preview for page `pageId` in a popup's summary,
+// never the printer's picture (the page's choice is kept).
+void DrawPaperSummary(HWND dialog, const DRAWITEMSTRUCT *item, int pageId);
+
 // One control of the developer's text-fit check: `kind` 1 push button,
 // 2 static, 3 check box, 4 radio button, 5 group box; a combo box gives
 // the `label` its items are reported under and their extra margin.
