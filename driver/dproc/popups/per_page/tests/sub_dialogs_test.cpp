@@ -287,6 +287,20 @@ TEST_F(PerPageSubDialogs, HelpOrTheTextFitReport) {
 }
 
 // ---- Caption Detail.
+// A list without entries leaves Caption Detail nothing to format: it ends
+// with Cancel at once.
+TEST_F(PerPageSubDialogs, CaptionDetailOnAListWithoutEntriesEndsWithCancel) {
+  int r = 0;
+  vx::ui::AnswerDialog({Do([&](HWND d) {
+                          r = CaptionDetailDlg_Open(d, reinterpret_cast<LPARAM>(&sheet_.context));
+                        }),
+                        Press(IDCANCEL)});
+  PerPageSettingDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context));
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(List(2).count, 0u);
+  Popup_SetSlot(kSlotCaptionDetail, nullptr);
+}
+
 struct PreviewCall {
   int calls = 0;
   RECT box{};
@@ -409,6 +423,22 @@ TEST_F(CaptionDetail, SummaryDrawsTheTabToScale) {
             IDCANCEL);
   const uint32_t tabColour = 0xF2D7A6;
   EXPECT_GT(vx::test::CountColour(summary, tabColour), summary.pixels.size() / 100) << "the tab";
+}
+
+// A stored tab count is held to what a tab sheet set can have (2 to 15);
+// a position past it becomes "after the previous tab sheet".
+TEST_F(CaptionDetail, TabPositionHeldToTwoToFifteenTabs) {
+  struct Case {
+    DWORD tabs, position, kept;
+  } cases[] = {{40, 15, 15}, {40, 16, 0}, {0, 2, 2}, {0, 3, 0}, {1, 2, 2}, {15, 15, 15}};
+  for (const Case &c : cases) {
+    // OK of the Per Page Setting dialog gives the sheet new lists.
+    auto *l = static_cast<PerPageList *>(work()->apPerPageList[2]);
+    l->tab.nNumberOfTab = c.tabs;
+    reinterpret_cast<PerPageEntry *>(l->entries)->tabText.nTabPos = c.position;
+    EXPECT_EQ(OpenCaption({Press(IDOK)}), IDOK);
+    EXPECT_EQ(Caption().nTabPos, c.kept) << c.tabs << " tabs, position " << c.position;
+  }
 }
 
 TEST_F(CaptionDetail, HelpOrTheTextFitReport) {
