@@ -373,9 +373,9 @@ TEST_F(DevOvlDeviceInfo, GetDeviceInfoFillsTheListFromTheDevice) {
                   Press(IDCANCEL)}),
             IDCANCEL);
   EXPECT_EQ(ui::MessageBoxes().size(), boxes) << "nothing to tell";
-  EXPECT_EQ(work()->bOverlaysAcquired, 1);
+  EXPECT_EQ(+work()->bOverlaysAcquired, 1);
   EXPECT_EQ(device_->Requests("GetFileInfo").size(), 1u);
-  EXPECT_EQ(work()->devOvlRows[11].bPresent, 0) << "an overlay the device no longer has";
+  EXPECT_EQ(+work()->devOvlRows[11].bPresent, 0) << "an overlay the device no longer has";
 }
 
 TEST_F(DevOvlDeviceInfo, AnUnreachableDeviceIsToldAndChangesNothingShown) {
@@ -395,7 +395,7 @@ TEST_F(DevOvlDeviceInfo, AnUnreachableDeviceIsToldAndChangesNothingShown) {
   MsgText_Load(154, text, 300);
   ASSERT_NE(text[0], 0);
   EXPECT_EQ(ui::MessageBoxes().back().text, std::u16string(text));
-  EXPECT_EQ(work()->bOverlaysAcquired, 0);
+  EXPECT_EQ(+work()->bOverlaysAcquired, 0);
 }
 
 // A model that turns the overlay colour off hides both colour lines.

@@ -124,7 +124,7 @@ TEST_F(LayoutDetailDialogs, BookletSummaryShowsThePaperPreview) {
   ASSERT_GT(left.width, 0);
   EXPECT_GT(vx::test::CountColour(left, 0xFFFFFF), left.pixels.size() / 20) << "the sheet of paper";
   EXPECT_TRUE(left.pixels != right.pixels) << "the picture follows the direction";
-  EXPECT_EQ(work->services.nPrinterView, 1) << "the page keeps its own picture";
+  EXPECT_EQ(+work->services.nPrinterView, 1) << "the page keeps its own picture";
 }
 
 TEST_F(LayoutDetailDialogs, PrintPositionKeepsAValueTheRadiosDoNotOffer) {

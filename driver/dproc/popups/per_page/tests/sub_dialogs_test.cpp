@@ -297,7 +297,7 @@ TEST_F(PerPageSubDialogs, CaptionDetailOnAListWithoutEntriesEndsWithCancel) {
                         Press(IDCANCEL)});
   PerPageSettingDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context));
   EXPECT_EQ(r, IDCANCEL);
-  EXPECT_EQ(List(2).count, 0u);
+  EXPECT_EQ(DWORD{List(2).count}, 0u);
   Popup_SetSlot(kSlotCaptionDetail, nullptr);
 }
 
@@ -437,7 +437,7 @@ TEST_F(CaptionDetail, TabPositionHeldToTwoToFifteenTabs) {
     l->tab.nNumberOfTab = c.tabs;
     reinterpret_cast<PerPageEntry *>(l->entries)->tabText.nTabPos = c.position;
     EXPECT_EQ(OpenCaption({Press(IDOK)}), IDOK);
-    EXPECT_EQ(Caption().nTabPos, c.kept) << c.tabs << " tabs, position " << c.position;
+    EXPECT_EQ(DWORD{Caption().nTabPos}, c.kept) << c.tabs << " tabs, position " << c.position;
   }
 }
 
