@@ -54,8 +54,8 @@ void BM_SheetDeviceStep(benchmark::State& state) {
 
   DevOption options = Ctx_Current()->defaultDevOption;
   options.nAutoAcquisition = 1;
-  devcom_test::SelectOption(options, "OpMachine", cached ? "Fast" : "Standard");
-  devcom_test::SelectOption(options, "OpMachinePhase", "OpMPhase1");
+  vx::test::SelectOption(options, "OpMachine", cached ? "Fast" : "Standard");
+  vx::test::SelectOption(options, "OpMachinePhase", "OpMPhase1");
   auto work = std::make_unique<PageWorkArea>();
   std::vector<uint8_t> hf(kRlvaHeaderFooterSize), overlays(kRlvaOverlayListSize);
   work->pHeaderFooterBuffer = hf.data();

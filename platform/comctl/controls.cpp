@@ -1125,16 +1125,26 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       if (n) SendMessageW(h, LVM_DELETEALLITEMS, 0, 0);
       return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND: {
+      // The background is laid here, so that a subclass that lays its own
+      // keeps it under the rows.
+      HDC dc = reinterpret_cast<HDC>(wp);
+      if (!dc) return 0;
+      RECT cr;
+      GetClientRect(h, &cr);
+      HBRUSH bg = s.bk == CLR_NONE ? GetSysColorBrush(COLOR_WINDOW) : CreateSolidBrush(s.bk);
+      FillRect(dc, &cr, bg);
+      if (s.bk != CLR_NONE) DeleteObject(bg);
+      return 1;
+    }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
       if (dc) {
         RECT cr;
         GetClientRect(h, &cr);
-        HBRUSH bg = s.bk == CLR_NONE ? GetSysColorBrush(COLOR_WINDOW) : CreateSolidBrush(s.bk);
-        FillRect(dc, &cr, bg);
-        if (s.bk != CLR_NONE) DeleteObject(bg);
+        // A background not laid by the erase step is laid now.
+        if (ps.fErase) SendMessageW(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
         int y = HeaderHeight(h);
         bool full = (s.exStyle & LVS_EX_FULLROWSELECT) != 0;
         // Custom draw: the parent is asked before the rows, then per row

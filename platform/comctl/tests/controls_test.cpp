@@ -182,6 +182,71 @@ TEST_F(ControlsTest, ListViewCustomDrawAndScrollBars) {
   EXPECT_FALSE(ShowScrollBar(lv, SB_CTL, TRUE));
 }
 
+// The list lays its background at the erase step: a subclass that lays
+// its own there keeps it under the rows, also on a later repaint; without
+// one the list's own background colour is laid.
+LRESULT CALLBACK StripedBackground(HWND h, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR colour) {
+  if (m != WM_ERASEBKGND) return DefSubclassProc(h, m, wp, lp);
+  RECT r{};
+  GetClientRect(h, &r);
+  r.right /= 2;
+  HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(colour));
+  FillRect(reinterpret_cast<HDC>(wp), &r, brush);
+  DeleteObject(brush);
+  r.left = r.right;
+  r.right *= 2;
+  FillRect(reinterpret_cast<HDC>(wp), &r, GetSysColorBrush(COLOR_WINDOW));
+  return 1;
+}
+
+TEST_F(ControlsTest, ListViewBackgroundComesFromTheEraseStep) {
+  HWND lv = Item(kList);
+  LVITEMW it{};
+  it.mask = LVIF_TEXT;
+  it.pszText = const_cast<LPWSTR>(u"Row");
+  SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  RECT client{};
+  GetClientRect(lv, &client);
+  // A point of the left half below the row.
+  const POINT probe{4, client.bottom - 3};
+  // The probe's colour in the dialog's picture: painted afresh, or as the
+  // last paint left it.
+  auto at = [&](const vx::gdi::Image& picture) {
+    POINT origin{0, 0};
+    ClientToScreen(lv, &origin);
+    RECT frame{};
+    GetWindowRect(dlg_, &frame);
+    const uint32_t p = picture.pixels.at(static_cast<size_t>(origin.y - frame.top + probe.y) * picture.width +
+                                         static_cast<size_t>(origin.x - frame.left + probe.x));
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  };
+  auto shown = [&] {
+    vx::gdi::Image picture;
+    EXPECT_TRUE(vx::gdi::Snapshot(vx::ui::PaintWindow(lv), picture));
+    return at(picture);
+  };
+  auto left = [&] {
+    vx::gdi::Image picture;
+    HDC dc = GetDC(dlg_);
+    EXPECT_TRUE(vx::gdi::SnapshotDC(dc, picture));
+    ReleaseDC(dlg_, dc);
+    return at(picture);
+  };
+  const COLORREF green = RGB(0, 160, 0), blue = RGB(0, 0, 200);
+  EXPECT_EQ(shown(), GetSysColor(COLOR_WINDOW));
+  SendMessageW(lv, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(blue));
+  EXPECT_EQ(shown(), blue) << "the list's own colour";
+  ASSERT_TRUE(SetWindowSubclass(lv, StripedBackground, 1, green));
+  EXPECT_EQ(shown(), green) << "the subclass's background";
+  // A repaint without the erase step keeps it too.
+  SendMessageW(lv, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(RGB(200, 0, 0)));
+  InvalidateRect(lv, nullptr, FALSE);
+  UpdateWindow(lv);
+  EXPECT_EQ(left(), green);
+  ASSERT_TRUE(RemoveWindowSubclass(lv, StripedBackground, 1));
+  EXPECT_EQ(shown(), RGB(200, 0, 0));
+}
+
 TEST_F(ControlsTest, UpDownKeepsItsBuddyInStep) {
   HWND spin = Item(kSpin), edit = Item(kEdit);
   EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), edit);  // automatic buddy

@@ -40,7 +40,7 @@ class Acquisition : public ::testing::Test {
     printer_ = sample_.printer;
     options_ = Ctx_Current()->defaultDevOption;
     // The high-speed machine talks to the web service (interface 5.0).
-    devcom_test::SelectOption(options_, "OpMachine", "Fast");
+    vx::test::SelectOption(options_, "OpMachine", "Fast");
     com_ = RLVACom_Create_Impl();
     work_ = std::make_unique<PageWorkArea>();
     hf_.assign(kRlvaHeaderFooterSize, 0xEE);

@@ -47,7 +47,7 @@ class BidiEvents : public ::testing::Test {
     options_.nAutoAcquisition = 1;
     if (!vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName)) return false;
     // The high-speed machine talks to the web service (interface 5.0).
-    devcom_test::SelectOption(options_, "OpMachine", "Fast");
+    vx::test::SelectOption(options_, "OpMachine", "Fast");
     dd_ = Get_DDProcModule();
     return dd_ != nullptr;
   }

@@ -47,7 +47,7 @@ class ConfigureAcquisition : public ::testing::Test {
     options_ = Ctx_Current()->defaultDevOption;
     if (!vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName)) return false;
     // The high-speed machine talks to the web service (interface 5.0).
-    devcom_test::SelectOption(options_, "OpMachine", "Fast");
+    vx::test::SelectOption(options_, "OpMachine", "Fast");
     com_ = RLVACom_Create_Impl();
     work_ = std::make_unique<PageWorkArea>();
     DevCom_InitOptionInfo(&info_);
@@ -231,7 +231,7 @@ TEST_F(ConfigureAcquisition, UsbAnswersAndTheMachineQuestion) {
   EXPECT_EQ(+options_.nEncryptionKeyLen, +defaults.nEncryptionKeyLen);
 
   // A device of the set machine type asks nothing.
-  devcom_test::SelectOption(options_, "OpMachine", "OpMachine2");
+  vx::test::SelectOption(options_, "OpMachine", "OpMachine2");
   shown = vx::ui::MessageBoxes().size();
   ASSERT_EQ(Refresh(&declined, &reset, &changed), 1);
   EXPECT_EQ(declined, 0);

@@ -57,8 +57,8 @@ class PrintStart : public ::testing::Test {
     cap.bCapUserAuthentication = 1;
     cap.bCapEncryptionKey = 1;
     options_ = Ctx_Current()->defaultDevOption;
-    ASSERT_TRUE(devcom_test::SelectOption(options_, "OpMachine", "Fast"));
-    ASSERT_TRUE(devcom_test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_Engin"));
+    ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Fast"));
+    ASSERT_TRUE(vx::test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_Engin"));
     options_.nAutoAcquisition = 0;
     options_.VerifyAuthentic = 1;
     options_.PopupAuthenticDlg = 0;
@@ -249,7 +249,7 @@ TEST_F(PrintStart, KeyCallLogsInAndEndsTheHeldSession) {
 
   ASSERT_EQ(Capability(), 1);
   dev_.nOutputMethod = 0;
-  ASSERT_TRUE(devcom_test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_Dis"));
+  ASSERT_TRUE(vx::test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_Dis"));
   options_.nAutoAcquisition = 0;
   EXPECT_EQ(Key(1), 0) << "no key wanted";
   EXPECT_EQ(Com().liveSession, 0u);

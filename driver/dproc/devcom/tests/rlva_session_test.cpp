@@ -62,7 +62,7 @@ class Session : public ::testing::Test {
     RLVA_FreeClient();
   }
   CmnDevCap& cap() { return *Ctx_Current()->devCap; }
-  bool Select(const char* feature, const char* value) { return devcom_test::SelectOption(options_, feature, value); }
+  bool Select(const char* feature, const char* value) { return vx::test::SelectOption(options_, feature, value); }
   std::vector<std::string> Ops() const {
     std::vector<std::string> ops;
     for (const auto& r : device_->Requests()) ops.push_back(r.op);
@@ -533,7 +533,7 @@ TEST_F(Login, SimpleLoginFillsTheLogonNameAndEmptiesThePassword) {
     cap->bCapSimpleAuthentication = c.simple;
     cap->bCapUserAuthentic_NoPassWord = c.noPassword;
     cap->nCapUserAuthentic_NoPassWordType = c.noPasswordType;
-    ASSERT_TRUE(devcom_test::SelectOption(options_, "OpSimpleAuth", c.enabled ? "EnaOpSimpleAuth" : "DisOpSimpleAuth"));
+    ASSERT_TRUE(vx::test::SelectOption(options_, "OpSimpleAuth", c.enabled ? "EnaOpSimpleAuth" : "DisOpSimpleAuth"));
     RlvaAttributeList* list = RLVA_BuildAttributeList(printer_, &form, &options_);
     ASSERT_NE(list, nullptr);
     const RlvaAttributeEntry* entries = RlvaAttributeEntries(list);

@@ -77,11 +77,11 @@ TEST_F(WakeExport, AnswersByPortAndInterfaceVersion) {
   Ctx_Current()->devCap->nCapWakeOnCall = 2;
   // The high-speed machine speaks a wake-up version; without wireless-LAN
   // options that match a row nothing is sent, and that is no failure.
-  ASSERT_TRUE(devcom_test::SelectOption(options_, "OpMachine", "Fast"));
+  ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Fast"));
   EXPECT_EQ(Wake(), 0);
   EXPECT_TRUE(device_->Requests().empty());
   // A machine whose interface has no wake-up cannot be woken.
-  ASSERT_TRUE(devcom_test::SelectOption(options_, "OpMachine", "Standard"));
+  ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Standard"));
   EXPECT_EQ(Wake(), 16);
   // Asked again at once: nothing is done.
   auto fn = reinterpret_cast<WakeFn>(reinterpret_cast<void*>(GetProcAddress(dd_, "Bidi_WakeOnCall")));
@@ -90,7 +90,7 @@ TEST_F(WakeExport, AnswersByPortAndInterfaceVersion) {
 
 TEST_F(WakeExport, UsbPrinterIsNotWoken) {
   ASSERT_TRUE(Open(u"USB001"));
-  ASSERT_TRUE(devcom_test::SelectOption(options_, "OpMachine", "Fast"));
+  ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Fast"));
   EXPECT_EQ(Wake(), 0);
   EXPECT_TRUE(device_->Requests().empty());
 }

@@ -38,6 +38,7 @@ enum : int {
   kPaper = 1897, kHintIcon = 1015,
 };
 constexpr int kItemHeight = 32;
+constexpr int kComboMargin = 32;  // the item pictures' room in the text-fit check
 const DWORD kBookletHelp[] = {1235, DWORD(-1), 1608, 2810, 1586, 2810, 1590, 2810, 1406, 2820,
                               1069, DWORD(-1), 1032, 9510, 0,    0};
 const DWORD kPositionHelp[] = {1891, 9310,      1892, 9310,      1893, 9310,      1894, 9310,      1895,
@@ -128,16 +129,6 @@ void OnBookletOk(HWND dialog) {
   EndDialog(dialog, IDOK);
 }
 
-// The Layout page's paper preview, never the printer's picture.
-void DrawSummary(HWND dialog, const DRAWITEMSTRUCT *item) {
-  const PageContext *page = Page(dialog);
-  PageWorkArea *work = page ? Sheet_GetWorkArea(page) : nullptr;
-  const LONG view = work ? work->services.nPrinterView : 0;
-  if (work) work->services.nPrinterView = 0;
-  Page_DrawPicture(101, dialog, item->hDC, &item->rcItem, page, 0);
-  if (work) work->services.nPrinterView = view;
-}
-
 void DrawOrderItem(HWND dialog, const DRAWITEMSTRUCT *item) {
   if (int(item->itemID) == -1) return Dlg_DrawFocusRect(item, 0);
   if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
@@ -161,7 +152,11 @@ bool OnBookletCommand(HWND dialog, WPARAM wParam) {
     case IDCANCEL: Popup_OnCancel(dialog, Page(dialog)); return true;
     case kDefault: OnBookletDefault(dialog); return true;
     case kBorder: OnBorder(dialog); return true;
-    case kHelp: Help_Show(dialog, HELP_CONTEXT, 2800); return true;
+    case kHelp:
+      layoutdlg::HelpOrClipTest(dialog, 2800, u"Combination Details Dialog",
+                                {{kBindingLabel, 2}, {kOrder, 0, u"BookletBinding Combo", kComboMargin}, {kBorder, 3},
+                                 {IDOK, 1}, {IDCANCEL, 1}, {kDefault, 1}, {kHelp, 1}});
+      return true;
     default: return false;
   }
 }
@@ -224,7 +219,13 @@ bool OnPositionCommand(HWND dialog, WPARAM wParam) {
       return true;
     case IDCANCEL: Popup_OnCancel(dialog, Page(dialog)); return true;
     case kDefault: OnPositionDefault(dialog); return true;
-    case kHelp: Help_Show(dialog, HELP_CONTEXT, 9300); return true;
+    case kHelp:
+      // The paper direction's label is laid out on two lines, which the
+      // one-line measure would always report; it is left out.
+      layoutdlg::HelpOrClipTest(dialog, 9300, u"Print Position Settings Dialog",
+                                {{kPosGroup, 5}, {kTop, 4}, {kCenter, 4}, {kBack, 4}, {IDOK, 1}, {IDCANCEL, 1},
+                                 {kDefault, 1}, {kHelp, 1}});
+      return true;
     case kTop:
     case kCenter:
     case kBack: OnPositionClick(dialog, id); return true;
@@ -282,7 +283,7 @@ INT_PTR CALLBACK BookletSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam
       const auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
       if (!item || !StateOf(dialog)) return FALSE;
       if (item->CtlID == UINT(kOrder)) return DrawOrderItem(dialog, item), TRUE;
-      if (item->CtlID == UINT(kSummary)) return DrawSummary(dialog, item), TRUE;
+      if (item->CtlID == UINT(kSummary)) return layoutdlg::DrawPaperSummary(dialog, item, 101), TRUE;
       return FALSE;
     }
     case WM_HELP:

@@ -10,8 +10,11 @@
 #include "help_files/help_files.h"
 #include "dialog_helpers/dialog_items.h"
 #include "hint_panel/hint_panel.h"
+#include "page_framework/clip_test.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
+#include "page_header/page_header.h"
+#include "records/sheet_state.h"
 #include "stop_icons/stop_icons.h"
 
 namespace layoutdlg {
@@ -125,6 +128,31 @@ bool OnHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *tabl
     return true;
   }
   return false;
+}
+
+void DrawPaperSummary(HWND dialog, const DRAWITEMSTRUCT *item, int pageId) {
+  const PageContext *page = Page(dialog);
+  PageWorkArea *work = page ? Sheet_GetWorkArea(page) : nullptr;
+  const LONG view = work ? work->services.nPrinterView : 0;
+  if (work) work->services.nPrinterView = 0;
+  Page_DrawPicture(pageId, dialog, item->hDC, &item->rcItem, page, 0);
+  if (work) work->services.nPrinterView = view;
+}
+
+bool HelpOrClipTest(HWND dialog, DWORD context, const WCHAR *section, std::initializer_list<ClipItem> items) {
+  const PageContext *page = Page(dialog);
+  const DWORD clip = page ? ClipTest_IsEnabled(Sheet_GetPrinterHandle(page)) : 0;
+  if (!clip) {
+    Help_Show(dialog, HELP_CONTEXT, context);
+    return false;
+  }
+  Dbg_PrintSection(section, 1);
+  for (const ClipItem &item : items) {
+    if (item.label) ClipTest_CheckComboItems(dialog, item.id, item.label, item.extra, clip);
+    else ClipTest_CheckItem(dialog, item.id, item.kind, 0, clip);
+  }
+  Dbg_PrintSection(section, 0);
+  return true;
 }
 
 }  // namespace layoutdlg

@@ -53,4 +53,21 @@ bool SpinBuddy(HWND dialog, const NMHDR *header, int edit, void (*format)(int32_
 // WM_HELP and WM_CONTEXTMENU through the help-id table; true when handled.
 bool OnHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
 
+// The Layout page's paper preview for page `pageId` in a popup's summary,
+// never the printer's picture (the page's choice is kept).
+void DrawPaperSummary(HWND dialog, const DRAWITEMSTRUCT *item, int pageId);
+
+// One control of the developer's text-fit check: `kind` 1 push button,
+// 2 static, 3 check box, 4 radio button, 5 group box; a combo box gives
+// the `label` its items are reported under and their extra margin.
+struct ClipItem {
+  int id = 0, kind = 0;
+  const WCHAR *label = nullptr;
+  int extra = 0;
+};
+// The Help button: while the developer's keys are held and the printer
+// asks for it, the check of whether the texts of `items` fit their
+// controls, framed as `section` (true); otherwise help topic `context`.
+bool HelpOrClipTest(HWND dialog, DWORD context, const WCHAR *section, std::initializer_list<ClipItem> items);
+
 }  // namespace layoutdlg

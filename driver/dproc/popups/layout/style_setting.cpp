@@ -384,22 +384,12 @@ void DrawEntry(HWND dialog, const DRAWITEMSTRUCT *item) {
     Dlg_DrawFocusRect(item, 0);
 }
 
-// The page's paper preview, never the printer's picture.
-void DrawSummary(HWND dialog, const DRAWITEMSTRUCT *item) {
-  const PageContext *page = Page(dialog);
-  PageWorkArea *work = page ? Sheet_GetWorkArea(page) : nullptr;
-  const LONG view = work ? work->services.nPrinterView : 0;
-  if (work) work->services.nPrinterView = 0;
-  Page_DrawPicture(kStyleDialogId, dialog, item->hDC, &item->rcItem, page, 0);
-  if (work) work->services.nPrinterView = view;
-}
-
 BOOL OnDrawItem(HWND dialog, const DRAWITEMSTRUCT *item) {
   switch (item->CtlID) {
     case kNup:
     case kPageLayout:
     case kBorderKind: DrawEntry(dialog, item); return TRUE;
-    case kSummary: DrawSummary(dialog, item); return TRUE;
+    case kSummary: layoutdlg::DrawPaperSummary(dialog, item, kStyleDialogId); return TRUE;
     case kNupIcon:
     case kLayoutIcon: {
       ModelContext *ctx = Model();

@@ -24,6 +24,7 @@
 #include "per_page/per_page_setting.h"
 #include "per_page/per_page_state.h"
 #include "per_page/sub_dialogs.h"
+#include "per_page/tab_preview.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
 #include "quality/device_hook.h"
@@ -272,7 +273,15 @@ bool OnCommand(HWND dialog, WPARAM wParam) {
       EndDialog(dialog, IDCANCEL);
       return true;
     case kDefault: OnDefault(dialog, *c); return true;
-    case kHelp: Help_Show(dialog, HELP_CONTEXT, kHelpContext); return true;
+    case kHelp:
+      layoutdlg::HelpOrClipTest(
+          dialog, kHelpContext, u"Caption Detail Dialog",
+          {{1662, 5}, {1663, 2}, {kOrient, 0, u"TabTextOrientation Combo", 20}, {1666, 2},
+           {kPosV, 0, u"TabTextPositionV Combo", 20}, {1641, 2}, {kPosH, 0, u"TabTextPositionH Combo", 20}, {1667, 5},
+           {1668, 2}, {kFont, 0, u"FontName Combo", 20}, {1670, 2}, {kStyle, 0, u"TabTextFontStyle Combo", 20},
+           {kColorLabel, 2}, {kColor, 0, u"TabTextColor Combo", 20}, {1644, 2}, {IDOK, 1}, {IDCANCEL, 1},
+           {kDefault, 1}, {kHelp, 1}});
+      return true;
     default: return false;
   }
 }
@@ -349,13 +358,17 @@ void DrawSummary(HWND dialog, const DRAWITEMSTRUCT *item) {
     DeleteDC(memory);
     DeleteObject(sheet);
   }
-  if (!g_preview) return;
   RECT box{};
   box.left = width / 2;
   box.right = box.left + (width / 2 - (width / 2) / 5);
   box.top = 8 + 2 * v;
   box.bottom = r.bottom - 2 * int(0.04 * (r.bottom - box.top));
-  g_preview(item->hDC, c->entry, &c->entry->tabText, &c->list->tab, paper ? DWORD(paper->sizes[0]) : 0, &box);
+  const uint64_t size = paper ? TabPreview_PaperSize(int(paper->h.nValue)) : 0;
+  if (g_preview) return g_preview(dc, c->entry, &c->entry->tabText, &c->list->tab, size, &box);
+  // The preview leaves its tab-shaped clip selected.
+  const int saved = SaveDC(dc);
+  TabPreview_Draw(dc, layoutdlg::Page(dialog), &c->entry->tabText, &c->list->tab, c->entry, &box, size);
+  RestoreDC(dc, saved);
 }
 
 }  // namespace

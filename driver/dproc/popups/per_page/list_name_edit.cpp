@@ -115,7 +115,10 @@ bool OnCommand(HWND dialog, WPARAM wParam) {
       EndDialog(dialog, IDCANCEL);
       return true;
     case kDefault: OnDefault(dialog, *n); return true;
-    case kHelp: Help_Show(dialog, HELP_CONTEXT, kHelpContext); return true;
+    case kHelp:
+      layoutdlg::HelpOrClipTest(dialog, kHelpContext, u"List Name Edit Dialog",
+                                {{1623, 2}, {IDOK, 1}, {IDCANCEL, 1}, {kDefault, 1}, {kHelp, 1}});
+      return true;
     default: return false;
   }
 }

@@ -511,7 +511,9 @@ void DrawComboItem(const DRAWITEMSTRUCT *item) {
   SetBkMode(item->hDC, TRANSPARENT);
   WCHAR text[260] = {};
   SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-  const auto *o = reinterpret_cast<const OptionRecord *>(item->itemData);
+  // The tab-position combo's items carry their position, not an option.
+  const auto *o =
+      item->CtlID == UINT(kCapPosCombo) ? nullptr : reinterpret_cast<const OptionRecord *>(item->itemData);
   RECT r = item->rcItem;
   r.left += 2;
   if (o && item->itemData != ULONG_PTR(CB_ERR) && o->mark) {

@@ -41,6 +41,8 @@ struct Kind {
   // Default with a default value the model does not offer: the first option
   // is chosen (else the list is left without selection).
   bool defaultTakesFirst;
+  // The text-fit check's section and combo names.
+  const WCHAR *clipSection, *clipCombo;
 };
 
 const DWORD kPunchHelp[] = {1628, 3510, 1050, 3510, 1015, DWORD(-1), 1016, DWORD(-1), 1069, DWORD(-1), 1032, 9510,
@@ -48,9 +50,9 @@ const DWORD kPunchHelp[] = {1628, 3510, 1050, 3510, 1015, DWORD(-1), 1016, DWORD
 const DWORD kStapleHelp[] = {1838, 3710, 1047, 3710, 1015, DWORD(-1), 1016, DWORD(-1), 1069, DWORD(-1), 1032, 9510,
                              0, 0};
 const Kind kPunch{kPunchDialogId, CT_Dlg_PerPagePunch, &OEMDEV::nPunchNum, &CmnDevCap::pHolePunch, 1628, 1050, 3500,
-                  kPunchHelp, Stamp_DrawOwnerItem, true};
+                  kPunchHelp, Stamp_DrawOwnerItem, true, u"Punch Setting Dialog", u"HolePunch Combo"};
 const Kind kStaple{kStapleDialogId, CT_Dlg_PerPageStaple, &OEMDEV::nStapleMode, &CmnDevCap::pStaple, 1838, 1047, 3700,
-                   kStapleHelp, Popup_DrawOwnerItem, false};
+                   kStapleHelp, Popup_DrawOwnerItem, false, u"Staple Setting Dialog", u"Staple Combo"};
 
 DevCapFinishOption *Options(const Kind &k) {
   ModelContext *ctx = Ctx_Current();
@@ -147,7 +149,11 @@ bool OnCommand(HWND dialog, WPARAM wParam, const Kind &k) {
     case IDOK: EndDialog(dialog, IDOK); return true;
     case IDCANCEL: Popup_OnCancel(dialog, layoutdlg::Page(dialog)); return true;
     case kDefault: OnDefault(dialog, k); return true;
-    case kHelp: Help_Show(dialog, HELP_CONTEXT, k.helpContext); return true;
+    case kHelp:
+      layoutdlg::HelpOrClipTest(dialog, k.helpContext, k.clipSection,
+                                {{k.label, 2}, {k.combo, 0, k.clipCombo, 20}, {IDOK, 1}, {IDCANCEL, 1},
+                                 {kDefault, 1}, {kHelp, 1}});
+      return true;
     default: return false;
   }
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 
 constexpr int kListNameDialogId = 138;
 constexpr int kPunchDialogId = 139;
@@ -23,11 +24,12 @@ void ListName_Default(int listNumber, int listIndex, WCHAR *out, size_t capacity
 struct PerPageEntry;
 struct TabText;
 struct TabPaper;
-// The true-to-scale tab preview of the Caption Detail summary: the entry,
-// its caption format, the list's tab paper, the packed size of its paper
-// and the box to draw in.  Until a preview is set the summary draws no tab.
+// A drawing of the Caption Detail summary's tab in place of the true-to-scale
+// tab preview, for tests: the entry, its caption format, the list's tab
+// paper, the packed size of its paper (width in the low, length in the high
+// half, tenths of a millimetre) and the box to draw in.  Null: the preview.
 using TabPreviewDrawFn = void (*)(HDC dc, const PerPageEntry *entry, const TabText *text, const TabPaper *paper,
-                                  DWORD packedSize, const RECT *box);
+                                  uint64_t packedSize, const RECT *box);
 void CaptionDetail_SetTabPreview(TabPreviewDrawFn draw);
 // 1 when the model's country writes captions vertically (17, 18, 1028,
 // 2052).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doc_sheet_session.h"
+#include "popup_picture.h"
 #include "vx/gdi_surface.h"
 
 namespace {
@@ -275,6 +276,24 @@ TEST_F(LayoutPage, StylePopupAddsNoTooltipWindow) {
   });
   EXPECT_GT(before, 0);
   EXPECT_EQ(after, before);
+}
+
+// Booklet Setting opened from the page shows the page's paper preview in
+// its summary.
+TEST_F(LayoutPage, BookletSettingShowsThePaperPreview) {
+  auto out = std::make_unique<DocDMode>();
+  vx::gdi::Image summary;
+  session_->Run(S::kLayout, out.get(), [&](HWND, HWND page) {
+    ASSERT_TRUE(S::PickText(page, kDuplex, u"Booklet"));
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                            summary = vx::test::ControlPicture(GetDlgItem(d, 1235));
+                            EXPECT_TRUE(vx::test::SavePicture(d, "booklet_134_from_page"));
+                          }),
+                          vx::ui::Press(IDCANCEL)});
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kBooklet)));
+  });
+  ASSERT_GT(summary.width, 0);
+  EXPECT_GT(vx::test::CountColour(summary, 0xFFFFFF), summary.pixels.size() / 20) << "the sheet of paper";
 }
 
 // The developer's clip test of the page's texts writes no misfit line for

@@ -27,6 +27,8 @@
 #include "sheet/sheet.h"
 #include "user_helpers/user_helpers.h"
 #include "vx/gdi_surface.h"
+#include "vx/security.h"
+#include "vx/text.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -211,6 +213,24 @@ TEST_F(DevOvlFileList, StoredOrderRoundTripsAndOnlyAPermutationCounts) {
     DevOvl_EffectiveOrder(&sheet_.context, order);
     EXPECT_EQ(std::vector<int>(order, order + 100), Identity());
   }
+}
+
+// Each user of the computer keeps an order of their own.
+TEST_F(DevOvlFileList, EachUserKeepsTheirOwnOrder) {
+  WCHAR me[64] = {};
+  DWORD chars = 64;
+  ASSERT_TRUE(GetUserNameW(me, &chars));
+  const std::string myName = vx::ToUtf8(me), mySid = vx::CurrentUserSidText();
+  auto asUint = [](const std::vector<int> &v) { return std::vector<uint32_t>(v.begin(), v.end()); };
+  std::vector<uint32_t> mine = asUint(Reversed()), theirs = asUint(Identity());
+  std::swap(theirs[0], theirs[1]);
+  ASSERT_EQ(DevOvl_WriteFileOrder(&sheet_.context, mine.data()), 1);
+  ASSERT_TRUE(vx::SetCurrentUser("second", "S-1-5-21-10-20-30-1002"));
+  EXPECT_TRUE(Stored().empty()) << "the first user's order is not the second's";
+  ASSERT_EQ(DevOvl_WriteFileOrder(&sheet_.context, theirs.data()), 1);
+  EXPECT_EQ(asUint(Stored()), theirs);
+  ASSERT_TRUE(vx::SetCurrentUser(myName, mySid));
+  EXPECT_EQ(Stored(), Reversed());
 }
 
 TEST_F(DevOvlFileList, NameComboFollowsTheStoredOrder) {

@@ -8,18 +8,27 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "composition/device_overlays.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devcom/acquire/acquisitions.h"
+#include "devcom/rlva_client.h"
+#include "devcom/session/rlva_session.h"
 #include "device_overlays/device_overlay_popups.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
+#include "popup_picture.h"
 #include "records/oemdev.h"
 #include "records/sheet_state.h"
+#include "page_framework/msg_box.h"
+#include "relvane_device.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
+#include "select_option.h"
 #include "sheet/sheet.h"
 #include "vx/gdi_surface.h"
 #include "vx/ui_script.h"
@@ -64,7 +73,8 @@ class DevOvlSettings : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::ResetScript();
-    ASSERT_TRUE(sample_.Select(u"VX-C4030"));
+    // On a network port, so that the device at that address can be asked.
+    ASSERT_TRUE(sample_.Select(u"VX-C4030", u"Office", u"192.0.2.10:9100"));
     ASSERT_TRUE(sheet_.Init(sample_.printer, false));
     DeviceOverlayPopups_Install();
     Page_SetConstraintRunner(Engine);
@@ -234,6 +244,158 @@ TEST_F(DevOvlSettings, TheFileListChoosesTheNumber) {
   const OemDevOvlInfo i = info();
   EXPECT_EQ(+i.DevOvlSurface.nDevOvlNo, 12);
   EXPECT_EQ(+i.DevOvlBack.nDevOvlNo, 12);
+}
+
+// The attribute list's background: the label column in the face colour, a
+// side's column in the window colour while that side is printed.
+TEST_F(DevOvlSettings, AttributeColumnsShowWhichSidesArePrinted) {
+  std::vector<std::vector<COLORREF>> seen;
+  Open({Do([&](HWND d) {
+          HWND list = GetDlgItem(d, kList);
+          auto columns = [&] {
+            // One pixel a little inside each column's cell of the first row,
+            // in the picture of the list alone.
+            const vx::gdi::Image picture = vx::test::ControlPicture(list);
+            RECT client{}, frame{};
+            GetClientRect(list, &client);
+            GetWindowRect(list, &frame);
+            POINT origin{0, 0};
+            ClientToScreen(list, &origin);
+            std::vector<COLORREF> row;
+            for (int c = 0; c < 3; ++c) {
+              RECT cell{LVIR_BOUNDS, c, 0, 0};
+              SendMessageW(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+              const int x = origin.x - frame.left + cell.right - 3, y = origin.y - frame.top + cell.bottom - 2;
+              const uint32_t p = picture.pixels.at(static_cast<size_t>(y) * picture.width + static_cast<size_t>(x));
+              row.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+            }
+            return row;
+          };
+          seen.push_back(columns());
+          ASSERT_TRUE(ui::Click(GetDlgItem(d, kBackPrint)));
+          seen.push_back(columns());
+          ASSERT_TRUE(ui::Click(GetDlgItem(d, kFrontPrint)));
+          seen.push_back(columns());
+          Picture(d, "device_overlay_3108_back_only.png");
+        }),
+        Press(IDCANCEL)});
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), window = GetSysColor(COLOR_WINDOW);
+  ASSERT_NE(face, window);
+  EXPECT_EQ(seen, (std::vector<std::vector<COLORREF>>{{face, window, face}, {face, window, window},
+                                                      {face, face, window}}));
+}
+
+// Get Device Info asks the device for its overlay list, with failures
+// told to the user.
+class DevOvlDeviceInfo : public DevOvlSettings {
+ protected:
+  void SetUp() override {
+    DevOvlSettings::SetUp();
+    device_ = std::make_unique<vx::test::RelvaneDevice>();
+    ASSERT_NE(RLVA_LoadClient(), nullptr);
+    RlvaAuthCapability cap{};
+    std::strcpy(cap.authKind, "Device");
+    cap.publicUser = 1;
+    device_->Script("GetAuthCapability", {0, "", Bytes(&cap, sizeof cap), 0});
+    WO_DeviceServices services{};
+    services.overlayListEx = [](HWND page, HANDLE printer, void *com, DevOption *options, OEMDEV *settings,
+                                PageWorkArea *work) {
+      return DevCom_AcquireOverlayListEx(page, printer, static_cast<RlvaComObject *>(com), options, settings, work);
+    };
+    WO_SetDeviceServices(services);
+    PageWorkArea *w = work();
+    buffer_.assign(kRlvaOverlayListSize, 0xEE);
+    w->pOverlayListBuffer = buffer_.data();
+    w->cbOverlayListBuffer = static_cast<DWORD>(buffer_.size());
+    w->pRlvaCom = com_ = RLVACom_Create_Impl();
+  }
+  void TearDown() override {
+    WO_SetDeviceServices({});
+    if (PageWorkArea *w = work()) {
+      w->pOverlayListBuffer = nullptr;
+      w->cbOverlayListBuffer = 0;
+      w->pRlvaCom = nullptr;
+    }
+    RLVACom_Delete_Impl(com_);
+    RLVA_FreeClient();
+    DevOvlSettings::TearDown();
+  }
+  static std::string Bytes(const void *p, size_t n) { return std::string(static_cast<const char *>(p), n); }
+  static void Put(char *field, size_t size, const char *text) { std::strncpy(field, text, size); }
+
+  std::unique_ptr<vx::test::RelvaneDevice> device_;
+  std::vector<uint8_t> buffer_;
+  RlvaComObject *com_ = nullptr;
+};
+
+TEST_F(DevOvlDeviceInfo, GetDeviceInfoFillsTheListFromTheDevice) {
+  // The office machine has no web-service interface: no button.
+  Open({Do([](HWND d) { EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 3111))); })});
+  // The high-speed machine has one.
+  ASSERT_TRUE(vx::test::SelectOption(*Sheet_GetDeviceOptions(&sheet_.context), "OpMachine", "Fast"));
+  auto list = std::make_unique<RlvaOverlayList>();
+  *list = RlvaOverlayList{};
+  list->nCount = 3;
+  RlvaOverlayEntry &front = list->entries[0], &back = list->entries[1], &gone = list->entries[2];
+  front.nNumber = 3;
+  front.bPresent = 1;
+  Put(front.szName, sizeof front.szName, "Briefkopf \xC3\x9C");  // UTF-8
+  Put(front.szPaper, sizeof front.szPaper, "A4");
+  Put(front.szOrientation, sizeof front.szOrientation, "Lef");
+  Put(front.szColor, sizeof front.szColor, "FullColor");
+  Put(front.szResolution, sizeof front.szResolution, "Dpi600x600");
+  front.nYear = 2026;
+  Put(front.szMonth, sizeof front.szMonth, "05");
+  Put(front.szDay, sizeof front.szDay, "17");
+  back.nNumber = 7;
+  back.bPresent = 1;
+  Put(back.szName, sizeof back.szName, "Invoice 2");
+  Put(back.szPaper, sizeof back.szPaper, "In8_1_2x11");
+  // Not on the device (any more).
+  gone.nNumber = 12;
+  Put(gone.szName, sizeof gone.szName, "Old");
+  device_->Script("GetFileInfo", {0, "", Bytes(list.get(), sizeof *list), 0});
+  const size_t boxes = ui::MessageBoxes().size();
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    ASSERT_TRUE(IsWindowVisible(GetDlgItem(d, 3111)));
+                    ASSERT_TRUE(ui::Click(GetDlgItem(d, 3111)));
+                    EXPECT_EQ(Cell(d, 0, 1), u"*Briefkopf \u00DC");
+                    EXPECT_EQ(Cell(d, 1, 1), u"A4");
+                    EXPECT_EQ(Cell(d, 2, 1), u"Portrait");
+                    EXPECT_EQ(Cell(d, 3, 1), u"Full Color");
+                    EXPECT_EQ(Cell(d, 4, 1), u"600 dpi");
+                    EXPECT_EQ(Cell(d, 5, 1), u"2026/05/17");
+                    EXPECT_EQ(Cell(d, 0, 2), u"*Invoice 2");
+                    EXPECT_EQ(Cell(d, 1, 2), u"Letter");
+                    EXPECT_EQ(Cell(d, 5, 2), u"Unknown") << "no date reported";
+                    Picture(d, "device_overlay_3108_device_info.png");
+                  }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+  EXPECT_EQ(ui::MessageBoxes().size(), boxes) << "nothing to tell";
+  EXPECT_EQ(+work()->bOverlaysAcquired, 1);
+  EXPECT_EQ(device_->Requests("GetFileInfo").size(), 1u);
+  EXPECT_EQ(+work()->devOvlRows[11].bPresent, 0) << "an overlay the device no longer has";
+}
+
+TEST_F(DevOvlDeviceInfo, AnUnreachableDeviceIsToldAndChangesNothingShown) {
+  ASSERT_TRUE(vx::test::SelectOption(*Sheet_GetDeviceOptions(&sheet_.context), "OpMachine", "Fast"));
+  device_->RemoveEntry();
+  const size_t boxes = ui::MessageBoxes().size();
+  ui::AnswerMessageBox(IDOK);
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    ASSERT_TRUE(ui::Click(GetDlgItem(d, 3111)));
+                    EXPECT_EQ(Cell(d, 0, 1), u"*Letterhead") << "the list as it was";
+                    EXPECT_TRUE(IsWindow(d));
+                  }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+  ASSERT_EQ(ui::MessageBoxes().size(), boxes + 1);
+  WCHAR text[300] = {};
+  MsgText_Load(154, text, 300);
+  ASSERT_NE(text[0], 0);
+  EXPECT_EQ(ui::MessageBoxes().back().text, std::u16string(text));
+  EXPECT_EQ(+work()->bOverlaysAcquired, 0);
 }
 
 // A model that turns the overlay colour off hides both colour lines.

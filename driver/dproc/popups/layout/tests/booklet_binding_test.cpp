@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "clip_test_run.h"
 #include "context/model_context.h"
 #include "layout/layout_popups.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
+#include "page_hooks/page_hooks.h"
 #include "popup_launcher/popup_launcher.h"
+#include "popup_picture.h"
 #include "ranges/ranges.h"
+#include "records/sheet_state.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
@@ -37,6 +41,7 @@ class LayoutDetailDialogs : public ::testing::Test {
     ASSERT_TRUE(sample_.Select());
     ASSERT_TRUE(sheet_.Init(sample_.printer, false));
     LayoutPopups_Install();
+    PageHooks_Install();  // the paper preview of the booklet summary
     g_refuse = 0;
     Page_SetConstraintRunner(Engine);
   }
@@ -97,6 +102,31 @@ TEST_F(LayoutDetailDialogs, BookletOrderFitsTheOrientation) {
   EXPECT_EQ(settings().bBookletBorder, settings().bBookletBorder ? 1 : 0);
 }
 
+// The summary shows the Layout page's paper preview, also while the page
+// shows the printer's picture, and follows the opening direction as it is
+// chosen.
+TEST_F(LayoutDetailDialogs, BookletSummaryShowsThePaperPreview) {
+  settings().nOrientation = 1;
+  settings().nDuplex = 3;
+  settings().nBookletOrder = 1;
+  PageWorkArea *work = Sheet_GetWorkArea(&sheet_.context);
+  ASSERT_NE(work, nullptr);
+  work->services.nPrinterView = 1;
+  vx::gdi::Image left, right;
+  vx::ui::AnswerDialog({Do([&](HWND d) {
+                          left = vx::test::ControlPicture(GetDlgItem(d, 1235));
+                          vx::ui::Pick(GetDlgItem(d, 1590), 1);
+                          right = vx::test::ControlPicture(GetDlgItem(d, 1235));
+                          Picture(d, "booklet_134_right.png");
+                        }),
+                        Press(IDCANCEL)});
+  EXPECT_EQ(BookletSettingDlg_Open(nullptr, param()), IDCANCEL);
+  ASSERT_GT(left.width, 0);
+  EXPECT_GT(vx::test::CountColour(left, 0xFFFFFF), left.pixels.size() / 20) << "the sheet of paper";
+  EXPECT_TRUE(left.pixels != right.pixels) << "the picture follows the direction";
+  EXPECT_EQ(+work->services.nPrinterView, 1) << "the page keeps its own picture";
+}
+
 TEST_F(LayoutDetailDialogs, PrintPositionKeepsAValueTheRadiosDoNotOffer) {
   settings().nPrintPosition = 3;
   vx::ui::AnswerDialog({Do([](HWND d) {
@@ -121,6 +151,33 @@ TEST_F(LayoutDetailDialogs, PrintPositionKeepsAValueTheRadiosDoNotOffer) {
   EXPECT_EQ(settings().nPrintPosition, 1);
   EXPECT_EQ(PrintPosition_PictureId(3), 0);
   EXPECT_EQ(PrintPosition_PictureId(2), 1022);
+}
+
+// Help opens each dialog's topic; with the developer's keys held and the
+// printer's "ClipTest" set it reports instead whether the texts fit.
+TEST_F(LayoutDetailDialogs, HelpOrTheTextFitReport) {
+  struct Case {
+    int (*open)(HWND, LPARAM);
+    ULONG_PTR topic;
+    std::string section;
+    std::vector<const char *> lines;
+  };
+  const Case cases[] = {
+      {BookletSettingDlg_Open, 2800, "Combination Details Dialog", {"BookletBinding Combo -- \"", "\"Border Line\""}},
+      {PrintPositionDlg_Open, 9300, "Print Position Settings Dialog", {"\"Top Edge\"", "\"Print Position\""}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.section);
+    vx::test::ClipTestRun clip(sample_.printer, sample_.env->DriverDir());
+    ASSERT_TRUE(clip.ok());
+    vx::ui::AnswerDialog({Do([&](HWND d) { clip.PressHelpTwice(d); }), Press(IDCANCEL)});
+    EXPECT_EQ(c.open(nullptr, param()), IDCANCEL);
+    EXPECT_EQ(clip.topics, std::vector<ULONG_PTR>{c.topic});
+    const std::string &report = clip.report;
+    EXPECT_NE(report.find("********** " + c.section + " Start"), std::string::npos) << report;
+    for (const char *line : c.lines) EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    EXPECT_EQ(report.find("Check!!"), std::string::npos) << report;
+  }
 }
 
 TEST(TenthsWidth, RangeLabels) {

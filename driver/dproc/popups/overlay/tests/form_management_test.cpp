@@ -30,6 +30,7 @@
 #include "sample_sheet.h"
 #include "snmp_agent.h"
 #include "vx/gdi_surface.h"
+#include "vx/sysroot.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
 
@@ -215,6 +216,19 @@ TEST_F(FormManagement, EightThreeNamesWhereTheModelAsks) {
   Open({Do([&](HWND d) {
     ASSERT_TRUE(ui::Click(GetDlgItem(d, kNew)));
     for (const auto &c : cases) {
+      ASSERT_TRUE(ui::Type(GetDlgItem(d, kFileName), c.name));
+      EXPECT_EQ(Enabled(d, IDOK), c.ok) << vx::ToUtf8(c.name);
+    }
+  })});
+  // Under the Japanese code page a kana takes two of the eight bytes.
+  vx::SetSysSetting("nls.acp", "932");
+  const struct {
+    const char16_t *name;
+    bool ok;
+  } japanese[] = {{u"ABCDEF\u3042.TXT", true}, {u"ABCDEFG\u3042.TXT", false}, {u"A.\u3042\u3042", false}};
+  Open({Do([&](HWND d) {
+    ASSERT_TRUE(ui::Click(GetDlgItem(d, kNew)));
+    for (const auto &c : japanese) {
       ASSERT_TRUE(ui::Type(GetDlgItem(d, kFileName), c.name));
       EXPECT_EQ(Enabled(d, IDOK), c.ok) << vx::ToUtf8(c.name);
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "clip_test_run.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "fixups/fixups.h"
@@ -26,6 +27,7 @@
 #include "per_page/per_page_setting.h"
 #include "per_page/sub_dialogs.h"
 #include "popup_launcher/popup_launcher.h"
+#include "popup_picture.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
@@ -252,17 +254,66 @@ TEST_F(PerPageSubDialogs, DefaultNotOffered) {
   cap->pStaple[0].h.nValue = 0;
 }
 
+// What Help of a sub-dialog reports with the developer's keys held: the
+// texts of the shown controls and the items of its list, all fitting.
+struct ClipCase {
+  int button;
+  ULONG_PTR topic;
+  const char *section;
+  std::vector<const char *> lines;
+};
+void ExpectClipReport(const vx::test::ClipTestRun &clip, const ClipCase &c) {
+  EXPECT_EQ(clip.topics, std::vector<ULONG_PTR>{c.topic}) << "help once, for the plain press";
+  const std::string &report = clip.report;
+  EXPECT_NE(report.find(std::string("********** ") + c.section + " Start"), std::string::npos) << report;
+  EXPECT_NE(report.find(std::string("********** ") + c.section + " Finish"), std::string::npos) << report;
+  for (const char *line : c.lines) EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  EXPECT_EQ(report.find("Check!!"), std::string::npos) << "a sample text that does not fit\n" << report;
+}
+
+TEST_F(PerPageSubDialogs, HelpOrTheTextFitReport) {
+  const ClipCase cases[] = {
+      {kNameEditButton, 3410, "List Name Edit Dialog", {"Ok      \"List Name:\"", "\"Defaults\""}},
+      {kPunchButton, 3500, "Punch Setting Dialog", {"HolePunch Combo -- \""}},
+      {kStapleButton, 3700, "Staple Setting Dialog", {"Staple Combo -- \""}},
+  };
+  for (const ClipCase &c : cases) {
+    SCOPED_TRACE(c.section);
+    vx::test::ClipTestRun clip(sample_.printer, sample_.env->DriverDir());
+    ASSERT_TRUE(clip.ok());
+    EXPECT_EQ(OpenSub(c.button, {Do([&](HWND d) { clip.PressHelpTwice(d); }), Press(IDCANCEL)}), IDCANCEL);
+    ExpectClipReport(clip, c);
+  }
+}
+
 // ---- Caption Detail.
+// A list without entries leaves Caption Detail nothing to format: it ends
+// with Cancel at once.
+TEST_F(PerPageSubDialogs, CaptionDetailOnAListWithoutEntriesEndsWithCancel) {
+  int r = 0;
+  vx::ui::AnswerDialog({Do([&](HWND d) {
+                          r = CaptionDetailDlg_Open(d, reinterpret_cast<LPARAM>(&sheet_.context));
+                        }),
+                        Press(IDCANCEL)});
+  PerPageSettingDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context));
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(DWORD{List(2).count}, 0u);
+  Popup_SetSlot(kSlotCaptionDetail, nullptr);
+}
+
 struct PreviewCall {
   int calls = 0;
   RECT box{};
   DWORD size = 0;
+  uint64_t paper = 0;
 };
 PreviewCall g_preview;
-void RecordPreview(HDC, const PerPageEntry *, const TabText *text, const TabPaper *, DWORD, const RECT *box) {
+void RecordPreview(HDC, const PerPageEntry *, const TabText *text, const TabPaper *, uint64_t paper,
+                   const RECT *box) {
   ++g_preview.calls;
   g_preview.box = *box;
   g_preview.size = text->dwSize;
+  g_preview.paper = paper;
 }
 
 class CaptionDetail : public PerPageSubDialogs {
@@ -353,6 +404,51 @@ TEST_F(CaptionDetail, OpensHeldToTheListAndChecksTheSize) {
   EXPECT_EQ(Caption().nStyle, 1u);
   EXPECT_EQ(std::u16string(Caption().szText), u"Intro");
   EXPECT_EQ(Sheet_GetWorkArea(&sheet_.context)->watermarks.pFontList, nullptr);
+}
+
+// The summary shows the list's tab paper, its tab count and the caption's
+// tab drawn to scale on that paper.
+TEST_F(CaptionDetail, SummaryDrawsTheTabToScale) {
+  auto *l = static_cast<PerPageList *>(work()->apPerPageList[2]);
+  l->tab.nPaperSize = 9;  // "A4 Tab", 223.0 x 297.0 mm
+  EXPECT_EQ(OpenCaption({Press(IDCANCEL)}), IDCANCEL);
+  EXPECT_EQ(g_preview.paper, 2230u | (uint64_t{2970} << 32)) << "width and length, both halves";
+  CaptionDetail_SetTabPreview(nullptr);
+  vx::gdi::Image summary;
+  EXPECT_EQ(OpenCaption({Do([&](HWND d) {
+                           summary = vx::test::ControlPicture(GetDlgItem(d, 1661));
+                           EXPECT_TRUE(vx::test::SavePicture(d, "caption_detail_141_tab"));
+                         }),
+                         Press(IDCANCEL)}),
+            IDCANCEL);
+  const uint32_t tabColour = 0xF2D7A6;
+  EXPECT_GT(vx::test::CountColour(summary, tabColour), summary.pixels.size() / 100) << "the tab";
+}
+
+// A stored tab count is held to what a tab sheet set can have (2 to 15);
+// a position past it becomes "after the previous tab sheet".
+TEST_F(CaptionDetail, TabPositionHeldToTwoToFifteenTabs) {
+  struct Case {
+    DWORD tabs, position, kept;
+  } cases[] = {{40, 15, 15}, {40, 16, 0}, {0, 2, 2}, {0, 3, 0}, {1, 2, 2}, {15, 15, 15}};
+  for (const Case &c : cases) {
+    // OK of the Per Page Setting dialog gives the sheet new lists.
+    auto *l = static_cast<PerPageList *>(work()->apPerPageList[2]);
+    l->tab.nNumberOfTab = c.tabs;
+    reinterpret_cast<PerPageEntry *>(l->entries)->tabText.nTabPos = c.position;
+    EXPECT_EQ(OpenCaption({Press(IDOK)}), IDOK);
+    EXPECT_EQ(DWORD{Caption().nTabPos}, c.kept) << c.tabs << " tabs, position " << c.position;
+  }
+}
+
+TEST_F(CaptionDetail, HelpOrTheTextFitReport) {
+  vx::test::ClipTestRun clip(sample_.printer, sample_.env->DriverDir());
+  ASSERT_TRUE(clip.ok());
+  EXPECT_EQ(OpenCaption({Do([&](HWND d) { clip.PressHelpTwice(d); }), Press(IDCANCEL)}), IDCANCEL);
+  ExpectClipReport(clip, {0, 3600, "Caption Detail Dialog",
+                          {"TabTextOrientation Combo -- \"", "TabTextPositionV Combo -- \"",
+                           "TabTextPositionH Combo -- \"", "FontName Combo -- \"", "TabTextFontStyle Combo -- \"",
+                           "TabTextColor Combo -- \"", "\"Font Setting\""}});
 }
 
 TEST_F(CaptionDetail, DefaultCancelRefusalCountryAndColourSwitch) {

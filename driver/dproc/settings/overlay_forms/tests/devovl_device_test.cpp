@@ -4,6 +4,12 @@
 
 #include <winreg.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,9 +25,11 @@ namespace {
 
 class DeviceRegistrations : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(agent_.ready()) << agent_.log();
-    const std::u16string port = u"http://" + vx::FromUtf8(agent_.Address()) + u"/ipp";
+  void SetUp() override { Start(VX_SAMPLE_DEVICE_CONF); }
+  void Start(const std::string &config) {
+    agent_ = std::make_unique<vx::test::SnmpAgent>(config);
+    ASSERT_TRUE(agent_->ready()) << agent_->log();
+    const std::u16string port = u"http://" + vx::FromUtf8(agent_->Address()) + u"/ipp";
     ASSERT_TRUE(sample_.Select(u"VX-C4030", kPrinter, port));
     // The installation's read community for the driver's vendor.
     const std::u16string path = std::u16string(u"Software\\") + Ctx_Current()->vendorKeyName;
@@ -42,7 +50,7 @@ class DeviceRegistrations : public ::testing::Test {
   }
 
   static constexpr const char16_t* kPrinter = u"Office";
-  vx::test::SnmpAgent agent_{VX_SAMPLE_DEVICE_CONF};
+  std::unique_ptr<vx::test::SnmpAgent> agent_;
   vx::test::SampleModel sample_;
 };
 
@@ -74,6 +82,42 @@ TEST_F(DeviceRegistrations, MergeWithTheDevicesForms) {
   DevOvl_CloseList(list);
   list = Open();
   EXPECT_EQ(Rows(list), (std::vector<std::string>{"Mine//-R", "formb//-R", "FormA//-R"}));
+  DevOvl_CloseList(list);
+}
+
+// A device whose form name and description are longer than any field on
+// the way: the merged entry holds them cut to the list's fields.
+class LongDeviceTexts : public DeviceRegistrations {
+ protected:
+  void SetUp() override {
+    std::ifstream in(VX_SAMPLE_DEVICE_CONF);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string config = text.str();
+    for (auto [from, to] : {std::pair<std::string, std::string>{"\"FormB\"", "\"" + std::string(300, 'N') + "\""},
+                            {"\"Memo\"", "\"" + std::string(300, 'd') + "\""}}) {
+      const size_t at = config.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      config.replace(at, from.size(), to);
+    }
+    path_ = (std::filesystem::temp_directory_path() / ("vx-long-forms-" + std::to_string(getpid()) + ".conf"))
+                .string();
+    std::ofstream(path_) << config;
+    Start(path_);
+  }
+  void TearDown() override { std::filesystem::remove(path_); }
+  std::string path_;
+};
+
+TEST_F(LongDeviceTexts, AreCutToTheListsFields) {
+  DevOvlList *list = Open();
+  ASSERT_NE(list, nullptr);
+  DevOvl_MergeDeviceList(list, kPrinter, sample_.printer);
+  const DevOvlEntry *e = DevOvl_FirstEntry(list);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(std::string(e->name), std::string(kDevOvlNameChars, 'N'));
+  EXPECT_EQ(std::string(e->comment), std::string(sizeof e->comment - 1, 'd'));
+  EXPECT_EQ(+e->onDevice, 1);
   DevOvl_CloseList(list);
 }
 

@@ -1,4 +1,6 @@
-// Chooses a device option of the current sample model in a test's options.
+// Chooses a device option of the current sample model in a test's options
+// (by the feature's and the choice's keywords); false when the model has
+// no such choice.
 #pragma once
 #include <cstring>
 
@@ -6,7 +8,7 @@
 #include "model_defaults/model_defaults.h"
 #include "records/devoption.h"
 
-namespace devcom_test {
+namespace vx::test {
 
 inline bool SelectOption(DevOption& options, const char* feature, const char* value) {
   const auto* table = static_cast<const DeviceOptionEntry*>(Ctx_Current()->deviceOptionTable);
@@ -23,4 +25,4 @@ inline bool SelectOption(DevOption& options, const char* feature, const char* va
   return false;
 }
 
-}  // namespace devcom_test
+}  // namespace vx::test
