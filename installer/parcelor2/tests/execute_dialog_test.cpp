@@ -299,9 +299,19 @@ TEST_F(ExecuteDialog, RunnerLinesAreWhatTheSetupProgramReplays) {
     });
   });
   std::string shown;
-  ui::AnswerDialog({ui::RunUntilEnabled(IDOK, 120000), ui::Do([&](HWND d) { shown = EditText(d); }), ui::Press(IDOK)});
+  RECT first{}, last{};
+  ui::AnswerDialog({ui::Do([&](HWND d) { GetWindowRect(d, &first); }), ui::RunUntilEnabled(IDOK, 120000),
+                    ui::Do([&](HWND d) {
+                      shown = EditText(d);
+                      GetWindowRect(d, &last);
+                    }),
+                    ui::Press(IDOK)});
   inst::DlgParcelrunC dialog(setup, host_);
   EXPECT_EQ(dialog.DoModal(), IDOK);
+  // Off the screen while the runner works, centred once its run is replayed.
+  EXPECT_LT(first.right, 0);
+  EXPECT_EQ(last.left, (GetSystemMetrics(SM_CXSCREEN) - (last.right - last.left)) / 2);
+  EXPECT_EQ(last.top, (GetSystemMetrics(SM_CYSCREEN) - (last.bottom - last.top)) / 2);
   setup.JoinThread();
   vx::SetProcessStartHandler(nullptr);
   EXPECT_EQ(shown, "Starting package execution...\r\n" + phase1.substr(phase1.find("\r\n") + 2) +

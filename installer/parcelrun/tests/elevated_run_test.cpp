@@ -92,6 +92,19 @@ class ElevatedRun : public ProgramRunTest {
     ClosePrinter(h);
     return true;
   }
+  // Where the installed driver's INF lies (empty without the driver).
+  static std::string DriverInfPath(const char16_t* driver) {
+    DWORD need = 0, count = 0;
+    EnumPrinterDriversW(nullptr, const_cast<LPWSTR>(u"Windows x64"), 8, nullptr, 0, &need, &count);
+    std::vector<BYTE> buf(need);
+    if (!need || !EnumPrinterDriversW(nullptr, const_cast<LPWSTR>(u"Windows x64"), 8, buf.data(), need, &need, &count))
+      return {};
+    const auto* infos = reinterpret_cast<const DRIVER_INFO_8W*>(buf.data());
+    for (DWORD i = 0; i < count; ++i)
+      if (infos[i].pName && std::u16string(infos[i].pName) == driver && infos[i].pszInfPath)
+        return vx::ToAnsi(infos[i].pszInfPath);
+    return {};
+  }
   void ExpectNoHandBackFiles() {
     for (const char* file : {"QVScreen.ini", "QVprtPrp2.ini", "QVpsnInfo2.ini"})
       EXPECT_FALSE(fs::exists(Path(file))) << file;
@@ -117,6 +130,9 @@ TEST_F(ElevatedRun, SamplePackageThroughTheRunnerFinishedAsTheUser) {
                                                          "dialog Execute Package = 1",
                                                          "dialog Parcelhop = 1", "dialog Execute Package = 1"}));
   ASSERT_TRUE(PrinterExists("VX-C Series"));
+  // The driver came from the package through the driver store.
+  EXPECT_EQ(DriverInfPath(u"VX-C Series").rfind("C:\\Windows\\System32\\DriverStore\\FileRepository\\", 0), 0u)
+      << DriverInfPath(u"VX-C Series");
   // The runner's log, continued by the setup program's default printer.
   const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
   size_t at = 0;
