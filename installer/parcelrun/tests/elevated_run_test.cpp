@@ -371,3 +371,29 @@ TEST_F(ElevatedRun, RunAsAccountsSettingsAreImportedAgainAsTheUser) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run-as account does not log on (a wrong password): the stub never
+// starts, nothing is installed or handed back, and the setup program ends
+// the run with its log and Finish.
+TEST_F(ElevatedRun, RunAsAccountThatCannotLogOnEndsTheRun) {
+  ASSERT_TRUE(vx::AddLogonAccount(u"setup", "S-1-5-21-40-50-60-1107", u"0ther"));
+  SamplePackage();
+  PutEnciphered("QVpkgSet.dat", "1\nsetup\nS3cret\nCORP");
+  ui::AnswerDialogInRoot({});
+  const vx::test::ScriptedRun run = vx::test::RunScripted(
+      vx::FromAnsi(Quoted(PARCELOR2_PROGRAM) + " " + WinPath("p.pck")), "dialog\npress 1\ndialog\npress 1\ndialog\nawait 1\npress 1\n", dir_);
+  ASSERT_TRUE(run.started);
+  EXPECT_NE(run.record.find("dialog\tExecute Package\t1\t1\n"), std::string::npos) << run.record;
+  EXPECT_FALSE(PrinterExists("VX-C Series"));
+  // The stub's dialog never showed.
+  const std::vector<std::string> shown = ui::ShownInRoot();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "dialog Parcelhop = 1"), 0) << ::testing::PrintToString(shown);
+  const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
+  EXPECT_NE(log.find("ERROR: The elevated package execution ended with an error."), std::string::npos) << log;
+  EXPECT_EQ(log.find("S3cret"), std::string::npos);
+  ExpectNoHandBackFiles();
+}
+
+}  // namespace
