@@ -157,20 +157,49 @@ TEST_F(ElevatedRun, SamplePackageThroughTheRunnerFinishedAsTheUser) {
     EXPECT_FALSE(fs::exists(Path(std::string("AVX-C Series/") + file))) << file;
 }
 
-TEST_F(ElevatedRun, RefusedElevationEndsTheRunWithItsLog) {
+// A hand-off that cannot run: the user refuses the elevation (the stub
+// ends with 1223), or the package's run-as account does not log on (a
+// wrong password: the stub never starts).  Nothing is installed or handed
+// back, and the setup program ends the run with its log and Finish.
+TEST_F(ElevatedRun, HandOffThatCannotRunEndsTheRunWithItsLog) {
+  const struct {
+    const char* what;
+    bool refuse;
+    bool account;
+    const char* line;
+    bool stubShown;
+  } cases[] = {
+      {"elevation refused", true, false,
+       "ERROR: The elevated package execution ended with an error. (ExitCode=4c7h)\r\n", true},
+      {"account does not log on", false, true, "ERROR: The elevated package execution ended with an error.", false},
+  };
   SamplePackage();
-  vx::SetSysSetting("shell.elevation", "deny");
-  ui::AnswerDialogInRoot({});
-  const vx::test::ScriptedRun run = vx::test::RunScripted(
-      vx::FromAnsi(Quoted(PARCELOR2_PROGRAM) + " " + WinPath("p.pck")), "dialog\npress 1\ndialog\npress 1\ndialog\nawait 1\npress 1\n", dir_);
-  ASSERT_TRUE(run.started);
-  EXPECT_NE(run.record.find("dialog\tExecute Package\t1\t1\n"), std::string::npos) << run.record;
-  EXPECT_FALSE(PrinterExists("VX-C Series"));
-  const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
-  EXPECT_NE(log.find("Package Name: p\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("ERROR: The elevated package execution ended with an error. (ExitCode=4c7h)\r\n"), std::string::npos)
-      << log;
-  ExpectNoHandBackFiles();
+  for (const auto& c : cases) {
+    vx::SetSysSetting("shell.elevation", c.refuse ? "deny" : "");
+    if (c.account) {
+      ASSERT_TRUE(vx::AddLogonAccount(u"setup", "S-1-5-21-40-50-60-1107", u"0ther"));
+      PutEnciphered("QVpkgSet.dat", "1\nsetup\nS3cret\nCORP");
+    }
+    ui::AnswerDialogInRoot({});
+    const size_t before = ui::ShownInRoot().size();
+    const vx::test::ScriptedRun run = vx::test::RunScripted(
+        vx::FromAnsi(Quoted(PARCELOR2_PROGRAM) + " " + WinPath("p.pck")), "dialog\npress 1\ndialog\npress 1\ndialog\nawait 1\npress 1\n", dir_);
+    ASSERT_TRUE(run.started) << c.what;
+    EXPECT_NE(run.record.find("dialog\tExecute Package\t1\t1\n"), std::string::npos) << c.what << run.record;
+    EXPECT_FALSE(PrinterExists("VX-C Series")) << c.what;
+    const std::vector<std::string> shown = ui::ShownInRoot();
+    EXPECT_EQ(std::count_if(shown.begin() + static_cast<long>(before), shown.end(),
+                            [](const std::string& s) { return s.rfind("dialog Parcelhop = ", 0) == 0; }),
+              c.stubShown ? 1 : 0)
+        << c.what << ::testing::PrintToString(shown);
+    const std::string logPath = vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt"));
+    const std::string log = Bytes(logPath);
+    EXPECT_NE(log.find("Package Name: p\r\n"), std::string::npos) << c.what << log;
+    EXPECT_NE(log.find(c.line), std::string::npos) << c.what << log;
+    EXPECT_EQ(log.find("S3cret"), std::string::npos) << c.what;
+    ExpectNoHandBackFiles();
+    fs::remove(logPath);
+  }
 }
 
 TEST_F(ElevatedRun, DeletedDriverAsksForTheRestart) {
@@ -368,32 +397,6 @@ TEST_F(ElevatedRun, RunAsAccountsSettingsAreImportedAgainAsTheUser) {
   EXPECT_EQ(std::string(device).rfind("VX-C Series,winspool,", 0), 0u) << device;
   ExpectNoHandBackFiles();
   EXPECT_FALSE(fs::exists(Path("AVX-C Series/QVprtPrp.ini")));
-}
-
-}  // namespace
-
-namespace {
-
-// The run-as account does not log on (a wrong password): the stub never
-// starts, nothing is installed or handed back, and the setup program ends
-// the run with its log and Finish.
-TEST_F(ElevatedRun, RunAsAccountThatCannotLogOnEndsTheRun) {
-  ASSERT_TRUE(vx::AddLogonAccount(u"setup", "S-1-5-21-40-50-60-1107", u"0ther"));
-  SamplePackage();
-  PutEnciphered("QVpkgSet.dat", "1\nsetup\nS3cret\nCORP");
-  ui::AnswerDialogInRoot({});
-  const vx::test::ScriptedRun run = vx::test::RunScripted(
-      vx::FromAnsi(Quoted(PARCELOR2_PROGRAM) + " " + WinPath("p.pck")), "dialog\npress 1\ndialog\npress 1\ndialog\nawait 1\npress 1\n", dir_);
-  ASSERT_TRUE(run.started);
-  EXPECT_NE(run.record.find("dialog\tExecute Package\t1\t1\n"), std::string::npos) << run.record;
-  EXPECT_FALSE(PrinterExists("VX-C Series"));
-  // The stub's dialog never showed.
-  const std::vector<std::string> shown = ui::ShownInRoot();
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "dialog Parcelhop = 1"), 0) << ::testing::PrintToString(shown);
-  const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
-  EXPECT_NE(log.find("ERROR: The elevated package execution ended with an error."), std::string::npos) << log;
-  EXPECT_EQ(log.find("S3cret"), std::string::npos);
-  ExpectNoHandBackFiles();
 }
 
 }  // namespace
