@@ -264,6 +264,19 @@ TEST_F(ElevatedRun, RunnerAloneRecordsItsRunAndFailsItsStartUp) {
   GetProfileStringA("windows", "device", "", device, sizeof device);
   EXPECT_EQ(std::string(device).find("VX-C Series"), std::string::npos) << device;
 
+  // A run whose only operation fails still ends with 0: its outcome is in
+  // the screen record, which the setup program replays.
+  for (const char* file : {"QVScreen.ini", "QVprtPrp2.ini", "QVpsnInfo2.ini"}) fs::remove(Path(file));
+  // (Settings named without their enciphered file fail the operation.)
+  const std::string record = Path("AVX-C Series/QVoprCnf.ini");
+  Put(record, Bytes(record) + "[PrinterPropertySetting]\r\nFile=QVprtPrp.ini\r\n");
+  ui::AnswerDialogInRoot({"run"});
+  const vx::test::ScriptedRun failedOperation =
+      vx::test::RunScripted(vx::FromAnsi(Quoted(PARCELRUN_PROGRAM) + " " + WinPath("p.pck")), "", dir_);
+  ASSERT_TRUE(failedOperation.started);
+  EXPECT_EQ(failedOperation.exitCode, 0u);
+  EXPECT_EQ(Bytes(Path("QVScreen.ini")), "[PARAM]\r\nPPARAM_1=3\r\nWPARAM_1=0\r\nPPARAM_2=12\r\nWPARAM_2=0\r\n");
+
   // A start-up that ends the run: a non-zero exit, nothing handed back.
   for (const char* file : {"QVScreen.ini", "QVprtPrp2.ini", "QVpsnInfo2.ini"}) fs::remove(Path(file));
   ui::AnswerMessageBoxInRoot(IDOK);
