@@ -57,8 +57,8 @@ bool AddLogonAccount(const std::u16string& name, const std::string& sid, std::u1
   if (RAND_bytes(salt, sizeof salt) != 1) return false;
   const std::string salt_hex = Hex(salt, sizeof salt);
   const std::string key = DerivedKey(password, salt_hex);
-  return !key.empty() && SetSysSetting(SettingKey(name, "sid"), sid) && SetSysSetting(SettingKey(name, "salt"), salt_hex) &&
-         SetSysSetting(SettingKey(name, "key"), key);
+  return !key.empty() && SetSysSetting(SettingKey(name, "sid"), sid) &&
+         SetSysSetting(SettingKey(name, "salt"), salt_hex) && SetSysSetting(SettingKey(name, "key"), key);
 }
 
 std::string LogonAccountSid(const std::u16string& name) {

@@ -123,7 +123,8 @@ BOOL RunElevated(SHELLEXECUTEINFOW* info, const vx::ShellRequest& r) {
   // An administrator's account consents for a user without the rights
   // (the system root's "shell.elevation.user" and ".sid"): the program runs
   // as that account.
-  const std::string admin = vx::SysSetting("shell.elevation.user", ""), admin_sid = vx::SysSetting("shell.elevation.sid", "");
+  const std::string admin = vx::SysSetting("shell.elevation.user", "");
+  const std::string admin_sid = vx::SysSetting("shell.elevation.sid", "");
   if (!admin.empty() && !admin_sid.empty()) {
     start.user = vx::FromUtf8(admin);
     start.user_sid = vx::FromUtf8(admin_sid);

@@ -248,7 +248,8 @@ TEST_F(ExecuteDialog, OnWindows6AFailedHandOffComesBackCentred) {
 TEST_F(ExecuteDialog, RunnerLinesAreWhatTheSetupProgramReplays) {
   SetWindows("10", "0", "x64", "1");
   CopySampleOperation();
-  PutOperation(inst::kOprDelete, "Old Driver", "[Operation]\r\nKind=2\r\n[Printer]\r\nName=\r\n[Driver]\r\nName=Old Driver\r\n");
+  PutOperation(inst::kOprDelete, "Old Driver",
+               "[Operation]\r\nKind=2\r\n[Printer]\r\nName=\r\n[Driver]\r\nName=Old Driver\r\n");
   PutPackage("p", {"R :Old Driver", "A :VX-C Series"});
   ASSERT_EQ(package_.Load(WinPath("p.pck")), 0);
   host_.deletes = 1;

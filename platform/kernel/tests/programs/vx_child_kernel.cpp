@@ -42,7 +42,8 @@ void WriteWho(const std::string& path) {
       }
     }
     TOKEN_ELEVATION e{};
-    if (GetTokenInformation(token, TokenElevation, &e, sizeof e, &got)) elevated.push_back(e.TokenIsElevated ? '1' : '0');
+    if (GetTokenInformation(token, TokenElevation, &e, sizeof e, &got))
+      elevated.push_back(e.TokenIsElevated ? '1' : '0');
     CloseHandle(token);
   }
   HKEY key = nullptr;
