@@ -27,6 +27,7 @@
 #include "vx/kobject.h"
 #include "vx/paths.h"
 #include "vx/process.h"
+#include "vx/security.h"
 #include "vx/text.h"
 #include "winerror.h"
 
@@ -387,8 +388,20 @@ BOOL StartReal(const ProcessStart& start, const void* env_block, bool wide_env, 
     env = kernel::InheritedEnvironment();
   }
   std::erase_if(env, [](const std::string& kv) {
-    return kv.rfind(std::string(kCommandVar) + "=", 0) == 0 || kv.rfind(std::string(kExitFdVar) + "=", 0) == 0;
+    for (const char* name : {kCommandVar, kExitFdVar, kAccountNameVar, kAccountSidVar})
+      if (kv.rfind(std::string(name) + "=", 0) == 0) return true;
+    return false;
   });
+  // The child runs as the account the start names, else as this process.
+  std::string account = ToUtf8(start.user), account_sid = ToUtf8(start.user_sid);
+  if (account.empty() || account_sid.empty()) {
+    account = ProcessAccountName();
+    account_sid = ProcessAccountSid();
+  }
+  if (!account.empty() && !account_sid.empty()) {
+    env.push_back(std::string(kAccountNameVar) + "=" + account);
+    env.push_back(std::string(kAccountSidVar) + "=" + account_sid);
+  }
 
   int exit_pipe[2], error_pipe[2];
   if (pipe2(exit_pipe, O_CLOEXEC) != 0) return Fail(ERROR_NOT_ENOUGH_MEMORY);
@@ -653,7 +666,8 @@ extern "C" BOOL WINAPI CreateProcessWithLogonW(LPCWSTR user, LPCWSTR domain, LPC
     handler = vx::Logon();
   }
   const std::u16string_view secret = password ? std::u16string_view(password) : std::u16string_view();
-  DWORD refused = handler ? handler({text(user), text(domain), secret, logon_flags}) : ERROR_LOGON_FAILURE;
+  DWORD refused = handler ? handler({text(user), text(domain), secret, logon_flags})
+                          : vx::CheckLogonAccount(text(user), secret);
   if (refused) {
     SetLastError(refused);
     return FALSE;
@@ -661,5 +675,7 @@ extern "C" BOOL WINAPI CreateProcessWithLogonW(LPCWSTR user, LPCWSTR domain, LPC
   vx::ProcessStart start =
       StartOf(text(app), text(cmd), text(dir), flags, si ? si->dwFlags : 0, si ? si->wShowWindow : 0);
   start.user = text(user);
+  // An account the root knows: the child runs as it.
+  start.user_sid = vx::FromUtf8(vx::LogonAccountSid(start.user));
   return vx::Start(start, env, (flags & CREATE_UNICODE_ENVIRONMENT) != 0, info);
 }

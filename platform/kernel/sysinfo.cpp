@@ -11,6 +11,7 @@
 #include "../sysroot/sysdb.h"
 #include "errhandlingapi.h"
 #include "kernel_internal.h"
+#include "vx/security.h"
 #include "stringapiset.h"
 #include "processthreadsapi.h"
 #include "sysinfoapi.h"
@@ -22,7 +23,7 @@ namespace vx::kernel {
 std::u16string UserName() {
   std::string dflt = "User";
   if (passwd* pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name) dflt = pw->pw_name;
-  return vx::FromUtf8(vx::SysSetting("user.name", dflt));
+  return vx::FromUtf8(vx::CurrentUserName(dflt));
 }
 
 std::u16string ComputerName() {
@@ -37,6 +38,8 @@ std::u16string WindowsDir() { return vx::FromUtf8(vx::SysSetting("windows.dir", 
 
 std::u16string UserProfile() {
   std::string dflt = "C:\\Users\\" + vx::ToUtf8(UserName());
+  // Another account's profile is its own, not the system root user's.
+  if (!vx::ProcessAccountName().empty()) return vx::FromUtf8(dflt);
   return vx::FromUtf8(vx::SysSetting("user.profile", dflt));
 }
 

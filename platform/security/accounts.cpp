@@ -1,6 +1,7 @@
 // The accounts this machine knows by name: the user of the system root, the
 // computer's domain and the built-in and well-known groups.
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "security_internal.h"
@@ -13,17 +14,39 @@
 
 namespace vx {
 
+namespace {
+std::atomic<unsigned> g_user_generation{0};
+// Set once SetCurrentUser has run here: from then on this process follows
+// the system root's user, whatever account it was started under.
+std::atomic<bool> g_follows_root{false};
+
+std::string StartedAs(const char* variable) {
+  if (g_follows_root.load()) return {};
+  const char* v = getenv(variable);
+  return v && getenv(kAccountNameVar) && getenv(kAccountSidVar) && *getenv(kAccountNameVar) && *getenv(kAccountSidVar)
+             ? std::string(v)
+             : std::string();
+}
+}  // namespace
+
+std::string ProcessAccountName() { return StartedAs(kAccountNameVar); }
+std::string ProcessAccountSid() { return StartedAs(kAccountSidVar); }
+
+std::string CurrentUserName(const std::string& dflt) {
+  const std::string account = ProcessAccountName();
+  return account.empty() ? SysSetting("user.name", dflt) : account;
+}
+
 std::string CurrentUserSidText() {
+  const std::string account = ProcessAccountSid();
+  if (!account.empty()) return account;
   // A user with a SID of the form Windows gives local accounts.
   return SysSetting("user.sid", "S-1-5-21-2071450381-3128746543-1457618022-1001");
 }
 
-namespace {
-std::atomic<unsigned> g_user_generation{0};
-}
-
 bool SetCurrentUser(const std::string& name, const std::string& sid) {
   const bool ok = !name.empty() && !sid.empty() && SetSysSetting("user.name", name) && SetSysSetting("user.sid", sid);
+  g_follows_root.store(true);
   g_user_generation.fetch_add(1);
   return ok;
 }

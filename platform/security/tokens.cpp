@@ -37,11 +37,15 @@ constexpr Privilege kPrivileges[] = {
 enum class Admin { kEnabled, kDenyOnly, kNone };
 
 Admin AdminSetting() {
+  const char* elevated = getenv("VX_ELEVATED");
+  const bool started_elevated = elevated && std::string_view(elevated) == "1";
+  // An administrator's account that consented to an elevation holds the
+  // group whatever the system root's own user is.
+  if (started_elevated && !ProcessAccountSid().empty()) return Admin::kEnabled;
   const std::string v = SysSetting("user.admin", "enabled");
   if (EqualsNoCaseAscii(v, "denyonly")) {
     // A program started elevated holds the group its user filters out.
-    const char* elevated = getenv("VX_ELEVATED");
-    return elevated && std::string_view(elevated) == "1" ? Admin::kEnabled : Admin::kDenyOnly;
+    return started_elevated ? Admin::kEnabled : Admin::kDenyOnly;
   }
   if (EqualsNoCaseAscii(v, "none")) return Admin::kNone;
   return Admin::kEnabled;

@@ -120,6 +120,15 @@ BOOL RunElevated(SHELLEXECUTEINFOW* info, const vx::ShellRequest& r) {
   start.show_given = true;
   start.show = static_cast<WORD>(r.show);
   start.elevated = true;
+  // An administrator's account consents for a user without the rights
+  // (the system root's "shell.elevation.user" and ".sid"): the program runs
+  // as that account.
+  const std::string admin = vx::SysSetting("shell.elevation.user", "");
+  const std::string admin_sid = vx::SysSetting("shell.elevation.sid", "");
+  if (!admin.empty() && !admin_sid.empty()) {
+    start.user = vx::FromUtf8(admin);
+    start.user_sid = vx::FromUtf8(admin_sid);
+  }
   PROCESS_INFORMATION pi{};
   if (!vx::StartProcess(start, &pi)) {
     info->hInstApp = reinterpret_cast<HINSTANCE>(INT_PTR{SE_ERR_FNF});

@@ -8,6 +8,7 @@
 #include "spooler_internal.h"
 #include "sysinfoapi.h"
 #include "vx/paths.h"
+#include "vx/security.h"
 #include "vx/services.h"
 #include "winsvc.h"
 #include "vx/sysroot.h"
@@ -200,7 +201,7 @@ std::u16string MultiSzOf(const WCHAR* s) {
   return out;
 }
 
-std::string CurrentUser() { return SysSetting("user.name", "User"); }
+std::string CurrentUser() { return CurrentUserName("User"); }
 
 std::u16string ComputerName() { return FromUtf8(SysSetting("computer.name", "VXHOST")); }
 std::u16string MachineUnc() { return u"\\\\" + ComputerName(); }

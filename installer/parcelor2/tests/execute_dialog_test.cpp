@@ -239,6 +239,87 @@ TEST_F(ExecuteDialog, OnWindows6AFailedHandOffComesBackCentred) {
   EXPECT_EQ(log.find("Failed to start installation thread"), std::string::npos);
 }
 
+// The elevated runner's own dialog on a Windows 10 root: a first phase
+// whose delete is skipped (no such driver) goes on into the second phase in
+// the same run, every
+// code shows its line, no finishing lines, and the dialog ends by itself.
+// The setup program's dialog then shows the runner's second phase as its
+// screen record hands it back, after its own start and before its finish.
+TEST_F(ExecuteDialog, RunnerLinesAreWhatTheSetupProgramReplays) {
+  SetWindows("10", "0", "x64", "1");
+  CopySampleOperation();
+  PutOperation(inst::kOprDelete, "Old Driver",
+               "[Operation]\r\nKind=2\r\n[Printer]\r\nName=\r\n[Driver]\r\nName=Old Driver\r\n");
+  PutPackage("p", {"R :Old Driver", "A :VX-C Series"});
+  ASSERT_EQ(package_.Load(WinPath("p.pck")), 0);
+  host_.deletes = 1;
+  inst::PackageStatusC status(package_);
+  auto prepare = [&](inst::ExecInstC& exec) {
+    exec.SetPackageStatus(&status);
+    exec.SetPackageFolder(WinDir());
+    exec.SetLogFilePath(WinPath("log.txt"));
+    exec.SetPackage(&package_);
+    exec.SetPhase(0);
+    exec.SetDeleteOperations(1, nullptr);
+  };
+  prepare(*exec_);
+  exec_->SetElevatedRunner(true);
+  LONG_PTR exStyle = 0;
+  RECT place{};
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      exStyle = GetWindowLongPtrW(d, GWL_EXSTYLE);
+                      GetWindowRect(d, &place);
+                    }),
+                    ui::RunUntilEnded(120000)});
+  inst::DlgParcelrunC runner(*exec_, host_);
+  runner.SetElevatedRunner(true);
+  EXPECT_EQ(runner.DoModal(), IDOK);
+  // A tool window without a taskbar button, on the screen.
+  EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+  EXPECT_GE(place.left, 0);
+  EXPECT_GE(place.top, 0);
+  exec_->JoinThread();
+  const std::string skipped = "Deleting printer driver...\r\nThis operation will be skipped.\r\n";
+  const std::string phase1 = "Starting package execution...\r\n" + skipped + "Installing printer...\r\nOK\r\n";
+  EXPECT_EQ(std::string(runner.ProgressText()), "Starting package execution...\r\n" + skipped +
+                                                    "Transitioning to installation phase without rebooting.\r\n" + phase1)
+      << Bytes(Path("log.txt"));
+  EXPECT_EQ(host_.resume, 0);
+  const std::string screen = Bytes(Path("QVScreen.ini"));
+
+  // The setup program hands the same run to a stub that leaves the
+  // runner's screen record behind.
+  inst::ExecInstC setup;
+  prepare(setup);
+  setup.SetProgramArguments(WinPath("p.pck"));
+  vx::SetProcessStartHandler([&](const vx::ProcessStart&) {
+    return vx::StartAnswer::StandIn(0, [&]() -> DWORD {
+      Put(Path("QVScreen.ini"), screen);
+      return 0;
+    });
+  });
+  std::string shown;
+  RECT first{}, last{};
+  ui::AnswerDialog({ui::Do([&](HWND d) { GetWindowRect(d, &first); }), ui::RunUntilEnabled(IDOK, 120000),
+                    ui::Do([&](HWND d) {
+                      shown = EditText(d);
+                      GetWindowRect(d, &last);
+                    }),
+                    ui::Press(IDOK)});
+  inst::DlgParcelrunC dialog(setup, host_);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  // Off the screen while the runner works, centred once its run is replayed.
+  EXPECT_LT(first.right, 0);
+  EXPECT_EQ(last.left, (GetSystemMetrics(SM_CXSCREEN) - (last.right - last.left)) / 2);
+  EXPECT_EQ(last.top, (GetSystemMetrics(SM_CYSCREEN) - (last.bottom - last.top)) / 2);
+  setup.JoinThread();
+  vx::SetProcessStartHandler(nullptr);
+  EXPECT_EQ(shown, "Starting package execution...\r\n" + phase1.substr(phase1.find("\r\n") + 2) +
+                       "All package operations are finished.\r\nClick the \"Finish\" button.\r\n");
+  EXPECT_FALSE(fs::exists(Path("QVScreen.ini")));
+}
+
 TEST(RunOnce, FirstFreeNameUpTo999) {
   vx::test::TempSysRoot root;
   const char* key = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";

@@ -21,6 +21,7 @@ struct ProcessStart {
   bool show_given = false;      // STARTF_USESHOWWINDOW was set
   WORD show = 0;
   std::u16string user;          // CreateProcessWithLogonW: the account; empty: the caller's
+  std::u16string user_sid;      // with `user`: the account's SID; the child then runs as that account
   bool elevated = false;        // started elevated ("runas"): its token holds Administrators enabled
 };
 
@@ -53,8 +54,10 @@ BOOL StartProcess(const ProcessStart& start, LPPROCESS_INFORMATION info);
 // handler whether the account may log on with the password, which the
 // handler must neither keep nor write anywhere; it answers 0 to go on, or
 // the error the start fails with (ERROR_LOGON_FAILURE, ERROR_ACCESS_DENIED,
-// ...).  Without a handler no account logs on (ERROR_LOGON_FAILURE): the
-// machine keeps no passwords of its own.
+// ...).  Without a handler an account logs on only when it was added with
+// AddLogonAccount and the password matches (else ERROR_LOGON_FAILURE).  A
+// program started under an added account runs as it (its user name, SID,
+// HKEY_CURRENT_USER and profile), and so do its children.
 struct LogonRequest {
   std::u16string user;
   std::u16string domain;
@@ -63,6 +66,17 @@ struct LogonRequest {
 };
 using LogonHandler = std::function<DWORD(const LogonRequest&)>;
 void SetLogonHandler(LogonHandler handler);
+
+// An account of the system root that programs can be started under: its
+// name (compared without case), SID text and password.  The root keeps the
+// SID, a random salt and a key derived from the password, never the
+// password.  Adding a known name again replaces it.
+bool AddLogonAccount(const std::u16string& name, const std::string& sid, std::u16string_view password);
+// The SID text of an added account; empty when there is none of that name.
+std::string LogonAccountSid(const std::u16string& name);
+// 0 when the added account `name` logs on with `password`, else
+// ERROR_LOGON_FAILURE.
+DWORD CheckLogonAccount(const std::u16string& name, std::u16string_view password);
 
 // Splits a command line into arguments by the rules Windows programs use
 // (the first word ends at white space or its closing quote; later words take

@@ -33,7 +33,10 @@ void SetWinHelpHandler(WinHelpHandler handler);
 
 // The consent a user gives to start a program elevated (ShellExecuteEx with
 // "runas"): true lets it start.  Without a handler the system root's setting
-// "shell.elevation" decides: "deny" refuses, anything else consents.
+// "shell.elevation" decides: "deny" refuses, anything else consents.  When
+// the settings "shell.elevation.user" and "shell.elevation.sid" name an
+// administrator's account, that account consents for the user and the
+// program runs as it (its own user name, SID, HKEY_CURRENT_USER, profile).
 using ElevationHandler = std::function<bool(const ShellRequest&)>;
 void SetElevationHandler(ElevationHandler handler);
 

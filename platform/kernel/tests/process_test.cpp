@@ -11,7 +11,9 @@
 #include "kernel_fixture.h"
 #include "vx/paths.h"
 #include "vx/process.h"
+#include "vx/security.h"
 #include "vx/text.h"
+#include "shellapi.h"
 #include "windows.h"
 
 namespace {
@@ -295,6 +297,101 @@ TEST_F(Process, HandlerAnswersStartsInstead) {
   vx::SetProcessStartHandler({});
   SetEnvironmentVariableW(u"CHILD_EXIT", u"5");
   EXPECT_EQ(EndOf(Start(u"")), 5u);
+}
+
+// "runas" with an administrator's account consenting for the logged-on
+// user: the program runs as that account, with its own name, SID, elevated
+// token, profile and HKEY_CURRENT_USER; without the account it runs as the
+// system root's user.
+TEST_F(Process, ProgramsRunAsTheAccountTheyAreStartedUnder) {
+  namespace fs = std::filesystem;
+  const std::string who = root_->path() + "/who.out";
+  SetEnvironmentVariableW(u"CHILD_WHO", vx::FromUtf8(who).c_str());
+  ASSERT_TRUE(vx::SetCurrentUser("alice", "S-1-5-21-7-8-9-1001"));
+  vx::SetSysSetting("user.admin", "none");
+  struct Case {
+    const char* account;
+    const char* sid;
+    const char* user;
+    const char* user_sid;
+    const char* elevated;
+  } cases[] = {
+      {"", "", "alice", "S-1-5-21-7-8-9-1001", "0"},
+      {"setup", "S-1-5-21-7-8-9-500", "setup", "S-1-5-21-7-8-9-500", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    vx::SetSysSetting("shell.elevation.user", c.account);
+    vx::SetSysSetting("shell.elevation.sid", c.sid);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = u"runas";
+    info.lpFile = child_.c_str();
+    ASSERT_TRUE(ShellExecuteExW(&info)) << GetLastError();
+    EXPECT_EQ(EndOf(info.hProcess), 0u);
+    std::ifstream in(who);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string("user=") + c.user, std::string("sid=") + c.user_sid,
+                                               std::string("elevated=") + c.elevated,
+                                               std::string("profile=C:\\Users\\") + c.user}));
+    // Its HKEY_CURRENT_USER is the account's own.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_USERS, (std::string(c.user_sid) + "\\Software\\VxChild").c_str(), 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    WCHAR value[64] = {};
+    DWORD size = sizeof value;
+    EXPECT_EQ(RegQueryValueExW(key, u"who", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(vx::ToUtf8(value), c.user);
+    RegCloseKey(key);
+    RegDeleteKeyW(HKEY_USERS, vx::FromUtf8(std::string(c.user_sid) + "\\Software\\VxChild").c_str());
+  }
+  // A logon to an account the root knows, with its password (no logon
+  // handler): the program runs as that account.
+  vx::SetSysSetting("shell.elevation.user", "");
+  ASSERT_TRUE(vx::AddLogonAccount(u"Setup", "S-1-5-21-7-8-9-1107", u"S3cret pass"));
+  EXPECT_EQ(vx::SysSetting("logon.setup.key", "").find("S3cret"), std::string::npos);
+  struct Logon {
+    const char16_t* user;
+    const char16_t* password;
+    DWORD error;
+  } logons[] = {
+      {u"setup", u"S3cret pass", 0},
+      {u"setup", u"S3cret", ERROR_LOGON_FAILURE},
+      {u"setup", u"", ERROR_LOGON_FAILURE},
+      {u"other", u"S3cret pass", ERROR_LOGON_FAILURE},
+  };
+  for (const Logon& l : logons) {
+    SCOPED_TRACE(vx::ToUtf8(std::u16string(l.user) + u"/" + l.password));
+    fs::remove(who);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::u16string cmd = u"\"" + child_ + u"\"";
+    const BOOL ok = CreateProcessWithLogonW(l.user, u"CORP", l.password, LOGON_WITH_PROFILE, nullptr, cmd.data(), 0,
+                                            nullptr, nullptr, &si, &pi);
+    if (l.error) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(GetLastError(), l.error);
+      continue;
+    }
+    ASSERT_TRUE(ok) << GetLastError();
+    CloseHandle(pi.hThread);
+    EXPECT_EQ(EndOf(pi.hProcess), 0u);
+    std::ifstream in(who);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "user=setup");
+    EXPECT_EQ(second, "sid=S-1-5-21-7-8-9-1107");
+  }
+  // This process stays the system root's user.
+  WCHAR name[64] = {};
+  DWORD n = 64;
+  ASSERT_TRUE(GetUserNameW(name, &n));
+  EXPECT_EQ(vx::ToUtf8(name), "alice");
+  SetEnvironmentVariableW(u"CHILD_WHO", nullptr);
 }
 
 }  // namespace
