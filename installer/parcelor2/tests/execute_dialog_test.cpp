@@ -293,15 +293,23 @@ TEST_F(ExecuteDialog, RunnerLinesAreWhatTheSetupProgramReplays) {
   inst::ExecInstC setup;
   prepare(setup);
   setup.SetProgramArguments(WinPath("p.pck"));
+  // The stub waits until the dialog's place has been seen, so that the
+  // place is read while the hand-off is still running.
+  std::atomic<bool> placeSeen{false};
   vx::SetProcessStartHandler([&](const vx::ProcessStart&) {
     return vx::StartAnswer::StandIn(0, [&]() -> DWORD {
+      for (int i = 0; i < 2000 && !placeSeen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       Put(Path("QVScreen.ini"), screen);
       return 0;
     });
   });
   std::string shown;
   RECT first{}, last{};
-  ui::AnswerDialog({ui::Do([&](HWND d) { GetWindowRect(d, &first); }), ui::RunUntilEnabled(IDOK, 120000),
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      GetWindowRect(d, &first);
+                      placeSeen = true;
+                    }),
+                    ui::RunUntilEnabled(IDOK, 120000),
                     ui::Do([&](HWND d) {
                       shown = EditText(d);
                       GetWindowRect(d, &last);
