@@ -469,8 +469,9 @@ int UserStore_WriteBoxListData(HANDLE printer, const WCHAR* vendor, int index, c
   return k && k.Text(BoxListName(index).c_str(), text, 260) ? 1 : 0;
 }
 
-// The id is kept enciphered like the token; an id stored in the clear by an
-// earlier version still reads.
+// The id and the token are kept enciphered under the printer's own key (the
+// device module writes them, the interface module reads them); an id stored
+// in the clear by an earlier version still reads.
 int MidSrv_ReadSecurityContextId(HANDLE printer, const WCHAR* vendor, DWORD* id) {
   Subkey k(printer, vendor, u"Authentication");
   if (!k || !id) return 0;
@@ -479,7 +480,7 @@ int MidSrv_ReadSecurityContextId(HANDLE printer, const WCHAR* vendor, DWORD* id)
   if (type == REG_DWORD) return k.Dword(u"SecurityContexId", reinterpret_cast<BYTE*>(id), 4) == Subkey::kOk ? 1 : 0;
   BYTE cipher[64] = {};
   if (k.Bytes(u"SecurityContexId", cipher, sizeof cipher, &got) != Subkey::kOk) return 0;
-  const bool ok = Cipher_DecryptPasswordBinary(printer, cipher, got, sizeof cipher) == 4;
+  const bool ok = Cipher_DecryptPrinterBinary(printer, cipher, got, sizeof cipher) == 4;
   if (ok) memcpy(id, cipher, 4);
   Cipher_Wipe(cipher, sizeof cipher);
   return ok ? 1 : 0;
@@ -490,7 +491,7 @@ int MidSrv_WriteSecurityContextId(HANDLE printer, const WCHAR* vendor, DWORD id)
   if (!k) return 0;
   BYTE cipher[64] = {};
   memcpy(cipher, &id, 4);
-  const int32_t n = Cipher_EncryptPasswordBinary(printer, cipher, sizeof cipher, 4);
+  const int32_t n = Cipher_EncryptPrinterBinary(printer, cipher, sizeof cipher, 4);
   if (n > 0)
     k.Bytes(u"SecurityContexId", cipher, static_cast<DWORD>(n));
   else
@@ -513,7 +514,7 @@ int MidSrv_ReadMICToken(HANDLE printer, const WCHAR* vendor, BYTE* token, DWORD 
   BYTE cipher[64] = {};
   DWORD got = 0;
   if (k.Bytes(u"MICToken", cipher, sizeof cipher, &got) != Subkey::kOk) return 0;
-  const int32_t plain = Cipher_DecryptPasswordBinary(printer, cipher, got, sizeof cipher);
+  const int32_t plain = Cipher_DecryptPrinterBinary(printer, cipher, got, sizeof cipher);
   const bool ok = plain == static_cast<int32_t>(kMicTokenBytes);
   if (ok) memcpy(token, cipher, std::min(size, kMicTokenBytes));
   Cipher_Wipe(cipher, sizeof cipher);
@@ -525,7 +526,7 @@ int MidSrv_WriteMICToken(HANDLE printer, const WCHAR* vendor, const BYTE* token,
   if (!k || !token) return 0;
   BYTE cipher[64] = {};
   memcpy(cipher, token, std::min(size, kMicTokenBytes));
-  const int32_t n = Cipher_EncryptPasswordBinary(printer, cipher, sizeof cipher, kMicTokenBytes);
+  const int32_t n = Cipher_EncryptPrinterBinary(printer, cipher, sizeof cipher, kMicTokenBytes);
   // A token that cannot be enciphered is not kept at all.
   if (n > 0)
     k.Bytes(u"MICToken", cipher, static_cast<DWORD>(n));
