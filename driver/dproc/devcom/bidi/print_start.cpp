@@ -160,6 +160,27 @@ RlvaSession* CachedSessionFor(RlvaComObject* com, const char* address, DevOption
   return s;
 }
 
+// The session a later call works in (SessionFor or CachedSessionFor), ended
+// as it began: one opened here is closed, the held one is closed and the
+// object's slot reset.
+struct LaterSession {
+  RlvaComObject* com;
+  RlvaSession* s = nullptr;
+  bool opened = false, hostFailed = false;
+  LaterSession(RlvaComObject* c, const char* address, DevOption* opt, HANDLE printer, CachedView& view, bool cached)
+      : com(c) {
+    s = cached ? CachedSessionFor(com, address, opt, printer, view, opened)
+               : SessionFor(com, address, opt, printer, opened, hostFailed);
+  }
+  int Finish(int result) {
+    if (opened)
+      RLVA_CloseSession(s);
+    else
+      CloseHeld(com);
+    return result;
+  }
+};
+
 int RefreshMiddleServerCached(RlvaSession* s, RlvaComObject* com, HANDLE printer, const DevOption* opt, int legacy,
                               const void* capability, int engine) {
   MidSrv_WriteUpdateFlag(printer, DevCom_Vendor(), opt->PopupAuthenticDlg == 1 ? 3 : 2);
@@ -354,18 +375,11 @@ int Bidi_VerifyKey(HANDLE printer, const char* address, RlvaComObject* com, OEMD
   CachedView view;
   if (cached && !view.Load(printer, opt)) return 0;
 
-  bool opened = false, hostFailed = false;
-  RlvaSession* s = cached ? CachedSessionFor(com, address, opt, printer, view, opened)
-                          : SessionFor(com, address, opt, printer, opened, hostFailed);
+  LaterSession later(com, address, opt, printer, view, cached);
+  RlvaSession* s = later.s;
   if (!s) return 1;
-  auto finish = [&](int result) {
-    if (opened)
-      RLVA_CloseSession(s);
-    else
-      CloseHeld(com);
-    return result;
-  };
-  if (hostFailed) return finish(kVerifyNoSession);
+  auto finish = [&](int result) { return later.Finish(result); };
+  if (later.hostFailed) return finish(kVerifyNoSession);
   if (opt->PopupAuthenticDlg == 1 &&
       !(cached ? RLVA_RefreshMiddleServerCached(s, com, printer, 0, view.answers.auth, engine)
                : RLVA_RefreshMiddleServer(s, com, printer, 0, engine)))
@@ -511,19 +525,12 @@ int Bidi_SingleSignOn(HANDLE printer, DevOption* opt, RlvaComObject* com, const 
   const int engine = Bidi_AuthUseEngine(printer);
   CachedView view;
   if (cached && !view.Load(printer, opt)) return 0;
-  bool opened = false, hostFailed = false;
-  RlvaSession* s = cached ? CachedSessionFor(com, address, opt, printer, view, opened)
-                          : SessionFor(com, address, opt, printer, opened, hostFailed);
+  LaterSession later(com, address, opt, printer, view, cached);
+  RlvaSession* s = later.s;
   SsoWorkAreaHolder work;
-  auto finish = [&](int result) {
-    if (opened)
-      RLVA_CloseSession(s);
-    else
-      CloseHeld(com);
-    return result;
-  };
+  auto finish = [&](int result) { return later.Finish(result); };
   if (!s) return 0;
-  if (hostFailed) return finish(0);
+  if (later.hostFailed) return finish(0);
 
   // The sign-on host: the device's own answer under automatic acquisition,
   // else the one stored by an earlier conversation.
