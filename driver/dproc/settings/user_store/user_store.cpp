@@ -472,31 +472,46 @@ int UserStore_WriteBoxListData(HANDLE printer, const WCHAR* vendor, int index, c
 // The id and the token are kept enciphered under the printer's own key (the
 // device module writes them, the interface module reads them); an id stored
 // in the clear by an earlier version still reads.
+namespace {
+
+// A sign-on value of exactly `size` bytes, deciphered.
+bool ReadSignOnValue(Subkey& k, HANDLE printer, const WCHAR* name, BYTE* out, DWORD size) {
+  BYTE cipher[64] = {};
+  DWORD got = 0;
+  if (k.Bytes(name, cipher, sizeof cipher, &got) != Subkey::kOk) return false;
+  const bool ok = Cipher_DecryptPrinterBinary(printer, cipher, got, sizeof cipher) == static_cast<int32_t>(size);
+  if (ok) memcpy(out, cipher, size);
+  Cipher_Wipe(cipher, sizeof cipher);
+  return ok;
+}
+
+// A value that cannot be enciphered is not kept at all.
+void WriteSignOnValue(Subkey& k, HANDLE printer, const WCHAR* name, const BYTE* data, DWORD size) {
+  BYTE cipher[64] = {};
+  memcpy(cipher, data, size);
+  const int32_t n = Cipher_EncryptPrinterBinary(printer, cipher, sizeof cipher, size);
+  if (n > 0)
+    k.Bytes(name, cipher, static_cast<DWORD>(n));
+  else
+    RegDeleteValueW(k.get(), name);
+  Cipher_Wipe(cipher, sizeof cipher);
+}
+
+}  // namespace
+
 int MidSrv_ReadSecurityContextId(HANDLE printer, const WCHAR* vendor, DWORD* id) {
   Subkey k(printer, vendor, u"Authentication");
   if (!k || !id) return 0;
   DWORD type = 0, got = 0;
   if (RegQueryValueExW(k.get(), u"SecurityContexId", nullptr, &type, nullptr, &got) != ERROR_SUCCESS) return 0;
   if (type == REG_DWORD) return k.Dword(u"SecurityContexId", reinterpret_cast<BYTE*>(id), 4) == Subkey::kOk ? 1 : 0;
-  BYTE cipher[64] = {};
-  if (k.Bytes(u"SecurityContexId", cipher, sizeof cipher, &got) != Subkey::kOk) return 0;
-  const bool ok = Cipher_DecryptPrinterBinary(printer, cipher, got, sizeof cipher) == 4;
-  if (ok) memcpy(id, cipher, 4);
-  Cipher_Wipe(cipher, sizeof cipher);
-  return ok ? 1 : 0;
+  return ReadSignOnValue(k, printer, u"SecurityContexId", reinterpret_cast<BYTE*>(id), 4) ? 1 : 0;
 }
 
 int MidSrv_WriteSecurityContextId(HANDLE printer, const WCHAR* vendor, DWORD id) {
   Subkey k(printer, vendor, u"Authentication");
   if (!k) return 0;
-  BYTE cipher[64] = {};
-  memcpy(cipher, &id, 4);
-  const int32_t n = Cipher_EncryptPrinterBinary(printer, cipher, sizeof cipher, 4);
-  if (n > 0)
-    k.Bytes(u"SecurityContexId", cipher, static_cast<DWORD>(n));
-  else
-    RegDeleteValueW(k.get(), u"SecurityContexId");
-  Cipher_Wipe(cipher, sizeof cipher);
+  WriteSignOnValue(k, printer, u"SecurityContexId", reinterpret_cast<const BYTE*>(&id), 4);
   return 1;
 }
 
@@ -511,28 +526,20 @@ int MidSrv_DeleteSignOnTokens(HANDLE printer, const WCHAR* vendor) {
 int MidSrv_ReadMICToken(HANDLE printer, const WCHAR* vendor, BYTE* token, DWORD size) {
   Subkey k(printer, vendor, u"Authentication");
   if (!k || !token || size == 0) return 0;
-  BYTE cipher[64] = {};
-  DWORD got = 0;
-  if (k.Bytes(u"MICToken", cipher, sizeof cipher, &got) != Subkey::kOk) return 0;
-  const int32_t plain = Cipher_DecryptPrinterBinary(printer, cipher, got, sizeof cipher);
-  const bool ok = plain == static_cast<int32_t>(kMicTokenBytes);
-  if (ok) memcpy(token, cipher, std::min(size, kMicTokenBytes));
-  Cipher_Wipe(cipher, sizeof cipher);
-  return ok ? 1 : 0;
+  BYTE plain[kMicTokenBytes];
+  if (!ReadSignOnValue(k, printer, u"MICToken", plain, kMicTokenBytes)) return 0;
+  memcpy(token, plain, std::min(size, kMicTokenBytes));
+  Cipher_Wipe(plain, sizeof plain);
+  return 1;
 }
 
 int MidSrv_WriteMICToken(HANDLE printer, const WCHAR* vendor, const BYTE* token, DWORD size) {
   Subkey k(printer, vendor, u"Authentication");
   if (!k || !token) return 0;
-  BYTE cipher[64] = {};
-  memcpy(cipher, token, std::min(size, kMicTokenBytes));
-  const int32_t n = Cipher_EncryptPrinterBinary(printer, cipher, sizeof cipher, kMicTokenBytes);
-  // A token that cannot be enciphered is not kept at all.
-  if (n > 0)
-    k.Bytes(u"MICToken", cipher, static_cast<DWORD>(n));
-  else
-    RegDeleteValueW(k.get(), u"MICToken");
-  Cipher_Wipe(cipher, sizeof cipher);
+  BYTE plain[kMicTokenBytes] = {};
+  memcpy(plain, token, std::min(size, kMicTokenBytes));
+  WriteSignOnValue(k, printer, u"MICToken", plain, kMicTokenBytes);
+  Cipher_Wipe(plain, sizeof plain);
   return 1;
 }
 
