@@ -92,9 +92,9 @@ void SignOnAnswer(const uint8_t* data, size_t size) {
   Sso_Base64Decode(answer->wrapped, kSsoTokenBytes, out.data(), &length);
   // And the way back, for a token of the answer's bytes.
   auto text = std::make_unique<SsoTokenRequest>();
-  text->length = kSsoTokenBytes;
+  uint16_t textLength = kSsoTokenBytes;
   Sso_Base64Encode(reinterpret_cast<const BYTE*>(data), static_cast<DWORD>(size < 20000 ? size : 20000), text->text,
-                   &text->length);
+                   &textLength);
 }
 
 void UserBoxPages(const uint8_t* data, size_t size) {

@@ -109,8 +109,9 @@ int DevCom_AcquireUserBoxList(HWND dialog, HANDLE printer, RlvaComObject* com, D
       std::unique_ptr<SsoLoginTicket> ticket(new (std::nothrow) SsoLoginTicket());
       if (!ticket) return false;
       ticket->contextId = sso.work->contextId;
-      ticket->length = kSsoTokenBytes;
-      if (!Sso_Base64Encode(sso.work->mic, kSsoMicBytes, ticket->text, &ticket->length)) return false;
+      uint16_t length = kSsoTokenBytes;  // the record is packed: its fields are copied, never pointed at
+      if (!Sso_Base64Encode(sso.work->mic, kSsoMicBytes, ticket->text, &length)) return false;
+      ticket->length = length;
       if (!DevCom_LoginByAuthModeWithTicket(0, s, printer, dev, opt, external, engine, &simple, ticket.get()))
         return false;
     } else if (!DevCom_LoginByAuthModeWithTicket(0, s, printer, dev, opt, external, engine, &simple, nullptr)) {

@@ -326,8 +326,9 @@ int Sso_RunExchange(SsoExchange& x) {
   std::unique_ptr<SsoTokenRequest> request(new (std::nothrow) SsoTokenRequest());
   std::unique_ptr<SsoDeviceAnswer> answer(new (std::nothrow) SsoDeviceAnswer());
   if (!request || !answer) return fail(2);
-  request->length = kSsoTokenBytes;
-  if (!Sso_Base64Encode(w->token, w->tokenLength, request->text, &request->length)) return fail(2);
+  uint16_t length = kSsoTokenBytes;  // the record is packed: its fields are copied, never pointed at
+  if (!Sso_Base64Encode(w->token, w->tokenLength, request->text, &length)) return fail(2);
+  request->length = length;
   if (!RLVA_QuerySsoInfo(s, service, request.get(), answer.get())) return fail(2);
   w->contextId = answer->contextId;
   std::memcpy(w->reply, answer->reply, kSsoTokenBytes);
