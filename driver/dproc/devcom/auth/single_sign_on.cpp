@@ -60,7 +60,8 @@ bool EqualNoCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-// The administrator's list of sign-on hosts in the printer's data.
+// The administrator's list of sign-on hosts in the printer's data: names
+// separated by zeros, semicolons or commas, blanks around them ignored.
 bool Listed(HANDLE printer, const char* host) {
   if (!printer) return false;
   DWORD type = 0, needed = 0;
@@ -69,23 +70,22 @@ bool Listed(HANDLE printer, const char* host) {
   if (GetPrinterDataW(printer, name, &type, data, sizeof data - 2, &needed) != ERROR_SUCCESS) return false;
   if (type != REG_SZ && type != REG_MULTI_SZ) return false;
   const size_t chars = std::min<size_t>(needed, sizeof data - 2) / 2;
-  std::u16string text(reinterpret_cast<const char16_t*>(data), chars);
-  std::string entry;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    const char16_t c = i < text.size() ? text[i] : u'\0';
-    if (c == u'\0' || c == u';' || c == u',') {
-      while (!entry.empty() && entry.back() == ' ') entry.pop_back();
-      if (!entry.empty() && EqualNoCase(entry.c_str(), host)) return true;
-      entry.clear();
-    } else if (c == u' ' && entry.empty()) {
-      continue;
-    } else {
-      if (c > 0x7F) {
-        entry.assign(1, '\x01');  // no host name of this form matches
-        continue;
-      }
-      entry += static_cast<char>(c);
+  const std::u16string text(reinterpret_cast<const char16_t*>(data), chars);
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find_first_of(std::u16string_view(u"\0;,", 3), at);
+    if (end == std::u16string::npos) end = text.size();
+    size_t first = at, last = end;
+    while (first < last && text[first] == u' ') ++first;
+    while (last > first && text[last - 1] == u' ') --last;
+    std::string entry;
+    bool ascii = true;
+    for (size_t i = first; i < last; ++i) {
+      ascii = ascii && text[i] < 0x80;
+      entry += static_cast<char>(text[i]);
     }
+    if (ascii && !entry.empty() && EqualNoCase(entry.c_str(), host)) return true;
+    at = end + 1;
   }
   return false;
 }
