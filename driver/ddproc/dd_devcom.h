@@ -1,5 +1,5 @@
 // The device-communication services behind this module's Bidi and Relvane
-// exports (see dd_devcom.cpp for what answers until that layer is built).
+// exports.
 #pragma once
 #include "devcom/auth/auth_settings.h"  // whether device answers are cached
 #include "devcom/bidi/bidi_events.h"  // the printer-event and sheet conversations
@@ -9,6 +9,3 @@
 
 #include "devcom/bidi/print_start.h"  // the print-start conversations
 #include "devcom/bidi/wake_on_call.h"  // device wake-up
-
-// The bodies the forwarding exports hand their arguments to.
-int Bidi_PrintStart_SSO_Impl(HANDLE printer, DevOption* opt, void* com, const char* address, int* kind, int* result);

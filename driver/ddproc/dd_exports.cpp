@@ -276,6 +276,7 @@ VX_EXPORT int WINAPI Bidi_PrintStart_IsCommunicate(HANDLE printer, DevOption* op
 }
 VX_EXPORT int WINAPI Bidi_PrintStart_SSO(HANDLE printer, DevOption* opt, void* com, const char* address, int* kind,
                                          int* result) {
+  Inst_SelectByPrinterHandle(printer);
   return Bidi_PrintStart_SSO_Impl(printer, opt, com, address, kind, result);
 }
 VX_EXPORT int WINAPI Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, const char* address, void* com, OEMDEV* priv,

@@ -2,8 +2,10 @@
 // of run.
 #include <string>
 
+#include "kerberos_internal.h"
 #include "secext.h"
 #include "security_internal.h"
+#include "sspi.h"
 #include "vx/module.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
@@ -31,9 +33,16 @@ bool NameIn(EXTENDED_NAME_FORMAT format, std::u16string* out) {
       *out = FromUtf8(SysSetting("user.upn", ""));
       return !out->empty();
     case NameDnsDomain: {
+      // The set domain, else the realm of the user's Kerberos identity.
       const std::string domain = SysSetting("user.dnsdomain", "");
-      *out = FromUtf8(domain) + u"\\" + Name(GetUserNameW);
-      return !domain.empty();
+      if (!domain.empty()) {
+        *out = FromUtf8(domain) + u"\\" + Name(GetUserNameW);
+        return true;
+      }
+      std::string realm, user;
+      if (!KerberosUser(&realm, &user)) return false;
+      *out = FromUtf8(realm) + u"\\" + FromUtf8(user);
+      return true;
     }
     default:
       return false;
@@ -70,7 +79,8 @@ BOOLEAN NameOut(EXTENDED_NAME_FORMAT format, Ch* buf, PULONG size, Convert conve
 
 #define VX_EXPORT_ENTRY(fn) {#fn, reinterpret_cast<void*>(&fn)}
 const bool kRegistered = (RegisterStandInModule(u"SECUR32.DLL", {VX_EXPORT_ENTRY(GetUserNameExW),
-                                                                  VX_EXPORT_ENTRY(GetUserNameExA)}),
+                                                                  VX_EXPORT_ENTRY(GetUserNameExA),
+                                                                  VX_EXPORT_ENTRY(InitSecurityInterfaceW)}),
                           true);
 #undef VX_EXPORT_ENTRY
 

@@ -33,8 +33,12 @@
 #include "render.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
+#include "select_option.h"
 #include "scripted_run.h"
+#include "kdc.h"
 #include "relvane_answers.h"
+#include "relvane_device.h"
+#include "sso_device.h"
 #include "sample_model.h"
 #include "cipher/cipher_keys.h"
 #include "devcom/rlva_client.h"
@@ -1474,6 +1478,22 @@ TEST_F(PrintJob, FixedIdentityComesFromThePrintersDefaults) {
 
 namespace {
 
+// The VX-C5040 whose users the driver signs in, placed in the driver folder
+// before the printer is added.
+void SignInModel(const std::u16string& driverDir) {
+  std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string from = "      - pair key=\"InterimAuthenticSetting\" value=\"Enable\"\n";
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + from.size(), "      - pair key=\"UserAuthentication_M\" value=\"Driver\"\n");
+  const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
+  const std::string folder = vx::LinuxPath(driverDir);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 // A printer whose device signs its users in, printed with vxprint, against
 // the test device (its two-way answers and its web service).  The
 // administrator has the device authenticate users and the driver take the
@@ -1486,19 +1506,7 @@ class DeviceAuthPrint : public ::testing::Test {
     dir_ = std::filesystem::path(::testing::TempDir()) / ("vxprint-auth-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
     out_ = (dir_ / "auth.prn").string();
-    ASSERT_TRUE(model_.Select(u"VX-C5040", name_, vx::WindowsPath(out_), [](const std::u16string& driverDir) {
-      std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const std::string from = "      - pair key=\"InterimAuthenticSetting\" value=\"Enable\"\n";
-      const size_t at = text.find(from);
-      ASSERT_NE(at, std::string::npos);
-      text.insert(at + from.size(), "      - pair key=\"UserAuthentication_M\" value=\"Driver\"\n");
-      const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
-      const std::string folder = vx::LinuxPath(driverDir);
-      std::filesystem::create_directories(folder);
-      std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }));
+    ASSERT_TRUE(model_.Select(u"VX-C5040", name_, vx::WindowsPath(out_), SignInModel));
     ModelContext* ctx = Ctx_Current();
     ASSERT_NE(ctx, nullptr);
     keys_ = model_.env->DriverDir() + u"\\VORDEX_K.DAT";
@@ -1520,19 +1528,7 @@ class DeviceAuthPrint : public ::testing::Test {
     ASSERT_TRUE(vx::test::SetInstallationCommunity(ctx->vendorKeyName));
     DevOption opt{};
     ASSERT_EQ(PrnDev_GetDevOption(printer_, &opt, nullptr), kPrnDevOk);
-    const auto* table = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);
-    auto select = [&](const char* option, const char* value) {
-      for (int pos = 0; table && pos < kMaxDeviceOptions && table[pos].head.keyword[0]; ++pos) {
-        if (std::strncmp(table[pos].head.keyword, option, 32) != 0) continue;
-        const auto* values = reinterpret_cast<const DeviceOptionValue*>(table[pos].list);
-        for (long i = 0; values && values[i].head.keyword[0]; ++i)
-          if (std::strncmp(values[i].head.keyword, value, 32) == 0) {
-            opt.nOptionChoice[pos] = i;
-            return true;
-          }
-      }
-      return false;
-    };
+    auto select = [&](const char* option, const char* value) { return vx::test::SelectOption(opt, option, value); };
     ASSERT_TRUE(select("DevUserAuthentication", "DevUserAuthentic_Engin"));
     ASSERT_TRUE(select("OpMachine", "Fast"));
     opt.nAutoAcquisition = 1;
@@ -1689,6 +1685,108 @@ TEST_F(DeviceAuthPrint, SimpleLoginSendsTheCallersNameWithoutAPassword) {
   EXPECT_EQ(HeaderValue(job, "AUTHPASSWORD"), "");
   EXPECT_EQ(job.find("alice"), std::string::npos);
   EXPECT_EQ(device_->Requests("AccessInit").size(), device_->Requests("AccessEnd").size()) << "nothing left open";
+}
+
+// Single sign-on at print time: the job signs the user in with a ticket for
+// the device's sign-on service, the device accepts it and the integrity
+// token it checks travels in the job header; nothing of it stays in the
+// user's store once the job has it.
+TEST(SignOnPrint, SignOnTokenTravelsInTheJobAndLeavesNothingBehind) {
+  VX_START_KDC(kdc, {"service/192.0.2.10"});
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("vxprint-sso-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "sso.prn").string();
+  const std::u16string name = u"Sign-On Printer";
+  vx::test::SampleModel model;
+  ASSERT_TRUE(model.Select(u"VX-C5040", name, vx::WindowsPath(out), SignInModel));
+  ModelContext* ctx = Ctx_Current();
+  const std::u16string keys = model.env->DriverDir() + u"\\VORDEX_K.DAT";
+  CipherKeys_SetFile(keys.c_str());
+  HANDLE printer = model.printer;
+
+  const std::string devices = model.env->root().path() + "/devices";
+  std::filesystem::create_directories(devices);
+  std::ofstream(devices + "/192.0.2.10.bdc")
+      << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
+         "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\n";
+  vx::test::RelvaneDevice device;
+  vx::test::SsoDevice sso(device, kdc->ServiceKeytab());
+  RlvaAuthCapability capability{};
+  std::strcpy(capability.authKind, "Server");
+  std::strcpy(capability.accountTrackKind, "None");
+  device.Script("GetAuthCapability", {0, "", std::string(reinterpret_cast<const char*>(&capability), sizeof capability), 0});
+  RlvaConfiguration config{};
+  std::strcpy(config.ssoService, "service");
+  std::strcpy(config.ssoHost, "192.0.2.10");
+  device.Script("ConfigurationCheck", {0, "", std::string(reinterpret_cast<const char*>(&config), sizeof config), 0});
+  ASSERT_TRUE(vx::test::SetInstallationCommunity(ctx->vendorKeyName));
+
+  DevOption opt{};
+  ASSERT_EQ(PrnDev_GetDevOption(printer, &opt, nullptr), kPrnDevOk);
+  ASSERT_TRUE(vx::test::SelectOption(opt, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
+  ASSERT_TRUE(vx::test::SelectOption(opt, "DevSingleSignOn", "DevSSO_Ena"));
+  ASSERT_TRUE(vx::test::SelectOption(opt, "OpMachine", "Standard"));
+  opt.nAutoAcquisition = 1;
+  opt.byAcquisitionTarget = 2;
+  std::memset(opt.szAcquisitionAddress, 0, sizeof opt.szAcquisitionAddress);
+  std::memcpy(opt.szAcquisitionAddress, u"192.0.2.10", 20);
+  opt.VerifyAuthentic = 1;
+  opt.PopupAuthenticDlg = 0;
+  ASSERT_EQ(PrnDev_SetDevOption(printer, &opt), kPrnDevOk);
+  const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) {
+    o->nSingleSignOn = 1;
+    o->bUserAuthOn = 1;
+    o->nUserType = 1;
+  });
+  ASSERT_FALSE(dm.empty());
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, &all));
+  PRINTER_INFO_8W defaults{reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(dm.data()))};
+  ASSERT_TRUE(SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&defaults), 0));
+  ClosePrinter(h);
+
+  const vx::test::ScriptedRun run =
+      vx::test::RunScripted(u"\"" + vx::WindowsPath(VXPRINT_EXE) + u"\" --printer \"" + name + u"\" \"" +
+                                vx::FromUtf8(Doc("vector.pdf")) + u"\"",
+                            "", dir.string());
+  EXPECT_TRUE(run.started);
+  EXPECT_TRUE(vx::tools::WaitForPrinterQueue(name, 200, 50));
+  const std::vector<uint8_t> bytes = std::filesystem::exists(out) ? ReadAll(out) : std::vector<uint8_t>{};
+  const std::string job(bytes.begin(), bytes.end());
+  std::string trail;
+  for (const auto& r : device.Requests()) trail += r.op + " ";
+  ASSERT_FALSE(job.empty()) << trail << run.record;
+  EXPECT_EQ(sso.TokensAccepted(), 1) << trail << kdc->Log();
+  EXPECT_EQ(sso.LastClient(), "alice@VX.TEST");
+  EXPECT_EQ(kdc->TicketRequestsFor("service/192.0.2.10@VX.TEST"), 1);
+
+  // The header carries the context id and the token the device checks.
+  const size_t idAt = job.find("@PJL SET KRBCONTEXTID=");
+  const size_t micAt = job.find("@PJL SET KRBMICTOKEN=\"");
+  ASSERT_NE(idAt, std::string::npos) << job.substr(0, 2000);
+  ASSERT_NE(micAt, std::string::npos);
+  EXPECT_NE(job.find("@PJL SET KRBCONTEXTDELETE=ON"), std::string::npos);
+  const int32_t id = std::atoi(job.c_str() + idAt + 22);
+  const size_t from = micAt + 22;
+  const std::string mic = vx::test::FromBase64(job.substr(from, job.find('"', from) - from));
+  ASSERT_EQ(mic.size(), 37u);
+  EXPECT_TRUE(sso.VerifyMic(id, reinterpret_cast<const unsigned char*>(mic.data()), mic.size()))
+      << job.substr(idAt, job.find('\n', micAt) - idAt);
+
+  // Nothing of the exchange is left in the user's store.
+  WCHAR path[kPrinterUserKeyChars];
+  ASSERT_TRUE(Cmn_BuildPrinterUserKey(printer, ctx->vendorKeyName, path, kPrinterUserKeyChars));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (std::u16string(path) + u"\\Authentication").c_str(), 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  for (const char16_t* value : {u"MICToken", u"SecurityContexId"})
+    EXPECT_NE(RegQueryValueExW(key, value, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS)
+        << vx::ToUtf8(value);
+  RegCloseKey(key);
+  CipherKeys_SetFile(nullptr);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

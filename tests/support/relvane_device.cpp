@@ -126,6 +126,11 @@ void RelvaneDevice::Script(const std::string& op, RelvaneScript script) {
   scripts_[op] = std::move(script);
 }
 
+void RelvaneDevice::Respond(const std::string& op, Responder responder) {
+  std::lock_guard<std::mutex> g(lock_);
+  responders_[op] = std::move(responder);
+}
+
 std::vector<RelvaneRequest> RelvaneDevice::Requests() const {
   std::lock_guard<std::mutex> g(lock_);
   return requests_;
@@ -166,10 +171,17 @@ void RelvaneDevice::Handle(int fd) {
     request.fields = in;
     RelvaneScript script;
     relvane::Fields out;
+    Responder responder;
     {
       std::lock_guard<std::mutex> g(lock_);
       requests_.push_back(request);
-      if (auto it = scripts_.find(request.op); it != scripts_.end()) script = it->second;
+      if (auto it = responders_.find(request.op); it != responders_.end()) responder = it->second;
+    }
+    if (responder) script = responder(request);
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      if (!responder)
+        if (auto it = scripts_.find(request.op); it != scripts_.end()) script = it->second;
       if (request.op == "GetErrorDetail") {
         out["detail"] = lastDetail_[request.session];
       } else if (script.code != 0) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,10 @@ class RelvaneDevice {
   // The answer of an operation ("ConfigurationCheck", "AccessInit", ...);
   // without a script an operation answers code 0 and no record.
   void Script(const std::string& op, RelvaneScript script);
+  // An operation answered by code: the answer is made from the request (a
+  // responder takes the place of the operation's script).
+  using Responder = std::function<RelvaneScript(const RelvaneRequest&)>;
+  void Respond(const std::string& op, Responder responder);
   // Every request so far, in order of arrival.
   std::vector<RelvaneRequest> Requests() const;
   std::vector<RelvaneRequest> Requests(const std::string& op) const;
@@ -80,6 +85,7 @@ class RelvaneDevice {
   std::atomic<uint64_t> nextSession_{1};
   mutable std::mutex lock_;
   std::map<std::string, RelvaneScript> scripts_;
+  std::map<std::string, Responder> responders_;
   std::map<uint64_t, std::string> lastDetail_;  // per session, 0 before any access
   std::vector<RelvaneRequest> requests_;
   std::thread server_;

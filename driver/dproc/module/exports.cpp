@@ -324,7 +324,11 @@ VX_EXPORT int WINAPI Bidi_PrintStart_IsCommunicate(HANDLE printer, void* opt, vo
   return Bidi_PrintStart_IsCommunicate_Impl(printer, static_cast<DevOption*>(opt), static_cast<RlvaComObject*>(com),
                                             address, kind);
 }
-VX_EXPORT int WINAPI Bidi_PrintStart_SSO(HANDLE, void*, void*, void*, int*, int*) { return 0; }
+VX_EXPORT int WINAPI Bidi_PrintStart_SSO(HANDLE printer, void* opt, void* com, const char* address, int* kind,
+                                         int* mode) {
+  Inst_SelectByPrinterHandle(printer);
+  return Bidi_PrintStart_SSO_Impl(printer, static_cast<DevOption*>(opt), com, address, kind, mode);
+}
 
 // Module functions and fax placeholders.
 VX_EXPORT int WINAPI SetChildInfo() { return 0; }

@@ -1,5 +1,9 @@
 // The entry function of VORDEX_U.
 #include "devcom/acquire/user_auth_acquisition.h"
+#include "devcom/acquire/user_box_list.h"
+#include "devcom/auth/single_sign_on.h"
+#include "devcom/auth/user_login.h"
+#include "constraint/cst_hints.h"
 #include "auth/auth_popups.h"
 #include "auth/interim_dialog.h"
 #include "basics/basics.h"
@@ -50,7 +54,11 @@
 #include "transfer/personal_info.h"
 #include "user_setting/user_setting.h"
 #include "transfer/settings_transfer.h"
+#include "vx/text.h"
 #include "windows.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -58,6 +66,24 @@ namespace {
 int SheetDeviceAddress(const WCHAR* printerName, char* buffer, DWORD size) {
   DWORD length = 0;
   return Port_GetDeviceAddress(printerName, buffer, size, &length) && length <= size && buffer[0];
+}
+
+// The sign-on service and host the sheet's device named.
+void SignOnTexts(const PageWorkArea* work, const WCHAR** first, const WCHAR** second) {
+  thread_local std::u16string service, host;
+  service.clear(), host.clear();
+  const auto* com = work ? static_cast<const RlvaComObject*>(work->pRlvaCom) : nullptr;
+  if (RlvaCom_HasConfiguration(com)) {
+    service = vx::FromUtf8(std::string(com->config->ssoService, strnlen(com->config->ssoService, 64)));
+    host = vx::FromUtf8(std::string(com->config->ssoHost, strnlen(com->config->ssoHost, 256)));
+  }
+  *first = service.c_str();
+  *second = host.c_str();
+}
+
+int SignOnTicket(const WCHAR* service, const WCHAR* host) {
+  const std::string s = vx::ToAnsi(service ? service : u""), h = vx::ToAnsi(host ? host : u"");
+  return Sso_GetKerberosTicket(nullptr, s.c_str(), h.c_str());
 }
 
 }  // namespace
@@ -106,6 +132,11 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
       return 1;
     };
     Basics_SetUserServices(basicsUser);
+    // The user-setting dialog reads the device's box list, and the sign-on
+    // hint asks whether a ticket for the device's sign-on service can be had.
+    UserSetting_SetBoxAcquisition(DevCom_UserBoxAcquisition);
+    static const CstSignOnSource signOn{SignOnTexts, SignOnTicket};
+    Cst_SetSignOnSource(&signOn);
     // The fix-ups a page's refresh runs, in the order of its flag bits.
     PageServices page = Page_Services();
     int (*const fixups[7])(const PageContext*) = {Fix_NupForHost,   Fix_BookletForHost, Fix_Binding,   Fix_PageLayout,

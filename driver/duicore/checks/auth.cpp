@@ -349,6 +349,8 @@ int Udc_AuthenticateAtStartDoc(HANDLE printer, HDC dc, void* com, void* answer, 
         BYTE token[kMicTokenBytes] = {};
         if (MidSrv_ReadMICToken(printer, vendor, token, sizeof token)) std::memcpy(dev.byMICToken, token, sizeof token);
         OPENSSL_cleanse(token, sizeof token);
+        // The job carries them now; they stay nowhere else.
+        MidSrv_DeleteSignOnTokens(printer, vendor);
       }
       Udc_Escape(dc, DRVESC_SET_PRIVATE_DEVMODE, &dev, sizeof dev, nullptr, 0);
     }

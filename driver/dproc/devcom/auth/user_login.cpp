@@ -7,19 +7,11 @@
 namespace {
 
 std::atomic<VerifyUserLoginHook> g_verify{nullptr};
-std::atomic<KerberosTicketHook> g_kerberos{nullptr};
 
 }  // namespace
 
-int Sso_GetKerberosTicket(void *state, const char *service, const char *host) {
-  KerberosTicketHook hook = g_kerberos.load();
-  if (!hook || !service || !service[0] || !host || !host[0]) return 0;
-  return hook(state, service, host);
-}
-
 void DevCom_SetVerifyUserLoginHook(VerifyUserLoginHook hook) { g_verify.store(hook); }
 VerifyUserLoginHook DevCom_GetVerifyUserLoginHook() { return g_verify.load(); }
-void Sso_SetKerberosTicketHook(KerberosTicketHook hook) { g_kerberos.store(hook); }
 
 bool RlvaCom_HasConfiguration(const RlvaComObject *com) {
   return com && com->configCached && com->config && com->capability;

@@ -1,14 +1,12 @@
 // The sign-in dialogs' side of the device: the answers of the test login
 // of a typed identity (the login itself is DevCom_VerifyUserLogin, among the
-// acquisitions), the single-sign-on ticket and the parts of the
-// communication object those dialogs read.
-//
-// The ticket goes through a named hook whose built-in answer is that of a
-// printer without single sign-on: no ticket is had.
+// acquisitions), the single-sign-on ticket (single_sign_on.h) and the parts
+// of the communication object those dialogs read.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "devcom/auth/single_sign_on.h"
 #include "devcom/rlva_client.h"
 #include "devcom/session/rlva_session.h"
 #include "records/devoption.h"
@@ -28,15 +26,10 @@ enum : int {
 using VerifyUserLoginHook = int (*)(HWND window, HANDLE printer, RlvaComObject *com, const DevOption *devOption,
                                     const OEMDEV *dev, char *detail, DWORD detailSize, int flags, int engine,
                                     const MiddleServerAuthRecord *answers);
-using KerberosTicketHook = int (*)(void *state, const char *service, const char *host);
-
-// Non-zero when a single-sign-on ticket for service@host was obtained.
-int Sso_GetKerberosTicket(void *state, const char *service, const char *host);
 // A scripted device answer in place of the test login, for the dialogs'
 // tests (null restores the device conversation).
 void DevCom_SetVerifyUserLoginHook(VerifyUserLoginHook hook);
 VerifyUserLoginHook DevCom_GetVerifyUserLoginHook();
-void Sso_SetKerberosTicketHook(KerberosTicketHook hook);
 
 // True when the object holds the device's configuration.
 bool RlvaCom_HasConfiguration(const RlvaComObject *com);

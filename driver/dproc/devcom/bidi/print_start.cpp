@@ -10,6 +10,7 @@
 #include "devcap/devcap.h"
 #include "devcom/auth/auth_settings.h"
 #include "devcom/auth/device_values.h"
+#include "devcom/auth/single_sign_on.h"
 #include "devcom/auth/user_login.h"
 #include "devcom/bidi/bidi_events.h"
 #include "devcom/bidi/wake_on_call.h"
@@ -20,6 +21,7 @@
 #include "middle_server/middle_server.h"
 #include "context/model_context.h"
 #include "user_helpers/user_helpers.h"
+#include "user_store/user_store.h"
 #include "winreg.h"
 
 namespace {
@@ -157,6 +159,27 @@ RlvaSession* CachedSessionFor(RlvaComObject* com, const char* address, DevOption
   opened = s != nullptr;
   return s;
 }
+
+// The session a later call works in (SessionFor or CachedSessionFor), ended
+// as it began: one opened here is closed, the held one is closed and the
+// object's slot reset.
+struct LaterSession {
+  RlvaComObject* com;
+  RlvaSession* s = nullptr;
+  bool opened = false, hostFailed = false;
+  LaterSession(RlvaComObject* c, const char* address, DevOption* opt, HANDLE printer, CachedView& view, bool cached)
+      : com(c) {
+    s = cached ? CachedSessionFor(com, address, opt, printer, view, opened)
+               : SessionFor(com, address, opt, printer, opened, hostFailed);
+  }
+  int Finish(int result) {
+    if (opened)
+      RLVA_CloseSession(s);
+    else
+      CloseHeld(com);
+    return result;
+  }
+};
 
 int RefreshMiddleServerCached(RlvaSession* s, RlvaComObject* com, HANDLE printer, const DevOption* opt, int legacy,
                               const void* capability, int engine) {
@@ -352,18 +375,11 @@ int Bidi_VerifyKey(HANDLE printer, const char* address, RlvaComObject* com, OEMD
   CachedView view;
   if (cached && !view.Load(printer, opt)) return 0;
 
-  bool opened = false, hostFailed = false;
-  RlvaSession* s = cached ? CachedSessionFor(com, address, opt, printer, view, opened)
-                          : SessionFor(com, address, opt, printer, opened, hostFailed);
+  LaterSession later(com, address, opt, printer, view, cached);
+  RlvaSession* s = later.s;
   if (!s) return 1;
-  auto finish = [&](int result) {
-    if (opened)
-      RLVA_CloseSession(s);
-    else
-      CloseHeld(com);
-    return result;
-  };
-  if (hostFailed) return finish(kVerifyNoSession);
+  auto finish = [&](int result) { return later.Finish(result); };
+  if (later.hostFailed) return finish(kVerifyNoSession);
   if (opt->PopupAuthenticDlg == 1 &&
       !(cached ? RLVA_RefreshMiddleServerCached(s, com, printer, 0, view.answers.auth, engine)
                : RLVA_RefreshMiddleServer(s, com, printer, 0, engine)))
@@ -501,4 +517,59 @@ int Bidi_PrintStart_GetEncryptionKey_Impl(HANDLE printer, const char* address, R
     return 0;
   }
   return Bidi_EncryptionKey(printer, address, com, dev, opt, capability, v == Variant::Cached);
+}
+
+int Bidi_SingleSignOn(HANDLE printer, DevOption* opt, RlvaComObject* com, const char* address, int* kind, int* mode,
+                      bool cached) {
+  if (!opt) return 0;
+  const int engine = Bidi_AuthUseEngine(printer);
+  CachedView view;
+  if (cached && !view.Load(printer, opt)) return 0;
+  LaterSession later(com, address, opt, printer, view, cached);
+  RlvaSession* s = later.s;
+  SsoWorkAreaHolder work;
+  auto finish = [&](int result) { return later.Finish(result); };
+  if (!s) return 0;
+  if (later.hostFailed) return finish(0);
+
+  // The sign-on host: the device's own answer under automatic acquisition,
+  // else the one stored by an earlier conversation.
+  char host[257] = {};
+  if (opt->nAutoAcquisition) {
+    std::memcpy(host, s->ssoHost, sizeof s->ssoHost);
+    if (!cached && !MidSrv_WriteSSOHostName(printer, DevCom_Vendor(), host, 256)) return finish(0);
+  } else if (!MidSrv_ReadSSOHostName(printer, DevCom_Vendor(), host, 256)) {
+    return finish(0);
+  }
+  if (!work.work) {
+    if (mode) *mode = 1;
+    return finish(0);
+  }
+  SsoExchange x;
+  x.printer = printer;
+  x.session = s;
+  x.deviceAddress = address;
+  x.host = host;
+  x.mode = mode;
+  x.work = work.work;
+  if (!Sso_RunExchange(x)) return finish(0);
+  if (mode && *mode == 3) return finish(1);
+
+  MidSrv_WriteUpdateFlag(printer, DevCom_Vendor(), 2);
+  const int refreshed = cached ? RLVA_RefreshMiddleServerCached(s, com, printer, 1, view.answers.auth, engine)
+                               : RLVA_RefreshMiddleServer(s, com, printer, 1, engine);
+  MidSrv_WriteUpdateFlag(printer, DevCom_Vendor(), 1);
+  if (!refreshed) return finish(0);
+  if (kind) *kind = RLVA_GetAuthServerKind(&s->capability);
+  return finish(1);
+}
+
+int Bidi_PrintStart_SSO_Impl(HANDLE printer, DevOption* opt, void* com, const char* address, int* kind, int* mode) {
+  const Variant v = Choose(opt, printer, true);
+  if (v == Variant::None) {
+    CloseHeld(static_cast<RlvaComObject*>(com));
+    return 0;
+  }
+  return Bidi_SingleSignOn(printer, opt, static_cast<RlvaComObject*>(com), address, kind, mode,
+                           v == Variant::Cached);
 }

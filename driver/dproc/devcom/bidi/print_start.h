@@ -31,6 +31,13 @@ int Bidi_PrintStart_VerifyAndEncryptKey_Impl(HANDLE printer, const char* address
 int Bidi_PrintStart_GetEncryptionKey_Impl(HANDLE printer, const char* address, RlvaComObject* com, OEMDEV* dev,
                                           DevOption* opt, int capability);
 
+// Single sign-on for the job: with `*mode` 3 only whether a ticket can be
+// had, otherwise the whole exchange, its id and token stored for the job and
+// the middle-server settings refreshed (the device's authentication server
+// kind into `kind`).  On failure `*mode` tells why: 1 no ticket, 2 the
+// device's part failed.  Closes the held session.
+int Bidi_PrintStart_SSO_Impl(HANDLE printer, DevOption* opt, void* com, const char* address, int* kind, int* mode);
+
 // The variants behind them: `cached` asks through the device module's
 // group cache and the per-user device-information cache.  The cached
 // capability call keeps the refreshed device options per user for the
@@ -42,6 +49,8 @@ int Bidi_IsCommunicate(HANDLE printer, DevOption* opt, RlvaComObject* com, const
 int Bidi_VerifyKey(HANDLE printer, const char* address, RlvaComObject* com, OEMDEV* dev, DevOption* opt,
                    char* detail, int detailSize, int interimForm, int cipherType, int keyId, int modelId,
                    int capability, bool cached);
+int Bidi_SingleSignOn(HANDLE printer, DevOption* opt, RlvaComObject* com, const char* address, int* kind,
+                      int* mode, bool cached);
 int Bidi_EncryptionKey(HANDLE printer, const char* address, RlvaComObject* com, OEMDEV* dev, DevOption* opt,
                        int capability, bool cached);
 

@@ -476,3 +476,13 @@ int RLVA_SessGetMiddleServerSetting(RlvaSession* s, void* settings) {
   RLVA_GetLanguageCode(language, sizeof language);
   return RLVA_SessionResult(s, RLVA_GetMiddleServerSetting(s->access, language, settings));
 }
+
+int RLVA_QuerySsoInfo(RlvaSession* s, const char* service, void* token, void* answer) {
+  if (!s || !RLVA_OpenAccess(s)) return 0;
+  return RLVA_SessionResult(s, RLVA_GetSingleSignOnInfo(s->access, service ? service : "", token, answer));
+}
+
+int RLVA_QueryUserBoxList(RlvaSession* s, void* request, void* answer) {
+  if (!s || !RLVA_OpenAccess(s)) return 0;
+  return RLVA_SessionResult(s, RLVA_GetUserBoxList(s->access, request, answer));
+}

@@ -130,3 +130,8 @@ int RLVA_QueryIccProfilesForDriver(RlvaSession* s, const char* password, void* a
 int RLVA_QueryOverlaysForDriver(RlvaSession* s, const char* password, void* answer);
 int RLVA_QueryHeaderFooterForDriver(RlvaSession* s, const char* password, void* answer);
 int RLVA_QueryEncryptionSettingForDriver(RlvaSession* s, const char* password, RlvaEncryptionSetting* answer);
+// The single-sign-on exchange (24,002-byte token request, 48,004-byte
+// answer) and one page of the user-box list (28-byte request, 42,804-byte
+// answer).
+int RLVA_QuerySsoInfo(RlvaSession* s, const char* service, void* token, void* answer);
+int RLVA_QueryUserBoxList(RlvaSession* s, void* request, void* answer);

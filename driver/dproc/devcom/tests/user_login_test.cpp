@@ -37,10 +37,8 @@ TEST(UserLogin, WithoutTheDeviceNothingCountsAsVerified) {
   EXPECT_EQ(DevCom_VerifyUserLogin(nullptr, nullptr, com.get(), &options, &dev, detail, sizeof detail, 0, 0), 7);
   DevCom_SetVerifyUserLoginHook(nullptr);
 
-  Sso_SetKerberosTicketHook([](void*, const char*, const char*) { return 1; });
-  EXPECT_EQ(Sso_GetKerberosTicket(nullptr, "HTTP", "host"), 1);
   EXPECT_EQ(Sso_GetKerberosTicket(nullptr, "", "host"), 0) << "no service, no ticket asked";
-  Sso_SetKerberosTicketHook(nullptr);
+  EXPECT_EQ(Sso_GetKerberosTicket(nullptr, "HTTP", ""), 0) << "no host, no ticket asked";
 }
 
 TEST(UserLogin, ServerListIsBoundedByItsSlotsAndNamesAreTerminated) {

@@ -341,6 +341,23 @@ int32_t Cipher_EncryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD bufferS
   return AesEncrypt(buffer, dataLength, bufferSize, k.bytes, keyId, subId);
 }
 
+int32_t Cipher_EncryptPrinterBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength) {
+  if (!buffer || dataLength > bufferSize) return 0;
+  KeyText k;
+  int32_t keyId = 0, subId = 0;
+  if (!BinaryKey(printer, Setting{}, k.bytes, &keyId, &subId)) return 0;
+  return AesEncrypt(buffer, dataLength, bufferSize, k.bytes, keyId, subId);
+}
+
+int32_t Cipher_DecryptPrinterBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize) {
+  if (!buffer || cipherLength == 0) return 0;
+  if (cipherLength > bufferSize) return Refused(buffer, bufferSize);
+  KeyText k;
+  int32_t keyId = 0, subId = 0;
+  if (!BinaryKey(printer, Setting{}, k.bytes, &keyId, &subId)) return Refused(buffer, bufferSize);
+  return AesDecrypt(buffer, cipherLength, bufferSize, k.bytes, keyId, subId);
+}
+
 int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize) {
   if (!buffer || cipherLength == 0) return 0;
   if (cipherLength > bufferSize) return Refused(buffer, bufferSize);

@@ -81,6 +81,12 @@ int32_t Cipher_EncryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD bufferS
 // buffer; 0 and a cleared buffer when it does not decipher.  A password an
 // earlier release stored in clear (length = field size) is read as it is.
 int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize);
+// The same under the printer's own key alone, whatever the current model's
+// cipher: for values one module writes and another reads (the sign-on
+// token the device module stores and the interface module takes into the
+// job), whose model contexts need not agree on a cipher.
+int32_t Cipher_EncryptPrinterBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength);
+int32_t Cipher_DecryptPrinterBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize);
 // Enciphers a secret that is to be stored into `out` with
 // Cipher_EncryptPasswordBinary: the cipher length, or 0 (and a cleared
 // `out`) when it cannot be enciphered, so that a secret is never stored in

@@ -171,6 +171,10 @@ bool LogonName(BYTE* field) {
 
 bool Empty(const BYTE* text) { return text[0] == 0 && text[1] == 0; }
 
+bool Stored(Subkey& k, const WCHAR* value) {
+  return RegQueryValueExW(k.get(), value, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
 bool IsFixSecurePrint(HANDLE printer, const CmnDevCap* cap, const DevOption* devOption,
                       const DeviceOptionEntry* table) {
   return cap && Opt_IsFixSecurePrintFor(cap, devOption, table, printer) != 0;
@@ -206,12 +210,16 @@ int UserStore_ReadAuthentication(HANDLE printer, const WCHAR* vendor, uint8_t* r
   ok = k.Dword(u"UserServerSetting", r + kUserSettingServerAt, 2) == Subkey::kOk && ok;
   if (singleSignOn) {
     ok = k.Dword(u"SSOSetting", r + kUserSettingSsoAt, 1) == Subkey::kOk && ok;
+    // The sign-on id and token live from an exchange to the job that takes
+    // them: none stored reads as zeros, a stored one must read back whole.
     DWORD id = 0;
     if (MidSrv_ReadSecurityContextId(printer, vendor, &id))
       memcpy(r + kUserSettingContextIdAt, &id, 4);
-    else
+    else if (Stored(k, u"SecurityContexId"))
       ok = false;
-    ok = MidSrv_ReadMICToken(printer, vendor, r + kUserSettingMicTokenAt, kUserSettingMicTokenBytes) && ok;
+    if (!MidSrv_ReadMICToken(printer, vendor, r + kUserSettingMicTokenAt, kUserSettingMicTokenBytes) &&
+        Stored(k, u"MICToken"))
+      ok = false;
     ok = MidSrv_ReadSSOHostName(printer, vendor, reinterpret_cast<char*>(r + kUserSettingSsoHostAt),
                                 kUserSettingSsoHostBytes) &&
          ok;
@@ -232,9 +240,13 @@ int UserStore_WriteAuthentication(HANDLE printer, const WCHAR* vendor, const uin
     ok = k.Dword(u"SSOSetting", r[kUserSettingSsoAt]) && ok;
     DWORD id;
     memcpy(&id, r + kUserSettingContextIdAt, 4);
-    // These two fail only when their key cannot be opened.
-    MidSrv_WriteSecurityContextId(printer, vendor, id);
-    MidSrv_WriteMICToken(printer, vendor, r + kUserSettingMicTokenAt, kUserSettingMicTokenBytes);
+    // These two fail only when their key cannot be opened.  A record without
+    // a token (the job took it) brings none back.
+    static const uint8_t kNone[kUserSettingMicTokenBytes] = {};
+    if (id != 0 || memcmp(r + kUserSettingMicTokenAt, kNone, sizeof kNone) != 0) {
+      MidSrv_WriteSecurityContextId(printer, vendor, id);
+      MidSrv_WriteMICToken(printer, vendor, r + kUserSettingMicTokenAt, kUserSettingMicTokenBytes);
+    }
   }
   return WriteMiddleServerUserType(printer, vendor, r[kUserSettingSimpleAuthAt]) && ok ? 1 : 0;
 }
@@ -457,43 +469,77 @@ int UserStore_WriteBoxListData(HANDLE printer, const WCHAR* vendor, int index, c
   return k && k.Text(BoxListName(index).c_str(), text, 260) ? 1 : 0;
 }
 
+// The id and the token are kept enciphered under the printer's own key (the
+// device module writes them, the interface module reads them); an id stored
+// in the clear by an earlier version still reads.
+namespace {
+
+// A sign-on value of exactly `size` bytes, deciphered.
+bool ReadSignOnValue(Subkey& k, HANDLE printer, const WCHAR* name, BYTE* out, DWORD size) {
+  BYTE cipher[64] = {};
+  DWORD got = 0;
+  if (k.Bytes(name, cipher, sizeof cipher, &got) != Subkey::kOk) return false;
+  const bool ok = Cipher_DecryptPrinterBinary(printer, cipher, got, sizeof cipher) == static_cast<int32_t>(size);
+  if (ok) memcpy(out, cipher, size);
+  Cipher_Wipe(cipher, sizeof cipher);
+  return ok;
+}
+
+// A value that cannot be enciphered is not kept at all.
+void WriteSignOnValue(Subkey& k, HANDLE printer, const WCHAR* name, const BYTE* data, DWORD size) {
+  BYTE cipher[64] = {};
+  memcpy(cipher, data, size);
+  const int32_t n = Cipher_EncryptPrinterBinary(printer, cipher, sizeof cipher, size);
+  if (n > 0)
+    k.Bytes(name, cipher, static_cast<DWORD>(n));
+  else
+    RegDeleteValueW(k.get(), name);
+  Cipher_Wipe(cipher, sizeof cipher);
+}
+
+}  // namespace
+
 int MidSrv_ReadSecurityContextId(HANDLE printer, const WCHAR* vendor, DWORD* id) {
   Subkey k(printer, vendor, u"Authentication");
-  return k && id && k.Dword(u"SecurityContexId", reinterpret_cast<BYTE*>(id), 4) == Subkey::kOk ? 1 : 0;
+  if (!k || !id) return 0;
+  DWORD type = 0, got = 0;
+  if (RegQueryValueExW(k.get(), u"SecurityContexId", nullptr, &type, nullptr, &got) != ERROR_SUCCESS) return 0;
+  if (type == REG_DWORD) return k.Dword(u"SecurityContexId", reinterpret_cast<BYTE*>(id), 4) == Subkey::kOk ? 1 : 0;
+  return ReadSignOnValue(k, printer, u"SecurityContexId", reinterpret_cast<BYTE*>(id), 4) ? 1 : 0;
 }
 
 int MidSrv_WriteSecurityContextId(HANDLE printer, const WCHAR* vendor, DWORD id) {
   Subkey k(printer, vendor, u"Authentication");
   if (!k) return 0;
-  k.Dword(u"SecurityContexId", id);
+  WriteSignOnValue(k, printer, u"SecurityContexId", reinterpret_cast<const BYTE*>(&id), 4);
+  return 1;
+}
+
+int MidSrv_DeleteSignOnTokens(HANDLE printer, const WCHAR* vendor) {
+  Subkey k(printer, vendor, u"Authentication");
+  if (!k) return 0;
+  RegDeleteValueW(k.get(), u"SecurityContexId");
+  RegDeleteValueW(k.get(), u"MICToken");
   return 1;
 }
 
 int MidSrv_ReadMICToken(HANDLE printer, const WCHAR* vendor, BYTE* token, DWORD size) {
   Subkey k(printer, vendor, u"Authentication");
   if (!k || !token || size == 0) return 0;
-  BYTE cipher[64] = {};
-  DWORD got = 0;
-  if (k.Bytes(u"MICToken", cipher, sizeof cipher, &got) != Subkey::kOk) return 0;
-  const int32_t plain = Cipher_DecryptPasswordBinary(printer, cipher, got, sizeof cipher);
-  const bool ok = plain == static_cast<int32_t>(kMicTokenBytes);
-  if (ok) memcpy(token, cipher, std::min(size, kMicTokenBytes));
-  Cipher_Wipe(cipher, sizeof cipher);
-  return ok ? 1 : 0;
+  BYTE plain[kMicTokenBytes];
+  if (!ReadSignOnValue(k, printer, u"MICToken", plain, kMicTokenBytes)) return 0;
+  memcpy(token, plain, std::min(size, kMicTokenBytes));
+  Cipher_Wipe(plain, sizeof plain);
+  return 1;
 }
 
 int MidSrv_WriteMICToken(HANDLE printer, const WCHAR* vendor, const BYTE* token, DWORD size) {
   Subkey k(printer, vendor, u"Authentication");
   if (!k || !token) return 0;
-  BYTE cipher[64] = {};
-  memcpy(cipher, token, std::min(size, kMicTokenBytes));
-  const int32_t n = Cipher_EncryptPasswordBinary(printer, cipher, sizeof cipher, kMicTokenBytes);
-  // A token that cannot be enciphered is not kept at all.
-  if (n > 0)
-    k.Bytes(u"MICToken", cipher, static_cast<DWORD>(n));
-  else
-    RegDeleteValueW(k.get(), u"MICToken");
-  Cipher_Wipe(cipher, sizeof cipher);
+  BYTE plain[kMicTokenBytes] = {};
+  memcpy(plain, token, std::min(size, kMicTokenBytes));
+  WriteSignOnValue(k, printer, u"MICToken", plain, kMicTokenBytes);
+  Cipher_Wipe(plain, sizeof plain);
   return 1;
 }
 

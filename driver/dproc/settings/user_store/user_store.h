@@ -88,5 +88,7 @@ int MidSrv_WriteSecurityContextId(HANDLE printer, const WCHAR* vendor, DWORD id)
 constexpr DWORD kMicTokenBytes = 37;
 int MidSrv_ReadMICToken(HANDLE printer, const WCHAR* vendor, BYTE* token, DWORD size);
 int MidSrv_WriteMICToken(HANDLE printer, const WCHAR* vendor, const BYTE* token, DWORD size);
+// Removes the sign-on id and token once a job carries them.
+int MidSrv_DeleteSignOnTokens(HANDLE printer, const WCHAR* vendor);
 int MidSrv_ReadSSOHostName(HANDLE printer, const WCHAR* vendor, char* host, DWORD size);
 int MidSrv_WriteSSOHostName(HANDLE printer, const WCHAR* vendor, const char* host, DWORD size);

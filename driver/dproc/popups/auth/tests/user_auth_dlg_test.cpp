@@ -23,6 +23,7 @@
 #include "devcom/auth/auth_settings.h"
 #include "devcom/auth/user_login.h"
 #include "features/builtin_list_ids.h"
+#include "kdc.h"
 #include "features/option_records.h"
 #include "features/vocabulary.h"
 #include "model_defaults/model_defaults.h"
@@ -511,6 +512,59 @@ TEST_F(UserAuthDlg, ServerSettingValidity) {
     devOption_->nOptionChoice[0] = c.mode;
     EXPECT_EQ(AuthServerDlg_ValidServerSetting(devOption_.get(), c.userType, c.authUseEngine, c.value), c.expected);
   }
+}
+
+// Single sign-on is offered only when a ticket for the service the device
+// names can be had: with the user signed in to the realm the check box is
+// enabled and keeps its setting; signed out it is disabled and cleared.
+TEST_F(UserAuthDlg, SingleSignOnNeedsATicketForTheDevicesService) {
+  VX_START_KDC(kdc, {"service/printer.example"});
+  cap().bCapSingleSignOn = 1;
+  // The authentication modes and the sign-on option of a device that offers
+  // single sign-on.
+  DeviceOptionValue modes[3] = {}, sso[3] = {};
+  DeviceOptionEntry table[3] = {};
+  const char* modeNames[] = {"DevUserAuthentic_Dis", "DevUserAuthentic_GeneralSV"};
+  const char* ssoNames[] = {"DevSSO_Dis", "DevSSO_Ena"};
+  for (int i = 0; i < 3; ++i) {
+    modes[i].head.size = sso[i].head.size = sizeof modes[i];
+    table[i].head.size = sizeof table[i];
+    if (i < 2) {
+      std::strcpy(modes[i].head.keyword, modeNames[i]);
+      std::strcpy(sso[i].head.keyword, ssoNames[i]);
+    }
+  }
+  std::strcpy(table[0].head.keyword, "DevUserAuthentication");
+  table[0].list = &modes[0].head;
+  std::strcpy(table[1].head.keyword, "DevSingleSignOn");
+  table[1].list = &sso[0].head;
+  keptTable_ = Ctx_Current()->deviceOptionTable;
+  Ctx_Current()->deviceOptionTable = table;
+  devOption_->nOptionChoice[0] = 1;
+  devOption_->nOptionChoice[1] = 1;
+  std::strcpy(com_->configArea.ssoService, "service");
+  std::strcpy(com_->configArea.ssoHost, "printer.example");
+  struct Case {
+    const char* what;
+    bool signedIn;
+    bool enabled;
+    BYTE after;
+  } cases[] = {{"signed in", true, true, 1}, {"signed out", false, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.signedIn) kdc->SignOut();
+    dev_ = std::make_unique<OEMDEV>();
+    dev_->nUserType = 1;
+    dev_->nSingleSignOn = 1;
+    bool enabled = !c.enabled;
+    ui::ResetScript();
+    ui::AnswerDialog({ui::Do([&](HWND dialog) { enabled = IsWindowEnabled(GetDlgItem(dialog, 3430)) != 0; }),
+                      ui::Press(IDOK)});
+    EXPECT_EQ(Open(), IDOK);
+    EXPECT_EQ(enabled, c.enabled);
+    EXPECT_EQ(dev_->nSingleSignOn, c.after);
+  }
+  EXPECT_EQ(kdc->TicketRequestsFor("service/printer.example@VX.TEST"), 1) << kdc->Log();
 }
 
 }  // namespace
