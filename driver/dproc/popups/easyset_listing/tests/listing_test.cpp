@@ -59,6 +59,15 @@ class Listing : public ::testing::Test {
     return {};
   }
   EasySetListing L() { return {&sheet_.context, list_, &image_, &table_}; }
+  // Overlay forms kept as host files, with `folder` the user's form folder.
+  void UseHostForms(const char16_t *folder) {
+    cap().nCapOverlay_DlgType = 1;
+    cap().nCapSoftOverlay_DlgType = 1;
+    WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
+    ASSERT_TRUE(Cmn_GetPrinterName(sample_.printer, printer, MAX_PATH));
+    ASSERT_TRUE(Cmn_GetDriverName(sample_.printer, driver, MAX_PATH));
+    Form_SetInitialDir(Ctx_Current()->vendorKeyName, printer, driver, folder);
+  }
 
   // Each row as "indent|image|label|value|second".
   std::vector<std::string> Rows() {
@@ -564,12 +573,7 @@ TEST_F(Listing, CompositionDateTimeTexts) {
 // Overlay forms of host files: the header's form name is read only from
 // the user's form folder; a form elsewhere shows its file name alone.
 TEST_F(Listing, CompositionOverlayFormsReadOnlyAllowedFolders) {
-  cap().nCapOverlay_DlgType = 1;
-  cap().nCapSoftOverlay_DlgType = 1;
-  WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
-  ASSERT_TRUE(Cmn_GetPrinterName(sample_.printer, printer, MAX_PATH));
-  ASSERT_TRUE(Cmn_GetDriverName(sample_.printer, driver, MAX_PATH));
-  Form_SetInitialDir(Ctx_Current()->vendorKeyName, printer, driver, u"C:\\Forms");
+  ASSERT_NO_FATAL_FAILURE(UseHostForms(u"C:\\Forms"));
   for (const char16_t *folder : {u"C:\\Forms", u"C:\\Elsewhere"}) {
     CreateDirectoryW(folder, nullptr);
     const std::u16string path = std::u16string(folder) + u"\\letter.vfm";
@@ -632,12 +636,7 @@ TEST_F(Listing, CompositionOverlayFormsReadOnlyAllowedFolders) {
 // fields without an end. The listing reads each header within its size and
 // shows the file name, with the form name only where a whole header holds one.
 TEST_F(Listing, CompositionOverlayFormsWithDamagedHeaders) {
-  cap().nCapOverlay_DlgType = 1;
-  cap().nCapSoftOverlay_DlgType = 1;
-  WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
-  ASSERT_TRUE(Cmn_GetPrinterName(sample_.printer, printer, MAX_PATH));
-  ASSERT_TRUE(Cmn_GetDriverName(sample_.printer, driver, MAX_PATH));
-  Form_SetInitialDir(Ctx_Current()->vendorKeyName, printer, driver, u"C:\\Forms");
+  ASSERT_NO_FATAL_FAILURE(UseHostForms(u"C:\\Forms"));
   CreateDirectoryW(u"C:\\Forms", nullptr);
   auto header = [](uint16_t version) {
     std::vector<uint8_t> data(224, 0);
