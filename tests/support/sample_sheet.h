@@ -6,6 +6,7 @@
 #pragma once
 #include <memory>
 
+#include "font_faces/font_list.h"
 #include "locale_defaults/locale_defaults.h"
 #include "printoem.h"
 #include "records/sheet_state.h"
@@ -20,6 +21,29 @@ struct SampleSheet {
   std::unique_ptr<OEMDEV> hostSettings;
   OEMUIPSPARAM hostParam{};
   mutable PageContext context{};
+
+  SampleSheet() = default;
+  SampleSheet(const SampleSheet&) = delete;
+  SampleSheet& operator=(const SampleSheet&) = delete;
+  SampleSheet& operator=(SampleSheet&& other) {
+    if (this == &other) return *this;
+    DropFonts();
+    state = std::move(other.state);
+    work = std::move(other.work);
+    host = std::move(other.host);
+    hostSettings = std::move(other.hostSettings);
+    hostParam = other.hostParam;
+    if (host) host->pPsParam = &hostParam;
+    context = other.context;
+    other.context = PageContext{};
+    return *this;
+  }
+  ~SampleSheet() { DropFonts(); }
+  // The font list a dialog enumerated for the sheet goes with it, as a
+  // real sheet's goes with its watermark lists.
+  void DropFonts() {
+    if (context.lParam && (state || host)) FontList_DropSheet(&context);
+  }
 
   // False when the sheet's defaults can't be had.
   bool Init(HANDLE printer, bool otherHost) {

@@ -70,7 +70,7 @@ enum : int {
 constexpr UINT kSelectionChanged = WM_USER + 0x300;
 constexpr int kMaxShared = 30, kMaxPersonal = 20;
 constexpr int kNameChars = 30, kCommentChars = 255;
-constexpr int kMsgCaption = 1, kMsgDuplicate = 4, kMsgDuplicate2 = 161;
+constexpr int kMsgCaption = 1, kMsgDuplicate = 4, kMsgDuplicate2 = 161, kMsgNotSaved = 625;
 constexpr int kMsgDeleteCaption = 5, kMsgDelete = 6, kMsgDelete2 = 300;
 constexpr int kMsgImportFailed = 242, kMsgExportFailed = 243;
 
@@ -565,7 +565,7 @@ void OnOk(HWND dialog) {
     // Shared favourites are only the administrator's to write.
     const bool shared = !Admin(page) || EasySet_SaveSharedList(list, printerName);
     const bool order = EasySet_SaveOrder(list, vendor, printerName, driverName);
-    if (!personal || !shared || !order) Msg_BoxInt(dialog, kMsgCaption, 161, 0, MB_ICONEXCLAMATION, 0, 0);
+    if (!personal || !shared || !order) Msg_BoxInt(dialog, kMsgCaption, kMsgNotSaved, 0, MB_ICONEXCLAMATION, 0, 0);
   }
   EndDialog(dialog, 1);
 }

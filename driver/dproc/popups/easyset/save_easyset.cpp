@@ -37,7 +37,7 @@ constexpr int kMaxPersonal = 20;
 // "MessageStr" entries: caption, empty name, duplicate name, a favourite
 // that could not be kept.
 constexpr int kMsgCaption = 1, kMsgEmpty = 3, kMsgEmpty2 = 100, kMsgDuplicate = 4, kMsgDuplicate2 = 160;
-constexpr int kMsgNotSaved = 161;
+constexpr int kMsgNotSaved = 625;
 
 const DWORD kHelpA[] = {1900, 9600, 1901, 9600, 1902, 9630, 1903, 9630, 1904, 9620, 1905, 9610, 1906, 9610, 0, 0};
 const DWORD kHelpB[] = {1900, 9601, 1901, 9601, 1902, 9631, 1903, 9631, 1904, 9621, 1905, 9611, 1906, 9611,

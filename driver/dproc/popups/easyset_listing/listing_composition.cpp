@@ -13,6 +13,7 @@
 #include "fixups/fixups.h"
 #include "overlay_forms/overlay_forms.h"
 #include "sheet_lists/sheet_lists.h"
+#include "stamp/stamp_popups.h"
 #include "text_format/text_format.h"
 
 namespace {
@@ -81,26 +82,18 @@ void PatternText(ListingWriter& w, int row, const void* list, int32_t pattern) {
   FlaggedText(w, row, list, [&](int32_t v, bool machine) { return machine && v == pattern; });
 }
 
-// A format's display text without its first and last character; nothing
-// for a text too short to have both.
-std::u16string Inner(const void* list, int32_t value, bool* found) {
-  WCHAR text[260];
-  *found = EasySetSummary_OptionText(list, value, text, 48);
-  std::u16string s(text);
-  return s.size() >= 2 ? s.substr(1, s.size() - 2) : std::u16string();
-}
-
 // The date pattern and, when the time is printed, a space and the time
-// pattern.
+// pattern, as the format dialog shows them.
 void DateTimeText(ListingWriter& w, int row, const OemDateTimeFormat& f) {
   const WORD date = f.wDateFormat, time = f.wTimeFormat;
   const LONG withTime = f.bTimeFormat;
-  bool hasDate = false, hasTime = false;
-  std::u16string text = Inner(List(BL_DateFormatList), date, &hasDate);
-  const std::u16string timeText = Inner(List(BL_TimeFormatList), time, &hasTime);
-  if (!hasDate || !hasTime) return;
-  if (withTime && !timeText.empty()) text += u" " + timeText;
-  w.Value(row, text.c_str());
+  WCHAR dateText[48] = {}, timeText[48] = {};
+  if (!EasySetSummary_OptionText(List(BL_DateFormatList), date, dateText, 48) ||
+      !EasySetSummary_OptionText(List(BL_TimeFormatList), time, timeText, 48))
+    return;
+  WCHAR text[64] = {};
+  DateTimeDlg_FormatPreview(dateText, timeText, withTime != 0, text, std::size(text));
+  w.Value(row, text);
 }
 
 // The start number in column 2, eight digits unless the digits are free.

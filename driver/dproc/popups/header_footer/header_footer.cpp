@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "records/sheet_state.h"
+#include "stamp/stamp_popups.h"
 
 namespace {
 
@@ -76,10 +77,6 @@ bool ListText(ModelContext* ctx, BuiltinList list, int value, std::u16string* te
   }
   return false;
 }
-
-// A format text without the one enclosing character at each end; a text
-// too short to have them is taken as it stands.
-std::u16string Unenclosed(const std::u16string& t) { return t.size() >= 2 ? t.substr(1, t.size() - 2) : t; }
 
 }  // namespace
 
@@ -160,9 +157,9 @@ std::u16string HeaderFooter_DateTimeText(ModelContext* ctx, const HeaderFooterDe
   std::u16string date, time;
   if (!ListText(ctx, BL_DateFormatList, s.nDateFormat, &date)) return {};
   if (s.nTimeFormat && !ListText(ctx, BL_TimeFormatList, s.nTimeFormat, &time)) return {};
-  std::u16string text = Unenclosed(date);
-  if (s.nTimeFormat) text += u" " + Unenclosed(time);
-  return text.substr(0, 63);
+  WCHAR text[64] = {};
+  DateTimeDlg_FormatPreview(date.c_str(), time.c_str(), s.nTimeFormat != 0, text, std::size(text));
+  return text;
 }
 
 const HeaderFooterDevSetting& HeaderFooter_SettingFor(ModelContext* ctx, int number) {

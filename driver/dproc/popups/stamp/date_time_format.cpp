@@ -162,16 +162,18 @@ OemDateTimeFormat *DateTimeDlg_GetRecord(const PageContext *page) {
 void DateTimeDlg_FormatPreview(const WCHAR *date, const WCHAR *time, bool withTime, WCHAR *out, size_t capacity) {
   if (!out || capacity == 0) return;
   size_t n = 0;
-  // A text without its delimiters; texts too short to carry them add nothing.
-  auto append = [&](const WCHAR *text) {
-    if (!text) return;
+  // A text's length without its delimiters; texts too short to carry them
+  // add nothing.
+  auto inner = [](const WCHAR *text) {
     size_t len = 0;
-    while (len < 48 && text[len]) ++len;
-    if (len < 2) return;
-    for (size_t i = 1; i + 1 < len && n + 1 < capacity; ++i) out[n++] = text[i];
+    while (text && len < 48 && text[len]) ++len;
+    return len < 2 ? 0 : len - 2;
+  };
+  auto append = [&](const WCHAR *text) {
+    for (size_t i = 1; i <= inner(text) && n + 1 < capacity; ++i) out[n++] = text[i];
   };
   append(date);
-  if (withTime && time && time[0] && time[1]) {
+  if (withTime && inner(time) > 0) {
     if (n + 1 < capacity) out[n++] = u' ';
     append(time);
   }

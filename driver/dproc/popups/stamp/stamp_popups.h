@@ -24,7 +24,8 @@ OemDateTimeFormat *DateTimeDlg_GetRecord(const PageContext *page);
 
 // The preview of a date text and (when `withTime`) a time text: each without
 // its first and last character (the delimiters), joined by one blank, at most
-// `capacity` - 1 characters.  A missing or one-character text adds nothing.
+// `capacity` - 1 characters.  A missing text, or one too short to carry its
+// delimiters, adds nothing (nor its blank).
 void DateTimeDlg_FormatPreview(const WCHAR *date, const WCHAR *time, bool withTime, WCHAR *out, size_t capacity);
 
 INT_PTR CALLBACK DateTimeDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

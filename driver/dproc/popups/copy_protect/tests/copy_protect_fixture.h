@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,8 +82,11 @@ class CopyProtectPopupTest : public ::testing::Test {
   static int Selected(HWND d, int combo) {
     const LRESULT at = SendDlgItemMessageW(d, combo, CB_GETCURSEL, 0, 0);
     if (at < 0) return -1;
-    const auto *entry = reinterpret_cast<const int32_t *>(SendDlgItemMessageW(d, combo, CB_GETITEMDATA, at, 0));
-    return entry ? entry[9] : -1;  // the value after size and keyword
+    const auto *entry = reinterpret_cast<const uint8_t *>(SendDlgItemMessageW(d, combo, CB_GETITEMDATA, at, 0));
+    if (!entry) return -1;
+    int32_t value = 0;  // after size and keyword; the records are packed
+    std::memcpy(&value, entry + 9 * sizeof(int32_t), sizeof value);
+    return value;
   }
   static void Picture(HWND d, const std::string &name) {
     std::filesystem::create_directories("pictures");

@@ -85,9 +85,9 @@ TEST_F(CopyProtectLists, StampComboShowsRegisteredSlotsAndKeepsTheOtherKind) {
   // left out and the ones after it are still there.
   ASSERT_EQ(Count(kStamp), 15);
   EXPECT_EQ(ItemText(kStamp, 8), u"*Device A");
-  EXPECT_EQ(Item(kStamp, 9)->head.value, 2);
-  EXPECT_EQ(Item(kStamp, 10)->head.value, 4);
-  EXPECT_EQ(Item(kStamp, 14)->head.value, 8);
+  EXPECT_EQ(+Item(kStamp, 9)->head.value, 2);
+  EXPECT_EQ(+Item(kStamp, 10)->head.value, 4);
+  EXPECT_EQ(+Item(kStamp, 14)->head.value, 8);
 
   // A slot of value 2, never the fixed stamp of value 2.
   settings().nStampType = 1;
@@ -157,7 +157,7 @@ TEST_F(CopyProtectLists, PatternComboSelectsSlotsOnly) {
   EXPECT_EQ(Sel(kPattern), last);
   SendDlgItemMessageW(host_, kPattern, CB_SETCURSEL, 0, 0);
   EXPECT_EQ(WO_GetPatternItem(host_, Context()), 1);
-  EXPECT_EQ(settings().nBackPattern, Item(kPattern, 0)->head.value);
+  EXPECT_EQ(+settings().nBackPattern, +Item(kPattern, 0)->head.value);
 }
 
 TEST_F(CopyProtectLists, OperationComboAndItsPictureCells) {

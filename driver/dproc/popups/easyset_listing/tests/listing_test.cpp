@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,15 @@ class Listing : public ::testing::Test {
     return {};
   }
   EasySetListing L() { return {&sheet_.context, list_, &image_, &table_}; }
+  // Overlay forms kept as host files, with `folder` the user's form folder.
+  void UseHostForms(const char16_t *folder) {
+    cap().nCapOverlay_DlgType = 1;
+    cap().nCapSoftOverlay_DlgType = 1;
+    WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
+    ASSERT_TRUE(Cmn_GetPrinterName(sample_.printer, printer, MAX_PATH));
+    ASSERT_TRUE(Cmn_GetDriverName(sample_.printer, driver, MAX_PATH));
+    Form_SetInitialDir(Ctx_Current()->vendorKeyName, printer, driver, folder);
+  }
 
   // Each row as "indent|image|label|value|second".
   std::vector<std::string> Rows() {
@@ -360,9 +370,10 @@ TEST_F(Listing, EmptyTableLeavesLabelsEmpty) {
 
 // ---- Stamp/Composition.
 
-void SetWide(char16_t *field, size_t room, const std::u16string &text) {
-  std::fill_n(field, room, u'\0');
-  text.copy(field, room - 1);
+// The fields are parts of packed records: written bytewise.
+void SetWide(void *field, size_t room, const std::u16string &text) {
+  std::memset(field, 0, room * sizeof(char16_t));
+  std::memcpy(field, text.data(), std::min(text.size(), room - 1) * sizeof(char16_t));
 }
 
 // A watermark that is off shows the name of the order entry it points at, and
@@ -562,12 +573,7 @@ TEST_F(Listing, CompositionDateTimeTexts) {
 // Overlay forms of host files: the header's form name is read only from
 // the user's form folder; a form elsewhere shows its file name alone.
 TEST_F(Listing, CompositionOverlayFormsReadOnlyAllowedFolders) {
-  cap().nCapOverlay_DlgType = 1;
-  cap().nCapSoftOverlay_DlgType = 1;
-  WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
-  ASSERT_TRUE(Cmn_GetPrinterName(sample_.printer, printer, MAX_PATH));
-  ASSERT_TRUE(Cmn_GetDriverName(sample_.printer, driver, MAX_PATH));
-  Form_SetInitialDir(Ctx_Current()->vendorKeyName, printer, driver, u"C:\\Forms");
+  ASSERT_NO_FATAL_FAILURE(UseHostForms(u"C:\\Forms"));
   for (const char16_t *folder : {u"C:\\Forms", u"C:\\Elsewhere"}) {
     CreateDirectoryW(folder, nullptr);
     const std::u16string path = std::u16string(folder) + u"\\letter.vfm";
@@ -623,6 +629,83 @@ TEST_F(Listing, CompositionOverlayFormsReadOnlyAllowedFolders) {
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[1], "1|0|LOGO|Company logo|" + Narrow(where));
   EXPECT_EQ(listed[2].substr(0, 4 + 40), "1|0|" + std::string(40, 'N'));
+}
+
+// Form files in the user's form folder whose headers are damaged: cut
+// short, of an unknown kind or version, or with names that fill their
+// fields without an end. The listing reads each header within its size and
+// shows the file name, with the form name only where a whole header holds one.
+TEST_F(Listing, CompositionOverlayFormsWithDamagedHeaders) {
+  ASSERT_NO_FATAL_FAILURE(UseHostForms(u"C:\\Forms"));
+  CreateDirectoryW(u"C:\\Forms", nullptr);
+  auto header = [](uint16_t version) {
+    std::vector<uint8_t> data(224, 0);
+    memcpy(data.data(), "VFM1", 4);
+    memcpy(data.data() + 4, &version, 2);
+    return data;
+  };
+  struct Case {
+    const char16_t *file;
+    std::vector<uint8_t> data;
+    std::string shown;
+  };
+  std::vector<Case> cases;
+  {
+    std::vector<uint8_t> d = header(2);
+    memset(d.data() + 16, 'A', 64);  // the 8-bit name up to the wide one
+    for (int i = 0; i < 64; ++i) d[96 + 2 * i] = 'W';
+    cases.push_back({u"narrow.vfm", d, "narrow.vfm (" + std::string(63, 'A') + ")"});
+  }
+  {
+    std::vector<uint8_t> d = header(2);
+    for (int i = 0; i < 64; ++i) d[96 + 2 * i] = 'W';  // the wide name to the header's end
+    cases.push_back({u"wide.vfm", d, "wide.vfm (" + std::string(63, 'W') + ")"});
+  }
+  {
+    std::vector<uint8_t> d = header(2);
+    memset(d.data() + 16, 'A', 64);
+    d.resize(150);  // the version's second part cut
+    cases.push_back({u"cut2.vfm", d, "cut2.vfm"});
+  }
+  {
+    std::vector<uint8_t> d = header(1);
+    memset(d.data() + 16, 'A', 10);
+    d.resize(95);  // even the first part cut
+    cases.push_back({u"cut1.vfm", d, "cut1.vfm"});
+  }
+  {
+    std::vector<uint8_t> d = header(7);
+    memset(d.data() + 16, 'A', 10);
+    cases.push_back({u"version.vfm", d, "version.vfm"});
+  }
+  {
+    std::vector<uint8_t> d = header(1);
+    memcpy(d.data(), "XFM1", 4);
+    memset(d.data() + 16, 'A', 10);
+    cases.push_back({u"kind.vfm", d, "kind.vfm"});
+  }
+  cases.push_back({u"empty.vfm", {}, "empty.vfm"});
+  for (const Case &c : cases) {
+    SCOPED_TRACE(Narrow(c.file));
+    const std::u16string path = std::u16string(u"C:\\Forms\\") + c.file;
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    if (!c.data.empty()) WriteFile(f, c.data.data(), static_cast<DWORD>(c.data.size()), &wrote, nullptr);
+    CloseHandle(f);
+    FormListEntry form{};
+    SetWide(form.path, 520, path.c_str());
+    image_.forms = &form;
+    image_.formCount = 1;
+    dev_.bOverlay = 1;
+    dev_.bCreateForm = 0;
+    dev_.nFormLaying = 0;
+    dev_.nFormListPos = 0;
+    EasySetSummary_ListComposition(L());
+    EXPECT_EQ(RowsFrom("Overlay", 1)[0], "0|2|Overlay|" + c.shown + "|");
+  }
+  image_.forms = nullptr;
+  image_.formCount = 0;
 }
 
 // Numbering and header/footer follow "HeaderFooterNumber"; a value that is

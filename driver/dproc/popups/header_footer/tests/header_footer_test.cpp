@@ -4,7 +4,9 @@
 // the start number show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,36 @@ TEST_F(HeaderFooter, UnterminatedFieldsStayInside) {
   EXPECT_FALSE(HeaderFooter_TakeAnswer(ctx_, a.data(), 4 + 1000 * 3));
   EXPECT_EQ(ctx_->headerFooterDevSettings[2].bEnabled, 1);
   EXPECT_EQ(ctx_->headerFooterDevSettings[3].bEnabled, 0);
+
+  // Cut inside an entry, in a buffer of exactly the answer's size (a read
+  // past it is caught by the address checker): the cut field is read up to
+  // the end, the fields after it are empty.
+  const size_t fourth = hf_answer::kEntriesAt + 3 * hf_answer::kEntryBytes;
+  struct Cut {
+    size_t bytes;
+    bool fourthOn;
+    size_t nameChars;
+  };
+  const Cut cuts[] = {
+      {1, false, 0},                                          // not even the count
+      {fourth + 2, true, 0},                                  // "On" without its NUL
+      {fourth + hf_answer::kName.at + 5, true, 5},            // the name cut
+      {fourth + hf_answer::kHeader.at + 7, true, 31},         // the header cut
+      {fourth + hf_answer::kFooterFlags[3].at + 1, true, 31}, // the last flag cut
+  };
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.bytes);
+    const std::unique_ptr<uint8_t[]> cut(new uint8_t[c.bytes]);
+    std::memcpy(cut.get(), a.data(), c.bytes);
+    EXPECT_EQ(HeaderFooter_TakeAnswer(ctx_, cut.get(), c.bytes), c.bytes < 2);
+    const HeaderFooterDevSetting& s = ctx_->headerFooterDevSettings[3];
+    EXPECT_EQ(+s.bEnabled, c.fourthOn ? 1 : 0);
+    EXPECT_EQ(Str(s.szName, 32), std::u16string(c.nameChars, u'N'));
+    const size_t headerChars = c.bytes > fourth + hf_answer::kHeader.at ? c.bytes - fourth - hf_answer::kHeader.at : 0;
+    EXPECT_EQ(Str(s.szHeaderText, 128), std::u16string(std::min<size_t>(headerChars, 127), u'H'));
+    EXPECT_EQ(+s.bFooterJobNum, 0);
+    EXPECT_EQ(+ctx_->headerFooterDevSettings[4].bEnabled, 0);
+  }
 }
 
 TEST_F(HeaderFooter, DetailCellsAndTexts) {
@@ -193,6 +225,50 @@ TEST_F(HeaderFooter, DetailCellsAndTexts) {
   EXPECT_EQ(HeaderFooter_StartNumberText(99999999, 0), u"99999999");
 }
 
+
+// Format texts of the model too short to carry their enclosing characters
+// add nothing (a time adding nothing brings no blank); texts filling their
+// record without an end are read within it; the whole is cut at 63.
+TEST_F(HeaderFooter, ShortAndUnendedFormatTexts) {
+  auto record = [&](BuiltinList list, int value) -> char16_t* {
+    auto* bytes = static_cast<uint8_t*>(Ctx_List(ctx_, list));
+    for (int guard = 0; bytes && guard < 64; ++guard) {
+      auto* r = reinterpret_cast<OptionTextRecord*>(bytes);
+      if (!r->head.keyword[0] || r->head.size < sizeof(OptionTextRecord)) break;
+      if (r->head.value == value) return r->text;
+      bytes += r->head.size;
+    }
+    return nullptr;
+  };
+  char16_t* date = record(BL_DateFormatList, 2);
+  char16_t* time = record(BL_TimeFormatList, 2);
+  ASSERT_TRUE(date && time);
+  const std::u16string d48(48, u'D'), t48(48, u'T');
+  struct Case {
+    std::u16string date, time;
+    std::u16string shown;
+  } cases[] = {
+      {u"", u"[HH:MM]", u" HH:MM"},
+      {u"[", u"[HH:MM]", u" HH:MM"},
+      {u"[MM/DD/YY]", u"", u"MM/DD/YY"},
+      {u"[MM/DD/YY]", u"]", u"MM/DD/YY"},
+      {u"[MM/DD/YY]", u"[]", u"MM/DD/YY"},
+      {d48, u"[HH:MM]", std::u16string(46, u'D') + u" HH:MM"},
+      {d48, t48, std::u16string(46, u'D') + u" " + std::u16string(16, u'T')},
+  };
+  HeaderFooterDevSetting s{};
+  s.bEnabled = 1;
+  s.nDateFormat = 2;
+  s.nTimeFormat = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(vx::ToUtf8(c.date) + " / " + vx::ToUtf8(c.time));
+    std::memset(date, 0, 48 * sizeof(char16_t));
+    std::memset(time, 0, 48 * sizeof(char16_t));
+    std::memcpy(date, c.date.data(), c.date.size() * sizeof(char16_t));
+    std::memcpy(time, c.time.data(), c.time.size() * sizeof(char16_t));
+    EXPECT_EQ(HeaderFooter_DateTimeText(ctx_, s), c.shown);
+  }
+}
 
 // The dialog over a document sheet of the sample printer.
 class HeaderFooterDialog : public HeaderFooter {
@@ -280,6 +356,46 @@ TEST_F(HeaderFooterDialog, ShowsTheSettingAndCancelRestores) {
   EXPECT_EQ(settings().nHFE_HeaderPos, 9);
   work->pHeaderFooterBuffer = sheetBuffer;
   work->cbHeaderFooterBuffer = sheetBytes;
+}
+
+// Default brings the dialog's nine fields back to the model's defaults and
+// leaves every other setting alone; Cancel after it restores them all.
+TEST_F(HeaderFooterDialog, DefaultResetsItsOwnFieldsOnly) {
+  const OEMDEV* def = Sheet_InitDefaultPrivateDevMode(&sheet_.context);
+  ASSERT_NE(def, nullptr);
+  OEMDEV& o = settings();
+  o.nHFE_DevSetting = static_cast<decltype(o.nHFE_DevSetting)>(def->nHFE_DevSetting + 2);
+  o.bHFE_PrintHeader = !def->bHFE_PrintHeader;
+  o.bHFE_PrintFooter = !def->bHFE_PrintFooter;
+  o.dwHFE_StartNumber = def->dwHFE_StartNumber + 41;
+  o.bHFE_Digit = !def->bHFE_Digit;
+  o.nHFE_PagetoPrint = static_cast<decltype(o.nHFE_PagetoPrint)>(def->nHFE_PagetoPrint + 1);
+  o.nHFE_TextColor = static_cast<decltype(o.nHFE_TextColor)>(def->nHFE_TextColor + 1);
+  o.nHFE_HeaderPos = static_cast<decltype(o.nHFE_HeaderPos)>(def->nHFE_HeaderPos + 1);
+  o.nHFE_FooterPos = static_cast<decltype(o.nHFE_FooterPos)>(def->nHFE_FooterPos + 1);
+  o.nCopies = static_cast<decltype(o.nCopies)>(def->nCopies + 3);
+  const OEMDEV before = o;
+  OEMDEV expected = before;
+  expected.nHFE_DevSetting = def->nHFE_DevSetting;
+  expected.nHFE_PagetoPrint = def->nHFE_PagetoPrint;
+  expected.nHFE_TextColor = def->nHFE_TextColor;
+  expected.nHFE_HeaderPos = def->nHFE_HeaderPos;
+  expected.nHFE_FooterPos = def->nHFE_FooterPos;
+  expected.bHFE_PrintHeader = def->bHFE_PrintHeader;
+  expected.bHFE_PrintFooter = def->bHFE_PrintFooter;
+  expected.dwHFE_StartNumber = def->dwHFE_StartNumber;
+  expected.bHFE_Digit = def->bHFE_Digit;
+
+  std::u16string number;
+  vx::ui::AnswerDialog({vx::ui::Press(1032), vx::ui::Do([&](HWND d) { number = Text(d, 2250); }),
+                        vx::ui::Press(IDCANCEL)});
+  EXPECT_EQ(HeaderFooterDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), 2);
+  EXPECT_EQ(number, HeaderFooter_StartNumberText(def->dwHFE_StartNumber, def->bHFE_Digit));
+  EXPECT_EQ(std::memcmp(&settings(), &before, sizeof before), 0) << "Cancel undoes Default";
+
+  vx::ui::AnswerDialog({vx::ui::Press(1032), vx::ui::Press(IDOK)});
+  EXPECT_EQ(HeaderFooterDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), 1);
+  EXPECT_EQ(std::memcmp(&settings(), &expected, sizeof expected), 0);
 }
 
 TEST_F(HeaderFooterDialog, ReadOnlySheetLocksTheNumberEditToo) {

@@ -20,12 +20,14 @@
 namespace {
 
 using quality_test::Picture;
+using quality_test::SampleVariant;
 using quality_test::Sheet;
 using quality_test::SheetOptions;
 using quality_test::Text;
 namespace ui = vx::ui;
 
 constexpr int kAll = 1740, kEach = 1741, kObjects = 1739, kTab = 1877, kBox = 1890, kManage = 1528;
+constexpr int kCorner = 1878, kDefault = 1032, kFigureMatch = 1887;
 
 struct KindCase {
   const char *name;
@@ -114,25 +116,23 @@ TEST_F(Frame, DocumentSheetTabsPerObjectFigureAndCancelRestoresExactly) {
       sheet,
       [&](HWND frame) {
         seen = true;
-        EXPECT_EQ(sheet.work().colorAdjust.hColAdjFrame, frame);
+        EXPECT_EQ(HWND(sheet.work().colorAdjust.hColAdjFrame), frame);
         EXPECT_EQ(Tabs(frame), (std::vector<std::u16string>{u"Color Matching", u"Color Balance", u"Gray and Screen"}));
         EXPECT_EQ(IsDlgButtonChecked(frame, kAll), static_cast<UINT>(BST_CHECKED));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(frame, kObjects)));
         EXPECT_TRUE(IsWindowVisible(sheet.work().colorAdjust.hColAdjPage147));
         Picture(frame, "color_adjust_146_tabs");
-        // Per object, then the figure: without profiles the figure page
-        // stands alone in its box.
+        // Per object, then the figure: the sample's dialog is of type 2,
+        // whose figure set keeps the tabs (the standalone page is made but
+        // stays hidden).
         ui::Click(GetDlgItem(frame, kEach));
-        EXPECT_EQ(sheet.settings().ColorAdjustMFP.nMatchSettings, 1);
+        EXPECT_EQ(+sheet.settings().ColorAdjustMFP.nMatchSettings, 1);
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(frame, kObjects)));
         ui::Pick(GetDlgItem(frame, kObjects), 2);
-        EXPECT_EQ(sheet.settings().ColorAdjustMFP.nMatchType, 2);
-        // (With profiles or a figure set of its own the tabs stay.)
-        if (!Visible(frame, kTab)) {
-          EXPECT_TRUE(Visible(frame, kBox));
-          EXPECT_TRUE(IsWindowVisible(sheet.work().colorAdjust.hColAdjPage162));
-          Picture(frame, "color_adjust_146_figure");
-        }
+        EXPECT_EQ(+sheet.settings().ColorAdjustMFP.nMatchType, 2);
+        EXPECT_TRUE(Visible(frame, kTab));
+        EXPECT_FALSE(Visible(frame, kBox));
+        EXPECT_FALSE(IsWindowVisible(sheet.work().colorAdjust.hColAdjPage162));
         // Text again: the tabs come back.
         ui::Pick(GetDlgItem(frame, kObjects), 0);
         EXPECT_TRUE(Visible(frame, kTab));
@@ -143,10 +143,124 @@ TEST_F(Frame, DocumentSheetTabsPerObjectFigureAndCancelRestoresExactly) {
   EXPECT_EQ(r, IDCANCEL);
   EXPECT_EQ(std::memcmp(before.data(), &sheet.settings(), before.size()), 0) << "Cancel restores every byte";
   // Gone with the dialog: nothing reaches a destroyed frame or page.
-  EXPECT_EQ(sheet.work().colorAdjust.hColAdjFrame, nullptr);
-  EXPECT_EQ(sheet.work().colorAdjust.hColAdjPage147, nullptr);
-  EXPECT_EQ(sheet.work().colorAdjust.hColAdjPage162, nullptr);
+  EXPECT_EQ(HWND(sheet.work().colorAdjust.hColAdjFrame), nullptr);
+  EXPECT_EQ(HWND(sheet.work().colorAdjust.hColAdjPage147), nullptr);
+  EXPECT_EQ(HWND(sheet.work().colorAdjust.hColAdjPage162), nullptr);
   ColorAdj_UpdateControls(nullptr, sheet.context());  // no frame: nothing happens
+}
+
+// The sample's document-sheet printer with the Color Adjust dialog of type 1
+// (the sample's own is type 2, whose figure set keeps the tabs): without
+// profiles the figure's page stands alone in the frame's box.
+SheetOptions TypeOneSheet() {
+  SheetOptions o;
+  o.model = u"VX-C4030";
+  o.variant = SampleVariant("group switches\n", {{"pair key=\"Dlg_ColorAdjust\" value=\"TYPE2\"",
+                                                   "pair key=\"Dlg_ColorAdjust\" value=\"Enable\""}});
+  return o;
+}
+
+TEST_F(Frame, FigureSetStandsAloneWithoutProfilesOrTypeTwo) {
+  const SheetOptions o = TypeOneSheet();
+  ASSERT_FALSE(o.variant.empty());
+  Sheet sheet(o);
+  ASSERT_TRUE(sheet.ready());
+  OEMDEV &oem = sheet.settings();
+  oem.ColorAdjustMFP.nMatchSettings = 0;
+  oem.ColorAdjustMFP.nMatchType = 0;
+  const INT8 figureMatch = oem.ColorAdjustMFP.EachEtc.nMatchBalance;
+  const ColorAdjustSlots &slots = sheet.work().colorAdjust;
+  INT8 picked = figureMatch;
+  bool seen = false;
+  const INT_PTR r = Run(
+      sheet,
+      [&](HWND frame) {
+        seen = true;
+        // All objects: the three pages of a document sheet in tabs, the
+        // figure page made but hidden.
+        EXPECT_EQ(Tabs(frame), (std::vector<std::u16string>{u"Color Matching", u"Color Balance", u"Gray and Screen"}));
+        HWND alone = slots.hColAdjPage162;
+        ASSERT_TRUE(alone);
+        EXPECT_FALSE(IsWindowVisible(alone));
+        EXPECT_FALSE(Visible(frame, kBox));
+
+        // Per object with the figure: the tabs and every tab page go, the
+        // box and the figure page come, at the corner mark.
+        ui::Click(GetDlgItem(frame, kEach));
+        ui::Pick(GetDlgItem(frame, kObjects), 2);
+        EXPECT_EQ(+sheet.settings().ColorAdjustMFP.nMatchSettings, 1);
+        EXPECT_EQ(+sheet.settings().ColorAdjustMFP.nMatchType, 2);
+        EXPECT_FALSE(Visible(frame, kTab));
+        EXPECT_TRUE(Visible(frame, kBox));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(frame, kBox)));
+        for (HWND tabPage : {slots.hColAdjPage147, slots.hColAdjPage148, slots.hColAdjPage149}) {
+          ASSERT_TRUE(tabPage);
+          EXPECT_FALSE(IsWindowVisible(tabPage));
+        }
+        EXPECT_EQ(HWND(slots.hColAdjPage162), alone) << "the standalone page lives through the rebuilds";
+        EXPECT_TRUE(IsWindowVisible(alone));
+        EXPECT_TRUE(IsWindowEnabled(alone));
+        RECT corner{}, own{};
+        GetWindowRect(GetDlgItem(frame, kCorner), &corner);
+        GetWindowRect(alone, &own);
+        EXPECT_EQ(own.left, corner.left);
+        EXPECT_EQ(own.top, corner.top);
+        Picture(frame, "color_adjust_146_figure");
+
+        // The figure page edits the figure set; Default reaching the frame
+        // goes on to it.
+        ASSERT_TRUE(ui::Pick(GetDlgItem(alone, kFigureMatch), 1));
+        picked = sheet.settings().ColorAdjustMFP.EachEtc.nMatchBalance;
+        EXPECT_NE(+picked, +figureMatch);
+        SendMessageW(frame, WM_COMMAND, MAKEWPARAM(kDefault, 0), 0);
+        EXPECT_EQ(+sheet.settings().ColorAdjustMFP.EachEtc.nMatchBalance, +figureMatch);
+        ASSERT_TRUE(ui::Pick(GetDlgItem(alone, kFigureMatch), 1));
+
+        // Text again: the tabs come back on the gray and screen page, which
+        // stands for the figure page among the tabs.
+        ui::Pick(GetDlgItem(frame, kObjects), 0);
+        EXPECT_TRUE(Visible(frame, kTab));
+        EXPECT_FALSE(Visible(frame, kBox));
+        EXPECT_FALSE(IsWindowVisible(alone));
+        EXPECT_EQ(SendDlgItemMessageW(frame, kTab, TCM_GETCURSEL, 0, 0), 2);
+        EXPECT_EQ(+slots.nColAdjCurPage, 149);
+        EXPECT_TRUE(IsWindowVisible(slots.hColAdjPage149));
+      },
+      IDOK);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(+sheet.settings().ColorAdjustMFP.EachEtc.nMatchBalance, +picked) << "OK keeps the figure set";
+  EXPECT_EQ(HWND(slots.hColAdjPage162), nullptr);
+}
+
+TEST_F(Frame, OpenedInFigureModeShowsTheStandalonePageAndCancelRestores) {
+  Sheet sheet(TypeOneSheet());
+  ASSERT_TRUE(sheet.ready());
+  OEMDEV &oem = sheet.settings();
+  oem.ColorAdjustMFP.nMatchSettings = 1;
+  oem.ColorAdjustMFP.nMatchType = 2;
+  std::vector<BYTE> before(reinterpret_cast<BYTE *>(&oem), reinterpret_cast<BYTE *>(&oem) + sizeof oem);
+  const ColorAdjustSlots &slots = sheet.work().colorAdjust;
+  const INT_PTR r = Run(
+      sheet,
+      [&](HWND frame) {
+        EXPECT_FALSE(Visible(frame, kTab));
+        EXPECT_TRUE(Visible(frame, kBox));
+        ASSERT_TRUE(HWND(slots.hColAdjPage162));
+        EXPECT_TRUE(IsWindowVisible(slots.hColAdjPage162));
+        EXPECT_FALSE(IsWindowVisible(slots.hColAdjPage147));
+        EXPECT_EQ(SendMessageW(GetDlgItem(frame, kObjects), LB_GETCURSEL, 0, 0), 2);
+        ASSERT_TRUE(ui::Pick(GetDlgItem(slots.hColAdjPage162, kFigureMatch), 1));
+        // All objects: the tabs come back on the gray and screen page.
+        ui::Click(GetDlgItem(frame, kAll));
+        EXPECT_EQ(+sheet.settings().ColorAdjustMFP.nMatchSettings, 0);
+        EXPECT_TRUE(Visible(frame, kTab));
+        EXPECT_FALSE(IsWindowVisible(slots.hColAdjPage162));
+        EXPECT_EQ(+slots.nColAdjCurPage, 149);
+      },
+      IDCANCEL);
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(std::memcmp(before.data(), &sheet.settings(), before.size()), 0) << "Cancel restores every byte";
 }
 
 TEST_F(Frame, AnInvalidPageKeepsTabModeAndDialog) {
@@ -164,7 +278,7 @@ TEST_F(Frame, AnInvalidPageKeepsTabModeAndDialog) {
         EXPECT_EQ(SendDlgItemMessageW(frame, kTab, TCM_GETCURSEL, 0, 0), 0) << "tab kept";
         EXPECT_TRUE(IsWindowVisible(page));
         ui::Click(GetDlgItem(frame, kEach));
-        EXPECT_EQ(sheet.settings().ColorAdjustMFP.nMatchSettings, 0) << "mode kept";
+        EXPECT_EQ(+sheet.settings().ColorAdjustMFP.nMatchSettings, 0) << "mode kept";
         EXPECT_EQ(IsDlgButtonChecked(frame, kAll), static_cast<UINT>(BST_CHECKED));
         ui::Click(GetDlgItem(frame, IDOK));
         EXPECT_TRUE(IsWindow(frame)) << "OK refused";
@@ -172,7 +286,7 @@ TEST_F(Frame, AnInvalidPageKeepsTabModeAndDialog) {
         SetDlgItemTextW(page, 1453, u"3");
         ui::ClickTab(GetDlgItem(frame, kTab), 2);
         EXPECT_EQ(SendDlgItemMessageW(frame, kTab, TCM_GETCURSEL, 0, 0), 2);
-        EXPECT_EQ(sheet.work().colorAdjust.nColAdjCurPage, 149);
+        EXPECT_EQ(+sheet.work().colorAdjust.nColAdjCurPage, 149);
         EXPECT_FALSE(IsWindowVisible(page));
       },
       IDOK);

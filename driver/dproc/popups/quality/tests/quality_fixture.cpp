@@ -1,12 +1,16 @@
 #include "quality_fixture.h"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "locale_defaults/locale_defaults.h"
 #include "model_load/model_load.h"
 #include "page_framework/page_framework.h"
+#include "qmdc/qmdc.h"
 #include "text_blocks/text_block.h"
 #include "vx/gdi_surface.h"
 #include "vx/module.h"
@@ -32,7 +36,15 @@ Sheet::Sheet(const SheetOptions& options) {
   Runs().clear();
   answers_.clear();
   vx::ui::ResetScript();
-  env_ = std::make_unique<vx::test::SamplePrinters>(options.model);
+  std::function<void(const std::u16string&)> place;
+  if (!options.variant.empty())
+    place = [&](const std::u16string& dir) {
+      const std::string folder = vx::LinuxPath(dir);
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
+          .write(reinterpret_cast<const char*>(options.variant.data()), std::streamsize(options.variant.size()));
+    };
+  env_ = std::make_unique<vx::test::SamplePrinters>(options.model, place);
   if (!env_->installed()) return;
   printer_ = env_->Add(u"Office");
   if (!printer_) return;
@@ -66,6 +78,22 @@ Sheet::~Sheet() {
 
 INT_PTR Sheet::Run(int templateId, DLGPROC proc) {
   return DialogBoxParamW(templates_, MAKEINTRESOURCEW(templateId), nullptr, proc, reinterpret_cast<LPARAM>(&sheet_.context));
+}
+
+std::vector<uint8_t> SampleVariant(const std::string& after,
+                                   const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string source = text.str();
+  const size_t start = source.find(after);
+  if (start == std::string::npos) return {};
+  for (const auto& [from, to] : changes) {
+    const size_t at = source.find(from, start);
+    if (at == std::string::npos) return {};
+    source.replace(at, from.size(), to);
+  }
+  return qmdc::CompileText(source);
 }
 
 bool Picture(HWND window, const std::string& name) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quality/quality_popups.h"
@@ -22,7 +23,15 @@ namespace quality_test {
 struct SheetOptions {
   std::u16string model = u"VX-C3020";
   bool otherHost = false;
+  // A compiled variant of the sample model put in place of its model file
+  // (empty: the sample as it is).
+  std::vector<uint8_t> variant;
 };
+
+// The sample model's source with each (old, new) line replaced after the
+// first line `after`, compiled; empty when an old line is not found.
+std::vector<uint8_t> SampleVariant(const std::string& after,
+                                   const std::vector<std::pair<std::string, std::string>>& changes);
 
 class Sheet {
  public:

@@ -211,6 +211,7 @@ TEST(DateTimePreview, StripsDelimitersOnlyFromTextsThatHaveThem) {
       {u"[YY/MM/DD]", u"[HH:MM]", false, 64, u"YY/MM/DD"},
       {u"[]", u"[HH:MM]", true, 64, u" HH:MM"},
       {u"x", u"y", true, 64, u""},
+      {u"[YY/MM/DD]", u"[]", true, 64, u"YY/MM/DD"},  // no blank before an empty time
       {u"", nullptr, true, 64, u""},
       {nullptr, u"[HH:MM]", false, 64, u""},
       {u"[YY/MM/DD]", u"[HH:MM]", true, 6, u"YY/MM"},

@@ -2,6 +2,7 @@
 // menu on a page and the stored arrangement.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -277,6 +278,56 @@ TEST_F(MyTabMenu, ArrangementLoadsStoredDefaultAndCutsOversizedLists) {
   EXPECT_EQ(block_.pArrangement[room - 2], 1164);
   MyTab_SaveArrangement(&context_);
   EXPECT_EQ(Stored().size(), room);
+}
+
+// A stored arrangement without its end mark, of a size that is no multiple
+// of four: loading and exporting take the whole entries inside the value;
+// the cut entry's bytes (not 0) are never read as one more group.
+TEST_F(MyTabMenu, UnendedArrangementsOfOddSizeAreReadInsideTheValue) {
+  cap_.bCapMyTab_Management = 1;
+  const std::string ini = root_.path() + "/mytab.ini";
+  const std::u16string file = vx::WindowsPath(ini);
+  auto column = [&](const char* prefix) {
+    std::vector<int32_t> keys;
+    for (int n = 1; n < 10; ++n) {
+      char name[32];
+      snprintf(name, sizeof name, "%s%.2d", prefix, n);
+      const std::u16string key(name, name + strlen(name));
+      const int32_t v = static_cast<int32_t>(GetPrivateProfileIntW(u"MyTab_Arrangement", key.c_str(), 0, file.c_str()));
+      if (v == 0) break;
+      keys.push_back(v);
+    }
+    return keys;
+  };
+  struct Case {
+    Arrangement entries;
+    size_t cut;  // bytes of a cut entry after them
+    Arrangement left, right;
+  } cases[] = {
+      {{1164}, 3, {1164}, {}},
+      {{1164, -1, 2113}, 1, {1164}, {2113}},
+      {{2113, -1}, 2, {2113}, {}},
+      {{}, 3, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.entries));
+    std::vector<uint8_t> value(c.entries.size() * 4 + c.cut, 0x7F);
+    if (!c.entries.empty()) std::memcpy(value.data(), c.entries.data(), c.entries.size() * 4);
+    ASSERT_TRUE(MyTab_WriteUserData(printer_, value.data(), static_cast<DWORD>(value.size()), kMyTabData));
+
+    MyTab_LoadArrangement(&context_);
+    Arrangement loaded = c.entries;
+    loaded.push_back(0);
+    EXPECT_EQ(Arrangement(block_.pArrangement, block_.pArrangement + loaded.size()), loaded);
+
+    std::remove(ini.c_str());
+    DevOption dev{};
+    dev.MT_MngOpen = 1;
+    ASSERT_EQ(MyTab_ExportSettings(printer_, u"Office", file.c_str(), &dev), 1);
+    EXPECT_EQ(GetPrivateProfileIntW(u"MyTab_Arrangement", u"Is_MyTab_Arrangement", 0, file.c_str()), 1u);
+    EXPECT_EQ(column("MyTab_Left"), c.left);
+    EXPECT_EQ(column("MyTab_Right"), c.right);
+  }
 }
 
 TEST_F(MyTabMenu, ChangesAreReportedThroughMyTabWhileItIsActive) {
