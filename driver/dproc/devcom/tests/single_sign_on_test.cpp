@@ -188,6 +188,18 @@ class SingleSignOn : public ::testing::Test {
     RegCloseKey(k);
     return found;
   }
+  // A reply that does not prove the device: the exchange fails after the
+  // device took the token, and nothing is stored.
+  void ExpectForgedReplyRefused(SsoDevice& sso) {
+    sso.AnswerForgedReply(true);
+    const int accepted = sso.TokensAccepted();
+    int mode = 0;
+    EXPECT_EQ(SignOn(&mode), 0);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(sso.TokensAccepted(), accepted + 1);
+    EXPECT_FALSE(Stored(u"MICToken"));
+    EXPECT_FALSE(Stored(u"SecurityContexId"));
+  }
   void AllowHosts(const std::u16string& list) {
     ASSERT_EQ(SetPrinterDataW(printer_, const_cast<WCHAR*>(u"SignOnHosts"), REG_SZ,
                               reinterpret_cast<BYTE*>(const_cast<char16_t*>(list.c_str())),
@@ -291,22 +303,14 @@ TEST_F(SingleSignOn, NoTicketForAHostTheDeviceMayNotSpeakFor) {
 TEST_F(SingleSignOn, TheDeviceMustProveItselfAndTheUserMustHaveCredentials) {
   VX_START_KDC(kdc, kServices);
   SsoDevice sso(*device_, kdc->ServiceKeytab());
-  // A reply that does not prove the device: the exchange fails, nothing is
-  // stored.
-  sso.AnswerForgedReply(true);
-  int mode = 0;
-  EXPECT_EQ(SignOn(&mode), 0);
-  EXPECT_EQ(mode, 2);
-  EXPECT_EQ(sso.TokensAccepted(), 1);
-  EXPECT_FALSE(Stored(u"MICToken"));
-  EXPECT_FALSE(Stored(u"SecurityContexId"));
+  ExpectForgedReplyRefused(sso);
   sso.AnswerForgedReply(false);
 
   // The device refusing the token.
   device_->Respond("GetSingleSignOnInfo", [](const vx::test::RelvaneRequest&) {
     return vx::test::RelvaneScript{5, "refused", "", 0};
   });
-  mode = 0;
+  int mode = 0;
   EXPECT_EQ(SignOn(&mode), 0);
   EXPECT_EQ(mode, 2);
 
@@ -397,14 +401,8 @@ TEST_F(SingleSignOnCached, TheCachedTextsLeadToATicketTheDeviceAccepts) {
 TEST_F(SingleSignOnCached, ADeviceThatDoesNotProveItselfGetsNothingStored) {
   VX_START_KDC(kdc, kServices);
   SsoDevice sso(*device_, kdc->ServiceKeytab());
-  sso.AnswerForgedReply(true);
   ASSERT_EQ(Capability(), 1) << Trail();
-  int mode = 0;
-  EXPECT_EQ(SignOn(&mode), 0);
-  EXPECT_EQ(mode, 2);
-  EXPECT_EQ(sso.TokensAccepted(), 1);
-  EXPECT_FALSE(Stored(u"MICToken"));
-  EXPECT_FALSE(Stored(u"SecurityContexId"));
+  ExpectForgedReplyRefused(sso);
   EXPECT_EQ(static_cast<const RlvaComObject*>(com_)->liveSession, 0u);
 }
 
