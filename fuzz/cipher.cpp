@@ -13,6 +13,7 @@
 
 #include "cipher/cipher.h"
 #include "vx/paths.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ const char kKeys[] =
     "text 2 3 4142434445464748494a4b4c4d4e4f5051525354\n";
 
 std::string& Folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/vxfuzz-cipher-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return std::string(d ? d : "/tmp");
-  }();
+  static std::string dir = Fuzz_TempFolder("vxfuzz-cipher");
   return dir;
 }
 

@@ -13,14 +13,13 @@
 #include "cipher/settings_cipher.h"
 #include "vx/paths.h"
 #include "vx/text.h"
+#include "temp_folder.h"
 
 namespace {
 
 void UseKey() {
   static bool done = [] {
-    char tmpl[] = "/tmp/vxfuzz-inst-key-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    const std::string path = std::string(d ? d : "/tmp") + "/QVKey.dat";
+    const std::string path = Fuzz_TempFolder("vxfuzz-inst-key") + "/QVKey.dat";
     std::ofstream(path) << "0e957b1505d1fe99d5c1b65b12af913afa73fc8b\n";
     inst::CipherKey_SetFile(vx::ToAnsi(vx::WindowsPath(path)).c_str());
     return true;

@@ -12,15 +12,12 @@
 #include "inf/driver_data.h"
 #include "vx/paths.h"
 #include "vx/text.h"
+#include "temp_folder.h"
 
 namespace {
 
 std::string& Folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/vxfuzz-inst-inf-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return std::string(d ? d : "/tmp");
-  }();
+  static std::string dir = Fuzz_TempFolder("vxfuzz-inst-inf");
   return dir;
 }
 

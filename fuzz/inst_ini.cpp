@@ -13,15 +13,12 @@
 #include "ini/ini_file.h"
 #include "vx/paths.h"
 #include "vx/text.h"
+#include "temp_folder.h"
 
 namespace {
 
 std::string& Folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/vxfuzz-inst-ini-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return std::string(d ? d : "/tmp");
-  }();
+  static std::string dir = Fuzz_TempFolder("vxfuzz-inst-ini");
   return dir;
 }
 

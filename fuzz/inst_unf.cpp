@@ -11,15 +11,12 @@
 #include "unf/unf_info.h"
 #include "vx/paths.h"
 #include "vx/text.h"
+#include "temp_folder.h"
 
 namespace {
 
 std::string& Folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/vxfuzz-inst-unf-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return std::string(d ? d : "/tmp");
-  }();
+  static std::string dir = Fuzz_TempFolder("vxfuzz-inst-unf");
   return dir;
 }
 

@@ -10,13 +10,11 @@
 #include "cipher/cipher.h"
 #include "context/model_context.h"
 #include "vx/paths.h"
+#include "temp_folder.h"
 
 inline ModelContext& Fuzz_KeyedContext(const char* rootPrefix) {
   static ModelContext* ctx = [rootPrefix] {
-    std::string tmpl = std::string("/tmp/") + rootPrefix + "-XXXXXX";
-    const char* dir = mkdtemp(tmpl.data());
-    const std::string root = dir ? dir : "/tmp";
-    setenv("VX_SYSROOT", root.c_str(), 1);
+    const std::string root = Fuzz_TempFolder(rootPrefix, true);
     std::ofstream(root + "/keys", std::ios::binary | std::ios::trunc) << "vxkeys 1\n"
                                                                           "builtin 12345678901234567890\n"
                                                                           "des 1 0 0123456789abcdef\n"

@@ -17,18 +17,12 @@
 #include "context/model_context.h"
 #include "overlay_forms/overlay_forms.h"
 #include "vx/paths.h"
+#include "temp_folder.h"
 
 namespace {
 
 const std::string& Root() {
-  static std::string root = [] {
-    char tmpl[] = "/tmp/vxfuzz-forms-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    const std::string r = dir ? dir : "/tmp";
-    setenv("VX_SYSROOT", r.c_str(), 1);
-    return r;
-  }();
-  return root;
+  return Fuzz_TempFolder("vxfuzz-forms", true);
 }
 
 void FormHeader(const uint8_t* data, size_t size) {

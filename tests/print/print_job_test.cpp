@@ -1690,8 +1690,10 @@ TEST_F(DeviceAuthPrint, SimpleLoginSendsTheCallersNameWithoutAPassword) {
 // Single sign-on at print time: the job signs the user in with a ticket for
 // the device's sign-on service, the device accepts it and the integrity
 // token it checks travels in the job header; nothing of it stays in the
-// user's store once the job has it.
-TEST(SignOnPrint, SignOnTokenTravelsInTheJobAndLeavesNothingBehind) {
+// user's store once the job has it.  `machine` picks the conversation: the
+// standard machine talks to the web service directly, the fast one goes
+// through the device module's cache (`facts` are its cached groups).
+void PrintWithSignOn(const char* machine, const std::string& facts) {
   VX_START_KDC(kdc, {"service/192.0.2.10"});
   const auto dir = std::filesystem::path(::testing::TempDir()) / ("vxprint-sso-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -1708,7 +1710,8 @@ TEST(SignOnPrint, SignOnTokenTravelsInTheJobAndLeavesNothingBehind) {
   std::filesystem::create_directories(devices);
   std::ofstream(devices + "/192.0.2.10.bdc")
       << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
-         "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\n";
+         "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\n"
+      << facts;
   vx::test::RelvaneDevice device;
   vx::test::SsoDevice sso(device, kdc->ServiceKeytab());
   RlvaAuthCapability capability{};
@@ -1725,7 +1728,7 @@ TEST(SignOnPrint, SignOnTokenTravelsInTheJobAndLeavesNothingBehind) {
   ASSERT_EQ(PrnDev_GetDevOption(printer, &opt, nullptr), kPrnDevOk);
   ASSERT_TRUE(vx::test::SelectOption(opt, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
   ASSERT_TRUE(vx::test::SelectOption(opt, "DevSingleSignOn", "DevSSO_Ena"));
-  ASSERT_TRUE(vx::test::SelectOption(opt, "OpMachine", "Standard"));
+  ASSERT_TRUE(vx::test::SelectOption(opt, "OpMachine", machine));
   opt.nAutoAcquisition = 1;
   opt.byAcquisitionTarget = 2;
   std::memset(opt.szAcquisitionAddress, 0, sizeof opt.szAcquisitionAddress);
@@ -1787,6 +1790,16 @@ TEST(SignOnPrint, SignOnTokenTravelsInTheJobAndLeavesNothingBehind) {
   CipherKeys_SetFile(nullptr);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
+}
+
+TEST(SignOnPrint, SignOnTokenTravelsInTheJobAndLeavesNothingBehind) { PrintWithSignOn("Standard", ""); }
+
+// The same through the device module's cache: the sign-on texts come with
+// the cached configuration.
+TEST(SignOnPrint, CachedConversationCarriesTheTokenToo) {
+  PrintWithSignOn("Fast",
+                  "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
+                  "relvane-conf 1 443\nauth-capability 2 1 1 0\nencryption 1 1\n");
 }
 
 }  // namespace

@@ -188,6 +188,18 @@ class SingleSignOn : public ::testing::Test {
     RegCloseKey(k);
     return found;
   }
+  // A reply that does not prove the device: the exchange fails after the
+  // device took the token, and nothing is stored.
+  void ExpectForgedReplyRefused(SsoDevice& sso) {
+    sso.AnswerForgedReply(true);
+    const int accepted = sso.TokensAccepted();
+    int mode = 0;
+    EXPECT_EQ(SignOn(&mode), 0);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(sso.TokensAccepted(), accepted + 1);
+    EXPECT_FALSE(Stored(u"MICToken"));
+    EXPECT_FALSE(Stored(u"SecurityContexId"));
+  }
   void AllowHosts(const std::u16string& list) {
     ASSERT_EQ(SetPrinterDataW(printer_, const_cast<WCHAR*>(u"SignOnHosts"), REG_SZ,
                               reinterpret_cast<BYTE*>(const_cast<char16_t*>(list.c_str())),
@@ -291,22 +303,14 @@ TEST_F(SingleSignOn, NoTicketForAHostTheDeviceMayNotSpeakFor) {
 TEST_F(SingleSignOn, TheDeviceMustProveItselfAndTheUserMustHaveCredentials) {
   VX_START_KDC(kdc, kServices);
   SsoDevice sso(*device_, kdc->ServiceKeytab());
-  // A reply that does not prove the device: the exchange fails, nothing is
-  // stored.
-  sso.AnswerForgedReply(true);
-  int mode = 0;
-  EXPECT_EQ(SignOn(&mode), 0);
-  EXPECT_EQ(mode, 2);
-  EXPECT_EQ(sso.TokensAccepted(), 1);
-  EXPECT_FALSE(Stored(u"MICToken"));
-  EXPECT_FALSE(Stored(u"SecurityContexId"));
+  ExpectForgedReplyRefused(sso);
   sso.AnswerForgedReply(false);
 
   // The device refusing the token.
   device_->Respond("GetSingleSignOnInfo", [](const vx::test::RelvaneRequest&) {
     return vx::test::RelvaneScript{5, "refused", "", 0};
   });
-  mode = 0;
+  int mode = 0;
   EXPECT_EQ(SignOn(&mode), 0);
   EXPECT_EQ(mode, 2);
 
@@ -330,6 +334,76 @@ TEST_F(SingleSignOn, ATicketCanBeHadForAKnownServiceOnly) {
   ULONG size = 260;
   ASSERT_TRUE(GetUserNameExW(NameDnsDomain, name, &size));
   EXPECT_EQ(std::u16string(name), u"VX.TEST\\alice");
+}
+
+// ---- The group-cached conversation (the fast machine): the sign-on texts
+// come with the configuration the device module's cache keeps.
+
+using CapabilityFn = int(WINAPI*)(HANDLE, const WCHAR*, void*, DevOption*, void*, int, OEMDEV*);
+
+class SingleSignOnCached : public SingleSignOn {
+ protected:
+  void SetUp() override {
+    SingleSignOn::SetUp();
+    if (HasFatalFailure()) return;
+    std::ofstream(sample_.env->root().path() + "/devices/192.0.2.10.bdc", std::ios::app)
+        << "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
+           "relvane-conf 1 443\nauth-capability 2 1 1 0\nsimple-login 1\nencryption 1 1\n";
+    ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Fast"));
+  }
+  // The document's first call, which fills the cache and holds the session.
+  int Capability() {
+    char address[64] = {};
+    return Proc<CapabilityFn>("Bidi_PrintStart_GetAuthCapability")(printer_, u"Office", com_, &options_, address,
+                                                                    sizeof address, &dev_);
+  }
+  // A new document: a fresh communication object.
+  void NextDocument() {
+    Proc<DeleteFn>("RLVACom_Delete")(com_);
+    com_ = Proc<CreateFn>("RLVACom_Create")();
+    ASSERT_NE(com_, nullptr);
+  }
+};
+
+TEST_F(SingleSignOnCached, TheCachedTextsLeadToATicketTheDeviceAccepts) {
+  VX_START_KDC(kdc, kServices);
+  SsoDevice sso(*device_, kdc->ServiceKeytab());
+  ASSERT_EQ(Capability(), 1) << Trail();
+  int mode = 0, kind = -1;
+  ASSERT_EQ(SignOn(&mode, &kind), 1) << Trail() << kdc->Log();
+  EXPECT_EQ(mode, 0);
+  EXPECT_EQ(kind, 2) << "the cached capability's server";
+  EXPECT_EQ(sso.TokensAccepted(), 1);
+  EXPECT_EQ(sso.LastClient(), "alice@VX.TEST");
+  EXPECT_EQ(kdc->TicketRequestsFor("service/192.0.2.10@VX.TEST"), 1) << kdc->Log();
+  EXPECT_EQ(static_cast<const RlvaComObject*>(com_)->liveSession, 0u) << "the held session ends with the call";
+  DWORD id = 0;
+  BYTE mic[kSsoMicBytes] = {};
+  ASSERT_EQ(MidSrv_ReadSecurityContextId(printer_, Ctx_Current()->vendorKeyName, &id), 1);
+  ASSERT_EQ(MidSrv_ReadMICToken(printer_, Ctx_Current()->vendorKeyName, mic, sizeof mic), 1);
+  EXPECT_TRUE(sso.VerifyMic(int32_t(id), mic, sizeof mic));
+  ASSERT_EQ(MidSrv_DeleteSignOnTokens(printer_, Ctx_Current()->vendorKeyName), 1);
+  EXPECT_FALSE(Stored(u"MICToken"));
+  EXPECT_FALSE(Stored(u"SecurityContexId"));
+
+  // The next document takes the texts from the cache: the device is not
+  // asked for its configuration again, even once it names nothing.
+  const size_t checks = Count("ConfigurationCheck");
+  SignOnTexts("", "");
+  ASSERT_NO_FATAL_FAILURE(NextDocument());
+  ASSERT_EQ(Capability(), 1);
+  mode = 0;
+  ASSERT_EQ(SignOn(&mode), 1) << Trail() << kdc->Log();
+  EXPECT_EQ(Count("ConfigurationCheck"), checks);
+  EXPECT_EQ(sso.TokensAccepted(), 2);
+}
+
+TEST_F(SingleSignOnCached, ADeviceThatDoesNotProveItselfGetsNothingStored) {
+  VX_START_KDC(kdc, kServices);
+  SsoDevice sso(*device_, kdc->ServiceKeytab());
+  ASSERT_EQ(Capability(), 1) << Trail();
+  ExpectForgedReplyRefused(sso);
+  EXPECT_EQ(static_cast<const RlvaComObject*>(com_)->liveSession, 0u);
 }
 
 // ---- The user-box list.
