@@ -420,13 +420,24 @@ struct TabState : vx::user::CtlState {
 
 int RowHeight(HWND h, const TabState& s) { return s.fixedHeight ? s.fixedHeight : TextHeight(h) + 7; }
 
+// The room a tab's image takes before its text (the image and a gap); 0
+// without an image list or an image.
+constexpr int kTabImageGap = 3;
+int TabImageWidth(const TabState& s, const Tab& t) {
+  int cx = 0, cy = 0;
+  if (!s.images || t.image < 0 || !ImageList_GetIconSize(s.images, &cx, &cy)) return 0;
+  return cx + kTabImageGap;
+}
+
+int TabWidth(HWND h, const TabState& s, const Tab& t) {
+  return s.fixedWidth ? s.fixedWidth : TextWidth(h, t.text) + 12 + TabImageWidth(s, t);
+}
+
 RECT TabRect(HWND h, const TabState& s, int index) {
   int x = 2;
   int rh = RowHeight(h, s);
-  for (int i = 0; i < index; ++i)
-    x += s.fixedWidth ? s.fixedWidth : TextWidth(h, s.tabs[static_cast<size_t>(i)].text) + 12;
-  int wdt = s.fixedWidth ? s.fixedWidth : TextWidth(h, s.tabs[static_cast<size_t>(index)].text) + 12;
-  return RECT{x, 2, x + wdt, 2 + rh};
+  for (int i = 0; i < index; ++i) x += TabWidth(h, s, s.tabs[static_cast<size_t>(i)]);
+  return RECT{x, 2, x + TabWidth(h, s, s.tabs[static_cast<size_t>(index)]), 2 + rh};
 }
 
 bool SelectTab(HWND h, int index, bool byUser) {
@@ -585,7 +596,16 @@ LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
           }
           FillRect(dc, &t, GetSysColorBrush(COLOR_BTNFACE));
           DrawEdge(dc, &t, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
-          Label(dc, h, s.tabs[static_cast<size_t>(i)].text, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+          const Tab& tab = s.tabs[static_cast<size_t>(i)];
+          if (const int room = TabImageWidth(s, tab)) {
+            // The image at the tab's left, centred in its height; the text
+            // centred in what is left.
+            int cx = 0, cy = 0;
+            ImageList_GetIconSize(s.images, &cx, &cy);
+            ImageList_Draw(s.images, tab.image, dc, t.left + 6, t.top + (t.bottom - t.top - cy) / 2, ILD_TRANSPARENT);
+            t.left += room;
+          }
+          Label(dc, h, tab.text, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
                 GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
         }
       }

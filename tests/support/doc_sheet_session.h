@@ -37,6 +37,7 @@ class DocSheetSession {
   bool ready() const { return printer_ != nullptr; }
   HANDLE printer() const { return printer_; }
   const std::u16string& name() const { return name_; }
+  std::u16string DriverDir() const { return env_->DriverDir(); }
 
   // The printer's current document settings.
   std::unique_ptr<DocDMode> Defaults() {

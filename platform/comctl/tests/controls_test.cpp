@@ -372,6 +372,50 @@ TEST_F(ControlsTest, TooltipsKeepTheirTools) {
   EXPECT_FALSE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&small)));
 }
 
+// A tab with an image of the control's image list shows the image before
+// its text, and the tab is wider by the image and a gap.
+TEST_F(ControlsTest, TabShowsItsImageBeforeItsText) {
+  HWND tab = Item(kTab);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP blue = CreateCompatibleBitmap(screen, 16, 16);
+  HGDIOBJ old = SelectObject(mem, blue);
+  RECT all{0, 0, 16, 16};
+  HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(mem, &all, brush);
+  SelectObject(mem, old);
+  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR32, 1, 0);
+  ASSERT_EQ(ImageList_Add(il, blue, nullptr), 0);
+  SendMessageW(tab, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(il));
+  TCITEMW it{};
+  it.pszText = const_cast<LPWSTR>(u"Tab");
+  it.mask = TCIF_TEXT;
+  SendMessageW(tab, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  it.mask = TCIF_TEXT | TCIF_IMAGE;
+  it.iImage = 0;
+  SendMessageW(tab, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&it));
+  RECT plain{}, imaged{};
+  SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&plain));
+  SendMessageW(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&imaged));
+  EXPECT_EQ(imaged.right - imaged.left, plain.right - plain.left + 16 + 3);
+  auto bluePixels = [&] {
+    vx::gdi::Image picture;
+    HBITMAP shot = vx::ui::PaintWindow(dlg_);  // the window's own surface
+    EXPECT_TRUE(shot && vx::gdi::Snapshot(shot, picture));
+    int n = 0;
+    for (uint32_t p : picture.pixels) n += (p & 0xFFFFFF) == 0x0000FF || (p & 0xFFFFFF) == 0xFF0000;
+    return n;
+  };
+  EXPECT_EQ(bluePixels(), 16 * 16);
+  // Without the image list the tab draws its text alone.
+  SendMessageW(tab, TCM_SETIMAGELIST, 0, 0);
+  EXPECT_EQ(bluePixels(), 0);
+  ImageList_Destroy(il);
+  for (HGDIOBJ o : {static_cast<HGDIOBJ>(blue), static_cast<HGDIOBJ>(brush)}) DeleteObject(o);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(UiTest, ImageListDrawsThroughItsMask) {
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);

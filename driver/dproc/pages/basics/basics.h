@@ -52,3 +52,6 @@ struct BasicsMyTabServices {
   int (*onContextMenu)(HWND page, int pageId, HWND clicked);  // 1 when handled
 };
 void Basics_SetMyTabServices(const BasicsMyTabServices &services);
+
+// The page's help pairs (control id, help id; -1 none), ended by 0, 0.
+const DWORD *Basics_HelpPairs();

@@ -131,3 +131,5 @@ void Basics_SetMyTabServices(const BasicsMyTabServices &services) {
 void Basics_UpdateControlStatesForMyTab(HWND page, const PageContext *context) {
   Basics_UpdateControlStates(page, context);
 }
+
+const DWORD *Basics_HelpPairs() { return basics::kHelpTable; }

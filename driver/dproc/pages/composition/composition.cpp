@@ -1203,3 +1203,5 @@ INT_PTR Prc_DocWOProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam
       return FALSE;
   }
 }
+
+const DWORD *WO_HelpPairs() { return kHelpTable; }

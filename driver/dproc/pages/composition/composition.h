@@ -25,3 +25,6 @@ int WO_CheckOverlayBeforeLeave(const PageContext *context);
 // once per sheet; released with the page.
 void WO_LoadSheetWatermarks(const PageContext *context);
 void WO_ReleaseSheetWatermarks(const PageContext *context);
+
+// The page's help pairs (control id, help id; -1 none), ended by 0, 0.
+const DWORD *WO_HelpPairs();

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "cipher/cipher.h"
 #include "configure/configure_internal.h"
@@ -27,16 +26,11 @@
 namespace {
 
 // Entries of the device-dependent module; a module that is not loaded or
-// lacks one counts as a device library with no groups that can't be used.
+// lacks one counts as a device library that can't be used.
 template <typename Fn>
 Fn DeviceEntry(const char *name) {
   HMODULE module = Get_DDProcModule();
   return module ? reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(module, name))) : nullptr;
-}
-int GroupCount() {
-  auto fn = DeviceEntry<int(WINAPI *)()>("DDProc_BdcGroupTableCnt");
-  const int n = fn ? fn() : 0;
-  return n > 0 ? n : 0;
 }
 bool LibraryUsable() {
   auto fn = DeviceEntry<int(WINAPI *)()>("DDProc_IsEnableBdcLib");
@@ -53,8 +47,6 @@ Acquired Acquire(CfgAcquisition kind, HWND page, const PageContext *context, int
   Acquired a;
   a.answers.reset(new (std::nothrow) CfgAnswers{});
   if (!a.answers) return a;
-  std::vector<int32_t> statuses(static_cast<size_t>(GroupCount()), 0);
-  DevOpt_InitResultFlags(statuses.data(), static_cast<int>(statuses.size()));
   const CfgPageServices &services = CfgPage_Services();
   // Without a device service the device stays silent.
   a.ok = services.acquire ? services.acquire(kind, page, context, a.answers.get(), flags) : 0;

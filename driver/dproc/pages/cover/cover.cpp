@@ -713,3 +713,5 @@ INT_PTR Prc_DocCoverPageProc_T2_Impl(HWND page, UINT message, WPARAM wParam, LPA
       return 0;
   }
 }
+
+const DWORD *Cover_HelpPairs() { return kHelpTable; }

@@ -23,3 +23,6 @@ int CoverT2_OnSetActive(HWND page, const PageContext *context);
 int OptList_IsBookletUnmarked();
 int OptList_IsBookletNoReductionUnmarked();
 int OptList_IsPosterUnmarked();
+
+// The page's help pairs (control id, help id; -1 none), ended by 0, 0.
+const DWORD *Cover_HelpPairs();

@@ -778,3 +778,5 @@ INT_PTR Prc_DocFinishingProc_T2_Impl(HWND page, UINT message, WPARAM wParam, LPA
       return 0;
   }
 }
+
+const DWORD *Finish_HelpPairs() { return kHelpTable; }

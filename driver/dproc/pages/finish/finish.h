@@ -25,3 +25,6 @@ int Finish_ValidateFinishingCombos(HWND page, const PageContext *context);
 
 // The picture pair of a fold mode (image, mask).
 void Finish_FoldPicture(int mode, int *image, int *mask);
+
+// The page's help pairs (control id, help id; -1 none), ended by 0, 0.
+const DWORD *Finish_HelpPairs();

@@ -898,3 +898,5 @@ INT_PTR Prc_DocPaper2Proc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lP
 void Layout_UpdateControlStatesForMyTab(HWND window, const PageContext *context) {
   Layout_UpdateEnables(window, context);
 }
+
+const DWORD *Layout_HelpPairs() { return kHelpTable; }

@@ -40,3 +40,6 @@ int Layout_NupCell(int value, bool portrait, bool alternatePoster);
 // The cell of the binding-edge strip for a binding value (automatic binding
 // already resolved) and the effective orientation.
 int Layout_BindingCell(int value, int orientation);
+
+// The page's help pairs (control id, help id; -1 none), ended by 0, 0.
+const DWORD *Layout_HelpPairs();

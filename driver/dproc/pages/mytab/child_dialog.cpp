@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -195,6 +196,9 @@ void BuildClones(HWND child, const PageContext *context, MyTabBlock *block, Chil
     }
   }
   s->helpPairs = {1135, DWORD(-1), 812, DWORD(-1), 815, 202, 816, 202, 813, 202, 814, 203};
+  // A clone's help is its own page's; the pages are asked in tab order.
+  const DWORD *const pageHelp[] = {Basics_HelpPairs(), Layout_HelpPairs(), Finish_HelpPairs(), Quality_HelpPairs(),
+                                   Cover_HelpPairs(),  WO_HelpPairs(),     Other_HelpPairs()};
 
   MyTabLayoutInput input;
   input.records = s->records.data();
@@ -237,7 +241,7 @@ void BuildClones(HWND child, const PageContext *context, MyTabBlock *block, Chil
     if (!clone) continue;
     SendMessageW(clone, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
     s->helpPairs.push_back(it.id);
-    s->helpPairs.push_back(DWORD(-1));
+    s->helpPairs.push_back(MyTab_LookupHelpId(pageHelp, std::size(pageHelp), it.id));
     MyTab_WriteItemRect(item, r);
     s->clones[i] = clone;
     s->procs[i] = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(clone, GWLP_WNDPROC));

@@ -181,3 +181,10 @@ std::u16string MyTab_ItemTitle(const BYTE *item, size_t room) {
   for (WORD c = r.Word(); r.ok && c != 0; c = r.Word()) title.push_back(static_cast<char16_t>(c));
   return r.ok ? title : std::u16string();
 }
+
+DWORD MyTab_LookupHelpId(const DWORD *const *tables, size_t tableCount, int id) {
+  for (size_t t = 0; t < tableCount; ++t)
+    for (const DWORD *pair = tables[t]; pair && pair[0] != 0; pair += 2)
+      if (pair[0] == DWORD(id)) return pair[1];
+  return DWORD(-1);
+}

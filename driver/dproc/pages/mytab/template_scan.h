@@ -66,3 +66,8 @@ MyTabItem MyTab_ReadItem(const BYTE *item);
 std::u16string MyTab_ItemTitle(const BYTE *item, size_t room);
 // Writes the clone's rectangle (pixels) into the item's x, y, cx and cy.
 void MyTab_WriteItemRect(BYTE *item, const RECT &pixels);
+
+// The help id of a clone of control `id`: the first of `tables` (pairs of
+// control id and help id, each ended by id 0) that lists the id gives it;
+// DWORD(-1) when none does.
+DWORD MyTab_LookupHelpId(const DWORD *const *tables, size_t tableCount, int id);

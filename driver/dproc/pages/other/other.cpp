@@ -755,3 +755,5 @@ INT_PTR Prc_DocOtherProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
   }
 }
+
+const DWORD *Other_HelpPairs() { return kHelpTable; }

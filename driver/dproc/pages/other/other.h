@@ -32,3 +32,6 @@ int Other_LimitEmailText(HWND page, const PageContext *context);
 // without that service: nothing is loaded.
 using OtherLoadUserStoreFn = void (*)(HWND page, const PageContext *context);
 void Other_SetUserStoreLoader(OtherLoadUserStoreFn loader);
+
+// The page's help pairs (control id, help id; -1 none), ended by 0, 0.
+const DWORD *Other_HelpPairs();

@@ -608,3 +608,5 @@ INT_PTR Prc_DocQualityProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM l
       return 0;
   }
 }
+
+const DWORD *Quality_HelpPairs() { return kHelpTable; }

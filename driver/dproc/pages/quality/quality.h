@@ -71,3 +71,6 @@ const QualityWatermarkFit *Quality_GetWatermarkFit(const PageContext *context);
 using QualityMeasureFn = bool (*)(HDC dc, const OEMDEV *settings, int size, int verticalDpi);
 void Quality_SetWatermarkMeasure(QualityMeasureFn measure);
 void Quality_FitWatermark(const PageContext *context, OEMDEV *settings);
+
+// The page's help pairs (control id, help id; -1 none), ended by 0, 0.
+const DWORD *Quality_HelpPairs();

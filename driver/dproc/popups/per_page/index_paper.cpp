@@ -364,7 +364,14 @@ BOOL OnCommand(HWND dialog, WPARAM wParam) {
   switch (id) {
     case IDOK: OnOk(dialog); return TRUE;
     case IDCANCEL: OnCancel(dialog); return TRUE;
-    case kHelp: Help_Show(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
+    case kHelp:
+      layoutdlg::HelpOrClipTest(
+          dialog, kHelpContext, u"Index Paper Setting Dialog",
+          {{kListGroup, 5}, {kPaperGroup, 5}, {kSizeLabel, 2}, {kSize, 0, u"TabPaperPaperSize Combo", 20},
+           {kCountLabel, 2}, {kCount, 0, u"TabPaperNumofTab Combo", 20}, {kPositionGroup, 5}, {kAboveLabel, 2},
+           {kAboveRange, 2}, {kBelowLabel, 2}, {kBelowRange, 2}, {kGapLabel, 2}, {kGapRange, 2},
+           {kTextPosLabel, 2}, {kTextPosRange, 2}, {IDOK, 1}, {IDCANCEL, 1}, {kDefault, 1}, {kHelp, 1}});
+      return TRUE;
     case kDefault: OnDefault(dialog); return TRUE;
     case kSize:
     case kCount:

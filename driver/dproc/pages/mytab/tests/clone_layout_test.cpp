@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,26 @@ TEST(MyTabScan, MarksClassesAndPlacesAndHandsOutItems) {
     EXPECT_EQ(MyTab_ItemTitle(records[i].item, room), u"caption");
     EXPECT_EQ(MyTab_ItemTitle(records[i].item, 26), u"") << "cut inside the text";
   }
+}
+
+// A clone's help id comes from the first page table that lists its id; an
+// id no table lists, and an id that only follows a table's end, get none.
+TEST(MyTabScan, HelpIdFromTheFirstPageThatListsTheControl) {
+  const DWORD first[] = {1131, 9570, 1208, DWORD(-1), 0, 0, 1500, 7};
+  const DWORD second[] = {1208, 5010, 1600, 4020, 1131, 1, 0, 0};
+  const DWORD *const tables[] = {first, nullptr, second};
+  const struct {
+    int id;
+    DWORD help;
+  } cases[] = {
+      {1131, 9570},       // in both: the first table wins
+      {1208, DWORD(-1)},  // listed without help in the first: no help, the second is not asked
+      {1600, 4020},       // only in the second
+      {1500, DWORD(-1)},  // after the first table's end
+      {4242, DWORD(-1)},  // nowhere
+  };
+  for (const auto &c : cases) EXPECT_EQ(MyTab_LookupHelpId(tables, std::size(tables), c.id), c.help) << c.id;
+  EXPECT_EQ(MyTab_LookupHelpId(tables, 0, 1131), DWORD(-1));
 }
 
 // A template that ends inside an item, or claims more items or creation data

@@ -21,6 +21,8 @@
 #include "qmdc/qmdc.h"
 #include "vx/gdi_surface.h"
 #include "vx/paths.h"
+#include "vx/shell.h"
+#include "vx/sysroot.h"
 
 namespace {
 
@@ -196,6 +198,43 @@ TEST_F(MyTabPage, ClonesShowAndChangeTheSettings) {
       Session(cancel.get(), [](HWND page) { ASSERT_TRUE(vx::ui::Click(GetDlgItem(ChildOf(page), kWatermark))); }, IDCANCEL),
       IDCANCEL);
   EXPECT_EQ(session_->Defaults()->oemDev.bWmk, 0);
+}
+
+// F1 on a clone asks for the help its own page gives the control; the
+// child's own controls keep theirs.
+TEST_F(MyTabPage, ClonesHelpAsOnTheirOwnPages) {
+  vx::SetSysSetting("os.major", "5");  // a help file that serves every request
+  std::ofstream(vx::LinuxPath(session_->DriverDir() + u"\\VORDEX__.HLP")) << "help";
+  std::vector<DWORD> pairs;
+  vx::SetWinHelpHandler([&](const vx::HelpRequest &request) {
+    pairs.clear();
+    if (request.command == HELP_WM_HELP)
+      for (const DWORD *p = reinterpret_cast<const DWORD *>(request.data); p[0] != 0; p += 2) pairs.insert(pairs.end(), p, p + 2);
+    return TRUE;
+  });
+  auto out = std::make_unique<DocDMode>();
+  std::vector<std::pair<int, DWORD>> got;
+  Session(out.get(), [&](HWND page) {
+    HWND child = ChildOf(page);
+    ASSERT_NE(child, nullptr);
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, kWatermark, GetDlgItem(child, kWatermark), 0, {0, 0}};
+    SendMessageW(child, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  }, IDCANCEL);
+  vx::SetWinHelpHandler(nullptr);
+  auto help = [&](int id) {
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2)
+      if (pairs[i] == DWORD(id)) return pairs[i + 1];
+    return DWORD(0);
+  };
+  ASSERT_FALSE(pairs.empty()) << "no help asked";
+  const struct {
+    int id;
+    DWORD help;
+  } cases[] = {
+      {kOrientation, 1010}, {kPortrait, 1020}, {kWatermark, 5010},  // clones: Basics, Stamp/Composition
+      {kSeparator, DWORD(-1)}, {815, 202}, {814, 203},                // the child's own
+  };
+  for (const auto &c : cases) EXPECT_EQ(help(c.id), c.help) << c.id;
 }
 
 // Default on My Tab reaches the pages of its groups: the watermark and the

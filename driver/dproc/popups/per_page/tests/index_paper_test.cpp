@@ -18,6 +18,7 @@
 #include "popup_launcher/popup_launcher.h"
 #include "records/sheet_state.h"
 #include "sample_model.h"
+#include "clip_test_run.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
 #include "vx/ui_script.h"
@@ -114,6 +115,20 @@ class IndexPaperDialog : public ::testing::Test {
   PerPageList list_;
   TabPaper *tab_ = nullptr;
 };
+
+// Help shows the dialog's topic; with the developer's keys held it reports
+// instead whether every text fits its control, the two lists' items too.
+TEST_F(IndexPaperDialog, HelpOrTheTextFitReport) {
+  vx::test::ClipTestRun clip(sample_.printer, sample_.env->DriverDir());
+  ASSERT_TRUE(clip.ok());
+  EXPECT_EQ(Open({Do([&](HWND d) { clip.PressHelpTwice(d); }), Press(IDCANCEL)}), IDCANCEL);
+  EXPECT_EQ(clip.topics, std::vector<ULONG_PTR>{3795}) << "help once, for the plain press";
+  const std::string &report = clip.report;
+  for (const char *line : {"********** Index Paper Setting Dialog Start", "TabPaperPaperSize Combo -- \"",
+                           "TabPaperNumofTab Combo -- \"", "********** Index Paper Setting Dialog Finish"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  EXPECT_EQ(report.find("Check!!"), std::string::npos) << "a sample text that does not fit\n" << report;
+}
 
 TEST(IndexPaperGap, LimitFollowsPaperAndTabCount) {
   struct Case {
