@@ -75,8 +75,25 @@ using layoutdlg::Settings;
 using layoutdlg::StateOf;
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
-SHORT &Mm(OEMDEV *oem, const Amount &a) { return a.vertical ? (oem->*a.side).nY : (oem->*a.side).nX; }
-SHORT &Inch(OEMDEV *oem, const Amount &a) { return a.vertical ? (oem->*a.side).nY_Inch : (oem->*a.side).nX_Inch; }
+// The settings are a packed record: a side is copied in and out by value,
+// never reached through a reference.
+ImgShiftSide SideOf(const OEMDEV *oem, ImgShiftSide OEMDEV::*side) {
+  ImgShiftSide v;
+  std::memcpy(&v, &(oem->*side), sizeof v);
+  return v;
+}
+void SetSide(OEMDEV *oem, ImgShiftSide OEMDEV::*side, const ImgShiftSide &v) {
+  std::memcpy(&(oem->*side), &v, sizeof v);
+}
+
+SHORT Mm(const OEMDEV *oem, const Amount &a) {
+  const ImgShiftSide s = SideOf(oem, a.side);
+  return a.vertical ? s.nY : s.nX;
+}
+SHORT Inch(const OEMDEV *oem, const Amount &a) {
+  const ImgShiftSide s = SideOf(oem, a.side);
+  return a.vertical ? s.nY_Inch : s.nX_Inch;
+}
 
 // The unit-switch flags of a unit click: the unit the user moves to.
 struct Switch {
@@ -163,7 +180,12 @@ bool StoreAmount(HWND dialog, const Amount &a, bool clamp, Switch sw = {}) {
   OEMDEV *oem = Settings(dialog);
   WCHAR text[kTextMax] = {};
   GetDlgItemTextW(dialog, a.edit, text, kTextMax);
-  return ImgShift_StoreAmount(oem, a.min(), a.max(), text, clamp, sw.toMm, sw.toInch, &Mm(oem, a), &Inch(oem, a)) != 0;
+  ImgShiftSide side = SideOf(oem, a.side);
+  SHORT &mm = a.vertical ? side.nY : side.nX;
+  SHORT &inch = a.vertical ? side.nY_Inch : side.nX_Inch;
+  if (ImgShift_StoreAmount(oem, a.min(), a.max(), text, clamp, sw.toMm, sw.toInch, &mm, &inch) == 0) return false;
+  SetSide(oem, a.side, side);
+  return true;
 }
 
 void ShowRanges(HWND dialog) {
@@ -226,12 +248,15 @@ void UpdateEnables(HWND dialog) {
 void FollowFront(HWND dialog, int id) {
   if (!Checked(dialog, kAuto)) return;
   OEMDEV *oem = Settings(dialog);
-  ImgShiftSide &front = oem->ImgShiftFronSide, &back = oem->ImgShiftBackSide;
+  const ImgShiftSide front = SideOf(oem, &OEMDEV::ImgShiftFronSide);
+  ImgShiftSide back = SideOf(oem, &OEMDEV::ImgShiftBackSide);
+  const auto storeBack = [&] { SetSide(oem, &OEMDEV::ImgShiftBackSide, back); };
   const bool inch = oem->byImageShiftUnit != 0;
   if (id == 0 || id == kFrontH.edit) {
     if (inch ? back.nX_Inch != front.nX_Inch : back.nX != front.nX) {
       back.nX = front.nX;
       back.nX_Inch = front.nX_Inch;
+      storeBack();
       ShowAmount(dialog, kBackH);
       Refused(dialog, kBackH.edit);
     }
@@ -240,6 +265,7 @@ void FollowFront(HWND dialog, int id) {
     if (inch ? back.nY_Inch != front.nY_Inch : back.nY != front.nY) {
       back.nY = front.nY;
       back.nY_Inch = front.nY_Inch;
+      storeBack();
       ShowAmount(dialog, kBackV);
       Refused(dialog, kBackV.edit);
     }
@@ -248,6 +274,7 @@ void FollowFront(HWND dialog, int id) {
     const BYTE mirrored = front.byHShift == 0 ? 1 : 0;
     if (back.byHShift != mirrored) {
       back.byHShift = mirrored;
+      storeBack();
       CheckRadioButton(dialog, kBackLeft, kBackRight, mirrored == 1 ? kBackRight : kBackLeft);
       Refused(dialog, kBackLeft);
       Refused(dialog, kBackRight);
@@ -257,6 +284,7 @@ void FollowFront(HWND dialog, int id) {
     const BYTE same = front.byVShift ? 1 : 0;
     if (back.byVShift != same) {
       back.byVShift = same;
+      storeBack();
       CheckRadioButton(dialog, kBackUp, kBackDown, same == 1 ? kBackDown : kBackUp);
       Refused(dialog, kBackUp);
       Refused(dialog, kBackDown);
@@ -385,8 +413,8 @@ void OnDefault(HWND dialog) {
   oem->nImgShiftSetting = def->nImgShiftSetting;
   oem->bImgShiftBackAuto = def->bImgShiftBackAuto;
   for (ImgShiftSide OEMDEV::*side : {&OEMDEV::ImgShiftFronSide, &OEMDEV::ImgShiftBackSide}) {
-    ImgShiftSide &to = oem->*side;
-    const ImgShiftSide &from = def->*side;
+    ImgShiftSide to = SideOf(oem, side);
+    const ImgShiftSide from = SideOf(def, side);
     to.byHShift = from.byHShift;
     to.byVShift = from.byVShift;
     to.nX = from.nX;
@@ -397,6 +425,7 @@ void OnDefault(HWND dialog) {
     to.nY_Inch = SHORT(ToInch(to.nY));
     to.nInterval_Inch = SHORT(ToInch(to.nInterval));
     to.nOffset_Inch = SHORT(ToInch(to.nOffset));
+    SetSide(oem, side, to);
   }
   ShowAll(dialog);
   FollowFront(dialog, 0);

@@ -70,6 +70,14 @@ const Field kFields[] = {
     {kTextPos, kTextPosSpin, kTextPosRange, 63, &TabPaper::nTextPosition},
 };
 
+// The tab paper is a packed record: its numbers are copied in and out.
+DWORD ValueOf(const TabPaper &paper, const Field &f) {
+  DWORD v = 0;
+  std::memcpy(&v, &(paper.*f.value), sizeof v);
+  return v;
+}
+void SetValue(TabPaper &paper, const Field &f, DWORD v) { std::memcpy(&(paper.*f.value), &v, sizeof v); }
+
 // What the dialog keeps beside the shared popup state: the model's format
 // of the caption-position range text and the summary's labels.
 struct Extra {
@@ -142,7 +150,7 @@ void ShowValues(HWND dialog) {
   const TabPaper *paper = Paper(dialog);
   if (!paper) return;
   for (const Field &f : kFields) {
-    int value = static_cast<int32_t>(paper->*f.value);
+    int value = static_cast<int32_t>(ValueOf(*paper, f));
     if (f.edit == kGap) {
       int lo = 0, hi = 0;
       Range(*paper, f, lo, hi);
@@ -239,7 +247,7 @@ void OnEditChange(HWND dialog, const Field &f) {
   else SendDlgItemMessageW(dialog, f.spin, UDM_SETPOS32, 0, value);
   int lo = 0, hi = 0;
   Range(*paper, f, lo, hi);
-  if (ok && value >= lo && value <= hi) paper->*f.value = static_cast<DWORD>(value);
+  if (ok && value >= lo && value <= hi) SetValue(*paper, f, static_cast<DWORD>(value));
   InvalidateRect(GetDlgItem(dialog, kSummary), nullptr, FALSE);
 }
 

@@ -20,14 +20,23 @@ int32_t Saturate(int64_t v, int32_t input) {
 
 char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
+// Names may sit in packed records at any address: each character is copied
+// out rather than loaded through the pointer.
+char16_t CharAt(const char16_t* s, size_t i) {
+  char16_t c;
+  std::memcpy(&c, reinterpret_cast<const unsigned char*>(s) + i * sizeof c, sizeof c);
+  return c;
+}
+
 bool SameName(const char16_t* a, size_t aCap, const char16_t* b, size_t bCap) {
   size_t i = 0;
   for (; i < aCap && i < bCap; ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-    if (!a[i]) return true;
+    const char16_t ca = CharAt(a, i);
+    if (Fold(ca) != Fold(CharAt(b, i))) return false;
+    if (!ca) return true;
   }
   // One field ended without its terminator: equal when the other ends here.
-  return (i == aCap || !a[i]) && (i == bCap || !b[i]);
+  return (i == aCap || !CharAt(a, i)) && (i == bCap || !CharAt(b, i));
 }
 
 constexpr size_t kAny = SIZE_MAX / 4;

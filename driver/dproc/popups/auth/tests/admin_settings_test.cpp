@@ -86,24 +86,24 @@ TEST_F(AdminSettings, SecurePrintClicksOkAndCancel) {
     options().FixSecurePrint = options().PopupUserSettingDlg = options().SecurePrintModeChoice = 0;
     std::vector<ui::Step> steps = c.steps;
     if (c.end == IDCANCEL)
-      steps.push_back(ui::Do([&](HWND) { EXPECT_EQ(options().FixSecurePrint, 1); }));  // a click writes at once
+      steps.push_back(ui::Do([&](HWND) { EXPECT_EQ(+options().FixSecurePrint, 1); }));  // a click writes at once
     steps.push_back(ui::Press(c.end));
     ui::AnswerDialog(steps);
     EXPECT_EQ(Run(3309, SecurePrintSettingDlg_Proc), c.end);
-    EXPECT_EQ(options().FixSecurePrint, c.fix);
-    EXPECT_EQ(options().PopupUserSettingDlg, c.popup);
-    EXPECT_EQ(options().SecurePrintModeChoice, c.mode);
+    EXPECT_EQ(+options().FixSecurePrint, c.fix);
+    EXPECT_EQ(+options().PopupUserSettingDlg, c.popup);
+    EXPECT_EQ(+options().SecurePrintModeChoice, c.mode);
   }
   // A refused click is taken back, box and flag.
   auth_test::g_constraintAnswers[2583] = 100;
   ui::AnswerDialog({ui::SetCheck(2583, true), ui::Do([&](HWND dialog) {
                       EXPECT_EQ(IsDlgButtonChecked(dialog, 2583), static_cast<UINT>(BST_UNCHECKED));
-                      EXPECT_EQ(options().FixSecurePrint, 0);
+                      EXPECT_EQ(+options().FixSecurePrint, 0);
                       Picture(dialog, "secure_print_setting_3309");
                     }),
                     ui::Press(IDOK)});
   EXPECT_EQ(Run(3309, SecurePrintSettingDlg_Proc), IDOK);
-  EXPECT_EQ(options().FixSecurePrint, 0);
+  EXPECT_EQ(+options().FixSecurePrint, 0);
 }
 
 TEST_F(AdminSettings, FixedSettingsPinAndDefaultLeavesThem) {
@@ -120,8 +120,8 @@ TEST_F(AdminSettings, FixedSettingsPinAndDefaultLeavesThem) {
                     }),
                     ui::Press(IDOK)});
   EXPECT_EQ(Run(3309, SecurePrintSettingDlg_Proc), IDOK);
-  EXPECT_EQ(options().SecurePrintModeChoice, mode);
-  EXPECT_EQ(options().PopupUserSettingDlg, defaults->PopupUserSettingDlg);
+  EXPECT_EQ(+options().SecurePrintModeChoice, mode);
+  EXPECT_EQ(+options().PopupUserSettingDlg, defaults->PopupUserSettingDlg);
 
   options().ChkFixPassword = 1;
   ui::AnswerDialog({ui::Press(1032), ui::Do([&](HWND dialog) {
@@ -131,16 +131,16 @@ TEST_F(AdminSettings, FixedSettingsPinAndDefaultLeavesThem) {
                     }),
                     ui::Press(IDOK)});
   EXPECT_EQ(Run(3315, UserAuthSettingsDlg_Proc), IDOK);
-  EXPECT_EQ(options().ChkFixPassword, 1);
+  EXPECT_EQ(+options().ChkFixPassword, 1);
 }
 
 TEST_F(AdminSettings, UserAuthenticationFlagsSwitchesAndReadOnlySheets) {
   ui::AnswerDialog({ui::SetCheck(2189, true), ui::SetCheck(2190, true), ui::SetCheck(3319, true), ui::Press(IDOK)});
   EXPECT_EQ(Run(3315, UserAuthSettingsDlg_Proc), IDOK);
-  EXPECT_EQ(options().VerifyAuthentic, 1);
-  EXPECT_EQ(options().PopupAuthenticDlg, 1);
-  EXPECT_EQ(options().ChkFixUserName, 1);
-  EXPECT_EQ(options().ChkFixPassword, 0);
+  EXPECT_EQ(+options().VerifyAuthentic, 1);
+  EXPECT_EQ(+options().PopupAuthenticDlg, 1);
+  EXPECT_EQ(+options().ChkFixUserName, 1);
+  EXPECT_EQ(+options().ChkFixPassword, 0);
 
   // Without the model's fixed-identity switch the lower group is hidden and
   // its flags keep their values.
@@ -150,7 +150,7 @@ TEST_F(AdminSettings, UserAuthenticationFlagsSwitchesAndReadOnlySheets) {
                     }),
                     ui::Press(IDOK)});
   EXPECT_EQ(Run(3315, UserAuthSettingsDlg_Proc), IDOK);
-  EXPECT_EQ(options().ChkFixUserName, 1);
+  EXPECT_EQ(+options().ChkFixUserName, 1);
 
   // A sheet that may not change anything: every setting and Default off.
   sheet_.state->bPermission = 0;

@@ -81,13 +81,13 @@ TEST_F(SheetMode, UserKindClickIsTakenBackWhenRefusedAndTellsThePageWhenKept) {
                       }),
                       ui::Press(IDCANCEL)});
     EXPECT_EQ(Run(2171, UserAuthDlg_Proc), IDCANCEL);
-    EXPECT_EQ(dev().nUserType, 0) << answer;
+    EXPECT_EQ(+dev().nUserType, 0) << answer;
     EXPECT_EQ(g_changed, 0) << answer;
   }
   auth_test::g_constraintAnswers.clear();
   ui::AnswerDialog({ui::SetCheck(1872, true), ui::Press(IDOK)});
   EXPECT_EQ(Run(2171, UserAuthDlg_Proc), IDOK);
-  EXPECT_EQ(dev().nUserType, 1);
+  EXPECT_EQ(+dev().nUserType, 1);
   EXPECT_EQ(g_changed, 1);
 }
 
@@ -96,7 +96,7 @@ TEST_F(SheetMode, UserKindClickIsTakenBackWhenRefusedAndTellsThePageWhenKept) {
 TEST_F(SheetMode, AChangedIdentityMarksTheSheetAndEmptiesItsBoxList) {
   PageWorkArea* work = Sheet_GetWorkArea(&sheet_.context);
   UserBoxes_Make(&work->services);
-  ASSERT_NE(work->services.pUserBoxes, nullptr);
+  ASSERT_NE(+work->services.pUserBoxes, nullptr);
   work->services.nUserBoxes = 3;
   work->bCredentialsChanged = 0;
   dev().nUserType = 1;
@@ -123,12 +123,12 @@ TEST_F(SheetMode, ServerChoiceIsTakenBackWhenRefused) {
                     }),
                     ui::Press(IDOK)});
   EXPECT_EQ(Run(2178, AuthServerSettingDlg_Proc), IDOK);
-  EXPECT_EQ(dev().nUserServerSetting, 1);
+  EXPECT_EQ(+dev().nUserServerSetting, 1);
 
   auth_test::g_constraintAnswers.clear();
   ui::AnswerDialog({ui::Choose(2180, 2), ui::Press(IDOK)});
   EXPECT_EQ(Run(2178, AuthServerSettingDlg_Proc), IDOK);
-  EXPECT_EQ(dev().nUserServerSetting, 3);
+  EXPECT_EQ(+dev().nUserServerSetting, 3);
 }
 
 TEST_F(SheetMode, ReadOnlySheetLeavesNothingToChange) {

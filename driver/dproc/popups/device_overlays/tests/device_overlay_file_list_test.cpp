@@ -118,7 +118,7 @@ class DevOvlFileList : public ::testing::Test {
     // names and dates; the others keep the model's names.
     PageWorkArea *w = work();
     WO_ResetDeviceOverlayTable(nullptr, &sheet_.context);
-    ASSERT_NE(w->pDevOvlNames, nullptr);
+    ASSERT_NE(+w->pDevOvlNames, nullptr);
     struct Reported {
       int n;
       const char16_t *name, *date;
@@ -278,7 +278,7 @@ TEST_F(DevOvlFileList, OpensInStoredOrderAndOkReturnsThePreselectedNumber) {
                   }),
                   Press(IDOK)}),
             IDOK);
-  EXPECT_EQ(work()->nDevOvlSelectedNo, 5);
+  EXPECT_EQ(+work()->nDevOvlSelectedNo, 5);
   EXPECT_EQ(Stored(), Identity());
   // Nothing selected: the number stays as it came in.
   work()->nDevOvlSelectedNo = 0;
@@ -287,7 +287,7 @@ TEST_F(DevOvlFileList, OpensInStoredOrderAndOkReturnsThePreselectedNumber) {
                   }),
                   Press(IDOK)}),
             IDOK);
-  EXPECT_EQ(work()->nDevOvlSelectedNo, 0);
+  EXPECT_EQ(+work()->nDevOvlSelectedNo, 0);
 }
 
 TEST_F(DevOvlFileList, ThreeClicksSortUpDownAndBackWithArrows) {
@@ -336,7 +336,7 @@ TEST_F(DevOvlFileList, ThreeClicksSortUpDownAndBackWithArrows) {
             Press(IDCANCEL)}),
       IDCANCEL);
   EXPECT_EQ(Stored(), std::vector<int>{});  // Cancel stored nothing
-  EXPECT_EQ(work()->nDevOvlSelectedNo, 5);
+  EXPECT_EQ(+work()->nDevOvlSelectedNo, 5);
 }
 
 TEST_F(DevOvlFileList, OkStoresTheShownOrderAndTheLastSelectedNumber) {
@@ -350,7 +350,7 @@ TEST_F(DevOvlFileList, OkStoresTheShownOrderAndTheLastSelectedNumber) {
                   Press(IDOK)}),
             IDOK);
   EXPECT_EQ(Stored(), shown);
-  EXPECT_EQ(work()->nDevOvlSelectedNo, shown[3]);
+  EXPECT_EQ(+work()->nDevOvlSelectedNo, shown[3]);
   // Reopened, the list starts in that order, and sorting back returns to it.
   EXPECT_EQ(Open({Do([&](HWND d) {
                     EXPECT_EQ(Rows(d), shown);

@@ -80,7 +80,7 @@ class DevOvlSettings : public ::testing::Test {
     Page_SetConstraintRunner(Engine);
     PageWorkArea *w = work();
     WO_ResetDeviceOverlayTable(nullptr, &sheet_.context);
-    ASSERT_NE(w->pDevOvlNames, nullptr);
+    ASSERT_NE(+w->pDevOvlNames, nullptr);
     // What the device reported for overlays 3 and 7.
     for (auto [n, name, paper] : {std::tuple{3, u"*Letterhead", u"A4"}, std::tuple{7, u"*Invoice", u"Letter"}}) {
       std::u16string a(name), b(paper);

@@ -79,27 +79,27 @@ TEST_F(BindingDialog, TypedMarginsKeepBothTwinsAndOkKeepsThem) {
                         EXPECT_EQ(Text(d, 1347), u"mm [0...50]");
                         EXPECT_TRUE(Enabled(d, kBack));
                         Type(d, kFront, u"30");
-                        EXPECT_EQ(settings().nBindingUp, 30);
-                        EXPECT_EQ(settings().nBindingUp_Inch, 118);
+                        EXPECT_EQ(+settings().nBindingUp, 30);
+                        EXPECT_EQ(+settings().nBindingUp_Inch, 118);
                         // A point is cut off as typed in millimetres.
                         Type(d, kBack, u"12.7");
                         EXPECT_EQ(Text(d, kBack), u"12");
-                        EXPECT_EQ(settings().nBindingDown, 12);
+                        EXPECT_EQ(+settings().nBindingDown, 12);
                         // The up-down steps one millimetre.
                         vx::ui::Spin(GetDlgItem(d, kFrontSpin), 2);
                         EXPECT_EQ(Text(d, kFront), u"32");
-                        EXPECT_EQ(settings().nBindingUp, 32);
+                        EXPECT_EQ(+settings().nBindingUp, 32);
                         vx::ui::Click(GetDlgItem(d, 1243));
-                        EXPECT_EQ(settings().nBindingMode, 1);
+                        EXPECT_EQ(+settings().nBindingMode, 1);
                         std::filesystem::create_directories("pictures");
                         EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/binding_117.png"));
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(settings().nBindingUp, 32);
-  EXPECT_EQ(settings().nBindingDown, 12);
-  EXPECT_EQ(settings().nBindingDown_Inch, 47);
-  EXPECT_EQ(settings().nBindingMode, 1);
+  EXPECT_EQ(+settings().nBindingUp, 32);
+  EXPECT_EQ(+settings().nBindingDown, 12);
+  EXPECT_EQ(+settings().nBindingDown_Inch, 47);
+  EXPECT_EQ(+settings().nBindingMode, 1);
   EXPECT_EQ(g_runs, (std::vector<int>{0, 1243}));  // typing runs no check
 }
 
@@ -111,15 +111,15 @@ TEST_F(BindingDialog, InchesConvertClampAndRefuse) {
                         vx::ui::Click(GetDlgItem(d, kInch));
                         EXPECT_EQ(Text(d, 1347), u"inch [0.00...1.96]");
                         EXPECT_EQ(Text(d, kFront), u"1.96");
-                        EXPECT_EQ(settings().nBindingUp_Inch, 196);
-                        EXPECT_EQ(settings().nBindingUp, 50);
+                        EXPECT_EQ(+settings().nBindingUp_Inch, 196);
+                        EXPECT_EQ(+settings().nBindingUp, 50);
                         Type(d, kBack, u"1.5");
-                        EXPECT_EQ(settings().nBindingDown_Inch, 150);
-                        EXPECT_EQ(settings().nBindingDown, 38);
+                        EXPECT_EQ(+settings().nBindingDown_Inch, 150);
+                        EXPECT_EQ(+settings().nBindingDown, 38);
                         // 1.999 reads as 1.99: above the range, nothing is
                         // stored and OK names the inch limits.
                         SetDlgItemTextW(d, kBack, u"1.999");
-                        EXPECT_EQ(settings().nBindingDown_Inch, 150);
+                        EXPECT_EQ(+settings().nBindingDown_Inch, 150);
                         vx::ui::AnswerMessageBox(IDOK);
                         vx::ui::Click(GetDlgItem(d, IDOK));
                         ASSERT_TRUE(IsWindow(d));
@@ -131,9 +131,9 @@ TEST_F(BindingDialog, InchesConvertClampAndRefuse) {
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(settings().byBindingUnit, 1);
-  EXPECT_EQ(settings().nBindingDown_Inch, 25);
-  EXPECT_EQ(settings().nBindingDown, 6);
+  EXPECT_EQ(+settings().byBindingUnit, 1);
+  EXPECT_EQ(+settings().nBindingDown_Inch, 25);
+  EXPECT_EQ(+settings().nBindingDown, 6);
 }
 
 TEST_F(BindingDialog, OutOfRangeAndOverlongAmountsAreRefusedAtOk) {
@@ -147,7 +147,7 @@ TEST_F(BindingDialog, OutOfRangeAndOverlongAmountsAreRefusedAtOk) {
                                                         std::u16string_view(u"4294967347"),
                                                         std::u16string_view(u"1234567890123456789012345678901234567890")}) {
                           SetDlgItemTextW(d, kFront, std::u16string(bad).c_str());
-                          EXPECT_EQ(settings().nBindingUp, 10) << std::string(bad.begin(), bad.end());
+                          EXPECT_EQ(+settings().nBindingUp, 10) << std::string(bad.begin(), bad.end());
                           vx::ui::AnswerMessageBox(IDOK);
                           vx::ui::Click(GetDlgItem(d, IDOK));
                           ASSERT_TRUE(IsWindow(d));
@@ -158,19 +158,19 @@ TEST_F(BindingDialog, OutOfRangeAndOverlongAmountsAreRefusedAtOk) {
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(settings().nBindingUp, 50);
-  EXPECT_EQ(settings().nBindingUp_Inch, 197);
+  EXPECT_EQ(+settings().nBindingUp, 50);
+  EXPECT_EQ(+settings().nBindingUp_Inch, 197);
 }
 
 TEST_F(BindingDialog, SameAsFrontMirrorsTypingAndCancelRestores) {
   const OEMDEV before = settings();
   const int r = Open({Do([&](HWND d) {
                         vx::ui::Click(GetDlgItem(d, kSame));
-                        EXPECT_EQ(settings().nBindingDown, 10);
+                        EXPECT_EQ(+settings().nBindingDown, 10);
                         EXPECT_FALSE(Enabled(d, kBack));
                         Type(d, kFront, u"25");
                         EXPECT_EQ(Text(d, kBack), u"25");
-                        EXPECT_EQ(settings().nBindingDown_Inch, 98);
+                        EXPECT_EQ(+settings().nBindingDown_Inch, 98);
                         vx::ui::Click(GetDlgItem(d, kInch));
                       }),
                       Press(IDCANCEL)});
@@ -182,16 +182,16 @@ TEST_F(BindingDialog, OneSidedJobsForceTheBackToTheFrontUntilCancel) {
   settings().nDuplex = 1;
   const OEMDEV before = settings();
   Open({Do([&](HWND d) {
-          EXPECT_EQ(settings().bBindingSame, 1);
-          EXPECT_EQ(settings().nBindingDown, 10);
+          EXPECT_EQ(+settings().bBindingSame, 1);
+          EXPECT_EQ(+settings().nBindingDown, 10);
           EXPECT_EQ(Text(d, kBack), u"10");
           for (int id : {1345, kBack, 1367, 1348, kSame}) EXPECT_FALSE(Enabled(d, id)) << id;
         }),
         Press(IDCANCEL)});
   EXPECT_EQ(std::memcmp(&before, &settings(), sizeof before), 0);
   Open({Press(IDOK)});
-  EXPECT_EQ(settings().bBindingSame, 1);
-  EXPECT_EQ(settings().nBindingDown, 10);
+  EXPECT_EQ(+settings().bBindingSame, 1);
+  EXPECT_EQ(+settings().nBindingDown, 10);
 }
 
 TEST_F(BindingDialog, DefaultTakesTheMillimetresAndRecomputesTheInchTwins) {
@@ -206,13 +206,13 @@ TEST_F(BindingDialog, DefaultTakesTheMillimetresAndRecomputesTheInchTwins) {
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(settings().nBindingUp, def.nBindingUp);
-  EXPECT_EQ(settings().nBindingMode, def.nBindingMode);
-  EXPECT_EQ(settings().byBindingUnit, def.byBindingUnit);
-  EXPECT_EQ(settings().nBindingUp_Inch, (def.nBindingUp * 1000 + 127) / 254);
+  EXPECT_EQ(+settings().nBindingUp, +def.nBindingUp);
+  EXPECT_EQ(+settings().nBindingMode, +def.nBindingMode);
+  EXPECT_EQ(+settings().byBindingUnit, +def.byBindingUnit);
+  EXPECT_EQ(+settings().nBindingUp_Inch, (def.nBindingUp * 1000 + 127) / 254);
   const int back = def.bBindingSame ? def.nBindingUp : def.nBindingDown;
-  EXPECT_EQ(settings().nBindingDown, back);
-  EXPECT_EQ(settings().nBindingDown_Inch, (back * 1000 + 127) / 254);
+  EXPECT_EQ(+settings().nBindingDown, back);
+  EXPECT_EQ(+settings().nBindingDown_Inch, (back * 1000 + 127) / 254);
 }
 
 TEST_F(BindingDialog, ReadOnlySheetDisablesTheSettings) {

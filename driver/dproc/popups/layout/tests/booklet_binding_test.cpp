@@ -88,7 +88,7 @@ TEST_F(LayoutDetailDialogs, BookletOrderFitsTheOrientation) {
     })});
     EXPECT_EQ(BookletSettingDlg_Open(nullptr, param()), IDCANCEL);
     // Cancel keeps the fitted order.
-    EXPECT_EQ(settings().nBookletOrder, c.shown) << int(c.stored);
+    EXPECT_EQ(+settings().nBookletOrder, c.shown) << int(c.stored);
   }
   // A choice and the border line are kept by OK.
   settings().nOrientation = 1;
@@ -98,8 +98,8 @@ TEST_F(LayoutDetailDialogs, BookletOrderFitsTheOrientation) {
                         }),
                         Press(IDOK)});
   EXPECT_EQ(BookletSettingDlg_Open(nullptr, param()), IDOK);
-  EXPECT_EQ(settings().nBookletOrder, 2);
-  EXPECT_EQ(settings().bBookletBorder, settings().bBookletBorder ? 1 : 0);
+  EXPECT_EQ(+settings().nBookletOrder, 2);
+  EXPECT_EQ(+settings().bBookletBorder, settings().bBookletBorder ? 1 : 0);
 }
 
 // The summary shows the Layout page's paper preview, also while the page
@@ -135,20 +135,20 @@ TEST_F(LayoutDetailDialogs, PrintPositionKeepsAValueTheRadiosDoNotOffer) {
                         }),
                         Press(IDOK)});
   EXPECT_EQ(PrintPositionDlg_Open(nullptr, param()), IDOK);
-  EXPECT_EQ(settings().nPrintPosition, 3);
+  EXPECT_EQ(+settings().nPrintPosition, 3);
   // A click stores its position; a refused one is undone; Cancel restores.
   g_refuse = 1894;
   vx::ui::AnswerDialog({Do([&](HWND d) {
                           vx::ui::Click(GetDlgItem(d, 1893));
-                          EXPECT_EQ(settings().nPrintPosition, 1);
+                          EXPECT_EQ(+settings().nPrintPosition, 1);
                           vx::ui::Click(GetDlgItem(d, 1894));
-                          EXPECT_EQ(settings().nPrintPosition, 1);
+                          EXPECT_EQ(+settings().nPrintPosition, 1);
                           EXPECT_EQ(IsDlgButtonChecked(d, 1893), BST_CHECKED);
                           Picture(d, "print_position_163_center.png");
                         }),
                         Press(IDOK)});
   EXPECT_EQ(PrintPositionDlg_Open(nullptr, param()), IDOK);
-  EXPECT_EQ(settings().nPrintPosition, 1);
+  EXPECT_EQ(+settings().nPrintPosition, 1);
   EXPECT_EQ(PrintPosition_PictureId(3), 0);
   EXPECT_EQ(PrintPosition_PictureId(2), 1022);
 }
@@ -207,19 +207,19 @@ TEST_F(LayoutDetailDialogs, SpineWidthTypingStepsAndTheRangeMessage) {
                           EXPECT_EQ(SendDlgItemMessageW(d, 2319, EM_GETLIMITTEXT, 0, 0), 4);
                           EXPECT_EQ(Text(d, 2319), u"5.0");
                           vx::ui::Type(GetDlgItem(d, 2319), u"12.55");
-                          EXPECT_EQ(settings().nSpinWidth_mm, 125);
+                          EXPECT_EQ(+settings().nSpinWidth_mm, 125);
                           vx::ui::Type(GetDlgItem(d, 2319), u"12,5");
                           EXPECT_EQ(Text(d, 2319), u"12");
-                          EXPECT_EQ(settings().nSpinWidth_mm, 120);
+                          EXPECT_EQ(+settings().nSpinWidth_mm, 120);
                           vx::ui::Type(GetDlgItem(d, 2319), u"0.5");
-                          EXPECT_EQ(settings().nSpinWidth_mm, 120);
+                          EXPECT_EQ(+settings().nSpinWidth_mm, 120);
                           Picture(d, "perfect_binding_2308.png");
                         }),
                         Press(IDOK), Do([&](HWND d) {
                           // Stepping past the top stays at the top.
                           vx::ui::Type(GetDlgItem(d, 2319), u"12");
                           vx::ui::Spin(GetDlgItem(d, 2320), 2000);
-                          EXPECT_EQ(settings().nSpinWidth_mm, hi);
+                          EXPECT_EQ(+settings().nSpinWidth_mm, hi);
                         }),
                         Press(IDOK)});
   EXPECT_EQ(PerfectBindingDlg_Open(nullptr, param()), IDOK);
@@ -229,7 +229,7 @@ TEST_F(LayoutDetailDialogs, SpineWidthTypingStepsAndTheRangeMessage) {
              hi / 10);
   EXPECT_EQ(vx::ui::MessageBoxes()[0].text, message);
   EXPECT_NE(std::u16string(message).find(u"from 1 to 30 mm"), std::u16string::npos);
-  EXPECT_EQ(settings().nSpinWidth_mm, hi);
+  EXPECT_EQ(+settings().nSpinWidth_mm, hi);
   ctx->spineWidth = kept;
 }
 
@@ -241,21 +241,21 @@ TEST_F(LayoutDetailDialogs, SpineWidthUncheckedWhileItsGroupIsOff) {
   vx::ui::AnswerDialog({Do([](HWND d) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 2319))); }), Press(IDOK)});
   EXPECT_EQ(PerfectBindingDlg_Open(nullptr, param()), IDOK);
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
-  EXPECT_EQ(settings().nSpinWidth_mm, 5);
+  EXPECT_EQ(+settings().nSpinWidth_mm, 5);
   // Choosing a mode that uses it enables the group; a refused choice is
   // undone; Cancel restores the section.
   g_refuse = 2313;
   vx::ui::AnswerDialog({Do([&](HWND d) {
                           vx::ui::Pick(GetDlgItem(d, 2311), 3);
-                          EXPECT_EQ(settings().nCoverMode, 4);
+                          EXPECT_EQ(+settings().nCoverMode, 4);
                           EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 2319)));
                           const BYTE tray = settings().nCoverTray;
                           vx::ui::Pick(GetDlgItem(d, 2313), 3);
-                          EXPECT_EQ(settings().nCoverTray, tray);
+                          EXPECT_EQ(+settings().nCoverTray, tray);
                         }),
                         Press(IDCANCEL)});
   EXPECT_EQ(PerfectBindingDlg_Open(nullptr, param()), IDCANCEL);
-  EXPECT_EQ(settings().nCoverMode, 2);
+  EXPECT_EQ(+settings().nCoverMode, 2);
 }
 
 TEST_F(LayoutDetailDialogs, TabShiftWidthAndItsMessage) {
@@ -278,7 +278,7 @@ TEST_F(LayoutDetailDialogs, TabShiftWidthAndItsMessage) {
   Msg_Format(message, 300, u"The value entered is not valid. Enter a tab image shift from %d to %d mm.", lo / 10,
              hi / 10);
   EXPECT_EQ(vx::ui::MessageBoxes()[0].text, message);
-  EXPECT_EQ(settings().nTABWidth_mm, hi);
+  EXPECT_EQ(+settings().nTABWidth_mm, hi);
 }
 
 }  // namespace

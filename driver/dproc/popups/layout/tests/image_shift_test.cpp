@@ -134,36 +134,36 @@ TEST_F(ImageShiftDialog, AmountsUnitsAndTheFollowingBackSide) {
                         EXPECT_EQ(Text(d, 1257), u"mm[0.0...250.0]");
                         EXPECT_EQ(Text(d, 1261), u"mm[-100.0...100.0]");
                         Type(d, kFrontH, u"12.34");
-                        EXPECT_EQ(settings().ImgShiftFronSide.nX, 123);
-                        EXPECT_EQ(settings().ImgShiftFronSide.nX_Inch, 484);
+                        EXPECT_EQ(+settings().ImgShiftFronSide.nX, 123);
+                        EXPECT_EQ(+settings().ImgShiftFronSide.nX_Inch, 484);
                         // The back side follows: amounts as they are, the
                         // horizontal direction mirrored.
                         vx::ui::Click(GetDlgItem(d, kAuto));
                         EXPECT_FALSE(Enabled(d, kBackH));
-                        EXPECT_EQ(settings().ImgShiftBackSide.nX, 123);
-                        EXPECT_EQ(settings().ImgShiftBackSide.byHShift, 1);
+                        EXPECT_EQ(+settings().ImgShiftBackSide.nX, 123);
+                        EXPECT_EQ(+settings().ImgShiftBackSide.byHShift, 1);
                         EXPECT_EQ(IsDlgButtonChecked(d, kBackRight), BST_CHECKED);
                         vx::ui::Click(GetDlgItem(d, kFrontRight));
-                        EXPECT_EQ(settings().ImgShiftBackSide.byHShift, 0);
+                        EXPECT_EQ(+settings().ImgShiftBackSide.byHShift, 0);
                         EXPECT_EQ(IsDlgButtonChecked(d, kBackLeft), BST_CHECKED);
                         Type(d, kFrontV, u"-100");
-                        EXPECT_EQ(settings().ImgShiftBackSide.nY, -1000);
-                        EXPECT_EQ(settings().ImgShiftBackSide.nY_Inch, -3937);
+                        EXPECT_EQ(+settings().ImgShiftBackSide.nY, -1000);
+                        EXPECT_EQ(+settings().ImgShiftBackSide.nY_Inch, -3937);
                         // Inches: labels, limits and amounts in the new unit.
                         vx::ui::Click(GetDlgItem(d, kInch));
-                        EXPECT_EQ(settings().byImageShiftUnit, 1);
+                        EXPECT_EQ(+settings().byImageShiftUnit, 1);
                         EXPECT_EQ(Text(d, 1261), u"inch[-3.937...3.937]");
                         EXPECT_EQ(Text(d, kFrontH), u"0.484");
                         Type(d, kFrontH, u"1.5");
-                        EXPECT_EQ(settings().ImgShiftFronSide.nX, 381);
-                        EXPECT_EQ(settings().ImgShiftBackSide.nX_Inch, 1500);
+                        EXPECT_EQ(+settings().ImgShiftFronSide.nX, 381);
+                        EXPECT_EQ(+settings().ImgShiftBackSide.nX_Inch, 1500);
                         std::filesystem::create_directories("pictures");
                         EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/image_shift_182.png"));
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(settings().ImgShiftFronSide.nX_Inch, 1500);
-  EXPECT_EQ(settings().bImgShiftBackAuto, 1);
+  EXPECT_EQ(+settings().ImgShiftFronSide.nX_Inch, 1500);
+  EXPECT_EQ(+settings().bImgShiftBackAuto, 1);
 }
 
 TEST_F(ImageShiftDialog, OutOfRangeAmountsStopOkWithTheRangeMessage) {
@@ -191,7 +191,7 @@ TEST_F(ImageShiftDialog, CancelRestoresAndPrinterSettingOrOneSidedDisable) {
                         EXPECT_TRUE(Enabled(d, kFrontH));
                         Type(d, kFrontH, u"5");
                         vx::ui::Click(GetDlgItem(d, kPrinter));
-                        EXPECT_EQ(settings().nImgShiftSetting, 1);
+                        EXPECT_EQ(+settings().nImgShiftSetting, 1);
                         for (int id : {kFrontH, kMm, kInch}) EXPECT_FALSE(Enabled(d, id)) << id;
                         vx::ui::Click(GetDlgItem(d, 1032));  // Default
                       }),

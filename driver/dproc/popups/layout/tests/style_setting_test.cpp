@@ -102,8 +102,8 @@ TEST_F(StyleDialog, ChoicesFollowTheLayoutClassAndOkKeepsThem) {
                         EXPECT_FALSE(Enabled(d, kKind));  // Border Line unchecked
                         // 4-up: the four corner orders, the order moved into them.
                         Choose(d, kNup, 2);
-                        EXPECT_EQ(settings().nNup, 2);
-                        EXPECT_EQ(settings().nPageLayout, 4);
+                        EXPECT_EQ(+settings().nNup, 2);
+                        EXPECT_EQ(+settings().nPageLayout, 4);
                         EXPECT_EQ(Count(d, kLayout), 4);
                         Choose(d, kLayout, 7);
                         vx::ui::Click(GetDlgItem(d, kBorder));
@@ -114,11 +114,11 @@ TEST_F(StyleDialog, ChoicesFollowTheLayoutClassAndOkKeepsThem) {
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(settings().nNup, 2);
-  EXPECT_EQ(settings().nPageLayout, 7);
-  EXPECT_EQ(settings().bNupBorder_ui, 1);
-  EXPECT_EQ(settings().bPageBorder, 2);
-  EXPECT_EQ(settings().byPosterPages, 1);
+  EXPECT_EQ(+settings().nNup, 2);
+  EXPECT_EQ(+settings().nPageLayout, 7);
+  EXPECT_EQ(+settings().bNupBorder_ui, 1);
+  EXPECT_EQ(+settings().bPageBorder, 2);
+  EXPECT_EQ(+settings().byPosterPages, 1);
   // Every change was checked by its own control.
   EXPECT_EQ(g_runs, (std::vector<int>{kNup, kLayout, kBorder, kKind}));
 }
@@ -127,20 +127,20 @@ TEST_F(StyleDialog, PosterSizesSwitchTheControlsAndThePosterPages) {
   const int r = Open({Do([&](HWND d) {
                         for (int v : {7, 8, 9}) {
                           Choose(d, kNup, v);
-                          EXPECT_EQ(settings().byPosterPages, v - 5);
+                          EXPECT_EQ(+settings().byPosterPages, v - 5);
                         }
                         EXPECT_TRUE(Visible(d, kPaste));
                         for (int id : {1404, kLayout, kBorder, kKind}) EXPECT_FALSE(Visible(d, id)) << id;
                         vx::ui::Click(GetDlgItem(d, kPaste));
                         Choose(d, kNup, 3);
-                        EXPECT_EQ(settings().byPosterPages, 1);
+                        EXPECT_EQ(+settings().byPosterPages, 1);
                         Choose(d, kNup, 9);
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(settings().nNup, 9);
-  EXPECT_EQ(settings().byPosterPages, 4);
-  EXPECT_EQ(settings().nPosterMarginLine, 1);
+  EXPECT_EQ(+settings().nNup, 9);
+  EXPECT_EQ(+settings().byPosterPages, 4);
+  EXPECT_EQ(+settings().nPosterMarginLine, 1);
 }
 
 TEST_F(StyleDialog, RefusedChoicesAreTakenBackWhole) {
@@ -149,13 +149,13 @@ TEST_F(StyleDialog, RefusedChoicesAreTakenBackWhole) {
                         // A refused poster size leaves the poster pages and
                         // the page order as they were.
                         Choose(d, kNup, 8);
-                        EXPECT_EQ(settings().nNup, 1);
-                        EXPECT_EQ(settings().byPosterPages, 1);
-                        EXPECT_EQ(settings().nPageLayout, 0);
+                        EXPECT_EQ(+settings().nNup, 1);
+                        EXPECT_EQ(+settings().byPosterPages, 1);
+                        EXPECT_EQ(+settings().nPageLayout, 0);
                         EXPECT_EQ(Sel(d, kNup), IndexOf(d, kNup, 1));
                         EXPECT_FALSE(Visible(d, kPaste));
                         vx::ui::Click(GetDlgItem(d, kBorder));
-                        EXPECT_EQ(settings().bNupBorder_ui, 0);
+                        EXPECT_EQ(+settings().bNupBorder_ui, 0);
                         EXPECT_EQ(IsDlgButtonChecked(d, kBorder), BST_UNCHECKED);
                         // No preview override outlives the check.
                         const PageWorkArea *w = Sheet_GetWorkArea(&sheet_.context);
@@ -164,8 +164,8 @@ TEST_F(StyleDialog, RefusedChoicesAreTakenBackWhole) {
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(settings().nNup, 1);
-  EXPECT_EQ(settings().byPosterPages, 1);
+  EXPECT_EQ(+settings().nNup, 1);
+  EXPECT_EQ(+settings().byPosterPages, 1);
 }
 
 TEST_F(StyleDialog, CancelRestoresTheSettingsAsOpened) {
@@ -196,11 +196,11 @@ TEST_F(StyleDialog, DefaultTakesTheFiveFieldsAndKeepsTheNupSwitch) {
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(settings().bNup, 1);
-  EXPECT_EQ(settings().nNup, def.nNup);
-  EXPECT_EQ(settings().bNupBorder_ui, def.bNupBorder_ui);
-  EXPECT_EQ(settings().bPageBorder, def.bPageBorder);
-  EXPECT_EQ(settings().nPosterMarginLine, def.nPosterMarginLine);
+  EXPECT_EQ(+settings().bNup, 1);
+  EXPECT_EQ(+settings().nNup, +def.nNup);
+  EXPECT_EQ(+settings().bNupBorder_ui, +def.bNupBorder_ui);
+  EXPECT_EQ(+settings().bPageBorder, +def.bPageBorder);
+  EXPECT_EQ(+settings().nPosterMarginLine, +def.nPosterMarginLine);
 }
 
 TEST_F(StyleDialog, WithoutPostersAStoredPosterSelectsNothingAndOkStays) {
@@ -217,7 +217,7 @@ TEST_F(StyleDialog, WithoutPostersAStoredPosterSelectsNothingAndOkStays) {
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(settings().nNup, 4);
+  EXPECT_EQ(+settings().nNup, 4);
 }
 
 TEST_F(StyleDialog, ReadOnlySheetDisablesTheSettings) {

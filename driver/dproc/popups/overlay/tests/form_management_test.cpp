@@ -28,6 +28,7 @@
 #include "records/sheet_state.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
+#include "sheet_lists/sheet_lists.h"
 #include "snmp_agent.h"
 #include "vx/gdi_surface.h"
 #include "vx/sysroot.h"
@@ -121,6 +122,9 @@ class FormManagement : public ::testing::Test {
     Page_SetConstraintRunner(nullptr);
     Popup_SetSlot(kSlotFormManagement, nullptr);
     ui::ResetScript();
+    // The device's form list the dialog opened stays with the sheet, as on a
+    // real sheet, and goes when the sheet's page does.
+    if (sheet_) Page_FreeSheetLists(&sheet_->context);
   }
   std::vector<std::string> Stored() {
     std::vector<std::string> rows;

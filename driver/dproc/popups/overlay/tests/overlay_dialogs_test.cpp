@@ -223,13 +223,13 @@ TEST_F(OverlayDialogs, FormInformationAndImport) {
             1);  // the list changed: Cancel keeps it and the choice
   EXPECT_EQ(StoredList(), (std::vector<std::u16string>{u"C:\\forms\\alpha.vfm", u"C:\\forms\\beta.vfm",
                                                       u"C:\\forms\\gamma.vfm"}));
-  EXPECT_EQ(oem().nOverlay, 3);  // the pages went back
+  EXPECT_EQ(+oem().nOverlay, 3);  // the pages went back
   // Without a list change Cancel puts everything back and answers 2.
   EXPECT_EQ(Open({ui::Choose(1272, 0), Press(IDCANCEL)}), 2);
-  EXPECT_EQ(oem().nOverlay, 3);
+  EXPECT_EQ(+oem().nOverlay, 3);
   EXPECT_EQ(Open({ui::Choose(1272, 0), ui::Choose(1275, 1), Press(IDOK)}), 1);
-  EXPECT_EQ(oem().nOverlay, 2);
-  EXPECT_EQ(oem().nFormLaying, 1);
+  EXPECT_EQ(+oem().nOverlay, 2);
+  EXPECT_EQ(+oem().nFormLaying, 1);
 }
 
 // Without a chooser of its own, Import asks with the form files' open
@@ -290,10 +290,10 @@ TEST_F(OverlayDialogs, StoredChoicesThatCannotBeRead) {
     oem().bOverlay = 1;
     oem().nFormListPos = c.position;
     EXPECT_EQ(Open({Press(IDCANCEL)}), 2);
-    EXPECT_EQ(oem().nFormListPos, c.position);  // Cancel put it back
+    EXPECT_EQ(+oem().nFormListPos, c.position);  // Cancel put it back
     EXPECT_EQ(Open({Do([&](HWND) {
-                      EXPECT_EQ(oem().nFormListPos, c.storedPosition);
-                      EXPECT_EQ(oem().bOverlay, c.overlay);
+                      EXPECT_EQ(+oem().nFormListPos, c.storedPosition);
+                      EXPECT_EQ(+oem().bOverlay, c.overlay);
                     }),
                     Press(IDOK)}),
               1);
@@ -374,8 +374,8 @@ TEST_F(OverlayDialogs, TwoFormsTable) {
                   }),
                   Press(IDOK)}),
             1);
-  EXPECT_EQ(oem().bEnable2p, 1);
-  EXPECT_EQ(oem().nFormListPos2p, 1);
+  EXPECT_EQ(+oem().bEnable2p, 1);
+  EXPECT_EQ(+oem().nFormListPos2p, 1);
 }
 
 TEST_F(OverlayDialogs, DeleteInPlaceAndThroughTheDeleteDialog) {
@@ -407,7 +407,7 @@ TEST_F(OverlayDialogs, DeleteInPlaceAndThroughTheDeleteDialog) {
   ui::AnswerDialog({Press(3563), Press(3567)});
   EXPECT_EQ(OverlayInfoDlg_Open(owner_, reinterpret_cast<LPARAM>(&sheet_.context)), 1);
   EXPECT_TRUE(StoredList().empty());
-  EXPECT_EQ(oem().nFormListPos, -1);
+  EXPECT_EQ(+oem().nFormListPos, -1);
 }
 
 TEST_F(OverlayDialogs, DeleteDialogOnItsOwn) {
@@ -431,7 +431,7 @@ TEST_F(OverlayDialogs, DeleteDialogOnItsOwn) {
                     }),
                     Press(IDCANCEL)});
   EXPECT_EQ(OverlayDeleteDlg_Open(owner_, reinterpret_cast<LPARAM>(&sheet_.context)), 1);
-  EXPECT_EQ(oem().nOverlay, 3);  // Escape after a deletion: the pages go back, the deletion stays
+  EXPECT_EQ(+oem().nOverlay, 3);  // Escape after a deletion: the pages go back, the deletion stays
   EXPECT_EQ(StoredList(), (std::vector<std::u16string>{u"C:\\forms\\beta.vfm"}));
   ui::AnswerDialog({Press(IDCANCEL)});
   EXPECT_EQ(OverlayDeleteDlg_Open(owner_, reinterpret_cast<LPARAM>(&sheet_.context)), 2);
@@ -457,7 +457,7 @@ TEST_F(OverlayDialogs, DeviceOverlaysAndTheDownloadTool) {
                   // The download tool is not installed here: its button is off.
                   Do([](HWND d) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1210))); }), Press(IDOK)}),
             1);
-  EXPECT_EQ(oem().nFormListPos, 0);
+  EXPECT_EQ(+oem().nFormListPos, 0);
   // Without the model's download tool the button is not shown at all.
   cap().bCapPrinterOverlay_DLMgr = 0;
   EXPECT_EQ(Open({Do([](HWND d) { EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 1210))); }), Press(IDCANCEL)}), 2);

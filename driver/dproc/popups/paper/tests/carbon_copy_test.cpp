@@ -138,16 +138,16 @@ TEST_F(CarbonCopyDialog, ShowsTheJobsTrayAndKeepsAnOrderNobodyPicked) {
                 }),
                 Press(IDOK)});
   EXPECT_EQ(r, 1);
-  EXPECT_EQ(table().nCopyOrder, 2);
+  EXPECT_EQ(+table().nCopyOrder, 2);
   r = Open({Do([&](HWND d) { vx::ui::Click(GetDlgItem(d, 3347)); }), Press(IDOK)});
   EXPECT_EQ(r, 1);
-  EXPECT_EQ(table().nCopyOrder, 0);
+  EXPECT_EQ(+table().nCopyOrder, 0);
   r = Open({Do([&](HWND d) {
               EXPECT_TRUE(Checked(d, 3347));
               vx::ui::Click(GetDlgItem(d, 3348));
             }),
             Press(IDOK)});
-  EXPECT_EQ(table().nCopyOrder, 1);
+  EXPECT_EQ(+table().nCopyOrder, 1);
 }
 
 TEST_F(CarbonCopyDialog, DefaultChangesOnlyTheControlsAndCancelRestores) {
@@ -196,7 +196,7 @@ TEST_F(CarbonCopyDialog, AModelOfferingMoreTraysShowsThemAll) {
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, 1);
-  EXPECT_EQ(table().bCopyTrayManual, 1);
+  EXPECT_EQ(+table().bCopyTrayManual, 1);
 }
 
 }  // namespace

@@ -118,11 +118,11 @@ TEST_F(CustomPaperDialog, AddThenRenameKeepsTheValueAndTheFormsInStep) {
                   Do([&](HWND d) { Picture(d, "custom_paper_115"); }), Press(IDOK)}),
             IDOK);
   CustomPaperData d = Stored();
-  ASSERT_EQ(d.nCount, 1);
+  ASSERT_EQ(+d.nCount, 1);
   EXPECT_EQ(std::u16string(d.entries[0].szPaperName), u"A");
-  EXPECT_EQ(d.entries[0].nPaperId, 512);
-  EXPECT_EQ(d.entries[0].nWidth, 200000);
-  EXPECT_EQ(d.entries[0].nLength, 300000);
+  EXPECT_EQ(+d.entries[0].nPaperId, 512);
+  EXPECT_EQ(+d.entries[0].nWidth, 200000);
+  EXPECT_EQ(+d.entries[0].nLength, 300000);
   std::optional<FORM_INFO_1W> a = Form(u"A");
   ASSERT_TRUE(a);
   EXPECT_EQ(a->Size.cx, 200000);
@@ -133,9 +133,9 @@ TEST_F(CustomPaperDialog, AddThenRenameKeepsTheValueAndTheFormsInStep) {
   // Renaming keeps the id and moves the form.
   ASSERT_EQ(Open({SetText(1553, u"B"), Press(IDOK)}), IDOK);
   d = Stored();
-  ASSERT_EQ(d.nCount, 1);
+  ASSERT_EQ(+d.nCount, 1);
   EXPECT_EQ(std::u16string(d.entries[0].szPaperName), u"B");
-  EXPECT_EQ(d.entries[0].nPaperId, 512);
+  EXPECT_EQ(+d.entries[0].nPaperId, 512);
   EXPECT_TRUE(Form(u"B"));
   EXPECT_FALSE(Form(u"A"));
 
@@ -157,8 +157,8 @@ TEST_F(CustomPaperDialog, AForeignFormOfAnEntrysNameSurvivesAndBlocksNewNames) {
             IDOK);
   ASSERT_FALSE(vx::ui::MessageBoxes().empty());
   const CustomPaperData d = Stored();
-  ASSERT_EQ(d.nCount, 2);
-  EXPECT_EQ(d.entries[1].nPaperId, 513);
+  ASSERT_EQ(+d.nCount, 2);
+  EXPECT_EQ(+d.entries[1].nPaperId, 513);
   // The entry's own name is accepted though a foreign form has it; that
   // form is neither replaced nor deleted.
   std::optional<FORM_INFO_1W> old = Form(u"Old");
@@ -209,10 +209,10 @@ TEST_F(CustomPaperDialog, PaperIdsFillTheFirstGap) {
   Store({Entry(u"P1", 150000, 200000, 512), Entry(u"P2", 150000, 200000, 513), Entry(u"P3", 150000, 200000, 515)});
   ASSERT_EQ(Open({Press(1549), SetText(1553, u"P4"), Press(IDOK)}), IDOK);
   const CustomPaperData d = Stored();
-  ASSERT_EQ(d.nCount, 4);
-  EXPECT_EQ(d.entries[3].nPaperId, 514);
+  ASSERT_EQ(+d.nCount, 4);
+  EXPECT_EQ(+d.entries[3].nPaperId, 514);
   // The new entry borrows the selected entry's size.
-  EXPECT_EQ(d.entries[3].nWidth, 150000);
+  EXPECT_EQ(+d.entries[3].nWidth, 150000);
 }
 
 TEST_F(CustomPaperDialog, SizesSnapToRangeEndsAndSurviveUnitChanges) {
@@ -225,7 +225,7 @@ TEST_F(CustomPaperDialog, SizesSnapToRangeEndsAndSurviveUnitChanges) {
   const std::u16string digits(shown.begin(), shown.end());
   ASSERT_EQ(Open({SetText(1555, digits), Press(IDOK)}), IDOK);
   const int32_t expected = (minW + 5) / 10 * 10 < minW ? minW * 100 : (minW + 5) / 10 * 1000;
-  EXPECT_EQ(Stored().entries[0].nWidth, expected);
+  EXPECT_EQ(+Stored().entries[0].nWidth, expected);
 
   // 210 mm switched to inches (8.27) and back, and OK in inches, keeps
   // 210,000 micrometres.
@@ -236,13 +236,13 @@ TEST_F(CustomPaperDialog, SizesSnapToRangeEndsAndSurviveUnitChanges) {
                   }),
                   Press(1240), Press(1241), Press(IDOK)}),
             IDOK);
-  EXPECT_EQ(Stored().entries[0].nWidth, 210000);
-  EXPECT_EQ(Stored().entries[0].nLength, 297000);
-  EXPECT_EQ(Stored().entries[0].nUnit, 1);
+  EXPECT_EQ(+Stored().entries[0].nWidth, 210000);
+  EXPECT_EQ(+Stored().entries[0].nLength, 297000);
+  EXPECT_EQ(+Stored().entries[0].nUnit, 1);
   // Typing a size in inches stores what was typed.
   ASSERT_EQ(Open({SetText(1555, u"8.50"), Press(IDOK)}), IDOK);
-  EXPECT_EQ(Stored().entries[0].nWidth, 215900);
-  EXPECT_EQ(Stored().entries[0].nImageRight, 215900 - 4000);
+  EXPECT_EQ(+Stored().entries[0].nWidth, 215900);
+  EXPECT_EQ(+Stored().entries[0].nImageRight, 215900 - 4000);
 }
 
 TEST_F(CustomPaperDialog, CoarseMillimetresSnapToTheRangeEnds) {
@@ -260,7 +260,7 @@ TEST_F(CustomPaperDialog, CoarseMillimetresSnapToTheRangeEnds) {
     limit->range.minimum = c.min;
     Store({Entry(u"S", 210000, 297000, 512)});
     ASSERT_EQ(Open({SetText(1555, c.typed), Press(IDOK)}), IDOK);
-    EXPECT_EQ(Stored().entries[0].nWidth, c.stored) << std::u16string(c.typed).size();
+    EXPECT_EQ(+Stored().entries[0].nWidth, c.stored) << std::u16string(c.typed).size();
   }
   limit->range.minimum = keep;
 }
@@ -289,8 +289,8 @@ TEST_F(CustomPaperDialog, SizeFieldsFollowTheirInputLimitRecords) {
                   }),
                   SetText(1555, u"90"), Press(IDOK)}),
             IDOK);
-  EXPECT_EQ(Stored().entries[0].nWidth, 120000);
-  EXPECT_EQ(Stored().entries[0].nImageRight, 120000 - 4000);
+  EXPECT_EQ(+Stored().entries[0].nWidth, 120000);
+  EXPECT_EQ(+Stored().entries[0].nImageRight, 120000 - 4000);
   width->range = keep;
 
   TBLimitEntry *row = TBLimit_FindByName(Ctx_Current(), "UserPaper_Length");
@@ -333,10 +333,10 @@ TEST_F(CustomPaperDialog, ATenthEntryIsDroppedOnlyAfterAWarning) {
                   }),
                   Press(IDOK), Press(IDCANCEL)}),
             IDCANCEL);
-  EXPECT_EQ(Stored().nCount, 10);
+  EXPECT_EQ(+Stored().nCount, 10);
   vx::ui::AnswerMessageBox(IDYES);
   ASSERT_EQ(Open({Press(IDOK)}), IDOK);
-  EXPECT_EQ(Stored().nCount, 9);
+  EXPECT_EQ(+Stored().nCount, 9);
 }
 
 TEST_F(CustomPaperDialog, DeleteAsksAndRemovesTheForm) {
@@ -352,7 +352,7 @@ TEST_F(CustomPaperDialog, DeleteAsksAndRemovesTheForm) {
                   }),
                   Press(IDOK)}),
             IDOK);
-  EXPECT_EQ(Stored().nCount, 0);
+  EXPECT_EQ(+Stored().nCount, 0);
   EXPECT_FALSE(Form(u"Del"));
 }
 

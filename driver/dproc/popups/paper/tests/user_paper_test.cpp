@@ -121,13 +121,13 @@ TEST_F(UserPaper, WholeMillimetresReachTheExactLimits) {
                     std::filesystem::create_directories("pictures");
                     EXPECT_TRUE(vx::gdi::WritePng(ui::PaintWindow(d), "pictures/user_paper_151.png"));
                   }),
-                  SetText(1336, u"139"), Do([this](HWND) { EXPECT_EQ(oem().sizInUserDefPaperMM.cx, 1394); }),
+                  SetText(1336, u"139"), Do([this](HWND) { EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, 1394); }),
                   SetText(1337, u"432"), Press(IDOK)}),
             1);
-  EXPECT_EQ(oem().sizInUserDefPaperMM.cx, 1394);
-  EXPECT_EQ(oem().sizInUserDefPaperMM.cy, 4318);
-  EXPECT_EQ(oem().sizInUserDefPaperIN.cx, 549);  // raised to the smallest inch size within range
-  EXPECT_EQ(oem().sizInUserDefPaperIN.cy, 1700);
+  EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, 1394);
+  EXPECT_EQ(+oem().sizInUserDefPaperMM.cy, 4318);
+  EXPECT_EQ(+oem().sizInUserDefPaperIN.cx, 549);  // raised to the smallest inch size within range
+  EXPECT_EQ(+oem().sizInUserDefPaperIN.cy, 1700);
   // Only the size's dependants were checked, once, after OK.
   EXPECT_EQ(g_runs, (std::vector<int>{0}));
 }
@@ -166,40 +166,40 @@ TEST_F(UserPaper, UnitSwitchesKeepExactMillimetres) {
                   Do([this](HWND d) {
                     EXPECT_EQ(Text(d, 1273), u"inch [5.49...17.00]");
                     EXPECT_EQ(Text(d, 1336), u"5.49");
-                    EXPECT_EQ(oem().sizInUserDefPaperMM.cx, 1394);
+                    EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, 1394);
                   }),
                   ui::SetCheck(1240, true), Do([](HWND d) { EXPECT_EQ(Text(d, 1336), u"139"); }), Press(IDOK)}),
             1);
-  EXPECT_EQ(oem().byUnitInUserDefPaper, 0);
-  EXPECT_EQ(oem().sizInUserDefPaperMM.cx, 1394);
+  EXPECT_EQ(+oem().byUnitInUserDefPaper, 0);
+  EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, 1394);
   EXPECT_EQ(g_runs, (std::vector<int>{1241, 1240, 0}));
   // To inches and OK without typing: the millimetres noted before OK.
   oem().sizInUserDefPaperMM = OemSize16{2105, 2970};
   oem().sizInUserDefPaperIN = OemSize32{829, 1169};
   EXPECT_EQ(Open({ui::SetCheck(1241, true), Press(IDOK)}), 1);
-  EXPECT_EQ(oem().byUnitInUserDefPaper, 1);
-  EXPECT_EQ(oem().sizInUserDefPaperMM.cx, 2105);
-  EXPECT_EQ(oem().sizInUserDefPaperIN.cx, 829);
+  EXPECT_EQ(+oem().byUnitInUserDefPaper, 1);
+  EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, 2105);
+  EXPECT_EQ(+oem().sizInUserDefPaperIN.cx, 829);
   // Opened in inches and OK untouched keeps them too.
   EXPECT_EQ(Open({Press(IDOK)}), 1);
-  EXPECT_EQ(oem().sizInUserDefPaperMM.cx, 2105);
+  EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, 2105);
   // Typed in inches: taken from the inches.
   EXPECT_EQ(Open({SetText(1336, u"8.5"), Press(IDOK)}), 1);
-  EXPECT_EQ(oem().sizInUserDefPaperIN.cx, 850);
-  EXPECT_EQ(oem().sizInUserDefPaperMM.cx, 2159);
+  EXPECT_EQ(+oem().sizInUserDefPaperIN.cx, 850);
+  EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, 2159);
 }
 
 TEST_F(UserPaper, OutOfRangeTextIsClampedBeforeAUnitSwitch) {
   EXPECT_EQ(Open({SetText(1336, u"900"),
-                  Do([this](HWND) { EXPECT_EQ(oem().sizInUserDefPaperMM.cx, 2100); }),  // not stored while typed
+                  Do([this](HWND) { EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, 2100); }),  // not stored while typed
                   ui::SetCheck(1241, true),
                   Do([this](HWND d) {
-                    EXPECT_EQ(oem().sizInUserDefPaperMM.cx, 4318);
+                    EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, 4318);
                     EXPECT_EQ(Text(d, 1336), u"17.00");
                   }),
                   Press(IDCANCEL)}),
             2);
-  EXPECT_EQ(oem().sizInUserDefPaperMM.cx, 2100);
+  EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, 2100);
 }
 
 TEST_F(UserPaper, FineFiguresAndTheOutputPair) {
@@ -219,10 +219,10 @@ TEST_F(UserPaper, FineFiguresAndTheOutputPair) {
                   }),
                   Press(IDOK)}),
             1);
-  EXPECT_EQ(oem().byUnitOutUserDefPaper, 1);
-  EXPECT_EQ(oem().sizOutUserDefPaperMM.cx, 2159);
-  EXPECT_EQ(oem().sizOutUserDefPaperIN.cx, 8500);
-  EXPECT_EQ(oem().sizInUserDefPaperMM.cx, document.cx);  // the other pair untouched
+  EXPECT_EQ(+oem().byUnitOutUserDefPaper, 1);
+  EXPECT_EQ(+oem().sizOutUserDefPaperMM.cx, 2159);
+  EXPECT_EQ(+oem().sizOutUserDefPaperIN.cx, 8500);
+  EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, document.cx);  // the other pair untouched
 }
 
 TEST_F(UserPaper, LengthBelowWidthIsRefusedWithOrWithoutTheModelText) {
@@ -233,7 +233,7 @@ TEST_F(UserPaper, LengthBelowWidthIsRefusedWithOrWithoutTheModelText) {
             1);
   ASSERT_EQ(ui::MessageBoxes().size(), 1u);
   EXPECT_EQ(Narrow(ui::MessageBoxes()[0].text), "The length must not be smaller than the width.");
-  EXPECT_EQ(oem().sizInUserDefPaperMM.cy, 3000);
+  EXPECT_EQ(+oem().sizInUserDefPaperMM.cy, 3000);
 }
 
 TEST_F(UserPaper, LongPaperWithAWidthOutsideItsRangeAsks) {
@@ -251,8 +251,8 @@ TEST_F(UserPaper, LongPaperWithAWidthOutsideItsRangeAsks) {
   EXPECT_EQ(Narrow(ui::MessageBoxes()[0].text),
             "The following settings will be changed:\nThe width is too small for long paper. Use the smallest "
             "width allowed?");
-  EXPECT_EQ(oem().sizInUserDefPaperMM.cx, 2100);
-  EXPECT_EQ(oem().sizInUserDefPaperMM.cy, 10000);
+  EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, 2100);
+  EXPECT_EQ(+oem().sizInUserDefPaperMM.cy, 10000);
 }
 
 TEST_F(UserPaper, DefaultTakesThePrinterSizeAndRunsTheConstraints) {
@@ -260,7 +260,7 @@ TEST_F(UserPaper, DefaultTakesThePrinterSizeAndRunsTheConstraints) {
   ASSERT_NE(def, nullptr);
   oem().sizInUserDefPaperMM = OemSize16{3000, 4000};
   EXPECT_EQ(Open({Press(1032), Press(IDOK)}), 1);
-  EXPECT_EQ(oem().sizInUserDefPaperMM.cx, def->sizInUserDefPaperMM.cx);
+  EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, +def->sizInUserDefPaperMM.cx);
   EXPECT_EQ(g_runs, (std::vector<int>{0, 0}));
 }
 

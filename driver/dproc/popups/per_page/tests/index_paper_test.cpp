@@ -63,8 +63,11 @@ class IndexPaperDialog : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
-    for (void *&l : Sheet_GetWorkArea(&sheet_.context)->apPerPageList)
-      PerPageList_Free(static_cast<PerPageList *>(l)), l = nullptr;
+    PageWorkArea *w = Sheet_GetWorkArea(&sheet_.context);
+    for (size_t i = 0; i < sizeof w->apPerPageList / sizeof w->apPerPageList[0]; ++i) {
+      PerPageList_Free(static_cast<PerPageList *>(w->apPerPageList[i]));
+      w->apPerPageList[i] = nullptr;
+    }
     Page_SetConstraintRunner(nullptr);
     Popup_SetSlot(kSlotIndexPaperSetting, nullptr);
     Popup_SetSlot(kSlotPerPageSetting, nullptr);
@@ -146,29 +149,29 @@ TEST_F(IndexPaperDialog, TwelveTabsOnLetterHoldTheGapToSeventeen) {
   const int r = Open({Do([&](HWND d) {
                         EXPECT_EQ(Text(d, 1655), u"mm [0...17]");
                         EXPECT_EQ(Text(d, kGap), u"17");
-                        EXPECT_EQ(tab().nGap, 17u);  // shown and stored as the limit
+                        EXPECT_EQ(+tab().nGap, 17u);  // shown and stored as the limit
                         EXPECT_EQ(Text(d, kSize), u"Letter Tab");
                         EXPECT_EQ(Text(d, kCount), u"12 Tabs");
                         // A gap above the limit is typed but not stored.
                         Type(d, kGap, u"18");
-                        EXPECT_EQ(tab().nGap, 17u);
+                        EXPECT_EQ(+tab().nGap, 17u);
                         // Down to five tabs: the limit is 20 again.
                         vx::ui::Choose(kCount, 3)(d);
-                        EXPECT_EQ(tab().nNumberOfTab, 5u);
+                        EXPECT_EQ(+tab().nNumberOfTab, 5u);
                         EXPECT_EQ(Text(d, 1655), u"mm [0...20]");
                         Type(d, kGap, u"20");
-                        EXPECT_EQ(tab().nGap, 20u);
+                        EXPECT_EQ(+tab().nGap, 20u);
                         // The up-down stays within the range.
                         vx::ui::Spin(GetDlgItem(d, kGapSpin), 3);
                         EXPECT_EQ(Text(d, kGap), u"20");
                         vx::ui::Spin(GetDlgItem(d, kGapSpin), -2);
-                        EXPECT_EQ(tab().nGap, 18u);
+                        EXPECT_EQ(+tab().nGap, 18u);
                         Picture(d, "index_paper_140.png");
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(tab().nNumberOfTab, 5u);
-  EXPECT_EQ(tab().nGap, 18u);
+  EXPECT_EQ(+tab().nNumberOfTab, 5u);
+  EXPECT_EQ(+tab().nGap, 18u);
   EXPECT_EQ(g_runs, (std::vector<int>{kCount}));
 }
 
@@ -176,12 +179,12 @@ TEST_F(IndexPaperDialog, UnknownPaperFallsBackToTheBuiltInOne) {
   tab() = TabPaper{77, {1000, 1000}, 5, 3, 1, 2, 3, 4};
   const int r = Open({Do([&](HWND d) {
                         EXPECT_EQ(Text(d, kSize), u"A4 Tab");
-                        EXPECT_EQ(tab().nPaperSize, 9u);
-                        EXPECT_EQ(tab().sizPaper.cx, 2100);
-                        EXPECT_EQ(tab().sizPaper.cy, 2970);
-                        EXPECT_EQ(tab().ofsHorzTab, 1860u);
-                        EXPECT_EQ(tab().nNumberOfTab, 3u);  // the rest is kept
-                        EXPECT_EQ(tab().nSpaceBelow, 2u);
+                        EXPECT_EQ(+tab().nPaperSize, 9u);
+                        EXPECT_EQ(+tab().sizPaper.cx, 2100);
+                        EXPECT_EQ(+tab().sizPaper.cy, 2970);
+                        EXPECT_EQ(+tab().ofsHorzTab, 1860u);
+                        EXPECT_EQ(+tab().nNumberOfTab, 3u);  // the rest is kept
+                        EXPECT_EQ(+tab().nSpaceBelow, 2u);
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
@@ -192,13 +195,13 @@ TEST_F(IndexPaperDialog, TypingFiltersRangesMessagesAndCancelRestores) {
   const int r = Open({Do([&](HWND d) {
                         Type(d, kAbove, u"5x");
                         EXPECT_EQ(Text(d, kAbove), u"5");
-                        EXPECT_EQ(tab().nSpaceAbove, 5u);
+                        EXPECT_EQ(+tab().nSpaceAbove, 5u);
                         Type(d, kTextPos, u"7");
-                        EXPECT_EQ(tab().nTextPosition, 7u);
+                        EXPECT_EQ(+tab().nTextPosition, 7u);
                         // Out of range: typed, not stored; OK names the field
                         // with its limits and stays open.
                         Type(d, kAbove, u"60");
-                        EXPECT_EQ(tab().nSpaceAbove, 5u);
+                        EXPECT_EQ(+tab().nSpaceAbove, 5u);
                         vx::ui::AnswerMessageBox(IDOK);
                         vx::ui::Click(GetDlgItem(d, IDOK));
                         ASSERT_TRUE(IsWindow(d));
@@ -214,7 +217,7 @@ TEST_F(IndexPaperDialog, TypingFiltersRangesMessagesAndCancelRestores) {
                         // A refused tab count comes back.
                         g_refuse = {kCount};
                         vx::ui::Choose(kCount, 8)(d);
-                        EXPECT_EQ(tab().nNumberOfTab, 5u);
+                        EXPECT_EQ(+tab().nNumberOfTab, 5u);
                         EXPECT_EQ(Text(d, kCount), u"5 Tabs");
                       }),
                       Press(IDCANCEL)});

@@ -105,7 +105,10 @@ class PerPageDialog : public ::testing::Test {
     EXPECT_EQ(vx::ui::PendingMessageBoxAnswers(), 0u);
     Page_SetConstraintRunner(nullptr);
     Popup_SetSlot(kSlotPerPageSetting, nullptr);
-    for (void *&l : work()->apPerPageList) PerPageList_Free(static_cast<PerPageList *>(l)), l = nullptr;
+    for (size_t i = 0; i < sizeof work()->apPerPageList / sizeof(void *); ++i) {
+      PerPageList_Free(static_cast<PerPageList *>(work()->apPerPageList[i]));
+      work()->apPerPageList[i] = nullptr;
+    }
     vx::ui::ResetScript();
   }
   void Append(int k, PerPageEntry e) {
@@ -193,15 +196,15 @@ TEST_F(PerPageDialog, EditsTheJobsListAndOkHandsItOver) {
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  ASSERT_EQ(List(2).count, 3u);
+  ASSERT_EQ(+List(2).count, 3u);
   EXPECT_EQ(std::u16string(At(2, 0).szPageNumber), u"7");
-  EXPECT_EQ(At(2, 0).nPrintType, DWORD(kPpsTypeTwoSided));
-  EXPECT_EQ(At(2, 0).fgUseTabPaper, 1u);
+  EXPECT_EQ(+At(2, 0).nPrintType, DWORD(kPpsTypeTwoSided));
+  EXPECT_EQ(+At(2, 0).fgUseTabPaper, 1u);
   EXPECT_EQ(std::u16string(At(2, 0).tabText.szText), u"Part B");
   EXPECT_EQ(std::u16string(At(2, 1).szPageNumber), u"1");
   EXPECT_EQ(std::u16string(At(2, 2).szPageNumber), u"3-5");
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(At(2, i).nIndex, DWORD(i + 1));
-  EXPECT_EQ(List(0).count, 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(+At(2, i).nIndex, DWORD(i + 1));
+  EXPECT_EQ(+List(0).count, 1u);
 }
 
 TEST_F(PerPageDialog, ChecksShowTheirMessagesAndKeepTheEntry) {
@@ -267,9 +270,9 @@ TEST_F(PerPageDialog, ChecksShowTheirMessagesAndKeepTheEntry) {
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  ASSERT_EQ(List(2).count, 2u);
+  ASSERT_EQ(+List(2).count, 2u);
   EXPECT_EQ(std::u16string(At(2, 1).szPageNumber), u"6");
-  EXPECT_EQ(At(2, 1).nListInsertPage, 3);
+  EXPECT_EQ(+At(2, 1).nListInsertPage, 3);
 }
 
 TEST_F(PerPageDialog, TabSheetsTakeSinglePagesOnly) {
@@ -278,12 +281,12 @@ TEST_F(PerPageDialog, TabSheetsTakeSinglePagesOnly) {
                         vx::ui::AnswerMessageBox(IDOK);
                         Choose(d, 1, 1);
                         EXPECT_EQ(vx::ui::MessageBoxes().back().text, Message(294, 0));
-                        EXPECT_EQ(At(2, 1).fgUseTabPaper, 0u);
+                        EXPECT_EQ(+At(2, 1).fgUseTabPaper, 0u);
                         EXPECT_FALSE(Enabled(d, kCaption));
                         // A refused value is taken back too.
                         g_answers[kValue] = kCstRefused;
                         Choose(d, 0, kPpsTypeOneSided);
-                        EXPECT_EQ(At(2, 1).nPrintType, DWORD(kPpsTypeTwoSided));
+                        EXPECT_EQ(+At(2, 1).nPrintType, DWORD(kPpsTypeTwoSided));
                       }),
                       Press(IDCANCEL)});
   EXPECT_EQ(r, IDCANCEL);
@@ -307,7 +310,7 @@ TEST_F(PerPageDialog, CancelGivesBackListsSettingsAndConflicts) {
                         ctx->perPageCstStates[2][0].marked = 0;
                         // The list of the first entry of the combo (list 1).
                         vx::ui::Pick(GetDlgItem(d, kListCombo), 0);
-                        EXPECT_EQ(settings().CoverMFP.nPerPageList, 1);
+                        EXPECT_EQ(+settings().CoverMFP.nPerPageList, 1);
                         EXPECT_EQ(Rows(d), 3);
                         vx::ui::Click(GetDlgItem(d, kAdd));
                         Type(d, kPage, u"4");
@@ -368,9 +371,9 @@ TEST_F(PerPageDialog, DialogsOfTwoSheetsKeepTheirOwnEdits) {
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(At(2, 0).nPrintType, DWORD(kPpsTypeTwoSided));
+  EXPECT_EQ(+At(2, 0).nPrintType, DWORD(kPpsTypeTwoSided));
   const auto *theirs = static_cast<const PerPageList *>(w->apPerPageList[2]);
-  EXPECT_EQ(reinterpret_cast<const PerPageEntry *>(theirs->entries)->nPrintType, DWORD(kPpsTypeTwoSided));
+  EXPECT_EQ(+reinterpret_cast<const PerPageEntry *>(theirs->entries)->nPrintType, DWORD(kPpsTypeTwoSided));
   EXPECT_EQ(std::memcmp(&untouched, &Ctx_Current()->perPageEdit, sizeof untouched), 0);
   for (size_t i = 0; i < sizeof w->apPerPageList / sizeof(void *); ++i)
     PerPageList_Free(static_cast<PerPageList *>(w->apPerPageList[i])), w->apPerPageList[i] = nullptr;
@@ -400,7 +403,7 @@ TEST_F(PerPageDialog, CorrectionsOfConflictingEntries) {
                       }),
                       Press(IDCANCEL)});
   EXPECT_EQ(r, IDCANCEL);
-  EXPECT_EQ(At(2, 1).nPrintType, DWORD(kPpsTypeTwoSided));  // Cancel
+  EXPECT_EQ(+At(2, 1).nPrintType, DWORD(kPpsTypeTwoSided));  // Cancel
 }
 
 // Sub-dialogs not built yet open nothing and change nothing.
@@ -411,7 +414,7 @@ TEST_F(PerPageDialog, SubDialogButtonsWithoutTheirDialogs) {
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(List(2).count, 2u);
+  EXPECT_EQ(+List(2).count, 2u);
 }
 
 // Help opens the dialog's topic; with the developer's keys held and the

@@ -87,7 +87,10 @@ class PerPageSubDialogs : public ::testing::Test {
     Page_SetConstraintRunner(nullptr);
     for (PopupSlot s : {kSlotPerPageSetting, kSlotListNameEdit, kSlotPunchSetting, kSlotStapleSetting})
       Popup_SetSlot(s, nullptr);
-    for (void *&l : work()->apPerPageList) PerPageList_Free(static_cast<PerPageList *>(l)), l = nullptr;
+    for (size_t i = 0; i < sizeof work()->apPerPageList / sizeof(void *); ++i) {
+      PerPageList_Free(static_cast<PerPageList *>(work()->apPerPageList[i]));
+      work()->apPerPageList[i] = nullptr;
+    }
     vx::ui::ResetScript();
   }
   OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
@@ -202,7 +205,7 @@ TEST_F(PerPageSubDialogs, PunchAndStapleMarksChoicesAndCancel) {
                                        EXPECT_EQ(mark(1), 0u);
                                      }
                                      vx::ui::Pick(GetDlgItem(d, combo), 2);
-                                     EXPECT_EQ(punch ? o.nPunchNum : o.nStapleMode, 2);
+                                     EXPECT_EQ(+(punch ? o.nPunchNum : o.nStapleMode), 2);
                                      g_refuse = combo;
                                      vx::ui::Pick(GetDlgItem(d, combo), 3);
                                      // Back to 2, as the binding edge corrects it.
@@ -210,7 +213,7 @@ TEST_F(PerPageSubDialogs, PunchAndStapleMarksChoicesAndCancel) {
                                      (punch ? fixed.nPunchNum : fixed.nStapleMode) = 2;
                                      punch ? Fix_PunchNum(&fixed) : Fix_StapleModeOf(&fixed);
                                      const int expected = punch ? fixed.nPunchNum : fixed.nStapleMode;
-                                     EXPECT_EQ(punch ? o.nPunchNum : o.nStapleMode, expected);
+                                     EXPECT_EQ(+(punch ? o.nPunchNum : o.nStapleMode), expected);
                                      // (a value the list does not offer is left unselected)
                                      const LRESULT count = SendDlgItemMessageW(d, combo, CB_GETCOUNT, 0, 0);
                                      EXPECT_EQ(SendDlgItemMessageW(d, combo, CB_GETCURSEL, 0, 0),
@@ -219,13 +222,13 @@ TEST_F(PerPageSubDialogs, PunchAndStapleMarksChoicesAndCancel) {
                                    }),
                                    Press(IDOK)});
     EXPECT_EQ(r, IDOK);
-    EXPECT_EQ(o.byEasySetKind, 3) << button;
+    EXPECT_EQ(+o.byEasySetKind, 3) << button;
   }
   // Cancel gives the section back.
   const BYTE kept = o.nStapleMode;
   EXPECT_EQ(OpenSub(kStapleButton, {Do([](HWND d) { vx::ui::Pick(GetDlgItem(d, 1047), 4); }), Press(IDCANCEL)}),
             IDCANCEL);
-  EXPECT_EQ(o.nStapleMode, kept);
+  EXPECT_EQ(+o.nStapleMode, kept);
   ctx->punchPositions = keptTable;
   work()->pEasySetList = nullptr;
 }
@@ -244,12 +247,12 @@ TEST_F(PerPageSubDialogs, DefaultNotOffered) {
                            EXPECT_EQ(SendDlgItemMessageW(d, 1050, CB_GETCURSEL, 0, 0), 0);
                          }),
                          Press(IDOK)});
-  EXPECT_EQ(settings().nPunchNum, 90);
+  EXPECT_EQ(+settings().nPunchNum, 90);
   OpenSub(kStapleButton, {Press(kDefault), Do([](HWND d) {
                             EXPECT_EQ(SendDlgItemMessageW(d, 1047, CB_GETCURSEL, 0, 0), CB_ERR);
                           }),
                           Press(IDOK)});
-  EXPECT_EQ(settings().nStapleMode, 0);
+  EXPECT_EQ(+settings().nStapleMode, 0);
   cap->pHolePunch[0].h.nValue = 0;
   cap->pStaple[0].h.nValue = 0;
 }
@@ -386,7 +389,7 @@ TEST_F(CaptionDetail, OpensHeldToTheListAndChecksTheSize) {
                                // A size outside 8..32 is not stored, and OK
                                // refuses it.
                                vx::ui::Type(GetDlgItem(d, 1672), u"40");
-                               EXPECT_EQ(Caption().dwSize, 20u);
+                               EXPECT_EQ(+Caption().dwSize, 20u);
                              }),
                              Press(IDOK), Do([](HWND d) {
                                vx::ui::Spin(GetDlgItem(d, 1673), -30);
@@ -399,11 +402,11 @@ TEST_F(CaptionDetail, OpensHeldToTheListAndChecksTheSize) {
   ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
   EXPECT_EQ(vx::ui::MessageBoxes()[0].text, u"The value entered is not valid. Enter a font size from 8 to 32.");
   // Held to the list's five tabs, then the new format kept.
-  EXPECT_EQ(Caption().nTabPos, 0u);
-  EXPECT_EQ(Caption().dwSize, 14u);
-  EXPECT_EQ(Caption().nStyle, 1u);
+  EXPECT_EQ(+Caption().nTabPos, 0u);
+  EXPECT_EQ(+Caption().dwSize, 14u);
+  EXPECT_EQ(+Caption().nStyle, 1u);
   EXPECT_EQ(std::u16string(Caption().szText), u"Intro");
-  EXPECT_EQ(Sheet_GetWorkArea(&sheet_.context)->watermarks.pFontList, nullptr);
+  EXPECT_EQ(+Sheet_GetWorkArea(&sheet_.context)->watermarks.pFontList, nullptr);
 }
 
 // The summary shows the list's tab paper, its tab count and the caption's
@@ -466,19 +469,19 @@ TEST_F(CaptionDetail, DefaultCancelRefusalCountryAndColourSwitch) {
                          Press(IDCANCEL)}),
             IDCANCEL);
   EXPECT_EQ(std::memcmp(&Caption(), &before, sizeof before) == 0 || Caption().nTabPos == 0, true);
-  EXPECT_EQ(Caption().dwSize, 20u);
-  EXPECT_EQ(Caption().nOrient, 2u);
+  EXPECT_EQ(+Caption().dwSize, 20u);
+  EXPECT_EQ(+Caption().nOrient, 2u);
   g_refuse = 0;
   // Default takes the model's face and the built-in format.
   OpenCaption({Press(kDefault), Press(IDOK)});
   PerPageEntry def{};
   std::memcpy(&def, ctx->defaultPerPageEntry, sizeof def);
   EXPECT_EQ(std::u16string(Caption().szFontName), std::u16string(def.tabText.szFontName));
-  EXPECT_EQ(Caption().dwSize, 12u);
-  EXPECT_EQ(Caption().nPositionV, 1u);
-  EXPECT_EQ(Caption().nPositionH, 1u);
-  EXPECT_EQ(Caption().nOrient, 0u);
-  EXPECT_EQ(Caption().TextColor, 0u);
+  EXPECT_EQ(+Caption().dwSize, 12u);
+  EXPECT_EQ(+Caption().nPositionV, 1u);
+  EXPECT_EQ(+Caption().nPositionH, 1u);
+  EXPECT_EQ(+Caption().nOrient, 0u);
+  EXPECT_EQ(+Caption().TextColor, 0u);
   // A country that writes vertically offers the third direction; without
   // the colour switch the colour choice is gone.
   ctx->devCap->nCountry = 17;
