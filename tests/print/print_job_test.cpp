@@ -1478,6 +1478,17 @@ TEST_F(PrintJob, FixedIdentityComesFromThePrintersDefaults) {
 
 namespace {
 
+// The administrator has the driver take the printer's settings from the
+// test device at its fixed address, verify logins and ask nothing.
+void AcquireFromTestDevice(DevOption& opt) {
+  opt.nAutoAcquisition = 1;
+  opt.byAcquisitionTarget = 2;
+  std::memset(opt.szAcquisitionAddress, 0, sizeof opt.szAcquisitionAddress);
+  std::memcpy(opt.szAcquisitionAddress, u"192.0.2.10", 20);
+  opt.VerifyAuthentic = 1;
+  opt.PopupAuthenticDlg = 0;
+}
+
 // The VX-C5040 whose users the driver signs in, placed in the driver folder
 // before the printer is added.
 void SignInModel(const std::u16string& driverDir) {
@@ -1531,12 +1542,7 @@ class DeviceAuthPrint : public ::testing::Test {
     auto select = [&](const char* option, const char* value) { return vx::test::SelectOption(opt, option, value); };
     ASSERT_TRUE(select("DevUserAuthentication", "DevUserAuthentic_Engin"));
     ASSERT_TRUE(select("OpMachine", "Fast"));
-    opt.nAutoAcquisition = 1;
-    opt.byAcquisitionTarget = 2;
-    std::memset(opt.szAcquisitionAddress, 0, sizeof opt.szAcquisitionAddress);
-    std::memcpy(opt.szAcquisitionAddress, u"192.0.2.10", 20);
-    opt.VerifyAuthentic = 1;
-    opt.PopupAuthenticDlg = 0;
+    AcquireFromTestDevice(opt);
     ASSERT_EQ(PrnDev_SetDevOption(printer_, &opt), kPrnDevOk);
 
     // The user's identity is in the printer's settings and in the user's
@@ -1729,12 +1735,7 @@ void PrintWithSignOn(const char* machine, const std::string& facts) {
   ASSERT_TRUE(vx::test::SelectOption(opt, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
   ASSERT_TRUE(vx::test::SelectOption(opt, "DevSingleSignOn", "DevSSO_Ena"));
   ASSERT_TRUE(vx::test::SelectOption(opt, "OpMachine", machine));
-  opt.nAutoAcquisition = 1;
-  opt.byAcquisitionTarget = 2;
-  std::memset(opt.szAcquisitionAddress, 0, sizeof opt.szAcquisitionAddress);
-  std::memcpy(opt.szAcquisitionAddress, u"192.0.2.10", 20);
-  opt.VerifyAuthentic = 1;
-  opt.PopupAuthenticDlg = 0;
+  AcquireFromTestDevice(opt);
   ASSERT_EQ(PrnDev_SetDevOption(printer, &opt), kPrnDevOk);
   const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) {
     o->nSingleSignOn = 1;
