@@ -55,6 +55,16 @@
 
 namespace {
 
+// Stores `dm` as the printer's own defaults.
+void SetPrinterDefaults(const std::u16string& name, const std::vector<BYTE>& dm) {
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, &all));
+  PRINTER_INFO_8W defaults{reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(dm.data()))};
+  ASSERT_TRUE(SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&defaults), 0));
+  ClosePrinter(h);
+}
+
 constexpr int kDpi = 50;
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -849,12 +859,7 @@ TEST_F(PrintJob, VxprintAsksForTheBoxOfABoxJob) {
     std::memset(o->szBoxFileName, 0, sizeof o->szBoxFileName);
   });
   ASSERT_FALSE(dm.empty());
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, &all));
-  PRINTER_INFO_8W defaults{reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(dm.data()))};
-  ASSERT_TRUE(SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&defaults), 0));
-  ClosePrinter(h);
+  ASSERT_NO_FATAL_FAILURE(SetPrinterDefaults(name, dm));
 
   auto print = [&](const std::string& script, vx::test::ScriptedRun* run) {
     std::filesystem::remove(out);
@@ -1743,12 +1748,7 @@ void PrintWithSignOn(const char* machine, const std::string& facts) {
     o->nUserType = 1;
   });
   ASSERT_FALSE(dm.empty());
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, &all));
-  PRINTER_INFO_8W defaults{reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(dm.data()))};
-  ASSERT_TRUE(SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&defaults), 0));
-  ClosePrinter(h);
+  ASSERT_NO_FATAL_FAILURE(SetPrinterDefaults(name, dm));
 
   const vx::test::ScriptedRun run =
       vx::test::RunScripted(u"\"" + vx::WindowsPath(VXPRINT_EXE) + u"\" --printer \"" + name + u"\" \"" +
