@@ -285,7 +285,7 @@ TEST_F(SheetLists, ImportedOverlayFormsOutsideTheFormFolderAreNotAdded) {
   }
   Form_SetInitialDir(vendor(), u"Office", driver_.c_str(), vx::WindowsPath(forms).c_str());
   Page_LoadSheetLists(context());
-  ASSERT_NE(work().pFormList, nullptr);
+  ASSERT_NE(static_cast<FormList*>(work().pFormList), nullptr);
 
   const std::u16string inside = vx::WindowsPath(forms + "/logo.vfm");
   const std::u16string paths[] = {u"\\\\host\\share\\f", u"..\\f", vx::WindowsPath(other + "/away.vfm"),
