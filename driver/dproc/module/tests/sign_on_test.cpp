@@ -22,7 +22,6 @@
 #include "relvane_device.h"
 #include "sample_model.h"
 #include "select_option.h"
-#include "vx/paths.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 #include "winspool.h"
