@@ -27,6 +27,7 @@
 #include "records/custom_paper.h"
 #include "records/devmode.h"
 #include "records/prndev.h"
+#include "prsht.h"
 #include "cipher/cipher.h"
 #include "context/model_context.h"
 #include "user_store/user_store.h"
@@ -991,6 +992,77 @@ TEST_F(PrintJob, SecurePrintPopupAnswersReachTheJobHeader) {
   const size_t storedKey = unasked.find("@PJL SET HOLDKEY=\"");
   ASSERT_NE(storedKey, std::string::npos);
   EXPECT_NE(unasked[storedKey + 18], '"');
+  vx::ui::ResetScript();
+}
+
+// The administrator asks for the secure-print popup the way a user does it:
+// the printer sheet's Settings page opens Secure Print Setting, its popup
+// box is ticked and the sheet applied.  The next secure-print job then asks
+// for its id and password and the answers go out in the job header; with
+// the box cleared again the next job asks nothing.
+TEST_F(PrintJob, PopupAskedForOnThePrinterSheetAsksTheNextSecurePrintJob) {
+  env_.reset();
+  env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C5040");
+  ASSERT_TRUE(env_->installed());
+  std::u16string name = u"Held Printer";
+  const std::string out = AddFilePrinter(name, "held.prn");
+  const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) { o->nOutputMethod = 3; });
+  ASSERT_FALSE(dm.empty());
+  constexpr int kSettingsTab = 1, kSecurePrintButton = 3308, kPopupBox = 2585;
+  for (const bool popup : {true, false}) {
+    SCOPED_TRACE(popup);
+    vx::ui::ResetScript();
+    bool clicked = false;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+      ASSERT_TRUE(vx::ui::ClickTab(tabs, kSettingsTab));
+      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      ASSERT_NE(page, nullptr);
+      clicked = vx::ui::Click(GetDlgItem(page, kSecurePrintButton));
+      vx::ui::Press(IDOK)(sheet);
+    })});
+    vx::ui::AnswerDialog({vx::ui::SetCheck(kPopupBox, popup), vx::ui::Press(IDOK)});
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+    EXPECT_TRUE(PrinterProperties(nullptr, h));
+    ClosePrinter(h);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    ASSERT_EQ(vx::ui::Dialogs().size(), 2u);
+    EXPECT_EQ(vx::ui::Dialogs()[0].result, IDOK);  // Secure Print Setting, closed first
+    EXPECT_EQ(vx::ui::Dialogs()[1].result, IDOK);  // the sheet
+    {
+      auto stored = std::make_unique<DevOption>();
+      ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+      ASSERT_EQ(PrnDev_GetDevOption(h, stored.get(), nullptr), kPrnDevOk);
+      ClosePrinter(h);
+      EXPECT_EQ(stored->PopupUserSettingDlg, popup ? 1 : 0);
+    }
+
+    vx::ui::ResetScript();
+    vx::ui::AnswerDialog({vx::ui::SetText(1424, u"24681357"), vx::ui::SetText(2027, u"held-pw"),
+                          vx::ui::Press(IDOK)});
+    const std::vector<uint8_t> bytes =
+        vx::test::PrintOnePageJob(name, out, reinterpret_cast<const DEVMODEW*>(dm.data()), u"held");
+    const std::string job(bytes.begin(), bytes.end());
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), popup ? 0u : 1u);
+    if (popup) {
+      ASSERT_EQ(vx::ui::Dialogs().size(), 1u);
+      EXPECT_EQ(vx::ui::Dialogs()[0].caption, u"VX-C Series User Setting");
+      EXPECT_NE(job.find("@PJL SET HOLD=STORE"), std::string::npos);
+      EXPECT_NE(job.find("@PJL SET HOLDKEYID=\"24681357\""), std::string::npos) << job.substr(0, 1500);
+      const size_t key = job.find("@PJL SET HOLDKEY=\"");
+      ASSERT_NE(key, std::string::npos);
+      EXPECT_NE(job[key + 18], '"');
+      EXPECT_EQ(job.find("held-pw"), std::string::npos);
+    } else {
+      // Nobody asked, so the job has no id to hold under and prints at once.
+      EXPECT_TRUE(vx::ui::Dialogs().empty());
+      ASSERT_FALSE(job.empty());
+      EXPECT_EQ(job.find("@PJL SET HOLDKEYID="), std::string::npos);
+    }
+  }
   vx::ui::ResetScript();
 }
 

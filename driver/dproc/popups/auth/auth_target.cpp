@@ -24,6 +24,9 @@ AuthTarget AuthTarget_FromParameter(HWND dialog, LPARAM parameter) {
     t.devOption = Sheet_GetDeviceOptions(t.page);
     t.printer = Sheet_GetPrinterHandle(t.page);
     t.work = Sheet_GetWorkArea(t.page);
+    // The sheet's communication object, holding the device's configuration
+    // once the Basics page has asked the device.
+    if (t.work) t.com = static_cast<RlvaComObject *>(t.work->pRlvaCom);
   }
   return t;
 }

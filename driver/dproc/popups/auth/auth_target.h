@@ -1,8 +1,9 @@
 // What the sign-in dialogs opened from the Basics page or at print time
 // work on, found from their parameter: a popup block of kind 1 (the private
 // part, the device options, a pointer to the printer handle, the job's
-// communication object; owner: a zero-filled work area) or the page.  Also
-// the messages and tooltip texts they answer alike.
+// communication object; owner: a zero-filled work area) or the page, with
+// the communication object of its sheet.  Also the messages and tooltip
+// texts they answer alike.
 #pragma once
 #include <windows.h>
 

@@ -5,16 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "auth/auth_popups.h"
 #include "auth_fixture.h"
 #include "context/model_context.h"
+#include "devcom/auth/user_login.h"
 #include "page_framework/page_framework.h"
 #include "sample_sheet.h"
 #include "records/sheet_state.h"
 #include "sheet/sheet.h"
 #include "user_boxes/user_boxes.h"
+#include "vx/text.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -129,6 +133,41 @@ TEST_F(SheetMode, ServerChoiceIsTakenBackWhenRefused) {
   ui::AnswerDialog({ui::Choose(2180, 2), ui::Press(IDOK)});
   EXPECT_EQ(Run(2178, AuthServerSettingDlg_Proc), IDOK);
   EXPECT_EQ(+dev().nUserServerSetting, 3);
+}
+
+// What the device told the sheet reaches its sign-in dialogs: with the
+// sheet's communication object holding the device's answers, Verify can ask
+// the device and the server list shows the device's own server names; a
+// sheet that has not asked the device offers neither.
+TEST_F(SheetMode, TheDevicesAnswersKeptByTheSheetReachItsDialogs) {
+  cap().bCapAuthenticationVerify = 1;
+  auto com = std::make_unique<RlvaComObject>();
+  com->configCached = 1;
+  com->config = &com->configArea;
+  com->capability = &com->capabilityArea;
+  com->capability->serverCount = 1;
+  com->capability->servers[0] = {2, "Head Office"};
+  PageWorkArea* work = Sheet_GetWorkArea(&sheet_.context);
+  dev().nUserType = 1;
+  // Without the device's answers first: the device's names, once shown,
+  // stay with the model.
+  for (bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    work->pRlvaCom = asked ? com.get() : nullptr;
+    bool verify = !asked;
+    ui::AnswerDialog({ui::Do([&](HWND dialog) { verify = IsWindowEnabled(GetDlgItem(dialog, 2177)) != 0; }),
+                      ui::Press(IDCANCEL)});
+    EXPECT_EQ(Run(2171, UserAuthDlg_Proc), IDCANCEL);
+    EXPECT_EQ(verify, asked);
+    WCHAR second[64] = {};
+    ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                        SendDlgItemMessageW(dialog, 2180, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(second));
+                      }),
+                      ui::Press(IDCANCEL)});
+    EXPECT_EQ(Run(2178, AuthServerSettingDlg_Proc), IDCANCEL);
+    EXPECT_EQ(std::u16string(second) == u"*Head Office", asked) << vx::ToUtf8(second);
+  }
+  work->pRlvaCom = nullptr;
 }
 
 TEST_F(SheetMode, ReadOnlySheetLeavesNothingToChange) {
