@@ -56,9 +56,13 @@ TEST(WakeOnCall, NetWakeupIsAskedOnlyForItsOutputMethods) {
 TEST(WakeOnCall, WirelessLanTableDecidesBothWakeUps) {
   vx::test::SampleModel sample;
   ASSERT_TRUE(sample.Select(u"VX-C5040"));
-  constexpr const char *Dis = "DisOpWLAN", *Ena = "EnaOpWLAN";
-  constexpr const char *ModeNo = "OpWLAN_Mode_NotUse", *ErP = "OpWLAN_Mode_ErPOnly";
-  constexpr const char *RetNo = "OpWLAN_ErpRet_NotUse", *Mp = "OpWLAN_ErpRet_MP", *Uni = "OpWLAN_ErpRet_Uni";
+  constexpr const char* Dis = "DisOpWLAN";
+  constexpr const char* Ena = "EnaOpWLAN";
+  constexpr const char* ModeNo = "OpWLAN_Mode_NotUse";
+  constexpr const char* ErP = "OpWLAN_Mode_ErPOnly";
+  constexpr const char* RetNo = "OpWLAN_ErpRet_NotUse";
+  constexpr const char* Mp = "OpWLAN_ErpRet_MP";
+  constexpr const char* Uni = "OpWLAN_ErpRet_Uni";
   const struct Case {
     const char *wlan, *mode, *ret;
     int check, mac, wol, wake;
@@ -74,7 +78,7 @@ TEST(WakeOnCall, WirelessLanTableDecidesBothWakeUps) {
       {Dis, ErP, RetNo, 1, 0, 0, 0},    {Dis, ModeNo, Mp, 1, 1, 0, 0},    {Ena, ModeNo, RetNo, 0, 1, 0, 0},
       {Ena, ErP, Mp, 2, 1, 0, 0},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     DevOption options = Ctx_Current()->defaultDevOption;
     ASSERT_TRUE(vx::test::SelectOption(options, "OpWLAN", c.wlan));
     ASSERT_TRUE(vx::test::SelectOption(options, "OpWLAN_Mode", c.mode));
@@ -97,7 +101,7 @@ using WakeFn = int(WINAPI*)(HANDLE, const WCHAR*, DevOption*);
 
 // The sample model source with the VX-C5040's wake-up switch changed,
 // compiled.
-qmdc::Bytes C5040WakingBy(const std::string &wakeOnCall) {
+qmdc::Bytes C5040WakingBy(const std::string& wakeOnCall) {
   std::ifstream in(VX_SOURCE_DIR "/models/series-c/VORDEX_D.qmds");
   std::string source((std::istreambuf_iterator<char>(in)), {});
   const std::string from = "pair key=\"WakeOnCall\" value=\"SLEEP2&ERP\"";
@@ -153,7 +157,7 @@ class WakeExport : public ::testing::Test {
 
 TEST_F(WakeExport, AnswersByPortAndInterfaceVersion) {
   ASSERT_TRUE(Open(u"192.0.2.10:9100"));
-  Ctx_Current()->devCap->nCapWakeOnCall = 2;
+  EXPECT_EQ(Ctx_Current()->devCap->nCapWakeOnCall, 2);
   // The high-speed machine speaks a wake-up version; without wireless-LAN
   // options that match a row nothing is sent, and that is no failure.
   ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Fast"));
