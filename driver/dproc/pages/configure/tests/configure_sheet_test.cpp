@@ -287,7 +287,8 @@ class ConfigurePageOnDevice : public ConfigurePage {
     std::filesystem::create_directories(devices);
     std::ofstream(devices + "/192.0.2.10.bdc")
         << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
-           "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\nsimple-login 1\n";
+           "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\nnet 00005E0053B0 2 4 2\n"
+           "simple-login 1\n";
     device_ = std::make_unique<vx::test::RelvaneDevice>();
     vx::test::ScriptAuthCapability(*device_, "Device", 1);
     vx::test::ScriptEncryptionKey(*device_, "UserDefined", "KEY-12345");
@@ -307,9 +308,9 @@ class ConfigurePageOnDevice : public ConfigurePage {
   std::unique_ptr<vx::test::RelvaneDevice> device_;
 };
 
-// Against the model's defaults the device has no output tray unit and has
-// simple login on, and its web service authenticates users itself and
-// gives a user-defined key.
+// Against the model's defaults the device has no output tray unit, has
+// simple login on and a wireless interface that wakes on a magic packet, and
+// its web service authenticates users itself and gives a user-defined key.
 TEST_F(ConfigurePageOnDevice, ShowsAndStoresWhatTheDeviceAnswered) {
   std::vector<std::u16string> rows;
   std::u16string key;
@@ -318,13 +319,21 @@ TEST_F(ConfigurePageOnDevice, ShowsAndStoresWhatTheDeviceAnswered) {
     rows = Rows(page);
     key = S::Text(page, kKeyEdit);
     keyChecked = S::Checked(page, kKeyCheck);
+    // A picture of the page with every option of the model (looked at).
+    HWND list = GetDlgItem(page, kOptionList);
+    ASSERT_TRUE(vx::ui::Pick(list, RowOf(list, u"Wake from Energy Saver")));
+    SendMessageW(list, LB_SETTOPINDEX, RowOf(list, u"Account Track"), 0);
+    const char *dir = std::getenv("VX_SHOT_DIR");
+    HBITMAP shot = vx::ui::PaintWindow(sheet);
+    EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir ? dir : ".") + "/configure_device.png"));
     vx::ui::Press(IDOK)(sheet);
   });
   const std::vector<std::u16string> expected = {
       u"Finisher\tNot Installed",         u"Hard Disk\tNot Installed",     u"Tray 5\tNot Installed",
       u"Output Tray Unit\tNot Installed", u"Machine Type\tStandard",       u"User Authentication\tDevice",
       u"Account Track\tDisable",          u"Public User Access\tAllow",    u"Machine Phase\tPhase 1",
-      u"Single Sign-On\tDisable",         u"Simple Authentication\tEnable",
+      u"Single Sign-On\tDisable",         u"Simple Authentication\tEnable", u"Wireless LAN\tInstalled",
+      u"Wireless LAN Mode\tEnergy Saver Only", u"Wake from Energy Saver\tMagic Packet",
   };
   EXPECT_EQ(rows, expected);
   EXPECT_TRUE(keyChecked);
@@ -340,6 +349,7 @@ TEST_F(ConfigurePageOnDevice, ShowsAndStoresWhatTheDeviceAnswered) {
   EXPECT_EQ(Opt_IsSelected(&stored, table, "DevUserAuthentication", "DevUserAuthentic_Engin"), 1);
   EXPECT_EQ(Opt_IsSelected(&stored, table, "OpOutTrayUnit", "DisOpOutTrayUnit"), 1);
   EXPECT_EQ(Opt_IsSelected(&stored, table, "OpSimpleAuth", "EnaOpSimpleAuth"), 1);
+  EXPECT_EQ(Opt_IsSelected(&stored, table, "OpWLAN_ErpRet", "OpWLAN_ErpRet_MP"), 1);
   EXPECT_EQ(+stored.nUseEncryptionKey, 1);
   const int length = stored.nEncryptionKeyLen;
   ASSERT_GT(length, 0);

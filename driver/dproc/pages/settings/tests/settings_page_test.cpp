@@ -215,6 +215,34 @@ TEST_F(SettingsPage, ChangedMacAddressIsStoredEnciphered) {
   EXPECT_TRUE(PrinterData(u"MacAddress").empty());
 }
 
+// The VX-C5040 wakes its device by wake-on-LAN too: its Wake On LAN button
+// opens the dialog with both the wake-up check box and the MAC address field.
+TEST_F(SettingsPage, WakeOnLanDialogOfTheModelWithWakeOnLanPackets) {
+  env_.reset();
+  env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C5040");
+  ASSERT_TRUE(env_->installed());
+  printer_ = env_->Add(u"Office");
+  ASSERT_NE(printer_, nullptr);
+  bool opened = false;
+  Run([&](HWND, HWND page, PageContext *) {
+    ASSERT_TRUE(IsWindowVisible(GetDlgItem(page, kWakeOnLan)));
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND dialog) {
+                            opened = true;
+                            for (int id : {3502, 3503, 3504}) {
+                              EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, id))) << id;
+                              EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+                            }
+                            const char *dir = std::getenv("VX_SHOT_DIR");
+                            HBITMAP shot = vx::ui::PaintWindow(dialog);
+                            EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir ? dir : ".") +
+                                                                            "/wake_on_lan_c5040.png"));
+                          }),
+                          vx::ui::Press(IDCANCEL)});
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kWakeOnLan)));
+  });
+  EXPECT_TRUE(opened);
+}
+
 // A cancelled folder popup leaves the shared form switch off; every control
 // of the page shows the model's texts.
 TEST_F(SettingsPage, SharedFormNeedsItsFolder) {

@@ -43,7 +43,9 @@ class WakeOnLanDialog : public ::testing::Test {
     WakeOnLanDialog_Install();
     Page_SetConstraintRunner(Engine);
     g_refuse = 0;
-    Model(3, 1);
+    // The sample model offers both the check box and the MAC address field.
+    EXPECT_EQ(Ctx_Current()->devCap->nCapWakeOnCall, 3);
+    EXPECT_EQ(Ctx_Current()->devCap->bCapWakeOnCall_UI, 1);
     DeletePrinterDataW(sample_.printer, const_cast<LPWSTR>(u"WakeUpDevice"));
   }
   void TearDown() override {
