@@ -27,6 +27,7 @@
 #include "text/download/text_state.h"
 #include "records/private_escapes.h"
 #include "output/spool.h"
+#include "temp_sysroot.h"
 #include "vx/paths.h"
 #include "windows.h"
 
@@ -182,6 +183,9 @@ class SpoolJob : public ::testing::Test {
   }
 
   Model model_;
+  // Recorded jobs go to temporary files named by the job id: a root of the
+  // test's own keeps other test programs away from them.
+  vx::test::TempSysRoot root_;
   std::unique_ptr<PDEV> p_;
   std::vector<uint8_t> out_;
   std::vector<std::string> defined_;

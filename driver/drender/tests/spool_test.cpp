@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "output/spool.h"
+#include "temp_sysroot.h"
 #include "vx/paths.h"
 #include "windows.h"
 
@@ -23,7 +24,13 @@ std::vector<uint8_t> Fill(size_t n, uint8_t seed) {
 
 bool Exists(const char16_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
-TEST(Spool, BothKindsWriteReadAndCopy) {
+// Temporary files are named by the job id: a root of the test's own keeps
+// other test programs away from them.
+class Spool : public ::testing::Test {
+  vx::test::TempSysRoot root_;
+};
+
+TEST_F(Spool, BothKindsWriteReadAndCopy) {
   for (uint16_t kind : {kSpoolMemory, kSpoolFile}) {
     SCOPED_TRACE(kind);
     SpoolBuffer* b = Spool_Create(0x1234567, kind);
@@ -68,7 +75,7 @@ TEST(Spool, BothKindsWriteReadAndCopy) {
   }
 }
 
-TEST(Spool, FileNamesAreUniqueAndNeverReuseAnExistingFile) {
+TEST_F(Spool, FileNamesAreUniqueAndNeverReuseAnExistingFile) {
   SpoolBuffer* a = Spool_Create(0x01000005, kSpoolFile);  // low 24 bits: 000005
   SpoolBuffer* b = Spool_Create(0x02000005, kSpoolFile);  // same low bits
   ASSERT_NE(a, nullptr);
@@ -91,7 +98,7 @@ TEST(Spool, FileNamesAreUniqueAndNeverReuseAnExistingFile) {
 
 // A recorded job holds its header with credentials: its file is the
 // printing user's alone, made new, and gone after the job.
-TEST(Spool, FilesAreOwnerOnly) {
+TEST_F(Spool, FilesAreOwnerOnly) {
   SpoolBuffer* b = Spool_Create(0x77, kSpoolFile);
   ASSERT_NE(b, nullptr);
   struct stat st{};
@@ -105,7 +112,7 @@ TEST(Spool, FilesAreOwnerOnly) {
 
 // The recorded job header carries credentials: a memory buffer's bytes do
 // not outlive their use, also when the buffer keeps its storage.
-TEST(Spool, EmptiedMemoryBuffersAreWiped) {
+TEST_F(Spool, EmptiedMemoryBuffersAreWiped) {
   SpoolBuffer* b = Spool_Create(1, kSpoolMemory);
   ASSERT_NE(b, nullptr);
   auto secret = Fill(70000, 5);
@@ -119,7 +126,7 @@ TEST(Spool, EmptiedMemoryBuffersAreWiped) {
 
 // A recorded job may grow past 2 GiB: file offsets are unsigned.  (The
 // file is sparse: only the bytes written take room.)
-TEST(Spool, FileOffsetsBeyondTwoGiB) {
+TEST_F(Spool, FileOffsetsBeyondTwoGiB) {
   SpoolBuffer* b = Spool_Create(0x88, kSpoolFile);
   ASSERT_NE(b, nullptr);
   const uint32_t far = 0x80000010u;
@@ -134,7 +141,7 @@ TEST(Spool, FileOffsetsBeyondTwoGiB) {
   Spool_Destroy(b);
 }
 
-TEST(Spool, RefusedInput) {
+TEST_F(Spool, RefusedInput) {
   SpoolBuffer* b = Spool_Create(1, kSpoolMemory);
   ASSERT_NE(b, nullptr);
   uint8_t byte = 1;
@@ -148,7 +155,7 @@ TEST(Spool, RefusedInput) {
   Spool_Destroy(b);
 }
 
-TEST(Spool, PageRecordsMoveTheirBytesToTheJobsStore) {
+TEST_F(Spool, PageRecordsMoveTheirBytesToTheJobsStore) {
   SpoolBuffer* page = Spool_Create(1, kSpoolMemory);
   SpoolBuffer* store = Spool_Create(0x77, kSpoolFile);
   ASSERT_NE(page, nullptr);
