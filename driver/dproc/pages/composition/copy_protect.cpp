@@ -147,7 +147,7 @@ int WO_GetPatternItem(HWND dialog, const PageContext *context) {
 int WO_FillCopyProtectCombo(HWND dialog, const PageContext *, int comboId) {
   Dlg_ResetCombo(dialog, comboId);
   for (OptionTextRecord *r = First<OptionTextRecord>(BL_CopyProtect_op); r; r = Next(r)) {
-    WCHAR text[std::size(r->text) + 1] = {};
+    WCHAR text[sizeof(r->text) / sizeof(WCHAR) + 1] = {};
     CopyText(text, r->text, std::size(r->text), std::size(r->text));
     const LRESULT at = Dlg_InsertComboString(dialog, comboId, -1, text);
     if (at < 0) continue;
@@ -189,7 +189,7 @@ void WO_DrawCopyProtectItem(HWND, const DRAWITEMSTRUCT *item) {
     Dlg_FillItemBackground(item, 0);
     const auto *r = reinterpret_cast<const OptionTextRecord *>(item->itemData);
     if (r && item->itemData != static_cast<ULONG_PTR>(CB_ERR)) {
-      WCHAR text[std::size(r->text) + 1] = {};
+      WCHAR text[sizeof(r->text) / sizeof(WCHAR) + 1] = {};
       CopyText(text, r->text, std::size(r->text), std::size(r->text));
       Cmn_DrawBitmapItem(item, kOperationStrip, kOperationMask, WO_CopyProtectCell(r->head.value, r->head.mark), text);
     }

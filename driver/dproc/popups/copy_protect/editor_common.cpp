@@ -172,7 +172,7 @@ void DrawItem(const DRAWITEMSTRUCT *item, Draw draw) {
   if (item->itemID != static_cast<UINT>(-1) && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
     Dlg_FillItemBackground(item, 0);
     if (const OptionEntryHead *e = EntryOf(item)) {
-      WCHAR text[std::size(e->szDisplay) + 1] = {};
+      WCHAR text[sizeof(e->szDisplay) / sizeof(WCHAR) + 1] = {};
       std::memcpy(text, e->szDisplay, sizeof e->szDisplay);
       draw(*e, text);
     }

@@ -66,7 +66,7 @@ void ShowOwnTray(HWND dialog, SHORT source) {
   const size_t n = cap && cap->pInTray ? Option_Count(reinterpret_cast<const OptionRecord *>(cap->pInTray)) : 0;
   for (size_t i = 0; i < n; ++i) {
     if (cap->pInTray[i].h.nValue != source) continue;
-    WCHAR text[std::size(cap->pInTray[i].szDisplay) + 1] = {};
+    WCHAR text[sizeof(cap->pInTray[i].szDisplay) / sizeof(WCHAR) + 1] = {};
     std::memcpy(text, cap->pInTray[i].szDisplay, sizeof cap->pInTray[i].szDisplay);
     SetDlgItemTextW(dialog, kOwnTray, text);
     return;
