@@ -5,6 +5,7 @@
 // The security package is a stand-in table whose answers (lengths of the
 // decrypted message and of the signature) come from the input, so that
 // hostile sizes from below reach the driver's copies.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -104,6 +105,8 @@ void UserBoxPages(const uint8_t* data, size_t size) {
   data += 2, size -= 2;
   std::vector<UserBoxRecord> list(kUserBoxCapacity);
   LONG count = start;  // whatever the caller held, even a hostile count
+  const LONG before = count;
+  bool asked = false;
   std::vector<uint8_t> page(kRlvaUserBoxListSize, 0);
   // Pages cut from the input one after the other, as the driver asks.
   for (int i = 0; i < 12 && size > 0 && count < kUserBoxCapacity; ++i) {
@@ -111,10 +114,13 @@ void UserBoxPages(const uint8_t* data, size_t size) {
     std::fill(page.begin(), page.end(), 0);
     std::memcpy(page.data(), data, n);
     data += n, size -= n;
+    asked = true;
     if (DevCom_AppendUserBoxPage(page.data(), page.size(), list.data(), &count, kUserBoxCapacity) < kUserBoxPage)
       break;
   }
-  if (count < 0 || count > kUserBoxCapacity) __builtin_trap();
+  // A page never leaves a negative count, and never grows the list past its
+  // room (a count the caller held above it stays as it was).
+  if ((asked && count < 0) || count > std::max<LONG>(before, kUserBoxCapacity)) __builtin_trap();
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ int DevCom_AppendUserBoxPage(const uint8_t* answer, size_t answerSize, UserBoxRe
   const LONG room = std::max<LONG>(0, capacity - std::max<LONG>(0, *count));
   const LONG take = std::min<LONG>({static_cast<LONG>(page), room, static_cast<LONG>(fit)});
   if (*count < 0) *count = 0;
-  std::memcpy(reinterpret_cast<uint8_t*>(list + *count), answer + kAnswerEntriesAt, sizeof(UserBoxRecord) * take);
+  if (take > 0)
+    std::memcpy(reinterpret_cast<uint8_t*>(list + *count), answer + kAnswerEntriesAt, sizeof(UserBoxRecord) * take);
   *count += take;
   return page;
 }
