@@ -19,6 +19,7 @@
 #include "relvane_device.h"
 #include "sample_model.h"
 #include "select_option.h"
+#include "test_device_facts.h"
 
 namespace {
 
@@ -31,21 +32,13 @@ void BM_SheetDeviceStep(benchmark::State& state) {
   vx::test::SampleModel sample;
   if (!sample.Select(u"VX-C5040", u"Office", u"192.0.2.10:9100")) return state.SkipWithError("no sample printer");
   vx::test::RelvaneDevice device;
-  const std::string devices = sample.env->root().path() + "/devices";
-  std::filesystem::create_directories(devices);
-  std::ofstream(devices + "/192.0.2.10.bdc")
-      << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
-         "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\noptional-function 1\n"
+  vx::test::DescribeTestDevice(sample.env->root().path(),
+                               std::string(vx::test::kTestDeviceFacts) +
+                                   "optional-function 1\n"
          "entry-paper 1 1 Plain\nsimple-login 1\nrenewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\n"
          "renewal AuthSetting 4\nrenewal Overlay 5\nrenewal Abbreviation 6\nrelvane-conf 1 443\n"
-         "auth-capability 4 1 1 0\n";
-  const std::u16string key = std::u16string(u"Software\\") + Ctx_Current()->vendorKeyName;
-  HKEY k = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) ==
-      ERROR_SUCCESS) {
-    RegSetValueExW(k, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"public"), 14);
-    RegCloseKey(k);
-  }
+         "auth-capability 4 1 1 0\n");
+  if (!vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName)) return state.SkipWithError("no community");
   RlvaAuthCapability capability{};
   std::strcpy(capability.authKind, "Device");
   capability.publicUser = 1;

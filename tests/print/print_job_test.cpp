@@ -30,6 +30,7 @@
 #include "prsht.h"
 #include "cipher/cipher.h"
 #include "context/model_context.h"
+#include "test_device_facts.h"
 #include "user_store/user_store.h"
 #include "render.h"
 #include "sample_driver.h"
@@ -1602,14 +1603,11 @@ class DeviceAuthPrint : public ::testing::Test {
     printer_ = model_.printer;
 
     // The test device: its two-way answers and its web service.
-    const std::string devices = model_.env->root().path() + "/devices";
-    std::filesystem::create_directories(devices);
-    std::ofstream(devices + "/192.0.2.10.bdc")
-        << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
-           "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\n"
-           "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
-           "relvane-conf 1 443\nauth-capability 4 1 1 0\nencryption 1 1\n"
-        << "simple-login " << simpleLogin << "\n";
+    vx::test::DescribeTestDevice(model_.env->root().path(),
+                                 std::string(vx::test::kTestDeviceFacts) +
+                                     "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
+                                     "relvane-conf 1 443\nauth-capability 4 1 1 0\nencryption 1 1\n"
+                                     "simple-login " + std::to_string(simpleLogin) + "\n");
     device_ = std::make_unique<vx::test::RelvaneDevice>();
     vx::test::ScriptAuthCapability(*device_, "Device", 0);
 
@@ -1644,12 +1642,7 @@ class DeviceAuthPrint : public ::testing::Test {
       identity(stored.get());
       ASSERT_EQ(UserStore_Save(printer_, ctx->vendorKeyName, stored.get(), nullptr, 0), 1);
     }
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name_.c_str()), &h, &all));
-    PRINTER_INFO_8W defaults{reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(dm.data()))};
-    ASSERT_TRUE(SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&defaults), 0));
-    ClosePrinter(h);
+    SetPrinterDefaults(name_, dm);
   }
   void TearDown() override {
     CipherKeys_SetFile(nullptr);
@@ -1789,12 +1782,7 @@ void PrintWithSignOn(const char* machine, const std::string& facts) {
   CipherKeys_SetFile(keys.c_str());
   HANDLE printer = model.printer;
 
-  const std::string devices = model.env->root().path() + "/devices";
-  std::filesystem::create_directories(devices);
-  std::ofstream(devices + "/192.0.2.10.bdc")
-      << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
-         "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\n"
-      << facts;
+  vx::test::DescribeTestDevice(model.env->root().path(), vx::test::kTestDeviceFacts + std::string(facts));
   vx::test::RelvaneDevice device;
   vx::test::SsoDevice sso(device, kdc->ServiceKeytab());
   RlvaAuthCapability capability{};

@@ -20,7 +20,7 @@
 #include "records/sheet_state.h"
 #include "relvane_device.h"
 #include "sample_model.h"
-#include "device_facts.h"
+#include "test_device_facts.h"
 #include "select_option.h"
 
 namespace {
@@ -53,7 +53,7 @@ class BidiEvents : public ::testing::Test {
   }
   // The test device's bidirectional answers, with `extra` facts.
   void WriteDevice(const std::string& extra) {
-    std::ofstream(devices_ + "/192.0.2.10.bdc") << devcom_test::kDeviceFacts
+    std::ofstream(devices_ + "/192.0.2.10.bdc") << vx::test::kTestDeviceFacts
                                                 << "optional-function 1\n"
                                                    "entry-paper 1 1 Plain\n"
                                                 << extra;

@@ -17,7 +17,7 @@
 #include "devcom/acquire/user_auth_acquisition.h"
 #include "devcom/link/device_link.h"
 #include "devcom/session/rlva_session.h"
-#include "device_facts.h"
+#include "test_device_facts.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "middle_server/middle_server.h"
 #include "records/sheet_state.h"
@@ -65,7 +65,7 @@ class ConfigureAcquisition : public ::testing::Test {
     RLVA_FreeClient();
   }
   void WriteDevice(const std::string& extra) {
-    std::ofstream(devices_ + "/192.0.2.10.bdc") << devcom_test::kDeviceFacts << extra;
+    std::ofstream(devices_ + "/192.0.2.10.bdc") << vx::test::kTestDeviceFacts << extra;
   }
   void ScriptCapability(const char* kind) {
     RlvaAuthCapability cap{};

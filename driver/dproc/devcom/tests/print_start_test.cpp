@@ -22,7 +22,7 @@
 #include "devcom/session/rlva_session.h"
 #include "relvane_device.h"
 #include "sample_model.h"
-#include "device_facts.h"
+#include "test_device_facts.h"
 #include "select_option.h"
 #include "user_helpers/user_helpers.h"
 #include "winreg.h"
@@ -47,9 +47,7 @@ class PrintStart : public ::testing::Test {
     ASSERT_TRUE(sample_.Select(model_, u"Office", u"192.0.2.10:9100"));
     device_ = std::make_unique<RelvaneDevice>();
     printer_ = sample_.printer;
-    const std::string devices = sample_.env->root().path() + "/devices";
-    std::filesystem::create_directories(devices);
-    std::ofstream(devices + "/192.0.2.10.bdc") << devcom_test::kDeviceFacts << facts_;
+    vx::test::DescribeTestDevice(sample_.env->root().path(), vx::test::kTestDeviceFacts + facts_);
     ASSERT_TRUE(vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName));
     dd_ = Get_DDProcModule();
     ASSERT_NE(dd_, nullptr);

@@ -19,7 +19,7 @@
 #include "devcom/link/device_link.h"
 #include "devcom/rlva_client.h"
 #include "devcom/session/rlva_session.h"
-#include "device_facts.h"
+#include "test_device_facts.h"
 #include "kdc.h"
 #include "relvane_device.h"
 #include "sample_model.h"
@@ -128,9 +128,7 @@ class SingleSignOn : public ::testing::Test {
     device_ = std::make_unique<RelvaneDevice>();
     ASSERT_NE(RLVA_LoadClient(), nullptr);  // for the calls made here, not through the device module
     printer_ = sample_.printer;
-    const std::string devices = sample_.env->root().path() + "/devices";
-    std::filesystem::create_directories(devices);
-    std::ofstream(devices + "/192.0.2.10.bdc") << devcom_test::kDeviceFacts;
+    vx::test::DescribeTestDevice(sample_.env->root().path(), vx::test::kTestDeviceFacts);
     ASSERT_TRUE(vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName));
     dd_ = Get_DDProcModule();
     ASSERT_NE(dd_, nullptr);

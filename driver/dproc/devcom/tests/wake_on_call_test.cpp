@@ -21,6 +21,7 @@
 #include "relvane_device.h"
 #include "sample_model.h"
 #include "select_option.h"
+#include "test_device_facts.h"
 #include "timeapi.h"
 #include "vx/ui_script.h"
 
@@ -124,10 +125,7 @@ class WakeExport : public ::testing::Test {
     };
     if (!sample_.Select(model, u"Office", port, variant.empty() ? nullptr : std::function(place))) return false;
     device_ = std::make_unique<vx::test::RelvaneDevice>();
-    const std::string devices = sample_.env->root().path() + "/devices";
-    std::filesystem::create_directories(devices);
-    std::ofstream(devices + "/192.0.2.10.bdc") << "communication 7\n"
-                                                  "net 00005E0053AF 1 3 0\n";
+    vx::test::DescribeTestDevice(sample_.env->root().path(), "communication 7\nnet 00005E0053AF 1 3 0\n");
     options_ = Ctx_Current()->defaultDevOption;
     options_.ChkWakeUpDevice = 1;
     dd_ = Get_DDProcModule();

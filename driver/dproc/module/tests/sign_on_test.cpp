@@ -22,6 +22,7 @@
 #include "relvane_device.h"
 #include "sample_model.h"
 #include "select_option.h"
+#include "test_device_facts.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 #include "winspool.h"
@@ -58,11 +59,7 @@ TEST(SheetSignOn, TheSheetsDeviceNamesTheServiceTheRealmIsAskedFor) {
 
   // The test device: its two-way answers, and a web service that signs
   // users in through a server and names its sign-on service and host.
-  const std::string devices = model.env->root().path() + "/devices";
-  std::filesystem::create_directories(devices);
-  std::ofstream(devices + "/192.0.2.10.bdc")
-      << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
-         "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\n";
+  vx::test::DescribeTestDevice(model.env->root().path(), vx::test::kTestDeviceFacts);
   vx::test::RelvaneDevice device;
   vx::test::ScriptAuthCapability(device, "Server", 1);
   RlvaConfiguration config{};

@@ -15,6 +15,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "model_load/model_load.h"
+#include "test_device_facts.h"
 #include "text_blocks/text_block.h"
 #include "vx/module.h"
 #include "vx/paths.h"
@@ -283,12 +284,8 @@ class ConfigurePageOnDevice : public ConfigurePage {
     ASSERT_TRUE(sample_.Select(u"VX-C5040", u"Office", u"192.0.2.10:9100"));
     printer_ = sample_.printer;
     ASSERT_TRUE(vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName));
-    const std::string devices = sample_.env->root().path() + "/devices";
-    std::filesystem::create_directories(devices);
-    std::ofstream(devices + "/192.0.2.10.bdc")
-        << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
-           "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\nnet 00005E0053B0 2 4 2\n"
-           "simple-login 1\n";
+    vx::test::DescribeTestDevice(sample_.env->root().path(),
+                                 std::string(vx::test::kTestDeviceFacts) + "net 00005E0053B0 2 4 2\nsimple-login 1\n");
     device_ = std::make_unique<vx::test::RelvaneDevice>();
     vx::test::ScriptAuthCapability(*device_, "Device", 1);
     vx::test::ScriptEncryptionKey(*device_, "UserDefined", "KEY-12345");
