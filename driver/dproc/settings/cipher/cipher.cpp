@@ -322,6 +322,22 @@ bool BinaryKey(HANDLE printer, const Setting& s, uint8_t text[kKeyTextSize], int
   return AesKeyText(printer, *keyId, text);
 }
 
+// Binary data enciphered and deciphered under the binary key of setting `s`.
+int32_t EncryptBinaryUnder(const Setting& s, HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength) {
+  if (!buffer || dataLength > bufferSize) return 0;
+  KeyText k;
+  int32_t keyId = 0, subId = 0;
+  if (!BinaryKey(printer, s, k.bytes, &keyId, &subId)) return 0;
+  return AesEncrypt(buffer, dataLength, bufferSize, k.bytes, keyId, subId);
+}
+
+int32_t DecryptBinaryUnder(const Setting& s, HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize) {
+  KeyText k;
+  int32_t keyId = 0, subId = 0;
+  if (!BinaryKey(printer, s, k.bytes, &keyId, &subId)) return Refused(buffer, bufferSize);
+  return AesDecrypt(buffer, cipherLength, bufferSize, k.bytes, keyId, subId);
+}
+
 }  // namespace
 
 int32_t Cipher_EncryptBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength) {
@@ -334,28 +350,17 @@ int32_t Cipher_EncryptBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWO
 }
 
 int32_t Cipher_EncryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength) {
-  if (!buffer || dataLength > bufferSize) return 0;
-  KeyText k;
-  int32_t keyId = 0, subId = 0;
-  if (!BinaryKey(printer, CurrentSetting(), k.bytes, &keyId, &subId)) return 0;
-  return AesEncrypt(buffer, dataLength, bufferSize, k.bytes, keyId, subId);
+  return EncryptBinaryUnder(CurrentSetting(), printer, buffer, bufferSize, dataLength);
 }
 
 int32_t Cipher_EncryptPrinterBinary(HANDLE printer, BYTE* buffer, DWORD bufferSize, DWORD dataLength) {
-  if (!buffer || dataLength > bufferSize) return 0;
-  KeyText k;
-  int32_t keyId = 0, subId = 0;
-  if (!BinaryKey(printer, Setting{}, k.bytes, &keyId, &subId)) return 0;
-  return AesEncrypt(buffer, dataLength, bufferSize, k.bytes, keyId, subId);
+  return EncryptBinaryUnder(Setting{}, printer, buffer, bufferSize, dataLength);
 }
 
 int32_t Cipher_DecryptPrinterBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize) {
   if (!buffer || cipherLength == 0) return 0;
   if (cipherLength > bufferSize) return Refused(buffer, bufferSize);
-  KeyText k;
-  int32_t keyId = 0, subId = 0;
-  if (!BinaryKey(printer, Setting{}, k.bytes, &keyId, &subId)) return Refused(buffer, bufferSize);
-  return AesDecrypt(buffer, cipherLength, bufferSize, k.bytes, keyId, subId);
+  return DecryptBinaryUnder(Setting{}, printer, buffer, cipherLength, bufferSize);
 }
 
 int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize) {
@@ -370,10 +375,7 @@ int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherL
     memset(buffer + n, 0, bufferSize - n);
     return static_cast<int32_t>(n);
   }
-  KeyText k;
-  int32_t keyId = 0, subId = 0;
-  if (!BinaryKey(printer, s, k.bytes, &keyId, &subId)) return Refused(buffer, bufferSize);
-  const int32_t plain = AesDecrypt(buffer, cipherLength, bufferSize, k.bytes, keyId, subId);
+  const int32_t plain = DecryptBinaryUnder(s, printer, buffer, cipherLength, bufferSize);
   // A wide text ends with two zero bytes where room is left.
   if (plain > 0 && static_cast<DWORD>(plain) + 1 < bufferSize) buffer[plain + 1] = 0;
   return plain;
