@@ -92,12 +92,8 @@ int DevCom_AcquireUserBoxList(HWND dialog, HANDLE printer, RlvaComObject* com, D
       return false;
     uint32_t simple = SimpleLogin(version, opt, false);
     if (SsoSelected(opt, dev)) {
-      char host[257] = {};
-      if (opt->nAutoAcquisition)
-        std::memcpy(host, s->ssoHost, sizeof s->ssoHost);
-      else if (!MidSrv_ReadSSOHostName(printer, DevCom_Vendor(), host, 256))
-        return false;
-      if (!sso.work) return false;
+      char host[kSsoHostChars + 1];
+      if (!Sso_SignOnHost(printer, opt, s, host) || !sso.work) return false;
       int mode = 0;
       SsoExchange x;
       x.printer = printer;

@@ -308,6 +308,18 @@ bool Sso_IsHostAllowed(HANDLE printer, const char* deviceAddress, const char* ho
   return Listed(printer, host);
 }
 
+bool Sso_SignOnHost(HANDLE printer, const DevOption* opt, const RlvaSession* session,
+                    char (&host)[kSsoHostChars + 1]) {
+  std::memset(host, 0, sizeof host);
+  if (!opt || !session) return false;
+  static_assert(sizeof session->ssoHost == kSsoHostChars);
+  if (opt->nAutoAcquisition) {
+    std::memcpy(host, session->ssoHost, sizeof session->ssoHost);
+    return true;
+  }
+  return MidSrv_ReadSSOHostName(printer, DevCom_Vendor(), host, kSsoHostChars) != 0;
+}
+
 int Sso_RunExchange(SsoExchange& x) {
   RlvaSession* s = x.session;
   SsoWorkArea* w = x.work;

@@ -92,11 +92,17 @@ void Sso_CutAtBackslash(char* text, size_t length);
 // commas).  Compared without regard to ASCII case.
 bool Sso_IsHostAllowed(HANDLE printer, const char* deviceAddress, const char* host);
 
+// The sign-on host of an exchange: under automatic acquisition the one the
+// device answered in `session`, else the one an earlier conversation stored
+// for the printer.  False when none is stored.
+inline constexpr size_t kSsoHostChars = 256;
+bool Sso_SignOnHost(HANDLE printer, const DevOption* opt, const RlvaSession* session, char (&host)[kSsoHostChars + 1]);
+
 // The whole exchange in `session`: a ticket (with `mode` 3 only that), the
 // device's answer, the completed context, and the id and MIC token stored
 // for the job.  The mode becomes 1 when no ticket could be had, 2 when the
-// device's part failed.  `storeWork` keeps the finished work area's id and
-// token for a login when given.
+// device's part failed; the finished work area keeps the id and token for a
+// login that follows.
 struct SsoExchange {
   HANDLE printer = nullptr;
   RlvaSession* session = nullptr;

@@ -534,13 +534,10 @@ int Bidi_SingleSignOn(HANDLE printer, DevOption* opt, RlvaComObject* com, const 
 
   // The sign-on host: the device's own answer under automatic acquisition,
   // else the one stored by an earlier conversation.
-  char host[257] = {};
-  if (opt->nAutoAcquisition) {
-    std::memcpy(host, s->ssoHost, sizeof s->ssoHost);
-    if (!cached && !MidSrv_WriteSSOHostName(printer, DevCom_Vendor(), host, 256)) return finish(0);
-  } else if (!MidSrv_ReadSSOHostName(printer, DevCom_Vendor(), host, 256)) {
+  char host[kSsoHostChars + 1];
+  if (!Sso_SignOnHost(printer, opt, s, host)) return finish(0);
+  if (opt->nAutoAcquisition && !cached && !MidSrv_WriteSSOHostName(printer, DevCom_Vendor(), host, kSsoHostChars))
     return finish(0);
-  }
   if (!work.work) {
     if (mode) *mode = 1;
     return finish(0);
