@@ -16,6 +16,7 @@
 #include "devcom/link/device_link.h"
 #include "devcom/session/rlva_session.h"
 #include "records/sheet_state.h"
+#include "relvane_answers.h"
 #include "relvane_device.h"
 #include "sample_model.h"
 #include "select_option.h"
@@ -39,10 +40,7 @@ void BM_SheetDeviceStep(benchmark::State& state) {
          "renewal AuthSetting 4\nrenewal Overlay 5\nrenewal Abbreviation 6\nrelvane-conf 1 443\n"
          "auth-capability 4 1 1 0\n");
   if (!vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName)) return state.SkipWithError("no community");
-  RlvaAuthCapability capability{};
-  std::strcpy(capability.authKind, "Device");
-  capability.publicUser = 1;
-  device.Script("GetAuthCapability", {0, "", std::string(reinterpret_cast<const char*>(&capability), sizeof capability), 0});
+  vx::test::ScriptAuthCapability(device, "Device", 1);
   device.Script("GetDevicePermanentSetting", {0, "", std::string(kRlvaHeaderFooterSize, 'h'), 0});
 
   DevOption options = Ctx_Current()->defaultDevOption;

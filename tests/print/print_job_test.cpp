@@ -1785,10 +1785,7 @@ void PrintWithSignOn(const char* machine, const std::string& facts) {
   vx::test::DescribeTestDevice(model.env->root().path(), vx::test::kTestDeviceFacts + std::string(facts));
   vx::test::RelvaneDevice device;
   vx::test::SsoDevice sso(device, kdc->ServiceKeytab());
-  RlvaAuthCapability capability{};
-  std::strcpy(capability.authKind, "Server");
-  std::strcpy(capability.accountTrackKind, "None");
-  device.Script("GetAuthCapability", {0, "", std::string(reinterpret_cast<const char*>(&capability), sizeof capability), 0});
+  vx::test::ScriptAuthCapability(device, "Server", 0);
   RlvaConfiguration config{};
   std::strcpy(config.ssoService, "service");
   std::strcpy(config.ssoHost, "192.0.2.10");

@@ -20,6 +20,7 @@
 #include "devcom/link/device_link.h"
 #include "devcom/rlva_client.h"
 #include "devcom/session/rlva_session.h"
+#include "relvane_answers.h"
 #include "relvane_device.h"
 #include "sample_model.h"
 #include "test_device_facts.h"
@@ -62,14 +63,8 @@ class PrintStart : public ::testing::Test {
     options_.PopupAuthenticDlg = 0;
     Identity(u"alice", u"pw");
 
-    RlvaAuthCapability answer{};
-    std::strcpy(answer.authKind, "Device");
-    std::strcpy(answer.accountTrackKind, "None");
-    device_->Script("GetAuthCapability", {0, "", Bytes(&answer, sizeof answer), 0});
-    RlvaEncryptionSetting key{};
-    std::strcpy(key.kind, "UserDefined");
-    std::strcpy(key.key, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    device_->Script("GetPrinterEncryptionSetting", {0, "", Bytes(&key, sizeof key), 0});
+    vx::test::ScriptAuthCapability(*device_, "Device", 0);
+    vx::test::ScriptEncryptionKey(*device_, "UserDefined", "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     com_ = Proc<CreateFn>("RLVACom_Create")();
     ASSERT_NE(com_, nullptr);
   }

@@ -19,6 +19,7 @@
 #include "devcom/link/device_link.h"
 #include "devcom/rlva_client.h"
 #include "devcom/session/rlva_session.h"
+#include "relvane_answers.h"
 #include "test_device_facts.h"
 #include "kdc.h"
 #include "relvane_device.h"
@@ -144,10 +145,7 @@ class SingleSignOn : public ::testing::Test {
     options_.PopupAuthenticDlg = 0;
     dev_.nSingleSignOn = 1;
     dev_.bUserAuthOn = 1;
-    RlvaAuthCapability answer{};
-    std::strcpy(answer.authKind, "Server");
-    std::strcpy(answer.accountTrackKind, "None");
-    device_->Script("GetAuthCapability", {0, "", Bytes(&answer, sizeof answer), 0});
+    vx::test::ScriptAuthCapability(*device_, "Server", 0);
     SignOnTexts("service", "192.0.2.10");
     com_ = Proc<CreateFn>("RLVACom_Create")();
     ASSERT_NE(com_, nullptr);
