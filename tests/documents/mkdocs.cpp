@@ -3,7 +3,11 @@
 // system's DejaVu and Droid font packages, embedded), vector art, transparency,
 // images, gradients, text and an image under clips, full-page shadings,
 // pages of large headings, a 20-page mixed document, line ends and joins,
-// clips (text outlines, saw-tooths at three sizes), and two broken files.
+// clips (text outlines, saw-tooths at three sizes), two broken files, and
+// pages as people print them: text in four fonts, three pages of large
+// titles, a photograph over the page, text outlines clipping a photograph,
+// and a page filled by a radial shading pattern under a clipped axial
+// shading.
 //
 //   vx_mkdocs OUTPUT_FOLDER
 #include <mupdf/fitz.h>
@@ -33,11 +37,11 @@ struct Doc {
     std::string name;
   };
   std::vector<Font> fonts;
-  std::vector<std::pair<std::string, pdf_obj*>> xobjects, shadings, states;
+  std::vector<std::pair<std::string, pdf_obj*>> xobjects, shadings, states, patterns;
 
   explicit Doc(fz_context* c) : ctx(c), doc(pdf_create_document(c)) {}
   ~Doc() {
-    for (auto* list : {&xobjects, &shadings, &states})
+    for (auto* list : {&xobjects, &shadings, &states, &patterns})
       for (auto& [name, ref] : *list) pdf_drop_obj(ctx, ref);
     for (auto& f : fonts) {
       pdf_drop_obj(ctx, f.ref);
@@ -143,8 +147,9 @@ struct Doc {
     xobjects.push_back({name, ref});
     return name;
   }
-  // An axial (type 2) or radial (type 3) shading between two RGB colours.
-  std::string Shading(int type, std::vector<float> coords, const float c0[3], const float c1[3]) {
+  // An axial (type 2) or radial (type 3) shading between two RGB colours,
+  // extended past both ends unless `extend` is false.
+  std::string Shading(int type, std::vector<float> coords, const float c0[3], const float c1[3], bool extend = true) {
     pdf_obj* fn = pdf_new_dict(ctx, doc, 5);
     pdf_dict_puts_drop(ctx, fn, "FunctionType", pdf_new_int(ctx, 2));
     pdf_dict_puts_drop(ctx, fn, "Domain", pdf_new_array(ctx, doc, 2));
@@ -167,11 +172,22 @@ struct Doc {
     for (float v : coords) pdf_array_push_real(ctx, co, v);
     pdf_dict_puts_drop(ctx, sh, "Coords", co);
     pdf_dict_puts_drop(ctx, sh, "Function", fn);
-    pdf_obj* ext = pdf_new_array(ctx, doc, 2);
-    pdf_array_push_bool(ctx, ext, 1);
-    pdf_array_push_bool(ctx, ext, 1);
-    pdf_dict_puts_drop(ctx, sh, "Extend", ext);
+    if (extend) {
+      pdf_obj* ext = pdf_new_array(ctx, doc, 2);
+      pdf_array_push_bool(ctx, ext, 1);
+      pdf_array_push_bool(ctx, ext, 1);
+      pdf_dict_puts_drop(ctx, sh, "Extend", ext);
+    }
     return AddRaw(shadings, "Sh", sh);
+  }
+  // A shading pattern (a fill colour) of the shading named `shading`.
+  std::string ShadingPattern(const std::string& shading) {
+    pdf_obj* pat = pdf_new_dict(ctx, doc, 3);
+    pdf_dict_puts_drop(ctx, pat, "Type", pdf_new_name(ctx, "Pattern"));
+    pdf_dict_puts_drop(ctx, pat, "PatternType", pdf_new_int(ctx, 2));
+    for (auto& [name, ref] : shadings)
+      if (name == shading) pdf_dict_puts(ctx, pat, "Shading", ref);
+    return AddRaw(patterns, "P", pat);
   }
   // Adds a page with `content`; the resources name everything made so far.
   void Page(const std::string& content, double w = 595, double h = 842) {
@@ -188,6 +204,7 @@ struct Doc {
     group("XObject", xobjects);
     group("Shading", shadings);
     group("ExtGState", states);
+    group("Pattern", patterns);
     fz_buffer* buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(content.data()),
                                                     content.size());
     pdf_obj* page = pdf_add_page(ctx, doc, fz_make_rect(0, 0, static_cast<float>(w), static_cast<float>(h)), 0, res, buf);
@@ -500,6 +517,74 @@ int main(int argc, char** argv) {
         d.Page(c);
       }
       d.Save(out + "/headings.pdf");
+    }
+    {
+      // A page of text in four fonts: two TrueType faces, two of compact
+      // font format outlines.
+      Doc d(ctx);
+      const char* fonts[4] = {kSerif, kSans, kCffSerif, kCffSansBold};
+      const char* lines[3] = {"Printing a page of ordinary text set in one of four faces, line after line,",
+                              "with numbers 0123456789, punctuation (;:!?) and accents: cafe, naive, facade.",
+                              "The quick brown fox jumps over the lazy dog; pack my box with five dozen jugs."};
+      std::string c;
+      for (int row = 0; row < 44; ++row)
+        c += d.Text(fonts[row / 11], 11, 50, 790 - row * 17.0, lines[row % 3]);
+      d.Page(c);
+      d.Save(out + "/fonts4.pdf");
+    }
+    {
+      // Three pages of large titles in TrueType faces over a few lines of text.
+      Doc d(ctx);
+      const char* titles[3][2] = {{"Welcome", "to the open day"}, {"Programme", "talks and tours"},
+                                  {"Thank you", "see you next year"}};
+      for (auto& t : titles) {
+        std::string c = d.Text(kSansBold, 96, 50, 680, t[0]);
+        c += d.Text(kSerif, 54, 50, 580, t[1]);
+        c += d.Text(kSans, 12, 50, 520, "Doors open at nine; the hall is on the ground floor.");
+        c += d.Text(kSansBold, 72, 50, 300, t[0]);
+        d.Page(c);
+      }
+      d.Save(out + "/titles.pdf");
+    }
+    {
+      // A photograph over most of the page.
+      Doc d(ctx);
+      fz_pixmap* photo = Photo(ctx, 1200, 900);
+      std::string im = d.AddImage(photo);
+      fz_drop_pixmap(ctx, photo);
+      d.Page("q 495 0 0 371 50 400 cm /" + im + " Do Q
+" + d.Text(kSans, 12, 50, 370, "A photograph"));
+      d.Save(out + "/photo.pdf");
+    }
+    {
+      // Large text outlines as the clip of a photograph.
+      Doc d(ctx);
+      fz_pixmap* photo = Photo(ctx, 600, 400);
+      std::string im = d.AddImage(photo);
+      fz_drop_pixmap(ctx, photo);
+      std::string f = d.AddFont(kSansBold);
+      std::string c = "q BT 7 Tr /" + f + " 160 Tf 30 560 Td " + d.Hex(f, "SUMMER") + " Tj ET
+";
+      c += "495 0 0 330 50 450 cm /" + im + " Do Q
+" + d.Text(kSans, 12, 50, 420, "Text outlines clip a photograph");
+      d.Page(c);
+      d.Save(out + "/outlineclip.pdf");
+    }
+    {
+      // The page filled with a radial shading pattern (not extended), and an
+      // axial shading (not extended) under a rectangle clip that lies inside it.
+      Doc d(ctx);
+      const float white[3] = {1, 1, 1}, plum[3] = {0.45f, 0.1f, 0.4f}, gold[3] = {1, 0.8f, 0.1f};
+      std::string rad = d.Shading(3, {297, 421, 20, 297, 421, 480}, white, plum, false);
+      std::string ax = d.Shading(2, {80, 0, 515, 0}, gold, plum, false);
+      std::string pat = d.ShadingPattern(rad);
+      std::string c = "/Pattern cs /" + pat + " scn 0 0 595 842 re f
+";
+      c += "q 100 120 395 180 re W n /" + ax + " sh Q
+";
+      c += d.Text(kSans, 14, 50, 800, "A radial shading pattern over the page, a clipped axial shading");
+      d.Page(c);
+      d.Save(out + "/shadepattern.pdf");
     }
     {
       Doc d(ctx);
