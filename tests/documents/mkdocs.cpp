@@ -552,8 +552,7 @@ int main(int argc, char** argv) {
       fz_pixmap* photo = Photo(ctx, 1200, 900);
       std::string im = d.AddImage(photo);
       fz_drop_pixmap(ctx, photo);
-      d.Page("q 495 0 0 371 50 400 cm /" + im + " Do Q
-" + d.Text(kSans, 12, 50, 370, "A photograph"));
+      d.Page("q 495 0 0 371 50 400 cm /" + im + " Do Q\n" + d.Text(kSans, 12, 50, 370, "A photograph"));
       d.Save(out + "/photo.pdf");
     }
     {
@@ -563,10 +562,8 @@ int main(int argc, char** argv) {
       std::string im = d.AddImage(photo);
       fz_drop_pixmap(ctx, photo);
       std::string f = d.AddFont(kSansBold);
-      std::string c = "q BT 7 Tr /" + f + " 160 Tf 30 560 Td " + d.Hex(f, "SUMMER") + " Tj ET
-";
-      c += "495 0 0 330 50 450 cm /" + im + " Do Q
-" + d.Text(kSans, 12, 50, 420, "Text outlines clip a photograph");
+      std::string c = "q BT 7 Tr /" + f + " 160 Tf 30 560 Td " + d.Hex(f, "SUMMER") + " Tj ET\n";
+      c += "495 0 0 330 50 450 cm /" + im + " Do Q\n" + d.Text(kSans, 12, 50, 420, "Text outlines clip a photograph");
       d.Page(c);
       d.Save(out + "/outlineclip.pdf");
     }
@@ -578,10 +575,8 @@ int main(int argc, char** argv) {
       std::string rad = d.Shading(3, {297, 421, 20, 297, 421, 480}, white, plum, false);
       std::string ax = d.Shading(2, {80, 0, 515, 0}, gold, plum, false);
       std::string pat = d.ShadingPattern(rad);
-      std::string c = "/Pattern cs /" + pat + " scn 0 0 595 842 re f
-";
-      c += "q 100 120 395 180 re W n /" + ax + " sh Q
-";
+      std::string c = "/Pattern cs /" + pat + " scn 0 0 595 842 re f\n";
+      c += "q 100 120 395 180 re W n /" + ax + " sh Q\n";
       c += d.Text(kSans, 14, 50, 800, "A radial shading pattern over the page, a clipped axial shading");
       d.Page(c);
       d.Save(out + "/shadepattern.pdf");
