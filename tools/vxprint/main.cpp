@@ -2,16 +2,18 @@
 // page by page, as a PDF viewer prints.
 //
 //   vxprint --printer NAME DOC.pdf...
-//   vxprint --out FILE [--model NAME] [--pictures PREFIX] DOC.pdf...
+//   vxprint --out FILE [--model NAME] [--pictures PREFIX] [--check] DOC.pdf...
 //
 // With --out each document's job goes to FILE (one after another, the file
 // started anew by the run) through the model's file printer (default
 // VX-C4030); the sample driver and the printer are installed into the system
 // root when it has none.  After each document it waits for the job to reach
-// the file and shows what was printed: pages, bytes, the job header as text,
-// and (with --pictures) a PNG picture of every page rendered back from the
-// job.  A job that cannot reach its file is an error (exit 1); SIGINT and
-// SIGTERM cancel the document being printed.
+// the file and shows what was printed: pages, bytes and the job header as
+// text.  With --pictures or --check the job is read back by the PCL XL
+// reader: --pictures writes a PNG picture of every page, --check counts the
+// pages and fails when the job cannot be read or holds another number of
+// pages than were printed.  A job that cannot reach its file is an error
+// (exit 1); SIGINT and SIGTERM cancel the document being printed.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +43,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: vxprint --printer NAME DOC.pdf...\n"
-               "       vxprint --out FILE [--model NAME] [--pictures PREFIX] DOC.pdf...\n");
+               "       vxprint --out FILE [--model NAME] [--pictures PREFIX] [--check] DOC.pdf...\n");
   return 2;
 }
 
@@ -103,11 +105,14 @@ std::u16string FilePrinter(const std::string& model) {
   return name;
 }
 
-// What a job holds: size, the job header's lines, and the pages rendered
-// back by the PCL XL reader.  `job` is the job's bytes in `file`.  False
-// when a picture could not be written (after saying so).
+// What a job holds: size and the job header's lines; with `readBack`, the
+// pages rendered back by the PCL XL reader (written as pictures when
+// `pictures` names where).  `job` is the job's bytes in `file`, `printed`
+// the pages sent.  False when a picture could not be written, or (with
+// `check`) when the job could not be read back or held another number of
+// pages (after saying so).
 bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, const std::string& doc,
-             const std::string& pictures) {
+             const std::string& pictures, bool readBack, bool check, int printed) {
   std::printf("  job: %zu bytes in %s\n", job.size(), file.c_str());
   std::printf("  job header:\n");
   size_t pos = 0;
@@ -126,6 +131,7 @@ bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, const std
     }
     pos = end + 1;
   }
+  if (!readBack) return true;
   pxl::RenderOptions options;
   options.dpi = 75;
   pxl::Renderer renderer(options);
@@ -154,6 +160,11 @@ bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, const std
     std::printf("  %d page%s read back from the job\n", pages, pages == 1 ? "" : "s");
   else
     std::printf("  the job could not be read back: %s\n", err.reason.c_str());
+  if (check && (!read || pages != printed)) {
+    std::fprintf(stderr, "vxprint: %s: the job does not hold the %d page%s printed\n", doc.c_str(), printed,
+                 printed == 1 ? "" : "s");
+    return false;
+  }
   return true;
 }
 
@@ -214,6 +225,7 @@ size_t SizeOf(const std::string& file) {
 int main(int argc, char** argv) {
   std::string printer, out, model = "VX-C4030", pictures;
   std::vector<std::string> docs;
+  bool check = false;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--printer") == 0 && hasValue)
@@ -224,6 +236,8 @@ int main(int argc, char** argv) {
       model = argv[++i];
     else if (std::strcmp(argv[i], "--pictures") == 0 && hasValue)
       pictures = argv[++i];
+    else if (std::strcmp(argv[i], "--check") == 0)
+      check = true;
     else if (std::strncmp(argv[i], "--", 2) == 0)
       return Usage();
     else
@@ -281,7 +295,8 @@ int main(int argc, char** argv) {
       if (!out.empty()) {
         if (!AwaitDelivery(name, r.job, path, out))
           ++failed;
-        else if (!ShowJob(out, JobBytes(out, before), base.substr(0, base.rfind('.')), pictures))
+        else if (!ShowJob(out, JobBytes(out, before), base.substr(0, base.rfind('.')), pictures,
+                          check || !pictures.empty(), check, r.pages))
           ++failed;
       }
     } else if (!g_signal) {

@@ -203,9 +203,12 @@ TEST_F(VxPrint, PrintsToAFileInstallingTheSampleDriver) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   EXPECT_TRUE(std::filesystem::exists(pictures + "-vector-1.png"));
   const auto first = std::filesystem::file_size(file);
-  // Again: the driver and the printer are there, and the file holds the new job only.
+  // Again: the driver and the printer are there, and the file holds the new
+  // job only; asked for no picture and no check, the job is not read back.
   ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
   EXPECT_EQ(out.find("installed driver"), std::string::npos) << out;
+  EXPECT_NE(out.find("@PJL ENTER LANGUAGE=PCLXL"), std::string::npos) << out;
+  EXPECT_EQ(out.find("read back"), std::string::npos) << out;
   EXPECT_EQ(std::filesystem::file_size(file), first);
   // One destination: a printer or a file.
   EXPECT_EQ(Run("--printer Rec --out " + file + " " + Doc("vector.pdf"), &out), 2);
@@ -279,7 +282,7 @@ TEST_F(VxPrint, KilledOrStoppedPrintLeavesNoJob) {
 TEST_F(VxPrint, EveryDocumentsJobIsKept) {
   const std::string file = root_.path() + "/jobs.prn";
   std::string out;
-  ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf") + " " + Doc("latin.pdf"), &out), 0) << out;
+  ASSERT_EQ(Run("--out " + file + " --check " + Doc("vector.pdf") + " " + Doc("latin.pdf"), &out), 0) << out;
   const std::string text = FileText(file);
   EXPECT_EQ(Occurrences(text, "@PJL ENTER LANGUAGE"), 2);
   EXPECT_LT(text.find("@PJL SET JOBNAME=\"vector.pdf\""), text.find("@PJL SET JOBNAME=\"latin.pdf\""));
