@@ -562,7 +562,7 @@ int main(int argc, char** argv) {
       std::string im = d.AddImage(photo);
       fz_drop_pixmap(ctx, photo);
       std::string f = d.AddFont(kSansBold);
-      std::string c = "q BT 7 Tr /" + f + " 160 Tf 30 560 Td " + d.Hex(f, "SUMMER") + " Tj ET\n";
+      std::string c = "q BT 7 Tr /" + f + " 110 Tf 40 580 Td " + d.Hex(f, "SUMMER") + " Tj ET\n";
       c += "495 0 0 330 50 450 cm /" + im + " Do Q\n" + d.Text(kSans, 12, 50, 420, "Text outlines clip a photograph");
       d.Page(c);
       d.Save(out + "/outlineclip.pdf");
@@ -577,7 +577,7 @@ int main(int argc, char** argv) {
       std::string pat = d.ShadingPattern(rad);
       std::string c = "/Pattern cs /" + pat + " scn 0 0 595 842 re f\n";
       c += "q 100 120 395 180 re W n /" + ax + " sh Q\n";
-      c += d.Text(kSans, 14, 50, 800, "A radial shading pattern over the page, a clipped axial shading");
+      c += "0 g " + d.Text(kSans, 14, 50, 800, "A radial shading pattern over the page, a clipped axial shading");
       d.Page(c);
       d.Save(out + "/shadepattern.pdf");
     }

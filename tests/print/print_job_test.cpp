@@ -263,6 +263,10 @@ constexpr DocCase kDocs[] = {
     {"headings.pdf", 3, 0.99}, {"mixed20.pdf", 20, 0.99},
     // Line caps and joins, and path clips: 1.000, 0.999, 0.991.
     {"lineends.pdf", 1, 0.99}, {"textclip.pdf", 1, 0.97}, {"sawtooth80.pdf", 1, 0.99},
+    // Pages as people print them: four fonts, large titles, a photograph,
+    // text outlines clipping a photograph, shadings that are not extended.
+    {"fonts4.pdf", 1, 0.99}, {"titles.pdf", 3, 0.99}, {"photo.pdf", 1, 0.99}, {"outlineclip.pdf", 1, 0.97},
+    {"shadepattern.pdf", 1, 0.99},
 };
 
 TEST_F(PrintJob, SampleDocumentsGiveCompleteJobsCloseToTheDocument) {

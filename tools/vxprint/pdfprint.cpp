@@ -574,14 +574,35 @@ void ClipImageMask(fz_context*, fz_device* d, fz_image*, fz_matrix ctm, fz_rect)
 
 // ---- shadings -----------------------------------------------------------------------------------
 
-// A shading that covers its whole box goes out as a picture of its own under
-// the clip in force; any other lies inside a picture area.
+// A shading whose reach is known goes out as a picture of its own under the
+// clip in force and, when it paints only a region, that region's path as a
+// further clip; any other lies inside a picture area.
 void FillShade(fz_context* ctx, fz_device* d, fz_shade* shade, fz_matrix ctm, float alpha, fz_color_params cp) {
   GdiDevice* g = Dev(d);
-  const fz_rect box = fz_intersect_rect(g->scopes.Visible(fz_bound_shade(ctx, shade, ctm)), g->page);
-  if (Hidden(g, box, Translucent(alpha) || !ShadingFillsPlane(shade))) return;
+  fz_rect box = fz_intersect_rect(g->scopes.Visible(fz_bound_shade(ctx, shade, ctm)), g->page);
+  fz_path* region = nullptr;
+  const ShadingReach reach = ShadingCover(ctx, shade, ctm, box, &region);
+  if (region) box = fz_intersect_rect(box, fz_bound_path(ctx, region, nullptr, fz_identity));
+  if (Hidden(g, box, Translucent(alpha) || reach == ShadingReach::kUnknown)) {
+    fz_drop_path(ctx, region);
+    return;
+  }
   const float dpi = static_cast<float>(std::max(1, GetDeviceCaps(g->dc, LOGPIXELSX)));
-  DrawShading(ctx, shade, ctm, cp, box, std::min(1.0f, kShadingDpi / dpi), g->dc);
+  fz_try(ctx) {
+    if (region) {
+      SaveDC(g->dc);
+      PathTransform(g->dc);
+      WalkPath(ctx, g->dc, region, fz_identity);
+      SetPolyFillMode(g->dc, ALTERNATE);
+      SelectClipPath(g->dc, RGN_AND);
+    }
+    DrawShading(ctx, shade, ctm, cp, box, std::min(1.0f, kShadingDpi / dpi), g->dc);
+  }
+  fz_always(ctx) {
+    if (region) RestoreDC(g->dc, -1);
+    fz_drop_path(ctx, region);
+  }
+  fz_catch(ctx) fz_rethrow(ctx);
 }
 
 // ---- groups and masks ----------------------------------------------------------------------------

@@ -34,15 +34,113 @@ void DrawScopes::EndGroup() {
   groups_.pop_back();
 }
 
-bool ShadingFillsPlane(const fz_shade* shade) {
-  if (!shade || !fz_is_infinite_rect(shade->bbox)) return false;
+namespace {
+
+// A circle of shading space as four curves, through `ctm`.
+void AddCircle(fz_context* ctx, fz_path* path, float cx, float cy, float r, fz_matrix ctm) {
+  const float k = 0.5523f * r;
+  auto at = [&](float x, float y) { return fz_transform_point_xy(x, y, ctm); };
+  const fz_point start = at(cx + r, cy);
+  fz_moveto(ctx, path, start.x, start.y);
+  const float arcs[4][6] = {{cx + r, cy + k, cx + k, cy + r, cx, cy + r},
+                            {cx - k, cy + r, cx - r, cy + k, cx - r, cy},
+                            {cx - r, cy - k, cx - k, cy - r, cx, cy - r},
+                            {cx + k, cy - r, cx + r, cy - k, cx + r, cy}};
+  for (const auto& a : arcs) {
+    const fz_point p1 = at(a[0], a[1]), p2 = at(a[2], a[3]), p3 = at(a[4], a[5]);
+    fz_curveto(ctx, path, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
+  }
+  fz_closepath(ctx, path);
+}
+
+void AddPolygon(fz_context* ctx, fz_path* path, const std::vector<fz_point>& points) {
+  if (points.size() < 3) return;
+  fz_moveto(ctx, path, points[0].x, points[0].y);
+  for (size_t i = 1; i < points.size(); ++i) fz_lineto(ctx, path, points[i].x, points[i].y);
+  fz_closepath(ctx, path);
+}
+
+// The part of `polygon` where `side` (affine) is at least 0.
+std::vector<fz_point> Cut(const std::vector<fz_point>& polygon, const std::function<float(fz_point)>& side) {
+  std::vector<fz_point> out;
+  for (size_t i = 0; i < polygon.size(); ++i) {
+    const fz_point a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+    const float sa = side(a), sb = side(b);
+    if (sa >= 0) out.push_back(a);
+    if ((sa >= 0) != (sb >= 0)) {
+      const float f = sa / (sa - sb);
+      out.push_back(fz_make_point(a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)));
+    }
+  }
+  return out;
+}
+
+// A new path made by `add`, or null when the library fails.
+fz_path* MakePath(fz_context* ctx, const std::function<void(fz_path*)>& add) {
+  fz_path* volatile path = nullptr;
+  fz_try(ctx) {
+    path = fz_new_path(ctx);
+    add(path);
+  }
+  fz_catch(ctx) {
+    fz_drop_path(ctx, path);
+    path = nullptr;
+  }
+  return path;
+}
+
+std::vector<fz_point> Corners(fz_rect box) {
+  return {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+}
+
+}  // namespace
+
+ShadingReach ShadingCover(fz_context* ctx, const fz_shade* shade, fz_matrix ctm, fz_rect box, fz_path** region) {
+  if (region) *region = nullptr;
+  if (!shade || !fz_is_infinite_rect(shade->bbox) || shade->use_background) return ShadingReach::kUnknown;
+  if (shade->type != FZ_LINEAR && shade->type != FZ_RADIAL) return ShadingReach::kUnknown;
   const auto& l = shade->u.l_or_r;
-  if (!l.extend[0] || !l.extend[1]) return false;
-  if (shade->type == FZ_LINEAR) return true;
-  if (shade->type != FZ_RADIAL) return false;
-  // One circle inside the other: the extended circles sweep the plane.
-  const float d = std::hypot(l.coords[1][0] - l.coords[0][0], l.coords[1][1] - l.coords[0][1]);
-  return d <= std::fabs(l.coords[1][2] - l.coords[0][2]);
+  const bool e0 = l.extend[0], e1 = l.extend[1];
+  const float x0 = l.coords[0][0], y0 = l.coords[0][1], x1 = l.coords[1][0], y1 = l.coords[1][1];
+  if (shade->type == FZ_RADIAL) {
+    const float r0 = l.coords[0][2], r1 = l.coords[1][2];
+    // Only circles one inside the other sweep a ring; the extension past
+    // the larger circle covers the plane beyond it, past the smaller one
+    // the disc inside it.
+    if (r0 < 0 || r1 < 0 || std::hypot(x1 - x0, y1 - y0) > std::fabs(r1 - r0)) return ShadingReach::kUnknown;
+    if (e0 && e1) return ShadingReach::kPlane;
+    const bool firstLarger = r0 > r1;
+    const bool beyondLarge = firstLarger ? e0 : e1, insideSmall = firstLarger ? e1 : e0;
+    const float large = std::max(r0, r1), small = std::min(r0, r1);
+    if (!(large > 0) || (beyondLarge && (fz_is_empty_rect(box) || fz_is_infinite_rect(box))))
+      return ShadingReach::kUnknown;
+    if (!region) return ShadingReach::kRegion;
+    *region = MakePath(ctx, [&](fz_path* path) {
+      if (beyondLarge)
+        AddPolygon(ctx, path, Corners(box));
+      else
+        AddCircle(ctx, path, firstLarger ? x0 : x1, firstLarger ? y0 : y1, large, ctm);
+      if (!insideSmall && small > 0) AddCircle(ctx, path, firstLarger ? x1 : x0, firstLarger ? y1 : y0, small, ctm);
+    });
+    return *region ? ShadingReach::kRegion : ShadingReach::kUnknown;
+  }
+  if (e0 && e1) return ShadingReach::kPlane;
+  const float ax = x1 - x0, ay = y1 - y0, len2 = ax * ax + ay * ay;
+  if (!(len2 > 0) || fz_is_empty_rect(box) || fz_is_infinite_rect(box)) return ShadingReach::kUnknown;
+  const fz_matrix inverse = fz_invert_matrix(ctm);
+  if (!(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c) > 1e-12f)) return ShadingReach::kUnknown;
+  if (!region) return ShadingReach::kRegion;
+  // The position along the axis of a device point: 0 at the start, 1 at the end.
+  auto along = [&](fz_point p) {
+    const fz_point q = fz_transform_point(p, inverse);
+    return ((q.x - x0) * ax + (q.y - y0) * ay) / len2;
+  };
+  std::vector<fz_point> strip = Corners(box);
+  if (!e0) strip = Cut(strip, [&](fz_point p) { return along(p); });
+  if (!e1) strip = Cut(strip, [&](fz_point p) { return 1 - along(p); });
+  if (strip.size() < 3) return ShadingReach::kUnknown;
+  *region = MakePath(ctx, [&](fz_path* path) { AddPolygon(ctx, path, strip); });
+  return *region ? ShadingReach::kRegion : ShadingReach::kUnknown;
 }
 
 fz_rect StrokeBounds(fz_context* ctx, const fz_path* path, const fz_stroke_state* st, fz_matrix ctm) {
@@ -168,7 +266,8 @@ fz_device* NewFinder(fz_context* ctx, fz_rect page) {
     Mark(Of(d), fz_bound_text(ctx, text, st, ctm), Translucent(alpha));
   };
   s.fill_shade = [](fz_context* ctx, fz_device* d, fz_shade* shade, fz_matrix ctm, float alpha, fz_color_params) {
-    Mark(Of(d), fz_bound_shade(ctx, shade, ctm), Translucent(alpha) || !ShadingFillsPlane(shade));
+    const bool known = ShadingCover(ctx, shade, ctm, Of(d)->page, nullptr) != ShadingReach::kUnknown;
+    Mark(Of(d), fz_bound_shade(ctx, shade, ctm), Translucent(alpha) || !known);
   };
   s.fill_image = [](fz_context*, fz_device* d, fz_image* img, fz_matrix ctm, float alpha, fz_color_params) {
     Mark(Of(d), fz_transform_rect(fz_unit_rect, ctm), ImageBlends(img, alpha));
@@ -224,15 +323,16 @@ namespace {
 constexpr long kBandPixels = 1L << 19;
 
 // Renders `band` (pixels of a raster at `scale` times device resolution)
-// with `paint` on white and draws it on `dc` over the device pixels it
+// with `paint` on white (or, when `covers`, with `paint` alone, which
+// paints every pixel) and draws it on `dc` over the device pixels it
 // stands for.
-void DrawBand(fz_context* ctx, fz_irect band, float scale, HDC dc, std::vector<BYTE>& dib,
+void DrawBand(fz_context* ctx, fz_irect band, float scale, HDC dc, std::vector<BYTE>& dib, bool covers,
               const std::function<void(fz_device*)>& paint) {
   fz_pixmap* pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), band, nullptr, 0);
   fz_device* dev = nullptr;
   fz_var(dev);
   fz_try(ctx) {
-    fz_clear_pixmap_with_value(ctx, pix, 255);
+    if (!covers) fz_clear_pixmap_with_value(ctx, pix, 255);
     dev = fz_new_draw_device(ctx, fz_scale(scale, scale), pix);
     paint(dev);
     fz_close_device(ctx, dev);
@@ -262,7 +362,7 @@ void DrawBand(fz_context* ctx, fz_irect band, float scale, HDC dc, std::vector<B
 }
 
 // `area` (pixels of a raster at `scale`) in bands, each rendered by `paint`.
-void DrawInBands(fz_context* ctx, fz_irect area, float scale, HDC dc,
+void DrawInBands(fz_context* ctx, fz_irect area, float scale, HDC dc, bool covers,
                  const std::function<void(fz_device*, fz_irect)>& paint) {
   const int w = area.x1 - area.x0;
   if (w <= 0 || area.y1 <= area.y0) return;
@@ -271,7 +371,7 @@ void DrawInBands(fz_context* ctx, fz_irect area, float scale, HDC dc,
   const int rows = static_cast<int>(std::max(16L, kBandPixels / w));
   for (int y = area.y0; y < area.y1; y += rows) {
     const fz_irect band{area.x0, y, area.x1, std::min(area.y1, y + rows)};
-    DrawBand(ctx, band, scale, dc, dib, [&](fz_device* dev) { paint(dev, band); });
+    DrawBand(ctx, band, scale, dc, dib, covers, [&](fz_device* dev) { paint(dev, band); });
   }
 }
 
@@ -280,7 +380,7 @@ void DrawInBands(fz_context* ctx, fz_irect area, float scale, HDC dc,
 void DrawPictureAreas(fz_context* ctx, fz_display_list* list, fz_matrix ctm, const std::vector<fz_irect>& areas,
                       HDC dc) {
   for (const fz_irect& a : areas)
-    DrawInBands(ctx, a, 1.0f, dc, [&](fz_device* dev, fz_irect band) {
+    DrawInBands(ctx, a, 1.0f, dc, false, [&](fz_device* dev, fz_irect band) {
       fz_run_display_list(ctx, list, dev, ctm, fz_rect_from_irect(band), nullptr);
     });
 }
@@ -288,8 +388,18 @@ void DrawPictureAreas(fz_context* ctx, fz_display_list* list, fz_matrix ctm, con
 void DrawShading(fz_context* ctx, fz_shade* shade, fz_matrix ctm, fz_color_params cp, fz_rect box, float scale,
                  HDC dc) {
   if (fz_is_empty_rect(box) || fz_is_infinite_rect(box) || !(scale > 0.0f)) return;
-  DrawInBands(ctx, fz_round_rect(fz_transform_rect(box, fz_scale(scale, scale))), scale, dc,
-              [&](fz_device* dev, fz_irect) { fz_fill_shade(ctx, dev, shade, ctm, 1.0f, cp); });
+  auto& extend = shade->u.l_or_r.extend;
+  const int kept[2] = {extend[0], extend[1]};
+  extend[0] = extend[1] = 1;
+  fz_try(ctx) {
+    DrawInBands(ctx, fz_round_rect(fz_transform_rect(box, fz_scale(scale, scale))), scale, dc, true,
+                [&](fz_device* dev, fz_irect) { fz_fill_shade(ctx, dev, shade, ctm, 1.0f, cp); });
+  }
+  fz_always(ctx) {
+    extend[0] = kept[0];
+    extend[1] = kept[1];
+  }
+  fz_catch(ctx) fz_rethrow(ctx);
 }
 
 }  // namespace vx::pdf

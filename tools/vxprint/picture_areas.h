@@ -53,11 +53,17 @@ class DrawScopes {
   int blending_ = 0;
 };
 
-// Whether a shading paints every point of the plane: axial, extended both
-// ways, or radial, extended both ways around circles one inside the other,
-// with no bounding box of its own.
-bool ShadingFillsPlane(const fz_shade* shade);
-// The resolution, in dots per inch, shadings that fill the plane are
+// How much of the plane an axial or radial shading without a bounding box
+// or background of its own paints: every point (axial extended both ways,
+// radial extended both ways around circles one inside the other), a region
+// a path can say (axial: a strip or a half plane; radial around circles one
+// inside the other: a disc, a ring, or the plane without a disc), or what
+// no path here says (other shadings).
+enum class ShadingReach { kPlane, kRegion, kUnknown };
+// With `region`, a region's path (device space by `ctm`, even-odd; the
+// plane stands for `box`) is made for the caller to drop.
+ShadingReach ShadingCover(fz_context* ctx, const fz_shade* shade, fz_matrix ctm, fz_rect box, fz_path** region);
+// The resolution, in dots per inch, shadings whose reach is known are
 // rendered at (at most the device's).
 constexpr float kShadingDpi = 150.0f;
 
@@ -83,9 +89,11 @@ bool InsideAreas(const std::vector<fz_irect>& areas, fz_rect box);
 void DrawPictureAreas(fz_context* ctx, fz_display_list* list, fz_matrix ctm, const std::vector<fz_irect>& areas,
                       HDC dc);
 
-// Draws a shading that fills the plane over `box` (device pixels) on `dc`,
+// Draws a shading whose reach is known over `box` (device pixels) on `dc`,
 // rendered at `scale` times device resolution and stretched back, in
-// bands; the clip in force on `dc` shapes it.
+// bands; the clip in force on `dc` shapes it.  The shading is rendered
+// extended both ways, which changes no colour inside its reach and paints
+// every pixel of the band.
 void DrawShading(fz_context* ctx, fz_shade* shade, fz_matrix ctm, fz_color_params cp, fz_rect box, float scale,
                  HDC dc);
 

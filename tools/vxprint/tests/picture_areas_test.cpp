@@ -208,26 +208,55 @@ TEST(PictureAreas, SampleDocuments) {
     ASSERT_NE(p.list, nullptr);
     EXPECT_TRUE(p.Areas().empty());
   }
+  {
+    // So do a radial shading pattern and an axial shading that are not
+    // extended: each paints a region a path says.
+    Page p("shadepattern.pdf");
+    ASSERT_NE(p.list, nullptr);
+    EXPECT_TRUE(p.Areas().empty());
+  }
 }
 
-TEST(PictureAreas, ShadingsThatFillThePlane) {
+// How far a shading paints: the plane, a region said as a path (its
+// bounds within the box (0,0)-(200,100), and how many circles or
+// polygons make it), or unknown.
+TEST(PictureAreas, ShadingReach) {
+  using vx::pdf::ShadingReach;
   struct Case {
     const char* what;
     int type;
     bool extendStart, extendEnd;
     float c0[3], c1[3];
     bool ownBox;
-    bool fills;
+    ShadingReach reach;
+    fz_rect bounds;  // of the region
+    int figures;     // of the region's path
   } cases[] = {
-      {"axial, extended", FZ_LINEAR, true, true, {0, 0, 0}, {100, 0, 0}, false, true},
-      {"axial, one end open", FZ_LINEAR, true, false, {0, 0, 0}, {100, 0, 0}, false, false},
-      {"axial with a box of its own", FZ_LINEAR, true, true, {0, 0, 0}, {100, 0, 0}, true, false},
-      {"radial, circle in circle", FZ_RADIAL, true, true, {50, 50, 0}, {60, 50, 40}, false, true},
-      {"radial, circles apart", FZ_RADIAL, true, true, {0, 0, 10}, {100, 0, 20}, false, false},
-      {"radial, not extended", FZ_RADIAL, false, false, {50, 50, 0}, {50, 50, 40}, false, false},
-      {"mesh", FZ_MESH_TYPE4, true, true, {0, 0, 0}, {0, 0, 0}, false, false},
+      {"axial, extended", FZ_LINEAR, true, true, {0, 0, 0}, {100, 0, 0}, false, ShadingReach::kPlane, {}, 0},
+      {"axial, open at the end", FZ_LINEAR, true, false, {0, 0, 0}, {100, 0, 0}, false, ShadingReach::kRegion,
+       {0, 0, 100, 100}, 1},
+      {"axial, open both ways", FZ_LINEAR, false, false, {0, 40, 0}, {0, 90, 0}, false, ShadingReach::kRegion,
+       {0, 40, 200, 90}, 1},
+      {"axial with a box of its own", FZ_LINEAR, true, true, {0, 0, 0}, {100, 0, 0}, true, ShadingReach::kUnknown,
+       {}, 0},
+      {"radial, circle in circle", FZ_RADIAL, true, true, {50, 50, 0}, {60, 50, 40}, false, ShadingReach::kPlane, {},
+       0},
+      {"radial, circles apart", FZ_RADIAL, true, true, {0, 0, 10}, {100, 0, 20}, false, ShadingReach::kUnknown, {}, 0},
+      {"radial, not extended: a disc", FZ_RADIAL, false, false, {50, 50, 0}, {50, 50, 40}, false,
+       ShadingReach::kRegion, {10, 10, 90, 90}, 1},
+      {"radial, not extended: a ring", FZ_RADIAL, false, false, {50, 50, 40}, {50, 50, 10}, false,
+       ShadingReach::kRegion, {10, 10, 90, 90}, 2},
+      {"radial, extended inwards: the larger disc", FZ_RADIAL, false, true, {50, 50, 40}, {55, 50, 10}, false,
+       ShadingReach::kRegion, {10, 10, 90, 90}, 1},
+      {"radial, extended outwards: the box without the smaller disc", FZ_RADIAL, false, true, {50, 50, 10},
+       {50, 50, 40}, false, ShadingReach::kRegion, {0, 0, 200, 100}, 2},
+      {"mesh", FZ_MESH_TYPE4, true, true, {0, 0, 0}, {0, 0, 0}, false, ShadingReach::kUnknown, {}, 0},
   };
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  ASSERT_NE(ctx, nullptr);
+  const fz_rect box = fz_make_rect(0, 0, 200, 100);
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     auto shade = std::make_unique<fz_shade>();
     shade->type = c.type;
     shade->bbox = c.ownBox ? fz_make_rect(0, 0, 10, 10) : fz_infinite_rect;
@@ -237,8 +266,26 @@ TEST(PictureAreas, ShadingsThatFillThePlane) {
       shade->u.l_or_r.coords[0][i] = c.c0[i];
       shade->u.l_or_r.coords[1][i] = c.c1[i];
     }
-    EXPECT_EQ(vx::pdf::ShadingFillsPlane(shade.get()), c.fills) << c.what;
+    fz_path* region = nullptr;
+    EXPECT_EQ(vx::pdf::ShadingCover(ctx, shade.get(), fz_identity, box, &region), c.reach);
+    EXPECT_EQ(vx::pdf::ShadingCover(ctx, shade.get(), fz_identity, box, nullptr), c.reach);
+    ASSERT_EQ(region != nullptr, c.reach == ShadingReach::kRegion);
+    if (!region) continue;
+    const fz_rect b = fz_bound_path(ctx, region, nullptr, fz_identity);
+    EXPECT_NEAR(b.x0, c.bounds.x0, 0.5f);
+    EXPECT_NEAR(b.y0, c.bounds.y0, 0.5f);
+    EXPECT_NEAR(b.x1, c.bounds.x1, 0.5f);
+    EXPECT_NEAR(b.y1, c.bounds.y1, 0.5f);
+    int figures = 0;
+    static const fz_path_walker counter = {[](fz_context*, void* a, float, float) { ++*static_cast<int*>(a); },
+                                           [](fz_context*, void*, float, float) {},
+                                           [](fz_context*, void*, float, float, float, float, float, float) {},
+                                           [](fz_context*, void*) {}, nullptr, nullptr, nullptr, nullptr};
+    fz_walk_path(ctx, region, &counter, &figures);
+    EXPECT_EQ(figures, c.figures);
+    fz_drop_path(ctx, region);
   }
+  fz_drop_context(ctx);
 }
 
 }  // namespace
