@@ -82,7 +82,10 @@ std::unique_ptr<Table> Build(UINT cp) {
     }
   }
   t->back.assign(0x10000, kNoChar);
-  for (uint32_t u = 0; u < 0x10000; ++u) {
+  // A single-byte code page encodes exactly what it decodes: its table
+  // turned round (below) is the whole encoder, without asking iconv of
+  // every code unit.
+  for (uint32_t u = 0; dbcs && u < 0x10000; ++u) {
     if (u >= 0xD800 && u <= 0xDFFF) continue;
     char in[2] = {char(u & 0xFF), char(u >> 8)};
     if (!Run(enc, in, 2, out, sizeof out, &got, &err)) continue;

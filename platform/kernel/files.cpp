@@ -2,6 +2,7 @@
 // object; share modes are enforced between the opens of this process.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/xattr.h>
@@ -22,6 +23,7 @@
 #include "fileapi.h"
 #include "handleapi.h"
 #include "kernel_internal.h"
+#include "memoryapi.h"
 #include "../security/security_internal.h"
 #include "vx/kobject.h"
 #include "vx/paths.h"
@@ -1181,4 +1183,103 @@ extern "C" DWORD WINAPI GetFullPathNameW(LPCWSTR name, DWORD cap, LPWSTR buf, LP
   DWORD r = CopyOutW(full, buf, cap);
   if (r == full.size() && file_part && full.back() != u'\\') *file_part = buf + full.find_last_of(u'\\') + 1;
   return r;
+}
+
+// ---- file mappings --------------------------------------------------------------------------
+
+namespace {
+
+// A mapping of a whole file, read only: its own descriptor of the file, so
+// that its views outlive the file handle it was made of.
+class FileMapping : public vx::KObject {
+ public:
+  int fd = -1;
+  uint64_t size = 0;
+  ~FileMapping() override {
+    if (fd >= 0) close(fd);
+  }
+};
+
+std::mutex g_viewsMu;
+std::map<const void*, size_t>& Views() {
+  static auto* views = new std::map<const void*, size_t>;
+  return *views;
+}
+
+}  // namespace
+
+extern "C" HANDLE WINAPI CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWORD maxHigh,
+                                            DWORD maxLow, LPCWSTR name) {
+  if (protect != PAGE_READONLY || maxHigh || maxLow || name) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto f = FileOf(file);
+  if (!f) return nullptr;
+  if (f->is_dir || !(f->kinds & kRead)) {
+    Fail(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Fail(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  // An empty file has nothing to map.
+  if (st.st_size == 0) {
+    Fail(ERROR_FILE_INVALID);
+    return nullptr;
+  }
+  auto m = std::make_shared<FileMapping>();
+  m->fd = fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
+  if (m->fd < 0) {
+    Fail(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  m->size = uint64_t(st.st_size);
+  SetLastError(NO_ERROR);
+  return vx::NewHandle(std::move(m));
+}
+
+extern "C" LPVOID WINAPI MapViewOfFile(HANDLE mapping, DWORD access, DWORD offHigh, DWORD offLow, SIZE_T bytes) {
+  auto m = vx::ObjectAs<FileMapping>(mapping);
+  if (!m) {
+    Fail(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  const uint64_t offset = (uint64_t(offHigh) << 32) | offLow;
+  if (access != FILE_MAP_READ || offset % 65536 != 0) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (offset >= m->size || bytes > m->size - offset) {
+    Fail(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  const size_t n = bytes ? bytes : size_t(m->size - offset);
+  void* p = mmap(nullptr, n, PROT_READ, MAP_PRIVATE, m->fd, off_t(offset));
+  if (p == MAP_FAILED) {
+    Fail(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  std::lock_guard lk(g_viewsMu);
+  Views()[p] = n;
+  SetLastError(NO_ERROR);
+  return p;
+}
+
+extern "C" BOOL WINAPI UnmapViewOfFile(LPCVOID base) {
+  size_t n = 0;
+  {
+    std::lock_guard lk(g_viewsMu);
+    auto it = Views().find(base);
+    if (it == Views().end()) {
+      Fail(ERROR_INVALID_ADDRESS);
+      return FALSE;
+    }
+    n = it->second;
+    Views().erase(it);
+  }
+  munmap(const_cast<void*>(base), n);
+  return TRUE;
 }

@@ -53,7 +53,9 @@ class SysDbTxn {
   bool done_ = false;
 };
 
-// A prepared statement that finalizes itself.
+// A prepared statement of the calling thread's connection.  At its end it
+// goes back, reset and unbound, to the connection, which hands it to the
+// next statement of the same SQL instead of preparing that anew.
 class SysStmt {
  public:
   explicit SysStmt(const char* sql);
@@ -72,6 +74,8 @@ class SysStmt {
 
  private:
   sqlite3_stmt* st_ = nullptr;
+  unsigned long long serial_ = 0;  // the connection it was prepared on
+  std::string sql_;
 };
 
 }  // namespace vx

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sysdb.h"
@@ -75,7 +76,13 @@ struct ThreadConn {
   size_t schemas_applied = 0;
   unsigned long long serial = 0;
   sqlite3_stmt* data_version = nullptr;
+  // Statements prepared on this connection and given back, by their SQL:
+  // the platform asks the same few questions again and again.
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle;
   void Close() {
+    for (auto& [sql, list] : idle)
+      for (sqlite3_stmt* st : list) sqlite3_finalize(st);
+    idle.clear();
     if (data_version) sqlite3_finalize(data_version);
     data_version = nullptr;
     if (db) sqlite3_close_v2(db);
@@ -187,10 +194,28 @@ bool SysDbTxn::Commit() {
 }
 
 SysStmt::SysStmt(const char* sql) {
-  if (sqlite3* db = SysDb()) sqlite3_prepare_v2(db, sql, -1, &st_, nullptr);
+  sqlite3* db = SysDb();
+  if (!db) return;
+  serial_ = t_conn.serial;
+  sql_ = sql;
+  auto it = t_conn.idle.find(sql_);
+  if (it != t_conn.idle.end() && !it->second.empty()) {
+    st_ = it->second.back();
+    it->second.pop_back();
+    return;
+  }
+  sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr);
 }
 SysStmt::~SysStmt() {
-  if (st_) sqlite3_finalize(st_);
+  if (!st_) return;
+  // Kept for the next asker on the same connection, reset and unbound.
+  if (t_conn.db && t_conn.serial == serial_ && sqlite3_db_handle(st_) == t_conn.db) {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    t_conn.idle[sql_].push_back(st_);
+    return;
+  }
+  sqlite3_finalize(st_);
 }
 SysStmt& SysStmt::Bind(int i, long long v) {
   if (st_) sqlite3_bind_int64(st_, i, v);

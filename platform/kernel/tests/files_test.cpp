@@ -446,3 +446,50 @@ TEST_F(FilesTest, AnsiNamesUseTheAnsiCodePage) {
   for (auto& k : cases) EXPECT_TRUE(k.check()) << k.what;
   EXPECT_TRUE(Exists("d\xc3\xa9j\xc3\xa0/copy.txt"));
 }
+
+// A file's bytes seen as memory: the whole file from offset 0, a view that
+// outlives the handles it was made of, and the calls a mapping refuses.
+TEST_F(FilesTest, FileMappingsShowTheFileReadOnly) {
+  const std::u16string path = C("mapped.bin");
+  std::string content(70000, 'x');
+  content.replace(65536, 5, "tail!");
+  {
+    Handle w(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(w.ok());
+    DWORD put = 0;
+    ASSERT_TRUE(WriteFile(w.h, content.data(), DWORD(content.size()), &put, nullptr));
+  }
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  // What a mapping does not take: other protections, sizes or names.
+  EXPECT_EQ(CreateFileMappingW(file, nullptr, 0x04 /* read-write */, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 10, nullptr), nullptr);
+  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  CloseHandle(file);
+  const char* all = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+  const char* second = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 65536, 5));
+  CloseHandle(mapping);
+  ASSERT_NE(all, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(std::string(all, content.size()), content);
+  EXPECT_EQ(std::string(second, 5), "tail!");
+  EXPECT_TRUE(UnmapViewOfFile(second));
+  EXPECT_TRUE(UnmapViewOfFile(all));
+  EXPECT_FALSE(UnmapViewOfFile(all));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_ADDRESS));
+  file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  // Offsets off the granularity, and views past the end, are refused.
+  EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 100, 0), nullptr);
+  EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 65536, 10000), nullptr);
+  CloseHandle(mapping);
+  CloseHandle(file);
+  // An empty file has nothing to map.
+  Handle empty(CreateFileW(C("empty.bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(CreateFileMappingW(empty.h, nullptr, PAGE_READONLY, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_INVALID));
+}

@@ -2,6 +2,8 @@
 // context: dialog texts, numbered messages, consecutive texts, single item
 // texts, ranges, and the display texts and order of option lists.
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "context/ctx_heap.h"
 #include "model_data/model_data.h"
@@ -67,21 +69,57 @@ bool Qmd_KeyEquals(const char* a, const char* b) {
   }
 }
 
+namespace {
+
+// The records of a table by their keys, folded as Qmd_KeyEquals folds them;
+// a key that several records bear finds the first of them.  `keyAt` answers
+// a record's key field (32 characters) or null past the table's end.
+template <typename Record>
+class KeyIndex {
+ public:
+  KeyIndex(Record* (*at)(void* table, size_t size, size_t i), const char* (*keyOf)(const Record*), void* table,
+           size_t recordSize) {
+    for (size_t i = 0;; ++i) {
+      Record* r = at(table, recordSize, i);
+      const char* field = keyOf(r);
+      if (!field[0]) break;
+      char name[33];
+      md::FixedName(field, 32, name);
+      first_.emplace(Fold(name), r);
+    }
+  }
+  Record* Find(const char* key) const {
+    const auto it = first_.find(Fold(key));
+    return it == first_.end() ? nullptr : it->second;
+  }
+
+ private:
+  static std::string Fold(const char* s) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+  }
+  std::unordered_map<std::string, Record*> first_;
+};
+
+KeyIndex<ControlTextRecord> ControlTextIndex(ControlTextRecord* table) {
+  return KeyIndex<ControlTextRecord>(
+      [](void* t, size_t, size_t i) { return static_cast<ControlTextRecord*>(t) + i; },
+      [](const ControlTextRecord* r) { return static_cast<const char*>(r->key); }, table, sizeof(ControlTextRecord));
+}
+
+}  // namespace
+
 int32_t Qmd_LoadDialogTexts(QmdFile* file, const char* node, ControlTextRecord* table) {
   const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
   if (!offset) return 0;
   if (!table) return 1;
+  const KeyIndex<ControlTextRecord> index = ControlTextIndex(table);
   Qmd_WalkItems(file, offset, [&](DWORD, DWORD, const QmdItem& item) {
     char key[128];
     if (!ReadKey(file, item, key, sizeof key)) return true;
-    for (ControlTextRecord* r = table; r->key[0]; ++r) {
-      char name[33];
-      FixedName(r->key, sizeof r->key, name);
-      if (Qmd_KeyEquals(name, key)) {
-        ReadText(file, item.textW, r->text, std::size(r->text));
-        break;
-      }
-    }
+    if (ControlTextRecord* r = index.Find(key)) ReadText(file, item.textW, r->text, std::size(r->text));
     return true;
   });
   return 1;
@@ -186,14 +224,10 @@ OptionRecord* At(OptionRecord* list, size_t recordSize, size_t index) {
   return reinterpret_cast<OptionRecord*>(reinterpret_cast<uint8_t*>(list) + index * recordSize);
 }
 
-OptionRecord* FindRecord(OptionRecord* list, size_t recordSize, const char* key) {
-  for (size_t i = 0;; ++i) {
-    OptionRecord* r = At(list, recordSize, i);
-    if (!r->keyword[0]) return nullptr;
-    char kw[33];
-    FixedName(r->keyword, sizeof r->keyword, kw);
-    if (Qmd_KeyEquals(kw, key)) return r;
-  }
+KeyIndex<OptionRecord> OptionIndex(OptionRecord* list, size_t recordSize) {
+  return KeyIndex<OptionRecord>([](void* t, size_t size, size_t i) { return At(static_cast<OptionRecord*>(t), size, i); },
+                                [](const OptionRecord* r) { return static_cast<const char*>(r->keyword); }, list,
+                                recordSize);
 }
 
 }  // namespace
@@ -202,10 +236,11 @@ int32_t Qmd_LoadOptionTexts(QmdFile* file, const char* node, OptionRecord* list,
   const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
   if (!offset) return 0;
   if (!list || recordSize < sizeof(OptionRecord)) return 1;
+  const KeyIndex<OptionRecord> index = OptionIndex(list, recordSize);
   Qmd_WalkItems(file, offset, [&](DWORD, DWORD, const QmdItem& item) {
     char key[128];
     if (!ReadKey(file, item, key, sizeof key)) return true;
-    if (OptionRecord* r = FindRecord(list, recordSize, key)) Qmd_SetOptionText(file, item, r, recordSize, kind);
+    if (OptionRecord* r = index.Find(key)) Qmd_SetOptionText(file, item, r, recordSize, kind);
     return true;
   });
   return 1;
@@ -226,12 +261,13 @@ int32_t Qmd_LoadOptionTextsByTable(QmdFile* file, const char* node, OptionRecord
   auto* scratch = static_cast<uint8_t*>(CtxHeap_Alloc((m + 1) * recordSize));
   if (!scratch) return 1;
   size_t kept = 0;
+  const KeyIndex<OptionRecord> index = OptionIndex(list, recordSize);
   Qmd_WalkEntries(file, offset, [&](DWORD j, DWORD entry) {
     if (j >= m) return false;
     QmdItem item{};
     char key[128];
     if (!entry || !Qmd_ReadItem(file, entry, &item) || !ReadKey(file, item, key, sizeof key)) return true;
-    if (OptionRecord* r = FindRecord(list, recordSize, key)) {
+    if (OptionRecord* r = index.Find(key)) {
       Qmd_SetOptionText(file, item, r, recordSize, kind);
       memcpy(scratch + kept * recordSize, r, recordSize);
       ++kept;

@@ -210,14 +210,19 @@ static_assert(sizeof(QmdTabPaperSizeRecord) == 28);
 
 #pragma pack(pop)
 
+// Where each node of a block's chain lies, made at the first search.
+struct QmdNodeIndex;
+
 // An open model database file with one selected block.
 struct QmdFile {
   WCHAR path[MAX_PATH];
   void* file;      // open file (shared read) until Qmd_Close; null for images
   BYTE* image;     // the whole file, or null when reads go to the file
+  HANDLE mapping;  // the file mapping `image` is a view of, or null when it is a copy
   DWORD fileSize;
   DWORD base;       // file offset of the selected block
   DWORD blockSize;  // size of the selected block
+  QmdNodeIndex* nodes[2];  // of the two node layouts
 };
 
 constexpr DWORD QMD_READ_FAILED = 0xFFFFFFFF;
@@ -233,8 +238,9 @@ void Qmd_Close(QmdFile* file);
 // NULL without opening when the id cannot be had or does not fit the buffer.
 QmdFile* Qmd_OpenForPrinter(LPCWSTR path, HANDLE printer, LPWSTR keyBuffer, DWORD keyLength);
 
-// How a file is opened; Qmd_Open reads the whole file into memory and falls
-// back to reading from the file when that is not possible.
+// How a file is opened; Qmd_Open maps the whole file into memory (or, where
+// it cannot, reads it) and falls back to reading from the file when neither
+// is possible.
 enum class QmdLoad { kWholeFile, kFromFile };
 QmdFile* Qmd_OpenWith(LPCWSTR path, LPCWSTR modelKey, QmdLoad load);
 // A file already in memory (copied); for tools, tests and fuzzing.

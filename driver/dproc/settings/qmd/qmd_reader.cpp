@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "qmd/qmd_file.h"
 #include "qmd/qmd_io.h"
@@ -121,36 +123,59 @@ BOOL ReadWhole(QmdFile* f, DWORD offset, T* destination) {
   return Qmd_ReadBytes(f, offset, sizeof(T), destination);
 }
 
-bool SameNodeName(const CHAR* stored, size_t storedMax, LPCSTR wanted) {
-  size_t n = 0;
-  while (n < storedMax && stored[n]) ++n;
-  std::string_view a(stored, n), b(wanted);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return false;
+std::string FoldedName(const char* name, size_t max) {
+  std::string folded;
+  for (size_t i = 0; i < max && name[i]; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    folded.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
   }
-  return true;
+  return folded;
+}
+
+}  // namespace
+
+// Each name of the chain (ASCII case folded) with the first node that
+// bears it, and the chain's end.
+struct QmdNodeIndex {
+  std::unordered_map<std::string, DWORD> first;
+  DWORD end = 0;
+};
+
+namespace {
+
+// The chain of a block read once into an index: a node is found where a walk
+// of the chain finds it first.
+template <typename Header>
+const QmdNodeIndex* IndexOf(QmdFile* f) {
+  QmdNodeIndex*& slot = f->nodes[sizeof(Header) == sizeof(QmdNodeHeader) ? 0 : 1];
+  if (slot) return slot;
+  auto* index = new (std::nothrow) QmdNodeIndex;
+  if (!index) return nullptr;
+  QmdFileHeader block{};
+  Qmd_ReadBytes(f, 0, sizeof(block), &block);
+  index->end = block.size;
+  DWORD offset = 8;
+  for (;;) {
+    Header h{};
+    if (!ReadWhole(f, offset, &h)) break;
+    index->first.emplace(FoldedName(h.name, sizeof(h.name)), offset);
+    // A chain that does not move forward would visit nodes again.
+    if (h.next == 0 || h.next >= index->end || h.next <= offset) break;
+    offset = h.next;
+  }
+  slot = index;
+  return index;
 }
 
 // Node-chain search shared by both node layouts.
 template <typename Header>
 DWORD FindInChain(QmdFile* f, LPCSTR name) {
   if (!f || !name) return 0;
-  QmdFileHeader block{};
-  Qmd_ReadBytes(f, 0, sizeof(block), &block);
-  const DWORD end = block.size;
-  DWORD offset = 8;
-  for (;;) {
-    Header h{};
-    if (!ReadWhole(f, offset, &h)) return 0;
-    if (SameNodeName(h.name, sizeof(h.name), name)) return offset < end ? offset : 0;
-    // A chain that does not move forward would visit nodes again.
-    if (h.next == 0 || h.next >= end || h.next <= offset) return 0;
-    offset = h.next;
-  }
+  const QmdNodeIndex* index = IndexOf<Header>(f);
+  if (!index) return 0;
+  const auto it = index->first.find(FoldedName(name, std::strlen(name)));
+  if (it == index->first.end()) return 0;
+  return it->second < index->end ? it->second : 0;
 }
 
 // Items may be chained in any order; the chain is followed as written.  No
@@ -189,6 +214,18 @@ QmdFile* Qmd_OpenWith(LPCWSTR path, LPCWSTR modelKey, QmdLoad load) {
     return nullptr;
   }
   if (load == QmdLoad::kWholeFile && f->fileSize > 0) {
+    // A view of the file costs neither a copy nor memory of its own.
+    f->mapping = CreateFileMappingW(static_cast<HANDLE>(f->file), nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (f->mapping) {
+      f->image = static_cast<BYTE*>(MapViewOfFile(f->mapping, FILE_MAP_READ, 0, 0, 0));
+      // The view holds the file as it is now: every read stays inside it.
+      DWORD now = 0;
+      if (f->image && qmd_io::Size(f->file, &now) && now == f->fileSize) return FinishOpen(f, modelKey);
+      if (f->image) UnmapViewOfFile(f->image);
+      f->image = nullptr;
+      CloseHandle(f->mapping);
+      f->mapping = nullptr;
+    }
     f->image = static_cast<BYTE*>(std::calloc(f->fileSize, 1));
     if (f->image) {
       DWORD got = 0;
@@ -230,8 +267,14 @@ QmdFile* Qmd_OpenImage(const void* data, size_t size, LPCWSTR modelKey) {
 
 void Qmd_Close(QmdFile* file) {
   if (!file) return;
+  for (QmdNodeIndex* index : file->nodes) delete index;
   qmd_io::Close(file->file);
-  std::free(file->image);
+  if (file->mapping) {
+    UnmapViewOfFile(file->image);
+    CloseHandle(file->mapping);
+  } else {
+    std::free(file->image);
+  }
   delete file;
 }
 
