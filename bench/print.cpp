@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "pdfprint.h"
+#include "peer.h"
 #include "records/devmode.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
@@ -219,22 +220,6 @@ void BM_PrintDriverLayout(benchmark::State& state) {
   PrintTimed(state, p, pdf, reinterpret_cast<const DEVMODEW*>(dm.data()));
 }
 
-// The ghostscript found on PATH, or empty.
-std::string Ghostscript() {
-  const char* path = std::getenv("PATH");
-  if (!path) return {};
-  std::string all = path;
-  size_t at = 0;
-  while (at <= all.size()) {
-    size_t end = all.find(':', at);
-    if (end == std::string::npos) end = all.size();
-    const std::string candidate = all.substr(at, end - at) + "/gs";
-    if (end > at && access(candidate.c_str(), X_OK) == 0) return candidate;
-    at = end + 1;
-  }
-  return {};
-}
-
 // Runs ghostscript's PCL XL colour device on one document; the child's peak
 // memory in MiB, or a negative value when it failed.  `cpu` gets the
 // child's CPU seconds.
@@ -266,7 +251,7 @@ double RunGhostscript(const std::string& gs, const std::string& pdf, const std::
 void BM_PrintGhostscriptPxlColor(benchmark::State& state) {
   const char* doc = kDocs[state.range(0)];
   state.SetLabel(doc);
-  const std::string gs = Ghostscript();
+  const std::string gs = vx::bench::Ghostscript();
   if (gs.empty()) return state.SkipWithError("gs is not on PATH");
   const std::string pdfPath = DocPath(doc);
   const std::vector<char> pdf = ReadAll(pdfPath);

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "peer.h"
+
 extern char** environ;
 
 namespace {
@@ -42,19 +44,6 @@ struct Run {
   bool ok = false;
   double cpu = 0, peak = 0, bytes = 0;
 };
-
-std::string Ghostscript() {
-  const char* path = std::getenv("PATH");
-  std::string all = path ? path : "";
-  for (size_t at = 0; at <= all.size();) {
-    size_t end = all.find(':', at);
-    if (end == std::string::npos) end = all.size();
-    const std::string candidate = all.substr(at, end - at) + "/gs";
-    if (end > at && access(candidate.c_str(), X_OK) == 0) return candidate;
-    at = end + 1;
-  }
-  return {};
-}
 
 // Runs `args` with `env` added to this process's environment, output to
 // /dev/null; the job is the file `out`, removed afterwards.
@@ -99,7 +88,7 @@ struct Setup {
     if (!mkdtemp(tmpl)) return;
     dir = tmpl;
     root = dir + "/root";
-    gs = Ghostscript();
+    gs = vx::bench::Ghostscript();
     ok = Ours("latin.pdf").ok;  // installs the driver and its printer
   }
   ~Setup() {
