@@ -67,12 +67,15 @@ void UserBox(Canvas& c, int x0, int y0, int x1, int y1) {
 }
 
 // ---- The Basics page.
+// The Basics page shows its 32-pixel tiles from four pixels into a place
+// about 35 pixels wide, so their subjects keep to the first 30 columns.
+//
 // Job offset: sets of sheets on the output tray, shifted from set to set
 // when offset is on, squared when it is off.
 Canvas Offset(bool shifted) {
   Canvas c(32, 32);
-  c.Fill([](double x, double y) { return y >= 27 && y < 31 && x >= 1 && x < 31 - (y - 27); }, kGrey);
-  c.HLine(1, 31, 27, kBlack);
+  c.Fill([](double x, double y) { return y >= 27 && y < 31 && x >= 1 && x < 30 - (y - 27); }, kGrey);
+  c.HLine(1, 30, 27, kBlack);
   const uint8_t edge[3] = {kBlue, kGreen, kRed};
   for (int k = 0; k < 3; ++k) {
     const int y1 = 27 - 8 * k, x0 = shifted ? (k % 2 ? 9 : 3) : 6;
@@ -88,16 +91,16 @@ Canvas Offset(bool shifted) {
 // page together (not collated).
 Canvas Collate(bool collated) {
   Canvas c(32, 32);
-  const int stacks = collated ? 2 : 3, sheets = collated ? 3 : 2, w = collated ? 10 : 8;
+  const int stacks = collated ? 2 : 3, sheets = collated ? 3 : 2, w = collated ? 10 : 7;
   for (int s = 0; s < stacks; ++s) {
-    const int x = collated ? 2 + 16 * s : 1 + 11 * s;
+    const int x = collated ? 1 + 15 * s : 10 * s;
     for (int k = sheets - 1; k >= 0; --k) {
       const int x0 = x + 2 * k, y0 = 12 - 3 * k;
       Paper(c, x0, y0, x0 + w, y0 + 16);
       if (k == 0) Digit(c, x0 + w / 2.0, y0 + 8, collated ? 1 : s + 1, kNavy);
     }
   }
-  c.Rect(1, 30, 31, 31, kGrey);
+  c.Rect(1, 30, 30, 31, kGrey);
   return c;
 }
 
@@ -138,11 +141,13 @@ Canvas OutputMethod(int method) {
       c.Arrow(15, 12, 15, 20, 2, 5, kBlue);
       UserBox(c, 5, 19, 27, 31);
       break;
-    case 8:  // save in the user box and print
-      SmallPrinter(c, 0, 12);
-      UserBox(c, 20, 18, 32, 31);
-      Paper(c, 11, 1, 21, 13);
-      c.Arrow(21, 7, 26, 17, 1.6, 4, kBlue);
+    case 8:  // save in the user box and print: the sheet goes to both
+      Paper(c, 10, 0, 21, 12);
+      TextLines(c, 12, 3, 19, 11);
+      SmallPrinter(c, 0, 15);
+      UserBox(c, 19, 20, 31, 31);
+      c.Arrow(11, 11, 7, 15, 1.4, 3, kBlue);
+      c.Arrow(20, 11, 25, 19, 1.4, 3, kBlue);
       break;
     case 9:  // print and hold: the job waits in the printer
       SmallPrinter(c, 1, 12);
@@ -328,12 +333,14 @@ Canvas PrintPosition(int position) {
   return c;
 }
 
-// The sheet beside the print-position picture: a sheet and its travel.
-Canvas FeedMark() {
-  Canvas c(19, 17);
-  Paper(c, 0, 2, 11, 17);
-  TextLines(c, 2, 5, 9, 15);
-  c.Arrow(15, 16, 15, 1, 2, 5, kBlue);
+// A small sheet and the way it moves: up (the sheet beside the
+// print-position picture, travelling) or to the right (turned over).
+Canvas SheetMoving(int h, bool up) {
+  Canvas c(19, h);
+  Paper(c, 0, std::max(0, h - 15), 11, h);
+  TextLines(c, 2, h - 12, 9, h - 2);
+  if (up) c.Arrow(15, h - 1, 15, 1, 2, 5, kBlue);
+  else c.Arrow(12, h / 2.0, 18, h / 2.0, 1.6, 4, kBlue);
   return c;
 }
 
@@ -679,13 +686,6 @@ Canvas Divider(int w, int h) {
   c.Rect(0, 0, w, h, kBlack);
   return c;
 }
-// A 19 x 13 mark of a page turned over.
-Canvas TurnMark() {
-  Canvas c(19, 13);
-  Paper(c, 1, 1, 11, 12);
-  c.Arrow(12, 6.5, 18, 6.5, 1.6, 4, kBlue);
-  return c;
-}
 // Colour-mode panel tiles: full colour, gray scale, two colours.
 Canvas ColourModeTile(int kind) {
   Canvas c(39, 34);
@@ -767,7 +767,7 @@ const std::map<int, Entry>& Table() {
     pair(1020, 1021, 4, [] { return PrintPosition(1); });
     pair(1022, 1023, 4, [] { return PrintPosition(2); });
     single(1019, 4, [] { return PrintPosition(-1); });
-    pair(471, 472, 4, [] { return FeedMark(); });
+    pair(471, 472, 4, [] { return SheetMoving(17, true); });
     // Tab sheets: Caption Detail's small ones (copied whole), the per-page
     // summary's large ones with one mask, and the background under them.
     single(1118, 24, [] { return SmallTabSheet(true); });
@@ -825,7 +825,7 @@ const std::map<int, Entry>& Table() {
     single(338, 4, [] { return TwoPageFrame(97, 67); });
     single(347, 4, [] { return Divider(1, 67); });
     single(349, 4, [] { return Divider(1, 67); });
-    single(484, 4, [] { return TurnMark(); });
+    single(484, 4, [] { return SheetMoving(13, false); });
     for (int k = 0; k < 3; ++k) {
       const int id = 901 + 2 * k;
       if (id == 905) single(id, 8, [k] { return ColourModeTile(k); });
