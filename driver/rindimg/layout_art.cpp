@@ -194,15 +194,15 @@ Canvas Combination(bool upright, bool same, Turn turn) {
 
 // A fold seen from the side: the folded sheet as a line through the points,
 // blue for folds inwards, red for folds outwards.
-struct FoldSpec {
+struct FoldShape {
   int image, mask;
   bool inwards;
   std::vector<std::pair<double, double>> points;
 };
 // Z fold, centre fold, half fold, letter (tri) fold, zigzag, double
 // parallel, gate, multi letter and multi half folds.
-const std::vector<FoldSpec> &Folds() {
-  static const std::vector<FoldSpec> folds = {
+const std::vector<FoldShape> &Folds() {
+  static const std::vector<FoldShape> folds = {
       {1002, 1003, true, {{4, 8}, {28, 8}, {4, 16}, {28, 24}}},
       {988, 979, true, {{4, 6}, {16, 26}, {28, 6}}},
       {990, 991, false, {{6, 8}, {26, 8}, {28, 16}, {26, 24}, {6, 24}}},
@@ -220,7 +220,7 @@ const std::vector<FoldSpec> &Folds() {
   };
   return folds;
 }
-Canvas Fold(const FoldSpec &f) {
+Canvas Fold(const FoldShape &f) {
   Canvas c(kCell, kCell);
   for (size_t i = 1; i < f.points.size(); ++i)
     c.Line(f.points[i - 1].first, f.points[i - 1].second, f.points[i].first, f.points[i].second, 2.2,
@@ -315,7 +315,7 @@ const std::map<int, Entry> &Table() {
     pair(973, 974, [] { return Combination(true, true, Turn::kNone); });
     pair(975, 976, [] { return Combination(true, true, Turn::kDown); });
     pair(978, 977, [] { return Combination(true, true, Turn::kUp); });
-    for (const FoldSpec &f : Folds()) pair(f.image, f.mask, [&f] { return Fold(f); });
+    for (const FoldShape &f : Folds()) pair(f.image, f.mask, [&f] { return Fold(f); });
     return t;
   }();
   return table;
@@ -333,7 +333,7 @@ bool LayoutPicture(int id, Canvas *out, bool *mask) {
 }
 
 std::vector<std::pair<double, double>> FoldPath(int id, bool *inwards) {
-  for (const FoldSpec &f : Folds())
+  for (const FoldShape &f : Folds())
     if (f.image == id) {
       *inwards = f.inwards;
       return f.points;
