@@ -706,8 +706,10 @@ INT_PTR Prc_DocCoverPageProc_T2_Impl(HWND page, UINT message, WPARAM wParam, LPA
     case WM_MEASUREITEM:
       return OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam));
     case WM_HELP:
-    case WM_CONTEXTMENU:
       Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);
+      return 0;
+    case WM_CONTEXTMENU:
+      MyTab_OnPageContextMenu(page, kPageId, wParam, lParam, kHelpTable);
       return 0;
     default:
       return 0;

@@ -169,6 +169,9 @@ struct FormChosenSlot {
 FormChosenSlot& Form_ChosenSlot(const void* workArea);
 // Forgets the sheet's chosen forms (a new resolution class leaves none).
 void Form_ClearChosen(const void* workArea);
+// Drops the sheet's slot when its form list is closed: a later sheet whose
+// work area takes the same address starts with no chosen forms.
+void Form_ReleaseChosen(const void* workArea);
 // Whether the form fits the job's resolution, as the page that lists it
 // marked it.
 uint32_t Form_IsUsable(const FormEntry* entry);
