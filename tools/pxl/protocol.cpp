@@ -356,8 +356,10 @@ constexpr OperatorRule kOperators[] = {
     }(),
 };
 
-// Every operator byte and attribute id appears once.
+// Every operator byte and attribute id appears once, and every id is below 256.
 constexpr bool Unique() {
+  for (const auto& a : kAttributes)
+    if (a.id > 255) return false;
   for (size_t i = 0; i < std::size(kOperators); ++i)
     for (size_t k = i + 1; k < std::size(kOperators); ++k)
       if (kOperators[i].code == kOperators[k].code) return false;
@@ -370,16 +372,23 @@ static_assert(Unique());
 
 }  // namespace
 
+// Every operator is looked up for every operator of a job: by byte.
 const OperatorRule* FindOperatorRule(uint8_t code) {
-  for (const auto& r : kOperators)
-    if (r.code == code) return &r;
-  return nullptr;
+  static const auto byCode = [] {
+    std::array<const OperatorRule*, 256> t{};
+    for (const auto& r : kOperators) t[r.code] = &r;
+    return t;
+  }();
+  return byCode[code];
 }
 
 const AttributeRule* FindAttributeRule(uint16_t id) {
-  for (const auto& r : kAttributes)
-    if (r.id == id) return &r;
-  return nullptr;
+  static const auto byId = [] {
+    std::array<const AttributeRule*, 256> t{};
+    for (const auto& r : kAttributes) t[r.id] = &r;
+    return t;
+  }();
+  return id < byId.size() ? byId[id] : nullptr;
 }
 
 const OperatorRule* OperatorRulesBegin() { return std::begin(kOperators); }
