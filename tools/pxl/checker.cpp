@@ -92,7 +92,8 @@ std::optional<int> DeclaredClass(std::string_view header) {
   };
   if (!digits(cls) || i >= header.size() || header[i] != ';') return std::nullopt;
   ++i;
-  if (!digits(rev) || (i < header.size() && header[i] != ';')) return std::nullopt;
+  if (!digits(rev) || (i < header.size() && header[i] != ';' && header[i] != ' ' && header[i] != '\r'))
+    return std::nullopt;
   return cls * 10 + std::min(rev, 9);
 }
 

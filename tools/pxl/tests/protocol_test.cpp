@@ -405,7 +405,7 @@ TEST(PxlProtocol, StreamHeadersDeclareTheirClass) {
     std::optional<int> cls;
   } cases[] = {
       {") HP-PCL XL;2;1;", 21}, {") HP-PCL XL;3;0;Comment", 30}, {") HP-PCL XL;2;1", 21},
-      {") HP-PCL XL;1;1;", 11}, {") HP-PCL XL;;1;", std::nullopt}, {") HP-PCL XL;2;", std::nullopt},
+      {") HP-PCL XL;1;1;", 11}, {") HP-PCL XL;2;0\r", 20}, {") HP-PCL XL;;1;", std::nullopt}, {") HP-PCL XL;2;", std::nullopt},
       {") HP-PCL XL", std::nullopt}, {") HP-PCL XL;2;1x", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(DeclaredClass(c.header), c.cls) << c.header;
