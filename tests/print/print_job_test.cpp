@@ -1232,63 +1232,69 @@ TEST_F(TabJob, TwoUpSheetPlaysTheCapturedTabText) {
 
 // A model whose driver draws the copy-protect pattern: every page of a job
 // with copy protection on carries the pattern's tile "CP0", repeated over
-// the whole page.
+// the whole page, also when the job is recorded and its first page, blank,
+// is left out (the tile's stream is then defined on the first page kept).
 TEST_F(PrintJob, CopyProtectPatternCoversThePage) {
   InstallVariant("      - pair key=\"HeaderFooter\" value=\"Enable\"\n",
                  "      - pair key=\"HeaderFooter\" value=\"Enable\"\n      - pair key=\"CopyProtect\" value=\"Driver\"\n");
   const std::string out = AddFilePrinter(u"Protected Printer", "protect.pxl");
-  std::vector<BYTE> dm = EditedDevmode(u"Protected Printer", [](OEMDEV* o) {
-    o->bCopyProtect = 1;
-    std::memcpy(o->szCPText, u"COPY", sizeof u"COPY");
-  });
-  ASSERT_FALSE(dm.empty());
-  HDC dc = CreateDCW(nullptr, u"Protected Printer", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
-  ASSERT_NE(dc, nullptr);
-  DOCINFOW di{sizeof(DOCINFOW), u"protected", nullptr, nullptr, 0};
-  ASSERT_GT(StartDocW(dc, &di), 0);
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_GT(StartPage(dc), 0);
-    TextOutW(dc, 600, 600, u"Original", 8);
-    ASSERT_GT(EndPage(dc), 0);
-  }
-  ASSERT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
-  ASSERT_TRUE(WaitForQueue(u"Protected Printer"));
-  const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
-  ASSERT_FALSE(job.empty());
-
-  struct Streams : pxl::JobVisitor {
-    int defined = 0, pages = 0;
-    std::vector<int> playedOnPage;
-    bool Op(const pxl::Operator& o) override {
-      const std::string n = StreamNameOf(o);
-      if (o.code == pxl::op::BeginStream && n == "CP0") ++defined;
-      if (o.code == pxl::op::BeginPage) playedOnPage.push_back(0);
-      if (o.code == pxl::op::ExecStream && n == "CP0" && !playedOnPage.empty()) ++playedOnPage.back();
-      return true;
+  for (const bool blankFirst : {false, true}) {
+    SCOPED_TRACE(blankFirst ? "recorded, first page blank" : "direct");
+    std::vector<BYTE> dm = EditedDevmode(u"Protected Printer", [&](OEMDEV* o) {
+      o->bCopyProtect = 1;
+      std::memcpy(o->szCPText, u"COPY", sizeof u"COPY");
+      o->bStopBlankPaper = blankFirst;
+    });
+    ASSERT_FALSE(dm.empty());
+    std::filesystem::remove(out);
+    HDC dc = CreateDCW(nullptr, u"Protected Printer", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW di{sizeof(DOCINFOW), u"protected", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &di), 0);
+    for (int i = 0; i < (blankFirst ? 3 : 2); ++i) {
+      ASSERT_GT(StartPage(dc), 0);
+      if (!blankFirst || i > 0) TextOutW(dc, 600, 600, u"Original", 8);
+      ASSERT_GT(EndPage(dc), 0);
     }
-  } streams;
-  pxl::Error err;
-  ASSERT_TRUE(pxl::ScanJob(job, streams, err)) << err.reason;
-  EXPECT_EQ(streams.defined, 1);
-  ASSERT_EQ(streams.playedOnPage.size(), 2u);
-  EXPECT_GT(streams.playedOnPage[0], 4);
-  EXPECT_EQ(streams.playedOnPage[1], streams.playedOnPage[0]);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ASSERT_TRUE(WaitForQueue(u"Protected Printer"));
+    const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
+    ASSERT_FALSE(job.empty());
 
-  const std::vector<pxl::Image> pages = RenderedPages(job, 50, "protect");
-  ASSERT_EQ(pages.size(), 2u);
-  for (const pxl::Image& page : pages) {
-    // Marks in every part of a 4 x 4 grid over the page.
-    int covered = 0;
-    for (int gy = 0; gy < 4; ++gy)
-      for (int gx = 0; gx < 4; ++gx) {
-        bool marked = false;
-        for (int y = gy * page.height / 4; y < (gy + 1) * page.height / 4 && !marked; ++y)
-          for (int x = gx * page.width / 4; x < (gx + 1) * page.width / 4 && !marked; ++x)
-            marked = page.pixels[static_cast<size_t>(y) * page.width + x] != 0xFFFFFF;
-        covered += marked;
+    struct Streams : pxl::JobVisitor {
+      int defined = 0, pages = 0;
+      std::vector<int> playedOnPage;
+      bool Op(const pxl::Operator& o) override {
+        const std::string n = StreamNameOf(o);
+        if (o.code == pxl::op::BeginStream && n == "CP0") ++defined;
+        if (o.code == pxl::op::BeginPage) playedOnPage.push_back(0);
+        if (o.code == pxl::op::ExecStream && n == "CP0" && !playedOnPage.empty()) ++playedOnPage.back();
+        return true;
       }
-    EXPECT_EQ(covered, 16);
+    } streams;
+    pxl::Error err;
+    ASSERT_TRUE(pxl::ScanJob(job, streams, err)) << err.reason;
+    EXPECT_EQ(streams.defined, 1);
+    ASSERT_EQ(streams.playedOnPage.size(), 2u);
+    EXPECT_GT(streams.playedOnPage[0], 4);
+    EXPECT_EQ(streams.playedOnPage[1], streams.playedOnPage[0]);
+
+    const std::vector<pxl::Image> pages = RenderedPages(job, 50, blankFirst ? "protect-recorded" : "protect");
+    ASSERT_EQ(pages.size(), 2u);
+    for (const pxl::Image& page : pages) {
+      // Marks in every part of a 4 x 4 grid over the page.
+      int covered = 0;
+      for (int gy = 0; gy < 4; ++gy)
+        for (int gx = 0; gx < 4; ++gx) {
+          bool marked = false;
+          for (int y = gy * page.height / 4; y < (gy + 1) * page.height / 4 && !marked; ++y)
+            for (int x = gx * page.width / 4; x < (gx + 1) * page.width / 4 && !marked; ++x)
+              marked = page.pixels[static_cast<size_t>(y) * page.width + x] != 0xFFFFFF;
+          covered += marked;
+        }
+      EXPECT_EQ(covered, 16);
+    }
   }
 }
 
