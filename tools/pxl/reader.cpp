@@ -256,7 +256,7 @@ std::string NameText(const Operator& o, uint16_t id) {
 struct Judge {
   // Operators run from defined streams, all told: streams that run each
   // other many times over stop here.
-  static constexpr size_t kMaxExecuted = size_t(1) << 24;
+  static constexpr size_t kMaxExecuted = size_t(1) << 20;
   static constexpr int kMaxDepth = 8;
   Checker checker;
   std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> defined;

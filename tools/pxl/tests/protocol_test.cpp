@@ -353,6 +353,32 @@ TEST(PxlProtocol, HostileJobsAreRefusedWithOperatorAttributeAndOffset) {
   }
 }
 
+// Streams that run each other many times over (200 runs of 200 runs of
+// 200 NewPath operators) stop at the bound on the operators run, with an
+// error, before any of it is drawn.
+TEST(PxlProtocol, StreamsThatRunEachOtherManyTimesOverStop) {
+  const PageJob job = InPage([](Builder& b) {
+    for (const char* name : {"C", "B", "A"}) {
+      Builder inner;
+      inner.Raw(") HP-PCL XL;2;1\n");
+      for (int i = 0; i < 200; ++i) {
+        if (*name == 'C')
+          inner.Op(op::NewPath);
+        else
+          inner.Attr(attr::StreamName, Text(*name == 'B' ? "C" : "B")).Op(op::ExecStream);
+      }
+      b.Attr(attr::StreamName, Text(name)).Op(op::BeginStream);
+      b.Attr(attr::StreamDataLength, U32(static_cast<double>(inner.bytes.size()))).Op(op::ReadStream).Data(inner.bytes, true);
+      b.Op(op::EndStream);
+    }
+    b.Attr(attr::StreamName, Text("A")).Op(op::ExecStream);
+  });
+  int rc = -1;
+  const std::string err = ErrorOf(job.bytes, rc);
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(err.find("streams run more than 1048576 operators"), std::string::npos) << err;
+}
+
 TEST(PxlProtocol, TheFrameOfSessionDataSourceAndPage) {
   auto job = [](const std::vector<uint8_t>& ops) {
     Builder b;
