@@ -198,8 +198,6 @@ constexpr std::array<Use, 12> kObjectTypes = {Opt(attr::AllObjectTypes), Opt(att
                                               Opt(attr::VectorObjects), Opt(attr::RasterObjects)};
 constexpr std::array<Use, 12> kArc = {Req(attr::BoundingBox), Req(attr::StartPoint), Req(attr::EndPoint),
                                       Opt(attr::ArcDirection)};
-constexpr std::array<Use, 12> kRaster = {Req(attr::ColorMapping), Req(attr::ColorDepth), Req(attr::SourceWidth),
-                                         Req(attr::SourceHeight)};
 constexpr std::array<Use, 12> kRasterRows = {Req(attr::StartLine), Req(attr::BlockHeight), Req(attr::CompressMode),
                                              Opt(attr::PadBytesMultiple), Opt(attr::BlockByteLength)};
 
