@@ -10,8 +10,9 @@
 // root when it has none.  After each document it waits for the job to reach
 // the file and shows what was printed: pages, bytes, the job header as text,
 // and (with --pictures) a PNG picture of every page rendered back from the
-// job.  A job that cannot reach its file is an error (exit 1); SIGINT and
-// SIGTERM cancel the document being printed.
+// job.  A job that cannot reach its file, or that the PCL XL reader refuses
+// as a printer would, is an error (exit 1); SIGINT and SIGTERM cancel the
+// document being printed.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,7 +106,8 @@ std::u16string FilePrinter(const std::string& model) {
 
 // What a job holds: size, the job header's lines, and the pages rendered
 // back by the PCL XL reader.  `job` is the job's bytes in `file`.  False
-// when a picture could not be written (after saying so).
+// when the reader refuses the job, as a printer would, or a picture could
+// not be written (after saying so).
 bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, const std::string& doc,
              const std::string& pictures) {
   std::printf("  job: %zu bytes in %s\n", job.size(), file.c_str());
@@ -150,10 +152,13 @@ bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, const std
       },
       err);
   if (!written) return false;
-  if (read)
-    std::printf("  %d page%s read back from the job\n", pages, pages == 1 ? "" : "s");
-  else
-    std::printf("  the job could not be read back: %s\n", err.reason.c_str());
+  if (!read) {
+    // A printer would print its error page instead of the document.
+    std::fprintf(stderr, "vxprint: %s: a printer refuses the job: error at %zu: %s\n", doc.c_str(), err.offset,
+                 err.reason.c_str());
+    return false;
+  }
+  std::printf("  %d page%s read back from the job\n", pages, pages == 1 ? "" : "s");
   return true;
 }
 
