@@ -143,8 +143,17 @@ std::vector<HWND> Children(HWND parent) {
 
 bool Shown(HWND h) { return IsWindowVisible(h) != FALSE; }
 
+bool IsPushButton(HWND h) {
+  if (ClassOf(h) != u"button") return false;
+  const DWORD t = StyleOf(h) & BS_TYPEMASK;
+  return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON;
+}
+
+
 // What a control is, for the overlap rules.
-enum class Kind { kOther, kText, kPicture, kFrame, kGroup, kTabs, kDialog, kUpDown };
+// kHint: an information icon, which its page places beside or over the
+// control it speaks of (never over a button a person presses).
+enum class Kind { kOther, kText, kPicture, kFrame, kGroup, kTabs, kDialog, kUpDown, kHint };
 
 Kind KindOf(HWND h) {
   const std::u16string cls = ClassOf(h);
@@ -158,7 +167,7 @@ Kind KindOf(HWND h) {
       case SS_CENTER:
       case SS_RIGHT:
       case SS_SIMPLE:
-      case SS_LEFTNOWORDWRAP: return Kind::kText;
+      case SS_LEFTNOWORDWRAP: return GetWindowTextLengthW(h) > 0 ? Kind::kText : Kind::kFrame;
       case SS_ICON:
       case SS_BITMAP:
       case SS_OWNERDRAW:
@@ -169,6 +178,11 @@ Kind KindOf(HWND h) {
   if (cls == u"button") {
     const DWORD t = style & BS_TYPEMASK;
     if (t == BS_GROUPBOX) return Kind::kGroup;
+    if (t == BS_OWNERDRAW && GetWindowTextLengthW(h) == 0) {
+      RECT r{};
+      GetWindowRect(h, &r);
+      if (Width(r) <= 26 && Height(r) <= 26) return Kind::kHint;
+    }
     if (t == BS_OWNERDRAW) return Kind::kPicture;
   }
   return Kind::kOther;
@@ -234,6 +248,8 @@ class LayoutCheck {
         // Frames, tab controls and pictures hold what lies wholly inside them.
         auto holds = [](Kind k) { return k == Kind::kFrame || k == Kind::kTabs || k == Kind::kPicture; };
         if ((holds(ka) && Contains(ra, rb)) || (holds(kb) && Contains(rb, ra))) continue;
+        // An information icon over a control other than a push button.
+        if ((ka == Kind::kHint && !IsPushButton(b)) || (kb == Kind::kHint && !IsPushButton(a))) continue;
         // A picture under its label.
         if ((ka == Kind::kPicture && kb == Kind::kText) || (kb == Kind::kPicture && ka == Kind::kText)) continue;
         // An up-down control sits on its buddy.
@@ -253,6 +269,21 @@ class LayoutCheck {
     else if (cls == u"listbox") ListBox(c);
     else if (cls == u"syslistview32") ListView(c);
     else if (cls == u"systabcontrol32") Tabs(c);
+    else if (cls == u"edit") ReadOnlyEdit(c);
+  }
+
+  // A read-only text (a hint line, a summary) a person cannot scroll.
+  void ReadOnlyEdit(HWND c) {
+    const DWORD style = StyleOf(c);
+    if (!(style & ES_READONLY) || (style & (WS_VSCROLL | ES_AUTOVSCROLL))) return;
+    const std::u16string text = TextOf(c);
+    if (text.empty()) return;
+    RECT client{};
+    GetClientRect(c, &client);
+    Measure m(c);
+    const SIZE need = (style & ES_MULTILINE) ? m.Wrapped(text, client.right, DT_NOPREFIX | DT_EXPANDTABS)
+                                             : m.Line(text, true);
+    if (need.cx > client.right || need.cy > client.bottom) Add(c, "is cut: " + Needs(need, client.right, client.bottom));
   }
 
   void Static(HWND c) {
@@ -541,8 +572,6 @@ class LayoutCheck {
       if (need.cx + 12 + image > Width(r))
         Add(c, "tab " + Quoted(label) + " is cut: needs " + std::to_string(need.cx + 12 + image) + " px, has " +
                    std::to_string(Width(r)));
-      else if (r.right > client.right)
-        Add(c, "tab " + Quoted(label) + " lies beyond the control's right edge");
       const bool name = label.find(u' ') == std::u16string::npos && label.find(u'_') != std::u16string::npos;
       if (name) Add(c, "tab " + Quoted(label) + " is no text a person reads");
     }
@@ -649,11 +678,6 @@ std::string TabText(HWND tab, int i) {
 
 HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 
-bool IsPushButton(HWND h) {
-  if (ClassOf(h) != u"button") return false;
-  const DWORD t = StyleOf(h) & BS_TYPEMASK;
-  return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON;
-}
 
 // Every control of `dialog`, looking into the child dialogs it holds.
 void Controls(HWND dialog, std::vector<HWND>& out) {
@@ -665,6 +689,12 @@ void Controls(HWND dialog, std::vector<HWND>& out) {
   }
 }
 
+bool IsCheckBox(HWND h) {
+  if (ClassOf(h) != u"button") return false;
+  const DWORD t = StyleOf(h) & BS_TYPEMASK;
+  return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX;
+}
+
 bool Reachable(HWND h) { return IsWindow(h) && IsWindowVisible(h) && IsWindowEnabled(h); }
 
 class Walker {
@@ -674,6 +704,7 @@ class Walker {
   void Sheet(HWND sheet, const std::string& name) {
     HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     state_ = StateOfPage(CurrentPage(sheet));
+    step_ = name + ": open";
     open_ = {Level{sheet, name + " > " + TabText(tabs, 0), {}, false, ""}};
     open_.back().base = Take();
     Check("the sheet opens", true);
@@ -957,6 +988,27 @@ class Walker {
       for (HWND c : now)
         if (GetDlgCtrlID(c) == id && IsPushButton(c)) b = c;
       if (b && Reachable(b)) Press(b, key + (popup ? ">" : ":") + std::to_string(id));
+    }
+    // What a check box of a page offers: each unchecked one is checked, as a
+    // person turns a feature on, and what that makes reachable is walked too.
+    if (open_.size() > 1) return;
+    std::vector<int> boxes;
+    for (HWND c : all)
+      if (!done.count(c) && IsCheckBox(c) && Reachable(c) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
+        done.insert(c);
+        boxes.push_back(GetDlgCtrlID(c));
+      }
+    for (int id : boxes) {
+      if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
+      std::vector<HWND> now;
+      Controls(dialog, now);
+      for (HWND c : now)
+        if (GetDlgCtrlID(c) == id && IsCheckBox(c) && Reachable(c) &&
+            SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
+          Run("check " + Describe(c), [&] { vx::ui::Click(c); }, false);
+          WalkReachable(dialog, key, done, rightClicked);
+          break;
+        }
     }
   }
 

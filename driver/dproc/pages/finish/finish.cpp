@@ -325,8 +325,11 @@ int OnFoldPagesChange(HWND page, const PageContext *context) {
     // then an ordinary one.
     g_state.spinOrigin = false;
     Dlg_SetUpDownPos(page, kFoldPagesSpin, static_cast<int16_t>(v));
+    // The page puts the stored number back when it is left: only a number
+    // the spin changed is a change.
+    const SHORT before = oem->nFoldPageNum;
     StoreFoldPages(page, context);
-    Changed(page, oem);
+    if (oem->nFoldPageNum != before) Changed(page, oem);
   }
   if (g_state.skipNextFoldChange) g_state.skipNextFoldChange = false;
   else if (v != g_state.shownFoldPages && g_state.shownFoldPages == oem->nFoldPageNum) Changed(page, oem);

@@ -270,9 +270,12 @@ int OnThresholdChange(HWND page, const PageContext *context) {
   if (g_state.spinOrigin) {
     g_state.spinOrigin = false;
     Dlg_SetUpDownPos(page, kThresholdSpin, static_cast<int16_t>(v));
+    const BYTE before = oem->nRoundOffCol_ThresholdVal;
     StoreThreshold(page, context);
-    Page_NotifyChanged(page);
-    EasySet_MarkModified(page, oem);
+    if (oem->nRoundOffCol_ThresholdVal != before) {
+      Page_NotifyChanged(page);
+      EasySet_MarkModified(page, oem);
+    }
   }
   if (v != g_state.shownThreshold && g_state.shownThreshold == oem->nRoundOffCol_ThresholdVal) {
     Page_NotifyChanged(page);
