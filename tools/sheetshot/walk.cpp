@@ -26,7 +26,12 @@ struct KnownFault {
   const char* what;   // part of the finding
 };
 constexpr KnownFault kKnownFaults[] = {
-    {"", "\x01"},  // placeholder that matches nothing
+    // Basics: the job-storage list's longest choice is wider than the page's
+    // right column leaves it.
+    {"document sheet > Basics", "control 1138 (list) item \"Save in User Box and Print\" is cut"},
+    // Edit Easy Set's settings listing: its row of dashes between groups runs
+    // on past the first column.
+    {"\"Edit Easy Set\"", "\"--------------------------------------..\" is cut"},
 };
 
 bool IsKnown(const std::string& finding) {

@@ -24,7 +24,7 @@ enum : int {
   kWatermark = 1208, kWatermarkList = 1280, kWatermarkEdit = 1255, kSwitch = 3104, kOverlayList = 1326,
   kOverlaySummary = 3106, kCopyProtect = 1164, kCopyProtectSetting = 1166, kDateTime = 2113, kPageNumber = 2114,
   kDateTimeSetting = 2115, kHeaderFooter = 1202, kHeaderFooterSetting = 1162, kDefault = 1032,
-  kDevOverlayInfo = 3107,
+  kDevOverlayInfo = 3107, kOverlayInfo = 1279,
 };
 
 class StampPage : public ::testing::Test {
@@ -50,6 +50,38 @@ class StampPage : public ::testing::Test {
           vx::ui::Press(button)(sheet);
         },
         in, extra);
+  }
+  // Two form files on drive C: in the user's form list.
+  void RegisterForms() {
+  DWORD need = 0;
+  GetPrinterW(session_->printer(), 2, nullptr, 0, &need);
+  std::vector<BYTE> info(need);
+  ASSERT_TRUE(GetPrinterW(session_->printer(), 2, info.data(), need, &need));
+  const WCHAR *driver = reinterpret_cast<PRINTER_INFO_2W *>(info.data())->pDriverName;
+  std::u16string paths[2];
+  for (int i = 0; i < 2; ++i) {
+    paths[i] = u"C:\\form" + std::u16string(1, char16_t(u'1' + i)) + u".vfm";
+    std::vector<uint8_t> data(224, 0);
+    std::memcpy(data.data(), "VFM1", 4);
+    data[4] = 2;
+    data[92] = 600 & 0xFF, data[93] = 600 >> 8;  // made at 600 dpi, as the sample's jobs print
+    HANDLE f = CreateFileW(paths[i].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &wrote, nullptr);
+    CloseHandle(f);
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(Form_OpenKey(u"QUENTAR VELISSO", u"Office", driver, true, &key), ERROR_SUCCESS);
+  DWORD count = 2;
+  RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
+  for (int i = 0; i < 2; ++i) {
+    const std::u16string name = u"Form" + std::u16string(1, char16_t(u'1' + i));
+    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(paths[i].c_str()),
+                   static_cast<DWORD>((paths[i].size() + 1) * sizeof(WCHAR)));
+  }
+  RegCloseKey(key);
+
   }
   std::unique_ptr<DocSheetSession> session_;
 };
@@ -197,35 +229,7 @@ TEST_F(StampPage, DeviceOverlaySummaryTakesTheListsPlace) {
 // a stored position that names no form is chosen again (the first row)
 // rather than taken for another form, and a clicked row is kept.
 TEST_F(StampPage, HostFormPositionsStayInsideTheList) {
-  DWORD need = 0;
-  GetPrinterW(session_->printer(), 2, nullptr, 0, &need);
-  std::vector<BYTE> info(need);
-  ASSERT_TRUE(GetPrinterW(session_->printer(), 2, info.data(), need, &need));
-  const WCHAR *driver = reinterpret_cast<PRINTER_INFO_2W *>(info.data())->pDriverName;
-  std::u16string paths[2];
-  for (int i = 0; i < 2; ++i) {
-    paths[i] = u"C:\\form" + std::u16string(1, char16_t(u'1' + i)) + u".vfm";
-    std::vector<uint8_t> data(224, 0);
-    std::memcpy(data.data(), "VFM1", 4);
-    data[4] = 2;
-    data[92] = 600 & 0xFF, data[93] = 600 >> 8;  // made at 600 dpi, as the sample's jobs print
-    HANDLE f = CreateFileW(paths[i].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD wrote = 0;
-    WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &wrote, nullptr);
-    CloseHandle(f);
-  }
-  HKEY key = nullptr;
-  ASSERT_EQ(Form_OpenKey(u"QUENTAR VELISSO", u"Office", driver, true, &key), ERROR_SUCCESS);
-  DWORD count = 2;
-  RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
-  for (int i = 0; i < 2; ++i) {
-    const std::u16string name = u"Form" + std::u16string(1, char16_t(u'1' + i));
-    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(paths[i].c_str()),
-                   static_cast<DWORD>((paths[i].size() + 1) * sizeof(WCHAR)));
-  }
-  RegCloseKey(key);
-
+  RegisterForms();
   auto in = session_->Defaults();
   in->oemDev.nOverlay_Switch_op = 2;
   in->oemDev.nFormListPos = 7;
@@ -258,6 +262,36 @@ TEST_F(StampPage, HostFormPositionsStayInsideTheList) {
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
   EXPECT_EQ(+out->oemDev.nOverlay_Switch_op, 2);
   EXPECT_EQ(+out->oemDev.nFormListPos, 1);
+}
+
+// A form deleted in Overlay Information leaves the page's overlay list: its
+// rows are made again from the forms that are left before the page paints.
+TEST_F(StampPage, OverlayListFollowsAFormDeletedInOverlayInformation) {
+  RegisterForms();
+  auto in = session_->Defaults();
+  in->oemDev.nOverlay_Switch_op = 2;
+  in->oemDev.nFormListPos = 0;
+  auto out = std::make_unique<DocDMode>();
+  int before = 0, after = 0;
+  bool opened = false;
+  ASSERT_EQ(Session(
+                out.get(),
+                [&](HWND page) {
+                  before = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCOUNT, 0, 0));
+                  vx::ui::AnswerMessageBox(IDYES);
+                  vx::ui::AnswerDialog({vx::ui::Do([&](HWND) { opened = true; }), vx::ui::Press(1278),
+                                        vx::ui::Press(IDCANCEL)});
+                  // The page's Overlay Information button of this overlay kind.
+                  if (!vx::ui::Click(GetDlgItem(page, kOverlayInfo)) && !vx::ui::Click(GetDlgItem(page, kDevOverlayInfo)))
+                    vx::ui::ResetScript();
+                  after = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCOUNT, 0, 0));
+                  vx::ui::PaintWindow(page);
+                },
+                IDOK, in.get()),
+            IDOK);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(before, 2);
+  EXPECT_EQ(after, 1);
 }
 
 }  // namespace
