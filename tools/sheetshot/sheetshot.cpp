@@ -107,37 +107,6 @@ void OpenPopups(HWND page, Shots& shots) {
   }
 }
 
-// The sheet with the dropped list of `combo` over it: the list is a window
-// of its own, so both are painted and the list is laid over the sheet where
-// it shows, on a canvas that holds both.
-HBITMAP SheetWithList(HWND sheet, HWND combo) {
-  COMBOBOXINFO info{};
-  info.cbSize = sizeof info;
-  SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
-  if (!info.hwndList) return nullptr;
-  HBITMAP under = vx::ui::PaintWindow(sheet);
-  HBITMAP list = vx::ui::PaintWindow(info.hwndList);
-  RECT s{}, l{};
-  GetWindowRect(sheet, &s);
-  GetWindowRect(info.hwndList, &l);
-  if (!under || !list) return nullptr;
-  const int width = std::max(s.right, l.right) - s.left, height = std::max(s.bottom, l.bottom) - s.top;
-  HBITMAP canvas = vx::gdi::CreateSurface(width, height);
-  HDC to = CreateCompatibleDC(nullptr), from = CreateCompatibleDC(nullptr);
-  HGDIOBJ oldTo = SelectObject(to, canvas);
-  RECT all{0, 0, width, height};
-  FillRect(to, &all, GetSysColorBrush(COLOR_APPWORKSPACE));
-  HGDIOBJ oldFrom = SelectObject(from, under);
-  BitBlt(to, 0, 0, s.right - s.left, s.bottom - s.top, from, 0, 0, SRCCOPY);
-  SelectObject(from, list);
-  BitBlt(to, l.left - s.left, l.top - s.top, l.right - l.left, l.bottom - l.top, from, 0, 0, SRCCOPY);
-  SelectObject(from, oldFrom);
-  SelectObject(to, oldTo);
-  DeleteDC(from);
-  DeleteDC(to);
-  return canvas;
-}
-
 // Each shown, enabled owner-drawn list of `page` dropped down in turn.
 void PictureOpenLists(HWND sheet, HWND page, int n, Shots& shots) {
   std::vector<HWND> combos;
@@ -154,7 +123,7 @@ void PictureOpenLists(HWND sheet, HWND page, int n, Shots& shots) {
   for (HWND combo : combos) {
     const int id = GetDlgCtrlID(combo);
     SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
-    HBITMAP picture = SheetWithList(sheet, combo);
+    HBITMAP picture = vx::sheetwalk::PictureWithDroppedList(sheet, combo);
     SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
     const std::string file =
         shots.prefix + "-" + shots.sheet + "-" + std::to_string(n) + "-combo-" + std::to_string(id) + ".png";
@@ -162,16 +131,6 @@ void PictureOpenLists(HWND sheet, HWND page, int n, Shots& shots) {
     if (picture) DeleteObject(picture);
     if (written) std::cout << shots.sheet << " " << n << " combo " << id << " " << file << "\n";
   }
-}
-
-std::string TabText(HWND tab, int i) {
-  WCHAR text[128] = {};
-  TCITEMW it{};
-  it.mask = TCIF_TEXT;
-  it.pszText = text;
-  it.cchTextMax = 128;
-  SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
-  return vx::ToUtf8(std::u16string(text));
 }
 
 // Shows each page in turn and paints the whole sheet, then cancels it.
@@ -187,7 +146,7 @@ void PictureEveryPage(HWND sheet, Shots& shots) {
     HBITMAP picture = vx::ui::PaintWindow(sheet);
     const std::string file = shots.prefix + "-" + shots.sheet + "-" + std::to_string(i + 1) + ".png";
     if (!Write(picture, file, shots)) continue;
-    std::cout << shots.sheet << " " << i + 1 << " " << TabText(tab, i) << " " << file << "\n";
+    std::cout << shots.sheet << " " << i + 1 << " " << vx::sheetwalk::TabText(tab, i) << " " << file << "\n";
     ++shots.written;
     OpenPopups(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), shots);
     if (shots.combos)

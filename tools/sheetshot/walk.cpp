@@ -671,16 +671,6 @@ SheetState* StateOfPage(HWND page) {
   return s && s->pSelf == s && s->pSelfEnd == s && s->pWorkDevMode ? s : nullptr;
 }
 
-std::string TabText(HWND tab, int i) {
-  WCHAR text[128] = {};
-  TCITEMW it{};
-  it.mask = TCIF_TEXT;
-  it.pszText = text;
-  it.cchTextMax = 128;
-  SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
-  return U8(text);
-}
-
 HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 
 
@@ -710,7 +700,7 @@ class Walker {
     HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     state_ = StateOfPage(CurrentPage(sheet));
     step_ = name + ": open";
-    open_ = {Level{sheet, name + " > " + TabText(tabs, 0), {}, false, ""}};
+    open_ = {Level{sheet, name + " > " + TabText(tabs, 0), {}, false}};
     open_.back().base = Take();
     Check("the sheet opens", true);
     const int pages = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
@@ -747,7 +737,6 @@ class Walker {
     std::string name;
     Snapshot base;  // as it must stay
     bool acted;     // something was changed on purpose while it was open
-    std::string key;
   };
 
   Snapshot Take() const {
@@ -935,7 +924,14 @@ class Walker {
       if (IsWindowVisible(top) && IntersectRect(&both, &a, &b))
         Fault(where + " drops its list under window " + Quoted(TextOf(top)));
     }
-    if (!options_.picturePrefix.empty()) Picture(open_.back().window, "list " + Describe(combo));
+    if (options_.picturePrefix.empty()) return;
+    char number[16];
+    std::snprintf(number, sizeof number, "%05d", ++pictures_);
+    const std::string file = options_.picturePrefix + "-" + number + ".png";
+    HBITMAP picture = PictureWithDroppedList(GetAncestor(combo, GA_ROOT), combo);
+    if (picture && vx::gdi::WritePng(picture, file) && options_.log)
+      options_.log("  picture " + file + ": list " + Describe(combo) + " dropped");
+    if (picture) DeleteObject(picture);
   }
 
   // Walks a page or a popup: its lists, a right click and its push buttons,
@@ -1034,7 +1030,7 @@ class Walker {
       opened = true;
       ++out_.figures.popups;
       const std::string title = U8(TextOf(popup));
-      open_.push_back(Level{popup, open_.back().name + " > \"" + title + "\" (" + key + ")", {}, false, key});
+      open_.push_back(Level{popup, open_.back().name + " > \"" + title + "\" (" + key + ")", {}, false});
       open_.back().base = Take();
       Check("opened by " + name, true);
       Dialog(popup, key);
@@ -1095,6 +1091,44 @@ class Walker {
 };
 
 }  // namespace
+
+std::string TabText(HWND tab, int i) {
+  WCHAR text[128] = {};
+  TCITEMW it{};
+  it.mask = TCIF_TEXT;
+  it.pszText = text;
+  it.cchTextMax = 128;
+  SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+  return vx::ToUtf8(std::u16string(text));
+}
+
+HBITMAP PictureWithDroppedList(HWND window, HWND combo) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  if (!info.hwndList) return nullptr;
+  HBITMAP under = vx::ui::PaintWindow(window);
+  HBITMAP list = vx::ui::PaintWindow(info.hwndList);
+  RECT s{}, l{};
+  GetWindowRect(window, &s);
+  GetWindowRect(info.hwndList, &l);
+  if (!under || !list) return nullptr;
+  const int width = std::max(s.right, l.right) - s.left, height = std::max(s.bottom, l.bottom) - s.top;
+  HBITMAP canvas = vx::gdi::CreateSurface(width, height);
+  HDC to = CreateCompatibleDC(nullptr), from = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldTo = SelectObject(to, canvas);
+  RECT all{0, 0, width, height};
+  FillRect(to, &all, GetSysColorBrush(COLOR_APPWORKSPACE));
+  HGDIOBJ oldFrom = SelectObject(from, under);
+  BitBlt(to, 0, 0, s.right - s.left, s.bottom - s.top, from, 0, 0, SRCCOPY);
+  SelectObject(from, list);
+  BitBlt(to, l.left - s.left, l.top - s.top, l.right - l.left, l.bottom - l.top, from, 0, 0, SRCCOPY);
+  SelectObject(from, oldFrom);
+  SelectObject(to, oldTo);
+  DeleteDC(from);
+  DeleteDC(to);
+  return canvas;
+}
 
 std::vector<std::string> CheckLayout(HWND window, const std::string& where) {
   std::vector<std::string> out;

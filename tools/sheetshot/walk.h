@@ -51,4 +51,12 @@ Findings WalkPrinter(const std::u16string& printer, const Options& options = {})
 // disabled lists, captions), each finding prefixed with `where`.
 std::vector<std::string> CheckLayout(HWND window, const std::string& where);
 
+// The label of tab `i` of a tab control.
+std::string TabText(HWND tab, int i);
+
+// A picture of `window` with the dropped list of `combo` laid over it where
+// it shows, on a canvas that holds both (the list is a window of its own);
+// null when the list is not there.  Delete it with DeleteObject.
+HBITMAP PictureWithDroppedList(HWND window, HWND combo);
+
 }  // namespace vx::sheetwalk
