@@ -29,6 +29,12 @@ constexpr KnownFault kKnownFaults[] = {
     // Basics: the job-storage list's longest choice is wider than the page's
     // right column leaves it.
     {"document sheet > Basics", "control 1138 (list) item \"Save in User Box and Print\" is cut"},
+    // Opening the document sheet stores the user's empty overlay form list
+    // (the Stamp/Composition page, also as My Tab hosts it, saves the list
+    // once per sheet): counts of 0 where none were stored, which read the
+    // same.
+    {"document sheet", "Office\\FormCount was added"},
+    {"document sheet", "Office\\SharedFormCount was added"},
     // Edit Easy Set's settings listing: its row of dashes between groups runs
     // on past the first column.
     {"\"Edit Easy Set\"", "\"--------------------------------------..\" is cut"},
@@ -696,12 +702,18 @@ class Walker {
  public:
   Walker(HANDLE printer, const Options& options, Findings& out) : printer_(printer), options_(options), out_(out) {}
 
+  // What the printer and the user have stored before a sheet opens.
+  void TakeStored() { storedBefore_ = Take().stored; }
+
   void Sheet(HWND sheet, const std::string& name) {
     HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     state_ = StateOfPage(CurrentPage(sheet));
     step_ = name + ": open";
     open_ = {Level{sheet, name + " > " + TabText(tabs, 0), {}, false}};
     open_.back().base = Take();
+    // Opening the sheet stores nothing either: the stored values are those
+    // from before it opened.
+    open_.back().base.stored = storedBefore_;
     Check("the sheet opens", true);
     const int pages = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
     // First a tour of the pages as they opened: merely looking changes nothing.
@@ -1088,6 +1100,7 @@ class Walker {
   std::set<std::string> seen_;
   std::string step_;
   int pictures_ = 0;
+  std::map<std::string, std::string> storedBefore_;
 };
 
 }  // namespace
@@ -1150,6 +1163,7 @@ Findings WalkPrinter(const std::u16string& printerName, const Options& options) 
   const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
   if (size > 0) {
     std::vector<BYTE> dm(static_cast<size_t>(size));
+    walker.TakeStored();
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
       document = true;
       walker.Sheet(sheet, "document sheet");
@@ -1158,6 +1172,7 @@ Findings WalkPrinter(const std::u16string& printerName, const Options& options) 
                         DM_IN_PROMPT | DM_OUT_BUFFER);
   }
   // The printer sheet, as the printer folder opens it.
+  walker.TakeStored();
   vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
     device = true;
     walker.Sheet(sheet, "printer sheet");
