@@ -29,12 +29,6 @@ constexpr KnownFault kKnownFaults[] = {
     // Basics: the job-storage list's longest choice is wider than the page's
     // right column leaves it.
     {"document sheet > Basics", "control 1138 (list) item \"Save in User Box and Print\" is cut"},
-    // Opening the document sheet stores the user's empty overlay form list
-    // (the Stamp/Composition page, also as My Tab hosts it, saves the list
-    // once per sheet): counts of 0 where none were stored, which read the
-    // same.
-    {"document sheet", "Office\\FormCount was added"},
-    {"document sheet", "Office\\SharedFormCount was added"},
     // Edit Easy Set's settings listing: its row of dashes between groups runs
     // on past the first column.
     {"\"Edit Easy Set\"", "\"--------------------------------------..\" is cut"},
