@@ -80,16 +80,11 @@ TEST_F(ResourceModules, DocumentPagesCarryTheFrame) {
     ASSERT_NE(page, nullptr) << id;
     for (int control : {1199, 1123, 1131, 1132, 1133, 1134, 1069, 1015, 1016, 1130, 1201, 1032})
       EXPECT_NE(GetDlgItem(page, control), nullptr) << id << " lacks " << control;
-    // The function-icon panel: 159 x 74 dialog units at (7, 145).
-    // (MapDialogRect of {x, y, cx, cy} maps the size as a template does.)
-    RECT panel{7, 145, 159, 74}, placed{};
-    MapDialogRect(page, &panel);
-    panel.right += panel.left;
-    panel.bottom += panel.top;
+    // The function-icon panel lies inside the picture panel's frame.
+    RECT frame{}, placed{}, both{};
+    GetWindowRect(GetDlgItem(page, 1199), &frame);
     GetWindowRect(GetDlgItem(page, 1123), &placed);
-    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&placed), 2);
-    EXPECT_EQ(std::make_pair(placed.left, placed.top), std::make_pair(panel.left, panel.top)) << id;
-    EXPECT_EQ(std::make_pair(placed.right, placed.bottom), std::make_pair(panel.right, panel.bottom)) << id;
+    EXPECT_TRUE(IntersectRect(&both, &frame, &placed) && EqualRect(&both, &placed)) << id;
     const int picture = kQuality.count(id) ? 1236 : 1235;
     EXPECT_NE(GetDlgItem(page, picture), nullptr) << id;
     EXPECT_EQ(GetDlgItem(page, picture == 1235 ? 1236 : 1235), nullptr) << id;

@@ -931,11 +931,20 @@ int OnCopyProtectCheck(HWND page, const PageContext *context) {
 
 // ---- Popups: until their dialogs are built the launchers answer Cancel,
 // and the page then only redraws its picture.
+int OpenOverlayInfo(HWND owner, LPARAM context);
+
 int OnPopup(HWND page, const PageContext *context, int (*open)(HWND, LPARAM), bool status = true) {
   if (status) Sheet_SetStatusValue(context, 1);
   const int answer = open(page, reinterpret_cast<LPARAM>(context));
   if (status) Sheet_SetStatusValue(context, 0);
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  // The overlay dialogs may have removed forms from the sheet's lists, whose
+  // entries the overlay list's rows point at: the rows are made again,
+  // whatever the dialog answered, before anything paints them.
+  if (open == OpenOverlayInfo) {
+    BuildOverlayList(page, context);
+    SelectOverlayRow(page, context);
+  }
   if (answer == 1) {
     Dlg_ShowCheck(page, kDateTime, oem->DateTimePageNo.bDateTime);
     Dlg_ShowCheck(page, kPageNumber, oem->DateTimePageNo.bPageNo);

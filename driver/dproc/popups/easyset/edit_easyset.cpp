@@ -85,7 +85,11 @@ struct EditState {
   HWND tooltip = nullptr;
 };
 
-EditState* StateOf(HWND dialog) { return reinterpret_cast<EditState*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+// The dialog's window data holds its page context, as every dialog's does
+// for the services that read it (the constraint run); the state is a
+// property beside it.
+constexpr const WCHAR* kStateProp = u"VxEditEasySetState";
+EditState* StateOf(HWND dialog) { return static_cast<EditState*>(GetPropW(dialog, kStateProp)); }
 const PageContext* PageOf(HWND dialog) {
   const EditState* s = StateOf(dialog);
   return s ? s->page : nullptr;
@@ -377,7 +381,8 @@ bool FillList(HWND dialog, const PageContext* page) {
 void OnInit(HWND dialog, LPARAM lParam) {
   auto* state = new EditState{};
   state->page = reinterpret_cast<const PageContext*>(lParam);
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+  SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+  SetPropW(dialog, kStateProp, state);
   const PageContext* page = state->page;
   if (OEMDEV* copy = Sheet_GetPrivateDevModeCopy(page); copy && Sheet_GetPrivateDevMode(page))
     *copy = *Sheet_GetPrivateDevMode(page);
@@ -715,6 +720,7 @@ INT_PTR CALLBACK EditEasySetDlg_Proc(HWND dialog, UINT message, WPARAM wParam, L
       // The rows go with the list before the state.
       SendMessageW(List(dialog), LB_RESETCONTENT, 0, 0);
       EasySetSummary_FreeTable(&s->table);
+      RemovePropW(dialog, kStateProp);
       SetWindowLongPtrW(dialog, DWLP_USER, 0);
       delete s;
       return 0;

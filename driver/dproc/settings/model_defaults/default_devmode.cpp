@@ -671,8 +671,10 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
     dev.ColorAdjustMFP.nMatchType = 0;
   }
   b.WatermarkFonts();
-  dev.nFrontCoverMode = 4;
-  dev.nBackCoverMode = 4;
+  // The blank cover of the mode list in use: the job header's (4), or the
+  // driver's own first mode (1) where the driver prints the covers.
+  dev.nFrontCoverMode = cap && cap->bCapFCoverPrint ? 1 : 4;
+  dev.nBackCoverMode = cap && cap->bCapBCoverPrint ? 1 : 4;
 }
 
 void Qmd_BuildDefaultDevMode(QmdFile* file, CmnDevCap* cap, int flag, const char* countryPaper, HMODULE module,

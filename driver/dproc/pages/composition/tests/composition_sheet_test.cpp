@@ -27,7 +27,7 @@ enum : int {
   kWatermark = 1208, kWatermarkList = 1280, kWatermarkEdit = 1255, kSwitch = 3104, kOverlayList = 1326,
   kOverlaySummary = 3106, kCopyProtect = 1164, kCopyProtectSetting = 1166, kDateTime = 2113, kPageNumber = 2114,
   kDateTimeSetting = 2115, kHeaderFooter = 1202, kHeaderFooterSetting = 1162, kDefault = 1032,
-  kDevOverlayInfo = 3107,
+  kDevOverlayInfo = 3107, kOverlayInfo = 1279,
 };
 
 class StampPage : public ::testing::Test {
@@ -325,6 +325,36 @@ TEST_F(StampPage, OverlaySwitchAndOwnerDrawnCombos) {
   EXPECT_EQ(heights[0], 32);
   EXPECT_EQ(heights[1], 16);
   EXPECT_EQ(heights[2], 16);
+}
+
+// A form deleted in Overlay Information leaves the page's overlay list: its
+// rows are made again from the forms that are left before the page paints.
+TEST_F(StampPage, OverlayListFollowsAFormDeletedInOverlayInformation) {
+  StoreHostForms({600, 600});
+  auto in = session_->Defaults();
+  in->oemDev.nOverlay_Switch_op = 2;
+  in->oemDev.nFormListPos = 0;
+  auto out = std::make_unique<DocDMode>();
+  int before = 0, after = 0;
+  bool opened = false;
+  ASSERT_EQ(Session(
+                out.get(),
+                [&](HWND page) {
+                  before = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCOUNT, 0, 0));
+                  vx::ui::AnswerMessageBox(IDYES);
+                  vx::ui::AnswerDialog({vx::ui::Do([&](HWND) { opened = true; }), vx::ui::Press(1278),
+                                        vx::ui::Press(IDCANCEL)});
+                  // The page's Overlay Information button of this overlay kind.
+                  if (!vx::ui::Click(GetDlgItem(page, kOverlayInfo)) && !vx::ui::Click(GetDlgItem(page, kDevOverlayInfo)))
+                    vx::ui::ResetScript();
+                  after = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCOUNT, 0, 0));
+                  vx::ui::PaintWindow(page);
+                },
+                IDOK, in.get()),
+            IDOK);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(before, 2);
+  EXPECT_EQ(after, 1);
 }
 
 }  // namespace
