@@ -384,9 +384,8 @@ TEST_F(AuthFlow, FixedOutputMethodOfThePrinterLeavesSecurePrintFree) {
 }
 
 // The user-setting record of a job: the public user only where the device
-// admits one ("OK"), and what the user's store holds over the job's own
-// user kind and simple-authentication flag.
-TEST_F(AuthFlow, UserSettingRecordTakesTheStoredUserKind) {
+// admits one ("OK"); the job's own user kind stands over the store's.
+TEST_F(AuthFlow, UserSettingRecordAdmitsThePublicUserOnlyWithTheOkOption) {
   static int storedKind = -1;  // -1: the store holds none
   UdcPrintServices s = Udc_DefaultPrintServices();
   s.loadUserStore = [](HANDLE, const char16_t*, OEMDEV* dev, int, int, int*, const CmnDevCap*, const DevOption*,
@@ -408,7 +407,7 @@ TEST_F(AuthFlow, UserSettingRecordTakesTheStoredUserKind) {
       {"public user admitted", 0, -1, 0},
       {"public user refused", 1, -1, 1},
       {"neither admitted nor refused", 2, -1, 1},
-      {"the store's recorded user", 0, 1, 1},
+      {"the job's public user over the store's", 0, 1, 0},
   };
   for (const Case& c : cases) {
     storedKind = c.stored;

@@ -62,6 +62,16 @@ class BasicsPopups : public ::testing::Test {
     vx::ui::ResetScript();
   }
 
+  // A model that interleaves transparencies, media type 260 being one.
+  void InterleaveOnTransparencies() {
+    CmnDevCap *cap = Ctx_Current()->devCap;
+    cap->bCapOHP_Interleave = 1;
+    cap->bCapOHPPrint = 1;
+    BYTE *p = reinterpret_cast<BYTE *>(cap->pMediaType2);
+    for (auto *e = reinterpret_cast<DevCapHeader *>(p); e->szKeyword[0];
+         e = reinterpret_cast<DevCapHeader *>(p += e->dwSize))
+      if (e->nValue == 260) std::strcpy(e->szKeyword, "ohp");
+  }
   // A model that keeps jobs on the device, with the boxes on the device.
   void KeepJobsOnTheDevice() { Ctx_Current()->devCap->nCapBoxSave = 1; }
 
@@ -277,13 +287,7 @@ TEST_F(BasicsPopups, ThePaperSettingButtonsOpenTheirPopups) {
 // another host asks before the interleave goes; this driver's own sheets
 // never ask.
 TEST_F(BasicsPopups, UncollatedCopiesOnTransparenciesAskBeforeTheInterleaveGoes) {
-  CmnDevCap *cap = Ctx_Current()->devCap;
-  cap->bCapOHP_Interleave = 1;
-  cap->bCapOHPPrint = 1;
-  BYTE *p = reinterpret_cast<BYTE *>(cap->pMediaType2);
-  for (auto *e = reinterpret_cast<DevCapHeader *>(p); e->szKeyword[0];
-       e = reinterpret_cast<DevCapHeader *>(p += e->dwSize))
-    if (e->nValue == 260) std::strcpy(e->szKeyword, "ohp");
+  InterleaveOnTransparencies();
   vx::test::SampleSheet host;
   ASSERT_TRUE(host.Init(printer_, true));
   struct Case {
@@ -324,13 +328,7 @@ TEST_F(BasicsPopups, UncollatedCopiesOnTransparenciesAskBeforeTheInterleaveGoes)
 // paper type as they were asks nothing: the interleave question is for a
 // change only.
 TEST_F(BasicsPopups, LeavingThePageUnchangedAsksNoInterleaveQuestion) {
-  CmnDevCap *cap = Ctx_Current()->devCap;
-  cap->bCapOHP_Interleave = 1;
-  cap->bCapOHPPrint = 1;
-  BYTE *p = reinterpret_cast<BYTE *>(cap->pMediaType2);
-  for (auto *e = reinterpret_cast<DevCapHeader *>(p); e->szKeyword[0];
-       e = reinterpret_cast<DevCapHeader *>(p += e->dwSize))
-    if (e->nValue == 260) std::strcpy(e->szKeyword, "ohp");
+  InterleaveOnTransparencies();
   vx::test::SampleSheet host;
   ASSERT_TRUE(host.Init(printer_, true));
   OEMDEV *oem = Sheet_GetPrivateDevMode(&host.context);
