@@ -338,7 +338,12 @@ void RefreshHints(HWND dialog, WORD id) {
   if (g_open.dispHint) g_open.dispHint(dialog, const_cast<PageContext*>(PageOf(dialog)), id);
 }
 
-void FillRows(HWND dialog) { g_open.columns = MediaList_FillRows(dialog, PageOf(dialog), kTrayList); }
+// The rows name the media types as the combo does: from the dialog's copy
+// with the custom media names.
+void FillRows(HWND dialog) {
+  const MediaTypeListItem* types = g_open.types.empty() ? nullptr : g_open.types.data();
+  g_open.columns = MediaList_FillRowsWithTypes(dialog, PageOf(dialog), kTrayList, types);
+}
 
 // A row of the tray list: the list's cells and icons on the colour of its
 // state, so the tray being edited stands out.

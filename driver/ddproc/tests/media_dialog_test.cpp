@@ -49,6 +49,23 @@ std::vector<std::u16string> Items(HWND combo) {
   return v;
 }
 
+// The text of a cell of the tray list and the combo's chosen item.
+std::u16string Cell(HWND list, int row, int column) {
+  WCHAR buf[64] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = buf;
+  item.cchTextMax = 64;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return buf;
+}
+std::u16string Chosen(HWND combo) {
+  WCHAR buf[64] = {};
+  const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (at >= 0) SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(buf));
+  return buf;
+}
+
 bool Has(const std::vector<std::u16string>& v, const std::u16string& s) {
   for (const auto& x : v)
     if (x == s) return true;
@@ -237,9 +254,13 @@ TEST_F(MediaDialogs, CustomMediaNamesStayInTheDialog) {
     memset(options->CustomMedia[0].szName, 0, sizeof options->CustomMedia[0].szName);
     memcpy(options->CustomMedia[0].szName, name.c_str(), name.size() * 2);
     options->CustomMedia[0].wMediaValue = 257;
+    options->TrayMedia[0].nMediaType = 1001;  // the first tray holds custom media 1
     std::vector<std::u16string> named, plain;
+    std::u16string row, chosen;
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
                             named = Items(GetDlgItem(d, 1003));
+                            row = Cell(GetDlgItem(d, 1844), 0, 3);
+                            chosen = Chosen(GetDlgItem(d, 1003));
                             KeepPicture(d, "media_155_custom");
                           }),
                           vx::ui::Press(IDCANCEL)});
@@ -247,6 +268,9 @@ TEST_F(MediaDialogs, CustomMediaNamesStayInTheDialog) {
     EXPECT_TRUE(Has(named, u"Letterhead")) << "custom slot 1";
     EXPECT_TRUE(Has(named, u"Letterhead(Side2)")) << "its second side";
     EXPECT_TRUE(Has(named, u"Custom Media 2"));
+    // The tray's row and the combo below it read the same name.
+    EXPECT_EQ(row, u"Letterhead");
+    EXPECT_EQ(chosen, u"Letterhead");
 
     options->CustomMedia[0].szName[0] = 0;
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) { plain = Items(GetDlgItem(d, 1003)); }), vx::ui::Press(IDCANCEL)});

@@ -107,6 +107,40 @@ TEST_F(ResourceModules, DocumentPagesCarryTheFrame) {
   }
 }
 
+// The Color Setting templates for sheets of other hosts hold the colour
+// lists of their counterpart on the driver's own sheet, and add the
+// simulation group, the destination profiles and the profile buttons.
+TEST_F(ResourceModules, ColorSettingTemplatesOfOtherHostsHoldTheirControls) {
+  struct Pair {
+    int other, core;
+    std::vector<int> destinations;
+  } pairs[] = {{122, 123, {1525}},         {124, 125, {1525}},  {128, 123, {1599, 1592, 1584}},
+               {2505, 2506, {1599, 1592, 1584}}, {2507, 2508, {1525}}, {2529, 2530, {1525}},
+               {2589, 2590, {1525}}};
+  auto ids = [&](int id) {
+    std::set<int> out;
+    HWND w = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(id), nullptr, Quiet, 0);
+    EXPECT_NE(w, nullptr) << id;
+    for (HWND c = w ? GetWindow(w, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT)) out.insert(GetDlgCtrlID(c));
+    if (w) DestroyWindow(w);
+    return out;
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.other);
+    const std::set<int> other = ids(p.other), core = ids(p.core);
+    for (int id : core) {
+      if (p.other == 128 && (id == 1477 || id == 1475)) continue;  // type 3: graphics lists instead
+      EXPECT_TRUE(other.count(id)) << id;
+    }
+    for (int id : {1523, 1524, 1526, 1627, 1528, 1529, 1393, 1530, 1069, IDOK, IDCANCEL, 1032, 9})
+      EXPECT_TRUE(other.count(id)) << id;
+    for (int id : p.destinations) EXPECT_TRUE(other.count(id)) << id;
+  }
+  // Type 3 gives graphics lists of their own.
+  const std::set<int> type3 = ids(128);
+  for (int id : {1513, 1516, 1519, 1522}) EXPECT_TRUE(type3.count(id)) << id;
+}
+
 TEST_F(ResourceModules, CaptionsAndFileDialogExtensions) {
   struct Case {
     int id;

@@ -368,7 +368,8 @@ int ApplyMediaType(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const SHORT old = oem->nMediaType;
   oem->nMediaType = static_cast<SHORT>(v);
-  if (!Basics_CheckOhpInterleave(page, context, kMediaType)) {
+  // The interleave question is asked of a change only.
+  if (oem->nMediaType != old && !Basics_CheckOhpInterleave(page, context, kMediaType)) {
     oem->nMediaType = old;
     ShowMediaType(page, context);
     return 0;
@@ -411,7 +412,7 @@ int ApplyCopies(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const WORD old = oem->nCopies;
   oem->nCopies = static_cast<WORD>(pos);
-  if (!Basics_CheckOhpInterleave(page, context, kCopies)) {
+  if (oem->nCopies != old && !Basics_CheckOhpInterleave(page, context, kCopies)) {
     oem->nCopies = old;
     ShowNumber(page, kCopies, kCopiesSpin, old);
     return 0;
@@ -426,7 +427,7 @@ int ApplyCollate(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const BYTE old = oem->bCollate;
   ApplyCheck(page, kCollate, &oem->bCollate);
-  if (!Basics_CheckOhpInterleave(page, context, kCollate)) {
+  if (oem->bCollate != old && !Basics_CheckOhpInterleave(page, context, kCollate)) {
     oem->bCollate = old;
     ShowCheck(page, kCollate, old);
     return 0;

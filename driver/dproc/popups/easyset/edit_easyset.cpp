@@ -13,6 +13,7 @@
 #include "dialog_helpers/dialog_items.h"
 #include "easyset/easyset_file.h"
 #include "easyset/easyset_icons.h"
+#include "easyset_area/easyset_area.h"
 #include "easyset/easyset_popups.h"
 #include "easyset/easyset_store.h"
 #include "easyset/restore_checks.h"
@@ -641,20 +642,11 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
   return 0;
 }
 
+// A row: the favourite as the pages' combo shows it, its owner icon first.
 void DrawRow(const DRAWITEMSTRUCT* item) {
-  if (item->itemID == static_cast<UINT>(-1)) return;
-  const auto* row = reinterpret_cast<const EasySetEditItem*>(item->itemData);
-  const bool selected = item->itemState & ODS_SELECTED;
-  HBRUSH back = GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-  FillRect(item->hDC, &item->rcItem, back);
-  if (!row || !row->record) return;
-  SetBkMode(item->hDC, TRANSPARENT);
-  SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  // The kind in front: shared favourites carry a mark.
-  std::u16string text = (row->record->isPersonal ? u"   " : u"* ") + NameOf(row->record);
-  RECT r = item->rcItem;
-  r.left += 2;
-  DrawTextW(item->hDC, text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  const auto* row = item->itemID == static_cast<UINT>(-1) ? nullptr
+                                                          : reinterpret_cast<const EasySetEditItem*>(item->itemData);
+  EasySet_DrawPageComboItem(item, row ? row->record : nullptr);
 }
 
 INT_PTR OnDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {

@@ -40,22 +40,6 @@ int ShowBox(HGLOBAL blockHandle, const WCHAR* text, UINT style) {
 
 }  // namespace
 
-void Text_AppendLine(WCHAR* text, size_t capacity, const WCHAR* line) {
-  if (!text || capacity == 0 || !line) return;
-  size_t n = Length(text, capacity - 1);
-  if (n > 0) {
-    for (const WCHAR c : {u'\r', u'\n'})
-      if (n < capacity - 1) text[n++] = c;
-  }
-  for (size_t i = 0; line[i] && n < capacity - 1; ++i) text[n++] = line[i];
-  text[n] = 0;
-}
-
-void Cmn_ExpandNewlineEscapes(WCHAR* text) {
-  for (size_t i = 0; text && text[i]; ++i)
-    if (text[i] == u'\\' && text[i + 1] == u'n') text[i] = u' ', text[i + 1] = u'\n', ++i;
-}
-
 int Cst_AddMessage(CstMessageBox* box, int32_t number) {
   if (!box || !box->text) return 0;
   for (int32_t i = 0; i < box->numberCount; ++i)

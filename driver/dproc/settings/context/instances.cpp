@@ -26,10 +26,13 @@ constexpr size_t kInitialCapacity = 2;
 constexpr size_t kGrowBy = 4;
 constexpr size_t kNameChars = 64;
 
-std::recursive_mutex& Lock() {
-  static std::recursive_mutex m;
-  return m;
-}
+// Holds the instance lock for one scope.
+struct Held {
+  Held() { Inst_Lock(); }
+  ~Held() { Inst_Unlock(); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+};
 
 struct Table {
   ModelInstanceSlot* slots = nullptr;
@@ -130,8 +133,6 @@ int32_t Select(Find find) {
 
 }  // namespace
 
-void Inst_Lock() { Lock().lock(); }
-void Inst_Unlock() { Lock().unlock(); }
 size_t Inst_Capacity() { return g_table.capacity; }
 size_t Inst_Count() { return g_table.count; }
 ModelInstanceSlot* Inst_FallbackSlot() { return &g_fallback; }
@@ -149,7 +150,7 @@ int32_t Module_OnAttachDetach(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 int32_t Inst_CreateTable() {
-  std::lock_guard<std::recursive_mutex> g(Lock());
+  Held g;
   g_fallback.context = Ctx_Static();
   if (g_table.slots) return 1;
   g_table.capacity = kInitialCapacity;
@@ -159,7 +160,7 @@ int32_t Inst_CreateTable() {
 }
 
 void Inst_DestroyTable() {
-  std::lock_guard<std::recursive_mutex> g(Lock());
+  Held g;
   if (g_table.slots) {
     for (size_t i = 0; i < g_table.count; ++i) Ctx_Release(&g_table.slots[i]);
     FreeArray(g_table.slots, 0, g_table.capacity);
@@ -172,7 +173,7 @@ void Inst_DestroyTable() {
 }
 
 int32_t Inst_GrowTable() {
-  std::lock_guard<std::recursive_mutex> g(Lock());
+  Held g;
   if (!g_table.slots) return 0;
   const size_t capacity = g_table.capacity + kGrowBy;
   ModelInstanceSlot* slots = NewArray(capacity, g_table.capacity);
@@ -185,7 +186,7 @@ int32_t Inst_GrowTable() {
 }
 
 int32_t Inst_InitSlotW(ModelInstanceSlot* slot, const char16_t* name) {
-  std::lock_guard<std::recursive_mutex> g(Lock());
+  Held g;
   size_t n = WideLen(name, kNameChars - 1);
   memset(slot->wideName, 0, sizeof slot->wideName);
   memset(slot->ansiName, 0, sizeof slot->ansiName);
@@ -201,7 +202,7 @@ int32_t Inst_InitSlotW(ModelInstanceSlot* slot, const char16_t* name) {
 }
 
 int32_t Inst_InitSlotA(ModelInstanceSlot* slot, const char* name) {
-  std::lock_guard<std::recursive_mutex> g(Lock());
+  Held g;
   size_t n = strnlen(name, kNameChars - 1);
   memset(slot->wideName, 0, sizeof slot->wideName);
   memset(slot->ansiName, 0, sizeof slot->ansiName);
@@ -217,7 +218,7 @@ int32_t Inst_InitSlotA(ModelInstanceSlot* slot, const char* name) {
 }
 
 ModelInstanceSlot* Inst_FindOrCreate(int32_t wide, const void* name) {
-  std::lock_guard<std::recursive_mutex> g(Lock());
+  Held g;
   if (!g_table.slots || !name) return &g_fallback;
   const auto* wname = static_cast<const char16_t*>(name);
   const auto* aname = static_cast<const char*>(name);
@@ -286,14 +287,14 @@ bool Inst_PrinterHardwareId(HANDLE printer, char16_t (&name)[64]) {
 }
 
 ModelInstanceSlot* Inst_FindByPrinterHandle(HANDLE printer) {
-  std::lock_guard<std::recursive_mutex> g(Lock());
+  Held g;
   char16_t name[kNameChars] = {};
   if (!Inst_PrinterHardwareId(printer, name)) return &g_fallback;
   return Inst_FindOrCreate(1, name);
 }
 
 ModelInstanceSlot* Inst_FindByPrinterName(int32_t wide, const void* printerName) {
-  std::lock_guard<std::recursive_mutex> g(Lock());
+  Held g;
   if (!printerName) return &g_fallback;
   // Printer names are opened by their wide form; an ANSI name is converted
   // with the ANSI code page.
@@ -326,7 +327,7 @@ int32_t Inst_SelectByDriverName(int32_t wide, const void* name) {
 }
 
 void Inst_SetModelLoader(const ModelLoaderHooks& hooks) {
-  std::lock_guard<std::recursive_mutex> g(Lock());
+  Held g;
   g_hooks = hooks;
 }
 
@@ -359,7 +360,7 @@ void Ctx_CopyDriverName(char16_t* buffer, size_t capacity) {
 }
 
 void Inst_SetSiblings(const char16_t* const* fileNames, size_t count) {
-  std::lock_guard<std::recursive_mutex> g(Lock());
+  Held g;
   g_siblings = fileNames ? fileNames : kDefaultSiblings;
   g_siblingCount = fileNames ? count : std::size(kDefaultSiblings);
 }

@@ -218,6 +218,11 @@ void FitColumns(HWND list, int rows) {
 }  // namespace
 
 int MediaList_FillRows(HWND window, const PageContext *page, int controlId) {
+  const MediaTypeLists *lists = Lists();
+  return MediaList_FillRowsWithTypes(window, page, controlId, lists ? lists->types : nullptr);
+}
+
+int MediaList_FillRowsWithTypes(HWND window, const PageContext *page, int controlId, const MediaTypeListItem *types) {
   HWND list = GetDlgItem(window, controlId);
   const CmnDevCap *cap = Cap();
   const MediaTypeLists *lists = Lists();
@@ -248,7 +253,7 @@ int MediaList_FillRows(HWND window, const PageContext *page, int controlId) {
     int column = 1;
     MediaList_SetCell(list, rows, column++, TextOf(lists->sizes, record.nMediaSize));
     MediaList_SetCell(list, rows, column++, TextOf(lists->orientations, record.nMediaOrient));
-    MediaList_SetCell(list, rows, column++, TextOf(lists->types, record.nMediaType));
+    MediaList_SetCell(list, rows, column++, TextOf(types, record.nMediaType));
     if (CmnDevCap_UseMediaWeightColumn(cap)) MediaList_SetCell(list, rows, column++, TextOf(lists->weights, record.nMediaWeight));
     if (CmnDevCap_UseMediaColorColumn(cap)) MediaList_SetCell(list, rows, column++, TextOf(lists->colors, record.nMediaColor));
     if (CmnDevCap_UseMediaHoleColumn(cap)) MediaList_SetCell(list, rows, column++, TextOf(lists->prePunched, record.byMediaHole));
