@@ -3,6 +3,8 @@
 // driver folder answers from device descriptions in the system root and logs
 // every call, so the tests see what was asked of the device.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -320,10 +322,19 @@ TEST_F(BdcQuery, FailuresAnswerFalseAndLeaveItems) {
       {"memory sizing fails (cached A)", SampleDevice("result BdcGetDevMemoryCapacity2 sizing -1\n"),
        kAllOptions | 0x400, 1},
       {"simple login fails", SampleDevice("result BdcGetAuthCapSimpleLoginEnable fetch -2\n"), kAllOptions, 0},
+      // A description that is no file is never waited on nor read without end.
+      {"description a pipe", "<pipe>", kAllOptions, 0},
+      {"description a link to an endless device", "<zero>", kAllOptions, 0},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(root() + "/devices/" + kAddress + ".bdc");
-    if (!c.device.empty()) Describe(c.device);
+    const std::string file = root() + "/devices/" + kAddress + ".bdc";
+    std::filesystem::remove(file);
+    if (c.device == "<pipe>")
+      ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    else if (c.device == "<zero>")
+      ASSERT_EQ(symlink("/dev/zero", file.c_str()), 0);
+    else if (!c.device.empty())
+      Describe(c.device);
     Result r = Query(c.bits, {"OpHDD"}, {"InTray1"}, c.variant);
     EXPECT_FALSE(r.ok) << c.what;
     EXPECT_EQ(r.options["OpHDD"], "untouched") << c.what;
