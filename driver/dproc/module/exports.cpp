@@ -250,7 +250,7 @@ VX_EXPORT int WINAPI Popup_ChkBlankRatioDlg(void* block) {
 }
 VX_EXPORT int WINAPI GetFormFileName(FormFileRequest* request) { return GetFormFileName_Impl(request); }
 // The job's overlay form choice at print start: 0 stops the job.
-VX_EXPORT int WINAPI CheckFormFile(HANDLE printer, void*, void* oemDev, void* devOption) {
+VX_EXPORT int WINAPI CheckFormFile(HANDLE printer, HDC, void* oemDev, void* devOption) {
   return CheckFormFile_Impl(printer, static_cast<const OEMDEV*>(oemDev), static_cast<const DevOption*>(devOption));
 }
 
