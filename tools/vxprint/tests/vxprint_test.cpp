@@ -214,6 +214,25 @@ TEST_F(VxPrint, PrintsToAFileInstallingTheSampleDriver) {
   EXPECT_EQ(Run("--printer Rec --out " + file + " " + Doc("vector.pdf"), &out), 2);
 }
 
+// A driver that lacks most of its files (as an incomplete installation
+// leaves it) cannot open its printer, and the failure names a reason.
+TEST_F(VxPrint, DriverWithoutItsFilesFailsWithAReason) {
+  std::string out;
+  ASSERT_EQ(Run("--out " + root_.path() + "/first.prn " + Doc("vector.pdf"), &out), 0) << out;
+  WCHAR dir[MAX_PATH] = {};
+  DWORD need = 0;
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
+  const std::string folder = vx::LinuxPath(dir) + "/3";
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name != "VORDEX_X.DLL" && name != "VORDEX_C.DLL" && name != "VORDEX_D.QMD" && name != "VORDEX_K.DAT")
+      std::filesystem::remove(e.path());
+  }
+  EXPECT_EQ(Run("--printer \"VX-C4030 (file)\" " + Doc("vector.pdf"), &out), 1) << out;
+  EXPECT_NE(out.find("vxprint: cannot open printer \"VX-C4030 (file)\" (error "), std::string::npos) << out;
+  EXPECT_EQ(out.find("(error 0)"), std::string::npos) << out;
+}
+
 // The output path is taken as this system takes it: through a folder that
 // does not exist it is refused, and nothing is written anywhere else.
 TEST_F(VxPrint, OutputThroughAMissingFolderIsRefused) {
