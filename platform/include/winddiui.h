@@ -98,6 +98,8 @@ typedef struct _DRIVER_UPGRADE_INFO_1 {
 // (and passes to CommonPropertySheetUIW as its sheet function).
 LONG_PTR WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
 LONG_PTR WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+// What the configuration module answers before a job may print.
+BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO pDQPInfo);
 
 #ifdef __cplusplus
 }  // extern "C"

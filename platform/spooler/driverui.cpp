@@ -39,16 +39,7 @@ static_assert(sizeof(DevPropHeader) == 24);
 
 // What the spooler asks before a job of a printer with device queries
 // enabled may print.
-struct DevQueryPrintInfo {
-  WORD cbSize;
-  WORD Level;
-  HANDLE hPrinter;
-  PDEVMODEW pDevMode;
-  LPWSTR pszErrorStr;
-  DWORD cchErrorStr;
-  DWORD cchNeeded;
-};
-static_assert(sizeof(DevQueryPrintInfo) == 40);
+using DevQueryPrintInfo = DEVQUERYPRINT_INFO;
 
 struct UpgradeInfo1 {
   LPWSTR pPrinterName;
@@ -67,7 +58,7 @@ using DocPropsFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWO
 using AdvDocPropsFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW);
 using DevCapsFn = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, PDEVMODEW);
 using PrinterPropsFn = BOOL(WINAPI*)(HWND, HANDLE);
-using DevQueryPrintExFn = BOOL(WINAPI*)(DevQueryPrintInfo*);
+using DevQueryPrintExFn = decltype(&DevQueryPrintEx);
 using CommonSheetFn = decltype(&CommonPropertySheetUIW);
 
 // A loaded module, freed when it goes out of scope.

@@ -19,6 +19,7 @@
 
 #include "cipher/cipher.h"
 #include "cipher/cipher_keys.h"
+#include "devcom/link/device_exports.h"
 #include "devquery/bdc/bdc_query.h"
 #include "qmdc/qmdc.h"
 #include "sample_printer.h"
@@ -31,7 +32,7 @@ namespace {
 
 typedef BOOL(WINAPI* Mib2Fn)(int, int, const char*, int*, int, MibOptionItem*, int, TrayStatusItem*, const char*,
                              int*, HANDLE, int*, int, int, void*, void*, void*, void*, unsigned*);
-typedef int(WINAPI* EntryPaperFn)(const char*, int*, EntryPaperItem*, const char*, HANDLE, int*, const void*, int);
+using EntryPaperFn = decltype(&DDProc_EntryPaperNameStatus);
 
 constexpr const char* kArc = ".1.3.6.1.4.1.52709.1.1.1.2.1";
 constexpr const char* kAddress = "192.0.2.10";

@@ -13,6 +13,8 @@
 #include "windows.h"
 #include "winspool.h"
 
+struct QmdFile;
+
 namespace {
 
 typedef int(WINAPI* ResetDocFn)(DEVMODEW*, OEMDEV*, void*, const WCHAR*);
@@ -118,7 +120,7 @@ TEST_F(DeviceModule, ExportsAndThinBodies) {
   EXPECT_EQ(std::u16string(name), u"VX-C");
   EXPECT_EQ(name[5], u'#');
 
-  auto paper_key = Proc<unsigned(WINAPI*)(char*, unsigned, void*, HANDLE)>("Prc_GetDefaultInPaperKey");
+  auto paper_key = Proc<unsigned(WINAPI*)(char*, unsigned, QmdFile*, HANDLE)>("Prc_GetDefaultInPaperKey");
   EXPECT_EQ(paper_key(nullptr, 0, nullptr, printer_), 3u);
   char key[2] = {'x', 'x'};
   EXPECT_EQ(paper_key(key, sizeof key, nullptr, printer_), 3u);

@@ -14,6 +14,8 @@
 #include "edit_limits/edit_limits.h"
 #include "context/model_context.h"
 #include "fax.h"
+#include "page_framework/page_framework.h"
+#include "records/ui_exports.h"
 #include "finish/finish.h"
 #include "composition/composition.h"
 #include "cover/cover.h"

@@ -126,18 +126,8 @@ DWORD WINAPI DeviceCapabilities(HANDLE printer, LPWSTR name, WORD cap, void* out
   return cap == DC_PAPERS ? 1 : 0;
 }
 
-struct QueryInfo {
-  WORD cbSize;
-  WORD Level;
-  HANDLE hPrinter;
-  PDEVMODEW pDevMode;
-  LPWSTR pszErrorStr;
-  DWORD cchErrorStr;
-  DWORD cchNeeded;
-};
-
 // Refuses jobs set for Letter paper.
-BOOL WINAPI DevQueryPrintEx(QueryInfo* q) {
+BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO q) {
   short paper = q->pDevMode ? q->pDevMode->dmPaperSize : 0;
   Rec().Add("devquery level=" + std::to_string(q->Level) + " cb=" + std::to_string(q->cbSize) +
             " paper=" + std::to_string(paper));
