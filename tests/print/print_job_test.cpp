@@ -1598,8 +1598,9 @@ void SignInModel(const std::u16string& driverDir) {
 // in the printer's settings and in the user's store.
 class DeviceAuthPrint : public ::testing::Test {
  protected:
-  // `simpleLogin` is the device's simple-login answer: 1 on, 2 off.
-  void Prepare(int simpleLogin) {
+  // `simpleLogin` is the device's simple-login answer: 1 on, 2 off;
+  // `timeoutMs` the time the device is given to answer.
+  void Prepare(int simpleLogin, int timeoutMs = 3000) {
     dir_ = std::filesystem::path(::testing::TempDir()) / ("vxprint-auth-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
     out_ = (dir_ / "auth.prn").string();
@@ -1616,7 +1617,7 @@ class DeviceAuthPrint : public ::testing::Test {
                                      "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
                                      "relvane-conf 1 443\nauth-capability 4 1 1 0\nencryption 1 1\n"
                                      "simple-login " + std::to_string(simpleLogin) + "\n");
-    device_ = std::make_unique<vx::test::RelvaneDevice>();
+    device_ = std::make_unique<vx::test::RelvaneDevice>("192.0.2.10", timeoutMs);
     vx::test::ScriptAuthCapability(*device_, "Device", 0);
 
     ASSERT_TRUE(vx::test::SetInstallationCommunity(ctx->vendorKeyName));
@@ -1748,6 +1749,37 @@ TEST_F(DeviceAuthPrint, VxprintSignsInOnceAndRefusedPasswordsPrintNothing) {
   for (const auto& b : run.boxes) told = told || b.text.find("The password is not correct.") != std::string::npos;
   EXPECT_TRUE(told) << run.record;
   EXPECT_EQ(device_->Requests("GetPrinterEncryptionSetting").size(), keysAsked);
+  EXPECT_EQ(device_->Requests("AccessInit").size(), device_->Requests("AccessEnd").size());
+}
+
+// A device that drops the connection at sign-in before its answer is in is
+// a device that does not answer: the job ends as with a silent device, with
+// the same messages, and nothing is printed (the program is not ended by a
+// signal).  A drop after the whole answer costs nothing.
+TEST_F(DeviceAuthPrint, DroppedConnectionIsADeviceThatDoesNotAnswer) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(2, 1000));
+  ScriptKey("KEY-ONE");
+  const auto messages = [](const vx::test::ScriptedRun& run) {
+    std::string text;
+    for (const auto& b : run.boxes) text += b.text + "\n";
+    return text;
+  };
+  const std::string answers = "box 7\nbox 7\nbox 7\nbox 7\n";
+  vx::test::ScriptedRun silent;
+  device_->Script("Login", {0, "", "", 1500});
+  EXPECT_TRUE(Print(answers, &silent).empty()) << silent.record;
+  EXPECT_FALSE(silent.boxes.empty()) << silent.record;
+  device_->Script("Login", {});
+
+  vx::test::ScriptedRun run;
+  device_->ResetConnections(vx::test::RelvaneReset::kAfterRequest, "Login");
+  EXPECT_TRUE(Print(answers, &run).empty()) << run.record;
+  EXPECT_EQ(run.exitCode, silent.exitCode) << run.record;
+  EXPECT_EQ(messages(run), messages(silent)) << run.record;
+
+  device_->ResetConnections(vx::test::RelvaneReset::kAfterAnswer, "Login");
+  EXPECT_FALSE(Print(answers, &run).empty()) << run.record;
+  EXPECT_EQ(run.exitCode, 0u) << run.record;
   EXPECT_EQ(device_->Requests("AccessInit").size(), device_->Requests("AccessEnd").size());
 }
 

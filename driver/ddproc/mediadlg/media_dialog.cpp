@@ -7,6 +7,7 @@
 
 #include "../dd_internal.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "records/ui_exports.h"
 #include "help_files/help_files.h"
 #include "media_dialog.h"
 #include "media_list/media_list.h"
@@ -28,11 +29,11 @@ constexpr int kCustomSide2First = 1021;
 constexpr int kCustomSide2Last = 1040;
 constexpr size_t kNameField = 48;  // characters of a list entry's display name, terminator included
 
-typedef int(WINAPI* DoConstraintsFn)(int, HWND, HWND, WORD, int, void*);
-typedef int(WINAPI* DispHintControlFn)(HWND, void*, WORD);
-typedef HWND(WINAPI* CreateToolWnd2Fn)(HWND, HANDLE);
-typedef void(WINAPI* StoreStopIconRectExpFn)(HWND, HANDLE);
-typedef int(WINAPI* MyDialogBoxFn)(HINSTANCE, HWND, int, DLGPROC, LPARAM);
+using DoConstraintsFn = decltype(&DoConstraints);
+using DispHintControlFn = decltype(&DispHintControl);
+using CreateToolWnd2Fn = decltype(&CreateToolWnd2);
+using StoreStopIconRectExpFn = decltype(&StoreStopIconRectExp);
+using MyDialogBoxFn = decltype(&MyDialogBox);
 
 // ---- The layouts.
 

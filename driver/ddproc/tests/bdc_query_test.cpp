@@ -3,6 +3,8 @@
 // driver folder answers from device descriptions in the system root and logs
 // every call, so the tests see what was asked of the device.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +19,7 @@
 
 #include "cipher/cipher.h"
 #include "cipher/cipher_keys.h"
+#include "devcom/link/device_exports.h"
 #include "devquery/bdc/bdc_query.h"
 #include "qmdc/qmdc.h"
 #include "sample_printer.h"
@@ -29,7 +32,7 @@ namespace {
 
 typedef BOOL(WINAPI* Mib2Fn)(int, int, const char*, int*, int, MibOptionItem*, int, TrayStatusItem*, const char*,
                              int*, HANDLE, int*, int, int, void*, void*, void*, void*, unsigned*);
-typedef int(WINAPI* EntryPaperFn)(const char*, int*, EntryPaperItem*, const char*, HANDLE, int*, const void*, int);
+using EntryPaperFn = decltype(&DDProc_EntryPaperNameStatus);
 
 constexpr const char* kArc = ".1.3.6.1.4.1.52709.1.1.1.2.1";
 constexpr const char* kAddress = "192.0.2.10";
@@ -322,10 +325,19 @@ TEST_F(BdcQuery, FailuresAnswerFalseAndLeaveItems) {
       {"memory sizing fails (cached A)", SampleDevice("result BdcGetDevMemoryCapacity2 sizing -1\n"),
        kAllOptions | 0x400, 1},
       {"simple login fails", SampleDevice("result BdcGetAuthCapSimpleLoginEnable fetch -2\n"), kAllOptions, 0},
+      // A description that is no file is never waited on nor read without end.
+      {"description a pipe", "<pipe>", kAllOptions, 0},
+      {"description a link to an endless device", "<zero>", kAllOptions, 0},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(root() + "/devices/" + kAddress + ".bdc");
-    if (!c.device.empty()) Describe(c.device);
+    const std::string file = root() + "/devices/" + kAddress + ".bdc";
+    std::filesystem::remove(file);
+    if (c.device == "<pipe>")
+      ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    else if (c.device == "<zero>")
+      ASSERT_EQ(symlink("/dev/zero", file.c_str()), 0);
+    else if (!c.device.empty())
+      Describe(c.device);
     Result r = Query(c.bits, {"OpHDD"}, {"InTray1"}, c.variant);
     EXPECT_FALSE(r.ok) << c.what;
     EXPECT_EQ(r.options["OpHDD"], "untouched") << c.what;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "commctrl.h"
@@ -17,6 +18,7 @@
 #include "sample_variant.h"
 #include "sheet/sheet.h"
 #include "vx/gdi_surface.h"
+#include "records/ui_exports.h"
 #include "vx/module.h"
 #include "vx/ui_script.h"
 #include "windows.h"
@@ -365,10 +367,11 @@ int WINAPI ScriptedConstraints(int, HWND dialog, HWND, WORD control, int, void*)
   return g_answer;
 }
 
-int WINAPI RecordingHints(HWND dialog, void* page, int id) {
+int WINAPI RecordingHints(HWND dialog, PageContext* page, int id) {
   g_hints.push_back(id);
-  return reinterpret_cast<int(WINAPI*)(HWND, void*, int)>(g_realHint)(dialog, page, id);
+  return reinterpret_cast<decltype(&DispHintControl)>(g_realHint)(dialog, page, id);
 }
+static_assert(std::is_same_v<decltype(&RecordingHints), decltype(&DispHintControl)>);
 
 // A change the constraint pass refuses or the user declines leaves every
 // field of the tray and every combo as they were; one it keeps stays.

@@ -119,6 +119,9 @@ int Form_IsSharedIndex(HANDLE printer, int position);
 // The print-start check of a job's forms: 1 lets the job print, 0 stops it
 // (after the user said No to the question, or with a notice).
 int CheckFormFile_Impl(HANDLE printer, const OEMDEV* dev, const DevOption* devOption);
+// The UI module's export of that check, as the interface module calls it
+// (with the job's DC, which the check does not read).
+extern "C" int WINAPI CheckFormFile(HANDLE printer, HDC dc, void* oemDev, void* devOption);
 // The same check under the current model (CheckFormFile_Impl selects the
 // printer's model first).
 int Form_CheckJobForms(HANDLE printer, const OEMDEV* dev, const DevOption* devOption);
