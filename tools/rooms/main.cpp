@@ -1,0 +1,53 @@
+// rooms: draws the structure inside each folder of the given trees and
+// reports the circles among the files of one folder (see rooms.h for what
+// counts).  Exits 1 when a circle is found.
+//   rooms [--draw] [--build DIR] ROOT TOP...
+//     ROOT     the source root; TOP: folders below it to scan (driver platform)
+//     --build  the build folder of ROOT: calls between objects count too
+//     --draw   also prints every room's edges: "room: unit -> used units"
+#include <cstdio>
+#include <cstring>
+
+#include "rooms.h"
+
+int main(int argc, char** argv) {
+  bool draw = false;
+  std::string build;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--draw") == 0) {
+      draw = true;
+    } else if (std::strcmp(argv[i], "--build") == 0 && i + 1 < argc) {
+      build = argv[++i];
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  if (args.size() < 2) {
+    std::fprintf(stderr, "usage: rooms [--draw] [--build DIR] ROOT TOP...\n");
+    return 2;
+  }
+  std::vector<std::string> tops(args.begin() + 1, args.end());
+  int circles = 0;
+  for (const auto& room : rooms::ScanTree(args[0], tops, build)) {
+    if (draw) {
+      for (const auto& [unit, used] : room.uses) {
+        if (used.empty()) continue;
+        std::printf("%s: %s ->", room.path.c_str(), unit.c_str());
+        for (const auto& u : used) std::printf(" %s", u.c_str());
+        std::printf("\n");
+      }
+    }
+    for (const auto& c : rooms::FindCircles(room)) {
+      ++circles;
+      std::printf("circle in %s:", c.room.c_str());
+      for (const auto& u : c.units) std::printf(" %s", u.c_str());
+      std::printf("\n");
+      for (const auto& i : c.includes) {
+        std::printf("  %s %s %s\n", i.from.c_str(), i.call ? "calls" : "includes", i.to.c_str());
+      }
+    }
+  }
+  if (circles) std::printf("%d circle(s)\n", circles);
+  return circles ? 1 : 0;
+}
