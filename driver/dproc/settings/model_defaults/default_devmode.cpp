@@ -343,12 +343,6 @@ bool DevMode_SetTrayPaperType(OEMDEV* dev, LONG trayCode, SHORT paperType) {
   return true;
 }
 
-LONG DevMode_FontNameNumber(const CHAR (&name)[32]) {
-  LONG sum = 0;
-  for (CHAR c : name) sum += static_cast<unsigned char>(c);
-  return sum;
-}
-
 namespace {
 void SetName(CHAR (&field)[32], const char* text) {
   std::memset(field, 0, sizeof field);
