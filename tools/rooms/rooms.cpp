@@ -1,7 +1,10 @@
 // The room scanner and circle finder (see rooms.h for what counts).
 #include "rooms.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,14 @@ constexpr std::streamsize kMaxRead = 8 << 20;
 bool IsSource(const fs::path& p) {
   auto ext = p.extension().string();
   return ext == ".cpp" || ext == ".h";
+}
+
+std::string Demangled(const std::string& name) {
+  int status = 0;
+  char* text = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+  std::string out = status == 0 && text ? text : name;
+  std::free(text);
+  return out;
 }
 
 std::string UnitOf(const std::string& file) {
@@ -138,7 +149,7 @@ Room ScanRoom(const fs::path& root, const fs::path& dir, const ObjectMap& object
       std::string to = ResolveInRoom(dir, files, inc);
       if (to.empty() || UnitOf(to) == UnitOf(f)) continue;
       room.uses[UnitOf(f)].insert(UnitOf(to));
-      room.includes.push_back({f, to, false});
+      room.includes.push_back({f, to, false, ""});
     }
   }
   // The calls between the room's objects.
@@ -167,7 +178,7 @@ Room ScanRoom(const fs::path& root, const fs::path& dir, const ObjectMap& object
       for (const auto& to : it->second) {
         if (UnitOf(to) == UnitOf(from) || !seen.insert({from, to}).second) continue;
         room.uses[UnitOf(from)].insert(UnitOf(to));
-        room.includes.push_back({from, to, true});
+        room.includes.push_back({from, to, true, Demangled(u)});
       }
     }
   }

@@ -38,6 +38,7 @@ struct Include {
   std::string from;
   std::string to;
   bool call = false;  // a symbol reference between objects, not an #include
+  std::string symbol;  // for a call: the first symbol referred to (demangled)
 };
 
 struct Room {
