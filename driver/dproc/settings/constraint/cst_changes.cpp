@@ -7,6 +7,7 @@
 #include "constraint/cst_binding.h"
 #include "constraint/cst_checks.h"
 #include "constraint/cst_confirm.h"
+#include "constraint/cst_finishing.h"
 #include "constraint/cst_items.h"
 #include "constraint/cst_lookup.h"
 #include "constraint/cst_paper.h"

@@ -1,6 +1,6 @@
-// The finishing rules that depend on the job's binding edge: the model's
-// per-binding staple and punch table, the job's binding code, the per-page
-// staple codes and the controls whose choices follow the binding.
+// Finishing by binding edge: the staple and punch variants of the model's
+// finishing lists, the per-page staple codes and the controls the binding
+// edge governs.
 #include "constraint/cst_finishing.h"
 
 #include <iterator>
@@ -29,6 +29,7 @@ int Change(const DevCapFinishOption* list, uint8_t value, uint8_t code, int* new
 }
 
 }  // namespace
+
 int Staple_GetBindingWarning(const CmnDevCap* cap, uint8_t value, uint8_t code) {
   return cap ? Warning(cap->pStaple, value, code) : 0;
 }

@@ -1,4 +1,6 @@
-// The finishing rules that depend on the job's binding edge.
+// Finishing by binding edge: the staple and punch variants of the model's
+// finishing lists, the per-page staple codes and the controls the binding
+// edge governs.
 #pragma once
 #include <cstdint>
 

@@ -7,6 +7,7 @@
 #include "constraint/cst_eval.h"
 #include "constraint/cst_text.h"
 #include "constraint/cst_records.h"
+#include "constraint/cst_text.h"
 #include "devcap/devcap.h"
 #include "features/vocabulary.h"
 #include "constraint/cst_lookup.h"

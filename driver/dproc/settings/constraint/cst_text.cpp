@@ -1,20 +1,17 @@
-// Texts of the constraint messages: lines appended, newline escapes
-// expanded.
+// Box texts: line appending and newline escapes.
 #include "constraint/cst_text.h"
 
-namespace {
+#include <initializer_list>
 
-size_t Length(const WCHAR* s, size_t max) {
+size_t Text_Length(const WCHAR* s, size_t max) {
   size_t n = 0;
   while (n < max && s[n]) ++n;
   return n;
 }
 
-}  // namespace
-
 void Text_AppendLine(WCHAR* text, size_t capacity, const WCHAR* line) {
   if (!text || capacity == 0 || !line) return;
-  size_t n = Length(text, capacity - 1);
+  size_t n = Text_Length(text, capacity - 1);
   if (n > 0) {
     for (const WCHAR c : {u'\r', u'\n'})
       if (n < capacity - 1) text[n++] = c;

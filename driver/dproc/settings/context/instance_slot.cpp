@@ -1,15 +1,10 @@
+// The model instance table's lock.
 #include "context/instance_slot.h"
 
-#include <mutex>
-
-namespace {
-
-std::recursive_mutex& Lock() {
+std::recursive_mutex& Inst_Mutex() {
   static std::recursive_mutex m;
   return m;
 }
 
-}  // namespace
-
-void Inst_Lock() { Lock().lock(); }
-void Inst_Unlock() { Lock().unlock(); }
+void Inst_Lock() { Inst_Mutex().lock(); }
+void Inst_Unlock() { Inst_Mutex().unlock(); }

@@ -1,8 +1,8 @@
-// One model instance of a driver module (its names, whether its model is
-// loaded, and its context block) and the reentrant lock held while a slot
-// is chosen, loaded or released.
+// One slot of the model instance table and the table's reentrant lock, which
+// the context block's own setup and release also take.
 #pragma once
 #include <cstdint>
+#include <mutex>
 
 struct ModelContext;
 
@@ -14,5 +14,8 @@ struct ModelInstanceSlot {
 };
 static_assert(sizeof(ModelInstanceSlot) == 208);
 
+// The instance lock: reentrant, process-wide.
 void Inst_Lock();
 void Inst_Unlock();
+// The lock itself, for scoped holders.
+std::recursive_mutex& Inst_Mutex();

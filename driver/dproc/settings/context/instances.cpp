@@ -26,13 +26,7 @@ constexpr size_t kInitialCapacity = 2;
 constexpr size_t kGrowBy = 4;
 constexpr size_t kNameChars = 64;
 
-// Holds the instance lock for one scope.
-struct Held {
-  Held() { Inst_Lock(); }
-  ~Held() { Inst_Unlock(); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-};
+std::recursive_mutex& Lock() { return Inst_Mutex(); }
 
 struct Table {
   ModelInstanceSlot* slots = nullptr;
@@ -150,7 +144,7 @@ int32_t Module_OnAttachDetach(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 int32_t Inst_CreateTable() {
-  Held g;
+  std::lock_guard<std::recursive_mutex> g(Lock());
   g_fallback.context = Ctx_Static();
   if (g_table.slots) return 1;
   g_table.capacity = kInitialCapacity;
@@ -160,7 +154,7 @@ int32_t Inst_CreateTable() {
 }
 
 void Inst_DestroyTable() {
-  Held g;
+  std::lock_guard<std::recursive_mutex> g(Lock());
   if (g_table.slots) {
     for (size_t i = 0; i < g_table.count; ++i) Ctx_Release(&g_table.slots[i]);
     FreeArray(g_table.slots, 0, g_table.capacity);
@@ -173,7 +167,7 @@ void Inst_DestroyTable() {
 }
 
 int32_t Inst_GrowTable() {
-  Held g;
+  std::lock_guard<std::recursive_mutex> g(Lock());
   if (!g_table.slots) return 0;
   const size_t capacity = g_table.capacity + kGrowBy;
   ModelInstanceSlot* slots = NewArray(capacity, g_table.capacity);
@@ -186,7 +180,7 @@ int32_t Inst_GrowTable() {
 }
 
 int32_t Inst_InitSlotW(ModelInstanceSlot* slot, const char16_t* name) {
-  Held g;
+  std::lock_guard<std::recursive_mutex> g(Lock());
   size_t n = WideLen(name, kNameChars - 1);
   memset(slot->wideName, 0, sizeof slot->wideName);
   memset(slot->ansiName, 0, sizeof slot->ansiName);
@@ -202,7 +196,7 @@ int32_t Inst_InitSlotW(ModelInstanceSlot* slot, const char16_t* name) {
 }
 
 int32_t Inst_InitSlotA(ModelInstanceSlot* slot, const char* name) {
-  Held g;
+  std::lock_guard<std::recursive_mutex> g(Lock());
   size_t n = strnlen(name, kNameChars - 1);
   memset(slot->wideName, 0, sizeof slot->wideName);
   memset(slot->ansiName, 0, sizeof slot->ansiName);
@@ -218,7 +212,7 @@ int32_t Inst_InitSlotA(ModelInstanceSlot* slot, const char* name) {
 }
 
 ModelInstanceSlot* Inst_FindOrCreate(int32_t wide, const void* name) {
-  Held g;
+  std::lock_guard<std::recursive_mutex> g(Lock());
   if (!g_table.slots || !name) return &g_fallback;
   const auto* wname = static_cast<const char16_t*>(name);
   const auto* aname = static_cast<const char*>(name);
@@ -287,14 +281,14 @@ bool Inst_PrinterHardwareId(HANDLE printer, char16_t (&name)[64]) {
 }
 
 ModelInstanceSlot* Inst_FindByPrinterHandle(HANDLE printer) {
-  Held g;
+  std::lock_guard<std::recursive_mutex> g(Lock());
   char16_t name[kNameChars] = {};
   if (!Inst_PrinterHardwareId(printer, name)) return &g_fallback;
   return Inst_FindOrCreate(1, name);
 }
 
 ModelInstanceSlot* Inst_FindByPrinterName(int32_t wide, const void* printerName) {
-  Held g;
+  std::lock_guard<std::recursive_mutex> g(Lock());
   if (!printerName) return &g_fallback;
   // Printer names are opened by their wide form; an ANSI name is converted
   // with the ANSI code page.
@@ -327,7 +321,7 @@ int32_t Inst_SelectByDriverName(int32_t wide, const void* name) {
 }
 
 void Inst_SetModelLoader(const ModelLoaderHooks& hooks) {
-  Held g;
+  std::lock_guard<std::recursive_mutex> g(Lock());
   g_hooks = hooks;
 }
 
@@ -360,7 +354,7 @@ void Ctx_CopyDriverName(char16_t* buffer, size_t capacity) {
 }
 
 void Inst_SetSiblings(const char16_t* const* fileNames, size_t count) {
-  Held g;
+  std::lock_guard<std::recursive_mutex> g(Lock());
   g_siblings = fileNames ? fileNames : kDefaultSiblings;
   g_siblingCount = fileNames ? count : std::size(kDefaultSiblings);
 }
