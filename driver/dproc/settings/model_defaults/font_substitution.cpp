@@ -107,9 +107,3 @@ void Qmd_LoadFontSubstitution(HMODULE module, QmdFile* file, LPCWSTR fontModule,
   term();
   FreeLibrary(fonts);
 }
-
-LONG DevMode_FontNameNumber(const CHAR (&name)[32]) {
-  LONG sum = 0;
-  for (CHAR c : name) sum += static_cast<unsigned char>(c);
-  return sum;
-}
