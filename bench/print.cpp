@@ -2,7 +2,8 @@
 // printer DC of the sample model, turned into PCL XL by the graphics module
 // and sent by the spooler to a file port.  Reports pages a second, bytes a
 // page, the job's bytes, the CPU seconds a print takes and the process's
-// peak memory.  Where ghostscript is on PATH, the same documents go through
+// peak memory.  Every job is read back with the strict PCL XL reader (out
+// of the timing): a job a printer would refuse stops the benchmark.  Where ghostscript is on PATH, the same documents go through
 // its PCL XL colour device first in the same run (reported with the same
 // counters; its CPU time and memory are the child's), and each document of
 // the driver then also reports the peer's figures beside its own:
@@ -35,6 +36,7 @@
 
 #include "pdfprint.h"
 #include "peer.h"
+#include "pxl.h"
 #include "records/devmode.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
@@ -165,8 +167,12 @@ void PrintTimed(benchmark::State& state, FilePrinter& p, const std::vector<char>
     pages = r.pages;
     state.PauseTiming();
     if (!p.WaitForQueue()) return state.SkipWithError("the job did not leave the queue");
+    // Every job is read as a printer reads it; one it would refuse is no result.
+    size_t size = 0;
+    if (const std::string refused = pxl::RefusalOf(p.out, &size); !refused.empty())
+      return state.SkipWithError(("a printer refuses the job: " + refused).c_str());
+    bytes = static_cast<double>(size);
     std::error_code ec;
-    bytes = static_cast<double>(std::filesystem::file_size(p.out, ec));
     std::filesystem::remove(p.out, ec);
     state.ResumeTiming();
   }

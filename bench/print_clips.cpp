@@ -4,7 +4,9 @@
 // the sample driver to a file port.  Reports the job's bytes, the CPU time
 // of a print and the process's peak memory; where ghostscript is on PATH,
 // its PCL XL colour device prints the same documents in the same run, with
-// the same counters (its CPU time and memory are the child's).
+// the same counters (its CPU time and memory are the child's).  The
+// driver's jobs are read back with the strict PCL XL reader (out of the
+// timing): a job a printer would refuse stops the benchmark.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "pdfprint.h"
+#include "pxl.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
@@ -28,7 +31,8 @@ extern char** environ;
 
 namespace {
 
-const char* const kDocs[] = {"textclip.pdf", "sawtooth40.pdf", "sawtooth80.pdf", "sawtooth150.pdf", "lineends.pdf"};
+const char* const kDocs[] = {"textclip.pdf", "sawtooth40.pdf", "sawtooth80.pdf", "sawtooth150.pdf", "lineends.pdf",
+                             "miters.pdf"};
 
 std::string DocPath(const char* name) { return std::string(VX_DOCUMENTS_DIR) + "/" + name; }
 
@@ -86,8 +90,12 @@ void BM_ClipPrintDriver(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &after);
     c.cpu += CpuSeconds(after) - CpuSeconds(before);
     ++c.runs;
+    // Every job is read as a printer reads it; one it would refuse is no result.
+    size_t size = 0;
+    if (const std::string refused = pxl::RefusalOf(out, &size); !refused.empty())
+      return state.SkipWithError(("a printer refuses the job: " + refused).c_str());
+    c.bytes = static_cast<double>(size);
     std::error_code ec;
-    c.bytes = static_cast<double>(std::filesystem::file_size(out, ec));
     std::filesystem::remove(out, ec);
     state.ResumeTiming();
   }

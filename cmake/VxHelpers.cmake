@@ -14,7 +14,9 @@ function(vx_add_tests name dir)
   # Where a test finds the files beside it and the tree's sources, whatever
   # form the compiler was given the paths in.
   target_compile_definitions(${name} PRIVATE VX_TESTS_DIR="${dir}" VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "VX_MODULE_DIR=${VX_MODULE_DIR}")
+  # Each test is labelled with its program, so that a run can pick programs.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "VX_MODULE_DIR=${VX_MODULE_DIR}"
+                       LABELS ${name})
 endfunction()
 
 # vx_add_module(<target> <FILE.DLL> sources...)
@@ -28,7 +30,7 @@ function(vx_add_module target filename)
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   # Under clang's sanitizers a shared object takes the sanitizer runtime from
   # the program that loads it, so its references stay open until then.
-  if(VX_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  if((VX_FUZZ OR VX_CHECK_FUNCTION_TYPES) AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
   else()
     target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)

@@ -9,6 +9,7 @@
 #include "devquery/mib.h"
 #include "devquery/usb_status.h"
 #include "model_data/model_data.h"
+#include "devcom/link/device_exports.h"
 #include "devcom/link/port_address.h"
 #include "printerview/printer_view.h"
 #include "text_blocks/text_block.h"
@@ -86,7 +87,7 @@ VX_EXPORT HGLOBAL WINAPI DDProc_GetDevRelvaneConf(const char* address, const cha
 }
 
 // ---- 21-31.
-VX_EXPORT int WINAPI MIB_IsAccessOK() { return One(); }
+VX_EXPORT int WINAPI MIB_IsAccessOK(const char*, const char*) { return One(); }
 VX_EXPORT int WINAPI MIB_IsModelOK(const char* address) {
   DD_BindCurrentDriver(nullptr);
   if (!address) {

@@ -1,11 +1,13 @@
 // The drawing surface of the image module's artwork: a picture on a fixed
 // palette with the plane of what it shows (from which its mask is made),
-// and the small digit font that labels pictures.
+// and the small digit font of the numbers some pictures show (page numbers,
+// page orders).
 #pragma once
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace art {
@@ -65,6 +67,34 @@ struct Canvas {
       return (d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0);
     }, c);
   }
+  // Takes back what the picture shows inside a shape.
+  void Erase(const std::function<bool(double, double)>& inside) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (inside(x + 0.5, y + 0.5)) px[size_t(y) * w + x] = kBlack, shown[size_t(y) * w + x] = 0;
+  }
+  void HLine(int x0, int x1, int y, uint8_t c) { Rect(x0, y, x1, y + 1, c); }
+  void VLine(int x, int y0, int y1, uint8_t c) { Rect(x, y0, x + 1, y1, c); }
+  // A rectangle with a one-pixel border.
+  void Framed(int x0, int y0, int x1, int y1, uint8_t fill, uint8_t border) {
+    Rect(x0, y0, x1, y1, border);
+    if (x1 - x0 > 2 && y1 - y0 > 2) Rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, fill);
+  }
+  // A line ending in a filled arrowhead at (x1, y1).
+  void Arrow(double x0, double y0, double x1, double y1, double width, double head, uint8_t c) {
+    const double dx = x1 - x0, dy = y1 - y0, n = std::sqrt(dx * dx + dy * dy);
+    if (n <= 0) return;
+    const double ux = dx / n, uy = dy / n;
+    Line(x0, y0, x1 - ux * head * 0.8, y1 - uy * head * 0.8, width, c);
+    Tri(x1, y1, x1 - ux * head - uy * head * 0.6, y1 - uy * head + ux * head * 0.6, x1 - ux * head + uy * head * 0.6,
+        y1 - uy * head - ux * head * 0.6, c);
+  }
+  // Another picture's shown pixels, placed with its top left at (x, y).
+  void Paste(const Canvas& from, int x, int y) {
+    for (int j = 0; j < from.h; ++j)
+      for (int i = 0; i < from.w; ++i)
+        if (from.shown[size_t(j) * from.w + i]) Set(x + i, y + j, from.px[size_t(j) * from.w + i]);
+  }
   Canvas Mask() const {
     Canvas m(w, h);
     for (size_t i = 0; i < px.size(); ++i) m.px[i] = shown[i] ? kBlack : kWhite;
@@ -89,7 +119,7 @@ inline void PaletteColour(int i, uint8_t rgb[3]) {
 // A cube colour of (r, g, b) in 0..5.
 inline uint8_t Cube(int r, int g, int b) { return uint8_t(16 + 36 * r + 6 * g + b); }
 
-// ---- Labels: digits of a 3 x 5 font, so every generated picture shows its id.
+// ---- Digits of a 3 x 5 font, for the numbers that are part of a picture.
 inline const uint16_t kDigits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
 inline void Label(Canvas& c, int x, int y, int number, uint8_t colour) {
   const std::string text = std::to_string(number);
@@ -112,5 +142,20 @@ std::vector<int> PreviewIds();
 // forbidden-option cross.
 bool LayoutPicture(int id, Canvas* out, bool* mask);
 std::vector<int> LayoutIds();
+// The side view of the fold of a fold picture of the layout combos (its
+// points in a 32 x 32 cell, and whether it folds inwards), empty for other
+// ids.
+std::vector<std::pair<double, double>> FoldPath(int id, bool* inwards);
+// The pictures of the pages' and dialogs' own items (dialog_art.cpp): the
+// Basics page's tiles, the output methods, the style, binding-shift and
+// print-position pictures, the tab sheets, the copy-protect strips, the
+// index-paper summary, the colour swatches and the hint balloons.  `bpp`
+// is the depth to write, `single` a picture without a mask (white where it
+// shows nothing).
+bool DialogPicture(int id, Canvas* out, int* bpp, bool* mask, bool* single);
+std::vector<int> DialogIds();
+// The image of icon group `id` at `size` pixels (icon_art.cpp); size 108 is
+// the 108 x 63 picture of the two wide icons.
+Canvas IconPicture(int id, int size, int bpp);
 
 }  // namespace art

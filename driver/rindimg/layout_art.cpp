@@ -5,8 +5,10 @@
 // forbidden option.  Strips hold 32 x 32 cells side by side (cell k starts
 // at x = 32k), except the cover and interleave strips, whose cells are
 // stacked top to bottom.
+#include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "art_canvas.h"
 
@@ -192,13 +194,37 @@ Canvas Combination(bool upright, bool same, Turn turn) {
 
 // A fold seen from the side: the folded sheet as a line through the points,
 // blue for folds inwards, red for folds outwards.
-Canvas Fold(std::initializer_list<std::pair<double, double>> points, bool inwards) {
+struct FoldShape {
+  int image, mask;
+  bool inwards;
+  std::vector<std::pair<double, double>> points;
+};
+// Z fold, centre fold, half fold, letter (tri) fold, zigzag, double
+// parallel, gate, multi letter and multi half folds.
+const std::vector<FoldShape> &Folds() {
+  static const std::vector<FoldShape> folds = {
+      {1002, 1003, true, {{4, 8}, {28, 8}, {4, 16}, {28, 24}}},
+      {988, 979, true, {{4, 6}, {16, 26}, {28, 6}}},
+      {990, 991, false, {{6, 8}, {26, 8}, {28, 16}, {26, 24}, {6, 24}}},
+      {992, 993, true, {{8, 14}, {24, 14}, {28, 19}, {24, 24}, {4, 24}, {2, 16}, {4, 8}, {24, 8}}},
+      {994, 995, false, {{4, 6}, {26, 6}, {28, 11}, {26, 16}, {6, 16}, {4, 21}, {6, 26}, {28, 26}}},
+      {1004, 1005, true, {{4, 6}, {28, 12}, {4, 18}, {28, 24}, {4, 30}}},
+      {1006, 999, false, {{28, 6}, {4, 12}, {28, 18}, {4, 24}, {28, 30}}},
+      {980, 981, true, {{6, 12}, {26, 12}, {28, 16}, {26, 20}, {6, 20}, {4, 24}, {6, 28}, {26, 28}}},
+      {982, 983, false, {{6, 4}, {26, 4}, {28, 8}, {26, 12}, {6, 12}, {4, 16}, {6, 20}, {26, 20}}},
+      {984, 985, true, {{4, 24}, {4, 8}, {16, 8}, {28, 8}, {28, 24}, {16, 24}}},
+      {986, 987, false, {{16, 24}, {4, 24}, {4, 8}, {28, 8}, {28, 24}, {16, 24}}},
+      {998, 989, true, {{10, 12}, {22, 12}, {26, 16}, {22, 20}, {6, 20}, {2, 16}, {6, 8}, {26, 8}}},
+      {1000, 1001, false, {{6, 8}, {26, 8}, {30, 13}, {26, 18}, {6, 18}, {2, 23}, {6, 28}, {26, 28}}},
+      {996, 997, true, {{6, 10}, {26, 10}, {29, 16}, {26, 22}, {6, 22}}},
+  };
+  return folds;
+}
+Canvas Fold(const FoldShape &f) {
   Canvas c(kCell, kCell);
-  const std::pair<double, double> *prev = nullptr;
-  for (const auto &p : points) {
-    if (prev) c.Line(prev->first, prev->second, p.first, p.second, 2.2, inwards ? kBlue : kRed);
-    prev = &p;
-  }
+  for (size_t i = 1; i < f.points.size(); ++i)
+    c.Line(f.points[i - 1].first, f.points[i - 1].second, f.points[i].first, f.points[i].second, 2.2,
+           f.inwards ? kBlue : kRed);
   return c;
 }
 
@@ -262,13 +288,13 @@ Canvas InterleaveStrip() {
 }
 
 struct Entry {
-  Canvas (*draw)();
+  std::function<Canvas()> draw;
   bool mask;
 };
 const std::map<int, Entry> &Table() {
   static const std::map<int, Entry> table = [] {
     std::map<int, Entry> t;
-    auto pair = [&](int image, int mask, Canvas (*draw)()) {
+    auto pair = [&](int image, int mask, std::function<Canvas()> draw) {
       t[image] = {draw, false};
       t[mask] = {draw, true};
     };
@@ -289,22 +315,7 @@ const std::map<int, Entry> &Table() {
     pair(973, 974, [] { return Combination(true, true, Turn::kNone); });
     pair(975, 976, [] { return Combination(true, true, Turn::kDown); });
     pair(978, 977, [] { return Combination(true, true, Turn::kUp); });
-    // Z fold, centre fold, half fold, letter (tri) fold, zigzag, double
-    // parallel, gate, multi letter and multi half folds.
-    pair(1002, 1003, [] { return Fold({{4, 8}, {28, 8}, {4, 16}, {28, 24}}, true); });
-    pair(988, 979, [] { return Fold({{4, 6}, {16, 26}, {28, 6}}, true); });
-    pair(990, 991, [] { return Fold({{6, 8}, {26, 8}, {28, 16}, {26, 24}, {6, 24}}, false); });
-    pair(992, 993, [] { return Fold({{8, 14}, {24, 14}, {28, 19}, {24, 24}, {4, 24}, {2, 16}, {4, 8}, {24, 8}}, true); });
-    pair(994, 995, [] { return Fold({{4, 6}, {26, 6}, {28, 11}, {26, 16}, {6, 16}, {4, 21}, {6, 26}, {28, 26}}, false); });
-    pair(1004, 1005, [] { return Fold({{4, 6}, {28, 12}, {4, 18}, {28, 24}, {4, 30}}, true); });
-    pair(1006, 999, [] { return Fold({{28, 6}, {4, 12}, {28, 18}, {4, 24}, {28, 30}}, false); });
-    pair(980, 981, [] { return Fold({{6, 12}, {26, 12}, {28, 16}, {26, 20}, {6, 20}, {4, 24}, {6, 28}, {26, 28}}, true); });
-    pair(982, 983, [] { return Fold({{6, 4}, {26, 4}, {28, 8}, {26, 12}, {6, 12}, {4, 16}, {6, 20}, {26, 20}}, false); });
-    pair(984, 985, [] { return Fold({{4, 24}, {4, 8}, {16, 8}, {28, 8}, {28, 24}, {16, 24}}, true); });
-    pair(986, 987, [] { return Fold({{16, 24}, {4, 24}, {4, 8}, {28, 8}, {28, 24}, {16, 24}}, false); });
-    pair(998, 989, [] { return Fold({{10, 12}, {22, 12}, {26, 16}, {22, 20}, {6, 20}, {2, 16}, {6, 8}, {26, 8}}, true); });
-    pair(1000, 1001, [] { return Fold({{6, 8}, {26, 8}, {30, 13}, {26, 18}, {6, 18}, {2, 23}, {6, 28}, {26, 28}}, false); });
-    pair(996, 997, [] { return Fold({{6, 10}, {26, 10}, {29, 16}, {26, 22}, {6, 22}}, true); });
+    for (const FoldShape &f : Folds()) pair(f.image, f.mask, [&f] { return Fold(f); });
     return t;
   }();
   return table;
@@ -319,6 +330,15 @@ bool LayoutPicture(int id, Canvas *out, bool *mask) {
   *out = found->second.draw();
   *mask = found->second.mask;
   return true;
+}
+
+std::vector<std::pair<double, double>> FoldPath(int id, bool *inwards) {
+  for (const FoldShape &f : Folds())
+    if (f.image == id) {
+      *inwards = f.inwards;
+      return f.points;
+    }
+  return {};
 }
 
 std::vector<int> LayoutIds() {

@@ -554,17 +554,19 @@ bool PanelIcon(int id, Canvas* out, int* bpp) {
     default: break;
   }
   if (id >= 829 && id <= 865 && id % 2 == 1 && id != 833 && id != 837 && id != 839) {
-    // Folding pictures: a sheet folded once, twice or thrice, by the id.
-    const int folds = ((id - 829) / 2) % 3 + 1;
-    for (int k = 0; k <= folds; ++k) {
-      const int x = 4 + k * 30 / (folds + 1);
-      c.Line(x, 8 + (k % 2) * 4, 4 + (k + 1) * 30 / (folds + 1), 8 + ((k + 1) % 2) * 4, 1.5, kBlack);
-    }
-    c.Fill([&](double x, double y) { return x > 4 && x < 34 && y > 14 && y < 30; }, kWhite);
-    for (int k = 1; k <= folds; ++k) VLine(c, 4 + k * 30 / (folds + 1), 14, 30, kRed);
-    Box(c, 4, 14, 34, 30, kWhite, kBlack);
-    for (int k = 1; k <= folds; ++k) VLine(c, 4 + k * 30 / (folds + 1), 14, 30, kRed);
-    Label(c, 6, 2, (id - 827) / 2, kNavy);
+    // Folding pictures: the fold seen from the side, as the Finish page's
+    // fold list draws it; 855 adds the trimmed edge.
+    static const std::map<int, int> kFoldOf = {{829, 980}, {831, 982}, {841, 984}, {843, 986}, {845, 988},
+                                               {847, 990}, {849, 992}, {851, 994}, {853, 996}, {855, 996},
+                                               {857, 998}, {859, 1000}, {861, 1002}, {863, 1004}, {865, 1006}};
+    const auto fold = kFoldOf.find(id);
+    bool inwards = true;
+    const auto path = FoldPath(fold == kFoldOf.end() ? 988 : fold->second, &inwards);
+    for (size_t k = 1; k < path.size(); ++k)
+      c.Line(path[k - 1].first + 3, path[k - 1].second + 1, path[k].first + 3, path[k].second + 1, 2.2,
+             inwards ? kBlue : kRed);
+    if (id == 855)
+      for (int y = 2; y < 32; y += 4) VLine(c, 36, y, y + 2, kBlack);
   }
   if (id >= 910 && id <= 946 && id % 2 == 0) {
     // Colour-setting pictures: the quality samples in small, colour then gray.
@@ -632,7 +634,7 @@ std::map<int, Entry>& Catalogue() {
     auto single = [&](int id) { t[id] = {Kind::Single, id}; };
     single(204);
     pair(213, 214); pair(215, 216);
-    pair(9968, 9969); pair(9972, 9973); pair(9974, 9975);
+    pair(9968, 9969); pair(9970, 9971); pair(9972, 9973); pair(9974, 9975);
     for (int k = 0; k < 3; ++k) {
       pair(9977 + 2 * k, 9976 + 2 * k); pair(9983 + 2 * k, 9982 + 2 * k);
       pair(530 + 2 * k, 529 + 2 * k); pair(536 + 2 * k, 535 + 2 * k);
@@ -733,6 +735,7 @@ Canvas Draw(int id, int* bpp) {
     case 9962: return TwoColour(kAqua);
     case 9966: return TwoColour(kFuchsia);
     case 9958: return TwoColour(kYellow);
+    case 9970: return TwoColour(kGreen);
     case 11156: { Canvas c = TwoColour(kRed); c.Disc(10.5, 9, 4.5, kYellow); c.Disc(10.5, 9, 2.5, kRed); return c; }
     case 295: return Frame(95, 67, false);
     case 296: return Frame(67, 95, false);
@@ -829,10 +832,11 @@ Canvas Draw(int id, int* bpp) {
   }
   Canvas icon(39, 34);
   if (PanelIcon(id, &icon, bpp)) return icon;
-  // Another panel id: a sheet with the id, so the panel never shows a hole.
+  // A panel id no cell shows: a plain written sheet, so the panel never
+  // shows a hole.
   Icon i;
   i.SheetAt(9, 2, 22, 30);
-  Label(i.c, 12, 24, id % 1000, kNavy);
+  i.TextLines(9, 4, 22, 6);
   *bpp = (id >= 901 && id <= 957) || (id >= 1093 && id <= 1102) ? 8 : 4;
   return i.c;
 }

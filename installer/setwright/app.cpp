@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "file/inst_file.h"
@@ -11,6 +12,7 @@
 #include "resource.h"
 #include "utils/inst_utils.h"
 #include "vx/process.h"
+#include "vx/sysroot.h"
 #include "winspool.h"
 
 namespace setwright {
@@ -166,6 +168,11 @@ void CSetwrightApp::RunSettingsMode(const SetwrightCmdLineInfoC& info) {
 }
 
 int SetwrightMain(const std::vector<std::string>& args) {
+  // Without a usable system root there is no log to say it in.
+  if (const std::string problem = vx::SysRootProblem(); !problem.empty()) {
+    std::fprintf(stderr, "setwright64: the system root cannot be used: %s\n", problem.c_str());
+    return 255;
+  }
   inst::JXLibraryStartup();
   CSetwrightApp app;
   app.InitInstance(args);

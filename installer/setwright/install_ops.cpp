@@ -12,6 +12,7 @@
 #include "unf/driver_removal.h"
 #include "unf/unf_info.h"
 #include "resource.h"
+#include "setupapi.h"
 #include "utils/inst_utils.h"
 #include "winspool.h"
 
@@ -23,6 +24,15 @@ void LogSystemText(int code) {
   if (code <= 0) return;
   const std::string text = inst::GetErrorText(static_cast<DWORD>(code));
   if (!text.empty()) inst::Log().Write("%s", text.c_str());
+}
+
+// Whether a driver-information file opens as the INF it is.
+bool ReadableDriverInfo(const std::string& path) {
+  UINT errorLine = 0;
+  HINF inf = SetupOpenInfFileA(path.c_str(), "Printer", INF_STYLE_WIN4, &errorLine);
+  if (inf == INVALID_HANDLE_VALUE) return false;
+  SetupCloseInfFile(inf);
+  return true;
 }
 
 bool IsHttpAddress(const std::string& port) {
@@ -80,7 +90,10 @@ bool GetInstallType(int portType, int* installType) {
 int InstallDriver(const inst::OprMangC& op, int osClass, int installType, std::unique_ptr<inst::DriverData>* driver) {
   const std::string folder = op.windowsXPx64;
   std::string inf;
-  if (folder.empty() || !inst::JXGetInfFile(folder, "Printer", inf)) return kNoInfFile;
+  if (folder.empty() || !inst::JXGetInfFile(folder, "Printer", inf)) {
+    inst::Log().WriteId(IDS_NO_INF_FILE, folder.c_str());
+    return kNoInfFile;
+  }
   inst::DriverListC installed(nullptr, 0);
   if (installed.FindByName(op.driverName.c_str())) {
     inst::Log().WriteId(IDS_DRIVER_ALREADY_INSTALLED, op.driverName.c_str());
@@ -243,7 +256,10 @@ int ExecAddPrinter(inst::OprMangC& op, const std::string& reinstallFolder, HWND 
     return 0;
   }
   int installType = 0;
-  if (!GetInstallType(op.port.type, &installType)) return kBadPortType;
+  if (!GetInstallType(op.port.type, &installType)) {
+    inst::Log().WriteId(IDS_BAD_PORT_TYPE, op.port.type);
+    return kBadPortType;
+  }
   // An Internet port needs an http or https address to name the printer by.
   if (op.port.type == 3 && op.printerName.compare(0, 2, "\\\\") != 0 && !IsHttpAddress(op.port.name)) {
     inst::Log().WriteId(IDS_NO_HTTP_PRINTER_NAME, op.port.name.c_str(), op.printerName.c_str());
@@ -311,6 +327,13 @@ int ExecDeleteDriver(const std::string& driverName) {
     inst::Log().WriteId(IDS_DELETE_DRIVER_NOT_INSTALLED, driverName.c_str());
     return 129;
   }
+  // The driver-information file says what to remove once the driver is
+  // gone: without a readable one nothing is deleted, printers included.
+  std::string unf;
+  if (!inst::GetDriverUnfPath(driverName, unf) || !ReadableDriverInfo(unf)) {
+    inst::Log().WriteId(IDS_DRIVER_INFO_UNREADABLE, driverName.c_str());
+    return 130;
+  }
   inst::PrinterListC printers(nullptr, PRINTER_ENUM_LOCAL);
   inst::PrinterListC connections(nullptr, PRINTER_ENUM_CONNECTIONS);
   bool first = true;
@@ -355,8 +378,6 @@ int ExecDeleteDriver(const std::string& driverName) {
   }
   inst::ServiceStop();
   inst::ServiceStart();
-  std::string unf;
-  if (!inst::GetDriverUnfPath(driverName, unf)) return 130;
   const DWORD deleted = inst::JXDeletePrinterDriverEx(driverName.c_str(), osClass);
   if (deleted != 0) {
     inst::Log().WriteId(IDS_DRIVER_DELETE_FAILED, driverName.c_str(), static_cast<int>(deleted));

@@ -842,7 +842,40 @@ void LayoutHeader(HWND h) {
   ShowWindow(s->header, hh ? SW_SHOWNA : SW_HIDE);
 }
 
+LRESULT ListViewMessage(HWND h, UINT m, WPARAM wp, LPARAM lp);
+
+// A report list shows a vertical scroll bar while it has more rows than it
+// shows (unless its style asks for none).
+void FitListViewScrollBar(HWND h) {
+  auto w = Get(h);
+  ListView* s = w ? Lv(h) : nullptr;
+  if (!s || (w->style & LVS_TYPEMASK) != LVS_REPORT || (w->style & LVS_NOSCROLL)) return;
+  const RECT in = vx::user::NonClientInsets(w->style & ~WS_VSCROLL, w->exstyle);
+  const int room = (w->rect.bottom - w->rect.top) - in.top - in.bottom - HeaderHeight(h);
+  const int rows = static_cast<int>(s->rows.size()) * static_cast<int>(std::max(1u, s->rowHeight));
+  const bool need = rows > room;
+  if (need == ((w->style & WS_VSCROLL) != 0)) return;
+  if (need)
+    w->style |= WS_VSCROLL;
+  else
+    w->style &= ~WS_VSCROLL;
+  LayoutHeader(h);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
 LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  const LRESULT r = ListViewMessage(h, m, wp, lp);
+  switch (m) {
+    case LVM_INSERTITEMW:
+    case LVM_DELETEITEM:
+    case LVM_DELETEALLITEMS:
+    case WM_SIZE:
+    case WM_SETFONT: FitListViewScrollBar(h); break;
+  }
+  return r;
+}
+
+LRESULT ListViewMessage(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   auto w = Get(h);
   if (!w) return 0;
   if (!w->ctl) w->ctl = std::make_unique<ListView>();
@@ -1167,6 +1200,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         if (ps.fErase) SendMessageW(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
         int y = HeaderHeight(h);
         bool full = (s.exStyle & LVS_EX_FULLROWSELECT) != 0;
+        const bool enabled = !(w->style & WS_DISABLED);
         // Custom draw: the parent is asked before the rows, then per row
         // and per cell when it wants to be.
         const bool owner = (w->style & LVS_OWNERDRAWFIXED) != 0;
@@ -1196,6 +1230,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
                               dc,           row,                        static_cast<ULONG_PTR>(r.param)};
             if (r.state & LVIS_SELECTED) di.itemState |= ODS_SELECTED;
             if ((r.state & LVIS_FOCUSED) && GetFocus() == h) di.itemState |= ODS_FOCUS;
+            if (!enabled) di.itemState |= ODS_DISABLED;
             vx::user::SendDrawItem(h, &di);
             y += static_cast<int>(s.rowHeight);
             continue;
@@ -1226,7 +1261,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
               }
               if (cd.clrText != CLR_DEFAULT && cd.clrText != CLR_NONE) textColour = cd.clrText;
             }
-            if (sel && (c == 0 || full)) FillRect(dc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
+            if (sel && (c == 0 || full)) FillRect(dc, &cell, GetSysColorBrush(enabled ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
             RECT t = cell;
             InflateRect(&t, -2, 0);
             // The row's indent and small image before the first column's text.
@@ -1239,7 +1274,8 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
               t.left += cx + 2;
             }
             Label(dc, h, CellText(r, sub), t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS,
-                  sel && (c == 0 || full)     ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                  !enabled                    ? GetSysColor(COLOR_GRAYTEXT)
+                  : sel && (c == 0 || full)   ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                   : textColour != CLR_DEFAULT ? textColour
                                               : GetSysColor(COLOR_WINDOWTEXT));
             x += width;

@@ -535,12 +535,15 @@ ddi::FontObj* Realize(PrinterDc& p, const FaceEntry& face, const double m[4], FL
 
 // ---- the printer DC and its document -----------------------------------------------------------
 
-HDC CreatePrinterDC(LPCWSTR device, const DEVMODEW* devmode) {
+namespace {
+
+// Makes the DC in `p`; null with the last error set when it cannot be made.
+HDC NewPrinterDC(std::shared_ptr<PrinterDc>& p, LPCWSTR device, const DEVMODEW* devmode) {
   if (!device || !*device) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto p = std::make_shared<PrinterDc>();
+  p = std::make_shared<PrinterDc>();
   p->name = vx::WView(device);
   if (!OpenPrinterW(const_cast<LPWSTR>(device), &p->printer, nullptr)) {
     p->printer = nullptr;
@@ -654,6 +657,19 @@ HDC CreatePrinterDC(LPCWSTR device, const DEVMODEW* devmode) {
   DEVMODEW* made = dm;
   p->Event(h, DOCUMENTEVENT_CREATEDCPOST, sizeof made, &made);
   return h;
+}
+
+}  // namespace
+
+HDC CreatePrinterDC(LPCWSTR device, const DEVMODEW* devmode) {
+  std::shared_ptr<PrinterDc> p;
+  if (HDC dc = NewPrinterDC(p, device, devmode)) return dc;
+  // The reason outlives the clean-up of what was made (the driver's modules
+  // may clear it as they unload); a failure always has one.
+  const DWORD error = GetLastError();
+  p.reset();
+  SetLastError(error ? error : ERROR_BAD_DRIVER_LEVEL);
+  return nullptr;
 }
 
 void PrinterDcDeleting(Dc& dc, HDC h) {

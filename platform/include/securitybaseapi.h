@@ -2,8 +2,11 @@
 //
 // A process has one access token: its user and groups come from the system
 // root's settings when the token is first opened, its privilege states are
-// shared by every handle to it (as on Windows), and no thread impersonates
-// (OpenThreadToken answers ERROR_NO_TOKEN).  The settings:
+// shared by every handle to it (as on Windows).  A thread impersonates the
+// user of a token it was given (ImpersonateLoggedOnUser, until RevertToSelf):
+// OpenThreadToken then answers that token, else ERROR_NO_TOKEN; the
+// thread's HKEY_CURRENT_USER stays the process user's, as on Windows.  The
+// settings:
 //
 //   user.sid     the user's SID          S-1-5-21-2071450381-3128746543-1457618022-1001
 //                (HKEY_CURRENT_USER is HKEY_USERS\<user.sid>)
@@ -191,6 +194,8 @@ PDWORD WINAPI GetSidSubAuthority(PSID pSid, DWORD nSubAuthority);
 // with the size needed.
 BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHandle);
 BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL OpenAsSelf, PHANDLE TokenHandle);
+BOOL WINAPI ImpersonateLoggedOnUser(HANDLE hToken);
+BOOL WINAPI RevertToSelf(void);
 BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
                                 LPVOID TokenInformation, DWORD TokenInformationLength, PDWORD ReturnLength);
 // Whether the SID is the token's user or one of its enabled groups (a

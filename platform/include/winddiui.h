@@ -94,6 +94,12 @@ typedef struct _DRIVER_UPGRADE_INFO_1 {
   LPWSTR pOldDriverDirectory;
 } DRIVER_UPGRADE_INFO_1, *PDRIVER_UPGRADE_INFO_1;
 
+// The configuration module's property sheet entries, which the spooler calls
+// (and passes to CommonPropertySheetUIW as its sheet function).
+LONG_PTR WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+LONG_PTR WINAPI DrvDevicePropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam);
+// What the configuration module answers before a job may print.
+BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO pDQPInfo);
 
 #ifdef __cplusplus
 }  // extern "C"

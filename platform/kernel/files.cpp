@@ -809,7 +809,9 @@ extern "C" BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR newname, DWORD flag
       Fail(ERROR_ALREADY_EXISTS);
       return FALSE;
     }
-    if (S_ISDIR(dst.st_mode) || S_ISDIR(sst.st_mode) || !(dst.st_mode & S_IWUSR)) {
+    // Only a file takes another's place: never a folder, a read-only file or
+    // a device, pipe or socket.
+    if (S_ISDIR(sst.st_mode) || !(S_ISREG(dst.st_mode) || S_ISLNK(dst.st_mode)) || !(dst.st_mode & S_IWUSR)) {
       Fail(ERROR_ACCESS_DENIED);
       return FALSE;
     }

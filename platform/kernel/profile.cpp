@@ -8,10 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "errhandlingapi.h"
@@ -35,6 +36,9 @@ struct IniText {
   std::vector<std::u16string> lines;
 };
 
+// Profile files larger than this are not read.
+constexpr off_t kMaxProfileBytes = off_t(64) << 20;
+
 std::mutex g_ini_mu;  // one writer at a time in this process
 
 // The Linux path of a profile file name.
@@ -49,18 +53,33 @@ std::string IniPath(LPCWSTR name) {
   return vx::LinuxPath(n);
 }
 
-IniText Load(const std::string& path) {
+// The text of an open regular file; false when it cannot be read whole.
+bool ReadBounded(int fd, off_t size, std::string* bytes) {
+  bytes->resize(static_cast<size_t>(size) + 1);
+  size_t got = 0;
+  for (;;) {
+    const ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+    if (got == bytes->size()) {
+      // The file grew while it was read: at most up to the cap.
+      if (got > static_cast<size_t>(kMaxProfileBytes)) return false;
+      bytes->resize(std::min(bytes->size() * 2, static_cast<size_t>(kMaxProfileBytes) + 1));
+    }
+  }
+  bytes->resize(got);
+  return true;
+}
+
+IniText Decode(const std::string& bytes) {
   IniText t;
-  // A folder of that name is no file to read (it would open, then fail).
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return t;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return t;
   t.exists = true;
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
   std::u16string text;
   if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
     t.form = Form::Utf16Bom;
+    text.reserve(bytes.size() / 2);
     for (size_t i = 2; i + 1 < bytes.size(); i += 2) text += char16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
   } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     t.form = Form::Utf8Bom;
@@ -77,6 +96,98 @@ IniText Load(const std::string& path) {
     i = j + 1;
   }
   return t;
+}
+
+std::u16string Trim(std::u16string_view s);
+bool SectionOf(const std::u16string& line, std::u16string* name);
+bool EntryOf(const std::u16string& line, std::u16string* key, std::u16string* value);
+
+std::u16string Folded(std::u16string_view s) {
+  std::u16string f(s);
+  for (char16_t& c : f) c = vx::kernel::UpperUnit(c);
+  return f;
+}
+
+// A profile file as the readers look at it: its lines, and an index of its
+// sections (only the first section of a name counts) with their entries.
+struct Profile {
+  IniText text;
+  struct Section {
+    std::vector<std::u16string> keys;                     // in order, repeats included
+    std::unordered_map<std::u16string, std::u16string> values;  // by folded key, the first one's value
+  };
+  std::vector<std::u16string> sectionNames;  // in order, repeats included
+  std::unordered_map<std::u16string, Section> sections;  // by folded name
+
+  explicit Profile(IniText t) : text(std::move(t)) {
+    Section* in = nullptr;
+    for (const std::u16string& l : text.lines) {
+      std::u16string name, k, v;
+      if (SectionOf(l, &name)) {
+        sectionNames.push_back(name);
+        auto [it, fresh] = sections.try_emplace(Folded(name));
+        in = fresh ? &it->second : nullptr;
+        continue;
+      }
+      if (!in || !EntryOf(l, &k, &v)) continue;
+      in->values.try_emplace(Folded(k), v);
+      in->keys.push_back(std::move(k));
+    }
+  }
+};
+
+// Files read lately, each known by where it lies and when it was last
+// changed: a sequence of calls on one file reads and decodes it once.
+struct CachedProfile {
+  dev_t dev;
+  ino_t ino;
+  off_t size;
+  timespec mtime;
+  std::shared_ptr<const Profile> profile;
+};
+std::mutex g_cache_mu;
+std::unordered_map<std::string, CachedProfile> g_cache;
+constexpr size_t kCachedFiles = 16;
+
+bool SameFile(const CachedProfile& c, const struct stat& st) {
+  return c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size && c.mtime.tv_sec == st.st_mtim.tv_sec &&
+         c.mtime.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The profile file at `path`; one that does not exist, is no regular file
+// (a folder, a pipe, a device) or is too large reads as missing.
+std::shared_ptr<const Profile> Read(const std::string& path) {
+  static const auto missing = std::make_shared<const Profile>(IniText{});
+  // Not blocking: opening a FIFO would wait for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return missing;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxProfileBytes) {
+    close(fd);
+    return missing;
+  }
+  {
+    std::lock_guard lk(g_cache_mu);
+    auto it = g_cache.find(path);
+    if (it != g_cache.end() && SameFile(it->second, st)) {
+      close(fd);
+      return it->second.profile;
+    }
+  }
+  std::string bytes;
+  const bool read_whole = ReadBounded(fd, st.st_size, &bytes);
+  close(fd);
+  if (!read_whole) return missing;
+  auto profile = std::make_shared<const Profile>(Decode(bytes));
+  std::lock_guard lk(g_cache_mu);
+  if (g_cache.size() >= kCachedFiles && !g_cache.count(path)) g_cache.erase(g_cache.begin());
+  g_cache[path] = CachedProfile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, profile};
+  return profile;
+}
+
+void Forget(const std::string& path) {
+  std::lock_guard lk(g_cache_mu);
+  g_cache.erase(path);
 }
 
 bool Save(const std::string& path, const IniText& t) {
@@ -191,37 +302,18 @@ DWORD PutValue(const std::u16string& v, LPWSTR buf, DWORD size) {
 extern "C" DWORD WINAPI GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR dflt, LPWSTR buf, DWORD size,
                                                  LPCWSTR file) {
   std::string path = file ? IniPath(file) : std::string();
-  IniText t = path.empty() ? IniText() : Load(path);
-  if (!t.exists) SetLastError(ERROR_FILE_NOT_FOUND);
-  if (!section) {
-    std::vector<std::u16string> names;
-    std::u16string name;
-    for (auto& l : t.lines)
-      if (SectionOf(l, &name)) names.push_back(name);
-    return PutList(names, buf, size);
+  static const Profile kNone{IniText{}};
+  const std::shared_ptr<const Profile> read = path.empty() ? nullptr : Read(path);
+  const Profile& p = read ? *read : kNone;
+  if (!p.text.exists) SetLastError(ERROR_FILE_NOT_FOUND);
+  if (!section) return PutList(p.sectionNames, buf, size);
+  auto in = p.sections.find(Folded(vx::WView(section)));
+  if (!key) return PutList(in == p.sections.end() ? std::vector<std::u16string>() : in->second.keys, buf, size);
+  if (in != p.sections.end()) {
+    auto v = in->second.values.find(Folded(vx::WView(key)));
+    if (v != in->second.values.end()) return PutValue(v->second, buf, size);
   }
-  std::u16string_view want = vx::WView(section);
-  std::vector<std::u16string> keys;
-  std::u16string found;
-  bool have = false, in = false, seen_section = false;
-  for (auto& l : t.lines) {
-    std::u16string name, k, v;
-    if (SectionOf(l, &name)) {
-      if (in) seen_section = true;  // only the first section of a name counts
-      in = !seen_section && EqualNoCase(name, want);
-      continue;
-    }
-    if (!in || !EntryOf(l, &k, &v)) continue;
-    if (!key) {
-      keys.push_back(k);
-    } else if (!have && EqualNoCase(k, vx::WView(key))) {
-      found = v;
-      have = true;
-    }
-  }
-  if (!key) return PutList(keys, buf, size);
-  if (!have) found = Trim(vx::WView(dflt));
-  return PutValue(found, buf, size);
+  return PutValue(Trim(vx::WView(dflt)), buf, size);
 }
 
 extern "C" UINT WINAPI GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT dflt, LPCWSTR file) {
@@ -250,7 +342,7 @@ extern "C" BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, 
     return FALSE;
   }
   std::lock_guard lk(g_ini_mu);
-  IniText t = Load(path);
+  IniText t = Read(path)->text;
   if (!t.exists && (!key || !value)) return TRUE;  // nothing to remove
   std::u16string_view want = vx::WView(section);
   // Where the section starts and ends (the line after its last entry).
@@ -296,7 +388,9 @@ extern "C" BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, 
     for (size_t i = 1; i <= dir.size(); ++i)
       if (i == dir.size() || dir[i] == '/') mkdir(dir.substr(0, i).c_str(), 0777);
   }
-  return Save(path, t) ? TRUE : FALSE;
+  const bool saved = Save(path, t);
+  Forget(path);
+  return saved ? TRUE : FALSE;
 }
 
 // ---- ANSI forms ----

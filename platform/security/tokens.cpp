@@ -178,10 +178,36 @@ extern "C" BOOL WINAPI OpenProcessToken(HANDLE process, DWORD access, PHANDLE ou
   return TRUE;
 }
 
-extern "C" BOOL WINAPI OpenThreadToken(HANDLE, DWORD, BOOL, PHANDLE out) {
-  if (out) *out = nullptr;
-  SetLastError(ERROR_NO_TOKEN);  // no thread impersonates here
-  return FALSE;
+namespace {
+// The token the calling thread impersonates; none while it runs as the
+// process.
+thread_local std::shared_ptr<vx::security::TokenState> t_impersonated;
+}  // namespace
+
+extern "C" BOOL WINAPI OpenThreadToken(HANDLE thread, DWORD access, BOOL, PHANDLE out) {
+  if (!out) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *out = nullptr;
+  if (thread != GetCurrentThread() || !t_impersonated) {
+    SetLastError(ERROR_NO_TOKEN);
+    return FALSE;
+  }
+  *out = vx::NewHandle(std::make_shared<vx::security::TokenHandle>(t_impersonated, vx::security::Normalised(access)));
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI ImpersonateLoggedOnUser(HANDLE token) {
+  auto t = Token(token, TOKEN_QUERY);
+  if (!t) return FALSE;
+  t_impersonated = t->state;
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI RevertToSelf() {
+  t_impersonated.reset();
+  return TRUE;
 }
 
 extern "C" BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS cls, LPVOID info, DWORD cap,

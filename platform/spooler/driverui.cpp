@@ -3,10 +3,12 @@
 // through the entry points the spooler uses, with the same arguments:
 // printer and driver events, upgrades, document properties, device
 // capabilities and the printer sheet.
+#include <type_traits>
 #include <vector>
 
 #include "drivers.h"
 #include "libloaderapi.h"
+#include "winddiui.h"
 #include "winuser.h"
 #include "printers.h"
 #include "spooler_internal.h"
@@ -37,16 +39,7 @@ static_assert(sizeof(DevPropHeader) == 24);
 
 // What the spooler asks before a job of a printer with device queries
 // enabled may print.
-struct DevQueryPrintInfo {
-  WORD cbSize;
-  WORD Level;
-  HANDLE hPrinter;
-  PDEVMODEW pDevMode;
-  LPWSTR pszErrorStr;
-  DWORD cchErrorStr;
-  DWORD cchNeeded;
-};
-static_assert(sizeof(DevQueryPrintInfo) == 40);
+using DevQueryPrintInfo = DEVQUERYPRINT_INFO;
 
 struct UpgradeInfo1 {
   LPWSTR pPrinterName;
@@ -59,13 +52,14 @@ using PrinterEventFn = BOOL(WINAPI*)(LPWSTR, int, DWORD, LPARAM);
 using DriverEventFn = BOOL(WINAPI*)(DWORD, DWORD, LPBYTE, LPARAM);
 using UpgradeFn = BOOL(WINAPI*)(DWORD, LPBYTE);
 using ConvertFn = BOOL(WINAPI*)(LPWSTR, PDEVMODEW, PDEVMODEW, PLONG, DWORD);
-using SheetsFn = LONG_PTR(WINAPI*)(void*, LPARAM);
+using SheetsFn = decltype(&DrvDocumentPropertySheets);
+static_assert(std::is_same_v<SheetsFn, decltype(&DrvDevicePropertySheets)> && std::is_same_v<SheetsFn, PFNPROPSHEETUI>);
 using DocPropsFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD);
 using AdvDocPropsFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW);
 using DevCapsFn = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, PDEVMODEW);
 using PrinterPropsFn = BOOL(WINAPI*)(HWND, HANDLE);
-using DevQueryPrintExFn = BOOL(WINAPI*)(DevQueryPrintInfo*);
-using CommonSheetFn = LONG(WINAPI*)(HWND, SheetsFn, LPARAM, LPDWORD);
+using DevQueryPrintExFn = decltype(&DevQueryPrintEx);
+using CommonSheetFn = decltype(&CommonPropertySheetUIW);
 
 // A loaded module, freed when it goes out of scope.
 class Module {

@@ -95,8 +95,11 @@ bool ToColorFolder(HINF inf, const std::string& section) {
   return id == "66003" || id == "23";
 }
 
-// Finds driver `name` among the models the INF lists for environment `env`.
-bool ReadPackageDriver(HINF inf, const std::string& name, const std::u16string& env, PackageDriver* out) {
+// Finds driver `name` among the models the INF lists for environment `env`:
+// ERROR_UNKNOWN_PRINTER_DRIVER when it lists none of that name, and
+// ERROR_SECTION_NOT_FOUND when a CopyFiles entry names a section the INF
+// lacks (the driver's files would be incomplete), as the file queue answers.
+DWORD ReadPackageDriver(HINF inf, const std::string& name, const std::u16string& env, PackageDriver* out) {
   const std::string arch = EqualsNoCaseAscii(env, u"Windows x64") ? "ntamd64" : "ntx86";
   auto for_arch = [&](const std::string& decoration) {
     std::string d = Fold(decoration);
@@ -123,7 +126,7 @@ bool ReadPackageDriver(HINF inf, const std::string& name, const std::u16string& 
       if (!install.empty()) break;
     }
   }
-  if (install.empty()) return false;
+  if (install.empty()) return ERROR_UNKNOWN_PRINTER_DRIVER;
   for (const char* suffix : {".ntamd64", ".nt"})
     if ((std::string(suffix) != ".ntamd64" || arch == "ntamd64") && HasSection(inf, install + suffix)) {
       install += suffix;
@@ -151,6 +154,7 @@ bool ReadPackageDriver(HINF inf, const std::string& name, const std::u16string& 
         out->files.push_back(entry.substr(1));
         continue;
       }
+      if (SetupGetLineCountA(inf, entry.c_str()) < 0) return ERROR_SECTION_NOT_FOUND;
       INFCONTEXT f;
       const bool color = ToColorFolder(inf, entry);
       for (bool line = SetupFindFirstLineA(inf, entry.c_str(), nullptr, &f); line; line = SetupFindNextLine(&f, &f)) {
@@ -159,7 +163,7 @@ bool ReadPackageDriver(HINF inf, const std::string& name, const std::u16string& 
         (color ? out->color_files : out->files).push_back(source.empty() ? Field(&f, 1) : source);
       }
     }
-  return true;
+  return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -213,9 +217,12 @@ HRESULT WINAPI InstallPrinterDriverFromPackageA(LPCSTR pszServer, LPCSTR pszInfP
   HINF inf = SetupOpenInfFileA(store.c_str(), "Printer", INF_STYLE_WIN4, &bad_line);
   if (inf == INVALID_HANDLE_VALUE) return LastError();
   PackageDriver pd;
-  const bool found = ReadPackageDriver(inf, pszDriverName, env, &pd);
+  const DWORD read = ReadPackageDriver(inf, pszDriverName, env, &pd);
   SetupCloseInfFile(inf);
-  if (!found) return FromWin32(ERROR_UNKNOWN_PRINTER_DRIVER);
+  if (read != ERROR_SUCCESS) {
+    SetLastError(read);
+    return FromWin32(read);
+  }
   if (pd.driver_file.empty() || pd.data_file.empty() || pd.config_file.empty()) return FromWin32(ERROR_INVALID_DATA);
 
   const std::u16string folder = vx::FromAnsi(store.substr(0, store.find_last_of('\\') + 1));

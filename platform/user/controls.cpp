@@ -739,6 +739,7 @@ struct ListState : CtlState {
   HWND list = nullptr;  // the "ComboLBox" window
   DWORD scrollStyle = 0;
   UINT editLimit = 0x7FFFFFFE;
+  int minVisible = 30;  // the most items a dropped list shows at once
 };
 
 ListState* Ls(HWND h) {
@@ -942,8 +943,10 @@ void DrawListItem(HWND h, ListState& s, HDC dc, int index, RECT r, bool field) {
     return;
   }
   if (index < 0) return;
-  bool hilite = selected && (!field || s.focused);
+  // A disabled list keeps its selected row marked, grey on a light face.
+  bool hilite = selected && (!field || s.focused) && enabled;
   if (hilite) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+  if (selected && !enabled && !field) FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   SetTextColor(dc, GetSysColor(hilite ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   RECT t = r;
   t.left += 2;
@@ -999,6 +1002,30 @@ void ListSelect(HWND h, ListState& s, int index, bool notify) {
   if (notify && s.notify) NotifyCommand(h, LBN_SELCHANGE);
 }
 
+// The height the rows of a list take.
+int RowsHeight(const ListState& s, size_t from, size_t count) {
+  int total = 0;
+  for (size_t i = from; i < s.items.size() && i < from + count; ++i)
+    total += static_cast<int>(s.variable ? s.items[i].height : s.itemHeight);
+  return total;
+}
+
+// A list box whose style asks for a vertical scroll bar shows one while its
+// rows take more room than it has (always with LBS_DISABLENOSCROLL).
+void FitListScrollBar(HWND h, ListState& s) {
+  auto w = Get(h);
+  if (!w || s.combo || !(s.scrollStyle & WS_VSCROLL)) return;
+  const RECT in = NonClientInsets(w->style & ~WS_VSCROLL, w->exstyle);
+  const int room = (w->rect.bottom - w->rect.top) - in.top - in.bottom - ((w->style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+  const bool need = (w->style & LBS_DISABLENOSCROLL) || RowsHeight(s, 0, s.items.size()) > room;
+  if (need == ((w->style & WS_VSCROLL) != 0)) return;
+  if (need)
+    w->style |= WS_VSCROLL;
+  else
+    w->style &= ~WS_VSCROLL;
+  InvalidateRect(h, nullptr, TRUE);
+}
+
 LRESULT CALLBACK ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   auto w = Get(h);
   if (!w) return 0;
@@ -1010,7 +1037,11 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     if (s.ownerDraw && !s.variable) MeasureItem(h, s, 0, &s.itemHeight, 0);
     return 0;
   }
-  if (ListCommon(h, s, m, wp, lp, &r)) return r;
+  if (ListCommon(h, s, m, wp, lp, &r)) {
+    if (ListState* now = Ls(h)) FitListScrollBar(h, *now);
+    return r;
+  }
+  if (m == WM_SIZE) FitListScrollBar(h, s);
   int n = static_cast<int>(s.items.size());
   switch (m) {
     case LB_SETSEL: {
@@ -1137,9 +1168,14 @@ void ShowList(HWND h, ListState& s, bool show) {
     RECT wr;
     GetWindowRect(h, &wr);
     int width = std::max<int>(s.droppedWidth, wr.right - wr.left);
-    SetWindowPos(s.list, HWND_TOP, wr.left, wr.bottom, width,
-                 std::max<int>(s.droppedHeight - (wr.bottom - wr.top), static_cast<int>(s.itemHeight) + 2),
-                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    // The list is as tall as its items, up to the most it shows at once;
+    // beyond that it scrolls.
+    const size_t shown = std::min<size_t>(s.items.size(), static_cast<size_t>(std::max(1, s.minVisible)));
+    const bool scrolls = s.items.size() > shown;
+    const int rows = s.items.empty() ? static_cast<int>(s.itemHeight) : RowsHeight(s, 0, shown);
+    const int border = 2 * GetSystemMetrics(SM_CYBORDER);
+    if (auto lw = Get(s.list)) lw->style = scrolls ? (lw->style | WS_VSCROLL) : (lw->style & ~WS_VSCROLL);
+    SetWindowPos(s.list, HWND_TOP, wr.left, wr.bottom, width, rows + border, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     // The list asks its combo box for its colours when it paints.
     HDC dc = GetDC(s.list);
     SendMessageW(h, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(s.list));

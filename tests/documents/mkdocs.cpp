@@ -3,11 +3,11 @@
 // system's DejaVu and Droid font packages, embedded), vector art, transparency,
 // images, gradients, text and an image under clips, full-page shadings,
 // pages of large headings, a 20-page mixed document, line ends and joins,
-// clips (text outlines, saw-tooths at three sizes), two broken files, and
-// pages as people print them: text in four fonts, three pages of large
-// titles, a photograph over the page, text outlines clipping a photograph,
-// and a page filled by a radial shading pattern under a clipped axial
-// shading.
+// miter limits, clips (text outlines, saw-tooths at three sizes), two broken
+// files, and pages as people print them: text in four fonts, three pages of
+// large titles, a photograph over the page, text outlines clipping a
+// photograph, and a page filled by a radial shading pattern under a clipped
+// axial shading.
 //
 //   vx_mkdocs OUTPUT_FOLDER
 #include <mupdf/fitz.h>
@@ -316,6 +316,36 @@ std::string LineEnds(Doc& d) {
   return c;
 }
 
+// Wide strokes under each line join (columns: miter, round, bevel) and the
+// miter limits 1, 4, 10 and 100 (rows): in each cell four corners of 90,
+// 45, 20 and 8 degrees, whose miters are 1.4, 2.6, 5.8 and 14.3 times the
+// line width long, with the path drawn thin over them.
+std::string Miters(Doc& d) {
+  std::string c = d.Text(kSans, 14, 50, 800, "Miter limits 1, 4, 10 and 100 under miter, round and bevel joins");
+  const char* joins[3] = {"miter", "round", "bevel"};
+  const int limits[4] = {1, 4, 10, 100};
+  const double angles[4] = {90, 45, 20, 8}, at[4] = {40, 102, 140, 163};
+  char b[400];
+  for (int j = 0; j < 3; ++j) c += d.Text(kSans, 10, 60 + j * 185, 770, joins[j]);
+  for (int row = 0; row < 4; ++row) {
+    const double base = 590 - row * 180;
+    c += d.Text(kSans, 10, 20, base + 140, "limit " + std::to_string(limits[row]));
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 4; ++k) {
+        // A corner pointing up, its legs 50 long.
+        const double x = 30 + j * 185 + at[k], half = angles[k] / 2 * 3.14159265358979 / 180;
+        const double dx = 50 * std::sin(half), dy = 50 * std::cos(half), top = base + 70;
+        std::snprintf(b, sizeof b,
+                      "0.1 0.3 0.7 RG 8 w 0 J %d j %d M %.2f %.2f m %.2f %.2f l %.2f %.2f l S\n"
+                      "1 0.9 0.2 RG 0.6 w 0 j %.2f %.2f m %.2f %.2f l %.2f %.2f l S\n",
+                      j, limits[row], x - dx, top - dy, x, top, x + dx, top - dy, x - dx, top - dy, x, top, x + dx,
+                      top - dy);
+        c += b;
+      }
+  }
+  return c;
+}
+
 // Text outlines as the clip of 62 colour stripes, then an image in a circular clip.
 std::string TextClip(Doc& d, const std::string& image) {
   std::string c = d.Text(kSans, 14, 50, 800, "Clips: text outlines over stripes, an image in a circle");
@@ -585,6 +615,11 @@ int main(int argc, char** argv) {
       Doc d(ctx);
       d.Page(LineEnds(d));
       d.Save(out + "/lineends.pdf");
+    }
+    {
+      Doc d(ctx);
+      d.Page(Miters(d));
+      d.Save(out + "/miters.pdf");
     }
     {
       Doc d(ctx);

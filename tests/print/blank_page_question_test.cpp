@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mini_pdf.h"
+#include "pxl.h"
 #include "records/devmode.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
@@ -102,6 +103,7 @@ TEST(BlankPageQuestion, ScriptedAnswerDecidesTheJob) {
       EXPECT_EQ(run.exitCode, 0u);
       EXPECT_FALSE(ec);
       EXPECT_GT(ec ? 0 : size, 0u);
+      EXPECT_EQ(pxl::RefusalOf(out), "");  // as a printer reads it
     } else {
       EXPECT_TRUE(ec || size == 0) << size;
     }

@@ -17,6 +17,7 @@
 
 #include "doc_sheet_session.h"
 #include "features/option_records.h"
+#include "one_page_job.h"
 #include "pxl.h"
 #include "records/devmode.h"
 #include "render.h"
@@ -28,11 +29,6 @@
 #include "winspool.h"
 
 namespace {
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 bool WaitForQueue(const std::u16string& printer) { return vx::tools::WaitForPrinterQueue(printer, 200, 50); }
 
@@ -139,7 +135,7 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   PrintSquares(dc, u"tabs", 3);
   DeleteDC(dc);
   ASSERT_TRUE(WaitForQueue(printer));
-  const std::vector<uint8_t> job = ReadAll(out);
+  const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
   ASSERT_FALSE(job.empty());
   const char* keep = std::getenv("VX_PRINT_PICTURES");
   if (keep)
@@ -249,7 +245,7 @@ TEST(PerPagePrint, ListEditedInTheSheetReachesTheJob) {
   PrintSquares(dc, u"edited", 5);
   DeleteDC(dc);
   ASSERT_TRUE(WaitForQueue(session.name()));
-  const std::vector<uint8_t> job = ReadAll(out);
+  const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
   ASSERT_FALSE(job.empty());
 
   struct Lines : pxl::JobVisitor {

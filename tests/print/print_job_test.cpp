@@ -235,7 +235,7 @@ class PrintJob : public ::testing::Test {
     EXPECT_TRUE(r.ok) << r.error;
     const bool sent = r.ok && WaitForQueue(printer);
     EXPECT_TRUE(sent);
-    return sent ? ReadAll(out) : std::vector<uint8_t>{};
+    return sent ? vx::test::ReadJobAsPrinter(out) : std::vector<uint8_t>{};
   }
 
 
@@ -263,6 +263,8 @@ constexpr DocCase kDocs[] = {
     {"headings.pdf", 3, 0.99}, {"mixed20.pdf", 20, 0.99},
     // Line caps and joins, and path clips: 1.000, 0.999, 0.991.
     {"lineends.pdf", 1, 0.99}, {"textclip.pdf", 1, 0.97}, {"sawtooth80.pdf", 1, 0.99},
+    // Wide strokes under each join and the miter limits 1, 4, 10 and 100.
+    {"miters.pdf", 1, 0.99},
     // Pages as people print them: four fonts, large titles, a photograph,
     // text outlines clipping a photograph, shadings that are not extended.
     {"fonts4.pdf", 1, 0.99}, {"titles.pdf", 3, 0.99}, {"photo.pdf", 1, 0.99}, {"outlineclip.pdf", 1, 0.97},
@@ -416,7 +418,7 @@ TEST_F(PrintJob, FourUpSheetsHoldThePagesInTheirCells) {
   DeleteDC(dc);
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_TRUE(WaitForQueue(u"Four Up Printer"));
-  const std::vector<uint8_t> job = ReadAll(out);
+  const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
   ASSERT_FALSE(job.empty());
   const char* keep = std::getenv("VX_PRINT_PICTURES");
   if (keep)
@@ -471,7 +473,7 @@ TEST_F(PrintJob, BookletSidesHoldTheImposedPages) {
   DeleteDC(dc);
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_TRUE(WaitForQueue(u"Booklet Printer"));
-  const std::vector<uint8_t> job = ReadAll(out);
+  const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
   ASSERT_FALSE(job.empty());
   const char* keep = std::getenv("VX_PRINT_PICTURES");
   if (keep)
@@ -520,7 +522,7 @@ TEST_F(PrintJob, PosterSheetsShowTheEnlargedQuarters) {
   DeleteDC(dc);
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_TRUE(WaitForQueue(u"Poster Printer"));
-  const std::vector<uint8_t> job = ReadAll(out);
+  const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
   ASSERT_FALSE(job.empty());
   const char* keep = std::getenv("VX_PRINT_PICTURES");
   if (keep)
@@ -584,7 +586,7 @@ TEST_F(PrintJob, BlankPagesRemovedAndCopiesStated) {
     ASSERT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
     ASSERT_TRUE(WaitForQueue(printer));
-    const std::vector<uint8_t> job = ReadAll(out);
+    const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
     struct Copies : Frame {
       std::vector<int> copies;
       bool Op(const pxl::Operator& o) override {
@@ -656,7 +658,7 @@ TEST_F(PrintJob, RegisteredCustomPaperIsOfferedAndNamedInTheJob) {
   ASSERT_GT(EndDoc(dc), 0);
   DeleteDC(dc);
   ASSERT_TRUE(WaitForQueue(printer));
-  const std::vector<uint8_t> job = ReadAll(out);
+  const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
   const std::string text(job.begin(), job.end());
   // The job selects the second registered paper (id 514) and states its
   // size, 200 x 600 mm, among the printer's registered papers.
@@ -687,7 +689,7 @@ TEST_F(PrintJob, TextOnlyPageSurvivesBlankPageRemoval) {
   ASSERT_GT(EndDoc(dc), 0);
   DeleteDC(dc);
   ASSERT_TRUE(WaitForQueue(u"Text Blank Printer"));
-  const std::vector<uint8_t> job = ReadAll(out);
+  const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
   const std::vector<pxl::Image> pages = RenderedPages(job, kDpi, "text-blank");
   ASSERT_EQ(pages.size(), 2u);
   // The second printed page is the text page: it carries dark marks.
@@ -874,7 +876,7 @@ TEST_F(PrintJob, VxprintAsksForTheBoxOfABoxJob) {
                                  script, dir_.string());
     EXPECT_TRUE(run->started);
     EXPECT_TRUE(WaitForQueue(name));
-    const std::vector<uint8_t> job = std::filesystem::exists(out) ? ReadAll(out) : std::vector<uint8_t>{};
+    const std::vector<uint8_t> job = std::filesystem::exists(out) ? vx::test::ReadJobAsPrinter(out) : std::vector<uint8_t>{};
     return std::string(job.begin(), job.end());
   };
 
@@ -1149,7 +1151,7 @@ class TabJob : public PrintJob {
     EXPECT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
     EXPECT_TRUE(WaitForQueue(printer));
-    std::vector<uint8_t> job = ReadAll(out);
+    std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
     if (const char* keep = std::getenv("VX_PRINT_PICTURES"))
       std::filesystem::copy_file(out, std::string(keep) + "/" + file, std::filesystem::copy_options::overwrite_existing);
     return job;
@@ -1234,63 +1236,69 @@ TEST_F(TabJob, TwoUpSheetPlaysTheCapturedTabText) {
 
 // A model whose driver draws the copy-protect pattern: every page of a job
 // with copy protection on carries the pattern's tile "CP0", repeated over
-// the whole page.
+// the whole page, also when the job is recorded and its first page, blank,
+// is left out (the tile's stream is then defined on the first page kept).
 TEST_F(PrintJob, CopyProtectPatternCoversThePage) {
   InstallVariant("      - pair key=\"HeaderFooter\" value=\"Enable\"\n",
                  "      - pair key=\"HeaderFooter\" value=\"Enable\"\n      - pair key=\"CopyProtect\" value=\"Driver\"\n");
   const std::string out = AddFilePrinter(u"Protected Printer", "protect.pxl");
-  std::vector<BYTE> dm = EditedDevmode(u"Protected Printer", [](OEMDEV* o) {
-    o->bCopyProtect = 1;
-    std::memcpy(o->szCPText, u"COPY", sizeof u"COPY");
-  });
-  ASSERT_FALSE(dm.empty());
-  HDC dc = CreateDCW(nullptr, u"Protected Printer", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
-  ASSERT_NE(dc, nullptr);
-  DOCINFOW di{sizeof(DOCINFOW), u"protected", nullptr, nullptr, 0};
-  ASSERT_GT(StartDocW(dc, &di), 0);
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_GT(StartPage(dc), 0);
-    TextOutW(dc, 600, 600, u"Original", 8);
-    ASSERT_GT(EndPage(dc), 0);
-  }
-  ASSERT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
-  ASSERT_TRUE(WaitForQueue(u"Protected Printer"));
-  const std::vector<uint8_t> job = ReadAll(out);
-  ASSERT_FALSE(job.empty());
-
-  struct Streams : pxl::JobVisitor {
-    int defined = 0, pages = 0;
-    std::vector<int> playedOnPage;
-    bool Op(const pxl::Operator& o) override {
-      const std::string n = StreamNameOf(o);
-      if (o.code == pxl::op::BeginStream && n == "CP0") ++defined;
-      if (o.code == pxl::op::BeginPage) playedOnPage.push_back(0);
-      if (o.code == pxl::op::ExecStream && n == "CP0" && !playedOnPage.empty()) ++playedOnPage.back();
-      return true;
+  for (const bool blankFirst : {false, true}) {
+    SCOPED_TRACE(blankFirst ? "recorded, first page blank" : "direct");
+    std::vector<BYTE> dm = EditedDevmode(u"Protected Printer", [&](OEMDEV* o) {
+      o->bCopyProtect = 1;
+      std::memcpy(o->szCPText, u"COPY", sizeof u"COPY");
+      o->bStopBlankPaper = blankFirst;
+    });
+    ASSERT_FALSE(dm.empty());
+    std::filesystem::remove(out);
+    HDC dc = CreateDCW(nullptr, u"Protected Printer", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW di{sizeof(DOCINFOW), u"protected", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &di), 0);
+    for (int i = 0; i < (blankFirst ? 3 : 2); ++i) {
+      ASSERT_GT(StartPage(dc), 0);
+      if (!blankFirst || i > 0) TextOutW(dc, 600, 600, u"Original", 8);
+      ASSERT_GT(EndPage(dc), 0);
     }
-  } streams;
-  pxl::Error err;
-  ASSERT_TRUE(pxl::ScanJob(job, streams, err)) << err.reason;
-  EXPECT_EQ(streams.defined, 1);
-  ASSERT_EQ(streams.playedOnPage.size(), 2u);
-  EXPECT_GT(streams.playedOnPage[0], 4);
-  EXPECT_EQ(streams.playedOnPage[1], streams.playedOnPage[0]);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ASSERT_TRUE(WaitForQueue(u"Protected Printer"));
+    const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
+    ASSERT_FALSE(job.empty());
 
-  const std::vector<pxl::Image> pages = RenderedPages(job, 50, "protect");
-  ASSERT_EQ(pages.size(), 2u);
-  for (const pxl::Image& page : pages) {
-    // Marks in every part of a 4 x 4 grid over the page.
-    int covered = 0;
-    for (int gy = 0; gy < 4; ++gy)
-      for (int gx = 0; gx < 4; ++gx) {
-        bool marked = false;
-        for (int y = gy * page.height / 4; y < (gy + 1) * page.height / 4 && !marked; ++y)
-          for (int x = gx * page.width / 4; x < (gx + 1) * page.width / 4 && !marked; ++x)
-            marked = page.pixels[static_cast<size_t>(y) * page.width + x] != 0xFFFFFF;
-        covered += marked;
+    struct Streams : pxl::JobVisitor {
+      int defined = 0, pages = 0;
+      std::vector<int> playedOnPage;
+      bool Op(const pxl::Operator& o) override {
+        const std::string n = StreamNameOf(o);
+        if (o.code == pxl::op::BeginStream && n == "CP0") ++defined;
+        if (o.code == pxl::op::BeginPage) playedOnPage.push_back(0);
+        if (o.code == pxl::op::ExecStream && n == "CP0" && !playedOnPage.empty()) ++playedOnPage.back();
+        return true;
       }
-    EXPECT_EQ(covered, 16);
+    } streams;
+    pxl::Error err;
+    ASSERT_TRUE(pxl::ScanJob(job, streams, err)) << err.reason;
+    EXPECT_EQ(streams.defined, 1);
+    ASSERT_EQ(streams.playedOnPage.size(), 2u);
+    EXPECT_GT(streams.playedOnPage[0], 4);
+    EXPECT_EQ(streams.playedOnPage[1], streams.playedOnPage[0]);
+
+    const std::vector<pxl::Image> pages = RenderedPages(job, 50, blankFirst ? "protect-recorded" : "protect");
+    ASSERT_EQ(pages.size(), 2u);
+    for (const pxl::Image& page : pages) {
+      // Marks in every part of a 4 x 4 grid over the page.
+      int covered = 0;
+      for (int gy = 0; gy < 4; ++gy)
+        for (int gx = 0; gx < 4; ++gx) {
+          bool marked = false;
+          for (int y = gy * page.height / 4; y < (gy + 1) * page.height / 4 && !marked; ++y)
+            for (int x = gx * page.width / 4; x < (gx + 1) * page.width / 4 && !marked; ++x)
+              marked = page.pixels[static_cast<size_t>(y) * page.width + x] != 0xFFFFFF;
+          covered += marked;
+        }
+      EXPECT_EQ(covered, 16);
+    }
   }
 }
 
@@ -1351,7 +1359,7 @@ TEST_F(PrintJob, RegisteredOverlayFormPrintsUnderEveryPage) {
   ASSERT_GT(EndDoc(dc), 0);
   DeleteDC(dc);
   ASSERT_TRUE(WaitForQueue(u"Form Printer"));
-  const std::vector<uint8_t> job = ReadAll(out);
+  const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
   ASSERT_FALSE(job.empty());
 
   const std::vector<pxl::Image> pages = RenderedPages(job, 50, "form");
@@ -1480,7 +1488,7 @@ TEST_F(PrintJob, JobWatermarkFollowsItsCurrentDefinition) {
     EXPECT_GT(EndDoc(dc), 0);
     DeleteDC(dc);
     EXPECT_TRUE(WaitForQueue(printer));
-    const std::vector<pxl::Image> pages = RenderedPages(ReadAll(out), 50, file);
+    const std::vector<pxl::Image> pages = RenderedPages(vx::test::ReadJobAsPrinter(out), 50, file);
     return pages.empty() ? pxl::Image{} : pages[0];
   };
   const pxl::Image olderText = print(u"Watermark Printer", "wm-older", u"OLD", 0);
@@ -1548,11 +1556,11 @@ TEST_F(PrintJob, FixedIdentityComesFromThePrintersDefaults) {
   };
   vx::ui::ResetScript();
   print(false);
-  std::vector<uint8_t> job = ReadAll(out);
+  std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
   std::string text(job.begin(), job.end());
   EXPECT_NE(text.find("@PJL SET AUTHUSER=\"mallory\""), std::string::npos);
   print(true);
-  job = ReadAll(out);
+  job = vx::test::ReadJobAsPrinter(out);
   text.assign(job.begin(), job.end());
   EXPECT_NE(text.find("@PJL SET AUTHUSER=\"front.desk\""), std::string::npos);
   EXPECT_EQ(text.find("mallory"), std::string::npos);
@@ -1594,8 +1602,9 @@ void SignInModel(const std::u16string& driverDir) {
 // in the printer's settings and in the user's store.
 class DeviceAuthPrint : public ::testing::Test {
  protected:
-  // `simpleLogin` is the device's simple-login answer: 1 on, 2 off.
-  void Prepare(int simpleLogin) {
+  // `simpleLogin` is the device's simple-login answer: 1 on, 2 off;
+  // `timeoutMs` the time the device is given to answer.
+  void Prepare(int simpleLogin, int timeoutMs = 3000) {
     dir_ = std::filesystem::path(::testing::TempDir()) / ("vxprint-auth-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
     out_ = (dir_ / "auth.prn").string();
@@ -1612,7 +1621,7 @@ class DeviceAuthPrint : public ::testing::Test {
                                      "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
                                      "relvane-conf 1 443\nauth-capability 4 1 1 0\nencryption 1 1\n"
                                      "simple-login " + std::to_string(simpleLogin) + "\n");
-    device_ = std::make_unique<vx::test::RelvaneDevice>();
+    device_ = std::make_unique<vx::test::RelvaneDevice>("192.0.2.10", timeoutMs);
     vx::test::ScriptAuthCapability(*device_, "Device", 0);
 
     ASSERT_TRUE(vx::test::SetInstallationCommunity(ctx->vendorKeyName));
@@ -1662,7 +1671,7 @@ class DeviceAuthPrint : public ::testing::Test {
                                  script, dir_.string());
     EXPECT_TRUE(run->started);
     EXPECT_TRUE(vx::tools::WaitForPrinterQueue(name_, 200, 50));
-    const std::vector<uint8_t> job = std::filesystem::exists(out_) ? ReadAll(out_) : std::vector<uint8_t>{};
+    const std::vector<uint8_t> job = std::filesystem::exists(out_) ? vx::test::ReadJobAsPrinter(out_) : std::vector<uint8_t>{};
     return std::string(job.begin(), job.end());
   }
   size_t Sessions() const {
@@ -1747,6 +1756,37 @@ TEST_F(DeviceAuthPrint, VxprintSignsInOnceAndRefusedPasswordsPrintNothing) {
   EXPECT_EQ(device_->Requests("AccessInit").size(), device_->Requests("AccessEnd").size());
 }
 
+// A device that drops the connection at sign-in before its answer is in is
+// a device that does not answer: the job ends as with a silent device, with
+// the same messages, and nothing is printed (the program is not ended by a
+// signal).  A drop after the whole answer costs nothing.
+TEST_F(DeviceAuthPrint, DroppedConnectionIsADeviceThatDoesNotAnswer) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(2, 1000));
+  ScriptKey("KEY-ONE");
+  const auto messages = [](const vx::test::ScriptedRun& run) {
+    std::string text;
+    for (const auto& b : run.boxes) text += b.text + "\n";
+    return text;
+  };
+  const std::string answers = "box 7\nbox 7\nbox 7\nbox 7\n";
+  vx::test::ScriptedRun silent;
+  device_->Script("Login", {0, "", "", 1500});
+  EXPECT_TRUE(Print(answers, &silent).empty()) << silent.record;
+  EXPECT_FALSE(silent.boxes.empty()) << silent.record;
+  device_->Script("Login", {});
+
+  vx::test::ScriptedRun run;
+  device_->ResetConnections(vx::test::RelvaneReset::kAfterRequest, "Login");
+  EXPECT_TRUE(Print(answers, &run).empty()) << run.record;
+  EXPECT_EQ(run.exitCode, silent.exitCode) << run.record;
+  EXPECT_EQ(messages(run), messages(silent)) << run.record;
+
+  device_->ResetConnections(vx::test::RelvaneReset::kAfterAnswer, "Login");
+  EXPECT_FALSE(Print(answers, &run).empty()) << run.record;
+  EXPECT_EQ(run.exitCode, 0u) << run.record;
+  EXPECT_EQ(device_->Requests("AccessInit").size(), device_->Requests("AccessEnd").size());
+}
+
 // Simple login on at the device: the job header names the user the job
 // runs as, with an empty password, whatever identity the settings record;
 // neither the recorded name nor its password goes out.
@@ -1817,7 +1857,7 @@ void PrintWithSignOn(const char* machine, const std::string& facts) {
                             "", dir.string());
   EXPECT_TRUE(run.started);
   EXPECT_TRUE(vx::tools::WaitForPrinterQueue(name, 200, 50));
-  const std::vector<uint8_t> bytes = std::filesystem::exists(out) ? ReadAll(out) : std::vector<uint8_t>{};
+  const std::vector<uint8_t> bytes = std::filesystem::exists(out) ? vx::test::ReadJobAsPrinter(out) : std::vector<uint8_t>{};
   const std::string job(bytes.begin(), bytes.end());
   std::string trail;
   for (const auto& r : device.Requests()) trail += r.op + " ";

@@ -1,6 +1,6 @@
 // Reading PCL XL jobs: the job framing (UEL, PJL lines, the stream header),
-// the binary operator stream (little-endian binding) and the order rules of
-// sessions, pages and data blocks.  Everything here is bounded against any
+// the binary operator stream (little-endian binding) and, through the
+// protocol's tables, every rule a printer applies to the operators.  Everything here is bounded against any
 // bytes: errors carry the byte offset and the reason.
 #pragma once
 #include <cstddef>
@@ -72,8 +72,6 @@ const char* AttributeName(uint16_t id);
 const char* TypeName(Type t, Shape s);
 std::optional<uint8_t> OperatorCode(std::string_view name);
 std::optional<uint16_t> AttributeId(std::string_view name);
-// Whether the attribute accepts a value of this type and shape (unknown ids accept anything).
-bool AttributeAccepts(uint16_t id, const Value& v);
 
 // Operator bytes.
 namespace op {
@@ -96,7 +94,7 @@ enum : uint8_t {
   Rectangle = 0xA0, RectanglePath = 0xA1, RoundRectangle = 0xA2, RoundRectanglePath = 0xA3, Text = 0xA8,
   TextPath = 0xA9, BeginImage = 0xB0, ReadImage = 0xB1, EndImage = 0xB2, BeginRastPattern = 0xB3,
   ReadRastPattern = 0xB4, EndRastPattern = 0xB5, BeginScan = 0xB6, EndScan = 0xB8, ScanLineRel = 0xB9,
-  PassThrough = 0xBA,
+  PassThrough = 0xBF,
 };
 }  // namespace op
 
@@ -119,13 +117,14 @@ enum : uint16_t {
   DataOrg = 130, Measure = 134, SourceType = 136, UnitsPerMeasure = 137, StreamName = 139,
   StreamDataLength = 140, ErrorReport = 143, CharAngle = 161, CharCode = 162, CharDataSize = 163,
   CharScale = 164, CharShear = 165, CharSize = 166, FontHeaderLength = 167, FontName = 168, FontFormat = 169,
-  SymbolSet = 170, TextData = 171, CharSubModeArray = 172, XSpacingData = 175, YSpacingData = 176,
+  SymbolSet = 170, TextData = 171, CharSubModeArray = 172, WritingMode = 173, XSpacingData = 175, YSpacingData = 176,
   CharBoldValue = 177,
 };
 }  // namespace attr
 
 // Reads operators from a binary stream (after its header line).  It stops at
-// the end of the input or at a UEL, and at the first malformed token.
+// the end of the input or at a UEL, and at the first malformed token; what
+// the operators carry is judged by the Checker (protocol.h).
 class StreamReader {
  public:
   enum Result { kOperator, kEnd, kError };
@@ -146,21 +145,6 @@ class StreamReader {
   Error err_;
 };
 
-// Session, page and block order.  Check() answers an empty string when the
-// operator may come now (and advances the state), else the reason.
-class Sequencer {
- public:
-  std::string Check(uint8_t code);
-  bool InSession() const { return session_; }
-  bool InPage() const { return page_; }
-
- private:
-  enum class Block { None, Image, Pattern, FontHeader, Char, Stream, Scan };
-  bool session_ = false, page_ = false;
-  Block block_ = Block::None;
-  int gsDepth_ = 0;
-};
-
 // Walks a job file: UEL, PJL and other job-control lines, the stream header
 // and the operators of each PCL XL stream.
 class JobVisitor {
@@ -175,9 +159,15 @@ class JobVisitor {
 };
 
 // Answers true when the whole job was read and held a PCL XL stream; else
-// `err` says where and why.
-// With `checkOrder`, operators out of session/page/block order are errors.
-bool ScanJob(std::span<const uint8_t> job, JobVisitor& v, Error& err, bool checkOrder = true);
+// `err` says where and why.  With `strict` (as a printer reads a job) every
+// operator is judged by the protocol (see protocol.h) before the visitor
+// sees it, the operators of executed streams included; without it only
+// the tokens are read (for pieces of a stream).
+bool ScanJob(std::span<const uint8_t> job, JobVisitor& v, Error& err, bool strict = true);
+
+// Where the operators of a defined stream start: after its own header
+// line (") HP-PCL XL;2;1"), when it has one.
+size_t StreamBodyStart(std::span<const uint8_t> stream);
 
 // One readable line for an operator (name, attributes with their types and
 // values, embedded data length).
@@ -185,6 +175,11 @@ std::string DescribeOperator(const Operator& op);
 // Prints the whole job, one line per item; answers 0, or 1 after printing
 // the error (to `out` as well, as "error at <offset>: <reason>").
 int Dump(std::span<const uint8_t> job, std::string& out);
+
+// A job file read whole and judged as a printer reads it: empty when a
+// printer takes the job, else "error at <offset>: <reason>" (or why the
+// file cannot be read).  `bytes` gets the file's size.
+std::string RefusalOf(const std::string& path, size_t* bytes = nullptr);
 
 // Reading whole files, bounded: a regular file of at most `limit` bytes, else
 // false with the reason in `error` ("is a directory", ...).

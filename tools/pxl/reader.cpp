@@ -3,95 +3,16 @@
 #include <cstring>
 #include <fstream>
 
+#include <map>
+#include <memory>
+
+#include "protocol.h"
 #include "pxl.h"
 #include "tool_io.h"
 
 namespace pxl {
 
 namespace {
-
-struct OpName {
-  uint8_t code;
-  const char* name;
-};
-
-constexpr OpName kOps[] = {
-    {0x41, "BeginSession"}, {0x42, "EndSession"}, {0x43, "BeginPage"}, {0x44, "EndPage"},
-    {0x46, "VendorUnique"}, {0x47, "Comment"}, {0x48, "OpenDataSource"}, {0x49, "CloseDataSource"},
-    {0x4F, "BeginFontHeader"}, {0x50, "ReadFontHeader"}, {0x51, "EndFontHeader"}, {0x52, "BeginChar"},
-    {0x53, "ReadChar"}, {0x54, "EndChar"}, {0x55, "RemoveFont"}, {0x56, "SetCharAttributes"},
-    {0x57, "SetDefaultGS"}, {0x58, "SetColorTreatment"}, {0x5B, "BeginStream"}, {0x5C, "ReadStream"},
-    {0x5D, "EndStream"}, {0x5E, "ExecStream"}, {0x5F, "RemoveStream"}, {0x60, "PopGS"}, {0x61, "PushGS"},
-    {0x62, "SetClipReplace"}, {0x63, "SetBrushSource"}, {0x64, "SetCharAngle"}, {0x65, "SetCharScale"},
-    {0x66, "SetCharShear"}, {0x67, "SetClipIntersect"}, {0x68, "SetClipRectangle"}, {0x69, "SetClipToPage"},
-    {0x6A, "SetColorSpace"}, {0x6B, "SetCursor"}, {0x6C, "SetCursorRel"}, {0x6D, "SetHalftoneMethod"},
-    {0x6E, "SetFillMode"}, {0x6F, "SetFont"}, {0x70, "SetLineDash"}, {0x71, "SetLineCap"}, {0x72, "SetLineJoin"},
-    {0x73, "SetMiterLimit"}, {0x74, "SetPageDefaultCTM"}, {0x75, "SetPageOrigin"}, {0x76, "SetPageRotation"},
-    {0x77, "SetPageScale"}, {0x78, "SetPaintTxMode"}, {0x79, "SetPenSource"}, {0x7A, "SetPenWidth"},
-    {0x7B, "SetROP"}, {0x7C, "SetSourceTxMode"}, {0x7D, "SetCharBoldValue"}, {0x7E, "SetNeutralAxis"},
-    {0x7F, "SetClipMode"}, {0x80, "SetPathToClip"}, {0x81, "SetCharSubMode"}, {0x82, "BeginUserDefinedLineCap"},
-    {0x83, "EndUserDefinedLineCap"}, {0x84, "CloseSubPath"}, {0x85, "NewPath"}, {0x86, "PaintPath"},
-    {0x91, "ArcPath"}, {0x92, "SetColorTrapping"}, {0x93, "BezierPath"}, {0x94, "SetAdaptiveHalftoning"},
-    {0x95, "BezierRelPath"}, {0x96, "Chord"}, {0x97, "ChordPath"}, {0x98, "Ellipse"}, {0x99, "EllipsePath"},
-    {0x9B, "LinePath"}, {0x9D, "LineRelPath"}, {0x9E, "Pie"}, {0x9F, "PiePath"}, {0xA0, "Rectangle"},
-    {0xA1, "RectanglePath"}, {0xA2, "RoundRectangle"}, {0xA3, "RoundRectanglePath"}, {0xA8, "Text"},
-    {0xA9, "TextPath"}, {0xB0, "BeginImage"}, {0xB1, "ReadImage"}, {0xB2, "EndImage"},
-    {0xB3, "BeginRastPattern"}, {0xB4, "ReadRastPattern"}, {0xB5, "EndRastPattern"}, {0xB6, "BeginScan"},
-    {0xB8, "EndScan"}, {0xB9, "ScanLineRel"}, {0xBA, "PassThrough"},
-};
-
-// What an attribute's value may be.
-enum Accept : uint8_t {
-  kUB = 1,      // ubyte scalar (enumerations)
-  kInt = 2,     // any integer scalar
-  kReal = 4,    // real32 scalar
-  kXY = 8,      // any xy
-  kBox = 16,    // any box
-  kArr = 32,    // any array
-  kNum = kInt | kReal,
-};
-
-struct AttrName {
-  uint16_t id;
-  const char* name;
-  uint8_t accept;
-};
-
-constexpr AttrName kAttrs[] = {
-    {2, "PaletteDepth", kUB}, {3, "ColorSpace", kUB}, {4, "NullBrush", kUB}, {5, "NullPen", kUB},
-    {6, "PaletteData", kArr}, {8, "PatternSelectID", kInt}, {9, "GrayLevel", kNum}, {11, "RGBColor", kArr},
-    {12, "PatternOrigin", kXY}, {13, "NewDestinationSize", kXY}, {14, "PrimaryArray", kArr},
-    {15, "PrimaryDepth", kUB}, {29, "AllObjectTypes", kUB}, {30, "TextObjects", kUB}, {31, "VectorObjects", kUB},
-    {32, "RasterObjects", kUB}, {33, "DeviceMatrix", kUB}, {34, "DitherMatrixDataType", kUB},
-    {35, "DitherOrigin", kXY}, {36, "MediaDestination", kUB}, {37, "MediaSize", kUB | kArr},
-    {38, "MediaSource", kUB}, {39, "MediaType", kArr}, {40, "Orientation", kUB}, {41, "PageAngle", kNum},
-    {42, "PageOrigin", kXY}, {43, "PageScale", kXY}, {44, "ROP3", kUB}, {45, "TxMode", kUB},
-    {47, "CustomMediaSize", kXY}, {48, "CustomMediaSizeUnits", kUB}, {49, "PageCopies", kInt},
-    {50, "DitherMatrixSize", kXY}, {51, "DitherMatrixDepth", kUB}, {52, "SimplexPageMode", kUB},
-    {53, "DuplexPageMode", kUB}, {54, "DuplexPageSide", kUB}, {65, "ArcDirection", kUB},
-    {66, "BoundingBox", kBox}, {67, "DashOffset", kNum}, {68, "EllipseDimension", kXY}, {69, "EndPoint", kXY},
-    {70, "FillMode", kUB}, {71, "LineCapStyle", kUB}, {72, "LineJoinStyle", kUB}, {73, "MiterLength", kNum},
-    {74, "LineDashStyle", kArr}, {75, "PenWidth", kNum}, {76, "Point", kXY}, {77, "NumberOfPoints", kInt},
-    {78, "SolidLine", kUB}, {79, "StartPoint", kXY}, {80, "PointType", kUB}, {81, "ControlPoint1", kXY},
-    {82, "ControlPoint2", kXY}, {83, "ClipRegion", kUB}, {84, "ClipMode", kUB}, {98, "ColorDepth", kUB},
-    {99, "BlockHeight", kInt}, {100, "ColorMapping", kUB}, {101, "CompressMode", kUB},
-    {102, "DestinationBox", kBox}, {103, "DestinationSize", kXY}, {104, "PatternPersistence", kUB},
-    {105, "PatternDefineID", kInt}, {107, "SourceHeight", kInt}, {108, "SourceWidth", kInt},
-    {109, "StartLine", kInt}, {110, "PadBytesMultiple", kUB}, {111, "BlockByteLength", kInt},
-    {115, "NumberOfScanLines", kInt}, {129, "CommentData", kArr}, {130, "DataOrg", kUB}, {134, "Measure", kUB},
-    {136, "SourceType", kUB}, {137, "UnitsPerMeasure", kXY}, {139, "StreamName", kArr},
-    {140, "StreamDataLength", kInt}, {143, "ErrorReport", kUB}, {161, "CharAngle", kNum},
-    {162, "CharCode", kInt}, {163, "CharDataSize", kInt}, {164, "CharScale", kXY}, {165, "CharShear", kXY},
-    {166, "CharSize", kNum}, {167, "FontHeaderLength", kInt}, {168, "FontName", kArr}, {169, "FontFormat", kUB},
-    {170, "SymbolSet", kInt}, {171, "TextData", kArr}, {172, "CharSubModeArray", kArr},
-    {175, "XSpacingData", kArr}, {176, "YSpacingData", kArr}, {177, "CharBoldValue", kNum},
-};
-
-const AttrName* FindAttr(uint16_t id) {
-  for (const auto& a : kAttrs)
-    if (a.id == id) return &a;
-  return nullptr;
-}
 
 constexpr size_t kTypeSize[] = {1, 2, 4, 2, 4, 4};
 
@@ -110,18 +31,6 @@ std::string Hex(unsigned v) {
   return buf;
 }
 
-std::string AcceptText(uint8_t a) {
-  std::string s;
-  auto add = [&](const char* t) { s += s.empty() ? t : std::string(" or ") + t; };
-  if (a & kUB) add("ubyte");
-  if (a & kInt) add("an integer");
-  if (a & kReal) add("real32");
-  if (a & kXY) add("an xy pair");
-  if (a & kBox) add("a box");
-  if (a & kArr) add("an array");
-  return s;
-}
-
 }  // namespace
 
 uint8_t Value::Tag() const {
@@ -136,25 +45,24 @@ const Attribute* Operator::Find(uint16_t id) const {
 }
 
 const char* OperatorName(uint8_t code) {
-  for (const auto& o : kOps)
-    if (o.code == code) return o.name;
-  return nullptr;
+  const OperatorRule* r = FindOperatorRule(code);
+  return r ? r->name : nullptr;
 }
 
 const char* AttributeName(uint16_t id) {
-  const AttrName* a = FindAttr(id);
+  const AttributeRule* a = FindAttributeRule(id);
   return a ? a->name : nullptr;
 }
 
 std::optional<uint8_t> OperatorCode(std::string_view name) {
-  for (const auto& o : kOps)
-    if (name == o.name) return o.code;
+  for (const OperatorRule* r = OperatorRulesBegin(); r != OperatorRulesEnd(); ++r)
+    if (name == r->name) return r->code;
   return std::nullopt;
 }
 
 std::optional<uint16_t> AttributeId(std::string_view name) {
-  for (const auto& a : kAttrs)
-    if (name == a.name) return a.id;
+  for (const AttributeRule* a = AttributeRulesBegin(); a != AttributeRulesEnd(); ++a)
+    if (name == a->name) return a->id;
   return std::nullopt;
 }
 
@@ -166,21 +74,6 @@ const char* TypeName(Type t, Shape s) {
       {"ubyte_array", "uint16_array", "uint32_array", "sint16_array", "sint32_array", "real32_array"},
   };
   return names[static_cast<int>(s)][static_cast<int>(t)];
-}
-
-bool AttributeAccepts(uint16_t id, const Value& v) {
-  const AttrName* a = FindAttr(id);
-  if (!a) return true;
-  switch (v.shape) {
-    case Shape::Scalar:
-      if (v.type == Type::UByte && (a->accept & (kUB | kInt))) return true;
-      if (v.type == Type::Real32) return a->accept & kReal;
-      return a->accept & kInt;
-    case Shape::XY: return a->accept & kXY;
-    case Shape::Box: return a->accept & kBox;
-    case Shape::Array: return a->accept & kArr;
-  }
-  return false;
 }
 
 StreamReader::Result StreamReader::Fail(size_t at, std::string reason) {
@@ -270,11 +163,6 @@ StreamReader::Result StreamReader::Next(Operator& out) {
       uint16_t id = b_[pos_ + 1];
       if (n == 2) id |= static_cast<uint16_t>(b_[pos_ + 2] << 8);
       if (!pending) return Fail(pos_, "attribute id " + std::to_string(id) + " without a value");
-      if (!AttributeAccepts(id, *pending)) {
-        const AttrName* a = FindAttr(id);
-        return Fail(pendingAt, std::string("attribute ") + a->name + " (" + std::to_string(id) + ") of type " +
-                                   TypeName(pending->type, pending->shape) + "; expects " + AcceptText(a->accept));
-      }
       if (out.attrs.size() >= kMaxAttributes) return Fail(pos_, "too many attributes for one operator");
       out.attrs.push_back(Attribute{id, std::move(*pending), pendingAt});
       pending.reset();
@@ -304,81 +192,6 @@ StreamReader::Result StreamReader::Next(Operator& out) {
       pos_ += len;
     }
     return kOperator;
-  }
-}
-
-std::string Sequencer::Check(uint8_t code) {
-  const char* name = OperatorName(code);
-  std::string n = name ? name : Hex(code);
-  if (code == op::BeginSession) {
-    if (session_) return "BeginSession inside a session";
-    session_ = true;
-    return {};
-  }
-  if (!session_) return n + " outside a session";
-  auto inBlock = [&](uint8_t read, uint8_t end, const char* what) -> std::string {
-    if (code == read) return {};
-    if (code == end) {
-      block_ = Block::None;
-      return {};
-    }
-    return n + " inside " + what;
-  };
-  switch (block_) {
-    case Block::Image: return inBlock(op::ReadImage, op::EndImage, "an image (EndImage missing)");
-    case Block::Pattern: return inBlock(op::ReadRastPattern, op::EndRastPattern, "a raster pattern (EndRastPattern missing)");
-    case Block::FontHeader: return inBlock(op::ReadFontHeader, op::EndFontHeader, "a font header (EndFontHeader missing)");
-    case Block::Char: return inBlock(op::ReadChar, op::EndChar, "a character block (EndChar missing)");
-    case Block::Stream: return inBlock(op::ReadStream, op::EndStream, "a stream definition (EndStream missing)");
-    case Block::Scan: return inBlock(op::ScanLineRel, op::EndScan, "a scan block (EndScan missing)");
-    case Block::None: break;
-  }
-  auto pageOnly = [&]() -> std::string { return page_ ? std::string() : n + " outside a page"; };
-  switch (code) {
-    case op::EndSession:
-      if (page_) return "EndSession inside a page";
-      session_ = false;
-      return {};
-    case op::BeginPage:
-      if (page_) return "BeginPage inside a page";
-      page_ = true;
-      gsDepth_ = 0;
-      return {};
-    case op::EndPage:
-      if (!page_) return "EndPage outside a page";
-      page_ = false;
-      return {};
-    case op::ReadImage: case op::EndImage: return n + " without BeginImage";
-    case op::ReadRastPattern: case op::EndRastPattern: return n + " without BeginRastPattern";
-    case op::ReadFontHeader: case op::EndFontHeader: return n + " without BeginFontHeader";
-    case op::ReadChar: case op::EndChar: return n + " without BeginChar";
-    case op::ReadStream: case op::EndStream: return n + " without BeginStream";
-    case op::ScanLineRel: case op::EndScan: return n + " without BeginScan";
-    case op::BeginFontHeader: block_ = Block::FontHeader; return {};
-    case op::BeginChar: block_ = Block::Char; return {};
-    case op::BeginStream: block_ = Block::Stream; return {};
-    case op::BeginRastPattern: block_ = Block::Pattern; return {};
-    case op::OpenDataSource: case op::CloseDataSource: case op::VendorUnique: case op::Comment:
-    case op::RemoveFont: case op::ExecStream: case op::RemoveStream: case op::PassThrough:
-      return {};
-    case op::BeginImage:
-      if (!page_) return pageOnly();
-      block_ = Block::Image;
-      return {};
-    case op::BeginScan:
-      if (!page_) return pageOnly();
-      block_ = Block::Scan;
-      return {};
-    case op::PushGS:
-      if (!page_) return pageOnly();
-      ++gsDepth_;
-      return {};
-    case op::PopGS:
-      if (!page_) return pageOnly();
-      if (gsDepth_ == 0) return "PopGS without PushGS";
-      --gsDepth_;
-      return {};
-    default: return pageOnly();
   }
 }
 
@@ -430,9 +243,87 @@ std::optional<std::string_view> EnterLanguage(std::string_view line) {
   return Trim(line.substr(1));
 }
 
+// The text of a name attribute (StreamName, FontName).
+std::string NameText(const Operator& o, uint16_t id) {
+  std::string s;
+  if (const Value* v = o.Get(id))
+    for (double d : v->v) s += static_cast<char>(static_cast<uint8_t>(d));
+  return s;
+}
+
+// One PCL XL stream judged as a printer reads it: the checker, and the
+// streams defined so far, whose operators are judged where they run.
+struct Judge {
+  // Operators run from defined streams, all told: streams that run each
+  // other many times over stop here.
+  static constexpr size_t kMaxExecuted = size_t(1) << 20;
+  static constexpr int kMaxDepth = 8;
+  Checker checker;
+  std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> defined;
+  std::string name;
+  std::vector<uint8_t> data;
+  size_t executed = 0;
+
+  explicit Judge(int protocolClass) : checker(protocolClass) {}
+
+  bool Op(const Operator& o, std::span<const uint8_t> base, int depth, Error& err) {
+    if (!checker.Check(o, err)) return false;
+    switch (o.code) {
+      case op::BeginStream:
+        name = NameText(o, attr::StreamName);
+        data.clear();
+        return true;
+      case op::ReadStream:
+        data.insert(data.end(), base.begin() + static_cast<std::ptrdiff_t>(o.dataOffset),
+                    base.begin() + static_cast<std::ptrdiff_t>(o.dataOffset + o.dataLength));
+        return true;
+      case op::EndStream:
+        defined[name] = std::make_shared<const std::vector<uint8_t>>(std::move(data));
+        data.clear();
+        return true;
+      case op::RemoveStream: defined.erase(NameText(o, attr::StreamName)); return true;
+      case op::ExecStream: break;
+      default: return true;
+    }
+    const std::string n = NameText(o, attr::StreamName);
+    auto it = defined.find(n);
+    if (it == defined.end()) {
+      err = {o.offset, "StreamUndefined: ExecStream of stream \"" + Printable(n, 64) + "\", which is not defined"};
+      return false;
+    }
+    if (depth >= kMaxDepth) {
+      err = {o.offset, "ExecStream: streams executed more than " + std::to_string(kMaxDepth) + " deep"};
+      return false;
+    }
+    // Held here: the stream may remove or redefine itself while it runs.
+    const std::shared_ptr<const std::vector<uint8_t>> body = it->second;
+    StreamReader r(*body, StreamBodyStart(*body));
+    Operator inner;
+    while (true) {
+      const auto res = r.Next(inner);
+      if (res == StreamReader::kEnd) return true;
+      Error e = r.error();
+      if (res == StreamReader::kOperator && ++executed > kMaxExecuted)
+        e = {inner.offset, "streams run more than " + std::to_string(kMaxExecuted) + " operators"};
+      else if (res == StreamReader::kOperator && Op(inner, *body, depth + 1, e))
+        continue;
+      err = {o.offset, "in stream \"" + Printable(n, 64) + "\" at its byte " + std::to_string(e.offset) + ": " + e.reason};
+      return false;
+    }
+  }
+};
+
 }  // namespace
 
-bool ScanJob(std::span<const uint8_t> b, JobVisitor& v, Error& err, bool checkOrder) {
+size_t StreamBodyStart(std::span<const uint8_t> b) {
+  constexpr char kHeader[] = ") HP-PCL XL";
+  if (b.size() < sizeof kHeader - 1 || std::memcmp(b.data(), kHeader, sizeof kHeader - 1) != 0) return 0;
+  size_t start = 0;
+  while (start < b.size() && b[start] != '\n' && start < 256) ++start;
+  return start < b.size() && b[start] == '\n' ? start + 1 : start;
+}
+
+bool ScanJob(std::span<const uint8_t> b, JobVisitor& v, Error& err, bool strict) {
   size_t pos = 0;
   bool entered = false, streams = false;
   constexpr char kHeader[] = " HP-PCL XL";
@@ -456,10 +347,20 @@ bool ScanJob(std::span<const uint8_t> b, JobVisitor& v, Error& err, bool checkOr
                         std::string(c == '(' ? "the big-endian binding" : "the ASCII binding")};
         return false;
       }
-      v.StreamHeader(pos, std::string_view(reinterpret_cast<const char*>(b.data() + pos), end - pos));
+      const std::string_view header(reinterpret_cast<const char*>(b.data() + pos), end - pos);
+      v.StreamHeader(pos, header);
+      const std::optional<int> declared = DeclaredClass(header);
+      if (strict && !declared) {
+        err = {pos, "UnsupportedProtocol: the stream header declares no protocol class and revision"};
+        return false;
+      }
+      if (strict && (*declared < kClass11 || *declared >= 40)) {
+        err = {pos, "UnsupportedProtocol: protocol class " + ClassText(*declared) + " is not read"};
+        return false;
+      }
       streams = true;
       StreamReader r(b, end + 1);
-      Sequencer seq;
+      Judge judge(declared.value_or(kClass21));
       Operator o;
       while (true) {
         auto res = r.Next(o);
@@ -468,22 +369,16 @@ bool ScanJob(std::span<const uint8_t> b, JobVisitor& v, Error& err, bool checkOr
           return false;
         }
         if (res == StreamReader::kEnd) break;
-        if (checkOrder) {
-          std::string why = seq.Check(o.code);
-          if (!why.empty()) {
-            err = {o.offset, why};
-            return false;
-          }
-        }
+        if (strict && !judge.Op(o, b, 0, err)) return false;
         if (!v.Op(o)) {
           err = {o.offset, "stopped"};
           return false;
         }
       }
       pos = r.Offset();
-      if (checkOrder && seq.InSession()) {
-        err = {pos, pos >= b.size() ? "job ends inside a session (EndSession missing)"
-                                    : "UEL inside a session (EndSession missing)"};
+      if (strict && judge.checker.InSession()) {
+        err = {pos, pos >= b.size() ? "IllegalOperatorSequence: job ends inside a session (EndSession missing)"
+                                    : "IllegalOperatorSequence: UEL inside a session (EndSession missing)"};
         return false;
       }
       entered = false;
@@ -574,12 +469,10 @@ int Dump(std::span<const uint8_t> job, std::string& out) {
     Printer(std::string& o, std::span<const uint8_t> j) : out(o), job(j) {}
     // The operators of a defined stream, indented under its EndStream.
     bool ListStream(const Operator& end) {
-      size_t start = 0;
-      constexpr char kHeader[] = ") HP-PCL XL";
-      if (stream.size() >= sizeof kHeader - 1 && std::memcmp(stream.data(), kHeader, sizeof kHeader - 1) == 0) {
-        while (start < stream.size() && stream[start] != '\n' && start < 256) ++start;
-        out += "  HEADER " + Printable(std::string_view(reinterpret_cast<const char*>(stream.data()), start)) + "\n";
-        if (start < stream.size()) ++start;
+      const size_t start = StreamBodyStart(stream);
+      if (start) {
+        const size_t line = stream[start - 1] == '\n' ? start - 1 : start;
+        out += "  HEADER " + Printable(std::string_view(reinterpret_cast<const char*>(stream.data()), line)) + "\n";
       }
       StreamReader r(stream, start);
       Operator o;
@@ -617,6 +510,17 @@ int Dump(std::span<const uint8_t> job, std::string& out) {
   if (!p.inner.reason.empty()) err = p.inner;
   out += "error at " + std::to_string(err.offset) + ": " + err.reason + "\n";
   return 1;
+}
+
+std::string RefusalOf(const std::string& path, size_t* bytes) {
+  std::vector<uint8_t> job;
+  std::string why;
+  if (!ReadFile(path, job, size_t(1) << 30, &why)) return "cannot read " + path + ": " + why;
+  if (bytes) *bytes = job.size();
+  JobVisitor reader;
+  Error err;
+  if (ScanJob(job, reader, err)) return {};
+  return "error at " + std::to_string(err.offset) + ": " + err.reason;
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out, size_t limit, std::string* error) {

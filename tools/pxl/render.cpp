@@ -157,7 +157,6 @@ struct Renderer::State {
   std::vector<uint8_t> headerData, streamData;
   std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> streams;
   RasterData raster;
-  Sequencer seq;
   int execDepth = 0;
   const std::function<bool(const Image&, int)>* onPage = nullptr;
   bool stopped = false;
@@ -871,13 +870,7 @@ bool Renderer::State::ExecStream(const Operator& o, Error& err) {
   }
   std::shared_ptr<const std::vector<uint8_t>> data = it->second;
   std::span<const uint8_t> b(*data);
-  size_t start = 0;
-  constexpr char kHeader[] = ") HP-PCL XL";
-  if (b.size() >= sizeof kHeader - 1 && std::memcmp(b.data(), kHeader, sizeof kHeader - 1) == 0) {
-    while (start < b.size() && b[start] != '\n' && start < 256) ++start;
-    if (start < b.size() && b[start] == '\n') ++start;
-  }
-  StreamReader r(b, start);
+  StreamReader r(b, StreamBodyStart(b));
   Operator inner;
   ++execDepth;
   while (!stopped) {
@@ -900,11 +893,6 @@ bool Renderer::State::ExecStream(const Operator& o, Error& err) {
 }
 
 bool Renderer::State::Exec(const Operator& o, std::span<const uint8_t> base, Error& err) {
-  std::string why2 = seq.Check(o.code);
-  if (!why2.empty()) {
-    err = {o.offset, why2};
-    return false;
-  }
   if (o.code == op::ExecStream) return ExecStream(o, err);
   why.clear();
   if (!Run(o, base)) {
@@ -1217,14 +1205,10 @@ bool Renderer::Render(std::span<const uint8_t> job, const std::function<bool(con
   v.s = s_;
   v.job = job;
   Error e;
-  // The order of operators is checked by the interpreter itself, which also
-  // sees the operators of executed streams.
-  if (!ScanJob(job, v, e, false)) {
+  // The job is judged as a printer reads it (the operators of executed
+  // streams where they run) before each operator is drawn.
+  if (!ScanJob(job, v, e)) {
     err = v.inner.reason.empty() ? e : v.inner;
-    return false;
-  }
-  if (s_->seq.InSession()) {
-    err = {job.size(), "job ends inside a session (EndSession missing)"};
     return false;
   }
   return true;

@@ -14,21 +14,37 @@
 // PAGE and writes the popup that opens as PREFIX-open-PAGE-CONTROL.png
 // (line: "open PAGE:CONTROL FILE"); the popup is cancelled.  Both sheets are
 // cancelled afterwards, so the printer's settings stay as they were.
+//
+//   sheetshot --walk -o PREFIX [--printer NAME]
+//
+// walks both sheets as a person clicks through them (see walk.h) and writes
+// the picture of every step it checks as PREFIX-NNNNN.png, with a line per
+// step, per picture and per finding, and the walk's figures at the end; it
+// fails when the walk finds a fault.  Without --printer it walks every
+// sample model, as an ordinary user and as an administrator, each in a
+// system root of its own made from the modules beside it (pictures
+// PREFIX-MODEL-USER-NNNNN.png).
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "commctrl.h"
 #include "prsht.h"
+#include "sample_driver.h"
 #include "vx/gdi_surface.h"
+#include "vx/sysroot.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 #include "winspool.h"
+#include "walk.h"
 
 namespace {
 
@@ -91,37 +107,6 @@ void OpenPopups(HWND page, Shots& shots) {
   }
 }
 
-// The sheet with the dropped list of `combo` over it: the list is a window
-// of its own, so both are painted and the list is laid over the sheet where
-// it shows, on a canvas that holds both.
-HBITMAP SheetWithList(HWND sheet, HWND combo) {
-  COMBOBOXINFO info{};
-  info.cbSize = sizeof info;
-  SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
-  if (!info.hwndList) return nullptr;
-  HBITMAP under = vx::ui::PaintWindow(sheet);
-  HBITMAP list = vx::ui::PaintWindow(info.hwndList);
-  RECT s{}, l{};
-  GetWindowRect(sheet, &s);
-  GetWindowRect(info.hwndList, &l);
-  if (!under || !list) return nullptr;
-  const int width = std::max(s.right, l.right) - s.left, height = std::max(s.bottom, l.bottom) - s.top;
-  HBITMAP canvas = vx::gdi::CreateSurface(width, height);
-  HDC to = CreateCompatibleDC(nullptr), from = CreateCompatibleDC(nullptr);
-  HGDIOBJ oldTo = SelectObject(to, canvas);
-  RECT all{0, 0, width, height};
-  FillRect(to, &all, GetSysColorBrush(COLOR_APPWORKSPACE));
-  HGDIOBJ oldFrom = SelectObject(from, under);
-  BitBlt(to, 0, 0, s.right - s.left, s.bottom - s.top, from, 0, 0, SRCCOPY);
-  SelectObject(from, list);
-  BitBlt(to, l.left - s.left, l.top - s.top, l.right - l.left, l.bottom - l.top, from, 0, 0, SRCCOPY);
-  SelectObject(from, oldFrom);
-  SelectObject(to, oldTo);
-  DeleteDC(from);
-  DeleteDC(to);
-  return canvas;
-}
-
 // Each shown, enabled owner-drawn list of `page` dropped down in turn.
 void PictureOpenLists(HWND sheet, HWND page, int n, Shots& shots) {
   std::vector<HWND> combos;
@@ -138,7 +123,7 @@ void PictureOpenLists(HWND sheet, HWND page, int n, Shots& shots) {
   for (HWND combo : combos) {
     const int id = GetDlgCtrlID(combo);
     SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
-    HBITMAP picture = SheetWithList(sheet, combo);
+    HBITMAP picture = vx::sheetwalk::PictureWithDroppedList(sheet, combo);
     SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
     const std::string file =
         shots.prefix + "-" + shots.sheet + "-" + std::to_string(n) + "-combo-" + std::to_string(id) + ".png";
@@ -146,16 +131,6 @@ void PictureOpenLists(HWND sheet, HWND page, int n, Shots& shots) {
     if (picture) DeleteObject(picture);
     if (written) std::cout << shots.sheet << " " << n << " combo " << id << " " << file << "\n";
   }
-}
-
-std::string TabText(HWND tab, int i) {
-  WCHAR text[128] = {};
-  TCITEMW it{};
-  it.mask = TCIF_TEXT;
-  it.pszText = text;
-  it.cchTextMax = 128;
-  SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
-  return vx::ToUtf8(std::u16string(text));
 }
 
 // Shows each page in turn and paints the whole sheet, then cancels it.
@@ -171,7 +146,7 @@ void PictureEveryPage(HWND sheet, Shots& shots) {
     HBITMAP picture = vx::ui::PaintWindow(sheet);
     const std::string file = shots.prefix + "-" + shots.sheet + "-" + std::to_string(i + 1) + ".png";
     if (!Write(picture, file, shots)) continue;
-    std::cout << shots.sheet << " " << i + 1 << " " << TabText(tab, i) << " " << file << "\n";
+    std::cout << shots.sheet << " " << i + 1 << " " << vx::sheetwalk::TabText(tab, i) << " " << file << "\n";
     ++shots.written;
     OpenPopups(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), shots);
     if (shots.combos)
@@ -180,16 +155,83 @@ void PictureEveryPage(HWND sheet, Shots& shots) {
   vx::ui::Press(IDCANCEL)(sheet);
 }
 
+// Walks printer `name`; 0 when the walk found no fault.
+int Walk(const std::string& name, const std::string& prefix) {
+  vx::sheetwalk::Options options;
+  options.picturePrefix = prefix;
+  options.log = [](const std::string& line) { std::cout << line << "\n"; };
+  const auto start = std::chrono::steady_clock::now();
+  const vx::sheetwalk::Findings found = vx::sheetwalk::WalkPrinter(vx::FromUtf8(name), options);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "walked " << found.figures.pages << " pages, " << found.figures.popups << " popups, "
+            << found.figures.steps << " steps in " << seconds << " s: " << found.faults.size() << " faults, "
+            << found.known.size() << " known\n";
+  for (const std::string& f : found.faults) std::cout << "fault: " << f << "\n";
+  for (const std::string& k : found.known) std::cout << "known: " << k << "\n";
+  return found.faults.empty() ? 0 : 1;
+}
+
+// Walks every sample model as both users, each in a fresh system root with
+// a printer "Office" of the model, by running this program on it.
+int WalkSampleModels(const std::string& prefix) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    std::cerr << "sheetshot: cannot tell its own folder\n";
+    return 1;
+  }
+  int rc = 0;
+  for (const char* model : {"VX-C3020", "VX-C4030", "VX-C5040"}) {
+    std::string root = (std::filesystem::temp_directory_path() / "sheetshot-XXXXXX").string();
+    if (!mkdtemp(root.data())) {
+      std::cerr << "sheetshot: cannot make a system root: " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    setenv("VX_SYSROOT", root.c_str(), 1);
+    vx::SysRootReset();
+    PRINTER_INFO_2W pi{};
+    std::u16string printer = u"Office", port = u"NUL:";
+    pi.pPrinterName = printer.data();
+    pi.pPortName = port.data();
+    pi.pDriverName = const_cast<LPWSTR>(vx::tools::kSampleDriver);
+    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
+    HANDLE added = nullptr;
+    if (!vx::tools::InstallSampleDriver(self.parent_path().string(), vx::FromUtf8(model), false) ||
+        !(added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi)))) {
+      std::cerr << "sheetshot: cannot install a printer of " << model << " (error " << GetLastError() << ")\n";
+      rc = 1;
+    } else {
+      ClosePrinter(added);
+      for (const bool admin : {false, true}) {
+        vx::SetSysSetting("spooler.admins", admin ? "*" : "");
+        vx::SetSysSetting("user.admin", admin ? "enabled" : "none");
+        const std::string user = admin ? "administrator" : "user";
+        std::cout << "walk " << model << " as " << (admin ? "an administrator" : "an ordinary user") << "\n"
+                  << std::flush;
+        const std::string command = "'" + self.string() + "' --walk --printer Office -o '" + prefix + "-" + model +
+                                    "-" + user + "'";
+        if (std::system(command.c_str()) != 0) rc = 1;
+      }
+    }
+    vx::SysRootReset();
+    std::filesystem::remove_all(root, ec);
+  }
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string printerName, prefix;
   std::vector<OpenRequest> opens;
-  bool combos = false;
+  bool combos = false, walk = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--combos") {
       combos = true;
+    } else if (a == "--walk") {
+      walk = true;
     } else if ((a == "--printer" || a == "-o") && i + 1 < argc) {
       (a == "-o" ? prefix : printerName) = argv[++i];
     } else if (a == "--open" && i + 1 < argc) {
@@ -205,8 +247,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (printerName.empty() || prefix.empty()) {
-    std::cerr << "usage: sheetshot --printer NAME -o PREFIX [--combos] [--open PAGE:CONTROL]...\n";
+  if (walk && !prefix.empty() && !combos && opens.empty())
+    return printerName.empty() ? WalkSampleModels(prefix) : Walk(printerName, prefix);
+  if (printerName.empty() || prefix.empty() || walk) {
+    std::cerr << "usage: sheetshot --printer NAME -o PREFIX [--combos] [--open PAGE:CONTROL]...\n"
+                 "       sheetshot --walk -o PREFIX [--printer NAME]\n";
     return 2;
   }
   std::u16string name = vx::FromUtf8(printerName);

@@ -10,10 +10,11 @@
 // root when it has none.  After each document it waits for the job to reach
 // the file and shows what was printed: pages, bytes and the job header as
 // text.  With --pictures or --check the job is read back by the PCL XL
-// reader: --pictures writes a PNG picture of every page, --check counts the
-// pages and fails when the job cannot be read or holds another number of
-// pages than were printed.  A job that cannot reach its file is an error
-// (exit 1); SIGINT and SIGTERM cancel the document being printed.
+// reader, which refuses what a printer refuses: --pictures writes a PNG
+// picture of every page, --check counts the pages and fails when they are
+// not the pages printed.  A job that cannot reach its file, or that the
+// reader refuses, is an error (exit 1); SIGINT and SIGTERM cancel the
+// document being printed.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -105,12 +107,10 @@ std::u16string FilePrinter(const std::string& model) {
   return name;
 }
 
-// What a job holds: size and the job header's lines; with `readBack`, the
-// pages rendered back by the PCL XL reader (written as pictures when
-// `pictures` names where).  `job` is the job's bytes in `file`, `printed`
-// the pages sent.  False when a picture could not be written, or (with
-// `check`) when the job could not be read back or held another number of
-// pages (after saying so).
+// What a job holds: size, the job header's lines, and the pages rendered
+// back by the PCL XL reader.  `job` is the job's bytes in `file`.  False
+// when the reader refuses the job, as a printer would, or a picture could
+// not be written (after saying so).
 bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, const std::string& doc,
              const std::string& pictures, bool readBack, bool check, int printed) {
   std::printf("  job: %zu bytes in %s\n", job.size(), file.c_str());
@@ -156,11 +156,14 @@ bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, const std
       },
       err);
   if (!written) return false;
-  if (read)
-    std::printf("  %d page%s read back from the job\n", pages, pages == 1 ? "" : "s");
-  else
-    std::printf("  the job could not be read back: %s\n", err.reason.c_str());
-  if (check && (!read || pages != printed)) {
+  if (!read) {
+    // A printer would print its error page instead of the document.
+    std::fprintf(stderr, "vxprint: %s: a printer refuses the job: error at %zu: %s\n", doc.c_str(), err.offset,
+                 err.reason.c_str());
+    return false;
+  }
+  std::printf("  %d page%s read back from the job\n", pages, pages == 1 ? "" : "s");
+  if (check && pages != printed) {
     std::fprintf(stderr, "vxprint: %s: the job does not hold the %d page%s printed\n", doc.c_str(), printed,
                  printed == 1 ? "" : "s");
     return false;
@@ -208,11 +211,38 @@ bool AwaitDelivery(const std::u16string& printer, DWORD job, const std::string& 
   }
 }
 
-// The bytes of `file` from `from` on (what the last job added).
-std::vector<uint8_t> JobBytes(const std::string& file, size_t from) {
-  std::string all, why;
-  if (!vx::tool::ReadInputFile(file, size_t(1) << 31, &all, &why) || all.size() < from) return {};
-  return std::vector<uint8_t>(all.begin() + static_cast<long>(from), all.end());
+// The bytes of `file` from `from` on (what the last job added); false with
+// the reason when the job is not there.
+bool JobBytes(const std::string& file, size_t from, std::vector<uint8_t>* job, std::string* why) {
+  std::string all;
+  if (!vx::tool::ReadInputFile(file, size_t(1) << 31, &all, why)) return false;
+  if (all.size() < from) {
+    *why = "it is shorter than before the job";
+    return false;
+  }
+  job->assign(all.begin() + static_cast<long>(from), all.end());
+  return true;
+}
+
+// The output file as this system finds it: through folders that exist (a
+// path such as "missing/../job.prn" is refused here, as it is by the shell,
+// not resolved by other rules); empty with the reason otherwise.
+std::string OutputPath(const std::string& out, std::string* why) {
+  const std::filesystem::path p(out);
+  const std::string name = p.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    *why = "names a folder";
+    return {};
+  }
+  const std::string folder = p.parent_path().empty() ? "." : p.parent_path().string();
+  char* real = realpath(folder.c_str(), nullptr);
+  if (!real) {
+    *why = std::strerror(errno);
+    return {};
+  }
+  std::string path = real;
+  std::free(real);
+  return (path == "/" ? path : path + "/") + name;
 }
 
 size_t SizeOf(const std::string& file) {
@@ -244,6 +274,7 @@ int main(int argc, char** argv) {
       docs.push_back(argv[i]);
   }
   if (docs.empty() || printer.empty() == out.empty()) return Usage();
+  const std::string argOut = out;
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
@@ -255,10 +286,16 @@ int main(int argc, char** argv) {
   }
   std::u16string name, output;
   if (!out.empty()) {
+    std::string why;
+    out = OutputPath(out, &why);
+    if (out.empty()) {
+      std::fprintf(stderr, "vxprint: cannot write the job to %s: %s\n", argOut.c_str(), why.c_str());
+      return 1;
+    }
     name = FilePrinter(model);
     if (name.empty()) return 1;
     std::error_code ec;
-    output = vx::WindowsPath(std::filesystem::absolute(out, ec).string());
+    output = vx::WindowsPath(out);
     // The file starts anew with this run and keeps the job of every document.
     struct stat st;
     if (stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::filesystem::remove(out, ec);
@@ -293,11 +330,20 @@ int main(int argc, char** argv) {
     if (r.ok) {
       std::printf("%s: %d page%s printed\n", path.c_str(), r.pages, r.pages == 1 ? "" : "s");
       if (!out.empty()) {
-        if (!AwaitDelivery(name, r.job, path, out))
+        std::vector<uint8_t> job;
+        std::string why;
+        if (!AwaitDelivery(name, r.job, path, out)) {
           ++failed;
-        else if (!ShowJob(out, JobBytes(out, before), base.substr(0, base.rfind('.')), pictures,
-                          check || !pictures.empty(), check, r.pages))
+          // A job that could not be written leaves no empty file behind.
+          struct stat st;
+          if (before == 0 && stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) unlink(out.c_str());
+        } else if (!JobBytes(out, before, &job, &why)) {
+          std::fprintf(stderr, "vxprint: %s: the job is not in %s: %s\n", path.c_str(), out.c_str(), why.c_str());
           ++failed;
+        } else if (!ShowJob(out, job, base.substr(0, base.rfind('.')), pictures,
+                                   check || !pictures.empty(), check, r.pages)) {
+          ++failed;
+        }
       }
     } else if (!g_signal) {
       std::fprintf(stderr, "vxprint: %s: %s; nothing was printed\n", path.c_str(), r.error.c_str());

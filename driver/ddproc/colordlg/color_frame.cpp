@@ -9,6 +9,7 @@
 #include "context/model_context.h"
 #include "../dd_internal.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "records/ui_exports.h"
 #include "dialog_helpers/owner_draw.h"
 #include "help_files/help_files.h"
 #include "locale_defaults/locale_defaults.h"
@@ -22,11 +23,11 @@ constexpr UINT kDefaultButton = 1032;
 constexpr DWORD kHelpButtonContext = 6632;
 constexpr size_t kMaxListEntries = 64;
 
-typedef int(WINAPI* DoConstraintsFn)(int, HWND, HWND, WORD, int, void*);
-typedef int(WINAPI* DispHintControlFn)(HWND, void*, WORD);
-typedef HWND(WINAPI* CreateToolWnd2Fn)(HWND, HANDLE);
-typedef void(WINAPI* StoreStopIconRectExpFn)(HWND, HANDLE);
-typedef void(WINAPI* ReqDrawStopInfoIconExpFn)(HWND, int, DRAWITEMSTRUCT*, HANDLE);
+using DoConstraintsFn = decltype(&DoConstraints);
+using DispHintControlFn = decltype(&DispHintControl);
+using CreateToolWnd2Fn = decltype(&CreateToolWnd2);
+using StoreStopIconRectExpFn = decltype(&StoreStopIconRectExp);
+using ReqDrawStopInfoIconExpFn = decltype(&ReqDrawStopInfoIconExp);
 
 // The binding of the UI module, shared by all colour dialogs: they are modal,
 // so one is open at a time.  The entry points outlive the module handle, as

@@ -7,6 +7,7 @@
 
 #include "../dd_internal.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "records/ui_exports.h"
 #include "help_files/help_files.h"
 #include "media_dialog.h"
 #include "media_list/media_list.h"
@@ -28,11 +29,11 @@ constexpr int kCustomSide2First = 1021;
 constexpr int kCustomSide2Last = 1040;
 constexpr size_t kNameField = 48;  // characters of a list entry's display name, terminator included
 
-typedef int(WINAPI* DoConstraintsFn)(int, HWND, HWND, WORD, int, void*);
-typedef int(WINAPI* DispHintControlFn)(HWND, void*, WORD);
-typedef HWND(WINAPI* CreateToolWnd2Fn)(HWND, HANDLE);
-typedef void(WINAPI* StoreStopIconRectExpFn)(HWND, HANDLE);
-typedef int(WINAPI* MyDialogBoxFn)(HINSTANCE, HWND, int, DLGPROC, LPARAM);
+using DoConstraintsFn = decltype(&DoConstraints);
+using DispHintControlFn = decltype(&DispHintControl);
+using CreateToolWnd2Fn = decltype(&CreateToolWnd2);
+using StoreStopIconRectExpFn = decltype(&StoreStopIconRectExp);
+using MyDialogBoxFn = decltype(&MyDialogBox);
 
 // ---- The layouts.
 
@@ -338,7 +339,12 @@ void RefreshHints(HWND dialog, WORD id) {
   if (g_open.dispHint) g_open.dispHint(dialog, const_cast<PageContext*>(PageOf(dialog)), id);
 }
 
-void FillRows(HWND dialog) { g_open.columns = MediaList_FillRows(dialog, PageOf(dialog), kTrayList); }
+// The rows name the media types as the combo does: from the dialog's copy
+// with the custom media names.
+void FillRows(HWND dialog) {
+  const MediaTypeListItem* types = g_open.types.empty() ? nullptr : g_open.types.data();
+  g_open.columns = MediaList_FillRowsWithTypes(dialog, PageOf(dialog), kTrayList, types);
+}
 
 // A row of the tray list: the list's cells and icons on the colour of its
 // state, so the tray being edited stands out.

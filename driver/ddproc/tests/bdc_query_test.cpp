@@ -3,6 +3,8 @@
 // driver folder answers from device descriptions in the system root and logs
 // every call, so the tests see what was asked of the device.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +19,7 @@
 
 #include "cipher/cipher.h"
 #include "cipher/cipher_keys.h"
+#include "devcom/link/device_exports.h"
 #include "devquery/bdc/bdc_query.h"
 #include "qmdc/qmdc.h"
 #include "sample_printer.h"
@@ -29,7 +32,7 @@ namespace {
 
 typedef BOOL(WINAPI* Mib2Fn)(int, int, const char*, int*, int, MibOptionItem*, int, TrayStatusItem*, const char*,
                              int*, HANDLE, int*, int, int, void*, void*, void*, void*, unsigned*);
-typedef int(WINAPI* EntryPaperFn)(const char*, int*, EntryPaperItem*, const char*, HANDLE, int*, const void*, int);
+using EntryPaperFn = decltype(&DDProc_EntryPaperNameStatus);
 
 constexpr const char* kArc = ".1.3.6.1.4.1.52709.1.1.1.2.1";
 constexpr const char* kAddress = "192.0.2.10";
@@ -94,6 +97,8 @@ class BdcQuery : public ::testing::Test {
     std::ofstream(root() + "/bdc-calls.log", std::ios::trunc);
     return out;
   }
+  // The sample model with the merged tables on.
+  void InstallMerged();
   template <class F>
   F Proc(const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
@@ -320,10 +325,19 @@ TEST_F(BdcQuery, FailuresAnswerFalseAndLeaveItems) {
       {"memory sizing fails (cached A)", SampleDevice("result BdcGetDevMemoryCapacity2 sizing -1\n"),
        kAllOptions | 0x400, 1},
       {"simple login fails", SampleDevice("result BdcGetAuthCapSimpleLoginEnable fetch -2\n"), kAllOptions, 0},
+      // A description that is no file is never waited on nor read without end.
+      {"description a pipe", "<pipe>", kAllOptions, 0},
+      {"description a link to an endless device", "<zero>", kAllOptions, 0},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(root() + "/devices/" + kAddress + ".bdc");
-    if (!c.device.empty()) Describe(c.device);
+    const std::string file = root() + "/devices/" + kAddress + ".bdc";
+    std::filesystem::remove(file);
+    if (c.device == "<pipe>")
+      ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    else if (c.device == "<zero>")
+      ASSERT_EQ(symlink("/dev/zero", file.c_str()), 0);
+    else if (!c.device.empty())
+      Describe(c.device);
     Result r = Query(c.bits, {"OpHDD"}, {"InTray1"}, c.variant);
     EXPECT_FALSE(r.ok) << c.what;
     EXPECT_EQ(r.options["OpHDD"], "untouched") << c.what;
@@ -463,7 +477,7 @@ TEST_F(BdcQuery, AnswerCopiesAndWakeUp) {
 
 // A variant of the sample model with the merged tables on, and the printer
 // placed in the second group of models by its hardware id.
-TEST_F(BdcQuery, MergedTablesEndToEnd) {
+void BdcQuery::InstallMerged() {
   std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
   std::stringstream text;
   text << in.rdbuf();
@@ -479,6 +493,11 @@ TEST_F(BdcQuery, MergedTablesEndToEnd) {
     std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   });
+}
+
+TEST_F(BdcQuery, MergedTablesEndToEnd) {
+  InstallMerged();
+  if (HasFatalFailure()) return;
   const std::string device = std::string("communication 1\noid ") + kArc + ".2.8.1.77\n" +  // class 1008, mask 2
                              "memory 0 3\n"
                              "option 3 DB-405\n"
@@ -516,6 +535,50 @@ TEST_F(BdcQuery, MergedTablesEndToEnd) {
   Describe(std::string("communication 1\noid ") + kArc + ".3.1\n");
   r = Query(kAllOptions, {"OpMachine"});
   EXPECT_EQ(r.status, 0);
+}
+
+// The merged tables name an entry paper's media by the device's group of
+// models: a device of the first group gets names for the codes that belong
+// to its group, whichever way the papers are asked for.
+TEST_F(BdcQuery, MergedEntryPapersNameTheMediaOfTheDevicesGroup) {
+  InstallMerged();
+  if (HasFatalFailure()) return;
+  Describe(std::string("communication 1\noid ") + kArc + ".2.1.1\n" +  // class 1001, mask 1
+           "renewal Option 202601010000001\nrenewal Equipment 202601010000002\n"
+           "renewal InputTray 202601010000003\nrenewal AuthSetting 202601010000004\n"
+           "entry-paper 1 209 Thin stock\nentry-paper 2 16385 House plain\nentry-paper 3 228 Card\n");
+  const std::vector<std::string> want = {"Thin", "Plain", "Thick4"};
+  auto media = [](const std::vector<EntryPaperItem>& out, int n) {
+    std::vector<std::string> m;
+    for (int i = 0; i < n; ++i) m.emplace_back(out[static_cast<size_t>(i)].media);
+    return m;
+  };
+  auto names = Proc<EntryPaperFn>("DDProc_EntryPaperNameStatus");
+  // Asked through the printer, then from its cache (the first call fills it).
+  for (HANDLE printer : {printer_, printer_}) {
+    std::vector<EntryPaperItem> out(4);
+    memset(out.data(), 0, out.size() * sizeof out[0]);
+    int count = 4;
+    ASSERT_NE(names(kAddress, &count, out.data(), "public", printer, nullptr, nullptr, 0), 0);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(media(out, count), want);
+  }
+  // Answers fetched before: the device's identifier comes from the cache.
+  std::vector<vx::bdc::EntryPaperEntry> raw(20);
+  unsigned rawCount = 0;
+  int groups[6];
+  int status = -1;
+  ASSERT_TRUE(Proc<Mib2Fn>("DDProc_GetPrinterInfo_MIB2")(kBasic | 0x400 | 0x8000, 1, kAddress, &status, 0, nullptr,
+                                                          0, nullptr, "public", nullptr, printer_, groups, 0, 1,
+                                                          nullptr, nullptr, nullptr, raw.data(), &rawCount));
+  ASSERT_EQ(rawCount, 3u);
+  Calls();
+  std::vector<EntryPaperItem> out(4);
+  memset(out.data(), 0, out.size() * sizeof out[0]);
+  int count = 4;
+  ASSERT_NE(names(kAddress, &count, out.data(), "public", printer_, nullptr, raw.data(), 3), 0);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(media(out, count), want) << "prefetched";
 }
 
 }  // namespace

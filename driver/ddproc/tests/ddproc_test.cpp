@@ -7,10 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "devcom/link/device_exports.h"
 #include "records/devmode.h"
 #include "sample_printer.h"
 #include "windows.h"
 #include "winspool.h"
+
+struct QmdFile;
 
 namespace {
 
@@ -84,9 +87,10 @@ TEST_F(DeviceModule, ExportsAndThinBodies) {
                         Body{"DDProc_CheckStopPBCoverTray", 0}, Body{"DDProc_InfinitePaperStatus", 0},
                         Body{"DDProc_lGetMaxCheckValue", 0}, Body{"DDProc_Chk_AvailablePunch", 1},
                         Body{"DDProc_Chk_AvailableStaple", 1}, Body{"DDProc_Chk_ChangeMessage_Punch", 1},
-                        Body{"DDProc_Chk_ChangeMessage_Staple", 1}, Body{"MIB_IsAccessOK", 1},
-                        Body{"DDProc_BdcGroupTableCnt", 6}, Body{"SetChildInfo", 0}, Body{"DDProc_IsEnableBdcLib", 1}})
+                        Body{"DDProc_Chk_ChangeMessage_Staple", 1}, Body{"DDProc_BdcGroupTableCnt", 6},
+                        Body{"SetChildInfo", 0}, Body{"DDProc_IsEnableBdcLib", 1}})
     EXPECT_EQ(Proc<IntFn>(b.name)(), b.answer) << b.name;
+  EXPECT_EQ(Proc<decltype(&MIB_IsAccessOK)>("MIB_IsAccessOK")("192.0.2.10", "public"), 1);
   // The communication object: its size and the addresses of its areas.
   auto* com = static_cast<uint8_t*>(Proc<void* (*)()>("RLVACom_Create")());
   ASSERT_NE(com, nullptr);
@@ -116,7 +120,7 @@ TEST_F(DeviceModule, ExportsAndThinBodies) {
   EXPECT_EQ(std::u16string(name), u"VX-C");
   EXPECT_EQ(name[5], u'#');
 
-  auto paper_key = Proc<unsigned(WINAPI*)(char*, unsigned, void*, HANDLE)>("Prc_GetDefaultInPaperKey");
+  auto paper_key = Proc<unsigned(WINAPI*)(char*, unsigned, QmdFile*, HANDLE)>("Prc_GetDefaultInPaperKey");
   EXPECT_EQ(paper_key(nullptr, 0, nullptr, printer_), 3u);
   char key[2] = {'x', 'x'};
   EXPECT_EQ(paper_key(key, sizeof key, nullptr, printer_), 3u);

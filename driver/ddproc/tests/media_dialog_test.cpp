@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "commctrl.h"
@@ -17,6 +18,7 @@
 #include "sample_variant.h"
 #include "sheet/sheet.h"
 #include "vx/gdi_surface.h"
+#include "records/ui_exports.h"
 #include "vx/module.h"
 #include "vx/ui_script.h"
 #include "windows.h"
@@ -47,6 +49,23 @@ std::vector<std::u16string> Items(HWND combo) {
     v.emplace_back(buf);
   }
   return v;
+}
+
+// The text of a cell of the tray list and the combo's chosen item.
+std::u16string Cell(HWND list, int row, int column) {
+  WCHAR buf[64] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = buf;
+  item.cchTextMax = 64;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return buf;
+}
+std::u16string Chosen(HWND combo) {
+  WCHAR buf[64] = {};
+  const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (at >= 0) SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(buf));
+  return buf;
 }
 
 bool Has(const std::vector<std::u16string>& v, const std::u16string& s) {
@@ -237,9 +256,13 @@ TEST_F(MediaDialogs, CustomMediaNamesStayInTheDialog) {
     memset(options->CustomMedia[0].szName, 0, sizeof options->CustomMedia[0].szName);
     memcpy(options->CustomMedia[0].szName, name.c_str(), name.size() * 2);
     options->CustomMedia[0].wMediaValue = 257;
+    options->TrayMedia[0].nMediaType = 1001;  // the first tray holds custom media 1
     std::vector<std::u16string> named, plain;
+    std::u16string row, chosen;
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
                             named = Items(GetDlgItem(d, 1003));
+                            row = Cell(GetDlgItem(d, 1844), 0, 3);
+                            chosen = Chosen(GetDlgItem(d, 1003));
                             KeepPicture(d, "media_155_custom");
                           }),
                           vx::ui::Press(IDCANCEL)});
@@ -247,6 +270,9 @@ TEST_F(MediaDialogs, CustomMediaNamesStayInTheDialog) {
     EXPECT_TRUE(Has(named, u"Letterhead")) << "custom slot 1";
     EXPECT_TRUE(Has(named, u"Letterhead(Side2)")) << "its second side";
     EXPECT_TRUE(Has(named, u"Custom Media 2"));
+    // The tray's row and the combo below it read the same name.
+    EXPECT_EQ(row, u"Letterhead");
+    EXPECT_EQ(chosen, u"Letterhead");
 
     options->CustomMedia[0].szName[0] = 0;
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) { plain = Items(GetDlgItem(d, 1003)); }), vx::ui::Press(IDCANCEL)});
@@ -341,10 +367,11 @@ int WINAPI ScriptedConstraints(int, HWND dialog, HWND, WORD control, int, void*)
   return g_answer;
 }
 
-int WINAPI RecordingHints(HWND dialog, void* page, int id) {
+int WINAPI RecordingHints(HWND dialog, PageContext* page, int id) {
   g_hints.push_back(id);
-  return reinterpret_cast<int(WINAPI*)(HWND, void*, int)>(g_realHint)(dialog, page, id);
+  return reinterpret_cast<decltype(&DispHintControl)>(g_realHint)(dialog, page, id);
 }
+static_assert(std::is_same_v<decltype(&RecordingHints), decltype(&DispHintControl)>);
 
 // A change the constraint pass refuses or the user declines leaves every
 // field of the tray and every combo as they were; one it keeps stays.

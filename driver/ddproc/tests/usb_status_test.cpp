@@ -21,7 +21,7 @@
 
 namespace {
 
-typedef DeviceStatusBlock*(WINAPI* QueryFn)(HANDLE);
+typedef void*(WINAPI* QueryFn)(HANDLE);
 typedef void*(WINAPI* DeleteFn)(void*);
 typedef int(WINAPI* ModelFn)(HANDLE, void*);
 typedef int(WINAPI* OptionsFn)(HANDLE, void*, UINT, MibOptionItem*);
@@ -90,7 +90,7 @@ class UsbStatus : public ::testing::Test {
 
 TEST_F(UsbStatus, QueryReadsTheDeviceAnswerAndMapsIt) {
   DeviceAnswers(kStatus);
-  auto* block = Proc<QueryFn>("DDProc_GetPrinterStatus_USB")(printer_);
+  auto* block = static_cast<DeviceStatusBlock*>(Proc<QueryFn>("DDProc_GetPrinterStatus_USB")(printer_));
   ASSERT_NE(block, nullptr);
   ASSERT_EQ(block->count, 17u);
   EXPECT_EQ(reinterpret_cast<uint8_t*>(block->entries), reinterpret_cast<uint8_t*>(block) + 16);
@@ -149,7 +149,7 @@ TEST_F(UsbStatus, QueryReadsTheDeviceAnswerAndMapsIt) {
 
 TEST_F(UsbStatus, UnsupportedOrEmptyAnswers) {
   DeviceAnswers("[PrinterStatus]\nMODELS=VX-C4030\nMODEL=VX-C4030X\n");
-  auto* block = Proc<QueryFn>("DDProc_GetPrinterStatus_USB")(printer_);
+  auto* block = static_cast<DeviceStatusBlock*>(Proc<QueryFn>("DDProc_GetPrinterStatus_USB")(printer_));
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(Proc<ModelFn>("DDProc_IsSupportModel_USB")(printer_, block), 0);
   MibOptionItem item{};
@@ -162,7 +162,7 @@ TEST_F(UsbStatus, UnsupportedOrEmptyAnswers) {
   EXPECT_EQ(Proc<OptionsFn>("DDProc_OptionRequest_USB")(printer_, nullptr, 1, &item), 0);
 
   DeviceAnswers("[Other]\nMODEL=VX-C4030\n");
-  block = Proc<QueryFn>("DDProc_GetPrinterStatus_USB")(printer_);
+  block = static_cast<DeviceStatusBlock*>(Proc<QueryFn>("DDProc_GetPrinterStatus_USB")(printer_));
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(block->count, 0u);
   Proc<DeleteFn>("DDProc_DeletePrinterStatus_USB")(block);
@@ -173,7 +173,7 @@ TEST_F(UsbStatus, LongKeyListsAndLongTextsAreBounded) {
   for (int i = 0; i < 40; ++i) text += "KEY" + std::to_string(i) + "=v\n";
   text += std::string(300, 'K') + "=" + std::string(300, 'V') + "\n";
   DeviceAnswers(text);
-  auto* block = Proc<QueryFn>("DDProc_GetPrinterStatus_USB")(printer_);
+  auto* block = static_cast<DeviceStatusBlock*>(Proc<QueryFn>("DDProc_GetPrinterStatus_USB")(printer_));
   ASSERT_NE(block, nullptr);
   ASSERT_EQ(block->count, 42u);
   EXPECT_EQ(std::strlen(block->entries[41].key), 255u);

@@ -2,6 +2,7 @@
 #include "devcom/rlva_client.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -9,6 +10,7 @@
 #include "libloaderapi.h"
 #include "synchapi.h"
 #include "text_blocks/text_block.h"
+#include "vx/relvane_exports.h"
 
 const char* const kRlvaClientExportNames[kRlvaClientExports] = {
     "RLVAConfigurationCheck",
@@ -49,24 +51,25 @@ enum Slot : size_t {
   kGetFileInfoForDriver = 18, kGetSingleSignOnInfo = 19, kGetUserBoxList = 23, kWakeUpDevice = 24,
 };
 
-using ConfigurationCheckFn = uint32_t (*)(double, double, const char*, RlvaConfiguration*, int32_t, uint32_t*);
-using VoidFn = void (*)();
-using AccessInitFn = RLVA_HANDLE (*)(double, void*, void*, const char*, uint16_t, uint8_t, int32_t, uint32_t*);
-using HandleFn = void (*)(RLVA_HANDLE);
-using DetailFn = const char* (*)(RLVA_HANDLE);
-using CapabilityFn = uint32_t (*)(RLVA_HANDLE, RlvaAuthCapability*);
-using LoginFn = uint32_t (*)(RLVA_HANDLE, const RlvaLoginRecord*, const char*, const RlvaAttributeList*, uint32_t*,
-                             const void*);
-using EncryptionFn = uint32_t (*)(RLVA_HANDLE, RlvaEncryptionSetting*);
-using EncryptionForDriverFn = uint32_t (*)(RLVA_HANDLE, const char*, RlvaEncryptionSetting*);
-using PermanentFn = uint32_t (*)(RLVA_HANDLE, int32_t, void*);
-using PermanentForDriverFn = uint32_t (*)(RLVA_HANDLE, const char*, int32_t, void*);
-using FileInfoFn = uint32_t (*)(RLVA_HANDLE, int32_t, const RlvaListRequest*, void*);
-using FileInfoForDriverFn = uint32_t (*)(RLVA_HANDLE, const char*, int32_t, const RlvaListRequest*, void*);
-using MiddleServerFn = uint32_t (*)(RLVA_HANDLE, const char*, void*);
-using SsoFn = uint32_t (*)(RLVA_HANDLE, const char*, void*, void*);
-using UserBoxFn = uint32_t (*)(RLVA_HANDLE, void*, void*);
-using WakeUpFn = void (*)(const char*);
+// Each entry has the type the client declares for it.
+using ConfigurationCheckFn = decltype(&RLVAConfigurationCheck);
+using VoidFn = decltype(&RLVAAccessWarmUp);
+using AccessInitFn = decltype(&RLVAAccessInit);
+using HandleFn = decltype(&RLVAAccessEnd);
+using DetailFn = decltype(&RLVAGetErrorDetail);
+using CapabilityFn = decltype(&RLVAGetAuthCapability);
+using LoginFn = decltype(&RLVALogin);
+using EncryptionFn = decltype(&RLVAGetPrinterEncryptionSetting);
+using EncryptionForDriverFn = decltype(&RLVAGetPrinterEncryptionSettingForDriver);
+using PermanentFn = decltype(&RLVAGetDevicePermanentSetting);
+using PermanentForDriverFn = decltype(&RLVAGetDevicePermanentSettingForDriver);
+using FileInfoFn = decltype(&RLVAGetFileInfo);
+using FileInfoForDriverFn = decltype(&RLVAGetFileInfoForDriver);
+using MiddleServerFn = decltype(&RLVAGetMiddleServerSetting);
+using SsoFn = decltype(&RLVAGetSingleSignOnInfo);
+using UserBoxFn = decltype(&RLVAGetUserBoxList);
+using WakeUpFn = decltype(&RLVAWakeUpDevice);
+static_assert(std::is_same_v<HandleFn, decltype(&RLVALogout)>);
 
 CRITICAL_SECTION g_lock;
 bool g_lockMade = false;

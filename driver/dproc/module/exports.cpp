@@ -14,6 +14,8 @@
 #include "edit_limits/edit_limits.h"
 #include "context/model_context.h"
 #include "fax.h"
+#include "page_framework/page_framework.h"
+#include "records/ui_exports.h"
 #include "finish/finish.h"
 #include "composition/composition.h"
 #include "cover/cover.h"
@@ -250,7 +252,7 @@ VX_EXPORT int WINAPI Popup_ChkBlankRatioDlg(void* block) {
 }
 VX_EXPORT int WINAPI GetFormFileName(FormFileRequest* request) { return GetFormFileName_Impl(request); }
 // The job's overlay form choice at print start: 0 stops the job.
-VX_EXPORT int WINAPI CheckFormFile(HANDLE printer, void*, void* oemDev, void* devOption) {
+VX_EXPORT int WINAPI CheckFormFile(HANDLE printer, HDC, void* oemDev, void* devOption) {
   return CheckFormFile_Impl(printer, static_cast<const OEMDEV*>(oemDev), static_cast<const DevOption*>(devOption));
 }
 

@@ -2,6 +2,7 @@
 #include "gfx_brush.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,17 @@ uint8_t B(uint32_t c) { return static_cast<uint8_t>(c >> 16); }
 uint8_t GrayAfterBlack(uint32_t colour, bool printBlack) {
   const uint8_t g = Gfx_GrayOf(colour);
   return printBlack && g != 255 ? 0 : g;
+}
+
+// The device takes a miter limit in whole numbers (1 to 65535).  A limit
+// between two of them becomes the one whose cut-off angle lies nearer to
+// its own (joins sharper than 2 asin(1 / limit) are beveled); a limit
+// below 1 is 1.
+uint16_t MiterLengthOf(float limit) {
+  if (!(limit > 1)) return 1;
+  if (limit >= 65535) return 65535;
+  const double lo = std::floor(limit), hi = lo + 1, own = std::asin(1 / static_cast<double>(limit));
+  return static_cast<uint16_t>(std::fabs(std::asin(1 / lo) - own) <= std::fabs(std::asin(1 / hi) - own) ? lo : hi);
 }
 
 constexpr ULONG kNoColour = 0xFFFFFFFF;
@@ -511,10 +523,12 @@ int Gfx_SetLineAttributes(PDEV* pdev, LINEATTRS* la, BRUSHOBJ* bo, XFORMOBJ* xo,
     g.joinWritten = join;
   }
   if (join == kXlMiterJoin) {
-    // Limits below 1 mean nothing; the device's own default is 10.
-    const float miter = la->eMiterLimit >= 1.0f && la->eMiterLimit <= 1000.0f ? la->eMiterLimit : 10.0f;
+    const uint16_t miter = MiterLengthOf(la->eMiterLimit);
     if (g.miterWritten != miter) {
-      XL_WriteReal32(s, miter);
+      if (miter <= 0xFF)
+        XL_WriteUByte(s, static_cast<uint8_t>(miter));
+      else
+        XL_WriteUInt16(s, miter);
       XL_WriteAttrId(s, xlattr::MiterLength, true);
       XL_WriteOperator(s, xlop::SetMiterLimit);
       g.miterWritten = miter;

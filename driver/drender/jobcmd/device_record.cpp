@@ -43,10 +43,9 @@ void Tpl_RefreshDevOption(PDEV* pdev) {
   // The model's vendor key, as the settings' per-user values use it.
   const WCHAR* vendor = ctx->vendorKeyName[0] ? ctx->vendorKeyName : u"Vordex";
   if (!Cmn_BuildPrinterUserKey(pdev->printer, vendor, path, kPrinterUserKeyChars)) return;
+  // The copy lies in the hive of the printing thread's user.
   Key key;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key.h,
-                      nullptr) != ERROR_SUCCESS)
-    return;
+  if (Reg_OpenUserKey(nullptr, TRUE, path, &key.h) != ERROR_SUCCESS) return;
   std::unique_ptr<DevOption> work(new (std::nothrow) DevOption);
   if (!work) return;
   std::memcpy(work.get(), d, sizeof *d);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../job_sink.h"
+#include "../pdev_settings.h"
 #include "cipher/cipher_keys.h"
 #include "context/ui_type.h"
 #include "devmode_rules/paper_rules.h"
@@ -875,7 +876,12 @@ void Tpl_WriteJobHeader(PDEV* pdev) {
       s->jobColorSettings = static_cast<const ColorSettingRecord*>(e->pRecords);
       break;
     }
-  if (IsUITypeEnabled("_PRP_CONFIG_TYPE2") && cap && cap->nCapFixSecurePrint && d->FixSecurePrint) o->nOutputMethod = 3;
+  // Secure print is forced as the job's settings force it: not where the
+  // administrator fixed the output method, nor for a kind that does not force.
+  const ModelContext* ctx = Ctx_Current();
+  if (IsUITypeEnabled("_PRP_CONFIG_TYPE2") &&
+      Pdev_IsFixedSecurePrint(cap, d, ctx ? ctx->deviceOptionTable : nullptr, pdev->printer))
+    o->nOutputMethod = 3;
   if (!Opt_IsSelected(d, "DevPublicUser", "DevPublicUserAccess_OK")) {
     o->nUserType = 1;
     o->nMidSrvUserType = 1;

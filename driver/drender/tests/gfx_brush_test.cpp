@@ -219,7 +219,16 @@ TEST(GfxBrush, LineCapsJoinsAndMiterLimitsAreWrittenAsTheyChange) {
       {LA_GEOMETRIC, ENDCAP_BUTT, JOIN_MITER, 4, {0, 0, 4}},
       {LA_GEOMETRIC, ENDCAP_BUTT, JOIN_MITER, 4, {}},  // nothing changed
       {LA_GEOMETRIC, ENDCAP_SQUARE, JOIN_BEVEL, 4, {2, 2}},
-      {LA_GEOMETRIC, ENDCAP_SQUARE, JOIN_MITER, 0.5f, {0, 10}},  // a limit below 1: the default
+      {LA_GEOMETRIC, ENDCAP_SQUARE, JOIN_MITER, 0.5f, {0, 1}},  // a limit below 1 is 1
+      // Whole numbers: a limit between two takes the one whose cut-off
+      // angle is nearer (1.5 cuts at 84 degrees, 2 at 60, 1 at 180).
+      {LA_GEOMETRIC, ENDCAP_SQUARE, JOIN_MITER, 1.5f, {2}},
+      {LA_GEOMETRIC, ENDCAP_SQUARE, JOIN_MITER, 1.1f, {1}},
+      {LA_GEOMETRIC, ENDCAP_SQUARE, JOIN_MITER, 10, {10}},
+      {LA_GEOMETRIC, ENDCAP_SQUARE, JOIN_MITER, 4.5f, {5}},
+      {LA_GEOMETRIC, ENDCAP_SQUARE, JOIN_MITER, 100.4f, {100}},
+      {LA_GEOMETRIC, ENDCAP_SQUARE, JOIN_MITER, 300, {300}},
+      {LA_GEOMETRIC, ENDCAP_SQUARE, JOIN_MITER, 1e6f, {65535}},
       {LA_GEOMETRIC, ENDCAP_ROUND, JOIN_ROUND, 4, {1, 1}},
       {LA_GEOMETRIC, ENDCAP_BUTT, JOIN_BEVEL, 4, {0, 2}},
       {0, ENDCAP_BUTT, JOIN_BEVEL, 4, {1, 1}},  // cosmetic
@@ -240,7 +249,12 @@ TEST(GfxBrush, LineCapsJoinsAndMiterLimitsAreWrittenAsTheyChange) {
     for (const auto& o : Ops(bytes)) {
       if (o.code == xlop::SetLineCap) got.push_back((*o.Get(pxl::attr::LineCapStyle))[0]);
       if (o.code == xlop::SetLineJoin) got.push_back((*o.Get(pxl::attr::LineJoinStyle))[0]);
-      if (o.code == xlop::SetMiterLimit) got.push_back((*o.Get(pxl::attr::MiterLength))[0]);
+      if (o.code == xlop::SetMiterLimit) {
+        const pxl::Value& v = *o.Get(pxl::attr::MiterLength);
+        got.push_back(v[0]);
+        // The protocol takes the length as ubyte or uint16 only.
+        EXPECT_EQ(v.type, v[0] <= 255 ? pxl::Type::UByte : pxl::Type::UInt16);
+      }
     }
     EXPECT_EQ(got, c.want) << "cap " << c.cap << " join " << c.join << " limit " << c.miter;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "jobcmd_fixture.h"
 #include "pxl.h"
 #include "sysinfoapi.h"
+#include "test_printer.h"
+#include "winspool.h"
 
 namespace jobcmd_test {
 namespace {
@@ -122,6 +125,44 @@ TEST_F(JobHeader, SecurePrint) {
                             "@PJL SET HOLDKEYID=\"J1234\"\r\n"
                             "@PJL SET HOLDKEY=\"" + key + "\"\r\n"));
   EXPECT_EQ(key, "BD06CD9471F7058FDF15122EFA5B465A");  // the device holds key 7 of the key file
+}
+
+// A device that fixes secure print on: the job is held as the settings'
+// rule says, so not where the model's kind does not force it nor where
+// the administrator fixed the output method.
+TEST_F(JobHeader, FixedSecurePrintFollowsTheModelKindAndTheAdministrator) {
+  vx::test::AddTestDriver(std::string(std::getenv("VX_SYSROOT")) + "/drv", u"Test Driver");
+  pdev()->printer = vx::test::AddTestPrinter(u"Office", u"Test Driver");
+  ASSERT_NE(pdev()->printer, nullptr);
+  struct Case {
+    int32_t kind;
+    SHORT device;
+    const char* fixed;  // the administrator's fixed setting, or none
+    bool held;
+  } cases[] = {
+      {1, 1, nullptr, true},        {2, 1, nullptr, true},    {3, 1, nullptr, false},
+      {1, 0, nullptr, false},       {1, 1, "Copies", true},   {1, 1, "OutputMethod", false},
+  };
+  oem().nOutputMethod = 0;
+  SetWide(oem().szSecurePrintID, u"J1234");
+  StorePassword(oem().bySecurePrintPass, sizeof oem().bySecurePrintPass, &oem().wSecurePrintPassLen, u"4321");
+  const OEMDEV settings = oem();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << "/" << c.device << "/" << (c.fixed ? c.fixed : "-"));
+    DeletePrinterDataW(pdev()->printer, const_cast<LPWSTR>(u"DD-FixSetting"));
+    if (c.fixed) {
+      FixSettingRecord record{};
+      record.count = 1;
+      std::memcpy(record.entries[0].key, c.fixed, std::strlen(c.fixed));
+      ASSERT_EQ(SetPrinterDataW(pdev()->printer, const_cast<LPWSTR>(u"DD-FixSetting"), REG_BINARY,
+                                reinterpret_cast<BYTE*>(&record), sizeof record),
+                static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    ctx()->devCap->nCapFixSecurePrint = c.kind;
+    devOption().FixSecurePrint = c.device;
+    oem() = settings;
+    EXPECT_EQ(Header().find("@PJL SET HOLD=STORE") != std::string::npos, c.held);
+  }
 }
 
 TEST_F(JobHeader, AccountTrack) {

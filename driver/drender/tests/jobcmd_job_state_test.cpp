@@ -22,6 +22,7 @@
 #include "jobinfo/custom_paper.h"
 #include "test_printer.h"
 #include "user_helpers/user_helpers.h"
+#include "vx/security.h"
 #include "winreg.h"
 
 namespace jobcmd_test {
@@ -349,6 +350,45 @@ TEST_F(JobState, DeviceOptionsTheDeviceReportedReplaceTheSettings) {
   EXPECT_EQ(userAuth(), "@PJL SET USERAUTH=OFF\n");
   RegCloseKey(usb);
   RegCloseKey(key);
+}
+
+// A thread that prints for another user (impersonating its token) reads
+// that user's copy of the reported options, not the one of the process's
+// own user.
+TEST_F(JobState, ReportedDeviceOptionsComeFromThePrintingUsersHive) {
+  vx::test::AddTestDriver(std::string(std::getenv("VX_SYSROOT")) + "/drv", u"Test Driver");
+  pdev()->printer = vx::test::AddTestPrinter(u"Office", u"Test Driver");
+  ASSERT_NE(pdev()->printer, nullptr);
+  devOption().nAutoAcquisition = 1;
+  oem().nUserType = 1;
+  DevOption reported = devOption();
+  Select("DevUserAuthentication", "DevUserAuthentic_Engin");
+  std::swap(reported, devOption());
+  const DevOption settings = devOption();
+  const WCHAR* vendor = ctx()->vendorKeyName[0] ? ctx()->vendorKeyName : u"Vordex";
+  WCHAR path[kPrinterUserKeyChars];
+  ASSERT_TRUE(Cmn_BuildPrinterUserKey(pdev()->printer, vendor, path, kPrinterUserKeyChars));
+  ASSERT_TRUE(vx::SetCurrentUser("Carol", "S-1-5-21-40-50-60-1003"));
+  HANDLE carol = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &carol));
+  ASSERT_TRUE(vx::SetCurrentUser("Dave", "S-1-5-21-40-50-60-1004"));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_USERS, (std::u16string(u"S-1-5-21-40-50-60-1003\\") + path).c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, u"QA521149_HKCU", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&reported),
+                           sizeof reported),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  auto userAuth = [&] {
+    devOption() = settings;
+    return Lines("@PJL SET USERAUTH");
+  };
+  ASSERT_TRUE(ImpersonateLoggedOnUser(carol));
+  EXPECT_EQ(userAuth(), "@PJL SET USERAUTH=ON\n") << "the printing user's copy";
+  ASSERT_TRUE(RevertToSelf());
+  EXPECT_EQ(userAuth(), "@PJL SET USERAUTH=OFF\n") << "the process's user has none";
+  CloseHandle(carol);
 }
 
 TEST_F(JobState, TrayCoverAndFinishingValues) {

@@ -166,13 +166,15 @@ class SpoolJob : public ::testing::Test {
     for (int i = 1; i <= pages; ++i) Page(i, std::find(blanks.begin(), blanks.end(), i) != blanks.end());
     return End();
   }
-  std::vector<Side> End() {
+  // The job's sides, read as a printer reads the job unless `whole` is
+  // false (a test that fakes a stream the job would define).
+  std::vector<Side> End(bool whole = true) {
     Job_EndJob(p_.get());
     XL_OutFlush(p_.get());
     if (out_.empty()) return {};
     pxl::Error err;
     Sides v;
-    EXPECT_TRUE(pxl::ScanJob(out_, v, err)) << err.reason << " at " << err.offset;
+    EXPECT_TRUE(pxl::ScanJob(out_, v, err, whole)) << err.reason << " at " << err.offset;
     defined_ = v.defined;
     return v.sides;
   }
@@ -399,7 +401,8 @@ TEST_F(SpoolJob, ReplayedSheetsStartWithTheirOwnOrientation) {
   oem().nOrientation = first == 1 ? 2 : 1;
   Page(3);
   Page(4);
-  const std::vector<Side> sides = End();
+  // The tile's size is set above, so its stream is never defined.
+  const std::vector<Side> sides = End(false);
   ASSERT_EQ(sides.size(), 2u);
   auto tiles = [](const Side& side) { return std::count(side.streams.begin(), side.streams.end(), "CP0"); };
   EXPECT_EQ(tiles(sides[0]), first == 1 ? 16 : 15);
@@ -415,7 +418,8 @@ TEST_F(SpoolJob, TabPagesTakeTheTabPaper) {
     TearDown();
     SetUp();
     PDEV* p = p_.get();
-    Page(1);
+    // The post page shows the stream captured for it.
+    Page(1, false, post ? "TABPROCPOST" : nullptr);
     oem().CoverMFP.bUsePerPageSet = 1;
     std::vector<uint8_t> list(82 + 578, 0);
     const uint32_t count = 1, tabPaper = 9, blankType = 0, useTab = 1;

@@ -13,6 +13,7 @@
 #include "module/module.h"
 #include "checks/job_checks.h"
 #include "overlay_forms/form_store.h"
+#include "overlay_forms/overlay_forms.h"
 #include "job/job_data.h"
 #include "job/print_services.h"
 #include "winreg.h"
@@ -224,7 +225,7 @@ BOOL Udc_IsFormCreationJob(HDC dc) {
 int Udc_CheckFormFile(HANDLE printer, HDC dc) {
   auto pdev = Udc_TakePdevSnapshot(dc);
   HMODULE u = Udc_LoadProcModule();
-  auto check = u ? reinterpret_cast<int(WINAPI*)(HANDLE, HDC, void*, void*)>(
+  auto check = u ? reinterpret_cast<decltype(&CheckFormFile)>(
                        reinterpret_cast<void*>(GetProcAddress(u, "CheckFormFile")))
                  : nullptr;
   if (!pdev || !check) return 1;

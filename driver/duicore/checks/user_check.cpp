@@ -84,6 +84,38 @@ std::u16string LogonName() {
 
 }  // namespace
 
+int Udc_BuildUserSettingRecord(HANDLE printer, const char16_t* vendor, const OEMDEV& dev, const DevOption& devOption,
+                               uint8_t* rec) {
+  UserStore_InitRecord(rec);
+  // The job's user kind and simple-authentication flag, or a recorded user
+  // with simple authentication where the device admits no public user (the
+  // "OK" option only admits one) or asks for simple authentication.
+  OEMDEV stored = dev;
+  auto* raw = reinterpret_cast<uint8_t*>(&stored);
+  const bool publicAllowed = Udc_OptionIs(&devOption, "DevPublicUser", "DevPublicUserAccess_OK");
+  uint8_t userType = raw[7552], simple = raw[8076];
+  if (!publicAllowed || Udc_OptionIs(&devOption, "OpSimpleAuth", "EnaOpSimpleAuth")) userType = 1, simple = 1;
+
+  int authUseEngine = 0;
+  if (!Ctx_ReadAuthUseEngine(printer, &authUseEngine, vendor)) authUseEngine = 0;
+  const int external = DevCom_UsesExternalServerAuth(Udc_Cap(), &devOption, Udc_OptionTable(), authUseEngine);
+
+  // The user's stored data over the job's own: what the store does not hold
+  // stays as the job has it.
+  ModelContext* ctx = Ctx_Current();
+  int loginUsed = 0;
+  Udc_PrintServices().loadUserStore(printer, vendor, &stored, external, 0, &loginUsed, ctx ? ctx->devCap : nullptr,
+                                    &devOption, Udc_OptionTable());
+  if (Udc_IsFixSecurePrint(printer, &devOption)) stored.nOutputMethod = 3;
+  UserSetting_CopyFromDevMode(rec, raw);
+  rec[kUserSettingOutputMethodAt] = stored.nOutputMethod;
+  rec[0] = userType;
+  rec[kUserSettingSimpleAuthAt] = simple;
+  OPENSSL_cleanse(&stored, sizeof stored);
+  ApplyFixedIdentity(printer, devOption, rec);
+  return external;
+}
+
 int Udc_CheckRecipientAndUserSettings(HANDLE printer, HDC dc) {
   const int saved = SaveDC(dc);
   ModelContext* ctx = Ctx_Current();
@@ -94,30 +126,7 @@ int Udc_CheckRecipientAndUserSettings(HANDLE printer, HDC dc) {
     return 1;
   }
   uint8_t rec[kUserSettingRecordBytes];
-  UserStore_InitRecord(rec);
-  const auto* raw = reinterpret_cast<const uint8_t*>(&s.dev);
-  const bool publicAllowed = !Udc_OptionIs(&s.devOption, "DevPublicUser", "DevPublicUserAccess_NG");
-  uint8_t userType = raw[7552], simple = raw[8076];
-  if (!publicAllowed || Udc_OptionIs(&s.devOption, "OpSimpleAuth", "EnaOpSimpleAuth")) userType = 1, simple = 1;
-
-  int authUseEngine = 0;
-  if (!Ctx_ReadAuthUseEngine(printer, &authUseEngine, vendor)) authUseEngine = 0;
-  const int external = DevCom_UsesExternalServerAuth(Udc_Cap(), &s.devOption, Udc_OptionTable(), authUseEngine);
-
-  // The user's stored data over the job's own: what the store does not hold
-  // stays as the job has it.
-  OEMDEV stored = s.dev;
-  int loginUsed = 0;
-  Udc_PrintServices().loadUserStore(printer, vendor, &stored, external, 0, &loginUsed, ctx ? ctx->devCap : nullptr,
-                                    &s.devOption, Udc_OptionTable());
-  if (Udc_IsFixSecurePrint(printer, &s.devOption)) stored.nOutputMethod = 3;
-  UserSetting_CopyFromDevMode(rec, reinterpret_cast<const uint8_t*>(&stored));
-  rec[kUserSettingOutputMethodAt] = stored.nOutputMethod;
-  rec[0] = userType;
-  rec[kUserSettingSimpleAuthAt] = simple;
-  OPENSSL_cleanse(&stored, sizeof stored);
-  ApplyFixedIdentity(printer, s.devOption, rec);
-
+  const int external = Udc_BuildUserSettingRecord(printer, vendor, s.dev, s.devOption, rec);
   // Without a stored name the logon name is the recipient, when the model
   // asks for it; a name beyond the model's limit is not sent.
   auto* name = reinterpret_cast<char16_t*>(rec + 2);

@@ -3,12 +3,18 @@
 // held at the device without its id or password, and the user-box popup
 // when the job goes to a box whose name or number is not valid.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "windows.h"
 
+// The user-setting record of the job's user (kUserSettingRecordBytes):
+// the job's identity with the user's stored data over it.  Answers 1 when
+// the identity is one of an external authentication server.
+int Udc_BuildUserSettingRecord(HANDLE printer, const char16_t* vendor, const OEMDEV& dev, const DevOption& devOption,
+                               uint8_t* rec);
 // Sends the user-setting record of the job's user; 1.
 int Udc_CheckRecipientAndUserSettings(HANDLE printer, HDC dc);
 // 1 popup confirmed, 2 cancelled (or no popup), 5 nothing asked (or no

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "compstui.h"
 #include "context/instances.h"
 #include "module/module.h"
 #include "envelope/envelope.h"
@@ -12,7 +13,7 @@
 namespace {
 
 typedef int(WINAPI* DevCapsFn)(DEVMODEW*, OEMDEV*, DevDMode*, void*, WORD, void*, HANDLE);
-typedef LONG(WINAPI* CommonSheetFn)(HWND, void*, void*, LONG*);
+using CommonSheetFn = decltype(&CommonPropertySheetUIW);
 typedef BOOL(WINAPI* SetEasySetPresetFn)(const WCHAR*);
 
 // The printer data value "SetEasySetPreset" holds a non-zero DWORD once the
@@ -85,7 +86,8 @@ LONG Udc_CallCommonPropertySheetUI(HWND parent, void* callback, void* header, LO
   auto fn = reinterpret_cast<CommonSheetFn>(reinterpret_cast<void*>(GetProcAddress(ui, "CommonPropertySheetUIW")));
   LONG rc = -1;
   if (fn) {
-    rc = fn(parent, callback, header, result);
+    rc = fn(parent, reinterpret_cast<PFNPROPSHEETUI>(callback), reinterpret_cast<LPARAM>(header),
+            reinterpret_cast<LPDWORD>(result));
   } else {
     SetLastError(ERROR_PROC_NOT_FOUND);
   }

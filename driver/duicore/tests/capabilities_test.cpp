@@ -4,7 +4,14 @@
 #include <atomic>
 #include <thread>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "model_defaults/model_defaults.h"
+#include "qmdc/qmdc.h"
 #include "records/prndev.h"
+#include "vx/paths.h"
 #include "spooler_fixture.h"
 
 namespace uctest {
@@ -241,6 +248,50 @@ TEST_F(DevicePart, ConcurrentCallersGetWholeAnswers) {
     });
   for (auto& th : threads) th.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// A model that forces secure printing on a device whose option fixes it
+// on: every DEVMODE the driver hands out asks for secure print, unless the
+// administrator fixed the output method of the printer.
+TEST(FixedSecurePrint, MergedDevModeFollowsTheAdministratorsFixedOutputMethod) {
+  std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string source = text.str();
+  const std::string anchor = "      - pair key=\"JobOffset\" value=\"Enable\"\n";
+  const size_t at = source.find(anchor);
+  ASSERT_NE(at, std::string::npos);
+  source.insert(at, "      - pair key=\"FixSecurePrint\" value=\"Enable\"\n");
+  const qmdc::Bytes bytes = qmdc::CompileText(source);
+  ASSERT_FALSE(bytes.empty());
+  vx::test::SamplePrinters env(u"VX-C4030", [&](const std::u16string& dir) {
+    const std::string folder = vx::LinuxPath(dir);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  });
+  ASSERT_TRUE(env.installed());
+  std::u16string name = u"Held";
+  HANDLE printer = env.Add(name);
+  ASSERT_NE(printer, nullptr);
+  auto part = std::make_unique<DevDMode>();
+  DWORD error = 0;
+  ASSERT_EQ(PrnDev_ReadBlock(printer, part.get(), &error), kPrnDevOk);
+  part->devOption.FixSecurePrint = 1;
+  ASSERT_EQ(PrnDev_WriteBlock(printer, part.get()), kPrnDevOk);
+  auto method = [&] {
+    auto out = std::make_unique<DocDMode>();
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), &out->dmPublic, nullptr, DM_COPY), IDOK);
+    return +out->oemDev.nOutputMethod;
+  };
+  EXPECT_EQ(method(), 3);
+  FixSettingRecord record{};
+  record.count = 1;
+  std::memcpy(record.entries[0].key, "OutputMethod", 12);
+  ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"DD-FixSetting"), REG_BINARY,
+                            reinterpret_cast<BYTE*>(&record), sizeof record),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_NE(method(), 3);
 }
 
 }  // namespace

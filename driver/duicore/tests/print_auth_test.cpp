@@ -23,6 +23,7 @@
 #include "job/job_data.h"
 #include "job/print_services.h"
 #include "checks/user_check.h"
+#include "records/user_setting.h"
 #include "vx/paths.h"
 #include "vx/ui_script.h"
 #include "windows.h"
@@ -77,6 +78,8 @@ class AuthFlow : public ::testing::Test {
     const char* track[] = {"DevAccountTrack_Dis", "DevAccountTrack_Ena", ""};
     const char* sso[] = {"DevSSO_Dis", "DevSSO_Ena", ""};
     const char* simple[] = {"DisOpSimpleAuth", "EnaOpSimpleAuth", ""};
+    const char* publicUser[] = {"DevPublicUserAccess_OK", "DevPublicUserAccess_NG", "DevPublicUserAccess_Ask", ""};
+    for (int i = 0; i < 4; ++i) Name(public_[i].head, sizeof public_[i], publicUser[i]);
     for (int i = 0; i < 3; ++i) Name(simple_[i].head, sizeof simple_[i], simple[i]);
     for (int i = 0; i < 4; ++i) Name(auth_[i].head, sizeof auth_[i], auth[i]);
     for (int i = 0; i < 3; ++i) Name(track_[i].head, sizeof track_[i], track[i]);
@@ -89,7 +92,9 @@ class AuthFlow : public ::testing::Test {
     table_[2].list = &sso_[0].head;
     Name(table_[3].head, sizeof table_[3], "OpSimpleAuth");
     table_[3].list = &simple_[0].head;
-    Name(table_[4].head, sizeof table_[4], "");
+    Name(table_[4].head, sizeof table_[4], "DevPublicUser");
+    table_[4].list = &public_[0].head;
+    Name(table_[5].head, sizeof table_[5], "");
     ctx_ = std::make_unique<ModelContext>();
     cap_ = std::make_unique<CmnDevCap>();
     ctx_->devCap = cap_.get();
@@ -140,8 +145,8 @@ class AuthFlow : public ::testing::Test {
   }
 
   vx::test::TempSysRoot root_;
-  DeviceOptionValue auth_[4], track_[3], sso_[3], simple_[3];
-  DeviceOptionEntry table_[5];
+  DeviceOptionValue auth_[4], track_[3], sso_[3], simple_[3], public_[4];
+  DeviceOptionEntry table_[6];
   std::unique_ptr<ModelContext> ctx_;
   std::unique_ptr<CmnDevCap> cap_;
   ModelContext* before_ = nullptr;
@@ -376,6 +381,45 @@ TEST_F(AuthFlow, FixedOutputMethodOfThePrinterLeavesSecurePrintFree) {
     EXPECT_EQ(Udc_IsFixSecurePrint(printer, &opt_), c.needed == 1);
     EXPECT_EQ(Udc_NeedsSecurityPopup(printer, &opt_, &dev_), c.needed);
   }
+}
+
+// The user-setting record of a job: the public user only where the device
+// admits one ("OK"); the job's own user kind stands over the store's.
+TEST_F(AuthFlow, UserSettingRecordAdmitsThePublicUserOnlyWithTheOkOption) {
+  static int storedKind = -1;  // -1: the store holds none
+  UdcPrintServices s = Udc_DefaultPrintServices();
+  s.loadUserStore = [](HANDLE, const char16_t*, OEMDEV* dev, int, int, int*, const CmnDevCap*, const DevOption*,
+                       const DeviceOptionEntry*) {
+    if (storedKind >= 0) {
+      auto* raw = reinterpret_cast<uint8_t*>(dev);
+      raw[7552] = static_cast<uint8_t>(storedKind);
+      raw[8076] = static_cast<uint8_t>(storedKind);
+    }
+    return 1;
+  };
+  Udc_SetPrintServices(s);
+  struct Case {
+    const char* what;
+    int publicChoice;  // index into the DevPublicUser options
+    int stored;
+    uint8_t kind;
+  } cases[] = {
+      {"public user admitted", 0, -1, 0},
+      {"public user refused", 1, -1, 1},
+      {"neither admitted nor refused", 2, -1, 1},
+      {"the job's public user over the store's", 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    storedKind = c.stored;
+    opt_.nOptionChoice[4] = c.publicChoice;
+    reinterpret_cast<uint8_t*>(&dev_)[7552] = 0;
+    reinterpret_cast<uint8_t*>(&dev_)[8076] = 0;
+    uint8_t rec[kUserSettingRecordBytes];
+    Udc_BuildUserSettingRecord(nullptr, u"T", dev_, opt_, rec);
+    EXPECT_EQ(rec[0], c.kind) << c.what;
+    EXPECT_EQ(rec[kUserSettingSimpleAuthAt], c.kind) << c.what;
+  }
+  Udc_SetPrintServices(Udc_DefaultPrintServices());
 }
 
 // The box name and number are checked against the model's limits; without

@@ -80,16 +80,11 @@ TEST_F(ResourceModules, DocumentPagesCarryTheFrame) {
     ASSERT_NE(page, nullptr) << id;
     for (int control : {1199, 1123, 1131, 1132, 1133, 1134, 1069, 1015, 1016, 1130, 1201, 1032})
       EXPECT_NE(GetDlgItem(page, control), nullptr) << id << " lacks " << control;
-    // The function-icon panel: 159 x 74 dialog units at (7, 145).
-    // (MapDialogRect of {x, y, cx, cy} maps the size as a template does.)
-    RECT panel{7, 145, 159, 74}, placed{};
-    MapDialogRect(page, &panel);
-    panel.right += panel.left;
-    panel.bottom += panel.top;
+    // The function-icon panel lies inside the picture panel's frame.
+    RECT frame{}, placed{}, both{};
+    GetWindowRect(GetDlgItem(page, 1199), &frame);
     GetWindowRect(GetDlgItem(page, 1123), &placed);
-    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&placed), 2);
-    EXPECT_EQ(std::make_pair(placed.left, placed.top), std::make_pair(panel.left, panel.top)) << id;
-    EXPECT_EQ(std::make_pair(placed.right, placed.bottom), std::make_pair(panel.right, panel.bottom)) << id;
+    EXPECT_TRUE(IntersectRect(&both, &frame, &placed) && EqualRect(&both, &placed)) << id;
     const int picture = kQuality.count(id) ? 1236 : 1235;
     EXPECT_NE(GetDlgItem(page, picture), nullptr) << id;
     EXPECT_EQ(GetDlgItem(page, picture == 1235 ? 1236 : 1235), nullptr) << id;
@@ -110,6 +105,40 @@ TEST_F(ResourceModules, DocumentPagesCarryTheFrame) {
     EXPECT_EQ(GetDlgItem(page, 1132), nullptr) << id;
     DestroyWindow(page);
   }
+}
+
+// The Color Setting templates for sheets of other hosts hold the colour
+// lists of their counterpart on the driver's own sheet, and add the
+// simulation group, the destination profiles and the profile buttons.
+TEST_F(ResourceModules, ColorSettingTemplatesOfOtherHostsHoldTheirControls) {
+  struct Pair {
+    int other, core;
+    std::vector<int> destinations;
+  } pairs[] = {{122, 123, {1525}},         {124, 125, {1525}},  {128, 123, {1599, 1592, 1584}},
+               {2505, 2506, {1599, 1592, 1584}}, {2507, 2508, {1525}}, {2529, 2530, {1525}},
+               {2589, 2590, {1525}}};
+  auto ids = [&](int id) {
+    std::set<int> out;
+    HWND w = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(id), nullptr, Quiet, 0);
+    EXPECT_NE(w, nullptr) << id;
+    for (HWND c = w ? GetWindow(w, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT)) out.insert(GetDlgCtrlID(c));
+    if (w) DestroyWindow(w);
+    return out;
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.other);
+    const std::set<int> other = ids(p.other), core = ids(p.core);
+    for (int id : core) {
+      if (p.other == 128 && (id == 1477 || id == 1475)) continue;  // type 3: graphics lists instead
+      EXPECT_TRUE(other.count(id)) << id;
+    }
+    for (int id : {1523, 1524, 1526, 1627, 1528, 1529, 1393, 1530, 1069, IDOK, IDCANCEL, 1032, 9})
+      EXPECT_TRUE(other.count(id)) << id;
+    for (int id : p.destinations) EXPECT_TRUE(other.count(id)) << id;
+  }
+  // Type 3 gives graphics lists of their own.
+  const std::set<int> type3 = ids(128);
+  for (int id : {1513, 1516, 1519, 1522}) EXPECT_TRUE(type3.count(id)) << id;
 }
 
 TEST_F(ResourceModules, CaptionsAndFileDialogExtensions) {

@@ -1,6 +1,8 @@
 // The image module as the driver loads it: every bitmap, icon group, cursor,
 // the waiting animation and the string table by numeric id, both modules'
-// version blocks, and a few pictures compared with stored ones.
+// version blocks, masks that fit their pictures, pictures free of stray
+// numbers, the pictures a user chooses between told apart, and a few
+// pictures compared with stored ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +33,7 @@ struct IdRun {
 };
 const IdRun kBitmapRuns[] = {
     {178, 231, {186, 187}}, {236, 326, {286}}, {331, 350, {}},     {369, 411, {407}},
-    {415, 452, {}},         {455, 472, {462, 465, 466}},           {480, 540, {}},
+    {415, 452, {}},         {455, 472, {462}},                     {480, 540, {}},
     {551, 782, {}},         {801, 957, {}},    {963, 1008, {}},    {1012, 1012, {}},
     {1015, 1016, {}},       {1019, 1053, {}},  {1063, 1089, {1088}}, {1093, 1102, {}},
     {1118, 1121, {}},       {1124, 1138, {}},  {5190, 5191, {}},   {6050, 6051, {}},
@@ -64,7 +66,7 @@ class ImageModule : public ::testing::Test {
 
 TEST_F(ImageModule, EveryBitmapLoadsByIdWithTheSizeAndDepthItsUsersExpect) {
   const std::vector<int> ids = BitmapIds();
-  EXPECT_EQ(ids.size(), 1089u);
+  EXPECT_EQ(ids.size(), 1091u);
   for (int id : ids) {
     EXPECT_NE(FindResourceW(images_, MAKEINTRESOURCEW(id), RT_BITMAP), nullptr) << id;
     HANDLE bmp = LoadImageW(images_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0);
@@ -84,7 +86,17 @@ TEST_F(ImageModule, EveryBitmapLoadsByIdWithTheSizeAndDepthItsUsersExpect) {
                {1082, 144, 135, 8}, {1086, 39, 34, 4},  {11156, 21, 27, 4},  {331, 99, 71, 4},
                // The layout combos' strips: 32 x 32 cells side by side.
                {6051, 896, 32, 4}, {6069, 256, 32, 4}, {6072, 256, 32, 4}, {449, 128, 32, 4}, {452, 128, 32, 4},
-               {779, 32, 32, 4},   {977, 32, 32, 4},   {999, 32, 32, 4},    {1006, 32, 32, 4}};
+               {779, 32, 32, 4},   {977, 32, 32, 4},   {999, 32, 32, 4},    {1006, 32, 32, 4},
+               // Pictures drawn at the size of their place: the Basics
+               // page's 32-pixel cells, the output-method rows, the strips
+               // of 32-pixel cells of Style Setting, copy protect and the
+               // stamp positions, the index-paper summary and the tab sheets.
+               {6073, 32, 32, 4},  {6076, 32, 32, 4},  {194, 32, 32, 4},    {192, 32, 32, 4},   {408, 32, 32, 4},
+               {767, 32, 32, 4},   {782, 32, 32, 4},   {5191, 32, 512, 4},  {1008, 32, 128, 4}, {11100, 32, 96, 4},
+               {11104, 32, 64, 4}, {11107, 32, 64, 4}, {11142, 32, 256, 4}, {1064, 32, 576, 4}, {1065, 32, 576, 1},
+               {463, 174, 183, 8}, {465, 174, 183, 8}, {466, 174, 183, 8},  {1121, 183, 166, 8}, {1016, 183, 166, 4},
+               {1012, 214, 186, 8}, {1024, 83, 109, 4}, {1027, 109, 83, 4}, {1080, 109, 83, 4}, {469, 109, 83, 4},
+               {471, 19, 17, 4},   {1124, 16, 16, 4},  {1063, 16, 16, 4},   {198, 21, 22, 4},   {202, 26, 17, 4}};
   for (const Case& c : cases) {
     HRSRC res = FindResourceW(images_, MAKEINTRESOURCEW(c.id), RT_BITMAP);
     ASSERT_NE(res, nullptr) << c.id;
@@ -99,17 +111,27 @@ TEST_F(ImageModule, EveryBitmapLoadsByIdWithTheSizeAndDepthItsUsersExpect) {
 // where the mask is white: the picture is black there.
 TEST_F(ImageModule, MasksCoverExactlyWhatThePicturesShow) {
   // Most masks follow their picture; the shift-mode pictures 1024 to 1035
-  // have theirs twelve ids on.
+  // have theirs twelve ids on; strips of the style dialog, the colour
+  // swatches, the index-paper summaries and the large tab sheets share or
+  // place theirs elsewhere.
   std::vector<std::pair<int, int>> pairs;
-  for (int id : {181, 198, 202, 213, 307, 433, 415, 480, 801, 901, 1118, 9996, 11030, 1082, 1020, 1022, 1074, 1080})
+  for (int id : {181, 198, 202, 403, 405, 213, 307, 433, 415, 480, 801, 901, 9996, 11030, 1082, 1020, 1022, 1074,
+                 1080, 6073, 6075, 194, 196, 192, 408, 431, 469, 471, 767, 769, 781, 11100, 11104, 11106, 11142,
+                 1064, 188})
     pairs.push_back({id, id + 1});
   for (int id : {1024, 1030, 1033, 1035}) pairs.push_back({id, id + 12});
+  for (int id = 1124; id <= 1138; ++id) pairs.push_back({id, 1063});
+  for (int id : {1067, 1068, 1072, 1073}) pairs.push_back({id, 1063});
+  for (int id : {463, 464, 466, 467, 468}) pairs.push_back({id, 465});
+  for (int id : {1120, 1121, 1015}) pairs.push_back({id, 1016});
+  pairs.insert(pairs.end(), {{5191, 5190}, {1008, 1007}});
   for (const auto& [id, maskId] : pairs) {
     vx::gdi::Image picture, mask;
     HBITMAP p = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
     HBITMAP m = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(maskId), IMAGE_BITMAP, 0, 0, 0));
     ASSERT_TRUE(vx::gdi::Snapshot(p, picture) && vx::gdi::Snapshot(m, mask)) << id;
-    ASSERT_EQ(picture.pixels.size(), mask.pixels.size()) << id;
+    ASSERT_EQ(picture.width, mask.width) << id;
+    ASSERT_EQ(picture.height, mask.height) << id;
     size_t shown = 0;
     for (size_t i = 0; i < mask.pixels.size(); ++i) {
       ASSERT_TRUE(mask.pixels[i] == 0 || mask.pixels[i] == 0xFFFFFF) << id;
@@ -121,13 +143,111 @@ TEST_F(ImageModule, MasksCoverExactlyWhatThePicturesShow) {
     EXPECT_GT(shown, 0u) << id;
     // A shift-mode or print-position picture is drawn in colour, never as
     // a second mask.
-    if (id >= 1020 && id <= 1081) {
+    if ((id >= 1020 && id <= 1047) || (id >= 1074 && id <= 1081)) {
       EXPECT_TRUE(std::any_of(picture.pixels.begin(), picture.pixels.end(),
                             [](uint32_t px) { return px != 0 && px != 0xFFFFFF; }))
         << id;
     }
     DeleteObject(p);
     DeleteObject(m);
+  }
+}
+
+// The places of a picture's pixels where a digit of the pictures' 3 x 5
+// font stands alone: every pixel of the digit in one colour, the rest of
+// its cell and the ring round it in others.
+std::vector<std::pair<int, int>> DigitsIn(const vx::gdi::Image& image) {
+  static const uint16_t kDigits[10] = {0x7B6F, 0x2C97, 0x73E7, 0x73CF, 0x5BC9,
+                                       0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
+  std::vector<std::pair<int, int>> found;
+  const int w = image.width, h = image.height;
+  auto at = [&](int x, int y) { return image.pixels[size_t(y) * w + x]; };
+  for (int y = 0; y + 5 <= h; ++y)
+    for (int x = 0; x + 3 <= w; ++x)
+      for (uint16_t bits : kDigits) {
+        auto on = [&](int r, int k) { return r >= 0 && r < 5 && k >= 0 && k < 3 && (bits & (1 << (14 - (r * 3 + k)))); };
+        const int first = __builtin_clz(uint32_t(bits) << 17);  // the first pixel of the digit, row by row
+        const uint32_t ink = at(x + first % 3, y + first / 3);
+        bool digit = true;
+        for (int r = -1; r <= 5 && digit; ++r)
+          for (int k = -1; k <= 3 && digit; ++k) {
+            if (x + k < 0 || y + r < 0 || x + k >= w || y + r >= h) continue;
+            digit = (at(x + k, y + r) == ink) == on(r, k);
+          }
+        if (digit) found.push_back({x, y});
+      }
+  return found;
+}
+
+// No picture carries a number that is not part of what it shows: only the
+// pictures of page numbers, page orders and collated sets show digits.
+TEST_F(ImageModule, NoPictureShowsNumbersOutsideItsSubject) {
+  std::set<int> mayShowDigits = {194, 196, 5191, 11124, 11128};
+  for (int id = 11024; id <= 11060; id += 2) mayShowDigits.insert(id);
+  // The scan finds the digits a picture is meant to show.
+  std::set<int> showing;
+  for (int id : BitmapIds()) {
+    HBITMAP bmp = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_NE(bmp, nullptr) << id;
+    vx::gdi::Image image;
+    ASSERT_TRUE(vx::gdi::Snapshot(bmp, image)) << id;
+    DeleteObject(bmp);
+    const auto digits = DigitsIn(image);
+    if (!digits.empty()) showing.insert(id);
+    EXPECT_TRUE(digits.empty() || mayShowDigits.count(id))
+        << id << " shows a digit at " << digits[0].first << ", " << digits[0].second;
+  }
+  for (int id : {194, 196, 5191, 11024}) EXPECT_TRUE(showing.count(id)) << id;
+}
+
+// The pictures among which a user chooses (or that tell a setting's
+// states apart) all differ from each other.
+TEST_F(ImageModule, PicturesOfOneChoiceDiffer) {
+  const std::vector<std::vector<int>> choices = {
+      {6073, 6075},                                           // job offset on, off
+      {194, 196},                                             // collated, not
+      {192, 408},                                             // portrait, landscape
+      {767, 769, 771, 773, 775, 777, 781},                    // output methods
+      {1024, 1025, 1026, 1074, 1030, 1031, 1032, 1078},       // binding shift, portrait
+      {1027, 1028, 1029, 1076, 1033, 1034, 1035, 1080},       // binding shift, landscape
+      {469, 1020, 1022},                                      // print position
+      {1118, 1119},                                           // printed and blank tab sheet, small
+      {1120, 1121},                                           // and large
+      {463, 466, 467, 468, 464},                              // index paper, 2 to 5 and more tabs
+      {1124, 1125, 1126, 1127, 1128, 1129, 1130, 1131, 1132, 1133, 1134, 1135, 1136, 1137, 1138},
+      {1067, 1068, 1069, 1070, 1071, 1072, 1073},             // stamp colours
+      {198, 202, 403, 405}};                                  // hint balloons
+  for (const auto& ids : choices) {
+    std::vector<vx::gdi::Image> pictures;
+    for (int id : ids) {
+      HBITMAP bmp = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+      ASSERT_NE(bmp, nullptr) << id;
+      pictures.emplace_back();
+      ASSERT_TRUE(vx::gdi::Snapshot(bmp, pictures.back())) << id;
+      DeleteObject(bmp);
+    }
+    for (size_t i = 0; i < ids.size(); ++i)
+      for (size_t j = i + 1; j < ids.size(); ++j)
+        EXPECT_NE(pictures[i].pixels, pictures[j].pixels) << ids[i] << " and " << ids[j];
+  }
+  // Cells of a strip differ from each other too: the copy-protect modes,
+  // the page orders and the stamp positions.
+  struct Strip {
+    int id, cells;
+  } strips[] = {{11142, 4}, {11100, 3}, {11104, 2}, {11106, 2}, {5191, 12}, {1008, 4}, {1064, 18}};
+  for (const Strip& s : strips) {
+    HBITMAP bmp = static_cast<HBITMAP>(LoadImageW(images_, MAKEINTRESOURCEW(s.id), IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_NE(bmp, nullptr) << s.id;
+    vx::gdi::Image strip;
+    ASSERT_TRUE(vx::gdi::Snapshot(bmp, strip)) << s.id;
+    DeleteObject(bmp);
+    ASSERT_GE(strip.height, 32 * s.cells) << s.id;
+    const size_t cell = size_t(32) * strip.width;
+    for (int i = 0; i < s.cells; ++i)
+      for (int j = i + 1; j < s.cells; ++j)
+        EXPECT_FALSE(std::equal(strip.pixels.begin() + i * cell, strip.pixels.begin() + (i + 1) * cell,
+                                strip.pixels.begin() + j * cell))
+            << s.id << " cells " << i << " and " << j;
   }
 }
 

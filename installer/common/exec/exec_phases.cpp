@@ -285,8 +285,9 @@ UINT ExecInstC::threadInstPhase1(ExecInstC* exec) {
   bool allSucceeded = false;
   bool aborted = false;
   if (x.InstallP2PMonitor()) {
-    allSucceeded = true;
     const int count = x.package_ ? x.package_->GetOperationCount() : 0;
+    // A run that did nothing does not report success.
+    allSucceeded = count > 0;
     for (int i = 0; i < count; ++i) {
       if (x.cancel_) {
         Log().WriteId(IDS_USER_INTERRUPTION);

@@ -22,6 +22,17 @@ void Wipe(std::string& s) {
   s.clear();
 }
 
+// Whether `text` is a count as the definition writes one: decimal digits,
+// blanks around them allowed.
+bool IsCount(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  const size_t last = text.find_last_not_of(" \t");
+  if (first == std::string::npos) return false;
+  for (size_t i = first; i <= last; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return last - first < 9;
+}
+
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('\\');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -108,7 +119,14 @@ int PackageDefC::Load(const std::string& path) {
     logPath_.clear();
     individualUserName_.clear();
     int size = 0;
-    if (ini.HasSection("Package")) {
+    // A definition without its [Package] section (an empty file, a pipe, a
+    // text in another encoding, bytes that are no text) or with a Size that
+    // is no count is damaged: it is refused, not run as an empty package.
+    std::string sizeText = "0";
+    ini.GetString("Package", "Size", "0", sizeText);
+    if (!ini.HasSection("Package") || !IsCount(sizeText)) {
+      result = kPackageDamaged;
+    } else {
       comment_ = Str(ini, "Package", "Comment");
       size = ini.GetInt("Package", "Size", 0);
       individualSettingFile_ = Str(ini, "Package", "IndividualSettingFile");

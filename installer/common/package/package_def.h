@@ -23,6 +23,7 @@ enum PackageLoadResult {
   kPackageEntryTooShort = 2,
   kPackageEntryBadKind = 3,
   kPackageEntryNoColon = 4,
+  kPackageDamaged = 5,  // no [Package] section, or a Size that is no count
   kPackagePathNoFolder = 9,
   kPackageAccountUnreadable = 19,
 };

@@ -163,6 +163,23 @@ TEST_F(Execution, Phase0HandsOverToPhase1WithoutARestart) {
   EXPECT_TRUE(Logged("  " + WinDir()));
 }
 
+// A package without operations runs nothing, and the log does not call
+// that a success.
+TEST_F(Execution, ARunThatDidNothingIsNoSuccess) {
+  PutPackage("p", {});
+  ASSERT_EQ(package_.Load(WinPath("p.pck")), 0);
+  status_ = std::make_unique<inst::PackageStatusC>(package_);
+  exec_->SetPackage(&package_);
+  exec_->SetPackageStatus(status_.get());
+  exec_->SetPhase(1);
+  RecordStarts(0);
+  ASSERT_TRUE(exec_->Start());
+  Codes({2});
+  EXPECT_TRUE(starts_.empty());
+  EXPECT_TRUE(Logged("[Phase1] All package operations have completed.")) << LogText();
+  EXPECT_FALSE(Logged("[Phase1] All package operations have completed successfully.")) << LogText();
+}
+
 TEST_F(Execution, StopsOnCancelAndOnALogonFailure) {
   // A cancel while Setwright runs lets it finish; then the run stops.
   SamplePackage();

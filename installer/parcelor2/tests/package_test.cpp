@@ -1,5 +1,9 @@
 // The package definition, its operation list and saved state, the run-as
 // account file and the individual-settings table.
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "package/individual_settings.h"
 #include "package/package_def.h"
 #include "package/package_status.h"
@@ -56,6 +60,41 @@ TEST_F(Package, LoadResultsAndEntries) {
   Put(Path("p.pck"), "[Package]\r\nSize=2\r\n");
   EXPECT_EQ(p.Load(WinPath("p.pck")), 0);
   EXPECT_EQ(p.GetOperationCount(), 0);
+}
+
+// A damaged definition is refused, never read as an empty package.
+TEST_F(Package, DamagedDefinitionsAreRefused) {
+  std::u16string wide = u"[Package]\r\nSize=1\r\n[Operations]\r\nOperation0=R :Old\r\n";
+  const std::string utf16 = "\xFF\xFE" + std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"random bytes", std::string("\x93\x0f\xa7[\x00\xfe=\x11Size\x80\n\x01\x9c", 15)},
+      {"UTF-16 text", utf16},
+      {"negative size", "[Package]\r\nSize=-5\r\n[Operations]\r\nOperation0=R :Old\r\n"},
+      {"size in words", "[Package]\r\nSize=many\r\n[Operations]\r\nOperation0=R :Old\r\n"},
+      {"no package section", "[Operations]\r\nOperation0=R :Old\r\n"},
+      {"pipe", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Path("p.pck"));
+    if (std::string(c.what) == "pipe")
+      ASSERT_EQ(mkfifo(Path("p.pck").c_str(), 0644), 0);
+    else
+      Put(Path("p.pck"), c.bytes);
+    inst::PackageDefC p;
+    EXPECT_EQ(p.Load(WinPath("p.pck")), inst::kPackageDamaged);
+    EXPECT_EQ(p.GetOperationCount(), 0);
+  }
+  // Blanks around the count are still a count.
+  std::filesystem::remove(Path("p.pck"));
+  Put(Path("p.pck"), "[Package]\r\nSize= 1 \r\n[Operations]\r\nOperation0=R :Old\r\n");
+  inst::PackageDefC p;
+  EXPECT_EQ(p.Load(WinPath("p.pck")), 0);
+  EXPECT_EQ(p.GetOperationCount(), 1);
 }
 
 TEST_F(Package, MissingOperationFolderLoadsButIsFatalInTheStatus) {

@@ -75,6 +75,8 @@ TEST_F(Startup, EndsWithItsMessage) {
       {"a path without a folder", [] {}, "p.pck", "ERROR: The package path <p.pck> names no folder."},
       {"a package that cannot be read", [this] { PutPackage("p", {"X :Bad"}); }, WinPath("p.pck"),
        "ERROR: The package definition file cannot be read. (Result=3)"},
+      {"an empty package definition", [this] { Put(Path("p.pck"), ""); }, WinPath("p.pck"),
+       "ERROR: The package definition file cannot be read. (Result=5)"},
   };
   for (const auto& c : cases) {
     SamplePackage();

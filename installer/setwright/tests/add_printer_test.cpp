@@ -24,6 +24,7 @@
 #include "printer/printer_add.h"
 #include "reinst/reinst_info.h"
 #include "jxlib/jx_lib.h"
+#include "lists/spool_lists.h"
 #include "log/install_log.h"
 #include "reports.h"
 #include "temp_sysroot.h"
@@ -392,6 +393,17 @@ TEST_F(AddCases, NamesPortsAndResults) {
   EXPECT_EQ(inst::PrinterAttributesFor("IP_10.0.0.5"), 0x240u);
   EXPECT_NE(Log().find("ERROR: The port [LPT1:] is no http or https address to name the printer [S] by.\r\n"),
             std::string::npos);
+  for (const char* line : {"ERROR: The operation's port type [4] cannot be installed.\r\n",
+                           "ERROR: The operation's port type [-1] cannot be installed.\r\n"})
+    EXPECT_NE(Log().find(line), std::string::npos) << line << Log();
+  // A driver folder without its INF.
+  op_.port.type = 1;
+  op_.windowsXPx64 = vx::ToAnsi(vx::WindowsPath(root_->path()));
+  EXPECT_EQ(Run(), 64 + 10);
+  EXPECT_NE(Log().find("ERROR: No printer driver INF file was found in the driver folder [" + op_.windowsXPx64 +
+                       "].\r\n"),
+            std::string::npos)
+      << Log();
 }
 
 TEST_F(AddCases, AHundredAndOneClashesFail) {
@@ -511,6 +523,35 @@ TEST_F(SampleAdd, QueueRouteWithoutHardwareIdLeavesNoFolder) {
     EXPECT_NE(e.path().filename().string().rfind("__MountelTemp_", 0), 0u) << e.path();
 }
 
+// An INF whose CopyFiles names a section it lacks would install part of the
+// driver: both routes refuse it alike, and the run says so and fails.
+TEST_F(SampleAdd, InfNamingAMissingCopySectionIsRefusedOnBothRoutes) {
+  const std::string inf = package_ + "/AVX-C Series/Win_x64/vxc.inf";
+  std::string text = Bytes(inf);
+  text.replace(text.find("[VXC_FILES]"), 11, "[VXC_FILES_ELSEWHERE]");
+  std::ofstream(inf, std::ios::binary) << text;
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\part.prn");
+  const struct {
+    const char* route;
+    const char* major;
+    const char* minor;
+  } cases[] = {{"driver store", "10", "0"}, {"file queue", "5", "2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.route);
+    SetWindows(c.major, c.minor);
+    std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+    EXPECT_EQ(RunAdd("VX-C Series"), 64 + 12);
+    EXPECT_NE(Log().find("Failed in installation of  printer driver [VX-C Series]. ErrorCode=-1\r\n"), std::string::npos)
+        << Log();
+    inst::DriverListC installed(nullptr, 0);
+    EXPECT_FALSE(installed.FindByName("VX-C Series"));
+    std::string printer = "VX-C Series";
+    HANDLE h = nullptr;
+    EXPECT_FALSE(OpenPrinterA(printer.data(), &h, nullptr));
+  }
+}
+
 // /D after /A: the printer, the driver, its store package and its files go;
 // a file another driver still uses stays.
 TEST_F(SampleAdd, DeleteTakesPrintersDriverPackageAndFiles) {
@@ -610,12 +651,39 @@ TEST_F(SampleAdd, DeleteGivesUpOnJobsThatNeverDrain) {
   EXPECT_EQ(jobs(), -1);
 }
 
+// Without a readable driver-information file /D deletes nothing, printers
+// included, and says why.
 TEST_F(SampleAdd, DeleteWithoutDriverInformationFileFails) {
   SetRecordValue("PortType", "2");
   SetRecordValue("PortName", "C:\\out\\del.prn");
   ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
-  fs::remove(DriverDir() + "/3/vxc.unf");
-  EXPECT_EQ(setwright::SetwrightMain({"/D", "VX-C Series"}), 130);
+  const std::string unf = DriverDir() + "/3/vxc.unf";
+  const std::string good = Bytes(unf);
+  const struct {
+    const char* what;
+    bool present;
+    std::string text;
+  } cases[] = {
+      {"missing", false, ""},
+      {"not a printer INF", true, "Class=Other"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(unf);
+    std::string text = good;
+    text.replace(text.find("Class=Printer"), 13, c.text);
+    if (c.present) std::ofstream(unf, std::ios::binary) << text;
+    const std::string logArg = FreshLogSwitch();
+    EXPECT_EQ(setwright::SetwrightMain({"/D", "VX-C Series", logArg}), 130);
+    EXPECT_EQ(Log(), "ERROR: The driver-information file of the printer driver [VX-C Series] cannot be read; nothing was "
+                     "deleted.\r\n");
+    std::string printer = "VX-C Series";
+    HANDLE h = nullptr;
+    EXPECT_TRUE(OpenPrinterA(printer.data(), &h, nullptr));
+    if (h) ClosePrinter(h);
+  }
+  std::ofstream(unf, std::ios::binary) << good;
+  EXPECT_EQ(setwright::SetwrightMain({"/D", "VX-C Series"}), 0);
 }
 
 // /U on a root where the driver is installed: the package's driver comes

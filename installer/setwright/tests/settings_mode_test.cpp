@@ -4,12 +4,17 @@
 // parameter file, and the start-up of the other modes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app.h"
 #include "file/inst_file.h"
@@ -185,6 +190,46 @@ TEST_F(Setwright, PrinterTextsAndFailures) {
   EXPECT_EQ(Log(), expected);
 }
 
+// An export onto something that is no file (a device node, a pipe) leaves
+// it as it was and nothing beside it, and the run fails with the log line.
+TEST_F(Setwright, ExportOntoADeviceOrPipeIsRefused) {
+  ASSERT_EQ(mkfifo((work_ + "/pipe").c_str(), 0666), 0);
+  std::vector<std::string> targets = {"pipe"};
+  // A node like the system's "full" device, where the test may make one.
+  if (mknod((work_ + "/full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) targets.push_back("full");
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    const std::string before = Log();
+    EXPECT_EQ(Settings("ZUDEROV_SettingExport", "Office A", target), 255u);
+    struct stat st {};
+    ASSERT_EQ(lstat((work_ + "/" + target).c_str(), &st), 0);
+    EXPECT_EQ(target == "pipe" ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode), true);
+    EXPECT_EQ(Log().substr(before.size(), 18), "ERROR: [Office A] ");
+  }
+  // Nothing left beside the targets.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(work_)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = targets;
+  expected.push_back("log.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+}
+
+// Without a usable system root there is no log: the run says why on its
+// standard error and fails.
+TEST_F(Setwright, UnusableSystemRootIsReportedOnStandardError) {
+  std::ofstream(work_ + "/plain") << "";
+  const std::string err = work_ + "/err.txt";
+  const int rc = std::system(("VX_SYSROOT='" + work_ + "/plain/root' '" + programs_ + "/setwright64' /D \"VX-C Series\" 2>'" +
+                              err + "'")
+                                 .c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 255);
+  EXPECT_EQ(Bytes(err).rfind("setwright64: the system root cannot be used: ", 0), 0u) << Bytes(err);
+  EXPECT_NE(Bytes(err).find(work_ + "/plain"), std::string::npos) << Bytes(err);
+}
+
 TEST_F(Setwright, StartUpOfTheOtherModes) {
   // No arguments: no mode, 255, no log.
   EXPECT_EQ(Run(""), 255u);
@@ -197,8 +242,8 @@ TEST_F(Setwright, StartUpOfTheOtherModes) {
 
   // With the file, /MON=P2P reads it and ends with 0; /A of a record
   // without a port type fails with 80 before anything is installed. /D of a
-  // driver installed without a driver-information file takes its printers
-  // and then fails with 130.
+  // driver installed without a driver-information file fails with 130
+  // before it deletes anything.  Each failure says what failed.
   mkdir((work_ + "/AOffice %dX%d").c_str(), 0755);
   std::ofstream(work_ + "/AOffice %dX%d/QVoprCnf.ini") << "[Operation]\r\nKind=0\r\n[Printer]\r\nName=Office \"X\"\r\n";
   const std::string before = Log();
@@ -207,10 +252,14 @@ TEST_F(Setwright, StartUpOfTheOtherModes) {
   EXPECT_EQ(Run("/A \"Office %dX%d\"" + LogSwitch()), 80u);
   EXPECT_EQ(Run("/D \"VX-C Series\"" + LogSwitch()), 130u);
   EXPECT_EQ(Log(), before +
-                       "Deleting the printers using this printer driver...\r\n"
-                       "The printer [Office A] is deleted.\r\n"
-                       "The printer [Office B] is deleted.\r\n"
-                       "The printer [50%Grey] is deleted.\r\n");
+                       "ERROR: The operation's port type [-1] cannot be installed.\r\n"
+                       "ERROR: The driver-information file of the printer driver [VX-C Series] cannot be read; nothing "
+                       "was deleted.\r\n");
+  for (const char16_t* name : {u"Office A", u"Office B", u"50%Grey"}) {
+    HANDLE h = nullptr;
+    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &h, nullptr));
+    if (h) ClosePrinter(h);
+  }
 }
 
 TEST_F(Setwright, ParameterFileIsReadAndDeleted) {

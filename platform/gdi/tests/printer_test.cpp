@@ -1,6 +1,7 @@
 // Printer device contexts: documents and pages through the spooler, and the
 // DDI calls each family of GDI drawing calls reaches the graphics module as.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -9,7 +10,9 @@
 
 #include "rec_printer.h"
 #include "temp_sysroot.h"
+#include "vx/paths.h"
 #include "windows.h"
+#include "winspool.h"
 
 namespace {
 
@@ -164,6 +167,43 @@ TEST_F(PrinterDcTest, DocumentTheModuleCannotFinishFailsAndLeavesNothing) {
   unsetenv("VXRECGFX_FAIL_ENDDOC");
   ASSERT_TRUE(vx::test::WaitPrinterIdle(u"Rec"));
   EXPECT_TRUE(vx::test::ReadLines(port_).empty());
+}
+
+// A printer DC that cannot be made says why, whatever the clean-up of what
+// was made before did.
+TEST_F(PrinterDcTest, FailedPrinterDcLeavesItsReason) {
+  DEVMODEW huge{};
+  huge.dmSize = 0xFFFF;
+  const struct {
+    const char* what;
+    const char16_t* printer;
+    const DEVMODEW* devmode;
+    const char* events;
+    bool dropModule;
+  } cases[] = {
+      {"no such printer", u"No Such Printer", nullptr, nullptr, false},
+      {"no DEVMODE", u"Rec", &huge, nullptr, false},
+      {"the interface module refuses", u"Rec", nullptr, "fail=1", false},
+      {"the graphics module is gone", u"Rec", nullptr, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.events) setenv("VXRECGFX_EVENTS", c.events, 1);
+    if (c.dropModule) {
+      HANDLE h = nullptr;
+      ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Rec"), &h, nullptr));
+      DWORD need = 0;
+      GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &need);
+      std::vector<BYTE> buf(need);
+      ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 2, buf.data(), need, &need));
+      ClosePrinter(h);
+      ASSERT_EQ(unlink(vx::LinuxPath(reinterpret_cast<DRIVER_INFO_2W*>(buf.data())->pDriverPath).c_str()), 0);
+    }
+    SetLastError(0);
+    EXPECT_EQ(CreateDCW(nullptr, c.printer, nullptr, c.devmode), nullptr);
+    EXPECT_NE(GetLastError(), 0u);
+    unsetenv("VXRECGFX_EVENTS");
+  }
 }
 
 TEST_F(PrinterDcTest, EscapesReachTheModule) {

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "kernel_fixture.h"
 #include "vx/text.h"
 
@@ -138,4 +140,36 @@ TEST_F(ProfileTest, UnicodeFilesStayUnicode) {
     std::replace(rel.begin(), rel.end(), '\\', '/');
     EXPECT_EQ(ReadAll(rel).substr(0, strlen(k.head)), k.head);
   }
+}
+
+// A file read once is read again only when it changed: a rewrite in place
+// (another size) and a replacement (another file) are both seen.  What is
+// no file (a pipe, a device) reads as missing, without waiting.
+TEST_F(ProfileTest, ChangedFilesAreReadAgainAndOnlyFilesAreRead) {
+  MakeDir("conf");
+  MakeFile("conf/sample.ini", kIni);
+  const std::string path = drive_c_ + "/conf/sample.ini";
+  auto name = [] {
+    WCHAR buf[32] = {};
+    GetPrivateProfileStringW(u"Driver", u"Name", u"none", buf, 32, kFile);
+    return std::u16string(buf);
+  };
+  EXPECT_EQ(name(), u"VX-C 3000");
+  {
+    std::ofstream in_place(path, std::ios::binary | std::ios::trunc);
+    in_place << "[Driver]\r\nName=rewritten\r\n";
+  }
+  EXPECT_EQ(name(), u"rewritten");
+  MakeFile("conf/next.ini", "[Driver]\r\nName=replaced\r\n");
+  ASSERT_EQ(rename((drive_c_ + "/conf/next.ini").c_str(), path.c_str()), 0);
+  EXPECT_EQ(name(), u"replaced");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Driver", u"Name", u"written", kFile));
+  EXPECT_EQ(name(), u"written");
+
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  EXPECT_EQ(name(), u"none");
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+  EXPECT_EQ(name(), u"none");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sddl.h"
@@ -107,6 +108,41 @@ TEST_F(Token, SwitchedUserGetsItsOwnTokenNameAndHive) {
   CloseHandle(after);
   CloseHandle(before);
   EXPECT_FALSE(vx::SetCurrentUser("", "S-1-5-21-11-22-33-1003"));
+}
+
+// A thread impersonating another user's token answers that token, other
+// threads and the reverted thread have none, and HKEY_CURRENT_USER stays the
+// process user's.
+TEST_F(Token, ImpersonationGivesTheThreadItsToken) {
+  ASSERT_TRUE(vx::SetCurrentUser("Alice", "S-1-5-21-11-22-33-1001"));
+  HANDLE alice = Open(TOKEN_QUERY);
+  ASSERT_TRUE(vx::SetCurrentUser("Bob", "S-1-5-21-11-22-33-1002"));
+  auto threadUser = [] {
+    HANDLE t = nullptr;
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &t))
+      return std::u16string(GetLastError() == ERROR_NO_TOKEN ? u"none" : u"error");
+    std::vector<BYTE> buf = Info(t, TokenUser);
+    CloseHandle(t);
+    return Text(reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid);
+  };
+  EXPECT_EQ(threadUser(), u"none");
+  ASSERT_TRUE(ImpersonateLoggedOnUser(alice));
+  EXPECT_EQ(threadUser(), u"S-1-5-21-11-22-33-1001");
+  std::u16string other;
+  std::thread([&] { other = threadUser(); }).join();
+  EXPECT_EQ(other, u"none");
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\VxImpersonated", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &k, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, u"S-1-5-21-11-22-33-1002\\Software\\VxImpersonated", 0, KEY_READ, &k),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+  ASSERT_TRUE(RevertToSelf());
+  EXPECT_EQ(threadUser(), u"none");
+  EXPECT_FALSE(ImpersonateLoggedOnUser(nullptr));
+  CloseHandle(alice);
 }
 
 TEST_F(Token, AdministratorsGroupFollowsTheSetting) {

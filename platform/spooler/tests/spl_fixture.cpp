@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+
+#include "winddiui.h"
 
 namespace spltest {
 
@@ -94,7 +97,7 @@ BOOL WINAPI ConvertDevMode(LPWSTR name, PDEVMODEW, PDEVMODEW out, PLONG needed, 
   return TRUE;
 }
 
-LONG_PTR WINAPI DocumentPropertySheets(void* info, LPARAM lparam) {
+LONG_PTR WINAPI DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lparam) {
   auto* h = reinterpret_cast<DocHeader*>(lparam);
   Rec().Add(std::string("sheets info=") + (info ? "set" : "null") + " cbSize=" + std::to_string(h->cbSize) +
             " fMode=" + std::to_string(h->fMode) + " in=" + (h->pdmIn ? "1" : "0") +
@@ -112,6 +115,7 @@ LONG_PTR WINAPI DocumentPropertySheets(void* info, LPARAM lparam) {
   }
   return 1;  // IDOK
 }
+static_assert(std::is_same_v<decltype(&DocumentPropertySheets), decltype(&DrvDocumentPropertySheets)>);
 
 DWORD WINAPI DeviceCapabilities(HANDLE printer, LPWSTR name, WORD cap, void* out, PDEVMODEW dm) {
   DWORD need = 0;
@@ -122,18 +126,8 @@ DWORD WINAPI DeviceCapabilities(HANDLE printer, LPWSTR name, WORD cap, void* out
   return cap == DC_PAPERS ? 1 : 0;
 }
 
-struct QueryInfo {
-  WORD cbSize;
-  WORD Level;
-  HANDLE hPrinter;
-  PDEVMODEW pDevMode;
-  LPWSTR pszErrorStr;
-  DWORD cchErrorStr;
-  DWORD cchNeeded;
-};
-
 // Refuses jobs set for Letter paper.
-BOOL WINAPI DevQueryPrintEx(QueryInfo* q) {
+BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO q) {
   short paper = q->pDevMode ? q->pDevMode->dmPaperSize : 0;
   Rec().Add("devquery level=" + std::to_string(q->Level) + " cb=" + std::to_string(q->cbSize) +
             " paper=" + std::to_string(paper));

@@ -44,6 +44,8 @@
 #include <thread>
 #include <vector>
 
+#include "tool_io.h"
+#include "vx/bdc_exports.h"
 #include "vx/bdc_records.h"
 #include "vx/sysroot.h"
 #include "windows.h"
@@ -101,12 +103,17 @@ void CopyText(char (&dst)[N], const std::string& s) {
   dst[n] = 0;
 }
 
+constexpr size_t kMaxDescription = 1 << 20;
+
 Device Load(const char* address, size_t cap) {
   Device d;
   std::string a(address ? address : "", address ? strnlen(address, cap) : 0);
   if (!UsableAddress(a)) return d;
-  std::ifstream in(vx::SysRootDir() + "/devices/" + a + ".bdc");
-  if (!in) return d;
+  // A description is a regular file of bounded size: a pipe, a device or a
+  // huge file is no device.
+  std::string text, why;
+  if (!vx::tool::ReadInputFile(vx::SysRootDir() + "/devices/" + a + ".bdc", kMaxDescription, &text, &why)) return d;
+  std::istringstream in(text);
   d.present = true;
   std::string line;
   while (std::getline(in, line)) {

@@ -14,7 +14,8 @@
 // machine (127.0.0.0/8 or ::1) and present exactly that certificate.  Records
 // travel as their bytes; an answer longer than the caller's record is
 // refused.  A missing entry, a refused endpoint or certificate, and a device
-// that stays silent past its time-out answer non-zero codes of their own.
+// that stays silent past its time-out (or drops the connection before its
+// answer is in) answer non-zero codes of their own.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -25,11 +26,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 
 #include "relvane_wire.h"
+#include "tool_io.h"
+#include "vx/relvane_exports.h"
 #include "vx/sysroot.h"
 #include "windows.h"
 
@@ -43,7 +46,7 @@ using vx::relvane::IoResult;
 constexpr uint32_t kNoEntry = 0x100;       // the device has no entry
 constexpr uint32_t kRefused = 0x101;       // endpoint off this machine, or a malformed entry
 constexpr uint32_t kUnreachable = 0x102;   // no connection, or the certificate is not the device's
-constexpr uint32_t kTimeout = 0x103;       // the device stayed silent
+constexpr uint32_t kTimeout = 0x103;       // the device stayed silent or dropped the connection
 constexpr uint32_t kBadAnswer = 0x104;     // malformed or over-long answer
 constexpr uint32_t kBadRequest = 0x105;    // a kind this client does not know
 constexpr uint32_t kNotSupported = 0x106;  // the functions this client binds but does not serve
@@ -51,6 +54,7 @@ constexpr uint32_t kNotSupported = 0x106;  // the functions this client binds bu
 constexpr size_t kAddressCap = 260;
 constexpr size_t kDetailCap = 256;
 constexpr int kDefaultTimeoutMs = 5000;
+constexpr size_t kMaxEntry = 1 << 20;
 
 struct Entry {
   std::string host;
@@ -72,8 +76,12 @@ std::string Bounded(const char* text, size_t cap) { return text ? std::string(te
 
 uint32_t LoadEntry(const std::string& address, Entry* e) {
   if (!UsableAddress(address)) return kNoEntry;
-  std::ifstream in(vx::SysRootDir() + "/devices/" + address + ".relvane");
-  if (!in) return kNoEntry;
+  // The entry is a regular file of bounded size: a pipe, a device or a huge
+  // file is no entry.
+  std::string text, why;
+  if (!vx::tool::ReadInputFile(vx::SysRootDir() + "/devices/" + address + ".relvane", kMaxEntry, &text, &why))
+    return kNoEntry;
+  std::istringstream in(text);
   std::string line;
   bool inCertificate = false;
   for (int lines = 0; std::getline(in, line) && lines < 200; ++lines) {
@@ -168,17 +176,20 @@ uint32_t Exchange(const std::string& address, const Fields& request, Fields* ans
   std::unique_ptr<SSL, SslDeleter> ssl(SSL_new(ctx.get()));
   if (!ssl) return kUnreachable;
   X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl.get()), entry.host.c_str());
-  SSL_set_fd(ssl.get(), sock.fd);
+  if (!vx::relvane::AttachSocket(ssl.get(), sock.fd)) return kUnreachable;
   if (SSL_connect(ssl.get()) != 1) {
     const bool timedOut = errno == EAGAIN || errno == EWOULDBLOCK;
     ERR_clear_error();
     return timedOut ? kTimeout : kUnreachable;
   }
-  if (vx::relvane::WriteAll(ssl.get(), vx::relvane::Encode(request)) != IoResult::kOk) return kUnreachable;
-  const IoResult r = vx::relvane::ReadFrame(ssl.get(), answer, deadline);
-  SSL_shutdown(ssl.get());
+  // A connection the device closes or resets before its whole answer is in
+  // is a device that did not answer.
+  const IoResult sent = vx::relvane::WriteAll(ssl.get(), vx::relvane::Encode(request));
+  const IoResult r = sent == IoResult::kOk ? vx::relvane::ReadFrame(ssl.get(), answer, deadline) : sent;
+  if (r == IoResult::kOk) SSL_shutdown(ssl.get());
   ERR_clear_error();
-  if (r == IoResult::kTimeout) return kTimeout;
+  if (r == IoResult::kTimeout || r == IoResult::kLost) return kTimeout;
+  if (sent != IoResult::kOk) return kUnreachable;
   if (r != IoResult::kOk) return kBadAnswer;
   auto code = answer->find("code");
   if (code == answer->end() || code->second.size() != sizeof(uint32_t)) return kBadAnswer;

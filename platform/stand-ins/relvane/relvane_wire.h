@@ -10,6 +10,7 @@
 #pragma once
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdint>
@@ -82,8 +83,54 @@ inline bool Decode(std::string_view body, Fields* out) {
 
 using Clock = std::chrono::steady_clock;
 
+// A socket BIO whose writes never raise SIGPIPE: a peer that reset or closed
+// the connection makes the write fail (EPIPE) instead of ending the process
+// that wrote.  Reads and control are the plain socket BIO's.
+inline int NoSignalWrite(BIO* b, const char* data, int n) {
+  int fd = -1;
+  BIO_get_fd(b, &fd);
+  const ssize_t w = send(fd, data, static_cast<size_t>(n), MSG_NOSIGNAL);
+  BIO_clear_retry_flags(b);
+  if (w < 0 && BIO_sock_should_retry(-1)) BIO_set_retry_write(b);
+  return static_cast<int>(w);
+}
+
+inline const BIO_METHOD* NoSignalSocket() {
+  static BIO_METHOD* method = [] {
+    const BIO_METHOD* plain = BIO_s_socket();
+    BIO_METHOD* m = BIO_meth_new(BIO_TYPE_SOCKET, "socket without SIGPIPE");
+    if (!m) return m;
+    BIO_meth_set_write(m, NoSignalWrite);
+    BIO_meth_set_read(m, BIO_meth_get_read(plain));
+    BIO_meth_set_ctrl(m, BIO_meth_get_ctrl(plain));
+    BIO_meth_set_create(m, BIO_meth_get_create(plain));
+    BIO_meth_set_destroy(m, BIO_meth_get_destroy(plain));
+    return m;
+  }();
+  return method;
+}
+
+// Puts the connected socket `fd` under `ssl` (the socket stays the caller's
+// to close); false when no BIO could be made.
+inline bool AttachSocket(SSL* ssl, int fd) {
+  const BIO_METHOD* method = NoSignalSocket();
+  BIO* b = method ? BIO_new(method) : nullptr;
+  if (!b) return false;
+  BIO_set_fd(b, fd, BIO_NOCLOSE);
+  SSL_set_bio(ssl, b, b);
+  return true;
+}
+
 // Whole writes and reads on a TLS connection, each ending by `deadline`.
-enum class IoResult { kOk, kTimeout, kFailed };
+// kLost: the peer closed or reset the connection before all was through.
+enum class IoResult { kOk, kTimeout, kFailed, kLost };
+
+// Whether a failed TLS call of `ssl` lost its connection (rather than met
+// bytes that are no TLS).
+inline bool ConnectionLost(SSL* ssl, int result) {
+  const int e = SSL_get_error(ssl, result);
+  return e == SSL_ERROR_ZERO_RETURN || e == SSL_ERROR_SYSCALL;
+}
 
 inline IoResult WaitReadable(SSL* ssl, Clock::time_point deadline) {
   if (SSL_pending(ssl) > 0) return IoResult::kOk;
@@ -104,7 +151,7 @@ inline IoResult ReadExact(SSL* ssl, void* dst, size_t n, Clock::time_point deadl
     if (got <= 0) {
       const int e = SSL_get_error(ssl, got);
       if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) continue;
-      return IoResult::kFailed;
+      return e == SSL_ERROR_ZERO_RETURN || e == SSL_ERROR_SYSCALL ? IoResult::kLost : IoResult::kFailed;
     }
     p += got;
     n -= static_cast<size_t>(got);
@@ -116,7 +163,7 @@ inline IoResult WriteAll(SSL* ssl, const std::string& bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
     const int put = SSL_write(ssl, bytes.data() + at, static_cast<int>(bytes.size() - at));
-    if (put <= 0) return IoResult::kFailed;
+    if (put <= 0) return ConnectionLost(ssl, put) ? IoResult::kLost : IoResult::kFailed;
     at += static_cast<size_t>(put);
   }
   return IoResult::kOk;

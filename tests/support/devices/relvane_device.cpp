@@ -154,14 +154,44 @@ void RelvaneDevice::Serve() {
   }
 }
 
+void RelvaneDevice::ResetConnections(RelvaneReset when, const std::string& op) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (op.empty())
+    reset_ = when;
+  else
+    resets_[op] = when;
+}
+
+bool RelvaneDevice::WaitHandled(int n, int ms) const {
+  for (int waited = 0; handled_ < n; waited += 10) {
+    if (waited >= ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+namespace {
+// Closes `fd` with a TCP reset rather than an orderly end.
+void ResetAndClose(int fd) {
+  linger hard{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  close(fd);
+}
+}  // namespace
+
 void RelvaneDevice::Handle(int fd) {
   SSL* ssl = SSL_new(tls_->ctx);
-  SSL_set_fd(ssl, fd);
+  RelvaneReset reset = reset_;
+  bool dropped = false;
+  relvane::AttachSocket(ssl, fd);
   timeval tv{2, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   relvane::Fields in;
-  if (SSL_accept(ssl) == 1 &&
-      relvane::ReadFrame(ssl, &in, relvane::Clock::now() + std::chrono::seconds(2)) == relvane::IoResult::kOk) {
+  const bool accepted = SSL_accept(ssl) == 1;
+  if (accepted && reset == RelvaneReset::kAfterHandshake) {
+    dropped = true;
+  } else if (accepted && relvane::ReadFrame(ssl, &in, relvane::Clock::now() + std::chrono::seconds(2)) ==
+                             relvane::IoResult::kOk) {
     const int now = ++atOnce_;
     for (int most = mostAtOnce_; now > most && !mostAtOnce_.compare_exchange_weak(most, now);) {
     }
@@ -182,24 +212,39 @@ void RelvaneDevice::Handle(int fd) {
       std::lock_guard<std::mutex> g(lock_);
       if (!responder)
         if (auto it = scripts_.find(request.op); it != scripts_.end()) script = it->second;
+      if (auto it = resets_.find(request.op); it != resets_.end()) reset = it->second;
       if (request.op == "GetErrorDetail") {
         out["detail"] = lastDetail_[request.session];
       } else if (script.code != 0) {
         lastDetail_[request.session] = script.detail;
       }
     }
-    for (int waited = 0; waited < script.delayMs && !stop_; waited += 10)
+    for (int waited = 0; waited < script.delayMs && !stop_ && reset != RelvaneReset::kAfterRequest; waited += 10)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     out["code"] = relvane::Bytes(request.op == "GetErrorDetail" ? uint32_t{0} : script.code);
     if (!script.answer.empty()) out["answer"] = script.answer;
     if (request.op == "AccessInit" && script.code == 0) out["session"] = relvane::Bytes(nextSession_++);
     --atOnce_;
-    if (!stop_) relvane::WriteAll(ssl, relvane::Encode(out));
+    if (reset == RelvaneReset::kAfterRequest) {
+      dropped = true;
+    } else if (!stop_) {
+      relvane::WriteAll(ssl, relvane::Encode(out));
+      dropped = reset == RelvaneReset::kAfterAnswer;
+      // The reset comes once the client has its answer: when it closes its
+      // side or sends anything more.
+      pollfd p{fd, POLLIN, 0};
+      if (dropped) poll(&p, 1, 2000);
+    }
   }
-  SSL_shutdown(ssl);
+  if (dropped) {
+    ResetAndClose(fd);
+  } else {
+    SSL_shutdown(ssl);
+    close(fd);
+  }
   SSL_free(ssl);
   ERR_clear_error();
-  close(fd);
+  ++handled_;
 }
 
 bool SetInstallationCommunity(const char16_t* vendorKeyName) {

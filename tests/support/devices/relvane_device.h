@@ -17,6 +17,11 @@
 
 namespace vx::test {
 
+// Where the device drops a connection with a TCP reset instead of going on:
+// right after the TLS handshake, after reading the request, or after writing
+// its answer (without closing TLS).
+enum class RelvaneReset { kNone, kAfterHandshake, kAfterRequest, kAfterAnswer };
+
 struct RelvaneScript {
   uint32_t code = 0;
   std::string detail;       // answered by GetErrorDetail after this operation failed
@@ -63,6 +68,12 @@ class RelvaneDevice {
   std::vector<RelvaneRequest> Requests(const std::string& op) const;
   // The most requests ever in progress at once.
   int MostAtOnce() const { return mostAtOnce_; }
+  // Every connection from now on ends as `when` says; with `op`, only the
+  // connections of that operation (after its request or its answer).
+  void ResetConnections(RelvaneReset when, const std::string& op = "");
+  // Waits until `n` connections were handled to their end; false when that
+  // took longer than `ms` milliseconds.
+  bool WaitHandled(int n, int ms) const;
 
   // Rewrites the entry: another endpoint host, or a certificate that is not
   // this device's.
@@ -82,10 +93,13 @@ class RelvaneDevice {
   std::atomic<bool> stop_{false};
   std::atomic<int> atOnce_{0};
   std::atomic<int> mostAtOnce_{0};
+  std::atomic<int> handled_{0};
+  std::atomic<RelvaneReset> reset_{RelvaneReset::kNone};
   std::atomic<uint64_t> nextSession_{1};
   mutable std::mutex lock_;
   std::map<std::string, RelvaneScript> scripts_;
   std::map<std::string, Responder> responders_;
+  std::map<std::string, RelvaneReset> resets_;
   std::map<uint64_t, std::string> lastDetail_;  // per session, 0 before any access
   std::vector<RelvaneRequest> requests_;
   std::thread server_;

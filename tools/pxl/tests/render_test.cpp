@@ -360,7 +360,7 @@ TEST(PxlRender, LineCapsJoinsAndMiterLimits) {
       {0, 0, 10, false, false, true, false},   // butt, miter
       {2, 2, 10, true, true, false, true},     // square, bevel
       {1, 1, 10, true, false, false, true},    // round, round
-      {0, 0, 1.2, false, false, false, false},  // a right angle past the miter limit
+      {0, 0, 1, false, false, false, false},  // a right angle past the miter limit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "cap " << c.cap << " join " << c.join << " limit " << c.miterLimit);
@@ -370,7 +370,7 @@ TEST(PxlRender, LineCapsJoinsAndMiterLimits) {
       b.Attr(attr::PenWidth, U16(12)).Op(op::SetPenWidth);
       b.Attr(attr::LineCapStyle, UB(c.cap)).Op(op::SetLineCap);
       b.Attr(attr::LineJoinStyle, UB(c.join)).Op(op::SetLineJoin);
-      b.Attr(attr::MiterLength, R32(c.miterLimit)).Op(op::SetMiterLimit);
+      b.Attr(attr::MiterLength, UB(c.miterLimit)).Op(op::SetMiterLimit);
       b.Op(op::NewPath);
       b.Attr(attr::Point, XY(S16T, 20, 50)).Op(op::SetCursor);
       b.Attr(attr::NumberOfPoints, U16(2)).Attr(attr::PointType, UB(1)).Op(op::LineRelPath)
@@ -436,6 +436,7 @@ TEST(PxlRender, SourceTransparencyAndIndexedImages) {
     b.Attr(attr::ColorSpace, UB(2)).Attr(attr::PaletteDepth, UB(2))
         .Attr(attr::PaletteData, Array(Type::UByte, {255, 0, 0, 0, 0, 255})).Op(op::SetColorSpace);
     b.Attr(attr::ROP3, UB(0xCC)).Op(op::SetROP);
+    b.Attr(attr::Point, XY(S16T, 0, 0)).Op(op::SetCursor);
     b.Attr(attr::ColorMapping, UB(1)).Attr(attr::ColorDepth, UB(0)).Attr(attr::SourceWidth, U16(8))
         .Attr(attr::SourceHeight, U16(2)).Attr(attr::DestinationSize, XY(U16T, 80, 20)).Op(op::BeginImage);
     std::vector<uint8_t> rows = {0x0F, 0, 0, 0, 0xF0, 0, 0, 0};
@@ -580,7 +581,7 @@ TEST(PxlRender, StreamsAreDefinedAndExecuted) {
   EXPECT_EQ(At(ok.pages[0], 15, 15), 0x008000u);
   Result missing = RenderBytes(job(false, false));
   EXPECT_FALSE(missing.ok);
-  EXPECT_EQ(missing.err.reason, "stream \"S\" is not defined");
+  EXPECT_EQ(missing.err.reason, "StreamUndefined: ExecStream of stream \"S\", which is not defined");
   Result loop = RenderBytes(job(true, true));
   EXPECT_FALSE(loop.ok);
   EXPECT_NE(loop.err.reason.find("streams executed more than 8 deep"), std::string::npos) << loop.err.reason;
@@ -589,6 +590,7 @@ TEST(PxlRender, StreamsAreDefinedAndExecuted) {
 TEST(PxlRender, UnsupportedOperatorsAreListed) {
   Result r = RenderBytes(Page([](Builder& b) {
     b.Attr(attr::FontName, Text("Courier         ")).Attr(attr::CharSize, U16(12)).Attr(attr::SymbolSet, U16(629)).Op(op::SetFont);
+    b.Attr(attr::Point, XY(S16T, 10, 10)).Op(op::SetCursor);
     b.Attr(attr::TextData, Text("hi")).Op(op::Text);
     b.Attr(attr::LineCapStyle, UB(3)).Op(op::SetLineCap);
     b.Attr(attr::BoundingBox, Box(S16T, 0, 0, 10, 10)).Op(op::Rectangle);
@@ -604,6 +606,7 @@ TEST(PxlRender, BadRasterDataAndLimitsAreErrors) {
   auto image = [](int mode, std::vector<uint8_t> data, int w = 4, int h = 2) {
     return Page([=](Builder& b) {
       b.Attr(attr::ColorSpace, UB(1)).Op(op::SetColorSpace);
+      b.Attr(attr::Point, XY(S16T, 0, 0)).Op(op::SetCursor);
       b.Attr(attr::ColorMapping, UB(0)).Attr(attr::ColorDepth, UB(2)).Attr(attr::SourceWidth, U16(w))
           .Attr(attr::SourceHeight, U16(h)).Attr(attr::DestinationSize, XY(U16T, 40, 20)).Op(op::BeginImage);
       b.Attr(attr::StartLine, U16(0)).Attr(attr::BlockHeight, U16(h)).Attr(attr::CompressMode, UB(mode)).Op(op::ReadImage).Data(data);
@@ -625,7 +628,7 @@ TEST(PxlRender, BadRasterDataAndLimitsAreErrors) {
       {"short run-length data", image(1, {0xFD, 1}), {}, "run-length data gives 4 bytes for 2 rows of 4 bytes"},
       {"delta row past its block", image(3, {3, 0, 0x23, 1}), {}, "delta-row data of row 0 runs past its block"},
       {"broken JPEG", image(2, {0xFF, 0xD8, 0xFF, 0x00}), {}, "JPEG data"},
-      {"unknown compression", image(9, {0}), {}, "CompressMode 9 is not read"},
+      {"unknown compression", image(9, {0}), {}, "ReadImage CompressMode 9 (the protocol allows 0 to 3)"},
       {"image too large", image(0, {0}, 1000, 1000), small, "image of 1000 x 1000 is too large"},
       {"page too large", image(0, {}), tinyPage, "exceeds the limit"},
       // The bound counts the points of every subpath of the path, not only the last.

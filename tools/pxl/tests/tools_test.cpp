@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "builder.h"
 #include "render.h"
 #include "samples.h"
 
@@ -101,6 +103,40 @@ TEST_F(PxlTools, RenderReportsUnsupportedAndBrokenJobs) {
   EXPECT_EQ(bad.rc, 1);
   EXPECT_NE(bad.out.find("error at "), std::string::npos) << bad.out;
   EXPECT_EQ(Exec(std::string(PXLRENDER_PROGRAM) + " --dpi 0 x y").rc, 2);
+}
+
+// Jobs a printer refuses: both programs say where and why and end with
+// exit code 1.
+TEST_F(PxlTools, BothProgramsRefuseWhatAPrinterRefuses) {
+  struct Case {
+    const char* name;
+    std::function<void(Builder&)> body;
+    const char* reason;
+  } cases[] = {
+      {"wrong type", [](Builder& b) { b.Attr(attr::MiterLength, R32(10)).Op(op::SetMiterLimit); },
+       "IllegalAttributeDataType: SetMiterLimit MiterLength of type real32"},
+      {"missing attribute", [](Builder& b) { b.Op(op::SetMiterLimit); },
+       "MissingAttribute: SetMiterLimit without MiterLength"},
+      {"out of its state", [](Builder& b) { b.Op(op::EndImage); },
+       "IllegalOperatorSequence: EndImage without BeginImage"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Builder b;
+    b.JobStart().Session(600).Page();
+    const size_t at = b.bytes.size();
+    c.body(b);
+    b.EndPage().JobEnd();
+    const std::string job = Write("bad.pxl", b.bytes);
+    const std::string where = "error at " + std::to_string(at) + ": " + c.reason;
+    Outcome dump = Exec(std::string(PXLDUMP_PROGRAM) + " " + job);
+    EXPECT_EQ(dump.rc, 1);
+    EXPECT_NE(dump.out.find(where), std::string::npos) << dump.out;
+    Outcome render = Exec(std::string(PXLRENDER_PROGRAM) + " " + job + " " + (dir_ / "p").string());
+    EXPECT_EQ(render.rc, 1);
+    EXPECT_NE(render.out.find(where), std::string::npos) << render.out;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "p-1.png"));
+  }
 }
 
 }  // namespace

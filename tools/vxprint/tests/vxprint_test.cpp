@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +215,83 @@ TEST_F(VxPrint, PrintsToAFileInstallingTheSampleDriver) {
   EXPECT_EQ(std::filesystem::file_size(file), first);
   // One destination: a printer or a file.
   EXPECT_EQ(Run("--printer Rec --out " + file + " " + Doc("vector.pdf"), &out), 2);
+}
+
+// A driver that lacks most of its files (as an incomplete installation
+// leaves it) cannot open its printer, and the failure names a reason.
+TEST_F(VxPrint, DriverWithoutItsFilesFailsWithAReason) {
+  std::string out;
+  ASSERT_EQ(Run("--out " + root_.path() + "/first.prn " + Doc("vector.pdf"), &out), 0) << out;
+  WCHAR dir[MAX_PATH] = {};
+  DWORD need = 0;
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
+  const std::string folder = vx::LinuxPath(dir) + "/3";
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name != "VORDEX_X.DLL" && name != "VORDEX_C.DLL" && name != "VORDEX_D.QMD" && name != "VORDEX_K.DAT")
+      std::filesystem::remove(e.path());
+  }
+  EXPECT_EQ(Run("--printer \"VX-C4030 (file)\" " + Doc("vector.pdf"), &out), 1) << out;
+  EXPECT_NE(out.find("vxprint: cannot open printer \"VX-C4030 (file)\" (error "), std::string::npos) << out;
+  EXPECT_EQ(out.find("(error 0)"), std::string::npos) << out;
+}
+
+// The output path is taken as this system takes it: through a folder that
+// does not exist it is refused, and nothing is written anywhere else.
+TEST_F(VxPrint, OutputThroughAMissingFolderIsRefused) {
+  std::string out;
+  EXPECT_EQ(Run("--out " + root_.path() + "/missing/../job.prn " + Doc("vector.pdf"), &out), 1) << out;
+  EXPECT_NE(out.find("vxprint: cannot write the job to " + root_.path() + "/missing/../job.prn: "), std::string::npos)
+      << out;
+  EXPECT_FALSE(std::filesystem::exists(root_.path() + "/job.prn"));
+  // Through a folder that exists, ".." is the folder's parent.
+  std::filesystem::create_directories(root_.path() + "/here");
+  ASSERT_EQ(Run("--out " + root_.path() + "/here/../job.prn " + Doc("vector.pdf"), &out), 0) << out;
+  EXPECT_GT(std::filesystem::file_size(root_.path() + "/job.prn"), 0u);
+}
+
+// A job that finds no room on the disk fails and leaves no empty file
+// behind.  The disk is a full 4 KiB folder of the child's own mount
+// namespace (where the test may make one).
+TEST_F(VxPrint, FullDiskLeavesNoEmptyJobFile) {
+  std::string out;
+  ASSERT_EQ(Run("--out " + root_.path() + "/first.prn " + Doc("vector.pdf"), &out), 0) << out;
+  const std::string small = root_.path() + "/small", job = small + "/job.prn", log = root_.path() + "/full.log",
+                    filler_path = small + "/filler";
+  std::filesystem::create_directories(small);
+  std::vector<std::string> args = {VXPRINT_EXE, "--out", job, Doc("vector.pdf")};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Only system calls from here on: the parent's other threads may hold locks.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4k") != 0)
+      _exit(77);
+    // The folder is full before the job comes.
+    static char filler[4096];
+    const int fill = open(filler_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fill < 0 || write(fill, filler, sizeof filler) != static_cast<ssize_t>(sizeof filler)) _exit(71);
+    close(fill);
+    const pid_t print = fork();
+    if (print == 0) {
+      const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    if (print < 0 || waitpid(print, &status, 0) != print || !WIFEXITED(status)) _exit(70);
+    struct stat st;
+    // 1: the print failed and its file is gone; 2: it failed and the file stayed; 3: it did not fail.
+    _exit(WEXITSTATUS(status) != 1 ? 3 : stat(job.c_str(), &st) == 0 ? 2 : 1);
+  }
+  const int result = Finish(pid);
+  if (result == 77) GTEST_SKIP() << "no folder of limited size can be made here";
+  EXPECT_EQ(result, 1) << FileText(log);
+  EXPECT_NE(FileText(log).find("the job could not be delivered: cannot write "), std::string::npos) << FileText(log);
 }
 
 // Two prints at once on one root: each job reaches the file its run named,

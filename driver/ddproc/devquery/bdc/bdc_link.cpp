@@ -235,7 +235,7 @@ int BdcLink_GetCommInfo(BdcDevice* d, const char* address, const char* community
 int BdcLink_GetName(BdcDevice* d) {
   if (!d) return 0;
   return FixedQuery(
-      d, [&](uint32_t* v, void* b) { return d->binding->GetDevNameEx2(&d->record, 2, v, b); }, d->name, d->hasName);
+      d, [&](uint32_t* v, auto* b) { return d->binding->GetDevNameEx2(&d->record, 2, v, b); }, d->name, d->hasName);
 }
 
 int BdcLink_GetFirmware(BdcDevice* d) {
@@ -268,7 +268,8 @@ int BdcLink_GetMediaPath(BdcDevice* d) {
   uint32_t version = d->requestVersion;
   BdcAnswer fresh;
   fresh.bytes.assign(sizeof(vx::bdc::MediaPathAnswer), 0);
-  if (Failed(d->binding->GetDevMediaPathInfo2(&d->record, &version, fresh.bytes.data()))) return 0;
+  if (Failed(d->binding->GetDevMediaPathInfo2(&d->record, &version,
+                                                reinterpret_cast<vx::bdc::MediaPathAnswer*>(fresh.bytes.data())))) return 0;
   fresh.count = 1;
   fresh.held = true;
   d->mediaPath = std::move(fresh);
@@ -285,19 +286,19 @@ int BdcLink_GetRenewalInfo(BdcDevice* d) {
 int BdcLink_GetRelvaneConf(BdcDevice* d, int kind) {
   if (!d) return 0;
   return FixedQuery(
-      d, [&](uint32_t* v, void* b) { return d->binding->GetDevRelvaneConf(&d->record, kind, v, b); }, d->relvane,
+      d, [&](uint32_t* v, auto* b) { return d->binding->GetDevRelvaneConf(&d->record, kind, v, b); }, d->relvane,
       d->hasRelvane);
 }
 int BdcLink_GetAuthCapability(BdcDevice* d) {
   if (!d) return 0;
   return FixedQuery(
-      d, [&](uint32_t* v, void* b) { return d->binding->GetDevAuthCapability(&d->record, v, b); }, d->auth,
+      d, [&](uint32_t* v, auto* b) { return d->binding->GetDevAuthCapability(&d->record, v, b); }, d->auth,
       d->hasAuth);
 }
 int BdcLink_GetEncryptionSetting(BdcDevice* d) {
   if (!d) return 0;
   return FixedQuery(
-      d, [&](uint32_t* v, void* b) { return d->binding->GetDevEncryptionSetting(&d->record, v, b); },
+      d, [&](uint32_t* v, auto* b) { return d->binding->GetDevEncryptionSetting(&d->record, v, b); },
       d->encryption, d->hasEncryption);
 }
 int BdcLink_GetNetGeneralInfo(BdcDevice* d) {

@@ -6,17 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "vx/bdc_exports.h"
 #include "vx/bdc_records.h"
 #include "windows.h"
 
 using BdcDeviceRecord = vx::bdc::DeviceRecord;
-typedef int(WINAPI* BdcGetLibVersionFn)(uint32_t*, void*);
-typedef int(WINAPI* BdcAddressQueryFn)(const char*, const char*, uint32_t*, void*);
-typedef int(WINAPI* BdcListFn)(const BdcDeviceRecord*, uint32_t*, uint32_t*, void*);
-typedef int(WINAPI* BdcListArgFn)(const BdcDeviceRecord*, uint32_t*, int, uint32_t*, void*);
-typedef int(WINAPI* BdcFixedFn)(const BdcDeviceRecord*, uint32_t*, void*);
-typedef int(WINAPI* BdcFixedArgFn)(const BdcDeviceRecord*, int, uint32_t*, void*);
-typedef int(WINAPI* BdcSendWolFn)(const char*);
+// Every query the driver calls has the type the library declares for it.
+using BdcListFn = decltype(&BdcGetDevFirmwareVersion);
 
 constexpr int kBdcEntryPoints = 40;
 
@@ -24,7 +20,7 @@ constexpr int kBdcEntryPoints = 40;
 // for a binding to count, also those the driver never calls.
 struct BdcBinding {
   HMODULE module;
-  BdcGetLibVersionFn GetLibVersion;                 // 1
+  decltype(&BdcGetLibVersion) GetLibVersion;        // 1
   FARPROC GetDevIpAddress, GetDevCommInfo, GetDevName, GetDevNameEx, GetDevMemoryCapacity;  // 2-6
   BdcListFn GetDevFirmwareVersion;                  // 7
   FARPROC GetDevOptionInfo, GetDevInputTrayInfo, GetDevInputTrayInfoEx;  // 8-10
@@ -32,24 +28,24 @@ struct BdcBinding {
   FARPROC GetDevMediaPathInfo, GetDevFinisherInfo, GetDevStatus, BeginDevEventNotify, EndDevEventNotify,
       BeginNotifyPrint, GetDevJobHistoryList, EndNotifyPrint, BeginNotifyJobCompletion, GetReceiveAddress,
       EndNotifyJobCompletion;                       // 12-22
-  BdcAddressQueryFn GetDevCommInfoEx;               // 23
-  BdcFixedArgFn GetDevNameEx2;                      // 24
+  decltype(&BdcGetDevCommInfoEx) GetDevCommInfoEx;  // 23
+  decltype(&BdcGetDevNameEx2) GetDevNameEx2;        // 24
   BdcListFn GetDevMemoryCapacity2;                  // 25
   BdcListFn GetDevOptionInfo2;                      // 26
-  BdcListArgFn GetDevInputTrayInfoEx2;              // 27
-  BdcFixedFn GetDevMediaPathInfo2;                  // 28
+  decltype(&BdcGetDevInputTrayInfoEx2) GetDevInputTrayInfoEx2;  // 27
+  decltype(&BdcGetDevMediaPathInfo2) GetDevMediaPathInfo2;  // 28
   BdcListFn GetDevFinisherInfo2;                    // 29
   BdcListFn GetDevRenewalInfo;                      // 30
-  BdcFixedArgFn GetDevRelvaneConf;                  // 31
-  BdcFixedFn GetDevAuthCapability;                  // 32
+  decltype(&BdcGetDevRelvaneConf) GetDevRelvaneConf;  // 31
+  decltype(&BdcGetDevAuthCapability) GetDevAuthCapability;  // 32
   FARPROC GetDevAuthCapabilityEx;                   // 33
-  BdcFixedFn GetDevEncryptionSetting;               // 34
+  decltype(&BdcGetDevEncryptionSetting) GetDevEncryptionSetting;  // 34
   BdcListFn GetDevEntryPaperName2;                  // 35
   BdcListFn GetDevNetGeneralInfo;                   // 36
-  BdcSendWolFn SendWOL;                             // 37
+  decltype(&BdcSendWOL) SendWOL;                    // 37
   BdcListFn GetDevOptionalFunction;                 // 38
-  BdcAddressQueryFn GetDevNetWakeup;                // 39
-  BdcListArgFn GetAuthCapSimpleLoginEnable;         // 40
+  decltype(&BdcGetDevNetWakeup) GetDevNetWakeup;    // 39
+  decltype(&BdcGetAuthCapSimpleLoginEnable) GetAuthCapSimpleLoginEnable;  // 40
 };
 static_assert(sizeof(BdcBinding) == 8 * (1 + kBdcEntryPoints));
 

@@ -370,15 +370,30 @@ int BdcQuery_EntryPaperNameStatus(const char* address, int* count, EntryPaperIte
                                   HANDLE printer, int32_t* groupStatus, const EntryPaperEntry* prefetched,
                                   int prefetchedCount) {
   if (!address || !count || !out) return 0;
-  const BdcMapContext ctx{MergedTables(), 0, 0};
+  // The merged tables name media by the device's group of models: each call
+  // finds it from the device's own identifier.
+  const bool merged = MergedTables();
   if (!printer) {
     DevicePtr d = MakeDevice(address, community);
     if (!d) return 0;
+    if (merged) BdcLink_GetName(d.get());
     BdcLink_GetEntryPaperNames(d.get());
-    return ConvertAll(BdcMap_Classify(d.get(), ctx.merged), d->entryPapers.As<EntryPaperEntry>(),
-                      d->entryPapers.count, count, out);
+    return ConvertAll(BdcMap_Classify(d.get(), merged), d->entryPapers.As<EntryPaperEntry>(), d->entryPapers.count,
+                      count, out);
   }
   if (prefetched) {
+    // The device is not asked again: its identifier comes from the cache.
+    BdcMapContext ctx{merged, 0, 0};
+    CacheKey key;
+    if (merged && key.Read(printer))
+      if (void* block = DevInfo_ReadFixed(key.vendor, key.printer, key.driver, u"Name", kKindName,
+                                          sizeof(NameAnswer))) {
+        auto known = std::make_unique<BdcDevice>();
+        std::memcpy(&known->name, block, sizeof known->name);
+        known->hasName = true;
+        DevInfo_Free(block);
+        ctx = BdcMap_Classify(known.get(), merged);
+      }
     const uint32_t n = prefetchedCount > 0 ? static_cast<uint32_t>(prefetchedCount) : 0;
     return ConvertAll(ctx, prefetched, n, count, out);
   }
@@ -393,8 +408,10 @@ int BdcQuery_EntryPaperNameStatus(const char* address, int* count, EntryPaperIte
   else
     RenewalStep(key, d, true, status);
   Cached c{key, d, status};
+  if (merged) c.Fixed(kKindName, d->name, d->hasName, u"Name", BdcLink_GetName);
   if (c.List(kKindEntryPaperName, d->entryPapers, sizeof(EntryPaperEntry), u"EntryPaperName",
              BdcLink_GetEntryPaperNames) == Step::FailedDirect)
     return 1;  // the count stays as it was
-  return ConvertAll(ctx, d->entryPapers.As<EntryPaperEntry>(), d->entryPapers.count, count, out);
+  return ConvertAll(BdcMap_Classify(d, merged), d->entryPapers.As<EntryPaperEntry>(), d->entryPapers.count, count,
+                    out);
 }

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "bdc_map.h"
+#include "bdc_tables.h"
 
 namespace {
 

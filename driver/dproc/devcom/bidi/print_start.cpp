@@ -194,10 +194,10 @@ int RefreshMiddleServerCached(RlvaSession* s, RlvaComObject* com, HANDLE printer
 void KeepDeviceOptionCopy(HANDLE printer, const DevOption* opt) {
   WCHAR path[kPrinterUserKeyChars];
   if (!Cmn_BuildPrinterUserKey(printer, DevCom_Vendor(), path, kPrinterUserKeyChars)) return;
+  // The printing thread's user: its token's hive, which an impersonating
+  // thread's HKEY_CURRENT_USER is not.
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS)
-    return;
+  if (Reg_OpenUserKey(nullptr, TRUE, path, &key) != ERROR_SUCCESS) return;
   Usr_WriteDeviceOptionCache(printer, opt, key, sizeof *opt);
   RegCloseKey(key);
 }
@@ -370,8 +370,9 @@ int Bidi_VerifyKey(HANDLE printer, const char* address, RlvaComObject* com, OEMD
   CopyText(detail, detailSize, nullptr);
   if (!capability || !opt || !address) return 1;
   const int engine = Bidi_AuthUseEngine(printer);
+  // The driver's own login, deciphered as the caller says its settings are.
   BidiSecret driverLogin;
-  Bidi_DriverPasswordText(printer, nullptr, driverLogin);
+  Bidi_GetRelvaneDrvLogin(printer, driverLogin.text, sizeof driverLogin.text, cipherType, keyId, modelId);
   CachedView view;
   if (cached && !view.Load(printer, opt)) return 0;
 

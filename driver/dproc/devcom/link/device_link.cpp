@@ -10,6 +10,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devcom/auth/device_values.h"
+#include "devcom/link/device_exports.h"
 #include "features/vocabulary.h"
 #include "model_load/model_load.h"
 #include "setupapi.h"
@@ -19,20 +20,20 @@
 
 namespace {
 
-typedef int(WINAPI* GetIpAddressFn)(const WCHAR*, const DevOption*, char*, unsigned, DWORD*);
-typedef void*(WINAPI* UsbStatusFn)(HANDLE);
-typedef void*(WINAPI* UsbDeleteFn)(void*);
-typedef int(WINAPI* UsbModelFn)(HANDLE, void*);
-typedef int(WINAPI* IsEnableFn)();
-typedef int(WINAPI* UsbOptionsFn)(HANDLE, void*, UINT, MibOptionItem*);
-typedef int(WINAPI* UsbTraysFn)(HANDLE, void*, UINT, TrayStatusItem*);
-typedef BOOL(WINAPI* Mib2Fn)(int, int, const char*, int*, int, MibOptionItem*, int, TrayStatusItem*, const char*,
-                             int*, HANDLE, int32_t*, int, int, void*, void*, void*, void*, unsigned*);
-typedef int(WINAPI* AccessFn)(const char*, const char*);
-typedef int(WINAPI* EntryPaperFn)(const char*, int*, void*, const char*, HANDLE, int32_t*, const void*, int);
-typedef int(WINAPI* GroupCountFn)();
-typedef void(WINAPI* SendWolFn)(const char*, const char*, const char*);
-typedef void(WINAPI* NetWakeupFn)(const char*, const char*);
+// Each entry has the type the module declares for it.
+using GetIpAddressFn = decltype(&DDProc_GetPrinterIPAddress);
+using UsbStatusFn = decltype(&DDProc_GetPrinterStatus_USB);
+using UsbDeleteFn = decltype(&DDProc_DeletePrinterStatus_USB);
+using UsbModelFn = decltype(&DDProc_IsSupportModel_USB);
+using IsEnableFn = decltype(&DDProc_IsEnableBdcLib);
+using UsbOptionsFn = decltype(&DDProc_OptionRequest_USB);
+using UsbTraysFn = decltype(&DDProc_InputTrayStatus_USB);
+using Mib2Fn = decltype(&DDProc_GetPrinterInfo_MIB2);
+using AccessFn = decltype(&MIB_IsAccessOK);
+using EntryPaperFn = decltype(&DDProc_EntryPaperNameStatus);
+using GroupCountFn = decltype(&DDProc_BdcGroupTableCnt);
+using SendWolFn = decltype(&DDProc_SendWOL);
+using NetWakeupFn = decltype(&DDProc_GetDevNetWakeup);
 
 template <class F>
 F Bind(HMODULE module, const char* name) {
@@ -235,8 +236,8 @@ void TakeCustomPapers(EntryPaperFn entryPapers, uint32_t bits, const char* addre
   else if (!cache->useCache)
     ok = entryPapers(address, &count, answer.get(), community, printer, groupStatus, nullptr, 0);
   else
-    ok = entryPapers(address, &count, answer.get(), community, printer, groupStatus, cache->customPapers,
-                     customPaperArg);
+    ok = entryPapers(address, &count, answer.get(), community, printer, groupStatus,
+                     static_cast<const vx::bdc::EntryPaperEntry*>(cache->customPapers), customPaperArg);
   if (!ok) return;
   if (count < 0) count = 0;
   if (count > kEntryPapers) count = kEntryPapers;

@@ -10,11 +10,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devcom/auth/device_values.h"
+#include "devcom/link/device_exports.h"
 #include "temp_sysroot.h"
 #include "test_printer.h"
 #include "vx/module.h"
@@ -105,11 +107,10 @@ int WINAPI AccessOk(const char* address, const char* community) {
   g.calls.push_back(std::string("access ") + address + " " + community);
   return g.accessOk;
 }
-int WINAPI EntryPapers(const char*, int* count, void* out, const char*, HANDLE printer, int32_t* groupStatus,
-                       const void* cache, int arg) {
+int WINAPI EntryPapers(const char*, int* count, EntryPaperItem* papers, const char*, HANDLE printer,
+                       int32_t* groupStatus, const vx::bdc::EntryPaperEntry* cache, int arg) {
   g.paperCalls.push_back({printer, groupStatus, cache, arg});
   if (!g.papersOk) return 0;
-  auto* papers = static_cast<EntryPaperItem*>(out);
   int n = 0;
   for (auto& [keyword, name] : g.papers) {
     if (n >= *count) break;
@@ -125,6 +126,20 @@ void WINAPI SendWol(const char* address, const char*, const char* mac) {
   g.calls.push_back(std::string("wol ") + address + " " + (mac ? mac : ""));
 }
 void WINAPI NetWakeup(const char* address, const char*) { g.calls.push_back(std::string("wakeup ") + address); }
+// The stand-ins have the types the module declares.
+static_assert(std::is_same_v<decltype(&GetIpAddress), decltype(&DDProc_GetPrinterIPAddress)> &&
+              std::is_same_v<decltype(&UsbStatus), decltype(&DDProc_GetPrinterStatus_USB)> &&
+              std::is_same_v<decltype(&UsbDelete), decltype(&DDProc_DeletePrinterStatus_USB)> &&
+              std::is_same_v<decltype(&UsbModel), decltype(&DDProc_IsSupportModel_USB)> &&
+              std::is_same_v<decltype(&IsEnable), decltype(&DDProc_IsEnableBdcLib)> &&
+              std::is_same_v<decltype(&UsbOptions), decltype(&DDProc_OptionRequest_USB)> &&
+              std::is_same_v<decltype(&UsbTrays), decltype(&DDProc_InputTrayStatus_USB)> &&
+              std::is_same_v<decltype(&Mib2), decltype(&DDProc_GetPrinterInfo_MIB2)> &&
+              std::is_same_v<decltype(&AccessOk), decltype(&MIB_IsAccessOK)> &&
+              std::is_same_v<decltype(&EntryPapers), decltype(&DDProc_EntryPaperNameStatus)> &&
+              std::is_same_v<decltype(&GroupCount), decltype(&DDProc_BdcGroupTableCnt)> &&
+              std::is_same_v<decltype(&SendWol), decltype(&DDProc_SendWOL)> &&
+              std::is_same_v<decltype(&NetWakeup), decltype(&DDProc_GetDevNetWakeup)>);
 
 vx::ModuleExports DeviceExports(const std::string& leaveOut = "") {
   vx::ModuleExports all = {{"DDProc_GetPrinterIPAddress", reinterpret_cast<void*>(&GetIpAddress)},

@@ -26,6 +26,8 @@
 #include "test_device_facts.h"
 #include "select_option.h"
 #include "user_helpers/user_helpers.h"
+#include "vx/security.h"
+#include "vx/text.h"
 #include "winreg.h"
 
 namespace {
@@ -386,6 +388,31 @@ TEST_F(PrintStartCached, VerificationUsesTheHeldSessionAndARefusalGetsNoKey) {
   EXPECT_EQ(std::memcmp(options_.szEncryptionKey, before.szEncryptionKey, sizeof before.szEncryptionKey), 0);
   refused_ = 1;
   ExpectNothingOpen();
+}
+
+// A thread printing for another user (impersonating its token) keeps the
+// copy in that user's hive, where the renderer of its job reads it, not in
+// the hive of the process's own user.
+TEST_F(PrintStartCached, TheKeptCopyGoesToThePrintingUsersHive) {
+  std::u16string sid;
+  ASSERT_EQ(Sec_CurrentUserSidText(&sid), DWORD(ERROR_SUCCESS));
+  ASSERT_FALSE(sid.empty());
+  WCHAR name[64] = {};
+  DWORD length = 64;
+  ASSERT_TRUE(GetUserNameW(name, &length));
+  HANDLE printing = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &printing));
+  ASSERT_TRUE(vx::SetCurrentUser("Frank", "S-1-5-21-70-80-90-1006"));
+  ASSERT_TRUE(ImpersonateLoggedOnUser(printing));
+  options_.nAutoAcquisition = 1;
+  const int answer = Capability();
+  RevertToSelf();
+  const std::string processUsers = KeptCopy();
+  ASSERT_TRUE(vx::SetCurrentUser(vx::ToUtf8(name), vx::ToUtf8(sid)));
+  CloseHandle(printing);
+  EXPECT_EQ(answer, 1) << CallLog();
+  EXPECT_EQ(processUsers, "") << "nothing in the hive of the process's user";
+  EXPECT_EQ(KeptCopy(), Bytes(&options_, sizeof options_)) << "the printing user's copy";
 }
 
 }  // namespace

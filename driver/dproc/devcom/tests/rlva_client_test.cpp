@@ -2,6 +2,8 @@
 // device: what the binding takes, what every call carries, and what the
 // client refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "text_blocks/text_block.h"
 #include "vx/module.h"
 #include "vx/paths.h"
+#include "vx/sysroot.h"
 #include "windows.h"
 
 namespace {
@@ -32,6 +35,8 @@ vx::ModuleExports AllBut(size_t missing) {
     if (i != missing) e.emplace_back(kRlvaClientExportNames[i], reinterpret_cast<void*>(&Entry));
   return e;
 }
+
+std::string EntryPath(const RelvaneDevice& d) { return vx::SysRootDir() + "/devices/" + d.Address() + ".relvane"; }
 
 std::string Record(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
 
@@ -251,6 +256,49 @@ TEST_F(Device, SilenceFailsWithinTheTimeOut) {
   RLVA_AccessEnd(h);
 }
 
+// A device that drops the connection with a reset fails that call as a
+// silent device does, and the program goes on; a reset after the whole
+// answer costs nothing.  The device, too, outlives a client that gave up.
+TEST_F(Device, ResetConnectionFailsTheCallAsSilenceDoes) {
+  using vx::test::RelvaneReset;
+  uint32_t silent = 0;
+  {
+    RelvaneDevice d("192.0.2.10", 300);
+    RLVA_HANDLE h = Open(d);
+    ASSERT_NE(h, nullptr);
+    d.Script("GetAuthCapability", {0, "", "", 600});
+    RlvaAuthCapability cap{};
+    silent = RLVA_GetAuthCapability(h, &cap);
+    ASSERT_NE(silent, 0u);
+    // The device answers the client that gave up.
+    EXPECT_TRUE(d.WaitHandled(static_cast<int>(d.Requests().size()), 5000));
+    d.Script("GetAuthCapability", {});
+    RLVA_AccessEnd(h);
+  }
+  const struct {
+    RelvaneReset when;
+    bool answered;
+  } cases[] = {
+      {RelvaneReset::kAfterHandshake, false},
+      {RelvaneReset::kAfterRequest, false},
+      {RelvaneReset::kAfterAnswer, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.when));
+    RelvaneDevice d;
+    d.Script("GetAuthCapability", {0, "", std::string(808, 'c'), 0});
+    RLVA_HANDLE h = Open(d);
+    ASSERT_NE(h, nullptr);
+    d.ResetConnections(c.when);
+    for (int round = 0; round < 3; ++round) {
+      RlvaAuthCapability cap{};
+      EXPECT_EQ(RLVA_GetAuthCapability(h, &cap), c.answered ? 0u : silent);
+      EXPECT_EQ(cap.reserved0[0], c.answered ? 'c' : 0);
+    }
+    RLVA_AccessEnd(h);
+  }
+}
+
 TEST_F(Device, RefusesWhatIsNotTheDevice) {
   RelvaneDevice d;
   struct Case {
@@ -261,6 +309,17 @@ TEST_F(Device, RefusesWhatIsNotTheDevice) {
       {"certificate not the device's", [](RelvaneDevice& dev) { dev.WriteEntry("127.0.0.1", false); }},
       {"endpoint off this machine", [](RelvaneDevice& dev) { dev.WriteEntry("192.0.2.10"); }},
       {"endpoint not an address", [](RelvaneDevice& dev) { dev.WriteEntry("device.example"); }},
+      // An entry that is no file is never waited on nor read without end.
+      {"entry a pipe",
+       [](RelvaneDevice& dev) {
+         dev.RemoveEntry();
+         ASSERT_EQ(mkfifo(EntryPath(dev).c_str(), 0644), 0);
+       }},
+      {"entry a link to an endless device",
+       [](RelvaneDevice& dev) {
+         dev.RemoveEntry();
+         ASSERT_EQ(symlink("/dev/zero", EntryPath(dev).c_str()), 0);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -16,6 +16,9 @@
 #include "vx/paths.h"
 #include "windows.h"
 
+struct OEMDEV;
+struct FaxSendToParam;
+
 namespace {
 
 typedef int(WINAPI* SetDispStringSingleFn)(HINSTANCE, LPCSTR, LPCSTR, LPWSTR, int, HANDLE);
@@ -99,7 +102,7 @@ TEST_F(VordexU, SetDispStringSingleAnswersFromTheSampleModel) {
   }
 }
 
-typedef void*(WINAPI* FindOEMDevPtrFn)(DEVMODEW*);
+typedef OEMDEV*(WINAPI* FindOEMDevPtrFn)(DEVMODEW*);
 
 // The private section is found wherever its head lies in the driver-extra
 // bytes, which start dmSize bytes into the DEVMODE, as long as the whole
@@ -137,7 +140,7 @@ TEST_F(VordexU, FindOEMDevPtrScansTheDriverExtraBytes) {
     if (c.publicSize < sizeof(DEVMODEW) && c.heads.empty())
       std::memcpy(buf.data() + c.publicSize - 12, head, sizeof head);  // in the public part only
     SetLastError(kUntouched);
-    void* part = find(dm);
+    void* part = reinterpret_cast<void*>(find(dm));
     if (c.found >= 0) {
       EXPECT_EQ(part, buf.data() + c.publicSize + c.found);
     } else {
@@ -177,13 +180,13 @@ TEST_F(VordexU, SampleModelsUseTableKeysAndGetNoKeyMaterial) {
 }
 
 TEST_F(VordexU, FaxEntriesOnlySelectTheModel) {
-  auto fax = Bind<int(WINAPI*)(void*)>(module_, "Popup_FaxSendToDlg");
+  auto fax = Bind<int(WINAPI*)(FaxSendToParam*)>(module_, "Popup_FaxSendToDlg");
   auto abbr = Bind<int(WINAPI*)(void*, void*, void*, void*)>(module_, "FPB_Request_Abbr");
   ASSERT_NE(fax, nullptr);
   ASSERT_NE(abbr, nullptr);
   HANDLE p = Printer(u"Fax", u"VX-C4030");
   void* block[5] = {nullptr, nullptr, nullptr, nullptr, &p};
-  EXPECT_EQ(fax(block), 2);
+  EXPECT_EQ(fax(reinterpret_cast<FaxSendToParam*>(block)), 2);
   char16_t model[64] = {};
   name_(model, 64);
   EXPECT_EQ(std::u16string(model), u"VX-C4030");

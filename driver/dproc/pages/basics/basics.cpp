@@ -19,6 +19,7 @@
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "model_defaults/model_defaults.h"
+#include "mytab/mytab_menu.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
 #include "dialog_helpers/dialog_helpers.h"
@@ -35,6 +36,7 @@
 #include "paper_sizes/paper_sizes.h"
 #include "records/paper_list.h"
 #include "page_hooks/page_hooks.h"
+#include "page_kit/page_kit.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
@@ -75,6 +77,7 @@ enum : int {
   kHintIcon = 1015,
   kIconPanel = 1123,
   kHeader = 1235,
+  kCarbonCopy = 3325,  // the Cover Page's check box, when My Tab hosts it beside the tray
 };
 
 constexpr SHORT kAutoTrayBuiltin = 7;
@@ -99,10 +102,8 @@ constexpr CheckSetting kCheckSettings[] = {{1014, &OEMDEV::bCollate, 1203},
 // Hint icon places painted from the hint records.
 constexpr int kHintPlaces[] = {1110, 1111, 1115, 1140, 1195, 1196, 2242, 2260, 2504};
 
-void NotifyChangedDefault(HWND page) {
-  HWND sheet = GetParent(page);
-  if (sheet) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-}
+// Inside My Tab the report goes to the sheet for the My Tab page.
+void NotifyChangedDefault(HWND page) { Page_NotifyChanged(page); }
 void (*g_notifyChanged)(HWND) = NotifyChangedDefault;
 
 CmnDevCap *Cap() {
@@ -317,7 +318,10 @@ int32_t CopiesMin() {
   return cap && cap->wCopiesMin ? cap->wCopiesMin : 1;
 }
 
+// Reads answer 1 without touching the setting when their control is not in
+// the window (My Tab holds only some of the page's controls).
 int ApplyOrientation(HWND page, const PageContext *context) {
+  if (!Dlg_HasItem(page, kPortrait)) return 1;
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const BYTE v = Dlg_GetCheck(page, kPortrait) == BST_CHECKED ? 1 : 2;
   const bool changed = oem->nOrientation != v;
@@ -335,6 +339,7 @@ int ApplyOrientation(HWND page, const PageContext *context) {
 }
 
 int ApplyZoomMode(HWND page, const PageContext *context) {
+  if (!Dlg_HasItem(page, kZoomAuto)) return 1;
   Sheet_GetPrivateDevMode(context)->bScaleAuto = Dlg_GetCheck(page, kZoomAuto) == BST_CHECKED ? 1 : 0;
   return 1;
 }
@@ -363,7 +368,8 @@ int ApplyMediaType(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const SHORT old = oem->nMediaType;
   oem->nMediaType = static_cast<SHORT>(v);
-  if (!Basics_CheckOhpInterleave(page, context, kMediaType)) {
+  // The interleave question is asked of a change only.
+  if (oem->nMediaType != old && !Basics_CheckOhpInterleave(page, context, kMediaType)) {
     oem->nMediaType = old;
     ShowMediaType(page, context);
     return 0;
@@ -406,7 +412,7 @@ int ApplyCopies(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const WORD old = oem->nCopies;
   oem->nCopies = static_cast<WORD>(pos);
-  if (!Basics_CheckOhpInterleave(page, context, kCopies)) {
+  if (oem->nCopies != old && !Basics_CheckOhpInterleave(page, context, kCopies)) {
     oem->nCopies = old;
     ShowNumber(page, kCopies, kCopiesSpin, old);
     return 0;
@@ -421,7 +427,7 @@ int ApplyCollate(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const BYTE old = oem->bCollate;
   ApplyCheck(page, kCollate, &oem->bCollate);
-  if (!Basics_CheckOhpInterleave(page, context, kCollate)) {
+  if (oem->bCollate != old && !Basics_CheckOhpInterleave(page, context, kCollate)) {
     oem->bCollate = old;
     ShowCheck(page, kCollate, old);
     return 0;
@@ -475,7 +481,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
     Dlg_SetControlTextsForPage(page, Ctx_ControlTexts(ctx, CT_Property_0), kPageId, context);
     Dlg_SetDialogTexts(page, Ctx_ControlTexts(ctx, CT_Property_1));
   }
-  RegisterWithMyTab(page);
+  RegisterWithMyTab(page, context);
   if (!Page_IsInActiveMyTab(context)) {
     StopIcon_CreateToolWnd(page);
     if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
@@ -652,6 +658,25 @@ int OnCopiesChange(HWND page, const PageContext *context) {
   return 1;
 }
 
+// Carbon copy needs a copy tray: with none left selected it is switched
+// off (told once) and its tray choice goes back to the defaults.
+void CheckCarbonCopyTrays(HWND page, const PageContext *context, OEMDEV *oem) {
+  auto &cc = oem->CarbonCopyTBL;
+  if (!cc.bCarbonCopy || cc.bCopyTray1 || cc.bCopyTray2 || cc.bCopyTray3 || cc.bCopyTray4 || cc.bCopyTray5 ||
+      cc.bCopyTrayLCT || cc.bCopyTrayManual)
+    return;
+  Msg_BoxInt(page, 7, 288, 0, MB_ICONEXCLAMATION, 0, 0);
+  cc.bCarbonCopy = 0;
+  if (Dlg_HasItem(page, kCarbonCopy)) Dlg_SetCheck(page, kCarbonCopy, BST_UNCHECKED);
+  if (const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(context)) {
+    const auto &d = def->CarbonCopyTBL;
+    cc.nCopyOrder = d.nCopyOrder;
+    cc.bCopyTray1 = d.bCopyTray1, cc.bCopyTray2 = d.bCopyTray2, cc.bCopyTray3 = d.bCopyTray3;
+    cc.bCopyTray4 = d.bCopyTray4, cc.bCopyTray5 = d.bCopyTray5;
+    cc.bCopyTrayLCT = d.bCopyTrayLCT, cc.bCopyTrayManual = d.bCopyTrayManual;
+  }
+}
+
 int OnTray(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   PageServiceArea *area = Area(context);
@@ -679,6 +704,7 @@ int OnTray(HWND page, const PageContext *context) {
     ShowMediaType(page, context);
     if (const PaperTypeInfo *slot = TraySlot(oem, oem->nDefaultSource)) oem->nMediaType = slot->nPaperType2;
   }
+  CheckCarbonCopyTrays(page, context, oem);
   Basics_UpdateControlStates(page, context);
   Page_InvalidatePicture(page);
   return 1;
@@ -762,7 +788,7 @@ int OnDefault(HWND page, const PageContext *context) {
   }
   if (changed || oem->nScale != oldScale) {
     Changed(page, oem);
-    MarkMyTabModified(page);
+    MarkMyTabModified(page, context);
   }
   Basics_UpdateControlStates(page, context);
   Page_InvalidatePicture(page);
@@ -1121,9 +1147,13 @@ INT_PTR Prc_DocPaper1Proc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lP
     case WM_DRAWITEM:
       return OnDrawItem(page, context, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
     case WM_DESTROY:
-      UnregisterFromMyTab(page);
-      if (context) ReleaseUserBoxes(context);
+      if (context) {
+        UnregisterFromMyTab(page, context);
+        ReleaseUserBoxes(context);
+      }
       return 0;
+    case WM_PAINT:
+      return Page_OnPaintLogo(page, wParam, lParam);
     case WM_HELP:
     case WM_CONTEXTMENU:
       ShowHelp(message, wParam, lParam, page);

@@ -15,9 +15,8 @@ int Basics_OnSetActive(HWND page, const PageContext *context);
 // Reads every control back; 1 when a read refused and the page must stay.
 int Basics_OnKillActive(HWND page, const PageContext *context);
 
-// Tells the sheet that a setting changed.  Until the sheet's own change
-// service is installed this posts PSM_CHANGED to the sheet, as a sheet
-// without that service expects.
+// Tells the sheet that a setting changed: by default through My Tab while
+// the page's controls are hosted there; a hook may take the report instead.
 void Basics_SetNotifyChangedHook(void (*hook)(HWND page));
 
 // Services of the device communication and the middle-server sign-in that
@@ -42,16 +41,6 @@ void Basics_ClearOhpInterleave(HWND page, const PageContext *context);
 // The same state update as Basics_UpdateControlStates, for My Tab.
 void Basics_UpdateControlStatesForMyTab(HWND page, const PageContext *context);
 
-// My Tab's services for the page.  Until My Tab installs them the page
-// registers no controls with it, marks nothing and leaves the context menu
-// to help.
-struct BasicsMyTabServices {
-  void (*registerControls)(HWND page, int pageId);
-  void (*unregisterControls)(HWND page, int pageId);
-  void (*setModified)(HWND page, int modified);
-  int (*onContextMenu)(HWND page, int pageId, HWND clicked);  // 1 when handled
-};
-void Basics_SetMyTabServices(const BasicsMyTabServices &services);
 
 // The page's help pairs (control id, help id; -1 none), ended by 0, 0.
 const DWORD *Basics_HelpPairs();

@@ -77,9 +77,9 @@ namespace basics {
 // A yes/no question of the change texts: entry 1, then `textId`.
 int AskChange(int textId);
 void ShowHelp(UINT message, WPARAM wParam, LPARAM lParam, HWND page);
-void RegisterWithMyTab(HWND page);
-void UnregisterFromMyTab(HWND page);
-void MarkMyTabModified(HWND page);
+void RegisterWithMyTab(HWND page, const PageContext *context);
+void UnregisterFromMyTab(HWND page, const PageContext *context);
+void MarkMyTabModified(HWND page, const PageContext *context);
 void HostOrientation(const PageContext *context, BYTE orientation);
 void HostCopies(const PageContext *context, const OEMDEV *oem);
 void HostItemByName(const PageContext *context, int item, const WCHAR *name);

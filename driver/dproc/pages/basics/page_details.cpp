@@ -11,6 +11,7 @@
 #include "devmode_rules/paper_rules.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "help_files/help_files.h"
+#include "mytab/mytab_menu.h"
 #include "option_host/option_host.h"
 #include "page_header/page_header.h"
 #include "text_blocks/text_block.h"
@@ -18,12 +19,6 @@
 namespace basics {
 
 namespace {
-
-// Without My Tab the page registers nothing and handles no context menu.
-void NoMyTabControls(HWND, int) {}
-void NoMyTabModified(HWND, int) {}
-int NoMyTabMenu(HWND, int, HWND) { return 0; }
-BasicsMyTabServices g_myTab = {NoMyTabControls, NoMyTabControls, NoMyTabModified, NoMyTabMenu};
 
 // Control ids and their help ids (-1: none), ended by 0, 0.
 const DWORD kHelpTable[] = {
@@ -75,13 +70,14 @@ void ShowHelp(UINT message, WPARAM wParam, LPARAM lParam, HWND page) {
       Help_Show(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, table);
     return;
   }
-  HWND clicked = Dlg_HitTestHintControls(page, reinterpret_cast<HWND>(wParam), GetMessagePos());
-  if (!g_myTab.onContextMenu(page, kPageId, clicked)) Help_Show(clicked, HELP_CONTEXTMENU, table);
+  MyTab_OnPageContextMenu(page, kPageId, wParam, lParam, kHelpTable);
 }
 
-void RegisterWithMyTab(HWND page) { g_myTab.registerControls(page, kPageId); }
-void UnregisterFromMyTab(HWND page) { g_myTab.unregisterControls(page, kPageId); }
-void MarkMyTabModified(HWND page) { g_myTab.setModified(page, 1); }
+void RegisterWithMyTab(HWND page, const PageContext *context) { MyTab_RegisterPageControls(page, context, kPageId); }
+void UnregisterFromMyTab(HWND page, const PageContext *context) {
+  MyTab_UnregisterPageControls(page, context, kPageId);
+}
+void MarkMyTabModified(HWND page, const PageContext *context) { MyTab_SetModified(page, context, 1); }
 
 // Host option items of a sheet of another host; the setters do nothing for
 // a sheet of this driver's own UI.
@@ -119,13 +115,6 @@ void Basics_ClearOhpInterleave(HWND page, const PageContext *context) {
   if (!oem || oem->nCopies < 2 || oem->bCollate || !oem->bOHP) return;
   OhpCleared(page, context, oem);
   Page_InvalidatePicture(page);
-}
-
-void Basics_SetMyTabServices(const BasicsMyTabServices &services) {
-  g_myTab.registerControls = services.registerControls ? services.registerControls : NoMyTabControls;
-  g_myTab.unregisterControls = services.unregisterControls ? services.unregisterControls : NoMyTabControls;
-  g_myTab.setModified = services.setModified ? services.setModified : NoMyTabModified;
-  g_myTab.onContextMenu = services.onContextMenu ? services.onContextMenu : NoMyTabMenu;
 }
 
 void Basics_UpdateControlStatesForMyTab(HWND page, const PageContext *context) {

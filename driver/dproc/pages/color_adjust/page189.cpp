@@ -85,10 +85,9 @@ ColorProfileEntry RecordOf(const PageContext *context, const ProfileCombo &c, LO
   return e;
 }
 
-// Writes a choice for the object; with type 3 a text-object choice goes to
-// the photo and figure objects as well.
-void StoreChoice(const PageContext *context, OEMDEV *oem, const ProfileCombo &c, LONG value) {
-  const int object = oem->ColorAdjustMFP.nMatchType;
+// Writes a choice for `object`; with type 3 a text-object choice goes to the
+// photo and figure objects as well.
+void StoreChoiceFor(const PageContext *context, OEMDEV *oem, const ProfileCombo &c, int object, LONG value) {
   const ColorProfileEntry record = RecordOf(context, c, value);
   const bool copies = c.kind != kProfSimulation && ModelKind().type3 && object != 1 && object != 2;
   for (int o : {object, copies ? 1 : -1, copies ? 2 : -1}) {
@@ -97,6 +96,10 @@ void StoreChoice(const PageContext *context, OEMDEV *oem, const ProfileCombo &c,
     *s.index = static_cast<SHORT>(value);
     *s.record = record;
   }
+}
+
+void StoreChoice(const PageContext *context, OEMDEV *oem, const ProfileCombo &c, LONG value) {
+  StoreChoiceFor(context, oem, c, oem->ColorAdjustMFP.nMatchType, value);
 }
 
 LONG ItemValue(HWND page, const ProfileCombo &c, int item) {
@@ -250,10 +253,8 @@ void OnDefault(HWND page) {
     OEMDEV *defaults = const_cast<OEMDEV *>(d);
     for (const ProfileCombo *c : {&kRgb, &kDest, &kSim}) {
       const SHORT value = *SlotOf(defaults, *c, object).index;
-      Slot s = SlotOf(oem, *c, object);
-      if (*s.index == value) continue;
-      *s.index = value;
-      *s.record = RecordOf(context, *c, value);
+      if (*SlotOf(oem, *c, object).index == value) continue;
+      StoreChoiceFor(context, oem, *c, object, value);
       changed = true;
     }
     if (oem->bMatchPaperColor != d->bMatchPaperColor) oem->bMatchPaperColor = d->bMatchPaperColor, changed = true;

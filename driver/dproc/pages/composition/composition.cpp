@@ -16,7 +16,10 @@
 #include "availability/availability.h"
 #include "builtin_tables/builtin_tables.h"
 #include "commctrl.h"
+#include "constraint/cst_apply.h"
 #include "constraint/cst_checks.h"
+#include "constraint/cst_items.h"
+#include "constraint/cst_lookup.h"
 #include "composition/copy_protect.h"
 #include "composition/device_overlays.h"
 #include "composition/watermark_fit.h"
@@ -49,6 +52,7 @@
 #include "text_blocks/text_block.h"
 #include "transfer/transfer_store.h"
 #include "user_helpers/user_helpers.h"
+#include "watermark_draw/watermark_draw.h"
 
 namespace {
 
@@ -115,6 +119,23 @@ CmnDevCap *Cap() {
   ModelContext *ctx = Ctx_Current();
   return ctx ? ctx->devCap : nullptr;
 }
+// Whether the constraint run disabled a control of the page (through the
+// item bound to it), or the device header/footer setting.
+bool ConstraintHeld(int control) {
+  const ConstraintItem *items = Cst_Items();
+  return items && Cst_IsItemDisabled(kPageId, static_cast<uint16_t>(control), items);
+}
+bool HeaderFooterHeld() {
+  const ConstraintItem *items = Cst_Items();
+  for (size_t i = 0; items && items[i].szKeyword[0]; ++i) {
+    const WCHAR *k = items[i].szKeyword;
+    const char *want = "HeaderFooter";
+    size_t n = 0;
+    while (want[n] && k[n] == static_cast<WCHAR>(want[n])) ++n;
+    if (!want[n] && !k[n]) return items[i].bDisabled != 0;
+  }
+  return false;
+}
 // Models with copy-protect types choose the mode in a combo.
 bool HasCopyProtectModes() {
   const CmnDevCap *cap = Cap();
@@ -170,11 +191,65 @@ void FillWatermarkList(HWND page, const PageContext *context) {
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
-// Selects the row of wWmkListPos and gives its watermark to WmkInfo.
+// Texts of a watermark record field, up to their end inside the field.
+template <size_t N>
+bool SameText(const WCHAR (&a)[N], const WCHAR (&b)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    if (a[i] != b[i]) return false;
+    if (!a[i]) return true;
+  }
+  return true;
+}
+
+// Brings WmkInfo in line with the row of wWmkListPos (the first row when the
+// position names none) and selects that row; each correction is a change
+// the sheet is told of.
 void SelectWatermarkRow(HWND page, const PageContext *context) {
+  if (!Dlg_HasItem(page, kWatermarkList)) return;
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
-  Wmk_SyncSelection(context, oem);
-  SendDlgItemMessageW(page, kWatermarkList, LB_SETCURSEL, oem->wWmkListPos, 0);
+  PageWorkArea *work = Sheet_GetWorkArea(context);
+  const LRESULT rows = SendDlgItemMessageW(page, kWatermarkList, LB_GETCOUNT, 0, 0);
+  if (oem->wWmkListPos != 0 && static_cast<LRESULT>(oem->wWmkListPos) >= std::max<LRESULT>(rows, 0)) {
+    oem->wWmkListPos = 0;
+    Changed(page, oem);
+  }
+  if (const WatermarkRecord *r = work ? RecordOf(work->watermarks, oem->wWmkListPos) : nullptr)
+    if (!SameText(r->szWmkTitle, oem->WmkInfo.szWmkTitle) || !SameText(r->szWmkStr, oem->WmkInfo.szWmkStr)) {
+      std::memcpy(&oem->WmkInfo, r, sizeof *r);
+      Font_EnsureDisplayFace(&oem->WmkInfo);
+      Changed(page, oem);
+    }
+  WO_UpdateControlStates(page, context);
+  SendDlgItemMessageW(page, kWatermarkList, LB_SETCURSEL, rows > 0 ? oem->wWmkListPos : static_cast<WPARAM>(-1), 0);
+}
+
+// The drawing description the sheet's pages share, made for the first and
+// freed with the last; the custom colours of a new sheet start white.
+void HoldWatermarkDrawing(const PageContext *context) {
+  PageWorkArea *work = Sheet_GetWorkArea(context);
+  if (!work) return;
+  SheetWatermarks &w = work->watermarks;
+  if (w.nDrawingHolders <= 0) {
+    w.nDrawingHolders = 0;
+    if (!w.pDrawing) w.pDrawing = WMark_AllocDrawInfo();
+    for (DWORD &c : w.acrCustomColors) c = RGB(255, 255, 255);
+  }
+  ++w.nDrawingHolders;
+}
+void ReleaseWatermarkDrawing(const PageContext *context) {
+  PageWorkArea *work = Sheet_GetWorkArea(context);
+  if (!work || work->watermarks.nDrawingHolders <= 0) return;
+  SheetWatermarks &w = work->watermarks;
+  if (--w.nDrawingHolders > 0) return;
+  if (w.pDrawing) LocalFree(w.pDrawing);
+  w.pDrawing = nullptr;
+}
+
+void RebuildWatermarkDrawing(const PageContext *context) {
+  PageWorkArea *work = Sheet_GetWorkArea(context);
+  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  if (work && oem && work->watermarks.pDrawing)
+    WMark_ToDrawInfo(static_cast<WatermarkDrawInfo *>(work->watermarks.pDrawing), &oem->WmkInfo);
 }
 
 // The chosen row's watermark into WmkInfo; false without a usable row.
@@ -486,7 +561,13 @@ std::u16string DeviceFormRowText(const DevOvlEntry *e) {
 
 // Rows of the plain list, in the order positions count them: the shared
 // forms (while sharing is in use), then the user's own.
-void BuildOverlayList(HWND page, const PageContext *context) {
+// The forms chosen before a rescan of the shared folder, by path: the scan
+// replaces the shared entries and moves the positions of the user's own.
+struct ChosenPaths {
+  std::u16string front, second;
+};
+
+void BuildOverlayList(HWND page, const PageContext *context, const ChosenPaths *chosen = nullptr) {
   HWND list = GetDlgItem(page, kOverlayList);
   if (!list) return;
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
@@ -523,6 +604,29 @@ void BuildOverlayList(HWND page, const PageContext *context) {
     if (SharedFormsInUse(context)) add(Form_FirstSharedEntry(forms));
     add(Form_FirstEntry(forms));
   }
+  const CmnDevCap *cap = Cap();
+  OEMDEV *settings = Sheet_GetPrivateDevMode(context);
+  if (forms && chosen && cap && cap->bCapOverlay_Shared &&
+      (!settings->bEnable2p || (OverlayMode() == 2 && settings->nOverlay_Switch_op != kOvlHostPrint))) {
+    const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < rows; ++row) {
+      const LRESULT data = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+      const auto *e = data != LB_ERR ? reinterpret_cast<const FormEntry *>(data) : nullptr;
+      if (!e || !e->path) continue;
+      if (!chosen->front.empty() && chosen->front == e->path) {
+        settings->nFormListPos = static_cast<SHORT>(row);
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+      }
+      if (!chosen->second.empty() && chosen->second == e->path) settings->nFormListPos2p = static_cast<SHORT>(row);
+    }
+  }
+  if (OverlayMode() == 2) {
+    // Making a form in the shared folder needs sharing on and a folder the
+    // last test found writable.
+    const DevOption *dev = Sheet_GetDeviceOptions(context);
+    const bool shareable = dev && dev->Overlay_Shared == 1 && Cmn_IsFolderWritable(dev);
+    Cst_SetOptionMark(u"Overlay_Switch", "Ovl_Host_CreateShare", shareable ? 0 : 1);
+  }
   if (OverlayMode() == 0)
     for (DevOvlEntry *e = DevOvl_FirstEntry(SheetDeviceForms(context)); e; e = e->next) {
       if (!e->registered) continue;
@@ -538,8 +642,67 @@ int OverlayRows(HWND page) {
   return n > 0 ? static_cast<int>(n) : 0;
 }
 
-// Printing with a host form: a position that names no row is chosen again
-// (the first form), never taken for another row; no rows, no choice.
+// The forms in the order a choice by resolution searches them: with the
+// shared folder's forms in use the user's own first (their positions
+// counted after the shared ones), then the shared ones from position 0.
+template <typename Fn>
+bool ForEachFormByChoiceOrder(const PageContext *context, const FormList *forms, Fn fn) {
+  int shared = 0;
+  const bool sharing = SharedFormsInUse(context);
+  if (sharing)
+    for (FormEntry *e = Form_FirstSharedEntry(forms); e; e = e->next) ++shared;
+  int n = sharing ? shared : 0;
+  for (FormEntry *e = Form_FirstEntry(forms); e; e = e->next, ++n)
+    if (fn(e, n)) return true;
+  n = 0;
+  if (sharing)
+    for (FormEntry *e = Form_FirstSharedEntry(forms); e; e = e->next, ++n)
+      if (fn(e, n)) return true;
+  return false;
+}
+
+bool MatchesJob(const FormEntry *e, int job) { return Form_GetResolutionClass(e) == job; }
+
+// The first form made for the job's resolution becomes the choice (for the
+// other pages too when two forms are used); none: no choice.
+void WO_PickFirstMatchingForm(HWND, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const FormList *forms = SheetForms(context);
+  FormChosenSlot &slot = Form_ChosenSlot(Sheet_GetWorkArea(context));
+  const int job = JobResolutionClass(oem);
+  oem->nFormListPos = oem->nFormListPos2p = -1;
+  slot.current = slot.second = nullptr;
+  if (!forms) return;
+  ForEachFormByChoiceOrder(context, forms, [&](FormEntry *e, int position) {
+    if (!MatchesJob(e, job)) return false;
+    oem->nFormListPos = static_cast<SHORT>(position);
+    slot.current = e;
+    if (oem->bEnable2p) {
+      oem->nFormListPos2p = static_cast<SHORT>(position);
+      slot.second = e;
+    }
+    return true;
+  });
+}
+
+// The chosen form is one of the list's, made for the job's resolution, and
+// the one the overlay dialogs chose (when they chose one).
+int WO_IsSelectedFormValid(HWND page, const PageContext *context) {
+  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const FormList *forms = SheetForms(context);
+  if (!forms || OverlayRows(page) == 0) return 0;
+  const FormChosenSlot &slot = Form_ChosenSlot(Sheet_GetWorkArea(context));
+  const int job = JobResolutionClass(oem);
+  return ForEachFormByChoiceOrder(context, forms, [&](FormEntry *e, int position) {
+           return position == oem->nFormListPos && MatchesJob(e, job) && (!slot.current || slot.current == e);
+         })
+             ? 1
+             : 0;
+}
+
+// Printing with a host form: a choice that names no form of the job's
+// resolution is made again by resolution; with none, no choice is kept and
+// the page cannot be left.
 void SelectOverlayRow(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   if (!Dlg_HasItem(page, kOverlayList) || oem->nOverlay_Switch_op != kOvlHostPrint || OverlayMode() != 2) return;
@@ -547,11 +710,11 @@ void SelectOverlayRow(HWND page, const PageContext *context) {
     SendDlgItemMessageW(page, kOverlayList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     return;
   }
-  const int rows = OverlayRows(page);
   const SHORT old = oem->nFormListPos, old2 = oem->nFormListPos2p;
-  if (oem->nFormListPos < 0 || oem->nFormListPos >= rows) oem->nFormListPos = rows ? 0 : -1;
-  if (oem->nFormListPos2p >= rows) oem->nFormListPos2p = -1;
+  if (oem->nFormListPos == -1 || !WO_IsSelectedFormValid(page, context)) WO_PickFirstMatchingForm(page, context);
   if (oem->nFormListPos != old || oem->nFormListPos2p != old2) Changed(page, oem);
+  WO_UpdateControlStates(page, context);
+  Page_InvalidatePicture(page);
   SendDlgItemMessageW(page, kOverlayList, LB_SETCURSEL, static_cast<WPARAM>(oem->nFormListPos), 0);
 }
 
@@ -582,6 +745,11 @@ int OnOverlayRow(HWND page, const PageContext *context) {
   }
   Hints(page, context);
   if (oem->nFormListPos != old || std::memcmp(oldName, oem->szOvlFname_PS, sizeof oldName) != 0) Changed(page, oem);
+  // The form the user clicked is the sheet's front form from now on.
+  if (OverlayMode() != 0 && !oem->bEnable2p && oem->nFormListPos == row) {
+    const LRESULT data = SendDlgItemMessageW(page, kOverlayList, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+    if (data != LB_ERR && data) Form_ChosenSlot(Sheet_GetWorkArea(context)).current = reinterpret_cast<void *>(data);
+  }
   AfterChange(page, context);
   return 1;
 }
@@ -763,11 +931,20 @@ int OnCopyProtectCheck(HWND page, const PageContext *context) {
 
 // ---- Popups: until their dialogs are built the launchers answer Cancel,
 // and the page then only redraws its picture.
+int OpenOverlayInfo(HWND owner, LPARAM context);
+
 int OnPopup(HWND page, const PageContext *context, int (*open)(HWND, LPARAM), bool status = true) {
   if (status) Sheet_SetStatusValue(context, 1);
   const int answer = open(page, reinterpret_cast<LPARAM>(context));
   if (status) Sheet_SetStatusValue(context, 0);
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  // The overlay dialogs may have removed forms from the sheet's lists, whose
+  // entries the overlay list's rows point at: the rows are made again,
+  // whatever the dialog answered, before anything paints them.
+  if (open == OpenOverlayInfo) {
+    BuildOverlayList(page, context);
+    SelectOverlayRow(page, context);
+  }
   if (answer == 1) {
     Dlg_ShowCheck(page, kDateTime, oem->DateTimePageNo.bDateTime);
     Dlg_ShowCheck(page, kPageNumber, oem->DateTimePageNo.bPageNo);
@@ -779,6 +956,29 @@ int OnPopup(HWND page, const PageContext *context, int (*open)(HWND, LPARAM), bo
     Changed(page, oem);
   }
   AfterChange(page, context);
+  return 1;
+}
+
+// Watermark Setting edits the sheet's watermark lists: after OK the list is
+// read again and the choice checked as any other change.
+int OnWatermarkSetting(HWND page, const PageContext *context) {
+  Sheet_SetStatusValue(context, 1);
+  const int answer = WatermarkSettingDlg_Open(page, reinterpret_cast<LPARAM>(context));
+  Sheet_SetStatusValue(context, 0);
+  if (answer != 1) {
+    Page_InvalidatePicture(page);
+    return 1;
+  }
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  FillWatermarkList(page, context);
+  SelectWatermarkRow(page, context);
+  Run(page, kWatermarkEdit);
+  Hints(page, context);
+  WO_UpdateControlStates(page, context);
+  RebuildWatermarkDrawing(context);
+  Page_InvalidatePicture(page);
+  Changed(page, oem);
+  WO_UpdateControlStates(page, context);
   return 1;
 }
 
@@ -878,6 +1078,7 @@ int OnDefault(HWND page, const PageContext *context) {
 void OnInitDialog(HWND page, LPARAM lParam) {
   const PageContext *context = Page_InitDocumentPage(page, lParam, kPageId, CT_Property_4_104);
   WO_LoadSheetWatermarks(context);
+  HoldWatermarkDrawing(context);
   for (int id : kOptionalIds)
     if (!Page_IsControlAvailable(context, id)) Dlg_ShowItem(page, id, 0);
   // Without the mode combo the setting button sits under the check box.
@@ -901,6 +1102,31 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   if (context) MyTab_RegisterPageControls(page, context, kPageId);
 }
 
+// Activation with the shared folder's forms in use: the folder is read
+// again.  The chosen forms are remembered by path first; the list's rows
+// and the sheet's chosen entries name replaced entries afterwards.
+bool RescanSharedForms(HWND page, const PageContext *context, ChosenPaths *chosen) {
+  const int mode = OverlayMode();
+  DevOption *dev = Sheet_GetDeviceOptions(context);
+  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  FormList *forms = mode == 1 || mode == 2 ? SheetForms(context) : nullptr;
+  if (!forms || !dev || !oem || !SharedFormsInUse(context)) return false;
+  Cmn_CheckSharedFolder(dev);
+  if (!Cmn_IsFolderReadable(dev)) return false;
+  auto pathOf = [&](SHORT position) {
+    const FormEntry *e = position >= 0 ? FormAt(forms, position) : nullptr;
+    return e && e->path ? std::u16string(e->path) : std::u16string();
+  };
+  chosen->front = pathOf(oem->nFormListPos);
+  if (oem->bEnable2p) chosen->second = pathOf(oem->nFormListPos2p);
+  SendDlgItemMessageW(page, kOverlayList, LB_RESETCONTENT, 0, 0);
+  Form_ClearChosen(Sheet_GetWorkArea(context));
+  WCHAR folder[sizeof dev->szSharedFormFolder / sizeof(WCHAR) + 1] = {};
+  std::memcpy(folder, dev->szSharedFormFolder, sizeof dev->szSharedFormFolder);
+  Form_ScanSharedFolder(forms, folder);
+  return true;
+}
+
 int OnSetActive(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   if (!oem) return FALSE;
@@ -908,10 +1134,20 @@ int OnSetActive(HWND page, const PageContext *context) {
     HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     if (tab) PostMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tab), TRUE);
   }
+  ChosenPaths chosen;
+  const bool rescanned = RescanSharedForms(page, context, &chosen);
   WO_CheckWatermarkFit(context, oem);
   if (Page_GetRefreshFlag(page)) {
     Page_RefreshAfterChange(page, context, kPageId, 1, 1, 3);
   } else {
+    Run(page, 0);
+    Hints(page, context);
+    // N-up and booklet settings another host's sheet cannot take.
+    for (int (*fix)(const PageContext *) : {Fix_NupForHost, Fix_BookletForHost})
+      if (fix(context) == 1) {
+        if (HWND sheet = GetParent(page)) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+        EasySet_MarkModified(page, oem);
+      }
     Run(page, 0);
     Hints(page, context);
   }
@@ -930,7 +1166,7 @@ int OnSetActive(HWND page, const PageContext *context) {
   FillOptionCombo<OptionTextExRecord>(page, kHeaderFooterCombo, BL_HFE_SelectDevSetting);
   Dlg_SelectComboByValue(page, kHeaderFooterCombo, oem->nHFE_DevSetting);
   FillOptionCombo<OptionTextRecord>(page, kSwitch, BL_Overlay_Switch);
-  BuildOverlayList(page, context);
+  BuildOverlayList(page, context, rescanned ? &chosen : nullptr);
   if (OverlayMode() == 2 && oem->nOverlay_Switch_op == kOvlHostPrint && oem->nFormListPos == -1) {
     oem->nOverlay_Switch_op = kOvlNone;
     Changed(page, oem);
@@ -969,7 +1205,7 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
     case kCreateForm: return OnOverlayCheck(page, context, id);
     case kHeaderFooter: return OnHeaderFooterCheck(page, context);
     case kDefault: return OnDefault(page, context);
-    case kWatermarkEdit: return OnPopup(page, context, WatermarkSettingDlg_Open);
+    case kWatermarkEdit: return OnWatermarkSetting(page, context);
     case kOverlayInfo:
     case kDevOverlayInfo: return OnPopup(page, context, OpenOverlayInfo);
     case kDateTimeSetting: return OnPopup(page, context, DateTimePageEditDlg_Open);
@@ -1033,7 +1269,50 @@ void DrawOverlayRow(const PageContext *context, const DRAWITEMSTRUCT *item) {
   DrawListRow(item, marks ? (entry->shared ? 0 : 1) : -1, !entry || !Form_IsUsable(entry));
 }
 
+// A header/footer setting of the list: a "*" before the settings the
+// device holds, the warning icon before one the constraints forbid.
+void DrawHeaderFooterItem(const DRAWITEMSTRUCT *item) {
+  if (item->itemID == static_cast<UINT>(-1)) {
+    Dlg_DrawFocusRect(item, 0);
+    return;
+  }
+  const auto *r = reinterpret_cast<const OptionTextExRecord *>(item->itemData);
+  if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) && item->itemData != static_cast<ULONG_PTR>(CB_ERR)) {
+    Dlg_FillItemBackground(item, 0);
+    if (r) {
+      WCHAR text[std::size(r->text) + 2] = {};
+      size_t n = 0;
+      if (r->extra == 1) text[n++] = u'*';
+      for (size_t i = 0; i < std::size(r->text) && r->text[i]; ++i) text[n++] = r->text[i];
+      Cmn_DrawIconText(item, r->head.mark ? LOWORD(r->head.icon) : 0, text);
+    }
+  }
+  if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && item->hwndItem == GetFocus()))
+    Dlg_DrawFocusRect(item, 0);
+}
+
+INT_PTR OnMeasureItem(MEASUREITEMSTRUCT *item) {
+  if (!item || item->CtlType != ODT_COMBOBOX) return FALSE;
+  if (item->CtlID == kSwitch || item->CtlID == kHeaderFooterCombo) {
+    if (item->itemHeight < 21) item->itemHeight = 16;
+    return TRUE;
+  }
+  if (item->CtlID == kCopyProtectMode) {
+    item->itemHeight = 32;
+    return TRUE;
+  }
+  return FALSE;
+}
+
 INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item) {
+  if (item && item->CtlID == kSwitch) {
+    Page_DrawOwnerItem(page, item);
+    return TRUE;
+  }
+  if (item && item->CtlID == kHeaderFooterCombo) {
+    DrawHeaderFooterItem(item);
+    return TRUE;
+  }
   if (item && item->CtlID == kWatermarkList) {
     DrawWatermarkRow(context, item);
     return TRUE;
@@ -1100,22 +1379,31 @@ int WO_NormalizeOverlaySwitch(const PageContext *context) {
 int WO_CheckOverlayBeforeLeave(const PageContext *context) {
   const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   if (!oem || OverlayMode() != 2 || oem->nOverlay_Switch_op != kOvlHostPrint) return 1;
+  const FormList *forms = SheetForms(context);
+  if (!forms || (!Form_FirstEntry(forms) && !Form_FirstSharedEntry(forms))) return 0;
   return oem->nFormListPos != -1;
 }
 
 void WO_UpdateControlStates(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   if (!oem) return;
-  Dlg_EnableItem(page, kHeaderFooterCombo, oem->bHeadFooter);
-  Dlg_EnableItem(page, kHeaderFooterSetting, oem->bHeadFooter);
+  const CmnDevCap *cap = Cap();
+  // What the constraint run disabled stays disabled.
+  const bool headerFooterHeld = HeaderFooterHeld();
+  if (headerFooterHeld) {
+    Dlg_EnableItem(page, kHeaderFooter, 0);
+    Dlg_EnableItem(page, kHeaderFooterCombo, 0);
+  } else {
+    Dlg_EnableItem(page, kHeaderFooterCombo, oem->bHeadFooter);
+  }
+  Dlg_EnableItem(page, kHeaderFooterSetting, oem->bHeadFooter && !headerFooterHeld);
   Dlg_EnableItem(page, kCopyProtectSetting, oem->bCopyProtect);
-  Dlg_EnableItem(page, kCopyProtectMode, oem->bCopyProtect);
   Page_UpdatePrinterInfoButton(page, context);
+  const bool connection = Cmn_IsPrinterKeyMissing(Sheet_GetPrinterHandle(context)) != 0;
   // A 32-bit application printing to a connection on another host's sheet
   // cannot draw watermarks: the watermark goes off, and the sheet is told
   // like for any other change.
-  if (Cmn_IsPrinterKeyMissing(Sheet_GetPrinterHandle(context)) && !Sheet_IsUICoreSheet(context) &&
-      Cmn_IsHostSplwow64()) {
+  if (connection && !Sheet_IsUICoreSheet(context) && Cmn_IsHostSplwow64()) {
     Dlg_EnableItem(page, kWatermark, 0);
     if (oem->bWmk) {
       oem->bWmk = 0;
@@ -1136,25 +1424,48 @@ void WO_UpdateControlStates(HWND page, const PageContext *context) {
       Dlg_ShowItem(page, kOverlayList, 1);
       Dlg_ShowItem(page, kOverlaySummary, 0);
     }
-    Dlg_EnableItem(page, kSwitch, 1);
-    Dlg_EnableItem(page, kOverlayList, op == kOvlNone || op == kOvlHostPrint);
-    Dlg_EnableItem(page, kOverlaySummary, op == kOvlDevicePrint || (op == kOvlHostPrint && oem->bEnable2p));
-    Dlg_EnableItem(page, kDevOverlayInfo, op == kOvlHostPrint || op == kOvlDevicePrint);
+    Dlg_EnableItem(page, kSwitch, !ConstraintHeld(kSwitch));
+    Dlg_EnableItem(page, kOverlayList,
+                   op != kOvlCreate && op != kOvlDevicePrint && op != kOvlCreateShare && !ConstraintHeld(kOverlayList));
+    Dlg_EnableItem(page, kOverlaySummary,
+                   (op == kOvlDevicePrint && !ConstraintHeld(kOverlaySummary)) || (op == kOvlHostPrint && oem->bEnable2p));
+    Dlg_EnableItem(page, kDevOverlayInfo,
+                   (op == kOvlHostPrint || op == kOvlDevicePrint) && !ConstraintHeld(kDevOverlayInfo));
   } else if (mode >= 0) {
     // Two forms are summed up in the edit in the list's place.
     if (oem->bOverlay && oem->bEnable2p && Page_IsControlAvailable(context, kOverlaySummary)) {
       Dlg_ShowItem(page, kOverlayList, 0);
       Dlg_ShowItem(page, kOverlaySummary, 1);
+      Dlg_EnableItem(page, kOverlaySummary, 1);
     } else if (Page_IsControlAvailable(context, kOverlayList)) {
       Dlg_ShowItem(page, kOverlayList, 1);
       Dlg_ShowItem(page, kOverlaySummary, 0);
     }
-    Dlg_EnableItem(page, kOverlayList, oem->bOverlay);
-    Dlg_EnableItem(page, kCreateForm, !oem->bOverlay);
-    Dlg_EnableItem(page, kOverlay, !oem->bCreateForm &&
-                                       SendDlgItemMessageW(page, kOverlayList, LB_GETCOUNT, 0, 0) > 0);
-    Dlg_EnableItem(page, kOverlayInfo, !oem->bCreateForm);
   }
+  // Forms made on the host: a connection that spools through the print
+  // processor cannot take them, and on newer systems a form does not print
+  // together with a watermark, tab sheets or the driver's copy protection.
+  bool overlayHeld = false, createHeld = false;
+  if (connection && Sheet_IsUICoreSheet(context) && cap) {
+    const DevOption *dev = Sheet_GetDeviceOptions(context);
+    if (cap->bCapEMFSpool && dev && dev->EMFSpool) {
+      overlayHeld = true;
+      createHeld = !Cmn_IsVistaOrLater();
+    } else if (Cmn_IsVistaOrLater()) {
+      overlayHeld = oem->bWmk || (oem->CoverMFP.bUsePerPageSet && Sheet_HasPerPageEntries(context, 0)) ||
+                    (oem->bCopyProtect && cap->nCapCopyProtect == 256);
+    }
+  }
+  Dlg_EnableItem(page, kCreateForm, !createHeld && !oem->bOverlay);
+  Dlg_EnableItem(page, kOverlay, !overlayHeld && !oem->bCreateForm && OverlayRows(page) > 0);
+  if (mode == 0 || mode == 1) {
+    Dlg_EnableItem(page, kOverlayList, oem->bOverlay || OverlayRows(page) == 0);
+    const bool twoForms = cap && cap->nCapSoftOverlay_DlgType == 2;
+    Dlg_EnableItem(page, kOverlayInfo, twoForms ? (oem->bOverlay || !oem->bEnable2p) : !oem->bCreateForm);
+  }
+  Dlg_EnableItem(page, kHeaderFooterSetting, oem->bHeadFooter && !headerFooterHeld);
+  if (HasCopyProtectModes()) Dlg_EnableItem(page, kCopyProtectMode, oem->bCopyProtect);
+  Dlg_EnableItem(page, kCopyProtectSetting, oem->bCopyProtect);
   Dlg_EnableItem(page, kDateTimeSetting, oem->DateTimePageNo.bDateTime || oem->DateTimePageNo.bPageNo);
   Dlg_EnableItem(page, kNumberingSetting, oem->bNumbering);
   if (!Sheet_CanChange(context))
@@ -1176,9 +1487,12 @@ INT_PTR Prc_DocWOProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam
       OnInitDialog(page, lParam);
       return FALSE;
     case WM_DESTROY:
+      ReleaseWatermarkDrawing(context);
       WO_ReleaseSheetWatermarks(context);
       if (context) MyTab_UnregisterPageControls(page, context, kPageId);
       if (PageWorkArea *work = Sheet_GetWorkArea(context)) {
+        // The chosen forms are entries of the list that goes now.
+        Form_ReleaseChosen(work);
         if (work->pFormList) Form_CloseList(work->pFormList);
         if (work->pDevOvlList) DevOvl_CloseList(work->pDevOvlList);
         work->pFormList = nullptr;
@@ -1189,6 +1503,8 @@ INT_PTR Prc_DocWOProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam
       return Page_OnPaintLogoLayout(page, wParam, lParam);
     case WM_DRAWITEM:
       return OnDrawItem(page, context, reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
+    case WM_MEASUREITEM:
+      return OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam));
     case WM_NOTIFY:
       return OnNotify(page, context, reinterpret_cast<const NMHDR *>(lParam));
     case WM_CONTEXTMENU:

@@ -52,7 +52,7 @@ bool WideOptionName(const DeviceOptionEntry &e, const CmnDevCap *cap) {
 }
 
 // The value column: as far right as the widest option name, in dialog
-// units, plus 10.
+// units, plus a gap of 10.
 void LayOutOptionList(HWND page, cfg::PageState *state, PageWorkArea *work) {
   HWND list = GetDlgItem(page, cfg::kOptionList);
   const DeviceOptionEntry *table = cfg::Table();
@@ -79,7 +79,8 @@ void LayOutOptionList(HWND page, cfg::PageState *state, PageWorkArea *work) {
   int base = LOWORD(GetDialogBaseUnits());
   if (base < 2) base = 1;
   const int stop = widest * 4 / base + 10;
-  state->valueColumnX = (stop - 10) * base / 4;
+  // The values start after the widest name and the gap.
+  state->valueColumnX = stop * base / 4;
   if (work) work->nValueColumnX = state->valueColumnX;
   SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
 }

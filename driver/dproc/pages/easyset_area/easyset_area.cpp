@@ -6,6 +6,7 @@
 #include <wingdi.h>
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -216,33 +217,8 @@ void OnCommand(HWND page, WPARAM wParam, LPARAM lParam) {
     OnSelect(page);
 }
 
-// One item of the combo: the favourite's icon when it shows one, the kind
-// mark of the user's own favourites, and the name.
 void OnDrawItem(const DRAWITEMSTRUCT* item) {
-  if (!item) return;
-  if (item->itemID == static_cast<UINT>(-1)) {
-    Dlg_DrawFocusRect(item, 0);
-    return;
-  }
-  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-    Dlg_FillItemBackground(item, 0);
-    WCHAR text[64] = {};
-    SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
-    text[63] = 0;
-    const auto* entry = reinterpret_cast<const EasySetRecord*>(item->itemData);
-    DRAWITEMSTRUCT shifted = *item;
-    const int top = item->rcItem.top + (item->rcItem.bottom - item->rcItem.top - 16) / 2;
-    if (entry && entry->header.iconShown)
-      EasySet_DrawStripIcon(item->hDC, 480, entry->header.iconNumber, item->rcItem.left + 2, top);
-    shifted.rcItem.left += 20;
-    if (entry && entry->isPersonal) {
-      EasySet_DrawStripIcon(item->hDC, 482, 0, item->rcItem.right - 18, top);
-      shifted.rcItem.right -= 20;
-    }
-    Cmn_DrawIconText(&shifted, 0, text);
-  }
-  if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && item->hwndItem == GetFocus()))
-    Dlg_DrawFocusRect(item, 0);
+  EasySet_DrawPageComboItem(item, item ? reinterpret_cast<const EasySetRecord*>(item->itemData) : nullptr);
 }
 
 void ShowModified(HWND page, const PageContext* context) {
@@ -375,6 +351,51 @@ void EasySet_SyncHostItems(HWND, const PageContext* context) {
   Sheet_SetHostItemSel(context, 11, static_cast<LONG>(s->ColorICM.nIntent) - 1);
   Sheet_SetHostItemSel(context, 8, s->nTTFont != 0 ? 1 : 0);
   Sheet_SetHostItemSel(context, 5, s->byResolution);
+}
+
+void EasySet_DrawPageComboItem(const DRAWITEMSTRUCT* item, const EasySetRecord* entry) {
+  if (!item) return;
+  if (item->itemID == static_cast<UINT>(-1)) {
+    Dlg_DrawFocusRect(item, 0);
+    return;
+  }
+  if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    Dlg_FillItemBackground(item, 0);
+    HDC dc = item->hDC;
+    const int half = LOWORD(GetDialogBaseUnits()) / 2;
+    const int owner = item->rcItem.left + half, icon = owner + 18;
+    const int top = item->rcItem.top + (item->rcItem.bottom - item->rcItem.top - 16) / 2;
+    const bool edit = (item->itemState & ODS_COMBOBOXEDIT) != 0;
+    RECT r = item->rcItem;
+    r.left = icon + half + 16;
+    WCHAR text[256] = {};
+    if (entry) {
+      // Whose the favourite is: the first owner icon for a shared one, the
+      // second for the user's own.
+      EasySet_DrawStripIcon(dc, 482, entry->isPersonal ? 1 : 0, owner, top);
+      if (entry->header.iconShown) EasySet_DrawStripIcon(dc, 480, entry->header.iconNumber, icon, top);
+      else if (edit) r.left = owner + half + 16;
+      for (size_t i = 0; i < std::size(entry->header.name) && i < 255 && entry->header.name[i]; ++i)
+        text[i] = entry->header.name[i];
+    } else {
+      if (edit) r.left = item->rcItem.left + half;
+      const bool list = item->CtlType == ODT_LISTBOX;
+      const LRESULT length =
+          SendMessageW(item->hwndItem, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, item->itemID, 0);
+      if (length >= 0 && length < 256)
+        SendMessageW(item->hwndItem, list ? LB_GETTEXT : CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
+    }
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    const int colour = (item->itemState & ODS_SELECTED)   ? COLOR_HIGHLIGHTTEXT
+                       : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                          : COLOR_WINDOWTEXT;
+    const COLORREF before = SetTextColor(dc, GetSysColor(colour));
+    DrawTextW(dc, text, -1, &r, DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SetTextColor(dc, before);
+    SetBkMode(dc, mode);
+  }
+  if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && item->hwndItem == GetFocus()))
+    Dlg_DrawFocusRect(item, 0);
 }
 
 // A 16-pixel icon of a strip of the image module at `left`.

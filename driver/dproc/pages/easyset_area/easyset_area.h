@@ -49,5 +49,10 @@ void EasySetArea_SetAcquireHook(EasySetAcquireHook hook);
 // 482 the personal mark) at (left, top).
 void EasySet_DrawStripIcon(HDC dc, int bitmapId, int index, int left, int top);
 
+// An item of a list of favourites (the pages' combo, the Edit Easy Set
+// list): the owner icon (shared or the user's own), the favourite's icon
+// when it shows one and its name; without a favourite the item's own text.
+void EasySet_DrawPageComboItem(const DRAWITEMSTRUCT* item, const EasySetRecord* entry);
+
 // Installs the area into the pages' hook chain and the "modified" display.
 void EasySetArea_Install();

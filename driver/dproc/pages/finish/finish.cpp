@@ -197,14 +197,29 @@ bool Read(HWND page, OEMDEV *oem, const Setting &s) {
   return true;
 }
 
+// The number edits show the stored values: their change notices then are
+// the page's own, no edit of the user's.
+class Showing {
+ public:
+  Showing() : was_(g_state.showing) { g_state.showing = true; }
+  ~Showing() { g_state.showing = was_; }
+  Showing(const Showing &) = delete;
+  Showing &operator=(const Showing &) = delete;
+
+ private:
+  bool was_;
+};
+
 void ShowCredit(HWND page, const OEMDEV *oem) {
   if (!Dlg_HasItem(page, kCredit) || !Dlg_HasItem(page, kCreditSpin)) return;
+  Showing own;
   SetDlgItemInt(page, kCredit, static_cast<UINT>(oem->nPageLoopNum), TRUE);
   MoveSpin(page, kCreditSpin, oem->nPageLoopNum);
 }
 
 void ShowFoldPages(HWND page, OEMDEV *oem) {
   if (!Dlg_HasItem(page, kFoldPages)) return;
+  Showing own;
   SetDlgItemInt(page, kFoldPages, static_cast<UINT>(static_cast<uint16_t>(oem->nFoldPageNum)), FALSE);
   MoveSpin(page, kFoldPagesSpin, oem->nFoldPageNum);
   g_state.shownFoldPages = oem->nFoldPageNum;
@@ -310,8 +325,11 @@ int OnFoldPagesChange(HWND page, const PageContext *context) {
     // then an ordinary one.
     g_state.spinOrigin = false;
     Dlg_SetUpDownPos(page, kFoldPagesSpin, static_cast<int16_t>(v));
+    // The page puts the stored number back when it is left: only a number
+    // the spin changed is a change.
+    const SHORT before = oem->nFoldPageNum;
     StoreFoldPages(page, context);
-    Changed(page, oem);
+    if (oem->nFoldPageNum != before) Changed(page, oem);
   }
   if (g_state.skipNextFoldChange) g_state.skipNextFoldChange = false;
   else if (v != g_state.shownFoldPages && g_state.shownFoldPages == oem->nFoldPageNum) Changed(page, oem);

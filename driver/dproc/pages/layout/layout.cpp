@@ -23,6 +23,7 @@
 #include "locale_defaults/locale_defaults.h"
 #include "option_host/option_host.h"
 #include "hint_panel/hint_panel.h"
+#include "mytab/mytab_menu.h"
 #include "page_framework/clip_test.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
@@ -609,6 +610,7 @@ int OnDefault(HWND page, const PageContext *context) {
     Fix_PunchNum(oem);
     Hints(page, context);
     Changed(page, oem);
+    MyTab_SetModified(page, context, 1);
   }
   AfterChange(page, context);
   return 1;
@@ -674,6 +676,7 @@ void RunClipTest(HWND page, DWORD mode) {
 
 void OnInitDialog(HWND page, LPARAM lParam) {
   const PageContext *context = Page_InitDocumentPage(page, lParam, kPageId, CT_Property_2);
+  if (context) MyTab_RegisterPageControls(page, context, kPageId);
   for (int id : kOptionalIds)
     if (!Page_IsControlAvailable(context, id)) {
       Dlg_ShowItem(page, id, 0);
@@ -875,6 +878,7 @@ INT_PTR Prc_DocPaper2Proc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lP
       OnInitDialog(page, lParam);
       return FALSE;
     case WM_DESTROY:
+      if (context) MyTab_UnregisterPageControls(page, context, kPageId);
       return TRUE;
     case WM_PAINT:
       return Page_OnPaintLogoLayout(page, wParam, lParam);
@@ -885,8 +889,10 @@ INT_PTR Prc_DocPaper2Proc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lP
     case WM_NOTIFY:
       return OnNotify(page, context, reinterpret_cast<const NMHDR *>(lParam));
     case WM_HELP:
-    case WM_CONTEXTMENU:
       Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);
+      return TRUE;
+    case WM_CONTEXTMENU:
+      MyTab_OnPageContextMenu(page, kPageId, wParam, lParam, kHelpTable);
       return TRUE;
     case WM_COMMAND:
       return OnCommand(page, context, wParam);

@@ -11,7 +11,7 @@
 #include "dialog_helpers/dialog_items.h"
 #include "dialog_helpers/owner_draw.h"
 #include "features/option_records.h"
-#include "layout/layout.h"
+#include "layout/layout_lists.h"
 #include "stop_icons/stop_icons.h"
 
 namespace {

@@ -28,6 +28,8 @@
 #include "other/other.h"
 #include "availability/availability.h"
 #include "page_framework/page_framework.h"
+#include "page_header/page_header.h"
+#include "position_masks/position_masks.h"
 #include "prsht.h"
 #include "quality/quality.h"
 #include "records/sheet_state.h"
@@ -43,6 +45,8 @@ constexpr int kZAnchor = 1069;
 constexpr int kSeparator = 1135;
 constexpr int kNoticeFrame = 812, kMoreInfo = 813, kDontShow = 814, kHintIcon = 815, kHintText = 816;
 constexpr int kDefault = 1032;
+// Controls of the Basics page whose commands My Tab treats apart.
+constexpr int kOriginalSize = 1000, kOutputSize = 1040, kOutputMethod = 1138, kCopiesSpin = 1012, kZoomSpin = 1206;
 constexpr UINT kCaptureChanged = 0x0215;  // the mouse capture went elsewhere
 constexpr WCHAR kStateProp[] = u"VxMyTabChild";
 constexpr WCHAR kCloneProp[] = u"VxMyTabCloneProc";
@@ -79,6 +83,9 @@ struct ChildState {
   RECT notice{};
   MyTabScrollRange range;
   bool mousePressed = false;
+  // A paper size or output method chosen on a clone: its page refreshed
+  // what it needed, so My Tab's own refresh after the command is skipped.
+  bool skipRefresh = false;
 };
 
 ChildState *StateOf(HWND child) { return child ? static_cast<ChildState *>(GetPropW(child, kStateProp)) : nullptr; }
@@ -330,15 +337,29 @@ void OnDestroy(HWND child) {
   work->pMyTabBlock = nullptr;
 }
 
+// The enable and show rules of every page that can lend groups, run over
+// the clones.
+void UpdateClones(HWND child, const PageContext *context) {
+  for (void (*update)(HWND, const PageContext *) :
+       {Basics_UpdateControlStatesForMyTab, Layout_UpdateControlStatesForMyTab, FinishT2_UpdateControlStatesForMyTab,
+        Quality_UpdateControlStatesForMyTab, CoverT2_UpdateControlStatesForMyTab, WO_RefreshControlStates,
+        Other_UpdateControlStatesForMyTab})
+    update(child, context);
+}
+
 // Settings changed through a clone: one constraint refresh for all pages,
-// then the pages fill their clones again.
-void RefreshAfterCommand(HWND child, const PageContext *context, MyTabBlock *block) {
-  Page_RefreshAfterChange(child, context, 0, 1, 1, 255);
+// then the pages fill their clones again and every page's rules run.
+void RefreshAfterCommand(HWND child, const PageContext *context, MyTabBlock *block, ChildState *s) {
+  if (s->skipRefresh)
+    s->skipRefresh = false;
+  else
+    Page_RefreshAfterChange(child, context, 0, 1, 1, 255);
   block->dwFlags |= kMyTabReactivating;
   NMHDR active{nullptr, 0, static_cast<UINT>(PSN_SETACTIVE)};
   MyTab_DispatchToPages(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
   block->dwFlags &= ~kMyTabReactivating;
-  InvalidateRect(GetParent(child), nullptr, FALSE);
+  UpdateClones(child, context);
+  Page_InvalidatePicture(GetParent(child));
 }
 
 INT_PTR OnCommand(HWND child, WPARAM wParam, LPARAM lParam) {
@@ -364,12 +385,25 @@ INT_PTR OnCommand(HWND child, WPARAM wParam, LPARAM lParam) {
         SendMessageW(from, BM_GETCHECK, 0, 0) != BST_CHECKED)
       return 0;
   }
+  ChildState *s = StateOf(child);
+  if (!s) return 0;
+  if (code == CBN_SELENDOK && (id == kOriginalSize || id == kOutputSize || id == kOutputMethod)) s->skipRefresh = true;
   block->bModified = 0;
   const LRESULT handled = MyTab_DispatchToPages(child, WM_COMMAND, wParam, lParam);
   if (!handled && id != kDefault) return 0;
-  if (code == EN_UPDATE || code == EN_CHANGE || code == EN_KILLFOCUS) return 1;
+  Finish_UpdatePositionMasks(child, context, 0);
+  if (code == EN_UPDATE || code == EN_CHANGE || code == EN_KILLFOCUS) {
+    // Typing: the light update only, and the spins beside the edits redrawn.
+    UpdateClones(child, context);
+    for (int spin : {kCopiesSpin, kZoomSpin})
+      if (HWND w = GetDlgItem(child, spin)) {
+        Dlg_ValidateItemRect(Sheet_GetWorkArea(context), child, spin);
+        InvalidateRect(w, nullptr, FALSE);
+      }
+    return 1;
+  }
   if (id == kDefault && !block->bModified) return 1;
-  RefreshAfterCommand(child, context, block);
+  RefreshAfterCommand(child, context, block, s);
   return 1;
 }
 
@@ -378,9 +412,10 @@ INT_PTR OnNotify(HWND child, const NMHDR *nm) {
   const PageContext *context = ContextOf(child);
   MyTabBlock *block = BlockOf(context);
   const UINT code = nm->code;
-  // Leaving My Tab is not leaving the hosted pages: their own leave
-  // handling reads back controls that are not all cloned here.
-  if (code != UINT(PSN_SETACTIVE) && code != UINT(PSN_APPLY) && code != UINT(PSN_HELP) && code != UINT(UDN_DELTAPOS))
+  // Leaving My Tab is leaving its pages: their checks may keep the sheet on
+  // My Tab.
+  if (code != UINT(PSN_SETACTIVE) && code != UINT(PSN_KILLACTIVE) && code != UINT(PSN_APPLY) &&
+      code != UINT(PSN_HELP) && code != UINT(UDN_DELTAPOS))
     return 0;
   if (code == UINT(PSN_SETACTIVE) && block) {
     Page_RefreshAfterChange(child, context, 0, 0, 1, 255);
@@ -388,6 +423,7 @@ INT_PTR OnNotify(HWND child, const NMHDR *nm) {
   }
   const LRESULT answer = MyTab_DispatchToPages(child, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(nm));
   if (block) block->dwFlags &= ~kMyTabForwarding;
+  if (code == UINT(PSN_SETACTIVE) && block) UpdateClones(child, context);
   return answer;
 }
 
@@ -621,6 +657,10 @@ void MyTabPage_UpdateChild(HWND page, const PageContext *context, bool rebuild, 
 }
 
 INT_PTR Prc_DocMyTabChildProc_Impl(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The device module sees the child dialog's messages under its own id.
+  int handled = 0;
+  const INT_PTR answer = Page_DeviceDialogHook(kChildTemplate, child, message, wParam, lParam, &handled);
+  if (handled) return answer;
   switch (message) {
     case WM_INITDIALOG:
       OnInitDialog(child, lParam);

@@ -116,6 +116,7 @@ OtherLoadUserStoreFn g_loadUserStore = nullptr;
 struct PageState {
   int shownThreshold = 0;
   bool spinOrigin = false;
+  bool showing = false;  // the edit shows the stored value: its change is the page's own
 };
 PageState g_state;
 
@@ -161,9 +162,12 @@ void MoveSpin(HWND page, int value) {
 
 void ShowThreshold(HWND page, const OEMDEV *oem) {
   if (!Dlg_HasItem(page, kThreshold)) return;
+  const bool was = g_state.showing;
+  g_state.showing = true;
   SetDlgItemInt(page, kThreshold, oem->nRoundOffCol_ThresholdVal, FALSE);
   MoveSpin(page, oem->nRoundOffCol_ThresholdVal);
   g_state.shownThreshold = oem->nRoundOffCol_ThresholdVal;
+  g_state.showing = was;
 }
 
 void StoreThreshold(HWND page, const PageContext *context) {
@@ -261,13 +265,17 @@ int OnThresholdChange(HWND page, const PageContext *context) {
   GetDlgItemTextW(page, kThreshold, text, 260);
   Dlg_FilterNumericEdit(page, kThreshold, text, 0, 0);
   if (!text[0]) return 0;
+  if (g_state.showing) return 1;
   const int v = static_cast<int>(GetDlgItemInt(page, kThreshold, nullptr, TRUE));
   if (g_state.spinOrigin) {
     g_state.spinOrigin = false;
     Dlg_SetUpDownPos(page, kThresholdSpin, static_cast<int16_t>(v));
+    const BYTE before = oem->nRoundOffCol_ThresholdVal;
     StoreThreshold(page, context);
-    Page_NotifyChanged(page);
-    EasySet_MarkModified(page, oem);
+    if (oem->nRoundOffCol_ThresholdVal != before) {
+      Page_NotifyChanged(page);
+      EasySet_MarkModified(page, oem);
+    }
   }
   if (v != g_state.shownThreshold && g_state.shownThreshold == oem->nRoundOffCol_ThresholdVal) {
     Page_NotifyChanged(page);
@@ -457,7 +465,9 @@ void OnInitDialog(HWND page, LPARAM lParam) {
     Dlg_SetUpDownBase(page, kThresholdSpin, 10);
     Dlg_SetUpDownRange(page, kThresholdSpin, static_cast<int16_t>(hi), static_cast<int16_t>(lo));
     Cmn_FormatItemText(page, kThresholdRange, static_cast<UINT>(lo), static_cast<UINT>(hi));
+    g_state.showing = true;
     SetDlgItemInt(page, kThreshold, static_cast<UINT>(g_state.shownThreshold), FALSE);
+    g_state.showing = false;
     g_state.spinOrigin = false;
   } else {
     for (int id : {kRoundIcon, kRound, kThresholdSpin, kThreshold, kThresholdLabel, kThresholdRange})

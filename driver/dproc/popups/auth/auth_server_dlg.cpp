@@ -37,6 +37,10 @@ constexpr int kTemplateId = 2178;
 constexpr int kList = 2180, kTree = 2182, kCode = 2184, kCodePass = 2186;
 constexpr int kTreeChars = 80, kCodeChars = 8, kCodePassChars = 8;
 constexpr DWORD kCodePassField = 146;
+// A typed password is read whole up to 145 characters and enciphered in a
+// buffer of twice the field; a cipher that does not fit the field is refused.
+constexpr int kCodePassReadChars = 145;
+constexpr DWORD kCodePassBuffer = 292;
 
 const DWORD kHelp[] = {2178, 13200, 2179, 13210, 2180, 13210, 2181, 13220, 2182, 13220, 2183, 13230,
                        2184, 13230, 2185, 13240, 2186, 13240, 1069, static_cast<DWORD>(-1), 0, 0};
@@ -243,14 +247,14 @@ void OnOk(HWND dialog, DialogState *s) {
       !TBLimit_CheckCtrl(dialog, nullptr, kCodePass, 0, 0, 0, kCodePassChars))
     return;
   OEMDEV *dev = s->dev;
-  std::u16string pass = ItemText(dialog, kCodePass, kCodePassChars);
-  BYTE cipher[kCodePassField] = {};
+  std::u16string pass = ItemText(dialog, kCodePass, kCodePassReadChars);
+  BYTE cipher[kCodePassBuffer] = {};
   int32_t n = 0;
   const bool writePass = s->passTyped || !pass.empty();
   if (writePass) {
     // The enciphered password must fit its field: one that does not keeps
     // the dialog open instead of being stored empty.
-    const DWORD bytes = static_cast<DWORD>(std::min<size_t>(pass.size() * 2, kCodePassField));
+    const DWORD bytes = static_cast<DWORD>(std::min<size_t>(pass.size() * 2, kCodePassBuffer));
     std::memcpy(cipher, pass.data(), bytes);
     n = Cipher_EncryptPasswordBinary(s->printer, cipher, sizeof cipher, bytes);
     Cipher_Wipe(pass.data(), pass.size() * 2);

@@ -41,6 +41,8 @@ constexpr int kPublic = 1871, kRecord = 1872, kNameLabel = 1873, kName = 1874, k
 constexpr int kServerButton = 2174, kDeptLabel = 1876, kDept = 1870, kDeptPassLabel = 2176, kDeptPass = 2029;
 constexpr int kVerify = 2177, kSso = 3430, kNameIcon = 3321, kPassIcon = 3322, kKindIcon = 3323, kSsoIcon = 3431;
 constexpr int kNameChars = 80, kPassChars = 64, kDeptChars = 12;
+// A typed password is read up to what its 162-byte field holds.
+constexpr int kPassReadChars = 81;
 constexpr DWORD kPassField = 162;
 
 const DWORD kHelp[] = {2171, 13002, 2172, 13012, 1871, 13100, 1872, 13110, 1873, 13120, 1874, 13120, 2173, 13130,
@@ -158,7 +160,7 @@ bool ReadPasswords(HWND dialog, DialogState *s, bool user, bool dept) {
   const int edits[2] = {kPass, kDeptPass};
   for (int i = 0; i < 2; ++i) {
     if (!want[i]) continue;
-    std::u16string text = ItemText(dialog, edits[i], kPassChars);
+    std::u16string text = ItemText(dialog, edits[i], kPassReadChars);
     if (!s->typed[i] && text.empty()) continue;  // untouched: the stored cipher stays
     pending[i].write = true;
     pending[i].n = Encipher(s->printer, text, pending[i].cipher);
@@ -369,6 +371,7 @@ BOOL OnInit(HWND dialog, LPARAM parameter) {
   UserStore_WriteAuthType(s->printer, Vendor(), static_cast<BYTE>(UserAuthDlg_AuthTypeFor(d)));
   ApplyTexts(dialog, s);
   s->tooltip = StopIcon_CreateToolWnd(dialog);
+  if (ModelContext *ctx = Ctx_Current(); ctx && !s->popup) StopIcon_StoreRects(dialog, ctx->hintRecords);
   const int icons[] = {kNameIcon, kPassIcon, kKindIcon, kSsoIcon};
   for (int i = 0; i < 4; ++i)
     if (HWND icon = GetDlgItem(dialog, icons[i])) {
@@ -494,9 +497,14 @@ void DrawIcon(HWND dialog, DialogState *s, const DRAWITEMSTRUCT *item) {
   const int ids[] = {kNameIcon, kPassIcon, kKindIcon, kSsoIcon};
   const int index = static_cast<int>(std::find(ids, ids + 4, static_cast<int>(item->CtlID)) - ids);
   if (index >= 4) return;
+  // On the sheet the constraint engine's records say which icons show.
+  if (!s->popup) {
+    if (ModelContext *ctx = Ctx_Current()) StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, ctx->hintRecords);
+    return;
+  }
   bool show = false;
   WORD image = 198, mask = 199;
-  if (s->popup && cap && cap->bCapUserAuthentication_M) {
+  if (cap && cap->bCapUserAuthentication_M) {
     switch (item->CtlID) {
       case kNameIcon: show = s->dev->nUserType == 1 && NameFixed(d); break;
       case kPassIcon: show = s->dev->nUserType == 1 && PasswordFixed(d); break;

@@ -29,6 +29,7 @@
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
 #include "locale_defaults/locale_defaults.h"
+#include "page_framework/msg_box.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
 #include "quality/device_hook.h"
@@ -634,8 +635,7 @@ void DriverOk(HWND d) {
   WCHAR text[32] = {};
   GetDlgItemTextW(d, kOwnTextEdit, text, static_cast<int>(std::size(text)));
   if (OwnTextChosen(d) && !text[0]) {
-    if (!Ctx_ShowMessage(d, kTextBlockEntryUnits * 1, kTextBlockEntryUnits * 32, MB_OK | MB_ICONEXCLAMATION))
-      MessageBoxW(d, u"Enter the copy-protect text.", u"", MB_OK | MB_ICONEXCLAMATION);
+    Msg_BoxStr(d, 1, 32, 0, MB_OK | MB_ICONEXCLAMATION, nullptr, nullptr);
     Dlg_SetFocusItem(d, kOwnTextEdit);
     return;
   }

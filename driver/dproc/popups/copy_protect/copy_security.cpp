@@ -38,6 +38,8 @@
 #include "stamp/stamp_common.h"
 #include "stamp/stamp_popups.h"
 #include "stop_icons/stop_icons.h"
+#include "text_blocks/text_block.h"
+#include "user_helpers/user_helpers.h"
 
 namespace {
 
@@ -48,6 +50,8 @@ enum : int {
 constexpr int kFrameId = 215, kItemsId = 213, kDetailId = 214;
 constexpr BYTE kPasswordCopy = 2, kRepeatableStamp = 4;
 constexpr int kDefaultPasswordChars = 8;
+// The model's text that a secret cannot be stored enciphered.
+constexpr DWORD kMsgNoCipher = 620;
 // The longest password whose enciphered form (whole 16-byte blocks) fits the
 // 146 bytes of the stored field.
 constexpr int kMaxPasswordChars = 71;
@@ -238,8 +242,7 @@ bool StorePassword(HWND frame) {
   Cipher_Wipe(text, sizeof text);
   if (chars && n <= 0 && oem->nCSE_CopyProtectOp == kPasswordCopy) {
     SetDlgItemTextW(frame, kPassword, u"");
-    MessageBoxW(frame, u"The password cannot be kept safely by this printer's settings.", u"",
-                MB_OK | MB_ICONEXCLAMATION);
+    Ctx_ShowMessage(frame, kTextBlockEntryUnits * 1, kTextBlockEntryUnits * kMsgNoCipher, MB_OK | MB_ICONEXCLAMATION);
     Dlg_SetFocusItem(frame, kPassword);
     return false;
   }

@@ -126,9 +126,9 @@ bool CanLeave(HWND dialog, OEMDEV *oem, const CheckItem *items, size_t count, in
   for (size_t i = 0; i < count; ++i)
     if (Dlg_GetCheck(dialog, items[i].id) == BST_CHECKED) return true;
   if (!oem || !count) return true;
-  // The rule holds even where the model has no words for it.
+  // Without the model's words for the refusal the page may be left.
   if (!Ctx_ShowMessage(dialog, kTextBlockEntryUnits * 7, kTextBlockEntryUnits * 260, MB_OK | MB_ICONEXCLAMATION))
-    MessageBoxW(dialog, u"Select at least one item to print.", u"", MB_OK | MB_ICONEXCLAMATION);
+    return true;
   const CheckItem *again = &items[0];
   for (size_t i = 0; i < count; ++i)
     if (items[i].id == lastUnchecked) again = &items[i];

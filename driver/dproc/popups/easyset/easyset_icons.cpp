@@ -104,17 +104,16 @@ void EasySet_DrawComboItem(const DRAWITEMSTRUCT* item) {
     return;
   }
   if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+    // The item's text is the icon's number: the icon alone shows, centred.
     Dlg_FillItemBackground(item, 0);
     WCHAR text[16] = {};
     const LRESULT length = SendMessageW(item->hwndItem, CB_GETLBTEXTLEN, item->itemID, 0);
     if (length >= 0 && length < 16)
       SendMessageW(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
     const int icon = EasySet_IconFromText(text);
+    const int left = item->rcItem.left + (item->rcItem.right - item->rcItem.left - 16) / 2;
     const int top = item->rcItem.top + (item->rcItem.bottom - item->rcItem.top - 16) / 2;
-    EasySet_DrawStripIcon(item->hDC, 480, icon, item->rcItem.left + 2, top);
-    DRAWITEMSTRUCT shifted = *item;
-    shifted.rcItem.left += 20;
-    Cmn_DrawIconText(&shifted, 0, text);
+    EasySet_DrawStripIcon(item->hDC, 480, icon, left, top);
   }
   if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && item->hwndItem == GetFocus()))
     Dlg_DrawFocusRect(item, 0);

@@ -13,6 +13,7 @@
 #include "dialog_helpers/dialog_items.h"
 #include "easyset/easyset_file.h"
 #include "easyset/easyset_icons.h"
+#include "easyset_area/easyset_area.h"
 #include "easyset/easyset_popups.h"
 #include "easyset/easyset_store.h"
 #include "easyset/restore_checks.h"
@@ -85,7 +86,11 @@ struct EditState {
   HWND tooltip = nullptr;
 };
 
-EditState* StateOf(HWND dialog) { return reinterpret_cast<EditState*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+// The dialog's window data holds its page context, as every dialog's does
+// for the services that read it (the constraint run); the state is a
+// property beside it.
+constexpr const WCHAR* kStateProp = u"VxEditEasySetState";
+EditState* StateOf(HWND dialog) { return static_cast<EditState*>(GetPropW(dialog, kStateProp)); }
 const PageContext* PageOf(HWND dialog) {
   const EditState* s = StateOf(dialog);
   return s ? s->page : nullptr;
@@ -377,7 +382,8 @@ bool FillList(HWND dialog, const PageContext* page) {
 void OnInit(HWND dialog, LPARAM lParam) {
   auto* state = new EditState{};
   state->page = reinterpret_cast<const PageContext*>(lParam);
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+  SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+  SetPropW(dialog, kStateProp, state);
   const PageContext* page = state->page;
   if (OEMDEV* copy = Sheet_GetPrivateDevModeCopy(page); copy && Sheet_GetPrivateDevMode(page))
     *copy = *Sheet_GetPrivateDevMode(page);
@@ -636,20 +642,11 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
   return 0;
 }
 
+// A row: the favourite as the pages' combo shows it, its owner icon first.
 void DrawRow(const DRAWITEMSTRUCT* item) {
-  if (item->itemID == static_cast<UINT>(-1)) return;
-  const auto* row = reinterpret_cast<const EasySetEditItem*>(item->itemData);
-  const bool selected = item->itemState & ODS_SELECTED;
-  HBRUSH back = GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-  FillRect(item->hDC, &item->rcItem, back);
-  if (!row || !row->record) return;
-  SetBkMode(item->hDC, TRANSPARENT);
-  SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  // The kind in front: shared favourites carry a mark.
-  std::u16string text = (row->record->isPersonal ? u"   " : u"* ") + NameOf(row->record);
-  RECT r = item->rcItem;
-  r.left += 2;
-  DrawTextW(item->hDC, text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  const auto* row = item->itemID == static_cast<UINT>(-1) ? nullptr
+                                                          : reinterpret_cast<const EasySetEditItem*>(item->itemData);
+  EasySet_DrawPageComboItem(item, row ? row->record : nullptr);
 }
 
 INT_PTR OnDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
@@ -715,6 +712,7 @@ INT_PTR CALLBACK EditEasySetDlg_Proc(HWND dialog, UINT message, WPARAM wParam, L
       // The rows go with the list before the state.
       SendMessageW(List(dialog), LB_RESETCONTENT, 0, 0);
       EasySetSummary_FreeTable(&s->table);
+      RemovePropW(dialog, kStateProp);
       SetWindowLongPtrW(dialog, DWLP_USER, 0);
       delete s;
       return 0;

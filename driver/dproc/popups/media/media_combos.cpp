@@ -12,7 +12,6 @@
 #include "dialog_helpers/owner_draw.h"
 #include "help_files/help_files.h"
 #include "media_list/media_list.h"
-#include "media/paper_setting.h"
 #include "media_list/tray_walk.h"
 #include "page_framework/page_framework.h"
 #include "records/devoption.h"

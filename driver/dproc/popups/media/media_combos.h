@@ -52,3 +52,9 @@ void UnsubclassList(HWND list);
 void CopyTraySettings(const PageContext *page);
 
 }  // namespace media
+
+// Draws one item of a combo whose item data are option entries; the
+// warning icon precedes a forbidden entry when `showDisabledIcon` is set.
+void MediaCombo_DrawItem(HWND dialog, const DRAWITEMSTRUCT *item, BOOL showDisabledIcon);
+// Items of the four media combos are 16 pixels high; 1 when it set one.
+int MediaCombo_MeasureItem(MEASUREITEMSTRUCT *item);

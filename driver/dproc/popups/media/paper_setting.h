@@ -13,9 +13,3 @@ INT_PTR CALLBACK PaperSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, 
 INT_PTR CALLBACK PaperSettingAutoTrayDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Fills the two launchers' slots.
 void PaperSettingDlgs_Install();
-
-// Draws one item of a combo whose item data are option entries; the
-// warning icon precedes a forbidden entry when `showDisabledIcon` is set.
-void MediaCombo_DrawItem(HWND dialog, const DRAWITEMSTRUCT *item, BOOL showDisabledIcon);
-// Items of the four media combos are 16 pixels high; 1 when it set one.
-int MediaCombo_MeasureItem(MEASUREITEMSTRUCT *item);

@@ -377,8 +377,8 @@ void RangeMessage(HWND dialog, const State *s, Dim d, bool inch) {
   MessageBoxW(dialog, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The length may not be smaller than the width on models that say so; the
-// rule holds even where the model has no text for it.
+// The length may not be smaller than the width on models that say so and
+// word the refusal; without the model's texts the paper is taken.
 bool LengthBelowWidth(HWND dialog, const State *s) {
   const ModelContext *ctx = Ctx_Current();
   if (!ctx || !ctx->devCap || !ctx->devCap->bCapPaper_L_LargerThan_W) return false;
@@ -388,7 +388,7 @@ bool LengthBelowWidth(HWND dialog, const State *s) {
   if (!below) return false;
   if (!Ctx_ShowMessage(dialog, kTextBlockEntryUnits * kMsgCaption, kTextBlockEntryUnits * kMsgLongerThanWide,
                        MB_OK | MB_ICONEXCLAMATION))
-    MessageBoxW(dialog, u"The length must not be smaller than the width.", u"", MB_OK | MB_ICONEXCLAMATION);
+    return false;
   Dlg_SetFocusItem(dialog, kWidth);
   return true;
 }

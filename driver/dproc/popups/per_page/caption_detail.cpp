@@ -406,7 +406,7 @@ INT_PTR CALLBACK CaptionDetailDlg_Proc(HWND dialog, UINT message, WPARAM wParam,
       if (!item || !Of(dialog)) return FALSE;
       switch (item->CtlID) {
         case kSummary: DrawSummary(dialog, item); return TRUE;
-        case kColor: Stamp_DrawColorItem(dialog, item); return TRUE;
+        case kColor: Caption_DrawColorItem(dialog, item); return TRUE;
         case kOrient:
         case kPosV:
         case kPosH:

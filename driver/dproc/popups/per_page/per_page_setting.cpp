@@ -30,6 +30,7 @@
 #include "per_page/sub_dialogs.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
+#include "preview/preview.h"
 #include "quality/device_hook.h"
 #include "ranges/ranges.h"
 #include "stop_icons/stop_icons.h"
@@ -163,6 +164,15 @@ LRESULT CALLBACK ListSubclass(HWND list, UINT message, WPARAM wParam, LPARAM lPa
   if (s) {
     if (message == WM_KEYDOWN) s->keyDown = true;
     if (message == WM_KEYUP) s->keyDown = false;
+  }
+  // Owner-drawn rows always repaint across all their columns.
+  if (message == WM_PAINT) {
+    RECT update{}, client{};
+    if (GetUpdateRect(list, &update, FALSE) && GetClientRect(list, &client)) {
+      update.left = client.left;
+      update.right = client.right;
+      InvalidateRect(list, &update, FALSE);
+    }
   }
   WNDPROC own = s ? s->listProc : nullptr;
   return own ? CallWindowProcW(own, list, message, wParam, lParam) : DefWindowProcW(list, message, wParam, lParam);
@@ -428,14 +438,86 @@ void OnSubDialog(HWND dialog, State &s, int id) {
 }
 
 // ---- The summary: the selected entry's sheet, or the job's.
+constexpr int kSummaryTile = 1012, kTabSheetPrinted = 1121, kTabSheetBlank = 1120, kTabSheetMask = 1016;
+
+// The job's settings as the selected entry prints them.
+void ApplyEntry(OEMDEV &o, const PerPageEntry &e) {
+  static const BYTE kStapleModes[] = {1, 2, 3, 4, 3, 4, 5, 6, 7, 8, 9};
+  if (e.nStaple == 0) {
+    o.bStaple = 0;
+  } else if (e.nStaple >= 257 && e.nStaple <= 267) {
+    o.bStaple = 1;
+    o.nStapleMode = kStapleModes[e.nStaple - 257];
+  } else if (e.nStaple != 255) {
+    o.bStaple = 1;
+  }
+  if (e.nHolePunch != 255) o.bPunch = e.nHolePunch != 0;
+  if (e.nPrintType == 1 || e.nPrintType == 2) o.nDuplex = static_cast<BYTE>(e.nPrintType);
+}
+
+void BlitCentred(HDC dc, const RECT &r, int imageId, int maskId) {
+  HMODULE images = Module_GetImageResModule();
+  HBITMAP image = images ? LoadBitmapW(images, MAKEINTRESOURCEW(imageId)) : nullptr;
+  HBITMAP mask = images ? LoadBitmapW(images, MAKEINTRESOURCEW(maskId)) : nullptr;
+  BITMAP info{};
+  if (image && GetObjectW(image, sizeof info, &info)) {
+    const int x = r.left + (r.right - r.left - info.bmWidth) / 2, y = r.top + (r.bottom - r.top - info.bmHeight) / 2;
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, mask ? mask : image);
+    if (mask) {
+      BitBlt(dc, x, y, info.bmWidth, info.bmHeight, mem, 0, 0, SRCAND);
+      SelectObject(mem, image);
+    }
+    BitBlt(dc, x, y, info.bmWidth, info.bmHeight, mem, 0, 0, mask ? SRCINVERT : SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  }
+  if (image) DeleteObject(image);
+  if (mask) DeleteObject(mask);
+}
+
+void TileBackground(HDC dc, const RECT &r) {
+  HMODULE images = Module_GetImageResModule();
+  HBITMAP tile = images ? LoadBitmapW(images, MAKEINTRESOURCEW(kSummaryTile)) : nullptr;
+  BITMAP info{};
+  if (!tile || !GetObjectW(tile, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0) {
+    if (tile) DeleteObject(tile);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+    return;
+  }
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, tile);
+  for (int y = r.top; y < r.bottom; y += info.bmHeight)
+    for (int x = r.left; x < r.right; x += info.bmWidth)
+      BitBlt(dc, x, y, std::min<int>(info.bmWidth, r.right - x), std::min<int>(info.bmHeight, r.bottom - y), mem, 0,
+             0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(tile);
+}
+
 void DrawSummary(State &s, const DRAWITEMSTRUCT *item) {
-  HDC dc = item->hDC;
-  const RECT r = item->rcItem;
-  HBRUSH back = CreateSolidBrush(RGB(64, 96, 128));
-  FillRect(dc, &r, back);
-  DeleteObject(back);
+  const RECT whole = item->rcItem;
+  const int width = whole.right - whole.left, height = whole.bottom - whole.top;
+  if (width <= 0 || height <= 0) return;
+  // Drawn off-screen and copied in one piece.
+  HDC dc = CreateCompatibleDC(item->hDC);
+  HBITMAP surface = CreateCompatibleBitmap(item->hDC, width, height);
+  HGDIOBJ oldSurface = SelectObject(dc, surface);
+  const RECT r{0, 0, width, height};
+  TileBackground(dc, r);
   ModelContext *ctx = Ctx_Current();
   const PerPageEntry &e = Edit(s);
+  const bool tabSheet = EntryRow(s) && e.fgUseTabPaper;
+  if (tabSheet) {
+    BlitCentred(dc, r, e.nPrintType != 0 && e.nPrintType != 4 ? kTabSheetPrinted : kTabSheetBlank, kTabSheetMask);
+  } else if (const OEMDEV *job = Job(s)) {
+    OEMDEV shown = *job;
+    if (EntryRow(s)) ApplyEntry(shown, e);
+    RECT picture = r;
+    const BOOL content = !EntryRow(s) || (e.nPrintType != 0 && e.nPrintType != 4);
+    Preview_DrawPerPage(&shown, dc, &picture, s.page, content, nullptr);
+  }
   WCHAR lines[3][300] = {};
   if (EntryRow(s))
     vx::FormatChecked(lines[0], 300, u"%s%s", {ctx ? ctx->perPageTexts[4] : u"", e.szPageNumber});
@@ -449,6 +531,12 @@ void DrawSummary(State &s, const DRAWITEMSTRUCT *item) {
     else
       vx::FormatChecked(lines[1], 300, u"%s", {ctx ? ctx->perPageTexts[3] : u""});
   }
+  LOGFONTW face{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+  face.lfWeight = FW_BOLD;
+  face.lfHeight = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  HFONT bold = CreateFontIndirectW(&face);
+  HGDIOBJ oldFont = bold ? SelectObject(dc, bold) : nullptr;
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
   int y = r.top + 5;
@@ -457,7 +545,14 @@ void DrawSummary(State &s, const DRAWITEMSTRUCT *item) {
     TextOutW(dc, r.left + 5, y, line, int(std::char_traits<char16_t>::length(line)));
     y += 14;
   }
+  if (oldFont) SelectObject(dc, oldFont);
+  if (bold) DeleteObject(bold);
+  BitBlt(item->hDC, whole.left, whole.top, width, height, dc, 0, 0, SRCCOPY);
+  SelectObject(dc, oldSurface);
+  DeleteObject(surface);
+  DeleteDC(dc);
 }
+
 
 void DrawRow(HWND dialog, State &s, const DRAWITEMSTRUCT *item) {
   HWND list = GetDlgItem(dialog, kListView);
@@ -475,6 +570,15 @@ void DrawRow(HWND dialog, State &s, const DRAWITEMSTRUCT *item) {
   int kinds[std::size(kColumns)];
   const int n = ShownColumns(kinds);
   const bool edge = row == 0 || row == Count(s) + 1;
+  // The start and end rows are written in the italic form of the GUI font.
+  HFONT italic = nullptr;
+  HGDIOBJ oldFont = nullptr;
+  if (edge) {
+    LOGFONTW face{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+    face.lfItalic = TRUE;
+    if ((italic = CreateFontIndirectW(&face))) oldFont = SelectObject(item->hDC, italic);
+  }
   int x = item->rcItem.left;
   for (int c = 0; c < n; ++c) {
     const int width = int(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
@@ -498,6 +602,8 @@ void DrawRow(HWND dialog, State &s, const DRAWITEMSTRUCT *item) {
     DrawTextW(item->hDC, text, -1, &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     x += width;
   }
+  if (oldFont) SelectObject(item->hDC, oldFont);
+  if (italic) DeleteObject(italic);
   if ((item->itemState & ODS_FOCUS) && GetFocus() == list) DrawFocusRect(item->hDC, &item->rcItem);
 }
 

@@ -93,8 +93,25 @@ void ShowNumbers(HWND dialog) {
   SetDlgItemInt(dialog, kStart, static_cast<UINT>(f->nPN_StartNum), TRUE);
 }
 
+// The start-number label and range read as in the Date / Time / Page Edit
+// dialog that opens this one: its texts of those keys replace this
+// dialog's own.
+void BorrowStartNumberTexts() {
+  ModelContext *ctx = Ctx_Current();
+  const ControlTextRecord *from = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_DateTimePageEdit_2055) : nullptr;
+  ControlTextRecord *own = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_PageNumStartNum) : nullptr;
+  if (!from || !own) return;
+  for (const char *key : {"DPE_PageNumStartNum", "DPE_PageNumStartNumRange"})
+    for (const ControlTextRecord *f = from; f->key[0]; ++f) {
+      if (std::strncmp(f->key, key, sizeof f->key) != 0) continue;
+      for (ControlTextRecord *o = own; o->key[0]; ++o)
+        if (std::strncmp(o->key, key, sizeof o->key) == 0) std::memcpy(o->text, f->text, sizeof o->text);
+    }
+}
+
 void OnInitDialog(HWND dialog, LPARAM lParam) {
   stamp::State *s = stamp::Attach(dialog, lParam);
+  BorrowStartNumberTexts();
   stamp::SetTexts(dialog, kPageNumStartDialogId, CT_Dlg_PageNumStartNum);
   s->tip = StopIcon_CreateToolWnd(dialog);
   if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, ctx->hintRecords);

@@ -445,6 +445,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
     }
   }
   s->tip = StopIcon_CreateToolWnd(dialog);
+  if (ctx) StopIcon_StoreRects(dialog, ctx->hintRecords);
   const int balloonTexts[2] = {180, 181};
   const int balloons[2] = {kBalloonY, kBalloonX};
   for (int i = 0; i < 2; ++i) s->balloonTips[i] = BalloonTip(dialog, balloons[i], balloonTexts[i]);
@@ -479,6 +480,13 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   LoadFields(dialog);
   if (!Sheet_CanChange(s->page))
     for (int id : kLocked) Dlg_EnableItem(dialog, id, 0);
+  // The selection change once, so that the list's hints and the enables
+  // show what they show after any later choice of a row.
+  if (CommitAndCheck(dialog)) ShowCurrent(dialog);
+  Constraints(dialog, kList);
+  Hints(dialog);
+  // Font names too long for the combo show whole in the items' tips.
+  if (ComboTip_CreateTable(s->page, dialog, 1)) ComboTip_Subclass(s->page, dialog, kFont);
 }
 
 void OnDestroy(HWND dialog) {

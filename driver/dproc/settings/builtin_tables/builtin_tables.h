@@ -135,9 +135,8 @@ static_assert(sizeof(DialogTabEntry) == 24);
 static_assert(sizeof(CopyProtectTabEntry) == 32);
 static_assert(sizeof(PageProcEntry) == 24);
 
-inline constexpr size_t kControlTextTableCount = 108;
-
-// Identifiers of the control-text tables, in context field order.
+// Identifiers of the control-text tables, in context field order, and their
+// number.
 #include "builtin_tables/control_text_ids.h"
 
 // ---- Heap images.  Each answers the byte size of the image (terminator

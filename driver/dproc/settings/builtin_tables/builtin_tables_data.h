@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "builtin_tables/builtin_tables.h"
+#include "builtin_tables/control_text_ids.h"
 
 struct ControlTextSource {
   const char* key;

@@ -1,6 +1,9 @@
 // Identifiers of the built-in control-text tables, in context field order.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+inline constexpr size_t kControlTextTableCount = 108;
 
 enum ControlTextTable : uint16_t {
   CT_Property_0,

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "constraint/cst_finishing.h"
 #include "constraint/cst_page.h"
 #include "model_defaults/model_defaults.h"
 
@@ -29,18 +30,6 @@ int Cst_AutoChangeRules(const CstPage* page, uint16_t controlId, ChangeRecord** 
 int Cst_ApplyChangeList(const CstPage* page, uint16_t controlId, const ChangeRecord* list);
 void Cst_FreeChangeList(ChangeRecord** list);
 
-int PerPage_MapStapleCode(uint16_t code, uint8_t* value);
-int Cst_IsBindingDependentControl(const CstPage* page, uint16_t controlId);
-
-// The per-binding staple and punch table of the model's finishing lists, for
-// the binding codes 15 (left), 16 (right) and 17 (top).
-struct CmnDevCap;
-int Staple_GetBindingWarning(const CmnDevCap* cap, uint8_t value, uint8_t code);
-int Punch_GetBindingWarning(const CmnDevCap* cap, uint8_t value, uint8_t code);
-int Staple_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, int* newValue);
-int Punch_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, int* newValue);
-// The binding code of the job's binding edge (15 left, 16 right, 17 top ...).
-int Cst_BindingCode(const OEMDEV* dm);
 // Hole punching is on for the job, or for a page range of its per-page list.
 int Cst_IsPunchInUse(const CstPage* page);
 

@@ -8,17 +8,12 @@
 #include "constraint/cst_paper.h"
 #include "constraint/cst_perpage.h"
 #include "constraint/cst_records.h"
+#include "constraint/cst_text.h"
 #include "text_blocks/text_block.h"
 #include "winbase.h"
 #include "winuser.h"
 
 namespace {
-
-size_t Length(const WCHAR* s, size_t max) {
-  size_t n = 0;
-  while (n < max && s[n]) ++n;
-  return n;
-}
 
 bool IsCustomClass(int32_t option) {
   return option == CST_OPT_USERPAPER || option == CST_OPT_USERLONG || option == CST_OPT_USERLARGE;
@@ -27,7 +22,7 @@ bool IsCustomClass(int32_t option) {
 // Shows `text` (escapes expanded on a copy) captioned by entry 0 of `blockHandle`.
 int ShowBox(HGLOBAL blockHandle, const WCHAR* text, UINT style) {
   WCHAR copy[kCstBoxTextUnits] = {};
-  if (text) memcpy(copy, text, Length(text, kCstBoxTextUnits - 1) * sizeof(WCHAR));
+  if (text) memcpy(copy, text, Text_Length(text, kCstBoxTextUnits - 1) * sizeof(WCHAR));
   Cmn_ExpandNewlineEscapes(copy);
   auto* locked = blockHandle ? static_cast<LPCWSTR>(GlobalLock(blockHandle)) : nullptr;
   WCHAR caption[kTextBlockEntryUnits + 1] = {};
@@ -39,22 +34,6 @@ int ShowBox(HGLOBAL blockHandle, const WCHAR* text, UINT style) {
 }
 
 }  // namespace
-
-void Text_AppendLine(WCHAR* text, size_t capacity, const WCHAR* line) {
-  if (!text || capacity == 0 || !line) return;
-  size_t n = Length(text, capacity - 1);
-  if (n > 0) {
-    for (const WCHAR c : {u'\r', u'\n'})
-      if (n < capacity - 1) text[n++] = c;
-  }
-  for (size_t i = 0; line[i] && n < capacity - 1; ++i) text[n++] = line[i];
-  text[n] = 0;
-}
-
-void Cmn_ExpandNewlineEscapes(WCHAR* text) {
-  for (size_t i = 0; text && text[i]; ++i)
-    if (text[i] == u'\\' && text[i + 1] == u'n') text[i] = u' ', text[i + 1] = u'\n', ++i;
-}
 
 int Cst_AddMessage(CstMessageBox* box, int32_t number) {
   if (!box || !box->text) return 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "constraint/cst_page.h"
+#include "constraint/cst_text.h"
 
 // The text of one box under construction: its lines, the message numbers it
 // holds already (each number is added once) and the text block it takes its
@@ -18,14 +19,7 @@ struct CstMessageBox {
   int32_t numberCapacity;
   LPCWSTR block;  // locked text block, may be null
 };
-inline constexpr size_t kCstBoxTextUnits = 1024;
-inline constexpr size_t kCstMessageLineUnits = 581;
 
-// Appends `line` to `text`: copied into an empty text, else after CR LF;
-// never beyond capacity - 1 units.
-void Text_AppendLine(WCHAR* text, size_t capacity, const WCHAR* line);
-// Backslash followed by "n" becomes a space and a line feed (length kept).
-void Cmn_ExpandNewlineEscapes(WCHAR* text);
 // Appends message `number` of the box's block unless the box holds it; the
 // first message is preceded by the heading.  1 when appended.
 int Cst_AddMessage(CstMessageBox* box, int32_t number);

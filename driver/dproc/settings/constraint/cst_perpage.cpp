@@ -3,10 +3,11 @@
 #include <cstring>
 
 #include "constraint/cst_binding.h"
-#include "constraint/cst_changes.h"
-#include "constraint/cst_confirm.h"
+#include "constraint/cst_finishing.h"
 #include "constraint/cst_eval.h"
+#include "constraint/cst_text.h"
 #include "constraint/cst_records.h"
+#include "constraint/cst_text.h"
 #include "devcap/devcap.h"
 #include "features/vocabulary.h"
 #include "constraint/cst_lookup.h"

@@ -26,10 +26,7 @@ constexpr size_t kInitialCapacity = 2;
 constexpr size_t kGrowBy = 4;
 constexpr size_t kNameChars = 64;
 
-std::recursive_mutex& Lock() {
-  static std::recursive_mutex m;
-  return m;
-}
+std::recursive_mutex& Lock() { return Inst_Mutex(); }
 
 struct Table {
   ModelInstanceSlot* slots = nullptr;
@@ -130,8 +127,6 @@ int32_t Select(Find find) {
 
 }  // namespace
 
-void Inst_Lock() { Lock().lock(); }
-void Inst_Unlock() { Lock().unlock(); }
 size_t Inst_Capacity() { return g_table.capacity; }
 size_t Inst_Count() { return g_table.count; }
 ModelInstanceSlot* Inst_FallbackSlot() { return &g_fallback; }

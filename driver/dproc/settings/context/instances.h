@@ -7,16 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "context/instance_slot.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
 
-struct ModelInstanceSlot {
-  char16_t wideName[64];
-  char ansiName[64];
-  int32_t loaded;
-  ModelContext* context;
-};
-static_assert(sizeof(ModelInstanceSlot) == 208);
 
 // ---- Module entry.
 // Process attach and detach of the module; thread attach and detach do
@@ -27,8 +21,6 @@ int32_t Module_OnAttachDetach(HINSTANCE instance, DWORD reason, LPVOID reserved)
 int32_t Inst_CreateTable();
 void Inst_DestroyTable();
 int32_t Inst_GrowTable();
-void Inst_Lock();
-void Inst_Unlock();
 // Capacity and count, for tests and diagnostics.
 size_t Inst_Capacity();
 size_t Inst_Count();

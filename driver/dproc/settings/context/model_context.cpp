@@ -7,7 +7,7 @@
 
 #include "builtin_tables/builtin_tables.h"
 #include "context/ctx_heap.h"
-#include "context/instances.h"
+#include "context/instance_slot.h"
 
 namespace {
 

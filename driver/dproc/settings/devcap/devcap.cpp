@@ -3,6 +3,8 @@
 // two-colour list depends on one), the input trays come before the lists
 // derived from them, and "ALL_InTray" updates the tray codes before the cover
 // and insert tray lists take them.
+#include "devcap/devcap.h"
+
 #include "context/model_context.h"
 #include "devcap/devcap_internal.h"
 

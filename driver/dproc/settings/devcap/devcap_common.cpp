@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "devcap/devcap_common.h"
 #include "devcap/devcap_internal.h"
 #include "winnls.h"
 

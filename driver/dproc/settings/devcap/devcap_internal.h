@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "context/ctx_heap.h"
-#include "devcap/devcap.h"
+#include "devcap/devcap_record.h"
 
 namespace devcap {
 

@@ -3,6 +3,7 @@
 // the numeric ranges of edit fields.
 #include <cstring>
 
+#include "devcap/devcap_common.h"
 #include "devcap/devcap_internal.h"
 
 namespace devcap {

@@ -6,7 +6,9 @@
 #include <iterator>
 
 #include "context/instances.h"
+#include "devcap/devcap_common.h"
 #include "devcap/devcap_internal.h"
+#include "devcap/feature_switches.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "devcap/devcap_common.h"
 #include "devcap/devcap_internal.h"
 
 namespace devcap {

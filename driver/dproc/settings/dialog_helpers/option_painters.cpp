@@ -58,6 +58,29 @@ void Stamp_DrawColorItem(HWND, const DRAWITEMSTRUCT *item) {
   });
 }
 
+int Caption_SwatchBitmapOf(LONG colour) {
+  struct Swatch {
+    COLORREF colour;
+    int bitmap;
+  };
+  static const Swatch kSwatches[] = {
+      {0x000000, 1124}, {0xC0C0C0, 1136}, {0x808080, 1127}, {0x000080, 1131}, {0x0000FF, 1135},
+      {0x800080, 1134}, {0xFF00FF, 1130}, {0x008000, 1128}, {0x00FF00, 1129}, {0x008080, 1133},
+      {0x00FFFF, 1138}, {0x800000, 1132}, {0xFF0000, 1125}, {0x808000, 1137}, {0xFFFF00, 1126},
+  };
+  for (const Swatch &s : kSwatches)
+    if (s.colour == static_cast<COLORREF>(colour)) return s.bitmap;
+  return 0;
+}
+
+void Caption_DrawColorItem(HWND, const DRAWITEMSTRUCT *item) {
+  PaintItem(item, [&](const OptionEntryHead *entry) {
+    Display d(entry);
+    const int swatch = Caption_SwatchBitmapOf(entry->nValue);
+    Cmn_DrawIconBitmapItem(item, 0xFFFF, swatch, swatch ? kSwatchMaskBitmap : 0, 0, d.text, 16, 16);
+  });
+}
+
 void Stamp_DrawPositionItem(HWND, const DRAWITEMSTRUCT *item) {
   PaintItem(item, [&](const OptionEntryHead *entry) {
     Display d(entry);

@@ -44,4 +44,9 @@ void Stamp_DrawPositionItem(HWND window, const DRAWITEMSTRUCT *item);
 // The swatch bitmap of a colour value, and the strip cell of a position
 // value (-1 when the value has no picture).
 int Stamp_SwatchBitmapOf(LONG value);
+// The swatch bitmap of a caption colour (a COLORREF); 0 for a colour that
+// has none.
+int Caption_SwatchBitmapOf(LONG colour);
+// An item of a caption colour list: the colour's swatch and its text.
+void Caption_DrawColorItem(HWND window, const DRAWITEMSTRUCT *item);
 int Stamp_PositionCellOf(LONG value);

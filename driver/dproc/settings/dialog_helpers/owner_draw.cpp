@@ -12,7 +12,10 @@ BitmapSize Bmp_GetSize(HBITMAP bitmap) {
 
 int Dlg_ItemBackgroundColour(const DRAWITEMSTRUCT *item) {
   const bool selected = item->itemState & ODS_SELECTED;
-  const bool disabled = item->CtlType != ODT_LISTBOX && (item->itemState & ODS_DISABLED);
+  const bool disabled = item->itemState & ODS_DISABLED;
+  // A disabled list keeps its rows on the window colour and marks the
+  // selected one with the face colour, under grey text a person can read.
+  if (item->CtlType == ODT_LISTBOX) return selected ? (disabled ? COLOR_BTNFACE : COLOR_HIGHLIGHT) : COLOR_WINDOW;
   if (selected) return disabled ? COLOR_INACTIVECAPTION : COLOR_HIGHLIGHT;
   return disabled ? COLOR_BTNFACE : COLOR_WINDOW;
 }

@@ -190,7 +190,39 @@ void MediaList_ReleaseImages(HWND window, int controlId) {
     ImageList_Destroy(old);
 }
 
+namespace {
+
+// Each column as wide as its widest cell (the tray names, the paper texts),
+// the picture before the text of the first and the orientation column
+// counted, and never narrower than its title made it.
+void FitColumns(HWND list, int rows) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int c = 0; c < columns; ++c) {
+    int widest = int(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
+    const int picture = c == 0 || c == 2 ? 18 : 0;
+    for (int r = 0; r < rows; ++r) {
+      WCHAR text[260] = {};
+      LVITEMW it{};
+      it.iSubItem = c;
+      it.pszText = text;
+      it.cchTextMax = 260;
+      SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&it));
+      const int need = int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text))) + 12 + picture;
+      if (text[0] && need > widest) widest = need;
+    }
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(widest, 0));
+  }
+}
+
+}  // namespace
+
 int MediaList_FillRows(HWND window, const PageContext *page, int controlId) {
+  const MediaTypeLists *lists = Lists();
+  return MediaList_FillRowsWithTypes(window, page, controlId, lists ? lists->types : nullptr);
+}
+
+int MediaList_FillRowsWithTypes(HWND window, const PageContext *page, int controlId, const MediaTypeListItem *types) {
   HWND list = GetDlgItem(window, controlId);
   const CmnDevCap *cap = Cap();
   const MediaTypeLists *lists = Lists();
@@ -221,7 +253,7 @@ int MediaList_FillRows(HWND window, const PageContext *page, int controlId) {
     int column = 1;
     MediaList_SetCell(list, rows, column++, TextOf(lists->sizes, record.nMediaSize));
     MediaList_SetCell(list, rows, column++, TextOf(lists->orientations, record.nMediaOrient));
-    MediaList_SetCell(list, rows, column++, TextOf(lists->types, record.nMediaType));
+    MediaList_SetCell(list, rows, column++, TextOf(types, record.nMediaType));
     if (CmnDevCap_UseMediaWeightColumn(cap)) MediaList_SetCell(list, rows, column++, TextOf(lists->weights, record.nMediaWeight));
     if (CmnDevCap_UseMediaColorColumn(cap)) MediaList_SetCell(list, rows, column++, TextOf(lists->colors, record.nMediaColor));
     if (CmnDevCap_UseMediaHoleColumn(cap)) MediaList_SetCell(list, rows, column++, TextOf(lists->prePunched, record.byMediaHole));
@@ -233,6 +265,7 @@ int MediaList_FillRows(HWND window, const PageContext *page, int controlId) {
     if (vx::FormatChecked(line, 128, u"media list: %d trays past the first %d are not shown\n", {more, rows}) >= 0)
       OutputDebugStringW(line);
   }
+  FitColumns(list, rows);
   if (lastVisible >= 0 && rows > 0) {
     int keep = lastVisible < rows ? lastVisible : rows - 1;
     if ((GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL) && keep > 0) --keep;

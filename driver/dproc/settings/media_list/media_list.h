@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "features/option_records.h"
+#include "model_defaults/model_defaults.h"
 #include "sheet/sheet.h"
 
 // Nonzero when the model shows the column of `keyword` ("MediaTypeList_Tray",
@@ -34,6 +35,11 @@ void MediaList_ReleaseImages(HWND window, int controlId);
 // number of columns each row filled, 0 without rows.  The host's DWLP_USER
 // is the page context the rows are drawn with.
 int MediaList_FillRows(HWND window, const PageContext *page, int controlId);
+// The same with the media-type names taken from `types` (a list ended by an
+// entry with an empty keyword) instead of the model's: a dialog that names
+// custom media in its own copy of the list shows those names in the rows as
+// well as in its combo.
+int MediaList_FillRowsWithTypes(HWND window, const PageContext *page, int controlId, const MediaTypeListItem *types);
 // The item parameter of a row: the index of its tray; -1 without the row.
 LPARAM MediaList_GetItemParam(HWND window, int row, int subItem, int controlId);
 // WM_DRAWITEM of the list: rows on the button face when `grey` is set.

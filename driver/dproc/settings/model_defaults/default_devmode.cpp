@@ -343,12 +343,6 @@ bool DevMode_SetTrayPaperType(OEMDEV* dev, LONG trayCode, SHORT paperType) {
   return true;
 }
 
-LONG DevMode_FontNameNumber(const CHAR (&name)[32]) {
-  LONG sum = 0;
-  for (CHAR c : name) sum += static_cast<unsigned char>(c);
-  return sum;
-}
-
 namespace {
 void SetName(CHAR (&field)[32], const char* text) {
   std::memset(field, 0, sizeof field);
@@ -671,8 +665,10 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
     dev.ColorAdjustMFP.nMatchType = 0;
   }
   b.WatermarkFonts();
-  dev.nFrontCoverMode = 4;
-  dev.nBackCoverMode = 4;
+  // The blank cover of the mode list in use: the job header's (4), or the
+  // driver's own first mode (1) where the driver prints the covers.
+  dev.nFrontCoverMode = cap && cap->bCapFCoverPrint ? 1 : 4;
+  dev.nBackCoverMode = cap && cap->bCapBCoverPrint ? 1 : 4;
 }
 
 void Qmd_BuildDefaultDevMode(QmdFile* file, CmnDevCap* cap, int flag, const char* countryPaper, HMODULE module,

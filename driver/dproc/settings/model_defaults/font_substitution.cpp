@@ -38,6 +38,12 @@ Fn Bind(HMODULE module, const char* name) {
 
 }  // namespace
 
+LONG DevMode_FontNameNumber(const CHAR (&name)[32]) {
+  LONG sum = 0;
+  for (CHAR c : name) sum += static_cast<unsigned char>(c);
+  return sum;
+}
+
 bool XLFont_Open(HMODULE module, LPCWSTR fontModule, XLFontModule* out) {
   if (!fontModule || !fontModule[0] || !out) return false;
   HMODULE fonts = LoadBeside(module, fontModule);

@@ -239,6 +239,10 @@ int Form_ScanSharedFolder(FormList* list, const WCHAR* folder) {
 
 int Form_SaveSharedEntries(FormList* list) {
   if (!list || !list->key) return 0;
+  // No shared forms where none were stored: nothing to store (a missing
+  // count reads as none).
+  DWORD stored = 0;
+  if (!list->firstShared && !FormStore_ReadDword(list->key, u"SharedFormCount", &stored)) return 0;
   std::vector<FormStoreValue> values;
   DWORD n = 0;
   for (FormEntry* e = list->firstShared; e; e = e->next) values.push_back({FormStore_Name("Form%u", ++n), e->path, 0, false});
@@ -250,13 +254,19 @@ int Form_SaveSharedEntries(FormList* list) {
 int Form_SaveList(FormList* list) {
   if (!list || !list->key) return 0;
   DWORD old = 0;
-  if (!FormStore_ReadDword(list->key, u"FormCount", &old)) old = 0;
+  const bool counted = FormStore_ReadDword(list->key, u"FormCount", &old);
+  if (!counted) old = 0;
+  // An empty list where no list was stored is what the store says already.
+  DWORD shared = 0;
+  if (!counted && !list->firstShared && !list->firstLocal &&
+      !FormStore_ReadDword(list->key, u"SharedFormCount", &shared))
+    return 1;
   // Every value is made before the first is written, so the numbering is
   // that of the whole list whatever write fails.
   std::vector<FormStoreValue> values;
   DWORD n = 0;
   for (FormEntry* e = list->firstShared; e; e = e->next) values.push_back({FormStore_Name("Form%u", ++n), e->path, 0, false});
-  const DWORD shared = n;
+  shared = n;
   for (FormEntry* e = list->firstLocal; e; e = e->next) values.push_back({FormStore_Name("Form%u", ++n), e->path, 0, false});
   values.push_back({u"SharedFormCount", {}, shared, true});
   values.push_back({u"FormCount", {}, n, true});

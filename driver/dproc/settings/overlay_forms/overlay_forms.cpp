@@ -35,10 +35,14 @@ void Form_SetUsable(FormEntry* entry, uint32_t usable) {
   if (entry) memcpy(entry->header + kUsableOffset, &usable, sizeof usable);
 }
 
-FormChosenSlot& Form_ChosenSlot(const void* workArea) {
+static std::map<const void*, FormChosenSlot>& ChosenSlots() {
   static std::map<const void*, FormChosenSlot> slots;
-  return slots[workArea];
+  return slots;
 }
+
+FormChosenSlot& Form_ChosenSlot(const void* workArea) { return ChosenSlots()[workArea]; }
+
+void Form_ReleaseChosen(const void* workArea) { ChosenSlots().erase(workArea); }
 
 void Form_ClearChosen(const void* workArea) {
   FormChosenSlot& slot = Form_ChosenSlot(workArea);

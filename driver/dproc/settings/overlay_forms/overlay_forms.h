@@ -119,6 +119,9 @@ int Form_IsSharedIndex(HANDLE printer, int position);
 // The print-start check of a job's forms: 1 lets the job print, 0 stops it
 // (after the user said No to the question, or with a notice).
 int CheckFormFile_Impl(HANDLE printer, const OEMDEV* dev, const DevOption* devOption);
+// The UI module's export of that check, as the interface module calls it
+// (with the job's DC, which the check does not read).
+extern "C" int WINAPI CheckFormFile(HANDLE printer, HDC dc, void* oemDev, void* devOption);
 // The same check under the current model (CheckFormFile_Impl selects the
 // printer's model first).
 int Form_CheckJobForms(HANDLE printer, const OEMDEV* dev, const DevOption* devOption);
@@ -169,6 +172,9 @@ struct FormChosenSlot {
 FormChosenSlot& Form_ChosenSlot(const void* workArea);
 // Forgets the sheet's chosen forms (a new resolution class leaves none).
 void Form_ClearChosen(const void* workArea);
+// Drops the sheet's slot when its form list is closed: a later sheet whose
+// work area takes the same address starts with no chosen forms.
+void Form_ReleaseChosen(const void* workArea);
 // Whether the form fits the job's resolution, as the page that lists it
 // marked it.
 uint32_t Form_IsUsable(const FormEntry* entry);

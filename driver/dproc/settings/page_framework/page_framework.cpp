@@ -90,13 +90,11 @@ ConstraintRunFn g_runner = nullptr;
 void Page_SetConstraintRunner(ConstraintRunFn run) { g_runner = run; }
 
 unsigned Page_DoConstraints(int mode, HWND page, HWND tooltip, WORD controlId, int listIndex, void *extra) {
-  ConstraintRunFn run = g_runner;
-  if (!run) {
-    HMODULE ui = GetModuleHandleW(u"VORDEX_U.DLL");
-    if (!ui) return 0;
-    run = reinterpret_cast<ConstraintRunFn>(reinterpret_cast<void *>(GetProcAddress(ui, "DoConstraints")));
-  }
-  return run ? run(mode, page, tooltip, controlId, listIndex, extra) : 0;
+  if (ConstraintRunFn run = g_runner) return run(mode, page, tooltip, controlId, listIndex, extra);
+  HMODULE ui = GetModuleHandleW(u"VORDEX_U.DLL");
+  if (!ui) return 0;
+  auto bound = reinterpret_cast<decltype(&DoConstraints)>(reinterpret_cast<void *>(GetProcAddress(ui, "DoConstraints")));
+  return bound ? static_cast<unsigned>(bound(mode, page, tooltip, controlId, listIndex, extra)) : 0;
 }
 
 unsigned Page_ApplyControlChange(HWND page, HWND tooltip, WORD controlId, int listIndex,

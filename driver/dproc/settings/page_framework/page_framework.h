@@ -96,6 +96,8 @@ typedef unsigned(WINAPI *ConstraintRunFn)(int mode, HWND page, HWND tooltip, WOR
 // export "DoConstraints" bound by name; 0 while neither is there (as a run
 // for a page without sheet answers).
 unsigned Page_DoConstraints(int mode, HWND page, HWND tooltip, WORD controlId, int listIndex, void *extra);
+// The UI module's export of the constraint run, as other modules bind it.
+extern "C" int WINAPI DoConstraints(int mode, HWND page, HWND tooltip, WORD controlId, int listIndex, void *host);
 // Puts a runner in place of the export (null: the export again).  For
 // hosts that run the engine themselves and for tests.
 void Page_SetConstraintRunner(ConstraintRunFn run);

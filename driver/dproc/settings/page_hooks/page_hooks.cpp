@@ -150,5 +150,16 @@ void PageHooks_Install() {
   PreviewServices preview = Preview_Services();
   preview.drawPictureFrame = Page_DrawPictureFrame;
   preview.addViewTips = Tip_AddViewTips;
+  // The header/footer cell asks the device's settings as last acquired.
+  preview.deviceHeaderFooter = [](int number, BYTE header[4], BYTE footer[4]) -> int {
+    const ModelContext *model = Ctx_Current();
+    if (!model || number < 1 || number > kHeaderFooterDevSettings) return 0;
+    const HeaderFooterDevSetting &s = model->headerFooterDevSettings[number - 1];
+    if (!s.bEnabled) return 0;
+    const BYTE h[4] = {s.bHeaderUserName, s.bHeaderDateTime, s.bHeaderSerialNum, s.bHeaderJobNum};
+    const BYTE f[4] = {s.bFooterUserName, s.bFooterDateTime, s.bFooterSerialNum, s.bFooterJobNum};
+    for (int i = 0; i < 4; ++i) header[i] = h[i], footer[i] = f[i];
+    return 1;
+  };
   Preview_SetServices(preview);
 }

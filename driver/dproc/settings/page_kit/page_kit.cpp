@@ -12,6 +12,7 @@
 #include "page_header/page_header.h"
 #include "popup_draw/popup_draw.h"
 #include "prsht.h"
+#include "records/sheet_state.h"
 #include "stop_icons/stop_icons.h"
 
 namespace {
@@ -36,6 +37,12 @@ const PageContext *Page_InitDocumentPage(HWND page, LPARAM lParam, int pageId, i
 }
 
 void Page_NotifyChanged(HWND page) {
+  // The My Tab child dialog is not a page of the sheet: its changes are the
+  // My Tab page's.
+  const auto *context = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
+  const PageWorkArea *work = context ? Sheet_GetWorkArea(context) : nullptr;
+  const MyTabBlock *block = work ? work->pMyTabBlock : nullptr;
+  if (block && block->hChild == page && GetParent(page)) page = GetParent(page);
   if (HWND sheet = GetParent(page)) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 

@@ -14,7 +14,8 @@
 // shows its hints.  Answers the page context.
 const PageContext *Page_InitDocumentPage(HWND page, LPARAM lParam, int pageId, int pageTexts);
 
-// The sheet lights its Apply button for the page.
+// The sheet lights its Apply button for the page (for the My Tab page when
+// `page` is its child dialog).
 void Page_NotifyChanged(HWND page);
 // WM_PAINT of the Other page: the device module's logo of the document
 // pages over the page's client area.  Always 1.

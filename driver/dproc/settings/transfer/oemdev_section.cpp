@@ -15,7 +15,7 @@
 #include "devcap/devcap.h"
 #include "records/bounds.h"
 #include "records/oemdev_keys.h"
-#include "transfer/personal_info.h"
+#include "transfer/credentials.h"
 
 namespace {
 

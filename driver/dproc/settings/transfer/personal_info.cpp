@@ -27,7 +27,6 @@ using xfer::Session;
 
 namespace {
 
-std::atomic<CredentialCipherFn> g_cipher{nullptr};
 
 WCHAR Upper(WCHAR c) { return (c >= 'a' && c <= 'z') ? static_cast<WCHAR>(c - 32) : c; }
 
@@ -206,30 +205,6 @@ DWORD IniFile_GetValue(const IniTextFile* file, const WCHAR* section, const WCHA
   if (!IniFile_FindKey(file, header, key, buffer, size)) CopyCut(buffer, size, dflt ? dflt : u"");
   return static_cast<DWORD>(std::char_traits<char16_t>::length(buffer));
 }
-
-void Xfer_SetCredentialCipher(CredentialCipherFn cipher) { g_cipher.store(cipher); }
-
-// Enciphers a password into its field; false when it cannot be stored
-// enciphered (it is then not stored at all).
-bool Xfer_PutPassword(HANDLE printer, OEMDEV* dev, size_t offset, size_t bytes, size_t lengthOffset,
-                 std::u16string_view text) {
-  CredentialCipherFn cipher = g_cipher.load();
-  if (!cipher) return false;
-  std::vector<BYTE> out(bytes + 64, 0);
-  const int n = cipher(printer, reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size() * 2),
-                       out.data(), static_cast<DWORD>(out.size()));
-  if (n <= 0 || static_cast<size_t>(n) > bytes) {
-    Cipher_Wipe(out.data(), out.size());
-    return false;
-  }
-  memset(At(dev, offset), 0, bytes);
-  memcpy(At(dev, offset), out.data(), static_cast<size_t>(n));
-  Cipher_Wipe(out.data(), out.size());
-  const SHORT len = static_cast<SHORT>(n);
-  memcpy(At(dev, lengthOffset), &len, 2);
-  return true;
-}
-
 
 int ZUDEROV_CheckInputLimit(const char* fieldName, const WCHAR* text, int maxChars) {
   return TBLimit_CheckString(fieldName, text, maxChars);

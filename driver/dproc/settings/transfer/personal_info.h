@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/oemdev.h"
+#include "transfer/credentials.h"
 
 // ---- The INI reader: a file as a list of lines cut only at CR LF.
 class IniTextLine {
@@ -40,19 +41,6 @@ DWORD IniFile_GetValue(const IniTextFile* file, const WCHAR* section, const WCHA
 bool IniLine_IsSection(const IniTextLine& line, const WCHAR* name);
 bool IniLine_IsComment(const IniTextLine& line);
 bool IniLine_SplitKeyValue(const IniTextLine& line, WCHAR* key, DWORD keySize, WCHAR* value, DWORD valueSize);
-
-// ---- Credentials.  Passwords are stored only enciphered: the cipher is
-// installed by the module that provides it (answers the enciphered length,
-// or 0 / below 0 when it cannot encipher).  Without one, a password is not
-// stored and the import reports it like a refused value.
-typedef int (*CredentialCipherFn)(HANDLE printer, const BYTE* plain, DWORD plainBytes, BYTE* out, DWORD outCapacity);
-void Xfer_SetCredentialCipher(CredentialCipherFn cipher);
-// Enciphers `text` (as UTF-16 bytes) into the private part's field at
-// `offset` (`bytes` long) and its length into the SHORT at `lengthOffset`;
-// false, with both untouched, when there is no cipher or the result does not
-// fit.
-bool Xfer_PutPassword(HANDLE printer, OEMDEV* dev, size_t offset, size_t bytes, size_t lengthOffset,
-                      std::u16string_view text);
 
 // ---- The exports (result codes of transfer/settings_transfer.h).
 int ZUDEROV_PersonalInfoImport_Impl(const char* printerName, const char* path);

@@ -3,6 +3,7 @@
 
 #include <errhandlingapi.h>
 #include <winerror.h>
+#include <winnls.h>
 
 #include <cstring>
 
@@ -180,4 +181,12 @@ int SetIO_CheckHeader(const SettingsHeader* header, const WCHAR* driverName, con
   for (size_t i = 0; i < l; ++i)
     if (FoldAscii(lang[i]) != FoldAscii(ui[i])) return kHeaderOtherLanguage;
   return kHeaderOk;
+}
+
+void Xfer_UiLanguageCode(WCHAR* out, DWORD cch) {
+  WCHAR buf[16] = {};
+  if (GetLocaleInfoW(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), LOCALE_SABBREVLANGNAME, buf, 16) <= 0) buf[0] = 0;
+  DWORD n = 0;
+  for (; n + 1 < cch && n < 7 && buf[n]; ++n) out[n] = (buf[n] >= 'a' && buf[n] <= 'z') ? buf[n] - 32 : buf[n];
+  out[n] = 0;
 }

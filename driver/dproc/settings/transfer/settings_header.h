@@ -88,3 +88,7 @@ enum : int {
 // user-interface language code as a header stores it, ASCII case ignored
 // (else 11).  The version and system texts take no part.
 int SetIO_CheckHeader(const SettingsHeader* header, const WCHAR* driverName, const WCHAR* language);
+
+// The user-interface language code a header stores: the abbreviated name of
+// the user's UI language, upper case (e.g. "ENU").
+void Xfer_UiLanguageCode(WCHAR* out, DWORD cch);

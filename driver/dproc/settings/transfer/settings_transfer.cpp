@@ -68,14 +68,6 @@ void ReadUserValues(Session& s) {
 
 }  // namespace
 
-void Xfer_UiLanguageCode(WCHAR* out, DWORD cch) {
-  WCHAR buf[16] = {};
-  if (GetLocaleInfoW(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), LOCALE_SABBREVLANGNAME, buf, 16) <= 0) buf[0] = 0;
-  DWORD n = 0;
-  for (; n + 1 < cch && n < 7 && buf[n]; ++n) out[n] = (buf[n] >= 'a' && buf[n] <= 'z') ? buf[n] - 32 : buf[n];
-  out[n] = 0;
-}
-
 int ZUDEROV_CheckSettingsHeader(const SettingsHeader* header, const WCHAR* driverName) {
   WCHAR lang[8];
   Xfer_UiLanguageCode(lang, 8);

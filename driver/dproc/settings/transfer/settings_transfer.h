@@ -6,25 +6,7 @@
 #include <winnt.h>
 
 #include "transfer/settings_image.h"
-
-enum : int {
-  kXferOk = 0,
-  kXferCannotOpen = 1,           // the printer cannot be opened
-  kXferNoDevMode = 2,            // no DEVMODE, or one without a private part
-  kXferDevModeNotStored = 3,     // the DEVMODE cannot be stored as the default
-  kXferBlockNotRead = 4,         // the printer settings block cannot be read
-  kXferBlockNotWritten = 5,      // the printer settings block cannot be written
-  kXferNoMemory = 6,
-  kXferFileNotRead = 7,          // the file, or one of its sections, cannot be read
-  kXferFileNotWritten = 8,
-  kXferDefaultsNotStored = 9,    // the install-time defaults cannot be stored
-  kXferOtherModel = 10,
-  kXferOtherLanguage = 11,
-  kXferUnused = 12,
-  kXferOtherVersion = 13,
-  kXferInputLimit = 14,          // a personal-data value breaks its input limit
-  kXferFixedNotStored = 15,
-};
+#include "transfer/transfer_codes.h"
 
 int ZUDEROV_SettingExport_Impl(const char* printerName, const char* path);
 int ZUDEROV_SettingImport_Impl(const char* printerName, const char* path);
@@ -51,7 +33,3 @@ void Qmd_LoadErrorMessages(QmdFile* file);
 // 13), the printer's driver name (else 10), the user-interface language,
 // ASCII case ignored (else 11).
 int ZUDEROV_CheckSettingsHeader(const SettingsHeader* header, const WCHAR* driverName);
-
-// The user-interface language code a header stores: the abbreviated name of
-// the user's UI language, upper case (e.g. "ENU").
-void Xfer_UiLanguageCode(WCHAR* out, DWORD cch);

@@ -14,7 +14,7 @@
 #include "transfer/section_dispatch.h"
 #include "transfer/settings_doc.h"
 #include "transfer/settings_header.h"
-#include "transfer/settings_transfer.h"
+#include "transfer/transfer_codes.h"
 #include "transfer/transfer_store.h"
 
 namespace xfer {

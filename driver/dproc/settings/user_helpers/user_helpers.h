@@ -10,6 +10,8 @@
 #include <securitybaseapi.h>
 #include <windows.h>
 
+#include "user_helpers/user_sid.h"
+
 // ---- Printer facts (the caller opened the printer).
 // The printer's name (at most length - 1 characters, terminated); 0 on
 // failure, leaving only a terminator.  A length of 0 writes nothing.
@@ -35,21 +37,6 @@ DWORD Prn_NormalizePrinterName(const WCHAR *name, const WCHAR *prefix, WCHAR *ou
 // this computer (compared with case) files the name under this computer's
 // name; a local user's job under the bare name.
 DWORD Prn_NormalizePrinterNameLocal(const WCHAR *name, const WCHAR *client, WCHAR *out, DWORD capacity);
-
-// ---- Security identifiers as text ("S-1-5-21-...").
-// The text of a SID into `*text` (LocalFree it); FALSE when it can't be made.
-BOOL Sec_SidToString(PSID sid, WCHAR **text);
-// The SID text of a token's user into `out` (`*length` characters): 87
-// without a length, 122 (and the length the text needs with its terminator)
-// when it does not fit, else the error of the failing step.
-DWORD Sec_GetTokenUserSid(HANDLE token, WCHAR *out, DWORD *length);
-// The SID text of the calling thread's user (its token, else the process
-// token); empty, with 0, when there is no token or no user in it.  A Windows
-// error only when memory runs out.
-DWORD Sec_CurrentUserSidText(std::u16string *text);
-// The SID text of an account of a system; a Windows error when the lookup
-// fails.
-DWORD Sec_AccountSidText(const WCHAR *system, const WCHAR *account, std::u16string *text);
 
 // ---- The user's registry place.
 // Opens `subkey` (may be empty) of the calling thread's user: under

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "user_helpers/user_helpers.h"
+#include "user_helpers/user_sid.h"
 
 namespace {
 

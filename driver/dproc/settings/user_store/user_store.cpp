@@ -573,17 +573,27 @@ int UserStore_ReadOutputMethod(HANDLE printer, const WCHAR* vendor, BYTE* out, D
 }
 
 namespace {
+constexpr DWORD kMostTextBytes = 4096;
+
 // A text value into a field of `capacity` characters (unaligned in the packed
 // private part), always terminated; a missing value is created empty first.
+// A value longer than the field (another program may write one) gives what
+// the field holds and stays as it is stored.
 bool ReloadText(HANDLE printer, const WCHAR* vendor, const WCHAR* subkey, const WCHAR* value, BYTE* field,
                 size_t capacity) {
   Subkey k(printer, vendor, subkey);
   if (!k) return false;
   WCHAR text[64] = {};
-  DWORD type = 0, got = DWORD(capacity * sizeof(WCHAR));
-  if (RegQueryValueExW(k.get(), value, nullptr, &type, reinterpret_cast<BYTE*>(text), &got) != ERROR_SUCCESS) {
+  DWORD type = 0, size = 0;
+  const LONG found = RegQueryValueExW(k.get(), value, nullptr, &type, nullptr, &size);
+  if (found == ERROR_FILE_NOT_FOUND) {
     if (!k.Text(value, text, capacity)) return false;
-    text[0] = 0;
+  } else if (found == ERROR_SUCCESS && size > 0 && size <= kMostTextBytes) {
+    // Bounded: a value larger than any text leaves the field empty.
+    auto data = std::make_unique<BYTE[]>(size);
+    DWORD got = size;
+    if (RegQueryValueExW(k.get(), value, nullptr, &type, data.get(), &got) == ERROR_SUCCESS)
+      memcpy(text, data.get(), std::min<size_t>(got, (capacity - 1) * sizeof(WCHAR)));
   }
   text[capacity - 1] = 0;
   memcpy(field, text, capacity * sizeof(WCHAR));

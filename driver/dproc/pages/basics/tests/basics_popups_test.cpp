@@ -62,6 +62,16 @@ class BasicsPopups : public ::testing::Test {
     vx::ui::ResetScript();
   }
 
+  // A model that interleaves transparencies, media type 260 being one.
+  void InterleaveOnTransparencies() {
+    CmnDevCap *cap = Ctx_Current()->devCap;
+    cap->bCapOHP_Interleave = 1;
+    cap->bCapOHPPrint = 1;
+    BYTE *p = reinterpret_cast<BYTE *>(cap->pMediaType2);
+    for (auto *e = reinterpret_cast<DevCapHeader *>(p); e->szKeyword[0];
+         e = reinterpret_cast<DevCapHeader *>(p += e->dwSize))
+      if (e->nValue == 260) std::strcpy(e->szKeyword, "ohp");
+  }
   // A model that keeps jobs on the device, with the boxes on the device.
   void KeepJobsOnTheDevice() { Ctx_Current()->devCap->nCapBoxSave = 1; }
 
@@ -277,13 +287,7 @@ TEST_F(BasicsPopups, ThePaperSettingButtonsOpenTheirPopups) {
 // another host asks before the interleave goes; this driver's own sheets
 // never ask.
 TEST_F(BasicsPopups, UncollatedCopiesOnTransparenciesAskBeforeTheInterleaveGoes) {
-  CmnDevCap *cap = Ctx_Current()->devCap;
-  cap->bCapOHP_Interleave = 1;
-  cap->bCapOHPPrint = 1;
-  BYTE *p = reinterpret_cast<BYTE *>(cap->pMediaType2);
-  for (auto *e = reinterpret_cast<DevCapHeader *>(p); e->szKeyword[0];
-       e = reinterpret_cast<DevCapHeader *>(p += e->dwSize))
-    if (e->nValue == 260) std::strcpy(e->szKeyword, "ohp");
+  InterleaveOnTransparencies();
   vx::test::SampleSheet host;
   ASSERT_TRUE(host.Init(printer_, true));
   struct Case {
@@ -318,6 +322,36 @@ TEST_F(BasicsPopups, UncollatedCopiesOnTransparenciesAskBeforeTheInterleaveGoes)
     EXPECT_EQ(vx::ui::MessageBoxes().size(), c.answer ? 1u : 0u) << c.what;
     EXPECT_EQ(oem->bOHP, c.ohpAfter) << c.what;
   }
+}
+
+// Leaving the page of a sheet of another host with copies, collation and
+// paper type as they were asks nothing: the interleave question is for a
+// change only.
+TEST_F(BasicsPopups, LeavingThePageUnchangedAsksNoInterleaveQuestion) {
+  InterleaveOnTransparencies();
+  vx::test::SampleSheet host;
+  ASSERT_TRUE(host.Init(printer_, true));
+  OEMDEV *oem = Sheet_GetPrivateDevMode(&host.context);
+  oem->bOHP = 1;
+  oem->bCollate = 0;
+  oem->nCopies = 3;
+  oem->nDefaultSource = 7;
+  oem->PTInfoAuto.nPaperType2 = 260;
+  oem->nMediaType = 260;
+  page_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(100), frame_, Prc_DocPaper1Proc_Impl,
+                             reinterpret_cast<LPARAM>(&host.context));
+  ASSERT_NE(page_, nullptr);
+  ShowWindow(frame_, SW_SHOW);
+  ShowWindow(page_, SW_SHOW);
+  NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
+  SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  ASSERT_EQ(oem->nCopies, 3);
+  vx::ui::ResetScript();
+  EXPECT_EQ(Basics_OnKillActive(page_, &host.context), 0);
+  EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+  EXPECT_EQ(oem->bOHP, 1);
+  DestroyWindow(page_);
+  page_ = nullptr;
 }
 
 // A custom paper type whose base type the device no longer names falls back

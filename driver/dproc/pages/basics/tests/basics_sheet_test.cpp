@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "commctrl.h"
+#include "doc_sheet_session.h"
 #include "prsht.h"
 #include "qmdc/qmdc.h"
 #include "records/devmode.h"
@@ -296,6 +297,46 @@ TEST_F(BasicsSheet, TheTraysPaperTypeBalloonShowsInThePictureOfTheSheet) {
   EXPECT_TRUE(shown);
   EXPECT_GT(area, 0);
   EXPECT_GT(painted, area / 4);
+}
+
+// Carbon copy needs a copy tray: choosing a paper tray while none is left
+// switches carbon copy off, once, with its tray choice back at the
+// defaults; with a copy tray it stays.
+TEST(BasicsCarbonCopy, ATrayChoiceWithoutCopyTraysSwitchesCarbonCopyOff) {
+  for (const bool copyTray : {false, true}) {
+    vx::ui::ResetScript();
+    vx::test::DocSheetSession session;
+    ASSERT_TRUE(session.ready());
+    auto defaults = session.Defaults();
+    auto in = session.Defaults();
+    in->oemDev.CarbonCopyTBL.bCarbonCopy = 1;
+    in->oemDev.CarbonCopyTBL.nCopyOrder = static_cast<SHORT>(defaults->oemDev.CarbonCopyTBL.nCopyOrder + 1);
+    in->oemDev.CarbonCopyTBL.bCopyTray2 = copyTray ? 1 : 0;
+    OEMDev_SetChecksum(&in->oemDev);
+    auto out = std::make_unique<DocDMode>();
+    vx::ui::AnswerMessageBox(IDOK);
+    const LONG r = session.Run(
+        vx::test::DocSheetSession::kBasics, out.get(),
+        [&](HWND sheet, HWND page) {
+          ASSERT_TRUE(vx::test::DocSheetSession::PickText(page, 1006, u"Tray 2"));
+          vx::ui::Press(IDOK)(sheet);
+        },
+        in.get());
+    ASSERT_EQ(r, IDOK) << copyTray;
+    const auto &cc = out->oemDev.CarbonCopyTBL;
+    if (copyTray) {
+      EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+      EXPECT_EQ(+cc.bCarbonCopy, 1);
+      EXPECT_EQ(+cc.nCopyOrder, +in->oemDev.CarbonCopyTBL.nCopyOrder);
+      continue;
+    }
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+    EXPECT_EQ(vx::ui::MessageBoxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(+cc.bCarbonCopy, 0);
+    EXPECT_EQ(+cc.nCopyOrder, +defaults->oemDev.CarbonCopyTBL.nCopyOrder);
+    EXPECT_EQ(std::memcmp(&cc.bCopyTray1, &defaults->oemDev.CarbonCopyTBL.bCopyTray1, 7), 0);
+  }
+  vx::ui::ResetScript();
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "color_adjust/color_adjust_pages.h"
+#include "context/model_context.h"
+#include "sheet/sheet.h"
 #include "page_frame.h"
 #include "profile_list/profile_list.h"
 #include "vx/ui_script.h"
@@ -142,6 +145,42 @@ TEST_F(ProfilePage, StaleIndexesAreCorrectedOnRefresh) {
   ASSERT_TRUE(vx::ui::Pick(f.item(page, kDest), 3));
   EXPECT_EQ(o.nCharDestColor, 135);
   EXPECT_EQ(o.CharDestSc.szProfileName[0], 0);
+}
+
+// Default on the text object of a colour-adjust type 3 model: the default
+// profiles go to the photo and figure objects too, as a choice does.
+TEST_F(ProfilePage, DefaultOfTheTextObjectReachesItsCopiesOnTypeThree) {
+  CmnDevCap* cap = Ctx_Current()->devCap;
+  const auto kept = cap->nCapDlg_ColorAdjustType;
+  cap->nCapDlg_ColorAdjustType = 3;
+  struct Restore {
+    CmnDevCap* cap;
+    decltype(kept) type;
+    ~Restore() { cap->nCapDlg_ColorAdjustType = type; }
+  } restore{cap, kept};
+  f.SetMode(1, 0);
+  f.SelectObject(0);
+  OEMDEV& o = f.settings();
+  HWND page = f.Open(189, ColorAdjPage189_Proc);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(vx::ui::Pick(f.item(page, kRgb), 7));
+  ASSERT_TRUE(vx::ui::Pick(f.item(page, kDest), 3));
+  ASSERT_EQ(o.nImageRGBColor, 257);
+  ASSERT_EQ(o.nGraphDestColor, o.nCharDestColor);
+  const OEMDEV* d = Sheet_InitDefaultPrivateDevMode(f.context());
+  ASSERT_NE(d, nullptr);
+  const SHORT rgb = d->nCharRGBColor, dest = d->nCharDestColor;
+  ASSERT_NE(rgb, 257);
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(1032, BN_CLICKED), reinterpret_cast<LPARAM>(f.item(page, 1032)));
+  for (const auto& [index, record, what] :
+       {std::tuple{&OEMDEV::nCharRGBColor, &OEMDEV::CharRGBSc, "text"},
+        std::tuple{&OEMDEV::nImageRGBColor, &OEMDEV::ImageRGBSc, "photo"},
+        std::tuple{&OEMDEV::nGraphicsRGBColor, &OEMDEV::GraphRGBSc, "figure"}}) {
+    EXPECT_EQ(o.*index, rgb) << what;
+    EXPECT_EQ(std::memcmp(&(o.*record), &o.CharRGBSc, sizeof o.CharRGBSc), 0) << what;
+  }
+  EXPECT_EQ(o.nImageDestColor, dest);
+  EXPECT_EQ(o.nGraphDestColor, dest);
 }
 
 }  // namespace

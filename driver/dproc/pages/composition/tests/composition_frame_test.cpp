@@ -47,7 +47,12 @@ enum : int {
   kHeaderFooter = 1202, kHeaderFooterCombo = 2116, kNumbering = 2338, kHintPlace2533 = 2533,
 };
 
-INT_PTR CALLBACK FrameProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+// The page's parent: counts the changes the page reports to it.
+int g_changeReports = 0;
+INT_PTR CALLBACK FrameProc(HWND, UINT message, WPARAM, LPARAM) {
+  if (message == PSM_CHANGED) ++g_changeReports;
+  return message == WM_INITDIALOG;
+}
 
 // The constraint engine's stand-in: refuses a change of one control.
 int g_refuse = 0;
@@ -202,6 +207,7 @@ class StampFrame : public ::testing::Test {
       std::vector<uint8_t> data(224, 0);
       std::memcpy(data.data(), "VFM1", 4);
       data[4] = 2;
+      data[92] = 600 & 0xFF, data[93] = 600 >> 8;  // made for the sample's jobs, at 600 dpi
       std::memcpy(data.data() + 16, names[i].c_str(), names[i].size());
       HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
       ASSERT_NE(f, INVALID_HANDLE_VALUE);
@@ -420,6 +426,95 @@ TEST_F(StampFrame, AStoredFormThatIsGoneSwitchesTheOverlayOff) {
 // A first-page form and another for the other pages: the summary shows both
 // under their labels in the list's place, a second form not chosen as an
 // empty line.
+// With the shared folder's forms in use, each activation reads the folder
+// again; a form added there moves the user's own forms down the list, and
+// the chosen one is found again by its path.  A writable folder offers
+// A watermark row beyond the list (the list shrank since the row was
+// chosen) names the first row: its watermark is taken, and the sheet is
+// told; an empty list keeps no row.
+TEST_F(StampFrame, AWatermarkRowBeyondTheListFallsBackToTheFirstAndIsAChange) {
+  for (const bool empty : {false, true}) {
+    SheetWatermarks &w = Sheet_GetWorkArea(&sheet_.context)->watermarks;
+    WO_LoadSheetWatermarks(&sheet_.context);
+    ASSERT_GT(w.nOrder, 1);
+    const LONG rows = w.nOrder;
+    if (empty) w.nOrder = 0;
+    settings().wWmkListPos = static_cast<WORD>(rows + 3);
+    std::memset(settings().WmkInfo.szWmkTitle, 0, sizeof settings().WmkInfo.szWmkTitle);
+    g_changeReports = 0;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(+settings().wWmkListPos, 0) << empty;
+    EXPECT_GT(g_changeReports, 0) << empty;
+    WCHAR first[64] = {};
+    SendDlgItemMessageW(page_, kWatermarkList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_EQ(std::u16string(settings().WmkInfo.szWmkTitle), std::u16string(first)) << empty;
+    EXPECT_EQ(SendDlgItemMessageW(page_, kWatermarkList, LB_GETCURSEL, 0, 0), empty ? LB_ERR : 0);
+    Close();
+    w.nOrder = rows;
+  }
+}
+
+// making forms in it.
+TEST_F(StampFrame, TheChosenFormIsFoundAgainAfterTheSharedFolderChanged) {
+  auto form = [](const std::u16string &path) {
+    std::vector<uint8_t> data(224, 0);
+    std::memcpy(data.data(), "VFM1", 4);
+    data[4] = 2;
+    data[92] = 600 & 0xFF, data[93] = 600 >> 8;  // the sample's jobs print at 600 dpi
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &wrote, nullptr);
+    CloseHandle(f);
+  };
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\Shared", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  form(u"C:\\Shared\\B.vfm");
+  form(u"C:\\Mine.vfm");
+  HKEY key = nullptr;
+  ASSERT_EQ(Form_OpenKey(Ctx_Current()->vendorKeyName, u"Office", vx::test::SamplePrinters::kDriver, true, &key),
+            ERROR_SUCCESS);
+  const DWORD count = 1;
+  RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
+  const std::u16string mine = u"C:\\Mine.vfm";
+  RegSetValueExW(key, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE *>(mine.c_str()),
+                 static_cast<DWORD>((mine.size() + 1) * 2));
+  RegCloseKey(key);
+  cap_->bCapOverlay = 1;
+  cap_->nCapOverlay_DlgType = 2;
+  cap_->nCapSoftOverlay_DlgType = 2;
+  cap_->bCapOverlay_Shared = 1;
+  DevOption *dev = Sheet_GetDeviceOptions(&sheet_.context);
+  dev->Overlay_Shared = 1;
+  const std::u16string folder = u"C:\\Shared";
+  std::memset(dev->szSharedFormFolder, 0, sizeof dev->szSharedFormFolder);
+  std::memcpy(dev->szSharedFormFolder, folder.c_str(), folder.size() * 2);
+  settings().nOverlay_Switch_op = 2;
+  settings().bEnable2p = 0;
+  settings().nFormListPos = 1;  // after the one shared form: the user's own
+  ASSERT_NE(Open(), nullptr);
+  auto rowPath = [&](int row) {
+    const LRESULT data = SendDlgItemMessageW(page_, kOverlayList, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
+    const auto *e = data != LB_ERR ? reinterpret_cast<const FormEntry *>(data) : nullptr;
+    return e && e->path ? std::u16string(e->path) : std::u16string();
+  };
+  EXPECT_EQ(rowPath(settings().nFormListPos), mine);
+  form(u"C:\\Shared\\A.vfm");
+  NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
+  SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  EXPECT_EQ(SendDlgItemMessageW(page_, kOverlayList, LB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(+settings().nFormListPos, 2);
+  EXPECT_EQ(rowPath(settings().nFormListPos), mine);
+  EXPECT_EQ(SendDlgItemMessageW(page_, kOverlayList, LB_GETCURSEL, 0, 0), 2);
+  // Making a form in the writable shared folder is offered.
+  const LRESULT n = SendDlgItemMessageW(page_, kSwitch, CB_GETCOUNT, 0, 0);
+  bool share = false;
+  for (LRESULT k = 0; k < n; ++k) {
+    const auto *r = reinterpret_cast<const OptionRecord *>(SendDlgItemMessageW(page_, kSwitch, CB_GETITEMDATA, k, 0));
+    if (r && r->value == 4) share = r->mark == 0;
+  }
+  EXPECT_TRUE(share);
+}
+
 TEST_F(StampFrame, TwoFormsAreSummedUpUnderTheirLabels) {
   StoreForms({"Letter", "Plain"});
   struct Case {
@@ -485,6 +580,47 @@ TEST_F(StampFrame, ListRowsDrawTheirMarkAndText) {
   }
   DeleteDC(dc);
   DeleteObject(surface);
+}
+
+// A header/footer setting the device holds is drawn with a "*" before its
+// name.
+TEST_F(StampFrame, HeaderFooterSettingsOnTheDeviceAreMarked) {
+  ASSERT_NE(Open(), nullptr);
+  HWND combo = GetDlgItem(page_, kHeaderFooterCombo);
+  ASSERT_GT(SendMessageW(combo, CB_GETCOUNT, 0, 0), 1);
+  auto *second = reinterpret_cast<OptionTextExRecord *>(SendMessageW(combo, CB_GETITEMDATA, 1, 0));
+  ASSERT_NE(second, nullptr);
+  const int16_t kept = second->extra;
+  second->extra = 1;
+  HBITMAP surface = vx::gdi::CreateSurface(200, 16);
+  HDC dc = vx::gdi::CreateSurfaceDC(surface, {0, 0}, RECT{0, 0, 200, 16});
+  std::vector<std::u16string> texts;
+  for (UINT row : {0u, 1u}) {
+    auto rec = vx::gdi::StartRecording(dc);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.CtlID = kHeaderFooterCombo;
+    item.itemID = row;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = combo;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 200, 16};
+    item.itemData = static_cast<ULONG_PTR>(SendMessageW(combo, CB_GETITEMDATA, row, 0));
+    SendMessageW(page_, WM_DRAWITEM, kHeaderFooterCombo, reinterpret_cast<LPARAM>(&item));
+    vx::gdi::SetRecorder(dc, nullptr);
+    std::u16string drawn;
+    for (const auto &call : rec->calls)
+      if (call.op == "DrawTextW" || call.op == "TextOutW" || call.op == "ExtTextOutW") drawn += call.text;
+    texts.push_back(drawn);
+  }
+  second->extra = kept;
+  DeleteDC(dc);
+  DeleteObject(surface);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_FALSE(texts[0].empty());
+  EXPECT_NE(texts[0][0], u'*');
+  ASSERT_FALSE(texts[1].empty());
+  EXPECT_EQ(texts[1][0], u'*');
 }
 
 // Forms kept on the device: the user's registrations fill the list; a

@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "doc_sheet_session.h"
+#include "features/option_records.h"
 #include "overlay_forms/overlay_forms.h"
+#include "vx/ui_script.h"
 #include "vx/gdi_surface.h"
 
 namespace {
@@ -24,7 +27,7 @@ enum : int {
   kWatermark = 1208, kWatermarkList = 1280, kWatermarkEdit = 1255, kSwitch = 3104, kOverlayList = 1326,
   kOverlaySummary = 3106, kCopyProtect = 1164, kCopyProtectSetting = 1166, kDateTime = 2113, kPageNumber = 2114,
   kDateTimeSetting = 2115, kHeaderFooter = 1202, kHeaderFooterSetting = 1162, kDefault = 1032,
-  kDevOverlayInfo = 3107,
+  kDevOverlayInfo = 3107, kOverlayInfo = 1279,
 };
 
 class StampPage : public ::testing::Test {
@@ -50,6 +53,38 @@ class StampPage : public ::testing::Test {
           vx::ui::Press(button)(sheet);
         },
         in, extra);
+  }
+  // Host form files made at `dpis` (one file each), registered as the
+  // user's forms of the printer in this order.
+  void StoreHostForms(const std::vector<int> &dpis) {
+    DWORD need = 0;
+    GetPrinterW(session_->printer(), 2, nullptr, 0, &need);
+    std::vector<BYTE> info(need);
+    ASSERT_TRUE(GetPrinterW(session_->printer(), 2, info.data(), need, &need));
+    const WCHAR *driver = reinterpret_cast<PRINTER_INFO_2W *>(info.data())->pDriverName;
+    std::vector<std::u16string> paths;
+    for (size_t i = 0; i < dpis.size(); ++i) {
+      paths.push_back(u"C:\\form" + std::u16string(1, char16_t(u'1' + i)) + u".vfm");
+      std::vector<uint8_t> data(224, 0);
+      std::memcpy(data.data(), "VFM1", 4);
+      data[4] = 2;
+      data[92] = static_cast<uint8_t>(dpis[i] & 0xFF), data[93] = static_cast<uint8_t>(dpis[i] >> 8);
+      HANDLE f = CreateFileW(paths[i].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(f, INVALID_HANDLE_VALUE);
+      DWORD wrote = 0;
+      WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &wrote, nullptr);
+      CloseHandle(f);
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(Form_OpenKey(u"QUENTAR VELISSO", u"Office", driver, true, &key), ERROR_SUCCESS);
+    DWORD count = static_cast<DWORD>(paths.size());
+    RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      const std::u16string name = u"Form" + std::u16string(1, char16_t(u'1' + i));
+      RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(paths[i].c_str()),
+                     static_cast<DWORD>((paths[i].size() + 1) * sizeof(WCHAR)));
+    }
+    RegCloseKey(key);
   }
   std::unique_ptr<DocSheetSession> session_;
 };
@@ -197,34 +232,7 @@ TEST_F(StampPage, DeviceOverlaySummaryTakesTheListsPlace) {
 // a stored position that names no form is chosen again (the first row)
 // rather than taken for another form, and a clicked row is kept.
 TEST_F(StampPage, HostFormPositionsStayInsideTheList) {
-  DWORD need = 0;
-  GetPrinterW(session_->printer(), 2, nullptr, 0, &need);
-  std::vector<BYTE> info(need);
-  ASSERT_TRUE(GetPrinterW(session_->printer(), 2, info.data(), need, &need));
-  const WCHAR *driver = reinterpret_cast<PRINTER_INFO_2W *>(info.data())->pDriverName;
-  std::u16string paths[2];
-  for (int i = 0; i < 2; ++i) {
-    paths[i] = u"C:\\form" + std::u16string(1, char16_t(u'1' + i)) + u".vfm";
-    std::vector<uint8_t> data(224, 0);
-    std::memcpy(data.data(), "VFM1", 4);
-    data[4] = 2;
-    data[92] = 600 & 0xFF, data[93] = 600 >> 8;  // made at 600 dpi, as the sample's jobs print
-    HANDLE f = CreateFileW(paths[i].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD wrote = 0;
-    WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &wrote, nullptr);
-    CloseHandle(f);
-  }
-  HKEY key = nullptr;
-  ASSERT_EQ(Form_OpenKey(u"QUENTAR VELISSO", u"Office", driver, true, &key), ERROR_SUCCESS);
-  DWORD count = 2;
-  RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
-  for (int i = 0; i < 2; ++i) {
-    const std::u16string name = u"Form" + std::u16string(1, char16_t(u'1' + i));
-    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(paths[i].c_str()),
-                   static_cast<DWORD>((paths[i].size() + 1) * sizeof(WCHAR)));
-  }
-  RegCloseKey(key);
+  StoreHostForms({600, 600});  // made at 600 dpi, as the sample's jobs print
 
   auto in = session_->Defaults();
   in->oemDev.nOverlay_Switch_op = 2;
@@ -258,6 +266,95 @@ TEST_F(StampPage, HostFormPositionsStayInsideTheList) {
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
   EXPECT_EQ(+out->oemDev.nOverlay_Switch_op, 2);
   EXPECT_EQ(+out->oemDev.nFormListPos, 1);
+}
+
+// Printing with a host form takes a form made for the job's resolution:
+// a stored choice of another resolution gives way to the first form that
+// fits; with none that fits no form is chosen and the page cannot be left.
+TEST_F(StampPage, HostFormsAreChosenByTheJobsResolution) {
+  const struct {
+    std::vector<int> dpis;
+    int chosen;
+  } cases[] = {{{1200, 600}, 1}, {{1200, 1200}, -1}};
+  for (const auto &c : cases) {
+    vx::ui::ResetScript();
+    StoreHostForms(c.dpis);
+    auto in = session_->Defaults();
+    in->oemDev.nOverlay_Switch_op = 2;
+    in->oemDev.nFormListPos = 0;
+    auto out = std::make_unique<DocDMode>();
+    int selected = -2;
+    bool left = false;
+    if (c.chosen < 0) vx::ui::AnswerMessageBox(IDOK);
+    Session(
+        out.get(),
+        [&](HWND page) {
+          selected = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0));
+          left = S::Leave(page);
+        },
+        IDCANCEL, in.get());
+    EXPECT_EQ(selected, c.chosen) << c.dpis[1];
+    EXPECT_EQ(left, c.chosen >= 0) << c.dpis[1];
+    EXPECT_EQ(vx::ui::MessageBoxes().size(), c.chosen >= 0 ? 0u : 1u) << c.dpis[1];
+  }
+}
+
+// Making a form in the shared folder is offered as not possible while the
+// printer shares no folder; the mode pictures' combo draws rows of 32
+// pixels, the switch's and the header/footer settings' rows of 16.
+TEST_F(StampPage, OverlaySwitchAndOwnerDrawnCombos) {
+  auto out = std::make_unique<DocDMode>();
+  LONG_PTR share = 0;
+  LRESULT heights[3] = {};
+  Session(
+      out.get(),
+      [&](HWND page) {
+        const LRESULT n = SendDlgItemMessageW(page, kSwitch, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+          const LRESULT data = SendDlgItemMessageW(page, kSwitch, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+          const auto *option = reinterpret_cast<const OptionRecord *>(data);
+          if (option && data != CB_ERR && option->value == 4) share = option->mark;
+        }
+        int k = 0;
+        for (int id : {3175, int(kSwitch), 2116}) heights[k++] = SendDlgItemMessageW(page, id, CB_GETITEMHEIGHT, 0, 0);
+        std::filesystem::create_directories("pictures");
+        vx::gdi::WritePng(vx::ui::PaintWindow(GetParent(page)), "pictures/stamp_page_combos.png");
+      },
+      IDCANCEL);
+  EXPECT_NE(share, 0);
+  EXPECT_EQ(heights[0], 32);
+  EXPECT_EQ(heights[1], 16);
+  EXPECT_EQ(heights[2], 16);
+}
+
+// A form deleted in Overlay Information leaves the page's overlay list: its
+// rows are made again from the forms that are left before the page paints.
+TEST_F(StampPage, OverlayListFollowsAFormDeletedInOverlayInformation) {
+  StoreHostForms({600, 600});
+  auto in = session_->Defaults();
+  in->oemDev.nOverlay_Switch_op = 2;
+  in->oemDev.nFormListPos = 0;
+  auto out = std::make_unique<DocDMode>();
+  int before = 0, after = 0;
+  bool opened = false;
+  ASSERT_EQ(Session(
+                out.get(),
+                [&](HWND page) {
+                  before = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCOUNT, 0, 0));
+                  vx::ui::AnswerMessageBox(IDYES);
+                  vx::ui::AnswerDialog({vx::ui::Do([&](HWND) { opened = true; }), vx::ui::Press(1278),
+                                        vx::ui::Press(IDCANCEL)});
+                  // The page's Overlay Information button of this overlay kind.
+                  if (!vx::ui::Click(GetDlgItem(page, kOverlayInfo)) && !vx::ui::Click(GetDlgItem(page, kDevOverlayInfo)))
+                    vx::ui::ResetScript();
+                  after = static_cast<int>(SendDlgItemMessageW(page, kOverlayList, LB_GETCOUNT, 0, 0));
+                  vx::ui::PaintWindow(page);
+                },
+                IDOK, in.get()),
+            IDOK);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(before, 2);
+  EXPECT_EQ(after, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "context/model_context.h"
@@ -18,6 +19,8 @@
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "transfer/easyset_record.h"
+#include "vx/gdi_surface.h"
+#include "text_blocks/text_block.h"
 
 namespace {
 
@@ -98,6 +101,54 @@ TEST_F(EasySetAreaButtons, WithoutAListOnlyTheUntitledItemShows) {
   EXPECT_EQ(SendDlgItemMessageW(page_, kEasySetCombo, CB_GETCURSEL, 0, 0), 0);
   EXPECT_FALSE(Enabled(kEasySetSave));
   EXPECT_FALSE(Enabled(kEasySetEdit));
+}
+
+// What an item of a favourites list draws: the owner icon (shared or the
+// user's own) before the favourite's own icon and its name.
+TEST_F(EasySetAreaButtons, ListItemsDrawTheOwnerIconBeforeTheFavouritesIcon) {
+  HMODULE images = nullptr;
+  if (!Module_GetImageResModule()) {
+    images = LoadLibraryW((sample_.env->DriverDir() + u"\\VORDEX_R.DLL").c_str());
+    ASSERT_NE(images, nullptr);
+    Module_SetImageResModule(images);
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP surface = CreateCompatibleBitmap(dc, 240, 20);
+  HGDIOBJ old = SelectObject(dc, surface);
+  auto recorder = vx::gdi::StartRecording(dc);
+  auto draw = [&](auto paint) {
+    recorder->Clear();
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 240, 20};
+    paint(item);
+    std::vector<std::string> seen;
+    for (const vx::gdi::Call& c : recorder->calls) {
+      if (c.op == "BitBlt" && c.sourceId)
+        seen.push_back(std::to_string(c.sourceId) + "@" + std::to_string(c.args[4] + c.args[5]));
+      if (c.op == "DrawTextW") seen.push_back(std::string(c.text.begin(), c.text.end()));
+    }
+    return seen;
+  };
+  std::unique_ptr<EasySetRecord, void (*)(EasySetRecord *)> shared(Entry(0), EasySet_FreeBlob),
+      own(Entry(1), EasySet_FreeBlob);
+  shared->isPersonal = 0;
+  own->isPersonal = 1;
+  own->header.iconShown = 1;
+  own->header.iconNumber = 5;
+  EXPECT_EQ(draw([&](DRAWITEMSTRUCT &i) { EasySet_DrawPageComboItem(&i, shared.get()); }),
+            (std::vector<std::string>{"482@0", "Fav Aa"}));
+  EXPECT_EQ(draw([&](DRAWITEMSTRUCT &i) { EasySet_DrawPageComboItem(&i, own.get()); }),
+            (std::vector<std::string>{"482@16", "480@80", "Fav Ba"}));
+  SelectObject(dc, old);
+  DeleteObject(surface);
+  DeleteDC(dc);
+  if (images) {
+    Module_SetImageResModule(nullptr);
+    FreeLibrary(images);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "vx/text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <cstring>
@@ -543,6 +544,73 @@ TEST_F(MyTabPage, QualityPageOffersMyTabForItsGroups) {
     vx::ui::Press(IDCANCEL)(sheet);
   });
   EXPECT_TRUE(seen);
+}
+
+// Right-clicking a control of an offered group on Basics, Layout or Cover
+// Page offers the My Tab menu for its group.
+TEST_F(MyTabPage, PagesOfferTheirGroupsToMyTab) {
+  const struct {
+    S::Tab tab;
+    int control;
+  } cases[] = {{S::kBasics, kPortrait}, {S::kLayout, 1286}, {S::kCover, 1148}};
+  for (const auto &c : cases) {
+    vx::ui::ResetScript();
+    auto out = std::make_unique<DocDMode>();
+    bool seen = false;
+    session_->Run(c.tab, out.get(), [&](HWND sheet, HWND page) {
+      HWND control = GetDlgItem(page, c.control);
+      ASSERT_NE(control, nullptr) << c.control;
+      RECT r{};
+      GetWindowRect(control, &r);
+      vx::ui::AnswerMenu(0);
+      SendMessageW(page, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control), MAKELPARAM(r.left + 2, r.top + 2));
+      ASSERT_EQ(vx::ui::Menus().size(), 1u) << c.control;
+      const auto &items = vx::ui::Menus()[0].items;
+      EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const std::string &i) { return i.find("902 ") != std::string::npos; }))
+          << "add to the left column";
+      seen = true;
+      vx::ui::Press(IDCANCEL)(sheet);
+    });
+    EXPECT_TRUE(seen) << c.control;
+  }
+}
+
+// A change made through a clone is the My Tab page's change: the sheet
+// lights its Apply button.
+TEST_F(MyTabPage, ACloneChangeLightsApply) {
+  auto out = std::make_unique<DocDMode>();
+  bool before = true, after = false;
+  session_->Run(kMyTab, out.get(), [&](HWND sheet, HWND page) {
+    before = IsWindowEnabled(GetDlgItem(sheet, ID_APPLY_NOW));
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(ChildOf(page), kWatermark)));
+    after = IsWindowEnabled(GetDlgItem(sheet, ID_APPLY_NOW));
+    vx::ui::Press(IDCANCEL)(sheet);
+  });
+  EXPECT_FALSE(before);
+  EXPECT_TRUE(after);
+}
+
+// Leaving My Tab is leaving the pages of its groups: a zoom typed out of
+// range in the clone keeps the sheet on My Tab with the page's message.
+TEST_F(MyTabPage, LeavingMyTabRunsTheHostedPagesChecks) {
+  UseDefaultArrangement({1178}, {});
+  auto out = std::make_unique<DocDMode>();
+  bool refused = false, left = false;
+  session_->Run(kMyTab, out.get(), [&](HWND sheet, HWND page) {
+    HWND child = ChildOf(page);
+    ASSERT_NE(GetDlgItem(child, 1033), nullptr);
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(child, 1228)));
+    ASSERT_TRUE(vx::ui::Type(GetDlgItem(child, 1033), u"999"));
+    vx::ui::AnswerMessageBox(IDOK);
+    refused = !S::Leave(page);
+    ASSERT_TRUE(vx::ui::Type(GetDlgItem(child, 1033), u"150"));
+    left = S::Leave(page);
+    vx::ui::Press(IDCANCEL)(sheet);
+  });
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(left);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  EXPECT_NE(vx::ui::MessageBoxes()[0].text.find(u"zoom"), std::u16string::npos);
 }
 
 }  // namespace

@@ -188,4 +188,30 @@ TEST_F(SheetMode, ReadOnlySheetLeavesNothingToChange) {
   }
 }
 
+// On the sheet the constraint engine says which stop icons show: a user
+// name it fixed keeps its icon beside the disabled field; an icon without a
+// remark is folded away.
+TEST_F(SheetMode, StopIconsShowWhereTheConstraintEngineHasARemark) {
+  HintRecord* records = Ctx_Current()->hintRecords;
+  HintRecord* name = nullptr;
+  for (HintRecord* r = records; r && r->controlId; ++r) {
+    if (r->controlId == 3321) name = r;
+    if (r->controlId == 3321 || r->controlId == 3322 || r->controlId == 3323 || r->controlId == 3431) r->shown = 0;
+  }
+  ASSERT_NE(name, nullptr);
+  name->shown = 1;
+  RECT icon{}, other{};
+  ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                      HBITMAP picture = ui::PaintWindow(dialog);
+                      if (picture) DeleteObject(picture);
+                      GetClientRect(GetDlgItem(dialog, 3321), &icon);
+                      GetClientRect(GetDlgItem(dialog, 3322), &other);
+                    }),
+                    ui::Press(IDCANCEL)});
+  EXPECT_EQ(Run(2171, UserAuthDlg_Proc), IDCANCEL);
+  name->shown = 0;
+  EXPECT_GT(icon.right - icon.left, 0) << "the remarked icon shows";
+  EXPECT_EQ(other.right - other.left, 0) << "an icon without a remark is folded away";
+}
+
 }  // namespace

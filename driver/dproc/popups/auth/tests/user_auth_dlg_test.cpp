@@ -135,6 +135,18 @@ TEST_F(UserAuthDlg, OkStoresTheIdentityWithTheEncipheredPasswords) {
   EXPECT_NE(std::memcmp(dev_->byUserPass, u"se+cret", 14), 0) << "never stored plain";
 }
 
+// A typed user password is taken whole as far as its field holds it: 70
+// characters on a model whose limit allows them come back as typed, not
+// cut to the edit's default length.
+TEST_F(UserAuthDlg, LongPasswordsAreStoredWhole) {
+  dev_->nUserType = 1;
+  const std::u16string user(70, u'u');
+  ui::AnswerDialog({ui::Do([](HWND d) { SendDlgItemMessageW(d, 2028, EM_LIMITTEXT, 80, 0); }),
+                    ui::SetText(1874, u"alice"), ui::SetText(2028, user), ui::Press(IDOK)});
+  EXPECT_EQ(Open(), IDOK);
+  EXPECT_EQ(Password(dev_->byUserPass, dev_->wUserPassLen), user);
+}
+
 TEST_F(UserAuthDlg, PasswordsAreNeverShownAndAnUntouchedOneKeepsItsCipher) {
   dev_->nUserType = 1;
   std::memcpy(dev_->szUserNameW, u"bob", 6);

@@ -13,6 +13,7 @@
 #include "popup_launcher/popup_launcher.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
+#include "text_blocks/text_block.h"
 #include "transfer/easyset_record.h"
 #include "user_helpers/user_helpers.h"
 #include "vx/gdi_surface.h"
@@ -171,6 +172,46 @@ TEST_F(EasySetPopups, IconsFollowTheModelsFeatures) {
   EXPECT_EQ(std::u16string(text), u"007");
   EXPECT_EQ(EasySet_IconFromText(text), 7);
   cap().nEasySetIconCount = listed;
+}
+
+// An item of the icon list shows the icon its text numbers, alone: not
+// the number beside it.
+TEST_F(EasySetPopups, IconListItemsShowTheIconWithoutItsNumber) {
+  HMODULE images = nullptr;
+  if (!Module_GetImageResModule()) {
+    images = LoadLibraryW((sample_.env->DriverDir() + u"\\VORDEX_R.DLL").c_str());
+    ASSERT_NE(images, nullptr);
+    Module_SetImageResModule(images);
+  }
+  HWND icons = CreateWindowExW(0, u"COMBOBOX", u"", CBS_DROPDOWNLIST | CBS_HASSTRINGS, 0, 0, 100, 100, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(icons, nullptr);
+  SendMessageW(icons, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"005"));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP surface = CreateCompatibleBitmap(dc, 60, 20);
+  HGDIOBJ old = SelectObject(dc, surface);
+  auto recorder = vx::gdi::StartRecording(dc);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_COMBOBOX;
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hDC = dc;
+  item.hwndItem = icons;
+  item.rcItem = RECT{0, 0, 60, 20};
+  EasySet_DrawComboItem(&item);
+  std::vector<std::string> seen;
+  for (const vx::gdi::Call &c : recorder->calls) {
+    if (c.op == "BitBlt" && c.sourceId) seen.push_back(std::to_string(c.sourceId) + "@" + std::to_string(c.args[4]));
+    if (!c.text.empty()) seen.push_back(std::string(c.text.begin(), c.text.end()));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"480@80"}));
+  SelectObject(dc, old);
+  DeleteObject(surface);
+  DeleteDC(dc);
+  DestroyWindow(icons);
+  if (images) {
+    Module_SetImageResModule(nullptr);
+    FreeLibrary(images);
+  }
 }
 
 // Empty and duplicate names keep the dialog open with their message; the

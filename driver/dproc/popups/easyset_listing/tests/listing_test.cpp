@@ -322,9 +322,9 @@ TEST_F(Listing, CoverRows) {
   dev_.CarbonCopyTBL.bCopyTray2 = 1;
   EasySetSummary_ListCover(L());
   EXPECT_EQ(Rows(), (std::vector<std::string>{
-                        "0|1|Front Cover||",
+                        "0|1|Front Cover|Blank|",
                         "1|0|Front Cover Tray|Auto|",
-                        "0|1|Back Cover||",
+                        "0|1|Back Cover|Blank|",
                         "1|0|Back Cover Tray|Auto|",
                         "0|1|Front Cover from Post Inserter|Inserter Tray 1|",
                         "0|1|Back Cover from Post Inserter|Inserter Tray 1|",

@@ -12,6 +12,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "locale_defaults/locale_defaults.h"
+#include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "paper/paper_popups.h"
 #include "paper/user_paper_units.h"
@@ -225,7 +226,7 @@ TEST_F(UserPaper, FineFiguresAndTheOutputPair) {
   EXPECT_EQ(+oem().sizInUserDefPaperMM.cx, document.cx);  // the other pair untouched
 }
 
-TEST_F(UserPaper, LengthBelowWidthIsRefusedWithOrWithoutTheModelText) {
+TEST_F(UserPaper, LengthBelowWidthIsRefusedWhereTheModelWordsIt) {
   cap().bCapPaper_L_LargerThan_W = 1;
   EXPECT_EQ(Open({SetText(1336, u"300"), SetText(1337, u"200"), Press(IDOK),
                   Do([](HWND d) { EXPECT_EQ(GetFocus(), GetDlgItem(d, 1336)); }), SetText(1337, u"300"),
@@ -234,6 +235,19 @@ TEST_F(UserPaper, LengthBelowWidthIsRefusedWithOrWithoutTheModelText) {
   ASSERT_EQ(ui::MessageBoxes().size(), 1u);
   EXPECT_EQ(Narrow(ui::MessageBoxes()[0].text), "The length must not be smaller than the width.");
   EXPECT_EQ(+oem().sizInUserDefPaperMM.cy, 3000);
+
+  // A model without the text takes the paper as it is, asking nothing.
+  auto *texts = static_cast<WCHAR *>(GlobalLock(MsgText_GetBlock()));
+  ASSERT_NE(texts, nullptr);
+  WCHAR kept[290];
+  std::memcpy(kept, texts + 290 * 220, sizeof kept);
+  texts[290 * 220] = 0;
+  ui::ResetScript();
+  EXPECT_EQ(Open({SetText(1336, u"300"), SetText(1337, u"200"), Press(IDOK)}), 1);
+  std::memcpy(texts + 290 * 220, kept, sizeof kept);
+  GlobalUnlock(MsgText_GetBlock());
+  EXPECT_TRUE(ui::MessageBoxes().empty());
+  EXPECT_EQ(+oem().sizInUserDefPaperMM.cy, 2000);
 }
 
 TEST_F(UserPaper, LongPaperWithAWidthOutsideItsRangeAsks) {

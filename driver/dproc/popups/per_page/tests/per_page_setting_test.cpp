@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "ranges/ranges.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
+#include "text_blocks/text_block.h"
 #include "vx/gdi_surface.h"
 #include "clip_test_run.h"
 #include "vx/ui_script.h"
@@ -156,6 +158,54 @@ class PerPageDialog : public ::testing::Test {
   vx::test::SampleModel sample_;
   vx::test::SampleSheet sheet_;
 };
+
+// The Summary picture lies on the tiled background; the selected entry's
+// tab sheet shows as the printed or blank tab-sheet picture, any other
+// entry as the page picture.
+TEST_F(PerPageDialog, SummaryShowsTheTiledBackgroundAndTheEntrysSheet) {
+  HMODULE images = nullptr;
+  if (!Module_GetImageResModule()) {
+    images = LoadLibraryW((sample_.env->DriverDir() + u"\\VORDEX_R.DLL").c_str());
+    ASSERT_NE(images, nullptr);
+    Module_SetImageResModule(images);
+  }
+  auto sources = [](HWND d) {
+    HWND summary = GetDlgItem(d, 1235);
+    HDC dc = GetDC(summary);
+    auto recorder = vx::gdi::StartRecording(dc);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = 1235;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = summary;
+    item.hDC = dc;
+    GetClientRect(summary, &item.rcItem);
+    SendMessageW(d, WM_DRAWITEM, 1235, reinterpret_cast<LPARAM>(&item));
+    std::set<UINT> seen;
+    for (const vx::gdi::Call &c : recorder->calls)
+      if (c.sourceId) seen.insert(c.sourceId);
+    vx::gdi::SetRecorder(dc, nullptr);
+    ReleaseDC(summary, dc);
+    return seen;
+  };
+  std::set<UINT> job;
+  EXPECT_EQ(Open({vx::ui::Do([&](HWND d) {
+                    job = sources(d);
+                    LVITEMW state{};
+                    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+                    SendDlgItemMessageW(d, kListView, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+                    std::filesystem::create_directories("pictures");
+                    EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/per_page_137.png"));
+                  }),
+                  vx::ui::Press(IDCANCEL)}),
+            IDCANCEL);
+  EXPECT_TRUE(job.count(1012)) << "the tiled background";
+  EXPECT_FALSE(job.count(1120) || job.count(1121)) << "no tab sheet without a tab-paper entry";
+  if (images) {
+    Module_SetImageResModule(nullptr);
+    FreeLibrary(images);
+  }
+}
 
 TEST_F(PerPageDialog, EditsTheJobsListAndOkHandsItOver) {
   const int r = Open({Do([&](HWND d) {

@@ -454,6 +454,41 @@ TEST_F(CaptionDetail, HelpOrTheTextFitReport) {
                            "TabTextColor Combo -- \"", "\"Font Setting\""}});
 }
 
+// Each colour of the list shows its own swatch, by its colour value.
+TEST_F(CaptionDetail, EachColourShowsItsOwnSwatch) {
+  std::vector<UINT> swatches;
+  OpenCaption({Do([&](HWND d) {
+                 HWND list = GetDlgItem(d, 3428);
+                 HDC dc = CreateCompatibleDC(nullptr);
+                 HBITMAP surface = CreateCompatibleBitmap(dc, 200, 20);
+                 HGDIOBJ old = SelectObject(dc, surface);
+                 auto recorder = vx::gdi::StartRecording(dc);
+                 for (LRESULT i = 0; i < Count(d, 3428); ++i) {
+                   DRAWITEMSTRUCT item{};
+                   item.CtlType = ODT_COMBOBOX;
+                   item.CtlID = 3428;
+                   item.itemID = UINT(i);
+                   item.itemAction = ODA_DRAWENTIRE;
+                   item.hwndItem = list;
+                   item.hDC = dc;
+                   item.rcItem = RECT{0, 0, 200, 20};
+                   item.itemData = ULONG_PTR(SendMessageW(list, CB_GETITEMDATA, WPARAM(i), 0));
+                   recorder->Clear();
+                   SendMessageW(d, WM_DRAWITEM, 3428, reinterpret_cast<LPARAM>(&item));
+                   UINT seen = 0;
+                   for (const vx::gdi::Call &c : recorder->calls)
+                     if ((c.op == "BitBlt" || c.op == "StretchBlt") && c.sourceId && c.sourceId != 1063) seen = c.sourceId;
+                   swatches.push_back(seen);
+                 }
+                 SelectObject(dc, old);
+                 DeleteObject(surface);
+                 DeleteDC(dc);
+               }),
+               Press(IDCANCEL)});
+  EXPECT_EQ(swatches, (std::vector<UINT>{1124, 1136, 1127, 1131, 1135, 1134, 1130, 1128, 1129, 1133, 1138, 1132, 1125,
+                                         1137, 1126}));
+}
+
 TEST_F(CaptionDetail, DefaultCancelRefusalCountryAndColourSwitch) {
   ModelContext *ctx = Ctx_Current();
   const TabText before = Caption();

@@ -570,6 +570,21 @@ TEST_F(StampDialogsType1, PageEditFullLayoutWithTheFormattedStartNumber) {
   EXPECT_EQ(g_runs, (std::vector<int>{0, 2080, 2113}));
 }
 
+// A model whose page-number start texts name no start number: the label
+// and range read as in the Date / Time / Page Edit dialog, not as the
+// template's placeholders.
+TEST_F(StampDialogsType1, PageNumberStartBorrowsTheStartNumberTexts) {
+  PageNumStartNumDlg_SetRange(&sheet_.context, 1, 99999);
+  ui::AnswerDialog({Do([](HWND d) {
+                      EXPECT_EQ(Text(d, 1606), u"Start number:");
+                      EXPECT_EQ(Text(d, 1392), u"[1...99999]");
+                      EXPECT_EQ(Text(d, 2554), u"Chapter number:") << "its own texts stay";
+                      Picture(d, "page_number_start_2551_c5040.png");
+                    }),
+                    Press(IDCANCEL)});
+  EXPECT_EQ(PageNumStartNumDlg_Open(nullptr, Sheet()), 2);
+}
+
 TEST_F(StampDialogsType1, PageEditNestedDialogsKeepTheirOwnCancelCopies) {
   OemDateTimePageNo &f = settings().DateTimePageNo;
   SetPageNumbers(f);

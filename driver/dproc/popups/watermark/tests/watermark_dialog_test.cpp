@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "combo_tips/combo_tips.h"
 #include "composition/composition.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -388,6 +390,22 @@ TEST_F(WatermarkDialog, ColourChooserDensitySharingDeleteAndDefault) {
         Press(IDOK)});
   EXPECT_EQ(+lists().nOrder, 0);
   EXPECT_EQ(lists().nPublic + lists().nPrivate, 0);
+}
+
+// At opening the dialog runs the selection change once and the list's
+// constraints, as after any choice of a row, and the font names get their
+// item tips.
+TEST_F(WatermarkDialog, OpeningRunsTheListsChecksAndGivesTheFontsTips) {
+  Give({{true, Named(u"One", u"ONE")}, {false, Named(u"Two", u"TWO")}});
+  std::vector<int> atOpening;
+  bool tips = false;
+  Open({Do([&](HWND) {
+          atOpening = g_runs;
+          tips = ComboTip_FindSubclass(&Sheet_GetWorkArea(&sheet_.context)->services.comboTips, 1350) != nullptr;
+        }),
+        Press(IDCANCEL)});
+  EXPECT_NE(std::find(atOpening.begin(), atOpening.end(), 1681), atOpening.end());
+  EXPECT_TRUE(tips);
 }
 
 TEST_F(WatermarkDialog, KeyedPublicWatermarkAndDefault) {

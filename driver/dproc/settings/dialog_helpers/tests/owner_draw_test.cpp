@@ -17,8 +17,10 @@ TEST(OwnerDraw, BackgroundColourBySelectionAndDisabledState) {
       {ODT_COMBOBOX, ODS_SELECTED | ODS_DISABLED, COLOR_INACTIVECAPTION},
       {ODT_COMBOBOX, ODS_DISABLED, COLOR_BTNFACE},
       {ODT_COMBOBOX, 0, COLOR_WINDOW},
-      // A list box's disabled state does not count.
-      {ODT_LISTBOX, ODS_SELECTED | ODS_DISABLED, COLOR_HIGHLIGHT},
+      // A disabled list box keeps its rows on the window colour; its selected
+      // row is marked with the face colour, not the selection colour.
+      {ODT_LISTBOX, ODS_SELECTED, COLOR_HIGHLIGHT},
+      {ODT_LISTBOX, ODS_SELECTED | ODS_DISABLED, COLOR_BTNFACE},
       {ODT_LISTBOX, ODS_DISABLED, COLOR_WINDOW},
   };
   for (const Case& c : cases) {

@@ -86,8 +86,9 @@ TEST(DefaultDevMode, SampleModelFieldByField) {
     EXPECT_EQ(+d.WmkInfo.wSize, 72);
     EXPECT_EQ(+d.nBinding, 14) << "without 4Bind: AutoBinding";
     EXPECT_EQ(+d.bBindingSame, 1);
-    EXPECT_EQ(+d.nFrontCoverMode, 4);
-    EXPECT_EQ(+d.nBackCoverMode, 4);
+    // The blank cover of the mode list the model offers.
+    EXPECT_EQ(+d.nFrontCoverMode, cap->bCapFCoverPrint ? 1 : 4);
+    EXPECT_EQ(+d.nBackCoverMode, cap->bCapBCoverPrint ? 1 : 4);
     // The series' cover, insert and numbering nodes, where the sample has them.
     if (Qmd_FindNode(file, "NME_Density")) {
       EXPECT_EQ(+d.nNumberingDensity, 2) << "NME_Density_Normal";

@@ -153,6 +153,27 @@ TEST_F(FormLists, SharedCountAboveTheTotalLoadsNothing) {
   Form_CloseList(list);
 }
 
+// An empty list where none was stored stays unstored (a missing count reads
+// as none); once stored, emptying it is stored.
+TEST_F(FormLists, AnEmptyListStoresNothingNew) {
+  FormList* list = Form_OpenList(kVendor, kPrinter, kDriver, &opt_);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Form_SaveSharedEntries(list), 0);
+  EXPECT_EQ(Form_SaveList(list), 1);
+  EXPECT_EQ(Count(u"FormCount"), 99u) << "not stored";
+  EXPECT_EQ(Count(u"SharedFormCount"), 99u) << "not stored";
+  const std::u16string a = Form("a.vfm");
+  FormEntry* e = Form_AddEntry(list, a.c_str());
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(Form_SaveList(list), 1);
+  EXPECT_EQ(Count(u"FormCount"), 1u);
+  Form_RemoveEntry(list, e);
+  ASSERT_EQ(Form_SaveList(list), 1);
+  EXPECT_EQ(Count(u"FormCount"), 0u);
+  EXPECT_EQ(Text(u"Form1"), u"<none>");
+  Form_CloseList(list);
+}
+
 TEST_F(FormLists, AddRemoveAndSaveRenumber) {
   FormList* list = Form_OpenList(kVendor, kPrinter, kDriver, &opt_);
   ASSERT_NE(list, nullptr);

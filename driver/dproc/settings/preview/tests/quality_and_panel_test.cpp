@@ -3,6 +3,9 @@
 // panel's tooltips.
 #include <map>
 
+#include "page_framework/page_framework.h"
+#include "page_header/page_header.h"
+#include "page_hooks/page_hooks.h"
 #include "preview_fixture.h"
 
 namespace preview_test {
@@ -170,6 +173,29 @@ TEST_F(IconPanel, CellsBySettingsAndSwitches) {
   vx::gdi::Image image;
   ASSERT_TRUE(vx::gdi::Snapshot(bitmap_, image));
   Save("panel_all_cells");
+}
+
+// Installed with the page services, the header/footer cell reads the
+// device's settings as last acquired: setting 2 prints only a footer.
+TEST_F(IconPanel, TheInstalledPanelAsksTheDevicesHeaderFooterSettings) {
+  const PreviewServices preview = Preview_Services();
+  const PageServices page = Page_Services();
+  const PageHeaderServices header = PageHeader_Services();
+  PageHooks_Install();
+  cap_->bCapHeaderFooterNumber_HF = 1;
+  ctx_->headerFooterDevSettings[1] = HeaderFooterDevSetting{};
+  ctx_->headerFooterDevSettings[1].bEnabled = 1;
+  ctx_->headerFooterDevSettings[1].bFooterJobNum = 1;
+  Settings().bHeadFooter = 1;
+  Settings().nHFE_DevSetting = 2;
+  Work().bHeaderFooterAcquired = 1;
+  const auto cells = Paint();
+  Preview_SetServices(preview);
+  Page_SetServices(page);
+  PageHeader_SetServices(header);
+  ctx_->headerFooterDevSettings[1] = HeaderFooterDevSetting{};
+  ASSERT_TRUE(cells.count({2, 4}));
+  EXPECT_EQ(cells.at({2, 4}), (std::vector<int>{11134}));
 }
 
 TEST_F(IconPanel, IconsKeepTheirSizeWhenTheyFitElseScaleAndCentre) {

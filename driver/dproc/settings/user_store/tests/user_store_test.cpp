@@ -349,6 +349,41 @@ TEST_F(UserStore, OversizedValuesLeaveTheirFieldAndMarkTheGroup) {
   EXPECT_EQ(+d->szUserNameW[80], 0);
 }
 
+// At a device reset the box values are read as far as their fields hold
+// them: a longer value another program stored gives its beginning and is
+// left as it is stored; a missing one is created empty.
+TEST_F(UserStore, ResetReadsLongBoxValuesToTheirFieldAndKeepsThem) {
+  ASSERT_EQ(UserStore_WriteOutputMethod(printer_, kVendor, 7), 1);
+  const std::u16string longName(40, u'f');
+  WCHAR base[kPrinterUserKeyChars];
+  ASSERT_TRUE(Cmn_BuildPrinterUserKey(printer_, kVendor, base, kPrinterUserKeyChars));
+  HKEY file = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (std::u16string(base) + u"\\BoxFileName").c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &file, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(file, u"BoxFileNameValue", 0, REG_SZ, reinterpret_cast<const BYTE*>(longName.c_str()),
+                           DWORD(longName.size() * 2 + 2)),
+            ERROR_SUCCESS);
+  auto d = std::make_unique<OEMDEV>();
+  ASSERT_EQ(UserStore_ReloadOutputMethod(printer_, kVendor, d.get()), 1);
+  EXPECT_EQ(+d->nOutputMethod, 7);
+  EXPECT_EQ(GetText(d->szBoxFileName, 31), longName.substr(0, 30));
+  EXPECT_EQ(GetText(d->szBoxNumber, 17), u"");
+  WCHAR kept[64] = {};
+  DWORD type = 0, size = sizeof kept;
+  ASSERT_EQ(RegQueryValueExW(file, u"BoxFileNameValue", nullptr, &type, reinterpret_cast<BYTE*>(kept), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(kept), longName) << "the stored value stays";
+  RegCloseKey(file);
+  HKEY number = OpenUserKey(u"BoxNumber");
+  ASSERT_NE(number, nullptr);
+  size = sizeof kept;
+  EXPECT_EQ(RegQueryValueExW(number, u"BoxNumberValue", nullptr, &type, reinterpret_cast<BYTE*>(kept), &size),
+            ERROR_SUCCESS)
+      << "a missing value is created";
+  RegCloseKey(number);
+}
+
 TEST_F(UserStore, MiddleServerValuesHaveExactSizesUnderTheSamePrinterKey) {
   std::vector<BYTE> record(kInterimUISize, 0x5A);
   ASSERT_EQ(MidSrv_WriteInterimUI(printer_, kVendor, record.data()), 1);

@@ -1,0 +1,16 @@
+// Helpers the capability loaders share, also used by the readers of other
+// key/value nodes of the model database.
+#pragma once
+#include "qmd/qmd_file.h"
+
+// Whole-text equality ignoring ASCII case.
+bool DevCap_Equal(const char* a, const char* b);
+// Walks the pairs of a key/value node; visit(key, value) gets NUL-terminated
+// texts of at most 32 characters.  False when the node is missing.
+bool DevCap_ForEachPair(QmdFile* file, const char* node, void (*visit)(void* ctx, const char* key, const char* value),
+                        void* ctx);
+// Entries of a table of `stride`-byte records at `offset` that fit in the
+// selected block, at most `count`.
+DWORD DevCap_FittingCount(const QmdFile* file, DWORD count, DWORD offset, DWORD stride);
+// The user's country code (81 for Japan), 0 when it cannot be had.
+int DevCap_UserCountryCode();

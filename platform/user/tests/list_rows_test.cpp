@@ -1,0 +1,84 @@
+// Lists and the rows they hold: a list box shows its scroll bar while its
+// rows take more room than it has, a dropped list is as tall as its items
+// (up to the most it shows at once, then it scrolls), and a disabled list
+// marks its selected row without the selection colour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "vx/gdi_surface.h"
+#include "vx/ui_script.h"
+#include "windows.h"
+
+namespace {
+
+HWND Make(const char16_t* cls, DWORD style, int cx, int cy) {
+  return CreateWindowExW(0, cls, u"", WS_POPUP | WS_VISIBLE | style, 0, 0, cx, cy, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+void Add(HWND list, UINT message, int n) {
+  for (int i = 0; i < n; ++i) SendMessageW(list, message, 0, reinterpret_cast<LPARAM>(u"Tray"));
+}
+
+TEST(ListRows, AListBoxScrollsOnlyWhileItsRowsOverflow) {
+  HWND list = Make(u"ListBox", WS_BORDER | WS_VSCROLL, 100, 60);
+  const int row = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(row, 0);
+  auto scrolls = [&] { return (GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) != 0; };
+  EXPECT_FALSE(scrolls());
+  Add(list, LB_ADDSTRING, 58 / row);
+  EXPECT_FALSE(scrolls()) << "the rows fit";
+  Add(list, LB_ADDSTRING, 2);
+  EXPECT_TRUE(scrolls());
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  EXPECT_FALSE(scrolls());
+  DestroyWindow(list);
+  // A list whose style asks for no scroll bar gets none.
+  HWND bare = Make(u"ListBox", WS_BORDER, 100, 60);
+  Add(bare, LB_ADDSTRING, 20);
+  EXPECT_FALSE(GetWindowLongW(bare, GWL_STYLE) & WS_VSCROLL);
+  DestroyWindow(bare);
+}
+
+TEST(ListRows, ADroppedListIsAsTallAsItsItems) {
+  struct Case {
+    int items;
+    bool scrolls;
+  } cases[] = {{3, false}, {30, false}, {31, true}};
+  for (const Case& c : cases) {
+    HWND combo = Make(u"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL, 120, 200);
+    Add(combo, CB_ADDSTRING, c.items);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_TRUE(IsWindowVisible(info.hwndList)) << c.items;
+    RECT client{};
+    GetClientRect(info.hwndList, &client);
+    const int row = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    EXPECT_EQ(client.bottom, std::min(c.items, 30) * row) << c.items;
+    EXPECT_EQ((GetWindowLongW(info.hwndList, GWL_STYLE) & WS_VSCROLL) != 0, c.scrolls) << c.items;
+    DestroyWindow(combo);
+  }
+}
+
+TEST(ListRows, ADisabledListMarksItsSelectionWithoutTheSelectionColour) {
+  HWND list = Make(u"ListBox", WS_BORDER, 100, 60);
+  Add(list, LB_ADDSTRING, 2);
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  auto highlighted = [&] {
+    vx::gdi::Image picture;
+    EXPECT_TRUE(vx::gdi::Snapshot(vx::ui::PaintWindow(list), picture));
+    const COLORREF c = GetSysColor(COLOR_HIGHLIGHT);
+    const uint32_t rgb = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    return std::count(picture.pixels.begin(), picture.pixels.end(), rgb);
+  };
+  SetFocus(list);
+  EXPECT_GT(highlighted(), 0);
+  EnableWindow(list, FALSE);
+  EXPECT_EQ(highlighted(), 0);
+  DestroyWindow(list);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The walk's layout checks on small windows made for each fault they look
+// for, and on a window without fault: a check that finds nothing where a
+// fault is would let the walk pass sheets a person sees faults on.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "commctrl.h"
+#include "walk.h"
+#include "windows.h"
+
+namespace {
+
+// The owner of the owner-drawn rows: each row draws a name and, at x 30, a
+// value.
+LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    RECT r = item->rcItem;
+    DrawTextW(item->hDC, u"Authentication", -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+    r.left += 30;
+    DrawTextW(item->hDC, u"Off", -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+    return TRUE;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND Control(HWND parent, const char16_t* cls, const char16_t* text, DWORD style, int x, int y, int cx, int cy,
+             int id) {
+  return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+struct Case {
+  const char* name;
+  const char16_t* caption;
+  std::function<void(HWND)> build;
+  const char* finding;  // part of the one finding expected; null: none
+};
+
+TEST(WalkLayoutCheck, FindsEachFaultAndNothingElse) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ProbeProc;
+  wc.lpszClassName = u"VxWalkProbe";
+  RegisterClassW(&wc);
+  const Case cases[] = {
+      {"a window without fault", u"Paper Setting",
+       [](HWND p) {
+         Control(p, u"Button", u"Options", BS_GROUPBOX, 5, 5, 200, 80, 10);
+         Control(p, u"Button", u"Staple", BS_AUTOCHECKBOX, 15, 20, 100, 16, 11);
+         Control(p, u"Static", u"Copies", SS_LEFT, 15, 45, 60, 16, 12);
+         Control(p, u"Button", u"OK", BS_DEFPUSHBUTTON, 200, 140, 60, 22, IDOK);
+       },
+       nullptr},
+      {"a caption that names a template", u"Dlg_PspCAdjust", [](HWND) {}, "is no text a person reads"},
+      {"a cut label", u"Paper Setting",
+       [](HWND p) { Control(p, u"Static", u"Paper Type of Tray 1", SS_LEFTNOWORDWRAP, 10, 10, 40, 16, 12); },
+       "control 12 (static \"Paper Type of Tray 1\") is cut"},
+      {"a cut button", u"Paper Setting",
+       [](HWND p) { Control(p, u"Button", u"Start Up(&E)", BS_PUSHBUTTON, 10, 10, 30, 22, 13); }, "is cut"},
+      {"a control outside its parent", u"Paper Setting",
+       [](HWND p) { Control(p, u"Button", u"OK", BS_PUSHBUTTON, 270, 10, 60, 22, IDOK); }, "sticks out of its parent"},
+      {"two controls over each other", u"Paper Setting",
+       [](HWND p) {
+         Control(p, u"Edit", u"", WS_BORDER, 10, 10, 80, 20, 20);
+         Control(p, u"Edit", u"", WS_BORDER, 60, 15, 80, 20, 21);
+       },
+       "and control 21 (edit) overlap"},
+      {"a panel that leaves its frame", u"Paper Setting",
+       [](HWND p) {
+         Control(p, u"Static", u"", SS_ETCHEDFRAME, 10, 10, 100, 100, 1199);
+         Control(p, u"Button", u"", BS_OWNERDRAW | WS_DISABLED, 10, 80, 110, 40, 1123);
+       },
+       "overlap"},
+      {"a long list without scroll bar", u"Paper Setting",
+       [](HWND p) {
+         HWND list = Control(p, u"ListBox", u"", WS_BORDER, 10, 10, 100, 40, 30);
+         for (int i = 0; i < 12; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tray"));
+       },
+       "rows and has no scroll bar"},
+      {"owner-drawn texts that run together", u"Paper Setting",
+       [](HWND p) {
+         HWND list = Control(p, u"ListBox", u"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_BORDER, 10, 10, 200, 60, 31);
+         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Authentication\tOff"));
+       },
+       "run together"},
+  };
+  for (const Case& c : cases) {
+    HWND window = CreateWindowExW(0, u"VxWalkProbe", c.caption, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 300, 200,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr) << c.name;
+    c.build(window);
+    const std::vector<std::string> found = vx::sheetwalk::CheckLayout(window, "probe");
+    std::string all;
+    for (const std::string& f : found) all += f + "\n";
+    if (!c.finding) {
+      EXPECT_TRUE(found.empty()) << c.name << ":\n" << all;
+    } else {
+      ASSERT_EQ(found.size(), 1u) << c.name << ":\n" << all;
+      EXPECT_NE(found[0].find(c.finding), std::string::npos) << c.name << ":\n" << all;
+    }
+    DestroyWindow(window);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The walk through both sheets of every sample model, as an ordinary user
+// and as an administrator: no crash, no change nobody made, nothing cut off.
+// A crash names the step it happened in.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "sample_printer.h"
+#include "vx/sysroot.h"
+#include "vx/text.h"
+#include "walk.h"
+
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+namespace {
+
+char g_step[1024];
+
+void SayStep() {
+  const char head[] = "\nthe walk ended in step: ";
+  [[maybe_unused]] ssize_t n = write(2, head, sizeof head - 1);
+  n = write(2, g_step, std::strlen(g_step));
+  n = write(2, "\n", 1);
+}
+
+void OnFatalSignal(int signal) {
+  SayStep();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+struct Case {
+  const char16_t* model;
+  bool admin;
+};
+
+class SheetWalk : public testing::TestWithParam<Case> {};
+
+TEST_P(SheetWalk, FindsNothing) {
+  const Case& c = GetParam();
+  vx::test::SamplePrinters env(c.model);
+  ASSERT_TRUE(env.installed());
+  ASSERT_NE(env.Add(u"Office"), nullptr);
+  vx::SetSysSetting("spooler.admins", c.admin ? "*" : "");
+  vx::SetSysSetting("user.admin", c.admin ? "enabled" : "none");
+
+  for (int s : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE}) std::signal(s, OnFatalSignal);
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(SayStep);
+  vx::sheetwalk::Options options;
+  options.log = [](const std::string& line) {
+    if (line.rfind("  ", 0) == 0) return;  // findings and pictures
+    std::strncpy(g_step, line.c_str(), sizeof g_step - 1);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  const vx::sheetwalk::Findings found = vx::sheetwalk::WalkPrinter(u"Office", options);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  std::cout << vx::ToUtf8(c.model) << (c.admin ? " administrator" : " ordinary user") << ": "
+            << found.figures.pages << " pages, " << found.figures.popups << " popups, " << found.figures.steps
+            << " steps in " << seconds << " s\n";
+  for (const std::string& k : found.known) std::cout << "known: " << k << "\n";
+  EXPECT_TRUE(found.opened);
+  EXPECT_GT(found.figures.popups, 0);
+  std::string faults;
+  for (const std::string& f : found.faults) faults += f + "\n";
+  EXPECT_TRUE(found.faults.empty()) << found.faults.size() << " findings:\n" << faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleModels, SheetWalk,
+                         testing::Values(Case{u"VX-C3020", false}, Case{u"VX-C3020", true}, Case{u"VX-C4030", false},
+                                         Case{u"VX-C4030", true}, Case{u"VX-C5040", false}, Case{u"VX-C5040", true}),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           std::string name = vx::ToUtf8(info.param.model);
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name + (info.param.admin ? "_Administrator" : "_OrdinaryUser");
+                         });
+
+}  // namespace

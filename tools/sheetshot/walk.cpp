@@ -1,0 +1,1183 @@
+#include "walk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "commctrl.h"
+#include "prsht.h"
+#include "records/sheet_state.h"
+#include "vx/gdi_surface.h"
+#include "vx/text.h"
+#include "vx/ui_script.h"
+#include "winspool.h"
+
+namespace vx::sheetwalk {
+namespace {
+
+// ---------------------------------------------------------------------------
+// What the walk knows it finds and has not mended yet: a finding that holds
+// both texts of an entry is reported as known instead of as a fault.  Keep
+// this list short and name each entry's reason.
+struct KnownFault {
+  const char* where;  // part of the window's name
+  const char* what;   // part of the finding
+};
+constexpr KnownFault kKnownFaults[] = {
+    // Basics: the job-storage list's longest choice is wider than the page's
+    // right column leaves it.
+    {"document sheet > Basics", "control 1138 (list) item \"Save in User Box and Print\" is cut"},
+    // Edit Easy Set's settings listing: its row of dashes between groups runs
+    // on past the first column.
+    {"\"Edit Easy Set\"", "\"--------------------------------------..\" is cut"},
+};
+
+bool IsKnown(const std::string& finding) {
+  for (const KnownFault& k : kKnownFaults)
+    if (finding.find(k.where) != std::string::npos && finding.find(k.what) != std::string::npos) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Windows and controls.
+
+std::string U8(std::u16string_view s) { return vx::ToUtf8(std::u16string(s)); }
+
+std::u16string ClassOf(HWND h) {
+  WCHAR c[64] = {};
+  GetClassNameW(h, c, 64);
+  std::u16string s(c);
+  for (char16_t& ch : s)
+    if (ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch + 32);
+  return s;
+}
+
+std::u16string TextOf(HWND h) {
+  const int n = GetWindowTextLengthW(h);
+  if (n <= 0) return {};
+  std::u16string t(static_cast<size_t>(n) + 1, u'\0');
+  t.resize(static_cast<size_t>(GetWindowTextW(h, t.data(), n + 1)));
+  return t;
+}
+
+DWORD StyleOf(HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)); }
+
+// The window's rectangle in `parent`'s client coordinates.
+RECT RectIn(HWND h, HWND parent) {
+  RECT r{};
+  GetWindowRect(h, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+std::string Quoted(std::u16string text) {
+  if (text.size() > 40) text = text.substr(0, 38) + u"..";
+  for (char16_t& c : text)
+    if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+  return "\"" + U8(text) + "\"";
+}
+
+// "control 1305 (combo box "Blank")".
+std::string Describe(HWND h) {
+  const std::u16string cls = ClassOf(h);
+  std::string kind = U8(cls);
+  if (cls == u"static") kind = "static";
+  else if (cls == u"button") {
+    const DWORD t = StyleOf(h) & BS_TYPEMASK;
+    kind = t == BS_GROUPBOX ? "group box" : (t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE) ? "check box"
+           : (t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON) ? "radio button" : "button";
+  } else if (cls == u"combobox") kind = "list";
+  else if (cls == u"syslistview32") kind = "list view";
+  else if (cls == u"systabcontrol32") kind = "tabs";
+  std::string s = "control " + std::to_string(GetDlgCtrlID(h)) + " (" + kind;
+  const std::u16string text = cls == u"combobox" || cls == u"edit" ? std::u16string() : TextOf(h);
+  if (!text.empty()) s += " " + Quoted(text);
+  return s + ")";
+}
+
+bool IsDialog(HWND h) { return ClassOf(h) == u"#32770"; }
+
+// A control's font selected into a memory DC, for measuring its texts.
+class Measure {
+ public:
+  explicit Measure(HWND control) : dc_(CreateCompatibleDC(nullptr)) {
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+    old_ = SelectObject(dc_, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+  }
+  ~Measure() {
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+  }
+  Measure(const Measure&) = delete;
+  Measure& operator=(const Measure&) = delete;
+  // The size of `text` on one line (a lone "&" marks a mnemonic unless
+  // `noPrefix`).
+  SIZE Line(const std::u16string& text, bool noPrefix = false) {
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_SINGLELINE | (noPrefix ? DT_NOPREFIX : 0));
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  }
+  // The room `text` takes broken into lines `width` wide.
+  SIZE Wrapped(const std::u16string& text, int width, UINT format) {
+    RECT r{0, 0, width, 0};
+    DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | format);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+std::string Needs(SIZE need, int width, int height) {
+  return "needs " + std::to_string(need.cx) + "x" + std::to_string(need.cy) + " px, has " + std::to_string(width) +
+         "x" + std::to_string(height);
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> out;
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) out.push_back(c);
+  return out;
+}
+
+bool Shown(HWND h) { return IsWindowVisible(h) != FALSE; }
+
+bool IsPushButton(HWND h) {
+  if (ClassOf(h) != u"button") return false;
+  const DWORD t = StyleOf(h) & BS_TYPEMASK;
+  return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON;
+}
+
+
+// What a control is, for the overlap rules.
+// kHint: an information icon, which its page places beside or over the
+// control it speaks of (never over a button a person presses).
+enum class Kind { kOther, kText, kPicture, kFrame, kGroup, kTabs, kDialog, kUpDown, kHint };
+
+Kind KindOf(HWND h) {
+  const std::u16string cls = ClassOf(h);
+  const DWORD style = StyleOf(h);
+  if (cls == u"#32770") return Kind::kDialog;
+  if (cls == u"systabcontrol32") return Kind::kTabs;
+  if (cls == u"msctls_updown32") return Kind::kUpDown;
+  if (cls == u"static") {
+    switch (style & SS_TYPEMASK) {
+      case SS_LEFT:
+      case SS_CENTER:
+      case SS_RIGHT:
+      case SS_SIMPLE:
+      case SS_LEFTNOWORDWRAP: return GetWindowTextLengthW(h) > 0 ? Kind::kText : Kind::kFrame;
+      case SS_ICON:
+      case SS_BITMAP:
+      case SS_OWNERDRAW:
+      case SS_ENHMETAFILE: return Kind::kPicture;
+      default: return Kind::kFrame;
+    }
+  }
+  if (cls == u"button") {
+    const DWORD t = style & BS_TYPEMASK;
+    if (t == BS_GROUPBOX) return Kind::kGroup;
+    if (t == BS_OWNERDRAW && GetWindowTextLengthW(h) == 0) {
+      RECT r{};
+      GetWindowRect(h, &r);
+      if (Width(r) <= 26 && Height(r) <= 26) return Kind::kHint;
+    }
+    if (t == BS_OWNERDRAW) return Kind::kPicture;
+  }
+  return Kind::kOther;
+}
+
+bool Contains(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// ---------------------------------------------------------------------------
+// The layout checks.
+
+class LayoutCheck {
+ public:
+  LayoutCheck(std::string where, std::vector<std::string>& out) : where_(std::move(where)), out_(out) {}
+
+  void Window(HWND window) {
+    if (!(StyleOf(window) & WS_CHILD)) Caption(window);
+    Parent(window);
+  }
+
+ private:
+  void Add(HWND control, const std::string& what) {
+    out_.push_back(where_ + ": " + (control ? Describe(control) + " " : std::string()) + what);
+  }
+
+  // A caption is a text a person reads, not the name of a template.
+  void Caption(HWND window) {
+    const std::u16string text = TextOf(window);
+    bool name = !text.empty() && text.find(u' ') == std::u16string::npos && text.find(u'_') != std::u16string::npos;
+    if (text.empty() || name) out_.push_back(where_ + ": the caption " + Quoted(text) + " is no text a person reads");
+  }
+
+  void Parent(HWND parent) {
+    RECT client{};
+    GetClientRect(parent, &client);
+    std::vector<HWND> shown;
+    for (HWND c : Children(parent)) {
+      if (!Shown(c)) continue;
+      const RECT r = RectIn(c, parent);
+      if (Width(r) <= 0 || Height(r) <= 0) continue;
+      shown.push_back(c);
+      if (!Contains(client, r))
+        Add(c, "sticks out of its parent (at " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                   std::to_string(Width(r)) + "x" + std::to_string(Height(r)) + " in " + std::to_string(client.right) +
+                   "x" + std::to_string(client.bottom) + ")");
+      Text(c);
+      if (IsDialog(c)) Parent(c);
+    }
+    Overlaps(parent, shown);
+  }
+
+  void Overlaps(HWND parent, const std::vector<HWND>& shown) {
+    for (size_t i = 0; i < shown.size(); ++i)
+      for (size_t j = i + 1; j < shown.size(); ++j) {
+        HWND a = shown[i], b = shown[j];
+        const RECT ra = RectIn(a, parent), rb = RectIn(b, parent);
+        RECT both{};
+        if (!IntersectRect(&both, &ra, &rb)) continue;
+        const Kind ka = KindOf(a), kb = KindOf(b);
+        if (ka == Kind::kGroup || kb == Kind::kGroup) continue;
+        // Frames, tab controls and pictures hold what lies wholly inside them.
+        auto holds = [](Kind k) { return k == Kind::kFrame || k == Kind::kTabs || k == Kind::kPicture; };
+        if ((holds(ka) && Contains(ra, rb)) || (holds(kb) && Contains(rb, ra))) continue;
+        // An information icon over a control other than a push button.
+        if ((ka == Kind::kHint && !IsPushButton(b)) || (kb == Kind::kHint && !IsPushButton(a))) continue;
+        // A picture under its label.
+        if ((ka == Kind::kPicture && kb == Kind::kText) || (kb == Kind::kPicture && ka == Kind::kText)) continue;
+        // An up-down control sits on its buddy.
+        if ((ka == Kind::kUpDown && reinterpret_cast<HWND>(SendMessageW(a, UDM_GETBUDDY, 0, 0)) == b) ||
+            (kb == Kind::kUpDown && reinterpret_cast<HWND>(SendMessageW(b, UDM_GETBUDDY, 0, 0)) == a))
+          continue;
+        Add(a, "and " + Describe(b) + " overlap (" + std::to_string(Width(both)) + "x" +
+                   std::to_string(Height(both)) + " px)");
+      }
+  }
+
+  void Text(HWND c) {
+    const std::u16string cls = ClassOf(c);
+    if (cls == u"static") Static(c);
+    else if (cls == u"button") Button(c);
+    else if (cls == u"combobox") Combo(c);
+    else if (cls == u"listbox") ListBox(c);
+    else if (cls == u"syslistview32") ListView(c);
+    else if (cls == u"systabcontrol32") Tabs(c);
+    else if (cls == u"edit") ReadOnlyEdit(c);
+  }
+
+  // A read-only text (a hint line, a summary) a person cannot scroll.
+  void ReadOnlyEdit(HWND c) {
+    const DWORD style = StyleOf(c);
+    if (!(style & ES_READONLY) || (style & (WS_VSCROLL | ES_AUTOVSCROLL))) return;
+    const std::u16string text = TextOf(c);
+    if (text.empty()) return;
+    RECT client{};
+    GetClientRect(c, &client);
+    Measure m(c);
+    const SIZE need = (style & ES_MULTILINE) ? m.Wrapped(text, client.right, DT_NOPREFIX | DT_EXPANDTABS)
+                                             : m.Line(text, true);
+    if (need.cx > client.right || need.cy > client.bottom) Add(c, "is cut: " + Needs(need, client.right, client.bottom));
+  }
+
+  void Static(HWND c) {
+    const DWORD style = StyleOf(c);
+    const DWORD type = style & SS_TYPEMASK;
+    if (KindOf(c) != Kind::kText || (style & SS_ELLIPSISMASK)) return;
+    const std::u16string text = TextOf(c);
+    if (text.empty()) return;
+    RECT client{};
+    GetClientRect(c, &client);
+    Measure m(c);
+    const bool noPrefix = (style & SS_NOPREFIX) != 0;
+    SIZE need;
+    if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP || (style & SS_CENTERIMAGE))
+      need = m.Line(text, noPrefix);
+    else
+      need = m.Wrapped(text, client.right, DT_EXPANDTABS | (noPrefix ? DT_NOPREFIX : 0));
+    if (need.cx > client.right || need.cy > client.bottom) Add(c, "is cut: " + Needs(need, client.right, client.bottom));
+  }
+
+  void Button(HWND c) {
+    const DWORD style = StyleOf(c);
+    const DWORD type = style & BS_TYPEMASK;
+    const std::u16string text = TextOf(c);
+    if (text.empty() || type == BS_OWNERDRAW) return;
+    RECT client{};
+    GetClientRect(c, &client);
+    Measure m(c);
+    int room = client.right;
+    if (type == BS_GROUPBOX) {
+      room -= 16;
+    } else if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (style & BS_PUSHLIKE)) {
+      room -= 4;
+    } else {
+      room -= 17;
+    }
+    const SIZE need = (style & BS_MULTILINE) && type != BS_GROUPBOX ? m.Wrapped(text, std::max(room, 1), 0)
+                                                                     : m.Line(text);
+    if (need.cx > room || need.cy > client.bottom) Add(c, "is cut: " + Needs(need, room, client.bottom));
+  }
+
+  // The items of a list, each against the room a row gives its text.
+  template <typename Get>
+  void Items(HWND c, int count, int room, const char* what, Get text) {
+    Measure m(c);
+    for (int i = 0; i < count; ++i) {
+      const std::u16string t = text(i);
+      if (t.empty()) continue;
+      const SIZE need = m.Line(t, true);
+      if (need.cx > room) {
+        Add(c, std::string(what) + " " + Quoted(t) + " is cut: needs " + std::to_string(need.cx) + " px, has " +
+                   std::to_string(room));
+        return;  // one per control
+      }
+    }
+  }
+
+  // Owner-drawn items: each row drawn afresh by its owner into a recording
+  // DC as wide as the row shows, and every text it draws measured: a text
+  // must fit the row and keep apart from the row's other texts.
+  void OwnerDrawn(HWND c, bool combo, int count, int width) {
+    HWND owner = GetParent(c);
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0));
+    for (int i = 0; i < count && i < 64 && width > 0; ++i) {
+      const int height = std::max<int>(
+          1, static_cast<int>(SendMessageW(c, combo ? CB_GETITEMHEIGHT : LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0)));
+      HBITMAP surface = vx::gdi::CreateSurface(width, height);
+      HDC dc = CreateCompatibleDC(nullptr);
+      HGDIOBJ oldBitmap = SelectObject(dc, surface);
+      HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+      auto recorder = vx::gdi::StartRecording(dc);
+      DRAWITEMSTRUCT di{};
+      di.CtlType = combo ? ODT_COMBOBOX : ODT_LISTBOX;
+      di.CtlID = static_cast<UINT>(GetDlgCtrlID(c));
+      di.itemID = static_cast<UINT>(i);
+      di.itemAction = ODA_DRAWENTIRE;
+      di.itemState = combo ? ODS_COMBOBOXEDIT : 0;
+      di.hwndItem = c;
+      di.hDC = dc;
+      di.rcItem = RECT{0, 0, width, height};
+      di.itemData = static_cast<ULONG_PTR>(
+          SendMessageW(c, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      SendMessageW(owner, WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+      // The spans the row's texts take.
+      std::vector<std::pair<std::pair<LONG, LONG>, std::u16string>> spans;
+      bool reported = false;
+      for (const vx::gdi::Call& call : recorder->calls) {
+        if (call.text.empty() || reported) continue;
+        SIZE need{};
+        const UINT format = call.op == "DrawTextW" && call.args.size() >= 5 ? static_cast<UINT>(call.args[4]) : 0;
+        if (call.op == "DrawTextW" && (format & (DT_CALCRECT | DT_WORDBREAK))) continue;
+        RECT calc{0, 0, 0, 0};
+        DrawTextW(dc, call.text.c_str(), static_cast<int>(call.text.size()), &calc,
+                  DT_CALCRECT | DT_SINGLELINE | (call.op == "DrawTextW" ? (format & DT_NOPREFIX) : DT_NOPREFIX));
+        need.cx = calc.right;
+        LONG left = 0, right = 0;
+        if (call.op == "DrawTextW") {
+          const RECT r{call.args[0], call.args[1], call.args[2], call.args[3]};
+          left = (format & DT_RIGHT) ? r.right - need.cx : (format & DT_CENTER) ? (r.left + r.right - need.cx) / 2 : r.left;
+          right = left + need.cx;
+          if ((format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) == 0 && need.cx > Width(r)) {
+            Add(c, (combo ? "item " : "row ") + Quoted(call.text) + " is cut: needs " + std::to_string(need.cx) +
+                       " px, has " + std::to_string(Width(r)));
+            reported = true;
+          }
+          right = std::min(right, r.right);
+        } else if (!call.args.empty()) {
+          left = call.args[0];
+          right = left + need.cx;
+        }
+        if (!reported && right > width) {
+          Add(c, (combo ? "item " : "row ") + Quoted(call.text) + " is cut: needs " + std::to_string(right) +
+                     " px, has " + std::to_string(width));
+          reported = true;
+        }
+        for (const auto& [span, text] : spans)
+          if (!reported && left < span.second + 3 && span.first < right + 3) {
+            Add(c, (combo ? "item " : "row ") + Quoted(text) + " and " + Quoted(call.text) + " run together");
+            reported = true;
+          }
+        spans.push_back({{left, right}, call.text});
+      }
+      SelectObject(dc, oldFont);
+      SelectObject(dc, oldBitmap);
+      DeleteDC(dc);
+      DeleteObject(surface);
+      if (reported) return;  // one per control
+    }
+  }
+
+  void Combo(HWND c) {
+    const DWORD style = StyleOf(c);
+    RECT client{};
+    GetClientRect(c, &client);
+    const int count = static_cast<int>(SendMessageW(c, CB_GETCOUNT, 0, 0));
+    if ((style & 3) == CBS_DROPDOWNLIST && count > 0 && SendMessageW(c, CB_GETCURSEL, 0, 0) < 0)
+      Add(c, "shows none of its " + std::to_string(count) + " items");
+    if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+      OwnerDrawn(c, true, count, client.right - GetSystemMetrics(SM_CXVSCROLL) - 6);
+      return;
+    }
+    Items(c, count, client.right - GetSystemMetrics(SM_CXVSCROLL) - 8, "item", [c](int i) {
+      const LRESULT n = SendMessageW(c, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+      std::u16string t(n > 0 ? static_cast<size_t>(n) + 1 : 1, u'\0');
+      if (n > 0) SendMessageW(c, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t.data()));
+      t.resize(std::max<LRESULT>(n, 0));
+      return t;
+    });
+  }
+
+  void ListBox(HWND c) {
+    const DWORD style = StyleOf(c);
+    RECT client{};
+    GetClientRect(c, &client);
+    const int count = static_cast<int>(SendMessageW(c, LB_GETCOUNT, 0, 0));
+    const int row = std::max<int>(1, static_cast<int>(SendMessageW(c, LB_GETITEMHEIGHT, 0, 0)));
+    if (count * row > client.bottom && !(style & WS_VSCROLL))
+      Add(c, "shows " + std::to_string(client.bottom / row) + " of " + std::to_string(count) +
+                 " rows and has no scroll bar");
+    if (!IsWindowEnabled(c)) DisabledSelection(c, static_cast<int>(SendMessageW(c, LB_GETCURSEL, 0, 0)), [c](int i) {
+        RECT r{};
+        SendMessageW(c, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+        return r;
+      });
+    if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+      OwnerDrawn(c, false, count, client.right);
+      return;
+    }
+    Items(c, count, client.right - 2, "row", [c](int i) {
+      const LRESULT n = SendMessageW(c, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+      std::u16string t(n > 0 ? static_cast<size_t>(n) + 1 : 1, u'\0');
+      if (n > 0) SendMessageW(c, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t.data()));
+      t.resize(std::max<LRESULT>(n, 0));
+      return t.find(u'\t') == std::u16string::npos ? t : std::u16string();
+    });
+  }
+
+  // A disabled list's selected row: grey text on a light background, not on
+  // the selection colour.
+  template <typename RowRect>
+  void DisabledSelection(HWND c, int selected, RowRect rowRect) {
+    if (selected < 0) return;
+    const RECT row = rowRect(selected);
+    vx::gdi::Image whole;
+    HWND top = GetAncestor(c, GA_ROOT);
+    if (Height(row) <= 0 || !vx::gdi::Snapshot(vx::ui::PaintWindow(top), whole)) return;
+    RECT frame{};
+    GetWindowRect(top, &frame);
+    POINT at{row.left, row.top};
+    ClientToScreen(c, &at);
+    const COLORREF sel = GetSysColor(COLOR_HIGHLIGHT);
+    const uint32_t rgb = (GetRValue(sel) << 16) | (GetGValue(sel) << 8) | GetBValue(sel);
+    size_t on = 0, all = 0;
+    for (int y = at.y - frame.top; y < at.y - frame.top + Height(row); ++y)
+      for (int x = at.x - frame.left; x < at.x - frame.left + Width(row); ++x) {
+        if (x < 0 || y < 0 || x >= whole.width || y >= whole.height) continue;
+        ++all;
+        on += whole.pixels[static_cast<size_t>(y) * whole.width + x] == rgb;
+      }
+    if (all && on * 2 > all) Add(c, "is disabled and shows its selected row on the selection colour");
+  }
+
+  void ListView(HWND c) {
+    const DWORD style = StyleOf(c);
+    if ((style & LVS_TYPEMASK) != LVS_REPORT) return;
+    const int rows = static_cast<int>(SendMessageW(c, LVM_GETITEMCOUNT, 0, 0));
+    const int perPage = static_cast<int>(SendMessageW(c, LVM_GETCOUNTPERPAGE, 0, 0));
+    if (rows > perPage && !(style & WS_VSCROLL) && !(style & LVS_NOSCROLL))
+      Add(c, "shows " + std::to_string(perPage) + " of " + std::to_string(rows) + " rows and has no scroll bar");
+    if (!IsWindowEnabled(c))
+      DisabledSelection(c, static_cast<int>(SendMessageW(c, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)),
+                        [c](int i) {
+                          RECT r{};
+                          r.left = LVIR_BOUNDS;
+                          SendMessageW(c, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+                          return r;
+                        });
+    HWND header = reinterpret_cast<HWND>(SendMessageW(c, LVM_GETHEADER, 0, 0));
+    const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    const bool images = SendMessageW(c, LVM_GETIMAGELIST, LVSIL_SMALL, 0) != 0;
+    Measure m(c);
+    for (int col = 0; col < columns; ++col) {
+      const int width = static_cast<int>(SendMessageW(c, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(col), 0));
+      WCHAR title[260] = {};
+      HDITEMW hd{};
+      hd.mask = HDI_TEXT;
+      hd.pszText = title;
+      hd.cchTextMax = 260;
+      SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&hd));
+      const std::u16string head(title);
+      if (!head.empty() && width > 0) {
+        const SIZE need = m.Line(head, true);
+        if (need.cx > width - 8)
+          Add(c, "column " + std::to_string(col + 1) + " title " + Quoted(head) + " is cut: needs " +
+                     std::to_string(need.cx) + " px, has " + std::to_string(width - 8));
+      }
+      int room = width - 4;
+      if (col == 0 && images) {
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(reinterpret_cast<HIMAGELIST>(SendMessageW(c, LVM_GETIMAGELIST, LVSIL_SMALL, 0)), &cx,
+                              &cy);
+        room -= cx + 2;
+      }
+      for (int row = 0; row < rows && width > 0; ++row) {
+        WCHAR cell[520] = {};
+        LVITEMW it{};
+        it.iSubItem = col;
+        it.pszText = cell;
+        it.cchTextMax = 520;
+        SendMessageW(c, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
+        const std::u16string text(cell);
+        if (text.empty()) continue;
+        const SIZE need = m.Line(text, true);
+        if (need.cx > room) {
+          Add(c, "row " + std::to_string(row + 1) + " column " + std::to_string(col + 1) + " " + Quoted(text) +
+                     " is cut: needs " + std::to_string(need.cx) + " px, has " + std::to_string(room));
+          break;  // one per column
+        }
+      }
+    }
+  }
+
+  void Tabs(HWND c) {
+    RECT client{};
+    GetClientRect(c, &client);
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(c, TCM_GETIMAGELIST, 0, 0));
+    const int count = static_cast<int>(SendMessageW(c, TCM_GETITEMCOUNT, 0, 0));
+    Measure m(c);
+    for (int i = 0; i < count; ++i) {
+      WCHAR text[128] = {};
+      TCITEMW it{};
+      it.mask = TCIF_TEXT | TCIF_IMAGE;
+      it.pszText = text;
+      it.cchTextMax = 128;
+      SendMessageW(c, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+      RECT r{};
+      SendMessageW(c, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+      int image = 0;
+      if (images && it.iImage >= 0) {
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(images, &cx, &cy);
+        image = cx + 3;
+      }
+      const std::u16string label(text);
+      const SIZE need = m.Line(label);
+      if (need.cx + 12 + image > Width(r))
+        Add(c, "tab " + Quoted(label) + " is cut: needs " + std::to_string(need.cx + 12 + image) + " px, has " +
+                   std::to_string(Width(r)));
+      const bool name = label.find(u' ') == std::u16string::npos && label.find(u'_') != std::u16string::npos;
+      if (name) Add(c, "tab " + Quoted(label) + " is no text a person reads");
+    }
+  }
+
+  std::string where_;
+  std::vector<std::string>& out_;
+};
+
+// ---------------------------------------------------------------------------
+// What must stay as it was.
+
+struct Snapshot {
+  std::vector<uint8_t> settings;    // the sheet's working settings
+  std::u16string easySet;           // the Easy Set list's text on the current page
+  int saveEnabled = -1;             // its Save button
+  std::map<std::string, std::string> stored;  // the printer's and the user's stored values
+};
+
+std::string Hex(const BYTE* p, size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  s.reserve(n * 2);
+  for (size_t i = 0; i < n; ++i) {
+    s.push_back(digits[p[i] >> 4]);
+    s.push_back(digits[p[i] & 15]);
+  }
+  return s;
+}
+
+void PrinterKeys(HANDLE printer, const std::u16string& key, std::map<std::string, std::string>& out, int depth) {
+  DWORD need = 0, count = 0;
+  EnumPrinterDataExW(printer, key.c_str(), nullptr, 0, &need, &count);
+  if (need) {
+    std::vector<BYTE> buf(need);
+    if (EnumPrinterDataExW(printer, key.c_str(), buf.data(), need, &need, &count) == ERROR_SUCCESS) {
+      const auto* v = reinterpret_cast<const PRINTER_ENUM_VALUESW*>(buf.data());
+      for (DWORD i = 0; i < count; ++i)
+        out["printer data " + U8(key) + "\\" + U8(v[i].pValueName ? std::u16string(v[i].pValueName) : u"")] =
+            Hex(v[i].pData, v[i].cbData);
+    }
+  }
+  if (depth > 8) return;
+  need = 0;
+  EnumPrinterKeyW(printer, key.c_str(), nullptr, 0, &need);
+  if (!need) return;
+  std::vector<WCHAR> subs(need / sizeof(WCHAR) + 1, 0);
+  if (EnumPrinterKeyW(printer, key.c_str(), subs.data(), need, &need) != ERROR_SUCCESS) return;
+  for (const WCHAR* s = subs.data(); *s; s += std::char_traits<char16_t>::length(s) + 1)
+    PrinterKeys(printer, key.empty() ? std::u16string(s) : key + u"\\" + s, out, depth + 1);
+}
+
+void RegistryKeys(HKEY key, const std::string& path, std::map<std::string, std::string>& out, int depth) {
+  for (DWORD i = 0;; ++i) {
+    WCHAR name[256];
+    DWORD n = 256, type = 0, size = 0;
+    if (RegEnumValueW(key, i, name, &n, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+    std::vector<BYTE> data(size + 2);
+    n = 256;
+    DWORD got = size;
+    if (RegEnumValueW(key, i, name, &n, nullptr, &type, data.data(), &got) != ERROR_SUCCESS) break;
+    out["user " + path + "\\" + U8(name)] = Hex(data.data(), got);
+  }
+  if (depth > 8) return;
+  for (DWORD i = 0;; ++i) {
+    WCHAR name[256];
+    DWORD n = 256;
+    if (RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    HKEY sub = nullptr;
+    if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+    RegistryKeys(sub, path + "\\" + U8(name), out, depth + 1);
+    RegCloseKey(sub);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The walk.
+
+constexpr int kEasySetCombo = 1132;
+constexpr int kEasySetSave = 1133;
+
+// The dialog template a sheet page was made from; 0 when unknown.
+int PageTemplate(HWND page) {
+  const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
+  if (!psp || !IS_INTRESOURCE(psp->pszTemplate)) return 0;
+  return static_cast<int>(reinterpret_cast<ULONG_PTR>(psp->pszTemplate));
+}
+
+SheetState* StateOfPage(HWND page) {
+  const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
+  auto* s = psp ? reinterpret_cast<SheetState*>(psp->lParam) : nullptr;
+  return s && s->pSelf == s && s->pSelfEnd == s && s->pWorkDevMode ? s : nullptr;
+}
+
+HWND CurrentPage(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
+
+
+// Every control of `dialog`, looking into the child dialogs it holds.
+void Controls(HWND dialog, std::vector<HWND>& out) {
+  for (HWND c : Children(dialog)) {
+    if (IsDialog(c))
+      Controls(c, out);
+    else
+      out.push_back(c);
+  }
+}
+
+bool IsCheckBox(HWND h) {
+  if (ClassOf(h) != u"button") return false;
+  const DWORD t = StyleOf(h) & BS_TYPEMASK;
+  return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX;
+}
+
+bool Reachable(HWND h) { return IsWindow(h) && IsWindowVisible(h) && IsWindowEnabled(h); }
+
+class Walker {
+ public:
+  Walker(HANDLE printer, const Options& options, Findings& out) : printer_(printer), options_(options), out_(out) {}
+
+  // What the printer and the user have stored before a sheet opens.
+  void TakeStored() { storedBefore_ = Take().stored; }
+
+  void Sheet(HWND sheet, const std::string& name) {
+    HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    state_ = StateOfPage(CurrentPage(sheet));
+    step_ = name + ": open";
+    open_ = {Level{sheet, name + " > " + TabText(tabs, 0), {}, false}};
+    open_.back().base = Take();
+    // Opening the sheet stores nothing either: the stored values are those
+    // from before it opened.
+    open_.back().base.stored = storedBefore_;
+    Check("the sheet opens", true);
+    const int pages = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    // First a tour of the pages as they opened: merely looking changes nothing.
+    for (int i = 1; i <= pages && IsWindow(sheet); ++i) {
+      const std::string title = TabText(tabs, i % pages);
+      open_.back().name = name + " > " + title;
+      Run("look at page \"" + title + "\"", [&] { vx::ui::ClickTab(tabs, i % pages); }, true);
+    }
+    for (int i = 0; i < pages && IsWindow(sheet); ++i) {
+      const std::string title = TabText(tabs, i);
+      open_.back().name = name + " > " + title;
+      Run("show page \"" + title + "\"", [&] { vx::ui::ClickTab(tabs, i); }, true);
+      HWND page = CurrentPage(sheet);
+      if (!page) continue;
+      ++out_.figures.pages;
+      Dialog(page, std::to_string(PageTemplate(page)));
+      if (pages > 1)
+        Run("switch to another page and back", [&] {
+          vx::ui::ClickTab(tabs, (i + 1) % pages);
+          vx::ui::ClickTab(tabs, i);
+        }, true);
+    }
+    open_.back().name = name;
+    Run("leave the sheet with Cancel", [&] { vx::ui::Press(IDCANCEL)(sheet); }, false);
+    open_.clear();
+    state_ = nullptr;
+  }
+
+ private:
+  // A window the walk has open: the sheet, then the popups over it.
+  struct Level {
+    HWND window;
+    std::string name;
+    Snapshot base;  // as it must stay
+    bool acted;     // something was changed on purpose while it was open
+  };
+
+  Snapshot Take() const {
+    Snapshot s;
+    if (state_) {
+      const auto* p = reinterpret_cast<const uint8_t*>(state_->pWorkDevMode);
+      s.settings.assign(p, p + sizeof(WorkDevMode));
+    }
+    if (!open_.empty()) {
+      HWND page = CurrentPage(open_.front().window);
+      if (HWND combo = page ? GetDlgItem(page, kEasySetCombo) : nullptr) {
+        const int i = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+        WCHAR text[260] = {};
+        if (i >= 0 && SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 260)
+          SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        s.easySet = i >= 0 ? std::u16string(text) : u"(none)";
+      }
+      if (HWND save = page ? GetDlgItem(page, kEasySetSave) : nullptr) s.saveEnabled = IsWindowEnabled(save) ? 1 : 0;
+    }
+    PrinterKeys(printer_, u"", s.stored, 0);
+    HKEY software = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software) == ERROR_SUCCESS) {
+      RegistryKeys(software, "Software", s.stored, 0);
+      RegCloseKey(software);
+    }
+    DWORD need = 0;
+    GetPrinterW(printer_, 2, nullptr, 0, &need);
+    std::vector<BYTE> info(need);
+    if (need && GetPrinterW(printer_, 2, info.data(), need, &need)) {
+      const auto* pi = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+      if (pi->pDevMode)
+        s.stored["printer settings"] =
+            Hex(reinterpret_cast<const BYTE*>(pi->pDevMode), pi->pDevMode->dmSize + pi->pDevMode->dmDriverExtra);
+    }
+    return s;
+  }
+
+  // What differs between `was` and `now`, one line each.
+  static std::vector<std::string> Differences(const Snapshot& was, const Snapshot& now) {
+    std::vector<std::string> out;
+    if (was.settings != now.settings && was.settings.size() == now.settings.size()) {
+      size_t first = 0, last = 0, n = 0;
+      for (size_t i = 0; i < now.settings.size(); ++i)
+        if (was.settings[i] != now.settings[i]) {
+          if (!n++) first = i;
+          last = i;
+        }
+      constexpr size_t kPrivate = offsetof(WorkDevMode, docDMode) + offsetof(DocDMode, oemDev);
+      constexpr size_t kPrinter = offsetof(WorkDevMode, devDMode);
+      std::string at = first >= kPrinter    ? "printer settings byte " + std::to_string(first - kPrinter)
+                       : first >= kPrivate ? "private section byte " + std::to_string(first - kPrivate)
+                                           : "public section byte " + std::to_string(first);
+      out.push_back("the settings changed (" + std::to_string(n) + " bytes, from " + at + " to byte " +
+                    std::to_string(last - (first >= kPrinter ? kPrinter : first >= kPrivate ? kPrivate : 0)) + ")");
+    }
+    if (was.easySet != now.easySet)
+      out.push_back("Easy Set changed from " + Quoted(was.easySet) + " to " + Quoted(now.easySet));
+    if (was.saveEnabled != now.saveEnabled && was.saveEnabled >= 0 && now.saveEnabled >= 0)
+      out.push_back(std::string("Easy Set's Save button became ") + (now.saveEnabled ? "enabled" : "disabled"));
+    for (const auto& [key, value] : now.stored) {
+      auto it = was.stored.find(key);
+      if (it == was.stored.end())
+        out.push_back("stored value " + key + " was added");
+      else if (it->second != value)
+        out.push_back("stored value " + key + " changed");
+    }
+    for (const auto& [key, value] : was.stored)
+      if (!now.stored.count(key)) out.push_back("stored value " + key + " was removed");
+    return out;
+  }
+
+  // The same fault found again, in the same popup opened from another page
+  // or with other figures, is reported once.
+  static std::string Sameness(const std::string& finding) {
+    std::string where = finding.substr(0, finding.find(": "));
+    const size_t popup = where.rfind(" > \"");
+    if (popup != std::string::npos) where = where.substr(popup, where.find(" (", popup) - popup);
+    std::string what, rest = finding.substr(std::min(finding.size(), finding.find(": ") + 2));
+    for (size_t i = 0; i < rest.size(); ++i) {
+      const bool digit = rest[i] >= '0' && rest[i] <= '9';
+      const bool id = i >= 8 && rest.compare(i - 8, 8, "control ") == 0;
+      if (digit && !id) {
+        while (i + 1 < rest.size() && rest[i + 1] >= '0' && rest[i + 1] <= '9') ++i;
+        what += '#';
+      } else if (digit) {
+        while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') what += rest[i++];
+        --i;
+      } else {
+        what += rest[i];
+      }
+    }
+    return where + ": " + what;
+  }
+
+  void Fault(const std::string& finding) {
+    if (!seen_.insert(Sameness(finding)).second) return;
+    const std::string line = finding + " [step " + std::to_string(out_.figures.steps) + ": " + step_ + "]";
+    (IsKnown(finding) ? out_.known : out_.faults).push_back(line);
+    if (options_.log) options_.log((IsKnown(finding) ? "  known: " : "  FAULT: ") + line);
+  }
+
+  // The checks after a step.  `keep`: the step must leave everything as it
+  // was; otherwise what it changed becomes what must stay.
+  void Check(const std::string& what, bool keep) {
+    ++out_.figures.steps;
+    Level& level = open_.back();
+    // No window is left open behind the walk.
+    for (HWND top = GetWindow(GetDesktopWindow(), GW_CHILD); top; top = GetWindow(top, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(top)) continue;
+      bool ours = false;
+      for (const Level& l : open_) ours = ours || l.window == top;
+      const std::u16string cls = ClassOf(top);
+      if (ours || cls == u"tooltips_class32") continue;
+      Fault(level.name + ": " + (cls == u"combolbox" ? std::string("a dropped list") : "window " + Quoted(TextOf(top))) +
+            " is left open");
+    }
+    if (keep) {
+      const Snapshot now = Take();
+      for (const std::string& d : Differences(level.base, now)) Fault(level.name + ": " + d);
+      level.base = now;
+    } else {
+      level.base = Take();
+      for (Level& l : open_) l.acted = true;
+    }
+    if (IsWindow(level.window)) {
+      std::vector<std::string> layout;
+      LayoutCheck(level.name, layout).Window(level.window);
+      for (const std::string& f : layout) Fault(f);
+    }
+    Picture(level.window, what);
+  }
+
+  void Picture(HWND window, const std::string& what) {
+    if (options_.picturePrefix.empty() || !IsWindow(window)) return;
+    char number[16];
+    std::snprintf(number, sizeof number, "%05d", ++pictures_);
+    const std::string file = options_.picturePrefix + "-" + number + ".png";
+    HBITMAP picture = vx::ui::PaintWindow(window);
+    if (picture && vx::gdi::WritePng(picture, file) && options_.log) options_.log("  picture " + file + ": " + what);
+  }
+
+  void Run(const std::string& what, const std::function<void()>& act, bool keep) {
+    step_ = open_.back().name + ": " + what;
+    if (options_.log) options_.log(step_);
+    act();
+    Check(what, keep);
+  }
+
+  // Opens the list, checks the dropped list, and closes it without a choice.
+  void OpenList(HWND combo) {
+    const std::string name = Describe(combo);
+    Run("open list " + name, [&] {
+      if (!vx::ui::Click(combo) && !Reachable(combo)) return;
+      SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+      COMBOBOXINFO info{};
+      info.cbSize = sizeof info;
+      SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+      if (info.hwndList && IsWindowVisible(info.hwndList)) DroppedList(combo, info.hwndList);
+      if (IsWindow(combo)) vx::ui::PressKey(combo, VK_ESCAPE);
+    }, true);
+  }
+
+  void DroppedList(HWND combo, HWND list) {
+    const std::string where = open_.back().name + ": " + Describe(combo);
+    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    const int row = std::max<int>(1, static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0)));
+    RECT client{};
+    GetClientRect(list, &client);
+    int rows = 0;
+    for (int i = 0; i < count; ++i)
+      rows += std::max<int>(1, static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0)));
+    if (rows > client.bottom && !(StyleOf(list) & WS_VSCROLL))
+      Fault(where + " dropped shows " + std::to_string(client.bottom / row) + " of " + std::to_string(count) +
+            " rows and has no scroll bar");
+    if (rows + row <= client.bottom)
+      Fault(where + " drops a list taller than its " + std::to_string(count) + " items (" +
+            std::to_string(client.bottom) + " px for " + std::to_string(rows) + ")");
+    if (rows <= client.bottom && (StyleOf(list) & WS_VSCROLL))
+      Fault(where + " drops a list with a scroll bar it does not need");
+    // On top of every other window.
+    for (HWND top = GetWindow(GetDesktopWindow(), GW_CHILD); top && top != list; top = GetWindow(top, GW_HWNDNEXT)) {
+      RECT a{}, b{}, both{};
+      GetWindowRect(top, &a);
+      GetWindowRect(list, &b);
+      if (IsWindowVisible(top) && IntersectRect(&both, &a, &b))
+        Fault(where + " drops its list under window " + Quoted(TextOf(top)));
+    }
+    if (options_.picturePrefix.empty()) return;
+    char number[16];
+    std::snprintf(number, sizeof number, "%05d", ++pictures_);
+    const std::string file = options_.picturePrefix + "-" + number + ".png";
+    HBITMAP picture = PictureWithDroppedList(GetAncestor(combo, GA_ROOT), combo);
+    if (picture && vx::gdi::WritePng(picture, file) && options_.log)
+      options_.log("  picture " + file + ": list " + Describe(combo) + " dropped");
+    if (picture) DeleteObject(picture);
+  }
+
+  // Walks a page or a popup: its lists, a right click and its push buttons,
+  // then the same for what each tab of a tab control it holds shows.
+  void Dialog(HWND dialog, const std::string& key) {
+    std::set<HWND> done;
+    bool rightClicked = false;
+    WalkReachable(dialog, key, done, rightClicked);
+    std::vector<HWND> all;
+    Controls(dialog, all);
+    for (HWND c : all) {
+      if (ClassOf(c) != u"systabcontrol32" || !Reachable(c)) continue;
+      const int n = static_cast<int>(SendMessageW(c, TCM_GETITEMCOUNT, 0, 0));
+      for (int i = 0; i < n && IsWindow(dialog) && IsWindowVisible(dialog) && Reachable(c); ++i) {
+        Run("show tab \"" + TabText(c, i) + "\"", [&] { vx::ui::ClickTab(c, i); }, true);
+        WalkReachable(dialog, key, done, rightClicked);
+      }
+    }
+  }
+
+  // The lists and push buttons of `dialog` a person can reach now and the
+  // walk has not yet walked.
+  void WalkReachable(HWND dialog, const std::string& key, std::set<HWND>& done, bool& rightClicked) {
+    std::vector<HWND> all;
+    Controls(dialog, all);
+    for (HWND c : all)
+      if (!done.count(c) && ClassOf(c) == u"combobox" && Reachable(c) && (StyleOf(c) & 3) != CBS_SIMPLE &&
+          SendMessageW(c, CB_GETCOUNT, 0, 0) > 0) {
+        done.insert(c);
+        OpenList(c);
+      }
+    for (HWND c : all)
+      if (!rightClicked && Reachable(c) && ClassOf(c) != u"static") {
+        rightClicked = true;
+        RECT r{};
+        GetWindowRect(c, &r);
+        Run("right-click " + Describe(c), [&] {
+          vx::ui::RightClick(c, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        }, true);
+      }
+    const bool popup = open_.size() > 1 && open_.back().window == dialog;
+    std::vector<int> buttons;
+    for (HWND c : all) {
+      const int id = GetDlgCtrlID(c);
+      if (!done.count(c) && IsPushButton(c) && Reachable(c) && !(popup && (id == IDOK || id == IDCANCEL))) {
+        done.insert(c);
+        buttons.push_back(id);
+      }
+    }
+    for (int id : buttons) {
+      if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
+      HWND b = nullptr;
+      std::vector<HWND> now;
+      Controls(dialog, now);
+      for (HWND c : now)
+        if (GetDlgCtrlID(c) == id && IsPushButton(c)) b = c;
+      if (b && Reachable(b)) Press(b, key + (popup ? ">" : ":") + std::to_string(id));
+    }
+    // What a check box of a page offers: each unchecked one is checked, as a
+    // person turns a feature on, and what that makes reachable is walked too.
+    if (open_.size() > 1) return;
+    std::vector<int> boxes;
+    for (HWND c : all)
+      if (!done.count(c) && IsCheckBox(c) && Reachable(c) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
+        done.insert(c);
+        boxes.push_back(GetDlgCtrlID(c));
+      }
+    for (int id : boxes) {
+      if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
+      std::vector<HWND> now;
+      Controls(dialog, now);
+      for (HWND c : now)
+        if (GetDlgCtrlID(c) == id && IsCheckBox(c) && Reachable(c) &&
+            SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
+          Run("check " + Describe(c), [&] { vx::ui::Click(c); }, false);
+          WalkReachable(dialog, key, done, rightClicked);
+          break;
+        }
+    }
+  }
+
+  // Presses a button: a popup it opens is walked and left with Cancel, then
+  // opened again and left with OK, and once more left with OK after its
+  // Default button; a button that opens nothing has acted on its own.
+  void Press(HWND button, const std::string& key) {
+    const std::string name = Describe(button);
+    HWND owner = GetParent(button);
+    const int id = GetDlgCtrlID(button);
+    auto again = [&]() -> HWND {
+      if (!IsWindow(owner)) return nullptr;
+      HWND b = GetDlgItem(owner, id);
+      return Reachable(b) ? b : nullptr;
+    };
+    bool opened = false;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND popup) {
+      opened = true;
+      ++out_.figures.popups;
+      const std::string title = U8(TextOf(popup));
+      open_.push_back(Level{popup, open_.back().name + " > \"" + title + "\" (" + key + ")", {}, false});
+      open_.back().base = Take();
+      Check("opened by " + name, true);
+      Dialog(popup, key);
+      if (IsWindow(popup) && IsWindowVisible(popup)) {
+        step_ = open_.back().name + ": leave with Cancel";
+        if (options_.log) options_.log(step_);
+        vx::ui::Press(IDCANCEL)(popup);
+      }
+    })});
+    step_ = open_.back().name + ": press " + name;
+    if (options_.log) options_.log(step_);
+    const size_t depth = open_.size();
+    vx::ui::Click(button);
+    if (!opened) {
+      vx::ui::ResetScript();
+      Check("press " + name, false);
+      return;
+    }
+    const bool acted = open_.size() > depth && open_.back().acted;
+    if (open_.size() > depth) open_.resize(depth);
+    Check("leave the popup of " + name + " with Cancel", !acted);
+    for (int pass = 0; pass < 2; ++pass) {
+      HWND b = again();
+      if (!b) return;
+      const bool withDefault = pass == 1;
+      bool shown = false;
+      vx::ui::AnswerDialog({vx::ui::Do([&](HWND popup) {
+                              shown = true;
+                              ++out_.figures.popups;
+                              if (!withDefault) return;
+                              std::vector<HWND> all;
+                              Controls(popup, all);
+                              for (HWND c : all)
+                                if (IsPushButton(c) && Reachable(c) && TextOf(c).find(u"Default") != std::u16string::npos) {
+                                  vx::ui::Click(c);
+                                  break;
+                                }
+                            }),
+                            vx::ui::Press(IDOK)});
+      step_ = open_.back().name + ": press " + name + (withDefault ? ", Default, then OK" : ", then OK");
+      if (options_.log) options_.log(step_);
+      vx::ui::Click(b);
+      if (!shown) vx::ui::ResetScript();
+      Check(withDefault ? "leave the popup of " + name + " with OK after Default"
+                        : "leave the popup of " + name + " with OK",
+            false);
+    }
+  }
+
+  HANDLE printer_;
+  const Options& options_;
+  Findings& out_;
+  SheetState* state_ = nullptr;
+  std::vector<Level> open_;
+  std::set<std::string> seen_;
+  std::string step_;
+  int pictures_ = 0;
+  std::map<std::string, std::string> storedBefore_;
+};
+
+}  // namespace
+
+std::string TabText(HWND tab, int i) {
+  WCHAR text[128] = {};
+  TCITEMW it{};
+  it.mask = TCIF_TEXT;
+  it.pszText = text;
+  it.cchTextMax = 128;
+  SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+  return vx::ToUtf8(std::u16string(text));
+}
+
+HBITMAP PictureWithDroppedList(HWND window, HWND combo) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  if (!info.hwndList) return nullptr;
+  HBITMAP under = vx::ui::PaintWindow(window);
+  HBITMAP list = vx::ui::PaintWindow(info.hwndList);
+  RECT s{}, l{};
+  GetWindowRect(window, &s);
+  GetWindowRect(info.hwndList, &l);
+  if (!under || !list) return nullptr;
+  const int width = std::max(s.right, l.right) - s.left, height = std::max(s.bottom, l.bottom) - s.top;
+  HBITMAP canvas = vx::gdi::CreateSurface(width, height);
+  HDC to = CreateCompatibleDC(nullptr), from = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldTo = SelectObject(to, canvas);
+  RECT all{0, 0, width, height};
+  FillRect(to, &all, GetSysColorBrush(COLOR_APPWORKSPACE));
+  HGDIOBJ oldFrom = SelectObject(from, under);
+  BitBlt(to, 0, 0, s.right - s.left, s.bottom - s.top, from, 0, 0, SRCCOPY);
+  SelectObject(from, list);
+  BitBlt(to, l.left - s.left, l.top - s.top, l.right - l.left, l.bottom - l.top, from, 0, 0, SRCCOPY);
+  SelectObject(from, oldFrom);
+  SelectObject(to, oldTo);
+  DeleteDC(from);
+  DeleteDC(to);
+  return canvas;
+}
+
+std::vector<std::string> CheckLayout(HWND window, const std::string& where) {
+  std::vector<std::string> out;
+  LayoutCheck(where, out).Window(window);
+  return out;
+}
+
+Findings WalkPrinter(const std::u16string& printerName, const Options& options) {
+  Findings out;
+  std::u16string name = printerName;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+    out.faults.push_back("no printer " + U8(printerName));
+    return out;
+  }
+  Walker walker(printer, options, out);
+  bool document = false, device = false;
+  // The document sheet, as an application's print dialog opens it.
+  const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+  if (size > 0) {
+    std::vector<BYTE> dm(static_cast<size_t>(size));
+    walker.TakeStored();
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      document = true;
+      walker.Sheet(sheet, "document sheet");
+    })});
+    DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr,
+                        DM_IN_PROMPT | DM_OUT_BUFFER);
+  }
+  // The printer sheet, as the printer folder opens it.
+  walker.TakeStored();
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+    device = true;
+    walker.Sheet(sheet, "printer sheet");
+  })});
+  PrinterProperties(nullptr, printer);
+  vx::ui::ResetScript();
+  ClosePrinter(printer);
+  out.opened = document && device;
+  if (!document) out.faults.push_back("the document sheet did not open");
+  if (!device) out.faults.push_back("the printer sheet did not open");
+  return out;
+}
+
+}  // namespace vx::sheetwalk
