@@ -109,6 +109,33 @@ class JobState : public SampleJob {
     std::memcpy(&r->count, &count, 2);
     std::snprintf(r->szSettingName, sizeof r->szSettingName, "%s", screen);
   }
+
+  // A test printer whose device reports user authentication at the device:
+  // `reported` holds the options the device reported, `settings` the job's
+  // own, `key` the printer's per-user key path.
+  struct ReportedOptions {
+    DevOption reported;
+    DevOption settings;
+    WCHAR key[kPrinterUserKeyChars];
+  };
+  void PrinterWithReportedAuthentication(ReportedOptions& o) {
+    vx::test::AddTestDriver(std::string(std::getenv("VX_SYSROOT")) + "/drv", u"Test Driver");
+    pdev()->printer = vx::test::AddTestPrinter(u"Office", u"Test Driver");
+    ASSERT_NE(pdev()->printer, nullptr);
+    devOption().nAutoAcquisition = 1;
+    oem().nUserType = 1;
+    o.reported = devOption();
+    Select("DevUserAuthentication", "DevUserAuthentic_Engin");
+    std::swap(o.reported, devOption());
+    o.settings = devOption();
+    const WCHAR* vendor = ctx()->vendorKeyName[0] ? ctx()->vendorKeyName : u"Vordex";
+    ASSERT_TRUE(Cmn_BuildPrinterUserKey(pdev()->printer, vendor, o.key, kPrinterUserKeyChars));
+  }
+  // The USERAUTH line of a job printed from the settings' options.
+  std::string UserAuth(const DevOption& settings) {
+    devOption() = settings;
+    return Lines("@PJL SET USERAUTH");
+  }
 };
 
 TEST_F(JobState, RegisteredCustomPapersFollowTheJobsOwn) {
@@ -307,31 +334,19 @@ TEST_F(JobState, LogonNameFillsTheModelsLoginControl) {
 }
 
 TEST_F(JobState, DeviceOptionsTheDeviceReportedReplaceTheSettings) {
-  vx::test::AddTestDriver(std::string(std::getenv("VX_SYSROOT")) + "/drv", u"Test Driver");
-  pdev()->printer = vx::test::AddTestPrinter(u"Office", u"Test Driver");
-  ASSERT_NE(pdev()->printer, nullptr);
-  devOption().nAutoAcquisition = 1;
-  oem().nUserType = 1;
-  DevOption reported = devOption();
-  Select("DevUserAuthentication", "DevUserAuthentic_Engin");
-  std::swap(reported, devOption());  // the device reports authentication at the device
-  reported.ChkWakeUpDevice = 5;      // ... and more, past the bytes it stored
-  const WCHAR* vendor = ctx()->vendorKeyName[0] ? ctx()->vendorKeyName : u"Vordex";
-  WCHAR path[kPrinterUserKeyChars];
-  ASSERT_TRUE(Cmn_BuildPrinterUserKey(pdev()->printer, vendor, path, kPrinterUserKeyChars));
+  ReportedOptions o;
+  ASSERT_NO_FATAL_FAILURE(PrinterWithReportedAuthentication(o));
+  o.reported.ChkWakeUpDevice = 5;  // ... more than user authentication, past the bytes it stored
+  const DevOption& settings = o.settings;
+  auto userAuth = [&] { return UserAuth(settings); };
 
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, o.key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   auto store = [&](DWORD bytes) {
     std::vector<BYTE> v(bytes, 0);
-    std::memcpy(v.data(), &reported, std::min<DWORD>(bytes, sizeof reported));
+    std::memcpy(v.data(), &o.reported, std::min<DWORD>(bytes, sizeof o.reported));
     ASSERT_EQ(RegSetValueExW(key, u"QA521149_HKCU", 0, REG_BINARY, v.data(), bytes), ERROR_SUCCESS);
-  };
-  const DevOption settings = devOption();
-  auto userAuth = [&] {
-    devOption() = settings;
-    return Lines("@PJL SET USERAUTH");
   };
   store(sizeof(DevOption) + 1);  // longer than a record: not taken
   EXPECT_EQ(userAuth(), "@PJL SET USERAUTH=OFF\n");
@@ -356,34 +371,21 @@ TEST_F(JobState, DeviceOptionsTheDeviceReportedReplaceTheSettings) {
 // that user's copy of the reported options, not the one of the process's
 // own user.
 TEST_F(JobState, ReportedDeviceOptionsComeFromThePrintingUsersHive) {
-  vx::test::AddTestDriver(std::string(std::getenv("VX_SYSROOT")) + "/drv", u"Test Driver");
-  pdev()->printer = vx::test::AddTestPrinter(u"Office", u"Test Driver");
-  ASSERT_NE(pdev()->printer, nullptr);
-  devOption().nAutoAcquisition = 1;
-  oem().nUserType = 1;
-  DevOption reported = devOption();
-  Select("DevUserAuthentication", "DevUserAuthentic_Engin");
-  std::swap(reported, devOption());
-  const DevOption settings = devOption();
-  const WCHAR* vendor = ctx()->vendorKeyName[0] ? ctx()->vendorKeyName : u"Vordex";
-  WCHAR path[kPrinterUserKeyChars];
-  ASSERT_TRUE(Cmn_BuildPrinterUserKey(pdev()->printer, vendor, path, kPrinterUserKeyChars));
+  ReportedOptions o;
+  ASSERT_NO_FATAL_FAILURE(PrinterWithReportedAuthentication(o));
   ASSERT_TRUE(vx::SetCurrentUser("Carol", "S-1-5-21-40-50-60-1003"));
   HANDLE carol = nullptr;
   ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &carol));
   ASSERT_TRUE(vx::SetCurrentUser("Dave", "S-1-5-21-40-50-60-1004"));
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_USERS, (std::u16string(u"S-1-5-21-40-50-60-1003\\") + path).c_str(), 0, nullptr, 0,
+  ASSERT_EQ(RegCreateKeyExW(HKEY_USERS, (std::u16string(u"S-1-5-21-40-50-60-1003\\") + o.key).c_str(), 0, nullptr, 0,
                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(key, u"QA521149_HKCU", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&reported),
-                           sizeof reported),
+  ASSERT_EQ(RegSetValueExW(key, u"QA521149_HKCU", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&o.reported),
+                           sizeof o.reported),
             ERROR_SUCCESS);
   RegCloseKey(key);
-  auto userAuth = [&] {
-    devOption() = settings;
-    return Lines("@PJL SET USERAUTH");
-  };
+  auto userAuth = [&] { return UserAuth(o.settings); };
   ASSERT_TRUE(ImpersonateLoggedOnUser(carol));
   EXPECT_EQ(userAuth(), "@PJL SET USERAUTH=ON\n") << "the printing user's copy";
   ASSERT_TRUE(RevertToSelf());
