@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
-#include "constraint/cst_items.h"
-#include "constraint/cst_run.h"
+#include "constraint/engine/cst_items.h"
+#include "constraint/run/cst_run.h"
 #include "records/devmode.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "constraint/cst_page.h"
+#include "constraint/engine/cst_page.h"
 #include "dapi_context.h"
 
 // What a constraint resolution changed: every write in order (keyword, value

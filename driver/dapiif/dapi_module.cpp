@@ -3,8 +3,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "constraint/cst_items.h"
-#include "constraint/cst_records.h"
+#include "constraint/engine/cst_items.h"
+#include "constraint/engine/cst_records.h"
 #include "constraint_data/constraint_data.h"
 #include "context/instances.h"
 #include "dapi_context.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "constraint/cst_items.h"
-#include "constraint/cst_run.h"
+#include "constraint/engine/cst_items.h"
+#include "constraint/run/cst_run.h"
 #include "dapi_constraints.h"
 #include "dapi_context.h"
 #include "dapi_fixture.h"

@@ -3,7 +3,7 @@
 #include "devcom/acquire/user_box_list.h"
 #include "devcom/auth/single_sign_on.h"
 #include "devcom/auth/user_login.h"
-#include "constraint/cst_hints.h"
+#include "constraint/run/cst_hints.h"
 #include "auth/auth_popups.h"
 #include "auth/interim_dialog.h"
 #include "basics/basics.h"

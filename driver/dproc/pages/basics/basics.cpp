@@ -15,7 +15,7 @@
 #include "availability/availability.h"
 #include "builtin_tables/builtin_tables.h"
 #include "commctrl.h"
-#include "constraint/cst_checks.h"
+#include "constraint/engine/cst_checks.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "model_defaults/model_defaults.h"

@@ -8,7 +8,7 @@
 #include "basics/basics_shared.h"
 #include "cipher/cipher.h"
 #include "cipher/cipher_keys.h"
-#include "constraint/cst_items.h"
+#include "constraint/engine/cst_items.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "dialog_helpers/dialog_helpers.h"

@@ -6,7 +6,7 @@
 
 #include "basics/basics.h"
 #include "basics/basics_shared.h"
-#include "constraint/cst_confirm.h"
+#include "constraint/rules/cst_confirm.h"
 #include "context/model_context.h"
 #include "devmode_rules/paper_rules.h"
 #include "dialog_helpers/dialog_helpers.h"

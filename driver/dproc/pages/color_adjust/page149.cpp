@@ -5,7 +5,7 @@
 
 #include "color_adjust/color_adjust_pages.h"
 #include "color_adjust/page_common.h"
-#include "constraint/cst_items.h"
+#include "constraint/engine/cst_items.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"

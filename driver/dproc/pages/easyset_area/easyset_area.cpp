@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "combo_tips/combo_tips.h"
-#include "constraint/cst_run.h"
+#include "constraint/run/cst_run.h"
 #include "context/model_context.h"
 #include "devmode_rules/paper_rules.h"
 #include "dialog_helpers/dialog_helpers.h"

@@ -6,7 +6,7 @@
 #include "per_page/per_page_lists.h"
 #include "records/oemdev.h"
 #include "sheet_lists/sheet_lists.h"
-#include "transfer/settings_image.h"
+#include "transfer/document/settings_image.h"
 
 namespace {
 

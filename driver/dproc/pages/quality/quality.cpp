@@ -8,7 +8,7 @@
 
 #include "availability/availability.h"
 #include "builtin_tables/builtin_tables.h"
-#include "constraint/cst_apply.h"
+#include "constraint/run/cst_apply.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"

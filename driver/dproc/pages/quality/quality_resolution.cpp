@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "constraint/cst_checks.h"
+#include "constraint/engine/cst_checks.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"

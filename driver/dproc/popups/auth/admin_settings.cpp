@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "auth/auth_popups.h"
-#include "constraint/cst_apply.h"
+#include "constraint/run/cst_apply.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"

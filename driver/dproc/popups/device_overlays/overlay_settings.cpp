@@ -12,7 +12,7 @@
 
 #include "builtin_tables/control_text_ids.h"
 #include "composition/device_overlays.h"
-#include "constraint/cst_apply.h"
+#include "constraint/run/cst_apply.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-#include "transfer/settings_header.h"
+#include "transfer/document/settings_header.h"
 
 // Ids of the favourite file dialog's child template.
 constexpr int kIdEasyFileList = 1907;  // the Edit Easy Set list a name is tested against

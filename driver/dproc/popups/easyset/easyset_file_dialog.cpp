@@ -15,7 +15,7 @@
 #include "easyset/easyset_store.h"
 #include "help_files/help_files.h"
 #include "text_blocks/text_block.h"
-#include "transfer/settings_header.h"
+#include "transfer/document/settings_header.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "preview/preview.h"
 #include "stop_icons/stop_icons.h"
 #include "transfer/easyset_record.h"
-#include "transfer/settings_image.h"
+#include "transfer/document/settings_image.h"
 #include "user_helpers/user_helpers.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "records/oemdev.h"
 #include "sheet/sheet.h"
 #include "transfer/easyset_record.h"
-#include "transfer/settings_image.h"
+#include "transfer/document/settings_image.h"
 
 constexpr int kListingKeyBytes = 260;
 constexpr int kListingTextUnits = 260;

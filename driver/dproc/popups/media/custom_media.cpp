@@ -12,7 +12,7 @@
 
 #include <commctrl.h>
 
-#include "constraint/cst_checks.h"
+#include "constraint/engine/cst_checks.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"

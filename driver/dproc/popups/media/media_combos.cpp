@@ -6,7 +6,7 @@
 #include <commctrl.h>
 
 #include "context/model_context.h"
-#include "constraint/cst_run.h"
+#include "constraint/run/cst_run.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/owner_draw.h"

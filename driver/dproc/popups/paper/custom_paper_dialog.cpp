@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "constraint/cst_confirm.h"
+#include "constraint/rules/cst_confirm.h"
 #include "context/model_context.h"
 #include "custom_paper/custom_paper.h"
 #include "devcap/devcap.h"

@@ -24,7 +24,7 @@
 #include "popup_launcher/popup_launcher.h"
 #include "quality/device_hook.h"
 #include "records/sheet_state.h"
-#include "constraint/cst_confirm.h"
+#include "constraint/rules/cst_confirm.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
 

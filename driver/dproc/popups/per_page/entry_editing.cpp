@@ -10,8 +10,8 @@
 
 #include <commctrl.h>
 
-#include "constraint/cst_changes.h"
-#include "constraint/cst_run.h"
+#include "constraint/rules/cst_changes.h"
+#include "constraint/run/cst_run.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "features/vocabulary.h"

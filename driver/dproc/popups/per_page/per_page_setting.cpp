@@ -11,8 +11,8 @@
 #include <commctrl.h>
 
 #include "combo_tips/combo_tips.h"
-#include "constraint/cst_apply.h"
-#include "constraint/cst_perpage.h"
+#include "constraint/run/cst_apply.h"
+#include "constraint/rules/cst_perpage.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"

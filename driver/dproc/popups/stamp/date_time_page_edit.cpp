@@ -9,9 +9,9 @@
 
 #include "builtin_tables/control_text_ids.h"
 #include "combo_tips/combo_tips.h"
-#include "constraint/cst_apply.h"
-#include "constraint/cst_lookup.h"
-#include "constraint/cst_run.h"
+#include "constraint/run/cst_apply.h"
+#include "constraint/engine/cst_lookup.h"
+#include "constraint/run/cst_run.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/public_update.h"

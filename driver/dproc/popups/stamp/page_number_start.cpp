@@ -6,9 +6,9 @@
 
 #include "builtin_tables/control_text_ids.h"
 #include "combo_tips/combo_tips.h"
-#include "constraint/cst_apply.h"
-#include "constraint/cst_lookup.h"
-#include "constraint/cst_run.h"
+#include "constraint/run/cst_apply.h"
+#include "constraint/engine/cst_lookup.h"
+#include "constraint/run/cst_run.h"
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"

@@ -9,7 +9,7 @@
 
 #include "combo_tips/combo_tips.h"
 #include "composition/composition.h"
-#include "constraint/cst_run.h"
+#include "constraint/run/cst_run.h"
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
@@ -30,7 +30,7 @@
 #include "quality/quality_popups.h"
 #include "stop_icons/stop_icons.h"
 #include "text_blocks/text_block.h"
-#include "transfer/settings_image.h"
+#include "transfer/document/settings_image.h"
 #include "user_helpers/user_helpers.h"
 #include "watermark/watermark_internal.h"
 #include "watermark/watermark_popup.h"

@@ -9,7 +9,7 @@
 #include <commdlg.h>
 
 #include "combo_tips/combo_tips.h"
-#include "constraint/cst_run.h"
+#include "constraint/run/cst_run.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"

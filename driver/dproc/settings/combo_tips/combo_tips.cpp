@@ -5,7 +5,7 @@
 
 #include "commctrl.h"
 
-#include "constraint/cst_confirm.h"
+#include "constraint/rules/cst_confirm.h"
 #include "context/model_context.h"
 #include "features/option_records.h"
 #include "item_tips/item_tips.h"

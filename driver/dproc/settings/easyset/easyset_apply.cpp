@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "constraint/cst_checks.h"
+#include "constraint/engine/cst_checks.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
@@ -19,9 +19,9 @@
 #include "locale_defaults/locale_defaults.h"
 #include "model_texts/system_texts.h"
 #include "overlay_forms/overlay_forms.h"
-#include "transfer/oemdev_section.h"
-#include "transfer/settings_doc.h"
-#include "transfer/settings_header.h"
+#include "transfer/sections/oemdev_section.h"
+#include "transfer/document/settings_doc.h"
+#include "transfer/document/settings_header.h"
 #include "user_helpers/user_helpers.h"
 
 namespace {

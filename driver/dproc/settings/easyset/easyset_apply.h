@@ -15,8 +15,8 @@
 #include "easyset/easyset_store.h"
 #include "records/oemdev.h"
 #include "sheet/sheet.h"
-#include "transfer/list_sections.h"
-#include "transfer/settings_image.h"
+#include "transfer/sections/list_sections.h"
+#include "transfer/document/settings_image.h"
 
 enum : BYTE {
   kEasySetKindDefault = 0,
@@ -45,7 +45,7 @@ void EasySet_ApplyToSheet(const EasySetRecord* entry, const PageContext* page);
 // it; 1 on success, 0 (settings untouched by the read) on failure.
 int EasySet_ReadSettingsInto(const PageContext* page, const EasySetRecord* entry, OEMDEV* settings);
 
-// Settings_FixListPositions (transfer/list_sections.h) with the sheet's
+// Settings_FixListPositions (transfer/sections/list_sections.h) with the sheet's
 // form and watermark counts.
 int Sheet_FixListPositions(const PageContext* page, OEMDEV* settings);
 // The overlay switch 4 (the shared folder) goes back to 1 when the device

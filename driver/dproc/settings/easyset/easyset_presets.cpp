@@ -12,8 +12,8 @@
 #include "model_data/model_data.h"
 #include "model_texts/system_texts.h"
 #include "text_blocks/text_block.h"
-#include "transfer/oemdev_section.h"
-#include "transfer/settings_header.h"
+#include "transfer/sections/oemdev_section.h"
+#include "transfer/document/settings_header.h"
 #include "windows.h"
 #include "winspool.h"
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 
 #include "transfer/easyset_record.h"
-#include "transfer/settings_header.h"
+#include "transfer/document/settings_header.h"
 
 constexpr DWORD kEasySetChunkBytes = 16384;
 // No store holds more chunks than this (a list of 50 favourites of the

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "commctrl.h"
-#include "constraint/cst_confirm.h"
+#include "constraint/rules/cst_confirm.h"
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "context/model_context.h"
-#include "constraint/cst_items.h"
+#include "constraint/engine/cst_items.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "edit_limits/edit_limits.h"

@@ -12,7 +12,7 @@
 #include "model_texts/model_texts.h"
 #include "model_texts/system_texts.h"
 #include "paper/index_paper.h"
-#include "constraint/cst_records.h"
+#include "constraint/engine/cst_records.h"
 #include "heapapi.h"
 #include "text_blocks/text_block.h"
 

@@ -5,7 +5,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "constraint/cst_confirm.h"
+#include "constraint/rules/cst_confirm.h"
 #include "host/host.h"
 #include "page_framework/page_framework.h"
 #include "records/sheet_state.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "constraint/cst_items.h"
+#include "constraint/engine/cst_items.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"

@@ -14,7 +14,7 @@
 #include "per_page/per_page_records.h"
 #include "records/devoption.h"
 #include "sheet/sheet.h"
-#include "transfer/settings_image.h"
+#include "transfer/document/settings_image.h"
 
 // Capacities of the sheet's lists.
 inline constexpr LONG kSheetPublicWatermarks = 30;

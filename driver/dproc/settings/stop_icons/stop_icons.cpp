@@ -8,7 +8,7 @@
 #include "prsht.h"
 #include "strformat.h"
 
-#include "constraint/cst_confirm.h"
+#include "constraint/rules/cst_confirm.h"
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"

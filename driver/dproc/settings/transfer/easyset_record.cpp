@@ -17,10 +17,10 @@
 #include "model_texts/system_texts.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
-#include "transfer/section_dispatch.h"
-#include "transfer/settings_doc.h"
+#include "transfer/sections/section_dispatch.h"
+#include "transfer/document/settings_doc.h"
 #include "transfer/settings_transfer.h"
-#include "transfer/list_sections.h"
+#include "transfer/sections/list_sections.h"
 #include "transfer/transfer_store.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "combo_tips/combo_tips.h"
 #include "sheet/sheet.h"
-#include "transfer/settings_image.h"
+#include "transfer/document/settings_image.h"
 
 struct EasySetRecord {
   // The EasySet store's own words, built as 0 and carried unchanged: 1 for

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "records/oemdev.h"
-#include "transfer/credentials.h"
+#include "transfer/sections/credentials.h"
 
 // ---- The INI reader: a file as a list of lines cut only at CR LF.
 class IniTextLine {

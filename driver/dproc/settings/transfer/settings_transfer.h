@@ -5,7 +5,7 @@
 #pragma once
 #include <winnt.h>
 
-#include "transfer/settings_image.h"
+#include "transfer/document/settings_image.h"
 #include "transfer/transfer_codes.h"
 
 int ZUDEROV_SettingExport_Impl(const char* printerName, const char* path);

@@ -11,9 +11,9 @@
 
 #include "context/instances.h"
 #include "records/devmode.h"
-#include "transfer/section_dispatch.h"
-#include "transfer/settings_doc.h"
-#include "transfer/settings_header.h"
+#include "transfer/sections/section_dispatch.h"
+#include "transfer/document/settings_doc.h"
+#include "transfer/document/settings_header.h"
 #include "transfer/transfer_codes.h"
 #include "transfer/transfer_store.h"
 

@@ -7,7 +7,7 @@
 // the new count are removed, so a write that stops midway never leaves a
 // count that promises records which are not there.
 #pragma once
-#include "transfer/settings_image.h"
+#include "transfer/document/settings_image.h"
 
 // The user's key of a printer under HKEY_CURRENT_USER (Ctx_PrinterUserKey of
 // the printer name without its leading backslashes); false when it does not

@@ -8,7 +8,7 @@
 
 #include "pdev.h"
 #include "records/oemdev.h"
-#include "transfer/settings_image.h"
+#include "transfer/document/settings_image.h"
 
 namespace vx::render {
 

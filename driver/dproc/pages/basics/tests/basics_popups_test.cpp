@@ -11,7 +11,7 @@
 #include "basics/basics.h"
 #include "cipher/cipher.h"
 #include "commctrl.h"
-#include "constraint/cst_items.h"
+#include "constraint/engine/cst_items.h"
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "model_load/model_load.h"

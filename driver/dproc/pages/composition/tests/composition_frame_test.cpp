@@ -19,7 +19,7 @@
 #include "commctrl.h"
 #include "composition/composition.h"
 #include "composition/watermark_fit.h"
-#include "constraint/cst_items.h"
+#include "constraint/engine/cst_items.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "edit_limits/edit_limits.h"

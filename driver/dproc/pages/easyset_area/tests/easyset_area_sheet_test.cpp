@@ -13,9 +13,9 @@
 #include "doc_sheet_session.h"
 #include "easyset/easyset_store.h"
 #include "transfer/easyset_record.h"
-#include "transfer/oemdev_section.h"
-#include "transfer/settings_doc.h"
-#include "transfer/settings_header.h"
+#include "transfer/sections/oemdev_section.h"
+#include "transfer/document/settings_doc.h"
+#include "transfer/document/settings_header.h"
 #include "vx/gdi_surface.h"
 
 namespace {

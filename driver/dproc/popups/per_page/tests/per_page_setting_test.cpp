@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "constraint/cst_perpage.h"
+#include "constraint/rules/cst_perpage.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "page_framework/msg_box.h"

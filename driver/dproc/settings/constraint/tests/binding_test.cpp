@@ -1,6 +1,6 @@
 // Binding of items to their value fields for representative keywords under
 // the switches, the build and the current values that decide the field.
-#include "constraint/cst_binding.h"
+#include "constraint/engine/cst_binding.h"
 #include "cst_fixture.h"
 #include "winuser.h"
 

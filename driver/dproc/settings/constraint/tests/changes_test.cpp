@@ -1,15 +1,15 @@
 // The built-in notice and automatic-change rules, the application of their
 // change lists, forbidden-mark accumulation and control enabling.
-#include "constraint/cst_apply.h"
-#include "constraint/cst_binding.h"
-#include "constraint/cst_changes.h"
-#include "constraint/cst_checks.h"
-#include "constraint/cst_confirm.h"
+#include "constraint/run/cst_apply.h"
+#include "constraint/engine/cst_binding.h"
+#include "constraint/rules/cst_changes.h"
+#include "constraint/engine/cst_checks.h"
+#include "constraint/rules/cst_confirm.h"
 #include "context/ptr_list.h"
 #include "cst_fixture.h"
 #include "rules.h"
 #include "text_blocks/text_block.h"
-#include "transfer/settings_image.h"
+#include "transfer/document/settings_image.h"
 #include "vx/module.h"
 #include "windows.h"
 

@@ -1,15 +1,15 @@
 // The per-control rules: which change each refuses with which text, on
 // which sheets and settings; the applying step writes no text.
-#include "constraint/cst_binding.h"
-#include "constraint/cst_changes.h"
-#include "constraint/cst_checks.h"
-#include "constraint/cst_confirm.h"
-#include "constraint/cst_control_rules.h"
+#include "constraint/engine/cst_binding.h"
+#include "constraint/rules/cst_changes.h"
+#include "constraint/engine/cst_checks.h"
+#include "constraint/rules/cst_confirm.h"
+#include "constraint/rules/cst_control_rules.h"
 #include "cst_fixture.h"
 #include "overlay_forms/overlay_forms.h"
 #include "sheet/host_layouts.h"
 #include "text_blocks/text_block.h"
-#include "transfer/settings_image.h"
+#include "transfer/document/settings_image.h"
 #include "vx/module.h"
 #include "windows.h"
 

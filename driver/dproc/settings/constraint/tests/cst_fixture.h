@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "constraint/cst_items.h"
-#include "constraint/cst_lookup.h"
-#include "constraint/cst_page.h"
-#include "constraint/cst_records.h"
+#include "constraint/engine/cst_items.h"
+#include "constraint/engine/cst_lookup.h"
+#include "constraint/engine/cst_page.h"
+#include "constraint/engine/cst_records.h"
 #include "context/ctx_heap.h"
 #include "context/instances.h"
 #include "devcap/devcap.h"

@@ -1,8 +1,8 @@
 // Evaluation of constraint records: operators against values, postfix
 // expressions (also malformed ones), partial and involved-only evaluation,
 // custom paper classes and fixed settings.
-#include "constraint/cst_binding.h"
-#include "constraint/cst_eval.h"
+#include "constraint/engine/cst_binding.h"
+#include "constraint/engine/cst_eval.h"
 #include "cst_fixture.h"
 #include "rules.h"
 #include "winuser.h"

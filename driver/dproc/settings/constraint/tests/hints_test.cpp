@@ -1,8 +1,8 @@
 // Information icons: texts named by the rules' hint actions (heading once,
 // each text once per icon) and the built-in hint rules of the pages.
-#include "constraint/cst_binding.h"
-#include "constraint/cst_hints.h"
-#include "constraint/cst_lookup.h"
+#include "constraint/engine/cst_binding.h"
+#include "constraint/run/cst_hints.h"
+#include "constraint/engine/cst_lookup.h"
 #include "cst_fixture.h"
 #include "devcap/devcap.h"
 #include "item_tips/item_tips.h"

@@ -1,8 +1,8 @@
 // Custom paper classes, custom media mapping, tray validation, resolution
 // tests and classes, option marks and page hints.
-#include "constraint/cst_binding.h"
-#include "constraint/cst_checks.h"
-#include "constraint/cst_paper.h"
+#include "constraint/engine/cst_binding.h"
+#include "constraint/engine/cst_checks.h"
+#include "constraint/engine/cst_paper.h"
 #include "cst_fixture.h"
 #include "rules.h"
 #include "text_blocks/text_block.h"

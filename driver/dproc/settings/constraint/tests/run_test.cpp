@@ -1,16 +1,16 @@
 // Constraint runs end to end on a test page of the window manager with the
 // sample series' rules and texts: refusals, confirmations, silent changes,
 // the run modes and the run of the settings API.
-#include "constraint/cst_apply.h"
-#include "constraint/cst_binding.h"
-#include "constraint/cst_perpage.h"
-#include "constraint/cst_run.h"
+#include "constraint/run/cst_apply.h"
+#include "constraint/engine/cst_binding.h"
+#include "constraint/rules/cst_perpage.h"
+#include "constraint/run/cst_run.h"
 #include "constraint_data/constraint_data.h"
 #include "cst_fixture.h"
 #include "sheet/host_layouts.h"
 #include "rules.h"
 #include "text_blocks/text_block.h"
-#include "transfer/settings_image.h"
+#include "transfer/document/settings_image.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 

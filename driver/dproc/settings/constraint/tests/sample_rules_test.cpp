@@ -1,7 +1,7 @@
 // The sample series' rules against its models: every rule resolves, the
 // rule types form their groups, and the rules hold where the settings say so.
-#include "constraint/cst_binding.h"
-#include "constraint/cst_eval.h"
+#include "constraint/engine/cst_binding.h"
+#include "constraint/engine/cst_eval.h"
 #include <set>
 
 #include "cst_fixture.h"

@@ -14,9 +14,9 @@
 #include "records/devmode.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
-#include "transfer/oemdev_section.h"
-#include "transfer/settings_doc.h"
-#include "transfer/settings_header.h"
+#include "transfer/sections/oemdev_section.h"
+#include "transfer/document/settings_doc.h"
+#include "transfer/document/settings_header.h"
 #include "user_helpers/user_helpers.h"
 #include "winspool.h"
 

@@ -15,8 +15,8 @@
 #include "easyset/easyset_store.h"
 #include "model_texts/system_texts.h"
 #include "qmdc/qmdc.h"
-#include "transfer/oemdev_section.h"
-#include "transfer/settings_header.h"
+#include "transfer/sections/oemdev_section.h"
+#include "transfer/document/settings_header.h"
 #include "vx/paths.h"
 
 using namespace cipher_test;

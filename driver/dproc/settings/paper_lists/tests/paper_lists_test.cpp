@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "constraint/cst_items.h"
+#include "constraint/engine/cst_items.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "paper_lists/paper_lists.h"

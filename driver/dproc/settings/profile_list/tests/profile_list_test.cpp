@@ -18,7 +18,7 @@
 #include "profile_list/profile_list.h"
 #include "temp_sysroot.h"
 #include "test_printer.h"
-#include "transfer/settings_image.h"
+#include "transfer/document/settings_image.h"
 #include "transfer/transfer_store.h"
 
 namespace {

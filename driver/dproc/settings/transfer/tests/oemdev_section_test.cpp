@@ -18,7 +18,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "records/oemdev_keys.h"
-#include "transfer/oemdev_section.h"
+#include "transfer/sections/oemdev_section.h"
 #include "transfer/personal_info.h"
 #include "transfer_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 #include <cstring>
 
-#include "transfer/settings_doc.h"
+#include "transfer/document/settings_doc.h"
 #include "transfer_fixture.h"
 
 using namespace transfer_test;

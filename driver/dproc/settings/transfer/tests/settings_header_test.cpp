@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "transfer/settings_header.h"
+#include "transfer/document/settings_header.h"
 #include "transfer_fixture.h"
 
 using namespace transfer_test;

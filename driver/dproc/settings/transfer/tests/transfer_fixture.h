@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/settings_doc.h"
+#include "transfer/document/settings_doc.h"
 #include "vx/paths.h"
 
 namespace transfer_test {

@@ -1,0 +1,219 @@
+#include "constraint/rules/cst_confirm.h"
+
+#include <cstring>
+
+#include "constraint/engine/cst_checks.h"
+#include "constraint/engine/cst_eval.h"
+#include "constraint/engine/cst_lookup.h"
+#include "constraint/engine/cst_paper.h"
+#include "constraint/rules/cst_perpage.h"
+#include "constraint/engine/cst_records.h"
+#include "constraint/engine/cst_text.h"
+#include "text_blocks/text_block.h"
+#include "winbase.h"
+#include "winuser.h"
+
+namespace {
+
+bool IsCustomClass(int32_t option) {
+  return option == CST_OPT_USERPAPER || option == CST_OPT_USERLONG || option == CST_OPT_USERLARGE;
+}
+
+// Shows `text` (escapes expanded on a copy) captioned by entry 0 of `blockHandle`.
+int ShowBox(HGLOBAL blockHandle, const WCHAR* text, UINT style) {
+  WCHAR copy[kCstBoxTextUnits] = {};
+  if (text) memcpy(copy, text, Text_Length(text, kCstBoxTextUnits - 1) * sizeof(WCHAR));
+  Cmn_ExpandNewlineEscapes(copy);
+  auto* locked = blockHandle ? static_cast<LPCWSTR>(GlobalLock(blockHandle)) : nullptr;
+  WCHAR caption[kTextBlockEntryUnits + 1] = {};
+  if (locked) {
+    memcpy(caption, Ctx_TextEntry(locked, 0), Ctx_TextEntryLength(locked, 0) * sizeof(WCHAR));
+    GlobalUnlock(blockHandle);
+  }
+  return MessageBoxW(GetActiveWindow(), copy, caption, style);
+}
+
+}  // namespace
+
+int Cst_AddMessage(CstMessageBox* box, int32_t number) {
+  if (!box || !box->text) return 0;
+  for (int32_t i = 0; i < box->numberCount; ++i)
+    if (box->numbers[i] == number) return 0;
+  if (box->numbers && box->numberCount < box->numberCapacity) box->numbers[box->numberCount++] = number;
+  WCHAR line[kCstMessageLineUnits] = {};
+  size_t n = 0;
+  if (box->block && box->text[0] == 0) {
+    n = Ctx_TextEntryLength(box->block, 1);
+    memcpy(line, Ctx_TextEntry(box->block, 1), n * sizeof(WCHAR));
+    Cmn_ExpandNewlineEscapes(line);
+  }
+  if (box->block && number >= 0) {
+    const DWORD m = Ctx_TextEntryLength(box->block, static_cast<DWORD>(number));
+    memcpy(line + n, Ctx_TextEntry(box->block, static_cast<DWORD>(number)), m * sizeof(WCHAR));
+  }
+  Text_AppendLine(box->text, box->capacity, line);
+  return 1;
+}
+
+void Cst_ShowRefusalBox(const WCHAR* text) {
+  ShowBox(Ctx_Current()->cstMessageStrBlock, text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+int Cst_ConfirmChanges(const CstPage*, const WCHAR* text) {
+  return ShowBox(Ctx_Current()->chgMessageStrBlock, text, MB_YESNO | MB_ICONQUESTION) == IDNO ? 0 : 1;
+}
+
+int Cst_CollectRefusals(const CstPage* page, uint16_t controlId, int printerSide, CstMessageBox* box) {
+  if (controlId == 1539) return 0;
+  ConstraintItem* items = Cst_Items();
+  if (!items) return 0;
+  const int32_t changed = Cst_FindItemForControl(page ? page->window : nullptr, controlId);
+  const CstGroup group = Cst_GetGroup(CST_RULE_FORBID);
+  const ConstraintRecord* records = Ctx_Current()->cstRun.records;
+  int answer = 0;
+  for (int32_t r = group.first; records && r < group.first + group.count; ++r) {
+    const ConstraintRecord& rule = records[r];
+    for (int a = 0; rule.actions && a < rule.actionCount; ++a) {
+      if (rule.actions[a].code != CST_ACT_CSTMSG) continue;
+      const int32_t target = Cst_GetTargetItem(items, printerSide, r);
+      if (target < 0 || target != changed) continue;
+      int32_t holds = 0;
+      if (Cst_EvaluateRecord(page, controlId, r, 255, 0, nullptr, &holds) != CST_EVAL_DONE || !holds) continue;
+      answer = 1;
+      const int32_t number = static_cast<int32_t>(rule.actions[a].argument);
+      bool present = false;
+      for (int32_t i = 0; box && i < box->numberCount; ++i) present |= box->numbers[i] == number;
+      if (present || !items[target].pValue) continue;
+      const int32_t current = Cst_ReadBoundValue(items[target].pValue, target);
+      const int32_t option = Cst_OptionIndexOf(rule.alternative.option, target);
+      if (option == CST_OPT_NONE) continue;
+      int32_t value = Cst_OptionValueOf(target, option);
+      if (IsCustomClass(option) && Cst_CurrentPaperInClass(page, target, option, current)) value = current;
+      const DevOption* options = page ? page->options : nullptr;
+      const int32_t a1 = Cst_MapCustomMediaValue(value, target, options);
+      const int32_t a2 = Cst_MapCustomMediaValue(current, target, options);
+      if (a1 == a2 || Cst_AreBothCustomPaper(target, current, value)) Cst_AddMessage(box, number);
+    }
+  }
+  return answer;
+}
+
+int Cst_RefuseRecord(const CstPage* page, uint16_t controlId, int32_t target, int32_t option, const WCHAR* text,
+                     int show) {
+  ConstraintItem* items = Cst_Items();
+  if (!items || target < 0 || static_cast<size_t>(target) >= Cst_ItemCount(items)) return 0;
+  const OptionRecord* list = items[target].pOptions;
+  // The option index comes from the rule; an index past the list is no option.
+  if (!list || option < 0 || option >= Cst_OptionCount(list)) return 0;
+  const auto* entry =
+      reinterpret_cast<const OptionRecord*>(reinterpret_cast<const uint8_t*>(list) + size_t(option) * list->size);
+  if (!entry->mark) return 0;
+  const int32_t changed = Cst_FindItemForControl(page ? page->window : nullptr, controlId);
+  if (changed == CST_OPT_NONE || changed < 0) return 0xFFFF;
+  if (changed != target || !items[target].pValue) return 0;
+  const int32_t current = Cst_ReadBoundValue(items[target].pValue, target);
+  const DevOption* options = page ? page->options : nullptr;
+  if (Cst_MapCustomMediaValue(entry->value, target, options) != Cst_MapCustomMediaValue(current, target, options) &&
+      !Cst_AreBothCustomPaper(target, current, entry->value))
+    return 0;
+  if (show) Cst_ShowRefusalBox(text);
+  return 101;
+}
+
+namespace {
+
+// Evaluates a rule with the job's own media type in the 2-byte `field` for
+// the time of the evaluation.
+int EvaluateWithJobMedia(const CstPage* page, uint16_t controlId, int r, int involved, void* field, int32_t* holds) {
+  int16_t shown;
+  memcpy(&shown, field, sizeof shown);
+  const int16_t job = Ctx_Current()->paperSettingJobMedia;
+  memcpy(field, &job, sizeof job);
+  const int answer = Cst_EvaluateRecord(page, controlId, r, 255, involved, nullptr, holds);
+  memcpy(field, &shown, sizeof shown);
+  return answer;
+}
+
+bool IsMediaTypeItem(const ConstraintItem* items, int32_t item) {
+  return item >= 0 && static_cast<size_t>(item) < Cst_ItemCount(items) &&
+         Cst_WideEqualsNoCase(items[item].szKeyword, "MediaType");
+}
+
+// A setting rule on the Paper Setting dialog, which shows one tray's media
+// type in the job's fields: the rules judge the job's own media type, except
+// where the media type of the tray is what changed.
+int PaperSettingEvaluate(const CstPage* page, uint16_t controlId, int printerSide, int r, int changed,
+                         int32_t* holds) {
+  const ModelContext* ctx = Ctx_Current();
+  const ConstraintItem* items = Cst_Items();
+  const ConstraintRecord& rule = ctx->cstRun.records[r];
+  if (controlId == 1006) return CST_EVAL_UNRESOLVED;  // the tray chosen: no rule applies
+  if (!changed) {
+    int answer = -1;
+    for (int i = 0; i < rule.conditionCount; ++i) {
+      const int32_t item = Cst_GetConditionItem(r, i);
+      if (!IsMediaTypeItem(items, item) || !items[item].pValue) continue;
+      answer = EvaluateWithJobMedia(page, controlId, r, changed, items[item].pValue, holds);
+    }
+    if (answer != -1) return answer;
+  } else if (controlId == 1003 && page->dm && page->dm->nDefaultSource != ctx->paperSettingJobSource &&
+             !IsMediaTypeItem(items, Cst_GetTargetItem(items, printerSide, r))) {
+    const int32_t media = Cst_FindItemIndexByControlId(items, 1003);
+    if (media >= 0 && items[media].pValue)
+      return EvaluateWithJobMedia(page, controlId, r, changed, items[media].pValue, holds);
+  }
+  return Cst_EvaluateRecord(page, controlId, r, 255, changed, nullptr, holds);
+}
+
+}  // namespace
+
+int Cst_CollectChanges(const CstPage* page, uint16_t controlId, int printerSide, int32_t* changedMarks,
+                       CstMessageBox* box, int showMessages, int changed) {
+  ConstraintItem* items = Cst_Items();
+  const ConstraintRecord* records = Ctx_Current()->cstRun.records;
+  if (!items || !records) return 0;
+  const bool perPageDialog = page && page->window && GetDlgItem(page->window, 1539);
+  const bool paperSetting = page && page->window && GetDlgItem(page->window, 1848);
+  // Switching the per-page setting or its list on the document pages: a
+  // rule on a job setting holds when an entry of the lists conflicts.
+  const bool listSwitch = !perPageDialog && (controlId == 1159 || controlId == 1222);
+  int listConflict = -1;  // checked once, when a rule asks
+  int answer = 0;
+  for (const DWORD type : {CST_RULE_SET, CST_RULE_PERPAGE}) {
+    const CstGroup group = Cst_GetGroup(type);
+    for (int32_t r = group.first; r < group.first + group.count; ++r) {
+      int32_t holds = 0;
+      if (type == CST_RULE_PERPAGE && listSwitch) {
+        const int32_t target = Cst_GetTargetItem(items, printerSide, r);
+        if (target < 0 || items[target].nCtrlKind == kCstCtrlPerPageColumn) continue;
+        if (listConflict < 0) listConflict = PerPage_ValidateLists(page, controlId, 0);
+        holds = listConflict;
+      } else if (type == CST_RULE_SET && paperSetting) {
+        if (PaperSettingEvaluate(page, controlId, printerSide, r, changed, &holds) != CST_EVAL_DONE) continue;
+      } else {
+        // Otherwise per-page setting rules take part on the Per Page Setting
+        // dialog for a change of the edited entry only.
+        if (type == CST_RULE_PERPAGE && !(perPageDialog && controlId == 1610)) continue;
+        if (Cst_EvaluateRecord(page, controlId, r, 255, changed, nullptr, &holds) != CST_EVAL_DONE) continue;
+      }
+      const int32_t target = Cst_GetTargetItem(items, printerSide, r);
+      if (target < 0 || !items[target].pValue) continue;
+      const int32_t option = Cst_OptionIndexOf(records[r].alternative.option, target);
+      if (option == CST_OPT_NONE || option == CST_OPT_EMPTY || IsCustomClass(option)) continue;
+      const int32_t value = Cst_OptionValueOf(target, option);
+      if (value == CST_VAL_NONE || !holds) continue;
+      if (Cst_ReadBoundValue(items[target].pValue, target) == value) {
+        items[target].nPendingValue = -1;
+        continue;
+      }
+      items[target].nPendingValue = value;
+      if (changedMarks) changedMarks[r] = 1;
+      for (int a = 0; records[r].actions && a < records[r].actionCount; ++a)
+        if (records[r].actions[a].code == CST_ACT_CHGMSG && showMessages) {
+          Cst_AddMessage(box, static_cast<int32_t>(records[r].actions[a].argument));
+          answer = 1;
+        }
+    }
+  }
+  return answer;
+}

@@ -1,0 +1,327 @@
+// The "OEMDEV" section serializer over the key table.
+#include "transfer/sections/oemdev_section.h"
+
+#include <errhandlingapi.h>
+#include <stringapiset.h>
+#include <winerror.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cipher/cipher_keys.h"
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "records/bounds.h"
+#include "records/oemdev_keys.h"
+#include "transfer/sections/credentials.h"
+
+namespace {
+
+constexpr size_t kMaxKeyChars = 64;
+
+// One key of the section in write order: a table row and an element index.
+struct PlanItem {
+  const OemDevKey* row;
+  uint8_t index;
+  bool secret;
+  char name[kMaxKeyChars];
+  WCHAR wide[kMaxKeyChars];
+};
+
+// The part of an array key up to its "]": rows that share it are fields of
+// one record array and are written element by element.
+size_t ArrayPrefix(const char* key) {
+  const char* close = strchr(key, ']');
+  return close ? size_t(close - key) + 1 : 0;
+}
+
+bool SameRecordArray(const OemDevKey& a, const OemDevKey& b) {
+  size_t n = ArrayPrefix(a.key);
+  return n && a.count > 1 && a.count == b.count && a.stride == b.stride && n == ArrayPrefix(b.key) &&
+         memcmp(a.key, b.key, n) == 0;
+}
+
+std::vector<PlanItem> BuildPlan() {
+  std::vector<PlanItem> plan;
+  auto add = [&plan](const OemDevKey& row, int index) {
+    PlanItem it{};
+    it.row = &row;
+    it.index = uint8_t(index);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    if (row.count > 1)
+      snprintf(it.name, sizeof it.name, row.key, index);
+    else
+      snprintf(it.name, sizeof it.name, "%s", row.key);
+#pragma GCC diagnostic pop
+    for (size_t i = 0; i < kMaxKeyChars && it.name[i]; ++i) it.wide[i] = WCHAR(uint8_t(it.name[i]));
+    it.secret = SetIO_IsSecretKey(it.name);
+    plan.push_back(it);
+  };
+  const std::span<const OemDevKey> rows = OemDev_KeyTable();
+  for (size_t i = 0; i < rows.size();) {
+    const OemDevKey& row = rows[i];
+    if (row.count <= 1) {
+      add(row, 0);
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < rows.size() && SameRecordArray(row, rows[end])) ++end;
+    for (int n = 0; n < row.count; ++n)
+      for (size_t r = i; r < end; ++r) add(rows[r], n);
+    i = end;
+  }
+  return plan;
+}
+
+const std::vector<PlanItem>& Plan() {
+  static const std::vector<PlanItem> plan = BuildPlan();
+  return plan;
+}
+
+// The model switches the gates and rules consult, read afresh for each call.
+struct ModelSwitches {
+  bool colorAdjType2 = false;
+  int copyProtectKind = 0;
+  bool trayLink = false;  // "MediaTypeDetail" off and "PaperSourceTraySetting" on
+  bool haveAutoTray = false;
+  int16_t autoTray = 0;
+};
+
+ModelSwitches CurrentSwitches() {
+  ModelSwitches s;
+  const ModelContext* ctx = Ctx_Current();
+  const CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
+  if (cap) {
+    s.colorAdjType2 = cap->bCapDlg_ColorAdjust && cap->nCapDlg_ColorAdjustType == 2;
+    s.copyProtectKind = cap->nCapCopyProtect;
+    s.trayLink = !cap->bCapMediaTypeDetail && cap->bCapPaperSourceTraySetting;
+  }
+  if (ctx && ctx->trayRecords) {
+    s.haveAutoTray = true;
+    s.autoTray = ctx->trayRecords[0].value;
+  }
+  return s;
+}
+
+// Whether the full-file and colour-adjustment gates let the key through; these
+// apply to both directions.
+bool Passes(const OemDevKey& k, int fullFile, const ModelSwitches& sw) {
+  if ((k.tags & kGateFullFile0) && fullFile != 0) return false;
+  if ((k.tags & kGateFullFile1) && fullFile != 1) return false;
+  if ((k.tags & kGateColorAdjType2) && !sw.colorAdjType2) return false;
+  return true;
+}
+
+uint8_t* FieldOf(OEMDEV* dev, const PlanItem& it) {
+  return reinterpret_cast<uint8_t*>(dev) + OemDevKey_Offset(*it.row, it.index);
+}
+
+LONG IntValue(const uint8_t* p, OemKeyType type) {
+  switch (type) {
+    case OemKeyType::U8: return LONG(p[0]);
+    case OemKeyType::I8: return LONG(int8_t(p[0]));
+    case OemKeyType::I16: {
+      int16_t v;
+      memcpy(&v, p, 2);
+      return v;
+    }
+    case OemKeyType::U16: {
+      uint16_t v;
+      memcpy(&v, p, 2);
+      return v;
+    }
+    default: {
+      int32_t v;
+      memcpy(&v, p, 4);
+      return v;
+    }
+  }
+}
+
+// Stores the low-order bytes of the value in the field.
+void StoreInt(uint8_t* p, OemKeyType type, LONG value) {
+  uint32_t u = uint32_t(value);
+  switch (type) {
+    case OemKeyType::U8:
+    case OemKeyType::I8: p[0] = uint8_t(u); break;
+    case OemKeyType::I16:
+    case OemKeyType::U16: {
+      uint16_t v = uint16_t(u);
+      memcpy(p, &v, 2);
+      break;
+    }
+    default: memcpy(p, &u, 4); break;
+  }
+}
+
+bool IsKey(const PlanItem& it, const char* name) { return strcmp(it.row->key, name) == 0; }
+
+// The slot (0 to 9) of the paper-type table whose source id is `source`, or
+// -1 when none holds it.
+int TraySlot(const OEMDEV* dev, int16_t source) {
+  for (int n = 0; n < kPaperTypeSlots; ++n) {
+    const PaperTypeInfo* p = OEMDev_PaperTypeSlot(*dev, n);
+    LONG v;
+    memcpy(&v, reinterpret_cast<const uint8_t*>(p) + offsetof(PaperTypeInfo, nValue), sizeof v);
+    if (v == LONG(source)) return n;
+  }
+  return -1;
+}
+
+struct Outcome {
+  int ok = 1;
+  DWORD error = 0;
+  void Fail() {
+    ok = 0;
+    error = GetLastError();
+  }
+};
+
+void WriteKeys(SettingsDoc* doc, int fullFile, const OEMDEV* dev, const ModelSwitches& sw, Outcome* out) {
+  // A copy-protected job that the device itself would refuse to copy leaves
+  // the document with copy protection off; the caller's part is not touched.
+  const bool clearCopyProtect =
+      (sw.copyProtectKind == 2 || sw.copyProtectKind == 3) && dev->bCopyProtect != 0 && dev->nCSE_CopyProtectOp == 2;
+  OEMDEV* src = const_cast<OEMDEV*>(dev);  // read only below
+  for (const PlanItem& it : Plan()) {
+    const OemDevKey& k = *it.row;
+    if (it.secret || !Passes(k, fullFile, sw)) continue;
+    const uint8_t* p = FieldOf(src, it);
+    BOOL done;
+    if (k.type == OemKeyType::Char) {
+      char text[1024];
+      memcpy(text, p, k.length);
+      text[k.length - 1] = 0;  // never past the field, terminated or not
+      done = SetDoc_WriteStringA(doc, kOemDevSection, it.wide, text);
+    } else if (k.type == OemKeyType::WChar) {
+      WCHAR text[1024];
+      memcpy(text, p, size_t(k.length) * sizeof(WCHAR));
+      text[k.length - 1] = 0;
+      done = SetDoc_WriteString(doc, kOemDevSection, it.wide, text);
+    } else {
+      LONG v = (clearCopyProtect && IsKey(it, "bCopyProtect")) ? 0 : IntValue(p, k.type);
+      done = SetDoc_WriteInt(doc, kOemDevSection, it.wide, v);
+    }
+    if (!done) out->Fail();
+  }
+}
+
+void ReadKeys(SettingsDoc* doc, int fullFile, OEMDEV* dev, const RestoreItems* restore,
+              const FixSettingRecord* fixed, const ModelSwitches& sw, Outcome* out) {
+  const bool colorFixed = fixed && FixSetting_IsFixed(fixed, "SelectColor");
+  auto restoring = [restore](int item) { return restore && restore->item[item] != 0; };
+  for (const PlanItem& it : Plan()) {
+    const OemDevKey& k = *it.row;
+    if (!Passes(k, fullFile, sw)) continue;
+    if ((k.tags & kGateRestore0) && !restoring(kRestorePaperSize)) continue;
+    if ((k.tags & kGateRestore1) && !restoring(kRestoreCopies)) continue;
+    if ((k.tags & kGateRestore2) && !restoring(kRestorePaperTypes)) continue;
+    if ((k.tags & kGateFixedColor) && colorFixed) continue;
+    if (IsKey(it, "nMediaType") && !restoring(kRestorePaperTypes) && sw.trayLink && sw.haveAutoTray &&
+        dev->nDefaultSource != sw.autoTray) {
+      // The media type follows the paper type the target's own tray table
+      // gives the chosen tray; the document's value is not read.
+      const int slot = TraySlot(dev, dev->nDefaultSource);
+      if (slot >= 0) dev->nMediaType = dev->PTInfoEach[slot].nPaperType2;
+      continue;
+    }
+    // The account keys of older documents are taken only enciphered
+    // (SetIO_ImportLegacyAccountKeys), never into their clear fields.
+    if (it.secret) continue;
+    if (!SetDoc_HasValue(doc, kOemDevSection, it.wide)) continue;
+    uint8_t* p = FieldOf(dev, it);
+    if (k.type == OemKeyType::Char) {
+      if (!SetDoc_ReadStringA(doc, kOemDevSection, it.wide, reinterpret_cast<char*>(p), k.length)) out->Fail();
+    } else if (k.type == OemKeyType::WChar) {
+      WCHAR text[1024];
+      memcpy(text, p, size_t(k.length) * sizeof(WCHAR));
+      if (SetDoc_ReadString(doc, kOemDevSection, it.wide, text, k.length))
+        memcpy(p, text, size_t(k.length) * sizeof(WCHAR));
+      else
+        out->Fail();
+    } else {
+      LONG v = 0;
+      if (!SetDoc_ReadInt(doc, kOemDevSection, it.wide, &v)) {
+        out->Fail();
+        continue;
+      }
+      StoreInt(p, k.type, v);
+      // The substitute-font table has 27 rows; a larger row count from a
+      // document would send its users past the arrays.
+      if (IsKey(it, "SubFontEntryNum") && dev->SubFontEntryNum > kSubFontRows) dev->SubFontEntryNum = kSubFontRows;
+    }
+  }
+  // An output paper of the same size as the document's takes the paper size.
+  if (dev->nOutPaperSize == 356 || dev->nOutPaperSize == 357) {
+    dev->sizOutPaper.cx = dev->sizPaper.cx;
+    dev->sizOutPaper.cy = dev->sizPaper.cy;
+  }
+}
+
+}  // namespace
+
+bool SetIO_IsSecretKey(const char* key) {
+  return key && (strcmp(key, "szQVUserKey") == 0 || strcmp(key, "szQVSectionKey") == 0);
+}
+
+int SetIO_ImportLegacyAccountKeys(SettingsDoc* doc, HANDLE printer, OEMDEV* dev) {
+  if (!doc || !dev) return 0;
+  struct Target {
+    const WCHAR* key;
+    size_t field, bytes, length;
+  } const targets[] = {
+      {u"szQVUserKey", offsetof(OEMDEV, byUserPass), sizeof dev->byUserPass, offsetof(OEMDEV, wUserPassLen)},
+      {u"szQVSectionKey", offsetof(OEMDEV, byDepartmentPass), sizeof dev->byDepartmentPass,
+       offsetof(OEMDEV, wDepartmentPassLen)},
+  };
+  int stored = 0;
+  for (const Target& t : targets) {
+    if (!SetDoc_HasValue(doc, kOemDevSection, t.key)) continue;
+    char text[80] = {};
+    WCHAR wide[80] = {};
+    if (SetDoc_ReadStringA(doc, kOemDevSection, t.key, text, sizeof text) && text[0]) {
+      const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 80);
+      if (n > 1 && Xfer_PutPassword(printer, dev, t.field, t.bytes, t.length, std::u16string_view(wide, n - 1)))
+        ++stored;
+    }
+    Cipher_Wipe(text, sizeof text);
+    Cipher_Wipe(wide, sizeof wide);
+  }
+  return stored;
+}
+
+int SetIO_OEMDEV(int direction, SettingsDoc* doc, int fullFile, OEMDEV* dev, const RestoreItems* restore,
+                 const FixSettingRecord* fixed) {
+  if (!doc || !dev) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const ModelSwitches sw = CurrentSwitches();
+  Outcome out;
+  if (direction)
+    WriteKeys(doc, fullFile, dev, sw, &out);
+  else
+    ReadKeys(doc, fullFile, dev, restore, fixed, sw, &out);
+  if (!out.ok) SetLastError(out.error);
+  return out.ok;
+}
+
+int SetIO_ReadOEMDEV(SettingsDoc* doc, OEMDEV* dev, const RestoreItems* restore, const FixSettingRecord* fixed) {
+  if (!doc || !dev || !restore) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return SetIO_OEMDEV(0, doc, 0, dev, restore, fixed);
+}
+
+int SetIO_WriteOEMDEV(SettingsDoc* doc, const OEMDEV* dev) {
+  if (!doc || !dev) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return SetIO_OEMDEV(1, doc, 0, const_cast<OEMDEV*>(dev), nullptr, nullptr);
+}
