@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "constraint/cst_binding.h"
-#include "constraint/cst_eval.h"
-#include "constraint/cst_lookup.h"
-#include "constraint/cst_records.h"
-#include "constraint/cst_run.h"
+#include "constraint/engine/cst_binding.h"
+#include "constraint/engine/cst_eval.h"
+#include "constraint/engine/cst_lookup.h"
+#include "constraint/engine/cst_records.h"
+#include "constraint/run/cst_run.h"
 #include "constraint_data/constraint_data.h"
 #include "context/ctx_heap.h"
 #include "context/instances.h"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "constraint/cst_run.h"
+#include "constraint/run/cst_run.h"
 #include "page_framework/page_framework.h"
 #include "prsht.h"
 #include "sample_model.h"

@@ -12,8 +12,8 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "records/oemdev_keys.h"
-#include "transfer/oemdev_section.h"
-#include "transfer/settings_doc.h"
+#include "transfer/sections/oemdev_section.h"
+#include "transfer/document/settings_doc.h"
 
 namespace {
 

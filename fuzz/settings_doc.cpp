@@ -16,9 +16,9 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "model_defaults/model_defaults.h"
-#include "transfer/oemdev_section.h"
-#include "transfer/settings_doc.h"
-#include "transfer/settings_header.h"
+#include "transfer/sections/oemdev_section.h"
+#include "transfer/document/settings_doc.h"
+#include "transfer/document/settings_header.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "records/oemdev.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
-#include "transfer/settings_doc.h"
+#include "transfer/document/settings_doc.h"
 #include "vx/paths.h"
 #include "windows.h"
 #include "winreg.h"

@@ -20,7 +20,7 @@
 #include "file/inst_file.h"
 #include "utils/inst_utils.h"
 #include "sample_printer.h"
-#include "transfer/settings_doc.h"
+#include "transfer/document/settings_doc.h"
 #include "vx/paths.h"
 #include "vx/text.h"
 #include "windows.h"
