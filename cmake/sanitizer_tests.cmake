@@ -1,15 +1,13 @@
 # Included by CTest in the sanitizer build before any test runs: every test
 # inherits the leak checker's options set here.
 #
-# The driver's modules keep thread-local state and are loaded and unloaded
-# on long-lived threads (spooler, dialogs, device queries).  After an
-# unload, such a thread's table of thread-local blocks still names the
-# module's block, and the leak checker, scanning those blocks at exit,
-# crashes on it.  Thread-local blocks are therefore not scanned as roots:
-# a block that only a thread-local holds is reported as a leak, none is
-# hidden; the outside libraries that keep such blocks (GLib, the C
-# library's loader) are named in lsan.supp.
-set(vx_lsan "use_tls=0:suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+# The leak checker scans every thread's storage for roots.  That needs the
+# modules loaded at run time to keep no thread-locals of their own (see
+# vx/thread_slot.h): the checker misreads the heap block the C library gives
+# such a module in each thread when the block starts 16 bytes into a page,
+# and faults at exit.  The outside libraries whose per-thread blocks it
+# takes for leaks are named in lsan.supp.
+set(vx_lsan "suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 if(DEFINED ENV{LSAN_OPTIONS} AND NOT "$ENV{LSAN_OPTIONS}" STREQUAL "")
   set(ENV{LSAN_OPTIONS} "$ENV{LSAN_OPTIONS}:${vx_lsan}")
 else()

@@ -1,10 +1,16 @@
 // Arbitrary bytes as a model database file: open it for a model, then find
-// and read every node, item, entry, record and text the chain leads to.
+// and read every node, item, entry, record and text the chain leads to.  Some
+// inputs are read as the driver reads installed files: a view of the file
+// mapped whole, or reads from the file.
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <string>
 
 #include "qmd/qmd_file.h"
 #include "qmdc/qmdc.h"
+#include "temp_folder.h"
+#include "vx/paths.h"
 
 namespace {
 
@@ -65,7 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"\\x\\vx-c4030"};
-  QmdFile* f = Qmd_OpenImage(data, size, kKeys[size % 4]);
+  QmdFile* f = nullptr;
+  if (size % 3 == 0) {
+    f = Qmd_OpenImage(data, size, kKeys[size % 4]);
+  } else {
+    static const std::string path = Fuzz_TempFolder("vxfuzz-qmd") + "/model.qmd";
+    static const std::u16string windowsPath = vx::WindowsPath(path);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                  static_cast<std::streamsize>(size));
+    f = Qmd_OpenWith(windowsPath.c_str(), kKeys[size % 4], size % 3 == 1 ? QmdLoad::kWholeFile : QmdLoad::kFromFile);
+  }
   if (!f) return 0;
   // Every node of the chain, the way the finder walks it.
   QmdFileHeader block{};

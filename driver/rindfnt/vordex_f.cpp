@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qmd/qmd_file.h"
+#include "vx/thread_slot.h"
 #include "windows.h"
 
 namespace {
@@ -41,9 +42,16 @@ std::map<std::u16string, Instance>& Instances() {
   return table;
 }
 Instance g_fallback;
-thread_local Instance* t_current = nullptr;
+// The calling thread's instance (null: the fallback).
+vx::ThreadSlot& CurrentSlot() {
+  static vx::ThreadSlot slot;
+  return slot;
+}
 
-Instance& Current() { return t_current ? *t_current : g_fallback; }
+Instance& Current() {
+  auto* inst = static_cast<Instance*>(CurrentSlot().Get());
+  return inst ? *inst : g_fallback;
+}
 
 // The driver name a sibling module has selected; empty when it is not
 // loaded or has none.
@@ -65,7 +73,7 @@ void BindInstance() {
   Instance& inst = Instances()[name.substr(0, 64)];
   inst.name = name.substr(0, 64);
   inst.loaded = true;
-  t_current = &inst;
+  CurrentSlot().Set(&inst);
 }
 
 // The enable records of the model, when it has any.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <memory>
@@ -138,20 +139,39 @@ struct Profile {
 
 // Files read lately, each known by where it lies and when it was last
 // changed: a sequence of calls on one file reads and decodes it once.
+//
+// File times are coarse (a clock tick, up to seconds on some file systems),
+// so a file rewritten in place with the same size within one tick of its
+// last change keeps its times.  A file read within kRacyWindow of its last
+// change is therefore compared byte for byte at the next reads, until a
+// read starts that long after the change.
 struct CachedProfile {
   dev_t dev;
   ino_t ino;
   off_t size;
   timespec mtime;
+  timespec ctime;
+  bool racy;          // read too soon after its change to trust the times
+  std::string bytes;  // what was read, kept while racy
   std::shared_ptr<const Profile> profile;
 };
 std::mutex g_cache_mu;
 std::unordered_map<std::string, CachedProfile> g_cache;
 constexpr size_t kCachedFiles = 16;
+constexpr time_t kRacyWindow = 2;  // seconds
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 bool SameFile(const CachedProfile& c, const struct stat& st) {
-  return c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size && c.mtime.tv_sec == st.st_mtim.tv_sec &&
-         c.mtime.tv_nsec == st.st_mtim.tv_nsec;
+  return c.dev == st.st_dev && c.ino == st.st_ino && c.size == st.st_size && SameTime(c.mtime, st.st_mtim) &&
+         SameTime(c.ctime, st.st_ctim);
+}
+
+// Whether a read that started at `start` may have missed a change made in
+// the same tick as the file's last one.
+bool Racy(const struct stat& st, const timespec& start) {
+  const timespec& changed = st.st_ctim.tv_sec > st.st_mtim.tv_sec ? st.st_ctim : st.st_mtim;
+  return start.tv_sec - changed.tv_sec < kRacyWindow;
 }
 
 // The profile file at `path`; one that does not exist, is no regular file
@@ -166,22 +186,32 @@ std::shared_ptr<const Profile> Read(const std::string& path) {
     close(fd);
     return missing;
   }
+  std::shared_ptr<const Profile> known;
+  std::string knownBytes;
   {
     std::lock_guard lk(g_cache_mu);
     auto it = g_cache.find(path);
     if (it != g_cache.end() && SameFile(it->second, st)) {
-      close(fd);
-      return it->second.profile;
+      if (!it->second.racy) {
+        close(fd);
+        return it->second.profile;
+      }
+      known = it->second.profile;
+      knownBytes = it->second.bytes;
     }
   }
+  timespec start{};
+  clock_gettime(CLOCK_REALTIME, &start);
   std::string bytes;
   const bool read_whole = ReadBounded(fd, st.st_size, &bytes);
   close(fd);
   if (!read_whole) return missing;
-  auto profile = std::make_shared<const Profile>(Decode(bytes));
+  const bool racy = Racy(st, start);
+  auto profile = known && bytes == knownBytes ? known : std::make_shared<const Profile>(Decode(bytes));
   std::lock_guard lk(g_cache_mu);
   if (g_cache.size() >= kCachedFiles && !g_cache.count(path)) g_cache.erase(g_cache.begin());
-  g_cache[path] = CachedProfile{st.st_dev, st.st_ino, st.st_size, st.st_mtim, profile};
+  g_cache[path] = CachedProfile{st.st_dev, st.st_ino,  st.st_size, st.st_mtim, st.st_ctim,
+                                racy,      racy ? std::move(bytes) : std::string(), profile};
   return profile;
 }
 

@@ -5,12 +5,15 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "errhandlingapi.h"
 #include "processthreadsapi.h"
 #include "sync_objects.h"
 #include "synchapi.h"
+#include "vx/thread_slot.h"
 #include "winerror.h"
 
 namespace vx {
@@ -69,8 +72,42 @@ std::mutex g_tls_mu;
 struct TlsValue {
   uint32_t gen = 0;
   void* value = nullptr;
+  std::unique_ptr<unsigned char[]> block;  // a slot's block (vx::ThreadSlot::Block)
+  size_t block_size = 0;
 };
-thread_local std::vector<TlsValue> t_tls;
+
+// A thread's values.  The thread-local itself is a plain pointer, so a read
+// while the thread ends (after its table is gone) finds no table rather than
+// a destroyed one.
+thread_local std::vector<TlsValue>* t_tls = nullptr;
+struct TlsOwner {
+  bool made = false;
+  ~TlsOwner() {
+    delete t_tls;
+    t_tls = nullptr;
+  }
+};
+thread_local TlsOwner t_tls_owner;
+
+std::vector<TlsValue>& TlsTable() {
+  if (!t_tls) {
+    t_tls = new std::vector<TlsValue>;
+    t_tls_owner.made = true;  // frees the table when the thread ends
+  }
+  return *t_tls;
+}
+
+// The thread's entry of slot i when it was set in generation `gen`.
+TlsValue* TlsEntry(DWORD i, uint32_t gen) {
+  if (!t_tls || i >= t_tls->size() || (*t_tls)[i].gen != gen) return nullptr;
+  return &(*t_tls)[i];
+}
+
+TlsValue& TlsEntryToSet(DWORD i) {
+  std::vector<TlsValue>& table = TlsTable();
+  if (i >= table.size()) table.resize(i + 1);
+  return table[i];
+}
 
 bool TlsInUse(DWORD i, uint32_t* gen) {
   if (i >= kTlsSlots) return false;
@@ -203,8 +240,8 @@ extern "C" LPVOID WINAPI TlsGetValue(DWORD i) {
   }
   // Success is told by a cleared last error, since the value may be null.
   SetLastError(ERROR_SUCCESS);
-  if (i >= vx::t_tls.size() || vx::t_tls[i].gen != gen) return nullptr;
-  return vx::t_tls[i].value;
+  const vx::TlsValue* e = vx::TlsEntry(i, gen);
+  return e ? e->value : nullptr;
 }
 
 extern "C" BOOL WINAPI TlsSetValue(DWORD i, LPVOID value) {
@@ -213,9 +250,51 @@ extern "C" BOOL WINAPI TlsSetValue(DWORD i, LPVOID value) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (i >= vx::t_tls.size()) vx::t_tls.resize(i + 1);
-  vx::t_tls[i] = {gen, value};
+  vx::TlsValue& e = vx::TlsEntryToSet(i);
+  e.block.reset();
+  e.block_size = 0;
+  e.gen = gen;
+  e.value = value;
   return TRUE;
+}
+
+vx::ThreadSlot::ThreadSlot() : index_(TlsAlloc()) {
+  // A module that cannot keep its per-thread state cannot run.
+  if (index_ == TLS_OUT_OF_INDEXES) abort();
+}
+
+vx::ThreadSlot::~ThreadSlot() { TlsFree(index_); }
+
+void* vx::ThreadSlot::Get() const {
+  uint32_t gen;
+  if (!TlsInUse(index_, &gen)) return nullptr;
+  const TlsValue* e = TlsEntry(index_, gen);
+  return e ? e->value : nullptr;
+}
+
+void vx::ThreadSlot::Set(void* value) const {
+  uint32_t gen;
+  if (!TlsInUse(index_, &gen)) return;
+  TlsValue& e = TlsEntryToSet(index_);
+  if (e.gen != gen) {
+    e.block.reset();
+    e.block_size = 0;
+  }
+  e.gen = gen;
+  e.value = value;
+}
+
+void* vx::ThreadSlot::Block(size_t bytes) const {
+  uint32_t gen;
+  if (!TlsInUse(index_, &gen)) return nullptr;
+  TlsValue& e = TlsEntryToSet(index_);
+  if (e.gen != gen || !e.block || e.block_size < bytes) {
+    e.block.reset(new unsigned char[bytes]());
+    e.block_size = bytes;
+    e.gen = gen;
+    e.value = e.block.get();
+  }
+  return e.value;
 }
 
 // Priorities are kept and answered; the scheduler is not asked to apply

@@ -328,6 +328,9 @@ TEST_F(BdcQuery, FailuresAnswerFalseAndLeaveItems) {
       // A description that is no file is never waited on nor read without end.
       {"description a pipe", "<pipe>", kAllOptions, 0},
       {"description a link to an endless device", "<zero>", kAllOptions, 0},
+      // A pause of no device's (24 days) is not waited either; the call
+      // answers as the description says.
+      {"pause of 24 days", SampleDevice("delay-ms 2147483647\nresult BdcGetDevNameEx2 call -3\n"), kAllOptions, 0},
   };
   for (const Case& c : cases) {
     const std::string file = root() + "/devices/" + kAddress + ".bdc";

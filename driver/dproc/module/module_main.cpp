@@ -55,9 +55,12 @@
 #include "user_setting/user_setting.h"
 #include "transfer/settings_transfer.h"
 #include "vx/text.h"
+#include "vx/thread_slot.h"
 #include "windows.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -70,15 +73,26 @@ int SheetDeviceAddress(const WCHAR* printerName, char* buffer, DWORD size) {
 
 // The sign-on service and host the sheet's device named.
 void SignOnTexts(const PageWorkArea* work, const WCHAR** first, const WCHAR** second) {
-  thread_local std::u16string service, host;
-  service.clear(), host.clear();
+  // The texts stay the thread's until its next call.
+  struct Texts {
+    WCHAR service[65];
+    WCHAR host[257];
+  };
+  static vx::ThreadSlot slot;
+  auto* texts = static_cast<Texts*>(slot.Block(sizeof(Texts)));
+  std::u16string service, host;
   const auto* com = work ? static_cast<const RlvaComObject*>(work->pRlvaCom) : nullptr;
   if (RlvaCom_HasConfiguration(com)) {
     service = vx::FromUtf8(std::string(com->config->ssoService, strnlen(com->config->ssoService, 64)));
     host = vx::FromUtf8(std::string(com->config->ssoHost, strnlen(com->config->ssoHost, 256)));
   }
-  *first = service.c_str();
-  *second = host.c_str();
+  // UTF-8 never takes fewer units than UTF-16, so both fit.
+  service.resize(std::min(service.size(), std::size(texts->service) - 1));
+  host.resize(std::min(host.size(), std::size(texts->host) - 1));
+  std::memcpy(texts->service, service.c_str(), (service.size() + 1) * sizeof(WCHAR));
+  std::memcpy(texts->host, host.c_str(), (host.size() + 1) * sizeof(WCHAR));
+  *first = texts->service;
+  *second = texts->host;
 }
 
 int SignOnTicket(const WCHAR* service, const WCHAR* host) {

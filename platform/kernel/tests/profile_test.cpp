@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "kernel_fixture.h"
@@ -165,6 +167,31 @@ TEST_F(ProfileTest, ChangedFilesAreReadAgainAndOnlyFilesAreRead) {
   EXPECT_EQ(name(), u"replaced");
   ASSERT_TRUE(WritePrivateProfileStringW(u"Driver", u"Name", u"written", kFile));
   EXPECT_EQ(name(), u"written");
+
+  // Rewritten in place with the same size: at once (within the tick of the
+  // file's times), and with its modification time put back as a copy that
+  // keeps times does.
+  for (const char* value : {"rewrote", "at once", "kept!!!"}) {
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    {
+      std::ofstream in_place(path, std::ios::binary | std::ios::trunc);
+      in_place << "[Driver]\r\nName=" << value << "\r\n";
+    }
+    if (std::string(value) == "kept!!!") {
+      const timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    EXPECT_EQ(name(), vx::FromUtf8(value));
+  }
+
+  // Back to back, so that some rounds fall inside one tick of the clock
+  // that stamps the file.
+  for (int round = 0; round < 50; ++round)
+    for (const char* value : {"round A", "round B"}) {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << "[Driver]\r\nName=" << value << "\r\n";
+      ASSERT_EQ(name(), vx::FromUtf8(value)) << "round " << round;
+    }
 
   ASSERT_EQ(unlink(path.c_str()), 0);
   ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);

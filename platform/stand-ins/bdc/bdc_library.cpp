@@ -5,7 +5,7 @@
 // bdc-calls.log in the system root.
 //
 // A description holds one fact per line ('#' starts a comment):
-//   delay-ms <n>                 pause of every call for this device
+//   delay-ms <n>                 pause of every call for this device (at most a minute)
 //   answer-version <n>           version the queries hand back (default 2)
 //   communication <n>            communication value of the device
 //   oid <dotted identifier>      the device's object identifier
@@ -104,6 +104,7 @@ void CopyText(char (&dst)[N], const std::string& s) {
 }
 
 constexpr size_t kMaxDescription = 1 << 20;
+constexpr long long kMaxDelayMs = 60000;
 
 Device Load(const char* address, size_t cap) {
   Device d;
@@ -124,7 +125,11 @@ Device Load(const char* address, size_t cap) {
     std::vector<std::string> w;
     for (std::string t; ls >> t;) w.push_back(t);
     auto at = [&](size_t i) { return i < w.size() ? Number(w[i]) : 0u; };
-    if (key == "delay-ms") d.delayMs = static_cast<int>(at(0));
+    if (key == "delay-ms") {
+      // A pause beyond a minute (or below zero) is no device's: none.
+      const long long ms = w.empty() ? 0 : std::strtoll(w[0].c_str(), nullptr, 0);
+      d.delayMs = ms >= 0 && ms <= kMaxDelayMs ? static_cast<int>(ms) : 0;
+    }
     else if (key == "answer-version") d.answerVersion = at(0);
     else if (key == "option-format") d.optionFormat = at(0);
     else if (key == "communication") d.communication = at(0);

@@ -34,6 +34,7 @@
 #include "tool_io.h"
 #include "vx/relvane_exports.h"
 #include "vx/sysroot.h"
+#include "vx/thread_slot.h"
 #include "windows.h"
 
 namespace {
@@ -214,8 +215,14 @@ struct Access {
 
 // The detail after a failed configuration check, before any access exists,
 // comes from the device that check asked last on this thread.
-thread_local char t_detail[kDetailCap];
-thread_local char t_lastChecked[64];
+struct ThreadTexts {
+  char detail[kDetailCap];
+  char lastChecked[64];
+};
+ThreadTexts& ThisThread() {
+  static vx::ThreadSlot slot;
+  return *static_cast<ThreadTexts*>(slot.Block(sizeof(ThreadTexts)));
+}
 
 Fields Request(const char* op, const Access* access) {
   Fields f;
@@ -246,7 +253,8 @@ VX_EXPORT uint32_t RLVAConfigurationCheck(double version, double fixed, const ch
   f["address"] = Bounded(address, kAddressCap);
   f["constant"] = Bytes(constant);
   f["proxy"] = Bytes(proxyFlag ? *proxyFlag : 0xFFFFFFFFu);
-  std::snprintf(t_lastChecked, sizeof t_lastChecked, "%s", UsableAddress(f["address"]) ? f["address"].c_str() : "");
+  char* lastChecked = ThisThread().lastChecked;
+  std::snprintf(lastChecked, sizeof ThreadTexts::lastChecked, "%s", UsableAddress(f["address"]) ? f["address"].c_str() : "");
   Fields answer;
   uint32_t code = Exchange(f["address"], f, &answer);
   if (code == 0) code = TakeAnswer(answer, configuration, 344);
@@ -282,10 +290,10 @@ VX_EXPORT void RLVAAccessEnd(RLVA_HANDLE_T handle) {
 
 VX_EXPORT const char* RLVAGetErrorDetail(RLVA_HANDLE_T handle) {
   auto* access = static_cast<Access*>(handle);
-  char* detail = access ? access->detail : t_detail;
+  char* detail = access ? access->detail : ThisThread().detail;
   detail[0] = 0;
   Fields answer;
-  const std::string address = access ? access->address : std::string(t_lastChecked);
+  const std::string address = access ? access->address : std::string(ThisThread().lastChecked);
   if (!address.empty() && Exchange(address, Request("GetErrorDetail", access), &answer) == 0) {
     const std::string text = vx::relvane::Text(answer, "detail");
     std::snprintf(detail, kDetailCap, "%s", text.c_str());

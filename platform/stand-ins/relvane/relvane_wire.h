@@ -95,19 +95,28 @@ inline int NoSignalWrite(BIO* b, const char* data, int n) {
   return static_cast<int>(w);
 }
 
-inline const BIO_METHOD* NoSignalSocket() {
-  static BIO_METHOD* method = [] {
+// Made at first use and freed when the module that made it unloads (or the
+// program ends): a module loaded again makes its own.
+struct NoSignalSocketMethod {
+  BIO_METHOD* m = nullptr;
+  NoSignalSocketMethod() {
     const BIO_METHOD* plain = BIO_s_socket();
-    BIO_METHOD* m = BIO_meth_new(BIO_TYPE_SOCKET, "socket without SIGPIPE");
-    if (!m) return m;
+    m = BIO_meth_new(BIO_TYPE_SOCKET, "socket without SIGPIPE");
+    if (!m) return;
     BIO_meth_set_write(m, NoSignalWrite);
     BIO_meth_set_read(m, BIO_meth_get_read(plain));
     BIO_meth_set_ctrl(m, BIO_meth_get_ctrl(plain));
     BIO_meth_set_create(m, BIO_meth_get_create(plain));
     BIO_meth_set_destroy(m, BIO_meth_get_destroy(plain));
-    return m;
-  }();
-  return method;
+  }
+  ~NoSignalSocketMethod() { BIO_meth_free(m); }
+  NoSignalSocketMethod(const NoSignalSocketMethod&) = delete;
+  NoSignalSocketMethod& operator=(const NoSignalSocketMethod&) = delete;
+};
+
+inline const BIO_METHOD* NoSignalSocket() {
+  static const NoSignalSocketMethod method;
+  return method.m;
 }
 
 // Puts the connected socket `fd` under `ssl` (the socket stays the caller's

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <unistd.h>
 
 #include <vector>
 
 #include "vx/kobject.h"
+#include "vx/thread_slot.h"
 #include "winbase.h"
 
 namespace {
@@ -340,6 +342,46 @@ TEST(ThreadLocalStorage, ValuesPerThreadAndFreedSlotsReadEmpty) {
     EXPECT_FALSE(TlsSetValue(bad, &mine));
     EXPECT_FALSE(TlsFree(bad));
   }
+}
+
+// The per-thread state of run-time-loaded modules: a value and a block per
+// thread, neither touching the thread's last error; a slot given back and
+// taken again reads empty.
+TEST(ThreadSlot, ValuesAndBlocksPerThread) {
+  auto slot = std::make_unique<vx::ThreadSlot>();
+  int mine = 1;
+  SetLastError(ERROR_INVALID_DATA);
+  EXPECT_EQ(slot->Get(), nullptr);
+  slot->Set(&mine);
+  EXPECT_EQ(slot->Get(), &mine);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_DATA);
+
+  vx::ThreadSlot blocks;
+  auto* block = static_cast<unsigned char*>(blocks.Block(64));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block[0] | block[63], 0);
+  block[63] = 7;
+  EXPECT_EQ(blocks.Block(64), block);  // the same block on the next ask
+  std::atomic<void*> theirs{nullptr};
+  std::atomic<bool> clean{false};
+  auto other = [&]() -> DWORD {
+    auto* b = static_cast<unsigned char*>(blocks.Block(64));
+    theirs = b;
+    clean = b && b[63] == 0;
+    return slot->Get() == nullptr;
+  };
+  EXPECT_EQ(Exit(Spawn(&other)), 1u);
+  EXPECT_NE(theirs.load(), static_cast<void*>(block));
+  EXPECT_TRUE(clean.load());
+  EXPECT_EQ(block[63], 7);
+
+  // A module unloaded and loaded again: its new slot starts empty.
+  slot.reset();
+  vx::ThreadSlot again;
+  EXPECT_EQ(again.Get(), nullptr);
+  auto* fresh = static_cast<unsigned char*>(again.Block(16));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh[0], 0);
 }
 
 TEST(Interlocked, AnswersOldOrNewValuesAsWindowsDoes) {

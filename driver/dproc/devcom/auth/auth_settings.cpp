@@ -16,6 +16,7 @@
 #include "page_framework/msg_box.h"
 #include "heapapi.h"
 #include "winbase.h"
+#include "vx/thread_slot.h"
 #include "winspool.h"
 
 namespace {
@@ -218,8 +219,10 @@ const WCHAR* RLVA_GetErrorMessage(int32_t code, const char* detail) {
   // A check that never reached the device has its own message (421), so it
   // reads neither as an acceptance nor as the device's refusal.
   if (code == kVerifyNotChecked) {
-    thread_local WCHAR text[290];
-    MsgText_Load(421, text, std::size(text));
+    constexpr size_t kChars = 290;
+    static vx::ThreadSlot slot;
+    auto* text = static_cast<WCHAR*>(slot.Block(kChars * sizeof(WCHAR)));
+    MsgText_Load(421, text, kChars);
     if (text[0]) return text;
     return RLVA_GetMessageById(424);
   }

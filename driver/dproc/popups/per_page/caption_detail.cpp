@@ -27,6 +27,7 @@
 #include "per_page/tab_preview.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
+#include "vx/thread_slot.h"
 #include "quality/device_hook.h"
 
 namespace {
@@ -316,8 +317,11 @@ const char16_t *TabCountLabel() {
   ModelContext *ctx = Ctx_Current();
   ControlTextRecord *texts = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_TabPaperSettings) : nullptr;
   const ControlTextRecord *record = texts ? CtlText_FindByKey(texts, "PPView_TabPositionNUM") : nullptr;
-  static thread_local char16_t label[65];
-  std::memset(label, 0, sizeof label);
+  constexpr size_t kChars = 65;
+  static vx::ThreadSlot slot;
+  auto *label = static_cast<char16_t *>(slot.Block(kChars * sizeof(char16_t)));
+  std::memset(label, 0, kChars * sizeof(char16_t));
+  static_assert(sizeof record->text <= kChars * sizeof(char16_t));
   if (record) std::memcpy(label, record->text, sizeof record->text);
   return label[0] ? label : u"Tabs: ";
 }

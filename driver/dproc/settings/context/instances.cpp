@@ -10,6 +10,7 @@
 #include "context/ctx_heap.h"
 #include "text_blocks/text_block.h"
 #include "libloaderapi.h"
+#include "vx/thread_slot.h"
 #include "winerror.h"
 #include "winspool.h"
 
@@ -38,7 +39,12 @@ ModelInstanceSlot g_fallback;
 ModelLoaderHooks g_hooks;
 // Set while this thread adopts a sibling's model, so that a selection that
 // ends at the fallback slot again does not ask the siblings in a loop.
-thread_local bool t_adopting = false;
+vx::ThreadSlot& AdoptingSlot() {
+  static vx::ThreadSlot slot;
+  return slot;
+}
+bool Adopting() { return AdoptingSlot().Get() != nullptr; }
+void SetAdopting(bool on) { AdoptingSlot().Set(on ? &AdoptingSlot() : nullptr); }
 
 const char16_t* const kDefaultSiblings[] = {u"VORDEX_C.DLL", u"VORDEX_X.DLL", u"VORDEX_W.DLL"};
 const char16_t* const* g_siblings = kDefaultSiblings;
@@ -328,12 +334,12 @@ void Inst_SetModelLoader(const ModelLoaderHooks& hooks) {
 int32_t Ctx_LoadModel(ModelContext* ctx) {
   if (ctx) {
     Ctx_SetCurrent(ctx);
-  } else if (!t_adopting) {
+  } else if (!Adopting()) {
     char16_t name[kNameChars] = {};
     if (Ctx_GetDriverNameFromSiblings(name, kNameChars)) {
-      t_adopting = true;
+      SetAdopting(true);
       int32_t result = Inst_SelectByDriverName(1, name);
-      t_adopting = false;
+      SetAdopting(false);
       return result;
     }
   }

@@ -8,6 +8,7 @@
 #include "builtin_tables/builtin_tables.h"
 #include "context/ctx_heap.h"
 #include "context/instance_slot.h"
+#include "vx/thread_slot.h"
 
 namespace {
 
@@ -15,7 +16,13 @@ namespace {
 // every thread that has not selected a model.  A plain record, so static
 // zero-initialisation is its constructed, empty state.
 ModelContext g_staticContext;
-thread_local ModelContext* t_current = nullptr;
+// The calling thread's current context (null: the static context).
+vx::ThreadSlot& CurrentSlot() {
+  static vx::ThreadSlot slot;
+  return slot;
+}
+ModelContext* CurrentOrNull() { return static_cast<ModelContext*>(CurrentSlot().Get()); }
+void SetCurrent(ModelContext* ctx) { CurrentSlot().Set(ctx); }
 ContextVariant g_variant = ContextVariant::Full;
 
 // Destroys the static context when the module unloads.
@@ -437,8 +444,11 @@ void DropAllShared(ModelContext* ctx) {
 
 }  // namespace
 
-ModelContext* Ctx_Current() { return t_current ? t_current : &g_staticContext; }
-void Ctx_SetCurrent(ModelContext* ctx) { t_current = ctx; }
+ModelContext* Ctx_Current() {
+  ModelContext* ctx = CurrentOrNull();
+  return ctx ? ctx : &g_staticContext;
+}
+void Ctx_SetCurrent(ModelContext* ctx) { SetCurrent(ctx); }
 ModelContext* Ctx_Static() { return &g_staticContext; }
 bool Ctx_IsStatic(const ModelContext* ctx) { return ctx == &g_staticContext; }
 
@@ -474,9 +484,9 @@ ModelContext* ModelContext_Destroy(ModelContext* ctx) {
 int32_t Ctx_InitDefaults(ModelInstanceSlot* slot) {
   if (!slot || !slot->context) return 1;
   Inst_Lock();
-  ModelContext* previous = t_current;
+  ModelContext* previous = CurrentOrNull();
   ModelContext* ctx = slot->context;
-  t_current = ctx;
+  SetCurrent(ctx);
   const ContextVariant variant = g_variant;
 
   ctx->trayRecords = BuildTable<TrayRecord>(Builtin_TrayRecords);
@@ -499,7 +509,7 @@ int32_t Ctx_InitDefaults(ModelInstanceSlot* slot) {
   BuildInlineDefaults(ctx);
   if (variant != ContextVariant::Prefix) BuildTables(ctx, variant);
 
-  t_current = previous;
+  SetCurrent(previous);
   Inst_Unlock();
   return 1;
 }
@@ -507,10 +517,10 @@ int32_t Ctx_InitDefaults(ModelInstanceSlot* slot) {
 int32_t Ctx_Release(ModelInstanceSlot* slot) {
   if (!slot) return 1;
   Inst_Lock();
-  ModelContext* previous = t_current;
+  ModelContext* previous = CurrentOrNull();
   ModelContext* ctx = slot->context;
   if (ctx) {
-    t_current = ctx;
+    SetCurrent(ctx);
     // The teardown gives back what the model load took; the static context
     // never loads a model, so it never runs one.
     ModelTeardownFn teardown = ctx->teardown;
@@ -548,7 +558,7 @@ int32_t Ctx_Release(ModelInstanceSlot* slot) {
   }
   *slot = ModelInstanceSlot{};
   slot->context = ctx;
-  t_current = previous;
+  SetCurrent(previous);
   Inst_Unlock();
   return 1;
 }
