@@ -2,6 +2,7 @@
 // caption of a per-page entry, as the Per Page Setting picture and the
 // Caption Detail summary show it.  Nothing is kept between calls.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include <windows.h>
@@ -43,3 +44,5 @@ void TabText_DrawLine(HDC dc, const LOGFONTW *font, int x, int y, const WCHAR *l
 // The packed size of the model's tab-paper size option of id `paperId`; 0
 // when the model offers none of that id.
 uint64_t TabPreview_PaperSize(int paperId);
+// The display name of that option, cut to `capacity`; empty without one.
+void TabPreview_PaperName(int paperId, WCHAR *out, size_t capacity);

@@ -22,6 +22,7 @@
 #include "constraint/cst_items.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/paper_rules.h"
 #include "edit_limits/edit_limits.h"
 #include "mytab/mytab_groups.h"
 #include "overlay_forms/overlay_forms.h"
@@ -37,6 +38,7 @@
 #include "vx/gdi_surface.h"
 #include "vx/paths.h"
 #include "vx/ui_script.h"
+#include "watermark_draw/watermark_draw.h"
 
 namespace {
 
@@ -668,6 +670,68 @@ TEST_F(StampFrame, TheFitCheckRunsOnSheetsOfOtherHosts) {
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(+work->nWmkFitResolution, otherHost ? 0 : 7);
     EXPECT_EQ(+work->nWmkFitSize, otherHost ? 0 : 7);
+    Close();
+  }
+}
+
+// On a model whose forms the driver makes, a list without a chosen form
+// takes, while it is built, the first form made for the job's resolution,
+// for the other pages too; a kept choice stays.
+TEST_F(StampFrame, AListWithoutAChoiceTakesTheFirstFormOfTheJobsResolution) {
+  const std::pair<std::u16string, int> forms[] = {{u"C:\\Coarse.vfm", 1200}, {u"C:\\Fine.vfm", 600},
+                                                  {u"C:\\Other.vfm", 600}};
+  HKEY key = nullptr;
+  ASSERT_EQ(Form_OpenKey(Ctx_Current()->vendorKeyName, u"Office", vx::test::SamplePrinters::kDriver, true, &key),
+            ERROR_SUCCESS);
+  DWORD count = 0;
+  for (const auto &[path, dpi] : forms) {
+    std::vector<uint8_t> data(224, 0);
+    std::memcpy(data.data(), "VFM1", 4);
+    data[4] = 2;
+    data[92] = uint8_t(dpi & 0xFF), data[93] = uint8_t(dpi >> 8);
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(f, data.data(), DWORD(data.size()), &wrote, nullptr);
+    CloseHandle(f);
+    const std::u16string name = u"Form" + std::u16string(1, char16_t(u'1' + count++));
+    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
+                   DWORD((path.size() + 1) * 2));
+  }
+  RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
+  RegCloseKey(key);
+  cap_->bCapOverlay = 1;
+  cap_->nCapOverlay_DlgType = 1;
+  cap_->bCapOverlay_Shared = 0;
+  const struct {
+    SHORT stored, chosen;
+  } cases[] = {{-1, 1}, {2, 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.stored);
+    settings().bOverlay = 1;
+    settings().nFormListPos = settings().nFormListPos2p = c.stored;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(SendDlgItemMessageW(page_, kOverlayList, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(+settings().nFormListPos, c.chosen);
+    EXPECT_EQ(+settings().nFormListPos2p, c.chosen);
+    Close();
+  }
+}
+
+// At activation the watermark picture's page is the job's paper, turned
+// with the job's orientation.
+TEST_F(StampFrame, ActivationGivesTheWatermarkPictureTheJobsPaper) {
+  int32_t size[2] = {}, margins[4] = {};
+  ASSERT_TRUE(Paper_GetSizeAndMarginsCtx(nullptr, &settings(), settings().nPaperSize, 0, size, margins));
+  ASSERT_NE(size[0], size[1]);
+  for (const BYTE orientation : {BYTE(1), BYTE(2)}) {
+    SCOPED_TRACE(int(orientation));
+    settings().nOrientation = orientation;
+    ASSERT_NE(Open(), nullptr);
+    const auto *info = static_cast<const WatermarkDrawInfo *>(Sheet_GetWorkArea(&sheet_.context)->watermarks.pDrawing);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->rcPageMm10.right, orientation == 1 ? size[0] : size[1]);
+    EXPECT_EQ(info->rcPageMm10.bottom, orientation == 1 ? size[1] : size[0]);
     Close();
   }
 }

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -28,6 +29,8 @@
 #include "sample_sheet.h"
 #include "text_blocks/text_block.h"
 #include "vx/gdi_surface.h"
+#include "vx/module.h"
+#include "vx/sysroot.h"
 #include "clip_test_run.h"
 #include "vx/ui_script.h"
 
@@ -205,6 +208,130 @@ TEST_F(PerPageDialog, SummaryShowsTheTiledBackgroundAndTheEntrysSheet) {
     Module_SetImageResModule(nullptr);
     FreeLibrary(images);
   }
+}
+
+// An entry on tab paper shows its sheet with the caption written on the
+// tab, and under the page number the tab paper's size and the tab position.
+TEST_F(PerPageDialog, TabSheetSummaryWritesTheCaptionAndTheTabPapersSize) {
+  HMODULE images = nullptr;
+  if (!Module_GetImageResModule()) {
+    images = LoadLibraryW((sample_.env->DriverDir() + u"\\VORDEX_R.DLL").c_str());
+    ASSERT_NE(images, nullptr);
+    Module_SetImageResModule(images);
+  }
+  const DevCapTabPaper *paper = Ctx_Current()->devCap->pTabPaperPaperSize;
+  ASSERT_TRUE(paper && paper->h.dwSize && paper->szDisplay[0]);
+  auto *list = static_cast<PerPageList *>(work()->apPerPageList[2]);
+  list->tab.nPaperSize = DWORD(paper->h.nValue);
+  list->tab.nNumberOfTab = 5;
+  PerPageEntry tabbed = Entry(u"7", kPpsTypeOneSided);
+  tabbed.fgUseTabPaper = 1;
+  std::u16string_view caption(u"Part B");
+  std::copy(caption.begin(), caption.end(), tabbed.tabText.szText);
+  Append(2, tabbed);
+  std::vector<std::u16string> texts;
+  std::set<UINT> sources;
+  EXPECT_EQ(Open({Do([&](HWND d) {
+                    vx::ui::ClickRow(GetDlgItem(d, kListView), 3);
+                    HWND summary = GetDlgItem(d, 1235);
+                    HDC dc = GetDC(summary);
+                    auto recorder = vx::gdi::StartRecording(dc);
+                    DRAWITEMSTRUCT item{};
+                    item.CtlType = ODT_BUTTON;
+                    item.CtlID = 1235;
+                    item.itemAction = ODA_DRAWENTIRE;
+                    item.hwndItem = summary;
+                    item.hDC = dc;
+                    GetClientRect(summary, &item.rcItem);
+                    SendMessageW(d, WM_DRAWITEM, 1235, reinterpret_cast<LPARAM>(&item));
+                    for (const vx::gdi::Call &c : recorder->calls) {
+                      if (!c.text.empty()) texts.push_back(c.text);
+                      if (c.sourceId) sources.insert(c.sourceId);
+                    }
+                    vx::gdi::SetRecorder(dc, nullptr);
+                    ReleaseDC(summary, dc);
+                    std::filesystem::create_directories("pictures");
+                    EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/per_page_137_tab.png"));
+                  }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+  EXPECT_TRUE(sources.count(1121)) << "the printed tab sheet";
+  auto has = [&](const std::u16string &t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+  EXPECT_TRUE(has(u"Part B")) << "the caption on the tab";
+  EXPECT_TRUE(has(std::u16string(paper->szDisplay))) << "the tab paper's size";
+  if (images) {
+    Module_SetImageResModule(nullptr);
+    FreeLibrary(images);
+  }
+}
+
+// The start and end rows carry the job's own print type and paper source,
+// by the model's names.
+TEST_F(PerPageDialog, StartAndEndRowsNameTheJobsPrintTypeAndPaperSource) {
+  Ctx_Current()->devCap->bCapPPS_PaperSrc = 1;
+  settings().nDuplex = 2;
+  settings().nDefaultSource = 258;
+  std::vector<std::u16string> first, last;
+  EXPECT_EQ(Open({Do([&](HWND d) {
+                    for (int c = 0; c < 9; ++c) first.push_back(Cell(d, 0, c)), last.push_back(Cell(d, Rows(d) - 1, c));
+                  }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+  for (const auto *row : {&first, &last}) {
+    EXPECT_NE(std::find(row->begin(), row->end(), u"2-Sided"), row->end());
+    EXPECT_NE(std::find(row->begin(), row->end(), u"Tray 2"), row->end()) << ::testing::PrintToString(*row);
+  }
+}
+
+// A printer connection under the 32-bit print host takes no caption text:
+// on the interface core's own sheet only before Vista.
+TEST_F(PerPageDialog, CaptionIsLockedOnAConnectionUnderThe32BitHost) {
+  OSVERSIONINFOW system{};
+  system.dwOSVersionInfoSize = sizeof system;
+  ASSERT_TRUE(GetVersionExW(&system));
+  const std::u16string ownProgram = sample_.env->DriverDir() + u"\\VORDEX_U.EXE";
+  const std::u16string printerKey = u"System\\CurrentControlSet\\Control\\Print\\Printers\\Office";
+  PerPageEntry tabbed = Entry(u"7", kPpsTypeOneSided);
+  tabbed.fgUseTabPaper = 1;
+  Append(2, tabbed);
+  struct Case {
+    const char *what;
+    bool oldSystem, keyMissing, bridgeProcess;
+    bool locked;
+  } cases[] = {
+      {"every condition", true, true, true, true},
+      {"newer system", false, true, true, false},
+      {"printer key present", true, false, true, false},
+      {"the application's own process", true, true, false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(vx::SetSysSetting("os.major", c.oldSystem ? "5" : std::to_string(system.dwMajorVersion)));
+    ASSERT_TRUE(vx::SetSysSetting("os.minor", c.oldSystem ? "2" : std::to_string(system.dwMinorVersion)));
+    if (c.keyMissing) {
+      RegDeleteTreeW(HKEY_LOCAL_MACHINE, printerKey.c_str());
+    } else {
+      HKEY key = nullptr;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, printerKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                nullptr),
+                ERROR_SUCCESS);
+      RegCloseKey(key);
+    }
+    vx::SetExecutableWindowsPath(c.bridgeProcess ? u"C:\\Windows\\SysWOW64\\SPLWOW64.EXE" : ownProgram);
+    bool caption = false, position = false;
+    EXPECT_EQ(Open({Do([&](HWND d) {
+                      vx::ui::ClickRow(GetDlgItem(d, kListView), 3);
+                      caption = Enabled(d, kCaption);
+                      position = Enabled(d, kCapPos);
+                    }),
+                    Press(IDCANCEL)}),
+              IDCANCEL);
+    vx::SetExecutableWindowsPath(ownProgram);
+    EXPECT_EQ(caption, !c.locked);
+    EXPECT_TRUE(position) << "only the caption text is locked";
+  }
+  vx::SetSysSetting("os.major", std::to_string(system.dwMajorVersion));
+  vx::SetSysSetting("os.minor", std::to_string(system.dwMinorVersion));
 }
 
 TEST_F(PerPageDialog, EditsTheJobsListAndOkHandsItOver) {
