@@ -541,7 +541,7 @@ void DrawSummary(State &s, const DRAWITEMSTRUCT *item) {
     if (const PerPageList *list = Current(s); list && w > 0 && h > 0) {
       RECT tab{sheet.left + w * 79 / 100, sheet.top + h * 16 / 100, sheet.right - w * 2 / 100, sheet.top + h * 55 / 100};
       const int saved = SaveDC(dc);
-      TabPreview_Draw(dc, s.page, &e.tabText, &list->tab, &e, &tab, TabPreview_PaperSize(int(list->tab.nPaperSize)));
+      TabPaper_DrawPreview(dc, s.page, &e.tabText, &list->tab, &e, &tab, TabPreview_PaperSize(int(list->tab.nPaperSize)));
       RestoreDC(dc, saved);
     }
   } else if (const OEMDEV *job = Job(s)) {

@@ -90,7 +90,7 @@ TabPreviewScale TabPreview_Scale(int tabLen, int height, DWORD pointSize) {
   return s;
 }
 
-int TabPreview_Draw(HDC dc, const PageContext *page, const TabText *text, const TabPaper *paper,
+int TabPaper_DrawPreview(HDC dc, const PageContext *page, const TabText *text, const TabPaper *paper,
                     const PerPageEntry *entry, RECT *area, uint64_t paperSize) {
   if (!dc || !text || !paper || !area) return 0;
   const int H = area->bottom - area->top, W = area->right - area->left;

@@ -33,7 +33,7 @@ TabPreviewScale TabPreview_Scale(int tabLen, int height, DWORD pointSize);
 // `paperSize` packs the tab paper's width (low half) and length (high half)
 // in tenths of a millimetre.  When caption text was drawn the tab-shaped
 // clip stays selected in `dc`.
-int TabPreview_Draw(HDC dc, const PageContext *page, const TabText *text, const TabPaper *paper,
+int TabPaper_DrawPreview(HDC dc, const PageContext *page, const TabText *text, const TabPaper *paper,
                     const PerPageEntry *entry, RECT *area, uint64_t paperSize);
 void TabPreview_DrawText(HDC dc, const PageContext *page, const POINT shape[8], const TabText *text,
                          const PerPageEntry *entry, int margin, int fontHeight);
