@@ -37,6 +37,7 @@
 #include "sheet/sheet.h"
 #include "vx/gdi_surface.h"
 #include "vx/paths.h"
+#include "vx/sysroot.h"
 #include "vx/ui_script.h"
 #include "watermark_draw/watermark_draw.h"
 
@@ -158,6 +159,30 @@ class StampFrame : public ::testing::Test {
     page_ = nullptr;
   }
   OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
+  // Host form files (path, resolution), registered as the user's forms of
+  // the printer in this order.
+  void RegisterForms(const std::vector<std::pair<std::u16string, int>> &forms) {
+    HKEY key = nullptr;
+    ASSERT_EQ(Form_OpenKey(Ctx_Current()->vendorKeyName, u"Office", vx::test::SamplePrinters::kDriver, true, &key),
+              ERROR_SUCCESS);
+    DWORD count = 0;
+    for (const auto &[path, dpi] : forms) {
+      std::vector<uint8_t> data(224, 0);
+      std::memcpy(data.data(), "VFM1", 4);
+      data[4] = 2;
+      data[92] = uint8_t(dpi & 0xFF), data[93] = uint8_t(dpi >> 8);
+      HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(f, INVALID_HANDLE_VALUE);
+      DWORD wrote = 0;
+      WriteFile(f, data.data(), DWORD(data.size()), &wrote, nullptr);
+      CloseHandle(f);
+      const std::u16string name = u"Form" + std::u16string(1, char16_t(u'1' + count++));
+      RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
+                     DWORD((path.size() + 1) * 2));
+    }
+    RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
+    RegCloseKey(key);
+  }
   // The model asks for copy-security passwords of at least `least` characters.
   void PasswordsOfAtLeast(DWORD least) {
     limitEntry_ = TBLimit_FindByName(Ctx_Current(), "CSE_Password");
@@ -678,28 +703,7 @@ TEST_F(StampFrame, TheFitCheckRunsOnSheetsOfOtherHosts) {
 // takes, while it is built, the first form made for the job's resolution,
 // for the other pages too; a kept choice stays.
 TEST_F(StampFrame, AListWithoutAChoiceTakesTheFirstFormOfTheJobsResolution) {
-  const std::pair<std::u16string, int> forms[] = {{u"C:\\Coarse.vfm", 1200}, {u"C:\\Fine.vfm", 600},
-                                                  {u"C:\\Other.vfm", 600}};
-  HKEY key = nullptr;
-  ASSERT_EQ(Form_OpenKey(Ctx_Current()->vendorKeyName, u"Office", vx::test::SamplePrinters::kDriver, true, &key),
-            ERROR_SUCCESS);
-  DWORD count = 0;
-  for (const auto &[path, dpi] : forms) {
-    std::vector<uint8_t> data(224, 0);
-    std::memcpy(data.data(), "VFM1", 4);
-    data[4] = 2;
-    data[92] = uint8_t(dpi & 0xFF), data[93] = uint8_t(dpi >> 8);
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    DWORD wrote = 0;
-    WriteFile(f, data.data(), DWORD(data.size()), &wrote, nullptr);
-    CloseHandle(f);
-    const std::u16string name = u"Form" + std::u16string(1, char16_t(u'1' + count++));
-    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
-                   DWORD((path.size() + 1) * 2));
-  }
-  RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
-  RegCloseKey(key);
+  RegisterForms({{u"C:\\Coarse.vfm", 1200}, {u"C:\\Fine.vfm", 600}, {u"C:\\Other.vfm", 600}});
   cap_->bCapOverlay = 1;
   cap_->nCapOverlay_DlgType = 1;
   cap_->bCapOverlay_Shared = 0;
@@ -714,6 +718,82 @@ TEST_F(StampFrame, AListWithoutAChoiceTakesTheFirstFormOfTheJobsResolution) {
     EXPECT_EQ(SendDlgItemMessageW(page_, kOverlayList, LB_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(+settings().nFormListPos, c.chosen);
     EXPECT_EQ(+settings().nFormListPos2p, c.chosen);
+    Close();
+  }
+}
+
+// Forms made on the host and a printer connection, on the interface core's
+// own sheet: EMF spooling on the device locks Overlay, and before Vista
+// Create New Overlay too; on newer systems a watermark printed with the form
+// locks Overlay.  Otherwise each check box is locked only by the other.
+TEST_F(StampFrame, APrinterConnectionLocksHostFormsWhereTheyCannotPrint) {
+  OSVERSIONINFOW system{};
+  system.dwOSVersionInfoSize = sizeof system;
+  ASSERT_TRUE(GetVersionExW(&system));
+  RegisterForms({{u"C:\\Fine.vfm", 600}});
+  cap_->bCapOverlay = 1;
+  cap_->nCapOverlay_DlgType = 1;
+  cap_->bCapEMFSpool = 1;
+  const std::u16string printerKey = u"System\\CurrentControlSet\\Control\\Print\\Printers\\Office";
+  struct Case {
+    const char *what;
+    bool connection, oldSystem, emfSpool, watermark;
+    bool overlay, create;  // enabled
+  } cases[] = {
+      {"no connection", false, false, true, true, true, true},
+      {"EMF spooling", true, false, true, false, false, true},
+      {"EMF spooling before Vista", true, true, true, false, false, false},
+      {"a watermark", true, false, false, true, false, true},
+      {"a watermark before Vista", true, true, false, true, true, true},
+      {"nothing printed with the form", true, false, false, false, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(vx::SetSysSetting("os.major", c.oldSystem ? "5" : std::to_string(system.dwMajorVersion)));
+    ASSERT_TRUE(vx::SetSysSetting("os.minor", c.oldSystem ? "2" : std::to_string(system.dwMinorVersion)));
+    if (c.connection) {
+      RegDeleteTreeW(HKEY_LOCAL_MACHINE, printerKey.c_str());
+    } else {
+      HKEY key = nullptr;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, printerKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                nullptr),
+                ERROR_SUCCESS);
+      RegCloseKey(key);
+    }
+    Sheet_GetDeviceOptions(&sheet_.context)->EMFSpool = c.emfSpool;
+    settings().bOverlay = settings().bCreateForm = 0;
+    settings().bWmk = c.watermark;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(page_, kOverlay)) != 0, c.overlay);
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(page_, kCreateForm)) != 0, c.create);
+    Close();
+  }
+  vx::SetSysSetting("os.major", std::to_string(system.dwMajorVersion));
+  vx::SetSysSetting("os.minor", std::to_string(system.dwMinorVersion));
+}
+
+// Overlay Information with a second form for the other pages: offered while
+// Overlay is on or no second form is used; with one form, while no form is
+// being made.
+TEST_F(StampFrame, OverlayInformationFollowsTheKindOfItsDialog) {
+  RegisterForms({{u"C:\\Fine.vfm", 600}});
+  cap_->bCapOverlay = 1;
+  cap_->nCapOverlay_DlgType = 1;
+  struct Case {
+    int dialogType;
+    BYTE overlay, twoForms, create;
+    bool enabled;
+  } cases[] = {
+      {2, 0, 1, 0, false}, {2, 1, 1, 0, true}, {2, 0, 0, 1, true}, {1, 0, 1, 1, false}, {1, 1, 1, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dialogType << "/" << int(c.overlay) << int(c.twoForms) << int(c.create));
+    cap_->nCapSoftOverlay_DlgType = c.dialogType;
+    settings().bOverlay = c.overlay;
+    settings().bEnable2p = c.twoForms;
+    settings().bCreateForm = c.create;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(page_, kOverlayInfo)) != 0, c.enabled);
     Close();
   }
 }
