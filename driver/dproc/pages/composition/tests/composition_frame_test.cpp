@@ -816,6 +816,22 @@ TEST_F(StampFrame, ActivationGivesTheWatermarkPictureTheJobsPaper) {
   }
 }
 
+// On another host's sheet a poster layout the model does not offer goes
+// back to the model's default when the page comes up, and the sheet is
+// told.
+TEST_F(StampFrame, ActivationOnAnotherHostsSheetTakesBackAPosterTheModelLacks) {
+  ASSERT_TRUE(sheet_.Init(sample_->printer, true));
+  const OEMDEV &defaults = Ctx_Current()->defaultOEMDEV;
+  ASSERT_NE(+defaults.nNup, 8);
+  cap_->bCapPoster = 0;
+  settings().nNup = 8;
+  g_changeReports = 0;
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(+settings().nNup, +defaults.nNup);
+  EXPECT_GT(g_changeReports, 0);
+  Close();
+}
+
 // With My Tab shown the page registers the places of its groups for the
 // context menu, and gives them back when it goes.
 TEST_F(StampFrame, MyTabKnowsThePagesGroupsWhileItIsOpen) {
