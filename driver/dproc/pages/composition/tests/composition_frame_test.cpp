@@ -28,6 +28,7 @@
 #include "overlay_forms/overlay_forms.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
+#include "printer_reach.h"
 #include "prsht.h"
 #include "records/sheet_state.h"
 #include "doc_sheet_session.h"
@@ -37,7 +38,6 @@
 #include "sheet/sheet.h"
 #include "vx/gdi_surface.h"
 #include "vx/paths.h"
-#include "vx/sysroot.h"
 #include "vx/ui_script.h"
 #include "watermark_draw/watermark_draw.h"
 
@@ -727,14 +727,11 @@ TEST_F(StampFrame, AListWithoutAChoiceTakesTheFirstFormOfTheJobsResolution) {
 // Create New Overlay too; on newer systems a watermark printed with the form
 // locks Overlay.  Otherwise each check box is locked only by the other.
 TEST_F(StampFrame, APrinterConnectionLocksHostFormsWhereTheyCannotPrint) {
-  OSVERSIONINFOW system{};
-  system.dwOSVersionInfoSize = sizeof system;
-  ASSERT_TRUE(GetVersionExW(&system));
+  vx::test::PrinterReach reach;
   RegisterForms({{u"C:\\Fine.vfm", 600}});
   cap_->bCapOverlay = 1;
   cap_->nCapOverlay_DlgType = 1;
   cap_->bCapEMFSpool = 1;
-  const std::u16string printerKey = u"System\\CurrentControlSet\\Control\\Print\\Printers\\Office";
   struct Case {
     const char *what;
     bool connection, oldSystem, emfSpool, watermark;
@@ -749,17 +746,7 @@ TEST_F(StampFrame, APrinterConnectionLocksHostFormsWhereTheyCannotPrint) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(vx::SetSysSetting("os.major", c.oldSystem ? "5" : std::to_string(system.dwMajorVersion)));
-    ASSERT_TRUE(vx::SetSysSetting("os.minor", c.oldSystem ? "2" : std::to_string(system.dwMinorVersion)));
-    if (c.connection) {
-      RegDeleteTreeW(HKEY_LOCAL_MACHINE, printerKey.c_str());
-    } else {
-      HKEY key = nullptr;
-      ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, printerKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                nullptr),
-                ERROR_SUCCESS);
-      RegCloseKey(key);
-    }
+    ASSERT_TRUE(reach.Set(u"Office", c.oldSystem, c.connection));
     Sheet_GetDeviceOptions(&sheet_.context)->EMFSpool = c.emfSpool;
     settings().bOverlay = settings().bCreateForm = 0;
     settings().bWmk = c.watermark;
@@ -768,8 +755,6 @@ TEST_F(StampFrame, APrinterConnectionLocksHostFormsWhereTheyCannotPrint) {
     EXPECT_EQ(IsWindowEnabled(GetDlgItem(page_, kCreateForm)) != 0, c.create);
     Close();
   }
-  vx::SetSysSetting("os.major", std::to_string(system.dwMajorVersion));
-  vx::SetSysSetting("os.minor", std::to_string(system.dwMinorVersion));
 }
 
 // Overlay Information with a second form for the other pages: offered while
