@@ -221,15 +221,17 @@ TEST_F(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
   ASSERT_TRUE(UserStore_ReadAuthType(printer, vendor, &authType));
   EXPECT_EQ(authType, 4);
 
-  // The user kind of an application's DEVMODE reaches the popup: the
-  // recorded user opens with that user chosen, the public one with Public
-  // User checked, and the job goes as the kind answered.
+  // The user kind the user's store holds reaches the popup over the one an
+  // application's DEVMODE brings: the recorded user opens with that user
+  // chosen, the public one with Public User checked, and the job goes as
+  // the kind answered.
   for (const BYTE kind : {BYTE(1), BYTE(0)}) {
     SCOPED_TRACE(int(kind));
+    ASSERT_TRUE(MidSrv_WriteUserType(printer, vendor, kind));
     std::vector<BYTE> dm = vx::tools::PrinterDevmode(name);
     OEMDEV* oem = dm.empty() ? nullptr : FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data()));
     ASSERT_NE(oem, nullptr);
-    oem->nMidSrvUserType = kind;
+    oem->nMidSrvUserType = kind ? 0 : 1;
     OEMDev_SetChecksum(oem);
     ui::ResetScript();
     ui::AnswerDialog({ui::Do([kind](HWND dialog) {

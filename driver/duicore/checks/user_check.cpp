@@ -89,12 +89,12 @@ int Udc_BuildUserSettingRecord(HANDLE printer, const char16_t* vendor, const OEM
   UserStore_InitRecord(rec);
   // The job's user kind and simple-authentication flag, or a recorded user
   // with simple authentication where the device admits no public user (the
-  // "OK" option only admits one) or asks for simple authentication.
+  // "OK" option only admits one) or asks for simple authentication; the
+  // user's store then has its say over both, as over the identity.
   OEMDEV stored = dev;
   auto* raw = reinterpret_cast<uint8_t*>(&stored);
   const bool publicAllowed = Udc_OptionIs(&devOption, "DevPublicUser", "DevPublicUserAccess_OK");
-  uint8_t userType = raw[7552], simple = raw[8076];
-  if (!publicAllowed || Udc_OptionIs(&devOption, "OpSimpleAuth", "EnaOpSimpleAuth")) userType = 1, simple = 1;
+  if (!publicAllowed || Udc_OptionIs(&devOption, "OpSimpleAuth", "EnaOpSimpleAuth")) raw[7552] = 1, raw[8076] = 1;
 
   int authUseEngine = 0;
   if (!Ctx_ReadAuthUseEngine(printer, &authUseEngine, vendor)) authUseEngine = 0;
@@ -109,8 +109,6 @@ int Udc_BuildUserSettingRecord(HANDLE printer, const char16_t* vendor, const OEM
   if (Udc_IsFixSecurePrint(printer, &devOption)) stored.nOutputMethod = 3;
   UserSetting_CopyFromDevMode(rec, raw);
   rec[kUserSettingOutputMethodAt] = stored.nOutputMethod;
-  rec[0] = userType;
-  rec[kUserSettingSimpleAuthAt] = simple;
   OPENSSL_cleanse(&stored, sizeof stored);
   ApplyFixedIdentity(printer, devOption, rec);
   return external;

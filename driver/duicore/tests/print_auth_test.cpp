@@ -384,7 +384,8 @@ TEST_F(AuthFlow, FixedOutputMethodOfThePrinterLeavesSecurePrintFree) {
 }
 
 // The user-setting record of a job: the public user only where the device
-// admits one ("OK"); the job's own user kind stands over the store's.
+// admits one ("OK"); a user kind the store holds stands over the job's, and
+// the job's stands where the store holds none.
 TEST_F(AuthFlow, UserSettingRecordAdmitsThePublicUserOnlyWithTheOkOption) {
   static int storedKind = -1;  // -1: the store holds none
   UdcPrintServices s = Udc_DefaultPrintServices();
@@ -407,7 +408,7 @@ TEST_F(AuthFlow, UserSettingRecordAdmitsThePublicUserOnlyWithTheOkOption) {
       {"public user admitted", 0, -1, 0},
       {"public user refused", 1, -1, 1},
       {"neither admitted nor refused", 2, -1, 1},
-      {"the job's public user over the store's", 0, 1, 0},
+      {"the store's recorded user over the job's public one", 0, 1, 1},
   };
   for (const Case& c : cases) {
     storedKind = c.stored;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -16,16 +18,19 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devcom/acquire/acquisitions.h"
+#include "devcom/auth/device_values.h"
 #include "devcom/auth/user_login.h"
 #include "devcom/link/device_link.h"
 #include "devcom/rlva_client.h"
 #include "devcom/session/rlva_session.h"
+#include "qmdc/qmdc.h"
 #include "relvane_answers.h"
 #include "relvane_device.h"
 #include "sample_model.h"
 #include "test_device_facts.h"
 #include "select_option.h"
 #include "user_helpers/user_helpers.h"
+#include "vx/paths.h"
 #include "vx/security.h"
 #include "vx/text.h"
 #include "winreg.h"
@@ -47,7 +52,7 @@ using KeyFn = int(WINAPI*)(HANDLE, const char*, void*, OEMDEV*, DevOption*, int)
 class PrintStart : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(sample_.Select(model_, u"Office", u"192.0.2.10:9100"));
+    ASSERT_TRUE(sample_.Select(model_, u"Office", u"192.0.2.10:9100", beforeInstall_));
     device_ = std::make_unique<RelvaneDevice>();
     printer_ = sample_.printer;
     vx::test::DescribeTestDevice(sample_.env->root().path(), vx::test::kTestDeviceFacts + facts_);
@@ -122,6 +127,7 @@ class PrintStart : public ::testing::Test {
   size_t LoginsRefused() const { return refused_; }
 
   std::u16string model_ = u"VX-C4030";
+  std::function<void(const std::u16string&)> beforeInstall_;  // may put a variant of the model in place
   std::string facts_;
   vx::test::SampleModel sample_;
   std::unique_ptr<RelvaneDevice> device_;
@@ -248,6 +254,76 @@ TEST_F(PrintStart, KeyCallLogsInAndEndsTheHeldSession) {
   options_.nAutoAcquisition = 0;
   EXPECT_EQ(Key(1), 0) << "no key wanted";
   EXPECT_EQ(Com().liveSession, 0u);
+  ExpectNothingOpen();
+}
+
+// The sample model with the switch that lets the driver log in with its
+// own password.
+class PrintStartDriverLogin : public PrintStart {
+ protected:
+  PrintStartDriverLogin() {
+    beforeInstall_ = [](const std::u16string& dir) {
+      std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string source = text.str();
+      const std::string group = "group switches\n  node \"FeatureSetting\"\n    pairtable\n";
+      const size_t at = source.find(group);
+      ASSERT_NE(at, std::string::npos);
+      source.insert(at + group.size(), "      - pair key=\"RLVADriverUserPassword\" value=\"Enable\"\n");
+      const qmdc::Bytes qmd = qmdc::CompileText(source);
+      ASSERT_FALSE(qmd.empty());
+      const std::string folder = vx::LinuxPath(dir);
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
+          .write(reinterpret_cast<const char*>(qmd.data()), std::streamsize(qmd.size()));
+    };
+  }
+};
+
+// A device that takes the driver's own password: the print-start check
+// deciphers the stored driver login with the cipher choice it is given, not
+// with the model's own, and the key request goes with that password.
+TEST_F(PrintStartDriverLogin, DriverLoginIsDecipheredWithTheGivenCipherChoice) {
+  ASSERT_TRUE(Ctx_Current()->devCap->bCapRLVADriverUserPassword);
+  RlvaConfiguration config{};
+  config.driverLoginFlag = 1;
+  device_->Script("ConfigurationCheck", {0, "", Bytes(&config, sizeof config), 0});
+  RlvaEncryptionSetting key{};
+  std::strcpy(key.kind, "UserDefined");
+  std::strcpy(key.key, "ABCDEFGHIJKLMNOPQRST");
+  device_->Script("GetPrinterEncryptionSettingForDriver", {0, "", Bytes(&key, sizeof key), 0});
+  // Stored under another cipher choice than this model's own.
+  const int32_t kType = CipherType_Aes, kKeyId = 2, kModelId = 0;
+  ASSERT_FALSE(Ctx_Current()->encryptionType == kType && Ctx_Current()->encKeyId == kKeyId);
+  RelvaneDrvUserPass stored{};
+  std::memcpy(stored.cipher, "drv-secret", 10);
+  const int32_t n = Cipher_EncryptPasswordAs(printer_, stored.cipher, sizeof stored.cipher, kType, kKeyId, kModelId);
+  ASSERT_GT(n, 0);
+  stored.length = int16_t(n);
+  ASSERT_TRUE(DevCom_SetRelvaneDrvUserPass(printer_, &stored));
+
+  struct Case {
+    const char* what;
+    int32_t type, keyId;
+    const char* sent;  // the password of the driver's key request, or none
+  } cases[] = {{"the given choice", kType, kKeyId, "drv-secret"}, {"the model's own", -1, 0, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    options_.nAutoAcquisition = 1;
+    ASSERT_EQ(Capability(), 1);
+    const size_t before = Count("GetPrinterEncryptionSettingForDriver");
+    std::memset(detail_, 0, sizeof detail_);
+    EXPECT_EQ(Proc<VerifyFn>("Bidi_PrintStart_VerifyAndEncryptKey")(printer_, "192.0.2.10", com_, &dev_, &options_,
+                                                                    detail_, sizeof detail_, 0, 0, c.type, c.keyId,
+                                                                    kModelId, 1),
+              0);
+    const auto asked = device_->Requests("GetPrinterEncryptionSettingForDriver");
+    ASSERT_EQ(asked.size(), before + (c.sent ? 1 : 0)) << ::testing::PrintToString(Ops()) << CallLog();
+    if (c.sent) {
+      EXPECT_EQ(asked.back().Text("password"), c.sent);
+    }
+  }
   ExpectNothingOpen();
 }
 

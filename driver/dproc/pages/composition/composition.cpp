@@ -52,6 +52,7 @@
 #include "text_blocks/text_block.h"
 #include "transfer/transfer_store.h"
 #include "user_helpers/user_helpers.h"
+#include "devmode_rules/paper_rules.h"
 #include "watermark_draw/watermark_draw.h"
 
 namespace {
@@ -591,13 +592,23 @@ void BuildOverlayList(HWND page, const PageContext *context, const ChosenPaths *
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     return;
   }
+  OEMDEV *settings = Sheet_GetPrivateDevMode(context);
+  int rowNumber = 0;
   auto add = [&](FormEntry *e) {
-    for (; e; e = e->next) {
+    for (; e; e = e->next, ++rowNumber) {
       // Forms made at another resolution than the job's are listed but marked.
-      Form_SetUsable(e, Form_GetResolutionClass(e) == job ? 1 : 0);
+      const bool matches = Form_GetResolutionClass(e) == job;
+      Form_SetUsable(e, matches ? 1 : 0);
       const std::u16string row = FormRowText(e);
       const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
       if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
+      // Without a choice the first form made for the job's resolution is
+      // taken, for the other pages too.
+      if (matches && settings && settings->nFormListPos == -1) {
+        settings->nFormListPos = settings->nFormListPos2p = static_cast<SHORT>(rowNumber);
+        FormChosenSlot &slot = Form_ChosenSlot(Sheet_GetWorkArea(context));
+        slot.current = slot.second = e;
+      }
     }
   };
   if (forms) {
@@ -605,7 +616,6 @@ void BuildOverlayList(HWND page, const PageContext *context, const ChosenPaths *
     add(Form_FirstEntry(forms));
   }
   const CmnDevCap *cap = Cap();
-  OEMDEV *settings = Sheet_GetPrivateDevMode(context);
   if (forms && chosen && cap && cap->bCapOverlay_Shared &&
       (!settings->bEnable2p || (OverlayMode() == 2 && settings->nOverlay_Switch_op != kOvlHostPrint))) {
     const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
@@ -1151,6 +1161,14 @@ int OnSetActive(HWND page, const PageContext *context) {
     Run(page, 0);
     Hints(page, context);
   }
+  // The picture's page: the job's paper in the job's orientation.
+  if (PageWorkArea *work = Sheet_GetWorkArea(context); work && work->watermarks.pDrawing) {
+    int32_t size[2] = {}, margins[4] = {};
+    if (Paper_GetSizeAndMarginsCtx(nullptr, oem, oem->nPaperSize, 0, size, margins))
+      WMark_SetPageGeometry(static_cast<WatermarkDrawInfo *>(work->watermarks.pDrawing), oem->nOrientation != 1,
+                            SIZE{size[0], size[1]});
+  }
+  RebuildWatermarkDrawing(context);
   FillWatermarkList(page, context);
   Dlg_ShowCheck(page, kWatermark, oem->bWmk);
   SelectWatermarkRow(page, context);

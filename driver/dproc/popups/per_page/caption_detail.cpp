@@ -371,7 +371,7 @@ void DrawSummary(HWND dialog, const DRAWITEMSTRUCT *item) {
   if (g_preview) return g_preview(dc, c->entry, &c->entry->tabText, &c->list->tab, size, &box);
   // The preview leaves its tab-shaped clip selected.
   const int saved = SaveDC(dc);
-  TabPreview_Draw(dc, layoutdlg::Page(dialog), &c->entry->tabText, &c->list->tab, c->entry, &box, size);
+  TabPaper_DrawPreview(dc, layoutdlg::Page(dialog), &c->entry->tabText, &c->list->tab, c->entry, &box, size);
   RestoreDC(dc, saved);
 }
 

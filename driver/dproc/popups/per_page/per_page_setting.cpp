@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 #include <commctrl.h>
 
@@ -19,6 +21,7 @@
 #include "edit_limits/edit_limits.h"
 #include "features/vocabulary.h"
 #include "help_files/help_files.h"
+#include "host/host.h"
 #include "hint_panel/hint_panel.h"
 #include "layout/layout_dialog.h"
 #include "model_data/model_data.h"
@@ -28,6 +31,7 @@
 #include "per_page/per_page_lists.h"
 #include "per_page/per_page_state.h"
 #include "per_page/sub_dialogs.h"
+#include "per_page/tab_preview.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
 #include "preview/preview.h"
@@ -36,6 +40,7 @@
 #include "stop_icons/stop_icons.h"
 #include "strformat.h"
 #include "text_blocks/text_block.h"
+#include "user_helpers/user_helpers.h"
 
 namespace perpage {
 namespace {
@@ -131,12 +136,26 @@ void JobCellText(State &s, bool start, int kind, WCHAR *out, size_t capacity) {
     if (const OptionRecord *o = f && f->list ? Option_FindByValue(f->list, value) : nullptr)
       vx::FormatChecked(out, capacity, u"%s", {OptionText(o)});
   };
+  // The print type's and the paper source's names are the model's duplex
+  // and tray choices (their option records carry none).
+  const CmnDevCap *cap = ctx ? ctx->devCap : nullptr;
+  auto capName = [&](const auto *list, int32_t value) {
+    using Entry = std::remove_cv_t<std::remove_pointer_t<decltype(list)>>;
+    for (const Entry *o = list; o && o->h.dwSize >= sizeof(Entry) && o->h.szKeyword[0];
+         o = reinterpret_cast<const Entry *>(reinterpret_cast<const uint8_t *>(o) + o->h.dwSize))
+      if (o->h.nValue == value) {
+        WCHAR name[sizeof(Entry::szDisplay) / sizeof(WCHAR) + 1] = {};
+        std::memcpy(name, o->szDisplay, sizeof o->szDisplay);
+        vx::FormatChecked(out, capacity, u"%s", {name});
+        return;
+      }
+  };
   if (kind == -1)
     vx::FormatChecked(out, capacity, u"%s", {ctx ? ctx->perPageTexts[start ? 0 : 1] : u""});
   else if (kind == kPpsKindPrintType)
-    show("DoubleSides", job->nDuplex);
+    capName(cap ? cap->pDoubleSides : nullptr, job->nDuplex);
   else if (kind == kPpsKindPaperSource)
-    show("InTray", job->nDefaultSource);
+    capName(cap ? cap->pInTray : nullptr, job->nDefaultSource);
   else if (kind == kPpsKindStaple && start && Offered(kPpsKindStaple) && job->bStaple)
     show("Staple", job->nStapleMode);
 }
@@ -455,13 +474,16 @@ void ApplyEntry(OEMDEV &o, const PerPageEntry &e) {
   if (e.nPrintType == 1 || e.nPrintType == 2) o.nDuplex = static_cast<BYTE>(e.nPrintType);
 }
 
-void BlitCentred(HDC dc, const RECT &r, int imageId, int maskId) {
+// Draws the picture centred in `r`; where it went, or an empty rectangle.
+RECT BlitCentred(HDC dc, const RECT &r, int imageId, int maskId) {
+  RECT placed{};
   HMODULE images = Module_GetImageResModule();
   HBITMAP image = images ? LoadBitmapW(images, MAKEINTRESOURCEW(imageId)) : nullptr;
   HBITMAP mask = images ? LoadBitmapW(images, MAKEINTRESOURCEW(maskId)) : nullptr;
   BITMAP info{};
   if (image && GetObjectW(image, sizeof info, &info)) {
     const int x = r.left + (r.right - r.left - info.bmWidth) / 2, y = r.top + (r.bottom - r.top - info.bmHeight) / 2;
+    placed = {x, y, x + info.bmWidth, y + info.bmHeight};
     HDC mem = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(mem, mask ? mask : image);
     if (mask) {
@@ -474,6 +496,7 @@ void BlitCentred(HDC dc, const RECT &r, int imageId, int maskId) {
   }
   if (image) DeleteObject(image);
   if (mask) DeleteObject(mask);
+  return placed;
 }
 
 void TileBackground(HDC dc, const RECT &r) {
@@ -510,7 +533,17 @@ void DrawSummary(State &s, const DRAWITEMSTRUCT *item) {
   const PerPageEntry &e = Edit(s);
   const bool tabSheet = EntryRow(s) && e.fgUseTabPaper;
   if (tabSheet) {
-    BlitCentred(dc, r, e.nPrintType != 0 && e.nPrintType != 4 ? kTabSheetPrinted : kTabSheetBlank, kTabSheetMask);
+    const RECT sheet =
+        BlitCentred(dc, r, e.nPrintType != 0 && e.nPrintType != 4 ? kTabSheetPrinted : kTabSheetBlank, kTabSheetMask);
+    // The caption on the sheet's tab, which sticks out at the picture's
+    // right between 16 % and 55 % of its height.
+    const int w = sheet.right - sheet.left, h = sheet.bottom - sheet.top;
+    if (const PerPageList *list = Current(s); list && w > 0 && h > 0) {
+      RECT tab{sheet.left + w * 79 / 100, sheet.top + h * 16 / 100, sheet.right - w * 2 / 100, sheet.top + h * 55 / 100};
+      const int saved = SaveDC(dc);
+      TabPaper_DrawPreview(dc, s.page, &e.tabText, &list->tab, &e, &tab, TabPreview_PaperSize(int(list->tab.nPaperSize)));
+      RestoreDC(dc, saved);
+    }
   } else if (const OEMDEV *job = Job(s)) {
     OEMDEV shown = *job;
     if (EntryRow(s)) ApplyEntry(shown, e);
@@ -523,13 +556,14 @@ void DrawSummary(State &s, const DRAWITEMSTRUCT *item) {
     vx::FormatChecked(lines[0], 300, u"%s%s", {ctx ? ctx->perPageTexts[4] : u"", e.szPageNumber});
   else
     vx::FormatChecked(lines[0], 300, u"%s", {ctx ? ctx->perPageTexts[2] : u""});
-  if (EntryRow(s) && e.fgUseTabPaper) {
+  if (tabSheet) {
+    TabPreview_PaperName(int(Current(s)->tab.nPaperSize), lines[1], 300);
     const int i = s.curRow - 1;
     const int tabs = int(PerPage_ClampTabCount(Current(s)->tab.nNumberOfTab));
     if (i < kTabRows && s.tabPos[i] > 0)
-      vx::FormatChecked(lines[1], 300, u"%s%d/%d", {ctx ? ctx->perPageTexts[3] : u"", s.tabPos[i], tabs});
+      vx::FormatChecked(lines[2], 300, u"%s%d/%d", {ctx ? ctx->perPageTexts[3] : u"", s.tabPos[i], tabs});
     else
-      vx::FormatChecked(lines[1], 300, u"%s", {ctx ? ctx->perPageTexts[3] : u""});
+      vx::FormatChecked(lines[2], 300, u"%s", {ctx ? ctx->perPageTexts[3] : u""});
   }
   LOGFONTW face{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
@@ -787,6 +821,13 @@ void UpdateEnables(HWND dialog, State &s) {
     Dlg_ShowItem(dialog, kEntryIcon, 1);
   }
   layoutdlg::LockReadOnly(dialog, kLocked, std::size(kLocked));
+  // A printer connection under the 32-bit print host takes no caption text:
+  // on the interface core's own sheet before Vista, on other sheets since.
+  if (s.page && Cmn_IsPrinterKeyMissing(Sheet_GetPrinterHandle(s.page)) && Cmn_IsHostSplwow64()) {
+    const bool uiCore = Sheet_IsUICoreSheet(s.page) != 0;
+    if (Cmn_IsVistaOrLater() ? !uiCore : uiCore)
+      for (int id : {kCaptionLabel, kCaptionEdit}) enable(id, false);
+  }
 }
 
 unsigned RunConstraints(HWND dialog, State &s, int control) {

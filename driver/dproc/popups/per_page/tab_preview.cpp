@@ -3,6 +3,7 @@
 #include "per_page/tab_preview.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -89,7 +90,7 @@ TabPreviewScale TabPreview_Scale(int tabLen, int height, DWORD pointSize) {
   return s;
 }
 
-int TabPreview_Draw(HDC dc, const PageContext *page, const TabText *text, const TabPaper *paper,
+int TabPaper_DrawPreview(HDC dc, const PageContext *page, const TabText *text, const TabPaper *paper,
                     const PerPageEntry *entry, RECT *area, uint64_t paperSize) {
   if (!dc || !text || !paper || !area) return 0;
   const int H = area->bottom - area->top, W = area->right - area->left;
@@ -241,13 +242,31 @@ void TabText_DrawLine(HDC dc, const LOGFONTW *font, int x, int y, const WCHAR *l
   DeleteObject(created);
 }
 
-uint64_t TabPreview_PaperSize(int paperId) {
+namespace {
+
+const DevCapTabPaper *TabPaperOption(int paperId) {
   const ModelContext *ctx = Ctx_Current();
   const CmnDevCap *cap = ctx ? ctx->devCap : nullptr;
-  if (!cap) return 0;
+  if (!cap) return nullptr;
   for (const DevCapTabPaper *t = cap->pTabPaperPaperSize; t && t->h.dwSize && t->h.szKeyword[0];
        t = reinterpret_cast<const DevCapTabPaper *>(reinterpret_cast<const uint8_t *>(t) + t->h.dwSize))
-    if (t->h.nValue == paperId)
-      return uint64_t(uint32_t(t->sizes[0])) | (uint64_t(uint32_t(t->sizes[1])) << 32);
-  return 0;
+    if (t->h.nValue == paperId) return t;
+  return nullptr;
+}
+
+}  // namespace
+
+uint64_t TabPreview_PaperSize(int paperId) {
+  const DevCapTabPaper *t = TabPaperOption(paperId);
+  return t ? uint64_t(uint32_t(t->sizes[0])) | (uint64_t(uint32_t(t->sizes[1])) << 32) : 0;
+}
+
+void TabPreview_PaperName(int paperId, WCHAR *out, size_t capacity) {
+  if (!out || !capacity) return;
+  out[0] = 0;
+  const DevCapTabPaper *t = TabPaperOption(paperId);
+  if (!t) return;
+  size_t n = 0;
+  while (n + 1 < capacity && n < std::size(t->szDisplay) && t->szDisplay[n]) out[n] = t->szDisplay[n], ++n;
+  out[n] = 0;
 }

@@ -2,6 +2,7 @@
 // caption of a per-page entry, as the Per Page Setting picture and the
 // Caption Detail summary show it.  Nothing is kept between calls.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include <windows.h>
@@ -32,7 +33,7 @@ TabPreviewScale TabPreview_Scale(int tabLen, int height, DWORD pointSize);
 // `paperSize` packs the tab paper's width (low half) and length (high half)
 // in tenths of a millimetre.  When caption text was drawn the tab-shaped
 // clip stays selected in `dc`.
-int TabPreview_Draw(HDC dc, const PageContext *page, const TabText *text, const TabPaper *paper,
+int TabPaper_DrawPreview(HDC dc, const PageContext *page, const TabText *text, const TabPaper *paper,
                     const PerPageEntry *entry, RECT *area, uint64_t paperSize);
 void TabPreview_DrawText(HDC dc, const PageContext *page, const POINT shape[8], const TabText *text,
                          const PerPageEntry *entry, int margin, int fontHeight);
@@ -43,3 +44,5 @@ void TabText_DrawLine(HDC dc, const LOGFONTW *font, int x, int y, const WCHAR *l
 // The packed size of the model's tab-paper size option of id `paperId`; 0
 // when the model offers none of that id.
 uint64_t TabPreview_PaperSize(int paperId);
+// The display name of that option, cut to `capacity`; empty without one.
+void TabPreview_PaperName(int paperId, WCHAR *out, size_t capacity);

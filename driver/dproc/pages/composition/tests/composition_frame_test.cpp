@@ -22,11 +22,13 @@
 #include "constraint/engine/cst_items.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/paper_rules.h"
 #include "edit_limits/edit_limits.h"
 #include "mytab/mytab_groups.h"
 #include "overlay_forms/overlay_forms.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
+#include "printer_reach.h"
 #include "prsht.h"
 #include "records/sheet_state.h"
 #include "doc_sheet_session.h"
@@ -37,6 +39,7 @@
 #include "vx/gdi_surface.h"
 #include "vx/paths.h"
 #include "vx/ui_script.h"
+#include "watermark_draw/watermark_draw.h"
 
 namespace {
 
@@ -156,6 +159,30 @@ class StampFrame : public ::testing::Test {
     page_ = nullptr;
   }
   OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
+  // Host form files (path, resolution), registered as the user's forms of
+  // the printer in this order.
+  void RegisterForms(const std::vector<std::pair<std::u16string, int>> &forms) {
+    HKEY key = nullptr;
+    ASSERT_EQ(Form_OpenKey(Ctx_Current()->vendorKeyName, u"Office", vx::test::SamplePrinters::kDriver, true, &key),
+              ERROR_SUCCESS);
+    DWORD count = 0;
+    for (const auto &[path, dpi] : forms) {
+      std::vector<uint8_t> data(224, 0);
+      std::memcpy(data.data(), "VFM1", 4);
+      data[4] = 2;
+      data[92] = uint8_t(dpi & 0xFF), data[93] = uint8_t(dpi >> 8);
+      HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(f, INVALID_HANDLE_VALUE);
+      DWORD wrote = 0;
+      WriteFile(f, data.data(), DWORD(data.size()), &wrote, nullptr);
+      CloseHandle(f);
+      const std::u16string name = u"Form" + std::u16string(1, char16_t(u'1' + count++));
+      RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(path.c_str()),
+                     DWORD((path.size() + 1) * 2));
+    }
+    RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&count), sizeof count);
+    RegCloseKey(key);
+  }
   // The model asks for copy-security passwords of at least `least` characters.
   void PasswordsOfAtLeast(DWORD least) {
     limitEntry_ = TBLimit_FindByName(Ctx_Current(), "CSE_Password");
@@ -670,6 +697,124 @@ TEST_F(StampFrame, TheFitCheckRunsOnSheetsOfOtherHosts) {
     EXPECT_EQ(+work->nWmkFitSize, otherHost ? 0 : 7);
     Close();
   }
+}
+
+// On a model whose forms the driver makes, a list without a chosen form
+// takes, while it is built, the first form made for the job's resolution,
+// for the other pages too; a kept choice stays.
+TEST_F(StampFrame, AListWithoutAChoiceTakesTheFirstFormOfTheJobsResolution) {
+  RegisterForms({{u"C:\\Coarse.vfm", 1200}, {u"C:\\Fine.vfm", 600}, {u"C:\\Other.vfm", 600}});
+  cap_->bCapOverlay = 1;
+  cap_->nCapOverlay_DlgType = 1;
+  cap_->bCapOverlay_Shared = 0;
+  const struct {
+    SHORT stored, chosen;
+  } cases[] = {{-1, 1}, {2, 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.stored);
+    settings().bOverlay = 1;
+    settings().nFormListPos = settings().nFormListPos2p = c.stored;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(SendDlgItemMessageW(page_, kOverlayList, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(+settings().nFormListPos, c.chosen);
+    EXPECT_EQ(+settings().nFormListPos2p, c.chosen);
+    Close();
+  }
+}
+
+// Forms made on the host and a printer connection, on the interface core's
+// own sheet: EMF spooling on the device locks Overlay, and before Vista
+// Create New Overlay too; on newer systems a watermark printed with the form
+// locks Overlay.  Otherwise each check box is locked only by the other.
+TEST_F(StampFrame, APrinterConnectionLocksHostFormsWhereTheyCannotPrint) {
+  vx::test::PrinterReach reach;
+  RegisterForms({{u"C:\\Fine.vfm", 600}});
+  cap_->bCapOverlay = 1;
+  cap_->nCapOverlay_DlgType = 1;
+  cap_->bCapEMFSpool = 1;
+  struct Case {
+    const char *what;
+    bool connection, oldSystem, emfSpool, watermark;
+    bool overlay, create;  // enabled
+  } cases[] = {
+      {"no connection", false, false, true, true, true, true},
+      {"EMF spooling", true, false, true, false, false, true},
+      {"EMF spooling before Vista", true, true, true, false, false, false},
+      {"a watermark", true, false, false, true, false, true},
+      {"a watermark before Vista", true, true, false, true, true, true},
+      {"nothing printed with the form", true, false, false, false, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(reach.Set(u"Office", c.oldSystem, c.connection));
+    Sheet_GetDeviceOptions(&sheet_.context)->EMFSpool = c.emfSpool;
+    settings().bOverlay = settings().bCreateForm = 0;
+    settings().bWmk = c.watermark;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(page_, kOverlay)) != 0, c.overlay);
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(page_, kCreateForm)) != 0, c.create);
+    Close();
+  }
+}
+
+// Overlay Information with a second form for the other pages: offered while
+// Overlay is on or no second form is used; with one form, while no form is
+// being made.
+TEST_F(StampFrame, OverlayInformationFollowsTheKindOfItsDialog) {
+  RegisterForms({{u"C:\\Fine.vfm", 600}});
+  cap_->bCapOverlay = 1;
+  cap_->nCapOverlay_DlgType = 1;
+  struct Case {
+    int dialogType;
+    BYTE overlay, twoForms, create;
+    bool enabled;
+  } cases[] = {
+      {2, 0, 1, 0, false}, {2, 1, 1, 0, true}, {2, 0, 0, 1, true}, {1, 0, 1, 1, false}, {1, 1, 1, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dialogType << "/" << int(c.overlay) << int(c.twoForms) << int(c.create));
+    cap_->nCapSoftOverlay_DlgType = c.dialogType;
+    settings().bOverlay = c.overlay;
+    settings().bEnable2p = c.twoForms;
+    settings().bCreateForm = c.create;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(page_, kOverlayInfo)) != 0, c.enabled);
+    Close();
+  }
+}
+
+// At activation the watermark picture's page is the job's paper, turned
+// with the job's orientation.
+TEST_F(StampFrame, ActivationGivesTheWatermarkPictureTheJobsPaper) {
+  int32_t size[2] = {}, margins[4] = {};
+  ASSERT_TRUE(Paper_GetSizeAndMarginsCtx(nullptr, &settings(), settings().nPaperSize, 0, size, margins));
+  ASSERT_NE(size[0], size[1]);
+  for (const BYTE orientation : {BYTE(1), BYTE(2)}) {
+    SCOPED_TRACE(int(orientation));
+    settings().nOrientation = orientation;
+    ASSERT_NE(Open(), nullptr);
+    const auto *info = static_cast<const WatermarkDrawInfo *>(Sheet_GetWorkArea(&sheet_.context)->watermarks.pDrawing);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->rcPageMm10.right, orientation == 1 ? size[0] : size[1]);
+    EXPECT_EQ(info->rcPageMm10.bottom, orientation == 1 ? size[1] : size[0]);
+    Close();
+  }
+}
+
+// On another host's sheet a poster layout the model does not offer goes
+// back to the model's default when the page comes up, and the sheet is
+// told.
+TEST_F(StampFrame, ActivationOnAnotherHostsSheetTakesBackAPosterTheModelLacks) {
+  ASSERT_TRUE(sheet_.Init(sample_->printer, true));
+  const OEMDEV &defaults = Ctx_Current()->defaultOEMDEV;
+  ASSERT_NE(+defaults.nNup, 8);
+  cap_->bCapPoster = 0;
+  settings().nNup = 8;
+  g_changeReports = 0;
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(+settings().nNup, +defaults.nNup);
+  EXPECT_GT(g_changeReports, 0);
+  Close();
 }
 
 // With My Tab shown the page registers the places of its groups for the

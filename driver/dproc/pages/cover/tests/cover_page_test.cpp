@@ -17,6 +17,7 @@
 #include "page_framework/page_framework.h"
 #include "per_page/per_page_lists.h"
 #include "popup_launcher/popup_launcher.h"
+#include "printer_reach.h"
 #include "prsht.h"
 #include "records/sheet_state.h"
 #include "sample_model.h"
@@ -254,11 +255,8 @@ TEST_F(CoverPage, AnotherHostsSheetLeavesOutPrintedCoversAndUncollatedInterleave
 // printer key of its own, with the device's EMF spooling on and the model
 // asking for the lock; without any one of these the check box decides.
 TEST_F(CoverPage, EmfSpoolingLocksThePerPageGroupOnlyWhenEveryConditionHolds) {
-  OSVERSIONINFOW system{};
-  system.dwOSVersionInfoSize = sizeof system;
-  ASSERT_TRUE(GetVersionExW(&system));
+  vx::test::PrinterReach reach;
   const std::u16string ownProgram = sample_.env->DriverDir() + u"\\VORDEX_U.EXE";
-  const std::u16string printerKey = u"System\\CurrentControlSet\\Control\\Print\\Printers\\Office";
   vx::test::SampleSheet host;
   ASSERT_TRUE(host.Init(sample_.printer, true));
   struct Case {
@@ -277,17 +275,7 @@ TEST_F(CoverPage, EmfSpoolingLocksThePerPageGroupOnlyWhenEveryConditionHolds) {
   for (const Case &c : cases) {
     const PageContext *context = c.ownSheet ? &sheet_.context : &host.context;
     cap().bCapEMFSpool = c.modelSwitch;
-    ASSERT_TRUE(vx::SetSysSetting("os.major", c.oldSystem ? "5" : std::to_string(system.dwMajorVersion)));
-    ASSERT_TRUE(vx::SetSysSetting("os.minor", c.oldSystem ? "2" : std::to_string(system.dwMinorVersion)));
-    if (c.keyMissing) {
-      RegDeleteTreeW(HKEY_LOCAL_MACHINE, printerKey.c_str());
-    } else {
-      HKEY key = nullptr;
-      ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, printerKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                nullptr),
-                ERROR_SUCCESS);
-      RegCloseKey(key);
-    }
+    ASSERT_TRUE(reach.Set(u"Office", c.oldSystem, c.keyMissing));
     vx::SetExecutableWindowsPath(c.bridgeProcess ? u"C:\\Windows\\SysWOW64\\SPLWOW64.EXE" : ownProgram);
     for (const PageContext *sheet : {&sheet_.context, &host.context})
       if (DevOption *device = Sheet_GetDeviceOptions(sheet)) device->EMFSpool = c.deviceSetting;
@@ -299,8 +287,6 @@ TEST_F(CoverPage, EmfSpoolingLocksThePerPageGroupOnlyWhenEveryConditionHolds) {
     for (int id : {1159, int(kPerPageList), 1215}) EXPECT_EQ(Enabled(id), !c.locked) << c.what << " " << id;
     Close();
   }
-  vx::SetSysSetting("os.major", std::to_string(system.dwMajorVersion));
-  vx::SetSysSetting("os.minor", std::to_string(system.dwMinorVersion));
 }
 
 // A per-page list the user has named shows its name, in the list and in

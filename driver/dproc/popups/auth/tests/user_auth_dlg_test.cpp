@@ -376,6 +376,30 @@ TEST_F(UserAuthDlg, ServerSettingListsTheDevicesNamesAndCancelRestores) {
   EXPECT_EQ(std::memcmp(&before, dev_.get(), sizeof before), 0);
 }
 
+// The expense-code password of the Authentication Server Setting dialog is
+// taken whole, far beyond the edit's default of 8 characters, where the
+// model's own limit lets it be typed.
+TEST_F(UserAuthDlg, ExpenseCodePasswordIsStoredWhole) {
+  UseModes({"DevUserAuthentic_Engin", "DevUserAuthentic_InterSV"});
+  devOption_->nOptionChoice[0] = 1;
+  cap().bCapInterimAuthenticSetting = 1;
+  cap().bCapExpenseCodePassword = 1;
+  dev_->nUserType = 1;
+  const std::u16string pass(70, u'e');
+  ui::AnswerDialog({ui::Press(2174), ui::Press(IDOK)});
+  ui::AnswerDialog({ui::Do([](HWND d) {
+                      EXPECT_TRUE(Enabled(d, 2186));
+                      SendDlgItemMessageW(d, 2186, EM_LIMITTEXT, 145, 0);
+                    }),
+                    ui::SetText(2186, pass), ui::Press(IDOK)});
+  EXPECT_EQ(Open(), IDOK);
+  EXPECT_EQ(ui::Dialogs().size(), 2u);
+  BYTE b[sizeof dev_->byExpenseCodePass];
+  std::memcpy(b, dev_->byExpenseCodePass, sizeof b);
+  const int32_t n = Cipher_DecryptPasswordBinary(printer_, b, dev_->wExpenseCodePassLen, sizeof b);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(b), n > 0 ? size_t(n) / 2 : 0), pass);
+}
+
 // A server name wider than the dropped list shows whole in a tooltip beside
 // it; closing the list takes the tooltip away, and the list gets its own
 // procedure back when the dialog goes.

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -22,12 +23,14 @@
 #include "page_hooks/page_hooks.h"
 #include "per_page/per_page_lists.h"
 #include "per_page/per_page_setting.h"
+#include "printer_reach.h"
 #include "popup_launcher/popup_launcher.h"
 #include "ranges/ranges.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "text_blocks/text_block.h"
 #include "vx/gdi_surface.h"
+#include "vx/module.h"
 #include "clip_test_run.h"
 #include "vx/ui_script.h"
 
@@ -112,6 +115,10 @@ class PerPageDialog : public ::testing::Test {
       work()->apPerPageList[i] = nullptr;
     }
     vx::ui::ResetScript();
+    if (images_) {
+      Module_SetImageResModule(nullptr);
+      FreeLibrary(images_);
+    }
   }
   void Append(int k, PerPageEntry e) {
     auto *l = static_cast<PerPageList *>(work()->apPerPageList[k]);
@@ -155,21 +162,16 @@ class PerPageDialog : public ::testing::Test {
         return void(vx::ui::Pick(combo, i));
     ADD_FAILURE() << "no value " << value << " on line " << line;
   }
-  vx::test::SampleModel sample_;
-  vx::test::SampleSheet sheet_;
-};
-
-// The Summary picture lies on the tiled background; the selected entry's
-// tab sheet shows as the printed or blank tab-sheet picture, any other
-// entry as the page picture.
-TEST_F(PerPageDialog, SummaryShowsTheTiledBackgroundAndTheEntrysSheet) {
-  HMODULE images = nullptr;
-  if (!Module_GetImageResModule()) {
-    images = LoadLibraryW((sample_.env->DriverDir() + u"\\VORDEX_R.DLL").c_str());
-    ASSERT_NE(images, nullptr);
-    Module_SetImageResModule(images);
+  // The image module the summary draws from, loaded for the test when the
+  // process has none yet.
+  void UseImages() {
+    if (Module_GetImageResModule()) return;
+    images_ = LoadLibraryW((sample_.env->DriverDir() + u"\\VORDEX_R.DLL").c_str());
+    ASSERT_NE(images_, nullptr);
+    Module_SetImageResModule(images_);
   }
-  auto sources = [](HWND d) {
+  // The drawing calls of the Summary picture drawn whole.
+  static std::vector<vx::gdi::Call> SummaryCalls(HWND d) {
     HWND summary = GetDlgItem(d, 1235);
     HDC dc = GetDC(summary);
     auto recorder = vx::gdi::StartRecording(dc);
@@ -181,11 +183,25 @@ TEST_F(PerPageDialog, SummaryShowsTheTiledBackgroundAndTheEntrysSheet) {
     item.hDC = dc;
     GetClientRect(summary, &item.rcItem);
     SendMessageW(d, WM_DRAWITEM, 1235, reinterpret_cast<LPARAM>(&item));
-    std::set<UINT> seen;
-    for (const vx::gdi::Call &c : recorder->calls)
-      if (c.sourceId) seen.insert(c.sourceId);
+    std::vector<vx::gdi::Call> calls = recorder->calls;
     vx::gdi::SetRecorder(dc, nullptr);
     ReleaseDC(summary, dc);
+    return calls;
+  }
+  vx::test::SampleModel sample_;
+  vx::test::SampleSheet sheet_;
+  HMODULE images_ = nullptr;
+};
+
+// The Summary picture lies on the tiled background; the selected entry's
+// tab sheet shows as the printed or blank tab-sheet picture, any other
+// entry as the page picture.
+TEST_F(PerPageDialog, SummaryShowsTheTiledBackgroundAndTheEntrysSheet) {
+  UseImages();
+  auto sources = [](HWND d) {
+    std::set<UINT> seen;
+    for (const vx::gdi::Call &c : SummaryCalls(d))
+      if (c.sourceId) seen.insert(c.sourceId);
     return seen;
   };
   std::set<UINT> job;
@@ -201,9 +217,92 @@ TEST_F(PerPageDialog, SummaryShowsTheTiledBackgroundAndTheEntrysSheet) {
             IDCANCEL);
   EXPECT_TRUE(job.count(1012)) << "the tiled background";
   EXPECT_FALSE(job.count(1120) || job.count(1121)) << "no tab sheet without a tab-paper entry";
-  if (images) {
-    Module_SetImageResModule(nullptr);
-    FreeLibrary(images);
+}
+
+// An entry on tab paper shows its sheet with the caption written on the
+// tab, and under the page number the tab paper's size and the tab position.
+TEST_F(PerPageDialog, TabSheetSummaryWritesTheCaptionAndTheTabPapersSize) {
+  UseImages();
+  const DevCapTabPaper *paper = Ctx_Current()->devCap->pTabPaperPaperSize;
+  ASSERT_TRUE(paper && paper->h.dwSize && paper->szDisplay[0]);
+  auto *list = static_cast<PerPageList *>(work()->apPerPageList[2]);
+  list->tab.nPaperSize = DWORD(paper->h.nValue);
+  list->tab.nNumberOfTab = 5;
+  PerPageEntry tabbed = Entry(u"7", kPpsTypeOneSided);
+  tabbed.fgUseTabPaper = 1;
+  std::u16string_view caption(u"Part B");
+  std::copy(caption.begin(), caption.end(), tabbed.tabText.szText);
+  Append(2, tabbed);
+  std::vector<std::u16string> texts;
+  std::set<UINT> sources;
+  EXPECT_EQ(Open({Do([&](HWND d) {
+                    vx::ui::ClickRow(GetDlgItem(d, kListView), 3);
+                    for (const vx::gdi::Call &c : SummaryCalls(d)) {
+                      if (!c.text.empty()) texts.push_back(c.text);
+                      if (c.sourceId) sources.insert(c.sourceId);
+                    }
+                    std::filesystem::create_directories("pictures");
+                    EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/per_page_137_tab.png"));
+                  }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+  EXPECT_TRUE(sources.count(1121)) << "the printed tab sheet";
+  auto has = [&](const std::u16string &t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+  EXPECT_TRUE(has(u"Part B")) << "the caption on the tab";
+  EXPECT_TRUE(has(std::u16string(paper->szDisplay))) << "the tab paper's size";
+}
+
+// The start and end rows carry the job's own print type and paper source,
+// by the model's names.
+TEST_F(PerPageDialog, StartAndEndRowsNameTheJobsPrintTypeAndPaperSource) {
+  Ctx_Current()->devCap->bCapPPS_PaperSrc = 1;
+  settings().nDuplex = 2;
+  settings().nDefaultSource = 258;
+  std::vector<std::u16string> first, last;
+  EXPECT_EQ(Open({Do([&](HWND d) {
+                    for (int c = 0; c < 9; ++c) first.push_back(Cell(d, 0, c)), last.push_back(Cell(d, Rows(d) - 1, c));
+                  }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+  for (const auto *row : {&first, &last}) {
+    EXPECT_NE(std::find(row->begin(), row->end(), u"2-Sided"), row->end());
+    EXPECT_NE(std::find(row->begin(), row->end(), u"Tray 2"), row->end()) << ::testing::PrintToString(*row);
+  }
+}
+
+// A printer connection under the 32-bit print host takes no caption text:
+// on the interface core's own sheet only before Vista.
+TEST_F(PerPageDialog, CaptionIsLockedOnAConnectionUnderThe32BitHost) {
+  vx::test::PrinterReach reach;
+  const std::u16string ownProgram = sample_.env->DriverDir() + u"\\VORDEX_U.EXE";
+  PerPageEntry tabbed = Entry(u"7", kPpsTypeOneSided);
+  tabbed.fgUseTabPaper = 1;
+  Append(2, tabbed);
+  struct Case {
+    const char *what;
+    bool oldSystem, keyMissing, bridgeProcess;
+    bool locked;
+  } cases[] = {
+      {"every condition", true, true, true, true},
+      {"newer system", false, true, true, false},
+      {"printer key present", true, false, true, false},
+      {"the application's own process", true, true, false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(reach.Set(u"Office", c.oldSystem, c.keyMissing));
+    vx::SetExecutableWindowsPath(c.bridgeProcess ? u"C:\\Windows\\SysWOW64\\SPLWOW64.EXE" : ownProgram);
+    bool caption = false, position = false;
+    EXPECT_EQ(Open({Do([&](HWND d) {
+                      vx::ui::ClickRow(GetDlgItem(d, kListView), 3);
+                      caption = Enabled(d, kCaption);
+                      position = Enabled(d, kCapPos);
+                    }),
+                    Press(IDCANCEL)}),
+              IDCANCEL);
+    vx::SetExecutableWindowsPath(ownProgram);
+    EXPECT_EQ(caption, !c.locked);
+    EXPECT_TRUE(position) << "only the caption text is locked";
   }
 }
 

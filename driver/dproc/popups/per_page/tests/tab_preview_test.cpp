@@ -96,7 +96,7 @@ TEST(TabPreview, NothingToDrawLeavesTheAreaAlone) {
     PerPageEntry e = Entry(u"AB", 0, 0, 0);
     e.tabText.dwSize = c.points;
     RECT area{0, 0, 200, 300};
-    TabPreview_Draw(canvas.dc, nullptr, &e.tabText, &c.paper, &e, &area, c.size);
+    TabPaper_DrawPreview(canvas.dc, nullptr, &e.tabText, &c.paper, &e, &area, c.size);
     EXPECT_TRUE(canvas.Calls("Polygon").empty()) << c.name;
     EXPECT_TRUE(canvas.Calls("ExtTextOutW").empty()) << c.name;
     EXPECT_EQ(area.left, 0) << c.name;
@@ -108,7 +108,7 @@ TEST(TabPreview, OutlineAndCaptionPlaces) {
   Canvas canvas(200, 300);
   const PerPageEntry e = Entry(u"AB\r\nCD\r\n", 0, 0, 2);
   RECT area{0, 0, 200, 300};
-  TabPreview_Draw(canvas.dc, nullptr, &e.tabText, &kFiveTabs, &e, &area, kA4Tab);
+  TabPaper_DrawPreview(canvas.dc, nullptr, &e.tabText, &kFiveTabs, &e, &area, kA4Tab);
   const TabPreviewScale s = TabPreview_Scale(437, 300, 12);
   const int d = s.w1 - s.w2, L0 = (200 - s.w1) / 3, T0 = (300 - s.th - 2 * s.a - 2 * s.b) / 2;
   EXPECT_EQ(area.left, L0);
@@ -154,7 +154,7 @@ TEST(TabPreview, LinePlacementsByOrientationAndPosition) {
     Canvas canvas(200, 300);
     const PerPageEntry e = Entry(u"AB\r\nCD", c.orient, c.v, c.h);
     RECT area{0, 0, 200, 300};
-    TabPreview_Draw(canvas.dc, nullptr, &e.tabText, &kFiveTabs, &e, &area, kA4Tab);
+    TabPaper_DrawPreview(canvas.dc, nullptr, &e.tabText, &kFiveTabs, &e, &area, kA4Tab);
     const TabPreviewScale s = TabPreview_Scale(437, 300, 12);
     const int d = s.w1 - s.w2;
     const LONG left = area.left + d, right = left + s.w2;
@@ -187,7 +187,7 @@ TEST(TabPreview, LongLinesAreCutAndEmptyCaptionsSetNoClip) {
   const std::u16string eighty(80, u'x');
   PerPageEntry e = Entry(eighty, 0, 1, 1);
   RECT area{0, 0, 200, 300};
-  TabPreview_Draw(canvas.dc, nullptr, &e.tabText, &kFiveTabs, &e, &area, kA4Tab);
+  TabPaper_DrawPreview(canvas.dc, nullptr, &e.tabText, &kFiveTabs, &e, &area, kA4Tab);
   const auto texts = canvas.Calls("ExtTextOutW");
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text, std::u16string(64, u'x'));
@@ -196,14 +196,14 @@ TEST(TabPreview, LongLinesAreCutAndEmptyCaptionsSetNoClip) {
   Canvas full(200, 300);
   for (WCHAR &c : e.tabText.szText) c = u'y';
   area = RECT{0, 0, 200, 300};
-  TabPreview_Draw(full.dc, nullptr, &e.tabText, &kFiveTabs, &e, &area, kA4Tab);
+  TabPaper_DrawPreview(full.dc, nullptr, &e.tabText, &kFiveTabs, &e, &area, kA4Tab);
   ASSERT_EQ(full.Calls("ExtTextOutW").size(), 1u);
   EXPECT_EQ(full.Calls("ExtTextOutW")[0].text.size(), 64u);
 
   Canvas empty(200, 300);
   const PerPageEntry none = Entry(u"", 0, 1, 1);
   area = RECT{0, 0, 200, 300};
-  TabPreview_Draw(empty.dc, nullptr, &none.tabText, &kFiveTabs, &none, &area, kA4Tab);
+  TabPaper_DrawPreview(empty.dc, nullptr, &none.tabText, &kFiveTabs, &none, &area, kA4Tab);
   EXPECT_EQ(empty.Calls("Polygon").size(), 1u);
   HRGN clip = CreateRectRgn(0, 0, 0, 0);
   EXPECT_EQ(GetClipRgn(empty.dc, clip), 0);
@@ -253,7 +253,7 @@ TEST(TabPreview, GreyscaleJobsDrawTheCaptionGrey) {
     PerPageEntry e = Entry(u"AB", 0, 1, 1);
     e.tabText.TextColor = 0x0000FF;
     RECT area{0, 0, 200, 300};
-    TabPreview_Draw(canvas.dc, &sheet.context, &e.tabText, &kFiveTabs, &e, &area, kA4Tab);
+    TabPaper_DrawPreview(canvas.dc, &sheet.context, &e.tabText, &kFiveTabs, &e, &area, kA4Tab);
     ASSERT_EQ(canvas.Calls("ExtTextOutW").size(), 1u);
     EXPECT_EQ(canvas.Calls("ExtTextOutW")[0].color, mode == 1 ? 0x4C4C4Cu : 0x0000FFu);
     // The DC's colours come back.
