@@ -43,6 +43,8 @@ int32_t LoadCurrent(ModelContext* ctx) {
 void DD_Attach(HINSTANCE instance) {
   Inst_SetSiblings(kSiblings, std::size(kSiblings));
   Inst_SetModelLoader({LoadCurrent, DD_ReleaseInstance});
+  // This module carries the web-service client: its lock first.
+  RLVA_InitClientLock();
   Module_OnAttachDetach(instance, DLL_PROCESS_ATTACH, nullptr);
   Snmp_LoadManagerApi();
   // The device conversations of this module use its own exports.
@@ -53,6 +55,7 @@ void DD_Detach() {
   DevCom_SetOwnDeviceModule(nullptr);
   Snmp_Unload();
   Module_OnAttachDetach(Module_GetInstance(), DLL_PROCESS_DETACH, nullptr);
+  RLVA_DeleteClientLock();
   std::lock_guard<std::mutex> g(g_resLock);
   if (g_dialogs) FreeLibrary(g_dialogs);
   if (g_images) FreeLibrary(g_images);

@@ -1,15 +1,15 @@
-// The application object, the command line, worker threads and the chain
-// of resource modules.
+// The application object, the command line and worker threads (the chain
+// of resource modules is in afx_state).
 #include <string>
 
+#include "afx_state.h"
 #include "afxwin.h"
 #include "vx/process.h"
 #include "vx/text.h"
 
 namespace {
 
-CWinApp* g_app = nullptr;
-HINSTANCE g_resources = nullptr;
+using vx::afx::g_app;
 
 struct ThreadStart {
   CWinThread* thread;
@@ -32,12 +32,6 @@ DWORD WINAPI ThreadMain(LPVOID p) {
 }
 
 }  // namespace
-
-HINSTANCE AfxGetInstanceHandle() {
-  return g_app && g_app->m_hInstance ? g_app->m_hInstance : GetModuleHandleW(nullptr);
-}
-HINSTANCE AfxGetResourceHandle() { return g_resources ? g_resources : AfxGetInstanceHandle(); }
-void AfxSetResourceHandle(HINSTANCE module) { g_resources = module; }
 
 int AfxMessageBox(const char* text, UINT type, UINT) {
   HWND owner = g_app && g_app->m_pMainWnd ? g_app->m_pMainWnd->m_hWnd : nullptr;

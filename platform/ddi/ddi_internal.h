@@ -2,12 +2,15 @@
 #pragma once
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 #include "vx/ddi.h"
 
 namespace vx::ddi {
 
 std::recursive_mutex& EngineLock();
+// The devices the host runs (guarded by the engine lock).
+std::set<Device*>& Devices();
 
 // Applies a binary raster operation (R2_BLACK .. R2_WHITE) to pen P and destination D.
 inline uint32_t Rop2(int r2, uint32_t p, uint32_t d) {

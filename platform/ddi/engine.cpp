@@ -222,6 +222,17 @@ Palette* PaletteOf(HPALETTE h) {
   return Palettes().count(p) ? p : nullptr;
 }
 
+std::set<Device*>& Devices() {
+  static auto* s = new std::set<Device*>;
+  return *s;
+}
+
+Device* DeviceOf(HDEV hdev) {
+  std::lock_guard lk(EngineLock());
+  auto* d = reinterpret_cast<Device*>(hdev);
+  return Devices().count(d) ? d : nullptr;
+}
+
 }  // namespace vx::ddi
 
 using namespace vx::ddi;

@@ -12,11 +12,6 @@
 namespace vx::ddi {
 
 namespace {
-std::set<Device*>& Devices() {
-  static auto* s = new std::set<Device*>;
-  return *s;
-}
-
 typedef DWORD (*PFN_QueryFunctionTblPtr)(DRVFN* table, DWORD count);
 }  // namespace
 
@@ -73,12 +68,6 @@ Device::~Device() {
   if (enabled_) module_->Get<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(dhpdev_);
   std::lock_guard lk(EngineLock());
   Devices().erase(this);
-}
-
-Device* DeviceOf(HDEV hdev) {
-  std::lock_guard lk(EngineLock());
-  auto* d = reinterpret_cast<Device*>(hdev);
-  return Devices().count(d) ? d : nullptr;
 }
 
 bool Device::Enable(DEVMODEW* devmode, LPWSTR deviceName) {

@@ -79,13 +79,6 @@ DWORD AttributesOf(const std::string& linux_path, const struct stat& st) {
   return a ? a : FILE_ATTRIBUTE_NORMAL;
 }
 
-DWORD CopyOutW(std::u16string_view s, WCHAR* buf, DWORD cap) {
-  if (!buf || cap < s.size() + 1) return DWORD(s.size() + 1);
-  std::copy(s.begin(), s.end(), buf);
-  buf[s.size()] = 0;
-  return DWORD(s.size());
-}
-
 }  // namespace vx::kernel
 
 namespace {

@@ -305,27 +305,3 @@ extern "C" int WINAPI GetLocaleInfoW(LCID lcid, LCTYPE type, LPWSTR buf, int cap
   buf[text.size()] = 0;
   return need;
 }
-
-extern "C" int WINAPI GetLocaleInfoA(LCID lcid, LCTYPE type, LPSTR buf, int cap) {
-  WCHAR wide[128];
-  int n = GetLocaleInfoW(lcid, type, wide, 128);
-  if (n == 0) return 0;
-  if (type & LOCALE_RETURN_NUMBER) {
-    if (cap == 0) return int(sizeof(DWORD));
-    if (cap < int(sizeof(DWORD)) || !buf) {
-      SetLastError(ERROR_INSUFFICIENT_BUFFER);
-      return 0;
-    }
-    memcpy(buf, wide, sizeof(DWORD));
-    return int(sizeof(DWORD));
-  }
-  std::string narrow = vx::kernel::NarrowFrom(std::u16string_view(wide, size_t(n - 1)), CP_ACP);
-  int need = int(narrow.size() + 1);
-  if (cap == 0) return need;
-  if (cap < need || !buf) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  memcpy(buf, narrow.c_str(), narrow.size() + 1);
-  return need;
-}

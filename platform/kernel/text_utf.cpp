@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "kernel_internal.h"
 #include "vx/text.h"
 
 namespace vx {
@@ -114,3 +117,14 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
 }
 
 }  // namespace vx
+
+namespace vx::kernel {
+
+DWORD CopyOutW(std::u16string_view s, WCHAR* buf, DWORD cap) {
+  if (!buf || cap < s.size() + 1) return DWORD(s.size() + 1);
+  std::copy(s.begin(), s.end(), buf);
+  buf[s.size()] = 0;
+  return DWORD(s.size());
+}
+
+}  // namespace vx::kernel

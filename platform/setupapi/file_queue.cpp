@@ -255,11 +255,6 @@ std::u16string WindowsDir() {
   return std::u16string(w, n < MAX_PATH ? n : 0);
 }
 
-std::u16string FolderOf(const std::u16string& path) {
-  const size_t k = path.find_last_of(u"\\/");
-  return k == std::u16string::npos ? std::u16string() : path.substr(0, k);
-}
-
 void MakeFolders(const std::u16string& folder) {
   if (folder.size() <= 3 || Exists(folder)) return;
   MakeFolders(FolderOf(folder));

@@ -351,4 +351,9 @@ std::u16string DecodeInf(std::string_view bytes) {
   return out;
 }
 
+std::u16string FolderOf(const std::u16string& path) {
+  const size_t k = path.find_last_of(u"\\/");
+  return k == std::u16string::npos ? std::u16string() : path.substr(0, k);
+}
+
 }  // namespace vx::setup

@@ -1,4 +1,4 @@
-// Threads, thread ids and thread-local storage.
+// Threads and thread-local storage.
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -19,7 +19,6 @@
 namespace vx {
 namespace {
 
-thread_local DWORD t_tid = 0;
 thread_local DWORD t_exit_code = STILL_ACTIVE;
 // The calling thread's own record when CreateThread made it; threads made
 // otherwise keep their priority here.
@@ -117,15 +116,6 @@ bool TlsInUse(DWORD i, uint32_t* gen) {
 
 }  // namespace
 }  // namespace vx
-
-extern "C" DWORD WINAPI GetCurrentThreadId(void) {
-  if (!vx::t_tid) vx::t_tid = static_cast<DWORD>(syscall(SYS_gettid));
-  return vx::t_tid;
-}
-
-extern "C" DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
-extern "C" HANDLE WINAPI GetCurrentThread(void) { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2)); }
-extern "C" HANDLE WINAPI GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)); }
 
 extern "C" HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stack, LPTHREAD_START_ROUTINE routine, LPVOID param,
                                       DWORD flags, LPDWORD tid_out) {

@@ -217,6 +217,10 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     EasySet_SetSheetLists(replaced);
     // The model load of this module serves every selection from here on.
     ModelLoad_Install();
+    // This module carries the web-service client: its lock first.
+    RLVA_InitClientLock();
   }
-  return Module_OnAttachDetach(instance, reason, reserved);
+  const int32_t result = Module_OnAttachDetach(instance, reason, reserved);
+  if (reason == DLL_PROCESS_DETACH) RLVA_DeleteClientLock();
+  return result;
 }

@@ -12,7 +12,8 @@
 #include "text_blocks/text_block.h"
 #include "module/module.h"
 #include "user_helpers/user_helpers.h"
-#include "sheets/sheets.h"
+#include "sheets/pages.h"
+#include "sheets/sheet_state.h"
 #include "envelope/envelope.h"
 
 namespace {

@@ -279,16 +279,6 @@ void CfgDevice_LoadReadCommunity(const PageContext *context) {
   Cipher_Wipe(stored, sizeof stored);
 }
 
-int CfgText_ToCodePage1252(const WCHAR *text, char *out, int capacity) {
-  BOOL lost = FALSE;
-  const int n = WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, text, -1, out, capacity, nullptr, &lost);
-  if (n <= 0 || lost) {
-    std::memset(out, 0, static_cast<size_t>(capacity));
-    return 0;
-  }
-  return 1;
-}
-
 void CfgDevice_StoreDriverLogin(HWND page, const PageContext *context) {
   PageWorkArea *work = Sheet_GetWorkArea(context);
   if (!work) return;

@@ -1,56 +1,25 @@
-// What the Configure page's files share: control ids, the per-page window
-// state and the steps of device acquisition, key, web utility and
-// authentication that the page procedure calls.
+// The steps of device acquisition, key, web utility and authentication that
+// the Configure page procedure calls (the ids, window state and control
+// states they share are in configure_states.h).
 #pragma once
 #include "commctrl.h"
-#include "configure/configure_page.h"
+#include "configure/configure_states.h"
 
-struct CmnDevCap;
+// ---- Start Up.
+// The URL of the device's web page for `address`: "http://host/" for a host
+// name or an IPv4 literal, "http://[v6]/" for an IPv6 literal (its zone
+// dropped); false, and nothing built, for anything else (a user part, a
+// path, a query, spaces, a port).
+bool CfgWeb_BuildUrl(const char *address, WCHAR *out, size_t capacity);
 
-namespace cfg {
-
-constexpr int kPageId = 156;
-enum : int {
-  kFrame = 1200, kPicture = 1104, kOptionGroup = 1329, kOptionList = 1078, kOptionIcon = 2502, kChoiceLabel = 1079,
-  kChoices = 1081, kMediaGroup = 1845, kMediaList = 1844, kMediaSetting = 1847, kCustomMedia = 3361,
-  kRefreshIcon = 1120, kRefresh = 1062, kAcquisition = 1858, kKeyCheck = 2187, kKeyEdit = 2188,
-  kWebLabel = 1840, kWebUtility = 1841, kWebIcon = 2222, kStartUp = 1842, kHintIcon = 1015, kHintText = 1016,
-};
-
-// The window state of one open page.
-struct PageState {
-  const PageContext *context;
-  WNDPROC oldOptionList;
-  WNDPROC oldMediaList;
-  HWND constraintTip;
-  HWND valueTip;
-  TOOLINFOW tool;
-  int valueTipShown;
-  int savedChoiceSel;
-  int mediaRowCount;
-  int interimAtActivation;
-  int valueColumnX;
-};
-PageState *StateOf(HWND page);
-const DeviceOptionEntry *Table();
-CmnDevCap *Cap();
-HWND ConstraintTip(HWND page);
-// The option index of the selected row, -1 without one.
-int SelectedOptionIndex(HWND page);
-// Option list (selection kept), choices, the whole page's constraints and
-// the hint panel, from the record.
-void RefreshFromRecord(HWND page, const PageContext *context);
-void RefillMediaList(HWND page, const PageContext *context);
-
-}  // namespace cfg
-
-// Messages of secrets that can't be stored: the model enciphers nothing, or
-// the text has characters outside the printer's code page.
-constexpr int kMsgNoCipher = 620;
-constexpr int kMsgNot1252 = 621;
-// The text in code page 1252 (`capacity` bytes, terminated); 0 and a
-// cleared `out` when a character has no place in it.
-int CfgText_ToCodePage1252(const WCHAR *text, char *out, int capacity);
+// ---- The user authentication mode at apply: the stored intermediate-server
+// state is reset when the use of the intermediate server changed since the
+// page was activated and no working copy of the sign-in form is stored.
+// Each step's failure is logged; 1 when every step succeeded.
+int CfgAuth_ResetInterimState(HANDLE printer, const WCHAR *vendor);
+// 1 when the device-option record uses the intermediate server (mode 4, or 6
+// without the user's "AuthUseEngine").
+int CfgAuth_UsesInterimServer(const DevOption *options, const DeviceOptionEntry *table, int authUseEngine);
 
 // Device acquisition.
 // The activation's acquisition; 0 when the page must not be refreshed.

@@ -197,20 +197,6 @@ bool CfgKey_CheckAndStore(HWND page, const PageContext *context) {
 
 void CfgKey_Store(HWND page, const PageContext *context) { StoreKey(page, context, false); }
 
-void CfgKey_UpdateStates(HWND page, const PageContext *context) {
-  const DevOption *options = Sheet_GetDeviceOptions(context);
-  const PageWorkArea *work = Sheet_GetWorkArea(context);
-  if (!options || !work) return;
-  if ((work->nEncryptionMode == 1 || work->bEncryptionAnswered) && options->nAutoAcquisition) {
-    Dlg_EnableItem(page, cfg::kKeyCheck, 0);
-    Dlg_EnableItem(page, cfg::kKeyEdit, 0);
-  } else {
-    Dlg_EnableItem(page, cfg::kKeyCheck, 1);
-    Dlg_EnableItem(page, cfg::kKeyEdit, IsDlgButtonChecked(page, cfg::kKeyCheck) == BST_CHECKED);
-  }
-  Dlg_EnableItem(page, cfg::kStartUp, options->byWebUtility != 0 || work->szDeviceAddress[0] != 0);
-}
-
 int CfgWeb_OnChosen(HWND page, const PageContext *context) {
   DevOption *options = Sheet_GetDeviceOptions(context);
   if (!options) return 1;

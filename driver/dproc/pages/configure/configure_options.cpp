@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "configure/configure_page.h"
+#include "configure/configure_options.h"
 #include "features/vocabulary.h"
 
 namespace {

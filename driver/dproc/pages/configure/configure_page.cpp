@@ -37,12 +37,6 @@ constexpr DWORD kHelpTable[] = {1200, 11100, 1104, 11100, 1329, 7020, 1078, 7020
                                 1858, 7100,  2187, 7110,  2188, 7110, 1840, 7120, 1841, 7120, 1842, 7130,
                                 1015, DWORD(-1), 1016, DWORD(-1), 0, 0};
 constexpr DWORD kPageHelp = 7000;
-constexpr int kReadOnlyIds[] = {cfg::kChoices, cfg::kRefresh, cfg::kMediaSetting, cfg::kCustomMedia,
-                                cfg::kAcquisition, cfg::kWebUtility, cfg::kStartUp, cfg::kKeyCheck, cfg::kKeyEdit};
-constexpr const WCHAR *kStateProp = u"VxConfigurePage";
-
-CfgPageServices g_services{};
-
 LRESULT CALLBACK OptionListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK MediaListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -90,7 +84,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   const auto *context = reinterpret_cast<const PageContext *>(lParam);
   auto *state = new cfg::PageState{};
   state->context = context;
-  SetPropW(page, kStateProp, state);
+  SetPropW(page, cfg::kStateProp, state);
   Picture_Subclass(cfg::kPageId, page, context);
   Picture_ResetScroll(cfg::kPageId, page, context);
   PageWorkArea *work = Sheet_GetWorkArea(context);
@@ -125,7 +119,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   SendDlgItemMessageW(page, cfg::kOptionList, LB_SETCURSEL, 0, 0);
   const CmnDevCap *cap = cfg::Cap();
   if (cap && cap->bCapCustomMediaType) Prc_ApplyCustomMediaNames(Sheet_GetDeviceOptions(context));
-  if (g_services.initMediaColumns) g_services.initMediaColumns(page, cfg::kMediaList, 1);
+  if (CfgPage_Services().initMediaColumns) CfgPage_Services().initMediaColumns(page, cfg::kMediaList, 1);
   const bool media = !cap || cap->bCapMediaTypeInfo;
   for (int id : {cfg::kMediaGroup, cfg::kMediaList, cfg::kMediaSetting}) Dlg_ShowItem(page, id, media);
   const bool key = cap && cap->bCapEncryptionKey;
@@ -149,7 +143,7 @@ void OnDestroy(HWND page, const PageContext *context) {
     SetWindowLongPtrW(GetDlgItem(page, cfg::kOptionList), GWLP_WNDPROC,
                       reinterpret_cast<LONG_PTR>(state->oldOptionList));
   if (state->valueTip) DestroyWindow(state->valueTip);
-  RemovePropW(page, kStateProp);
+  RemovePropW(page, cfg::kStateProp);
   delete state;
 }
 
@@ -237,12 +231,8 @@ LRESULT CALLBACK MediaListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
 }
 
 // ---- Choosing.
-int SelectedRow(HWND page) {
-  return static_cast<int>(SendDlgItemMessageW(page, cfg::kOptionList, LB_GETCURSEL, 0, 0));
-}
-
 int OnRowChosen(HWND page, const PageContext *context) {
-  const int row = SelectedRow(page);
+  const int row = cfg::SelectedRow(page);
   if (row == LB_ERR) return 0;
   cfg::PageState *state = cfg::StateOf(page);
   const LRESULT index = SendDlgItemMessageW(page, cfg::kOptionList, LB_GETITEMDATA, row, 0);
@@ -263,7 +253,7 @@ void StoreComboChoice(HWND page, DevOption &options, int entry) {
 }
 
 int OnChoiceChosen(HWND page, const PageContext *context) {
-  const int row = SelectedRow(page);
+  const int row = cfg::SelectedRow(page);
   DevOption *options = Sheet_GetDeviceOptions(context);
   if (row == LB_ERR || !options) return 0;
   const LRESULT index = SendDlgItemMessageW(page, cfg::kOptionList, LB_GETITEMDATA, row, 0);
@@ -416,7 +406,7 @@ void DrawOptionRow(HWND page, const DRAWITEMSTRUCT *item) {
 void DrawChoiceItem(HWND page, const DRAWITEMSTRUCT *item) {
   if (item->itemID != static_cast<UINT>(-1) && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
     Dlg_FillItemBackground(item, 0);
-    const int row = SelectedRow(page);
+    const int row = cfg::SelectedRow(page);
     const int entry = row == LB_ERR ? -1
                                     : CfgOpt_EntryOfIndex(cfg::Table(), SendDlgItemMessageW(page, cfg::kOptionList,
                                                                                              LB_GETITEMDATA, row, 0));
@@ -443,9 +433,9 @@ INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *
     case cfg::kOptionList: DrawOptionRow(page, item); return 1;
     case cfg::kChoices: DrawChoiceItem(page, item); return 1;
     case cfg::kMediaList:
-      if (g_services.drawMediaRow) {
+      if (CfgPage_Services().drawMediaRow) {
         cfg::PageState *state = cfg::StateOf(page);
-        g_services.drawMediaRow(page, item, state ? state->mediaRowCount : 0, cfg::kMediaList, 0, 0);
+        CfgPage_Services().drawMediaRow(page, item, state ? state->mediaRowCount : 0, cfg::kMediaList, 0, 0);
       }
       return 1;
     case cfg::kPicture: Page_DrawPicture(cfg::kPageId, page, item->hDC, &item->rcItem, context, 0); return 1;
@@ -476,118 +466,12 @@ INT_PTR OnMeasureItem(MEASUREITEMSTRUCT *item) {
 
 }  // namespace
 
-namespace cfg {
-
-PageState *StateOf(HWND page) { return page ? static_cast<PageState *>(GetPropW(page, kStateProp)) : nullptr; }
-
-const DeviceOptionEntry *Table() {
-  ModelContext *ctx = Ctx_Current();
-  return ctx ? static_cast<const DeviceOptionEntry *>(ctx->deviceOptionTable) : nullptr;
-}
-
-CmnDevCap *Cap() {
-  ModelContext *ctx = Ctx_Current();
-  return ctx ? ctx->devCap : nullptr;
-}
-
-HWND ConstraintTip(HWND page) {
-  PageState *state = StateOf(page);
-  return state ? state->constraintTip : nullptr;
-}
-
-int SelectedOptionIndex(HWND page) {
-  const int row = SelectedRow(page);
-  return row == LB_ERR ? -1 : static_cast<int>(SendDlgItemMessageW(page, kOptionList, LB_GETITEMDATA, row, 0));
-}
-
-void RefreshFromRecord(HWND page, const PageContext *context) {
-  const int row = SelectedRow(page);
-  CfgPage_FillOptionList(page, context);
-  if (row != LB_ERR) SendDlgItemMessageW(page, kOptionList, LB_SETCURSEL, row, 0);
-  CfgPage_FillChoiceCombo(page, context);
-  Page_DoConstraints(0, page, ConstraintTip(page), 0, SelectedOptionIndex(page), nullptr);
-  DispHintControl_Impl(page, context, kPageId);
-}
-
-void RefillMediaList(HWND page, const PageContext *context) {
-  PageState *state = StateOf(page);
-  const int rows = g_services.fillMediaRows ? g_services.fillMediaRows(page, context, kMediaList) : 0;
-  if (state) state->mediaRowCount = rows;
-}
-
-}  // namespace cfg
-
-void CfgPage_SetServices(const CfgPageServices &services) { g_services = services; }
-const CfgPageServices &CfgPage_Services() { return g_services; }
-
 int CfgPage_IsOptionRowSelected(HWND page, const PageContext *, const char *keyword) {
-  const int row = SelectedRow(page);
+  const int row = cfg::SelectedRow(page);
   if (row == LB_ERR) return 0;
   const int entry = Opt_FindFeature(nullptr, cfg::Table(), keyword);
   return entry >= 0 &&
          SendDlgItemMessageW(page, cfg::kOptionList, LB_GETITEMDATA, row, 0) == cfg::Table()[entry].head.value;
-}
-
-void CfgPage_FillOptionList(HWND page, const PageContext *context) {
-  HWND list = GetDlgItem(page, cfg::kOptionList);
-  const DevOption *options = Sheet_GetDeviceOptions(context);
-  auto *table = const_cast<DeviceOptionEntry *>(cfg::Table());
-  if (!list || !options || !table) return;
-  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
-  SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  const bool publicGrey = Auth_GetUserAuthMode(options, table) == 1;
-  for (int i = 0; i < kMaxDeviceOptions && table[i].head.keyword[0]; ++i) {
-    if (Keyword_EqualsNoCaseN(table[i].head.keyword, "DevPublicUser", 13)) table[i].head.mark = publicGrey ? 1 : 0;
-    WCHAR text[100] = {};
-    if (!CfgOpt_RowText(table[i], *options, i, text, std::size(text))) continue;
-    const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    if (at >= 0) SendMessageW(list, LB_SETITEMDATA, at, table[i].head.value);
-  }
-  SendMessageW(list, LB_SETTOPINDEX, top < 0 ? 0 : top, 0);
-  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
-}
-
-void CfgPage_FillChoiceCombo(HWND page, const PageContext *context) {
-  HWND combo = GetDlgItem(page, cfg::kChoices);
-  const DevOption *options = Sheet_GetDeviceOptions(context);
-  if (!combo) return;
-  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  const int row = SelectedRow(page);
-  if (row == LB_ERR || !options) return;
-  const int entry =
-      CfgOpt_EntryOfIndex(cfg::Table(), SendDlgItemMessageW(page, cfg::kOptionList, LB_GETITEMDATA, row, 0));
-  if (entry < 0) return;
-  const DeviceOptionEntry &e = cfg::Table()[entry];
-  const int n = CfgOpt_ChoiceCount(e);
-  for (int i = 0; i < n; ++i) {
-    const auto *c = reinterpret_cast<const DeviceOptionValue *>(Option_At(e.list, static_cast<size_t>(i)));
-    const LRESULT at = SendMessageW(combo, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(c->text));
-    if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, at, c->head.value);
-  }
-  const int chosen = options->nOptionChoice[entry];
-  SendMessageW(combo, CB_SETCURSEL, chosen >= 0 && chosen < n ? chosen : -1, 0);
-}
-
-void CfgPage_UpdateControlStates(HWND page, const PageContext *context) {
-  const DevOption *options = Sheet_GetDeviceOptions(context);
-  const PageWorkArea *work = Sheet_GetWorkArea(context);
-  if (!options) return;
-  if (options->nAutoAcquisition && work && work->bDeviceAnswered) {
-    Dlg_EnableItem(page, cfg::kMediaSetting, 0);
-    Dlg_EnableItem(page, cfg::kChoices,
-                   DevCom_GetRelvaneVersion(cfg::Cap(), options, cfg::Table()) == 0.0 ? 1 : 0);
-  } else {
-    Dlg_EnableItem(page, cfg::kMediaSetting, 1);
-    Dlg_EnableItem(page, cfg::kChoices, 1);
-  }
-  if (IsWindowEnabled(GetDlgItem(page, cfg::kChoices)) && Dlg_IsPublicUserSelected(page, cfg::Table()) &&
-      Ctx_IsUserAuthDisabled(options, cfg::Table()))
-    Dlg_EnableItem(page, cfg::kChoices, 0);
-  CfgKey_UpdateStates(page, context);
-  if (!Sheet_CanChangeAlt(context))
-    for (int id : kReadOnlyIds) Dlg_EnableItem(page, id, 0);
 }
 
 INT_PTR Prc_PrnDeviceOptionProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

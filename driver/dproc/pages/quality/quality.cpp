@@ -35,54 +35,8 @@
 
 namespace {
 
-constexpr int kPageId = 105;
+using namespace quality_page;
 
-enum : int {
-  kPicture = 1236,
-  kIconPanel = 1123,
-  kHintBulb = 1015,
-  kRadioGroup = 1292,
-  kColor = 1060,
-  kGray = 1061,
-  kColorHint = 2220,
-  kSelectColorLabel = 1832,
-  kSelectColor = 1833,
-  kSelectColorHint = 2280,
-  kTwoColorsLabel = 1834,
-  kTwoColors = 1835,
-  kPrintBlack = 2355,
-  kPrintBlackHint = 2354,
-  kPrintBlackMode = 2356,
-  kColorAdjust = 1295,
-  kMatchHint = 1117,
-  kMatchLabel = 1019,
-  kMatchList = 1028,
-  kMatchDetail = 1007,
-  kMatchDetailHint = 1119,
-  kResolutionLabel = 1165,
-  kResolutionHint = 1297,
-  kResolution = 1013,
-  kAutoTrap = 3156,
-  kBlackOverPrint = 3157,
-  kBlackOverPrintMode = 3158,
-  kPattern = 1307,
-  kCompressionLabel = 1299,
-  kCompressionHint = 2544,
-  kCompression = 1300,
-  kGlossy = 1298,
-  kSeparation = 1310,
-  kTonerSave = 1009,
-  kPoint4 = 2256,
-  kDiminBarcode = 2258,
-  kEdge = 2347,
-  kEdgeType = 2348,
-  kFontSetting = 1301,
-  kDefault = 1032,
-};
-
-constexpr int kReadOnlyIds[] = {1236, 1123, 1130, 1131, 1132, 1133, 1134, 1292, 1060, 1061, 1832,
-                                1833, 1834, 1835, 2355, 2356, 1019, 1028, 1165, 1013, 1304, 1307,
-                                1298, 1310, 1009, 2256, 2258, 1299, 3156, 3157, 3158, 1300, 1032};
 constexpr int kHintPlaces[] = {1117, 1119, 1167, 1168, 1297, 2213, 2257, 2259, 2280, 2346, 2354, 2544, 3159, 3160};
 
 constexpr DWORD kHelpTable[] = {
@@ -96,33 +50,11 @@ constexpr DWORD kHelpTable[] = {
     0, 0};
 constexpr DWORD kPageHelp = 6000;
 
-CmnDevCap *Cap() {
-  ModelContext *ctx = Ctx_Current();
-  return ctx ? ctx->devCap : nullptr;
-}
 int32_t CapValue(int32_t CmnDevCap::*field) {
   const CmnDevCap *cap = Cap();
   return cap ? cap->*field : 0;
 }
-bool TwoColorFlag() {
-  const CmnDevCap *cap = Cap();
-  for (const BYTE *p = reinterpret_cast<const BYTE *>(cap ? cap->pSelectColor : nullptr); p;) {
-    const auto *e = reinterpret_cast<const DevCapSelectColor *>(p);
-    if (!e->h.szKeyword[0]) return false;
-    if (lstrcmpiA(e->h.szKeyword, "2Color") == 0) return true;
-    p += e->h.dwSize >= sizeof *e ? e->h.dwSize : sizeof *e;
-  }
-  return false;
-}
-bool MonoDriver(const PageContext *context) {
-  HANDLE printer = Sheet_GetPrinterHandle(context);
-  return printer && printer != INVALID_HANDLE_VALUE && Prn_IsMonoDriver(printer, nullptr);
-}
 bool Available(const PageContext *context, int id) { return Page_IsControlAvailable(context, id) != 0; }
-void Hide(HWND page, int id) {
-  Dlg_ShowItem(page, id, 0);
-  EnableWindow(GetDlgItem(page, id), FALSE);
-}
 void ShowBy(HWND page, const PageContext *context, int id) {
   if (Available(context, id)) Dlg_ShowItem(page, id, 1);
   else Hide(page, id);
@@ -525,53 +457,6 @@ int OnNotify(HWND page, const PageContext *context, const NMHDR *hdr) {
 
 bool Quality_UsesColorCombo(const PageContext *context) {
   return Sheet_IsUICoreSheet(context) || CapValue(&CmnDevCap::nCapSelectColorUI) == 1;
-}
-
-void Quality_UpdateControlStates(HWND page, const PageContext *context) {
-  const OEMDEV *s = Sheet_GetPrivateDevMode(context);
-  const CmnDevCap *cap = Cap();
-  if (!s || !cap) return;
-  const bool two = s->nColorMode == 2 && TwoColorFlag();
-  Dlg_EnableItem(page, kTwoColorsLabel, two);
-  Dlg_EnableItem(page, kTwoColors, two);
-  Dlg_ShowItem(page, kColorHint, !two);
-  Page_UpdatePrinterInfoButton(page, context);
-  constexpr int kSelector[] = {kSelectColorLabel, kSelectColor, kSelectColorHint, kTwoColorsLabel,
-                               kTwoColors,        kColor,       kGray,            kRadioGroup};
-  if (IsUITypeEnabled("_PRP_QUALTY_MFP_C")) {
-    if (cap->nCapSelectColorUI == 0) {
-      for (int id : kSelector) Hide(page, id);
-      Hide(page, kColorHint);
-    } else if (MonoDriver(context)) {
-      for (int id : kSelector) Dlg_EnableItem(page, id, 0);
-      Hide(page, kColorHint);
-    }
-  }
-  const bool grayCompress = Sheet_IsUICoreSheet(context) &&
-                            (cap->nCapImageCompression == 1 || cap->nCapImageCompression == 2) && s->nColorMode == 1;
-  Dlg_EnableItem(page, kCompressionLabel, !grayCompress);
-  Dlg_EnableItem(page, kCompression, !grayCompress);
-  if (cap->bCapPrintWithBlack == 1 && s->nColorMode == 1) {
-    Dlg_EnableItem(page, kPrintBlack, 1);
-    Dlg_EnableItem(page, kPrintBlackMode, s->bPrintBlack != 0);
-  } else if (cap->bCapPrintWithBlack == 1) {
-    Dlg_EnableItem(page, kPrintBlack, 0);
-    Dlg_EnableItem(page, kPrintBlackMode, 0);
-    Dlg_EnableItem(page, kPrintBlackHint, 1);
-  } else {
-    for (int id : {kPrintBlack, kPrintBlackMode, kPrintBlackHint}) Dlg_EnableItem(page, id, 0);
-  }
-  if (cap->bCapAutoTrapping == 1) {
-    ModelContext *ctx = Ctx_Current();
-    const bool held = ctx && ctx->constraintItemTable && Cst_IsItemDisabled(kPageId, kAutoTrap, ctx->constraintItemTable);
-    if (!held) Dlg_EnableItem(page, kAutoTrap, s->nColorMode != 1);
-  }
-  if (!Sheet_CanChange(context))
-    for (int id : kReadOnlyIds) Dlg_EnableItem(page, id, 0);
-}
-
-void Quality_UpdateControlStatesForMyTab(HWND window, const PageContext *context) {
-  Quality_UpdateControlStates(window, context);
 }
 
 INT_PTR Prc_DocQualityProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -12,7 +12,7 @@
 #include "option_host/option_host.h"
 #include "page_kit/page_kit.h"
 #include "popup_draw/popup_draw.h"
-#include "quality/quality.h"
+#include "quality/quality_controls.h"
 #include "stop_icons/stop_icons.h"
 
 namespace {

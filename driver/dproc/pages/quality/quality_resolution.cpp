@@ -18,7 +18,9 @@
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
 #include "page_kit/page_kit.h"
-#include "quality/quality.h"
+#include "quality/quality_controls.h"
+#include "quality/quality_resolution.h"
+#include "quality/quality_states.h"
 #include "rotated_text/rotated_text.h"
 #include "stop_icons/stop_icons.h"
 

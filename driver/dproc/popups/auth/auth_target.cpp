@@ -1,5 +1,6 @@
 #include "auth/auth_target.h"
 
+#include "auth/auth_popups.h"
 #include "context/model_context.h"
 #include "help_files/help_files.h"
 #include "sheet/sheet.h"
@@ -87,4 +88,9 @@ void Auth_NoteIdentityChange(PageWorkArea *work, bool changed) {
   if (!work->bCredentialsChanged) return;
   if (work->services.pUserBoxes) work->services.nUserBoxes = 0;
   if (ModelContext *ctx = Ctx_Current()) ctx->userBoxCount = 0;
+}
+
+int SecurePrint_PopupUserSettingCheck(int uiCoreSheet, int flag, int vistaOrLater, int clientSide, int controlId) {
+  if (controlId != 2585 || !uiCoreSheet) return 0;
+  return flag == 0 || (!vistaOrLater && clientSide) ? 1 : 0;
 }

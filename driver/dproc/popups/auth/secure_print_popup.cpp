@@ -245,11 +245,6 @@ int SecurePrint_IsUserSettingMissing(HANDLE printer, const DevOption *devOption,
   return n <= 0 ? 1 : 0;
 }
 
-int SecurePrint_PopupUserSettingCheck(int uiCoreSheet, int flag, int vistaOrLater, int clientSide, int controlId) {
-  if (controlId != 2585 || !uiCoreSheet) return 0;
-  return flag == 0 || (!vistaOrLater && clientSide) ? 1 : 0;
-}
-
 void Dlg_DeleteListString(HWND dialog, int controlId, int index) {
   SendDlgItemMessageW(dialog, controlId, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
 }

@@ -167,14 +167,3 @@ INT_PTR CALLBACK ShareNumberDlg_Proc(HWND dialog, UINT message, WPARAM wParam, L
     default: return FALSE;
   }
 }
-
-void CopyProtectPopups_Install() {
-  Popup_SetSlot(kSlotShareNumber, ShareNumberDlg_Proc);
-  Popup_SetSlot(kSlotUCopyCAdjust, UCopyCAdjustDlg_Proc);
-  Popup_SetSlot(kSlotPspCAdjust, PspCAdjustDlg_Proc);
-  Popup_SetSlot(kSlotUCopyCAdjust2, UCopyCAdjust2Dlg_Proc);
-  Popup_SetSlot(kSlotCopySecurityEdit, CopySecurityEditDlg_Proc);
-  Popup_SetSlot(kSlotCopyProtectEdit198, CopyProtectEdit198Dlg_Proc);
-  Popup_SetSlot(kSlotCopyProtectEdit, CopyProtectEditDlg_Proc);
-  Popup_SetSlot(kSlotCopyProtectDrvEdit, CopyProtectDrvEditDlg_Proc);
-}

@@ -14,6 +14,7 @@
 #include "context/model_context.h"
 #include "device_overlays/device_overlay_popups.h"
 #include "device_overlays/file_order.h"
+#include "device_overlays/list_rows.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "help_files/help_files.h"
 #include "page_framework/page_framework.h"
@@ -82,15 +83,6 @@ void SetCell(HWND list, int row, int column, const WCHAR *text) {
   item.iSubItem = column;
   item.pszText = const_cast<LPWSTR>(text);
   SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
-
-int GetCell(HWND list, int row, int column, WCHAR *out, int capacity) {
-  out[0] = 0;
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = out;
-  item.cchTextMax = capacity;
-  return static_cast<int>(SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
 }
 
 void InsertColumns(State *s) {
@@ -197,13 +189,13 @@ int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM sort) {
     return pa > pb ? 1 : pa < pb ? -1 : 0;
   }
   WCHAR ta[129], tb[129];
-  GetCell(s->list, rowA, s->sortColumn, ta, 129);
-  GetCell(s->list, rowB, s->sortColumn, tb, 129);
+  DevOvl_GetCell(s->list, rowA, s->sortColumn, ta, 129);
+  DevOvl_GetCell(s->list, rowB, s->sortColumn, tb, 129);
   int result = CompareStringOrdinal(ta, -1, tb, -1, FALSE) - CSTR_EQUAL;
   if (result == 0) {
     // Equal texts keep ascending number order in either direction.
-    GetCell(s->list, rowA, 0, ta, 129);
-    GetCell(s->list, rowB, 0, tb, 129);
+    DevOvl_GetCell(s->list, rowA, 0, ta, 129);
+    DevOvl_GetCell(s->list, rowB, 0, tb, 129);
     return CompareStringOrdinal(ta, -1, tb, -1, FALSE) - CSTR_EQUAL;
   }
   return s->sortState == 2 ? -result : result;
@@ -328,38 +320,6 @@ void OnDestroy(HWND dialog, State *s) {
 }
 
 }  // namespace
-
-void DevOvl_DrawRowCells(HWND list, const DRAWITEMSTRUCT *d, int columns, COLORREF text, HBRUSH cellBrush) {
-  const int oldMode = SetBkMode(d->hDC, TRANSPARENT);
-  const COLORREF oldColor = SetTextColor(d->hDC, text);
-  for (int c = 0; c < columns; ++c) {
-    RECT cell{LVIR_BOUNDS, c, 0, 0};
-    if (!SendMessageW(list, LVM_GETSUBITEMRECT, d->itemID, reinterpret_cast<LPARAM>(&cell))) continue;
-    if (c > 0 && cellBrush) FillRect(d->hDC, &cell, cellBrush);
-    WCHAR cellText[129];
-    GetCell(list, static_cast<int>(d->itemID), c, cellText, 129);
-    RECT t = cell;
-    t.left += c == 0 ? 1 : 3;
-    t.top += 2;
-    DrawTextW(d->hDC, cellText, -1, &t, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-  }
-  SetTextColor(d->hDC, oldColor);
-  SetBkMode(d->hDC, oldMode);
-}
-
-UINT DevOvl_ListRowHeight(UINT proposed) { return proposed > 22 ? proposed - 6 : 16; }
-
-int DevOvl_GetRowNumber(HWND list, int row) {
-  WCHAR text[261];
-  GetCell(list, row, 0, text, 261);
-  int number = 0;
-  for (int i = 0; i < 260 && text[i]; ++i) {
-    if (text[i] < u'0' || text[i] > u'9') continue;
-    if (number > 100000) return number;  // no overlay number has this many digits
-    number = number * 10 + (text[i] - u'0');
-  }
-  return number;
-}
 
 void DevOvlDevFile_SetPositionAllocator(DevOvlPositionAllocator allocate) {
   g_allocate = allocate ? allocate : DefaultAllocate;

@@ -243,13 +243,6 @@ INT_PTR OnDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
 
 }  // namespace
 
-int EasySetDlg_CheckNameInput(HWND dialog, LPARAM) {
-  return TBLimit_CheckNumberCtrl(dialog, nullptr, kName, 0, 0, 0, kNameChars);
-}
-int EasySetDlg_CheckCommentInput(HWND dialog, LPARAM) {
-  return TBLimit_CheckNumberCtrl(dialog, nullptr, kComment, 0, 0, 0, kCommentChars);
-}
-
 INT_PTR CALLBACK SaveEasySetDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (DDProcDlgHook hook = Page_BindDeviceDialogHook()) {
     int handled = 0;

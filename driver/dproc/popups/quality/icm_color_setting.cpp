@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kIcmId = 129;
-PopupComboHookFn g_comboHook = nullptr;
 ProfileToolLaunchFn g_launch = ProfDl_Launch;
 
 PageContext *Context(HWND window) { return reinterpret_cast<PageContext *>(GetWindowLongPtrW(window, DWLP_USER)); }
@@ -96,10 +95,6 @@ void OnRadio(HWND dialog, OEMDEV *oem, const RadioValue (&group)[N], BYTE *field
 
 }  // namespace
 
-void Popup_SetComboHook(PopupComboHookFn hook) { g_comboHook = hook; }
-void quality::RunComboHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (g_comboHook) g_comboHook(window, message, wParam, lParam);
-}
 void Popup_SetProfileToolLauncher(ProfileToolLaunchFn launch) { g_launch = launch ? launch : ProfDl_Launch; }
 
 void Popup_LaunchProfileTool(HWND dialog, const PageContext *page) {

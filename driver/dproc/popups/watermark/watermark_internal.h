@@ -21,6 +21,8 @@ enum Control : int {
 };
 constexpr int kMaxPublic = 30, kMaxPrivate = 20;
 constexpr int kChosenColour = 0x1000000;
+// The window property that holds the dialog's state.
+inline constexpr WCHAR kStateProp[] = u"VxWatermarkDialog";
 
 // The dialog's own state, kept with its window.
 struct State {

@@ -14,13 +14,6 @@
 #include "winerror.h"
 #include "winspool.h"
 
-// The web-service client's lock, when the module carries the client (C
-// linkage, so that a module without it still links).
-extern "C" {
-void RLVA_InitClientLock() __attribute__((weak));
-void RLVA_DeleteClientLock() __attribute__((weak));
-}
-
 namespace {
 
 constexpr size_t kInitialCapacity = 2;
@@ -139,12 +132,10 @@ ModelInstanceSlot* Inst_FallbackSlot() { return &g_fallback; }
 
 int32_t Module_OnAttachDetach(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
-    if (RLVA_InitClientLock) RLVA_InitClientLock();
     Inst_CreateTable();
     Module_SetInstance(instance);
   } else if (reason == DLL_PROCESS_DETACH) {
     Inst_DestroyTable();
-    if (RLVA_DeleteClientLock) RLVA_DeleteClientLock();
   }
   return 1;
 }

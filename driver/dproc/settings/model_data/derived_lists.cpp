@@ -8,7 +8,8 @@
 #include "context/ctx_heap.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "model_data/model_data.h"
+#include "model_data/derived_lists.h"
+#include "model_data/node_texts.h"
 #include "model_data/model_data_internal.h"
 
 namespace md {

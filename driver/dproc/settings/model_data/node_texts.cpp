@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "context/ctx_heap.h"
-#include "model_data/model_data.h"
+#include "model_data/node_texts.h"
 #include "model_data/model_data_internal.h"
 
 namespace md {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "context/model_context.h"
-#include "model_data/model_data.h"
+#include "model_data/node_texts.h"
 #include "model_data/model_data_internal.h"
 
 namespace md {

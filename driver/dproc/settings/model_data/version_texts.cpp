@@ -5,7 +5,8 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "libloaderapi.h"
-#include "model_data/model_data.h"
+#include "model_data/node_texts.h"
+#include "model_data/version_texts.h"
 #include "model_data/model_data_internal.h"
 
 void Qmd_LoadVersionInfoTexts(QmdFile* file) {
