@@ -10,7 +10,7 @@
 
 #include "features/option_records.h"
 #include "records/devoption.h"
-#include "records/printer_view.h"
+#include "records/by_feature/printer_view.h"
 #include "sample_printer.h"
 #include "vx/gdi_surface.h"
 #include "windows.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "mytab/clone_layout.h"
-#include "mytab/template_scan.h"
+#include "mytab/clones/clone_layout.h"
+#include "mytab/clones/template_scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact-size copy, so that a read past the end is caught.

@@ -25,7 +25,7 @@
 #include "one_page_job.h"
 #include "pxl.h"
 #include "records/devmode.h"
-#include "records/middle_server_auth.h"
+#include "records/by_feature/middle_server_auth.h"
 #include "user_store/user_store.h"
 #include "records/prndev.h"
 #include "sample_driver.h"

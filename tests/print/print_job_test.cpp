@@ -24,7 +24,7 @@
 #include "qmdc/qmdc.h"
 #include "pxl.h"
 #include "paper_lists/paper_lists.h"
-#include "records/custom_paper.h"
+#include "records/by_feature/custom_paper.h"
 #include "records/devmode.h"
 #include "records/prndev.h"
 #include "prsht.h"

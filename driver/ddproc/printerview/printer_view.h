@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "records/printer_view.h"
+#include "records/by_feature/printer_view.h"
 #include "windows.h"
 
 // The installed units the picture shows, found from the device options.

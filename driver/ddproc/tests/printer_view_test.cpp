@@ -14,7 +14,7 @@
 #include "features/option_records.h"
 #include "printerview/printer_view.h"
 #include "records/devoption.h"
-#include "records/printer_view.h"
+#include "records/by_feature/printer_view.h"
 #include "model_defaults/model_defaults.h"
 #include "context/model_context.h"
 #include "qmd/qmd_file.h"

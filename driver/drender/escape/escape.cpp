@@ -21,7 +21,7 @@
 #include "escape.h"
 #include "escape_layout.h"
 #include "escape_user.h"
-#include "records/job_auth.h"
+#include "records/by_feature/job_auth.h"
 #include "records/private_escapes.h"
 #include "text_blocks/text_block.h"
 #include "model_data/model_data.h"

@@ -11,7 +11,7 @@
 #include "escape_user.h"
 #include "model_defaults/model_defaults.h"
 #include "records/private_escapes.h"
-#include "records/user_setting.h"
+#include "records/by_feature/user_setting.h"
 
 namespace vx::render {
 

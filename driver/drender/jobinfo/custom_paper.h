@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "devcap/devcap.h"
-#include "records/custom_paper.h"
+#include "records/by_feature/custom_paper.h"
 #include "records/oemdev.h"
 
 namespace vx::render {

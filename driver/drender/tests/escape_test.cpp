@@ -15,8 +15,8 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "model_defaults/model_defaults.h"
-#include "records/job_auth.h"
-#include "records/user_setting.h"
+#include "records/by_feature/job_auth.h"
+#include "records/by_feature/user_setting.h"
 #include "records/private_escapes.h"
 #include "windows.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "context/model_context.h"
-#include "records/form_file_request.h"
+#include "records/by_feature/form_file_request.h"
 #include "records/private_escapes.h"
 #include "module/module.h"
 #include "checks/job_checks.h"

@@ -9,7 +9,7 @@
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "records/private_escapes.h"
-#include "records/user_setting.h"
+#include "records/by_feature/user_setting.h"
 #include "checks/auth.h"
 #include "module/module.h"
 #include "job/job_data.h"

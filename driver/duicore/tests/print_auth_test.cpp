@@ -23,7 +23,7 @@
 #include "job/job_data.h"
 #include "job/print_services.h"
 #include "checks/user_check.h"
-#include "records/user_setting.h"
+#include "records/by_feature/user_setting.h"
 #include "vx/paths.h"
 #include "vx/ui_script.h"
 #include "windows.h"

@@ -10,7 +10,7 @@
 
 #include "devcom/session/rlva_session.h"
 #include "records/devoption.h"
-#include "records/middle_server_auth.h"
+#include "records/by_feature/middle_server_auth.h"
 #include "records/oemdev.h"
 #include "windows.h"
 

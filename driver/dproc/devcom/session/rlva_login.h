@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "devcom/session/rlva_session.h"
-#include "records/middle_server_auth.h"
+#include "records/by_feature/middle_server_auth.h"
 #include "records/oemdev.h"
 #include "windows.h"
 

@@ -34,7 +34,7 @@
 #include "page_header/page_header.h"
 #include "paper_lists/paper_lists.h"
 #include "paper_sizes/paper_sizes.h"
-#include "records/paper_list.h"
+#include "records/by_feature/paper_list.h"
 #include "page_hooks/page_hooks.h"
 #include "page_kit/page_kit.h"
 #include "popup_draw/popup_draw.h"

@@ -16,7 +16,7 @@
 #include "paper_lists/paper_lists.h"
 #include "paper_sizes/paper_sizes.h"
 #include "popup_launcher/popup_launcher.h"
-#include "records/paper_list.h"
+#include "records/by_feature/paper_list.h"
 
 namespace basics {
 

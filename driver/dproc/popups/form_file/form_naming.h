@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "records/form_file_request.h"
+#include "records/by_feature/form_file_request.h"
 
 // Non-zero when the user chose a file (its path in the request; a created
 // form's name too); 0 for Cancel, a missing request, or a shared-folder

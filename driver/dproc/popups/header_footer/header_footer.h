@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include "context/model_context.h"
-#include "records/header_footer.h"
+#include "records/by_feature/header_footer.h"
 #include "sheet/sheet.h"
 
 // Takes the sheet's last device answer into the model's table and the texts

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "records/custom_paper.h"
+#include "records/by_feature/custom_paper.h"
 #include "sheet/sheet.h"
 
 INT_PTR CALLBACK CustomPaperDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -18,7 +18,7 @@
 #include "features/option_records.h"
 #include "features/vocabulary.h"
 #include "records/devoption.h"
-#include "records/header_footer.h"
+#include "records/by_feature/header_footer.h"
 #include "records/oemdev.h"
 
 struct CmnDevCap;

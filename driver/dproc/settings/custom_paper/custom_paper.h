@@ -7,7 +7,7 @@
 #include <winspool.h>
 
 #include "devcap/devcap.h"
-#include "records/custom_paper.h"
+#include "records/by_feature/custom_paper.h"
 #include "windows.h"
 
 // ---- Micrometre conversions.  Saturating ones form the product in 64 bits

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "windows.h"
-#include "records/middle_server_auth.h"
+#include "records/by_feature/middle_server_auth.h"
 
 inline constexpr int kMidSrvMaxItems = 10;
 inline constexpr int kMidSrvMaxChoices = 20;

@@ -9,7 +9,7 @@
 #include "windows.h"
 
 #include "records/oemdev.h"
-#include "records/printer_view.h"
+#include "records/by_feature/printer_view.h"
 #include "sheet/sheet.h"
 
 constexpr int kViewToggleButton = 1130;

@@ -10,7 +10,7 @@
 
 #include "records/devoption.h"
 #include "records/oemdev.h"
-#include "records/paper_list.h"
+#include "records/by_feature/paper_list.h"
 #include "sheet/sheet.h"
 
 // The printer's "CustomPaperData" into `data` (1,002 bytes, zero-filled

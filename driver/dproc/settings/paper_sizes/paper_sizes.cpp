@@ -7,7 +7,7 @@
 #include "paper/custom_size.h"
 #include "units/units.h"
 #include "paper_lists/paper_lists.h"
-#include "records/paper_list.h"
+#include "records/by_feature/paper_list.h"
 #include "records/sheet_state.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "devmode_rules/paper_rules.h"
 #include "preview/preview.h"
 #include "preview/preview_internal.h"
-#include "records/paper_list.h"
+#include "records/by_feature/paper_list.h"
 #include "units/units.h"
 
 using namespace preview;

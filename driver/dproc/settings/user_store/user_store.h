@@ -15,7 +15,7 @@
 #include "model_defaults/model_defaults.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
-#include "records/user_setting.h"
+#include "records/by_feature/user_setting.h"
 #include "windows.h"
 
 

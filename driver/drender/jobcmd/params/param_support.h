@@ -6,7 +6,7 @@
 #include "devcap/devcap.h"
 #include "middle_server/interim_record.h"
 #include "records/devoption.h"
-#include "records/middle_server_auth.h"
+#include "records/by_feature/middle_server_auth.h"
 
 namespace vx::render {
 

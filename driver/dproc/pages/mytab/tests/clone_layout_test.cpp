@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "mytab/clone_layout.h"
-#include "mytab/template_scan.h"
+#include "mytab/clones/clone_layout.h"
+#include "mytab/clones/template_scan.h"
 #include "template_fixture.h"
 #include "windows.h"
 

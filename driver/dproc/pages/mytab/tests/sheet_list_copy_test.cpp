@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fixups/fixups.h"
-#include "mytab/sheet_list_copy.h"
+#include "mytab/clones/sheet_list_copy.h"
 #include "per_page/per_page_lists.h"
 #include "records/oemdev.h"
 #include "sheet_lists/sheet_lists.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "commctrl.h"
-#include "mytab/waiting_dialog.h"
+#include "mytab/clones/waiting_dialog.h"
 #include "template_fixture.h"
 #include "windows.h"
 

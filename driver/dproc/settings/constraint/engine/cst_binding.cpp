@@ -7,7 +7,7 @@
 #include "devcap/devcap.h"
 #include "features/vocabulary.h"
 #include "model_load/model_load.h"
-#include "records/custom_paper.h"
+#include "records/by_feature/custom_paper.h"
 #include "sheet/sheet.h"
 #include "winuser.h"
 

@@ -10,7 +10,7 @@
 #include "model_defaults/model_defaults.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
-#include "records/paper_list.h"
+#include "records/by_feature/paper_list.h"
 #include "records/sheet_state.h"
 #include "windef.h"
 

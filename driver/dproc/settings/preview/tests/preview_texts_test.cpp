@@ -3,7 +3,7 @@
 // out-of-range codes.
 #include "preview/preview_internal.h"
 #include "preview_fixture.h"
-#include "records/paper_list.h"
+#include "records/by_feature/paper_list.h"
 
 namespace preview_test {
 namespace {

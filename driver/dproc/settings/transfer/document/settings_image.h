@@ -17,7 +17,7 @@
 
 #include "model_defaults/model_defaults.h"
 #include "per_page/per_page_lists.h"
-#include "records/custom_paper.h"
+#include "records/by_feature/custom_paper.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "transfer/document/settings_header.h"

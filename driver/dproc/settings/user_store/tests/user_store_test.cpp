@@ -17,7 +17,7 @@
 #include "context/model_context.h"
 #include "devcap/tests/devcap_fixture.h"
 #include "middle_server/middle_server.h"
-#include "records/user_setting.h"
+#include "records/by_feature/user_setting.h"
 #include "user_helpers/user_helpers.h"
 #include "user_store/user_store.h"
 #include "test_printer.h"

@@ -1,4 +1,4 @@
-#include "mytab/child_dialog.h"
+#include "mytab/clones/child_dialog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,13 +18,13 @@
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
 #include "layout/layout.h"
-#include "mytab/clone_layout.h"
+#include "mytab/clones/clone_layout.h"
 #include "mytab/mytab_groups.h"
 #include "mytab/mytab_menu.h"
 #include "mytab/mytab_store.h"
-#include "mytab/template_scan.h"
-#include "mytab/sheet_list_copy.h"
-#include "mytab/waiting_dialog.h"
+#include "mytab/clones/template_scan.h"
+#include "mytab/clones/sheet_list_copy.h"
+#include "mytab/clones/waiting_dialog.h"
 #include "other/other.h"
 #include "availability/availability.h"
 #include "page_framework/page_framework.h"

@@ -1,4 +1,4 @@
-#include "mytab/clone_layout.h"
+#include "mytab/clones/clone_layout.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "features/option_records.h"
-#include "records/custom_paper.h"  // the printer's user-defined papers
+#include "records/by_feature/custom_paper.h"  // the printer's user-defined papers
 #include "winnt.h"
 
 #pragma pack(push, 1)

@@ -1,4 +1,4 @@
-#include "mytab/sheet_list_copy.h"
+#include "mytab/clones/sheet_list_copy.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "mytab/waiting_dialog.h"
+#include "mytab/clones/waiting_dialog.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "mytab/template_scan.h"
+#include "mytab/clones/template_scan.h"
 
 #include <cstring>
 

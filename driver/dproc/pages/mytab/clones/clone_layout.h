@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "mytab/template_scan.h"
+#include "mytab/clones/template_scan.h"
 #include "windows.h"
 
 struct MyTabLayoutInput {
