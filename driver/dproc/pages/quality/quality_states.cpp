@@ -1,7 +1,7 @@
 // The enable rules of the colour Quality page's controls.
 #include "quality/quality_states.h"
 
-#include "constraint/cst_apply.h"
+#include "constraint/run/cst_apply.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"

@@ -1,7 +1,7 @@
 // The small steps both halves of the Watermark Setting dialog take.
 #include "watermark/watermark_internal.h"
 
-#include "constraint/cst_run.h"
+#include "constraint/run/cst_run.h"
 #include "hint_panel/hint_panel.h"
 #include "page_header/page_header.h"
 #include "page_framework/page_framework.h"
