@@ -196,6 +196,12 @@ TEST_F(Enable, DeviceFontsOfTheFontModule) {
       // The Japanese fonts show the code page's characters: thousands of them.
       EXPECT_GT(glyphs->cGlyphsSupported, c.charset == 128 ? 7000u : 255u);
     }
+    // Fonts of one character set share one glyph set, freed once with the
+    // PDEV.
+    EXPECT_EQ(table[16].glyphSet, table[17].glyphSet);
+    EXPECT_EQ(table[16].glyphSet, table[76].glyphSet);
+    EXPECT_EQ(table[112].glyphSet, table[113].glyphSet);
+    EXPECT_NE(table[16].glyphSet, table[112].glyphSet);
     // The bold style of a Japanese typeface is emboldened by the printer.
     EXPECT_EQ(table[113].boldSim, 1);
     EXPECT_EQ(table[16].boldSim, 0);

@@ -106,7 +106,7 @@ namespace {
 HintRecord* HintRecordsOf(HANDLE printer) {
   if (printer && printer != INVALID_HANDLE_VALUE) Inst_SelectByPrinterHandle(printer);
   ModelContext* model = Ctx_Current();
-  return model ? model->hintRecords : nullptr;
+  return Ctx_HintRecords(model);
 }
 }  // namespace
 

@@ -206,7 +206,7 @@ int WriteJpeg(PDEV* pdev, SURFOBJ* src, POINTL from, LONG w, LONG h, uint32_t bp
   JpegEncodeStartFn encode = LoadEncoder(pdev);
   if (!encode) return 0;
   JpegEncodeBlock blk{};
-  std::vector<uint8_t> copy;
+  std::unique_ptr<uint8_t[]> copy;
   const bool whole = from.x == 0 && from.y == 0 && w == src->sizlBitmap.cx && h == src->sizlBitmap.cy;
   try {
     if (whole && src->lDelta < 0 && src->pvBits) {
@@ -216,13 +216,17 @@ int WriteJpeg(PDEV* pdev, SURFOBJ* src, POINTL from, LONG w, LONG h, uint32_t bp
     } else {
       const size_t stride = (size_t{bpp} * static_cast<size_t>(w) + 31) / 32 * 4;
       const size_t rowBytes = (size_t{bpp} * static_cast<size_t>(w) + 7) / 8;
-      copy.assign(stride * static_cast<size_t>(h), 0);
-      for (LONG y = 0; y < h; ++y)
-        std::memcpy(copy.data() + static_cast<size_t>(h - 1 - y) * stride,
-                    Gfx_Row(src, from.y + y) + static_cast<size_t>(from.x) * bpp / 8, rowBytes);
-      blk.input = copy.data();
+      // Each row is written once: its pixels, then its padding cleared.
+      const size_t bytes = stride * static_cast<size_t>(h);
+      copy.reset(new uint8_t[bytes]);
+      for (LONG y = 0; y < h; ++y) {
+        uint8_t* row = copy.get() + static_cast<size_t>(h - 1 - y) * stride;
+        std::memcpy(row, Gfx_Row(src, from.y + y) + static_cast<size_t>(from.x) * bpp / 8, rowBytes);
+        std::memset(row + rowBytes, 0, stride - rowBytes);
+      }
+      blk.input = copy.get();
       blk.stride = static_cast<int32_t>(stride);
-      blk.inputLength = static_cast<uint32_t>(copy.size());
+      blk.inputLength = static_cast<uint32_t>(bytes);
     }
   } catch (const std::bad_alloc&) {
     return 0;

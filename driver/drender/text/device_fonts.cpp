@@ -79,8 +79,17 @@ void FreeRecord(DeviceFontRecord& rec) {
   std::memset(&rec, 0, sizeof rec);
 }
 
+// The glyph sets the fonts of one table share: every ANSI and symbol font
+// maps the same 256 codes and every Japanese font takes the font module's one
+// set, so each is built once and the records point at it.
+struct SharedGlyphSets {
+  FD_GLYPHSET* ansi = nullptr;
+  FD_GLYPHSET* japanese = nullptr;
+  bool japaneseTried = false;
+};
+
 // Font `i` (from 0) of the font module into `rec`; false leaves it empty.
-bool LoadDeviceFont(PDEV* pdev, uint32_t i, DeviceFontRecord& rec) {
+bool LoadDeviceFont(PDEV* pdev, uint32_t i, DeviceFontRecord& rec, SharedGlyphSets& sets) {
   if (!pdev->fontModule) return false;
   ULONG size = 0;
   const auto* res = static_cast<const uint8_t*>(EngFindResource(pdev->fontModule, int(i + 1), kFontResourceType, &size));
@@ -114,8 +123,15 @@ bool LoadDeviceFont(PDEV* pdev, uint32_t i, DeviceFontRecord& rec) {
 
   switch (ifi->jWinCharSet) {
     case ANSI_CHARSET:
-    case SYMBOL_CHARSET: rec.glyphSet = EngComputeGlyphSet(0, 0, 256); break;
-    case SHIFTJIS_CHARSET: rec.glyphSet = JapaneseGlyphSet(pdev->fontModule); break;
+    case SYMBOL_CHARSET:
+      if (!sets.ansi) sets.ansi = EngComputeGlyphSet(0, 0, 256);
+      rec.glyphSet = sets.ansi;
+      break;
+    case SHIFTJIS_CHARSET:
+      if (!sets.japaneseTried) sets.japanese = JapaneseGlyphSet(pdev->fontModule);
+      sets.japaneseTried = true;
+      rec.glyphSet = sets.japanese;
+      break;
     default: break;
   }
   if (!fixed && ifi->chLastChar >= ifi->chFirstChar) {
@@ -160,13 +176,18 @@ void Pdev_LoadDeviceFonts(PDEV* pdev) {
   if (!table) return;
   pdev->deviceFonts = table;
   const uint32_t n = Txt_DeviceFontCount(pdev);
+  SharedGlyphSets sets;
   for (uint32_t i = 0; i < n; ++i)
-    if (!LoadDeviceFont(pdev, i, table[i])) FreeRecord(table[i]);
+    if (!LoadDeviceFont(pdev, i, table[i], sets)) FreeRecord(table[i]);
 }
 
 void Pdev_FreeDeviceFonts(PDEV* pdev) {
   auto* table = static_cast<DeviceFontRecord*>(pdev->deviceFonts);
   if (!table) return;
+  // A glyph set shared with an earlier record is freed with that record only.
+  for (uint32_t i = kMaxDeviceFonts; i-- > 1;)
+    for (uint32_t j = 0; j < i && table[i].glyphSet; ++j)
+      if (table[j].glyphSet == table[i].glyphSet) table[i].glyphSet = nullptr;
   for (uint32_t i = 0; i < kMaxDeviceFonts; ++i) FreeRecord(table[i]);
   EngFreeMem(table);
   pdev->deviceFonts = nullptr;

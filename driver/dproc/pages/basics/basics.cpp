@@ -484,7 +484,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   RegisterWithMyTab(page, context);
   if (!Page_IsInActiveMyTab(context)) {
     StopIcon_CreateToolWnd(page);
-    if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
+    if (ctx) StopIcon_StoreRects(page, Ctx_HintRecords(ctx));
   }
   Hints(page, context);
 

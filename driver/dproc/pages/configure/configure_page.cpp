@@ -111,7 +111,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
     tool.lpszText = const_cast<LPWSTR>(u"");
     SendMessageW(state->valueTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
-  if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
+  if (ctx) StopIcon_StoreRects(page, Ctx_HintRecords(ctx));
   DispHintControl_Impl(page, context, cfg::kPageId);
   LayOutOptionList(page, state, work);
   CfgKey_InitEditLimit(page);

@@ -463,7 +463,7 @@ INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *
       for (int id : kStopIcons)
         if (static_cast<int>(item->CtlID) == id) {
           ModelContext *ctx = Ctx_Current();
-          StopIcon_Draw(page, id, item, ctx ? ctx->hintRecords : nullptr);
+          StopIcon_Draw(page, id, item, Ctx_HintRecords(ctx));
           return 1;
         }
       return 0;

@@ -165,7 +165,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   MyTab_RegisterPageControls(page, context, kPageId);
   if (!Page_IsInActiveMyTab(context)) {
     StopIcon_CreateToolWnd(page);
-    if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
+    if (ctx) StopIcon_StoreRects(page, Ctx_HintRecords(ctx));
   }
   Dlg_LimitEditText(page, kAccessNumber, 4);
   Hints(page, context);

@@ -210,7 +210,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   ModelContext *ctx = Ctx_Current();
   if (ctx) Dlg_SetDialogTexts(page, Ctx_ControlTexts(ctx, CT_Property_11_157));
   StopIcon_CreateToolWnd(page);
-  if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
+  if (ctx) StopIcon_StoreRects(page, Ctx_HintRecords(ctx));
   Hints(page, context);
   const CmnDevCap *cap = Cap();
   if (Sheet_GetStateWord(context)) Dlg_ShowItem(page, kServerForm, 0);
@@ -341,7 +341,7 @@ INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *
     case kSharedIcon:
     case kHidden3313: {
       ModelContext *ctx = Ctx_Current();
-      StopIcon_Draw(page, static_cast<int>(item->CtlID), item, ctx ? ctx->hintRecords : nullptr);
+      StopIcon_Draw(page, static_cast<int>(item->CtlID), item, Ctx_HintRecords(ctx));
       return 1;
     }
     default: return 0;

@@ -243,7 +243,7 @@ INT_PTR Proc(const DialogKind &kind, HWND dialog, UINT message, WPARAM wParam, L
         return TRUE;
       }
       ModelContext *ctx = Ctx_Current();
-      StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, ctx ? ctx->hintRecords : nullptr);
+      StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, Ctx_HintRecords(ctx));
       return TRUE;
     }
     case WM_HELP: {

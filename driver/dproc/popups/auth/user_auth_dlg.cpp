@@ -371,7 +371,7 @@ BOOL OnInit(HWND dialog, LPARAM parameter) {
   UserStore_WriteAuthType(s->printer, Vendor(), static_cast<BYTE>(UserAuthDlg_AuthTypeFor(d)));
   ApplyTexts(dialog, s);
   s->tooltip = StopIcon_CreateToolWnd(dialog);
-  if (ModelContext *ctx = Ctx_Current(); ctx && !s->popup) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ModelContext *ctx = Ctx_Current(); ctx && !s->popup) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   const int icons[] = {kNameIcon, kPassIcon, kKindIcon, kSsoIcon};
   for (int i = 0; i < 4; ++i)
     if (HWND icon = GetDlgItem(dialog, icons[i])) {
@@ -499,7 +499,7 @@ void DrawIcon(HWND dialog, DialogState *s, const DRAWITEMSTRUCT *item) {
   if (index >= 4) return;
   // On the sheet the constraint engine's records say which icons show.
   if (!s->popup) {
-    if (ModelContext *ctx = Ctx_Current()) StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, ctx->hintRecords);
+    if (ModelContext *ctx = Ctx_Current()) StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, Ctx_HintRecords(ctx));
     return;
   }
   bool show = false;

@@ -197,7 +197,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam, const ColourDialog &k) {
   SetPropW(dialog, kKindProp, const_cast<ColourDialog *>(&k));
   stamp::State *s = stamp::Attach(dialog, lParam);
   ModelContext *ctx = Ctx_Current();
-  if (ctx) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ctx) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   const CmnDevCap *cap = Cap();
   const bool mono = cap && cap->nCapCopyProtectColor == 2;
   const ControlTextTable texts = mono ? k.monoTexts : k.texts;
@@ -336,7 +336,7 @@ INT_PTR ColourDialogProc(const ColourDialog &k, HWND dialog, UINT message, WPARA
       for (const int *h = k.hints; *h; ++h)
         if (item->CtlID == UINT(*h)) {
           ModelContext *ctx = Ctx_Current();
-          StopIcon_Draw(dialog, *h, item, ctx ? ctx->hintRecords : nullptr);
+          StopIcon_Draw(dialog, *h, item, Ctx_HintRecords(ctx));
           return TRUE;
         }
       return FALSE;

@@ -83,7 +83,7 @@ void SelectValue(HWND d, int id, int32_t value) {
 stamp::State *AttachOnce(HWND d, LPARAM lParam) {
   if (stamp::State *s = stamp::StateOf(d)) return s;
   stamp::State *s = stamp::Attach(d, lParam);
-  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(d, ctx->hintRecords);
+  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(d, Ctx_HintRecords(ctx));
   s->tip = StopIcon_CreateToolWnd(d);
   return s;
 }
@@ -125,7 +125,7 @@ void Enable198(HWND d) {
 void Init198(HWND d, LPARAM lParam) {
   stamp::State *s = stamp::Attach(d, lParam);
   stamp::SetTexts(d, k198, CT_Dlg_CopyProtectEdit);
-  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(d, ctx->hintRecords);
+  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(d, Ctx_HintRecords(ctx));
   WO_FillStampCombo(d, s->page);
   WO_FillPatternCombo(d, s->page);
   cpe::Refused(d, 0, nullptr);
@@ -525,7 +525,7 @@ void InitFrame(HWND frame, LPARAM lParam) {
     WO_MarkDeviceTintBlocks(s->page);
   }
   stamp::SetTexts(frame, kFrame, EditTable());
-  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(frame, ctx->hintRecords);
+  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(frame, Ctx_HintRecords(ctx));
   if (!CreatePages(frame)) {
     stamp::CancelDialog(frame);
     return;

@@ -89,10 +89,10 @@ bool MonoDriver(HWND dialog) {
 }
 void DrawHint(HWND dialog, const DRAWITEMSTRUCT *item) {
   ModelContext *ctx = Ctx_Current();
-  StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, ctx ? ctx->hintRecords : nullptr);
+  StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, Ctx_HintRecords(ctx));
 }
 void StoreHintRects(HWND dialog) {
-  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
 }
 
 bool PageLets(HWND page, UINT message) { return cpe::PageLets(page, message); }

@@ -528,7 +528,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   stamp::State *s = stamp::Attach(dialog, lParam);
   stamp::SetTexts(dialog, kDialogId, CT_Dlg_DevOverlayInfo);
   s->tip = StopIcon_CreateToolWnd(dialog);
-  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   for (const Side *side : {&kFront, &kBack}) {
     const int low = DensityMin(*side), high = DensityMax(*side);
     SendDlgItemMessageW(dialog, side->density, EM_LIMITTEXT, static_cast<WPARAM>(Num_MaxDigits(low, high)), 0);
@@ -620,7 +620,7 @@ INT_PTR CALLBACK DevOverlayInfoDlg_Proc(HWND dialog, UINT message, WPARAM wParam
       const auto *d = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
       if (!d) return FALSE;
       if (d->CtlID == UINT(kList)) DrawListRow(dialog, d);
-      else if (d->CtlID == 3259 || d->CtlID == 3260) StopIcon_Draw(dialog, static_cast<int>(d->CtlID), d, Ctx_Current() ? Ctx_Current()->hintRecords : nullptr);
+      else if (d->CtlID == 3259 || d->CtlID == 3260) StopIcon_Draw(dialog, static_cast<int>(d->CtlID), d, Ctx_HintRecords(Ctx_Current()));
       else if (d->CtlType == ODT_COMBOBOX) DrawComboItem(dialog, d);
       else return FALSE;
       return TRUE;

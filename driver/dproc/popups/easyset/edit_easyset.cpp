@@ -400,7 +400,7 @@ void OnInit(HWND dialog, LPARAM lParam) {
   EasySetSummary_Build(GetDlgItem(dialog, kTabs));
   EasySetSummary_InitColumns(GetDlgItem(dialog, kListing), nullptr);
   state->tooltip = StopIcon_CreateToolWnd(dialog);
-  if (ctx) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ctx) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   Dlg_LimitEditText(dialog, kName, kNameChars);
   Dlg_LimitEditText(dialog, kComment, kCommentChars);
   SetCurrent(-1);
@@ -667,7 +667,7 @@ INT_PTR OnDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
       return 1;
     case kSharingIcon:
     case kListFullIcon:
-      StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, ctx ? ctx->hintRecords : nullptr);
+      StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, Ctx_HintRecords(ctx));
       return 1;
   }
   return 0;

@@ -101,7 +101,7 @@ void OnInit(HWND dialog, LPARAM lParam) {
       Dlg_SetDialogTexts(dialog, own);
   }
   HWND tooltip = StopIcon_CreateToolWnd(dialog);
-  if (ctx) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ctx) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   if (page) {
     Page_DoConstraints(0, dialog, tooltip, 0, -1, nullptr);
     DispHintControl_Impl(dialog, page, TemplateId());
@@ -235,7 +235,7 @@ INT_PTR OnDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
   }
   if (item->CtlID == static_cast<UINT>(kInfoIcon)) {
     ModelContext* ctx = Ctx_Current();
-    StopIcon_Draw(dialog, kInfoIcon, item, ctx ? ctx->hintRecords : nullptr);
+    StopIcon_Draw(dialog, kInfoIcon, item, Ctx_HintRecords(ctx));
     return 1;
   }
   return 0;

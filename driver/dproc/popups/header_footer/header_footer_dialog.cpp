@@ -156,7 +156,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   stamp::State* s = stamp::Attach(dialog, lParam);
   stamp::SetTexts(dialog, kDialogId, CT_Dlg_HeaderFooterEdit);
   s->tip = StopIcon_CreateToolWnd(dialog);
-  if (ModelContext* ctx = Ctx_Current()) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ModelContext* ctx = Ctx_Current()) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   const OEMDEV* o = stamp::Settings(dialog);
   for (const Combo& c : kCombos) stamp::FillCombo(dialog, c.id, c.list, o ? c.get(*o) : -1);
   BuildDetail(dialog, true);

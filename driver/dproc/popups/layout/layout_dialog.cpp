@@ -36,7 +36,7 @@ State *Open(HWND dialog, LPARAM parameter, int dialogId, ControlTextTable texts)
       Dlg_SetDialogTexts(dialog, own);
     }
     s->tip = StopIcon_CreateToolWnd(dialog);
-    StopIcon_StoreRects(dialog, ctx->hintRecords);
+    StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   }
   return s;
 }

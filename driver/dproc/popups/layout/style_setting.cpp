@@ -393,7 +393,7 @@ BOOL OnDrawItem(HWND dialog, const DRAWITEMSTRUCT *item) {
     case kNupIcon:
     case kLayoutIcon: {
       ModelContext *ctx = Model();
-      StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, ctx ? ctx->hintRecords : nullptr);
+      StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, Ctx_HintRecords(ctx));
       return TRUE;
     }
     default: return FALSE;

@@ -264,7 +264,7 @@ INT_PTR Proc(int dialogId, void (*init)(HWND, LPARAM), const DWORD *help, HWND d
       if (item->CtlID == UINT(kMode) || item->CtlID == UINT(kTray)) return Popup_DrawOwnerItem(dialog, item), TRUE;
       if (item->CtlID == UINT(kSpineIcon)) {
         ModelContext *ctx = Ctx_Current();
-        StopIcon_Draw(dialog, kSpineIcon, item, ctx ? ctx->hintRecords : nullptr);
+        StopIcon_Draw(dialog, kSpineIcon, item, Ctx_HintRecords(ctx));
         return TRUE;
       }
       return FALSE;

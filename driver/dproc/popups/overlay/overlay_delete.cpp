@@ -149,7 +149,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   ovl::State *s = ovl::Attach(dialog, lParam, kOverlayDeleteDialogId);
   ovl::SetTexts(dialog, kOverlayDeleteDialogId, CT_Dlg_OverlayDelete);
   s->tip = StopIcon_CreateToolWnd(dialog);
-  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   Dlg d = Of(dialog);
   if (!d.oem) return;
   ovl::ChosenOf(s->page).changed = 0;
@@ -293,7 +293,7 @@ INT_PTR CALLBACK OverlayDeleteDlg_Proc(HWND dialog, UINT message, WPARAM wParam,
       const auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
       if (!item) return FALSE;
       if (item->CtlID == kIcon) {
-        if (ModelContext *ctx = Ctx_Current()) StopIcon_Draw(dialog, kIcon, item, ctx->hintRecords);
+        if (ModelContext *ctx = Ctx_Current()) StopIcon_Draw(dialog, kIcon, item, Ctx_HintRecords(ctx));
         return TRUE;
       }
       if (item->CtlID == kList) {

@@ -90,7 +90,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   ovl::State *s = ovl::Attach(dialog, lParam, id);
   ovl::SetTexts(dialog, id, CT_Dlg_OverlayInfo);
   s->tip = StopIcon_CreateToolWnd(dialog);
-  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   Dialog d = DialogOf(dialog);
   if (!d.oem) return;
   ovl::ChosenOf(s->page).changed = 0;

@@ -500,7 +500,7 @@ INT_PTR DrawItem(Dialog d, const DRAWITEMSTRUCT *item) {
     case 1197:
     case 3289:
     case 3294:
-      if (ModelContext *ctx = Ctx_Current()) StopIcon_Draw(d.dialog, static_cast<int>(item->CtlID), item, ctx->hintRecords);
+      if (ModelContext *ctx = Ctx_Current()) StopIcon_Draw(d.dialog, static_cast<int>(item->CtlID), item, Ctx_HintRecords(ctx));
       return TRUE;
     case kPages:
       if (d.s->templateId == kOverlayInfo2pDialogId && item->itemID != static_cast<UINT>(-1)) {

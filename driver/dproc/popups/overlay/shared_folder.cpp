@@ -52,7 +52,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   if (d) std::memcpy(s->folder, d->szSharedFormFolder, sizeof d->szSharedFormFolder);
   ovl::SetTexts(dialog, kOverlaySharedFolderDialogId, CT_Dlg_Overlay_SharedFolder);
   s->tip = StopIcon_CreateToolWnd(dialog);
-  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   ovl::Refused(dialog, 0);
   DispHintControl_Impl(dialog, s->page, kOverlaySharedFolderDialogId);
   TBLimit_SetEditLimit(dialog, nullptr, kPath, kPathChars - 1);

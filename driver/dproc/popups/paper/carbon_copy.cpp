@@ -87,7 +87,7 @@ void OnInit(HWND dialog, const PageContext *page) {
     }
   }
   s->tooltip = StopIcon_CreateToolWnd(dialog);
-  if (ctx) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ctx) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   Page_DoConstraints(0, dialog, s->tooltip, 0, -1, nullptr);
   DispHintControl_Impl(dialog, page, kCarbonCopyDialogId);
 
@@ -156,7 +156,7 @@ BOOL OnDrawItem(HWND dialog, const DRAWITEMSTRUCT *item) {
   for (int k = 0; k < kCarbonCopyTrays; ++k) icon = icon || id == kTrayIcon[k];
   if (!icon) return FALSE;
   ModelContext *ctx = Ctx_Current();
-  StopIcon_Draw(dialog, id, item, ctx ? ctx->hintRecords : nullptr);
+  StopIcon_Draw(dialog, id, item, Ctx_HintRecords(ctx));
   return TRUE;
 }
 

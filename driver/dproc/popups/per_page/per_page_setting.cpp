@@ -355,7 +355,7 @@ void OnInitDialog(HWND dialog, LPARAM parameter) {
     ShowInsertCount(dialog, *s);
   }
   StopIcon_RecreateTooltips(dialog);
-  if (ctx) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ctx) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   RunConstraints(dialog, *s, 0);
   layoutdlg::Hints(dialog);
   UpdateEnables(dialog, *s);

@@ -221,7 +221,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   const int id = DialogId();
   stamp::SetTexts(dialog, id, Type1() ? CT_Dlg_DateTimePageEdit_2055 : CT_Dlg_DateTimePageEdit_191);
   s->tip = StopIcon_CreateToolWnd(dialog);
-  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   stamp::Refused(dialog, 0, nullptr);
   DispHintControl_Impl(dialog, s->page, id);
   if (!Fields(dialog)) return;

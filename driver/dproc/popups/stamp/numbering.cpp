@@ -91,7 +91,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   stamp::SetTexts(dialog, kNumberingDialogId, CT_Dlg_NumberingEdit);
   // The hint icons' tooltips; the constraint runs of this dialog show none.
   s->tip = StopIcon_CreateToolWnd(dialog);
-  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   if (!stamp::Settings(dialog)) return;
   int minimum = 0, maximum = 0;
   Numbering_StartRange(&minimum, &maximum);

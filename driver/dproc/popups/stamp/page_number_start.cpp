@@ -114,7 +114,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   BorrowStartNumberTexts();
   stamp::SetTexts(dialog, kPageNumStartDialogId, CT_Dlg_PageNumStartNum);
   s->tip = StopIcon_CreateToolWnd(dialog);
-  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   stamp::Refused(dialog, 0, nullptr);
   DispHintControl_Impl(dialog, s->page, kPageNumStartDialogId);
   if (!Fields(dialog)) return;

@@ -379,7 +379,7 @@ void OnInit(HWND dialog, LPARAM parameter) {
   ModelContext *ctx = Ctx_Current();
   if (ctx) Dlg_SetDialogTexts(dialog, Texts());
   StopIcon_CreateToolWnd(dialog);
-  if (ctx) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ctx) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   if (t.page) {
     Page_DoConstraints(0, dialog, StopIcon_CreateToolWnd(dialog), 0, -1, nullptr);
     DispHintControl_Impl(dialog, t.page, kTemplateId);
@@ -585,7 +585,7 @@ INT_PTR OnDrawItem(HWND dialog, const DRAWITEMSTRUCT *item) {
     case kBoxIcon:
     case kPasswordIcon:
     case kObtainIcon:
-      if (ctx) StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, ctx->hintRecords);
+      if (ctx) StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, Ctx_HintRecords(ctx));
       return 1;
     default:
       return 0;

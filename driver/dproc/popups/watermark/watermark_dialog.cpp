@@ -444,7 +444,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
     }
   }
   s->tip = StopIcon_CreateToolWnd(dialog);
-  if (ctx) StopIcon_StoreRects(dialog, ctx->hintRecords);
+  if (ctx) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   const int balloonTexts[2] = {180, 181};
   const int balloons[2] = {kBalloonY, kBalloonX};
   for (int i = 0; i < 2; ++i) s->balloonTips[i] = BalloonTip(dialog, balloons[i], balloonTexts[i]);
@@ -567,7 +567,7 @@ INT_PTR OnDrawItem(HWND dialog, const DRAWITEMSTRUCT *item) {
     case 2217: case 2218: case 2219: case 2547: Popup_PlaceHintIcon(dialog, item); return TRUE;
     case kStopIcon: {
       ModelContext *ctx = Model();
-      StopIcon_Draw(dialog, kStopIcon, item, ctx ? ctx->hintRecords : nullptr);
+      StopIcon_Draw(dialog, kStopIcon, item, Ctx_HintRecords(ctx));
       return TRUE;
     }
     default: return DrawFieldItem(dialog, item) ? TRUE : FALSE;

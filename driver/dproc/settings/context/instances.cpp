@@ -259,21 +259,26 @@ bool Inst_PrinterHardwareId(HANDLE printer, char16_t (&name)[64]) {
     memcpy(name, data, n * sizeof(char16_t));
     return true;
   }
+  // Most driver records fit a buffer on the stack: one call answers them;
+  // a larger record is asked for again into a block of its size.
+  alignas(DRIVER_INFO_6W) BYTE local[4096];
+  BYTE* buffer = local;
   needed = 0;
-  GetPrinterDriverW(printer, nullptr, 6, nullptr, 0, &needed);
-  bool have = false;
-  if (needed >= sizeof(DRIVER_INFO_6W)) {
-    auto* info = static_cast<DRIVER_INFO_6W*>(CtxHeap_Alloc(needed));
-    if (info && GetPrinterDriverW(printer, nullptr, 6, reinterpret_cast<LPBYTE>(info), needed, &needed) &&
-        info->pszHardwareID) {
-      size_t n = WideLen(info->pszHardwareID, kNameChars);
-      if (n < kNameChars) {
-        memcpy(name, info->pszHardwareID, n * sizeof(char16_t));
-        have = true;
-      }
-    }
-    CtxHeap_Free(info);
+  BOOL ok = GetPrinterDriverW(printer, nullptr, 6, local, sizeof local, &needed);
+  if (!ok && needed > sizeof local) {
+    buffer = static_cast<BYTE*>(CtxHeap_Alloc(needed));
+    ok = buffer && GetPrinterDriverW(printer, nullptr, 6, buffer, needed, &needed);
   }
+  bool have = false;
+  const auto* info = reinterpret_cast<const DRIVER_INFO_6W*>(buffer);
+  if (ok && info->pszHardwareID) {
+    size_t n = WideLen(info->pszHardwareID, kNameChars);
+    if (n < kNameChars) {
+      memcpy(name, info->pszHardwareID, n * sizeof(char16_t));
+      have = true;
+    }
+  }
+  if (buffer != local) CtxHeap_Free(buffer);
   return have;
 }
 

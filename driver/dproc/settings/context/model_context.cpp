@@ -409,7 +409,6 @@ void BuildTables(ModelContext* ctx, ContextVariant variant) {
   ctx->tbLimitTable = BuildTable<TBLimitEntry>(Builtin_TBLimitTable);
   ctx->comboSelection = -1;
   ctx->constraintItemSources = BuildTable<ConstraintItemSource>(Builtin_ConstraintItemSources);
-  ctx->hintRecords = BuildTable<HintRecord>(Builtin_HintRecords);
   ctx->pageHintEntries = BuildTable<PageHintEntry>(Builtin_PageHintEntries);
   ctx->staplePositions = BuildTable<FinishPositionRecord>(Builtin_StaplePositions);
   ctx->punchPositions = BuildTable<FinishPositionRecord>(Builtin_PunchPositions);
@@ -464,6 +463,17 @@ void* Ctx_List(ModelContext* ctx, BuiltinList list) {
 ControlTextRecord* Ctx_ControlTexts(ModelContext* ctx, ControlTextTable table) {
   if (!ctx || table >= kControlTextTableCount || g_variant == ContextVariant::Prefix) return nullptr;
   return ctx->controlTextTables[table];
+}
+
+HintRecord* Ctx_HintRecords(const ModelContext* model) {
+  if (!model || g_variant == ContextVariant::Prefix) return nullptr;
+  // Building the table on first use changes no setting the context holds.
+  auto* ctx = const_cast<ModelContext*>(model);
+  Inst_Lock();
+  if (!ctx->hintRecords) ctx->hintRecords = BuildTable<HintRecord>(Builtin_HintRecords);
+  HintRecord* table = ctx->hintRecords;
+  Inst_Unlock();
+  return table;
 }
 
 void Ctx_ResetItemPositions(ModelContext* ctx) {

@@ -348,6 +348,10 @@ inline OptionRecord* Ctx_OptionList(ModelContext* ctx, BuiltinList list) {
   return static_cast<OptionRecord*>(Ctx_List(ctx, list));
 }
 ControlTextRecord* Ctx_ControlTexts(ModelContext* ctx, ControlTextTable table);
+// The context's hint-panel table, built on first use: only sheets, dialogs
+// and constraint runs read it, so a print that opens none never pays for its
+// 1.7 MB.  Null for a null context or one of the prefix variant.
+HintRecord* Ctx_HintRecords(const ModelContext* ctx);
 
 // ---- Defaults and release.
 struct ModelInstanceSlot;

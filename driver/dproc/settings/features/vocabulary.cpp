@@ -197,8 +197,10 @@ bool Keyword_EqualsNoCaseN(const char* a, const char* b, size_t limit) {
 
 FeatureTableEntry* Feature_Find(FeatureTableEntry* table, const char* keyword) {
   if (!table || !keyword) return nullptr;
+  // The first letters rule out almost every entry before a whole compare.
+  const char first = FoldAscii(keyword[0]);
   for (FeatureTableEntry* e = table; e->keyword && e->keyword[0]; ++e) {
-    if (Keyword_EqualsNoCase(e->keyword, keyword)) return e;
+    if (FoldAscii(e->keyword[0]) == first && Keyword_EqualsNoCase(e->keyword, keyword)) return e;
   }
   return nullptr;
 }

@@ -30,7 +30,7 @@ const PageContext *Page_InitDocumentPage(HWND page, LPARAM lParam, int pageId, i
   }
   if (!Page_IsInActiveMyTab(context)) {
     StopIcon_CreateToolWnd(page);
-    if (ctx) StopIcon_StoreRects(page, ctx->hintRecords);
+    if (ctx) StopIcon_StoreRects(page, Ctx_HintRecords(ctx));
   }
   DispHintControl_Impl(page, context, pageId);
   return context;

@@ -24,7 +24,7 @@ void Page_DrawOwnerItem(HWND window, const DRAWITEMSTRUCT *item) { Stamp_DrawOwn
 int Popup_PlaceHintIcon(HWND dialog, const DRAWITEMSTRUCT *item) {
   if (!item) return 0;
   const ModelContext *ctx = Ctx_Current();
-  StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, ctx ? ctx->hintRecords : nullptr);
+  StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, Ctx_HintRecords(ctx));
   return Dlg_HasItem(dialog, static_cast<int>(item->CtlID));
 }
 

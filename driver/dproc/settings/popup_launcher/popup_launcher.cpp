@@ -191,7 +191,7 @@ HWND Popup_ApplyTexts(HWND dialog, int templateId, ControlTextTable texts, const
   if (!ctx) return nullptr;
   Popup_SetTexts(dialog, templateId, texts, page);
   HWND tip = StopIcon_CreateToolWnd(dialog);
-  StopIcon_StoreRects(dialog, ctx->hintRecords);
+  StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   return tip;
 }
 

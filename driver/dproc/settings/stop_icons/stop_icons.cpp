@@ -29,7 +29,7 @@ int (*g_myTabPlace)(HWND, int, MyTabItemPlace *) = nullptr;
 
 HintRecord *CurrentTable() {
   ModelContext *model = Ctx_Current();
-  return model ? model->hintRecords : nullptr;
+  return Ctx_HintRecords(model);
 }
 
 // A backslash-"n" in a tooltip text shows as a line break.

@@ -192,7 +192,7 @@ TEST_F(SheetMode, ReadOnlySheetLeavesNothingToChange) {
 // name it fixed keeps its icon beside the disabled field; an icon without a
 // remark is folded away.
 TEST_F(SheetMode, StopIconsShowWhereTheConstraintEngineHasARemark) {
-  HintRecord* records = Ctx_Current()->hintRecords;
+  HintRecord* records = Ctx_HintRecords(Ctx_Current());
   HintRecord* name = nullptr;
   for (HintRecord* r = records; r && r->controlId; ++r) {
     if (r->controlId == 3321) name = r;

@@ -113,7 +113,7 @@ int Loop(const CstPage* page, HWND tooltip, uint16_t controlId, int printerSide,
   ctx->cstRun.records = ctx->constraintData.records;
   ctx->cstRun.recordCount = ctx->constraintData.records ? ctx->constraintData.header.recordCount : 0;
   ctx->cstRun.items = items;
-  ctx->cstRun.hints = ctx->hintRecords;
+  ctx->cstRun.hints = Ctx_HintRecords(ctx);
   const ConstraintRecord* records = ctx->cstRun.records;
   const int32_t recordCount = ctx->cstRun.recordCount;
   RunBuffers buf;

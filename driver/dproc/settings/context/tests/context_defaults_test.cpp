@@ -182,20 +182,22 @@ TEST(ContextDefaults, TwoContextsOwnSeparateCopies) {
   EXPECT_EQ(+inB->mark, 0u);
   a.ctx()->controlTextTables[CT_Property_0][0].text[0] = u'X';
   EXPECT_EQ(+b.ctx()->controlTextTables[CT_Property_0][0].text[0], u'\0');
-  a.ctx()->hintRecords[0].text[0] = u'X';
-  EXPECT_EQ(+b.ctx()->hintRecords[0].text[0], u'\0');
+  Ctx_HintRecords(a.ctx())[0].text[0] = u'X';
+  EXPECT_EQ(+Ctx_HintRecords(b.ctx())[0].text[0], u'\0');
 }
 
 // Every block a context takes at initialisation comes back at its release,
-// in every module variant.
+// in every module variant; the hint table is made only when first asked for
+// (a print asks for none) and goes back with the rest.
 TEST(ContextDefaults, ReleaseGivesBackEveryBlock) {
+  const int64_t hintBytes = static_cast<int64_t>(Builtin_HintRecords(nullptr));
   struct Case {
     ContextVariant variant;
     int64_t blocks;
     int64_t bytes;
   } cases[] = {
-      {ContextVariant::Full, 434, 2314396},
-      {ContextVariant::NoDialogs, 429, 2314396 - 120 - 64 - 11800 - 16 - 192},
+      {ContextVariant::Full, 433, 2314396 - hintBytes},
+      {ContextVariant::NoDialogs, 428, 2314396 - hintBytes - 120 - 64 - 11800 - 16 - 192},
       {ContextVariant::Prefix, 313, 217712 + 3904 + 4632},
   };
   for (const Case& c : cases) {
@@ -206,6 +208,16 @@ TEST(ContextDefaults, ReleaseGivesBackEveryBlock) {
     const CtxHeapStats after = CtxHeap_Stats();
     EXPECT_EQ(after.liveBlocks - before.liveBlocks, c.blocks);
     EXPECT_EQ(after.liveBytes - before.liveBytes, c.bytes);
+    if (c.variant == ContextVariant::Prefix) {
+      EXPECT_EQ(Ctx_HintRecords(s.ctx()), nullptr);
+    } else {
+      EXPECT_EQ(s.ctx()->hintRecords, nullptr);
+      HintRecord* hints = Ctx_HintRecords(s.ctx());
+      ASSERT_NE(hints, nullptr);
+      EXPECT_EQ(Ctx_HintRecords(s.ctx()), hints);  // made once
+      EXPECT_NE(hints[0].controlId, 0);
+      EXPECT_EQ(CtxHeap_Stats().liveBytes - after.liveBytes, hintBytes);
+    }
     EXPECT_TRUE(PtrList_AddIfAbsent(c.variant == ContextVariant::Prefix ? &Ctx_Static()->markedOptions
                                                                          : &s.ctx()->markedOptions,
                                     s.ctx()));
@@ -249,7 +261,7 @@ TEST(ContextRelease, TeardownSeesTablesAndRunsOnceAndCurrentIsRestored) {
   s.ctx()->teardown = [] {
     ++runs;
     seen = Ctx_Current();
-    hadTables = seen->featureTable && seen->hintRecords;
+    hadTables = seen->featureTable && seen->trayRecords;
     return 1;
   };
   Ctx_SetCurrent(other.ctx());

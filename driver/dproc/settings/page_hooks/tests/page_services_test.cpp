@@ -85,7 +85,7 @@ unsigned WINAPI Engine(int, HWND page, HWND tooltip, WORD control, int, void *) 
     e->count = 2;
     e->flag = 1;
   }
-  HintRecord *table = g_model->hintRecords;
+  HintRecord *table = Ctx_HintRecords(g_model);
   for (int i = 0; table[i].controlId; ++i) {
     if (table[i].controlId != kCollateIcon) continue;
     table[i].shown = 1;
@@ -106,7 +106,7 @@ INT_PTR CALLBACK TestPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
       SetWindowLongPtrW(page, DWLP_USER, lParam);
       context = reinterpret_cast<const PageContext *>(lParam);
       StopIcon_CreateToolWnd(page);
-      StopIcon_StoreRects(page, g_model->hintRecords);
+      StopIcon_StoreRects(page, Ctx_HintRecords(g_model));
       DispHintControl_Impl(page, context, PageId);
       Page_ShowAvailableControls(page, context, kOptional);
       Page_UpdatePrinterInfoButton(page, context);
@@ -119,13 +119,13 @@ INT_PTR CALLBACK TestPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
                                 },
                                 nullptr);
         DispHintControl_Impl(page, context, PageId);
-        StopIcon_Draw(page, kCollateIcon, nullptr, g_model->hintRecords);
+        StopIcon_Draw(page, kCollateIcon, nullptr, Ctx_HintRecords(g_model));
       }
       return TRUE;
     case WM_DRAWITEM: {
       const auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
       if (item->CtlID == kHintIconControl) Page_DrawHintIcon(item);
-      else if (item->CtlID == kCollateIcon) StopIcon_Draw(page, kCollateIcon, item, g_model->hintRecords);
+      else if (item->CtlID == kCollateIcon) StopIcon_Draw(page, kCollateIcon, item, Ctx_HintRecords(g_model));
       return TRUE;
     }
     default:
@@ -271,7 +271,7 @@ TEST_F(PageServices, ARefusedChangeShowsTheHintsAndTheIconAndTheSheetHasItsTips)
   const RECT panel = Place(layout, kHintTextControl);
   EXPECT_GT(panel.right - panel.left, 100);
   // The icon stays collapsed until the engine has a remark.
-  StopIcon_Draw(layout, kCollateIcon, nullptr, g_model->hintRecords);
+  StopIcon_Draw(layout, kCollateIcon, nullptr, Ctx_HintRecords(g_model));
   EXPECT_EQ(Place(layout, kCollateIcon).right - Place(layout, kCollateIcon).left, 0);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(layout, kCollateIcon)));
 

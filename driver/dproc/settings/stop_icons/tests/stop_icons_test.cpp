@@ -14,7 +14,7 @@ namespace {
 class StopIcons : public pagetest::PageTest {
  protected:
   HintRecord *Record(int controlId) {
-    for (HintRecord *r = ctx->hintRecords; r && r->controlId; ++r)
+    for (HintRecord *r = Ctx_HintRecords(ctx); r && r->controlId; ++r)
       if (r->controlId == controlId) return r;
     return nullptr;
   }
@@ -33,23 +33,23 @@ int PlaceInMyTab(HWND, int, MyTabItemPlace *out) {
 }
 
 TEST_F(StopIcons, IconsGoToTheirRecordedPlaceOrCollapse) {
-  ASSERT_NE(ctx->hintRecords, nullptr);
+  ASSERT_NE(Ctx_HintRecords(ctx), nullptr);
   HintRecord *record = Record(1111);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->icon[0], 198);
   EXPECT_EQ(record->icon[1], 199);
   HWND icon = Control(1111, u"Button", BS_OWNERDRAW, {50, 60, 71, 82});
-  StopIcon_StoreRects(page, ctx->hintRecords);
+  StopIcon_StoreRects(page, Ctx_HintRecords(ctx));
   EXPECT_EQ(record->state[0], 50);
   EXPECT_EQ(record->state[3], 82);
   // Not shown: collapsed and disabled.
-  StopIcon_Draw(page, 1111, nullptr, ctx->hintRecords);
+  StopIcon_Draw(page, 1111, nullptr, Ctx_HintRecords(ctx));
   EXPECT_EQ(Place(1111).right - Place(1111).left, 0);
   EXPECT_FALSE(IsWindowEnabled(icon));
   EXPECT_EQ(StopIcon_IsHidden(1111), 1);
   // Shown: back at its place and enabled.
   record->shown = 1;
-  StopIcon_Draw(page, 1111, nullptr, ctx->hintRecords);
+  StopIcon_Draw(page, 1111, nullptr, Ctx_HintRecords(ctx));
   EXPECT_EQ(Place(1111).left, 50);
   EXPECT_EQ(Place(1111).bottom, 82);
   EXPECT_TRUE(IsWindowEnabled(icon));
@@ -61,12 +61,12 @@ TEST_F(StopIcons, IconsGoToTheirRecordedPlaceOrCollapse) {
   block.dwMarker = kMyTabMarker;
   Work().pMyTabBlock = &block;
   StopIcons_SetMyTabPlaceHook(PlaceInMyTab);
-  StopIcon_Draw(page, 1111, nullptr, ctx->hintRecords);
+  StopIcon_Draw(page, 1111, nullptr, Ctx_HintRecords(ctx));
   EXPECT_EQ(Place(1111).left, 300);
   EXPECT_EQ(Place(1111).top, 110);
   // Until My Tab keeps places, the record's place holds.
   StopIcons_SetMyTabPlaceHook(nullptr);
-  StopIcon_Draw(page, 1111, nullptr, ctx->hintRecords);
+  StopIcon_Draw(page, 1111, nullptr, Ctx_HintRecords(ctx));
   EXPECT_EQ(Place(1111).left, 50);
   Work().pMyTabBlock = nullptr;
 
