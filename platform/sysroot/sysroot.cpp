@@ -102,7 +102,9 @@ std::string SysRootDir() {
 
 std::string SysRootDriveC() {
   std::string c = SysRootDir() + "/drive_c";
-  MakeDirs(c);
+  // Asked for at every path a module names: one look when it is there.
+  struct stat st;
+  if (stat(c.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) MakeDirs(c);
   return c;
 }
 
