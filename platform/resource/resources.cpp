@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "errhandlingapi.h"
@@ -43,7 +45,18 @@ struct Directory {
   size_t size = 0;
   std::vector<uint8_t> head;  // the bytes before the first data: header, entries, names
   std::vector<Entry> entries;
+  // The entries of each type and name, in block order, and the types there
+  // are: a lookup is one probe, not a walk of the block.
+  std::unordered_map<std::u16string, std::vector<const Entry*>> byName;
+  std::unordered_set<std::u16string> types;
 };
+
+// One text for a type or name: a number or an (upper-case) name.
+std::u16string IndexText(const Key& k) {
+  if (k.isId) return std::u16string{u'#', static_cast<char16_t>(k.id >> 16), static_cast<char16_t>(k.id & 0xFFFF)};
+  return u'$' + k.name;
+}
+std::u16string IndexText(const Key& type, const Key& name) { return IndexText(type) + u'\0' + IndexText(name); }
 
 struct State {
   std::mutex mu;
@@ -104,6 +117,10 @@ std::unique_ptr<Directory> Parse(const void* p, size_t size) {
   for (const Entry& e : dir->entries) headEnd = std::min<size_t>(headEnd, static_cast<size_t>(e.data - dir->blob));
   headEnd = std::max<size_t>(headEnd, h.entriesOffset + h.count * sizeof(VxResEntry));
   dir->head.assign(dir->blob, dir->blob + std::min(headEnd, size));
+  for (const Entry& e : dir->entries) {
+    dir->byName[IndexText(e.type, e.name)].push_back(&e);
+    dir->types.insert(IndexText(e.type));
+  }
   return dir;
 }
 
@@ -171,17 +188,12 @@ const Entry* Lookup(HMODULE module, const Key& type, const Key& name, int langua
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return nullptr;
   }
-  std::vector<const Entry*> found;
-  bool typeSeen = false;
-  for (const Entry& e : dir->entries) {
-    if (!Same(e.type, type)) continue;
-    typeSeen = true;
-    if (Same(e.name, name)) found.push_back(&e);
-  }
-  if (found.empty()) {
-    SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+  auto at = dir->byName.find(IndexText(type, name));
+  if (at == dir->byName.end()) {
+    SetLastError(dir->types.count(IndexText(type)) ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
   }
+  const std::vector<const Entry*>& found = at->second;
   if (language >= 0) {
     for (const Entry* e : found)
       if (e->language == language) return e;

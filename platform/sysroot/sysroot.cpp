@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -70,10 +71,24 @@ std::string ComputeRoot() {
 
 std::atomic<unsigned long long> g_connections{0};  // connections opened, for stamps
 
+// The database file that a connection of this process has already brought
+// up to the first `count` schemas (under g_mu): a new connection (every
+// thread has its own) to that same file skips them.
+struct AppliedSchemas {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  unsigned generation = 0;
+  size_t count = 0;
+};
+AppliedSchemas g_applied;
+
 struct ThreadConn {
   sqlite3* db = nullptr;
   unsigned generation = 0;
   size_t schemas_applied = 0;
+  bool file_known = false;  // the database file's identity, taken at opening
+  dev_t dev = 0;
+  ino_t ino = 0;
   unsigned long long serial = 0;
   sqlite3_stmt* data_version = nullptr;
   // Statements prepared on this connection and given back, by their SQL:
@@ -146,15 +161,30 @@ sqlite3* SysDb() {
     t_conn.serial = ++g_connections;
     t_conn.generation = gen;
     t_conn.schemas_applied = 0;
+    struct stat st;
+    t_conn.file_known = stat(path.c_str(), &st) == 0;
+    t_conn.dev = st.st_dev;
+    t_conn.ino = st.st_ino;
   }
   std::vector<std::string> pending;
+  size_t upTo = 0;
   {
     std::lock_guard lk(g_mu);
     auto& all = Schemas();
+    if (t_conn.file_known && g_applied.generation == gen && g_applied.dev == t_conn.dev && g_applied.ino == t_conn.ino)
+      t_conn.schemas_applied = std::max(t_conn.schemas_applied, std::min(g_applied.count, all.size()));
     if (t_conn.schemas_applied < all.size()) pending.assign(all.begin() + t_conn.schemas_applied, all.end());
-    t_conn.schemas_applied = all.size();
+    t_conn.schemas_applied = upTo = all.size();
   }
-  for (auto& sql : pending) sqlite3_exec(t_conn.db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (pending.empty()) return t_conn.db;
+  bool applied = true;
+  for (auto& sql : pending)
+    applied = sqlite3_exec(t_conn.db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && applied;
+  if (applied && t_conn.file_known) {
+    std::lock_guard lk(g_mu);
+    if (g_applied.generation != gen || g_applied.dev != t_conn.dev || g_applied.ino != t_conn.ino || g_applied.count < upTo)
+      g_applied = AppliedSchemas{t_conn.dev, t_conn.ino, gen, upTo};
+  }
   return t_conn.db;
 }
 
