@@ -62,6 +62,10 @@ struct State {
   std::mutex mu;
   std::map<HMODULE, std::pair<const void*, size_t>> given;
   std::vector<std::unique_ptr<Directory>> dirs;
+  // The directory each load of a module was last found to carry, by handle
+  // and the load's number: a module's own block cannot change while it is
+  // loaded, so its symbols are not looked up again.
+  std::unordered_map<HMODULE, std::pair<unsigned long long, Directory*>> byModule;
 };
 State& S() {
   static State* s = new State;
@@ -128,28 +132,41 @@ Directory* DirectoryOf(HMODULE module) {
   const void* blob = nullptr;
   size_t size = 0;
   State& s = S();
+  const unsigned long long serial = ModuleLoadSerial(module);
   {
     std::lock_guard lk(s.mu);
     auto it = s.given.find(module);
     if (it != s.given.end()) {
       blob = it->second.first;
       size = it->second.second;
+    } else if (auto known = s.byModule.find(module);
+               serial && known != s.byModule.end() && known->second.first == serial) {
+      return known->second.second;
     }
   }
-  if (!blob) {
+  const bool own = !blob;
+  if (own) {
     blob = ModuleSymbol(module, kVxResSymbol);
     auto* sz = static_cast<const uint64_t*>(ModuleSymbol(module, kVxResSizeSymbol));
     if (!blob || !sz) return nullptr;
     size = static_cast<size_t>(*sz);
   }
   std::lock_guard lk(s.mu);
+  Directory* found = nullptr;
   // A block seen before, unless other bytes now sit at that address.
   for (auto& d : s.dirs)
-    if (d->blob == blob && d->size == size && std::memcmp(d->head.data(), blob, d->head.size()) == 0) return d.get();
-  auto dir = Parse(blob, size);
-  if (!dir) return nullptr;
-  s.dirs.push_back(std::move(dir));
-  return s.dirs.back().get();
+    if (d->blob == blob && d->size == size && std::memcmp(d->head.data(), blob, d->head.size()) == 0) {
+      found = d.get();
+      break;
+    }
+  if (!found) {
+    auto dir = Parse(blob, size);
+    if (!dir) return nullptr;
+    s.dirs.push_back(std::move(dir));
+    found = s.dirs.back().get();
+  }
+  if (own && serial) s.byModule[module] = {serial, found};
+  return found;
 }
 
 Key KeyOf(LPCWSTR s) {

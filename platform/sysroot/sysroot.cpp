@@ -155,16 +155,23 @@ sqlite3* SysDb() {
       return nullptr;
     }
     sqlite3_busy_timeout(db, 30000);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr, nullptr,
-                 nullptr);
-    t_conn.db = db;
-    t_conn.serial = ++g_connections;
-    t_conn.generation = gen;
-    t_conn.schemas_applied = 0;
     struct stat st;
     t_conn.file_known = stat(path.c_str(), &st) == 0;
     t_conn.dev = st.st_dev;
     t_conn.ino = st.st_ino;
+    bool seen = false;
+    {
+      std::lock_guard lk(g_mu);
+      seen = t_conn.file_known && g_applied.generation == gen && g_applied.dev == st.st_dev && g_applied.ino == st.st_ino;
+    }
+    // The journal mode stays with the file: set once by this process.
+    sqlite3_exec(db, seen ? "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
+                          : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;",
+                 nullptr, nullptr, nullptr);
+    t_conn.db = db;
+    t_conn.serial = ++g_connections;
+    t_conn.generation = gen;
+    t_conn.schemas_applied = 0;
   }
   std::vector<std::string> pending;
   size_t upTo = 0;
