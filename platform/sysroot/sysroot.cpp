@@ -82,6 +82,30 @@ struct AppliedSchemas {
 };
 AppliedSchemas g_applied;
 
+// A fingerprint of schema statements (FNV-1a, 31 bits, never 0).
+long long SchemaPrint(const std::vector<std::string>& schemas) {
+  uint32_t h = 2166136261u;
+  for (const std::string& sql : schemas)
+    for (unsigned char c : sql + '\n') h = (h ^ c) * 16777619u;
+  return static_cast<long long>(h & 0x7FFFFFFF) | 1;
+}
+
+// Runs one schema statement; a column that a table already has counts as
+// added (ALTER TABLE ... ADD COLUMN has no IF NOT EXISTS).
+bool ApplySchema(sqlite3* db, const std::string& sql) {
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  return std::strncmp(sqlite3_errmsg(db), "duplicate column name", 21) == 0;
+}
+
+long long UserVersion(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  long long v = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    v = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return v;
+}
+
 struct ThreadConn {
   sqlite3* db = nullptr;
   unsigned generation = 0;
@@ -184,9 +208,17 @@ sqlite3* SysDb() {
     t_conn.schemas_applied = upTo = all.size();
   }
   if (pending.empty()) return t_conn.db;
-  bool applied = true;
-  for (auto& sql : pending)
-    applied = sqlite3_exec(t_conn.db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && applied;
+  // A database brought up to all of these schemas before (by any process)
+  // carries their fingerprint as its user version.
+  const bool whole = pending.size() == upTo;
+  const long long print = whole ? SchemaPrint(pending) : 0;
+  bool applied = whole && UserVersion(t_conn.db) == print;
+  if (!applied) {
+    applied = true;
+    for (auto& sql : pending) applied = ApplySchema(t_conn.db, sql) && applied;
+    if (applied && whole)
+      sqlite3_exec(t_conn.db, ("PRAGMA user_version=" + std::to_string(print)).c_str(), nullptr, nullptr, nullptr);
+  }
   if (applied && t_conn.file_known) {
     std::lock_guard lk(g_mu);
     if (g_applied.generation != gen || g_applied.dev != t_conn.dev || g_applied.ino != t_conn.ino || g_applied.count < upTo)
