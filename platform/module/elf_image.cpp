@@ -2,6 +2,7 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,30 +113,36 @@ std::unique_ptr<ModuleImage> ModuleImage::Load(const std::string& path) {
   int fd = OpenChecked(path, &l, &size);
   if (fd < 0) return nullptr;
   auto image = std::unique_ptr<ModuleImage>(new ModuleImage);
-  image->bytes_.reset(new (std::nothrow) uint8_t[size ? size : 1]);
-  image->size_ = static_cast<size_t>(size);
-  bool ok = image->bytes_ && ReadAt(fd, 0, image->size_, image->bytes_.get());
+  // A module file is in use while it is loaded and is not rewritten then;
+  // its headers were checked against the size it has.
+  void* p = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
   close(fd);
-  if (!ok) {
-    SetLastError(image->bytes_ ? ERROR_BAD_EXE_FORMAT : ERROR_NOT_ENOUGH_MEMORY);
+  if (p == MAP_FAILED) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
+  image->bytes_ = static_cast<const uint8_t*>(p);
+  image->size_ = static_cast<size_t>(size);
   return image;
+}
+
+ModuleImage::~ModuleImage() {
+  if (bytes_) munmap(const_cast<uint8_t*>(bytes_), size_);
 }
 
 const void* ModuleImage::Symbol(const char* name) const {
   if (!name) return nullptr;
   // Headers were checked at load: every table below lies in the bytes.
   Elf64_Ehdr eh;
-  std::memcpy(&eh, bytes_.get(), sizeof eh);
+  std::memcpy(&eh, bytes_, sizeof eh);
   auto section = [&](size_t i) {
     Elf64_Shdr s;
-    std::memcpy(&s, bytes_.get() + eh.e_shoff + i * sizeof(Elf64_Shdr), sizeof s);
+    std::memcpy(&s, bytes_ + eh.e_shoff + i * sizeof(Elf64_Shdr), sizeof s);
     return s;
   };
   auto phdr = [&](size_t i) {
     Elf64_Phdr p;
-    std::memcpy(&p, bytes_.get() + eh.e_phoff + i * sizeof(Elf64_Phdr), sizeof p);
+    std::memcpy(&p, bytes_ + eh.e_phoff + i * sizeof(Elf64_Phdr), sizeof p);
     return p;
   };
   const size_t wanted = std::strlen(name);
@@ -145,10 +152,10 @@ const void* ModuleImage::Symbol(const char* name) const {
       continue;
     Elf64_Shdr strtab = section(symtab.sh_link);
     if (strtab.sh_type != SHT_STRTAB) continue;
-    const char* strings = reinterpret_cast<const char*>(bytes_.get() + strtab.sh_offset);
+    const char* strings = reinterpret_cast<const char*>(bytes_ + strtab.sh_offset);
     for (uint64_t k = 0; k < symtab.sh_size / sizeof(Elf64_Sym); ++k) {
       Elf64_Sym sym;
-      std::memcpy(&sym, bytes_.get() + symtab.sh_offset + k * sizeof sym, sizeof sym);
+      std::memcpy(&sym, bytes_ + symtab.sh_offset + k * sizeof sym, sizeof sym);
       if (sym.st_shndx == SHN_UNDEF || sym.st_name >= strtab.sh_size) continue;
       if (ELF64_ST_BIND(sym.st_info) == STB_LOCAL || ELF64_ST_VISIBILITY(sym.st_other) != STV_DEFAULT) continue;
       // Names are compared within the string table only.
@@ -160,7 +167,7 @@ const void* ModuleImage::Symbol(const char* name) const {
         if (seg.p_type != PT_LOAD || sym.st_value < seg.p_vaddr) continue;
         uint64_t at = sym.st_value - seg.p_vaddr;
         if (!Inside(at, sym.st_size ? sym.st_size : 1, seg.p_filesz)) continue;
-        return bytes_.get() + seg.p_offset + at;
+        return bytes_ + seg.p_offset + at;
       }
       return nullptr;
     }

@@ -17,8 +17,9 @@ namespace vx {
 // (the system loader would fault on the missing bytes).
 DWORD CheckModuleFile(const std::string& path);
 
-// A checked module file read into memory.  Its exported data symbols are
-// found through its dynamic symbol table; nothing of it runs.
+// A checked module file mapped read-only into memory (its pages are read
+// as they are used, never copied).  Its exported data symbols are found
+// through its dynamic symbol table; nothing of it runs.
 class ModuleImage {
  public:
   // Nullptr with the last error set when the file cannot be read or fails
@@ -27,10 +28,14 @@ class ModuleImage {
   // The bytes of the exported symbol `name` as its file holds them, or
   // nullptr when it has none (or its bytes are not in the file).
   const void* Symbol(const char* name) const;
-  const uint8_t* base() const { return bytes_.get(); }
+  const uint8_t* base() const { return bytes_; }
+  ~ModuleImage();
+  ModuleImage(const ModuleImage&) = delete;
+  ModuleImage& operator=(const ModuleImage&) = delete;
 
  private:
-  std::unique_ptr<uint8_t[]> bytes_;
+  ModuleImage() = default;
+  const uint8_t* bytes_ = nullptr;
   size_t size_ = 0;
 };
 

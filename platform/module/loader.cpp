@@ -55,6 +55,7 @@ struct Module {
   std::shared_ptr<StandIn> stand_in;
   std::unique_ptr<char[]> token;  // a stand-in's address
   std::unique_ptr<ModuleImage> image;  // a file loaded as data: its bytes
+  unsigned long long serial = 0;       // this load's number (handles may be reused by later loads)
 };
 
 struct Loader {
@@ -64,6 +65,7 @@ struct Loader {
   std::set<std::u16string> absent;                                         // folded names
   std::u16string exe_windows_path;
   unsigned long next_stand_in = 1;
+  unsigned long long next_serial = 1;
   Module* exe = nullptr;
 };
 
@@ -206,6 +208,7 @@ Module* Exe() {
   m->pinned = true;
   m->refs = 1;
   l.exe = m.get();
+  m->serial = l.next_serial++;
   l.modules.emplace(m->handle, std::move(m));
   return l.exe;
 }
@@ -255,6 +258,7 @@ void Unload(Module* m) {
 // when DllMain refuses, in which case the module is unloaded again.
 Module* Attach(std::unique_ptr<Module> owned, bool call_entry) {
   Module* m = owned.get();
+  m->serial = L().next_serial++;
   L().modules.emplace(m->handle, std::move(owned));
   if (call_entry && m->dll_main) {
     if (!m->dll_main(reinterpret_cast<HINSTANCE>(m->handle), DLL_PROCESS_ATTACH, nullptr)) {
@@ -397,6 +401,7 @@ Module* ModuleAt(const void* addr) {
   m->pinned = true;
   m->refs = 1;
   Module* p = m.get();
+  m->serial = l.next_serial++;
   l.modules.emplace(base, std::move(m));
   return p;
 }
@@ -442,6 +447,13 @@ void* ModuleSymbol(HMODULE module, const char* name) {
   std::lock_guard lk(l.mu);
   Module* m = Find(module);
   return m ? OwnSymbol(*m, name) : nullptr;
+}
+
+unsigned long long ModuleLoadSerial(HMODULE module) {
+  Loader& l = L();
+  std::lock_guard lk(l.mu);
+  Module* m = Find(module);
+  return m ? m->serial : 0;
 }
 
 std::string ModuleLinuxPath(HMODULE module) {

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "errhandlingapi.h"
@@ -43,12 +45,27 @@ struct Directory {
   size_t size = 0;
   std::vector<uint8_t> head;  // the bytes before the first data: header, entries, names
   std::vector<Entry> entries;
+  // The entries of each type and name, in block order, and the types there
+  // are: a lookup is one probe, not a walk of the block.
+  std::unordered_map<std::u16string, std::vector<const Entry*>> byName;
+  std::unordered_set<std::u16string> types;
 };
+
+// One text for a type or name: a number or an (upper-case) name.
+std::u16string IndexText(const Key& k) {
+  if (k.isId) return std::u16string{u'#', static_cast<char16_t>(k.id >> 16), static_cast<char16_t>(k.id & 0xFFFF)};
+  return u'$' + k.name;
+}
+std::u16string IndexText(const Key& type, const Key& name) { return IndexText(type) + u'\0' + IndexText(name); }
 
 struct State {
   std::mutex mu;
   std::map<HMODULE, std::pair<const void*, size_t>> given;
   std::vector<std::unique_ptr<Directory>> dirs;
+  // The directory each load of a module was last found to carry, by handle
+  // and the load's number: a module's own block cannot change while it is
+  // loaded, so its symbols are not looked up again.
+  std::unordered_map<HMODULE, std::pair<unsigned long long, Directory*>> byModule;
 };
 State& S() {
   static State* s = new State;
@@ -104,6 +121,10 @@ std::unique_ptr<Directory> Parse(const void* p, size_t size) {
   for (const Entry& e : dir->entries) headEnd = std::min<size_t>(headEnd, static_cast<size_t>(e.data - dir->blob));
   headEnd = std::max<size_t>(headEnd, h.entriesOffset + h.count * sizeof(VxResEntry));
   dir->head.assign(dir->blob, dir->blob + std::min(headEnd, size));
+  for (const Entry& e : dir->entries) {
+    dir->byName[IndexText(e.type, e.name)].push_back(&e);
+    dir->types.insert(IndexText(e.type));
+  }
   return dir;
 }
 
@@ -111,28 +132,41 @@ Directory* DirectoryOf(HMODULE module) {
   const void* blob = nullptr;
   size_t size = 0;
   State& s = S();
+  const unsigned long long serial = ModuleLoadSerial(module);
   {
     std::lock_guard lk(s.mu);
     auto it = s.given.find(module);
     if (it != s.given.end()) {
       blob = it->second.first;
       size = it->second.second;
+    } else if (auto known = s.byModule.find(module);
+               serial && known != s.byModule.end() && known->second.first == serial) {
+      return known->second.second;
     }
   }
-  if (!blob) {
+  const bool own = !blob;
+  if (own) {
     blob = ModuleSymbol(module, kVxResSymbol);
     auto* sz = static_cast<const uint64_t*>(ModuleSymbol(module, kVxResSizeSymbol));
     if (!blob || !sz) return nullptr;
     size = static_cast<size_t>(*sz);
   }
   std::lock_guard lk(s.mu);
+  Directory* found = nullptr;
   // A block seen before, unless other bytes now sit at that address.
   for (auto& d : s.dirs)
-    if (d->blob == blob && d->size == size && std::memcmp(d->head.data(), blob, d->head.size()) == 0) return d.get();
-  auto dir = Parse(blob, size);
-  if (!dir) return nullptr;
-  s.dirs.push_back(std::move(dir));
-  return s.dirs.back().get();
+    if (d->blob == blob && d->size == size && std::memcmp(d->head.data(), blob, d->head.size()) == 0) {
+      found = d.get();
+      break;
+    }
+  if (!found) {
+    auto dir = Parse(blob, size);
+    if (!dir) return nullptr;
+    s.dirs.push_back(std::move(dir));
+    found = s.dirs.back().get();
+  }
+  if (own && serial) s.byModule[module] = {serial, found};
+  return found;
 }
 
 Key KeyOf(LPCWSTR s) {
@@ -171,17 +205,12 @@ const Entry* Lookup(HMODULE module, const Key& type, const Key& name, int langua
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return nullptr;
   }
-  std::vector<const Entry*> found;
-  bool typeSeen = false;
-  for (const Entry& e : dir->entries) {
-    if (!Same(e.type, type)) continue;
-    typeSeen = true;
-    if (Same(e.name, name)) found.push_back(&e);
-  }
-  if (found.empty()) {
-    SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+  auto at = dir->byName.find(IndexText(type, name));
+  if (at == dir->byName.end()) {
+    SetLastError(dir->types.count(IndexText(type)) ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
   }
+  const std::vector<const Entry*>& found = at->second;
   if (language >= 0) {
     for (const Entry* e : found)
       if (e->language == language) return e;

@@ -2,6 +2,7 @@
 // logon that CreateProcessWithLogonW asks for when no logon handler is
 // installed).  The system root keeps for each only its SID, a random salt
 // and a key derived from the password; never the password itself.
+#include <dlfcn.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -37,15 +38,40 @@ std::string Hex(const unsigned char* p, size_t n) {
   return out;
 }
 
+// The cipher library, loaded by the first logon that needs it rather than
+// with the platform (few processes ever do).  Only the types of its
+// functions are named here, so nothing binds to it at load time.
+struct Crypto {
+  decltype(&::PKCS5_PBKDF2_HMAC) pbkdf2 = nullptr;
+  decltype(&::EVP_sha256) sha256 = nullptr;
+  decltype(&::RAND_bytes) random = nullptr;
+  decltype(&::OPENSSL_cleanse) cleanse = nullptr;
+};
+const Crypto* CryptoLib() {
+  static const Crypto* const lib = [] () -> const Crypto* {
+    void* h = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+    if (!h) return nullptr;
+    static Crypto c;
+    c.pbkdf2 = reinterpret_cast<decltype(c.pbkdf2)>(dlsym(h, "PKCS5_PBKDF2_HMAC"));
+    c.sha256 = reinterpret_cast<decltype(c.sha256)>(dlsym(h, "EVP_sha256"));
+    c.random = reinterpret_cast<decltype(c.random)>(dlsym(h, "RAND_bytes"));
+    c.cleanse = reinterpret_cast<decltype(c.cleanse)>(dlsym(h, "OPENSSL_cleanse"));
+    return c.pbkdf2 && c.sha256 && c.random && c.cleanse ? &c : nullptr;
+  }();
+  return lib;
+}
+
 std::string DerivedKey(std::u16string_view password, const std::string& salt_hex) {
+  const Crypto* crypto = CryptoLib();
+  if (!crypto) return {};
   std::string secret = ToUtf8(std::u16string(password));
   unsigned char key[kKeyBytes];
-  const bool ok = PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()),
-                                    reinterpret_cast<const unsigned char*>(salt_hex.data()),
-                                    static_cast<int>(salt_hex.size()), kRounds, EVP_sha256(), sizeof key, key) == 1;
+  const bool ok = crypto->pbkdf2(secret.data(), static_cast<int>(secret.size()),
+                                  reinterpret_cast<const unsigned char*>(salt_hex.data()),
+                                  static_cast<int>(salt_hex.size()), kRounds, crypto->sha256(), sizeof key, key) == 1;
   std::string derived = ok ? Hex(key, sizeof key) : std::string();
-  OPENSSL_cleanse(key, sizeof key);
-  OPENSSL_cleanse(secret.data(), secret.size());
+  crypto->cleanse(key, sizeof key);
+  crypto->cleanse(secret.data(), secret.size());
   return derived;
 }
 
@@ -53,8 +79,9 @@ std::string DerivedKey(std::u16string_view password, const std::string& salt_hex
 
 bool AddLogonAccount(const std::u16string& name, const std::string& sid, std::u16string_view password) {
   if (name.empty() || sid.empty()) return false;
+  const Crypto* crypto = CryptoLib();
   unsigned char salt[kSaltBytes];
-  if (RAND_bytes(salt, sizeof salt) != 1) return false;
+  if (!crypto || crypto->random(salt, sizeof salt) != 1) return false;
   const std::string salt_hex = Hex(salt, sizeof salt);
   const std::string key = DerivedKey(password, salt_hex);
   return !key.empty() && SetSysSetting(SettingKey(name, "sid"), sid) &&

@@ -5,10 +5,6 @@
 //
 // Handles are checked against the live ones, so a deleted or made-up handle
 // answers SEC_E_INVALID_HANDLE instead of reaching the library.
-#include <gssapi/gssapi.h>
-#include <gssapi/gssapi_krb5.h>
-#include <krb5.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -16,6 +12,7 @@
 #include <string>
 
 #include "kerberos_internal.h"
+#include "kerberos_lib.h"
 #include "sspi.h"
 #include "vx/text.h"
 
@@ -54,7 +51,7 @@ T* Live(const SecHandle* h, ULONG_PTR mark) {
   return g_live.count(p) ? p : nullptr;
 }
 
-gss_OID Krb5Mech() { return const_cast<gss_OID>(gss_mech_krb5); }
+gss_OID Krb5Mech() { return krb::MechKrb5(); }
 
 SECURITY_STATUS FromGss(OM_uint32 major, OM_uint32 minor) {
   const OM_uint32 routine = GSS_ROUTINE_ERROR(major);
@@ -135,14 +132,14 @@ gss_name_t PrincipalName(const WCHAR* text) {
   gss_buffer_desc b{utf8.size(), const_cast<char*>(utf8.data())};
   gss_name_t name = GSS_C_NO_NAME;
   OM_uint32 minor = 0;
-  if (gss_import_name(&minor, &b, GSS_KRB5_NT_PRINCIPAL_NAME, &name) != GSS_S_COMPLETE) return GSS_C_NO_NAME;
+  if (krb::gss_import_name(&minor, &b, krb::NtPrincipalName(), &name) != GSS_S_COMPLETE) return GSS_C_NO_NAME;
   return name;
 }
 
 void FreeCtxt(Ctxt* c) {
   OM_uint32 minor = 0;
-  if (c->ctx != GSS_C_NO_CONTEXT) gss_delete_sec_context(&minor, &c->ctx, GSS_C_NO_BUFFER);
-  if (c->target != GSS_C_NO_NAME) gss_release_name(&minor, &c->target);
+  if (c->ctx != GSS_C_NO_CONTEXT) krb::gss_delete_sec_context(&minor, &c->ctx, GSS_C_NO_BUFFER);
+  if (c->target != GSS_C_NO_NAME) krb::gss_release_name(&minor, &c->target);
   delete c;
 }
 
@@ -157,8 +154,8 @@ SECURITY_STATUS WINAPI AcquireCredentials(WCHAR* principal, WCHAR* package, ULON
   auto* c = new Cred;
   OM_uint32 minor = 0, lifetime = 0;
   const OM_uint32 major =
-      gss_acquire_cred(&minor, name, GSS_C_INDEFINITE, &mechs, GSS_C_INITIATE, &c->cred, nullptr, &lifetime);
-  if (name != GSS_C_NO_NAME) gss_release_name(&minor, &name);
+      krb::gss_acquire_cred(&minor, name, GSS_C_INDEFINITE, &mechs, GSS_C_INITIATE, &c->cred, nullptr, &lifetime);
+  if (name != GSS_C_NO_NAME) krb::gss_release_name(&minor, &name);
   if (GSS_ERROR(major)) {
     delete c;
     return FromGss(major, minor);
@@ -166,8 +163,8 @@ SECURITY_STATUS WINAPI AcquireCredentials(WCHAR* principal, WCHAR* package, ULON
   // Make sure there is something to initiate with: a cache without a
   // ticket-granting ticket fails here rather than at the first context.
   OM_uint32 m2 = 0, left = 0;
-  if (GSS_ERROR(gss_inquire_cred(&m2, c->cred, nullptr, &left, nullptr, nullptr)) || left == 0) {
-    gss_release_cred(&m2, &c->cred);
+  if (GSS_ERROR(krb::gss_inquire_cred(&m2, c->cred, nullptr, &left, nullptr, nullptr)) || left == 0) {
+    krb::gss_release_cred(&m2, &c->cred);
     delete c;
     return SEC_E_NO_CREDENTIALS;
   }
@@ -182,7 +179,7 @@ SECURITY_STATUS WINAPI FreeCredentials(PCredHandle credential) {
   Cred* c = Live<Cred>(credential, kCredMark);
   if (!c || !Drop(c)) return SEC_E_INVALID_HANDLE;
   OM_uint32 minor = 0;
-  gss_release_cred(&minor, &c->cred);
+  krb::gss_release_cred(&minor, &c->cred);
   delete c;
   return SEC_E_OK;
 }
@@ -212,7 +209,7 @@ SECURITY_STATUS WINAPI InitializeContext(PCredHandle credential, PCtxtHandle con
   gss_buffer_desc outToken{0, nullptr};
   OM_uint32 minor = 0, ret = 0, left = 0;
   const OM_uint32 major =
-      gss_init_sec_context(&minor, cred->cred, &c->ctx, c->target, Krb5Mech(), GssFlags(c->asked), 0,
+      krb::gss_init_sec_context(&minor, cred->cred, &c->ctx, c->target, Krb5Mech(), GssFlags(c->asked), 0,
                            GSS_C_NO_CHANNEL_BINDINGS, inToken.length ? &inToken : GSS_C_NO_BUFFER, nullptr,
                            &outToken, &ret, &left);
   SECURITY_STATUS status = GSS_ERROR(major) ? FromGss(major, minor)
@@ -241,7 +238,7 @@ SECURITY_STATUS WINAPI InitializeContext(PCredHandle credential, PCtxtHandle con
       status = SEC_E_BUFFER_TOO_SMALL;
     }
   }
-  gss_release_buffer(&minor, &outToken);
+  krb::gss_release_buffer(&minor, &outToken);
   if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) {
     if (first) FreeCtxt(c);
     return status;
@@ -291,7 +288,7 @@ SECURITY_STATUS WINAPI MakeSignature(PCtxtHandle context, ULONG qop, PSecBufferD
   std::string data = DataOf(message);
   gss_buffer_desc in{data.size(), data.data()}, mic{0, nullptr};
   OM_uint32 minor = 0;
-  const OM_uint32 major = gss_get_mic(&minor, c->ctx, qop, &in, &mic);
+  const OM_uint32 major = krb::gss_get_mic(&minor, c->ctx, qop, &in, &mic);
   if (GSS_ERROR(major)) return FromGss(major, minor);
   SECURITY_STATUS status = SEC_E_OK;
   if (mic.length > token->cbBuffer) {
@@ -300,7 +297,7 @@ SECURITY_STATUS WINAPI MakeSignature(PCtxtHandle context, ULONG qop, PSecBufferD
     std::memcpy(token->pvBuffer, mic.value, mic.length);
     token->cbBuffer = static_cast<ULONG>(mic.length);
   }
-  gss_release_buffer(&minor, &mic);
+  krb::gss_release_buffer(&minor, &mic);
   return status;
 }
 
@@ -313,7 +310,7 @@ SECURITY_STATUS WINAPI VerifySignature(PCtxtHandle context, PSecBufferDesc messa
   gss_buffer_desc in{data.size(), data.data()}, mic{token->cbBuffer, token->pvBuffer};
   OM_uint32 minor = 0;
   gss_qop_t q = 0;
-  const OM_uint32 major = gss_verify_mic(&minor, c->ctx, &in, &mic, &q);
+  const OM_uint32 major = krb::gss_verify_mic(&minor, c->ctx, &in, &mic, &q);
   if (qop) *qop = q;
   return FromGss(major, minor);
 }
@@ -330,7 +327,7 @@ SECURITY_STATUS WINAPI DecryptMessage(PCtxtHandle context, PSecBufferDesc messag
   OM_uint32 minor = 0;
   int conf = 0;
   gss_qop_t q = 0;
-  const OM_uint32 major = gss_unwrap(&minor, c->ctx, &in, &plain, &conf, &q);
+  const OM_uint32 major = krb::gss_unwrap(&minor, c->ctx, &in, &plain, &conf, &q);
   SECURITY_STATUS status = FromGss(major, minor);
   if (status == SEC_E_OK) {
     if (plain.length > stream->cbBuffer) {
@@ -342,7 +339,7 @@ SECURITY_STATUS WINAPI DecryptMessage(PCtxtHandle context, PSecBufferDesc messag
       if (qop) *qop = conf ? 0 : 0x80000001;  // not enciphered: integrity only
     }
   }
-  gss_release_buffer(&minor, &plain);
+  krb::gss_release_buffer(&minor, &plain);
   return status;
 }
 
@@ -350,14 +347,14 @@ SECURITY_STATUS WINAPI DecryptMessage(PCtxtHandle context, PSecBufferDesc messag
 SECURITY_STATUS Sizes(Ctxt* c, SecPkgContext_Sizes* s) {
   OM_uint32 minor = 0;
   gss_buffer_desc empty{0, nullptr}, mic{0, nullptr};
-  if (GSS_ERROR(gss_get_mic(&minor, c->ctx, 0, &empty, &mic))) return SEC_E_INTERNAL_ERROR;
+  if (GSS_ERROR(krb::gss_get_mic(&minor, c->ctx, 0, &empty, &mic))) return SEC_E_INTERNAL_ERROR;
   OM_uint32 limit = 0;
-  const bool ok = !GSS_ERROR(gss_wrap_size_limit(&minor, c->ctx, 1, 0, 65536, &limit));
+  const bool ok = !GSS_ERROR(krb::gss_wrap_size_limit(&minor, c->ctx, 1, 0, 65536, &limit));
   s->cbMaxToken = 48000;
   s->cbMaxSignature = static_cast<ULONG>(mic.length);
   s->cbBlockSize = 1;
   s->cbSecurityTrailer = ok ? 65536 - limit : 0;
-  gss_release_buffer(&minor, &mic);
+  krb::gss_release_buffer(&minor, &mic);
   return SEC_E_OK;
 }
 
@@ -369,14 +366,14 @@ SECURITY_STATUS WINAPI QueryContextAttributes(PCtxtHandle context, ULONG attribu
   if (attribute != SECPKG_ATTR_NAMES) return SEC_E_UNSUPPORTED_FUNCTION;
   OM_uint32 minor = 0;
   gss_name_t source = GSS_C_NO_NAME;
-  if (GSS_ERROR(gss_inquire_context(&minor, c->ctx, &source, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)))
+  if (GSS_ERROR(krb::gss_inquire_context(&minor, c->ctx, &source, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)))
     return SEC_E_INTERNAL_ERROR;
   gss_buffer_desc text{0, nullptr};
-  const OM_uint32 major = gss_display_name(&minor, source, &text, nullptr);
-  gss_release_name(&minor, &source);
+  const OM_uint32 major = krb::gss_display_name(&minor, source, &text, nullptr);
+  krb::gss_release_name(&minor, &source);
   if (GSS_ERROR(major)) return SEC_E_INTERNAL_ERROR;
   const std::u16string wide = FromUtf8(std::string(static_cast<const char*>(text.value), text.length));
-  gss_release_buffer(&minor, &text);
+  krb::gss_release_buffer(&minor, &text);
   auto* out = static_cast<WCHAR*>(std::malloc((wide.size() + 1) * sizeof(WCHAR)));
   if (!out) return SEC_E_INSUFFICIENT_MEMORY;
   std::memcpy(out, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
@@ -403,24 +400,24 @@ SecurityFunctionTableW MakeTable() {
 
 bool KerberosUser(std::string* realm, std::string* user) {
   krb5_context k = nullptr;
-  if (krb5_init_context(&k) != 0) return false;
+  if (krb::krb5_init_context(&k) != 0) return false;
   krb5_ccache cache = nullptr;
   krb5_principal p = nullptr;
   bool ok = false;
-  if (krb5_cc_default(k, &cache) == 0) {
-    if (krb5_cc_get_principal(k, cache, &p) == 0 && p->realm.length > 0) {
+  if (krb::krb5_cc_default(k, &cache) == 0) {
+    if (krb::krb5_cc_get_principal(k, cache, &p) == 0 && p->realm.length > 0) {
       realm->assign(p->realm.data, p->realm.length);
       char* name = nullptr;
-      if (krb5_unparse_name_flags(k, p, KRB5_PRINCIPAL_UNPARSE_NO_REALM, &name) == 0) {
+      if (krb::krb5_unparse_name_flags(k, p, KRB5_PRINCIPAL_UNPARSE_NO_REALM, &name) == 0) {
         user->assign(name);
-        krb5_free_unparsed_name(k, name);
+        krb::krb5_free_unparsed_name(k, name);
         ok = true;
       }
-      krb5_free_principal(k, p);
+      krb::krb5_free_principal(k, p);
     }
-    krb5_cc_close(k, cache);
+    krb::krb5_cc_close(k, cache);
   }
-  krb5_free_context(k);
+  krb::krb5_free_context(k);
   return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "printers.h"
@@ -189,12 +190,29 @@ std::vector<DriverRow> LoadDrivers(const std::u16string* env) {
 
 std::optional<DriverRow> LoadDriver(std::u16string_view env, std::u16string_view name) {
   EnsureSchema();
+  // Kept, as the printers' rows are, while nothing in the database changed.
+  thread_local struct {
+    SysDbStamp stamp;
+    std::map<std::pair<std::u16string, std::u16string>, std::optional<DriverRow>, std::less<>> rows;
+  } t_read;
+  // Inside a transaction nothing is kept: what it wrote may be rolled back.
+  const bool keep = SysDb() && sqlite3_get_autocommit(SysDb());
+  const SysDbStamp now = keep ? CurrentSysDbStamp() : SysDbStamp{};
+  if (!(now == t_read.stamp) || !now.connection) {
+    t_read.rows.clear();
+    t_read.stamp = now;
+  }
+  std::pair<std::u16string, std::u16string> key{env, name};
+  if (auto it = t_read.rows.find(key); it != t_read.rows.end() && now.connection) return it->second;
   SysStmt q((std::string("SELECT ") + kDriverCols +
              " FROM spl_drivers WHERE env=? AND name=? ORDER BY version DESC LIMIT 1")
                 .c_str());
   q.Bind(1, U8(env)).Bind(2, U8(name));
-  if (q.Step() != SQLITE_ROW) return std::nullopt;
-  return DriverOf(q);
+  std::optional<DriverRow> row;
+  const int rc = q.Step();
+  if (rc == SQLITE_ROW) row = DriverOf(q);
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) t_read.rows[std::move(key)] = row;
+  return row;
 }
 
 }  // namespace vx::spl

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -494,7 +495,9 @@ class Despooler {
     struct stat st;
     off_t start = fstat(out, &st) == 0 ? st.st_size : 0;
     CancelCheck cancelled{id};
-    std::vector<char> buf(1 << 18);
+    // Left unfilled: a small job touches only the pages it is read into.
+    constexpr size_t kChunk = size_t(1) << 18;
+    std::unique_ptr<char[]> buf(new char[kChunk]);
     SendResult r = SendResult::kDone;
     for (;;) {
       if (stop_) {
@@ -505,7 +508,7 @@ class Despooler {
         r = SendResult::kCancelled;
         break;
       }
-      ssize_t n = read(src, buf.data(), buf.size());
+      ssize_t n = read(src, buf.get(), kChunk);
       if (n == 0) break;
       if (n < 0) {
         if (errno == EINTR) continue;
@@ -514,7 +517,7 @@ class Despooler {
       }
       ssize_t off = 0;
       while (off < n) {
-        ssize_t w = write(out, buf.data() + off, static_cast<size_t>(n - off));
+        ssize_t w = write(out, buf.get() + off, static_cast<size_t>(n - off));
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
           r = failed("cannot write", w < 0 ? errno : ENOSPC);

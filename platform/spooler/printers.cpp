@@ -3,6 +3,7 @@
 #include "printers.h"
 
 #include <algorithm>
+#include <map>
 
 #include "handleapi.h"
 #include "winreg.h"
@@ -56,10 +57,27 @@ bool ValidPrinterName(std::u16string_view n) {
 
 std::optional<PrinterRow> LoadPrinter(long long id) {
   EnsureSchema();
+  // A driver asks for its printer's record many times over a job: the rows
+  // read are kept while nothing in the database changed.
+  thread_local struct {
+    SysDbStamp stamp;
+    std::map<long long, std::optional<PrinterRow>> rows;
+  } t_read;
+  // Inside a transaction nothing is kept: what it wrote may be rolled back.
+  const bool keep = SysDb() && sqlite3_get_autocommit(SysDb());
+  const SysDbStamp now = keep ? CurrentSysDbStamp() : SysDbStamp{};
+  if (!(now == t_read.stamp) || !now.connection) {
+    t_read.rows.clear();
+    t_read.stamp = now;
+  }
+  if (auto it = t_read.rows.find(id); it != t_read.rows.end() && now.connection) return it->second;
   SysStmt q((std::string("SELECT ") + kPrinterCols + " FROM spl_printers WHERE id=?").c_str());
   q.Bind(1, id);
-  if (q.Step() != SQLITE_ROW) return std::nullopt;
-  return RowOf(q);
+  std::optional<PrinterRow> row;
+  const int rc = q.Step();
+  if (rc == SQLITE_ROW) row = RowOf(q);
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) t_read.rows[id] = row;
+  return row;
 }
 
 std::vector<PrinterRow> LoadPrinters() {

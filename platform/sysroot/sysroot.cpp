@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -70,10 +71,48 @@ std::string ComputeRoot() {
 
 std::atomic<unsigned long long> g_connections{0};  // connections opened, for stamps
 
+// The database file that a connection of this process has already brought
+// up to the first `count` schemas (under g_mu): a new connection (every
+// thread has its own) to that same file skips them.
+struct AppliedSchemas {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  unsigned generation = 0;
+  size_t count = 0;
+};
+AppliedSchemas g_applied;
+
+// A fingerprint of schema statements (FNV-1a, 31 bits, never 0).
+long long SchemaPrint(const std::vector<std::string>& schemas) {
+  uint32_t h = 2166136261u;
+  for (const std::string& sql : schemas)
+    for (unsigned char c : sql + '\n') h = (h ^ c) * 16777619u;
+  return static_cast<long long>(h & 0x7FFFFFFF) | 1;
+}
+
+// Runs one schema statement; a column that a table already has counts as
+// added (ALTER TABLE ... ADD COLUMN has no IF NOT EXISTS).
+bool ApplySchema(sqlite3* db, const std::string& sql) {
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  return std::strncmp(sqlite3_errmsg(db), "duplicate column name", 21) == 0;
+}
+
+long long UserVersion(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  long long v = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    v = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return v;
+}
+
 struct ThreadConn {
   sqlite3* db = nullptr;
   unsigned generation = 0;
   size_t schemas_applied = 0;
+  bool file_known = false;  // the database file's identity, taken at opening
+  dev_t dev = 0;
+  ino_t ino = 0;
   unsigned long long serial = 0;
   sqlite3_stmt* data_version = nullptr;
   // Statements prepared on this connection and given back, by their SQL:
@@ -102,7 +141,9 @@ std::string SysRootDir() {
 
 std::string SysRootDriveC() {
   std::string c = SysRootDir() + "/drive_c";
-  MakeDirs(c);
+  // Asked for at every path a module names: one look when it is there.
+  struct stat st;
+  if (stat(c.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) MakeDirs(c);
   return c;
 }
 
@@ -138,21 +179,51 @@ sqlite3* SysDb() {
       return nullptr;
     }
     sqlite3_busy_timeout(db, 30000);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr, nullptr,
-                 nullptr);
+    struct stat st;
+    t_conn.file_known = stat(path.c_str(), &st) == 0;
+    t_conn.dev = st.st_dev;
+    t_conn.ino = st.st_ino;
+    bool seen = false;
+    {
+      std::lock_guard lk(g_mu);
+      seen = t_conn.file_known && g_applied.generation == gen && g_applied.dev == st.st_dev && g_applied.ino == st.st_ino;
+    }
+    // The journal mode stays with the file: set once by this process.
+    sqlite3_exec(db, seen ? "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
+                          : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;",
+                 nullptr, nullptr, nullptr);
     t_conn.db = db;
     t_conn.serial = ++g_connections;
     t_conn.generation = gen;
     t_conn.schemas_applied = 0;
   }
   std::vector<std::string> pending;
+  size_t upTo = 0;
   {
     std::lock_guard lk(g_mu);
     auto& all = Schemas();
+    if (t_conn.file_known && g_applied.generation == gen && g_applied.dev == t_conn.dev && g_applied.ino == t_conn.ino)
+      t_conn.schemas_applied = std::max(t_conn.schemas_applied, std::min(g_applied.count, all.size()));
     if (t_conn.schemas_applied < all.size()) pending.assign(all.begin() + t_conn.schemas_applied, all.end());
-    t_conn.schemas_applied = all.size();
+    t_conn.schemas_applied = upTo = all.size();
   }
-  for (auto& sql : pending) sqlite3_exec(t_conn.db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (pending.empty()) return t_conn.db;
+  // A database brought up to all of these schemas before (by any process)
+  // carries their fingerprint as its user version.
+  const bool whole = pending.size() == upTo;
+  const long long print = whole ? SchemaPrint(pending) : 0;
+  bool applied = whole && UserVersion(t_conn.db) == print;
+  if (!applied) {
+    applied = true;
+    for (auto& sql : pending) applied = ApplySchema(t_conn.db, sql) && applied;
+    if (applied && whole)
+      sqlite3_exec(t_conn.db, ("PRAGMA user_version=" + std::to_string(print)).c_str(), nullptr, nullptr, nullptr);
+  }
+  if (applied && t_conn.file_known) {
+    std::lock_guard lk(g_mu);
+    if (g_applied.generation != gen || g_applied.dev != t_conn.dev || g_applied.ino != t_conn.ino || g_applied.count < upTo)
+      g_applied = AppliedSchemas{t_conn.dev, t_conn.ino, gen, upTo};
+  }
   return t_conn.db;
 }
 

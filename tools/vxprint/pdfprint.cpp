@@ -18,6 +18,9 @@
 #include "vx/gdi_fonts.h"
 #include "vx/text.h"
 
+// The library's PDF handler; its headers declare only the call that registers them all.
+extern "C" fz_document_handler pdf_document_handler;
+
 namespace vx::pdf {
 
 namespace {
@@ -676,7 +679,9 @@ struct Context {
     if (ctx) {
       fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
       fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
-      fz_register_document_handlers(ctx);
+      // PDF is all this prints: the other formats' handlers (and the text
+      // layout and script libraries they bring) stay out of the program.
+      fz_register_document_handler(ctx, &pdf_document_handler);
     }
   }
   ~Context() {

@@ -40,6 +40,10 @@ void SetExecutableWindowsPath(std::u16string_view windows_path);
 // takes from other libraries are not its own and are not answered.
 void* ModuleSymbol(HMODULE module, const char* name);
 
+// A number that names this load of a loaded module (a handle freed and
+// given to a later load gets another number); 0 for unknown handles.
+unsigned long long ModuleLoadSerial(HMODULE module);
+
 // The Linux file of a loaded module; "" for stand-ins and unknown handles.
 std::string ModuleLinuxPath(HMODULE module);
 
