@@ -964,9 +964,11 @@ class Walker {
   // Walks a page or a popup: its lists, a right click and its push buttons,
   // then the same for what each tab of a tab control it holds shows.
   void Dialog(HWND dialog, const std::string& key) {
-    std::set<HWND> done, chosen;
+    std::set<HWND> done, chosen, typed;
     std::set<HWND>* outer = chosen_;
+    std::set<HWND>* outerTyped = typed_;
     chosen_ = &chosen;
+    typed_ = &typed;
     bool rightClicked = false;
     WalkReachable(dialog, key, done, rightClicked);
     std::vector<HWND> all;
@@ -980,6 +982,7 @@ class Walker {
       }
     }
     chosen_ = outer;
+    typed_ = outerTyped;
   }
 
   // The lists and push buttons of `dialog` a person can reach now and the
@@ -1081,6 +1084,37 @@ class Walker {
     return false;
   }
 
+  // After a choice: when a push button the walk has not pressed became
+  // reachable, the choice is a step and what it made reachable is walked.
+  // Else a text typed into an empty field the choice offers may enable a
+  // button (a caption's Detail): each such field once gets a text, which is
+  // taken back when it enables nothing.
+  void Uncover(HWND dialog, const std::string& key, std::set<HWND>& done, bool& rightClicked, const std::string& what) {
+    if (NewButtons(dialog, done)) {
+      Check(what, false);
+      WalkReachable(dialog, key, done, rightClicked);
+      return;
+    }
+    std::vector<HWND> all;
+    Controls(dialog, all);
+    for (HWND c : all) {
+      const DWORD style = StyleOf(c);
+      if (ClassOf(c) != u"edit" || !Reachable(c) || (style & (ES_READONLY | ES_NUMBER | ES_PASSWORD)) ||
+          GetWindowTextLengthW(c) > 0 || !typed_ || !typed_->insert(c).second)
+        continue;
+      const std::string typing = what + ", type \"Walk\" into " + Describe(c);
+      step_ = open_.back().name + ": " + typing;
+      if (options_.log) options_.log(step_);
+      vx::ui::Type(c, u"Walk");
+      if (NewButtons(dialog, done)) {
+        Check(typing, false);
+        WalkReachable(dialog, key, done, rightClicked);
+        return;
+      }
+      if (IsWindow(c) && Reachable(c)) vx::ui::Type(c, u"");
+    }
+  }
+
   // What choosing in a list makes reachable: every item of a drop-down list
   // and every row of a list box or list view is chosen in turn, as a person
   // would; a choice that makes a push button reachable the walk has not yet
@@ -1117,9 +1151,7 @@ class Walker {
         if (options_.log) options_.log(step_);
         if (!choose(i)) continue;
         chose = true;
-        if (!NewButtons(dialog, done)) continue;
-        Check(what, false);
-        WalkReachable(dialog, key, done, rightClicked);
+        Uncover(dialog, key, done, rightClicked, what);
       }
       if (!chose || !IsWindow(dialog) || !IsWindowVisible(dialog) || !Reachable(c)) continue;
       // On a page the choices are done once the page is left: a page writes
@@ -1215,6 +1247,7 @@ class Walker {
   std::vector<Level> open_;
   std::set<std::string> seen_;
   std::set<HWND>* chosen_ = nullptr;  // the lists of the dialog being walked already chosen in
+  std::set<HWND>* typed_ = nullptr;   // its fields already typed into
   std::string step_;
   int pictures_ = 0;
   std::map<std::string, std::string> storedBefore_;
@@ -1264,6 +1297,53 @@ std::vector<std::string> CheckLayout(HWND window, const std::string& where) {
   std::vector<std::string> out;
   LayoutCheck(where, out).Window(window);
   return out;
+}
+
+bool StoreSampleForms(const std::u16string& printer) {
+  // The sample driver's folder of its users' settings.
+  static const char16_t kVendor[] = u"QUENTAR VELISSO";
+  std::u16string name = printer;
+  HANDLE handle = nullptr;
+  if (!OpenPrinterW(name.data(), &handle, nullptr)) return false;
+  DWORD need = 0;
+  GetPrinterW(handle, 2, nullptr, 0, &need);
+  std::vector<BYTE> info(need);
+  const bool got = need && GetPrinterW(handle, 2, info.data(), need, &need);
+  ClosePrinter(handle);
+  if (!got) return false;
+  const std::u16string driver = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDriverName;
+  HKEY key = nullptr;
+  const std::u16string path = std::u16string(u"Software\\") + kVendor + u"\\" + driver + u"\\" + printer;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  bool ok = true;
+  const DWORD count = 2;
+  for (DWORD i = 0; i < count; ++i) {
+    // A form file's header: its mark, version 2 and the resolution it was made at.
+    std::vector<uint8_t> data(224, 0);
+    std::memcpy(data.data(), "VFM1", 4);
+    data[4] = 2;
+    data[92] = 600 & 0xFF;
+    data[93] = 600 >> 8;
+    const std::u16string file = u"C:\\walk-form" + vx::FromUtf8(std::to_string(i + 1)) + u".vfm";
+    HANDLE f = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD wrote = 0;
+    ok = ok && f != INVALID_HANDLE_VALUE && WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &wrote, nullptr) &&
+         wrote == data.size();
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    const std::u16string value = u"Form" + vx::FromUtf8(std::to_string(i + 1));
+    ok = ok && RegSetValueExW(key, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
+                              static_cast<DWORD>((file.size() + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
+  }
+  // None of them in a shared folder.
+  const DWORD shared = 0;
+  ok = ok && RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) ==
+                 ERROR_SUCCESS;
+  ok = ok && RegSetValueExW(key, u"SharedFormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&shared),
+                            sizeof shared) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
 }
 
 Findings WalkPrinter(const std::u16string& printerName, const Options& options) {
