@@ -1,6 +1,7 @@
 #include "walk.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -25,14 +26,8 @@ struct KnownFault {
   const char* where;  // part of the window's name
   const char* what;   // part of the finding
 };
-constexpr KnownFault kKnownFaults[] = {
-    // Basics: the job-storage list's longest choice is wider than the page's
-    // right column leaves it.
-    {"document sheet > Basics", "control 1138 (list) item \"Save in User Box and Print\" is cut"},
-    // Edit Easy Set's settings listing: its row of dashes between groups runs
-    // on past the first column.
-    {"\"Edit Easy Set\"", "\"--------------------------------------..\" is cut"},
-};
+// None at present.
+constexpr std::array<KnownFault, 0> kKnownFaults{};
 
 bool IsKnown(const std::string& finding) {
   for (const KnownFault& k : kKnownFaults)
