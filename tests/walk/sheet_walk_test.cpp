@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -48,13 +49,19 @@ TEST_P(SheetWalk, FindsNothing) {
   vx::test::SamplePrinters env(c.model);
   ASSERT_TRUE(env.installed());
   ASSERT_NE(env.Add(u"Office"), nullptr);
+  ASSERT_TRUE(vx::sheetwalk::StoreSampleForms(u"Office"));
   vx::SetSysSetting("spooler.admins", c.admin ? "*" : "");
   vx::SetSysSetting("user.admin", c.admin ? "enabled" : "none");
 
   for (int s : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE}) std::signal(s, OnFatalSignal);
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(SayStep);
   vx::sheetwalk::Options options;
-  options.log = [](const std::string& line) {
+  // VX_WALK_LOG=1 writes every step to the error output, VX_WALK_PICTURES=PREFIX
+  // its pictures, for looking into a finding.
+  const bool say = std::getenv("VX_WALK_LOG") != nullptr;
+  if (const char* prefix = std::getenv("VX_WALK_PICTURES")) options.picturePrefix = prefix;
+  options.log = [say](const std::string& line) {
+    if (say) std::cerr << line << "\n";
     if (line.rfind("  ", 0) == 0) return;  // findings and pictures
     std::strncpy(g_step, line.c_str(), sizeof g_step - 1);
   };

@@ -1,6 +1,7 @@
 #include "walk.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -25,14 +26,8 @@ struct KnownFault {
   const char* where;  // part of the window's name
   const char* what;   // part of the finding
 };
-constexpr KnownFault kKnownFaults[] = {
-    // Basics: the job-storage list's longest choice is wider than the page's
-    // right column leaves it.
-    {"document sheet > Basics", "control 1138 (list) item \"Save in User Box and Print\" is cut"},
-    // Edit Easy Set's settings listing: its row of dashes between groups runs
-    // on past the first column.
-    {"\"Edit Easy Set\"", "\"--------------------------------------..\" is cut"},
-};
+// None at present.
+constexpr std::array<KnownFault, 0> kKnownFaults{};
 
 bool IsKnown(const std::string& finding) {
   for (const KnownFault& k : kKnownFaults)
@@ -379,7 +374,23 @@ class LayoutCheck {
         if (call.text.empty() || reported) continue;
         SIZE need{};
         const UINT format = call.op == "DrawTextW" && call.args.size() >= 5 ? static_cast<UINT>(call.args[4]) : 0;
-        if (call.op == "DrawTextW" && (format & (DT_CALCRECT | DT_WORDBREAK))) continue;
+        if (call.op == "DrawTextW" && (format & DT_CALCRECT)) continue;
+        if (call.op == "DrawTextW" && (format & DT_WORDBREAK)) {
+          // A text on several lines: every line fits the width and all of
+          // them the row's height below the text's top.
+          const RECT r{call.args[0], call.args[1], call.args[2], call.args[3]};
+          RECT calc{0, 0, Width(r), 0};
+          DrawTextW(dc, call.text.c_str(), static_cast<int>(call.text.size()), &calc,
+                    DT_CALCRECT | DT_WORDBREAK | (format & DT_NOPREFIX));
+          if (Width(calc) > Width(r) || calc.bottom > std::min<LONG>(Height(r), height - r.top)) {
+            Add(c, (combo ? "item " : "row ") + Quoted(call.text) + " is cut: needs " + std::to_string(Width(calc)) +
+                       "x" + std::to_string(calc.bottom) + " px, has " + std::to_string(Width(r)) + "x" +
+                       std::to_string(std::min<LONG>(Height(r), height - r.top)));
+            reported = true;
+          }
+          spans.push_back({{r.left, std::min(r.left + Width(calc), r.right)}, call.text});
+          continue;
+        }
         RECT calc{0, 0, 0, 0};
         DrawTextW(dc, call.text.c_str(), static_cast<int>(call.text.size()), &calc,
                   DT_CALCRECT | DT_SINGLELINE | (call.op == "DrawTextW" ? (format & DT_NOPREFIX) : DT_NOPREFIX));
@@ -657,6 +668,8 @@ void RegistryKeys(HKEY key, const std::string& path, std::map<std::string, std::
 
 constexpr int kEasySetCombo = 1132;
 constexpr int kEasySetSave = 1133;
+// The items of one list the walk chooses at most.
+constexpr int kItemsChosen = 60;
 
 // The dialog template a sheet page was made from; 0 when unknown.
 int PageTemplate(HWND page) {
@@ -763,6 +776,9 @@ class Walker {
       if (HWND save = page ? GetDlgItem(page, kEasySetSave) : nullptr) s.saveEnabled = IsWindowEnabled(save) ? 1 : 0;
     }
     PrinterKeys(printer_, u"", s.stored, 0);
+    // The printer sheet finds out whether the user may change the printer by
+    // storing this value as it opens.
+    s.stored.erase("printer data PrinterDriverData\\Permission");
     HKEY software = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software) == ERROR_SUCCESS) {
       RegistryKeys(software, "Software", s.stored, 0);
@@ -943,7 +959,11 @@ class Walker {
   // Walks a page or a popup: its lists, a right click and its push buttons,
   // then the same for what each tab of a tab control it holds shows.
   void Dialog(HWND dialog, const std::string& key) {
-    std::set<HWND> done;
+    std::set<HWND> done, chosen, typed;
+    std::set<HWND>* outer = chosen_;
+    std::set<HWND>* outerTyped = typed_;
+    chosen_ = &chosen;
+    typed_ = &typed;
     bool rightClicked = false;
     WalkReachable(dialog, key, done, rightClicked);
     std::vector<HWND> all;
@@ -956,6 +976,8 @@ class Walker {
         WalkReachable(dialog, key, done, rightClicked);
       }
     }
+    chosen_ = outer;
+    typed_ = outerTyped;
   }
 
   // The lists and push buttons of `dialog` a person can reach now and the
@@ -996,9 +1018,14 @@ class Walker {
         if (GetDlgCtrlID(c) == id && IsPushButton(c)) b = c;
       if (b && Reachable(b)) Press(b, key + (popup ? ">" : ":") + std::to_string(id));
     }
-    // What a check box of a page offers: each unchecked one is checked, as a
-    // person turns a feature on, and what that makes reachable is walked too.
-    if (open_.size() > 1) return;
+    if (open_.size() == 1) CheckBoxes(dialog, key, all, done, rightClicked);
+    ChooseItems(dialog, key, done, rightClicked);
+  }
+
+  // What a check box of a page offers: each unchecked one is checked, as a
+  // person turns a feature on, and what that makes reachable is walked too.
+  void CheckBoxes(HWND dialog, const std::string& key, const std::vector<HWND>& all, std::set<HWND>& done,
+                  bool& rightClicked) {
     std::vector<int> boxes;
     for (HWND c : all)
       if (!done.count(c) && IsCheckBox(c) && Reachable(c) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
@@ -1016,6 +1043,128 @@ class Walker {
           WalkReachable(dialog, key, done, rightClicked);
           break;
         }
+    }
+  }
+
+  // The text of item `i` of a list, for naming a step.
+  static std::u16string ItemText(HWND list, const std::u16string& cls, int i) {
+    WCHAR text[260] = {};
+    if (cls == u"syslistview32") {
+      LVITEMW it{};
+      it.pszText = text;
+      it.cchTextMax = 260;
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+    } else {
+      const bool combo = cls == u"combobox";
+      const DWORD style = StyleOf(list);
+      const bool strings = combo ? !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (style & CBS_HASSTRINGS)
+                                 : !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (style & LBS_HASSTRINGS);
+      const LRESULT n = SendMessageW(list, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+      if (strings && n >= 0 && n < 260)
+        SendMessageW(list, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    }
+    return text[0] ? std::u16string(text) : u"item " + vx::FromUtf8(std::to_string(i + 1));
+  }
+
+  // Whether `dialog` has a push button a person can reach that the walk has
+  // not pressed.
+  bool NewButtons(HWND dialog, const std::set<HWND>& done) const {
+    const bool popup = open_.size() > 1 && open_.back().window == dialog;
+    std::vector<HWND> all;
+    Controls(dialog, all);
+    for (HWND c : all) {
+      const int id = GetDlgCtrlID(c);
+      if (!done.count(c) && IsPushButton(c) && Reachable(c) && !(popup && (id == IDOK || id == IDCANCEL))) return true;
+    }
+    return false;
+  }
+
+  // After a choice: when a push button the walk has not pressed became
+  // reachable, the choice is a step and what it made reachable is walked.
+  // Else a text typed into an empty field the choice offers may enable a
+  // button (a caption's Detail): each such field once gets a text, which is
+  // taken back when it enables nothing.
+  void Uncover(HWND dialog, const std::string& key, std::set<HWND>& done, bool& rightClicked, const std::string& what) {
+    if (NewButtons(dialog, done)) {
+      Check(what, false);
+      WalkReachable(dialog, key, done, rightClicked);
+      return;
+    }
+    std::vector<HWND> all;
+    Controls(dialog, all);
+    for (HWND c : all) {
+      const DWORD style = StyleOf(c);
+      if (ClassOf(c) != u"edit" || !Reachable(c) || (style & (ES_READONLY | ES_NUMBER | ES_PASSWORD)) ||
+          GetWindowTextLengthW(c) > 0 || !typed_ || !typed_->insert(c).second)
+        continue;
+      const std::string typing = what + ", type \"Walk\" into " + Describe(c);
+      step_ = open_.back().name + ": " + typing;
+      if (options_.log) options_.log(step_);
+      vx::ui::Type(c, u"Walk");
+      if (NewButtons(dialog, done)) {
+        Check(typing, false);
+        WalkReachable(dialog, key, done, rightClicked);
+        return;
+      }
+      if (IsWindow(c) && Reachable(c)) vx::ui::Type(c, u"");
+    }
+  }
+
+  // What choosing in a list makes reachable: every item of a drop-down list
+  // and every row of a list box or list view is chosen in turn, as a person
+  // would; a choice that makes a push button reachable the walk has not yet
+  // pressed is a step of its own and what it made reachable is walked.  Then
+  // the list's first choice is chosen again.
+  void ChooseItems(HWND dialog, const std::string& key, std::set<HWND>& done, bool& rightClicked) {
+    std::vector<HWND> all;
+    Controls(dialog, all);
+    for (HWND c : all) {
+      if (!chosen_ || chosen_->count(c) || !Reachable(c)) continue;
+      const std::u16string cls = ClassOf(c);
+      const DWORD style = StyleOf(c);
+      int count = 0, was = -1;
+      if (cls == u"combobox" && (style & 3) == CBS_DROPDOWNLIST) {
+        count = static_cast<int>(SendMessageW(c, CB_GETCOUNT, 0, 0));
+        was = static_cast<int>(SendMessageW(c, CB_GETCURSEL, 0, 0));
+      } else if (cls == u"listbox" && !(style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL | LBS_NOSEL))) {
+        count = static_cast<int>(SendMessageW(c, LB_GETCOUNT, 0, 0));
+        was = static_cast<int>(SendMessageW(c, LB_GETCURSEL, 0, 0));
+      } else if (cls == u"syslistview32") {
+        count = static_cast<int>(SendMessageW(c, LVM_GETITEMCOUNT, 0, 0));
+        was = static_cast<int>(SendMessageW(c, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+      }
+      chosen_->insert(c);
+      if (count < 2 && !(count == 1 && was < 0)) continue;
+      auto choose = [&](int i) { return cls == u"syslistview32" ? vx::ui::ClickRow(c, i) : vx::ui::Pick(c, i); };
+      const std::string name = Describe(c);
+      bool chose = false;
+      for (int i = 0; i < count && i < kItemsChosen; ++i) {
+        if (i == was) continue;
+        if (!IsWindow(dialog) || !IsWindowVisible(dialog) || !Reachable(c)) break;
+        const std::string what = "choose " + Quoted(ItemText(c, cls, i)) + " in " + name;
+        step_ = open_.back().name + ": " + what;
+        if (options_.log) options_.log(step_);
+        if (!choose(i)) continue;
+        chose = true;
+        Uncover(dialog, key, done, rightClicked, what);
+      }
+      if (!chose || !IsWindow(dialog) || !IsWindowVisible(dialog) || !Reachable(c)) continue;
+      // On a page the choices are done once the page is left: a page writes
+      // some of what it shows into the settings as it is left.
+      HWND sheet = open_.size() == 1 ? open_.front().window : nullptr;
+      HWND tabs = sheet ? reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)) : nullptr;
+      const int pages = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
+      const int page = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) : -1;
+      Run((was >= 0 ? "choose " + Quoted(ItemText(c, cls, was)) + " in " + name + " again" : "after choosing in " + name) +
+              (pages > 1 && page >= 0 ? ", leave the page and come back" : ""),
+          [&] {
+            if (was >= 0) choose(was);
+            if (pages > 1 && page >= 0) {
+              vx::ui::ClickTab(tabs, (page + 1) % pages);
+              vx::ui::ClickTab(tabs, page);
+            }
+          },
+          false);
     }
   }
 
@@ -1092,6 +1241,8 @@ class Walker {
   SheetState* state_ = nullptr;
   std::vector<Level> open_;
   std::set<std::string> seen_;
+  std::set<HWND>* chosen_ = nullptr;  // the lists of the dialog being walked already chosen in
+  std::set<HWND>* typed_ = nullptr;   // its fields already typed into
   std::string step_;
   int pictures_ = 0;
   std::map<std::string, std::string> storedBefore_;
@@ -1143,11 +1294,61 @@ std::vector<std::string> CheckLayout(HWND window, const std::string& where) {
   return out;
 }
 
+bool StoreSampleForms(const std::u16string& printer) {
+  // The sample driver's folder of its users' settings.
+  static const char16_t kVendor[] = u"QUENTAR VELISSO";
+  std::u16string name = printer;
+  HANDLE handle = nullptr;
+  if (!OpenPrinterW(name.data(), &handle, nullptr)) return false;
+  DWORD need = 0;
+  GetPrinterW(handle, 2, nullptr, 0, &need);
+  std::vector<BYTE> info(need);
+  const bool got = need && GetPrinterW(handle, 2, info.data(), need, &need);
+  ClosePrinter(handle);
+  if (!got) return false;
+  const std::u16string driver = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDriverName;
+  HKEY key = nullptr;
+  const std::u16string path = std::u16string(u"Software\\") + kVendor + u"\\" + driver + u"\\" + printer;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  bool ok = true;
+  const DWORD count = 2;
+  for (DWORD i = 0; i < count; ++i) {
+    // A form file's header: its mark, version 2 and the resolution it was made at.
+    std::vector<uint8_t> data(224, 0);
+    std::memcpy(data.data(), "VFM1", 4);
+    data[4] = 2;
+    data[92] = 600 & 0xFF;
+    data[93] = 600 >> 8;
+    const std::u16string file = u"C:\\walk-form" + vx::FromUtf8(std::to_string(i + 1)) + u".vfm";
+    HANDLE f = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD wrote = 0;
+    ok = ok && f != INVALID_HANDLE_VALUE && WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &wrote, nullptr) &&
+         wrote == data.size();
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    const std::u16string value = u"Form" + vx::FromUtf8(std::to_string(i + 1));
+    ok = ok && RegSetValueExW(key, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
+                              static_cast<DWORD>((file.size() + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
+  }
+  // None of them in a shared folder.
+  const DWORD shared = 0;
+  ok = ok && RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) ==
+                 ERROR_SUCCESS;
+  ok = ok && RegSetValueExW(key, u"SharedFormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&shared),
+                            sizeof shared) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}
+
 Findings WalkPrinter(const std::u16string& printerName, const Options& options) {
   Findings out;
   std::u16string name = printerName;
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+  // As the printer folder opens it: with all rights when the user holds
+  // them (an administrator changes the printer's settings), else to use it.
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(name.data(), &printer, &all) && !OpenPrinterW(name.data(), &printer, nullptr)) {
     out.faults.push_back("no printer " + U8(printerName));
     return out;
   }

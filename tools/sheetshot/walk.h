@@ -43,6 +43,13 @@ struct Findings {
   bool opened = false;              // both sheets opened
 };
 
+// What a walk of a fresh printer of the sample driver needs to reach every
+// popup: two overlay forms of the current user (made at 600 dpi, as the
+// sample's jobs print) in the system root's C:\, registered for the printer
+// as Overlay Information registers imported forms.  False when they cannot
+// be stored.
+bool StoreSampleForms(const std::u16string& printer);
+
 // Walks both sheets of printer `printer` as the current user.
 Findings WalkPrinter(const std::u16string& printer, const Options& options = {});
 

@@ -176,10 +176,23 @@ int EasySetSummary_FitColumns(HWND list) {
 void EasySetSummary_FillSeparators(HWND list) {
   const int columns = EasySetSummary_GetColumnCount(list);
   const int items = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  WCHAR dashes[61];
-  std::fill_n(dashes, 60, u'-');
-  dashes[60] = 0;
+  // A separator row's dashes run across its column and no further: as many
+  // as the column holds beside the cell's margins.
+  SIZE dash{};
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  GetTextExtentPoint32W(dc, u"-", 1, &dash);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
   for (int c = 0; c < columns; ++c) {
+    WCHAR dashes[61];
+    int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0)) - 4;
+    HIMAGELIST icons = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    int iconWidth = 0, iconHeight = 0;
+    if (c == 0 && icons && ImageList_GetIconSize(icons, &iconWidth, &iconHeight)) width -= iconWidth + 2;
+    const int count = std::clamp(dash.cx > 0 ? width / dash.cx : 60, 0, 60);
+    std::fill_n(dashes, count, u'-');
+    dashes[count] = 0;
     bool text = false, separator = false;
     for (int i = 0; i < items && !(text && separator); ++i) {
       WCHAR cell[260] = {};

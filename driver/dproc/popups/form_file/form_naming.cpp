@@ -84,9 +84,10 @@ void AlignToTypeList(HWND hook) {
   const RECT tl = FileDlgHook_RectIn(typeLabel, hook), list = FileDlgHook_RectIn(typeList, hook);
   const RECT own = FileDlgHook_RectIn(label, hook), ownEdit = FileDlgHook_RectIn(edit, hook);
   const int width = list.right - list.left;
-  const int labelLeft = tl.left + shift, labelRight = list.left - 1 + width / 3 + shift;
-  MoveWindow(label, labelLeft, own.top, labelRight - labelLeft, own.bottom - own.top, FALSE);
+  // The label ends where the edit begins, so the two never cover each other.
   const int editLeft = list.left + width / 10 + 10 + shift, editRight = list.right + shift;
+  const int labelLeft = tl.left + shift, labelRight = std::min(list.left - 1 + width / 3 + shift, editLeft - 4);
+  MoveWindow(label, labelLeft, own.top, labelRight - labelLeft, own.bottom - own.top, FALSE);
   MoveWindow(edit, editLeft, ownEdit.top, editRight - editLeft, ownEdit.bottom - ownEdit.top, FALSE);
 }
 

@@ -10,6 +10,7 @@
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
+#include "dialog_helpers/owner_draw.h"
 #include "features/option_records.h"
 #include "locale_defaults/locale_defaults.h"
 #include "overlay/overlay_popups.h"
@@ -451,7 +452,7 @@ void DrawFormItem(const DRAWITEMSTRUCT *item, bool greyUnusable) {
   const bool selected = item->itemState & ODS_SELECTED;
   const bool disabled = item->itemState & ODS_DISABLED;
   if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-    FillRect(dc, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    FillRect(dc, &item->rcItem, GetSysColorBrush(Dlg_ItemBackgroundColour(item)));
     const auto *e = reinterpret_cast<const FormEntry *>(item->itemData);
     // Only host form rows carry a form entry.
     const bool valid = ovl::HostKind() && item->itemData && item->itemData != static_cast<ULONG_PTR>(LB_ERR);

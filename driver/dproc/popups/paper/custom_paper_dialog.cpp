@@ -6,8 +6,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "constraint/rules/cst_confirm.h"
 #include "context/model_context.h"
@@ -367,6 +369,27 @@ bool LeaveCurrent(HWND dialog) {
 }
 
 // ---- Handlers.
+// The list's size column: at 200 dialog units, or further left where the
+// widest size text would run past the list's right edge from there.
+void SetSizeColumn(HWND dialog) {
+  HWND list = GetDlgItem(dialog, kList);
+  RECT client{}, hundred{0, 0, 100, 0};
+  if (!list || !GetClientRect(list, &client) || !MapDialogRect(dialog, &hundred) || hundred.right <= 0) return;
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  LONG widest = 0;
+  for (const WCHAR *text : {u"(0000.0 x 0000.0mm)", u"(000.000 x 000.000inch)"}) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, static_cast<int>(std::char_traits<char16_t>::length(text)), &size);
+    widest = std::max(widest, size.cx);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  const LONG room = client.right - 2 - widest - 4;
+  const INT tabStop = std::clamp<INT>(static_cast<INT>(room * 100 / hundred.right), 0, 200);
+  SendMessageW(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
+}
+
 void OnInit(HWND dialog, LPARAM parameter) {
   auto *s = new State;
   s->sheet = reinterpret_cast<const PageContext *>(parameter);
@@ -375,8 +398,7 @@ void OnInit(HWND dialog, LPARAM parameter) {
   s->tip = Popup_ApplyTexts(dialog, kDialogId, CT_Dlg_CustomPaper, s->sheet);
   CustomPaper_Read(Printer(s->sheet), &s->working);
   s->opened = s->working;
-  const INT tabStop = 200;
-  SendDlgItemMessageW(dialog, kList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
+  SetSizeColumn(dialog);
   TBLimit_SetEditLimit(dialog, const_cast<PageContext *>(s->sheet), kName, kNameLimit);
   SendDlgItemMessageW(dialog, kWidthSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kWidth)), 0);
   SendDlgItemMessageW(dialog, kLengthSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kLength)), 0);

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "context/model_context.h"
@@ -562,7 +564,24 @@ void DrawPairItem(const DRAWITEMSTRUCT *item, int imageId, int maskId, int image
   }
   for (HBITMAP b : {image, mask, overImage, overMask})
     if (b) DeleteObject(b);
-  if (text) DrawItemText(item, r.left + 32 + unit, TextTop(item, text), text);
+  if (!text) return;
+  // A text longer than the row's room beside the picture goes onto two lines
+  // (the row is as tall as the picture), centred as one line is.
+  const int x = r.left + 32 + unit;
+  SIZE one{};
+  GetTextExtentPoint32W(item->hDC, text, Length(text), &one);
+  if (one.cx <= r.right - x) {
+    DrawItemText(item, x, TextTop(item, text), text);
+    return;
+  }
+  RECT box{x, r.top, r.right, r.bottom};
+  DrawTextW(item->hDC, text, Length(text), &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  const int height = box.bottom - box.top;
+  box = RECT{x, r.top + std::max(0, (static_cast<int>(r.bottom - r.top) - height) / 2), r.right, r.bottom};
+  SetTextColor(item->hDC, ItemTextColour(item));
+  const int mode = SetBkMode(item->hDC, TRANSPARENT);
+  DrawTextW(item->hDC, text, Length(text), &box, DT_WORDBREAK | DT_NOPREFIX);
+  SetBkMode(item->hDC, mode);
 }
 }  // namespace
 

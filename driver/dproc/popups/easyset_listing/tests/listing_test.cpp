@@ -187,15 +187,37 @@ TEST_F(Listing, TabsAndColumns) {
   EXPECT_EQ(std::u16string(header), u"Value");
 }
 
-// Separator lines get dashes only in columns that some line fills.
+// Separator lines get dashes only in columns that some line fills, as many
+// as the column shows: a row of dashes is never cut at the column's edge.
 TEST_F(Listing, SeparatorsFillOnlyUsedColumns) {
   const EasySetListing l = L();
   EasySetSummary_AddLine(l, "ES_Copies", 0, 0, 0, 0);
   EasySetSummary_SetValue(list_, 0, u"3");
   EasySetSummary_AddSeparator(list_, 1);
   EasySetSummary_FillSeparators(list_);
-  const std::string dashes(60, '-');
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"0|0|Copies|3|", "0|0|" + dashes + "|" + dashes + "|"}));
+  HDC dc = GetDC(list_);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list_, WM_GETFONT, 0, 0)));
+  SIZE dash{};
+  GetTextExtentPoint32W(dc, u"-", 1, &dash);
+  SelectObject(dc, old);
+  ReleaseDC(list_, dc);
+  ASSERT_GT(dash.cx, 0);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "0|0|Copies|3|");
+  std::vector<std::string> cells;
+  size_t at = 0;
+  for (size_t next; (next = rows[1].find('|', at)) != std::string::npos; at = next + 1)
+    cells.push_back(rows[1].substr(at, next - at));
+  cells.push_back(rows[1].substr(at));
+  ASSERT_EQ(cells.size(), 5u);
+  EXPECT_EQ(cells[4], "") << "the unused column stays empty";
+  for (int c = 0; c < 2; ++c) {
+    const std::string &cell = cells[2 + c];
+    const int width = static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, c, 0)) - 4;
+    EXPECT_EQ(cell, std::string(cell.size(), '-'));
+    EXPECT_EQ(static_cast<int>(cell.size()), std::min(60, width / static_cast<int>(dash.cx))) << "column " << c;
+  }
 }
 
 TEST_F(Listing, BasicRows) {
