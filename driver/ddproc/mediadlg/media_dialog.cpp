@@ -291,10 +291,6 @@ void ShowCombo(HWND dialog, const ComboSpec& c) {
   HWND combo = GetDlgItem(dialog, c.combo);
   const int32_t value = ReadField(*tray, c.field);
   const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  // A value the list does not offer shows as the list's unknown item (the
-  // first item when it has none); the record keeps its value until a choice.
-  const int32_t unknown = c.field == Field::Hole ? 255 : -1;
-  LRESULT shown = count > 0 ? 0 : -1;
   for (LRESULT i = 0; i < count; ++i) {
     const auto* e = reinterpret_cast<const MediaTypeListItem*>(SendMessageW(combo, CB_GETITEMDATA, i, 0));
     if (e == reinterpret_cast<const MediaTypeListItem*>(CB_ERR) || !e) continue;
@@ -303,9 +299,9 @@ void ShowCombo(HWND dialog, const ComboSpec& c) {
       SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
       return;
     }
-    if (entry == unknown) shown = i;
   }
-  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(shown), 0);
+  // A value the list does not offer selects no item.
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
 void ShowAll(const Layout& layout, HWND dialog) {
