@@ -33,6 +33,11 @@ struct Instance {
   std::vector<EnableRecord> enable;
   bool enableLoaded = false;
   std::vector<XLFontEntry> entries;
+  // The lists built so far, by resource type, and the enable file they were
+  // built from (its size and time): a later initialisation takes a list as
+  // it is while that file stays the same.
+  std::map<int, std::vector<XLFontEntry>> built;
+  WIN32_FILE_ATTRIBUTE_DATA builtFrom{};
 };
 
 HMODULE g_module = nullptr;
@@ -76,10 +81,8 @@ void BindInstance() {
   CurrentSlot().Set(&inst);
 }
 
-// The enable records of the model, when it has any.
-bool LoadEnableList(Instance& inst) {
-  if (inst.enableLoaded) return true;
-  WCHAR path[MAX_PATH] = {};
+// The enable file beside this module.
+bool EnableFilePath(WCHAR (&path)[MAX_PATH]) {
   const DWORD n = GetModuleFileNameW(g_module, path, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return false;
   DWORD cut = n;
@@ -87,6 +90,14 @@ bool LoadEnableList(Instance& inst) {
   static const char16_t kFile[] = u"VORDEX_D.QMD";
   if (cut + sizeof kFile / 2 > MAX_PATH) return false;
   std::memcpy(path + cut, kFile, sizeof kFile);
+  return true;
+}
+
+// The enable records of the model, when it has any.
+bool LoadEnableList(Instance& inst) {
+  if (inst.enableLoaded) return true;
+  WCHAR path[MAX_PATH] = {};
+  if (!EnableFilePath(path)) return false;
   // The model block of the instance this thread is bound to: asking the
   // siblings again could name another model, or none, and an unknown or
   // empty key serves the leading block of a container.
@@ -188,18 +199,38 @@ bool EntryOf(const Instance& inst, int type, int ordinal, const Blob& b, XLFontE
   return true;
 }
 
+bool SameFile(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b) {
+  return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
+         a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime &&
+         a.ftLastWriteTime.dwHighDateTime == b.ftLastWriteTime.dwHighDateTime;
+}
+
 BOOL BuildList(Instance& inst, int kind) {
-  if (!LoadEnableList(inst)) return FALSE;
   const int type = kind == 0 ? 259 : 258;
-  int fonts = 0;
-  while (Resource(type, fonts + 1).data) ++fonts;
+  WCHAR path[MAX_PATH] = {};
+  WIN32_FILE_ATTRIBUTE_DATA file{};
+  const bool known = EnableFilePath(path) && GetFileAttributesExW(path, GetFileExInfoStandard, &file);
+  if (!known || !SameFile(file, inst.builtFrom)) inst.built.clear();
+  if (auto it = inst.built.find(type); it != inst.built.end()) {
+    inst.entries = it->second;
+    return TRUE;
+  }
+  if (!LoadEnableList(inst)) return FALSE;
   std::vector<XLFontEntry> entries;
-  entries.reserve(static_cast<size_t>((fonts + 3) / 4));
   for (int t = 1;; ++t) {
     const Blob b = Resource(type, 4 * (t - 1) + 1);
     if (!b.data) break;
     XLFontEntry e;
     if (EntryOf(inst, type, t, b, e)) entries.push_back(e);
+  }
+  if (known) {
+    inst.built[type] = entries;
+    inst.builtFrom = file;
+    // The module stays loaded for the process so that the lists outlive
+    // the callers' loads of it.
+    HMODULE self = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                       reinterpret_cast<LPCWSTR>(&BuildList), &self);
   }
   inst.entries = std::move(entries);
   return TRUE;

@@ -175,13 +175,17 @@ TEST_F(Enable, DeviceFontsOfTheFontModule) {
   };
   WithPdev(nullptr, [&](const PDEV& p, const GDIINFO&) {
     auto dh = reinterpret_cast<DHPDEV>(const_cast<PDEV*>(&p));
-    ASSERT_NE(p.deviceFonts, nullptr);
-    const auto* table = static_cast<const vx::render::DeviceFontRecord*>(p.deviceFonts);
+    // The table is loaded when a device font is first asked for.
+    EXPECT_EQ(p.deviceFonts, nullptr);
+    const vx::render::DeviceFontRecord* table = nullptr;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.face);
       ULONG_PTR id = 5;
       const IFIMETRICS* ifi = queryFont_(dh, 0, c.face, &id);
       ASSERT_NE(ifi, nullptr);
+      ASSERT_NE(p.deviceFonts, nullptr);
+      if (!table) table = static_cast<const vx::render::DeviceFontRecord*>(p.deviceFonts);
+      EXPECT_EQ(p.deviceFonts, table) << "loaded once";
       EXPECT_EQ(id, 0u);
       const auto* family = reinterpret_cast<const char16_t*>(reinterpret_cast<const uint8_t*>(ifi) + ifi->dpwszFamilyName);
       EXPECT_EQ(std::u16string(family), c.family);

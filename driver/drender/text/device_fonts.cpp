@@ -172,14 +172,24 @@ uint16_t Txt_DeviceFontSymbolSet(uint32_t i) {
 void Pdev_LoadDeviceFonts(PDEV* pdev) {
   std::memset(pdev->deviceFontScratch, 0, sizeof pdev->deviceFontScratch);
   pdev->deviceFonts = nullptr;
+}
+
+namespace {
+
+// The table, loaded at the first use of a device font.
+bool HaveDeviceFonts(PDEV* pdev) {
+  if (pdev->deviceFonts) return true;
   auto* table = static_cast<DeviceFontRecord*>(EngAllocMem(FL_ZERO_MEMORY, kMaxDeviceFonts * sizeof(DeviceFontRecord), 0));
-  if (!table) return;
+  if (!table) return false;
   pdev->deviceFonts = table;
   const uint32_t n = Txt_DeviceFontCount(pdev);
   SharedGlyphSets sets;
   for (uint32_t i = 0; i < n; ++i)
     if (!LoadDeviceFont(pdev, i, table[i], sets)) FreeRecord(table[i]);
+  return true;
 }
+
+}  // namespace
 
 void Pdev_FreeDeviceFonts(PDEV* pdev) {
   auto* table = static_cast<DeviceFontRecord*>(pdev->deviceFonts);
@@ -194,7 +204,7 @@ void Pdev_FreeDeviceFonts(PDEV* pdev) {
 }
 
 DeviceFontRecord* Txt_DeviceFont(PDEV* pdev, uint32_t index) {
-  if (!pdev->deviceFonts || index >= Txt_DeviceFontCount(pdev)) return nullptr;
+  if (index >= Txt_DeviceFontCount(pdev) || !HaveDeviceFonts(pdev)) return nullptr;
   auto* rec = static_cast<DeviceFontRecord*>(pdev->deviceFonts) + index;
   return rec->metrics ? rec : nullptr;
 }
@@ -260,7 +270,7 @@ FIX PixelRound(LONG v) { return (v + 8) & ~15; }
 }  // namespace
 
 LONG Txt_QueryFontData(PDEV* pdev, FONTOBJ* fo, ULONG iMode, HGLYPH hg, GLYPHDATA* gd, FD_DEVICEMETRICS* dm) {
-  if (!fo || fo->iFace < 1 || fo->iFace > Txt_DeviceFontCount(pdev) || !pdev->deviceFonts) return -1;
+  if (!fo || fo->iFace < 1 || fo->iFace > Txt_DeviceFontCount(pdev) || !HaveDeviceFonts(pdev)) return -1;
   XFORMOBJ* xo = FONTOBJ_pxoGetXform(fo);
   IFIMETRICS* ifi = FONTOBJ_pifi(fo);
   if (!xo || !ifi) return -1;

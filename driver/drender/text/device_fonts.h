@@ -32,9 +32,10 @@ static_assert(offsetof(DeviceFontRecord, symbolSet) == 70);
 static_assert(offsetof(DeviceFontRecord, boldSim) == 72);
 constexpr uint32_t kMaxDeviceFonts = 128;
 
-// Loads the table of the printer's fonts from the font module's resources
-// (a font whose resource is missing or malformed is left out); with no
-// memory for the table nothing is loaded.
+// Makes the table of the printer's fonts empty; the table is loaded from the
+// font module's resources when a device font is first asked for (a font
+// whose resource is missing or malformed is left out; with no memory for the
+// table nothing is loaded).
 void Pdev_LoadDeviceFonts(PDEV* pdev);
 // Frees every font record and the table.
 void Pdev_FreeDeviceFonts(PDEV* pdev);
