@@ -26,11 +26,7 @@ struct KnownFault {
   const char* where;  // part of the window's name
   const char* what;   // part of the finding
 };
-// The sample models' basis weights (Normal 0, Heavy 1) do not offer the
-// built-in tray weight 257 that a weight default of 0 leaves in the trays, so
-// Paper Source Settings selects no weight, as it must for a value its list
-// lacks; the sample model's weight values are to be brought in line.
-constexpr std::array<KnownFault, 1> kKnownFaults{{{"Paper Source Settings", "shows none of its"}}};
+constexpr std::array<KnownFault, 0> kKnownFaults{};
 
 bool IsKnown(const std::string& finding) {
   for (const KnownFault& k : kKnownFaults)

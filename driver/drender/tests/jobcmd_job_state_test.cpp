@@ -409,7 +409,7 @@ TEST_F(JobState, TrayCoverAndFinishingValues) {
   for (PaperTypeInfo& p : o.PTInfoEach) p.nValue = 0;
   o.PTInfoEach[1].nValue = 258;
   o.PTInfoEach[1].nPaperType2 = 258;
-  o.PTInfoEach[1].nPaperWeight = 1;
+  o.PTInfoEach[1].nPaperWeight = 258;
   o.PTInfoEach[1].nPaperPrePunched = 1;
   o.PTInfoEach[1].nPaperColor = 99;  // a colour the model does not list
   o.bPaperArrangement = 1;

@@ -140,7 +140,7 @@ class MediaListHost : public ::testing::Test {
       t.nMediaSize = 9;
       t.nMediaOrient = 1;
       t.nMediaType = 257;
-      t.nMediaWeight = 0;
+      t.nMediaWeight = 257;
       t.nMediaColor = 1;
       t.byMediaHole = 1;
     }

@@ -247,7 +247,7 @@ TEST_F(PaperSettingDialogs, DevStatusCopyTakesOnlyReportedFields) {
   }
   area.trays[0].nMediaType = 260;
   area.trays[0].nMediaOrient = 2;
-  settings().PTInfoEach[0].nPaperWeight = 1;
+  settings().PTInfoEach[0].nPaperWeight = 258;
   settings().PTInfoEach[0].nPaperPrePunched = 1;
   const PaperTypeInfo second = settings().PTInfoEach[1];
   settings().nDefaultSource = static_cast<SHORT>(trayValue(0));
@@ -262,7 +262,7 @@ TEST_F(PaperSettingDialogs, DevStatusCopyTakesOnlyReportedFields) {
                      Press(IDOK)});
   EXPECT_EQ(r, 1);
   EXPECT_EQ(+settings().PTInfoEach[0].nPaperType2, 260);
-  EXPECT_EQ(settings().PTInfoEach[0].nPaperWeight, 1);
+  EXPECT_EQ(settings().PTInfoEach[0].nPaperWeight, 258);
   EXPECT_EQ(settings().PTInfoEach[0].nPaperPrePunched, 1);
   EXPECT_EQ(std::memcmp(&second, &settings().PTInfoEach[1], sizeof second), 0);
 }
