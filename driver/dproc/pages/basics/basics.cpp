@@ -60,9 +60,6 @@ enum : int {
   kZoomManual = 1228,
   kPercent = 1067,
   kTray = 1006,
-  kMediaType = 1003,
-  kTrayPaperIcon = 1108,
-  kAutoPaperSetting = 1898,
   kPaperSetting = 1287,
   kCopies = 1011,
   kCopiesSpin = 1012,
@@ -80,14 +77,6 @@ enum : int {
   kCarbonCopy = 3325,  // the Cover Page's check box, when My Tab hosts it beside the tray
 };
 
-constexpr SHORT kAutoTrayBuiltin = 7;
-
-// Disabled, in this order, when the sheet may not change settings.
-constexpr int kReadOnlyIds[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1001, 1000, 1036, 1040,
-                                1063, 1020, 1023, 1005, 1003, 1008, 1006, 1064, 1011, 1012, 1126,
-                                1014, 1018, 1178, 1227, 1228, 1033, 1206, 1067, 1136, 1138, 1032, 0};
-static_assert(std::size(kReadOnlyIds) == 34, "33 read-only controls and the end mark");
-
 // The check boxes of the page: their setting and the picture that shows it.
 struct CheckSetting {
   int id;
@@ -102,38 +91,6 @@ constexpr CheckSetting kCheckSettings[] = {{1014, &OEMDEV::bCollate, 1203},
 // Hint icon places painted from the hint records.
 constexpr int kHintPlaces[] = {1110, 1111, 1115, 1140, 1195, 1196, 2242, 2260, 2504};
 
-// Inside My Tab the report goes to the sheet for the My Tab page.
-void NotifyChangedDefault(HWND page) { Page_NotifyChanged(page); }
-void (*g_notifyChanged)(HWND) = NotifyChangedDefault;
-
-CmnDevCap *Cap() {
-  ModelContext *ctx = Ctx_Current();
-  return ctx ? ctx->devCap : nullptr;
-}
-
-PageServiceArea *Area(const PageContext *context) {
-  PageWorkArea *work = Sheet_GetWorkArea(context);
-  return work ? &work->services : nullptr;
-}
-
-void Changed(HWND page, OEMDEV *oem) {
-  g_notifyChanged(page);
-  EasySet_MarkModified(page, oem);
-}
-
-// The page's tooltip window for the constraint engine; its tools are set up
-// once, when the page opens.
-HWND Tooltip(HWND page) { return Page_ConstraintToolWnd(page); }
-
-unsigned Constraints(HWND page, WORD control) {
-  return Page_DoConstraints(0, page, Tooltip(page), control, -1, nullptr);
-}
-bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }
-
-// The page's model is selected when its message arrives, so the hint panel
-// is filled without selecting it again by the printer.
-void Hints(HWND page, const PageContext *context) { Hint_ShowPageHint(page, context, kPageId, 1); }
-
 // Walks an option list of the model by its records' own size.
 template <typename Entry, typename Fn>
 void ForEach(Entry *list, Fn fn) {
@@ -143,12 +100,6 @@ void ForEach(Entry *list, Fn fn) {
     fn(e);
     p += e->h.dwSize >= sizeof *e ? e->h.dwSize : sizeof *e;
   }
-}
-
-SHORT AutoTray() {
-  CmnDevCap *cap = Cap();
-  if (cap && cap->pInTray && cap->pInTray->h.szKeyword[0]) return static_cast<SHORT>(cap->pInTray->h.nValue);
-  return kAutoTrayBuiltin;
 }
 
 bool PerTrayMode() {
@@ -163,59 +114,6 @@ PaperTypeInfo *TraySlot(OEMDEV *oem, SHORT tray) {
   for (PaperTypeInfo &slot : oem->PTInfoEach)
     if (slot.nValue == tray) return &slot;
   return nullptr;
-}
-
-// Selects the combo item whose option value is `value` (none when absent).
-void SelectByValue(HWND page, int id, LONG value) {
-  const int n = static_cast<int>(Dlg_GetComboCount(page, id));
-  int found = -1;
-  for (int i = 0; i < n && found < 0; ++i) {
-    const auto *e = reinterpret_cast<const DevCapHeader *>(Dlg_GetComboItemData(page, id, i));
-    if (e && e != reinterpret_cast<const DevCapHeader *>(CB_ERR) && e->nValue == value) found = i;
-  }
-  Dlg_SetComboCurSel(page, id, found);
-}
-
-// The option value of the selected item; false when nothing is selected.
-bool SelectedValue(HWND page, int id, LONG *value) {
-  const int sel = static_cast<int>(Dlg_GetComboCurSel(page, id));
-  if (sel < 0) return false;
-  const auto *e = reinterpret_cast<const DevCapHeader *>(Dlg_GetComboItemData(page, id, sel));
-  if (!e || e == reinterpret_cast<const DevCapHeader *>(CB_ERR)) return false;
-  *value = e->nValue;
-  return true;
-}
-
-const DevCapHeader *ItemOption(HWND page, int id, int index) {
-  if (index < 0) return nullptr;
-  const auto *e = reinterpret_cast<const DevCapHeader *>(Dlg_GetComboItemData(page, id, index));
-  return e == reinterpret_cast<const DevCapHeader *>(CB_ERR) ? nullptr : e;
-}
-
-void ShowFitZoom(HWND page, const PageContext *context, bool onlyWhenDiffers) {
-  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
-  if (!oem || !oem->bScaleAuto) return;
-  const int fit = Paper_GetFitZoomCtx(nullptr, oem);
-  if (fit <= 0) return;
-  if (onlyWhenDiffers && static_cast<int>(GetDlgItemInt(page, kZoom, nullptr, FALSE)) == fit) return;
-  SetDlgItemInt(page, kZoom, static_cast<UINT>(fit), FALSE);
-}
-
-bool SecondEnter(PageServiceArea *area, LONG PageServiceArea::*toggle) {
-  if (!area || !Cmn_IsEnterKeyDown()) return false;
-  // The service area is packed: the toggle is read and written by copy.
-  LONG value;
-  std::memcpy(&value, &(area->*toggle), sizeof value);
-  value = value ? 0 : 1;
-  std::memcpy(&(area->*toggle), &value, sizeof value);
-  return value == 0;
-}
-
-int WithStatus(const PageContext *context, int (*open)(HWND, LPARAM), HWND page, LPARAM parameter) {
-  Sheet_SetStatusValue(context, 1);
-  const int answer = open(page, parameter);
-  Sheet_SetStatusValue(context, 0);
-  return answer;
 }
 
 int EditValue(HWND page, int id, bool *ok) {
@@ -475,6 +373,8 @@ void ShowByAvailability(HWND page, const PageContext *context, std::initializer_
 
 void OnInitDialog(HWND page, LPARAM lParam) {
   SetWindowLongPtrW(page, DWLP_USER, lParam);
+  // A refused paper size shows the whole page again.
+  SetSizeReactivation(Basics_OnSetActive);
   const auto *context = reinterpret_cast<const PageContext *>(lParam);
   ModelContext *ctx = Ctx_Current();
   if (ctx) {
@@ -1015,25 +915,6 @@ INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
 }  // namespace basics
 
 using namespace basics;
-
-void Basics_SetNotifyChangedHook(void (*hook)(HWND page)) { g_notifyChanged = hook ? hook : NotifyChangedDefault; }
-
-void Basics_UpdateControlStates(HWND page, const PageContext *context) {
-  const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
-  if (!oem) return;
-  Dlg_EnableItem(page, kZoom, !oem->bScaleAuto);
-  Dlg_EnableItem(page, kZoomSpin, !oem->bScaleAuto);
-  CmnDevCap *cap = Cap();
-  if (cap && cap->bCapPaperSourceTraySetting) {
-    const bool autoTray = oem->nDefaultSource == AutoTray();
-    Dlg_ShowItem(page, kTrayPaperIcon, !autoTray);
-    Dlg_EnableItem(page, cap->bCapMediaTypeDetail ? kAutoPaperSetting : kMediaType, autoTray);
-  }
-  Page_UpdatePrinterInfoButton(page, context);
-  UpdateOutputMethodStates(page, context);
-  if (!Sheet_CanChange(context))
-    for (const int *id = kReadOnlyIds; *id > 0; ++id) Dlg_EnableItem(page, *id, 0);
-}
 
 int Basics_OnSetActive(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);

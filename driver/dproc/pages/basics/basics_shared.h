@@ -21,9 +21,20 @@ enum : int {
   kOutputMethodHint = 1140,
   kUserSetting = 1285,
   kAuthentication = 2170,
+  kMediaType = 1003,
+  kTrayPaperIcon = 1108,
+  kAutoPaperSetting = 1898,
 };
 
+constexpr SHORT kAutoTrayBuiltin = 7;
+// Disabled, in this order, when the sheet may not change settings; ended by 0.
+extern const int kReadOnlyIds[34];
+
 CmnDevCap *Cap();
+// The automatic tray's value.
+SHORT AutoTray();
+// Whether a device option has the given value.
+bool Selected(const DevOption *device, const char *feature, const char *option);
 PageServiceArea *Area(const PageContext *context);
 // Reports a change to the sheet and to EasySet.
 void Changed(HWND page, OEMDEV *oem);
@@ -46,6 +57,9 @@ bool SecondEnter(PageServiceArea *area, LONG PageServiceArea::*toggle);
 int WithStatus(const PageContext *context, int (*open)(HWND, LPARAM), HWND page, LPARAM parameter);
 
 // Paper sizes.
+// What a refused size change runs to show the whole page again, given by
+// the page when it is set up.
+void SetSizeReactivation(int (*reactivate)(HWND page, const PageContext *context));
 void FillSizes(HWND page, const PageContext *context);
 void ShowSizes(HWND page, const PageContext *context);
 int ApplyOriginalSize(HWND page, const PageContext *context);

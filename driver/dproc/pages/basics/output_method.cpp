@@ -4,7 +4,8 @@
 // sheet's list of the device's user boxes.
 #include <cstring>
 
-#include "basics/basics.h"
+#include "basics/basics_states.h"
+#include "basics/output_method.h"
 #include "basics/basics_shared.h"
 #include "cipher/cipher.h"
 #include "cipher/cipher_keys.h"
@@ -76,17 +77,6 @@ bool IdentityMissing(const PageContext *context, const OEMDEV *oem) {
     return cap && cap->nCapBoxSave && !oem->szBoxNumber[0];
   }
   return false;
-}
-
-bool ItemDisabledByEngine(int control) {
-  ModelContext *ctx = Ctx_Current();
-  const ConstraintItem *items = ctx ? ctx->constraintItemTable : nullptr;
-  const int at = Cst_FindItemByControlId(items, static_cast<uint16_t>(control));
-  return at >= 0 && items[at].bDisabled;
-}
-
-bool Selected(const DevOption *device, const char *feature, const char *option) {
-  return IsDeviceOptionValue(device, feature, option) != 0;
 }
 
 // The sign-in goes to an external server: the device signs users in at an
@@ -207,29 +197,6 @@ void DrawOutputMethodItem(HWND page, const DRAWITEMSTRUCT *item) {
   if (index < 0 || (item->itemAction & ODA_FOCUS) ||
       ((item->itemState & ODS_FOCUS) && GetFocus() == item->hwndItem))
     Dlg_DrawFocusRect(item, 0);
-}
-
-void UpdateOutputMethodStates(HWND page, const PageContext *context) {
-  const CmnDevCap *cap = Cap();
-  const DevOption *device = Sheet_GetDeviceOptions(context);
-  PageWorkArea *work = Sheet_GetWorkArea(context);
-  bool authOff = false;
-  if (Sheet_IsUICoreSheet(context) && !Cmn_IsVistaOrLater() && Cmn_IsPrinterKeyMissing(Sheet_GetPrinterHandle(context)) &&
-      cap && cap->bCapEMFSpool && device && device->EMFSpool) {
-    static const char *const kSigningIn[] = {"DevUserAuthentic_Engin", "DevUserAuthentic_GeneralSV",
-                                             "DevUserAuthentic_EngineandGSV", "DevUserAuthentic_InterSV",
-                                             "DevUserAuthentic_EngineandISV"};
-    for (const char *option : kSigningIn) authOff = authOff || Selected(device, "DevUserAuthentication", option);
-    authOff = authOff || Selected(device, "DevAccountTrack", "DevAccountTrack_Ena");
-  }
-  Dlg_EnableItem(page, kAuthentication, !authOff && !ItemDisabledByEngine(kAuthentication));
-  if (cap && cap->bCapJobRetention == 1) {
-    ModelContext *ctx = Ctx_Current();
-    const auto *table = ctx ? static_cast<const DeviceOptionEntry *>(ctx->deviceOptionTable) : nullptr;
-    const bool fixed = IsUITypeEnabled("_PRP_CONFIG_TYPE2") &&
-                       Opt_IsFixSecurePrintOutput(cap, device, table, work ? &work->fixSetting : nullptr) == 1;
-    Dlg_EnableItem(page, kOutputMethod, !ItemDisabledByEngine(kOutputMethod) && !fixed);
-  }
 }
 
 void MakeUserBoxes(const PageContext *context) { UserBoxes_Make(Area(context)); }

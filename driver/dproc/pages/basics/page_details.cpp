@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "basics/basics.h"
+#include "basics/basics_states.h"
+#include "basics/page_details.h"
 #include "basics/basics_shared.h"
 #include "constraint/rules/cst_confirm.h"
 #include "context/model_context.h"

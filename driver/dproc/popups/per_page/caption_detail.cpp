@@ -21,7 +21,7 @@
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
 #include "text_blocks/text_block.h"
-#include "per_page/per_page_setting.h"
+#include "per_page/per_page_rows.h"
 #include "per_page/per_page_state.h"
 #include "per_page/sub_dialogs.h"
 #include "per_page/tab_preview.h"

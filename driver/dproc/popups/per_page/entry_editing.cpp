@@ -22,7 +22,7 @@
 #include "page_header/page_header.h"
 #include "page_ranges/page_ranges.h"
 #include "per_page/per_page_lists.h"
-#include "per_page/per_page_setting.h"
+#include "per_page/per_page_rows.h"
 #include "per_page/per_page_state.h"
 #include "strformat.h"
 
@@ -33,13 +33,6 @@ constexpr UINT kExclaim = MB_ICONEXCLAMATION | MB_OK;
 constexpr int kCaptionMessage = 1;
 
 bool Refused(unsigned answer) { return answer == kCstDeclined || answer == kCstRefused; }
-
-std::u16string Text(HWND dialog, int id, int capacity) {
-  std::u16string text(size_t(capacity) + 1, u'\0');
-  const int n = GetDlgItemTextW(dialog, id, text.data(), capacity + 1);
-  text.resize(size_t(std::max(n, 0)));
-  return text;
-}
 
 void SetText(HWND dialog, State &s, int id, const char16_t *text) {
   const bool was = s.suppress;
@@ -455,67 +448,6 @@ void OnMove(HWND dialog, State &s, int step) {
 
 }  // namespace
 
-// ---- The option lists.
-const OptionRecord *NextOption(const OptionRecord *o) {
-  return reinterpret_cast<const OptionRecord *>(reinterpret_cast<const uint8_t *>(o) + o->size);
-}
-
-const char16_t *OptionText(const OptionRecord *o) {
-  // Lists without display texts answer the empty text.
-  return o && Option_TextUnits(o->size) ? Option_Text(const_cast<OptionRecord *>(o)) : u"";
-}
-
-const OptionRecord *KindOptions(int kind) {
-  ModelContext *ctx = Ctx_Current();
-  if (!ctx) return nullptr;
-  const char *feature = kind == kPpsKindStapleEnd   ? "PerPageListStapleEnd"
-                        : kind == kPpsKindHolePunch ? "PerPageListHolePunch"
-                        : kind == kPpsKindTabPaper  ? "PerPageListTabPaper"
-                                                    : nullptr;
-  if (feature) {
-    FeatureTableEntry *f = Feature_Find(ctx->featureTable, feature);
-    return f ? f->list : nullptr;
-  }
-  const CmnDevCap *cap = ctx->devCap;
-  if (!cap) return nullptr;
-  switch (kind) {
-    case kPpsKindPrintType: return reinterpret_cast<const OptionRecord *>(cap->pPerPageListPrintType);
-    case kPpsKindPaperSource: return reinterpret_cast<const OptionRecord *>(cap->pPerPageListPaperSrc);
-    case kPpsKindStaple: return reinterpret_cast<const OptionRecord *>(cap->pPerPageListStaple);
-    default: return nullptr;
-  }
-}
-
-int32_t KindValue(const PerPageEntry &e, int kind) {
-  switch (kind) {
-    case kPpsKindPrintType: return int32_t(e.nPrintType);
-    case kPpsKindPaperSource: return int32_t(e.nPaperSource);
-    case kPpsKindStaple: return e.nStaple;
-    case kPpsKindStapleEnd: return int32_t(e.fgStapleEnd);
-    case kPpsKindHolePunch: return e.nHolePunch;
-    case kPpsKindTabPaper: return int32_t(e.fgUseTabPaper);
-    default: return 0;
-  }
-}
-
-void SetKindValue(PerPageEntry &e, int kind, int32_t value) {
-  switch (kind) {
-    case kPpsKindPrintType: e.nPrintType = DWORD(value); break;
-    case kPpsKindPaperSource: e.nPaperSource = DWORD(value); break;
-    case kPpsKindStaple: e.nStaple = SHORT(value); break;
-    case kPpsKindStapleEnd: e.fgStapleEnd = DWORD(value); break;
-    case kPpsKindHolePunch: e.nHolePunch = SHORT(value); break;
-    case kPpsKindTabPaper: e.fgUseTabPaper = DWORD(value); break;
-    default: break;
-  }
-}
-
-const OptionRecord *FindOption(int kind, int32_t value) {
-  for (const OptionRecord *o = KindOptions(kind); o && o->keyword[0] && o->size; o = NextOption(o))
-    if (o->value == value) return o;
-  return nullptr;
-}
-
 // ---- The editors.
 void FillKinds(HWND dialog, State &s, bool keepSelection) {
   HWND box = GetDlgItem(dialog, kKindList);
@@ -586,28 +518,6 @@ void ShowInsertCount(HWND dialog, State &s) {
   vx::FormatChecked(text, 16, u"%d", {value});
   SetText(dialog, s, kInsertEdit, text);
   SendDlgItemMessageW(dialog, kInsertSpin, UDM_SETPOS32, 0, value);
-}
-
-void SetMarks(HWND dialog, State &s) {
-  ModelContext *ctx = Ctx_Current();
-  const OEMDEV *oem = layoutdlg::Settings(dialog);
-  // Staple positions the binding edge does not allow.
-  if (ctx && ctx->devCap && ctx->devCap->bCapPPS_Staple && oem) {
-    const int code = Cst_BindingCode(oem);
-    if (code >= 15 && code <= 17)
-      for (auto *o = const_cast<OptionRecord *>(KindOptions(kPpsKindStaple)); o && o->keyword[0] && o->size;
-           o = const_cast<OptionRecord *>(NextOption(o))) {
-        uint8_t staple = 0;
-        if (PerPage_MapStapleCode(uint16_t(o->value), &staple))
-          o->mark |= uint32_t(Staple_GetBindingWarning(ctx->devCap, staple, uint8_t(code)) > 0);
-      }
-  }
-  // A blank sheet before the first page only goes before page 1.
-  const bool one = Text(dialog, kPageEdit, int(kPageNumberChars)) == u"1";
-  for (auto *o = const_cast<OptionRecord *>(KindOptions(kPpsKindPrintType)); o && o->keyword[0] && o->size;
-       o = const_cast<OptionRecord *>(NextOption(o)))
-    if (Keyword_EqualsNoCase(o->keyword, "PPSInsertBlankFront") && !one) o->mark |= 1;
-  (void)s;
 }
 
 bool CheckPageNumbers(HWND dialog, State &s, bool full) {

@@ -12,7 +12,7 @@
 #include "layout/layout_dialog.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
-#include "per_page/per_page_setting.h"
+#include "per_page/per_page_rows.h"
 #include "per_page/per_page_state.h"
 #include "per_page/sub_dialogs.h"
 #include "popup_launcher/popup_launcher.h"

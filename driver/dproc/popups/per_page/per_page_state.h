@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "context/model_context.h"
@@ -86,6 +87,32 @@ unsigned RunConstraints(HWND dialog, State &s, int control);
 void SetMarks(HWND dialog, State &s);
 int InsertMin();
 int InsertMax();
+
+// ---- The list view's rows.
+// The list view's columns: built-in title, kind, and what a model must offer.
+struct Column {
+  const char16_t *title;
+  int kind;
+};
+inline constexpr Column kColumns[] = {{u"PageNumber", -1},     {u"PrintType", kPpsKindPrintType},
+                                      {u"TabPaper", kPpsKindTabPaper}, {u"MeidaSource", kPpsKindPaperSource},
+                                      {u"Staple", kPpsKindStaple},     {u"HolePunch", kPpsKindHolePunch},
+                                      {u"FinishingStaple", kPpsKindStapleEnd}, {u"Caption", kPpsKindCaptionText},
+                                      {u"CaptionPosition", kPpsKindCaption}};
+// The window property that holds the dialog's state.
+extern const WCHAR kStateProp[];
+const CmnDevCap *Cap();
+// Whether the model offers a kind (-1: the page number).
+bool Offered(int kind);
+// The columns shown, in order.
+int ShownColumns(int *kinds);
+const OEMDEV *Job(State &s);
+// The cell texts of an entry row and of the start and end rows.
+void CellText(State &s, int row, int kind, WCHAR *out, size_t capacity);
+void JobCellText(State &s, bool start, int kind, WCHAR *out, size_t capacity);
+void SetRowTexts(HWND list, State &s, int row);
+// The text of a dialog item, at most `capacity` characters.
+std::u16string Text(HWND dialog, int id, int capacity);
 
 // ---- The entry editor.
 bool OnEditorCommand(HWND dialog, State &s, int id, int code);
