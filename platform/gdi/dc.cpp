@@ -191,16 +191,6 @@ HDC CreateDeviceDC(HBITMAP surface, std::function<int(int)> caps, std::shared_pt
   return NewDc(dc);
 }
 
-DeviceDcFactory& Factory() {
-  static auto* f = new DeviceDcFactory;
-  return *f;
-}
-
-void SetDeviceDcFactory(DeviceDcFactory factory) {
-  GDI_LOCK;
-  Factory() = std::move(factory);
-}
-
 HDC CreateScreenDC() {
   GDI_LOCK;
   auto dc = std::make_shared<Dc>();
@@ -221,26 +211,6 @@ HBITMAP CreateSurface(int width, int height) {
 }  // namespace vx::gdi
 
 using namespace vx::gdi;
-
-HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode) {
-  auto isDisplay = [](LPCWSTR s) {
-    if (!s) return false;
-    std::u16string_view v = vx::WView(s);
-    return vx::EqualsNoCaseAscii(v, u"DISPLAY") || vx::EqualsNoCaseAscii(v, u"\\\\.\\DISPLAY1");
-  };
-  if (isDisplay(driver) || (!driver && isDisplay(device))) return CreateScreenDC();
-  DeviceDcFactory factory;
-  {
-    GDI_LOCK;
-    factory = Factory();
-  }
-  if (factory) return factory(driver, device, port, devmode);
-  return CreatePrinterDC(device, devmode);
-}
-
-HDC WINAPI CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode) {
-  return CreateDCW(driver, device, port, devmode);
-}
 
 bool vx::gdi::FollowCompatibleDcs(HDC h, bool on) {
   GDI_LOCK;
@@ -274,26 +244,6 @@ HDC WINAPI CreateCompatibleDC(HDC h) {
   dc->st.bitmap = StockBitmap();
   dc->st.hBitmap = StockBitmapHandle();
   return out;
-}
-
-BOOL WINAPI DeleteDC(HDC h) {
-  std::shared_ptr<Dc> dc;
-  {
-    GDI_LOCK;
-    dc = FindDc(h);
-  }
-  if (!dc) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  PrinterDcDeleting(*dc, h);
-  GDI_LOCK;
-  if (!FindDc(h)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  RemoveObject(h);
-  return TRUE;
 }
 
 HGDIOBJ WINAPI SelectObject(HDC h, HGDIOBJ obj) {

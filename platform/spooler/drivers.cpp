@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "printers.h"
+#include "printer_rows.h"
 #include "spooler_internal.h"
 
 namespace vx::spl {

@@ -10,7 +10,7 @@
 #include "libloaderapi.h"
 #include "winddiui.h"
 #include "winuser.h"
-#include "printers.h"
+#include "printer_rows.h"
 #include "spooler_internal.h"
 
 namespace vx::spl {

@@ -5,7 +5,7 @@
 // be reached here: jobs for them wait in the queue.
 #include <cctype>
 
-#include "printers.h"
+#include "printer_rows.h"
 #include "winreg.h"
 #include "spooler_internal.h"
 

@@ -206,6 +206,12 @@ std::string CurrentUser() { return CurrentUserName("User"); }
 std::u16string ComputerName() { return FromUtf8(SysSetting("computer.name", "VXHOST")); }
 std::u16string MachineUnc() { return u"\\\\" + ComputerName(); }
 
+bool IsLocalServer(std::u16string_view server) {
+  // server is "\\NAME" or "NAME"
+  while (!server.empty() && server.front() == u'\\') server.remove_prefix(1);
+  return server.empty() || EqualsNoCaseAscii(server, ComputerName()) || EqualsNoCaseAscii(server, u"localhost");
+}
+
 bool SpoolerStopped() {
   // A machine without the service (as most test roots are) always spools.
   return ServiceState(u"Spooler") == SERVICE_STOPPED;

@@ -5,7 +5,7 @@
 // machine never restarts under the driver, so they stay recorded.
 #include "errhandlingapi.h"
 #include "fileapi.h"
-#include "kernel_internal.h"
+#include "../kernel_internal.h"
 #include "vx/text.h"
 #include "winerror.h"
 #include "winreg.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "errhandlingapi.h"
-#include "kernel_internal.h"
+#include "../kernel_internal.h"
 #include "vx/text.h"
 #include "winerror.h"
 #include "winnls.h"

@@ -8,7 +8,7 @@
 
 #include "errhandlingapi.h"
 #include "fileapi.h"
-#include "kernel_internal.h"
+#include "../kernel_internal.h"
 #include "stringapiset.h"
 #include "vx/paths.h"
 #include "vx/text.h"

@@ -18,7 +18,7 @@
 
 #include "errhandlingapi.h"
 #include "fileapi.h"
-#include "kernel_internal.h"
+#include "../kernel_internal.h"
 #include "stringapiset.h"
 #include "sysinfoapi.h"
 #include "vx/paths.h"

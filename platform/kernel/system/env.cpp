@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "errhandlingapi.h"
-#include "kernel_internal.h"
+#include "../kernel_internal.h"
 #include "processenv.h"
 #include "vx/paths.h"
 #include "vx/text.h"

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-#include "kernel_internal.h"
+#include "../kernel_internal.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
 

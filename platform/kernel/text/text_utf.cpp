@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "kernel_internal.h"
+#include "../kernel_internal.h"
 #include "vx/text.h"
 
 namespace vx {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel_internal.h"
+#include "../kernel_internal.h"
 #include "stringapiset.h"
 #include "vx/text.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "errhandlingapi.h"
-#include "kernel_internal.h"
+#include "../kernel_internal.h"
 #include "vx/text.h"
 #include "winerror.h"
 #include "winnls.h"

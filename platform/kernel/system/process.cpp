@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "errhandlingapi.h"
-#include "kernel_internal.h"
+#include "../kernel_internal.h"
 #include "libloaderapi.h"
 #include "processthreadsapi.h"
 #include "vx/kobject.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "../sysroot/sysdb.h"
+#include "../../sysroot/sysdb.h"
 #include "errhandlingapi.h"
-#include "kernel_internal.h"
+#include "../kernel_internal.h"
 #include "vx/security.h"
 #include "stringapiset.h"
 #include "processthreadsapi.h"

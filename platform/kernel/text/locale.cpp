@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "../sysroot/sysdb.h"
+#include "../../sysroot/sysdb.h"
 #include "errhandlingapi.h"
-#include "kernel_internal.h"
+#include "../kernel_internal.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
 #include "winerror.h"
