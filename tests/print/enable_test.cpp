@@ -202,10 +202,12 @@ TEST_F(Enable, DeviceFontsOfTheFontModule) {
     }
     // Fonts of one character set share one glyph set, freed once with the
     // PDEV.
-    EXPECT_EQ(table[16].glyphSet, table[17].glyphSet);
-    EXPECT_EQ(table[16].glyphSet, table[76].glyphSet);
-    EXPECT_EQ(table[112].glyphSet, table[113].glyphSet);
-    EXPECT_NE(table[16].glyphSet, table[112].glyphSet);
+    // (The table is packed: its members are copied before comparing.)
+    const auto glyphSet = [&](int i) { return table[i].glyphSet; };
+    EXPECT_EQ(glyphSet(16), glyphSet(17));
+    EXPECT_EQ(glyphSet(16), glyphSet(76));
+    EXPECT_EQ(glyphSet(112), glyphSet(113));
+    EXPECT_NE(glyphSet(16), glyphSet(112));
     // The bold style of a Japanese typeface is emboldened by the printer.
     EXPECT_EQ(table[113].boldSim, 1);
     EXPECT_EQ(table[16].boldSim, 0);

@@ -233,7 +233,7 @@ void HoldWatermarkDrawing(const PageContext *context) {
   if (w.nDrawingHolders <= 0) {
     w.nDrawingHolders = 0;
     if (!w.pDrawing) w.pDrawing = WMark_AllocDrawInfo();
-    for (DWORD &c : w.acrCustomColors) c = RGB(255, 255, 255);
+    for (size_t i = 0; i < sizeof w.acrCustomColors / sizeof(DWORD); ++i) w.acrCustomColors[i] = RGB(255, 255, 255);
   }
   ++w.nDrawingHolders;
 }

@@ -217,8 +217,18 @@ void OnCommand(HWND page, WPARAM wParam, LPARAM lParam) {
     OnSelect(page);
 }
 
-void OnDrawItem(const DRAWITEMSTRUCT* item) {
-  EasySet_DrawPageComboItem(item, item ? reinterpret_cast<const EasySetRecord*>(item->itemData) : nullptr);
+// A row's data names an entry of the sheet's list.  While Edit Easy Set
+// rebuilds that list on OK, the combo still holds the old entries until the
+// page fills it again, and a repaint in between must not read them: a row
+// whose entry is no longer in the list draws as one without an entry.
+void OnDrawItem(HWND page, const DRAWITEMSTRUCT* item) {
+  const auto* entry = item ? reinterpret_cast<const EasySetRecord*>(item->itemData) : nullptr;
+  if (entry) {
+    const EasySetRecord* r = EasySet_GetHead(ListOf(ContextOf(page)));
+    while (r && r != entry) r = EasySet_GetNext(r);
+    entry = r;
+  }
+  EasySet_DrawPageComboItem(item, entry);
 }
 
 void ShowModified(HWND page, const PageContext* context) {
@@ -241,7 +251,7 @@ INT_PTR EasySet_ComboProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_COMMAND: OnCommand(page, wParam, lParam); break;
     case WM_DRAWITEM:
-      if (wParam == static_cast<WPARAM>(kEasySetCombo)) OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      if (wParam == static_cast<WPARAM>(kEasySetCombo)) OnDrawItem(page, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       break;
     default: break;
   }

@@ -4,6 +4,8 @@
 // the untitled item with Save and Edit off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 #include <string>
@@ -142,6 +144,29 @@ TEST_F(EasySetAreaButtons, ListItemsDrawTheOwnerIconBeforeTheFavouritesIcon) {
             (std::vector<std::string>{"482@0", "Fav Aa"}));
   EXPECT_EQ(draw([&](DRAWITEMSTRUCT &i) { EasySet_DrawPageComboItem(&i, own.get()); }),
             (std::vector<std::string>{"482@16", "480@80", "Fav Ba"}));
+  // Through the page a row draws its entry only while the entry is in the
+  // sheet's list: a row left from a list rebuilt behind the combo (Edit Easy
+  // Set's OK, before the page fills it again) draws its own text.
+  Activate();
+  HWND combo = GetDlgItem(page_, kEasySetCombo);
+  const EasySetRecord *head = EasySet_GetHead(work().pEasySetList);
+  ASSERT_NE(head, nullptr);
+  WCHAR rowText[256] = {};
+  SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(rowText));
+  auto viaPage = [&](const EasySetRecord *entry) {
+    return [&, entry](DRAWITEMSTRUCT &i) {
+      i.CtlID = kEasySetCombo;
+      i.hwndItem = combo;
+      i.itemID = 0;
+      i.itemData = reinterpret_cast<ULONG_PTR>(entry);
+      SendMessageW(page_, WM_DRAWITEM, kEasySetCombo, reinterpret_cast<LPARAM>(&i));
+    };
+  };
+  const std::vector<std::string> listed = draw(viaPage(head));
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed.back(), std::string(std::begin(head->header.name), std::find(std::begin(head->header.name),
+                                                                                 std::end(head->header.name), 0)));
+  EXPECT_EQ(draw(viaPage(own.get())), (std::vector<std::string>{std::string(rowText, std::find(rowText, rowText + 256, 0))}));
   SelectObject(dc, old);
   DeleteObject(surface);
   DeleteDC(dc);
