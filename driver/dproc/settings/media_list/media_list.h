@@ -21,8 +21,10 @@ int MediaList_IsAttributeUsed(const char *keyword);
 using MediaListColumn = ColumnTextRecord;
 const MediaListColumn *MediaList_Columns();
 
-// Builds the shown columns (each as wide as its header text plus margins),
-// removes all rows and sets up the icons.
+// Builds the shown columns (each as wide as its header text plus margins,
+// the last one taking the rest of the list's width), removes all rows and
+// sets up the icons.  Filling the rows widens a column to its widest cell;
+// columns that then do not fit together share the list's width by need.
 void MediaList_InitColumns(HWND window, int controlId, BOOL columns);
 // The list's small icons: portrait, landscape and the warning sign.  The
 // list's previous icons are destroyed; all rows are removed.
