@@ -148,19 +148,15 @@ int TitleWidth(HWND list, HWND header, const WCHAR *title) {
   return int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title))) + 2 * margin;
 }
 
-// The column widths.  Each column wants its title with room to spare; none
-// is narrower than its title or its widest cell (the picture before the text
-// of the tray and orientation columns counted).  When what they want does
-// not fit the list's width, each gets what it needs and a share of what is
-// left; the last column takes the rest of the width.  Columns that need more
-// than the list's width scroll sideways.
-void FitColumns(HWND list, int rows) {
+// Each column wants its title with room to spare and as much as its widest
+// cell needs (the picture before the text of the tray and orientation
+// columns counted); the last column takes the rest of the width.
+void FitColumns(HWND list) {
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
   const int columns = header ? int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
   if (columns <= 0) return;
   const int indent = LOWORD(GetDialogBaseUnits()) / 4;
-  std::vector<int> need(size_t(columns), 0), want(size_t(columns), 0);
-  int needed = 0, wanted = 0;
+  std::vector<int> want(static_cast<size_t>(columns)), inset(static_cast<size_t>(columns));
   for (int c = 0; c < columns; ++c) {
     WCHAR title[64] = {};
     HDITEMW head{};
@@ -168,8 +164,28 @@ void FitColumns(HWND list, int rows) {
     head.pszText = title;
     head.cchTextMax = 64;
     SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&head));
+    want[size_t(c)] = TitleWidth(list, header, title) + kTitleRoom;
+    inset[size_t(c)] = (c == 0 || c == 2 ? 16 : 0) + indent;
+  }
+  MediaList_FitColumnWidths(list, want.data(), inset.data(), columns, TRUE);
+}
+
+}  // namespace
+
+void MediaList_FitColumnWidths(HWND list, const int *want, const int *inset, int columns, BOOL fillLast) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  if (!list || !want || !inset || columns <= 0) return;
+  const int rows = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  std::vector<int> need(size_t(columns), 0), wants(want, want + columns);
+  int needed = 0, wanted = 0;
+  for (int c = 0; c < columns; ++c) {
+    WCHAR title[64] = {};
+    HDITEMW head{};
+    head.mask = HDI_TEXT;
+    head.pszText = title;
+    head.cchTextMax = 64;
+    if (header) SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&head));
     int widest = TitleWidth(list, header, title);
-    const int picture = c == 0 || c == 2 ? 16 : 0;
     for (int r = 0; r < rows; ++r) {
       WCHAR text[260] = {};
       LVITEMW it{};
@@ -178,14 +194,13 @@ void FitColumns(HWND list, int rows) {
       it.cchTextMax = 260;
       SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&it));
       if (!text[0]) continue;
-      const int cell = int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text))) + picture +
-                       indent + 6;
-      if (cell > widest) widest = cell;
+      const int cell = int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text))) + inset[c] + 6;
+      widest = std::max(widest, cell);
     }
     need[size_t(c)] = widest;
-    want[size_t(c)] = std::max(widest, TitleWidth(list, header, title) + kTitleRoom);
+    wants[size_t(c)] = std::max(widest, want[c]);
     needed += widest;
-    wanted += want[size_t(c)];
+    wanted += wants[size_t(c)];
   }
   // Scroll bars come and go with the widths: a second pass fits the width
   // the list has with them.
@@ -194,20 +209,20 @@ void FitColumns(HWND list, int rows) {
     GetClientRect(list, &client);
     if (int(client.right) == room) break;
     room = int(client.right);
-    std::vector<int> width = want;
+    std::vector<int> width = wants;
     if (wanted > room) {
       const int spare = std::max(0, room - needed);
       for (size_t c = 0; c < width.size(); ++c)
-        width[c] = need[c] + (wanted > needed ? (want[c] - need[c]) * spare / (wanted - needed) : 0);
+        width[c] = need[c] + (wanted > needed ? (wants[c] - need[c]) * spare / (wanted - needed) : 0);
     }
-    int used = 0;
-    for (size_t c = 0; c + 1 < width.size(); ++c) used += width[c];
-    width.back() = std::max(width.back(), room - used);
+    if (fillLast) {
+      int used = 0;
+      for (size_t c = 0; c + 1 < width.size(); ++c) used += width[c];
+      width.back() = std::max(width.back(), room - used);
+    }
     for (int c = 0; c < columns; ++c) SendMessageW(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(width[size_t(c)], 0));
   }
 }
-
-}  // namespace
 
 void MediaList_InitColumns(HWND window, int controlId, BOOL columns) {
   HWND list = GetDlgItem(window, controlId);
@@ -227,7 +242,7 @@ void MediaList_InitColumns(HWND window, int controlId, BOOL columns) {
       col.iSubItem = at;
       SendMessageW(list, LVM_INSERTCOLUMNW, at++, reinterpret_cast<LPARAM>(&col));
     }
-    FitColumns(list, 0);
+    FitColumns(list);
   }
   MediaList_InitImages(window, controlId);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
@@ -314,7 +329,7 @@ int MediaList_FillRowsWithTypes(HWND window, const PageContext *page, int contro
     if (vx::FormatChecked(line, 128, u"media list: %d trays past the first %d are not shown\n", {more, rows}) >= 0)
       OutputDebugStringW(line);
   }
-  FitColumns(list, rows);
+  FitColumns(list);
   if (lastVisible >= 0 && rows > 0) {
     int keep = lastVisible < rows ? lastVisible : rows - 1;
     if ((GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL) && keep > 0) --keep;

@@ -52,6 +52,16 @@ void MediaList_DrawItem(HWND window, const DRAWITEMSTRUCT *item, int columns, in
 void MediaList_DrawRow(HWND window, const DRAWITEMSTRUCT *item, int columns, HBRUSH brush, BOOL focus, int controlId);
 void MediaList_DrawCell(HWND window, const DRAWITEMSTRUCT *item, int column, BOOL warning, int controlId);
 
+// Widths of a report list's `columns` columns that show every title and
+// cell whole where the list's width allows.  Column c wants want[c] pixels
+// and needs its title with the header's margins and its widest cell with
+// inset[c] pixels before the text and a few after; when the wanted widths
+// do not fit the list's width, each column gets its need and a share of
+// what is left by how much more it wanted.  With `fillLast` the last column
+// takes the rest of the width.  Columns that need more than the list's
+// width make it scroll sideways.
+void MediaList_FitColumnWidths(HWND list, const int *want, const int *inset, int columns, BOOL fillLast);
+
 // Sets the text of one cell of a list view row.
 void MediaList_SetCell(HWND list, int row, int column, const WCHAR *text);
 // Fills a row from one pixel inside its left edge to one pixel inside the
