@@ -818,6 +818,11 @@ class Walker {
       open_.back().name = name + " > " + title;
       Run("show page \"" + title + "\"", [&] { vx::ui::ClickTab(tabs, i); }, true);
       HWND page = CurrentPage(sheet);
+      const int shown = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+      if (shown != i) {
+        Fault(open_.back().name + ": the page does not show; the sheet stays on page \"" + TabText(tabs, shown) + "\"");
+        continue;
+      }
       if (!page) continue;
       ++out_.figures.pages;
       Dialog(page, std::to_string(PageTemplate(page)));
@@ -1110,7 +1115,7 @@ class Walker {
   // person turns a feature on, and what that makes reachable is walked too.
   void CheckBoxes(HWND dialog, const std::string& key, const std::vector<HWND>& all, std::set<HWND>& done,
                   bool& rightClicked) {
-    std::vector<int> boxes;
+    std::vector<int> boxes, checked;
     for (HWND c : all)
       if (!done.count(c) && IsCheckBox(c) && Reachable(c) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
         done.insert(c);
@@ -1124,7 +1129,22 @@ class Walker {
         if (GetDlgCtrlID(c) == id && IsCheckBox(c) && Reachable(c) &&
             SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
           Run("check " + Describe(c), [&] { vx::ui::Click(c); }, false);
+          checked.push_back(id);
           WalkReachable(dialog, key, done, rightClicked);
+          break;
+        }
+    }
+    // Then each is cleared again, last first, as a person leaves a feature
+    // off after looking at it: a feature left on without its details (a
+    // page list, a name) may keep the page from being left.
+    for (auto id = checked.rbegin(); id != checked.rend(); ++id) {
+      if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
+      std::vector<HWND> now;
+      Controls(dialog, now);
+      for (HWND c : now)
+        if (GetDlgCtrlID(c) == *id && IsCheckBox(c) && Reachable(c) &&
+            SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+          Run("clear " + Describe(c), [&] { vx::ui::Click(c); }, false);
           break;
         }
     }
