@@ -9,6 +9,7 @@
 
 #include "commctrl.h"
 #include "prsht.h"
+#include "per_page/per_page_records.h"
 #include "records/sheet_state.h"
 #include "vx/gdi_surface.h"
 #include "vx/text.h"
@@ -1398,7 +1399,7 @@ std::vector<std::string> CheckLayout(HWND window, const std::string& where) {
   return out;
 }
 
-bool StoreSampleForms(const std::u16string& printer) {
+bool StoreSampleUserData(const std::u16string& printer) {
   // The sample driver's folder of its users' settings.
   static const char16_t kVendor[] = u"QUENTAR VELISSO";
   std::u16string name = printer;
@@ -1441,6 +1442,29 @@ bool StoreSampleForms(const std::u16string& printer) {
                  ERROR_SUCCESS;
   ok = ok && RegSetValueExW(key, u"SharedFormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&shared),
                             sizeof shared) == ERROR_SUCCESS;
+  // Per-page list 1 (unnamed: it keeps the model's name and tab paper).
+  HKEY list = nullptr;
+  ok = ok && RegCreateKeyExW(key, u"InterSheetList1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &list, nullptr) ==
+                 ERROR_SUCCESS;
+  if (list) {
+    PerPageEntry entry{};
+    std::char_traits<char16_t>::copy(entry.szPageNumber, u"2", 2);
+    entry.nPrintType = kPpsTypeOneSided;
+    entry.nPaperSource = kPpsPaperSourceAsJob;
+    entry.nStaple = kPpsAsJob;
+    entry.nHolePunch = kPpsAsJob;
+    entry.fgUseTabPaper = 1;
+    std::char_traits<char16_t>::copy(entry.tabText.szText, u"Chapter 1", 10);
+    std::char_traits<char16_t>::copy(entry.tabText.szFontName, u"Arial", 6);
+    entry.tabText.dwSize = 12;
+    entry.nIndex = 1;
+    const DWORD one = 1;
+    ok = ok && RegSetValueExW(list, u"ISPageListData1", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entry),
+                              sizeof entry) == ERROR_SUCCESS;
+    ok = ok && RegSetValueExW(list, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one) ==
+                   ERROR_SUCCESS;
+    RegCloseKey(list);
+  }
   RegCloseKey(key);
   return ok;
 }
