@@ -148,6 +148,17 @@ int TitleWidth(HWND list, HWND header, const WCHAR *title) {
   return int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title))) + 2 * margin;
 }
 
+// The width of column `c`'s title with the header's margins.
+int ColumnTitleWidth(HWND list, HWND header, int c) {
+  WCHAR title[64] = {};
+  HDITEMW head{};
+  head.mask = HDI_TEXT;
+  head.pszText = title;
+  head.cchTextMax = 64;
+  if (header) SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&head));
+  return TitleWidth(list, header, title);
+}
+
 // Each column wants its title with room to spare and as much as its widest
 // cell needs (the picture before the text of the tray and orientation
 // columns counted); the last column takes the rest of the width.
@@ -158,13 +169,7 @@ void FitColumns(HWND list) {
   const int indent = LOWORD(GetDialogBaseUnits()) / 4;
   std::vector<int> want(static_cast<size_t>(columns)), inset(static_cast<size_t>(columns));
   for (int c = 0; c < columns; ++c) {
-    WCHAR title[64] = {};
-    HDITEMW head{};
-    head.mask = HDI_TEXT;
-    head.pszText = title;
-    head.cchTextMax = 64;
-    SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&head));
-    want[size_t(c)] = TitleWidth(list, header, title) + kTitleRoom;
+    want[size_t(c)] = ColumnTitleWidth(list, header, c) + kTitleRoom;
     inset[size_t(c)] = (c == 0 || c == 2 ? 16 : 0) + indent;
   }
   MediaList_FitColumnWidths(list, want.data(), inset.data(), columns, TRUE);
@@ -179,13 +184,7 @@ void MediaList_FitColumnWidths(HWND list, const int *want, const int *inset, int
   std::vector<int> need(size_t(columns), 0), wants(want, want + columns);
   int needed = 0, wanted = 0;
   for (int c = 0; c < columns; ++c) {
-    WCHAR title[64] = {};
-    HDITEMW head{};
-    head.mask = HDI_TEXT;
-    head.pszText = title;
-    head.cchTextMax = 64;
-    if (header) SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&head));
-    int widest = TitleWidth(list, header, title);
+    int widest = ColumnTitleWidth(list, header, c);
     for (int r = 0; r < rows; ++r) {
       WCHAR text[260] = {};
       LVITEMW it{};
