@@ -644,6 +644,7 @@ struct ListView : vx::user::CtlState {
   HWND header = nullptr;
   HIMAGELIST headerImages = nullptr;
   int top = 0;
+  int left = 0;  // pixels scrolled sideways
   UINT rowHeight = 17;
   COLORREF bk = CLR_NONE, text = CLR_NONE, textBk = CLR_NONE;
 };
@@ -719,6 +720,8 @@ void DeleteRowNotify(HWND h, int index) {
   NotifyParent(h, &nm.hdr, LVN_DELETEITEM);
 }
 
+void FitListViewScrollBar(HWND h);
+
 LRESULT CALLBACK HeaderProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   auto w = Get(h);
   if (!w) return 0;
@@ -766,6 +769,7 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (item->mask & HDI_IMAGE) c.headerImage = item->iImage;
       InvalidateRect(h, nullptr, TRUE);
       InvalidateRect(GetParent(h), nullptr, TRUE);
+      if (item->mask & HDI_WIDTH) FitListViewScrollBar(GetParent(h));
       return TRUE;
     }
     case WM_LBUTTONDOWN: {
@@ -838,29 +842,55 @@ void LayoutHeader(HWND h) {
   RECT r;
   GetClientRect(h, &r);
   int hh = HeaderHeight(h);
-  MoveWindow(s->header, 0, 0, r.right, hh, FALSE);
+  // Scrolled sideways, the header moves with the columns.
+  MoveWindow(s->header, -s->left, 0, r.right + s->left, hh, FALSE);
   ShowWindow(s->header, hh ? SW_SHOWNA : SW_HIDE);
 }
 
 LRESULT ListViewMessage(HWND h, UINT m, WPARAM wp, LPARAM lp);
 
+int ColumnsWidth(const ListView& s) {
+  int width = 0;
+  for (const Column& c : s.columns) width += c.width;
+  return width;
+}
+
 // A report list shows a vertical scroll bar while it has more rows than it
-// shows (unless its style asks for none).
+// shows and a horizontal one while its columns are wider than it is (unless
+// its style asks for none); the sideways scroll stays within the columns.
 void FitListViewScrollBar(HWND h) {
   auto w = Get(h);
   ListView* s = w ? Lv(h) : nullptr;
   if (!s || (w->style & LVS_TYPEMASK) != LVS_REPORT || (w->style & LVS_NOSCROLL)) return;
-  const RECT in = vx::user::NonClientInsets(w->style & ~WS_VSCROLL, w->exstyle);
-  const int room = (w->rect.bottom - w->rect.top) - in.top - in.bottom - HeaderHeight(h);
+  const RECT in = vx::user::NonClientInsets(w->style & ~(WS_VSCROLL | WS_HSCROLL), w->exstyle);
+  const int height = (w->rect.bottom - w->rect.top) - in.top - in.bottom - HeaderHeight(h);
+  const int width = (w->rect.right - w->rect.left) - in.left - in.right;
   const int rows = static_cast<int>(s->rows.size()) * static_cast<int>(std::max(1u, s->rowHeight));
-  const bool need = rows > room;
-  if (need == ((w->style & WS_VSCROLL) != 0)) return;
-  if (need)
-    w->style |= WS_VSCROLL;
-  else
-    w->style &= ~WS_VSCROLL;
+  const int columns = ColumnsWidth(*s);
+  // Each bar takes room from the other's direction.
+  bool vertical = false, horizontal = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    vertical = rows > height - (horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+    horizontal = columns > width - (vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  }
+  const int shown = width - (vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  const int left = std::clamp(s->left, 0, std::max(0, columns - shown));
+  const DWORD bars = (vertical ? WS_VSCROLL : 0) | (horizontal ? WS_HSCROLL : 0);
+  if (bars == (w->style & (WS_VSCROLL | WS_HSCROLL)) && left == s->left) return;
+  w->style = (w->style & ~(WS_VSCROLL | WS_HSCROLL)) | bars;
+  s->left = left;
   LayoutHeader(h);
   InvalidateRect(h, nullptr, TRUE);
+}
+
+// Scrolls a report list sideways to `left` pixels.
+void ScrollListSideways(HWND h, int left) {
+  if (ListView* s = Lv(h)) {
+    s->left = std::max(0, left);
+    FitListViewScrollBar(h);
+    LayoutHeader(h);
+    InvalidateRect(h, nullptr, TRUE);
+  }
 }
 
 LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -869,6 +899,10 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case LVM_INSERTITEMW:
     case LVM_DELETEITEM:
     case LVM_DELETEALLITEMS:
+    case LVM_INSERTCOLUMNW:
+    case LVM_DELETECOLUMN:
+    case LVM_SETCOLUMNW:
+    case LVM_SETCOLUMNWIDTH:
     case WM_SIZE:
     case WM_SETFONT: FitListViewScrollBar(h); break;
   }
@@ -1082,6 +1116,29 @@ LRESULT ListViewMessage(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case LVM_GETTOPINDEX: return s.top;
+    case LVM_SCROLL:
+      // Sideways only: the rows move by whole rows through LVM_ENSUREVISIBLE.
+      ScrollListSideways(h, s.left + static_cast<int>(wp));
+      return TRUE;
+    case WM_HSCROLL: {
+      RECT cr;
+      GetClientRect(h, &cr);
+      const int line = std::max(1, TextWidth(h, u"0")), page = std::max(1, static_cast<int>(cr.right) - line);
+      int to = s.left;
+      switch (LOWORD(wp)) {
+        case SB_LINELEFT: to -= line; break;
+        case SB_LINERIGHT: to += line; break;
+        case SB_PAGELEFT: to -= page; break;
+        case SB_PAGERIGHT: to += page; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: to = static_cast<short>(HIWORD(wp)); break;
+        case SB_LEFT: to = 0; break;
+        case SB_RIGHT: to = ColumnsWidth(s); break;
+        default: return 0;
+      }
+      ScrollListSideways(h, to);
+      return 0;
+    }
     case LVM_GETCOUNTPERPAGE: {
       RECT r;
       GetClientRect(h, &r);
@@ -1093,11 +1150,11 @@ LRESULT ListViewMessage(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       RECT cr;
       GetClientRect(h, &cr);
       int y = HeaderHeight(h) + (static_cast<int>(wp) - s.top) * static_cast<int>(s.rowHeight);
-      int width = 0;
-      for (auto& c : s.columns) width += c.width;
+      const int width = ColumnsWidth(s);
       int code = r->left;
-      *r = RECT{0, y, std::max<LONG>(width, code == LVIR_BOUNDS ? 0 : cr.right), y + static_cast<LONG>(s.rowHeight)};
-      if (code == LVIR_LABEL && !s.columns.empty()) r->right = s.columns[0].width;
+      *r = RECT{-s.left, y, std::max<LONG>(width - s.left, code == LVIR_BOUNDS ? 0 : cr.right),
+                y + static_cast<LONG>(s.rowHeight)};
+      if (code == LVIR_LABEL && !s.columns.empty()) r->right = s.columns[0].width - s.left;
       return TRUE;
     }
     case LVM_GETSUBITEMRECT: {
@@ -1111,7 +1168,7 @@ LRESULT ListViewMessage(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         *r = row;
         return TRUE;
       }
-      int x = 0;
+      int x = row.left;
       for (int c = 0; c < sub; ++c) x += s.columns[static_cast<size_t>(c)].width;
       *r = RECT{x, row.top, x + s.columns[static_cast<size_t>(sub)].width, row.bottom};
       return TRUE;
@@ -1224,7 +1281,7 @@ LRESULT ListViewMessage(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         const bool perRow = (before & CDRF_NOTIFYITEMDRAW) != 0;
         for (int i = s.top; i < n && y < cr.bottom && !(before & CDRF_SKIPDEFAULT); ++i) {
           Row& r = s.rows[static_cast<size_t>(i)];
-          RECT row{0, y, cr.right, y + static_cast<LONG>(s.rowHeight)};
+          RECT row{-s.left, y, std::max<LONG>(cr.right, ColumnsWidth(s) - s.left), y + static_cast<LONG>(s.rowHeight)};
           if (w->style & LVS_OWNERDRAWFIXED) {
             DRAWITEMSTRUCT di{ODT_LISTVIEW, static_cast<UINT>(w->id), static_cast<UINT>(i), ODA_DRAWENTIRE, 0, h,
                               dc,           row,                        static_cast<ULONG_PTR>(r.param)};
@@ -1242,7 +1299,7 @@ LRESULT ListViewMessage(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             continue;
           }
           const bool perCell = perRow && (rowAnswer & CDRF_NOTIFYSUBITEMDRAW);
-          int x = 0;
+          int x = -s.left;
           for (size_t c = 0; c < std::max<size_t>(1, s.columns.size()); ++c) {
             int width = s.columns.empty() ? cr.right : s.columns[c].width;
             RECT cell{x, y, x + width, row.bottom};

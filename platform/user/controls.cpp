@@ -394,18 +394,20 @@ void EditReplace(HWND h, std::u16string_view text, bool byUser) {
 // The lines of a multi-line edit with tab stops set (EM_SETTABSTOPS): each
 // tab moves the text on to the next stop, in dialog units of the edit's
 // dialog; one stop repeats at its own distance.
+LONG TabStopPixels(HWND h, const std::vector<int>& stops, size_t i) {
+  RECT u{0, 0, stops[std::min(i, stops.size() - 1)], 0};
+  if (stops.size() == 1) u.right *= static_cast<LONG>(i + 1);
+  HWND parent = GetParent(h);
+  if (!parent || !MapDialogRect(parent, &u)) u.right = u.right * 3 / 2;
+  return u.right;
+}
+
 void PaintTabbedLines(HDC dc, HWND h, const std::u16string& text, RECT r, const std::vector<int>& stops,
                       bool enabled) {
   HGDIOBJ old = SelectObject(dc, FontOf(h) ? FontOf(h) : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-  auto stopPixels = [&](size_t i) {
-    RECT u{0, 0, stops[std::min(i, stops.size() - 1)], 0};
-    if (stops.size() == 1) u.right *= static_cast<LONG>(i + 1);
-    HWND parent = GetParent(h);
-    if (!parent || !MapDialogRect(parent, &u)) u.right = u.right * 3 / 2;
-    return u.right;
-  };
+  auto stopPixels = [&](size_t i) { return TabStopPixels(h, stops, i); };
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   const LONG lineH = tm.tmHeight > 0 ? tm.tmHeight : 13;
@@ -1478,6 +1480,16 @@ bool Type(HWND h, std::u16string_view text) {
     return true;
   }
   return false;
+}
+
+std::vector<int> ListTabStops(HWND list, int count) {
+  auto w = Get(list);
+  ListState* s = w ? Ls(list) : nullptr;
+  std::vector<int> out;
+  if (!s || s->combo || !(w->style & LBS_USETABSTOPS)) return out;
+  const std::vector<int> stops = s->tabStops.empty() ? std::vector<int>{32} : s->tabStops;
+  for (int i = 0; i < count && i < 64; ++i) out.push_back(static_cast<int>(TabStopPixels(list, stops, static_cast<size_t>(i))));
+  return out;
 }
 
 bool Pick(HWND h, int index) {

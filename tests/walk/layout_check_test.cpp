@@ -51,6 +51,8 @@ TEST(WalkLayoutCheck, FindsEachFaultAndNothingElse) {
          Control(p, u"Button", u"Staple", BS_AUTOCHECKBOX, 15, 20, 100, 16, 11);
          Control(p, u"Static", u"Copies", SS_LEFT, 15, 45, 60, 16, 12);
          Control(p, u"Button", u"OK", BS_DEFPUSHBUTTON, 200, 140, 60, 22, IDOK);
+         HWND kinds = Control(p, u"ListBox", u"", LBS_USETABSTOPS | WS_BORDER, 210, 5, 80, 40, 13);
+         SendMessageW(kinds, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"1\tA4"));
        },
        nullptr},
       {"a caption that names a template", u"Dlg_PspCAdjust", [](HWND) {}, "is no text a person reads"},
@@ -79,6 +81,31 @@ TEST(WalkLayoutCheck, FindsEachFaultAndNothingElse) {
          for (int i = 0; i < 12; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Tray"));
        },
        "rows and has no scroll bar"},
+      {"a tabbed row whose cell passes its tab stop", u"Paper Setting",
+       [](HWND p) {
+         HWND list = Control(p, u"ListBox", u"", LBS_USETABSTOPS | WS_BORDER, 10, 10, 250, 40, 32);
+         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"1\tA4"));
+         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Insert Sheet Before\tA4"));
+       },
+       "cell \"Insert Sheet Before\" is cut"},
+      {"a tabbed row whose last cell passes the row's end", u"Paper Setting",
+       [](HWND p) {
+         HWND list = Control(p, u"ListBox", u"", LBS_USETABSTOPS | WS_BORDER, 10, 10, 80, 40, 33);
+         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"1\tLetter (8.5 x 11 in)"));
+       },
+       "to the row's end"},
+      {"list view columns past its right edge", u"Paper Setting",
+       [](HWND p) {
+         HWND list = Control(p, u"SysListView32", u"", LVS_REPORT | LVS_NOSCROLL | WS_BORDER, 10, 10, 200, 60, 34);
+         LVCOLUMNW col{};
+         col.mask = LVCF_TEXT | LVCF_WIDTH;
+         col.cx = 120;
+         for (const char16_t* t : {u"Tray", u"Size", u"Color"}) {
+           col.pszText = const_cast<LPWSTR>(t);
+           SendMessageW(list, LVM_INSERTCOLUMNW, 9, reinterpret_cast<LPARAM>(&col));
+         }
+       },
+       "column 2 ends past the right edge"},
       {"owner-drawn texts that run together", u"Paper Setting",
        [](HWND p) {
          HWND list = Control(p, u"ListBox", u"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_BORDER, 10, 10, 200, 60, 31);

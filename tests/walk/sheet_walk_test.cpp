@@ -49,7 +49,7 @@ TEST_P(SheetWalk, FindsNothing) {
   vx::test::SamplePrinters env(c.model);
   ASSERT_TRUE(env.installed());
   ASSERT_NE(env.Add(u"Office"), nullptr);
-  ASSERT_TRUE(vx::sheetwalk::StoreSampleForms(u"Office"));
+  ASSERT_TRUE(vx::sheetwalk::StoreSampleUserData(u"Office"));
   vx::SetSysSetting("spooler.admins", c.admin ? "*" : "");
   vx::SetSysSetting("user.admin", c.admin ? "enabled" : "none");
 

@@ -203,7 +203,7 @@ int WalkSampleModels(const std::string& prefix) {
       rc = 1;
     } else {
       ClosePrinter(added);
-      if (!vx::sheetwalk::StoreSampleForms(u"Office")) std::cerr << "sheetshot: cannot store the sample forms\n";
+      if (!vx::sheetwalk::StoreSampleUserData(u"Office")) std::cerr << "sheetshot: cannot store the sample forms and per-page list\n";
       for (const bool admin : {false, true}) {
         vx::SetSysSetting("spooler.admins", admin ? "*" : "");
         vx::SetSysSetting("user.admin", admin ? "enabled" : "none");

@@ -9,6 +9,7 @@
 
 #include "commctrl.h"
 #include "prsht.h"
+#include "per_page/per_page_records.h"
 #include "records/sheet_state.h"
 #include "vx/gdi_surface.h"
 #include "vx/text.h"
@@ -342,30 +343,51 @@ class LayoutCheck {
 
   // Owner-drawn items: each row drawn afresh by its owner into a recording
   // DC as wide as the row shows, and every text it draws measured: a text
-  // must fit the row and keep apart from the row's other texts.
-  void OwnerDrawn(HWND c, bool combo, int count, int width) {
+  // must fit the row (or the cell it is clipped to) and keep apart from the
+  // row's other texts.  `type`: ODT_COMBOBOX, ODT_LISTBOX or ODT_LISTVIEW
+  // (whose rows may be wider than the list, which scrolls sideways).
+  void OwnerDrawn(HWND c, UINT type, int count, int width) {
     HWND owner = GetParent(c);
+    const bool combo = type == ODT_COMBOBOX, view = type == ODT_LISTVIEW;
     const HFONT font = reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0));
     for (int i = 0; i < count && i < 64 && width > 0; ++i) {
-      const int height = std::max<int>(
-          1, static_cast<int>(SendMessageW(c, combo ? CB_GETITEMHEIGHT : LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0)));
-      HBITMAP surface = vx::gdi::CreateSurface(width, height);
+      RECT item{0, 0, width, 1};
+      if (view) {
+        RECT bounds{};
+        bounds.left = LVIR_BOUNDS;
+        SendMessageW(c, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&bounds));
+        item = RECT{0, 0, std::max<LONG>(width, bounds.right - bounds.left), std::max<LONG>(1, Height(bounds))};
+      } else {
+        item.bottom = std::max<int>(1, static_cast<int>(SendMessageW(c, combo ? CB_GETITEMHEIGHT : LB_GETITEMHEIGHT,
+                                                                     static_cast<WPARAM>(i), 0)));
+      }
+      const int height = item.bottom;
+      HBITMAP surface = vx::gdi::CreateSurface(item.right, height);
       HDC dc = CreateCompatibleDC(nullptr);
       HGDIOBJ oldBitmap = SelectObject(dc, surface);
       HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
       auto recorder = vx::gdi::StartRecording(dc);
       DRAWITEMSTRUCT di{};
-      di.CtlType = combo ? ODT_COMBOBOX : ODT_LISTBOX;
+      di.CtlType = type;
       di.CtlID = static_cast<UINT>(GetDlgCtrlID(c));
       di.itemID = static_cast<UINT>(i);
       di.itemAction = ODA_DRAWENTIRE;
       di.itemState = combo ? ODS_COMBOBOXEDIT : 0;
       di.hwndItem = c;
       di.hDC = dc;
-      di.rcItem = RECT{0, 0, width, height};
-      di.itemData = static_cast<ULONG_PTR>(
-          SendMessageW(c, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      di.rcItem = item;
+      if (view) {
+        LVITEMW it{};
+        it.mask = LVIF_PARAM;
+        it.iItem = i;
+        SendMessageW(c, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+        di.itemData = static_cast<ULONG_PTR>(it.lParam);
+      } else {
+        di.itemData = static_cast<ULONG_PTR>(
+            SendMessageW(c, combo ? CB_GETITEMDATA : LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      }
       SendMessageW(owner, WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+      const char* what = combo ? "item " : "row ";
       // The spans the row's texts take.
       std::vector<std::pair<std::pair<LONG, LONG>, std::u16string>> spans;
       bool reported = false;
@@ -382,7 +404,7 @@ class LayoutCheck {
           DrawTextW(dc, call.text.c_str(), static_cast<int>(call.text.size()), &calc,
                     DT_CALCRECT | DT_WORDBREAK | (format & DT_NOPREFIX));
           if (Width(calc) > Width(r) || calc.bottom > std::min<LONG>(Height(r), height - r.top)) {
-            Add(c, (combo ? "item " : "row ") + Quoted(call.text) + " is cut: needs " + std::to_string(Width(calc)) +
+            Add(c, what + Quoted(call.text) + " is cut: needs " + std::to_string(Width(calc)) +
                        "x" + std::to_string(calc.bottom) + " px, has " + std::to_string(Width(r)) + "x" +
                        std::to_string(std::min<LONG>(Height(r), height - r.top)));
             reported = true;
@@ -408,15 +430,21 @@ class LayoutCheck {
         } else if (!call.args.empty()) {
           left = call.args[0];
           right = left + need.cx;
+          // A text clipped to a cell must fit the cell.
+          if (call.op == "ExtTextOutW" && call.args.size() >= 7 && (call.args[2] & ETO_CLIPPED) && right > call.args[5]) {
+            Add(c, what + Quoted(call.text) + " is cut: needs " + std::to_string(need.cx) + " px, has " +
+                       std::to_string(std::max<LONG>(0, call.args[5] - left)));
+            reported = true;
+          }
         }
-        if (!reported && right > width) {
-          Add(c, (combo ? "item " : "row ") + Quoted(call.text) + " is cut: needs " + std::to_string(right) +
-                     " px, has " + std::to_string(width));
+        if (!reported && !view && right > width) {
+          Add(c, what + Quoted(call.text) + " is cut: needs " + std::to_string(right) + " px, has " +
+                     std::to_string(width));
           reported = true;
         }
         for (const auto& [span, text] : spans)
           if (!reported && left < span.second + 3 && span.first < right + 3) {
-            Add(c, (combo ? "item " : "row ") + Quoted(text) + " and " + Quoted(call.text) + " run together");
+            Add(c, what + Quoted(text) + " and " + Quoted(call.text) + " run together");
             reported = true;
           }
         spans.push_back({{left, right}, call.text});
@@ -437,7 +465,7 @@ class LayoutCheck {
     if ((style & 3) == CBS_DROPDOWNLIST && count > 0 && SendMessageW(c, CB_GETCURSEL, 0, 0) < 0)
       Add(c, "shows none of its " + std::to_string(count) + " items");
     if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
-      OwnerDrawn(c, true, count, client.right - GetSystemMetrics(SM_CXVSCROLL) - 6);
+      OwnerDrawn(c, ODT_COMBOBOX, count, client.right - GetSystemMetrics(SM_CXVSCROLL) - 6);
       return;
     }
     Items(c, count, client.right - GetSystemMetrics(SM_CXVSCROLL) - 8, "item", [c](int i) {
@@ -464,16 +492,57 @@ class LayoutCheck {
         return r;
       });
     if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
-      OwnerDrawn(c, false, count, client.right);
+      OwnerDrawn(c, ODT_LISTBOX, count, client.right);
       return;
     }
-    Items(c, count, client.right - 2, "row", [c](int i) {
+    auto rowText = [c](int i) {
       const LRESULT n = SendMessageW(c, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
       std::u16string t(n > 0 ? static_cast<size_t>(n) + 1 : 1, u'\0');
       if (n > 0) SendMessageW(c, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t.data()));
       t.resize(std::max<LRESULT>(n, 0));
+      return t;
+    };
+    if (style & LBS_USETABSTOPS) {
+      TabbedRows(c, count, client.right - 2, rowText);
+      return;
+    }
+    Items(c, count, client.right - 2, "row", [&rowText](int i) {
+      const std::u16string t = rowText(i);
       return t.find(u'\t') == std::u16string::npos ? t : std::u16string();
     });
+  }
+
+  // The rows of a list with tab stops: each cell of a row begins at the stop
+  // its tab reaches and must end before the next stop (the row's last cell
+  // before the row's end), else the cells after it leave their column.
+  template <typename RowText>
+  void TabbedRows(HWND c, int count, int room, RowText row) {
+    const std::vector<int> stops = vx::ui::ListTabStops(c, 64);
+    Measure m(c);
+    for (int i = 0; i < count && !stops.empty(); ++i) {
+      const std::u16string t = row(i);
+      int x = 0;
+      size_t stop = 0, from = 0;
+      for (;;) {
+        const size_t tab = t.find(u'\t', from);
+        const std::u16string cell = t.substr(from, tab == std::u16string::npos ? std::u16string::npos : tab - from);
+        while (stop < stops.size() && stops[stop] <= x) ++stop;
+        const bool last = tab == std::u16string::npos;
+        const int end = last || stop >= stops.size() ? room : stops[stop] - 2;
+        const int need = cell.empty() ? 0 : static_cast<int>(m.Line(cell, true).cx);
+        if (x + need > end) {
+          Add(c, "row " + Quoted(t) + " cell " + Quoted(cell) + " is cut: needs " + std::to_string(need) +
+                     " px, has " + std::to_string(std::max(0, end - x)) +
+                     (last ? std::string(" to the row's end") : std::string(" to its tab stop")));
+          return;  // one per control
+        }
+        if (last) break;
+        x += need;
+        while (stop < stops.size() && stops[stop] <= x) ++stop;
+        x = stop < stops.size() ? stops[stop] : x;
+        from = tab + 1;
+      }
+    }
   }
 
   // A disabled list's selected row: grey text on a light background, not on
@@ -519,6 +588,23 @@ class LayoutCheck {
     HWND header = reinterpret_cast<HWND>(SendMessageW(c, LVM_GETHEADER, 0, 0));
     const int columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
     const bool images = SendMessageW(c, LVM_GETIMAGELIST, LVSIL_SMALL, 0) != 0;
+    // Columns past the right edge can only be seen by scrolling sideways.
+    RECT client{};
+    GetClientRect(c, &client);
+    if (!(style & WS_HSCROLL)) {
+      int left = 0;
+      for (int col = 0; col < columns; ++col) {
+        const int width = static_cast<int>(SendMessageW(c, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(col), 0));
+        if (width > 0 && left + width > client.right) {
+          Add(c, "column " + std::to_string(col + 1) + (left >= client.right ? " starts past" : " ends past") +
+                     " the right edge (at " + std::to_string(left) + "-" + std::to_string(left + width) + " px of " +
+                     std::to_string(client.right) + ") and the list has no horizontal scroll bar");
+          break;
+        }
+        left += width;
+      }
+    }
+    if (style & LVS_OWNERDRAWFIXED) OwnerDrawn(c, ODT_LISTVIEW, rows, client.right);
     Measure m(c);
     for (int col = 0; col < columns; ++col) {
       const int width = static_cast<int>(SendMessageW(c, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(col), 0));
@@ -733,6 +819,11 @@ class Walker {
       open_.back().name = name + " > " + title;
       Run("show page \"" + title + "\"", [&] { vx::ui::ClickTab(tabs, i); }, true);
       HWND page = CurrentPage(sheet);
+      const int shown = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+      if (shown != i) {
+        Fault(open_.back().name + ": the page does not show; the sheet stays on page \"" + TabText(tabs, shown) + "\"");
+        continue;
+      }
       if (!page) continue;
       ++out_.figures.pages;
       Dialog(page, std::to_string(PageTemplate(page)));
@@ -1025,7 +1116,7 @@ class Walker {
   // person turns a feature on, and what that makes reachable is walked too.
   void CheckBoxes(HWND dialog, const std::string& key, const std::vector<HWND>& all, std::set<HWND>& done,
                   bool& rightClicked) {
-    std::vector<int> boxes;
+    std::vector<int> boxes, checked;
     for (HWND c : all)
       if (!done.count(c) && IsCheckBox(c) && Reachable(c) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
         done.insert(c);
@@ -1039,7 +1130,22 @@ class Walker {
         if (GetDlgCtrlID(c) == id && IsCheckBox(c) && Reachable(c) &&
             SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
           Run("check " + Describe(c), [&] { vx::ui::Click(c); }, false);
+          checked.push_back(id);
           WalkReachable(dialog, key, done, rightClicked);
+          break;
+        }
+    }
+    // Then each is cleared again, last first, as a person leaves a feature
+    // off after looking at it: a feature left on without its details (a
+    // page list, a name) may keep the page from being left.
+    for (auto id = checked.rbegin(); id != checked.rend(); ++id) {
+      if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
+      std::vector<HWND> now;
+      Controls(dialog, now);
+      for (HWND c : now)
+        if (GetDlgCtrlID(c) == *id && IsCheckBox(c) && Reachable(c) &&
+            SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+          Run("clear " + Describe(c), [&] { vx::ui::Click(c); }, false);
           break;
         }
     }
@@ -1293,7 +1399,7 @@ std::vector<std::string> CheckLayout(HWND window, const std::string& where) {
   return out;
 }
 
-bool StoreSampleForms(const std::u16string& printer) {
+bool StoreSampleUserData(const std::u16string& printer) {
   // The sample driver's folder of its users' settings.
   static const char16_t kVendor[] = u"QUENTAR VELISSO";
   std::u16string name = printer;
@@ -1336,6 +1442,29 @@ bool StoreSampleForms(const std::u16string& printer) {
                  ERROR_SUCCESS;
   ok = ok && RegSetValueExW(key, u"SharedFormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&shared),
                             sizeof shared) == ERROR_SUCCESS;
+  // Per-page list 1 (unnamed: it keeps the model's name and tab paper).
+  HKEY list = nullptr;
+  ok = ok && RegCreateKeyExW(key, u"InterSheetList1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &list, nullptr) ==
+                 ERROR_SUCCESS;
+  if (list) {
+    PerPageEntry entry{};
+    std::char_traits<char16_t>::copy(entry.szPageNumber, u"2", 2);
+    entry.nPrintType = kPpsTypeOneSided;
+    entry.nPaperSource = kPpsPaperSourceAsJob;
+    entry.nStaple = kPpsAsJob;
+    entry.nHolePunch = kPpsAsJob;
+    entry.fgUseTabPaper = 1;
+    std::char_traits<char16_t>::copy(entry.tabText.szText, u"Chapter 1", 10);
+    std::char_traits<char16_t>::copy(entry.tabText.szFontName, u"Arial", 6);
+    entry.tabText.dwSize = 12;
+    entry.nIndex = 1;
+    const DWORD one = 1;
+    ok = ok && RegSetValueExW(list, u"ISPageListData1", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entry),
+                              sizeof entry) == ERROR_SUCCESS;
+    ok = ok && RegSetValueExW(list, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one) ==
+                   ERROR_SUCCESS;
+    RegCloseKey(list);
+  }
   RegCloseKey(key);
   return ok;
 }

@@ -44,11 +44,13 @@ struct Findings {
 };
 
 // What a walk of a fresh printer of the sample driver needs to reach every
-// popup: two overlay forms of the current user (made at 600 dpi, as the
-// sample's jobs print) in the system root's C:\, registered for the printer
-// as Overlay Information registers imported forms.  False when they cannot
-// be stored.
-bool StoreSampleForms(const std::u16string& printer);
+// popup, stored for the current user: two overlay forms (made at 600 dpi, as
+// the sample's jobs print) in the system root's C:\, registered for the
+// printer as Overlay Information registers imported forms, and a first
+// per-page setting list whose one entry puts a tab sheet with a caption
+// before page 2 (its Caption Detail opens only for such an entry).  False
+// when they cannot be stored.
+bool StoreSampleUserData(const std::u16string& printer);
 
 // Walks both sheets of printer `printer` as the current user.
 Findings WalkPrinter(const std::u16string& printer, const Options& options = {});

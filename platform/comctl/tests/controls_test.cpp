@@ -182,6 +182,74 @@ TEST_F(ControlsTest, ListViewCustomDrawAndScrollBars) {
   EXPECT_FALSE(ShowScrollBar(lv, SB_CTL, TRUE));
 }
 
+// A report list whose columns are wider than it is shows a horizontal
+// scroll bar and scrolls sideways, the header, the rows' rectangles and
+// their cells with it, never past its last column; narrowed again, the bar
+// goes and the list shows its first column at the left edge.
+TEST_F(ControlsTest, ListViewScrollsSidewaysWhileItsColumnsAreWider) {
+  HWND lv = Item(kList);
+  HWND header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
+  RECT client{};
+  GetClientRect(lv, &client);
+  LVCOLUMNW col{};
+  col.mask = LVCF_TEXT | LVCF_WIDTH;
+  col.cx = client.right / 2;
+  for (const char16_t* t : {u"Tray", u"Size"}) {
+    col.pszText = const_cast<LPWSTR>(t);
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 9, reinterpret_cast<LPARAM>(&col));
+  }
+  LVITEMW it{};
+  it.mask = LVIF_TEXT;
+  it.pszText = const_cast<LPWSTR>(u"Tray 1");
+  SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  auto bar = [&] { return (GetWindowLongW(lv, GWL_STYLE) & WS_HSCROLL) != 0; };
+  auto rowLeft = [&] {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    SendMessageW(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    return r.left;
+  };
+  auto headerLeft = [&] {
+    RECT r{};
+    GetWindowRect(header, &r);
+    MapWindowPoints(nullptr, lv, reinterpret_cast<POINT*>(&r), 2);
+    return r.left;
+  };
+  EXPECT_FALSE(bar());
+  EXPECT_EQ(SendMessageW(lv, LVM_SCROLL, 40, 0), TRUE);
+  EXPECT_EQ(rowLeft(), 0);  // nothing to scroll
+
+  // A third column passes the right edge.
+  col.pszText = const_cast<LPWSTR>(u"Weight");
+  col.cx = 100;
+  SendMessageW(lv, LVM_INSERTCOLUMNW, 9, reinterpret_cast<LPARAM>(&col));
+  ASSERT_TRUE(bar());
+  GetClientRect(lv, &client);
+  const int columns = 2 * (client.right / 2) + 100;
+  SendMessageW(lv, LVM_SCROLL, 40, 0);
+  EXPECT_EQ(rowLeft(), -40);
+  EXPECT_EQ(headerLeft(), -40);
+  RECT cell{};
+  cell.top = 1;
+  cell.left = LVIR_BOUNDS;
+  SendMessageW(lv, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+  EXPECT_EQ(cell.left, client.right / 2 - 40);
+  SendMessageW(lv, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), 0);
+  EXPECT_EQ(rowLeft(), client.right - columns);  // the last column ends at the right edge
+  SendMessageW(lv, WM_HSCROLL, MAKEWPARAM(SB_LEFT, 0), 0);
+  EXPECT_EQ(rowLeft(), 0);
+  SendMessageW(lv, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 25), 0);
+  EXPECT_EQ(rowLeft(), -25);
+
+  // Narrowed until all fit: no bar, no scroll.
+  SendMessageW(lv, LVM_SETCOLUMNWIDTH, 2, MAKELPARAM(20, 0));
+  EXPECT_TRUE(bar());
+  SendMessageW(lv, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(20, 0));
+  EXPECT_FALSE(bar());
+  EXPECT_EQ(rowLeft(), 0);
+  EXPECT_EQ(headerLeft(), 0);
+}
+
 // The list lays its background at the erase step: a subclass that lays
 // its own there keeps it under the rows, also on a later repaint; without
 // one the list's own background colour is laid.

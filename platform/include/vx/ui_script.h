@@ -50,6 +50,11 @@ bool ClickTab(HWND tab, int index);
 // Clicking row `index` of a list view: it becomes the only selected and
 // focused row (LVN_ITEMCHANGING/LVN_ITEMCHANGED per changed row).
 bool ClickRow(HWND listView, int index);
+// The first `count` tab stops of a list box with LBS_USETABSTOPS, in pixels
+// from where its rows' text starts (2 pixels inside the row); a text that
+// reaches a stop moves the rest of the row on to the next one.  Empty for
+// other windows.
+std::vector<int> ListTabStops(HWND listBox, int count);
 // A key pressed while `target` has the focus: WM_KEYDOWN/WM_CHAR/WM_KEYUP
 // through the dialog manager of its dialog, as the message loop would.
 bool PressKey(HWND target, UINT vk);

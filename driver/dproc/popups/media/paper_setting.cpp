@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 #include <commctrl.h>
 
@@ -70,8 +72,11 @@ void UpdateControlStates(HWND dialog) {
     for (int id : kLocked) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
 
+void FitTrayColumns(HWND dialog);
+
 // Row n shows slot n: the tray's name, then the text of each shown
-// attribute's value (a value without an entry keeps the old text).
+// attribute's value (a value without an entry keeps the old text); the
+// columns follow a refreshed row's texts.
 void UpdateTrayRow(HWND dialog, int row, bool refresh) {
   State *s = StateOf(dialog);
   const DevCapInTray *tray = PhysicalTray(Cap(), row);
@@ -91,13 +96,13 @@ void UpdateTrayRow(HWND dialog, int row, bool refresh) {
     if (const WCHAR *text = EntryText(dialog, c.combo, *slot)) MediaList_SetCell(list, row, column, text);
     ++column;
   }
+  if (refresh) FitTrayColumns(dialog);
 }
 
-void InitTrayList(HWND dialog) {
-  HWND list = GetDlgItem(dialog, kTrayList);
-  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)))
-    SetWindowLongW(header, GWL_STYLE, GetWindowLongW(header, GWL_STYLE) & ~HDS_BUTTONS);
+// The columns the list shows, each with the share of the list's width it
+// wants (the tray column 20 pixels more).  Size and orientation have no
+// place here: only the tray and the attributes of its settings slot.
+std::vector<std::pair<const MediaListColumn *, int>> TrayColumns(HWND list) {
   RECT r{};
   GetWindowRect(list, &r);
   const float width = float(r.right - r.left);
@@ -108,20 +113,43 @@ void InitTrayList(HWND dialog) {
   const Share shares[] = {{"MediaTypeList_Tray", 20}, {"MediaTypeList_Size", 0},    {"MediaTypeList_Orient", 0},
                           {"MediaTypeList_Type", 25}, {"MediaTypeList_Weight", 20}, {"MediaTypeList_Color", 15},
                           {"MediaTypeList_Hole", 10}};
-  int at = 0;
+  std::vector<std::pair<const MediaListColumn *, int>> out;
   for (const MediaListColumn *c = MediaList_Columns(); c->key[0]; ++c) {
     if (!MediaList_ColumnIndex(c->key)) continue;
     int percent = 0;
     for (const Share &share : shares)
       if (std::strcmp(share.keyword, c->key) == 0) percent = share.percent;
-    // Size and orientation have no place here: only the tray and the
-    // attributes of its settings slot are shown.
     if (percent == 0) continue;
+    out.push_back({c, int(width * float(percent) / 100.0f) + (std::strcmp(c->key, "MediaTypeList_Tray") == 0 ? 20 : 0)});
+  }
+  return out;
+}
+
+// The columns take their shares where the list's width allows; none is
+// narrower than its title or its widest cell (the warning sign before the
+// tray's name counted).
+void FitTrayColumns(HWND dialog) {
+  HWND list = GetDlgItem(dialog, kTrayList);
+  std::vector<int> want, inset;
+  for (const auto &[column, width] : TrayColumns(list)) {
+    inset.push_back(want.empty() ? 20 : 3);
+    want.push_back(width);
+  }
+  MediaList_FitColumnWidths(list, want.data(), inset.data(), int(want.size()), FALSE);
+}
+
+void InitTrayList(HWND dialog) {
+  HWND list = GetDlgItem(dialog, kTrayList);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)))
+    SetWindowLongW(header, GWL_STYLE, GetWindowLongW(header, GWL_STYLE) & ~HDS_BUTTONS);
+  int at = 0;
+  for (const auto &[c, width] : TrayColumns(list)) {
     LVCOLUMNW col{};
     col.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     col.fmt = LVCFMT_LEFT;
     col.pszText = const_cast<WCHAR *>(c->caption);
-    col.cx = int(width * float(percent) / 100.0f) + (std::strcmp(c->key, "MediaTypeList_Tray") == 0 ? 20 : 0);
+    col.cx = width;
     col.iSubItem = at;
     SendMessageW(list, LVM_INSERTCOLUMNW, at++, reinterpret_cast<LPARAM>(&col));
   }
@@ -132,6 +160,7 @@ void InitTrayList(HWND dialog) {
   }
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   for (int row = 0; row < kPaperTypeSlots; ++row) UpdateTrayRow(dialog, row, false);
+  FitTrayColumns(dialog);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 

@@ -1,7 +1,9 @@
 // The tray media table (list view 1844) as the paper setting dialogs use it.
 #include "media_list/media_list.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "strformat.h"
 
@@ -134,6 +136,93 @@ int MediaList_IsAttributeUsed(const char *keyword) {
   }
 }
 
+namespace {
+
+// Room a column gives beyond its title (twice the header's bitmap margin)
+// when the list has it to spare.
+constexpr int kTitleRoom = 20;
+
+// The title's width with the header's margins on both sides.
+int TitleWidth(HWND list, HWND header, const WCHAR *title) {
+  const int margin = header ? int(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0)) : 0;
+  return int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title))) + 2 * margin;
+}
+
+// The width of column `c`'s title with the header's margins.
+int ColumnTitleWidth(HWND list, HWND header, int c) {
+  WCHAR title[64] = {};
+  HDITEMW head{};
+  head.mask = HDI_TEXT;
+  head.pszText = title;
+  head.cchTextMax = 64;
+  if (header) SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&head));
+  return TitleWidth(list, header, title);
+}
+
+// Each column wants its title with room to spare and as much as its widest
+// cell needs (the picture before the text of the tray and orientation
+// columns counted); the last column takes the rest of the width.
+void FitColumns(HWND list) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  if (columns <= 0) return;
+  const int indent = LOWORD(GetDialogBaseUnits()) / 4;
+  std::vector<int> want(static_cast<size_t>(columns)), inset(static_cast<size_t>(columns));
+  for (int c = 0; c < columns; ++c) {
+    want[size_t(c)] = ColumnTitleWidth(list, header, c) + kTitleRoom;
+    inset[size_t(c)] = (c == 0 || c == 2 ? 16 : 0) + indent;
+  }
+  MediaList_FitColumnWidths(list, want.data(), inset.data(), columns, TRUE);
+}
+
+}  // namespace
+
+void MediaList_FitColumnWidths(HWND list, const int *want, const int *inset, int columns, BOOL fillLast) {
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  if (!list || !want || !inset || columns <= 0) return;
+  const int rows = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  std::vector<int> need(size_t(columns), 0), wants(want, want + columns);
+  int needed = 0, wanted = 0;
+  for (int c = 0; c < columns; ++c) {
+    int widest = ColumnTitleWidth(list, header, c);
+    for (int r = 0; r < rows; ++r) {
+      WCHAR text[260] = {};
+      LVITEMW it{};
+      it.iSubItem = c;
+      it.pszText = text;
+      it.cchTextMax = 260;
+      SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&it));
+      if (!text[0]) continue;
+      const int cell = int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text))) + inset[c] + 6;
+      widest = std::max(widest, cell);
+    }
+    need[size_t(c)] = widest;
+    wants[size_t(c)] = std::max(widest, want[c]);
+    needed += widest;
+    wanted += wants[size_t(c)];
+  }
+  // Scroll bars come and go with the widths: a second pass fits the width
+  // the list has with them.
+  for (int pass = 0, room = -1; pass < 2; ++pass) {
+    RECT client{};
+    GetClientRect(list, &client);
+    if (int(client.right) == room) break;
+    room = int(client.right);
+    std::vector<int> width = wants;
+    if (wanted > room) {
+      const int spare = std::max(0, room - needed);
+      for (size_t c = 0; c < width.size(); ++c)
+        width[c] = need[c] + (wanted > needed ? (wants[c] - need[c]) * spare / (wanted - needed) : 0);
+    }
+    if (fillLast) {
+      int used = 0;
+      for (size_t c = 0; c + 1 < width.size(); ++c) used += width[c];
+      width.back() = std::max(width.back(), room - used);
+    }
+    for (int c = 0; c < columns; ++c) SendMessageW(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(width[size_t(c)], 0));
+  }
+}
+
 void MediaList_InitColumns(HWND window, int controlId, BOOL columns) {
   HWND list = GetDlgItem(window, controlId);
   if (!list) return;
@@ -141,7 +230,6 @@ void MediaList_InitColumns(HWND window, int controlId, BOOL columns) {
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
   if (header) SetWindowLongW(header, GWL_STYLE, GetWindowLongW(header, GWL_STYLE) & ~HDS_BUTTONS);
   if (columns) {
-    const int margin = header ? int(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0)) : 0;
     int at = 0;
     for (const MediaListColumn *c = MediaList_Columns(); c->key[0]; ++c) {
       if (!MediaList_ColumnIndex(c->key)) continue;
@@ -149,10 +237,11 @@ void MediaList_InitColumns(HWND window, int controlId, BOOL columns) {
       col.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
       col.fmt = LVCFMT_LEFT;
       col.pszText = const_cast<WCHAR *>(c->caption);
-      col.cx = int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(c->caption))) + 2 * margin + 36;
+      col.cx = TitleWidth(list, header, c->caption) + kTitleRoom;
       col.iSubItem = at;
       SendMessageW(list, LVM_INSERTCOLUMNW, at++, reinterpret_cast<LPARAM>(&col));
     }
+    FitColumns(list);
   }
   MediaList_InitImages(window, controlId);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
@@ -190,32 +279,6 @@ void MediaList_ReleaseImages(HWND window, int controlId) {
     ImageList_Destroy(old);
 }
 
-namespace {
-
-// Each column as wide as its widest cell (the tray names, the paper texts),
-// the picture before the text of the first and the orientation column
-// counted, and never narrower than its title made it.
-void FitColumns(HWND list, int rows) {
-  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-  const int columns = header ? int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-  for (int c = 0; c < columns; ++c) {
-    int widest = int(SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
-    const int picture = c == 0 || c == 2 ? 18 : 0;
-    for (int r = 0; r < rows; ++r) {
-      WCHAR text[260] = {};
-      LVITEMW it{};
-      it.iSubItem = c;
-      it.pszText = text;
-      it.cchTextMax = 260;
-      SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&it));
-      const int need = int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text))) + 12 + picture;
-      if (text[0] && need > widest) widest = need;
-    }
-    SendMessageW(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(widest, 0));
-  }
-}
-
-}  // namespace
 
 int MediaList_FillRows(HWND window, const PageContext *page, int controlId) {
   const MediaTypeLists *lists = Lists();
@@ -265,7 +328,7 @@ int MediaList_FillRowsWithTypes(HWND window, const PageContext *page, int contro
     if (vx::FormatChecked(line, 128, u"media list: %d trays past the first %d are not shown\n", {more, rows}) >= 0)
       OutputDebugStringW(line);
   }
-  FitColumns(list, rows);
+  FitColumns(list);
   if (lastVisible >= 0 && rows > 0) {
     int keep = lastVisible < rows ? lastVisible : rows - 1;
     if ((GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL) && keep > 0) --keep;

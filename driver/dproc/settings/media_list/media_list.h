@@ -21,8 +21,10 @@ int MediaList_IsAttributeUsed(const char *keyword);
 using MediaListColumn = ColumnTextRecord;
 const MediaListColumn *MediaList_Columns();
 
-// Builds the shown columns (each as wide as its header text plus margins),
-// removes all rows and sets up the icons.
+// Builds the shown columns (each as wide as its header text plus margins,
+// the last one taking the rest of the list's width), removes all rows and
+// sets up the icons.  Filling the rows widens a column to its widest cell;
+// columns that then do not fit together share the list's width by need.
 void MediaList_InitColumns(HWND window, int controlId, BOOL columns);
 // The list's small icons: portrait, landscape and the warning sign.  The
 // list's previous icons are destroyed; all rows are removed.
@@ -49,6 +51,16 @@ void MediaList_DrawItem(HWND window, const DRAWITEMSTRUCT *item, int columns, in
 // column when `warning` is set).
 void MediaList_DrawRow(HWND window, const DRAWITEMSTRUCT *item, int columns, HBRUSH brush, BOOL focus, int controlId);
 void MediaList_DrawCell(HWND window, const DRAWITEMSTRUCT *item, int column, BOOL warning, int controlId);
+
+// Widths of a report list's `columns` columns that show every title and
+// cell whole where the list's width allows.  Column c wants want[c] pixels
+// and needs its title with the header's margins and its widest cell with
+// inset[c] pixels before the text and a few after; when the wanted widths
+// do not fit the list's width, each column gets its need and a share of
+// what is left by how much more it wanted.  With `fillLast` the last column
+// takes the rest of the width.  Columns that need more than the list's
+// width make it scroll sideways.
+void MediaList_FitColumnWidths(HWND list, const int *want, const int *inset, int columns, BOOL fillLast);
 
 // Sets the text of one cell of a list view row.
 void MediaList_SetCell(HWND list, int row, int column, const WCHAR *text);

@@ -329,6 +329,47 @@ TEST_F(MediaListHost, RepeatedBuildsKeepTheHandleCountFlat) {
   EXPECT_LT(vx::gdi::LiveObjectCount(), objects);
 }
 
+// The columns share the list's width: each at least as wide as its title
+// with the header's margins and as its widest cell (the icon area of the tray
+// and orientation columns counted), together exactly the list's width; in a
+// list too narrow for that they keep what they need and scroll sideways.
+TEST_F(MediaListHost, ColumnsShareTheListsWidthAndScrollWhenTheyCannot) {
+  ReportKnownMedia();
+  Open();
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list(), LVM_GETHEADER, 0, 0));
+  const int margin = int(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0));
+  const int rows = int(SendMessageW(list(), LVM_GETITEMCOUNT, 0, 0));
+  const std::vector<std::u16string> titles = Headers();
+  ASSERT_EQ(titles.size(), 7u);
+  auto check = [&](const char *where) {
+    int total = 0;
+    for (int c = 0; c < int(titles.size()); ++c) {
+      const int width = int(SendMessageW(list(), LVM_GETCOLUMNWIDTH, c, 0));
+      const auto text = [&](const std::u16string &t) {
+        return int(SendMessageW(list(), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(t.c_str())));
+      };
+      EXPECT_GE(width, text(titles[size_t(c)]) + 2 * margin) << where << " column " << c;
+      for (int r = 0; r < rows; ++r)
+        EXPECT_GE(width, text(Cell(r, c)) + (c == 0 || c == 2 ? 16 : 0) + 4) << where << " column " << c << " row " << r;
+      total += width;
+    }
+    return total;
+  };
+  RECT client{};
+  GetClientRect(list(), &client);
+  EXPECT_EQ(check("wide"), client.right);
+  EXPECT_FALSE(GetWindowLongW(list(), GWL_STYLE) & WS_HSCROLL);
+
+  RECT frame{};
+  GetWindowRect(list(), &frame);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT *>(&frame), 2);
+  MoveWindow(list(), frame.left, frame.top, 200, frame.bottom - frame.top, FALSE);
+  g_host.columns = MediaList_FillRows(dialog_, &sheet_.context, kList);
+  GetClientRect(list(), &client);
+  EXPECT_GT(check("narrow"), client.right);
+  EXPECT_TRUE(GetWindowLongW(list(), GWL_STYLE) & WS_HSCROLL);
+}
+
 TEST_F(MediaListHost, TwelveTraysShowTen) {
   Uninstall();
   Install(12);
