@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -464,8 +465,53 @@ void ClipStrokeText(fz_context* ctx, fz_device* d, const fz_text* text, const fz
 
 // ---- images ----------------------------------------------------------------------------------
 
+// The pixmap's rows as DIB rows (blue, green, red, and alpha when `blend`)
+// at `out`, `stride` bytes apart, each row's padding cleared; the last row
+// first when `bottomUp`.
+void PixmapRows(const fz_pixmap* pix, const COLORREF* maskColor, bool blend, bool bottomUp, BYTE* out, size_t stride) {
+  const int w = pix->w, h = pix->h, n = pix->n;
+  const size_t used = static_cast<size_t>(w) * (blend ? 4 : 3);
+  // A stencil's coverage in the mask colour: one table per channel.
+  BYTE scaled[3][256];
+  if (maskColor)
+    for (int a = 0; a < 256; ++a) {
+      scaled[0][a] = static_cast<BYTE>(GetBValue(*maskColor) * a / 255);
+      scaled[1][a] = static_cast<BYTE>(GetGValue(*maskColor) * a / 255);
+      scaled[2][a] = static_cast<BYTE>(GetRValue(*maskColor) * a / 255);
+    }
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* s = pix->samples + static_cast<ptrdiff_t>(y) * pix->stride;
+    BYTE* o = out + stride * static_cast<size_t>(bottomUp ? h - 1 - y : y);
+    if (maskColor) {
+      for (int x = 0; x < w; ++x, s += n, o += 4) {
+        const BYTE a = s[0];
+        o[0] = scaled[0][a];
+        o[1] = scaled[1][a];
+        o[2] = scaled[2][a];
+        o[3] = a;
+      }
+    } else if (blend) {
+      const bool alpha = pix->alpha;
+      for (int x = 0; x < w; ++x, s += n, o += 4) {
+        o[0] = s[2];
+        o[1] = s[1];
+        o[2] = s[0];
+        o[3] = alpha ? s[3] : 255;
+      }
+    } else {
+      for (int x = 0; x < w; ++x, s += n, o += 3) {
+        o[0] = s[2];
+        o[1] = s[1];
+        o[2] = s[0];
+      }
+    }
+    if (stride > used) std::memset(o, 0, stride - used);
+  }
+}
+
 // Draws an RGB(A) pixmap, or a stencil mask in `maskColor`, onto the unit
-// square mapped by `ctm`.
+// square mapped by `ctm`.  The pixels are converted once, straight into the
+// memory the platform is handed.
 void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* maskColor) {
   int w = pix->w, h = pix->h;
   if (w <= 0 || h <= 0) return;
@@ -474,30 +520,6 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* mas
   BITMAPINFO bi{};
   bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, static_cast<WORD>(blend ? 32 : 24), BI_RGB, 0, 0, 0, 0, 0};
   size_t stride = blend ? static_cast<size_t>(w) * 4 : ((static_cast<size_t>(w) * 3 + 3) & ~size_t(3));
-  std::vector<BYTE> bits(stride * h, 0);
-  for (int y = 0; y < h; ++y) {
-    const unsigned char* s = pix->samples + static_cast<ptrdiff_t>(y) * pix->stride;
-    BYTE* o = bits.data() + stride * y;
-    for (int x = 0; x < w; ++x, s += pix->n) {
-      if (maskColor) {
-        BYTE a = s[0];
-        o[4 * x + 0] = static_cast<BYTE>(GetBValue(*maskColor) * a / 255);
-        o[4 * x + 1] = static_cast<BYTE>(GetGValue(*maskColor) * a / 255);
-        o[4 * x + 2] = static_cast<BYTE>(GetRValue(*maskColor) * a / 255);
-        o[4 * x + 3] = a;
-      } else if (blend) {
-        BYTE a = pix->alpha ? s[3] : 255;
-        o[4 * x + 0] = s[2];
-        o[4 * x + 1] = s[1];
-        o[4 * x + 2] = s[0];
-        o[4 * x + 3] = a;
-      } else {
-        o[3 * x + 0] = s[2];
-        o[3 * x + 1] = s[1];
-        o[3 * x + 2] = s[0];
-      }
-    }
-  }
   // The image's pixels onto the unit square.
   XFORM xf{static_cast<FLOAT>(ctm.a / w), static_cast<FLOAT>(ctm.b / w), static_cast<FLOAT>(ctm.c / h),
            static_cast<FLOAT>(ctm.d / h), ctm.e, ctm.f};
@@ -509,12 +531,12 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* mas
     HDC mem = CreateCompatibleDC(nullptr);
     void* dib = nullptr;
     HBITMAP bm = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &dib, nullptr, 0);
-    if (bm) {
-      std::memcpy(dib, bits.data(), bits.size());
+    if (bm && dib) {
+      PixmapRows(pix, maskColor, blend, false, static_cast<BYTE*>(dib), stride);
       SelectObject(mem, bm);
       draw(mem);
-      DeleteObject(bm);
     }
+    if (bm) DeleteObject(bm);
     DeleteDC(mem);
   };
   if (!blend && turned) {
@@ -525,7 +547,12 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* mas
       PlgBlt(dc, corners, mem, 0, 0, w, h, nullptr, 0, 0);
     });
   } else if (!blend) {
-    StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    // Bottom-up rows, the order a printer's module takes a picture in
+    // without copying it again.
+    bi.bmiHeader.biHeight = h;
+    std::unique_ptr<BYTE[]> bits(new BYTE[stride * static_cast<size_t>(h)]);
+    PixmapRows(pix, nullptr, false, true, bits.get(), stride);
+    StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.get(), &bi, DIB_RGB_COLORS, SRCCOPY);
   } else {
     fromMemory([&](HDC mem) {
       BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

@@ -12,6 +12,7 @@
 #include "gfx/gfx_image.h"
 #include "gfx_fixture.h"
 #include "vx/ddi.h"
+#include "vx/jpeg_block.h"
 #include "windows.h"
 
 namespace vx::render {
@@ -206,6 +207,87 @@ TEST(GfxImage, JpegAndTheRasterFallback) {
   img = test::RenderPage(bytes);
   EXPECT_EQ(At(img, 110, 110), 0xFA0A0Au);
   Gfx_ReleaseJpegModule(p.get());
+}
+
+TEST(GfxImage, JpegKeepsTheColoursOfEveryPixelLayout) {
+  // One colour (red 240, green 120, blue 24) in each layout the encoder
+  // takes, from rows in either order.
+  ddi::Palette rgb, bgr;
+  rgb.mode = PAL_RGB;
+  bgr.mode = PAL_BGR;
+  ddi::XlateObj identity, swap;
+  identity.Set(rgb, rgb);
+  swap.Set(bgr, rgb);
+  struct Case {
+    const char* what;
+    ULONG format;
+    uint32_t raw;
+    XLATEOBJ* xo;
+  };
+  const Case cases[] = {
+      {"16 bits", BMF_16BPP, (30u << 10) | (15u << 5) | 3u, nullptr},
+      {"24 bits, red first", BMF_24BPP, 0x1878F0, &identity.xo},
+      {"24 bits, blue first", BMF_24BPP, 0xF07818, &swap.xo},
+      {"32 bits, red first", BMF_32BPP, 0x1878F0, &identity.xo},
+      {"32 bits, blue first", BMF_32BPP, 0xF07818, &swap.xo},
+  };
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int s = 0; s < 24; s += 8)
+      if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 12) return false;
+    return true;
+  };
+  for (const Case& c : cases)
+    for (bool topDown : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (topDown ? ", top row first" : ", bottom row first"));
+      auto src = Bitmap(32, 24, c.format, topDown, [&](LONG, LONG) { return c.raw; });
+      GfxPdev p;
+      p->settings.docDMode.oemDev.nCompressMode = 4;
+      ASSERT_EQ(Gfx_WriteImage(p.get(), nullptr, &src->so, 32, 24, POINTL{0, 0}, RECTL{0, 0, 32, 24}, c.xo, false,
+                               false),
+                1);
+      const auto bytes = p.Take();
+      std::vector<double> modes;
+      for (const auto& o : Ops(bytes))
+        if (o.code == xlop::ReadImage) modes.push_back((*o.Get(pxl::attr::CompressMode))[0]);
+      EXPECT_EQ(modes, (std::vector<double>{2}));
+      const uint32_t shown = At(test::RenderPage(bytes), 16, 12);
+      EXPECT_TRUE(near(shown, 0xF07818)) << std::hex << shown;
+      Gfx_ReleaseJpegModule(p.get());
+    }
+
+  // The encoder answers 2, and no length, when the JPEG data does not fit.
+  HMODULE jpeg = LoadLibraryW(u"VORDEX_J.DLL");
+  ASSERT_NE(jpeg, nullptr);
+  auto encode = reinterpret_cast<JpegEncodeStartFn>(reinterpret_cast<void*>(GetProcAddress(jpeg, "Jpeg_EncodeStart")));
+  ASSERT_NE(encode, nullptr);
+  std::vector<uint8_t> pixels(64 * 3 * 64);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7919 % 251);
+  for (uint32_t room : {100u, 65536u}) {
+    std::vector<uint8_t> out(room);
+    JpegEncodeBlock blk{};
+    blk.input = pixels.data();
+    blk.inputLength = static_cast<uint32_t>(pixels.size());
+    blk.output = out.data();
+    blk.outputSize = room;
+    blk.width = blk.height = 64;
+    blk.stride = 64 * 3;
+    blk.bitsPerPixel = 24;
+    blk.quality = 90;
+    const uint16_t status = encode(&blk, 1);
+    SCOPED_TRACE(room);
+    if (room == 100) {
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(blk.outputSize, room);
+    } else {
+      ASSERT_EQ(status, 0);
+      ASSERT_GT(blk.outputSize, 4u);
+      EXPECT_EQ(out[0], 0xFF);
+      EXPECT_EQ(out[1], 0xD8);
+      EXPECT_EQ(out[blk.outputSize - 2], 0xFF);
+      EXPECT_EQ(out[blk.outputSize - 1], 0xD9);
+    }
+  }
+  FreeLibrary(jpeg);
 }
 
 TEST(GfxImage, TranslationClassesOf32BitSources) {
