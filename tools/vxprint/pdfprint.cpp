@@ -465,50 +465,6 @@ void ClipStrokeText(fz_context* ctx, fz_device* d, const fz_text* text, const fz
 
 // ---- images ----------------------------------------------------------------------------------
 
-// The pixmap's rows as DIB rows (blue, green, red, and alpha when `blend`)
-// at `out`, `stride` bytes apart, each row's padding cleared; the last row
-// first when `bottomUp`.
-void PixmapRows(const fz_pixmap* pix, const COLORREF* maskColor, bool blend, bool bottomUp, BYTE* out, size_t stride) {
-  const int w = pix->w, h = pix->h, n = pix->n;
-  const size_t used = static_cast<size_t>(w) * (blend ? 4 : 3);
-  // A stencil's coverage in the mask colour: one table per channel.
-  BYTE scaled[3][256];
-  if (maskColor)
-    for (int a = 0; a < 256; ++a) {
-      scaled[0][a] = static_cast<BYTE>(GetBValue(*maskColor) * a / 255);
-      scaled[1][a] = static_cast<BYTE>(GetGValue(*maskColor) * a / 255);
-      scaled[2][a] = static_cast<BYTE>(GetRValue(*maskColor) * a / 255);
-    }
-  for (int y = 0; y < h; ++y) {
-    const unsigned char* s = pix->samples + static_cast<ptrdiff_t>(y) * pix->stride;
-    BYTE* o = out + stride * static_cast<size_t>(bottomUp ? h - 1 - y : y);
-    if (maskColor) {
-      for (int x = 0; x < w; ++x, s += n, o += 4) {
-        const BYTE a = s[0];
-        o[0] = scaled[0][a];
-        o[1] = scaled[1][a];
-        o[2] = scaled[2][a];
-        o[3] = a;
-      }
-    } else if (blend) {
-      const bool alpha = pix->alpha;
-      for (int x = 0; x < w; ++x, s += n, o += 4) {
-        o[0] = s[2];
-        o[1] = s[1];
-        o[2] = s[0];
-        o[3] = alpha ? s[3] : 255;
-      }
-    } else {
-      for (int x = 0; x < w; ++x, s += n, o += 3) {
-        o[0] = s[2];
-        o[1] = s[1];
-        o[2] = s[0];
-      }
-    }
-    if (stride > used) std::memset(o, 0, stride - used);
-  }
-}
-
 // Draws an RGB(A) pixmap, or a stencil mask in `maskColor`, onto the unit
 // square mapped by `ctm`.  The pixels are converted once, straight into the
 // memory the platform is handed.
