@@ -131,9 +131,9 @@ void MapParallelogramInto(Bitmap& out, const Bitmap& src, const RECT& srcRect, c
   const double x0 = box.left, y0 = box.top;
   const int w = static_cast<int>(box.right - box.left), h = static_cast<int>(box.bottom - box.top);
   RowMapper map(srcRect, a, b, c, box);
-  // Colour pixels onto a 32-bit target are copied as they are.
-  const bool direct = !mask && out.bpp == 32 && (src.bpp == 24 || src.bpp == 32);
-  const int srcBytes = src.bpp / 8;
+  // Colour pixels onto a colour target are copied as they are.
+  const bool direct = !mask && (out.bpp == 24 || out.bpp == 32) && (src.bpp == 24 || src.bpp == 32);
+  const int srcBytes = src.bpp / 8, outBytes = out.bpp / 8;
   // Each target pixel whose centre lies in the parallelogram takes the
   // source pixel its centre maps back to; a row looks only at the pixels
   // near the parallelogram's crossing of it.
@@ -174,8 +174,12 @@ void MapParallelogramInto(Bitmap& out, const Bitmap& src, const RECT& srcRect, c
         if (direct) {
           const uint8_t* p = src.Row(sy) + static_cast<size_t>(sx) * srcBytes;
           const uint8_t pixel[4] = {p[0], p[1], p[2], 0};
-          for (uint8_t *o = target + static_cast<size_t>(i) * 4, *end = o + static_cast<size_t>(n) * 4; o < end; o += 4)
-            std::memcpy(o, pixel, 4);
+          uint8_t* o = target + static_cast<size_t>(i) * outBytes;
+          uint8_t* const end = o + static_cast<size_t>(n) * outBytes;
+          if (outBytes == 4)
+            for (; o < end; o += 4) std::memcpy(o, pixel, 4);
+          else
+            for (; o < end; o += 3) std::memcpy(o, pixel, 3);
         } else {
           const uint32_t value =
               src.bpp >= 24 ? src.Get(sx, sy) & 0xFFFFFFu : out.ValueOf(src.ColorOf(src.Get(sx, sy)));

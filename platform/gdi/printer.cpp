@@ -1030,18 +1030,19 @@ bool PrinterPlgBlt(Dc& dc, const POINT* points, const Bitmap& src, const RECT& s
   // Without the module's own parallelogram blit the engine maps the source
   // onto the parallelogram's bounding box and sends that as a plain blit,
   // clipped to the parallelogram's pixels.  The mapping is drawn straight
-  // into the surface handed to the module, bottom-up as a DIB is.
+  // into the surface handed to the module, 24-bit and bottom-up as a DIB
+  // is (the smallest box of colour pixels, which a module takes as it is).
   const double a[2] = {corner[0].x, corner[0].y}, b[2] = {corner[1].x, corner[1].y}, c[2] = {corner[2].x, corner[2].y};
   RECT mappedBox;
   if (!ParallelogramBox(srcRect, a, b, c, &mappedBox)) return false;
   auto made = ddi::NewBitmap(std::max<LONG>(mappedBox.right - mappedBox.left, 1),
-                             std::max<LONG>(mappedBox.bottom - mappedBox.top, 1), BMF_32BPP, false);
+                             std::max<LONG>(mappedBox.bottom - mappedBox.top, 1), BMF_24BPP, false);
   if (!made) return false;
   std::shared_ptr<ddi::Surface> surf(made.release(), [](ddi::Surface* x) { EngDeleteSurface(x->so.hsurf); });
   Bitmap view;
   view.width = surf->so.sizlBitmap.cx;
   view.height = surf->so.sizlBitmap.cy;
-  view.bpp = 32;
+  view.bpp = 24;
   view.stride = -surf->so.lDelta;
   view.bottomUp = true;
   view.bits = static_cast<uint8_t*>(surf->so.pvBits);
