@@ -81,6 +81,12 @@ struct GdiDevice {
   // Glyphs (font, glyph, em in pixels) this page sent as text in fonts the
   // printer takes as glyph bitmaps: each bitmap is sent once.
   std::set<std::tuple<fz_font*, int, long>> bitmapGlyphs;
+  // Bytes of a glyph's outline as a path, by font, glyph and the span's
+  // linear transform (where a glyph sits does not change its outline's
+  // segments): a glyph's outline is made once to be counted.  The fonts
+  // are kept while the page remembers them.
+  std::map<std::tuple<fz_font*, int, float, float, float, float>, double> outlineBytes;
+  std::set<fz_font*> counted;
   fz_rect page;  // device rectangle of the page
   int nextFont = 0;
 };
@@ -307,10 +313,17 @@ bool SpanAsPaths(fz_context* ctx, GdiDevice* g, const fz_text_span* span, fz_mat
   for (int i = 0; i < span->len; ++i) {
     const fz_text_item& it = span->items[i];
     if (it.gid < 0) continue;
-    fz_path* path = GlyphOutline(ctx, span, it);
-    if (!path) return false;
-    paths += PathBytes(ctx, path);
-    fz_drop_path(ctx, path);
+    const auto outline = std::make_tuple(span->font, it.gid, span->trm.a, span->trm.b, span->trm.c, span->trm.d);
+    auto known = g->outlineBytes.find(outline);
+    if (known == g->outlineBytes.end()) {
+      fz_path* path = GlyphOutline(ctx, span, it);
+      if (!path) return false;
+      const double bytes = PathBytes(ctx, path);
+      fz_drop_path(ctx, path);
+      if (g->counted.insert(span->font).second) fz_keep_font(ctx, span->font);
+      known = g->outlineBytes.emplace(outline, bytes).first;
+    }
+    paths += known->second;
     const auto key = std::make_tuple(span->font, it.gid, em);
     if (g->bitmapGlyphs.count(key) || std::find(fresh.begin(), fresh.end(), key) != fresh.end()) continue;
     fresh.push_back(key);
@@ -610,10 +623,13 @@ void EndGroup(fz_context*, fz_device* d) { Dev(d)->scopes.EndGroup(); }
 void DropDevice(fz_context* ctx, fz_device* d) {
   GdiDevice* g = Dev(d);
   for (auto& [font, name] : g->fonts) fz_drop_font(ctx, font);
+  for (fz_font* font : g->counted) fz_drop_font(ctx, font);
   for (HANDLE h : g->added) RemoveFontMemResourceEx(h);
   g->fonts.~map();
   g->added.~vector();
   g->bitmapGlyphs.~set();
+  g->outlineBytes.~map();
+  g->counted.~set();
   g->pictures.~vector();
   g->scopes.~DrawScopes();
 }
@@ -625,6 +641,8 @@ GdiDevice* NewDevice(fz_context* ctx, HDC dc, fz_rect page) {
   new (&g->fonts) std::map<fz_font*, std::u16string>;
   new (&g->added) std::vector<HANDLE>;
   new (&g->bitmapGlyphs) std::set<std::tuple<fz_font*, int, long>>;
+  new (&g->outlineBytes) std::map<std::tuple<fz_font*, int, float, float, float, float>, double>;
+  new (&g->counted) std::set<fz_font*>;
   g->dc = dc;
   g->nextFont = 0;
   g->page = page;
