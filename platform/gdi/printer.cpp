@@ -238,16 +238,16 @@ ULONG FormatOf(int bpp) {
 
 // A GDI bitmap as an engine surface, with the palette of its pixels.  A
 // surface for one call (`borrow`) shows the bitmap's own pixels, in their own
-// row order, where the module only reads them during the call; otherwise,
-// and for an empty bitmap, it holds a copy.
+// row order, where the module only reads them during the call; otherwise
+// (and for a bitmap the engine cannot show as it is) it holds a copy.
 std::shared_ptr<ddi::Surface> SurfaceOf(const Bitmap& bm, ddi::Palette* pal, bool borrow = false) {
   ddi::Surface* raw = nullptr;
   if (borrow && bm.width > 0 && bm.height > 0 && bm.bits) {
     const HBITMAP h = EngCreateBitmap(SIZEL{bm.width, bm.height}, bm.stride, FormatOf(bm.bpp),
                                       bm.bottomUp ? 0 : BMF_TOPDOWN, bm.bits);
-    raw = ddi::SurfaceOf(reinterpret_cast<HSURF>(h));
-    if (!raw) return nullptr;
-  } else {
+    raw = h ? ddi::SurfaceOf(reinterpret_cast<HSURF>(h)) : nullptr;
+  }
+  if (!raw) {
     auto s = ddi::NewBitmap(std::max(bm.width, 1), std::max(bm.height, 1), FormatOf(bm.bpp), true);
     if (!s) return nullptr;
     size_t row = std::min<size_t>(static_cast<size_t>(bm.stride), static_cast<size_t>(std::abs(s->so.lDelta)));
