@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -74,8 +75,13 @@ Surface* MakeBitmap(SIZEL sizl, LONG width, ULONG format, FLONG fl, PVOID bits) 
   if (bits) {
     s->so.pvBits = bits;
   } else {
-    s->storage.assign(s->so.cjBits, 0);
-    s->so.pvBits = s->storage.data();
+    s->storage.reset(static_cast<uint8_t*>(std::calloc(std::max<size_t>(s->so.cjBits, 1), 1)));
+    if (!s->storage) {
+      delete s;
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    s->so.pvBits = s->storage.get();
   }
   bool topDown = (fl & BMF_TOPDOWN) != 0;
   s->so.lDelta = topDown ? static_cast<LONG>(stride) : -static_cast<LONG>(stride);

@@ -39,13 +39,15 @@ void ClipObj::SetTrivial(const RECTL& bounds) {
 }
 
 void ClipObj::SetRects(std::vector<RECTL> in, const RECTL& limit) {
-  rects.clear();
-  rects.reserve(in.size());
   path = nullptr;
+  // Each rectangle cut to the limit, the empty ones dropped, in place.
+  size_t kept = 0;
   for (const RECTL& r : in) {
     RECTL c = Intersect(r, limit);
-    if (!Empty(c)) rects.push_back(c);
+    if (!Empty(c)) in[kept++] = c;
   }
+  in.resize(kept);
+  rects = std::move(in);
   // Bands top to bottom, left to right, as a region keeps them.
   auto before = [](const RECTL& a, const RECTL& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; };
   if (!std::is_sorted(rects.begin(), rects.end(), before)) std::sort(rects.begin(), rects.end(), before);

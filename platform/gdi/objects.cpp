@@ -176,7 +176,8 @@ class BandWalk {
   explicit BandWalk(const std::vector<RECT>& set) {
     for (const RECT& r : set)
       if (r.left < r.right && r.top < r.bottom) byTop_.push_back(&r);
-    std::sort(byTop_.begin(), byTop_.end(), [](const RECT* a, const RECT* b) { return a->top < b->top; });
+    auto above = [](const RECT* a, const RECT* b) { return a->top < b->top; };
+    if (!std::is_sorted(byTop_.begin(), byTop_.end(), above)) std::sort(byTop_.begin(), byTop_.end(), above);
   }
   // The next band edge at or below y (INT32_MAX when none).
   LONG NextEdge(LONG y) const {
@@ -196,7 +197,7 @@ class BandWalk {
     }
     spans.clear();
     for (const RECT* r : active_) spans.push_back({r->left, r->right});
-    std::sort(spans.begin(), spans.end());
+    if (!std::is_sorted(spans.begin(), spans.end())) std::sort(spans.begin(), spans.end());
     size_t n = 0;
     for (const auto& s : spans) {
       if (n && s.first <= spans[n - 1].second)
@@ -253,6 +254,53 @@ void CombineSpans(const Spans& a, const Spans& b, int mode, Spans& out) {
   }
 }
 
+// Whether rectangles are already in the form CombineRects gives: bands
+// from the top down, the rectangles of a band sharing its top and bottom,
+// left to right with gaps between them, and a band that touches the one
+// above it differing from it in its columns.
+bool Banded(const std::vector<RECT>& rs) {
+  size_t above = 0, aboveEnd = 0;  // the band above: rs[above, aboveEnd)
+  for (size_t i = 0; i < rs.size();) {
+    const RECT& first = rs[i];
+    if (first.left >= first.right || first.top >= first.bottom) return false;
+    size_t end = i + 1;
+    for (; end < rs.size() && rs[end].top == first.top; ++end) {
+      const RECT& r = rs[end];
+      if (r.bottom != first.bottom || r.left <= rs[end - 1].right || r.left >= r.right) return false;
+    }
+    if (aboveEnd > 0) {
+      if (first.top < rs[above].bottom) return false;
+      if (first.top == rs[above].bottom && end - i == aboveEnd - above) {
+        bool same = true;
+        for (size_t k = 0; same && k < end - i; ++k)
+          same = rs[i + k].left == rs[above + k].left && rs[i + k].right == rs[above + k].right;
+        if (same) return false;
+      }
+    }
+    above = i;
+    aboveEnd = end;
+    i = end;
+  }
+  return true;
+}
+
+// Whether every rectangle of `set` lies inside `r`.
+bool Inside(const std::vector<RECT>& set, const RECT& r) {
+  for (const RECT& s : set)
+    if (s.left < r.left || s.top < r.top || s.right > r.right || s.bottom > r.bottom) return false;
+  return true;
+}
+
+// The first pixel whose centre lies at or right of x, within +-1e9.
+LONG PixelAt(double x) {
+  const double v = x - 0.5;
+  if (v > -1e9 && v < 1e9) {
+    const double t = static_cast<double>(static_cast<int64_t>(v));  // v rounded toward zero
+    return static_cast<LONG>(t < v ? t + 1 : t);
+  }
+  return static_cast<LONG>(std::clamp(std::ceil(v), -1e9, 1e9));
+}
+
 }  // namespace
 
 // Combines two sets of rectangles band by band: both sets are walked from
@@ -260,6 +308,12 @@ void CombineSpans(const Spans& a, const Spans& b, int mode, Spans& out) {
 // and a band with the same columns as the one above extends it.  The cost
 // follows the rectangles of the two sets, not their product.
 std::vector<RECT> CombineRects(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode) {
+  // The usual clip: one rectangle (the page, the clip so far) around a set
+  // already in bands, which the walk would give back as it is.
+  if (mode == RGN_AND) {
+    if (a.size() == 1 && Inside(b, a[0]) && Banded(b)) return b;
+    if (b.size() == 1 && Inside(a, b[0]) && Banded(a)) return a;
+  }
   std::vector<RECT> out;
   BandWalk wa(a), wb(b);
   Spans sa, sb, cur, prev;
@@ -314,28 +368,47 @@ std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& 
   for (const Edge& e : edges) lowest = std::max(lowest, e.y1);
   LONG top = std::max<LONG>(limit.top, static_cast<LONG>(std::max(std::floor(edges[0].y0) - 1, -1e9)));
   LONG bottom = std::min<LONG>(limit.bottom, static_cast<LONG>(std::min(std::ceil(lowest) + 1, 1e9)));
-  std::vector<const Edge*> active;
-  std::vector<std::pair<double, int>> xs;
+  // The edges crossing the row, with their crossing (x, direction), kept in
+  // the order of the row above: edges seldom cross, so sorting the row
+  // anew is mostly a pass over an ordered list.
+  struct Crossing {
+    std::pair<double, int> at;
+    const Edge* e;
+  };
+  std::vector<Crossing> xs;
   std::vector<std::pair<LONG, LONG>> spans, prev;
   std::vector<size_t> open;  // indexes into rects of the band above
   size_t next = 0;
   for (LONG y = top; y < bottom; ++y) {
     const double cy = y + 0.5;
-    while (next < edges.size() && edges[next].y0 <= cy) active.push_back(&edges[next++]);
-    active.erase(std::remove_if(active.begin(), active.end(), [cy](const Edge* e) { return e->y1 <= cy; }),
-                 active.end());
-    xs.clear();
-    for (const Edge* e : active)
-      if (cy >= e->y0) xs.push_back({e->x0 + (cy - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir});
-    std::sort(xs.begin(), xs.end());
+    xs.erase(std::remove_if(xs.begin(), xs.end(), [cy](const Crossing& c) { return c.e->y1 <= cy; }), xs.end());
+    const size_t kept = xs.size();
+    for (; next < edges.size() && edges[next].y0 <= cy; ++next)
+      if (edges[next].y1 > cy) xs.push_back(Crossing{{0, 0}, &edges[next]});
+    for (Crossing& c : xs) {
+      const Edge* e = c.e;
+      c.at = {e->x0 + (cy - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir};
+    }
+    auto before = [](const Crossing& a, const Crossing& b) { return a.at < b.at; };
+    // The kept edges by insertion, as long as few of them changed places
+    // (a sort otherwise); the new ones sorted and merged in.
+    size_t moves = 0;
+    const size_t budget = 4 * kept + 16;
+    for (size_t i = 1; i < kept && moves <= budget; ++i)
+      for (size_t j = i; j > 0 && before(xs[j], xs[j - 1]); --j, ++moves) std::swap(xs[j], xs[j - 1]);
+    if (moves > budget) std::sort(xs.begin(), xs.begin() + static_cast<ptrdiff_t>(kept), before);
+    if (kept < xs.size()) {
+      std::sort(xs.begin() + static_cast<ptrdiff_t>(kept), xs.end(), before);
+      std::inplace_merge(xs.begin(), xs.begin() + static_cast<ptrdiff_t>(kept), xs.end(), before);
+    }
     spans.clear();
     int wind = 0;
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
-      wind += xs[i].second;
+      wind += xs[i].at.second;
       if (multiWound && (wind > 1 || wind < -1)) *multiWound = true;
       if (winding ? wind == 0 : i % 2 == 1) continue;
-      LONG x0 = std::max<LONG>(static_cast<LONG>(std::clamp(std::ceil(xs[i].first - 0.5), -1e9, 1e9)), limit.left);
-      LONG x1 = std::min<LONG>(static_cast<LONG>(std::clamp(std::ceil(xs[i + 1].first - 0.5), -1e9, 1e9)), limit.right);
+      LONG x0 = std::max<LONG>(PixelAt(xs[i].at.first), limit.left);
+      LONG x1 = std::min<LONG>(PixelAt(xs[i + 1].at.first), limit.right);
       if (x1 <= x0) continue;
       if (!spans.empty() && spans.back().second >= x0)
         spans.back().second = std::max(spans.back().second, x1);

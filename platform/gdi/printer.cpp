@@ -236,12 +236,24 @@ ULONG FormatOf(int bpp) {
   }
 }
 
-// A copy of a GDI bitmap as an engine surface, with the palette of its pixels.
-std::shared_ptr<ddi::Surface> SurfaceOf(const Bitmap& bm, ddi::Palette* pal) {
-  auto s = ddi::NewBitmap(std::max(bm.width, 1), std::max(bm.height, 1), FormatOf(bm.bpp), true);
-  if (!s) return nullptr;
-  size_t row = std::min<size_t>(static_cast<size_t>(bm.stride), static_cast<size_t>(std::abs(s->so.lDelta)));
-  for (int y = 0; y < bm.height; ++y) std::memcpy(s->Row(y), bm.Row(y), row);
+// A GDI bitmap as an engine surface, with the palette of its pixels.  A
+// surface for one call (`borrow`) shows the bitmap's own pixels, in their own
+// row order, where the module only reads them during the call; otherwise
+// (and for a bitmap the engine cannot show as it is) it holds a copy.
+std::shared_ptr<ddi::Surface> SurfaceOf(const Bitmap& bm, ddi::Palette* pal, bool borrow = false) {
+  ddi::Surface* raw = nullptr;
+  if (borrow && bm.width > 0 && bm.height > 0 && bm.bits) {
+    const HBITMAP h = EngCreateBitmap(SIZEL{bm.width, bm.height}, bm.stride, FormatOf(bm.bpp),
+                                      bm.bottomUp ? 0 : BMF_TOPDOWN, bm.bits);
+    raw = h ? ddi::SurfaceOf(reinterpret_cast<HSURF>(h)) : nullptr;
+  }
+  if (!raw) {
+    auto s = ddi::NewBitmap(std::max(bm.width, 1), std::max(bm.height, 1), FormatOf(bm.bpp), true);
+    if (!s) return nullptr;
+    size_t row = std::min<size_t>(static_cast<size_t>(bm.stride), static_cast<size_t>(std::abs(s->so.lDelta)));
+    for (int y = 0; y < bm.height; ++y) std::memcpy(s->Row(y), bm.Row(y), row);
+    raw = s.release();
+  }
   if (bm.bpp <= 8) {
     pal->mode = PAL_INDEXED;
     pal->colors.clear();
@@ -256,7 +268,6 @@ std::shared_ptr<ddi::Surface> SurfaceOf(const Bitmap& bm, ddi::Palette* pal) {
   } else {
     pal->mode = PAL_BGR;
   }
-  ddi::Surface* raw = s.release();
   return std::shared_ptr<ddi::Surface>(raw, [](ddi::Surface* x) { EngDeleteSurface(x->so.hsurf); });
 }
 
@@ -941,7 +952,7 @@ bool PrinterBlit(Dc& dc, const RECT& dst, const Bitmap* src, const RECT& srcRect
   RECTL nd{std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right), std::max(d.top, d.bottom)};
   if (nd.left == nd.right || nd.top == nd.bottom) return true;
   ddi::Palette pal;
-  auto surf = SurfaceOf(*src, &pal);
+  auto surf = SurfaceOf(*src, &pal, true);
   if (!surf) return false;
   ddi::XlateObj xlate;
   xlate.Set(pal, p->dev->palette());
@@ -1004,8 +1015,8 @@ bool PrinterPlgBlt(Dc& dc, const POINT* points, const Bitmap& src, const RECT& s
   if (!MakeClip(dc, *p, clip, box)) return true;
   if (auto plg = p->Hooked<PFN_DrvPlgBlt>(INDEX_DrvPlgBlt, HOOK_PLGBLT)) {
     ddi::Palette pal, maskPal;
-    auto surf = SurfaceOf(src, &pal);
-    auto maskSurf = mask ? SurfaceOf(*mask, &maskPal) : nullptr;
+    auto surf = SurfaceOf(src, &pal, true);
+    auto maskSurf = mask ? SurfaceOf(*mask, &maskPal, true) : nullptr;
     if (!surf || (mask && !maskSurf)) return false;
     ddi::XlateObj xlate;
     xlate.Set(pal, p->dev->palette());
@@ -1019,18 +1030,19 @@ bool PrinterPlgBlt(Dc& dc, const POINT* points, const Bitmap& src, const RECT& s
   // Without the module's own parallelogram blit the engine maps the source
   // onto the parallelogram's bounding box and sends that as a plain blit,
   // clipped to the parallelogram's pixels.  The mapping is drawn straight
-  // into the surface handed to the module, bottom-up as a DIB is.
+  // into the surface handed to the module, 24-bit and bottom-up as a DIB
+  // is (the smallest box of colour pixels, which a module takes as it is).
   const double a[2] = {corner[0].x, corner[0].y}, b[2] = {corner[1].x, corner[1].y}, c[2] = {corner[2].x, corner[2].y};
   RECT mappedBox;
   if (!ParallelogramBox(srcRect, a, b, c, &mappedBox)) return false;
   auto made = ddi::NewBitmap(std::max<LONG>(mappedBox.right - mappedBox.left, 1),
-                             std::max<LONG>(mappedBox.bottom - mappedBox.top, 1), BMF_32BPP, false);
+                             std::max<LONG>(mappedBox.bottom - mappedBox.top, 1), BMF_24BPP, false);
   if (!made) return false;
   std::shared_ptr<ddi::Surface> surf(made.release(), [](ddi::Surface* x) { EngDeleteSurface(x->so.hsurf); });
   Bitmap view;
   view.width = surf->so.sizlBitmap.cx;
   view.height = surf->so.sizlBitmap.cy;
-  view.bpp = 32;
+  view.bpp = 24;
   view.stride = -surf->so.lDelta;
   view.bottomUp = true;
   view.bits = static_cast<uint8_t*>(surf->so.pvBits);
@@ -1291,7 +1303,7 @@ bool PrinterAlpha(Dc& dc, const RECT& dst, const Bitmap& src, const RECT& srcRec
           static_cast<LONG>(std::lround(std::max(a.x, b.x))), static_cast<LONG>(std::lround(std::max(a.y, b.y)))};
   if (d.left >= d.right || d.top >= d.bottom) return true;
   ddi::Palette pal;
-  auto surf = SurfaceOf(src, &pal);
+  auto surf = SurfaceOf(src, &pal, true);
   if (!surf) return false;
   ddi::XlateObj xlate;
   xlate.Set(pal, p->dev->palette());

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -80,6 +81,12 @@ struct GdiDevice {
   // Glyphs (font, glyph, em in pixels) this page sent as text in fonts the
   // printer takes as glyph bitmaps: each bitmap is sent once.
   std::set<std::tuple<fz_font*, int, long>> bitmapGlyphs;
+  // Bytes of a glyph's outline as a path, by font, glyph and the span's
+  // linear transform (where a glyph sits does not change its outline's
+  // segments): a glyph's outline is made once to be counted.  The fonts
+  // are kept while the page remembers them.
+  std::map<std::tuple<fz_font*, int, float, float, float, float>, double> outlineBytes;
+  std::set<fz_font*> counted;
   fz_rect page;  // device rectangle of the page
   int nextFont = 0;
 };
@@ -306,10 +313,17 @@ bool SpanAsPaths(fz_context* ctx, GdiDevice* g, const fz_text_span* span, fz_mat
   for (int i = 0; i < span->len; ++i) {
     const fz_text_item& it = span->items[i];
     if (it.gid < 0) continue;
-    fz_path* path = GlyphOutline(ctx, span, it);
-    if (!path) return false;
-    paths += PathBytes(ctx, path);
-    fz_drop_path(ctx, path);
+    const auto outline = std::make_tuple(span->font, it.gid, span->trm.a, span->trm.b, span->trm.c, span->trm.d);
+    auto known = g->outlineBytes.find(outline);
+    if (known == g->outlineBytes.end()) {
+      fz_path* path = GlyphOutline(ctx, span, it);
+      if (!path) return false;
+      const double bytes = PathBytes(ctx, path);
+      fz_drop_path(ctx, path);
+      if (g->counted.insert(span->font).second) fz_keep_font(ctx, span->font);
+      known = g->outlineBytes.emplace(outline, bytes).first;
+    }
+    paths += known->second;
     const auto key = std::make_tuple(span->font, it.gid, em);
     if (g->bitmapGlyphs.count(key) || std::find(fresh.begin(), fresh.end(), key) != fresh.end()) continue;
     fresh.push_back(key);
@@ -465,7 +479,8 @@ void ClipStrokeText(fz_context* ctx, fz_device* d, const fz_text* text, const fz
 // ---- images ----------------------------------------------------------------------------------
 
 // Draws an RGB(A) pixmap, or a stencil mask in `maskColor`, onto the unit
-// square mapped by `ctm`.
+// square mapped by `ctm`.  The pixels are converted once, straight into the
+// memory the platform is handed.
 void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* maskColor) {
   int w = pix->w, h = pix->h;
   if (w <= 0 || h <= 0) return;
@@ -474,30 +489,6 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* mas
   BITMAPINFO bi{};
   bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, static_cast<WORD>(blend ? 32 : 24), BI_RGB, 0, 0, 0, 0, 0};
   size_t stride = blend ? static_cast<size_t>(w) * 4 : ((static_cast<size_t>(w) * 3 + 3) & ~size_t(3));
-  std::vector<BYTE> bits(stride * h, 0);
-  for (int y = 0; y < h; ++y) {
-    const unsigned char* s = pix->samples + static_cast<ptrdiff_t>(y) * pix->stride;
-    BYTE* o = bits.data() + stride * y;
-    for (int x = 0; x < w; ++x, s += pix->n) {
-      if (maskColor) {
-        BYTE a = s[0];
-        o[4 * x + 0] = static_cast<BYTE>(GetBValue(*maskColor) * a / 255);
-        o[4 * x + 1] = static_cast<BYTE>(GetGValue(*maskColor) * a / 255);
-        o[4 * x + 2] = static_cast<BYTE>(GetRValue(*maskColor) * a / 255);
-        o[4 * x + 3] = a;
-      } else if (blend) {
-        BYTE a = pix->alpha ? s[3] : 255;
-        o[4 * x + 0] = s[2];
-        o[4 * x + 1] = s[1];
-        o[4 * x + 2] = s[0];
-        o[4 * x + 3] = a;
-      } else {
-        o[3 * x + 0] = s[2];
-        o[3 * x + 1] = s[1];
-        o[3 * x + 2] = s[0];
-      }
-    }
-  }
   // The image's pixels onto the unit square.
   XFORM xf{static_cast<FLOAT>(ctm.a / w), static_cast<FLOAT>(ctm.b / w), static_cast<FLOAT>(ctm.c / h),
            static_cast<FLOAT>(ctm.d / h), ctm.e, ctm.f};
@@ -509,12 +500,12 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* mas
     HDC mem = CreateCompatibleDC(nullptr);
     void* dib = nullptr;
     HBITMAP bm = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &dib, nullptr, 0);
-    if (bm) {
-      std::memcpy(dib, bits.data(), bits.size());
+    if (bm && dib) {
+      PixmapRows(pix, maskColor, blend, false, static_cast<BYTE*>(dib), stride);
       SelectObject(mem, bm);
       draw(mem);
-      DeleteObject(bm);
     }
+    if (bm) DeleteObject(bm);
     DeleteDC(mem);
   };
   if (!blend && turned) {
@@ -525,7 +516,12 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* mas
       PlgBlt(dc, corners, mem, 0, 0, w, h, nullptr, 0, 0);
     });
   } else if (!blend) {
-    StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    // Bottom-up rows, the order a printer's module takes a picture in
+    // without copying it again.
+    bi.bmiHeader.biHeight = h;
+    std::unique_ptr<BYTE[]> bits(new BYTE[stride * static_cast<size_t>(h)]);
+    PixmapRows(pix, nullptr, false, true, bits.get(), stride);
+    StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.get(), &bi, DIB_RGB_COLORS, SRCCOPY);
   } else {
     fromMemory([&](HDC mem) {
       BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -627,10 +623,13 @@ void EndGroup(fz_context*, fz_device* d) { Dev(d)->scopes.EndGroup(); }
 void DropDevice(fz_context* ctx, fz_device* d) {
   GdiDevice* g = Dev(d);
   for (auto& [font, name] : g->fonts) fz_drop_font(ctx, font);
+  for (fz_font* font : g->counted) fz_drop_font(ctx, font);
   for (HANDLE h : g->added) RemoveFontMemResourceEx(h);
   g->fonts.~map();
   g->added.~vector();
   g->bitmapGlyphs.~set();
+  g->outlineBytes.~map();
+  g->counted.~set();
   g->pictures.~vector();
   g->scopes.~DrawScopes();
 }
@@ -642,6 +641,8 @@ GdiDevice* NewDevice(fz_context* ctx, HDC dc, fz_rect page) {
   new (&g->fonts) std::map<fz_font*, std::u16string>;
   new (&g->added) std::vector<HANDLE>;
   new (&g->bitmapGlyphs) std::set<std::tuple<fz_font*, int, long>>;
+  new (&g->outlineBytes) std::map<std::tuple<fz_font*, int, float, float, float, float>, double>;
+  new (&g->counted) std::set<fz_font*>;
   g->dc = dc;
   g->nextFont = 0;
   g->page = page;

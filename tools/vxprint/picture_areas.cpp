@@ -338,18 +338,10 @@ void DrawBand(fz_context* ctx, fz_irect band, float scale, HDC dc, std::vector<B
     fz_close_device(ctx, dev);
     const int w = band.x1 - band.x0, h = band.y1 - band.y0;
     const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t(3);
-    dib.assign(stride * h, 0);
-    for (int y = 0; y < h; ++y) {
-      const unsigned char* s = pix->samples + static_cast<ptrdiff_t>(y) * pix->stride;
-      BYTE* o = dib.data() + stride * y;
-      for (int x = 0; x < w; ++x, s += 3, o += 3) {
-        o[0] = s[2];
-        o[1] = s[1];
-        o[2] = s[0];
-      }
-    }
+    if (dib.size() < stride * h) dib.resize(stride * h);
+    PixmapRows(pix, nullptr, false, true, dib.data(), stride);
     BITMAPINFO bi{};
-    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     auto at = [scale](int v) { return static_cast<int>(std::lround(v / scale)); };
     StretchDIBits(dc, at(band.x0), at(band.y0), at(band.x1) - at(band.x0), at(band.y1) - at(band.y0), 0, 0, w, h,
                   dib.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
@@ -376,6 +368,47 @@ void DrawInBands(fz_context* ctx, fz_irect area, float scale, HDC dc, bool cover
 }
 
 }  // namespace
+
+void PixmapRows(const fz_pixmap* pix, const COLORREF* maskColor, bool blend, bool bottomUp, BYTE* out, size_t stride) {
+  const int w = pix->w, h = pix->h, n = pix->n;
+  const size_t used = static_cast<size_t>(w) * (blend ? 4 : 3);
+  // A stencil's coverage in the mask colour: one table per channel.
+  BYTE scaled[3][256];
+  if (maskColor)
+    for (int a = 0; a < 256; ++a) {
+      scaled[0][a] = static_cast<BYTE>(GetBValue(*maskColor) * a / 255);
+      scaled[1][a] = static_cast<BYTE>(GetGValue(*maskColor) * a / 255);
+      scaled[2][a] = static_cast<BYTE>(GetRValue(*maskColor) * a / 255);
+    }
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* s = pix->samples + static_cast<ptrdiff_t>(y) * pix->stride;
+    BYTE* o = out + stride * static_cast<size_t>(bottomUp ? h - 1 - y : y);
+    if (maskColor) {
+      for (int x = 0; x < w; ++x, s += n, o += 4) {
+        const BYTE a = s[0];
+        o[0] = scaled[0][a];
+        o[1] = scaled[1][a];
+        o[2] = scaled[2][a];
+        o[3] = a;
+      }
+    } else if (blend) {
+      const bool alpha = pix->alpha;
+      for (int x = 0; x < w; ++x, s += n, o += 4) {
+        o[0] = s[2];
+        o[1] = s[1];
+        o[2] = s[0];
+        o[3] = alpha ? s[3] : 255;
+      }
+    } else {
+      for (int x = 0; x < w; ++x, s += n, o += 3) {
+        o[0] = s[2];
+        o[1] = s[1];
+        o[2] = s[0];
+      }
+    }
+    if (stride > used) std::memset(o, 0, stride - used);
+  }
+}
 
 void DrawPictureAreas(fz_context* ctx, fz_display_list* list, fz_matrix ctm, const std::vector<fz_irect>& areas,
                       HDC dc) {

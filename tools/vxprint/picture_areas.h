@@ -97,6 +97,12 @@ void DrawPictureAreas(fz_context* ctx, fz_display_list* list, fz_matrix ctm, con
 void DrawShading(fz_context* ctx, fz_shade* shade, fz_matrix ctm, fz_color_params cp, fz_rect box, float scale,
                  HDC dc);
 
+// A pixmap's rows as DIB rows (blue, green, red, and alpha when `blend`;
+// a stencil's coverage in `maskColor` when given) at `out`, `stride` bytes
+// apart, each row's padding cleared; the last row first when `bottomUp`,
+// the order a printer's graphics module takes a picture in without copying it.
+void PixmapRows(const fz_pixmap* pix, const COLORREF* maskColor, bool blend, bool bottomUp, BYTE* out, size_t stride);
+
 // Adds `r` to `areas`, joining it with every rectangle it overlaps or
 // touches until none do; past `cap` rectangles everything becomes one.
 void AddArea(std::vector<fz_irect>& areas, fz_irect r, size_t cap = 256);

@@ -12,6 +12,7 @@
 #include "gfx/gfx_image.h"
 #include "gfx_fixture.h"
 #include "vx/ddi.h"
+#include "vx/jpeg_block.h"
 #include "windows.h"
 
 namespace vx::render {
@@ -88,6 +89,27 @@ uint32_t At(const pxl::Image& img, int x, int y) { return img.pixels[static_cast
 
 // 24-bit pixels with an identity translation: bytes 0, 1, 2 are red, green, blue.
 uint32_t Rgb24(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
+
+// The compression mode of each image block of a job.
+std::vector<double> CompressModes(const std::vector<uint8_t>& bytes) {
+  std::vector<double> modes;
+  for (const auto& o : Ops(bytes))
+    if (o.code == xlop::ReadImage) modes.push_back((*o.Get(pxl::attr::CompressMode))[0]);
+  return modes;
+}
+
+// Translations of 24- and 32-bit sources onto an RGB device: bytes taken
+// in order (`identity`) or blue first (`swap`).
+struct Translations {
+  ddi::Palette rgb, bgr;
+  ddi::XlateObj identity, swap;
+  Translations() {
+    rgb.mode = PAL_RGB;
+    bgr.mode = PAL_BGR;
+    identity.Set(rgb, rgb);
+    swap.Set(bgr, rgb);
+  }
+};
 
 TEST(GfxImage, RasterModesRoundTripThroughTheReader) {
   std::mt19937 rng(3);
@@ -176,10 +198,7 @@ TEST(GfxImage, JpegAndTheRasterFallback) {
             1);
   ASSERT_NE(p->jpegModule, nullptr) << "VORDEX_J.DLL not found";
   auto bytes = p.Take();
-  std::vector<double> modes;
-  for (const auto& o : Ops(bytes))
-    if (o.code == xlop::ReadImage) modes.push_back((*o.Get(pxl::attr::CompressMode))[0]);
-  EXPECT_EQ(modes, (std::vector<double>{2}));
+  EXPECT_EQ(CompressModes(bytes), (std::vector<double>{2}));
   pxl::Image img = test::RenderPage(bytes);
   auto near = [](uint32_t a, uint32_t b) {
     for (int s = 0; s < 24; s += 8)
@@ -198,9 +217,7 @@ TEST(GfxImage, JpegAndTheRasterFallback) {
                            false, false),
             1);
   bytes = p.Take();
-  modes.clear();
-  for (const auto& o : Ops(bytes))
-    if (o.code == xlop::ReadImage) modes.push_back((*o.Get(pxl::attr::CompressMode))[0]);
+  const std::vector<double> modes = CompressModes(bytes);
   ASSERT_FALSE(modes.empty());
   EXPECT_EQ(modes[0], 3);
   img = test::RenderPage(bytes);
@@ -208,20 +225,88 @@ TEST(GfxImage, JpegAndTheRasterFallback) {
   Gfx_ReleaseJpegModule(p.get());
 }
 
+TEST(GfxImage, JpegKeepsTheColoursOfEveryPixelLayout) {
+  // One colour (red 240, green 120, blue 24) in each layout the encoder
+  // takes, from rows in either order.
+  Translations t;
+  struct Case {
+    const char* what;
+    ULONG format;
+    uint32_t raw;
+    XLATEOBJ* xo;
+  };
+  const Case cases[] = {
+      {"16 bits", BMF_16BPP, (30u << 10) | (15u << 5) | 3u, nullptr},
+      {"24 bits, red first", BMF_24BPP, 0x1878F0, &t.identity.xo},
+      {"24 bits, blue first", BMF_24BPP, 0xF07818, &t.swap.xo},
+      {"32 bits, red first", BMF_32BPP, 0x1878F0, &t.identity.xo},
+      {"32 bits, blue first", BMF_32BPP, 0xF07818, &t.swap.xo},
+  };
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int s = 0; s < 24; s += 8)
+      if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 12) return false;
+    return true;
+  };
+  for (const Case& c : cases)
+    for (bool topDown : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (topDown ? ", top row first" : ", bottom row first"));
+      auto src = Bitmap(32, 24, c.format, topDown, [&](LONG, LONG) { return c.raw; });
+      GfxPdev p;
+      p->settings.docDMode.oemDev.nCompressMode = 4;
+      ASSERT_EQ(Gfx_WriteImage(p.get(), nullptr, &src->so, 32, 24, POINTL{0, 0}, RECTL{0, 0, 32, 24}, c.xo, false,
+                               false),
+                1);
+      const auto bytes = p.Take();
+      EXPECT_EQ(CompressModes(bytes), (std::vector<double>{2}));
+      const uint32_t shown = At(test::RenderPage(bytes), 16, 12);
+      EXPECT_TRUE(near(shown, 0xF07818)) << std::hex << shown;
+      Gfx_ReleaseJpegModule(p.get());
+    }
+
+  // The encoder answers 2, and no length, when the JPEG data does not fit.
+  HMODULE jpeg = LoadLibraryW(u"VORDEX_J.DLL");
+  ASSERT_NE(jpeg, nullptr);
+  auto encode = reinterpret_cast<JpegEncodeStartFn>(reinterpret_cast<void*>(GetProcAddress(jpeg, "Jpeg_EncodeStart")));
+  ASSERT_NE(encode, nullptr);
+  std::vector<uint8_t> pixels(64 * 3 * 64);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7919 % 251);
+  for (uint32_t room : {100u, 65536u}) {
+    std::vector<uint8_t> out(room);
+    JpegEncodeBlock blk{};
+    blk.input = pixels.data();
+    blk.inputLength = static_cast<uint32_t>(pixels.size());
+    blk.output = out.data();
+    blk.outputSize = room;
+    blk.width = blk.height = 64;
+    blk.stride = 64 * 3;
+    blk.bitsPerPixel = 24;
+    blk.quality = 90;
+    const uint16_t status = encode(&blk, 1);
+    SCOPED_TRACE(room);
+    if (room == 100) {
+      EXPECT_EQ(status, 2);
+      EXPECT_EQ(blk.outputSize, room);
+    } else {
+      ASSERT_EQ(status, 0);
+      ASSERT_GT(blk.outputSize, 4u);
+      EXPECT_EQ(out[0], 0xFF);
+      EXPECT_EQ(out[1], 0xD8);
+      EXPECT_EQ(out[blk.outputSize - 2], 0xFF);
+      EXPECT_EQ(out[blk.outputSize - 1], 0xD9);
+    }
+  }
+  FreeLibrary(jpeg);
+}
+
 TEST(GfxImage, TranslationClassesOf32BitSources) {
   auto src = Bitmap(4, 1, BMF_32BPP, true, [](LONG, LONG) { return 0x00112233u; });
-  ddi::Palette rgb, bgr;
-  rgb.mode = PAL_RGB;
-  bgr.mode = PAL_BGR;
-  ddi::XlateObj identity, swap;
-  identity.Set(rgb, rgb);
-  swap.Set(bgr, rgb);
+  Translations t;
   struct Case {
     XLATEOBJ* xo;
     bool gradient;
     uint32_t shown;  // 0xRRGGBB on the page
   };
-  const Case cases[] = {{&identity.xo, false, 0x332211}, {&swap.xo, false, 0x112233}, {&swap.xo, true, 0x332211}};
+  const Case cases[] = {{&t.identity.xo, false, 0x332211}, {&t.swap.xo, false, 0x112233}, {&t.swap.xo, true, 0x332211}};
   for (const auto& c : cases) {
     GfxPdev p;
     p->settings.docDMode.oemDev.nCompressMode = 2;

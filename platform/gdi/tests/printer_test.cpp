@@ -409,7 +409,7 @@ TEST_F(PrinterDcTest, DrawingCallFamiliesBecomeDdiCalls) {
          DeleteDC(mem);
          DeleteObject(bm);
        },
-       {"DrvCopyBits dst=(0,0,40,40) src=bitmap:32bpp:40x40 at=(0,0) clip=complex[(19,0,21,1)"}},
+       {"DrvCopyBits dst=(0,0,40,40) src=bitmap:24bpp:40x40 at=(0,0) clip=complex[(19,0,21,1)"}},
       {"gradient", [](HDC dc) {
          TRIVERTEX v[2] = {{0, 0, 0xFF00, 0, 0, 0}, {100, 50, 0, 0, 0xFF00, 0}};
          GRADIENT_RECT r{0, 1};

@@ -1,6 +1,7 @@
 // Raster operations, colour conversions between bitmap formats, DIBs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -287,6 +288,65 @@ TEST(RasterOps, ParallelogramBlitTurnsMirrorsAndMasks) {
   const POINT up[3] = {{0, 0}, {4, 0}, {0, 4}};
   EXPECT_FALSE(PlgBlt(dst.dc, up, src.dc, 0, 0, 2, 2, colour, 0, 0));
   DeleteObject(colour);
+}
+
+TEST(RasterOps, ParallelogramBlitPicksTheSourcePixelOfEveryCentre) {
+  // Each target pixel whose centre maps into the source takes the source
+  // pixel it maps to, as the mapping computes it for that pixel alone: also
+  // where centres fall exactly on source pixel edges (halving), in runs
+  // longer than a row's steps, mirrored, and on a sliver.
+  struct Case {
+    const char* what;
+    int sw, sh, bpp;
+    POINT pts[3];
+  };
+  const double pi = 3.14159265358979323846;
+  auto turned = [&](double deg, double side, LONG x, LONG y) {
+    const LONG c = static_cast<LONG>(std::lround(side * std::cos(deg * pi / 180)));
+    const LONG s = static_cast<LONG>(std::lround(side * std::sin(deg * pi / 180)));
+    return std::array<POINT, 3>{POINT{x, y}, POINT{x + c, y + s}, POINT{x - s, y + c}};
+  };
+  const auto t30 = turned(30, 60, 40, 2), t7 = turned(7, 300, 40, 2), t100 = turned(100, 45, 60, 5);
+  const Case cases[] = {
+      {"turned 30 degrees, magnified", 5, 4, 24, {t30[0], t30[1], t30[2]}},
+      {"turned 7 degrees, wider than a run", 16, 16, 24, {t7[0], t7[1], t7[2]}},
+      {"turned 100 degrees, 32-bit source", 6, 7, 32, {t100[0], t100[1], t100[2]}},
+      {"halved", 8, 8, 24, {{0, 0}, {4, 0}, {0, 4}}},
+      {"halved, mirrored both ways", 8, 8, 24, {{4, 4}, {0, 4}, {4, 0}}},
+      {"sheared and shrunk", 12, 9, 24, {{20, 3}, {50, 15}, {10, 30}}},
+      {"a sliver", 4, 4, 24, {{10, 10}, {110, 11}, {109, 11}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemDc src(c.sw, c.sh, c.bpp);
+    auto colour = [](int x, int y) { return RGB(x * 15 + 1, y * 15 + 1, 77); };
+    for (int y = 0; y < c.sh; ++y)
+      for (int x = 0; x < c.sw; ++x) SetPixel(src.dc, x, y, colour(x, y));
+    const int W = 360, H = 340;
+    MemDc dst(W, H, 24);
+    PatBlt(dst.dc, 0, 0, W, H, BLACKNESS);
+    ASSERT_TRUE(PlgBlt(dst.dc, c.pts, src.dc, 0, 0, c.sw, c.sh, nullptr, 0, 0));
+    const double ax = c.pts[0].x, ay = c.pts[0].y;
+    const double ux = c.pts[1].x - ax, uy = c.pts[1].y - ay, vx = c.pts[2].x - ax, vy = c.pts[2].y - ay;
+    const double det = ux * vy - uy * vx;
+    int wrong = 0, inside = 0;
+    for (int y = 0; y < H && wrong < 5; ++y)
+      for (int x = 0; x < W && wrong < 5; ++x) {
+        const double px = x + 0.5 - ax, py = y + 0.5 - ay;
+        const double u = (px * vy - py * vx) / det, v = (ux * py - uy * px) / det;
+        COLORREF expect = RGB(0, 0, 0);
+        if (u >= 0 && u < 1 && v >= 0 && v < 1) {
+          expect = colour(static_cast<int>(std::floor(u * c.sw)), static_cast<int>(std::floor(v * c.sh)));
+          ++inside;
+        }
+        const COLORREF got = GetPixel(dst.dc, x, y);
+        if (got != expect) {
+          ++wrong;
+          ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " for " << expect;
+        }
+      }
+    EXPECT_GT(inside, 0);
+  }
 }
 
 TEST(RasterOps, ParallelogramBlitAtAnAngleCoversTheParallelogramExactly) {

@@ -4,6 +4,7 @@
 // use this; tests use it to drive a graphics module directly.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,7 +21,12 @@ class Device;
 
 struct Surface {
   SURFOBJ so{};
-  std::vector<uint8_t> storage;  // bits the engine owns (empty for caller memory and device surfaces)
+  // Bits the engine owns (none for caller memory and device surfaces):
+  // zeroed as they are first touched, not written beforehand.
+  struct FreeBits {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, FreeBits> storage;
   FLONG hooks = 0;
   Device* device = nullptr;  // set by EngAssociateSurface
   bool banding = false;
