@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "spooler_internal.h"
+#include "../store/spooler_internal.h"
 #include "vx/text.h"
 #include "windows.h"
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "drivers.h"
+#include "../store/driver_rows.h"
+#include "../store/spooler_internal.h"
 #include "setupapi.h"
 #include "sysinfoapi.h"
-#include "spooler_internal.h"
 
 namespace vx::spl {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../sysroot/sysdb.h"
+#include "../../sysroot/sysdb.h"
 #include "errhandlingapi.h"
 #include "vx/kobject.h"
 #include "vx/text.h"
@@ -126,47 +126,6 @@ DWORD StoreError();
 // Looks a printer up by its local name or its share name.
 std::optional<long long> FindPrinterId(std::u16string_view name);
 std::u16string PrinterName(long long id);
-
-// ---- config module (the driver's user-interface module) ------------------
-void SendPrinterEvent(std::u16string_view printer_name, std::u16string_view driver_name, int event, DWORD flags);
-void SendDriverEvent(std::u16string_view env, std::u16string_view driver_name, DWORD version, DWORD event);
-void SendUpgradePrinter(std::u16string_view printer_name, std::u16string_view driver_name,
-                        std::u16string_view old_driver_dir);
-// Whether the driver lets a job with these settings print (asked when the
-// printer has device queries enabled); true when the module does not say.
-bool DriverAcceptsJob(HANDLE hPrinter, std::vector<BYTE> devmode);
-// The driver's default DEVMODE from its configuration module (empty when it cannot say).
-std::vector<BYTE> DriverDefaultDevMode(std::u16string_view printer_name, std::u16string_view driver_name);
-
-// ---- jobs -------------------------------------------------------------------
-// Wakes the sender of this process (a job became ready, a port changed).
-void KickDespooler();
-// Ends the document open on a handle (as EndDocPrinter does).
-void FinishOpenDocument(PrinterHandle& h);
-// Removes the kept jobs that have printed already.
-void DropPrintedJobs(long long printer_id);
-// Removes every job of a printer (PRINTER_CONTROL_PURGE).
-void PurgeJobs(long long printer_id);
-DWORD JobCount(long long printer_id);
-
-// ---- ports ------------------------------------------------------------------
-struct PortTarget {
-  enum Kind { kNone, kFile, kTcp, kNul, kUsb, kUnknown } kind = kNone;
-  std::string path;  // linux path for kFile; the port name ("USB001") for kUsb
-  std::string host;  // kTcp
-  int port = 0;
-};
-// Whether a port exists or is a name that makes one (a file path, host:port);
-// records the made port.
-bool EnsurePort(std::u16string_view port_name);
-// "USBnnn": a port of a USB-attached device (see usb_device.cpp).
-bool IsUsbPort(std::u16string_view port_name);
-// The device on a USB port takes a job's data: it answers a status request
-// and otherwise prints (keeps the data as its last job).
-bool UsbDeviceTakeJob(int src, const std::string& port);
-PortTarget ResolvePort(std::u16string_view port_name);
-// Parses "host:port" or "[v6]:port".
-bool ParseHostPort(std::u16string_view s, std::string& host, int& port);
 
 // ---- DEVMODE ---------------------------------------------------------------
 // Size of a caller's DEVMODE (dmSize + dmDriverExtra) when it is plausible, else 0.

@@ -3,7 +3,7 @@
 // sizes and error codes applications rely on.
 #include <algorithm>
 
-#include "spooler_internal.h"
+#include "../store/spooler_internal.h"
 
 namespace vx::spl {
 namespace {

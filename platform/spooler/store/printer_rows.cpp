@@ -1,9 +1,11 @@
-// The printer records as stored: loading one or all, finding one by name, and
-// the current user's default DEVMODE of a printer.
+// The printer records as stored: loading one or all, finding one by name,
+// the current user's default DEVMODE of a printer, the connections to
+// \\server\queue and removing a printer with its key.
 #include <map>
 
 #include "printer_rows.h"
 #include "spooler_internal.h"
+#include "winreg.h"
 
 namespace vx::spl {
 
@@ -99,6 +101,46 @@ std::vector<BYTE> UserDevMode(long long id) {
   SysStmt q("SELECT devmode FROM spl_user_devmodes WHERE printer_id=? AND user=?");
   q.Bind(1, id).Bind(2, CurrentUser());
   return q.Step() == SQLITE_ROW ? ColBlob(q, 0) : std::vector<BYTE>();
+}
+
+std::optional<Connection> FindConnection(std::u16string_view name) {
+  EnsureSchema();
+  SysStmt q("SELECT name, server, queue FROM spl_connections WHERE name=?");
+  q.Bind(1, ToUtf8(name));
+  if (q.Step() != SQLITE_ROW) return std::nullopt;
+  return Connection{ColW(q, 0), ColW(q, 1), ColW(q, 2)};
+}
+
+std::vector<Connection> LoadConnections() {
+  EnsureSchema();
+  std::vector<Connection> out;
+  SysStmt q("SELECT name, server, queue FROM spl_connections ORDER BY rowid");
+  while (q.Step() == SQLITE_ROW) out.push_back({ColW(q, 0), ColW(q, 1), ColW(q, 2)});
+  return out;
+}
+
+// Every local printer has its key under the machine's printer list, as
+// programs test for it to tell a local queue from a connection.
+std::u16string PrinterKeyPath(std::u16string_view name) {
+  std::u16string n(name);
+  for (auto& c : n)
+    if (c == u'\\') c = u',';
+  return u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + n;
+}
+
+// Removes a printer's key (inside the caller's transaction).  A printer
+// that never had one is no error.
+DWORD RemovePrinterKey(const std::u16string& name) {
+  LONG rc = RegDeleteTreeW(HKEY_LOCAL_MACHINE, PrinterKeyPath(name).c_str());
+  return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : static_cast<DWORD>(rc);
+}
+
+DWORD RemovePrinterRecord(long long id, const std::u16string& name) {
+  vx::SysStmt q("DELETE FROM spl_printers WHERE id=?");
+  q.Bind(1, id);
+  if (q.Step() != SQLITE_DONE) return StoreError();
+  vx::SysDbStep("printer-delete");
+  return RemovePrinterKey(name);
 }
 
 }  // namespace vx::spl

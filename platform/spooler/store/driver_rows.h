@@ -1,4 +1,4 @@
-// Installed printer drivers, for the spooler files that need them.
+// Installed printer drivers as stored, for the spooler files that need them.
 #pragma once
 #include <optional>
 #include <string>
@@ -25,5 +25,9 @@ struct DriverRow {
 std::vector<DriverRow> LoadDrivers(const std::u16string* env);
 // The newest version of a driver for an environment.
 std::optional<DriverRow> LoadDriver(std::u16string_view env, std::u16string_view name);
+// Packs driver records at a level into a caller's buffer, as the driver
+// calls answer (sizes, count and errors as PackArray sets them).
+BOOL PackDrivers(const std::vector<DriverRow>& items, DWORD Level, LPBYTE buf, DWORD cb, LPDWORD need,
+                 LPDWORD returned);
 
 }  // namespace vx::spl

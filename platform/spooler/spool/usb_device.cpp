@@ -11,7 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "spooler_internal.h"
+#include "../store/spooler_internal.h"
+#include "usb_device.h"
 #include "vx/sysroot.h"
 
 namespace vx::spl {

@@ -1,7 +1,7 @@
 // Forms: the built-in paper sizes of the print server, in the order of
 // their paper numbers, followed by the forms users and drivers added.
 // Sizes are in thousandths of a millimetre.
-#include "spooler_internal.h"
+#include "../store/spooler_internal.h"
 
 namespace vx::spl {
 namespace {
