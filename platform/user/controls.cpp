@@ -1413,19 +1413,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(h, m, wp, lp);
 }
 
-bool Reachable(HWND h) {
-  if (!IsWindow(h) || !IsWindowVisible(h)) return false;
-  for (HWND p = h; p;) {
-    if (!IsWindowEnabled(p)) return false;
-    if (!(GetWindowLongW(p, GWL_STYLE) & WS_CHILD)) break;
-    p = GetParent(p);
-  }
-  return true;
-}
-
 }  // namespace
-
-bool UserCanReach(HWND h) { return Reachable(h); }
 
 void RegisterControlClasses() {
   RegisterSystemClass(u"Button", ButtonProc, CS_DBLCLKS | CS_PARENTDC, 0, nullptr);
@@ -1445,7 +1433,7 @@ using namespace vx::user;
 namespace vx::ui {
 
 bool Click(HWND button) {
-  if (!Reachable(button)) return false;
+  if (!UserCanReach(button)) return false;
   auto w = Get(button);
   UINT type = w->style & BS_TYPEMASK;
   if (type != BS_GROUPBOX) SetFocus(button);
@@ -1456,7 +1444,7 @@ bool Click(HWND button) {
 }
 
 bool Type(HWND h, std::u16string_view text) {
-  if (!Reachable(h)) return false;
+  if (!UserCanReach(h)) return false;
   SetFocus(h);
   auto w = Get(h);
   if (!w) return false;
@@ -1481,7 +1469,7 @@ bool Type(HWND h, std::u16string_view text) {
 }
 
 bool Pick(HWND h, int index) {
-  if (!Reachable(h)) return false;
+  if (!UserCanReach(h)) return false;
   ListState* s = Ls(h);
   if (!s || index < 0 || index >= static_cast<int>(s->items.size())) return false;
   SetFocus(h);
@@ -1504,7 +1492,7 @@ bool Pick(HWND h, int index) {
 }
 
 bool DropAndCancel(HWND h) {
-  if (!Reachable(h)) return false;
+  if (!UserCanReach(h)) return false;
   ListState* s = Ls(h);
   if (!s || !s->combo || s->kind == CBS_SIMPLE) return false;
   SetFocus(h);

@@ -1,6 +1,6 @@
 // Dialogs: templates, creation, the dialog manager's default handling,
-// modal dialogs answered from the script, message boxes and dialog-item
-// helpers.
+// modal dialogs answered from the script, message boxes and the dialog-item
+// calls that go through a window's messages.
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -541,11 +541,6 @@ HWND CreateDialogFrom(HINSTANCE inst, const BYTE* bytes, size_t size, HWND paren
   return CreateFromTemplate(inst, bytes, size, parent, proc, param, false, styleOn, styleOff);
 }
 
-bool IsDialogWindow(HWND h) {
-  auto w = Get(h);
-  return w && w->isDialog;
-}
-
 void RegisterDialogClass() {
   RegisterSystemClass(u"#32770", DefDlgProcW, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA, nullptr);
 }
@@ -555,59 +550,6 @@ void RegisterDialogClass() {
 using namespace vx::user;
 
 namespace vx::ui {
-
-Step SetText(int id, std::u16string text) {
-  return [id, text](HWND dlg) { Type(GetDlgItem(dlg, id), text); };
-}
-Step SetCheck(int id, bool checked) {
-  return [id, checked](HWND dlg) {
-    HWND b = GetDlgItem(dlg, id);
-    bool now = SendMessageW(b, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    if (now != checked) Click(b);
-  };
-}
-Step Choose(int id, int index) {
-  return [id, index](HWND dlg) { Pick(GetDlgItem(dlg, id), index); };
-}
-Step Press(int id) {
-  return [id](HWND dlg) { Click(GetDlgItem(dlg, id)); };
-}
-Step Do(std::function<void(HWND)> action) { return action; }
-namespace {
-// Delivers what other threads and programs post or send to the dialog until
-// it ends, `done` answers true or `ms` have passed.
-void RunDialogUntil(HWND dlg, DWORD ms, const std::function<bool()>& done) {
-  auto keep = Get(dlg);
-  const auto start = std::chrono::steady_clock::now();
-  const uint32_t limit = vx::ScaledMilliseconds(ms);
-  while (IsWindow(dlg) && !keep->dlgEnded && !(done && done())) {
-    DWORD left = INFINITE;
-    if (ms != INFINITE) {
-      auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-      if (spent.count() >= limit) break;
-      left = static_cast<DWORD>(limit - spent.count());
-    }
-    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left == INFINITE ? 50 : std::min<DWORD>(left, 50),
-                                  QS_ALLINPUT) == WAIT_OBJECT_0)
-      PumpPosted();
-  }
-}
-}  // namespace
-
-Step RunUntilEnded(DWORD ms) {
-  return [ms](HWND dlg) { RunDialogUntil(dlg, ms, nullptr); };
-}
-Step RunUntilEnabled(int id, DWORD ms) {
-  return [id, ms](HWND dlg) {
-    RunDialogUntil(dlg, ms, [dlg, id] {
-      HWND c = GetDlgItem(dlg, id);
-      return c && IsWindowEnabled(c) && IsWindowVisible(c);
-    });
-  };
-}
-Step Wait(DWORD ms) {
-  return [ms](HWND) { AdvanceClock(ms); };
-}
 
 void AnswerDialog(std::vector<Step> steps) { Sc().dialogs.push_back(std::move(steps)); }
 const std::vector<DialogRecord>& Dialogs() { return Sc().dialogRecords; }
@@ -819,24 +761,6 @@ BOOL WINAPI IsDialogMessageW(HWND dlg, LPMSG msg) {
   return TRUE;
 }
 
-HWND WINAPI GetDlgItem(HWND dlg, int id) {
-  auto w = Get(dlg);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  for (HWND c : w->children)
-    if (auto cw = Get(c); cw && static_cast<int>(cw->id) == id) return c;
-  SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
-  return nullptr;
-}
-
-int WINAPI GetDlgCtrlID(HWND h) {
-  auto w = Get(h);
-  if (!w || !(w->style & WS_CHILD)) return 0;
-  return static_cast<int>(w->id);
-}
-
 LRESULT WINAPI SendDlgItemMessageW(HWND dlg, int id, UINT m, WPARAM wp, LPARAM lp) {
   HWND c = GetDlgItem(dlg, id);
   return c ? SendMessageW(c, m, wp, lp) : 0;
@@ -915,41 +839,6 @@ HWND WINAPI GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL prev) {
   return prev ? v[(i + v.size() - 1) % v.size()] : v[(i + 1) % v.size()];
 }
 
-HWND WINAPI GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL prev) {
-  auto c = Get(ctl);
-  if (!c || !Get(dlg)) return nullptr;
-  auto p = Get(c->parent);
-  auto& sib = p->children;
-  auto pos = std::find(sib.begin(), sib.end(), ctl);
-  if (pos == sib.end()) return nullptr;
-  // The group runs from the last WS_GROUP window at or before `ctl` to the
-  // window before the next WS_GROUP.
-  size_t start = static_cast<size_t>(pos - sib.begin());
-  while (start > 0 && !(Get(sib[start])->style & WS_GROUP)) --start;
-  size_t end = static_cast<size_t>(pos - sib.begin()) + 1;
-  while (end < sib.size() && !(Get(sib[end])->style & WS_GROUP)) ++end;
-  std::vector<HWND> group;
-  for (size_t i = start; i < end; ++i) {
-    auto w = Get(sib[i]);
-    if (sib[i] == ctl || ((w->style & WS_VISIBLE) && !(w->style & WS_DISABLED))) group.push_back(sib[i]);
-  }
-  auto it = std::find(group.begin(), group.end(), ctl);
-  size_t i = static_cast<size_t>(it - group.begin());
-  return prev ? group[(i + group.size() - 1) % group.size()] : group[(i + 1) % group.size()];
-}
-
-LONG WINAPI GetDialogBaseUnits(void) { return MAKELONG(8, 16); }
-
-BOOL WINAPI MapDialogRect(HWND dlg, LPRECT r) {
-  auto w = Get(dlg);
-  if (!w || !r || !w->isDialog) return FALSE;
-  r->left = Scale(r->left, w->baseX, 4);
-  r->right = Scale(r->right, w->baseX, 4);
-  r->top = Scale(r->top, w->baseY, 8);
-  r->bottom = Scale(r->bottom, w->baseY, 8);
-  return TRUE;
-}
-
 int WINAPI MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WORD) {
   Script& s = Sc();
   vx::ui::MessageBoxRecord rec;
@@ -994,3 +883,15 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// The window manager's queue hands posted messages to dialogs and lets
+// waiting dialogs be answered through these.
+[[maybe_unused]] const bool kHandedOver = [] {
+  vx::user::Upper().dialogMessage = IsDialogMessageW;
+  vx::user::Upper().answerWaitingDialog = vx::user::AnswerWaitingDialog;
+  return true;
+}();
+
+}  // namespace

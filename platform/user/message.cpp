@@ -117,7 +117,7 @@ void PumpPosted() {
       break;
     }
     HWND root = m.hwnd ? GetAncestor(m.hwnd, GA_ROOT) : nullptr;
-    if (root && IsDialogWindow(root) && IsDialogMessageW(root, &m)) continue;
+    if (root && IsDialogWindow(root) && Upper().dialogMessage && Upper().dialogMessage(root, &m)) continue;
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }
@@ -385,7 +385,7 @@ BOOL WINAPI GetMessageW(LPMSG out, HWND h, UINT lo, UINT hi) {
       if (Matches(m, h, lo, hi)) next = std::min(next, t.due);
     }
     if (next == UINT64_MAX) {
-      if (vx::user::AnswerWaitingDialog()) continue;
+      if (Upper().answerWaitingDialog && Upper().answerWaitingDialog()) continue;
       if (out) *out = MSG{nullptr, WM_QUIT, 0, 0, static_cast<DWORD>(q.now), {0, 0}};
       return FALSE;
     }

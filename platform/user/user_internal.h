@@ -119,6 +119,24 @@ void SendDrawItem(HWND ctl, DRAWITEMSTRUCT* item);
 // True when a user could act on the window: it and its ancestors are
 // visible and enabled.
 bool UserCanReach(HWND h);
+// True for a window made by the dialog manager.
+bool IsDialogWindow(HWND h);
+
+// What the window manager asks of the parts above it (the built-in classes,
+// the dialog manager): handed over when the platform library is loaded
+// (builtin_classes.cpp, dialog.cpp), so that the window manager's files use
+// none of them.  An entry not handed over is skipped.
+struct UpperCalls {
+  // Registers the built-in window classes, with the desktop window.
+  void (*registerClasses)() = nullptr;
+  // Gives a posted message to the dialog it belongs to first
+  // (IsDialogMessageW); true when the dialog took it.
+  BOOL(WINAPI* dialogMessage)(HWND dlg, LPMSG msg) = nullptr;
+  // Lets the next scripted answer act on a modeless dialog waiting in the
+  // program's message loop (AnswerWaitingDialog); true when one ran.
+  bool (*answerWaitingDialog)() = nullptr;
+};
+UpperCalls& Upper();
 // Non-client painting (frame, caption, edges) of a window.
 void PaintNonClient(HWND h);
 
@@ -176,10 +194,9 @@ bool TakeRootDialogAnswer(std::vector<vx::ui::Step>* steps);
 bool TakeRootBoxAnswer(int* answer);
 void RecordShownInRoot(const std::string& line);
 
-// Dialog parts the window manager needs.
+// The built-in classes of the dialog manager and the controls.
 void RegisterDialogClass();
 void RegisterControlClasses();
-bool IsDialogWindow(HWND h);
 // Templates handed over by address carry no size; they are read up to this.
 constexpr size_t kIndirectTemplateLimit = 1 << 20;
 // The bytes of a dialog template resource of a module.

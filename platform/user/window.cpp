@@ -65,9 +65,7 @@ void EnsureDesktop() {
   s.windows[reinterpret_cast<uintptr_t>(w->h)] = w;
   // Other threads wait for the classes at the lock this thread holds.
   s.desktop = w->h;
-  RegisterControlClasses();
-  RegisterDialogClass();
-  vx::comctl::RegisterClasses();
+  if (Upper().registerClasses) Upper().registerClasses();
 }
 
 std::shared_ptr<WndClass> FindClass(LPCWSTR name, HINSTANCE inst) {
@@ -275,6 +273,26 @@ bool ReallyVisible(HWND h) {
   for (; w && w->h != T().desktop; w = Get(w->parent))
     if (!(w->style & WS_VISIBLE)) return false;
   return true;
+}
+
+bool UserCanReach(HWND h) {
+  if (!IsWindow(h) || !IsWindowVisible(h)) return false;
+  for (HWND p = h; p;) {
+    if (!IsWindowEnabled(p)) return false;
+    if (!(GetWindowLongW(p, GWL_STYLE) & WS_CHILD)) break;
+    p = GetParent(p);
+  }
+  return true;
+}
+
+bool IsDialogWindow(HWND h) {
+  auto w = Get(h);
+  return w && w->isDialog;
+}
+
+UpperCalls& Upper() {
+  static UpperCalls calls;
+  return calls;
 }
 
 std::u16string TextOf(const WCHAR* s) {
@@ -551,6 +569,12 @@ BOOL WINAPI IsChild(HWND parent, HWND h) {
     w = Get(w->parent);
   }
   return FALSE;
+}
+
+int WINAPI GetDlgCtrlID(HWND h) {
+  auto w = Get(h);
+  if (!w || !(w->style & WS_CHILD)) return 0;
+  return static_cast<int>(w->id);
 }
 
 HWND WINAPI GetParent(HWND h) {
