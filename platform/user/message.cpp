@@ -737,3 +737,15 @@ HBRUSH WINAPI GetSysColorBrush(int index) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// What other threads and processes sent, as the inboxes hand it over.
+LRESULT DeliverSent(HWND h, UINT m, WPARAM wp, LPARAM lp) { return IsWindow(h) ? SendMessageW(h, m, wp, lp) : 0; }
+
+[[maybe_unused]] const bool kHandedOver = [] {
+  vx::user::Upper().deliverSent = DeliverSent;
+  return true;
+}();
+
+}  // namespace

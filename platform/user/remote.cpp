@@ -653,15 +653,15 @@ bool RunIncoming(const std::function<void(const MSG&)>& post) {
   }
   for (auto& in : sent) {
     LRESULT r = 0;
-    if (IsWindow(in->h)) {
+    if (auto deliver = Upper().deliverSent) {
       if (in->copyData) {
         COPYDATASTRUCT cds{in->dwData, static_cast<DWORD>(in->bytes.size()),
                            in->bytes.empty() ? nullptr : in->bytes.data()};
-        r = SendMessageW(in->h, in->msg, in->wp, reinterpret_cast<LPARAM>(&cds));
+        r = deliver(in->h, in->msg, in->wp, reinterpret_cast<LPARAM>(&cds));
       } else if (in->text) {
-        r = SendMessageW(in->h, in->msg, in->wp, reinterpret_cast<LPARAM>(in->bytes.data()));
+        r = deliver(in->h, in->msg, in->wp, reinterpret_cast<LPARAM>(in->bytes.data()));
       } else {
-        r = SendMessageW(in->h, in->msg, in->wp, in->lp);
+        r = deliver(in->h, in->msg, in->wp, in->lp);
       }
     }
     std::lock_guard lk(s.mu);

@@ -123,9 +123,10 @@ bool UserCanReach(HWND h);
 bool IsDialogWindow(HWND h);
 
 // What the window manager asks of the parts above it (the built-in classes,
-// the dialog manager): handed over when the platform library is loaded
-// (builtin_classes.cpp, dialog.cpp), so that the window manager's files use
-// none of them.  An entry not handed over is skipped.
+// the dialog manager, the message dispatch for the inboxes): handed over when
+// the platform library is loaded (builtin_classes.cpp, dialog.cpp,
+// message.cpp), so that the files below use none of them.  An entry not
+// handed over is skipped.
 struct UpperCalls {
   // Registers the built-in window classes, with the desktop window.
   void (*registerClasses)() = nullptr;
@@ -135,6 +136,9 @@ struct UpperCalls {
   // Lets the next scripted answer act on a modeless dialog waiting in the
   // program's message loop (AnswerWaitingDialog); true when one ran.
   bool (*answerWaitingDialog)() = nullptr;
+  // Runs a message another thread or process sent to a window of the
+  // calling thread (remote.cpp's inboxes); 0 when it is no window now.
+  LRESULT (*deliverSent)(HWND h, UINT m, WPARAM wp, LPARAM lp) = nullptr;
 };
 UpperCalls& Upper();
 // Non-client painting (frame, caption, edges) of a window.

@@ -290,10 +290,6 @@ bool IsDialogWindow(HWND h) {
   return w && w->isDialog;
 }
 
-UpperCalls& Upper() {
-  static UpperCalls calls;
-  return calls;
-}
 
 std::u16string TextOf(const WCHAR* s) {
   if (!s || IS_INTRESOURCE(s)) return {};
