@@ -2,7 +2,6 @@
 // modal dialogs answered from the script, message boxes and the dialog-item
 // calls that go through a window's messages.
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <deque>
 #include <optional>
@@ -10,7 +9,6 @@
 #include "errhandlingapi.h"
 #include "user_internal.h"
 #include "vx/text.h"
-#include "vx/timescale.h"
 #include "vx/ui_script.h"
 #include "resourceapi.h"
 #include "synchapi.h"
