@@ -1,7 +1,7 @@
 // The built-in window classes (the controls, the dialog, the common
 // controls), registered with the desktop window: the window manager asks for
 // them through the call handed over here.
-#include "user_internal.h"
+#include "wm/user_internal.h"
 
 namespace vx::user {
 namespace {

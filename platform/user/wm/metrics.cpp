@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "../sysroot/sysdb.h"
+#include "../../sysroot/sysdb.h"
 #include "errhandlingapi.h"
 #include "user_internal.h"
 #include "vx/ui_script.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "synchapi.h"
-#include "user_internal.h"
+#include "../wm/user_internal.h"
 #include "vx/timescale.h"
 #include "vx/ui_script.h"
 

@@ -10,7 +10,7 @@
 
 #include "commctrl.h"
 #include "errhandlingapi.h"
-#include "user_internal.h"
+#include "../wm/user_internal.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
 #include "wingdi.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "errhandlingapi.h"
-#include "user_internal.h"
+#include "../wm/user_internal.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
 #include "resourceapi.h"

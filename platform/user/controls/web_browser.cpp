@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "../user/user_internal.h"
+#include "../wm/user_internal.h"
 #include "fileapi.h"
 #include "handleapi.h"
 #include "stringapiset.h"

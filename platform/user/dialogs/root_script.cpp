@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "synchapi.h"
-#include "user_internal.h"
+#include "../wm/user_internal.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
