@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../user/user_internal.h"
+#include "../user/wm/user_internal.h"
 #include "commctrl.h"
 #include "customdraw.h"
 #include "errhandlingapi.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "../user/user_internal.h"
+#include "../user/wm/user_internal.h"
 #include "commctrl.h"
 #include "errhandlingapi.h"
 #include "prsht.h"

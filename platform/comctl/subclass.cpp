@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "../user/user_internal.h"
+#include "../user/wm/user_internal.h"
 #include "commctrl.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <deque>
 #include <initializer_list>
 
-#include "spooler_internal.h"
+#include "store/spooler_internal.h"
 #include "stringapiset.h"
 
 namespace vx::spl {

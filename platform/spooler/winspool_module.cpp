@@ -1,6 +1,6 @@
 // Programs that load the spooler's client module by name ("winspool.drv")
 // and bind its calls with GetProcAddress find the calls of this library.
-#include "spooler_internal.h"
+#include "store/spooler_internal.h"
 #include "vx/module.h"
 
 namespace vx::spl {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "user_internal.h"
+#include "wm/user_internal.h"
 #include "vx/text.h"
 
 namespace {
