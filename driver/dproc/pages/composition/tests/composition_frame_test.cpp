@@ -450,12 +450,6 @@ TEST_F(StampFrame, AStoredFormThatIsGoneSwitchesTheOverlayOff) {
   }
 }
 
-// A first-page form and another for the other pages: the summary shows both
-// under their labels in the list's place, a second form not chosen as an
-// empty line.
-// With the shared folder's forms in use, each activation reads the folder
-// again; a form added there moves the user's own forms down the list, and
-// the chosen one is found again by its path.  A writable folder offers
 // A watermark row beyond the list (the list shrank since the row was
 // chosen) names the first row: its watermark is taken, and the sheet is
 // told; an empty list keeps no row.
@@ -463,7 +457,7 @@ TEST_F(StampFrame, AWatermarkRowBeyondTheListFallsBackToTheFirstAndIsAChange) {
   for (const bool empty : {false, true}) {
     SheetWatermarks &w = Sheet_GetWorkArea(&sheet_.context)->watermarks;
     WO_LoadSheetWatermarks(&sheet_.context);
-    ASSERT_GT(w.nOrder, 1);
+    ASSERT_GT(+w.nOrder, 1);  // (a packed member: copied, not bound)
     const LONG rows = w.nOrder;
     if (empty) w.nOrder = 0;
     settings().wWmkListPos = static_cast<WORD>(rows + 3);
@@ -481,6 +475,9 @@ TEST_F(StampFrame, AWatermarkRowBeyondTheListFallsBackToTheFirstAndIsAChange) {
   }
 }
 
+// With the shared folder's forms in use, each activation reads the folder
+// again; a form added there moves the user's own forms down the list, and
+// the chosen one is found again by its path.  A writable folder offers
 // making forms in it.
 TEST_F(StampFrame, TheChosenFormIsFoundAgainAfterTheSharedFolderChanged) {
   auto form = [](const std::u16string &path) {
@@ -542,6 +539,9 @@ TEST_F(StampFrame, TheChosenFormIsFoundAgainAfterTheSharedFolderChanged) {
   EXPECT_TRUE(share);
 }
 
+// A first-page form and another for the other pages: the summary shows both
+// under their labels in the list's place, a second form not chosen as an
+// empty line.
 TEST_F(StampFrame, TwoFormsAreSummedUpUnderTheirLabels) {
   StoreForms({"Letter", "Plain"});
   struct Case {
