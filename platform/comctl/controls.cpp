@@ -893,7 +893,22 @@ void ScrollListSideways(HWND h, int left) {
   }
 }
 
+// The scroll bars of a report list follow its rows (one step a row) and
+// its columns (one step a pixel).
+void SyncListViewScroll(HWND h) {
+  auto w = Get(h);
+  ListView* s = w ? Lv(h) : nullptr;
+  if (!s) return;
+  const RECT cr = vx::user::ClientRectOf(*w);
+  const int per = std::max(1, (static_cast<int>(cr.bottom) - HeaderHeight(h)) / static_cast<int>(std::max(1u, s->rowHeight)));
+  SCROLLINFO rows{sizeof rows, SIF_ALL, 0, static_cast<int>(s->rows.size()) - 1, static_cast<UINT>(per), s->top, 0};
+  SetScrollInfo(h, SB_VERT, &rows, FALSE);
+  SCROLLINFO columns{sizeof columns, SIF_ALL, 0, ColumnsWidth(*s) - 1, static_cast<UINT>(std::max<LONG>(1, cr.right)), s->left, 0};
+  SetScrollInfo(h, SB_HORZ, &columns, FALSE);
+}
+
 LRESULT CALLBACK ListViewProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_NCPAINT) SyncListViewScroll(h);
   const LRESULT r = ListViewMessage(h, m, wp, lp);
   switch (m) {
     case LVM_INSERTITEMW:

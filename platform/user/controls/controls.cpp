@@ -1028,6 +1028,23 @@ void FitListScrollBar(HWND h, ListState& s) {
   InvalidateRect(h, nullptr, TRUE);
 }
 
+// The scroll bar of the window `bar` showing the rows of a list follows the
+// rows: one step a row, a page the rows that fit, placed at the top row.
+void SyncListScroll(HWND bar, const ListState& s) {
+  auto w = Get(bar);
+  if (!w) return;
+  const int room = ClientRectOf(*w).bottom;
+  int page = 0, used = 0;
+  for (size_t i = static_cast<size_t>(std::max(0, s.top)); i < s.items.size(); ++i) {
+    used += static_cast<int>(s.variable ? s.items[i].height : s.itemHeight);
+    if (used > room) break;
+    ++page;
+  }
+  if (!s.variable && s.itemHeight) page = std::max(page, room / static_cast<int>(s.itemHeight));
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, static_cast<int>(s.items.size()) - 1, static_cast<UINT>(std::max(1, page)), s.top, 0};
+  SetScrollInfo(bar, SB_VERT, &si, FALSE);
+}
+
 LRESULT CALLBACK ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   auto w = Get(h);
   if (!w) return 0;
@@ -1044,6 +1061,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     return r;
   }
   if (m == WM_SIZE) FitListScrollBar(h, s);
+  if (m == WM_NCPAINT) SyncListScroll(h, s);
   int n = static_cast<int>(s.items.size());
   switch (m) {
     case LB_SETSEL: {
@@ -1406,6 +1424,9 @@ LRESULT CALLBACK ComboListProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_MOUSEACTIVATE: return 3;  // MA_NOACTIVATE
+    case WM_NCPAINT:
+      if (ListState* s = Ls(reinterpret_cast<HWND>(w->userdata))) SyncListScroll(h, *s);
+      break;
   }
   return DefWindowProcW(h, m, wp, lp);
 }

@@ -300,6 +300,88 @@ BOOL WINAPI RedrawWindow(HWND h, const RECT* r, HRGN rgn, UINT flags) {
 
 namespace vx::user {
 
+bool ScrollThumb(const SCROLLINFO& si, int track, int minThumb, int* start, int* length) {
+  const long long range = static_cast<long long>(si.nMax) - si.nMin + 1;
+  const long long page = si.nPage;
+  // How far the position can move: nothing to scroll when it cannot.
+  const long long span = range - std::max<long long>(page, 1);
+  if (range <= 0 || span <= 0 || track <= 0) return false;
+  long long len = page ? std::max<long long>(minThumb, track * page / range) : minThumb;
+  if (len >= track) return false;
+  const long long pos = std::clamp<long long>(static_cast<long long>(si.nPos) - si.nMin, 0, span);
+  *start = static_cast<int>(span > 0 ? (track - len) * pos / span : 0);
+  *length = static_cast<int>(len);
+  return true;
+}
+
+namespace {
+
+// A raised button of a scroll bar with a small triangle pointing along the
+// bar: up or left for the first button, down or right for the second.
+void DrawScrollArrow(HDC dc, RECT b, bool vertical, bool first, bool enabled) {
+  FillRect(dc, &b, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &b, EDGE_RAISED, BF_RECT);
+  const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+  const int size = std::max<int>(2, std::min<int>(b.right - b.left, b.bottom - b.top) / 4);
+  const int dir = first ? -1 : 1;
+  POINT tri[3];
+  if (vertical) {
+    tri[0] = {cx - size, cy - dir * size / 2};
+    tri[1] = {cx + size, cy - dir * size / 2};
+    tri[2] = {cx, cy + dir * (size + 1) / 2};
+  } else {
+    tri[0] = {cx - dir * size / 2, cy - size};
+    tri[1] = {cx - dir * size / 2, cy + size};
+    tri[2] = {cx + dir * (size + 1) / 2, cy};
+  }
+  HBRUSH fill = CreateSolidBrush(GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  HGDIOBJ ob = SelectObject(dc, fill);
+  HGDIOBJ op = SelectObject(dc, GetStockObject(NULL_PEN));
+  Polygon(dc, tri, 3);
+  SelectObject(dc, op);
+  SelectObject(dc, ob);
+  DeleteObject(fill);
+}
+
+}  // namespace
+
+void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const SCROLLINFO& si, bool enabled) {
+  const int length = vertical ? r.bottom - r.top : r.right - r.left;
+  // The arrows share a bar too short for both at full size.
+  const int arrow = std::min(GetSystemMetrics(vertical ? SM_CYVSCROLL : SM_CXHSCROLL), length / 2);
+  RECT first = r, second = r, track = r;
+  if (vertical) {
+    first.bottom = r.top + arrow;
+    second.top = r.bottom - arrow;
+    track.top = first.bottom;
+    track.bottom = second.top;
+  } else {
+    first.right = r.left + arrow;
+    second.left = r.right - arrow;
+    track.left = first.right;
+    track.right = second.left;
+  }
+  int start = 0, size = 0;
+  const int trackLength = vertical ? track.bottom - track.top : track.right - track.left;
+  const bool thumb = enabled &&
+                     ScrollThumb(si, trackLength, GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB), &start, &size);
+  FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
+  DrawScrollArrow(dc, first, vertical, true, thumb);
+  DrawScrollArrow(dc, second, vertical, false, thumb);
+  if (thumb) {
+    RECT t = track;
+    if (vertical) {
+      t.top += start;
+      t.bottom = t.top + size;
+    } else {
+      t.left += start;
+      t.right = t.left + size;
+    }
+    FillRect(dc, &t, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
+  }
+}
+
 void PaintNonClient(HWND h) {
   auto w = Get(h);
   if (!w || h == Desktop()) return;
@@ -344,13 +426,20 @@ void PaintNonClient(HWND h) {
     DrawEdge(dc, &inner, BDR_SUNKENOUTER, BF_RECT);
     InflateRect(&inner, -1, -1);
   }
-  if (w->style & WS_VSCROLL) {
-    RECT sb{inner.right - GetSystemMetrics(SM_CXVSCROLL), inner.top, inner.right, inner.bottom};
-    FillRect(dc, &sb, GetSysColorBrush(COLOR_SCROLLBAR));
+  const bool vertical = w->style & WS_VSCROLL, horizontal = w->style & WS_HSCROLL;
+  const int barWidth = GetSystemMetrics(SM_CXVSCROLL), barHeight = GetSystemMetrics(SM_CYHSCROLL);
+  const bool enabled = !(w->style & WS_DISABLED);
+  if (vertical) {
+    RECT sb{inner.right - barWidth, inner.top, inner.right, inner.bottom - (horizontal ? barHeight : 0)};
+    DrawScrollBar(dc, sb, true, w->scroll[SB_VERT], enabled);
   }
-  if (w->style & WS_HSCROLL) {
-    RECT sb{inner.left, inner.bottom - GetSystemMetrics(SM_CYHSCROLL), inner.right, inner.bottom};
-    FillRect(dc, &sb, GetSysColorBrush(COLOR_SCROLLBAR));
+  if (horizontal) {
+    RECT sb{inner.left, inner.bottom - barHeight, inner.right - (vertical ? barWidth : 0), inner.bottom};
+    DrawScrollBar(dc, sb, false, w->scroll[SB_HORZ], enabled);
+  }
+  if (vertical && horizontal) {
+    RECT corner{inner.right - barWidth, inner.bottom - barHeight, inner.right, inner.bottom};
+    FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
   }
   {
     std::lock_guard lk(TreeMutex());

@@ -143,6 +143,14 @@ struct UpperCalls {
 UpperCalls& Upper();
 // Non-client painting (frame, caption, edges) of a window.
 void PaintNonClient(HWND h);
+// The thumb of a scroll bar along a track `track` pixels long: its offset
+// from the track's start and its length, in proportion to the page against
+// the range (at least `minThumb`) and placed by the position. False when
+// there is nothing to scroll or no room for a thumb.
+bool ScrollThumb(const SCROLLINFO& si, int track, int minThumb, int* start, int* length);
+// A classic scroll bar in `r`: arrow buttons at both ends, the track, and
+// the thumb while the bar can scroll.
+void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const SCROLLINFO& si, bool enabled);
 
 // Runs the calling thread's posted messages.
 void PumpPosted();

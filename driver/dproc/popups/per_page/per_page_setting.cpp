@@ -349,23 +349,38 @@ void ApplyEntry(OEMDEV &o, const PerPageEntry &e) {
   if (e.nPrintType == 1 || e.nPrintType == 2) o.nDuplex = static_cast<BYTE>(e.nPrintType);
 }
 
-// Draws the picture centred in `r`; where it went, or an empty rectangle.
+// Draws the picture centred in `r`, shrunk to fit when `r` is smaller than
+// the picture; where it went, or an empty rectangle.
 RECT BlitCentred(HDC dc, const RECT &r, int imageId, int maskId) {
   RECT placed{};
   HMODULE images = Module_GetImageResModule();
   HBITMAP image = images ? LoadBitmapW(images, MAKEINTRESOURCEW(imageId)) : nullptr;
   HBITMAP mask = images ? LoadBitmapW(images, MAKEINTRESOURCEW(maskId)) : nullptr;
   BITMAP info{};
-  if (image && GetObjectW(image, sizeof info, &info)) {
-    const int x = r.left + (r.right - r.left - info.bmWidth) / 2, y = r.top + (r.bottom - r.top - info.bmHeight) / 2;
-    placed = {x, y, x + info.bmWidth, y + info.bmHeight};
+  const int roomW = r.right - r.left, roomH = r.bottom - r.top;
+  if (image && GetObjectW(image, sizeof info, &info) && info.bmWidth > 0 && info.bmHeight > 0 && roomW > 0 &&
+      roomH > 0) {
+    int w = info.bmWidth, h = info.bmHeight;
+    if (w > roomW || h > roomH) {
+      // The same scale both ways, so the sheet keeps its shape.
+      if (static_cast<long long>(roomW) * info.bmHeight < static_cast<long long>(roomH) * info.bmWidth) {
+        w = roomW;
+        h = std::max(1, MulDiv(info.bmHeight, roomW, info.bmWidth));
+      } else {
+        h = roomH;
+        w = std::max(1, MulDiv(info.bmWidth, roomH, info.bmHeight));
+      }
+    }
+    const int x = r.left + (roomW - w) / 2, y = r.top + (roomH - h) / 2;
+    placed = {x, y, x + w, y + h};
     HDC mem = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(mem, mask ? mask : image);
+    SetStretchBltMode(dc, COLORONCOLOR);
     if (mask) {
-      BitBlt(dc, x, y, info.bmWidth, info.bmHeight, mem, 0, 0, SRCAND);
+      StretchBlt(dc, x, y, w, h, mem, 0, 0, info.bmWidth, info.bmHeight, SRCAND);
       SelectObject(mem, image);
     }
-    BitBlt(dc, x, y, info.bmWidth, info.bmHeight, mem, 0, 0, mask ? SRCINVERT : SRCCOPY);
+    StretchBlt(dc, x, y, w, h, mem, 0, 0, info.bmWidth, info.bmHeight, mask ? SRCINVERT : SRCCOPY);
     SelectObject(mem, old);
     DeleteDC(mem);
   }
@@ -407,9 +422,28 @@ void DrawSummary(State &s, const DRAWITEMSTRUCT *item) {
   ModelContext *ctx = Ctx_Current();
   const PerPageEntry &e = Edit(s);
   const bool tabSheet = EntryRow(s) && e.fgUseTabPaper;
+  WCHAR lines[3][300] = {};
+  if (EntryRow(s))
+    vx::FormatChecked(lines[0], 300, u"%s%s", {ctx ? ctx->perPageTexts[4] : u"", e.szPageNumber});
+  else
+    vx::FormatChecked(lines[0], 300, u"%s", {ctx ? ctx->perPageTexts[2] : u""});
   if (tabSheet) {
+    TabPreview_PaperName(int(Current(s)->tab.nPaperSize), lines[1], 300);
+    const int i = s.curRow - 1;
+    const int tabs = int(PerPage_ClampTabCount(Current(s)->tab.nNumberOfTab));
+    if (i < kTabRows && s.tabPos[i] > 0)
+      vx::FormatChecked(lines[2], 300, u"%s%d/%d", {ctx ? ctx->perPageTexts[3] : u"", s.tabPos[i], tabs});
+    else
+      vx::FormatChecked(lines[2], 300, u"%s", {ctx ? ctx->perPageTexts[3] : u""});
+  }
+  int shownLines = 0;
+  for (const auto &line : lines) shownLines += line[0] ? 1 : 0;
+  if (tabSheet) {
+    // The sheet goes under the text lines, so the lines stay readable.
+    RECT room = r;
+    room.top += 5 + 14 * shownLines + 2;
     const RECT sheet =
-        BlitCentred(dc, r, e.nPrintType != 0 && e.nPrintType != 4 ? kTabSheetPrinted : kTabSheetBlank, kTabSheetMask);
+        BlitCentred(dc, room, e.nPrintType != 0 && e.nPrintType != 4 ? kTabSheetPrinted : kTabSheetBlank, kTabSheetMask);
     // The caption on the sheet's tab, which sticks out at the picture's
     // right between 16 % and 55 % of its height.
     const int w = sheet.right - sheet.left, h = sheet.bottom - sheet.top;
@@ -425,20 +459,6 @@ void DrawSummary(State &s, const DRAWITEMSTRUCT *item) {
     RECT picture = r;
     const BOOL content = !EntryRow(s) || (e.nPrintType != 0 && e.nPrintType != 4);
     Preview_DrawPerPage(&shown, dc, &picture, s.page, content, nullptr);
-  }
-  WCHAR lines[3][300] = {};
-  if (EntryRow(s))
-    vx::FormatChecked(lines[0], 300, u"%s%s", {ctx ? ctx->perPageTexts[4] : u"", e.szPageNumber});
-  else
-    vx::FormatChecked(lines[0], 300, u"%s", {ctx ? ctx->perPageTexts[2] : u""});
-  if (tabSheet) {
-    TabPreview_PaperName(int(Current(s)->tab.nPaperSize), lines[1], 300);
-    const int i = s.curRow - 1;
-    const int tabs = int(PerPage_ClampTabCount(Current(s)->tab.nNumberOfTab));
-    if (i < kTabRows && s.tabPos[i] > 0)
-      vx::FormatChecked(lines[2], 300, u"%s%d/%d", {ctx ? ctx->perPageTexts[3] : u"", s.tabPos[i], tabs});
-    else
-      vx::FormatChecked(lines[2], 300, u"%s", {ctx ? ctx->perPageTexts[3] : u""});
   }
   LOGFONTW face{};
   GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
