@@ -282,6 +282,13 @@ std::shared_ptr<FileObject> FileOf(HANDLE h) {
   return f;
 }
 
+// The status of an open file; ERROR_INVALID_HANDLE when it cannot be had.
+bool StatOf(const FileObject& f, struct stat* st) {
+  if (fstat(f.fd, st) == 0) return true;
+  Fail(ERROR_INVALID_HANDLE);
+  return false;
+}
+
 }  // namespace
 
 extern "C" HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
@@ -549,10 +556,7 @@ extern "C" BOOL WINAPI GetFileSizeEx(HANDLE h, PLARGE_INTEGER size) {
     return FALSE;
   }
   struct stat st;
-  if (fstat(f->fd, &st) != 0) {
-    Fail(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (!StatOf(*f, &st)) return FALSE;
   size->QuadPart = f->is_dir ? 0 : st.st_size;
   return TRUE;
 }
@@ -569,10 +573,7 @@ extern "C" DWORD WINAPI GetFileType(HANDLE h) {
   auto f = FileOf(h);
   if (!f) return FILE_TYPE_UNKNOWN;
   struct stat st;
-  if (fstat(f->fd, &st) != 0) {
-    Fail(ERROR_INVALID_HANDLE);
-    return FILE_TYPE_UNKNOWN;
-  }
+  if (!StatOf(*f, &st)) return FILE_TYPE_UNKNOWN;
   SetLastError(NO_ERROR);
   if (S_ISREG(st.st_mode) && !f->is_dir) return FILE_TYPE_DISK;
   if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
@@ -614,10 +615,7 @@ extern "C" BOOL WINAPI GetFileTime(HANDLE h, LPFILETIME created, LPFILETIME acce
   auto f = FileOf(h);
   if (!f) return FALSE;
   struct stat st;
-  if (fstat(f->fd, &st) != 0) {
-    Fail(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (!StatOf(*f, &st)) return FALSE;
   uint64_t c, a, w;
   vx::kernel::FileTimesOf(st, &c, &a, &w);
   ToFileTime(c, created);
@@ -639,10 +637,7 @@ extern "C" BOOL WINAPI GetFileInformationByHandleEx(HANDLE h, FILE_INFO_BY_HANDL
     return FALSE;
   }
   struct stat st;
-  if (fstat(f->fd, &st) != 0) {
-    Fail(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (!StatOf(*f, &st)) return FALSE;
   auto quad = [](uint64_t v) {
     LARGE_INTEGER li;
     li.QuadPart = static_cast<LONGLONG>(v);
