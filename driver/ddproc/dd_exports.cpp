@@ -141,11 +141,11 @@ VX_EXPORT INT_PTR WINAPI DDProc_DlgProc(int dialogId, HWND window, UINT message,
 static_assert(std::is_same_v<decltype(&DDProc_DlgProc), DDProcDlgHook>);
 VX_EXPORT void* WINAPI DDProc_FeatureNameItemTable() { return (void)Zero(), nullptr; }
 VX_EXPORT void* WINAPI DDProc_FeatureNameValuePtr() { return (void)Zero(), nullptr; }
+namespace {
 // The address the device queries ask, as ANSI text: the one fixed in the
-// settings, else the one the printer's port gives (or the stored one).
-VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR* printerName, const DevOption* opt, char* buffer,
-                                                unsigned size, DWORD* needed) {
-  DD_BindCurrentDriver(nullptr);
+// settings, else the one the printer's port gives (or the stored one).  It
+// reads no model.
+int PrinterAddress(const WCHAR* printerName, const DevOption* opt, char* buffer, unsigned size, DWORD* needed) {
   if (!opt) return 0;
   if (!opt->byAcquisitionTarget) {
     HANDLE printer = nullptr;
@@ -165,6 +165,12 @@ VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR* printerName, const 
     return 0;
   }
   return WideCharToMultiByte(CP_ACP, 0, address, -1, buffer, int(size), nullptr, nullptr) > 0;
+}
+}  // namespace
+VX_EXPORT int WINAPI DDProc_GetPrinterIPAddress(const WCHAR* printerName, const DevOption* opt, char* buffer,
+                                                unsigned size, DWORD* needed) {
+  DD_BindCurrentDriver(nullptr);
+  return PrinterAddress(printerName, opt, buffer, size, needed);
 }
 // What a network printer is and has, asked through the bidirectional
 // library (cached per printer when a printer and a group status are given).
@@ -260,6 +266,17 @@ VX_EXPORT int WINAPI Bidi_DocumentPropertySheets_Init(HANDLE printer, const WCHA
 }
 VX_EXPORT int WINAPI Bidi_PrintStart_GetAuthCapability(HANDLE printer, const WCHAR* name, void* com, DevOption* opt,
                                                        void* answer, int length, OEMDEV* priv) {
+  // Without automatic acquisition, a printer that has no address to ask is
+  // answered "nothing asked" (0, no address) whatever its model says: the
+  // answer is given without loading the model.
+  if (opt && name && !opt->nAutoAcquisition) {
+    char found[64] = {};
+    DWORD needed = 0;
+    if (!PrinterAddress(name, opt, found, sizeof found, &needed) || !found[0]) {
+      if (answer && length > 0) std::memset(answer, 0, size_t(length));
+      return 0;
+    }
+  }
   Inst_SelectByPrinterHandle(printer);
   return Bidi_PrintStart_GetAuthCapability_Impl(printer, name, static_cast<RlvaComObject*>(com), opt,
                                                 static_cast<char*>(answer), length, priv);

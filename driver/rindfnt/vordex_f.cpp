@@ -26,6 +26,35 @@ struct XLFontEntry {
 #pragma pack(pop)
 static_assert(sizeof(EnableRecord) == 36);
 
+// Which file, and which state of it, a list was built from: its volume and
+// file id, its size, its last write and its last change (a rewrite in place
+// that puts the size and the write time back still changes the latter).
+struct FileState {
+  FILE_ID_INFO id{};
+  LONGLONG size = 0, written = 0, changed = 0;
+  bool operator==(const FileState& o) const {
+    return id.VolumeSerialNumber == o.id.VolumeSerialNumber &&
+           std::memcmp(id.FileId.Identifier, o.id.FileId.Identifier, sizeof id.FileId.Identifier) == 0 &&
+           size == o.size && written == o.written && changed == o.changed;
+  }
+};
+
+bool StateOf(const WCHAR* path, FileState& state) {
+  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  const bool ok = GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) &&
+                  GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) &&
+                  GetFileInformationByHandleEx(h, FileIdInfo, &state.id, sizeof state.id);
+  CloseHandle(h);
+  state.size = standard.EndOfFile.QuadPart;
+  state.written = basic.LastWriteTime.QuadPart;
+  state.changed = basic.ChangeTime.QuadPart;
+  return ok;
+}
+
 // The font state of one model.
 struct Instance {
   std::u16string name;
@@ -33,11 +62,11 @@ struct Instance {
   std::vector<EnableRecord> enable;
   bool enableLoaded = false;
   std::vector<XLFontEntry> entries;
-  // The lists built so far, by resource type, and the enable file they were
-  // built from (its size and time): a later initialisation takes a list as
-  // it is while that file stays the same.
+  // The lists built so far, by resource type, and the state of the enable
+  // file they were built from: a later initialisation takes a list as it is
+  // while that file stays the same.
   std::map<int, std::vector<XLFontEntry>> built;
-  WIN32_FILE_ATTRIBUTE_DATA builtFrom{};
+  FileState builtFrom{};
 };
 
 HMODULE g_module = nullptr;
@@ -199,18 +228,12 @@ bool EntryOf(const Instance& inst, int type, int ordinal, const Blob& b, XLFontE
   return true;
 }
 
-bool SameFile(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b) {
-  return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
-         a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime &&
-         a.ftLastWriteTime.dwHighDateTime == b.ftLastWriteTime.dwHighDateTime;
-}
-
 BOOL BuildList(Instance& inst, int kind) {
   const int type = kind == 0 ? 259 : 258;
   WCHAR path[MAX_PATH] = {};
-  WIN32_FILE_ATTRIBUTE_DATA file{};
-  const bool known = EnableFilePath(path) && GetFileAttributesExW(path, GetFileExInfoStandard, &file);
-  if (!known || !SameFile(file, inst.builtFrom)) inst.built.clear();
+  FileState file;
+  const bool known = EnableFilePath(path) && StateOf(path, file);
+  if (!known || !(file == inst.builtFrom)) inst.built.clear();
   if (auto it = inst.built.find(type); it != inst.built.end()) {
     inst.entries = it->second;
     return TRUE;

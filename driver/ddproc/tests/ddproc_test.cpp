@@ -131,6 +131,37 @@ TEST_F(DeviceModule, ExportsAndThinBodies) {
   EXPECT_EQ(caps(&doc_->dmPublic, &doc_->oemDev, nullptr, nullptr, DC_PAPERS, nullptr, printer_), 5);
 }
 
+// The authentication capability at the start of a job: a printer with no
+// address to ask answers "nothing asked" without its model being loaded; one
+// with an address is answered through its model.
+TEST_F(DeviceModule, AuthCapabilityLoadsTheModelOnlyForAPrinterWithAnAddress) {
+  // A fresh copy of the module: nothing selected or loaded yet.
+  FreeLibrary(module_);
+  module_ = LoadLibraryW((env_->DriverDir() + u"\\VORDEX_D.DLL").c_str());
+  ASSERT_NE(module_, nullptr);
+  auto copy = Proc<LPWSTR(WINAPI*)(LPWSTR, size_t)>("CopyDriverName");
+  auto current = [&] {
+    char16_t name[64] = {};
+    copy(name, 64);
+    return std::u16string(name);
+  };
+  ASSERT_EQ(current(), u"");
+  auto auth = Proc<int(WINAPI*)(HANDLE, const WCHAR*, void*, DevOption*, void*, int, OEMDEV*)>(
+      "Bidi_PrintStart_GetAuthCapability");
+  auto opt = std::make_unique<DevOption>();
+  char address[32];
+  std::memset(address, 'x', sizeof address);
+  EXPECT_EQ(auth(printer_, name_.c_str(), nullptr, opt.get(), address, sizeof address, &doc_->oemDev), 0);
+  EXPECT_EQ(std::string(address, sizeof address), std::string(sizeof address, '\0'));
+  EXPECT_EQ(current(), u"");  // no model selected, none loaded
+
+  opt->byAcquisitionTarget = 1;
+  const std::u16string fixed = u"192.0.2.10";
+  std::memcpy(opt->szAcquisitionAddress, fixed.c_str(), (fixed.size() + 1) * sizeof(char16_t));
+  auth(printer_, name_.c_str(), nullptr, opt.get(), address, sizeof address, &doc_->oemDev);
+  EXPECT_EQ(current(), u"VX-C4030");
+}
+
 TEST_F(DeviceModule, ResetGivesTheModelDefaults) {
   auto dev = std::make_unique<DevDMode>();
   memset(dev.get(), 0x77, sizeof *dev);

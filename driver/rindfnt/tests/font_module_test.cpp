@@ -2,6 +2,7 @@
 // substitution rows the model loader builds from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +215,33 @@ TEST(FontModule, EnableListHidesTypefaces) {
   EXPECT_EQ(list[4].name, u"ITC Bookman Light");
   EXPECT_EQ(list[9].name, u"Courier") << "the first record of a name decides";
   for (const auto& e : list) EXPECT_NE(e.name, u"Wingdings");
+  f.term();
+}
+
+// A list is kept while the model database stays as it was; one rewritten in
+// place with its size and write time put back (as a copy that keeps times
+// does) is read again.
+TEST(FontModule, ListIsBuiltAgainWhenTheDatabaseIsRewritten) {
+  vx::test::TempSysRoot root;
+  ModuleCopy copy(root, {{"Wingdings", 0}});
+  FontModule f(copy.folder);
+  ASSERT_NE(f.module, nullptr);
+  ASSERT_TRUE(f.init(0));
+  EXPECT_EQ(f.List().size(), 31u);
+  f.term();
+  const std::string file = copy.folder + "/VORDEX_D.QMD";
+  const auto size = std::filesystem::file_size(file);
+  const auto written = std::filesystem::last_write_time(file);
+  const qmdc::Bytes bytes =
+      qmdc::CompileText("layout nodes\nleading\n" + EnableNode({{"Wingdings", 1}}) + "end\n");
+  ASSERT_EQ(bytes.size(), size);
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::filesystem::last_write_time(file, written);
+  ASSERT_TRUE(f.init(0));
+  const auto list = f.List();
+  EXPECT_EQ(list.size(), 32u);
+  EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const auto& e) { return e.name == u"Wingdings"; }));
   f.term();
 }
 

@@ -282,6 +282,13 @@ std::shared_ptr<FileObject> FileOf(HANDLE h) {
   return f;
 }
 
+// The status of an open file; ERROR_INVALID_HANDLE when it cannot be had.
+bool StatOf(const FileObject& f, struct stat* st) {
+  if (fstat(f.fd, st) == 0) return true;
+  Fail(ERROR_INVALID_HANDLE);
+  return false;
+}
+
 }  // namespace
 
 extern "C" HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
@@ -549,10 +556,7 @@ extern "C" BOOL WINAPI GetFileSizeEx(HANDLE h, PLARGE_INTEGER size) {
     return FALSE;
   }
   struct stat st;
-  if (fstat(f->fd, &st) != 0) {
-    Fail(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (!StatOf(*f, &st)) return FALSE;
   size->QuadPart = f->is_dir ? 0 : st.st_size;
   return TRUE;
 }
@@ -569,10 +573,7 @@ extern "C" DWORD WINAPI GetFileType(HANDLE h) {
   auto f = FileOf(h);
   if (!f) return FILE_TYPE_UNKNOWN;
   struct stat st;
-  if (fstat(f->fd, &st) != 0) {
-    Fail(ERROR_INVALID_HANDLE);
-    return FILE_TYPE_UNKNOWN;
-  }
+  if (!StatOf(*f, &st)) return FILE_TYPE_UNKNOWN;
   SetLastError(NO_ERROR);
   if (S_ISREG(st.st_mode) && !f->is_dir) return FILE_TYPE_DISK;
   if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
@@ -614,15 +615,58 @@ extern "C" BOOL WINAPI GetFileTime(HANDLE h, LPFILETIME created, LPFILETIME acce
   auto f = FileOf(h);
   if (!f) return FALSE;
   struct stat st;
-  if (fstat(f->fd, &st) != 0) {
-    Fail(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (!StatOf(*f, &st)) return FALSE;
   uint64_t c, a, w;
   vx::kernel::FileTimesOf(st, &c, &a, &w);
   ToFileTime(c, created);
   ToFileTime(a, accessed);
   ToFileTime(w, written);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI GetFileInformationByHandleEx(HANDLE h, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID out,
+                                                     DWORD size) {
+  auto f = FileOf(h);
+  if (!f) return FALSE;
+  const DWORD need = kind == FileBasicInfo      ? sizeof(FILE_BASIC_INFO)
+                     : kind == FileStandardInfo ? sizeof(FILE_STANDARD_INFO)
+                     : kind == FileIdInfo       ? sizeof(FILE_ID_INFO)
+                                                : 0;
+  if (!need || !out || size < need) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct stat st;
+  if (!StatOf(*f, &st)) return FALSE;
+  auto quad = [](uint64_t v) {
+    LARGE_INTEGER li;
+    li.QuadPart = static_cast<LONGLONG>(v);
+    return li;
+  };
+  if (kind == FileBasicInfo) {
+    uint64_t c, a, w;
+    vx::kernel::FileTimesOf(st, &c, &a, &w);
+    FILE_BASIC_INFO b{};
+    b.CreationTime = quad(c);
+    b.LastAccessTime = quad(a);
+    b.LastWriteTime = quad(w);
+    b.ChangeTime = quad(vx::kernel::UnixToFileTime(st.st_ctim.tv_sec, st.st_ctim.tv_nsec));
+    b.FileAttributes = vx::kernel::AttributesOf(f->path, st);
+    std::memcpy(out, &b, sizeof b);
+  } else if (kind == FileStandardInfo) {
+    FILE_STANDARD_INFO b{};
+    b.AllocationSize = quad(static_cast<uint64_t>(st.st_blocks) * 512);
+    b.EndOfFile = quad(f->is_dir ? 0 : static_cast<uint64_t>(st.st_size));
+    b.NumberOfLinks = static_cast<DWORD>(st.st_nlink);
+    b.Directory = f->is_dir ? TRUE : FALSE;
+    std::memcpy(out, &b, sizeof b);
+  } else {
+    FILE_ID_INFO b{};
+    b.VolumeSerialNumber = static_cast<ULONGLONG>(st.st_dev);
+    const uint64_t ino = static_cast<uint64_t>(st.st_ino);
+    std::memcpy(b.FileId.Identifier, &ino, sizeof ino);
+    std::memcpy(out, &b, sizeof b);
+  }
   return TRUE;
 }
 

@@ -493,3 +493,60 @@ TEST_F(FilesTest, FileMappingsShowTheFileReadOnly) {
   EXPECT_EQ(CreateFileMappingW(empty.h, nullptr, PAGE_READONLY, 0, 0, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_INVALID));
 }
+
+// What identifies an open file and its state: one id for every opening of
+// one file and another for another file; the size; and a change time that moves
+// on a rewrite even when the write time is put back.
+TEST_F(FilesTest, FileInformationByHandleIdentifiesTheFileAndItsChanges) {
+  auto info = [](const std::u16string& path, FILE_BASIC_INFO* basic, FILE_STANDARD_INFO* standard, FILE_ID_INFO* id) {
+    Handle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr));
+    ASSERT_TRUE(h.ok());
+    ASSERT_TRUE(GetFileInformationByHandleEx(h.h, FileBasicInfo, basic, sizeof *basic));
+    ASSERT_TRUE(GetFileInformationByHandleEx(h.h, FileStandardInfo, standard, sizeof *standard));
+    ASSERT_TRUE(GetFileInformationByHandleEx(h.h, FileIdInfo, id, sizeof *id));
+  };
+  auto write = [](const std::u16string& path, const char* text) {
+    Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(h.ok());
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h.h, text, DWORD(strlen(text)), &n, nullptr));
+  };
+  write(C("one.bin"), "0123456789");
+  write(C("two.bin"), "01234");
+  FILE_BASIC_INFO b1{}, b2{}, b3{};
+  FILE_STANDARD_INFO s1{}, s2{}, s3{};
+  FILE_ID_INFO i1{}, i2{}, i3{};
+  info(C("one.bin"), &b1, &s1, &i1);
+  info(C("two.bin"), &b2, &s2, &i2);
+  info(C("ONE.BIN"), &b3, &s3, &i3);
+  EXPECT_EQ(s1.EndOfFile.QuadPart, 10);
+  EXPECT_EQ(s2.EndOfFile.QuadPart, 5);
+  EXPECT_EQ(s1.NumberOfLinks, 1u);
+  EXPECT_FALSE(s1.Directory);
+  EXPECT_EQ(memcmp(&i1, &i3, sizeof i1), 0);
+  EXPECT_NE(memcmp(&i1, &i2, sizeof i1), 0);
+  EXPECT_NE(b1.ChangeTime.QuadPart, 0);
+
+  // Rewritten in place with the same size, the write time put back.
+  Handle keep(CreateFileW(C("one.bin").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          0, nullptr));
+  ASSERT_TRUE(keep.ok());
+  FILETIME written{};
+  ASSERT_TRUE(GetFileTime(keep.h, nullptr, nullptr, &written));
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(keep.h, "9876543210", 10, &n, nullptr));
+  ASSERT_TRUE(SetFileTime(keep.h, nullptr, nullptr, &written));
+  FILE_BASIC_INFO after{};
+  ASSERT_TRUE(GetFileInformationByHandleEx(keep.h, FileBasicInfo, &after, sizeof after));
+  EXPECT_EQ(after.LastWriteTime.QuadPart, b1.LastWriteTime.QuadPart);
+  EXPECT_NE(after.ChangeTime.QuadPart, b1.ChangeTime.QuadPart);
+
+  // Other classes and short buffers are refused.
+  FILE_ID_INFO small{};
+  SetLastError(0);
+  EXPECT_FALSE(GetFileInformationByHandleEx(keep.h, FileIdInfo, &small, sizeof small - 1));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(GetFileInformationByHandleEx(keep.h, static_cast<FILE_INFO_BY_HANDLE_CLASS>(5), &small, sizeof small));
+  EXPECT_FALSE(GetFileInformationByHandleEx(nullptr, FileIdInfo, &small, sizeof small));
+}

@@ -74,7 +74,7 @@ const PerPageEntry &Shown(State &s) { return Edit(s).fgConflictKept ? s.def : Ed
 PerPageCstState *Conflict(State &s, int row) {
   ModelContext *ctx = Ctx_Current();
   if (!ctx || row < 1 || row > int(kPerPageMaxEntries)) return nullptr;
-  return &ctx->perPageCstStates[s.curList][row - 1];
+  return Ctx_PerPageCstState(ctx, s.curList, row - 1);
 }
 
 OptionRecord *ListOption(int k) {

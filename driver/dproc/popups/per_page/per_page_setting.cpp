@@ -117,7 +117,7 @@ void CopyConflicts(State &s) {
   s.conflicts.assign(size_t(kPerPageListCount) * kPerPageMaxEntries, {});
   for (int k = 0; k < kPerPageListCount; ++k)
     for (int l = 0; l < int(kPerPageMaxEntries); ++l) {
-      const PerPageCstState &from = ctx->perPageCstStates[k][l];
+      const PerPageCstState &from = *Ctx_PerPageCstState(ctx, k, l);
       State::ConflictCopy &to = s.conflicts[size_t(k) * kPerPageMaxEntries + l];
       to.marked = from.marked;
       to.count = from.count;
@@ -136,7 +136,7 @@ void RestoreConflicts(State &s) {
   if (!ctx || s.conflicts.empty()) return;
   for (int k = 0; k < kPerPageListCount; ++k)
     for (int l = 0; l < int(kPerPageMaxEntries); ++l) {
-      PerPageCstState &to = ctx->perPageCstStates[k][l];
+      PerPageCstState &to = *Ctx_PerPageCstState(ctx, k, l);
       const State::ConflictCopy &from = s.conflicts[size_t(k) * kPerPageMaxEntries + l];
       to.marked = from.marked;
       to.count = from.count;

@@ -8,6 +8,7 @@
 #include "builtin_tables/builtin_tables.h"
 #include "context/ctx_heap.h"
 #include "context/instance_slot.h"
+#include "text_blocks/text_block.h"
 #include "vx/thread_slot.h"
 
 namespace {
@@ -463,6 +464,16 @@ void* Ctx_List(ModelContext* ctx, BuiltinList list) {
 ControlTextRecord* Ctx_ControlTexts(ModelContext* ctx, ControlTextTable table) {
   if (!ctx || table >= kControlTextTableCount || g_variant == ContextVariant::Prefix) return nullptr;
   return ctx->controlTextTables[table];
+}
+
+PerPageCstState* Ctx_PerPageCstState(ModelContext* ctx, int list, int row) {
+  if (!ctx || list < 0 || list >= kPerPageLists || row < 0 || row >= kPerPageRows) return nullptr;
+  PerPageCstState& s = ctx->perPageCstStates[list][row];
+  if (row < ctx->perPageStateRows && !s.rowCopy && !s.values) {
+    s.rowCopy = PerPage_AllocRowCopy();
+    s.values = PerPage_AllocValues(ctx->perPageStateRecords);
+  }
+  return &s;
 }
 
 HintRecord* Ctx_HintRecords(const ModelContext* model) {

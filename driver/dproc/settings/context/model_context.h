@@ -313,6 +313,12 @@ struct ModelContext {
   // ---- 45. The device's header/footer settings as last taken from an
   // answer (entry n - 1 for setting n).
   HeaderFooterDevSetting headerFooterDevSettings[kHeaderFooterDevSettings];
+  // ---- 46. The per-page constraint states are made row by row on first
+  // use (Ctx_PerPageCstState): rows per list that may have them (0: none)
+  // and the length of their value lists, set by the model load of the
+  // module that keeps them.
+  int32_t perPageStateRows;
+  int32_t perPageStateRecords;
 };
 constexpr int32_t kUserBoxNotLoaded = -3;
 
@@ -352,6 +358,10 @@ ControlTextRecord* Ctx_ControlTexts(ModelContext* ctx, ControlTextTable table);
 // and constraint runs read it, so a print that opens none never pays for its
 // 1.7 MB.  Null for a null context or one of the prefix variant.
 HintRecord* Ctx_HintRecords(const ModelContext* ctx);
+// The constraint state of row `row` of per-page list `list`; a row within
+// the context's perPageStateRows gets its row copy and value list here on
+// first use.  Null for a null context or a position outside the table.
+PerPageCstState* Ctx_PerPageCstState(ModelContext* ctx, int list, int row);
 
 // ---- Defaults and release.
 struct ModelInstanceSlot;

@@ -4,20 +4,6 @@
 #include "devcap/devcap_internal.h"
 #include "winnls.h"
 
-namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-}  // namespace
-
-bool DevCap_Equal(const char* a, const char* b) {
-  if (!a || !b) return false;
-  for (;; ++a, ++b) {
-    if (Lower(*a) != Lower(*b)) return false;
-    if (!*a) return true;
-  }
-}
-
 DWORD DevCap_FittingCount(const QmdFile* file, DWORD count, DWORD offset, DWORD stride) {
   if (!file || !stride || offset >= file->blockSize) return 0;
   const DWORD fits = (file->blockSize - offset) / stride;

@@ -3,8 +3,16 @@
 #pragma once
 #include "qmd/qmd_file.h"
 
-// Whole-text equality ignoring ASCII case.
-bool DevCap_Equal(const char* a, const char* b);
+// Whole-text equality ignoring ASCII case.  Inline: the capability loaders
+// try every key of a node against tables of hundreds of names.
+inline bool DevCap_Equal(const char* a, const char* b) {
+  if (!a || !b) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (;; ++a, ++b) {
+    if (lower(*a) != lower(*b)) return false;
+    if (!*a) return true;
+  }
+}
 // Walks the pairs of a key/value node; visit(key, value) gets NUL-terminated
 // texts of at most 32 characters.  False when the node is missing.
 bool DevCap_ForEachPair(QmdFile* file, const char* node, void (*visit)(void* ctx, const char* key, const char* value),

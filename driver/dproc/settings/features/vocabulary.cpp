@@ -195,16 +195,6 @@ bool Keyword_EqualsNoCaseN(const char* a, const char* b, size_t limit) {
   return true;
 }
 
-FeatureTableEntry* Feature_Find(FeatureTableEntry* table, const char* keyword) {
-  if (!table || !keyword) return nullptr;
-  // The first letters rule out almost every entry before a whole compare.
-  const char first = FoldAscii(keyword[0]);
-  for (FeatureTableEntry* e = table; e->keyword && e->keyword[0]; ++e) {
-    if (FoldAscii(e->keyword[0]) == first && Keyword_EqualsNoCase(e->keyword, keyword)) return e;
-  }
-  return nullptr;
-}
-
 OptionRecord* Option_At(OptionRecord* list, size_t index) {
   if (!list || list->size < sizeof(OptionRecord)) return nullptr;
   return reinterpret_cast<OptionRecord*>(reinterpret_cast<unsigned char*>(list) + index * list->size);

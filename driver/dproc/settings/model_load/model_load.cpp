@@ -163,8 +163,12 @@ int32_t ModelLoad_Load(ModelContext* ctx) {
   Cst_LoadConstraintData(Module_GetInstance(), ctx->instanceName, &ctx->constraintData);
   Ctx_HoldShared(ctx, Shared_DeviceModule);
   BindDeviceModule();
-  if (!IsUITypeEnabled("_PRP_COVER_TYPE1"))
-    Ctx_AllocPerPageCstStates(ctx->perPageCstStates, PerPageRows(ctx), ctx->constraintData.header.recordCount);
+  // The per-page constraint states are made as the constraint rules and the
+  // Per Page Setting dialog reach their rows: a print makes none.
+  if (!IsUITypeEnabled("_PRP_COVER_TYPE1")) {
+    ctx->perPageStateRows = PerPage_RowsOf(PerPageRows(ctx));
+    ctx->perPageStateRecords = ctx->constraintData.header.recordCount;
+  }
   ctx->constraintItemTable =
       s.buildItemTable ? s.buildItemTable(ctx->constraintItemSources, ctx->deviceOptionTable) : nullptr;
   if (s.selectBindingEdgeList) s.selectBindingEdgeList(ctx->devCap, &ctx->defaultOEMDEV);
@@ -196,6 +200,7 @@ int32_t Ctx_UnloadModel() {
   // The per-page states go before the capability record: their row count is
   // read from it.
   if (!IsUITypeEnabled("_PRP_COVER_TYPE1")) Ctx_FreePerPageCstStates(ctx->perPageCstStates, PerPageRows(ctx));
+  ctx->perPageStateRows = 0;
   if (s.dropWebClient) s.dropWebClient(ctx);
   Ctx_DropShared(ctx, Shared_ImageResModule);
   Cst_FreeConstraintData(&ctx->constraintData);

@@ -533,7 +533,7 @@ TEST_F(PerPageDialog, DialogsOfTwoSheetsKeepTheirOwnEdits) {
 // show the defaults.
 TEST_F(PerPageDialog, CorrectionsOfConflictingEntries) {
   ModelContext *ctx = Ctx_Current();
-  PerPageCstState &record = ctx->perPageCstStates[2][1];
+  PerPageCstState &record = *Ctx_PerPageCstState(ctx, 2, 1);
   ASSERT_NE(record.rowCopy, nullptr);
   PerPageEntry corrected = At(2, 1);
   corrected.nPrintType = kPpsTypeOneSided;

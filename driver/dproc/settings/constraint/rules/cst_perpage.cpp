@@ -85,7 +85,7 @@ void ClearMarks() {
 // The check state of entry l of list k; null past the entries that have one.
 PerPageCstState* State(int32_t k, int32_t l) {
   if (k < 0 || k >= 10 || l < 0 || l >= kStateEntries) return nullptr;
-  return &Ctx_Current()->perPageCstStates[k][l];
+  return Ctx_PerPageCstState(Ctx_Current(), k, l);
 }
 
 // A locked view of a state's corrected copy of its entry.
@@ -308,14 +308,14 @@ int PerPage_ConfirmEntryChange(const CstPage* page) {
   append(Ctx_TextEntry(block, 147));
   if (!(n >= 2 && text[n - 2] == u'\\' && text[n - 1] != u'n') && n < kMax) text[n++] = u'\n';
   const PerPageEditState& e = *PerPage_EditState(page);
-  const PerPageCstState& state = ctx->perPageCstStates[e.listIndex][e.entryNo - 1];
-  const auto* notices = state.values ? static_cast<const int32_t*>(GlobalLock(state.values)) : nullptr;
+  const PerPageCstState* state = Ctx_PerPageCstState(ctx, e.listIndex, e.entryNo - 1);
+  const auto* notices = state && state->values ? static_cast<const int32_t*>(GlobalLock(state->values)) : nullptr;
   const int32_t limit = ctx->constraintData.header.recordCount;
-  for (int32_t i = 0; notices && i < state.count && i < limit && n < kMax; ++i) {
+  for (int32_t i = 0; notices && i < state->count && i < limit && n < kMax; ++i) {
     append(Ctx_TextEntry(block, static_cast<DWORD>(notices[i])));
     if (n < kMax) text[n++] = u'\n';
   }
-  if (notices) GlobalUnlock(state.values);
+  if (notices) GlobalUnlock(state->values);
   Cmn_ExpandNewlineEscapes(text);
   WCHAR caption[kTextBlockEntryUnits + 1] = {};
   memcpy(caption, Ctx_TextEntry(block, 0), Ctx_TextEntryLength(block, 0) * sizeof(WCHAR));

@@ -243,10 +243,30 @@ TEST_F(ModelLoad, ModelAKeepsWorkingAfterModelBFailed) {
   EXPECT_EQ(a->encKeyId, 1);
 }
 
+// The per-page constraint states are made row by row on first use (a load
+// makes none) and go back with the teardown like the rest.
 TEST_F(ModelLoad, TeardownFreesEverything) {
   ASSERT_EQ(Inst_SelectByPrinterHandle(Printer(u"A", u"VX-C3020")), 1);
   ASSERT_EQ(Inst_SelectByPrinterHandle(Printer(u"B", u"VX-C4030")), 1);
   EXPECT_EQ(Inst_Count(), 2u);
+  ModelContext* ctx = Ctx_Current();
+  const int rows = ctx->perPageStateRows;
+  ASSERT_GT(rows, 1);
+  const int64_t global = vx::GetHeapStats().live_blocks;
+  for (const auto& list : ctx->perPageCstStates)
+    for (const PerPageCstState& s : list) ASSERT_TRUE(!s.rowCopy && !s.values);
+  PerPageCstState* s = Ctx_PerPageCstState(ctx, 9, rows - 1);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->rowCopy, nullptr);
+  ASSERT_NE(s->values, nullptr);
+  EXPECT_EQ(GlobalSize(s->rowCopy), kPerPageEntryBytes);
+  EXPECT_EQ(GlobalSize(s->values), size_t(ctx->constraintData.header.recordCount) * sizeof(LONG));
+  EXPECT_EQ(Ctx_PerPageCstState(ctx, 9, rows - 1)->rowCopy, s->rowCopy);  // made once
+  EXPECT_EQ(vx::GetHeapStats().live_blocks, global + 2);
+  // Rows past the capability's list length, and positions outside the table, get nothing.
+  EXPECT_EQ(Ctx_PerPageCstState(ctx, 0, rows)->rowCopy, nullptr);
+  EXPECT_EQ(Ctx_PerPageCstState(ctx, 10, 0), nullptr);
+  EXPECT_EQ(Ctx_PerPageCstState(ctx, 0, -1), nullptr);
   EXPECT_GT(CtxHeap_Stats().liveBlocks, heapBefore_);
   for (auto& [name, h] : printers_) ClosePrinter(h);
   printers_.clear();
