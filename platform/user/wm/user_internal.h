@@ -123,10 +123,10 @@ bool UserCanReach(HWND h);
 bool IsDialogWindow(HWND h);
 
 // What the window manager asks of the parts above it (the built-in classes,
-// the dialog manager, the message dispatch for the inboxes): handed over when
-// the platform library is loaded (builtin_classes.cpp, dialog.cpp,
-// message.cpp), so that the files below use none of them.  An entry not
-// handed over is skipped.
+// the dialog manager, the message dispatch for the inboxes, the default window
+// procedure): handed over when the platform library is loaded
+// (builtin_classes.cpp, dialog.cpp, message.cpp, defproc.cpp), so that the
+// files below use none of them.  An entry not handed over is skipped.
 struct UpperCalls {
   // Registers the built-in window classes, with the desktop window.
   void (*registerClasses)() = nullptr;
@@ -139,8 +139,16 @@ struct UpperCalls {
   // Runs a message another thread or process sent to a window of the
   // calling thread (remote.cpp's inboxes); 0 when it is no window now.
   LRESULT (*deliverSent)(HWND h, UINT m, WPARAM wp, LPARAM lp) = nullptr;
+  // The default window procedure (DefWindowProcW, defproc.cpp), for windows
+  // without a procedure of their own and for the desktop.
+  LRESULT(WINAPI* defWindowProc)(HWND h, UINT m, WPARAM wp, LPARAM lp) = nullptr;
 };
 UpperCalls& Upper();
+// The default window procedure as handed over; 0 before it is.
+inline LRESULT DefaultWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  auto proc = Upper().defWindowProc;
+  return proc ? proc(h, m, wp, lp) : 0;
+}
 // Non-client painting (frame, caption, edges) of a window.
 void PaintNonClient(HWND h);
 // The thumb of a scroll bar along a track `track` pixels long: its offset
