@@ -461,9 +461,25 @@ void* Ctx_List(ModelContext* ctx, BuiltinList list) {
   return *ListSlot(ctx, list);
 }
 
-ControlTextRecord* Ctx_ControlTexts(ModelContext* ctx, ControlTextTable table) {
+namespace {
+void (*g_controlTextLoader)(ModelContext*) = nullptr;
+}  // namespace
+
+void Ctx_SetControlTextLoader(void (*loader)(ModelContext*)) { g_controlTextLoader = loader; }
+
+ControlTextRecord* Ctx_ControlTextsAsLoaded(ModelContext* ctx, ControlTextTable table) {
   if (!ctx || table >= kControlTextTableCount || g_variant == ContextVariant::Prefix) return nullptr;
   return ctx->controlTextTables[table];
+}
+
+ControlTextRecord* Ctx_ControlTexts(ModelContext* ctx, ControlTextTable table) {
+  ControlTextRecord* texts = Ctx_ControlTextsAsLoaded(ctx, table);
+  if (texts && ctx->controlTextsPending && g_controlTextLoader) {
+    Inst_Lock();
+    if (ctx->controlTextsPending) g_controlTextLoader(ctx);
+    Inst_Unlock();
+  }
+  return texts;
 }
 
 PerPageCstState* Ctx_PerPageCstState(ModelContext* ctx, int list, int row) {

@@ -319,6 +319,12 @@ struct ModelContext {
   // module that keeps them.
   int32_t perPageStateRows;
   int32_t perPageStateRecords;
+  // ---- 47. Dialog texts no print shows are read from the model file on
+  // first use (Ctx_ControlTexts): which of them are still to be read (0:
+  // none) and the file and model they come from, set by the model load.
+  int32_t controlTextsPending;
+  char16_t controlTextFile[260];
+  char16_t controlTextModel[64];
 };
 constexpr int32_t kUserBoxNotLoaded = -3;
 
@@ -353,7 +359,15 @@ void* Ctx_List(ModelContext* ctx, BuiltinList list);
 inline OptionRecord* Ctx_OptionList(ModelContext* ctx, BuiltinList list) {
   return static_cast<OptionRecord*>(Ctx_List(ctx, list));
 }
+// A dialog's control-text table.  Texts the model load left to first use
+// are read before the first table is given out.
 ControlTextRecord* Ctx_ControlTexts(ModelContext* ctx, ControlTextTable table);
+// The table as it stands, pending texts not read: for the model load, which
+// fills the tables.
+ControlTextRecord* Ctx_ControlTextsAsLoaded(ModelContext* ctx, ControlTextTable table);
+// The step that reads the texts a model load left pending (the model data
+// loader sets it).
+void Ctx_SetControlTextLoader(void (*loader)(ModelContext* ctx));
 // The context's hint-panel table, built on first use: only sheets, dialogs
 // and constraint runs read it, so a print that opens none never pays for its
 // 1.7 MB.  Null for a null context or one of the prefix variant.

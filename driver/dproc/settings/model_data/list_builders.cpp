@@ -75,7 +75,7 @@ void TextsByTable(QmdFile* file, ModelContext* ctx, const char* node, BuiltinLis
 }
 
 void DialogTexts(QmdFile* file, ModelContext* ctx, const char* node, ControlTextTable table) {
-  Qmd_LoadDialogTexts(file, node, Ctx_ControlTexts(ctx, table));
+  Qmd_LoadDialogTexts(file, node, Ctx_ControlTextsAsLoaded(ctx, table));
 }
 
 }  // namespace
@@ -378,8 +378,8 @@ void LoadCopyProtectTables(QmdFile* file, ModelContext* ctx, const CmnDevCap* ca
   const bool mono = cap->nCapCopyProtectColor == 2;
   const ControlTextTable edit = mono ? CT_Dlg_CopyProtectDrvEdit_Second : CT_Dlg_CopyProtectDrvEdit_First;
   if (cap->nCapCopyProtect == 256) {
-    const ControlTextRecord* tpl = Ctx_ControlTexts(ctx, CT_Dlg_CopyProtectDrvEdit_Device);
-    ControlTextRecord* to = Ctx_ControlTexts(ctx, edit);
+    const ControlTextRecord* tpl = Ctx_ControlTextsAsLoaded(ctx, CT_Dlg_CopyProtectDrvEdit_Device);
+    ControlTextRecord* to = Ctx_ControlTextsAsLoaded(ctx, edit);
     if (tpl && to) {
       size_t n = 0;
       while (tpl[n].controls[0] != 0 && tpl[n].key[0]) ++n;

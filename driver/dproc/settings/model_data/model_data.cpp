@@ -24,12 +24,160 @@ ModelDataServices g_services{
     [](CmnDevCap* cap, void* defaults) { Cst_SelectBindingEdgeList(cap, static_cast<const OEMDEV*>(defaults)); },
     nullptr, nullptr, nullptr, nullptr, nullptr};
 
+// The dialog texts that no print reads: the control-text tables of the
+// dialogs and pages that only copy them to their controls.  A model load
+// from a file leaves them to the first Ctx_ControlTexts, which reads them
+// from that file again; one from an image in memory reads them at once.
+// Tables whose texts the load copies on to other lists stay in its order.
+enum DialogTextParts : int32_t {
+  kDialogTextsMain = 1,    // read with the lists
+  kDialogTextsDevice = 2,  // read once the device options are known
+  kDialogTextsColorAdjust = 4,
+  kDialogTextsDateTimeType1 = 8,
+};
+
+struct DialogNode {
+  const char* node;
+  ControlTextTable table;
+};
+
+void LoadDialogTextParts(QmdFile* file, ModelContext* ctx, int32_t parts) {
+  auto D = [&](const char* node, ControlTextTable table) {
+    Qmd_LoadDialogTexts(file, node, Ctx_ControlTextsAsLoaded(ctx, table));
+  };
+  if (parts & kDialogTextsMain) {
+    static const DialogNode kMain[] = {
+        {"Dlg_SaveEasySet", CT_Dlg_SaveEasySet},
+        {"Dlg_SaveEasySet2", CT_Dlg_SaveEasySet2},
+        {"Dlg_EditEasySet", CT_Dlg_EditEasySet},
+        {"Dlg_EasySetOpt", CT_Dlg_EasySetOpt},
+        {"Dlg_ImportEasySet", CT_Dlg_ImportEasySet},
+        {"Dlg_ExportEasySet", CT_Dlg_ExportEasySet},
+        {"Property_MT1", CT_Property_MT1},
+        {"Dlg_MyTab_Setting", CT_Dlg_MyTab_Setting},
+        {"PgBar_MyTab_Waiting", CT_PgBar_MyTab_Waiting},
+        {"MyTab_Right_Menu", CT_MyTab_Right_Menu},
+        {"Dlg_MyTab_Management", CT_Dlg_MyTab_Management},
+        {"Property_1", CT_Property_1},
+        {"Dlg_UserPaper", CT_Dlg_UserPaper},
+        {"Dlg_MediaTypeAuto", CT_Dlg_MediaTypeAuto},
+        {"Dlg_MediaType", CT_Dlg_MediaType},
+        {"Dlg_UserSetting", CT_Dlg_UserSetting_132},
+        {"Dlg_AuthenticationSetting", CT_Dlg_AuthenticationSetting},
+        {"Dlg_AuthenticationSVSetting", CT_Dlg_AuthenticationSVSetting},
+        {"Dlg_InterimAuthenticSetting", CT_Dlg_InterimAuthenticSetting_188},
+        {"Dlg_InterimAuthenticSetting", CT_Dlg_InterimAuthenticSetting_Datc},
+        {"Property_2", CT_Property_2},
+        {"Dlg_SetNupStyle", CT_Dlg_SetNupStyle},
+        {"Property_2", CT_Dlg_SetNupStyle},
+        {"Dlg_SetBookletStyle", CT_Dlg_SetBookletStyle},
+        {"Dlg_SetBindShift", CT_Dlg_SetBindShift},
+        {"Dlg_SetImgShiftMFP", CT_Dlg_SetImgShiftMFP},
+        {"Dlg_PrintPosition", CT_Dlg_PrintPosition},
+        {"Property_12", CT_Property_12_110},
+        {"Dlg_PerfectBinding", CT_Dlg_PerfectBinding},
+        {"Dlg_TABImageShift", CT_Dlg_TABImageShift},
+        {"Property_3", CT_Property_3_113},
+        {"Dlg_CarbonCopy", CT_Dlg_CarbonCopy},
+        {"Dlg_PerPageEditListName", CT_Dlg_PerPageEditListName},
+        {"Dlg_PerPagePunch", CT_Dlg_PerPagePunch},
+        {"Dlg_PerPageStaple", CT_Dlg_PerPageStaple},
+        {"Dlg_TabTextDetails", CT_Dlg_TabTextDetails},
+        {"Property_4", CT_Property_4_104},
+        {"Property_4", CT_Property_4_190},
+        {"Dlg_HeaderFooter", CT_Dlg_HeaderFooter_142},
+        {"Dlg_HeaderFooter", CT_Dlg_HeaderFooter_143},
+        {"Dlg_HeaderFooterEdit", CT_Dlg_HeaderFooterEdit},
+        {"Dlg_NumberingEdit", CT_Dlg_NumberingEdit},
+        {"Dlg_CopyProtect", CT_Dlg_CopyProtect},
+        {"Dlg_DevOverlayInfo", CT_Dlg_DevOverlayInfo},
+        {"Dlg_DevOvlDevFile", CT_Dlg_DevOvlDevFile},
+        {"Dlg_Watermark", CT_Dlg_Watermark},
+        {"Dlg_DateTimeFormat", CT_Dlg_DateTimeFormat},
+    };
+    for (const DialogNode& d : kMain) D(d.node, d.table);
+    const bool type1 = parts & kDialogTextsDateTimeType1;
+    D("Dlg_DateTimePageEdit", type1 ? CT_Dlg_DateTimePageEdit_2055 : CT_Dlg_DateTimePageEdit_191);
+    D("Dlg_PageNumStartNum", CT_Dlg_PageNumStartNum);
+    D("Dlg_DistributionNumEdit", CT_Dlg_DistributionNumEdit);
+    D("Property_6", CT_Property_6);
+    if (parts & kDialogTextsColorAdjust) {
+      for (ControlTextTable t : {CT_Dlg_ColorAdjust_145, CT_Dlg_ColorAdjust_146, CT_Dlg_ColorAdjust_147,
+                                 CT_Dlg_ColorAdjust_148, CT_Dlg_ColorAdjust_149, CT_Dlg_ColorAdjust_162,
+                                 CT_Dlg_ColorAdjust_189})
+        D("Dlg_ColorAdjust", t);
+      D("Dlg_ColorAdjust_T1", CT_Dlg_ColorAdjust_T1);
+    }
+    static const DialogNode kRest[] = {
+        {"Dlg_ICM", CT_Dlg_ICM},
+        {"Dlg_ColorSetting", CT_Dlg_ColorSetting},
+        {"Property_Other", CT_Property_Other},
+        {"Property_7", CT_Property_7},
+        {"Pop_ChkBlankRatio", CT_Pop_ChkBlankRatio},
+        {"Dlg_Overlay_SharedFolder", CT_Dlg_Overlay_SharedFolder},
+        {"Dlg_Overlay_SharedFolderEdit", CT_Dlg_Overlay_SharedFolderEdit},
+        {"Property_13", CT_Property_13},
+        {"Dlg_UserAuthenticationSetting", CT_Dlg_UserAuthenticationSetting},
+        {"Dlg_AccountTrackSetting", CT_Dlg_AccountTrackSetting},
+        {"Dlg_EmailAddressSetting", CT_Dlg_EmailAddressSetting},
+        {"Property_10", CT_Property_10_156},
+        {"Dlg_AcquisitionSetting", CT_Dlg_AcquisitionSetting},
+    };
+    for (const DialogNode& d : kRest) D(d.node, d.table);
+  }
+  if (parts & kDialogTextsDevice) {
+    static const DialogNode kDevice[] = {
+        {"Property_11", CT_Property_11_157},
+        {"Dlg_SecurePrintSetting", CT_Dlg_SecurePrintSetting},
+        {"Dlg_AuthenticSetting", CT_Dlg_AuthenticSetting},
+        {"Dlg_WakeOnLANSetting", CT_Dlg_WakeOnLANSetting},
+        {"Dlg_CustomPaper", CT_Dlg_CustomPaper},
+        // The Consumables dialog's labels and status texts, where the model
+        // gives them; without them its rows keep the template's labels and
+        // show no status text.
+        {"Dlg_Consumables", CT_Dlg_Consumables},
+    };
+    for (const DialogNode& d : kDevice) D(d.node, d.table);
+  }
+}
+
+// Reads the parts a model load left pending, from the file and model they
+// were to come from (none when that no longer opens).
+void LoadPendingDialogTexts(ModelContext* ctx) {
+  const int32_t parts = ctx->controlTextsPending;
+  ctx->controlTextsPending = 0;
+  if (!(parts & (kDialogTextsMain | kDialogTextsDevice))) return;
+  if (QmdFile* file = Qmd_OpenFile(ctx->controlTextFile, ctx->controlTextModel)) {
+    LoadDialogTextParts(file, ctx, parts);
+    Qmd_Close(file);
+  }
+}
+
+// Reads `parts` now from an image in memory, or leaves them to first use.
+void DialogTextParts(QmdFile* file, ModelContext* ctx, int32_t parts) {
+  if (Ctx_Variant() == ContextVariant::Prefix) return;
+  static_assert(sizeof ctx->controlTextFile == sizeof file->path &&
+                sizeof ctx->controlTextModel == sizeof file->modelKey);
+  const bool sameSource = memcmp(ctx->controlTextFile, file->path, sizeof file->path) == 0 &&
+                          memcmp(ctx->controlTextModel, file->modelKey, sizeof file->modelKey) == 0;
+  // Texts still pending from another file come first, as they would have.
+  if (ctx->controlTextsPending && !sameSource) LoadPendingDialogTexts(ctx);
+  if (!file->path[0] || !file->modelKey[0]) {
+    LoadDialogTextParts(file, ctx, parts);
+    return;
+  }
+  memcpy(ctx->controlTextFile, file->path, sizeof file->path);
+  memcpy(ctx->controlTextModel, file->modelKey, sizeof file->modelKey);
+  Ctx_SetControlTextLoader(LoadPendingDialogTexts);
+  ctx->controlTextsPending |= parts;
+}
+
 // One step of the text and list part of the loader.
 class Loader {
  public:
   Loader(QmdFile* file, ModelContext* ctx) : file_(file), ctx_(ctx), cap_(ctx->devCap) {}
 
-  void D(const char* node, ControlTextTable table) { Qmd_LoadDialogTexts(file_, node, Ctx_ControlTexts(ctx_, table)); }
+  void D(const char* node, ControlTextTable table) { Qmd_LoadDialogTexts(file_, node, Ctx_ControlTextsAsLoaded(ctx_, table)); }
   void O(const char* node, BuiltinList list, int32_t kind) {
     const md::ListRef ref = md::List(ctx_, list);
     if (ref) Qmd_LoadOptionTexts(file_, node, ref.list, ref.recordSize, kind);
@@ -63,33 +211,12 @@ void Loader::Texts() {
   ModelContext* ctx = ctx_;
   D("Property_0", CT_Property_0);
   md::DistributePresetTitles(ctx);
-  const struct {
-    const char* node;
-    ControlTextTable table;
-  } kStart[] = {
-      {"Dlg_SaveEasySet", CT_Dlg_SaveEasySet},     {"Dlg_SaveEasySet2", CT_Dlg_SaveEasySet2},
-      {"Dlg_EditEasySet", CT_Dlg_EditEasySet},     {"Dlg_EasySetOpt", CT_Dlg_EasySetOpt},
-      {"Dlg_ImportEasySet", CT_Dlg_ImportEasySet}, {"Dlg_ExportEasySet", CT_Dlg_ExportEasySet},
-      {"Property_MT1", CT_Property_MT1},           {"Dlg_MyTab_Setting", CT_Dlg_MyTab_Setting},
-      {"PgBar_MyTab_Waiting", CT_PgBar_MyTab_Waiting}, {"MyTab_Right_Menu", CT_MyTab_Right_Menu},
-      {"Dlg_MyTab_Management", CT_Dlg_MyTab_Management}, {"Property_1", CT_Property_1},
-      {"Dlg_UserPaper", CT_Dlg_UserPaper},         {"Dlg_MediaTypeAuto", CT_Dlg_MediaTypeAuto},
-      {"Dlg_MediaType", CT_Dlg_MediaType},         {"Dlg_UserSetting", CT_Dlg_UserSetting_132},
-      {"Dlg_AuthenticationSetting", CT_Dlg_AuthenticationSetting},
-      {"Dlg_AuthenticationSVSetting", CT_Dlg_AuthenticationSVSetting},
-      {"Dlg_InterimAuthenticSetting", CT_Dlg_InterimAuthenticSetting_188},
-      {"Dlg_InterimAuthenticSetting", CT_Dlg_InterimAuthenticSetting_Datc},
-  };
-  for (const auto& s : kStart) D(s.node, s.table);
+  int32_t parts = kDialogTextsMain;
+  if (cap_ && cap_->bCapDlg_ColorAdjust) parts |= kDialogTextsColorAdjust;
+  if (cap_ && cap_->nCapDateTimePage_DlgType == 1) parts |= kDialogTextsDateTimeType1;
+  DialogTextParts(file_, ctx, parts);
   O("ServerSetting", BL_ServerSetting, 53);
   O("InterimSSC", BL_InterimSSCList, 20);
-  D("Property_2", CT_Property_2);
-  D("Dlg_SetNupStyle", CT_Dlg_SetNupStyle);
-  D("Property_2", CT_Dlg_SetNupStyle);
-  D("Dlg_SetBookletStyle", CT_Dlg_SetBookletStyle);
-  D("Dlg_SetBindShift", CT_Dlg_SetBindShift);
-  D("Dlg_SetImgShiftMFP", CT_Dlg_SetImgShiftMFP);
-  D("Dlg_PrintPosition", CT_Dlg_PrintPosition);
   O("Nup", BL_Nup_op, 1);
   md::LoadNupAlternates(ctx);
   O("NupStyle", BL_NupStyle, 2);
@@ -117,7 +244,6 @@ void Loader::Texts() {
     R(node, &ctx->imgShiftMFPBackMin[i], &ctx->imgShiftMFPBackMax[i], 10);
   }
 
-  D("Property_12", CT_Property_12_110);
   if (cap_) {
     Cap("HolePunch", cap_->pHolePunch, 25);
     Cap("Folding", cap_->pFolding, 26);
@@ -126,16 +252,12 @@ void Loader::Texts() {
   }
   R("DivideFinish", ctx->divideFinish);
   R("TABImageShift", ctx->tabImageShift);
-  D("Dlg_PerfectBinding", CT_Dlg_PerfectBinding);
   O("PBCoverMode", BL_PBCoverMode, 56);
   O("PBCoverTray", BL_PBCoverTray, 57);
   R("PBSpinWidth", ctx->spineWidth);
-  D("Dlg_TABImageShift", CT_Dlg_TABImageShift);
   // A model with a "TABImageShiftValue" range gives the spine width that one.
   R("TABImageShiftValue", ctx->spineWidth);
 
-  D("Property_3", CT_Property_3_113);
-  D("Dlg_CarbonCopy", CT_Dlg_CarbonCopy);
   O("FrontCover", BL_FrontCover_op, 5);
   O("FrontCover", BL_FrontCoverPJLAlternateList, 5);
   O("BackCover", BL_BackCover_op, 5);
@@ -150,13 +272,9 @@ void Loader::Texts() {
   O("PerPageListStapleEnd", BL_PerPageListStapleEnd, 23);
   O("PerPageListHolePunch", BL_PerPageListHolePunch, 23);
   O("PerPageListTabPaper", BL_PerPageListTabPaper, 23);
-  D("Dlg_PerPageEditListName", CT_Dlg_PerPageEditListName);
-  D("Dlg_PerPagePunch", CT_Dlg_PerPagePunch);
-  D("Dlg_PerPageStaple", CT_Dlg_PerPageStaple);
   D("Dlg_TabPaperSettings", CT_Dlg_TabPaperSettings);
   md::DistributeTabPaperTexts(ctx);
   O("TabPaperNumofTab", BL_TabCountList, 23);
-  D("Dlg_TabTextDetails", CT_Dlg_TabTextDetails);
   O("PerPageTabPosition", BL_TabPositionList, 23);
   O("TabTextOrientation", BL_TabTextOrientationList, 23);
   O("TabTextPositionV", BL_TabTextVerticalPositionList, 23);
@@ -164,11 +282,6 @@ void Loader::Texts() {
   O("TabTextFontStyle", BL_TabTextFontStyleList, 23);
   O("TabTextColor", BL_TabTextColorList, 23);
 
-  D("Property_4", CT_Property_4_104);
-  D("Property_4", CT_Property_4_190);
-  D("Dlg_HeaderFooter", CT_Dlg_HeaderFooter_142);
-  D("Dlg_HeaderFooter", CT_Dlg_HeaderFooter_143);
-  D("Dlg_HeaderFooterEdit", CT_Dlg_HeaderFooterEdit);
   O("HFE_SelectDevSetting", BL_HFE_SelectDevSetting, 54);
   {
     void* spare = Ctx_List(ctx, BL_UserHeaderFooterDeviceSettingList);
@@ -181,8 +294,6 @@ void Loader::Texts() {
   O("HFE_TextColor", BL_HFE_TextColor, 20);
   O("HFE_HeaderPosition", BL_HFE_HeaderPosition, 20);
   O("HFE_FooterPosition", BL_HFE_FooterPosition, 20);
-  D("Dlg_NumberingEdit", CT_Dlg_NumberingEdit);
-  D("Dlg_CopyProtect", CT_Dlg_CopyProtect);
   md::LoadCopyProtectTables(file_, ctx, cap_);
   for (ControlTextTable t : {CT_Dlg_CreateOvlForm, CT_Dlg_ImportOvlForm, CT_Dlg_ManageOvlForm, CT_Dlg_OverlayInfo,
                              CT_Dlg_OverlayDelete}) {
@@ -195,7 +306,6 @@ void Loader::Texts() {
   md::LoadKeywordTableList(file_, ctx, "Overlay_Switch", cap_);
   md::LoadKeywordTableList(file_, ctx, "HFE_HeaderPosition", cap_);
   md::LoadKeywordTableList(file_, ctx, "HFE_FooterPosition", cap_);
-  D("Dlg_DevOverlayInfo", CT_Dlg_DevOverlayInfo);
   O("DevOvlSurfaceSelName", BL_DevOvlSurfaceSelName, 23);
   O("DevOvlSurfaceSelName", BL_DevOvlBackSelName, 23);
   O("DevOvlSurfaceSelColor", BL_DevOvlSurfaceSelColor, 23);
@@ -203,8 +313,6 @@ void Loader::Texts() {
   O("DevOvlBackSelColor", BL_DevOvlBackSelColor, 23);
   O("DevOvlBackSelPlacement", BL_DevOvlBackSelPlacement, 23);
   O("DevOvlPages", BL_DevOvlPages, 23);
-  D("Dlg_DevOvlDevFile", CT_Dlg_DevOvlDevFile);
-  D("Dlg_Watermark", CT_Dlg_Watermark);
   md::LoadWatermarkFonts(file_, ctx);
   O("WM_Style", BL_WM_Style, 8);
   O("WM_Color", BL_WM_Color, 9);
@@ -227,11 +335,9 @@ void Loader::Texts() {
   O("CP_PatternSize", BL_CP_PatternSize, 44);
   O("CP_PatternOverWrite", BL_CP_PatternOverWrite, 45);
   O("CP_Angle", BL_CP_Angle, 46);
-  D("Dlg_DateTimeFormat", CT_Dlg_DateTimeFormat);
   O("DateFormat", BL_DateFormatList, 20);
   O("TimeFormat", BL_TimeFormatList, 20);
   const bool dateTimeType1 = cap_ && cap_->nCapDateTimePage_DlgType == 1;
-  D("Dlg_DateTimePageEdit", dateTimeType1 ? CT_Dlg_DateTimePageEdit_2055 : CT_Dlg_DateTimePageEdit_191);
   O("DPE_DateTimePagetoPrint", BL_DPE_DateTimePagetoPrint, 20);
   O("DPE_DateTimeColor", BL_DPE_DateTimeColor, 20);
   O("DPE_DateTimePosition", BL_DateTimePositionList, 20);
@@ -241,23 +347,11 @@ void Loader::Texts() {
     O("DPE_PageNumSkipPages", BL_PageNumberSkipList, 20);
   O("DPE_PageNumColor", BL_DPE_PageNumColor, 20);
   O("DPE_PageNumPosition", BL_PageNumberPositionList, 20);
-  D("Dlg_PageNumStartNum", CT_Dlg_PageNumStartNum);
   O("DPE_PN_PageNumFormat", BL_DPE_PN_PageNumFormat, 20);
   md::LoadCopyProtectLists(file_, ctx, cap_);
-  D("Dlg_DistributionNumEdit", CT_Dlg_DistributionNumEdit);
-  D("Property_6", CT_Property_6);
-  if (cap_ && cap_->bCapDlg_ColorAdjust) {
-    for (ControlTextTable t : {CT_Dlg_ColorAdjust_145, CT_Dlg_ColorAdjust_146, CT_Dlg_ColorAdjust_147,
-                               CT_Dlg_ColorAdjust_148, CT_Dlg_ColorAdjust_149, CT_Dlg_ColorAdjust_162,
-                               CT_Dlg_ColorAdjust_189})
-      D("Dlg_ColorAdjust", t);
-    D("Dlg_ColorAdjust_T1", CT_Dlg_ColorAdjust_T1);
-  }
   O("ColAdj_RGBProf", BL_ColAdj_RGBProf, 55);
   O("ColAdj_DestinationProf", BL_ColAdj_DestinationProf, 55);
   O("ColAdj_Simu_CMYKGray", BL_ColAdj_Simu_CMYKGray, 20);
-  D("Dlg_ICM", CT_Dlg_ICM);
-  D("Dlg_ColorSetting", CT_Dlg_ColorSetting);
   D("Dlg_ManageProfile", CT_Dlg_ManageProfile);
   md::DistributeProfileTexts(ctx);
   D("Dlg_FontSetting", CT_Dlg_FontSetting);
@@ -286,26 +380,15 @@ void Loader::Texts() {
   md::LoadProfileIndexLists(file_, ctx);
   md::LoadKeywordTableList(file_, ctx, "SimulationProf", cap_);
   Qmd_LoadSimulationProfiles(file_);
-  D("Property_Other", CT_Property_Other);
   D("Dlg_VersionInfo", CT_Dlg_VersionInfo);
-  D("Property_7", CT_Property_7);
   md::DistributeVersionCaption(ctx);
   md::LoadKeywordTableList(file_, ctx, "ChkBlankRatio_op", cap_);
-  D("Pop_ChkBlankRatio", CT_Pop_ChkBlankRatio);
-  D("Dlg_Overlay_SharedFolder", CT_Dlg_Overlay_SharedFolder);
-  D("Dlg_Overlay_SharedFolderEdit", CT_Dlg_Overlay_SharedFolderEdit);
   Qmd_LoadVersionInfoTexts(file_);
-  D("Property_13", CT_Property_13);
-  D("Dlg_UserAuthenticationSetting", CT_Dlg_UserAuthenticationSetting);
-  D("Dlg_AccountTrackSetting", CT_Dlg_AccountTrackSetting);
-  D("Dlg_EmailAddressSetting", CT_Dlg_EmailAddressSetting);
-  D("Property_10", CT_Property_10_156);
   D("Dlg_PaperSourceTraySetting", CT_Dlg_PaperSourceTraySetting);
   md::DistributeMediaColumns(ctx, CT_Dlg_PaperSourceTraySetting);
   D("Dlg_CustomMediaTypeSetting", CT_Dlg_CustomMediaTypeSetting);
   md::DistributeMediaColumns(ctx, CT_Dlg_CustomMediaTypeSetting);
   Qmd_GetItemText(file_, "connectionStr", "CustomMedia_2nd", ctx->secondNameSuffix, std::size(ctx->secondNameSuffix));
-  D("Dlg_AcquisitionSetting", CT_Dlg_AcquisitionSetting);
 }
 
 // Fills one text block, locked while it is filled.
@@ -371,15 +454,7 @@ void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module) {
     const md::ListRef web = md::List(ctx, BL_WebConnectionList);
     if (web) Qmd_LoadOptionTexts(file, "Lumenvist", web.list, web.recordSize, 47);
   }
-  Qmd_LoadDialogTexts(file, "Property_11", Ctx_ControlTexts(ctx, CT_Property_11_157));
-  Qmd_LoadDialogTexts(file, "Dlg_SecurePrintSetting", Ctx_ControlTexts(ctx, CT_Dlg_SecurePrintSetting));
-  Qmd_LoadDialogTexts(file, "Dlg_AuthenticSetting", Ctx_ControlTexts(ctx, CT_Dlg_AuthenticSetting));
-  Qmd_LoadDialogTexts(file, "Dlg_WakeOnLANSetting", Ctx_ControlTexts(ctx, CT_Dlg_WakeOnLANSetting));
-  Qmd_LoadDialogTexts(file, "Dlg_CustomPaper", Ctx_ControlTexts(ctx, CT_Dlg_CustomPaper));
-  // The Consumables dialog's labels and status texts, where the model gives
-  // them; without them its rows keep the template's labels and show no
-  // status text.
-  Qmd_LoadDialogTexts(file, "Dlg_Consumables", Ctx_ControlTexts(ctx, CT_Dlg_Consumables));
+  DialogTextParts(file, ctx, kDialogTextsDevice);
 
   FillBlock(file, "MessageStr", ctx->messageStrBlock);
   FillBlock(file, "ChgMessageStr", ctx->chgMessageStrBlock);

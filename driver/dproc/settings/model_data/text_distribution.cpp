@@ -69,11 +69,11 @@ void ToSingles(const ControlTextRecord* table, const Single* singles, size_t n, 
 void DistributePresetTitles(ModelContext* ctx) {
   const Single s[] = {{"EasySetDefaults", ctx->easySetDefaultName, 32},
                       {"EasySetUntitled", ctx->easySetUntitledName, 32}};
-  ToSingles(Ctx_ControlTexts(ctx, CT_Property_0), s, std::size(s), false, true);
+  ToSingles(Ctx_ControlTextsAsLoaded(ctx, CT_Property_0), s, std::size(s), false, true);
 }
 
 void DistributePerPageTexts(ModelContext* ctx) {
-  const ControlTextRecord* table = Ctx_ControlTexts(ctx, CT_Dlg_PerPageSetting);
+  const ControlTextRecord* table = Ctx_ControlTextsAsLoaded(ctx, CT_Dlg_PerPageSetting);
   ToColumns(table, static_cast<ColumnWidthTextRecord*>(Ctx_List(ctx, BL_PerPageListViewColumns)));
   // The per-page item list: matched by keyword, the text goes to the display text.
   if (auto* items = static_cast<SubFeatureRecord*>(Ctx_List(ctx, BL_PerPageColumnFeatureTable)); items && table) {
@@ -96,7 +96,7 @@ void DistributePerPageTexts(ModelContext* ctx) {
 }
 
 void DistributeTabPaperTexts(ModelContext* ctx) {
-  const ControlTextRecord* table = Ctx_ControlTexts(ctx, CT_Dlg_TabPaperSettings);
+  const ControlTextRecord* table = Ctx_ControlTextsAsLoaded(ctx, CT_Dlg_TabPaperSettings);
   ToColumns(table, static_cast<ColumnTextRecord*>(Ctx_List(ctx, BL_TabPaperViewTexts)));
   const Single s[] = {{"PPView_TabPositionNUM", ctx->perPageTexts[5], 64}};
   ToSingles(table, s, std::size(s), true, false);
@@ -104,7 +104,7 @@ void DistributeTabPaperTexts(ModelContext* ctx) {
 
 void DistributeOverlayTexts(ModelContext* ctx, int which) {
   const auto table = static_cast<ControlTextTable>(which);
-  const ControlTextRecord* t = Ctx_ControlTexts(ctx, table);
+  const ControlTextRecord* t = Ctx_ControlTextsAsLoaded(ctx, table);
   switch (table) {
     case CT_Dlg_CreateOvlForm: {
       const Single s[] = {{"Dlg_CreateOvlForm", ctx->overlayCreateTitle, 48}};
@@ -142,26 +142,26 @@ void DistributeOverlayTexts(ModelContext* ctx, int which) {
 }
 
 void DistributeProfileTexts(ModelContext* ctx) {
-  const ControlTextRecord* t = Ctx_ControlTexts(ctx, CT_Dlg_ManageProfile);
+  const ControlTextRecord* t = Ctx_ControlTextsAsLoaded(ctx, CT_Dlg_ManageProfile);
   ToColumns(t, static_cast<ColumnTextRecord*>(Ctx_List(ctx, BL_RGBProfileListViewColumns)));
   ToColumns(t, static_cast<ColumnTextRecord*>(Ctx_List(ctx, BL_ProfileFileListViewColumns)));
 }
 
 void DistributeFontSettingTexts(ModelContext* ctx) {
   const Single s[] = {{"PrinterFontNotUse", ctx->fontNotUsedText, 48}};
-  ToSingles(Ctx_ControlTexts(ctx, CT_Dlg_FontSetting), s, 1, false, false);
+  ToSingles(Ctx_ControlTextsAsLoaded(ctx, CT_Dlg_FontSetting), s, 1, false, false);
 }
 
 void DistributeVersionCaption(ModelContext* ctx) {
   const Single s[] = {{"Version_Driver", ctx->versionCaption, 48}};
-  ToSingles(Ctx_ControlTexts(ctx, CT_Dlg_VersionInfo), s, 1, false, false);
+  ToSingles(Ctx_ControlTextsAsLoaded(ctx, CT_Dlg_VersionInfo), s, 1, false, false);
 }
 
 void DistributeMediaColumns(ModelContext* ctx, int which) {
   const auto table = static_cast<ControlTextTable>(which);
   const BuiltinList list =
       table == CT_Dlg_PaperSourceTraySetting ? BL_TrayMediaListViewColumns : BL_CustomMediaListViewColumns;
-  ToColumns(Ctx_ControlTexts(ctx, table), static_cast<ColumnTextRecord*>(Ctx_List(ctx, list)));
+  ToColumns(Ctx_ControlTextsAsLoaded(ctx, table), static_cast<ColumnTextRecord*>(Ctx_List(ctx, list)));
 }
 
 }  // namespace md

@@ -223,6 +223,7 @@ struct QmdFile {
   DWORD base;       // file offset of the selected block
   DWORD blockSize;  // size of the selected block
   QmdNodeIndex* nodes[2];  // of the two node layouts
+  WCHAR modelKey[64];      // the key the block was selected by (empty: none)
 };
 
 constexpr DWORD QMD_READ_FAILED = 0xFFFFFFFF;

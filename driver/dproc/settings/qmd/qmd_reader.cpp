@@ -106,6 +106,10 @@ QmdFile* NewHandle(LPCWSTR path) {
 }
 
 QmdFile* FinishOpen(QmdFile* f, LPCWSTR key) {
+  // Kept only whole, so that the same block can be selected again.
+  size_t n = 0;
+  while (key && n < std::size(f->modelKey) && key[n]) ++n;
+  if (key && n < std::size(f->modelKey)) std::memcpy(f->modelKey, key, n * sizeof(WCHAR));
   f->base = 0;
   f->blockSize = f->fileSize;
   DWORD base = 0, size = 0;
