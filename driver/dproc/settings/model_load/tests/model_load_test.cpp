@@ -188,6 +188,24 @@ TEST_F(ModelLoad, FirstSelectionLoadsTheModelAndASecondReadsNoFile) {
   EXPECT_EQ(Inst_Count(), 1u);
 }
 
+// A model loaded from its file leaves the dialog texts, which a print never
+// shows, to the first table asked for; that table then holds the model's
+// texts.
+TEST_F(ModelLoad, DialogTextsAreReadWhenFirstAskedFor) {
+  HANDLE p = Printer(u"Office", u"VX-C4030");
+  ASSERT_EQ(Inst_SelectByPrinterHandle(p), 1);
+  ModelContext* ctx = Ctx_Current();
+  EXPECT_NE(ctx->controlTextsPending, 0);
+  auto zoom = [](const ControlTextRecord* t) {
+    for (; t && t->key[0]; ++t)
+      if (std::string(t->key) == "Zoom") return std::u16string(t->text);
+    return std::u16string(u"(none)");
+  };
+  const ControlTextRecord* table = Ctx_ControlTexts(ctx, CT_Property_1);
+  EXPECT_EQ(ctx->controlTextsPending, 0);
+  EXPECT_EQ(zoom(table), u"Zoom [%d-%d%%]");
+}
+
 TEST_F(ModelLoad, MissingDeviceOptionFailsTheLoadAndReleasesTheSlot) {
   WriteModelData(R"(layout nodes
 leading
