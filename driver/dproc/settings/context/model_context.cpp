@@ -2,6 +2,7 @@
 // context and the process-wide bindings held per loaded model.
 #include "context/model_context.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -474,7 +475,8 @@ ControlTextRecord* Ctx_ControlTextsAsLoaded(ModelContext* ctx, ControlTextTable 
 
 ControlTextRecord* Ctx_ControlTexts(ModelContext* ctx, ControlTextTable table) {
   ControlTextRecord* texts = Ctx_ControlTextsAsLoaded(ctx, table);
-  if (texts && ctx->controlTextsPending && g_controlTextLoader) {
+  if (texts && std::atomic_ref<int32_t>(ctx->controlTextsPending).load(std::memory_order_acquire) &&
+      g_controlTextLoader) {
     Inst_Lock();
     if (ctx->controlTextsPending) g_controlTextLoader(ctx);
     Inst_Unlock();

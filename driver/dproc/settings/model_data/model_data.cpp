@@ -3,6 +3,7 @@
 // load stops; and the release of what it made.
 #include "model_data/model_data.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -143,14 +144,17 @@ void LoadDialogTextParts(QmdFile* file, ModelContext* ctx, int32_t parts) {
 
 // Reads the parts a model load left pending, from the file and model they
 // were to come from (none when that no longer opens).
+// The mark is taken off only when the texts are in: another thread that
+// finds it off reads the tables without the lock.
 void LoadPendingDialogTexts(ModelContext* ctx) {
   const int32_t parts = ctx->controlTextsPending;
-  ctx->controlTextsPending = 0;
-  if (!(parts & (kDialogTextsMain | kDialogTextsDevice))) return;
-  if (QmdFile* file = Qmd_OpenFile(ctx->controlTextFile, ctx->controlTextModel)) {
-    LoadDialogTextParts(file, ctx, parts);
-    Qmd_Close(file);
+  if (parts & (kDialogTextsMain | kDialogTextsDevice)) {
+    if (QmdFile* file = Qmd_OpenFile(ctx->controlTextFile, ctx->controlTextModel)) {
+      LoadDialogTextParts(file, ctx, parts);
+      Qmd_Close(file);
+    }
   }
+  std::atomic_ref<int32_t>(ctx->controlTextsPending).store(0, std::memory_order_release);
 }
 
 // Reads `parts` now from an image in memory, or leaves them to first use.
