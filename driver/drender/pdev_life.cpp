@@ -1,11 +1,11 @@
 // The per-device record's life: completion, reset, disable.
 #include "pdev.h"
 
-#include <openssl/crypto.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "cipher/cipher_keys.h"
 #include "context/model_context.h"
 #include "ddi_entries.h"
 #include "gfx/gfx_image.h"
@@ -198,7 +198,7 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   pdev->perPageList = nullptr;
   std::free(pdev->disableRecord);
   pdev->disableRecord = nullptr;
-  OPENSSL_cleanse(pdev->escapeToken, sizeof pdev->escapeToken);
+  Cipher_Wipe(pdev->escapeToken, sizeof pdev->escapeToken);
   // A recording whose job never ended goes with its temporary file.
   Job_FreeRecording(pdev);
   Gfx_ReleaseJpegModule(pdev);

@@ -3,7 +3,6 @@
 // taken only from the DC's own interface module: each carries the seal of
 // the channel it opened while creating the DC, before any application held
 // the DC.
-#include <openssl/crypto.h>
 
 #include <cctype>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "../ddi_entries.h"
 #include "../job_sink.h"
+#include "cipher/cipher_keys.h"
 #include "output/out_buffer.h"
 #include "page/recorded/overlay_form.h"
 #include "../page/tab_text.h"
@@ -67,12 +67,12 @@ ULONG OpenChannel(PDEV* p, ULONG cjIn, const void* in) {
   if (In(cjIn, in, sizeof seal)) std::memcpy(&seal, in, sizeof seal);
   if (seal.magic != kEscapeSealMagic) {
     p->escapeChannelOpen = kChannelShut;
-    OPENSSL_cleanse(&seal, sizeof seal);
+    Cipher_Wipe(&seal, sizeof seal);
     return 0;
   }
   std::memcpy(p->escapeToken, seal.token, sizeof seal.token);
   p->escapeChannelOpen = kChannelOpen;
-  OPENSSL_cleanse(&seal, sizeof seal);
+  Cipher_Wipe(&seal, sizeof seal);
   return 1;
 }
 
@@ -80,8 +80,8 @@ bool SealMatches(const PDEV* p, ULONG cjIn, const void* in) {
   if (p->escapeChannelOpen != kChannelOpen || !In(cjIn, in, sizeof(EscapeSeal))) return false;
   EscapeSeal seal;
   std::memcpy(&seal, in, sizeof seal);
-  const bool ok = seal.magic == kEscapeSealMagic && CRYPTO_memcmp(seal.token, p->escapeToken, 16) == 0;
-  OPENSSL_cleanse(&seal, sizeof seal);
+  const bool ok = seal.magic == kEscapeSealMagic && Cipher_SameBytes(seal.token, p->escapeToken, 16);
+  Cipher_Wipe(&seal, sizeof seal);
   return ok;
 }
 

@@ -5,12 +5,12 @@
 // (enciphered) and are never written to a log.
 #include "checks/auth.h"
 
-#include <openssl/crypto.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "cipher/cipher_keys.h"
 #include "context/model_context.h"
 #include "model_texts/model_texts.h"
 #include "devcom/link/port_address.h"
@@ -313,7 +313,7 @@ int Udc_AuthenticateAtStartDoc(HANDLE printer, HDC dc, void* com, void* answer, 
   DevOption devOption;
   std::memcpy(&dev, pdev.get() + kOemDevAt, sizeof dev);
   std::memcpy(&devOption, pdev.get() + kDevOptionAt, sizeof devOption);
-  OPENSSL_cleanse(pdev.get(), kBytes);
+  Cipher_Wipe(pdev.get(), kBytes);
 
   AuthJob job;
   job.printer = printer;
@@ -348,7 +348,7 @@ int Udc_AuthenticateAtStartDoc(HANDLE printer, HDC dc, void* com, void* answer, 
         if (MidSrv_ReadSecurityContextId(printer, vendor, &id)) dev.dwSecurityContextId = id;
         BYTE token[kMicTokenBytes] = {};
         if (MidSrv_ReadMICToken(printer, vendor, token, sizeof token)) std::memcpy(dev.byMICToken, token, sizeof token);
-        OPENSSL_cleanse(token, sizeof token);
+        Cipher_Wipe(token, sizeof token);
         // The job carries them now; they stay nowhere else.
         MidSrv_DeleteSignOnTokens(printer, vendor);
       }
@@ -370,9 +370,9 @@ int Udc_AuthenticateAtStartDoc(HANDLE printer, HDC dc, void* com, void* answer, 
         RegQueryValueExW(key.h, u"InterimUITmp", nullptr, &type, record.get(), &size) == ERROR_SUCCESS &&
         size == kMiddleServerBytes)
       Udc_Escape(dc, DRVESC_SET_MIDDLE_SERVER_AUTH, record.get(), kMiddleServerBytes, nullptr, 0);
-    OPENSSL_cleanse(record.get(), kMiddleServerBytes);
+    Cipher_Wipe(record.get(), kMiddleServerBytes);
   }
   Udc_Escape(dc, DRVESC_SET_DEVICE_OPTIONS, &devOption, sizeof devOption, nullptr, 0);
-  OPENSSL_cleanse(&dev, sizeof dev);
+  Cipher_Wipe(&dev, sizeof dev);
   return result == IDOK ? 1 : result == IDCANCEL ? 2 : result;
 }

@@ -1,11 +1,11 @@
 // The user's data at document start.
 #include "checks/user_check.h"
 
-#include <openssl/crypto.h>
 
 #include <cstring>
 #include <memory>
 
+#include "cipher/cipher_keys.h"
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "records/private_escapes.h"
@@ -28,7 +28,7 @@ using namespace pdevsnap;
 struct Snapshot {
   OEMDEV dev;
   DevOption devOption;
-  ~Snapshot() { OPENSSL_cleanse(&dev, sizeof dev); }
+  ~Snapshot() { Cipher_Wipe(&dev, sizeof dev); }
 };
 
 bool Take(HDC dc, Snapshot& s) {
@@ -36,7 +36,7 @@ bool Take(HDC dc, Snapshot& s) {
   if (!pdev) return false;
   std::memcpy(&s.dev, pdev.get() + kOemDevAt, sizeof s.dev);
   std::memcpy(&s.devOption, pdev.get() + kDevOptionAt, sizeof s.devOption);
-  OPENSSL_cleanse(pdev.get(), kBytes);
+  Cipher_Wipe(pdev.get(), kBytes);
   return true;
 }
 
@@ -69,8 +69,8 @@ void ApplyFixedIdentity(HANDLE printer, const DevOption& devOption, uint8_t* rec
     std::memcpy(rec + kUserSettingUserPassAt, fixedRec + kUserSettingUserPassAt, kUserSettingPassBytes);
     std::memcpy(rec + kUserSettingUserPassLenAt, fixedRec + kUserSettingUserPassLenAt, 2);
   }
-  OPENSSL_cleanse(fixedRec, sizeof fixedRec);
-  OPENSSL_cleanse(fixed.get(), sizeof(OEMDEV));
+  Cipher_Wipe(fixedRec, sizeof fixedRec);
+  Cipher_Wipe(fixed.get(), sizeof(OEMDEV));
 }
 
 // The Windows logon name, or empty.
@@ -109,7 +109,7 @@ int Udc_BuildUserSettingRecord(HANDLE printer, const char16_t* vendor, const OEM
   if (Udc_IsFixSecurePrint(printer, &devOption)) stored.nOutputMethod = 3;
   UserSetting_CopyFromDevMode(rec, raw);
   rec[kUserSettingOutputMethodAt] = stored.nOutputMethod;
-  OPENSSL_cleanse(&stored, sizeof stored);
+  Cipher_Wipe(&stored, sizeof stored);
   ApplyFixedIdentity(printer, devOption, rec);
   return external;
 }
@@ -140,7 +140,7 @@ int Udc_CheckRecipientAndUserSettings(HANDLE printer, HDC dc) {
   if (send && u && name[0] && !Udc_PrintServices().checkString(u, "RecipientUserName", name, 80, printer))
     std::memset(name, 0, 162);
   if (send) Udc_Escape(dc, DRVESC_SET_USER_SETTINGS, rec, sizeof rec, nullptr, 0);
-  OPENSSL_cleanse(rec, sizeof rec);
+  Cipher_Wipe(rec, sizeof rec);
   if (saved) RestoreDC(dc, saved);
   return 1;
 }

@@ -4,12 +4,12 @@
 // page, which deletes them once it has handed them back.
 #include "job/job_data.h"
 
-#include <openssl/crypto.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "cipher/cipher_keys.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
@@ -161,7 +161,7 @@ LONG Udc_SaveJobUserData(HANDLE printer, HDC dc) {
       BuildUserSettingRecord(dev, Udc_IsFixSecurePrint(printer, &devOption), rec);
       status = SetBinary(key.h, u"UserSettingInfo", rec, sizeof rec);
       settingSet = status == ERROR_SUCCESS ? 1 : 0;
-      OPENSSL_cleanse(rec, sizeof rec);
+      Cipher_Wipe(rec, sizeof rec);
     }
     status = SetDword(key.h, u"UserSettingSet", settingSet);
 
@@ -172,9 +172,9 @@ LONG Udc_SaveJobUserData(HANDLE printer, HDC dc) {
     status = SetDword(key.h, u"DevOptAuthType", static_cast<DWORD>(AuthOptionIndex(&devOption)));
     status = SetDword(key.h, u"FixSecuerePrintFlag", Udc_IsFixSecurePrint(printer, &devOption) ? 1 : 0);
   }
-  OPENSSL_cleanse(auth, sizeof auth);
-  OPENSSL_cleanse(middle.get(), kMiddleServerBytes);
-  OPENSSL_cleanse(pdev.get(), 42480);
+  Cipher_Wipe(auth, sizeof auth);
+  Cipher_Wipe(middle.get(), kMiddleServerBytes);
+  Cipher_Wipe(pdev.get(), 42480);
   return status;
 }
 
@@ -188,7 +188,7 @@ int Udc_RestoreJobUserData(HANDLE printer, HDC dc) {
   std::memcpy(&devOption, pdev.get() + kDevOptionAt, sizeof devOption);
   OEMDEV dev;
   std::memcpy(&dev, pdev.get() + kOemDevAt, sizeof dev);
-  OPENSSL_cleanse(pdev.get(), 42480);
+  Cipher_Wipe(pdev.get(), 42480);
 
   std::unique_ptr<uint8_t[]> buf(new uint8_t[kMiddleServerBytes]());
   // Each value that can be read is sent; the first escape that fails ends
@@ -226,7 +226,7 @@ int Udc_RestoreJobUserData(HANDLE printer, HDC dc) {
             std::memcpy(rec + 930, digits, 34);
         }
         const bool ok = Udc_Escape(dc, DRVESC_SET_USER_SETTINGS, rec, sizeof rec, nullptr, 0) > 0;
-        OPENSSL_cleanse(rec, sizeof rec);
+        Cipher_Wipe(rec, sizeof rec);
         if (!ok) return;
       }
     }
@@ -236,7 +236,7 @@ int Udc_RestoreJobUserData(HANDLE printer, HDC dc) {
       if (!send(DRVESC_SET_AUTH_OPTION, u"DevOptAuthType", 4)) return;
     send(DRVESC_FORCE_OUTPUT_METHOD, u"FixSecuerePrintFlag", 4);
   }();
-  OPENSSL_cleanse(buf.get(), kMiddleServerBytes);
+  Cipher_Wipe(buf.get(), kMiddleServerBytes);
   // The job's values have served: credentials do not stay under the key.
   for (const char16_t* name : kJobValues) RegDeleteValueW(key.h, name);
   return 1;
@@ -250,7 +250,7 @@ void Udc_CopyInterimAnswers(HANDLE printer) {
   std::unique_ptr<uint8_t[]> record(new uint8_t[kMiddleServerBytes]());
   if (ReadExact(key.h, u"InterimUI", record.get(), kMiddleServerBytes))
     SetBinary(key.h, u"InterimUITmp", record.get(), kMiddleServerBytes);
-  OPENSSL_cleanse(record.get(), kMiddleServerBytes);
+  Cipher_Wipe(record.get(), kMiddleServerBytes);
 }
 
 void Udc_FillSimpleAuthItems(uint8_t* rec, HANDLE printer, const DevOption* devOption, const std::u16string& logon) {
@@ -291,6 +291,6 @@ void Udc_FillSimpleAuthItems(uint8_t* rec, HANDLE printer, const DevOption* devO
     const int32_t length = Cipher_EncryptData(printer, value, 401);
     const uint16_t stored = length > 0 ? static_cast<uint16_t>(length) : 0;
     std::memcpy(item + 438, &stored, 2);
-    OPENSSL_cleanse(utf8, sizeof utf8);
+    Cipher_Wipe(utf8, sizeof utf8);
   }
 }

@@ -2,7 +2,6 @@
 // gets a random token when it is made; the graphics module takes private
 // escapes only with that token, so an application that holds the DC cannot
 // speak for the driver.
-#include <openssl/crypto.h>
 
 #include <climits>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "cipher/cipher_keys.h"
 #include "combaseapi.h"
 #include "records/private_escapes.h"
 #include "module/module.h"
@@ -45,15 +45,15 @@ int Udc_OpenEscapeChannel(HDC dc) {
   }
   static_assert(sizeof g == sizeof seal.token);
   std::memcpy(seal.token, &g, sizeof seal.token);
-  OPENSSL_cleanse(&g, sizeof g);
+  Cipher_Wipe(&g, sizeof g);
   if (ExtEscape(dc, static_cast<int>(DRVESC_OPEN_CHANNEL), sizeof seal, reinterpret_cast<LPCSTR>(&seal), 0,
                 nullptr) <= 0) {
-    OPENSSL_cleanse(&seal, sizeof seal);
+    Cipher_Wipe(&seal, sizeof seal);
     return 0;
   }
   std::lock_guard<std::mutex> hold(g_lock);
   Seals()[dc] = seal;
-  OPENSSL_cleanse(&seal, sizeof seal);
+  Cipher_Wipe(&seal, sizeof seal);
   return 1;
 }
 
@@ -61,7 +61,7 @@ void Udc_CloseEscapeChannel(HDC dc) {
   std::lock_guard<std::mutex> hold(g_lock);
   auto it = Seals().find(dc);
   if (it == Seals().end()) return;
-  OPENSSL_cleanse(&it->second, sizeof it->second);
+  Cipher_Wipe(&it->second, sizeof it->second);
   Seals().erase(it);
 }
 
@@ -80,7 +80,7 @@ int Udc_Escape(HDC dc, uint32_t code, const void* in, size_t inBytes, void* out,
                           static_cast<LPSTR>(out));
   // The copy held the seal and the payload (credentials, enciphered
   // passwords): none of it outlives the call.
-  OPENSSL_cleanse(sealed.data(), sealed.size());
-  OPENSSL_cleanse(&seal, sizeof seal);
+  Cipher_Wipe(sealed.data(), sealed.size());
+  Cipher_Wipe(&seal, sizeof seal);
   return r;
 }

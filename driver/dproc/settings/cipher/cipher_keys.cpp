@@ -1,8 +1,6 @@
 // Reading the key file of the credential cipher.
 #include "cipher/cipher_keys.h"
 
-#include <openssl/crypto.h>
-
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -15,7 +13,15 @@
 #include "text_blocks/text_block.h"
 
 void Cipher_Wipe(void* data, size_t size) {
-  if (data && size) OPENSSL_cleanse(data, size);
+  if (data && size) explicit_bzero(data, size);
+}
+
+bool Cipher_SameBytes(const void* a, const void* b, size_t size) {
+  const auto* x = static_cast<const volatile uint8_t*>(a);
+  const auto* y = static_cast<const volatile uint8_t*>(b);
+  uint8_t diff = 0;
+  for (size_t i = 0; i < size; ++i) diff |= x[i] ^ y[i];
+  return diff == 0;
 }
 
 namespace {

@@ -31,3 +31,5 @@ void CipherKeys_SetFile(const char16_t* path);
 
 // Overwrites secret bytes so the compiler cannot drop the write.
 void Cipher_Wipe(void* data, size_t size);
+// Compares secret bytes in a time that does not depend on where they differ.
+bool Cipher_SameBytes(const void* a, const void* b, size_t size);

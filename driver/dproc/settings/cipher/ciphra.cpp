@@ -4,15 +4,54 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "cipher/ciphra.h"
 
+#include <dlfcn.h>
 #include <openssl/des.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 
 #include <climits>
 #include <cstring>
+#include <type_traits>
 
 const char kCiphraVersion[] = "SHA256 part of Ciphra 1.0.0 20-Sep-2000";
 
 namespace {
+
+#define VX_CIPHRA_TEXT(x) #x
+#define VX_CIPHRA_SONAME(v) "libcrypto.so." VX_CIPHRA_TEXT(v)
+
+// The cipher library, loaded by the first operation that needs it rather
+// than with the module: most jobs and dialogs never encipher anything, and
+// loading it costs a print more than its page.  Only the types of its
+// functions are named here, so nothing binds to it at load time.
+struct Crypto {
+  decltype(&::AES_set_encrypt_key) aesEncryptKey = nullptr;
+  decltype(&::AES_set_decrypt_key) aesDecryptKey = nullptr;
+  decltype(&::AES_encrypt) aesEncrypt = nullptr;
+  decltype(&::AES_decrypt) aesDecrypt = nullptr;
+  decltype(&::DES_set_key_unchecked) desKey = nullptr;
+  decltype(&::DES_ecb_encrypt) desEcb = nullptr;
+  decltype(&::EVP_Digest) digest = nullptr;
+  decltype(&::EVP_sha256) sha256 = nullptr;
+};
+
+const Crypto* CryptoLib() {
+  static const Crypto* const lib = []() -> const Crypto* {
+    void* h = dlopen(VX_CIPHRA_SONAME(OPENSSL_SHLIB_VERSION), RTLD_NOW | RTLD_LOCAL);
+    if (!h) return nullptr;
+    static Crypto c;
+    auto bind = [h](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
+      return fn != nullptr;
+    };
+    const bool all = bind(c.aesEncryptKey, "AES_set_encrypt_key") & bind(c.aesDecryptKey, "AES_set_decrypt_key") &
+                     bind(c.aesEncrypt, "AES_encrypt") & bind(c.aesDecrypt, "AES_decrypt") &
+                     bind(c.desKey, "DES_set_key_unchecked") & bind(c.desEcb, "DES_ecb_encrypt") &
+                     bind(c.digest, "EVP_Digest") & bind(c.sha256, "EVP_sha256");
+    return all ? &c : nullptr;
+  }();
+  return lib;
+}
 
 // Stored order of the tables: stored byte i holds key byte k[i].
 constexpr uint8_t kDesStoredOrder[kDesKeySize] = {3, 6, 0, 5, 1, 7, 4, 2};
@@ -72,19 +111,22 @@ bool Ciphra_KeyTableLookup(int32_t keyId, int32_t subId, uint8_t keyText[kKeyTex
 }
 
 bool Ciphra_AesExpandKey(CiphraAesSchedule* schedule, const uint8_t key[kAesKeySize]) {
-  return schedule && key && AES_set_encrypt_key(key, 256, &schedule->key) == 0;
+  const Crypto* c = CryptoLib();
+  return c && schedule && key && c->aesEncryptKey(key, 256, &schedule->key) == 0;
 }
 
 bool Ciphra_AesInvertKey(CiphraAesSchedule* schedule, const uint8_t key[kAesKeySize]) {
-  return schedule && key && AES_set_decrypt_key(key, 256, &schedule->key) == 0;
+  const Crypto* c = CryptoLib();
+  return c && schedule && key && c->aesDecryptKey(key, 256, &schedule->key) == 0;
 }
 
 void Ciphra_AesEncryptBlock(const CiphraAesSchedule* schedule, const uint8_t* in, uint8_t* out) {
-  AES_encrypt(in, out, &schedule->key);
+  // A schedule exists only where the library was loaded.
+  CryptoLib()->aesEncrypt(in, out, &schedule->key);
 }
 
 void Ciphra_AesDecryptBlock(const CiphraAesSchedule* schedule, const uint8_t* in, uint8_t* out) {
-  AES_decrypt(in, out, &schedule->key);
+  CryptoLib()->aesDecrypt(in, out, &schedule->key);
 }
 
 void Ciphra_CbcEncrypt(const CiphraAesSchedule* schedule, uint8_t* out, const uint8_t* in, size_t length,
@@ -117,7 +159,7 @@ void Ciphra_CbcDecrypt(const CiphraAesSchedule* schedule, uint8_t* out, const ui
 void Ciphra_DesSetKey(const uint8_t key[kDesKeySize], bool encipher, CiphraDesSchedule* schedule) {
   DES_cblock k;
   memcpy(k, key, sizeof k);
-  DES_set_key_unchecked(&k, &schedule->keys);  // parity bits are ignored
+  CryptoLib()->desKey(&k, &schedule->keys);  // parity bits are ignored
   schedule->encipher = encipher;
   Cipher_Wipe(k, sizeof k);
 }
@@ -125,7 +167,7 @@ void Ciphra_DesSetKey(const uint8_t key[kDesKeySize], bool encipher, CiphraDesSc
 void Ciphra_DesBlock(const CiphraDesSchedule* schedule, uint8_t block[kDesKeySize]) {
   DES_cblock in;
   memcpy(in, block, sizeof in);
-  DES_ecb_encrypt(&in, reinterpret_cast<DES_cblock*>(block), const_cast<DES_key_schedule*>(&schedule->keys),
+  CryptoLib()->desEcb(&in, reinterpret_cast<DES_cblock*>(block), const_cast<DES_key_schedule*>(&schedule->keys),
                   schedule->encipher ? DES_ENCRYPT : DES_DECRYPT);
   Cipher_Wipe(in, sizeof in);
 }
@@ -150,7 +192,7 @@ bool DesKey(int32_t keyId, int32_t modelId, uint8_t key[kDesKeySize]) {
 }  // namespace
 
 bool Ciphra_DesEncrypt(uint8_t* buffer, uint32_t length, uint32_t* outLength, int32_t keyId, int32_t modelId) {
-  if (!buffer || !outLength || length > UINT32_MAX - kDesKeySize) return false;
+  if (!buffer || !outLength || length > UINT32_MAX - kDesKeySize || !CryptoLib()) return false;
   uint8_t key[kDesKeySize];
   WipeOnExit<decltype(key)> w{key};
   if (!DesKey(keyId, modelId, key)) return false;
@@ -162,7 +204,7 @@ bool Ciphra_DesEncrypt(uint8_t* buffer, uint32_t length, uint32_t* outLength, in
 }
 
 bool Ciphra_DesDecrypt(uint8_t* buffer, uint32_t length, uint32_t* plainLength, int32_t keyId, int32_t modelId) {
-  if (!buffer || !plainLength || length < kDesKeySize || length % kDesKeySize) return false;
+  if (!buffer || !plainLength || length < kDesKeySize || length % kDesKeySize || !CryptoLib()) return false;
   uint8_t key[kDesKeySize];
   WipeOnExit<decltype(key)> w{key};
   if (!DesKey(keyId, modelId, key)) return false;
@@ -181,7 +223,8 @@ bool Ciphra_DesDecrypt(uint8_t* buffer, uint32_t length, uint32_t* plainLength, 
 
 bool Ciphra_Sha256(const void* data, size_t length, uint8_t digest[kSha256Size]) {
   unsigned int size = 0;
-  return EVP_Digest(data, length, digest, &size, EVP_sha256(), nullptr) == 1 && size == kSha256Size;
+  const Crypto* c = CryptoLib();
+  return c && c->digest(data, length, digest, &size, c->sha256(), nullptr) == 1 && size == kSha256Size;
 }
 
 void Ciphra_DeriveKeyAndIv(const uint8_t keyText[kKeyTextSize], uint8_t key[kAesKeySize],
