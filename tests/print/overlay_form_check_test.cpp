@@ -25,6 +25,25 @@ size_t PrintOnePage(const std::u16string& printer, std::vector<BYTE>& dm, const 
   return vx::test::PrintOnePageJob(printer, out, reinterpret_cast<DEVMODEW*>(dm.data()), u"form").size();
 }
 
+// Whether a one-page job had the settings module loaded by the time it
+// ended (the printer interface module keeps what it loaded until its DC goes).
+bool JobLoadsSettingsModule(const std::u16string& printer, std::vector<BYTE>& dm) {
+  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+  EXPECT_NE(dc, nullptr);
+  if (!dc) return false;
+  DOCINFOW di{sizeof(DOCINFOW), u"form", nullptr, nullptr, 0};
+  if (StartDocW(dc, &di) > 0) {
+    StartPage(dc);
+    Rectangle(dc, 100, 100, 500, 500);
+    EndPage(dc);
+    EndDoc(dc);
+  }
+  const bool loaded = GetModuleHandleW(u"VORDEX_U.DLL") != nullptr;
+  DeleteDC(dc);
+  EXPECT_TRUE(vx::tools::WaitForPrinterQueue(printer, 200, 50));
+  return loaded;
+}
+
 void SetValue(HKEY key, const char16_t* name, DWORD v) {
   RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
 }
@@ -49,8 +68,12 @@ TEST(OverlayFormCheck, MissingAndSharedFormsAtJobStart) {
   OEMDEV* oem = FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data()));
   ASSERT_NE(oem, nullptr);
 
-  // Without an overlay the job prints and nothing is asked.
+  // Without an overlay the job prints and nothing is asked: nothing of the
+  // job needs the settings module, so it is not loaded.
   vx::ui::ResetScript();
+  ASSERT_EQ(GetModuleHandleW(u"VORDEX_U.DLL"), nullptr);
+  EXPECT_FALSE(JobLoadsSettingsModule(printer, dm));
+  EXPECT_TRUE(vx::ui::MessageBoxes().empty());
   EXPECT_GT(PrintOnePage(printer, dm, out), 0u);
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
 
@@ -74,6 +97,11 @@ TEST(OverlayFormCheck, MissingAndSharedFormsAtJobStart) {
   ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
   EXPECT_EQ(vx::ui::MessageBoxes()[0].text, u"The overlay form of this job cannot be found. Do you want to print anyway?");
   EXPECT_EQ(vx::ui::MessageBoxes()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONQUESTION));
+  // The settings module asks it; Yes prints.
+  vx::ui::ResetScript();
+  vx::ui::AnswerMessageBox(IDYES);
+  EXPECT_TRUE(JobLoadsSettingsModule(printer, dm));
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), 1u);
 
   // The shared folder's form while the printer's shared folder is off: the
   // notice, and nothing reaches the port.

@@ -83,6 +83,8 @@ void MiddleServerBookkeeping(AuthJob& job, bool m, bool external, DWORD last, in
 }
 
 int ShowAuthPopup(AuthJob& job, bool external) {
+  // The settings module is loaded once a popup is due.
+  if (!job.procModule) job.procModule = Udc_LoadProcModule();
   void* block[5] = {job.dev, job.devOption, &job.printer, job.com, nullptr};
   return Udc_ShowJobPopup(job.procModule, external ? "Popup_MiddleServerAuthenticDlg" : "Popup_UserAuthenticDlg",
                           block);
@@ -320,7 +322,6 @@ int Udc_AuthenticateAtStartDoc(HANDLE printer, HDC dc, void* com, void* answer, 
   job.userKey = Udc_UserKeyPath(printer, false);
   job.dev = &dev;
   job.devOption = &devOption;
-  job.procModule = Udc_LoadProcModule();
   job.com = com;
   job.answer = answer;
   job.authUseEngine = authUseEngine;
@@ -328,7 +329,9 @@ int Udc_AuthenticateAtStartDoc(HANDLE printer, HDC dc, void* com, void* answer, 
 
   int result = 5;
   bool m = false;
-  if (job.procModule) {
+  // Without the settings module nothing is asked of the user or the device;
+  // the module itself is loaded only for a popup.
+  if (Udc_ProcModulePresent()) {
     const DWORD last = Udc_ReadUserDword(job.userKey, kMiddleKey, u"LastUpdateCount", 0);
     const DWORD type = Udc_ReadUserDword(job.userKey, kAuthKey, u"AuthType", 0) & 0xFF;
     m = type == 4 || (type == 6 && authUseEngine == 0);

@@ -14,7 +14,7 @@ struct AuthJob {
   std::u16string userKey;  // the job's per-user printer key ("" none)
   OEMDEV* dev = nullptr;
   DevOption* devOption = nullptr;
-  HMODULE procModule = nullptr;  // the settings module with the popups
+  HMODULE procModule = nullptr;  // the settings module with the popups, loaded for the first one
   void* com = nullptr;           // the device communication object, or null
   void* answer = nullptr;        // 64-byte answer buffer of the capability query
   int authUseEngine = 0;

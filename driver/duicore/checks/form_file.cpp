@@ -224,6 +224,13 @@ BOOL Udc_IsFormCreationJob(HDC dc) {
 
 int Udc_CheckFormFile(HANDLE printer, HDC dc) {
   auto pdev = Udc_TakePdevSnapshot(dc);
+  // A job that prints over no host form passes whatever the model says, so
+  // the UI module and its model are not loaded for it.
+  if (pdev) {
+    OEMDEV dev;
+    std::memcpy(&dev, pdev.get() + kOemDevAt, sizeof dev);
+    if (!dev.bOverlay && dev.nOverlay_Switch_op != 2) return 1;
+  }
   HMODULE u = Udc_LoadProcModule();
   auto check = u ? reinterpret_cast<decltype(&CheckFormFile)>(
                        reinterpret_cast<void*>(GetProcAddress(u, "CheckFormFile")))

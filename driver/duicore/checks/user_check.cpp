@@ -8,6 +8,7 @@
 #include "cipher/cipher_keys.h"
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "edit_limits/edit_limits.h"
 #include "records/private_escapes.h"
 #include "records/by_feature/user_setting.h"
 #include "checks/auth.h"
@@ -114,6 +115,13 @@ int Udc_BuildUserSettingRecord(HANDLE printer, const char16_t* vendor, const OEM
   return external;
 }
 
+bool Udc_RecipientNameFits(const char16_t* name) {
+  // The limit rows come with this module's own model, loaded from the same
+  // model file as the settings module's: the settings module and its model
+  // are not loaded for one row.
+  return !name[0] || TBLimit_CheckString("RecipientUserName", name, 80) != 0;
+}
+
 int Udc_CheckRecipientAndUserSettings(HANDLE printer, HDC dc) {
   const int saved = SaveDC(dc);
   ModelContext* ctx = Ctx_Current();
@@ -129,17 +137,13 @@ int Udc_CheckRecipientAndUserSettings(HANDLE printer, HDC dc) {
   // asks for it; a name beyond the model's limit is not sent.
   auto* name = reinterpret_cast<char16_t*>(rec + 2);
   const bool logonRule = name[0] == 0 && !external && Udc_AuthCaps().logonName;
-  HMODULE u = Udc_LoadProcModule();
-  bool send = true;
   if (logonRule) {
     const std::u16string logon = LogonName();
     std::memset(name, 0, 162);
     std::memcpy(name, logon.data(), std::min<size_t>(logon.size(), 80) * 2);
-    send = u != nullptr;
   }
-  if (send && u && name[0] && !Udc_PrintServices().checkString(u, "RecipientUserName", name, 80, printer))
-    std::memset(name, 0, 162);
-  if (send) Udc_Escape(dc, DRVESC_SET_USER_SETTINGS, rec, sizeof rec, nullptr, 0);
+  if (!Udc_RecipientNameFits(name)) std::memset(name, 0, 162);
+  Udc_Escape(dc, DRVESC_SET_USER_SETTINGS, rec, sizeof rec, nullptr, 0);
   Cipher_Wipe(rec, sizeof rec);
   if (saved) RestoreDC(dc, saved);
   return 1;
@@ -153,8 +157,9 @@ int Udc_NeedsSecurityPopup(HANDLE printer, const DevOption* d, const OEMDEV* dev
 int Udc_SecurityPopupAtStartDoc(HANDLE printer, HDC dc) {
   Snapshot s;
   if (!Take(dc, s)) return -1;
+  if (!Udc_NeedsSecurityPopup(printer, &s.devOption, &s.dev)) return 5;
   HMODULE u = Udc_LoadProcModule();
-  if (!u || !Udc_NeedsSecurityPopup(printer, &s.devOption, &s.dev)) return 5;
+  if (!u) return 5;
   s.dev.nOutputMethod = 3;
   void* block[3] = {&s.dev, &s.devOption, &printer};
   const int answer = Udc_ShowJobPopup(u, "Popup_UserSettingSecurityDlg", block);
@@ -189,9 +194,9 @@ bool Udc_StoreBoxTmp(const std::u16string& userKey, bool number, const char16_t*
 int Udc_BoxCheckAtStartDoc(HANDLE printer, HDC dc, void* com) {
   Snapshot s;
   if (!Take(dc, s)) return -1;
+  if (s.dev.nOutputMethod != 7 && s.dev.nOutputMethod != 8) return 5;
   HMODULE u = Udc_LoadProcModule();
   if (!u) return 5;
-  if (s.dev.nOutputMethod != 7 && s.dev.nOutputMethod != 8) return 5;
   const std::u16string userKey = Udc_UserKeyPath(printer, false);
   Udc_StoreBoxTmp(userKey, false, u"");
   Udc_StoreBoxTmp(userKey, true, u"");

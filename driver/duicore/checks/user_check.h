@@ -15,7 +15,11 @@
 // the identity is one of an external authentication server.
 int Udc_BuildUserSettingRecord(HANDLE printer, const char16_t* vendor, const OEMDEV& dev, const DevOption& devOption,
                                uint8_t* rec);
-// Sends the user-setting record of the job's user; 1.
+// Whether the model's limit for the recipient's user name (at most 80
+// characters) admits `name`; an empty name is never refused.
+bool Udc_RecipientNameFits(const char16_t* name);
+// Sends the user-setting record of the job's user, a name beyond the model's
+// limit cleared; 1.
 int Udc_CheckRecipientAndUserSettings(HANDLE printer, HDC dc);
 // 1 popup confirmed, 2 cancelled (or no popup), 5 nothing asked (or no
 // settings module), -1 no record copy.

@@ -24,6 +24,9 @@ int32_t Udc_LoadModelData(const char16_t* name);
 // folder at its first use and kept until the module itself goes, so a
 // pointer into a sibling stays valid for as long as a caller may hold it.
 HMODULE Udc_LoadProcModule();  // VORDEX_U.DLL
+// Whether VORDEX_U.DLL is loaded or lies beside this module, without
+// loading it.
+bool Udc_ProcModulePresent();
 HMODULE Udc_GetDevModule();    // VORDEX_D.DLL
 // Loads a module by full path; null for anything else or on failure.
 HMODULE Udc_LoadLibrary(const char16_t* path);

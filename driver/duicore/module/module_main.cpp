@@ -168,6 +168,16 @@ HMODULE Udc_LoadProcModule() {
   return g_procModule;
 }
 
+bool Udc_ProcModulePresent() {
+  {
+    std::lock_guard<std::mutex> g(g_modLock);
+    if (g_procModule) return true;
+  }
+  char16_t path[MAX_PATH];
+  return Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_U.DLL", path, MAX_PATH) &&
+         GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
 HMODULE Udc_GetDevModule() {
   std::lock_guard<std::mutex> g(g_modLock);
   if (!g_devModule && !g_devTried) {

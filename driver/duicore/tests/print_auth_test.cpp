@@ -12,11 +12,15 @@
 #include <memory>
 #include <string>
 
+#include "context/ctx_heap.h"
+#include "context/instances.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "model_defaults/model_defaults.h"
+#include "edit_limits/edit_limits.h"
 #include "model_texts/model_texts.h"
 #include "qmd/qmd_file.h"
+#include "qmdc/qmdc.h"
 #include "sample_printer.h"
 #include "temp_sysroot.h"
 #include "checks/auth.h"
@@ -25,6 +29,7 @@
 #include "checks/user_check.h"
 #include "records/by_feature/user_setting.h"
 #include "vx/paths.h"
+#include "vx/text.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 
@@ -450,6 +455,45 @@ TEST_F(AuthFlow, BoxFieldsAgainstTheModelsLimits) {
   failing = nullptr;
   Udc_SetPrintServices(Udc_DefaultPrintServices());
   EXPECT_EQ(Udc_CheckBoxFields(&dev_, nullptr, nullptr), 1);
+}
+
+// The recipient's user name is held to the limit row of the module's own
+// model: length in characters, the characters the model refuses; an empty
+// name and a model without the row pass.
+TEST(RecipientName, HeldToTheOwnModelsLimitRow) {
+  vx::test::TempSysRoot root;
+  ModelInstanceSlot slot{};
+  void* block = CtxHeap_Alloc(Ctx_BlockBytes());
+  slot.context = static_cast<ModelContext*>(block);
+  Ctx_InitDefaults(&slot);
+  ModelContext* before = Ctx_Current();
+  Ctx_SetCurrent(slot.context);
+  const std::u16string name(81, u'n');
+  EXPECT_TRUE(Udc_RecipientNameFits(name.c_str())) << "no row: no limit";
+
+  // Characters, 1 to 8 of them; '"' refused; the filter check.
+  auto word = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  std::string node = std::string(36, '\0') + word(101) + word(1) + word(8) + word(0) + word(0) + word(0);
+  node += word(0) + word(0) + word(0) + word(0) + word(108) + word(1) + std::string("\"\0", 2) + word(0) + word(0);
+  for (uint32_t v : {112u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}) node += word(v);
+  std::string hex = "hex:";
+  for (unsigned char c : node) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  const qmdc::Bytes bytes = qmdc::CompileText("layout nodes\nleading\nnode \"RecipientUserName\" raw=" + hex + "\nend\n");
+  QmdFile* file = Qmd_OpenImage(bytes.data(), bytes.size(), u"");
+  ASSERT_NE(file, nullptr);
+  CmnDevCap cap{};
+  TBLimit_Load(file, &cap);
+  struct Case {
+    const char16_t* name;
+    bool fits;
+  } cases[] = {{u"alice", true}, {u"12345678", true}, {u"123456789", false}, {u"al\"ce", false}, {u"", true}};
+  for (const Case& c : cases) EXPECT_EQ(Udc_RecipientNameFits(c.name), c.fits) << vx::ToUtf8(c.name);
+
+  TBLimit_Free();
+  Qmd_Close(file);
+  Ctx_SetCurrent(before);
+  Ctx_Release(&slot);
+  CtxHeap_Free(block);
 }
 
 // The middle-server items that simple authentication fills: by their flags
