@@ -1318,8 +1318,9 @@ bool PrinterAlpha(Dc& dc, const RECT& dst, const Bitmap& src, const RECT& srcRec
 
 // ---- private fonts --------------------------------------------------------------------------
 
-HANDLE AddFontMemoryNamed(const void* data, size_t size, std::u16string_view faceName) {
-  auto file = ddi::FontFileFromMemory(data, size, "");
+HANDLE AddFontMemoryShared(std::shared_ptr<const void> keep, const void* data, size_t size,
+                           std::u16string_view faceName) {
+  auto file = ddi::FontFileFromMemory(std::move(keep), data, size);
   if (!file) return nullptr;
   FaceEntry e;
   e.file = file;
@@ -1329,6 +1330,14 @@ HANDLE AddFontMemoryNamed(const void* data, size_t size, std::u16string_view fac
   GDI_LOCK;
   PrivateFonts()[vx::FoldAscii(name)].push_back(e);
   return reinterpret_cast<HANDLE>(file.get());
+}
+
+HANDLE AddFontMemoryNamed(const void* data, size_t size, std::u16string_view faceName) {
+  if (!data || size < 12) return nullptr;
+  const auto* p = static_cast<const uint8_t*>(data);
+  auto copy = std::make_shared<std::vector<uint8_t>>(p, p + size);
+  const uint8_t* bytes = copy->data();
+  return AddFontMemoryShared(std::move(copy), bytes, size, faceName);
 }
 
 bool RemoveFontMemory(HANDLE h) {
