@@ -567,6 +567,40 @@ TEST_F(PrinterDcTest, PathClipReachesTheModuleAsThePath) {
   EXPECT_EQ(got.find("clippath"), std::string::npos) << got;
 }
 
+// Marks drawn one after another under a clip each get the DC's clip as it
+// is at that moment: kept, changed to other rectangles of the same count,
+// and brought back by RestoreDC.
+TEST_F(PrinterDcTest, EachCallGetsTheClipOfItsMoment) {
+  auto lines = Page([](HDC dc) {
+    auto clipTo = [&](RECT a, RECT b) {
+      HRGN r = CreateRectRgn(a.left, a.top, a.right, a.bottom), r2 = CreateRectRgn(b.left, b.top, b.right, b.bottom);
+      CombineRgn(r, r, r2, RGN_OR);
+      SelectClipRgn(dc, r);
+      DeleteObject(r);
+      DeleteObject(r2);
+    };
+    clipTo({0, 0, 10, 10}, {20, 20, 30, 30});
+    PatBlt(dc, 0, 0, 100, 100, PATINVERT);
+    PatBlt(dc, 0, 0, 100, 100, PATINVERT);
+    SaveDC(dc);
+    clipTo({0, 0, 10, 10}, {40, 40, 50, 50});
+    PatBlt(dc, 0, 0, 100, 100, PATINVERT);
+    PatBlt(dc, 2, 2, 5, 5, PATINVERT);  // inside one rectangle: no clip
+    RestoreDC(dc, -1);
+    PatBlt(dc, 0, 0, 100, 100, PATINVERT);
+  });
+  std::vector<std::string> clips;
+  for (auto& l : lines)
+    if (l.rfind("DrvBitBlt", 0) == 0) clips.push_back(l.substr(l.find("clip=")));
+  const std::string first = "clip=complex[(0,0,10,10) (20,20,30,30)]", second = "clip=complex[(0,0,10,10) (40,40,50,50)]";
+  ASSERT_EQ(clips.size(), 5u) << Joined(lines);
+  EXPECT_EQ(clips[0].rfind(first, 0), 0u) << clips[0];
+  EXPECT_EQ(clips[1], clips[0]);
+  EXPECT_EQ(clips[2].rfind(second, 0), 0u) << clips[2];
+  EXPECT_EQ(clips[3].rfind("clip=trivial", 0), 0u) << clips[3];
+  EXPECT_EQ(clips[4], clips[0]);
+}
+
 TEST_F(PrinterDcTest, CallsOutsideTheClipDoNotReachTheModule) {
   auto lines = Page([](HDC dc) {
     IntersectClipRect(dc, 0, 0, 10, 10);
