@@ -350,9 +350,23 @@ bool SpanAsPaths(fz_context* ctx, GdiDevice* g, const fz_text_span* span, fz_mat
   const long em = std::lround(fz_matrix_expansion(linear));
   // Below this size a glyph bitmap is no larger than its outline.
   if (em < 32) return false;
+  // The bitmaps first (their boxes are cheap), then the outlines until they
+  // reach the bitmaps' bytes: text that stays text does not have every
+  // glyph outlined.
   double bitmaps = 0, paths = 0;
   std::vector<std::tuple<fz_font*, int, long>> fresh;
   for (int i = 0; i < span->len; ++i) {
+    const fz_text_item& it = span->items[i];
+    if (it.gid < 0) continue;
+    const auto key = std::make_tuple(span->font, it.gid, em);
+    if (g->bitmapGlyphs.count(key) || std::find(fresh.begin(), fresh.end(), key) != fresh.end()) continue;
+    fresh.push_back(key);
+    fz_matrix trm = span->trm;
+    trm.e = it.x;
+    trm.f = it.y;
+    bitmaps += BitmapBytes(fz_bound_glyph(ctx, span->font, it.gid, fz_concat(trm, ctm)));
+  }
+  for (int i = 0; i < span->len && paths < bitmaps; ++i) {
     const fz_text_item& it = span->items[i];
     if (it.gid < 0) continue;
     const auto outline = std::make_tuple(span->font, it.gid, span->trm.a, span->trm.b, span->trm.c, span->trm.d);
@@ -366,13 +380,6 @@ bool SpanAsPaths(fz_context* ctx, GdiDevice* g, const fz_text_span* span, fz_mat
       known = g->outlineBytes.emplace(outline, bytes).first;
     }
     paths += known->second;
-    const auto key = std::make_tuple(span->font, it.gid, em);
-    if (g->bitmapGlyphs.count(key) || std::find(fresh.begin(), fresh.end(), key) != fresh.end()) continue;
-    fresh.push_back(key);
-    fz_matrix trm = span->trm;
-    trm.e = it.x;
-    trm.f = it.y;
-    bitmaps += BitmapBytes(fz_bound_glyph(ctx, span->font, it.gid, fz_concat(trm, ctm)));
   }
   if (paths < bitmaps) return true;
   g->bitmapGlyphs.insert(fresh.begin(), fresh.end());
