@@ -75,6 +75,18 @@ std::shared_ptr<FontFile> FontFileFromMemory(std::shared_ptr<const void> keep, c
   return ff;
 }
 
+std::shared_ptr<FontFile> FontFileFromMemory(const void* data, size_t size, const std::string& family) {
+  if (!data || size < 12) return nullptr;
+  const auto* p = static_cast<const uint8_t*>(data);
+  auto copy = std::make_shared<std::vector<uint8_t>>(p, p + size);
+  const uint8_t* bytes = copy->data();
+  auto ff = FontFileFromMemory(std::move(copy), bytes, size);
+  FontDesign d;
+  if (!ff || !DesignOf(*ff, &d)) return nullptr;
+  ff->name = family.empty() ? d.family : family;
+  return ff;
+}
+
 bool DesignOf(const FontFile& file, FontDesign* out) {
   std::lock_guard lk(EngineLock());
   FT_Face face = nullptr;

@@ -176,6 +176,9 @@ std::shared_ptr<FontFile> LoadFontFile(const std::string& path, const std::strin
 // A font file over `size` bytes at `data` that `keep` holds alive (no copy is
 // made); null when FreeType cannot open it.
 std::shared_ptr<FontFile> FontFileFromMemory(std::shared_ptr<const void> keep, const void* data, size_t size);
+// A font file of its own copy of `size` bytes at `data`, named `family` (its
+// own family name when empty); null when FreeType cannot open it.
+std::shared_ptr<FontFile> FontFileFromMemory(const void* data, size_t size, const std::string& family);
 struct FontDesign {
   int upem = 2048, ascent = 0, descent = 0;  // design units; descent positive
   bool bold = false, italic = false;
