@@ -38,37 +38,60 @@ LONG ToFix(double v) { return static_cast<LONG>(std::lround(std::clamp(v, -1.0e8
 
 }  // namespace
 
+namespace {
+
+bool TrueTypeTag(const uint8_t* d, size_t size) {
+  if (size < 4) return false;
+  const uint32_t tag = (uint32_t(d[0]) << 24) | (uint32_t(d[1]) << 16) | (uint32_t(d[2]) << 8) | d[3];
+  return tag == 0x00010000 || tag == 0x74727565 /* true */ || tag == 0x74746366 /* ttcf */;
+}
+
+}  // namespace
+
 std::shared_ptr<FontFile> LoadFontFile(const std::string& path, const std::string& family) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
   if (!f) return nullptr;
+  const std::streamoff end = f.tellg();
+  if (end < 0) return nullptr;
+  auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(end));
+  f.seekg(0);
+  if (!f.read(reinterpret_cast<char*>(bytes->data()), end)) return nullptr;
   auto ff = std::make_shared<FontFile>();
-  ff->data.assign(std::istreambuf_iterator<char>(f), {});
+  ff->bytes = bytes->data();
+  ff->size = bytes->size();
+  ff->keep = std::move(bytes);
   ff->name = family;
-  if (ff->data.size() >= 4) {
-    uint32_t tag = (uint32_t(ff->data[0]) << 24) | (ff->data[1] << 16) | (ff->data[2] << 8) | ff->data[3];
-    ff->truetype = tag == 0x00010000 || tag == 0x74727565 /* true */ || tag == 0x74746366 /* ttcf */;
-  }
+  ff->truetype = TrueTypeTag(ff->bytes, ff->size);
+  return ff;
+}
+
+std::shared_ptr<FontFile> FontFileFromMemory(std::shared_ptr<const void> keep, const void* data, size_t size) {
+  if (!data || size < 12) return nullptr;
+  auto ff = std::make_shared<FontFile>();
+  ff->keep = std::move(keep);
+  ff->bytes = static_cast<const uint8_t*>(data);
+  ff->size = size;
+  ff->truetype = TrueTypeTag(ff->bytes, ff->size);
   return ff;
 }
 
 std::shared_ptr<FontFile> FontFileFromMemory(const void* data, size_t size, const std::string& family) {
   if (!data || size < 12) return nullptr;
-  auto ff = std::make_shared<FontFile>();
-  ff->data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-  ff->name = family;
-  uint32_t tag = (uint32_t(ff->data[0]) << 24) | (ff->data[1] << 16) | (ff->data[2] << 8) | ff->data[3];
-  ff->truetype = tag == 0x00010000 || tag == 0x74727565 || tag == 0x74746366;
+  const auto* p = static_cast<const uint8_t*>(data);
+  auto copy = std::make_shared<std::vector<uint8_t>>(p, p + size);
+  const uint8_t* bytes = copy->data();
+  auto ff = FontFileFromMemory(std::move(copy), bytes, size);
   FontDesign d;
-  if (!DesignOf(*ff, &d)) return nullptr;
-  if (ff->name.empty()) ff->name = d.family;
+  if (!ff || !DesignOf(*ff, &d)) return nullptr;
+  ff->name = family.empty() ? d.family : family;
   return ff;
 }
 
 bool DesignOf(const FontFile& file, FontDesign* out) {
   std::lock_guard lk(EngineLock());
   FT_Face face = nullptr;
-  if (!Library() || FT_New_Memory_Face(Library(), file.data.data(), static_cast<FT_Long>(file.data.size()),
-                                       file.faceIndex, &face) != 0)
+  if (!Library() || !file.bytes ||
+      FT_New_Memory_Face(Library(), file.bytes, static_cast<FT_Long>(file.size), file.faceIndex, &face) != 0)
     return false;
   if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
     FT_Done_Face(face);
@@ -99,10 +122,9 @@ FontObj::~FontObj() {
 
 std::unique_ptr<FontObj> OpenFont(std::shared_ptr<FontFile> file, const double m[4], FLONG simulations) {
   std::lock_guard lk(EngineLock());
-  if (!file || file->data.empty() || !Library()) return nullptr;
+  if (!file || !file->bytes || file->size == 0 || !Library()) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(Library(), file->data.data(), static_cast<FT_Long>(file->data.size()), file->faceIndex,
-                         &face) != 0)
+  if (FT_New_Memory_Face(Library(), file->bytes, static_cast<FT_Long>(file->size), file->faceIndex, &face) != 0)
     return nullptr;
   if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
     FT_Done_Face(face);
@@ -350,8 +372,8 @@ PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
   if (!pfo) return nullptr;
   FontObj* f = FontOf(pfo);
   if (!f->file || !f->file->truetype) return nullptr;
-  if (pcjFile) *pcjFile = static_cast<ULONG>(f->file->data.size());
-  return f->file->data.data();
+  if (pcjFile) *pcjFile = static_cast<ULONG>(f->file->size);
+  return const_cast<uint8_t*>(f->file->bytes);
 }
 
 ULONG APIENTRY FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {

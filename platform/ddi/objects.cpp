@@ -70,6 +70,15 @@ void ClipObj::SetRects(std::vector<RECTL> in, const RECTL& limit) {
   co.fjOptions = 0;
 }
 
+void ClipObj::SetSameAs(const ClipObj& made) {
+  rects = made.rects;
+  path = made.path;
+  co = made.co;
+  if (co.iDComplexity != DC_TRIVIAL) co.iUniq = NextClipUniq();
+  order.clear();
+  next = 0;
+}
+
 ClipObj* ClipOf(CLIPOBJ* co) { return reinterpret_cast<ClipObj*>(co); }
 
 std::vector<RECTL> VisibleRects(CLIPOBJ* co, const RECTL& area) {

@@ -43,6 +43,17 @@ struct PrinterDc {
   bool pathOpen = false, pathDone = false;
   FLOAT miter = 10.0f;
   std::map<std::string, std::unique_ptr<ddi::FontObj>> fonts;
+  // The DC's clip as the last operation made it: the marks drawn under one
+  // clip (a clip is mostly set once for many marks) take it as it is.
+  struct MadeClip {
+    bool valid = false;
+    std::vector<RECT> source;  // the DC's clip rectangles
+    std::shared_ptr<const PrinterClip> clipPath;
+    POINTL band{0, 0};
+    RECTL page{0, 0, 0, 0};
+    std::vector<RECTL> shifted;  // `source` relative to the band
+    ddi::ClipObj made;
+  } madeClip;
   // A banded surface: the page's drawing is kept and drawn again for every
   // band, in coordinates relative to the band's origin.
   std::vector<std::function<void()>> journal;
@@ -189,31 +200,52 @@ bool Shows(const ClipObj& c, const RECTL& op) {
 // the module is not called then.
 bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   RECTL page = PageRect(p);
-  std::vector<RECTL> rects;
-  if (dc.st.hasClip) {
-    rects.reserve(dc.st.clip.size());
-    for (const RECT& r : dc.st.clip)
-      rects.push_back(RECTL{r.left - p.band.x, r.top - p.band.y, r.right - p.band.x, r.bottom - p.band.y});
-  } else {
-    rects.push_back(page);
-  }
-  for (const RECTL& r : rects)
-    if (op.left >= r.left && op.top >= r.top && op.right <= r.right && op.bottom <= r.bottom && op.left >= 0 &&
-        op.top >= 0 && op.right <= page.right && op.bottom <= page.bottom) {
+  auto inside = [&](const std::vector<RECTL>& rects) {
+    for (const RECTL& r : rects)
+      if (op.left >= r.left && op.top >= r.top && op.right <= r.right && op.bottom <= r.bottom && op.left >= 0 &&
+          op.top >= 0 && op.right <= page.right && op.bottom <= page.bottom)
+        return true;
+    return false;
+  };
+  if (!dc.st.hasClip) {
+    if (inside({page})) {
       c.SetTrivial(page);
       return true;
     }
-  c.SetRects(std::move(rects), page);
-  if (dc.st.hasClip && dc.st.clipPath && c.rects.size() > 1 && SameRects(dc.st.clip, dc.st.clipPath->rects)) {
-    auto path = std::make_shared<PathObj>(dc.st.clipPath->path);
-    if (p.band.x || p.band.y)
-      for (auto& r : path->runs)
-        for (POINTFIX& pt : r.pts) {
-          pt.x -= LTOFX(p.band.x);
-          pt.y -= LTOFX(p.band.y);
-        }
-    c.path = std::move(path);
+    c.SetRects({page}, page);
+    return Shows(c, op);
   }
+  PrinterDc::MadeClip& m = p.madeClip;
+  const bool same = m.valid && m.band.x == p.band.x && m.band.y == p.band.y && std::memcmp(&m.page, &page, sizeof page) == 0 &&
+                    m.clipPath == dc.st.clipPath && SameRects(m.source, dc.st.clip);
+  if (!same) {
+    m.valid = false;
+    m.source = dc.st.clip;
+    m.clipPath = dc.st.clipPath;
+    m.band = p.band;
+    m.page = page;
+    m.shifted.clear();
+    m.shifted.reserve(dc.st.clip.size());
+    for (const RECT& r : dc.st.clip)
+      m.shifted.push_back(RECTL{r.left - p.band.x, r.top - p.band.y, r.right - p.band.x, r.bottom - p.band.y});
+    m.made.SetRects(m.shifted, page);
+    if (dc.st.clipPath && m.made.rects.size() > 1 && SameRects(dc.st.clip, dc.st.clipPath->rects)) {
+      auto path = std::make_shared<PathObj>(dc.st.clipPath->path);
+      if (p.band.x || p.band.y)
+        for (auto& r : path->runs)
+          for (POINTFIX& pt : r.pts) {
+            pt.x -= LTOFX(p.band.x);
+            pt.y -= LTOFX(p.band.y);
+          }
+      m.made.path = std::move(path);
+    }
+    m.valid = true;
+  }
+  if (inside(m.shifted)) {
+    c.SetTrivial(page);
+    return true;
+  }
+  c.SetSameAs(m.made);
   return Shows(c, op);
 }
 
@@ -1318,8 +1350,9 @@ bool PrinterAlpha(Dc& dc, const RECT& dst, const Bitmap& src, const RECT& srcRec
 
 // ---- private fonts --------------------------------------------------------------------------
 
-HANDLE AddFontMemoryNamed(const void* data, size_t size, std::u16string_view faceName) {
-  auto file = ddi::FontFileFromMemory(data, size, "");
+HANDLE AddFontMemoryShared(std::shared_ptr<const void> keep, const void* data, size_t size,
+                           std::u16string_view faceName) {
+  auto file = ddi::FontFileFromMemory(std::move(keep), data, size);
   if (!file) return nullptr;
   FaceEntry e;
   e.file = file;
@@ -1329,6 +1362,14 @@ HANDLE AddFontMemoryNamed(const void* data, size_t size, std::u16string_view fac
   GDI_LOCK;
   PrivateFonts()[vx::FoldAscii(name)].push_back(e);
   return reinterpret_cast<HANDLE>(file.get());
+}
+
+HANDLE AddFontMemoryNamed(const void* data, size_t size, std::u16string_view faceName) {
+  if (!data || size < 12) return nullptr;
+  const auto* p = static_cast<const uint8_t*>(data);
+  auto copy = std::make_shared<std::vector<uint8_t>>(p, p + size);
+  const uint8_t* bytes = copy->data();
+  return AddFontMemoryShared(std::move(copy), bytes, size, faceName);
 }
 
 bool RemoveFontMemory(HANDLE h) {

@@ -1,6 +1,7 @@
 #include "tool_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,10 +9,17 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace vx::tool {
 
-bool ReadInputFile(const std::string& path, size_t max_bytes, std::string* out, std::string* error) {
+namespace {
+
+// Reads the whole of a regular file of at most `max_bytes` into `out`, a
+// buffer with clear(), resize(), size() and data().
+template <class Buffer>
+bool ReadInto(const std::string& path, size_t max_bytes, Buffer* out, std::string* error) {
   out->clear();
   // Not blocking: opening a FIFO without a writer would wait for one.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -63,6 +71,57 @@ bool ReadInputFile(const std::string& path, size_t max_bytes, std::string* out, 
   }
   out->resize(got);
   return true;
+}
+
+}  // namespace
+
+bool ReadInputFile(const std::string& path, size_t max_bytes, std::string* out, std::string* error) {
+  return ReadInto(path, max_bytes, out, error);
+}
+
+InputBytes::~InputBytes() { clear(); }
+
+InputBytes::InputBytes(InputBytes&& o) noexcept : map_(o.map_), capacity_(o.capacity_), size_(o.size_) {
+  o.map_ = nullptr;
+  o.capacity_ = o.size_ = 0;
+}
+
+InputBytes& InputBytes::operator=(InputBytes&& o) noexcept {
+  if (this != &o) {
+    clear();
+    std::swap(map_, o.map_);
+    std::swap(capacity_, o.capacity_);
+    std::swap(size_, o.size_);
+  }
+  return *this;
+}
+
+void InputBytes::clear() {
+  if (map_) munmap(map_, capacity_);
+  map_ = nullptr;
+  capacity_ = size_ = 0;
+}
+
+void InputBytes::resize(size_t n) {
+  if (n <= capacity_) {
+    size_ = n;
+    return;
+  }
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t want = (n + page - 1) / page * page;
+  // Mapped with its pages in place: reading the file in does not stop at
+  // every fresh page.
+  void* m = mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  if (size_) std::memcpy(m, map_, size_);
+  clear();
+  map_ = static_cast<char*>(m);
+  capacity_ = want;
+  size_ = n;
+}
+
+bool ReadInputFile(const std::string& path, size_t max_bytes, InputBytes* out, std::string* error) {
+  return ReadInto(path, max_bytes, out, error);
 }
 
 bool WriteOutputFile(const std::string& path, const void* data, size_t size, std::string* error) {

@@ -306,7 +306,8 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (const std::string& path : docs) {
     if (g_signal) break;
-    std::string data, why;
+    vx::tool::InputBytes data;
+    std::string why;
     if (!vx::tool::ReadInputFile(path, kMaxDocument, &data, &why)) {
       std::fprintf(stderr, "vxprint: cannot read %s: %s\n", path.c_str(), why.c_str());
       ++failed;

@@ -67,6 +67,47 @@ void* CapRealloc(void* user, void* old, size_t size) {
   return reinterpret_cast<char*>(q) + 16;
 }
 
+// ---- the library's context and a document's fonts ----------------------------------------------
+
+struct Context {
+  Budget budget;
+  fz_alloc_context alloc{&budget, CapMalloc, CapRealloc, CapFree};
+  fz_context* ctx = nullptr;
+  std::string warnings;
+  Context() {
+    ctx = fz_new_context(&alloc, nullptr, size_t(64) << 20);
+    if (ctx) {
+      fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
+      fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
+      // PDF is all this prints: the other formats' handlers (and the text
+      // layout and script libraries they bring) stay out of the program.
+      fz_register_document_handler(ctx, &pdf_document_handler);
+    }
+  }
+  ~Context() {
+    if (ctx) fz_drop_context(ctx);
+  }
+};
+
+// The embedded fonts of one document, each added to GDI once for all its
+// pages.  The printer's DC reads a font's bytes from the library's buffer
+// (no copy) for as long as it keeps the font, which may be past the
+// document's end: the buffer, and the context that frees it, stay alive
+// until then.
+struct DocFonts {
+  std::shared_ptr<Context> owner;
+  std::map<fz_font*, std::u16string> names;  // empty: not added
+  std::vector<HANDLE> added;
+  int next = 0;
+  explicit DocFonts(std::shared_ptr<Context> c) : owner(std::move(c)) {}
+  DocFonts(const DocFonts&) = delete;
+  DocFonts& operator=(const DocFonts&) = delete;
+  ~DocFonts() {
+    for (HANDLE h : added) RemoveFontMemResourceEx(h);
+    for (auto& [font, name] : names) fz_drop_font(owner->ctx, font);
+  }
+};
+
 // ---- the drawing device -------------------------------------------------------------------------
 
 constexpr double kSub = 16.0;  // logical units per device pixel for paths
@@ -76,8 +117,7 @@ struct GdiDevice {
   HDC dc;
   DrawScopes scopes;
   std::vector<fz_irect> pictures;  // areas the page sends as pictures, drawn after it
-  std::map<fz_font*, std::u16string> fonts;
-  std::vector<HANDLE> added;
+  DocFonts* fonts;
   // Glyphs (font, glyph, em in pixels) this page sent as text in fonts the
   // printer takes as glyph bitmaps: each bitmap is sent once.
   std::set<std::tuple<fz_font*, int, long>> bitmapGlyphs;
@@ -88,7 +128,6 @@ struct GdiDevice {
   std::map<std::tuple<fz_font*, int, float, float, float, float>, double> outlineBytes;
   std::set<fz_font*> counted;
   fz_rect page;  // device rectangle of the page
-  int nextFont = 0;
 };
 
 GdiDevice* Dev(fz_device* d) { return reinterpret_cast<GdiDevice*>(d); }
@@ -235,21 +274,24 @@ void PopClip(fz_context*, fz_device* d) {
 // ---- text -----------------------------------------------------------------------------------
 
 const std::u16string* FaceFor(fz_context* ctx, GdiDevice* g, fz_font* font) {
-  auto it = g->fonts.find(font);
-  if (it != g->fonts.end()) return it->second.empty() ? nullptr : &it->second;
+  DocFonts& fonts = *g->fonts;
+  auto it = fonts.names.find(font);
+  if (it != fonts.names.end()) return it->second.empty() ? nullptr : &it->second;
   std::u16string name;
   fz_buffer* buf = font->buffer;
   if (buf && buf->len > 0) {
-    name = u"vxpdf" + vx::FromUtf8(std::to_string(++g->nextFont));
-    HANDLE h = vx::gdi::AddFontMemoryNamed(buf->data, buf->len, name);
+    name = u"vxpdf" + vx::FromUtf8(std::to_string(++fonts.next));
+    std::shared_ptr<const void> keep(fz_keep_buffer(ctx, buf),
+                                     [owner = fonts.owner](fz_buffer* b) { fz_drop_buffer(owner->ctx, b); });
+    HANDLE h = vx::gdi::AddFontMemoryShared(std::move(keep), buf->data, buf->len, name);
     if (h)
-      g->added.push_back(h);
+      fonts.added.push_back(h);
     else
       name.clear();
   }
   fz_keep_font(ctx, font);  // the pointer stays this font's while we remember it
-  g->fonts[font] = name;
-  return name.empty() ? nullptr : &g->fonts[font];
+  auto& slot = fonts.names[font] = name;
+  return slot.empty() ? nullptr : &slot;
 }
 
 // ---- large text in fonts the printer takes as glyph bitmaps ----------------------------------------
@@ -308,9 +350,23 @@ bool SpanAsPaths(fz_context* ctx, GdiDevice* g, const fz_text_span* span, fz_mat
   const long em = std::lround(fz_matrix_expansion(linear));
   // Below this size a glyph bitmap is no larger than its outline.
   if (em < 32) return false;
+  // The bitmaps first (their boxes are cheap), then the outlines until they
+  // reach the bitmaps' bytes: text that stays text does not have every
+  // glyph outlined.
   double bitmaps = 0, paths = 0;
   std::vector<std::tuple<fz_font*, int, long>> fresh;
   for (int i = 0; i < span->len; ++i) {
+    const fz_text_item& it = span->items[i];
+    if (it.gid < 0) continue;
+    const auto key = std::make_tuple(span->font, it.gid, em);
+    if (g->bitmapGlyphs.count(key) || std::find(fresh.begin(), fresh.end(), key) != fresh.end()) continue;
+    fresh.push_back(key);
+    fz_matrix trm = span->trm;
+    trm.e = it.x;
+    trm.f = it.y;
+    bitmaps += BitmapBytes(fz_bound_glyph(ctx, span->font, it.gid, fz_concat(trm, ctm)));
+  }
+  for (int i = 0; i < span->len && paths < bitmaps; ++i) {
     const fz_text_item& it = span->items[i];
     if (it.gid < 0) continue;
     const auto outline = std::make_tuple(span->font, it.gid, span->trm.a, span->trm.b, span->trm.c, span->trm.d);
@@ -324,13 +380,6 @@ bool SpanAsPaths(fz_context* ctx, GdiDevice* g, const fz_text_span* span, fz_mat
       known = g->outlineBytes.emplace(outline, bytes).first;
     }
     paths += known->second;
-    const auto key = std::make_tuple(span->font, it.gid, em);
-    if (g->bitmapGlyphs.count(key) || std::find(fresh.begin(), fresh.end(), key) != fresh.end()) continue;
-    fresh.push_back(key);
-    fz_matrix trm = span->trm;
-    trm.e = it.x;
-    trm.f = it.y;
-    bitmaps += BitmapBytes(fz_bound_glyph(ctx, span->font, it.gid, fz_concat(trm, ctm)));
   }
   if (paths < bitmaps) return true;
   g->bitmapGlyphs.insert(fresh.begin(), fresh.end());
@@ -622,11 +671,7 @@ void EndGroup(fz_context*, fz_device* d) { Dev(d)->scopes.EndGroup(); }
 
 void DropDevice(fz_context* ctx, fz_device* d) {
   GdiDevice* g = Dev(d);
-  for (auto& [font, name] : g->fonts) fz_drop_font(ctx, font);
   for (fz_font* font : g->counted) fz_drop_font(ctx, font);
-  for (HANDLE h : g->added) RemoveFontMemResourceEx(h);
-  g->fonts.~map();
-  g->added.~vector();
   g->bitmapGlyphs.~set();
   g->outlineBytes.~map();
   g->counted.~set();
@@ -634,17 +679,15 @@ void DropDevice(fz_context* ctx, fz_device* d) {
   g->scopes.~DrawScopes();
 }
 
-GdiDevice* NewDevice(fz_context* ctx, HDC dc, fz_rect page) {
+GdiDevice* NewDevice(fz_context* ctx, HDC dc, fz_rect page, DocFonts* fonts) {
   auto* g = reinterpret_cast<GdiDevice*>(fz_new_device_of_size(ctx, sizeof(GdiDevice)));
   new (&g->scopes) DrawScopes(page);
   new (&g->pictures) std::vector<fz_irect>;
-  new (&g->fonts) std::map<fz_font*, std::u16string>;
-  new (&g->added) std::vector<HANDLE>;
   new (&g->bitmapGlyphs) std::set<std::tuple<fz_font*, int, long>>;
   new (&g->outlineBytes) std::map<std::tuple<fz_font*, int, float, float, float, float>, double>;
   new (&g->counted) std::set<fz_font*>;
   g->dc = dc;
-  g->nextFont = 0;
+  g->fonts = fonts;
   g->page = page;
   fz_device& s = g->super;
   s.drop_device = DropDevice;
@@ -670,26 +713,6 @@ GdiDevice* NewDevice(fz_context* ctx, HDC dc, fz_rect page) {
 
 // ---- the page loop -----------------------------------------------------------------------------
 
-struct Context {
-  Budget budget;
-  fz_alloc_context alloc{&budget, CapMalloc, CapRealloc, CapFree};
-  fz_context* ctx = nullptr;
-  std::string warnings;
-  Context() {
-    ctx = fz_new_context(&alloc, nullptr, size_t(64) << 20);
-    if (ctx) {
-      fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
-      fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
-      // PDF is all this prints: the other formats' handlers (and the text
-      // layout and script libraries they bring) stay out of the program.
-      fz_register_document_handler(ctx, &pdf_document_handler);
-    }
-  }
-  ~Context() {
-    if (ctx) fz_drop_context(ctx);
-  }
-};
-
 // Where a page lands: actual size, centred on the sheet, shrunk to fit when larger.
 fz_matrix PageMatrix(HDC dc, fz_rect bounds) {
   double dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)), dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
@@ -708,7 +731,7 @@ fz_matrix PageMatrix(HDC dc, fz_rect bounds) {
 
 std::atomic<bool> g_cancel{false};
 
-bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* error) {
+bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts, std::string* error) {
   fz_page* page = nullptr;
   fz_display_list* list = nullptr;
   fz_device* recorder = nullptr;
@@ -746,7 +769,7 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* erro
       fz_throw(ctx, FZ_ERROR_GENERIC, "the page is damaged (%d error%s while reading it)", cookie.errors,
                cookie.errors == 1 ? "" : "s");
     // Vectors and text first, then the areas that go out as pictures over them.
-    dev = NewDevice(ctx, dc, area);
+    dev = NewDevice(ctx, dc, area, fonts);
     dev->pictures = FindPictureAreas(ctx, list, m, area);
     fz_run_display_list(ctx, list, &dev->super, m, area, nullptr);
     fz_close_device(ctx, &dev->super);
@@ -802,11 +825,13 @@ bool PrintingCancelled() { return g_cancel.load(); }
 Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& docName,
                 const std::function<void(int page, int pages)>& onPage, const std::u16string& output) {
   Result r;
-  Context c;
+  auto owner = std::make_shared<Context>();
+  Context& c = *owner;
   if (!c.ctx) {
     r.error = "cannot start the PDF library";
     return r;
   }
+  DocFonts fonts(owner);
   int pages = 0;
   fz_document* doc = OpenDocument(c.ctx, data, size, &pages, &r.error);
   if (!doc) return r;
@@ -830,7 +855,7 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
       ok = false;
       break;
     }
-    ok = RunPage(c.ctx, doc, i, dc, &r.error);
+    ok = RunPage(c.ctx, doc, i, dc, &fonts, &r.error);
     if (!ok) break;
     if (EndPage(dc) <= 0) {
       r.error = "page " + std::to_string(i + 1) + ": the printer could not finish the page";
@@ -857,14 +882,16 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
 
 Result DrawPages(HDC dc, const void* data, size_t size, int maxPages) {
   Result r;
-  Context c;
+  auto owner = std::make_shared<Context>();
+  Context& c = *owner;
   if (!c.ctx) return r;
+  DocFonts fonts(owner);
   int pages = 0;
   fz_document* doc = OpenDocument(c.ctx, data, size, &pages, &r.error);
   if (!doc) return r;
   r.ok = true;
   for (int i = 0; i < pages && i < maxPages; ++i) {
-    if (!RunPage(c.ctx, doc, i, dc, &r.error)) {
+    if (!RunPage(c.ctx, doc, i, dc, &fonts, &r.error)) {
       r.ok = false;
       break;
     }

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "rec_printer.h"
 #include "temp_sysroot.h"
+#include "vx/gdi_fonts.h"
 #include "vx/paths.h"
 #include "windows.h"
 #include "winspool.h"
@@ -447,6 +450,51 @@ TEST_F(PrinterDcTest, DrawingCallFamiliesBecomeDdiCalls) {
 // A clip made from a path reaches the module as that path (CLIPOBJ_ppoGetPath)
 // while the clip is exactly the path's inside and its even-odd inside is the
 // same; otherwise as the outlines of the clip's rectangles.
+// A font added over the caller's bytes is read from them, not a copy: they
+// stay held while the DC keeps the font (past its removal) and are let go
+// with the DC.  Bytes that are no font are not kept.
+TEST_F(PrinterDcTest, SharedFontBytesLiveAsLongAsTheDcUsesThem) {
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  auto bytes = std::make_shared<std::vector<char>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes->size(), 1000u);
+  const size_t size = bytes->size();
+  std::weak_ptr<std::vector<char>> watch = bytes;
+
+  auto junk = std::make_shared<std::vector<char>>(100, 'x');
+  std::weak_ptr<std::vector<char>> junkWatch = junk;
+  EXPECT_EQ(vx::gdi::AddFontMemoryShared(junk, junk->data(), junk->size(), u"Junk Face"), nullptr);
+  junk.reset();
+  EXPECT_TRUE(junkWatch.expired());
+
+  HANDLE font = vx::gdi::AddFontMemoryShared(bytes, bytes->data(), size, u"Shared Face");
+  ASSERT_NE(font, nullptr);
+  bytes.reset();
+  EXPECT_FALSE(watch.expired());
+  HDC dc = Open();
+  DOCINFOW di{sizeof(DOCINFOW), u"page", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  LOGFONTW lf{};
+  lf.lfHeight = -50;
+  std::u16string face = u"Shared Face";
+  face.copy(lf.lfFaceName, face.size());
+  HFONT f = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(dc, f);
+  SetBkMode(dc, TRANSPARENT);
+  EXPECT_TRUE(TextOutW(dc, 100, 200, u"Hi", 2));
+  EXPECT_TRUE(RemoveFontMemResourceEx(font));
+  EXPECT_FALSE(watch.expired());  // the DC still holds the font it realized
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  SelectObject(dc, old);
+  DeleteObject(f);
+  const std::string log = Joined(vx::test::ReadLines(log_));
+  EXPECT_NE(log.find("DrvTextOut font=Shared Face type=4 tt=" + std::to_string(size) + " glyphs=2"), std::string::npos)
+      << log;
+  DeleteDC(dc);
+  EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(PrinterDcTest, PathClipReachesTheModuleAsThePath) {
   auto square = [](HDC dc, int x, int y, int size) {
     MoveToEx(dc, x, y, nullptr);
@@ -517,6 +565,40 @@ TEST_F(PrinterDcTest, PathClipReachesTheModuleAsThePath) {
     FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   }));
   EXPECT_EQ(got.find("clippath"), std::string::npos) << got;
+}
+
+// Marks drawn one after another under a clip each get the DC's clip as it
+// is at that moment: kept, changed to other rectangles of the same count,
+// and brought back by RestoreDC.
+TEST_F(PrinterDcTest, EachCallGetsTheClipOfItsMoment) {
+  auto lines = Page([](HDC dc) {
+    auto clipTo = [&](RECT a, RECT b) {
+      HRGN r = CreateRectRgn(a.left, a.top, a.right, a.bottom), r2 = CreateRectRgn(b.left, b.top, b.right, b.bottom);
+      CombineRgn(r, r, r2, RGN_OR);
+      SelectClipRgn(dc, r);
+      DeleteObject(r);
+      DeleteObject(r2);
+    };
+    clipTo({0, 0, 10, 10}, {20, 20, 30, 30});
+    PatBlt(dc, 0, 0, 100, 100, PATINVERT);
+    PatBlt(dc, 0, 0, 100, 100, PATINVERT);
+    SaveDC(dc);
+    clipTo({0, 0, 10, 10}, {40, 40, 50, 50});
+    PatBlt(dc, 0, 0, 100, 100, PATINVERT);
+    PatBlt(dc, 2, 2, 5, 5, PATINVERT);  // inside one rectangle: no clip
+    RestoreDC(dc, -1);
+    PatBlt(dc, 0, 0, 100, 100, PATINVERT);
+  });
+  std::vector<std::string> clips;
+  for (auto& l : lines)
+    if (l.rfind("DrvBitBlt", 0) == 0) clips.push_back(l.substr(l.find("clip=")));
+  const std::string first = "clip=complex[(0,0,10,10) (20,20,30,30)]", second = "clip=complex[(0,0,10,10) (40,40,50,50)]";
+  ASSERT_EQ(clips.size(), 5u) << Joined(lines);
+  EXPECT_EQ(clips[0].rfind(first, 0), 0u) << clips[0];
+  EXPECT_EQ(clips[1], clips[0]);
+  EXPECT_EQ(clips[2].rfind(second, 0), 0u) << clips[2];
+  EXPECT_EQ(clips[3].rfind("clip=trivial", 0), 0u) << clips[3];
+  EXPECT_EQ(clips[4], clips[0]);
 }
 
 TEST_F(PrinterDcTest, CallsOutsideTheClipDoNotReachTheModule) {

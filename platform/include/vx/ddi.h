@@ -69,6 +69,8 @@ struct ClipObj {
   void SetTrivial(const RECTL& bounds);
   // Clip to `rects` (disjoint), limited to `limit`.
   void SetRects(std::vector<RECTL> rects, const RECTL& limit);
+  // The clip `made` is (its rectangles, bounds and path), as a clip of its own.
+  void SetSameAs(const ClipObj& made);
 };
 ClipObj* ClipOf(CLIPOBJ* co);
 // The visible rectangles of a clip inside `area` (all of `area` for no clip).
@@ -135,7 +137,11 @@ BrushObj* BrushOf(BRUSHOBJ* bo);  // null for brushes GDI did not make
 // A font file known to the engine.
 struct FontFile {
   std::string name;  // family name
-  std::vector<uint8_t> data;
+  // The file's bytes: held by `keep` (its own copy, or a buffer of whoever
+  // added the font) for as long as the file lives.
+  std::shared_ptr<const void> keep;
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
   int faceIndex = 0;
   bool truetype = false;  // sfnt outlines ("glyf" or collection)
 };
@@ -167,7 +173,11 @@ struct FontObj {
 std::unique_ptr<FontObj> OpenFont(std::shared_ptr<FontFile> file, const double xform[4], FLONG simulations);
 FontObj* FontOf(FONTOBJ* fo);
 std::shared_ptr<FontFile> LoadFontFile(const std::string& path, const std::string& family);
-// A font file from memory; null when FreeType cannot open it.
+// A font file over `size` bytes at `data` that `keep` holds alive (no copy is
+// made); null when FreeType cannot open it.
+std::shared_ptr<FontFile> FontFileFromMemory(std::shared_ptr<const void> keep, const void* data, size_t size);
+// A font file of its own copy of `size` bytes at `data`, named `family` (its
+// own family name when empty); null when FreeType cannot open it.
 std::shared_ptr<FontFile> FontFileFromMemory(const void* data, size_t size, const std::string& family);
 struct FontDesign {
   int upem = 2048, ascent = 0, descent = 0;  // design units; descent positive

@@ -3,6 +3,7 @@
 // name and still be told apart.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,11 @@ namespace vx::gdi {
 // Adds the font file in `data` under `faceName` (its own family name when
 // empty); null when it is not a font.  Remove with RemoveFontMemResourceEx.
 HANDLE AddFontMemoryNamed(const void* data, size_t size, std::u16string_view faceName);
+// The same without a copy: the font reads the `size` bytes at `data` for as
+// long as it lives (past its removal, while a device context still uses
+// it), and `keep` holds them alive until then.
+HANDLE AddFontMemoryShared(std::shared_ptr<const void> keep, const void* data, size_t size,
+                           std::u16string_view faceName);
 bool RemoveFontMemory(HANDLE font);
 
 // The families EnumFontFamiliesW reports, for tests that need a system with

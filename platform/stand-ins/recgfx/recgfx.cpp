@@ -465,10 +465,11 @@ BOOL APIENTRY TextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* fo, CLIPOBJ* co, RECTL*
                          ? vx::ToUtf8(std::u16string_view(str->pwszOrg, str->cGlyphs))
                          : "";
   Call(so, Fmt("DrvTextOut font=%s type=%X tt=%u glyphs=%u bits=%d text=\"%s\" pos=%s bg=%s fore=%s opaque=%s "
-               "extra=%s mix=%04X clip=%s",
+               "extra=%s mix=%04X clip=%s realized=%lu",
                family.c_str(), fo ? fo->flFontType : 0, ttSize, total, withBits, text.c_str(), pos.c_str(),
                Rect(&str->rclBkGround).c_str(), Brush(fore).c_str(), opaque ? Brush(back).c_str() : "none",
-               extra ? Rect(extra).c_str() : "none", mix, Clip(co).c_str()));
+               extra ? Rect(extra).c_str() : "none", mix, Clip(co).c_str(),
+               static_cast<unsigned long>(fo ? fo->iUniq : 0)));
   return TRUE;
 }
 

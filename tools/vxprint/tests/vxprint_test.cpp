@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -381,6 +382,25 @@ TEST_F(VxPrint, TextArrivesAsGlyphsOfTheDocumentsFont) {
     EXPECT_NE(l.find("fore=solid:000000"), std::string::npos) << l;
   }
   EXPECT_TRUE(found) << "the 27-character title did not arrive as one string";
+}
+
+// A document's embedded fonts are given to the printer once for all its
+// pages: every page's text uses the fonts the first page realized.
+TEST_F(VxPrint, EmbeddedFontsServeEveryPageOfTheDocument) {
+  std::string out;
+  ASSERT_EQ(Run("--printer Rec " + Doc("titles.pdf"), &out), 0) << out;
+  std::vector<std::set<std::string>> pages(1);
+  for (auto& l : Log()) {
+    if (l.rfind("DrvSendPage", 0) == 0) pages.emplace_back();
+    if (l.rfind("DrvTextOut", 0) != 0) continue;
+    const size_t at = l.rfind(" realized=");
+    ASSERT_NE(at, std::string::npos) << l;
+    pages.back().insert(l.substr(at));
+  }
+  pages.pop_back();  // after the last page
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_FALSE(pages[0].empty());
+  for (size_t i = 1; i < pages.size(); ++i) EXPECT_EQ(pages[i], pages[0]) << "page " << i + 1;
 }
 
 // Headings in fonts of compact font format outlines, which the printer takes
