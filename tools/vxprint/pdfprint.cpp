@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bounded_device.h"
+#include "image_rows.h"
 #include "picture_areas.h"
 #include "vx/gdi_fonts.h"
 #include "vx/text.h"
@@ -478,6 +479,37 @@ void ClipStrokeText(fz_context* ctx, fz_device* d, const fz_text* text, const fz
 
 // ---- images ----------------------------------------------------------------------------------
 
+// A turned or sheared RGB pixmap on the unit square mapped by `ctm`: mapped
+// upright onto its box at the resolution its pixels need, stretched over
+// the box and clipped to the parallelogram it covers.
+void DrawTurned(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm) {
+  HDC dc = g->dc;
+  const fz_irect box = fz_round_rect(g->scopes.Visible(fz_intersect_rect(fz_transform_rect(fz_unit_rect, ctm), g->page)));
+  if (fz_is_empty_irect(box)) return;
+  const DibRows rows = MapTurned(pix, ctm, box, TurnedScale(pix->w, pix->h, ctm));
+  if (rows.bits.empty()) return;
+  SaveDC(dc);
+  PathTransform(dc);
+  Walk walk{dc, fz_identity, kSub};
+  const fz_point corners[4] = {{ctm.e, ctm.f}, {ctm.e + ctm.a, ctm.f + ctm.b},
+                               {ctm.e + ctm.a + ctm.c, ctm.f + ctm.b + ctm.d}, {ctm.e + ctm.c, ctm.f + ctm.d}};
+  BeginPath(dc);
+  for (int i = 0; i < 4; ++i) {
+    const POINT p = walk.Pt(corners[i].x, corners[i].y);
+    i == 0 ? MoveToEx(dc, p.x, p.y, nullptr) : LineTo(dc, p.x, p.y);
+  }
+  CloseFigure(dc);
+  EndPath(dc);
+  SetPolyFillMode(dc, WINDING);
+  SelectClipPath(dc, RGN_AND);
+  Identity(dc);
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), rows.w, rows.h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  StretchDIBits(dc, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0, 0, 0, rows.w, rows.h, rows.bits.data(), &bi,
+                DIB_RGB_COLORS, SRCCOPY);
+  RestoreDC(dc, -1);
+}
+
 // Draws an RGB(A) pixmap, or a stencil mask in `maskColor`, onto the unit
 // square mapped by `ctm`.  The pixels are converted once, straight into the
 // memory the platform is handed.
@@ -509,12 +541,7 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* mas
     DeleteDC(mem);
   };
   if (!blend && turned) {
-    // A rotated or sheared image: its corners go through the transform as a
-    // parallelogram.
-    fromMemory([&](HDC mem) {
-      const POINT corners[3] = {{0, 0}, {w, 0}, {0, h}};
-      PlgBlt(dc, corners, mem, 0, 0, w, h, nullptr, 0, 0);
-    });
+    DrawTurned(g, pix, ctm);
   } else if (!blend) {
     // Bottom-up rows, the order a printer's module takes a picture in
     // without copying it again.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -192,6 +193,40 @@ TEST_F(VxPrint, PrintsEverySampleDocumentPageByPage) {
   int ends = 0;
   for (auto& l : port) ends += l == "END";
   EXPECT_EQ(ends, static_cast<int>(std::size(cases)));
+}
+
+// A turned image reaches the module once, upright at the resolution its
+// pixels need and stretched over its box, clipped to its parallelogram's
+// path: not mapped pixel by pixel at device resolution.
+TEST_F(VxPrint, TurnedImageArrivesStretchedUnderItsParallelogram) {
+  std::string out;
+  ASSERT_EQ(Run("--printer Rec " + Doc("images.pdf"), &out), 0) << out;
+  EXPECT_EQ(Count("DrvCopyBits"), 0);
+  int turned = 0;
+  for (auto& l : Log()) {
+    if (l.rfind("DrvStretchBlt", 0) != 0 || l.find("clip=complex[") == std::string::npos) continue;
+    ++turned;
+    int dw = 0, dh = 0, sw = 0, sh = 0, l0 = 0, t0 = 0;
+    ASSERT_EQ(std::sscanf(l.c_str(), "DrvStretchBlt dst=(%d,%d,%d,%d) src=bitmap:24bpp:%dx%d", &l0, &t0, &dw, &dh, &sw, &sh),
+              6)
+        << l;
+    dw -= l0;
+    dh -= t0;
+    // The 60 x 40 pixels of the image turned by 45 degrees over a box of
+    // more device pixels: 8 pixels for each of its own.
+    const std::string call = l.substr(0, 120);
+    EXPECT_LT(sw, dw * 0.8) << call;
+    EXPECT_EQ(sh, sw) << call;
+    EXPECT_GE(sw, 60 * 8) << call;
+    // The clip is the parallelogram: one figure of four corners.
+    const size_t path = l.find("clippath=[");
+    ASSERT_NE(path, std::string::npos) << call;
+    const std::string clip = l.substr(path, l.find(']', path) - path);
+    EXPECT_EQ(Occurrences(clip, "M"), 1) << clip;
+    EXPECT_EQ(Occurrences(clip, " L"), 3) << clip;
+    EXPECT_EQ(Occurrences(clip, " C"), 0) << clip;
+  }
+  EXPECT_EQ(turned, 1);
 }
 
 // The main job: a system root without the driver gets the sample driver and
