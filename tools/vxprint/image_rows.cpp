@@ -6,6 +6,24 @@
 
 namespace vx::pdf {
 
+namespace {
+
+// The largest DIB made here; larger pictures take the library's own way
+// (and its memory budget).
+constexpr size_t kLargestDib = size_t(256) << 20;
+
+}  // namespace
+
+bool DibRows::Make(int width, int height) {
+  bits.reset();
+  w = width;
+  h = height;
+  stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t(3);
+  if (w <= 0 || h <= 0 || stride > kLargestDib / static_cast<size_t>(h)) return false;
+  bits.reset(new (std::nothrow) BYTE[stride * static_cast<size_t>(h)]);
+  return bits != nullptr;
+}
+
 double TurnedScale(int w, int h, fz_matrix ctm) {
   const double across = std::hypot(ctm.a, ctm.b), down = std::hypot(ctm.c, ctm.d);
   if (!(across > 0) || !(down > 0)) return 1.0;
@@ -18,10 +36,8 @@ DibRows MapTurned(const fz_pixmap* pix, fz_matrix ctm, fz_irect box, double scal
   const int bw = box.x1 - box.x0, bh = box.y1 - box.y0;
   const double det = static_cast<double>(ctm.a) * ctm.d - static_cast<double>(ctm.b) * ctm.c;
   if (bw <= 0 || bh <= 0 || pix->w <= 0 || pix->h <= 0 || pix->n < 3 || !(std::fabs(det) > 1e-9)) return out;
-  out.w = std::max(1, static_cast<int>(std::ceil(bw * scale)));
-  out.h = std::max(1, static_cast<int>(std::ceil(bh * scale)));
-  out.stride = (static_cast<size_t>(out.w) * 3 + 3) & ~size_t(3);
-  out.bits.resize(out.stride * static_cast<size_t>(out.h));
+  if (!out.Make(std::max(1, static_cast<int>(std::ceil(bw * scale))), std::max(1, static_cast<int>(std::ceil(bh * scale)))))
+    return DibRows{};
   const double sx = static_cast<double>(bw) / out.w, sy = static_cast<double>(bh) / out.h;  // device pixels per pixel
   // How far past each side (in the side's own units) a pixel still takes
   // the edge: two pixels and one device pixel, measured across the side.
@@ -35,7 +51,8 @@ DibRows MapTurned(const fz_pixmap* pix, fz_matrix ctm, fz_irect box, double scal
   for (int j = 0; j < out.h; ++j) {
     const double py = box.y0 + (j + 0.5) * sy - ctm.f, px = box.x0 + 0.5 * sx - ctm.e;
     double u = (px * ctm.d - py * ctm.c) / det, v = (ctm.a * py - ctm.b * px) / det;
-    BYTE* o = out.bits.data() + out.stride * static_cast<size_t>(out.h - 1 - j);
+    BYTE* o = out.bits.get() + out.stride * static_cast<size_t>(out.h - 1 - j);
+    std::memset(o + 3 * static_cast<size_t>(out.w), 0, out.stride - 3 * static_cast<size_t>(out.w));
     for (int i = 0; i < out.w; ++i, u += du, v += dv, o += 3) {
       if (u < -mu || u >= 1 + mu || v < -mv || v >= 1 + mv) {
         o[0] = o[1] = o[2] = 255;
@@ -49,6 +66,48 @@ DibRows MapTurned(const fz_pixmap* pix, fz_matrix ctm, fz_irect box, double scal
       o[2] = s[0];
     }
   }
+  return out;
+}
+
+}  // namespace vx::pdf
+
+namespace vx::pdf {
+
+bool DecodesAsRows(fz_context* ctx, fz_image* img, fz_matrix ctm) {
+  if (img->bpc != 8 || img->n != 3 || img->colorspace != fz_device_rgb(ctx) || img->imagemask || img->use_decode ||
+      img->use_colorkey || img->mask || img->w <= 0 || img->h <= 0)
+    return false;
+  if (std::fabs(ctm.b) > 1e-6f || std::fabs(ctm.c) > 1e-6f) return false;
+  const fz_compressed_buffer* cb = fz_compressed_image_buffer(ctx, img);
+  if (!cb || !cb->buffer) return false;
+  const int type = cb->params.type;
+  if (type != FZ_IMAGE_RAW && type != FZ_IMAGE_FLATE && type != FZ_IMAGE_LZW && type != FZ_IMAGE_RLD) return false;
+  // The library halves an image's resolution while both its sides stay two
+  // pixels over the size drawn (never above the image's own); such an
+  // image keeps the library's way.
+  const float dw = std::min(std::fabs(ctm.a), static_cast<float>(img->w));
+  const float dh = std::min(std::fabs(ctm.d), static_cast<float>(img->h));
+  return (img->w >> 1) < dw + 2 || (img->h >> 1) < dh + 2;
+}
+
+DibRows DecodeRows(fz_context* ctx, fz_image* img) {
+  DibRows out;
+  if (!out.Make(img->w, img->h)) return DibRows{};
+  fz_stream* stm = fz_open_image_decomp_stream_from_buffer(ctx, fz_compressed_image_buffer(ctx, img), nullptr);
+  const size_t used = static_cast<size_t>(out.w) * 3;
+  fz_try(ctx) {
+    int y = 0;
+    for (; y < out.h; ++y) {
+      BYTE* row = out.bits.get() + out.stride * static_cast<size_t>(out.h - 1 - y);
+      const size_t got = fz_read(ctx, stm, row, used);
+      std::memset(row + got, 0, out.stride - got);
+      for (BYTE* p = row; p < row + used; p += 3) std::swap(p[0], p[2]);
+      if (got < used) break;
+    }
+    for (++y; y < out.h; ++y) std::memset(out.bits.get() + out.stride * static_cast<size_t>(out.h - 1 - y), 0, out.stride);
+  }
+  fz_always(ctx) fz_drop_stream(ctx, stm);
+  fz_catch(ctx) fz_rethrow(ctx);
   return out;
 }
 

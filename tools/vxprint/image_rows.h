@@ -5,18 +5,33 @@
 #include <mupdf/fitz.h>
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 #include "windows.h"
 
 namespace vx::pdf {
 
-// A 24-bit bottom-up DIB.
+// A 24-bit bottom-up DIB; no bits when it could not be made.
 struct DibRows {
   int w = 0, h = 0;
   size_t stride = 0;
-  std::vector<BYTE> bits;
+  std::unique_ptr<BYTE[]> bits;
+  // Room for `width` x `height` pixels, left as it comes (every byte is
+  // written once by its maker); false when too large or out of memory.
+  bool Make(int width, int height);
 };
+
+// Whether `img`, drawn upright by `ctm` (its unit square onto device
+// pixels), is RGB samples of 8 bits in a plain compressed stream that the
+// library would decode at full resolution, so that DecodeRows gives the
+// pixels the library's own decoding would.
+bool DecodesAsRows(fz_context* ctx, fz_image* img, fz_matrix ctm);
+
+// The samples of such an image decoded straight into the rows of a DIB,
+// with no picture of the library's own in between: rows the data does not
+// reach are black, as the library pads them.  Throws as the library's
+// decoding does.
+DibRows DecodeRows(fz_context* ctx, fz_image* img);
 
 // Device pixels per image pixel that a turned or sheared image is mapped
 // at, at least: its pixels' edges, which cross the device's rows at a

@@ -90,6 +90,9 @@ struct GdiDevice {
   std::set<fz_font*> counted;
   fz_rect page;  // device rectangle of the page
   int nextFont = 0;
+  // Images of the document drawn so far: an image drawn again is decoded
+  // by the library, which keeps its pixels for the next time.
+  std::set<const fz_image*>* drawnImages = nullptr;
 };
 
 GdiDevice* Dev(fz_device* d) { return reinterpret_cast<GdiDevice*>(d); }
@@ -487,7 +490,7 @@ void DrawTurned(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm) {
   const fz_irect box = fz_round_rect(g->scopes.Visible(fz_intersect_rect(fz_transform_rect(fz_unit_rect, ctm), g->page)));
   if (fz_is_empty_irect(box)) return;
   const DibRows rows = MapTurned(pix, ctm, box, TurnedScale(pix->w, pix->h, ctm));
-  if (rows.bits.empty()) return;
+  if (!rows.bits) return;
   SaveDC(dc);
   PathTransform(dc);
   Walk walk{dc, fz_identity, kSub};
@@ -505,9 +508,18 @@ void DrawTurned(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm) {
   Identity(dc);
   BITMAPINFO bi{};
   bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), rows.w, rows.h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  StretchDIBits(dc, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0, 0, 0, rows.w, rows.h, rows.bits.data(), &bi,
+  StretchDIBits(dc, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0, 0, 0, rows.w, rows.h, rows.bits.get(), &bi,
                 DIB_RGB_COLORS, SRCCOPY);
   RestoreDC(dc, -1);
+}
+
+// Upright rows onto the unit square that the world transform in force maps
+// their pixels to.  Bottom-up rows are the order a printer's module takes a
+// picture in without copying it again.
+void DrawUpright(HDC dc, const DibRows& rows) {
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), rows.w, rows.h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  StretchDIBits(dc, 0, 0, rows.w, rows.h, 0, 0, rows.w, rows.h, rows.bits.get(), &bi, DIB_RGB_COLORS, SRCCOPY);
 }
 
 // Draws an RGB(A) pixmap, or a stencil mask in `maskColor`, onto the unit
@@ -543,12 +555,11 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* mas
   if (!blend && turned) {
     DrawTurned(g, pix, ctm);
   } else if (!blend) {
-    // Bottom-up rows, the order a printer's module takes a picture in
-    // without copying it again.
-    bi.bmiHeader.biHeight = h;
-    std::unique_ptr<BYTE[]> bits(new BYTE[stride * static_cast<size_t>(h)]);
-    PixmapRows(pix, nullptr, false, true, bits.get(), stride);
-    StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.get(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    DibRows rows;
+    if (rows.Make(w, h)) {
+      PixmapRows(pix, nullptr, false, true, rows.bits.get(), rows.stride);
+      DrawUpright(dc, rows);
+    }
   } else {
     fromMemory([&](HDC mem) {
       BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -561,6 +572,19 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* mas
 void FillImage(fz_context* ctx, fz_device* d, fz_image* img, fz_matrix ctm, float alpha, fz_color_params cp) {
   GdiDevice* g = Dev(d);
   if (Hidden(g, fz_transform_rect(fz_unit_rect, ctm), ImageBlends(img, alpha))) return;
+  // An image drawn once at its own resolution is decoded straight into the
+  // rows handed to the printer.
+  if (g->drawnImages && g->drawnImages->insert(img).second && DecodesAsRows(ctx, img, ctm)) {
+    const DibRows rows = DecodeRows(ctx, img);
+    if (rows.bits) {
+      XFORM xf{static_cast<FLOAT>(ctm.a / rows.w), 0, 0, static_cast<FLOAT>(ctm.d / rows.h), ctm.e, ctm.f};
+      SetGraphicsMode(g->dc, GM_ADVANCED);
+      SetWorldTransform(g->dc, &xf);
+      DrawUpright(g->dc, rows);
+      Identity(g->dc);
+      return;
+    }
+  }
   int w = 0, h = 0;
   fz_pixmap* pix = fz_get_pixmap_from_image(ctx, img, nullptr, &ctm, &w, &h);
   fz_pixmap* rgb = nullptr;
@@ -672,6 +696,7 @@ GdiDevice* NewDevice(fz_context* ctx, HDC dc, fz_rect page) {
   new (&g->counted) std::set<fz_font*>;
   g->dc = dc;
   g->nextFont = 0;
+  g->drawnImages = nullptr;
   g->page = page;
   fz_device& s = g->super;
   s.drop_device = DropDevice;
@@ -735,7 +760,8 @@ fz_matrix PageMatrix(HDC dc, fz_rect bounds) {
 
 std::atomic<bool> g_cancel{false};
 
-bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* error) {
+bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::set<const fz_image*>& drawnImages,
+             std::string* error) {
   fz_page* page = nullptr;
   fz_display_list* list = nullptr;
   fz_device* recorder = nullptr;
@@ -774,6 +800,7 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, std::string* erro
                cookie.errors == 1 ? "" : "s");
     // Vectors and text first, then the areas that go out as pictures over them.
     dev = NewDevice(ctx, dc, area);
+    dev->drawnImages = &drawnImages;
     dev->pictures = FindPictureAreas(ctx, list, m, area);
     fz_run_display_list(ctx, list, &dev->super, m, area, nullptr);
     fz_close_device(ctx, &dev->super);
@@ -846,6 +873,7 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
   }
   r.job = static_cast<DWORD>(job);
   bool ok = true;
+  std::set<const fz_image*> drawnImages;
   for (int i = 0; i < pages && ok; ++i) {
     if (g_cancel.load()) {
       r.error = "printing was cancelled";
@@ -857,7 +885,7 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
       ok = false;
       break;
     }
-    ok = RunPage(c.ctx, doc, i, dc, &r.error);
+    ok = RunPage(c.ctx, doc, i, dc, drawnImages, &r.error);
     if (!ok) break;
     if (EndPage(dc) <= 0) {
       r.error = "page " + std::to_string(i + 1) + ": the printer could not finish the page";
@@ -890,8 +918,9 @@ Result DrawPages(HDC dc, const void* data, size_t size, int maxPages) {
   fz_document* doc = OpenDocument(c.ctx, data, size, &pages, &r.error);
   if (!doc) return r;
   r.ok = true;
+  std::set<const fz_image*> drawnImages;
   for (int i = 0; i < pages && i < maxPages; ++i) {
-    if (!RunPage(c.ctx, doc, i, dc, &r.error)) {
+    if (!RunPage(c.ctx, doc, i, dc, drawnImages, &r.error)) {
       r.ok = false;
       break;
     }

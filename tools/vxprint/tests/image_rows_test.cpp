@@ -1,14 +1,21 @@
 // Turned images mapped upright onto their box: which image pixel each
 // pixel takes, and the resolution the mapping needs.
 #include "image_rows.h"
+#include "picture_areas.h"
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
+using vx::pdf::DecodeRows;
+using vx::pdf::DecodesAsRows;
 using vx::pdf::DibRows;
+using vx::pdf::PixmapRows;
 using vx::pdf::MapTurned;
 using vx::pdf::TurnedScale;
 
@@ -19,7 +26,7 @@ struct Ctx {
 
 // The colour (0xRRGGBB) of the pixel at column x, row y counted from the top.
 uint32_t At(const DibRows& d, int x, int y) {
-  const BYTE* p = d.bits.data() + d.stride * static_cast<size_t>(d.h - 1 - y) + 3 * static_cast<size_t>(x);
+  const BYTE* p = d.bits.get() + d.stride * static_cast<size_t>(d.h - 1 - y) + 3 * static_cast<size_t>(x);
   return p[0] | p[1] << 8 | p[2] << 16;
 }
 
@@ -54,8 +61,8 @@ TEST(ImageRows, TurnedImageTakesThePixelItsCentreMapsBackTo) {
     EXPECT_EQ(At(d, k.x, k.y), k.want) << k.box.x0 << " scale " << k.scale << " at " << k.x << "," << k.y;
   }
   // No area, or no image plane: nothing.
-  EXPECT_TRUE(MapTurned(pix, fz_make_matrix(1, 1, 1, 1, 0, 0), {0, 0, 10, 10}, 1.0).bits.empty());
-  EXPECT_TRUE(MapTurned(pix, turned, {0, 0, 0, 10}, 1.0).bits.empty());
+  EXPECT_TRUE(MapTurned(pix, fz_make_matrix(1, 1, 1, 1, 0, 0), {0, 0, 10, 10}, 1.0).bits == nullptr);
+  EXPECT_TRUE(MapTurned(pix, turned, {0, 0, 0, 10}, 1.0).bits == nullptr);
   fz_drop_pixmap(c.ctx, pix);
 }
 
@@ -68,6 +75,81 @@ TEST(ImageRows, TurnedScaleFollowsTheImagesDensity) {
   // An image as dense as the device, or denser, keeps device resolution.
   EXPECT_EQ(TurnedScale(600, 400, fz_make_matrix(0, 1000, -800, 0, 0, 0)), 1.0);
   EXPECT_EQ(TurnedScale(10, 10, fz_make_matrix(0, 0, 0, 0, 0, 0)), 1.0);
+}
+
+// An image of `w` x `h` pixels of varied colours (RGB unless `gray`) as a
+// flate stream, its compressed data cut to `keep` of its length.
+fz_image* FlateImage(fz_context* ctx, int w, int h, double keep = 1.0, bool gray = false) {
+  const int n = gray ? 1 : 3;
+  std::vector<unsigned char> raw(static_cast<size_t>(w) * h * n);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<unsigned char>(i * 7 + i / 5);
+  uLongf size = compressBound(raw.size());
+  std::vector<unsigned char> packed(size);
+  compress(packed.data(), &size, raw.data(), raw.size());
+  auto* cb = fz_malloc_struct(ctx, fz_compressed_buffer);
+  cb->params.type = FZ_IMAGE_FLATE;
+  cb->params.u.flate = {w, n, 1, 8};
+  cb->buffer = fz_new_buffer_from_copied_data(ctx, packed.data(), static_cast<size_t>(size * keep));
+  return fz_new_image_from_compressed_buffer(ctx, w, h, 8, gray ? fz_device_gray(ctx) : fz_device_rgb(ctx), 96, 96, 0, 0,
+                                             nullptr, nullptr, cb, nullptr);
+}
+
+TEST(ImageRows, DecodedRowsAreThoseOfTheLibrarysOwnPicture) {
+  Ctx c;
+  struct Case {
+    int w, h;
+    double keep;
+  } cases[] = {{40, 30, 1.0}, {37, 5, 1.0}, {33, 20, 0.4}, {1, 1, 1.0}};
+  for (const Case& k : cases) {
+    fz_image* img = FlateImage(c.ctx, k.w, k.h, k.keep);
+    const fz_matrix ctm = fz_scale(4.0f * k.w, 4.0f * k.h);
+    ASSERT_TRUE(DecodesAsRows(c.ctx, img, ctm));
+    const DibRows rows = DecodeRows(c.ctx, img);
+    ASSERT_TRUE(rows.bits);
+    fz_matrix m = ctm;
+    fz_pixmap* pix = fz_get_pixmap_from_image(c.ctx, img, nullptr, &m, nullptr, nullptr);
+    std::vector<BYTE> want(rows.stride * static_cast<size_t>(rows.h));
+    PixmapRows(pix, nullptr, false, true, want.data(), rows.stride);
+    EXPECT_EQ(std::vector<BYTE>(rows.bits.get(), rows.bits.get() + want.size()), want) << k.w << "x" << k.h << " " << k.keep;
+    fz_drop_pixmap(c.ctx, pix);
+    fz_drop_image(c.ctx, img);
+  }
+}
+
+TEST(ImageRows, OnlyPlainRgbDrawnAtItsOwnResolutionIsDecodedAsRows) {
+  Ctx c;
+  // Scales of a 400 x 300 image drawn upright.
+  struct Upright {
+    float w, h;
+    bool rows;
+  } scales[] = {
+      {1600, 1200, true}, {400, 300, true},
+      // Drawn at less than half its size (less two pixels) the library halves it first.
+      {198, 148, false}, {198, 149, true}, {10, 140, false},
+  };
+  for (const Upright& k : scales) {
+    fz_image* img = FlateImage(c.ctx, 400, 300);
+    const fz_matrix ctm = fz_scale(k.w, k.h);
+    EXPECT_EQ(DecodesAsRows(c.ctx, img, ctm), k.rows) << k.w << " x " << k.h;
+    // The library's own picture is at full resolution exactly then.
+    fz_matrix m = ctm;
+    fz_pixmap* own = fz_get_pixmap_from_image(c.ctx, img, nullptr, &m, nullptr, nullptr);
+    EXPECT_EQ(own->w == 400, k.rows) << own->w << " for " << k.w << " x " << k.h;
+    fz_drop_pixmap(c.ctx, own);
+    fz_drop_image(c.ctx, img);
+  }
+  // Turned, without compressed data of its own, or not RGB: the library's way.
+  fz_image* img = FlateImage(c.ctx, 400, 300);
+  EXPECT_FALSE(DecodesAsRows(c.ctx, img, fz_make_matrix(0, 300, -400, 0, 0, 0)));
+  fz_pixmap* pix = fz_new_pixmap(c.ctx, fz_device_rgb(c.ctx), 4, 4, nullptr, 0);
+  fz_image* decoded = fz_new_image_from_pixmap(c.ctx, pix, nullptr);
+  EXPECT_FALSE(DecodesAsRows(c.ctx, decoded, fz_scale(100, 100)));
+  fz_image* gray = FlateImage(c.ctx, 4, 4, 1.0, true);
+  EXPECT_FALSE(DecodesAsRows(c.ctx, gray, fz_scale(100, 100)));
+  fz_drop_image(c.ctx, gray);
+  fz_drop_image(c.ctx, decoded);
+  fz_drop_pixmap(c.ctx, pix);
+  fz_drop_image(c.ctx, img);
 }
 
 }  // namespace
