@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "mapped_document.h"
 #include "pdfprint.h"
 #include "render.h"
 #include "sample_driver.h"
@@ -306,8 +307,9 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (const std::string& path : docs) {
     if (g_signal) break;
-    std::string data, why;
-    if (!vx::tool::ReadInputFile(path, kMaxDocument, &data, &why)) {
+    std::string why;
+    vx::pdf::MappedDocument data;
+    if (!data.Open(path, kMaxDocument, &why, vx::pdf::CancelPrinting)) {
       std::fprintf(stderr, "vxprint: cannot read %s: %s\n", path.c_str(), why.c_str());
       ++failed;
       continue;
@@ -345,6 +347,11 @@ int main(int argc, char** argv) {
           ++failed;
         }
       }
+    } else if (data.Cut()) {
+      // Printing was cancelled for good: the documents after it are not printed either.
+      std::fprintf(stderr, "vxprint: %s: the file was cut short while it was printed; nothing was printed\n",
+                   path.c_str());
+      return 1;
     } else if (!g_signal) {
       std::fprintf(stderr, "vxprint: %s: %s; nothing was printed\n", path.c_str(), r.error.c_str());
       ++failed;
