@@ -248,6 +248,7 @@ TEST_F(VxPrint, PrintsToAFileInstallingTheSampleDriver) {
   EXPECT_NE(out.find("@PJL ENTER LANGUAGE=PCLXL"), std::string::npos) << out;
   EXPECT_EQ(out.find("read back"), std::string::npos) << out;
   EXPECT_EQ(std::filesystem::file_size(file), first);
+  EXPECT_NE(out.find("job: " + std::to_string(first) + " bytes"), std::string::npos) << out;
   // One destination: a printer or a file.
   EXPECT_EQ(Run("--printer Rec --out " + file + " " + Doc("vector.pdf"), &out), 2);
 }
