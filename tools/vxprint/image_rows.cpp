@@ -44,22 +44,27 @@ DibRows MapTurned(const fz_pixmap* pix, fz_matrix ctm, fz_irect box, double scal
   const double reach = 2 * std::max(sx, sy) + 1;
   const double mu = reach * std::hypot(ctm.c, ctm.d) / std::fabs(det);
   const double mv = reach * std::hypot(ctm.a, ctm.b) / std::fabs(det);
-  // A device point's place across the image's two sides, u and v (inside
-  // when both lie in [0, 1)); they step evenly along a row.
-  const double du = ctm.d / det * sx, dv = -ctm.b / det * sx;
+  // A device point's place across the image's two sides in image pixels,
+  // tu and tv (inside when in [0, w) and [0, h)); they step evenly along a row.
   const int w = pix->w, h = pix->h, n = pix->n;
+  const double dtu = ctm.d / det * sx * w, dtv = -ctm.b / det * sx * h;
+  // Adding kBias to a value within the reach makes truncation the floor
+  // (the reach of a parallelogram near a line is cut to keep it so).
+  constexpr double kBias = 1 << 20;
+  auto inRange = [kBias](double v) { return std::clamp(v, -kBias / 2, kBias * 1024); };
+  const double loU = inRange(-mu * w), hiU = inRange((1 + mu) * w), loV = inRange(-mv * h), hiV = inRange((1 + mv) * h);
   for (int j = 0; j < out.h; ++j) {
     const double py = box.y0 + (j + 0.5) * sy - ctm.f, px = box.x0 + 0.5 * sx - ctm.e;
-    double u = (px * ctm.d - py * ctm.c) / det, v = (ctm.a * py - ctm.b * px) / det;
+    double tu = (px * ctm.d - py * ctm.c) / det * w, tv = (ctm.a * py - ctm.b * px) / det * h;
     BYTE* o = out.bits.get() + out.stride * static_cast<size_t>(out.h - 1 - j);
     std::memset(o + 3 * static_cast<size_t>(out.w), 0, out.stride - 3 * static_cast<size_t>(out.w));
-    for (int i = 0; i < out.w; ++i, u += du, v += dv, o += 3) {
-      if (u < -mu || u >= 1 + mu || v < -mv || v >= 1 + mv) {
+    for (int i = 0; i < out.w; ++i, tu += dtu, tv += dtv, o += 3) {
+      if (!(tu >= loU && tu < hiU && tv >= loV && tv < hiV)) {
         o[0] = o[1] = o[2] = 255;
         continue;
       }
-      const int x = std::clamp(static_cast<int>(std::floor(u * w)), 0, w - 1);
-      const int y = std::clamp(static_cast<int>(std::floor(v * h)), 0, h - 1);
+      const int x = std::clamp(static_cast<int>(tu + kBias) - (1 << 20), 0, w - 1);
+      const int y = std::clamp(static_cast<int>(tv + kBias) - (1 << 20), 0, h - 1);
       const unsigned char* s = pix->samples + static_cast<ptrdiff_t>(y) * pix->stride + static_cast<ptrdiff_t>(x) * n;
       o[0] = s[2];
       o[1] = s[1];
