@@ -1,5 +1,7 @@
 #include "image_rows.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -95,10 +97,48 @@ bool DecodesAsRows(fz_context* ctx, fz_image* img, fz_matrix ctm) {
   return (img->w >> 1) < dw + 2 || (img->h >> 1) < dh + 2;
 }
 
+namespace {
+
+// A flate stream without a predictor whose rows need no padding, inflated
+// in one call straight into the DIB's memory (rows top-down, red first),
+// then turned into DIB rows in place: the rows' order reversed, blue and
+// red swapped.  False, the memory left to be written again, when the data
+// is damaged or does not fit: the library's own way says what such data
+// gives.  Data that ends early leaves black rows, as the library pads.
+bool InflateRows(const fz_compressed_buffer* cb, DibRows& out) {
+  const size_t used = static_cast<size_t>(out.w) * 3;
+  if (cb->params.type != FZ_IMAGE_FLATE || cb->params.u.flate.predictor > 1 || out.stride != used) return false;
+  const size_t whole = used * static_cast<size_t>(out.h);
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  if (!d) return false;
+  size_t got = 0;
+  const libdeflate_result r =
+      libdeflate_zlib_decompress(d, cb->buffer->data, cb->buffer->len, out.bits.get(), whole, &got);
+  libdeflate_free_decompressor(d);
+  if (r != LIBDEFLATE_SUCCESS) return false;
+  std::memset(out.bits.get() + got, 0, whole - got);
+  auto swapped = [used](BYTE* row) {
+    for (BYTE* p = row; p < row + used; p += 3) std::swap(p[0], p[2]);
+  };
+  for (int top = 0, bottom = out.h - 1; top <= bottom; ++top, --bottom) {
+    BYTE* a = out.bits.get() + used * static_cast<size_t>(top);
+    BYTE* b = out.bits.get() + used * static_cast<size_t>(bottom);
+    swapped(a);
+    if (a == b) break;
+    swapped(b);
+    std::swap_ranges(a, a + used, b);
+  }
+  return true;
+}
+
+}  // namespace
+
 DibRows DecodeRows(fz_context* ctx, fz_image* img) {
   DibRows out;
   if (!out.Make(img->w, img->h)) return DibRows{};
-  fz_stream* stm = fz_open_image_decomp_stream_from_buffer(ctx, fz_compressed_image_buffer(ctx, img), nullptr);
+  fz_compressed_buffer* cb = fz_compressed_image_buffer(ctx, img);
+  if (InflateRows(cb, out)) return out;
+  fz_stream* stm = fz_open_image_decomp_stream_from_buffer(ctx, cb, nullptr);
   const size_t used = static_cast<size_t>(out.w) * 3;
   fz_try(ctx) {
     int y = 0;

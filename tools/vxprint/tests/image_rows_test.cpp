@@ -78,10 +78,11 @@ TEST(ImageRows, TurnedScaleFollowsTheImagesDensity) {
 }
 
 // An image of `w` x `h` pixels of varied colours (RGB unless `gray`) as a
-// flate stream, its compressed data cut to `keep` of its length.
-fz_image* FlateImage(fz_context* ctx, int w, int h, double keep = 1.0, bool gray = false) {
+// flate stream of its first `rows` rows (all when negative), the
+// compressed data cut to `keep` of its length.
+fz_image* FlateImage(fz_context* ctx, int w, int h, double keep = 1.0, bool gray = false, int rows = -1) {
   const int n = gray ? 1 : 3;
-  std::vector<unsigned char> raw(static_cast<size_t>(w) * h * n);
+  std::vector<unsigned char> raw(static_cast<size_t>(w) * (rows < 0 ? h : rows) * n);
   for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<unsigned char>(i * 7 + i / 5);
   uLongf size = compressBound(raw.size());
   std::vector<unsigned char> packed(size);
@@ -99,9 +100,14 @@ TEST(ImageRows, DecodedRowsAreThoseOfTheLibrarysOwnPicture) {
   struct Case {
     int w, h;
     double keep;
-  } cases[] = {{40, 30, 1.0}, {37, 5, 1.0}, {33, 20, 0.4}, {1, 1, 1.0}};
+    int rows;
+  } cases[] = {
+      // Rows without padding are inflated whole, others row by row; a
+      // stream cut short, or ending before the last row, leaves black rows.
+      {40, 30, 1.0, -1}, {37, 5, 1.0, -1}, {33, 20, 0.4, -1}, {32, 20, 0.4, -1}, {40, 30, 1.0, 12}, {1, 1, 1.0, -1},
+  };
   for (const Case& k : cases) {
-    fz_image* img = FlateImage(c.ctx, k.w, k.h, k.keep);
+    fz_image* img = FlateImage(c.ctx, k.w, k.h, k.keep, false, k.rows);
     const fz_matrix ctm = fz_scale(4.0f * k.w, 4.0f * k.h);
     ASSERT_TRUE(DecodesAsRows(c.ctx, img, ctm));
     const DibRows rows = DecodeRows(c.ctx, img);
@@ -110,7 +116,7 @@ TEST(ImageRows, DecodedRowsAreThoseOfTheLibrarysOwnPicture) {
     fz_pixmap* pix = fz_get_pixmap_from_image(c.ctx, img, nullptr, &m, nullptr, nullptr);
     std::vector<BYTE> want(rows.stride * static_cast<size_t>(rows.h));
     PixmapRows(pix, nullptr, false, true, want.data(), rows.stride);
-    EXPECT_EQ(std::vector<BYTE>(rows.bits.get(), rows.bits.get() + want.size()), want) << k.w << "x" << k.h << " " << k.keep;
+    EXPECT_EQ(std::vector<BYTE>(rows.bits.get(), rows.bits.get() + want.size()), want) << k.w << "x" << k.h << " " << k.keep << " " << k.rows;
     fz_drop_pixmap(c.ctx, pix);
     fz_drop_image(c.ctx, img);
   }
