@@ -133,23 +133,65 @@ bool InflateRows(const fz_compressed_buffer* cb, DibRows& out) {
 
 }  // namespace
 
-DibRows DecodeRows(fz_context* ctx, fz_image* img) {
+fz_irect UprightPixels(int w, int h, fz_matrix ctm, fz_rect visible) {
+  const fz_irect whole{0, 0, w, h};
+  if (!(std::fabs(ctm.a) > 1e-6f) || !(std::fabs(ctm.d) > 1e-6f)) return whole;
+  if (fz_is_empty_rect(visible)) return fz_irect{0, 0, 0, 0};
+  // Device x = e + a * x / w, y = f + d * y / h.
+  auto span = [](double v0, double v1, double origin, double side, int n, int* lo, int* hi) {
+    double p = (v0 - origin) / side * n, q = (v1 - origin) / side * n;
+    if (p > q) std::swap(p, q);
+    *lo = static_cast<int>(std::clamp(std::floor(p) - 1, 0.0, static_cast<double>(n)));
+    *hi = static_cast<int>(std::clamp(std::ceil(q) + 1, 0.0, static_cast<double>(n)));
+  };
+  fz_irect part;
+  span(visible.x0, visible.x1, ctm.e, ctm.a, w, &part.x0, &part.x1);
+  span(visible.y0, visible.y1, ctm.f, ctm.d, h, &part.y0, &part.y1);
+  if (part.x0 >= part.x1 || part.y0 >= part.y1) return fz_irect{0, 0, 0, 0};
+  // A part worth the trouble: at most four fifths of the pixels.
+  const double share = static_cast<double>(part.x1 - part.x0) * (part.y1 - part.y0) / (static_cast<double>(w) * h);
+  return share <= 0.8 ? part : whole;
+}
+
+DibRows DecodeRows(fz_context* ctx, fz_image* img, fz_irect part) {
   DibRows out;
-  if (!out.Make(img->w, img->h)) return DibRows{};
+  part = fz_intersect_irect(part, fz_irect{0, 0, img->w, img->h});
+  if (fz_is_empty_irect(part) || !out.Make(part.x1 - part.x0, part.y1 - part.y0)) return DibRows{};
   fz_compressed_buffer* cb = fz_compressed_image_buffer(ctx, img);
-  if (InflateRows(cb, out)) return out;
+  const bool whole = part.x0 == 0 && part.y0 == 0 && part.x1 == img->w && part.y1 == img->h;
+  if (whole && InflateRows(cb, out)) return out;
   fz_stream* stm = fz_open_image_decomp_stream_from_buffer(ctx, cb, nullptr);
-  const size_t used = static_cast<size_t>(out.w) * 3;
+  const size_t used = static_cast<size_t>(out.w) * 3, full = static_cast<size_t>(img->w) * 3;
+  // Rows cut at the sides are read whole here first.
+  std::unique_ptr<BYTE[]> line(used < full ? new (std::nothrow) BYTE[full] : nullptr);
+  fz_var(line);
   fz_try(ctx) {
+    if (used < full && !line) fz_throw(ctx, FZ_ERROR_MEMORY, "no memory for an image row");
+    // The rows above the part are read past.
+    size_t skip = full * static_cast<size_t>(part.y0);
+    bool ended = false;
+    while (skip > 0 && !ended) {
+      const size_t n = fz_skip(ctx, stm, skip);
+      ended = n == 0;
+      skip -= n;
+    }
     int y = 0;
-    for (; y < out.h; ++y) {
+    for (; y < out.h && !ended; ++y) {
       BYTE* row = out.bits.get() + out.stride * static_cast<size_t>(out.h - 1 - y);
-      const size_t got = fz_read(ctx, stm, row, used);
+      size_t got;
+      if (line) {
+        const size_t all = fz_read(ctx, stm, line.get(), full), from = static_cast<size_t>(part.x0) * 3;
+        got = all > from ? std::min(all - from, used) : 0;
+        std::memcpy(row, line.get() + from, got);
+        ended = all < full;
+      } else {
+        got = fz_read(ctx, stm, row, used);
+        ended = got < used;
+      }
       std::memset(row + got, 0, out.stride - got);
       for (BYTE* p = row; p < row + used; p += 3) std::swap(p[0], p[2]);
-      if (got < used) break;
     }
-    for (++y; y < out.h; ++y) std::memset(out.bits.get() + out.stride * static_cast<size_t>(out.h - 1 - y), 0, out.stride);
+    for (; y < out.h; ++y) std::memset(out.bits.get() + out.stride * static_cast<size_t>(out.h - 1 - y), 0, out.stride);
   }
   fz_always(ctx) fz_drop_stream(ctx, stm);
   fz_catch(ctx) fz_rethrow(ctx);

@@ -27,11 +27,18 @@ struct DibRows {
 // pixels the library's own decoding would.
 bool DecodesAsRows(fz_context* ctx, fz_image* img, fz_matrix ctm);
 
-// The samples of such an image decoded straight into the rows of a DIB,
-// with no picture of the library's own in between: rows the data does not
-// reach are black, as the library pads them.  Throws as the library's
-// decoding does.
-DibRows DecodeRows(fz_context* ctx, fz_image* img);
+// The pixels (x0, y0 to x1, y1, counted from the top) of a picture of
+// `w` x `h` pixels drawn upright by `ctm` that fall in `visible` (device
+// pixels), widened by a pixel each way: all of them unless the clip in
+// force leaves a good part out.  Empty when none is visible.
+fz_irect UprightPixels(int w, int h, fz_matrix ctm, fz_rect visible);
+
+// The samples of such an image, the pixels of `part` (the whole image, or
+// a part UprightPixels gives), decoded straight into the rows of a DIB with
+// no picture of the library's own in between: rows the data does not reach
+// are black, as the library pads them.  Throws as the library's decoding
+// does.
+DibRows DecodeRows(fz_context* ctx, fz_image* img, fz_irect part);
 
 // Device pixels per image pixel that a turned or sheared image is mapped
 // at, at least: its pixels' edges, which cross the device's rows at a

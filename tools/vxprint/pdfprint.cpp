@@ -460,7 +460,7 @@ void ClipText(fz_context* ctx, fz_device* d, const fz_text* text, fz_matrix ctm,
     ClipBox(g, fz_bound_text(ctx, text, nullptr, ctm));
     return;
   }
-  SaveDC(g->dc);
+  if (EnterClip(g, fz_bound_text(ctx, text, nullptr, ctm))) return;
   PathTransform(g->dc);
   BeginPath(g->dc);
   for (fz_text_span* span = text->head; span; span = span->next)
@@ -513,19 +513,26 @@ void DrawTurned(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm) {
   RestoreDC(dc, -1);
 }
 
-// Upright rows onto the unit square that the world transform in force maps
-// their pixels to.  Bottom-up rows are the order a printer's module takes a
-// picture in without copying it again.
-void DrawUpright(HDC dc, const DibRows& rows) {
+// Upright rows, the pixels of `part` of a picture whose pixels the world
+// transform in force maps onto the unit square.  Bottom-up rows are the
+// order a printer's module takes a picture in without copying it again.
+void DrawUpright(HDC dc, const DibRows& rows, fz_irect part) {
   BITMAPINFO bi{};
   bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), rows.w, rows.h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  StretchDIBits(dc, 0, 0, rows.w, rows.h, 0, 0, rows.w, rows.h, rows.bits.get(), &bi, DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(dc, part.x0, part.y0, rows.w, rows.h, 0, 0, rows.w, rows.h, rows.bits.get(), &bi, DIB_RGB_COLORS,
+                SRCCOPY);
+}
+
+// The pixels of a picture of `w` x `h` drawn upright by `ctm` that the clip
+// in force lets through (see UprightPixels).
+fz_irect VisiblePixels(GdiDevice* g, int w, int h, fz_matrix ctm) {
+  return UprightPixels(w, h, ctm, g->scopes.Visible(fz_intersect_rect(fz_transform_rect(fz_unit_rect, ctm), g->page)));
 }
 
 // Draws an RGB(A) pixmap, or a stencil mask in `maskColor`, onto the unit
 // square mapped by `ctm`.  The pixels are converted once, straight into the
 // memory the platform is handed.
-void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* maskColor) {
+void DrawPixmap(fz_context* ctx, GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* maskColor) {
   int w = pix->w, h = pix->h;
   if (w <= 0 || h <= 0) return;
   bool blend = pix->alpha || maskColor;
@@ -555,10 +562,17 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* mas
   if (!blend && turned) {
     DrawTurned(g, pix, ctm);
   } else if (!blend) {
+    const fz_irect part = VisiblePixels(g, w, h, ctm);
     DibRows rows;
-    if (rows.Make(w, h)) {
-      PixmapRows(pix, nullptr, false, true, rows.bits.get(), rows.stride);
-      DrawUpright(dc, rows);
+    if (!fz_is_empty_irect(part) && rows.Make(part.x1 - part.x0, part.y1 - part.y0)) {
+      fz_pixmap* view = nullptr;
+      if (rows.w < w || rows.h < h) {
+        const fz_irect area = fz_translate_irect(part, pix->x, pix->y);
+        view = fz_new_pixmap_from_pixmap(ctx, pix, &area);
+      }
+      PixmapRows(view ? view : pix, nullptr, false, true, rows.bits.get(), rows.stride);
+      fz_drop_pixmap(ctx, view);
+      DrawUpright(dc, rows, part);
     }
   } else {
     fromMemory([&](HDC mem) {
@@ -575,12 +589,14 @@ void FillImage(fz_context* ctx, fz_device* d, fz_image* img, fz_matrix ctm, floa
   // An image drawn once at its own resolution is decoded straight into the
   // rows handed to the printer.
   if (g->drawnImages && g->drawnImages->insert(img).second && DecodesAsRows(ctx, img, ctm)) {
-    const DibRows rows = DecodeRows(ctx, img);
+    const fz_irect part = VisiblePixels(g, img->w, img->h, ctm);
+    if (fz_is_empty_irect(part)) return;
+    const DibRows rows = DecodeRows(ctx, img, part);
     if (rows.bits) {
-      XFORM xf{static_cast<FLOAT>(ctm.a / rows.w), 0, 0, static_cast<FLOAT>(ctm.d / rows.h), ctm.e, ctm.f};
+      XFORM xf{static_cast<FLOAT>(ctm.a / img->w), 0, 0, static_cast<FLOAT>(ctm.d / img->h), ctm.e, ctm.f};
       SetGraphicsMode(g->dc, GM_ADVANCED);
       SetWorldTransform(g->dc, &xf);
-      DrawUpright(g->dc, rows);
+      DrawUpright(g->dc, rows, part);
       Identity(g->dc);
       return;
     }
@@ -592,7 +608,7 @@ void FillImage(fz_context* ctx, fz_device* d, fz_image* img, fz_matrix ctm, floa
   fz_try(ctx) {
     if (pix->colorspace != fz_device_rgb(ctx) || pix->n != 3 + pix->alpha)
       rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr, cp, 1);
-    DrawPixmap(g, rgb ? rgb : pix, ctm, nullptr);
+    DrawPixmap(ctx, g, rgb ? rgb : pix, ctm, nullptr);
   }
   fz_always(ctx) {
     fz_drop_pixmap(ctx, rgb);
@@ -609,7 +625,7 @@ void FillImageMask(fz_context* ctx, fz_device* d, fz_image* img, fz_matrix ctm, 
   fz_pixmap* pix = fz_get_pixmap_from_image(ctx, img, nullptr, &ctm, &w, &h);
   COLORREF c = ToRgb(ctx, cs, color, cp);
   fz_try(ctx) {
-    if (pix->n == 1) DrawPixmap(g, pix, ctm, &c);
+    if (pix->n == 1) DrawPixmap(ctx, g, pix, ctm, &c);
   }
   fz_always(ctx) { fz_drop_pixmap(ctx, pix); }
   fz_catch(ctx) { fz_rethrow(ctx); }

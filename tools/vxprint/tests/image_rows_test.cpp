@@ -18,6 +18,7 @@ using vx::pdf::DibRows;
 using vx::pdf::PixmapRows;
 using vx::pdf::MapTurned;
 using vx::pdf::TurnedScale;
+using vx::pdf::UprightPixels;
 
 struct Ctx {
   fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_UNLIMITED);
@@ -110,7 +111,7 @@ TEST(ImageRows, DecodedRowsAreThoseOfTheLibrarysOwnPicture) {
     fz_image* img = FlateImage(c.ctx, k.w, k.h, k.keep, false, k.rows);
     const fz_matrix ctm = fz_scale(4.0f * k.w, 4.0f * k.h);
     ASSERT_TRUE(DecodesAsRows(c.ctx, img, ctm));
-    const DibRows rows = DecodeRows(c.ctx, img);
+    const DibRows rows = DecodeRows(c.ctx, img, fz_irect{0, 0, img->w, img->h});
     ASSERT_TRUE(rows.bits);
     fz_matrix m = ctm;
     fz_pixmap* pix = fz_get_pixmap_from_image(c.ctx, img, nullptr, &m, nullptr, nullptr);
@@ -156,6 +157,31 @@ TEST(ImageRows, OnlyPlainRgbDrawnAtItsOwnResolutionIsDecodedAsRows) {
   fz_drop_image(c.ctx, decoded);
   fz_drop_pixmap(c.ctx, pix);
   fz_drop_image(c.ctx, img);
+}
+
+TEST(ImageRows, UprightPixelsKeepToWhatTheClipLetsThrough) {
+  // 100 x 50 pixels over 1000 x 500 device pixels at (100, 200); the second
+  // case has the rows upside down (as a PDF image is drawn).
+  const fz_matrix down = fz_make_matrix(1000, 0, 0, 500, 100, 200), up = fz_make_matrix(1000, 0, 0, -500, 100, 700);
+  struct Case {
+    fz_matrix ctm;
+    fz_rect visible;
+    fz_irect want;
+  } cases[] = {
+      {down, {0, 0, 2000, 2000}, {0, 0, 100, 50}},
+      // The top fifth of the picture, with a pixel's margin each way.
+      {down, {100, 200, 1100, 300}, {0, 0, 100, 11}},
+      {up, {100, 200, 1100, 300}, {0, 39, 100, 50}},
+      {down, {355, 425, 595, 475}, {24, 21, 51, 29}},
+      // Nine tenths: all of it.
+      {down, {100, 200, 1000, 700}, {0, 0, 100, 50}},
+      {down, {0, 0, 50, 50}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const fz_irect got = UprightPixels(100, 50, c.ctm, c.visible);
+    EXPECT_TRUE(got.x0 == c.want.x0 && got.y0 == c.want.y0 && got.x1 == c.want.x1 && got.y1 == c.want.y1)
+        << got.x0 << "," << got.y0 << " " << got.x1 << "," << got.y1 << " for " << c.visible.x0 << "," << c.visible.y0;
+  }
 }
 
 }  // namespace

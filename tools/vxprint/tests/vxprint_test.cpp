@@ -229,6 +229,29 @@ TEST_F(VxPrint, TurnedImageArrivesStretchedUnderItsParallelogram) {
   EXPECT_EQ(turned, 1);
 }
 
+// An image under text outlines as a clip goes out as the rows the outlines
+// let through, under the outlines' path.
+TEST_F(VxPrint, ImageUnderAClipGoesOutAsThePartTheClipLetsThrough) {
+  std::string out;
+  ASSERT_EQ(Run("--printer Rec " + Doc("outlineclip.pdf"), &out), 0) << out;
+  int images = 0;
+  for (auto& l : Log()) {
+    if (l.rfind("DrvStretchBlt", 0) != 0) continue;
+    ++images;
+    int w = 0, h = 0;
+    const size_t src = l.find("src=bitmap:24bpp:");
+    ASSERT_NE(src, std::string::npos) << l.substr(0, 160);
+    ASSERT_EQ(std::sscanf(l.c_str() + src, "src=bitmap:24bpp:%dx%d", &w, &h), 2) << l.substr(0, 160);
+    // 600 x 400 pixels over 330 points, of which the 110-point capitals
+    // cover about a quarter.
+    EXPECT_EQ(w, 600);
+    EXPECT_GT(h, 80);
+    EXPECT_LT(h, 160);
+    EXPECT_NE(l.find("clippath=[M"), std::string::npos) << l.substr(0, 160);
+  }
+  EXPECT_EQ(images, 1);
+}
+
 // The main job: a system root without the driver gets the sample driver and
 // a file printer of the model; the job is shown and read back.
 TEST_F(VxPrint, PrintsToAFileInstallingTheSampleDriver) {
