@@ -117,16 +117,20 @@ bool InflateRows(const fz_compressed_buffer* cb, DibRows& out) {
   libdeflate_free_decompressor(d);
   if (r != LIBDEFLATE_SUCCESS) return false;
   std::memset(out.bits.get() + got, 0, whole - got);
-  auto swapped = [used](BYTE* row) {
-    for (BYTE* p = row; p < row + used; p += 3) std::swap(p[0], p[2]);
-  };
+  // Each pair of rows in one pass: a pixel of one goes to the other with
+  // its blue and red swapped.
   for (int top = 0, bottom = out.h - 1; top <= bottom; ++top, --bottom) {
     BYTE* a = out.bits.get() + used * static_cast<size_t>(top);
     BYTE* b = out.bits.get() + used * static_cast<size_t>(bottom);
-    swapped(a);
-    if (a == b) break;
-    swapped(b);
-    std::swap_ranges(a, a + used, b);
+    for (size_t i = 0; i < used; i += 3) {
+      const BYTE r = a[i], g = a[i + 1], bl = a[i + 2];
+      a[i] = b[i + 2];
+      a[i + 1] = b[i + 1];
+      a[i + 2] = b[i];
+      b[i] = bl;
+      b[i + 1] = g;
+      b[i + 2] = r;
+    }
   }
   return true;
 }

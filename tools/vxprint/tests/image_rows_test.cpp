@@ -105,7 +105,7 @@ TEST(ImageRows, DecodedRowsAreThoseOfTheLibrarysOwnPicture) {
   } cases[] = {
       // Rows without padding are inflated whole, others row by row; a
       // stream cut short, or ending before the last row, leaves black rows.
-      {40, 30, 1.0, -1}, {37, 5, 1.0, -1}, {33, 20, 0.4, -1}, {32, 20, 0.4, -1}, {40, 30, 1.0, 12}, {1, 1, 1.0, -1},
+      {40, 30, 1.0, -1}, {40, 7, 1.0, -1}, {37, 5, 1.0, -1}, {33, 20, 0.4, -1}, {32, 20, 0.4, -1}, {40, 30, 1.0, 12}, {1, 1, 1.0, -1},
   };
   for (const Case& k : cases) {
     fz_image* img = FlateImage(c.ctx, k.w, k.h, k.keep, false, k.rows);
