@@ -15,10 +15,12 @@
 // not the pages printed.  A job that cannot reach its file, or that the
 // reader refuses, is an error (exit 1); SIGINT and SIGTERM cancel the
 // document being printed.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -51,6 +53,9 @@ int Usage() {
 
 // Documents larger than this are refused before reading.
 constexpr size_t kMaxDocument = size_t(1) << 30;
+// The most of a job read back, and the bytes that hold its header.
+constexpr size_t kMaxJob = size_t(1) << 31;
+constexpr size_t kJobHeaderBytes = size_t(64) << 10;
 
 std::string OwnFolder() {
   std::error_code ec;
@@ -108,12 +113,13 @@ std::u16string FilePrinter(const std::string& model) {
 }
 
 // What a job holds: size, the job header's lines, and the pages rendered
-// back by the PCL XL reader.  `job` is the job's bytes in `file`.  False
-// when the reader refuses the job, as a printer would, or a picture could
-// not be written (after saying so).
-bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, const std::string& doc,
+// back by the PCL XL reader.  `job` is the job's bytes in `file` (of
+// `size` bytes), all of them when `readBack`.  False when the reader
+// refuses the job, as a printer would, or a picture could not be written
+// (after saying so).
+bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, size_t size, const std::string& doc,
              const std::string& pictures, bool readBack, bool check, int printed) {
-  std::printf("  job: %zu bytes in %s\n", job.size(), file.c_str());
+  std::printf("  job: %zu bytes in %s\n", size, file.c_str());
   std::printf("  job header:\n");
   size_t pos = 0;
   while (pos < job.size()) {
@@ -211,17 +217,38 @@ bool AwaitDelivery(const std::u16string& printer, DWORD job, const std::string& 
   }
 }
 
-// The bytes of `file` from `from` on (what the last job added); false with
-// the reason when the job is not there.
-bool JobBytes(const std::string& file, size_t from, std::vector<uint8_t>* job, std::string* why) {
-  std::string all;
-  if (!vx::tool::ReadInputFile(file, size_t(1) << 31, &all, why)) return false;
-  if (all.size() < from) {
-    *why = "it is shorter than before the job";
+// The bytes of `file` from `from` on (what the last job added), at most
+// `most` of them, and the whole job's size in `size`; false with the reason
+// when the job is not there.
+bool JobBytes(const std::string& file, size_t from, size_t most, std::vector<uint8_t>* job, size_t* size,
+              std::string* why) {
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
     return false;
   }
-  job->assign(all.begin() + static_cast<long>(from), all.end());
-  return true;
+  struct stat st;
+  bool ok = false;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = "it is not a regular file";
+  } else if (static_cast<size_t>(st.st_size) < from) {
+    *why = "it is shorter than before the job";
+  } else {
+    *size = static_cast<size_t>(st.st_size) - from;
+    job->resize(std::min(*size, most));
+    size_t got = 0;
+    while (got < job->size()) {
+      const ssize_t n = pread(fd, job->data() + got, job->size() - got, static_cast<off_t>(from + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    job->resize(got);
+    ok = got > 0 || *size == 0;
+    if (!ok) *why = "it cannot be read";
+  }
+  close(fd);
+  return ok;
 }
 
 // The output file as this system finds it: through folders that exist (a
@@ -331,18 +358,21 @@ int main(int argc, char** argv) {
     if (r.ok) {
       std::printf("%s: %d page%s printed\n", path.c_str(), r.pages, r.pages == 1 ? "" : "s");
       if (!out.empty()) {
+        // The job is read back whole only to be rendered; otherwise its header is shown.
+        const bool readBack = check || !pictures.empty();
         std::vector<uint8_t> job;
+        size_t jobSize = 0;
         std::string why;
         if (!AwaitDelivery(name, r.job, path, out)) {
           ++failed;
           // A job that could not be written leaves no empty file behind.
           struct stat st;
           if (before == 0 && stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) unlink(out.c_str());
-        } else if (!JobBytes(out, before, &job, &why)) {
+        } else if (!JobBytes(out, before, readBack ? kMaxJob : kJobHeaderBytes, &job, &jobSize, &why)) {
           std::fprintf(stderr, "vxprint: %s: the job is not in %s: %s\n", path.c_str(), out.c_str(), why.c_str());
           ++failed;
-        } else if (!ShowJob(out, job, base.substr(0, base.rfind('.')), pictures,
-                                   check || !pictures.empty(), check, r.pages)) {
+        } else if (!ShowJob(out, job, jobSize, base.substr(0, base.rfind('.')), pictures, readBack, check,
+                            r.pages)) {
           ++failed;
         }
       }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bounded_device.h"
+#include "image_rows.h"
 #include "picture_areas.h"
 #include "vx/gdi_fonts.h"
 #include "vx/text.h"
@@ -128,6 +129,9 @@ struct GdiDevice {
   std::map<std::tuple<fz_font*, int, float, float, float, float>, double> outlineBytes;
   std::set<fz_font*> counted;
   fz_rect page;  // device rectangle of the page
+  // Images of the document drawn so far: an image drawn again is decoded
+  // by the library, which keeps its pixels for the next time.
+  std::set<const fz_image*>* drawnImages = nullptr;
 };
 
 GdiDevice* Dev(fz_device* d) { return reinterpret_cast<GdiDevice*>(d); }
@@ -505,7 +509,7 @@ void ClipText(fz_context* ctx, fz_device* d, const fz_text* text, fz_matrix ctm,
     ClipBox(g, fz_bound_text(ctx, text, nullptr, ctm));
     return;
   }
-  SaveDC(g->dc);
+  if (EnterClip(g, fz_bound_text(ctx, text, nullptr, ctm))) return;
   PathTransform(g->dc);
   BeginPath(g->dc);
   for (fz_text_span* span = text->head; span; span = span->next)
@@ -527,10 +531,57 @@ void ClipStrokeText(fz_context* ctx, fz_device* d, const fz_text* text, const fz
 
 // ---- images ----------------------------------------------------------------------------------
 
+// A turned or sheared RGB pixmap on the unit square mapped by `ctm`: mapped
+// upright onto its box at the resolution its pixels need, stretched over
+// the box and clipped to the parallelogram it covers.
+void DrawTurned(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm) {
+  HDC dc = g->dc;
+  const fz_irect box = fz_round_rect(g->scopes.Visible(fz_intersect_rect(fz_transform_rect(fz_unit_rect, ctm), g->page)));
+  if (fz_is_empty_irect(box)) return;
+  const DibRows rows = MapTurned(pix, ctm, box, TurnedScale(pix->w, pix->h, ctm));
+  if (!rows.bits) return;
+  SaveDC(dc);
+  PathTransform(dc);
+  Walk walk{dc, fz_identity, kSub};
+  const fz_point corners[4] = {{ctm.e, ctm.f}, {ctm.e + ctm.a, ctm.f + ctm.b},
+                               {ctm.e + ctm.a + ctm.c, ctm.f + ctm.b + ctm.d}, {ctm.e + ctm.c, ctm.f + ctm.d}};
+  BeginPath(dc);
+  for (int i = 0; i < 4; ++i) {
+    const POINT p = walk.Pt(corners[i].x, corners[i].y);
+    i == 0 ? MoveToEx(dc, p.x, p.y, nullptr) : LineTo(dc, p.x, p.y);
+  }
+  CloseFigure(dc);
+  EndPath(dc);
+  SetPolyFillMode(dc, WINDING);
+  SelectClipPath(dc, RGN_AND);
+  Identity(dc);
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), rows.w, rows.h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  StretchDIBits(dc, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0, 0, 0, rows.w, rows.h, rows.bits.get(), &bi,
+                DIB_RGB_COLORS, SRCCOPY);
+  RestoreDC(dc, -1);
+}
+
+// Upright rows, the pixels of `part` of a picture whose pixels the world
+// transform in force maps onto the unit square.  Bottom-up rows are the
+// order a printer's module takes a picture in without copying it again.
+void DrawUpright(HDC dc, const DibRows& rows, fz_irect part) {
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), rows.w, rows.h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  StretchDIBits(dc, part.x0, part.y0, rows.w, rows.h, 0, 0, rows.w, rows.h, rows.bits.get(), &bi, DIB_RGB_COLORS,
+                SRCCOPY);
+}
+
+// The pixels of a picture of `w` x `h` drawn upright by `ctm` that the clip
+// in force lets through (see UprightPixels).
+fz_irect VisiblePixels(GdiDevice* g, int w, int h, fz_matrix ctm) {
+  return UprightPixels(w, h, ctm, g->scopes.Visible(fz_intersect_rect(fz_transform_rect(fz_unit_rect, ctm), g->page)));
+}
+
 // Draws an RGB(A) pixmap, or a stencil mask in `maskColor`, onto the unit
 // square mapped by `ctm`.  The pixels are converted once, straight into the
 // memory the platform is handed.
-void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* maskColor) {
+void DrawPixmap(fz_context* ctx, GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* maskColor) {
   int w = pix->w, h = pix->h;
   if (w <= 0 || h <= 0) return;
   bool blend = pix->alpha || maskColor;
@@ -558,19 +609,20 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* mas
     DeleteDC(mem);
   };
   if (!blend && turned) {
-    // A rotated or sheared image: its corners go through the transform as a
-    // parallelogram.
-    fromMemory([&](HDC mem) {
-      const POINT corners[3] = {{0, 0}, {w, 0}, {0, h}};
-      PlgBlt(dc, corners, mem, 0, 0, w, h, nullptr, 0, 0);
-    });
+    DrawTurned(g, pix, ctm);
   } else if (!blend) {
-    // Bottom-up rows, the order a printer's module takes a picture in
-    // without copying it again.
-    bi.bmiHeader.biHeight = h;
-    std::unique_ptr<BYTE[]> bits(new BYTE[stride * static_cast<size_t>(h)]);
-    PixmapRows(pix, nullptr, false, true, bits.get(), stride);
-    StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.get(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    const fz_irect part = VisiblePixels(g, w, h, ctm);
+    DibRows rows;
+    if (!fz_is_empty_irect(part) && rows.Make(part.x1 - part.x0, part.y1 - part.y0)) {
+      fz_pixmap* view = nullptr;
+      if (rows.w < w || rows.h < h) {
+        const fz_irect area = fz_translate_irect(part, pix->x, pix->y);
+        view = fz_new_pixmap_from_pixmap(ctx, pix, &area);
+      }
+      PixmapRows(view ? view : pix, nullptr, false, true, rows.bits.get(), rows.stride);
+      fz_drop_pixmap(ctx, view);
+      DrawUpright(dc, rows, part);
+    }
   } else {
     fromMemory([&](HDC mem) {
       BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -583,6 +635,21 @@ void DrawPixmap(GdiDevice* g, fz_pixmap* pix, fz_matrix ctm, const COLORREF* mas
 void FillImage(fz_context* ctx, fz_device* d, fz_image* img, fz_matrix ctm, float alpha, fz_color_params cp) {
   GdiDevice* g = Dev(d);
   if (Hidden(g, fz_transform_rect(fz_unit_rect, ctm), ImageBlends(img, alpha))) return;
+  // An image drawn once at its own resolution is decoded straight into the
+  // rows handed to the printer.
+  if (g->drawnImages && g->drawnImages->insert(img).second && DecodesAsRows(ctx, img, ctm)) {
+    const fz_irect part = VisiblePixels(g, img->w, img->h, ctm);
+    if (fz_is_empty_irect(part)) return;
+    const DibRows rows = DecodeRows(ctx, img, part);
+    if (rows.bits) {
+      XFORM xf{static_cast<FLOAT>(ctm.a / img->w), 0, 0, static_cast<FLOAT>(ctm.d / img->h), ctm.e, ctm.f};
+      SetGraphicsMode(g->dc, GM_ADVANCED);
+      SetWorldTransform(g->dc, &xf);
+      DrawUpright(g->dc, rows, part);
+      Identity(g->dc);
+      return;
+    }
+  }
   int w = 0, h = 0;
   fz_pixmap* pix = fz_get_pixmap_from_image(ctx, img, nullptr, &ctm, &w, &h);
   fz_pixmap* rgb = nullptr;
@@ -590,7 +657,7 @@ void FillImage(fz_context* ctx, fz_device* d, fz_image* img, fz_matrix ctm, floa
   fz_try(ctx) {
     if (pix->colorspace != fz_device_rgb(ctx) || pix->n != 3 + pix->alpha)
       rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr, cp, 1);
-    DrawPixmap(g, rgb ? rgb : pix, ctm, nullptr);
+    DrawPixmap(ctx, g, rgb ? rgb : pix, ctm, nullptr);
   }
   fz_always(ctx) {
     fz_drop_pixmap(ctx, rgb);
@@ -607,7 +674,7 @@ void FillImageMask(fz_context* ctx, fz_device* d, fz_image* img, fz_matrix ctm, 
   fz_pixmap* pix = fz_get_pixmap_from_image(ctx, img, nullptr, &ctm, &w, &h);
   COLORREF c = ToRgb(ctx, cs, color, cp);
   fz_try(ctx) {
-    if (pix->n == 1) DrawPixmap(g, pix, ctm, &c);
+    if (pix->n == 1) DrawPixmap(ctx, g, pix, ctm, &c);
   }
   fz_always(ctx) { fz_drop_pixmap(ctx, pix); }
   fz_catch(ctx) { fz_rethrow(ctx); }
@@ -688,6 +755,7 @@ GdiDevice* NewDevice(fz_context* ctx, HDC dc, fz_rect page, DocFonts* fonts) {
   new (&g->counted) std::set<fz_font*>;
   g->dc = dc;
   g->fonts = fonts;
+  g->drawnImages = nullptr;
   g->page = page;
   fz_device& s = g->super;
   s.drop_device = DropDevice;
@@ -731,7 +799,8 @@ fz_matrix PageMatrix(HDC dc, fz_rect bounds) {
 
 std::atomic<bool> g_cancel{false};
 
-bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts, std::string* error) {
+bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts,
+             std::set<const fz_image*>& drawnImages, std::string* error) {
   fz_page* page = nullptr;
   fz_display_list* list = nullptr;
   fz_device* recorder = nullptr;
@@ -770,6 +839,7 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts, 
                cookie.errors == 1 ? "" : "s");
     // Vectors and text first, then the areas that go out as pictures over them.
     dev = NewDevice(ctx, dc, area, fonts);
+    dev->drawnImages = &drawnImages;
     dev->pictures = FindPictureAreas(ctx, list, m, area);
     fz_run_display_list(ctx, list, &dev->super, m, area, nullptr);
     fz_close_device(ctx, &dev->super);
@@ -844,6 +914,7 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
   }
   r.job = static_cast<DWORD>(job);
   bool ok = true;
+  std::set<const fz_image*> drawnImages;
   for (int i = 0; i < pages && ok; ++i) {
     if (g_cancel.load()) {
       r.error = "printing was cancelled";
@@ -855,7 +926,7 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
       ok = false;
       break;
     }
-    ok = RunPage(c.ctx, doc, i, dc, &fonts, &r.error);
+    ok = RunPage(c.ctx, doc, i, dc, &fonts, drawnImages, &r.error);
     if (!ok) break;
     if (EndPage(dc) <= 0) {
       r.error = "page " + std::to_string(i + 1) + ": the printer could not finish the page";
@@ -890,8 +961,9 @@ Result DrawPages(HDC dc, const void* data, size_t size, int maxPages) {
   fz_document* doc = OpenDocument(c.ctx, data, size, &pages, &r.error);
   if (!doc) return r;
   r.ok = true;
+  std::set<const fz_image*> drawnImages;
   for (int i = 0; i < pages && i < maxPages; ++i) {
-    if (!RunPage(c.ctx, doc, i, dc, &fonts, &r.error)) {
+    if (!RunPage(c.ctx, doc, i, dc, &fonts, drawnImages, &r.error)) {
       r.ok = false;
       break;
     }

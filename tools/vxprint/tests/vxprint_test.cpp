@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +196,63 @@ TEST_F(VxPrint, PrintsEverySampleDocumentPageByPage) {
   EXPECT_EQ(ends, static_cast<int>(std::size(cases)));
 }
 
+// A turned image reaches the module once, upright at the resolution its
+// pixels need and stretched over its box, clipped to its parallelogram's
+// path: not mapped pixel by pixel at device resolution.
+TEST_F(VxPrint, TurnedImageArrivesStretchedUnderItsParallelogram) {
+  std::string out;
+  ASSERT_EQ(Run("--printer Rec " + Doc("images.pdf"), &out), 0) << out;
+  EXPECT_EQ(Count("DrvCopyBits"), 0);
+  int turned = 0;
+  for (auto& l : Log()) {
+    if (l.rfind("DrvStretchBlt", 0) != 0 || l.find("clip=complex[") == std::string::npos) continue;
+    ++turned;
+    int dw = 0, dh = 0, sw = 0, sh = 0, l0 = 0, t0 = 0;
+    ASSERT_EQ(std::sscanf(l.c_str(), "DrvStretchBlt dst=(%d,%d,%d,%d) src=bitmap:24bpp:%dx%d", &l0, &t0, &dw, &dh, &sw, &sh),
+              6)
+        << l;
+    dw -= l0;
+    dh -= t0;
+    // The 60 x 40 pixels of the image turned by 45 degrees over a box of
+    // more device pixels: 8 pixels for each of its own.
+    const std::string call = l.substr(0, 120);
+    EXPECT_LT(sw, dw * 0.8) << call;
+    EXPECT_EQ(sh, sw) << call;
+    EXPECT_GE(sw, 60 * 8) << call;
+    // The clip is the parallelogram: one figure of four corners.
+    const size_t path = l.find("clippath=[");
+    ASSERT_NE(path, std::string::npos) << call;
+    const std::string clip = l.substr(path, l.find(']', path) - path);
+    EXPECT_EQ(Occurrences(clip, "M"), 1) << clip;
+    EXPECT_EQ(Occurrences(clip, " L"), 3) << clip;
+    EXPECT_EQ(Occurrences(clip, " C"), 0) << clip;
+  }
+  EXPECT_EQ(turned, 1);
+}
+
+// An image under text outlines as a clip goes out as the rows the outlines
+// let through, under the outlines' path.
+TEST_F(VxPrint, ImageUnderAClipGoesOutAsThePartTheClipLetsThrough) {
+  std::string out;
+  ASSERT_EQ(Run("--printer Rec " + Doc("outlineclip.pdf"), &out), 0) << out;
+  int images = 0;
+  for (auto& l : Log()) {
+    if (l.rfind("DrvStretchBlt", 0) != 0) continue;
+    ++images;
+    int w = 0, h = 0;
+    const size_t src = l.find("src=bitmap:24bpp:");
+    ASSERT_NE(src, std::string::npos) << l.substr(0, 160);
+    ASSERT_EQ(std::sscanf(l.c_str() + src, "src=bitmap:24bpp:%dx%d", &w, &h), 2) << l.substr(0, 160);
+    // 600 x 400 pixels over 330 points, of which the 110-point capitals
+    // cover about a quarter.
+    EXPECT_EQ(w, 600);
+    EXPECT_GT(h, 80);
+    EXPECT_LT(h, 160);
+    EXPECT_NE(l.find("clippath=[M"), std::string::npos) << l.substr(0, 160);
+  }
+  EXPECT_EQ(images, 1);
+}
+
 // The main job: a system root without the driver gets the sample driver and
 // a file printer of the model; the job is shown and read back.
 TEST_F(VxPrint, PrintsToAFileInstallingTheSampleDriver) {
@@ -214,6 +272,7 @@ TEST_F(VxPrint, PrintsToAFileInstallingTheSampleDriver) {
   EXPECT_NE(out.find("@PJL ENTER LANGUAGE=PCLXL"), std::string::npos) << out;
   EXPECT_EQ(out.find("read back"), std::string::npos) << out;
   EXPECT_EQ(std::filesystem::file_size(file), first);
+  EXPECT_NE(out.find("job: " + std::to_string(first) + " bytes"), std::string::npos) << out;
   // One destination: a printer or a file.
   EXPECT_EQ(Run("--printer Rec --out " + file + " " + Doc("vector.pdf"), &out), 2);
 }
