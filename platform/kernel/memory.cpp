@@ -1,11 +1,12 @@
 // Heaps and global/local memory objects.  Every block is registered, so a
 // block that is not ours (or freed twice) is refused instead of corrupting
 // memory, and tests can count what is still held.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "errhandlingapi.h"
 #include "heapapi.h"
@@ -25,6 +26,76 @@ struct Block {
   Movable* owner;    // the movable object holding this block, if any
 };
 
+// The registered blocks by address: an open-addressing table (linear
+// probing, deletion by shifting back), so registering and dropping a block
+// allocate nothing; a driver asks for thousands of small blocks at start-up.
+class BlockTable {
+ public:
+  Block* find(const void* p) {
+    if (!count_) return nullptr;
+    for (size_t i = Home(p);; i = (i + 1) & mask_) {
+      if (slots_[i].key == p) return &slots_[i].block;
+      if (!slots_[i].key) return nullptr;
+    }
+  }
+  void insert(void* p, const Block& b) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    size_t i = Home(p);
+    while (slots_[i].key && slots_[i].key != p) i = (i + 1) & mask_;
+    if (!slots_[i].key) count_++;
+    slots_[i] = Slot{p, b};
+  }
+  void erase(const void* p) {
+    if (!count_) return;
+    size_t i = Home(p);
+    while (slots_[i].key != p) {
+      if (!slots_[i].key) return;
+      i = (i + 1) & mask_;
+    }
+    // Moves later members of the run back into the gap when their home
+    // allows it, so every member stays reachable from its home.
+    for (size_t j = (i + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
+      const size_t home = Home(slots_[j].key);
+      if (((j - home) & mask_) >= ((j - i) & mask_)) {
+        slots_[i] = slots_[j];
+        i = j;
+      }
+    }
+    slots_[i] = Slot{};
+    count_--;
+  }
+  // The addresses of the blocks for which keep(block) is true.
+  template <class Pred>
+  std::vector<void*> Select(Pred keep) const {
+    std::vector<void*> out;
+    for (const Slot& s : slots_)
+      if (s.key && keep(s.block)) out.push_back(s.key);
+    return out;
+  }
+
+ private:
+  struct Slot {
+    void* key = nullptr;
+    Block block{};
+  };
+  size_t Home(const void* p) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> shift_);
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(slots_.size()));
+    count_ = 0;
+    for (const Slot& s : old)
+      if (s.key) insert(s.key, s.block);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  unsigned shift_ = 63;
+  size_t count_ = 0;
+};
+
 struct Movable {
   void* data = nullptr;  // nullptr: discarded (zero size)
   size_t size = 0;
@@ -34,7 +105,7 @@ struct Movable {
 
 struct Registry {
   std::mutex mu;
-  std::unordered_map<void*, Block> blocks;
+  BlockTable blocks;
   std::unordered_set<Movable*> movables;
   std::unordered_set<HeapObj*> heaps;
   HeapObj process_heap;
@@ -54,17 +125,17 @@ Registry& R() {
 void* NewBlock(size_t n, bool zero, HeapObj* heap, Movable* owner) {
   void* p = zero ? calloc(1, n ? n : 1) : malloc(n ? n : 1);
   if (!p) return nullptr;
-  R().blocks[p] = Block{n, heap, owner};
+  R().blocks.insert(p, Block{n, heap, owner});
   return p;
 }
 
 // Under R().mu: resizes a registered block; `may_move` false keeps it in
 // place (shrinking only).  Zeroes growth when asked.
 void* ResizeBlock(void* p, size_t n, bool zero, bool may_move) {
-  auto it = R().blocks.find(p);
-  Block b = it->second;
+  Block* it = R().blocks.find(p);
+  Block b = *it;
   if (n <= b.size && !may_move) {
-    it->second.size = n;
+    it->size = n;
     return p;
   }
   if (!may_move) return nullptr;
@@ -72,7 +143,7 @@ void* ResizeBlock(void* p, size_t n, bool zero, bool may_move) {
   if (!q) return nullptr;
   R().blocks.erase(p);
   if (zero && n > b.size) memset(static_cast<char*>(q) + b.size, 0, n - b.size);
-  R().blocks[q] = Block{n, b.heap, b.owner};
+  R().blocks.insert(q, Block{n, b.heap, b.owner});
   return q;
 }
 
@@ -123,8 +194,8 @@ Movable* MovableOf(HANDLE h) {
   return R().movables.count(m) ? m : nullptr;
 }
 Block* FixedOf(HANDLE h) {
-  auto it = R().blocks.find(h);
-  return (it != R().blocks.end() && !it->second.heap && !it->second.owner) ? &it->second : nullptr;
+  Block* b = R().blocks.find(h);
+  return (b && !b->heap && !b->owner) ? b : nullptr;
 }
 
 LPVOID ObjLock(HANDLE h) {
@@ -180,9 +251,8 @@ UINT ObjFlags(HANDLE h) {
 
 HANDLE ObjHandle(LPCVOID p) {
   std::lock_guard lk(R().mu);
-  auto it = R().blocks.find(const_cast<void*>(p));
-  if (it != R().blocks.end() && !it->second.heap) return it->second.owner ? static_cast<HANDLE>(it->second.owner)
-                                                                         : const_cast<void*>(p);
+  Block* b = R().blocks.find(p);
+  if (b && !b->heap) return b->owner ? static_cast<HANDLE>(b->owner) : const_cast<void*>(p);
   SetLastError(ERROR_INVALID_HANDLE);
   return nullptr;
 }
@@ -298,14 +368,10 @@ extern "C" BOOL WINAPI HeapDestroy(HANDLE hh) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  for (auto it = R().blocks.begin(); it != R().blocks.end();) {
-    if (it->second.heap == h) {
-      Count(-1, -int64_t(it->second.size), false);
-      free(it->first);
-      it = R().blocks.erase(it);
-    } else {
-      ++it;
-    }
+  for (void* p : R().blocks.Select([h](const Block& b) { return b.heap == h; })) {
+    Count(-1, -int64_t(R().blocks.find(p)->size), false);
+    R().blocks.erase(p);
+    free(p);
   }
   R().heaps.erase(h);
   delete h;
@@ -331,12 +397,12 @@ extern "C" LPVOID WINAPI HeapAlloc(HANDLE hh, DWORD flags, SIZE_T n) {
 extern "C" LPVOID WINAPI HeapReAlloc(HANDLE hh, DWORD flags, LPVOID p, SIZE_T n) {
   std::lock_guard lk(R().mu);
   HeapObj* h = HeapOf(hh);
-  auto it = R().blocks.find(p);
-  if (!h || !p || it == R().blocks.end() || it->second.heap != h) {
+  Block* b = p ? R().blocks.find(p) : nullptr;
+  if (!h || !b || b->heap != h) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  size_t old = it->second.size;
+  size_t old = b->size;
   void* q = ResizeBlock(p, n, flags & HEAP_ZERO_MEMORY, !(flags & HEAP_REALLOC_IN_PLACE_ONLY));
   if (!q) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -350,13 +416,13 @@ extern "C" BOOL WINAPI HeapFree(HANDLE hh, DWORD, LPVOID p) {
   if (!p) return TRUE;
   std::lock_guard lk(R().mu);
   HeapObj* h = HeapOf(hh);
-  auto it = R().blocks.find(p);
-  if (!h || it == R().blocks.end() || it->second.heap != h) {
+  Block* b = R().blocks.find(p);
+  if (!h || !b || b->heap != h) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  Count(-1, -int64_t(it->second.size), false);
-  R().blocks.erase(it);
+  Count(-1, -int64_t(b->size), false);
+  R().blocks.erase(p);
   free(p);
   return TRUE;
 }
@@ -364,12 +430,12 @@ extern "C" BOOL WINAPI HeapFree(HANDLE hh, DWORD, LPVOID p) {
 extern "C" SIZE_T WINAPI HeapSize(HANDLE hh, DWORD, LPCVOID p) {
   std::lock_guard lk(R().mu);
   HeapObj* h = HeapOf(hh);
-  auto it = R().blocks.find(const_cast<void*>(p));
-  if (!h || it == R().blocks.end() || it->second.heap != h) {
+  Block* b = R().blocks.find(p);
+  if (!h || !b || b->heap != h) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SIZE_T(-1);
   }
-  return it->second.size;
+  return b->size;
 }
 
 extern "C" HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T n) { return ObjAlloc(flags, n); }

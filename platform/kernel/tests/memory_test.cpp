@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "heapapi.h"
 #include "winbase.h"
@@ -70,6 +71,41 @@ TEST(Memory, HeapBlocksZeroResizeAndAreCounted) {
   EXPECT_FALSE(HeapDestroy(heap));
   EXPECT_EQ(vx::GetHeapStats().live_blocks, before.live_blocks);
   EXPECT_EQ(vx::GetHeapStats().total_allocations, before.total_allocations + 3);
+}
+
+// Thousands of blocks held at once and freed out of order stay known one by
+// one: each live block answers its own size, a freed one or an address
+// inside a block is refused.
+TEST(Memory, ManyBlocksStayKnownThroughOutOfOrderFrees) {
+  LeakCheck leaks;
+  HANDLE heap = GetProcessHeap();
+  HANDLE other = HeapCreate(0, 0, 0);
+  std::vector<char*> blocks;
+  for (size_t i = 0; i < 6000; ++i) {
+    blocks.push_back(static_cast<char*>(HeapAlloc(i % 7 ? heap : other, 0, 16 + i % 300)));
+    ASSERT_NE(blocks.back(), nullptr);
+  }
+  for (size_t i = 0; i < blocks.size(); i += 3) {
+    if (i % 7) {
+      EXPECT_TRUE(HeapFree(heap, 0, blocks[i]));
+    }
+  }
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    HANDLE owner = i % 7 ? heap : other;
+    if (i % 3 == 0 && i % 7) {
+      EXPECT_FALSE(HeapFree(heap, 0, blocks[i])) << i;
+      EXPECT_EQ(HeapSize(heap, 0, blocks[i]), SIZE_T(-1)) << i;
+    } else {
+      EXPECT_EQ(HeapSize(owner, 0, blocks[i]), 16 + i % 300) << i;
+      EXPECT_FALSE(HeapFree(owner, 0, blocks[i] + 8)) << i;
+    }
+  }
+  EXPECT_TRUE(HeapDestroy(other));  // takes its blocks; the others stay
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    if (i % 7 && i % 3) {
+      EXPECT_TRUE(HeapFree(heap, 0, blocks[i])) << i;
+    }
+  }
 }
 
 TEST(Memory, MovableObjectsLockAndCount) {
