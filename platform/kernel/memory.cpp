@@ -1,6 +1,9 @@
 // Heaps and global/local memory objects.  Every block is registered, so a
 // block that is not ours (or freed twice) is refused instead of corrupting
 // memory, and tests can count what is still held.
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +27,7 @@ struct Block {
   size_t size;
   HeapObj* heap;     // nullptr for global/local objects
   Movable* owner;    // the movable object holding this block, if any
+  size_t mapped;     // bytes mapped for a large zeroed block, else 0 (from malloc)
 };
 
 // The registered blocks by address: an open-addressing table (linear
@@ -39,7 +43,7 @@ class BlockTable {
     }
   }
   void insert(void* p, const Block& b) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
     size_t i = Home(p);
     while (slots_[i].key && slots_[i].key != p) i = (i + 1) & mask_;
     if (!slots_[i].key) count_++;
@@ -121,11 +125,43 @@ Registry& R() {
   return *r;
 }
 
+// A large zeroed block is mapped on its own: its pages are zero already and
+// only those the caller touches are paged in (a driver's tables are often
+// sized for the most a model may need).
+constexpr size_t kMapZeroedFrom = 128 << 10;
+
+void* Take(size_t n, bool zero, size_t* mapped) {
+  *mapped = 0;
+  if (zero && n >= kMapZeroedFrom) {
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+      *mapped = n;
+      return p;
+    }
+  }
+  return zero ? calloc(1, n ? n : 1) : malloc(n ? n : 1);
+}
+
+void Give(void* p, const Block& b) {
+  if (b.mapped)
+    munmap(p, b.mapped);
+  else
+    free(p);
+}
+
+// Under R().mu: forgets a registered block and gives its memory back.
+void DropBlock(void* p) {
+  const Block b = *R().blocks.find(p);
+  R().blocks.erase(p);
+  Give(p, b);
+}
+
 // Under R().mu.
 void* NewBlock(size_t n, bool zero, HeapObj* heap, Movable* owner) {
-  void* p = zero ? calloc(1, n ? n : 1) : malloc(n ? n : 1);
+  size_t mapped = 0;
+  void* p = Take(n, zero, &mapped);
   if (!p) return nullptr;
-  R().blocks.insert(p, Block{n, heap, owner});
+  R().blocks.insert(p, Block{n, heap, owner, mapped});
   return p;
 }
 
@@ -139,11 +175,21 @@ void* ResizeBlock(void* p, size_t n, bool zero, bool may_move) {
     return p;
   }
   if (!may_move) return nullptr;
-  void* q = realloc(p, n ? n : 1);
-  if (!q) return nullptr;
+  size_t mapped = 0;
+  void* q;
+  if (b.mapped || (zero && n >= kMapZeroedFrom)) {
+    q = Take(n, zero, &mapped);
+    if (!q) return nullptr;
+    memcpy(q, p, std::min(n, b.size));
+    if (zero && n > b.size && !mapped) memset(static_cast<char*>(q) + b.size, 0, n - b.size);
+    Give(p, b);
+  } else {
+    q = realloc(p, n ? n : 1);
+    if (!q) return nullptr;
+    if (zero && n > b.size) memset(static_cast<char*>(q) + b.size, 0, n - b.size);
+  }
   R().blocks.erase(p);
-  if (zero && n > b.size) memset(static_cast<char*>(q) + b.size, 0, n - b.size);
-  R().blocks.insert(q, Block{n, b.heap, b.owner});
+  R().blocks.insert(q, Block{n, b.heap, b.owner, mapped});
   return q;
 }
 
@@ -261,10 +307,7 @@ HANDLE ObjFree(HANDLE h) {
   if (!h) return nullptr;
   std::lock_guard lk(R().mu);
   if (Movable* m = MovableOf(h)) {
-    if (m->data) {
-      R().blocks.erase(m->data);
-      free(m->data);
-    }
+    if (m->data) DropBlock(m->data);
     Count(-1, -int64_t(m->size), false);
     R().movables.erase(m);
     delete m;
@@ -272,8 +315,7 @@ HANDLE ObjFree(HANDLE h) {
   }
   if (Block* b = FixedOf(h)) {
     Count(-1, -int64_t(b->size), false);
-    R().blocks.erase(h);
-    free(h);
+    DropBlock(h);
     return nullptr;
   }
   SetLastError(ERROR_INVALID_HANDLE);
@@ -294,10 +336,7 @@ HANDLE ObjReAlloc(HANDLE h, SIZE_T n, UINT flags) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
       }
-      if (m->data) {
-        R().blocks.erase(m->data);
-        free(m->data);
-      }
+      if (m->data) DropBlock(m->data);
       Count(0, -int64_t(m->size), false);
       m->data = nullptr;
       m->size = 0;
@@ -370,8 +409,7 @@ extern "C" BOOL WINAPI HeapDestroy(HANDLE hh) {
   }
   for (void* p : R().blocks.Select([h](const Block& b) { return b.heap == h; })) {
     Count(-1, -int64_t(R().blocks.find(p)->size), false);
-    R().blocks.erase(p);
-    free(p);
+    DropBlock(p);
   }
   R().heaps.erase(h);
   delete h;
@@ -422,8 +460,7 @@ extern "C" BOOL WINAPI HeapFree(HANDLE hh, DWORD, LPVOID p) {
     return FALSE;
   }
   Count(-1, -int64_t(b->size), false);
-  R().blocks.erase(p);
-  free(p);
+  DropBlock(p);
   return TRUE;
 }
 

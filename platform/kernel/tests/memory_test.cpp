@@ -108,6 +108,48 @@ TEST(Memory, ManyBlocksStayKnownThroughOutOfOrderFrees) {
   }
 }
 
+// Large zeroed blocks (held apart from the small ones) zero, resize, shrink
+// in place and free as any block does.
+TEST(Memory, LargeZeroedBlocksResizeAndFree) {
+  LeakCheck leaks;
+  HANDLE heap = GetProcessHeap();
+  const size_t big = 1 << 20;
+  auto* p = static_cast<unsigned char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, big));
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(AllZero(p, big));
+  memset(p, 0x5A, big);
+  EXPECT_EQ(HeapReAlloc(heap, HEAP_REALLOC_IN_PLACE_ONLY, p, 1000), p);
+  EXPECT_EQ(HeapSize(heap, 0, p), 1000u);
+  p = static_cast<unsigned char*>(HeapReAlloc(heap, HEAP_ZERO_MEMORY, p, 3 * big));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[999], 0x5A);
+  EXPECT_TRUE(AllZero(p + 1000, 3 * big - 1000));
+  p = static_cast<unsigned char*>(HeapReAlloc(heap, 0, p, 4000));  // back to a small block
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[999], 0x5A);
+  EXPECT_TRUE(AllZero(p + 1000, 3000));
+  EXPECT_TRUE(HeapFree(heap, 0, p));
+  EXPECT_FALSE(HeapFree(heap, 0, p));
+
+  HGLOBAL g = GlobalAlloc(GHND, 2 * big);
+  auto* q = static_cast<unsigned char*>(GlobalLock(g));
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(AllZero(q, 2 * big));
+  q[5] = 7;
+  GlobalUnlock(g);
+  ASSERT_EQ(GlobalReAlloc(g, 3 * big, GMEM_ZEROINIT), g);
+  q = static_cast<unsigned char*>(GlobalLock(g));
+  EXPECT_EQ(q[5], 7);
+  EXPECT_TRUE(AllZero(q + 2 * big, big));
+  GlobalUnlock(g);
+  EXPECT_EQ(GlobalFree(g), nullptr);
+  HGLOBAL f = GlobalAlloc(GPTR, big);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(GlobalHandle(f), f);
+  EXPECT_EQ(GlobalFree(f), nullptr);
+  EXPECT_EQ(GlobalFree(f), f);
+}
+
 TEST(Memory, MovableObjectsLockAndCount) {
   LeakCheck leaks;
   HGLOBAL h = GlobalAlloc(GHND, 580000);
