@@ -1,11 +1,15 @@
 // Heaps and global/local memory objects.  Every block is registered, so a
 // block that is not ours (or freed twice) is refused instead of corrupting
 // memory, and tests can count what is still held.
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "errhandlingapi.h"
 #include "heapapi.h"
@@ -23,6 +27,77 @@ struct Block {
   size_t size;
   HeapObj* heap;     // nullptr for global/local objects
   Movable* owner;    // the movable object holding this block, if any
+  size_t mapped;     // bytes mapped for a large zeroed block, else 0 (from malloc)
+};
+
+// The registered blocks by address: an open-addressing table (linear
+// probing, deletion by shifting back), so registering and dropping a block
+// allocate nothing; a driver asks for thousands of small blocks at start-up.
+class BlockTable {
+ public:
+  Block* find(const void* p) {
+    if (!count_) return nullptr;
+    for (size_t i = Home(p);; i = (i + 1) & mask_) {
+      if (slots_[i].key == p) return &slots_[i].block;
+      if (!slots_[i].key) return nullptr;
+    }
+  }
+  void insert(void* p, const Block& b) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
+    size_t i = Home(p);
+    while (slots_[i].key && slots_[i].key != p) i = (i + 1) & mask_;
+    if (!slots_[i].key) count_++;
+    slots_[i] = Slot{p, b};
+  }
+  void erase(const void* p) {
+    if (!count_) return;
+    size_t i = Home(p);
+    while (slots_[i].key != p) {
+      if (!slots_[i].key) return;
+      i = (i + 1) & mask_;
+    }
+    // Moves later members of the run back into the gap when their home
+    // allows it, so every member stays reachable from its home.
+    for (size_t j = (i + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
+      const size_t home = Home(slots_[j].key);
+      if (((j - home) & mask_) >= ((j - i) & mask_)) {
+        slots_[i] = slots_[j];
+        i = j;
+      }
+    }
+    slots_[i] = Slot{};
+    count_--;
+  }
+  // The addresses of the blocks for which keep(block) is true.
+  template <class Pred>
+  std::vector<void*> Select(Pred keep) const {
+    std::vector<void*> out;
+    for (const Slot& s : slots_)
+      if (s.key && keep(s.block)) out.push_back(s.key);
+    return out;
+  }
+
+ private:
+  struct Slot {
+    void* key = nullptr;
+    Block block{};
+  };
+  size_t Home(const void* p) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> shift_);
+  }
+  void Grow() {
+    std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(slots_.size()));
+    count_ = 0;
+    for (const Slot& s : old)
+      if (s.key) insert(s.key, s.block);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  unsigned shift_ = 63;
+  size_t count_ = 0;
 };
 
 struct Movable {
@@ -34,7 +109,7 @@ struct Movable {
 
 struct Registry {
   std::mutex mu;
-  std::unordered_map<void*, Block> blocks;
+  BlockTable blocks;
   std::unordered_set<Movable*> movables;
   std::unordered_set<HeapObj*> heaps;
   HeapObj process_heap;
@@ -50,29 +125,71 @@ Registry& R() {
   return *r;
 }
 
+// A large zeroed block is mapped on its own: its pages are zero already and
+// only those the caller touches are paged in (a driver's tables are often
+// sized for the most a model may need).
+constexpr size_t kMapZeroedFrom = 128 << 10;
+
+void* Take(size_t n, bool zero, size_t* mapped) {
+  *mapped = 0;
+  if (zero && n >= kMapZeroedFrom) {
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+      *mapped = n;
+      return p;
+    }
+  }
+  return zero ? calloc(1, n ? n : 1) : malloc(n ? n : 1);
+}
+
+void Give(void* p, const Block& b) {
+  if (b.mapped)
+    munmap(p, b.mapped);
+  else
+    free(p);
+}
+
+// Under R().mu: forgets a registered block and gives its memory back.
+void DropBlock(void* p) {
+  const Block b = *R().blocks.find(p);
+  R().blocks.erase(p);
+  Give(p, b);
+}
+
 // Under R().mu.
 void* NewBlock(size_t n, bool zero, HeapObj* heap, Movable* owner) {
-  void* p = zero ? calloc(1, n ? n : 1) : malloc(n ? n : 1);
+  size_t mapped = 0;
+  void* p = Take(n, zero, &mapped);
   if (!p) return nullptr;
-  R().blocks[p] = Block{n, heap, owner};
+  R().blocks.insert(p, Block{n, heap, owner, mapped});
   return p;
 }
 
 // Under R().mu: resizes a registered block; `may_move` false keeps it in
 // place (shrinking only).  Zeroes growth when asked.
 void* ResizeBlock(void* p, size_t n, bool zero, bool may_move) {
-  auto it = R().blocks.find(p);
-  Block b = it->second;
+  Block* it = R().blocks.find(p);
+  Block b = *it;
   if (n <= b.size && !may_move) {
-    it->second.size = n;
+    it->size = n;
     return p;
   }
   if (!may_move) return nullptr;
-  void* q = realloc(p, n ? n : 1);
-  if (!q) return nullptr;
+  size_t mapped = 0;
+  void* q;
+  if (b.mapped || (zero && n >= kMapZeroedFrom)) {
+    q = Take(n, zero, &mapped);
+    if (!q) return nullptr;
+    memcpy(q, p, std::min(n, b.size));
+    if (zero && n > b.size && !mapped) memset(static_cast<char*>(q) + b.size, 0, n - b.size);
+    Give(p, b);
+  } else {
+    q = realloc(p, n ? n : 1);
+    if (!q) return nullptr;
+    if (zero && n > b.size) memset(static_cast<char*>(q) + b.size, 0, n - b.size);
+  }
   R().blocks.erase(p);
-  if (zero && n > b.size) memset(static_cast<char*>(q) + b.size, 0, n - b.size);
-  R().blocks[q] = Block{n, b.heap, b.owner};
+  R().blocks.insert(q, Block{n, b.heap, b.owner, mapped});
   return q;
 }
 
@@ -123,8 +240,8 @@ Movable* MovableOf(HANDLE h) {
   return R().movables.count(m) ? m : nullptr;
 }
 Block* FixedOf(HANDLE h) {
-  auto it = R().blocks.find(h);
-  return (it != R().blocks.end() && !it->second.heap && !it->second.owner) ? &it->second : nullptr;
+  Block* b = R().blocks.find(h);
+  return (b && !b->heap && !b->owner) ? b : nullptr;
 }
 
 LPVOID ObjLock(HANDLE h) {
@@ -180,9 +297,8 @@ UINT ObjFlags(HANDLE h) {
 
 HANDLE ObjHandle(LPCVOID p) {
   std::lock_guard lk(R().mu);
-  auto it = R().blocks.find(const_cast<void*>(p));
-  if (it != R().blocks.end() && !it->second.heap) return it->second.owner ? static_cast<HANDLE>(it->second.owner)
-                                                                         : const_cast<void*>(p);
+  Block* b = R().blocks.find(p);
+  if (b && !b->heap) return b->owner ? static_cast<HANDLE>(b->owner) : const_cast<void*>(p);
   SetLastError(ERROR_INVALID_HANDLE);
   return nullptr;
 }
@@ -191,10 +307,7 @@ HANDLE ObjFree(HANDLE h) {
   if (!h) return nullptr;
   std::lock_guard lk(R().mu);
   if (Movable* m = MovableOf(h)) {
-    if (m->data) {
-      R().blocks.erase(m->data);
-      free(m->data);
-    }
+    if (m->data) DropBlock(m->data);
     Count(-1, -int64_t(m->size), false);
     R().movables.erase(m);
     delete m;
@@ -202,8 +315,7 @@ HANDLE ObjFree(HANDLE h) {
   }
   if (Block* b = FixedOf(h)) {
     Count(-1, -int64_t(b->size), false);
-    R().blocks.erase(h);
-    free(h);
+    DropBlock(h);
     return nullptr;
   }
   SetLastError(ERROR_INVALID_HANDLE);
@@ -224,10 +336,7 @@ HANDLE ObjReAlloc(HANDLE h, SIZE_T n, UINT flags) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
       }
-      if (m->data) {
-        R().blocks.erase(m->data);
-        free(m->data);
-      }
+      if (m->data) DropBlock(m->data);
       Count(0, -int64_t(m->size), false);
       m->data = nullptr;
       m->size = 0;
@@ -298,14 +407,9 @@ extern "C" BOOL WINAPI HeapDestroy(HANDLE hh) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  for (auto it = R().blocks.begin(); it != R().blocks.end();) {
-    if (it->second.heap == h) {
-      Count(-1, -int64_t(it->second.size), false);
-      free(it->first);
-      it = R().blocks.erase(it);
-    } else {
-      ++it;
-    }
+  for (void* p : R().blocks.Select([h](const Block& b) { return b.heap == h; })) {
+    Count(-1, -int64_t(R().blocks.find(p)->size), false);
+    DropBlock(p);
   }
   R().heaps.erase(h);
   delete h;
@@ -331,12 +435,12 @@ extern "C" LPVOID WINAPI HeapAlloc(HANDLE hh, DWORD flags, SIZE_T n) {
 extern "C" LPVOID WINAPI HeapReAlloc(HANDLE hh, DWORD flags, LPVOID p, SIZE_T n) {
   std::lock_guard lk(R().mu);
   HeapObj* h = HeapOf(hh);
-  auto it = R().blocks.find(p);
-  if (!h || !p || it == R().blocks.end() || it->second.heap != h) {
+  Block* b = p ? R().blocks.find(p) : nullptr;
+  if (!h || !b || b->heap != h) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  size_t old = it->second.size;
+  size_t old = b->size;
   void* q = ResizeBlock(p, n, flags & HEAP_ZERO_MEMORY, !(flags & HEAP_REALLOC_IN_PLACE_ONLY));
   if (!q) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -350,26 +454,25 @@ extern "C" BOOL WINAPI HeapFree(HANDLE hh, DWORD, LPVOID p) {
   if (!p) return TRUE;
   std::lock_guard lk(R().mu);
   HeapObj* h = HeapOf(hh);
-  auto it = R().blocks.find(p);
-  if (!h || it == R().blocks.end() || it->second.heap != h) {
+  Block* b = R().blocks.find(p);
+  if (!h || !b || b->heap != h) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  Count(-1, -int64_t(it->second.size), false);
-  R().blocks.erase(it);
-  free(p);
+  Count(-1, -int64_t(b->size), false);
+  DropBlock(p);
   return TRUE;
 }
 
 extern "C" SIZE_T WINAPI HeapSize(HANDLE hh, DWORD, LPCVOID p) {
   std::lock_guard lk(R().mu);
   HeapObj* h = HeapOf(hh);
-  auto it = R().blocks.find(const_cast<void*>(p));
-  if (!h || it == R().blocks.end() || it->second.heap != h) {
+  Block* b = R().blocks.find(p);
+  if (!h || !b || b->heap != h) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SIZE_T(-1);
   }
-  return it->second.size;
+  return b->size;
 }
 
 extern "C" HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T n) { return ObjAlloc(flags, n); }

@@ -22,6 +22,10 @@ struct SysDbStamp {
 };
 SysDbStamp CurrentSysDbStamp();
 
+// The number of the calling thread's connection (0 when there is none): a
+// new connection (another root, another thread) has another number.
+unsigned long long SysDbConnection();
+
 // Marks a point between the steps of one change.  A process whose
 // VX_SYSDB_KILL_AT names the point is killed there (tests use it to show that
 // a process dying half-way leaves all of the change or none of it).

@@ -22,6 +22,7 @@ namespace {
 std::mutex g_mu;
 std::string g_root;                 // cached absolute root path
 std::atomic<unsigned> g_generation{1};  // bumped by SysRootReset
+std::atomic<size_t> g_schema_count{0};   // Schemas().size(), read without the lock
 std::vector<std::string>& Schemas() {
   static std::vector<std::string> s;
   return s;
@@ -165,10 +166,17 @@ void SysDbSchema(const char* sql) {
   for (auto& s : Schemas())
     if (s == sql) return;
   Schemas().emplace_back(sql);
+  g_schema_count.store(Schemas().size(), std::memory_order_release);
 }
 
 sqlite3* SysDb() {
   unsigned gen = g_generation.load();
+  ThreadConn& t_conn = vx::t_conn;  // one look-up of the thread's connection
+  // Asked for at every statement: an open connection of the current root
+  // that has every schema answers at once.
+  if (t_conn.db && t_conn.generation == gen &&
+      t_conn.schemas_applied == g_schema_count.load(std::memory_order_acquire))
+    return t_conn.db;
   if (t_conn.db && t_conn.generation != gen) t_conn.Close();
   if (!t_conn.db) {
     std::string path = SysRootDir() + "/system.db";
@@ -241,6 +249,8 @@ SysDbStamp CurrentSysDbStamp() {
   sqlite3_reset(t_conn.data_version);
   return s;
 }
+
+unsigned long long SysDbConnection() { return SysDb() ? t_conn.serial : 0; }
 
 int SysDbErrorCode() { return t_conn.db ? (sqlite3_errcode(t_conn.db) & 0xFF) : SQLITE_CANTOPEN; }
 

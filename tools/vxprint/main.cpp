@@ -16,6 +16,7 @@
 // reader refuses, is an error (exit 1); SIGINT and SIGTERM cancel the
 // document being printed.
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -280,6 +281,13 @@ size_t SizeOf(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A page allocates and frees large blocks again and again (transparency
+  // groups, shadings, bands): kept in the heap and reused, they are paged in
+  // once rather than mapped afresh at every use.  One arena: the print's
+  // helper threads reuse the memory the main thread gave back.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
+  mallopt(M_ARENA_MAX, 1);
   std::string printer, out, model = "VX-C4030", pictures;
   std::vector<std::string> docs;
   bool check = false;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "heapapi.h"
 #include "winbase.h"
@@ -70,6 +71,83 @@ TEST(Memory, HeapBlocksZeroResizeAndAreCounted) {
   EXPECT_FALSE(HeapDestroy(heap));
   EXPECT_EQ(vx::GetHeapStats().live_blocks, before.live_blocks);
   EXPECT_EQ(vx::GetHeapStats().total_allocations, before.total_allocations + 3);
+}
+
+// Thousands of blocks held at once and freed out of order stay known one by
+// one: each live block answers its own size, a freed one or an address
+// inside a block is refused.
+TEST(Memory, ManyBlocksStayKnownThroughOutOfOrderFrees) {
+  LeakCheck leaks;
+  HANDLE heap = GetProcessHeap();
+  HANDLE other = HeapCreate(0, 0, 0);
+  std::vector<char*> blocks;
+  for (size_t i = 0; i < 6000; ++i) {
+    blocks.push_back(static_cast<char*>(HeapAlloc(i % 7 ? heap : other, 0, 16 + i % 300)));
+    ASSERT_NE(blocks.back(), nullptr);
+  }
+  for (size_t i = 0; i < blocks.size(); i += 3) {
+    if (i % 7) {
+      EXPECT_TRUE(HeapFree(heap, 0, blocks[i]));
+    }
+  }
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    HANDLE owner = i % 7 ? heap : other;
+    if (i % 3 == 0 && i % 7) {
+      EXPECT_FALSE(HeapFree(heap, 0, blocks[i])) << i;
+      EXPECT_EQ(HeapSize(heap, 0, blocks[i]), SIZE_T(-1)) << i;
+    } else {
+      EXPECT_EQ(HeapSize(owner, 0, blocks[i]), 16 + i % 300) << i;
+      EXPECT_FALSE(HeapFree(owner, 0, blocks[i] + 8)) << i;
+    }
+  }
+  EXPECT_TRUE(HeapDestroy(other));  // takes its blocks; the others stay
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    if (i % 7 && i % 3) {
+      EXPECT_TRUE(HeapFree(heap, 0, blocks[i])) << i;
+    }
+  }
+}
+
+// Large zeroed blocks (held apart from the small ones) zero, resize, shrink
+// in place and free as any block does.
+TEST(Memory, LargeZeroedBlocksResizeAndFree) {
+  LeakCheck leaks;
+  HANDLE heap = GetProcessHeap();
+  const size_t big = 1 << 20;
+  auto* p = static_cast<unsigned char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, big));
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(AllZero(p, big));
+  memset(p, 0x5A, big);
+  EXPECT_EQ(HeapReAlloc(heap, HEAP_REALLOC_IN_PLACE_ONLY, p, 1000), p);
+  EXPECT_EQ(HeapSize(heap, 0, p), 1000u);
+  p = static_cast<unsigned char*>(HeapReAlloc(heap, HEAP_ZERO_MEMORY, p, 3 * big));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[999], 0x5A);
+  EXPECT_TRUE(AllZero(p + 1000, 3 * big - 1000));
+  p = static_cast<unsigned char*>(HeapReAlloc(heap, 0, p, 4000));  // back to a small block
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[999], 0x5A);
+  EXPECT_TRUE(AllZero(p + 1000, 3000));
+  EXPECT_TRUE(HeapFree(heap, 0, p));
+  EXPECT_FALSE(HeapFree(heap, 0, p));
+
+  HGLOBAL g = GlobalAlloc(GHND, 2 * big);
+  auto* q = static_cast<unsigned char*>(GlobalLock(g));
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(AllZero(q, 2 * big));
+  q[5] = 7;
+  GlobalUnlock(g);
+  ASSERT_EQ(GlobalReAlloc(g, 3 * big, GMEM_ZEROINIT), g);
+  q = static_cast<unsigned char*>(GlobalLock(g));
+  EXPECT_EQ(q[5], 7);
+  EXPECT_TRUE(AllZero(q + 2 * big, big));
+  GlobalUnlock(g);
+  EXPECT_EQ(GlobalFree(g), nullptr);
+  HGLOBAL f = GlobalAlloc(GPTR, big);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(GlobalHandle(f), f);
+  EXPECT_EQ(GlobalFree(f), nullptr);
+  EXPECT_EQ(GlobalFree(f), f);
 }
 
 TEST(Memory, MovableObjectsLockAndCount) {

@@ -130,8 +130,7 @@ NlsFacts ReadFacts() {
 
 struct NlsCache {
   bool valid = false;
-  sqlite3* db = nullptr;
-  std::string root;
+  unsigned long long connection = 0;  // a new one for another root
   sqlite3_int64 changes = 0;
   int data_version = 0;
   std::chrono::steady_clock::time_point read_at;
@@ -150,13 +149,12 @@ const NlsFacts& Facts() {
   sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &dv);
   sqlite3_int64 changes = sqlite3_total_changes64(db);
   auto now = std::chrono::steady_clock::now();
-  std::string root = vx::SysRootDir();
-  if (!t_nls.valid || t_nls.db != db || t_nls.changes != changes || t_nls.data_version != dv ||
-      now - t_nls.read_at > std::chrono::seconds(1) || t_nls.root != root) {
+  const unsigned long long connection = vx::SysDbConnection();
+  if (!t_nls.valid || t_nls.connection != connection || t_nls.changes != changes || t_nls.data_version != dv ||
+      now - t_nls.read_at > std::chrono::seconds(1)) {
     t_nls.facts = ReadFacts();
     t_nls.valid = true;
-    t_nls.db = db;
-    t_nls.root = root;
+    t_nls.connection = connection;
     t_nls.changes = changes;
     t_nls.data_version = dv;
     t_nls.read_at = now;

@@ -36,9 +36,9 @@ std::vector<BYTE> DriverInfo(std::u16string_view env, std::u16string_view name, 
   for (const auto& d : LoadDrivers(&e)) {
     if (!EqualsNoCaseAscii(d.name, name)) continue;
     DWORD need = 0;
-    PackDrivers({d}, level, nullptr, 0, &need, nullptr);
+    PackDriver(d, level, nullptr, 0, &need);
     buf.resize(need);
-    if (!PackDrivers({d}, level, buf.data(), need, &need, nullptr)) buf.clear();
+    if (!PackDriver(d, level, buf.data(), need, &need)) buf.clear();
     return buf;
   }
   return buf;

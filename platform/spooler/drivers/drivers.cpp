@@ -235,7 +235,7 @@ BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
   if (!row) return Fail(ERROR_INVALID_HANDLE);
   auto d = LoadDriver(env, row->driver);
   if (!d) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
-  return PackDrivers({*d}, Level, pDriverInfo, cbBuf, pcbNeeded, nullptr);
+  return PackDriver(*d, Level, pDriverInfo, cbBuf, pcbNeeded);
 }
 
 BOOL WINAPI GetPrinterDriver2W(HWND, HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,

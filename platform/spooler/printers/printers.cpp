@@ -25,27 +25,30 @@ bool ValidPrinterName(std::u16string_view n) {
   return true;
 }
 
-// What GetPrinter and EnumPrinters report for one printer.
+// What GetPrinter and EnumPrinters report for one printer: its record,
+// shared with the store's reads, and what a connection changes of it.
 struct PrinterView {
-  PrinterRow row;
+  std::shared_ptr<const PrinterRow> row;
+  DWORD attributes = 0;
   bool connection = false;
   std::u16string server;  // "\\server" of a connection
   std::u16string shown;   // the name reported
   DWORD jobs = 0;
 };
 
-PrinterView ViewOf(const PrinterRow& r, const std::optional<Connection>& c) {
+PrinterView ViewOf(std::shared_ptr<const PrinterRow> r, const std::optional<Connection>& c) {
   PrinterView v;
-  v.row = r;
+  v.attributes = r->attributes;
   if (c) {
     v.connection = true;
     v.server = c->server;
     v.shown = c->name;
-    v.row.attributes = (r.attributes & ~PRINTER_ATTRIBUTE_LOCAL) | PRINTER_ATTRIBUTE_NETWORK;
+    v.attributes = (r->attributes & ~PRINTER_ATTRIBUTE_LOCAL) | PRINTER_ATTRIBUTE_NETWORK;
   } else {
-    v.shown = r.name;
+    v.shown = r->name;
   }
-  v.jobs = JobCount(r.id);
+  v.jobs = JobCount(r->id);
+  v.row = std::move(r);
   return v;
 }
 
@@ -61,33 +64,33 @@ BOOL PackPrinters(const std::vector<PrinterView>& items, DWORD Level, LPBYTE buf
       return PackArray<PRINTER_INFO_1W>(items, buf, cb, need, returned,
                                         [](Packer& p, PRINTER_INFO_1W* o, const PrinterView& v) {
                                           o->Flags = PRINTER_ENUM_ICON8;
-                                          o->pDescription = p.Str(v.shown + u"," + v.row.driver + u"," +
-                                                                  v.row.location);
+                                          o->pDescription = p.Str(v.shown + u"," + v.row->driver + u"," +
+                                                                  v.row->location);
                                           o->pName = p.Str(v.shown);
-                                          o->pComment = p.Str(v.row.comment);
+                                          o->pComment = p.Str(v.row->comment);
                                         });
     case 2:
       return PackArray<PRINTER_INFO_2W>(
           items, buf, cb, need, returned, [](Packer& p, PRINTER_INFO_2W* o, const PrinterView& v) {
             o->pServerName = v.connection ? p.Str(v.server) : nullptr;
             o->pPrinterName = p.Str(v.shown);
-            o->pShareName = p.Str(v.row.share);
-            o->pPortName = p.Str(v.row.port);
-            o->pDriverName = p.Str(v.row.driver);
-            o->pComment = p.Str(v.row.comment);
-            o->pLocation = p.Str(v.row.location);
-            o->pDevMode = p.DevMode(EffectiveDevMode(v.row));
-            o->pSepFile = p.Str(v.row.sep_file);
-            o->pPrintProcessor = p.Str(v.row.print_processor);
-            o->pDatatype = p.Str(v.row.datatype);
-            o->pParameters = p.Str(v.row.parameters);
+            o->pShareName = p.Str(v.row->share);
+            o->pPortName = p.Str(v.row->port);
+            o->pDriverName = p.Str(v.row->driver);
+            o->pComment = p.Str(v.row->comment);
+            o->pLocation = p.Str(v.row->location);
+            o->pDevMode = p.DevMode(EffectiveDevMode(*v.row));
+            o->pSepFile = p.Str(v.row->sep_file);
+            o->pPrintProcessor = p.Str(v.row->print_processor);
+            o->pDatatype = p.Str(v.row->datatype);
+            o->pParameters = p.Str(v.row->parameters);
             o->pSecurityDescriptor = nullptr;
-            o->Attributes = v.row.attributes;
-            o->Priority = v.row.priority;
-            o->DefaultPriority = v.row.default_priority;
-            o->StartTime = v.row.start_time;
-            o->UntilTime = v.row.until_time;
-            o->Status = v.row.status;
+            o->Attributes = v.attributes;
+            o->Priority = v.row->priority;
+            o->DefaultPriority = v.row->default_priority;
+            o->StartTime = v.row->start_time;
+            o->UntilTime = v.row->until_time;
+            o->Status = v.row->status;
             o->cJobs = v.jobs;
             o->AveragePPM = 0;
           });
@@ -96,16 +99,16 @@ BOOL PackPrinters(const std::vector<PrinterView>& items, DWORD Level, LPBYTE buf
                                         [](Packer& p, PRINTER_INFO_4W* o, const PrinterView& v) {
                                           o->pPrinterName = p.Str(v.shown);
                                           o->pServerName = v.connection ? p.Str(v.server) : nullptr;
-                                          o->Attributes = v.row.attributes;
+                                          o->Attributes = v.attributes;
                                         });
     case 5:
       return PackArray<PRINTER_INFO_5W>(items, buf, cb, need, returned,
                                         [](Packer& p, PRINTER_INFO_5W* o, const PrinterView& v) {
                                           o->pPrinterName = p.Str(v.shown);
-                                          o->pPortName = p.Str(v.row.port);
-                                          o->Attributes = v.row.attributes;
-                                          o->DeviceNotSelectedTimeout = v.row.dns_timeout;
-                                          o->TransmissionRetryTimeout = v.row.retry_timeout;
+                                          o->pPortName = p.Str(v.row->port);
+                                          o->Attributes = v.attributes;
+                                          o->DeviceNotSelectedTimeout = v.row->dns_timeout;
+                                          o->TransmissionRetryTimeout = v.row->retry_timeout;
                                         });
     default:
       if (returned) *returned = 0;
@@ -261,7 +264,7 @@ BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
   if (!row) return Fail(ERROR_INVALID_HANDLE);
   std::optional<Connection> conn;
   if (h->connection) conn = Connection{h->name, h->server, row->name};
-  PrinterView v = ViewOf(*row, conn);
+  PrinterView v = ViewOf(row, conn);
   switch (Level) {
     case 7:
       return PackOne<PRINTER_INFO_7W>(v, pPrinter, cbBuf, pcbNeeded, [](Packer&, PRINTER_INFO_7W* o, auto&) {
@@ -271,12 +274,12 @@ BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbB
     case 8:
       return PackOne<PRINTER_INFO_8W>(v, pPrinter, cbBuf, pcbNeeded,
                                       [](Packer& p, PRINTER_INFO_8W* o, const PrinterView& x) {
-                                        o->pDevMode = p.DevMode(x.row.devmode);
+                                        o->pDevMode = p.DevMode(x.row->devmode);
                                       });
     case 9:
       return PackOne<PRINTER_INFO_9W>(v, pPrinter, cbBuf, pcbNeeded,
                                       [](Packer& p, PRINTER_INFO_9W* o, const PrinterView& x) {
-                                        o->pDevMode = p.DevMode(UserDevMode(x.row.id));
+                                        o->pDevMode = p.DevMode(UserDevMode(x.row->id));
                                       });
     default:
       return PackPrinters({v}, Level, pPrinter, cbBuf, pcbNeeded, nullptr);
@@ -418,22 +421,22 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
   auto add_local = [&](bool shared_only) {
     for (auto& r : LoadPrinters()) {
       if (shared_only && !(r.attributes & PRINTER_ATTRIBUTE_SHARED)) continue;
-      items.push_back(ViewOf(r, std::nullopt));
+      items.push_back(ViewOf(std::make_shared<const PrinterRow>(std::move(r)), std::nullopt));
     }
   };
   auto add_connections = [&]() {
     for (auto& c : conns)
       if (auto id = FindPrinterId(c.queue))
-        if (auto r = LoadPrinter(*id)) items.push_back(ViewOf(*r, c));
+        if (auto r = LoadPrinter(*id)) items.push_back(ViewOf(r, c));
   };
   if (Flags & PRINTER_ENUM_DEFAULT) {
     std::u16string def = vx::FromUtf8(vx::SysSetting(DefaultKey(), ""));
     if (!def.empty()) {
       if (auto c = FindConnection(def)) {
         if (auto id = FindPrinterId(c->queue))
-          if (auto r = LoadPrinter(*id)) items.push_back(ViewOf(*r, c));
+          if (auto r = LoadPrinter(*id)) items.push_back(ViewOf(r, c));
       } else if (auto id = FindPrinterId(def)) {
-        if (auto r = LoadPrinter(*id)) items.push_back(ViewOf(*r, std::nullopt));
+        if (auto r = LoadPrinter(*id)) items.push_back(ViewOf(r, std::nullopt));
       }
     }
   } else {
@@ -453,7 +456,7 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
         while (!srv.empty() && srv.front() == u'\\') srv.remove_prefix(1);
         if (!EqualsNoCaseAscii(srv, want)) continue;
         if (auto id = FindPrinterId(c.queue))
-          if (auto r = LoadPrinter(*id)) items.push_back(ViewOf(*r, c));
+          if (auto r = LoadPrinter(*id)) items.push_back(ViewOf(r, c));
       }
     }
   }

@@ -96,12 +96,17 @@ void FillDriver(Packer& p, T* o, const DriverRow& d) {
 
 }  // namespace
 
-BOOL PackDrivers(const std::vector<DriverRow>& items, DWORD Level, LPBYTE buf, DWORD cb, LPDWORD need,
-                 LPDWORD returned) {
+namespace {
+const DriverRow& RowOf(const DriverRow& d) { return d; }
+const DriverRow& RowOf(const DriverRow* d) { return *d; }
+
+template <class Item>
+BOOL PackDriverItems(const std::vector<Item>& items, DWORD Level, LPBYTE buf, DWORD cb, LPDWORD need,
+                     LPDWORD returned) {
   auto go = [&](auto* tag) {
     using T = std::remove_pointer_t<decltype(tag)>;
     return PackArray<T>(items, buf, cb, need, returned,
-                        [](Packer& p, T* o, const DriverRow& d) { FillDriver(p, o, d); });
+                        [](Packer& p, T* o, const Item& d) { FillDriver(p, o, RowOf(d)); });
   };
   switch (Level) {
     case 1: return go(static_cast<DRIVER_INFO_1W*>(nullptr));
@@ -114,6 +119,16 @@ BOOL PackDrivers(const std::vector<DriverRow>& items, DWORD Level, LPBYTE buf, D
       if (returned) *returned = 0;
       return Fail(ERROR_INVALID_LEVEL);
   }
+}
+}  // namespace
+
+BOOL PackDrivers(const std::vector<DriverRow>& items, DWORD Level, LPBYTE buf, DWORD cb, LPDWORD need,
+                 LPDWORD returned) {
+  return PackDriverItems(items, Level, buf, cb, need, returned);
+}
+
+BOOL PackDriver(const DriverRow& item, DWORD Level, LPBYTE buf, DWORD cb, LPDWORD need) {
+  return PackDriverItems(std::vector<const DriverRow*>{&item}, Level, buf, cb, need, nullptr);
 }
 
 std::vector<DriverRow> LoadDrivers(const std::u16string* env) {
@@ -128,12 +143,12 @@ std::vector<DriverRow> LoadDrivers(const std::u16string* env) {
   return out;
 }
 
-std::optional<DriverRow> LoadDriver(std::u16string_view env, std::u16string_view name) {
+std::shared_ptr<const DriverRow> LoadDriver(std::u16string_view env, std::u16string_view name) {
   EnsureSchema();
   // Kept, as the printers' rows are, while nothing in the database changed.
   thread_local struct {
     SysDbStamp stamp;
-    std::map<std::pair<std::u16string, std::u16string>, std::optional<DriverRow>, std::less<>> rows;
+    std::map<std::pair<std::u16string, std::u16string>, std::shared_ptr<const DriverRow>, std::less<>> rows;
   } t_read;
   // Inside a transaction nothing is kept: what it wrote may be rolled back.
   const bool keep = SysDb() && sqlite3_get_autocommit(SysDb());
@@ -148,9 +163,9 @@ std::optional<DriverRow> LoadDriver(std::u16string_view env, std::u16string_view
              " FROM spl_drivers WHERE env=? AND name=? ORDER BY version DESC LIMIT 1")
                 .c_str());
   q.Bind(1, U8(env)).Bind(2, U8(name));
-  std::optional<DriverRow> row;
+  std::shared_ptr<const DriverRow> row;
   const int rc = q.Step();
-  if (rc == SQLITE_ROW) row = DriverOf(q);
+  if (rc == SQLITE_ROW) row = std::make_shared<const DriverRow>(DriverOf(q));
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) t_read.rows[std::move(key)] = row;
   return row;
 }

@@ -1,5 +1,6 @@
 // Installed printer drivers as stored, for the spooler files that need them.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,11 +24,14 @@ struct DriverRow {
 
 // Every installed driver, or those of one environment.
 std::vector<DriverRow> LoadDrivers(const std::u16string* env);
-// The newest version of a driver for an environment.
-std::optional<DriverRow> LoadDriver(std::u16string_view env, std::u16string_view name);
+// The newest version of a driver for an environment (null when there is
+// none), shared as LoadPrinter's rows are.
+std::shared_ptr<const DriverRow> LoadDriver(std::u16string_view env, std::u16string_view name);
 // Packs driver records at a level into a caller's buffer, as the driver
 // calls answer (sizes, count and errors as PackArray sets them).
 BOOL PackDrivers(const std::vector<DriverRow>& items, DWORD Level, LPBYTE buf, DWORD cb, LPDWORD need,
                  LPDWORD returned);
+// One record, as GetPrinterDriver answers.
+BOOL PackDriver(const DriverRow& item, DWORD Level, LPBYTE buf, DWORD cb, LPDWORD need);
 
 }  // namespace vx::spl

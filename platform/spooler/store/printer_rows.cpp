@@ -43,13 +43,13 @@ PrinterRow RowOf(SysStmt& q) {
 
 }  // namespace
 
-std::optional<PrinterRow> LoadPrinter(long long id) {
+std::shared_ptr<const PrinterRow> LoadPrinter(long long id) {
   EnsureSchema();
   // A driver asks for its printer's record many times over a job: the rows
   // read are kept while nothing in the database changed.
   thread_local struct {
     SysDbStamp stamp;
-    std::map<long long, std::optional<PrinterRow>> rows;
+    std::map<long long, std::shared_ptr<const PrinterRow>> rows;
   } t_read;
   // Inside a transaction nothing is kept: what it wrote may be rolled back.
   const bool keep = SysDb() && sqlite3_get_autocommit(SysDb());
@@ -61,9 +61,9 @@ std::optional<PrinterRow> LoadPrinter(long long id) {
   if (auto it = t_read.rows.find(id); it != t_read.rows.end() && now.connection) return it->second;
   SysStmt q((std::string("SELECT ") + kPrinterCols + " FROM spl_printers WHERE id=?").c_str());
   q.Bind(1, id);
-  std::optional<PrinterRow> row;
+  std::shared_ptr<const PrinterRow> row;
   const int rc = q.Step();
-  if (rc == SQLITE_ROW) row = RowOf(q);
+  if (rc == SQLITE_ROW) row = std::make_shared<const PrinterRow>(RowOf(q));
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) t_read.rows[id] = row;
   return row;
 }

@@ -1,5 +1,6 @@
 // Printer records and connections as stored, for the spooler files that need them.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@ struct PrinterRow {
   DWORD dns_timeout = 0, retry_timeout = 0;
 };
 
-std::optional<PrinterRow> LoadPrinter(long long id);
+// A printer's record (null when there is none).  Rows read are shared while
+// the database is unchanged, so a caller holds it without a copy.
+std::shared_ptr<const PrinterRow> LoadPrinter(long long id);
 std::vector<PrinterRow> LoadPrinters();
 // The current user's default DEVMODE of a printer (empty when none is set).
 std::vector<BYTE> UserDevMode(long long id);

@@ -314,6 +314,15 @@ TEST_F(SpoolerTest, EnumPrintersConnectionsAndDefault) {
   HANDLE hc = Open(u"\\\\SRV\\Shared Two");
   auto b1 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(hc, 1, p, cb, n); });
   EXPECT_EQ(A(reinterpret_cast<PRINTER_INFO_1W*>(b1.data())->pName), "\\\\SRV\\Shared Two");
+  // What the connection reports is its own: the printer read right after
+  // through its local name is still local.
+  HANDLE hl = Open(u"Shared Two");
+  auto c4 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(hc, 4, p, cb, n); });
+  EXPECT_TRUE(reinterpret_cast<PRINTER_INFO_4W*>(c4.data())->Attributes & PRINTER_ATTRIBUTE_NETWORK);
+  auto l4 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return GetPrinterW(hl, 4, p, cb, n); });
+  EXPECT_EQ(reinterpret_cast<PRINTER_INFO_4W*>(l4.data())->Attributes & (PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_NETWORK),
+            static_cast<DWORD>(PRINTER_ATTRIBUTE_LOCAL));
+  ClosePrinter(hl);
   ClosePrinter(hc);
   ClosePrinter(Open(u"\\\\HOSTA\\Local One"));
 

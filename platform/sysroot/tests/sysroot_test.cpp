@@ -47,6 +47,19 @@ TEST(SysRoot, UncommittedTransactionLeavesNoTrace) {
   EXPECT_EQ(CountRows(), 1);
 }
 
+// A connection already open and in use still gets a schema registered
+// after it opened, before its next statement.
+TEST(SysRoot, SchemaRegisteredLaterReachesAnOpenConnection) {
+  vx::test::TempSysRoot root;
+  vx::SysDbSchema("CREATE TABLE IF NOT EXISTS t(v INTEGER)");
+  ASSERT_EQ(CountRows(), 0);
+  vx::SysDbSchema("CREATE TABLE IF NOT EXISTS later(v INTEGER)");
+  EXPECT_EQ(vx::SysStmt("INSERT INTO later VALUES(3)").Step(), SQLITE_DONE);
+  vx::SysStmt q("SELECT v FROM later");
+  ASSERT_EQ(q.Step(), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(q.get(), 0), 3);
+}
+
 TEST(SysRoot, AnotherProcessSeesCommittedWrites) {
   vx::test::TempSysRoot root;
   vx::SysDbSchema("CREATE TABLE IF NOT EXISTS t(v INTEGER)");
