@@ -32,8 +32,11 @@ int ReadTerminated(QmdFile* file, DWORD offset, void* staging, DWORD unit, bool 
   }
   const DWORD units = got / unit;
   const BYTE* p = *text;
-  for (DWORD i = 0; i < units; ++i) {
-    if (unit == 1 ? p[i] == 0 : (p[2 * i] | p[2 * i + 1]) == 0) return static_cast<int>(i);
+  if (unit == 1) {
+    if (const void* nul = std::memchr(p, 0, units)) return static_cast<int>(static_cast<const BYTE*>(nul) - p);
+  } else {
+    for (DWORD i = 0; i < units; ++i)
+      if ((p[2 * i] | p[2 * i + 1]) == 0) return static_cast<int>(i);
   }
   if (endIsNul && units < QMD_TEXT_MAX) return static_cast<int>(units);
   return -1;

@@ -117,8 +117,8 @@ void AssignOptions(ModelContext* ctx, ConstraintItem* item, int index, uint32_t 
   else if (Is(kw, "OutUserPaper_Length")) pos[CstItem_OutUserPaperLength] = index;
   else if (Is(kw, "ColAdj_Smoothing")) pos[CstItem_ColAdjSmoothing] = index;
   else if (Is(kw, "HeaderFooter")) pos[CstItem_HeaderFooter] = index;
-  else if (!IsUITypeEnabled("_PRP_COVER_TYPE1") && Is(kw, "PerPageListStaple")) pos[CstItem_PerPageListStaple] = index;
-  else if (!IsUITypeEnabled("_PRP_COVER_TYPE1") && Is(kw, "PerPageListHolePunch"))
+  else if (Is(kw, "PerPageListStaple") && !IsUITypeEnabled("_PRP_COVER_TYPE1")) pos[CstItem_PerPageListStaple] = index;
+  else if (Is(kw, "PerPageListHolePunch") && !IsUITypeEnabled("_PRP_COVER_TYPE1"))
     pos[CstItem_PerPageListHolePunch] = index;
 }
 
