@@ -153,7 +153,7 @@ int32_t Inst_CreateTable() {
 void Inst_DestroyTable() {
   std::lock_guard<std::recursive_mutex> g(Lock());
   if (g_table.slots) {
-    for (size_t i = 0; i < g_table.count; ++i) Ctx_Release(&g_table.slots[i]);
+    for (size_t i = 0; i < g_table.count; ++i) Ctx_ReleaseBeforeFree(&g_table.slots[i]);
     FreeArray(g_table.slots, 0, g_table.capacity);
     g_table.slots = nullptr;
   }

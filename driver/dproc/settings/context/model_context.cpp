@@ -307,10 +307,9 @@ void BuildLists(ModelContext* ctx) {
     }
     *ListSlot(ctx, i) = block;
     if (i == BL_PerPageColumnFeatureTable) columns = static_cast<SubFeatureRecord*>(block);
-    if (def.feature && ctx->featureTable) {
-      if (FeatureTableEntry* e = Feature_Find(ctx->featureTable, def.feature))
-        e->list = static_cast<OptionRecord*>(block);
-    }
+    // Every context's feature table is a copy of the keywords in order.
+    if (kBuiltinListFeature[i] >= 0 && ctx->featureTable)
+      ctx->featureTable[kBuiltinListFeature[i]].list = static_cast<OptionRecord*>(block);
     if (def.subFeature && columns) {
       OptionRecord* sub = Option_FindByKeyword(&columns->head, def.subFeature);
       if (sub) reinterpret_cast<SubFeatureRecord*>(sub)->list = static_cast<OptionRecord*>(block);
@@ -553,7 +552,9 @@ int32_t Ctx_InitDefaults(ModelInstanceSlot* slot) {
   return 1;
 }
 
-int32_t Ctx_Release(ModelInstanceSlot* slot) {
+namespace {
+
+int32_t Release(ModelInstanceSlot* slot, bool reset) {
   if (!slot) return 1;
   Inst_Lock();
   ModelContext* previous = CurrentOrNull();
@@ -592,8 +593,10 @@ int32_t Ctx_Release(ModelInstanceSlot* slot) {
     FreeTable(ctx->trayRecords);
     // Nothing left in the block owns memory: every pointer member is clear
     // and the context is a plain record, so it returns to the state of a new
-    // block by zeroing.
-    memset(static_cast<void*>(ctx), 0, Ctx_Variant() == ContextVariant::Prefix ? kContextPrefixBytes : sizeof *ctx);
+    // block by zeroing.  A block about to be freed is left as it is: zeroing
+    // would only touch its pages once more.
+    if (reset)
+      memset(static_cast<void*>(ctx), 0, Ctx_Variant() == ContextVariant::Prefix ? kContextPrefixBytes : sizeof *ctx);
   }
   *slot = ModelInstanceSlot{};
   slot->context = ctx;
@@ -601,6 +604,11 @@ int32_t Ctx_Release(ModelInstanceSlot* slot) {
   Inst_Unlock();
   return 1;
 }
+
+}  // namespace
+
+int32_t Ctx_Release(ModelInstanceSlot* slot) { return Release(slot, true); }
+int32_t Ctx_ReleaseBeforeFree(ModelInstanceSlot* slot) { return Release(slot, false); }
 
 void Ctx_SetSharedRelease(SharedBinding binding, SharedReleaseFn release) {
   if (binding >= kSharedBindingCount) return;

@@ -384,6 +384,9 @@ int32_t Ctx_InitDefaults(ModelInstanceSlot* slot);
 // Runs the teardown, gives back every table and binding the context holds and
 // resets the slot and the context to a never-used state; always 1.
 int32_t Ctx_Release(ModelInstanceSlot* slot);
+// The same for a context whose block is freed next: its bytes are left as
+// they are.
+int32_t Ctx_ReleaseBeforeFree(ModelInstanceSlot* slot);
 // Marks every cached constraint-item position as not yet known.
 void Ctx_ResetItemPositions(ModelContext* ctx);
 

@@ -2,8 +2,10 @@
 // pairs read in stored order (a later pair overrides an earlier one) by two
 // passes of their own and the My Tab pass.  Keywords and named values match as
 // whole texts with ASCII case ignored.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "context/instances.h"
 #include "devcap/devcap_common.h"
@@ -25,6 +27,14 @@ struct Env {
 
 bool Is(const char* value, const char* named) { return DevCap_Equal(value, named); }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+// Orders texts as DevCap_Equal compares them: ASCII letters folded.
+int CompareFolded(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const unsigned char x = static_cast<unsigned char>(Lower(*a)), y = static_cast<unsigned char>(Lower(*b));
+    if (x != y) return x < y ? -1 : 1;
+    if (!x) return 0;
+  }
+}
 
 template <size_t N>
 void CopyTextInto(char (&field)[N], const char* text) {
@@ -513,26 +523,50 @@ const Row kPass2[] = {
 
 #undef F
 
+// A pass's rows ordered by their folded keyword, rows of one keyword in
+// table order, so a pair finds its rows by a binary search and applies them
+// as a walk of the table would.  Built once per pass and process.
+struct PassIndex {
+  std::vector<uint16_t> order;
+  const Row* rows;
+  explicit PassIndex(const Row* r, size_t count) : rows(r) {
+    order.resize(count);
+    for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint16_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [r](uint16_t a, uint16_t b) { return CompareFolded(r[a].keyword, r[b].keyword) < 0; });
+  }
+};
+
 struct PassState {
   Cap* cap;
   const Env* env;
-  const Row* rows;
-  size_t count;
+  const PassIndex* index;
 };
 
 void ApplyPair(void* ctx, const char* key, const char* value) {
   const PassState& s = *static_cast<PassState*>(ctx);
-  for (size_t i = 0; i < s.count; ++i) {
-    const Row& r = s.rows[i];
-    if (!DevCap_Equal(key, r.keyword)) continue;
+  const Row* rows = s.index->rows;
+  auto p = std::lower_bound(s.index->order.begin(), s.index->order.end(), key,
+                            [rows](uint16_t at, const char* k) { return CompareFolded(rows[at].keyword, k) < 0; });
+  for (; p != s.index->order.end() && CompareFolded(rows[*p].keyword, key) == 0; ++p) {
+    const Row& r = rows[*p];
     if (r.gate && !r.gate(*s.env)) continue;
     r.apply(*s.cap, value, *s.env);
   }
 }
 
-bool Scan(QmdFile* file, Cap* cap, const Env& env, const Row* rows, size_t count) {
-  PassState s{cap, &env, rows, count};
+bool Scan(QmdFile* file, Cap* cap, const Env& env, const PassIndex& index) {
+  PassState s{cap, &env, &index};
   return DevCap_ForEachPair(file, "FeatureSetting", ApplyPair, &s);
+}
+
+const PassIndex& Pass1() {
+  static const PassIndex index(kPass1, std::size(kPass1));
+  return index;
+}
+const PassIndex& Pass2() {
+  static const PassIndex index(kPass2, std::size(kPass2));
+  return index;
 }
 
 }  // namespace
@@ -562,7 +596,7 @@ void Qmd_ParseFeatureSetting1(QmdFile* file, CmnDevCap* cap, const DevCapEnv& en
   cap->nCapPageNumNumberMin = 1;
   cap->nCapChapterNumMax = 100;
   cap->nCapChapterNumMin = 1;
-  Scan(file, cap, Env{env}, kPass1, std::size(kPass1));
+  Scan(file, cap, Env{env}, Pass1());
 }
 
 void Qmd_ParseFeatureSetting2(QmdFile* file, CmnDevCap* cap, const DevCapEnv& env) {
@@ -577,7 +611,7 @@ void Qmd_ParseFeatureSetting2(QmdFile* file, CmnDevCap* cap, const DevCapEnv& en
     *one = 1;
   CopyTextInto(cap->szCapUseDefaultLoginControlID, "UsrName");
   CopyTextInto(cap->szCapUseDefaultPassWordControlID, "UsrPass");
-  if (Scan(file, cap, Env{env}, kPass2, std::size(kPass2))) {
+  if (Scan(file, cap, Env{env}, Pass2())) {
     // The fixed user name and password need a target authentication.
     if (!cap->wCapFixUserNamePasswordTargetAuth) cap->bCapFixUserNamePassword = 0;
   }

@@ -62,6 +62,9 @@ struct BuiltinListDef {
 #include "features/builtin_list_ids.h"
 
 extern const BuiltinListDef kBuiltinLists[kBuiltinListCount];
+// The position in the feature keywords of each built-in list's feature
+// (kBuiltinListCount entries; -1: none), worked out when the driver is built.
+extern const int16_t* const kBuiltinListFeature;
 
 // Size of one record of a list kind (0 for the kinds without records).
 size_t ListKind_RecordSize(ListKind kind);

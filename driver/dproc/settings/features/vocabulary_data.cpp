@@ -4,7 +4,7 @@
 #include <iterator>
 
 // clang-format off
-const char* const kFeatureKeywords[kFeatureCount] = {
+constexpr const char* kFeatureKeywords[kFeatureCount] = {
   "PaperSize", "OutPaperSize", "MediaType", "InTray", "Resolution", "DeviceOption",
   "Orientation", "Zoom", "JobOffset", "PaperOption1", "PaperOption2", "FullBleed",
   "JobName", "HidePassword", "ServerSetting", "Nup", "Nup_op", "Combination",
@@ -2011,7 +2011,7 @@ const ListEntrySource kNumbering[] = {
 };
 }  // namespace
 
-const BuiltinListDef kBuiltinLists[kBuiltinListCount] = {
+constexpr BuiltinListDef kBuiltinLists[kBuiltinListCount] = {
   {"Orientation", ListKind::Option, 0, 0, kOptionIconWarning, kOrientation, std::size(kOrientation), "Orientation", nullptr, nullptr},
   {"Zoom", ListKind::Option, 0, 0, kOptionIconWarning, kZoom, std::size(kZoom), "Zoom", nullptr, nullptr},
   {"JobOffset", ListKind::Option, 0, 0, kOptionIconWarning, kJobOffset, std::size(kJobOffset), "JobOffset", nullptr, nullptr},
@@ -2325,3 +2325,37 @@ const BuiltinListDef kBuiltinLists[kBuiltinListCount] = {
   {"Numbering", ListKind::Option, 0, 0, kOptionIconWarning, kNumbering, std::size(kNumbering), "Numbering", nullptr, nullptr},
 };
 // clang-format on
+
+namespace {
+
+constexpr bool SameKeyword(const char* a, const char* b) {
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  for (;; ++a, ++b) {
+    if (fold(*a) != fold(*b)) return false;
+    if (!*a) return true;
+  }
+}
+
+// The first feature keyword equal to the list's feature with ASCII case
+// ignored, as Feature_Find answers it in a context's feature table.
+struct ListFeatureTable {
+  int16_t at[kBuiltinListCount];
+  constexpr ListFeatureTable() : at() {
+    for (size_t i = 0; i < kBuiltinListCount; ++i) {
+      at[i] = -1;
+      const char* feature = kBuiltinLists[i].feature;
+      if (!feature || !feature[0]) continue;
+      for (size_t k = 0; k < kFeatureCount && kFeatureKeywords[k] && kFeatureKeywords[k][0]; ++k) {
+        if (SameKeyword(kFeatureKeywords[k], feature)) {
+          at[i] = static_cast<int16_t>(k);
+          break;
+        }
+      }
+    }
+  }
+};
+constexpr ListFeatureTable kListFeatureTable{};
+
+}  // namespace
+
+const int16_t* const kBuiltinListFeature = kListFeatureTable.at;

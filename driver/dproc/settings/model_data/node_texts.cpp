@@ -1,9 +1,9 @@
 // The small readers that copy node texts of the model database into the
 // context: dialog texts, numbered messages, consecutive texts, single item
 // texts, ranges, and the display texts and order of option lists.
+#include <algorithm>
 #include <cstring>
-#include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "context/ctx_heap.h"
 #include "model_data/node_texts.h"
@@ -12,7 +12,7 @@
 namespace md {
 
 bool ReadKey(QmdFile* file, const QmdItem& item, char* key, size_t capacity) {
-  char buffer[QMD_TEXT_MAX] = {};
+  char buffer[QMD_TEXT_MAX];
   if (!item.key || capacity == 0 || !Qmd_ReadTextA(file, item.key, buffer, sizeof buffer)) return false;
   const size_t n = strlen(buffer);
   // A key longer than its buffer would match a cut name: it matches nothing.
@@ -78,29 +78,69 @@ template <typename Record>
 class KeyIndex {
  public:
   KeyIndex(Record* (*at)(void* table, size_t size, size_t i), const char* (*keyOf)(const Record*), void* table,
-           size_t recordSize) {
-    for (size_t i = 0;; ++i) {
+           size_t recordSize)
+      : at_(at), keyOf_(keyOf), table_(table), recordSize_(recordSize) {
+    while (keyOf(at(table, recordSize, count_))[0]) ++count_;
+    // A short table is searched in order: sorting it would cost more.
+    if (count_ <= kLinear) return;
+    entries_.reserve(count_);
+    for (size_t i = 0; i < count_; ++i) {
       Record* r = at(table, recordSize, i);
-      const char* field = keyOf(r);
-      if (!field[0]) break;
-      char name[33];
-      md::FixedName(field, 32, name);
-      first_.emplace(Fold(name), r);
+      Entry e{};
+      md::FixedName(keyOf(r), 32, e.key);
+      Fold(e.key);
+      e.record = r;
+      entries_.push_back(e);
     }
+    // Equal keys keep table order, so a search finds the first record.
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return strcmp(a.key, b.key) < 0; });
   }
   Record* Find(const char* key) const {
-    const auto it = first_.find(Fold(key));
-    return it == first_.end() ? nullptr : it->second;
+    char folded[33];
+    const size_t n = strnlen(key, sizeof folded);
+    if (n == sizeof folded) return nullptr;  // longer than any key of the table
+    memcpy(folded, key, n + 1);
+    Fold(folded);
+    if (count_ <= kLinear) {
+      for (size_t i = 0; i < count_; ++i) {
+        Record* r = at_(table_, recordSize_, i);
+        if (FieldEquals(keyOf_(r), folded)) return r;
+      }
+      return nullptr;
+    }
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), folded,
+                                     [](const Entry& e, const char* k) { return strcmp(e.key, k) < 0; });
+    return it != entries_.end() && strcmp(it->key, folded) == 0 ? it->record : nullptr;
   }
 
  private:
-  static std::string Fold(const char* s) {
-    std::string out(s);
-    for (char& c : out)
+  static constexpr size_t kLinear = 16;
+  struct Entry {
+    char key[33];
+    Record* record;
+  };
+  // A key field of 32 characters (NUL-terminated when shorter) against a
+  // folded text.
+  static bool FieldEquals(const char* field, const char* folded) {
+    for (size_t i = 0; i < 32; ++i) {
+      char c = field[i];
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
+      if (c != folded[i]) return false;
+      if (!c) return true;
+    }
+    return folded[32] == 0;
   }
-  std::unordered_map<std::string, Record*> first_;
+  static void Fold(char* s) {
+    for (; *s; ++s)
+      if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s + 32);
+  }
+  Record* (*at_)(void*, size_t, size_t);
+  const char* (*keyOf_)(const Record*);
+  void* table_;
+  size_t recordSize_;
+  size_t count_ = 0;
+  std::vector<Entry> entries_;
 };
 
 KeyIndex<ControlTextRecord> ControlTextIndex(ControlTextRecord* table) {

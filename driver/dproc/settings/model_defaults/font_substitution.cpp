@@ -1,6 +1,7 @@
 // The model's TrueType-to-printer-font substitution rows, kept only where the
 // font module offers the printer font.
 #include <cstring>
+#include <vector>
 
 #include "features/vocabulary.h"
 #include "libloaderapi.h"
@@ -77,6 +78,32 @@ void Qmd_LoadFontSubstitution(HMODULE module, QmdFile* file, LPCWSTR fontModule,
 
   WORD rows = 0;
   const DWORD node = Qmd_FindNode(file, "XLFontSubList");
+  // The font module's printer fonts, each read and converted once: a row
+  // takes the first of them that bears its printer font's name.
+  struct PrinterFont {
+    WORD ordinal;
+    CHAR ansi[33];
+  };
+  std::vector<PrinterFont> printerFonts;
+  if (node) {
+    printerFonts.reserve(n);
+    for (WORD k = 0; k < n; ++k) {
+      PrinterFont f{};
+      WCHAR name[33] = {};  // 64 bytes of name and a terminator
+      if (!data(k, &f.ordinal, name, 64, nullptr)) continue;
+      name[32] = 0;
+      size_t ascii = 0;
+      while (name[ascii] && name[ascii] < 0x80) ++ascii;
+      if (!name[ascii]) {
+        // ASCII, which every code page keeps as it is.
+        for (size_t i = 0; i < ascii && i < 32; ++i) f.ansi[i] = static_cast<CHAR>(name[i]);
+      } else if (WideCharToMultiByte(CP_ACP, 0, name, -1, f.ansi, 32, nullptr, nullptr) == 0) {
+        continue;
+      }
+      f.ansi[32] = 0;
+      printerFonts.push_back(f);
+    }
+  }
   if (node) {
     Qmd_WalkEntries(file, node, [&](DWORD, DWORD entry) {
       if (rows >= kSubFontRows) return false;
@@ -84,18 +111,11 @@ void Qmd_LoadFontSubstitution(HMODULE module, QmdFile* file, LPCWSTR fontModule,
       if (!Qmd_ReadBytes(file, entry, sizeof row, &row)) return true;
       row.trueType[31] = 0;
       row.printer[31] = 0;
-      for (WORD k = 0; k < n; ++k) {
-        WORD ordinal = 0;
-        WCHAR name[33] = {};  // 64 bytes of name and a terminator
-        if (!data(k, &ordinal, name, 64, nullptr)) continue;
-        name[32] = 0;
-        CHAR ansi[33] = {};
-        if (WideCharToMultiByte(CP_ACP, 0, name, -1, ansi, 32, nullptr, nullptr) == 0) continue;
-        ansi[32] = 0;
-        if (!Keyword_EqualsNoCase(ansi, row.printer)) continue;
+      for (const PrinterFont& f : printerFonts) {
+        if (!Keyword_EqualsNoCase(f.ansi, row.printer)) continue;
         std::memcpy(dev->SubTTFontName[rows], row.trueType, 32);
         std::memcpy(dev->SubPrnFontName[rows], row.printer, 32);
-        dev->bySubPrnFontIndex[rows] = static_cast<BYTE>(ordinal);
+        dev->bySubPrnFontIndex[rows] = static_cast<BYTE>(f.ordinal);
         ++rows;
         break;
       }

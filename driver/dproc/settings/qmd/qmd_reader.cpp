@@ -1,11 +1,11 @@
 // Opening a model database file, selecting one model's block, and the
 // bounded reads every loader builds on.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "qmd/qmd_file.h"
 #include "qmd/qmd_io.h"
@@ -127,28 +127,36 @@ BOOL ReadWhole(QmdFile* f, DWORD offset, T* destination) {
   return Qmd_ReadBytes(f, offset, sizeof(T), destination);
 }
 
-std::string FoldedName(const char* name, size_t max) {
-  std::string folded;
-  for (size_t i = 0; i < max && name[i]; ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    folded.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+// A node name (at most 32 characters) with ASCII letters folded to lower
+// case; false for a longer name, which no node bears.
+bool FoldName(const char* name, size_t max, char (&out)[33]) {
+  size_t n = 0;
+  for (; n < max && name[n]; ++n) {
+    if (n == 32) return false;
+    const unsigned char c = static_cast<unsigned char>(name[n]);
+    out[n] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   }
-  return folded;
+  out[n] = 0;
+  return true;
 }
 
 }  // namespace
 
-// Each name of the chain (ASCII case folded) with the first node that
-// bears it, and the chain's end.
+// The names of the chain (folded) with their nodes in chain order, sorted by
+// name; nodes of one name keep chain order, so the first of them is the node
+// a walk of the chain finds first.  The chain's end bounds the offsets.
 struct QmdNodeIndex {
-  std::unordered_map<std::string, DWORD> first;
+  struct Entry {
+    char name[33];
+    DWORD offset;
+  };
+  std::vector<Entry> nodes;
   DWORD end = 0;
 };
 
 namespace {
 
-// The chain of a block read once into an index: a node is found where a walk
-// of the chain finds it first.
+// The chain of a block read once into an index.
 template <typename Header>
 const QmdNodeIndex* IndexOf(QmdFile* f) {
   QmdNodeIndex*& slot = f->nodes[sizeof(Header) == sizeof(QmdNodeHeader) ? 0 : 1];
@@ -162,11 +170,16 @@ const QmdNodeIndex* IndexOf(QmdFile* f) {
   for (;;) {
     Header h{};
     if (!ReadWhole(f, offset, &h)) break;
-    index->first.emplace(FoldedName(h.name, sizeof(h.name)), offset);
+    QmdNodeIndex::Entry e{};
+    FoldName(h.name, sizeof(h.name), e.name);
+    e.offset = offset;
+    index->nodes.push_back(e);
     // A chain that does not move forward would visit nodes again.
     if (h.next == 0 || h.next >= index->end || h.next <= offset) break;
     offset = h.next;
   }
+  std::stable_sort(index->nodes.begin(), index->nodes.end(),
+                   [](const QmdNodeIndex::Entry& a, const QmdNodeIndex::Entry& b) { return strcmp(a.name, b.name) < 0; });
   slot = index;
   return index;
 }
@@ -177,9 +190,13 @@ DWORD FindInChain(QmdFile* f, LPCSTR name) {
   if (!f || !name) return 0;
   const QmdNodeIndex* index = IndexOf<Header>(f);
   if (!index) return 0;
-  const auto it = index->first.find(FoldedName(name, std::strlen(name)));
-  if (it == index->first.end()) return 0;
-  return it->second < index->end ? it->second : 0;
+  char folded[33];
+  if (!FoldName(name, static_cast<size_t>(-1), folded)) return 0;
+  const auto it = std::lower_bound(
+      index->nodes.begin(), index->nodes.end(), folded,
+      [](const QmdNodeIndex::Entry& e, const char* key) { return strcmp(e.name, key) < 0; });
+  if (it == index->nodes.end() || strcmp(it->name, folded) != 0) return 0;
+  return it->offset < index->end ? it->offset : 0;
 }
 
 // Items may be chained in any order; the chain is followed as written.  No

@@ -11,13 +11,32 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // number of units before the NUL, or -1 when the text has no NUL within
 // QMD_TEXT_MAX units.  A unit that does not lie whole in the block cannot be
 // read: with `endIsNul` it ends the text, otherwise the read fails.
-int ReadTerminated(QmdFile* file, DWORD offset, void* staging, DWORD unit, bool endIsNul) {
-  const DWORD got = Qmd_Read(file, staging, QMD_TEXT_MAX * unit, offset);
-  if (got == QMD_READ_FAILED) return endIsNul ? 0 : -1;
+//
+// `*text` is left at the text's units: in the file's image when the file is
+// held whole (nothing is copied), else in `staging`.
+int ReadTerminated(QmdFile* file, DWORD offset, void* staging, DWORD unit, bool endIsNul, const BYTE** text) {
+  DWORD got = 0;
+  if (file && file->image) {
+    // The bounds Qmd_Read keeps: inside the block and the file.
+    const uint64_t position = uint64_t{file->base} + offset;
+    const uint64_t blockEnd = uint64_t{file->base} + file->blockSize;
+    const uint64_t end = blockEnd < file->fileSize ? blockEnd : file->fileSize;
+    if (position > 0xFFFFFFFFull || position >= end) return endIsNul ? 0 : -1;
+    const uint64_t available = end - position;
+    got = QMD_TEXT_MAX * unit < available ? QMD_TEXT_MAX * unit : static_cast<DWORD>(available);
+    *text = file->image + position;
+  } else {
+    got = Qmd_Read(file, staging, QMD_TEXT_MAX * unit, offset);
+    if (got == QMD_READ_FAILED) return endIsNul ? 0 : -1;
+    *text = static_cast<const BYTE*>(staging);
+  }
   const DWORD units = got / unit;
-  for (DWORD i = 0; i < units; ++i) {
-    if (unit == 1 ? static_cast<CHAR*>(staging)[i] == 0 : static_cast<WCHAR*>(staging)[i] == 0)
-      return static_cast<int>(i);
+  const BYTE* p = *text;
+  if (unit == 1) {
+    if (const void* nul = std::memchr(p, 0, units)) return static_cast<int>(static_cast<const BYTE*>(nul) - p);
+  } else {
+    for (DWORD i = 0; i < units; ++i)
+      if ((p[2 * i] | p[2 * i + 1]) == 0) return static_cast<int>(i);
   }
   if (endIsNul && units < QMD_TEXT_MAX) return static_cast<int>(units);
   return -1;
@@ -28,10 +47,11 @@ int ReadTerminated(QmdFile* file, DWORD offset, void* staging, DWORD unit, bool 
 BOOL Qmd_ReadTextA(QmdFile* file, DWORD offset, CHAR* destination, DWORD capacity) {
   if (!destination || capacity == 0) return FALSE;
   CHAR staging[QMD_TEXT_MAX];
-  const int len = ReadTerminated(file, offset, staging, 1, false);
+  const BYTE* text = nullptr;
+  const int len = ReadTerminated(file, offset, staging, 1, false, &text);
   if (len < 0) return FALSE;
   const DWORD n = static_cast<DWORD>(len) < capacity - 1 ? static_cast<DWORD>(len) : capacity - 1;
-  std::memcpy(destination, staging, n);
+  std::memcpy(destination, text, n);
   destination[n] = 0;
   return TRUE;
 }
@@ -39,10 +59,11 @@ BOOL Qmd_ReadTextA(QmdFile* file, DWORD offset, CHAR* destination, DWORD capacit
 BOOL Qmd_ReadTextW(QmdFile* file, DWORD offset, WCHAR* destination, DWORD capacity) {
   if (!destination || capacity == 0) return FALSE;
   WCHAR staging[QMD_TEXT_MAX];
-  const int len = ReadTerminated(file, offset, staging, 2, true);
+  const BYTE* text = nullptr;
+  const int len = ReadTerminated(file, offset, staging, 2, true, &text);
   if (len <= 0) return FALSE;  // missing, unterminated or empty
   const DWORD n = static_cast<DWORD>(len) < capacity - 1 ? static_cast<DWORD>(len) : capacity - 1;
-  std::memcpy(destination, staging, n * sizeof(WCHAR));
+  std::memcpy(destination, text, n * sizeof(WCHAR));
   destination[n] = 0;
   return TRUE;
 }

@@ -117,8 +117,8 @@ void AssignOptions(ModelContext* ctx, ConstraintItem* item, int index, uint32_t 
   else if (Is(kw, "OutUserPaper_Length")) pos[CstItem_OutUserPaperLength] = index;
   else if (Is(kw, "ColAdj_Smoothing")) pos[CstItem_ColAdjSmoothing] = index;
   else if (Is(kw, "HeaderFooter")) pos[CstItem_HeaderFooter] = index;
-  else if (!IsUITypeEnabled("_PRP_COVER_TYPE1") && Is(kw, "PerPageListStaple")) pos[CstItem_PerPageListStaple] = index;
-  else if (!IsUITypeEnabled("_PRP_COVER_TYPE1") && Is(kw, "PerPageListHolePunch"))
+  else if (Is(kw, "PerPageListStaple") && !IsUITypeEnabled("_PRP_COVER_TYPE1")) pos[CstItem_PerPageListStaple] = index;
+  else if (Is(kw, "PerPageListHolePunch") && !IsUITypeEnabled("_PRP_COVER_TYPE1"))
     pos[CstItem_PerPageListHolePunch] = index;
 }
 
@@ -141,7 +141,14 @@ void Cst_AnsiToWide(const char* text, WCHAR* out, size_t count) {
   memset(out, 0, count * sizeof(WCHAR));
   if (!text) return;
   size_t n = strnlen(text, count - 1);
-  if (n) MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), out, static_cast<int>(count - 1));
+  // Keywords are ASCII, which every code page maps to itself.
+  size_t ascii = 0;
+  while (ascii < n && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+  if (ascii == n) {
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(text[i]);
+  } else {
+    MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), out, static_cast<int>(count - 1));
+  }
   out[count - 1] = 0;
 }
 
@@ -151,7 +158,13 @@ void Cst_WideToAnsi(const WCHAR* text, char* out, size_t count) {
   if (!text) return;
   size_t n = 0;
   while (n < count - 1 && text[n]) ++n;
-  if (n) WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(n), out, static_cast<int>(count - 1), nullptr, nullptr);
+  size_t ascii = 0;
+  while (ascii < n && text[ascii] < 0x80) ++ascii;
+  if (ascii == n) {
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(text[i]);
+  } else if (n) {
+    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(n), out, static_cast<int>(count - 1), nullptr, nullptr);
+  }
   out[count - 1] = 0;
 }
 

@@ -6,6 +6,7 @@
 #include "cst_fixture.h"
 #include "features/vocabulary.h"
 #include "sheet/sheet.h"
+#include "stringapiset.h"
 
 namespace {
 
@@ -181,6 +182,27 @@ TEST_F(Items, BindingEdgeFollowsModelAndOrientation) {
   EXPECT_EQ(Cst_SetBindingEdgeKeyword(nullptr, "BindingEdge_MFP"), 1);
   Ctx_SetVariant(variant);
   EXPECT_STREQ(ctx->constraintItemSources[Cst_FindSourceRowByControlId(1046)].keyword, "BindingEdge_PRN_Portrait");
+}
+
+// Keywords convert between ANSI and wide texts as the code page converts
+// them (ASCII as it is), cut to the buffer and terminated.
+TEST_F(Items, KeywordsConvertAsTheCodePageConverts) {
+  for (const char* text : {"PaperSize", "", "Caf\xE9", "\xE9t\xE9 2"}) {
+    WCHAR expected[32] = {};
+    MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(strlen(text)), expected, 31);
+    WCHAR wide[32];
+    Cst_AnsiToWide(text, wide, 32);
+    EXPECT_EQ(std::u16string(wide), std::u16string(expected)) << text;
+    char ansi[33];
+    Cst_WideToAnsi(wide, ansi, sizeof ansi);
+    EXPECT_STREQ(ansi, text);
+  }
+  WCHAR shortWide[4];
+  Cst_AnsiToWide("Resolution", shortWide, 4);
+  EXPECT_EQ(std::u16string(shortWide), u"Res");
+  char shortAnsi[4];
+  Cst_WideToAnsi(u"Resolution", shortAnsi, sizeof shortAnsi);
+  EXPECT_STREQ(shortAnsi, "Res");
 }
 
 TEST(BindingOrientation, ByLayoutModeAndOrientation) {

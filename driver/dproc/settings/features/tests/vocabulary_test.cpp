@@ -65,6 +65,22 @@ TEST(FeatureVocabulary, LookupIgnoresCaseButNeedsTheWholeKeyword) {
   EXPECT_STREQ(Feature_Find(table.data(), "2colorgradation")->keyword, "2ColorGradation");
 }
 
+// The feature positions worked out at build time are the ones a lookup in
+// a context's feature table finds.
+TEST(FeatureVocabulary, EachListsFeaturePositionIsTheOneALookupFinds) {
+  std::vector<FeatureTableEntry> table;
+  for (const char* kw : kFeatureKeywords) table.push_back({kw, nullptr});
+  table.push_back({"", nullptr});
+  size_t linked = 0;
+  for (size_t i = 0; i < kBuiltinListCount; ++i) {
+    const char* feature = kBuiltinLists[i].feature;
+    const FeatureTableEntry* e = feature ? Feature_Find(table.data(), feature) : nullptr;
+    EXPECT_EQ(kBuiltinListFeature[i], e ? e - table.data() : -1) << kBuiltinLists[i].name;
+    linked += e != nullptr;
+  }
+  EXPECT_EQ(linked, 243u - 8u);
+}
+
 // Every option list: records before the terminator, their size and icon, the
 // terminator, and zero records after it in fixed lists.
 TEST(FeatureVocabulary, EveryOptionListIsWellFormed) {

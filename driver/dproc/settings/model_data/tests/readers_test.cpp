@@ -195,6 +195,42 @@ TEST(OptionTexts, TextsByKeywordAndTheFlagGate) {
   for (int kind : {1, 2, 20, 55, 61}) EXPECT_TRUE(Qmd_KindHasText(kind)) << kind;
 }
 
+// Short lists are searched in order and long ones through a sorted index:
+// either way an item's text goes to the first record of its keyword, case
+// ignored, and a key longer than the keyword field names no record.
+TEST(OptionTexts, AnItemsTextGoesToTheFirstRecordOfItsKeyword) {
+  const std::string full(32, 'F');
+  File f("node \"N\"\n"
+         "item key=\"dup\" text=\"D\"\n"
+         "item key=\"LAST\" text=\"L\"\n"
+         "item key=\"" + full + "\" text=\"W\"\n"
+         "item key=\"" + full + "x\" text=\"X\"\n"
+         "end\n");
+  for (size_t filler : {size_t{0}, size_t{40}}) {
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < filler; ++i) keys.push_back("K" + std::to_string(i));
+    keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(filler / 2), {"Dup", "DUP"});
+    keys.push_back("last");
+    std::vector<OptionTextRecord> l(keys.size() + 2);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      l[i].head.size = sizeof(OptionTextRecord);
+      strncpy(l[i].head.keyword, keys[i].c_str(), 31);
+      l[i].text[0] = u'-';
+    }
+    // A keyword that fills its whole field, without a NUL.
+    OptionTextRecord& whole = l[keys.size()];
+    memcpy(whole.head.keyword, full.data(), 32);
+    whole.text[0] = u'-';
+    EXPECT_EQ(Qmd_LoadOptionTexts(f, "N", &l[0].head, sizeof(OptionTextRecord), 20), 1);
+    const size_t dup = filler / 2;
+    EXPECT_EQ(W(l[dup].text), u"D") << filler;
+    EXPECT_EQ(W(l[dup + 1].text), u"-") << filler;
+    EXPECT_EQ(W(l[keys.size() - 1].text), u"L") << filler;
+    EXPECT_EQ(W(whole.text), u"W") << filler;
+    for (size_t i = 0; i < dup; ++i) EXPECT_EQ(W(l[i].text), u"-") << filler;
+  }
+}
+
 TEST(OptionTexts, DisplayTextsAreCutToTheRecordsField) {
   const std::string long60(60, 'y');
   File f("node \"N\"\nitem key=\"A\" text=\"" + long60 + "\"\nend\n");

@@ -234,6 +234,7 @@ TEST(QmdFindNode, NamesMatchWholeAndWithoutCase) {
   EXPECT_EQ(Qmd_FindNode(f.get(), "MessageStr"), node);
   EXPECT_EQ(Qmd_FindNode(f.get(), "Messag"), 0u);
   EXPECT_EQ(Qmd_FindNode(f.get(), ""), 0u);
+  EXPECT_EQ(Qmd_FindNode(f.get(), (std::string(80, 'M') + "essageStr").c_str()), 0u);
 }
 
 TEST(QmdFindNode, ChainsThatDoNotMoveForwardEndAsNotFound) {
@@ -308,49 +309,55 @@ TEST(QmdText, LimitsAndCapacities) {
                                              "  end\n"
                                              // The block ends in four bytes of 'A' and no NUL.
                                              "  node \"Last\"\n    inline range default=0x41414141\n  end\nend\n");
-  QmdPtr f = OpenImage(file);
-  ASSERT_TRUE(f);
-  std::vector<QmdItem> items;
-  Qmd_WalkItems(f.get(), Qmd_FindNode(f.get(), "T"), [&](DWORD, DWORD, const QmdItem& i) {
-    items.push_back(i);
-    return true;
-  });
-  ASSERT_EQ(items.size(), 3u);
-  CHAR a[400];
-  WCHAR w[400];
-  EXPECT_TRUE(Qmd_ReadTextA(f.get(), items[0].key, a, sizeof(a)));
-  EXPECT_EQ(std::strlen(a), 290u);
-  EXPECT_FALSE(Qmd_ReadTextA(f.get(), items[1].key, a, sizeof(a)));
-  EXPECT_TRUE(Qmd_ReadTextA(f.get(), items[2].key, a, sizeof(a)));  // an empty ANSI text is a text
-  EXPECT_STREQ(a, "");
-  EXPECT_TRUE(Qmd_ReadTextW(f.get(), items[0].textW, w, 400));
-  EXPECT_EQ(vx::WLen(w), 290u);
-  EXPECT_FALSE(Qmd_ReadTextW(f.get(), items[1].textW, w, 400));
-  EXPECT_FALSE(Qmd_ReadTextW(f.get(), items[2].textW, w, 400));
-  // Cut to the destination, never written past it.
-  CHAR small[8];
-  std::memset(small, 'z', sizeof(small));
-  EXPECT_TRUE(Qmd_ReadTextA(f.get(), items[0].key, small, 5));
-  EXPECT_STREQ(small, "aaaa");
-  EXPECT_EQ(small[5], 'z');
-  WCHAR wsmall[8];
-  std::fill(std::begin(wsmall), std::end(wsmall), u'z');
-  EXPECT_TRUE(Qmd_ReadTextW(f.get(), items[0].textW, wsmall, 3));
-  EXPECT_EQ(std::u16string(wsmall), u"aa");
-  EXPECT_EQ(wsmall[3], u'z');
-  Qmd_ReadStringA(f.get(), items[1].key, small, sizeof(small));
-  EXPECT_STREQ(small, "bbbbbbb");
-  // A text that runs into the end of the block without its NUL: the ANSI
-  // reader refuses it, the wide reader ends it there; nothing past the block
-  // is read, not even half a unit.
-  EXPECT_FALSE(Qmd_ReadTextA(f.get(), f->blockSize - 4, a, sizeof(a)));
-  std::fill(std::begin(w), std::end(w), u'z');
-  EXPECT_TRUE(Qmd_ReadTextW(f.get(), f->blockSize - 4, w, 400));
-  EXPECT_EQ(std::u16string(w), u"\x4141\x4141");
-  EXPECT_TRUE(Qmd_ReadTextW(f.get(), f->blockSize - 3, w, 400));
-  EXPECT_EQ(std::u16string(w), u"\x4141");
-  EXPECT_FALSE(Qmd_ReadTextW(f.get(), f->blockSize - 1, w, 400)) << "half a unit is no text";
-  EXPECT_FALSE(Qmd_ReadTextW(f.get(), f->blockSize, w, 400));
+  // Texts are read in place from a file held whole and through a copy when
+  // the file is read piece by piece: both answer alike.
+  DiskFile disk(file);
+  for (QmdLoad load : {QmdLoad::kWholeFile, QmdLoad::kFromFile}) {
+    SCOPED_TRACE(load == QmdLoad::kWholeFile ? "whole file" : "piecewise");
+    QmdPtr f(Qmd_OpenWith(disk.path(), u"", load));
+    ASSERT_TRUE(f);
+    std::vector<QmdItem> items;
+    Qmd_WalkItems(f.get(), Qmd_FindNode(f.get(), "T"), [&](DWORD, DWORD, const QmdItem& i) {
+      items.push_back(i);
+      return true;
+    });
+    ASSERT_EQ(items.size(), 3u);
+    CHAR a[400];
+    WCHAR w[400];
+    EXPECT_TRUE(Qmd_ReadTextA(f.get(), items[0].key, a, sizeof(a)));
+    EXPECT_EQ(std::strlen(a), 290u);
+    EXPECT_FALSE(Qmd_ReadTextA(f.get(), items[1].key, a, sizeof(a)));
+    EXPECT_TRUE(Qmd_ReadTextA(f.get(), items[2].key, a, sizeof(a)));  // an empty ANSI text is a text
+    EXPECT_STREQ(a, "");
+    EXPECT_TRUE(Qmd_ReadTextW(f.get(), items[0].textW, w, 400));
+    EXPECT_EQ(vx::WLen(w), 290u);
+    EXPECT_FALSE(Qmd_ReadTextW(f.get(), items[1].textW, w, 400));
+    EXPECT_FALSE(Qmd_ReadTextW(f.get(), items[2].textW, w, 400));
+    // Cut to the destination, never written past it.
+    CHAR small[8];
+    std::memset(small, 'z', sizeof(small));
+    EXPECT_TRUE(Qmd_ReadTextA(f.get(), items[0].key, small, 5));
+    EXPECT_STREQ(small, "aaaa");
+    EXPECT_EQ(small[5], 'z');
+    WCHAR wsmall[8];
+    std::fill(std::begin(wsmall), std::end(wsmall), u'z');
+    EXPECT_TRUE(Qmd_ReadTextW(f.get(), items[0].textW, wsmall, 3));
+    EXPECT_EQ(std::u16string(wsmall), u"aa");
+    EXPECT_EQ(wsmall[3], u'z');
+    Qmd_ReadStringA(f.get(), items[1].key, small, sizeof(small));
+    EXPECT_STREQ(small, "bbbbbbb");
+    // A text that runs into the end of the block without its NUL: the ANSI
+    // reader refuses it, the wide reader ends it there; nothing past the block
+    // is read, not even half a unit.
+    EXPECT_FALSE(Qmd_ReadTextA(f.get(), f->blockSize - 4, a, sizeof(a)));
+    std::fill(std::begin(w), std::end(w), u'z');
+    EXPECT_TRUE(Qmd_ReadTextW(f.get(), f->blockSize - 4, w, 400));
+    EXPECT_EQ(std::u16string(w), u"\x4141\x4141");
+    EXPECT_TRUE(Qmd_ReadTextW(f.get(), f->blockSize - 3, w, 400));
+    EXPECT_EQ(std::u16string(w), u"\x4141");
+    EXPECT_FALSE(Qmd_ReadTextW(f.get(), f->blockSize - 1, w, 400)) << "half a unit is no text";
+    EXPECT_FALSE(Qmd_ReadTextW(f.get(), f->blockSize, w, 400));
+  }
 }
 
 TEST(QmdText, NodeStringOfTheDefaultRecord) {
