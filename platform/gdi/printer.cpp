@@ -45,14 +45,16 @@ struct PrinterDc {
   std::map<std::string, std::unique_ptr<ddi::FontObj>> fonts;
   // The DC's clip as the last operation made it: the marks drawn under one
   // clip (a clip is mostly set once for many marks) take it as it is.
+  // A clip is kept only once it was met twice running: one that changes at
+  // every call (a clip per mark) costs no copies.
   struct MadeClip {
     bool valid = false;
     std::vector<RECT> source;  // the DC's clip rectangles
     std::shared_ptr<const PrinterClip> clipPath;
     POINTL band{0, 0};
     RECTL page{0, 0, 0, 0};
-    std::vector<RECTL> shifted;  // `source` relative to the band
     ddi::ClipObj made;
+    uint64_t lastMet = 0;  // fingerprint of the clip the last call made
   } madeClip;
   // A banded surface: the page's drawing is kept and drawn again for every
   // band, in coordinates relative to the band's origin.
@@ -200,51 +202,71 @@ bool Shows(const ClipObj& c, const RECTL& op) {
 // the module is not called then.
 bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   RECTL page = PageRect(p);
-  auto inside = [&](const std::vector<RECTL>& rects) {
-    for (const RECTL& r : rects)
-      if (op.left >= r.left && op.top >= r.top && op.right <= r.right && op.bottom <= r.bottom && op.left >= 0 &&
-          op.top >= 0 && op.right <= page.right && op.bottom <= page.bottom)
-        return true;
-    return false;
+  auto inside = [&](const RECTL& r) {
+    return op.left >= r.left && op.top >= r.top && op.right <= r.right && op.bottom <= r.bottom && op.left >= 0 &&
+           op.top >= 0 && op.right <= page.right && op.bottom <= page.bottom;
   };
   if (!dc.st.hasClip) {
-    if (inside({page})) {
+    if (inside(page)) {
       c.SetTrivial(page);
       return true;
     }
     c.SetRects({page}, page);
     return Shows(c, op);
   }
-  PrinterDc::MadeClip& m = p.madeClip;
-  const bool same = m.valid && m.band.x == p.band.x && m.band.y == p.band.y && std::memcmp(&m.page, &page, sizeof page) == 0 &&
-                    m.clipPath == dc.st.clipPath && SameRects(m.source, dc.st.clip);
-  if (!same) {
-    m.valid = false;
-    m.source = dc.st.clip;
-    m.clipPath = dc.st.clipPath;
-    m.band = p.band;
-    m.page = page;
-    m.shifted.clear();
-    m.shifted.reserve(dc.st.clip.size());
-    for (const RECT& r : dc.st.clip)
-      m.shifted.push_back(RECTL{r.left - p.band.x, r.top - p.band.y, r.right - p.band.x, r.bottom - p.band.y});
-    m.made.SetRects(m.shifted, page);
-    if (dc.st.clipPath && m.made.rects.size() > 1 && SameRects(dc.st.clip, dc.st.clipPath->rects)) {
-      auto path = std::make_shared<PathObj>(dc.st.clipPath->path);
-      if (p.band.x || p.band.y)
-        for (auto& r : path->runs)
-          for (POINTFIX& pt : r.pts) {
-            pt.x -= LTOFX(p.band.x);
-            pt.y -= LTOFX(p.band.y);
-          }
-      m.made.path = std::move(path);
+  auto shifted = [&](const RECT& r) {
+    return RECTL{r.left - p.band.x, r.top - p.band.y, r.right - p.band.x, r.bottom - p.band.y};
+  };
+  for (const RECT& r : dc.st.clip)
+    if (inside(shifted(r))) {
+      c.SetTrivial(page);
+      return true;
     }
-    m.valid = true;
+  PrinterDc::MadeClip& m = p.madeClip;
+  if (m.valid && m.band.x == p.band.x && m.band.y == p.band.y && std::memcmp(&m.page, &page, sizeof page) == 0 &&
+      m.clipPath == dc.st.clipPath && SameRects(m.source, dc.st.clip)) {
+    c.SetSameAs(m.made);
+    return Shows(c, op);
   }
-  if (inside(m.shifted)) {
-    c.SetTrivial(page);
-    return true;
+  // Made afresh.
+  std::vector<RECTL> rects;
+  rects.reserve(dc.st.clip.size());
+  for (const RECT& r : dc.st.clip) rects.push_back(shifted(r));
+  auto withPath = [&](ClipObj& made) {
+    if (!dc.st.clipPath || made.rects.size() <= 1 || !SameRects(dc.st.clip, dc.st.clipPath->rects)) return;
+    auto path = std::make_shared<PathObj>(dc.st.clipPath->path);
+    if (p.band.x || p.band.y)
+      for (auto& r : path->runs)
+        for (POINTFIX& pt : r.pts) {
+          pt.x -= LTOFX(p.band.x);
+          pt.y -= LTOFX(p.band.y);
+        }
+    made.path = std::move(path);
+  };
+  uint64_t met = 1469598103934665603ull;
+  auto mix = [&met](int64_t v) { met = (met ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
+  mix(p.band.x), mix(p.band.y), mix(page.right), mix(page.bottom);
+  mix(static_cast<int64_t>(reinterpret_cast<uintptr_t>(dc.st.clipPath.get())));
+  for (const RECT& r : dc.st.clip) mix(r.left), mix(r.top), mix(r.right), mix(r.bottom);
+  const bool again = met == m.lastMet;
+  m.lastMet = met;
+  // A kept clip that is no longer in force gives its memory back.
+  m.valid = false;
+  std::vector<RECT>().swap(m.source);
+  m.made = ClipObj{};
+  m.clipPath.reset();
+  if (!again) {
+    c.SetRects(std::move(rects), page);
+    withPath(c);
+    return Shows(c, op);
   }
+  m.source = dc.st.clip;
+  m.clipPath = dc.st.clipPath;
+  m.band = p.band;
+  m.page = page;
+  m.made.SetRects(std::move(rects), page);
+  withPath(m.made);
+  m.valid = true;
   c.SetSameAs(m.made);
   return Shows(c, op);
 }
