@@ -141,6 +141,23 @@ void PageStart(HANDLE printer, HDC dc) {
 
 }  // namespace
 
+bool Udc_HasDocumentEventSteps(int event) {
+  switch (event) {
+    case DOCUMENTEVENT_CREATEDCPOST:
+    case DOCUMENTEVENT_RESETDCPRE:
+    case DOCUMENTEVENT_STARTDOC:
+    case DOCUMENTEVENT_STARTDOCPOST:
+    case DOCUMENTEVENT_STARTPAGE:
+    case DOCUMENTEVENT_ENDPAGE:
+    case DOCUMENTEVENT_ENDDOC:
+    case DOCUMENTEVENT_DELETEDC:
+    case DOCUMENTEVENT_ENDDOCPOST:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void* in) {
   switch (event) {
     case DOCUMENTEVENT_CREATEDCPOST:
