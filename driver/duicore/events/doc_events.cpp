@@ -24,6 +24,7 @@
 #include "marks/watermark.h"
 #include "marks/tab_text.h"
 #include "snapshot/pdev_snapshot.h"
+#include "user_helpers/user_helpers.h"
 
 using namespace pdevsnap;
 
@@ -166,15 +167,19 @@ int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void* in) {
     case DOCUMENTEVENT_RESETDCPRE:
       Udc_ModelMessageAtResetDc(printer, dc, in);
       break;
-    case DOCUMENTEVENT_STARTDOC:
+    case DOCUMENTEVENT_STARTDOC: {
+      Cmn_PrinterNamesScope names(printer);
       DocumentStart(printer, dc);
       break;
+    }
     case DOCUMENTEVENT_STARTDOCPOST:
       DocumentStartPost(printer, dc, in);
       break;
-    case DOCUMENTEVENT_STARTPAGE:
+    case DOCUMENTEVENT_STARTPAGE: {
+      Cmn_PrinterNamesScope names(printer);
       PageStart(printer, dc);
       break;
+    }
     case DOCUMENTEVENT_ENDPAGE:
       PageEnd(printer, dc);
       break;

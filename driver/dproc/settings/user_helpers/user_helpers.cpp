@@ -165,9 +165,24 @@ const CmnDevCap *CurrentCap() {
 
 }  // namespace
 
+namespace {
+thread_local Cmn_PrinterNamesScope *t_names = nullptr;
+}  // namespace
+
+Cmn_PrinterNamesScope::Cmn_PrinterNamesScope(HANDLE p) : printer(p), outer(t_names) { t_names = this; }
+Cmn_PrinterNamesScope::~Cmn_PrinterNamesScope() { t_names = outer; }
+
 bool Cmn_BuildPrinterUserKey(HANDLE printer, const WCHAR *vendor, WCHAR *out, size_t capacity, bool resolvedOnly) {
   if (!out || !capacity) return false;
   out[0] = 0;
+  if (Cmn_PrinterNamesScope *scope = t_names; scope && scope->printer == printer && printer) {
+    if (!scope->read) {
+      scope->read = true;
+      scope->ok = Cmn_GetPrinterName(printer, scope->printerName, 260) && Cmn_GetDriverName(printer, scope->driverName, 260);
+    }
+    return scope->ok &&
+           Cmn_BuildPrinterUserKeyFromNames(vendor, scope->printerName, scope->driverName, out, capacity, resolvedOnly);
+  }
   WCHAR printerName[260], driverName[260];
   if (!Cmn_GetPrinterName(printer, printerName, 260) || !Cmn_GetDriverName(printer, driverName, 260)) return false;
   return Cmn_BuildPrinterUserKeyFromNames(vendor, printerName, driverName, out, capacity, resolvedOnly);
