@@ -12,6 +12,7 @@
 #include "devcap/devcap.h"
 #include "text_blocks/text_block.h"
 #include "text_format/text_format.h"
+#include "vx/thread_slot.h"
 
 // ---- Printer facts.
 
@@ -166,16 +167,23 @@ const CmnDevCap *CurrentCap() {
 }  // namespace
 
 namespace {
-thread_local Cmn_PrinterNamesScope *t_names = nullptr;
+// The innermost scope of the calling thread.
+vx::ThreadSlot &NamesSlot() {
+  static vx::ThreadSlot slot;
+  return slot;
+}
 }  // namespace
 
-Cmn_PrinterNamesScope::Cmn_PrinterNamesScope(HANDLE p) : printer(p), outer(t_names) { t_names = this; }
-Cmn_PrinterNamesScope::~Cmn_PrinterNamesScope() { t_names = outer; }
+Cmn_PrinterNamesScope::Cmn_PrinterNamesScope(HANDLE p)
+    : printer(p), outer(static_cast<Cmn_PrinterNamesScope *>(NamesSlot().Get())) {
+  NamesSlot().Set(this);
+}
+Cmn_PrinterNamesScope::~Cmn_PrinterNamesScope() { NamesSlot().Set(outer); }
 
 bool Cmn_BuildPrinterUserKey(HANDLE printer, const WCHAR *vendor, WCHAR *out, size_t capacity, bool resolvedOnly) {
   if (!out || !capacity) return false;
   out[0] = 0;
-  if (Cmn_PrinterNamesScope *scope = t_names; scope && scope->printer == printer && printer) {
+  if (auto *scope = static_cast<Cmn_PrinterNamesScope *>(NamesSlot().Get()); scope && scope->printer == printer && printer) {
     if (!scope->read) {
       scope->read = true;
       scope->ok = Cmn_GetPrinterName(printer, scope->printerName, 260) && Cmn_GetDriverName(printer, scope->driverName, 260);
