@@ -1,7 +1,6 @@
 // The entry function of VORDEX_D, the binding of the calling thread to its
 // model and the first-use load of a model.
 #include <cstring>
-#include <mutex>
 
 #include "cipher/cipher.h"
 #include "context/instances.h"
@@ -20,19 +19,9 @@ namespace {
 // asked only when already loaded.
 const char16_t* const kSiblings[] = {u"VORDEX_C.DLL", u"VORDEX_X.DLL", u"VORDEX_W.DLL", u"VORDEX_E.DLL"};
 
-// The resource modules are shared by every model of the process and kept
-// until the module goes.
-std::mutex g_resLock;
-HMODULE g_dialogs = nullptr;
-HMODULE g_images = nullptr;
-
-HMODULE LoadBeside(const char16_t* name) {
-  char16_t path[MAX_PATH];
-  if (!Qmd_PathBesideModule(Module_GetInstance(), name, path, MAX_PATH)) return nullptr;
-  return LoadLibraryW(path);
-}
-
-// An instance's first use: the Relvane client, then the model.
+// An instance's first use: a hold on the Relvane client (bound when a
+// device conversation first uses it), then the model.  The dialogs that need
+// the resource modules load them themselves, so a model load loads neither.
 int32_t LoadCurrent(ModelContext* ctx) {
   DevCom_HoldClient(ctx ? ctx : Ctx_Current());
   return DD_LoadResources(ctx);
@@ -46,7 +35,6 @@ void DD_Attach(HINSTANCE instance) {
   // This module carries the web-service client: its lock first.
   RLVA_InitClientLock();
   Module_OnAttachDetach(instance, DLL_PROCESS_ATTACH, nullptr);
-  Snmp_LoadManagerApi();
   // The device conversations of this module use its own exports.
   DevCom_SetOwnDeviceModule(instance);
 }
@@ -56,10 +44,6 @@ void DD_Detach() {
   Snmp_Unload();
   Module_OnAttachDetach(Module_GetInstance(), DLL_PROCESS_DETACH, nullptr);
   RLVA_DeleteClientLock();
-  std::lock_guard<std::mutex> g(g_resLock);
-  if (g_dialogs) FreeLibrary(g_dialogs);
-  if (g_images) FreeLibrary(g_images);
-  g_dialogs = g_images = nullptr;
 }
 
 int32_t DD_BindCurrentDriver(ModelContext* ctx) { return Ctx_LoadModel(ctx); }
@@ -68,11 +52,6 @@ int32_t DD_LoadResources(ModelContext* ctx) {
   if (ctx) Ctx_SetCurrent(ctx);
   ctx = Ctx_Current();
   if (Ctx_IsStatic(ctx) || ctx->modelLoaded || !ctx->instanceName[0]) return 1;
-  {
-    std::lock_guard<std::mutex> g(g_resLock);
-    if (!g_dialogs) g_dialogs = LoadBeside(u"VORDEX_S.DLL");
-    if (!g_images) g_images = LoadBeside(u"VORDEX_R.DLL");
-  }
   if (!ctx->messageStrBlock) TextBlock_Alloc(&ctx->messageStrBlock);
 
   char16_t path[MAX_PATH];

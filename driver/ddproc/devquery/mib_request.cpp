@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 
 namespace {
 
+// The SNMP libraries are bound by the first MIB request, not when the
+// module loads: a print never asks the device over SNMP.
+std::mutex g_bindLock;
 SnmpOps g_ops;
 int g_bound = 0;
 HMODULE g_mgmt = nullptr;
@@ -221,6 +225,7 @@ void* MakeLists(const std::vector<std::vector<Entry>>& lists) {
 }  // namespace
 
 int Snmp_LoadManagerApi() {
+  std::lock_guard<std::mutex> hold(g_bindLock);
   if (g_bound) return 1;
   g_mgmt = DD_LoadSystemLibrary(u"MGMTAPI.DLL");
   g_snmp = DD_LoadSystemLibrary(u"SNMPAPI.DLL");
@@ -259,6 +264,7 @@ int Snmp_LoadManagerApi() {
 }
 
 void Snmp_Unload() {
+  std::lock_guard<std::mutex> hold(g_bindLock);
   if (g_mgmt) FreeLibrary(g_mgmt);
   if (g_snmp) FreeLibrary(g_snmp);
   g_mgmt = g_snmp = nullptr;
@@ -267,6 +273,7 @@ void Snmp_Unload() {
 }
 
 int Mib_IsAvailable() {
+  Snmp_LoadManagerApi();
   return g_ops.memAlloc && g_ops.memFree && g_ops.oidFree && g_ops.varBindFree && g_ops.varBindListFree &&
          g_ops.open && g_ops.close && g_ops.request && g_ops.strToOid;
 }

@@ -27,7 +27,7 @@ typedef const void*(WINAPI* InfoFn)();
 class MibQueries : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    // The module binds its SNMP calls when it is loaded.
+    // The module binds its SNMP calls at the first request.
     if (GetParam()) vx::MarkModuleAbsent(u"MGMTAPI.DLL");
     agent_ = std::make_unique<vx::test::SnmpAgent>(VX_SAMPLE_DEVICE_CONF);
     ASSERT_TRUE(agent_->ready()) << agent_->log();
@@ -210,12 +210,11 @@ TEST(MibBinding, LibraryLackingAnOperationMakesTheExportsRefuse) {
   vx::ModuleExports three;
   for (const char* name : {"SnmpMgrOpen", "SnmpMgrClose", "SnmpMgrStrToOid"})
     three.emplace_back(name, reinterpret_cast<void*>(GetProcAddress(real, name)));
-  HMODULE module = nullptr;
-  {
-    vx::ScopedStandInModule lacking(u"MGMTAPI.DLL", three);
-    module = LoadLibraryW((env.DriverDir() + u"\\VORDEX_D.DLL").c_str());
-  }
+  vx::ScopedStandInModule lacking(u"MGMTAPI.DLL", three);
+  HMODULE module = LoadLibraryW((env.DriverDir() + u"\\VORDEX_D.DLL").c_str());
   ASSERT_NE(module, nullptr);
+  // Loading the module binds nothing yet: the first request does.
+  EXPECT_EQ(GetModuleHandleW(u"SNMPAPI.DLL"), nullptr);
   auto isModel = reinterpret_cast<int(WINAPI*)(const char*)>(reinterpret_cast<void*>(GetProcAddress(module, "MIB_IsModelOK")));
   auto options = reinterpret_cast<OptionFn>(reinterpret_cast<void*>(GetProcAddress(module, "MIB_OptionRequest")));
   EXPECT_EQ(isModel("127.0.0.1"), 0);

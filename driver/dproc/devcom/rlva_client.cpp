@@ -77,6 +77,10 @@ HMODULE g_module = nullptr;
 void* g_entry[kRlvaClientExports] = {};
 int g_holds = 0;     // model loads that hold the binding
 int g_sessions = 0;  // sessions using the bound client
+// A model load's hold binds the client at its first use, not at once: a
+// print that never speaks to a device never loads the client and its TLS
+// libraries.  Set by such a hold, cleared by the attempt to bind.
+bool g_bindDue = false;
 
 // Holds the client lock for one scope.
 struct Locked {
@@ -86,14 +90,25 @@ struct Locked {
   Locked& operator=(const Locked&) = delete;
 };
 
+void Bind();
+
+// Under the lock: binds the client when a hold is waiting for its first use.
+void BindIfDue() {
+  if (!g_bindDue) return;
+  g_bindDue = false;
+  if (!g_module) Bind();
+}
+
 template <typename Fn>
 Fn Entry(Slot slot) {
+  BindIfDue();
   return reinterpret_cast<Fn>(g_entry[slot]);
 }
 
 void Unbind() {
   HMODULE m = g_module;
   g_module = nullptr;
+  g_bindDue = false;
   std::memset(g_entry, 0, sizeof g_entry);
   if (m) FreeLibrary(m);
 }
@@ -169,6 +184,7 @@ void RLVA_LeaveClientLock() { LeaveCriticalSection(&g_lock); }
 HMODULE RLVA_LoadClient() {
   Locked hold;
   ++g_holds;
+  g_bindDue = false;
   if (!g_module) Bind();
   return g_module;
 }
@@ -182,7 +198,9 @@ void RLVA_FreeClient() {
 void DevCom_HoldClient(ModelContext* ctx) {
   if (!ctx || Ctx_IsStatic(ctx) || (ctx->sharedHeld & (1u << Shared_WebClient))) return;
   Ctx_HoldShared(ctx, Shared_WebClient);
-  RLVA_LoadClient();
+  Locked hold;
+  ++g_holds;
+  if (!g_module) g_bindDue = true;
 }
 
 void DevCom_DropClient(ModelContext* ctx) {
@@ -203,11 +221,13 @@ int RLVA_ClientHolds() {
 
 HMODULE RLVA_ClientModule() {
   Locked hold;
+  BindIfDue();
   return g_module;
 }
 
 bool RLVA_BeginSession() {
   Locked hold;
+  BindIfDue();
   if (!g_module) return false;
   ++g_sessions;
   return true;

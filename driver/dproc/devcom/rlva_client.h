@@ -151,13 +151,15 @@ HMODULE RLVA_LoadClient();
 // session uses it.
 void RLVA_FreeClient();
 // The model load's hold: one per model context (marked in the context's
-// shared holds), given back by its teardown.
+// shared holds), given back by its teardown.  It binds nothing by itself:
+// the client is bound by the first session or call made while held.
 struct ModelContext;
 void DevCom_HoldClient(ModelContext* ctx);
 void DevCom_DropClient(ModelContext* ctx);
 // Whether the client is bound, and the number of holds (for tests).
 bool RLVA_IsClientBound();
-// The bound client's module handle, or null.
+// The bound client's module handle (bound now when a hold waits for its
+// first use), or null.
 HMODULE RLVA_ClientModule();
 int RLVA_ClientHolds();
 // A session keeps the client bound while it lasts: BeginSession fails at

@@ -50,7 +50,11 @@ const char16_t* Message(int id) {
   return t ? t : u"";
 }
 
-HWND Owner() { return GetActiveWindow(); }
+// A message of the flow, owned by the active window, under the module's caption.
+int Ask(const WCHAR* text, UINT type) {
+  Udc_ThemeWindows();
+  return MessageBoxW(GetActiveWindow(), text, Message(8), type);
+}
 
 // The simple-authentication state back to the job's option: the settings
 // section and both stored user kinds.
@@ -107,8 +111,8 @@ int ShowSsoMessage(int result) {
   for (int i = 0; i < kPrintStartMessageRows && !row; ++i)
     if (!(rows[i].flags & 1)) row = &rows[i];
   if (!row || !row->text || !row->text[0]) return 0;
-  if (row->flags & 2) return MessageBoxW(Owner(), row->text, Message(8), MB_ICONINFORMATION | MB_YESNO) != IDNO;
-  MessageBoxW(Owner(), row->text, Message(8), MB_ICONINFORMATION | MB_OK);
+  if (row->flags & 2) return Ask(row->text, MB_ICONINFORMATION | MB_YESNO) != IDNO;
+  Ask(row->text, MB_ICONINFORMATION | MB_OK);
   return 0;
 }
 
@@ -146,7 +150,7 @@ int PopupLoop(AuthJob& job, FlowState& s, int popupFlag, bool* useSso) {
     const WCHAR* t = Rlva_MessageText(Ctx_Current(), code, detail);
     if (!t || !t[0]) continue;
     const std::u16string text = FailureText(code, detail, 350);
-    if (MessageBoxW(Owner(), text.c_str(), Message(8), MB_ICONINFORMATION | MB_YESNO) == IDNO) return IDCANCEL;
+    if (Ask(text.c_str(), MB_ICONINFORMATION | MB_YESNO) == IDNO) return IDCANCEL;
   }
 }
 
@@ -158,7 +162,7 @@ int VerifyOnce(AuthJob& job, FlowState& s) {
     return IDOK;
   }
   const std::u16string text = FailureText(code, detail, 442);
-  MessageBoxW(Owner(), text.c_str(), Message(8), MB_ICONINFORMATION | MB_OK);
+  Ask(text.c_str(), MB_ICONINFORMATION | MB_OK);
   return IDCANCEL;
 }
 

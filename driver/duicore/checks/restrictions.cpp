@@ -195,6 +195,7 @@ int Udc_ModelMessageAtStartDoc(HANDLE printer, HDC dc) {
   if (Udc_LoadRestrictionTexts(record.data(), model.get())) {
     std::u16string caption, text;
     if (!Udc_ComposeRestrictionMessage(record.data(), &caption, &text)) return 0;
+    Udc_ThemeWindows();
     if (MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) ==
         IDNO) {
       Udc_Escape(dc, DRVESC_CANCEL_OUTPUT5, nullptr, 0, nullptr, 0);

@@ -24,6 +24,7 @@
 #include "marks/watermark.h"
 #include "marks/tab_text.h"
 #include "snapshot/pdev_snapshot.h"
+#include "user_helpers/user_helpers.h"
 
 using namespace pdevsnap;
 
@@ -141,6 +142,23 @@ void PageStart(HANDLE printer, HDC dc) {
 
 }  // namespace
 
+bool Udc_HasDocumentEventSteps(int event) {
+  switch (event) {
+    case DOCUMENTEVENT_CREATEDCPOST:
+    case DOCUMENTEVENT_RESETDCPRE:
+    case DOCUMENTEVENT_STARTDOC:
+    case DOCUMENTEVENT_STARTDOCPOST:
+    case DOCUMENTEVENT_STARTPAGE:
+    case DOCUMENTEVENT_ENDPAGE:
+    case DOCUMENTEVENT_ENDDOC:
+    case DOCUMENTEVENT_DELETEDC:
+    case DOCUMENTEVENT_ENDDOCPOST:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void* in) {
   switch (event) {
     case DOCUMENTEVENT_CREATEDCPOST:
@@ -149,15 +167,19 @@ int Udc_DispatchDocumentEvent(HANDLE printer, HDC dc, int event, void* in) {
     case DOCUMENTEVENT_RESETDCPRE:
       Udc_ModelMessageAtResetDc(printer, dc, in);
       break;
-    case DOCUMENTEVENT_STARTDOC:
+    case DOCUMENTEVENT_STARTDOC: {
+      Cmn_PrinterNamesScope names(printer);
       DocumentStart(printer, dc);
       break;
+    }
     case DOCUMENTEVENT_STARTDOCPOST:
       DocumentStartPost(printer, dc, in);
       break;
-    case DOCUMENTEVENT_STARTPAGE:
+    case DOCUMENTEVENT_STARTPAGE: {
+      Cmn_PrinterNamesScope names(printer);
       PageStart(printer, dc);
       break;
+    }
     case DOCUMENTEVENT_ENDPAGE:
       PageEnd(printer, dc);
       break;

@@ -84,8 +84,12 @@ VX_EXPORT BOOL WINAPI PrinterProperties(HWND parent, HANDLE printer) {
 }
 
 VX_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG, PVOID in, ULONG, PVOID out) {
-  Inst_SelectByPrinterHandle(printer);
-  Udc_DispatchDocumentEvent(printer, dc, event & 0xFFFF, in);
+  // Every escape the steps send comes back here as an event with no steps:
+  // it selects no model (the printer's model is asked for at each select).
+  if (Udc_HasDocumentEventSteps(event & 0xFFFF)) {
+    Inst_SelectByPrinterHandle(printer);
+    Udc_DispatchDocumentEvent(printer, dc, event & 0xFFFF, in);
+  }
   // The DC is made from the application's DEVMODE as it stands.
   if ((event & 0xFFFF) == DOCUMENTEVENT_CREATEDCPRE && out) *static_cast<PDEVMODEW*>(out) = nullptr;
   return DOCUMENTEVENT_SUCCESS;

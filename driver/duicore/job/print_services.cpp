@@ -111,6 +111,7 @@ int Udc_ShowJobPopup(HMODULE u, const char* name, void* block) {
                              vx::FromUtf8(name ? name : "") + u"); the job is cancelled.";
   OutputDebugStringW((why + u"\n").c_str());
   const WCHAR* caption = Rlva_MessageTextByNumber(Ctx_Current(), 8);
+  Udc_ThemeWindows();
   MessageBoxW(GetActiveWindow(), why.c_str(), caption ? caption : u"", MB_ICONEXCLAMATION | MB_OK);
   return 2;
 }

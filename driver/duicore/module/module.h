@@ -32,6 +32,11 @@ HMODULE Udc_GetDevModule();    // VORDEX_D.DLL
 HMODULE Udc_LoadLibrary(const char16_t* path);
 // Loads a system library from the system folder.
 HMODULE Udc_LoadSystemLibrary(const char16_t* name);
+// Themes the windows made from now on (non-client area, controls and web
+// content), once per process: called before the module or the settings
+// module it loads first shows a window, so a job that shows none never loads
+// the theme library.
+void Udc_ThemeWindows();
 // An export of the device-dependent module, or null.
 void* Udc_DevProc(const char* name);
 

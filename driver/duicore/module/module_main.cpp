@@ -97,14 +97,6 @@ int32_t Udc_InitModelInstance(ModelContext* ctx) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
   InitCommonControls();
   InitCommonControlsEx(&icc);
-  // Themed controls where the system offers them.
-  if (HMODULE theme = Udc_LoadSystemLibrary(u"UxTheme.dll")) {
-    typedef void(WINAPI * SetThemeAppPropertiesFn)(DWORD);
-    if (auto fn = reinterpret_cast<SetThemeAppPropertiesFn>(
-            reinterpret_cast<void*>(GetProcAddress(theme, "SetThemeAppProperties"))))
-      fn(7);
-    FreeLibrary(theme);
-  }
   Udc_LoadModelData(ctx->instanceName);
   // A model without model data still answers, from an empty capability record.
   ctx->modelLoaded = 1;
@@ -159,7 +151,23 @@ HMODULE Udc_LoadSystemLibrary(const char16_t* name) {
   return Udc_LoadLibrary(full.c_str());
 }
 
+void Udc_ThemeWindows() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Themed controls where the system offers them.
+    if (HMODULE theme = Udc_LoadSystemLibrary(u"UxTheme.dll")) {
+      typedef void(WINAPI * SetThemeAppPropertiesFn)(DWORD);
+      if (auto fn = reinterpret_cast<SetThemeAppPropertiesFn>(
+              reinterpret_cast<void*>(GetProcAddress(theme, "SetThemeAppProperties"))))
+        fn(7);
+      FreeLibrary(theme);
+    }
+  });
+}
+
 HMODULE Udc_LoadProcModule() {
+  // The settings module is loaded for its popups.
+  Udc_ThemeWindows();
   std::lock_guard<std::mutex> g(g_modLock);
   if (!g_procModule && !g_procTried) {
     g_procModule = LoadSibling(u"VORDEX_U.DLL");

@@ -134,6 +134,7 @@ void QueryDevice(SheetState* s, bool printerSheet, HANDLE printer, const char16_
 // options, then one page per entry of the page list.
 LONG_PTR OpenSheet(SheetState* s, PROPSHEETUI_INFO* info, bool printerSheet, HANDLE printer,
                    const char16_t* printerName) {
+  Udc_ThemeWindows();
   HMODULE templates = Udc_LoadTemplateModule();
   s->hTemplateModule = templates;
   if (templates)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ inline std::vector<uint8_t> ReadJobAsPrinter(const std::string& path) {
 }
 
 inline std::vector<uint8_t> PrintOnePageJob(const std::u16string& printer, const std::string& out,
-                                            const DEVMODEW* dm = nullptr, const char16_t* document = u"page") {
+                                            const DEVMODEW* dm = nullptr, const char16_t* document = u"page",
+                                            const std::function<void()>& beforeDeleteDc = {}) {
   std::filesystem::remove(out);
   HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, dm);
   EXPECT_NE(dc, nullptr);
@@ -44,6 +46,7 @@ inline std::vector<uint8_t> PrintOnePageJob(const std::u16string& printer, const
     EndPage(dc);
     EndDoc(dc);
   }
+  if (beforeDeleteDc) beforeDeleteDc();
   DeleteDC(dc);
   EXPECT_TRUE(vx::tools::WaitForPrinterQueue(printer, 200, 50));
   return ReadJobAsPrinter(out);

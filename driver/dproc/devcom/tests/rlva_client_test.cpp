@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devcom/rlva_client.h"
 #include "records/devoption.h"
@@ -66,6 +67,46 @@ TEST_F(Client, BindsFromItsOwnFolderAndKeepsTheBindingWhileHeld) {
   RLVA_EndSession();
   EXPECT_FALSE(RLVA_IsClientBound());
   EXPECT_FALSE(RLVA_BeginSession());
+}
+
+// A model's hold loads nothing until the client is used: a model that never
+// speaks to a device leaves the client (and its TLS libraries) unloaded.
+TEST_F(Client, ModelHoldBindsAtFirstUseOnly) {
+  auto a = std::make_unique<ModelContext>();
+  auto b = std::make_unique<ModelContext>();
+  DevCom_HoldClient(a.get());
+  EXPECT_EQ(RLVA_ClientHolds(), 1);
+  EXPECT_FALSE(RLVA_IsClientBound());
+  DevCom_DropClient(a.get());
+  EXPECT_EQ(RLVA_ClientHolds(), 0);
+  EXPECT_FALSE(RLVA_BeginSession());  // no hold: nothing to bind
+
+  DevCom_HoldClient(a.get());
+  DevCom_HoldClient(b.get());
+  ASSERT_TRUE(RLVA_BeginSession());  // the first use binds
+  EXPECT_TRUE(RLVA_IsClientBound());
+  HMODULE bound = RLVA_ClientModule();
+  DevCom_DropClient(a.get());
+  DevCom_DropClient(b.get());
+  RLVA_EndSession();  // the last user lets go
+  EXPECT_FALSE(RLVA_IsClientBound());
+
+  // A call outside a session binds too, with the same module.
+  DevCom_HoldClient(a.get());
+  RLVA_AccessWarmUp();
+  EXPECT_EQ(RLVA_ClientModule(), bound);
+  DevCom_DropClient(a.get());
+  EXPECT_FALSE(RLVA_IsClientBound());
+
+  // A client that cannot be bound is tried once per hold, not at every call.
+  {
+    vx::ScopedStandInModule client(u"VORDEX_O.DLL", AllBut(0));
+    DevCom_HoldClient(a.get());
+    RLVA_AccessWarmUp();
+    EXPECT_FALSE(RLVA_IsClientBound());
+  }
+  EXPECT_FALSE(RLVA_BeginSession());
+  DevCom_DropClient(a.get());
 }
 
 TEST_F(Client, AnyMissingNameLeavesTheClientUnbound) {

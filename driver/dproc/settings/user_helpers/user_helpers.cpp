@@ -12,6 +12,7 @@
 #include "devcap/devcap.h"
 #include "text_blocks/text_block.h"
 #include "text_format/text_format.h"
+#include "vx/thread_slot.h"
 
 // ---- Printer facts.
 
@@ -165,9 +166,31 @@ const CmnDevCap *CurrentCap() {
 
 }  // namespace
 
+namespace {
+// The innermost scope of the calling thread.
+vx::ThreadSlot &NamesSlot() {
+  static vx::ThreadSlot slot;
+  return slot;
+}
+}  // namespace
+
+Cmn_PrinterNamesScope::Cmn_PrinterNamesScope(HANDLE p)
+    : printer(p), outer(static_cast<Cmn_PrinterNamesScope *>(NamesSlot().Get())) {
+  NamesSlot().Set(this);
+}
+Cmn_PrinterNamesScope::~Cmn_PrinterNamesScope() { NamesSlot().Set(outer); }
+
 bool Cmn_BuildPrinterUserKey(HANDLE printer, const WCHAR *vendor, WCHAR *out, size_t capacity, bool resolvedOnly) {
   if (!out || !capacity) return false;
   out[0] = 0;
+  if (auto *scope = static_cast<Cmn_PrinterNamesScope *>(NamesSlot().Get()); scope && scope->printer == printer && printer) {
+    if (!scope->read) {
+      scope->read = true;
+      scope->ok = Cmn_GetPrinterName(printer, scope->printerName, 260) && Cmn_GetDriverName(printer, scope->driverName, 260);
+    }
+    return scope->ok &&
+           Cmn_BuildPrinterUserKeyFromNames(vendor, scope->printerName, scope->driverName, out, capacity, resolvedOnly);
+  }
   WCHAR printerName[260], driverName[260];
   if (!Cmn_GetPrinterName(printer, printerName, 260) || !Cmn_GetDriverName(printer, driverName, 260)) return false;
   return Cmn_BuildPrinterUserKeyFromNames(vendor, printerName, driverName, out, capacity, resolvedOnly);

@@ -63,6 +63,21 @@ constexpr size_t kPrinterUserKeyChars = 520;
 // when a name can't be read or is empty or the path doesn't fit.
 bool Cmn_BuildPrinterUserKey(HANDLE printer, const WCHAR *vendor, WCHAR *out, size_t capacity,
                              bool resolvedOnly = false);
+// While a scope lives on the calling thread, the key paths read the printer's
+// and driver's names of one printer handle once: for steps that reach the
+// user's store many times for a printer no one renames meanwhile.
+class Cmn_PrinterNamesScope {
+ public:
+  explicit Cmn_PrinterNamesScope(HANDLE printer);
+  ~Cmn_PrinterNamesScope();
+  Cmn_PrinterNamesScope(const Cmn_PrinterNamesScope &) = delete;
+  Cmn_PrinterNamesScope &operator=(const Cmn_PrinterNamesScope &) = delete;
+
+  HANDLE printer;
+  bool read = false, ok = false;
+  WCHAR printerName[260] = {}, driverName[260] = {};
+  Cmn_PrinterNamesScope *outer;
+};
 // The same path from the names themselves.
 bool Cmn_BuildPrinterUserKeyFromNames(const WCHAR *vendor, const WCHAR *printerName, const WCHAR *driverName,
                                       WCHAR *out, size_t capacity, bool resolvedOnly = false);

@@ -173,7 +173,10 @@ TEST_F(ModelLoad, FirstSelectionLoadsTheModelAndASecondReadsNoFile) {
   EXPECT_EQ(g_attached[u"VORDEX_R.DLL"], 1);
   EXPECT_EQ(g_attached[u"VORDEX_S.DLL"], 1);
   EXPECT_NE(Module_GetImageResModule(), nullptr);
-  EXPECT_TRUE(RLVA_IsClientBound());
+  // The web client is held for the model and bound at its first use.
+  EXPECT_EQ(RLVA_ClientHolds(), 1);
+  EXPECT_FALSE(RLVA_IsClientBound());
+  EXPECT_NE(RLVA_ClientModule(), nullptr);
   EXPECT_NE(ModelLoad_DeviceModule().entry[0], nullptr);
   EXPECT_EQ(ModelLoad_DeviceModule().entry[kDeviceModuleExports - 1], nullptr);
   // No constraint rules in the sample's file for this model is still a rule set.
@@ -244,6 +247,7 @@ TEST_F(ModelLoad, MissingConstraintFileGivesTheEmptyRuleSet) {
 TEST_F(ModelLoad, ModelAKeepsWorkingAfterModelBFailed) {
   ASSERT_EQ(Inst_SelectByPrinterHandle(Printer(u"A", u"VX-C3020")), 1);
   ModelContext* a = Ctx_Current();
+  ASSERT_NE(RLVA_ClientModule(), nullptr);  // A's first use binds the web client
   fs::remove(dir_ + "/VORDEX_D.QMD");
   EXPECT_EQ(Inst_SelectByPrinterHandle(Printer(u"B", u"VX-C4030")), 0);
   // The failed model gave back only its own holds.
@@ -300,6 +304,7 @@ TEST_F(ModelLoad, WebClientIsBoundOnlyWithAllItsEntryPoints) {
   standIns_.emplace_back(std::make_unique<vx::ScopedStandInModule>(
       u"VORDEX_O.DLL", Exports(kRlvaClientExportNames, kRlvaClientExports - 1), Counted<2>));
   ASSERT_EQ(Inst_SelectByPrinterHandle(Printer(u"A", u"VX-C3020")), 1);
+  EXPECT_FALSE(RLVA_BeginSession());  // the first use tries to bind
   EXPECT_FALSE(RLVA_IsClientBound());
   EXPECT_EQ(g_attached[u"VORDEX_O.DLL"], 0);
 }

@@ -99,6 +99,20 @@ TEST_F(UserHelpers, PerUserKeyPaths) {
     EXPECT_EQ(Cmn_BuildPrinterUserKey(c.printer, c.vendor, path, kPrinterUserKeyChars), !c.expected.empty());
     EXPECT_EQ(std::u16string(path), c.expected);
   }
+  // A scope that reads the local printer's names once answers the same
+  // paths, and another printer's paths from its own names.
+  for (HANDLE scoped : {local_, connection_}) {
+    Cmn_PrinterNamesScope names(scoped);
+    for (int round = 0; round < 2; ++round)
+      for (const Case& c : cases) {
+        EXPECT_EQ(Cmn_BuildPrinterUserKey(c.printer, c.vendor, path, kPrinterUserKeyChars), !c.expected.empty());
+        EXPECT_EQ(std::u16string(path), c.expected);
+      }
+  }
+  // A printer whose names cannot be read has no path, in a scope or not.
+  Cmn_PrinterNamesScope none(nullptr);
+  EXPECT_FALSE(Cmn_BuildPrinterUserKey(nullptr, kVendor, path, kPrinterUserKeyChars));
+  EXPECT_EQ(path[0], 0);
 }
 
 TEST_F(UserHelpers, PerUserSwitchesFallBackToTheModelDefault) {
