@@ -300,6 +300,58 @@ TEST_F(SpoolerTest, JobOfAnEndedProcessIsSentByTheNext) {
   ClosePrinter(h);
 }
 
+// A job is sent while another connection holds the write lock: it arrives
+// whole and leaves the queue once the lock goes.  A job stuck on a device
+// that takes nothing stops when it is cancelled, and the next job goes on.
+TEST_F(SpoolerTest, JobsLeaveTheQueueWhileOthersWriteOrCancel) {
+  InstallDriver();
+  const std::string out = root_->path() + "/locked.prn";
+  HANDLE h = AddTestPrinter(u"Locked", vx::WindowsPath(out));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((root_->path() + "/system.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  const std::string doc = Bytes(70000, 7);
+  PrintRaw(h, doc);
+  release.join();
+  sqlite3_close(other);
+  EXPECT_TRUE(WaitQueueEmpty(h));
+  EXPECT_TRUE(ReadAll(out) == doc);
+  ClosePrinter(h);
+
+  // A listener that accepts nothing and reads nothing.
+  const int port = FreePort();
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  int small = 4096;
+  setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(s, 4), 0);
+  HANDLE stuck = AddTestPrinter(u"Stuck", U("127.0.0.1:" + std::to_string(port)));
+  const DWORD id = PrintRaw(stuck, Bytes(4 << 20, 8));
+  // Being sent (the device holds it), then cancelled.
+  bool printing = false;
+  for (int i = 0; i < 200 && !printing; ++i) {
+    DWORD need = 0, count = 0;
+    EnumJobsW(stuck, 0, 1, 1, nullptr, 0, &need, &count);
+    std::vector<BYTE> buf(need ? need : 1);
+    printing = EnumJobsW(stuck, 0, 1, 1, buf.data(), need, &need, &count) && count == 1 &&
+               (reinterpret_cast<JOB_INFO_1W*>(buf.data())->Status & JOB_STATUS_PRINTING);
+    if (!printing) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_TRUE(printing);
+  ASSERT_TRUE(SetJobW(stuck, id, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_TRUE(WaitQueueEmpty(stuck, 5));
+  close(s);
+  ClosePrinter(stuck);
+}
+
 namespace {
 
 struct JobSeen {
