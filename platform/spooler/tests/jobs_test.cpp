@@ -35,6 +35,25 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
+// A socket listening on the loopback port with a small receive buffer, or
+// -1 when the port cannot be had.
+int ListenOn(int port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  int one = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  int small = 4096;
+  setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 4) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
 // A raw printer on the loopback: starts listening after a delay, accepts
 // after another, and reads each connection slowly until it closes.
 class LateListener {
@@ -53,19 +72,8 @@ class LateListener {
  private:
   void Run(int port, int listen_after_ms, int accept_after_ms, size_t connections) {
     std::this_thread::sleep_for(std::chrono::milliseconds(listen_after_ms));
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    int small = 4096;
-    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 4) != 0) {
-      close(s);
-      return;
-    }
+    int s = ListenOn(port);
+    if (s < 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(accept_after_ms));
     timeval tv{20, 0};
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -324,15 +332,8 @@ TEST_F(SpoolerTest, JobsLeaveTheQueueWhileOthersWriteOrCancel) {
 
   // A listener that accepts nothing and reads nothing.
   const int port = FreePort();
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  int small = 4096;
-  setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(listen(s, 4), 0);
+  const int s = ListenOn(port);
+  ASSERT_GE(s, 0);
   HANDLE stuck = AddTestPrinter(u"Stuck", U("127.0.0.1:" + std::to_string(port)));
   const DWORD id = PrintRaw(stuck, Bytes(4 << 20, 8));
   // Being sent (the device holds it), then cancelled.
