@@ -2,12 +2,15 @@
 // block that is not ours (or freed twice) is refused instead of corrupting
 // memory, and tests can count what is still held.
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -17,18 +20,31 @@
 
 namespace {
 
-struct HeapObj {
+struct alignas(8) HeapObj {
   int unused = 0;
 };
 
 struct Movable;
 
+// A registered block, packed in two words (a driver registers thousands):
+// its size and who holds it, a heap or (for global/local objects) the
+// movable object around it, tagged in the low bits, which also tell a
+// block mapped on its own (its mapping covers the pages of `size`).
 struct Block {
-  size_t size;
-  HeapObj* heap;     // nullptr for global/local objects
-  Movable* owner;    // the movable object holding this block, if any
-  size_t mapped;     // bytes mapped for a large zeroed block, else 0 (from malloc)
+  size_t size = 0;
+  uintptr_t tag = 0;
+
+  static constexpr uintptr_t kOwner = 1, kMapped = 2, kBits = 3;
+  static Block Make(size_t size, HeapObj* heap, Movable* owner, bool mapped) {
+    return Block{size, (owner ? reinterpret_cast<uintptr_t>(owner) | kOwner : reinterpret_cast<uintptr_t>(heap)) |
+                           (mapped ? kMapped : 0)};
+  }
+  HeapObj* heap() const { return tag & kOwner ? nullptr : reinterpret_cast<HeapObj*>(tag & ~kBits); }
+  Movable* owner() const { return tag & kOwner ? reinterpret_cast<Movable*>(tag & ~kBits) : nullptr; }
+  bool mapped() const { return tag & kMapped; }
+  void set_owner(Movable* m) { tag = reinterpret_cast<uintptr_t>(m) | kOwner | (tag & kMapped); }
 };
+static_assert(sizeof(Block) == 16);
 
 // The registered blocks by address: an open-addressing table (linear
 // probing, deletion by shifting back), so registering and dropping a block
@@ -43,7 +59,7 @@ class BlockTable {
     }
   }
   void insert(void* p, const Block& b) {
-    if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
+    if ((count_ + 1) * 4 > size_ * 3) Grow();
     size_t i = Home(p);
     while (slots_[i].key && slots_[i].key != p) i = (i + 1) & mask_;
     if (!slots_[i].key) count_++;
@@ -72,35 +88,46 @@ class BlockTable {
   template <class Pred>
   std::vector<void*> Select(Pred keep) const {
     std::vector<void*> out;
-    for (const Slot& s : slots_)
-      if (s.key && keep(s.block)) out.push_back(s.key);
+    for (size_t i = 0; i < size_; i++)
+      if (slots_[i].key && keep(slots_[i].block)) out.push_back(slots_[i].key);
     return out;
   }
 
  private:
   struct Slot {
-    void* key = nullptr;
-    Block block{};
+    void* key;
+    Block block;
   };
+  static_assert(sizeof(Slot) == 24 && std::is_trivially_copyable_v<Slot>);
   size_t Home(const void* p) const {
     return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> shift_);
   }
+  // Zeroed memory from the C library: fresh pages are not written until a
+  // block lands on them.  The first size holds what a printing process
+  // registers without growing.
   void Grow() {
-    std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
-    old.swap(slots_);
-    mask_ = slots_.size() - 1;
-    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(slots_.size()));
+    const size_t n = size_ ? size_ * 2 : 4096;
+    auto* fresh = static_cast<Slot*>(calloc(n, sizeof(Slot)));
+    if (!fresh) throw std::bad_alloc();
+    Slot* old = slots_;
+    const size_t old_size = size_;
+    slots_ = fresh;
+    size_ = n;
+    mask_ = n - 1;
+    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(n));
     count_ = 0;
-    for (const Slot& s : old)
-      if (s.key) insert(s.key, s.block);
+    for (size_t i = 0; i < old_size; i++)
+      if (old[i].key) insert(old[i].key, old[i].block);
+    free(old);
   }
-  std::vector<Slot> slots_;
+  Slot* slots_ = nullptr;  // never freed: the registry lives as long as the process
+  size_t size_ = 0;
   size_t mask_ = 0;
   unsigned shift_ = 63;
   size_t count_ = 0;
 };
 
-struct Movable {
+struct alignas(8) Movable {
   void* data = nullptr;  // nullptr: discarded (zero size)
   size_t size = 0;
   unsigned locks = 0;
@@ -130,12 +157,12 @@ Registry& R() {
 // sized for the most a model may need).
 constexpr size_t kMapZeroedFrom = 128 << 10;
 
-void* Take(size_t n, bool zero, size_t* mapped) {
-  *mapped = 0;
+void* Take(size_t n, bool zero, bool* mapped) {
+  *mapped = false;
   if (zero && n >= kMapZeroedFrom) {
     void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p != MAP_FAILED) {
-      *mapped = n;
+      *mapped = true;
       return p;
     }
   }
@@ -143,8 +170,8 @@ void* Take(size_t n, bool zero, size_t* mapped) {
 }
 
 void Give(void* p, const Block& b) {
-  if (b.mapped)
-    munmap(p, b.mapped);
+  if (b.mapped())
+    munmap(p, std::max<size_t>(b.size, 1));
   else
     free(p);
 }
@@ -158,10 +185,10 @@ void DropBlock(void* p) {
 
 // Under R().mu.
 void* NewBlock(size_t n, bool zero, HeapObj* heap, Movable* owner) {
-  size_t mapped = 0;
+  bool mapped = false;
   void* p = Take(n, zero, &mapped);
   if (!p) return nullptr;
-  R().blocks.insert(p, Block{n, heap, owner, mapped});
+  R().blocks.insert(p, Block::Make(n, heap, owner, mapped));
   return p;
 }
 
@@ -171,13 +198,20 @@ void* ResizeBlock(void* p, size_t n, bool zero, bool may_move) {
   Block* it = R().blocks.find(p);
   Block b = *it;
   if (n <= b.size && !may_move) {
+    if (b.mapped()) {
+      // A mapped block keeps only the pages of its new size (at least one).
+      const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+      const size_t keep = std::max<size_t>((n + page - 1) / page, 1) * page;
+      const size_t had = std::max<size_t>((b.size + page - 1) / page, 1) * page;
+      if (keep < had) munmap(static_cast<char*>(p) + keep, had - keep);
+    }
     it->size = n;
     return p;
   }
   if (!may_move) return nullptr;
-  size_t mapped = 0;
+  bool mapped = false;
   void* q;
-  if (b.mapped || (zero && n >= kMapZeroedFrom)) {
+  if (b.mapped() || (zero && n >= kMapZeroedFrom)) {
     q = Take(n, zero, &mapped);
     if (!q) return nullptr;
     memcpy(q, p, std::min(n, b.size));
@@ -189,7 +223,7 @@ void* ResizeBlock(void* p, size_t n, bool zero, bool may_move) {
     if (zero && n > b.size) memset(static_cast<char*>(q) + b.size, 0, n - b.size);
   }
   R().blocks.erase(p);
-  R().blocks.insert(q, Block{n, b.heap, b.owner, mapped});
+  R().blocks.insert(q, Block::Make(n, b.heap(), b.owner(), mapped));
   return q;
 }
 
@@ -241,7 +275,7 @@ Movable* MovableOf(HANDLE h) {
 }
 Block* FixedOf(HANDLE h) {
   Block* b = R().blocks.find(h);
-  return (b && !b->heap && !b->owner) ? b : nullptr;
+  return (b && !b->heap() && !b->owner()) ? b : nullptr;
 }
 
 LPVOID ObjLock(HANDLE h) {
@@ -298,7 +332,7 @@ UINT ObjFlags(HANDLE h) {
 HANDLE ObjHandle(LPCVOID p) {
   std::lock_guard lk(R().mu);
   Block* b = R().blocks.find(p);
-  if (b && !b->heap) return b->owner ? static_cast<HANDLE>(b->owner) : const_cast<void*>(p);
+  if (b && !b->heap()) return b->owner() ? static_cast<HANDLE>(b->owner()) : const_cast<void*>(p);
   SetLastError(ERROR_INVALID_HANDLE);
   return nullptr;
 }
@@ -366,7 +400,7 @@ HANDLE ObjReAlloc(HANDLE h, SIZE_T n, UINT flags) {
       auto* m = new Movable;
       m->data = h;
       m->size = old;
-      b->owner = m;
+      b->set_owner(m);
       R().movables.insert(m);
       return m;
     }
@@ -407,7 +441,7 @@ extern "C" BOOL WINAPI HeapDestroy(HANDLE hh) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  for (void* p : R().blocks.Select([h](const Block& b) { return b.heap == h; })) {
+  for (void* p : R().blocks.Select([h](const Block& b) { return b.heap() == h; })) {
     Count(-1, -int64_t(R().blocks.find(p)->size), false);
     DropBlock(p);
   }
@@ -436,7 +470,7 @@ extern "C" LPVOID WINAPI HeapReAlloc(HANDLE hh, DWORD flags, LPVOID p, SIZE_T n)
   std::lock_guard lk(R().mu);
   HeapObj* h = HeapOf(hh);
   Block* b = p ? R().blocks.find(p) : nullptr;
-  if (!h || !b || b->heap != h) {
+  if (!h || !b || b->heap() != h) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -455,7 +489,7 @@ extern "C" BOOL WINAPI HeapFree(HANDLE hh, DWORD, LPVOID p) {
   std::lock_guard lk(R().mu);
   HeapObj* h = HeapOf(hh);
   Block* b = R().blocks.find(p);
-  if (!h || !b || b->heap != h) {
+  if (!h || !b || b->heap() != h) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -468,7 +502,7 @@ extern "C" SIZE_T WINAPI HeapSize(HANDLE hh, DWORD, LPCVOID p) {
   std::lock_guard lk(R().mu);
   HeapObj* h = HeapOf(hh);
   Block* b = R().blocks.find(p);
-  if (!h || !b || b->heap != h) {
+  if (!h || !b || b->heap() != h) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SIZE_T(-1);
   }

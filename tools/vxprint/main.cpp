@@ -65,11 +65,14 @@ std::string OwnFolder() {
 }
 
 bool DriverInstalled() {
+  // Room for a few drivers at the first ask: the list is read once.
   DWORD need = 0, count = 0;
-  EnumPrinterDriversW(nullptr, nullptr, 1, nullptr, 0, &need, &count);
-  if (!need) return false;
-  std::vector<BYTE> buf(need);
-  if (!EnumPrinterDriversW(nullptr, nullptr, 1, buf.data(), need, &need, &count)) return false;
+  std::vector<BYTE> buf(4096);
+  if (!EnumPrinterDriversW(nullptr, nullptr, 1, buf.data(), static_cast<DWORD>(buf.size()), &need, &count)) {
+    if (!need || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+    buf.resize(need);
+    if (!EnumPrinterDriversW(nullptr, nullptr, 1, buf.data(), need, &need, &count)) return false;
+  }
   const auto* info = reinterpret_cast<const DRIVER_INFO_1W*>(buf.data());
   for (DWORD i = 0; i < count; ++i)
     if (info[i].pName && std::u16string_view(vx::WView(info[i].pName)) == vx::tools::kSampleDriver) return true;

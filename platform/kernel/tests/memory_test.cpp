@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -120,6 +122,10 @@ TEST(Memory, LargeZeroedBlocksResizeAndFree) {
   memset(p, 0x5A, big);
   EXPECT_EQ(HeapReAlloc(heap, HEAP_REALLOC_IN_PLACE_ONLY, p, 1000), p);
   EXPECT_EQ(HeapSize(heap, 0, p), 1000u);
+  // Shrunk in place, it holds only the pages of its new size.
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  EXPECT_EQ(msync(p + page, page, MS_ASYNC), -1);
+  EXPECT_EQ(msync(p, page, MS_ASYNC), 0);
   p = static_cast<unsigned char*>(HeapReAlloc(heap, HEAP_ZERO_MEMORY, p, 3 * big));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p[999], 0x5A);

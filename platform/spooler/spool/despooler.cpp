@@ -96,9 +96,23 @@ class Despooler {
   }
 
  private:
+  // One job being sent.  The sending thread only moves bytes: the job is
+  // read from the queue before it starts, its cancellation is looked up by
+  // the scheduling thread, and the outcome is written back by that thread
+  // once the send is over, so one job's delivery needs no database
+  // connection of its own.
+  struct Send {
+    DWORD id = 0;
+    std::string root, spool;
+    PortTarget target;
+    bool keep_printed = false;
+    std::atomic<bool> done{false}, cancelled{false};
+    SendResult result = SendResult::kRetry;  // set before `done`
+    std::string failure;
+  };
   struct Worker {
     std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
+    std::shared_ptr<Send> send;
   };
 
   void Run() {
@@ -116,16 +130,11 @@ class Despooler {
         pending = SysRootDir() == root && Schedule(workers);
       } catch (...) {
       }
-      for (auto it = workers.begin(); it != workers.end();) {
-        if (*it->done) {
-          it->thread.join();
-          it = workers.erase(it);
-        } else {
-          ++it;
-        }
-      }
+      // A send just recorded may free its printer's next job: look again.
+      const bool recorded = Reap(workers, false);
       bool busy = !workers.empty();
       std::unique_lock lk(mu_);
+      if (recorded) kicked_ = true;
       idle_ = !pending && !busy;
       if (idle_) idle_cv_.notify_all();
       if (stop_) break;
@@ -138,7 +147,37 @@ class Despooler {
         cv_.wait(lk, [&] { return kicked_ || stop_.load() || drain_; });
       kicked_ = false;
     }
-    for (auto& w : workers) w.thread.join();
+    Reap(workers, true);
+  }
+
+  // Records the sends that are over (all of them when `all`, after waiting
+  // for them) and passes on cancellations to those still running; answers
+  // whether it recorded any.
+  bool Reap(std::list<Worker>& workers, bool all) {
+    bool recorded = false;
+    for (auto it = workers.begin(); it != workers.end();) {
+      Send& s = *it->send;
+      if (all || s.done) {
+        it->thread.join();
+        try {
+          Record(s);
+        } catch (...) {
+        }
+        {
+          std::lock_guard lk(mine_mu_);
+          mine_.erase(s.id);
+        }
+        it = workers.erase(it);
+        recorded = true;
+        continue;
+      }
+      try {
+        if (!s.cancelled && SysRootDir() == s.root && JobCancelled(s.id)) s.cancelled = true;
+      } catch (...) {
+      }
+      ++it;
+    }
+    return recorded;
   }
 
   // Claims the next job of every printer that can send; answers whether any
@@ -206,46 +245,64 @@ class Despooler {
       }
     }
     for (DWORD id : claimed) {
-      auto done = std::make_shared<std::atomic<bool>>(false);
-      workers.push_back({std::thread([this, id, root, done] {
-                           SendJob(id, root);
-                           {
-                             std::lock_guard lk(mine_mu_);
-                             mine_.erase(id);
-                           }
-                           *done = true;
+      auto send = Prepare(id, root);
+      if (!send) {
+        std::lock_guard lk(mine_mu_);
+        mine_.erase(id);
+        continue;
+      }
+      workers.push_back({std::thread([this, send] {
+                           Deliver(*send);
+                           send->done = true;
                            Wake();
                          }),
-                         done});
+                         send});
     }
     return pending;
   }
 
-  void SendJob(DWORD id, const std::string& root) {
-    if (SysRootDir() != root) return;
+  // Reads what sending job `id` needs; none when the job is gone.
+  std::shared_ptr<Send> Prepare(DWORD id, const std::string& root) {
     auto j = LoadJob(id);
-    if (!j) return;
+    if (!j) return nullptr;
+    auto send = std::make_shared<Send>();
+    send->id = id;
+    send->root = root;
+    send->spool = j->spool;
+    send->cancelled = (j->status & JOB_STATUS_DELETING) != 0;
     auto printer = LoadPrinter(j->printer_id);
-    PortTarget t;
+    send->keep_printed = printer && (printer->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
     if (!j->output_file.empty()) {
-      t.kind = PortTarget::kFile;
-      t.path = LinuxPathOf(j->output_file);
+      send->target.kind = PortTarget::kFile;
+      send->target.path = LinuxPathOf(j->output_file);
     } else if (printer) {
-      t = ResolvePort(printer->port);
+      send->target = ResolvePort(printer->port);
+    } else {
+      send->target.kind = PortTarget::kNone;
     }
+    return send;
+  }
+
+  // Moves the job's bytes to its target (on the sending thread).
+  void Deliver(Send& s) {
+    if (SysRootDir() != s.root) {
+      s.result = SendResult::kStopped;
+      return;
+    }
+    const PortTarget& t = s.target;
     SendResult r = SendResult::kRetry;
-    std::string failure;
-    int fd = open(j->spool.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(s.spool.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
+      CancelCheck cancelled{&s.cancelled};
       switch (t.kind) {
         case PortTarget::kNul:
           r = SendResult::kDone;
           break;
         case PortTarget::kFile:
-          r = t.path.empty() ? SendResult::kRetry : SendToFile(fd, t.path, id, &failure);
+          r = t.path.empty() ? SendResult::kRetry : SendToFile(fd, t.path, cancelled, &s.failure);
           break;
         case PortTarget::kTcp:
-          r = SendToTcp(fd, t.host, t.port, id);
+          r = SendToTcp(fd, t.host, t.port, cancelled);
           break;
         case PortTarget::kUsb:
           r = UsbDeviceTakeJob(fd, t.path) ? SendResult::kDone : SendResult::kRetry;
@@ -255,8 +312,15 @@ class Despooler {
       }
       close(fd);
     }
-    if (SysRootDir() != root || r == SendResult::kStopped) {
-      if (SysRootDir() == root) {
+    s.result = r;
+  }
+
+  // Writes the outcome of a send that is over back to the queue.
+  void Record(const Send& s) {
+    const DWORD id = s.id;
+    const SendResult r = s.result;
+    if (SysRootDir() != s.root || r == SendResult::kStopped) {
+      if (SysRootDir() == s.root) {
         SysStmt u("UPDATE spl_jobs SET state=1, owner_pid=0 WHERE id=?");
         u.Bind(1, id);
         u.Step();
@@ -264,8 +328,7 @@ class Despooler {
       return;
     }
     SysDbTxn txn;
-    if (r == SendResult::kDone && !JobCancelled(id) && printer &&
-        (printer->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS)) {
+    if (r == SendResult::kDone && s.keep_printed && !JobCancelled(id)) {
       SysStmt u("UPDATE spl_jobs SET state=3, owner_pid=0, status=status & ~2 WHERE id=?");
       u.Bind(1, id);
       u.Step();
@@ -273,7 +336,7 @@ class Despooler {
       DeleteJob(id);
     } else if (r == SendResult::kFailed) {
       SysStmt u("UPDATE spl_jobs SET state=4, owner_pid=0, status=status & ~2, failure=? WHERE id=?");
-      u.Bind(1, failure).Bind(2, id);
+      u.Bind(1, s.failure).Bind(2, id);
       u.Step();
     } else {
       SysStmt a("SELECT attempts FROM spl_jobs WHERE id=?");
@@ -289,19 +352,15 @@ class Despooler {
   }
 
   // Checks for cancellation at most every 100 ms.
+  // A send stops at its next chunk once the scheduling thread has seen the
+  // job cancelled.
   struct CancelCheck {
-    DWORD id;
-    std::chrono::steady_clock::time_point next{};
-    bool operator()() {
-      auto now = std::chrono::steady_clock::now();
-      if (now < next) return false;
-      next = now + std::chrono::milliseconds(100);
-      return JobCancelled(id);
-    }
+    const std::atomic<bool>* flag;
+    bool operator()() const { return flag->load(); }
   };
 
   // A file that cannot be written fails the job, with the reason in `failure`.
-  SendResult SendToFile(int src, const std::string& path, DWORD id, std::string* failure) {
+  SendResult SendToFile(int src, const std::string& path, CancelCheck& cancelled, std::string* failure) {
     auto failed = [&](const char* what, int err) {
       *failure = std::string(what) + " " + path + ": " + strerror(err);
       return SendResult::kFailed;
@@ -315,7 +374,6 @@ class Despooler {
     flock(out, LOCK_EX);
     struct stat st;
     off_t start = fstat(out, &st) == 0 ? st.st_size : 0;
-    CancelCheck cancelled{id};
     // Left unfilled: a small job touches only the pages it is read into.
     constexpr size_t kChunk = size_t(1) << 18;
     std::unique_ptr<char[]> buf(new char[kChunk]);
@@ -377,14 +435,13 @@ class Despooler {
     }
   }
 
-  SendResult SendToTcp(int src, const std::string& host, int port, DWORD id) {
+  SendResult SendToTcp(int src, const std::string& host, int port, CancelCheck& cancelled) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_family = AF_UNSPEC;
     addrinfo* res = nullptr;
     if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &res) != 0 || !res) return SendResult::kRetry;
     int s = -1;
-    CancelCheck cancelled{id};
     SendResult why = SendResult::kRetry;
     for (addrinfo* a = res; a && s < 0; a = a->ai_next) {
       s = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);

@@ -35,6 +35,25 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
+// A socket listening on the loopback port with a small receive buffer, or
+// -1 when the port cannot be had.
+int ListenOn(int port) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  int one = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  int small = 4096;
+  setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 4) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
 // A raw printer on the loopback: starts listening after a delay, accepts
 // after another, and reads each connection slowly until it closes.
 class LateListener {
@@ -53,19 +72,8 @@ class LateListener {
  private:
   void Run(int port, int listen_after_ms, int accept_after_ms, size_t connections) {
     std::this_thread::sleep_for(std::chrono::milliseconds(listen_after_ms));
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    int small = 4096;
-    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s, 4) != 0) {
-      close(s);
-      return;
-    }
+    int s = ListenOn(port);
+    if (s < 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(accept_after_ms));
     timeval tv{20, 0};
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -298,6 +306,51 @@ TEST_F(SpoolerTest, JobOfAnEndedProcessIsSentByTheNext) {
   EXPECT_EQ(got[0], "left behind by a process that ended");
   EXPECT_TRUE(WaitQueueEmpty(h));
   ClosePrinter(h);
+}
+
+// A job is sent while another connection holds the write lock: it arrives
+// whole and leaves the queue once the lock goes.  A job stuck on a device
+// that takes nothing stops when it is cancelled, and the next job goes on.
+TEST_F(SpoolerTest, JobsLeaveTheQueueWhileOthersWriteOrCancel) {
+  InstallDriver();
+  const std::string out = root_->path() + "/locked.prn";
+  HANDLE h = AddTestPrinter(u"Locked", vx::WindowsPath(out));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((root_->path() + "/system.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  const std::string doc = Bytes(70000, 7);
+  PrintRaw(h, doc);
+  release.join();
+  sqlite3_close(other);
+  EXPECT_TRUE(WaitQueueEmpty(h));
+  EXPECT_TRUE(ReadAll(out) == doc);
+  ClosePrinter(h);
+
+  // A listener that accepts nothing and reads nothing.
+  const int port = FreePort();
+  const int s = ListenOn(port);
+  ASSERT_GE(s, 0);
+  HANDLE stuck = AddTestPrinter(u"Stuck", U("127.0.0.1:" + std::to_string(port)));
+  const DWORD id = PrintRaw(stuck, Bytes(4 << 20, 8));
+  // Being sent (the device holds it), then cancelled.
+  bool printing = false;
+  for (int i = 0; i < 200 && !printing; ++i) {
+    DWORD need = 0, count = 0;
+    EnumJobsW(stuck, 0, 1, 1, nullptr, 0, &need, &count);
+    std::vector<BYTE> buf(need ? need : 1);
+    printing = EnumJobsW(stuck, 0, 1, 1, buf.data(), need, &need, &count) && count == 1 &&
+               (reinterpret_cast<JOB_INFO_1W*>(buf.data())->Status & JOB_STATUS_PRINTING);
+    if (!printing) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_TRUE(printing);
+  ASSERT_TRUE(SetJobW(stuck, id, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_TRUE(WaitQueueEmpty(stuck, 5));
+  close(s);
+  ClosePrinter(stuck);
 }
 
 namespace {
