@@ -7,8 +7,11 @@
 #include "dd_internal.h"
 #include "devquery/bdc/bdc_query.h"
 #include "devquery/mib.h"
+#include "devcap/devcap.h"
 #include "devquery/usb_status.h"
 #include "model_data/model_data.h"
+#include "model_data/version_texts.h"
+#include "qmd/qmd_file.h"
 #include "devcom/link/device_exports.h"
 #include "devcom/link/port_address.h"
 #include "printerview/printer_view.h"
@@ -264,15 +267,33 @@ VX_EXPORT int WINAPI Bidi_DocumentPropertySheets_Init(HANDLE printer, const WCHA
   return Bidi_DocumentPropertySheets_Init_Impl(printer, name, static_cast<RlvaComObject*>(com), opt,
                                                static_cast<PageWorkArea*>(workArea), priv);
 }
+namespace {
+// Whether the printer's model can take the group-cached path, read from its
+// model file alone: false only when it certainly cannot.
+bool DeviceInfoCacheMayBeOn(HANDLE printer) {
+  char16_t id[64] = {};
+  char16_t path[MAX_PATH];
+  if (!printer || !Inst_PrinterHardwareId(printer, id) ||
+      !Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH))
+    return true;
+  QmdFile* file = Qmd_OpenFile(path, id);
+  if (!file) return true;
+  const int may = DevCap_DeviceInfoCacheMayBeOn(file);
+  Qmd_Close(file);
+  return may != 0;
+}
+}  // namespace
 VX_EXPORT int WINAPI Bidi_PrintStart_GetAuthCapability(HANDLE printer, const WCHAR* name, void* com, DevOption* opt,
                                                        void* answer, int length, OEMDEV* priv) {
-  // Without automatic acquisition, a printer that has no address to ask is
-  // answered "nothing asked" (0, no address) whatever its model says: the
-  // answer is given without loading the model.
-  if (opt && name && !opt->nAutoAcquisition) {
+  // A printer that has no address to ask is answered "nothing asked" (0, no
+  // address) without loading the model when automatic acquisition is off, or
+  // when it is on and the model's group-cached path is off: only that path
+  // keeps the device options for the renderer on the way.
+  if (opt && name) {
     char found[64] = {};
     DWORD needed = 0;
-    if (!PrinterAddress(name, opt, found, sizeof found, &needed) || !found[0]) {
+    if ((!PrinterAddress(name, opt, found, sizeof found, &needed) || !found[0]) &&
+        (!opt->nAutoAcquisition || !DeviceInfoCacheMayBeOn(printer))) {
       if (answer && length > 0) std::memset(answer, 0, size_t(length));
       return 0;
     }
@@ -283,6 +304,10 @@ VX_EXPORT int WINAPI Bidi_PrintStart_GetAuthCapability(HANDLE printer, const WCH
 }
 VX_EXPORT int WINAPI Bidi_PrintStart_GetEncryptionKey(HANDLE printer, const char* address, void* com, OEMDEV* priv,
                                                       DevOption* opt, int capability) {
+  // No key is asked without the capability, options and address; this
+  // module always offers the group-cached entry, so either path answers 0
+  // and holds nothing: the model is not needed.
+  if (capability != 1 || !opt || !address) return 0;
   Inst_SelectByPrinterHandle(printer);
   return Bidi_PrintStart_GetEncryptionKey_Impl(printer, address, static_cast<RlvaComObject*>(com), priv, opt,
                                                capability);

@@ -1,6 +1,7 @@
 // A plain job (no popup, no device to ask) loads only the modules that
 // print it: the web client and its TLS libraries, the resource modules, the
-// SNMP libraries and the settings module stay unloaded.
+// SNMP libraries and the settings module stay unloaded, and the device module
+// loads no model.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +26,16 @@ TEST(PlainJob, LoadsNoModuleItDoesNotUse) {
 
   // The driver's modules keep what they loaded until the DC goes.
   const auto loaded = [] {
-    EXPECT_NE(GetModuleHandleW(u"VORDEX_D.DLL"), nullptr);
+    HMODULE device = GetModuleHandleW(u"VORDEX_D.DLL");
+    ASSERT_NE(device, nullptr);
+    // The device module answered the job's authentication without its model:
+    // none was ever made current in it.
+    auto copy = reinterpret_cast<LPWSTR(WINAPI*)(LPWSTR, size_t)>(
+        reinterpret_cast<void*>(GetProcAddress(device, "CopyDriverName")));
+    ASSERT_NE(copy, nullptr);
+    char16_t model[64] = {};
+    copy(model, 64);
+    EXPECT_EQ(std::u16string(model), u"") << "VORDEX_D.DLL loaded its model";
     for (const char16_t* module :
          {u"VORDEX_O.DLL", u"VORDEX_S.DLL", u"VORDEX_R.DLL", u"VORDEX_U.DLL", u"MGMTAPI.DLL", u"SNMPAPI.DLL"})
       EXPECT_EQ(GetModuleHandleW(module), nullptr) << vx::ToUtf8(module);

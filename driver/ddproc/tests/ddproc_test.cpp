@@ -10,6 +10,7 @@
 #include "devcom/link/device_exports.h"
 #include "records/devmode.h"
 #include "sample_printer.h"
+#include "sample_variant.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -160,6 +161,69 @@ TEST_F(DeviceModule, AuthCapabilityLoadsTheModelOnlyForAPrinterWithAnAddress) {
   std::memcpy(opt->szAcquisitionAddress, fixed.c_str(), (fixed.size() + 1) * sizeof(char16_t));
   auth(printer_, name_.c_str(), nullptr, opt.get(), address, sizeof address, &doc_->oemDev);
   EXPECT_EQ(current(), u"VX-C4030");
+}
+
+// A printer without address, under automatic acquisition on or off, with
+// the model's group-cached path off (its switch off, or no machine with a
+// "Cache" list) or possibly on.  Only the last with acquisition on takes the
+// full path through the model (it may keep the device options for the
+// renderer); every case answers "nothing asked" as that path does, and the
+// encryption key asked without capability needs no model either.
+TEST(DeviceModuleAuth, PrinterWithoutAddressLoadsTheModelOnlyWhenItsCachedPathMayBeOn) {
+  const std::string sample = vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE);
+  const std::string version = "- machine-value key=\"RLVAVersion\" text=\"VERSION_3_3\"";
+  const std::string cacheSwitch = "pair key=\"DeviceInfoCache\" value=\"Enable\"";
+  struct Case {
+    const char* label;
+    bool switchOn, cacheList;
+  };
+  for (const Case c : {Case{"sample: switch on, no list", true, false}, Case{"switch off, list", false, true},
+                       Case{"switch on, list", true, true}}) {
+    std::string source = sample;
+    if (c.cacheList) {
+      ASSERT_TRUE(vx::test::ReplaceAfter(source, "machine name=\"VX-C4030\"", version,
+                                         version + "\n      - machine-value key=\"Cache\" text=\"Enable\""));
+    }
+    if (!c.switchOn) {
+      ASSERT_TRUE(vx::test::ReplaceAfter(source, "group switches\n", cacheSwitch,
+                                         "pair key=\"DeviceInfoCache\" value=\"Disable\""));
+    }
+    const qmdc::Bytes model = qmdc::CompileText(source);
+    ASSERT_FALSE(model.empty()) << c.label;
+    auto env = vx::test::InstallVariant(u"VX-C4030", model);
+    ASSERT_TRUE(env->installed());
+    const std::u16string name = u"Office";
+    HANDLE printer = env->Add(name);
+    ASSERT_NE(printer, nullptr);
+    for (int automatic : {0, 1}) {
+      HMODULE module = LoadLibraryW((env->DriverDir() + u"\\VORDEX_D.DLL").c_str());
+      ASSERT_NE(module, nullptr);
+      const auto proc = [&](const char* export_name) { return reinterpret_cast<void*>(GetProcAddress(module, export_name)); };
+      auto copy = reinterpret_cast<LPWSTR(WINAPI*)(LPWSTR, size_t)>(proc("CopyDriverName"));
+      auto auth = reinterpret_cast<int(WINAPI*)(HANDLE, const WCHAR*, void*, DevOption*, void*, int, OEMDEV*)>(
+          proc("Bidi_PrintStart_GetAuthCapability"));
+      auto key = reinterpret_cast<int(WINAPI*)(HANDLE, const char*, void*, OEMDEV*, DevOption*, int)>(
+          proc("Bidi_PrintStart_GetEncryptionKey"));
+      const auto current = [&] {
+        char16_t model_name[64] = {};
+        copy(model_name, 64);
+        return std::u16string(model_name);
+      };
+      auto opt = std::make_unique<DevOption>();
+      opt->nAutoAcquisition = automatic;
+      OEMDEV dev{};
+      char address[32];
+      std::memset(address, 'x', sizeof address);
+      EXPECT_EQ(key(printer, "", nullptr, &dev, opt.get(), 0), 0);
+      EXPECT_EQ(current(), u"") << c.label << " " << automatic;
+      EXPECT_EQ(auth(printer, name.c_str(), nullptr, opt.get(), address, sizeof address, &dev), 0);
+      EXPECT_EQ(std::string(address, sizeof address), std::string(sizeof address, '\0')) << c.label << " " << automatic;
+      const bool full = automatic && c.switchOn && c.cacheList;
+      EXPECT_EQ(current(), full ? u"VX-C4030" : u"") << c.label << " " << automatic;
+      FreeLibrary(module);
+    }
+    ClosePrinter(printer);
+  }
 }
 
 TEST_F(DeviceModule, ResetGivesTheModelDefaults) {

@@ -360,10 +360,10 @@ int Port_ResolveAddress(HANDLE printer, int allowStored, const WCHAR* /*printerN
                         DWORD* length) {
   if (!printer) return 0;
   bool stored = allowStored != 0;
-  const std::vector<BYTE> i4 = PrinterInfo<PRINTER_INFO_4W>(printer, 4);
+  // The server and the port of one reading of the printer.
   const std::vector<BYTE> i2 = PrinterInfo<PRINTER_INFO_2W>(printer, 2);
-  if (!i4.empty() && !i2.empty()) {
-    const WCHAR* server = reinterpret_cast<const PRINTER_INFO_4W*>(i4.data())->pServerName;
+  if (!i2.empty()) {
+    const WCHAR* server = reinterpret_cast<const PRINTER_INFO_2W*>(i2.data())->pServerName;
     const WCHAR* port = reinterpret_cast<const PRINTER_INFO_2W*>(i2.data())->pPortName;
     if (port && *port) {
       if (Port_IsLocalPort(port, server)) stored = false;

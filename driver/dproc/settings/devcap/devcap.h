@@ -22,6 +22,11 @@ CmnDevCap* Load_CmnDevCap(QmdFile* file);
 CmnDevCap* Load_CmnDevCapEx(QmdFile* file, const DevCapEnv& env);
 // Frees every list and the record; 0 for null, else 1.
 int Delete_CmnDevCap(CmnDevCap* cap);
+// Whether the model's device-information cache can be on for some machine,
+// read from the open file without building the record: 0 only when its
+// "DeviceInfoCache" switch is off or no machine of it has a "Cache" list;
+// 1 otherwise, and when the file cannot be read.
+int DevCap_DeviceInfoCacheMayBeOn(QmdFile* file);
 
 // The variant of a staple or punch option (found by its value in `list`)
 // for binding code 15, 16 or 17: {valid flag, warning message, new value,

@@ -158,6 +158,44 @@ void LoadMachineInfo(QmdFile* file, CmnDevCap* cap) {
   }
 }
 
+}  // namespace devcap
+
+int DevCap_DeviceInfoCacheMayBeOn(QmdFile* file) {
+  using namespace devcap;
+  // The switch as the feature pass sets it: the last pair of the key wins.
+  int on = 0;
+  if (!DevCap_ForEachPair(
+          file, "FeatureSetting",
+          [](void* ctx, const char* key, const char* value) {
+            if (Is(key, "DeviceInfoCache")) *static_cast<int*>(ctx) = Is(value, "Enable") ? 1 : 0;
+          },
+          &on))
+    return 1;
+  if (!on) return 0;
+  // Some machine's "Cache" list; any value whose key holds the word, in any
+  // case, counts, so that no list the lookup would take is missed.
+  NodeInfo node = FindNode(file, "MachineInfo");
+  if (!node.found) return 0;
+  const DWORD n = EntryCount(file, node);
+  for (DWORD i = 0; i < n; ++i) {
+    DWORD at = 0;
+    QmdMachineRecord r{};
+    if (!EntryOffset(file, node, i, &at) || !Qmd_ReadBytes(file, at, sizeof(r), &r)) return 1;
+    const DWORD c = DevCap_FittingCount(file, r.valueCount, r.values, sizeof(QmdMachineValue));
+    for (DWORD j = 0; j < c; ++j) {
+      QmdMachineValue v{};
+      if (!Qmd_ReadBytes(file, r.values + j * sizeof(v), sizeof(v), &v)) return 1;
+      char key[sizeof v.key + 1] = {};
+      for (size_t k = 0; k < sizeof v.key && v.key[k]; ++k)
+        key[k] = v.key[k] >= 'A' && v.key[k] <= 'Z' ? char(v.key[k] - 'A' + 'a') : v.key[k];
+      if (std::strstr(key, "cache")) return 1;
+    }
+  }
+  return 0;
+}
+
+namespace devcap {
+
 void LoadCountry(QmdFile* file, CmnDevCap* cap) {
   if (!cap) return;
   NodeInfo node = FindNode(file, "Country");
