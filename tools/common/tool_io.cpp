@@ -104,6 +104,8 @@ void InputBytes::clear() {
 
 void InputBytes::resize(size_t n) {
   if (n <= capacity_) {
+    // Bytes a shrink left behind come back as zeros, as new ones do.
+    if (n > size_) std::memset(map_ + size_, 0, n - size_);
     size_ = n;
     return;
   }

@@ -76,10 +76,6 @@ DibRows MapTurned(const fz_pixmap* pix, fz_matrix ctm, fz_irect box, double scal
   return out;
 }
 
-}  // namespace vx::pdf
-
-namespace vx::pdf {
-
 bool DecodesAsRows(fz_context* ctx, fz_image* img, fz_matrix ctm) {
   if (img->bpc != 8 || img->n != 3 || img->colorspace != fz_device_rgb(ctx) || img->imagemask || img->use_decode ||
       img->use_colorkey || img->mask || img->w <= 0 || img->h <= 0)

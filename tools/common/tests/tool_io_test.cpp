@@ -63,6 +63,9 @@ TEST(ToolIo, MappedBytesGrowKeepingTheirContent) {
   EXPECT_EQ(b.data()[3 * 4096 - 1], 0);
   b.resize(2);
   EXPECT_EQ(std::string(b.data(), b.size()), "he");
+  // Growing again within what is held zeroes what the shrink left.
+  b.resize(5);
+  EXPECT_EQ(std::string(b.data(), 5), std::string("he\0\0\0", 5));
 }
 
 }  // namespace
