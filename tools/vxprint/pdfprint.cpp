@@ -1,6 +1,7 @@
 #include "pdfprint.h"
 
 #include <mupdf/fitz.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bounded_device.h"
+#include "font_programs.h"
 #include "image_rows.h"
 #include "picture_areas.h"
 #include "vx/gdi_fonts.h"
@@ -33,20 +35,42 @@ constexpr size_t kMemoryCap = size_t(768) << 20;
 
 struct Budget {
   std::atomic<size_t> used{0};
+  bool whole = false;  // blocks asked for now are written whole
 };
+
+// While the fonts are readied, the pages of a block this size and more are
+// made present when it is handed out: font programs are written whole, and
+// one call that makes fresh pages present costs about half of taking a
+// fault on each.  Pages present already (memory the heap had back) cost
+// next to nothing.
+constexpr size_t kPresentBlock = size_t(256) << 10;
+constexpr size_t kHeader = 16;
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// Makes the whole pages within [from, to) present.
+void MakePresent(const char* from, const char* to) {
+  const uintptr_t a = (reinterpret_cast<uintptr_t>(from) + 4095) & ~uintptr_t(4095);
+  const uintptr_t b = reinterpret_cast<uintptr_t>(to) & ~uintptr_t(4095);
+  if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+}
 
 void* CapMalloc(void* user, size_t size) {
   auto* b = static_cast<Budget*>(user);
   if (size > kMemoryCap || b->used.load() + size > kMemoryCap) return nullptr;
-  auto* p = static_cast<size_t*>(std::malloc(size + 16));
+  auto* p = static_cast<size_t*>(std::malloc(size + kHeader));
   if (!p) return nullptr;
   *p = size;
   b->used += size;
-  return reinterpret_cast<char*>(p) + 16;
+  char* block = reinterpret_cast<char*>(p) + kHeader;
+  if (b->whole && size >= kPresentBlock) MakePresent(block, block + size);
+  return block;
 }
 void CapFree(void* user, void* ptr) {
   if (!ptr) return;
-  auto* p = reinterpret_cast<size_t*>(static_cast<char*>(ptr) - 16);
+  auto* p = reinterpret_cast<size_t*>(static_cast<char*>(ptr) - kHeader);
   static_cast<Budget*>(user)->used -= *p;
   std::free(p);
 }
@@ -57,15 +81,17 @@ void* CapRealloc(void* user, void* old, size_t size) {
     return nullptr;
   }
   auto* b = static_cast<Budget*>(user);
-  auto* p = reinterpret_cast<size_t*>(static_cast<char*>(old) - 16);
+  auto* p = reinterpret_cast<size_t*>(static_cast<char*>(old) - kHeader);
   size_t before = *p;
   if (size > kMemoryCap || (size > before && b->used.load() + (size - before) > kMemoryCap)) return nullptr;
-  auto* q = static_cast<size_t*>(std::realloc(p, size + 16));
+  auto* q = static_cast<size_t*>(std::realloc(p, size + kHeader));
   if (!q) return nullptr;
   *q = size;
   b->used += size;
   b->used -= before;
-  return reinterpret_cast<char*>(q) + 16;
+  char* block = reinterpret_cast<char*>(q) + kHeader;
+  if (b->whole && size >= kPresentBlock && size > before) MakePresent(block + before, block + size);
+  return block;
 }
 
 // ---- the library's context and a document's fonts ----------------------------------------------
@@ -100,12 +126,14 @@ struct DocFonts {
   std::map<fz_font*, std::u16string> names;  // empty: not added
   std::vector<HANDLE> added;
   int next = 0;
+  FontPrograms programs;
   explicit DocFonts(std::shared_ptr<Context> c) : owner(std::move(c)) {}
   DocFonts(const DocFonts&) = delete;
   DocFonts& operator=(const DocFonts&) = delete;
   ~DocFonts() {
     for (HANDLE h : added) RemoveFontMemResourceEx(h);
     for (auto& [font, name] : names) fz_drop_font(owner->ctx, font);
+    for (fz_font* font : programs.glyphsOnly) fz_drop_font(owner->ctx, font);
   }
 };
 
@@ -421,6 +449,12 @@ void Text(fz_context* ctx, GdiDevice* g, const fz_text* text, fz_matrix ctm, COL
       continue;
     }
     const std::u16string* face = FaceFor(ctx, g, span->font);
+    // A font loaded for its glyphs alone that the printer DC refused is
+    // drawn from its outlines: its characters are not known.
+    if (!face && g->fonts->programs.glyphsOnly.count(span->font)) {
+      FillSpanOutlines(ctx, g, span, ctm, color);
+      continue;
+    }
     fz_matrix A = fz_concat(fz_make_matrix(span->trm.a, span->trm.b, span->trm.c, span->trm.d, 0, 0), ctm);
     A.e = A.f = 0;
     // Logical (y down, 1000 per em) -> device: A with the glyph y axis flipped.
@@ -817,6 +851,9 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts,
   fz_var(bounded);
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, n);
+    fonts->owner->budget.whole = true;
+    PrepareFonts(ctx, page, &fonts->programs);
+    fonts->owner->budget.whole = false;
     fz_rect bounds = fz_bound_page(ctx, page);
     if (fz_is_empty_rect(bounds) || fz_is_infinite_rect(bounds)) fz_throw(ctx, FZ_ERROR_GENERIC, "page has no size");
     fz_matrix m = PageMatrix(dc, bounds);
