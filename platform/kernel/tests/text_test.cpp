@@ -1,4 +1,9 @@
+#include <iconv.h>
+
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "../sysroot/sysdb.h"
 #include "kernel_fixture.h"
@@ -102,6 +107,65 @@ TEST_F(TextTest, WideCharToMultiByteAnswersAsWindows) {
     }
     // Asking for the size answers the same count.
     EXPECT_EQ(WideCharToMultiByte(k.cp, k.flags, k.in.c_str(), cch, nullptr, 0, k.dflt, nullptr), ret) << label;
+  }
+}
+
+// Single-byte code pages agree with the C library's converter byte for byte
+// and unit for unit (code page 1252 has a table of its own), and every
+// byte they decode encodes back to itself.
+TEST_F(TextTest, SingleByteCodePagesConvertAsTheCLibrary) {
+  // One conversion with iconv; the produced bytes, or nullopt when refused.
+  auto convert = [](const char* to, const char* from, const void* in, size_t n) -> std::optional<std::string> {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1)) return std::nullopt;
+    char out[16];
+    char* ip = static_cast<char*>(const_cast<void*>(in));
+    char* op = out;
+    size_t il = n, ol = sizeof out;
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    iconv_close(cd);
+    if (r == size_t(-1) || il != 0) return std::nullopt;
+    return std::string(out, sizeof out - ol);
+  };
+  // The bytes code page 1252 leaves undefined pass through as C1 controls.
+  auto passes1252 = [](unsigned b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; };
+  for (UINT cp : {1252u, 1250u, 437u}) {
+    const std::string name = "CP" + std::to_string(cp);
+    for (unsigned b = 0; b < 256; ++b) {
+      const char in = char(b);
+      WCHAR w[2] = {};
+      const int n = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, &in, 1, w, 2);
+      auto lib = convert("UTF-16LE", name.c_str(), &in, 1);
+      if (lib && lib->size() == 2) {
+        ASSERT_EQ(n, 1) << cp << " " << b;
+        EXPECT_EQ(w[0], char16_t(uint8_t((*lib)[0]) | uint8_t((*lib)[1]) << 8)) << cp << " " << b;
+      } else if (cp == 1252 && passes1252(b)) {
+        ASSERT_EQ(n, 1) << b;
+        EXPECT_EQ(w[0], char16_t(b));
+      } else {
+        EXPECT_EQ(n, 0) << cp << " " << b;
+        continue;
+      }
+      char back[4] = {};
+      BOOL used = TRUE;
+      EXPECT_EQ(WideCharToMultiByte(cp, 0, w, 1, back, 4, nullptr, &used), 1) << cp << " " << b;
+      EXPECT_EQ(uint8_t(back[0]), b) << cp;
+      EXPECT_FALSE(used) << cp << " " << b;
+    }
+  }
+  // Every code unit of the basic plane encodes to 1252 as the C library
+  // encodes it, the pass-through controls as themselves, the rest as '?'.
+  for (unsigned u = 0; u < 0x10000; ++u) {
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    const char16_t c = char16_t(u);
+    char out[4] = {};
+    BOOL used = FALSE;
+    const int n = WideCharToMultiByte(1252, 0, &c, 1, out, 4, nullptr, &used);
+    const char16_t le = char16_t(u);  // UTF-16LE on this machine
+    auto lib = convert("CP1252", "UTF-16LE", &le, 2);
+    std::string want = lib ? *lib : u < 0x100 && passes1252(u) ? std::string(1, char(u)) : "?";
+    ASSERT_EQ(std::string(out, size_t(std::max(n, 0))), want) << std::hex << u;
+    EXPECT_EQ(used, want == "?" && u != '?') << std::hex << u;
   }
 }
 

@@ -1,8 +1,10 @@
 // Code page conversions.  Single- and double-byte code pages are tables
-// built once from the C library's iconv; UTF-8 is decoded here so that
-// invalid input is found exactly where Windows finds it.
+// built once from the C library's iconv, except the Western code page 1252
+// that every print meets, whose table is written out here; UTF-8 is decoded
+// here so that invalid input is found exactly where Windows finds it.
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -26,9 +28,29 @@ struct Table {
   bool lead[256] = {};
   char16_t single[256];        // kNoChar: undefined byte (or a lead byte)
   std::vector<char16_t> pair;  // [lead << 8 | trail], kNoChar when undefined
-  std::vector<uint16_t> back;  // [unit] -> byte (<= 0xFF) or lead << 8 | trail; kNoChar
+  // The encoder.  A double-byte code page: [unit] -> byte (<= 0xFF) or
+  // lead << 8 | trail, kNoChar when not mapped.  A single-byte one keeps
+  // only its decoder turned round: the bytes of units below 0x100 by unit,
+  // the others sorted by unit.
+  std::vector<uint16_t> back;
+  uint16_t back_low[256];
+  std::vector<std::pair<char16_t, uint8_t>> back_high;
   char16_t unicode_default = u'?';
+
+  uint16_t Encode(char16_t c) const {
+    if (!back.empty()) return back[c];
+    if (c < 0x100) return back_low[c];
+    auto it = std::lower_bound(back_high.begin(), back_high.end(), std::pair<char16_t, uint8_t>(c, 0));
+    return it != back_high.end() && it->first == c ? it->second : kNoChar;
+  }
 };
+
+// Code page 1252 is Latin-1 but for 0x80-0x9F; the five bytes it leaves
+// undefined there pass through as C1 controls.
+constexpr char16_t k1252From80[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Converts `in` with an open descriptor; false when iconv refuses it.
 bool Run(iconv_t cd, const char* in, size_t n, char* out, size_t cap, size_t* produced, int* err) {
@@ -42,7 +64,9 @@ bool Run(iconv_t cd, const char* in, size_t n, char* out, size_t cap, size_t* pr
   return r != size_t(-1) && il == 0;
 }
 
-std::unique_ptr<Table> Build(UINT cp) {
+// The decoder of a code page from iconv, with the encoder of a double-byte
+// one; nullptr when iconv does not know the code page.
+std::unique_ptr<Table> FromIconv(UINT cp) {
   std::string name = "CP" + std::to_string(cp);
   iconv_t dec = iconv_open("UTF-16LE", name.c_str());
   if (dec == iconv_t(-1)) return nullptr;
@@ -81,10 +105,10 @@ std::unique_ptr<Table> Build(UINT cp) {
       }
     }
   }
-  t->back.assign(0x10000, kNoChar);
   // A single-byte code page encodes exactly what it decodes: its table
-  // turned round (below) is the whole encoder, without asking iconv of
+  // turned round (in Build) is the whole encoder, without asking iconv of
   // every code unit.
+  if (dbcs) t->back.assign(0x10000, kNoChar);
   for (uint32_t u = 0; dbcs && u < 0x10000; ++u) {
     if (u >= 0xD800 && u <= 0xDFFF) continue;
     char in[2] = {char(u & 0xFF), char(u >> 8)};
@@ -94,11 +118,44 @@ std::unique_ptr<Table> Build(UINT cp) {
     else if (got == 2 && t->lead[uint8_t(out[0])])
       t->back[u] = uint16_t((uint8_t(out[0]) << 8) | uint8_t(out[1]));
   }
-  // Every decoded byte encodes back to itself where iconv had no answer.
-  for (int b = 0; b < 256; ++b)
-    if (t->single[b] != kNoChar && t->back[t->single[b]] == kNoChar) t->back[t->single[b]] = uint16_t(b);
   iconv_close(dec);
   iconv_close(enc);
+  return t;
+}
+
+std::unique_ptr<Table> Builtin1252() {
+  auto t = std::make_unique<Table>();
+  t->cp = 1252;
+  for (int b = 0; b < 256; ++b) t->single[b] = b >= 0x80 && b < 0xA0 ? k1252From80[b - 0x80] : char16_t(b);
+  return t;
+}
+
+std::unique_ptr<Table> Build(UINT cp) {
+  auto t = cp == 1252 ? Builtin1252() : FromIconv(cp);
+  if (!t) return nullptr;
+  // Every decoded byte encodes back to itself where iconv had no answer
+  // (the first of two bytes that decode alike).
+  if (!t->back.empty()) {
+    for (int b = 0; b < 256; ++b)
+      if (t->single[b] != kNoChar && t->back[t->single[b]] == kNoChar) t->back[t->single[b]] = uint16_t(b);
+    return t;
+  }
+  std::fill(std::begin(t->back_low), std::end(t->back_low), kNoChar);
+  for (int b = 0; b < 256; ++b) {
+    char16_t c = t->single[b];
+    if (c == kNoChar) continue;
+    if (c < 0x100) {
+      if (t->back_low[c] == kNoChar) t->back_low[c] = uint16_t(b);
+    } else {
+      t->back_high.emplace_back(c, uint8_t(b));
+    }
+  }
+  // Sorted by unit, the first byte first among equal units.
+  std::stable_sort(t->back_high.begin(), t->back_high.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  t->back_high.erase(std::unique(t->back_high.begin(), t->back_high.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     t->back_high.end());
   return t;
 }
 
@@ -233,7 +290,7 @@ bool Encode(UINT cp, const Table* t, std::u16string_view in, bool strict, const 
       }
       continue;
     }
-    uint16_t m = (pair || lone) ? kNoChar : t->back[c];
+    uint16_t m = (pair || lone) ? kNoChar : t->Encode(c);
     if (pair) ++i;
     if (m == kNoChar) {
       *out += dflt;
