@@ -73,8 +73,23 @@ std::optional<JobRow> LoadJob(DWORD id) {
   return JobOf(q);
 }
 
+std::optional<JobRow> LoadJobBrief(DWORD id) {
+  EnsureSchema();
+  SysStmt q("SELECT printer_id, output_file, state, status, spool FROM spl_jobs WHERE id=?");
+  q.Bind(1, id);
+  if (q.Step() != SQLITE_ROW) return std::nullopt;
+  JobRow j;
+  j.id = id;
+  j.printer_id = ColI(q, 0);
+  j.output_file = ColW(q, 1);
+  j.state = static_cast<int>(ColI(q, 2));
+  j.status = static_cast<DWORD>(ColI(q, 3));
+  j.spool = ColS(q, 4);
+  return j;
+}
+
 void DeleteJob(DWORD id) {
-  auto j = LoadJob(id);
+  auto j = LoadJobBrief(id);
   if (!j) return;
   {
     SysStmt q("DELETE FROM spl_jobs WHERE id=?");

@@ -76,6 +76,18 @@ std::vector<PrinterRow> LoadPrinters() {
   return out;
 }
 
+std::optional<PrinterRow> LoadPrinterPort(long long id) {
+  EnsureSchema();
+  SysStmt q("SELECT port_name, attributes FROM spl_printers WHERE id=?");
+  q.Bind(1, id);
+  if (q.Step() != SQLITE_ROW) return std::nullopt;
+  PrinterRow r;
+  r.id = id;
+  r.port = ColW(q, 0);
+  r.attributes = static_cast<DWORD>(ColI(q, 1));
+  return r;
+}
+
 std::optional<long long> FindPrinterId(std::u16string_view name) {
   EnsureSchema();
   SysStmt q("SELECT id FROM spl_printers WHERE name=?1 OR (share_name=?1 AND share_name<>'') ORDER BY name=?1 DESC");
