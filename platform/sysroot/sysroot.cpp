@@ -73,6 +73,11 @@ std::string ComputeRoot() {
 
 std::atomic<unsigned long long> g_connections{0};  // connections opened, for stamps
 
+// The database library keeps no count of its memory: a count it would take
+// a lock for at every allocation, and nothing here reads.  Set as the
+// library loads, before any connection (the library takes it only then).
+const bool kNoMemoryCount = (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0), true);
+
 // The database file that a connection of this process has already brought
 // up to the first `count` schemas (under g_mu): a new connection (every
 // thread has its own) to that same file skips them.
@@ -192,6 +197,7 @@ sqlite3* SysDb() {
     return t_conn.db;
   if (t_conn.db && t_conn.generation != gen) t_conn.Close();
   if (!t_conn.db) {
+    (void)kNoMemoryCount;
     std::string path = SysRootDir() + "/system.db";
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
