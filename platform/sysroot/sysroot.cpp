@@ -289,10 +289,10 @@ bool WalIndexHeader(ThreadConn& c, unsigned long long* print) {
   // 48 bytes a copy, read as words (the region starts on a page).
   constexpr size_t kWords = 6;
   uint64_t first[kWords], second[kWords];
-  const volatile uint64_t* h = static_cast<const volatile uint64_t*>(region);
-  for (size_t i = 0; i < kWords; i++) first[i] = h[i];
+  const uint64_t* h = const_cast<const uint64_t*>(static_cast<const volatile uint64_t*>(region));
+  for (size_t i = 0; i < kWords; i++) first[i] = __atomic_load_n(h + i, __ATOMIC_RELAXED);
   std::atomic_thread_fence(std::memory_order_acquire);
-  for (size_t i = 0; i < kWords; i++) second[i] = h[kWords + i];
+  for (size_t i = 0; i < kWords; i++) second[i] = __atomic_load_n(h + kWords + i, __ATOMIC_RELAXED);
   if (std::memcmp(first, second, sizeof first) != 0) return false;
   if (reinterpret_cast<const unsigned char*>(first)[12] == 0) return false;  // byte 12: initialised
   uint64_t x = 14695981039346656037ull;
