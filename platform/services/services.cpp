@@ -41,20 +41,65 @@ struct Row {
   DWORD start_delay = 0, stop_delay = 0, start_error = 0, stop_error = 0;
 };
 
-// The service's row with a pending state that has run its time settled.
-bool Read(const std::string& fold, Row* r) {
+// A pending state that has run its time is over.
+void Settle(Row* r) {
+  if ((r->state == SERVICE_START_PENDING || r->state == SERVICE_STOP_PENDING) && NowMs() >= r->until)
+    r->state = r->state == SERVICE_START_PENDING ? SERVICE_RUNNING : SERVICE_STOPPED;
+}
+
+// The service's row as stored.
+// `settled` tells whether the answer stands (a row, or certainly none).
+bool ReadStored(const std::string& fold, Row* r, bool* settled = nullptr) {
   (void)kSchema;
   SysStmt q("SELECT state, until, start_delay, stop_delay, start_error, stop_error FROM services WHERE fold=?");
   q.Bind(1, fold);
-  if (q.Step() != SQLITE_ROW) return false;
+  const int rc = q.Step();
+  if (settled) *settled = rc == SQLITE_ROW || rc == SQLITE_DONE;
+  if (rc != SQLITE_ROW) return false;
   r->state = static_cast<DWORD>(sqlite3_column_int64(q.get(), 0));
   r->until = sqlite3_column_int64(q.get(), 1);
   r->start_delay = static_cast<DWORD>(sqlite3_column_int64(q.get(), 2));
   r->stop_delay = static_cast<DWORD>(sqlite3_column_int64(q.get(), 3));
   r->start_error = static_cast<DWORD>(sqlite3_column_int64(q.get(), 4));
   r->stop_error = static_cast<DWORD>(sqlite3_column_int64(q.get(), 5));
-  if ((r->state == SERVICE_START_PENDING || r->state == SERVICE_STOP_PENDING) && NowMs() >= r->until)
-    r->state = r->state == SERVICE_START_PENDING ? SERVICE_RUNNING : SERVICE_STOPPED;
+  return true;
+}
+
+// The service's row with a pending state that has run its time settled.
+bool Read(const std::string& fold, Row* r) {
+  if (!ReadStored(fold, r)) return false;
+  Settle(r);
+  return true;
+}
+
+// Same, for the state asked at every spooler call: the row last read is
+// kept while nothing in the database changed (outside transactions, whose
+// writes may be rolled back).
+bool ReadKept(const std::string& fold, Row* r) {
+  thread_local struct {
+    SysDbKept kept;
+    std::string fold;
+    bool found = false;
+    Row row;
+  } t_kept;
+  bool keep = false;
+  if (!t_kept.kept.Holds(&keep) || !keep || t_kept.fold != fold) {
+    Row stored;
+    bool settled = false;
+    const bool found = ReadStored(fold, &stored, &settled);
+    if (!keep || !settled) {
+      t_kept.kept = SysDbKept{};
+      *r = stored;
+      Settle(r);
+      return found;
+    }
+    t_kept.fold = fold;
+    t_kept.found = found;
+    t_kept.row = stored;
+  }
+  if (!t_kept.found) return false;
+  *r = t_kept.row;
+  Settle(r);
   return true;
 }
 
@@ -112,7 +157,7 @@ bool SetServiceBehaviour(const std::u16string& name, const ServiceBehaviour& b) 
 
 DWORD ServiceState(const std::u16string& name) {
   svc::Row r;
-  return svc::Read(svc::FoldOf(name), &r) ? r.state : 0;
+  return svc::ReadKept(svc::FoldOf(name), &r) ? r.state : 0;
 }
 
 }  // namespace vx

@@ -22,6 +22,17 @@ struct SysDbStamp {
 };
 SysDbStamp CurrentSysDbStamp();
 
+// The stamp that a reader's kept reads were taken under: a reader keeps
+// what it read while the database is unchanged, and never what it read
+// inside a transaction (whose writes may be rolled back).
+struct SysDbKept {
+  SysDbStamp stamp;
+  // Whether what was kept still holds; when not, the caller drops it and
+  // the stamp is the current one.  `keep` tells whether what is read now
+  // may be kept.
+  bool Holds(bool* keep);
+};
+
 // The number of the calling thread's connection (0 when there is none): a
 // new connection (another root, another thread) has another number.
 unsigned long long SysDbConnection();

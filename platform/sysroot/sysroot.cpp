@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +73,11 @@ std::string ComputeRoot() {
 
 std::atomic<unsigned long long> g_connections{0};  // connections opened, for stamps
 
+// The database library keeps no count of its memory: a count it would take
+// a lock for at every allocation, and nothing here reads.  Set as the
+// library loads, before any connection (the library takes it only then).
+const bool kNoMemoryCount = (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0), true);
+
 // The database file that a connection of this process has already brought
 // up to the first `count` schemas (under g_mu): a new connection (every
 // thread has its own) to that same file skips them.
@@ -80,6 +86,7 @@ struct AppliedSchemas {
   ino_t ino = 0;
   unsigned generation = 0;
   size_t count = 0;
+  bool wal = false;  // the file keeps a write-ahead log (set at its first opening here)
 };
 AppliedSchemas g_applied;
 
@@ -115,7 +122,12 @@ struct ThreadConn {
   dev_t dev = 0;
   ino_t ino = 0;
   unsigned long long serial = 0;
+  bool wal = false;           // the database keeps a write-ahead log
+  bool wal_open = false;      // ... and this connection has opened it
+  sqlite3_file* file = nullptr;  // the database file, once looked up
   sqlite3_stmt* data_version = nullptr;
+  // BEGIN IMMEDIATE, BEGIN, COMMIT, ROLLBACK: prepared once per connection.
+  sqlite3_stmt* txn[4] = {};
   // Statements prepared on this connection and given back, by their SQL:
   // the platform asks the same few questions again and again.
   std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle;
@@ -125,8 +137,14 @@ struct ThreadConn {
     idle.clear();
     if (data_version) sqlite3_finalize(data_version);
     data_version = nullptr;
+    for (sqlite3_stmt*& st : txn) {
+      if (st) sqlite3_finalize(st);
+      st = nullptr;
+    }
     if (db) sqlite3_close_v2(db);
     db = nullptr;
+    wal = wal_open = false;
+    file = nullptr;
   }
   ~ThreadConn() { Close(); }
 };
@@ -179,6 +197,7 @@ sqlite3* SysDb() {
     return t_conn.db;
   if (t_conn.db && t_conn.generation != gen) t_conn.Close();
   if (!t_conn.db) {
+    (void)kNoMemoryCount;
     std::string path = SysRootDir() + "/system.db";
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -191,15 +210,28 @@ sqlite3* SysDb() {
     t_conn.file_known = stat(path.c_str(), &st) == 0;
     t_conn.dev = st.st_dev;
     t_conn.ino = st.st_ino;
-    bool seen = false;
+    bool seen = false, wal = false;
     {
       std::lock_guard lk(g_mu);
       seen = t_conn.file_known && g_applied.generation == gen && g_applied.dev == st.st_dev && g_applied.ino == st.st_ino;
+      wal = seen && g_applied.wal;
     }
     // The journal mode stays with the file: set once by this process.
-    sqlite3_exec(db, seen ? "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
-                          : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;",
-                 nullptr, nullptr, nullptr);
+    if (!seen) {
+      sqlite3_exec(
+          db, "PRAGMA journal_mode=WAL",
+          [](void* out, int n, char** values, char**) {
+            *static_cast<bool*>(out) = n == 1 && values[0] && strcmp(values[0], "wal") == 0;
+            return 0;
+          },
+          &wal, nullptr);
+      std::lock_guard lk(g_mu);
+      if (t_conn.file_known &&
+          (g_applied.generation != gen || g_applied.dev != st.st_dev || g_applied.ino != st.st_ino))
+        g_applied = AppliedSchemas{st.st_dev, st.st_ino, gen, 0, wal};
+    }
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
+    t_conn.wal = wal;
     t_conn.db = db;
     t_conn.serial = ++g_connections;
     t_conn.generation = gen;
@@ -229,25 +261,79 @@ sqlite3* SysDb() {
   }
   if (applied && t_conn.file_known) {
     std::lock_guard lk(g_mu);
-    if (g_applied.generation != gen || g_applied.dev != t_conn.dev || g_applied.ino != t_conn.ino || g_applied.count < upTo)
-      g_applied = AppliedSchemas{t_conn.dev, t_conn.ino, gen, upTo};
+    if (g_applied.generation != gen || g_applied.dev != t_conn.dev || g_applied.ino != t_conn.ino)
+      g_applied = AppliedSchemas{t_conn.dev, t_conn.ino, gen, upTo, t_conn.wal};
+    else if (g_applied.count < upTo)
+      g_applied.count = upTo;
   }
   return t_conn.db;
 }
 
+namespace {
+
+// The header of the write-ahead log's shared index, as every connection to
+// the file (of any process) sees it: a writer rewrites it at each commit
+// (frame count, checksums, a counter) and when the log starts over (new
+// salts), second copy first.  Two equal copies are a settled header.  Read
+// without a lock, as the library's own readers do; false while a writer is
+// half-way or when there is no index to read.
+bool WalIndexHeader(ThreadConn& c, unsigned long long* print) {
+  if (!c.wal || !c.wal_open) return false;
+  if (!c.file && (sqlite3_file_control(c.db, "main", SQLITE_FCNTL_FILE_POINTER, &c.file) != SQLITE_OK || !c.file))
+    return false;
+  const sqlite3_io_methods* m = c.file->pMethods;
+  if (!m || m->iVersion < 2 || !m->xShmMap) return false;
+  void volatile* region = nullptr;
+  // The first region is mapped already: the connection has the log open.
+  if (m->xShmMap(c.file, 0, 32768, 0, &region) != SQLITE_OK || !region) return false;
+  // 48 bytes a copy, read as words (the region starts on a page).
+  constexpr size_t kWords = 6;
+  uint64_t first[kWords], second[kWords];
+  const uint64_t* h = const_cast<const uint64_t*>(static_cast<const volatile uint64_t*>(region));
+  for (size_t i = 0; i < kWords; i++) first[i] = __atomic_load_n(h + i, __ATOMIC_RELAXED);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  for (size_t i = 0; i < kWords; i++) second[i] = __atomic_load_n(h + kWords + i, __ATOMIC_RELAXED);
+  if (std::memcmp(first, second, sizeof first) != 0) return false;
+  if (reinterpret_cast<const unsigned char*>(first)[12] == 0) return false;  // byte 12: initialised
+  uint64_t x = 14695981039346656037ull;
+  for (uint64_t w : first) x = (x ^ w) * 1099511628211ull ^ (x >> 29);
+  // The top bit keeps these apart from the library's own change counts.
+  *print = x | (1ull << 63);
+  return true;
+}
+
+}  // namespace
+
 SysDbStamp CurrentSysDbStamp() {
   sqlite3* db = SysDb();
   if (!db) return {};
+  ThreadConn& c = t_conn;
   SysDbStamp s;
-  s.connection = t_conn.serial;
+  s.connection = c.serial;
   s.own_changes = static_cast<unsigned long long>(sqlite3_total_changes64(db));
-  if (!t_conn.data_version && sqlite3_prepare_v3(db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT,
-                                                 &t_conn.data_version, nullptr) != SQLITE_OK)
+  // Outside a transaction the next read sees the newest commit, the one the
+  // log's index names; inside one the reads keep an older view, which only
+  // the library's data version tells.
+  if (sqlite3_txn_state(db, nullptr) == SQLITE_TXN_NONE && WalIndexHeader(c, &s.data_version)) return s;
+  if (!c.data_version && sqlite3_prepare_v3(db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT,
+                                            &c.data_version, nullptr) != SQLITE_OK)
     return {};
-  if (sqlite3_step(t_conn.data_version) == SQLITE_ROW)
-    s.data_version = static_cast<unsigned long long>(sqlite3_column_int64(t_conn.data_version, 0));
-  sqlite3_reset(t_conn.data_version);
+  if (sqlite3_step(c.data_version) == SQLITE_ROW) {
+    s.data_version = static_cast<unsigned long long>(sqlite3_column_int64(c.data_version, 0));
+    // Reading the version has opened the log's index, if the file keeps one.
+    c.wal_open = true;
+  }
+  sqlite3_reset(c.data_version);
   return s;
+}
+
+bool SysDbKept::Holds(bool* keep) {
+  sqlite3* db = SysDb();
+  const SysDbStamp now = db && sqlite3_get_autocommit(db) ? CurrentSysDbStamp() : SysDbStamp{};
+  *keep = now.connection != 0;
+  if (*keep && now == stamp) return true;
+  stamp = now;
+  return false;
 }
 
 unsigned long long SysDbConnection() { return SysDb() ? t_conn.serial : 0; }
@@ -259,19 +345,35 @@ void SysDbStep(const char* point) {
   if (kill_at && point && strcmp(kill_at, point) == 0) raise(SIGKILL);
 }
 
-SysDbTxn::SysDbTxn(bool write) {
+namespace {
+
+// Runs one of the transaction statements, prepared once per connection.
+bool RunTxnStatement(int which) {
+  static const char* const kSql[] = {"BEGIN IMMEDIATE", "BEGIN", "COMMIT", "ROLLBACK"};
   sqlite3* db = SysDb();
-  ok_ = db && sqlite3_exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!db) return false;
+  sqlite3_stmt*& st = t_conn.txn[which];
+  if (!st && sqlite3_prepare_v3(db, kSql[which], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+    st = nullptr;
+    return false;
+  }
+  const int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  return rc == SQLITE_DONE;
 }
 
+}  // namespace
+
+SysDbTxn::SysDbTxn(bool write) { ok_ = RunTxnStatement(write ? 0 : 1); }
+
 SysDbTxn::~SysDbTxn() {
-  if (ok_ && !done_) sqlite3_exec(SysDb(), "ROLLBACK", nullptr, nullptr, nullptr);
+  if (ok_ && !done_) RunTxnStatement(3);
 }
 
 bool SysDbTxn::Commit() {
   if (!ok_ || done_) return false;
   done_ = true;
-  return sqlite3_exec(SysDb(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  return RunTxnStatement(2);
 }
 
 SysStmt::SysStmt(const char* sql) {
@@ -332,10 +434,27 @@ const bool kSettingsSchema =
 
 std::string SysSetting(const std::string& key, const std::string& dflt) {
   (void)kSettingsSchema;
+  // Settings are asked for again and again (user and computer names at
+  // every spooler call): those read are kept while nothing in the database
+  // changed, outside transactions (whose writes may be rolled back).
+  thread_local struct {
+    SysDbKept kept;
+    std::unordered_map<std::string, std::optional<std::string>> values;
+  } t_read;
+  bool keep = false;
+  if (!t_read.kept.Holds(&keep)) t_read.values.clear();
+  if (keep)
+    if (auto it = t_read.values.find(key); it != t_read.values.end()) return it->second ? *it->second : dflt;
   SysStmt q("SELECT value FROM settings WHERE key=?");
   q.Bind(1, key);
-  if (q.Step() == SQLITE_ROW) return reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
-  return dflt;
+  const int rc = q.Step();
+  std::optional<std::string> value;
+  if (rc == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(q.get(), 0);
+    value.emplace(text ? reinterpret_cast<const char*>(text) : "");
+  }
+  if (keep && (rc == SQLITE_ROW || rc == SQLITE_DONE)) t_read.values[key] = value;
+  return value ? *value : dflt;
 }
 
 bool SetSysSetting(const std::string& key, const std::string& value) {

@@ -252,7 +252,8 @@ BOOL WINAPI EnumPrinterDriversW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, 
   bool all = pEnvironment && EqualsNoCaseAscii(WView(pEnvironment), u"all");
   std::u16string env;
   if (!all && !ValidEnv(pEnvironment, env)) return Fail(ERROR_INVALID_ENVIRONMENT);
-  return PackDrivers(LoadDrivers(all ? nullptr : &env), Level, pDriverInfo, cbBuf, pcbNeeded, pcReturned);
+  return PackDrivers(LoadDrivers(all ? nullptr : &env, Level == 1), Level, pDriverInfo, cbBuf, pcbNeeded,
+                     pcReturned);
 }
 
 BOOL WINAPI DeletePrinterDriverExW(LPWSTR pName, LPWSTR pEnvironment, LPWSTR pDriverName, DWORD dwDeleteFlag,

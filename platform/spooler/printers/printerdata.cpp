@@ -2,6 +2,8 @@
 // for GetPrinterData/SetPrinterData, "PnPData", ...), answered with the
 // sizes and error codes applications rely on.
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "../store/spooler_internal.h"
 
@@ -24,11 +26,28 @@ struct Value {
 
 std::optional<Value> ReadValue(long long printer, const std::u16string& key, std::u16string_view name) {
   EnsureSchema();
+  // A driver asks for the same few values many times over a job: values
+  // read (up to a size) are kept while the database is unchanged.
+  constexpr size_t kKeptBytes = size_t(64) << 10;
+  thread_local struct {
+    SysDbKept kept;
+    std::map<std::tuple<long long, std::u16string, std::u16string>, std::optional<Value>, std::less<>> values;
+  } t_read;
+  bool keep = false;
+  if (!t_read.kept.Holds(&keep)) t_read.values.clear();
+  auto id = std::make_tuple(printer, key, std::u16string(name));
+  if (keep)
+    if (auto it = t_read.values.find(id); it != t_read.values.end()) return it->second;
   static const char* kSql = "SELECT name, type, data FROM spl_printer_data WHERE printer_id=? AND key=? AND name=?";
   HotStmt q(kSql);
   q.Bind(1, printer).Bind(2, U8(key)).Bind(3, U8(name));
-  if (q.Step() != SQLITE_ROW) return std::nullopt;
-  return Value{ColW(q.get(), 0), static_cast<DWORD>(sqlite3_column_int64(q.get(), 1)), ColBlob(q.get(), 2)};
+  const int rc = q.Step();
+  std::optional<Value> v;
+  if (rc == SQLITE_ROW)
+    v = Value{ColW(q.get(), 0), static_cast<DWORD>(sqlite3_column_int64(q.get(), 1)), ColBlob(q.get(), 2)};
+  if (keep && (rc == SQLITE_DONE || (rc == SQLITE_ROW && v->data.size() <= kKeptBytes)))
+    t_read.values.emplace(std::move(id), v);
+  return v;
 }
 
 std::vector<Value> ReadValues(long long printer, const std::u16string& key) {

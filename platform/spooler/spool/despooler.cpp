@@ -263,14 +263,14 @@ class Despooler {
 
   // Reads what sending job `id` needs; none when the job is gone.
   std::shared_ptr<Send> Prepare(DWORD id, const std::string& root) {
-    auto j = LoadJob(id);
+    auto j = LoadJobBrief(id);
     if (!j) return nullptr;
     auto send = std::make_shared<Send>();
     send->id = id;
     send->root = root;
     send->spool = j->spool;
     send->cancelled = (j->status & JOB_STATUS_DELETING) != 0;
-    auto printer = LoadPrinter(j->printer_id);
+    auto printer = LoadPrinterPort(j->printer_id);
     send->keep_printed = printer && (printer->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
     if (!j->output_file.empty()) {
       send->target.kind = PortTarget::kFile;

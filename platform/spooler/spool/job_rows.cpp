@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "../store/spooler_internal.h"
 
@@ -72,8 +73,23 @@ std::optional<JobRow> LoadJob(DWORD id) {
   return JobOf(q);
 }
 
+std::optional<JobRow> LoadJobBrief(DWORD id) {
+  EnsureSchema();
+  SysStmt q("SELECT printer_id, output_file, state, status, spool FROM spl_jobs WHERE id=?");
+  q.Bind(1, id);
+  if (q.Step() != SQLITE_ROW) return std::nullopt;
+  JobRow j;
+  j.id = id;
+  j.printer_id = ColI(q, 0);
+  j.output_file = ColW(q, 1);
+  j.state = static_cast<int>(ColI(q, 2));
+  j.status = static_cast<DWORD>(ColI(q, 3));
+  j.spool = ColS(q, 4);
+  return j;
+}
+
 void DeleteJob(DWORD id) {
-  auto j = LoadJob(id);
+  auto j = LoadJobBrief(id);
   if (!j) return;
   {
     SysStmt q("DELETE FROM spl_jobs WHERE id=?");
@@ -133,14 +149,26 @@ bool ProcessAlive(pid_t pid, long long start) {
 
 void DropDeadSpooling() {
   EnsureSchema();
+  // A look that found no job being spooled by another process holds while
+  // nothing in the database changed: a process that ends later has no such
+  // job to leave behind.  Jobs of processes alive at the look are looked at
+  // again every time, as those may end at any moment.
+  thread_local SysDbKept t_clear;
+  bool keep = false;
+  if (t_clear.Holds(&keep) && keep) return;
   std::vector<DWORD> dead;
+  bool others = false;
+  int rc;
   {
     SysStmt q("SELECT id, owner_pid, owner_start FROM spl_jobs WHERE state=0 AND owner_pid>0");
-    while (q.Step() == SQLITE_ROW) {
+    while ((rc = q.Step()) == SQLITE_ROW) {
       pid_t pid = static_cast<pid_t>(ColI(q, 1));
-      if (pid != getpid() && !ProcessAlive(pid, ColI(q, 2))) dead.push_back(static_cast<DWORD>(ColI(q, 0)));
+      if (pid == getpid()) continue;
+      others = true;
+      if (!ProcessAlive(pid, ColI(q, 2))) dead.push_back(static_cast<DWORD>(ColI(q, 0)));
     }
   }
+  if (rc != SQLITE_DONE || others) t_clear = SysDbKept{};
   if (dead.empty()) return;
   SysDbTxn txn;
   if (!txn.ok()) return;
@@ -164,9 +192,21 @@ void CancelJob(const JobRow& j) {
 
 DWORD JobCount(long long printer_id) {
   EnsureSchema();
+  // Asked at every look at a printer: counts are kept while the database is unchanged.
+  thread_local struct {
+    SysDbKept kept;
+    std::map<long long, DWORD> counts;
+  } t_read;
+  bool keep = false;
+  if (!t_read.kept.Holds(&keep)) t_read.counts.clear();
+  if (keep)
+    if (auto it = t_read.counts.find(printer_id); it != t_read.counts.end()) return it->second;
   SysStmt q("SELECT COUNT(*) FROM spl_jobs WHERE printer_id=?");
   q.Bind(1, printer_id);
-  return q.Step() == SQLITE_ROW ? static_cast<DWORD>(ColI(q, 0)) : 0;
+  if (q.Step() != SQLITE_ROW) return 0;
+  const DWORD n = static_cast<DWORD>(ColI(q, 0));
+  if (keep) t_read.counts[printer_id] = n;
+  return n;
 }
 
 void DropPrintedJobs(long long printer_id) {

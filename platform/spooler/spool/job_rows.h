@@ -32,6 +32,10 @@ struct JobRow {
 
 std::vector<JobRow> LoadJobs(long long printer_id);
 std::optional<JobRow> LoadJob(DWORD id);
+// The fields that sending and removing a job use alone: id, printer_id,
+// output_file, state, status and spool (a narrower question, quicker to
+// prepare on a connection that has not asked it before).
+std::optional<JobRow> LoadJobBrief(DWORD id);
 // Removes a job and its spool file; drops a printer waiting for its queue to
 // empty when this was its last job.
 void DeleteJob(DWORD id);

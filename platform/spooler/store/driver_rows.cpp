@@ -131,15 +131,22 @@ BOOL PackDriver(const DriverRow& item, DWORD Level, LPBYTE buf, DWORD cb, LPDWOR
   return PackDriverItems(std::vector<const DriverRow*>{&item}, Level, buf, cb, need, nullptr);
 }
 
-std::vector<DriverRow> LoadDrivers(const std::u16string* env) {
+std::vector<DriverRow> LoadDrivers(const std::u16string* env, bool names_only) {
   EnsureSchema();
-  std::string sql = std::string("SELECT ") + kDriverCols + " FROM spl_drivers";
+  std::string sql = std::string("SELECT ") + (names_only ? "name" : kDriverCols) + " FROM spl_drivers";
   if (env) sql += " WHERE env=?";
   sql += " ORDER BY rowid";
   SysStmt q(sql.c_str());
   if (env) q.Bind(1, U8(*env));
   std::vector<DriverRow> out;
-  while (q.Step() == SQLITE_ROW) out.push_back(DriverOf(q));
+  while (q.Step() == SQLITE_ROW) {
+    if (names_only) {
+      out.emplace_back();
+      out.back().name = ColW(q, 0);
+    } else {
+      out.push_back(DriverOf(q));
+    }
+  }
   return out;
 }
 

@@ -22,8 +22,9 @@ struct DriverRow {
   ULONGLONG min_inbox_date = 0, min_inbox_version = 0;
 };
 
-// Every installed driver, or those of one environment.
-std::vector<DriverRow> LoadDrivers(const std::u16string* env);
+// Every installed driver, or those of one environment; with `names_only`
+// only their names are read (all the first level of the driver calls shows).
+std::vector<DriverRow> LoadDrivers(const std::u16string* env, bool names_only = false);
 // The newest version of a driver for an environment (null when there is
 // none), shared as LoadPrinter's rows are.
 std::shared_ptr<const DriverRow> LoadDriver(std::u16string_view env, std::u16string_view name);

@@ -76,6 +76,18 @@ std::vector<PrinterRow> LoadPrinters() {
   return out;
 }
 
+std::optional<PrinterRow> LoadPrinterPort(long long id) {
+  EnsureSchema();
+  SysStmt q("SELECT port_name, attributes FROM spl_printers WHERE id=?");
+  q.Bind(1, id);
+  if (q.Step() != SQLITE_ROW) return std::nullopt;
+  PrinterRow r;
+  r.id = id;
+  r.port = ColW(q, 0);
+  r.attributes = static_cast<DWORD>(ColI(q, 1));
+  return r;
+}
+
 std::optional<long long> FindPrinterId(std::u16string_view name) {
   EnsureSchema();
   SysStmt q("SELECT id FROM spl_printers WHERE name=?1 OR (share_name=?1 AND share_name<>'') ORDER BY name=?1 DESC");
@@ -98,9 +110,22 @@ bool PrinterExists(long long id) {
 }
 
 std::vector<BYTE> UserDevMode(long long id) {
+  // Asked at every look at a printer: kept while the database is unchanged.
+  thread_local struct {
+    SysDbKept kept;
+    std::map<std::pair<long long, std::string>, std::vector<BYTE>> devmodes;
+  } t_read;
+  bool keep = false;
+  if (!t_read.kept.Holds(&keep)) t_read.devmodes.clear();
+  std::pair<long long, std::string> key{id, CurrentUser()};
+  if (keep)
+    if (auto it = t_read.devmodes.find(key); it != t_read.devmodes.end()) return it->second;
   SysStmt q("SELECT devmode FROM spl_user_devmodes WHERE printer_id=? AND user=?");
-  q.Bind(1, id).Bind(2, CurrentUser());
-  return q.Step() == SQLITE_ROW ? ColBlob(q, 0) : std::vector<BYTE>();
+  q.Bind(1, id).Bind(2, key.second);
+  const int rc = q.Step();
+  std::vector<BYTE> devmode = rc == SQLITE_ROW ? ColBlob(q, 0) : std::vector<BYTE>();
+  if (keep && (rc == SQLITE_ROW || rc == SQLITE_DONE)) t_read.devmodes[std::move(key)] = devmode;
+  return devmode;
 }
 
 std::optional<Connection> FindConnection(std::u16string_view name) {

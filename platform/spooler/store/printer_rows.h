@@ -21,6 +21,8 @@ struct PrinterRow {
 // the database is unchanged, so a caller holds it without a copy.
 std::shared_ptr<const PrinterRow> LoadPrinter(long long id);
 std::vector<PrinterRow> LoadPrinters();
+// A printer's id, port and attributes alone (what sending a job needs).
+std::optional<PrinterRow> LoadPrinterPort(long long id);
 // The current user's default DEVMODE of a printer (empty when none is set).
 std::vector<BYTE> UserDevMode(long long id);
 

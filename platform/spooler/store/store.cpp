@@ -67,16 +67,18 @@ const char* const kJobColumns[] = {
     "ALTER TABLE spl_jobs ADD COLUMN failure TEXT",
 };
 
+// Registered with the library's other tables as it loads, so that a new
+// connection finds them all at once: a database already brought up to them
+// is then recognised by one look at its version.
+const bool kRegistered = [] {
+  SysDbSchema(kSchema);
+  for (const char* sql : kJobColumns) SysDbSchema(sql);
+  return true;
+}();
+
 }  // namespace
 
-void EnsureSchema() {
-  static const bool once = [] {
-    SysDbSchema(kSchema);
-    for (const char* sql : kJobColumns) SysDbSchema(sql);
-    return true;
-  }();
-  (void)once;
-}
+void EnsureSchema() { (void)kRegistered; }
 
 DWORD StoreError() {
   switch (SysDbErrorCode()) {

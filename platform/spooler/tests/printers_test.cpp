@@ -76,7 +76,13 @@ TEST_F(SpoolerTest, DriverFilesAreCopiedAndReportedAtEachLevel) {
   DWORD count = 0;
   auto e8 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return EnumPrinterDriversW(nullptr, nullptr, 8, p, cb, n, &count); });
   ASSERT_EQ(count, 1u);
+  EXPECT_EQ(A(reinterpret_cast<DRIVER_INFO_8W*>(e8.data())->pName), "Test Driver");
   EXPECT_EQ(A(reinterpret_cast<DRIVER_INFO_8W*>(e8.data())->pszHardwareID), "vordex_test_hwid");
+  // The first level reads the names alone, and packs them as every level does.
+  auto e1 = Fetch([&](BYTE* p, DWORD cb, DWORD* n) { return EnumPrinterDriversW(nullptr, nullptr, 1, p, cb, n, &count); });
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(A(reinterpret_cast<DRIVER_INFO_1W*>(e1.data())->pName), "Test Driver");
+  EXPECT_EQ(e1.size(), sizeof(DRIVER_INFO_1W) + sizeof(u"Test Driver"));
   ClosePrinter(h);
 }
 
