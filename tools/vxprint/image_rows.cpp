@@ -1,7 +1,8 @@
 #include "image_rows.h"
 
+#include "large_pages.h"
+
 #include <libdeflate.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,42 +16,16 @@ namespace {
 // (and its memory budget).
 constexpr size_t kLargestDib = size_t(256) << 20;
 
-// DIBs from this size on take pages of their own, each 2 MB stretch of
-// them one large page: the rows are written whole at once, and a large
-// page costs the system far less to hand out than the small ones it holds.
-constexpr size_t kLargePage = size_t(2) << 20;
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
-// `bytes` of memory that is about to be written whole, starting on a large
-// page's boundary, its pages made ready in one call; null when no pages
-// are left.
-BYTE* MapWhole(size_t bytes, size_t* mapped) {
-  const size_t length = (bytes + 4095) & ~size_t(4095);
-  void* m = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (m == MAP_FAILED) return nullptr;
-  char* const base = static_cast<char*>(m);
-  char* const start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + kLargePage - 1) & ~(kLargePage - 1));
-  // The room around the aligned start goes back.
-  if (start > base) munmap(base, static_cast<size_t>(start - base));
-  char* const end = base + length + kLargePage;
-  if (start + length < end) munmap(start + length, static_cast<size_t>(end - (start + length)));
-  // Only whole large pages inside the DIB: it never holds more memory than
-  // its own bytes.  Where the system keeps no large pages these are advice
-  // only, and the pages come as they are first written.
-  madvise(start, bytes / kLargePage * kLargePage, MADV_HUGEPAGE);
-  madvise(start, length, MADV_POPULATE_WRITE);
-  *mapped = length;
-  return reinterpret_cast<BYTE*>(start);
-}
+// DIBs from this size on take memory of their own, its whole 2 MB
+// stretches large pages, its pages put in place at once: the rows are
+// written whole as soon as they are made.
+constexpr size_t kOwnPages = kLargePage;
 
 }  // namespace
 
 void DibMemory::operator()(BYTE* p) const {
   if (mapped)
-    munmap(p, mapped);
+    UnmapLarge(p, mapped);
   else
     delete[] p;
 }
@@ -63,7 +38,7 @@ bool DibRows::Make(int width, int height) {
   if (w <= 0 || h <= 0 || stride > kLargestDib / static_cast<size_t>(h)) return false;
   const size_t bytes = stride * static_cast<size_t>(h);
   size_t mapped = 0;
-  BYTE* p = bytes >= kLargePage ? MapWhole(bytes, &mapped) : new (std::nothrow) BYTE[bytes];
+  BYTE* p = bytes >= kOwnPages ? static_cast<BYTE*>(MapLarge(bytes, true, &mapped)) : new (std::nothrow) BYTE[bytes];
   bits = std::unique_ptr<BYTE[], DibMemory>(p, DibMemory{mapped});
   return bits != nullptr;
 }

@@ -16,6 +16,7 @@
 
 #include "bounded_device.h"
 #include "image_rows.h"
+#include "large_pages.h"
 #include "picture_areas.h"
 #include "vx/gdi_fonts.h"
 #include "vx/text.h"
@@ -35,20 +36,32 @@ struct Budget {
   std::atomic<size_t> used{0};
 };
 
+// Each block has a header: its size, and the length of its own mapping for
+// a block of a large page or more (zero for one from the heap).  Large
+// blocks take large pages where they reach over whole ones: the library
+// writes most of them from their start (streams read in, pixmaps).
+constexpr size_t kHeader = 16;
+
 void* CapMalloc(void* user, size_t size) {
   auto* b = static_cast<Budget*>(user);
   if (size > kMemoryCap || b->used.load() + size > kMemoryCap) return nullptr;
-  auto* p = static_cast<size_t*>(std::malloc(size + 16));
+  size_t mapped = 0;
+  auto* p = static_cast<size_t*>(size + kHeader >= kLargePage ? MapLarge(size + kHeader, false, &mapped)
+                                                              : std::malloc(size + kHeader));
   if (!p) return nullptr;
-  *p = size;
+  p[0] = size;
+  p[1] = mapped;
   b->used += size;
-  return reinterpret_cast<char*>(p) + 16;
+  return reinterpret_cast<char*>(p) + kHeader;
 }
 void CapFree(void* user, void* ptr) {
   if (!ptr) return;
-  auto* p = reinterpret_cast<size_t*>(static_cast<char*>(ptr) - 16);
-  static_cast<Budget*>(user)->used -= *p;
-  std::free(p);
+  auto* p = reinterpret_cast<size_t*>(static_cast<char*>(ptr) - kHeader);
+  static_cast<Budget*>(user)->used -= p[0];
+  if (p[1])
+    UnmapLarge(p, p[1]);
+  else
+    std::free(p);
 }
 void* CapRealloc(void* user, void* old, size_t size) {
   if (!old) return CapMalloc(user, size);
@@ -57,15 +70,17 @@ void* CapRealloc(void* user, void* old, size_t size) {
     return nullptr;
   }
   auto* b = static_cast<Budget*>(user);
-  auto* p = reinterpret_cast<size_t*>(static_cast<char*>(old) - 16);
-  size_t before = *p;
+  auto* p = reinterpret_cast<size_t*>(static_cast<char*>(old) - kHeader);
+  size_t before = p[0];
   if (size > kMemoryCap || (size > before && b->used.load() + (size - before) > kMemoryCap)) return nullptr;
-  auto* q = static_cast<size_t*>(std::realloc(p, size + 16));
+  size_t mapped = 0;
+  auto* q = static_cast<size_t*>(p[1] ? RemapLarge(p, p[1], size + kHeader, &mapped) : std::realloc(p, size + kHeader));
   if (!q) return nullptr;
-  *q = size;
+  q[0] = size;
+  q[1] = mapped;
   b->used += size;
   b->used -= before;
-  return reinterpret_cast<char*>(q) + 16;
+  return reinterpret_cast<char*>(q) + kHeader;
 }
 
 // ---- the library's context and a document's fonts ----------------------------------------------
