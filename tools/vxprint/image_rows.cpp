@@ -1,5 +1,7 @@
 #include "image_rows.h"
 
+#include "large_pages.h"
+
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -14,7 +16,19 @@ namespace {
 // (and its memory budget).
 constexpr size_t kLargestDib = size_t(256) << 20;
 
+// DIBs from this size on take memory of their own, its whole 2 MB
+// stretches large pages, its pages put in place at once: the rows are
+// written whole as soon as they are made.
+constexpr size_t kOwnPages = kLargePage;
+
 }  // namespace
+
+void DibMemory::operator()(BYTE* p) const {
+  if (mapped)
+    UnmapLarge(p, mapped);
+  else
+    delete[] p;
+}
 
 bool DibRows::Make(int width, int height) {
   bits.reset();
@@ -22,7 +36,10 @@ bool DibRows::Make(int width, int height) {
   h = height;
   stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t(3);
   if (w <= 0 || h <= 0 || stride > kLargestDib / static_cast<size_t>(h)) return false;
-  bits.reset(new (std::nothrow) BYTE[stride * static_cast<size_t>(h)]);
+  const size_t bytes = stride * static_cast<size_t>(h);
+  size_t mapped = 0;
+  BYTE* p = bytes >= kOwnPages ? static_cast<BYTE*>(MapLarge(bytes, true, &mapped)) : new (std::nothrow) BYTE[bytes];
+  bits = std::unique_ptr<BYTE[], DibMemory>(p, DibMemory{mapped});
   return bits != nullptr;
 }
 

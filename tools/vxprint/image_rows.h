@@ -11,11 +11,18 @@
 
 namespace vx::pdf {
 
+// Frees a DIB's memory: mapped pages when `mapped` is their length, else
+// the heap's.
+struct DibMemory {
+  size_t mapped = 0;
+  void operator()(BYTE* p) const;
+};
+
 // A 24-bit bottom-up DIB; no bits when it could not be made.
 struct DibRows {
   int w = 0, h = 0;
   size_t stride = 0;
-  std::unique_ptr<BYTE[]> bits;
+  std::unique_ptr<BYTE[], DibMemory> bits;
   // Room for `width` x `height` pixels, left as it comes (every byte is
   // written once by its maker); false when too large or out of memory.
   bool Make(int width, int height);

@@ -1,7 +1,6 @@
 #include "pdfprint.h"
 
 #include <mupdf/fitz.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +17,7 @@
 #include "bounded_device.h"
 #include "font_programs.h"
 #include "image_rows.h"
+#include "large_pages.h"
 #include "picture_areas.h"
 #include "vx/gdi_fonts.h"
 #include "vx/text.h"
@@ -38,41 +38,40 @@ struct Budget {
   bool whole = false;  // blocks asked for now are written whole
 };
 
+// Each block has a header: its size, and the length of its own mapping for
+// a block of a large page or more (zero for one from the heap).  Large
+// blocks take large pages where they reach over whole ones: the library
+// writes most of them from their start (streams read in, pixmaps).
+constexpr size_t kHeader = 16;
 // While the fonts are readied, the pages of a block this size and more are
 // made present when it is handed out: font programs are written whole, and
 // one call that makes fresh pages present costs about half of taking a
 // fault on each.  Pages present already (memory the heap had back) cost
 // next to nothing.
 constexpr size_t kPresentBlock = size_t(256) << 10;
-constexpr size_t kHeader = 16;
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
-// Makes the whole pages within [from, to) present.
-void MakePresent(const char* from, const char* to) {
-  const uintptr_t a = (reinterpret_cast<uintptr_t>(from) + 4095) & ~uintptr_t(4095);
-  const uintptr_t b = reinterpret_cast<uintptr_t>(to) & ~uintptr_t(4095);
-  if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
-}
 
 void* CapMalloc(void* user, size_t size) {
   auto* b = static_cast<Budget*>(user);
   if (size > kMemoryCap || b->used.load() + size > kMemoryCap) return nullptr;
-  auto* p = static_cast<size_t*>(std::malloc(size + kHeader));
+  size_t mapped = 0;
+  auto* p = static_cast<size_t*>(size + kHeader >= kLargePage ? MapLarge(size + kHeader, b->whole, &mapped)
+                                                              : std::malloc(size + kHeader));
   if (!p) return nullptr;
-  *p = size;
+  p[0] = size;
+  p[1] = mapped;
   b->used += size;
   char* block = reinterpret_cast<char*>(p) + kHeader;
-  if (b->whole && size >= kPresentBlock) MakePresent(block, block + size);
+  if (b->whole && !mapped && size >= kPresentBlock) MakePresent(block, block + size);
   return block;
 }
 void CapFree(void* user, void* ptr) {
   if (!ptr) return;
   auto* p = reinterpret_cast<size_t*>(static_cast<char*>(ptr) - kHeader);
-  static_cast<Budget*>(user)->used -= *p;
-  std::free(p);
+  static_cast<Budget*>(user)->used -= p[0];
+  if (p[1])
+    UnmapLarge(p, p[1]);
+  else
+    std::free(p);
 }
 void* CapRealloc(void* user, void* old, size_t size) {
   if (!old) return CapMalloc(user, size);
@@ -82,11 +81,13 @@ void* CapRealloc(void* user, void* old, size_t size) {
   }
   auto* b = static_cast<Budget*>(user);
   auto* p = reinterpret_cast<size_t*>(static_cast<char*>(old) - kHeader);
-  size_t before = *p;
+  size_t before = p[0];
   if (size > kMemoryCap || (size > before && b->used.load() + (size - before) > kMemoryCap)) return nullptr;
-  auto* q = static_cast<size_t*>(std::realloc(p, size + kHeader));
+  size_t mapped = 0;
+  auto* q = static_cast<size_t*>(p[1] ? RemapLarge(p, p[1], size + kHeader, &mapped) : std::realloc(p, size + kHeader));
   if (!q) return nullptr;
-  *q = size;
+  q[0] = size;
+  q[1] = mapped;
   b->used += size;
   b->used -= before;
   char* block = reinterpret_cast<char*>(q) + kHeader;

@@ -106,6 +106,8 @@ TEST(ImageRows, DecodedRowsAreThoseOfTheLibrarysOwnPicture) {
       // Rows without padding are inflated whole, others row by row; a
       // stream cut short, or ending before the last row, leaves black rows.
       {40, 30, 1.0, -1}, {40, 7, 1.0, -1}, {37, 5, 1.0, -1}, {33, 20, 0.4, -1}, {32, 20, 0.4, -1}, {40, 30, 1.0, 12}, {1, 1, 1.0, -1},
+      // Rows past 2 MB take pages of their own, partly large ones.
+      {1000, 800, 1.0, -1}, {999, 800, 0.5, -1}, {1000, 1400, 1.0, 900},
   };
   for (const Case& k : cases) {
     fz_image* img = FlateImage(c.ctx, k.w, k.h, k.keep, false, k.rows);
