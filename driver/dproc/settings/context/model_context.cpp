@@ -419,21 +419,24 @@ void BuildTables(ModelContext* ctx, ContextVariant variant) {
   Ctx_ResetItemPositions(ctx);
   ctx->pageRangeMaxPage = 9999;
   ctx->pageRangeMaxTotal = 9999;
-  for (size_t i = 0; i < kControlTextTableCount; ++i) {
-    size_t bytes = Builtin_ControlTextTable(i, nullptr);
-    void* block = CtxHeap_Alloc(bytes);
-    if (block) Builtin_ControlTextTable(i, block);
-    ctx->controlTextTables[i] = static_cast<ControlTextRecord*>(block);
-  }
+  // Most dialogs' control texts are never shown in a process (a print shows
+  // none): each table is made on its first use.
+  ctx->controlTextsOnDemand = 1;
   ctx->tabTipRecords = BuildTable<TabTipRecord>(Builtin_TabTipRecords);
-  if (dialogs) {
-    ctx->pageProcTable = BuildTable<PageProcEntry>(Builtin_PageProcTable);
-    // Each page takes its control-text table by page id.
-    for (PageProcEntry* p = ctx->pageProcTable; p && p->pageId; ++p) {
-      int table = Builtin_ControlTextTableForPage(p->pageId);
-      p->controlTexts = table >= 0 ? ctx->controlTextTables[table] : nullptr;
-    }
-  }
+  if (dialogs) ctx->pageProcTable = BuildTable<PageProcEntry>(Builtin_PageProcTable);
+}
+
+// Makes control-text table `table` of `ctx` from its built-in image; a page
+// of the page table takes it by page id.  Called with the instance lock.
+ControlTextRecord* BuildControlTexts(ModelContext* ctx, size_t table) {
+  void* block = CtxHeap_Alloc(Builtin_ControlTextTable(table, nullptr));
+  if (!block) return nullptr;
+  Builtin_ControlTextTable(table, block);
+  auto* texts = static_cast<ControlTextRecord*>(block);
+  for (PageProcEntry* p = ctx->pageProcTable; p && p->pageId; ++p)
+    if (Builtin_ControlTextTableForPage(p->pageId) == static_cast<int>(table)) p->controlTexts = texts;
+  std::atomic_ref<ControlTextRecord*>(ctx->controlTextTables[table]).store(texts, std::memory_order_release);
+  return texts;
 }
 
 // Gives back every hold of the context, running the release of bindings whose
@@ -469,7 +472,14 @@ void Ctx_SetControlTextLoader(void (*loader)(ModelContext*)) { g_controlTextLoad
 
 ControlTextRecord* Ctx_ControlTextsAsLoaded(ModelContext* ctx, ControlTextTable table) {
   if (!ctx || table >= kControlTextTableCount || g_variant == ContextVariant::Prefix) return nullptr;
-  return ctx->controlTextTables[table];
+  ControlTextRecord* texts =
+      std::atomic_ref<ControlTextRecord*>(ctx->controlTextTables[table]).load(std::memory_order_acquire);
+  if (texts || !ctx->controlTextsOnDemand) return texts;
+  Inst_Lock();
+  texts = ctx->controlTextTables[table];
+  if (!texts && ctx->controlTextsOnDemand) texts = BuildControlTexts(ctx, table);
+  Inst_Unlock();
+  return texts;
 }
 
 ControlTextRecord* Ctx_ControlTexts(ModelContext* ctx, ControlTextTable table) {

@@ -325,6 +325,10 @@ struct ModelContext {
   int32_t controlTextsPending;
   char16_t controlTextFile[260];
   char16_t controlTextModel[64];
+  // ---- 48. The control-text tables (37) are made from their built-in
+  // images on first use (Ctx_ControlTextsAsLoaded); set once the context's
+  // defaults are built, so that a context without them has no tables.
+  int32_t controlTextsOnDemand;
 };
 constexpr int32_t kUserBoxNotLoaded = -3;
 
@@ -363,7 +367,8 @@ inline OptionRecord* Ctx_OptionList(ModelContext* ctx, BuiltinList list) {
 // are read before the first table is given out.
 ControlTextRecord* Ctx_ControlTexts(ModelContext* ctx, ControlTextTable table);
 // The table as it stands, pending texts not read: for the model load, which
-// fills the tables.
+// fills the tables.  A table is made from its built-in image the first time
+// it is asked for.
 ControlTextRecord* Ctx_ControlTextsAsLoaded(ModelContext* ctx, ControlTextTable table);
 // The step that reads the texts a model load left pending (the model data
 // loader sets it).
