@@ -292,13 +292,28 @@ void BuildOemDev(OEMDEV& o) {
   PutBytes(&o, 8127, {0x80});
 }
 
-// Copies every built-in list, linking each to its feature (and the four
-// per-page lists to the per-page column table).
+// Room of a built-in list in the block of all lists: its bytes, at least
+// one, rounded up to the alignment of a heap block.
+size_t ListRoom(const BuiltinListDef& def) {
+  constexpr size_t kAlign = 16;
+  const size_t bytes = BuiltinList_Bytes(def);
+  return ((bytes ? bytes : 1) + kAlign - 1) / kAlign * kAlign;
+}
+
+// Copies every built-in list into one block, linking each to its feature
+// (and the four per-page lists to the per-page column table).  The lists
+// live as long as the context and are never given back one by one, so one
+// block serves them all; the first list starts it.
 void BuildLists(ModelContext* ctx) {
+  size_t total = 0;
+  for (size_t i = 0; i < kBuiltinListCount; ++i) total += ListRoom(kBuiltinLists[i]);
+  auto* lists = static_cast<uint8_t*>(CtxHeap_Alloc(total));
+  size_t at = 0;
   SubFeatureRecord* columns = nullptr;
   for (size_t i = 0; i < kBuiltinListCount; ++i) {
     const BuiltinListDef& def = kBuiltinLists[i];
-    void* block = CtxHeap_Alloc(BuiltinList_Bytes(def));
+    void* block = lists ? lists + at : nullptr;
+    at += ListRoom(def);
     if (block) {
       if (def.kind == ListKind::Watermarks)
         Builtin_Watermarks(block);
@@ -578,10 +593,10 @@ int32_t Release(ModelInstanceSlot* slot, bool reset) {
     if (teardown && !Ctx_IsStatic(ctx)) teardown();
     DropAllShared(ctx);
 
-    for (size_t i = 0; i < kBuiltinListCount; ++i) {
-      void** list = ListSlot(ctx, i);
-      FreeTable(*list);
-    }
+    // The first list is the start of the block of all of them.
+    void* lists = *ListSlot(ctx, 0);
+    for (size_t i = 0; i < kBuiltinListCount; ++i) *ListSlot(ctx, i) = nullptr;
+    FreeTable(lists);
     FreeTable(ctx->featureTable);
     if (g_variant != ContextVariant::Prefix) {
       FreeTable(ctx->colorAdjustTabs);

@@ -198,7 +198,8 @@ TEST(ContextDefaults, TwoContextsOwnSeparateCopies) {
 }
 
 // Every block a context takes at initialisation comes back at its release,
-// in every module variant; the hint table and the control-text tables are
+// in every module variant; the built-in lists share one block (each at a
+// heap block's alignment); the hint table and the control-text tables are
 // made only when first asked for (a print asks for few) and go back with the
 // rest.
 TEST(ContextDefaults, ReleaseGivesBackEveryBlock) {
@@ -206,14 +207,20 @@ TEST(ContextDefaults, ReleaseGivesBackEveryBlock) {
   int64_t controlTextBytes = 0;
   for (size_t i = 0; i < kControlTextTableCount; ++i)
     controlTextBytes += static_cast<int64_t>(Builtin_ControlTextTable(i, nullptr));
+  int64_t listPadding = 0;
+  for (const BuiltinListDef& def : kBuiltinLists) {
+    const int64_t bytes = static_cast<int64_t>(BuiltinList_Bytes(def));
+    listPadding += ((bytes ? bytes : 1) + 15) / 16 * 16 - bytes;
+  }
   struct Case {
     ContextVariant variant;
     int64_t blocks;
     int64_t bytes;
   } cases[] = {
-      {ContextVariant::Full, 325, 2314396 - hintBytes - controlTextBytes},
-      {ContextVariant::NoDialogs, 320, 2314396 - hintBytes - controlTextBytes - 120 - 64 - 11800 - 16 - 192},
-      {ContextVariant::Prefix, 313, 217712 + 3904 + 4632},
+      {ContextVariant::Full, 15, 2314396 - hintBytes - controlTextBytes + listPadding},
+      {ContextVariant::NoDialogs, 10,
+       2314396 - hintBytes - controlTextBytes + listPadding - 120 - 64 - 11800 - 16 - 192},
+      {ContextVariant::Prefix, 3, 217712 + listPadding + 3904 + 4632},
   };
   for (const Case& c : cases) {
     VariantGuard v(c.variant);
@@ -251,7 +258,7 @@ TEST(ContextDefaults, ReleaseGivesBackEveryBlock) {
 TEST(ContextDefaults, FailedAllocationsLeaveNoLeakAndNoBrokenLinks) {
   struct Case {
     int64_t at, count;
-  } cases[] = {{1, 1}, {2, 1}, {3, 1}, {200, 1}, {313, 1}, {434, 1}, {1, 0}, {150, 0}, {400, 0}};
+  } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {9, 1}, {15, 1}, {1, 0}, {3, 0}, {9, 0}};
   for (const Case& c : cases) {
     const int64_t failAt = c.count == 1 ? c.at : -1;
     FreshSlot s;
@@ -262,6 +269,10 @@ TEST(ContextDefaults, FailedAllocationsLeaveNoLeakAndNoBrokenLinks) {
     if (failAt == 2) {  // the feature table itself: nothing to link
       EXPECT_EQ(+s.ctx()->featureTable, nullptr);
       EXPECT_NE(Ctx_List(s.ctx(), BL_Orientation), nullptr);
+    }
+    if (failAt == 3) {  // the block of the lists: no list, and no feature links one
+      for (size_t i = 0; i < kBuiltinListCount; ++i) EXPECT_EQ(Ctx_List(s.ctx(), BuiltinList(i)), nullptr) << i;
+      for (FeatureTableEntry* f = s.ctx()->featureTable; f->keyword[0]; ++f) EXPECT_EQ(+f->list, nullptr);
     }
     Ctx_Release(&s.slot);
     EXPECT_EQ(+CtxHeap_Stats().liveBlocks, live) << c.at << "+" << c.count;
