@@ -424,7 +424,9 @@ void BuildTables(ModelContext* ctx, ContextVariant variant) {
   }
   ctx->tbLimitTable = BuildTable<TBLimitEntry>(Builtin_TBLimitTable);
   ctx->comboSelection = -1;
-  ctx->constraintItemSources = BuildTable<ConstraintItemSource>(Builtin_ConstraintItemSources);
+  // Only sheets, dialogs and constraint runs read the item sources.
+  ctx->constraintSourcesOnDemand = 1;
+  ctx->pendingSourceRow = -1;
   ctx->pageHintEntries = BuildTable<PageHintEntry>(Builtin_PageHintEntries);
   ctx->staplePositions = BuildTable<FinishPositionRecord>(Builtin_StaplePositions);
   ctx->punchPositions = BuildTable<FinishPositionRecord>(Builtin_PunchPositions);
@@ -527,6 +529,42 @@ HintRecord* Ctx_HintRecords(const ModelContext* model) {
   HintRecord* table = ctx->hintRecords;
   Inst_Unlock();
   return table;
+}
+
+namespace {
+// Copies a keyword into a 32-character field, cut to 31 and the rest zeroed.
+void PutKeyword(char (&field)[32], const char* keyword) {
+  memset(field, 0, sizeof field);
+  memcpy(field, keyword, strnlen(keyword, sizeof field - 1));
+}
+}  // namespace
+
+ConstraintItemSource* Ctx_ConstraintItemSources(ModelContext* ctx) {
+  if (!ctx || g_variant == ContextVariant::Prefix) return nullptr;
+  ConstraintItemSource* rows =
+      std::atomic_ref<ConstraintItemSource*>(ctx->constraintItemSources).load(std::memory_order_acquire);
+  if (rows || !ctx->constraintSourcesOnDemand) return rows;
+  Inst_Lock();
+  rows = ctx->constraintItemSources;
+  if (!rows && ctx->constraintSourcesOnDemand) {
+    rows = BuildTable<ConstraintItemSource>(Builtin_ConstraintItemSources);
+    if (rows && ctx->pendingSourceRow >= 0) PutKeyword(rows[ctx->pendingSourceRow].keyword, ctx->pendingSourceKeyword);
+    std::atomic_ref<ConstraintItemSource*>(ctx->constraintItemSources).store(rows, std::memory_order_release);
+  }
+  Inst_Unlock();
+  return rows;
+}
+
+void Ctx_SetConstraintSourceKeyword(ModelContext* ctx, int row, const char* keyword) {
+  if (!ctx || !keyword || row < 0 || g_variant == ContextVariant::Prefix) return;
+  Inst_Lock();
+  if (ConstraintItemSource* rows = ctx->constraintItemSources) {
+    PutKeyword(rows[row].keyword, keyword);
+  } else if (ctx->constraintSourcesOnDemand) {
+    ctx->pendingSourceRow = row;
+    PutKeyword(ctx->pendingSourceKeyword, keyword);
+  }
+  Inst_Unlock();
 }
 
 void Ctx_ResetItemPositions(ModelContext* ctx) {

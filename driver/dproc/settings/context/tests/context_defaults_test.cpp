@@ -207,6 +207,7 @@ TEST(ContextDefaults, ReleaseGivesBackEveryBlock) {
   int64_t controlTextBytes = 0;
   for (size_t i = 0; i < kControlTextTableCount; ++i)
     controlTextBytes += static_cast<int64_t>(Builtin_ControlTextTable(i, nullptr));
+  const int64_t sourceBytes = static_cast<int64_t>(Builtin_ConstraintItemSources(nullptr));
   int64_t listPadding = 0;
   for (const BuiltinListDef& def : kBuiltinLists) {
     const int64_t bytes = static_cast<int64_t>(BuiltinList_Bytes(def));
@@ -217,9 +218,9 @@ TEST(ContextDefaults, ReleaseGivesBackEveryBlock) {
     int64_t blocks;
     int64_t bytes;
   } cases[] = {
-      {ContextVariant::Full, 15, 2314396 - hintBytes - controlTextBytes + listPadding},
-      {ContextVariant::NoDialogs, 10,
-       2314396 - hintBytes - controlTextBytes + listPadding - 120 - 64 - 11800 - 16 - 192},
+      {ContextVariant::Full, 14, 2314396 - hintBytes - controlTextBytes - sourceBytes + listPadding},
+      {ContextVariant::NoDialogs, 9,
+       2314396 - hintBytes - controlTextBytes - sourceBytes + listPadding - 120 - 64 - 11800 - 16 - 192},
       {ContextVariant::Prefix, 3, 217712 + listPadding + 3904 + 4632},
   };
   for (const Case& c : cases) {
@@ -233,6 +234,7 @@ TEST(ContextDefaults, ReleaseGivesBackEveryBlock) {
     if (c.variant == ContextVariant::Prefix) {
       EXPECT_EQ(Ctx_HintRecords(s.ctx()), nullptr);
       EXPECT_EQ(Ctx_ControlTextsAsLoaded(s.ctx(), CT_Dlg_Watermark), nullptr);
+      EXPECT_EQ(Ctx_ConstraintItemSources(s.ctx()), nullptr);
     } else {
       EXPECT_EQ(s.ctx()->hintRecords, nullptr);
       HintRecord* hints = Ctx_HintRecords(s.ctx());
@@ -241,7 +243,8 @@ TEST(ContextDefaults, ReleaseGivesBackEveryBlock) {
       EXPECT_NE(hints[0].controlId, 0);
       EXPECT_EQ(CtxHeap_Stats().liveBytes - after.liveBytes, hintBytes);
       ASSERT_NE(Ctx_ControlTextsAsLoaded(s.ctx(), CT_Dlg_Watermark), nullptr);
-      EXPECT_EQ(CtxHeap_Stats().liveBlocks - after.liveBlocks, 2);
+      ASSERT_NE(Ctx_ConstraintItemSources(s.ctx()), nullptr);
+      EXPECT_EQ(CtxHeap_Stats().liveBlocks - after.liveBlocks, 3);
     }
     EXPECT_TRUE(PtrList_AddIfAbsent(c.variant == ContextVariant::Prefix ? &Ctx_Static()->markedOptions
                                                                          : &s.ctx()->markedOptions,
