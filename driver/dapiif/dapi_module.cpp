@@ -66,7 +66,7 @@ int32_t Dapi_LoadModel(ModelContext* ctx) {
   memset(&ctx->constraintData, 0, sizeof ctx->constraintData);
   Cst_LoadConstraintData(Module_GetInstance(), ctx->instanceName, &ctx->constraintData);
   ctx->constraintItemTable =
-      Cst_BuildItemTable(ctx->constraintItemSources, static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+      Cst_BuildItemTable(Ctx_ConstraintItemSources(ctx), static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
   if (!ctx->constraintItemTable) return 0;
   Cst_SelectBindingEdgeList(ctx->devCap, &ctx->defaultOEMDEV);
   Cst_ResolveRecords(ctx->constraintData.records, ctx->constraintData.header.recordCount, ctx->constraintItemTable,

@@ -208,19 +208,27 @@ bool EntryOf(const Instance& inst, int type, int ordinal, const Blob& b, XLFontE
   const DWORD ifi = U32(b, 8);
   const DWORD cjThis = U32(b, ifi);
   if (ifi >= b.size || cjThis < 48 || cjThis > b.size - ifi) return false;
-  std::vector<BYTE> scratch(b.data + ifi, b.data + ifi + cjThis);
-  const BYTE charSet = scratch[44];
+  // The font's metrics record lies whole inside the resource.
+  const BYTE* metrics = b.data + ifi;
+  const BYTE charSet = metrics[44];
   DWORD family;
-  std::memcpy(&family, scratch.data() + 8, 4);
+  std::memcpy(&family, metrics + 8, 4);
   std::u16string name;
+  bool ascii = true;
   for (DWORD at = family; at + 1 < cjThis; at += 2) {
     char16_t u;
-    std::memcpy(&u, scratch.data() + at, 2);
+    std::memcpy(&u, metrics + at, 2);
     if (!u) break;
     name.push_back(charSet == 2 ? static_cast<char16_t>(u & 0x0FFF) : u);
+    ascii = ascii && name.back() < 0x80;
   }
   char key[32] = {};
-  WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, key, sizeof key, nullptr, nullptr);
+  if (ascii) {
+    // Every code page keeps ASCII as it is.
+    for (size_t i = 0; i < name.size() && i < 31; ++i) key[i] = static_cast<char>(name[i]);
+  } else {
+    WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, key, sizeof key, nullptr, nullptr);
+  }
   key[31] = 0;
   if (!IsEnabled(inst, key)) return false;
   std::memcpy(e.name, name.data(), std::min<size_t>(name.size(), 32) * 2);

@@ -10,7 +10,9 @@
 using namespace pdevsnap;
 
 std::unique_ptr<uint8_t[]> Udc_TakePdevSnapshot(HDC dc) {
-  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[kBytes]());
+  // The escape fills the whole record or fails, so the copy is not cleared
+  // first.
+  std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[kBytes]);
   if (!copy) return nullptr;
   if (Udc_Escape(dc, DRVESC_GET_PDEV, nullptr, 0, copy.get(), kBytes) <= 0) return nullptr;
   return copy;

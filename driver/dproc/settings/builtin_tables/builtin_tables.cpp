@@ -217,6 +217,12 @@ size_t Builtin_ConstraintItemSources(void* out) {
   });
 }
 
+int Builtin_ConstraintItemSourceRow(uint32_t control) {
+  for (size_t i = 0; i < kConstraintItemSourceCount && kConstraintItemSources[i].keyword[0]; ++i)
+    if (static_cast<uint32_t>(kConstraintItemSources[i].control) == control) return static_cast<int>(i);
+  return -1;
+}
+
 size_t Builtin_HintRecords(void* out) {
   return Image<HintRecord>(out, kHintSourceCount + 1, [](HintRecord* r) {
     for (size_t i = 0; i < kHintSourceCount; ++i) {

@@ -148,6 +148,9 @@ size_t Builtin_CopyProtectTabs(void* out);
 size_t Builtin_UserSettingControlIds(void* out);
 size_t Builtin_TBLimitTable(void* out);
 size_t Builtin_ConstraintItemSources(void* out);
+// The row of the built-in constraint item sources that holds `control`
+// (rows end at the first without a keyword); -1 when none does.
+int Builtin_ConstraintItemSourceRow(uint32_t control);
 size_t Builtin_HintRecords(void* out);
 size_t Builtin_PageHintEntries(void* out);
 size_t Builtin_StaplePositions(void* out);

@@ -6,8 +6,11 @@
 
 #include "builtin_tables/control_text_ids.h"
 
+// The tables hold their texts in place rather than pointers to them: a table
+// of pointers is written by the loader at every start of a module, one of
+// characters is only read, and only when its table is asked for.
 struct ControlTextSource {
-  const char* key;
+  char key[32];
   int32_t ids[15];
 };
 
@@ -29,8 +32,8 @@ struct HintSource {
 };
 
 struct ItemSource {
-  const char* keyword;
-  const char* option;
+  char keyword[32];
+  char option[32];
   int32_t control;
   int32_t kind;
   int32_t pages[10];

@@ -292,13 +292,28 @@ void BuildOemDev(OEMDEV& o) {
   PutBytes(&o, 8127, {0x80});
 }
 
-// Copies every built-in list, linking each to its feature (and the four
-// per-page lists to the per-page column table).
+// Room of a built-in list in the block of all lists: its bytes, at least
+// one, rounded up to the alignment of a heap block.
+size_t ListRoom(const BuiltinListDef& def) {
+  constexpr size_t kAlign = 16;
+  const size_t bytes = BuiltinList_Bytes(def);
+  return ((bytes ? bytes : 1) + kAlign - 1) / kAlign * kAlign;
+}
+
+// Copies every built-in list into one block, linking each to its feature
+// (and the four per-page lists to the per-page column table).  The lists
+// live as long as the context and are never given back one by one, so one
+// block serves them all; the first list starts it.
 void BuildLists(ModelContext* ctx) {
+  size_t total = 0;
+  for (size_t i = 0; i < kBuiltinListCount; ++i) total += ListRoom(kBuiltinLists[i]);
+  auto* lists = static_cast<uint8_t*>(CtxHeap_Alloc(total));
+  size_t at = 0;
   SubFeatureRecord* columns = nullptr;
   for (size_t i = 0; i < kBuiltinListCount; ++i) {
     const BuiltinListDef& def = kBuiltinLists[i];
-    void* block = CtxHeap_Alloc(BuiltinList_Bytes(def));
+    void* block = lists ? lists + at : nullptr;
+    at += ListRoom(def);
     if (block) {
       if (def.kind == ListKind::Watermarks)
         Builtin_Watermarks(block);
@@ -409,7 +424,9 @@ void BuildTables(ModelContext* ctx, ContextVariant variant) {
   }
   ctx->tbLimitTable = BuildTable<TBLimitEntry>(Builtin_TBLimitTable);
   ctx->comboSelection = -1;
-  ctx->constraintItemSources = BuildTable<ConstraintItemSource>(Builtin_ConstraintItemSources);
+  // Only sheets, dialogs and constraint runs read the item sources.
+  ctx->constraintSourcesOnDemand = 1;
+  ctx->pendingSourceRow = -1;
   ctx->pageHintEntries = BuildTable<PageHintEntry>(Builtin_PageHintEntries);
   ctx->staplePositions = BuildTable<FinishPositionRecord>(Builtin_StaplePositions);
   ctx->punchPositions = BuildTable<FinishPositionRecord>(Builtin_PunchPositions);
@@ -419,21 +436,24 @@ void BuildTables(ModelContext* ctx, ContextVariant variant) {
   Ctx_ResetItemPositions(ctx);
   ctx->pageRangeMaxPage = 9999;
   ctx->pageRangeMaxTotal = 9999;
-  for (size_t i = 0; i < kControlTextTableCount; ++i) {
-    size_t bytes = Builtin_ControlTextTable(i, nullptr);
-    void* block = CtxHeap_Alloc(bytes);
-    if (block) Builtin_ControlTextTable(i, block);
-    ctx->controlTextTables[i] = static_cast<ControlTextRecord*>(block);
-  }
+  // Most dialogs' control texts are never shown in a process (a print shows
+  // none): each table is made on its first use.
+  ctx->controlTextsOnDemand = 1;
   ctx->tabTipRecords = BuildTable<TabTipRecord>(Builtin_TabTipRecords);
-  if (dialogs) {
-    ctx->pageProcTable = BuildTable<PageProcEntry>(Builtin_PageProcTable);
-    // Each page takes its control-text table by page id.
-    for (PageProcEntry* p = ctx->pageProcTable; p && p->pageId; ++p) {
-      int table = Builtin_ControlTextTableForPage(p->pageId);
-      p->controlTexts = table >= 0 ? ctx->controlTextTables[table] : nullptr;
-    }
-  }
+  if (dialogs) ctx->pageProcTable = BuildTable<PageProcEntry>(Builtin_PageProcTable);
+}
+
+// Makes control-text table `table` of `ctx` from its built-in image; a page
+// of the page table takes it by page id.  Called with the instance lock.
+ControlTextRecord* BuildControlTexts(ModelContext* ctx, size_t table) {
+  void* block = CtxHeap_Alloc(Builtin_ControlTextTable(table, nullptr));
+  if (!block) return nullptr;
+  Builtin_ControlTextTable(table, block);
+  auto* texts = static_cast<ControlTextRecord*>(block);
+  for (PageProcEntry* p = ctx->pageProcTable; p && p->pageId; ++p)
+    if (Builtin_ControlTextTableForPage(p->pageId) == static_cast<int>(table)) p->controlTexts = texts;
+  std::atomic_ref<ControlTextRecord*>(ctx->controlTextTables[table]).store(texts, std::memory_order_release);
+  return texts;
 }
 
 // Gives back every hold of the context, running the release of bindings whose
@@ -469,7 +489,14 @@ void Ctx_SetControlTextLoader(void (*loader)(ModelContext*)) { g_controlTextLoad
 
 ControlTextRecord* Ctx_ControlTextsAsLoaded(ModelContext* ctx, ControlTextTable table) {
   if (!ctx || table >= kControlTextTableCount || g_variant == ContextVariant::Prefix) return nullptr;
-  return ctx->controlTextTables[table];
+  ControlTextRecord* texts =
+      std::atomic_ref<ControlTextRecord*>(ctx->controlTextTables[table]).load(std::memory_order_acquire);
+  if (texts || !ctx->controlTextsOnDemand) return texts;
+  Inst_Lock();
+  texts = ctx->controlTextTables[table];
+  if (!texts && ctx->controlTextsOnDemand) texts = BuildControlTexts(ctx, table);
+  Inst_Unlock();
+  return texts;
 }
 
 ControlTextRecord* Ctx_ControlTexts(ModelContext* ctx, ControlTextTable table) {
@@ -502,6 +529,42 @@ HintRecord* Ctx_HintRecords(const ModelContext* model) {
   HintRecord* table = ctx->hintRecords;
   Inst_Unlock();
   return table;
+}
+
+namespace {
+// Copies a keyword into a 32-character field, cut to 31 and the rest zeroed.
+void PutKeyword(char (&field)[32], const char* keyword) {
+  memset(field, 0, sizeof field);
+  memcpy(field, keyword, strnlen(keyword, sizeof field - 1));
+}
+}  // namespace
+
+ConstraintItemSource* Ctx_ConstraintItemSources(ModelContext* ctx) {
+  if (!ctx || g_variant == ContextVariant::Prefix) return nullptr;
+  ConstraintItemSource* rows =
+      std::atomic_ref<ConstraintItemSource*>(ctx->constraintItemSources).load(std::memory_order_acquire);
+  if (rows || !ctx->constraintSourcesOnDemand) return rows;
+  Inst_Lock();
+  rows = ctx->constraintItemSources;
+  if (!rows && ctx->constraintSourcesOnDemand) {
+    rows = BuildTable<ConstraintItemSource>(Builtin_ConstraintItemSources);
+    if (rows && ctx->pendingSourceRow >= 0) PutKeyword(rows[ctx->pendingSourceRow].keyword, ctx->pendingSourceKeyword);
+    std::atomic_ref<ConstraintItemSource*>(ctx->constraintItemSources).store(rows, std::memory_order_release);
+  }
+  Inst_Unlock();
+  return rows;
+}
+
+void Ctx_SetConstraintSourceKeyword(ModelContext* ctx, int row, const char* keyword) {
+  if (!ctx || !keyword || row < 0 || g_variant == ContextVariant::Prefix) return;
+  Inst_Lock();
+  if (ConstraintItemSource* rows = ctx->constraintItemSources) {
+    PutKeyword(rows[row].keyword, keyword);
+  } else if (ctx->constraintSourcesOnDemand) {
+    ctx->pendingSourceRow = row;
+    PutKeyword(ctx->pendingSourceKeyword, keyword);
+  }
+  Inst_Unlock();
 }
 
 void Ctx_ResetItemPositions(ModelContext* ctx) {
@@ -568,10 +631,10 @@ int32_t Release(ModelInstanceSlot* slot, bool reset) {
     if (teardown && !Ctx_IsStatic(ctx)) teardown();
     DropAllShared(ctx);
 
-    for (size_t i = 0; i < kBuiltinListCount; ++i) {
-      void** list = ListSlot(ctx, i);
-      FreeTable(*list);
-    }
+    // The first list is the start of the block of all of them.
+    void* lists = *ListSlot(ctx, 0);
+    for (size_t i = 0; i < kBuiltinListCount; ++i) *ListSlot(ctx, i) = nullptr;
+    FreeTable(lists);
     FreeTable(ctx->featureTable);
     if (g_variant != ContextVariant::Prefix) {
       FreeTable(ctx->colorAdjustTabs);

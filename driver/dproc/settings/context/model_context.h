@@ -325,6 +325,17 @@ struct ModelContext {
   int32_t controlTextsPending;
   char16_t controlTextFile[260];
   char16_t controlTextModel[64];
+  // ---- 48. The control-text tables (37) are made from their built-in
+  // images on first use (Ctx_ControlTextsAsLoaded); set once the context's
+  // defaults are built, so that a context without them has no tables.
+  int32_t controlTextsOnDemand;
+  // ---- 49. The constraint item sources (31) are made from their built-in
+  // image on first use (Ctx_ConstraintItemSources), set once the defaults
+  // are built; a keyword given to a row before then waits here (row -1:
+  // none) and is written into the row when the table is made.
+  int32_t constraintSourcesOnDemand;
+  int32_t pendingSourceRow;
+  char pendingSourceKeyword[32];
 };
 constexpr int32_t kUserBoxNotLoaded = -3;
 
@@ -363,7 +374,8 @@ inline OptionRecord* Ctx_OptionList(ModelContext* ctx, BuiltinList list) {
 // are read before the first table is given out.
 ControlTextRecord* Ctx_ControlTexts(ModelContext* ctx, ControlTextTable table);
 // The table as it stands, pending texts not read: for the model load, which
-// fills the tables.
+// fills the tables.  A table is made from its built-in image the first time
+// it is asked for.
 ControlTextRecord* Ctx_ControlTextsAsLoaded(ModelContext* ctx, ControlTextTable table);
 // The step that reads the texts a model load left pending (the model data
 // loader sets it).
@@ -372,6 +384,13 @@ void Ctx_SetControlTextLoader(void (*loader)(ModelContext* ctx));
 // and constraint runs read it, so a print that opens none never pays for its
 // 1.7 MB.  Null for a null context or one of the prefix variant.
 HintRecord* Ctx_HintRecords(const ModelContext* ctx);
+// The context's constraint item sources, made on first use: a print reads
+// none.  Null for a null context, one of the prefix variant or one whose
+// defaults were never built.
+ConstraintItemSource* Ctx_ConstraintItemSources(ModelContext* ctx);
+// Sets the keyword of source row `row` (cut to 31 characters); a table not
+// yet made takes it when it is.
+void Ctx_SetConstraintSourceKeyword(ModelContext* ctx, int row, const char* keyword);
 // The constraint state of row `row` of per-page list `list`; a row within
 // the context's perPageStateRows gets its row copy and value list here on
 // first use.  Null for a null context or a position outside the table.

@@ -34,8 +34,11 @@ enum class ListKind : uint8_t {
 };
 
 // One entry of a built-in list as the source data states it.
+// The keyword is held in place: an array of these with no text or profile
+// pointers has nothing for the loader to relocate, so its pages are only
+// read, and only when the lists are made.
 struct ListEntrySource {
-  const char* keyword;        // option keyword, key or name ("" allowed)
+  char keyword[40];           // option keyword, key or name ("" allowed)
   int32_t value;
   int32_t extra;              // extra value: duplex u32, i16 of the text-ex kind,
                               // column item number, downloaded flag of profiles

@@ -170,7 +170,7 @@ int32_t ModelLoad_Load(ModelContext* ctx) {
     ctx->perPageStateRecords = ctx->constraintData.header.recordCount;
   }
   ctx->constraintItemTable =
-      s.buildItemTable ? s.buildItemTable(ctx->constraintItemSources, ctx->deviceOptionTable) : nullptr;
+      s.buildItemTable ? s.buildItemTable(Ctx_ConstraintItemSources(ctx), ctx->deviceOptionTable) : nullptr;
   if (s.selectBindingEdgeList) s.selectBindingEdgeList(ctx->devCap, &ctx->defaultOEMDEV);
   if (s.resolveRecords)
     s.resolveRecords(ctx->constraintData.records, ctx->constraintData.header.recordCount, ctx->constraintItemTable,

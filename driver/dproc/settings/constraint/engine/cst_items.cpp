@@ -290,8 +290,15 @@ int Cst_FindItemByControlId(const ConstraintItem* items, uint16_t controlId) {
 }
 
 int Cst_FindSourceRowByControlId(uint32_t controlId) {
-  const ConstraintItemSource* rows = Ctx_Current()->constraintItemSources;
-  for (size_t i = 0; rows && rows[i].keyword[0]; ++i)
+  if (Ctx_Variant() == ContextVariant::Prefix) return -1;
+  ModelContext* ctx = Ctx_Current();
+  const ConstraintItemSource* rows = ctx->constraintItemSources;
+  if (!rows) {
+    // A table not made yet: its rows are the built-in ones, whose controls
+    // no change of the table touches.
+    return ctx->constraintSourcesOnDemand ? Builtin_ConstraintItemSourceRow(controlId) : -1;
+  }
+  for (size_t i = 0; rows[i].keyword[0]; ++i)
     if (static_cast<uint32_t>(rows[i].control) == controlId) return static_cast<int>(i);
   return -1;
 }
@@ -313,11 +320,7 @@ int Cst_SetBindingEdgeKeyword(ConstraintItem* items, const char* name) {
   if (Ctx_Variant() == ContextVariant::Prefix) return 1;
   ModelContext* ctx = Ctx_Current();
   int row = Cst_FindSourceRowByControlId(1046);
-  if (row >= 0) {
-    char* kw = ctx->constraintItemSources[row].keyword;
-    memset(kw, 0, 32);
-    strncpy(kw, name, 31);
-  }
+  if (row >= 0) Ctx_SetConstraintSourceKeyword(ctx, row, name);
   if (items) {
     int32_t& pos = ctx->cachedItemPositions[CstItem_BindingEdge];
     if (pos < 0) pos = Cst_FindItemIndexByControlId(items, 1046);

@@ -86,7 +86,7 @@ class CstTest : public ::testing::Test {
   ConstraintItem* Build() {
     if (ctx->constraintItemTable) GlobalFree(ctx->constraintItemTable);
     ctx->constraintItemTable =
-        Cst_BuildItemTable(ctx->constraintItemSources, static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+        Cst_BuildItemTable(Ctx_ConstraintItemSources(ctx), static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
     return ctx->constraintItemTable;
   }
 

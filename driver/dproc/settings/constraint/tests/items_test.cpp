@@ -16,7 +16,7 @@ using csttest::Narrow;
 class Items : public CstTest {};
 
 TEST_F(Items, BuiltInRowsCarryKindsDialogsHintsAndLinkedControls) {
-  const ConstraintItemSource* rows = ctx->constraintItemSources;
+  const ConstraintItemSource* rows = Ctx_ConstraintItemSources(ctx);
   std::map<int, int> kinds;
   size_t n = 0;
   for (; rows[n].keyword[0]; ++n) ++kinds[rows[n].kind];
@@ -90,7 +90,7 @@ TEST_F(Items, SampleModelTableExpandsDeviceOptionsAndDropsExcludedRows) {
 
 TEST_F(Items, ModelWithoutDeviceOptionsHasNoOptionSettingItem) {
   Cap();
-  ConstraintItem* items = Cst_BuildItemTable(ctx->constraintItemSources, nullptr);
+  ConstraintItem* items = Cst_BuildItemTable(Ctx_ConstraintItemSources(ctx), nullptr);
   ctx->constraintItemTable = items;
   // Control 1081 then only shows the device's sign-on and security status.
   EXPECT_EQ(Narrow(items[Cst_FindItemByControlId(items, 1081)].szKeyword), "DevSingleSignOn");
@@ -130,7 +130,7 @@ TEST_F(Items, SwitchesDecideExclusionsAndHintIds) {
   }
 
   // Hint ids of optional features follow their switch.
-  ConstraintItemSource* rows = ctx->constraintItemSources;
+  ConstraintItemSource* rows = Ctx_ConstraintItemSources(ctx);
   const int row = [&] {
     for (int i = 0; rows[i].keyword[0]; ++i)
       if (!strcmp(rows[i].keyword, "CC_CopyTray2")) return i;
@@ -167,7 +167,7 @@ TEST_F(Items, BindingEdgeFollowsModelAndOrientation) {
   EXPECT_EQ(Cst_SelectBindingEdgeList(ctx->devCap, &dm), 1);
   EXPECT_EQ(Narrow(items[edge].szKeyword), "BindingEdge_PRN_Landscape");
   EXPECT_EQ(items[edge].pOptions, Ctx_OptionList(ctx, BL_TopBindingEdgeList));
-  EXPECT_STREQ(ctx->constraintItemSources[Cst_FindSourceRowByControlId(1046)].keyword, "BindingEdge_PRN_Landscape");
+  EXPECT_STREQ(Ctx_ConstraintItemSources(ctx)[Cst_FindSourceRowByControlId(1046)].keyword, "BindingEdge_PRN_Landscape");
   // A layout without binding orientation falls back to the portrait list.
   dm.bNup = 1;
   dm.nNup = 6;
@@ -181,7 +181,30 @@ TEST_F(Items, BindingEdgeFollowsModelAndOrientation) {
   Ctx_SetVariant(ContextVariant::Prefix);
   EXPECT_EQ(Cst_SetBindingEdgeKeyword(nullptr, "BindingEdge_MFP"), 1);
   Ctx_SetVariant(variant);
-  EXPECT_STREQ(ctx->constraintItemSources[Cst_FindSourceRowByControlId(1046)].keyword, "BindingEdge_PRN_Portrait");
+  EXPECT_STREQ(Ctx_ConstraintItemSources(ctx)[Cst_FindSourceRowByControlId(1046)].keyword, "BindingEdge_PRN_Portrait");
+}
+
+// The sources are made on first use (a print asks for none); a keyword given
+// to a row before then is in the row once they are made.
+TEST_F(Items, KeywordGivenBeforeTheSourcesAreMadeIsKept) {
+  Cap()->bCapBindingEdge = 1;
+  OEMDEV dm{};
+  dm.nOrientation = 2;
+  EXPECT_EQ(+ctx->constraintItemSources, nullptr);
+  EXPECT_EQ(Cst_SelectBindingEdgeList(ctx->devCap, &dm), 1);
+  EXPECT_EQ(+ctx->constraintItemSources, nullptr);
+  const int row = Cst_FindSourceRowByControlId(1046);
+  ASSERT_GE(row, 0);
+  ConstraintItemSource* rows = Ctx_ConstraintItemSources(ctx);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(Ctx_ConstraintItemSources(ctx), rows);
+  EXPECT_EQ(Cst_FindSourceRowByControlId(1046), row);
+  EXPECT_EQ(rows[row].control, 1046);
+  EXPECT_STREQ(rows[row].keyword, "BindingEdge_PRN_Landscape");
+  // Once made, a new keyword goes into the table itself.
+  dm.nOrientation = 1;
+  EXPECT_EQ(Cst_SelectBindingEdgeList(ctx->devCap, &dm), 1);
+  EXPECT_STREQ(rows[row].keyword, "BindingEdge_PRN_Portrait");
 }
 
 // Keywords convert between ANSI and wide texts as the code page converts

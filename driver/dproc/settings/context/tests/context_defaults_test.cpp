@@ -163,12 +163,23 @@ TEST(ContextDefaults, FeatureTableLinksToTheContextsOwnLists) {
   EXPECT_EQ(sub("PerPageListTabPaper"), Ctx_OptionList(c, BL_PerPageListTabPaper));
   EXPECT_EQ(sub("PerPageListCaption"), Ctx_OptionList(c, BL_TabPositionList));
   EXPECT_EQ(sub("PerPageListPrintType"), nullptr);
-  // Pages take their control-text tables by page id.
+  // Control-text tables are made on first use, once, from their built-in
+  // images; pages take theirs by page id.
   ASSERT_NE(c->pageProcTable, nullptr);
-  EXPECT_EQ(+c->pageProcTable[0].controlTexts, c->controlTextTables[CT_Property_1]);
+  EXPECT_EQ(+c->controlTextTables[CT_Property_1], nullptr);
+  EXPECT_EQ(+c->pageProcTable[0].controlTexts, nullptr);
+  ControlTextRecord* property1 = Ctx_ControlTextsAsLoaded(c, CT_Property_1);
+  ASSERT_NE(property1, nullptr);
+  EXPECT_EQ(Ctx_ControlTextsAsLoaded(c, CT_Property_1), property1);
+  std::vector<uint8_t> image(Builtin_ControlTextTable(CT_Property_1, nullptr));
+  Builtin_ControlTextTable(CT_Property_1, image.data());
+  EXPECT_EQ(std::memcmp(property1, image.data(), image.size()), 0);
+  EXPECT_EQ(+c->pageProcTable[0].controlTexts, property1);
   EXPECT_EQ(+c->pageProcTable[4].pageId, 113);
-  EXPECT_EQ(+c->pageProcTable[4].controlTexts, c->controlTextTables[CT_Property_3_113]);
-  EXPECT_EQ(+c->pageProcTable[6].controlTexts, c->controlTextTables[CT_Property_Other]);
+  EXPECT_EQ(+c->pageProcTable[4].controlTexts, Ctx_ControlTextsAsLoaded(c, CT_Property_3_113));
+  EXPECT_EQ(+c->pageProcTable[6].controlTexts, Ctx_ControlTextsAsLoaded(c, CT_Property_Other));
+  // The static context, whose defaults are never built, has none.
+  EXPECT_EQ(Ctx_ControlTextsAsLoaded(Ctx_Static(), CT_Property_1), nullptr);
 }
 
 TEST(ContextDefaults, TwoContextsOwnSeparateCopies) {
@@ -180,25 +191,37 @@ TEST(ContextDefaults, TwoContextsOwnSeparateCopies) {
   ASSERT_NE(inA, inB);
   inA->mark = 1;
   EXPECT_EQ(+inB->mark, 0u);
-  a.ctx()->controlTextTables[CT_Property_0][0].text[0] = u'X';
-  EXPECT_EQ(+b.ctx()->controlTextTables[CT_Property_0][0].text[0], u'\0');
+  Ctx_ControlTextsAsLoaded(a.ctx(), CT_Property_0)[0].text[0] = u'X';
+  EXPECT_EQ(+Ctx_ControlTextsAsLoaded(b.ctx(), CT_Property_0)[0].text[0], u'\0');
   Ctx_HintRecords(a.ctx())[0].text[0] = u'X';
   EXPECT_EQ(+Ctx_HintRecords(b.ctx())[0].text[0], u'\0');
 }
 
 // Every block a context takes at initialisation comes back at its release,
-// in every module variant; the hint table is made only when first asked for
-// (a print asks for none) and goes back with the rest.
+// in every module variant; the built-in lists share one block (each at a
+// heap block's alignment); the hint table and the control-text tables are
+// made only when first asked for (a print asks for few) and go back with the
+// rest.
 TEST(ContextDefaults, ReleaseGivesBackEveryBlock) {
   const int64_t hintBytes = static_cast<int64_t>(Builtin_HintRecords(nullptr));
+  int64_t controlTextBytes = 0;
+  for (size_t i = 0; i < kControlTextTableCount; ++i)
+    controlTextBytes += static_cast<int64_t>(Builtin_ControlTextTable(i, nullptr));
+  const int64_t sourceBytes = static_cast<int64_t>(Builtin_ConstraintItemSources(nullptr));
+  int64_t listPadding = 0;
+  for (const BuiltinListDef& def : kBuiltinLists) {
+    const int64_t bytes = static_cast<int64_t>(BuiltinList_Bytes(def));
+    listPadding += ((bytes ? bytes : 1) + 15) / 16 * 16 - bytes;
+  }
   struct Case {
     ContextVariant variant;
     int64_t blocks;
     int64_t bytes;
   } cases[] = {
-      {ContextVariant::Full, 433, 2314396 - hintBytes},
-      {ContextVariant::NoDialogs, 428, 2314396 - hintBytes - 120 - 64 - 11800 - 16 - 192},
-      {ContextVariant::Prefix, 313, 217712 + 3904 + 4632},
+      {ContextVariant::Full, 14, 2314396 - hintBytes - controlTextBytes - sourceBytes + listPadding},
+      {ContextVariant::NoDialogs, 9,
+       2314396 - hintBytes - controlTextBytes - sourceBytes + listPadding - 120 - 64 - 11800 - 16 - 192},
+      {ContextVariant::Prefix, 3, 217712 + listPadding + 3904 + 4632},
   };
   for (const Case& c : cases) {
     VariantGuard v(c.variant);
@@ -210,6 +233,8 @@ TEST(ContextDefaults, ReleaseGivesBackEveryBlock) {
     EXPECT_EQ(after.liveBytes - before.liveBytes, c.bytes);
     if (c.variant == ContextVariant::Prefix) {
       EXPECT_EQ(Ctx_HintRecords(s.ctx()), nullptr);
+      EXPECT_EQ(Ctx_ControlTextsAsLoaded(s.ctx(), CT_Dlg_Watermark), nullptr);
+      EXPECT_EQ(Ctx_ConstraintItemSources(s.ctx()), nullptr);
     } else {
       EXPECT_EQ(s.ctx()->hintRecords, nullptr);
       HintRecord* hints = Ctx_HintRecords(s.ctx());
@@ -217,6 +242,9 @@ TEST(ContextDefaults, ReleaseGivesBackEveryBlock) {
       EXPECT_EQ(Ctx_HintRecords(s.ctx()), hints);  // made once
       EXPECT_NE(hints[0].controlId, 0);
       EXPECT_EQ(CtxHeap_Stats().liveBytes - after.liveBytes, hintBytes);
+      ASSERT_NE(Ctx_ControlTextsAsLoaded(s.ctx(), CT_Dlg_Watermark), nullptr);
+      ASSERT_NE(Ctx_ConstraintItemSources(s.ctx()), nullptr);
+      EXPECT_EQ(CtxHeap_Stats().liveBlocks - after.liveBlocks, 3);
     }
     EXPECT_TRUE(PtrList_AddIfAbsent(c.variant == ContextVariant::Prefix ? &Ctx_Static()->markedOptions
                                                                          : &s.ctx()->markedOptions,
@@ -233,7 +261,7 @@ TEST(ContextDefaults, ReleaseGivesBackEveryBlock) {
 TEST(ContextDefaults, FailedAllocationsLeaveNoLeakAndNoBrokenLinks) {
   struct Case {
     int64_t at, count;
-  } cases[] = {{1, 1}, {2, 1}, {3, 1}, {200, 1}, {313, 1}, {434, 1}, {1, 0}, {150, 0}, {400, 0}};
+  } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {9, 1}, {15, 1}, {1, 0}, {3, 0}, {9, 0}};
   for (const Case& c : cases) {
     const int64_t failAt = c.count == 1 ? c.at : -1;
     FreshSlot s;
@@ -244,6 +272,10 @@ TEST(ContextDefaults, FailedAllocationsLeaveNoLeakAndNoBrokenLinks) {
     if (failAt == 2) {  // the feature table itself: nothing to link
       EXPECT_EQ(+s.ctx()->featureTable, nullptr);
       EXPECT_NE(Ctx_List(s.ctx(), BL_Orientation), nullptr);
+    }
+    if (failAt == 3) {  // the block of the lists: no list, and no feature links one
+      for (size_t i = 0; i < kBuiltinListCount; ++i) EXPECT_EQ(Ctx_List(s.ctx(), BuiltinList(i)), nullptr) << i;
+      for (FeatureTableEntry* f = s.ctx()->featureTable; f->keyword[0]; ++f) EXPECT_EQ(+f->list, nullptr);
     }
     Ctx_Release(&s.slot);
     EXPECT_EQ(+CtxHeap_Stats().liveBlocks, live) << c.at << "+" << c.count;

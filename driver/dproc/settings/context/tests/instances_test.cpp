@@ -229,7 +229,9 @@ TEST_F(Instances, ReleasingTwiceAndReinitialisingAreHarmless) {
   EXPECT_EQ(Ctx_Release(&slot), 1);
   EXPECT_EQ(Ctx_Release(&slot), 1);
   EXPECT_EQ(FakeLoader::teardowns.size(), 1u);
-  EXPECT_EQ(CtxHeap_Stats().liveBlocks, live - 433);  // no hint table was asked for
+  // One block of lists; no hint table, control-text table or constraint item
+  // source was asked for.
+  EXPECT_EQ(CtxHeap_Stats().liveBlocks, live - 14);
   EXPECT_EQ(Ctx_Current(), a);  // the released context stays current, zeroed
   EXPECT_EQ(a->modelLoaded, 0);
 }
