@@ -368,21 +368,6 @@ std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& 
   for (const Edge& e : edges) lowest = std::max(lowest, e.y1);
   LONG top = std::max<LONG>(limit.top, static_cast<LONG>(std::max(std::floor(edges[0].y0) - 1, -1e9)));
   LONG bottom = std::min<LONG>(limit.bottom, static_cast<LONG>(std::min(std::ceil(lowest) + 1, 1e9)));
-  // Room for as many rectangles as the rows can hold (a span to every two
-  // edges), up to a bound: room not written to costs no memory, and the
-  // rectangles of a large clip are not moved again and again as they grow.
-  if (bottom > top) {
-    constexpr size_t kRoom = size_t(1) << 20;
-    const size_t rows = static_cast<size_t>(bottom - top);
-    const size_t perRow = edges.size() / 2 + 1;
-    const size_t want = rows > kRoom / perRow ? kRoom : rows * perRow;
-    if (want > 1024) {
-      try {
-        rects.reserve(want);
-      } catch (const std::bad_alloc&) {
-      }
-    }
-  }
   // The edges crossing the row, with their crossing (x, direction), kept in
   // the order of the row above: edges seldom cross, so sorting the row
   // anew is mostly a pass over an ordered list.
