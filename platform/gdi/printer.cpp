@@ -926,20 +926,16 @@ bool PrinterClipPath(Dc& dc, int mode) {
   std::vector<RECT> current = dc.st.hasClip ? dc.st.clip : std::vector<RECT>{RECT{page.left, page.top, page.right, page.bottom}};
   // The module is handed the path itself while the clip is exactly its
   // inside and the path's even-odd inside is that too (a module fills
-  // clip paths even-odd, as the regions they stand for are).  The path
-  // keeps the rectangles themselves; the DC's clip is made from them first
-  // (a copy only when they are the clip).
-  const bool keepPath = rects.size() > 1 && !(winding && multiWound);
-  std::vector<RECT> clip = mode != RGN_COPY ? CombineRects(current, rects, mode) : keepPath ? rects : std::move(rects);
+  // clip paths even-odd, as the regions they stand for are).
   std::shared_ptr<PrinterClip> kept;
-  if (keepPath) {
+  if (rects.size() > 1 && !(winding && multiWound)) {
     kept = std::make_shared<PrinterClip>();
-    kept->rects = std::move(rects);
+    kept->rects = rects;
     for (auto& r : path.runs)
       if (r.flags & PD_ENDSUBPATH) r.flags |= PD_CLOSEFIGURE;
     kept->path = std::move(path);
   }
-  dc.st.clip = std::move(clip);
+  dc.st.clip = mode == RGN_COPY ? std::move(rects) : CombineRects(current, rects, mode);
   dc.st.hasClip = true;
   dc.st.clipPath = kept && SameRects(dc.st.clip, kept->rects) ? std::move(kept) : nullptr;
   return true;
