@@ -70,7 +70,10 @@ void ClipObj::SetRects(std::vector<RECTL> in, const RECTL& limit) {
   co.fjOptions = 0;
 }
 
-void ClipObj::Renew() {
+void ClipObj::SetSameAs(const ClipObj& made) {
+  rects = made.rects;
+  path = made.path;
+  co = made.co;
   if (co.iDComplexity != DC_TRIVIAL) co.iUniq = NextClipUniq();
   order.clear();
   next = 0;

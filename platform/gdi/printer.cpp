@@ -189,23 +189,18 @@ bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(RECT)) == 0);
 }
 
-// Whether any visible rectangle of a clip meets `op`.  A clip's rectangles
-// run top to bottom: those starting below `op` are not looked at.
+// Whether any visible rectangle of a clip meets `op`.
 bool Shows(const ClipObj& c, const RECTL& op) {
   if (c.co.iDComplexity == DC_TRIVIAL) return true;
-  for (const RECTL& r : c.rects) {
-    if (r.top >= op.bottom) break;
-    if (r.left < op.right && op.left < r.right && op.top < r.bottom) return true;
-  }
+  for (const RECTL& r : c.rects)
+    if (r.left < op.right && op.left < r.right && r.top < op.bottom && op.top < r.bottom) return true;
   return false;
 }
 
 // The DC's clip for an operation within `op`: trivial when the operation
-// lies inside one visible rectangle.  It is made in `c`, or is the clip the
-// printer keeps when the same clip comes again (renewed as a clip of its
-// own, its rectangles not copied).  Null when nothing of the operation
-// would show: the module is not called then.
-ClipObj* MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
+// lies inside one visible rectangle.  False when nothing of it would show:
+// the module is not called then.
+bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   RECTL page = PageRect(p);
   auto inside = [&](const RECTL& r) {
     return op.left >= r.left && op.top >= r.top && op.right <= r.right && op.bottom <= r.bottom && op.left >= 0 &&
@@ -214,34 +209,25 @@ ClipObj* MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   if (!dc.st.hasClip) {
     if (inside(page)) {
       c.SetTrivial(page);
-      return &c;
+      return true;
     }
     c.SetRects({page}, page);
-    return Shows(c, op) ? &c : nullptr;
+    return Shows(c, op);
   }
   auto shifted = [&](const RECT& r) {
     return RECTL{r.left - p.band.x, r.top - p.band.y, r.right - p.band.x, r.bottom - p.band.y};
   };
-  PrinterDc::MadeClip& m = p.madeClip;
-  if (m.valid && m.band.x == p.band.x && m.band.y == p.band.y && std::memcmp(&m.page, &page, sizeof page) == 0 &&
-      m.clipPath == dc.st.clipPath && SameRects(m.source, dc.st.clip)) {
-    // The kept rectangles are the DC's, cut to the page, top to bottom: one
-    // holding `op` starts above it.
-    for (const RECTL& r : m.made.rects) {
-      if (r.top > op.top) break;
-      if (inside(r)) {
-        c.SetTrivial(page);
-        return &c;
-      }
-    }
-    m.made.Renew();
-    return Shows(m.made, op) ? &m.made : nullptr;
-  }
   for (const RECT& r : dc.st.clip)
     if (inside(shifted(r))) {
       c.SetTrivial(page);
-      return &c;
+      return true;
     }
+  PrinterDc::MadeClip& m = p.madeClip;
+  if (m.valid && m.band.x == p.band.x && m.band.y == p.band.y && std::memcmp(&m.page, &page, sizeof page) == 0 &&
+      m.clipPath == dc.st.clipPath && SameRects(m.source, dc.st.clip)) {
+    c.SetSameAs(m.made);
+    return Shows(c, op);
+  }
   // Made afresh.
   std::vector<RECTL> rects;
   rects.reserve(dc.st.clip.size());
@@ -272,7 +258,7 @@ ClipObj* MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   if (!again) {
     c.SetRects(std::move(rects), page);
     withPath(c);
-    return Shows(c, op) ? &c : nullptr;
+    return Shows(c, op);
   }
   m.source = dc.st.clip;
   m.clipPath = dc.st.clipPath;
@@ -281,8 +267,8 @@ ClipObj* MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   m.made.SetRects(std::move(rects), page);
   withPath(m.made);
   m.valid = true;
-  m.made.Renew();
-  return Shows(m.made, op) ? &m.made : nullptr;
+  c.SetSameAs(m.made);
+  return Shows(c, op);
 }
 
 // ---- brushes, pens and mixes -------------------------------------------------------------------
@@ -465,25 +451,24 @@ bool DrawPath(Dc& dc, PrinterDc& p, PathObj& path, bool fill, bool stroke) {
   RECTL bounds = Bounds(path.Bounds());
   LONG pad = static_cast<LONG>(std::ceil(pen.deviceWidth / 2)) + 1;
   RECTL op{bounds.left - pad, bounds.top - pad, bounds.right + pad, bounds.bottom + pad};
-  ClipObj own;
-  ClipObj* clip = MakeClip(dc, p, own, op);
-  if (!clip) return true;
+  ClipObj clip;
+  if (!MakeClip(dc, p, clip, op)) return true;
   POINTL org = dc.st.brushOrg;
   MIX mix = Mix(dc);
   FLONG mode = dc.st.polyFill == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
   if (doFill && doStroke) {
     if (auto sf = p.Hooked<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath, HOOK_STROKEANDFILLPATH)) {
       path.next = 0;
-      return sf(so, &path.po, &clip->co, &pen.xform.xo, &pen.brush.bo, &pen.la, &brush.bo, &org, mix, mode);
+      return sf(so, &path.po, &clip.co, &pen.xform.xo, &pen.brush.bo, &pen.la, &brush.bo, &org, mix, mode);
     }
   }
   bool ok = true;
   if (doFill) {
     path.next = 0;
     if (auto f = p.Hooked<PFN_DrvFillPath>(INDEX_DrvFillPath, HOOK_FILLPATH))
-      ok = f(so, &path.po, &clip->co, &brush.bo, &org, mix, mode) && ok;
+      ok = f(so, &path.po, &clip.co, &brush.bo, &org, mix, mode) && ok;
     else
-      ok = EngFillPath(so, &path.po, &clip->co, &brush.bo, &org, mix, mode) && ok;
+      ok = EngFillPath(so, &path.po, &clip.co, &brush.bo, &org, mix, mode) && ok;
   }
   if (doStroke) {
     path.next = 0;
@@ -496,11 +481,11 @@ bool DrawPath(Dc& dc, PrinterDc& p, PathObj& path, bool fill, bool stroke) {
     bool integral = single && !(pts[0].x & 15) && !(pts[0].y & 15) && !(pts[1].x & 15) && !(pts[1].y & 15);
     if (single && integral && pen.cosmeticSolid && line) {
       RECTL b = bounds;
-      ok = line(so, &clip->co, &pen.brush.bo, pts[0].x / 16, pts[0].y / 16, pts[1].x / 16, pts[1].y / 16, &b, pmix) && ok;
+      ok = line(so, &clip.co, &pen.brush.bo, pts[0].x / 16, pts[0].y / 16, pts[1].x / 16, pts[1].y / 16, &b, pmix) && ok;
     } else if (auto s = p.Hooked<PFN_DrvStrokePath>(INDEX_DrvStrokePath, HOOK_STROKEPATH)) {
-      ok = s(so, &path.po, &clip->co, &pen.xform.xo, &pen.brush.bo, &org, &pen.la, pmix) && ok;
+      ok = s(so, &path.po, &clip.co, &pen.xform.xo, &pen.brush.bo, &org, &pen.la, pmix) && ok;
     } else {
-      ok = EngStrokePath(so, &path.po, &clip->co, &pen.xform.xo, &pen.brush.bo, &org, &pen.la, pmix) && ok;
+      ok = EngStrokePath(so, &path.po, &clip.co, &pen.xform.xo, &pen.brush.bo, &org, &pen.la, pmix) && ok;
     }
   }
   return ok;
@@ -957,14 +942,13 @@ bool PrinterFillRect(Dc& dc, const RECT& r, const Brush* gb, DWORD rop) {
   MakeBrush(dc, *p, brush, gb);
   uint8_t rop3 = static_cast<uint8_t>(rop >> 16);
   if (brush.kind == BrushObj::kNull && ((rop3 >> 4) ^ rop3) & 0x0F) return true;  // nothing to paint with
-  ClipObj own;
-  ClipObj* clip = MakeClip(dc, *p, own, d);
-  if (!clip) return true;
+  ClipObj clip;
+  if (!MakeClip(dc, *p, clip, d)) return true;
   POINTL org = dc.st.brushOrg;
   ROP4 rop4 = static_cast<ROP4>(rop3) | (static_cast<ROP4>(rop3) << 8);
   if (auto blt = p->Hooked<PFN_DrvBitBlt>(INDEX_DrvBitBlt, HOOK_BITBLT))
-    return blt(so, nullptr, nullptr, &clip->co, nullptr, &d, nullptr, nullptr, &brush.bo, &org, rop4);
-  return EngBitBlt(so, nullptr, nullptr, &clip->co, nullptr, &d, nullptr, nullptr, &brush.bo, &org, rop4);
+    return blt(so, nullptr, nullptr, &clip.co, nullptr, &d, nullptr, nullptr, &brush.bo, &org, rop4);
+  return EngBitBlt(so, nullptr, nullptr, &clip.co, nullptr, &d, nullptr, nullptr, &brush.bo, &org, rop4);
 }
 
 bool PrinterFillRegion(Dc& dc, const std::vector<RECT>& rects, const Brush* gb) {
@@ -1026,9 +1010,8 @@ bool PrinterBlit(Dc& dc, const RECT& dst, const Bitmap* src, const RECT& srcRect
   if (!surf) return false;
   ddi::XlateObj xlate;
   xlate.Set(pal, p->dev->palette());
-  ClipObj own;
-  ClipObj* clip = MakeClip(dc, *p, own, nd);
-  if (!clip) return true;
+  ClipObj clip;
+  if (!MakeClip(dc, *p, clip, nd)) return true;
   RECTL s{srcRect.left, srcRect.top, srcRect.right, srcRect.bottom};
   bool stretch = (d.right - d.left) != (s.right - s.left) || (d.bottom - d.top) != (s.bottom - s.top);
   BrushObj brush;
@@ -1040,24 +1023,24 @@ bool PrinterBlit(Dc& dc, const RECT& dst, const Bitmap* src, const RECT& srcRect
     POINTL sp{s.left, s.top};
     if (rop3 == 0xCC)
       if (auto copy = p->Hooked<PFN_DrvCopyBits>(INDEX_DrvCopyBits, HOOK_COPYBITS))
-        return copy(so, &surf->so, &clip->co, &xlate.xo, &nd, &sp);
+        return copy(so, &surf->so, &clip.co, &xlate.xo, &nd, &sp);
     if (auto blt = p->Hooked<PFN_DrvBitBlt>(INDEX_DrvBitBlt, HOOK_BITBLT))
-      return blt(so, &surf->so, nullptr, &clip->co, &xlate.xo, &nd, &sp, nullptr, usesPattern ? &brush.bo : nullptr, &org,
+      return blt(so, &surf->so, nullptr, &clip.co, &xlate.xo, &nd, &sp, nullptr, usesPattern ? &brush.bo : nullptr, &org,
                  rop4);
-    return EngBitBlt(so, &surf->so, nullptr, &clip->co, &xlate.xo, &nd, &sp, nullptr, usesPattern ? &brush.bo : nullptr,
+    return EngBitBlt(so, &surf->so, nullptr, &clip.co, &xlate.xo, &nd, &sp, nullptr, usesPattern ? &brush.bo : nullptr,
                      &org, rop4);
   }
   ULONG mode = static_cast<ULONG>(dc.st.stretchMode);
   POINTL htorg{0, 0};
   if (rop3 == 0xCC) {
     if (auto sb = p->Hooked<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt, HOOK_STRETCHBLT))
-      return sb(so, &surf->so, nullptr, &clip->co, &xlate.xo, nullptr, &htorg, &d, &s, nullptr, mode);
-    return EngStretchBlt(so, &surf->so, nullptr, &clip->co, &xlate.xo, nullptr, &htorg, &d, &s, nullptr, mode);
+      return sb(so, &surf->so, nullptr, &clip.co, &xlate.xo, nullptr, &htorg, &d, &s, nullptr, mode);
+    return EngStretchBlt(so, &surf->so, nullptr, &clip.co, &xlate.xo, nullptr, &htorg, &d, &s, nullptr, mode);
   }
   if (auto sbr = p->Hooked<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP, HOOK_STRETCHBLTROP))
-    return sbr(so, &surf->so, nullptr, &clip->co, &xlate.xo, nullptr, &htorg, &d, &s, nullptr, mode,
+    return sbr(so, &surf->so, nullptr, &clip.co, &xlate.xo, nullptr, &htorg, &d, &s, nullptr, mode,
                usesPattern ? &brush.bo : nullptr, rop4);
-  return EngStretchBltROP(so, &surf->so, nullptr, &clip->co, &xlate.xo, nullptr, &htorg, &d, &s, nullptr, mode,
+  return EngStretchBltROP(so, &surf->so, nullptr, &clip.co, &xlate.xo, nullptr, &htorg, &d, &s, nullptr, mode,
                           usesPattern ? &brush.bo : nullptr, rop4);
 }
 
@@ -1082,9 +1065,8 @@ bool PrinterPlgBlt(Dc& dc, const POINT* points, const Bitmap& src, const RECT& s
             static_cast<LONG>(std::ceil(std::clamp(*std::max_element(fx, fx + 4), -1.0e8, 1.0e8))),
             static_cast<LONG>(std::ceil(std::clamp(*std::max_element(fy, fy + 4), -1.0e8, 1.0e8)))};
   if (box.left >= box.right || box.top >= box.bottom) return true;
-  ClipObj own;
-  ClipObj* clip = MakeClip(dc, *p, own, box);
-  if (!clip) return true;
+  ClipObj clip;
+  if (!MakeClip(dc, *p, clip, box)) return true;
   if (auto plg = p->Hooked<PFN_DrvPlgBlt>(INDEX_DrvPlgBlt, HOOK_PLGBLT)) {
     ddi::Palette pal, maskPal;
     auto surf = SurfaceOf(src, &pal, true);
@@ -1096,7 +1078,7 @@ bool PrinterPlgBlt(Dc& dc, const POINT* points, const Bitmap& src, const RECT& s
     for (int i = 0; i < 3; ++i) fix[i] = POINTFIX{ToFix(corner[i].x), ToFix(corner[i].y)};
     RECTL s{srcRect.left, srcRect.top, srcRect.right, srcRect.bottom};
     POINTL org = dc.st.brushOrg, maskPt{maskAt.x, maskAt.y};
-    return plg(so, &surf->so, maskSurf ? &maskSurf->so : nullptr, &clip->co, &xlate.xo, nullptr, &org, fix, &s,
+    return plg(so, &surf->so, maskSurf ? &maskSurf->so : nullptr, &clip.co, &xlate.xo, nullptr, &org, fix, &s,
                mask ? &maskPt : nullptr, static_cast<ULONG>(dc.st.stretchMode));
   }
   // Without the module's own parallelogram blit the engine maps the source
@@ -1286,16 +1268,14 @@ bool PrinterText(Dc& dc, int x, int y, UINT options, const RECT* rc, std::u16str
     opaque = true;
     opaqueRect = str.so.rclBkGround;
   }
-  ClipObj own;
-  ClipObj* clip = &own;
+  ClipObj clip;
   if (rc && (options & ETO_CLIPPED)) {
     std::vector<RECT> area{opaqueRect};
     if (dc.st.hasClip) area = CombineRects(area, DcClip(dc, *p), RGN_AND);
-    own.SetRects(std::vector<RECTL>(area.begin(), area.end()), PageRect(*p));
-    if (own.rects.empty()) return true;
+    clip.SetRects(std::vector<RECTL>(area.begin(), area.end()), PageRect(*p));
+    if (clip.rects.empty()) return true;
   } else {
-    clip = MakeClip(dc, *p, own, RECTL{op.left - 2, op.top - 2, op.right + 2, op.bottom + 2});
-    if (!clip) return true;
+    if (!MakeClip(dc, *p, clip, RECTL{op.left - 2, op.top - 2, op.right + 2, op.bottom + 2})) return true;
   }
   BrushObj fore, back;
   SolidBrush(*p, fore, ResolveColor(dc, dc.st.textColor));
@@ -1320,9 +1300,9 @@ bool PrinterText(Dc& dc, int x, int y, UINT options, const RECT* rc, std::u16str
   MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);
   RECTL* pExtra = extra.empty() ? nullptr : extra.data();
   if (auto t = p->Hooked<PFN_DrvTextOut>(INDEX_DrvTextOut, HOOK_TEXTOUT))
-    return t(so, &str.so, &font->fo, &clip->co, pExtra, opaque ? &opaqueRect : nullptr, &fore.bo,
+    return t(so, &str.so, &font->fo, &clip.co, pExtra, opaque ? &opaqueRect : nullptr, &fore.bo,
              opaque ? &back.bo : nullptr, &org, mix);
-  return EngTextOut(so, &str.so, &font->fo, &clip->co, pExtra, opaque ? &opaqueRect : nullptr, &fore.bo,
+  return EngTextOut(so, &str.so, &font->fo, &clip.co, pExtra, opaque ? &opaqueRect : nullptr, &fore.bo,
                     opaque ? &back.bo : nullptr, &org, mix);
 }
 
@@ -1352,17 +1332,16 @@ bool PrinterGradient(Dc& dc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG
     b = std::max(b, x.y);
   }
   RECTL ext{l, t, r, b};
-  ClipObj own;
-  ClipObj* clip = MakeClip(dc, *p, own, ext);
-  if (!clip) return true;
+  ClipObj clip;
+  if (!MakeClip(dc, *p, clip, ext)) return true;
   ddi::Palette rgb;
   rgb.mode = PAL_RGB;
   ddi::XlateObj xlate;
   xlate.Set(rgb, p->dev->palette());
   POINTL org{0, 0};
   if (auto g = p->Hooked<PFN_DrvGradientFill>(INDEX_DrvGradientFill, HOOK_GRADIENTFILL))
-    return g(so, &clip->co, &xlate.xo, dv.data(), nv, mesh, nm, &ext, &org, mode);
-  return EngGradientFill(so, &clip->co, &xlate.xo, dv.data(), nv, mesh, nm, &ext, &org, mode);
+    return g(so, &clip.co, &xlate.xo, dv.data(), nv, mesh, nm, &ext, &org, mode);
+  return EngGradientFill(so, &clip.co, &xlate.xo, dv.data(), nv, mesh, nm, &ext, &org, mode);
 }
 
 bool PrinterAlpha(Dc& dc, const RECT& dst, const Bitmap& src, const RECT& srcRect, BLENDFUNCTION bf) {
@@ -1382,14 +1361,13 @@ bool PrinterAlpha(Dc& dc, const RECT& dst, const Bitmap& src, const RECT& srcRec
   if (!surf) return false;
   ddi::XlateObj xlate;
   xlate.Set(pal, p->dev->palette());
-  ClipObj own;
-  ClipObj* clip = MakeClip(dc, *p, own, d);
-  if (!clip) return true;
+  ClipObj clip;
+  if (!MakeClip(dc, *p, clip, d)) return true;
   RECTL s{srcRect.left, srcRect.top, srcRect.right, srcRect.bottom};
   BLENDOBJ blend{bf};
   if (auto ab = p->Hooked<PFN_DrvAlphaBlend>(INDEX_DrvAlphaBlend, HOOK_ALPHABLEND))
-    return ab(so, &surf->so, &clip->co, &xlate.xo, &d, &s, &blend);
-  return EngAlphaBlend(so, &surf->so, &clip->co, &xlate.xo, &d, &s, &blend);
+    return ab(so, &surf->so, &clip.co, &xlate.xo, &d, &s, &blend);
+  return EngAlphaBlend(so, &surf->so, &clip.co, &xlate.xo, &d, &s, &blend);
 }
 
 // ---- private fonts --------------------------------------------------------------------------

@@ -69,9 +69,8 @@ struct ClipObj {
   void SetTrivial(const RECTL& bounds);
   // Clip to `rects` (disjoint), limited to `limit`.
   void SetRects(std::vector<RECTL> rects, const RECTL& limit);
-  // The same clip handed out again as a clip of its own: a new unique
-  // value, its enumeration to be started afresh.
-  void Renew();
+  // The clip `made` is (its rectangles, bounds and path), as a clip of its own.
+  void SetSameAs(const ClipObj& made);
 };
 ClipObj* ClipOf(CLIPOBJ* co);
 // The visible rectangles of a clip inside `area` (all of `area` for no clip).
