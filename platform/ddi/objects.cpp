@@ -40,28 +40,30 @@ void ClipObj::SetTrivial(const RECTL& bounds) {
 
 void ClipObj::SetRects(std::vector<RECTL> in, const RECTL& limit) {
   path = nullptr;
-  // Each rectangle cut to the limit, the empty ones dropped, in place.
+  // Each rectangle cut to the limit, the empty ones dropped, in place; the
+  // bounds and whether they come in bands order found in the same pass.
+  auto before = [](const RECTL& a, const RECTL& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; };
   size_t kept = 0;
+  bool sorted = true;
+  RECTL box{0, 0, 0, 0};
   for (const RECTL& r : in) {
     RECTL c = Intersect(r, limit);
-    if (!Empty(c)) in[kept++] = c;
+    if (Empty(c)) continue;
+    if (kept == 0) {
+      box = c;
+    } else {
+      if (sorted && before(c, in[kept - 1])) sorted = false;
+      box.left = std::min(box.left, c.left);
+      box.top = std::min(box.top, c.top);
+      box.right = std::max(box.right, c.right);
+      box.bottom = std::max(box.bottom, c.bottom);
+    }
+    in[kept++] = c;
   }
   in.resize(kept);
   rects = std::move(in);
   // Bands top to bottom, left to right, as a region keeps them.
-  auto before = [](const RECTL& a, const RECTL& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; };
-  if (!std::is_sorted(rects.begin(), rects.end(), before)) std::sort(rects.begin(), rects.end(), before);
-  RECTL box{0, 0, 0, 0};
-  for (const RECTL& r : rects) {
-    if (Empty(box)) {
-      box = r;
-    } else {
-      box.left = std::min(box.left, r.left);
-      box.top = std::min(box.top, r.top);
-      box.right = std::max(box.right, r.right);
-      box.bottom = std::max(box.bottom, r.bottom);
-    }
-  }
+  if (!sorted) std::sort(rects.begin(), rects.end(), before);
   co.iUniq = NextClipUniq();
   co.rclBounds = box;
   co.iDComplexity = rects.size() <= 1 ? DC_RECT : DC_COMPLEX;

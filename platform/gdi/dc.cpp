@@ -263,8 +263,7 @@ HGDIOBJ WINAPI SelectObject(HDC h, HGDIOBJ obj) {
     st.bitmap = bm;
     st.hBitmap = obj;
     // A new bitmap starts with no clip region, as on a fresh surface.
-    st.hasClip = false;
-    st.clip.clear();
+    SetClip(*dc, false, {});
   } else if (auto pen = std::dynamic_pointer_cast<Pen>(o)) {
     old = st.hPen;
     st.pen = pen;
@@ -635,26 +634,30 @@ RECT LogicalRectToDevice(Dc& dc, int l, int t, int r, int b) {
 
 }  // namespace
 
+void vx::gdi::SetClip(Dc& dc, bool has, std::vector<RECT> clip) {
+  if (dc.st.clipPath && !(has && dc.st.hasClip && SameRects(dc.st.clip, clip))) dc.st.clipPath = nullptr;
+  dc.st.hasClip = has;
+  dc.st.clip = std::move(clip);
+}
+
 int WINAPI ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return ERROR;
   if (!rgn) {
     if (mode != RGN_COPY) return ERROR;
-    dc->st.hasClip = false;
-    dc->st.clip.clear();
+    SetClip(*dc, false, {});
     return ClipKind(*dc);
   }
   auto r = FindAs<Region>(rgn);
   if (!r) return ERROR;
   if (mode == RGN_COPY) {
-    dc->st.clip = r->rects;
+    SetClip(*dc, true, r->rects);
   } else if (mode >= RGN_AND && mode <= RGN_DIFF) {
-    dc->st.clip = CombineRects(CurrentClip(*dc), r->rects, mode);
+    SetClip(*dc, true, CombineRects(CurrentClip(*dc), r->rects, mode));
   } else {
     return ERROR;
   }
-  dc->st.hasClip = true;
   return ClipKind(*dc);
 }
 
@@ -664,8 +667,7 @@ int WINAPI IntersectClipRect(HDC h, int l, int t, int r, int b) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return ERROR;
-  dc->st.clip = CombineRects(CurrentClip(*dc), {LogicalRectToDevice(*dc, l, t, r, b)}, RGN_AND);
-  dc->st.hasClip = true;
+  SetClip(*dc, true, CombineRects(CurrentClip(*dc), {LogicalRectToDevice(*dc, l, t, r, b)}, RGN_AND));
   return ClipKind(*dc);
 }
 
@@ -673,8 +675,7 @@ int WINAPI ExcludeClipRect(HDC h, int l, int t, int r, int b) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return ERROR;
-  dc->st.clip = CombineRects(CurrentClip(*dc), {LogicalRectToDevice(*dc, l, t, r, b)}, RGN_DIFF);
-  dc->st.hasClip = true;
+  SetClip(*dc, true, CombineRects(CurrentClip(*dc), {LogicalRectToDevice(*dc, l, t, r, b)}, RGN_DIFF));
   return ClipKind(*dc);
 }
 

@@ -2,6 +2,7 @@
 // contexts and the pixel engine they share.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -139,6 +140,10 @@ std::vector<RECT> CombineRects(const std::vector<RECT>& a, const std::vector<REC
 // within `limit`.  `multiWound`, when given, tells whether some part lies
 // inside more than once (where the even-odd and winding rules differ).
 using Figures = std::vector<std::vector<std::pair<double, double>>>;
+// Whether two sets of rectangles are the same, rectangle by rectangle.
+inline bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(RECT)) == 0);
+}
 std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& limit, bool* multiWound = nullptr);
 
 struct Icon : GdiObj {
@@ -179,9 +184,14 @@ struct DcState {
   bool hasClip = false;
   std::vector<RECT> clip;  // device coordinates relative to the DC origin
   // On a printer: the path the clip was made from, while the clip is still
-  // exactly that path's inside (printer.cpp).
+  // exactly that path's inside (printer.cpp); the clip changes otherwise
+  // only through SetClip, which lets the path go.
   std::shared_ptr<const PrinterClip> clipPath;
 };
+// Makes `clip` the DC's clip (none: `has` false); a clip path stays only
+// while the rectangles stay the same.
+struct Dc;
+void SetClip(Dc& dc, bool has, std::vector<RECT> clip);
 
 struct PrinterDc;
 

@@ -292,7 +292,7 @@ bool Inside(const std::vector<RECT>& set, const RECT& r) {
 }
 
 // The first pixel whose centre lies at or right of x, within +-1e9.
-LONG PixelAt(double x) {
+inline LONG PixelAt(double x) {
   const double v = x - 0.5;
   if (v > -1e9 && v < 1e9) {
     const double t = static_cast<double>(static_cast<int64_t>(v));  // v rounded toward zero
@@ -346,19 +346,24 @@ std::vector<RECT> CombineRects(const std::vector<RECT>& a, const std::vector<REC
 // The inside of closed figures as banded rectangles: pixel centres are
 // sampled row by row, with only the edges that cross a row looked at (the
 // edges sorted by their top), and rows with the same spans share a band.
+// A row costs a pass over its crossings: the lists of a row are reused for
+// the next, and a band's bottom is written once, when the band ends.
 std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& limit, bool* multiWound) {
   struct Edge {
-    double x0, y0, x1, y1;
+    double x0, y0, dx, dy, y1;
     int dir;
   };
   std::vector<Edge> edges;
+  size_t points = 0;
+  for (const auto& f : figs) points += f.size();
+  edges.reserve(points);
   for (const auto& f : figs)
     for (size_t i = 0; i < f.size(); ++i) {
-      auto a = f[i], c = f[(i + 1) % f.size()];
+      auto a = f[i], c = f[i + 1 < f.size() ? i + 1 : 0];
       if (a.second == c.second || !std::isfinite(a.first + a.second + c.first + c.second)) continue;
       int dir = a.second < c.second ? 1 : -1;
       if (dir < 0) std::swap(a, c);
-      edges.push_back(Edge{a.first, a.second, c.first, c.second, dir});
+      edges.push_back(Edge{a.first, a.second, c.first - a.first, c.second - a.second, c.second, dir});
     }
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   if (multiWound) *multiWound = false;
@@ -376,18 +381,28 @@ std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& 
     const Edge* e;
   };
   std::vector<Crossing> xs;
+  xs.reserve(edges.size());
   std::vector<std::pair<LONG, LONG>> spans, prev;
-  std::vector<size_t> open;  // indexes into rects of the band above
+  size_t bandStart = 0;  // the rectangles of the band above: [bandStart, rects.size())
+  bool bandOpen = false;
+  LONG bandBottom = 0;
+  auto endBand = [&] {
+    for (size_t i = bandStart; i < rects.size(); ++i) rects[i].bottom = bandBottom;
+  };
   size_t next = 0;
   for (LONG y = top; y < bottom; ++y) {
     const double cy = y + 0.5;
-    xs.erase(std::remove_if(xs.begin(), xs.end(), [cy](const Crossing& c) { return c.e->y1 <= cy; }), xs.end());
-    const size_t kept = xs.size();
-    for (; next < edges.size() && edges[next].y0 <= cy; ++next)
-      if (edges[next].y1 > cy) xs.push_back(Crossing{{0, 0}, &edges[next]});
-    for (Crossing& c : xs) {
-      const Edge* e = c.e;
-      c.at = {e->x0 + (cy - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir};
+    // The edges that end above the row leave; the others cross it anew.
+    size_t kept = 0;
+    for (size_t i = 0; i < xs.size(); ++i) {
+      const Edge* e = xs[i].e;
+      if (e->y1 <= cy) continue;
+      xs[kept++] = Crossing{{e->x0 + (cy - e->y0) * e->dx / e->dy, e->dir}, e};
+    }
+    xs.resize(kept);
+    for (; next < edges.size() && edges[next].y0 <= cy; ++next) {
+      const Edge* e = &edges[next];
+      if (e->y1 > cy) xs.push_back(Crossing{{e->x0 + (cy - e->y0) * e->dx / e->dy, e->dir}, e});
     }
     auto before = [](const Crossing& a, const Crossing& b) { return a.at < b.at; };
     // The kept edges by insertion, as long as few of them changed places
@@ -415,17 +430,26 @@ std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& 
       else
         spans.push_back({x0, x1});
     }
-    if (spans == prev && !open.empty()) {
-      for (size_t i : open) rects[i].bottom = y + 1;
-    } else {
-      open.clear();
-      for (auto& sp : spans) {
-        open.push_back(rects.size());
-        rects.push_back(RECT{sp.first, y, sp.second, y + 1});
-      }
-      prev = spans;
+    if (bandOpen && spans == prev) {
+      bandBottom = y + 1;
+      continue;
     }
+    if (bandOpen) endBand();
+    if (rects.capacity() - rects.size() < spans.size()) {
+      // Room for the rows left at the rate of the rows so far, within eight
+      // times what there is: the list moves a few times, not at every doubling.
+      const double rate = static_cast<double>(rects.size() + spans.size()) / (static_cast<double>(y) - top + 1);
+      const double projected = rate * (static_cast<double>(bottom) - top);
+      const size_t most = 8 * rects.capacity() + 64;
+      rects.reserve(std::max(2 * rects.capacity(), std::min(most, static_cast<size_t>(projected)) + spans.size()));
+    }
+    bandStart = rects.size();
+    for (const auto& sp : spans) rects.push_back(RECT{sp.first, y, sp.second, y + 1});
+    bandOpen = !spans.empty();
+    bandBottom = y + 1;
+    std::swap(prev, spans);
   }
+  if (bandOpen) endBand();
   return rects;
 }
 

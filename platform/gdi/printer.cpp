@@ -101,12 +101,10 @@ struct PrinterDc {
   }
 };
 
-// A clip path as the DC keeps it: the path in page coordinates (28.4) and
-// the rectangles of its inside, which the DC's clip equals while the path
-// stands for it.
+// A clip path as the DC keeps it: the path in page coordinates (28.4),
+// kept while the DC's clip is the path's inside.
 struct PrinterClip {
   PathObj path;
-  std::vector<RECT> rects;
 };
 
 namespace {
@@ -185,10 +183,6 @@ RECTL Bounds(const RECTFX& b) {
                static_cast<LONG>(std::ceil(b.xRight / 16.0)) + 1, static_cast<LONG>(std::ceil(b.yBottom / 16.0)) + 1};
 }
 
-bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(RECT)) == 0);
-}
-
 // Whether any visible rectangle of a clip meets `op`.
 bool Shows(const ClipObj& c, const RECTL& op) {
   if (c.co.iDComplexity == DC_TRIVIAL) return true;
@@ -217,11 +211,14 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   auto shifted = [&](const RECT& r) {
     return RECTL{r.left - p.band.x, r.top - p.band.y, r.right - p.band.x, r.bottom - p.band.y};
   };
-  for (const RECT& r : dc.st.clip)
-    if (inside(shifted(r))) {
-      c.SetTrivial(page);
-      return true;
-    }
+  if (op.left >= 0 && op.top >= 0 && op.right <= page.right && op.bottom <= page.bottom) {
+    const RECT o{op.left + p.band.x, op.top + p.band.y, op.right + p.band.x, op.bottom + p.band.y};
+    for (const RECT& r : dc.st.clip)
+      if (o.left >= r.left && o.top >= r.top && o.right <= r.right && o.bottom <= r.bottom) {
+        c.SetTrivial(page);
+        return true;
+      }
+  }
   PrinterDc::MadeClip& m = p.madeClip;
   if (m.valid && m.band.x == p.band.x && m.band.y == p.band.y && std::memcmp(&m.page, &page, sizeof page) == 0 &&
       m.clipPath == dc.st.clipPath && SameRects(m.source, dc.st.clip)) {
@@ -233,7 +230,7 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   rects.reserve(dc.st.clip.size());
   for (const RECT& r : dc.st.clip) rects.push_back(shifted(r));
   auto withPath = [&](ClipObj& made) {
-    if (!dc.st.clipPath || made.rects.size() <= 1 || !SameRects(dc.st.clip, dc.st.clipPath->rects)) return;
+    if (!dc.st.clipPath || made.rects.size() <= 1) return;
     auto path = std::make_shared<PathObj>(dc.st.clipPath->path);
     if (p.band.x || p.band.y)
       for (auto& r : path->runs)
@@ -247,7 +244,8 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   auto mix = [&met](int64_t v) { met = (met ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
   mix(p.band.x), mix(p.band.y), mix(page.right), mix(page.bottom);
   mix(static_cast<int64_t>(reinterpret_cast<uintptr_t>(dc.st.clipPath.get())));
-  for (const RECT& r : dc.st.clip) mix(r.left), mix(r.top), mix(r.right), mix(r.bottom);
+  auto pair = [](LONG a, LONG b) { return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b)); };
+  for (const RECT& r : dc.st.clip) mix(pair(r.left, r.top)), mix(pair(r.right, r.bottom));
   const bool again = met == m.lastMet;
   m.lastMet = met;
   // A kept clip that is no longer in force gives its memory back.
@@ -906,23 +904,36 @@ bool PrinterClipPath(Dc& dc, int mode) {
   bool winding = dc.st.polyFill == WINDING;
   bool multiWound = false;
   RECTL page = FullPage(*p);
-  std::vector<RECT> rects =
-      FiguresToRects(path.Flatten(), winding, RECT{page.left, page.top, page.right, page.bottom}, &multiWound);
-  std::vector<RECT> current = dc.st.hasClip ? dc.st.clip : std::vector<RECT>{RECT{page.left, page.top, page.right, page.bottom}};
+  const RECT whole{page.left, page.top, page.right, page.bottom};
+  std::vector<RECT> rects = FiguresToRects(path.Flatten(), winding, whole, &multiWound);
+  // The new clip is the inside itself where the clip so far is one
+  // rectangle around it (the rectangles come in bands inside the page).
+  bool alone = mode == RGN_COPY;
+  if (mode == RGN_AND && (!dc.st.hasClip || dc.st.clip.size() == 1)) {
+    const RECT& around = dc.st.hasClip ? dc.st.clip[0] : whole;
+    alone = std::all_of(rects.begin(), rects.end(), [&around](const RECT& r) {
+      return r.left >= around.left && r.top >= around.top && r.right <= around.right && r.bottom <= around.bottom;
+    });
+  }
   // The module is handed the path itself while the clip is exactly its
   // inside and the path's even-odd inside is that too (a module fills
   // clip paths even-odd, as the regions they stand for are).
   std::shared_ptr<PrinterClip> kept;
   if (rects.size() > 1 && !(winding && multiWound)) {
     kept = std::make_shared<PrinterClip>();
-    kept->rects = rects;
     for (auto& r : path.runs)
       if (r.flags & PD_ENDSUBPATH) r.flags |= PD_CLOSEFIGURE;
     kept->path = std::move(path);
   }
-  dc.st.clip = mode == RGN_COPY ? std::move(rects) : CombineRects(current, rects, mode);
+  if (alone) {
+    dc.st.clip = std::move(rects);
+  } else {
+    std::vector<RECT> combined = CombineRects(dc.st.hasClip ? dc.st.clip : std::vector<RECT>{whole}, rects, mode);
+    if (kept && !SameRects(combined, rects)) kept.reset();
+    dc.st.clip = std::move(combined);
+  }
   dc.st.hasClip = true;
-  dc.st.clipPath = kept && SameRects(dc.st.clip, kept->rects) ? std::move(kept) : nullptr;
+  dc.st.clipPath = std::move(kept);
   return true;
 }
 
