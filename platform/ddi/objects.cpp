@@ -40,25 +40,37 @@ void ClipObj::SetTrivial(const RECTL& bounds) {
 
 void ClipObj::SetRects(std::vector<RECTL> in, const RECTL& limit) {
   path = nullptr;
-  // Each rectangle cut to the limit, the empty ones dropped, in place; the
-  // bounds and whether they come in bands order found in the same pass.
   auto before = [](const RECTL& a, const RECTL& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; };
-  size_t kept = 0;
-  bool sorted = true;
-  RECTL box{0, 0, 0, 0};
-  for (const RECTL& r : in) {
-    RECTL c = Intersect(r, limit);
-    if (Empty(c)) continue;
-    if (kept == 0) {
-      box = c;
-    } else {
-      if (sorted && before(c, in[kept - 1])) sorted = false;
-      box.left = std::min(box.left, c.left);
-      box.top = std::min(box.top, c.top);
-      box.right = std::max(box.right, c.right);
-      box.bottom = std::max(box.bottom, c.bottom);
+  auto grow = [](RECTL& box, const RECTL& r) {
+    box.left = std::min(box.left, r.left);
+    box.top = std::min(box.top, r.top);
+    box.right = std::max(box.right, r.right);
+    box.bottom = std::max(box.bottom, r.bottom);
+  };
+  // Mostly every rectangle lies whole inside the limit: a pass that only
+  // reads them finds their bounds and whether they come in bands order.
+  bool whole = !in.empty(), sorted = true;
+  RECTL box = whole ? in[0] : RECTL{0, 0, 0, 0};
+  for (size_t i = 0; i < in.size() && whole; ++i) {
+    const RECTL& r = in[i];
+    whole = !Empty(r) && r.left >= limit.left && r.top >= limit.top && r.right <= limit.right && r.bottom <= limit.bottom;
+    if (i > 0 && before(r, in[i - 1])) sorted = false;
+    grow(box, r);
+  }
+  size_t kept = in.size();
+  if (!whole) {
+    // Each rectangle cut to the limit, the empty ones dropped, in place.
+    kept = 0;
+    sorted = true;
+    box = RECTL{0, 0, 0, 0};
+    for (const RECTL& r : in) {
+      RECTL c = Intersect(r, limit);
+      if (Empty(c)) continue;
+      if (kept == 0) box = c;
+      if (kept > 0 && before(c, in[kept - 1])) sorted = false;
+      grow(box, c);
+      in[kept++] = c;
     }
-    in[kept++] = c;
   }
   in.resize(kept);
   rects = std::move(in);

@@ -226,9 +226,9 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
     return Shows(c, op);
   }
   // Made afresh.
-  std::vector<RECTL> rects;
-  rects.reserve(dc.st.clip.size());
-  for (const RECT& r : dc.st.clip) rects.push_back(shifted(r));
+  std::vector<RECTL> rects(dc.st.clip);
+  if (p.band.x || p.band.y)
+    for (RECTL& r : rects) r = shifted(r);
   auto withPath = [&](ClipObj& made) {
     if (!dc.st.clipPath || made.rects.size() <= 1) return;
     auto path = std::make_shared<PathObj>(dc.st.clipPath->path);
@@ -244,8 +244,15 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   auto mix = [&met](int64_t v) { met = (met ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
   mix(p.band.x), mix(p.band.y), mix(page.right), mix(page.bottom);
   mix(static_cast<int64_t>(reinterpret_cast<uintptr_t>(dc.st.clipPath.get())));
-  auto pair = [](LONG a, LONG b) { return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b)); };
-  for (const RECT& r : dc.st.clip) mix(pair(r.left, r.top)), mix(pair(r.right, r.bottom));
+  // The clip's size and some of its rectangles spread over it: a clip taken
+  // for another only costs a kept copy, as the rectangles are compared then.
+  const size_t count = dc.st.clip.size(), step = count / 16 + 1;
+  mix(static_cast<int64_t>(count));
+  for (size_t i = 0; i < count; i += step) {
+    const RECT& r = dc.st.clip[i];
+    mix(r.left), mix(r.top), mix(r.right), mix(r.bottom);
+  }
+  if (count) mix(dc.st.clip.back().left), mix(dc.st.clip.back().bottom);
   const bool again = met == m.lastMet;
   m.lastMet = met;
   // A kept clip that is no longer in force gives its memory back.
