@@ -292,7 +292,7 @@ bool Inside(const std::vector<RECT>& set, const RECT& r) {
 }
 
 // The first pixel whose centre lies at or right of x, within +-1e9.
-inline LONG PixelAt(double x) {
+inline __attribute__((always_inline)) LONG PixelAt(double x) {
   const double v = x - 0.5;
   if (v > -1e9 && v < 1e9) {
     const double t = static_cast<double>(static_cast<int64_t>(v));  // v rounded toward zero
@@ -373,13 +373,22 @@ std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& 
   for (const Edge& e : edges) lowest = std::max(lowest, e.y1);
   LONG top = std::max<LONG>(limit.top, static_cast<LONG>(std::max(std::floor(edges[0].y0) - 1, -1e9)));
   LONG bottom = std::min<LONG>(limit.bottom, static_cast<LONG>(std::min(std::ceil(lowest) + 1, 1e9)));
+  // A row has at most half its crossings as spans: room for that many
+  // rectangles (up to 16 MB, of which only what is written is touched)
+  // spares the list its moves.
+  double most = 0;
+  for (const Edge& e : edges)
+    most += std::max(0.0, std::min<double>(e.y1, bottom) - std::max<double>(e.y0, top)) + 1;
+  rects.reserve(static_cast<size_t>(std::min(most / 2 + 1, 1048576.0)));
   // The edges crossing the row, with their crossing (x, direction), kept in
   // the order of the row above: edges seldom cross, so sorting the row
   // anew is mostly a pass over an ordered list.
   struct Crossing {
-    std::pair<double, int> at;
-    const Edge* e;
+    double x;
+    int32_t dir;
+    uint32_t edge;
   };
+  auto before = [](const Crossing& a, const Crossing& b) { return a.x < b.x || (a.x == b.x && a.dir < b.dir); };
   std::vector<Crossing> xs;
   xs.reserve(edges.size());
   std::vector<std::pair<LONG, LONG>> spans, prev;
@@ -389,22 +398,32 @@ std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& 
   auto endBand = [&] {
     for (size_t i = bandStart; i < rects.size(); ++i) rects[i].bottom = bandBottom;
   };
+  // The span of pixel centres between two crossings, joined to the one
+  // before where they touch.
+  auto span = [&spans, &limit](double from, double to) __attribute__((always_inline)) {
+    const LONG x0 = std::max<LONG>(PixelAt(from), limit.left);
+    const LONG x1 = std::min<LONG>(PixelAt(to), limit.right);
+    if (x1 <= x0) return;
+    if (!spans.empty() && spans.back().second >= x0)
+      spans.back().second = std::max(spans.back().second, x1);
+    else
+      spans.push_back({x0, x1});
+  };
   size_t next = 0;
   for (LONG y = top; y < bottom; ++y) {
     const double cy = y + 0.5;
     // The edges that end above the row leave; the others cross it anew.
     size_t kept = 0;
-    for (size_t i = 0; i < xs.size(); ++i) {
-      const Edge* e = xs[i].e;
-      if (e->y1 <= cy) continue;
-      xs[kept++] = Crossing{{e->x0 + (cy - e->y0) * e->dx / e->dy, e->dir}, e};
+    for (const Crossing& c : xs) {
+      const Edge& e = edges[c.edge];
+      if (e.y1 <= cy) continue;
+      xs[kept++] = Crossing{e.x0 + (cy - e.y0) * e.dx / e.dy, e.dir, c.edge};
     }
     xs.resize(kept);
     for (; next < edges.size() && edges[next].y0 <= cy; ++next) {
-      const Edge* e = &edges[next];
-      if (e->y1 > cy) xs.push_back(Crossing{{e->x0 + (cy - e->y0) * e->dx / e->dy, e->dir}, e});
+      const Edge& e = edges[next];
+      if (e.y1 > cy) xs.push_back(Crossing{e.x0 + (cy - e.y0) * e.dx / e.dy, e.dir, static_cast<uint32_t>(next)});
     }
-    auto before = [](const Crossing& a, const Crossing& b) { return a.at < b.at; };
     // The kept edges by insertion, as long as few of them changed places
     // (a sort otherwise); the new ones sorted and merged in.
     size_t moves = 0;
@@ -417,32 +436,28 @@ std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& 
       std::inplace_merge(xs.begin(), xs.begin() + static_cast<ptrdiff_t>(kept), xs.end(), before);
     }
     spans.clear();
+    const size_t n = xs.size();
     int wind = 0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-      wind += xs[i].at.second;
-      if (multiWound && (wind > 1 || wind < -1)) *multiWound = true;
-      if (winding ? wind == 0 : i % 2 == 1) continue;
-      LONG x0 = std::max<LONG>(PixelAt(xs[i].at.first), limit.left);
-      LONG x1 = std::min<LONG>(PixelAt(xs[i + 1].at.first), limit.right);
-      if (x1 <= x0) continue;
-      if (!spans.empty() && spans.back().second >= x0)
-        spans.back().second = std::max(spans.back().second, x1);
-      else
-        spans.push_back({x0, x1});
+    if (winding) {
+      for (size_t i = 0; i + 1 < n; ++i) {
+        wind += xs[i].dir;
+        if (wind == 0) continue;
+        if (multiWound && (wind > 1 || wind < -1)) *multiWound = true;
+        span(xs[i].x, xs[i + 1].x);
+      }
+    } else {
+      for (size_t i = 0; i + 1 < n; i += 2) span(xs[i].x, xs[i + 1].x);
+      if (multiWound)
+        for (size_t i = 0; i + 1 < n; ++i) {
+          wind += xs[i].dir;
+          if (wind > 1 || wind < -1) *multiWound = true;
+        }
     }
     if (bandOpen && spans == prev) {
       bandBottom = y + 1;
       continue;
     }
     if (bandOpen) endBand();
-    if (rects.capacity() - rects.size() < spans.size()) {
-      // Room for the rows left at the rate of the rows so far, within eight
-      // times what there is: the list moves a few times, not at every doubling.
-      const double rate = static_cast<double>(rects.size() + spans.size()) / (static_cast<double>(y) - top + 1);
-      const double projected = rate * (static_cast<double>(bottom) - top);
-      const size_t most = 8 * rects.capacity() + 64;
-      rects.reserve(std::max(2 * rects.capacity(), std::min(most, static_cast<size_t>(projected)) + spans.size()));
-    }
     bandStart = rects.size();
     for (const auto& sp : spans) rects.push_back(RECT{sp.first, y, sp.second, y + 1});
     bandOpen = !spans.empty();
