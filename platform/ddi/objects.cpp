@@ -27,8 +27,13 @@ ULONG NextClipUniq() {
 
 // ---- clips ---------------------------------------------------------------------------------
 
+const std::vector<RECTL>& ClipObj::Rects() const {
+  static const std::vector<RECTL> none;
+  return rects ? *rects : none;
+}
+
 void ClipObj::SetTrivial(const RECTL& bounds) {
-  rects.clear();
+  rects.reset();
   path = nullptr;
   co.iUniq = 0;
   co.rclBounds = bounds;
@@ -73,13 +78,13 @@ void ClipObj::SetRects(std::vector<RECTL> in, const RECTL& limit) {
     }
   }
   in.resize(kept);
-  rects = std::move(in);
   // Bands top to bottom, left to right, as a region keeps them.
-  if (!sorted) std::sort(rects.begin(), rects.end(), before);
+  if (!sorted) std::sort(in.begin(), in.end(), before);
   co.iUniq = NextClipUniq();
   co.rclBounds = box;
-  co.iDComplexity = rects.size() <= 1 ? DC_RECT : DC_COMPLEX;
-  co.iFComplexity = rects.size() <= 1 ? FC_RECT : rects.size() <= 4 ? FC_RECT4 : FC_COMPLEX;
+  co.iDComplexity = kept <= 1 ? DC_RECT : DC_COMPLEX;
+  co.iFComplexity = kept <= 1 ? FC_RECT : kept <= 4 ? FC_RECT4 : FC_COMPLEX;
+  rects = std::make_shared<const std::vector<RECTL>>(std::move(in));
   co.iMode = TC_RECTANGLES;
   co.fjOptions = 0;
 }
@@ -101,12 +106,12 @@ std::vector<RECTL> VisibleRects(CLIPOBJ* co, const RECTL& area) {
     if (!Empty(area)) out.push_back(area);
     return out;
   }
-  if (co->iDComplexity == DC_RECT && ClipOf(co)->rects.empty()) {
+  if (co->iDComplexity == DC_RECT && ClipOf(co)->Rects().empty()) {
     RECTL r = Intersect(co->rclBounds, area);
     if (!Empty(r)) out.push_back(r);
     return out;
   }
-  for (const RECTL& r : ClipOf(co)->rects) {
+  for (const RECTL& r : ClipOf(co)->Rects()) {
     RECTL c = Intersect(r, area);
     if (!Empty(c)) out.push_back(c);
   }
@@ -400,7 +405,7 @@ ULONG APIENTRY BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo) {
 ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL, ULONG iType, ULONG iDirection, ULONG cLimit) {
   if (!pco || iType != CT_RECTANGLES) return 0xFFFFFFFF;
   ClipObj* c = ClipOf(pco);
-  c->order = c->rects;
+  c->order = c->Rects();
   if (pco->iDComplexity == DC_TRIVIAL || (pco->iDComplexity == DC_RECT && c->order.empty()))
     c->order = {pco->rclBounds};
   auto cmp = [iDirection](const RECTL& a, const RECTL& b) {
@@ -439,7 +444,7 @@ PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
     return &p->po;
   }
   PathObj* p = new PathObj;
-  std::vector<RECTL> rects = c->rects;
+  std::vector<RECTL> rects = c->Rects();
   if (rects.empty()) rects.push_back(pco->rclBounds);
   for (const RECTL& r : rects) {
     p->MoveTo(POINTFIX{LTOFX(r.left), LTOFX(r.top)});

@@ -186,7 +186,11 @@ RECTL Bounds(const RECTFX& b) {
 // Whether any visible rectangle of a clip meets `op`.
 bool Shows(const ClipObj& c, const RECTL& op) {
   if (c.co.iDComplexity == DC_TRIVIAL) return true;
-  for (const RECTL& r : c.rects)
+  // The bounds answer for an operation beside the clip or over all of it.
+  const RECTL& b = c.co.rclBounds;
+  if (b.left >= op.right || op.left >= b.right || b.top >= op.bottom || op.top >= b.bottom) return false;
+  if (op.left <= b.left && op.top <= b.top && op.right >= b.right && op.bottom >= b.bottom) return !c.Rects().empty();
+  for (const RECTL& r : c.Rects())
     if (r.left < op.right && op.left < r.right && r.top < op.bottom && op.top < r.bottom) return true;
   return false;
 }
@@ -230,7 +234,7 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   if (p.band.x || p.band.y)
     for (RECTL& r : rects) r = shifted(r);
   auto withPath = [&](ClipObj& made) {
-    if (!dc.st.clipPath || made.rects.size() <= 1) return;
+    if (!dc.st.clipPath || made.Rects().size() <= 1) return;
     auto path = std::make_shared<PathObj>(dc.st.clipPath->path);
     if (p.band.x || p.band.y)
       for (auto& r : path->runs)
@@ -992,7 +996,7 @@ bool PrinterFillRegion(Dc& dc, const std::vector<RECT>& rects, const Brush* gb) 
   for (auto& r : dev) area.push_back(r);
   if (dc.st.hasClip) area = CombineRects(area, DcClip(dc, *p), RGN_AND);
   clip.SetRects(std::vector<RECTL>(area.begin(), area.end()), page);
-  if (clip.rects.empty()) return true;
+  if (clip.Rects().empty()) return true;
   POINTL org = dc.st.brushOrg;
   MIX mix = Mix(dc);
   if (auto paint = p->Hooked<PFN_DrvPaint>(INDEX_DrvPaint, HOOK_PAINT)) return paint(so, &clip.co, &brush.bo, &org, mix);
@@ -1124,7 +1128,7 @@ bool PrinterPlgBlt(Dc& dc, const POINT* points, const Bitmap& src, const RECT& s
   if (dc.st.hasClip) area = CombineRects(area, DcClip(dc, *p), RGN_AND);
   ClipObj shaped;
   shaped.SetRects(std::vector<RECTL>(area.begin(), area.end()), PageRect(*p));
-  if (shaped.rects.empty()) return true;
+  if (shaped.Rects().empty()) return true;
   ddi::Palette pal;
   pal.mode = PAL_BGR;
   ddi::XlateObj xlate;
@@ -1291,7 +1295,7 @@ bool PrinterText(Dc& dc, int x, int y, UINT options, const RECT* rc, std::u16str
     std::vector<RECT> area{opaqueRect};
     if (dc.st.hasClip) area = CombineRects(area, DcClip(dc, *p), RGN_AND);
     clip.SetRects(std::vector<RECTL>(area.begin(), area.end()), PageRect(*p));
-    if (clip.rects.empty()) return true;
+    if (clip.Rects().empty()) return true;
   } else {
     if (!MakeClip(dc, *p, clip, RECTL{op.left - 2, op.top - 2, op.right + 2, op.bottom + 2})) return true;
   }

@@ -59,7 +59,10 @@ struct PathObj;
 
 struct ClipObj {
   CLIPOBJ co{};
-  std::vector<RECTL> rects;  // device rectangles, disjoint; unused for DC_TRIVIAL
+  // Device rectangles, disjoint, in bands order; none for DC_TRIVIAL.  A
+  // clip made the same as another shares them.
+  std::shared_ptr<const std::vector<RECTL>> rects;
+  const std::vector<RECTL>& Rects() const;
   std::vector<RECTL> order;  // enumeration order
   size_t next = 0;
   // A complex clip made from a path: CLIPOBJ_ppoGetPath answers a copy of
