@@ -43,48 +43,75 @@ void ClipObj::SetTrivial(const RECTL& bounds) {
   co.fjOptions = 0;
 }
 
-void ClipObj::SetRects(std::vector<RECTL> in, const RECTL& limit) {
-  path = nullptr;
-  auto before = [](const RECTL& a, const RECTL& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; };
-  auto grow = [](RECTL& box, const RECTL& r) {
-    box.left = std::min(box.left, r.left);
-    box.top = std::min(box.top, r.top);
-    box.right = std::max(box.right, r.right);
-    box.bottom = std::max(box.bottom, r.bottom);
-  };
-  // Mostly every rectangle lies whole inside the limit: a pass that only
-  // reads them finds their bounds and whether they come in bands order.
-  bool whole = !in.empty(), sorted = true;
-  RECTL box = whole ? in[0] : RECTL{0, 0, 0, 0};
+namespace {
+
+bool BandsBefore(const RECTL& a, const RECTL& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; }
+
+void Grow(RECTL& box, const RECTL& r) {
+  box.left = std::min(box.left, r.left);
+  box.top = std::min(box.top, r.top);
+  box.right = std::max(box.right, r.right);
+  box.bottom = std::max(box.bottom, r.bottom);
+}
+
+// Whether every rectangle lies whole inside `limit`, with their bounds and
+// whether they come in bands order: a pass that only reads them.
+bool WholeInside(const std::vector<RECTL>& in, const RECTL& limit, RECTL& box, bool& sorted) {
+  bool whole = !in.empty();
+  sorted = true;
+  box = whole ? in[0] : RECTL{0, 0, 0, 0};
   for (size_t i = 0; i < in.size() && whole; ++i) {
     const RECTL& r = in[i];
     whole = !Empty(r) && r.left >= limit.left && r.top >= limit.top && r.right <= limit.right && r.bottom <= limit.bottom;
-    if (i > 0 && before(r, in[i - 1])) sorted = false;
-    grow(box, r);
+    if (i > 0 && BandsBefore(r, in[i - 1])) sorted = false;
+    Grow(box, r);
   }
-  size_t kept = in.size();
-  if (!whole) {
+  return whole;
+}
+
+}  // namespace
+
+void ClipObj::SetRects(std::vector<RECTL> in, const RECTL& limit) {
+  RECTL box;
+  bool sorted;
+  if (!WholeInside(in, limit, box, sorted)) {
     // Each rectangle cut to the limit, the empty ones dropped, in place.
-    kept = 0;
+    size_t kept = 0;
     sorted = true;
     box = RECTL{0, 0, 0, 0};
     for (const RECTL& r : in) {
       RECTL c = Intersect(r, limit);
       if (Empty(c)) continue;
       if (kept == 0) box = c;
-      if (kept > 0 && before(c, in[kept - 1])) sorted = false;
-      grow(box, c);
+      if (kept > 0 && BandsBefore(c, in[kept - 1])) sorted = false;
+      Grow(box, c);
       in[kept++] = c;
     }
+    in.resize(kept);
   }
-  in.resize(kept);
   // Bands top to bottom, left to right, as a region keeps them.
-  if (!sorted) std::sort(in.begin(), in.end(), before);
+  if (!sorted) std::sort(in.begin(), in.end(), BandsBefore);
+  Take(std::make_shared<const std::vector<RECTL>>(std::move(in)), box);
+}
+
+void ClipObj::SetRects(std::shared_ptr<const std::vector<RECTL>> in, const RECTL& limit) {
+  RECTL box;
+  bool sorted;
+  if (!in || !WholeInside(*in, limit, box, sorted) || !sorted) {
+    SetRects(in ? *in : std::vector<RECTL>{}, limit);
+    return;
+  }
+  Take(std::move(in), box);
+}
+
+void ClipObj::Take(std::shared_ptr<const std::vector<RECTL>> in, const RECTL& box) {
+  path = nullptr;
+  const size_t n = in->size();
+  rects = std::move(in);
   co.iUniq = NextClipUniq();
   co.rclBounds = box;
-  co.iDComplexity = kept <= 1 ? DC_RECT : DC_COMPLEX;
-  co.iFComplexity = kept <= 1 ? FC_RECT : kept <= 4 ? FC_RECT4 : FC_COMPLEX;
-  rects = std::make_shared<const std::vector<RECTL>>(std::move(in));
+  co.iDComplexity = n <= 1 ? DC_RECT : DC_COMPLEX;
+  co.iFComplexity = n <= 1 ? FC_RECT : n <= 4 ? FC_RECT4 : FC_COMPLEX;
   co.iMode = TC_RECTANGLES;
   co.fjOptions = 0;
 }

@@ -141,7 +141,7 @@ Clip ClipOf(Dc& dc) {
   std::vector<RECT> area{RECT{0, 0, bm->width, bm->height}};
   if (dc.hasLimit) area = CombineRects(area, {dc.limit}, RGN_AND);
   if (dc.st.hasClip) {
-    std::vector<RECT> clip = dc.st.clip;
+    std::vector<RECT> clip = dc.st.ClipRects();
     for (RECT& r : clip) {
       r.left += dc.origin.x;
       r.right += dc.origin.x;
@@ -623,7 +623,7 @@ int ClipKind(Dc& dc) {
 }
 
 std::vector<RECT> CurrentClip(Dc& dc) {
-  if (dc.st.hasClip) return dc.st.clip;
+  if (dc.st.hasClip) return dc.st.ClipRects();
   return {RECT{-(1 << 27), -(1 << 27), 1 << 27, 1 << 27}};
 }
 
@@ -635,9 +635,9 @@ RECT LogicalRectToDevice(Dc& dc, int l, int t, int r, int b) {
 }  // namespace
 
 void vx::gdi::SetClip(Dc& dc, bool has, std::vector<RECT> clip) {
-  if (dc.st.clipPath && !(has && dc.st.hasClip && SameRects(dc.st.clip, clip))) dc.st.clipPath = nullptr;
+  if (dc.st.clipPath && !(has && dc.st.hasClip && SameRects(dc.st.ClipRects(), clip))) dc.st.clipPath = nullptr;
   dc.st.hasClip = has;
-  dc.st.clip = std::move(clip);
+  dc.st.clip = has ? std::make_shared<const std::vector<RECT>>(std::move(clip)) : nullptr;
 }
 
 int WINAPI ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
@@ -697,7 +697,7 @@ int WINAPI GetClipRgn(HDC h, HRGN rgn) {
   auto r = FindAs<Region>(rgn);
   if (!dc || !r) return -1;
   if (!dc->st.hasClip) return 0;
-  r->rects = dc->st.clip;
+  r->rects = dc->st.ClipRects();
   return 1;
 }
 

@@ -182,7 +182,13 @@ struct DcState {
   SIZE winExt{1, 1}, vpExt{1, 1};
   double xf[6] = {1, 0, 0, 1, 0, 0};  // world transform: eM11 eM12 eM21 eM22 eDx eDy
   bool hasClip = false;
-  std::vector<RECT> clip;  // device coordinates relative to the DC origin
+  // Device coordinates relative to the DC origin, shared with the saved
+  // states and the clips handed to a module; set through SetClip.
+  std::shared_ptr<const std::vector<RECT>> clip;
+  const std::vector<RECT>& ClipRects() const {
+    static const std::vector<RECT> none;
+    return clip ? *clip : none;
+  }
   // On a printer: the path the clip was made from, while the clip is still
   // exactly that path's inside (printer.cpp); the clip changes otherwise
   // only through SetClip, which lets the path go.

@@ -49,7 +49,7 @@ struct PrinterDc {
   // every call (a clip per mark) costs no copies.
   struct MadeClip {
     bool valid = false;
-    std::vector<RECT> source;  // the DC's clip rectangles
+    std::shared_ptr<const std::vector<RECT>> source;  // the DC's clip rectangles
     std::shared_ptr<const PrinterClip> clipPath;
     POINTL band{0, 0};
     RECTL page{0, 0, 0, 0};
@@ -152,7 +152,7 @@ RECTL FullPage(PrinterDc& p) {
 
 // The DC's clip rectangles relative to the current band.
 std::vector<RECT> DcClip(Dc& dc, PrinterDc& p) {
-  std::vector<RECT> out = dc.st.clip;
+  std::vector<RECT> out = dc.st.ClipRects();
   for (RECT& r : out) {
     r.left -= p.band.x;
     r.right -= p.band.x;
@@ -217,7 +217,7 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   };
   if (op.left >= 0 && op.top >= 0 && op.right <= page.right && op.bottom <= page.bottom) {
     const RECT o{op.left + p.band.x, op.top + p.band.y, op.right + p.band.x, op.bottom + p.band.y};
-    for (const RECT& r : dc.st.clip)
+    for (const RECT& r : dc.st.ClipRects())
       if (o.left >= r.left && o.top >= r.top && o.right <= r.right && o.bottom <= r.bottom) {
         c.SetTrivial(page);
         return true;
@@ -225,14 +225,11 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   }
   PrinterDc::MadeClip& m = p.madeClip;
   if (m.valid && m.band.x == p.band.x && m.band.y == p.band.y && std::memcmp(&m.page, &page, sizeof page) == 0 &&
-      m.clipPath == dc.st.clipPath && SameRects(m.source, dc.st.clip)) {
+      m.clipPath == dc.st.clipPath && (m.source == dc.st.clip || SameRects(*m.source, dc.st.ClipRects()))) {
     c.SetSameAs(m.made);
     return Shows(c, op);
   }
   // Made afresh.
-  std::vector<RECTL> rects(dc.st.clip);
-  if (p.band.x || p.band.y)
-    for (RECTL& r : rects) r = shifted(r);
   auto withPath = [&](ClipObj& made) {
     if (!dc.st.clipPath || made.Rects().size() <= 1) return;
     auto path = std::make_shared<PathObj>(dc.st.clipPath->path);
@@ -250,31 +247,41 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   mix(static_cast<int64_t>(reinterpret_cast<uintptr_t>(dc.st.clipPath.get())));
   // The clip's size and some of its rectangles spread over it: a clip taken
   // for another only costs a kept copy, as the rectangles are compared then.
-  const size_t count = dc.st.clip.size(), step = count / 16 + 1;
+  const std::vector<RECT>& now = dc.st.ClipRects();
+  const size_t count = now.size(), step = count / 16 + 1;
   mix(static_cast<int64_t>(count));
   for (size_t i = 0; i < count; i += step) {
-    const RECT& r = dc.st.clip[i];
+    const RECT& r = now[i];
     mix(r.left), mix(r.top), mix(r.right), mix(r.bottom);
   }
-  if (count) mix(dc.st.clip.back().left), mix(dc.st.clip.back().bottom);
+  if (count) mix(now.back().left), mix(now.back().bottom);
   const bool again = met == m.lastMet;
   m.lastMet = met;
   // A kept clip that is no longer in force gives its memory back.
   m.valid = false;
-  std::vector<RECT>().swap(m.source);
+  m.source.reset();
   m.made = ClipObj{};
   m.clipPath.reset();
+  // The DC's own rectangles where they need no shift, shared.
+  auto make = [&](ClipObj& made) {
+    if (!p.band.x && !p.band.y && dc.st.clip) {
+      made.SetRects(dc.st.clip, page);
+    } else {
+      std::vector<RECTL> rects(now);
+      for (RECTL& r : rects) r = shifted(r);
+      made.SetRects(std::move(rects), page);
+    }
+    withPath(made);
+  };
   if (!again) {
-    c.SetRects(std::move(rects), page);
-    withPath(c);
+    make(c);
     return Shows(c, op);
   }
-  m.source = dc.st.clip;
+  m.source = dc.st.clip ? dc.st.clip : std::make_shared<const std::vector<RECT>>();
   m.clipPath = dc.st.clipPath;
   m.band = p.band;
   m.page = page;
-  m.made.SetRects(std::move(rects), page);
-  withPath(m.made);
+  make(m.made);
   m.valid = true;
   c.SetSameAs(m.made);
   return Shows(c, op);
@@ -920,8 +927,9 @@ bool PrinterClipPath(Dc& dc, int mode) {
   // The new clip is the inside itself where the clip so far is one
   // rectangle around it (the rectangles come in bands inside the page).
   bool alone = mode == RGN_COPY;
-  if (mode == RGN_AND && (!dc.st.hasClip || dc.st.clip.size() == 1)) {
-    const RECT& around = dc.st.hasClip ? dc.st.clip[0] : whole;
+  const std::vector<RECT>& before = dc.st.ClipRects();
+  if (mode == RGN_AND && (!dc.st.hasClip || before.size() == 1)) {
+    const RECT& around = dc.st.hasClip ? before[0] : whole;
     alone = std::all_of(rects.begin(), rects.end(), [&around](const RECT& r) {
       return r.left >= around.left && r.top >= around.top && r.right <= around.right && r.bottom <= around.bottom;
     });
@@ -937,11 +945,11 @@ bool PrinterClipPath(Dc& dc, int mode) {
     kept->path = std::move(path);
   }
   if (alone) {
-    dc.st.clip = std::move(rects);
+    dc.st.clip = std::make_shared<const std::vector<RECT>>(std::move(rects));
   } else {
-    std::vector<RECT> combined = CombineRects(dc.st.hasClip ? dc.st.clip : std::vector<RECT>{whole}, rects, mode);
+    std::vector<RECT> combined = CombineRects(dc.st.hasClip ? before : std::vector<RECT>{whole}, rects, mode);
     if (kept && !SameRects(combined, rects)) kept.reset();
-    dc.st.clip = std::move(combined);
+    dc.st.clip = std::make_shared<const std::vector<RECT>>(std::move(combined));
   }
   dc.st.hasClip = true;
   dc.st.clipPath = std::move(kept);
