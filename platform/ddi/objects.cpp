@@ -57,21 +57,16 @@ void Grow(RECTL& box, const RECTL& r) {
 // Whether every rectangle lies whole inside `limit`, with their bounds and
 // whether they come in bands order: a pass that only reads them.
 bool WholeInside(const std::vector<RECTL>& in, const RECTL& limit, RECTL& box, bool& sorted) {
+  bool whole = !in.empty();
   sorted = true;
-  box = in.empty() ? RECTL{0, 0, 0, 0} : in[0];
-  if (in.empty()) return false;
-  // Flags gathered over all of them, without stopping at the first.
-  bool outside = false, unordered = false;
-  for (size_t i = 0; i < in.size(); ++i) {
+  box = whole ? in[0] : RECTL{0, 0, 0, 0};
+  for (size_t i = 0; i < in.size() && whole; ++i) {
     const RECTL& r = in[i];
-    const RECTL& p = in[i ? i - 1 : 0];
-    outside = outside || r.left >= r.right || r.top >= r.bottom || r.left < limit.left || r.top < limit.top ||
-              r.right > limit.right || r.bottom > limit.bottom;
-    unordered = unordered || r.top < p.top || (r.top == p.top && r.left < p.left);
+    whole = !Empty(r) && r.left >= limit.left && r.top >= limit.top && r.right <= limit.right && r.bottom <= limit.bottom;
+    if (i > 0 && BandsBefore(r, in[i - 1])) sorted = false;
     Grow(box, r);
   }
-  sorted = !unordered;
-  return !outside;
+  return whole;
 }
 
 }  // namespace

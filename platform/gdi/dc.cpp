@@ -637,6 +637,7 @@ RECT LogicalRectToDevice(Dc& dc, int l, int t, int r, int b) {
 void vx::gdi::SetClip(Dc& dc, bool has, std::vector<RECT> clip) {
   if (dc.st.clipPath && !(has && dc.st.hasClip && SameRects(dc.st.ClipRects(), clip))) dc.st.clipPath = nullptr;
   dc.st.hasClip = has;
+  dc.st.clipKnown = false;
   dc.st.clip = has ? std::make_shared<const std::vector<RECT>>(std::move(clip)) : nullptr;
 }
 

@@ -144,7 +144,9 @@ using Figures = std::vector<std::vector<std::pair<double, double>>>;
 inline bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(RECT)) == 0);
 }
-std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& limit, bool* multiWound = nullptr);
+// `bounds`, where asked for, gets the rectangles' bounds (all zero for none).
+std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& limit, bool* multiWound = nullptr,
+                                 RECT* bounds = nullptr);
 
 struct Icon : GdiObj {
   Icon() : GdiObj(OBJ_BITMAP + 100) {}
@@ -189,6 +191,10 @@ struct DcState {
     static const std::vector<RECT> none;
     return clip ? *clip : none;
   }
+  // Where known: the clip's rectangles are whole and in bands order, and
+  // these are their bounds (a printer's clip path, printer.cpp).
+  bool clipKnown = false;
+  RECT clipBounds{0, 0, 0, 0};
   // On a printer: the path the clip was made from, while the clip is still
   // exactly that path's inside (printer.cpp); the clip changes otherwise
   // only through SetClip, which lets the path go.

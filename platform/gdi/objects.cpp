@@ -348,7 +348,8 @@ std::vector<RECT> CombineRects(const std::vector<RECT>& a, const std::vector<REC
 // edges sorted by their top), and rows with the same spans share a band.
 // A row costs a pass over its crossings: the lists of a row are reused for
 // the next, and a band's bottom is written once, when the band ends.
-std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& limit, bool* multiWound) {
+std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& limit, bool* multiWound,
+                                 RECT* bounds) {
   struct Edge {
     double x0, y0, dx, dy, y1;
     int dir;
@@ -367,6 +368,7 @@ std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& 
     }
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   if (multiWound) *multiWound = false;
+  if (bounds) *bounds = RECT{0, 0, 0, 0};
   std::vector<RECT> rects;
   if (edges.empty() || limit.left >= limit.right || limit.top >= limit.bottom) return rects;
   double lowest = edges[0].y1;
@@ -460,11 +462,19 @@ std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& 
     if (bandOpen) endBand();
     bandStart = rects.size();
     for (const auto& sp : spans) rects.push_back(RECT{sp.first, y, sp.second, y + 1});
+    if (bounds && !spans.empty()) {
+      // A row's spans run left to right.
+      RECT& b = *bounds;
+      if (bandStart == 0) b = RECT{spans.front().first, y, spans.back().second, y + 1};
+      b.left = std::min(b.left, spans.front().first);
+      b.right = std::max(b.right, spans.back().second);
+    }
     bandOpen = !spans.empty();
     bandBottom = y + 1;
     std::swap(prev, spans);
   }
   if (bandOpen) endBand();
+  if (bounds && !rects.empty()) bounds->bottom = rects.back().bottom;
   return rects;
 }
 

@@ -264,7 +264,11 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   m.clipPath.reset();
   // The DC's own rectangles where they need no shift, shared.
   auto make = [&](ClipObj& made) {
-    if (!p.band.x && !p.band.y && dc.st.clip) {
+    const RECT& b = dc.st.clipBounds;
+    if (!p.band.x && !p.band.y && dc.st.clip && dc.st.clipKnown && !now.empty() && b.left >= page.left &&
+        b.top >= page.top && b.right <= page.right && b.bottom <= page.bottom) {
+      made.Take(dc.st.clip, b);
+    } else if (!p.band.x && !p.band.y && dc.st.clip) {
       made.SetRects(dc.st.clip, page);
     } else {
       std::vector<RECTL> rects(now);
@@ -923,7 +927,8 @@ bool PrinterClipPath(Dc& dc, int mode) {
   bool multiWound = false;
   RECTL page = FullPage(*p);
   const RECT whole{page.left, page.top, page.right, page.bottom};
-  std::vector<RECT> rects = FiguresToRects(path.Flatten(), winding, whole, &multiWound);
+  RECT box;
+  std::vector<RECT> rects = FiguresToRects(path.Flatten(), winding, whole, &multiWound, &box);
   // The new clip is the inside itself where the clip so far is one
   // rectangle around it (the rectangles come in bands inside the page).
   bool alone = mode == RGN_COPY;
@@ -946,10 +951,13 @@ bool PrinterClipPath(Dc& dc, int mode) {
   }
   if (alone) {
     dc.st.clip = std::make_shared<const std::vector<RECT>>(std::move(rects));
+    dc.st.clipKnown = true;
+    dc.st.clipBounds = box;
   } else {
     std::vector<RECT> combined = CombineRects(dc.st.hasClip ? before : std::vector<RECT>{whole}, rects, mode);
     if (kept && !SameRects(combined, rects)) kept.reset();
     dc.st.clip = std::make_shared<const std::vector<RECT>>(std::move(combined));
+    dc.st.clipKnown = false;
   }
   dc.st.hasClip = true;
   dc.st.clipPath = std::move(kept);
