@@ -27,8 +27,13 @@ ULONG NextClipUniq() {
 
 // ---- clips ---------------------------------------------------------------------------------
 
+const std::vector<RECTL>& ClipObj::Rects() const {
+  static const std::vector<RECTL> none;
+  return rects ? *rects : none;
+}
+
 void ClipObj::SetTrivial(const RECTL& bounds) {
-  rects.clear();
+  rects.reset();
   path = nullptr;
   co.iUniq = 0;
   co.rclBounds = bounds;
@@ -38,34 +43,75 @@ void ClipObj::SetTrivial(const RECTL& bounds) {
   co.fjOptions = 0;
 }
 
+namespace {
+
+bool BandsBefore(const RECTL& a, const RECTL& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; }
+
+void Grow(RECTL& box, const RECTL& r) {
+  box.left = std::min(box.left, r.left);
+  box.top = std::min(box.top, r.top);
+  box.right = std::max(box.right, r.right);
+  box.bottom = std::max(box.bottom, r.bottom);
+}
+
+// Whether every rectangle lies whole inside `limit`, with their bounds and
+// whether they come in bands order: a pass that only reads them.
+bool WholeInside(const std::vector<RECTL>& in, const RECTL& limit, RECTL& box, bool& sorted) {
+  bool whole = !in.empty();
+  sorted = true;
+  box = whole ? in[0] : RECTL{0, 0, 0, 0};
+  for (size_t i = 0; i < in.size() && whole; ++i) {
+    const RECTL& r = in[i];
+    whole = !Empty(r) && r.left >= limit.left && r.top >= limit.top && r.right <= limit.right && r.bottom <= limit.bottom;
+    if (i > 0 && BandsBefore(r, in[i - 1])) sorted = false;
+    Grow(box, r);
+  }
+  return whole;
+}
+
+}  // namespace
+
 void ClipObj::SetRects(std::vector<RECTL> in, const RECTL& limit) {
-  path = nullptr;
-  // Each rectangle cut to the limit, the empty ones dropped, in place.
-  size_t kept = 0;
-  for (const RECTL& r : in) {
-    RECTL c = Intersect(r, limit);
-    if (!Empty(c)) in[kept++] = c;
-  }
-  in.resize(kept);
-  rects = std::move(in);
-  // Bands top to bottom, left to right, as a region keeps them.
-  auto before = [](const RECTL& a, const RECTL& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; };
-  if (!std::is_sorted(rects.begin(), rects.end(), before)) std::sort(rects.begin(), rects.end(), before);
-  RECTL box{0, 0, 0, 0};
-  for (const RECTL& r : rects) {
-    if (Empty(box)) {
-      box = r;
-    } else {
-      box.left = std::min(box.left, r.left);
-      box.top = std::min(box.top, r.top);
-      box.right = std::max(box.right, r.right);
-      box.bottom = std::max(box.bottom, r.bottom);
+  RECTL box;
+  bool sorted;
+  if (!WholeInside(in, limit, box, sorted)) {
+    // Each rectangle cut to the limit, the empty ones dropped, in place.
+    size_t kept = 0;
+    sorted = true;
+    box = RECTL{0, 0, 0, 0};
+    for (const RECTL& r : in) {
+      RECTL c = Intersect(r, limit);
+      if (Empty(c)) continue;
+      if (kept == 0) box = c;
+      if (kept > 0 && BandsBefore(c, in[kept - 1])) sorted = false;
+      Grow(box, c);
+      in[kept++] = c;
     }
+    in.resize(kept);
   }
+  // Bands top to bottom, left to right, as a region keeps them.
+  if (!sorted) std::sort(in.begin(), in.end(), BandsBefore);
+  Take(std::make_shared<const std::vector<RECTL>>(std::move(in)), box);
+}
+
+void ClipObj::SetRects(std::shared_ptr<const std::vector<RECTL>> in, const RECTL& limit) {
+  RECTL box;
+  bool sorted;
+  if (!in || !WholeInside(*in, limit, box, sorted) || !sorted) {
+    SetRects(in ? *in : std::vector<RECTL>{}, limit);
+    return;
+  }
+  Take(std::move(in), box);
+}
+
+void ClipObj::Take(std::shared_ptr<const std::vector<RECTL>> in, const RECTL& box) {
+  path = nullptr;
+  const size_t n = in->size();
+  rects = std::move(in);
   co.iUniq = NextClipUniq();
   co.rclBounds = box;
-  co.iDComplexity = rects.size() <= 1 ? DC_RECT : DC_COMPLEX;
-  co.iFComplexity = rects.size() <= 1 ? FC_RECT : rects.size() <= 4 ? FC_RECT4 : FC_COMPLEX;
+  co.iDComplexity = n <= 1 ? DC_RECT : DC_COMPLEX;
+  co.iFComplexity = n <= 1 ? FC_RECT : n <= 4 ? FC_RECT4 : FC_COMPLEX;
   co.iMode = TC_RECTANGLES;
   co.fjOptions = 0;
 }
@@ -87,12 +133,12 @@ std::vector<RECTL> VisibleRects(CLIPOBJ* co, const RECTL& area) {
     if (!Empty(area)) out.push_back(area);
     return out;
   }
-  if (co->iDComplexity == DC_RECT && ClipOf(co)->rects.empty()) {
+  if (co->iDComplexity == DC_RECT && ClipOf(co)->Rects().empty()) {
     RECTL r = Intersect(co->rclBounds, area);
     if (!Empty(r)) out.push_back(r);
     return out;
   }
-  for (const RECTL& r : ClipOf(co)->rects) {
+  for (const RECTL& r : ClipOf(co)->Rects()) {
     RECTL c = Intersect(r, area);
     if (!Empty(c)) out.push_back(c);
   }
@@ -386,7 +432,7 @@ ULONG APIENTRY BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo) {
 ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL, ULONG iType, ULONG iDirection, ULONG cLimit) {
   if (!pco || iType != CT_RECTANGLES) return 0xFFFFFFFF;
   ClipObj* c = ClipOf(pco);
-  c->order = c->rects;
+  c->order = c->Rects();
   if (pco->iDComplexity == DC_TRIVIAL || (pco->iDComplexity == DC_RECT && c->order.empty()))
     c->order = {pco->rclBounds};
   auto cmp = [iDirection](const RECTL& a, const RECTL& b) {
@@ -425,7 +471,7 @@ PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
     return &p->po;
   }
   PathObj* p = new PathObj;
-  std::vector<RECTL> rects = c->rects;
+  std::vector<RECTL> rects = c->Rects();
   if (rects.empty()) rects.push_back(pco->rclBounds);
   for (const RECTL& r : rects) {
     p->MoveTo(POINTFIX{LTOFX(r.left), LTOFX(r.top)});

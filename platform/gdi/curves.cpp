@@ -93,9 +93,8 @@ BOOL WINAPI SelectClipPath(HDC h, int mode) {
     limit = RECT{-dc->origin.x, -dc->origin.y, bm->width - dc->origin.x, bm->height - dc->origin.y};
   std::vector<RECT> rects = FiguresToRects(figs, dc->st.polyFill == WINDING, limit);
   std::vector<RECT> current =
-      dc->st.hasClip ? dc->st.clip : std::vector<RECT>{RECT{-(1 << 27), -(1 << 27), 1 << 27, 1 << 27}};
-  dc->st.clip = mode == RGN_COPY ? std::move(rects) : CombineRects(current, rects, mode);
-  dc->st.hasClip = true;
+      dc->st.hasClip ? dc->st.ClipRects() : std::vector<RECT>{RECT{-(1 << 27), -(1 << 27), 1 << 27, 1 << 27}};
+  SetClip(*dc, true, mode == RGN_COPY ? std::move(rects) : CombineRects(current, rects, mode));
   return TRUE;
 }
 

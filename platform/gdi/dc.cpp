@@ -141,7 +141,7 @@ Clip ClipOf(Dc& dc) {
   std::vector<RECT> area{RECT{0, 0, bm->width, bm->height}};
   if (dc.hasLimit) area = CombineRects(area, {dc.limit}, RGN_AND);
   if (dc.st.hasClip) {
-    std::vector<RECT> clip = dc.st.clip;
+    std::vector<RECT> clip = dc.st.ClipRects();
     for (RECT& r : clip) {
       r.left += dc.origin.x;
       r.right += dc.origin.x;
@@ -263,8 +263,7 @@ HGDIOBJ WINAPI SelectObject(HDC h, HGDIOBJ obj) {
     st.bitmap = bm;
     st.hBitmap = obj;
     // A new bitmap starts with no clip region, as on a fresh surface.
-    st.hasClip = false;
-    st.clip.clear();
+    SetClip(*dc, false, {});
   } else if (auto pen = std::dynamic_pointer_cast<Pen>(o)) {
     old = st.hPen;
     st.pen = pen;
@@ -624,7 +623,7 @@ int ClipKind(Dc& dc) {
 }
 
 std::vector<RECT> CurrentClip(Dc& dc) {
-  if (dc.st.hasClip) return dc.st.clip;
+  if (dc.st.hasClip) return dc.st.ClipRects();
   return {RECT{-(1 << 27), -(1 << 27), 1 << 27, 1 << 27}};
 }
 
@@ -635,26 +634,31 @@ RECT LogicalRectToDevice(Dc& dc, int l, int t, int r, int b) {
 
 }  // namespace
 
+void vx::gdi::SetClip(Dc& dc, bool has, std::vector<RECT> clip) {
+  if (dc.st.clipPath && !(has && dc.st.hasClip && SameRects(dc.st.ClipRects(), clip))) dc.st.clipPath = nullptr;
+  dc.st.hasClip = has;
+  dc.st.clipKnown = false;
+  dc.st.clip = has ? std::make_shared<const std::vector<RECT>>(std::move(clip)) : nullptr;
+}
+
 int WINAPI ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return ERROR;
   if (!rgn) {
     if (mode != RGN_COPY) return ERROR;
-    dc->st.hasClip = false;
-    dc->st.clip.clear();
+    SetClip(*dc, false, {});
     return ClipKind(*dc);
   }
   auto r = FindAs<Region>(rgn);
   if (!r) return ERROR;
   if (mode == RGN_COPY) {
-    dc->st.clip = r->rects;
+    SetClip(*dc, true, r->rects);
   } else if (mode >= RGN_AND && mode <= RGN_DIFF) {
-    dc->st.clip = CombineRects(CurrentClip(*dc), r->rects, mode);
+    SetClip(*dc, true, CombineRects(CurrentClip(*dc), r->rects, mode));
   } else {
     return ERROR;
   }
-  dc->st.hasClip = true;
   return ClipKind(*dc);
 }
 
@@ -664,8 +668,7 @@ int WINAPI IntersectClipRect(HDC h, int l, int t, int r, int b) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return ERROR;
-  dc->st.clip = CombineRects(CurrentClip(*dc), {LogicalRectToDevice(*dc, l, t, r, b)}, RGN_AND);
-  dc->st.hasClip = true;
+  SetClip(*dc, true, CombineRects(CurrentClip(*dc), {LogicalRectToDevice(*dc, l, t, r, b)}, RGN_AND));
   return ClipKind(*dc);
 }
 
@@ -673,8 +676,7 @@ int WINAPI ExcludeClipRect(HDC h, int l, int t, int r, int b) {
   GDI_LOCK;
   auto dc = FindDc(h);
   if (!dc) return ERROR;
-  dc->st.clip = CombineRects(CurrentClip(*dc), {LogicalRectToDevice(*dc, l, t, r, b)}, RGN_DIFF);
-  dc->st.hasClip = true;
+  SetClip(*dc, true, CombineRects(CurrentClip(*dc), {LogicalRectToDevice(*dc, l, t, r, b)}, RGN_DIFF));
   return ClipKind(*dc);
 }
 
@@ -696,7 +698,7 @@ int WINAPI GetClipRgn(HDC h, HRGN rgn) {
   auto r = FindAs<Region>(rgn);
   if (!dc || !r) return -1;
   if (!dc->st.hasClip) return 0;
-  r->rects = dc->st.clip;
+  r->rects = dc->st.ClipRects();
   return 1;
 }
 

@@ -2,6 +2,7 @@
 // contexts and the pixel engine they share.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -139,7 +140,13 @@ std::vector<RECT> CombineRects(const std::vector<RECT>& a, const std::vector<REC
 // within `limit`.  `multiWound`, when given, tells whether some part lies
 // inside more than once (where the even-odd and winding rules differ).
 using Figures = std::vector<std::vector<std::pair<double, double>>>;
-std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& limit, bool* multiWound = nullptr);
+// Whether two sets of rectangles are the same, rectangle by rectangle.
+inline bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(RECT)) == 0);
+}
+// `bounds`, where asked for, gets the rectangles' bounds (all zero for none).
+std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& limit, bool* multiWound = nullptr,
+                                 RECT* bounds = nullptr);
 
 struct Icon : GdiObj {
   Icon() : GdiObj(OBJ_BITMAP + 100) {}
@@ -177,11 +184,26 @@ struct DcState {
   SIZE winExt{1, 1}, vpExt{1, 1};
   double xf[6] = {1, 0, 0, 1, 0, 0};  // world transform: eM11 eM12 eM21 eM22 eDx eDy
   bool hasClip = false;
-  std::vector<RECT> clip;  // device coordinates relative to the DC origin
+  // Device coordinates relative to the DC origin, shared with the saved
+  // states and the clips handed to a module; set through SetClip.
+  std::shared_ptr<const std::vector<RECT>> clip;
+  const std::vector<RECT>& ClipRects() const {
+    static const std::vector<RECT> none;
+    return clip ? *clip : none;
+  }
+  // Where known: the clip's rectangles are whole and in bands order, and
+  // these are their bounds (a printer's clip path, printer.cpp).
+  bool clipKnown = false;
+  RECT clipBounds{0, 0, 0, 0};
   // On a printer: the path the clip was made from, while the clip is still
-  // exactly that path's inside (printer.cpp).
+  // exactly that path's inside (printer.cpp); the clip changes otherwise
+  // only through SetClip, which lets the path go.
   std::shared_ptr<const PrinterClip> clipPath;
 };
+// Makes `clip` the DC's clip (none: `has` false); a clip path stays only
+// while the rectangles stay the same.
+struct Dc;
+void SetClip(Dc& dc, bool has, std::vector<RECT> clip);
 
 struct PrinterDc;
 

@@ -292,7 +292,7 @@ bool Inside(const std::vector<RECT>& set, const RECT& r) {
 }
 
 // The first pixel whose centre lies at or right of x, within +-1e9.
-LONG PixelAt(double x) {
+inline __attribute__((always_inline)) LONG PixelAt(double x) {
   const double v = x - 0.5;
   if (v > -1e9 && v < 1e9) {
     const double t = static_cast<double>(static_cast<int64_t>(v));  // v rounded toward zero
@@ -346,50 +346,86 @@ std::vector<RECT> CombineRects(const std::vector<RECT>& a, const std::vector<REC
 // The inside of closed figures as banded rectangles: pixel centres are
 // sampled row by row, with only the edges that cross a row looked at (the
 // edges sorted by their top), and rows with the same spans share a band.
-std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& limit, bool* multiWound) {
+// A row costs a pass over its crossings: the lists of a row are reused for
+// the next, and a band's bottom is written once, when the band ends.
+std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& limit, bool* multiWound,
+                                 RECT* bounds) {
   struct Edge {
-    double x0, y0, x1, y1;
+    double x0, y0, dx, dy, y1;
     int dir;
   };
   std::vector<Edge> edges;
+  size_t points = 0;
+  for (const auto& f : figs) points += f.size();
+  edges.reserve(points);
   for (const auto& f : figs)
     for (size_t i = 0; i < f.size(); ++i) {
-      auto a = f[i], c = f[(i + 1) % f.size()];
+      auto a = f[i], c = f[i + 1 < f.size() ? i + 1 : 0];
       if (a.second == c.second || !std::isfinite(a.first + a.second + c.first + c.second)) continue;
       int dir = a.second < c.second ? 1 : -1;
       if (dir < 0) std::swap(a, c);
-      edges.push_back(Edge{a.first, a.second, c.first, c.second, dir});
+      edges.push_back(Edge{a.first, a.second, c.first - a.first, c.second - a.second, c.second, dir});
     }
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   if (multiWound) *multiWound = false;
+  if (bounds) *bounds = RECT{0, 0, 0, 0};
   std::vector<RECT> rects;
   if (edges.empty() || limit.left >= limit.right || limit.top >= limit.bottom) return rects;
   double lowest = edges[0].y1;
   for (const Edge& e : edges) lowest = std::max(lowest, e.y1);
   LONG top = std::max<LONG>(limit.top, static_cast<LONG>(std::max(std::floor(edges[0].y0) - 1, -1e9)));
   LONG bottom = std::min<LONG>(limit.bottom, static_cast<LONG>(std::min(std::ceil(lowest) + 1, 1e9)));
+  // A row has at most half its crossings as spans: room for that many
+  // rectangles (up to 16 MB, of which only what is written is touched)
+  // spares the list its moves.
+  double most = 0;
+  for (const Edge& e : edges)
+    most += std::max(0.0, std::min<double>(e.y1, bottom) - std::max<double>(e.y0, top)) + 1;
+  rects.reserve(static_cast<size_t>(std::min(most / 2 + 1, 1048576.0)));
   // The edges crossing the row, with their crossing (x, direction), kept in
   // the order of the row above: edges seldom cross, so sorting the row
   // anew is mostly a pass over an ordered list.
   struct Crossing {
-    std::pair<double, int> at;
-    const Edge* e;
+    double x;
+    int32_t dir;
+    uint32_t edge;
   };
+  auto before = [](const Crossing& a, const Crossing& b) { return a.x < b.x || (a.x == b.x && a.dir < b.dir); };
   std::vector<Crossing> xs;
+  xs.reserve(edges.size());
   std::vector<std::pair<LONG, LONG>> spans, prev;
-  std::vector<size_t> open;  // indexes into rects of the band above
+  size_t bandStart = 0;  // the rectangles of the band above: [bandStart, rects.size())
+  bool bandOpen = false;
+  LONG bandBottom = 0;
+  auto endBand = [&] {
+    for (size_t i = bandStart; i < rects.size(); ++i) rects[i].bottom = bandBottom;
+  };
+  // The span of pixel centres between two crossings, joined to the one
+  // before where they touch.
+  auto span = [&spans, &limit](double from, double to) __attribute__((always_inline)) {
+    const LONG x0 = std::max<LONG>(PixelAt(from), limit.left);
+    const LONG x1 = std::min<LONG>(PixelAt(to), limit.right);
+    if (x1 <= x0) return;
+    if (!spans.empty() && spans.back().second >= x0)
+      spans.back().second = std::max(spans.back().second, x1);
+    else
+      spans.push_back({x0, x1});
+  };
   size_t next = 0;
   for (LONG y = top; y < bottom; ++y) {
     const double cy = y + 0.5;
-    xs.erase(std::remove_if(xs.begin(), xs.end(), [cy](const Crossing& c) { return c.e->y1 <= cy; }), xs.end());
-    const size_t kept = xs.size();
-    for (; next < edges.size() && edges[next].y0 <= cy; ++next)
-      if (edges[next].y1 > cy) xs.push_back(Crossing{{0, 0}, &edges[next]});
-    for (Crossing& c : xs) {
-      const Edge* e = c.e;
-      c.at = {e->x0 + (cy - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir};
+    // The edges that end above the row leave; the others cross it anew.
+    size_t kept = 0;
+    for (const Crossing& c : xs) {
+      const Edge& e = edges[c.edge];
+      if (e.y1 <= cy) continue;
+      xs[kept++] = Crossing{e.x0 + (cy - e.y0) * e.dx / e.dy, e.dir, c.edge};
     }
-    auto before = [](const Crossing& a, const Crossing& b) { return a.at < b.at; };
+    xs.resize(kept);
+    for (; next < edges.size() && edges[next].y0 <= cy; ++next) {
+      const Edge& e = edges[next];
+      if (e.y1 > cy) xs.push_back(Crossing{e.x0 + (cy - e.y0) * e.dx / e.dy, e.dir, static_cast<uint32_t>(next)});
+    }
     // The kept edges by insertion, as long as few of them changed places
     // (a sort otherwise); the new ones sorted and merged in.
     size_t moves = 0;
@@ -402,30 +438,43 @@ std::vector<RECT> FiguresToRects(const Figures& figs, bool winding, const RECT& 
       std::inplace_merge(xs.begin(), xs.begin() + static_cast<ptrdiff_t>(kept), xs.end(), before);
     }
     spans.clear();
+    const size_t n = xs.size();
     int wind = 0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-      wind += xs[i].at.second;
-      if (multiWound && (wind > 1 || wind < -1)) *multiWound = true;
-      if (winding ? wind == 0 : i % 2 == 1) continue;
-      LONG x0 = std::max<LONG>(PixelAt(xs[i].at.first), limit.left);
-      LONG x1 = std::min<LONG>(PixelAt(xs[i + 1].at.first), limit.right);
-      if (x1 <= x0) continue;
-      if (!spans.empty() && spans.back().second >= x0)
-        spans.back().second = std::max(spans.back().second, x1);
-      else
-        spans.push_back({x0, x1});
-    }
-    if (spans == prev && !open.empty()) {
-      for (size_t i : open) rects[i].bottom = y + 1;
-    } else {
-      open.clear();
-      for (auto& sp : spans) {
-        open.push_back(rects.size());
-        rects.push_back(RECT{sp.first, y, sp.second, y + 1});
+    if (winding) {
+      for (size_t i = 0; i + 1 < n; ++i) {
+        wind += xs[i].dir;
+        if (wind == 0) continue;
+        if (multiWound && (wind > 1 || wind < -1)) *multiWound = true;
+        span(xs[i].x, xs[i + 1].x);
       }
-      prev = spans;
+    } else {
+      for (size_t i = 0; i + 1 < n; i += 2) span(xs[i].x, xs[i + 1].x);
+      if (multiWound)
+        for (size_t i = 0; i + 1 < n; ++i) {
+          wind += xs[i].dir;
+          if (wind > 1 || wind < -1) *multiWound = true;
+        }
     }
+    if (bandOpen && spans == prev) {
+      bandBottom = y + 1;
+      continue;
+    }
+    if (bandOpen) endBand();
+    bandStart = rects.size();
+    for (const auto& sp : spans) rects.push_back(RECT{sp.first, y, sp.second, y + 1});
+    if (bounds && !spans.empty()) {
+      // A row's spans run left to right.
+      RECT& b = *bounds;
+      if (bandStart == 0) b = RECT{spans.front().first, y, spans.back().second, y + 1};
+      b.left = std::min(b.left, spans.front().first);
+      b.right = std::max(b.right, spans.back().second);
+    }
+    bandOpen = !spans.empty();
+    bandBottom = y + 1;
+    std::swap(prev, spans);
   }
+  if (bandOpen) endBand();
+  if (bounds && !rects.empty()) bounds->bottom = rects.back().bottom;
   return rects;
 }
 

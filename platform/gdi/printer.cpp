@@ -49,7 +49,7 @@ struct PrinterDc {
   // every call (a clip per mark) costs no copies.
   struct MadeClip {
     bool valid = false;
-    std::vector<RECT> source;  // the DC's clip rectangles
+    std::shared_ptr<const std::vector<RECT>> source;  // the DC's clip rectangles
     std::shared_ptr<const PrinterClip> clipPath;
     POINTL band{0, 0};
     RECTL page{0, 0, 0, 0};
@@ -101,12 +101,10 @@ struct PrinterDc {
   }
 };
 
-// A clip path as the DC keeps it: the path in page coordinates (28.4) and
-// the rectangles of its inside, which the DC's clip equals while the path
-// stands for it.
+// A clip path as the DC keeps it: the path in page coordinates (28.4),
+// kept while the DC's clip is the path's inside.
 struct PrinterClip {
   PathObj path;
-  std::vector<RECT> rects;
 };
 
 namespace {
@@ -154,7 +152,7 @@ RECTL FullPage(PrinterDc& p) {
 
 // The DC's clip rectangles relative to the current band.
 std::vector<RECT> DcClip(Dc& dc, PrinterDc& p) {
-  std::vector<RECT> out = dc.st.clip;
+  std::vector<RECT> out = dc.st.ClipRects();
   for (RECT& r : out) {
     r.left -= p.band.x;
     r.right -= p.band.x;
@@ -185,14 +183,14 @@ RECTL Bounds(const RECTFX& b) {
                static_cast<LONG>(std::ceil(b.xRight / 16.0)) + 1, static_cast<LONG>(std::ceil(b.yBottom / 16.0)) + 1};
 }
 
-bool SameRects(const std::vector<RECT>& a, const std::vector<RECT>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(RECT)) == 0);
-}
-
 // Whether any visible rectangle of a clip meets `op`.
 bool Shows(const ClipObj& c, const RECTL& op) {
   if (c.co.iDComplexity == DC_TRIVIAL) return true;
-  for (const RECTL& r : c.rects)
+  // The bounds answer for an operation beside the clip or over all of it.
+  const RECTL& b = c.co.rclBounds;
+  if (b.left >= op.right || op.left >= b.right || b.top >= op.bottom || op.top >= b.bottom) return false;
+  if (op.left <= b.left && op.top <= b.top && op.right >= b.right && op.bottom >= b.bottom) return !c.Rects().empty();
+  for (const RECTL& r : c.Rects())
     if (r.left < op.right && op.left < r.right && r.top < op.bottom && op.top < r.bottom) return true;
   return false;
 }
@@ -217,23 +215,23 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   auto shifted = [&](const RECT& r) {
     return RECTL{r.left - p.band.x, r.top - p.band.y, r.right - p.band.x, r.bottom - p.band.y};
   };
-  for (const RECT& r : dc.st.clip)
-    if (inside(shifted(r))) {
-      c.SetTrivial(page);
-      return true;
-    }
+  if (op.left >= 0 && op.top >= 0 && op.right <= page.right && op.bottom <= page.bottom) {
+    const RECT o{op.left + p.band.x, op.top + p.band.y, op.right + p.band.x, op.bottom + p.band.y};
+    for (const RECT& r : dc.st.ClipRects())
+      if (o.left >= r.left && o.top >= r.top && o.right <= r.right && o.bottom <= r.bottom) {
+        c.SetTrivial(page);
+        return true;
+      }
+  }
   PrinterDc::MadeClip& m = p.madeClip;
   if (m.valid && m.band.x == p.band.x && m.band.y == p.band.y && std::memcmp(&m.page, &page, sizeof page) == 0 &&
-      m.clipPath == dc.st.clipPath && SameRects(m.source, dc.st.clip)) {
+      m.clipPath == dc.st.clipPath && (m.source == dc.st.clip || SameRects(*m.source, dc.st.ClipRects()))) {
     c.SetSameAs(m.made);
     return Shows(c, op);
   }
   // Made afresh.
-  std::vector<RECTL> rects;
-  rects.reserve(dc.st.clip.size());
-  for (const RECT& r : dc.st.clip) rects.push_back(shifted(r));
   auto withPath = [&](ClipObj& made) {
-    if (!dc.st.clipPath || made.rects.size() <= 1 || !SameRects(dc.st.clip, dc.st.clipPath->rects)) return;
+    if (!dc.st.clipPath || made.Rects().size() <= 1) return;
     auto path = std::make_shared<PathObj>(dc.st.clipPath->path);
     if (p.band.x || p.band.y)
       for (auto& r : path->runs)
@@ -247,25 +245,47 @@ bool MakeClip(Dc& dc, PrinterDc& p, ClipObj& c, const RECTL& op) {
   auto mix = [&met](int64_t v) { met = (met ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
   mix(p.band.x), mix(p.band.y), mix(page.right), mix(page.bottom);
   mix(static_cast<int64_t>(reinterpret_cast<uintptr_t>(dc.st.clipPath.get())));
-  for (const RECT& r : dc.st.clip) mix(r.left), mix(r.top), mix(r.right), mix(r.bottom);
+  // The clip's size and some of its rectangles spread over it: a clip taken
+  // for another only costs a kept copy, as the rectangles are compared then.
+  const std::vector<RECT>& now = dc.st.ClipRects();
+  const size_t count = now.size(), step = count / 16 + 1;
+  mix(static_cast<int64_t>(count));
+  for (size_t i = 0; i < count; i += step) {
+    const RECT& r = now[i];
+    mix(r.left), mix(r.top), mix(r.right), mix(r.bottom);
+  }
+  if (count) mix(now.back().left), mix(now.back().bottom);
   const bool again = met == m.lastMet;
   m.lastMet = met;
   // A kept clip that is no longer in force gives its memory back.
   m.valid = false;
-  std::vector<RECT>().swap(m.source);
+  m.source.reset();
   m.made = ClipObj{};
   m.clipPath.reset();
+  // The DC's own rectangles where they need no shift, shared.
+  auto make = [&](ClipObj& made) {
+    const RECT& b = dc.st.clipBounds;
+    if (!p.band.x && !p.band.y && dc.st.clip && dc.st.clipKnown && !now.empty() && b.left >= page.left &&
+        b.top >= page.top && b.right <= page.right && b.bottom <= page.bottom) {
+      made.Take(dc.st.clip, b);
+    } else if (!p.band.x && !p.band.y && dc.st.clip) {
+      made.SetRects(dc.st.clip, page);
+    } else {
+      std::vector<RECTL> rects(now);
+      for (RECTL& r : rects) r = shifted(r);
+      made.SetRects(std::move(rects), page);
+    }
+    withPath(made);
+  };
   if (!again) {
-    c.SetRects(std::move(rects), page);
-    withPath(c);
+    make(c);
     return Shows(c, op);
   }
-  m.source = dc.st.clip;
+  m.source = dc.st.clip ? dc.st.clip : std::make_shared<const std::vector<RECT>>();
   m.clipPath = dc.st.clipPath;
   m.band = p.band;
   m.page = page;
-  m.made.SetRects(std::move(rects), page);
-  withPath(m.made);
+  make(m.made);
   m.valid = true;
   c.SetSameAs(m.made);
   return Shows(c, op);
@@ -906,23 +926,41 @@ bool PrinterClipPath(Dc& dc, int mode) {
   bool winding = dc.st.polyFill == WINDING;
   bool multiWound = false;
   RECTL page = FullPage(*p);
-  std::vector<RECT> rects =
-      FiguresToRects(path.Flatten(), winding, RECT{page.left, page.top, page.right, page.bottom}, &multiWound);
-  std::vector<RECT> current = dc.st.hasClip ? dc.st.clip : std::vector<RECT>{RECT{page.left, page.top, page.right, page.bottom}};
+  const RECT whole{page.left, page.top, page.right, page.bottom};
+  RECT box;
+  std::vector<RECT> rects = FiguresToRects(path.Flatten(), winding, whole, &multiWound, &box);
+  // The new clip is the inside itself where the clip so far is one
+  // rectangle around it (the rectangles come in bands inside the page).
+  bool alone = mode == RGN_COPY;
+  const std::vector<RECT>& before = dc.st.ClipRects();
+  if (mode == RGN_AND && (!dc.st.hasClip || before.size() == 1)) {
+    const RECT& around = dc.st.hasClip ? before[0] : whole;
+    alone = std::all_of(rects.begin(), rects.end(), [&around](const RECT& r) {
+      return r.left >= around.left && r.top >= around.top && r.right <= around.right && r.bottom <= around.bottom;
+    });
+  }
   // The module is handed the path itself while the clip is exactly its
   // inside and the path's even-odd inside is that too (a module fills
   // clip paths even-odd, as the regions they stand for are).
   std::shared_ptr<PrinterClip> kept;
   if (rects.size() > 1 && !(winding && multiWound)) {
     kept = std::make_shared<PrinterClip>();
-    kept->rects = rects;
     for (auto& r : path.runs)
       if (r.flags & PD_ENDSUBPATH) r.flags |= PD_CLOSEFIGURE;
     kept->path = std::move(path);
   }
-  dc.st.clip = mode == RGN_COPY ? std::move(rects) : CombineRects(current, rects, mode);
+  if (alone) {
+    dc.st.clip = std::make_shared<const std::vector<RECT>>(std::move(rects));
+    dc.st.clipKnown = true;
+    dc.st.clipBounds = box;
+  } else {
+    std::vector<RECT> combined = CombineRects(dc.st.hasClip ? before : std::vector<RECT>{whole}, rects, mode);
+    if (kept && !SameRects(combined, rects)) kept.reset();
+    dc.st.clip = std::make_shared<const std::vector<RECT>>(std::move(combined));
+    dc.st.clipKnown = false;
+  }
   dc.st.hasClip = true;
-  dc.st.clipPath = kept && SameRects(dc.st.clip, kept->rects) ? std::move(kept) : nullptr;
+  dc.st.clipPath = std::move(kept);
   return true;
 }
 
@@ -974,7 +1012,7 @@ bool PrinterFillRegion(Dc& dc, const std::vector<RECT>& rects, const Brush* gb) 
   for (auto& r : dev) area.push_back(r);
   if (dc.st.hasClip) area = CombineRects(area, DcClip(dc, *p), RGN_AND);
   clip.SetRects(std::vector<RECTL>(area.begin(), area.end()), page);
-  if (clip.rects.empty()) return true;
+  if (clip.Rects().empty()) return true;
   POINTL org = dc.st.brushOrg;
   MIX mix = Mix(dc);
   if (auto paint = p->Hooked<PFN_DrvPaint>(INDEX_DrvPaint, HOOK_PAINT)) return paint(so, &clip.co, &brush.bo, &org, mix);
@@ -1106,7 +1144,7 @@ bool PrinterPlgBlt(Dc& dc, const POINT* points, const Bitmap& src, const RECT& s
   if (dc.st.hasClip) area = CombineRects(area, DcClip(dc, *p), RGN_AND);
   ClipObj shaped;
   shaped.SetRects(std::vector<RECTL>(area.begin(), area.end()), PageRect(*p));
-  if (shaped.rects.empty()) return true;
+  if (shaped.Rects().empty()) return true;
   ddi::Palette pal;
   pal.mode = PAL_BGR;
   ddi::XlateObj xlate;
@@ -1273,7 +1311,7 @@ bool PrinterText(Dc& dc, int x, int y, UINT options, const RECT* rc, std::u16str
     std::vector<RECT> area{opaqueRect};
     if (dc.st.hasClip) area = CombineRects(area, DcClip(dc, *p), RGN_AND);
     clip.SetRects(std::vector<RECTL>(area.begin(), area.end()), PageRect(*p));
-    if (clip.rects.empty()) return true;
+    if (clip.Rects().empty()) return true;
   } else {
     if (!MakeClip(dc, *p, clip, RECTL{op.left - 2, op.top - 2, op.right + 2, op.bottom + 2})) return true;
   }

@@ -2,7 +2,9 @@
 // colour translations, fonts and strings.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,13 +104,15 @@ TEST(ClipObj, ComplexityAndEnumeration) {
     bool trivial;
     BYTE dc, fc;
     ULONG count;
+    bool shared;  // handed over shared, the list is kept as it is
   } cases[] = {
-      {"none", {}, true, DC_TRIVIAL, FC_RECT, 1},
-      {"one", {{10, 10, 20, 20}}, false, DC_RECT, FC_RECT, 1},
-      {"cut by the page", {{90, 90, 120, 120}}, false, DC_RECT, FC_RECT, 1},
-      {"three", {{0, 50, 10, 60}, {0, 0, 10, 10}, {20, 0, 30, 10}}, false, DC_COMPLEX, FC_RECT4, 3},
+      {"none", {}, true, DC_TRIVIAL, FC_RECT, 1, false},
+      {"one", {{10, 10, 20, 20}}, false, DC_RECT, FC_RECT, 1, true},
+      {"cut by the page", {{90, 90, 120, 120}}, false, DC_RECT, FC_RECT, 1, false},
+      {"three", {{0, 50, 10, 60}, {0, 0, 10, 10}, {20, 0, 30, 10}}, false, DC_COMPLEX, FC_RECT4, 3, false},
       {"six", {{0, 0, 1, 1}, {2, 0, 3, 1}, {4, 0, 5, 1}, {0, 2, 1, 3}, {2, 2, 3, 3}, {4, 2, 5, 3}}, false, DC_COMPLEX,
-       FC_COMPLEX, 6},
+       FC_COMPLEX, 6, true},
+      {"an empty one", {{0, 0, 1, 1}, {5, 5, 5, 9}}, false, DC_RECT, FC_RECT, 1, false},
   };
   for (auto& c : cases) {
     ClipObj clip;
@@ -119,6 +123,18 @@ TEST(ClipObj, ComplexityAndEnumeration) {
     EXPECT_EQ(clip.co.iDComplexity, c.dc) << c.name;
     EXPECT_EQ(clip.co.iFComplexity, c.fc) << c.name;
     EXPECT_EQ(CLIPOBJ_cEnumStart(&clip.co, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0), c.count) << c.name;
+    if (c.trivial) continue;
+    // The same clip from a shared list, which is kept only where it needs
+    // no cut and no sort.
+    auto list = std::make_shared<const std::vector<RECTL>>(c.rects);
+    ClipObj same;
+    same.SetRects(list, page);
+    EXPECT_EQ(same.rects == list, c.shared) << c.name;
+    ASSERT_EQ(same.Rects().size(), clip.Rects().size()) << c.name;
+    EXPECT_EQ(std::memcmp(same.Rects().data(), clip.Rects().data(), clip.Rects().size() * sizeof(RECTL)), 0) << c.name;
+    EXPECT_EQ(std::memcmp(&same.co.rclBounds, &clip.co.rclBounds, sizeof(RECTL)), 0) << c.name;
+    EXPECT_EQ(same.co.iDComplexity, c.dc) << c.name;
+    EXPECT_EQ(same.co.iFComplexity, c.fc) << c.name;
   }
   // Enumerated in small batches, in the order asked for.
   ClipObj clip;

@@ -41,7 +41,17 @@ TEST(Bands, FigureInsideIsThePixelCentresItWindsAround) {
     }
     for (bool winding : {false, true}) {
       const RECT limit{0, 0, 64, 64};
-      const std::vector<RECT> rects = FiguresToRects(figs, winding, limit);
+      RECT box;
+      const std::vector<RECT> rects = FiguresToRects(figs, winding, limit, nullptr, &box);
+      // The bounds given with them are theirs.
+      RECT want{0, 0, 0, 0};
+      for (size_t i = 0; i < rects.size(); ++i) {
+        const RECT& r = rects[i];
+        want = i == 0 ? r
+                      : RECT{std::min(want.left, r.left), std::min(want.top, r.top), std::max(want.right, r.right),
+                             std::max(want.bottom, r.bottom)};
+      }
+      ASSERT_TRUE(Same(box, want)) << "round " << round;
       for (LONG y = 0; y < 64; ++y)
         for (LONG x = 0; x < 64; ++x) {
           const double cx = x + 0.5, cy = y + 0.5;

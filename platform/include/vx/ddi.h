@@ -59,7 +59,10 @@ struct PathObj;
 
 struct ClipObj {
   CLIPOBJ co{};
-  std::vector<RECTL> rects;  // device rectangles, disjoint; unused for DC_TRIVIAL
+  // Device rectangles, disjoint, in bands order; none for DC_TRIVIAL.  A
+  // clip made the same as another shares them.
+  std::shared_ptr<const std::vector<RECTL>> rects;
+  const std::vector<RECTL>& Rects() const;
   std::vector<RECTL> order;  // enumeration order
   size_t next = 0;
   // A complex clip made from a path: CLIPOBJ_ppoGetPath answers a copy of
@@ -69,6 +72,11 @@ struct ClipObj {
   void SetTrivial(const RECTL& bounds);
   // Clip to `rects` (disjoint), limited to `limit`.
   void SetRects(std::vector<RECTL> rects, const RECTL& limit);
+  // The same, sharing `rects` where they are already disjoint rectangles
+  // inside `limit` in bands order.
+  void SetRects(std::shared_ptr<const std::vector<RECTL>> rects, const RECTL& limit);
+  // Rectangles ready as they are, with their bounds.
+  void Take(std::shared_ptr<const std::vector<RECTL>> rects, const RECTL& box);
   // The clip `made` is (its rectangles, bounds and path), as a clip of its own.
   void SetSameAs(const ClipObj& made);
 };
