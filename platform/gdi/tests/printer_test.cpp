@@ -568,8 +568,9 @@ TEST_F(PrinterDcTest, PathClipReachesTheModuleAsThePath) {
 }
 
 // Marks drawn one after another under a clip each get the DC's clip as it
-// is at that moment: kept, changed to other rectangles of the same count,
-// and brought back by RestoreDC.
+// is at that moment: kept (a mark that misses its rectangles is not drawn),
+// changed to other rectangles of the same count, and brought back by
+// RestoreDC.
 TEST_F(PrinterDcTest, EachCallGetsTheClipOfItsMoment) {
   auto lines = Page([](HDC dc) {
     auto clipTo = [&](RECT a, RECT b) {
@@ -582,6 +583,8 @@ TEST_F(PrinterDcTest, EachCallGetsTheClipOfItsMoment) {
     clipTo({0, 0, 10, 10}, {20, 20, 30, 30});
     PatBlt(dc, 0, 0, 100, 100, PATINVERT);
     PatBlt(dc, 0, 0, 100, 100, PATINVERT);
+    PatBlt(dc, 0, 30, 100, 10, PATINVERT);   // below both rectangles: not drawn
+    PatBlt(dc, 25, 25, 30, 30, PATINVERT);   // meets the lower one
     SaveDC(dc);
     clipTo({0, 0, 10, 10}, {40, 40, 50, 50});
     PatBlt(dc, 0, 0, 100, 100, PATINVERT);
@@ -593,12 +596,13 @@ TEST_F(PrinterDcTest, EachCallGetsTheClipOfItsMoment) {
   for (auto& l : lines)
     if (l.rfind("DrvBitBlt", 0) == 0) clips.push_back(l.substr(l.find("clip=")));
   const std::string first = "clip=complex[(0,0,10,10) (20,20,30,30)]", second = "clip=complex[(0,0,10,10) (40,40,50,50)]";
-  ASSERT_EQ(clips.size(), 5u) << Joined(lines);
+  ASSERT_EQ(clips.size(), 6u) << Joined(lines);
   EXPECT_EQ(clips[0].rfind(first, 0), 0u) << clips[0];
   EXPECT_EQ(clips[1], clips[0]);
-  EXPECT_EQ(clips[2].rfind(second, 0), 0u) << clips[2];
-  EXPECT_EQ(clips[3].rfind("clip=trivial", 0), 0u) << clips[3];
-  EXPECT_EQ(clips[4], clips[0]);
+  EXPECT_EQ(clips[2], clips[0]);
+  EXPECT_EQ(clips[3].rfind(second, 0), 0u) << clips[3];
+  EXPECT_EQ(clips[4].rfind("clip=trivial", 0), 0u) << clips[4];
+  EXPECT_EQ(clips[5], clips[0]);
 }
 
 TEST_F(PrinterDcTest, CallsOutsideTheClipDoNotReachTheModule) {
