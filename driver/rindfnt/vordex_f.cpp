@@ -215,7 +215,9 @@ bool EntryOf(const Instance& inst, int type, int ordinal, const Blob& b, XLFontE
   std::memcpy(&family, metrics + 8, 4);
   std::u16string name;
   bool ascii = true;
-  for (DWORD at = family; at + 1 < cjThis; at += 2) {
+  // (cjThis is at least 48: `cjThis - 1` cannot wrap, and a family offset
+  // near the top of the range stops the walk instead of wrapping past it.)
+  for (DWORD at = family; at < cjThis - 1; at += 2) {
     char16_t u;
     std::memcpy(&u, metrics + at, 2);
     if (!u) break;
