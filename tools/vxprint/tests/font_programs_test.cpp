@@ -1,6 +1,7 @@
 // Fonts readied before a page runs load the same glyphs as the library's
 // own way, and leave the document as it was.
 #include "font_programs.h"
+#include "pdf_context.h"
 
 #include <mupdf/pdf.h>
 
@@ -17,11 +18,6 @@ using vx::pdf::FontPrograms;
 using vx::pdf::PrepareFonts;
 
 const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-struct Ctx {
-  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_UNLIMITED);
-  ~Ctx() { fz_drop_context(ctx); }
-};
 
 // A one-page document showing text in a composite font with its program
 // embedded and flate-compressed, as written by the library.

@@ -2,6 +2,7 @@
 // pixel takes, and the resolution the mapping needs.
 #include "image_rows.h"
 #include "picture_areas.h"
+#include "pdf_context.h"
 
 #include <zlib.h>
 
@@ -19,11 +20,6 @@ using vx::pdf::PixmapRows;
 using vx::pdf::MapTurned;
 using vx::pdf::TurnedScale;
 using vx::pdf::UprightPixels;
-
-struct Ctx {
-  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_UNLIMITED);
-  ~Ctx() { fz_drop_context(ctx); }
-};
 
 // The colour (0xRRGGBB) of the pixel at column x, row y counted from the top.
 uint32_t At(const DibRows& d, int x, int y) {
