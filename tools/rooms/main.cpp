@@ -16,7 +16,13 @@
 
 #include "rooms.h"
 
+constexpr char kUsage[] = "usage: rooms [--draw] [--build DIR] [--known FILE] ROOT TOP...\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   bool draw = false;
   std::string build;
   std::string knownFile;
@@ -33,7 +39,7 @@ int main(int argc, char** argv) {
     }
   }
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: rooms [--draw] [--build DIR] ROOT TOP...\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::vector<std::string> tops(args.begin() + 1, args.end());
