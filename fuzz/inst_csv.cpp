@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> fields;
   const int r = inst::ParseCsvLine(text.substr(0, text.find('\n')), fields);
-  if (r != 0 && r != 100 && r != 101) abort();
+  if (r != inst::kCsvParsed && r != inst::kCsvComment && r != inst::kCsvEmpty && r != inst::kCsvNoMemory) abort();
   inst::IndividualSettingsC reader;
   inst::IndividualUserC row;
   for (bool useDefault : {true, false}) {

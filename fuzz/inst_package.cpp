@@ -30,7 +30,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string win = vx::ToAnsi(vx::WindowsPath(path));
   inst::PackageDefC p;
   const int r = p.Load(win);
-  if (r != 0 && r != 1 && r != 2 && r != 3 && r != 4 && r != 19) abort();
+  // Every result the loader documents: loaded, or one of its refusals.
+  switch (r) {
+    case inst::kPackageOk:
+    case inst::kPackageCannotOpen:
+    case inst::kPackageEntryTooShort:
+    case inst::kPackageEntryBadKind:
+    case inst::kPackageEntryNoColon:
+    case inst::kPackageDamaged:
+    case inst::kPackagePathNoFolder:
+    case inst::kPackageAccountUnreadable:
+      break;
+    default:
+      abort();
+  }
   for (int i = 0; i < p.GetOperationCount(); ++i) {
     const std::string& e = p.EntryText(i);
     if (e.size() < 3 || !strchr(inst::kPackageKindLetters, e[0]) || !e[0] || e[2] != ':') abort();

@@ -4,6 +4,7 @@
 //
 //   vordex_s_icons OUTPUT_DIR
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "art_files.h"
@@ -63,9 +64,15 @@ Icon Small(bool up) {
 
 }  // namespace
 
+constexpr char kUsage[] = "usage: vordex_s_icons OUTPUT_DIR\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: vordex_s_icons OUTPUT_DIR\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string dir = argv[1];

@@ -315,9 +315,15 @@ std::vector<uint8_t> VersionBlock() {
 
 }  // namespace
 
+constexpr char kUsage[] = "usage: vordex_f_gen OUTPUT_DIR\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: gen_font_resources OUTPUT_DIR\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string dir = argv[1];

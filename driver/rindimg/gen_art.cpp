@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -228,9 +229,15 @@ std::vector<uint8_t> WaitAnimation(uint32_t size) {
 }
 }  // namespace
 
+constexpr char kUsage[] = "usage: vordex_r_art OUTPUT_DIR\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: vordex_r_art OUTPUT_DIR\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string dir = argv[1];

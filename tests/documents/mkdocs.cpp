@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -374,9 +375,15 @@ std::string SawTooth(int spikes) {
 
 }  // namespace
 
+constexpr char kUsage[] = "usage: vx_mkdocs OUTPUT_FOLDER\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: vx_mkdocs OUTPUT_FOLDER\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::string out = argv[1];

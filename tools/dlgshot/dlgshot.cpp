@@ -40,7 +40,13 @@ struct DialogName {
 
 }  // namespace
 
+constexpr char kUsage[] = "usage: dlgshot MODULE DIALOG [DIALOG...] -o picture.png [--caption TEXT]\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::cout << kUsage;
+    return 0;
+  }
   std::string module, out;
   std::u16string caption = u"Properties";
   std::vector<DialogName> dialogs;
@@ -61,7 +67,7 @@ int main(int argc, char** argv) {
     }
   }
   if (module.empty() || dialogs.empty() || out.empty()) {
-    std::cerr << "usage: dlgshot MODULE DIALOG [DIALOG...] -o picture.png [--caption TEXT]\n";
+    std::cerr << kUsage;
     return 2;
   }
   std::u16string path = module.find('/') != std::string::npos ? vx::WindowsPath(module) : vx::FromUtf8(module);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -51,9 +52,15 @@ bool InRepertoire(uint32_t u) {
 
 }  // namespace
 
+constexpr char kUsage[] = "usage: vx_gencp932 OUTPUT.inc\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: vx_gencp932 OUTPUT.inc\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   iconv_t dec = iconv_open("UTF-16LE", "CP932");

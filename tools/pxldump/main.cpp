@@ -3,15 +3,22 @@
 // stream, or a job without one, ends the listing with
 // "error at <offset>: <reason>" and exit code 1.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "pxl.h"
 #include "tool_io.h"
 
+constexpr char kUsage[] = "usage: pxldump JOB\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: pxldump JOB\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::vector<uint8_t> job;

@@ -10,7 +10,13 @@
 
 #include "render.h"
 
+constexpr char kUsage[] = "usage: pxlrender [--dpi N] JOB PREFIX\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   int dpi = 75;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
@@ -28,7 +34,7 @@ int main(int argc, char** argv) {
     }
   }
   if (args.size() != 2) {
-    std::fprintf(stderr, "usage: pxlrender [--dpi N] JOB PREFIX\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::vector<uint8_t> job;

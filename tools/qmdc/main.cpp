@@ -4,6 +4,7 @@
 //   qmdc compile SOURCE OUTPUT
 //   qmdc dump FILE [--layout nodes|old-nodes|constraints]
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "qmdc/qmdc.h"
@@ -22,15 +23,22 @@ bool ReadAll(const char* path, size_t max, std::string* out) {
   return false;
 }
 
+constexpr char kUsage[] =
+    "usage: qmdc compile SOURCE OUTPUT\n"
+    "       qmdc dump FILE [--layout nodes|old-nodes|constraints]\n";
+
 int Usage() {
-  std::cerr << "usage: qmdc compile SOURCE OUTPUT\n"
-               "       qmdc dump FILE [--layout nodes|old-nodes|constraints]\n";
+  std::cerr << kUsage;
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::cout << kUsage;
+    return 0;
+  }
   if (argc < 3) return Usage();
   const std::string command = argv[1];
   try {

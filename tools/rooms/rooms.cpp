@@ -149,7 +149,7 @@ Room ScanRoom(const fs::path& root, const fs::path& dir, const ObjectMap& object
       std::string to = ResolveInRoom(dir, files, inc);
       if (to.empty() || UnitOf(to) == UnitOf(f)) continue;
       room.uses[UnitOf(f)].insert(UnitOf(to));
-      room.includes.push_back({f, to, false, ""});
+      room.includes.push_back({f, to, UnitOf(f), UnitOf(to), false, ""});
     }
   }
   // The calls between the room's objects.
@@ -178,7 +178,7 @@ Room ScanRoom(const fs::path& root, const fs::path& dir, const ObjectMap& object
       for (const auto& to : it->second) {
         if (UnitOf(to) == UnitOf(from) || !seen.insert({from, to}).second) continue;
         room.uses[UnitOf(from)].insert(UnitOf(to));
-        room.includes.push_back({from, to, true, Demangled(u)});
+        room.includes.push_back({from, to, UnitOf(from), UnitOf(to), true, Demangled(u)});
       }
     }
   }
@@ -205,6 +205,53 @@ std::vector<Room> ScanTree(const std::string& rootName, const std::vector<std::s
     }
   }
   return out;
+}
+
+Room ScanFolders(const std::string& rootName, const std::string& library, const std::string& build) {
+  const fs::path root = fs::absolute(rootName).lexically_normal();
+  const fs::path dir = (root / library).lexically_normal();
+  Room room;
+  room.path = dir.lexically_relative(root).generic_string() + "/*";
+  if (build.empty() || !fs::is_directory(dir)) return room;
+  const ObjectMap objects = FindObjects(root, fs::absolute(build).lexically_normal());
+  // Each object of a folder's sources (its tests left out), with the
+  // folder and the source's path within the library.
+  std::map<std::string, std::pair<std::string, std::string>> placeOf;
+  std::vector<std::string> libraryObjects;
+  const std::string prefix = dir.generic_string() + "/";
+  for (const auto& [source, objs] : objects) {
+    if (source.compare(0, prefix.size(), prefix) != 0) continue;
+    const fs::path rel(source.substr(prefix.size()));
+    auto part = rel.begin();
+    if (std::next(part) == rel.end()) continue;  // a file of the library's own folder
+    if (std::find(rel.begin(), rel.end(), fs::path("tests")) != rel.end()) continue;
+    const std::string folder = part->string();
+    room.uses[folder];
+    for (const auto& o : objs) {
+      placeOf[o] = {folder, rel.generic_string()};
+      libraryObjects.push_back(o);
+    }
+  }
+  auto symbols = ReadSymbols(libraryObjects);
+  std::map<std::string, std::vector<std::string>> definedBy;  // symbol -> objects
+  for (const auto& [o, s] : symbols) {
+    for (const auto& d : s.defined) definedBy[d].push_back(o);
+  }
+  std::set<std::pair<std::string, std::string>> seen;  // source file pairs
+  for (const auto& [o, s] : symbols) {
+    const auto& [fromFolder, fromFile] = placeOf[o];
+    for (const auto& u : s.undefined) {
+      auto it = definedBy.find(u);
+      if (it == definedBy.end()) continue;
+      for (const auto& d : it->second) {
+        const auto& [toFolder, toFile] = placeOf[d];
+        if (toFolder == fromFolder || !seen.insert({fromFile, toFile}).second) continue;
+        room.uses[fromFolder].insert(toFolder);
+        room.includes.push_back({fromFile, toFile, fromFolder, toFolder, true, Demangled(u)});
+      }
+    }
+  }
+  return room;
 }
 
 std::vector<Circle> FindCircles(const Room& room) {
@@ -250,7 +297,7 @@ std::vector<Circle> FindCircles(const Room& room) {
     Circle c{room.path, g, {}};
     std::set<std::string> in(g.begin(), g.end());
     for (const auto& i : room.includes) {
-      if (in.count(UnitOf(i.from)) && in.count(UnitOf(i.to))) c.includes.push_back(i);
+      if (in.count(i.fromUnit) && in.count(i.toUnit)) c.includes.push_back(i);
     }
     out.push_back(std::move(c));
   }

@@ -23,6 +23,13 @@
 //    source <folder>/<source path>.
 //  - A circle is a group of two or more units of one room that reach each
 //    other through these edges (a strongly connected component).
+//
+// The folders of one library are also checked against each other (ScanFolders):
+// each folder directly below the library's folder, with everything under it
+// but its tests/ folders, is one unit of a room named "<library>/*".
+// Folder A uses folder B when an object compiled from A's sources refers to a
+// symbol an object of B's defines.  Includes make no edge here: the folders
+// of a library share their record types through each other's headers.
 #pragma once
 
 #include <map>
@@ -37,6 +44,8 @@ namespace rooms {
 struct Include {
   std::string from;
   std::string to;
+  std::string fromUnit;  // the units of the two files
+  std::string toUnit;
   bool call = false;  // a symbol reference between objects, not an #include
   std::string symbol;  // for a call: the first symbol referred to (demangled)
 };
@@ -57,6 +66,10 @@ struct Circle {
 // below the source root `root`; with `build` (the build folder of `root`, or
 // empty) the calls between compiled objects count too.
 std::vector<Room> ScanTree(const std::string& root, const std::vector<std::string>& tops, const std::string& build);
+
+// The library folder `library` (below `root`) as one room whose units are its
+// folders, with the calls between their objects in the build folder `build`.
+Room ScanFolders(const std::string& root, const std::string& library, const std::string& build);
 
 // The circles of one room, in the order of their first unit's name.
 std::vector<Circle> FindCircles(const Room& room);

@@ -223,7 +223,15 @@ int WalkSampleModels(const std::string& prefix) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: sheetshot --printer NAME -o PREFIX [--combos] [--open PAGE:CONTROL]...\n"
+    "       sheetshot --walk -o PREFIX [--printer NAME]\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::cout << kUsage;
+    return 0;
+  }
   std::string printerName, prefix;
   std::vector<OpenRequest> opens;
   bool combos = false, walk = false;
@@ -251,8 +259,7 @@ int main(int argc, char** argv) {
   if (walk && !prefix.empty() && !combos && opens.empty())
     return printerName.empty() ? WalkSampleModels(prefix) : Walk(printerName, prefix);
   if (printerName.empty() || prefix.empty() || walk) {
-    std::cerr << "usage: sheetshot --printer NAME -o PREFIX [--combos] [--open PAGE:CONTROL]...\n"
-                 "       sheetshot --walk -o PREFIX [--printer NAME]\n";
+    std::cerr << kUsage;
     return 2;
   }
   std::u16string name = vx::FromUtf8(printerName);

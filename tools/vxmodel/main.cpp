@@ -95,9 +95,15 @@ bool PrintModel(QmdFile* file, const std::string& model, std::string* error) {
 
 }  // namespace
 
+constexpr char kUsage[] = "usage: vxmodel FILE MODEL [MODEL ...]\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: vxmodel FILE MODEL [MODEL ...]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::string bytes, error;

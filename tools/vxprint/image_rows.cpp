@@ -70,7 +70,7 @@ DibRows MapTurned(const fz_pixmap* pix, fz_matrix ctm, fz_irect box, double scal
   // Adding kBias to a value within the reach makes truncation the floor
   // (the reach of a parallelogram near a line is cut to keep it so).
   constexpr double kBias = 1 << 20;
-  auto inRange = [kBias](double v) { return std::clamp(v, -kBias / 2, kBias * 1024); };
+  auto inRange = [](double v) { return std::clamp(v, -kBias / 2, kBias * 1024); };
   const double loU = inRange(-mu * w), hiU = inRange((1 + mu) * w), loV = inRange(-mv * h), hiV = inRange((1 + mv) * h);
   for (int j = 0; j < out.h; ++j) {
     const double py = box.y0 + (j + 0.5) * sy - ctm.f, px = box.x0 + 0.5 * sx - ctm.e;

@@ -45,10 +45,12 @@
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: vxprint --printer NAME DOC.pdf...\n"
+    "       vxprint --out FILE [--model NAME] [--pictures PREFIX] [--check] DOC.pdf...\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: vxprint --printer NAME DOC.pdf...\n"
-               "       vxprint --out FILE [--model NAME] [--pictures PREFIX] [--check] DOC.pdf...\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -284,6 +286,10 @@ size_t SizeOf(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   // A page allocates and frees large blocks again and again (transparency
   // groups, shadings, bands): kept in the heap and reused, they are paged in
   // once rather than mapped afresh at every use.  One arena: the print's

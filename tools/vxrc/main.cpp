@@ -9,7 +9,13 @@
 #include "rc.h"
 #include "tool_io.h"
 
+constexpr char kUsage[] = "usage: vxrc [-I dir] [-D name=value] [--depfile file] -o out.bin|out.cpp script.rc\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::cout << kUsage;
+    return 0;
+  }
   vxrc::Options opt;
   std::string out, input, depfile;
   for (int i = 1; i < argc; ++i) {
@@ -40,7 +46,7 @@ int main(int argc, char** argv) {
     }
   }
   if (input.empty() || out.empty()) {
-    std::cerr << "usage: vxrc [-I dir] [-D name=value] [--depfile file] -o out.bin|out.cpp script.rc\n";
+    std::cerr << kUsage;
     return 2;
   }
   vxrc::Result r = vxrc::CompileFile(input, opt);

@@ -11,6 +11,7 @@
 // The 8-bit layers are stored run-length encoded (they are mostly white).
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -287,9 +288,15 @@ Canvas DiskMark(bool installed) {
 
 }  // namespace
 
+constexpr char kUsage[] = "usage: vordex_d_printer_view OUTPUT_DIR\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: vordex_d_printer_view OUTPUT_DIR\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string dir = argv[1];

@@ -6,6 +6,7 @@
 //   vordex_d_tiles OUTPUT_DIR
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,9 +34,15 @@ bool WriteTile(const std::string& path, const Ink& ink) {
 
 }  // namespace
 
+constexpr char kUsage[] = "usage: vordex_d_tiles OUTPUT_DIR\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: vordex_d_tiles OUTPUT_DIR\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string dir = argv[1];

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,15 @@ bool WriteBmp(const std::string& path) {
 
 }  // namespace
 
+constexpr char kUsage[] = "usage: parcelor2_art OUTPUT.bmp\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output.bmp>\n", argv[0]);
+    std::fputs(kUsage, stderr);
     return 2;
   }
   Badge(0, kBlue, kDarkBlue, 7.5);

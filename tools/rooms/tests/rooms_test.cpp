@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -38,6 +39,17 @@ class RoomsTest : public ::testing::Test {
       }
     }
     return out;
+  }
+
+  // Compiles each source (path below the root) into the build folder as
+  // target t of src/ names its object.
+  void Compile(const std::vector<std::string>& sources) {
+    for (const auto& f : sources) {
+      fs::path object = root_ / "build/src/CMakeFiles/t.dir" / (fs::path(f).lexically_relative("src").string() + ".o");
+      fs::create_directories(object.parent_path());
+      std::string cmd = std::string(ROOMS_CXX) + " -std=c++20 -O0 -c " + (root_ / f).string() + " -o " + object.string();
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
   }
 
   fs::path root_;
@@ -81,6 +93,30 @@ TEST_F(RoomsTest, CallsBetweenObjectsSharingOneHeader) {
   }
   EXPECT_TRUE(Circles().empty());
   EXPECT_EQ(Circles((root_ / "build").string()), (std::vector<std::string>{"src/k: one two"}));
+}
+
+TEST_F(RoomsTest, FoldersOfALibraryByTheCallsBetweenThem) {
+  // a and b (through a file deeper in b) call each other; c calls a only;
+  // c's tests call a and are called by a, and b includes c's header both
+  // ways round: neither makes an edge.
+  Write("src/lib/a/a.cpp", "int B(); int TestHook();\nint A() { return B(); }\nint A2() { return TestHook(); }\n");
+  Write("src/lib/b/deep/b.cpp", "#include \"../../c/c.h\"\nint A2();\nint B() { return A2(); }\n");
+  Write("src/lib/c/c.h", "#pragma once\n#include \"../b/deep/b.h\"\n");
+  Write("src/lib/b/deep/b.h", "#pragma once\n#include \"../../c/c.h\"\n");
+  Write("src/lib/c/c.cpp", "#include \"c.h\"\nint A();\nint C() { return A(); }\n");
+  Write("src/lib/c/tests/c_test.cpp", "int C();\nint TestHook() { return C(); }\n");
+  Compile({"src/lib/a/a.cpp", "src/lib/b/deep/b.cpp", "src/lib/c/c.cpp", "src/lib/c/tests/c_test.cpp"});
+  rooms::Room room = rooms::ScanFolders(root_.string(), "src/lib", (root_ / "build").string());
+  EXPECT_EQ(room.path, "src/lib/*");
+  EXPECT_EQ(room.uses["c"], (std::set<std::string>{"a"}));
+  auto circles = rooms::FindCircles(room);
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_EQ(circles[0].units, (std::vector<std::string>{"a", "b"}));
+  std::set<std::string> lines;
+  for (const auto& i : circles[0].includes) lines.insert(i.from + " -> " + i.to + ": " + i.symbol);
+  EXPECT_EQ(lines, (std::set<std::string>{"a/a.cpp -> b/deep/b.cpp: B()", "b/deep/b.cpp -> a/a.cpp: A2()"}));
+  // Without the build folder there is nothing to go by.
+  EXPECT_TRUE(rooms::FindCircles(rooms::ScanFolders(root_.string(), "src/lib", "")).empty());
 }
 
 }  // namespace

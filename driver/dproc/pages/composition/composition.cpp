@@ -1298,7 +1298,7 @@ void DrawHeaderFooterItem(const DRAWITEMSTRUCT *item) {
   if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) && item->itemData != static_cast<ULONG_PTR>(CB_ERR)) {
     Dlg_FillItemBackground(item, 0);
     if (r) {
-      WCHAR text[std::size(r->text) + 2] = {};
+      WCHAR text[std::extent_v<decltype(OptionTextExRecord::text)> + 2] = {};
       size_t n = 0;
       if (r->extra == 1) text[n++] = u'*';
       for (size_t i = 0; i < std::size(r->text) && r->text[i]; ++i) text[n++] = r->text[i];

@@ -20,7 +20,7 @@
 #include "page_kit/page_kit.h"
 #include "popup_launcher/popup_launcher.h"
 #include "records/sheet_state.h"
-#include "transfer/sections/device_sections.h"
+#include "model_defaults/custom_media.h"
 #include "user_helpers/user_helpers.h"
 
 namespace {

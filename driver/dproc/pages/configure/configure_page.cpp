@@ -28,7 +28,7 @@
 #include "prsht.h"
 #include "records/sheet_state.h"
 #include "stop_icons/stop_icons.h"
-#include "transfer/sections/device_sections.h"
+#include "model_defaults/custom_media.h"
 
 namespace {
 

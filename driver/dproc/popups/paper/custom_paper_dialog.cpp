@@ -17,6 +17,7 @@
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
 #include "devmode_rules/public_update.h"
+#include "paper_lists/public_paper.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "edit_limits/edit_limits.h"

@@ -44,10 +44,10 @@ const Crypto* CryptoLib() {
       fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
       return fn != nullptr;
     };
-    const bool all = bind(c.aesEncryptKey, "AES_set_encrypt_key") & bind(c.aesDecryptKey, "AES_set_decrypt_key") &
-                     bind(c.aesEncrypt, "AES_encrypt") & bind(c.aesDecrypt, "AES_decrypt") &
-                     bind(c.desKey, "DES_set_key_unchecked") & bind(c.desEcb, "DES_ecb_encrypt") &
-                     bind(c.digest, "EVP_Digest") & bind(c.sha256, "EVP_sha256");
+    const bool all = bind(c.aesEncryptKey, "AES_set_encrypt_key") && bind(c.aesDecryptKey, "AES_set_decrypt_key") &&
+                     bind(c.aesEncrypt, "AES_encrypt") && bind(c.aesDecrypt, "AES_decrypt") &&
+                     bind(c.desKey, "DES_set_key_unchecked") && bind(c.desEcb, "DES_ecb_encrypt") &&
+                     bind(c.digest, "EVP_Digest") && bind(c.sha256, "EVP_sha256");
     return all ? &c : nullptr;
   }();
   return lib;

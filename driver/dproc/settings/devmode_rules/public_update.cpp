@@ -10,9 +10,7 @@
 #include "devmode_rules/binding_rules.h"
 #include "devmode_rules/host_rules.h"
 #include "host/host.h"
-#include "paper_lists/paper_lists.h"
 #include "devcap/devcap.h"
-#include "locale_defaults/locale_defaults.h"
 #include "model_load/model_load.h"
 #include "records/devmode.h"
 #include "winspool.h"
@@ -20,14 +18,6 @@
 namespace {
 
 std::u16string_view View(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
-
-// The rule that keeps spreadsheet jobs single-sided: the host is the
-// spreadsheet program and the user's "ExcelJobCtrl" (the model's default
-// when the printer cannot be reached) is not 0.
-bool ExcelRule(const OEMDEV* priv, const char16_t* printerName) {
-  if (!IsUITypeEnabled("OTHERTAB_ENABLE") || !IsHostExcel()) return false;
-  return Dm_GetUserExcelJobCtrl(priv->hPrinter, priv->hPrinter ? nullptr : printerName) != 0;
-}
 
 }  // namespace
 
@@ -64,35 +54,6 @@ int DevMode_SetPublicDuplex(DEVMODEW* dm, const OEMDEV* priv, int excelRule, con
     dm->dmDuplex = DMode_PublicDuplex(priv, cap && cap->bCapBindingEdge, dm->dmDuplex);
   }
   return dm->dmDuplex != before ? 1 : 0;
-}
-
-void DevMode_UpdatePublic(DEVMODEW* dm, OEMDEV* priv, const DevOption* paperList, DWORD, const char16_t* printerName) {
-  Inst_SelectByPrinterName(1, printerName);
-  if (!dm || !priv) return;
-  if (printerName) {
-    memset(dm->dmDeviceName, 0, sizeof dm->dmDeviceName);
-    size_t n = 0;
-    while (n < CCHDEVICENAME - 1 && printerName[n]) ++n;
-    memcpy(dm->dmDeviceName, printerName, n * sizeof(WCHAR));
-  }
-  const int index = Paper_GetIndexOfId(dm, priv, paperList, nullptr, priv->nPaperSize);
-  DevMode_CopyPageFields(dm, priv);
-  ModelContext* ctx = Ctx_Current();
-  DevMode_SetPublicColor(ctx ? ctx->devCap : nullptr, dm, priv);
-  DevMode_SetPublicDuplex(dm, priv, ExcelRule(priv, printerName) ? 1 : 0, ctx ? &ctx->defaultOEMDEV : nullptr);
-  dm->dmYResolution = priv->nResoV;
-  if (priv->nTTFont == 0) dm->dmTTOption = DMTT_SUBDEV;
-  else if (priv->nTTFont == 1) dm->dmTTOption = DMTT_DOWNLOAD;
-  dm->dmMediaType = static_cast<DWORD>(static_cast<LONG>(priv->nMediaType));
-  dm->dmICMMethod = priv->ColorICM.nMethod;
-  dm->dmICMIntent = priv->ColorICM.nIntent;
-  dm->dmFields |= DM_COLLATE;
-  if (index >= 0) {
-    Paper_GetDisplayName(dm, priv, paperList, nullptr, index, dm->dmFormName, CCHFORMNAME, nullptr);
-  } else {
-    dm->dmFields &= ~DWORD(DM_FORMNAME);
-    memset(dm->dmFormName, 0, sizeof dm->dmFormName);
-  }
 }
 
 bool Prn_IsMonoDriver(HANDLE printer, const char16_t* printerName) {
@@ -141,24 +102,6 @@ int Prn_ReadEasySetFirstOEMDev(HANDLE printer, OEMDEV* priv) {
       got != sizeof(OEMDEV))
     return 0;
   memcpy(priv, preset.data(), sizeof *priv);
-  return 1;
-}
-
-int DevMode_BuildDefault(DEVMODEW* dm, OEMDEV* priv, DWORD paperListFlags, const char16_t* printerName) {
-  Inst_SelectByPrinterName(1, printerName);
-  ModelContext* ctx = Ctx_Current();
-  if (priv && ctx) {
-    Qmd_ReloadCapabilityDefaults();
-    memcpy(priv, &ctx->defaultOEMDEV, sizeof *priv);
-    Prn_ApplyMonoDefaults(priv, nullptr, printerName);
-    HANDLE printer = nullptr;
-    if (printerName && OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) {
-      // The preset replaces the whole section, monochrome forcing included.
-      Prn_ReadEasySetFirstOEMDev(printer, priv);
-      ClosePrinter(printer);
-    }
-  }
-  if (dm && priv) DevMode_UpdatePublic(dm, priv, nullptr, paperListFlags, printerName);
   return 1;
 }
 

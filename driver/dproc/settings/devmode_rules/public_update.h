@@ -1,5 +1,5 @@
-// The public DEVMODE fields kept in line with the private part, and the
-// printer's default pair of both.
+// The public DEVMODE fields kept in line with the private part, the
+// monochrome driver's colour rule and the installer's preset.
 #pragma once
 #include <wingdi.h>
 #include <winnt.h>
@@ -18,14 +18,6 @@ void DevMode_SetPublicColor(const CmnDevCap* cap, DEVMODEW* dm, const OEMDEV* pr
 // model's default part given) only a host of version 14 or later changes
 // it, to one-sided.  1 when dmDuplex changed.
 int DevMode_SetPublicDuplex(DEVMODEW* dm, const OEMDEV* priv, int excelRule, const OEMDEV* modelDefault);
-// Writes the public fields of `dm` from `priv` for the printer of that name
-// (the device name cut to 31 characters): orientation, paper, copies,
-// source, resolution, colour, duplex, TrueType option, media type, colour
-// matching and the form name of the paper in the combined paper list
-// (`paperList`: the device options that decide the printer's forms, or
-// null).  DM_COLLATE is added; an unknown paper drops DM_FORMNAME.
-void DevMode_UpdatePublic(DEVMODEW* dm, OEMDEV* priv, const DevOption* paperList, DWORD paperListFlags,
-                          const char16_t* printerName);
 
 // Whether the printer's driver is the monochrome driver: its name ends with
 // "Mono" (that case only).  Without a handle the printer is opened by name.
@@ -38,10 +30,6 @@ void Prn_ApplyMonoDefaults(OEMDEV* priv, HANDLE printer, const char16_t* printer
 // data "EasySetFirstOEMDev", exactly 8,256 bytes): 1 when read; 0 for a null
 // buffer, a missing value or another size (the buffer is then untouched).
 int Prn_ReadEasySetFirstOEMDev(HANDLE printer, OEMDEV* priv);
-// The printer's default settings: the model's default private section,
-// monochrome where the printer is, replaced by the installer's preset when
-// there is one; then the public fields from it.  Always 1.
-int DevMode_BuildDefault(DEVMODEW* dm, OEMDEV* priv, DWORD paperListFlags, const char16_t* printerName);
 // Copies the model's default installed options into `devOption` (6,680
 // bytes) for the printer's model.
 void Prc_ResetDevOption_Impl(void* devOption, HANDLE printer);

@@ -13,6 +13,7 @@
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/public_update.h"
+#include "paper_lists/public_paper.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "fixups/fixups.h"
 #include "help_files/help_files.h"

@@ -1,11 +1,11 @@
-// The version texts, the single display-string reader and the path of a file
-// beside a module.
+// The version texts and the single display-string reader.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "builtin_tables/builtin_tables.h"
 #include "features/option_records.h"
+#include "qmd/module_path.h"
 #include "qmd/qmd_file.h"
 #include "windows.h"
 
@@ -16,7 +16,3 @@ void Qmd_LoadVersionInfoTexts(QmdFile* file);
 // `module`; `out` holds 291 units.  1 when found.
 int32_t SetDispStringSingle_Impl(HMODULE module, const char* node, const char* key, char16_t* out, int32_t unused,
                                  HANDLE printer);
-
-// The path of a file beside a module: its folder (drive and directory of the
-// module's file name) followed by `fileName`; false when it does not fit.
-bool Qmd_PathBesideModule(HMODULE module, const char16_t* fileName, char16_t* path, size_t capacity);

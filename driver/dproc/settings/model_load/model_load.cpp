@@ -16,44 +16,6 @@
 #include "heapapi.h"
 #include "text_blocks/text_block.h"
 
-const char* const kDeviceModuleExportNames[kDeviceModuleExports] = {
-    "DrawPrinterView",
-    "MIB_IsAccessOK",
-    "MIB_IsModelOK",
-    "MIB_OptionRequest",
-    "MIB_MrkSupRequest",
-    "MIB_OverlayRequest",
-    "MIB_FreeOverlayInfo",
-    "MIB_ProfileRequest",
-    "MIB_FreeProfileInfo",
-    "GET_MrkSupItemList",
-    "DrawLogoImage",
-    "DrawLogoVersionTab",
-    "DDProc_DeviceCapabilities",
-    "DDProc_DlgProc",
-    "DDProc_FeatureNameItemTable",
-    "DDProc_FeatureNameValuePtr",
-    "DDProc_GetPrinterIPAddress",
-    "DDProc_EntryPaperNameStatus",
-    "DDProc_IsEnableBdcLib",
-    "DDProc_GetPrinterInfo_MIB2",
-    "DDProc_GetDevRelvaneConf",
-    "DDProc_GetDevAuthCapability",
-    "DDProc_GetDevEncryptionSetting",
-    "DDProc_SendWOL",
-    "DDProc_GetDevNetWakeup",
-    "DDProc_GetPrinterStatus_USB",
-    "DDProc_DeletePrinterStatus_USB",
-    "DDProc_IsSupportModel_USB",
-    "DDProc_OptionRequest_USB",
-    "DDProc_InputTrayStatus_USB",
-    "DDProc_Chk_ChangeMessage_Staple",
-    "DDProc_Chk_ChangeMessage_Punch",
-    "DDProc_Chk_AvailablePunch",
-    "DDProc_Chk_AvailableStaple",
-    "DDProc_BdcGroupTableCnt",
-};
-
 namespace {
 
 ModelLoadServices g_services{
@@ -66,16 +28,11 @@ ModelLoadServices g_services{
     },
     [] { Cst_FreeResolvedRecords(); },
     UserBox_ResetList, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-DeviceModuleBinding g_device{};
 
 HMODULE LoadBeside(const char16_t* fileName) {
   char16_t path[MAX_PATH];
   if (!Qmd_PathBesideModule(Module_GetInstance(), fileName, path, MAX_PATH)) return nullptr;
   return LoadLibraryW(path);
-}
-
-void* Export(HMODULE module, const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(module, name));
 }
 
 // ---- Releases run when the last model holding a binding lets go.
@@ -86,18 +43,6 @@ void ReleaseImageModule() {
 void ReleaseDialogModule() {
   if (HMODULE m = Module_GetDialogResModule()) FreeLibrary(m);
   Module_SetDialogResModule(nullptr);
-}
-void ReleaseDeviceModule() {
-  if (g_device.module) FreeLibrary(g_device.module);
-  g_device = DeviceModuleBinding{};
-}
-
-void BindDeviceModule() {
-  if (g_device.module) return;
-  HMODULE m = LoadBeside(u"VORDEX_D.DLL");
-  if (!m) return;
-  g_device.module = m;
-  for (size_t i = 0; i < kDeviceModuleExports; ++i) g_device.entry[i] = Export(m, kDeviceModuleExportNames[i]);
 }
 
 // A resource module is loaded once for all models; a model whose load finds
@@ -114,18 +59,11 @@ int PerPageRows(const ModelContext* ctx) { return ctx->devCap ? ctx->devCap->nCa
 
 void ModelLoad_SetServices(const ModelLoadServices& services) { g_services = services; }
 const ModelLoadServices& ModelLoad_Services() { return g_services; }
-const DeviceModuleBinding& ModelLoad_DeviceModule() { return g_device; }
-
-void* ModelLoad_DeviceEntry(const char* name) {
-  for (size_t i = 0; name && i < kDeviceModuleExports; ++i)
-    if (strcmp(kDeviceModuleExportNames[i], name) == 0) return g_device.entry[i];
-  return nullptr;
-}
 
 void ModelLoad_Install() {
   Ctx_SetSharedRelease(Shared_ImageResModule, ReleaseImageModule);
   Ctx_SetSharedRelease(Shared_DialogResModule, ReleaseDialogModule);
-  Ctx_SetSharedRelease(Shared_DeviceModule, ReleaseDeviceModule);
+  Ctx_SetSharedRelease(Shared_DeviceModule, DeviceModule_Release);
   Ctx_SetSharedRelease(Shared_VersionTexts, Qmd_ResetVersionTexts);
   Ctx_SetSharedRelease(Shared_ErrorTexts, g_services.freeErrorMessages);
   // The model database load reads the model's cipher choice.
@@ -162,7 +100,7 @@ int32_t ModelLoad_Load(ModelContext* ctx) {
   memset(&ctx->constraintData, 0, sizeof ctx->constraintData);
   Cst_LoadConstraintData(Module_GetInstance(), ctx->instanceName, &ctx->constraintData);
   Ctx_HoldShared(ctx, Shared_DeviceModule);
-  BindDeviceModule();
+  DeviceModule_Bind();
   // The per-page constraint states are made as the constraint rules and the
   // Per Page Setting dialog reach their rows: a print makes none.
   if (!IsUITypeEnabled("_PRP_COVER_TYPE1")) {

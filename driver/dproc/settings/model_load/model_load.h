@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "context/model_context.h"
+#include "device_module/device_module.h"
 
 // Installs the load and teardown below as the module's model loader.
 void ModelLoad_Install();
@@ -46,14 +47,3 @@ struct ModelLoadServices {
 void ModelLoad_SetServices(const ModelLoadServices& services);
 const ModelLoadServices& ModelLoad_Services();
 
-// The device-dependent module VORDEX_D.DLL, bound by name: each of its 35
-// entry points may be missing (null).
-inline constexpr size_t kDeviceModuleExports = 35;
-extern const char* const kDeviceModuleExportNames[kDeviceModuleExports];
-struct DeviceModuleBinding {
-  HMODULE module;
-  void* entry[kDeviceModuleExports];  // in the order of kDeviceModuleExportNames
-};
-const DeviceModuleBinding& ModelLoad_DeviceModule();
-// The entry point of that name; null when it is missing or not one of them.
-void* ModelLoad_DeviceEntry(const char* name);

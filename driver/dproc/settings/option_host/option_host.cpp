@@ -255,6 +255,13 @@ int32_t Host_AllowsPosterAndBooklet(const OptionHostContext *host) {
   return item && item->Sel == 1 ? 0 : 1;
 }
 
+int32_t Sheet_AllowsPosterAndBooklet(const PageContext *page) {
+  if (Sheet_IsUICoreSheet(page)) return 1;
+  const int32_t kind = Sheet_GetHostKind(page);
+  if (kind != kHostKindDocument && kind != kHostKindPrinter) return 0;
+  return Host_AllowsPosterAndBooklet(Sheet_GetOptionHost(page));
+}
+
 namespace {
 struct HostInputs {
   bool rawOnly;

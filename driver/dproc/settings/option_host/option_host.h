@@ -50,6 +50,10 @@ void Host_MirrorInstalledOptions(const PageContext *page, const DevOption *devOp
 void Host_StoreFreeMem(const PageContext *page);
 OEMDEV *Host_GetPrivateDevMode(const OptionHostContext *host);
 int32_t Host_AllowsPosterAndBooklet(const OptionHostContext *host);
+// Whether a page's sheet lets the user choose posters and booklets: always
+// on the UI core's sheets, as the host's item says on a host's, never
+// without a sheet.
+int32_t Sheet_AllowsPosterAndBooklet(const PageContext *page);
 int32_t Host_FixPosterNup(const OptionHostContext *host);
 int32_t Host_FixBooklet(const OptionHostContext *host);
 

@@ -12,7 +12,7 @@
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "records/sheet_state.h"
-#include "transfer/sections/device_sections.h"
+#include "model_defaults/custom_media.h"
 
 namespace {
 

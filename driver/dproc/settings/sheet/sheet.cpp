@@ -6,7 +6,6 @@
 
 #include "context/model_context.h"
 #include "context/ui_type.h"
-#include "option_host/option_host.h"
 #include "records/bounds.h"
 #include "user_helpers/user_helpers.h"
 
@@ -231,13 +230,6 @@ int32_t Sheet_IsDocumentSheet(const PageContext *page) {
   DWORD flags = Sheet_GetHostFlags(page);
   if (flags & kDmAdvanced) return 1;
   return (flags & kDmUserDefault) ? 0 : 1;
-}
-
-int32_t Sheet_AllowsPosterAndBooklet(const PageContext *page) {
-  Sheet s = Resolve(page);
-  if (s.layout == Layout::Core) return 1;
-  if (s.layout == Layout::None) return 0;
-  return Host_AllowsPosterAndBooklet(s.SharedHost());
 }
 
 void *Sheet_GetHostObject(const PageContext *) { return nullptr; }

@@ -45,7 +45,6 @@ DWORD Sheet_GetHostFlags(const PageContext *page);
 int32_t Sheet_CanChange(const PageContext *page);
 int32_t Sheet_CanChangeAlt(const PageContext *page);
 int32_t Sheet_IsDocumentSheet(const PageContext *page);
-int32_t Sheet_AllowsPosterAndBooklet(const PageContext *page);
 // There never is a host object in this system: always null.
 void *Sheet_GetHostObject(const PageContext *page);
 // The host record a page's option-host operations work on: the host itself,

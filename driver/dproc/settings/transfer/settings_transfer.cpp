@@ -18,6 +18,7 @@
 #include "devcap/devcap.h"
 #include "devmode_rules/host_rules.h"
 #include "devmode_rules/public_update.h"
+#include "paper_lists/public_paper.h"
 #include "mytab/mytab_store.h"
 #include "qmd/qmd_file.h"
 #include "records/devmode.h"

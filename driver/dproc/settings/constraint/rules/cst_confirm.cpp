@@ -8,7 +8,7 @@
 #include "constraint/engine/cst_paper.h"
 #include "constraint/rules/cst_perpage.h"
 #include "constraint/engine/cst_records.h"
-#include "constraint/engine/cst_text.h"
+#include "text_format/box_text.h"
 #include "text_blocks/text_block.h"
 #include "winbase.h"
 #include "winuser.h"

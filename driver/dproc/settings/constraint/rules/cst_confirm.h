@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "constraint/engine/cst_page.h"
-#include "constraint/engine/cst_text.h"
+#include "text_format/box_text.h"
 
 // The text of one box under construction: its lines, the message numbers it
 // holds already (each number is added once) and the text block it takes its

@@ -13,6 +13,7 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "host/host.h"
 #include "machine_types/machine_types.h"
+#include "option_host/option_host.h"
 #include "overlay_forms/overlay_forms.h"
 #include "sheet/sheet.h"
 #include "strformat.h"

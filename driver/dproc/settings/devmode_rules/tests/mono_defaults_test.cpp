@@ -9,6 +9,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/public_update.h"
+#include "paper_lists/public_paper.h"
 #include "temp_sysroot.h"
 #include "test_printer.h"
 

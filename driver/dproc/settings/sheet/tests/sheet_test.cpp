@@ -10,6 +10,7 @@
 
 #include "context/ctx_heap.h"
 #include "context/instances.h"
+#include "option_host/option_host.h"
 #include "sheet/sheet.h"
 #include "temp_sysroot.h"
 #include "test_printer.h"

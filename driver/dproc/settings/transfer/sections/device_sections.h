@@ -34,9 +34,3 @@ DWORD SetIO_HexDecode(const WCHAR* text, BYTE* buffer, DWORD capacity);
 // into the printer.  The caller calls it only after the document passed its
 // checks and only with full access.  1 when every store succeeded.
 int SetIO_StorePrinterData(HANDLE printer, const SettingsImage* image);
-
-
-// Shows the names of the device's custom media in the model's media lists:
-// slot n names media value 1000 + n, and 1020 + n (its second side) with the
-// model's side-2 suffix.  Names are cut to what an entry's text holds.
-void Prc_ApplyCustomMediaNames(const DevOption* options);

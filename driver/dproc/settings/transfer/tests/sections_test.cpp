@@ -16,6 +16,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "model_defaults/custom_media.h"
 #include "model_defaults/model_defaults.h"
 #include "constraint/engine/cst_checks.h"
 #include "transfer/sections/device_sections.h"

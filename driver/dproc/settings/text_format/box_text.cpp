@@ -1,5 +1,5 @@
 // Box texts: line appending and newline escapes.
-#include "constraint/engine/cst_text.h"
+#include "text_format/box_text.h"
 
 #include <initializer_list>
 

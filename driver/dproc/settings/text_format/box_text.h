@@ -1,4 +1,4 @@
-// The texts of the constraint engine's boxes: lines appended within a
+// The texts of message and hint boxes: lines appended within a
 // capacity and the model's newline escapes.
 #pragma once
 #include <cstddef>
