@@ -91,7 +91,8 @@ int Udc_BuildUserSettingRecord(HANDLE printer, const char16_t* vendor, const OEM
   // The job's user kind and simple-authentication flag, or a recorded user
   // with simple authentication where the device admits no public user (the
   // "OK" option only admits one) or asks for simple authentication; the
-  // user's store then has its say over both, as over the identity.
+  // user's store then has its say over both, as over the identity, except
+  // that it brings no public user back to a device that refuses one.
   OEMDEV stored = dev;
   auto* raw = reinterpret_cast<uint8_t*>(&stored);
   const bool publicAllowed = Udc_OptionIs(&devOption, "DevPublicUser", "DevPublicUserAccess_OK");

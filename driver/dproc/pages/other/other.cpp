@@ -35,6 +35,7 @@
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
 #include "records/sheet_state.h"
+#include "sheet_lists/sheet_lists.h"
 #include "stop_icons/stop_icons.h"
 #include "units/units.h"
 #include "user_helpers/user_helpers.h"
@@ -108,8 +109,6 @@ const Setting *Find(int id) {
     if (s.field.id == id) return &s;
   return nullptr;
 }
-
-OtherLoadUserStoreFn g_loadUserStore = nullptr;
 
 // The page's own state: the threshold as shown (to tell typed changes from
 // stored ones) and the flag that the spin is about to write the edit.
@@ -240,8 +239,10 @@ int OnEngine(HWND page, const PageContext *context) {
     Page_NotifyChanged(page);
     if (work->nAuthUseEngine &&
         IsDeviceOptionValue(Sheet_GetDeviceOptions(context), "DevUserAuthentication", "DevUserAuthentic_EngineandISV")) {
+      // The stored identity is read again for the engine path (the user
+      // name rule differs from the external server's).
       ClearUserStoreLoaded(work);
-      if (g_loadUserStore) g_loadUserStore(page, context);
+      Page_ReloadStoredIdentity(context);
     }
   }
   Other_UpdateControlStates(page, context);
@@ -688,8 +689,6 @@ int Other_LimitEmailText(HWND page, const PageContext *context) {
   }
   return 1;
 }
-
-void Other_SetUserStoreLoader(OtherLoadUserStoreFn loader) { g_loadUserStore = loader; }
 
 void Other_UpdateControlStates(HWND page, const PageContext *context) {
   const OEMDEV *oem = Sheet_GetPrivateDevMode(context);

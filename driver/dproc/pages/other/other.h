@@ -27,11 +27,5 @@ int Other_IsValidEmailAddress(const WCHAR *address);
 // the settings.  Always 1.
 int Other_LimitEmailText(HWND page, const PageContext *context);
 
-// The user's stored identity loaded into the sheet's settings again (the
-// engine sign-in path changed).  Until the user store offers it, a printer
-// without that service: nothing is loaded.
-using OtherLoadUserStoreFn = void (*)(HWND page, const PageContext *context);
-void Other_SetUserStoreLoader(OtherLoadUserStoreFn loader);
-
 // The page's help pairs (control id, help id; -1 none), ended by 0, 0.
 const DWORD *Other_HelpPairs();

@@ -25,10 +25,12 @@
 #include "help_files/help_files.h"
 #include "model_texts/model_texts.h"
 #include "page_framework/clip_test.h"
+#include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
 #include "sheet/sheet.h"
 #include "stop_icons/stop_icons.h"
+#include "text_blocks/text_block.h"
 #include "combo_tips/combo_tips.h"
 
 namespace {
@@ -41,6 +43,8 @@ constexpr DWORD kCodePassField = 146;
 // buffer of twice the field; a cipher that does not fit the field is refused.
 constexpr int kCodePassReadChars = 145;
 constexpr DWORD kCodePassBuffer = 292;
+// The model's text that a password cannot be stored.
+constexpr int kMsgPassNotStored = 626;
 
 const DWORD kHelp[] = {2178, 13200, 2179, 13210, 2180, 13210, 2181, 13220, 2182, 13220, 2183, 13230,
                        2184, 13230, 2185, 13240, 2186, 13240, 1069, static_cast<DWORD>(-1), 0, 0};
@@ -262,8 +266,9 @@ void OnOk(HWND dialog, DialogState *s) {
       Cipher_Wipe(cipher, sizeof cipher);
       ModelContext *ctx = Ctx_Current();
       const WCHAR *caption = ctx ? Rlva_MessageTextByNumber(ctx, 8) : nullptr;
-      MessageBoxW(dialog, u"The password cannot be stored for this printer.", caption ? caption : u"",
-                  MB_ICONEXCLAMATION | MB_OK);
+      WCHAR text[kTextBlockEntryUnits];
+      MsgText_Load(kMsgPassNotStored, text, kTextBlockEntryUnits);
+      MessageBoxW(dialog, text, caption ? caption : u"", MB_ICONEXCLAMATION | MB_OK);
       return;
     }
   }

@@ -359,7 +359,8 @@ int Load(HANDLE printer, const WCHAR* vendor, OEMDEV* dev, int external, int log
     memcpy(r + kUserSettingBoxNameAt, own + offsetof(OEMDEV, szBoxFileName), kUserSettingBoxNameBytes);
     memcpy(r + kUserSettingBoxNumberAt, own + offsetof(OEMDEV, szBoxNumber), kUserSettingBoxNumberBytes);
   }
-  if (Opt_IsPublicUserAllowed(nullptr, devOption, table)) {
+  const bool publicAllowed = Opt_IsPublicUserAllowed(nullptr, devOption, table) != 0;
+  if (publicAllowed) {
     r[kUserSettingUserTypeAt] = dev->nUserType;
     r[kUserSettingSimpleAuthAt] = dev->nMidSrvUserType;
   } else {
@@ -368,6 +369,9 @@ int Load(HANDLE printer, const WCHAR* vendor, OEMDEV* dev, int external, int log
   }
   const int sso = cap && cap->bCapSingleSignOn == 1;
   bool ok = UserStore_ReadAuthentication(printer, vendor, r, external, loginName, loginUsed, sso) != 0;
+  // A public user stored while the device still admitted one does not
+  // come back to a device that refuses public users.
+  if (!publicAllowed) r[kUserSettingUserTypeAt] = r[kUserSettingSimpleAuthAt] = 1;
   ok = UserStore_ReadAccountTrack(printer, vendor, r) && ok;
   ok = UserStore_ReadSecurePrint(printer, vendor, r) && ok;
   ok = UserStore_ReadOutputMethodFixed(printer, vendor, r, cap, devOption, table) && ok;

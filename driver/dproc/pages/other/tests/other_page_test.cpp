@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "doc_sheet_session.h"
 #include "other/other.h"
+#include "qmdc/qmdc.h"
 #include "records/prndev.h"
 #include "vx/gdi_surface.h"
 #include "vx/text.h"
 #include "vx/module.h"
+#include "vx/paths.h"
 #include "vx/sysroot.h"
 
 namespace {
@@ -313,6 +318,65 @@ TEST_F(OtherPage, VersionButtonOpensTheVersionDialog) {
   EXPECT_EQ(product.rfind(u"Driver Version ", 0), 0u);
   EXPECT_NE(block.find(u"Core\t: 2.06.40-0.12"), std::u16string::npos);
   EXPECT_NE(block.find(u"Sub-version\t: 1.0.0"), std::u16string::npos);
+}
+
+// The VX-C5040, whose device signs users in at the engine and an interim
+// server, with the page's engine box and the rule that a missing user name
+// is the logon name.
+void EngineSignInModel(const std::u16string &dir) {
+  std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string source = text.str();
+  const std::string group = "group switches-c5040\n  node \"FeatureSetting\"\n    pairtable\n";
+  const size_t at = source.find(group);
+  ASSERT_NE(at, std::string::npos);
+  source.insert(at + group.size(),
+                "      - pair key=\"UserAuthentic_UseEngine\" value=\"TYPE2\"\n"
+                "      - pair key=\"UseDefaultLoginUserName\" value=\"Enable\"\n");
+  const qmdc::Bytes qmd = qmdc::CompileText(source);
+  ASSERT_FALSE(qmd.empty());
+  const std::string folder = vx::LinuxPath(dir);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
+      .write(reinterpret_cast<const char *>(qmd.data()), std::streamsize(qmd.size()));
+}
+
+// Checking the engine box where the device signs in at the engine and an
+// interim server loads the user's stored identity again for the engine
+// path: without a stored user name that path takes the logon name, which
+// the interim server's path left out when the sheet opened.
+TEST_F(OtherPage, EngineSignInLoadsTheStoredIdentityAgain) {
+  DocSheetSession session(u"VX-C5040", EngineSignInModel);
+  ASSERT_TRUE(session.ready());
+  DevOption dev{};
+  ASSERT_EQ(PrnDev_GetDevOption(session.printer(), &dev, nullptr), kPrnDevOk);
+  dev.nOptionChoice[5] = 5;  // "DevUserAuthentication": "DevUserAuthentic_EngineandISV"
+  ASSERT_EQ(PrnDev_SetDevOption(session.printer(), &dev), kPrnDevOk);
+  auto out = std::make_unique<DocDMode>();
+  session.Run(S::kOther, out.get(), [](HWND, HWND) {});  // makes the user's printer key
+  SetUserValue(u"AuthUseEngine", 0);
+  WCHAR logon[81] = {};
+  DWORD chars = 81;
+  ASSERT_TRUE(GetUserNameW(logon, &chars));
+  ASSERT_NE(logon[0], 0);
+
+  std::u16string before = u"?", after;
+  bool usable = false;
+  session.Run(S::kOther, out.get(), [&](HWND sheet, HWND page) {
+    const auto *context = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
+    ASSERT_FALSE(S::Checked(page, kEngine));
+    usable = S::Enabled(page, kEngine);
+    before = Sheet_GetPrivateDevMode(context)->szUserNameW;
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kEngine)));
+    after = Sheet_GetPrivateDevMode(context)->szUserNameW;
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_TRUE(usable);
+  EXPECT_EQ(before, u"");
+  EXPECT_EQ(after, std::u16string(logon));
+  EXPECT_EQ(std::u16string(out->oemDev.szUserNameW), std::u16string(logon));
+  EXPECT_EQ(UserValue(u"AuthUseEngine"), 1u);
 }
 
 // Every control of the page with the model's texts; the picture is written

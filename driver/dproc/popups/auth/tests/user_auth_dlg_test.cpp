@@ -29,6 +29,7 @@
 #include "model_defaults/model_defaults.h"
 #include "model_texts/model_texts.h"
 #include "page_framework/page_framework.h"
+#include "text_blocks/text_block.h"
 #include "vx/gdi_surface.h"
 #include "vx/ui_script.h"
 
@@ -378,26 +379,69 @@ TEST_F(UserAuthDlg, ServerSettingListsTheDevicesNamesAndCancelRestores) {
 
 // The expense-code password of the Authentication Server Setting dialog is
 // taken whole, far beyond the edit's default of 8 characters, where the
-// model's own limit lets it be typed.
-TEST_F(UserAuthDlg, ExpenseCodePasswordIsStoredWhole) {
+// model's own limit lets it be typed -- as long as its cipher text fits the
+// 146-byte field (71 characters).  A longer one keeps the dialog open with
+// the model's message and leaves the stored password as it was, also past
+// the 145 characters the dialog reads at most.
+TEST_F(UserAuthDlg, ExpenseCodePasswordIsStoredWholeWhileItsCipherFits) {
   UseModes({"DevUserAuthentic_Engin", "DevUserAuthentic_InterSV"});
   devOption_->nOptionChoice[0] = 1;
   cap().bCapInterimAuthenticSetting = 1;
   cap().bCapExpenseCodePassword = 1;
   dev_->nUserType = 1;
-  const std::u16string pass(70, u'e');
-  ui::AnswerDialog({ui::Press(2174), ui::Press(IDOK)});
-  ui::AnswerDialog({ui::Do([](HWND d) {
-                      EXPECT_TRUE(Enabled(d, 2186));
-                      SendDlgItemMessageW(d, 2186, EM_LIMITTEXT, 145, 0);
-                    }),
-                    ui::SetText(2186, pass), ui::Press(IDOK)});
-  EXPECT_EQ(Open(), IDOK);
-  EXPECT_EQ(ui::Dialogs().size(), 2u);
-  BYTE b[sizeof dev_->byExpenseCodePass];
-  std::memcpy(b, dev_->byExpenseCodePass, sizeof b);
-  const int32_t n = Cipher_DecryptPasswordBinary(printer_, b, dev_->wExpenseCodePassLen, sizeof b);
-  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(b), n > 0 ? size_t(n) / 2 : 0), pass);
+  // The message is the model's: its entry is marked here so that no other
+  // text passes for it.
+  const std::u16string marked = u"Model message 626";
+  {
+    HGLOBAL block = Ctx_Current()->messageStrBlock;
+    ASSERT_NE(block, nullptr);
+    auto* texts = static_cast<LPWSTR>(GlobalLock(block));
+    ASSERT_NE(texts, nullptr);
+    LPWSTR slot = Ctx_TextEntrySlot(texts, 626);
+    ASSERT_NE(slot, nullptr);
+    std::memset(slot, 0, kTextBlockEntryUnits * sizeof(WCHAR));
+    std::memcpy(slot, marked.data(), marked.size() * sizeof(WCHAR));
+    GlobalUnlock(block);
+  }
+  struct Case {
+    size_t chars;
+    bool stored;
+  } cases[] = {{70, true}, {71, true}, {72, false}, {145, false}, {146, false}};
+  constexpr DWORD kField = sizeof dev_->byExpenseCodePass;
+  auto storedPassword = [&] {
+    BYTE b[kField];
+    std::memcpy(b, dev_->byExpenseCodePass, kField);
+    const int32_t n = Cipher_DecryptPasswordBinary(printer_, b, dev_->wExpenseCodePassLen, kField);
+    return std::u16string(reinterpret_cast<const char16_t*>(b), n > 0 ? size_t(n) / 2 : 0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chars);
+    ui::ResetScript();
+    BYTE old[kField] = {};
+    std::memcpy(old, u"old", 6);
+    const int32_t oldLength = Cipher_EncryptPasswordBinary(printer_, old, kField, 6);
+    ASSERT_GT(oldLength, 0);
+    std::memcpy(dev_->byExpenseCodePass, old, kField);
+    dev_->wExpenseCodePassLen = WORD(oldLength);
+    const std::u16string pass(c.chars, u'e');
+    std::vector<ui::Step> steps = {ui::Do([](HWND d) {
+                                     EXPECT_TRUE(Enabled(d, 2186));
+                                     SendDlgItemMessageW(d, 2186, EM_LIMITTEXT, 146, 0);
+                                   }),
+                                   ui::SetText(2186, pass), ui::Press(IDOK)};
+    if (!c.stored) steps.push_back(ui::Press(IDCANCEL));  // still open after the refusal
+    ui::AnswerDialog({ui::Press(2174), ui::Press(IDOK)});
+    ui::AnswerDialog(steps);
+    EXPECT_EQ(Open(), IDOK);
+    ASSERT_EQ(ui::Dialogs().size(), 2u);
+    EXPECT_EQ(storedPassword(), c.stored ? pass : u"old");
+    if (c.stored) {
+      EXPECT_TRUE(ui::MessageBoxes().empty());
+    } else {
+      ASSERT_EQ(ui::MessageBoxes().size(), 1u);
+      EXPECT_EQ(ui::MessageBoxes()[0].text, marked);
+    }
+  }
 }
 
 // A server name wider than the dropped list shows whole in a tooltip beside
