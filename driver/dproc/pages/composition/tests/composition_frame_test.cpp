@@ -788,6 +788,9 @@ TEST_F(StampFrame, OverlayInformationWithEveryFormDeletedTurnsOverlayOff) {
     EXPECT_NE(std::count(g_wholeRuns.begin(), g_wholeRuns.end(), page_), 0) << "the whole page's constraints";
     GetDlgItemTextW(page_, 1016, shown, 600);
     EXPECT_NE(std::u16string(shown).find(hint), std::u16string::npos) << "the page's hints shown again";
+    std::filesystem::create_directories("pictures");
+    EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(page_), std::string("pictures/stamp_no_form_left_mode") +
+                                                                  std::to_string(c.overlayMode) + ".png"));
     Close();
     g_pageHint = 0;
   }
