@@ -36,6 +36,7 @@
 #include "locale_defaults/locale_defaults.h"
 #include "mytab/mytab_menu.h"
 #include "option_host/option_host.h"
+#include "page_framework/clip_test.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
@@ -728,17 +729,16 @@ void SelectOverlayRow(HWND page, const PageContext *context) {
   SendDlgItemMessageW(page, kOverlayList, LB_SETCURSEL, static_cast<WPARAM>(oem->nFormListPos), 0);
 }
 
-int OnOverlayRow(HWND page, const PageContext *context) {
+// The selected row into the settings: its position and, for a device
+// registration, its name and where the device keeps it.  False when no row
+// is selected.
+bool ReadOverlaySelection(HWND page, const PageContext *context) {
+  if (!Dlg_HasItem(page, kOverlayList)) return true;
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const LRESULT row = SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0);
-  if (row < 0) return 1;
-  const SHORT old = oem->nFormListPos;
-  WCHAR oldName[41];
-  std::memcpy(oldName, oem->szOvlFname_PS, sizeof oldName);
-  const DWORD oldType = oem->dwOvlSrcType;
+  if (row < 0) return false;
   oem->nFormListPos = static_cast<SHORT>(row);
   if (OverlayMode() == 0) {
-    // The registration's name and where the device keeps it.
     const LRESULT data = SendDlgItemMessageW(page, kOverlayList, LB_GETITEMDATA, row, 0);
     const auto *e = data != LB_ERR ? reinterpret_cast<const DevOvlEntry *>(data) : nullptr;
     WCHAR name[41] = {};
@@ -747,6 +747,18 @@ int OnOverlayRow(HWND page, const PageContext *context) {
     const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(context);
     oem->dwOvlSrcType = e ? static_cast<DWORD>(e->location) : def ? static_cast<DWORD>(def->dwOvlSrcType) : 0;
   }
+  return true;
+}
+
+int OnOverlayRow(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const LRESULT row = SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0);
+  if (row < 0) return 1;
+  const SHORT old = oem->nFormListPos;
+  WCHAR oldName[41];
+  std::memcpy(oldName, oem->szOvlFname_PS, sizeof oldName);
+  const DWORD oldType = oem->dwOvlSrcType;
+  ReadOverlaySelection(page, context);
   if (Refused(Run(page, kOverlayList))) {
     oem->nFormListPos = old;
     std::memcpy(oem->szOvlFname_PS, oldName, sizeof oldName);
@@ -846,8 +858,7 @@ int OnOverlayCheck(HWND page, const PageContext *context, int id) {
         oem->nFormListPos = 0;
         SendDlgItemMessageW(page, kOverlayList, LB_SETCURSEL, 0, 0);
       }
-      const LRESULT row = SendDlgItemMessageW(page, kOverlayList, LB_GETCURSEL, 0, 0);
-      if (row >= 0) oem->nFormListPos = static_cast<SHORT>(row);
+      ReadOverlaySelection(page, context);
     }
     Changed(page, oem);
   } else if (oem->nFormListPos != oldPosition) {
@@ -939,22 +950,13 @@ int OnCopyProtectCheck(HWND page, const PageContext *context) {
   return 1;
 }
 
-// ---- Popups: until their dialogs are built the launchers answer Cancel,
-// and the page then only redraws its picture.
-int OpenOverlayInfo(HWND owner, LPARAM context);
-
+// ---- Popups: a dialog that answers anything but OK changes nothing, and
+// the page then only redraws its picture.
 int OnPopup(HWND page, const PageContext *context, int (*open)(HWND, LPARAM), bool status = true) {
   if (status) Sheet_SetStatusValue(context, 1);
   const int answer = open(page, reinterpret_cast<LPARAM>(context));
   if (status) Sheet_SetStatusValue(context, 0);
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
-  // The overlay dialogs may have removed forms from the sheet's lists, whose
-  // entries the overlay list's rows point at: the rows are made again,
-  // whatever the dialog answered, before anything paints them.
-  if (open == OpenOverlayInfo) {
-    BuildOverlayList(page, context);
-    SelectOverlayRow(page, context);
-  }
   if (answer == 1) {
     Dlg_ShowCheck(page, kDateTime, oem->DateTimePageNo.bDateTime);
     Dlg_ShowCheck(page, kPageNumber, oem->DateTimePageNo.bPageNo);
@@ -999,11 +1001,38 @@ int OpenCopyProtect(HWND owner, LPARAM context) {
   return CopySecurityEditDlg_Open(owner, context);
 }
 
-int OpenOverlayInfo(HWND owner, LPARAM context) {
-  const OEMDEV *oem = Sheet_GetPrivateDevMode(reinterpret_cast<const PageContext *>(context));
-  if (OverlayMode() == 2 && oem && oem->nOverlay_Switch_op == kOvlDevicePrint)
-    return DevOverlayInfoDlg_Open(owner, context);
-  return OverlayInfoDlg_Open(owner, context);
+// Overlay Information: the device's overlays while they are printed, else
+// the forms (or the device's registrations) and the choice among them.
+int OnOverlayInfo(HWND page, const PageContext *context) {
+  OEMDEV *oem = Sheet_GetPrivateDevMode(context);
+  const int mode = OverlayMode();
+  if (mode == 2 && oem->nOverlay_Switch_op == kOvlDevicePrint) return OnPopup(page, context, DevOverlayInfoDlg_Open);
+  Sheet_SetStatusValue(context, 1);
+  const int answer = OverlayInfoDlg_Open(page, reinterpret_cast<LPARAM>(context));
+  Sheet_SetStatusValue(context, 0);
+  // The dialog may have removed forms from the sheet's lists, whose entries
+  // the list's rows point at: the rows are made again, whatever the dialog
+  // answered, before anything paints them.
+  BuildOverlayList(page, context);
+  if (answer == 1 && OverlayRows(page) == 0) {
+    // No form is left to print with.
+    oem->bOverlay = 0;
+    Dlg_ShowCheck(page, kOverlay, 0);
+  }
+  SelectOverlayRow(page, context);
+  if (answer == 1) {
+    if (mode == 0) {
+      ReadOverlaySelection(page, context);
+    } else {
+      ShowOverlaySummary(page, context);
+      WO_UpdateControlStates(page, context);
+    }
+    Run(page, 0);
+    Hints(page, context);
+    Changed(page, oem);
+  }
+  AfterChange(page, context);
+  return 1;
 }
 
 // ---- Default.
@@ -1225,7 +1254,7 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
     case kDefault: return OnDefault(page, context);
     case kWatermarkEdit: return OnWatermarkSetting(page, context);
     case kOverlayInfo:
-    case kDevOverlayInfo: return OnPopup(page, context, OpenOverlayInfo);
+    case kDevOverlayInfo: return OnOverlayInfo(page, context);
     case kDateTimeSetting: return OnPopup(page, context, DateTimePageEditDlg_Open);
     case kHeaderFooterSetting: return OnPopup(page, context, HeaderFooterDlg_Open);
     case kNumberingSetting: return OnPopup(page, context, NumberingDlg_Open);
@@ -1346,13 +1375,43 @@ INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *
   return Page_DrawFrameItem(page, context, item, kPageId, kHintPlaces, std::size(kHintPlaces));
 }
 
+// The developer's check of whether the page's texts fit their controls.
+void RunClipTest(HWND page, DWORD mode) {
+  const int u = LOWORD(GetDialogBaseUnits());
+  Dbg_PrintSection(u"Stamp/Composition Tab", 1);
+  struct Item {
+    int id, kind;
+    const WCHAR *label;  // combo and list items under this label
+    bool list;
+    int extra;
+  };
+  const Item items[] = {
+      {1131, 2, nullptr, false, 0}, {1132, 0, u"EasySet Combo", false, (u & ~1) + 34}, {1133, 1, nullptr, false, 0},
+      {1134, 1, nullptr, false, 0}, {1208, 3, nullptr, false, 0}, {1280, 0, u"Watermark List", true, (u & ~1) + 16},
+      {1255, 1, nullptr, false, 0}, {1276, 3, nullptr, false, 0}, {1205, 3, nullptr, false, 0},
+      {1326, 0, u"Overlay List", true, 0}, {1279, 1, nullptr, false, 0}, {1164, 3, nullptr, false, 0},
+      {1166, 1, nullptr, false, 0}, {2113, 3, nullptr, false, 0}, {2114, 3, nullptr, false, 0},
+      {2115, 1, nullptr, false, 0}, {1202, 3, nullptr, false, 0}, {2116, 0, u"HeaderFooter Combo", false, 20},
+      {1162, 1, nullptr, false, 0}, {1032, 1, nullptr, false, 0}, {1130, 1, nullptr, false, 0},
+      {1201, 1, nullptr, false, 0}};
+  for (const Item &i : items) {
+    if (i.list) ClipTest_CheckListItems(page, i.id, i.label, i.extra, mode);
+    else if (i.label) ClipTest_CheckComboItems(page, i.id, i.label, i.extra, mode);
+    else ClipTest_CheckItem(page, i.id, i.kind, 0, mode);
+  }
+  Dbg_PrintSection(u"Stamp/Composition Tab", 0);
+}
+
 INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
   if (!context) return FALSE;
   switch (header->code) {
     case PSN_SETACTIVE: return OnSetActive(page, context);
     case PSN_KILLACTIVE: return OnKillActive(page, context);
     case PSN_APPLY: Sheet_NotifyHostItem(context, 6); return FALSE;
-    case PSN_HELP: Help_Show(page, HELP_CONTEXT, kPageHelp); return FALSE;
+    case PSN_HELP:
+      if (DWORD mode = ClipTest_IsEnabled(Sheet_GetPrinterHandle(context))) RunClipTest(page, mode);
+      else Help_Show(page, HELP_CONTEXT, kPageHelp);
+      return FALSE;
     default: return FALSE;
   }
 }

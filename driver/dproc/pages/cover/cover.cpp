@@ -217,22 +217,17 @@ void Fill(HWND page, const PageContext *context, int id) {
   }
 }
 
-void Show(HWND page, OEMDEV *oem, const Setting &s) {
+void Show(HWND page, const OEMDEV *oem, const Setting &s) {
   if (!Dlg_HasItem(page, s.id)) return;
   if (!s.combo) {
     Dlg_ShowCheck(page, s.id, Get(oem, s));
     return;
   }
+  // A value the list does not offer (a cover mode of the other list, from
+  // settings made elsewhere) shows no selection and stays as it is.
   Dlg_SelectComboByValue(page, s.id, Get(oem, s));
-  // A cover mode the list does not offer (a mode of the other list, from
-  // settings made elsewhere): the list shows its first mode, and the
-  // settings hold what it shows.
-  int32_t first = 0;
-  if ((s.id == kFrontMode || s.id == kBackMode) && SendDlgItemMessageW(page, s.id, CB_GETCURSEL, 0, 0) < 0 &&
-      SendDlgItemMessageW(page, s.id, CB_SETCURSEL, 0, 0) == 0 && Dlg_GetComboSelValue(page, s.id, &first))
-    Put(oem, s, first);
 }
-void Show(HWND page, OEMDEV *oem, int id) { Show(page, oem, *Find(id)); }
+void Show(HWND page, const OEMDEV *oem, int id) { Show(page, oem, *Find(id)); }
 
 // Reads the control into the field; a combo without selection leaves it.
 bool Read(HWND page, OEMDEV *oem, const Setting &s) {

@@ -112,13 +112,10 @@ void ShowSize(HWND dialog, Caption &c) {
   SetDlgItemTextW(dialog, kSize, text);
 }
 
-// The tab count is held to what a tab sheet set can have; a position past
-// it becomes "after the previous tab sheet".
+// A position past the list's tab count becomes "after the previous tab
+// sheet", as in the list's own dialog.
 void ClampTabPosition(Caption &c) {
-  DWORD tabs = c.list->tab.nNumberOfTab;
-  if (tabs < 2) tabs = 2;
-  if (tabs > kTabMaxNumber) tabs = kTabMaxNumber;
-  if (c.entry->tabText.nTabPos > tabs) c.entry->tabText.nTabPos = 0;
+  if (!PerPage_TabPositionFits(c.list, c.entry->tabText.nTabPos)) c.entry->tabText.nTabPos = 0;
 }
 
 void ShowAll(HWND dialog, Caption &c) {

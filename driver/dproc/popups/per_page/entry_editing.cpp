@@ -493,7 +493,7 @@ void FillCaptionPositions(HWND dialog, State &s) {
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   const PerPageList *list = Current(s);
   const DWORD tabs = PerPage_ClampTabCount(list ? list->tab.nNumberOfTab : 1);
-  if (Edit(s).tabText.nTabPos > tabs) Edit(s).tabText.nTabPos = s.def.tabText.nTabPos;
+  if (!PerPage_TabPositionFits(list, Edit(s).tabText.nTabPos)) Edit(s).tabText.nTabPos = s.def.tabText.nTabPos;
   ModelContext *ctx = Ctx_Current();
   const OptionRecord *first = ctx ? Ctx_OptionList(ctx, BL_TabPositionList) : nullptr;
   const char16_t *automatic = first && first->keyword[0] && first->size ? OptionText(first) : u"";

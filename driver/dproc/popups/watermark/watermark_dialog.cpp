@@ -22,6 +22,7 @@
 #include "fixups/fixups.h"
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
+#include "page_framework/clip_test.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "popup_draw/popup_draw.h"
@@ -574,6 +575,37 @@ INT_PTR OnDrawItem(HWND dialog, const DRAWITEMSTRUCT *item) {
   }
 }
 
+// Help, or the developer's check of whether the dialog's texts fit their
+// controls.
+void OnHelp(HWND dialog, const PageContext *page) {
+  const DWORD mode = page ? ClipTest_IsEnabled(Sheet_GetPrinterHandle(page)) : 0;
+  if (!mode) {
+    Help_Show(dialog, HELP_CONTEXT, kHelpContext);
+    return;
+  }
+  const int u = LOWORD(GetDialogBaseUnits());
+  Dbg_PrintSection(u"Watermark Setting Dialog", 1);
+  for (int id : {1450, 1441}) ClipTest_CheckItem(dialog, id, 5, 0, mode);
+  ClipTest_CheckListItems(dialog, kList, u"Watermark List", (u & ~1) + 16, mode);
+  for (int id : {1679, 1680, 1602, 1684}) ClipTest_CheckItem(dialog, id, 1, 0, mode);
+  ClipTest_CheckItem(dialog, kSharing, 3, 0, mode);
+  for (int id : {1682, 1683, 1685, 1686, 1687, 1385, 1694, 1695, 1688, 1690, 1691, 1442, 1445, 1446, 1449, 1700,
+                 1701, 1698, 1699, 1383, 1384})
+    ClipTest_CheckItem(dialog, id, 2, 0, mode);
+  const struct {
+    int id;
+    const WCHAR *label;
+  } combos[] = {{1350, u"WatermarkFont Combo"},
+                {1352, u"WatermarkStyle Combo"},
+                {1351, u"WatermarkColor Combo"},
+                {1692, u"WatermarkFrame Combo"}};
+  for (const auto &c : combos) ClipTest_CheckComboItems(dialog, c.id, c.label, 20, mode);
+  ClipTest_CheckItem(dialog, 1342, 1, 0, mode);
+  for (int id : {1056, 1054, 1234}) ClipTest_CheckItem(dialog, id, 3, 0, mode);
+  for (int id : {int(IDOK), int(IDCANCEL), int(kDefault), int(kHelp)}) ClipTest_CheckItem(dialog, id, 1, 0, mode);
+  Dbg_PrintSection(u"Watermark Setting Dialog", 0);
+}
+
 bool OnCommand(HWND dialog, WPARAM wParam) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   State *s = StateOf(dialog);
@@ -582,7 +614,7 @@ bool OnCommand(HWND dialog, WPARAM wParam) {
     switch (id) {
       case IDOK: OnOK(dialog); return true;
       case IDCANCEL: Popup_OnCancel(dialog, s->page); return true;
-      case kHelp: Help_Show(dialog, HELP_CONTEXT, kHelpContext); return true;
+      case kHelp: OnHelp(dialog, s->page); return true;
       case kDefault: OnDefault(dialog); return true;
       case kNewAdd: OnNewAdd(dialog); return true;
       case kDelete: OnDelete(dialog); return true;

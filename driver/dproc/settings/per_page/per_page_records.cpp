@@ -27,6 +27,10 @@ DWORD PerPage_ClampTabCount(DWORD n) {
   return n > kTabMaxNumber ? kTabMaxNumber : n;
 }
 
+bool PerPage_TabPositionFits(const PerPageList* list, DWORD position) {
+  return position <= PerPage_ClampTabCount(list ? list->tab.nNumberOfTab : 1);
+}
+
 void PerPageList_Sanitize(PerPageList* list, DWORD maxEntries) {
   if (!list) return;
   list->name[kPerPageNameChars] = 0;

@@ -131,6 +131,10 @@ inline constexpr DWORD kPerPageHeaderSize = sizeof(PerPageList);
 DWORD PerPage_EntryLimit(const CmnDevCap* cap);
 // A stored tab count held to 1..kTabMaxNumber.
 DWORD PerPage_ClampTabCount(DWORD n);
+// Whether a caption's tab position is one the list's tab sheets have (0,
+// after the previous tab sheet, always is).  A list's dialogs set a position
+// past the list's tab count back to 0.
+bool PerPage_TabPositionFits(const PerPageList* list, DWORD position);
 // Makes a list read from storage safe to use: at most `maxEntries` entries,
 // every text ended inside its field and a tab count (when tab settings are
 // there) held to 1..15.  The entry pointer is left alone.

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "builtin_tables/builtin_tables.h"
 #include "cipher/cipher.h"
 #include "commctrl.h"
 #include "composition/composition.h"
@@ -24,6 +25,7 @@
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
 #include "edit_limits/edit_limits.h"
+#include "hint_panel/hint_panel.h"
 #include "mytab/mytab_groups.h"
 #include "overlay_forms/overlay_forms.h"
 #include "page_framework/page_framework.h"
@@ -57,9 +59,23 @@ INT_PTR CALLBACK FrameProc(HWND, UINT message, WPARAM, LPARAM) {
   return message == WM_INITDIALOG;
 }
 
-// The constraint engine's stand-in: refuses a change of one control.
+// The constraint engine's stand-in: refuses a change of one control, counts
+// the runs for a whole window and, while `g_pageHint` is set, gives the
+// Stamp/Composition page that hint.
 int g_refuse = 0;
-unsigned WINAPI Engine(int, HWND, HWND, WORD control, int, void *) {
+std::vector<HWND> g_wholeRuns;
+int32_t g_pageHint = 0;
+unsigned WINAPI Engine(int, HWND window, HWND, WORD control, int, void *) {
+  if (control == 0) g_wholeRuns.push_back(window);
+  for (PageHintEntry *e = Ctx_Current()->pageHintEntries; g_pageHint && e && e->id; ++e) {
+    if (e->id != 104 || !e->hintList) continue;
+    auto *list = static_cast<int32_t *>(GlobalLock(e->hintList));
+    list[0] = g_pageHint;
+    list[1] = 0;
+    GlobalUnlock(e->hintList);
+    e->count = 1;
+    e->flag = 1;
+  }
   return g_refuse && control == g_refuse ? kCstRefused : kCstCompleted;
 }
 
@@ -75,6 +91,22 @@ INT_PTR CALLBACK CopySecurityProc(HWND dialog, UINT message, WPARAM, LPARAM para
   ++g_copySecurity.opened;
   g_copySecurity.requestFlag = Sheet_GetWorkArea(reinterpret_cast<const PageContext *>(parameter))->bCopySecurityRequest;
   EndDialog(dialog, g_copySecurity.answer);
+  return 1;
+}
+
+// The Overlay Information dialog's stand-in: the user deletes every form
+// (or device registration) of the sheet's lists, and the dialog answers OK;
+// from then on the constraint engine gives the page a hint.
+INT_PTR CALLBACK DeleteEveryFormProc(HWND dialog, UINT message, WPARAM, LPARAM parameter) {
+  if (message != WM_INITDIALOG) return 0;
+  const auto *page = reinterpret_cast<const PageContext *>(parameter);
+  PageWorkArea *work = Sheet_GetWorkArea(page);
+  while (FormEntry *e = Form_FirstEntry(work->pFormList)) Form_RemoveEntry(work->pFormList, e);
+  while (DevOvlEntry *e = DevOvl_FirstEntry(work->pDevOvlList)) DevOvl_RemoveEntry(work->pDevOvlList, e);
+  Form_ReleaseChosen(work);
+  Sheet_GetPrivateDevMode(page)->nFormListPos = -1;
+  g_pageHint = 1;
+  EndDialog(dialog, 1);
   return 1;
 }
 
@@ -118,6 +150,8 @@ class StampFrame : public ::testing::Test {
     Page_SetConstraintRunner(Engine);
     Popup_SetSlot(kSlotCopySecurityEdit, CopySecurityProc);
     g_refuse = 0;
+    g_wholeRuns.clear();
+    g_pageHint = 0;
     g_copySecurity = {};
     frame_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(146), nullptr, FrameProc, 0);
     ASSERT_NE(frame_, nullptr);
@@ -133,6 +167,7 @@ class StampFrame : public ::testing::Test {
     if (cap_) *cap_ = keptCap_;
     cap_ = nullptr;
     Popup_SetSlot(kSlotCopySecurityEdit, nullptr);
+    Popup_SetSlot(kSlotOverlayInfo, nullptr);
     Page_SetConstraintRunner(nullptr);
     if (templates_) FreeLibrary(templates_);
     templates_ = nullptr;
@@ -679,6 +714,86 @@ TEST_F(StampFrame, DeviceFormRegistrationsFillTheListInPrinterOverlayMode) {
   ASSERT_NE(def, nullptr);
   SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1032, BN_CLICKED), 0);
   EXPECT_EQ(std::u16string(settings().szOvlFname_PS), std::u16string(def->szOvlFname_PS));
+}
+
+// Switching Overlay on with no registration chosen takes the first one,
+// with its name and the place the device keeps it, as a click on it would.
+TEST_F(StampFrame, OverlaySwitchedOnReadsTheFirstRegistrationInPrinterOverlayMode) {
+  ASSERT_NO_FATAL_FAILURE(Reinstall({Switch("Overlay_DlgType", "SoftAndPrinter2Overlay", "PrinterOverlay")}));
+  DevOvlList *list = DevOvl_OpenList(Ctx_Current()->vendorKeyName, u"Office", vx::test::SamplePrinters::kDriver);
+  ASSERT_NE(list, nullptr);
+  for (auto [name, location] : {std::pair{"Letter", 3}, std::pair{"Memo", 5}}) {
+    DevOvlEntry *e = DevOvl_AddEntry(list, name, location);
+    ASSERT_NE(e, nullptr);
+    e->registered = 1;
+  }
+  ASSERT_EQ(DevOvl_SaveList(list), 1);
+  DevOvl_CloseList(list);
+  settings().bOverlay = 0;
+  settings().nFormListPos = -1;
+  std::memset(settings().szOvlFname_PS, 0, sizeof settings().szOvlFname_PS);
+  settings().dwOvlSrcType = 0;
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(vx::ui::Click(GetDlgItem(page_, kOverlay)));
+  EXPECT_EQ(+settings().bOverlay, 1);
+  EXPECT_EQ(+settings().nFormListPos, 0);
+  EXPECT_EQ(std::u16string(settings().szOvlFname_PS), u"Letter");
+  EXPECT_EQ(+settings().dwOvlSrcType, 3u);
+}
+
+// Overlay Information answering OK: the page runs the constraints of the
+// whole page and shows its hints again; when the user deleted every form
+// (or registration) there, Overlay goes off and can be seen to.
+TEST_F(StampFrame, OverlayInformationWithEveryFormDeletedTurnsOverlayOff) {
+  const struct {
+    const char *mode;
+    int overlayMode;
+  } cases[] = {{"forms made on the host", 1}, {"forms kept on the device", 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.mode);
+    if (c.overlayMode == 0) {
+      ASSERT_NO_FATAL_FAILURE(Reinstall({Switch("Overlay_DlgType", "SoftAndPrinter2Overlay", "PrinterOverlay")}));
+      DevOvlList *list = DevOvl_OpenList(Ctx_Current()->vendorKeyName, u"Office", vx::test::SamplePrinters::kDriver);
+      ASSERT_NE(list, nullptr);
+      DevOvlEntry *e = DevOvl_AddEntry(list, "Letter", 3);
+      ASSERT_NE(e, nullptr);
+      e->registered = 1;
+      ASSERT_EQ(DevOvl_SaveList(list), 1);
+      DevOvl_CloseList(list);
+      std::memcpy(settings().szOvlFname_PS, u"Letter", 14);
+    } else {
+      RegisterForms({{u"C:\\Fine.vfm", 600}});
+      cap_->nCapOverlay_DlgType = 1;
+      cap_->nCapSoftOverlay_DlgType = 1;
+      cap_->bCapOverlay_Shared = 0;
+    }
+    cap_->bCapOverlay = 1;
+    settings().bOverlay = 1;
+    settings().bCreateForm = 0;
+    settings().nFormListPos = 0;
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(IsDlgButtonChecked(page_, kOverlay));
+    WCHAR hint[200] = {}, shown[600] = {};
+    HintText_Load(1, hint, 200);
+    ASSERT_NE(hint[0], 0);
+    GetDlgItemTextW(page_, 1016, shown, 600);
+    ASSERT_EQ(std::u16string(shown).find(hint), std::u16string::npos);
+    g_wholeRuns.clear();
+    Popup_SetSlot(kSlotOverlayInfo, DeleteEveryFormProc);
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page_, kOverlayInfo)));
+    EXPECT_EQ(g_pageHint, 1) << "the dialog opened";
+    EXPECT_EQ(+settings().bOverlay, 0);
+    EXPECT_FALSE(IsDlgButtonChecked(page_, kOverlay));
+    EXPECT_EQ(SendDlgItemMessageW(page_, kOverlayList, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_NE(std::count(g_wholeRuns.begin(), g_wholeRuns.end(), page_), 0) << "the whole page's constraints";
+    GetDlgItemTextW(page_, 1016, shown, 600);
+    EXPECT_NE(std::u16string(shown).find(hint), std::u16string::npos) << "the page's hints shown again";
+    std::filesystem::create_directories("pictures");
+    EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(page_), std::string("pictures/stamp_no_form_left_mode") +
+                                                                  std::to_string(c.overlayMode) + ".png"));
+    Close();
+    g_pageHint = 0;
+  }
 }
 
 // The fit check belongs to sheets of other hosts: there a watermark that

@@ -123,8 +123,8 @@ TEST_F(StampPage, OkKeepsTheChoicesAndCancelKeepsNothing) {
   EXPECT_EQ(std::memcmp(&after->oemDev, &before->oemDev, sizeof after->oemDev), 0);
 }
 
-// The setting buttons open their dialogs; until those dialogs exist they
-// answer Cancel, and Cancel changes nothing.
+// The setting buttons open their dialogs; with no answer given they
+// cancel, and Cancel changes nothing.
 TEST_F(StampPage, PopupsThatAnswerCancelChangeNothing) {
   auto in = session_->Defaults();
   in->oemDev.bWmk = 1, in->oemDev.DateTimePageNo.bDateTime = 1, in->oemDev.bHeadFooter = 1;
@@ -355,6 +355,14 @@ TEST_F(StampPage, OverlayListFollowsAFormDeletedInOverlayInformation) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(before, 2);
   EXPECT_EQ(after, 1);
+}
+
+// Help with the developer's keys held and the printer's "ClipTest" set
+// checks the page's texts instead: the sample's all fit.
+TEST_F(StampPage, ClipTestFindsNoMisfitForTheSampleTexts) {
+  const std::string report = session_->ClipReport(S::kStamp);
+  EXPECT_NE(report.find("Stamp/Composition Tab"), std::string::npos) << report;
+  EXPECT_EQ(report.find("Check!!"), std::string::npos) << report;
 }
 
 }  // namespace

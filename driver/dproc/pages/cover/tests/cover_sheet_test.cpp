@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,35 @@ TEST_F(CoverSheet, CoversChosenOnThePageAreKept) {
   EXPECT_EQ(out->oemDev.bFrontCover, 1);
   EXPECT_EQ(out->oemDev.bBackCover, 1);
   EXPECT_EQ(out->oemDev.nFrontCoverMode, 2);
+}
+
+// Cover modes of the other mode list (settings made elsewhere): the mode
+// lists show no selection, and OK gives the settings back as they came.
+TEST_F(CoverSheet, ACoverModeTheListLacksShowsNoSelectionAndIsKept) {
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  auto in = session.Defaults();
+  in->oemDev.nFrontCoverMode = 5;  // printed by the device's job header
+  in->oemDev.nBackCoverMode = 4;
+  OEMDev_SetChecksum(&in->oemDev);
+  auto out = std::make_unique<DocDMode>();
+  LRESULT front = 0, back = 0;
+  ASSERT_EQ(session.Run(
+                S::kCover, out.get(),
+                [&](HWND sheet, HWND page) {
+                  ASSERT_GT(SendDlgItemMessageW(page, 1305, CB_GETCOUNT, 0, 0), 0);
+                  front = SendDlgItemMessageW(page, 1305, CB_GETCURSEL, 0, 0);
+                  back = SendDlgItemMessageW(page, 1314, CB_GETCURSEL, 0, 0);
+                  std::filesystem::create_directories("pictures");
+                  EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(sheet), "pictures/cover_modes_not_offered.png"));
+                  vx::ui::Press(IDOK)(sheet);
+                },
+                in.get()),
+            IDOK);
+  EXPECT_EQ(front, CB_ERR);
+  EXPECT_EQ(back, CB_ERR);
+  EXPECT_EQ(+out->oemDev.nFrontCoverMode, 5);
+  EXPECT_EQ(+out->oemDev.nBackCoverMode, 4);
 }
 
 // Carbon copy turned on without a tray chosen, with no details dialog to

@@ -53,6 +53,9 @@ constexpr WCHAR kCloneProp[] = u"VxMyTabCloneProc";
 constexpr WCHAR kWaitProp[] = u"VxMyTabWaiting";
 constexpr int kWaitingTemplate = 840;
 constexpr DWORD kMyTabMenuHandled = 0x08;  // the child dialog took the last context click
+// The model's colour entry "UI_SelectColor": the colour is chosen in the
+// Quality page's combo.
+constexpr uint8_t kDmColorSelectColor = 3;
 
 // The pages that can lend groups to My Tab: their key (template id) and
 // their procedure.
@@ -211,6 +214,8 @@ void BuildClones(HWND child, const PageContext *context, MyTabBlock *block, Chil
   input.records = s->records.data();
   input.count = s->records.size();
   input.notice = notice;
+  const ModelContext *model = Ctx_Current();
+  input.selectColor = model && model->devCap && model->devCap->byDevInfo_dmColor == kDmColorSelectColor;
   input.available = [context](int32_t id) { return Page_IsControlAvailable(context, id) != 0; };
   const MyTabLayout layout = MyTab_LayoutClones(input);
 

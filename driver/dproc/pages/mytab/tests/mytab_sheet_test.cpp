@@ -575,6 +575,53 @@ TEST_F(MyTabPage, PagesOfferTheirGroupsToMyTab) {
   }
 }
 
+// On a model that chooses its colour in the Quality page's combo, the
+// colour combo keeps its place below its label even where the monochrome
+// driver leaves out the icon beside the label.
+TEST_F(MyTabPage, ColourComboKeepsItsPlaceOnAMonochromeDriver) {
+  UseDefaultArrangement({}, {1832});
+  // The same driver under a monochrome name, and a printer of it.
+  DWORD need = 0;
+  GetPrinterDriverW(session_->printer(), nullptr, 6, nullptr, 0, &need);
+  std::vector<BYTE> info(need);
+  ASSERT_TRUE(GetPrinterDriverW(session_->printer(), nullptr, 6, info.data(), need, &need));
+  auto *driver = reinterpret_cast<DRIVER_INFO_6W *>(info.data());
+  std::u16string mono = u"VX-C Series Mono";
+  driver->pName = mono.data();
+  ASSERT_TRUE(AddPrinterDriverExW(nullptr, 6, info.data(), APD_COPY_NEW_FILES)) << GetLastError();
+  std::u16string name = u"Grey", port = u"NUL:";
+  PRINTER_INFO_2W pi{};
+  pi.pPrinterName = name.data();
+  pi.pPortName = port.data();
+  pi.pDriverName = mono.data();
+  pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+  pi.pDatatype = const_cast<LPWSTR>(u"RAW");
+  HANDLE grey = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+  ASSERT_NE(grey, nullptr);
+
+  int drop = -1, template10 = 0;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+    vx::ui::ClickTab(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), kMyTab);
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND child = page ? ChildOf(page) : nullptr;
+    HWND label = child ? GetDlgItem(child, 1832) : nullptr, combo = child ? GetDlgItem(child, 1833) : nullptr;
+    if (label && combo) {
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(child, 2280))) << "no icon on the monochrome driver";
+      drop = Top(combo) - Top(label);
+      RECT units{0, 0, 0, 10};
+      MapDialogRect(child, &units);
+      template10 = units.bottom;  // the combo stands 10 units below its label in the page's template
+      Picture(sheet, "mytab_colour_combo_mono.png");
+    }
+    vx::ui::Press(IDCANCEL)(sheet);
+  })});
+  auto out = std::make_unique<DocDMode>();
+  DocumentPropertiesW(nullptr, grey, name.data(), &out->dmPublic, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+  ClosePrinter(grey);
+  ASSERT_GT(template10, 0) << "the colour group's clones";
+  EXPECT_EQ(drop, template10);
+}
+
 // A change made through a clone is the My Tab page's change: the sheet
 // lights its Apply button.
 TEST_F(MyTabPage, ACloneChangeLightsApply) {

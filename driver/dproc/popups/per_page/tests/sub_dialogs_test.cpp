@@ -428,19 +428,29 @@ TEST_F(CaptionDetail, SummaryDrawsTheTabToScale) {
   EXPECT_GT(vx::test::CountColour(summary, tabColour), summary.pixels.size() / 100) << "the tab";
 }
 
-// A stored tab count is held to what a tab sheet set can have (2 to 15);
-// a position past it becomes "after the previous tab sheet".
-TEST_F(CaptionDetail, TabPositionHeldToTwoToFifteenTabs) {
+// A position past the list's tab count (held to 1 to 15, as stored lists
+// are) becomes "after the previous tab sheet", in Caption Detail as in the
+// caption position the Per Page Setting dialog shows for the entry.
+TEST_F(CaptionDetail, TabPositionPastTheListsTabsIsReset) {
   struct Case {
     DWORD tabs, position, kept;
-  } cases[] = {{40, 15, 15}, {40, 16, 0}, {0, 2, 2}, {0, 3, 0}, {1, 2, 2}, {15, 15, 15}};
+  } cases[] = {{40, 15, 15}, {40, 16, 0}, {0, 1, 1}, {0, 2, 0}, {1, 1, 1}, {1, 2, 0}, {15, 15, 15}};
   for (const Case &c : cases) {
     // OK of the Per Page Setting dialog gives the sheet new lists.
     auto *l = static_cast<PerPageList *>(work()->apPerPageList[2]);
     l->tab.nNumberOfTab = c.tabs;
     reinterpret_cast<PerPageEntry *>(l->entries)->tabText.nTabPos = c.position;
-    EXPECT_EQ(OpenCaption({Press(IDOK)}), IDOK);
-    EXPECT_EQ(DWORD{Caption().nTabPos}, c.kept) << c.tabs << " tabs, position " << c.position;
+    LRESULT shown = -1;
+    vx::ui::AnswerDialog({Do([&](HWND d) {
+                            vx::ui::ClickRow(GetDlgItem(d, 1539), 1);
+                            const LRESULT at = Sel(d, 1676);
+                            shown = at < 0 ? -1 : SendDlgItemMessageW(d, 1676, CB_GETITEMDATA, WPARAM(at), 0);
+                          }),
+                          Press(1620), Press(IDOK)});
+    vx::ui::AnswerDialog({Press(IDOK)});
+    PerPageSettingDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context));
+    EXPECT_EQ(shown, LRESULT(c.kept)) << c.tabs << " tabs, position " << c.position << ": Per Page Setting";
+    EXPECT_EQ(DWORD{Caption().nTabPos}, c.kept) << c.tabs << " tabs, position " << c.position << ": Caption Detail";
   }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "clip_test_run.h"
 #include "combo_tips/combo_tips.h"
 #include "composition/composition.h"
 #include "context/model_context.h"
@@ -490,6 +491,19 @@ TEST_F(WatermarkDialog, HelpGivesEachControlsContext) {
                                                         {HELP_WM_HELP, 5050},
                                                         {HELP_WM_HELP, 9510},
                                                         {HELP_CONTEXT, 5000}}));
+}
+
+// Help with the developer's keys held and the printer's "ClipTest" set
+// checks the dialog's texts instead of opening help.
+TEST_F(WatermarkDialog, HelpOrTheTextFitReport) {
+  Give({{true, Named(u"Draft", u"DRAFT")}});
+  vx::test::ClipTestRun clip(sample_.printer, sample_.env->DriverDir());
+  ASSERT_TRUE(clip.ok());
+  Open({Do([&](HWND d) { clip.PressHelpTwice(d); }), Press(IDCANCEL)});
+  EXPECT_EQ(clip.topics, std::vector<ULONG_PTR>{5000});
+  for (const char *line : {"********** Watermark Setting Dialog Start", "Watermark List -- \"Draft\"",
+                           "WatermarkFont Combo -- \"", "\"Repeat\"", "********** Watermark Setting Dialog Finish"})
+    EXPECT_NE(clip.report.find(line), std::string::npos) << line << "\n" << clip.report;
 }
 
 }  // namespace
