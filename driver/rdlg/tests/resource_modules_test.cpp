@@ -283,7 +283,9 @@ TEST_F(ResourceModules, WatermarkBalloonsSitBesideTheirOwnControls) {
       RECT r, overlap;
       GetWindowRect(c, &r);
       EXPECT_FALSE(IntersectRect(&overlap, &b, &r)) << balloon << " lies on " << id;
-      if (id != own) EXPECT_FALSE(IntersectRect(&overlap, &touching, &r)) << balloon << " touches " << id;
+      if (id != own) {
+        EXPECT_FALSE(IntersectRect(&overlap, &touching, &r)) << balloon << " touches " << id;
+      }
     }
   }
   DestroyWindow(dialog);
