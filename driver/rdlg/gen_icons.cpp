@@ -15,7 +15,7 @@ using art::Canvas;
 using Icon = Canvas;
 // The icons' colours: 256-colour palette entries.
 const uint8_t kBlack = art::kBlack, kGrey = art::kGrey, kWhite = art::kWhite, kBlue = art::Cube(0, 2, 4),
-              kGreen = art::Cube(0, 3, 1), kRed = art::Cube(4, 1, 1), kYellow = art::Cube(5, 4, 1);
+              kGreen = art::Cube(0, 3, 1), kYellow = art::Cube(5, 4, 1);
 
 bool WriteIco(const std::string& path, const Icon& icon) { return art::WriteIconFile(path, {{icon, 8}}); }
 
@@ -29,21 +29,29 @@ Icon MyTab() {
   i.Tri(8, 13.5, 4.5, 10, 11.5, 10, kYellow);
   return i;
 }
-Icon Arrow(bool left) {
+// The edit dialog's buttons: up (a block arrow pointing up), move (an
+// arrow head each way: the one picture of the add-left, add-right and down
+// buttons) and to the other column (two arrows, one each way).
+Icon Up() {
   Icon i(16, 16);
-  if (left) {
-    i.Tri(2, 8, 8, 2, 8, 14, kGreen);
-    i.Rect(8, 5, 14, 11, kGreen);
-  } else {
-    i.Tri(14, 8, 8, 2, 8, 14, kGreen);
-    i.Rect(2, 5, 8, 11, kGreen);
-  }
+  i.Tri(8, 1.5, 1.5, 8.5, 14.5, 8.5, kGreen);
+  i.Rect(5, 8, 11, 15, kGreen);
   return i;
 }
-Icon Delete() {
+Icon Move() {
   Icon i(16, 16);
-  i.Line(3, 3, 13, 13, 3, kRed);
-  i.Line(13, 3, 3, 13, 3, kRed);
+  i.Rect(7, 4, 9, 12, kGreen);
+  i.Rect(4, 7, 12, 9, kGreen);
+  i.Tri(8, 0.5, 5, 4, 11, 4, kGreen);
+  i.Tri(8, 15.5, 5, 12, 11, 12, kGreen);
+  i.Tri(0.5, 8, 4, 5, 4, 11, kGreen);
+  i.Tri(15.5, 8, 12, 5, 12, 11, kGreen);
+  return i;
+}
+Icon OtherColumn() {
+  Icon i(16, 16);
+  i.Arrow(1, 5, 15, 5, 2, 5, kBlue);
+  i.Arrow(15, 11, 1, 11, 2, 5, kBlue);
   return i;
 }
 Icon Settings() {
@@ -54,11 +62,12 @@ Icon Settings() {
   }
   return i;
 }
-// 14 x 11 marks of the edit dialog: up and down.
-Icon Small(bool up) {
+// 14 x 11 marks of the edit dialog's column lists: two columns, the one the
+// list stands for filled.
+Icon Column(bool left) {
   Icon i(14, 11);
-  if (up) i.Tri(7, 1.5, 1.5, 9.5, 12.5, 9.5, kBlack);
-  else i.Tri(7, 9.5, 1.5, 1.5, 12.5, 1.5, kBlack);
+  i.Framed(0, 0, 7, 11, left ? kBlue : kWhite, kBlack);
+  i.Framed(7, 0, 14, 11, left ? kWhite : kBlue, kBlack);
   return i;
 }
 
@@ -79,8 +88,10 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     Icon icon;
-  } icons[] = {{"mytab", MyTab()},         {"left", Arrow(true)},     {"right", Arrow(false)}, {"delete", Delete()},
-               {"settings", Settings()},   {"up", Small(true)},       {"down", Small(false)}};
+  } icons[] = {{"mytab", MyTab()},           {"up", Up()},
+               {"move", Move()},             {"other_column", OtherColumn()},
+               {"settings", Settings()},     {"left_column", Column(true)},
+               {"right_column", Column(false)}};
   for (const auto& i : icons)
     if (!WriteIco(dir + "/" + i.name + ".ico", i.icon)) {
       std::fprintf(stderr, "vordex_s_icons: cannot write %s in %s\n", i.name, dir.c_str());

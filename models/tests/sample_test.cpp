@@ -57,6 +57,41 @@ TEST(SampleModel, SeedsTheFuzzCorporaOfItsReaders) {
   }
 }
 
+// The series gives one driver version: the Version dialog's (node "Version"
+// of VORDEX__), the one every job reports and the one its presets carry.
+TEST(SampleModel, GivesOneDriverVersion) {
+  const std::string series = VX_SAMPLE_SERIES;
+  auto between = [](const std::string& text, const std::string& before, const std::string& after) {
+    const size_t from = text.find(before);
+    if (from == std::string::npos) return std::string("(missing)");
+    const size_t start = from + before.size(), end = text.find(after, start);
+    return end == std::string::npos ? std::string("(missing)") : text.substr(start, end - start);
+  };
+  const std::string version = between(ReadFile(series + "/VORDEX__.qmds"), "key=\"Ver_driver\" text=\"", "\"");
+  ASSERT_NE(version, "(missing)");
+  EXPECT_EQ(between(ReadFile(series + "/VORDEX_M.qmds"), "DRIVERVERSION=\\\\\\\"", "\\\\\\\""), version);
+  for (const char* preset : {"VXPRESET_OFFICE.QZE", "VXPRESET_ECO.QZE"})
+    EXPECT_EQ(between(ReadFile(series + "/presets/" + preset), "\nversion=\"", "\""), version) << preset;
+}
+
+// Every page caption of the series fits the 47 characters a sheet's tab
+// shows, so no tab is cut in the middle of a word.
+TEST(SampleModel, PageCaptionsFitTheirTabs) {
+  std::istringstream source(ReadFile(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds"));
+  int captions = 0;
+  for (std::string line; std::getline(source, line);) {
+    const size_t key = line.find("item key=\"Prop_");
+    if (key == std::string::npos) continue;
+    const size_t from = line.find("text=\"", key);
+    ASSERT_NE(from, std::string::npos) << line;
+    const size_t to = line.find('"', from + 6);
+    ASSERT_NE(to, std::string::npos) << line;
+    EXPECT_LE(to - from - 6, 47u) << line;
+    ++captions;
+  }
+  EXPECT_GT(captions, 8);
+}
+
 TEST(SampleModel, EachModelReadsItsOwnBlock) {
   const qmdc::Bytes d = Built("VORDEX_D.QMD");
   struct Case {
@@ -81,7 +116,7 @@ TEST(SampleModel, EachModelReadsItsOwnBlock) {
   const qmdc::Bytes c = Built("VORDEX_C.QMD");
   ConstraintData rules{};
   Cst_LoadConstraintDataFromFile(Qmd_OpenImage(c.data(), c.size(), u"VX-C4030"), &rules);
-  EXPECT_EQ(rules.header.recordCount, 21);
+  EXPECT_EQ(rules.header.recordCount, 22);
   EXPECT_EQ(rules.records[1].conditionCount, 3);
   Cst_FreeConstraintData(&rules);
 }

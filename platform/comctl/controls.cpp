@@ -266,6 +266,41 @@ void NotifyScroll(HWND h, WORD code, int pos) {
   SendMessageW(GetParent(h), msg, MAKEWPARAM(code, static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(h));
 }
 
+// Where the channel and the thumb lie: along the control's width, or with
+// TBS_VERT along its height with the minimum at the top.
+struct TrackGeometry {
+  bool vertical = false;
+  RECT channel{}, thumb{};
+};
+
+// The position along the channel of value v.
+int TrackOffset(const TrackGeometry& g, const Trackbar& s, int v) {
+  const int span = std::max(1, s.max - s.min);
+  const int from = g.vertical ? g.channel.top : g.channel.left;
+  const int length = g.vertical ? g.channel.bottom - g.channel.top : g.channel.right - g.channel.left;
+  return from + length * (std::clamp(v, s.min, std::max(s.min, s.max)) - s.min) / span;
+}
+
+TrackGeometry Geometry(HWND h, const Trackbar& s) {
+  TrackGeometry g;
+  auto w = Get(h);
+  g.vertical = w && (w->style & TBS_VERT);
+  RECT r;
+  GetClientRect(h, &r);
+  if (g.vertical) {
+    const int cx = r.right / 2;
+    g.channel = RECT{cx - 2, 8, cx + 2, std::max<LONG>(9, r.bottom - 8)};
+    const int y = TrackOffset(g, s, s.pos);
+    g.thumb = RECT{cx - 10, y - 5, cx + 10, y + 6};
+  } else {
+    const int cy = r.bottom / 2;
+    g.channel = RECT{8, cy - 2, std::max<LONG>(9, r.right - 8), cy + 2};
+    const int x = TrackOffset(g, s, s.pos);
+    g.thumb = RECT{x - 5, cy - 10, x + 6, cy + 10};
+  }
+  return g;
+}
+
 LRESULT CALLBACK TrackbarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   auto w = Get(h);
   if (!w) return 0;
@@ -335,16 +370,9 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case TBM_GETBUDDY: return reinterpret_cast<LRESULT>(s.buddy[wp ? 0 : 1]);
     case TBM_GETCHANNELRECT:
     case TBM_GETTHUMBRECT: {
-      RECT r;
-      GetClientRect(h, &r);
-      RECT ch{8, r.bottom / 2 - 2, r.right - 8, r.bottom / 2 + 2};
-      if (m == TBM_GETCHANNELRECT) {
-        *reinterpret_cast<RECT*>(lp) = ch;
-        return 0;
-      }
-      int span = std::max(1, s.max - s.min);
-      int x = ch.left + (ch.right - ch.left) * (s.pos - s.min) / span;
-      *reinterpret_cast<RECT*>(lp) = RECT{x - 5, r.bottom / 2 - 10, x + 6, r.bottom / 2 + 10};
+      if (!lp) return 0;
+      const TrackGeometry g = Geometry(h, s);
+      *reinterpret_cast<RECT*>(lp) = m == TBM_GETCHANNELRECT ? g.channel : g.thumb;
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
@@ -376,17 +404,24 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         HBRUSH bg = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(h), WM_CTLCOLORSTATIC,
                                                           reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
         FillRect(dc, &r, bg ? bg : GetSysColorBrush(COLOR_BTNFACE));
-        RECT ch, th;
-        SendMessageW(h, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&ch));
-        SendMessageW(h, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&th));
+        const TrackGeometry g = Geometry(h, s);
+        RECT ch = g.channel, th = g.thumb;
         DrawEdge(dc, &ch, EDGE_SUNKEN, BF_RECT);
         if (!(w->style & TBS_NOTICKS)) {
-          int span = std::max(1, s.max - s.min);
+          // Ticks beside the thumb: below (right of) it, above (left of) it
+          // with TBS_TOP (TBS_LEFT), on both sides with TBS_BOTH.
+          const bool before = (w->style & (TBS_TOP | TBS_BOTH)) != 0;
+          const bool after = (w->style & TBS_BOTH) || !(w->style & TBS_TOP);
           for (int v = s.min; v <= s.max; v += s.freq) {
-            int x = ch.left + (ch.right - ch.left) * (v - s.min) / span;
-            RECT tick{x, th.bottom + 1, x + 1, th.bottom + 4};
-            FillRect(dc, &tick, GetSysColorBrush(COLOR_BTNTEXT));
-            if (s.freq <= 0) break;
+            const int at = TrackOffset(g, s, v);
+            for (int side = 0; side < 2; ++side) {
+              if (!(side ? after : before)) continue;
+              RECT tick = g.vertical ? (side ? RECT{th.right + 1, at, th.right + 4, at + 1}
+                                             : RECT{th.left - 4, at, th.left - 1, at + 1})
+                                     : (side ? RECT{at, th.bottom + 1, at + 1, th.bottom + 4}
+                                             : RECT{at, th.top - 4, at + 1, th.top - 1});
+              FillRect(dc, &tick, GetSysColorBrush(COLOR_BTNTEXT));
+            }
           }
         }
         FillRect(dc, &th, GetSysColorBrush(COLOR_BTNFACE));
@@ -416,6 +451,8 @@ struct TabState : vx::user::CtlState {
   HWND tooltips = nullptr;
   HIMAGELIST images = nullptr;
   int fixedWidth = 0, fixedHeight = 0;
+  int first = 0;           // the first tab shown while the tabs scroll
+  HWND arrows = nullptr;   // the scroll arrows, while the tabs are wider than the control
 };
 
 int RowHeight(HWND h, const TabState& s) { return s.fixedHeight ? s.fixedHeight : TextHeight(h) + 7; }
@@ -433,11 +470,84 @@ int TabWidth(HWND h, const TabState& s, const Tab& t) {
   return s.fixedWidth ? s.fixedWidth : TextWidth(h, t.text) + 12 + TabImageWidth(s, t);
 }
 
+// A tab's place; tabs before the first shown one lie left of the control.
 RECT TabRect(HWND h, const TabState& s, int index) {
   int x = 2;
   int rh = RowHeight(h, s);
   for (int i = 0; i < index; ++i) x += TabWidth(h, s, s.tabs[static_cast<size_t>(i)]);
+  for (int i = 0; i < s.first && i < static_cast<int>(s.tabs.size()); ++i)
+    x -= TabWidth(h, s, s.tabs[static_cast<size_t>(i)]);
   return RECT{x, 2, x + TabWidth(h, s, s.tabs[static_cast<size_t>(index)]), 2 + rh};
+}
+
+// The room the tabs have: the control's width, less the scroll arrows while
+// they show.
+int TabsRight(HWND h, const TabState& s) {
+  RECT r;
+  GetClientRect(h, &r);
+  if (!s.arrows) return r.right;
+  RECT a;
+  GetWindowRect(s.arrows, &a);
+  return r.right - (a.right - a.left);
+}
+
+int TabsWidth(HWND h, const TabState& s, int from) {
+  int width = 0;
+  for (size_t i = static_cast<size_t>(std::max(0, from)); i < s.tabs.size(); ++i) width += TabWidth(h, s, s.tabs[i]);
+  return width;
+}
+
+// A tab control of one row whose tabs are wider than it shows scroll
+// arrows at the right end of the row (an up-down control, id 1), which
+// move the first shown tab; the arrows go when the tabs fit again.
+void FitTabArrows(HWND h) {
+  auto w = Get(h);
+  TabState* s = StateOf<TabState>(h);
+  if (!w || !s) return;
+  RECT r;
+  GetClientRect(h, &r);
+  const int n = static_cast<int>(s->tabs.size());
+  const bool need = !(w->style & TCS_MULTILINE) && n > 1 && 2 + TabsWidth(h, *s, 0) > r.right;
+  if (!need) {
+    if (s->arrows) {
+      HWND arrows = s->arrows;
+      s->arrows = nullptr;
+      DestroyWindow(arrows);
+      if (!(s = StateOf<TabState>(h))) return;
+    }
+    s->first = 0;
+    InvalidateRect(h, nullptr, TRUE);
+    return;
+  }
+  const int rh = RowHeight(h, *s);
+  const int cx = 2 * std::max(12, rh - 4), cy = std::max(12, rh - 4);
+  if (!s->arrows || !IsWindow(s->arrows)) {
+    s->arrows = nullptr;
+    HWND arrows = CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | UDS_HORZ, r.right - cx, 2, cx, cy,
+                                  h, reinterpret_cast<HMENU>(static_cast<INT_PTR>(1)), nullptr, nullptr);
+    if (!(s = StateOf<TabState>(h))) return;
+    s->arrows = arrows;
+    if (!arrows) return;
+  } else {
+    MoveWindow(s->arrows, r.right - cx, 2, cx, cy, TRUE);
+  }
+  // The last first tab that still leaves the row's end in view.
+  const int room = r.right - cx - 2;
+  int last = 0;
+  while (last < n - 1 && TabsWidth(h, *s, last) > room) ++last;
+  s->first = std::clamp(s->first, 0, last);
+  SendMessageW(s->arrows, UDM_SETRANGE32, 0, last);
+  SendMessageW(s->arrows, UDM_SETPOS32, 0, s->first);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+// Scrolls the tabs so that tab `index` is in view.
+void ShowTab(HWND h, TabState& s, int index) {
+  if (!s.arrows || index < 0 || index >= static_cast<int>(s.tabs.size())) return;
+  if (index < s.first) s.first = index;
+  const int right = TabsRight(h, s);
+  while (s.first < index && TabRect(h, s, index).right > right) ++s.first;
+  SendMessageW(s.arrows, UDM_SETPOS32, 0, s.first);
 }
 
 bool SelectTab(HWND h, int index, bool byUser) {
@@ -451,6 +561,7 @@ bool SelectTab(HWND h, int index, bool byUser) {
   }
   s->cur = index;
   s->focus = index;
+  ShowTab(h, *s, index);
   InvalidateRect(h, nullptr, TRUE);
   if (byUser) {
     NMHDR hdr{};
@@ -480,7 +591,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         s.cur = 0;
       else if (at <= s.cur)
         ++s.cur;
-      InvalidateRect(h, nullptr, TRUE);
+      FitTabArrows(h);
       return at;
     }
     case TCM_SETITEMW:
@@ -493,7 +604,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         if (it->mask & TCIF_IMAGE) t.image = it->iImage;
         if (it->mask & TCIF_PARAM) t.param = it->lParam;
         if (it->mask & TCIF_STATE) t.state = (t.state & ~it->dwStateMask) | (it->dwState & it->dwStateMask);
-        InvalidateRect(h, nullptr, TRUE);
+        FitTabArrows(h);
         return TRUE;
       }
       if (it->mask & TCIF_TEXT) vx::user::CopyText(t.text, it->pszText, it->cchTextMax);
@@ -509,12 +620,12 @@ LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         s.cur = -1;
       else if (s.cur > static_cast<int>(wp))
         --s.cur;
-      InvalidateRect(h, nullptr, TRUE);
+      FitTabArrows(h);
       return TRUE;
     case TCM_DELETEALLITEMS:
       s.tabs.clear();
       s.cur = s.focus = -1;
-      InvalidateRect(h, nullptr, TRUE);
+      FitTabArrows(h);
       return TRUE;
     case TCM_GETITEMCOUNT: return n;
     case TCM_GETCURSEL: return s.cur;
@@ -553,6 +664,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       LRESULT old = MAKELONG(s.fixedWidth, s.fixedHeight);
       s.fixedWidth = LOWORD(lp);
       s.fixedHeight = HIWORD(lp);
+      FitTabArrows(h);
       return old;
     }
     case TCM_GETROWCOUNT: return 1;
@@ -564,8 +676,22 @@ LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case TCM_SETIMAGELIST: {
       HIMAGELIST old = s.images;
       s.images = reinterpret_cast<HIMAGELIST>(lp);
+      FitTabArrows(h);
       return reinterpret_cast<LRESULT>(old);
     }
+    case WM_SIZE:
+    case WM_SETFONT: {
+      LRESULT r = DefWindowProcW(h, m, wp, lp);
+      FitTabArrows(h);
+      return r;
+    }
+    case WM_HSCROLL:
+      // The scroll arrows moved the first shown tab.
+      if (reinterpret_cast<HWND>(lp) == s.arrows && s.arrows && LOWORD(wp) == SB_THUMBPOSITION) {
+        s.first = std::clamp(static_cast<int>(static_cast<short>(HIWORD(wp))), 0, std::max(0, n - 1));
+        InvalidateRect(h, nullptr, TRUE);
+      }
+      return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
       if (n && (wp == VK_LEFT || wp == VK_RIGHT)) {
@@ -587,8 +713,13 @@ LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         RECT page = r;
         page.top += RowHeight(h, s) + 1;
         DrawEdge(dc, &page, EDGE_RAISED, BF_RECT);
-        for (int i = 0; i < n; ++i) {
+        // Scrolled tabs are cut where the arrows begin.
+        const int right = TabsRight(h, s);
+        const int saved = SaveDC(dc);
+        if (s.arrows) IntersectClipRect(dc, 0, 0, right, r.bottom);
+        for (int i = s.first; i < n; ++i) {
           RECT t = TabRect(h, s, i);
+          if (t.left >= right) break;
           if (i == s.cur) {
             InflateRect(&t, 2, 0);
             t.top -= 2;
@@ -608,6 +739,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
           Label(dc, h, tab.text, t, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
                 GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
         }
+        RestoreDC(dc, saved);
       }
       EndPaint(h, &ps);
       return 0;

@@ -136,9 +136,12 @@ typedef struct _OFNOTIFYW {
 
 // Controls of the open and save dialogs.
 #define chx1 0x0410
+#define stc1 0x0440
 #define stc2 0x0441
 #define stc3 0x0442
+#define stc4 0x0443
 #define stc32 0x045f
+#define lst1 0x0460
 #define cmb1 0x0470
 #define edt1 0x0480
 

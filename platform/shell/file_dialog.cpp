@@ -1,5 +1,8 @@
-// The explorer-style open and save dialogs: a file-name edit, the file-type
-// list, OK and Cancel, and the caller's hook as a child dialog below them.
+// The explorer-style open and save dialogs: the folder looked in with its
+// sub-folders and the files of the chosen type, a file-name edit, the
+// file-type list, OK and Cancel, and the caller's hook as a child dialog
+// below them.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,10 +19,11 @@ using vx::shell::g_lastError;
 using vx::shell::kButton;
 using vx::shell::kComboBox;
 using vx::shell::kEdit;
+using vx::shell::kListBox;
 using vx::shell::kStatic;
 using vx::shell::Template;
 
-constexpr short kWidth = 280, kHeight = 62;  // the standard part, dialog units
+constexpr short kWidth = 280, kHeight = 158;  // the standard part, dialog units
 
 struct Run {
   OPENFILENAMEW* ofn;
@@ -51,6 +55,131 @@ size_t NameStart(const std::u16string& p) {
 size_t ExtensionStart(const std::u16string& p) {
   const size_t name = NameStart(p), dot = p.rfind(u'.');
   return dot != std::u16string::npos && dot >= name && dot + 1 < p.size() ? dot + 1 : p.size();
+}
+
+LRESULT Notify(Run* r, HWND dialog, UINT code);
+
+// The patterns of filter `index` (1-based), split at semicolons; "*" when
+// the caller gave no filter.
+std::vector<std::u16string> Patterns(const OPENFILENAMEW* ofn, DWORD index) {
+  std::vector<std::u16string> out;
+  DWORD n = 1;
+  for (const WCHAR* f = ofn->lpstrFilter; f && *f; ++n) {
+    f += std::u16string_view(f).size() + 1;
+    if (!*f) break;
+    const std::u16string_view spec = f;
+    f += spec.size() + 1;
+    if (n != (index ? index : 1)) continue;
+    for (size_t from = 0; from <= spec.size();) {
+      size_t to = spec.find(u';', from);
+      if (to == std::u16string_view::npos) to = spec.size();
+      std::u16string one(spec.substr(from, to - from));
+      one.erase(0, one.find_first_not_of(u' '));
+      if (!one.empty()) out.push_back(one);
+      from = to + 1;
+    }
+  }
+  if (out.empty()) out.push_back(u"*");
+  return out;
+}
+
+char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// A name against a pattern of * and ?, without regard to case; "*.*" takes
+// every name, as it does on the system.
+bool Matches(std::u16string_view name, std::u16string_view pattern) {
+  if (pattern == u"*.*") return true;
+  size_t n = 0, p = 0, star = std::u16string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == u'?' || Fold(pattern[p]) == Fold(name[n]))) {
+      ++n, ++p;
+    } else if (p < pattern.size() && pattern[p] == u'*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::u16string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
+}
+
+// The row of a sub-folder in the file list: its name in brackets.
+std::u16string FolderRow(std::u16string_view name) { return u"[" + std::u16string(name) + u"]"; }
+
+// Fills the list with the folder's sub-folders (with ".." above them when
+// the folder has a parent) and then its files of the chosen type, each group
+// in name order, and shows the folder looked in.
+void FillFiles(const Run& r, HWND dialog) {
+  HWND list = GetDlgItem(dialog, lst1);
+  if (!list) return;
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  SetDlgItemTextW(dialog, stc1, r.folder.c_str());
+  const DWORD type = static_cast<DWORD>(SendDlgItemMessageW(dialog, cmb1, CB_GETCURSEL, 0, 0) + 1);
+  const std::vector<std::u16string> patterns = Patterns(r.ofn, type == 0 ? 1 : type);
+  std::vector<std::u16string> folders, files;
+  std::u16string all = r.folder;
+  if (!all.empty() && all.back() != u'\\' && all.back() != u'/') all += u'\\';
+  all += u"*";
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW(all.c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::u16string_view name = found.cFileName;
+      if (name == u"." || name == u"..") continue;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) continue;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        folders.emplace_back(name);
+      else if (std::any_of(patterns.begin(), patterns.end(), [&](const std::u16string& p) { return Matches(name, p); }))
+        files.emplace_back(name);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  auto byName = [](const std::u16string& a, const std::u16string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char16_t x, char16_t y) { return Fold(x) < Fold(y); });
+  };
+  std::sort(folders.begin(), folders.end(), byName);
+  std::sort(files.begin(), files.end(), byName);
+  const size_t name = NameStart(r.folder.back() == u'\\' ? r.folder.substr(0, r.folder.size() - 1) : r.folder);
+  if (name > 0 && name < r.folder.size()) folders.insert(folders.begin(), u"..");
+  for (const std::u16string& f : folders)
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FolderRow(f).c_str()));
+  for (const std::u16string& f : files) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
+}
+
+// The list row `index`: a folder's name (without its brackets) with
+// `folder` set, or a file's name.
+std::u16string RowName(HWND dialog, int index, bool* folder) {
+  HWND list = GetDlgItem(dialog, lst1);
+  const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (index < 0 || length <= 0) return {};
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
+  *folder = text.size() >= 2 && text.front() == u'[' && text.back() == u']';
+  return *folder ? text.substr(1, text.size() - 2) : text;
+}
+
+// Moves the dialog into a sub-folder of the one looked in, or up for "..".
+void EnterFolder(Run* r, HWND dialog, const std::u16string& name) {
+  std::u16string folder = r->folder;
+  while (folder.size() > 3 && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+  if (name == u"..") {
+    const size_t start = NameStart(folder);
+    if (!start) return;
+    folder.resize(start);
+    if (folder.size() > 3 && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+  } else {
+    folder += (folder.back() == u'\\' ? u"" : u"\\") + name;
+  }
+  if (!IsDir(folder)) return;
+  r->folder = folder;
+  FillFiles(*r, dialog);
+  Notify(r, dialog, CDN_FOLDERCHANGE);
 }
 
 std::u16string Typed(HWND dialog) {
@@ -116,6 +245,7 @@ bool Take(Run* r, HWND dialog) {
   if (exists && IsDir(path)) {
     r->folder = path;  // a folder typed: the dialog moves into it
     SetDlgItemTextW(dialog, edt1, u"");
+    FillFiles(*r, dialog);
     return false;
   }
   if (!r->save && (r->ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
@@ -187,6 +317,7 @@ INT_PTR CALLBACK FileProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         const std::u16string initial = r->ofn->lpstrFile;
         SetDlgItemTextW(dialog, edt1, initial.substr(NameStart(initial)).c_str());
       }
+      FillFiles(*r, dialog);
       MakeHook(r, dialog);
       return TRUE;
     }
@@ -210,6 +341,27 @@ INT_PTR CALLBACK FileProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if (LOWORD(wp) == edt1 && HIWORD(wp) == EN_CHANGE && r && !r->save) {
         Notify(r, dialog, CDN_SELCHANGE);
+        return TRUE;
+      }
+      if (LOWORD(wp) == cmb1 && HIWORD(wp) == CBN_SELCHANGE && r) {
+        FillFiles(*r, dialog);
+        Notify(r, dialog, CDN_TYPECHANGE);
+        return TRUE;
+      }
+      if (LOWORD(wp) == lst1 && r && (HIWORD(wp) == LBN_SELCHANGE || HIWORD(wp) == LBN_DBLCLK)) {
+        // A file chosen in the list becomes the typed name; a double click
+        // opens a folder, or takes a file as OK does.
+        bool folder = false;
+        const int row = static_cast<int>(SendDlgItemMessageW(dialog, lst1, LB_GETCURSEL, 0, 0));
+        const std::u16string name = RowName(dialog, row, &folder);
+        if (name.empty()) return TRUE;
+        if (HIWORD(wp) == LBN_SELCHANGE) {
+          if (!folder) SetDlgItemTextW(dialog, edt1, name.c_str());
+        } else if (folder) {
+          EnterFolder(r, dialog, name);
+        } else if (Take(r, dialog)) {
+          EndDialog(dialog, IDOK);
+        }
         return TRUE;
       }
       if (LOWORD(wp) == IDOK && r) {
@@ -253,13 +405,17 @@ BOOL RunDialog(LPOPENFILENAMEW ofn, bool save) {
     if (GetCurrentDirectoryW(MAX_PATH, current) < MAX_PATH) r.folder = current;
   }
   const std::u16string caption = ofn->lpstrTitle ? ofn->lpstrTitle : save ? u"Save As" : u"Open";
-  Template t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, caption, 6, kWidth, kHeight);
-  t.Item(kStatic, 0, 7, 9, 60, 10, stc3, u"File name:");
-  t.Item(kEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 70, 7, 145, 12, edt1, u"");
-  t.Item(kStatic, 0, 7, 27, 60, 10, stc2, save ? u"Save as type:" : u"Files of type:");
-  t.Item(kComboBox, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 70, 25, 145, 80, cmb1, u"");
-  t.Item(kButton, WS_TABSTOP | BS_DEFPUSHBUTTON, 223, 7, 50, 14, IDOK, save ? u"&Save" : u"&Open");
-  t.Item(kButton, WS_TABSTOP, 223, 25, 50, 14, IDCANCEL, u"Cancel");
+  Template t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, caption, 9, kWidth, kHeight);
+  t.Item(kStatic, 0, 7, 9, 40, 10, stc4, save ? u"Save in:" : u"Look in:");
+  t.Item(kStatic, SS_PATHELLIPSIS | SS_NOPREFIX, 50, 9, 223, 10, stc1, u"");
+  t.Item(kListBox, WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 7, 22, 266, 92, lst1,
+         u"");
+  t.Item(kStatic, 0, 7, 123, 60, 10, stc3, u"File name:");
+  t.Item(kEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 70, 121, 145, 12, edt1, u"");
+  t.Item(kStatic, 0, 7, 141, 60, 10, stc2, save ? u"Save as type:" : u"Files of type:");
+  t.Item(kComboBox, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 70, 139, 145, 80, cmb1, u"");
+  t.Item(kButton, WS_TABSTOP | BS_DEFPUSHBUTTON, 223, 121, 50, 14, IDOK, save ? u"&Save" : u"&Open");
+  t.Item(kButton, WS_TABSTOP, 223, 139, 50, 14, IDCANCEL, u"Cancel");
   if ((ofn->Flags & OFN_ENABLEHOOK) && (ofn->Flags & OFN_ENABLETEMPLATE) &&
       !FindResourceW(ofn->hInstance, ofn->lpTemplateName, RT_DIALOG)) {
     g_lastError = CDERR_FINDRESFAILURE;

@@ -9,7 +9,7 @@
 
 namespace vx::shell {
 
-constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082, kComboBox = 0x0085;
+constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082, kListBox = 0x0083, kComboBox = 0x0085;
 
 // What CommDlgExtendedError answers on this thread.
 extern thread_local DWORD g_lastError;

@@ -46,7 +46,7 @@ class JobHeader : public SampleJob {
   }
   static std::string Closing() {
     return "@PJL SET OSTYPE=64BIT\r\n"
-           "@PJL SET DRIVERVERSION=\"1.0.0\"\r\n"
+           "@PJL SET DRIVERVERSION=\"1.3.0\"\r\n"
            "@PJL SET DRIVERLANGUAGE=ENGLISHUSA\r\n"
            "@PJL ENTER LANGUAGE=PCLXL\r\n";
   }

@@ -4,18 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commctrl.h"
 #include "compstui.h"
 #include "prsht.h"
+#include "qmdc/qmdc.h"
 #include "records/prndev.h"
 #include "records/sheet_state.h"
 #include "spooler_fixture.h"
 #include "vx/module.h"
+#include "vx/paths.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
 
@@ -389,10 +394,27 @@ TEST_F(Sheets, WithoutTheHostTheRequestFails) {
   vx::MarkModuleAbsent(u"compstui.dll", false);
 }
 
-// A caption longer than a page entry holds shows cut to 47 characters.
+// A caption longer than a page entry holds shows cut to 47 characters; the
+// sample models' own captions fit whole.
 TEST(SheetCaptions, ALongCaptionIsCut) {
   vx::ui::ResetScript();
-  vx::test::SamplePrinters env(u"VX-C3020");
+  std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string source = text.str();
+  const std::string caption = "item key=\"Prop_Other\" text=\"Other Settings for Applications and Jobs\"";
+  const size_t at = source.find(caption);
+  ASSERT_NE(at, std::string::npos);
+  source.replace(at, caption.size(),
+                 "item key=\"Prop_Other\" text=\"Other Settings for Applications, Jobs and Printer Connections\"");
+  const qmdc::Bytes bytes = qmdc::CompileText(source);
+  ASSERT_FALSE(bytes.empty());
+  vx::test::SamplePrinters env(u"VX-C3020", [&](const std::u16string& dir) {
+    const std::string folder = vx::LinuxPath(dir);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  });
   ASSERT_TRUE(env.installed());
   HANDLE printer = env.Add(u"Small");
   ASSERT_NE(printer, nullptr);

@@ -2,14 +2,17 @@
 // every resource by its numeric id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <set>
 #include <vector>
 
 #include "temp_sysroot.h"
+#include "vx/gdi_surface.h"
 #include "windows.h"
 
 namespace {
@@ -182,6 +185,110 @@ TEST_F(ResourceModules, CaptionsAndFileDialogExtensions) {
   HMENU menu = LoadMenuW(dialogs_, MAKEINTRESOURCEW(900));
   ASSERT_NE(menu, nullptr);
   DestroyMenu(menu);
+}
+
+// The edit dialog's button icons point the way their buttons move an entry:
+// 921 (up) is mirrored left to right and heavier below; 922 (add left, add
+// right, down) is the same each way; 923 (to the other column) is the same
+// turned half round but not mirrored.
+TEST_F(ResourceModules, MyTabButtonIconsPointTheWayTheirButtonsMove) {
+  auto silhouette = [&](int id) {
+    std::vector<std::vector<bool>> shown;
+    HICON icon = static_cast<HICON>(LoadImageW(dialogs_, MAKEINTRESOURCEW(id), IMAGE_ICON, 0, 0, 0));
+    ICONINFO info{};
+    vx::gdi::Image mask;
+    if (icon && GetIconInfo(icon, &info) && vx::gdi::Snapshot(info.hbmMask, mask)) {
+      shown.assign(static_cast<size_t>(mask.height), std::vector<bool>(static_cast<size_t>(mask.width)));
+      for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+          shown[size_t(y)][size_t(x)] = (mask.pixels[size_t(y) * size_t(mask.width) + size_t(x)] & 0xFFFFFF) == 0;
+    }
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (icon) DestroyIcon(icon);
+    return shown;
+  };
+  using Picture = std::vector<std::vector<bool>>;
+  auto mirrored = [](Picture p) {
+    for (auto& row : p) std::reverse(row.begin(), row.end());
+    return p;
+  };
+  auto flipped = [](Picture p) {
+    std::reverse(p.begin(), p.end());
+    return p;
+  };
+  auto count = [](const Picture& p, size_t from, size_t to) {
+    int n = 0;
+    for (size_t y = from; y < to && y < p.size(); ++y)
+      for (bool b : p[y]) n += b;
+    return n;
+  };
+  const Picture up = silhouette(921), move = silhouette(922), other = silhouette(923);
+  ASSERT_EQ(up.size(), 16u);
+  ASSERT_EQ(move.size(), 16u);
+  ASSERT_EQ(other.size(), 16u);
+  EXPECT_EQ(up, mirrored(up));
+  EXPECT_NE(up, flipped(up));
+  EXPECT_GT(count(up, 0, 4), 0);  // the head reaches the top
+  EXPECT_EQ(move, mirrored(move));
+  EXPECT_EQ(move, flipped(move));
+  EXPECT_NE(other, mirrored(other));
+  EXPECT_EQ(other, flipped(mirrored(other)));
+}
+
+// In the Paper Source Settings dialogs of the device module no list box
+// reaches into, or butts against, the row of buttons below it.
+TEST_F(ResourceModules, MediaTypeDialogsKeepTheirListsClearOfTheButtons) {
+  for (int id : {155, 165, 166}) {
+    HWND dialog = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(id), nullptr, Quiet, 0);
+    ASSERT_NE(dialog, nullptr) << id;
+    for (HWND a = GetWindow(dialog, GW_CHILD); a; a = GetWindow(a, GW_HWNDNEXT)) {
+      WCHAR cls[32] = {};
+      GetClassNameW(a, cls, 32);
+      if (std::u16string_view(cls) != u"ComboBox") continue;
+      RECT combo;
+      GetWindowRect(a, &combo);
+      InflateRect(&combo, 2, 2);  // a list butting against a button is too close
+      for (int button : {IDOK, IDCANCEL, 9}) {
+        RECT b, overlap;
+        GetWindowRect(GetDlgItem(dialog, button), &b);
+        EXPECT_FALSE(IntersectRect(&overlap, &combo, &b))
+            << "dialog " << id << ": list " << GetDlgCtrlID(a) << " over button " << button;
+      }
+    }
+    DestroyWindow(dialog);
+  }
+}
+
+// The information balloons of Watermark Setting sit beside what they speak
+// of: none lies on another control, and none touches a control but its own.
+TEST_F(ResourceModules, WatermarkBalloonsSitBesideTheirOwnControls) {
+  HWND dialog = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(111), nullptr, Quiet, 0);
+  ASSERT_NE(dialog, nullptr);
+  const struct {
+    int balloon, own;
+  } balloons[] = {{1439, 1697}, {1440, 1696}, {2217, 1602}, {2218, 1684}, {2219, 1581}};
+  for (auto [balloon, own] : balloons) {
+    RECT b;
+    GetWindowRect(GetDlgItem(dialog, balloon), &b);
+    RECT touching = b;
+    InflateRect(&touching, 1, 1);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      const int id = GetDlgCtrlID(c);
+      if (id == balloon) continue;
+      WCHAR cls[32] = {};
+      GetClassNameW(c, cls, 32);
+      if (std::u16string_view(cls) == u"Button" && (GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX)
+        continue;
+      RECT r, overlap;
+      GetWindowRect(c, &r);
+      EXPECT_FALSE(IntersectRect(&overlap, &b, &r)) << balloon << " lies on " << id;
+      if (id != own) {
+        EXPECT_FALSE(IntersectRect(&overlap, &touching, &r)) << balloon << " touches " << id;
+      }
+    }
+  }
+  DestroyWindow(dialog);
 }
 
 TEST_F(ResourceModules, ImageModuleBitmapsAndKeywords) {

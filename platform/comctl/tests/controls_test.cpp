@@ -393,6 +393,88 @@ TEST_F(ControlsTest, TrackbarAndTabTellTheirParentOnlyOfUserMoves) {
   EXPECT_EQ(r1.left, r0.right);
 }
 
+// A vertical trackbar runs its channel down the control, the minimum at the
+// top, with the thumb across it; the channel is drawn.
+TEST_F(ControlsTest, VerticalTrackbarRunsDownItsHeight) {
+  ShowWindow(Item(kList), SW_HIDE);  // the place where the trackbar goes
+  HWND tb = Keep(CreateWindowExW(0, TRACKBAR_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | TBS_VERT | TBS_NOTICKS, 10, 5,
+                                 20, 100, dlg_, nullptr, nullptr, nullptr));
+  ASSERT_NE(tb, nullptr);
+  SendMessageW(tb, TBM_SETRANGE, TRUE, MAKELONG(0, 10));
+  RECT channel{}, top{}, bottom{};
+  SendMessageW(tb, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  EXPECT_GT(channel.bottom - channel.top, 3 * (channel.right - channel.left));
+  EXPECT_GT(channel.bottom - channel.top, 60);
+  SendMessageW(tb, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&top));
+  SendMessageW(tb, TBM_SETPOS, TRUE, 10);
+  SendMessageW(tb, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&bottom));
+  EXPECT_GT(top.right - top.left, top.bottom - top.top);  // the thumb lies across
+  EXPECT_LT(top.bottom, bottom.top);
+  EXPECT_EQ(top.left, bottom.left);
+  // The sunken channel shows in the picture all the way between the ends.
+  vx::gdi::Image picture;
+  HBITMAP shot = vx::ui::PaintWindow(dlg_);
+  ASSERT_TRUE(shot && vx::gdi::Snapshot(shot, picture));
+  POINT at{channel.left, 0};
+  MapWindowPoints(tb, dlg_, &at, 1);
+  const uint32_t face = picture.pixels[size_t(at.y + 2) * size_t(picture.width) + size_t(at.x + 15)] & 0xFFFFFF;
+  int drawn = 0;
+  for (int y = channel.top + 2; y < bottom.top; ++y) {
+    POINT p{channel.left, y};
+    MapWindowPoints(tb, dlg_, &p, 1);
+    bool edge = false;
+    for (int x = p.x; x < p.x + (channel.right - channel.left); ++x)
+      edge |= (picture.pixels[size_t(p.y) * size_t(picture.width) + size_t(x)] & 0xFFFFFF) != face;
+    drawn += edge;
+  }
+  EXPECT_GE(drawn, bottom.top - channel.top - 2 - 1);
+}
+
+// A tab control of one row whose tabs are wider than it shows scroll
+// arrows at the end of the row; they move the tabs, a chosen tab is scrolled
+// into view, and the arrows go when the tabs fit again.
+TEST_F(ControlsTest, TabsWiderThanTheControlScrollWithArrows) {
+  HWND tab = Item(kTab);
+  auto arrows = [&] { return FindWindowExW(tab, nullptr, UPDOWN_CLASSW, nullptr); };
+  TCITEMW it{};
+  it.mask = TCIF_TEXT;
+  it.pszText = const_cast<LPWSTR>(u"Basic");
+  SendMessageW(tab, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  EXPECT_EQ(arrows(), nullptr);
+  for (const char16_t* t : {u"Layout and Finishing", u"Stamp and Composition", u"Quality of Colour", u"Others"}) {
+    it.pszText = const_cast<LPWSTR>(t);
+    SendMessageW(tab, TCM_INSERTITEMW, 9, reinterpret_cast<LPARAM>(&it));
+  }
+  HWND updown = arrows();
+  ASSERT_NE(updown, nullptr);
+  EXPECT_TRUE(IsWindowVisible(updown));
+  RECT client, a;
+  GetClientRect(tab, &client);
+  GetWindowRect(updown, &a);
+  MapWindowPoints(nullptr, tab, reinterpret_cast<POINT*>(&a), 2);
+  EXPECT_EQ(a.right, client.right);
+  RECT first;
+  SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  EXPECT_LT(a.top, first.bottom);  // on the row of tabs
+  // The right arrow brings the next tabs to the start of the row.
+  ASSERT_TRUE(vx::ui::Spin(updown, 2));
+  RECT third;
+  SendMessageW(tab, TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third));
+  EXPECT_EQ(third.left, first.left);
+  // Choosing the last tab shows it whole, left of the arrows.
+  ASSERT_TRUE(vx::ui::Spin(updown, -2));
+  SendMessageW(tab, TCM_SETCURSEL, 4, 0);
+  RECT last;
+  SendMessageW(tab, TCM_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&last));
+  EXPECT_LE(last.right, a.left);
+  EXPECT_GE(last.left, 0);
+  // Once the tabs fit, the arrows go and the row starts with the first tab.
+  while (SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0) > 2) SendMessageW(tab, TCM_DELETEITEM, 1, 0);
+  EXPECT_EQ(arrows(), nullptr);
+  SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  EXPECT_EQ(first.left, 2);
+}
+
 TEST_F(ControlsTest, TooltipsKeepTheirTools) {
   HWND tip = Keep(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                   0, 0, 0, 0, dlg_, nullptr, nullptr, nullptr));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "commdlg.h"
 #include "temp_sysroot.h"
@@ -97,6 +98,64 @@ TEST(FileDialog, ScriptedChoicesAndChecks) {
   bad.lStructSize = 76;
   EXPECT_FALSE(GetOpenFileNameW(&bad));
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
+  ui::ResetScript();
+  fs::remove_all(dir);
+}
+
+// The open dialog lists the folder it looks in: its sub-folders first (with
+// ".." to go up), then its files of the chosen type; a file picked in the
+// list becomes the name, a double-clicked folder is entered.
+TEST(FileDialog, ListsTheFolderItLooksIn) {
+  vx::test::TempSysRoot root;
+  ui::ResetScript();
+  const fs::path dir = fs::path(::testing::TempDir()) / ("file-list-" + std::to_string(getpid()));
+  fs::create_directories(dir / "inner");
+  for (const char* f : {"b.TXT", "a.txt", "c.doc"}) std::ofstream(dir / f) << "x";
+  std::ofstream(dir / "inner" / "d.txt") << "x";
+  const std::u16string folder = vx::WindowsPath(dir.string());
+
+  WCHAR file[MAX_PATH] = {};
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = u"Text\0*.txt\0Documents\0*.doc;*.txt\0\0";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
+
+  auto rows = [](HWND dialog) {
+    std::vector<std::u16string> out;
+    HWND list = GetDlgItem(dialog, lst1);
+    const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      WCHAR text[MAX_PATH] = {};
+      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      out.emplace_back(text);
+    }
+    return out;
+  };
+  auto doubleClick = [](int row) {
+    return ui::Do([row](HWND dialog) {
+      ui::Pick(GetDlgItem(dialog, lst1), row);
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(lst1, LBN_DBLCLK),
+                   reinterpret_cast<LPARAM>(GetDlgItem(dialog, lst1)));
+    });
+  };
+  std::vector<std::u16string> first, second, inner;
+  ui::AnswerDialog({ui::Do([&](HWND d) { first = rows(d); }), ui::Choose(cmb1, 1),
+                    ui::Do([&](HWND d) { second = rows(d); }), ui::Choose(cmb1, 0), ui::Choose(lst1, 3),
+                    ui::Press(IDOK)});
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(first, (std::vector<std::u16string>{u"[..]", u"[inner]", u"a.txt", u"b.TXT"}));
+  EXPECT_EQ(second, (std::vector<std::u16string>{u"[..]", u"[inner]", u"a.txt", u"b.TXT", u"c.doc"}));
+  EXPECT_EQ(std::u16string(file), folder + u"\\b.TXT");
+
+  // Into a folder and back up again; a double-clicked file is taken.
+  file[0] = 0;
+  ui::AnswerDialog({doubleClick(1), ui::Do([&](HWND d) { inner = rows(d); }), doubleClick(0), doubleClick(2)});
+  ASSERT_TRUE(GetOpenFileNameW(&ofn));
+  EXPECT_EQ(inner, (std::vector<std::u16string>{u"[..]", u"d.txt"}));
+  EXPECT_EQ(std::u16string(file), folder + u"\\a.txt");
   ui::ResetScript();
   fs::remove_all(dir);
 }

@@ -2,6 +2,7 @@
 // renames, reorders, shares, deletes, imports and exports; OK writes the rows
 // back to the sheet's list and the stores, Cancel drops them.
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
+#include "easyset/easyset_apply.h"
 #include "easyset/easyset_file.h"
 #include "easyset/easyset_icons.h"
 #include "easyset_area/easyset_area.h"
@@ -233,13 +235,20 @@ void ShowRemaining(HWND dialog) {
   SetDlgItemTextW(dialog, kRemaining, text);
 }
 
+// The picture shows the entry as applying it gives the page: over the page's
+// settings, with only the groups the entry restores (a preset keeps the
+// page's document size, orientation and copies).
 void Preview(HWND dialog) {
   const PageContext* page = PageOf(dialog);
   OEMDEV* dm = Sheet_GetPrivateDevMode(page);
   const EasySetEditItem* row = CurrentRow(dialog);
   if (!dm || !row) return;
-  const OEMDEV* from = row->image && row->image->dev ? row->image->dev : Sheet_GetPrivateDevModeCopy(page);
-  if (from) *dm = *from;
+  const OEMDEV* saved = Sheet_GetPrivateDevModeCopy(page);
+  auto applied = std::make_unique<OEMDEV>(saved ? *saved : *dm);
+  if (row->record && !row->record->isDefaultEntry && EasySet_ReadSettingsInto(page, row->record, applied.get()))
+    *dm = *applied;
+  else if (const OEMDEV* from = row->image && row->image->dev ? row->image->dev : saved)
+    *dm = *from;
   InvalidateRect(GetDlgItem(dialog, kPreview), nullptr, FALSE);
 }
 

@@ -1,5 +1,6 @@
 // Drawing one row of an owner-drawn report list view: the device icon and
-// the texts of the first three columns, each clipped to its cell.
+// the texts of the first three columns, each within its cell, a text too
+// long for it ending in an ellipsis.
 #include <commctrl.h>
 
 #include "quality/quality_popups.h"
@@ -44,12 +45,12 @@ void DrawColumn(const DRAWITEMSTRUCT *item, int column) {
   HGDIOBJ oldFont = font ? SelectObject(item->hDC, font) : nullptr;
   const COLORREF oldColour = SetTextColor(item->hDC, GetSysColor(colour));
   const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
-  TEXTMETRICW tm{};
-  GetTextMetricsW(item->hDC, &tm);
-  const int height = tm.tmHeight < 0 ? -tm.tmHeight : tm.tmHeight;
-  const int x = cell.left + LOWORD(GetDialogBaseUnits()) / 4;
-  const int y = (cell.top + cell.bottom - height) / 2;
-  ExtTextOutW(item->hDC, x, y, ETO_CLIPPED, &cell, text, static_cast<UINT>(lstrlenW(text)), nullptr);
+  // A text wider than its cell ends in an ellipsis at the cell's edge.
+  RECT room = cell;
+  room.left += LOWORD(GetDialogBaseUnits()) / 4;
+  room.right -= 2;
+  if (room.right > room.left)
+    DrawTextW(item->hDC, text, -1, &room, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   SetTextColor(item->hDC, oldColour);
   SetBkMode(item->hDC, oldMode);
   if (oldFont) SelectObject(item->hDC, oldFont);

@@ -190,11 +190,21 @@ int Dlg_ShowItem(HWND dialog, int itemId, int show) {
   return 1;
 }
 
+namespace {
+const WCHAR kHiddenByPage[] = u"VxHiddenByPage";
+}  // namespace
+
 void Cmn_ShowWindowEnable(HWND window, int show) {
   if (!window) return;
+  if (show)
+    RemovePropW(window, kHiddenByPage);
+  else
+    SetPropW(window, kHiddenByPage, reinterpret_cast<HANDLE>(1));
   ShowWindow(window, show ? SW_SHOW : SW_HIDE);
   EnableWindow(window, show ? TRUE : FALSE);
 }
+
+int Cmn_IsHiddenByPage(HWND window) { return window && GetPropW(window, kHiddenByPage) ? 1 : 0; }
 
 void Cmn_EnableWindowIfVisible(HWND window, int enable) {
   if (!window) return;

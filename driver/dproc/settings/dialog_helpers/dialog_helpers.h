@@ -17,7 +17,11 @@
 // ---- Controls.
 // 0 when the item does not exist.
 int Dlg_ShowItem(HWND dialog, int itemId, int show);
+// Shows and enables, or hides and disables, a window; a window hidden this
+// way is one its page hid (an option the model does not offer, a rule of the
+// page), which the information icons' refresh leaves hidden.
 void Cmn_ShowWindowEnable(HWND window, int show);
+int Cmn_IsHiddenByPage(HWND window);
 // Disables, or enables only a visible window: a hidden control stays hidden
 // and disabled.
 void Cmn_EnableWindowIfVisible(HWND window, int enable);

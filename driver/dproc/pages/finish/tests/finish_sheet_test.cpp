@@ -10,6 +10,7 @@
 
 #include "devcap/devcap.h"
 #include "doc_sheet_session.h"
+#include "records/devmode.h"
 #include "vx/gdi_surface.h"
 
 namespace {
@@ -186,6 +187,36 @@ TEST_F(FinishPage, ClipTestFindsNoMisfitForTheSampleTexts) {
   });
   EXPECT_NE(report.find("Finish Tab"), std::string::npos) << report;
   EXPECT_EQ(report.find("Check!!"), std::string::npos) << report;
+}
+
+}  // namespace
+
+namespace {
+
+// Transparencies are not stapled: with transparencies as the job's media
+// the information icon beside Staple shows when the Finish page opens, and
+// not with plain paper.
+TEST_F(FinishPage, StapleIconShowsForTransparencies) {
+  for (const bool transparency : {false, true}) {
+    DocSheetSession session;
+    ASSERT_TRUE(session.ready());
+    auto in = session.Defaults();
+    if (transparency) in->oemDev.nMediaType = in->oemDev.PTInfoAuto.nPaperType2 = 260;  // the automatic tray's
+    OEMDev_SetChecksum(&in->oemDev);
+    auto out = std::make_unique<DocDMode>();
+    bool shown = !transparency;
+    session.Run(
+        S::kFinish, out.get(),
+        [&](HWND sheet, HWND page) {
+          HWND icon = GetDlgItem(page, 2197);
+          RECT r{};
+          GetClientRect(icon, &r);
+          shown = icon && IsWindowVisible(icon) && r.right > 0 && r.bottom > 0;
+          vx::ui::Press(IDCANCEL)(sheet);
+        },
+        in.get());
+    EXPECT_EQ(shown, transparency);
+  }
 }
 
 }  // namespace

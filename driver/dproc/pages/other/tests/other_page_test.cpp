@@ -299,6 +299,23 @@ TEST_F(OtherPage, EmfSpoolingClearsTheBlankCheck) {
   EXPECT_EQ(+out->oemDev.bChkBlankRatio, 0);
 }
 
+// On every sample model the blank check's information icon shows only
+// beside its check box: a model without the blank check shows neither.
+TEST_F(OtherPage, BlankCheckIconOnlyBesideItsCheckBox) {
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    DocSheetSession session(model);
+    ASSERT_TRUE(session.ready());
+    auto out = std::make_unique<DocDMode>();
+    bool icon = false, box = false;
+    session.Run(S::kOther, out.get(), [&](HWND, HWND page) {
+      icon = IsWindowVisible(GetDlgItem(page, kBlankIcon)) != 0;
+      box = IsWindowVisible(GetDlgItem(page, kBlank)) != 0;
+      vx::ui::Press(IDCANCEL)(GetParent(page));
+    });
+    EXPECT_TRUE(box || !icon) << vx::ToUtf8(model);
+  }
+}
+
 // The Version button opens the Version dialog with the driver's texts.
 TEST_F(OtherPage, VersionButtonOpensTheVersionDialog) {
   DocSheetSession session;

@@ -61,3 +61,41 @@ TEST_F(QualitySheet, AChosenColourModeIsKeptAndThePageLooksAsStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rule that turns toner save off at 1200 dpi shows the information icon
+// beside Toner Save, as well as the message, and takes it away again when
+// the resolution goes back.
+TEST_F(QualitySheet, TonerSaveTurnedOffAt1200DpiShowsItsIcon) {
+  DocSheetSession session(u"VX-C5040");
+  ASSERT_TRUE(session.ready());
+  auto out = std::make_unique<DocDMode>();
+  bool before = true, at1200 = false, after = true, saving = true;
+  vx::ui::AnswerMessageBox(IDOK);
+  session.Run(kQualityTab, out.get(), [&](HWND sheet, HWND page) {
+    HWND icon = GetDlgItem(page, 1167);
+    ASSERT_NE(icon, nullptr);
+    auto shown = [&] {
+      RECT r{};
+      GetClientRect(icon, &r);
+      return IsWindowVisible(icon) && r.right > 0 && r.bottom > 0;
+    };
+    before = shown();
+    if (!IsDlgButtonChecked(page, 1009)) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1009)));
+    }
+    ASSERT_TRUE(S::PickText(page, kResolution, u"1200 dpi"));
+    at1200 = shown();
+    saving = IsDlgButtonChecked(page, 1009) == BST_CHECKED;
+    ASSERT_TRUE(S::PickText(page, kResolution, u"600 dpi"));
+    after = shown();
+    vx::ui::Press(IDCANCEL)(sheet);
+  });
+  EXPECT_FALSE(before);
+  EXPECT_TRUE(at1200);
+  EXPECT_FALSE(saving);
+  EXPECT_FALSE(after);
+}
+
+}  // namespace

@@ -216,3 +216,65 @@ TEST_F(CseColourDialog, StampColourAndDensity) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour dialogs on the models that offer them show the model's caption
+// and name every colour of their lists.
+std::u16string Caption(HWND d) {
+  WCHAR t[128] = {};
+  GetWindowTextW(d, t, 128);
+  return t;
+}
+std::vector<std::u16string> Items(HWND d, int combo) {
+  std::vector<std::u16string> out;
+  const int n = static_cast<int>(SendDlgItemMessageW(d, combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    WCHAR t[128] = {};
+    SendDlgItemMessageW(d, combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t));
+    out.emplace_back(t);
+  }
+  return out;
+}
+
+class CopyProtectColourTexts : public CopyProtectPopupTest {
+ protected:
+  bool SelectModel() override { return sample_.SelectVariant(Variant("Enable")); }
+};
+
+TEST_F(CopyProtectColourTexts, PatternAndStampColourDialogsTakeTheModelsTexts) {
+  std::u16string pattern, stamp;
+  std::vector<std::u16string> colours;
+  EXPECT_EQ(Open(UCopyCAdjustDlg_Open, {Do([&](HWND d) {
+                                          pattern = Caption(d);
+                                          colours = Items(d, 2092);
+                                          Picture(d, "cp_colour_2090_enable.png");
+                                        }),
+                                        Press(IDCANCEL)}),
+            IDCANCEL);
+  EXPECT_EQ(Open(PspCAdjustDlg_Open, {Do([&](HWND d) { stamp = Caption(d); }), Press(IDCANCEL)}), IDCANCEL);
+  EXPECT_EQ(pattern, u"Pattern Color");
+  EXPECT_EQ(stamp, u"Stamp Color");
+  EXPECT_EQ(colours, (std::vector<std::u16string>{u"Black", u"Magenta", u"Cyan"}));
+}
+
+class CopySecurityColourTexts : public CopyProtectPopupTest {
+ protected:
+  bool SelectModel() override { return sample_.SelectVariant(Variant("TYPE2")); }
+};
+
+TEST_F(CopySecurityColourTexts, SecurityColourDialogTakesTheModelsTexts) {
+  std::u16string caption;
+  std::vector<std::u16string> colours;
+  EXPECT_EQ(Open(UCopyCAdjust2Dlg_Open, {Do([&](HWND d) {
+                                           caption = Caption(d);
+                                           colours = Items(d, 3212);
+                                           Picture(d, "cse_colour_216_type2.png");
+                                         }),
+                                         Press(IDCANCEL)}),
+            IDCANCEL);
+  EXPECT_EQ(caption, u"Pattern Color");
+  EXPECT_EQ(colours, (std::vector<std::u16string>{u"Black", u"Magenta", u"Cyan"}));
+}
+
+}  // namespace

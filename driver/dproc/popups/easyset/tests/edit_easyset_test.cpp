@@ -167,6 +167,38 @@ TEST_F(EditEasySet, OkStoresTheRowsInTheirNewOrder) {
   EasySet_FreeList(stored);
 }
 
+// The picture of a row shows what applying the row gives: a set that does
+// not restore the document size and copies (as presets do) shows the
+// page's own, one that restores them shows its own.
+TEST_F(EditEasySet, PreviewShowsWhatApplyingGives) {
+  const OEMDEV page = *Sheet_GetPrivateDevMode(&sheet_.context);
+  ASSERT_NE(page.nPaperSize, 11);
+  ASSERT_NE(page.nCopies, 5);
+  OEMDEV own = page;
+  own.nPaperSize = 11;  // A5
+  own.nCopies = 5;
+  for (const bool restores : {false, true}) {
+    RestoreItems flags{};
+    flags.item[0] = flags.item[1] = restores ? 1 : 0;
+    EasySetRecord* r =
+        EasySet_BuildBlob(restores ? u"Own paper" : u"Office", u"", flags, 0, 0, 0, sample_.printer, &own);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(EasySet_Append(list_, r, 0));
+    int paper = 0, copies = 0;
+    ui::AnswerDialog({ui::Do([&](HWND d) {
+                        HWND list = GetDlgItem(d, 1907);
+                        ui::Pick(list, static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)) - 1);
+                        paper = Sheet_GetPrivateDevMode(&sheet_.context)->nPaperSize;
+                        copies = Sheet_GetPrivateDevMode(&sheet_.context)->nCopies;
+                        if (!restores) Picture(d, "edit_easyset_168_preset_preview");
+                      }),
+                      ui::Press(IDCANCEL)});
+    EXPECT_EQ(Edit(), 2);
+    EXPECT_EQ(paper, restores ? 11 : page.nPaperSize) << restores;
+    EXPECT_EQ(copies, restores ? 5 : page.nCopies) << restores;
+  }
+}
+
 TEST_F(EditEasySet, CancelLeavesListStoresAndPageAlone) {
   const OEMDEV before = *Sheet_GetPrivateDevMode(&sheet_.context);
   const std::vector<std::u16string> names = Names(list_);

@@ -12,9 +12,12 @@
 
 #include "profile_list/acquisition_hooks.h"
 #include "profile_list/profile_list.h"
+#include "quality/quality_popups.h"
 #include "quality_fixture.h"
+#include "vx/gdi_surface.h"
 #include "vx/module.h"
 #include "vx/sysroot.h"
+#include "vx/text.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -322,6 +325,63 @@ TEST_F(Management, ThemeTextureFromTheSystemsModuleWhenThere) {
   vx::UnregisterStandInModule(u"uxtheme.dll");
   vx::SetSysSetting("os.major", "");
   vx::SetSysSetting("os.minor", "");
+}
+
+}  // namespace
+
+namespace {
+
+// A profile row whose text is wider than its column ends in an ellipsis at
+// the column's edge; a text that fits is drawn whole.
+TEST(ProfileRows, TextsTooWideForTheirColumnEndInAnEllipsis) {
+  InitCommonControls();
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_POPUP | LVS_REPORT | LVS_OWNERDRAWFIXED, 0, 0, 300, 80,
+                              nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  LVCOLUMNW column{};
+  column.mask = LVCF_WIDTH;
+  for (int width : {80, 50, 120}) {
+    column.cx = width;
+    SendMessageW(list, LVM_INSERTCOLUMNW, 9, reinterpret_cast<LPARAM>(&column));
+  }
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.pszText = const_cast<LPWSTR>(u"dev0.icc");
+  SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  item.iSubItem = 1;
+  item.pszText = const_cast<LPWSTR>(u"Printer Hard Disk Profile");
+  SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+  item.iSubItem = 2;
+  item.pszText = const_cast<LPWSTR>(u"Here");
+  SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP surface = CreateCompatibleBitmap(screen, 300, 16);
+  HGDIOBJ old = SelectObject(dc, surface);
+  auto recorder = vx::gdi::StartRecording(dc);
+  DRAWITEMSTRUCT row{};
+  row.CtlType = ODT_LISTVIEW;
+  row.hwndItem = list;
+  row.hDC = dc;
+  row.rcItem = RECT{0, 0, 300, 16};
+  ProfPage_DrawSecondColumn(list, &row);
+  ProfPage_DrawThirdColumn(list, &row);
+  std::vector<std::u16string> texts;
+  for (const vx::gdi::Call& c : recorder->calls)
+    if (c.op == "DrawTextW") {
+      ASSERT_GE(c.args.size(), 5u);
+      EXPECT_TRUE(c.args[4] & DT_END_ELLIPSIS) << vx::ToUtf8(c.text);
+      EXPECT_GE(c.args[0], 80) << "inside its own column";
+      EXPECT_LE(c.args[2], c.text == u"Here" ? 250 : 130);
+      texts.push_back(c.text);
+    }
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"Printer Hard Disk Profile", u"Here"}));
+  SelectObject(dc, old);
+  DeleteObject(surface);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  DestroyWindow(list);
 }
 
 }  // namespace

@@ -741,8 +741,13 @@ void Cst_RefreshHints(const CstPage* page, HWND tooltip, uint16_t controlId, int
   for (HintRecord* h = hints; h && h->controlId; ++h) {
     HWND icon = page && page->window ? GetDlgItem(page->window, h->controlId) : nullptr;
     if (!icon) continue;
-    // The icon shows while its record is shown and is hidden otherwise.
-    ShowWindow(icon, h->shown ? SW_SHOWNA : SW_HIDE);
+    // The icon shows while its record is shown and is hidden otherwise; an
+    // icon its page hid (the setting beside it is not offered, or the page's
+    // own rule) stays hidden.
+    if (!h->shown)
+      ShowWindow(icon, SW_HIDE);
+    else if (!Cmn_IsHiddenByPage(icon))
+      ShowWindow(icon, SW_SHOWNA);
     InvalidateRect(icon, nullptr, FALSE);
     if (!tooltip) continue;
     Cmn_ExpandNewlineEscapes(h->text);

@@ -5,6 +5,7 @@
 #include "constraint/engine/cst_lookup.h"
 #include "cst_fixture.h"
 #include "devcap/devcap.h"
+#include "dialog_helpers/dialog_helpers.h"
 #include "item_tips/item_tips.h"
 #include "overlay_forms/overlay_forms.h"
 #include "temp_sysroot.h"
@@ -154,6 +155,18 @@ TEST_F(Hints, RefreshShowsTheIconsOfShownRecordsWithTheirTips) {
   Cst_RefreshHints(&sheet, tooltip, 0, 0, records);
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 2600)));
   EXPECT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 0);
+  // An icon its page hid (the setting is not offered) stays hidden while its
+  // record is shown, until the page shows it again.
+  records[0].shown = 1;
+  Cmn_ShowWindowEnable(GetDlgItem(page, 2600), 0);
+  Cst_RefreshHints(&sheet, tooltip, 0, 0, records);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 2600)));
+  Cmn_ShowWindowEnable(GetDlgItem(page, 2600), 1);
+  records[0].shown = 0;
+  Cst_RefreshHints(&sheet, tooltip, 0, 0, records);
+  records[0].shown = 1;
+  Cst_RefreshHints(&sheet, tooltip, 0, 0, records);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 2600)));
   DestroyWindow(tooltip);
 }
 

@@ -118,6 +118,42 @@ TEST(SampleModel, EachModelGivesWellFormedLists) {
   }
 }
 
+// The paper-source list names each tray as the tray list does, so a tray is
+// called the same wherever it shows; and the series offers every dialog of
+// the per-page lists somewhere.
+TEST(SampleModel, TraysAreNamedAlikeAndIndexPaperIsOffered) {
+  const std::string source = SampleSource();
+  ASSERT_FALSE(source.empty());
+  const qmdc::Bytes bytes = qmdc::CompileText(source, "VORDEX_D.qmds");
+  DefaultUi();
+  int indexPaper = 0;
+  for (const char16_t* key : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    QmdFile* f = Qmd_OpenImage(bytes.data(), bytes.size(), key);
+    ASSERT_NE(f, nullptr);
+    std::vector<TrayRecord> trays = Trays();
+    DevCapEnv env;
+    env.isUITypeEnabled = TestUi;
+    env.inTrayTable = trays.data();
+    CmnDevCap* cap = Load_CmnDevCapEx(f, env);
+    Qmd_Close(f);
+    ASSERT_NE(cap, nullptr);
+    ASSERT_NE(cap->pMediaTypeList_Tray, nullptr);
+    int named = 0;
+    for (size_t i = 0; cap->pInTray[i].h.szKeyword[0] && cap->pMediaTypeList_Tray[i].h.szKeyword[0]; ++i) {
+      const std::u16string shown(cap->pMediaTypeList_Tray[i].szDisplay);
+      if (shown.empty()) continue;  // a tray the list does not name (the automatic one)
+      EXPECT_EQ(shown, std::u16string(cap->pInTray[i].szDisplay)) << cap->pInTray[i].h.szKeyword;
+      ++named;
+    }
+    EXPECT_GE(named, 4);
+    if (cap->nCapPPS_TabPaperSetting == 1) ++indexPaper;
+    Delete_CmnDevCap(cap);
+  }
+  // One model offers the Index Paper Setting of the per-page lists, so that
+  // users and the walk reach it.
+  EXPECT_GE(indexPaper, 1);
+}
+
 TEST(SampleModel, EachModelHasItsOwnFacts) {
   const qmdc::Bytes bytes = qmdc::CompileText(SampleSource(), "VORDEX_D.qmds");
   DefaultUi();
