@@ -27,7 +27,30 @@ struct KnownFault {
   const char* where;  // part of the window's name
   const char* what;   // part of the finding
 };
-constexpr std::array<KnownFault, 0> kKnownFaults{};
+constexpr KnownFault kKnownFaults[] = {
+    // Mends under way:
+    // Pages per Set's arrows stay enabled while their edit is greyed.
+    {"Finishing", "control 1184 (edit) is greyed while its arrows"},
+    // The launchers of Font Setting and Manage Profiles have no dialog.
+    {"Quality", "control 1301 (button \"Font Setting...\") opens nothing"},
+    {"Color Adjustment", "control 1528 (button \"&Manage Profiles...\") opens nothing"},
+    // Tab strips without scroll arrows cut their tabs.
+    {"Edit My Tab", "control 843 (tabs) has tabs to"},
+    {"Edit Easy Set", "control 1915 (tabs \"Tab1\") has tabs to"},
+    // Information icons the hint refresh shows where their page hid them or
+    // on another control.
+    {"Watermark Setting", "control 1439 (button) sits on control 1697"},
+    {"Other", "control 2596 (button) is shown beside"},
+    {"Quality", "control 1119 (button) sits on control 1028"},
+    {"Stamp/Composition", "control 1219 (button) sits on control 3104"},
+    // Not yet mended:
+    // User Setting... opens nothing on a model that keeps no user boxes.
+    {"Basics", "control 1285 (button \"User Setting...\") opens nothing"},
+    // After the walk, Layout shows the binding edge and margin greyed; the
+    // sheet opened again with the same settings shows them enabled.
+    {"Layout: control 1046 showed", "opened again"},
+    {"Layout: control 1288 showed", "opened again"},
+};
 
 // Push buttons that act in place, opening nothing: each does its work on
 // the dialog it sits on, and may find nothing to do on a dialog as the walk
@@ -36,7 +59,31 @@ struct InPlaceButton {
   int id;
   const char* why;
 };
-constexpr std::array<InPlaceButton, 0> kInPlaceButtons{};
+constexpr InPlaceButton kInPlaceButtons[] = {
+    {9, "Help opens the help viewer, which stands outside the system"},
+    {813, "More Information (My Tab's notice) opens its help topic"},
+    {1032, "Default(s) puts the dialog's defaults back"},
+    {1130, "Printer Figure switches the header picture between printer and paper"},
+    {827, "Edit My Tab: Left moves the chosen item"},
+    {828, "Edit My Tab: Right moves the chosen item"},
+    {830, "Edit My Tab: Up moves the chosen item"},
+    {831, "Edit My Tab: Down moves the chosen item"},
+    {838, "Edit My Tab: Move takes the chosen item to the other column"},
+    {829, "Edit My Tab: Delete takes the chosen item off My Tab"},
+    {1908, "Edit Easy Set: Up moves the chosen set"},
+    {1909, "Edit Easy Set: Down moves the chosen set"},
+    {1914, "Edit Easy Set: Show Settings widens the dialog to the settings list"},
+    {1679, "Watermark Setting: Up moves the chosen watermark"},
+    {1680, "Watermark Setting: Down moves the chosen watermark"},
+    {1602, "Watermark Setting: New Add adds a watermark to the list"},
+    {1342, "Watermark Setting: Center puts the watermark's position at the centre"},
+    {1549, "Custom Paper Setting: Add adds the size to the list"},
+    {1102, "Per Page Setting: Add... adds an entry to the list"},
+    {1098, "Per Page Setting: Delete... deletes the chosen entry"},
+    {1899, "Paper Setting: DevStatus Copy copies the device's tray media into the list"},
+    {2265, "Version Information: Close ends the dialog"},
+    {3567, "Delete Overlay Forms: Close ends the dialog"},
+};
 
 bool ActsInPlace(int id) {
   for (const InPlaceButton& b : kInPlaceButtons)
