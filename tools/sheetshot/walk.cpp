@@ -868,6 +868,7 @@ void RegistryKeys(HKEY key, const std::string& path, std::map<std::string, std::
 // The walk.
 
 constexpr int kEasySetCombo = 1132;
+constexpr int kDefaults = 1032;
 constexpr int kEasySetSave = 1133;
 // The items of one list the walk chooses at most.
 constexpr int kItemsChosen = 60;
@@ -926,6 +927,8 @@ class Walker {
 
   // What the printer and the user have stored before a sheet opens.
   void TakeStored() { storedBefore_ = Take().stored; }
+  // The walk of a sheet opened with settings made for it: they are kept.
+  void SecondPass() { secondPass_ = true; }
 
   // Walks every page of `sheet`, then leaves it with Cancel; with `shown`,
   // records what every page shows there and leaves it with OK instead.
@@ -1267,6 +1270,9 @@ class Walker {
       Controls(dialog, now);
       for (HWND c : now)
         if (GetDlgCtrlID(c) == id && IsPushButton(c)) b = c;
+      // Once settings are made for a second pass, a page's Defaults would
+      // take them back; it was pressed in the first.
+      if (secondPass_ && !popup && id == kDefaults) continue;
       if (b && Reachable(b)) Press(b, key + (popup ? ">" : ":") + std::to_string(id));
     }
     if (open_.size() == 1) CheckBoxes(dialog, key, all, done, rightClicked);
@@ -1402,6 +1408,8 @@ class Walker {
     Controls(dialog, all);
     for (HWND c : all) {
       if (!chosen_ || chosen_->count(c) || !Reachable(c)) continue;
+      // An Easy Set chosen again brings its own settings back.
+      if (secondPass_ && GetDlgCtrlID(c) == kEasySetCombo) continue;
       const std::u16string cls = ClassOf(c);
       const DWORD style = StyleOf(c);
       int count = 0, was = -1;
@@ -1429,6 +1437,7 @@ class Walker {
         if (!choose(i)) continue;
         chose = true;
         Uncover(dialog, key, done, rightClicked, what);
+        if (secondPass_) Revisit(what);
       }
       if (!chose || !IsWindow(dialog) || !IsWindowVisible(dialog) || !Reachable(c)) continue;
       // On a page the choices are done once the page is left: a page writes
@@ -1475,6 +1484,29 @@ class Walker {
     if (told) *told = vx::ui::MessageBoxes().size() > boxes;
     if (!opened) vx::ui::ResetScript();
     return opened;
+  }
+
+  // In the second pass, each choice on a page is followed by leaving the
+  // page and coming back: a page that will not be left says why, and what
+  // it shows again is checked.
+  void Revisit(const std::string& what) {
+    if (open_.size() != 1) return;
+    HWND sheet = open_.front().window;
+    HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    const int pages = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
+    const int page = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) : -1;
+    if (pages < 2 || page < 0) return;
+    step_ = open_.back().name + ": " + what + ", leave the page and come back";
+    if (options_.log) options_.log(step_);
+    const size_t boxes = vx::ui::MessageBoxes().size();
+    vx::ui::ClickTab(tabs, (page + 1) % pages);
+    if (static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) == page) {
+      if (vx::ui::MessageBoxes().size() <= boxes)
+        Fault(open_.back().name + ": after \"" + what + "\" the page cannot be left and says nothing");
+    } else {
+      vx::ui::ClickTab(tabs, page);
+    }
+    Check(what + ", leave the page and come back", false);
   }
 
   // Presses a button: a popup it opens is walked and left with Cancel, then
@@ -1544,6 +1576,7 @@ class Walker {
   std::string step_;
   int pictures_ = 0;
   std::map<std::string, std::string> storedBefore_;
+  bool secondPass_ = false;
 };
 
 }  // namespace
@@ -1793,6 +1826,7 @@ Findings WalkPrinter(const std::u16string& printerName, const Options& options) 
       std::map<std::string, std::string> before, after;
       bool walked = false;
       walker.TakeStored();
+      walker.SecondPass();
       vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
         walked = true;
         walker.Sheet(sheet, pass, &before);
