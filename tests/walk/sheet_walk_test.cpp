@@ -1,5 +1,7 @@
 // The walk through both sheets of every sample model, as an ordinary user
-// and as an administrator: no crash, no change nobody made, nothing cut off.
+// and as an administrator, and once more in landscape on a fully equipped
+// printer: no crash, no change nobody made, nothing cut off, nothing that
+// opens nothing, what OK stored shown again.
 // A crash names the step it happened in.
 #include <gtest/gtest.h>
 
@@ -57,9 +59,11 @@ TEST_P(SheetWalk, FindsNothing) {
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(SayStep);
   vx::sheetwalk::Options options;
   // VX_WALK_LOG=1 writes every step to the error output, VX_WALK_PICTURES=PREFIX
-  // its pictures, for looking into a finding.
+  // its pictures, for looking into a finding; VX_WALK_ONE_PASS=1 leaves out
+  // the second pass, for measuring what it costs.
   const bool say = std::getenv("VX_WALK_LOG") != nullptr;
   if (const char* prefix = std::getenv("VX_WALK_PICTURES")) options.picturePrefix = prefix;
+  if (std::getenv("VX_WALK_ONE_PASS")) options.secondPass = false;
   options.log = [say](const std::string& line) {
     if (say) std::cerr << line << "\n";
     if (line.rfind("  ", 0) == 0) return;  // findings and pictures

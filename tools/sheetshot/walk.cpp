@@ -27,7 +27,69 @@ struct KnownFault {
   const char* where;  // part of the window's name
   const char* what;   // part of the finding
 };
-constexpr std::array<KnownFault, 0> kKnownFaults{};
+constexpr KnownFault kKnownFaults[] = {
+    // Mends under way:
+    // Pages per Set's arrows stay enabled while their edit is greyed.
+    {"Finishing", "control 1184 (edit) is greyed while its arrows"},
+    // The launchers of Font Setting and Manage Profiles have no dialog.
+    {"Quality", "control 1301 (button \"Font Setting...\") opens nothing"},
+    {"Color Adjustment", "control 1528 (button \"&Manage Profiles...\") opens nothing"},
+    // Tab strips without scroll arrows cut their tabs.
+    {"Edit My Tab", "control 843 (tabs) has tabs to"},
+    {"Edit Easy Set", "control 1915 (tabs \"Tab1\") has tabs to"},
+    // Information icons the hint refresh shows where their page hid them or
+    // on another control.
+    {"Watermark Setting", "control 1439 (button) sits on control 1697"},
+    {"Other", "control 2596 (button) is shown beside"},
+    {"Quality", "control 1119 (button) sits on control 1028"},
+    {"Stamp/Composition", "control 1219 (button) sits on control 3104"},
+    // Not yet mended:
+    // User Setting... opens nothing on a model that keeps no user boxes.
+    {"Basics", "control 1285 (button \"User Setting...\") opens nothing"},
+    // After the walk, Layout shows the binding edge and margin greyed; the
+    // sheet opened again with the same settings shows them enabled.
+    {"Layout: control 1046 showed", "opened again"},
+    {"Layout: control 1288 showed", "opened again"},
+};
+
+// Push buttons that act in place, opening nothing: each does its work on
+// the dialog it sits on, and may find nothing to do on a dialog as the walk
+// leaves it.
+struct InPlaceButton {
+  int id;
+  const char* why;
+};
+constexpr InPlaceButton kInPlaceButtons[] = {
+    {9, "Help opens the help viewer, which stands outside the system"},
+    {813, "More Information (My Tab's notice) opens its help topic"},
+    {1032, "Default(s) puts the dialog's defaults back"},
+    {1130, "Printer Figure switches the header picture between printer and paper"},
+    {827, "Edit My Tab: Left moves the chosen item"},
+    {828, "Edit My Tab: Right moves the chosen item"},
+    {830, "Edit My Tab: Up moves the chosen item"},
+    {831, "Edit My Tab: Down moves the chosen item"},
+    {838, "Edit My Tab: Move takes the chosen item to the other column"},
+    {829, "Edit My Tab: Delete takes the chosen item off My Tab"},
+    {1908, "Edit Easy Set: Up moves the chosen set"},
+    {1909, "Edit Easy Set: Down moves the chosen set"},
+    {1914, "Edit Easy Set: Show Settings widens the dialog to the settings list"},
+    {1679, "Watermark Setting: Up moves the chosen watermark"},
+    {1680, "Watermark Setting: Down moves the chosen watermark"},
+    {1602, "Watermark Setting: New Add adds a watermark to the list"},
+    {1342, "Watermark Setting: Center puts the watermark's position at the centre"},
+    {1549, "Custom Paper Setting: Add adds the size to the list"},
+    {1102, "Per Page Setting: Add... adds an entry to the list"},
+    {1098, "Per Page Setting: Delete... deletes the chosen entry"},
+    {1899, "Paper Setting: DevStatus Copy copies the device's tray media into the list"},
+    {2265, "Version Information: Close ends the dialog"},
+    {3567, "Delete Overlay Forms: Close ends the dialog"},
+};
+
+bool ActsInPlace(int id) {
+  for (const InPlaceButton& b : kInPlaceButtons)
+    if (b.id == id) return true;
+  return false;
+}
 
 bool IsKnown(const std::string& finding) {
   for (const KnownFault& k : kKnownFaults)
@@ -231,9 +293,45 @@ class LayoutCheck {
                    std::to_string(Width(r)) + "x" + std::to_string(Height(r)) + " in " + std::to_string(client.right) +
                    "x" + std::to_string(client.bottom) + ")");
       Text(c);
+      LiveArrows(c);
       if (IsDialog(c)) Parent(c);
     }
     Overlaps(parent, shown);
+    for (HWND icon : shown)
+      if (KindOf(icon) == Kind::kHint) Orphan(parent, icon);
+  }
+
+  // An information icon speaks of the control nearest to it; shown beside
+  // a hidden control it speaks of nothing a person sees.
+  void Orphan(HWND parent, HWND icon) {
+    const RECT ri = RectIn(icon, parent);
+    HWND nearest = nullptr;
+    long best = 0;
+    for (HWND c : Children(parent)) {
+      const Kind k = KindOf(c);
+      if (c == icon || k == Kind::kGroup || k == Kind::kFrame || k == Kind::kHint || k == Kind::kDialog ||
+          k == Kind::kTabs || k == Kind::kPicture)
+        continue;
+      const RECT r = RectIn(c, parent);
+      if (Width(r) <= 0 || Height(r) <= 0) continue;
+      const long dx = std::max<long>(0, std::max(r.left - ri.right, ri.left - r.right));
+      const long dy = std::max<long>(0, std::max(r.top - ri.bottom, ri.top - r.bottom));
+      const long gap = dx + dy;
+      // Of two as near, the one shown.
+      if (!nearest || gap < best || (gap == best && Shown(c) && !Shown(nearest))) {
+        nearest = c;
+        best = gap;
+      }
+    }
+    if (nearest && !Shown(nearest)) Add(icon, "is shown beside " + Describe(nearest) + ", which is hidden");
+  }
+
+  // Arrows a person can press beside a greyed value still change it.
+  void LiveArrows(HWND c) {
+    if (KindOf(c) != Kind::kUpDown || !IsWindowEnabled(c)) return;
+    HWND buddy = reinterpret_cast<HWND>(SendMessageW(c, UDM_GETBUDDY, 0, 0));
+    if (buddy && IsWindow(buddy) && Shown(buddy) && !IsWindowEnabled(buddy))
+      Add(buddy, "is greyed while its arrows, " + Describe(c) + ", still change it");
   }
 
   void Overlaps(HWND parent, const std::vector<HWND>& shown) {
@@ -248,8 +346,14 @@ class LayoutCheck {
         // Frames, tab controls and pictures hold what lies wholly inside them.
         auto holds = [](Kind k) { return k == Kind::kFrame || k == Kind::kTabs || k == Kind::kPicture; };
         if ((holds(ka) && Contains(ra, rb)) || (holds(kb) && Contains(rb, ra))) continue;
-        // An information icon over a control other than a push button.
-        if ((ka == Kind::kHint && !IsPushButton(b)) || (kb == Kind::kHint && !IsPushButton(a))) continue;
+        // An information icon sits beside the control it speaks of, never
+        // on another one.
+        if (ka == Kind::kHint || kb == Kind::kHint) {
+          HWND icon = ka == Kind::kHint ? a : b, other = icon == a ? b : a;
+          Add(icon, "sits on " + Describe(other) + " (" + std::to_string(Width(both)) + "x" +
+                        std::to_string(Height(both)) + " px)");
+          continue;
+        }
         // A picture under its label.
         if ((ka == Kind::kPicture && kb == Kind::kText) || (kb == Kind::kPicture && ka == Kind::kText)) continue;
         // An up-down control sits on its buddy.
@@ -676,6 +780,18 @@ class LayoutCheck {
       const bool name = label.find(u' ') == std::u16string::npos && label.find(u'_') != std::u16string::npos;
       if (name) Add(c, "tab " + Quoted(label) + " is no text a person reads");
     }
+    // Tabs past the strip's right edge are reached only by its scroll
+    // arrows (an up-down control of the strip) or on further rows.
+    RECT last{};
+    if (count > 0 && !(StyleOf(c) & TCS_MULTILINE) &&
+        SendMessageW(c, TCM_GETITEMRECT, static_cast<WPARAM>(count - 1), reinterpret_cast<LPARAM>(&last)) &&
+        last.right > client.right) {
+      bool arrows = false;
+      for (HWND child : Children(c)) arrows = arrows || (Shown(child) && KindOf(child) == Kind::kUpDown);
+      if (!arrows)
+        Add(c, "has tabs to " + std::to_string(last.right) + " px in " + std::to_string(client.right) +
+                   " px and no scroll arrows");
+    }
   }
 
   std::string where_;
@@ -752,6 +868,7 @@ void RegistryKeys(HKEY key, const std::string& path, std::map<std::string, std::
 // The walk.
 
 constexpr int kEasySetCombo = 1132;
+constexpr int kDefaults = 1032;
 constexpr int kEasySetSave = 1133;
 // The items of one list the walk chooses at most.
 constexpr int kItemsChosen = 60;
@@ -790,14 +907,32 @@ bool IsCheckBox(HWND h) {
 
 bool Reachable(HWND h) { return IsWindow(h) && IsWindowVisible(h) && IsWindowEnabled(h); }
 
+// What every page of a sheet shows (each page shown in turn, the first one
+// last), keyed "page title: control N".
+std::map<std::string, std::string> SheetShows(HWND sheet) {
+  std::map<std::string, std::string> out;
+  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  const int pages = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int i = 1; i <= pages; ++i) {
+    if (!vx::ui::ClickTab(tabs, i % pages) || static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) != i % pages)
+      continue;
+    if (HWND page = CurrentPage(sheet)) ShownValues(page, TabText(tabs, i % pages), out);
+  }
+  return out;
+}
+
 class Walker {
  public:
   Walker(HANDLE printer, const Options& options, Findings& out) : printer_(printer), options_(options), out_(out) {}
 
   // What the printer and the user have stored before a sheet opens.
   void TakeStored() { storedBefore_ = Take().stored; }
+  // The walk of a sheet opened with settings made for it: they are kept.
+  void SecondPass() { secondPass_ = true; }
 
-  void Sheet(HWND sheet, const std::string& name) {
+  // Walks every page of `sheet`, then leaves it with Cancel; with `shown`,
+  // records what every page shows there and leaves it with OK instead.
+  void Sheet(HWND sheet, const std::string& name, std::map<std::string, std::string>* shown = nullptr) {
     HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     state_ = StateOfPage(CurrentPage(sheet));
     step_ = name + ": open";
@@ -834,9 +969,37 @@ class Walker {
         }, true);
     }
     open_.back().name = name;
-    Run("leave the sheet with Cancel", [&] { vx::ui::Press(IDCANCEL)(sheet); }, false);
+    if (shown && IsWindow(sheet)) {
+      *shown = SheetShows(sheet);
+      Run("leave the sheet with OK", [&] { vx::ui::Press(IDOK)(sheet); }, false);
+      if (IsWindow(sheet) && IsWindowVisible(sheet)) Fault(name + ": OK does not close the sheet");
+    } else {
+      Run("leave the sheet with Cancel", [&] { vx::ui::Press(IDCANCEL)(sheet); }, false);
+    }
     open_.clear();
     state_ = nullptr;
+  }
+
+  // What was shown before the sheet was left with OK against what it shows
+  // opened again with the settings it answered.
+  void CompareReopened(const std::string& name, const std::map<std::string, std::string>& before,
+                       const std::map<std::string, std::string>& after) {
+    step_ = name + ": open again with the settings OK answered";
+    for (const auto& [key, value] : before) {
+      auto it = after.find(key);
+      const std::string now = it == after.end() ? "(not shown)" : it->second;
+      if (now != value) Fault(name + " > " + key + " showed " + value + " before OK and shows " + now + " opened again");
+    }
+  }
+
+  // Walks one dialog shown on its own, as a page of a sheet is walked.
+  void Alone(HWND dialog, const std::string& name) {
+    open_ = {Level{dialog, name, {}, false}};
+    open_.back().base = Take();
+    step_ = name + ": shown";
+    Check("shown", true);
+    Dialog(dialog, name);
+    open_.clear();
   }
 
  private:
@@ -865,6 +1028,7 @@ class Walker {
       }
       if (HWND save = page ? GetDlgItem(page, kEasySetSave) : nullptr) s.saveEnabled = IsWindowEnabled(save) ? 1 : 0;
     }
+    if (!printer_) return s;
     PrinterKeys(printer_, u"", s.stored, 0);
     // The printer sheet finds out whether the user may change the printer by
     // storing this value as it opens.
@@ -1106,6 +1270,9 @@ class Walker {
       Controls(dialog, now);
       for (HWND c : now)
         if (GetDlgCtrlID(c) == id && IsPushButton(c)) b = c;
+      // Once settings are made for a second pass, a page's Defaults would
+      // take them back; it was pressed in the first.
+      if (secondPass_ && !popup && id == kDefaults) continue;
       if (b && Reachable(b)) Press(b, key + (popup ? ">" : ":") + std::to_string(id));
     }
     if (open_.size() == 1) CheckBoxes(dialog, key, all, done, rightClicked);
@@ -1113,41 +1280,57 @@ class Walker {
   }
 
   // What a check box of a page offers: each unchecked one is checked, as a
-  // person turns a feature on, and what that makes reachable is walked too.
+  // person turns a feature on, and what that makes reachable is walked too
+  // (a popup the box opens as well).  Then each is cleared again, last
+  // first, as a person leaves a feature off after looking at it: a feature
+  // left on without its details (a page list, a name) may keep the page
+  // from being left.  A box an earlier one greyed is walked in a further
+  // round once that one is cleared.
   void CheckBoxes(HWND dialog, const std::string& key, const std::vector<HWND>& all, std::set<HWND>& done,
                   bool& rightClicked) {
-    std::vector<int> boxes, checked;
+    std::vector<int> boxes;
     for (HWND c : all)
-      if (!done.count(c) && IsCheckBox(c) && Reachable(c) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
+      if (!done.count(c) && IsCheckBox(c) && IsWindowVisible(c) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
         done.insert(c);
         boxes.push_back(GetDlgCtrlID(c));
       }
-    for (int id : boxes) {
-      if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
-      std::vector<HWND> now;
-      Controls(dialog, now);
-      for (HWND c : now)
-        if (GetDlgCtrlID(c) == id && IsCheckBox(c) && Reachable(c) &&
-            SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
-          Run("check " + Describe(c), [&] { vx::ui::Click(c); }, false);
-          checked.push_back(id);
-          WalkReachable(dialog, key, done, rightClicked);
-          break;
-        }
-    }
-    // Then each is cleared again, last first, as a person leaves a feature
-    // off after looking at it: a feature left on without its details (a
-    // page list, a name) may keep the page from being left.
-    for (auto id = checked.rbegin(); id != checked.rend(); ++id) {
-      if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
-      std::vector<HWND> now;
-      Controls(dialog, now);
-      for (HWND c : now)
-        if (GetDlgCtrlID(c) == *id && IsCheckBox(c) && Reachable(c) &&
-            SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED) {
-          Run("clear " + Describe(c), [&] { vx::ui::Click(c); }, false);
-          break;
-        }
+    std::set<int> walked;
+    for (bool progress = true; progress;) {
+      progress = false;
+      std::vector<int> checked;
+      for (int id : boxes) {
+        if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
+        if (walked.count(id)) continue;
+        std::vector<HWND> now;
+        Controls(dialog, now);
+        for (HWND c : now)
+          if (GetDlgCtrlID(c) == id && IsCheckBox(c) && Reachable(c) &&
+              SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
+            const std::string name = Describe(c);
+            step_ = open_.back().name + ": check " + name;
+            if (options_.log) options_.log(step_);
+            const size_t depth = open_.size();
+            WalkingPopup(name, key + ":" + std::to_string(id), [&] { vx::ui::Click(c); });
+            if (open_.size() > depth) open_.resize(depth);
+            Check("check " + name, false);
+            walked.insert(id);
+            checked.push_back(id);
+            progress = true;
+            WalkReachable(dialog, key, done, rightClicked);
+            break;
+          }
+      }
+      for (auto id = checked.rbegin(); id != checked.rend(); ++id) {
+        if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;
+        std::vector<HWND> now;
+        Controls(dialog, now);
+        for (HWND c : now)
+          if (GetDlgCtrlID(c) == *id && IsCheckBox(c) && Reachable(c) &&
+              SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+            Run("clear " + Describe(c), [&] { vx::ui::Click(c); }, false);
+            break;
+          }
+      }
     }
   }
 
@@ -1225,6 +1408,8 @@ class Walker {
     Controls(dialog, all);
     for (HWND c : all) {
       if (!chosen_ || chosen_->count(c) || !Reachable(c)) continue;
+      // An Easy Set chosen again brings its own settings back.
+      if (secondPass_ && GetDlgCtrlID(c) == kEasySetCombo) continue;
       const std::u16string cls = ClassOf(c);
       const DWORD style = StyleOf(c);
       int count = 0, was = -1;
@@ -1252,6 +1437,7 @@ class Walker {
         if (!choose(i)) continue;
         chose = true;
         Uncover(dialog, key, done, rightClicked, what);
+        if (secondPass_) Revisit(what);
       }
       if (!chose || !IsWindow(dialog) || !IsWindowVisible(dialog) || !Reachable(c)) continue;
       // On a page the choices are done once the page is left: a page writes
@@ -1273,6 +1459,56 @@ class Walker {
     }
   }
 
+  // Runs `act` (a click on a control named `by`): a popup it opens is
+  // walked and left with Cancel, its level left on `open_` for the caller.
+  // Whether a popup opened; `told`, whether a message box was shown.
+  bool WalkingPopup(const std::string& by, const std::string& key, const std::function<void()>& act,
+                    bool* told = nullptr) {
+    const size_t boxes = vx::ui::MessageBoxes().size();
+    bool opened = false;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND popup) {
+      opened = true;
+      ++out_.figures.popups;
+      const std::string title = U8(TextOf(popup));
+      open_.push_back(Level{popup, open_.back().name + " > \"" + title + "\" (" + key + ")", {}, false});
+      open_.back().base = Take();
+      Check("opened by " + by, true);
+      Dialog(popup, key);
+      if (IsWindow(popup) && IsWindowVisible(popup)) {
+        step_ = open_.back().name + ": leave with Cancel";
+        if (options_.log) options_.log(step_);
+        vx::ui::Press(IDCANCEL)(popup);
+      }
+    })});
+    act();
+    if (told) *told = vx::ui::MessageBoxes().size() > boxes;
+    if (!opened) vx::ui::ResetScript();
+    return opened;
+  }
+
+  // In the second pass, each choice on a page is followed by leaving the
+  // page and coming back: a page that will not be left says why, and what
+  // it shows again is checked.
+  void Revisit(const std::string& what) {
+    if (open_.size() != 1) return;
+    HWND sheet = open_.front().window;
+    HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    const int pages = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
+    const int page = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) : -1;
+    if (pages < 2 || page < 0) return;
+    step_ = open_.back().name + ": " + what + ", leave the page and come back";
+    if (options_.log) options_.log(step_);
+    const size_t boxes = vx::ui::MessageBoxes().size();
+    vx::ui::ClickTab(tabs, (page + 1) % pages);
+    if (static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) == page) {
+      if (vx::ui::MessageBoxes().size() <= boxes)
+        Fault(open_.back().name + ": after \"" + what + "\" the page cannot be left and says nothing");
+    } else {
+      vx::ui::ClickTab(tabs, page);
+    }
+    Check(what + ", leave the page and come back", false);
+  }
+
   // Presses a button: a popup it opens is walked and left with Cancel, then
   // opened again and left with OK, and once more left with OK after its
   // Default button; a button that opens nothing has acted on its own.
@@ -1285,27 +1521,16 @@ class Walker {
       HWND b = GetDlgItem(owner, id);
       return Reachable(b) ? b : nullptr;
     };
-    bool opened = false;
-    vx::ui::AnswerDialog({vx::ui::Do([&](HWND popup) {
-      opened = true;
-      ++out_.figures.popups;
-      const std::string title = U8(TextOf(popup));
-      open_.push_back(Level{popup, open_.back().name + " > \"" + title + "\" (" + key + ")", {}, false});
-      open_.back().base = Take();
-      Check("opened by " + name, true);
-      Dialog(popup, key);
-      if (IsWindow(popup) && IsWindowVisible(popup)) {
-        step_ = open_.back().name + ": leave with Cancel";
-        if (options_.log) options_.log(step_);
-        vx::ui::Press(IDCANCEL)(popup);
-      }
-    })});
     step_ = open_.back().name + ": press " + name;
     if (options_.log) options_.log(step_);
     const size_t depth = open_.size();
-    vx::ui::Click(button);
+    bool told = false;
+    const bool opened = WalkingPopup(name, key, [&] { vx::ui::Click(button); }, &told);
     if (!opened) {
-      vx::ui::ResetScript();
+      // A button that opens nothing acts in place; one that neither acts
+      // so nor says why leaves the person waiting.
+      if (!told && !ActsInPlace(id))
+        Fault(open_.back().name + ": " + name + " opens nothing and says nothing");
       Check("press " + name, false);
       return;
     }
@@ -1351,6 +1576,7 @@ class Walker {
   std::string step_;
   int pictures_ = 0;
   std::map<std::string, std::string> storedBefore_;
+  bool secondPass_ = false;
 };
 
 }  // namespace
@@ -1363,6 +1589,44 @@ std::string TabText(HWND tab, int i) {
   it.cchTextMax = 128;
   SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
   return vx::ToUtf8(std::u16string(text));
+}
+
+void ShownValues(HWND dialog, const std::string& where, std::map<std::string, std::string>& out) {
+  std::map<int, int> seen;
+  for (HWND c : Children(dialog)) {
+    if (!Shown(c)) continue;
+    const std::u16string cls = ClassOf(c);
+    if (cls == u"#32770") {
+      ShownValues(c, where, out);
+      continue;
+    }
+    const int id = GetDlgCtrlID(c);
+    std::string value;
+    if (cls == u"combobox") {
+      const int i = static_cast<int>(SendMessageW(c, CB_GETCURSEL, 0, 0));
+      const LRESULT n = i < 0 ? -1 : SendMessageW(c, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+      std::u16string text(n > 0 ? static_cast<size_t>(n) + 1 : 1, u'\0');
+      if (n > 0) SendMessageW(c, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+      text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      value = i < 0 ? "(none)" : n >= 0 ? Quoted(text) : "item " + std::to_string(i + 1);
+    } else if (IsCheckBox(c) || (cls == u"button" && ((StyleOf(c) & BS_TYPEMASK) == BS_RADIOBUTTON ||
+                                                      (StyleOf(c) & BS_TYPEMASK) == BS_AUTORADIOBUTTON))) {
+      value = SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED ? "checked" : "clear";
+    } else if (cls == u"edit") {
+      // The hint panel names the last change made, not a setting.
+      if (id == 1016) continue;
+      value = Quoted(TextOf(c));
+    } else if (cls == u"msctls_trackbar32") {
+      value = std::to_string(SendMessageW(c, TBM_GETPOS, 0, 0));
+    } else if (cls == u"listbox") {
+      value = "row " + std::to_string(SendMessageW(c, LB_GETCURSEL, 0, 0) + 1);
+    } else {
+      continue;
+    }
+    if (!IsWindowEnabled(c)) value += " (greyed)";
+    const int n = ++seen[id];
+    out[where + ": control " + std::to_string(id) + (n > 1 ? "#" + std::to_string(n) : "")] = value;
+  }
 }
 
 HBITMAP PictureWithDroppedList(HWND window, HWND combo) {
@@ -1469,6 +1733,55 @@ bool StoreSampleUserData(const std::u16string& printer) {
   return ok;
 }
 
+namespace {
+
+// Sets every option of the printer sheet's Configure page that is not
+// installed to its last choice and leaves the sheet with OK, as an
+// administrator equips the printer; names the options set ("" for none:
+// an ordinary user cannot change them).
+std::string InstallOptions(HANDLE printer) {
+  constexpr int kConfigure = 156, kOptionList = 1078, kChoices = 1081;
+  static const std::u16string kNotInstalled = u"\tNot Installed";
+  std::string set;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+    HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    const int pages = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
+    HWND page = nullptr;
+    for (int i = 0; i < pages && !page; ++i)
+      if (vx::ui::ClickTab(tabs, i) && PageTemplate(CurrentPage(sheet)) == kConfigure) page = CurrentPage(sheet);
+    HWND list = page ? GetDlgItem(page, kOptionList) : nullptr, choices = page ? GetDlgItem(page, kChoices) : nullptr;
+    const int rows = list ? static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)) : 0;
+    for (int row = 0; row < rows; ++row) {
+      const LRESULT n = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+      if (n <= 0 || n > 255) continue;
+      std::u16string text(static_cast<size_t>(n) + 1, u'\0');
+      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
+      text.resize(static_cast<size_t>(n));
+      if (text.size() <= kNotInstalled.size() || text.compare(text.size() - kNotInstalled.size(), kNotInstalled.size(),
+                                                              kNotInstalled) != 0 ||
+          !vx::ui::Pick(list, row))
+        continue;
+      const int count = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
+      if (count > 1 && vx::ui::Pick(choices, count - 1))
+        set += (set.empty() ? "" : ", ") + U8(text.substr(0, text.size() - kNotInstalled.size()));
+    }
+    vx::ui::Press(set.empty() ? IDCANCEL : IDOK)(sheet);
+  })});
+  PrinterProperties(nullptr, printer);
+  vx::ui::ResetScript();
+  return set;
+}
+
+}  // namespace
+
+Findings WalkDialog(HWND dialog, const std::string& name, const Options& options) {
+  Findings out;
+  Walker walker(nullptr, options, out);
+  walker.Alone(dialog, name);
+  out.opened = true;
+  return out;
+}
+
 Findings WalkPrinter(const std::u16string& printerName, const Options& options) {
   Findings out;
   std::u16string name = printerName;
@@ -1502,6 +1815,38 @@ Findings WalkPrinter(const std::u16string& printerName, const Options& options) 
   })});
   PrinterProperties(nullptr, printer);
   vx::ui::ResetScript();
+  if (options.secondPass && size > 0) {
+    const std::string installed = InstallOptions(printer);
+    std::vector<BYTE> dm(static_cast<size_t>(size)), chosen(static_cast<size_t>(size)), again(static_cast<size_t>(size));
+    auto* in = reinterpret_cast<DEVMODEW*>(dm.data());
+    if (DocumentPropertiesW(nullptr, printer, name.data(), in, nullptr, DM_OUT_BUFFER) == IDOK) {
+      in->dmOrientation = DMORIENT_LANDSCAPE;
+      in->dmFields |= DM_ORIENTATION;
+      const std::string pass = "document sheet in landscape" + (installed.empty() ? "" : " with " + installed);
+      std::map<std::string, std::string> before, after;
+      bool walked = false;
+      walker.TakeStored();
+      walker.SecondPass();
+      vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+        walked = true;
+        walker.Sheet(sheet, pass, &before);
+      })});
+      const LONG left = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(chosen.data()),
+                                            in, DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+      vx::ui::ResetScript();
+      if (!walked) out.faults.push_back("the " + pass + " did not open");
+      if (walked && left == IDOK) {
+        vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+          after = SheetShows(sheet);
+          vx::ui::Press(IDCANCEL)(sheet);
+        })});
+        DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(again.data()),
+                            reinterpret_cast<DEVMODEW*>(chosen.data()), DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+        vx::ui::ResetScript();
+        walker.CompareReopened(pass, before, after);
+      }
+    }
+  }
   ClosePrinter(printer);
   out.opened = document && device;
   if (!document) out.faults.push_back("the document sheet did not open");

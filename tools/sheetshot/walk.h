@@ -12,10 +12,15 @@
 //   - every visible text fits its control, no control sticks out of its
 //     parent or covers another one, a list with more rows than it shows has
 //     a scroll bar, a disabled list's selected row is readable, and every
-//     caption is a text a person reads.
+//     caption is a text a person reads;
+//   - no push button opens nothing without a word, unless it acts in place
+//     (kInPlaceButtons); no tab strip runs past its control without scroll
+//     arrows; no information icon sits on another control; no greyed value
+//     keeps live arrows.
 // Each finding names the window, the control and the step.
 #pragma once
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,11 @@ struct Options {
   std::string picturePrefix;
   // Told every step before it runs (a crash names the step it happened in).
   std::function<void(const std::string& line)> log;
+  // After both sheets: the printer's options set on its Configure page
+  // (every one not installed gets its last choice, where the user may), and
+  // the document sheet walked once more in landscape, left with OK and
+  // opened again: every page shows what it showed before OK.
+  bool secondPass = true;
 };
 
 struct Figures {
@@ -55,10 +65,20 @@ bool StoreSampleUserData(const std::u16string& printer);
 // Walks both sheets of printer `printer` as the current user.
 Findings WalkPrinter(const std::u16string& printer, const Options& options = {});
 
+// Walks one open dialog that belongs to no printer's sheet (a dialog a
+// test made) as a page is walked: its lists, push buttons, check boxes and
+// the popups they open, with the same checks; findings name it `name`.
+Findings WalkDialog(HWND dialog, const std::string& name, const Options& options = {});
+
 // The layout checks of one window's visible controls (text fit, controls
 // inside their parents and apart from each other, scroll bars, readable
 // disabled lists, captions), each finding prefixed with `where`.
 std::vector<std::string> CheckLayout(HWND window, const std::string& where);
+
+// What the visible controls of `dialog` (and the dialogs it holds) show:
+// a list's chosen item, a box's or radio button's check, a field's text, a
+// slider's position, each marked when greyed; keyed "WHERE: control N".
+void ShownValues(HWND dialog, const std::string& where, std::map<std::string, std::string>& out);
 
 // The label of tab `i` of a tab control.
 std::string TabText(HWND tab, int i);

@@ -1,0 +1,603 @@
+// Chains of settings made as a user makes them, on every sample model: the
+// printer's options set on its Configure page (finisher, trays, disk), then
+// in the document sheet choose, OK, open the sheet again with what it
+// answered (every page the choice touched shows the same), print a page with
+// it and read the job as a printer reads it (it carries what was shown).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "commctrl.h"
+#include "devcap/devcap.h"
+#include "one_page_job.h"
+#include "prsht.h"
+#include "pxl.h"
+#include "records/devmode.h"
+#include "sample_printer.h"
+#include "vx/paths.h"
+#include "vx/sysroot.h"
+#include "vx/text.h"
+#include "vx/ui_script.h"
+#include "walk.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+// Page templates and controls the chains use.
+enum : int {
+  kBasics = 100, kLayout = 101, kStamp = 104, kQuality = 105, kFinish = 110, kConfigure = 156,
+  // Basics
+  kPortrait = 1020, kLandscape = 1023, kZoomAuto = 1227, kZoomManual = 1228, kZoom = 1033, kMediaType = 1003,
+  kOutputMethod = 1138, kCopies = 1011, kCollate = 1014, kAutoPaperSetting = 1898,
+  // Layout
+  kNupCheck = 1779, kNup = 1025, kDuplex = 1286, kBindingEdge = 1046,
+  // Stamp/Composition
+  kWatermark = 1208, kWatermarkList = 1280,
+  // Quality
+  kGray = 1061, kSelectColor = 1833, kResolution = 1013, kTonerSave = 1009,
+  // Finishing
+  kStaple = 1026, kStapleMode = 1047, kPunch = 1029, kPunchMode = 1050,
+  // Configure
+  kOptionList = 1078, kChoices = 1081,
+  // User Setting
+  kSecureId = 1424, kSecurePassword = 2027,
+};
+
+std::string U8(const std::u16string& s) { return vx::ToUtf8(s); }
+
+// The dialog template a sheet page was made from.
+int PageTemplate(HWND page) {
+  const auto* psp = page ? reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
+  if (!psp || !IS_INTRESOURCE(psp->pszTemplate)) return 0;
+  return static_cast<int>(reinterpret_cast<ULONG_PTR>(psp->pszTemplate));
+}
+
+std::u16string ComboText(HWND combo, int i) {
+  const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+  if (n <= 0 || n >= 300) return {};
+  WCHAR t[300] = {};
+  SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t));
+  return t;
+}
+
+// The option keyword of a finishing combo's item.
+std::string ItemKeyword(HWND combo, int i) {
+  const auto* e = reinterpret_cast<const DevCapHeader*>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+  return e && e != reinterpret_cast<const DevCapHeader*>(CB_ERR) ? std::string(e->szKeyword, strnlen(e->szKeyword, 32))
+                                                                 : std::string();
+}
+
+// The user's hand on an open document or printer sheet.
+class Hand {
+ public:
+  explicit Hand(HWND sheet)
+      : sheet_(sheet), tabs_(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0))) {}
+
+  // Shows the page made from `templateId`; false when the sheet has none.
+  bool Page(int templateId) {
+    const int n = static_cast<int>(SendMessageW(tabs_, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      if (!vx::ui::ClickTab(tabs_, i)) continue;
+      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
+      if (PageTemplate(page) == templateId && static_cast<int>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0)) == i) {
+        page_ = page;
+        pages_.insert(templateId);
+        return true;
+      }
+    }
+    return Fail("no page " + std::to_string(templateId));
+  }
+  HWND page() const { return page_; }
+  HWND Item(int id) const { return page_ ? GetDlgItem(page_, id) : nullptr; }
+  // Whether a person can reach control `id` of the page.
+  bool Offered(int id) const {
+    HWND c = Item(id);
+    return c && IsWindowVisible(c) && IsWindowEnabled(c);
+  }
+
+  bool Click(int id) { return vx::ui::Click(Item(id)) || Fail("cannot click control " + std::to_string(id)); }
+  bool Check(int id, bool on) {
+    if ((IsDlgButtonChecked(page_, id) == BST_CHECKED) == on) return true;
+    auto done = [&] { return (IsDlgButtonChecked(page_, id) == BST_CHECKED) == on; };
+    return Agreeing([&] { return Click(id); }, done) &&
+           (done() || Fail("control " + std::to_string(id) + " does not take the check"));
+  }
+  // Runs `act`; when it is not `done` because a message asked the user to
+  // agree to a change, runs it again agreeing, as a person who wants it.
+  bool Agreeing(const std::function<bool()>& act, const std::function<bool()>& done) {
+    const size_t boxes = vx::ui::MessageBoxes().size();
+    if (!act()) return false;
+    if (done() || vx::ui::MessageBoxes().size() == boxes) return true;
+    const UINT kind = vx::ui::MessageBoxes().back().type & MB_TYPEMASK;
+    if (kind != MB_OKCANCEL && kind != MB_YESNO && kind != MB_YESNOCANCEL) return true;
+    vx::ui::AnswerMessageBox(kind == MB_OKCANCEL ? IDOK : IDYES);
+    return act();
+  }
+  bool Pick(int id, std::u16string_view text) {
+    HWND c = Item(id);
+    const int n = c ? static_cast<int>(SendMessageW(c, CB_GETCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < n; ++i)
+      if (ComboText(c, i) == text) return PickIndex(id, i);
+    return Fail("control " + std::to_string(id) + " offers no \"" + U8(std::u16string(text)) + "\"");
+  }
+  // Chooses the first item whose text holds `part`.
+  bool PickHolding(int id, std::u16string_view part) {
+    HWND c = Item(id);
+    const int n = c ? static_cast<int>(SendMessageW(c, CB_GETCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < n; ++i)
+      if (ComboText(c, i).find(part) != std::u16string::npos) return PickIndex(id, i);
+    return Fail("control " + std::to_string(id) + " offers nothing with \"" + U8(std::u16string(part)) + "\"");
+  }
+  bool PickIndex(int id, int i) {
+    HWND c = Item(id);
+    auto done = [&] { return static_cast<int>(SendMessageW(c, CB_GETCURSEL, 0, 0)) == i; };
+    return Agreeing([&] { return vx::ui::Pick(c, i); }, done) ||
+           Fail("cannot choose item " + std::to_string(i) + " of control " + std::to_string(id));
+  }
+  bool PickKeyword(int id, const std::string& keyword) {
+    HWND c = Item(id);
+    const int n = c ? static_cast<int>(SendMessageW(c, CB_GETCOUNT, 0, 0)) : 0;
+    for (int i = 0; i < n; ++i)
+      if (ItemKeyword(c, i) == keyword) return PickIndex(id, i);
+    return Fail("control " + std::to_string(id) + " offers no " + keyword);
+  }
+  // Chooses the paper type `text`: on the page, or where the model sets
+  // it, in Auto Paper Setting.
+  bool MediaType(std::u16string_view text) {
+    if (!Page(kBasics)) return false;
+    if (Offered(kMediaType)) return Pick(kMediaType, text);
+    if (!Offered(kAutoPaperSetting)) return Fail("control " + std::to_string(kMediaType) + " offers no paper type");
+    bool chosen = false;
+    const std::u16string want(text);
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND popup) {
+      HWND combo = GetDlgItem(popup, kMediaType);
+      const int n = combo ? static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)) : 0;
+      for (int i = 0; i < n && !chosen; ++i)
+        if (ComboText(combo, i) == want) {
+          Agreeing([&] { return vx::ui::Pick(combo, i); },
+                   [&] { return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)) == i; });
+          chosen = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)) == i;
+        }
+      vx::ui::Press(IDOK)(popup);
+    })});
+    Click(kAutoPaperSetting);
+    return chosen || Fail("Auto Paper Setting offers no \"" + U8(want) + "\"");
+  }
+  bool Type(int id, std::u16string_view text) {
+    return vx::ui::Type(Item(id), text) || Fail("cannot type into control " + std::to_string(id));
+  }
+  bool Fail(const std::string& why) {
+    if (!fault.empty()) return false;
+    fault = why;
+    for (const vx::ui::MessageBoxRecord& box : vx::ui::MessageBoxes()) fault += " (told \"" + U8(box.text) + "\")";
+    return false;
+  }
+  // What the pages the chain touched show.
+  std::map<std::string, std::string> Shown(const std::set<int>& pages) {
+    std::map<std::string, std::string> out;
+    for (int t : pages)
+      if (Page(t)) vx::sheetwalk::ShownValues(page_, "page " + std::to_string(t), out);
+    return out;
+  }
+  const std::set<int>& pages() const { return pages_; }
+
+  std::string fault;  // the first step that did not go as a person expects
+
+ private:
+  HWND sheet_, tabs_;
+  HWND page_ = nullptr;
+  std::set<int> pages_;
+};
+
+// What a job carries: its PJL settings, resolution, page attributes, page
+// copies and text runs.
+struct Job : pxl::JobVisitor {
+  std::map<std::string, std::string> pjl;  // "STAPLE" -> "LEFT1POINT"
+  double units = 0;
+  std::vector<std::string> mediaTypes;
+  std::vector<int> pageCopies;
+  int texts = 0;
+  bool read = false;
+
+  void Line(size_t, std::string_view line) override {
+    constexpr std::string_view set = "@PJL SET ";
+    if (line.substr(0, set.size()) != set) return;
+    std::string_view rest = line.substr(set.size());
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
+    const size_t eq = rest.find('=');
+    if (eq != std::string_view::npos) pjl[std::string(rest.substr(0, eq))] = std::string(rest.substr(eq + 1));
+  }
+  bool Op(const pxl::Operator& o) override {
+    if (o.code == pxl::op::BeginSession)
+      if (const pxl::Value* v = o.Get(pxl::attr::UnitsPerMeasure)) units = (*v)[0];
+    if (o.code == pxl::op::BeginPage)
+      if (const pxl::Value* v = o.Get(pxl::attr::MediaType)) {
+        std::string s;
+        for (size_t i = 0; i < v->size(); ++i) s.push_back(static_cast<char>((*v)[i]));
+        mediaTypes.push_back(s);
+      }
+    if (o.code == pxl::op::EndPage)
+      if (const pxl::Value* v = o.Get(pxl::attr::PageCopies)) pageCopies.push_back(static_cast<int>((*v)[0]));
+    if (o.code == pxl::op::Text) ++texts;
+    return true;
+  }
+  std::string Get(const std::string& key) const {
+    auto it = pjl.find(key);
+    return it == pjl.end() ? std::string("(none)") : it->second;
+  }
+};
+
+// A chain: what the user does on the open sheet (false with the hand's
+// fault when a step cannot be done; a model that lacks the feature skips
+// the chain by `lacks`), and what the job and the shown pages must then
+// hold (empty when they hold, else what is wrong).
+struct Chain {
+  std::string name;
+  std::function<bool(Hand&)> choose;
+  std::function<std::string(const Job&, const std::map<std::string, std::string>& shown)> judge;
+};
+
+using Shown = std::map<std::string, std::string>;
+
+std::string ShownValue(const Shown& shown, int page, int id) {
+  auto it = shown.find("page " + std::to_string(page) + ": control " + std::to_string(id));
+  return it == shown.end() ? std::string("(not shown)") : it->second;
+}
+
+bool Starts(const std::string& s, const std::string& head) { return s.rfind(head, 0) == 0; }
+
+// What the job carries for a staple or punch position the list shows.
+std::string PositionCommand(bool punch, const std::string& shown) {
+  static const std::map<std::string, std::string> staples = {
+      {"\"Off\"", "OFF"},
+      {"\"1 Staple (Left Top)\"", "LEFT1POINT"},
+      {"\"1 Staple (Right Top)\"", "RIGHT1POINT"},
+      {"\"2 Staples (Left)\"", "LEFT2POINTS"},
+      {"\"2 Staples (Top)\"", "TOP2POINTS"},
+      {"\"2 Staples (Right)\"", "RIGHT2POINTS"}};
+  static const std::map<std::string, std::string> holes = {
+      {"\"Off\"", "OFF"},           {"\"2 Holes (Left)\"", "2"}, {"\"2 Holes (Top)\"", "2"},
+      {"\"3 Holes (Left)\"", "3"},  {"\"4 Holes (Left)\"", "4"}};
+  const auto& m = punch ? holes : staples;
+  auto it = m.find(shown.substr(0, shown.find(" (greyed)")));
+  return it == m.end() ? "(no command for " + shown + ")" : it->second;
+}
+
+// The chains.  A chain of a feature the model does not offer is skipped.
+std::vector<Chain> Chains(const std::u16string& model) {
+  std::vector<Chain> chains;
+  // Every staple and punch position in both orientations.
+  struct Position {
+    const char* keyword;
+    bool punch;
+  };
+  const Position positions[] = {{"OneStapleLeftTop", false}, {"OneStapleRightTop", false}, {"TwoStaplesLeft", false},
+                                {"TwoStaplesTop", false},    {"TwoStaplesRight", false},   {"TwoHolesLeft", true},
+                                {"TwoHolesTop", true},       {"ThreeHolesLeft", true},     {"FourHolesLeft", true}};
+  for (bool landscape : {false, true})
+    for (const Position& p : positions) {
+      const std::string keyword = p.keyword;
+      const bool punch = p.punch;
+      const int check = punch ? kPunch : kStaple, combo = punch ? kPunchMode : kStapleMode;
+      chains.push_back(Chain{
+          keyword + (landscape ? " in landscape" : " in portrait"),
+          [=](Hand& h) {
+            return h.Page(kBasics) && h.Click(landscape ? kLandscape : kPortrait) && h.Page(kFinish) &&
+                   h.Check(check, true) && h.PickKeyword(combo, keyword);
+          },
+          [=](const Job& job, const Shown& shown) -> std::string {
+            // Whatever position the sheet settled on is shown and printed.
+            const std::string value = ShownValue(shown, kFinish, combo);
+            if (value == "(none)" || value == "(not shown)") return "the position list shows " + value;
+            const std::string orientation = job.Get("ORIENTATION");
+            if (orientation != (landscape ? "LANDSCAPE" : "PORTRAIT")) return "the job's orientation is " + orientation;
+            const bool on = Starts(ShownValue(shown, kFinish, check), "checked");
+            const std::string want = on ? PositionCommand(punch, value) : "OFF";
+            const std::string got = job.Get(punch ? "PUNCH" : "STAPLE");
+            if (got != want) return "the sheet shows " + value + ", the job carries " + got + ", not " + want;
+            return {};
+          }});
+    }
+  auto pjl = [](std::initializer_list<std::pair<const char*, const char*>> want) {
+    std::vector<std::pair<std::string, std::string>> w(want.begin(), want.end());
+    return [w](const Job& job, const Shown&) -> std::string {
+      for (const auto& [key, value] : w)
+        if (job.Get(key) != value) return "the job carries " + key + "=" + job.Get(key) + ", not " + value;
+      return {};
+    };
+  };
+  chains.push_back({"booklet", [](Hand& h) { return h.Page(kLayout) && h.Pick(kDuplex, u"Booklet"); },
+                    pjl({{"DUPLEX", "ON"}})});
+  chains.push_back({"4 pages per sheet with manual zoom 150 %",
+                    [](Hand& h) {
+                      return h.Page(kLayout) && h.Check(kNupCheck, true) && h.Pick(kNup, u"4 Pages per Sheet") &&
+                             h.Page(kBasics) && h.Click(kZoomManual) && h.Type(kZoom, u"150");
+                    },
+                    [](const Job& job, const Shown& shown) -> std::string {
+                      if (job.Get("NUP") != "4") return "the job carries NUP=" + job.Get("NUP");
+                      if (!Starts(ShownValue(shown, kBasics, kZoomManual), "checked") ||
+                          !Starts(ShownValue(shown, kBasics, kZoom), "\"150\""))
+                        return "the zoom shows " + ShownValue(shown, kBasics, kZoom) + ", manual " +
+                               ShownValue(shown, kBasics, kZoomManual);
+                      return {};
+                    }});
+  chains.push_back({"watermark",
+                    [](Hand& h) {
+                      return h.Page(kStamp) && h.Check(kWatermark, true) && h.PickIndex(kWatermarkList, 0);
+                    },
+                    [](const Job& job, const Shown&) -> std::string {
+                      return job.texts > 0 ? std::string() : "the page carries no watermark text";
+                    }});
+  chains.push_back({"secure print",
+                    [](Hand& h) {
+                      vx::ui::AnswerDialog({vx::ui::SetText(kSecureId, u"4711"),
+                                            vx::ui::SetText(kSecurePassword, u"Sesame77"), vx::ui::Press(IDOK)});
+                      return h.Page(kBasics) && h.Pick(kOutputMethod, u"Secure Print");
+                    },
+                    pjl({{"HOLD", "STORE"}, {"HOLDTYPE", "PRIVATE"}, {"HOLDKEYID", "\"4711\""}})});
+  chains.push_back({"gray scale",
+                    [](Hand& h) {
+                      if (!h.Page(kQuality)) return false;
+                      return h.Offered(kGray) ? h.Click(kGray) : h.Pick(kSelectColor, u"Gray Scale");
+                    },
+                    pjl({{"RENDERMODE", "GRAYSCALE"}})});
+  chains.push_back({"2-sided with top binding",
+                    [](Hand& h) {
+                      return h.Page(kLayout) && h.Pick(kDuplex, u"2-Sided") && h.PickHolding(kBindingEdge, u"Top");
+                    },
+                    pjl({{"DUPLEX", "ON"}, {"BINDING", "TOPEDGE"}})});
+  // Toner save and 1200 dpi exclude each other, in either order; the job
+  // prints at the resolution shown.
+  // (The VX-C3020 has no such rule.)
+  const bool tonerOff = model != u"VX-C3020";
+  auto tonerRule = [tonerOff](const Job& job, const Shown& shown) -> std::string {
+    const std::string dpi = ShownValue(shown, kQuality, kResolution), toner = ShownValue(shown, kQuality, kTonerSave);
+    if (tonerOff && Starts(dpi, "\"1200") && Starts(toner, "checked")) return "toner save is kept at 1200 dpi";
+    const int units = static_cast<int>(job.units);
+    if (dpi.find(std::to_string(units)) == std::string::npos)
+      return "the sheet shows " + dpi + ", the job prints at " + std::to_string(units);
+    return {};
+  };
+  chains.push_back({"1200 dpi, then toner save",
+                    [](Hand& h) {
+                      if (!(h.Page(kQuality) && h.Pick(kResolution, u"1200 dpi"))) return false;
+                      if (h.Offered(kTonerSave)) vx::ui::Click(h.Item(kTonerSave));
+                      return true;
+                    },
+                    tonerRule});
+  chains.push_back({"toner save, then 1200 dpi",
+                    [](Hand& h) {
+                      if (!(h.Page(kQuality) && h.Check(kTonerSave, true))) return false;
+                      if (h.Offered(kResolution)) h.Pick(kResolution, u"1200 dpi");
+                      h.fault.clear();
+                      return true;
+                    },
+                    tonerRule});
+  // Transparencies are not stapled, whichever comes first.
+  auto stapleRule = [](const Job& job, const Shown& shown) -> std::string {
+    bool transparency = false;
+    for (const std::string& m : job.mediaTypes) transparency = transparency || m == "Transparency" || m == "OHP";
+    if (transparency && job.Get("STAPLE") != "OFF" && job.Get("STAPLE") != "(none)")
+      return "the job staples transparencies (STAPLE=" + job.Get("STAPLE") + ")";
+    if (transparency && Starts(ShownValue(shown, kFinish, kStaple), "checked"))
+      return "the sheet keeps Staple on for transparencies the job does not staple";
+    return {};
+  };
+  chains.push_back({"staple, then transparency",
+                    [](Hand& h) {
+                      if (!(h.Page(kFinish) && h.Check(kStaple, true))) return false;
+                      h.MediaType(u"Transparency");
+                      h.fault.clear();
+                      return true;
+                    },
+                    stapleRule});
+  chains.push_back({"transparency, then staple",
+                    [](Hand& h) {
+                      if (!(h.MediaType(u"Transparency") && h.Page(kFinish))) return false;
+                      if (h.Offered(kStaple)) vx::ui::Click(h.Item(kStaple));
+                      return true;
+                    },
+                    stapleRule});
+  chains.push_back({"3 collated copies",
+                    [](Hand& h) {
+                      return h.Page(kBasics) && h.Type(kCopies, u"3") && h.Check(kCollate, true);
+                    },
+                    [](const Job& job, const Shown&) -> std::string {
+                      const std::string qty = job.Get("QTY"), copies = job.Get("COPIES");
+                      const int device = qty != "(none)" ? std::atoi(qty.c_str())
+                                         : copies != "(none)" ? std::atoi(copies.c_str()) : 1;
+                      for (int pageCopies : job.pageCopies)
+                        if (device * pageCopies != 3)
+                          return "the device makes " + std::to_string(device) + " of each of " +
+                                 std::to_string(pageCopies) + " copies of a page";
+                      return job.pageCopies.empty() ? "the job has no page" : "";
+                    }});
+  return chains;
+}
+
+// A printer of a sample model on a file port, with every option of its
+// Configure page that is not installed set to its last choice, as an
+// administrator sets up a fully equipped device.
+class ChainPrinter {
+ public:
+  explicit ChainPrinter(const std::u16string& model) : env_(model) {
+    if (!env_.installed()) return;
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("vx-chains-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    out_ = (dir_ / "job.pxl").string();
+    printer_ = env_.Add(name_, vx::WindowsPath(out_));
+    vx::SetSysSetting("spooler.admins", "*");
+    vx::SetSysSetting("user.admin", "enabled");
+  }
+  ~ChainPrinter() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  bool ready() const { return printer_ != nullptr; }
+
+  // Installs every option not installed; answers the options set.
+  std::vector<std::u16string> EquipFully() {
+    std::vector<std::u16string> set;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      Hand h(sheet);
+      if (!h.Page(kConfigure)) return;
+      HWND list = h.Item(kOptionList), choices = h.Item(kChoices);
+      const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+      for (int row = 0; row < rows; ++row) {
+        WCHAR text[200] = {};
+        if (SendMessageW(list, LB_GETTEXTLEN, row, 0) >= 200) continue;
+        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+        const std::u16string t(text);
+        if (t.size() < 14 || t.substr(t.size() - 14) != u"\tNot Installed") continue;
+        vx::ui::Pick(list, row);
+        const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
+        if (n > 1 && vx::ui::Pick(choices, n - 1)) set.push_back(t.substr(0, t.size() - 14));
+      }
+      vx::ui::Press(IDOK)(sheet);
+    })});
+    PrinterProperties(nullptr, printer_);
+    vx::ui::ResetScript();
+    return set;
+  }
+
+  // Runs `chain`: empty when it held, "skip: ..." when the model lacks the
+  // feature, else what broke.
+  std::string Run(const Chain& chain) {
+    std::vector<BYTE> defaults = vx::tools::PrinterDevmode(name_);
+    if (defaults.empty()) return "no defaults";
+    auto chosen = std::make_unique<DocDMode>();
+    Shown before, after;
+    std::set<int> pages;
+    std::string fault;
+    bool offered = true;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      Hand h(sheet);
+      if (!chain.choose(h)) {
+        offered = h.fault.find("offers no") == std::string::npos && h.fault.find("no page") == std::string::npos &&
+                  h.fault.find("cannot click") == std::string::npos;
+        fault = h.fault;
+        return;
+      }
+      pages = h.pages();
+      before = h.Shown(pages);
+      vx::ui::Press(IDOK)(sheet);
+      if (IsWindow(sheet) && IsWindowVisible(sheet)) fault = "OK does not close the sheet";
+    })});
+    const LONG ok = DocumentPropertiesW(nullptr, printer_, name_.data(), &chosen->dmPublic,
+                                        reinterpret_cast<DEVMODEW*>(defaults.data()),
+                                        DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+    vx::ui::ResetScript();
+    if (!offered) return "skip: " + fault;
+    if (!fault.empty()) return fault;
+    if (ok != IDOK) return "the sheet did not end with OK";
+    // Opened again with what it answered, it shows the same.
+    auto again = std::make_unique<DocDMode>();
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      Hand h(sheet);
+      after = h.Shown(pages);
+    })});
+    DocumentPropertiesW(nullptr, printer_, name_.data(), &again->dmPublic, &chosen->dmPublic,
+                        DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+    vx::ui::ResetScript();
+    std::string differs;
+    for (const auto& [key, value] : before) {
+      auto it = after.find(key);
+      const std::string now = it == after.end() ? "(not shown)" : it->second;
+      if (now != value) differs += "\n  " + key + " showed " + value + ", shows " + now + " when opened again";
+    }
+    if (!differs.empty()) return "what was stored is not what was shown:" + differs;
+    // Printed, the job carries it.
+    Job job;
+    const std::vector<uint8_t> bytes = vx::test::PrintOnePageJob(name_, out_, &chosen->dmPublic);
+    pxl::Error err;
+    if (bytes.empty()) return "no job was printed";
+    if (!pxl::ScanJob(bytes, job, err)) return "the job does not read: " + err.reason;
+    return chain.judge(job, after);
+  }
+
+ private:
+  vx::test::SamplePrinters env_;
+  std::u16string name_ = u"Office";
+  std::filesystem::path dir_;
+  std::string out_;
+  HANDLE printer_ = nullptr;
+};
+
+// Chains that break on a fault not yet mended: by model (null for every
+// model), a part of the chain's name and of what breaks.  Each is reported
+// while it breaks, not failed; take an entry out once its fault is mended.
+struct KnownBreak {
+  const char16_t* model;
+  const char* chain;
+  const char* what;
+  const char* fault;
+};
+const KnownBreak kKnownBreaks[] = {
+    {nullptr, "in landscape", "OK does not close the sheet",
+     "in landscape a staple or punch position the binding edge rules out is replaced by a value the list lacks"},
+    {nullptr, "manual zoom", "control 1033", "with pages per sheet the manual zoom is shown as Auto when opened again"},
+    {nullptr, "collated copies", "the device makes 3 of each of 3",
+     "collated copies are asked of the device and repeated on every page"},
+    {nullptr, "Holes", "the job carries",
+     "the sample model's punch values are not the hole codes the position fix-ups and the job header read"},
+    {nullptr, "staple, then transparency", "keeps Staple on",
+     "choosing transparencies after Staple leaves Staple on with no message while the job does not staple"},
+    {u"VX-C3020", "secure print", "cannot choose item",
+     "Secure Print needs the User Setting popup, which a model without user boxes does not open"},
+    {u"VX-C5040", "secure print", "HOLD=OFF",
+     "Secure Print chosen without the User Setting popup (no user boxes) prints without hold"},
+};
+
+const KnownBreak* KnownFor(const std::u16string& model, const std::string& chain, const std::string& result) {
+  for (const KnownBreak& k : kKnownBreaks)
+    if ((!k.model || model == k.model) && chain.find(k.chain) != std::string::npos &&
+        result.find(k.what) != std::string::npos)
+      return &k;
+  return nullptr;
+}
+
+class SettingChains : public testing::TestWithParam<const char16_t*> {};
+
+TEST_P(SettingChains, HoldFromChoiceToJob) {
+  ChainPrinter printer(GetParam());
+  ASSERT_TRUE(printer.ready());
+  const std::vector<std::u16string> set = printer.EquipFully();
+  std::string options;
+  for (const std::u16string& s : set) options += " " + U8(s) + ";";
+  std::cout << "options set:" << options << "\n";
+  int ran = 0;
+  for (const Chain& chain : Chains(GetParam())) {
+    const std::string result = printer.Run(chain);
+    if (Starts(result, "skip: ")) {
+      std::cout << chain.name << ": " << result << "\n";
+      continue;
+    }
+    ++ran;
+    if (const KnownBreak* known = result.empty() ? nullptr : KnownFor(GetParam(), chain.name, result)) {
+      std::cout << "known: " << chain.name << ": " << result << " (" << known->fault << ")\n";
+      continue;
+    }
+    EXPECT_EQ(result, "") << chain.name;
+  }
+  EXPECT_GT(ran, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleModels, SettingChains, testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040"),
+                         [](const testing::TestParamInfo<const char16_t*>& info) {
+                           std::string name = vx::ToUtf8(info.param);
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The walk's judgement of what a person meets when acting on a dialog, each
+// on a small dialog made to have one fault: a push button that opens
+// nothing and says nothing, a tab strip wider than its control without
+// arrows, an information icon on another control or beside a hidden one, a
+// greyed value whose arrows still change it, a check box greyed by an
+// earlier one, and a check box whose own popup hides a fault.  A dialog
+// without fault gives nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commctrl.h"
+#include "vx/ui_script.h"
+#include "walk.h"
+#include "windows.h"
+
+namespace {
+
+// A dialog template in memory: items of the predefined classes by atom,
+// others by class name.
+class Template {
+ public:
+  explicit Template(std::u16string_view caption, short cx = 240, short cy = 140) {
+    DLGTEMPLATE t{DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, cx, cy};
+    Append(&t, sizeof t);
+    Word(0);  // no menu
+    Word(0);  // the dialog class
+    Text(caption);
+    Word(8);
+    Text(u"MS Shell Dlg");
+  }
+  Template& Item(std::u16string_view cls, DWORD style, short x, short y, short cx, short cy, WORD id,
+                 std::u16string_view text = u"") {
+    while (bytes_.size() % 4) bytes_.push_back(0);
+    DLGITEMTEMPLATE i{style | WS_CHILD, 0, x, y, cx, cy, id};
+    Append(&i, sizeof i);
+    const WORD atom = cls == u"Button" ? 0x80 : cls == u"Edit" ? 0x81 : cls == u"Static" ? 0x82 : 0;
+    if (atom) {
+      Word(0xFFFF);
+      Word(atom);
+    } else {
+      Text(cls);
+    }
+    Text(text);
+    Word(0);  // no creation data
+    ++reinterpret_cast<DLGTEMPLATE*>(bytes_.data())->cdit;
+    return *this;
+  }
+  LPCDLGTEMPLATEW get() const { return reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.data()); }
+
+ private:
+  void Append(const void* p, size_t n) {
+    const auto* b = static_cast<const BYTE*>(p);
+    bytes_.insert(bytes_.end(), b, b + n);
+  }
+  void Word(WORD w) { Append(&w, sizeof w); }
+  void Text(std::u16string_view s) {
+    Append(s.data(), s.size() * sizeof(char16_t));
+    Word(0);
+  }
+  std::vector<BYTE> bytes_;
+};
+
+constexpr DWORD kShown = WS_VISIBLE | WS_TABSTOP;
+
+// The ids the probe's procedure acts on.
+enum : WORD {
+  kSilent = 100,   // opens nothing, says nothing
+  kTells = 101,    // shows a message
+  kOpens = 102,    // opens the inner popup
+  kTabs = 110,
+  kEdit = 120,
+  kArrows = 121,
+  kEarlier = 130,  // checked, it greys kLater
+  kLater = 131,    // checked, it shows kUncovered
+  kUncovered = 132,
+  kOwnPopup = 140,  // checked, it opens the inner popup
+};
+
+// The inner popup: a silent button of its own when `silentInside`.
+Template Inner(bool silentInside) {
+  Template t(u"Details");
+  t.Item(u"Button", kShown | BS_DEFPUSHBUTTON, 120, 115, 50, 14, IDOK, u"OK")
+      .Item(u"Button", kShown | BS_PUSHBUTTON, 180, 115, 50, 14, IDCANCEL, u"Cancel");
+  if (silentInside) t.Item(u"Button", kShown | BS_PUSHBUTTON, 10, 10, 80, 14, kSilent, u"Font Setting...");
+  return t;
+}
+
+bool g_silentInside = false;
+
+INT_PTR CALLBACK ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    if (HWND tabs = GetDlgItem(dialog, kTabs)) {
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      for (const char16_t* text : {u"Basics", u"Layout", u"Finishing", u"Cover Page", u"Quality"}) {
+        item.pszText = const_cast<LPWSTR>(text);
+        SendMessageW(tabs, TCM_INSERTITEMW, 99, reinterpret_cast<LPARAM>(&item));
+      }
+    }
+    if (HWND arrows = GetDlgItem(dialog, kArrows)) {
+      SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kEdit)), 0);
+      SendMessageW(arrows, UDM_SETRANGE32, 1, 99);
+      SendMessageW(arrows, UDM_SETPOS32, 0, 5);
+    }
+    return TRUE;
+  }
+  if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
+  switch (LOWORD(wParam)) {
+    case IDOK:
+    case IDCANCEL: EndDialog(dialog, LOWORD(wParam)); return TRUE;
+    case kTells: MessageBoxW(dialog, u"The device does not answer.", u"Probe", MB_OK); return TRUE;
+    case kOpens: {
+      const Template inner = Inner(g_silentInside);
+      DialogBoxIndirectParamW(nullptr, inner.get(), dialog, ProbeProc, 0);
+      return TRUE;
+    }
+    case kEarlier:
+      EnableWindow(GetDlgItem(dialog, kLater), IsDlgButtonChecked(dialog, kEarlier) != BST_CHECKED);
+      return TRUE;
+    case kLater:
+      ShowWindow(GetDlgItem(dialog, kUncovered), IsDlgButtonChecked(dialog, kLater) == BST_CHECKED ? SW_SHOW : SW_HIDE);
+      return TRUE;
+    case kOwnPopup:
+      if (IsDlgButtonChecked(dialog, kOwnPopup) == BST_CHECKED) {
+        const Template inner = Inner(true);
+        if (DialogBoxIndirectParamW(nullptr, inner.get(), dialog, ProbeProc, 0) != IDOK)
+          CheckDlgButton(dialog, kOwnPopup, BST_UNCHECKED);
+      }
+      return TRUE;
+  }
+  return FALSE;
+}
+
+struct Case {
+  const char* name;
+  Template dialog;
+  const char* finding;  // part of the one finding expected; null: none
+  bool silentInside = false;
+};
+
+Template Probe() { return Template(u"Probe Dialog"); }
+
+TEST(WalkJudge, FindsEachFaultOnTheDialogMadeToHaveIt) {
+  InitCommonControls();
+  Case cases[] = {
+      {"buttons that open a popup or say why", Probe()
+           .Item(u"Button", kShown | BS_PUSHBUTTON, 10, 10, 80, 14, kTells, u"Acquire...")
+           .Item(u"Button", kShown | BS_PUSHBUTTON, 10, 30, 80, 14, kOpens, u"Details...")
+           .Item(u"Edit", kShown | WS_BORDER | ES_NUMBER, 10, 50, 40, 12, kEdit)
+           .Item(u"msctls_updown32", kShown | UDS_ALIGNRIGHT | UDS_SETBUDDYINT, 50, 50, 10, 12, kArrows)
+           .Item(u"SysTabControl32", kShown, 10, 70, 220, 40, kTabs),
+       nullptr},
+      {"a button that opens nothing", Probe().Item(u"Button", kShown | BS_PUSHBUTTON, 10, 10, 80, 14, kSilent,
+                                                    u"Font Setting..."),
+       "control 100 (button \"Font Setting...\") opens nothing and says nothing"},
+      {"a popup's button that opens nothing",
+       Probe().Item(u"Button", kShown | BS_PUSHBUTTON, 10, 30, 80, 14, kOpens, u"Details..."),
+       "\"Details\" (probe:102): control 100 (button \"Font Setting...\") opens nothing", true},
+      {"a tab strip too narrow", Probe().Item(u"SysTabControl32", kShown, 10, 10, 80, 40, kTabs),
+       "no scroll arrows"},
+      {"an information icon on a slider",
+       Probe()
+           .Item(u"msctls_trackbar32", kShown, 10, 10, 100, 16, 150)
+           .Item(u"Button", kShown | BS_OWNERDRAW, 95, 8, 12, 12, 151),
+       "control 151 (button) sits on control 150 (msctls_trackbar32)"},
+      {"an information icon beside a hidden check box",
+       Probe()
+           .Item(u"Button", WS_TABSTOP | BS_AUTOCHECKBOX, 10, 10, 100, 12, 160, u"Check Blank Ratio")
+           .Item(u"Button", kShown | BS_OWNERDRAW, 114, 10, 12, 10, 161)
+           .Item(u"Button", kShown | BS_AUTOCHECKBOX, 10, 40, 100, 12, 162, u"Print Preview"),
+       "control 161 (button) is shown beside control 160 (check box \"Check Blank Ratio\"), which is hidden"},
+      {"a greyed value with live arrows",
+       Probe()
+           .Item(u"Edit", kShown | WS_BORDER | ES_NUMBER | WS_DISABLED, 10, 10, 40, 12, kEdit)
+           .Item(u"msctls_updown32", kShown | UDS_ALIGNRIGHT | UDS_SETBUDDYINT, 50, 10, 10, 12, kArrows),
+       "control 120 (edit) is greyed while its arrows"},
+      {"a check box greyed by an earlier one",
+       Probe()
+           .Item(u"Button", kShown | BS_AUTOCHECKBOX, 10, 10, 100, 12, kEarlier, u"Booklet")
+           .Item(u"Button", kShown | BS_AUTOCHECKBOX, 10, 30, 100, 12, kLater, u"Staple")
+           .Item(u"Button", WS_TABSTOP | BS_PUSHBUTTON, 10, 50, 80, 14, kUncovered, u"Position..."),
+       "control 132 (button \"Position...\") opens nothing"},
+      {"a check box that opens its own popup",
+       Probe().Item(u"Button", kShown | BS_AUTOCHECKBOX, 10, 10, 100, 12, kOwnPopup, u"Secure Print"),
+       "\"Details\" (probe:140): control 100 (button \"Font Setting...\") opens nothing"},
+  };
+  for (Case& c : cases) {
+    g_silentInside = c.silentInside;
+    vx::ui::ResetScript();
+    HWND dialog = CreateDialogIndirectParamW(nullptr, c.dialog.get(), nullptr, ProbeProc, 0);
+    ASSERT_NE(dialog, nullptr) << c.name;
+    ShowWindow(dialog, SW_SHOW);
+    const vx::sheetwalk::Findings found = vx::sheetwalk::WalkDialog(dialog, "probe");
+    std::string all;
+    for (const std::string& f : found.faults) all += f + "\n";
+    if (!c.finding) {
+      EXPECT_TRUE(found.faults.empty()) << c.name << ":\n" << all;
+    } else {
+      ASSERT_EQ(found.faults.size(), 1u) << c.name << ":\n" << all;
+      EXPECT_NE(found.faults[0].find(c.finding), std::string::npos) << c.name << ":\n" << all;
+    }
+    DestroyWindow(dialog);
+  }
+}
+
+}  // namespace
