@@ -156,6 +156,21 @@ class SampleAdd : public ::testing::Test {
     SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
     return "/log=" + vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
   }
+  static std::string PortOf(const std::string& printer) {
+    std::string name = printer;
+    HANDLE h = nullptr;
+    if (!OpenPrinterA(name.data(), &h, nullptr)) return "<no printer>";
+    DWORD need = 0;
+    GetPrinterA(h, 2, nullptr, 0, &need);
+    std::vector<BYTE> buf(need);
+    std::string port = "<unreadable>";
+    if (need && GetPrinterA(h, 2, buf.data(), need, &need)) {
+      const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
+      port = info->pPortName ? info->pPortName : "";
+    }
+    ClosePrinter(h);
+    return port;
+  }
   std::string PrinterData(const std::string& printer, const char* key, const char* value) {
     std::string name = printer;
     HANDLE h = nullptr;
@@ -244,6 +259,16 @@ TEST_F(SampleAdd, SamplePackageThroughTheDriverStoreToALoopbackPrinter) {
   DeleteDC(dc);
   const std::string job = listener.Wait();
   EXPECT_NE(job.find(") HP-PCL XL"), std::string::npos) << job.size();
+}
+
+// An IPv6 address given without a scope gets the scope of the adapter on
+// its network, as the IP helper lists the machine's adapters.
+TEST_F(SampleAdd, IPv6PortTakesTheScopeOfItsAdapter) {
+  vx::SetSysSetting("net.adapters", "1 lo 127.0.0.1/8 ::1/128; 4 eth0 10.0.0.2/24 fe80::1c/64");
+  SetRecordValue("PortName", "fe80::1");
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  EXPECT_NE(Log().find("A new port [IP_fe80::1%4] is added.\r\n"), std::string::npos) << Log();
+  EXPECT_EQ(PortOf("VX-C Series"), "IP_fe80::1%4");
 }
 
 // What reached the caller's window from the program run as a process.
