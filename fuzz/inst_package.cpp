@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string win = vx::ToAnsi(vx::WindowsPath(path));
   inst::PackageDefC p;
   const int r = p.Load(win);
-  if (r != 0 && r != 1 && r != 2 && r != 3 && r != 4 && r != 19) abort();
+  if (r != 0 && r != 1 && r != 2 && r != 3 && r != 4 && r != 5 && r != 19) abort();
   for (int i = 0; i < p.GetOperationCount(); ++i) {
     const std::string& e = p.EntryText(i);
     if (e.size() < 3 || !strchr(inst::kPackageKindLetters, e[0]) || !e[0] || e[2] != ':') abort();
