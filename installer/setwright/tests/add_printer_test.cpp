@@ -359,21 +359,6 @@ class AddCases : public SampleAdd {
     created_ = created;
     return r;
   }
-  static std::string PortOf(const std::string& printer) {
-    std::string name = printer;
-    HANDLE h = nullptr;
-    if (!OpenPrinterA(name.data(), &h, nullptr)) return "<no printer>";
-    DWORD need = 0;
-    GetPrinterA(h, 2, nullptr, 0, &need);
-    std::vector<BYTE> buf(need);
-    std::string port = "<unreadable>";
-    if (need && GetPrinterA(h, 2, buf.data(), need, &need)) {
-      const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
-      port = info->pPortName ? info->pPortName : "";
-    }
-    ClosePrinter(h);
-    return port;
-  }
   inst::OprMangC op_;
   std::string created_;
 };
@@ -429,6 +414,40 @@ TEST_F(AddCases, NamesPortsAndResults) {
                        "].\r\n"),
             std::string::npos)
       << Log();
+}
+
+// A Standard TCP/IP port is made for a network address only: the name of a
+// local port is refused before anything is made, and a host name that a
+// port of another monitor carries is not taken for it.  Neither leaves a
+// printer or reports a port as added.
+TEST_F(AddCases, TcpIpPortNeedsANetworkAddress) {
+  ASSERT_TRUE(inst::JXaddPort_NET("prn01"));
+  const struct {
+    const char* port;
+    const char* line;
+  } cases[] = {
+      {"FILE:", "ERROR: The port [FILE:] is no network address for a Standard TCP/IP port.\r\n"},
+      {"LPT1:", "ERROR: The port [LPT1:] is no network address for a Standard TCP/IP port.\r\n"},
+      {"prn01", "Failed in addition of  printer [U]. ErrorCode=-1\r\n"},
+  };
+  op_.port.type = 0;
+  op_.printerName = "U";
+  for (const auto& c : cases) {
+    std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+    op_.port.name = c.port;
+    EXPECT_EQ(Run(), 64 + 17) << c.port;
+    EXPECT_EQ(created_, "") << c.port;
+    EXPECT_EQ(PortOf("U"), "<no printer>") << c.port;
+    const std::string log = Log();
+    EXPECT_NE(log.find(c.line), std::string::npos) << c.port << "\n" << log;
+    EXPECT_EQ(log.find("A new port"), std::string::npos) << c.port << "\n" << log;
+    EXPECT_EQ(log.find("configuration of TCP/IP Port"), std::string::npos) << c.port << "\n" << log;
+    EXPECT_TRUE(records_.empty()) << c.port;
+  }
+  // A host name of its own gets its port.
+  op_.port.name = "prn02";
+  ASSERT_EQ(Run(), 0) << Log();
+  EXPECT_EQ(PortOf(created_), "prn02");
 }
 
 TEST_F(AddCases, AHundredAndOneClashesFail) {
