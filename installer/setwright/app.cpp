@@ -90,9 +90,11 @@ bool CSetwrightApp::InitInstance(const std::vector<std::string>& args) {
   }
   const std::string workingFolder = inst::CurrentFolder();
   if (mode_ == kModeAdd || mode_ == kModeUpdate) {
-    if (!operation_.ReadConfig(workingFolder, mode_, name_)) {
-      // Without its operation file the run cannot do what was asked: it
-      // says so and fails rather than reporting success.
+    bool heldRecord = false;
+    if (!operation_.ReadConfig(workingFolder, mode_, name_, &heldRecord) || !heldRecord) {
+      // Without its operation file, or with one that holds no record (empty
+      // or garbled), the run cannot do what was asked: it says so and fails
+      // rather than reporting success or blaming a part of the record.
       const std::string file = inst::MakeOperationPath(workingFolder, mode_, name_, inst::kOperationFileName);
       inst::Log().WriteId(IDS_OPERATION_FILE_MISSING, file.c_str());
       result_ = 255;

@@ -267,6 +267,13 @@ int ExecAddPrinter(inst::OprMangC& op, const std::string& reinstallFolder, HWND 
   }
   inst::GetOSCode();
   inst::NetAddressC net;  // holds the network layer for the port's address checks
+  // A Standard TCP/IP port is made for a network address: an address
+  // literal or a host name, never a name such as FILE: or LPT1:.
+  if (installType == 2 && !net.IsIPv4(op.port.name) && !net.IsIPv6(op.port.name) &&
+      !net.IsValidHostName(op.port.name)) {
+    inst::Log().WriteId(IDS_NO_NETWORK_ADDRESS, op.port.name.c_str());
+    return 64 + kPrinterCreationFailed;
+  }
   const int osClass = inst::GetOSClass(inst::JXgetOSCode());
   std::unique_ptr<inst::DriverData> driver;
   const int installed = InstallDriver(op, osClass, installType, &driver);

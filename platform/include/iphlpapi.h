@@ -1,7 +1,10 @@
 // The IP helper's adapter list: the network adapters of this machine with
 // their addresses, as a program asks for them to scope an IPv6 address to an
 // interface.  The list is the machine's own interfaces; an adapter's
-// interface index is its system index.
+// interface index is its system index.  A system root may state the
+// machine's adapters instead, in its setting "net.adapters": for each
+// adapter "<index> <name> <address>/<prefix length> ...", the adapters
+// separated by ";" ("none": a machine without adapters).
 #pragma once
 #include <cstddef>
 

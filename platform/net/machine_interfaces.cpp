@@ -1,15 +1,21 @@
-// Reads the interfaces with the C library's interface list.
+// Reads the interfaces with the C library's interface list, or the list
+// that the system root states for this machine.
 #include "machine_interfaces.h"
 
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <netpacket/packet.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
+
+#include "vx/sysroot.h"
 
 namespace vx::net {
 namespace {
@@ -27,9 +33,7 @@ uint32_t Mtu(const std::string& name) {
   return in >> mtu ? mtu : 0;
 }
 
-}  // namespace
-
-std::vector<Adapter> MachineInterfaces(bool v4, bool v6) {
+std::map<unsigned, Adapter> ReadInterfaces(bool v4, bool v6) {
   std::map<unsigned, Adapter> byIndex;
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return {};
@@ -69,11 +73,68 @@ std::vector<Adapter> MachineInterfaces(bool v4, bool v6) {
     }
   }
   freeifaddrs(list);
+  return byIndex;
+}
+
+bool IsLoopback(const Address& x) {
+  static const uint8_t kV6Loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  return x.family == Address::kV4 ? x.bytes[0] == 127 : std::memcmp(x.bytes, kV6Loopback, 16) == 0;
+}
+
+// One address of a stated adapter, "<address>/<prefix length>"; false when
+// it is none.
+bool ParseAddress(const std::string& text, unsigned index, Address& x) {
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  const std::string literal = text.substr(0, slash), length = text.substr(slash + 1);
+  x.family = literal.find(':') == std::string::npos ? Address::kV4 : Address::kV6;
+  if (inet_pton(x.family == Address::kV4 ? AF_INET : AF_INET6, literal.c_str(), x.bytes) != 1) return false;
+  char* end = nullptr;
+  const unsigned long bits = std::strtoul(length.c_str(), &end, 10);
+  if (length.empty() || *end || bits > (x.family == Address::kV4 ? 32u : 128u)) return false;
+  x.prefixLength = static_cast<unsigned>(bits);
+  // A link-local address is scoped to its interface, as the system reports it.
+  x.scope = x.family == Address::kV6 && x.bytes[0] == 0xfe && (x.bytes[1] & 0xc0) == 0x80 ? index : 0;
+  return true;
+}
+
+// The adapters the system root states: "<index> <name> <address>/<prefix>
+// ..." for each, separated by ";"; "none" for a machine without any.
+// Entries that do not read are passed over.
+std::map<unsigned, Adapter> StatedInterfaces(const std::string& text, bool v4, bool v6) {
+  std::map<unsigned, Adapter> byIndex;
+  std::stringstream all(text);
+  for (std::string entry; std::getline(all, entry, ';');) {
+    std::istringstream in(entry);
+    long index = 0;
+    Adapter a;
+    if (!(in >> index >> a.name) || index <= 0 || index > 0xFFFFFF || byIndex.count(static_cast<unsigned>(index)))
+      continue;
+    a.index = static_cast<unsigned>(index);
+    a.up = true;
+    bool loopback = true;
+    for (std::string word; in >> word;) {
+      Address x;
+      if (!ParseAddress(word, a.index, x)) continue;
+      loopback = loopback && IsLoopback(x);
+      if (x.family == Address::kV4 ? v4 : v6) a.addresses.push_back(x);
+    }
+    a.loopback = loopback;
+    a.mtu = loopback ? 65536 : 1500;
+    byIndex[a.index] = std::move(a);
+  }
+  return byIndex;
+}
+
+}  // namespace
+
+std::vector<Adapter> MachineInterfaces(bool v4, bool v6) {
+  const std::string stated = vx::SysSetting(kStatedAdaptersKey, "");
+  std::map<unsigned, Adapter> byIndex = stated.empty() ? ReadInterfaces(v4, v6) : StatedInterfaces(stated, v4, v6);
   std::vector<Adapter> out;
   for (auto& [index, a] : byIndex)
     if (!a.addresses.empty()) out.push_back(std::move(a));
   return out;
 }
-
 
 }  // namespace vx::net

@@ -25,6 +25,10 @@ struct Adapter {
   std::vector<Address> addresses;
 };
 
+// The system-root setting that states this machine's adapters in place of
+// its real interfaces (see iphlpapi.h).
+constexpr const char* kStatedAdaptersKey = "net.adapters";
+
 // The interfaces in index order that have an address of a family asked for,
 // with those addresses.
 std::vector<Adapter> MachineInterfaces(bool v4, bool v6);

@@ -1,7 +1,9 @@
 #include "net_address.h"
 
 #include <cstring>
+#include <vector>
 
+#include "iphlpapi.h"
 #include "windows.h"
 #include "winsock2.h"
 
@@ -29,21 +31,44 @@ bool StringToAddress(const std::string& text, int family, uint8_t* address, uint
   return true;
 }
 
-bool PrefixHolds(const AdapterInfo::Prefix& p, const uint8_t* address) {
-  if (p.length == 0 || p.length > 128) return false;
-  const unsigned whole = p.length / 8, rest = p.length % 8;
-  if (memcmp(p.address, address, whole) != 0) return false;
+bool PrefixHolds(const IP_ADAPTER_PREFIX& p, const uint8_t* address) {
+  if (!p.Address.lpSockaddr || p.Address.iSockaddrLength < static_cast<INT>(sizeof(SOCKADDR_IN6)) ||
+      p.Address.lpSockaddr->sa_family != kFamilyIPv6 || p.PrefixLength == 0 || p.PrefixLength > 128)
+    return false;
+  const uint8_t* network = reinterpret_cast<const SOCKADDR_IN6*>(p.Address.lpSockaddr)->sin6_addr;
+  const unsigned whole = p.PrefixLength / 8, rest = p.PrefixLength % 8;
+  if (memcmp(network, address, whole) != 0) return false;
   if (!rest) return true;
   const uint8_t mask = static_cast<uint8_t>(0xFF << (8 - rest));
-  return (p.address[whole] & mask) == (address[whole] & mask);
+  return (network[whole] & mask) == (address[whole] & mask);
+}
+
+typedef ULONG(WINAPI* GetAdaptersAddressesFn)(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES, PULONG);
+
+// The IPv6 adapter list of the IP helper, in `list`: 1 read, 0 the system
+// has no IP helper, -1 the IP helper failed.
+int ReadIPv6Adapters(std::vector<ULONGLONG>& list) {
+  HMODULE helper = LoadLibraryA("Iphlpapi.dll");
+  if (!helper) return 0;
+  auto get = reinterpret_cast<GetAdaptersAddressesFn>(
+      reinterpret_cast<void*>(GetProcAddress(helper, "GetAdaptersAddresses")));
+  int result = 0;
+  if (get) {
+    ULONG size = 0;
+    result = -1;
+    if (get(kFamilyIPv6, GAA_FLAG_INCLUDE_PREFIX, nullptr, nullptr, &size) == ERROR_BUFFER_OVERFLOW && size) {
+      // Records of the list hold 8-byte fields: the block is kept aligned.
+      list.assign((size + sizeof(ULONGLONG) - 1) / sizeof(ULONGLONG), 0);
+      if (get(kFamilyIPv6, GAA_FLAG_INCLUDE_PREFIX, nullptr, reinterpret_cast<PIP_ADAPTER_ADDRESSES>(list.data()),
+              &size) == ERROR_SUCCESS)
+        result = 1;
+    }
+  }
+  FreeLibrary(helper);
+  return result;
 }
 
 }  // namespace
-
-NetHooks& NetAddressHooks() {
-  static NetHooks* hooks = new NetHooks();
-  return *hooks;
-}
 
 NetAddressC::NetAddressC() {
   if (g_winsockStarted) return;
@@ -74,18 +99,19 @@ bool NetAddressC::AddIPv6Scope(const std::string& text, std::string& out) const 
     out = bare + "%" + std::to_string(given);  // the caller's scope stands
     return true;
   }
-  // The adapter whose prefix holds the address, the longest prefix first;
-  // none: the address stays unscoped.
-  std::vector<AdapterInfo> adapters;
-  const NetHooks& hooks = NetAddressHooks();
+  // The adapter whose prefix holds the address gives the scope, the
+  // longest prefix first; none: the address stays unscoped.
+  std::vector<ULONGLONG> list;
+  const int read = ReadIPv6Adapters(list);
+  if (read < 0) return false;
   long scope = -1;
-  unsigned best = 0;
-  if (hooks.adapters && hooks.adapters(adapters))
-    for (const AdapterInfo& a : adapters)
-      for (const AdapterInfo::Prefix& p : a.ipv6Prefixes)
-        if (PrefixHolds(p, address) && p.length > best) {
-          best = p.length;
-          scope = a.ipv6IfIndex;
+  ULONG best = 0;
+  if (read > 0)
+    for (auto* a = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(list.data()); a; a = a->Next)
+      for (const IP_ADAPTER_PREFIX* p = a->FirstPrefix; p; p = p->Next)
+        if (PrefixHolds(*p, address) && p->PrefixLength > best) {
+          best = p->PrefixLength;
+          scope = a->Ipv6IfIndex;
         }
   out = scope >= 0 ? bare + "%" + std::to_string(scope) : bare;
   return true;

@@ -117,9 +117,16 @@ const std::string& OprMangC::GetTargetName() const {
   return driverName;
 }
 
-bool OprMangC::ReadConfig(const std::string& base, int readKind, const std::string& name) {
+bool OprMangC::ReadConfig(const std::string& base, int readKind, const std::string& name, bool* heldRecord) {
   INIfileC ini;
+  if (heldRecord) *heldRecord = false;
   if (!ini.Load(MakeOperationPath(base, readKind, name, kOperationFileName).c_str(), true)) return false;
+  if (heldRecord) {
+    static const char* const kSections[] = {"Operation", "Tool", "Printer", "Driver", "DriverFiles", "Port",
+                                            "PrinterPropertySetting", "AccountTrack", "UpdateInstall",
+                                            "TcpipSetting"};
+    for (const char* section : kSections) *heldRecord = *heldRecord || ini.HasSection(section);
+  }
   kind = ini.HasSection("Operation") ? ini.GetInt("Operation", "Kind", 0) : 0;
   if (kind == kOprTool) {
     if (!ini.HasSection("Tool")) return false;

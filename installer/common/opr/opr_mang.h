@@ -57,7 +57,9 @@ class OprMangC {
   OprMangC(const OprMangC&) = default;
   OprMangC& operator=(const OprMangC&) = default;
 
-  bool ReadConfig(const std::string& base, int kind, const std::string& name);
+  // `heldRecord`, when given, tells whether the file held any section of a
+  // record (an empty or garbled file reads as a record of defaults).
+  bool ReadConfig(const std::string& base, int kind, const std::string& name, bool* heldRecord = nullptr);
   bool WriteConfig(const std::string& base);
   int WriteConfigNoIndex(const std::string& base);
   void MakeFilePaths(const std::string& base);

@@ -137,6 +137,13 @@ int PackageDefC::Load(const std::string& path) {
     }
     entries_.clear();
     records_.Clear();
+    // A definition that names no operation says nothing to run: refused as
+    // damaged, except the one saved for the continuation after a restart
+    // whose operations all ran before it.  A count without its [Operations]
+    // section lacks every entry it counts.
+    const bool resumed = ini.HasSection("Setup") && ini.GetInt("Setup", "Rebooted", 0) != 0;
+    if (result == kPackageOk && size == 0 && !resumed) result = kPackageDamaged;
+    if (size > 0 && !ini.HasSection("Operations")) result = kPackageEntryTooShort;
     if (size > 0 && ini.HasSection("Operations")) {
       for (int n = 0; n < size; ++n) {
         std::string entry = Str(ini, "Operations", ("Operation" + std::to_string(n)).c_str());

@@ -23,7 +23,7 @@ enum PackageLoadResult {
   kPackageEntryTooShort = 2,
   kPackageEntryBadKind = 3,
   kPackageEntryNoColon = 4,
-  kPackageDamaged = 5,  // no [Package] section, or a Size that is no count
+  kPackageDamaged = 5,  // no [Package] section, a Size that is no count, or no operation
   kPackagePathNoFolder = 9,
   kPackageAccountUnreadable = 19,
 };

@@ -1,6 +1,8 @@
 #include "port_create.h"
 
+#include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "../net/net_address.h"
 #include "../utils/inst_utils.h"
@@ -16,6 +18,7 @@ constexpr size_t kPortNameChars = 63;
 constexpr size_t kHostChars = 48;
 constexpr size_t kCommunityChars = 32;
 constexpr size_t kQueueChars = 32;
+constexpr const char* kTcpMonitor = "Standard TCP/IP Port";
 
 typedef BOOL(WINAPI* XcvDataFn)(HANDLE, PCWSTR, PBYTE, DWORD, PBYTE, DWORD, PDWORD, PDWORD);
 
@@ -52,6 +55,28 @@ class Xcv {
   XcvDataFn call_ = nullptr;
   HANDLE handle_ = nullptr;
 };
+
+// Whether the port of this name (compared as the spooler compares port
+// names, ASCII letters without regard to case) is a port of the Standard
+// TCP/IP monitor.
+bool IsStandardTcpPort(const std::string& name) {
+  auto same = [](const char* a, const std::string& b) {
+    if (!a || strlen(a) != b.size()) return false;
+    for (size_t i = 0; i < b.size(); ++i) {
+      const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+      if (x != y && !(x < 0x80 && y < 0x80 && tolower(x) == tolower(y))) return false;
+    }
+    return true;
+  };
+  DWORD need = 0, count = 0;
+  if (EnumPortsA(nullptr, 2, nullptr, 0, &need, &count) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+  std::vector<BYTE> buf(need);
+  if (!EnumPortsA(nullptr, 2, buf.data(), need, &need, &count)) return false;
+  const auto* ports = reinterpret_cast<const PORT_INFO_2A*>(buf.data());
+  for (DWORD i = 0; i < count; ++i)
+    if (same(ports[i].pPortName, name)) return ports[i].pMonitorName && strcmp(ports[i].pMonitorName, kTcpMonitor) == 0;
+  return false;
+}
 
 // Writes an ANSI text into a wide field of `chars` characters and its zero;
 // false when it does not fit.
@@ -91,6 +116,10 @@ bool JXaddPort_StdTCP(const std::string& address, bool reuse, int snmpEnabled, i
     if (!xcv.Call(u"AddPort", &data, sizeof data, nullptr, 0, &status)) return false;
     if (status == ERROR_ALREADY_EXISTS || status == kErrorDupName) {
       if (!reuse) continue;
+      // Only a Standard TCP/IP port is taken as the port for the address: a
+      // port of another monitor under that name (a local port such as
+      // FILE: or LPT1:) would send the printer's jobs elsewhere.
+      if (!IsStandardTcpPort(name)) return false;
     } else if (status != ERROR_SUCCESS) {
       return false;
     }

@@ -15,10 +15,11 @@ struct TcpPortSettings {
   int snmpDevIndex = 1;
 };
 
-// The name of the port made (or, with `reuse`, found) for `address`:
-// "IP_<address>" for an address literal, "<host>" for a host name, with
-// "_(<n>)" after it when the name is taken; false when no port could be
-// made, and for texts longer than the port record holds.
+// The name of the port made (or, with `reuse`, the Standard TCP/IP port
+// found) for `address`: "IP_<address>" for an address literal, "<host>" for
+// a host name, with "_(<n>)" after it when the name is taken; false when no
+// port could be made, when `reuse` meets a port of another monitor under
+// the name, and for texts longer than the port record holds.
 bool JXaddPort_StdTCP(const std::string& address, bool reuse, int snmpEnabled, int snmpDevIndex,
                       const std::string& community, std::string& portName);
 // Re-configures a Standard TCP/IP port from the operation's values.

@@ -1,7 +1,5 @@
 // Port texts: address literals, the IPv6 scope, host names and http
 // addresses; and the spooler lists with their lookups.
-#include <arpa/inet.h>
-
 #include "inst_fixture.h"
 #include "lists/spool_lists.h"
 #include "net/net_address.h"
@@ -14,13 +12,7 @@ namespace {
 
 using inst::NetAddressC;
 
-class Net : public InstTest {
- protected:
-  void TearDown() override {
-    inst::NetAddressHooks().adapters = nullptr;
-    InstTest::TearDown();
-  }
-};
+using Net = InstTest;
 
 TEST_F(Net, AddressTable) {
   NetAddressC net;
@@ -58,27 +50,22 @@ TEST_F(Net, AddressTable) {
   }
 }
 
+// The IP helper's adapters as the system root states them: loopback first,
+// as the machine lists it by index.
 TEST_F(Net, IPv6ScopeComesFromTheMatchingAdapter) {
   NetAddressC net;
-  auto prefix = [](const char* text, unsigned length) {
-    inst::AdapterInfo::Prefix p{};
-    inet_pton(AF_INET6, text, p.address);
-    p.length = length;
-    return p;
-  };
-  inst::NetAddressHooks().adapters = [&](std::vector<inst::AdapterInfo>& out) {
-    out.push_back({1, {prefix("::1", 128)}});                       // loopback first
-    out.push_back({7, {prefix("fe80::", 64)}});                     // link-local
-    out.push_back({9, {prefix("2001:db8::", 32), prefix("fd00::", 8)}});
-    return true;
-  };
+  vx::SetSysSetting("net.adapters",
+                    "1 lo 127.0.0.1/8 ::1/128; 7 eth0 10.0.0.5/24 fe80::1c/64;"
+                    "9 eth1 2001:db8::5/32 fd00::9/8 fe80::9/64");
   struct Case {
     const char* in;
     const char* out;
   } cases[] = {
-      {"fe80::1", "fe80::1%7"},
+      {"fe80::1", "fe80::1%7"},      // the first adapter on the link-local network
       {"fe80::1%12", "fe80::1%12"},  // a given scope stands
       {"2001:db8::5", "2001:db8::5%9"},
+      {"fd00::1:2", "fd00::1:2%9"},
+      {"::1", "::1%1"},
       {"2002::1", "2002::1"},  // no adapter holds it: unscoped
   };
   for (const Case& c : cases) {
@@ -89,10 +76,11 @@ TEST_F(Net, IPv6ScopeComesFromTheMatchingAdapter) {
   std::string out = "unchanged";
   EXPECT_FALSE(net.AddIPv6Scope("10.0.0.1", out));
   EXPECT_EQ(out, "unchanged");
-  // A system without an adapter list leaves the address unscoped.
-  inst::NetAddressHooks().adapters = nullptr;
-  EXPECT_TRUE(net.AddIPv6Scope("fe80::1", out));
-  EXPECT_EQ(out, "fe80::1");
+  // An IP helper that has no IPv6 adapter to list fails the call; the
+  // caller then keeps the address as it was given.
+  vx::SetSysSetting("net.adapters", "1 lo 127.0.0.1/8");
+  EXPECT_FALSE(net.AddIPv6Scope("fe80::1", out));
+  EXPECT_EQ(out, "unchanged");
 }
 
 TEST_F(Net, SpoolerLists) {

@@ -121,7 +121,7 @@ TEST_F(ExecuteDialog, TakesPrinterReportsOnlyFromItsRunningSetwright) {
   // Two printers that exist, one that does not.
   vx::test::AddTestDriver(Path("drv"), u"Test Driver");
   for (const char16_t* name : {u"Front", u"Back"}) ClosePrinter(vx::test::AddTestPrinter(name, u"Test Driver"));
-  PutPackage("p", {});
+  PutPackage("p", {}, "[Setup]\r\nRebooted=1\r\n");  // resumed with nothing left to run
   ASSERT_EQ(package_.Load(WinPath("p.pck")), 0);
   exec_->SetPackage(&package_);
   exec_->SetPhase(1);

@@ -163,10 +163,10 @@ TEST_F(Execution, Phase0HandsOverToPhase1WithoutARestart) {
   EXPECT_TRUE(Logged("  " + WinDir()));
 }
 
-// A package without operations runs nothing, and the log does not call
-// that a success.
+// A package without operations (resumed after a restart with nothing left)
+// runs nothing, and the log does not call that a success.
 TEST_F(Execution, ARunThatDidNothingIsNoSuccess) {
-  PutPackage("p", {});
+  PutPackage("p", {}, "[Setup]\r\nRebooted=1\r\n");
   ASSERT_EQ(package_.Load(WinPath("p.pck")), 0);
   status_ = std::make_unique<inst::PackageStatusC>(package_);
   exec_->SetPackage(&package_);

@@ -54,12 +54,9 @@ TEST_F(Package, LoadResultsAndEntries) {
   ASSERT_NE(p.FindOperation(inst::kOprTool, "setup tool"), nullptr);
   EXPECT_EQ(p.FindOperation(inst::kOprTool, "setup tool")->toolSetupFile, "setup.exe");
 
-  // Missing file, a path without a folder, no [Operations] section.
+  // Missing file, a path without a folder.
   EXPECT_EQ(p.Load(WinPath("none.pck")), 1);
   EXPECT_EQ(p.Load("p.pck"), 9);
-  Put(Path("p.pck"), "[Package]\r\nSize=2\r\n");
-  EXPECT_EQ(p.Load(WinPath("p.pck")), 0);
-  EXPECT_EQ(p.GetOperationCount(), 0);
 }
 
 // A damaged definition is refused, never read as an empty package.
@@ -87,6 +84,27 @@ TEST_F(Package, DamagedDefinitionsAreRefused) {
       Put(Path("p.pck"), c.bytes);
     inst::PackageDefC p;
     EXPECT_EQ(p.Load(WinPath("p.pck")), inst::kPackageDamaged);
+    EXPECT_EQ(p.GetOperationCount(), 0);
+  }
+  // A definition that names no operation runs nothing: refused, but for the
+  // one saved for the continuation after a restart with nothing left.
+  const struct {
+    const char* what;
+    const char* text;
+    int result;
+  } silent[] = {
+      {"size 0", "[Package]\r\nSize=0\r\n[Operations]\r\nOperation0=R :Old\r\n", inst::kPackageDamaged},
+      {"no size", "[Package]\r\nComment=x\r\n", inst::kPackageDamaged},
+      {"size 1, no operations", "[Package]\r\nSize=1\r\n", inst::kPackageEntryTooShort},
+      {"size 2, no operations", "[Package]\r\nSize=2\r\n[Setup]\r\nRebooted=1\r\n", inst::kPackageEntryTooShort},
+      {"resumed, nothing left", "[Package]\r\nSize=0\r\n[Setup]\r\nRebooted=1\r\nSetupPhase=1\r\n", 0},
+  };
+  for (const auto& c : silent) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Path("p.pck"));
+    Put(Path("p.pck"), c.text);
+    inst::PackageDefC p;
+    EXPECT_EQ(p.Load(WinPath("p.pck")), c.result);
     EXPECT_EQ(p.GetOperationCount(), 0);
   }
   // Blanks around the count are still a count.
@@ -145,7 +163,7 @@ TEST_F(Package, DeletesMoveFirstAndTheStateIsSavedForAResume) {
 }
 
 TEST_F(Package, RunAsAccountFile) {
-  PutPackage("p", {});
+  PutPackage("p", {"R :Old"});
   inst::PackageDefC p;
   int use = -1;
   std::string user, password, domain;

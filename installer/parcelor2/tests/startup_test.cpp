@@ -77,6 +77,10 @@ TEST_F(Startup, EndsWithItsMessage) {
        "ERROR: The package definition file cannot be read. (Result=3)"},
       {"an empty package definition", [this] { Put(Path("p.pck"), ""); }, WinPath("p.pck"),
        "ERROR: The package definition file cannot be read. (Result=5)"},
+      {"a package that names no operation", [this] { Put(Path("p.pck"), "[Package]\r\nSize=0\r\n"); },
+       WinPath("p.pck"), "ERROR: The package definition file cannot be read. (Result=5)"},
+      {"a count without its operations", [this] { Put(Path("p.pck"), "[Package]\r\nSize=1\r\n"); },
+       WinPath("p.pck"), "ERROR: The package definition file cannot be read. (Result=2)"},
   };
   for (const auto& c : cases) {
     SamplePackage();

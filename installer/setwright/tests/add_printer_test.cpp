@@ -156,6 +156,21 @@ class SampleAdd : public ::testing::Test {
     SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
     return "/log=" + vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
   }
+  static std::string PortOf(const std::string& printer) {
+    std::string name = printer;
+    HANDLE h = nullptr;
+    if (!OpenPrinterA(name.data(), &h, nullptr)) return "<no printer>";
+    DWORD need = 0;
+    GetPrinterA(h, 2, nullptr, 0, &need);
+    std::vector<BYTE> buf(need);
+    std::string port = "<unreadable>";
+    if (need && GetPrinterA(h, 2, buf.data(), need, &need)) {
+      const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
+      port = info->pPortName ? info->pPortName : "";
+    }
+    ClosePrinter(h);
+    return port;
+  }
   std::string PrinterData(const std::string& printer, const char* key, const char* value) {
     std::string name = printer;
     HANDLE h = nullptr;
@@ -246,6 +261,16 @@ TEST_F(SampleAdd, SamplePackageThroughTheDriverStoreToALoopbackPrinter) {
   EXPECT_NE(job.find(") HP-PCL XL"), std::string::npos) << job.size();
 }
 
+// An IPv6 address given without a scope gets the scope of the adapter on
+// its network, as the IP helper lists the machine's adapters.
+TEST_F(SampleAdd, IPv6PortTakesTheScopeOfItsAdapter) {
+  vx::SetSysSetting("net.adapters", "1 lo 127.0.0.1/8 ::1/128; 4 eth0 10.0.0.2/24 fe80::1c/64");
+  SetRecordValue("PortName", "fe80::1");
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  EXPECT_NE(Log().find("A new port [IP_fe80::1%4] is added.\r\n"), std::string::npos) << Log();
+  EXPECT_EQ(PortOf("VX-C Series"), "IP_fe80::1%4");
+}
+
 // What reached the caller's window from the program run as a process.
 std::vector<Record>& Received() {
   static std::vector<Record> received;
@@ -334,21 +359,6 @@ class AddCases : public SampleAdd {
     created_ = created;
     return r;
   }
-  static std::string PortOf(const std::string& printer) {
-    std::string name = printer;
-    HANDLE h = nullptr;
-    if (!OpenPrinterA(name.data(), &h, nullptr)) return "<no printer>";
-    DWORD need = 0;
-    GetPrinterA(h, 2, nullptr, 0, &need);
-    std::vector<BYTE> buf(need);
-    std::string port = "<unreadable>";
-    if (need && GetPrinterA(h, 2, buf.data(), need, &need)) {
-      const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buf.data());
-      port = info->pPortName ? info->pPortName : "";
-    }
-    ClosePrinter(h);
-    return port;
-  }
   inst::OprMangC op_;
   std::string created_;
 };
@@ -404,6 +414,40 @@ TEST_F(AddCases, NamesPortsAndResults) {
                        "].\r\n"),
             std::string::npos)
       << Log();
+}
+
+// A Standard TCP/IP port is made for a network address only: the name of a
+// local port is refused before anything is made, and a host name that a
+// port of another monitor carries is not taken for it.  Neither leaves a
+// printer or reports a port as added.
+TEST_F(AddCases, TcpIpPortNeedsANetworkAddress) {
+  ASSERT_TRUE(inst::JXaddPort_NET("prn01"));
+  const struct {
+    const char* port;
+    const char* line;
+  } cases[] = {
+      {"FILE:", "ERROR: The port [FILE:] is no network address for a Standard TCP/IP port.\r\n"},
+      {"LPT1:", "ERROR: The port [LPT1:] is no network address for a Standard TCP/IP port.\r\n"},
+      {"prn01", "Failed in addition of  printer [U]. ErrorCode=-1\r\n"},
+  };
+  op_.port.type = 0;
+  op_.printerName = "U";
+  for (const auto& c : cases) {
+    std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+    op_.port.name = c.port;
+    EXPECT_EQ(Run(), 64 + 17) << c.port;
+    EXPECT_EQ(created_, "") << c.port;
+    EXPECT_EQ(PortOf("U"), "<no printer>") << c.port;
+    const std::string log = Log();
+    EXPECT_NE(log.find(c.line), std::string::npos) << c.port << "\n" << log;
+    EXPECT_EQ(log.find("A new port"), std::string::npos) << c.port << "\n" << log;
+    EXPECT_EQ(log.find("configuration of TCP/IP Port"), std::string::npos) << c.port << "\n" << log;
+    EXPECT_TRUE(records_.empty()) << c.port;
+  }
+  // A host name of its own gets its port.
+  op_.port.name = "prn02";
+  ASSERT_EQ(Run(), 0) << Log();
+  EXPECT_EQ(PortOf(created_), "prn02");
 }
 
 TEST_F(AddCases, AHundredAndOneClashesFail) {

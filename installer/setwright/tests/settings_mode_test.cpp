@@ -240,6 +240,30 @@ TEST_F(Setwright, StartUpOfTheOtherModes) {
   EXPECT_EQ(Run("/a \"Office %dX%d\" /parwnd=0012ab34" + LogSwitch()), 255u);
   EXPECT_EQ(Log(), "ERROR: The operation file [" + Win(work_) + "\\AOffice %dX%d\\QVoprCnf.ini] cannot be read.\r\n");
 
+  // A file that holds no record (empty, garbled bytes, a pipe) says the
+  // same, not which part of a record it lacks.
+  const struct {
+    const char* name;
+    std::string bytes;  // empty: a pipe when `pipe`
+    bool pipe;
+  } unreadable[] = {
+      {"Empty", "", false},
+      {"Garbled", std::string("\x93\x0f\xa7\x00\xfe=\x11Kind\x80\n\x01\x9c[", 16), false},
+      {"Pipe", "", true},
+  };
+  for (const auto& u : unreadable) {
+    const std::string folder = work_ + "/A" + u.name;
+    mkdir(folder.c_str(), 0755);
+    if (u.pipe)
+      ASSERT_EQ(mkfifo((folder + "/QVoprCnf.ini").c_str(), 0644), 0);
+    else
+      std::ofstream(folder + "/QVoprCnf.ini", std::ios::binary) << u.bytes;
+    const std::string before = Log();
+    EXPECT_EQ(Run(std::string("/A ") + u.name + LogSwitch()), 255u) << u.name;
+    EXPECT_EQ(Log(), before + "ERROR: The operation file [" + Win(folder) + "\\QVoprCnf.ini] cannot be read.\r\n")
+        << u.name;
+  }
+
   // With the file, /MON=P2P reads it and ends with 0; /A of a record
   // without a port type fails with 80 before anything is installed. /D of a
   // driver installed without a driver-information file fails with 130

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "iphlpapi.h"
+#include "temp_sysroot.h"
+#include "vx/sysroot.h"
 #include "windows.h"
 
 namespace {
@@ -106,6 +108,67 @@ TEST(Adapters, FoundThroughTheModuleName) {
   EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(m, "GetAdaptersAddresses")),
             reinterpret_cast<void*>(&GetAdaptersAddresses));
   FreeLibrary(m);
+}
+
+// A system root that states the machine's adapters: the list is theirs, in
+// index order, each link-local address scoped to its adapter; entries that
+// do not read are passed over.
+TEST(Adapters, StatedBySystemRoot) {
+  vx::test::TempSysRoot root;
+  vx::SetSysSetting("net.adapters",
+                    "9 eth1 2001:db8::5/32 fd00::9/8; 1 lo 127.0.0.1/8 ::1/128;7 eth0 10.0.0.5/24 fe80::1c/64;"
+                    "bad entry; 12 wl0 fe80::2/129 10.1.1.1; 0 zero fe80::3/64");
+  struct Expected {
+    DWORD index;
+    DWORD type;
+    std::vector<std::string> addresses;  // "<address>%<scope>"
+    std::vector<std::string> prefixes;   // "<network>/<length>"
+  };
+  auto text = [](const SOCKET_ADDRESS& s, bool withScope) {
+    char buf[64] = {};
+    if (s.lpSockaddr->sa_family == AF_INET) {
+      const BYTE* b = reinterpret_cast<const BYTE*>(&reinterpret_cast<SOCKADDR_IN*>(s.lpSockaddr)->sin_addr);
+      snprintf(buf, sizeof buf, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+      return std::string(buf);
+    }
+    const auto* in6 = reinterpret_cast<const SOCKADDR_IN6*>(s.lpSockaddr);
+    std::string out;
+    for (int i = 0; i < 16; i += 2) {
+      snprintf(buf, sizeof buf, "%s%x", i ? ":" : "", in6->sin6_addr[i] << 8 | in6->sin6_addr[i + 1]);
+      out += buf;
+    }
+    return withScope ? out + "%" + std::to_string(in6->sin6_scope_id) : out;
+  };
+  auto check = [&](ULONG family, const std::vector<Expected>& expected) {
+    const std::vector<BYTE> buf = List(family, GAA_FLAG_INCLUDE_PREFIX);
+    size_t n = 0;
+    for (auto* a = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buf.data()); a; a = a->Next, ++n) {
+      ASSERT_LT(n, expected.size());
+      const Expected& e = expected[n];
+      EXPECT_EQ(family == AF_INET ? a->IfIndex : a->Ipv6IfIndex, e.index);
+      EXPECT_EQ(a->IfType, e.type) << e.index;
+      std::vector<std::string> addresses, prefixes;
+      for (auto* u = a->FirstUnicastAddress; u; u = u->Next) addresses.push_back(text(u->Address, family == AF_INET6));
+      for (auto* p = a->FirstPrefix; p; p = p->Next)
+        prefixes.push_back(text(p->Address, false) + "/" + std::to_string(p->PrefixLength));
+      EXPECT_EQ(addresses, e.addresses) << e.index;
+      EXPECT_EQ(prefixes, e.prefixes) << e.index;
+    }
+    EXPECT_EQ(n, expected.size());
+  };
+  check(AF_INET6, {{1, IF_TYPE_SOFTWARE_LOOPBACK, {"0:0:0:0:0:0:0:1%0"}, {"0:0:0:0:0:0:0:1/128"}},
+                   {7, IF_TYPE_ETHERNET_CSMACD, {"fe80:0:0:0:0:0:0:1c%7"}, {"fe80:0:0:0:0:0:0:0/64"}},
+                   {9,
+                    IF_TYPE_ETHERNET_CSMACD,
+                    {"2001:db8:0:0:0:0:0:5%0", "fd00:0:0:0:0:0:0:9%0"},
+                    {"2001:db8:0:0:0:0:0:0/32", "fd00:0:0:0:0:0:0:0/8"}}});
+  check(AF_INET, {{1, IF_TYPE_SOFTWARE_LOOPBACK, {"127.0.0.1"}, {"127.0.0.0/8"}},
+                  {7, IF_TYPE_ETHERNET_CSMACD, {"10.0.0.5"}, {"10.0.0.0/24"}}});
+
+  // A machine without adapters.
+  vx::SetSysSetting("net.adapters", "none");
+  ULONG size = 0;
+  EXPECT_EQ(GetAdaptersAddresses(AF_UNSPEC, 0, nullptr, nullptr, &size), static_cast<ULONG>(ERROR_NO_DATA));
 }
 
 }  // namespace
