@@ -81,7 +81,7 @@ TEST(SampleModel, EachModelReadsItsOwnBlock) {
   const qmdc::Bytes c = Built("VORDEX_C.QMD");
   ConstraintData rules{};
   Cst_LoadConstraintDataFromFile(Qmd_OpenImage(c.data(), c.size(), u"VX-C4030"), &rules);
-  EXPECT_EQ(rules.header.recordCount, 21);
+  EXPECT_EQ(rules.header.recordCount, 22);
   EXPECT_EQ(rules.records[1].conditionCount, 3);
   Cst_FreeConstraintData(&rules);
 }
