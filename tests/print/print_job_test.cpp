@@ -550,14 +550,14 @@ TEST_F(PrintJob, PosterSheetsShowTheEnlargedQuarters) {
 
 // Pages drawn straight through GDI with blank-page removal on: the page on
 // which nothing is drawn is not printed.  Each page states the copies: with
-// collate the job header asks the device to collate and its copies stand
-// (the replay's own count is checked beside the recording code).
+// collate the job header asks the device for the sets and each page is sent
+// once (the replay's own count is checked beside the recording code).
 TEST_F(PrintJob, BlankPagesRemovedAndCopiesStated) {
   struct Case {
     uint8_t collate;
     int copies;  // PageCopies of every page
   };
-  for (const Case& c : {Case{0, 3}, Case{1, 3}}) {
+  for (const Case& c : {Case{0, 3}, Case{1, 1}}) {
     SCOPED_TRACE(int(c.collate));
     const std::u16string printer = c.collate ? u"Blank Collate" : u"Blank Printer";
     const std::string out = AddFilePrinter(printer, c.collate ? "blank-c.prn" : "blank.prn");
@@ -599,6 +599,69 @@ TEST_F(PrintJob, BlankPagesRemovedAndCopiesStated) {
     ASSERT_TRUE(pxl::ScanJob(job, frame, err)) << err.reason << " at " << err.offset;
     EXPECT_EQ(frame.pages, 2);
     EXPECT_EQ(frame.copies, std::vector<int>(2, c.copies));
+  }
+}
+
+// Copies are counted once: a collated job asks the device for the sets in
+// its header and sends every page once; an uncollated job asks for one set
+// and every page carries the copies.
+TEST_F(PrintJob, CopiesAreAskedForOnce) {
+  struct Case {
+    uint8_t collate;
+    int copies;
+    const char* header;  // the job header's count
+    int pageCopies;      // PageCopies of every page
+  };
+  const Case cases[] = {
+      {0, 1, "@PJL SET QTY=1\r\n", 1},
+      {0, 3, "@PJL SET QTY=1\r\n", 3},
+      {1, 1, "@PJL SET QTY=1\r\n", 1},
+      {1, 3, "@PJL SET QTY=3\r\n", 1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "collate " << int(c.collate) << ", copies " << c.copies);
+    const std::u16string printer = u"Copies " + vx::FromUtf8(std::to_string(++n));
+    const std::string out = AddFilePrinter(printer, "copies-" + std::to_string(n) + ".prn");
+    static Case now;
+    now = c;
+    std::vector<BYTE> dm = EditedDevmode(printer, [](OEMDEV* o) {
+      o->bCollate = now.collate;
+      o->nCopies = static_cast<uint16_t>(now.copies);
+    });
+    ASSERT_FALSE(dm.empty());
+    auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
+    devmode->dmCopies = static_cast<short>(c.copies);
+    devmode->dmCollate = c.collate;
+    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    DOCINFOW di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = u"copies";
+    ASSERT_GT(StartDocW(dc, &di), 0);
+    for (int page = 1; page <= 2; ++page) {
+      ASSERT_GT(StartPage(dc), 0);
+      Rectangle(dc, 100 * page, 100, 100 * page + 300, 400);
+      ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ASSERT_TRUE(WaitForQueue(printer));
+    const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
+    const std::string text(job.begin(), job.end());
+    EXPECT_NE(text.find(c.header), std::string::npos);
+    EXPECT_EQ(text.find("@PJL SET COPIES="), std::string::npos);
+    struct Copies : Frame {
+      std::vector<int> copies;
+      bool Op(const pxl::Operator& o) override {
+        if (o.code == 0x44)
+          if (const pxl::Value* v = o.Get(pxl::attr::PageCopies)) copies.push_back(static_cast<int>((*v)[0]));
+        return Frame::Op(o);
+      }
+    } frame;
+    pxl::Error err;
+    ASSERT_TRUE(pxl::ScanJob(job, frame, err)) << err.reason << " at " << err.offset;
+    EXPECT_EQ(frame.copies, std::vector<int>(2, c.pageCopies));
   }
 }
 

@@ -22,6 +22,7 @@
 #include "mytab_setting/mytab_setting.h"
 #include "header_footer/header_footer.h"
 #include "quality/color_adjust_frame.h"
+#include "quality/quality_popups.h"
 #include "easyset/easyset_popups.h"
 #include "watermark/watermark_popup.h"
 #include "media/paper_setting.h"
@@ -195,6 +196,7 @@ VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     PerPagePopups_InstallIndexPaper();
     CopyProtectPopups_Install();
     ColorAdjustFrame_Install();
+    QualityPopups_Install();
     // The pages ask the device through the acquisitions.
     DeviceServices_Install();
     // Every document page carries the EasySet area; a favourite set that is

@@ -836,9 +836,11 @@ void Walk::Run(const char* n) {
   }
   if (Is(n, "Collate")) {
     if (JobPublic(pdev)->dmCollate == 1 || o->bCollate) {
+      // The device makes the collated sets from the header's count: every
+      // page is sent once, or the device would multiply the two counts.
       Emit("CollateON");
       state->pageCopiesSet = 1;
-      state->pageCopies = o->nCopies;
+      state->pageCopies = 1;
     } else {
       Emit("CollateOFF");
     }

@@ -79,7 +79,7 @@ class JobHeader : public SampleJob {
            "@PJL SET OUTPUTORDER=FACEDOWN\r\n";
   }
   static std::string Plain(const std::string& handling) {
-    return Opening() + "@PJL SET COPIES=2\r\n" + handling + Paper() + Colour() + WholePageAdjustment() +
+    return Opening() + "@PJL SET QTY=1\r\n" + handling + Paper() + Colour() + WholePageAdjustment() +
            PlainFinishing() + Closing();
   }
   // The enciphered form of a password as the device receives it.
@@ -105,6 +105,8 @@ TEST_F(JobHeader, Plain) {
   EXPECT_EQ(Job_PageCopiesOverride(pdev(), nullptr), 0);
 }
 
+// With collate the device makes the sets from the header's count, so each
+// page is sent once; without, the pages carry the copies.
 TEST_F(JobHeader, CollateAsksTheDeviceForCopies) {
   oem().bCollate = 1;
   const std::string h = Header();
@@ -112,7 +114,7 @@ TEST_F(JobHeader, CollateAsksTheDeviceForCopies) {
   EXPECT_NE(h.find("@PJL SET JOBNAME=\"Quarterly report\"\r\n@PJL SET QTY=2\r\n"), std::string::npos);
   uint16_t copies = 0;
   EXPECT_EQ(Job_PageCopiesOverride(pdev(), &copies), 1);
-  EXPECT_EQ(copies, 2);
+  EXPECT_EQ(copies, 1);
 }
 
 TEST_F(JobHeader, SecurePrint) {
@@ -198,7 +200,7 @@ TEST_F(JobHeader, CustomPaper) {
   oem().nPaperSize = 256;
   oem().sizInUserDefPaperMM.cx = 1500;
   oem().sizInUserDefPaperMM.cy = 2500;
-  EXPECT_EQ(Header(), Opening() + "@PJL SET COPIES=2\r\n@PJL SET HOLD=OFF\r\n@PJL SET USERAUTH=OFF\r\n" +
+  EXPECT_EQ(Header(), Opening() + "@PJL SET QTY=1\r\n@PJL SET HOLD=OFF\r\n@PJL SET USERAUTH=OFF\r\n" +
                           Paper("1500,2500,M", "") + Colour() + WholePageAdjustment() + PlainFinishing() + Closing());
   // Inch sizes are in the unit of the settings.
   oem().byUnitInUserDefPaper = 1;
@@ -212,13 +214,13 @@ TEST_F(JobHeader, Finishing) {
   oem().nDuplex = 2;
   oem().nBinding = 2;
   oem().bStaple = 1;
-  oem().nStapleMode = 3;
+  oem().nStapleMode = 5;  // "TwoStaplesLeft"
   oem().bPunch = 1;
   oem().nPunchNum = 2;
   oem().bNup = 1;
   oem().nNup = 2;
   oem().nOutputMode = 2;
-  EXPECT_EQ(Header(), Opening() + "@PJL SET COPIES=2\r\n@PJL SET HOLD=OFF\r\n@PJL SET USERAUTH=OFF\r\n" + Paper() +
+  EXPECT_EQ(Header(), Opening() + "@PJL SET QTY=1\r\n@PJL SET HOLD=OFF\r\n@PJL SET USERAUTH=OFF\r\n" + Paper() +
                           Colour() + WholePageAdjustment() +
                           "@PJL SET DUPLEX=ON\r\n"
                           "@PJL SET BINDING=TOPEDGE\r\n"
@@ -244,7 +246,7 @@ TEST_F(JobHeader, ColourAdjustment) {
   c.EachEtc.nMatchBalance = 3;
   oem().nColorMatch = 2;  // photographs: the colour-setting set of that name
   EXPECT_EQ(Header(),
-            Opening() + "@PJL SET COPIES=2\r\n@PJL SET HOLD=OFF\r\n@PJL SET USERAUTH=OFF\r\n" + Paper() +
+            Opening() + "@PJL SET QTY=1\r\n@PJL SET HOLD=OFF\r\n@PJL SET USERAUTH=OFF\r\n" + Paper() +
                 Colour("FOURCOLOR\r\n@PJL SET TEXTGRAY=FOURCOLOR\r\n@PJL SET GRAPHICSGRAY=FOURCOLOR", "PHOTO") +
                 "@PJL SET COLORADJUST=DETAIL\r\n"
                 "@PJL SET BRIGHTNESSTEXT=-3\r\n@PJL SET BRIGHTNESSPHOTO=2\r\n@PJL SET BRIGHTNESSGRAPH=0\r\n"
@@ -315,8 +317,8 @@ TEST_F(JobHeader, EntriesFollowTheModelOrder) {
   s->startCommands = order;
   const std::string h = Header();
   s->startCommands = list;
-  EXPECT_EQ(h, "@PJL SET COPIES=2\r\n" + Opening().substr(0, Opening().find("@PJL SET JOBNAME")) +
-                   "@PJL SET COPIES=2\r\n");
+  EXPECT_EQ(h, "@PJL SET QTY=1\r\n" + Opening().substr(0, Opening().find("@PJL SET JOBNAME")) +
+                   "@PJL SET QTY=1\r\n");
 }
 
 TEST_F(JobHeader, TrailerAndStreamReadAsOneJob) {

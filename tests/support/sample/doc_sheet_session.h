@@ -63,6 +63,30 @@ class DocSheetSession {
                                DM_IN_PROMPT | DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0) | extra);
   }
 
+  // Sets the device option `name` to `choice` on the Configure page of the
+  // printer's sheet and presses OK, as a user does; false when the page
+  // lacks either.
+  bool SetDeviceOption(const std::u16string& name, const std::u16string& choice) {
+    bool done = false;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      HWND list = GetDlgItem(page, 1078), combo = GetDlgItem(page, 1081);
+      const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+      for (int row = 0; row < rows && !done; ++row) {
+        WCHAR text[200] = {};
+        if (SendMessageW(list, LB_GETTEXTLEN, row, 0) >= 200) continue;
+        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+        if (std::u16string(text).rfind(name + u"\t", 0) != 0 || !vx::ui::Pick(list, row)) continue;
+        const LRESULT at = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>(choice.c_str()));
+        done = at >= 0 && vx::ui::Pick(combo, static_cast<int>(at));
+      }
+      vx::ui::Press(done ? IDOK : IDCANCEL)(sheet);
+    })});
+    PrinterProperties(nullptr, printer_);
+    return done;
+  }
+
   // The clip test report of the page on `tab` (PSN_HELP with the printer's
   // "ClipTest" value 2 and the left Ctrl, Shift and Alt keys held); `then`
   // runs afterwards on the open sheet.

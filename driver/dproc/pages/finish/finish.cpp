@@ -43,6 +43,8 @@
 namespace {
 
 constexpr int kPageId = 110;
+// The model's message for a list left without a choice.
+constexpr int kMsgChooseInList = 631;
 
 enum : int {
   kHeader = 1235,
@@ -72,7 +74,7 @@ enum : int {
 };
 
 constexpr int kReadOnlyIds[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1026, 1047, 1029, 1050,
-                                1780, 1781, 1037, 1053, 1044, 1182, 1021, 1184, 1186, 3356, 3357,
+                                1780, 1781, 1037, 1053, 1044, 1182, 1021, 1184, 1185, 1186, 3356, 3357,
                                 1177, 1179, 1142, 1144, 1183, 1055, 2304, 2117, 2118, 1032};
 constexpr int kStopIcons[] = {2197, 2198, 2199, 2200, 2201, 2202, 2203, 2204, 2205, 2206, 2207, 2208, 2303};
 
@@ -668,7 +670,8 @@ void FinishT2_UpdateControlStates(HWND page, const PageContext *context) {
   Dlg_EnableItem(page, kStapleMode, oem->bStaple);
   Dlg_EnableItem(page, kPunchNum, oem->bPunch);
   Dlg_EnableItem(page, kFoldMode, oem->bFolding);
-  for (int id : {kCreditLabel, kCredit, kCreditRange}) Dlg_EnableItem(page, id, oem->bPageLoop);
+  // The arrows go with their edit: greyed, they change nothing.
+  for (int id : {kCreditLabel, kCredit, kCreditSpin, kCreditRange}) Dlg_EnableItem(page, id, oem->bPageLoop);
   const CmnDevCap *cap = Cap();
   if (cap && !cap->bCapDivideOutput && cap->bCapFoldPageFinish) {
     const bool select = oem->bFolding && (oem->nFoldingMode == 19 || oem->nFoldingMode == 21);
@@ -731,11 +734,16 @@ int FinishT2_OnKillActive(HWND page, const PageContext *context) {
     g_state.validating = false;
     return 1;
   };
+  // A list left without a choice keeps the page, and the user is told why.
+  auto refuseList = [&](int id) {
+    Msg_BoxInt(page, 1, kMsgChooseInList, 0, MB_ICONEXCLAMATION, 0, 0);
+    return refuse(id);
+  };
   if (Finish_ValidateFinishingCombos(page, context)) {
     for (int id : {kStapleMode, kPunchNum, kOutBin, kOutputMode})
-      if (Dlg_HasItem(page, id) && Dlg_GetComboCurSel(page, id) < 0) return refuse(id);
+      if (Dlg_HasItem(page, id) && Dlg_GetComboCurSel(page, id) < 0) return refuseList(id);
   }
-  if (!Read(page, oem, *Find(kFoldMode))) return refuse(kFoldMode);
+  if (!Read(page, oem, *Find(kFoldMode))) return refuseList(kFoldMode);
   if (Dlg_HasItem(page, kCredit)) {
     const int v = static_cast<int>(GetDlgItemInt(page, kCredit, nullptr, FALSE));
     const int lo = Cap_GetDivideFinishMin(), hi = Cap_GetDivideFinishMax();

@@ -22,6 +22,10 @@ INT_PTR CALLBACK ColorSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, 
 // Font Setting: the download mode and the TrueType-to-printer-font table.
 INT_PTR CALLBACK FontSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Puts Font Setting, ICM Setting, Color Setting and Color Profile Management
+// behind their launchers.
+void QualityPopups_Install();
+
 // A modeless child dialog of `parent` from the template module's template
 // `templateId`; null (the creation's last error kept) when it can't be made.
 HWND Popup_CreateChildDialog(HWND parent, int templateId, DLGPROC proc, LPARAM parameter);

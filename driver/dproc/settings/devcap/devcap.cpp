@@ -136,12 +136,21 @@ int Delete_CmnDevCap(CmnDevCap* cap) {
   return 1;
 }
 
-const BindingFinishEntry* Finish_BindingVariant(const DevCapFinishOption* list, int32_t value, int code) {
-  if (code < 15 || code > 17) return nullptr;
+namespace {
+const DevCapFinishOption* FindFinishOption(const DevCapFinishOption* list, int32_t value) {
   for (const DevCapFinishOption* e = list; e && e->h.szKeyword[0] && e->h.dwSize;
        e = reinterpret_cast<const DevCapFinishOption*>(reinterpret_cast<const uint8_t*>(e) + e->h.dwSize))
-    if (e->h.nValue == value) return &e->binding[code - 15];
+    if (e->h.nValue == value) return e;
   return nullptr;
+}
+}  // namespace
+
+int Finish_HasOption(const DevCapFinishOption* list, int32_t value) { return FindFinishOption(list, value) ? 1 : 0; }
+
+const BindingFinishEntry* Finish_BindingVariant(const DevCapFinishOption* list, int32_t value, int code) {
+  if (code < 15 || code > 17) return nullptr;
+  const DevCapFinishOption* e = FindFinishOption(list, value);
+  return e ? &e->binding[code - 15] : nullptr;
 }
 
 void Qmd_FillStaplePunchEntries(CmnDevCap* cap, const FinishPositionRecord* staples,

@@ -28,6 +28,8 @@ int Delete_CmnDevCap(CmnDevCap* cap);
 // 1 otherwise, and when the file cannot be read.
 int DevCap_DeviceInfoCacheMayBeOn(QmdFile* file);
 
+// 1 when the staple or punch list has an option of value `value`.
+int Finish_HasOption(const DevCapFinishOption* list, int32_t value);
 // The variant of a staple or punch option (found by its value in `list`)
 // for binding code 15, 16 or 17: {valid flag, warning message, new value,
 // change message}; null when the option or the code is not there.

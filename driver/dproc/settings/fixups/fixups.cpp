@@ -39,6 +39,9 @@ int FixFinish(const DevCapFinishOption* list, BYTE& field, const OEMDEV* priv) {
   const int b = Paper_GetBindingCode(Cap(), priv->nOrientation, priv);
   const BindingFinishEntry* v = Finish_BindingVariant(list, field, b);
   if (!v || !v->values[0]) return 0;
+  // A position the model's list does not offer would leave the list with no
+  // choice at all: the conflicting position stays, marked in the list.
+  if (!Finish_HasOption(list, v->values[2])) return 0;
   return Set(field, v->values[2]);
 }
 

@@ -10,6 +10,7 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "help_files/help_files.h"
 #include "page_framework/dlg_template.h"
+#include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "records/sheet_state.h"
 #include "stop_icons/stop_icons.h"
@@ -59,6 +60,10 @@ const PopupSlotInfo kSlots[kPopupSlotCount] = {
     {"OverlayDeleteDlg_Proc", 16},
 };
 
+// The model's message entries of the box a launcher without its dialog
+// shows: caption and text.
+constexpr int kMsgMissingCaption = 8, kMsgPopupMissing = 630;
+
 // Filled on the UI thread as the dialogs' parts install themselves.
 DLGPROC g_slots[kPopupSlotCount] = {};
 
@@ -69,7 +74,12 @@ const CmnDevCap *Cap() {
 
 int Launch(PopupSlot slot, int templateId, HWND owner, LPARAM parameter) {
   DLGPROC procedure = Popup_GetSlot(slot);
-  if (!procedure) return kPopupNotBuilt;
+  if (!procedure) {
+    // A button never silently does nothing: the user learns that this
+    // dialog is not there.
+    Msg_BoxInt(owner, kMsgMissingCaption, kMsgPopupMissing, 0, MB_OK | MB_ICONEXCLAMATION, 0, 0);
+    return kPopupNotBuilt;
+  }
   return MyDialogBox_Impl(Module_GetDialogResModule(), owner, templateId, procedure, parameter);
 }
 

@@ -3,8 +3,8 @@
 // dialog is open, and the template loses its broken "?" button.  Each popup
 // has one launcher naming its template; the dialog procedure of each
 // launcher is a slot that the dialog's own part of the driver fills.  A slot
-// not filled yet opens nothing and answers 2, as a cancelled dialog, so the
-// caller keeps its values.
+// that is not filled opens nothing but a message box saying so, and answers
+// 2, as a cancelled dialog, so the caller keeps its values.
 #pragma once
 #include "windows.h"
 

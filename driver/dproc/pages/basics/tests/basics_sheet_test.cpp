@@ -21,6 +21,7 @@
 #include "sample_printer.h"
 #include "vx/gdi_surface.h"
 #include "vx/paths.h"
+#include "vx/text.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 #include "winspool.h"
@@ -115,6 +116,112 @@ TEST_F(BasicsSheet, ShowsTheModelsTextsRangesAndCurrentSettings) {
 
 // Landscape, 4 copies and tray 2 come back in the output DEVMODE, in the
 // public and the private part; Cancel leaves the output buffer untouched.
+using vx::test::DocSheetSession;
+
+enum : int {
+  kZoomAuto = 1227, kZoomManual = 1228, kMediaType = 1003, kPaperSettings = 1898, kStaple = 1026, kTransparency = 260,
+};
+
+// Several pages per sheet print scaled to fit.  With N-up off both zoom
+// choices stay open; with 4 pages per sheet Manual does not hold (the
+// change is announced), so the sheet shows, and keeps, the zoom that prints.
+TEST(BasicsZoom, AutoWhileSeveralPagesShareASheet) {
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    SCOPED_TRACE(vx::ToUtf8(model));
+    vx::ui::ResetScript();
+    DocSheetSession session(model);
+    ASSERT_TRUE(session.ready());
+    for (const bool nup : {false, true}) {
+      SCOPED_TRACE(nup ? "4 pages per sheet" : "1 page per sheet");
+      auto in = session.Defaults();
+      in->oemDev.bNup = nup;
+      in->oemDev.nNup = nup ? 2 : 1;
+      OEMDev_SetChecksum(&in->oemDev);
+      auto out = std::make_unique<DocDMode>();
+      bool autoShown = false, manualShown = false;
+      vx::ui::AnswerMessageBox(IDYES);
+      session.Run(
+          DocSheetSession::kBasics, out.get(),
+          [&](HWND sheet, HWND page) {
+            EXPECT_TRUE(DocSheetSession::Checked(page, kZoomAuto));
+            if (!nup) {
+              EXPECT_TRUE(DocSheetSession::Enabled(page, kZoomAuto));
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kZoomManual)));
+              EXPECT_TRUE(DocSheetSession::Checked(page, kZoomManual));
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kZoomAuto))) << "Auto comes back without Defaults";
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kZoomManual)));
+            } else {
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kZoomManual)));
+              vx::ui::Type(GetDlgItem(page, 1033), u"150");
+            }
+            autoShown = DocSheetSession::Checked(page, kZoomAuto);
+            manualShown = DocSheetSession::Checked(page, kZoomManual);
+            vx::ui::Press(IDOK)(sheet);
+          },
+          in.get());
+      EXPECT_EQ(autoShown, nup);
+      EXPECT_NE(manualShown, nup);
+      EXPECT_EQ(out->oemDev.bScaleAuto, nup ? 1 : 0) << "what is shown is what is kept";
+      vx::ui::ResetScript();
+    }
+  }
+}
+
+// Staple and a media type that cannot be stapled never leave the sheet
+// together, whichever the user chooses first: transparencies chosen in
+// Paper Settings after stapling turn stapling off (the change is
+// announced), and stapling transparencies is refused.
+TEST(BasicsMediaAndStaple, TheModelsRuleHoldsInEitherOrder) {
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  ASSERT_TRUE(session.SetDeviceOption(u"Finisher", u"Staple Finisher"));
+  for (const bool stapleFirst : {true, false}) {
+    SCOPED_TRACE(stapleFirst ? "staple, then transparency" : "transparency, then staple");
+    vx::ui::ResetScript();
+    // Yes to every question (stapled sets are also collated).
+    for (int i = 0; i < 3; ++i) vx::ui::AnswerMessageBox(IDYES);
+    auto out = std::make_unique<DocDMode>();
+    bool stapleShown = true;
+    session.Run(DocSheetSession::kFinish, out.get(), [&](HWND sheet, HWND finish) {
+      HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+      auto staple = [&] {
+        ASSERT_TRUE(vx::ui::ClickTab(tabs, DocSheetSession::kFinish));
+        ASSERT_TRUE(vx::ui::Click(GetDlgItem(finish, kStaple)));
+      };
+      auto transparency = [&] {
+        ASSERT_TRUE(vx::ui::ClickTab(tabs, DocSheetSession::kBasics));
+        HWND basics = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        bool chosen = false;
+        vx::ui::AnswerDialog({vx::ui::Do([&](HWND dialog) {
+          chosen = DocSheetSession::PickText(dialog, kMediaType, u"Transparency");
+          vx::ui::Press(IDOK)(dialog);
+        })});
+        ASSERT_TRUE(vx::ui::Click(GetDlgItem(basics, kPaperSettings)));
+        ASSERT_TRUE(chosen);
+      };
+      if (stapleFirst) {
+        staple();
+        ASSERT_TRUE(DocSheetSession::Checked(finish, kStaple));
+        transparency();
+      } else {
+        transparency();
+        staple();
+      }
+      ASSERT_TRUE(vx::ui::ClickTab(tabs, DocSheetSession::kFinish));
+      stapleShown = DocSheetSession::Checked(finish, kStaple);
+      vx::ui::Press(IDOK)(sheet);
+    });
+    EXPECT_FALSE(stapleShown);
+    EXPECT_EQ(out->oemDev.bStaple, 0);
+    EXPECT_EQ(out->oemDev.PTInfoAuto.nPaperType2, kTransparency) << "the automatic tray's paper type";
+    ASSERT_FALSE(vx::ui::MessageBoxes().empty()) << "the user is told";
+    const std::u16string told = vx::ui::MessageBoxes().back().text;
+    EXPECT_NE(told.find(stapleFirst ? u"Staple is turned off" : u"cannot be stapled"), std::u16string::npos)
+        << vx::ToUtf8(told);
+  }
+  vx::ui::ResetScript();
+}
+
 TEST_F(BasicsSheet, OkGivesBackTheScriptedSettingsAndCancelTouchesNothing) {
   auto out = std::make_unique<DocDMode>();
   const LONG r = Session(out.get(), [&](HWND sheet, HWND page) {

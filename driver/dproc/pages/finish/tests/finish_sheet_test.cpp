@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devcap/devcap.h"
 #include "doc_sheet_session.h"
 #include "records/devmode.h"
 #include "vx/gdi_surface.h"
+#include "vx/text.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ using vx::test::DocSheetSession;
 using S = DocSheetSession;
 
 enum : int {
-  kStaple = 1026, kStapleMode = 1047, kFold = 1037, kFoldMode = 1053, kDivision = 1182, kCredit = 1184,
+  kStaple = 1026, kStapleMode = 1047, kPunch = 1029, kPunchNum = 1050, kCreditSpin = 1185, kFold = 1037, kFoldMode = 1053, kDivision = 1182, kCredit = 1184,
   kFoldPagesLabel = 3355, kFoldPages = 3356, kFoldPagesSpin = 3357, kFoldPagesRange = 3358, kDefault = 1032, kTrim = 1044,
 };
 
@@ -50,6 +52,17 @@ std::vector<vx::gdi::Call> DrawItem(HWND page, int id, int index) {
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);
   return calls;
+}
+
+// Chooses the item of an owner-drawn option combo whose option has the
+// keyword.
+bool PickKeyword(HWND page, int id, const std::string &keyword) {
+  const int n = static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    const auto *e = reinterpret_cast<const DevCapHeader *>(SendDlgItemMessageW(page, id, CB_GETITEMDATA, i, 0));
+    if (e && keyword == e->szKeyword) return vx::ui::Pick(GetDlgItem(page, id), i);
+  }
+  return false;
 }
 
 // With left binding, switching stapling on marks the positions on the other
@@ -83,6 +96,110 @@ TEST_F(FinishPage, StapleWithLeftBindingMarksTheOtherEdges) {
                                                 {"TwoStaplesTop", true},     {"TwoStaplesRight", true}};
   EXPECT_EQ(marked, expected);
   EXPECT_EQ(icon, expected);
+}
+
+// With the staple finisher installed, every staple and punch position in
+// either orientation is still chosen when the user comes back to the page
+// (a position the binding edge rules out is moved to one the list offers),
+// and the page can be left.
+TEST_F(FinishPage, EveryStapleAndPunchPositionStaysChosenInBothOrientations) {
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  ASSERT_TRUE(session.SetDeviceOption(u"Finisher", u"Staple Finisher"));
+  struct Finishing {
+    int check, list;
+    std::vector<std::string> positions;  // option keywords
+  };
+  const Finishing finishings[] = {
+      {kStaple, kStapleMode,
+       {"OneStapleLeftTop", "OneStapleRightTop", "TwoStaplesLeft", "TwoStaplesTop", "TwoStaplesRight"}},
+      {kPunch, kPunchNum, {"TwoHolesLeft", "TwoHolesTop", "ThreeHolesLeft", "FourHolesLeft"}},
+  };
+  for (const short orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
+    auto in = session.Defaults();
+    in->dmPublic.dmOrientation = orientation;
+    in->oemDev.nOrientation = static_cast<BYTE>(orientation);
+    OEMDev_SetChecksum(&in->oemDev);
+    auto out = std::make_unique<DocDMode>();
+    LONG shownStaple = -1, shownPunch = -1;
+    // Yes to the changes the rules announce (stapled sets are collated,
+    // positions follow the binding edge).
+    for (int i = 0; i < 40; ++i) vx::ui::AnswerMessageBox(IDYES);
+    session.Run(
+        S::kFinish, out.get(),
+        [&](HWND sheet, HWND page) {
+          HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+          for (const Finishing &f : finishings) {
+            if (!S::Checked(page, f.check)) {
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, f.check)));
+            }
+            ASSERT_TRUE(S::Checked(page, f.check));
+            for (const std::string &position : f.positions) {
+              SCOPED_TRACE(testing::Message() << "orientation " << orientation << ", " << position);
+              ASSERT_TRUE(PickKeyword(page, f.list, position));
+              // Away to Basics and back to Finishing.
+              ASSERT_TRUE(vx::ui::ClickTab(tabs, S::kBasics));
+              ASSERT_TRUE(vx::ui::ClickTab(tabs, S::kFinish));
+              ASSERT_EQ(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), page);
+              const LRESULT chosen = SendDlgItemMessageW(page, f.list, CB_GETCURSEL, 0, 0);
+              ASSERT_GE(chosen, 0) << "the list is left without a choice";
+              const auto *e = reinterpret_cast<const DevCapHeader *>(
+                  SendDlgItemMessageW(page, f.list, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
+              ASSERT_NE(e, nullptr);
+              (f.list == kStapleMode ? shownStaple : shownPunch) = e->nValue;
+              EXPECT_TRUE(S::Leave(page));
+            }
+          }
+          vx::ui::Press(IDOK)(sheet);
+        },
+        in.get());
+    // What the page showed last is what the settings keep.
+    EXPECT_EQ(out->oemDev.nStapleMode, shownStaple) << orientation;
+    EXPECT_EQ(out->oemDev.nPunchNum, shownPunch) << orientation;
+  }
+}
+
+// A staple position the model's list lacks (as an application may hand
+// in) leaves the list without a choice: the page is kept, and says why.
+TEST_F(FinishPage, AListWithoutAChoiceKeepsThePageAndSaysWhy) {
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  auto in = session.Defaults();
+  in->oemDev.bStaple = 1;
+  in->oemDev.nStapleMode = 2;
+  OEMDev_SetChecksum(&in->oemDev);
+  auto out = std::make_unique<DocDMode>();
+  bool left = true;
+  session.Run(
+      S::kFinish, out.get(),
+      [&](HWND, HWND page) {
+        ASSERT_LT(SendDlgItemMessageW(page, kStapleMode, CB_GETCURSEL, 0, 0), 0);
+        left = S::Leave(page);
+      },
+      in.get());
+  EXPECT_FALSE(left);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].text, u"Choose one of the settings in the list.");
+}
+
+// The division credit's arrows are greyed with its edit, and change it only
+// while division finishing is on.
+TEST_F(FinishPage, DivisionCreditArrowsGoWithTheirEdit) {
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  auto out = std::make_unique<DocDMode>();
+  session.Run(S::kFinish, out.get(), [&](HWND, HWND page) {
+    ASSERT_FALSE(S::Checked(page, kDivision));
+    const std::u16string before = S::Text(page, kCredit);
+    EXPECT_FALSE(S::Enabled(page, kCredit));
+    EXPECT_FALSE(S::Enabled(page, kCreditSpin));
+    EXPECT_FALSE(vx::ui::Spin(GetDlgItem(page, kCreditSpin), 1));
+    EXPECT_EQ(S::Text(page, kCredit), before);
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kDivision)));
+    EXPECT_TRUE(S::Enabled(page, kCredit));
+    EXPECT_TRUE(vx::ui::Spin(GetDlgItem(page, kCreditSpin), 1));
+    EXPECT_NE(S::Text(page, kCredit), before);
+  });
 }
 
 // A division credit out of range is kept while typed and refused with the

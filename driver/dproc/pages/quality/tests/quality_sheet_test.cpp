@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "doc_sheet_session.h"
 #include "vx/gdi_surface.h"
+#include "vx/text.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ using vx::test::DocSheetSession;
 using S = DocSheetSession;
 
 constexpr auto kQualityTab = static_cast<S::Tab>(6);
-enum : int { kSelectColor = 1833, kResolution = 1013 };
+enum : int { kSelectColor = 1833, kResolution = 1013, kFontSetting = 1301, kColorAdjust = 1295, kManageProfiles = 1528 };
 
 class QualitySheet : public ::testing::Test {
  protected:
@@ -58,6 +60,39 @@ TEST_F(QualitySheet, AChosenColourModeIsKeptAndThePageLooksAsStored) {
   vx::gdi::Image want;
   ASSERT_TRUE(vx::gdi::ReadPng(stored, want)) << stored;
   EXPECT_EQ(vx::gdi::MaxChannelDifference(made, want), 0);
+}
+
+// The Quality page's buttons open their dialogs: Font Setting on every
+// model, and Manage Profiles inside Color Adjust where the model offers it.
+TEST_F(QualitySheet, ItsButtonsOpenTheirDialogs) {
+  struct Case {
+    const char16_t *model;
+    std::vector<std::u16string> opened;
+  };
+  const Case cases[] = {
+      {u"VX-C4030", {u"Font Setting"}},
+      {u"VX-C5040", {u"Font Setting"}},
+      {u"VX-C3020", {u"Font Setting", u"Color Profile Management"}},
+  };
+  for (const Case &c : cases) {
+    vx::ui::ResetScript();
+    DocSheetSession session(c.model);
+    ASSERT_TRUE(session.ready());
+    auto out = std::make_unique<DocDMode>();
+    session.Run(kQualityTab, out.get(), [&](HWND, HWND page) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kFontSetting)));
+      if (c.opened.size() > 1) {
+        // In Color Adjust, Manage Profiles is pressed and the dialogs close.
+        vx::ui::AnswerDialog({vx::ui::Press(kManageProfiles)});
+        ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kColorAdjust)));
+      }
+    });
+    std::vector<std::u16string> shown;
+    for (const auto &d : vx::ui::Dialogs())
+      if (d.caption == u"Font Setting" || d.caption == u"Color Profile Management") shown.push_back(d.caption);
+    EXPECT_EQ(shown, c.opened) << vx::ToUtf8(c.model);
+    EXPECT_TRUE(vx::ui::MessageBoxes().empty()) << vx::ToUtf8(c.model);
+  }
 }
 
 }  // namespace

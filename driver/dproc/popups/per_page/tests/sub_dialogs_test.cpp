@@ -204,20 +204,28 @@ TEST_F(PerPageSubDialogs, PunchAndStapleMarksChoicesAndCancel) {
                                        EXPECT_NE(mark(2), 0u);
                                        EXPECT_EQ(mark(1), 0u);
                                      }
+                                     // The option value of item i.
+                                     auto value = [&](LRESULT i) {
+                                       return reinterpret_cast<const DevCapHeader *>(
+                                                  SendDlgItemMessageW(d, combo, CB_GETITEMDATA, i, 0))
+                                           ->nValue;
+                                     };
                                      vx::ui::Pick(GetDlgItem(d, combo), 2);
-                                     EXPECT_EQ(+(punch ? o.nPunchNum : o.nStapleMode), 2);
+                                     EXPECT_EQ(+(punch ? o.nPunchNum : o.nStapleMode), value(2));
                                      g_refuse = combo;
                                      vx::ui::Pick(GetDlgItem(d, combo), 3);
-                                     // Back to 2, as the binding edge corrects it.
+                                     // Back to item 2, as the binding edge corrects it.
                                      OEMDEV fixed = o;
-                                     (punch ? fixed.nPunchNum : fixed.nStapleMode) = 2;
+                                     (punch ? fixed.nPunchNum : fixed.nStapleMode) = static_cast<BYTE>(value(2));
                                      punch ? Fix_PunchNum(&fixed) : Fix_StapleModeOf(&fixed);
                                      const int expected = punch ? fixed.nPunchNum : fixed.nStapleMode;
                                      EXPECT_EQ(+(punch ? o.nPunchNum : o.nStapleMode), expected);
                                      // (a value the list does not offer is left unselected)
                                      const LRESULT count = SendDlgItemMessageW(d, combo, CB_GETCOUNT, 0, 0);
-                                     EXPECT_EQ(SendDlgItemMessageW(d, combo, CB_GETCURSEL, 0, 0),
-                                               expected < count ? expected : CB_ERR);
+                                     LRESULT at = CB_ERR;
+                                     for (LRESULT i = 0; i < count && at == CB_ERR; ++i)
+                                       if (value(i) == expected) at = i;
+                                     EXPECT_EQ(SendDlgItemMessageW(d, combo, CB_GETCURSEL, 0, 0), at);
                                      g_refuse = 0;
                                    }),
                                    Press(IDOK)});

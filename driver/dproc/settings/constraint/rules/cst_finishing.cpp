@@ -23,7 +23,8 @@ int Warning(const DevCapFinishOption* list, uint8_t value, uint8_t code) {
 int Change(const DevCapFinishOption* list, uint8_t value, uint8_t code, int* newValue) {
   if (newValue) *newValue = 0;
   const BindingFinishEntry* g = Group(list, value, code);
-  if (!g || !g->values[0]) return 0;
+  // Only a position the model's list offers replaces the current one.
+  if (!g || !g->values[0] || !Finish_HasOption(list, g->values[2])) return 0;
   if (newValue) *newValue = g->values[2];
   return g->values[3];
 }

@@ -198,20 +198,25 @@ TEST_F(Changes, StaplePositionTheBindingEdgeForbidsIsWarnedAndMoved) {
   const CmnDevCap* cap = ctx->devCap;
   ASSERT_NE(cap->pStaple, nullptr);
   ASSERT_EQ(cap->bCapBindingEdge, 0);
-  // "OneStapleRightTop" (value 2) with the left binding edge.
-  EXPECT_EQ(Staple_GetBindingWarning(cap, 2, 15), 111);
-  EXPECT_EQ(Staple_GetBindingWarning(cap, 2, 16), 0);
-  EXPECT_EQ(Staple_GetBindingWarning(cap, 2, 14), 0);  // only 15, 16 and 17 have groups
+  // "OneStapleRightTop" (value 4) with the left binding edge moves to
+  // "OneStapleLeftTop" (value 3).
+  EXPECT_EQ(Staple_GetBindingWarning(cap, 4, 15), 111);
+  EXPECT_EQ(Staple_GetBindingWarning(cap, 4, 16), 0);
+  EXPECT_EQ(Staple_GetBindingWarning(cap, 4, 14), 0);  // only 15, 16 and 17 have groups
   EXPECT_EQ(Staple_GetBindingWarning(cap, 200, 15), 0);
   int value = -1;
-  EXPECT_EQ(Staple_GetBindingChange(cap, 2, 15, &value), 111);
+  EXPECT_EQ(Staple_GetBindingChange(cap, 4, 15, &value), 111);
   EXPECT_EQ(value, 3);
+  // "ThreeHolesLeft" (7) with the top edge would become "ThreeHolesTop" (9),
+  // which the model's list lacks: nothing moves.
+  EXPECT_EQ(Punch_GetBindingChange(cap, 7, 17, &value), 0);
+  EXPECT_EQ(value, 0);
 
   const int32_t staple = ctx->cachedItemPositions[CstItem_StapleOp];
   ASSERT_GE(staple, 0);
   ctx->constraintItemTable[staple].nPendingValue = -1;
   dm.nBinding = 15;
-  dm.nStapleMode = 2;
+  dm.nStapleMode = 4;
   for (int stapled : {1, 0}) {
     dm.bStaple = static_cast<BYTE>(stapled);
     WCHAR text[kCstBoxTextUnits] = {};
@@ -225,7 +230,7 @@ TEST_F(Changes, StaplePositionTheBindingEdgeForbidsIsWarnedAndMoved) {
     EXPECT_EQ(has, 1);
     Cst_ApplyChangeList(&sheet, 1046, list);
     EXPECT_EQ(dm.nStapleMode, 3);
-    dm.nStapleMode = 2;
+    dm.nStapleMode = 4;
     Cst_FreeChangeList(&list);
   }
 }

@@ -199,7 +199,7 @@ TEST_F(MoreControlRules, HostFormsPasswordCopiesAndPageRanges) {
        [this](OEMDEV& d, DevOption&, CmnDevCap&) {
          ctx->cstPerPageColumn = 3;  // the staple column was edited
          d.nBinding = 15;
-         const int16_t oneStapleRight = 258;
+         const int16_t oneStapleRight = 262;
          std::memcpy(ctx->perPageEdit.entry + 74, &oneStapleRight, 2);
        },
        {1, 111}},

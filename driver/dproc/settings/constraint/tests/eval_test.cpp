@@ -67,7 +67,7 @@ TEST_F(Eval, OperatorsCompareSignedValues) {
 }
 
 TEST_F(Eval, OptionConditionsAndExpressions) {
-  dm.nStapleMode = 3;  // TwoStaplesLeft
+  dm.nStapleMode = 5;  // TwoStaplesLeft
   dm.nDuplex = 2;
   struct Case {
     const char* name;

@@ -53,7 +53,7 @@ TEST_F(Lookup, OptionIndexesAndSpecialTexts) {
 
 TEST_F(Lookup, OptionValuesAndSpecialIndexes) {
   const int32_t staple = Find("Staple_op"), paper = Find("PaperSize");
-  EXPECT_EQ(Cst_OptionValueOf(staple, 3), 3);
+  EXPECT_EQ(Cst_OptionValueOf(staple, 3), 5);  // TwoStaplesLeft
   EXPECT_EQ(Cst_OptionValueOf(Find("PaperSize"), 2), 8);  // A3
   EXPECT_EQ(Cst_OptionValueOf(Find("Copies"), 42), 42);
   for (int32_t special : {CST_OPT_USERPAPER, CST_OPT_USERLONG, CST_OPT_USERLARGE, CST_OPT_EMPTY})
@@ -119,7 +119,7 @@ TEST_F(Lookup, ItemsByControlDialogListIndexAndColumn) {
 TEST_F(Lookup, ItemOptionsAndKeywordItems) {
   OptionRecord* e = Cst_FindItemOption(u"staple_OP", "twostapleSLEFT");
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(+e->value, 3);
+  EXPECT_EQ(+e->value, 5);
   EXPECT_EQ(Cst_FindItemOption(u"Staple_op", "Nothing"), nullptr);
   EXPECT_EQ(Cst_FindItemOption(u"UserSetting", "Anything"), nullptr);
   EXPECT_EQ(Cst_FindKeywordItem(u"Staple_op"), Find("Staple_op"));

@@ -424,7 +424,7 @@ TEST_F(PerPageLists, TheSettingsApiChecksTheListsWithoutANotice) {
   cap->bCapPPS_Staple = 1;
   dm.CoverMFP.bUsePerPageSet = 1;
   dm.nBinding = 15;  // left: the right-top staple of the list is warned about
-  std::vector<uint8_t> entries = Entries({{1, 258}});
+  std::vector<uint8_t> entries = Entries({{1, 262}});
   PerPageList list{};
   list.count = 1;
   list.entries = entries.data();
@@ -434,7 +434,7 @@ TEST_F(PerPageLists, TheSettingsApiChecksTheListsWithoutANotice) {
   // A run for the per-page switch checks the lists and records their notices.
   EXPECT_EQ(Cst_RunWithoutDialogs(&api, 1159, -1, 0), CST_RESULT_DONE);
   EXPECT_EQ(Notices(0, 0), std::vector<int32_t>{148});
-  EXPECT_EQ(Word(entries, 0, 74), 258);  // the list itself is the caller's
+  EXPECT_EQ(Word(entries, 0, 74), 262);  // the list itself is the caller's
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
   free(changes.entries);
   work.apPerPageList[0] = nullptr;
@@ -443,8 +443,8 @@ TEST_F(PerPageLists, TheSettingsApiChecksTheListsWithoutANotice) {
 TEST_F(PerPageLists, StaplePositionsTheBindingEdgeForbidsBecomeConflicting) {
   cap->bCapPPS_Staple = 1;
   dm.CoverMFP.bUsePerPageSet = 1;
-  dm.nBinding = 15;  // left: "OneStapleRightTop" (value 2, code 258) is warned about
-  std::vector<uint8_t> entries = Entries({{1, 258}, {1, 259}, {1, 258}});
+  dm.nBinding = 15;  // left: "OneStapleRightTop" (value 4, code 262) is warned about
+  std::vector<uint8_t> entries = Entries({{1, 262}, {1, 259}, {1, 262}});
   PerPageList list{};
   list.count = 3;
   list.entries = entries.data();
@@ -465,7 +465,7 @@ TEST_F(PerPageLists, StaplePositionsTheBindingEdgeForbidsBecomeConflicting) {
   std::memcpy(&entries[66], &blank, 4);
   EXPECT_EQ(PerPage_ValidateLists(&sheet, 1159, 1), 0);
   EXPECT_EQ(CopyStaple(0, 0), 0);
-  EXPECT_EQ(CopyStaple(0, 2), 258);
+  EXPECT_EQ(CopyStaple(0, 2), 262);
   EXPECT_EQ(Word(entries, 2, 574), 0);
   work.apPerPageList[0] = nullptr;
 }
@@ -542,7 +542,7 @@ TEST_F(PerPageLists, RunAnnouncesListsAdjustedByTheSwitch) {
   dm.CoverMFP.bUsePerPageSet = 1;
   dm.CoverMFP.nPerPageList = 1;
   dm.nBinding = 15;
-  std::vector<uint8_t> entries = Entries({{1, 258}});
+  std::vector<uint8_t> entries = Entries({{1, 262}});
   PerPageList list{};
   list.count = 1;
   list.entries = entries.data();

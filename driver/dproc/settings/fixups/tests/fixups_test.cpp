@@ -27,12 +27,16 @@ class Fixups : public ::testing::Test {
     Paper(0, "A4", 9);
     Paper(1, "UserPaper", 256);
     cap_.pPaperSize = papers_.data();
-    // One staple option (value 3) with a variant for the left binding (15 -> 5).
-    staples_.resize(2);
+    // A staple option (value 3) with a variant for the left binding (15 ->
+    // 5), and the option of value 5.
+    staples_.resize(3);
     staples_[0].h.dwSize = sizeof(DevCapFinishOption);
     strcpy(staples_[0].h.szKeyword, "TwoStaples");
     staples_[0].h.nValue = 3;
     staples_[0].binding[0] = {{1, 0, 5, 0}};
+    staples_[1].h.dwSize = sizeof(DevCapFinishOption);
+    strcpy(staples_[1].h.szKeyword, "TwoStaplesOther");
+    staples_[1].h.nValue = 5;
     cap_.pStaple = staples_.data();
     cap_.pHolePunch = staples_.data();
     state_->wMarker = kSheetMarkerDocument;
@@ -118,6 +122,14 @@ TEST_F(Fixups, StapleAndPunchAnswerOnlyARealChange) {
   EXPECT_EQ(dm_->nStapleMode, 5);
   staples_[0].h.nValue = 5;  // the variant is the value it already has
   EXPECT_EQ(Fix_StapleMode(&page_), 0);
+  // A variant the list does not offer leaves the position as it is, so that
+  // the list keeps a choice.
+  staples_[0].h.nValue = 3;
+  staples_[1].h.nValue = 6;
+  dm_->nStapleMode = 3;
+  EXPECT_EQ(Fix_StapleMode(&page_), 0);
+  EXPECT_EQ(dm_->nStapleMode, 3);
+  staples_[1].h.nValue = 5;
   dm_->nPunchNum = 9;  // not in the table
   EXPECT_EQ(Fix_PunchNum(dm_), 0);
   EXPECT_EQ(dm_->nPunchNum, 9);

@@ -106,11 +106,15 @@ TEST(ColorSettingTemplates, MatrixOfTypeAndSheetKind) {
   }
 }
 
-TEST_F(Launchers, ASlotNotBuiltOpensNothingAndAnswersCancelled) {
+TEST_F(Launchers, ASlotNotBuiltOpensNothingButSaysSoAndAnswersCancelled) {
   Popup_SetSlot(kSlotStyleSetting, nullptr);
   const size_t before = vx::ui::Dialogs().size();
+  const size_t boxes = vx::ui::MessageBoxes().size();
   EXPECT_EQ(StyleSettingDlg_Open(page, Page()), kPopupNotBuilt);
   EXPECT_EQ(vx::ui::Dialogs().size(), before);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), boxes + 1) << "the user is told";
+  EXPECT_EQ(vx::ui::MessageBoxes().back().owner, page);
+  EXPECT_EQ(vx::ui::MessageBoxes().back().type & MB_ICONEXCLAMATION, static_cast<UINT>(MB_ICONEXCLAMATION));
   // Every slot names its procedure and the part that builds it.
   for (int s = 0; s < kPopupSlotCount; ++s) {
     const PopupSlotInfo &info = Popup_SlotInfo(static_cast<PopupSlot>(s));
