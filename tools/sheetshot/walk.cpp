@@ -46,6 +46,11 @@ constexpr KnownFault kKnownFaults[] = {
     // Not yet mended:
     // User Setting... opens nothing on a model that keeps no user boxes.
     {"Basics", "control 1285 (button \"User Setting...\") opens nothing"},
+    // In landscape, Save Easy Set left with Cancel changes the public
+    // section, and Paper Settings - auto tray left with Cancel the printer
+    // settings.
+    {"in landscape", "the settings changed (20 bytes, from public section byte 72"},
+    {"in landscape", "from printer settings byte 132"},
     // After the walk, Layout shows the binding edge and margin greyed; the
     // sheet opened again with the same settings shows them enabled.
     {"Layout: control 1046 showed", "opened again"},
@@ -1473,7 +1478,9 @@ class Walker {
       open_.push_back(Level{popup, open_.back().name + " > \"" + title + "\" (" + key + ")", {}, false});
       open_.back().base = Take();
       Check("opened by " + by, true);
-      Dialog(popup, key);
+      // The second pass looks at a popup as its page's settings show it;
+      // what is inside was walked in the first.
+      if (!secondPass_) Dialog(popup, key);
       if (IsWindow(popup) && IsWindowVisible(popup)) {
         step_ = open_.back().name + ": leave with Cancel";
         if (options_.log) options_.log(step_);
@@ -1537,7 +1544,7 @@ class Walker {
     const bool acted = open_.size() > depth && open_.back().acted;
     if (open_.size() > depth) open_.resize(depth);
     Check("leave the popup of " + name + " with Cancel", !acted);
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 2 && !secondPass_; ++pass) {
       HWND b = again();
       if (!b) return;
       const bool withDefault = pass == 1;

@@ -35,8 +35,11 @@ struct Options {
   std::function<void(const std::string& line)> log;
   // After both sheets: the printer's options set on its Configure page
   // (every one not installed gets its last choice, where the user may), and
-  // the document sheet walked once more in landscape, left with OK and
-  // opened again: every page shows what it showed before OK.
+  // the document sheet walked once more in landscape (its pages, without
+  // their Defaults and the Easy Set list; each choice in a page's list
+  // followed by leaving the page and coming back; popups opened and left
+  // with Cancel), left with OK and opened again: every page shows what it
+  // showed before OK.
   bool secondPass = true;
 };
 
