@@ -289,14 +289,3 @@ int EasySet_GetIconCount() {
   if (!got) return 0;
   return (bm.bmWidth > bm.bmHeight ? bm.bmWidth : bm.bmHeight) / 16;
 }
-
-namespace {
-int CountEasySets(const EasySetList* list, bool personal) {
-  int n = 0;
-  for (const EasySetRecord* r = list ? list->first : nullptr; r; r = r->next) n += (r->isPersonal != 0) == personal;
-  return n;
-}
-}  // namespace
-
-int EasySet_CountShared(const EasySetList* list) { return CountEasySets(list, false); }
-int EasySet_CountPersonal(const EasySetList* list) { return CountEasySets(list, true); }

@@ -31,8 +31,13 @@ struct EasySetList {
 };
 // The favourites of a list the printer shares, and the user's own (0 for a
 // null list).
-int EasySet_CountShared(const EasySetList* list);
-int EasySet_CountPersonal(const EasySetList* list);
+inline int EasySet_Count(const EasySetList* list, bool personal) {
+  int n = 0;
+  for (const EasySetRecord* r = list ? list->first : nullptr; r; r = r->next) n += (r->isPersonal != 0) == personal;
+  return n;
+}
+inline int EasySet_CountShared(const EasySetList* list) { return EasySet_Count(list, false); }
+inline int EasySet_CountPersonal(const EasySetList* list) { return EasySet_Count(list, true); }
 
 // A row of the Edit Easy Set dialog's list (its item data): the dialog's own
 // copy of a favourite, and what it keeps beside it.
