@@ -332,11 +332,19 @@ int main(int argc, char** argv) {
     }
     name = FilePrinter(model);
     if (name.empty()) return 1;
-    std::error_code ec;
     output = vx::WindowsPath(out);
     // The file starts anew with this run and keeps the job of every document.
+    // It is emptied in place, as the shell's redirection does: a file the
+    // user may not write is refused, and the file keeps its owner and mode.
     struct stat st;
-    if (stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::filesystem::remove(out, ec);
+    if (stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      const int fd = open(out.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) {
+        std::fprintf(stderr, "vxprint: cannot write the job to %s: %s\n", argOut.c_str(), std::strerror(errno));
+        return 1;
+      }
+      close(fd);
+    }
   } else {
     name = vx::FromUtf8(printer);
   }
