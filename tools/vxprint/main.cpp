@@ -41,6 +41,7 @@
 #include "vx/paths.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
+#include "vx/ui_script.h"
 #include "winspool.h"
 
 namespace {
@@ -366,6 +367,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::string base = path.substr(path.find_last_of('/') + 1);
+    // What the driver tells the user while the document prints (there is
+    // no one to see its message boxes but this program's own output).
+    const size_t boxesBefore = vx::ui::MessageBoxes().size();
     vx::pdf::Result r = vx::pdf::PrintPdf(
         dc, data.data(), data.size(), vx::FromUtf8(base),
         [&](int page, int pages) {
@@ -396,7 +400,21 @@ int main(int argc, char** argv) {
         }
       }
     } else if (!g_signal) {
-      std::fprintf(stderr, "vxprint: %s: %s; nothing was printed\n", path.c_str(), r.error.c_str());
+      std::string said;
+      const auto& boxes = vx::ui::MessageBoxes();
+      for (size_t i = boxesBefore; i < boxes.size(); ++i) {
+        std::string text = vx::ToUtf8(boxes[i].text);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        said += (said.empty() ? "" : " ") + text;
+      }
+      if (r.cancelled && said.empty())
+        // The user cancelled what the driver asked when the job started.
+        std::fprintf(stderr, "vxprint: %s: printing was cancelled; nothing was printed\n", path.c_str());
+      else if (r.cancelled)
+        // The driver refused the job and said why.
+        std::fprintf(stderr, "vxprint: %s: the job was not made: %s\n", path.c_str(), said.c_str());
+      else
+        std::fprintf(stderr, "vxprint: %s: %s; nothing was printed\n", path.c_str(), r.error.c_str());
       ++failed;
     }
     std::fflush(stdout);
