@@ -69,14 +69,24 @@ struct PrinterDc {
   F Hooked(ULONG index, FLONG hook) {
     return (hooks() & hook) ? module->Get<F>(index) : nullptr;
   }
+  // True once the spooler's job of the document was cancelled (by the
+  // driver at its start, or by anyone from the queue): it prints nothing.
+  bool JobCancelled() {
+    DWORD need = 0;
+    if (GetJobW(printer, job, 1, nullptr, 0, &need) || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return !need;
+    std::vector<BYTE> buf(need);
+    if (!GetJobW(printer, job, 1, buf.data(), need, &need)) return true;
+    return (reinterpret_cast<const JOB_INFO_1W*>(buf.data())->Status & JOB_STATUS_DELETING) != 0;
+  }
   // Ends the document; a module that could not finish it (its output did
-  // not reach the spooler) fails it, and the job is dropped as an aborted
-  // one is.  False then.
+  // not reach the spooler), or a job cancelled meanwhile, fails it, and the
+  // job is dropped as an aborted one is.  False then.
   bool EndDocument(bool abort) {
     journal.clear();
     if (state == kIdle) return true;
     bool ok = true;
     if (auto end = module->Get<PFN_DrvEndDoc>(INDEX_DrvEndDoc)) ok = end(so(), abort ? ED_ABORTDOC : 0) != FALSE;
+    if (!abort && ok && JobCancelled()) ok = false;
     if (abort || !ok) {
       AbortPrinter(printer);
     } else {
@@ -1525,6 +1535,11 @@ int WINAPI StartPage(HDC h) {
   PrinterDc& p = *dc->printer;
   if (p.state != PrinterDc::kDoc) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  // A cancelled job takes no more pages: the application stops there.
+  if (p.JobCancelled()) {
+    SetLastError(ERROR_PRINT_CANCELLED);
     return SP_ERROR;
   }
   if (!StartPagePrinter(p.printer)) return SP_ERROR;

@@ -955,10 +955,53 @@ TEST_F(PrintJob, VxprintAsksForTheBoxOfABoxJob) {
   pxl::Error err;
   EXPECT_TRUE(pxl::ScanJob(std::vector<uint8_t>(job.begin(), job.end()), frame, err)) << err.reason;
 
-  // The job is cancelled in the driver, after the program handed its pages
-  // over: nothing reaches the port.
+  // The job is cancelled in the driver as it starts: nothing reaches the
+  // port, and the program says the print was cancelled and fails.
   EXPECT_TRUE(print("dialog\ntext 1419 12\npress 2\n", &run).empty());
   EXPECT_NE(run.record.find("User Setting\t2\t1"), std::string::npos) << run.record;
+  EXPECT_EQ(run.exitCode, 1u);
+  const std::string said = (dir_ / "said.txt").string();
+  const int rc = std::system(("\"" + std::string(VXPRINT_EXE) + "\" --printer " + vx::ToUtf8(name) + " \"" +
+                              Doc("vector.pdf") + "\" > " + said + " 2>&1")
+                                 .c_str());
+  const std::vector<uint8_t> output = ReadAll(said);
+  const std::string text(output.begin(), output.end());
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1) << text;
+  EXPECT_NE(text.find("vector.pdf: printing was cancelled; nothing was printed\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("page printed"), std::string::npos) << text;
+}
+
+// A device that checks the user at print time and cannot take the user's
+// information: the driver says why and makes no job; the program says the
+// same and fails.
+TEST_F(PrintJob, VxprintSaysWhyTheDriverMadeNoJob) {
+  const std::u16string name = u"Checked Printer";
+  const std::string out = AddFilePrinter(name, "checked.prn");
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  std::u16string printer = name;
+  ASSERT_TRUE(OpenPrinterW(printer.data(), &h, &all));
+  DevOption opt{};
+  ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
+  opt.nOptionChoice[5] = 1;  // "DevUserAuthentication": by the device
+  opt.PopupAuthenticDlg = 0;
+  opt.VerifyAuthentic = 1;
+  opt.byAcquisitionTarget = 2;  // the device at an address of its own, where nothing answers
+  std::memcpy(opt.szAcquisitionAddress, u"127.0.0.1", sizeof(u"127.0.0.1"));
+  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  ClosePrinter(h);
+  const std::string said = (dir_ / "said.txt").string();
+  const int rc = std::system(("\"" + std::string(VXPRINT_EXE) + "\" --printer \"" + vx::ToUtf8(name) + "\" \"" +
+                              Doc("vector.pdf") + "\" > " + said + " 2>&1")
+                                 .c_str());
+  const std::vector<uint8_t> output = ReadAll(said);
+  const std::string text(output.begin(), output.end());
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1) << text;
+  EXPECT_NE(text.find("vector.pdf: the job was not made: "), std::string::npos) << text;
+  EXPECT_NE(text.find("The job was not printed.\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("page printed"), std::string::npos) << text;
+  ASSERT_TRUE(WaitForQueue(name));
+  EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::file_size(out) == 0);
 }
 
 // A printer whose administrator asks for the secure-print popup: each

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -175,6 +176,11 @@ std::string DescribeOperator(const Operator& op);
 // Prints the whole job, one line per item; answers 0, or 1 after printing
 // the error (to `out` as well, as "error at <offset>: <reason>").
 int Dump(std::span<const uint8_t> job, std::string& out);
+// The same listing handed to `write` in pieces as it is made (the listing
+// of a large job is many times the job): `write` answers false to stop the
+// listing, which then answers 1 too.  `error` gets the error line.
+int Dump(std::span<const uint8_t> job, const std::function<bool(std::string_view)>& write,
+         std::string* error = nullptr);
 
 // A job file read whole and judged as a printer reads it: empty when a
 // printer takes the job, else "error at <offset>: <reason>" (or why the

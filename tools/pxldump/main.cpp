@@ -2,8 +2,10 @@
 // one per line, so that two jobs can be compared with diff.  A malformed
 // stream, or a job without one, ends the listing with
 // "error at <offset>: <reason>" and exit code 1.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,22 +23,26 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  std::vector<uint8_t> job;
+  vx::tool::InputBytes job;
   std::string why;
-  if (!pxl::ReadFile(argv[1], job, size_t(1) << 30, &why)) {
+  if (!vx::tool::ReadInputFile(argv[1], size_t(1) << 30, &job, &why)) {
     std::fprintf(stderr, "pxldump: cannot read %s: %s\n", argv[1], why.c_str());
     return 2;
   }
-  std::string out;
-  int rc = pxl::Dump(job, out);
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  if (!vx::tool::FlushStdout(&why)) {
-    std::fprintf(stderr, "pxldump: cannot write the listing: %s\n", why.c_str());
+  // The listing goes out as it is made: it may be many times the job.
+  bool written = true;
+  std::string error;
+  const int rc = pxl::Dump(
+      std::span(reinterpret_cast<const uint8_t*>(job.data()), job.size()),
+      [&](std::string_view piece) {
+        written = std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+        return written;
+      },
+      &error);
+  if (!written || !vx::tool::FlushStdout(&why)) {
+    std::fprintf(stderr, "pxldump: cannot write the listing: %s\n", written ? why.c_str() : std::strerror(errno));
     return 1;
   }
-  if (rc) {
-    size_t at = out.rfind("error at ");
-    std::fprintf(stderr, "pxldump: %s: %s", argv[1], out.c_str() + at);
-  }
+  if (rc) std::fprintf(stderr, "pxldump: %s: %s\n", argv[1], error.c_str());
   return rc;
 }

@@ -1,6 +1,8 @@
-// pxlrender [--dpi N] JOB PREFIX: renders each page of a PCL XL job to
-// PREFIX-1.png, PREFIX-2.png, ... (75 dots per inch unless given).  What the
-// renderer does not support is listed on standard error.
+// pxlrender [--dpi N] [--max-pages N] JOB PREFIX: renders each page of a
+// PCL XL job to PREFIX-1.png, PREFIX-2.png, ... (75 dots per inch unless
+// given).  What the renderer does not support is listed on standard error.
+// A job of more than 1000 pages (or the --max-pages given), or a page that
+// asks for more drawing work than a page may take, is refused (exit 1).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +12,7 @@
 
 #include "render.h"
 
-constexpr char kUsage[] = "usage: pxlrender [--dpi N] JOB PREFIX\n";
+constexpr char kUsage[] = "usage: pxlrender [--dpi N] [--max-pages N] JOB PREFIX\n";
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   int dpi = 75;
+  long maxPages = 1000;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -29,6 +32,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       dpi = static_cast<int>(v);
+    } else if (a == "--max-pages" && i + 1 < argc) {
+      char* end = nullptr;
+      maxPages = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || maxPages < 1 || maxPages > 10000000) {
+        std::fprintf(stderr, "pxlrender: --max-pages takes a number from 1 to 10000000\n");
+        return 2;
+      }
     } else {
       args.push_back(a);
     }
@@ -45,6 +55,7 @@ int main(int argc, char** argv) {
   }
   pxl::RenderOptions opt;
   opt.dpi = dpi;
+  opt.maxPages = static_cast<int>(maxPages);
   pxl::Renderer r(opt);
   bool written = true;
   int pages = 0;
@@ -65,6 +76,7 @@ int main(int argc, char** argv) {
   if (!written) return 1;
   if (!ok) {
     std::fprintf(stderr, "pxlrender: %s: error at %zu: %s\n", args[0].c_str(), err.offset, err.reason.c_str());
+    if (pages == maxPages) std::fprintf(stderr, "pxlrender: --max-pages N renders more pages\n");
     return 1;
   }
   if (pages == 0) std::fprintf(stderr, "pxlrender: %s has no pages\n", args[0].c_str());

@@ -24,6 +24,10 @@
 // sample model, as an ordinary user and as an administrator, each in a
 // system root of its own made from the modules beside it (pictures
 // PREFIX-MODEL-USER-NNNNN.png).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -171,8 +175,48 @@ int Walk(const std::string& name, const std::string& prefix) {
   return found.faults.empty() ? 0 : 1;
 }
 
+// Set by SIGINT or SIGTERM during a walk of the sample models: the walk
+// running is stopped and its system root removed.
+volatile sig_atomic_t g_signal = 0;
+volatile pid_t g_walker = 0;
+
+void OnSignal(int sig) {
+  g_signal = sig;
+  if (g_walker > 0) kill(g_walker, sig);
+}
+
+// Runs this program with `args` (no shell between) and waits for it; its
+// exit code, or 1 when it could not be run or was ended by a signal.
+int RunSelf(const std::string& self, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {self};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::cout << std::flush;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::cerr << "sheetshot: cannot run a walk: " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  g_walker = pid;
+  // A signal that came before the walker was known reaches it now.
+  if (g_signal) kill(pid, g_signal);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  g_walker = 0;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 // Walks every sample model as both users, each in a fresh system root with
-// a printer "Office" of the model, by running this program on it.
+// a printer "Office" of the model, by running this program on it.  The
+// roots are made in TMPDIR (else /tmp) and removed afterwards, also when
+// the walk is stopped by SIGINT or SIGTERM.
 int WalkSampleModels(const std::string& prefix) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -180,11 +224,19 @@ int WalkSampleModels(const std::string& prefix) {
     std::cerr << "sheetshot: cannot tell its own folder\n";
     return 1;
   }
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string temp = tmp && *tmp ? tmp : "/tmp";
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
   int rc = 0;
   for (const char* model : {"VX-C3020", "VX-C4030", "VX-C5040"}) {
-    std::string root = (std::filesystem::temp_directory_path() / "sheetshot-XXXXXX").string();
+    if (g_signal) break;
+    std::string root = temp + "/sheetshot-XXXXXX";
     if (!mkdtemp(root.data())) {
-      std::cerr << "sheetshot: cannot make a system root: " << std::strerror(errno) << "\n";
+      std::cerr << "sheetshot: cannot make a system root in " << temp << ": " << std::strerror(errno) << "\n";
       return 1;
     }
     setenv("VX_SYSROOT", root.c_str(), 1);
@@ -205,18 +257,22 @@ int WalkSampleModels(const std::string& prefix) {
       ClosePrinter(added);
       if (!vx::sheetwalk::StoreSampleUserData(u"Office")) std::cerr << "sheetshot: cannot store the sample forms and per-page list\n";
       for (const bool admin : {false, true}) {
+        if (g_signal) break;
         vx::SetSysSetting("spooler.admins", admin ? "*" : "");
         vx::SetSysSetting("user.admin", admin ? "enabled" : "none");
         const std::string user = admin ? "administrator" : "user";
         std::cout << "walk " << model << " as " << (admin ? "an administrator" : "an ordinary user") << "\n"
                   << std::flush;
-        const std::string command = "'" + self.string() + "' --walk --printer Office -o '" + prefix + "-" + model +
-                                    "-" + user + "'";
-        if (std::system(command.c_str()) != 0) rc = 1;
+        if (RunSelf(self.string(), {"--walk", "--printer", "Office", "-o", prefix + "-" + model + "-" + user}) != 0)
+          rc = 1;
       }
     }
     vx::SysRootReset();
     std::filesystem::remove_all(root, ec);
+  }
+  if (g_signal) {
+    std::cerr << "sheetshot: the walk was stopped\n";
+    return 128 + g_signal;
   }
   return rc;
 }

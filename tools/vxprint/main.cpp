@@ -41,6 +41,7 @@
 #include "vx/paths.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
+#include "vx/ui_script.h"
 #include "winspool.h"
 
 namespace {
@@ -338,11 +339,19 @@ int main(int argc, char** argv) {
     }
     name = FilePrinter(model);
     if (name.empty()) return 1;
-    std::error_code ec;
     output = vx::WindowsPath(out);
     // The file starts anew with this run and keeps the job of every document.
+    // It is emptied in place, as the shell's redirection does: a file the
+    // user may not write is refused, and the file keeps its owner and mode.
     struct stat st;
-    if (stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::filesystem::remove(out, ec);
+    if (stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      const int fd = open(out.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) {
+        std::fprintf(stderr, "vxprint: cannot write the job to %s: %s\n", argOut.c_str(), std::strerror(errno));
+        return 1;
+      }
+      close(fd);
+    }
   } else {
     name = vx::FromUtf8(printer);
   }
@@ -364,6 +373,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::string base = path.substr(path.find_last_of('/') + 1);
+    // What the driver tells the user while the document prints (there is
+    // no one to see its message boxes but this program's own output).
+    const size_t boxesBefore = vx::ui::MessageBoxes().size();
     vx::pdf::Result r = vx::pdf::PrintPdf(
         dc, data.data(), data.size(), vx::FromUtf8(base),
         [&](int page, int pages) {
@@ -394,7 +406,21 @@ int main(int argc, char** argv) {
         }
       }
     } else if (!g_signal) {
-      std::fprintf(stderr, "vxprint: %s: %s; nothing was printed\n", path.c_str(), r.error.c_str());
+      std::string said;
+      const auto& boxes = vx::ui::MessageBoxes();
+      for (size_t i = boxesBefore; i < boxes.size(); ++i) {
+        std::string text = vx::ToUtf8(boxes[i].text);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        said += (said.empty() ? "" : " ") + text;
+      }
+      if (r.cancelled && said.empty())
+        // The user cancelled what the driver asked when the job started.
+        std::fprintf(stderr, "vxprint: %s: printing was cancelled; nothing was printed\n", path.c_str());
+      else if (r.cancelled)
+        // The driver refused the job and said why.
+        std::fprintf(stderr, "vxprint: %s: the job was not made: %s\n", path.c_str(), said.c_str());
+      else
+        std::fprintf(stderr, "vxprint: %s: %s; nothing was printed\n", path.c_str(), r.error.c_str());
       ++failed;
     }
     std::fflush(stdout);

@@ -924,6 +924,10 @@ fz_document* OpenDocument(fz_context* ctx, const void* data, size_t size, int* p
   return doc;
 }
 
+// The errors with which a document is cancelled rather than failed: no
+// job was made, or the one made was cancelled while it was printed.
+bool Cancelled(DWORD error) { return error == ERROR_CANCELLED || error == ERROR_PRINT_CANCELLED; }
+
 }  // namespace
 
 void CancelPrinting() { g_cancel.store(true); }
@@ -946,7 +950,9 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
   DOCINFOW di{sizeof(DOCINFOW), docName.c_str(), output.empty() ? nullptr : output.c_str(), nullptr, 0};
   const int job = StartDocW(dc, &di);
   if (job <= 0) {
-    r.error = "the printer refused the document (error " + std::to_string(GetLastError()) + ")";
+    const DWORD error = GetLastError();
+    r.cancelled = Cancelled(error);
+    r.error = r.cancelled ? "the job was cancelled" : "the printer refused the document (error " + std::to_string(error) + ")";
     fz_drop_document(c.ctx, doc);
     return r;
   }
@@ -960,14 +966,17 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
       break;
     }
     if (StartPage(dc) <= 0) {
-      r.error = "page " + std::to_string(i + 1) + ": the printer refused the page";
+      r.cancelled = Cancelled(GetLastError());
+      r.error = r.cancelled ? "the job was cancelled" : "page " + std::to_string(i + 1) + ": the printer refused the page";
       ok = false;
       break;
     }
     ok = RunPage(c.ctx, doc, i, dc, &fonts, drawnImages, &r.error);
     if (!ok) break;
     if (EndPage(dc) <= 0) {
-      r.error = "page " + std::to_string(i + 1) + ": the printer could not finish the page";
+      r.cancelled = Cancelled(GetLastError());
+      r.error = r.cancelled ? "the job was cancelled"
+                            : "page " + std::to_string(i + 1) + ": the printer could not finish the page";
       ok = false;
       break;
     }
@@ -982,7 +991,10 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
     return r;
   }
   if (EndDoc(dc) <= 0) {
-    r.error = "the printer could not finish the document";
+    r.cancelled = Cancelled(GetLastError());
+    r.error = r.cancelled ? "the job was cancelled" : "the printer could not finish the document";
+    r.pages = 0;
+    r.job = 0;
     return r;
   }
   r.ok = true;

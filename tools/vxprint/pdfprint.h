@@ -17,6 +17,7 @@ struct Result {
   int pages = 0;      // pages sent to the printer
   DWORD job = 0;      // the spooler's job of the document, once printed
   std::string error;  // what went wrong, for people
+  bool cancelled = false;  // the printer or its driver cancelled the job (or made none)
 };
 
 // Prints the PDF in `data` as one document on printer DC `dc`.  A document

@@ -134,6 +134,28 @@ std::string ArrayText(const Value* v) {
   return s;
 }
 
+// The work of filling `polys` within `limit`: their points, the rows each
+// edge crosses and the box they cover (filled, then painted).
+double FillWork(const std::vector<Polygon>& polys, const Rect& limit) {
+  const double height = std::max(0, limit.y1 - limit.y0);
+  double work = 0, x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  for (const Polygon& poly : polys) {
+    work += static_cast<double>(poly.size());
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const Pt a = poly[i], b = poly[(i + 1) % poly.size()];
+      if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.y)) continue;
+      work += std::min(std::fabs(a.y - b.y), height) + 1;
+      x0 = std::min(x0, a.x), y0 = std::min(y0, a.y), x1 = std::max(x1, a.x), y1 = std::max(y1, a.y);
+    }
+  }
+  const double w = std::min<double>(x1, limit.x1) - std::max<double>(x0, limit.x0);
+  const double h = std::min<double>(y1, limit.y1) - std::max<double>(y0, limit.y0);
+  if (w > 0 && h > 0) work += 2 * (w + 1) * (h + 1);
+  return work;
+}
+
+double Area(const Rect& r) { return r.Empty() ? 0 : static_cast<double>(r.x1 - r.x0) * (r.y1 - r.y0); }
+
 }  // namespace
 
 struct Renderer::State {
@@ -161,6 +183,8 @@ struct Renderer::State {
   const std::function<bool(const Image&, int)>* onPage = nullptr;
   bool stopped = false;
   std::string why;  // the reason of a failed operator
+  // The drawing work of the page so far, and the most it may take.
+  double work = 0, workLimit = 0;
 
   void Note(const std::string& s) {
     if (std::find(notes.begin(), notes.end(), s) == notes.end()) notes.push_back(s);
@@ -168,6 +192,17 @@ struct Renderer::State {
   bool Fail(std::string s) {
     why = std::move(s);
     return false;
+  }
+  double WorkLimit(double pagePixels) const {
+    return pagePixels * static_cast<double>(opt.maxPageWork) + static_cast<double>(opt.pageWorkBase);
+  }
+  // Counts `pixels` of drawing work; false (with the reason) once the page
+  // asks for more than a page may take.
+  bool Spend(double pixels) {
+    work += pixels;
+    if (work <= workLimit) return true;
+    return Fail("page " + std::to_string(pageNo + 1) + " asks for more drawing work than a page may take (" +
+                std::to_string(static_cast<unsigned long long>(workLimit)) + " pixels and points)");
   }
 
   Mat DefaultCtm() const { return Mat::Scale(opt.dpi / unitsX, opt.dpi / unitsY); }
@@ -471,9 +506,12 @@ struct Renderer::State {
     return true;
   }
 
-  void PaintPath() {
-    if (path.empty()) return;
-    if (gs.brush.kind != Paint::None) Composite(FillPolygons(path, gs.evenOddFill, pageRect), gs.brush);
+  bool PaintPath() {
+    if (path.empty()) return true;
+    if (gs.brush.kind != Paint::None) {
+      if (!Spend(FillWork(path, pageRect))) return false;
+      Composite(FillPolygons(path, gs.evenOddFill, pageRect), gs.brush);
+    }
     if (gs.pen.kind != Paint::None) {
       double scale = std::sqrt(std::fabs(gs.ctm.Det()));
       StrokeStyle st;
@@ -490,12 +528,15 @@ struct Renderer::State {
       // A line thinner than a pixel is drawn a pixel wide at the share of the
       // pixel it covers: the device's finer dots as they look from this far.
       const double share = st.width > 0 && st.width < 1 ? st.width : 1;
+      if (!Spend(static_cast<double>(pathPoints + path.back().size()) + FillWork(polys, pageRect))) return false;
       Composite(FillPolygons(polys, false, pageRect), gs.pen, share);
     }
+    return true;
   }
 
   // --- clipping ---
-  void ClipTo(const std::vector<Polygon>& polys, bool evenOdd, bool exterior, bool replace) {
+  bool ClipTo(const std::vector<Polygon>& polys, bool evenOdd, bool exterior, bool replace) {
+    if (!Spend(Area(pageRect) + FillWork(polys, pageRect))) return false;
     Mask mk = FillPolygons(polys, evenOdd, pageRect);
     auto nm = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(page.width) * page.height, 0);
     Clip old = gs.clip;
@@ -511,6 +552,7 @@ struct Renderer::State {
     Rect r = replace ? pageRect : old.rect;
     if (!exterior) r = r.Intersect(mk.box.Empty() ? Rect{} : mk.box);
     gs.clip = {r, std::move(nm)};
+    return true;
   }
 
   bool ClipRectangle(const Operator& o) {
@@ -527,8 +569,7 @@ struct Renderer::State {
     }
     Polygon poly;
     for (Pt p : corners) poly.push_back(Dev(p));
-    ClipTo({poly}, false, exterior, false);
-    return true;
+    return ClipTo({poly}, false, exterior, false);
   }
 
   // --- raster data ---
@@ -592,6 +633,9 @@ struct Renderer::State {
       Note("raster rows past the source height are dropped");
       count = first >= static_cast<size_t>(r.h) ? 0 : r.h - first;
     }
+    // Rows of no bytes (an image of no width) hold nothing to fill.
+    if (r.rowBytes == 0) count = 0;
+    if (!Spend(static_cast<double>(count) * r.rowBytes / 4)) return false;
     size_t pad = static_cast<size_t>(Num(o, attr::PadBytesMultiple, 4));
     if (pad < 1 || pad > 4) pad = 4;
     size_t padded = (r.rowBytes + pad - 1) / pad * pad;
@@ -630,6 +674,7 @@ struct Renderer::State {
         std::vector<uint8_t> px;
         std::string err;
         if (!DecodeJpeg(d, jw, jh, jc, px, err, opt.maxRasterBytes / 3)) return Fail(err);
+        if (!Spend(static_cast<double>(jw) * jh)) return false;
         if (jw != r.w || static_cast<size_t>(jh) < count)
           Note("JPEG picture size differs from the image's source size");
         for (size_t y = 0; y < count && y < static_cast<size_t>(jh); ++y)
@@ -668,17 +713,18 @@ struct Renderer::State {
     return Gray(comp(0));
   }
 
-  void DrawImage() {
+  bool DrawImage() {
     const RasterData& r = raster;
-    if (r.w <= 0 || r.h <= 0 || r.dw == 0 || r.dh == 0) return;
+    if (r.w <= 0 || r.h <= 0 || r.dw == 0 || r.dh == 0) return true;
     Mat inv;
-    if (!gs.ctm.Invert(inv)) return;
+    if (!gs.ctm.Invert(inv)) return true;
     Pt c[4] = {Dev(r.at), Dev({r.at.x + r.dw, r.at.y}), Dev({r.at.x, r.at.y + r.dh}), Dev({r.at.x + r.dw, r.at.y + r.dh})};
     double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
     for (Pt p : c) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     Rect box{static_cast<int>(std::clamp(std::floor(x0), -1e9, 1e9)), static_cast<int>(std::clamp(std::floor(y0), -1e9, 1e9)),
              static_cast<int>(std::clamp(std::ceil(x1), -1e9, 1e9)), static_cast<int>(std::clamp(std::ceil(y1), -1e9, 1e9))};
     box = box.Intersect(gs.clip.rect).Intersect(pageRect);
+    if (!Spend(Area(box))) return false;
     for (int y = box.y0; y < box.y1; ++y)
       for (int x = box.x0; x < box.x1; ++x) {
         if (!InClip(x, y)) continue;
@@ -687,6 +733,7 @@ struct Renderer::State {
         if (!(fu >= 0 && fu < r.w && fv >= 0 && fv < r.h)) continue;
         Put(x, y, PixelOf(r, static_cast<int>(fu), static_cast<int>(fv)), gs.brush, true);
       }
+    return true;
   }
 
   bool EndPattern() {
@@ -709,6 +756,7 @@ struct Renderer::State {
       why = "raster patterns take more than " + std::to_string(opt.maxRasterBytes) + " bytes";
       return false;
     }
+    if (!Spend(static_cast<double>(t.w) * t.h)) return false;
     patternBytes += bytes;
     t.px.resize(static_cast<size_t>(t.w) * t.h);
     for (int v = 0; v < t.h; ++v)
@@ -746,6 +794,7 @@ struct Renderer::State {
           Mat m = gs.ctm * Mat::Translate(cursor.x, cursor.y) * charM * Mat::Scale(k, -k);
           for (auto& poly : outline)
             for (Pt& p : poly) p = m.Apply(p);
+          if (!Spend(FillWork(outline, pageRect))) return false;
           Composite(FillPolygons(outline, false, pageRect), gs.brush);
           adv = charM.ApplyVector({advance * k, 0});
         }
@@ -758,7 +807,7 @@ struct Renderer::State {
               gs.charShear.y != 0)
             Note("bitmap characters are drawn without character angle, scale and shear");
           double du = unitsX / f->ResolutionX(), dv = unitsY / f->ResolutionY();
-          DrawBitmapGlyph(*g, du, dv);
+          if (!DrawBitmapGlyph(*g, du, dv)) return false;
           adv = {g->width * du, 0};
         }
       }
@@ -771,12 +820,12 @@ struct Renderer::State {
     return true;
   }
 
-  void DrawBitmapGlyph(const BitmapGlyph& g, double du, double dv) {
-    if (g.width <= 0 || g.height <= 0) return;
+  bool DrawBitmapGlyph(const BitmapGlyph& g, double du, double dv) {
+    if (g.width <= 0 || g.height <= 0) return true;
     // The offsets run from the reference point right to the left edge and up to the top edge.
     Pt origin{cursor.x + g.left * du, cursor.y - g.top * dv};
     Mat inv;
-    if (!gs.ctm.Invert(inv)) return;
+    if (!gs.ctm.Invert(inv)) return true;
     double w = g.width * du, h = g.height * dv;
     Pt c[4] = {Dev(origin), Dev({origin.x + w, origin.y}), Dev({origin.x, origin.y + h}), Dev({origin.x + w, origin.y + h})};
     double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
@@ -784,7 +833,8 @@ struct Renderer::State {
     Rect box{static_cast<int>(std::clamp(std::floor(x0), -1e9, 1e9)), static_cast<int>(std::clamp(std::floor(y0), -1e9, 1e9)),
              static_cast<int>(std::clamp(std::ceil(x1), -1e9, 1e9)), static_cast<int>(std::clamp(std::ceil(y1), -1e9, 1e9))};
     box = box.Intersect(pageRect);
-    if (box.Empty()) return;
+    if (box.Empty()) return true;
+    if (!Spend(2 * Area(box))) return false;
     Mask m;
     m.box = box;
     m.m.assign(static_cast<size_t>(box.x1 - box.x0) * (box.y1 - box.y0), 0);
@@ -799,10 +849,13 @@ struct Renderer::State {
           m.m[static_cast<size_t>(y - box.y0) * (box.x1 - box.x0) + (x - box.x0)] = 1;
       }
     Composite(m, gs.brush);
+    return true;
   }
 
   // --- pages ---
   bool BeginPage(const Operator& o) {
+    if (opt.maxPages > 0 && pageNo >= opt.maxPages)
+      return Fail("the job has more than " + std::to_string(opt.maxPages) + " pages");
     double wi = 8.5, hi = 11;
     if (const Value* ms = o.Get(attr::MediaSize)) {
       bool found = false;
@@ -828,6 +881,8 @@ struct Renderer::State {
     page.height = static_cast<int>(ph);
     page.pixels.assign(static_cast<size_t>(page.width) * page.height, kWhite);
     pageRect = {0, 0, page.width, page.height};
+    work = Area(pageRect);
+    workLimit = WorkLimit(Area(pageRect));
     gs = GState{};
     gs.ctm = DefaultCtm();
     gs.clip = {pageRect, nullptr};
@@ -840,6 +895,8 @@ struct Renderer::State {
 
   bool EndPage() {
     ++pageNo;
+    // What comes between pages counts against the page before.
+    work = 0;
     for (auto it = patterns.begin(); it != patterns.end();) {
       if (it->second.persistence <= 1) {
         patternBytes -= it->second.px.size() * sizeof(uint32_t);
@@ -1080,8 +1137,7 @@ bool Renderer::State::Run(const Operator& o, std::span<const uint8_t> base) {
     case op::SetClipRectangle: return ClipRectangle(o);
     case op::SetClipReplace:
     case op::SetClipIntersect:
-      ClipTo(path, gs.evenOddClip, Num(o, attr::ClipRegion, 0) == 1, o.code == op::SetClipReplace);
-      return true;
+      return ClipTo(path, gs.evenOddClip, Num(o, attr::ClipRegion, 0) == 1, o.code == op::SetClipReplace);
     case op::SetClipToPage: gs.clip = {pageRect, nullptr}; return true;
     // Paths.
     case op::SetCursor: {
@@ -1109,7 +1165,7 @@ bool Renderer::State::Run(const Operator& o, std::span<const uint8_t> base) {
         needMove = true;
       }
       return true;
-    case op::PaintPath: PaintPath(); return true;
+    case op::PaintPath: return PaintPath();
     case op::LinePath:
     case op::LineRelPath: {
       std::vector<Pt> pts;
@@ -1154,9 +1210,7 @@ bool Renderer::State::Run(const Operator& o, std::span<const uint8_t> base) {
                    : o.code == op::Ellipse ? op::EllipsePath
                    : o.code == op::RoundRectangle ? op::RoundRectanglePath
                    : o.code == op::Chord ? op::ChordPath : op::PiePath;
-      if (!ShapePath(o, pc)) return false;
-      PaintPath();
-      return true;
+      return ShapePath(o, pc) && PaintPath();
     }
     case op::Text: return DrawText(o);
     // Images and patterns.
@@ -1164,10 +1218,11 @@ bool Renderer::State::Run(const Operator& o, std::span<const uint8_t> base) {
     case op::BeginRastPattern: return BeginRaster(o, true);
     case op::ReadImage:
     case op::ReadRastPattern: return ReadRaster(o, base);
-    case op::EndImage:
-      DrawImage();
+    case op::EndImage: {
+      const bool ok = DrawImage();
       raster = {};
-      return true;
+      return ok;
+    }
     case op::EndRastPattern: {
       bool ok = EndPattern();
       raster = {};
@@ -1193,6 +1248,8 @@ bool Renderer::Render(std::span<const uint8_t> job, const std::function<bool(con
     return false;
   }
   s_->onPage = &onPage;
+  // Before the first page, work counts against a letter page's bound.
+  s_->workLimit = s_->WorkLimit(std::ceil(8.5 * opt_.dpi) * std::ceil(11.0 * opt_.dpi));
   struct V : JobVisitor {
     State* s;
     std::span<const uint8_t> job;

@@ -18,6 +18,17 @@ struct RenderOptions {
   // Bounds on what one page, image or pattern may take (pixels and bytes).
   size_t maxPagePixels = size_t(200) << 20;
   size_t maxRasterBytes = size_t(256) << 20;
+  // The drawing work a page may ask for: every pixel a fill, clip, image,
+  // pattern or glyph covers, every row an edge crosses, every point and
+  // every four raster bytes unpacked count one.  A page may take so many
+  // times its own pixels, and the base whatever its size (points and raster
+  // data do not shrink with the resolution).  A page over it is refused, so
+  // that a small job cannot keep the renderer busy for hours; the driver's
+  // pages take a small part of it.
+  size_t maxPageWork = 64;
+  size_t pageWorkBase = size_t(1) << 28;
+  // Pages rendered at most; a job with more is refused (0: no bound).
+  int maxPages = 0;
 };
 
 // Renders every page of a job.  `onPage` receives each finished page and its

@@ -125,6 +125,28 @@ std::string Checker::Order(const OperatorRule& r) const {
   return {};
 }
 
+// A colour given as primaries has one element for each component of the
+// colour space (one, the index, with a palette), each within the bits
+// PrimaryDepth gives them.
+std::string Checker::PrimariesFault(const Operator& o) const {
+  const Attribute* a = o.Find(attr::PrimaryArray);
+  if (!a) return {};
+  const size_t want = colors_.palette || colors_.space == 1 ? 1 : 3;
+  const std::string n = OperatorName(o.code);
+  if (a->value.size() != want)
+    return n + " PrimaryArray of " + std::to_string(a->value.size()) + " elements (the colour space " +
+           (colors_.palette ? "with a palette" : colors_.space == 1 ? "eGray" : colors_.space == 2 ? "eRGB" : "eSRGB") +
+           " takes " + std::to_string(want) + ")";
+  if (const Value* depth = o.Get(attr::PrimaryDepth); depth && a->value.type == Type::UByte) {
+    const int bits = (*depth)[0] == 0 ? 1 : (*depth)[0] == 1 ? 4 : 8;
+    for (double d : a->value.v)
+      if (d > (1 << bits) - 1)
+        return n + " PrimaryArray element " + Number(d) + " (PrimaryDepth of " + std::to_string(bits) + " bit" +
+               (bits == 1 ? "" : "s") + " allows 0 to " + std::to_string((1 << bits) - 1) + ")";
+  }
+  return {};
+}
+
 bool Checker::Check(const Operator& o, Error& err) {
   const OperatorRule* r = FindOperatorRule(o.code);
   auto fail = [&](size_t at, const char* error, const std::string& what) {
@@ -212,6 +234,9 @@ bool Checker::Check(const Operator& o, Error& err) {
                           std::to_string(text->size()) + " characters of TextData");
   }
 
+  if (const std::string why = PrimariesFault(o); !why.empty())
+    return fail(o.Find(attr::PrimaryArray)->offset, "IllegalArraySize", why);
+
   // Embedded data.
   bool wantsData = r->data == Data::Required;
   size_t exactLength = SIZE_MAX;
@@ -241,10 +266,25 @@ bool Checker::Check(const Operator& o, Error& err) {
     case op::EndSession: session_ = false; break;
     case op::OpenDataSource: source_ = true; break;
     case op::CloseDataSource: source_ = false; break;
-    case op::BeginPage: page_ = true, gsDepth_ = 0, cursor_ = false; break;
+    case op::BeginPage:
+      page_ = true, gsDepth_ = 0, cursor_ = false;
+      colors_ = {};
+      savedColors_.clear();
+      break;
     case op::EndPage: page_ = false; break;
-    case op::PushGS: ++gsDepth_; break;
-    case op::PopGS: --gsDepth_; break;
+    case op::PushGS:
+      ++gsDepth_;
+      savedColors_.push_back(colors_);
+      break;
+    case op::PopGS:
+      --gsDepth_;
+      if (!savedColors_.empty()) colors_ = savedColors_.back(), savedColors_.pop_back();
+      break;
+    case op::SetDefaultGS: colors_ = {}; break;
+    case op::SetColorSpace:
+      if (const Value* space = o.Get(attr::ColorSpace)) colors_.space = static_cast<uint8_t>((*space)[0]);
+      colors_.palette = o.Find(attr::PaletteData) != nullptr;
+      break;
     default: break;
   }
   if (r->role == BlockRole::Opens) block_ = r->block;

@@ -94,7 +94,7 @@ constexpr AttributeRule kAttributes[] = {
     {attr::Measure, "Measure", ubyte, Range(0, 2)},
     {attr::SourceType, "SourceType", ubyte, Values({0})},
     {attr::UnitsPerMeasure, "UnitsPerMeasure", uint16_xy | real32_xy, 0, 1e-9},
-    {attr::StreamName, "StreamName", ubyte_array | uint16_array},
+    {attr::StreamName, "StreamName", ubyte_array | uint16_array, 0, 0, 255},
     {attr::StreamDataLength, "StreamDataLength", uint32},
     {attr::ErrorReport, "ErrorReport", ubyte, Range(0, 3)},
     {attr::CharAngle, "CharAngle", sint16 | real32},

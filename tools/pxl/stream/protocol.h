@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pxl.h"
 
@@ -163,9 +164,17 @@ class Checker {
 
  private:
   std::string Order(const OperatorRule& r) const;
+  std::string PrimariesFault(const Operator& o) const;
   bool session_ = false, source_ = false, page_ = false, cursor_ = false;
   Block block_ = Block::None;
   int gsDepth_ = 0;
+  // The colour space of the graphics state (ColorSpace's value, with a
+  // palette or not), and those PushGS saved.
+  struct Colors {
+    uint8_t space = 1;
+    bool palette = false;
+  } colors_;
+  std::vector<Colors> savedColors_;
   int class_;
 };
 

@@ -460,23 +460,36 @@ std::string DescribeOperator(const Operator& o) {
   return s;
 }
 
-int Dump(std::span<const uint8_t> job, std::string& out) {
+int Dump(std::span<const uint8_t> job, const std::function<bool(std::string_view)>& write, std::string* error) {
+  // Lines gather in a piece of about this size before they are handed on.
+  constexpr size_t kPiece = size_t(64) << 10;
   struct Printer : JobVisitor {
-    std::string& out;
+    const std::function<bool(std::string_view)>& write;
+    std::string out;
+    bool stopped = false;  // `write` asked to stop
     std::span<const uint8_t> job;
     std::vector<uint8_t> stream;  // the data of the stream being defined
     Error inner;
-    Printer(std::string& o, std::span<const uint8_t> j) : out(o), job(j) {}
+    Printer(const std::function<bool(std::string_view)>& w, std::span<const uint8_t> j) : write(w), job(j) {}
+    void Hand() {
+      if (!stopped && !out.empty() && !write(out)) stopped = true;
+      out.clear();
+    }
+    void Put(std::string_view line) {
+      out += line;
+      out += '\n';
+      if (out.size() >= kPiece) Hand();
+    }
     // The operators of a defined stream, indented under its EndStream.
     bool ListStream(const Operator& end) {
       const size_t start = StreamBodyStart(stream);
       if (start) {
         const size_t line = stream[start - 1] == '\n' ? start - 1 : start;
-        out += "  HEADER " + Printable(std::string_view(reinterpret_cast<const char*>(stream.data()), line)) + "\n";
+        Put("  HEADER " + Printable(std::string_view(reinterpret_cast<const char*>(stream.data()), line)));
       }
       StreamReader r(stream, start);
       Operator o;
-      while (true) {
+      while (!stopped) {
         auto res = r.Next(o);
         if (res == StreamReader::kEnd) return true;
         if (res == StreamReader::kError) {
@@ -484,32 +497,44 @@ int Dump(std::span<const uint8_t> job, std::string& out) {
                                    r.error().reason};
           return false;
         }
-        out += "  " + DescribeOperator(o) + "\n";
+        Put("  " + DescribeOperator(o));
       }
+      return false;
     }
-    void Uel(size_t) override { out += "UEL\n"; }
+    void Uel(size_t) override { Put("UEL"); }
     void Line(size_t, std::string_view line) override {
-      out += (line.size() >= 4 && line.substr(0, 4) == "@PJL") ? "PJL " : "LINE ";
-      out += Printable(line);
-      out += '\n';
+      Put(((line.size() >= 4 && line.substr(0, 4) == "@PJL") ? "PJL " : "LINE ") + Printable(line));
     }
-    void StreamHeader(size_t, std::string_view h) override { out += "HEADER " + Printable(h) + "\n"; }
+    void StreamHeader(size_t, std::string_view h) override { Put("HEADER " + Printable(h)); }
     bool Op(const Operator& o) override {
-      out += DescribeOperator(o);
-      out += '\n';
+      if (stopped) return false;
+      Put(DescribeOperator(o));
       if (o.code == op::BeginStream) stream.clear();
       if (o.code == op::ReadStream && o.hasData)
         stream.insert(stream.end(), job.begin() + static_cast<std::ptrdiff_t>(o.dataOffset),
                       job.begin() + static_cast<std::ptrdiff_t>(o.dataOffset + o.dataLength));
       if (o.code == op::EndStream) return ListStream(o);
-      return true;
+      return !stopped;
     }
-  } p(out, job);
+  } p(write, job);
   Error err;
-  if (ScanJob(job, p, err)) return 0;
-  if (!p.inner.reason.empty()) err = p.inner;
-  out += "error at " + std::to_string(err.offset) + ": " + err.reason + "\n";
-  return 1;
+  const bool read = ScanJob(job, p, err);
+  if (p.stopped) return 1;
+  if (!read) {
+    if (!p.inner.reason.empty()) err = p.inner;
+    const std::string line = "error at " + std::to_string(err.offset) + ": " + err.reason;
+    if (error) *error = line;
+    p.Put(line);
+  }
+  p.Hand();
+  return read && !p.stopped ? 0 : 1;
+}
+
+int Dump(std::span<const uint8_t> job, std::string& out) {
+  return Dump(job, [&](std::string_view piece) {
+    out += piece;
+    return true;
+  });
 }
 
 std::string RefusalOf(const std::string& path, size_t* bytes) {

@@ -353,6 +353,67 @@ TEST(PxlProtocol, HostileJobsAreRefusedWithOperatorAttributeAndOffset) {
   }
 }
 
+// A colour given as primaries has as many as its colour space has
+// components (the index alone with a palette), within PrimaryDepth's bits;
+// PushGS and PopGS keep the colour space with the rest of the state.  A
+// stream name is of byte characters, in either array type.
+TEST(PxlProtocol, PrimariesFitTheColourSpaceAndStreamNamesFitAByte) {
+  const auto rgb = [](Builder& b) { b.Attr(attr::ColorSpace, UB(2)).Op(op::SetColorSpace); };
+  const auto primaries = [](Builder& b, std::vector<double> v) {
+    b.Attr(attr::PrimaryArray, Array(Type::UByte, std::move(v))).Op(op::SetBrushSource);
+  };
+  struct Case {
+    const char* name;
+    PageJob job;
+    uint8_t at;  // the tag the error is at (its first use in the body)
+    const char* reason;  // "" when a printer takes the job
+  } cases[] = {
+      {"grey, one primary", InPage([&](Builder& b) { primaries(b, {128}); }), 0, ""},
+      {"RGB, three primaries", InPage([&](Builder& b) { rgb(b), primaries(b, {1, 2, 3}); }), 0, ""},
+      {"a palette, one index",
+       InPage([&](Builder& b) {
+         b.Attr(attr::ColorSpace, UB(2)).Attr(attr::PaletteDepth, UB(2)).Attr(attr::PaletteData, Array(Type::UByte, {0, 0, 0}));
+         b.Op(op::SetColorSpace);
+         primaries(b, {0});
+       }), 0, ""},
+      {"grey again after PopGS",
+       InPage([&](Builder& b) { b.Op(op::PushGS), rgb(b), primaries(b, {1, 2, 3}), b.Op(op::PopGS), primaries(b, {7}); }),
+       0, ""},
+      {"RGB, two primaries", InPage([&](Builder& b) { rgb(b), primaries(b, {1, 2}); }), 0xC8,
+       "IllegalArraySize: SetBrushSource PrimaryArray of 2 elements (the colour space eRGB takes 3)"},
+      {"grey, three primaries",
+       InPage([&](Builder& b) { b.Attr(attr::PrimaryArray, Array(Type::Real32, {0, 0, 0})).Op(op::SetPenSource); }),
+       0xCD, "IllegalArraySize: SetPenSource PrimaryArray of 3 elements (the colour space eGray takes 1)"},
+      {"RGB kept past PushGS", InPage([&](Builder& b) { rgb(b), b.Op(op::PushGS), primaries(b, {1}); }), 0xC8,
+       "IllegalArraySize: SetBrushSource PrimaryArray of 1 elements (the colour space eRGB takes 3)"},
+      {"a primary beyond its depth",
+       InPage([&](Builder& b) {
+         b.Attr(attr::PrimaryArray, Array(Type::UByte, {2})).Attr(attr::PrimaryDepth, UB(0)).Op(op::SetBrushSource);
+       }), 0xC8, "IllegalArraySize: SetBrushSource PrimaryArray element 2 (PrimaryDepth of 1 bit allows 0 to 1)"},
+      {"a stream name of 16-bit characters",
+       InPage([](Builder& b) {
+         b.Attr(attr::StreamName, Array(Type::UInt16, {'S'})).Op(op::BeginStream);
+         b.Op(op::EndStream);
+       }), 0, ""},
+      {"a stream name beyond a byte",
+       InPage([](Builder& b) {
+         b.Attr(attr::StreamName, Array(Type::UInt16, {321})).Op(op::BeginStream);
+         b.Op(op::EndStream);
+       }), 0xC9, "IllegalAttributeValue: BeginStream StreamName 321 (the protocol allows 0 to 255)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int rc = -1;
+    const std::string err = ErrorOf(c.job.bytes, rc);
+    if (!*c.reason) {
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    EXPECT_EQ(err, "error at " + std::to_string(Nth(c.job, c.at, 1)) + ": " + c.reason + "\n");
+    EXPECT_EQ(rc, 1);
+  }
+}
+
 // Streams that run each other many times over (200 runs of 200 runs of
 // 200 NewPath operators) stop at the bound on the operators run, with an
 // error, before any of it is drawn.

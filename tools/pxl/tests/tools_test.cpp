@@ -63,6 +63,31 @@ TEST_F(PxlTools, DumpListsAJobAndFailsOnABrokenOne) {
   EXPECT_EQ(Exec(PXLDUMP_PROGRAM).rc, 2);
 }
 
+// The listing reaches its reader in pieces as it is made, never whole (a
+// large job's listing is many times the job), and a reader that cannot
+// take more stops it.
+TEST_F(PxlTools, DumpHandsTheListingOnInPieces) {
+  Builder b;
+  b.JobStart().Session(600).Page();
+  for (int i = 0; i < 200000; ++i) b.Attr(attr::PenWidth, UB(5)).Op(op::SetPenWidth);
+  b.EndPage().JobEnd();
+  std::string whole;
+  ASSERT_EQ(Dump(b.bytes, whole), 0);
+  ASSERT_GT(whole.size(), size_t(5) << 20);
+  std::string joined;
+  size_t pieces = 0, largest = 0;
+  EXPECT_EQ(Dump(b.bytes, [&](std::string_view piece) {
+              ++pieces, largest = std::max(largest, piece.size()), joined += piece;
+              return true;
+            }), 0);
+  EXPECT_EQ(joined, whole);
+  EXPECT_GT(pieces, 50u);
+  EXPECT_LT(largest, size_t(1) << 17);
+  pieces = 0;
+  EXPECT_EQ(Dump(b.bytes, [&](std::string_view) { return ++pieces < 3; }), 1);
+  EXPECT_EQ(pieces, 3u);
+}
+
 TEST_F(PxlTools, RenderWritesOnePicturePerPage) {
   std::string job = Write("mixed.pxl", MixedJob(2));
   std::string prefix = (dir_ / "page").string();
@@ -137,6 +162,64 @@ TEST_F(PxlTools, BothProgramsRefuseWhatAPrinterRefuses) {
     EXPECT_NE(render.out.find(where), std::string::npos) << render.out;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "p-1.png"));
   }
+}
+
+// pxlrender bounds what a job may ask of it: a job of more pages than its
+// bound (1000, or --max-pages), and a small job whose page asks for more
+// drawing work than a page may take (a stream of page-sized rectangles run
+// over and over), are refused with the reason and exit code 1.
+TEST_F(PxlTools, RenderBoundsPagesAndDrawingWork) {
+  auto pages = [](int n) {
+    Builder b;
+    b.JobStart().Session(600);
+    for (int i = 0; i < n; ++i) b.Page().EndPage();
+    b.JobEnd();
+    return b.bytes;
+  };
+  const std::string prefix = (dir_ / "p").string();
+  const std::string render = std::string(PXLRENDER_PROGRAM) + " --dpi 1 ";
+  EXPECT_EQ(Exec(render + Write("1000.pxl", pages(1000)) + " " + prefix).rc, 0);
+  Outcome many = Exec(render + Write("1001.pxl", pages(1001)) + " " + prefix);
+  EXPECT_EQ(many.rc, 1);
+  EXPECT_NE(many.out.find(": the job has more than 1000 pages\n"), std::string::npos) << many.out.substr(many.out.size() - 300);
+  EXPECT_NE(many.out.find("--max-pages"), std::string::npos);
+  const std::string six = Write("6.pxl", pages(6));
+  EXPECT_EQ(Exec(render + "--max-pages 5 " + six + " " + prefix).rc, 1);
+  EXPECT_EQ(Exec(render + "--max-pages 6 " + six + " " + prefix).rc, 0);
+  EXPECT_EQ(Exec(render + "--max-pages 0 " + six + " " + prefix).rc, 2);
+
+  Builder rects;
+  rects.Raw(") HP-PCL XL;2;1\n");
+  for (int i = 0; i < 100; ++i) rects.Attr(attr::BoundingBox, Box(Type::UInt16, 0, 0, 5100, 6600)).Op(op::Rectangle);
+  Builder b;
+  b.JobStart().Session(600).Page();
+  b.Attr(attr::StreamName, Text("R")).Op(op::BeginStream);
+  b.Attr(attr::StreamDataLength, U32(static_cast<double>(rects.bytes.size()))).Op(op::ReadStream).Data(rects.bytes, true);
+  b.Op(op::EndStream);
+  for (int i = 0; i < 10; ++i) b.Attr(attr::StreamName, Text("R")).Op(op::ExecStream);
+  b.EndPage().JobEnd();
+  Outcome busy = Exec(std::string(PXLRENDER_PROGRAM) + " " + Write("busy.pxl", b.bytes) + " " + prefix);
+  EXPECT_EQ(busy.rc, 1);
+  EXPECT_NE(busy.out.find("page 1 asks for more drawing work than a page may take"), std::string::npos) << busy.out;
+}
+
+// An image of no width draws nothing, and its rows read as none.
+TEST_F(PxlTools, RenderTakesAnImageOfNoWidth) {
+  Builder b;
+  b.JobStart().Session(600).Page();
+  b.Attr(attr::Point, XY(Type::SInt16, 0, 0)).Op(op::SetCursor);
+  b.Attr(attr::ColorMapping, UB(0)).Attr(attr::ColorDepth, UB(2)).Attr(attr::SourceWidth, U16(0))
+      .Attr(attr::SourceHeight, U16(2)).Attr(attr::DestinationSize, XY(Type::UInt16, 100, 100)).Op(op::BeginImage);
+  b.Attr(attr::StartLine, U16(0)).Attr(attr::BlockHeight, U16(2)).Attr(attr::CompressMode, UB(0)).Op(op::ReadImage);
+  b.Data(std::vector<uint8_t>{});
+  b.Op(op::EndImage);
+  b.EndPage().JobEnd();
+  const std::string prefix = (dir_ / "p").string();
+  Outcome r = Exec(std::string(PXLRENDER_PROGRAM) + " " + Write("w0.pxl", b.bytes) + " " + prefix);
+  ASSERT_EQ(r.rc, 0) << r.out;
+  Image page;
+  ASSERT_TRUE(vx::gdi::ReadPng(prefix + "-1.png", page));
+  EXPECT_TRUE(std::all_of(page.pixels.begin(), page.pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0xFFFFFF; }));
 }
 
 }  // namespace

@@ -7,16 +7,21 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "sample_printer.h"
 #include "temp_sysroot.h"
 
 namespace {
 
-int RunShot(const std::string& args, const std::string& dir, std::string* output) {
+int RunShot(const std::string& args, const std::string& dir, std::string* output, const std::string& env = "") {
   const std::string out = dir + "/out.txt";
-  const int rc = std::system((std::string(SHEETSHOT_PROGRAM) + " " + args + " > " + out + " 2>&1").c_str());
+  const int rc = std::system((env + std::string(SHEETSHOT_PROGRAM) + " " + args + " > " + out + " 2>&1").c_str());
   std::ifstream in(out);
   *output = std::string(std::istreambuf_iterator<char>(in), {});
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -88,6 +93,50 @@ TEST(SheetShot, NamesAMissingPrinter) {
   EXPECT_EQ(RunShot("--printer Nowhere -o " + root.path() + "/shot", root.path(), &output), 1);
   EXPECT_NE(output.find("no printer Nowhere"), std::string::npos) << output;
   EXPECT_EQ(RunShot("--printer Nowhere", root.path(), &output), 2);
+}
+
+// The walk of every sample model runs no shell: a prefix is a name, and
+// whatever quotes it holds run nothing.  Stopped by SIGTERM, it removes the
+// system root it made in TMPDIR; a TMPDIR that is no folder is an error,
+// not a crash.
+TEST(SheetShot, WalkOfTheSampleModelsRunsNoShellAndLeavesNoRoot) {
+  vx::test::TempSysRoot dir;
+  const std::string temp = dir.path() + "/tmp", log = dir.path() + "/walk.log";
+  std::filesystem::create_directories(temp);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+    setenv("TMPDIR", temp.c_str(), 1);
+    execl(SHEETSHOT_PROGRAM, SHEETSHOT_PROGRAM, "--walk", "-o", "shot' --bogus; touch PWNED; echo '",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  auto logText = [&] {
+    std::ifstream in(log);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  bool walking = false;
+  for (int i = 0; i < 1200 && !walking; ++i) {
+    walking = logText().find("walk VX-C3020 as an ordinary user") != std::string::npos;
+    if (!walking) usleep(50000);
+  }
+  EXPECT_TRUE(walking) << logText();
+  sleep(2);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/PWNED"));
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << logText();
+  EXPECT_TRUE(std::filesystem::is_empty(temp)) << logText();
+
+  std::string output;
+  for (const std::string& bad : {dir.path() + "/missing", log}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(RunShot("--walk -o " + dir.path() + "/shot", dir.path(), &output, "TMPDIR=" + bad + " "), 1);
+    EXPECT_NE(output.find("sheetshot: cannot make a system root in " + bad + ": "), std::string::npos) << output;
+  }
 }
 
 }  // namespace

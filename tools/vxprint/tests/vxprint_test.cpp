@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sched.h>
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -308,6 +310,42 @@ TEST_F(VxPrint, OutputThroughAMissingFolderIsRefused) {
   std::filesystem::create_directories(root_.path() + "/here");
   ASSERT_EQ(Run("--out " + root_.path() + "/here/../job.prn " + Doc("vector.pdf"), &out), 0) << out;
   EXPECT_GT(std::filesystem::file_size(root_.path() + "/job.prn"), 0u);
+}
+
+// An existing output file is written in place, as the shell's redirection
+// writes it: one the user may not write is refused and left as it was, not
+// removed and made anew.  The run is the user's own: without the power to
+// write any file (a root test drops it from the child's capability bound).
+TEST_F(VxPrint, ReadOnlyOutputFileIsRefusedAndKept) {
+  const std::string file = root_.path() + "/kept.prn", log = root_.path() + "/ro.log";
+  std::ofstream(file) << "earlier job";
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  std::vector<std::string> args = {VXPRINT_EXE, "--out", file, Doc("vector.pdf")};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+      if (prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0 && geteuid() == 0) _exit(77);
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  const int rc = Finish(pid);
+  if (rc == 77) GTEST_SKIP() << "the capability bound cannot be lowered here";
+  EXPECT_EQ(rc, 1) << FileText(log);
+  EXPECT_NE(FileText(log).find("vxprint: cannot write the job to " + file + ": Permission denied"), std::string::npos)
+      << FileText(log);
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(FileText(file), "earlier job");
 }
 
 // A job that finds no room on the disk fails and leaves no empty file
