@@ -99,6 +99,9 @@ INT_PTR CALLBACK ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         item.pszText = const_cast<LPWSTR>(text);
         SendMessageW(tabs, TCM_INSERTITEMW, 99, reinterpret_cast<LPARAM>(&item));
       }
+      // The fault: a strip whose scroll arrows never show.
+      for (HWND child = GetWindow(tabs, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        ShowWindow(child, SW_HIDE);
     }
     if (HWND arrows = GetDlgItem(dialog, kArrows)) {
       SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kEdit)), 0);

@@ -28,22 +28,12 @@ struct KnownFault {
   const char* what;   // part of the finding
 };
 constexpr KnownFault kKnownFaults[] = {
-    // Mends under way:
-    // Pages per Set's arrows stay enabled while their edit is greyed.
-    {"Finishing", "control 1184 (edit) is greyed while its arrows"},
-    // The launchers of Font Setting and Manage Profiles have no dialog.
-    {"Quality", "control 1301 (button \"Font Setting...\") opens nothing"},
-    {"Color Adjustment", "control 1528 (button \"&Manage Profiles...\") opens nothing"},
-    // Tab strips without scroll arrows cut their tabs.
-    {"Edit My Tab", "control 843 (tabs) has tabs to"},
-    {"Edit Easy Set", "control 1915 (tabs \"Tab1\") has tabs to"},
-    // Information icons the hint refresh shows where their page hid them or
-    // on another control.
-    {"Watermark Setting", "control 1439 (button) sits on control 1697"},
-    {"Other", "control 2596 (button) is shown beside"},
-    {"Quality", "control 1119 (button) sits on control 1028"},
-    {"Stamp/Composition", "control 1219 (button) sits on control 3104"},
     // Not yet mended:
+    // Color Profile Management sizes its columns to narrower title widths
+    // than its header draws them with, so titles and location cells are cut.
+    {"Color Profile Management", "column 1 title \"File Name\" is cut"},
+    {"Color Profile Management", "column 2 title \"Profile Name\" is cut"},
+    {"Color Profile Management", "column 3 \"This Computer\" is cut"},
     // User Setting... opens nothing on a model that keeps no user boxes.
     {"Basics", "control 1285 (button \"User Setting...\") opens nothing"},
     // In landscape, Save Easy Set left with Cancel changes the public
@@ -83,6 +73,7 @@ constexpr InPlaceButton kInPlaceButtons[] = {
     {1602, "Watermark Setting: New Add adds a watermark to the list"},
     {1342, "Watermark Setting: Center puts the watermark's position at the centre"},
     {1549, "Custom Paper Setting: Add adds the size to the list"},
+    {1540, "Color Profile Management: New adds an empty row to the driver's list"},
     {1102, "Per Page Setting: Add... adds an entry to the list"},
     {1098, "Per Page Setting: Delete... deletes the chosen entry"},
     {1899, "Paper Setting: DevStatus Copy copies the device's tray media into the list"},

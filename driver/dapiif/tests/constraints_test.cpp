@@ -90,16 +90,19 @@ TEST_F(ApiConstraints, DependentValuesAreCommittedAndReportedInOrder) {
   EXPECT_EQ(memcmp(&before, &dm(), sizeof before), 0);
 }
 
-TEST_F(ApiConstraints, AForbiddenValueIsRefusedAndChangesNothing) {
+TEST_F(ApiConstraints, StaplesWrittenOnAMediumThatCannotBeStapledAreTakenBackAndReported) {
   dm().PTInfoAuto.nPaperType2 = 260;  // a medium that cannot be stapled
   ASSERT_EQ(DAPI_Constraints(context_, nullptr, 0, nullptr), CST_RESULT_DONE);
   dm().bStaple = 1;
-  const OEMDEV before = dm();
   const DevOption options = *Dapi_DeviceOptions(context_);
   DapiChanges changes;
-  EXPECT_EQ(DAPI_Constraints(context_, kStaple, 1, &changes), CST_RESULT_REFUSED);
-  EXPECT_TRUE(changes.list.empty());
-  EXPECT_EQ(memcmp(&before, &dm(), sizeof before), 0);
+  // The model turns stapling off on such media, whichever was set first.
+  EXPECT_EQ(DAPI_Constraints(context_, kStaple, 1, &changes), CST_RESULT_DONE);
+  bool stapleReported = false;
+  for (const auto& change : changes.list) stapleReported = stapleReported || change.item == Item(u"Staple");
+  EXPECT_TRUE(stapleReported);
+  EXPECT_EQ(dm().bStaple, 0);
+  EXPECT_EQ(dm().PTInfoAuto.nPaperType2, 260);
   EXPECT_EQ(memcmp(&options, Dapi_DeviceOptions(context_), sizeof options), 0);
   // Without the staples the same settings pass.
   dm().bStaple = 0;
