@@ -44,8 +44,6 @@ constexpr KnownFault kKnownFaults[] = {
     {"Quality", "control 1119 (button) sits on control 1028"},
     {"Stamp/Composition", "control 1219 (button) sits on control 3104"},
     // Not yet mended:
-    // User Setting... opens nothing on a model that keeps no user boxes.
-    {"Basics", "control 1285 (button \"User Setting...\") opens nothing"},
     // In landscape, Save Easy Set left with Cancel changes the public
     // section, and Paper Settings - auto tray left with Cancel the printer
     // settings.
