@@ -344,7 +344,10 @@ std::vector<Chain> Chains(const std::u16string& model) {
                     [](Hand& h) {
                       vx::ui::AnswerDialog({vx::ui::SetText(kSecureId, u"4711"),
                                             vx::ui::SetText(kSecurePassword, u"Sesame77"), vx::ui::Press(IDOK)});
-                      return h.Page(kBasics) && h.Pick(kOutputMethod, u"Secure Print");
+                      // A model without job retention hides the output method.
+                      if (!h.Page(kBasics)) return false;
+                      if (!h.Offered(kOutputMethod)) return h.Fail("control 1138 offers no output method");
+                      return h.Pick(kOutputMethod, u"Secure Print");
                     },
                     pjl({{"HOLD", "STORE"}, {"HOLDTYPE", "PRIVATE"}, {"HOLDKEYID", "\"4711\""}})});
   chains.push_back({"gray scale",
@@ -544,12 +547,7 @@ struct KnownBreak {
   const char* what;
   const char* fault;
 };
-const KnownBreak kKnownBreaks[] = {
-    {u"VX-C3020", "secure print", "cannot choose item",
-     "Secure Print needs the User Setting popup, which a model without user boxes does not open"},
-    {u"VX-C5040", "secure print", "HOLD=OFF",
-     "Secure Print chosen without the User Setting popup (no user boxes) prints without hold"},
-};
+const std::vector<KnownBreak> kKnownBreaks = {};
 
 const KnownBreak* KnownFor(const std::u16string& model, const std::string& chain, const std::string& result) {
   for (const KnownBreak& k : kKnownBreaks)

@@ -34,8 +34,6 @@ constexpr KnownFault kKnownFaults[] = {
     {"Color Profile Management", "column 1 title \"File Name\" is cut"},
     {"Color Profile Management", "column 2 title \"Profile Name\" is cut"},
     {"Color Profile Management", "column 3 \"This Computer\" is cut"},
-    // User Setting... opens nothing on a model that keeps no user boxes.
-    {"Basics", "control 1285 (button \"User Setting...\") opens nothing"},
     // In landscape, Save Easy Set left with Cancel changes the public
     // section, and Paper Settings - auto tray left with Cancel the printer
     // settings.

@@ -300,16 +300,26 @@ int UserSettingDlg_Open(HWND owner, LPARAM page) {
 }
 
 namespace {
-int UserSettingsT2(HWND owner, LPARAM parameter) {
+// The template of the User Setting dialog for the model's kind of user
+// boxes; 0 when the model has none of the kinds the dialog knows.
+int UserSettingsT2Template() {
   const CmnDevCap *cap = Cap();
   const int box = cap ? cap->nCapBoxSave : 0;
-  if (box != 1 && box != 2) return 0;
-  return Launch(kSlotUserSettingsT2, box == 1 ? 132 : 224, owner, parameter);
+  return box == 1 ? 132 : box == 2 ? 224 : 0;
+}
+
+int UserSettingsT2(HWND owner, LPARAM parameter) {
+  const int templateId = UserSettingsT2Template();
+  return templateId ? Launch(kSlotUserSettingsT2, templateId, owner, parameter) : 0;
 }
 }  // namespace
 
 int UserSettingsT2Dlg_Open(HWND owner, LPARAM page) {
-  return IsUITypeEnabled("_DLG_USRSET_TYPE2") ? UserSettingsT2(owner, page) : 0;
+  if (IsUITypeEnabled("_DLG_USRSET_TYPE2") && UserSettingsT2Template()) return UserSettingsT2(owner, page);
+  // The page's button or output method asked for the dialog: the user
+  // learns that there is none rather than seeing nothing happen.
+  Msg_BoxInt(owner, kMsgMissingCaption, kMsgPopupMissing, 0, MB_OK | MB_ICONEXCLAMATION, 0, 0);
+  return 0;
 }
 
 int UserSettingsT2Dlg_OpenForJob(HWND owner, LPARAM popupParam) {

@@ -105,9 +105,11 @@ int EasySetOptionDlg_Open(HWND owner, LPARAM record);
 int UserDefinedPaperDlg_Open(HWND owner, LPARAM page);
 int UserSettingDlg_Open(HWND owner, LPARAM page);
 // 0 without a dialog unless the second User Setting form is built and the
-// model keeps boxes (its "BoxSave" is 1 or 2).
+// model keeps boxes (its "BoxSave" is 1 or 2); without a dialog it tells
+// the user so.
 int UserSettingsT2Dlg_Open(HWND owner, LPARAM page);
-// The same for a print job; its parameter is a popup block of kind 2.
+// The same for a print job, answering 0 quietly; its parameter is a popup
+// block of kind 2.
 int UserSettingsT2Dlg_OpenForJob(HWND owner, LPARAM popupParam);
 int UserSettingSecurityDlg_Open(HWND owner, LPARAM record);
 int UserAuthDlg_Open(HWND owner, LPARAM pageOrPopupParam);

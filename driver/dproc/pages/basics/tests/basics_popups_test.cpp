@@ -475,6 +475,22 @@ TEST_F(BasicsPopups, SecurePrintWithoutAnIdAsksForItAndCancelKeepsThePreviousMet
   EXPECT_EQ(g_user.opened, 0);
 }
 
+TEST_F(BasicsPopups, WithoutUserBoxesSecurePrintAndUserSettingSayWhyNothingOpens) {
+  Ctx_Current()->devCap->nCapBoxSave = 0;
+  ASSERT_NE(Open(), nullptr);
+  Popup_SetSlot(kSlotUserSettingsT2, UserSettingProc);
+  const BYTE before = settings().nOutputMethod;
+  settings().szSecureID[0] = 0;
+  g_user = {1};
+  Pick(1138, 3);
+  EXPECT_EQ(settings().nOutputMethod, before) << "no ID can be entered";
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u) << "the method goes back with a reason";
+  ASSERT_TRUE(vx::ui::Click(GetDlgItem(page_, 1285)));
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), 2u) << "User Setting... tells the user";
+  EXPECT_EQ(vx::ui::MessageBoxes().back().owner, page_);
+  EXPECT_EQ(g_user.opened, 0);
+}
+
 TEST_F(BasicsPopups, BoxMethodsAskForTheBoxOnlyWhereTheModelKeepsBoxes) {
   KeepJobsOnTheDevice();
   ASSERT_NE(Open(), nullptr);

@@ -123,6 +123,18 @@ TEST_F(Launchers, ASlotNotBuiltOpensNothingButSaysSoAndAnswersCancelled) {
   }
 }
 
+TEST_F(Launchers, UserSettingWithoutBoxesSaysSoOnThePageAndNotForAJob) {
+  Cap()->nCapBoxSave = 0;
+  const size_t dialogs = vx::ui::Dialogs().size();
+  const size_t boxes = vx::ui::MessageBoxes().size();
+  EXPECT_EQ(UserSettingsT2Dlg_Open(page, Page()), 0);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), boxes + 1) << "the page's button tells the user";
+  EXPECT_EQ(vx::ui::MessageBoxes().back().owner, page);
+  EXPECT_EQ(UserSettingsT2Dlg_OpenForJob(page, 0), 0);
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), boxes + 1) << "a print job is not held up by a message";
+  EXPECT_EQ(vx::ui::Dialogs().size(), dialogs);
+}
+
 TEST_F(Launchers, APopupSuspendsMyTabWhileItIsOpen) {
   MyTabBlock block{};
   block.dwMarker = kMyTabMarker;
