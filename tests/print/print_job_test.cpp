@@ -133,6 +133,16 @@ struct Frame : pxl::JobVisitor {
   }
 };
 
+// The copy count each page asks for.
+struct CopiesFrame : Frame {
+  std::vector<int> copies;
+  bool Op(const pxl::Operator& o) override {
+    if (o.code == 0x44)
+      if (const pxl::Value* v = o.Get(pxl::attr::PageCopies)) copies.push_back(static_cast<int>((*v)[0]));
+    return Frame::Op(o);
+  }
+};
+
 // The pages of a job as the project's reader renders them at `dpi`; with
 // VX_PRINT_PICTURES naming a folder each is also kept there as
 // PREFIX-N.png.  Empty (and a test failure) when the job does not read.
@@ -587,14 +597,7 @@ TEST_F(PrintJob, BlankPagesRemovedAndCopiesStated) {
     DeleteDC(dc);
     ASSERT_TRUE(WaitForQueue(printer));
     const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
-    struct Copies : Frame {
-      std::vector<int> copies;
-      bool Op(const pxl::Operator& o) override {
-        if (o.code == 0x44)
-          if (const pxl::Value* v = o.Get(pxl::attr::PageCopies)) copies.push_back(static_cast<int>((*v)[0]));
-        return Frame::Op(o);
-      }
-    } frame;
+    CopiesFrame frame;
     pxl::Error err;
     ASSERT_TRUE(pxl::ScanJob(job, frame, err)) << err.reason << " at " << err.offset;
     EXPECT_EQ(frame.pages, 2);
@@ -651,14 +654,7 @@ TEST_F(PrintJob, CopiesAreAskedForOnce) {
     const std::string text(job.begin(), job.end());
     EXPECT_NE(text.find(c.header), std::string::npos);
     EXPECT_EQ(text.find("@PJL SET COPIES="), std::string::npos);
-    struct Copies : Frame {
-      std::vector<int> copies;
-      bool Op(const pxl::Operator& o) override {
-        if (o.code == 0x44)
-          if (const pxl::Value* v = o.Get(pxl::attr::PageCopies)) copies.push_back(static_cast<int>((*v)[0]));
-        return Frame::Op(o);
-      }
-    } frame;
+    CopiesFrame frame;
     pxl::Error err;
     ASSERT_TRUE(pxl::ScanJob(job, frame, err)) << err.reason << " at " << err.offset;
     EXPECT_EQ(frame.copies, std::vector<int>(2, c.pageCopies));
