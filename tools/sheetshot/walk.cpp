@@ -39,10 +39,6 @@ constexpr KnownFault kKnownFaults[] = {
     // settings.
     {"in landscape", "the settings changed (20 bytes, from public section byte 72"},
     {"in landscape", "from printer settings byte 132"},
-    // After the walk, Layout shows the binding edge and margin greyed; the
-    // sheet opened again with the same settings shows them enabled.
-    {"Layout: control 1046 showed", "opened again"},
-    {"Layout: control 1288 showed", "opened again"},
 };
 
 // Push buttons that act in place, opening nothing: each does its work on

@@ -260,15 +260,17 @@ TEST_F(ResourceModules, MediaTypeDialogsKeepTheirListsClearOfTheButtons) {
   }
 }
 
-// The information balloons of Watermark Setting sit beside what they speak
-// of: none lies on another control, and none touches a control but its own.
-TEST_F(ResourceModules, WatermarkBalloonsSitBesideTheirOwnControls) {
-  HWND dialog = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(111), nullptr, Quiet, 0);
-  ASSERT_NE(dialog, nullptr);
+// The information balloons of Watermark Setting and Binding Margin Setting
+// sit beside what they speak of: none lies on another control, and none
+// touches a control but its own.
+TEST_F(ResourceModules, BalloonsSitBesideTheirOwnControls) {
   const struct {
-    int balloon, own;
-  } balloons[] = {{1439, 1697}, {1440, 1696}, {2217, 1602}, {2218, 1684}, {2219, 1581}};
-  for (auto [balloon, own] : balloons) {
+    int dialog, balloon, own;
+  } balloons[] = {{111, 1439, 1697}, {111, 1440, 1696}, {111, 2217, 1602},
+                  {111, 2218, 1684}, {111, 2219, 1581}, {117, 1399, 1365}};
+  for (auto [number, balloon, own] : balloons) {
+    HWND dialog = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(number), nullptr, Quiet, 0);
+    ASSERT_NE(dialog, nullptr) << number;
     RECT b;
     GetWindowRect(GetDlgItem(dialog, balloon), &b);
     RECT touching = b;
@@ -287,8 +289,8 @@ TEST_F(ResourceModules, WatermarkBalloonsSitBesideTheirOwnControls) {
         EXPECT_FALSE(IntersectRect(&overlap, &touching, &r)) << balloon << " touches " << id;
       }
     }
+    DestroyWindow(dialog);
   }
-  DestroyWindow(dialog);
 }
 
 TEST_F(ResourceModules, ImageModuleBitmapsAndKeywords) {

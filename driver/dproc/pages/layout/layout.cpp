@@ -12,6 +12,8 @@
 #include "availability/availability.h"
 #include "builtin_tables/builtin_tables.h"
 #include "commctrl.h"
+#include "constraint/engine/cst_lookup.h"
+#include "constraint/run/cst_apply.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
@@ -765,6 +767,11 @@ void Layout_UpdateEnables(HWND page, const PageContext *context) {
     Dlg_EnableItem(page, kBooklet, 1);
   } else {
     Dlg_EnableItem(page, kBooklet, 0);
+    // Out of a driver booklet the binding controls are as the constraint
+    // engine leaves them; they come back from a booklet chosen before.
+    const ConstraintItem *items = Cst_Items();
+    for (int id : {kBindingMargin, kBindingEdge, kBindingLabel})
+      Cst_EnableControlByItem(page, kPageId, static_cast<uint16_t>(id), items, 1);
   }
   Dlg_EnableItem(page, kCombination, oem->bLayout);
   Dlg_EnableItem(page, kMarginSetting, oem->bBinding && !booklet);

@@ -128,6 +128,53 @@ TEST_F(LayoutPage, LeavingThePageWritesTheDerivedLayoutFields) {
   }
 }
 
+// Leaving a driver booklet gives the binding controls back: whichever way
+// the user leaves it, the page shows them as the same settings show them
+// when the sheet opens again, and Binding Margin can be ticked once more.
+TEST_F(LayoutPage, LeavingABookletGivesTheBindingControlsBack) {
+  struct Case {
+    const char *name;
+    std::function<void(HWND page)> leave;
+  };
+  const Case cases[] = {
+      {"1-Sided", [](HWND page) { ASSERT_TRUE(S::PickText(page, kDuplex, u"1-Sided")); }},
+      {"2-Sided", [](HWND page) { ASSERT_TRUE(S::PickText(page, kDuplex, u"2-Sided")); }},
+      {"Default", [](HWND page) { ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1032))); }},
+  };
+  auto states = [](HWND page) {
+    std::string s;
+    for (int id : {kBindingMargin, kBindingEdge, kBindingLabel}) s += std::to_string(id) + (S::Enabled(page, id) ? "+ " : "- ");
+    return s;
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    vx::ui::ResetScript();
+    std::string left, reopened;
+    auto out = std::make_unique<DocDMode>();
+    const LONG r = session_->Run(S::kLayout, out.get(), [&](HWND sheet, HWND page) {
+      ASSERT_TRUE(S::PickText(page, kDuplex, u"Booklet"));
+      ASSERT_FALSE(S::Enabled(page, kBindingEdge));
+      c.leave(page);
+      left = states(page);
+      vx::ui::Press(IDOK)(sheet);
+    });
+    ASSERT_EQ(r, IDOK);
+    EXPECT_NE(out->oemDev.nDuplex, 3);
+    auto again = std::make_unique<DocDMode>();
+    session_->Run(
+        S::kLayout, again.get(),
+        [&](HWND sheet, HWND page) {
+          reopened = states(page);
+          ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kBindingMargin)));
+          vx::ui::Press(IDOK)(sheet);
+        },
+        out.get());
+    EXPECT_EQ(left, "1288+ 1046+ 1049+ ");
+    EXPECT_EQ(reopened, left);
+    EXPECT_EQ(again->oemDev.bBinding, 1);
+  }
+}
+
 // Chapter pages are checked when the page is left: a valid list is stored
 // normalised, each fault tells the user with the model's message and keeps
 // the page.
