@@ -1078,7 +1078,13 @@ LRESULT ListViewMessage(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
     case WM_SETFONT: {
       LRESULT r = DefWindowProcW(h, m, wp, lp);
-      if (m == WM_SETFONT) s.rowHeight = static_cast<UINT>(TextHeight(h) + 4);
+      if (m == WM_SETFONT) {
+        s.rowHeight = static_cast<UINT>(TextHeight(h) + 4);
+        // The header draws its titles in the list's font, the font
+        // LVM_GETSTRINGWIDTHW measures with, so a column sized by it holds
+        // its title.
+        if (s.header) SendMessageW(s.header, WM_SETFONT, wp, lp);
+      }
       LayoutHeader(h);
       return r;
     }

@@ -29,11 +29,6 @@ struct KnownFault {
 };
 constexpr KnownFault kKnownFaults[] = {
     // Not yet mended:
-    // Color Profile Management sizes its columns to narrower title widths
-    // than its header draws them with, so titles and location cells are cut.
-    {"Color Profile Management", "column 1 title \"File Name\" is cut"},
-    {"Color Profile Management", "column 2 title \"Profile Name\" is cut"},
-    {"Color Profile Management", "column 3 \"This Computer\" is cut"},
     // In landscape, Save Easy Set left with Cancel changes the public
     // section, and Paper Settings - auto tray left with Cancel the printer
     // settings.

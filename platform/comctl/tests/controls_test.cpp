@@ -250,6 +250,58 @@ TEST_F(ControlsTest, ListViewScrollsSidewaysWhileItsColumnsAreWider) {
   EXPECT_EQ(headerLeft(), 0);
 }
 
+// A column made as wide as LVM_GETSTRINGWIDTHW measures its title plus the
+// header's margins shows the whole title: the header draws in the list's
+// font, the dialog's as well as one set later, at the width measured.
+TEST_F(UiTest, ListViewHeaderDrawsItsTitlesInTheListsFont) {
+  DlgBuilder b{WS_POPUP | WS_VISIBLE, 200, 80, u"Columns"};
+  b.PointSize(14).Control(1, WC_LISTVIEWW, LVS_REPORT, 5, 5, 190, 70);
+  HWND lv = GetDlgItem(Open(b), 1);
+  ASSERT_NE(lv, nullptr);
+  HWND header = reinterpret_cast<HWND>(SendMessageW(lv, LVM_GETHEADER, 0, 0));
+  const int margin = static_cast<int>(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0));
+  const std::u16string title = u"Profile Name";
+  LVCOLUMNW col{};
+  col.mask = LVCF_TEXT | LVCF_WIDTH;
+  col.pszText = const_cast<LPWSTR>(title.c_str());
+  SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+  // The first and last pixel columns the title inks in the header.
+  auto inked = [&] {
+    vx::gdi::Image picture;
+    EXPECT_TRUE(vx::gdi::Snapshot(vx::ui::PaintWindow(lv), picture));
+    RECT frame{}, at{};
+    GetWindowRect(GetAncestor(lv, GA_ROOT), &frame);
+    GetWindowRect(header, &at);
+    const int width = static_cast<int>(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 0, 0));
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const uint32_t back = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+    std::pair<int, int> ink{-1, -1};
+    for (int x = 2; x < width - 2; ++x)
+      for (int y = 2; y < at.bottom - at.top - 2; ++y) {
+        const size_t px = static_cast<size_t>(at.top - frame.top + y) * picture.width + (at.left - frame.left + x);
+        if (px >= picture.pixels.size() || (picture.pixels[px] & 0xFFFFFF) == back) continue;
+        if (ink.first < 0) ink.first = x;
+        ink.second = x;
+      }
+    return ink;
+  };
+  HFONT small = CreateFontW(-9, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+  for (HFONT font : {HFONT(nullptr), small}) {
+    SCOPED_TRACE(font ? "a font set later" : "the dialog's font");
+    if (font) SendMessageW(lv, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    EXPECT_EQ(SendMessageW(header, WM_GETFONT, 0, 0), SendMessageW(lv, WM_GETFONT, 0, 0));
+    const int measured = static_cast<int>(SendMessageW(lv, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(title.c_str())));
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 0, measured + 2 * margin);
+    const auto ink = inked();
+    ASSERT_GE(ink.first, 0) << "no title drawn";
+    // Side bearings aside, the title's ink spans its measured width.
+    EXPECT_GE(ink.second - ink.first + 1, measured - 3) << "measured " << measured;
+    EXPECT_LE(ink.second - ink.first + 1, measured) << "measured " << measured;
+  }
+  DestroyWindow(GetParent(lv));
+  DeleteObject(small);
+}
+
 // The list lays its background at the erase step: a subclass that lays
 // its own there keeps it under the rows, also on a later repaint; without
 // one the list's own background colour is laid.

@@ -3,6 +3,7 @@
 // colour profiles against the profiles the device reports.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -156,6 +157,22 @@ void Redraw(HWND page, int id, bool on) {
   if (on) InvalidateRect(GetDlgItem(page, id), nullptr, TRUE);
 }
 
+int StringWidth(HWND list, const WCHAR *text) {
+  return static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text)));
+}
+// The width a column needs to show its title whole between the header's
+// margins; fitting the columns to their rows never goes below it.
+int TitleWidth(HWND list, int column, int margin) {
+  WCHAR title[48] = {};
+  LVCOLUMNW c{};
+  c.mask = LVCF_TEXT;
+  c.pszText = title;
+  c.cchTextMax = 48;
+  SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
+  title[47] = 0;
+  return title[0] ? StringWidth(list, title) + 2 * margin : 0;
+}
+
 void FitColumns(HWND page, int id) {
   HWND list = GetDlgItem(page, id);
   HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
@@ -165,12 +182,12 @@ void FitColumns(HWND page, int id) {
     for (int c = 0; c < 2; ++c) {
       WCHAR text[kNameChars + 1];
       CellText(page, id, r, c, text, kNameChars + 1);
-      const int w = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text)));
-      if (w > widest[c]) widest[c] = w;
+      widest[c] = std::max(widest[c], StringWidth(list, text));
     }
-  const int first = widest[0] + margin + 16, second = widest[1] + margin;
-  SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, first < 50 ? 50 : first);
-  SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, second < 50 ? 50 : second);
+  const int first = std::max({50, widest[0] + margin + 16, TitleWidth(list, 0, margin)});
+  const int second = std::max({50, widest[1] + margin, TitleWidth(list, 1, margin)});
+  SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, first);
+  SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, second);
 }
 
 // ---- Kinds and lists.
@@ -524,7 +541,15 @@ void InsertColumns(HWND page, int id) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.pszText = text;
-    column.cx = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text))) + 2 * margin;
+    int widest = StringWidth(list, text);
+    // The location column keeps its width, so it holds every location the
+    // model offers.
+    for (const DevCapOption *o = c == 2 ? Locations() : nullptr; o && o->h.szKeyword[0]; ++o) {
+      WCHAR display[48];
+      lstrcpynW(display, o->szDisplay, 48);
+      widest = std::max(widest, StringWidth(list, display));
+    }
+    column.cx = widest + 2 * margin;
     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
   }
 }

@@ -292,6 +292,50 @@ TEST_F(Management, OkMakesAMissingSheetBlockAndRefusesWithoutAnEditCopy) {
   EXPECT_EQ(Stored(kProfDestination).size(), 1u);
 }
 
+// Each column shows its whole title, with lists empty or with short names,
+// and the location column holds every location a row can be given.
+TEST_F(Management, ColumnsHoldTheirTitlesAndEveryLocation) {
+  for (int device : {0, 2}) {
+    SCOPED_TRACE(testing::Message() << device << " device profiles");
+    g_deviceRgb = device;
+    ProfList_FreeSheetLists(&sheet.work());
+    Run(
+        [&](HWND, HWND page) {
+          auto width = [&](HWND list, const std::u16string& text) {
+            return static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+          };
+          for (int id : {kAvailable, kDriver}) {
+            HWND list = GetDlgItem(page, id);
+            HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+            const int margin = static_cast<int>(SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0));
+            for (int c = 0; c < 3; ++c) {
+              WCHAR title[48] = {};
+              HDITEMW item{};
+              item.mask = HDI_TEXT | HDI_WIDTH;
+              item.pszText = title;
+              item.cchTextMax = 48;
+              ASSERT_TRUE(SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&item)));
+              EXPECT_GE(item.cxy - 2 * margin, width(list, title)) << "list " << id << " column " << c;
+            }
+          }
+          // A new row, moved through every location.
+          HWND list = GetDlgItem(page, kDriver), locations = GetDlgItem(page, kLocation);
+          ASSERT_TRUE(ui::Click(GetDlgItem(page, kNew)));
+          const int row = Rows(page, kDriver) - 1;
+          const int count = static_cast<int>(SendMessageW(locations, CB_GETCOUNT, 0, 0));
+          ASSERT_GE(count, 2);
+          const int room = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0)) -
+                           LOWORD(GetDialogBaseUnits()) / 4 - 2;
+          for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(ui::Pick(locations, i));
+            const std::u16string shown = Cell(page, kDriver, row, 2);
+            EXPECT_LE(width(list, shown), room) << vx::ToUtf8(shown);
+          }
+        },
+        IDCANCEL);
+  }
+}
+
 // The page's dialog texture comes from the system's theme module, only
 // where the system has one.
 std::vector<std::pair<HWND, DWORD>> g_textures;
