@@ -7,6 +7,7 @@
 
 #include "context/model_context.h"
 #include "text_blocks/text_block.h"
+#include "windows.h"
 
 namespace vx::test {
 
