@@ -209,9 +209,12 @@ void OrderOnline(HWND d) {
 INT_PTR OnInit(HWND d, LPARAM parameter) {
   SetWindowLongPtrW(d, DWLP_USER, parameter);
   const PageContext *page = reinterpret_cast<const PageContext *>(parameter);
+  // The dialog's only way out keeps its template's caption over the common
+  // texts; the model's text may rename it.
+  WCHAR close[65] = {};
+  GetDlgItemTextW(d, IDCANCEL, close, 65);
   Popup_SetTexts(d, kTemplateId, CT_Dlg_Consumables, page);
-  // The dialog's only way out is Close; the model's text may rename it.
-  SetDlgItemTextW(d, IDCANCEL, u"Close");
+  SetDlgItemTextW(d, IDCANCEL, close);
   SetTexts(d);
   Refresh(d);
   Page_DoConstraints(0, d, nullptr, 0, -1, nullptr);

@@ -158,6 +158,15 @@ TEST_F(ConsumablesDialog, AnUnsupportedDeviceIsToldInTheModelsWords) {
   EXPECT_EQ(vx::ui::MessageBoxes()[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
 }
 
+// Without the model's text for it, the only way out keeps its template's
+// caption rather than the common "Cancel".
+TEST_F(ConsumablesDialog, CloseKeepsItsCaptionWithoutTheModelsText) {
+  SetText("CloseConsumDlg", u"");
+  std::u16string shown;
+  ASSERT_EQ(Open({Do([&](HWND d) { shown = Text(d, IDCANCEL); }), Press(IDCANCEL)}), IDCANCEL);
+  EXPECT_EQ(shown, u"Close");
+}
+
 TEST_F(ConsumablesDialog, TheShopButtonOpensOnlyAWebAddress) {
   const struct {
     const char16_t *link;
