@@ -8,6 +8,8 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "model_texts/model_texts.h"
 #include "module/module.h"
+#include "page_framework/msg_box.h"
+#include "text_blocks/text_block.h"
 #include "user_store/user_store.h"
 #include "vx/text.h"
 
@@ -99,6 +101,9 @@ int CheckMinMax(HMODULE u, const char* keyword, const char16_t* text, HANDLE pri
 }
 
 
+// The model's notice that a job's popup cannot be shown.
+constexpr int kMsgPopupNotShown = 638;
+
 std::mutex g_lock;
 UdcPrintServices g_services = Udc_DefaultPrintServices();
 
@@ -107,12 +112,15 @@ UdcPrintServices g_services = Udc_DefaultPrintServices();
 int Udc_ShowJobPopup(HMODULE u, const char* name, void* block) {
   const int answer = Udc_PrintServices().popup(u, name, block);
   if (answer == 1 || answer == 2) return answer;
-  const std::u16string why = u"The printer driver cannot show the dialog this job needs (" +
-                             vx::FromUtf8(name ? name : "") + u"); the job is cancelled.";
-  OutputDebugStringW((why + u"\n").c_str());
+  const std::u16string dialog = vx::FromUtf8(name ? name : "");
+  OutputDebugStringW((u"job popup not shown: " + dialog + u"\n").c_str());
+  // The model's notice, with the dialog's name where it asks for one.
+  WCHAR format[kTextBlockEntryUnits] = {}, why[2 * kTextBlockEntryUnits] = {};
+  MsgText_Load(kMsgPopupNotShown, format, kTextBlockEntryUnits);
+  Msg_Format(why, 2 * kTextBlockEntryUnits, format, dialog.c_str(), 0);
   const WCHAR* caption = Rlva_MessageTextByNumber(Ctx_Current(), 8);
   Udc_ThemeWindows();
-  MessageBoxW(GetActiveWindow(), why.c_str(), caption ? caption : u"", MB_ICONEXCLAMATION | MB_OK);
+  MessageBoxW(GetActiveWindow(), why, caption ? caption : u"", MB_ICONEXCLAMATION | MB_OK);
   return 2;
 }
 

@@ -21,6 +21,7 @@
 #include "model_texts/model_texts.h"
 #include "qmd/qmd_file.h"
 #include "qmdc/qmdc.h"
+#include "model_text_marks.h"
 #include "sample_printer.h"
 #include "temp_sysroot.h"
 #include "checks/auth.h"
@@ -293,8 +294,12 @@ TEST_F(AuthFlow, FailedSingleSignOnOffersThePopup) {
 }
 
 // A popup the settings module cannot show (missing, or failing to open)
-// stops the job as a cancel would, but the user is told why.
+// stops the job as a cancel would, but the user is told why, in the model's
+// words (marked here) with the popup's name.
 TEST_F(AuthFlow, APopupThatCannotBeShownStopsTheJobWithANotice) {
+  ASSERT_NE(TextBlock_Alloc(&ctx_->messageStrBlock), nullptr);
+  const std::u16string notice = vx::test::MarkModelText(638, vx::test::ModelTexts::kMessages, u"%s cannot be shown.");
+  ASSERT_FALSE(notice.empty());
   for (int answer : {0, kPopupNotShown}) {
     SCOPED_TRACE(answer);
     g = Script{};
@@ -306,8 +311,7 @@ TEST_F(AuthFlow, APopupThatCannotBeShownStopsTheJobWithANotice) {
     ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
     const auto& box = vx::ui::MessageBoxes()[0];
     EXPECT_EQ(box.caption, u"VX-C Series");
-    EXPECT_NE(box.text.find(u"Popup_UserAuthenticDlg"), std::u16string::npos);
-    EXPECT_NE(box.text.find(u"cancelled"), std::u16string::npos);
+    EXPECT_EQ(box.text, u"Popup_UserAuthenticDlg cannot be shown.");
   }
   // A user's own cancel needs no notice.
   g = Script{};
@@ -315,6 +319,7 @@ TEST_F(AuthFlow, APopupThatCannotBeShownStopsTheJobWithANotice) {
   vx::ui::ResetScript();
   EXPECT_EQ(Udc_RunAuthFlow(job_), IDCANCEL);
   EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+  TextBlock_Free(&ctx_->messageStrBlock);
 }
 
 // When the secure-print popup is shown at document start.

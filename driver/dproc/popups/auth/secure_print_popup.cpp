@@ -23,6 +23,7 @@
 #include "hint_panel/hint_panel.h"
 #include "model_texts/model_texts.h"
 #include "page_framework/clip_test.h"
+#include "page_framework/msg_box.h"
 #include "popup_launcher/popup_launcher.h"
 #include "stop_icons/stop_icons.h"
 #include "user_helpers/user_helpers.h"
@@ -33,6 +34,8 @@ constexpr int kTemplateId = 199;
 constexpr int kIdEdit = 1424, kPasswordEdit = 2027, kStopIcon = 2588;
 constexpr int kIdChars = 16, kPasswordChars = 64;
 constexpr DWORD kPasswordField = 162;
+// The model's texts that a password is needed and that it cannot be stored.
+constexpr int kMsgPasswordRequired = 636, kMsgPassNotStored = 626;
 
 const DWORD kHelp[] = {1576, 1340, 1394, 1350, 1424, 1350, 1395, 1350, 1340, 1360, 2027, 1360, 1422, 1360,
                        1015, static_cast<DWORD>(-1), 1016, static_cast<DWORD>(-1), 1069, static_cast<DWORD>(-1),
@@ -159,15 +162,15 @@ BOOL OnInit(HWND dialog, LPARAM parameter) {
   return TRUE;
 }
 
-// The password is required in id-and-password mode.
+// The password's limit check.  In id-and-password mode the password is
+// required: its record counts lengths from 1 for this check, and an empty
+// password that no record refuses gets the model's text.
 bool PasswordAccepted(HWND dialog, const DevOption *devOption) {
-  if (!TBLimit_CheckCtrl(dialog, nullptr, kPasswordEdit, 0, 0, 0, kPasswordChars)) return false;
-  if (devOption->SecurePrintModeChoice != 1 || !ItemText(dialog, kPasswordEdit, kPasswordChars).empty()) return true;
-  ModelContext *ctx = Ctx_Current();
-  const WCHAR *caption = ctx ? Rlva_MessageTextByNumber(ctx, 1) : nullptr;
-  WCHAR range[128] = {};
-  GetDlgItemTextW(dialog, 1422, range, 128);
-  MessageBoxW(dialog, range[0] ? range : u"A password is required.", caption ? caption : u"", MB_ICONEXCLAMATION | MB_OK);
+  if (devOption->SecurePrintModeChoice != 1)
+    return TBLimit_CheckCtrl(dialog, nullptr, kPasswordEdit, 0, 0, 0, kPasswordChars) != 0;
+  if (!TBLimit_CheckCtrlRequired(dialog, nullptr, kPasswordEdit, kPasswordChars)) return false;
+  if (!ItemText(dialog, kPasswordEdit, kPasswordChars).empty()) return true;
+  Msg_BoxInt(dialog, 1, kMsgPasswordRequired, 0, MB_ICONEXCLAMATION | MB_OK, 0, 0);
   SetFocus(GetDlgItem(dialog, kPasswordEdit));
   return false;
 }
@@ -191,10 +194,7 @@ void OnOk(HWND dialog, PopupState *s) {
     cipherLength = Cipher_EncryptPasswordBinary(printer, cipher, sizeof cipher, bytes);
     if (cipherLength <= 0) {
       Cipher_Wipe(cipher, sizeof cipher);
-      ModelContext *ctx = Ctx_Current();
-      const WCHAR *caption = ctx ? Rlva_MessageTextByNumber(ctx, 1) : nullptr;
-      MessageBoxW(dialog, u"The password cannot be stored for this printer.", caption ? caption : u"",
-                  MB_ICONEXCLAMATION | MB_OK);
+      Msg_BoxInt(dialog, 1, kMsgPassNotStored, 0, MB_ICONEXCLAMATION | MB_OK, 0, 0);
       return;
     }
   }

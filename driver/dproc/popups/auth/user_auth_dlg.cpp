@@ -27,6 +27,7 @@
 #include "hint_panel/hint_panel.h"
 #include "model_texts/model_texts.h"
 #include "page_framework/clip_test.h"
+#include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
 #include "stop_icons/stop_icons.h"
@@ -44,6 +45,8 @@ constexpr int kNameChars = 80, kPassChars = 64, kDeptChars = 12;
 // A typed password is read up to what its 162-byte field holds.
 constexpr int kPassReadChars = 81;
 constexpr DWORD kPassField = 162;
+// The model's text that a password cannot be stored.
+constexpr int kMsgPassNotStored = 626;
 
 const DWORD kHelp[] = {2171, 13002, 2172, 13012, 1871, 13100, 1872, 13110, 1873, 13120, 1874, 13120, 2173, 13130,
                        2028, 13130, 2174, 13132, 2175, 13032, 1876, 13150, 1870, 13150, 2176, 13160, 2029, 13160,
@@ -167,7 +170,11 @@ bool ReadPasswords(HWND dialog, DialogState *s, bool user, bool dept) {
     Cipher_Wipe(text.data(), text.size() * 2);
     if (pending[i].n <= 0) {
       for (Pending &p : pending) Cipher_Wipe(p.cipher, sizeof p.cipher);
-      Message(u"The password cannot be stored for this printer.");
+      WCHAR message[kTextBlockEntryUnits];
+      MsgText_Load(kMsgPassNotStored, message, kTextBlockEntryUnits);
+      ModelContext *ctx = Ctx_Current();
+      const WCHAR *caption = ctx ? Rlva_MessageTextByNumber(ctx, 8) : nullptr;
+      MessageBoxW(dialog, message, caption ? caption : u"", MB_ICONEXCLAMATION | MB_OK);
       SetFocus(GetDlgItem(dialog, edits[i]));
       return false;
     }

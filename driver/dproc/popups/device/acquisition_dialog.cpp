@@ -41,6 +41,8 @@ enum : int {
 };
 constexpr int kTemplateId = 154;
 constexpr int kHelpContext = 14000;
+// The model's text that the address names no host.
+constexpr int kMsgNotAHost = 635;
 const DWORD kHelpTable[] = {1851, 14010, 1853, 14020, 1852, 14030, 1855, 14060, 1857, 14070, 3281, 14080,
                             3282, 14080, 3584, 7101, 3301, 14090, 3302, 14090, 1032, 9510, 0, 0};
 
@@ -178,15 +180,15 @@ void OnDestination(HWND d, State *s, int id) {
   AddressEnable(d, s);
 }
 
-void Message(HWND d, int first, int second, const WCHAR *fallback) {
-  WCHAR caption[290] = {}, a[290] = {}, b[290] = {}, text[600] = {};
+// The model's refusal of the address: caption text 1, text `first` followed
+// by text `second` when it is above 0.
+void Message(HWND d, int first, int second) {
+  WCHAR caption[290] = {}, a[290] = {}, b[290] = {};
   MsgText_Load(1, caption, 290);
-  if (first) MsgText_Load(first, a, 290);
-  if (second) MsgText_Load(second, b, 290);
-  std::u16string joined = std::u16string(a) + b;
-  if (joined.empty()) joined = fallback;
-  std::memcpy(text, joined.data(), std::min<size_t>(joined.size(), 599) * 2);
-  MessageBoxW(d, text, caption, MB_OK | MB_ICONEXCLAMATION);
+  MsgText_Load(first, a, 290);
+  if (second > 0) MsgText_Load(second, b, 290);
+  const std::u16string text = std::u16string(a) + b;
+  MessageBoxW(d, text.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
   SetFocus(GetDlgItem(d, kAddress));
 }
 
@@ -199,9 +201,9 @@ void OnOk(HWND d, State *s) {
   const BYTE custom = MayPickDevice(s) ? (IsDlgButtonChecked(d, kPort) == BST_CHECKED ? 0 : 2) : s->custom;
   const std::u16string address = ItemText(d, kAddress, 63);
   if (MayPickDevice(s) && custom == 2) {
-    if (address.empty()) return Message(d, 3, 150, u"Enter the IP address or the name of the printer.");
+    if (address.empty()) return Message(d, 3, 150);
     if (!Cmn_IsValidHostAddress(address.c_str(), address.size()))
-      return Message(d, 0, 0, u"Enter an IP address or a host name.");
+      return Message(d, kMsgNotAHost, 0);
   }
   o->AutoAcquisition = IsDlgButtonChecked(d, kAuto) == BST_CHECKED ? 1 : 0;
   if (MayPickDevice(s)) {

@@ -19,6 +19,7 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "hint_panel/hint_panel.h"
 #include "model_load/model_load.h"
+#include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
@@ -31,6 +32,8 @@ namespace {
 
 constexpr int kTemplateId = 152;
 constexpr int kRows = 12;
+// The model's text that the device is no model of this driver.
+constexpr int kMsgNotSupported = 634;
 constexpr int kFirstRow = 1784;  // label, status, bar and percentage of each row follow
 enum : int { kRefresh = 1782, kShop = 1783 };
 const DWORD kHelpTable[] = {1784, 7150, 1785, 7150, 1786, 7150, 1787, 7150, 1788, 7160, 1789, 7160, 1790, 7160,
@@ -170,7 +173,9 @@ void Refresh(HWND d) {
   if (!modelOk(address)) {
     WCHAR name[261] = {};
     if (printer && printer != INVALID_HANDLE_VALUE) Cmn_GetPrinterName(printer, name, 261);
-    MessageBoxW(d, u"Printer is not support.", name, MB_OK | MB_ICONEXCLAMATION);
+    WCHAR text[290] = {};
+    MsgText_Load(kMsgNotSupported, text, 290);
+    MessageBoxW(d, text, name, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   auto items = std::make_unique<RequestItem[]>(kRows);
@@ -204,9 +209,12 @@ void OrderOnline(HWND d) {
 INT_PTR OnInit(HWND d, LPARAM parameter) {
   SetWindowLongPtrW(d, DWLP_USER, parameter);
   const PageContext *page = reinterpret_cast<const PageContext *>(parameter);
+  // The dialog's only way out keeps its template's caption over the common
+  // texts; the model's text may rename it.
+  WCHAR close[65] = {};
+  GetDlgItemTextW(d, IDCANCEL, close, 65);
   Popup_SetTexts(d, kTemplateId, CT_Dlg_Consumables, page);
-  // The dialog's only way out is Close; the model's text may rename it.
-  SetDlgItemTextW(d, IDCANCEL, u"Close");
+  SetDlgItemTextW(d, IDCANCEL, close);
   SetTexts(d);
   Refresh(d);
   Page_DoConstraints(0, d, nullptr, 0, -1, nullptr);

@@ -36,6 +36,9 @@ enum : int {
 };
 constexpr int kPassField = 162;  // bytes of an enciphered password field
 constexpr int kMailChars = 128;
+// The model's texts that a password cannot be stored and that a name holds
+// characters it may not.
+constexpr int kMsgPassNotStored = 626, kMsgUnsafeText = 632;
 
 struct Kind {
   int templateId;
@@ -91,11 +94,15 @@ void StoreText(WCHAR *field, size_t units, const std::u16string &text, size_t ch
   std::memcpy(field, text.data(), std::min({text.size(), chars, units - 1}) * sizeof(WCHAR));
 }
 
-void Message(HWND d, int textId, const WCHAR *fallback, int focus) {
-  WCHAR caption[290] = {}, text[290] = {};
+// A refusal in the model's words: caption text 1, text `first` followed by
+// text `second` when it is above 0; the focus goes back to `focus`.
+void Message(HWND d, int first, int second, int focus) {
+  WCHAR caption[290] = {}, head[290] = {}, tail[290] = {};
   MsgText_Load(1, caption, 290);
-  if (textId) MsgText_Load(textId, text, 290);
-  MessageBoxW(d, text[0] ? text : fallback, caption, MB_OK | MB_ICONEXCLAMATION);
+  MsgText_Load(first, head, 290);
+  if (second > 0) MsgText_Load(second, tail, 290);
+  const std::u16string text = std::u16string(head) + tail;
+  MessageBoxW(d, text.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
   SetFocus(GetDlgItem(d, focus));
 }
 
@@ -110,7 +117,7 @@ bool ReadPassword(HWND d, State *s, int edit, BYTE (&field)[kPassField], WORD &l
   const int32_t n = Cipher_EncryptPasswordBinary(Printer(s), cipher, sizeof cipher, bytes);
   if (n <= 0 || n > kPassField) {
     Cipher_Wipe(cipher, sizeof cipher);
-    Message(d, 0, u"The password cannot be stored for this printer.", edit);
+    Message(d, kMsgPassNotStored, 0, edit);
     return false;
   }
   std::memcpy(field, cipher, sizeof field);
@@ -121,7 +128,7 @@ bool ReadPassword(HWND d, State *s, int edit, BYTE (&field)[kPassField], WORD &l
 
 bool SafeOrTell(HWND d, int edit, const std::u16string &text) {
   if (Identity_IsSafeText(text.c_str())) return true;
-  Message(d, 0, u"Line breaks, quotation marks and control characters cannot be used here.", edit);
+  Message(d, kMsgUnsafeText, 0, edit);
   return false;
 }
 
@@ -229,19 +236,11 @@ void OnOk(HWND d, State *s) {
     const std::u16string mail = ItemText(d, kMailEdit, kMailChars);
     StoreText(o->szEmailAddress, 129, mail, kMailChars);
     if (o->bEmailNotify && mail.empty()) {
-      WCHAR caption[290] = {}, head[290] = {}, tail[290] = {}, text[600] = {};
-      MsgText_Load(1, caption, 290);
-      MsgText_Load(3, head, 290);
-      MsgText_Load(110, tail, 290);
-      std::u16string joined = std::u16string(head) + tail;
-      if (joined.empty()) joined = u"Enter the address for e-mail notification.";
-      std::memcpy(text, joined.data(), std::min<size_t>(joined.size(), 599) * 2);
-      MessageBoxW(d, text, caption, MB_OK | MB_ICONEXCLAMATION);
-      SetFocus(GetDlgItem(d, kMailEdit));
+      Message(d, 3, 110, kMailEdit);
       return;
     }
     if (!Email_IsValidAddress(mail.c_str())) {
-      Message(d, 221, u"The e-mail address is not valid.", kMailEdit);
+      Message(d, 221, 0, kMailEdit);
       return;
     }
   }

@@ -51,6 +51,8 @@ constexpr int kHelpContext = 8090;
 constexpr int kNameMax = 35;
 constexpr int kNameLimit = 31;  // typed characters without an input-limit record
 constexpr int kTextMax = 260;
+// The model's texts of this dialog's refusals and questions.
+constexpr int kMsgLengthMm = 14, kMsgLengthInches = 15, kMsgNotStored = 633, kMsgTenthDropped = 637;
 
 const DWORD kHelpTable[] = {1546, 8100, 1547, 8100, 1548, 8110, 1549, 8110, 1550, 8120, 1551, 8130, 1552, 8140,
                             1553, 8140, 1554, 8150, 1555, 8150, 1556, 8150, 1557, 8150, 1558, 8160, 1559, 8160,
@@ -589,10 +591,9 @@ void OnOk(HWND dialog) {
   if (n > kCustomPaperMaxStored) {
     // The value keeps nine entries: the tenth is dropped only when the user
     // agrees.
-    WCHAR text[kTextMax] = {};
-    Fmt_Text(text, u"Only %d custom papers can be kept. \"%s\" will be removed. Continue?",
-             {int32_t(kCustomPaperMaxStored), all[kCustomPaperMaxStored].szPaperName});
-    WCHAR caption[kTextMax] = {};
+    WCHAR format[kTextMax] = {}, text[2 * kTextMax] = {}, caption[kTextMax] = {};
+    MsgText_Load(kMsgTenthDropped, format, kTextMax);
+    Msg_Format(text, 2 * kTextMax, format, int32_t(kCustomPaperMaxStored), all[kCustomPaperMaxStored].szPaperName);
     MsgText_Load(1, caption, kTextMax);
     if (MessageBoxW(dialog, text, caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
   }
@@ -602,10 +603,7 @@ void OnOk(HWND dialog) {
   if (!CustomPaper_Commit(Printer(s->sheet), forms ? 1 : 0, s->opened, all, n)) {
     // Nothing was stored and the forms are as they were: the list stays
     // open for another try or Cancel.
-    WCHAR caption[kTextMax] = {};
-    MsgText_Load(1, caption, kTextMax);
-    MessageBoxW(dialog, u"The custom papers could not be stored for this printer.", caption,
-                MB_OK | MB_ICONEXCLAMATION);
+    Msg_BoxInt(dialog, 1, kMsgNotStored, 0, MB_OK | MB_ICONEXCLAMATION, 0, 0);
     return;
   }
   s->current = -1;
@@ -696,21 +694,18 @@ int CustomPaper_CheckLongPaperWidth(HWND dialog, CustomPaperEntry *entry) {
   if (length < cap->wUserLongLengthPaperLengthMin || length > cap->wUserLongLengthPaperLengthMax) return 1;
   const bool small = width < cap->wUserLongLengthPaperWidthMin;
   if (!small && width <= cap->wUserLongLengthPaperWidthMax) return 1;
-  // The rule holds whether or not the model gives its texts.
+  // The question is the model's: where its change messages cannot be
+  // reached, the width is taken as it is.
   WCHAR caption[kTextBlockEntryUnits + 1] = {}, text[2 * kTextBlockEntryUnits + 2] = {};
   HGLOBAL block = Ctx_Current() ? Ctx_Current()->chgMessageStrBlock : nullptr;
-  if (auto *locked = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr) {
-    std::memcpy(caption, Ctx_TextEntry(locked, 0), Ctx_TextEntryLength(locked, 0) * sizeof(WCHAR));
-    const DWORD n = Ctx_TextEntryLength(locked, 1);
-    std::memcpy(text, Ctx_TextEntry(locked, 1), n * sizeof(WCHAR));
-    const DWORD which = small ? 507 : 506;
-    std::memcpy(text + n, Ctx_TextEntry(locked, which), Ctx_TextEntryLength(locked, which) * sizeof(WCHAR));
-    GlobalUnlock(block);
-  }
-  if (!text[0])
-    std::memcpy(text, small ? u"The width is below the smallest width of long paper. Use the smallest width?"
-                            : u"The width is above the largest width of long paper. Use the largest width?",
-                sizeof(u"The width is below the smallest width of long paper. Use the smallest width?"));
+  auto *locked = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
+  if (!locked) return 1;
+  std::memcpy(caption, Ctx_TextEntry(locked, 0), Ctx_TextEntryLength(locked, 0) * sizeof(WCHAR));
+  const DWORD n = Ctx_TextEntryLength(locked, 1);
+  std::memcpy(text, Ctx_TextEntry(locked, 1), n * sizeof(WCHAR));
+  const DWORD which = small ? 507 : 506;
+  std::memcpy(text + n, Ctx_TextEntry(locked, which), Ctx_TextEntryLength(locked, which) * sizeof(WCHAR));
+  GlobalUnlock(block);
   Cmn_ExpandNewlineEscapes(text);
   if (MessageBoxW(dialog, text, caption, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
   entry->nWidth = (small ? cap->wUserLongLengthPaperWidthMin : cap->wUserLongLengthPaperWidthMax) * 100;
@@ -741,14 +736,11 @@ int CustomPaperDlg_ValidateCurrent(HWND dialog, const PageContext *sheet, int *c
   }
   const CmnDevCap *cap = Cap();
   if (cap && cap->bCapPaper_L_LargerThan_W && e->nWidth > e->nLength) {
-    // The rule holds whether or not the model gives its message.
-    if (!Ctx_ShowMessage(dialog, 1, 220, MB_ICONEXCLAMATION)) {
-      WCHAR caption[kTextMax] = {};
-      MsgText_Load(1, caption, kTextMax);
-      MessageBoxW(dialog, u"The width must not be larger than the length.", caption, MB_OK | MB_ICONEXCLAMATION);
+    // The model words the rule; without its texts the size is taken.
+    if (Ctx_ShowMessage(dialog, kTextBlockEntryUnits * 1, kTextBlockEntryUnits * 220, MB_ICONEXCLAMATION)) {
+      if (control) *control = kWidth;
+      return 0;
     }
-    if (control) *control = kWidth;
-    return 0;
   }
   const int code = DisplayCode(e->nUnit == 1 ? 1 : 0);
   void *object = const_cast<PageContext *>(sheet);
@@ -777,17 +769,16 @@ int CustomPaperDlg_ValidateCurrent(HWND dialog, const PageContext *sheet, int *c
     inside = v >= d.min && v <= d.max;
   }
   if (!inside && !(r.min == 0 && r.max == 0)) {
-    // The record's own message, else one of ours.
+    // The record's own message, else the model's length range in the unit
+    // shown.
     if (TBLimit_ShowRangeMessage(dialog, kLength, 2, code)) {
       if (control) *control = 0;
       return 0;
     }
-    WCHAR lo[32] = {}, hi[32] = {}, message[kTextMax] = {}, caption[kTextMax] = {};
+    WCHAR lo[32] = {}, hi[32] = {};
     FormatValue(d.min, code, lo, 32);
     FormatValue(d.max, code, hi, 32);
-    Fmt_Text(message, u"Enter a length from %s to %s.", {lo, hi});
-    MsgText_Load(1, caption, kTextMax);
-    MessageBoxW(dialog, message, caption, MB_OK | MB_ICONEXCLAMATION);
+    Msg_BoxStr(dialog, 1, code >= 3 ? kMsgLengthInches : kMsgLengthMm, 0, MB_OK | MB_ICONEXCLAMATION, lo, hi);
     if (control) *control = kLength;
     return 0;
   }

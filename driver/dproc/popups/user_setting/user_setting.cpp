@@ -67,6 +67,8 @@ constexpr BYTE kSecurePrint = 3;
 // The password is stored enciphered in bySecurePass; a longer password
 // would not fit there once enciphered.
 constexpr int kPasswordChars = 79;
+// The model's text that a password cannot be stored.
+constexpr int kMsgPassNotStored = 626;
 
 int NoAcquisition(HWND, HANDLE, void *, DevOption *, OEMDEV *, PageWorkArea *, void *, LONG *) { return 0; }
 UserBoxAcquireFn g_acquire = NoAcquisition;
@@ -458,8 +460,7 @@ bool StorePassword(HWND dialog, const Target &t) {
     Wipe(password);
     if (length <= 0 || length > static_cast<int32_t>(sizeof cipher)) {
       Cipher_Wipe(cipher, sizeof cipher);
-      MessageBoxW(dialog, u"The password cannot be kept safely by this printer's settings. Enter a shorter password.",
-                  u"User Setting", MB_OK | MB_ICONEXCLAMATION);
+      Msg_BoxInt(dialog, 1, kMsgPassNotStored, 0, MB_OK | MB_ICONEXCLAMATION, 0, 0);
       Dlg_SetFocusItem(dialog, kPassword);
       return false;
     }

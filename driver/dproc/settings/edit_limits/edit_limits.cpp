@@ -602,6 +602,20 @@ int TBLimit_CheckCtrl(HWND dialog, void*, int controlId, int numeric, int stored
   return ClampNumber(dialog, controlId, numeric, storedUnit, displayUnit);
 }
 
+int TBLimit_CheckCtrlRequired(HWND dialog, void* object, int controlId, int defaultLength) {
+  TBLimitInfo* info = TBLimit_Find(controlId);
+  if (!info) return TBLimit_CheckCtrl(dialog, object, controlId, 0, 0, 0, defaultLength);
+  const QmdRangeRecord range = info->range;
+  const DWORD kind = info->lengthCheck.kind;
+  const DWORD one = 1;
+  std::memcpy(reinterpret_cast<BYTE*>(&info->range) + 28, &one, 4);  // the minimum length
+  info->lengthCheck.kind = kTBCheckLength;
+  const int result = TBLimit_CheckCtrl(dialog, object, controlId, 0, 0, 0, defaultLength);
+  info->range = range;
+  info->lengthCheck.kind = kind;
+  return result;
+}
+
 int TBLimit_ShowRangeMessage(HWND dialog, int controlId, int storedUnit, int displayUnit) {
   const TBLimitInfo* info = TBLimit_Find(controlId);
   if (!info || (!info->check.caption && !info->check.text)) return 0;

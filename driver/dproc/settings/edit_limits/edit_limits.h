@@ -97,6 +97,10 @@ int TBLimit_CheckNumberCtrl(HWND dialog, void* object, int controlId, int numeri
                             int defaultLength);
 int TBLimit_CheckCtrl(HWND dialog, void* object, int controlId, int numeric, int storedUnit, int displayUnit,
                       int defaultLength);
+// TBLimit_CheckCtrl of a field whose text is required: for this check the
+// field's record takes the length check with a minimum length of 1, and is
+// as it was afterwards whatever the result.
+int TBLimit_CheckCtrlRequired(HWND dialog, void* object, int controlId, int defaultLength);
 // The range message of a field's input-limit record, the focus then on the
 // field; 0 (nothing shown) when the field has no record or the record no
 // message text.

@@ -189,7 +189,7 @@ TEST_F(LayoutPage, ChapterPagesAreCheckedWhenThePageIsLeft) {
       {u"10,2,4", true, u"2,4,10"},
       {u"2-5,4", false, u"These pages are given more than once: 4"},
       {u"0", false, u"The page list is not valid. Use numbers from 1, commas and hyphens."},
-      {u"", false, u"Enter the page numbers."},
+      {u"", false, u"Nothing was entered. Separate pages with commas and ranges with a hyphen, for example 2,4,6-10."},
       {u"123456789012", false, u"A page number above 9999 cannot be used."},
       {u"1-51", false, u"At most 50 chapter pages can be given."},
   };

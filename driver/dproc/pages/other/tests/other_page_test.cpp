@@ -173,7 +173,7 @@ TEST_F(OtherPage, EmailAddressCheckedOnLeaving) {
     const char16_t *address;
     const char16_t *message;  // null: the page is left
   } cases[] = {
-      {true, u"", u"Enter the page numbers. \nAn e-mail address is needed for e-mail notification."},
+      {true, u"", u"Nothing was entered. An e-mail address is needed for e-mail notification."},
       {true, u"no-at-sign", u"The e-mail address is not valid. Enter one address with a single @, in single-byte characters."},
       {true, u"me@example.com", nullptr},
       {false, u"", nullptr},

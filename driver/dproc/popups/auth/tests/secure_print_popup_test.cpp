@@ -12,7 +12,9 @@
 #include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/model_context.h"
+#include "edit_limits/edit_limits.h"
 #include "model_load/model_load.h"
+#include "model_text_marks.h"
 #include "page_framework/page_framework.h"
 #include "sample_printer.h"
 #include "text_blocks/text_block.h"
@@ -114,6 +116,54 @@ TEST_F(SecurePrintPopup, PasswordRuleByModeAndCancelLeavesThePartAsItWas) {
     } else {
       EXPECT_EQ(Password(), c.typed);
     }
+  }
+}
+
+// In id-and-password mode an empty password is refused in the model's
+// words: the message of the password's input-limit record, which counts
+// lengths from 1 for this check only, or without a record the model's text
+// that a password is needed.
+TEST_F(SecurePrintPopup, AnEmptyPasswordIsRefusedInTheModelsWords) {
+  devOption_->SecurePrintModeChoice = 1;
+  TBLimitEntry* row = TBLimit_FindByName(Ctx_Current(), "SecPassword");
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->limit, nullptr) << "the sample has no record for the password";
+  // A length record that allows an empty password until the check asks for one.
+  TBLimitInfo record{};
+  const DWORD lengths[] = {kTBLenChars, 0, 64};  // type, minimum, maximum
+  std::memcpy(reinterpret_cast<BYTE*>(&record.range) + 24, lengths, sizeof lengths);
+  record.range.minimum = record.range.maximum = kTBNoLimit;
+  record.check.kind = kTBCheckFilter;
+  record.lengthCheck = {0, 1, 640, 0, 0};
+  const std::u16string caption = vx::test::MarkModelText(1);
+  const std::u16string recordText = vx::test::MarkModelText(640), needed = vx::test::MarkModelText(636);
+  ASSERT_FALSE(caption.empty());
+  for (TBLimitInfo* limit : {static_cast<TBLimitInfo*>(nullptr), &record}) {
+    SCOPED_TRACE(limit ? "with a record" : "without a record");
+    ui::ResetScript();
+    row->limit = limit;
+    dev_ = std::make_unique<OEMDEV>();
+    dev_->nOutputMethod = 3;
+    ui::AnswerMessageBox(IDOK);
+    bool focused = false;
+    ui::AnswerDialog({ui::SetText(1424, u"77"), ui::Press(IDOK),
+                      ui::Do([&](HWND dialog) { focused = GetFocus() == GetDlgItem(dialog, 2027); }),
+                      ui::Press(IDCANCEL)});
+    const int answer = Open();
+    row->limit = nullptr;
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_TRUE(focused);
+    ASSERT_EQ(ui::MessageBoxes().size(), 1u);
+    const ui::MessageBoxRecord& box = ui::MessageBoxes()[0];
+    if (limit) {
+      EXPECT_EQ(box.text.substr(0, recordText.size()), recordText);
+      EXPECT_EQ(record.lengthCheck.kind, 0u) << "the record is as it was";
+      EXPECT_EQ(TBLimit_MinLength(&record), 0u);
+    } else {
+      EXPECT_EQ(box.text, needed);
+    }
+    EXPECT_EQ(box.caption, caption);
+    EXPECT_EQ(box.type, UINT(MB_OK | MB_ICONEXCLAMATION));
   }
 }
 

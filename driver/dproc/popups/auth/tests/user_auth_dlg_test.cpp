@@ -27,6 +27,7 @@
 #include "features/option_records.h"
 #include "features/vocabulary.h"
 #include "model_defaults/model_defaults.h"
+#include "model_text_marks.h"
 #include "model_texts/model_texts.h"
 #include "page_framework/page_framework.h"
 #include "text_blocks/text_block.h"
@@ -146,6 +147,31 @@ TEST_F(UserAuthDlg, LongPasswordsAreStoredWhole) {
                     ui::SetText(1874, u"alice"), ui::SetText(2028, user), ui::Press(IDOK)});
   EXPECT_EQ(Open(), IDOK);
   EXPECT_EQ(Password(dev_->byUserPass, dev_->wUserPassLen), user);
+}
+
+// A password whose cipher outgrows its 162-byte field (81 characters) is
+// refused in the model's words and the dialog stays open on that field.
+TEST_F(UserAuthDlg, APasswordThatCannotBeStoredIsRefusedInTheModelsWords) {
+  Select("DevAccountTrack", "DevAccountTrack_Ena");
+  dev_->nUserType = 1;
+  const std::u16string expected = vx::test::MarkModelText(626);
+  ASSERT_FALSE(expected.empty());
+  const std::u16string tooLong(81, u'p');
+  for (int edit : {2028, 2029}) {
+    SCOPED_TRACE(edit);
+    ui::ResetScript();
+    ui::AnswerMessageBox(IDOK);
+    bool focused = false;
+    ui::AnswerDialog({ui::Do([&](HWND d) { SendDlgItemMessageW(d, edit, EM_LIMITTEXT, 100, 0); }),
+                      ui::SetText(1874, u"alice"), ui::SetText(edit, tooLong), ui::Press(IDOK),
+                      ui::Do([&](HWND d) { focused = GetFocus() == GetDlgItem(d, edit); }), ui::Press(IDCANCEL)});
+    EXPECT_EQ(Open(), IDCANCEL);
+    EXPECT_TRUE(focused);
+    ASSERT_EQ(ui::MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui::MessageBoxes()[0].text, expected);
+    EXPECT_EQ(ui::MessageBoxes()[0].caption, std::u16string(Rlva_MessageTextByNumber(Ctx_Current(), 8)));
+    EXPECT_EQ(ui::MessageBoxes()[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
+  }
 }
 
 TEST_F(UserAuthDlg, PasswordsAreNeverShownAndAnUntouchedOneKeepsItsCipher) {

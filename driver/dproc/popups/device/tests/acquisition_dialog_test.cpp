@@ -18,10 +18,12 @@
 #include "popup_launcher/popup_launcher.h"
 #include "records/devoption.h"
 #include "records/sheet_state.h"
+#include "model_text_marks.h"
 #include "popup_picture.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
+#include "vx/text.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -124,6 +126,34 @@ TEST_F(AcquisitionDialog, OnlyAnAdministratorChangesTheDeviceAndOnlyToAHost) {
                   Press(IDOK)}),
             IDOK);
   EXPECT_EQ(std::u16string(options().IPAddress), u"192.0.2.17");
+}
+
+// The refusals of an address are worded by the model (its entries marked
+// here), with the focus back on the address.
+TEST_F(AcquisitionDialog, AddressRefusalsAreTheModelsTexts) {
+  const std::u16string caption = vx::test::MarkModelText(1);
+  ASSERT_FALSE(caption.empty());
+  const struct {
+    std::u16string typed;
+    std::vector<int> entries;  // the texts shown, one after the other
+  } cases[] = {{u"", {3, 150}}, {u"printer\"; rm", {635}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(vx::ToUtf8(c.typed));
+    vx::ui::ResetScript();
+    options().CustomAcquisition = 0;
+    std::u16string expected;
+    for (int entry : c.entries) expected += vx::test::MarkModelText(entry);
+    vx::ui::AnswerMessageBox(IDOK);
+    bool focused = false;
+    ASSERT_EQ(Open({Press(1855), SetText(1857, c.typed), Press(IDOK),
+                    Do([&](HWND d) { focused = GetFocus() == GetDlgItem(d, 1857); }), Press(IDCANCEL)}),
+              IDCANCEL);
+    EXPECT_TRUE(focused);
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+    EXPECT_EQ(vx::ui::MessageBoxes()[0].text, expected);
+    EXPECT_EQ(vx::ui::MessageBoxes()[0].caption, caption);
+    EXPECT_EQ(vx::ui::MessageBoxes()[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
+  }
 }
 
 TEST_F(AcquisitionDialog, ARefusedChangeAndCancelRestoreTheDeviceSettings) {

@@ -15,12 +15,15 @@
 #include "context/model_context.h"
 #include "device/consumables_dialog.h"
 #include "popup_launcher/popup_launcher.h"
+#include "device_module/device_module.h"
+#include "model_text_marks.h"
 #include "popup_picture.h"
 #include "records/sheet_state.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "snmp_agent.h"
 #include "vx/shell.h"
+#include "vx/module.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -130,6 +133,38 @@ TEST_F(ConsumablesDialog, WithoutADeviceAddressNothingIsAsked) {
                   }),
                   Press(IDCANCEL)}),
             IDCANCEL);
+}
+
+int WINAPI NoModelOfThisDriver(const char *) { return 0; }
+int WINAPI NothingAnswered(const char *, UINT, void *, const char *) { return 0; }
+
+// A device that is no model of this driver is told in the model's words,
+// under the printer's name, and nothing is asked of it.
+TEST_F(ConsumablesDialog, AnUnsupportedDeviceIsToldInTheModelsWords) {
+  const std::u16string expected = vx::test::MarkModelText(634);
+  ASSERT_FALSE(expected.empty());
+  DeviceModule_Release();
+  {
+    vx::ScopedStandInModule device(u"VORDEX_D.DLL", {{"MIB_IsModelOK", reinterpret_cast<void *>(&NoModelOfThisDriver)},
+                                                     {"MIB_MrkSupRequest", reinterpret_cast<void *>(&NothingAnswered)}});
+    DeviceModule_Bind();
+    vx::ui::AnswerMessageBox(IDOK);
+    EXPECT_EQ(Open({Press(IDCANCEL)}), IDCANCEL);
+    DeviceModule_Release();
+  }
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].text, expected);
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].caption, u"Office");
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
+}
+
+// Without the model's text for it, the only way out keeps its template's
+// caption rather than the common "Cancel".
+TEST_F(ConsumablesDialog, CloseKeepsItsCaptionWithoutTheModelsText) {
+  SetText("CloseConsumDlg", u"");
+  std::u16string shown;
+  ASSERT_EQ(Open({Do([&](HWND d) { shown = Text(d, IDCANCEL); }), Press(IDCANCEL)}), IDCANCEL);
+  EXPECT_EQ(shown, u"Close");
 }
 
 TEST_F(ConsumablesDialog, TheShopButtonOpensOnlyAWebAddress) {

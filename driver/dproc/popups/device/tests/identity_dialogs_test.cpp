@@ -13,6 +13,7 @@
 #include "device/identity_dialogs.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
+#include "model_text_marks.h"
 #include "popup_picture.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
@@ -194,6 +195,47 @@ TEST_F(IdentityDialogs, AReadOnlySheetDisablesEditsAndOkKeepsTheValues) {
                                              Press(IDOK)}),
             IDOK);
   EXPECT_EQ(std::u16string(oem().szDepartmentNameW), u"Keep");
+}
+
+// Every refusal of the three dialogs is worded by the model: the entries are
+// marked here, so that no other words pass for them.  The dialog stays open
+// with the focus on the field at fault.
+TEST_F(IdentityDialogs, RefusalsAreTheModelsTexts) {
+  oem().nUserType = 1;
+  oem().bEmailNotify = 1;
+  const std::u16string caption = vx::test::MarkModelText(1);
+  ASSERT_FALSE(caption.empty());
+  const struct {
+    const char *what;
+    int (*open)(HWND, LPARAM);
+    int edit;
+    std::u16string typed;
+    std::vector<int> entries;  // the texts shown, one after the other
+  } cases[] = {
+      {"user name that would break the job header", AttestationSettingDlg_Open, 1874, u"x\"\r\nSET", {632}},
+      {"department name with a line break", DepartmentSettingDlg_Open, 1870, u"a\nb", {632}},
+      {"password whose cipher outgrows its field", AttestationSettingDlg_Open, 2028, std::u16string(100, u'p'), {626}},
+      {"department password likewise", DepartmentSettingDlg_Open, 2029, std::u16string(100, u'p'), {626}},
+      {"no address with notification on", EmailSettingDlg_Open, 1880, u"", {3, 110}},
+      {"address without an at sign", EmailSettingDlg_Open, 1880, u"nobody", {221}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    vx::ui::ResetScript();
+    std::u16string expected;
+    for (int entry : c.entries) expected += vx::test::MarkModelText(entry);
+    vx::ui::AnswerMessageBox(IDOK);
+    bool focused = false;
+    ASSERT_EQ(Open(c.open, {Do([&](HWND d) { SendDlgItemMessageW(d, c.edit, EM_LIMITTEXT, 200, 0); }),
+                            SetText(c.edit, c.typed), Press(IDOK),
+                            Do([&](HWND d) { focused = GetFocus() == GetDlgItem(d, c.edit); }), Press(IDCANCEL)}),
+              IDCANCEL);
+    EXPECT_TRUE(focused);
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+    EXPECT_EQ(vx::ui::MessageBoxes()[0].text, expected);
+    EXPECT_EQ(vx::ui::MessageBoxes()[0].caption, caption);
+    EXPECT_EQ(vx::ui::MessageBoxes()[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
+  }
 }
 
 }  // namespace

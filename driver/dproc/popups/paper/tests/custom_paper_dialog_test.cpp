@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "paper/custom_paper_dialog.h"
 #include "paper_lists/paper_lists.h"
 #include "popup_launcher/popup_launcher.h"
+#include "model_text_marks.h"
 #include "popup_picture.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
@@ -307,7 +309,7 @@ TEST_F(CustomPaperDialog, SizeFieldsFollowTheirInputLimitRecords) {
   row->limit = length;
 }
 
-TEST_F(CustomPaperDialog, RulesHoldWithoutTheirTexts) {
+TEST_F(CustomPaperDialog, WidthOverLengthIsRefusedWithTheModelsText) {
   cap()->bCapPaper_L_LargerThan_W = 1;
   Store({Entry(u"Wide", 300000, 200000, 512)});
   vx::ui::AnswerMessageBox(IDOK);
@@ -316,6 +318,117 @@ TEST_F(CustomPaperDialog, RulesHoldWithoutTheirTexts) {
   ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
   EXPECT_FALSE(vx::ui::MessageBoxes()[0].text.empty());
   cap()->bCapPaper_L_LargerThan_W = 0;
+}
+
+// Every message of the dialog is worded by the model: the entries are marked
+// here (formats where the message fills in values), so that no other words
+// pass for them.  Where the model has no words for a size rule, the size is
+// taken as it is.
+TEST_F(CustomPaperDialog, MessagesAreTheModelsTexts) {
+  using vx::test::MarkModelText;
+  using vx::test::ModelTexts;
+  const std::u16string caption = MarkModelText(1);
+  ASSERT_FALSE(caption.empty());
+  const UINT kExclaim = MB_OK | MB_ICONEXCLAMATION;
+  HANDLE user = nullptr;
+  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ACCESS_USE};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &user, &access));
+  std::vector<CustomPaperEntry> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back(Entry(std::u16string(u"P").append(1, char16_t(u'0' + i)).c_str(),
+                                                   150000, 200000, int16_t(512 + i)));
+  const std::u16string changeCaption = MarkModelText(0, ModelTexts::kChangeMessages);
+  ASSERT_FALSE(changeCaption.empty());
+  auto longPaper = [&](bool on) {
+    cap()->bCapUseLongLengthPaper = on;
+    cap()->wUserLongLengthPaperWidthMin = 2100;
+    cap()->wUserLongLengthPaperWidthMax = 3048;
+    cap()->wUserLongLengthPaperLengthMin = 3000;
+    cap()->wUserLongLengthPaperLengthMax = 12000;
+  };
+  HGLOBAL changeTexts = Ctx_Current()->chgMessageStrBlock;
+  struct Case {
+    const char *what;
+    std::function<void()> before, after;
+    std::vector<CustomPaperEntry> stored;
+    std::u16string typedLength;  // empty: as stored
+    std::function<std::u16string()> mark;  // the text expected; empty: no box
+    std::u16string boxCaption;
+    UINT type;
+    int answer;  // to the box
+    bool okTaken;
+  } cases[] = {
+      {"width over length", [&] { cap()->bCapPaper_L_LargerThan_W = 1; }, [&] { cap()->bCapPaper_L_LargerThan_W = 0; },
+       {Entry(u"Wide", 300000, 200000, 512)}, u"", [] { return MarkModelText(220); }, caption, MB_ICONEXCLAMATION,
+       IDOK, false},
+      {"width over length without the model's text",
+       [&] {
+         cap()->bCapPaper_L_LargerThan_W = 1;
+         vx::test::ClearModelText(220);
+       },
+       [&] { cap()->bCapPaper_L_LargerThan_W = 0; }, {Entry(u"Wide", 300000, 200000, 512)}, u"",
+       [] { return std::u16string(); }, u"", 0, 0, true},
+      {"long paper too narrow", [&] { longPaper(true); }, [&] { longPaper(false); },
+       {Entry(u"Banner", 150000, 400000, 512)}, u"",
+       [] {
+         return MarkModelText(1, ModelTexts::kChangeMessages) + MarkModelText(507, ModelTexts::kChangeMessages);
+       },
+       changeCaption, MB_YESNO | MB_ICONQUESTION, IDNO, false},
+      {"long paper without the model's change texts",
+       [&] {
+         longPaper(true);
+         Ctx_Current()->chgMessageStrBlock = nullptr;
+       },
+       [&] {
+         longPaper(false);
+         Ctx_Current()->chgMessageStrBlock = changeTexts;
+       },
+       {Entry(u"Banner", 150000, 400000, 512)}, u"", [] { return std::u16string(); }, u"", 0, 0, true},
+      {"length outside its range", nullptr, nullptr, {Entry(u"Long", 210000, 297000, 512)}, u"9999",
+       [] { return MarkModelText(14, ModelTexts::kMessages, u"Length from %s to %s mm"); },
+       caption, kExclaim, IDOK, false},
+      {"a tenth paper", nullptr, nullptr, ten, u"",
+       [] {
+         MarkModelText(637, ModelTexts::kMessages, u"Keep %d, drop \"%s\"?");
+         return std::u16string(u"Keep 9, drop \"P9\"?");
+       },
+       caption, MB_YESNO | MB_ICONEXCLAMATION, IDNO, false},
+      {"a printer that cannot store them", [&] { sheet_.state->hPrinter = user; },
+       [&] { sheet_.state->hPrinter = printer(); }, {Entry(u"Kept", 210000, 297000, 512)}, u"",
+       [] { return MarkModelText(633); }, caption, kExclaim, IDOK, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    vx::ui::ResetScript();
+    Store(c.stored);
+    if (c.before) c.before();
+    const std::u16string expected = c.mark();
+    if (!expected.empty()) vx::ui::AnswerMessageBox(c.answer);
+    std::vector<vx::ui::Step> steps;
+    std::u16string range;  // the length's range as its label shows it: "mm [LO...HI]"
+    steps.push_back(Do([&](HWND d) { range = Text(d, 1561); }));
+    if (!c.typedLength.empty()) steps.push_back(SetText(1559, c.typedLength));
+    steps.push_back(Press(IDOK));
+    if (!c.okTaken) steps.push_back(Press(IDCANCEL));
+    const int result = Open(steps);
+    if (c.after) c.after();
+    EXPECT_EQ(result, c.okTaken ? IDOK : IDCANCEL);
+    if (expected.empty()) {
+      EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+      continue;
+    }
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+    std::u16string shown = expected;
+    if (const size_t lo = shown.find(u"%s"); lo != std::u16string::npos && !c.typedLength.empty()) {
+      const size_t open = range.find(u'['), dots = range.find(u"..."), close = range.find(u']');
+      ASSERT_TRUE(open != std::u16string::npos && dots != std::u16string::npos && close != std::u16string::npos);
+      shown.replace(lo, 2, range.substr(open + 1, dots - open - 1));
+      shown.replace(shown.find(u"%s"), 2, range.substr(dots + 3, close - dots - 3));
+    }
+    EXPECT_EQ(vx::ui::MessageBoxes()[0].text, shown);
+    EXPECT_EQ(vx::ui::MessageBoxes()[0].caption, c.boxCaption);
+    EXPECT_EQ(vx::ui::MessageBoxes()[0].type, c.type);
+  }
+  ClosePrinter(user);
 }
 
 TEST_F(CustomPaperDialog, ATenthEntryIsDroppedOnlyAfterAWarning) {
