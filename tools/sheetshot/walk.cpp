@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "commctrl.h"
 #include "prsht.h"
@@ -27,14 +28,8 @@ struct KnownFault {
   const char* where;  // part of the window's name
   const char* what;   // part of the finding
 };
-constexpr KnownFault kKnownFaults[] = {
-    // Not yet mended:
-    // In landscape, Save Easy Set left with Cancel changes the public
-    // section, and Paper Settings - auto tray left with Cancel the printer
-    // settings.
-    {"in landscape", "the settings changed (20 bytes, from public section byte 72"},
-    {"in landscape", "from printer settings byte 132"},
-};
+// None at present.
+const std::vector<KnownFault> kKnownFaults = {};
 
 // Push buttons that act in place, opening nothing: each does its work on
 // the dialog it sits on, and may find nothing to do on a dialog as the walk
@@ -1508,6 +1503,16 @@ class Walker {
       HWND b = GetDlgItem(owner, id);
       return Reachable(b) ? b : nullptr;
     };
+    // Save of the Easy Set area first has the page check what it shows, as
+    // leaving the page does, and the sheet then brings the public fields up
+    // to date with what the page holds: that is the page's own writing, so
+    // the page is left and shown again first and the popup answers only for
+    // its own.
+    if (id == kEasySetSave && open_.size() == 1) {
+      Revisit("before " + name);
+      button = again();
+      if (!button) return;
+    }
     step_ = open_.back().name + ": press " + name;
     if (options_.log) options_.log(step_);
     const size_t depth = open_.size();

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "builtin_tables/control_text_ids.h"
+#include "records/devoption.h"
 #include "records/oemdev.h"
 #include "sheet/sheet.h"
 
@@ -50,6 +51,17 @@ void UnsubclassList(HWND list);
 // Copies the sheet's tray-setting area over the device options' tray media
 // when the area holds an answer.
 void CopyTraySettings(const PageContext *page);
+
+// The device options' tray records as a dialog found them on opening.
+// Filling the device media list writes each tray's keyword and value into
+// them and the tray-setting area may be copied over them; Cancel puts them
+// back, so a dialog left with Cancel leaves the sheet as it was.
+struct TrayRecords {
+  bool kept = false;
+  DevTrayMedia trays[kDevTrayMediaSlots];
+};
+void KeepTrayRecords(const PageContext *page, TrayRecords *kept);
+void RestoreTrayRecords(const PageContext *page, const TrayRecords &kept);
 
 }  // namespace media
 

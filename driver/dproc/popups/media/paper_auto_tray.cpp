@@ -30,6 +30,7 @@ const int kLocked[] = {1845, 1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094, 103
 struct State {
   const PageContext *page = nullptr;
   int columns = 0;
+  TrayRecords trays;  // as found, for Cancel
 };
 const WCHAR kStateProp[] = u"VxPaperAutoTray";
 
@@ -55,6 +56,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   SubclassList(GetDlgItem(dialog, kInfoList));
   OEMDEV *oem = Settings(s);
   if (OEMDEV *backup = Sheet_GetPrivateDevModeCopy(s->page); backup && oem) std::memcpy(backup, oem, sizeof *oem);
+  KeepTrayRecords(s->page, &s->trays);
   SetDialogTexts(dialog, s->page, kPaperAutoTrayDialogId, CT_Dlg_MediaTypeAuto, 1);
   Constraints(dialog, 0);
   DispHintControl_Impl(dialog, s->page, kPaperAutoTrayDialogId);
@@ -116,7 +118,12 @@ BOOL OnCommand(HWND dialog, WPARAM wParam) {
   if (code == BN_CLICKED) {
     switch (id) {
       case IDOK: EndDialog(dialog, 1); return FALSE;
-      case IDCANCEL: Popup_OnCancel(dialog, StateOf(dialog) ? StateOf(dialog)->page : nullptr); return TRUE;
+      case IDCANCEL: {
+        State *s = StateOf(dialog);
+        if (s) RestoreTrayRecords(s->page, s->trays);
+        Popup_OnCancel(dialog, s ? s->page : nullptr);
+        return TRUE;
+      }
       case kHelp: Help_Show(dialog, HELP_CONTEXT, kHelpContext); return TRUE;
       case kDefault: OnDefault(dialog); return TRUE;
       default: break;

@@ -45,6 +45,7 @@ struct State {
   bool reselecting = false;  // the dialog itself selects a row again
   SHORT savedMediaType = 0, savedSource = 0;
   int columns = 0;  // of the media list
+  TrayRecords trays;  // as found, for Cancel
 };
 
 State *StateOf(HWND dialog) { return static_cast<State *>(GetPropW(dialog, kStateProp)); }
@@ -223,6 +224,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   SubclassList(GetDlgItem(dialog, kInfoList));
   OEMDEV *oem = Settings(s);
   if (OEMDEV *backup = Sheet_GetPrivateDevModeCopy(s->page); backup && oem) std::memcpy(backup, oem, sizeof *oem);
+  KeepTrayRecords(s->page, &s->trays);
   SetDialogTexts(dialog, s->page, kPaperSettingDialogId, CT_Dlg_MediaType, 2);
   FillCombos(dialog, s->page);
   InitTrayList(dialog);
@@ -356,6 +358,7 @@ void OnCancel(HWND dialog) {
   OEMDEV *oem = Settings(s);
   const OEMDEV *backup = s ? Sheet_GetPrivateDevModeCopy(s->page) : nullptr;
   if (oem && backup && oem != backup) std::memcpy(oem, backup, sizeof *oem);
+  if (s) RestoreTrayRecords(s->page, s->trays);
   if (s) s->trayLock = false;
   EndDialog(dialog, 2);
 }

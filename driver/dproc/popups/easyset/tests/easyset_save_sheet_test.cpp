@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "doc_sheet_session.h"
+#include "records/sheet_state.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -13,7 +15,16 @@ namespace {
 using vx::test::DocSheetSession;
 using S = DocSheetSession;
 
-enum : int { kCombo = 1132, kSave = 1133, kCopies = 1011 };
+enum : int { kCombo = 1132, kSave = 1133, kCopies = 1011, kOriginalSize = 1000 };
+
+// The working settings of the sheet that shows `page`.
+std::vector<uint8_t> SheetSettings(HWND page) {
+  const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
+  const auto* s = psp ? reinterpret_cast<const SheetState*>(psp->lParam) : nullptr;
+  if (!s || s->pSelf != s || !s->pWorkDevMode) return {};
+  const auto* p = reinterpret_cast<const uint8_t*>(s->pWorkDevMode);
+  return {p, p + sizeof(WorkDevMode)};
+}
 
 // The saved favourite (after a change of the copies) is the area's selection and the settings the
 // application gets back carry its name and kind.
@@ -41,6 +52,37 @@ TEST(EasySetSaveSheet, TheSaveButtonSavesAndSelectsTheFavourite) {
   EXPECT_FALSE(saveAfter);
   EXPECT_EQ(out->oemDev.byEasySetKind, 1);
   EXPECT_EQ(std::u16string(out->oemDev.szEasySetName), u"From the page");
+  EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+  vx::ui::ResetScript();
+}
+
+// Save first has the page check what it shows, as leaving the page does:
+// after a paper choice the sheet then brings the public paper fields up to
+// date.  Save Easy Set left with Cancel adds nothing of its own to that.
+TEST(EasySetSaveSheet, CancelChangesNothingBeyondThePagesOwnCheck) {
+  vx::ui::ResetScript();
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  auto in = session.Defaults();
+  in->dmPublic.dmOrientation = DMORIENT_LANDSCAPE;
+  in->dmPublic.dmFields |= DM_ORIENTATION;
+  auto out = std::make_unique<DocDMode>();
+  int opened = 0;
+  session.Run(S::kBasics, out.get(), [&](HWND, HWND page) {
+    ASSERT_TRUE(S::PickText(page, kOriginalSize, u"Letter (8.5 x 11 in)"));
+    ASSERT_TRUE(S::Enabled(page, kSave));
+    auto cancel = [&] {
+      vx::ui::AnswerDialog({vx::ui::Do([&](HWND) { ++opened; }), vx::ui::Press(IDCANCEL)});
+      vx::ui::Press(kSave)(page);
+    };
+    cancel();
+    const std::vector<uint8_t> saved = SheetSettings(page);
+    ASSERT_TRUE(S::Leave(page));
+    EXPECT_TRUE(saved == SheetSettings(page)) << "Save did more than the page's own check";
+    cancel();
+    EXPECT_TRUE(saved == SheetSettings(page)) << "Save Easy Set left with Cancel changed the settings";
+  }, in.get());
+  EXPECT_EQ(opened, 2);
   EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
   vx::ui::ResetScript();
 }

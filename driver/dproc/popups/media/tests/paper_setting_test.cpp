@@ -284,10 +284,19 @@ TEST_F(PaperSettingDialogs, WithoutDeviceStatusTheDialogIsShorter) {
   EXPECT_LT(heights[0], heights[1]);
 }
 
+// The device's tray report and the media list's tray keys reach the
+// device options while the dialog is open; Cancel takes them back too.
 TEST_F(PaperSettingDialogs, CancelRestoresEverything) {
   settings().nDefaultSource = static_cast<SHORT>(trayValue(0));
+  auto &area = *Sheet_GetTraySettingsArea(&sheet_.context);
+  area.bAnswered = 1;
+  std::memset(area.trays, 0, sizeof area.trays);
+  area.trays[0].nMediaType = 260;
+  std::memset(options().TrayMedia, 0, sizeof options().TrayMedia);
   const OEMDEV before = settings();
+  const DevOption devices = options();
   const int r = Open(PaperSettingDlg_Open, {Do([&](HWND d) {
+                       EXPECT_EQ(options().TrayMedia[0].nMediaType, 260);
                        vx::ui::Pick(GetDlgItem(d, 1003), ItemOf(d, 1003, 261));
                        vx::ui::ClickRow(GetDlgItem(d, 1848), 1);
                        vx::ui::Pick(GetDlgItem(d, 1091), 1);
@@ -296,6 +305,7 @@ TEST_F(PaperSettingDialogs, CancelRestoresEverything) {
                      Press(IDCANCEL)});
   EXPECT_EQ(r, 2);
   EXPECT_EQ(std::memcmp(&before, &settings(), sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&devices, &options(), sizeof devices), 0);
 }
 
 TEST_F(PaperSettingDialogs, CustomMediaListedOnlyForKnownSlots) {

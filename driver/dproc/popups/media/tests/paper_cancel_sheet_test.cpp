@@ -1,0 +1,80 @@
+// The paper setting dialogs opened from the Basics page of a document sheet
+// in landscape, as an application opens the sheet, and left with Cancel:
+// the sheet's settings, its printer settings included, are as before.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doc_sheet_session.h"
+#include "records/sheet_state.h"
+#include "vx/text.h"
+#include "vx/ui_script.h"
+
+namespace {
+
+using vx::test::DocSheetSession;
+using S = DocSheetSession;
+
+// The working settings of the sheet that shows `page`.
+std::vector<uint8_t> SheetSettings(HWND page) {
+  const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
+  const auto* s = psp ? reinterpret_cast<const SheetState*>(psp->lParam) : nullptr;
+  if (!s || s->pSelf != s || !s->pWorkDevMode) return {};
+  const auto* p = reinterpret_cast<const uint8_t*>(s->pWorkDevMode);
+  return {p, p + sizeof(WorkDevMode)};
+}
+
+// The first byte where the two differ, -1 for none.
+long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) return static_cast<long>(i);
+  return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
+}
+
+struct Case {
+  const char16_t* model;
+  int button;          // on the Basics page
+  const char* dialog;  // the caption it opens
+};
+
+TEST(PaperDialogsFromTheSheet, CancelLeavesEverySettingAsItWas) {
+  const Case cases[] = {
+      {u"VX-C4030", 1898, "Paper Settings - auto tray"},
+      {u"VX-C5040", 1287, "Paper Setting"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    vx::ui::ResetScript();
+    DocSheetSession session(c.model);
+    ASSERT_TRUE(session.ready());
+    auto in = session.Defaults();
+    in->dmPublic.dmOrientation = DMORIENT_LANDSCAPE;
+    in->dmPublic.dmFields |= DM_ORIENTATION;
+    auto out = std::make_unique<DocDMode>();
+    std::string opened;
+    long changed = -2;
+    session.Run(S::kBasics, out.get(), [&](HWND, HWND page) {
+      ASSERT_TRUE(S::Enabled(page, c.button));
+      const std::vector<uint8_t> before = SheetSettings(page);
+      ASSERT_FALSE(before.empty());
+      vx::ui::AnswerDialog({vx::ui::Do([&](HWND popup) {
+        WCHAR caption[80] = {};
+        GetWindowTextW(popup, caption, 80);
+        opened = vx::ToUtf8(std::u16string(caption));
+        vx::ui::Press(IDCANCEL)(popup);
+      })});
+      vx::ui::Press(c.button)(page);
+      changed = FirstDifference(before, SheetSettings(page));
+    }, in.get());
+    EXPECT_EQ(opened, c.dialog);
+    EXPECT_EQ(changed, -1) << "first changed byte of the working settings (printer settings from "
+                           << offsetof(WorkDevMode, devDMode) << ")";
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    vx::ui::ResetScript();
+  }
+}
+
+}  // namespace
