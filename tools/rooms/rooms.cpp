@@ -96,6 +96,9 @@ ObjectMap FindObjects(const fs::path& root, const fs::path& build) {
     std::string src = rel.substr(dir + 5, rel.size() - 2 - (dir + 5));
     for (size_t p; (p = src.find("__/")) != std::string::npos;) src.replace(p, 2, "..");
     fs::path source = (root / rel.substr(0, cm) / src).lexically_normal();
+    // An object the build kept of a source since moved or deleted is no
+    // part of the tree.
+    if (!fs::exists(source, ec)) continue;
     out[source.generic_string()].push_back(it->path().string());
   }
   return out;

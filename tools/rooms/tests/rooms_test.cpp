@@ -117,6 +117,9 @@ TEST_F(RoomsTest, FoldersOfALibraryByTheCallsBetweenThem) {
   EXPECT_EQ(lines, (std::set<std::string>{"a/a.cpp -> b/deep/b.cpp: B()", "b/deep/b.cpp -> a/a.cpp: A2()"}));
   // Without the build folder there is nothing to go by.
   EXPECT_TRUE(rooms::FindCircles(rooms::ScanFolders(root_.string(), "src/lib", "")).empty());
+  // An object the build kept of a source since deleted counts for nothing.
+  fs::remove(root_ / "src/lib/b/deep/b.cpp");
+  EXPECT_TRUE(rooms::FindCircles(rooms::ScanFolders(root_.string(), "src/lib", (root_ / "build").string())).empty());
 }
 
 }  // namespace

@@ -736,11 +736,13 @@ int CustomPaperDlg_ValidateCurrent(HWND dialog, const PageContext *sheet, int *c
   }
   const CmnDevCap *cap = Cap();
   if (cap && cap->bCapPaper_L_LargerThan_W && e->nWidth > e->nLength) {
-    // The model words the rule; without its texts the size is taken.
-    if (Ctx_ShowMessage(dialog, kTextBlockEntryUnits * 1, kTextBlockEntryUnits * 220, MB_ICONEXCLAMATION)) {
-      if (control) *control = kWidth;
-      return 0;
-    }
+    // The printer cannot take a sheet wider than long, so the rule holds
+    // even where the model lacks its words: the box then shows what the
+    // model has.
+    if (!Ctx_ShowMessage(dialog, kTextBlockEntryUnits * 1, kTextBlockEntryUnits * 220, MB_ICONEXCLAMATION))
+      Msg_BoxInt(dialog, 1, 220, 0, MB_OK | MB_ICONEXCLAMATION, 0, 0);
+    if (control) *control = kWidth;
+    return 0;
   }
   const int code = DisplayCode(e->nUnit == 1 ? 1 : 0);
   void *object = const_cast<PageContext *>(sheet);

@@ -322,8 +322,9 @@ TEST_F(CustomPaperDialog, WidthOverLengthIsRefusedWithTheModelsText) {
 
 // Every message of the dialog is worded by the model: the entries are marked
 // here (formats where the message fills in values), so that no other words
-// pass for them.  Where the model has no words for a size rule, the size is
-// taken as it is.
+// pass for them.  Where the model has no change texts for the long-paper
+// question, the size is taken as it is; a sheet wider than long is refused
+// even where the model has no words for it.
 TEST_F(CustomPaperDialog, MessagesAreTheModelsTexts) {
   using vx::test::MarkModelText;
   using vx::test::ModelTexts;
@@ -366,7 +367,7 @@ TEST_F(CustomPaperDialog, MessagesAreTheModelsTexts) {
          vx::test::ClearModelText(220);
        },
        [&] { cap()->bCapPaper_L_LargerThan_W = 0; }, {Entry(u"Wide", 300000, 200000, 512)}, u"",
-       [] { return std::u16string(); }, u"", 0, 0, true},
+       [] { return std::u16string(); }, caption, kExclaim, IDOK, false},
       {"long paper too narrow", [&] { longPaper(true); }, [&] { longPaper(false); },
        {Entry(u"Banner", 150000, 400000, 512)}, u"",
        [] {
@@ -402,7 +403,7 @@ TEST_F(CustomPaperDialog, MessagesAreTheModelsTexts) {
     Store(c.stored);
     if (c.before) c.before();
     const std::u16string expected = c.mark();
-    if (!expected.empty()) vx::ui::AnswerMessageBox(c.answer);
+    if (c.answer) vx::ui::AnswerMessageBox(c.answer);
     std::vector<vx::ui::Step> steps;
     std::u16string range;  // the length's range as its label shows it: "mm [LO...HI]"
     steps.push_back(Do([&](HWND d) { range = Text(d, 1561); }));
@@ -412,7 +413,7 @@ TEST_F(CustomPaperDialog, MessagesAreTheModelsTexts) {
     const int result = Open(steps);
     if (c.after) c.after();
     EXPECT_EQ(result, c.okTaken ? IDOK : IDCANCEL);
-    if (expected.empty()) {
+    if (!c.answer) {
       EXPECT_TRUE(vx::ui::MessageBoxes().empty());
       continue;
     }
