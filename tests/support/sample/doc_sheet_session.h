@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "commctrl.h"
 #include "prsht.h"
 #include "records/devmode.h"
+#include "records/sheet_state.h"
 #include "sample_printer.h"
 #include "vx/ui_script.h"
 #include "windows.h"
@@ -131,6 +133,14 @@ class DocSheetSession {
     SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
     SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
     return GetWindowLongPtrW(page, DWLP_MSGRESULT) == 0;
+  }
+  // The working settings of the sheet that shows `page`, byte for byte.
+  static std::vector<uint8_t> WorkingSettings(HWND page) {
+    const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
+    const auto* s = psp ? reinterpret_cast<const SheetState*>(psp->lParam) : nullptr;
+    if (!s || s->pSelf != s || !s->pWorkDevMode) return {};
+    const auto* p = reinterpret_cast<const uint8_t*>(s->pWorkDevMode);
+    return {p, p + sizeof(WorkDevMode)};
   }
 
  private:

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "doc_sheet_session.h"
-#include "records/sheet_state.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -16,15 +15,6 @@ using vx::test::DocSheetSession;
 using S = DocSheetSession;
 
 enum : int { kCombo = 1132, kSave = 1133, kCopies = 1011, kOriginalSize = 1000 };
-
-// The working settings of the sheet that shows `page`.
-std::vector<uint8_t> SheetSettings(HWND page) {
-  const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
-  const auto* s = psp ? reinterpret_cast<const SheetState*>(psp->lParam) : nullptr;
-  if (!s || s->pSelf != s || !s->pWorkDevMode) return {};
-  const auto* p = reinterpret_cast<const uint8_t*>(s->pWorkDevMode);
-  return {p, p + sizeof(WorkDevMode)};
-}
 
 // The saved favourite (after a change of the copies) is the area's selection and the settings the
 // application gets back carry its name and kind.
@@ -76,11 +66,11 @@ TEST(EasySetSaveSheet, CancelChangesNothingBeyondThePagesOwnCheck) {
       vx::ui::Press(kSave)(page);
     };
     cancel();
-    const std::vector<uint8_t> saved = SheetSettings(page);
+    const std::vector<uint8_t> saved = S::WorkingSettings(page);
     ASSERT_TRUE(S::Leave(page));
-    EXPECT_TRUE(saved == SheetSettings(page)) << "Save did more than the page's own check";
+    EXPECT_TRUE(saved == S::WorkingSettings(page)) << "Save did more than the page's own check";
     cancel();
-    EXPECT_TRUE(saved == SheetSettings(page)) << "Save Easy Set left with Cancel changed the settings";
+    EXPECT_TRUE(saved == S::WorkingSettings(page)) << "Save Easy Set left with Cancel changed the settings";
   }, in.get());
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);

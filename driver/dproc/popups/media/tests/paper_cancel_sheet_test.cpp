@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "doc_sheet_session.h"
-#include "records/sheet_state.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
 
@@ -17,15 +16,6 @@ namespace {
 
 using vx::test::DocSheetSession;
 using S = DocSheetSession;
-
-// The working settings of the sheet that shows `page`.
-std::vector<uint8_t> SheetSettings(HWND page) {
-  const auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER));
-  const auto* s = psp ? reinterpret_cast<const SheetState*>(psp->lParam) : nullptr;
-  if (!s || s->pSelf != s || !s->pWorkDevMode) return {};
-  const auto* p = reinterpret_cast<const uint8_t*>(s->pWorkDevMode);
-  return {p, p + sizeof(WorkDevMode)};
-}
 
 // The first byte where the two differ, -1 for none.
 long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -58,7 +48,7 @@ TEST(PaperDialogsFromTheSheet, CancelLeavesEverySettingAsItWas) {
     long changed = -2;
     session.Run(S::kBasics, out.get(), [&](HWND, HWND page) {
       ASSERT_TRUE(S::Enabled(page, c.button));
-      const std::vector<uint8_t> before = SheetSettings(page);
+      const std::vector<uint8_t> before = S::WorkingSettings(page);
       ASSERT_FALSE(before.empty());
       vx::ui::AnswerDialog({vx::ui::Do([&](HWND popup) {
         WCHAR caption[80] = {};
@@ -67,7 +57,7 @@ TEST(PaperDialogsFromTheSheet, CancelLeavesEverySettingAsItWas) {
         vx::ui::Press(IDCANCEL)(popup);
       })});
       vx::ui::Press(c.button)(page);
-      changed = FirstDifference(before, SheetSettings(page));
+      changed = FirstDifference(before, S::WorkingSettings(page));
     }, in.get());
     EXPECT_EQ(opened, c.dialog);
     EXPECT_EQ(changed, -1) << "first changed byte of the working settings (printer settings from "
