@@ -89,11 +89,11 @@ TEST_F(Items, SampleModelTableExpandsDeviceOptionsAndDropsExcludedRows) {
   EXPECT_EQ(Item("Zoom", "ZoomManual").nCtrlKind, kCstCtrlRadio);
 }
 
-// Each setting of a document page carries the information icon of its group
-// and the labels, unit texts and spins that stand beside its control, so that
-// a rule's hint shows that icon and a rule that disables the setting greys
-// them with it.  Settings of an optional feature lose the icon while the
-// model lacks the feature.
+// Each setting of a document page (and of some popups) carries the
+// information icon of its group and the labels, unit texts and spins beside
+// its control, so that a rule's hint shows that icon and a rule that
+// disables the setting greys them with it.  Settings of an optional feature
+// lose the icon while the model lacks the feature.
 TEST_F(Items, PageItemsCarryTheIconAndLabelsOfTheirGroup) {
   LoadSample(u"VX-C4030");
   Build();
@@ -111,7 +111,7 @@ TEST_F(Items, PageItemsCarryTheIconAndLabelsOfTheirGroup) {
       {"Collate", "", 1111, {}},
       {"Copies", "", 2260, {1012, 1064, 1126}},
       {"PaperOption1", "", 0, {}},  // the model has no paper option
-      {"Nup_op", "", 1112, {}},
+      {"Nup_op", "", 1112, {1022}},  // its label stands in the style popup
       {"SetNupStyle", "", 1125, {}},
       {"DoubleSides", "", 1113, {1065}},
       {"BindingEdge_MFP", "", 2223, {1049}},
@@ -131,6 +131,11 @@ TEST_F(Items, PageItemsCarryTheIconAndLabelsOfTheirGroup) {
       {"ColorSeparation", "", 0, {}},  // nor colour separation
       {"ChkBlankRatio_op", "", 2596, {}},
       {"RoundOffCol_ThresholdVal", "", 3349, {3351, 3353, 3354}},
+      // Popups whose template puts the same beside a setting.
+      {"NupStyle", "", 1407, {1404}},
+      {"BindShift_Back", "", 1399, {1345, 1367, 1348}},
+      {"UserPaper_Width", "", 0, {1379, 1338, 1273}},
+      {"WM_Pos_X", "", 0, {1442, 1444, 1445}},
   };
   for (const Case& c : cases) {
     const ConstraintItem& item = Item(c.keyword, c.option);
