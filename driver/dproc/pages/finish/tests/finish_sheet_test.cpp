@@ -4,15 +4,20 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "devcap/devcap.h"
 #include "doc_sheet_session.h"
+#include "qmdc/qmdc.h"
 #include "records/devmode.h"
 #include "vx/gdi_surface.h"
+#include "vx/paths.h"
 #include "vx/text.h"
 
 namespace {
@@ -334,6 +339,69 @@ TEST_F(FinishPage, StapleIconShowsForTransparencies) {
         in.get());
     EXPECT_EQ(shown, transparency);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The sample's rules with one more: while the job is stapled, Finish Tray is
+// disabled and its information icon says why.
+void FinishTrayRuleModel(const std::u16string &dir) {
+  std::ifstream in(VX_SAMPLE_CONSTRAINTS_SOURCE);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string source = text.str();
+  const std::string model = "model \"VX-C4030\"\n  constraints version=\"1.1.0\"\n";
+  const size_t at = source.find(model);
+  ASSERT_NE(at, std::string::npos);
+  source.insert(at + model.size(),
+                "  rule type=1022 keyword=\"OutputTray\" option=\"\" compare=1005 keyword2=\"OutputTray\" option2=\"\"\n"
+                "    if keyword=\"Staple\" option=\"StapleON\" compare=1005\n"
+                "    tokens 0 1017\n"
+                "    action code=1028 argument=0\n"
+                "    action code=1031 argument=361\n"
+                "  end\n");
+  const qmdc::Bytes qmd = qmdc::CompileText(source);
+  ASSERT_FALSE(qmd.empty());
+  const std::string folder = vx::LinuxPath(dir);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/VORDEX_C.QMD", std::ios::binary)
+      .write(reinterpret_cast<const char *>(qmd.data()), std::streamsize(qmd.size()));
+}
+
+// Stapling under that rule shows the icon beside Finish Tray and greys the
+// tray's label with its combo; taking the staple off brings both back.
+TEST_F(FinishPage, RuleOnFinishTrayShowsItsIconAndGreysItsLabel) {
+  enum : int { kTrayLabel = 1177, kTray = 1179, kTrayIcon = 2204 };
+  DocSheetSession session(u"VX-C4030", FinishTrayRuleModel);
+  ASSERT_TRUE(session.ready());
+  ASSERT_TRUE(session.SetDeviceOption(u"Finisher", u"Staple Finisher"));
+  auto out = std::make_unique<DocDMode>();
+  std::string seen;
+  session.Run(S::kFinish, out.get(), [&](HWND sheet, HWND page) {
+    auto look = [&] {
+      HWND icon = GetDlgItem(page, kTrayIcon);
+      RECT r{};
+      GetClientRect(icon, &r);
+      const bool shown = icon && IsWindowVisible(icon) && r.right > 0 && r.bottom > 0;
+      seen += std::string(shown ? "icon" : "-") + (S::Enabled(page, kTray) ? " tray" : " -") +
+              (S::Enabled(page, kTrayLabel) ? " label" : " -") + "; ";
+    };
+    ASSERT_FALSE(S::Checked(page, kStaple));
+    look();
+    vx::ui::AnswerMessageBox(IDYES);  // stapled sets are collated
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kStaple)));
+    ASSERT_TRUE(S::Checked(page, kStaple));
+    look();
+    if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+      HBITMAP shot = vx::ui::PaintWindow(sheet);
+      EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/finish-tray-rule.png"));
+    }
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kStaple)));
+    look();
+  });
+  EXPECT_EQ(seen, "- tray label; icon - -; - tray label; ");
 }
 
 }  // namespace

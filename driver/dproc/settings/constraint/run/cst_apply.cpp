@@ -379,10 +379,18 @@ void Cst_UpdateDisabledAndHints(const CstPage* page, uint16_t controlId, int pri
       }
     }
   }
-  for (const Slot& s : slots) {
-    items[s.item].bDisabled = s.disabled;
-    for (HintRecord* h = hints; h && h->controlId; ++h)
-      if (h->controlId == items[s.item].nHintId) h->shown = s.hint;
+  for (const Slot& s : slots) items[s.item].bDisabled = s.disabled;
+  // The settings of one group share its icon: it shows while the rule of any
+  // of them asks for it, whatever order their rules come in.
+  for (HintRecord* h = hints; h && h->controlId; ++h) {
+    bool claimed = false;
+    int32_t shown = 0;
+    for (const Slot& s : slots)
+      if (h->controlId == items[s.item].nHintId) {
+        claimed = true;
+        shown |= s.hint;
+      }
+    if (claimed) h->shown = shown;
   }
 }
 

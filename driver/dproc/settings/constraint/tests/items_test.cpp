@@ -3,6 +3,7 @@
 // and tray slots.
 #include <map>
 
+#include "builtin_tables/builtin_tables.h"
 #include "cst_fixture.h"
 #include "features/vocabulary.h"
 #include "sheet/sheet.h"
@@ -86,6 +87,75 @@ TEST_F(Items, SampleModelTableExpandsDeviceOptionsAndDropsExcludedRows) {
   EXPECT_EQ(ctx->cachedItemPositions[CstItem_OutUserPaperLength], Find("OutUserPaper_Length"));
   EXPECT_EQ(Item("Copies").nPendingValue, -1);
   EXPECT_EQ(Item("Zoom", "ZoomManual").nCtrlKind, kCstCtrlRadio);
+}
+
+// Each setting of a document page (and of some popups) carries the
+// information icon of its group and the labels, unit texts and spins beside
+// its control, so that a rule's hint shows that icon and a rule that
+// disables the setting greys them with it.  Settings of an optional feature
+// lose the icon while the model lacks the feature.
+TEST_F(Items, PageItemsCarryTheIconAndLabelsOfTheirGroup) {
+  LoadSample(u"VX-C4030");
+  Build();
+  struct Case {
+    const char* keyword;
+    const char* option;
+    int32_t hint;
+    std::vector<int32_t> linked;
+  };
+  const Case cases[] = {
+      {"Zoom", "ZoomManual", 1115, {}},
+      {"ZoomValue", "", 1115, {1206, 1067}},
+      {"MediaType", "", 1108, {1005}},
+      {"PaperSize", "", 0, {1001}},
+      {"Collate", "", 1111, {}},
+      {"Copies", "", 2260, {1012, 1064, 1126}},
+      {"PaperOption1", "", 0, {}},  // the model has no paper option
+      {"Nup_op", "", 1112, {1022}},  // its label stands in the style popup
+      {"SetNupStyle", "", 1125, {}},
+      {"DoubleSides", "", 1113, {1065}},
+      {"BindingEdge_MFP", "", 2223, {1049}},
+      {"Staple_op", "", 2197, {}},
+      {"OutputTray", "", 2204, {1177}},
+      {"DivideFinish", "", 2203, {1021, 1185, 1186}},
+      {"FoldPageFinish", "", 0, {3355, 3357, 3358}},
+      {"FCoverTray", "", 1151, {1308}},
+      {"OHPIntTray", "", 1155, {1321}},
+      {"PerPageEdit", "", 2214, {}},
+      {"Overlay_Switch", "", 3105, {3103}},
+      {"Ovl_Create", "", 2533, {}},
+      {"CopyProtectDetail", "", 2191, {}},
+      {"Resolution", "", 1297, {1165}},
+      {"TwoColors", "", 2220, {1834}},
+      {"Pattern", "", 0, {1304}},
+      {"ColorSeparation", "", 0, {}},  // nor colour separation
+      {"ChkBlankRatio_op", "", 2596, {}},
+      {"RoundOffCol_ThresholdVal", "", 3349, {3351, 3353, 3354}},
+      // Popups whose template puts the same beside a setting.
+      {"NupStyle", "", 1407, {1404}},
+      {"BindShift_Back", "", 1399, {1345, 1367, 1348}},
+      {"UserPaper_Width", "", 0, {1379, 1338, 1273}},
+      {"WM_Pos_X", "", 0, {1442, 1444, 1445}},
+  };
+  for (const Case& c : cases) {
+    const ConstraintItem& item = Item(c.keyword, c.option);
+    EXPECT_EQ(item.nHintId, c.hint) << c.keyword;
+    std::vector<int32_t> linked;
+    for (int32_t id : item.anSubCtrlId)
+      if (id) linked.push_back(id);
+    EXPECT_EQ(linked, c.linked) << c.keyword;
+  }
+
+  // Every icon a row names is one the hint table knows.
+  std::vector<HintRecord> icons(Builtin_HintRecords(nullptr) / sizeof(HintRecord));
+  Builtin_HintRecords(icons.data());
+  const ConstraintItemSource* rows = Ctx_ConstraintItemSources(ctx);
+  for (size_t i = 0; rows[i].keyword[0]; ++i) {
+    if (!rows[i].hintId) continue;
+    bool known = false;
+    for (const HintRecord& h : icons) known |= h.controlId == rows[i].hintId;
+    EXPECT_TRUE(known) << rows[i].keyword << " " << rows[i].hintId;
+  }
 }
 
 TEST_F(Items, ModelWithoutDeviceOptionsHasNoOptionSettingItem) {

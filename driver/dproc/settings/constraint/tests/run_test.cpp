@@ -640,6 +640,38 @@ TEST_F(PerPageLists, PerPageDisableRulesHoldForAnEntryOfTheJobsList) {
 // Each run records the printer facts afresh: a run of the settings API,
 // which reaches no printer, keeps nothing of the sheet run before it, and
 // both runs take a model without the colour choice as monochrome.
+// The settings of one group share its information icon: it shows while the
+// hint rule of one of them holds, whatever the rules of the others say and
+// in whichever order the rules come.
+TEST_F(Run, SharedIconShowsWhileAHintRuleOfItsGroupHolds) {
+  const csttest::Rule hint{1022, u"Staple", u"", u"Staple", u"", {{u"Collate", u"Collate_Off"}}, {0, 1017}, {{1031, 0}}};
+  const csttest::Rule disable{
+      1022, u"Staple_op", u"", u"Staple_op", u"", {{u"Collate", u"Collate_On"}}, {0, 1017}, {{1028, 0}}};
+  Child(u"ComboBox", CBS_DROPDOWNLIST, 1047);
+  Child(u"Button", BS_OWNERDRAW, 2197);
+  CstPage sheet = sheet_.Page();
+  sheet.window = page;
+  for (const bool hintFirst : {true, false}) {
+    csttest::RuleSet rules(hintFirst ? std::vector<csttest::Rule>{hint, disable}
+                                     : std::vector<csttest::Rule>{disable, hint});
+    ctx->cstRun.records = rules.data();
+    ctx->cstRun.recordCount = rules.size();
+    ASSERT_EQ(Cst_ResolveRecords(rules.data(), rules.size(), ctx->constraintItemTable, ctx->devCap), 1);
+    HintRecord hints[2] = {};
+    hints[0].controlId = 2197;
+    for (const BYTE collate : {0, 1}) {
+      dm.bCollate = collate;
+      Cst_BindItems(page, 0, ctx->constraintItemTable, &dm, &options, &work,
+                    static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+      Cst_UpdateDisabledAndHints(&sheet, 0, 0, hints);
+      EXPECT_EQ(hints[0].shown, collate ? 0 : 1) << "hint first " << hintFirst << ", collate " << int(collate);
+      EXPECT_EQ(ctx->constraintItemTable[Find("Staple_op")].bDisabled, collate) << hintFirst;
+    }
+  }
+  ctx->cstRun.records = nullptr;
+  ctx->cstRun.recordCount = 0;
+}
+
 TEST_F(Run, EveryRunRecordsItsOwnPrinterFacts) {
   CstApiChange entries[8] = {};
   CstApiChangeList changes{entries, 0, 8, 0, 0};
