@@ -231,6 +231,27 @@ class PrintJob : public ::testing::Test {
   // Waits until the printer's queue is empty (every job sent or dropped).
   static bool WaitForQueue(const std::u16string& printer) { return vx::tools::WaitForPrinterQueue(printer, 200, 50); }
 
+  // Prints `pages` pages straight through GDI with `devmode`, a rectangle on
+  // each page that `inked` answers true for (every page without it), and
+  // waits until the job has left the queue.
+  static void PrintRectangles(const std::u16string& printer, const DEVMODEW* devmode, const char16_t* name, int pages,
+                              const std::function<bool(int)>& inked = {}) {
+    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
+    ASSERT_NE(dc, nullptr) << GetLastError();
+    DOCINFOW di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = name;
+    ASSERT_GT(StartDocW(dc, &di), 0);
+    for (int page = 1; page <= pages; ++page) {
+      ASSERT_GT(StartPage(dc), 0);
+      if (!inked || inked(page)) Rectangle(dc, 100 * page, 100, 100 * page + 300, 400);
+      ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ASSERT_TRUE(WaitForQueue(printer));
+  }
+
   // Prints the sample document `file` on `printer`, whose port is the file
   // `out`, and answers the job the port received (empty after a failure).
   static std::vector<uint8_t> PrintDocument(const std::u16string& printer, const std::string& out, const char* file) {
@@ -582,20 +603,7 @@ TEST_F(PrintJob, BlankPagesRemovedAndCopiesStated) {
     auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
     devmode->dmCopies = 3;
     devmode->dmCollate = c.collate;
-    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
-    ASSERT_NE(dc, nullptr) << GetLastError();
-    DOCINFOW di{};
-    di.cbSize = sizeof di;
-    di.lpszDocName = u"blank";
-    ASSERT_GT(StartDocW(dc, &di), 0);
-    for (int page = 1; page <= 3; ++page) {
-      ASSERT_GT(StartPage(dc), 0);
-      if (page != 2) Rectangle(dc, 100 * page, 100, 100 * page + 300, 400);
-      ASSERT_GT(EndPage(dc), 0);
-    }
-    ASSERT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
-    ASSERT_TRUE(WaitForQueue(printer));
+    ASSERT_NO_FATAL_FAILURE(PrintRectangles(printer, devmode, u"blank", 3, [](int page) { return page != 2; }));
     const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
     CopiesFrame frame;
     pxl::Error err;
@@ -636,20 +644,7 @@ TEST_F(PrintJob, CopiesAreAskedForOnce) {
     auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
     devmode->dmCopies = static_cast<short>(c.copies);
     devmode->dmCollate = c.collate;
-    HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
-    ASSERT_NE(dc, nullptr) << GetLastError();
-    DOCINFOW di{};
-    di.cbSize = sizeof di;
-    di.lpszDocName = u"copies";
-    ASSERT_GT(StartDocW(dc, &di), 0);
-    for (int page = 1; page <= 2; ++page) {
-      ASSERT_GT(StartPage(dc), 0);
-      Rectangle(dc, 100 * page, 100, 100 * page + 300, 400);
-      ASSERT_GT(EndPage(dc), 0);
-    }
-    ASSERT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
-    ASSERT_TRUE(WaitForQueue(printer));
+    ASSERT_NO_FATAL_FAILURE(PrintRectangles(printer, devmode, u"copies", 2));
     const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
     const std::string text(job.begin(), job.end());
     EXPECT_NE(text.find(c.header), std::string::npos);
@@ -705,18 +700,7 @@ TEST_F(PrintJob, RegisteredCustomPaperIsOfferedAndNamedInTheJob) {
   ASSERT_FALSE(dm.empty());
   auto* devmode = reinterpret_cast<DEVMODEW*>(dm.data());
   devmode->dmPaperSize = 514;
-  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
-  ASSERT_NE(dc, nullptr) << GetLastError();
-  DOCINFOW di{};
-  di.cbSize = sizeof di;
-  di.lpszDocName = u"custom paper";
-  ASSERT_GT(StartDocW(dc, &di), 0);
-  ASSERT_GT(StartPage(dc), 0);
-  Rectangle(dc, 100, 100, 400, 400);
-  ASSERT_GT(EndPage(dc), 0);
-  ASSERT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
-  ASSERT_TRUE(WaitForQueue(printer));
+  ASSERT_NO_FATAL_FAILURE(PrintRectangles(printer, devmode, u"custom paper", 1));
   const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
   const std::string text(job.begin(), job.end());
   // The job selects the second registered paper (id 514) and states its
