@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "context/ctx_heap.h"
 #include "devcap_fixture.h"
@@ -19,6 +20,20 @@ std::string SampleSource() {
   std::string here = VX_SOURCE_DIR;
   std::ifstream in(here + "/models/series-c/VORDEX_D.qmds", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The capability record of model `key` of the compiled sample series (the
+// first model for an empty key); null when the series or the model fails.
+CmnDevCap* LoadModel(const qmdc::Bytes& bytes, const char16_t* key) {
+  QmdFile* f = Qmd_OpenImage(bytes.data(), bytes.size(), key);
+  if (!f) return nullptr;
+  std::vector<TrayRecord> trays = Trays();
+  DevCapEnv env;
+  env.isUITypeEnabled = TestUi;
+  env.inTrayTable = trays.data();
+  CmnDevCap* cap = Load_CmnDevCapEx(f, env);
+  Qmd_Close(f);
+  return cap;
 }
 
 // A list ends within its block, every entry before the end carries the
@@ -45,14 +60,7 @@ TEST(SampleModel, EachModelGivesWellFormedLists) {
   DefaultUi();
   for (const char16_t* key : {u"VX-C3020", u"VX-C4030", u""}) {
     const int64_t live = CtxHeap_Stats().liveBlocks;
-    QmdFile* f = Qmd_OpenImage(bytes.data(), bytes.size(), key);
-    ASSERT_NE(f, nullptr);
-    std::vector<TrayRecord> trays = Trays();
-    DevCapEnv env;
-    env.isUITypeEnabled = TestUi;
-    env.inTrayTable = trays.data();
-    CmnDevCap* cap = Load_CmnDevCapEx(f, env);
-    Qmd_Close(f);
+    CmnDevCap* cap = LoadModel(bytes, key);
     ASSERT_NE(cap, nullptr);
     const CmnDevCap& c = *cap;
 #define WELL_FORMED(list) ExpectWellFormed(c.list, sizeof(*c.list), #list)
@@ -128,14 +136,7 @@ TEST(SampleModel, TraysAreNamedAlikeAndIndexPaperIsOffered) {
   DefaultUi();
   int indexPaper = 0;
   for (const char16_t* key : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
-    QmdFile* f = Qmd_OpenImage(bytes.data(), bytes.size(), key);
-    ASSERT_NE(f, nullptr);
-    std::vector<TrayRecord> trays = Trays();
-    DevCapEnv env;
-    env.isUITypeEnabled = TestUi;
-    env.inTrayTable = trays.data();
-    CmnDevCap* cap = Load_CmnDevCapEx(f, env);
-    Qmd_Close(f);
+    CmnDevCap* cap = LoadModel(bytes, key);
     ASSERT_NE(cap, nullptr);
     ASSERT_NE(cap->pMediaTypeList_Tray, nullptr);
     int named = 0;
@@ -165,14 +166,7 @@ TEST(SampleModel, EachModelHasItsOwnFacts) {
     int32_t machineEntries;  // the machine types, the ten classes a device reports and the ending entry
   } cases[] = {{u"VX-C3020", 30, "VX-C3020", 5, 12}, {u"VX-C4030", 40, "VX-C4030", 7, 13}, {u"", 30, "VX-C3020", 5, 12}};
   for (const auto& m : cases) {
-    QmdFile* f = Qmd_OpenImage(bytes.data(), bytes.size(), m.key);
-    ASSERT_NE(f, nullptr);
-    std::vector<TrayRecord> trays = Trays();
-    DevCapEnv env;
-    env.isUITypeEnabled = TestUi;
-    env.inTrayTable = trays.data();
-    CmnDevCap* cap = Load_CmnDevCapEx(f, env);
-    Qmd_Close(f);
+    CmnDevCap* cap = LoadModel(bytes, m.key);
     ASSERT_NE(cap, nullptr);
     EXPECT_EQ(cap->nDevInfo_PrintRatePPM, m.ppm);
     EXPECT_EQ(cap->byDevInfo_dmColor, 3);
