@@ -18,10 +18,17 @@
 
 namespace {
 
+// The length rule's words in the range record's groups: the kind of length,
+// its minimum and its maximum.
+constexpr size_t kLengthTypeAt = 24, kMinLengthAt = 28, kMaxLengthAt = 32;
+
 DWORD RangeWord(const TBLimitInfo* info, size_t at) {
   DWORD v;
   std::memcpy(&v, reinterpret_cast<const BYTE*>(&info->range) + at, 4);
   return v;
+}
+void SetRangeWord(TBLimitInfo* info, size_t at, DWORD v) {
+  std::memcpy(reinterpret_cast<BYTE*>(&info->range) + at, &v, 4);
 }
 
 TBLimitEntry* Table(ModelContext* ctx) { return ctx ? ctx->tbLimitTable : nullptr; }
@@ -29,11 +36,11 @@ TBLimitEntry* Table(ModelContext* ctx) { return ctx ? ctx->tbLimitTable : nullpt
 }  // namespace
 
 DWORD TBLimit_LengthType(const TBLimitInfo* info) {
-  const DWORD t = info ? RangeWord(info, 24) : kTBLenNone;
+  const DWORD t = info ? RangeWord(info, kLengthTypeAt) : kTBLenNone;
   return t >= kTBLenChars && t <= kTBLenUtf8Bytes ? t : kTBLenNone;
 }
-DWORD TBLimit_MinLength(const TBLimitInfo* info) { return info ? RangeWord(info, 28) : 0; }
-DWORD TBLimit_MaxLength(const TBLimitInfo* info) { return info ? RangeWord(info, 32) : 0; }
+DWORD TBLimit_MinLength(const TBLimitInfo* info) { return info ? RangeWord(info, kMinLengthAt) : 0; }
+DWORD TBLimit_MaxLength(const TBLimitInfo* info) { return info ? RangeWord(info, kMaxLengthAt) : 0; }
 
 // ---------------------------------------------------------------------------
 // Loading.
@@ -607,8 +614,7 @@ int TBLimit_CheckCtrlRequired(HWND dialog, void* object, int controlId, int defa
   if (!info) return TBLimit_CheckCtrl(dialog, object, controlId, 0, 0, 0, defaultLength);
   const QmdRangeRecord range = info->range;
   const DWORD kind = info->lengthCheck.kind;
-  const DWORD one = 1;
-  std::memcpy(reinterpret_cast<BYTE*>(&info->range) + 28, &one, 4);  // the minimum length
+  SetRangeWord(info, kMinLengthAt, 1);
   info->lengthCheck.kind = kTBCheckLength;
   const int result = TBLimit_CheckCtrl(dialog, object, controlId, 0, 0, 0, defaultLength);
   info->range = range;
