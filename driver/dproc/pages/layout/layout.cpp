@@ -768,10 +768,12 @@ void Layout_UpdateEnables(HWND page, const PageContext *context) {
   } else {
     Dlg_EnableItem(page, kBooklet, 0);
     // Out of a driver booklet the binding controls are as the constraint
-    // engine leaves them; they come back from a booklet chosen before.
+    // engine leaves them; they come back from a booklet chosen before.  The
+    // label goes with the binding edge it names.
     const ConstraintItem *items = Cst_Items();
-    for (int id : {kBindingMargin, kBindingEdge, kBindingLabel})
-      Cst_EnableControlByItem(page, kPageId, static_cast<uint16_t>(id), items, 1);
+    Cst_EnableControlByItem(page, kPageId, kBindingMargin, items, 1);
+    Cst_EnableControlByItem(page, kPageId, kBindingEdge, items, 1);
+    Cst_EnableControlForDialog(page, kPageId, kBindingEdge, kBindingLabel, items, 1);
   }
   Dlg_EnableItem(page, kCombination, oem->bLayout);
   Dlg_EnableItem(page, kMarginSetting, oem->bBinding && !booklet);

@@ -4,20 +4,16 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "devcap/devcap.h"
 #include "doc_sheet_session.h"
-#include "qmdc/qmdc.h"
 #include "records/devmode.h"
+#include "sample_rules.h"
 #include "vx/gdi_surface.h"
-#include "vx/paths.h"
 #include "vx/text.h"
 
 namespace {
@@ -348,26 +344,13 @@ namespace {
 // The sample's rules with one more: while the job is stapled, Finish Tray is
 // disabled and its information icon says why.
 void FinishTrayRuleModel(const std::u16string &dir) {
-  std::ifstream in(VX_SAMPLE_CONSTRAINTS_SOURCE);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string source = text.str();
-  const std::string model = "model \"VX-C4030\"\n  constraints version=\"1.1.0\"\n";
-  const size_t at = source.find(model);
-  ASSERT_NE(at, std::string::npos);
-  source.insert(at + model.size(),
-                "  rule type=1022 keyword=\"OutputTray\" option=\"\" compare=1005 keyword2=\"OutputTray\" option2=\"\"\n"
-                "    if keyword=\"Staple\" option=\"StapleON\" compare=1005\n"
-                "    tokens 0 1017\n"
-                "    action code=1028 argument=0\n"
-                "    action code=1031 argument=361\n"
-                "  end\n");
-  const qmdc::Bytes qmd = qmdc::CompileText(source);
-  ASSERT_FALSE(qmd.empty());
-  const std::string folder = vx::LinuxPath(dir);
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/VORDEX_C.QMD", std::ios::binary)
-      .write(reinterpret_cast<const char *>(qmd.data()), std::streamsize(qmd.size()));
+  vx::test::WriteSampleRulesWith(VX_SAMPLE_CONSTRAINTS_SOURCE, dir, "VX-C4030",
+                                 "  rule type=1022 keyword=\"OutputTray\" option=\"\" compare=1005 keyword2=\"OutputTray\" option2=\"\"\n"
+                                 "    if keyword=\"Staple\" option=\"StapleON\" compare=1005\n"
+                                 "    tokens 0 1017\n"
+                                 "    action code=1028 argument=0\n"
+                                 "    action code=1031 argument=361\n"
+                                 "  end\n");
 }
 
 // Stapling under that rule shows the icon beside Finish Tray and greys the

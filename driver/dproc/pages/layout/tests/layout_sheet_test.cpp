@@ -10,6 +10,8 @@
 
 #include "doc_sheet_session.h"
 #include "popup_picture.h"
+#include "records/devmode.h"
+#include "sample_rules.h"
 #include "vx/gdi_surface.h"
 
 namespace {
@@ -128,6 +130,13 @@ TEST_F(LayoutPage, LeavingThePageWritesTheDerivedLayoutFields) {
   }
 }
 
+// Binding Margin, the binding edge and its label: "+" enabled, "-" greyed.
+std::string BindingStates(HWND page) {
+  std::string s;
+  for (int id : {kBindingMargin, kBindingEdge, kBindingLabel}) s += std::to_string(id) + (S::Enabled(page, id) ? "+ " : "- ");
+  return s;
+}
+
 // Leaving a driver booklet gives the binding controls back: whichever way
 // the user leaves it, the page shows them as the same settings show them
 // when the sheet opens again, and Binding Margin can be ticked once more.
@@ -141,11 +150,7 @@ TEST_F(LayoutPage, LeavingABookletGivesTheBindingControlsBack) {
       {"2-Sided", [](HWND page) { ASSERT_TRUE(S::PickText(page, kDuplex, u"2-Sided")); }},
       {"Default", [](HWND page) { ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1032))); }},
   };
-  auto states = [](HWND page) {
-    std::string s;
-    for (int id : {kBindingMargin, kBindingEdge, kBindingLabel}) s += std::to_string(id) + (S::Enabled(page, id) ? "+ " : "- ");
-    return s;
-  };
+  auto states = BindingStates;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     vx::ui::ResetScript();
@@ -173,6 +178,42 @@ TEST_F(LayoutPage, LeavingABookletGivesTheBindingControlsBack) {
     EXPECT_EQ(reopened, left);
     EXPECT_EQ(again->oemDev.bBinding, 1);
   }
+}
+
+// Under a rule that greys the binding edge (here: in landscape), leaving a
+// booklet gives back Binding Margin but not the edge, and the edge's label
+// stays greyed with it, as when the sheet opens.
+TEST(LayoutPageUnderARule, LeavingABookletKeepsARuledBindingEdgeGreyedWithItsLabel) {
+  vx::ui::ResetScript();
+  DocSheetSession session(u"VX-C4030", [](const std::u16string &dir) {
+    vx::test::WriteSampleRulesWith(
+        VX_SAMPLE_CONSTRAINTS_SOURCE, dir, "VX-C4030",
+        "  rule type=1022 keyword=\"BindingEdge_MFP\" option=\"\" compare=1005 keyword2=\"BindingEdge_MFP\" option2=\"\"\n"
+        "    if keyword=\"Orientation\" option=\"Landscape\" compare=1005\n"
+        "    tokens 0 1017\n"
+        "    action code=1028 argument=0\n"
+        "  end\n");
+  });
+  ASSERT_TRUE(session.ready());
+  auto in = session.Defaults();
+  in->dmPublic.dmOrientation = DMORIENT_LANDSCAPE;
+  in->oemDev.nOrientation = 2;
+  OEMDev_SetChecksum(&in->oemDev);
+  auto out = std::make_unique<DocDMode>();
+  std::string opened, left;
+  session.Run(
+      S::kLayout, out.get(),
+      [&](HWND sheet, HWND page) {
+        opened = BindingStates(page);
+        ASSERT_TRUE(S::PickText(page, kDuplex, u"Booklet"));
+        ASSERT_TRUE(S::PickText(page, kDuplex, u"1-Sided"));
+        left = BindingStates(page);
+        vx::ui::Press(IDOK)(sheet);
+      },
+      in.get());
+  EXPECT_EQ(opened, "1288+ 1046- 1049- ");
+  EXPECT_EQ(left, opened);
+  vx::ui::ResetScript();
 }
 
 // Chapter pages are checked when the page is left: a valid list is stored
