@@ -227,6 +227,9 @@ TEST_F(ConfirmDialog, ChosenLanguageModuleServesDialogsAndStrings) {
                       WCHAR text[64] = {};
                       GetWindowTextW(d, text, 64);
                       caption = vx::ToUtf8(text);
+                      fs::create_directories("pictures");
+                      HBITMAP picture = ui::PaintWindow(d);
+                      EXPECT_TRUE(picture && vx::gdi::WritePng(picture, "pictures/enter_name_0c0a.png"));
                     }),
                     ui::Press(IDOK)});
   parcelor2::DlgEnterNameC name;
