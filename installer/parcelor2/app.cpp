@@ -7,7 +7,9 @@
 
 #include "check/opr_check.h"
 #include "confirm/dlg_confirm_pkg.h"
+#include "detail/detail_sheet.h"
 #include "licence/dlg_license.h"
+#include "afxwin.h"
 #include "cipher/settings_cipher.h"
 #include "file/inst_file.h"
 #include "inf/driver_data.h"
@@ -68,7 +70,7 @@ void CParcelor2App::Message(UINT id, UINT icon, ...) {
   va_end(args);
   exitMessage_ = static_cast<int>(id);
   if (inst::Log().IsOpen()) inst::Log().Write("%s\n", text);
-  MessageBoxA(nullptr, text, "Parcelor2", MB_OK | icon);
+  MessageBoxA(nullptr, text, ProgramName(), MB_OK | icon);
 }
 
 HMODULE CParcelor2App::LoadLanguageModule(const std::string& programFolder) {
@@ -98,7 +100,12 @@ HMODULE CParcelor2App::LoadLanguageModule(const std::string& programFolder) {
   // A module of resources only: taken as data, so a 32-bit program can use
   // it as well as a 64-bit one.
   HMODULE module = LoadLibraryExW(inst::FromAnsiText(folder + chosen).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (module) inst::SetResourceModule(module);
+  // Strings and dialogs, the framework's included, come from it first; the
+  // program's own module serves what it lacks.
+  if (module) {
+    inst::SetResourceModule(module);
+    AfxSetResourceHandle(module);
+  }
   return module;
 }
 
@@ -208,7 +215,15 @@ bool CParcelor2App::ChooseIndividualSettings() {
     if (!userPrincipalName_.empty()) candidates.push_back(userPrincipalName_);
   } else {
     std::string typed;
-    if (Hooks().enterName && Hooks().enterName(typed)) candidates.push_back(typed);
+    bool entered = false;
+    if (Hooks().enterName) {
+      entered = Hooks().enterName(typed);
+    } else {
+      DlgEnterNameC dialog;
+      entered = dialog.DoModal() == IDOK;
+      if (entered) typed = static_cast<const char*>(dialog.userName);
+    }
+    if (entered) candidates.push_back(typed);
   }
   inst::ExecInstC::SetIndividualUser(candidates.empty() ? std::string() : candidates[0]);
   int result = inst::kFindUserNoRow;
@@ -434,7 +449,17 @@ void CParcelor2App::CleanTemporaryFolder() {
     } while (FindNextFileA(find, &fd));
     FindClose(find);
   }
-  // The folder itself (and the program in it) goes at the next restart.
+  // The folder itself, with the program in it, goes at the user's next
+  // logon.  The command is the user's own (a machine-wide one would run for
+  // whoever logs on next, on a folder this user can change); a folder name
+  // that the command processor would expand (%...%) is never put in a
+  // command: that folder goes at the next restart instead.
+  const int os = inst::SharedOSCode();
+  const bool nine = (os & 0x200) != 0;
+  if (packageFolder_.find('%') == std::string::npos && packageFolder_.find('"') == std::string::npos &&
+      RegisterRunOnceUser(std::string(nine ? "command /C rmdir /S /Q \"" : "cmd /Q /C rmdir /S /Q \"") +
+                          packageFolder_ + "\""))
+    return;
   const std::string program = packageFolder_ + "\\" + kProgramFileName;
   if (GetFileAttributesA(program.c_str()) != INVALID_FILE_ATTRIBUTES)
     MoveFileExA(program.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);

@@ -75,6 +75,8 @@ class CParcelor2App : public inst::ExecuteHostC {
   bool LogCreated() const { return logCreated_ != 0; }
 
  protected:
+  // The program's name, the caption of its message boxes.
+  virtual const char* ProgramName() const { return "Parcelor2"; }
   void Message(UINT id, UINT icon, ...);
   bool ChooseIndividualSettings();
   void CleanTemporaryFolder();

@@ -1,6 +1,5 @@
 // Parcelor2.exe: the package setup program (a 32-bit program).
 #include "app.h"
-#include "stand_ins.h"
 #include "utils/inst_utils.h"
 #include "vx/process.h"
 #include "windows.h"
@@ -21,7 +20,6 @@ int main() {
   // The manifest declares Windows 8 the newest system; the program is 32-bit.
   vx::DeclareSupportedWindows(6, 2);
   vx::DeclareProcess32Bit(true);
-  parcelor2::UseStandInDialogs();
   std::vector<std::string> args;
   std::string text;
   OwnCommandLine(args, text);

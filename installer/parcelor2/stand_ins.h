@@ -1,6 +1,6 @@
-// What the program shows around the start-up and runs after it, where the
-// dialogs are not built yet: each a named hook that answers as a user who
-// accepts, so the start-up and the hand-over to the execution can run.
+// Answers in place of the dialogs around the start-up, for a caller that
+// runs the start-up in its own process: each hook left empty (as the
+// program leaves them all) shows the dialog itself.
 #pragma once
 #include <functional>
 #include <string>
@@ -21,19 +21,12 @@ struct DialogHooks {
   // In place of the read-only detail view of operation `index`, opened
   // from Confirm Package, when set.
   std::function<void(HWND owner, inst::PackageDefC& package, int index)> detail;
-  // The Enter Name dialog: true with the typed name.
+  // In place of the Enter Name dialog when set: true with the typed name.
   std::function<bool(std::string& name)> enterName;
   // Before the Execute Package dialog runs the package: sees what the
   // start-up handed to the execution object.
   std::function<void(inst::ExecInstC& exec, bool skipConfirmation)> execute;
 };
 DialogHooks& Hooks();
-// The hooks' first answers: the licence, Confirm Package and Enter Name
-// dialogs themselves; the hand-over to the execution is written to
-// Parcelor2Execute.ini in the temporary folder.
-void UseStandInDialogs();
-
-// The record the stand-in Execute writes.
-constexpr const char* kExecuteRecordName = "Parcelor2Execute.ini";
 
 }  // namespace parcelor2

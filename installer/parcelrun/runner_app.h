@@ -29,6 +29,9 @@ class CParcelrunApp : public parcelor2::CParcelor2App {
   int ExitInstance();
   void ApplyDefaultPrinter(const std::string&) override {}
 
+ protected:
+  const char* ProgramName() const override { return "Parcelrun"; }
+
  private:
   bool ChooseIndividualSettings(const std::string& indivUser);
   bool StartUp(const std::vector<std::string>& args);

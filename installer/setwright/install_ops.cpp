@@ -179,10 +179,19 @@ int installPrinter(const inst::OprMangC& op, int installType, const std::string&
   args.snmpDevIndex = 1;
   std::string created, port;
   const int code = inst::JXAddPrinter(args, created, nullptr, &port);
-  if (code != 0) {
+  if (code != 0 && code != inst::kAddPrinterNoProfile) {
+    if (code == inst::kAddPrinterNoPort) inst::Log().WriteId(IDS_PORT_ADD_FAILED, portName.c_str());
     inst::Log().WriteId(IDS_PRINTER_ADD_FAILED, op.printerName.c_str(), code);
     LogSystemText(code);
     return kPrinterCreationFailed;
+  }
+  int result = 0;
+  const std::string display = inst::MakeHttpPrinterName(created, true);
+  if (newPort) {
+    inst::Log().WriteId(IDS_PORT_ADDED, port.c_str());
+    inst::Log().WriteId(IDS_PRINTER_INSTALLED, display.c_str());
+  } else {
+    inst::Log().WriteId(IDS_PRINTER_REINSTALLED, display.c_str());
   }
   if (installType == 2 && mainPrinter) {
     inst::TcpPortSettings s;
@@ -192,18 +201,48 @@ int installPrinter(const inst::OprMangC& op, int installType, const std::string&
     s.portNumber = op.portNumber;
     s.snmpEnabled = op.snmpEnabled;
     s.snmpDevIndex = op.snmpDevIndex;
-    if (!inst::StdTcpPortConfig(port, s)) inst::Log().WriteId(IDS_TCPIP_CONFIG_FAILED);
+    // The printer stays and prints through the port as it was made.
+    if (!inst::StdTcpPortConfig(port, s)) {
+      inst::Log().WriteId(IDS_TCPIP_CONFIG_FAILED, port.c_str());
+      result = kPortConfigFailed;
+    }
   }
-  const std::string display = inst::MakeHttpPrinterName(created, true);
-  if (newPort) {
-    inst::Log().WriteId(IDS_PORT_ADDED, port.c_str());
-    inst::Log().WriteId(IDS_PRINTER_INSTALLED, display.c_str());
-  } else {
-    inst::Log().WriteId(IDS_PRINTER_REINSTALLED, display.c_str());
+  if (code == inst::kAddPrinterNoProfile) {
+    inst::Log().WriteId(IDS_COLOR_PROFILE_MISSING, display.c_str());
+    if (result == 0) result = kColorProfileMissing;
   }
   printerName = created;
   SetPrinterInfo(created, op);
-  return 0;
+  return result;
+}
+
+// The [TcpipSetting] values a Standard TCP/IP port can take: the address
+// and texts within what the port record holds, a port number of TCP.  A
+// value that cannot be used is told before anything is installed.
+static bool TcpPortSettingsUsable(const inst::OprMangC& op) {
+  auto chars = [](const std::string& text) { return inst::FromAnsiText(text).size(); };
+  if (chars(op.port.name) > inst::kTcpHostChars) {
+    inst::Log().WriteId(IDS_PORT_ADDRESS_TOO_LONG, static_cast<int>(chars(op.port.name)),
+                        static_cast<int>(inst::kTcpHostChars));
+    return false;
+  }
+  const struct {
+    const char* key;
+    const std::string& text;
+    size_t most;
+  } texts[] = {{"SNMPcommunity", op.snmpCommunity, inst::kTcpCommunityChars},
+               {"LPRQUEUE", op.lprQueue, inst::kTcpQueueChars}};
+  for (const auto& t : texts) {
+    if (chars(t.text) > t.most) {
+      inst::Log().WriteId(IDS_PORT_SETTING_TOO_LONG, t.key, static_cast<int>(chars(t.text)), static_cast<int>(t.most));
+      return false;
+    }
+  }
+  if (op.portNumber < 1 || op.portNumber > 65535) {
+    inst::Log().WriteId(IDS_PORT_NUMBER_INVALID, op.portNumber);
+    return false;
+  }
+  return true;
 }
 
 int ReinstallSavedPrinters(const inst::OprMangC& op, const std::string& reinstallFolder, HWND reportWindow,
@@ -226,8 +265,11 @@ int ReinstallSavedPrinters(const inst::OprMangC& op, const std::string& reinstal
     if (op.windowsXPx64.empty() || !inst::JXGetInfFile(op.windowsXPx64, "Printer", inf)) continue;
     std::unique_ptr<inst::DriverData> driver = inst::GetDriverData(inf, saved.driverName, osClass, installType);
     std::string created;
+    // A saved printer made without its colour profile is told in the log
+    // and stays.
     if (installed.FindByName(saved.driverName.c_str()) &&
-        installPrinter(saved, installType, port, false, driver.get(), created, reportWindow, false) != 0)
+        installPrinter(saved, installType, port, false, driver.get(), created, reportWindow, false) ==
+            kPrinterCreationFailed)
       return kPrinterCreationFailed;
     if (saved.defaultPrinter) ReportDefaultCandidate(reportWindow, kPrioritySavedPrinter, created);
   }
@@ -274,6 +316,7 @@ int ExecAddPrinter(inst::OprMangC& op, const std::string& reinstallFolder, HWND 
     inst::Log().WriteId(IDS_NO_NETWORK_ADDRESS, op.port.name.c_str());
     return 64 + kPrinterCreationFailed;
   }
+  if (installType == 2 && !TcpPortSettingsUsable(op)) return 64 + kPrinterCreationFailed;
   const int osClass = inst::GetOSClass(inst::JXgetOSCode());
   std::unique_ptr<inst::DriverData> driver;
   const int installed = InstallDriver(op, osClass, installType, &driver);
@@ -286,17 +329,22 @@ int ExecAddPrinter(inst::OprMangC& op, const std::string& reinstallFolder, HWND 
     if (net.AddIPv6Scope(port, scoped)) port = scoped;
   }
   std::string created;
-  if (installPrinter(op, installType, port, true, driver.get(), created, reportWindow, true) != 0)
-    return 64 + kPrinterCreationFailed;
+  const int made = installPrinter(op, installType, port, true, driver.get(), created, reportWindow, true);
+  if (made == kPrinterCreationFailed) return 64 + kPrinterCreationFailed;
+  // A printer made without all the package asked for is reported all the
+  // same, and the run says what it lacks.
   ReportPrinter(reportWindow, created);
   if (op.defaultPrinter) ReportDefaultCandidate(reportWindow, kPriorityOperationPrinter, created);
   printerName = created;
-  return 0;
+  return made == 0 ? 0 : 64 + made;
 }
 
 DWORD DeletePrinterAndWait(const std::string& printerName) {
+  // Systems before 6.1 take the plain removal, without waiting for jobs.
+  const int os = inst::SharedOSCode();
+  if (os != inst::GetOSCodeWin61()) return inst::JXDeletePrinter(printerName.c_str());
   std::string name = printerName;
-  if (inst::GetOSCodeWin61() && name.compare(0, 2, "\\\\") == 0 && DeletePrinterConnectionA(name.data())) return 0;
+  if (name.compare(0, 2, "\\\\") == 0 && DeletePrinterConnectionA(name.data())) return 0;
   HANDLE h = nullptr;
   PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterA(name.data(), &h, &all)) {

@@ -16,6 +16,10 @@ constexpr int kNoInfFile = 10;
 constexpr int kInstalledInfUnreadable = 11;
 constexpr int kDriverInstallFailed = 12;
 constexpr int kPrinterCreationFailed = 17;
+// The printer was made, but its Standard TCP/IP port keeps the monitor's
+// settings (18), or a colour profile of the driver is not installed (19).
+constexpr int kPortConfigFailed = 18;
+constexpr int kColorProfileMissing = 19;
 // Run results.
 constexpr int kBadPortType = 80;
 constexpr int kNoHttpPrinterName = 81;

@@ -9,6 +9,11 @@
 
 #include "cipher/cipher.h"
 #include "context/instances.h"
+#include "devcom/auth/auth_settings.h"
+#include "devcom/link/port_address.h"
+#include "job/print_services.h"
+#include "user_helpers/user_helpers.h"
+#include "user_store/user_store.h"
 #include "devmode_rules/host_rules.h"
 #include "records/prndev.h"
 #include "text_blocks/text_block.h"
@@ -72,6 +77,19 @@ bool ReadDword(HANDLE printer, const char16_t* name, DWORD* value, DWORD* rc) {
 bool WriteDword(HANDLE printer, const char16_t* name, DWORD value) {
   return SetPrinterDataW(printer, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value),
                          sizeof value) == ERROR_SUCCESS;
+}
+
+// The settings module is held once more for the check, as it may be
+// released by another thread meanwhile.
+void ClearRecipientNameBeyondLimit(HMODULE u, OEMDEV& dev, HANDLE printer) {
+  char16_t path[MAX_PATH + 1] = {};
+  const DWORD n = u ? GetModuleFileNameW(u, path, MAX_PATH) : 0;
+  if (n == 0 || n >= MAX_PATH) return;
+  HMODULE held = LoadLibraryW(path);
+  if (!held) return;
+  if (auto limit = ProcOf<LimitFn>(held, "Prc_TBLimit_CheckString"))
+    if (!limit("RecipientUserName", dev.szUserNameW, 80, printer)) memset(dev.szUserNameW, 0, sizeof dev.szUserNameW);
+  FreeLibrary(held);
 }
 
 }  // namespace
@@ -159,7 +177,12 @@ int32_t Udc_BidiPrinterEventInit(HANDLE printer, const char16_t* printerName, Wo
 BOOL Udc_PrinterEventInitialize(const char16_t* printerName) {
   HMODULE u = Udc_LoadProcModule();
   Inst_SelectByPrinterName(1, printerName);
-  const CmnDevCap* cap = Ctx_Current()->devCap;
+  ModelContext* ctx = Ctx_Current();
+  const CmnDevCap* cap = ctx->devCap;
+  const char16_t* vendor = ctx->vendorKeyName;
+  // The device's address as the printer's port gives it, kept for the
+  // conversations that cannot ask the port later.
+  Port_StoreDeviceAddress(printerName);
   if (u) {
     if (auto wmark = ProcOf<NameFn>(u, "Prc_RegDefWMarkW")) wmark(printerName);
     if (auto preset = ProcOf<NameFn>(u, "SetEasySetPreset")) preset(printerName);
@@ -176,13 +199,23 @@ BOOL Udc_PrinterEventInitialize(const char16_t* printerName) {
     std::unique_ptr<WorkDevMode> w(new (std::nothrow) WorkDevMode{});
     if (w) {
       Udc_ResetDevModeToDefaults(w.get(), printer, printerName);
-      if (IsUITypeEnabled("OTHERTAB_ENABLE") && w->docDMode.oemDev.bPrinterConnection)
-        Dm_SetUserExcelJobCtrl(printer, printerName, w->docDMode.oemDev.bExcelJobCtrl);
-      // A recipient name longer than the model allows is not kept.
-      if (IsUITypeEnabled("_PRP_QUALTY_MFP_C") || IsUITypeEnabled("_PRP_QUALTY_MFP_M"))
-        if (auto limit = ProcOf<LimitFn>(u, "Prc_TBLimit_CheckString"))
-          if (!limit("RecipientUserName", w->docDMode.oemDev.szUserNameW, 80, printer))
-            memset(w->docDMode.oemDev.szUserNameW, 0, 162);
+      OEMDEV& dev = w->docDMode.oemDev;
+      DevOption& options = w->devDMode.devOption;
+      int authUseEngine = 0;
+      if (IsUITypeEnabled("OTHERTAB_ENABLE")) {
+        if (dev.bPrinterConnection) Dm_SetUserExcelJobCtrl(printer, printerName, dev.bExcelJobCtrl);
+        if (!Ctx_ReadAuthUseEngine(printer, &authUseEngine, vendor)) authUseEngine = 0;
+      }
+      // The user's own stored settings over the defaults, so that the
+      // device is asked as this user.
+      const int external = DevCom_UsesExternalServerAuth(cap, &options, Udc_OptionTable(), authUseEngine);
+      int logonNameUsed = 0;
+      UserStore_Load(printer, vendor, &dev, external, cap ? cap->bCapUseDefaultLoginUserName : 0, &logonNameUsed,
+                     cap, &options, Udc_OptionTable());
+      // A logon name taken for the user's name is kept only when it fits
+      // the recipient name's limit.
+      if (logonNameUsed == 1 && (IsUITypeEnabled("_PRP_QUALTY_MFP_C") || IsUITypeEnabled("_PRP_QUALTY_MFP_M")))
+        ClearRecipientNameBeyondLimit(u, dev, printer);
       Udc_BidiPrinterEventInit(printer, printerName, w.get(), TRUE);
       Udc_WritePrivateDevModeData(w.get(), printer, printerName);
     }

@@ -46,7 +46,9 @@ void ToWide(const char* s, WCHAR* out, size_t cap) {
 }  // namespace
 
 int Udc_GetAdapterAddressText(WCHAR* out) {
-  HMODULE netapi = LoadLibraryW(u"netapi32.dll");
+  // From the system folder only: a module of that name beside the
+  // application is never taken.
+  HMODULE netapi = Udc_LoadSystemLibrary(u"netapi32.dll");
   if (!netapi) return 0;
   auto netbios = reinterpret_cast<PFN_Netbios>(reinterpret_cast<void*>(GetProcAddress(netapi, "Netbios")));
   int found = 0;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "spooler_fixture.h"
+#include "test_ports.h"
 #include "vx/paths.h"
 
 namespace uctest {
@@ -63,6 +64,24 @@ TEST_F(EntryPoints, PrinterEvents) {
   EXPECT_TRUE(event(name_.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
   EXPECT_EQ(Data(u"Private DevMode01")[0], 2);
   EXPECT_EQ(Data(u"InitializeData")[0], 1);
+}
+
+// A printer added on a network port keeps its device's address as the
+// port gives it (the spooler's initialise event stores it); one on a local
+// port stores none.
+TEST_F(EntryPoints, AddedPrinterKeepsTheDeviceAddressOfItsPort) {
+  auto stored = [](HANDLE printer) {
+    char16_t text[260] = {};
+    DWORD type = 0, need = 0;
+    const DWORD e = GetPrinterDataW(printer, const_cast<LPWSTR>(u"IPAddress"), &type, reinterpret_cast<LPBYTE>(text),
+                                    sizeof text - 2, &need);
+    return e == ERROR_SUCCESS && type == REG_SZ ? std::u16string(text) : std::u16string(u"<none>");
+  };
+  vx::test::AddTcpPort(u"IP_192.0.2.44", u"192.0.2.44");
+  HANDLE net = env_->Add(u"Net", u"IP_192.0.2.44");
+  ASSERT_NE(net, nullptr) << GetLastError();
+  EXPECT_EQ(stored(net), u"192.0.2.44");
+  EXPECT_EQ(stored(printer_), u"<none>");
 }
 
 TEST_F(EntryPoints, DriverEventsAndUpgrade) {

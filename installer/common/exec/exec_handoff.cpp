@@ -33,7 +33,7 @@ void DropHandBackFiles(const std::string& packageFolder) {
 bool ExecInstC::ReplayScreen() {
   INIfileC ini;
   if (!ini.Load(InFolder(packageFolder_, kScreenRecordName).c_str(), false)) return true;
-  for (int n = 1;; ++n) {
+  for (int n = 1; n <= kMaxScreenRecords; ++n) {
     const int code = ini.GetInt("PARAM", ("PPARAM_" + std::to_string(n)).c_str(), -1);
     if (code == -1) break;
     PostProgress(code, ini.GetInt("PARAM", ("WPARAM_" + std::to_string(n)).c_str(), -1));
@@ -41,13 +41,36 @@ bool ExecInstC::ReplayScreen() {
   return true;
 }
 
+namespace {
+
+// One argument in double quotes as a command line is split: a double
+// quote in it, and the backslashes before one or before the closing quote,
+// are escaped, so that a typed name always stays one argument.
+std::string QuotedArgument(const std::string& text) {
+  std::string out = "\"";
+  size_t slashes = 0;
+  for (const char c : text) {
+    if (c == '\\') {
+      ++slashes;
+      continue;
+    }
+    out.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+    slashes = 0;
+    out += c;
+  }
+  out.append(slashes * 2, '\\');
+  return out + "\"";
+}
+
+}  // namespace
+
 void ExecInstC::HandOff(int phase) {
   // The printers of drivers the runner will replace are saved with their
   // settings while this program still runs as the logged-on user.
   if (phase == 0) threadExportSettingInfo_UAC(*this);
   DropHandBackFiles(packageFolder_);
   std::string command = std::string(kStubProgram) + " " + programArguments_;
-  if (const std::string user = IndividualUser(); !user.empty()) command += " /indivuser=\"" + user + "\"";
+  if (const std::string user = IndividualUser(); !user.empty()) command += " /indivuser=" + QuotedArgument(user);
   // The stub always comes from the programs' own folder.
   auto failed = [&] {
     EndThread();

@@ -286,8 +286,9 @@ UINT ExecInstC::threadInstPhase1(ExecInstC* exec) {
   bool aborted = false;
   if (x.InstallP2PMonitor()) {
     const int count = x.package_ ? x.package_->GetOperationCount() : 0;
-    // A run that did nothing does not report success.
-    allSucceeded = count > 0;
+    // A resumed package whose deletes all went before the restart has
+    // nothing left: it succeeded.  A failed operation keeps its mark.
+    allSucceeded = true;
     for (int i = 0; i < count; ++i) {
       if (x.cancel_) {
         Log().WriteId(IDS_USER_INTERRUPTION);

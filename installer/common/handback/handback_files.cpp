@@ -10,14 +10,15 @@ namespace {
 
 std::string InFolder(const std::string& folder, const char* name) { return folder + "\\" + name; }
 
-// The first n from 1 on whose section MODEL_<n> has `key` empty.  The
-// records grow without a limit: none is ever overwritten.
+// The first n from 1 on whose section MODEL_<n> has `key` empty; the last
+// section when all are taken.
 int FirstFreeSection(const INIfileC& ini, const char* key) {
-  for (int n = 1;; ++n) {
+  for (int n = 1; n < kMaxModelRecords; ++n) {
     std::string v;
     ini.GetString(("MODEL_" + std::to_string(n)).c_str(), key, "", v);
     if (v.empty()) return n;
   }
+  return kMaxModelRecords;
 }
 
 }  // namespace
@@ -27,7 +28,7 @@ int ExecInstC::RecordScreen(int code, int index) {
   INIfileC ini;
   if (!ini.Load(InFolder(packageFolder_, kScreenRecordName).c_str(), false)) return 1;
   int n = 1;
-  while (ini.GetInt("PARAM", ("PPARAM_" + std::to_string(n)).c_str(), -1) != -1) ++n;
+  while (n < kMaxScreenRecords && ini.GetInt("PARAM", ("PPARAM_" + std::to_string(n)).c_str(), -1) != -1) ++n;
   ini.SetInt("PARAM", ("PPARAM_" + std::to_string(n)).c_str(), code);
   ini.SetInt("PARAM", ("WPARAM_" + std::to_string(n)).c_str(), index);
   ini.Save();

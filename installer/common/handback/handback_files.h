@@ -3,7 +3,8 @@
 // again as the user with the default-printer choice (QVprtPrp2.ini), the
 // operations whose personal data must be imported as the user
 // (QVpsnInfo2.ini) and the reboot flag (Parcelor2.ini).  Each writer keeps
-// what the file already holds and adds its record after the last one.
+// what the file already holds and adds its record after the last one, up
+// to the bounds below.
 #pragma once
 #include <string>
 
@@ -16,6 +17,10 @@ constexpr const char* kScreenRecordName = "QVScreen.ini";
 constexpr const char* kSettingsRecordName = "QVprtPrp2.ini";
 constexpr const char* kPersonalRecordName = "QVpsnInfo2.ini";
 constexpr const char* kRebootFlagName = "Parcelor2.ini";
+// How many progress pairs and MODEL sections the files hold at most: a
+// writer that finds them all taken overwrites the last, a reader stops there.
+constexpr int kMaxScreenRecords = 999;
+constexpr int kMaxModelRecords = 100;
 
 // One MODEL_<n> section of QVprtPrp2.ini for the printer; answers 1.
 int threadSettingImport(ExecInstC& exec, OprMangC& record, const std::string& printer);

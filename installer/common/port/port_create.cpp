@@ -15,9 +15,9 @@ namespace {
 
 constexpr DWORD kErrorDupName = 52;  // the name is on the network already
 constexpr size_t kPortNameChars = 63;
-constexpr size_t kHostChars = 48;
-constexpr size_t kCommunityChars = 32;
-constexpr size_t kQueueChars = 32;
+constexpr size_t kHostChars = kTcpHostChars;
+constexpr size_t kCommunityChars = kTcpCommunityChars;
+constexpr size_t kQueueChars = kTcpQueueChars;
 constexpr const char* kTcpMonitor = "Standard TCP/IP Port";
 
 typedef BOOL(WINAPI* XcvDataFn)(HANDLE, PCWSTR, PBYTE, DWORD, PBYTE, DWORD, PDWORD, PDWORD);

@@ -2,9 +2,16 @@
 // address (and configured from the operation's TCP/IP values afterwards),
 // or a port of the Local Port monitor.
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace inst {
+
+// What the Standard TCP/IP port record holds: characters of the host
+// address, the SNMP community and the LPR queue name.
+constexpr size_t kTcpHostChars = 48;
+constexpr size_t kTcpCommunityChars = 32;
+constexpr size_t kTcpQueueChars = 32;
 
 struct TcpPortSettings {
   int protocol = 1;

@@ -198,7 +198,7 @@ int JXAddPrinter(const AddPrinterArgs& a, std::string& createdName, int* suffix,
     result = JXgetLastError() ? static_cast<int>(JXgetLastError()) : kAddPrinterIncomplete;
     if (d.installType != 6) delPort(d.monitorName, port);
   }
-  if (result == kAddPrinterOk && !JXsetColorProfiles(name, d)) result = kAddPrinterIncomplete;
+  const bool profilesMissing = result == kAddPrinterOk && !JXsetColorProfiles(name, d);
   OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
   if (!GetVersionExA(&version)) {
@@ -208,7 +208,8 @@ int JXAddPrinter(const AddPrinterArgs& a, std::string& createdName, int* suffix,
     void* setData = spool ? reinterpret_cast<void*>(GetProcAddress(spool, "SetPrinterDataExA")) : nullptr;
     if (!setData) {
       if (spool) FreeLibrary(spool);
-      return result;
+      if (portName) *portName = port;
+      return result == kAddPrinterOk && profilesMissing ? kAddPrinterNoProfile : result;
     }
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -229,7 +230,7 @@ int JXAddPrinter(const AddPrinterArgs& a, std::string& createdName, int* suffix,
     FreeLibrary(spool);
   }
   if (portName) *portName = port;
-  return result;
+  return result == kAddPrinterOk && profilesMissing ? kAddPrinterNoProfile : result;
 }
 
 }  // namespace inst

@@ -26,6 +26,9 @@ DWORD PrinterAttributesFor(const std::string& port);
 constexpr int kAddPrinterOk = 0;
 constexpr int kAddPrinterNoPort = -1;
 constexpr int kAddPrinterIncomplete = -99;
+// The printer was made and set up, but a colour profile of the driver could
+// not be installed or associated with it.
+constexpr int kAddPrinterNoProfile = -98;
 
 struct AddPrinterArgs {
   HWND owner = nullptr;

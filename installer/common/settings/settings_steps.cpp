@@ -268,7 +268,7 @@ bool threadImportSettingInfo_UAC(const std::string& folder) {
   OutputDebugStringA(("IniPath-----" + path).c_str());
   INIfileC ini;
   if (!ini.Load(path.c_str(), true)) return true;
-  for (int n = 1;; ++n) {
+  for (int n = 1; n <= kMaxModelRecords; ++n) {
     const std::string section = "MODEL_" + std::to_string(n);
     std::string dll, printer, info, packageDir;
     ini.GetString(section.c_str(), "DLL_NAME", "", dll);
@@ -316,7 +316,7 @@ bool threadImportPersonalInfo_UAC(const IndividualUserC* row, const std::string&
   if (ini.Load((folder + "\\" + kPersonalRecordName).c_str(), true)) {
     ExecInstC temporary;
     temporary.SetIndividualRow(row);
-    for (int n = 1;; ++n) {
+    for (int n = 1; n <= kMaxModelRecords; ++n) {
       const std::string section = "MODEL_" + std::to_string(n);
       auto text = [&](const char* key) {
         std::string v;
@@ -396,16 +396,20 @@ bool threadImportSettingInfo(ExecInstC& exec, OprMangC& record) {
       saved.propertyDataFile = folder + "\\" + name;
     }
     if (!saved.HasInterfaceDll()) saved.LoadInterfaceDll();
-    bool ok = FreshDocument(saved) &&
-              exec.threadInstZUDEROV("ZUDEROV_SettingImport", saved, saved.printerName, saved.propertyFile);
+    // Each step runs whatever the one before gave; any failure lowers the
+    // result.
+    const bool fresh = FreshDocument(saved);
+    bool ok = fresh && exec.threadInstZUDEROV("ZUDEROV_SettingImport", saved, saved.printerName, saved.propertyFile);
     if (exec.RunAsFlag() && exec.ElevatedRunner())
       threadSettingImport(exec, saved, saved.printerName);
-    else if (ok && exec.RunAsFlag())
-      ok = ImportAsUser(exec, saved, "ZUDEROV_SettingImport", saved.printerName, saved.propertyFile,
-                        [&](const std::string& text) {
-                          Log().WriteId(IDS_SET_REINST_ERROR, saved.printerName.c_str(), text.c_str());
-                        });
-    if (ok) ok = exec.threadInstZUDEROV("ZUDEROV_DefaultSetting", saved, saved.printerName, saved.propertyFile);
+    else if (fresh && exec.RunAsFlag() &&
+             !ImportAsUser(exec, saved, "ZUDEROV_SettingImport", saved.printerName, saved.propertyFile,
+                           [&](const std::string& text) {
+                             Log().WriteId(IDS_SET_REINST_ERROR, saved.printerName.c_str(), text.c_str());
+                           }))
+      ok = false;
+    if (!fresh || !exec.threadInstZUDEROV("ZUDEROV_DefaultSetting", saved, saved.printerName, saved.propertyFile))
+      ok = false;
     DropPlainFile(saved.propertyFile);
     return ok;
   });
@@ -429,11 +433,11 @@ bool threadImportFixSetting(ExecInstC& exec, OprMangC& record) {
     return false;
   }
   if (written == RowFile::kNoColumns) {
-    // No row for the user: neither import can do what the package asks.
-    Log().WriteId(IDS_IND_NO_ROW);
+    // No row for the user: nothing is fixed, and the operation stands; the
+    // personal-data step says that the user's data was not found.
     OutputDebugStringA("threadImportFixSetting - 01END");
     DropPlainFile(path);
-    return false;
+    return true;
   }
   if (record.kind == kOprAdd && !exec.threadInstZUDEROV("ZUDEROV_FixSetting", record, exec.NewPrinterName(), path)) {
     OutputDebugStringA("(1/1) threadInstZUDEROV Error");
@@ -469,9 +473,10 @@ bool threadImportPersonalInfo(ExecInstC& exec, OprMangC& record) {
     return false;
   }
   if (written == RowFile::kNoColumns) {
+    // Said in the log; the operation itself stands.
     Log().WriteId(IDS_IND_NO_ROW);
     DropPlainFile(path);
-    return false;
+    return true;
   }
   bool result = true;
   if (record.kind == kOprAdd) {

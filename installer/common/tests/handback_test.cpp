@@ -65,8 +65,9 @@ TEST_F(HandBack, FilesOfAFixtureRun) {
   EXPECT_EQ(Bytes(Path("Parcelor2.ini")), "[Reboot]\r\nReboot=1\r\n");
 }
 
-TEST_F(HandBack, RecordsAreNeverOverwritten) {
-  // Long runs keep every record: past 999 progress pairs and 100 sections.
+TEST_F(HandBack, FullRecordsOverwriteTheirLastEntry) {
+  // 999 progress pairs and 100 sections at most: the last one is taken
+  // again, as the setup program reads no further.
   std::string screen = "[PARAM]\r\n", models;
   for (int n = 1; n <= 999; ++n)
     screen += "PPARAM_" + std::to_string(n) + "=3\r\nWPARAM_" + std::to_string(n) + "=0\r\n";
@@ -80,11 +81,14 @@ TEST_F(HandBack, RecordsAreNeverOverwritten) {
   record.driverName = "D";
   inst::threadSettingImport(exec_, record, "Last");
   inst::threadImportPersonalInfo_All(exec_, record);
-  EXPECT_EQ(Bytes(Path("QVScreen.ini")), screen + "PPARAM_1000=12\r\nWPARAM_1000=4\r\n");
-  const std::string settings = Bytes(Path("QVprtPrp2.ini"));
-  EXPECT_EQ(settings.substr(0, models.size()), models);
-  EXPECT_EQ(settings.substr(models.size(), 41), "[MODEL_101]\r\nNEW_PRINTER_NAME=Last\r\nINFO_");
-  EXPECT_NE(Bytes(Path("QVpsnInfo2.ini")).find("[MODEL_101]\r\nNEW_PRINTER_NAME=\r\n"), std::string::npos);
+  const std::string last = "PPARAM_999=3\r\nWPARAM_999=0\r\n";
+  EXPECT_EQ(Bytes(Path("QVScreen.ini")),
+            screen.substr(0, screen.size() - last.size()) + "PPARAM_999=12\r\nWPARAM_999=4\r\n");
+  const std::string settings = Bytes(Path("QVprtPrp2.ini")), personal = Bytes(Path("QVpsnInfo2.ini"));
+  EXPECT_NE(settings.find("[MODEL_100]\r\nNEW_PRINTER_NAME=Last\r\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("[MODEL_99]\r\nNEW_PRINTER_NAME=P99\r\n"), std::string::npos);
+  EXPECT_NE(personal.find("[MODEL_100]\r\nNEW_PRINTER_NAME=\r\n"), std::string::npos) << personal;
+  for (const std::string& file : {settings, personal}) EXPECT_EQ(file.find("[MODEL_101]"), std::string::npos);
 }
 
 TEST_F(HandBack, SettingsDocumentCipherRoundTrip) {

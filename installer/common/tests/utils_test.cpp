@@ -1,6 +1,9 @@
 // The shared utilities: path helpers, path checks, folder trees, the
 // shared OS code, the administrator test and the error texts.
+#include <filesystem>
+
 #include "inst_fixture.h"
+#include "shlobj.h"
 #include "utils/inst_utils.h"
 #include "vx/sysroot.h"
 #include "vx/ui_script.h"
@@ -164,17 +167,24 @@ TEST_F(Utils, WarningBoxFolderBrowserAndSingleInstance) {
   EXPECT_EQ(vx::ui::MessageBoxes()[0].type, static_cast<UINT>(MB_ICONWARNING | MB_YESNO));
   vx::ui::ResetScript();
 
-  // Without a folder browser the choice counts as cancelled.
+  // The shell's folder browser opens on the folder given and answers the
+  // folder chosen; cancelled, the folder text stays.
+  std::filesystem::create_directories(vx::LinuxPath(u"C:\\start\\picked"));
+  std::u16string shown;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                          WCHAR text[MAX_PATH] = {};
+                          GetDlgItemTextW(d, SHBROWSE_ID_FOLDER, text, MAX_PATH);
+                          shown = text;
+                        }),
+                        vx::ui::SetText(SHBROWSE_ID_FOLDER, u"C:\\start\\picked"), vx::ui::Press(IDOK)});
   std::string folder = "C:\\start";
-  EXPECT_FALSE(inst::BrowseForFolder(nullptr, 1, folder));
-  EXPECT_EQ(folder, "C:\\start");
-  inst::Hooks().browseForFolder = [](HWND, const std::string&, const std::string& start, std::string& picked) {
-    picked = start + "\\picked";
-    return true;
-  };
   EXPECT_TRUE(inst::BrowseForFolder(nullptr, 1, folder));
+  EXPECT_EQ(shown, u"C:\\start");
   EXPECT_EQ(folder, "C:\\start\\picked");
-  inst::Hooks().browseForFolder = nullptr;
+  vx::ui::AnswerDialog({vx::ui::Press(IDCANCEL)});
+  EXPECT_FALSE(inst::BrowseForFolder(nullptr, 1, folder));
+  EXPECT_EQ(folder, "C:\\start\\picked");
+  vx::ui::ResetScript();
 
   EXPECT_TRUE(inst::IsFirstInstance("PARCELOR2_Mutex"));
   EXPECT_FALSE(inst::IsFirstInstance("PARCELOR2_Mutex"));

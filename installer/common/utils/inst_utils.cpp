@@ -4,12 +4,11 @@
 #include <cstring>
 #include <vector>
 
-namespace inst {
+#include "combaseapi.h"
+#include "log/install_log.h"
+#include "shlobj.h"
 
-UtilHooks& Hooks() {
-  static UtilHooks* hooks = new UtilHooks();
-  return *hooks;
-}
+namespace inst {
 
 // ---- path and text helpers ----
 
@@ -351,24 +350,45 @@ int ShowWarningBox(HWND owner, const std::string& text) {
 }
 
 int ShowWarningBoxId(HWND owner, UINT id, ...) {
-  char format[2048] = {};
-  if (LoadStringA(GetModuleHandleW(nullptr), id, format, sizeof format) <= 0) format[0] = '\0';
+  // The chosen language module's text first, then the program's own.
+  const std::string format = LoadStringAnsi(nullptr, id);
   char text[512];
   va_list args;
   va_start(args, id);
-  vsnprintf(text, sizeof text, format, args);
+  vsnprintf(text, sizeof text, format.c_str(), args);
   va_end(args);
   return ShowWarningBox(owner, text);
 }
 
+namespace {
+
+// Selects the starting folder once the browser is up.
+int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM start) {
+  if (message == BFFM_INITIALIZED && start)
+    SendMessageA(window, BFFM_SETSELECTIONA, TRUE, start);
+  return 0;
+}
+
+}  // namespace
+
 bool BrowseForFolder(HWND owner, UINT titleId, std::string& folder) {
-  if (!Hooks().browseForFolder) return false;  // no folder browser: as cancelled
-  char title[1024] = {};
-  if (LoadStringA(GetModuleHandleW(nullptr), titleId, title, sizeof title) <= 0) title[0] = '\0';
-  std::string picked;
-  if (!Hooks().browseForFolder(owner, title, folder, picked) || picked.size() >= MAX_PATH) return false;
-  folder = picked;
-  return true;
+  const std::string title = LoadStringAnsi(nullptr, titleId);
+  const std::string start = folder;
+  BROWSEINFOA info{};
+  info.hwndOwner = owner;
+  info.pidlRoot = nullptr;  // the desktop
+  info.lpszTitle = title.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
+  info.lpfn = BrowseCallback;
+  info.lParam = reinterpret_cast<LPARAM>(start.c_str());
+  PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
+  if (!list) return false;
+  char* path = static_cast<char*>(CoTaskMemAlloc(MAX_PATH));
+  const bool picked = path && SHGetPathFromIDListA(list, path);
+  if (picked) folder = path;
+  CoTaskMemFree(path);
+  CoTaskMemFree(list);
+  return picked;
 }
 
 }  // namespace inst

@@ -44,7 +44,8 @@ std::string GetErrorText(DWORD code);
 int ShowWarningBox(HWND owner, const std::string& text);
 int ShowWarningBoxId(HWND owner, UINT id, ...);
 
-// The shell folder browser; false on cancel (the folder text unchanged).
+// The shell's folder browser, opened on `folder` and titled by the string
+// `titleId`; false on cancel (the folder text unchanged).
 bool BrowseForFolder(HWND owner, UINT titleId, std::string& folder);
 
 // The width in bytes (1 or 2) of the character of the ANSI code page that
@@ -67,14 +68,5 @@ std::u16string FromAnsiText(const std::string& ansi);
 // A command line's text after the program name (quoted or not) and the
 // blanks that follow it, as the process was given it.
 std::u16string TextAfterProgramName(const std::u16string& line);
-
-// Calls the installer programs need that this system may lack, each a
-// hook with an answer as a system without the call gives it.
-struct UtilHooks {
-  // The shell folder browser: answers the picked folder, or false.
-  std::function<bool(HWND owner, const std::string& title, const std::string& start, std::string& picked)>
-      browseForFolder;
-};
-UtilHooks& Hooks();
 
 }  // namespace inst

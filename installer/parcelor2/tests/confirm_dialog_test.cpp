@@ -3,8 +3,11 @@
 // Detail button and double-click, and the restart question on Start.
 #include <filesystem>
 
+#include "afxwin.h"
+#include "app.h"
 #include "commctrl.h"
 #include "confirm/dlg_confirm_pkg.h"
+#include "detail/detail_sheet.h"
 #include "package/package_status.h"
 #include "package_fixture.h"
 #include "stand_ins.h"
@@ -158,6 +161,80 @@ TEST_F(ConfirmDialog, StartsWithoutAQuestionWhenNoRestartIsNeeded) {
   // Unanswered (Escape): cancelled.
   parcelor2::DlgConfirmPkgC left(package, status);
   EXPECT_EQ(left.DoModal(), IDCANCEL);
+}
+
+// With the language module of the system's language chosen, the dialogs,
+// the framework's strings (column titles, operation words) and the warning
+// box come from it; what it lacks comes from the program.
+TEST_F(ConfirmDialog, ChosenLanguageModuleServesDialogsAndStrings) {
+  vx::SetSysSetting("locale.system", "0x0C0A");
+  // The program's own folder, where its Lang folder lies.
+  HMODULE spanish =
+      parcelor2::CParcelor2App::LoadLanguageModule(Win(fs::path(PARCELOR2_PROGRAM).parent_path().string()));
+  ASSERT_NE(spanish, nullptr);
+  struct Restore {
+    HMODULE m;
+    ~Restore() {
+      inst::SetResourceModule(nullptr);
+      AfxSetResourceHandle(nullptr);
+      FreeLibrary(m);
+    }
+  } restore{spanish};
+
+  PutPackage("p", {"A :VX-C Series", "R :Test Driver"});
+  inst::PackageDefC package;
+  ASSERT_EQ(package.Load(WinPath("p.pck")), 0);
+  package.MoveDeleteOperationsFirst();
+  inst::PackageStatusC status(package);
+  std::vector<std::string> titles, words;
+  std::string detailButton;
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      HWND list = GetDlgItem(d, parcelor2::kIdcConfirmList);
+                      for (int c = 0; c < 3; ++c) {
+                        WCHAR text[64] = {};
+                        LVCOLUMNW col{};
+                        col.mask = LVCF_TEXT;
+                        col.pszText = text;
+                        col.cchTextMax = 64;
+                        SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+                        titles.push_back(vx::ToUtf8(text));
+                      }
+                      for (int r = 0; r < 2; ++r) {
+                        WCHAR text[64] = {};
+                        LVITEMW item{};
+                        item.iSubItem = 0;
+                        item.pszText = text;
+                        item.cchTextMax = 64;
+                        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+                        words.push_back(vx::ToUtf8(text));
+                      }
+                      detailButton = Text(d, parcelor2::kIdcConfirmDetail);
+                    }),
+                    ui::Press(IDOK)});
+  ui::AnswerMessageBox(IDNO);
+  parcelor2::DlgConfirmPkgC confirm(package, status);
+  EXPECT_EQ(confirm.DoModal(), IDCANCEL);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Operación", "Nombre", "Advertencia"}));
+  EXPECT_EQ(words, (std::vector<std::string>{"Eliminar", "Agregar"}));
+  EXPECT_FALSE(detailButton.empty());  // the program's own dialog, which the module lacks
+  ASSERT_EQ(ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(vx::ToUtf8(ui::MessageBoxes()[0].text),
+            "WARNING: Este paquete requiere reiniciar el equipo. ¿Continuar con la instalación del paquete?");
+
+  // A dialog the module has comes from it.
+  std::string caption;
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      WCHAR text[64] = {};
+                      GetWindowTextW(d, text, 64);
+                      caption = vx::ToUtf8(text);
+                      fs::create_directories("pictures");
+                      HBITMAP picture = ui::PaintWindow(d);
+                      EXPECT_TRUE(picture && vx::gdi::WritePng(picture, "pictures/enter_name_0c0a.png"));
+                    }),
+                    ui::Press(IDOK)});
+  parcelor2::DlgEnterNameC name;
+  name.DoModal();
+  EXPECT_EQ(caption, "Introducir nombre");
 }
 
 }  // namespace

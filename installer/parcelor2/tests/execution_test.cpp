@@ -11,6 +11,7 @@
 #include "package/individual_settings.h"
 #include "package/package_def.h"
 #include "package/package_status.h"
+#include "reinst/reinst_info.h"
 #include "package_fixture.h"
 #include "settings/settings_steps.h"
 #include "test_printer.h"
@@ -163,9 +164,9 @@ TEST_F(Execution, Phase0HandsOverToPhase1WithoutARestart) {
   EXPECT_TRUE(Logged("  " + WinDir()));
 }
 
-// A package without operations (resumed after a restart with nothing left)
-// runs nothing, and the log does not call that a success.
-TEST_F(Execution, ARunThatDidNothingIsNoSuccess) {
+// A package resumed after a restart whose deletes all went in phase 0 has
+// nothing left: phase 1 runs nothing and reports the package's success.
+TEST_F(Execution, AResumedPackageOfDeletesOnlyEndsInSuccess) {
   PutPackage("p", {}, "[Setup]\r\nRebooted=1\r\n");
   ASSERT_EQ(package_.Load(WinPath("p.pck")), 0);
   status_ = std::make_unique<inst::PackageStatusC>(package_);
@@ -176,8 +177,7 @@ TEST_F(Execution, ARunThatDidNothingIsNoSuccess) {
   ASSERT_TRUE(exec_->Start());
   Codes({2});
   EXPECT_TRUE(starts_.empty());
-  EXPECT_TRUE(Logged("[Phase1] All package operations have completed.")) << LogText();
-  EXPECT_FALSE(Logged("[Phase1] All package operations have completed successfully.")) << LogText();
+  EXPECT_TRUE(Logged("[Phase1] All package operations have completed successfully.")) << LogText();
 }
 
 TEST_F(Execution, StopsOnCancelAndOnALogonFailure) {
@@ -228,20 +228,61 @@ TEST_F(Execution, AFailedSettingsImportFailsOnlyItsOperation) {
   EXPECT_EQ(package_.EntryText(1), "A :VX-C Series");
 }
 
-TEST_F(Execution, NoIndividualRowFailsBothIndividualImports) {
-  // The package asks for individual settings, but the user has no row.
+// The package asks for individual settings, but the user has no row: the
+// log says so and the operation stands.
+TEST_F(Execution, NoIndividualRowIsLoggedAndTheOperationStands) {
   SamplePackage("[AccountTrack]\r\nUserIndividualSetting=1\r\n");
   inst::IndividualUserC noRow;
   exec_->SetIndividualRow(&noRow);
   exec_->SetPhase(1);
   RecordStarts(0);
   ASSERT_TRUE(exec_->Start());
-  EXPECT_EQ(Codes({2}), (std::vector<int>{0, 7, 15, 3, 12, 1, 2}));
+  EXPECT_EQ(Codes({2}), (std::vector<int>{0, 7, 15, 3, 4, 1, 2}));
   EXPECT_EQ(starts_.size(), 1u);  // the installer only: nothing to import
   EXPECT_TRUE(Logged("ERROR: Individual settings data for users could not be found and was not imported."));
-  EXPECT_TRUE(Logged("[Phase1] This operation ended with an error.")) << LogText();
+  EXPECT_FALSE(Logged("[Phase1] This operation ended with an error.")) << LogText();
   EXPECT_FALSE(fs::exists(Path("AVX-C Series/QVfixInfo.ini")));
   EXPECT_FALSE(fs::exists(Path("AVX-C Series/QVpsnInfo.ini")));
+}
+
+// A reinstalled printer whose settings import fails still gets its default
+// settings; the operation ends with an error.
+TEST_F(Execution, ReinstalledPrinterGoesOnAfterAFailedImport) {
+  SamplePackage();
+  fs::create_directories(Path("AVX-C Series/Reinst"));
+  inst::ReinstInfoC reinst;
+  reinst.SetBaseFolder(WinPath("AVX-C Series\\Reinst"));
+  inst::OprMangC saved;
+  saved.kind = inst::kOprAdd;
+  saved.printerName = "Saved";
+  saved.driverName = "VX-C Series";
+  saved.useDriverInterface = 1;
+  saved.interfaceDllName = "VORDEX_U.DLL";
+  std::string folder;
+  reinst.GetDirForOnePrinter(saved, folder);
+  Put(Path("plain.ini"), "[Settings]\r\nnOrientation=2\r\n");
+  ASSERT_TRUE(inst::EncryptPropertyFile(WinPath("plain.ini"), folder + "\\QVprtPrp.dat"));
+  saved.propertyFile = folder + "\\QVprtPrp.ini";
+  saved.propertyDataFile = folder + "\\QVprtPrp.dat";
+  saved.defaultProperty = 1;
+  ASSERT_TRUE(reinst.SaveOperation(saved));
+  exec_->SetPhase(1);
+  vx::SetProcessStartHandler([this](const vx::ProcessStart& s) {
+    const std::string line = vx::ToAnsi(s.command_line);
+    starts_.push_back(line);
+    return vx::StartAnswer::StandIn(line.find("ZUDEROV_SettingImport") != std::string::npos ? 1 : 0);
+  });
+  ASSERT_TRUE(exec_->Start());
+  EXPECT_EQ(Codes({2}), (std::vector<int>{0, 7, 15, 3, 12, 1, 2}));
+  bool importTried = false, defaultsTried = false;
+  for (const std::string& line : starts_) {
+    if (line.find("/SPRT=\"Saved\"") == std::string::npos) continue;
+    importTried = importTried || line.find("ZUDEROV_SettingImport") != std::string::npos;
+    defaultsTried = defaultsTried || line.find("ZUDEROV_DefaultSetting") != std::string::npos;
+  }
+  EXPECT_TRUE(importTried);
+  EXPECT_TRUE(defaultsTried);
+  EXPECT_TRUE(Logged("[Phase1] This operation ended with an error.")) << LogText();
 }
 
 TEST_F(Execution, ImportsAfterTheElevatedRunAsTheUser) {

@@ -103,6 +103,14 @@ TEST_F(HandOff, ChosenIndividualUserGoesToTheRunner) {
   inst::ExecInstC::SetIndividualUser("A  B");
   exec_->HandOff(1);
   EXPECT_EQ(command, "Parcelhop.exe C:\\pkg\\p.pck /log=\"C:\\a b\\l.txt\" /indivuser=\"A  B\"");
+  // Whatever the typed name holds, the runner gets it as one argument.
+  for (const std::string name : {"Jo \"J\" Smith", "A\\\"B", "ends in\\", "x\" /skipconf \""}) {
+    inst::ExecInstC::SetIndividualUser(name);
+    exec_->HandOff(1);
+    const std::vector<std::u16string> args = vx::SplitCommandLine(vx::FromAnsi(command));
+    ASSERT_EQ(args.size(), 4u) << command;
+    EXPECT_EQ(vx::ToAnsi(args[3]), "/indivuser=" + name) << command;
+  }
   inst::ExecInstC::SetIndividualUser("");
 }
 

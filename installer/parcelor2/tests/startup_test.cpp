@@ -1,6 +1,7 @@
 // Parcelor2 run as a process on a Windows XP x64 system root: every way the
 // start-up can end (its message, its log file) and a run that reaches the
-// hand-over to the execution, with the dialogs of later rooms standing in.
+// hand-over to the execution, which the test's build of the program writes
+// down; the program itself writes nothing of it.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -19,10 +20,11 @@ class Startup : public ProgramRunTest {
  protected:
   // Runs the program with the arguments and UI script; answers its
   // message boxes.
-  std::vector<vx::test::ShownBox> Run(const std::string& args, const std::string& script = "") {
+  std::vector<vx::test::ShownBox> Run(const std::string& args, const std::string& script = "",
+                                      const char* program = PARCELOR2_PROBE) {
     // Start in Confirm Package, after the dialogs the script answers.
     const vx::test::ScriptedRun run = vx::test::RunScripted(
-        u"\"" + vx::WindowsPath(PARCELOR2_PROGRAM) + u"\" " + vx::FromAnsi(args), AgreeToLicence(args) + script + "dialog\npress 1\n",
+        u"\"" + vx::WindowsPath(program) + u"\" " + vx::FromAnsi(args), AgreeToLicence(args) + script + "dialog\npress 1\n",
         dir_);
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0u);
@@ -215,6 +217,17 @@ TEST_F(Startup, HandOverWithTheDeletesFirst) {
   EXPECT_EQ(Handed("SkipConfirmation"), "0");
 }
 
+// The program as shipped runs the same start-up to the execution and
+// leaves nothing of the hand-over (account, operations, log path) behind.
+TEST_F(Startup, ProgramWritesNoRecordOfTheHandOver) {
+  CopySampleOperation();
+  PutPackage("p", {"A :VX-C Series", "R :Old Driver"});
+  PutEnciphered("QVpkgSet.dat", "1\nsetup\nS3cret\nCORP");
+  EXPECT_TRUE(Run(WinPath("p.pck"), "", PARCELOR2_PROGRAM).empty());
+  EXPECT_FALSE(HandedOver());
+  EXPECT_TRUE(fs::exists(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt"))));  // the run itself went on
+}
+
 TEST_F(Startup, CleanEmptiesOnlyATemporaryFolder) {
   // A package folder below the temporary folder, made by the self-extractor.
   const std::string tempPkg = vx::LinuxPath(vx::FromAnsi(temp_)) + "/pkg-x";
@@ -226,20 +239,44 @@ TEST_F(Startup, CleanEmptiesOnlyATemporaryFolder) {
   EXPECT_TRUE(fs::exists(tempPkg + "/Parcelor2.exe"));
   EXPECT_FALSE(fs::exists(tempPkg + "/p.pck"));
   EXPECT_FALSE(fs::exists(tempPkg + "/sub"));
-  // The program and the folder go at the next restart.
+  // The folder, with the program, goes at the user's next logon.
   HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
+                          KEY_QUERY_VALUE, &key),
+            ERROR_SUCCESS);
+  char command[1024] = {};
+  DWORD size = sizeof command;
+  EXPECT_EQ(RegQueryValueExA(key, "1", nullptr, nullptr, reinterpret_cast<LPBYTE>(command), &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string folder = temp_ + "pkg-x";
+  EXPECT_EQ(std::string(command), "cmd /Q /C rmdir /S /Q \"" + folder + "\"");
+  HKEY machine = nullptr;
+  EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
+                          KEY_QUERY_VALUE, &machine),
+            ERROR_SUCCESS);
+  if (machine) RegCloseKey(machine);
+
+  // A folder name the command processor would expand is put in no command:
+  // that folder goes at the next restart.
+  const std::string oddPkg = vx::LinuxPath(vx::FromAnsi(temp_)) + "/pkg-%USERPROFILE%";
+  fs::create_directories(oddPkg);
+  Put(oddPkg + "/p.pck", "[Package]\r\nSize=1\r\n[Operations]\r\nOperation0=R :Old Driver\r\n[Setup]\r\nClean=1\r\n");
+  EXPECT_TRUE(Run(temp_ + "pkg-%USERPROFILE%\\p.pck /cab").empty());
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
+                          KEY_QUERY_VALUE, &key),
+            ERROR_SUCCESS);
+  EXPECT_NE(RegQueryValueExA(key, "2", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  RegCloseKey(key);
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
                           KEY_QUERY_VALUE, &key),
             ERROR_SUCCESS);
   char pending[2048] = {};
-  DWORD size = sizeof pending;
-  ASSERT_EQ(RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<LPBYTE>(pending),
+  size = sizeof pending;
+  EXPECT_EQ(RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<LPBYTE>(pending),
                              &size),
             ERROR_SUCCESS);
   RegCloseKey(key);
-  const std::string folder = temp_ + "pkg-x";
-  EXPECT_EQ(std::string(pending, size), "\\??\\" + folder + "\\Parcelor2.exe" + std::string(2, '\0') + "\\??\\" +
-                                            folder + std::string(3, '\0'));
+  EXPECT_EQ(std::string(pending, size), "\\??\\" + temp_ + "pkg-%USERPROFILE%" + std::string(3, '\0'));
 
   // The same package anywhere else is left alone.
   Put(Path("p.pck"), "[Package]\r\nSize=1\r\n[Operations]\r\nOperation0=R :Old Driver\r\n[Setup]\r\nClean=1\r\n");

@@ -285,6 +285,9 @@ TEST_F(ElevatedRun, RunnerAloneRecordsItsRunAndFailsItsStartUp) {
   ASSERT_TRUE(failed.started);
   EXPECT_NE(failed.exitCode, 0u);
   for (const char* file : {"QVScreen.ini", "QVprtPrp2.ini", "QVpsnInfo2.ini"}) EXPECT_FALSE(fs::exists(Path(file)));
+  // Its message is captioned with the runner's own name.
+  ASSERT_EQ(failed.boxes.size(), 1u) << failed.record;
+  EXPECT_EQ(failed.boxes[0].caption, "Parcelrun");
 }
 
 }  // namespace

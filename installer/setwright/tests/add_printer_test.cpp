@@ -96,6 +96,8 @@ class SampleAdd : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::make_unique<vx::test::TempSysRoot>();
+    // As the program's manifest declares: Windows 8 the newest system.
+    vx::DeclareSupportedWindows(6, 2);
     SetWindows("10", "0");
     // The package as the build assembles it, in a folder of the test.
     package_ = root_->path() + "/package";
@@ -109,6 +111,7 @@ class SampleAdd : public ::testing::Test {
     inst::Log().SetFile("");
     root_.reset();
     inst::JXforgetOSCode();
+    vx::DeclareSupportedWindows(0, 0);
   }
   static void SetWindows(const char* major, const char* minor) {
     vx::SetSysSetting("os.major", major);
@@ -259,6 +262,55 @@ TEST_F(SampleAdd, SamplePackageThroughTheDriverStoreToALoopbackPrinter) {
   DeleteDC(dc);
   const std::string job = listener.Wait();
   EXPECT_NE(job.find(") HP-PCL XL"), std::string::npos) << job.size();
+}
+
+// [TcpipSetting] values a Standard TCP/IP port cannot take are refused with
+// a line that names them, before anything is installed; a package without
+// its colour profile still makes and reports its printer, and the run says
+// what the printer lacks.  Each outcome has its own exit code.
+TEST_F(SampleAdd, PortSettingsAndProfileOutcomesAreTold) {
+  const std::string record = Bytes(OperationFile());
+  const struct {
+    const char* key;
+    std::string value;
+    const char* line;
+  } refused[] = {
+      {"SNMPcommunity", std::string(300, 'c'),
+       "ERROR: The TCP/IP setting SNMPcommunity has 300 characters; a Standard TCP/IP port holds at most 32. Nothing "
+       "was installed.\r\n"},
+      {"LPRQUEUE", std::string(33, 'q'),
+       "ERROR: The TCP/IP setting LPRQUEUE has 33 characters; a Standard TCP/IP port holds at most 32. Nothing was "
+       "installed.\r\n"},
+      {"Portnum", "-5", "ERROR: The TCP/IP port number -5 is not between 1 and 65535. Nothing was installed.\r\n"},
+      {"Portnum", "65536", "ERROR: The TCP/IP port number 65536 is not between 1 and 65535. Nothing was installed.\r\n"},
+      {"PortName", std::string(49, 'h'),
+       "ERROR: The port address has 49 characters; a Standard TCP/IP port holds at most 48. Nothing was installed.\r\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.key + std::string("=") + c.value.substr(0, 8));
+    std::ofstream(OperationFile(), std::ios::binary) << record;
+    SetRecordValue(c.key, c.value);
+    std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+    EXPECT_EQ(RunAdd("VX-C Series"), 64 + 17);
+    EXPECT_EQ(Log(), c.line);
+    EXPECT_FALSE(fs::exists(DriverDir() + "/3/VORDEX_C.DLL"));
+    EXPECT_TRUE(records_.empty());
+  }
+
+  std::ofstream(OperationFile(), std::ios::binary) << record;
+  fs::remove(package_ + "/AVX-C Series/Win_x64/VXCSRGB.ICM");
+  std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+  EXPECT_EQ(RunAdd("VX-C Series"), 64 + 19);
+  const std::string log = Log();
+  EXPECT_NE(log.find("A new port [IP_127.0.0.1] is added.\r\nA new printer [VX-C Series] is installed.\r\n"
+                     "ERROR: The printer [VX-C Series] is installed, but a colour profile of its driver could not be "
+                     "installed for it.\r\nSetting printer-info: Succeeded\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Failed in addition"), std::string::npos) << log;
+  EXPECT_EQ(PortOf("VX-C Series"), "IP_127.0.0.1");
+  ASSERT_FALSE(records_.empty());
+  EXPECT_EQ(records_[0].data, "VX-C Series");
 }
 
 // An IPv6 address given without a scope gets the scope of the adapter on
@@ -693,6 +745,49 @@ TEST_F(SampleAdd, DeleteGivesUpOnJobsThatNeverDrain) {
   vx::SetSysSetting("spooler.purge_keeps_jobs", "");
   EXPECT_EQ(setwright::SetwrightMain({"/D", "VX-C Series", logArg}), 0) << Log();
   EXPECT_EQ(jobs(), -1);
+}
+
+// Before 6.1 the printer is removed at once with its jobs purged, whatever
+// stays queued: no rounds of waiting, and the printer goes when its last
+// job has left.
+TEST_F(SampleAdd, DeleteOnWindows60RemovesThePrinterWithoutWaiting) {
+  SetWindows("6", "0");
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\held.prn");
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  std::string name = "VX-C Series";
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterA(name.data(), &h, &all));
+  ASSERT_TRUE(SetPrinterA(h, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  char16_t docName[] = u"held", dataType[] = u"RAW";
+  DOC_INFO_1W doc{docName, nullptr, dataType};
+  ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  DWORD written = 0;
+  char data[] = "page";
+  ASSERT_TRUE(WritePrinter(h, data, 4, &written));
+  ASSERT_TRUE(EndDocPrinter(h));
+  ClosePrinter(h);
+
+  vx::SetSysSetting("spooler.purge_keeps_jobs", "VX-C Series");
+  ASSERT_TRUE(vx::SetTimeScale(0.002));
+  const std::string logArg = FreshLogSwitch();
+  setwright::SetwrightMain({"/D", "VX-C Series", logArg});
+  vx::SetTimeScale(1.0);
+  vx::SetSysSetting("spooler.purge_keeps_jobs", "");
+  const std::string log = Log();
+  EXPECT_EQ(log.rfind("Deleting the printers using this printer driver...\r\n"
+                      "The printer [VX-C Series] is deleted.\r\n", 0),
+            0u)
+      << log;
+  // The printer waits only for its job to leave.
+  ASSERT_TRUE(OpenPrinterA(name.data(), &h, nullptr));
+  DWORD need = 0;
+  GetPrinterA(h, 2, nullptr, 0, &need);
+  std::vector<BYTE> buf(need);
+  ASSERT_TRUE(GetPrinterA(h, 2, buf.data(), need, &need));
+  EXPECT_NE(reinterpret_cast<const PRINTER_INFO_2A*>(buf.data())->Status & PRINTER_STATUS_PENDING_DELETION, 0u);
+  ClosePrinter(h);
 }
 
 // Without a readable driver-information file /D deletes nothing, printers

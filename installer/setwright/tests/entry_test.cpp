@@ -58,12 +58,14 @@ TEST_F(Entry, LinesFromTheStringTable) {
   inst::Log().WriteId(IDS_SUCCEEDED);
   inst::Log().WriteId(IDS_SETTINGS_DEBUG, "a", "b", "c");
   inst::Log().WriteId(IDS_PRINTER_ADD_FAILED, "Office", 1801);
-  inst::Log().WriteId(IDS_TCPIP_CONFIG_FAILED);
-  inst::Log().WriteId(IDS_SUCCEEDED);
+  inst::Log().WriteId(IDS_TCPIP_CONFIG_FAILED, "IP_10.0.0.5");
+  inst::Log().WriteId(IDS_PORT_ADDED, "IP_10.0.0.5");
   EXPECT_EQ(LogBytes(),
             "Setting printer-info: Succeeded\r\n"
             "Failed in addition of  printer [Office]. ErrorCode=1801\r\n"
-            "Failed in configuration of TCP/IP PortSucceeded\r\n");
+            "ERROR: Failed in configuration of TCP/IP Port [IP_10.0.0.5]; the port keeps the settings it was made "
+            "with.\r\n"
+            "A new port [IP_10.0.0.5] is added.\r\n");
 }
 
 }  // namespace

@@ -107,6 +107,12 @@ TEST_F(Setwright, SettingsMoveFromOnePrinterToAnother) {
   ASSERT_TRUE(SetDoc_SetRaw(doc, u"CustomPaper", u"PaperCount", u"1"));
   ASSERT_TRUE(SetDoc_SetRaw(doc, u"CustomPaper", u"name1", u"\"Poster\""));
   ASSERT_TRUE(SetDoc_SetRaw(doc, u"CustomPaper", u"width1", u"3300"));
+  // Installed options and the initial settings travel alike.
+  const std::map<std::u16string, std::u16string> options = {{u"DevHardDisk", u"\"DevHardDisk_On\""},
+                                                            {u"OpInTray5", u"\"EnaOpInTray5\""},
+                                                            {u"DevUserAuthentication", u"\"DevUserAuthentic_Engin\""}};
+  for (const auto& [key, value] : options) ASSERT_TRUE(SetDoc_SetRaw(doc, u"DeviceOption", key.c_str(), value.c_str()));
+  ASSERT_TRUE(SetDoc_SetRaw(doc, u"InitialSetting", u"EMFSpool", u"1"));
   ASSERT_TRUE(SetDoc_Save(doc, vx::WindowsPath(work_ + "/changed.ini").c_str()));
   SetDoc_Free(doc);
   ASSERT_EQ(Settings("ZUDEROV_SettingImport", "Office A", "changed.ini"), 0u);
@@ -115,6 +121,8 @@ TEST_F(Setwright, SettingsMoveFromOnePrinterToAnother) {
   ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office B", "b-before.ini"), 0u);
   const DocMap a = Read("a.ini");
   ASSERT_EQ(a.at(u"OEMDEV").at(u"nCopies"), u"3");
+  for (const auto& [key, value] : options) EXPECT_EQ(a.at(u"DeviceOption").at(key), value);
+  EXPECT_EQ(a.at(u"InitialSetting").at(u"EMFSpool"), u"1");
   EXPECT_NE(Read("b-before.ini"), a);
   ASSERT_EQ(Settings("ZUDEROV_SettingImport", "Office B", "a.ini"), 0u);
   ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office B", "b.ini"), 0u);
