@@ -157,41 +157,58 @@ const PerPageEntry *SelectedEntry(HWND dialog) {
 
 // The engine's per-page rules judge the column the user changed in the Per
 // Page Setting dialog: a stapled page range made a blank sheet loses its
-// staple, announced and agreed to.
-TEST_F(CoverSheet, ABlankPageRangeLosesItsStaple) {
-  enum : int { kStaple = 3, kPrintType = 1, kBlank = 3, kStapleOn = 1 };
-  DocSheetSession session;
-  ASSERT_TRUE(session.ready());
-  auto in = session.Defaults();
-  in->oemDev.CoverMFP.bUsePerPageSet = 1;
-  OEMDev_SetChecksum(&in->oemDev);
-  auto out = std::make_unique<DocDMode>();
-  bool opened = false, chosen = false;
-  int stapled = -1, staple = -1;
-  session.Run(
-      S::kCover, out.get(),
-      [&](HWND sheet, HWND page) {
-        vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
-                                opened = true;
-                                ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, 1102)));
-                                vx::ui::Type(GetDlgItem(d, 1614), u"2");
-                                ASSERT_TRUE(ChoosePerPage(d, kStaple, kStapleOn));
-                                if (const PerPageEntry *e = SelectedEntry(d)) stapled = e->nStaple;
-                                vx::ui::AnswerMessageBox(IDYES);
-                                chosen = ChoosePerPage(d, kPrintType, kBlank);
-                                if (const PerPageEntry *e = SelectedEntry(d)) staple = e->nStaple;
-                              }),
-                              vx::ui::Press(IDCANCEL)});
-        ASSERT_TRUE(S::Enabled(page, 1215));
-        vx::ui::Press(1215)(page);
-        vx::ui::Press(IDCANCEL)(sheet);
-      },
-      in.get());
-  EXPECT_TRUE(opened);
-  EXPECT_TRUE(chosen);
-  EXPECT_EQ(stapled, kStapleOn);
-  EXPECT_EQ(staple, 0);
-  EXPECT_EQ(vx::ui::MessageBoxes().size(), 1u) << "the change is announced";
+// staple (announced and agreed to), and with the binding on the right a
+// staple at the right edge of a page range is refused with the model's
+// warning.
+TEST_F(CoverSheet, PerPageRulesJudgeTheChangedColumn) {
+  enum : int { kStaple = 3, kPrintType = 1, kBlank = 3, kLeftTop = 261, kRightTop = 262 };
+  struct Case {
+    const char *what;
+    SHORT binding;
+    int kind, value;  // the user's second choice
+    int staple;       // of the entry afterwards
+  } cases[] = {
+      {"a blank sheet is not stapled", 14, kPrintType, kBlank, 0},
+      {"a staple at the binding edge's wrong side", 15, kStaple, kRightTop, kLeftTop},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    vx::ui::ResetScript();
+    DocSheetSession session;
+    ASSERT_TRUE(session.ready());
+    auto in = session.Defaults();
+    in->oemDev.nBinding = c.binding;
+    in->oemDev.CoverMFP.bUsePerPageSet = 1;
+    OEMDev_SetChecksum(&in->oemDev);
+    auto out = std::make_unique<DocDMode>();
+    bool opened = false, chosen = false;
+    int stapled = -1, staple = -1;
+    session.Run(
+        S::kCover, out.get(),
+        [&](HWND sheet, HWND page) {
+          vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                                  opened = true;
+                                  ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, 1102)));
+                                  vx::ui::Type(GetDlgItem(d, 1614), u"2");
+                                  ASSERT_TRUE(ChoosePerPage(d, kStaple, kLeftTop));
+                                  if (const PerPageEntry *e = SelectedEntry(d)) stapled = e->nStaple;
+                                  vx::ui::AnswerMessageBox(IDYES);
+                                  chosen = ChoosePerPage(d, c.kind, c.value);
+                                  if (const PerPageEntry *e = SelectedEntry(d)) staple = e->nStaple;
+                                }),
+                                vx::ui::Press(IDCANCEL)});
+          ASSERT_TRUE(S::Enabled(page, 1215));
+          vx::ui::Press(1215)(page);
+          vx::ui::Press(IDCANCEL)(sheet);
+        },
+        in.get());
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(stapled, kLeftTop);
+    EXPECT_EQ(staple, c.staple);
+    EXPECT_EQ(vx::ui::MessageBoxes().size(), 1u) << "the notice or the warning";
+    vx::ui::ResetScript();
+  }
 }
 
 // The developer's clip test of the page's texts writes no misfit line for
