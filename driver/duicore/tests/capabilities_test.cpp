@@ -101,7 +101,7 @@ TEST_F(DevicePart, EveryCapabilityOfTheModel) {
     int answer;
   };
   for (const Scalar& s : {Scalar{DC_FIELDS, 0x02003F0F | DM_COLLATE}, Scalar{DC_PAPERS, 5}, Scalar{DC_PAPERSIZE, 5},
-                          Scalar{DC_PAPERNAMES, 5}, Scalar{DC_MEDIAREADY, 5}, Scalar{DC_MINEXTENT, 900 | (1480 << 16)},
+                          Scalar{DC_PAPERNAMES, 5}, Scalar{DC_MEDIAREADY, 5}, Scalar{DC_MINEXTENT, 1000 | (1480 << 16)},
                           Scalar{DC_MAXEXTENT, 3048 | (12000 << 16)}, Scalar{DC_BINS, 6}, Scalar{DC_BINNAMES, 6},
                           Scalar{DC_DUPLEX, 1}, Scalar{DC_SIZE, 220}, Scalar{DC_EXTRA, 8268},
                           Scalar{DC_VERSION, 0x0401}, Scalar{DC_DRIVER, 0x0100}, Scalar{DC_ENUMRESOLUTIONS, 2},

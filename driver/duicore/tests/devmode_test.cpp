@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"PaperBySize", DM_PAPERSIZE, 0, 0, 2100, 2969, 0, 0, 0, 0, 0, 0, 0, 9, 2100, 2970, 1, 7, 600, 1, 257, 1},
         MergeCase{"SizeOffByFour", DM_PAPERSIZE, 0, 0, 2100, 2966, 0, 0, 0, 0, 0, 0, 0, 256, 2100, 2966, 1, 7, 600, 1, 257,
                   1},
-        MergeCase{"UserSizeClamped", DM_PAPERSIZE, 0, 256, 500, 20000, 0, 0, 0, 0, 0, 0, 0, 256, 900, 12000, 1, 7, 600, 1,
+        MergeCase{"UserSizeClamped", DM_PAPERSIZE, 0, 256, 500, 20000, 0, 0, 0, 0, 0, 0, 0, 256, 1000, 12000, 1, 7, 600, 1,
                   257, 1},
         MergeCase{"NoCopies", DM_COPIES, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 2100, 2970, 1, 7, 600, 1, 257, 1},
         MergeCase{"TooManyCopies", DM_COPIES, 0, 0, 0, 0, 30000, 0, 0, 0, 0, 0, 0, 9, 2100, 2970, 9999, 7, 600, 1, 257, 1},

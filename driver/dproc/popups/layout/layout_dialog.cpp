@@ -45,6 +45,9 @@ State *StateOf(HWND dialog) { return static_cast<State *>(GetPropW(dialog, kStat
 
 void Close(HWND dialog) {
   State *s = StateOf(dialog);
+  if (s && s->outerBackup.size() == sizeof(OEMDEV))
+    if (OEMDEV *backup = Sheet_GetPrivateDevModeCopy(s->page))
+      std::memcpy(backup, s->outerBackup.data(), sizeof(OEMDEV));
   RemovePropW(dialog, kStateProp);
   delete s;
 }
@@ -60,6 +63,16 @@ void KeepBackup(HWND dialog) {
   OEMDEV *oem = Settings(dialog);
   OEMDEV *backup = oem ? Sheet_GetPrivateDevModeCopy(Page(dialog)) : nullptr;
   if (backup && backup != oem) std::memcpy(backup, oem, sizeof *oem);
+}
+
+void KeepNestedBackup(HWND dialog) {
+  State *s = StateOf(dialog);
+  OEMDEV *oem = Settings(dialog);
+  const OEMDEV *backup = oem ? Sheet_GetPrivateDevModeCopy(Page(dialog)) : nullptr;
+  if (!s || !backup || backup == oem) return;
+  const auto *bytes = reinterpret_cast<const uint8_t *>(backup);
+  s->outerBackup.assign(bytes, bytes + sizeof(OEMDEV));
+  KeepBackup(dialog);
 }
 
 bool Refused(HWND dialog, int control) {

@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "strformat.h"
 
@@ -20,6 +22,9 @@ struct State {
   HWND tip = nullptr;       // handed to every constraint run
   int dialogId = 0;
   bool spinWrites = false;  // an up-down is writing its buddy edit
+  // The backup of the dialog this one was opened from, given back when this
+  // one closes (KeepNestedBackup).
+  std::vector<uint8_t> outerBackup;
 };
 
 // Keeps the parameter, sets the shared and the dialog's own texts and
@@ -31,6 +36,11 @@ const PageContext *Page(HWND dialog);
 OEMDEV *Settings(HWND dialog);
 // Copies the private section into the popup backup.
 void KeepBackup(HWND dialog);
+// The same for a popup opened from another popup that keeps the backup for
+// its own Cancel: the outer backup is kept aside and given back when this
+// popup closes, so that Cancel of the outer popup still restores what it
+// found.
+void KeepNestedBackup(HWND dialog);
 // A constraint run for `control` (0: the whole dialog); true when the
 // engine refused the change.
 bool Refused(HWND dialog, int control);

@@ -43,7 +43,6 @@ struct State {
   int current = -1;   // the selected tray row
   bool trayLock = false;
   bool reselecting = false;  // the dialog itself selects a row again
-  SHORT savedMediaType = 0, savedSource = 0;
   int columns = 0;  // of the media list
   TrayRecords trays;  // as found, for Cancel
 };
@@ -231,8 +230,13 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   if (oem) {
     LONG value = 0;
     s->current = InitialRow(Cap(), oem->nDefaultSource, &value);
-    s->savedMediaType = oem->nMediaType;
-    s->savedSource = oem->nDefaultSource;
+    // The job's own paper source and media type, kept in the context while
+    // the dialog edits one tray through these fields: the engine judges the
+    // job's rules by them.
+    if (ModelContext *ctx = Ctx_Current()) {
+      ctx->paperSettingJobMedia = oem->nMediaType;
+      ctx->paperSettingJobSource = oem->nDefaultSource;
+    }
     oem->nDefaultSource = static_cast<SHORT>(value);
   }
   Constraints(dialog, 0);
@@ -368,10 +372,11 @@ void OnDestroy(HWND dialog) {
   UnsubclassList(GetDlgItem(dialog, kTrayList));
   UnsubclassList(GetDlgItem(dialog, kInfoList));
   MediaList_ReleaseImages(dialog, kInfoList);
-  if (ModelContext *ctx = Ctx_Current()) ctx->mediaDialogState = 0;
-  if (OEMDEV *oem = Settings(s)) {
-    oem->nMediaType = s->savedMediaType;
-    oem->nDefaultSource = s->savedSource;
+  ModelContext *ctx = Ctx_Current();
+  if (ctx) ctx->mediaDialogState = 0;
+  if (OEMDEV *oem = Settings(s); oem && ctx) {
+    oem->nMediaType = ctx->paperSettingJobMedia;
+    oem->nDefaultSource = ctx->paperSettingJobSource;
   }
   if (HIMAGELIST images = reinterpret_cast<HIMAGELIST>(
           SendDlgItemMessageW(dialog, kTrayList, LVM_SETIMAGELIST, LVSIL_SMALL, 0)))

@@ -13,6 +13,7 @@
 #include "constraint/rules/cst_changes.h"
 #include "constraint/run/cst_run.h"
 #include "devcap/devcap.h"
+#include "edit_limits/edit_limits.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "features/vocabulary.h"
 #include "layout/layout_dialog.h"
@@ -319,6 +320,7 @@ void OnCaptionPosition(HWND dialog, State &s) {
 }
 
 void OnPageTyping(HWND dialog, State &s) {
+  TBLimit_CheckNumberCtrl(dialog, nullptr, kPageEdit, 0, 0, 0, int(kPageNumberChars));
   const std::u16string text = Text(dialog, kPageEdit, int(kPageNumberChars));
   PerPageEntry probe = Edit(s);
   CopyText(probe.szPageNumber, text);
@@ -348,6 +350,7 @@ void OnPageTyping(HWND dialog, State &s) {
 }
 
 void OnCaptionTyping(HWND dialog, State &s) {
+  TBLimit_CheckNumberCtrl(dialog, nullptr, kCaptionEdit, 0, 0, 0, int(kTabTextChars));
   const std::u16string text = Text(dialog, kCaptionEdit, int(kTabTextChars) + 1);
   if (text.size() > kTabTextChars) return;
   CopyText(Edit(s).tabText.szText, text);

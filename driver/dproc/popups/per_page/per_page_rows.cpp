@@ -352,6 +352,15 @@ unsigned RunConstraints(HWND dialog, State &s, int control) {
     s.bind.lists[k] = {s.work[k] ? s.work[k]->entries : nullptr, s.work[k] ? int32_t(s.work[k]->count) : 0};
   s.bind.listIndex = s.curList;
   s.bind.entryNo = EntryRow(s) ? s.curRow : 0;
+  // A changed value is a change of the column of the selected setting kind:
+  // the engine resolves 1610 to that column's item.
+  if (control == kValueCombo)
+    if (ModelContext *ctx = Ctx_Current()) {
+      HWND kinds = GetDlgItem(dialog, kKindList);
+      const LRESULT line = SendMessageW(kinds, LB_GETCURSEL, 0, 0);
+      const LRESULT kind = line >= 0 ? SendMessageW(kinds, LB_GETITEMDATA, WPARAM(line), 0) : LB_ERR;
+      ctx->cstPerPageColumn = kind != LB_ERR ? int32_t(kind) : s.curKind;
+    }
   const unsigned answer = Page_DoConstraints(0, dialog, s.tip, WORD(control), -1, nullptr);
   SetMarks(dialog, s);
   return answer;

@@ -2,7 +2,8 @@
 // the model's options, the positions the binding edge forbids drawn with a
 // warning.  One design with two sets of numbers.  The choice goes into the
 // sheet's private section at once; Cancel restores the section as it was
-// when the dialog opened.
+// when the dialog opened, and closing gives the Per Page Setting dialog's
+// backup back for its own Cancel.
 #include <cstring>
 
 #include "combo_tips/combo_tips.h"
@@ -100,7 +101,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam, const Kind &k) {
   Fill(dialog, k);
   Correct(k, layoutdlg::Page(dialog), oem);
   Dlg_SelectComboByValue(dialog, k.combo, oem->*k.field);
-  layoutdlg::KeepBackup(dialog);
+  layoutdlg::KeepNestedBackup(dialog);
   const int locked[] = {k.label, k.combo, kDefault};
   layoutdlg::LockReadOnly(dialog, locked, 3);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "context/model_context.h"
+#include "paper/custom_size.h"
 #include "units/units.h"
 
 namespace {
@@ -343,9 +344,11 @@ int CmnDevCap_GetFitZoom(const OEMDEV* priv) { return Paper_GetFitZoom(Cap(), nu
 CustomSizeRange Paper_GetCustomSizeRange(const CmnDevCap* cap) {
   CustomSizeRange r{};
   if (!cap) return r;
-  r.minWidth = cap->nUserPaperWidthMin ? cap->nUserPaperWidthMin : cap->wUserPaperWidthMin;
-  r.maxWidth = cap->nUserPaperWidthMax ? cap->nUserPaperWidthMax : cap->wUserPaperWidthMax;
-  r.minLength = cap->nUserPaperLengthMin ? cap->nUserPaperLengthMin : cap->wUserPaperLengthMin;
-  r.maxLength = cap->nUserPaperLengthMax ? cap->nUserPaperLengthMax : cap->wUserPaperLengthMax;
+  // The one reading of the range: the standard custom range, widened by the
+  // long-length range where the model uses it, within the custom paper bounds.
+  SIZE least{}, most{};
+  Paper_GetCustomSizeRange(nullptr, nullptr, cap, &least, &most);
+  r.minWidth = least.cx, r.minLength = least.cy;
+  r.maxWidth = most.cx, r.maxLength = most.cy;
   return r;
 }

@@ -258,9 +258,10 @@ void Loader::Texts() {
   R("TABImageShift", ctx->tabImageShift);
   O("PBCoverMode", BL_PBCoverMode, 56);
   O("PBCoverTray", BL_PBCoverTray, 57);
+  // The spine width is the perfect-binding range alone; "TABImageShiftValue"
+  // holds the input limits of the tab shift's edit, which the edit-limit
+  // table reads under that name.
   R("PBSpinWidth", ctx->spineWidth);
-  // A model with a "TABImageShiftValue" range gives the spine width that one.
-  R("TABImageShiftValue", ctx->spineWidth);
 
   O("FrontCover", BL_FrontCover_op, 5);
   O("FrontCover", BL_FrontCoverPJLAlternateList, 5);

@@ -624,6 +624,12 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
   if (cap && cap->bCapDefaultAuthTypeSetting) {
     b.Default("PublicUser", FLD(ctx->defaultPublicUser));
     b.Default("InterimPublicUser", FLD(ctx->defaultInterimPublicUser));
+    // A new job signs in as the user kinds these defaults give: "on" is the
+    // public user (kind 0), "off" the user entered (kind 1), on the device
+    // and on the interim authentication server alike.
+    LONG v;
+    if (Qmd_GetDefaultValue(file, "PublicUser", &v)) dev.nUserType = v ? 0 : 1;
+    if (Qmd_GetDefaultValue(file, "InterimPublicUser", &v)) dev.nMidSrvUserType = v ? 0 : 1;
   }
   if (cap) {
     cap->nUserAuthentic_NoPassWordDefault = 2;

@@ -232,6 +232,7 @@ int PageRange_CheckLists(PageRangeItem* const* lists, const uint32_t* counts, ui
   for (uint32_t i = 0; i < listCount; ++i)
     for (uint32_t k = 0; lists[i] && k < counts[i]; ++k)
       if (!all.Add(lists[i][k])) return kPageRangeNoMemory;
+  if (!all.count) return kPageRangeOk;  // lists that name no page cannot conflict
   if (int code = PageRange_Sort(all.items, all.count)) return code;
   if (int code = PageRange_FindConflicts(all.items, all.count, conflicts, conflictCount)) return code;
   uint64_t total = 0;
@@ -286,6 +287,8 @@ int PageRange_CheckTexts(void* entries, uint32_t count, WCHAR** conflictText) {
     const int code = PageRange_Parse(page, ReadU32(entry, kOffPrintType), ReadU32(entry, kOffPaperSource),
                                      ReadU32(entry, kOffUseTabPaper), &lists.items[i], &lists.counts[i]);
     if (code) return code;
+    // An empty text is valid and names no page.
+    if (!lists.counts[i]) continue;
     if (int sorted = PageRange_Sort(lists.items[i], lists.counts[i])) return sorted;
   }
   PageRangeItem* conflicts = nullptr;
@@ -295,6 +298,7 @@ int PageRange_CheckTexts(void* entries, uint32_t count, WCHAR** conflictText) {
     return code;
   }
   for (uint32_t i = 0; i < count; ++i) {
+    if (!lists.counts[i]) continue;  // stays empty
     PageRange_Merge(lists.items[i], &lists.counts[i]);
     WCHAR* text = nullptr;
     if (int code = PageRange_Format(lists.items[i], lists.counts[i], &text)) return code;

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "doc_sheet_session.h"
+#include "features/option_records.h"
+#include "per_page/per_page_records.h"
+#include "records/oemdev.h"
 #include "vx/gdi_surface.h"
 
 namespace {
@@ -126,6 +129,86 @@ TEST_F(CoverSheet, AReadOnlySheetDisablesThePagesList) {
       nullptr, DM_NOPERMISSION);
   EXPECT_EQ(enabled, "");
   EXPECT_TRUE(piFront);
+}
+
+// The Per Page Setting dialog opened from the page, as a user edits a page
+// range: the kind line of `kind` is chosen and then option `value` in the
+// value combo; false when either is missing.
+bool ChoosePerPage(HWND dialog, int kind, int value) {
+  HWND kinds = GetDlgItem(dialog, 1609), values = GetDlgItem(dialog, 1610);
+  bool found = false;
+  for (int i = 0, n = int(SendMessageW(kinds, LB_GETCOUNT, 0, 0)); i < n && !found; ++i)
+    if (SendMessageW(kinds, LB_GETITEMDATA, i, 0) == kind) found = vx::ui::Pick(kinds, i);
+  if (!found) return false;
+  for (int i = 0, n = int(SendMessageW(values, CB_GETCOUNT, 0, 0)); i < n; ++i)
+    if (reinterpret_cast<const OptionRecord *>(SendMessageW(values, CB_GETITEMDATA, i, 0))->value == value)
+      return vx::ui::Pick(values, i);
+  return false;
+}
+// The entry of the list view's selected row.
+const PerPageEntry *SelectedEntry(HWND dialog) {
+  HWND list = GetDlgItem(dialog, 1539);
+  LVITEMW item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+  if (item.iItem < 0 || !SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
+  return reinterpret_cast<const PerPageEntry *>(item.lParam);
+}
+
+// The engine's per-page rules judge the column the user changed in the Per
+// Page Setting dialog: a stapled page range made a blank sheet loses its
+// staple (announced and agreed to), and with the binding on the right a
+// staple at the right edge of a page range is refused with the model's
+// warning.
+TEST_F(CoverSheet, PerPageRulesJudgeTheChangedColumn) {
+  enum : int { kStaple = 3, kPrintType = 1, kBlank = 3, kLeftTop = 261, kRightTop = 262 };
+  struct Case {
+    const char *what;
+    SHORT binding;
+    int kind, value;  // the user's second choice
+    int staple;       // of the entry afterwards
+  } cases[] = {
+      {"a blank sheet is not stapled", 14, kPrintType, kBlank, 0},
+      {"a staple at the binding edge's wrong side", 15, kStaple, kRightTop, kLeftTop},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    vx::ui::ResetScript();
+    DocSheetSession session;
+    ASSERT_TRUE(session.ready());
+    auto in = session.Defaults();
+    in->oemDev.nBinding = c.binding;
+    in->oemDev.CoverMFP.bUsePerPageSet = 1;
+    OEMDev_SetChecksum(&in->oemDev);
+    auto out = std::make_unique<DocDMode>();
+    bool opened = false, chosen = false;
+    int stapled = -1, staple = -1;
+    session.Run(
+        S::kCover, out.get(),
+        [&](HWND sheet, HWND page) {
+          vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                                  opened = true;
+                                  ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, 1102)));
+                                  vx::ui::Type(GetDlgItem(d, 1614), u"2");
+                                  ASSERT_TRUE(ChoosePerPage(d, kStaple, kLeftTop));
+                                  if (const PerPageEntry *e = SelectedEntry(d)) stapled = e->nStaple;
+                                  vx::ui::AnswerMessageBox(IDYES);
+                                  chosen = ChoosePerPage(d, c.kind, c.value);
+                                  if (const PerPageEntry *e = SelectedEntry(d)) staple = e->nStaple;
+                                }),
+                                vx::ui::Press(IDCANCEL)});
+          ASSERT_TRUE(S::Enabled(page, 1215));
+          vx::ui::Press(1215)(page);
+          vx::ui::Press(IDCANCEL)(sheet);
+        },
+        in.get());
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(stapled, kLeftTop);
+    EXPECT_EQ(staple, c.staple);
+    EXPECT_EQ(vx::ui::MessageBoxes().size(), 1u) << "the notice or the warning";
+    vx::ui::ResetScript();
+  }
 }
 
 // The developer's clip test of the page's texts writes no misfit line for

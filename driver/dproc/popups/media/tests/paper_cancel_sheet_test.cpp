@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doc_sheet_session.h"
+#include "sheet/sheet.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
 
@@ -65,6 +66,41 @@ TEST(PaperDialogsFromTheSheet, CancelLeavesEverySettingAsItWas) {
     EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
     vx::ui::ResetScript();
   }
+}
+
+// The Paper Setting dialog shows the tray chosen in its list through the
+// job's own fields and tells the engine the job's own paper source and
+// media type while it is open: transparency chosen for the tray the job
+// prints from is the job's paper, so stapling goes off at once.
+TEST(PaperDialogsFromTheSheet, MediaOfTheJobsTrayIsJudgedAsTheJobsPaper) {
+  vx::ui::ResetScript();
+  DocSheetSession session(u"VX-C5040");
+  ASSERT_TRUE(session.ready());
+  auto in = session.Defaults();
+  in->oemDev.bStaple = 1;
+  in->oemDev.nDefaultSource = 257;  // tray 1
+  in->dmPublic.dmDefaultSource = 257;
+  in->dmPublic.dmFields |= DM_DEFAULTSOURCE;
+  auto out = std::make_unique<DocDMode>();
+  bool picked = false;
+  int stapled = -1;
+  session.Run(S::kBasics, out.get(), [&](HWND sheet, HWND page) {
+    const auto *sheetOf = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
+    const OEMDEV *oem = sheetOf ? Sheet_GetPrivateDevMode(sheetOf) : nullptr;
+    ASSERT_NE(oem, nullptr);
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND popup) {
+                            picked = S::PickText(popup, 1003, u"Transparency");
+                            stapled = oem->bStaple;
+                          }),
+                          vx::ui::Press(IDOK)});
+    vx::ui::Press(1287)(page);
+    vx::ui::Press(IDOK)(sheet);
+  }, in.get());
+  EXPECT_TRUE(picked);
+  EXPECT_EQ(stapled, 0);
+  EXPECT_EQ(out->oemDev.bStaple, 0);
+  EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+  vx::ui::ResetScript();
 }
 
 }  // namespace

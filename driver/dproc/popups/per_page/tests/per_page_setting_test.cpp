@@ -18,6 +18,7 @@
 #include "constraint/rules/cst_perpage.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "edit_limits/edit_limits.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "page_hooks/page_hooks.h"
@@ -356,6 +357,43 @@ TEST_F(PerPageDialog, EditsTheJobsListAndOkHandsItOver) {
   EXPECT_EQ(+List(0).count, 1u);
 }
 
+// The model's input check of the page-number and caption fields runs while
+// the user types: a model that refuses the letter "x" in them has it taken
+// out of the field and of the entry.
+TEST_F(PerPageDialog, TypingFollowsTheModelsInputCheck) {
+  BYTE x[] = {'x'};
+  TBLimitInfo noX{};
+  const DWORD lengths[] = {kTBLenNone, 0, 0};  // type, minimum, maximum
+  std::memcpy(reinterpret_cast<BYTE *>(&noX.range) + 24, lengths, sizeof lengths);
+  noX.range.minimum = noX.range.maximum = kTBNoLimit;
+  noX.tables[kTBLetters] = {kTBModeDeny, 1, x};
+  noX.check.kind = kTBCheckFilter;
+  std::vector<TBLimitEntry *> rows;
+  for (const char *name : {"PerPageNumber", "PerPageCaption"}) {
+    TBLimitEntry *row = TBLimit_FindByName(Ctx_Current(), name);
+    ASSERT_NE(row, nullptr) << name;
+    row->limit = &noX;
+    rows.push_back(row);
+  }
+  std::u16string page, caption;
+  const int r = Open({Do([&](HWND d) {
+                        vx::ui::Click(GetDlgItem(d, kAdd));
+                        Type(d, kPage, u"1x2");
+                        Choose(d, 1, 1);  // tab paper on
+                        Type(d, kCaption, u"Pxrt B");
+                        page = Field(d, kPage);
+                        caption = Field(d, kCaption);
+                      }),
+                      Press(IDOK)});
+  for (TBLimitEntry *row : rows) row->limit = nullptr;
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(page, u"12");
+  EXPECT_EQ(caption, u"Prt B");
+  ASSERT_EQ(+List(2).count, 3u);
+  EXPECT_EQ(std::u16string(At(2, 2).szPageNumber), u"12");
+  EXPECT_EQ(std::u16string(At(2, 2).tabText.szText), u"Prt B");
+}
+
 TEST_F(PerPageDialog, ChecksShowTheirMessagesAndKeepTheEntry) {
   const int r = Open({Do([&](HWND d) {
                         HWND rows = GetDlgItem(d, kListView);
@@ -475,6 +513,36 @@ TEST_F(PerPageDialog, CancelGivesBackListsSettingsAndConflicts) {
   EXPECT_EQ(std::memcmp(&settingsBefore, &settings(), sizeof settingsBefore), 0);
   EXPECT_EQ(ctx->perPageCstStates[2][0].marked, 1);
   ctx->perPageCstStates[2][0].marked = 0;
+}
+
+// Punch and Staple Setting opened from the dialog keep their own backup for
+// their Cancel: after either ends with OK, Cancel of Per Page Setting still
+// gives back the list chosen before and every other setting.
+TEST_F(PerPageDialog, CancelAfterPunchOrStapleGivesBackTheSettings) {
+  CmnDevCap *cap = Ctx_Current()->devCap;
+  cap->bCapPPS_PunchSetting = 1;
+  cap->bCapPPS_StapleSetting = 1;
+  for (int button : {1107, 1100}) {
+    SCOPED_TRACE(button);
+    const OEMDEV before = settings();
+    int nested = 0;
+    const int r = Open({Do([&](HWND d) {
+                          HWND lists = GetDlgItem(d, kListCombo);
+                          for (int i = 0, n = int(SendMessageW(lists, CB_GETCOUNT, 0, 0)); i < n; ++i)
+                            if (reinterpret_cast<const OptionRecord *>(SendMessageW(lists, CB_GETITEMDATA, i, 0))
+                                    ->value == 6)
+                              vx::ui::Pick(lists, i);
+                          ASSERT_EQ(+settings().CoverMFP.nPerPageList, 6);
+                          vx::ui::AnswerDialog({Do([&](HWND) { ++nested; }), Press(IDOK)});
+                          ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, button)));
+                          EXPECT_EQ(+settings().CoverMFP.nPerPageList, 6);
+                        }),
+                        Press(IDCANCEL)});
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(+settings().CoverMFP.nPerPageList, 3);
+    EXPECT_EQ(std::memcmp(&before, &settings(), sizeof before), 0);
+  }
 }
 
 TEST_F(PerPageDialog, ReadOnlySheetsLockTheEditors) {

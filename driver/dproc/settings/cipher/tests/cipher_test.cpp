@@ -14,6 +14,8 @@
 #include "cipher/cipher.h"
 #include "cipher/ciphra.h"
 #include "cipher_fixture.h"
+#include "context/ctx_heap.h"
+#include "context/instances.h"
 #include "context/model_context.h"
 #include "devcap/tests/devcap_fixture.h"
 #include "text_blocks/text_block.h"
@@ -408,3 +410,30 @@ TEST(CipherKeyFile, InstalledWithTheDriverOwnerOnlyAndReadBesideTheModule) {
   EXPECT_FALSE(CipherKeys_FindKeyText(255, 0, text));
   Module_SetInstance(previous);
 }
+
+namespace {
+
+// A model whose encryption node names no key id keeps key id 1, the id the
+// context starts with in every module: passwords stored for such a model
+// were enciphered with table entry 1, and the rendering core enciphers the
+// job's passwords with it.
+TEST(EncryptionSetting, AModelWithoutAKeyIdKeepsKeyOne) {
+  auto* block = static_cast<ModelContext*>(CtxHeap_Alloc(Ctx_BlockBytes()));
+  ModelInstanceSlot slot{};
+  slot.context = block;
+  ASSERT_EQ(Inst_InitSlotW(&slot, u"VX-TEST"), 1);
+  Ctx_SetCurrent(block);
+  EXPECT_EQ(block->encKeyId, 1);
+  EXPECT_EQ(block->renderEncKeyId, 1);
+  auto m = devcap_test::Build(devcap_test::PairsNode("UI_Encryption", {{"Encryption", "AES"}}));
+  ASSERT_NE(m->file, nullptr);
+  Cipher_LoadEncryptionSetting(m->file);
+  EXPECT_EQ(block->encryptionType, 2);
+  EXPECT_EQ(block->encKeyId, 1);
+  EXPECT_EQ(block->encModelId, 0);
+  Ctx_Release(&slot);
+  Ctx_SetCurrent(nullptr);
+  CtxHeap_Free(block);
+}
+
+}  // namespace

@@ -57,8 +57,15 @@ int Cst_CompareCondition(int condition, const ConstraintRecord* record, const vo
   return Cst_CompareByOperator(current, optionValue, record->conditions[condition].compareCode);
 }
 
-int Cst_EvaluateRecord(const CstPage* page, uint16_t controlId, int index, int count, int involvedOnly,
-                       int32_t* firstConditionItem, int32_t* result) {
+namespace {
+
+// The evaluation behind both entry points.  `refusal` is the reading of the
+// refusal check: a condition whose item, option or option value cannot be
+// resolved counts as false instead of ending the evaluation, and the second
+// pass compares the current value of a width or length item with the job's
+// custom paper instead of the condition's number.
+int Evaluate(const CstPage* page, uint16_t controlId, int index, int count, int involvedOnly,
+             int32_t* firstConditionItem, int32_t* result, bool refusal) {
   ModelContext* ctx = Ctx_Current();
   const ConstraintRecord* records = ctx->cstRun.records ? ctx->cstRun.records : ctx->constraintData.records;
   const int32_t recordCount = ctx->cstRun.records ? ctx->cstRun.recordCount : ctx->constraintData.header.recordCount;
@@ -93,10 +100,18 @@ int Cst_EvaluateRecord(const CstPage* page, uint16_t controlId, int index, int c
     for (int j = 0; j < count; ++j) {
       const ConstraintCondition& cond = rec.conditions[j];
       const int32_t item = Cst_GetConditionItem(index, j);
-      if (item < 0 || item >= itemCount) return CST_EVAL_UNRESOLVED;
+      if (item < 0 || item >= itemCount) {
+        if (!refusal) return CST_EVAL_UNRESOLVED;
+        results[j] = 0;
+        continue;
+      }
       if (j == 0 && firstConditionItem) *firstConditionItem = item;
       const int32_t option = Cst_OptionIndexOf(cond.option, item);
-      if (option == CST_OPT_NONE) return CST_EVAL_UNRESOLVED;
+      if (option == CST_OPT_NONE) {
+        if (!refusal) return CST_EVAL_UNRESOLVED;
+        results[j] = 0;
+        continue;
+      }
       if (Cst_ClassOfOption(option)) {
         int32_t customSlot = 0;
         const bool paperKeyword =
@@ -106,11 +121,20 @@ int Cst_EvaluateRecord(const CstPage* page, uint16_t controlId, int index, int c
         continue;
       }
       int32_t optionValue = Cst_OptionValueOf(item, option);
-      if (optionValue == CST_VAL_NOLIST) return CST_EVAL_NOLIST;
+      if (optionValue == CST_VAL_NOLIST) {
+        if (!refusal) return CST_EVAL_NOLIST;
+        results[j] = 0;
+        continue;
+      }
       optionValue = Cst_MapCustomMediaValue(optionValue, item, options);
       const bool dimension = item == pos[CstItem_UserPaperWidth] || item == pos[CstItem_UserPaperLength] ||
                              item == pos[CstItem_OutUserPaperWidth] || item == pos[CstItem_OutUserPaperLength];
-      if (pass == 1 && dimension)
+      if (pass == 1 && dimension && refusal)
+        results[j] = items[item].pValue ? Cst_CompareCustomDimension(items, item,
+                                                                     Cst_ReadBoundValue(items[item].pValue, item),
+                                                                     cond.compareCode)
+                                        : 0;
+      else if (pass == 1 && dimension)
         results[j] = Cst_CompareCustomDimension(items, item, optionValue, cond.compareCode);
       else
         results[j] = Cst_CompareCondition(j, &rec, items[item].pValue, optionValue, item, options);
@@ -120,4 +144,15 @@ int Cst_EvaluateRecord(const CstPage* page, uint16_t controlId, int index, int c
   }
   if (result) *result = value;
   return CST_EVAL_DONE;
+}
+
+}  // namespace
+
+int Cst_EvaluateRecord(const CstPage* page, uint16_t controlId, int index, int count, int involvedOnly,
+                       int32_t* firstConditionItem, int32_t* result) {
+  return Evaluate(page, controlId, index, count, involvedOnly, firstConditionItem, result, false);
+}
+
+int Cst_EvaluateRefusal(const CstPage* page, uint16_t controlId, int index, int32_t* result) {
+  return Evaluate(page, controlId, index, 255, 0, nullptr, result, true);
 }

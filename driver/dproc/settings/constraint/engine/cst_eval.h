@@ -40,6 +40,12 @@ inline constexpr int kCstStackDepth = 80;
 // with 110; a malformed expression evaluates to 0 (the rule does not hold).
 int Cst_EvaluateRecord(const CstPage* page, uint16_t controlId, int index, int count, int involvedOnly,
                        int32_t* firstConditionItem, int32_t* result);
+// Record `index` read as the refusal check reads a prohibition rule: all
+// conditions, a condition that cannot be resolved counts as false and the
+// evaluation goes on, and the second pass compares a custom width or length
+// item's own value with the job's custom paper.  110 with `result` written,
+// 0xFFFF when the record or the item table is missing.
+int Cst_EvaluateRefusal(const CstPage* page, uint16_t controlId, int index, int32_t* result);
 int Cst_CompareCondition(int condition, const ConstraintRecord* record, const void* bound, int32_t optionValue,
                          int32_t item, const DevOption* options);
 // The value of a record's postfix expression over its condition results; 0

@@ -77,8 +77,11 @@ int Cst_CollectRefusals(const CstPage* page, uint16_t controlId, int printerSide
       if (rule.actions[a].code != CST_ACT_CSTMSG) continue;
       const int32_t target = Cst_GetTargetItem(items, printerSide, r);
       if (target < 0 || target != changed) continue;
+      // A per-page column stands for the entry the Per Page Setting dialog edits.
+      if (items[target].nCtrlKind == kCstCtrlPerPageColumn && page)
+        PerPage_BindEntryItems(page, controlId, items, PerPage_EditState(page)->entry);
       int32_t holds = 0;
-      if (Cst_EvaluateRecord(page, controlId, r, 255, 0, nullptr, &holds) != CST_EVAL_DONE || !holds) continue;
+      if (Cst_EvaluateRefusal(page, controlId, r, &holds) != CST_EVAL_DONE || !holds) continue;
       answer = 1;
       const int32_t number = static_cast<int32_t>(rule.actions[a].argument);
       bool present = false;

@@ -347,6 +347,9 @@ bool BeginRun(const CstPage* page, uint16_t controlId, int listIndex) {
   // without items, has nothing a run could read or change.
   if (!page || !page->dm || !page->options || !page->work || !ctx->constraintItemTable) return false;
   ctx->cstRun.customLists = page->work->customListsBuilt;
+  // The binding reads which sheet the page belongs to (the colour mode's
+  // keyword), so the run states it first.
+  ctx->cstRun.uiCoreSheet = page->uiCoreSheet;
   Cst_BeginOptionCache();  // without the cache every look-up walks its list
   Cst_BindItems(page->window, controlId, ctx->constraintItemTable, page->dm, page->options, page->work,
                 static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
@@ -435,6 +438,7 @@ int Cst_RunWithoutDialogs(const CstPage* page, uint16_t controlId, int listIndex
   if (!page || !page->apiChanges) return CST_RESULT_NONE;
   CstPage copy = *page;
   copy.window = nullptr;
+  copy.uiCoreSheet = 0;  // no sheet: the settings API binds as another host
   if (!BeginRun(&copy, controlId, listIndex)) {
     EndRun();
     return CST_RESULT_NONE;
@@ -442,7 +446,6 @@ int Cst_RunWithoutDialogs(const CstPage* page, uint16_t controlId, int listIndex
   // The settings API reaches no printer here: its run keeps none of the
   // facts an earlier run recorded for one.
   RecordPrinterFacts(nullptr);
-  Ctx_Current()->cstRun.uiCoreSheet = 0;
   const int result = Loop(&copy, nullptr, controlId, printerSide, 0, controlId != 0, true);
   EndRun();
   return result;

@@ -6,6 +6,7 @@
 #include "constraint/rules/cst_perpage.h"
 #include "constraint/run/cst_run.h"
 #include "constraint_data/constraint_data.h"
+#include "records/by_feature/paper_list.h"
 #include "cst_fixture.h"
 #include "sheet/host_layouts.h"
 #include "rules.h"
@@ -91,6 +92,30 @@ TEST_F(Run, WholePageRunAppliesSetRulesSilently) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1014)));
 }
 
+// The colour mode binds by the sheet the page belongs to from a run's first
+// binding on: the UI core's sheet edits the combo's item even on a model that
+// shows radio buttons, the settings API the radio item.
+TEST_F(Run, ColourModeBindsByTheSheetFromTheFirstRun) {
+  ctx->devCap->nCapSelectColorUI = 2;  // radio buttons
+  Build();
+  ASSERT_EQ(Cst_ResolveRecords(ctx->constraintData.records, ctx->constraintData.header.recordCount,
+                               ctx->constraintItemTable, ctx->devCap),
+            1);
+  ASSERT_GE(Find("SelectColor_RB", "FullColor"), 0);
+  ctx->cstRun.uiCoreSheet = 0;  // as a fresh context starts
+  ASSERT_EQ(Do(0), CST_RESULT_DONE);
+  EXPECT_EQ(Item("SelectColor").pValue, &dm.nColorMode);
+  EXPECT_EQ(Item("SelectColor_RB", "FullColor").pValue, nullptr);
+
+  CstApiChange entries[8] = {};
+  CstApiChangeList changes{entries, 0, 8, 0, 0};
+  CstPage api{nullptr, &dm, &options, &work, 1, &changes, nullptr};
+  ctx->cstRun.uiCoreSheet = 1;  // what the sheet's run left
+  ASSERT_EQ(Cst_RunWithoutDialogs(&api, 0, -1, 0), CST_RESULT_DONE);
+  EXPECT_EQ(Item("SelectColor_RB", "FullColor").pValue, &dm.nColorMode);
+  EXPECT_EQ(Item("SelectColor").pValue, nullptr);
+}
+
 TEST_F(Run, ForbiddenChangeIsRefusedWithTheModelsText) {
   dm.PTInfoAuto.nPaperType2 = 260;  // transparency
   ASSERT_EQ(Do(0), CST_RESULT_DONE);  // marks StapleON as forbidden
@@ -109,6 +134,74 @@ TEST_F(Run, ForbiddenChangeIsRefusedWithTheModelsText) {
   ASSERT_EQ(Do(0), CST_RESULT_DONE);
   vx::ui::AnswerMessageBox(IDYES);
   EXPECT_EQ(TickStaple(), CST_RESULT_DONE);
+}
+
+// The model's rules swapped for the test's own for as long as it lives.
+class OwnRules {
+ public:
+  OwnRules(ModelContext* ctx, const std::vector<csttest::Rule>& rules) : ctx_(ctx), rules_(rules) {
+    saved_ = ctx->constraintData.records, savedCount_ = ctx->constraintData.header.recordCount;
+    ctx->constraintData.records = rules_.data();
+    ctx->constraintData.header.recordCount = rules_.size();
+    ok = Cst_ResolveRecords(rules_.data(), rules_.size(), ctx->constraintItemTable, ctx->devCap) == 1;
+  }
+  ~OwnRules() {
+    ctx_->constraintData.records = saved_;
+    ctx_->constraintData.header.recordCount = savedCount_;
+    Cst_ResolveRecords(saved_, savedCount_, ctx_->constraintItemTable, ctx_->devCap);
+  }
+  bool ok = false;
+
+ private:
+  ModelContext* ctx_;
+  csttest::RuleSet rules_;
+  ConstraintRecord* saved_ = nullptr;
+  LONG savedCount_ = 0;
+};
+
+// Two prohibition rules refuse stapling; the refusal names both.  A
+// condition on a setting the model lacks counts as false and the rule still
+// holds through its other branch; a condition on the custom length compares
+// the length the user typed with the job's custom paper.
+TEST_F(Run, RefusalReadsEveryRuleThatHolds) {
+  const std::u16string transparencies = u"Transparencies and envelopes cannot be stapled.";
+  const csttest::Rule byMedia{1023, u"Staple", u"", u"Staple", u"StapleON", {{u"MediaType", u"Transparency"}},
+                              {0, 1017}, {{1030, 31}}};
+  auto refusalText = [&](const csttest::Rule& second) {
+    OwnRules own(ctx, {byMedia, second});
+    EXPECT_TRUE(own.ok);
+    vx::ui::ResetScript();
+    EXPECT_EQ(Do(0), CST_RESULT_DONE);  // marks StapleON as forbidden
+    EXPECT_EQ(TickStaple(), CST_RESULT_REFUSED);
+    dm.bStaple = 0;
+    return vx::ui::MessageBoxes().empty() ? std::u16string() : vx::ui::MessageBoxes()[0].text;
+  };
+  dm.PTInfoAuto.nPaperType2 = 260;  // transparency
+  const std::u16string unknown =
+      refusalText({1023, u"Staple", u"", u"Staple", u"StapleON",
+                   {{u"NoSuchSetting", u"On"}, {u"MediaType", u"Transparency"}}, {0, 1, 1004, 1017}, {{1030, 30}}});
+  EXPECT_NE(unknown.find(transparencies), std::u16string::npos) << std::string(unknown.begin(), unknown.end());
+
+  // A custom slot 210 x 900 mm is the job's paper; the user's own length is 297 mm.
+  PaperListEntry slots[2]{};
+  slots[0].head.size = sizeof(PaperListEntry);
+  strcpy(slots[0].head.keyword, "Banner");
+  slots[0].head.value = 512;
+  slots[0].width = 2100;
+  slots[0].height = 9000;
+  work.customPapers = slots;
+  work.customListsBuilt = 1;
+  ConstraintItem& paper = Item("PaperSize");
+  OptionRecord* savedList = paper.pOptions;
+  paper.pOptions = &slots[0].head;
+  dm.nPaperSize = 512;
+  dm.sizInUserDefPaperMM = {2100, 2970};
+  const std::u16string length = refusalText(
+      {1023, u"Staple", u"", u"Staple", u"StapleON", {{u"UserPaper_Length", u"9000", 1010}}, {0, 1017}, {{1030, 30}}});
+  EXPECT_NE(length.find(transparencies), std::u16string::npos) << std::string(length.begin(), length.end());
+  paper.pOptions = savedList;
+  work.customPapers = nullptr;
+  work.customListsBuilt = 0;
 }
 
 TEST_F(Run, AnnouncedChangesAreConfirmedOrDeclined) {

@@ -289,9 +289,10 @@ TEST_F(Loader, RangesAreScaledKeptOrIgnoredAndTheLoadStopsWithoutDeviceOptions) 
   EXPECT_EQ(ctx->imgShiftPrn[0].max, 500);
   EXPECT_EQ(ctx->bindShiftFront.min, bindShift.min);
   EXPECT_EQ(ctx->bindShiftFront.max, bindShift.max);
-  // "TABImageShiftValue" follows "PBSpinWidth" into the spine-width range.
-  EXPECT_EQ(ctx->spineWidth.min, 1);
-  EXPECT_EQ(ctx->spineWidth.max, 9);
+  // The spine width is the range of "PBSpinWidth"; "TABImageShiftValue"
+  // leaves it alone.
+  EXPECT_EQ(ctx->spineWidth.min, 20);
+  EXPECT_EQ(ctx->spineWidth.max, 250);
   EXPECT_EQ(ctx->tabImageShift.min, tabShift.min);
   EXPECT_EQ(ctx->tabImageShift.max, tabShift.max);
   Qmd_FreeModelData();

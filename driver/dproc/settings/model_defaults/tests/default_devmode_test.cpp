@@ -293,14 +293,15 @@ TEST(DefaultDevMode, PerPageAndSignInDefaultsFromNodes) {
     bool authSwitch;
     int32_t paperSource;
     uint8_t publicUser, interimPublicUser;
+    uint8_t userType, interimUserType;  // of the default settings: 0 public, 1 the user entered
   } cases[] = {
       {"a tray of the per-page column", "node \"PerPageListPaperSrc\" default=\"ppsTRAY2\"\n item key=\"ppsTRAY2\"\nend\n",
-       false, 258, 9, 9},
+       false, 258, 9, 9, 7, 7},
       {"a source that names no tray", "node \"PerPageListPaperSrc\" default=\"FCover_Tray2\"\n item key=\"FCover_Tray2\"\nend\n",
-       false, 0, 9, 9},
-      {"no source node", "", false, 55, 9, 9},
-      {"sign-in defaults behind the switch", auth, true, 55, 1, 0},
-      {"switch off", auth, false, 55, 9, 9},
+       false, 0, 9, 9, 7, 7},
+      {"no source node", "", false, 55, 9, 9, 7, 7},
+      {"sign-in defaults behind the switch", auth, true, 55, 1, 0, 0, 1},
+      {"switch off", auth, false, 55, 9, 9, 7, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -308,12 +309,15 @@ TEST(DefaultDevMode, PerPageAndSignInDefaultsFromNodes) {
     auto m = Build(c.nodes);
     ctx->perPageDefaultPaperSource = 55;
     ctx->defaultPublicUser = ctx->defaultInterimPublicUser = 9;
+    ctx->defaultOEMDEV.nUserType = ctx->defaultOEMDEV.nMidSrvUserType = 7;
     CmnDevCap cap{};
     cap.bCapDefaultAuthTypeSetting = c.authSwitch;
     Qmd_BuildDefaultDevMode(m->file, &cap, 1, nullptr, nullptr, nullptr);
     EXPECT_EQ(ctx->perPageDefaultPaperSource, c.paperSource);
     EXPECT_EQ(ctx->defaultPublicUser, c.publicUser);
     EXPECT_EQ(ctx->defaultInterimPublicUser, c.interimPublicUser);
+    EXPECT_EQ(+ctx->defaultOEMDEV.nUserType, c.userType);
+    EXPECT_EQ(+ctx->defaultOEMDEV.nMidSrvUserType, c.interimUserType);
   }
 }
 

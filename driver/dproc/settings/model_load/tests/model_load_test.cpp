@@ -158,10 +158,10 @@ TEST_F(ModelLoad, FirstSelectionLoadsTheModelAndASecondReadsNoFile) {
   // The driver and command versions beside the model data.
   EXPECT_EQ(std::u16string(Qmd_VersionText(kVerDriver)), u"1.3.0");
   EXPECT_EQ(std::u16string(Qmd_VersionText(kVerCommand)), u"7");
-  // "TABImageShiftValue" (0..50) follows "PBSpinWidth" (20..250) into the
-  // spine-width range.
-  EXPECT_EQ(ctx->spineWidth.min, 0);
-  EXPECT_EQ(ctx->spineWidth.max, 50);
+  // The spine width keeps the range of "PBSpinWidth" (20..250); the
+  // model's "TABImageShiftValue" (0..50) does not overwrite it.
+  EXPECT_EQ(ctx->spineWidth.min, 20);
+  EXPECT_EQ(ctx->spineWidth.max, 250);
   // The cipher choice: AES with key-text table entry 7.
   EXPECT_EQ(ctx->encryptionType, 2);
   EXPECT_EQ(ctx->encKeyId, 7);

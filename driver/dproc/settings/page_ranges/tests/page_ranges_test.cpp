@@ -154,8 +154,15 @@ TEST_F(PageRanges, TotalAboveTheLimitAndEmptyEntries) {
   WCHAR* conflict = nullptr;
   EXPECT_EQ(PageRange_CheckTexts(bytes.data(), 2, &conflict), 12);
   EXPECT_EQ(conflict, nullptr);
-  auto empty = Entries({{u"1", 0, 257}, {u"", 0, 257}});
-  EXPECT_EQ(PageRange_CheckTexts(empty.data(), 2, &conflict), 2);
+  // An empty page text names no page: the list is valid and the other
+  // entries are still written in their normal form.
+  PageRange_SetMaxTotal(9999);
+  auto empty = Entries({{u"3,1-2", 0, 257}, {u"", 0, 257}});
+  EXPECT_EQ(PageRange_CheckTexts(empty.data(), 2, &conflict), 0);
+  EXPECT_EQ(conflict, nullptr);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(empty.data())), u"1-3");
+  auto none = Entries({{u"", 0, 257}});
+  EXPECT_EQ(PageRange_CheckTexts(none.data(), 1, &conflict), 0);
 }
 
 TEST_F(PageRanges, MergeCollapsesChainsAndClearsFreedSlots) {
