@@ -3,7 +3,7 @@
 // given).  What the renderer does not support is listed on standard error.
 // A job of more than 1000 pages (or the --max-pages given), a page that
 // asks for more drawing work than a page may take, or a job that asks for
-// more than 16 such pages may take, is refused (exit 1); a refused job
+// more than 8 such pages may take, is refused (exit 1); a refused job
 // leaves no pictures: those of its pages before the refusal are removed.
 #include <cerrno>
 #include <cstdio>
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   opt.maxPages = static_cast<int>(maxPages);
   // However many pages it has, a job takes at most the drawing work of this
   // many pages at their bound: seconds at the default resolution.
-  opt.maxJobWork = 16;
+  opt.maxJobWork = 8;
   pxl::Renderer r(opt);
   bool written = true;
   int pages = 0;

@@ -218,8 +218,7 @@ TEST_F(PxlTools, RenderBoundsPagesAndDrawingWork) {
   half.Attr(attr::StreamDataLength, U32(static_cast<double>(rects.bytes.size()))).Op(op::ReadStream).Data(rects.bytes, true);
   half.Op(op::EndStream);
   for (int page = 0; page < 1000; ++page) {
-    half.Page();
-    for (int i = 0; i < 2; ++i) half.Attr(attr::StreamName, Text("R")).Op(op::ExecStream);
+    half.Page().Attr(attr::StreamName, Text("R")).Op(op::ExecStream);
     half.EndPage();
   }
   half.JobEnd();
