@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -606,10 +607,20 @@ TEST_F(VxPrint, ModelNamedGetsItsOwnPrinter) {
   EXPECT_NE(out.find("added printer \"VX-C3020 (file)\""), std::string::npos) << out;
   EXPECT_EQ(modelOf(u"VX-C3020 (file)"), u"VX-C3020");
   EXPECT_EQ(modelOf(u"VX-C4030 (file)"), u"VX-C4030");
-  // The job is the smaller model's: it has no large-capacity tray to name.
-  const std::vector<uint8_t> c3020 = vx::test::ReadFileBytes(file);
-  ASSERT_EQ(Run("--out " + file + " --model VX-C4030 " + Doc("vector.pdf"), &out), 0) << out;
-  EXPECT_NE(vx::test::ReadFileBytes(file), c3020) << "the two models' jobs differ";
+  // Each printer offers its own model's paper sources: the smaller model
+  // lacks the larger one's fifth tray and large-capacity tray.
+  auto bins = [](const char16_t* printer) {
+    const int n = DeviceCapabilitiesW(printer, u"FILE:", DC_BINNAMES, nullptr, nullptr);
+    std::vector<char16_t> names(static_cast<size_t>(std::max(n, 0)) * 24 + 1);
+    DeviceCapabilitiesW(printer, u"FILE:", DC_BINNAMES, names.data(), nullptr);
+    std::set<std::u16string> all;
+    for (int i = 0; i < n; ++i) all.insert(std::u16string(vx::WView(names.data() + i * 24)).substr(0, 24));
+    return all;
+  };
+  const std::set<std::u16string> small = bins(u"VX-C3020 (file)"), large = bins(u"VX-C4030 (file)");
+  EXPECT_FALSE(small.empty());
+  EXPECT_NE(small, large);
+  EXPECT_TRUE(std::includes(large.begin(), large.end(), small.begin(), small.end()));
 
   for (const char* unknown : {"VX-NOPE", "VX-C30"}) {
     SCOPED_TRACE(unknown);
