@@ -16,12 +16,6 @@ T PackedGet(const void *field) {
   return value;
 }
 
-// Stores `value` into field `field` (of any alignment).
-template <class T>
-void PackedSet(void *field, const T &value) {
-  std::memcpy(field, &value, sizeof value);
-}
-
 // Whether two wide texts held in fields of `bytes` bytes (of any alignment)
 // are the same up to their end, or to the end of the fields.
 inline bool PackedTextEqual(const void *a, const void *b, size_t bytes) {
