@@ -30,7 +30,7 @@ function(vx_add_module target filename)
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   # Under clang's sanitizers a shared object takes the sanitizer runtime from
   # the program that loads it, so its references stay open until then.
-  if((VX_FUZZ OR VX_CHECK_FUNCTION_TYPES) AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  if((VX_FUZZ OR VX_CHECK_FUNCTION_TYPES OR VX_CHECK_UB) AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
   else()
     target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)

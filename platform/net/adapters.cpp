@@ -132,7 +132,8 @@ size_t Place(BYTE* base, const std::vector<Adapter>& adapters, ULONG flags) {
     rec->DnsSuffix = suffix;
     rec->Description = description;
     rec->FriendlyName = friendly;
-    std::memcpy(rec->PhysicalAddress, a.mac.data(), a.mac.size());
+    // An adapter without a hardware address (a stated or virtual one) has none to copy.
+    if (!a.mac.empty()) std::memcpy(rec->PhysicalAddress, a.mac.data(), a.mac.size());
     rec->PhysicalAddressLength = static_cast<DWORD>(a.mac.size());
     rec->Mtu = a.mtu;
     rec->IfType = a.loopback ? IF_TYPE_SOFTWARE_LOOPBACK : IF_TYPE_ETHERNET_CSMACD;

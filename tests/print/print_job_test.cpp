@@ -1088,6 +1088,46 @@ TEST_F(PrintJob, SecurePrintPopupAnswersReachTheJobHeader) {
   vx::ui::ResetScript();
 }
 
+// vxprint tells why the job was not made: a box the user answered inside
+// the secure-print popup (no password typed) is not the reason when the
+// user then cancels the popup; the cancel is.
+TEST_F(PrintJob, VxprintGivesTheCancelNotABoxAnsweredBefore) {
+  const std::u16string name = u"Secure Printer";
+  const std::string out = AddFilePrinter(name, "secure.prn");
+  HANDLE h = nullptr;
+  std::u16string printer = name;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(printer.data(), &h, &all));
+  DevOption opt{};
+  ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
+  opt.PopupUserSettingDlg = 1;
+  opt.SecurePrintModeChoice = 1;  // an id and a password
+  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  ClosePrinter(h);
+  const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) { o->nOutputMethod = 3; });
+  ASSERT_FALSE(dm.empty());
+  ASSERT_NO_FATAL_FAILURE(SetPrinterDefaults(name, dm));
+  const std::string script = (dir_ / "script.txt").string(), record = (dir_ / "record.txt").string();
+  const std::string said = (dir_ / "said.txt").string();
+  // OK without a password: the popup says one is needed; then the script
+  // has no more answers, and the popup is cancelled.
+  std::ofstream(script) << "dialog\ntext 1424 12345678\npress 1\n";
+  const int rc = std::system(("VX_UI_SCRIPT=" + script + " VX_UI_RECORD=" + record + " \"" +
+                              std::string(VXPRINT_EXE) + "\" --printer \"" + vx::ToUtf8(name) + "\" \"" +
+                              Doc("vector.pdf") + "\" > " + said + " 2>&1")
+                                 .c_str());
+  const std::vector<uint8_t> output = ReadAll(said);
+  const std::string text(output.begin(), output.end());
+  const std::vector<uint8_t> shown = ReadAll(record);
+  const std::string boxes(shown.begin(), shown.end());
+  EXPECT_NE(boxes.find("Enter a password."), std::string::npos) << boxes;
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1) << text;
+  EXPECT_NE(text.find("vector.pdf: printing was cancelled; nothing was printed\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Enter a password."), std::string::npos) << text;
+  ASSERT_TRUE(WaitForQueue(name));
+  EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::file_size(out) == 0);
+}
+
 // The administrator asks for the secure-print popup the way a user does it:
 // the printer sheet's Settings page opens Secure Print Setting, its popup
 // box is ticked and the sheet applied.  The next secure-print job then asks

@@ -1,8 +1,10 @@
 // pxlrender [--dpi N] [--max-pages N] JOB PREFIX: renders each page of a
 // PCL XL job to PREFIX-1.png, PREFIX-2.png, ... (75 dots per inch unless
 // given).  What the renderer does not support is listed on standard error.
-// A job of more than 1000 pages (or the --max-pages given), or a page that
-// asks for more drawing work than a page may take, is refused (exit 1).
+// A job of more than 1000 pages (or the --max-pages given), a page that
+// asks for more drawing work than a page may take, or a job that asks for
+// more than 8 such pages may take, is refused (exit 1); a refused job
+// leaves no pictures: those of its pages before the refusal are removed.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -56,9 +58,13 @@ int main(int argc, char** argv) {
   pxl::RenderOptions opt;
   opt.dpi = dpi;
   opt.maxPages = static_cast<int>(maxPages);
+  // However many pages it has, a job takes at most the drawing work of this
+  // many pages at their bound: seconds at the default resolution.
+  opt.maxJobWork = 8;
   pxl::Renderer r(opt);
   bool written = true;
   int pages = 0;
+  std::vector<std::string> pictures;
   pxl::Error err;
   bool ok = r.Render(job, [&](const pxl::Image& page, int n) {
     std::string path = args[1] + "-" + std::to_string(n) + ".png";
@@ -68,6 +74,7 @@ int main(int argc, char** argv) {
       return false;
     }
     std::printf("%s\n", path.c_str());
+    pictures.push_back(path);
     ++pages;
     return true;
   }, err);
@@ -77,6 +84,11 @@ int main(int argc, char** argv) {
   if (!ok) {
     std::fprintf(stderr, "pxlrender: %s: error at %zu: %s\n", args[0].c_str(), err.offset, err.reason.c_str());
     if (pages == maxPages) std::fprintf(stderr, "pxlrender: --max-pages N renders more pages\n");
+    // A printer prints nothing of a job it refuses.
+    for (const std::string& p : pictures) std::remove(p.c_str());
+    if (!pictures.empty())
+      std::fprintf(stderr, "pxlrender: the %zu picture%s of the pages before were removed\n", pictures.size(),
+                   pictures.size() == 1 ? "" : "s");
     return 1;
   }
   if (pages == 0) std::fprintf(stderr, "pxlrender: %s has no pages\n", args[0].c_str());

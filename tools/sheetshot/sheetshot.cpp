@@ -24,7 +24,9 @@
 // sample model, as an ordinary user and as an administrator, each in a
 // system root of its own made from the modules beside it (pictures
 // PREFIX-MODEL-USER-NNNNN.png).
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,10 +177,74 @@ int Walk(const std::string& name, const std::string& prefix) {
   return found.faults.empty() ? 0 : 1;
 }
 
-// Set by SIGINT or SIGTERM during a walk of the sample models: the walk
-// running is stopped and its system root removed.
+// Set by SIGINT, SIGTERM or SIGHUP during a walk of the sample models: the
+// walk running is stopped and its system root removed.
 volatile sig_atomic_t g_signal = 0;
 volatile pid_t g_walker = 0;
+
+// The system roots of a walk of the sample models outlive nothing: a helper
+// process, started before anything else, hears of each root as it is made
+// ("+path") and removed ("-path") through a pipe, and once the pipe closes
+// (this program ended, whichever way, even killed) removes those still
+// there.  The write end of the pipe, or -1.
+int g_sweeper = -1;
+
+void SweeperTell(char what, const std::string& root) {
+  if (g_sweeper < 0) return;
+  const std::string line = what + root + "\n";
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = write(g_sweeper, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// Starts the helper; to be called while this program has no other thread.
+void StartSweeper() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return;
+  }
+  if (pid > 0) {
+    close(ends[0]);
+    g_sweeper = ends[1];
+    return;
+  }
+  close(ends[1]);
+  // Signals meant for the walk (a terminal's, a group's) leave it to its work.
+  signal(SIGINT, SIG_IGN);
+  signal(SIGTERM, SIG_IGN);
+  signal(SIGHUP, SIG_IGN);
+  std::vector<std::string> roots;
+  std::string pending;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(ends[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending.append(buf, static_cast<size_t>(n));
+    for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+      const std::string root = pending.substr(1, end - 1);
+      if (pending[0] == '+') roots.push_back(root);
+      else roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
+    }
+  }
+  // The walker dies with the program; what it still writes meanwhile is
+  // removed by another try.
+  for (const std::string& root : roots)
+    for (int tries = 0; tries < 50; ++tries) {
+      std::error_code ec;
+      std::filesystem::remove_all(root, ec);
+      if (!std::filesystem::exists(root, ec)) break;
+      usleep(100000);
+    }
+  _exit(0);
+}
 
 void OnSignal(int sig) {
   g_signal = sig;
@@ -194,12 +260,15 @@ int RunSelf(const std::string& self, const std::vector<std::string>& args) {
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::cout << std::flush;
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     std::cerr << "sheetshot: cannot run a walk: " << std::strerror(errno) << "\n";
     return 1;
   }
   if (pid == 0) {
+    // The walker ends with this program, however it ends.
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -216,8 +285,9 @@ int RunSelf(const std::string& self, const std::vector<std::string>& args) {
 // Walks every sample model as both users, each in a fresh system root with
 // a printer "Office" of the model, by running this program on it.  The
 // roots are made in TMPDIR (else /tmp) and removed afterwards, also when
-// the walk is stopped by SIGINT or SIGTERM.
+// the walk is stopped by SIGINT, SIGTERM or SIGHUP, or killed.
 int WalkSampleModels(const std::string& prefix) {
+  StartSweeper();
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) {
@@ -231,6 +301,7 @@ int WalkSampleModels(const std::string& prefix) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
   int rc = 0;
   for (const char* model : {"VX-C3020", "VX-C4030", "VX-C5040"}) {
     if (g_signal) break;
@@ -239,6 +310,7 @@ int WalkSampleModels(const std::string& prefix) {
       std::cerr << "sheetshot: cannot make a system root in " << temp << ": " << std::strerror(errno) << "\n";
       return 1;
     }
+    SweeperTell('+', root);
     setenv("VX_SYSROOT", root.c_str(), 1);
     vx::SysRootReset();
     PRINTER_INFO_2W pi{};
@@ -269,6 +341,7 @@ int WalkSampleModels(const std::string& prefix) {
     }
     vx::SysRootReset();
     std::filesystem::remove_all(root, ec);
+    if (!std::filesystem::exists(root, ec)) SweeperTell('-', root);
   }
   if (g_signal) {
     std::cerr << "sheetshot: the walk was stopped\n";

@@ -33,7 +33,7 @@ void PrintList(const char* title, const Entry* list) {
 // the file is read only in part.  Empty when all is well.
 std::string CheckBlock(const std::string& bytes, const QmdFile* file) {
   const size_t size = bytes.size();
-  if (file->base == 0 && size_t{file->blockSize} + 5 < size) return "the file holds no such model";
+  if (!Qmd_SelectedModelFound(file)) return "the file holds no such model";
   if (file->base == 0) return {};
   auto u32 = [&](size_t at, DWORD* v) {
     if (at > size || size - at < 4) return false;

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "pdfprint.h"
+#include "qmd/qmd_file.h"
 #include "render.h"
 #include "sample_driver.h"
 #include "tool_io.h"
@@ -67,27 +68,71 @@ std::string OwnFolder() {
   return ec ? std::string() : self.parent_path().string();
 }
 
-bool DriverInstalled() {
+// The model database of the installed sample driver (a Windows path), or
+// empty when the driver is not installed.
+std::u16string InstalledDatabase() {
   // Room for a few drivers at the first ask: the list is read once.
   DWORD need = 0, count = 0;
   std::vector<BYTE> buf(4096);
-  if (!EnumPrinterDriversW(nullptr, nullptr, 1, buf.data(), static_cast<DWORD>(buf.size()), &need, &count)) {
-    if (!need || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+  if (!EnumPrinterDriversW(nullptr, nullptr, 3, buf.data(), static_cast<DWORD>(buf.size()), &need, &count)) {
+    if (!need || GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
     buf.resize(need);
-    if (!EnumPrinterDriversW(nullptr, nullptr, 1, buf.data(), need, &need, &count)) return false;
+    if (!EnumPrinterDriversW(nullptr, nullptr, 3, buf.data(), need, &need, &count)) return {};
   }
-  const auto* info = reinterpret_cast<const DRIVER_INFO_1W*>(buf.data());
+  const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buf.data());
   for (DWORD i = 0; i < count; ++i)
-    if (info[i].pName && std::u16string_view(vx::WView(info[i].pName)) == vx::tools::kSampleDriver) return true;
-  return false;
+    if (info[i].pName && std::u16string_view(vx::WView(info[i].pName)) == vx::tools::kSampleDriver)
+      return info[i].pDataFile ? std::u16string(vx::WView(info[i].pDataFile)) : u"?";
+  return {};
+}
+
+bool DriverInstalled() { return !InstalledDatabase().empty(); }
+
+// Whether the model database `database` (a Windows path) holds model `model`.
+bool DatabaseHoldsModel(const std::u16string& database, const std::string& model) {
+  const std::u16string key = vx::FromUtf8(model);
+  QmdFile* file = Qmd_Open(database.c_str(), 1, key.c_str());
+  const bool found = file && Qmd_SelectedModelFound(file);
+  if (file) Qmd_Close(file);
+  return found;
+}
+
+// Marks printer `name` as one of model `model` (its hardware id), unless it
+// is already; the error, or ERROR_SUCCESS.
+DWORD MarkModel(std::u16string name, const std::string& model) {
+  std::u16string id = vx::FromUtf8(model);
+  HANDLE h = nullptr;
+  if (OpenPrinterW(name.data(), &h, nullptr)) {
+    char16_t marked[64] = {};
+    DWORD type = 0, need = 0;
+    const bool same = GetPrinterDataExW(h, u"PnPData", u"HardwareID", &type, reinterpret_cast<LPBYTE>(marked),
+                                        sizeof marked - sizeof(char16_t), &need) == ERROR_SUCCESS &&
+                      id == marked;
+    ClosePrinter(h);
+    if (same) return ERROR_SUCCESS;
+  }
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(name.data(), &h, &all)) return GetLastError();
+  const DWORD set = SetPrinterDataExW(h, u"PnPData", u"HardwareID", REG_SZ, reinterpret_cast<LPBYTE>(id.data()),
+                                      static_cast<DWORD>((id.size() + 1) * sizeof(char16_t)));
+  ClosePrinter(h);
+  return set;
 }
 
 // The sample model's file printer: its port asks every job for the file it
 // goes to, so each job names its own (two runs at once never share one).
-// Made when missing; its name, or empty with a message.
+// Made when missing, of the model named, whichever model the driver was
+// installed with; its name, or empty with a message.
 std::u16string FilePrinter(const std::string& model) {
-  if (!DriverInstalled()) {
-    const std::string dir = OwnFolder();
+  std::u16string database = InstalledDatabase();
+  const bool installed = !database.empty();
+  const std::string dir = OwnFolder();
+  if (!installed && !dir.empty()) database = vx::WindowsPath(dir + "/VORDEX_D.QMD");
+  if (!database.empty() && !DatabaseHoldsModel(database, model)) {
+    std::fprintf(stderr, "vxprint: the driver knows no model %s\n", model.c_str());
+    return {};
+  }
+  if (!installed) {
     // Another run may install it at the same time: what counts is that it is there.
     if (dir.empty() || (!vx::tools::InstallSampleDriver(dir, vx::FromUtf8(model), false) && !DriverInstalled())) {
       std::fprintf(stderr, "vxprint: cannot install the sample driver (error %u)\n", GetLastError());
@@ -97,25 +142,29 @@ std::u16string FilePrinter(const std::string& model) {
   }
   std::u16string name = vx::FromUtf8(model + " (file)");
   HANDLE h = nullptr;
-  if (OpenPrinterW(name.data(), &h, nullptr)) {
-    ClosePrinter(h);
-    return name;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) {
+    PRINTER_INFO_2W pi{};
+    pi.pPrinterName = name.data();
+    pi.pPortName = const_cast<LPWSTR>(u"FILE:");
+    pi.pDriverName = const_cast<LPWSTR>(vx::tools::kSampleDriver);
+    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
+    h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    if (h) {
+      std::printf("added printer \"%s\"\n", vx::ToUtf8(name).c_str());
+    } else if (const DWORD error = GetLastError(); error != ERROR_PRINTER_ALREADY_EXISTS) {
+      std::fprintf(stderr, "vxprint: cannot add a printer of model %s (error %u)\n", model.c_str(), error);
+      return {};
+    }
   }
-  PRINTER_INFO_2W pi{};
-  pi.pPrinterName = name.data();
-  pi.pPortName = const_cast<LPWSTR>(u"FILE:");
-  pi.pDriverName = const_cast<LPWSTR>(vx::tools::kSampleDriver);
-  pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
-  pi.pDatatype = const_cast<LPWSTR>(u"RAW");
-  h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-  if (!h) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_PRINTER_ALREADY_EXISTS) return name;
-    std::fprintf(stderr, "vxprint: cannot add a printer of model %s (error %u)\n", model.c_str(), error);
+  if (h) ClosePrinter(h);
+  // The printer is of its own model, as an installer marks each printer of
+  // a series driver, whatever model the driver was installed with.
+  if (const DWORD error = MarkModel(name, model); error != ERROR_SUCCESS) {
+    std::fprintf(stderr, "vxprint: cannot make printer \"%s\" one of model %s (error %u)\n",
+                 vx::ToUtf8(name).c_str(), model.c_str(), error);
     return {};
   }
-  ClosePrinter(h);
-  std::printf("added printer \"%s\"\n", vx::ToUtf8(name).c_str());
   return name;
 }
 
@@ -279,6 +328,37 @@ std::string OutputPath(const std::string& out, std::string* why) {
   return (path == "/" ? path : path + "/") + name;
 }
 
+// The document of `docs` that is the file `out` itself (by any name: a link,
+// another path), or empty: the job must not be written over a document.
+std::string DocumentAt(const std::string& out, const std::vector<std::string>& docs) {
+  struct stat o;
+  if (stat(out.c_str(), &o) != 0) return {};
+  for (const std::string& doc : docs) {
+    struct stat d;
+    if (stat(doc.c_str(), &d) == 0 && d.st_dev == o.st_dev && d.st_ino == o.st_ino) return doc;
+  }
+  return {};
+}
+
+// Why the driver stopped a job it did not make: the message boxes it showed
+// since the job started (`boxes` and `dialogs` are the counts before it)
+// after the last of its dialogs ended; empty when there are none, as when
+// the user cancelled a dialog (the boxes shown in it were answered there,
+// and the user went on).
+std::string StopReason(size_t boxes, size_t dialogs) {
+  const auto& shown = vx::ui::MessageBoxes();
+  const auto& asked = vx::ui::Dialogs();
+  const unsigned long after = asked.size() > dialogs ? asked.back().order : 0;
+  std::string said;
+  for (size_t i = boxes; i < shown.size(); ++i) {
+    if (shown[i].order < after) continue;
+    std::string text = vx::ToUtf8(shown[i].text);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    said += (said.empty() ? "" : " ") + text;
+  }
+  return said;
+}
+
 size_t SizeOf(const std::string& file) {
   struct stat st;
   return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
@@ -325,11 +405,7 @@ int main(int argc, char** argv) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
-  if (const std::string problem = vx::SysRootProblem(); !problem.empty()) {
-    std::fprintf(stderr, "vxprint: the system root cannot be used: %s\n", problem.c_str());
-    return 1;
-  }
-  std::u16string name, output;
+  // The output is judged before anything is installed or written.
   if (!out.empty()) {
     std::string why;
     out = OutputPath(out, &why);
@@ -337,6 +413,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vxprint: cannot write the job to %s: %s\n", argOut.c_str(), why.c_str());
       return 1;
     }
+    if (const std::string doc = DocumentAt(out, docs); !doc.empty()) {
+      std::fprintf(stderr, "vxprint: cannot write the job to %s: it is the document %s\n", argOut.c_str(),
+                   doc.c_str());
+      return 1;
+    }
+  }
+  if (const std::string problem = vx::SysRootProblem(); !problem.empty()) {
+    std::fprintf(stderr, "vxprint: the system root cannot be used: %s\n", problem.c_str());
+    return 1;
+  }
+  std::u16string name, output;
+  if (!out.empty()) {
     name = FilePrinter(model);
     if (name.empty()) return 1;
     output = vx::WindowsPath(out);
@@ -375,7 +463,7 @@ int main(int argc, char** argv) {
     std::string base = path.substr(path.find_last_of('/') + 1);
     // What the driver tells the user while the document prints (there is
     // no one to see its message boxes but this program's own output).
-    const size_t boxesBefore = vx::ui::MessageBoxes().size();
+    const size_t boxesBefore = vx::ui::MessageBoxes().size(), dialogsBefore = vx::ui::Dialogs().size();
     vx::pdf::Result r = vx::pdf::PrintPdf(
         dc, data.data(), data.size(), vx::FromUtf8(base),
         [&](int page, int pages) {
@@ -406,13 +494,7 @@ int main(int argc, char** argv) {
         }
       }
     } else if (!g_signal) {
-      std::string said;
-      const auto& boxes = vx::ui::MessageBoxes();
-      for (size_t i = boxesBefore; i < boxes.size(); ++i) {
-        std::string text = vx::ToUtf8(boxes[i].text);
-        std::replace(text.begin(), text.end(), '\n', ' ');
-        said += (said.empty() ? "" : " ") + text;
-      }
+      const std::string said = StopReason(boxesBefore, dialogsBefore);
       if (r.cancelled && said.empty())
         // The user cancelled what the driver asked when the job started.
         std::fprintf(stderr, "vxprint: %s: printing was cancelled; nothing was printed\n", path.c_str());

@@ -24,6 +24,11 @@
 
 // The library's PDF handler; its headers declare only the call that registers them all.
 extern "C" fz_document_handler pdf_document_handler;
+extern "C" {
+typedef struct pdf_document pdf_document;
+pdf_document* pdf_specifics(fz_context* ctx, fz_document* doc);
+int pdf_was_repaired(fz_context* ctx, pdf_document* doc);
+}
 
 namespace vx::pdf {
 
@@ -101,11 +106,16 @@ struct Context {
   Budget budget;
   fz_alloc_context alloc{&budget, CapMalloc, CapRealloc, CapFree};
   fz_context* ctx = nullptr;
-  std::string warnings;
+  // A document the library had to repair, and that it then still warns of
+  // (objects it cannot find, pages missing from the page tree, an object
+  // cut short), was damaged or cut short: it cannot be printed whole.
+  bool repaired = false;
+  std::string damage;  // the first such warning
   Context() {
     ctx = fz_new_context(&alloc, nullptr, size_t(64) << 20);
     if (ctx) {
-      fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
+      fz_set_warning_callback(
+          ctx, [](void* self, const char* message) { static_cast<Context*>(self)->Warned(message); }, this);
       fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
       // PDF is all this prints: the other formats' handlers (and the text
       // layout and script libraries they bring) stay out of the program.
@@ -115,6 +125,17 @@ struct Context {
   ~Context() {
     if (ctx) fz_drop_context(ctx);
   }
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+  void Warned(const char* message) {
+    // The repair announces itself; the rest is what it could not mend.
+    if (!message || !std::strcmp(message, "trying to repair broken xref") ||
+        !std::strcmp(message, "repairing PDF document"))
+      return;
+    if (damage.empty()) damage = *message ? message : "damaged";
+  }
+  // Whether the document read so far is damaged (the reason in `damage`).
+  bool Damaged() const { return repaired && !damage.empty(); }
 };
 
 // The embedded fonts of one document, each added to GDI once for all its
@@ -875,6 +896,8 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts,
     if (cookie.errors > 0)
       fz_throw(ctx, FZ_ERROR_GENERIC, "the page is damaged (%d error%s while reading it)", cookie.errors,
                cookie.errors == 1 ? "" : "s");
+    if (fonts->owner->Damaged())
+      fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged or cut short (%s)", fonts->owner->damage.c_str());
     // Vectors and text first, then the areas that go out as pictures over them.
     dev = NewDevice(ctx, dc, area, fonts);
     dev->drawnImages = &drawnImages;
@@ -903,7 +926,8 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts,
   return ok;
 }
 
-fz_document* OpenDocument(fz_context* ctx, const void* data, size_t size, int* pages, std::string* error) {
+fz_document* OpenDocument(Context& c, const void* data, size_t size, int* pages, std::string* error) {
+  fz_context* ctx = c.ctx;
   fz_document* doc = nullptr;
   fz_stream* stm = nullptr;
   fz_var(doc);
@@ -913,6 +937,9 @@ fz_document* OpenDocument(fz_context* ctx, const void* data, size_t size, int* p
     doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
     if (fz_needs_password(ctx, doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is protected by a password");
     *pages = fz_count_pages(ctx, doc);
+    pdf_document* pdf = pdf_specifics(ctx, doc);
+    c.repaired = pdf && pdf_was_repaired(ctx, pdf);
+    if (c.Damaged()) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged or cut short (%s)", c.damage.c_str());
     if (*pages <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "the document has no pages");
   }
   fz_always(ctx) { fz_drop_stream(ctx, stm); }
@@ -945,7 +972,7 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
   }
   DocFonts fonts(owner);
   int pages = 0;
-  fz_document* doc = OpenDocument(c.ctx, data, size, &pages, &r.error);
+  fz_document* doc = OpenDocument(c, data, size, &pages, &r.error);
   if (!doc) return r;
   DOCINFOW di{sizeof(DOCINFOW), docName.c_str(), output.empty() ? nullptr : output.c_str(), nullptr, 0};
   const int job = StartDocW(dc, &di);
@@ -1008,7 +1035,7 @@ Result DrawPages(HDC dc, const void* data, size_t size, int maxPages) {
   if (!c.ctx) return r;
   DocFonts fonts(owner);
   int pages = 0;
-  fz_document* doc = OpenDocument(c.ctx, data, size, &pages, &r.error);
+  fz_document* doc = OpenDocument(c, data, size, &pages, &r.error);
   if (!doc) return r;
   r.ok = true;
   std::set<const fz_image*> drawnImages;

@@ -102,7 +102,7 @@ TEST_F(ApiConstraints, StaplesWrittenOnAMediumThatCannotBeStapledAreTakenBackAnd
   for (const auto& change : changes.list) stapleReported = stapleReported || change.item == Item(u"Staple");
   EXPECT_TRUE(stapleReported);
   EXPECT_EQ(dm().bStaple, 0);
-  EXPECT_EQ(dm().PTInfoAuto.nPaperType2, 260);
+  EXPECT_EQ(+dm().PTInfoAuto.nPaperType2, 260);  // packed: by value
   EXPECT_EQ(memcmp(&options, Dapi_DeviceOptions(context_), sizeof options), 0);
   // Without the staples the same settings pass.
   dm().bStaple = 0;

@@ -25,6 +25,7 @@
 #include "devcap/devcap.h"
 #include "device/acquisition_dialog.h"
 #include "devcom/bidi/bidi_events.h"
+#include "devcom/link/device_exports.h"
 #include "devcom/link/device_link.h"
 #include "profile_list/acquisition_hooks.h"
 
@@ -78,8 +79,8 @@ void AfterEasySet(HWND page, const PageContext* context) {
 // afresh (standard), or from the answers the group-cached query handed on.
 void TakeCustomPapers(HANDLE printer, const PageWorkArea& work, const int32_t* statuses, const void* papers,
                       int paperCount, CfgAnswers& answers) {
-  using EntryPaperFn = int(WINAPI*)(const char*, int*, EntryPaperItem*, const char*, HANDLE, const int32_t*,
-                                    const void*, int);
+  // Called through the export's own type: a pointer of another type is no call of it.
+  using EntryPaperFn = decltype(&DDProc_EntryPaperNameStatus);
   HMODULE dd = Get_DDProcModule();
   auto fn = dd ? reinterpret_cast<EntryPaperFn>(reinterpret_cast<void*>(GetProcAddress(dd, "DDProc_EntryPaperNameStatus")))
                : nullptr;
@@ -91,7 +92,8 @@ void TakeCustomPapers(HANDLE printer, const PageWorkArea& work, const int32_t* s
   Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
   auto items = std::make_unique<EntryPaperItem[]>(kCustomMediaSlots);
   int count = kCustomMediaSlots;
-  const int ok = statuses ? fn(address, &count, items.get(), community, printer, statuses, papers, paperCount)
+  const int ok = statuses ? fn(address, &count, items.get(), community, printer, const_cast<int32_t*>(statuses),
+                               static_cast<const vx::bdc::EntryPaperEntry*>(papers), paperCount)
                           : fn(address, &count, items.get(), community, nullptr, nullptr, nullptr, 0);
   Cipher_Wipe(community, sizeof community);
   if (!ok) return;

@@ -95,6 +95,7 @@ struct DialogRecord {
   std::u16string caption;
   INT_PTR result = 0;
   bool scripted = false;  // false: no answer was left, it was cancelled
+  unsigned long order = 0;  // when it ended, counted over the dialogs and message boxes of the process
 };
 const std::vector<DialogRecord>& Dialogs();
 
@@ -110,6 +111,7 @@ struct MessageBoxRecord {
   std::u16string text;
   UINT type = 0;
   int answer = 0;
+  unsigned long order = 0;  // when it ended, counted over the dialogs and message boxes of the process
 };
 const std::vector<MessageBoxRecord>& MessageBoxes();
 

@@ -226,6 +226,7 @@ struct Script {
   std::deque<int> boxes;
   std::vector<vx::ui::DialogRecord> dialogRecords;
   std::vector<vx::ui::MessageBoxRecord> boxRecords;
+  unsigned long ended = 0;  // dialogs and message boxes ended so far
 };
 
 Script& Sc() {
@@ -448,6 +449,7 @@ void RunModal(HWND dlg) {
   }
   rec.result = keep->dlgEnded ? keep->dlgResult : IDCANCEL;
   RecordShownInRoot("dialog " + vx::ToUtf8(rec.caption) + " = " + std::to_string(rec.result));
+  rec.order = ++s.ended;
   s.dialogRecords.push_back(rec);
 }
 
@@ -484,6 +486,7 @@ bool AnswerWaitingDialog() {
     }
     rec.result = keep->dlgEnded ? keep->dlgResult : 0;
     RecordShownInRoot("dialog " + vx::ToUtf8(rec.caption) + " = " + std::to_string(rec.result));
+    rec.order = ++s.ended;
     s.dialogRecords.push_back(rec);
     return true;
   }
@@ -872,6 +875,7 @@ int WINAPI MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, W
   }
   RecordShownInRoot("box " + vx::ToUtf8(rec.caption) + ": " + vx::ToUtf8(rec.text) + " = " +
                     std::to_string(rec.answer));
+  rec.order = ++s.ended;
   s.boxRecords.push_back(rec);
   return rec.answer;
 }

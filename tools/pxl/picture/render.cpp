@@ -185,6 +185,8 @@ struct Renderer::State {
   std::string why;  // the reason of a failed operator
   // The drawing work of the page so far, and the most it may take.
   double work = 0, workLimit = 0;
+  // The drawing work of the whole job so far, and the most it may take.
+  double jobWork = 0, jobWorkLimit = HUGE_VAL;
 
   void Note(const std::string& s) {
     if (std::find(notes.begin(), notes.end(), s) == notes.end()) notes.push_back(s);
@@ -200,9 +202,15 @@ struct Renderer::State {
   // asks for more than a page may take.
   bool Spend(double pixels) {
     work += pixels;
-    if (work <= workLimit) return true;
-    return Fail("page " + std::to_string(pageNo + 1) + " asks for more drawing work than a page may take (" +
-                std::to_string(static_cast<unsigned long long>(workLimit)) + " pixels and points)");
+    jobWork += pixels;
+    if (work > workLimit)
+      return Fail("page " + std::to_string(pageNo + 1) + " asks for more drawing work than a page may take (" +
+                  std::to_string(static_cast<unsigned long long>(workLimit)) + " pixels and points)");
+    if (jobWork > jobWorkLimit)
+      return Fail("the job asks for more drawing work than a job may take (" +
+                  std::to_string(static_cast<unsigned long long>(jobWorkLimit)) + " pixels and points, by page " +
+                  std::to_string(pageNo + 1) + ")");
+    return true;
   }
 
   Mat DefaultCtm() const { return Mat::Scale(opt.dpi / unitsX, opt.dpi / unitsY); }
@@ -877,12 +885,14 @@ struct Renderer::State {
     double pw = std::ceil(wi * opt.dpi), ph = std::ceil(hi * opt.dpi);
     if (!(pw >= 1 && ph >= 1 && pw * ph <= static_cast<double>(opt.maxPagePixels)))
       return Fail("page of " + std::to_string(pw) + " x " + std::to_string(ph) + " pixels exceeds the limit");
+    // Clearing the page is work of the page and of the job.
+    work = 0;
+    workLimit = WorkLimit(pw * ph);
+    if (!Spend(pw * ph)) return false;
     page.width = static_cast<int>(pw);
     page.height = static_cast<int>(ph);
     page.pixels.assign(static_cast<size_t>(page.width) * page.height, kWhite);
     pageRect = {0, 0, page.width, page.height};
-    work = Area(pageRect);
-    workLimit = WorkLimit(Area(pageRect));
     gs = GState{};
     gs.ctm = DefaultCtm();
     gs.clip = {pageRect, nullptr};
@@ -1250,6 +1260,7 @@ bool Renderer::Render(std::span<const uint8_t> job, const std::function<bool(con
   s_->onPage = &onPage;
   // Before the first page, work counts against a letter page's bound.
   s_->workLimit = s_->WorkLimit(std::ceil(8.5 * opt_.dpi) * std::ceil(11.0 * opt_.dpi));
+  if (opt_.maxJobWork > 0) s_->jobWorkLimit = s_->workLimit * static_cast<double>(opt_.maxJobWork);
   struct V : JobVisitor {
     State* s;
     std::span<const uint8_t> job;

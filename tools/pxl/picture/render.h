@@ -27,6 +27,11 @@ struct RenderOptions {
   // pages take a small part of it.
   size_t maxPageWork = 64;
   size_t pageWorkBase = size_t(1) << 28;
+  // The drawing work the whole job may ask for, as so many times what a
+  // letter page may take at the resolution (0: no bound beyond the pages'
+  // own).  Without it a small job of many pages, each near its bound, keeps
+  // the renderer busy for the pages' bound times their count.
+  size_t maxJobWork = 0;
   // Pages rendered at most; a job with more is refused (0: no bound).
   int maxPages = 0;
 };

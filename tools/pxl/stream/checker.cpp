@@ -274,11 +274,18 @@ bool Checker::Check(const Operator& o, Error& err) {
     case op::EndPage: page_ = false; break;
     case op::PushGS:
       ++gsDepth_;
-      savedColors_.push_back(colors_);
+      if (!savedColors_.empty() && savedColors_.back().colors == colors_ &&
+          savedColors_.back().count < std::numeric_limits<uint16_t>::max())
+        ++savedColors_.back().count;
+      else
+        savedColors_.push_back({colors_, 1});
       break;
     case op::PopGS:
       --gsDepth_;
-      if (!savedColors_.empty()) colors_ = savedColors_.back(), savedColors_.pop_back();
+      if (!savedColors_.empty()) {
+        colors_ = savedColors_.back().colors;
+        if (--savedColors_.back().count == 0) savedColors_.pop_back();
+      }
       break;
     case op::SetDefaultGS: colors_ = {}; break;
     case op::SetColorSpace:

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <limits>
@@ -169,12 +170,19 @@ class Checker {
   Block block_ = Block::None;
   int gsDepth_ = 0;
   // The colour space of the graphics state (ColorSpace's value, with a
-  // palette or not), and those PushGS saved.
+  // palette or not), and those PushGS saved: as runs of equal ones, each
+  // four bytes, in blocks that grow without copying, so that a job of
+  // nothing but PushGS keeps a few runs and any job far less than itself.
   struct Colors {
     uint8_t space = 1;
     bool palette = false;
+    bool operator==(const Colors&) const = default;
   } colors_;
-  std::vector<Colors> savedColors_;
+  struct SavedRun {
+    Colors colors;
+    uint16_t count;
+  };
+  std::deque<SavedRun> savedColors_;
   int class_;
 };
 

@@ -1,8 +1,11 @@
 // pxldump and pxlrender as programs: output, files and exit codes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -179,10 +182,15 @@ TEST_F(PxlTools, RenderBoundsPagesAndDrawingWork) {
   const std::string prefix = (dir_ / "p").string();
   const std::string render = std::string(PXLRENDER_PROGRAM) + " --dpi 1 ";
   EXPECT_EQ(Exec(render + Write("1000.pxl", pages(1000)) + " " + prefix).rc, 0);
-  Outcome many = Exec(render + Write("1001.pxl", pages(1001)) + " " + prefix);
+  const std::string refused = (dir_ / "refused").string();
+  Outcome many = Exec(render + Write("1001.pxl", pages(1001)) + " " + refused);
   EXPECT_EQ(many.rc, 1);
   EXPECT_NE(many.out.find(": the job has more than 1000 pages\n"), std::string::npos) << many.out.substr(many.out.size() - 300);
   EXPECT_NE(many.out.find("--max-pages"), std::string::npos);
+  // A refused job leaves no pictures of its pages.
+  EXPECT_NE(many.out.find("the 1000 pictures of the pages before were removed"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(refused + "-1.png"));
+  EXPECT_FALSE(std::filesystem::exists(refused + "-1000.png"));
   const std::string six = Write("6.pxl", pages(6));
   EXPECT_EQ(Exec(render + "--max-pages 5 " + six + " " + prefix).rc, 1);
   EXPECT_EQ(Exec(render + "--max-pages 6 " + six + " " + prefix).rc, 0);
@@ -201,6 +209,57 @@ TEST_F(PxlTools, RenderBoundsPagesAndDrawingWork) {
   Outcome busy = Exec(std::string(PXLRENDER_PROGRAM) + " " + Write("busy.pxl", b.bytes) + " " + prefix);
   EXPECT_EQ(busy.rc, 1);
   EXPECT_NE(busy.out.find("page 1 asks for more drawing work than a page may take"), std::string::npos) << busy.out;
+
+  // The whole job is bounded too: a thousand pages each within its bound
+  // (half of it) are refused after a few of them, not rendered all.
+  Builder half;
+  half.JobStart().Session(600);
+  half.Attr(attr::StreamName, Text("R")).Op(op::BeginStream);
+  half.Attr(attr::StreamDataLength, U32(static_cast<double>(rects.bytes.size()))).Op(op::ReadStream).Data(rects.bytes, true);
+  half.Op(op::EndStream);
+  for (int page = 0; page < 1000; ++page) {
+    half.Page().Attr(attr::StreamName, Text("R")).Op(op::ExecStream);
+    half.EndPage();
+  }
+  half.JobEnd();
+  const auto start = std::chrono::steady_clock::now();
+  Outcome long_ = Exec(std::string(PXLRENDER_PROGRAM) + " " + Write("long.pxl", half.bytes) + " " + refused);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(long_.rc, 1);
+  EXPECT_NE(long_.out.find("the job asks for more drawing work than a job may take"), std::string::npos)
+      << long_.out.substr(0, 2000);
+  EXPECT_EQ(long_.out.find("-100.png"), std::string::npos) << "refused within its first pages";
+  EXPECT_FALSE(std::filesystem::exists(refused + "-1.png"));
+  std::printf("a job of 1000 busy pages refused in %.1f s\n", seconds);
+}
+
+// pxldump reads a job in place and keeps little besides: a job of a
+// graphics state saved over and over (each a byte) is listed in far less
+// memory than the job takes again.
+TEST_F(PxlTools, DumpKeepsLittleBesidesTheJob) {
+  auto peakKiB = [&](const std::string& job) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (!freopen("/dev/null", "w", stdout)) _exit(126);
+      execl(PXLDUMP_PROGRAM, PXLDUMP_PROGRAM, job.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return -1L;
+    return static_cast<long>(usage.ru_maxrss);
+  };
+  constexpr size_t kSaves = size_t(48) << 20;
+  Builder b;
+  b.JobStart().Session(600).Page();
+  b.bytes.insert(b.bytes.end(), kSaves, static_cast<uint8_t>(op::PushGS));
+  b.EndPage().JobEnd();
+  const long small = peakKiB(Write("small.pxl", RectangleJob()));
+  const long saves = peakKiB(Write("saves.pxl", b.bytes));
+  ASSERT_GT(small, 0);
+  ASSERT_GT(saves, 0);
+  // The job itself is read in (48 MiB); what the listing keeps beside it is small.
+  EXPECT_LT(saves - small, 48 * 1024 + 16 * 1024) << "peak " << saves << " KiB, " << small << " KiB for a small job";
 }
 
 // An image of no width draws nothing, and its rows read as none.

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -95,41 +97,73 @@ TEST(SheetShot, NamesAMissingPrinter) {
   EXPECT_EQ(RunShot("--printer Nowhere", root.path(), &output), 2);
 }
 
+// Processes whose command line holds `word` (as one of its arguments).
+std::vector<pid_t> ProcessesWith(const std::string& word) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "cmdline", std::ios::binary);
+    const std::string line(std::istreambuf_iterator<char>(in), {});
+    if (line.find(std::string(1, '\0') + word + '\0') != std::string::npos) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
 // The walk of every sample model runs no shell: a prefix is a name, and
-// whatever quotes it holds run nothing.  Stopped by SIGTERM, it removes the
-// system root it made in TMPDIR; a TMPDIR that is no folder is an error,
-// not a crash.
+// whatever quotes it holds run nothing.  However it is stopped (SIGTERM,
+// SIGHUP as a closed terminal sends, or killed outright), no walker
+// outlives it and the system root it made in TMPDIR goes; a TMPDIR that is
+// no folder is an error, not a crash.
 TEST(SheetShot, WalkOfTheSampleModelsRunsNoShellAndLeavesNoRoot) {
   vx::test::TempSysRoot dir;
   const std::string temp = dir.path() + "/tmp", log = dir.path() + "/walk.log";
+  // Named under the test's own folder, so that its walker is told from any other.
+  const std::string prefix = dir.path() + "/shot' --bogus; touch PWNED; echo '";
   std::filesystem::create_directories(temp);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
-    setenv("TMPDIR", temp.c_str(), 1);
-    execl(SHEETSHOT_PROGRAM, SHEETSHOT_PROGRAM, "--walk", "-o", "shot' --bogus; touch PWNED; echo '",
-          static_cast<char*>(nullptr));
-    _exit(127);
+  for (const int sig : {SIGTERM, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(strsignal(sig));
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+      setenv("TMPDIR", temp.c_str(), 1);
+      execl(SHEETSHOT_PROGRAM, SHEETSHOT_PROGRAM, "--walk", "-o", prefix.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    auto logText = [&] {
+      std::ifstream in(log);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    bool walking = false;
+    for (int i = 0; i < 1200 && !walking; ++i) {
+      walking = logText().find("walk VX-C3020 as an ordinary user") != std::string::npos;
+      if (!walking) usleep(50000);
+    }
+    EXPECT_TRUE(walking) << logText();
+    sleep(2);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/PWNED"));
+    const std::string walkerPrefix = prefix + "-VX-C3020-user";
+    EXPECT_EQ(ProcessesWith(walkerPrefix).size(), 1u) << "the walker runs";
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (sig == SIGKILL)
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    else
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << status << "\n" << logText();
+    // Killed, the program leaves the root to its helper, which removes it
+    // once the walker has gone with the program.
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+      gone = std::filesystem::is_empty(temp) && ProcessesWith(walkerPrefix).empty();
+      if (!gone) usleep(50000);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temp)) << logText();
+    EXPECT_TRUE(ProcessesWith(walkerPrefix).empty()) << "no walker outlives the program";
   }
-  ASSERT_GT(pid, 0);
-  auto logText = [&] {
-    std::ifstream in(log);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  bool walking = false;
-  for (int i = 0; i < 1200 && !walking; ++i) {
-    walking = logText().find("walk VX-C3020 as an ordinary user") != std::string::npos;
-    if (!walking) usleep(50000);
-  }
-  EXPECT_TRUE(walking) << logText();
-  sleep(2);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/PWNED"));
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << logText();
-  EXPECT_TRUE(std::filesystem::is_empty(temp)) << logText();
 
   std::string output;
   for (const std::string& bad : {dir.path() + "/missing", log}) {

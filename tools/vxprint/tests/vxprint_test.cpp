@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "rec_printer.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
+#include "vx/text.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -517,6 +519,119 @@ TEST_F(VxPrint, LargeTextOfBitmapOnlyFontsArrivesAsOutlines) {
   EXPECT_EQ(texts, 9);
   // Per page three headings of 13 to 30 glyphs, a fill per glyph.
   EXPECT_GT(fills, 3 * 3 * 10);
+}
+
+// A document cut short is printed only when the library can still read it
+// whole (here: cut in its cross-reference table, which it rebuilds); one
+// whose pages or objects are lost fails and makes no job, not blank pages.
+TEST_F(VxPrint, DocumentCutShortIsRefusedUnlessReadWhole) {
+  const std::string file = root_.path() + "/cut.prn";
+  auto cut = [&](const char* doc, size_t keep) {
+    std::vector<uint8_t> bytes = vx::test::ReadFileBytes(Doc(doc));
+    bytes.resize(std::min(bytes.size(), keep));
+    const std::string path = root_.path() + "/cut-" + std::to_string(keep) + "-" + doc;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    return path;
+  };
+  const size_t latin = std::filesystem::file_size(Doc("latin.pdf"));
+  const size_t mixed = std::filesystem::file_size(Doc("mixed20.pdf"));
+  const std::string vector = FileText(Doc("vector.pdf"));
+  ASSERT_NE(vector.rfind("xref"), std::string::npos);
+  struct Case {
+    std::string doc;
+    bool prints;
+  } cases[] = {
+      {cut("latin.pdf", latin / 20), false},
+      {cut("latin.pdf", latin / 2), false},
+      {cut("mixed20.pdf", mixed / 2), false},
+      {cut("vector.pdf", vector.rfind("xref") + 10), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc);
+    std::string out;
+    std::filesystem::remove(file);
+    EXPECT_EQ(Run("--out " + file + " --check " + c.doc, &out), c.prints ? 0 : 1) << out;
+    if (c.prints) {
+      EXPECT_NE(out.find("1 page read back from the job"), std::string::npos) << out;
+    } else {
+      EXPECT_NE(out.find("the document is damaged or cut short ("), std::string::npos) << out;
+      EXPECT_NE(out.find("nothing was printed"), std::string::npos) << out;
+      EXPECT_EQ(out.find("page printed"), std::string::npos) << out;
+      EXPECT_EQ(out.find("pages printed"), std::string::npos) << out;
+      EXPECT_TRUE(!std::filesystem::exists(file) || std::filesystem::file_size(file) == 0) << out;
+    }
+  }
+  EXPECT_EQ(QueuedJobs(), 0);
+}
+
+// The job never goes over one of the documents, by whatever name the
+// output names it: refused before anything is written, the document kept.
+TEST_F(VxPrint, OutputThatIsADocumentIsRefused) {
+  const std::string doc = root_.path() + "/doc.pdf";
+  std::filesystem::copy_file(Doc("vector.pdf"), doc);
+  std::filesystem::create_symlink(doc, root_.path() + "/link.pdf");
+  std::filesystem::create_hard_link(doc, root_.path() + "/hard.pdf");
+  const std::string before = FileText(doc);
+  for (const std::string& output : {doc, root_.path() + "/./doc.pdf", root_.path() + "/link.pdf",
+                                    root_.path() + "/hard.pdf"}) {
+    SCOPED_TRACE(output);
+    std::string out;
+    EXPECT_EQ(Run("--out " + output + " " + Doc("latin.pdf") + " " + doc, &out), 1) << out;
+    EXPECT_NE(out.find("vxprint: cannot write the job to " + output + ": it is the document " + doc), std::string::npos)
+        << out;
+    EXPECT_EQ(FileText(doc), before);
+    EXPECT_EQ(out.find("installed driver"), std::string::npos) << "nothing done before the refusal\n" << out;
+  }
+}
+
+// --model prints through a printer of that model, also in a root whose
+// driver was installed for another; a model the driver does not know is
+// an error, and nothing is added for it.
+TEST_F(VxPrint, ModelNamedGetsItsOwnPrinter) {
+  const std::string file = root_.path() + "/m.prn";
+  std::string out;
+  ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
+  ASSERT_NE(out.find("(model VX-C4030)"), std::string::npos) << out;
+  auto modelOf = [](const std::u16string& printer) {
+    std::u16string name = printer;
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(name.data(), &h, nullptr)) return std::u16string(u"(no printer)");
+    char16_t id[64] = {};
+    DWORD type = 0, need = 0;
+    GetPrinterDataExW(h, u"PnPData", u"HardwareID", &type, reinterpret_cast<LPBYTE>(id), sizeof id - 2, &need);
+    ClosePrinter(h);
+    return std::u16string(id);
+  };
+  ASSERT_EQ(Run("--out " + file + " --model VX-C3020 --check " + Doc("vector.pdf"), &out), 0) << out;
+  EXPECT_NE(out.find("added printer \"VX-C3020 (file)\""), std::string::npos) << out;
+  EXPECT_EQ(modelOf(u"VX-C3020 (file)"), u"VX-C3020");
+  EXPECT_EQ(modelOf(u"VX-C4030 (file)"), u"VX-C4030");
+  // Each printer offers its own model's paper sources: the smaller model
+  // lacks the larger one's fifth tray and large-capacity tray.
+  auto bins = [](const char16_t* printer) {
+    const int n = DeviceCapabilitiesW(printer, u"FILE:", DC_BINNAMES, nullptr, nullptr);
+    std::vector<char16_t> names(static_cast<size_t>(std::max(n, 0)) * 24 + 1);
+    DeviceCapabilitiesW(printer, u"FILE:", DC_BINNAMES, names.data(), nullptr);
+    std::set<std::u16string> all;
+    for (int i = 0; i < n; ++i) all.insert(std::u16string(vx::WView(names.data() + i * 24)).substr(0, 24));
+    return all;
+  };
+  const std::set<std::u16string> small = bins(u"VX-C3020 (file)"), large = bins(u"VX-C4030 (file)");
+  EXPECT_FALSE(small.empty());
+  EXPECT_NE(small, large);
+  EXPECT_TRUE(std::includes(large.begin(), large.end(), small.begin(), small.end()));
+
+  for (const char* unknown : {"VX-NOPE", "VX-C30"}) {
+    SCOPED_TRACE(unknown);
+    EXPECT_EQ(Run("--out " + file + " --model " + unknown + " " + Doc("vector.pdf"), &out), 1) << out;
+    EXPECT_NE(out.find(std::string("vxprint: the driver knows no model ") + unknown), std::string::npos) << out;
+    EXPECT_EQ(modelOf(vx::FromUtf8(std::string(unknown) + " (file)")), u"(no printer)");
+  }
+  // Nor is a driver installed for it in a fresh root.
+  vx::test::TempSysRoot fresh;
+  EXPECT_EQ(Run("--out " + file + " --model VX-NOPE " + Doc("vector.pdf"), &out), 1) << out;
+  EXPECT_EQ(out.find("installed driver"), std::string::npos) << out;
 }
 
 TEST_F(VxPrint, HostileDocumentsEndWithAClearErrorAndNoJob) {

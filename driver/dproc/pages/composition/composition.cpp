@@ -26,6 +26,7 @@
 #include "context/model_context.h"
 #include "devcom/auth/auth_settings.h"
 #include "devcap/devcap.h"
+#include "records/packed_field.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "dialog_helpers/owner_draw.h"
@@ -193,16 +194,6 @@ void FillWatermarkList(HWND page, const PageContext *context) {
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
-// Texts of a watermark record field, up to their end inside the field.
-template <size_t N>
-bool SameText(const WCHAR (&a)[N], const WCHAR (&b)[N]) {
-  for (size_t i = 0; i < N; ++i) {
-    if (a[i] != b[i]) return false;
-    if (!a[i]) return true;
-  }
-  return true;
-}
-
 // Brings WmkInfo in line with the row of wWmkListPos (the first row when the
 // position names none) and selects that row; each correction is a change
 // the sheet is told of.
@@ -216,7 +207,8 @@ void SelectWatermarkRow(HWND page, const PageContext *context) {
     Changed(page, oem);
   }
   if (const WatermarkRecord *r = work ? RecordOf(work->watermarks, oem->wWmkListPos) : nullptr)
-    if (!SameText(r->szWmkTitle, oem->WmkInfo.szWmkTitle) || !SameText(r->szWmkStr, oem->WmkInfo.szWmkStr)) {
+    if (!PackedTextEqual(r->szWmkTitle, oem->WmkInfo.szWmkTitle, sizeof r->szWmkTitle) ||
+        !PackedTextEqual(r->szWmkStr, oem->WmkInfo.szWmkStr, sizeof r->szWmkStr)) {
       std::memcpy(&oem->WmkInfo, r, sizeof *r);
       Font_EnsureDisplayFace(&oem->WmkInfo);
       Changed(page, oem);

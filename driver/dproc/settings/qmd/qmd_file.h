@@ -233,9 +233,14 @@ constexpr DWORD QMD_TEXT_MAX = 291;  // 290 characters and the NUL
 QmdFile* Qmd_Open(LPCWSTR path, int mode, LPCWSTR modelKey);
 QmdFile* Qmd_OpenFile(LPCWSTR path, LPCWSTR modelKey);
 void Qmd_Close(QmdFile* file);
+// Whether the block selected is the model's own: a container answers a
+// model its directory lacks with its leading block.  A file of one model
+// is that model's.
+BOOL Qmd_SelectedModelFound(const QmdFile* file);
 
-// Opens `path` for the model of the printer's driver (its hardware id, copied
-// into keyBuffer, or a 64-character buffer of its own when keyBuffer is null).
+// Opens `path` for the model of the printer (the hardware id an installer
+// marks the printer with, else its driver's; copied into keyBuffer, or a
+// 64-character buffer of its own when keyBuffer is null).
 // NULL without opening when the id cannot be had or does not fit the buffer.
 QmdFile* Qmd_OpenForPrinter(LPCWSTR path, HANDLE printer, LPWSTR keyBuffer, DWORD keyLength);
 

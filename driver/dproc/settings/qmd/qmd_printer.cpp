@@ -2,6 +2,7 @@
 // module which model it has current.
 #include <vector>
 
+#include "context/instances.h"
 #include "qmd/qmd_file.h"
 #include "windows.h"
 
@@ -18,6 +19,16 @@ QmdFile* Qmd_OpenForPrinter(LPCWSTR path, HANDLE printer, LPWSTR keyBuffer, DWOR
     keyLength = 64;
   }
   if (keyLength == 0) return nullptr;
+  // The printer's model as every module takes it: the id the printer is
+  // marked with, else its driver's.
+  char16_t model[64] = {};
+  if (Inst_PrinterHardwareId(printer, model) && model[0]) {
+    DWORD length = 0;
+    while (model[length]) ++length;
+    if (length >= keyLength) return nullptr;
+    for (DWORD i = 0; i <= length; ++i) keyBuffer[i] = model[i];
+    return Qmd_Open(path, 1, keyBuffer);
+  }
   DWORD needed = 0;
   GetPrinterDriverW(printer, nullptr, 6, nullptr, 0, &needed);
   if (needed < sizeof(DRIVER_INFO_6W)) return nullptr;

@@ -270,6 +270,10 @@ QmdFile* Qmd_Open(LPCWSTR path, int mode, LPCWSTR modelKey) {
   return Qmd_OpenWith(path, modelKey, QmdLoad::kWholeFile);
 }
 
+BOOL Qmd_SelectedModelFound(const QmdFile* file) {
+  return file && (file->base != 0 || uint64_t{file->blockSize} + 5 >= file->fileSize);
+}
+
 QmdFile* Qmd_OpenFile(LPCWSTR path, LPCWSTR modelKey) { return Qmd_Open(path, 1, modelKey); }
 
 QmdFile* Qmd_OpenImage(const void* data, size_t size, LPCWSTR modelKey) {

@@ -213,7 +213,7 @@ TEST(BasicsMediaAndStaple, TheModelsRuleHoldsInEitherOrder) {
     });
     EXPECT_FALSE(stapleShown);
     EXPECT_EQ(out->oemDev.bStaple, 0);
-    EXPECT_EQ(out->oemDev.PTInfoAuto.nPaperType2, kTransparency) << "the automatic tray's paper type";
+    EXPECT_EQ(+out->oemDev.PTInfoAuto.nPaperType2, kTransparency) << "the automatic tray's paper type";  // packed: by value
     ASSERT_FALSE(vx::ui::MessageBoxes().empty()) << "the user is told";
     const std::u16string told = vx::ui::MessageBoxes().back().text;
     EXPECT_NE(told.find(stapleFirst ? u"Staple is turned off" : u"cannot be stapled"), std::u16string::npos)

@@ -202,7 +202,7 @@ TEST_F(ConfigureFrame, AcquisitionAtActivation) {
   Notify(page, PSN_APPLY);
   Notify(page, PSN_SETACTIVE);
   EXPECT_EQ(g_device.asked, 2) << "one activation after apply is skipped";
-  EXPECT_EQ(work().bJustApplied, 0);
+  EXPECT_EQ(+work().bJustApplied, 0);  // packed: by value
   Notify(page, PSN_SETACTIVE);
   EXPECT_EQ(g_device.asked, 3);
   DestroyWindow(page);

@@ -71,12 +71,12 @@ TEST(QmdOpenForPrinter, TheDriversHardwareIdSelectsTheModel) {
   }
 }
 
-LPWSTR WINAPI CopyName(LPWSTR buffer, DWORD length) {
+LPWSTR WINAPI CopyName(LPWSTR buffer, size_t length) {  // as the modules export it
   const std::u16string name = u"VX-C4030";
-  for (DWORD i = 0; i < length; ++i) buffer[i] = i < name.size() ? name[i] : 0;
+  for (size_t i = 0; i < length; ++i) buffer[i] = i < name.size() ? name[i] : 0;
   return buffer;
 }
-LPWSTR WINAPI CopyNothing(LPWSTR buffer, DWORD) { return buffer; }
+LPWSTR WINAPI CopyNothing(LPWSTR buffer, size_t) { return buffer; }
 
 TEST(CallCopyDriverName, OnlyLoadedSiblingsWithTheExportAnswer) {
   vx::ScopedStandInModule named(u"SIBNAME.DLL", {{"CopyDriverName", reinterpret_cast<void*>(&CopyName)}});
