@@ -2,6 +2,7 @@
 #include "pdev.h"
 
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,39 @@ namespace vx::render {
 namespace {
 // The device option's switch (u16) for output methods kept per user.
 constexpr size_t kDevOptionUserSettingAt = 982;
+// The device option's switch (u16) for the server authentication and
+// department data that the interface module also places in the job.
+constexpr size_t kDevOptionJobAccountAt = 968;
+
+// Copies the fields `first` to `last` (both included) of the settings.
+#define VX_COPY_FIELDS(to, from, first, last)                                                           \
+  std::memcpy(reinterpret_cast<uint8_t*>(&(to)) + offsetof(OEMDEV, first),                            \
+              reinterpret_cast<const uint8_t*>(&(from)) + offsetof(OEMDEV, first),                    \
+              offsetof(OEMDEV, last) + sizeof(OEMDEV{}.last) - offsetof(OEMDEV, first))
+
+// What the interface module placed in the job's settings at the start of the
+// document goes on with the job whatever the new DEVMODE holds: the user's
+// identity and credentials, the sign-on data, the copy protection and the
+// device options it handed over.
+void KeepJobIdentity(const PDEV* oldPdev, PDEV* newPdev) {
+  const OEMDEV& from = oldPdev->settings.docDMode.oemDev;
+  OEMDEV& to = newPdev->settings.docDMode.oemDev;
+  VX_COPY_FIELDS(to, from, nUserType, nUserType);
+  VX_COPY_FIELDS(to, from, szUserNameW, wUserPassLen);
+  VX_COPY_FIELDS(to, from, nSingleSignOn, nMidSrvUserType);
+  VX_COPY_FIELDS(to, from, dwSecurityContextId, byMICToken);
+  uint16_t account = 0;
+  std::memcpy(&account, reinterpret_cast<const uint8_t*>(&oldPdev->settings.devDMode.devOption) + kDevOptionJobAccountAt,
+              sizeof account);
+  if (account) {
+    VX_COPY_FIELDS(to, from, nUserServerSetting, wExpenseCodePassLen);
+    // The whole department name: half of it would name another department.
+    VX_COPY_FIELDS(to, from, szDepartmentNameW, wDepartmentPassLen);
+  }
+  to.bCopyProtect = from.bCopyProtect;
+  newPdev->settings.devDMode.devOption = oldPdev->settings.devDMode.devOption;
+}
+#undef VX_COPY_FIELDS
 }  // namespace
 
 // A PDEV that replaces another in the middle of a document inherits its job.
@@ -51,6 +85,8 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
     std::memcpy(to + 804, from + 804, 162);
     std::memcpy(to + 966, from + 966, 2);
   }
+  KeepJobIdentity(oldPdev, newPdev);
+  OEMDev_SetChecksum(&newPdev->settings.docDMode.oemDev);
   // Once the job's opening is written, only page-level settings may change:
   // the job keeps its first settings with the new page's paper, layout,
   // binding and watermark.

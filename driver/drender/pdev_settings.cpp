@@ -19,6 +19,7 @@
 #include "qmd/qmd_file.h"
 #include "model_data/model_data.h"
 #include "jobcmd/params/param_support.h"
+#include "jobinfo/geometry.h"
 #include "records/prndev.h"
 #include "jobcmd/templates.h"
 #include "text_blocks/text_block.h"
@@ -250,9 +251,31 @@ int32_t Pdev_GetDevicePaperSize(WorkDevMode* w, const char16_t* printerName, int
   return found;
 }
 
-namespace {
-
-}  // namespace
+int32_t Pdev_AskDefaultTrayPaper(HANDLE printer) {
+  ModelContext* ctx = Ctx();
+  if (!ctx) return -1;
+  ctx->defaultPaper.paperId = 0;
+  HMODULE dd = LoadSibling(u"VORDEX_D.DLL");
+  if (!dd) return -1;
+  using KeyFn = unsigned(WINAPI*)(char*, unsigned, QmdFile*, HANDLE);
+  auto ask = reinterpret_cast<KeyFn>(reinterpret_cast<void*>(GetProcAddress(dd, "Prc_GetDefaultInPaperKey")));
+  char key[33] = {};
+  if (ask && printer) {
+    QmdFile* file = Qmd_OpenModelFileFor(Module_GetInstance(), ctx);
+    if (!ask(key, 32, file, printer)) key[0] = 0;
+    if (file) Qmd_Close(file);
+  }
+  key[32] = 0;
+  FreeLibrary(dd);
+  const CmnDevCap* cap = Cap();
+  if (!key[0] || !cap) return -1;
+  ForEach(cap->pPaperSize, [&](const DevCapPaperSize& p) {
+    if (std::strncmp(p.h.szKeyword, key, sizeof key - 1) != 0) return true;
+    ctx->defaultPaper.paperId = static_cast<uint16_t>(p.h.nValue);
+    return false;
+  });
+  return Job_DefaultPaperCode();
+}
 
 int32_t Pdev_FindPaper(int32_t code) {
   const CmnDevCap* cap = Cap();
@@ -397,9 +420,8 @@ void Pdev_MergePublicDevMode(WorkDevMode* w, const DEVMODEW* dm, HANDLE printer,
   // An output paper that follows the input paper cannot follow one the
   // device does not print: it takes the model's default paper instead.
   if ((s.nOutPaperSize == kOutPaperSameAsIn2 || s.nOutPaperSize == kOutPaperFolded) && !OutputPaperPrintable(s)) {
-    ModelContext* ctx = Ctx();
-    const int32_t def = ctx ? ctx->defaultPaper.paperId : 0;
-    const int32_t i = def ? Pdev_FindPaper(def) : -1;
+    const int32_t def = Job_DefaultPaperCode();
+    const int32_t i = def > 0 ? Pdev_FindPaper(def) : -1;
     if (i >= 0) {
       s.nOutPaperSize = static_cast<SHORT>(def);
       s.sizOutPaper.cx = static_cast<SHORT>(cap->pPaperSize[i].nPaperWidth);

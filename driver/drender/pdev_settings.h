@@ -38,6 +38,12 @@ int32_t Pdev_IsOutputMethodFixed(HANDLE printer);
 int32_t Pdev_IsFixedSecurePrint(const CmnDevCap* cap, const DevOption* devOption, const void* optionTable,
                                 HANDLE printer);
 
+// The printer's default-tray paper: the device-dependent module beside this
+// one names its key, and the model's paper of that key becomes the model
+// context's default paper.  Answers its code, -1 (and no default paper) when
+// the module, its answer or the paper is missing.
+int32_t Pdev_AskDefaultTrayPaper(HANDLE printer);
+
 // The model's paper table entry index of a code, or -1.
 int32_t Pdev_FindPaper(int32_t code);
 

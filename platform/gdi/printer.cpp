@@ -15,6 +15,7 @@
 #include "gdi_internal.h"
 #include "vx/ddi.h"
 #include "vx/gdi_fonts.h"
+#include "vx/reset_dc.h"
 #include "vx/text.h"
 #include "libloaderapi.h"
 #include "winddiui.h"
@@ -632,6 +633,50 @@ ddi::FontObj* Realize(PrinterDc& p, const FaceEntry& face, const double m[4], FL
 
 namespace {
 
+// The device capabilities a printer DC answers: those of its device.
+void TakeDeviceCaps(Dc& dc, ddi::Device& dev) {
+  GDIINFO gi = dev.gdiinfo();
+  FLONG caps = dev.devinfo().flGraphicsCaps;
+  FLONG hooks = dev.hooks();
+  dc.caps = [gi, caps, hooks](int index) -> int {
+    switch (index) {
+      case DRIVERVERSION: return 0x4000;
+      case TECHNOLOGY: return static_cast<int>(gi.ulTechnology);
+      case HORZSIZE: return static_cast<int>(gi.ulHorzSize);
+      case VERTSIZE: return static_cast<int>(gi.ulVertSize);
+      case HORZRES: return static_cast<int>(gi.ulHorzRes);
+      case VERTRES: return static_cast<int>(gi.ulVertRes);
+      case BITSPIXEL: return static_cast<int>(gi.cBitsPixel);
+      case PLANES: return static_cast<int>(gi.cPlanes);
+      case NUMCOLORS: return gi.ulNumColors > 0x7FFFFFFF ? -1 : static_cast<int>(gi.ulNumColors);
+      case NUMBRUSHES:
+      case NUMPENS: return -1;
+      case ASPECTX: return static_cast<int>(gi.ulAspectX);
+      case ASPECTY: return static_cast<int>(gi.ulAspectY);
+      case ASPECTXY: return static_cast<int>(gi.ulAspectXY);
+      case LOGPIXELSX: return static_cast<int>(gi.ulLogPixelsX);
+      case LOGPIXELSY: return static_cast<int>(gi.ulLogPixelsY);
+      case PHYSICALWIDTH: return gi.szlPhysSize.cx;
+      case PHYSICALHEIGHT: return gi.szlPhysSize.cy;
+      case PHYSICALOFFSETX: return gi.ptlPhysOffset.x;
+      case PHYSICALOFFSETY: return gi.ptlPhysOffset.y;
+      case TEXTCAPS: return static_cast<int>(gi.flTextCaps);
+      case CLIPCAPS: return 1;
+      case COLORRES: return 24;
+      case CURVECAPS: return (caps & GCAPS_BEZIERS) ? 0xFF : 0;
+      case LINECAPS:
+      case POLYGONALCAPS: return 0xFF;
+      case RASTERCAPS:
+        return RC_BITBLT | RC_BANDING | RC_SCALING | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV |
+               ((hooks & HOOK_STRETCHBLT) ? RC_STRETCHBLT | RC_STRETCHDIB : RC_STRETCHBLT | RC_STRETCHDIB);
+      case SHADEBLENDCAPS: return static_cast<int>(gi.flShadeBlend);
+      default: return 0;
+    }
+  };
+  dc.dpiX = std::max(1, static_cast<int>(gi.ulLogPixelsX));
+  dc.dpiY = std::max(1, static_cast<int>(gi.ulLogPixelsY));
+}
+
 // Makes the DC in `p`; null with the last error set when it cannot be made.
 HDC NewPrinterDC(std::shared_ptr<PrinterDc>& p, LPCWSTR device, const DEVMODEW* devmode) {
   if (!device || !*device) {
@@ -703,46 +748,7 @@ HDC NewPrinterDC(std::shared_ptr<PrinterDc>& p, LPCWSTR device, const DEVMODEW* 
   GDI_LOCK;
   auto dc = std::make_shared<Dc>();
   dc->printer = p;
-  GDIINFO gi = p->dev->gdiinfo();
-  FLONG caps = p->dev->devinfo().flGraphicsCaps;
-  FLONG hooks = p->dev->hooks();
-  dc->caps = [gi, caps, hooks](int index) -> int {
-    switch (index) {
-      case DRIVERVERSION: return 0x4000;
-      case TECHNOLOGY: return static_cast<int>(gi.ulTechnology);
-      case HORZSIZE: return static_cast<int>(gi.ulHorzSize);
-      case VERTSIZE: return static_cast<int>(gi.ulVertSize);
-      case HORZRES: return static_cast<int>(gi.ulHorzRes);
-      case VERTRES: return static_cast<int>(gi.ulVertRes);
-      case BITSPIXEL: return static_cast<int>(gi.cBitsPixel);
-      case PLANES: return static_cast<int>(gi.cPlanes);
-      case NUMCOLORS: return gi.ulNumColors > 0x7FFFFFFF ? -1 : static_cast<int>(gi.ulNumColors);
-      case NUMBRUSHES:
-      case NUMPENS: return -1;
-      case ASPECTX: return static_cast<int>(gi.ulAspectX);
-      case ASPECTY: return static_cast<int>(gi.ulAspectY);
-      case ASPECTXY: return static_cast<int>(gi.ulAspectXY);
-      case LOGPIXELSX: return static_cast<int>(gi.ulLogPixelsX);
-      case LOGPIXELSY: return static_cast<int>(gi.ulLogPixelsY);
-      case PHYSICALWIDTH: return gi.szlPhysSize.cx;
-      case PHYSICALHEIGHT: return gi.szlPhysSize.cy;
-      case PHYSICALOFFSETX: return gi.ptlPhysOffset.x;
-      case PHYSICALOFFSETY: return gi.ptlPhysOffset.y;
-      case TEXTCAPS: return static_cast<int>(gi.flTextCaps);
-      case CLIPCAPS: return 1;
-      case COLORRES: return 24;
-      case CURVECAPS: return (caps & GCAPS_BEZIERS) ? 0xFF : 0;
-      case LINECAPS:
-      case POLYGONALCAPS: return 0xFF;
-      case RASTERCAPS:
-        return RC_BITBLT | RC_BANDING | RC_SCALING | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV |
-               ((hooks & HOOK_STRETCHBLT) ? RC_STRETCHBLT | RC_STRETCHDIB : RC_STRETCHBLT | RC_STRETCHDIB);
-      case SHADEBLENDCAPS: return static_cast<int>(gi.flShadeBlend);
-      default: return 0;
-    }
-  };
-  dc->dpiX = std::max(1, static_cast<int>(gi.ulLogPixelsX));
-  dc->dpiY = std::max(1, static_cast<int>(gi.ulLogPixelsY));
+  TakeDeviceCaps(*dc, *p->dev);
   auto st = dc;
   HDC h = static_cast<HDC>(AddObject(dc));
   // Stock objects as every new DC has them.
@@ -1623,6 +1629,72 @@ int WINAPI EndDoc(HDC h) {
     return SP_ERROR;
   }
   return 1;
+}
+
+HDC WINAPI ResetDCW(HDC h, const DEVMODEW* devmode) {
+  std::shared_ptr<PrinterDc> printer;
+  {
+    GDI_LOCK;
+    auto dc = PrinterOf(h);
+    if (!dc) return nullptr;
+    // A page is finished before its settings change.
+    if (dc->printer->state == PrinterDc::kPage || !devmode) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    printer = dc->printer;
+  }
+  // The interface module may hand back the DEVMODE the DC takes.
+  DEVMODEW* asked = const_cast<DEVMODEW*>(devmode);
+  DEVMODEW* replacement = nullptr;
+  if (printer->Event(h, DOCUMENTEVENT_RESETDCPRE, sizeof asked, &asked, sizeof replacement, &replacement) ==
+      DOCUMENTEVENT_FAILURE) {
+    SetLastError(ERROR_CANCELLED);
+    return nullptr;
+  }
+  if (replacement) devmode = replacement;
+  if (devmode->dmSize < offsetof(DEVMODEW, dmFields) + sizeof(DWORD) || devmode->dmSize > sizeof(DEVMODEW)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::vector<BYTE> taken(reinterpret_cast<const BYTE*>(devmode),
+                          reinterpret_cast<const BYTE*>(devmode) + devmode->dmSize + devmode->dmDriverExtra);
+  {
+    GDI_LOCK;
+    auto dc = PrinterOf(h);
+    if (!dc || dc->printer != printer || printer->state == PrinterDc::kPage) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    PrinterDc& p = *printer;
+    // A device of the new settings takes the old one's job over; the old
+    // one and its fonts go.
+    auto next = std::make_unique<vx::ddi::Device>(p.module, p.printer);
+    if (!next->Enable(reinterpret_cast<DEVMODEW*>(taken.data()), p.name.data())) {
+      SetLastError(ERROR_BAD_DRIVER_LEVEL);
+      return nullptr;
+    }
+    auto reset = p.module->Get<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
+    if (reset && !reset(p.dev->dhpdev(), next->dhpdev())) {
+      SetLastError(ERROR_BAD_DRIVER_LEVEL);
+      return nullptr;
+    }
+    if (auto destroy = p.module->Get<PFN_DrvDestroyFont>(INDEX_DrvDestroyFont))
+      for (auto& [key, font] : p.fonts) destroy(&font->fo);
+    p.fonts.clear();
+    p.journal.clear();
+    p.madeClip = PrinterDc::MadeClip{};
+    p.dev = std::move(next);
+    if (!p.dev->EnableSurface()) {
+      SetLastError(ERROR_BAD_DRIVER_LEVEL);
+      return nullptr;
+    }
+    p.devmode = std::move(taken);
+    TakeDeviceCaps(*dc, *p.dev);
+  }
+  DEVMODEW* made = reinterpret_cast<DEVMODEW*>(printer->devmode.data());
+  printer->Event(h, DOCUMENTEVENT_RESETDCPOST, sizeof made, &made);
+  return h;
 }
 
 int WINAPI AbortDoc(HDC h) {

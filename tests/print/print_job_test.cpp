@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "pdfprint.h"
@@ -45,10 +46,12 @@
 #include "cipher/cipher_keys.h"
 #include "devcom/rlva_client.h"
 #include "model_defaults/model_defaults.h"
+#include "overlay_forms/overlay_forms.h"
 #include "one_page_job.h"
 #include "user_helpers/user_helpers.h"
 #include "winreg.h"
 #include "vx/paths.h"
+#include "vx/reset_dc.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
@@ -188,6 +191,27 @@ std::vector<BYTE> EditedDevmode(const std::u16string& printer, const std::functi
 
 std::string Doc(const std::string& name) { return std::string(VX_DOCUMENTS_DIR) + "/" + name; }
 
+// The vendor name under which the user's settings of `printer` are kept
+// ("Software\\<vendor>\\<driver>\\<printer>"), once a job made the key.
+std::u16string UserKeyVendor(const std::u16string& printer) {
+  std::u16string vendor;
+  HKEY software = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software) != ERROR_SUCCESS) return vendor;
+  char16_t sub[260];
+  for (DWORD i = 0; vendor.empty(); ++i) {
+    DWORD n = 260;
+    if (RegEnumKeyExW(software, i, sub, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    HKEY probe = nullptr;
+    const std::u16string path = std::u16string(sub) + u"\\" + vx::test::SamplePrinters::kDriver + u"\\" + printer;
+    if (RegOpenKeyExW(software, path.c_str(), 0, KEY_READ, &probe) == ERROR_SUCCESS) {
+      vendor = sub;
+      RegCloseKey(probe);
+    }
+  }
+  RegCloseKey(software);
+  return vendor;
+}
+
 class PrintJob : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -211,14 +235,18 @@ class PrintJob : public ::testing::Test {
 
   // Installs the sample driver anew with a variant of the sample model:
   // its database text with `from` replaced by `to`.
-  void InstallVariant(const std::string& from, const std::string& to) {
+  void InstallVariant(const std::string& from, const std::string& to) { InstallVariant({{from, to}}); }
+  // The same with several replacements, each of the first place its text is found.
+  void InstallVariant(const std::vector<std::pair<std::string, std::string>>& changes) {
     env_.reset();
     env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030", [&](const std::u16string& driverDir) {
       std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const size_t at = text.find(from);
-      ASSERT_NE(at, std::string::npos);
-      text.replace(at, from.size(), to);
+      for (const auto& [from, to] : changes) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+      }
       const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
       const std::string dir = vx::LinuxPath(driverDir);
       std::filesystem::create_directories(dir);
@@ -656,6 +684,265 @@ TEST_F(PrintJob, CopiesAreAskedForOnce) {
   }
 }
 
+// Per page: the MediaSize BeginPage names, and the clip rectangle the page
+// starts with before anything is drawn (0 x 0 when it keeps the whole page).
+struct PageStarts : pxl::JobVisitor {
+  struct Page {
+    int mediaSize = -1;
+    int clipWidth = 0, clipHeight = 0;
+    bool drawn = false;
+  };
+  std::vector<Page> pages;
+  bool Op(const pxl::Operator& o) override {
+    if (o.code == pxl::op::BeginPage) {
+      pages.emplace_back();
+      if (const pxl::Value* v = o.Get(pxl::attr::MediaSize)) pages.back().mediaSize = static_cast<int>((*v)[0]);
+      return true;
+    }
+    if (pages.empty() || pages.back().drawn) return true;
+    Page& p = pages.back();
+    if (o.code == pxl::op::SetClipRectangle && !p.clipWidth)
+      if (const pxl::Value* b = o.Get(pxl::attr::BoundingBox)) {
+        p.clipWidth = static_cast<int>((*b)[2] - (*b)[0]);
+        p.clipHeight = static_cast<int>((*b)[3] - (*b)[1]);
+      }
+    if (o.code == pxl::op::PaintPath || o.code == pxl::op::Rectangle || o.code == pxl::op::Text ||
+        o.code == pxl::op::ReadImage)
+      p.drawn = true;
+    return true;
+  }
+};
+
+PageStarts ReadPageStarts(const std::vector<uint8_t>& job) {
+  PageStarts starts;
+  pxl::Error err;
+  EXPECT_TRUE(pxl::ScanJob(job, starts, err)) << err.reason << " at " << err.offset;
+  return starts;
+}
+
+// A printer DEVMODE of the sample model on paper `code` of `width` x
+// `length`, changed further by `edit`.
+std::vector<BYTE> PaperDevmode(const std::u16string& printer, int16_t code, int16_t width, int16_t length,
+                               const std::function<void(OEMDEV*)>& edit) {
+  std::vector<BYTE> dm = EditedDevmode(printer, [&](OEMDEV* o) {
+    o->nPaperSize = code;
+    o->sizPaper = {width, length};
+    edit(o);
+  });
+  if (!dm.empty()) reinterpret_cast<DEVMODEW*>(dm.data())->dmPaperSize = code;
+  return dm;
+}
+
+// BeginPage names the paper the device is given: the page that two-up data
+// prints to the sheet under Combination (A5 for an A4 document), and for a
+// paper the model cannot put out the printer's default paper, which the
+// graphics module asks of the device-dependent module (Letter in a model
+// whose default paper is Letter).
+TEST_F(PrintJob, BeginPageNamesThePaperTheDeviceIsGiven) {
+  constexpr int kA4 = 2, kA5 = 16, kLetter = 0;  // MediaSize values
+  {
+    const std::string out = AddFilePrinter(u"Paper Printer", "paper.prn");
+    struct Case {
+      const char* what;
+      uint8_t combination;
+      int mediaSize;
+    };
+    for (const Case& c : {Case{"plain A4", 0, kA4}, Case{"A4 with Combination", 1, kA5}}) {
+      SCOPED_TRACE(c.what);
+      const std::vector<BYTE> dm =
+          PaperDevmode(u"Paper Printer", 9, 2100, 2970, [&](OEMDEV* o) { o->bLayout = c.combination; });
+      ASSERT_FALSE(dm.empty());
+      const PageStarts starts = ReadPageStarts(
+          vx::test::PrintOnePageJob(u"Paper Printer", out, reinterpret_cast<const DEVMODEW*>(dm.data())));
+      ASSERT_EQ(starts.pages.size(), 1u);
+      EXPECT_EQ(starts.pages[0].mediaSize, c.mediaSize);
+    }
+  }
+  InstallVariant("  node \"PaperSize\" default=\"A4\"\n", "  node \"PaperSize\" default=\"Letter\"\n");
+  const std::string out = AddFilePrinter(u"Letter Printer", "letter.prn");
+  // A5 following the input paper: the output list lacks A5.
+  const std::vector<BYTE> dm = PaperDevmode(u"Letter Printer", 11, 1480, 2100, [](OEMDEV* o) {
+    o->nOutPaperSize = 357;
+    o->bScaleAuto = 1;
+  });
+  ASSERT_FALSE(dm.empty());
+  const PageStarts starts =
+      ReadPageStarts(vx::test::PrintOnePageJob(u"Letter Printer", out, reinterpret_cast<const DEVMODEW*>(dm.data())));
+  ASSERT_EQ(starts.pages.size(), 1u);
+  EXPECT_EQ(starts.pages[0].mediaSize, kLetter);
+}
+
+// A page's clip holds what lands on the sheet's printable area: at 200 % the
+// page half as wide and high as at 100 %; a page fitted to its own paper
+// keeps the whole page, one fitted to another paper the printable area.
+TEST_F(PrintJob, PageClipHoldsWhatLandsOnTheSheet) {
+  const std::string out = AddFilePrinter(u"Clip Printer", "clip.prn");
+  struct Case {
+    const char* what;
+    int16_t paper, width, length, outPaper;
+    uint8_t fit;
+    int16_t scale;
+  };
+  const Case cases[] = {
+      {"100 %", 9, 2100, 2970, 357, 0, 100},
+      {"200 %", 9, 2100, 2970, 357, 0, 200},
+      {"fitted to its own paper", 9, 2100, 2970, 357, 1, 100},
+      {"A3 fitted to A4", 8, 2970, 4200, 9, 1, 100},
+  };
+  std::vector<PageStarts::Page> got;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<BYTE> dm = PaperDevmode(u"Clip Printer", c.paper, c.width, c.length, [&](OEMDEV* o) {
+      o->nOutPaperSize = c.outPaper;
+      o->bScaleAuto = c.fit;
+      o->nScale = c.scale;
+    });
+    ASSERT_FALSE(dm.empty());
+    const PageStarts starts =
+        ReadPageStarts(vx::test::PrintOnePageJob(u"Clip Printer", out, reinterpret_cast<const DEVMODEW*>(dm.data())));
+    ASSERT_EQ(starts.pages.size(), 1u);
+    got.push_back(starts.pages[0]);
+  }
+  ASSERT_GT(got[0].clipWidth, 1000);
+  EXPECT_NEAR(got[1].clipWidth, got[0].clipWidth / 2, 1);
+  EXPECT_NEAR(got[1].clipHeight, got[0].clipHeight / 2, 1);
+  EXPECT_EQ(got[2].clipWidth, 0);
+  EXPECT_GT(got[3].clipWidth, got[0].clipWidth);  // the A3 page's printable area
+}
+
+// Whether the device's engine authenticates the user is the printing user's
+// own choice (the Other page keeps it per user), not the printer's default:
+// with the choice on, a device-and-interim-server printer sends the engine's
+// server number; with it off (or never made) the interim server.
+TEST_F(PrintJob, AuthenticationEngineIsThePrintingUsersChoice) {
+  // A model whose device authenticates users with its engine and an interim
+  // server, the user choosing whether the engine does.
+  const std::string engine = "      - pair key=\"UserAuthentic_UseEngine\" value=\"TYPE2\"\n";
+  const std::string interim = "    item key=\"DevUserAuthentic_InterSV\" text=\"Interim Server\"\n";
+  InstallVariant({{engine, engine + "      - pair key=\"UserAuthentication_M\" value=\"Enable\"\n"
+                                    "      - pair key=\"InterimAuthenticSetting\" value=\"Enable\"\n"},
+                  {interim, interim + "    item key=\"DevUserAuthentic_EngineandISV\" text=\"Device and Interim Server\"\n"}});
+  const std::u16string name = u"Engine Printer";
+  const std::string out = AddFilePrinter(name, "engine.prn");
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, &all));
+  DevOption opt{};
+  ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
+  // "DevUserAuthentication": disabled, device, server, interim server, then
+  // the variant's device and interim server; "DevPublicUser": not allowed,
+  // so every job is a registered user's.
+  opt.nOptionChoice[5] = 4;
+  opt.nOptionChoice[7] = 1;
+  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  // The printer's default says the opposite of the user each time.
+  auto printerDefault = [&](DWORD v) {
+    ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"DefaultAuthUseEngine"), REG_DWORD, reinterpret_cast<BYTE*>(&v),
+                              sizeof v),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  };
+  const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) {
+    std::memcpy(o->szUserNameW, u"alice", 10);
+    o->bUserAuthOn = 1;
+    o->nUserType = 1;
+    o->nMidSrvUserType = 1;
+  });
+  ASSERT_FALSE(dm.empty());
+  auto print = [&] {
+    const std::vector<uint8_t> job = vx::test::PrintOnePageJob(name, out, reinterpret_cast<const DEVMODEW*>(dm.data()));
+    return std::string(job.begin(), job.end());
+  };
+  printerDefault(1);
+  const std::string unchosen = print();  // never chosen: the user's key is made by this job
+  ASSERT_FALSE(unchosen.empty());
+  EXPECT_EQ(unchosen.find("@PJL SET AUTHSERVERNUMBER=101\r\n"), std::string::npos);
+  EXPECT_NE(unchosen.find("@PJL SET AUTHSERVER=INTERIM\r\n"), std::string::npos)
+      << unchosen.substr(0, unchosen.find(") HP-PCL"));
+  for (const DWORD choice : {DWORD{1}, DWORD{0}}) {
+    SCOPED_TRACE(choice);
+    printerDefault(1 - choice);
+    HKEY key = vx::test::OpenPrinterUserKey(name, KEY_READ | KEY_WRITE);
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(RegSetValueExW(key, u"AuthUseEngine", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&choice), sizeof choice),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::string job = print();
+    ASSERT_FALSE(job.empty());
+    EXPECT_EQ(job.find("@PJL SET AUTHSERVERNUMBER=101\r\n") != std::string::npos, choice == 1)
+        << job.substr(0, job.find(") HP-PCL"));
+    EXPECT_EQ(job.find("@PJL SET AUTHSERVER=INTERIM\r\n") != std::string::npos, choice == 0);
+  }
+  ClosePrinter(h);
+}
+
+// The sample documents with Combination at 200 %, the DC reset after the
+// first page to 100 % landscape: every job reads as a printer reads it, each
+// page names the two-up paper (A5) and the orientation it was drawn in, and
+// every page shows the document's marks.  VX_PRINT_PICTURES keeps the pages.
+TEST_F(PrintJob, CombinedScaledDocumentsResetInMidDocument) {
+  const std::u16string name = u"Combined Printer";
+  const std::string out = AddFilePrinter(name, "combined.prn");
+  const std::vector<BYTE> first = PaperDevmode(name, 9, 2100, 2970, [](OEMDEV* o) {
+    o->bLayout = 1;
+    o->bScaleAuto = 0;
+    o->nScale = 200;
+  });
+  std::vector<BYTE> second = PaperDevmode(name, 9, 2100, 2970, [](OEMDEV* o) {
+    o->bLayout = 1;
+    o->bScaleAuto = 0;
+    o->nScale = 100;
+    o->nOrientation = 2;
+  });
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  reinterpret_cast<DEVMODEW*>(second.data())->dmOrientation = DMORIENT_LANDSCAPE;
+  struct Orientations : PageStarts {
+    std::vector<int> orientation;
+    bool Op(const pxl::Operator& o) override {
+      if (o.code == pxl::op::BeginPage)
+        if (const pxl::Value* v = o.Get(pxl::attr::Orientation)) orientation.push_back(static_cast<int>((*v)[0]));
+      return PageStarts::Op(o);
+    }
+  };
+  for (const char* file : {"headings.pdf", "titles.pdf", "mixed20.pdf", "photo.pdf"}) {
+    SCOPED_TRACE(file);
+    std::filesystem::remove(out);
+    const std::vector<uint8_t> pdf = ReadAll(Doc(file));
+    ASSERT_FALSE(pdf.empty());
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(first.data()));
+    ASSERT_NE(dc, nullptr);
+    bool reset = false;
+    const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), vx::FromUtf8(file), [&](int page, int) {
+      if (page == 1) reset = ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(second.data())) == dc;
+    });
+    DeleteDC(dc);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(WaitForQueue(name));
+    const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
+    ASSERT_FALSE(job.empty());
+    if (const char* keep = std::getenv("VX_PRINT_PICTURES"))
+      std::filesystem::copy_file(out, std::string(keep) + "/combined-" + file + ".pxl",
+                                 std::filesystem::copy_options::overwrite_existing);
+    Orientations starts;
+    pxl::Error err;
+    ASSERT_TRUE(pxl::ScanJob(job, starts, err)) << err.reason << " at " << err.offset;
+    ASSERT_EQ(static_cast<int>(starts.pages.size()), r.pages);
+    EXPECT_TRUE(reset);
+    for (size_t i = 0; i < starts.pages.size(); ++i) {
+      EXPECT_EQ(starts.pages[i].mediaSize, 16) << "page " << i + 1;  // A5, the page two-up data names
+      ASSERT_LT(i, starts.orientation.size());
+      EXPECT_EQ(starts.orientation[i], i == 0 ? 0 : 1) << "page " << i + 1;
+    }
+    const std::vector<pxl::Image> pages = RenderedPages(job, 50, std::string("combined-") + file);
+    ASSERT_EQ(static_cast<int>(pages.size()), r.pages);
+    for (const pxl::Image& page : pages) {
+      size_t marked = 0;
+      for (uint32_t px : page.pixels) marked += px != 0xFFFFFF;
+      EXPECT_GT(marked, 0u);
+    }
+  }
+}
+
 // A registered custom paper is a paper like any other: the device
 // capabilities name it under its id, and a job on it names it in the header.
 TEST_F(PrintJob, RegisteredCustomPaperIsOfferedAndNamedInTheJob) {
@@ -1037,23 +1324,7 @@ TEST_F(PrintJob, SecurePrintPopupAnswersReachTheJobHeader) {
   HKEY userKey = vx::test::OpenPrinterUserKey(name, KEY_READ);
   ASSERT_NE(userKey, nullptr);  // made by the jobs above
   RegCloseKey(userKey);
-  std::u16string vendor;
-  {
-    HKEY software = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software), ERROR_SUCCESS);
-    char16_t sub[260];
-    for (DWORD i = 0; vendor.empty(); ++i) {
-      DWORD n = 260;
-      if (RegEnumKeyExW(software, i, sub, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      HKEY probe = nullptr;
-      const std::u16string path = std::u16string(sub) + u"\\" + vx::test::SamplePrinters::kDriver + u"\\" + name;
-      if (RegOpenKeyExW(software, path.c_str(), 0, KEY_READ, &probe) == ERROR_SUCCESS) {
-        vendor = sub;
-        RegCloseKey(probe);
-      }
-    }
-    RegCloseKey(software);
-  }
+  const std::u16string vendor = UserKeyVendor(name);
   ASSERT_FALSE(vendor.empty());
   {
     // The settings library as the printer's model has it: its cipher and keys.
@@ -1524,44 +1795,66 @@ TEST_F(PrintJob, FormCreatingJobNamesAndRegistersItsFile) {
     o->nOverlay_Switch_op = 1;  // create a form
   });
   ASSERT_FALSE(dm.empty());
-  const std::filesystem::path form = dir_ / "letterhead.VFM";
-  vx::ui::ResetScript();
-  vx::ui::AnswerDialog({vx::ui::Do([](HWND d) {
-                          // The "Form Name:" field of the naming dialog's own part.
-                          for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-                            if (HWND edit = GetDlgItem(c, 1281)) vx::ui::Type(edit, u"Letterhead");
-                        }),
-                        vx::ui::SetText(0x0480, vx::WindowsPath((dir_ / "letterhead").string())),
-                        vx::ui::Press(IDOK)});
   const std::vector<uint8_t> pdf = ReadAll(Doc("vector.pdf"));
   ASSERT_FALSE(pdf.empty());
-  dc = CreateDCW(nullptr, u"Form Maker", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
-  ASSERT_NE(dc, nullptr);
-  const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), u"vector.pdf");
-  DeleteDC(dc);
-  EXPECT_TRUE(r.ok) << r.error;
-  ASSERT_TRUE(WaitForQueue(u"Form Maker"));
-  ASSERT_EQ(vx::ui::Dialogs().size(), 1u);
-  EXPECT_EQ(vx::ui::Dialogs()[0].caption, u"Create New Overlay Form File");
-  EXPECT_EQ(vx::ui::Dialogs()[0].result, IDOK);
-  EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
-  vx::ui::ResetScript();
+  // A name of the system code page is kept in the header's 8-bit field; one
+  // outside it only in the UTF-16 field, and the form list reads it back whole.
+  struct FormCase {
+    const char16_t* name;
+    const char* file;
+    const char* ansi;
+  };
+  const FormCase cases[] = {{u"Letterhead", "letterhead", "Letterhead"},
+                            {u"\u03A4\u03B9\u03BC\u03AE \u8868\u7D19", "invoice", ""}};
+  DWORD made = 0;
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::filesystem::path form = dir_ / (std::string(c.file) + ".VFM");
+    vx::ui::ResetScript();
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                            // The "Form Name:" field of the naming dialog's own part.
+                            for (HWND w = GetWindow(d, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                              if (HWND edit = GetDlgItem(w, 1281)) vx::ui::Type(edit, c.name);
+                          }),
+                          vx::ui::SetText(0x0480, vx::WindowsPath((dir_ / c.file).string())),
+                          vx::ui::Press(IDOK)});
+    dc = CreateDCW(nullptr, u"Form Maker", nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+    ASSERT_NE(dc, nullptr);
+    const vx::pdf::Result r = vx::pdf::PrintPdf(dc, pdf.data(), pdf.size(), u"vector.pdf");
+    DeleteDC(dc);
+    EXPECT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(WaitForQueue(u"Form Maker"));
+    ASSERT_EQ(vx::ui::Dialogs().size(), 1u);
+    EXPECT_EQ(vx::ui::Dialogs()[0].caption, u"Create New Overlay Form File");
+    EXPECT_EQ(vx::ui::Dialogs()[0].result, IDOK);
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    vx::ui::ResetScript();
 
-  ASSERT_TRUE(std::filesystem::exists(form));
-  const std::vector<uint8_t> bytes = ReadAll(form.string());
-  ASSERT_GT(bytes.size(), 224u);  // the header and the recorded drawing
-  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "VFM1");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 16)), "Letterhead");
-  key = vx::test::OpenPrinterUserKey(u"Form Maker", KEY_READ);
-  ASSERT_NE(key, nullptr);
-  DWORD count = 0, size = sizeof count, type = 0;
-  EXPECT_EQ(RegQueryValueExW(key, u"FormCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size), ERROR_SUCCESS);
-  EXPECT_EQ(count, 1u);
-  WCHAR first[260] = {};
-  size = sizeof first;
-  EXPECT_EQ(RegQueryValueExW(key, u"Form1", nullptr, &type, reinterpret_cast<BYTE*>(first), &size), ERROR_SUCCESS);
-  EXPECT_EQ(std::u16string(first), vx::WindowsPath(form.string()));
-  RegCloseKey(key);
+    ASSERT_TRUE(std::filesystem::exists(form));
+    const std::vector<uint8_t> bytes = ReadAll(form.string());
+    ASSERT_GT(bytes.size(), 224u);  // the header and the recorded drawing
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "VFM1");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 16)), c.ansi);
+    uint8_t header[kFormHeaderBytes] = {};
+    ASSERT_EQ(Form_ReadFileHeader(vx::WindowsPath(form.string()).c_str(), header), 1);
+    WCHAR listed[64] = {};
+    Form_HeaderFormName(header, listed, 64);
+    EXPECT_EQ(std::u16string(listed), c.name);
+    ++made;
+    key = vx::test::OpenPrinterUserKey(u"Form Maker", KEY_READ);
+    ASSERT_NE(key, nullptr);
+    DWORD count = 0, size = sizeof count, type = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"FormCount", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(count, made);
+    WCHAR entry[260] = {};
+    size = sizeof entry;
+    const std::u16string value = u"Form" + vx::FromUtf8(std::to_string(made));
+    EXPECT_EQ(RegQueryValueExW(key, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(entry), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(entry), vx::WindowsPath(form.string()));
+    RegCloseKey(key);
+  }
 }
 
 // The watermark of a job comes from its current definition: a job whose

@@ -115,7 +115,8 @@ int32_t LoadModel(ModelContext* ctx) {
 
 // The renderer's own fields of a model context.
 struct RenderInstance {
-  int32_t useCount;  // enabled PDEVs on the model
+  int32_t useCount;           // enabled PDEVs on the model
+  int32_t defaultPaperAsked;  // the device module named the default paper for this load
 };
 static_assert(sizeof(RenderInstance) <= sizeof(ModelContext::moduleInstanceArea));
 
@@ -130,8 +131,11 @@ int32_t UnloadModel() {
   ModelContext* ctx = Ctx_Current();
   if (!ctx || Ctx_IsStatic(ctx)) return 1;
   JobSemaphoreLock lock;
-  if (ReadInstance(ctx).useCount != 0) return 0;
+  RenderInstance r = ReadInstance(ctx);
+  if (r.useCount != 0) return 0;
   Qmd_FreeModelData();
+  r.defaultPaperAsked = 0;
+  std::memcpy(ctx->moduleInstanceArea, &r, sizeof r);
   return 1;
 }
 
@@ -166,6 +170,18 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG cPat, 
   if (!GetPrinterW(printer, 2, info.data(), need, &need)) return nullptr;
   char16_t printerName[260];
   CopyText(printerName, 260, reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPrinterName);
+
+  // The printer's default-tray paper, asked once for every load of the
+  // model: the job's output-paper fallback and fit scale depend on it.
+  {
+    JobSemaphoreLock lock;
+    RenderInstance r = ReadInstance(ctx);
+    if (!r.defaultPaperAsked) {
+      r.defaultPaperAsked = 1;
+      std::memcpy(ctx->moduleInstanceArea, &r, sizeof r);
+      Pdev_AskDefaultTrayPaper(printer);
+    }
+  }
 
   // DrvDisablePDEV gives the record back with std::free.
   auto* pdev = static_cast<PDEV*>(std::calloc(1, sizeof(PDEV)));

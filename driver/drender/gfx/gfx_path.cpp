@@ -327,12 +327,6 @@ void ClipRegionOp(PDEV* pdev, uint8_t op) {
   XL_WriteOperator(s, op);
 }
 
-// The printable area the page clip keeps, in dots; empty when unknown.
-void PageArea(PDEV* pdev, int32_t* w, int32_t* h) {
-  *w = pdev->geometry.printableWidthPx;
-  *h = pdev->geometry.printableHeightPx;
-}
-
 bool ScaleAuto(PDEV* pdev) { return pdev->settings.docDMode.oemDev.bScaleAuto != 0; }
 
 }  // namespace
@@ -379,10 +373,13 @@ void XL_SetPageClip(PDEV* pdev) {
     g.clipState = 1;
     return;
   }
-  PageArea(pdev, &w, &h);
-  if (!ScaleAuto(pdev) && w > 0 && h > 0) {
-    XL_SetPageClipRectangle(pdev, static_cast<uint16_t>(std::min(w, 0xFFFF)),
-                            static_cast<uint16_t>(std::min(h, 0xFFFF)));
+  // A page fitted to its own (or a custom) paper keeps the whole page;
+  // otherwise the part of the page that lands on the sheet's printable area.
+  if (!Job_PageClipIsWholePage(pdev, true)) {
+    Job_GetScaledClipSize(pdev, &w, &h);
+    if (w > 0 && h > 0)
+      XL_SetPageClipRectangle(pdev, static_cast<uint16_t>(std::min(w, 0xFFFF)),
+                              static_cast<uint16_t>(std::min(h, 0xFFFF)));
   }
   g.clipState = 1;
 }
@@ -392,8 +389,8 @@ void XL_ClipToPageArea(PDEV* pdev) {
   if (Job_IsMultiPageLayout(pdev)) {
     Job_GetLayoutClipSize(pdev, &w, &h);
   } else {
-    if (ScaleAuto(pdev)) return;
-    PageArea(pdev, &w, &h);
+    if (Job_PageClipIsWholePage(pdev, false)) return;
+    Job_GetScaledClipSize(pdev, &w, &h);
   }
   if (w <= 0 || h <= 0) return;
   // A path of its own: added to the clip path just used, the even-odd rule

@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "context/model_context.h"
 #include "context/ui_type.h"
 #include "devmode_rules/paper_rules.h"
+#include "geometry.h"
 
 namespace vx::render {
 
@@ -33,6 +35,40 @@ int Job_FindRegisteredPaper(const uint8_t* block, int code) {
 }
 
 int Job_FindCustomPaper(const OEMDEV* s) { return s ? CmnDevCap_GetOutputPaperLimits(s, nullptr) : 0; }
+
+int32_t Job_FallbackOutputPaper(int outCode, int paperCode) {
+  if (outCode != kOutPaperSameAsIn2 || (paperCode & kPaperFormBit) ||
+      (paperCode >= kPaperCustomFirst && paperCode <= kPaperCustomLast))
+    return -1;
+  ModelContext* ctx = Ctx_Current();
+  const CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
+  for (const DevCapOutPaperSize* e = cap ? cap->pOutPaperSize : nullptr; e && e->h.szKeyword[0]; ++e)
+    if (e->h.nValue == paperCode) return -1;
+  return Job_DefaultPaperCode();
+}
+
+int Job_GetOutputPaperEntry(const OEMDEV* s, const char** name, int* paperId) {
+  *name = nullptr;
+  *paperId = 0;
+  if (!s) return 0;
+  ModelContext* ctx = Ctx_Current();
+  const CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
+  const int out = s->nOutPaperSize;
+  const char* keyword = nullptr;
+  int16_t id = 0;
+  if (out != kOutPaperFolded && Paper_GetBookletSheetInfo(cap, s, &keyword, &id, nullptr, nullptr) && keyword) {
+    *name = keyword;
+    *paperId = id;
+    return 1;
+  }
+  const int code = (out == kOutPaperSameAsIn || out == kOutPaperSameAsIn2 || out == kOutPaperFolded) ? s->nPaperSize : out;
+  const bool custom = (code & kPaperFormBit) || (code >= kPaperCustomFirst && code <= kPaperCustomLast);
+  const DevCapPaperSize* e = Paper_FindEntry(cap, custom ? kPaperUserSize : code);
+  *paperId = code;
+  if (!e) return 0;
+  *name = e->h.szKeyword;
+  return 1;
+}
 
 int Job_GetPaperSize(const OEMDEV* s, int32_t size[2], int32_t margins[4]) {
   if (!s) return 0;

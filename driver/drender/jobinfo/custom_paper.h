@@ -32,6 +32,22 @@ int Job_FindCustomPaper(const OEMDEV* s);
 // output paper is a model paper missing from the list.
 int Job_GetPaperSize(const OEMDEV* s, int32_t size[2], int32_t margins[4]);
 
+// The output paper a page takes when it follows an input paper the model
+// cannot put out (output code 357 with a model paper missing from the
+// output list): the printer's default paper.  -1 when the output stays as
+// it is (another output code, a custom or form paper, a listed paper, or no
+// default paper).
+int32_t Job_FallbackOutputPaper(int outCode, int paperCode);
+
+// The paper entry the device is told the page is printed on: the page that
+// two-up data prints to the sheet when it applies (output codes 356 and 357
+// and the model's own output papers), else the input paper's entry for the
+// output codes 356 to 358 and the output paper's for the others.  Custom
+// and form codes take the custom-size entry.  `name` gets the entry's
+// keyword and `paperId` the code the device is told (the two-up page's id,
+// else the settings' code).  0 when no entry was found (`name` null).
+int Job_GetOutputPaperEntry(const OEMDEV* s, const char** name, int* paperId);
+
 // The custom size the job header states for the settings' paper.  For a
 // registered paper: its position + 1 as the user index, its unit, and for
 // the inch unit its size in thousandths of an inch held to the model's

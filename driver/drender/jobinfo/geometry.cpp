@@ -33,6 +33,11 @@ void DefaultMarginDots(int32_t r, int32_t out[4]) {
 }
 }  // namespace
 
+int32_t Job_DefaultPaperCode() {
+  ModelContext* ctx = Ctx_Current();
+  return ctx && ctx->defaultPaper.paperId ? ctx->defaultPaper.paperId : -1;
+}
+
 int32_t Geo_MarginDots(int32_t t, int32_t r) {
   return static_cast<int32_t>(static_cast<int64_t>(r) * ((static_cast<int64_t>(t) * 1000 + 127) / 254) / 1000);
 }

@@ -17,6 +17,10 @@ int32_t Geo_SizeDots(int32_t tenthMm, int32_t dpi);
 // settings' resolutions.
 void Job_GetPaperMarginDots(const OEMDEV* s, int code, int32_t out[4]);
 
+// The printer's default paper (asked of the device-dependent module when
+// the model is first enabled), or -1 when there is none.
+int32_t Job_DefaultPaperCode();
+
 // The document page as the application sees it, for orientation 1
 // (portrait) or 2 (landscape); the 16-byte area is cleared.  Settings with
 // a zero resolution give an empty record.

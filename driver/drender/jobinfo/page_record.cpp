@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "custom_paper.h"
 #include "pdev.h"
 
 namespace vx::render {
@@ -94,6 +95,12 @@ void Job_BuildPageRecord(PDEV* pdev, PageSettingRecord* rec) {
   Job_FillPageRecord(rec, &pdev->settings.docDMode.oemDev);
   rec->jobPrologue = pdev->jobPrologue;
   rec->tabMark = 255;
+}
+
+int Job_GetPaperFromPageRecord(const PDEV* pdev, const PageSettingRecord* rec, const char** name, int* paperId) {
+  OEMDEV s = pdev->settings.docDMode.oemDev;
+  Job_ApplyPageRecord(&s, rec);
+  return Job_GetOutputPaperEntry(&s, name, paperId);
 }
 
 }  // namespace vx::render

@@ -67,5 +67,9 @@ void Job_ApplyPageRecord(OEMDEV* settings, const PageSettingRecord* rec);
 // A fresh record of the PDEV's current settings: the job-prologue flag of
 // the PDEV and the tab mark 255.
 void Job_BuildPageRecord(PDEV* pdev, PageSettingRecord* rec);
+// The paper entry (keyword and code) the device is told a page is printed
+// on: `Job_GetOutputPaperEntry` of the PDEV's settings with the record
+// applied.  0 when no entry was found.
+int Job_GetPaperFromPageRecord(const PDEV* pdev, const PageSettingRecord* rec, const char** name, int* paperId);
 
 }  // namespace vx::render

@@ -56,11 +56,16 @@ bool Crosswise(const PDEV* pdev) {
   return t == 1 || t == 3 || Job_IsBooklet(pdev);
 }
 
-// The output sheet's geometry for orientation `o`: the output paper's size
+// The output sheet's geometry for orientation `o` (the settings' sheet as
+// the job prints it): the output paper's size
 // and margins, its dot margins and dot size from the paper entry the output
 // resolves to.  Settings whose output paper is unknown keep the document's.
-void SheetGeometry(const OEMDEV& s, int32_t o, PageGeometry* g) {
+void SheetGeometry(const OEMDEV& settings, int32_t o, PageGeometry* g) {
   int32_t size[2] = {}, m[4] = {};
+  // An input paper the model cannot put out is printed on the default paper.
+  OEMDEV s = settings;
+  const int32_t fallback = Job_FallbackOutputPaper(s.nOutPaperSize, s.nPaperSize);
+  if (fallback != -1) s.nOutPaperSize = static_cast<SHORT>(fallback);
   OEMDEV out = s;
   if (Job_GetPaperSize(&s, size, m) && size[0] > 0 && size[1] > 0) {
     const int code = s.nOutPaperSize;
@@ -179,6 +184,46 @@ int32_t Job_GetBindingScale(const PDEV* pdev) {
   };
   return static_cast<int32_t>(std::min(axis(P.printableWidthTenthMm, G.printableWidthTenthMm, bx),
                                        axis(P.printableHeightTenthMm, G.printableHeightTenthMm, by)));
+}
+
+bool Job_PageClipIsWholePage(const PDEV* pdev, bool posterToo) {
+  const OEMDEV& s = Settings(pdev);
+  if (!s.bScaleAuto) return false;
+  if (posterToo && Job_IsPosterJob(&s)) return false;
+  if (IsCustomPaperSize(s)) return true;
+  // The same paper, whichever way the page lies on it.
+  int32_t size[2] = {}, m[4] = {};
+  if (!Job_GetPaperSize(&s, size, m)) return false;
+  const int32_t pw = pdev->geometry.paperWidthTenthMm, ph = pdev->geometry.paperHeightTenthMm;
+  return (size[0] == pw && size[1] == ph) || (size[0] == ph && size[1] == pw);
+}
+
+void Job_GetScaledClipSize(const PDEV* pdev, int32_t* w, int32_t* h) {
+  const PageGeometry& P = pdev->geometry;
+  const int64_t W = P.printableWidthPx, H = P.printableHeightPx;
+  *w = static_cast<int32_t>(W);
+  *h = static_cast<int32_t>(H);
+  const OEMDEV& s = Settings(pdev);
+  const int64_t scale = s.nScale;
+  if (s.bScaleAuto || scale <= 0 || W <= 0 || H <= 0 || P.printableWidthTenthMm <= 0 || P.printableHeightTenthMm <= 0)
+    return;
+  // The sheet's printable area against the document's, in percent.
+  PageGeometry G;
+  SheetGeometry(s, PageOrientation(s), &G);
+  const int64_t rx = (int64_t{G.printableWidthTenthMm} * 100 + P.printableWidthTenthMm / 2) / P.printableWidthTenthMm;
+  const int64_t ry = (int64_t{G.printableHeightTenthMm} * 100 + P.printableHeightTenthMm / 2) / P.printableHeightTenthMm;
+  const bool booklet = s.nDuplex == 3 || s.nDuplex == 4;
+  const CmnDevCap* cap = Cap();
+  if (std::min(rx, ry) >= scale || (booklet && !(cap && cap->bCapBookletPrint))) return;
+  // The fit in millionths, and the part of the page it leaves on the sheet
+  // at the user's scale.
+  const int64_t fit = std::min(int64_t{G.printableWidthPx} * 10000 / W * 100, int64_t{G.printableHeightPx} * 10000 / H * 100);
+  auto cut = [&](int64_t v) {
+    const auto on = static_cast<uint16_t>(v * (fit / 100) / 10000);
+    return static_cast<int32_t>(int64_t{on} * 10000 / (scale * 100));
+  };
+  *w = cut(W);
+  *h = cut(H);
 }
 
 void Job_GetLayoutClipSize(const PDEV* pdev, int32_t* w, int32_t* h) {

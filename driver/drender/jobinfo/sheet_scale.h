@@ -36,6 +36,15 @@ int32_t Job_GetBindingScale(const PDEV* pdev);
 // usable area, crosswise for turned layouts, against the user scale.
 void Job_GetLayoutClipSize(const PDEV* pdev, int32_t* w, int32_t* h);
 
+// Whether a plain page keeps the whole page as its clip: the output paper is
+// a custom size or the document's paper, and the page is fitted to it.
+// `posterToo` also asks that the job is no poster.
+bool Job_PageClipIsWholePage(const PDEV* pdev, bool posterToo);
+// The clip of a plain page (page units): the printable area, and for a user
+// scale above the one that fits the document's printable area on the sheet,
+// the part of the page that lands on the sheet's printable area.
+void Job_GetScaledClipSize(const PDEV* pdev, int32_t* w, int32_t* h);
+
 // The pieces the layout's writers share with the questions above.
 namespace sheet {
 

@@ -9,6 +9,8 @@
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
 #include "../job_sink.h"
+#include "jobinfo/custom_paper.h"
+#include "jobinfo/geometry.h"
 #include "jobinfo/job_state.h"
 #include "output/xl_encoder.h"
 
@@ -107,8 +109,6 @@ const char* KeywordOf(const void* list, size_t stride, int code) {
   }
 }
 
-bool IsCustomCode(int code) { return (code & kPaperFormBit) || (code >= kPaperCustomFirst && code <= kPaperCustomLast); }
-
 // The number an entry's page text starts with: leading blanks, an optional
 // sign, then digits up to the first other character.
 int64_t LeadingNumber(const std::u16string& text) {
@@ -192,36 +192,32 @@ int32_t XL_BeginPageWith(PDEV* pdev, const PageSettingRecord* in, BeginPageRecor
   JobState& j = pdev->job;
   PageSettingRecord page = *in;
   const CmnDevCap* cap = Cap();
-  ModelContext* ctx = Ctx_Current();
 
   // Analysis (vendor-unique sequences are written as they are met).
   const BeginPageOptionRecord* mediaTypeList = find("BP_MediaType", pdev);
   const BeginPageOptionRecord* duplexList = find("BP_DoubleSides", pdev);
 
   // An input paper the output list lacks goes out as the printer's default paper.
-  const int defaultPaper = ctx && ctx->defaultPaper.paperId ? ctx->defaultPaper.paperId : -1;
-  if (page.nOutPaperSize == kOutPaperSameAsIn2 && !IsCustomCode(page.nPaperSize) &&
-      !KeywordOf(cap ? cap->pOutPaperSize : nullptr, sizeof(DevCapOutPaperSize), page.nPaperSize) &&
-      defaultPaper != -1) {
-    page.nPaperSize = static_cast<int16_t>(defaultPaper);
-    if (const DevCapPaperSize* e = CmnDevCap_FindPaperEntry(defaultPaper)) {
+  const int32_t fallback = Job_FallbackOutputPaper(page.nOutPaperSize, page.nPaperSize);
+  if (fallback != -1) {
+    page.nPaperSize = static_cast<int16_t>(fallback);
+    if (const DevCapPaperSize* e = CmnDevCap_FindPaperEntry(fallback)) {
       page.paperCx = static_cast<int16_t>(e->nPaperWidth);
       page.paperCy = static_cast<int16_t>(e->nPaperLength);
     }
   }
 
-  // The paper BeginPage names: the output paper, or the input paper when the
-  // output follows it.
-  int paperCode = page.nOutPaperSize;
-  if (paperCode == kOutPaperSameAsIn || paperCode == kOutPaperSameAsIn2 || paperCode == kOutPaperFolded)
-    paperCode = page.nPaperSize;
+  // The paper the device is told the page is: the page that two-up data
+  // prints to the sheet, else the output (or followed input) paper.
+  const char* paperEntry = nullptr;
+  int paperCode = 0;
+  Job_GetPaperFromPageRecord(pdev, &page, &paperEntry, &paperCode);
   int userSize = 0;
   const char* sizeKeyword = nullptr;
-  if (paperCode >= kPaperCustomFirst && paperCode <= kPaperCustomLast) {
+  if (paperCode >= kPaperCustomFirst && paperCode <= kPaperCustomLast)
     userSize = paperCode - (kPaperCustomFirst - 1);
-  } else if (!(paperCode & kPaperFormBit)) {
-    if (const DevCapPaperSize* e = CmnDevCap_FindPaperEntry(paperCode)) sizeKeyword = e->h.szKeyword;
-  }
+  else if (!(paperCode & kPaperFormBit))
+    sizeKeyword = paperEntry;
 
   // Models that keep a media type per paper source take the source's.
   if (cap && cap->bCapMediaTypeDetail) {

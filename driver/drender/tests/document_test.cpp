@@ -22,6 +22,7 @@
 #include "gfx/marks/coverage.h"
 #include "pdev_internal.h"
 #include "pxl.h"
+#include "records/private_escapes.h"
 #include "output/spool.h"
 #include "windows.h"
 
@@ -260,6 +261,65 @@ TEST_F(Document, ResetCarriesTheJobToTheNewRecord) {
   for (auto* p : {oldP.get(), newP.get(), a.get(), b.get()}) Free(p);
 }
 
+// What the interface module placed in the job by escape before the first
+// page -- the user's identity, the sign-on data, the copy protection and the
+// device options -- goes on with the job when the DC is reset before that
+// page, whatever the new DEVMODE holds.  The account data (server,
+// department) follows only when the device options hand it over.
+TEST_F(Document, ResetBeforeTheFirstPageKeepsWhatTheInterfacePlaced) {
+  for (const uint16_t account : {uint16_t{0}, uint16_t{1}}) {
+    SCOPED_TRACE(account);
+    auto oldP = MakePdev(), newP = MakePdev();
+    SURFOBJ so{};
+    so.dhpdev = reinterpret_cast<DHPDEV>(oldP.get());
+    EscapeSeal seal{};
+    seal.magic = kEscapeSealMagic;
+    for (int i = 0; i < 16; ++i) seal.token[i] = static_cast<uint8_t>(0x30 + i);
+    ASSERT_EQ(DrvEscape(&so, DRVESC_OPEN_CHANNEL, sizeof seal, &seal, 0, nullptr), 1u);
+    auto send = [&](uint32_t code, const void* in, size_t bytes) {
+      std::vector<uint8_t> buf(sizeof seal + bytes);
+      std::memcpy(buf.data(), &seal, sizeof seal);
+      std::memcpy(buf.data() + sizeof seal, in, bytes);
+      return DrvEscape(&so, code, static_cast<ULONG>(buf.size()), buf.data(), 0, nullptr);
+    };
+    ASSERT_TRUE(DrvStartDoc(&so, nullptr, 60));
+    auto placed = std::make_unique<OEMDEV>(oldP->settings.docDMode.oemDev);
+    placed->nUserType = 1;
+    std::memcpy(placed->szUserNameW, u"alice", 10);
+    placed->wUserPassLen = 7;
+    std::memcpy(placed->szDepartmentNameW, u"Research Lab", 24);  // beyond the field's first 13 bytes
+    placed->wDepartmentPassLen = 4;
+    placed->nUserServerSetting = 3;
+    placed->nSingleSignOn = 1;
+    placed->dwSecurityContextId = 0x1234;
+    placed->bCopyProtect = 1;
+    ASSERT_EQ(send(DRVESC_SET_PRIVATE_DEVMODE, placed.get(), sizeof(OEMDEV)), 1u);
+    DevOption options = oldP->settings.devDMode.devOption;
+    options.PopupAuthenticDlg = 1;
+    std::memcpy(reinterpret_cast<uint8_t*>(&options) + 968, &account, 2);
+    ASSERT_EQ(send(DRVESC_SET_DEVICE_OPTIONS, &options, sizeof options), 1u);
+
+    // The new DEVMODE knows nothing of it.
+    ASSERT_TRUE(DrvResetPDEV(so.dhpdev, reinterpret_cast<DHPDEV>(newP.get())));
+    const OEMDEV& n = newP->settings.docDMode.oemDev;
+    EXPECT_EQ(n.nUserType, 1);
+    EXPECT_EQ(std::u16string(n.szUserNameW), u"alice");
+    EXPECT_EQ(n.wUserPassLen, 7);
+    EXPECT_EQ(n.nSingleSignOn, 1);
+    EXPECT_EQ(n.dwSecurityContextId, 0x1234u);
+    EXPECT_EQ(n.bCopyProtect, 1);
+    EXPECT_EQ(std::memcmp(&newP->settings.devDMode.devOption, &options, sizeof options), 0);
+    EXPECT_EQ(std::u16string(n.szDepartmentNameW), account ? u"Research Lab" : u"");
+    EXPECT_EQ(n.wDepartmentPassLen, account ? 4 : 0);
+    EXPECT_EQ(n.nUserServerSetting, account ? 3 : 0);
+    EXPECT_TRUE(OEMDev_ChecksumValid(&n));
+    SURFOBJ sn{};
+    sn.dhpdev = reinterpret_cast<DHPDEV>(newP.get());
+    ASSERT_TRUE(DrvEndDoc(&sn, ED_ABORTDOC));
+    for (auto* p : {oldP.get(), newP.get()}) Free(p);
+  }
+}
+
 // Sending a page measures what was drawn on it into its spooled-page record.
 TEST_F(Document, SentPageKeepsItsCoverage) {
   auto p = MakePdev();
@@ -299,7 +359,7 @@ TEST_F(Document, ResetCarriesTheJobsDecorations) {
   oldP->decor.tileWidth = 320;
   oldP->decor.tileHeight = 96;
   newP->settings.docDMode.oemDev.bWmk = 1;
-  newP->settings.docDMode.oemDev.bCopyProtect = 1;
+  oldP->settings.docDMode.oemDev.bCopyProtect = 1;
   ASSERT_TRUE(DrvResetPDEV(reinterpret_cast<DHPDEV>(oldP.get()), reinterpret_cast<DHPDEV>(newP.get())));
   EXPECT_EQ(newP->disableRecord, record);
   EXPECT_EQ(oldP->disableRecord, nullptr);

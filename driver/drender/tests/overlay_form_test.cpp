@@ -12,6 +12,7 @@
 #include "gfx_fixture.h"
 #include "jobcmd_fixture.h"
 #include "page/layout.h"
+#include "overlay_forms/overlay_forms.h"
 #include "page/recorded/overlay_form.h"
 #include "output/spool.h"
 #include "test_printer.h"
@@ -87,7 +88,7 @@ TEST_F(FormFiles, HeaderNamesTheFormAndItsPaper) {
   oem().nOrientation = 2;
   oem().nResoH = 600;
   OverlayFormHeader h;
-  Stamp_BuildFormHeader(&h, u"Letterhead", &oem());
+  Form_BuildFileHeader(u"Letterhead", oem(), reinterpret_cast<uint8_t*>(&h));
   EXPECT_EQ(std::memcmp(h.magic, "VFM1", 4), 0);
   EXPECT_EQ(h.version, 2);
   EXPECT_EQ(h.headerSize, 224);
@@ -99,7 +100,7 @@ TEST_F(FormFiles, HeaderNamesTheFormAndItsPaper) {
   EXPECT_EQ(h.orientation, 2);
   EXPECT_EQ(h.resolution, 600);
   // A name without an ANSI form lives only in the wide field.
-  Stamp_BuildFormHeader(&h, u"\u8868\u7D19", &oem());
+  Form_BuildFileHeader(u"\u8868\u7D19", oem(), reinterpret_cast<uint8_t*>(&h));
   EXPECT_EQ(h.name[0], 0);
   EXPECT_EQ(std::u16string(h.wideName), u"\u8868\u7D19");
 
@@ -134,7 +135,7 @@ TEST_F(FormFiles, HeaderNamesTheFormAndItsPaper) {
 
 TEST_F(FormFiles, BodyWrittenAtJobEndReadsBackWhole) {
   OverlayFormHeader h;
-  Stamp_BuildFormHeader(&h, u"Form", &oem());
+  Form_BuildFileHeader(u"Form", oem(), reinterpret_cast<uint8_t*>(&h));
   for (size_t size : {size_t{10}, size_t{65536}, size_t{150001}}) {
     SCOPED_TRACE(size);
     // The interface module's part: the file with its header, handed over.
@@ -204,7 +205,7 @@ TEST_F(FormFiles, BodyIsWrittenOnlyIntoAFormFileOfTheJob) {
 
 TEST_F(FormFiles, OversizedBodyIsNotLoaded) {
   OverlayFormHeader h;
-  Stamp_BuildFormHeader(&h, u"Big", &oem());
+  Form_BuildFileHeader(u"Big", oem(), reinterpret_cast<uint8_t*>(&h));
   const std::u16string p = WriteFile("big.vfm", &h, 224, {});
   HANDLE f = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   LARGE_INTEGER end;
@@ -240,7 +241,7 @@ TEST(FormListKey, NamesThePrinterAsTheFormsAreRegistered) {
 
 TEST_F(FormFiles, RegisteredFormsLoadAndPrintAsOverlays) {
   OverlayFormHeader h;
-  Stamp_BuildFormHeader(&h, u"Overlay", &oem());
+  Form_BuildFileHeader(u"Overlay", oem(), reinterpret_cast<uint8_t*>(&h));
   // Each form: one filled rectangle drawn as the renderer records a page.
   auto rectangleBody = [](int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     test::MemorySink s;

@@ -13,6 +13,7 @@
 #include "context/model_context.h"
 #include "ddi_entries.h"
 #include "devcap/devcap.h"
+#include "gfx/state/gfx_raster.h"
 #include "gfx/state/gfx_state.h"
 #include "text/fonts/cp932.h"
 #include "text/device_fonts.h"
@@ -162,6 +163,38 @@ TEST_F(TextTest, PathDecision) {
   }
 }
 
+// Text longer than an array holds (65,535 elements) goes out as consecutive
+// Text operators that carry every character and its spacing once.
+TEST_F(TextTest, LongTextGoesOutInArraysOfTheLengthTheyHold) {
+  DeviceFonts dev;
+  dev.Add(4, u"Helvetica", 0, "Helvetica", 629);
+  dev.Attach(pdev());
+  AddRow(pdev()->settings.docDMode.oemDev, 0, "DejaVu Sans", 2);
+  auto font = Font(testing::kDejaVuSans, 40);
+  std::u16string text;
+  for (int i = 0; i < 70000; ++i) text.push_back(i % 2 ? u'i' : u'W');
+  auto str = Str(font.get(), text);
+  ASSERT_TRUE(Txt_TextOut(pdev(), nullptr, &str->so, &font->fo, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          0x0D0D));
+  std::vector<size_t> pieces, spacing;
+  std::vector<double> sent;
+  for (const auto& o : Ops()) {
+    if (o.code != pxl::op::Text) continue;
+    const pxl::Value* t = o.Get(pxl::attr::TextData);
+    ASSERT_NE(t, nullptr);
+    pieces.push_back(t->size());
+    sent.insert(sent.end(), t->v.begin(), t->v.end());
+    const pxl::Value* x = o.Get(pxl::attr::XSpacingData);
+    spacing.push_back(x ? x->size() : 0);
+  }
+  EXPECT_EQ(pieces, (std::vector<size_t>{65535, 4465}));
+  EXPECT_EQ(spacing, pieces);
+  ASSERT_EQ(sent.size(), text.size());
+  for (size_t i = 0; i < text.size(); i += 9999) EXPECT_EQ(sent[i], text[i]) << i;
+  DrvDestroyFont(&font->fo);
+  Txt_FreeState(pdev());
+}
+
 TEST_F(TextTest, SubstitutedTextInThePrinterFont) {
   DeviceFonts dev;
   dev.Add(4, u"Helvetica", 0, "Helvetica", 629);
@@ -246,6 +279,7 @@ TEST_F(TextTest, TextMarksThePageWhenItShows) {
     uint8_t stopBlank, white;
     uint32_t uiDrawing;
     bool marks;
+    bool whitePattern = false;  // the brush is a pattern known to be all white
   } cases[] = {
       {"visible text", false, false, false, narrowText, {}, 1, 0, 0, true},
       {"blanks only", false, false, false, narrowBlanks, {}, 1, 0, 0, false},
@@ -257,10 +291,16 @@ TEST_F(TextTest, TextMarksThePageWhenItShows) {
       {"white brush", false, false, false, narrowText, {}, 1, 1, 0, false},
       {"interface drawing", false, false, false, narrowText, {}, 1, 0, 1, false},
       {"no blank-page removal", false, false, false, narrowText, {}, 0, 0, 0, false},
+      {"white pattern brush", false, false, false, narrowText, {}, 1, 0, 0, false, true},
   };
+  ASSERT_EQ(XL_TrackPattern(pdev(), 7, 1), 1);
   for (const Case& c : cases) {
     GfxState& g = Gfx_State(pdev());
     g.markFlags = 0;
+    // The brush as the text output sets it: a colour, or a pattern; no pen.
+    g.brushKind = c.whitePattern ? kSrcPatternId : kSrcRgb;
+    g.patternId = c.whitePattern ? 7 : 1;
+    g.penKind = kSrcNull;
     g.brushPaintsWhite = c.white;
     pdev()->uiDrawing = c.uiDrawing;
     pdev()->settings.docDMode.oemDev.bStopBlankPaper = c.stopBlank;

@@ -177,7 +177,8 @@ TEST_F(UserValues, ResetTakesTheUsersOutputMethodWhenTheDeviceKeepsIt) {
     std::memcpy(oem().szBoxNumber, u"77", sizeof u"77");
     auto next = std::make_unique<PDEV>();
     std::memcpy(static_cast<void*>(next.get()), pdev(), sizeof(PDEV));
-    std::memcpy(reinterpret_cast<uint8_t*>(&next->settings.devDMode.devOption) + 982, &keeps, 2);
+    // The job's device options go on with it to the new record.
+    std::memcpy(reinterpret_cast<uint8_t*>(&pdev()->settings.devDMode.devOption) + 982, &keeps, 2);
     ASSERT_TRUE(DrvResetPDEV(reinterpret_cast<DHPDEV>(pdev()), reinterpret_cast<DHPDEV>(next.get())));
     const OEMDEV& s = next->settings.docDMode.oemDev;
     if (keeps) {

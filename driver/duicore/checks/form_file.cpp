@@ -103,27 +103,6 @@ bool Udc_RegisterFormFile(const std::u16string& userKey, const DevOption& d, boo
   return !writeShared || WriteDword(key.h, u"SharedFormCount", shared) == ERROR_SUCCESS;
 }
 
-void Udc_BuildFormHeader(const char16_t* formName, const OEMDEV& dev, uint8_t* h) {
-  std::memset(h, 0, kFormHeaderBytes);
-  std::memcpy(h, "VFM1", 4);
-  const uint16_t version = 2, size = kFormHeaderBytes;
-  std::memcpy(h + 4, &version, 2);
-  std::memcpy(h + 6, &size, 2);
-  char16_t name[64] = {};
-  for (size_t i = 0; i < 63 && formName && formName[i]; ++i) name[i] = formName[i];
-  BOOL lossy = FALSE;
-  WideCharToMultiByte(CP_ACP, 0, name, -1, reinterpret_cast<char*>(h + 16), 64, "?", &lossy);
-  h[16 + 63] = 0;
-  if (lossy) std::memcpy(h + 96, name, 63 * 2);
-  const int32_t w = dev.sizOutPaper.cx, l = dev.sizOutPaper.cy;
-  std::memcpy(h + 80, &w, 4);
-  std::memcpy(h + 84, &l, 4);
-  const uint16_t colour = dev.nColorMode == 1 ? 1 : 2, orientation = dev.nOrientation == 2 ? 2 : 1;
-  std::memcpy(h + 88, &colour, 2);
-  std::memcpy(h + 90, &orientation, 2);
-  std::memcpy(h + 92, &dev.nResoH, 2);
-}
-
 void Udc_NameFormFile(HANDLE printer, HDC dc, DWORD jobId) {
   auto pdev = Udc_TakePdevSnapshot(dc);
   if (!pdev) return;
@@ -182,7 +161,7 @@ void Udc_NameFormFile(HANDLE printer, HDC dc, DWORD jobId) {
   if (file == INVALID_HANDLE_VALUE) return;
   if (Udc_RegisterFormFile(userKey, devOption, request.bSharedFolder == 1, path)) {
     uint8_t header[kFormHeaderBytes];
-    Udc_BuildFormHeader(formName, dev, header);
+    Form_BuildFileHeader(formName, dev, header);
     DWORD written = 0;
     WriteFile(file, header, sizeof header, &written, nullptr);
   }

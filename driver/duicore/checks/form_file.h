@@ -20,8 +20,6 @@ bool Udc_JobCreatesForm(const OEMDEV& dev);
 // file then gets its header); false also when the user has no form list.
 bool Udc_RegisterFormFile(const std::u16string& userKey, const DevOption& devOption, bool writeShared,
                           const std::u16string& path);
-// The 224-byte header of a new form file.
-void Udc_BuildFormHeader(const char16_t* formName, const OEMDEV& dev, uint8_t* header);
 
 // After the spooler made job `jobId`: asks for the form file's name, makes
 // the file and registers it; a refused name cancels the job.

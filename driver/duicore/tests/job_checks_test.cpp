@@ -353,7 +353,7 @@ TEST(FormHeader, NameSizeColourOrientationAndResolution) {
   dev.nOrientation = 2;
   dev.nResoH = 600;
   uint8_t h[kFormHeaderBytes];
-  Udc_BuildFormHeader(u"Letterhead", dev, h);
+  Form_BuildFileHeader(u"Letterhead", dev, h);
   EXPECT_EQ(std::memcmp(h, "VFM1\x02\x00\xE0\x00", 8), 0);
   EXPECT_STREQ(reinterpret_cast<const char*>(h + 16), "Letterhead");
   int32_t w, l;

@@ -14,6 +14,7 @@
 #include "temp_sysroot.h"
 #include "vx/gdi_fonts.h"
 #include "vx/paths.h"
+#include "vx/reset_dc.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -132,6 +133,40 @@ TEST_F(PrinterDcTest, DocumentEventsRunAroundTheModulesCalls) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
   DeleteDC(dc);
   EXPECT_EQ(Joined(vx::test::ReadLines(log_)).find("DrvStartDoc"), std::string::npos);
+}
+
+// Between two pages the DC takes new settings: a device of them takes the
+// old one's document over, the interface module hears of it before and
+// after, and the DC answers the new device's capabilities.  Inside a page
+// the settings stay.
+TEST_F(PrinterDcTest, ResetBetweenPagesHandsTheDocumentToANewDevice) {
+  setenv("VXRECGFX_EVENTS", "", 1);
+  HDC dc = Open();
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW di{sizeof(DOCINFOW), u"Reset", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  DEVMODEW letter{};
+  letter.dmSize = sizeof letter;
+  letter.dmFields = DM_PAPERSIZE;
+  letter.dmPaperSize = DMPAPER_LETTER;
+  EXPECT_EQ(ResetDCW(dc, &letter), nullptr);  // not inside a page
+  ASSERT_GT(EndPage(dc), 0);
+  std::remove(log_.c_str());
+  EXPECT_EQ(ResetDCW(dc, &letter), dc);
+  std::vector<std::string> got;
+  for (auto& l : vx::test::ReadLines(log_)) got.push_back(l.substr(0, l.find(' ', l.rfind("DocEvent", 0) == 0 ? 9 : 0)));
+  std::vector<std::string> want{"DocEvent 3",        "DrvEnablePDEV",  "DrvCompletePDEV", "DrvResetPDEV",
+                                "DrvDisableSurface", "DrvDisablePDEV", "DrvEnableSurface", "DocEvent 4"};
+  EXPECT_EQ(got, want) << Joined(vx::test::ReadLines(log_));
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 2550);  // Letter at 300 dpi
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_TRUE(vx::test::WaitPrinterIdle(u"Rec"));
+  std::vector<std::string> port{"VXREC-JOB Reset", "PAGE 1 calls=0", "PAGE 2 calls=0", "END"};
+  EXPECT_EQ(vx::test::ReadLines(port_), port);
 }
 
 TEST_F(PrinterDcTest, AbortedDocumentLeavesNothingOnThePort) {

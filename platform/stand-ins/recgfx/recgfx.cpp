@@ -248,7 +248,12 @@ VOID APIENTRY DisablePDEV(DHPDEV d) {
   Log("DrvDisablePDEV");
 }
 
-BOOL APIENTRY ResetPDEV(DHPDEV, DHPDEV) {
+// The new device goes on with the old one's document and page count.
+BOOL APIENTRY ResetPDEV(DHPDEV from, DHPDEV to) {
+  const auto* a = reinterpret_cast<const Pdev*>(from);
+  auto* b = reinterpret_cast<Pdev*>(to);
+  b->doc = a->doc;
+  b->pages = a->pages;
   Log("DrvResetPDEV");
   return TRUE;
 }

@@ -136,6 +136,32 @@ int Form_ReadFileHeader(const WCHAR* path, uint8_t* header) {
   return ok;
 }
 
+void Form_BuildFileHeader(const WCHAR* name, const OEMDEV& settings, uint8_t* h) {
+  std::memset(h, 0, kFormHeaderBytes);
+  std::memcpy(h, "VFM1", 4);
+  const uint16_t version = 2, size = kFormHeaderBytes;
+  std::memcpy(h + 4, &version, 2);
+  std::memcpy(h + 6, &size, 2);
+  int n = 0;
+  while (name && n < 63 && name[n]) ++n;
+  BOOL lossy = FALSE;
+  char* ansi = reinterpret_cast<char*>(h + 16);
+  const int converted = n ? WideCharToMultiByte(CP_ACP, 0, name, n, ansi, 63, nullptr, &lossy) : 0;
+  if (n && (converted <= 0 || lossy)) {
+    // No 8-bit form without a replacement character: the UTF-16 field only.
+    std::memset(ansi, 0, 64);
+    std::memcpy(h + 96, name, static_cast<size_t>(n) * sizeof(WCHAR));
+  }
+  const int32_t width = settings.sizOutPaper.cx, length = settings.sizOutPaper.cy;
+  std::memcpy(h + 80, &width, 4);
+  std::memcpy(h + 84, &length, 4);
+  const uint16_t colour = settings.nColorMode == 1 ? 1 : 2, orientation = settings.nOrientation == 2 ? 2 : 1;
+  const uint16_t dpi = static_cast<uint16_t>(settings.nResoH);
+  std::memcpy(h + 88, &colour, 2);
+  std::memcpy(h + 90, &orientation, 2);
+  std::memcpy(h + 92, &dpi, 2);
+}
+
 void Form_HeaderFormName(const uint8_t* header, WCHAR* out, int size) {
   if (!out || size <= 0) return;
   out[0] = 0;

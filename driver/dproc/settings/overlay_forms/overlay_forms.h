@@ -69,6 +69,11 @@ LONG Form_OpenKey(const WCHAR* vendor, const WCHAR* printer, const WCHAR* driver
 // 1 when `path` is a form file ("VFM1", version 1 or 2, whole header
 // present); its header then in `header` (224 bytes).
 int Form_ReadFileHeader(const WCHAR* path, uint8_t* header);
+// The header of a new form file (version 2, 224 bytes): the name in the
+// 8-bit field when it converts to the system code page without loss, else
+// only in the UTF-16 field (at most 63 characters either way), and the
+// output paper, colour, orientation and resolution of the job's settings.
+void Form_BuildFileHeader(const WCHAR* name, const OEMDEV& settings, uint8_t* header);
 // The form name a header carries: its 8-bit name (system code page) when that
 // is not empty, else its UTF-16 name; each read within its field, at most 63
 // characters.  Empty when the header has neither.

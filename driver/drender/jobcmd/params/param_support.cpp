@@ -11,7 +11,7 @@
 #include "interim_record.h"
 #include "../lists/jobcmd_internal.h"
 #include "param_encrypt.h"
-#include "locale_defaults/locale_defaults.h"
+#include "user_helpers/user_helpers.h"
 #include "stringapiset.h"
 #include "winspool.h"
 
@@ -102,7 +102,13 @@ int Tpl_InterimLogonName(PDEV* pdev, const MiddleServerAuthItem& control, char* 
   return 1;
 }
 
-int32_t Tpl_ReadAuthUseEngine(PDEV* pdev) { return pdev->printer ? Prn_GetDefaultAuthUseEngine(pdev->printer) : 0; }
+int32_t Tpl_ReadAuthUseEngine(PDEV* pdev) {
+  // The printing user's own choice, as the Other page keeps it; none counts as 0.
+  const ModelContext* ctx = Ctx_Current();
+  int value = 0;
+  if (!pdev->printer || !ctx || !Ctx_ReadAuthUseEngine(pdev->printer, &value, ctx->vendorKeyName)) return 0;
+  return value;
+}
 
 void Tpl_CustomPaperLimits(const CmnDevCap* cap, CustomSizePair* smallest, CustomSizePair* largest) {
   if (!cap) return;

@@ -60,29 +60,6 @@ bool DefineForm(PDEV* pdev, SpoolBuffer* work, int32_t position) {
 
 }  // namespace
 
-void Stamp_BuildFormHeader(OverlayFormHeader* h, const char16_t* name, const OEMDEV* s) {
-  std::memset(h, 0, sizeof *h);
-  std::memcpy(h->magic, "VFM1", 4);
-  h->version = 2;
-  h->headerSize = kFormHeaderV2;
-  size_t n = 0;
-  while (name && n < 63 && name[n]) ++n;
-  BOOL lossy = FALSE;
-  const int ansi = n ? WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(name), static_cast<int>(n), h->name,
-                                           63, nullptr, &lossy)
-                     : 0;
-  if (n && (ansi <= 0 || lossy)) {
-    // No ANSI form without a replacement character: the wide field only.
-    std::memset(h->name, 0, sizeof h->name);
-    std::memcpy(h->wideName, name, n * sizeof(char16_t));
-  }
-  h->paperWidth = s->sizOutPaper.cx;
-  h->paperHeight = s->sizOutPaper.cy;
-  h->colour = s->nColorMode == 1 ? 1 : 2;
-  h->orientation = s->nOrientation == 2 ? 2 : 1;
-  h->resolution = static_cast<uint16_t>(s->nResoH);
-}
-
 bool Stamp_IsFormFileHandle(HANDLE file) {
   if (!file || file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK) return false;
   const DWORD at = SetFilePointer(file, 0, nullptr, FILE_CURRENT);

@@ -38,11 +38,6 @@ constexpr uint16_t kFormHeaderV1 = 96, kFormHeaderV2 = 224;
 // The largest form body a job loads (a form is one page).
 constexpr uint32_t kMaxFormBody = 64u << 20;
 
-// The header a job that makes a form writes: name (ANSI when it converts
-// without loss, else only in the wide field of a version 2 header) and the
-// paper, colour, orientation and resolution of the settings.
-void Stamp_BuildFormHeader(OverlayFormHeader* out, const char16_t* name, const OEMDEV* settings);
-
 // A handle the job may write a form body into: a disk file standing right
 // after a form header (at byte 96 or 224 of a file at least that long).
 bool Stamp_IsFormFileHandle(HANDLE file);

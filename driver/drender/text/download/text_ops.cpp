@@ -1,9 +1,11 @@
 // PCL XL writers of the text output.
 #include "text_ops.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "gfx/state/gfx_raster.h"
 #include "gfx/state/gfx_state.h"
 #include "output/out_buffer.h"
 
@@ -125,35 +127,45 @@ void XL_Text(PDEV* pdev, bool wide, bool always, bool fullWidthBlanks, std::span
   XlSink& s = Txt_Sink(pdev);
   const size_t count = wide ? wideText.size() : narrow.size();
   // Text that shows on the page keeps the page from counting as blank; text
-  // drawn in white, blanks and the interface's own drawing do not.
+  // drawn in white or a white pattern, blanks and the interface's own
+  // drawing do not.
   GfxState& g = Gfx_State(pdev);
-  if (pdev->settings.docDMode.oemDev.bStopBlankPaper && !(g.markFlags & kMarkText) && !pdev->uiDrawing &&
-      !g.brushPaintsWhite &&
+  if (pdev->settings.docDMode.oemDev.bStopBlankPaper && !(g.markFlags & kMarkText) && !g.brushPaintsWhite &&
+      XL_CountsAsMark(pdev) &&
       Txt_HasVisibleChars(wide, always, fullWidthBlanks, wide ? static_cast<const void*>(wideText.data()) : narrow.data(),
                           static_cast<uint32_t>(count)))
     g.markFlags |= kMarkText;
-  const auto n16 = static_cast<uint16_t>(count > 0xFFFF ? 0xFFFF : count);
-  if (wide)
-    XL_WriteUInt16Array(s, wideText.data(), n16);
-  else
-    XL_WriteUByteArray(s, narrow.data(), n16);
-  XL_WriteAttrId(s, xlattr::TextData, true);
   auto any = [](std::span<const int16_t> v) {
     for (int16_t x : v)
       if (x) return true;
     return false;
   };
-  if (count > 1) {
-    if (any(xSpacing)) {
-      XL_WriteSInt16Array(s, xSpacing.data(), static_cast<uint16_t>(std::min<size_t>(xSpacing.size(), n16)));
+  const bool spaced = count > 1;
+  const bool xs = spaced && any(xSpacing), ys = spaced && any(ySpacing);
+  // An array holds at most 65,535 elements: longer text goes out as
+  // consecutive Text operators, each moving the cursor on for the next.
+  size_t at = 0;
+  do {
+    const auto n16 = static_cast<uint16_t>(std::min<size_t>(count - at, 0xFFFF));
+    if (wide)
+      XL_WriteUInt16Array(s, wideText.data() + at, n16);
+    else
+      XL_WriteUByteArray(s, narrow.data() + at, n16);
+    XL_WriteAttrId(s, xlattr::TextData, true);
+    auto slice = [&](std::span<const int16_t> v) {
+      return static_cast<uint16_t>(at < v.size() ? std::min<size_t>(v.size() - at, n16) : 0);
+    };
+    if (xs) {
+      XL_WriteSInt16Array(s, xSpacing.data() + std::min(at, xSpacing.size()), slice(xSpacing));
       XL_WriteAttrId(s, xlattr::XSpacingData, true);
     }
-    if (any(ySpacing)) {
-      XL_WriteSInt16Array(s, ySpacing.data(), static_cast<uint16_t>(std::min<size_t>(ySpacing.size(), n16)));
+    if (ys) {
+      XL_WriteSInt16Array(s, ySpacing.data() + std::min(at, ySpacing.size()), slice(ySpacing));
       XL_WriteAttrId(s, xlattr::YSpacingData, true);
     }
-  }
-  XL_WriteOperator(s, xlop::Text);
+    XL_WriteOperator(s, xlop::Text);
+    at += n16;
+  } while (at < count);
 }
 
 }  // namespace vx::render
