@@ -34,7 +34,7 @@ HWND Control(HWND parent, const char16_t* cls, const char16_t* text, DWORD style
 
 // A vertical scroll bar with something to scroll.
 HWND ScrollBar(HWND parent, int id) {
-  HWND bar = Control(parent, u"ScrollBar", u"", SBS_VERT, 270, 5, 16, 120, id);
+  HWND bar = Control(parent, u"ScrollBar", u"", SBS_VERT, 270, 50, 16, 80, id);
   SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 400, 100, 40, 0};
   SetScrollInfo(bar, SB_CTL, &info, TRUE);
   return bar;
@@ -71,7 +71,7 @@ TEST(WalkLayoutCheck, FindsEachFaultAndNothingElse) {
          Control(p, u"Button", u"Staple", BS_AUTOCHECKBOX, 15, 20, 100, 16, 11);
          Control(p, u"Static", u"Copies", SS_LEFT, 15, 45, 60, 16, 12);
          Control(p, u"Button", u"OK", BS_DEFPUSHBUTTON, 200, 140, 60, 22, IDOK);
-         HWND kinds = Control(p, u"ListBox", u"", LBS_USETABSTOPS | WS_BORDER, 210, 5, 50, 40, 13);
+         HWND kinds = Control(p, u"ListBox", u"", LBS_USETABSTOPS | WS_BORDER, 210, 5, 80, 40, 13);
          SendMessageW(kinds, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"1\tA4"));
          ScrollBar(p, 14);
          EnableWindow(ScrollBar(p, 15), FALSE);

@@ -142,8 +142,8 @@ class ScrollBarControl : public ::testing::Test {
     vx::gdi::Image picture;
     EXPECT_TRUE(vx::gdi::Snapshot(vx::ui::PaintWindow(parent_), picture));
     std::vector<uint32_t> seen;
-    for (int y = 12; y < 25; ++y)
-      for (int x = 22; x < 35; ++x) {
+    for (int y = 10; y < 27; ++y)
+      for (int x = 20; x < 37; ++x) {
         const uint32_t p = picture.pixels[static_cast<size_t>(y) * picture.width + x];
         if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
       }

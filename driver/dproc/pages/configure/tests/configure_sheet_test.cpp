@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cipher/cipher.h"
+#include "devcap/devcap.h"
 #include "devcom/auth/device_values.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -288,8 +289,13 @@ TEST_F(ConfigurePage, AStoredDeviceLoginSurvivesOpenOkAndReopen) {
     vx::ui::Press(IDOK)(sheet);
   });
   EXPECT_EQ(again, u"drv-pass");
+  // What the print-start login check sends, on a model that lets the driver
+  // log in with its own login.
   char sent[74] = {};
-  WithPrinterModel(*env_, printer_, [&] { EXPECT_EQ(Bidi_GetRelvaneDrvLogin(printer_, sent, sizeof sent, -1, 0, 0), 1); });
+  WithPrinterModel(*env_, printer_, [&] {
+    Ctx_Current()->devCap->bCapRLVADriverUserPassword = 1;
+    EXPECT_EQ(Bidi_GetRelvaneDrvLogin(printer_, sent, sizeof sent, -1, 0, 0), 1);
+  });
   EXPECT_STREQ(sent, "drv-pass");
 }
 
