@@ -21,6 +21,7 @@
 
 #include "qmdc/qmdc.h"
 #include "vx/gdi_surface.h"
+#include "vx/module.h"
 #include "vx/paths.h"
 #include "vx/shell.h"
 #include "vx/sysroot.h"
@@ -473,6 +474,8 @@ TEST_F(MyTabPage, EditDialogDefaultCancelAndUnnamedGroups) {
 TEST_F(MyTabPage, OtherPageValuesChangedOnMyTabAreKept) {
   constexpr int kExcel = 2263;
   UseDefaultArrangement({}, {kExcel});
+  // The printer folder, where the spreadsheet job control may be changed.
+  vx::SetExecutableWindowsPath(u"C:\\Windows\\explorer.exe");
   auto out = std::make_unique<DocDMode>();
   bool before = false, after = false, focused = false;
   ASSERT_EQ(Session(out.get(),
@@ -491,6 +494,7 @@ TEST_F(MyTabPage, OtherPageValuesChangedOnMyTabAreKept) {
                     IDOK),
             IDOK);
   Session(out.get(), [&](HWND page) { after = S::Checked(ChildOf(page), kExcel); }, IDCANCEL);
+  vx::SetExecutableWindowsPath(u"");
   EXPECT_NE(before, after);
   EXPECT_TRUE(focused);
 }
