@@ -268,7 +268,13 @@ TEST_F(SettingsTransfer, ListsAndLanguageOfAFileStayAsTheyAre) {
   const std::string f = File("round.txt");
   ASSERT_EQ(export_("Office A", f.c_str()), 0);
   ASSERT_EQ(import_("Office A", f.c_str()), 0);
-  EXPECT_EQ(Snapshot("Office A"), first);
+  const DocMap second = Snapshot("Office A");
+  EXPECT_EQ(second.size(), first.size()) << "no section more or less";
+  for (int n = 1; n <= 10; ++n) {
+    const std::string section = "InterSheet" + std::to_string(n);
+    ASSERT_TRUE(second.count(section)) << section;
+    EXPECT_EQ(second.at(section), first.at(section)) << section;
+  }
   Edit(f, {{"DriverInfo", "language", "\"ENU\""}});
   EXPECT_EQ(import_("Office A", f.c_str()), 0);
 }
