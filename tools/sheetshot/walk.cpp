@@ -63,6 +63,8 @@ constexpr InPlaceButton kInPlaceButtons[] = {
     {1899, "Paper Setting: DevStatus Copy copies the device's tray media into the list"},
     {2265, "Version Information: Close ends the dialog"},
     {3567, "Delete Overlay Forms: Close ends the dialog"},
+    {1782, "Consumables: Refresh asks the device again and shows its answer in place"},
+    {1783, "Consumables: Order On-line opens the shop's page in the web browser, outside the system"},
 };
 
 bool ActsInPlace(int id) {
