@@ -285,6 +285,8 @@ static_assert(sizeof(DLGITEMTEMPLATE) == 18, "DLGITEMTEMPLATE");
 #define WM_CTLCOLORSCROLLBAR 0x0137
 #define WM_CTLCOLORSTATIC 0x0138
 #define WM_MOUSEMOVE 0x0200
+// Mouse message key state.
+#define MK_LBUTTON 0x0001
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
@@ -772,6 +774,9 @@ static_assert(sizeof(DLGITEMTEMPLATE) == 18, "DLGITEMTEMPLATE");
 #define SB_HORZ 0
 #define SB_VERT 1
 #define SB_CTL 2
+// Scroll bar control styles.
+#define SBS_HORZ 0x0000
+#define SBS_VERT 0x0001
 #define SB_BOTH 3
 #define SB_LINEUP 0
 #define SB_LINELEFT 0

@@ -250,6 +250,35 @@ TEST_F(SettingsTransfer, ExportThenImportRestoresEverySettingOnAnotherPrinter) {
   EXPECT_EQ(b.size(), a.size());
 }
 
+// A fresh printer's export carries its ten per-page lists, each with the
+// name the model gives it, and export, import and export again give the
+// same file.  A file carries the language code favourites carry; a file of
+// an earlier version, with the abbreviated name of the user's language, is
+// still taken.
+TEST_F(SettingsTransfer, ListsAndLanguageOfAFileStayAsTheyAre) {
+  const DocMap first = Snapshot("Office A");
+  for (int n = 1; n <= 10; ++n) {
+    const std::string section = "InterSheet" + std::to_string(n);
+    ASSERT_TRUE(first.count(section)) << section;
+    ASSERT_TRUE(first.at(section).count("InterSheetListName")) << section;
+    EXPECT_NE(first.at(section).at("InterSheetListName"), "\"\"") << section;
+  }
+  ASSERT_TRUE(first.count("DriverInfo"));
+  EXPECT_EQ(first.at("DriverInfo").at("language"), "\"EN-US\"");
+  const std::string f = File("round.txt");
+  ASSERT_EQ(export_("Office A", f.c_str()), 0);
+  ASSERT_EQ(import_("Office A", f.c_str()), 0);
+  const DocMap second = Snapshot("Office A");
+  EXPECT_EQ(second.size(), first.size()) << "no section more or less";
+  for (int n = 1; n <= 10; ++n) {
+    const std::string section = "InterSheet" + std::to_string(n);
+    ASSERT_TRUE(second.count(section)) << section;
+    EXPECT_EQ(second.at(section), first.at(section)) << section;
+  }
+  Edit(f, {{"DriverInfo", "language", "\"ENU\""}});
+  EXPECT_EQ(import_("Office A", f.c_str()), 0);
+}
+
 TEST_F(SettingsTransfer, FilesThatDoNotSuitAnswerTheirCodeAndChangeNothing) {
   const std::string changed = ChangedFile();
   const DocMap before = Snapshot("Office B");

@@ -32,6 +32,26 @@ HWND Control(HWND parent, const char16_t* cls, const char16_t* text, DWORD style
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
 }
 
+// A vertical scroll bar with something to scroll.
+HWND ScrollBar(HWND parent, int id) {
+  HWND bar = Control(parent, u"ScrollBar", u"", SBS_VERT, 270, 50, 16, 80, id);
+  SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 400, 100, 40, 0};
+  SetScrollInfo(bar, SB_CTL, &info, TRUE);
+  return bar;
+}
+
+// A scroll bar whose painting was lost: it validates and draws nothing.
+WNDPROC g_barProc = nullptr;
+LRESULT CALLBACK UnpaintedBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(window, &ps);
+    EndPaint(window, &ps);
+    return 0;
+  }
+  return CallWindowProcW(g_barProc, window, message, wParam, lParam);
+}
+
 struct Case {
   const char* name;
   const char16_t* caption;
@@ -53,8 +73,18 @@ TEST(WalkLayoutCheck, FindsEachFaultAndNothingElse) {
          Control(p, u"Button", u"OK", BS_DEFPUSHBUTTON, 200, 140, 60, 22, IDOK);
          HWND kinds = Control(p, u"ListBox", u"", LBS_USETABSTOPS | WS_BORDER, 210, 5, 80, 40, 13);
          SendMessageW(kinds, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"1\tA4"));
+         ScrollBar(p, 14);
+         EnableWindow(ScrollBar(p, 15), FALSE);
+         SetWindowPos(GetDlgItem(p, 15), nullptr, 232, 50, 16, 60, SWP_NOZORDER);
        },
        nullptr},
+      {"a scroll bar that shows but is not painted", u"Paper Setting",
+       [](HWND p) {
+         HWND bar = ScrollBar(p, 836);
+         g_barProc = reinterpret_cast<WNDPROC>(
+             SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UnpaintedBarProc)));
+       },
+       "control 836 (scrollbar) shows but is not painted"},
       {"a caption that names a template", u"Dlg_PspCAdjust", [](HWND) {}, "is no text a person reads"},
       {"a cut label", u"Paper Setting",
        [](HWND p) { Control(p, u"Static", u"Paper Type of Tray 1", SS_LEFTNOWORDWRAP, 10, 10, 40, 16, 12); },

@@ -63,6 +63,8 @@ constexpr InPlaceButton kInPlaceButtons[] = {
     {1899, "Paper Setting: DevStatus Copy copies the device's tray media into the list"},
     {2265, "Version Information: Close ends the dialog"},
     {3567, "Delete Overlay Forms: Close ends the dialog"},
+    {1782, "Consumables: Refresh asks the device again and shows its answer in place"},
+    {1783, "Consumables: Order On-line opens the shop's page in the web browser, outside the system"},
 };
 
 bool ActsInPlace(int id) {
@@ -274,6 +276,7 @@ class LayoutCheck {
                    "x" + std::to_string(client.bottom) + ")");
       Text(c);
       LiveArrows(c);
+      if (ClassOf(c) == u"scrollbar") Painted(c);
       if (IsDialog(c)) Parent(c);
     }
     Overlaps(parent, shown);
@@ -304,6 +307,32 @@ class LayoutCheck {
       }
     }
     if (nearest && !Shown(nearest)) Add(icon, "is shown beside " + Describe(nearest) + ", which is hidden");
+  }
+
+  // A scroll bar that shows is painted: its arrows and track are more than
+  // one colour where it lies.
+  void Painted(HWND bar) {
+    vx::gdi::Image whole;
+    HWND top = GetAncestor(bar, GA_ROOT);
+    if (!vx::gdi::Snapshot(vx::ui::PaintWindow(top), whole)) return;
+    RECT frame{}, r{};
+    GetWindowRect(top, &frame);
+    GetWindowRect(bar, &r);
+    bool seen = false, varied = false;
+    uint32_t first = 0;
+    for (int y = r.top - frame.top; y < r.bottom - frame.top && !varied; ++y)
+      for (int x = r.left - frame.left; x < r.right - frame.left; ++x) {
+        if (x < 0 || y < 0 || x >= whole.width || y >= whole.height) continue;
+        const uint32_t p = whole.pixels[size_t(y) * size_t(whole.width) + size_t(x)] & 0xFFFFFF;
+        if (!seen) {
+          first = p;
+          seen = true;
+        } else if (p != first) {
+          varied = true;
+          break;
+        }
+      }
+    if (seen && !varied) Add(bar, "shows but is not painted (no arrows, no track)");
   }
 
   // Arrows a person can press beside a greyed value still change it.

@@ -11,8 +11,8 @@
 //     popups left with Cancel;
 //   - every visible text fits its control, no control sticks out of its
 //     parent or covers another one, a list with more rows than it shows has
-//     a scroll bar, a disabled list's selected row is readable, and every
-//     caption is a text a person reads;
+//     a scroll bar, a scroll bar that shows is painted, a disabled list's
+//     selected row is readable, and every caption is a text a person reads;
 //   - no push button opens nothing without a word, unless it acts in place
 //     (kInPlaceButtons); no tab strip runs past its control without scroll
 //     arrows; no information icon sits on another control; no greyed value
@@ -74,8 +74,9 @@ Findings WalkPrinter(const std::u16string& printer, const Options& options = {})
 Findings WalkDialog(HWND dialog, const std::string& name, const Options& options = {});
 
 // The layout checks of one window's visible controls (text fit, controls
-// inside their parents and apart from each other, scroll bars, readable
-// disabled lists, captions), each finding prefixed with `where`.
+// inside their parents and apart from each other, scroll bars present and
+// painted, readable disabled lists, captions), each finding prefixed with
+// `where`.
 std::vector<std::string> CheckLayout(HWND window, const std::string& where);
 
 // What the visible controls of `dialog` (and the dialogs it holds) show:

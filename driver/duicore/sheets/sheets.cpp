@@ -7,11 +7,13 @@
 #include <memory>
 #include <new>
 
+#include "cipher/cipher.h"
 #include "cipher/cipher_keys.h"
 #include "context/instances.h"
 #include "context/ui_type.h"
 #include "records/prndev.h"
 #include "text_blocks/text_block.h"
+#include "devcom/auth/device_values.h"
 #include "devcom/link/port_address.h"
 #include "module/module.h"
 #include "sheets/sheets.h"
@@ -143,11 +145,20 @@ LONG_PTR OpenSheet(SheetState* s, PROPSHEETUI_INFO* info, bool printerSheet, HAN
       Udc_PageEntries(s)[i].hModule = templates;
     }
 
-  // The driver's own device login stays enciphered as stored: a page that
-  // needs it deciphers it where it uses it and wipes it after.
+  // The driver's own device login: the record stays as stored, its clear
+  // text is what the pages show and edit; the clear text is wiped when the
+  // sheet closes.
   PageWorkArea& work = WorkArea(s);
-  if (!Udc_ReadRlvaUserPass(printer, work.abDrvUserPass)) Cipher_Wipe(work.abDrvUserPass, sizeof work.abDrvUserPass);
   Cipher_Wipe(work.szDrvPassword, sizeof work.szDrvPassword);
+  if (!Udc_ReadRlvaUserPass(printer, work.abDrvUserPass)) {
+    Cipher_Wipe(work.abDrvUserPass, sizeof work.abDrvUserPass);
+  } else if (QmdFile* file = Udc_OpenModelDataForPrinter(printer)) {
+    // Deciphered with the model's cipher, as the pages encipher it.
+    int32_t type = 0, keyId = 0, modelId = 0;
+    if (Cipher_ReadEncryptionSetting(file, &type, &keyId, &modelId) && type)
+      DevCom_DecipherDriverLogin(printer, work.abDrvUserPass, work.szDrvPassword, 73, type, keyId, modelId);
+    Qmd_Close(file);
+  }
 
   QueryDevice(s, printerSheet, printer, printerName);
 

@@ -27,6 +27,11 @@ namespace vx::ui {
 // A mouse click on a button: check boxes and radio buttons of the automatic
 // kinds change state, then the parent gets BN_CLICKED.
 bool Click(HWND button);
+// A mouse click at a point of a control's client area (WM_LBUTTONDOWN, then
+// WM_LBUTTONUP there), and a drag from one point to another (a WM_MOUSEMOVE
+// to `to` between them).
+bool ClickAt(HWND control, POINT at);
+bool DragAt(HWND control, POINT from, POINT to);
 // Typing into an edit (or an editable combo box): focus moves to it, its text
 // becomes `text` and the parent gets EN_UPDATE and EN_CHANGE.
 bool Type(HWND edit, std::u16string_view text);

@@ -1431,8 +1431,123 @@ LRESULT CALLBACK ComboListProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(h, m, wp, lp);
 }
 
+// The scroll bar control: it paints its arrows, track and thumb (greyed
+// arrows and no thumb while it is disabled or has nothing to scroll) and
+// tells its parent what the user does with it by WM_VSCROLL (SBS_VERT) or
+// WM_HSCROLL, the bar's handle as lParam.  The position is the parent's to
+// set.
+
+// The bar whose thumb the mouse holds, and where on the thumb it took it.
+struct ThumbDrag {
+  HWND bar = nullptr;
+  int grab = 0;
+};
+ThumbDrag g_thumbDrag;
+
+bool VerticalBar(const Wnd& w) { return (w.style & SBS_VERT) != 0; }
+
+ScrollBarParts BarParts(HWND h, const Wnd& w) {
+  return ScrollBarLayout(ClientRectOf(w), VerticalBar(w), w.scroll[SB_VERT], IsWindowEnabled(h) != FALSE);
+}
+
+void NotifyScroll(HWND h, const Wnd& w, int code, int pos = 0) {
+  HWND parent = GetParent(h);
+  if (!parent) return;
+  SendMessageW(parent, VerticalBar(w) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(pos)),
+               reinterpret_cast<LPARAM>(h));
+}
+
+// The position a thumb whose leading edge lies `offset` pixels along the
+// track stands for.
+int ThumbPosition(const Wnd& w, const ScrollBarParts& p, int offset) {
+  const SCROLLINFO& si = w.scroll[SB_VERT];
+  const bool vertical = VerticalBar(w);
+  const int track = vertical ? p.track.bottom - p.track.top : p.track.right - p.track.left;
+  const int thumb = vertical ? p.thumb.bottom - p.thumb.top : p.thumb.right - p.thumb.left;
+  const long long span = static_cast<long long>(si.nMax) - si.nMin + 1 - std::max<long long>(si.nPage, 1);
+  const int room = track - thumb;
+  if (room <= 0 || span <= 0) return si.nPos;
+  const long long at = std::clamp(offset, 0, room);
+  return si.nMin + static_cast<int>((at * span + room / 2) / room);
+}
+
 LRESULT CALLBACK ScrollBarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == WM_GETDLGCODE) return DLGC_WANTARROWS;
+  auto w = Get(h);
+  if (!w) return 0;
+  switch (m) {
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_ERASEBKGND: return 1;
+    case WM_ENABLE: InvalidateRect(h, nullptr, FALSE); return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      if (dc) DrawScrollBar(dc, ClientRectOf(*w), VerticalBar(*w), w->scroll[SB_VERT], IsWindowEnabled(h) != FALSE);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      const ScrollBarParts p = BarParts(h, *w);
+      if (!p.hasThumb) return 0;
+      if (w->style & WS_TABSTOP) SetFocus(h);
+      const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      const bool vertical = VerticalBar(*w);
+      const int along = vertical ? at.y : at.x;
+      if (PtInRect(&p.first, at)) {
+        NotifyScroll(h, *w, SB_LINEUP);
+      } else if (PtInRect(&p.second, at)) {
+        NotifyScroll(h, *w, SB_LINEDOWN);
+      } else if (PtInRect(&p.thumb, at)) {
+        g_thumbDrag = {h, along - (vertical ? p.thumb.top : p.thumb.left)};
+        SetCapture(h);
+        return 0;
+      } else if (PtInRect(&p.track, at)) {
+        NotifyScroll(h, *w, along < (vertical ? p.thumb.top : p.thumb.left) ? SB_PAGEUP : SB_PAGEDOWN);
+      } else {
+        return 0;
+      }
+      if (IsWindow(h)) NotifyScroll(h, *w, SB_ENDSCROLL);
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      if (g_thumbDrag.bar != h) return 0;
+      const ScrollBarParts p = BarParts(h, *w);
+      const bool vertical = VerticalBar(*w);
+      const int along = vertical ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp);
+      const int offset = along - g_thumbDrag.grab - (vertical ? p.track.top : p.track.left);
+      NotifyScroll(h, *w, SB_THUMBTRACK, ThumbPosition(*w, p, offset));
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      if (g_thumbDrag.bar != h) return 0;
+      g_thumbDrag = {};
+      ReleaseCapture();
+      NotifyScroll(h, *w, SB_THUMBPOSITION, w->scroll[SB_VERT].nPos);
+      if (IsWindow(h)) NotifyScroll(h, *w, SB_ENDSCROLL);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      int code = -1;
+      switch (wp) {
+        case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
+        case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
+        case VK_PRIOR: code = SB_PAGEUP; break;
+        case VK_NEXT: code = SB_PAGEDOWN; break;
+        case VK_HOME: code = SB_TOP; break;
+        case VK_END: code = SB_BOTTOM; break;
+        default: break;
+      }
+      if (code < 0 || !IsWindowEnabled(h)) break;
+      NotifyScroll(h, *w, code);
+      if (IsWindow(h)) NotifyScroll(h, *w, SB_ENDSCROLL);
+      return 0;
+    }
+    case WM_DESTROY:
+      if (g_thumbDrag.bar == h) {
+        g_thumbDrag = {};
+        ReleaseCapture();
+      }
+      break;
+  }
   return DefWindowProcW(h, m, wp, lp);
 }
 
@@ -1463,6 +1578,17 @@ bool Click(HWND button) {
   if (!IsWindow(button)) return true;
   SendMessageW(button, WM_LBUTTONDOWN, 1, 0);
   if (IsWindow(button)) SendMessageW(button, WM_LBUTTONUP, 0, 0);
+  return true;
+}
+
+bool ClickAt(HWND control, POINT at) { return DragAt(control, at, at); }
+
+bool DragAt(HWND control, POINT from, POINT to) {
+  if (!UserCanReach(control)) return false;
+  SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  if (!IsWindow(control)) return true;
+  if (to.x != from.x || to.y != from.y) SendMessageW(control, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  if (IsWindow(control)) SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
   return true;
 }
 

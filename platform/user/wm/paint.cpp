@@ -345,38 +345,48 @@ void DrawScrollArrow(HDC dc, RECT b, bool vertical, bool first, bool enabled) {
 
 }  // namespace
 
-void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const SCROLLINFO& si, bool enabled) {
+ScrollBarParts ScrollBarLayout(const RECT& r, bool vertical, const SCROLLINFO& si, bool enabled) {
+  ScrollBarParts p;
   const int length = vertical ? r.bottom - r.top : r.right - r.left;
   // The arrows share a bar too short for both at full size.
   const int arrow = std::min(GetSystemMetrics(vertical ? SM_CYVSCROLL : SM_CXHSCROLL), length / 2);
-  RECT first = r, second = r, track = r;
+  p.first = p.second = p.track = r;
   if (vertical) {
-    first.bottom = r.top + arrow;
-    second.top = r.bottom - arrow;
-    track.top = first.bottom;
-    track.bottom = second.top;
+    p.first.bottom = r.top + arrow;
+    p.second.top = r.bottom - arrow;
+    p.track.top = p.first.bottom;
+    p.track.bottom = p.second.top;
   } else {
-    first.right = r.left + arrow;
-    second.left = r.right - arrow;
-    track.left = first.right;
-    track.right = second.left;
+    p.first.right = r.left + arrow;
+    p.second.left = r.right - arrow;
+    p.track.left = p.first.right;
+    p.track.right = p.second.left;
   }
   int start = 0, size = 0;
-  const int trackLength = vertical ? track.bottom - track.top : track.right - track.left;
-  const bool thumb = enabled &&
-                     ScrollThumb(si, trackLength, GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB), &start, &size);
-  FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
-  DrawScrollArrow(dc, first, vertical, true, thumb);
-  DrawScrollArrow(dc, second, vertical, false, thumb);
-  if (thumb) {
-    RECT t = track;
+  const int trackLength = vertical ? p.track.bottom - p.track.top : p.track.right - p.track.left;
+  p.hasThumb = enabled &&
+               ScrollThumb(si, trackLength, GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB), &start, &size);
+  p.thumb = p.track;
+  if (p.hasThumb) {
     if (vertical) {
-      t.top += start;
-      t.bottom = t.top + size;
+      p.thumb.top += start;
+      p.thumb.bottom = p.thumb.top + size;
     } else {
-      t.left += start;
-      t.right = t.left + size;
+      p.thumb.left += start;
+      p.thumb.right = p.thumb.left + size;
     }
+  }
+  return p;
+}
+
+void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const SCROLLINFO& si, bool enabled) {
+  const ScrollBarParts p = ScrollBarLayout(r, vertical, si, enabled);
+  FillRect(dc, &p.track, GetSysColorBrush(COLOR_SCROLLBAR));
+  // Arrows are greyed while the bar cannot scroll.
+  DrawScrollArrow(dc, p.first, vertical, true, p.hasThumb);
+  DrawScrollArrow(dc, p.second, vertical, false, p.hasThumb);
+  if (p.hasThumb) {
+    RECT t = p.thumb;
     FillRect(dc, &t, GetSysColorBrush(COLOR_BTNFACE));
     DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
   }

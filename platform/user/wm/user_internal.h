@@ -156,8 +156,16 @@ void PaintNonClient(HWND h);
 // the range (at least `minThumb`) and placed by the position. False when
 // there is nothing to scroll or no room for a thumb.
 bool ScrollThumb(const SCROLLINFO& si, int track, int minThumb, int* start, int* length);
+// Where the parts of a classic scroll bar in `r` lie: the arrow buttons at
+// both ends, the track between them, and the thumb on the track while the
+// bar can scroll (an enabled bar with something to scroll).
+struct ScrollBarParts {
+  RECT first{}, second{}, track{}, thumb{};
+  bool hasThumb = false;
+};
+ScrollBarParts ScrollBarLayout(const RECT& r, bool vertical, const SCROLLINFO& si, bool enabled);
 // A classic scroll bar in `r`: arrow buttons at both ends, the track, and
-// the thumb while the bar can scroll.
+// the thumb while the bar can scroll; greyed arrows and no thumb otherwise.
 void DrawScrollBar(HDC dc, const RECT& r, bool vertical, const SCROLLINFO& si, bool enabled);
 
 // Runs the calling thread's posted messages.

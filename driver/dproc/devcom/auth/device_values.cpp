@@ -204,14 +204,13 @@ int Bidi_GetStoredMacAddress(HANDLE printer, char* out, DWORD size, const char* 
   return n > 0;
 }
 
-int Bidi_GetRelvaneDrvLogin(HANDLE printer, char* buffer, DWORD size, int32_t cipherType, int32_t keyId,
-                            int32_t modelId) {
-  if (!buffer || !size) return 0;
+namespace {
+
+// The clear text of a stored login record (at most size - 1 bytes); the
+// buffer is cleared first.  The count of bytes given.
+size_t DecipherLogin(HANDLE printer, const RelvaneDrvUserPass& value, char* buffer, DWORD size, int32_t cipherType,
+                     int32_t keyId, int32_t modelId) {
   std::memset(buffer, 0, size);
-  const ModelContext* ctx = Ctx_Current();
-  if (!ctx || !ctx->devCap || !ctx->devCap->bCapRLVADriverUserPassword) return 0;
-  RelvaneDrvUserPass value{};
-  if (!DevCom_GetRelvaneDrvUserPass(printer, &value)) return 0;
   BYTE area[sizeof value.cipher] = {};
   const DWORD length = value.length > 0 && DWORD(value.length) <= sizeof area ? DWORD(value.length) : 0;
   std::memcpy(area, value.cipher, length);
@@ -226,6 +225,38 @@ int Bidi_GetRelvaneDrvLogin(HANDLE printer, char* buffer, DWORD size, int32_t ci
     std::memcpy(buffer, area, n);
   }
   Cipher_Wipe(area, sizeof area);
+  return n;
+}
+
+}  // namespace
+
+int Bidi_GetRelvaneDrvLogin(HANDLE printer, char* buffer, DWORD size, int32_t cipherType, int32_t keyId,
+                            int32_t modelId) {
+  if (!buffer || !size) return 0;
+  std::memset(buffer, 0, size);
+  const ModelContext* ctx = Ctx_Current();
+  if (!ctx || !ctx->devCap || !ctx->devCap->bCapRLVADriverUserPassword) return 0;
+  RelvaneDrvUserPass value{};
+  if (!DevCom_GetRelvaneDrvUserPass(printer, &value)) return 0;
+  const size_t n = DecipherLogin(printer, value, buffer, size, cipherType, keyId, modelId);
   Cipher_Wipe(&value, sizeof value);
   return n > 0;
+}
+
+int DevCom_DecipherDriverLogin(HANDLE printer, const void* record, WCHAR* out, size_t count, int32_t cipherType,
+                               int32_t keyId, int32_t modelId) {
+  if (!out || !count) return 0;
+  std::memset(out, 0, count * sizeof(WCHAR));
+  if (!record) return 0;
+  RelvaneDrvUserPass value{};
+  std::memcpy(&value, record, sizeof value);
+  char text[sizeof value.cipher] = {};
+  const size_t n = DecipherLogin(printer, value, text, sizeof text, cipherType, keyId, modelId);
+  int wide = 0;
+  if (n > 0) wide = MultiByteToWideChar(1252, 0, text, static_cast<int>(n), out, static_cast<int>(count - 1));
+  if (wide <= 0) wide = 0;
+  out[wide] = 0;
+  Cipher_Wipe(text, sizeof text);
+  Cipher_Wipe(&value, sizeof value);
+  return wide > 0;
 }

@@ -51,3 +51,10 @@ int Bidi_GetStoredMacAddress(HANDLE printer, char* out, DWORD size, const char* 
 // own setting.  The buffer is cleared first; 1 with a password.
 int Bidi_GetRelvaneDrvLogin(HANDLE printer, char* buffer, DWORD size, int32_t cipherType, int32_t keyId,
                             int32_t modelId);
+// The login of a stored 76-byte "RelvaneDrvUserPass" record, deciphered
+// (cipher type -1: with the current model's setting, else with the one
+// given) and widened with code page 1252 into at most count - 1 characters.
+// `out` is cleared first and stays empty when the record holds no login or
+// does not decipher; 1 with a text.
+int DevCom_DecipherDriverLogin(HANDLE printer, const void* record, WCHAR* out, size_t count, int32_t cipherType = -1,
+                               int32_t keyId = 0, int32_t modelId = 0);

@@ -501,7 +501,7 @@ int OnZoomManual(HWND page, const PageContext *context) {
     oem->nDuplex = 1;
     if (DEVMODEW *pub = Sheet_GetPublicDevMode(context)) pub->dmDuplex = 1;
     WCHAR none[64] = {};
-    LoadStringW(Module_GetDialogResModule(), 9015, none, 64);
+    LoadStringW(Module_GetImageResModule(), 9015, none, 64);
     HostItemByName(context, 7, none[0] ? none : u"None");
   }
   return OnZoomMode(page, context, kZoomManual);

@@ -532,27 +532,6 @@ DevOvlList *SheetDeviceForms(const PageContext *context) {
   return work ? work->pDevOvlList : nullptr;
 }
 
-// The display text of a location code in the model's location list.
-std::u16string LocationText(int32_t location) {
-  const CmnDevCap *cap = Cap();
-  for (const DevCapOption *e = cap ? cap->pOvlForm_Location : nullptr; e && e->h.dwSize && e->h.szKeyword[0];
-       e = reinterpret_cast<const DevCapOption *>(reinterpret_cast<const BYTE *>(e) + e->h.dwSize))
-    if (e->h.nValue == location) return std::u16string(e->szDisplay, std::find(e->szDisplay, e->szDisplay + 47, u'\0'));
-  return u"";
-}
-
-// A registration's row: "name (comment) location", or "name location".
-std::u16string DeviceFormRowText(const DevOvlEntry *e) {
-  std::u16string row;
-  for (const char *c = e->name; *c; ++c) row.push_back(static_cast<unsigned char>(*c));
-  if (e->comment[0]) {
-    row += u" (";
-    for (const char *c = e->comment; *c; ++c) row.push_back(static_cast<unsigned char>(*c));
-    row += u")";
-  }
-  return row + u" " + LocationText(e->location);
-}
-
 // Rows of the plain list, in the order positions count them: the shared
 // forms (while sharing is in use), then the user's own.
 // The forms chosen before a rescan of the shared folder, by path: the scan
@@ -633,7 +612,7 @@ void BuildOverlayList(HWND page, const PageContext *context, const ChosenPaths *
   if (OverlayMode() == 0)
     for (DevOvlEntry *e = DevOvl_FirstEntry(SheetDeviceForms(context)); e; e = e->next) {
       if (!e->registered) continue;
-      const std::u16string row = DeviceFormRowText(e);
+      const std::u16string row = DevOvl_EntryRow(e);
       const LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
       if (at >= 0) SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
     }
@@ -734,7 +713,8 @@ bool ReadOverlaySelection(HWND page, const PageContext *context) {
     const LRESULT data = SendDlgItemMessageW(page, kOverlayList, LB_GETITEMDATA, row, 0);
     const auto *e = data != LB_ERR ? reinterpret_cast<const DevOvlEntry *>(data) : nullptr;
     WCHAR name[41] = {};
-    for (int i = 0; e && i < 40 && e->name[i]; ++i) name[i] = static_cast<unsigned char>(e->name[i]);
+    const std::u16string wide = DevOvl_EntryName(e);
+    std::memcpy(name, wide.data(), std::min<size_t>(wide.size(), 40) * sizeof(WCHAR));
     std::memcpy(oem->szOvlFname_PS, name, sizeof name);
     const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(context);
     oem->dwOvlSrcType = e ? static_cast<DWORD>(e->location) : def ? static_cast<DWORD>(def->dwOvlSrcType) : 0;
@@ -1129,7 +1109,11 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   }
   if (context) CheckStoredForms(page, context);
   if (context && WO_NormalizeOverlaySwitch(context)) Changed(page, Sheet_GetPrivateDevMode(context));
+  // The device's overlays the sheet fetched when it opened are read from
+  // that list, without asking the device again.
   WO_ResetDeviceOverlayTable(page, context);
+  if (const PageWorkArea *work = Sheet_GetWorkArea(context); work && work->bOverlaysAcquired)
+    WO_ParseDeviceOverlayList(page, context);
   if (context) MyTab_RegisterPageControls(page, context, kPageId);
 }
 

@@ -285,6 +285,16 @@ void CfgDevice_StoreDriverLogin(HWND page, const PageContext *context) {
   WCHAR password[73] = {};
   std::memcpy(password, work->szDrvPassword, sizeof password);
   password[72] = 0;
+  // Stored only when the user changed it: the sheet opened with the stored
+  // login deciphered.
+  WCHAR stored[73] = {};
+  DevCom_DecipherDriverLogin(Sheet_GetPrinterHandle(context), work->abDrvUserPass, stored, 73);
+  const bool changed = std::memcmp(stored, password, sizeof stored) != 0;
+  Cipher_Wipe(stored, sizeof stored);
+  if (!changed) {
+    Cipher_Wipe(password, sizeof password);
+    return;
+  }
   char text[73] = {};
   const ModelContext *ctx = Ctx_Current();
   const bool enciphers = ctx && (ctx->encryptionType == CipherType_Des || ctx->encryptionType == CipherType_Aes);

@@ -293,6 +293,9 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
     case MAKELONG(cfg::kWebUtility, CBN_SELENDOK): return CfgWeb_OnChosen(page, context);
     case MAKELONG(cfg::kRefresh, BN_CLICKED): return CfgDevice_OnRefresh(page, context);
     case MAKELONG(cfg::kAcquisition, BN_CLICKED): return CfgDevice_OnAcquisitionSetting(page, context);
+    case MAKELONG(cfg::kConsumables, BN_CLICKED):
+      ConsumablesDlg_Open(page, reinterpret_cast<LPARAM>(context));
+      return 1;
     case MAKELONG(cfg::kMediaSetting, BN_CLICKED):
       cfg::RefillMediaList(page, context);
       return 1;

@@ -23,7 +23,7 @@ constexpr int kPageId = 156;
 enum : int {
   kFrame = 1200, kPicture = 1104, kOptionGroup = 1329, kOptionList = 1078, kOptionIcon = 2502, kChoiceLabel = 1079,
   kChoices = 1081, kMediaGroup = 1845, kMediaList = 1844, kMediaSetting = 1847, kCustomMedia = 3361,
-  kRefreshIcon = 1120, kRefresh = 1062, kAcquisition = 1858, kKeyCheck = 2187, kKeyEdit = 2188,
+  kRefreshIcon = 1120, kRefresh = 1062, kAcquisition = 1858, kConsumables = 1843, kKeyCheck = 2187, kKeyEdit = 2188,
   kWebLabel = 1840, kWebUtility = 1841, kWebIcon = 2222, kStartUp = 1842, kHintIcon = 1015, kHintText = 1016,
 };
 

@@ -4,6 +4,7 @@
 
 #include "builtin_tables/control_text_ids.h"
 #include "commctrl.h"
+#include "context/ui_type.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "help_files/help_files.h"
 #include "mytab/clones/child_dialog.h"
@@ -12,6 +13,8 @@
 #include "mytab/icon_button.h"
 #include "mytab/mytab_menu.h"
 #include "mytab/mytab_store.h"
+#include "option_host/option_host.h"
+#include "other/other.h"
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
 #include "page_hooks/page_hooks.h"
@@ -61,8 +64,12 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   ShowWindow(GetDlgItem(page, kEdit), edit ? SW_SHOW : SW_HIDE);
 }
 
-// The user's choice not to see the notice again goes with the sheet's OK.
+// The sheet's OK on My Tab: the host hears of it, the Other page's per-user
+// values go as on that page (My Tab may have changed them while the Other
+// page was never opened), and the user's choice not to see the notice again.
 void OnApply(HWND page, const PageContext *context) {
+  Sheet_NotifyHostItem(context, 6);
+  if (IsUITypeEnabled("OTHERTAB_ENABLE")) Other_StoreUserJobValues(context);
   HWND child = ChildOf(page);
   HWND box = child ? GetDlgItem(child, kDontShow) : nullptr;
   if (!box || !IsWindowEnabled(box)) return;
@@ -86,6 +93,10 @@ INT_PTR OnNotify(HWND page, const PageContext *context, NMHDR *nm) {
     block->dwMarker = kMyTabMarker;
     block->bSuspended = 0;
     if (block->dwFlags & kMyTabRebuild) MyTabPage_UpdateChild(page, context, true, false);
+    // The focus goes to the sheet's tabs.
+    HWND sheet = GetParent(page);
+    if (HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)))
+      PostMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tabs), TRUE);
     Page_UpdatePrinterInfoButton(page, context);
     EnableForChange(page, context);
   }

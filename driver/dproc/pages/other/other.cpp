@@ -578,12 +578,7 @@ int OnKillActive(HWND page, const PageContext *context) {
 }
 
 int OnApply(const PageContext *context) {
-  PageWorkArea *work = Work(context);
-  HANDLE printer = Sheet_GetPrinterHandle(context);
-  if (work) {
-    Ctx_WriteExcelJobCtrl(printer, work->nExcelJobCtrl, Vendor());
-    Ctx_WriteAuthUseEngine(printer, work->nAuthUseEngine, Vendor());
-  }
+  Other_StoreUserJobValues(context);
   Sheet_NotifyHostItem(context, 6);
   return 0;
 }
@@ -630,6 +625,14 @@ INT_PTR OnNotify(HWND page, const PageContext *context, const NMHDR *header) {
 }  // namespace
 
 int Other_IsHostExplorer() { return Cmn_IsHostExplorer(); }
+
+void Other_StoreUserJobValues(const PageContext *context) {
+  PageWorkArea *work = Work(context);
+  if (!work) return;
+  HANDLE printer = Sheet_GetPrinterHandle(context);
+  Ctx_WriteExcelJobCtrl(printer, work->nExcelJobCtrl, Vendor());
+  Ctx_WriteAuthUseEngine(printer, work->nAuthUseEngine, Vendor());
+}
 
 int Other_HasUserExcelJobCtrl(HANDLE printer, const WCHAR *vendor) {
   WCHAR path[kPrinterUserKeyChars];

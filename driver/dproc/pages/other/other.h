@@ -14,6 +14,10 @@ INT_PTR Prc_DocOtherProc_Impl(HWND page, UINT message, WPARAM wParam, LPARAM lPa
 // Tab hosts).
 void Other_UpdateControlStates(HWND page, const PageContext *context);
 void Other_UpdateControlStatesForMyTab(HWND window, const PageContext *context);
+// Writes the sheet's spreadsheet job control and device-engine sign-in
+// choices as the user's "ExcelJobCtrl" and "AuthUseEngine" (the sheet's OK
+// on the Other page and on My Tab, which hosts its controls).
+void Other_StoreUserJobValues(const PageContext *context);
 // 1 when the host program is the shell ("explorer.exe", case ignored).
 int Other_IsHostExplorer();
 // 1 when the user's key of the printer holds "ExcelJobCtrl".

@@ -86,9 +86,6 @@ const Switch *Find(int id) {
 
 SettingsPageServices g_services{};
 
-// The output-method preservation as the page found it.
-SHORT g_preserveAtInit = 0;
-
 CmnDevCap *Cap() {
   ModelContext *ctx = Ctx_Current();
   return ctx ? ctx->devCap : nullptr;
@@ -248,7 +245,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   if (g_services.loadMyTabAdminSetting) g_services.loadMyTabAdminSetting(context, 1);
 
   const DevOption *dev = Sheet_GetDeviceOptions(context);
-  g_preserveAtInit = dev ? dev->OutputMethodPreserve : 0;
+  if (PageWorkArea *work = Sheet_GetWorkArea(context)) work->nPreserveAtInit = dev ? dev->OutputMethodPreserve : 0;
   const bool preserve = cap && cap->bCapOutputMethodPreserve;
   Dlg_ShowItem(page, kPreserveGroup, preserve);
   Dlg_ShowItem(page, kPreserve, preserve);
@@ -308,7 +305,8 @@ int OnApply(const PageContext *context) {
   const DevOption *dev = Sheet_GetDeviceOptions(context);
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   HANDLE printer = Sheet_GetPrinterHandle(context);
-  if (dev && oem && dev->OutputMethodPreserve != g_preserveAtInit) {
+  const PageWorkArea *work = Sheet_GetWorkArea(context);
+  if (dev && oem && work && dev->OutputMethodPreserve != work->nPreserveAtInit) {
     if (dev->OutputMethodPreserve) {
       UserStore_WriteOutputMethod(printer, Vendor(), oem->nOutputMethod);
     } else {

@@ -2,9 +2,11 @@
 // and password, department name and password and single sign-on a job is
 // printed under.  It runs on the Basics page (the parameter is the page) and
 // as the print-time popup (the parameter is a popup block of four items).
-// Passwords are never shown: an edit left untouched keeps the stored cipher,
-// a typed one is enciphered before it is stored, and one that cannot be
-// enciphered keeps the dialog open.
+// On a sheet the stored passwords are shown deciphered, and the clear text
+// lives only in the edits while the dialog is open; the job's popup shows
+// none.  An edit left untouched keeps the stored cipher, a typed one is
+// enciphered before it is stored, and one that cannot be enciphered keeps
+// the dialog open.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -164,7 +166,10 @@ bool ReadPasswords(HWND dialog, DialogState *s, bool user, bool dept) {
   for (int i = 0; i < 2; ++i) {
     if (!want[i]) continue;
     std::u16string text = ItemText(dialog, edits[i], kPassReadChars);
-    if (!s->typed[i] && text.empty()) continue;  // untouched: the stored cipher stays
+    if (!s->typed[i]) {  // untouched: the stored cipher stays
+      Cipher_Wipe(text.data(), text.size() * 2);
+      continue;
+    }
     pending[i].write = true;
     pending[i].n = Encipher(s->printer, text, pending[i].cipher);
     Cipher_Wipe(text.data(), text.size() * 2);
@@ -293,6 +298,14 @@ void ShowKind(HWND dialog, const OEMDEV *dev) {
   if (dev->nUserType == 1) CheckRadioButton(dialog, kPublic, kRecord, kRecord);
 }
 
+void ShowPassword(HWND dialog, int edit, const DialogState *s, const BYTE (&stored)[kPassField], WORD length,
+                  bool shown) {
+  WCHAR text[kPassReadChars + 1] = {};
+  if (shown) Cipher_DecryptWidePassword(s->printer, stored, length, kPassField, text, std::size(text));
+  SetDlgItemTextW(dialog, edit, text);
+  Cipher_Wipe(text, sizeof text);
+}
+
 void ShowFields(HWND dialog, DialogState *s) {
   const OEMDEV *dev = s->dev;
   ShowKind(dialog, dev);
@@ -304,10 +317,11 @@ void ShowFields(HWND dialog, DialogState *s) {
   } else {
     SetDlgItemTextW(dialog, kName, FieldText(dev->szUserNameW, 81).c_str());
   }
-  // Stored passwords are never shown, a fixed one least of all.
-  SetDlgItemTextW(dialog, kPass, u"");
+  // The stored passwords, deciphered, on a sheet only (with simple
+  // authentication there is no user password).
+  ShowPassword(dialog, kPass, s, dev->byUserPass, dev->wUserPassLen, !s->popup && !SimpleAuth(s->devOption));
   SetDlgItemTextW(dialog, kDept, FieldText(dev->szDepartmentNameW, 13).c_str());
-  SetDlgItemTextW(dialog, kDeptPass, u"");
+  ShowPassword(dialog, kDeptPass, s, dev->byDepartmentPass, dev->wDepartmentPassLen, !s->popup);
   s->typed[0] = s->typed[1] = false;
   CheckDlgButton(dialog, kSso, dev->nSingleSignOn == 1 ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -606,6 +620,11 @@ INT_PTR CALLBACK UserAuthDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPAR
       DrawIcon(dialog, s, item);
       return TRUE;
     }
+    case WM_DESTROY:
+      // The clear passwords go with the dialog.
+      SetDlgItemTextW(dialog, kPass, u"");
+      SetDlgItemTextW(dialog, kDeptPass, u"");
+      return FALSE;
     case WM_NCDESTROY:
       if (s) {
         RemovePropW(dialog, u"VxUserAuthDlg");

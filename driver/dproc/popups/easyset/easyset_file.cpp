@@ -9,6 +9,7 @@
 #include "model_texts/model_texts.h"
 #include "model_texts/system_texts.h"
 #include "page_framework/msg_box.h"
+#include "transfer/document/settings_header.h"
 #include "transfer/easyset_record.h"
 
 namespace {
@@ -29,17 +30,6 @@ std::u16string_view Field(const WCHAR (&f)[N]) {
 }
 
 std::u16string_view View(const WCHAR* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
-
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
-    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The model's message `number` filled with two texts (the model's text is a
 // format only for the conversions these take), shown under `caption`.
@@ -92,7 +82,9 @@ int EasySetFile_CheckHeader(HWND owner, const WCHAR* caption, const SettingsHead
     Box(owner, caption, kMsgPersonalName, MB_ICONEXCLAMATION);
     return kRefuse;
   }
-  if (header->versionnum != 1 || !EqualNoCase(Field(header->language), View(target.language))) {
+  WCHAR language[8] = {};
+  Field(header->language).copy(language, 7);  // a full field ends here
+  if (header->versionnum != 1 || !SetIO_SameLanguage(language, target.language)) {
     Box(owner, caption, kMsgNotUsable, MB_ICONEXCLAMATION);
     return kRefuse;
   }

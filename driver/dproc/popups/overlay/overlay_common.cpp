@@ -218,12 +218,7 @@ std::u16string FormRowText(const FormEntry *entry, const std::u16string &name) {
   return row;
 }
 
-std::u16string DeviceRowText(const DevOvlEntry *e) {
-  const std::u16string name = DeviceName(e), comment = DeviceComment(e);
-  WCHAR location[64] = {};
-  Ovl_GetLocationText(e->location, location, sizeof location);
-  return comment.empty() ? name + u" " + location : name + u" (" + comment + u") " + location;
-}
+std::u16string DeviceRowText(const DevOvlEntry *e) { return DevOvl_EntryRow(e); }
 
 std::u16string LabelText(int row, bool deleteSet) {
   static const char16_t *const kBuiltIn[] = {u"Overlay Name:", u"File Name:",   u"Folder:",     u"Paper Size:",
@@ -312,16 +307,8 @@ LRESULT TableCustomDraw(NMLVCUSTOMDRAW *draw) {
   }
 }
 
-namespace {
-std::u16string AnsiField(const char *text, size_t most) {
-  WCHAR out[261] = {};
-  MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(strnlen(text, most)), out, 260);
-  return out;
-}
-}  // namespace
-
-std::u16string DeviceName(const DevOvlEntry *e) { return AnsiField(e->name, sizeof e->name - 1); }
-std::u16string DeviceComment(const DevOvlEntry *e) { return AnsiField(e->comment, sizeof e->comment - 1); }
+std::u16string DeviceName(const DevOvlEntry *e) { return DevOvl_EntryName(e); }
+std::u16string DeviceComment(const DevOvlEntry *e) { return DevOvl_EntryComment(e); }
 
 bool AskRemove(HWND dialog, const std::u16string &a, const std::u16string &b) {
   return Msg_BoxStr(dialog, 5, 6, 310, MB_YESNO | MB_ICONQUESTION, a.c_str(), b.c_str()) == IDYES;

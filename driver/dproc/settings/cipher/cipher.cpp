@@ -381,6 +381,24 @@ int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherL
   return plain;
 }
 
+void Cipher_DecryptWidePassword(HANDLE printer, const BYTE* stored, DWORD storedLength, DWORD fieldBytes, WCHAR* out,
+                                size_t chars) {
+  if (!out || !chars) return;
+  std::memset(out, 0, chars * sizeof(WCHAR));
+  if (!stored || !storedLength || storedLength > fieldBytes) return;
+  // Room for the field and a terminating unit behind it.
+  std::vector<BYTE> plain(size_t{fieldBytes} + 2, 0);
+  std::memcpy(plain.data(), stored, fieldBytes);
+  const int32_t n = Cipher_DecryptPasswordBinary(printer, plain.data(), storedLength, fieldBytes);
+  size_t k = 0;
+  for (int32_t i = 0; i + 1 < n && k + 1 < chars; i += 2) {
+    const WCHAR c = static_cast<WCHAR>(plain[size_t(i)] | (plain[size_t(i) + 1] << 8));
+    if (!c) break;
+    out[k++] = c;
+  }
+  Cipher_Wipe(plain.data(), plain.size());
+}
+
 int Cipher_EncryptSecret(HANDLE printer, const BYTE* plain, DWORD plainBytes, BYTE* out, DWORD outCapacity) {
   if (!plain || !out || plainBytes > outCapacity) return 0;
   memcpy(out, plain, plainBytes);

@@ -81,6 +81,12 @@ int32_t Cipher_EncryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD bufferS
 // buffer; 0 and a cleared buffer when it does not decipher.  A password an
 // earlier release stored in clear (length = field size) is read as it is.
 int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize);
+// A stored wide-character password (`storedLength` cipher bytes of a field
+// of `fieldBytes`) deciphered into `out`: at most `chars` - 1 characters,
+// terminated; empty when it does not decipher.  The caller wipes `out` once
+// it is shown; the copies made here are wiped.
+void Cipher_DecryptWidePassword(HANDLE printer, const BYTE* stored, DWORD storedLength, DWORD fieldBytes, WCHAR* out,
+                                size_t chars);
 // The same under the printer's own key alone, whatever the current model's
 // cipher: for values one module writes and another reads (the sign-on
 // token the device module stores and the interface module takes into the

@@ -182,3 +182,25 @@ void DevOvl_RemoveDeviceOnly(DevOvlList* list) {
       }
   }
 }
+
+namespace {
+std::u16string AnsiField(const char* text, size_t most) {
+  WCHAR out[261] = {};
+  MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(strnlen(text, most)), out, 260);
+  return out;
+}
+}  // namespace
+
+std::u16string DevOvl_EntryName(const DevOvlEntry* entry) {
+  return entry ? AnsiField(entry->name, sizeof entry->name - 1) : std::u16string();
+}
+std::u16string DevOvl_EntryComment(const DevOvlEntry* entry) {
+  return entry ? AnsiField(entry->comment, sizeof entry->comment - 1) : std::u16string();
+}
+std::u16string DevOvl_EntryRow(const DevOvlEntry* entry) {
+  if (!entry) return std::u16string();
+  const std::u16string name = DevOvl_EntryName(entry), comment = DevOvl_EntryComment(entry);
+  WCHAR location[64] = {};
+  Ovl_GetLocationText(entry->location, location, sizeof location);
+  return comment.empty() ? name + u" " + location : name + u" (" + comment + u") " + location;
+}

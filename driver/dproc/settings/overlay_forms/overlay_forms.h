@@ -8,6 +8,7 @@
 // to close; changes stay in memory until the list is saved.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include <windef.h>
 #include <winreg.h>
@@ -156,6 +157,13 @@ void DevOvl_ParseRegistration(const WCHAR* text, char (&name)[41], char (&commen
 // The stored text of a registration: "name,comment,location" in the system's
 // ANSI code page, as UTF-16 (260 characters with the terminator).
 void DevOvl_FormatRegistration(const char* name, const char* comment, int32_t location, WCHAR (&text)[261]);
+
+// A registration as the pages and dialogs show it: its name and comment
+// widened through the system's ANSI code page, and its list row "name
+// (comment) location" or "name location" with the location's display text.
+std::u16string DevOvl_EntryName(const DevOvlEntry* entry);
+std::u16string DevOvl_EntryComment(const DevOvlEntry* entry);
+std::u16string DevOvl_EntryRow(const DevOvlEntry* entry);
 
 // ---- What the pages and dialogs read of a form.
 // The resolution class of a form: 1 made at 1,200 dpi, 2 at 600 dpi, 0 at

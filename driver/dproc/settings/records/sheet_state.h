@@ -285,7 +285,9 @@ struct PageWorkArea {
   int32_t nValueColumnX;
   BYTE abReserved57760[216];
   BYTE abDrvUserPass[76];    // the driver's own device login
-  BYTE abReserved58052[4];
+  // The device's output-method preservation as the Settings page found it.
+  int16_t nPreserveAtInit;
+  BYTE abReserved58054[2];
   WCHAR szDrvPassword[73];
   // Set when the Configure page applied the sheet; the next activation of
   // the Configure or Settings page skips one device acquisition.

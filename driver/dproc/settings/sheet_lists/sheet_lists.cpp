@@ -8,6 +8,7 @@
 #include "edit_limits/edit_limits.h"
 #include "fixups/fixups.h"
 #include "font_faces/font_list.h"
+#include "locale_defaults/locale_defaults.h"
 #include "middle_server/middle_server.h"
 #include "model_defaults/model_defaults.h"
 #include "option_host/option_host.h"
@@ -16,6 +17,7 @@
 #include "paper/index_paper.h"
 #include "per_page/per_page_lists.h"
 #include "profile_list/profile_list.h"
+#include "sheet/sheet.h"
 #include "transfer/transfer_store.h"
 #include "user_helpers/user_helpers.h"
 #include "user_store/user_store.h"
@@ -320,6 +322,19 @@ void SetWatermarks(WatermarkRecord* block, LONG* count, LONG capacity, const Wat
   *count = take;
 }
 
+// Copy protection through a connection from a system before Vista that
+// spools EMF cannot be printed: the sheet starts with it off.
+void ResetCopyProtectOnOldConnection(const Sheet& s) {
+  if (!s.dev || !s.devOption || !s.cap || !Sheet_IsUICoreSheet(s.context)) return;
+  if (!s.cap->bCapEMFSpool || !s.devOption->EMFSpool) return;
+  if (s.cap->nCapCopyProtect != 2 && s.cap->nCapCopyProtect != 3) return;
+  if (!s.dev->bCopyProtect || s.dev->nCSE_CopyProtectOp != 2) return;
+  if (Cmn_IsVistaOrLater() || !Cmn_IsPrinterKeyMissing(s.printer)) return;
+  const OEMDEV* def = Sheet_InitDefaultPrivateDevMode(s.context);
+  s.dev->bCopyProtect = 0;
+  if (def) s.dev->nCSE_CopyProtectOp = def->nCSE_CopyProtectOp;
+}
+
 }  // namespace
 
 void SheetLists_SetServices(const SheetListServices& services) { g_services = services; }
@@ -333,8 +348,7 @@ int Page_LoadSheetLists(const PageContext* context) {
   ProfList_LoadSheetLists(s.printer, s.work);
   if (!s.work->bUserStoreLoaded) ApplyStoredIdentity(s);
   LoadMiddleServer(s);
-  // The copy-protect correction for old client systems does not apply: the
-  // system is never older than 6.0.
+  ResetCopyProtectOnOldConnection(s);
   FixSettingRecord fix{};
   const int read = FixSetting_Read(s.printer, &fix);
   std::memcpy(&s.work->fixSetting, &fix, sizeof fix);

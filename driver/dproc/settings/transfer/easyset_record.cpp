@@ -14,7 +14,10 @@
 
 #include "context/model_context.h"
 #include "devmode_rules/public_update.h"
+#include "fixups/fixups.h"
 #include "model_texts/system_texts.h"
+#include "paper/index_paper.h"
+#include "records/sheet_state.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
 #include "transfer/sections/section_dispatch.h"
@@ -56,12 +59,42 @@ bool ReadHeaderForStore(SettingsDoc* doc, SettingsHeader* header) {
   return true;
 }
 
-// An empty per-page list carrying the model's default tab paper.
-PerPageList* EmptyPerPageList() {
+// An empty per-page list with the default record of its number `n` (1 to
+// 10): the model's name for it and the model's default tab paper.
+PerPageList* EmptyPerPageList(int n) {
   auto* l = static_cast<PerPageList*>(SetImage_AllocArray(1, sizeof(PerPageList)));
-  ModelContext* ctx = Ctx_Current();
-  if (l && ctx) memcpy(l->tabPaper, ctx->defaultPaper.values, sizeof l->tabPaper);
+  if (l) Paper_GetDefaultRecord(l, n);
   return l;
+}
+
+// A copy the image owns of `count` records the sheet holds.
+template <typename T>
+bool CopyRecords(const T* from, LONG count, T** to, DWORD* got) {
+  *to = nullptr;
+  *got = 0;
+  if (!from || count <= 0) return true;
+  *to = static_cast<T*>(SetImage_AllocArray(static_cast<DWORD>(count), sizeof(T)));
+  if (!*to) return false;
+  memcpy(*to, from, size_t(count) * sizeof(T));
+  *got = static_cast<DWORD>(count);
+  return true;
+}
+
+// The watermark lists of a favourite made from an open sheet: as the sheet
+// holds them, so that a watermark not yet applied goes with it; a list the
+// sheet has not loaded comes from where it is stored.
+bool GatherSheetWatermarks(const SheetWatermarks& w, HANDLE printer, const WCHAR* userKey, SettingsImage* image) {
+  if (w.pPublic ? !CopyRecords(w.pPublic, w.nPublic, &image->publicWmk, &image->publicCount)
+                : !WMark_ReadPublic(printer, image))
+    return false;
+  if (w.pPrivate ? !CopyRecords(w.pPrivate, w.nPrivate, &image->privateWmk, &image->privateCount)
+                 : !WMark_ReadPrivate(userKey, image))
+    return false;
+  static_assert(sizeof(WmkListEntry) == sizeof(WatermarkOrderEntry));
+  if (w.pOrder)
+    return CopyRecords(reinterpret_cast<const WatermarkOrderEntry*>(w.pOrder), w.nOrder, &image->order,
+                       &image->orderCount);
+  return WMark_ReadOrder(userKey, image);
 }
 
 // A copy the image owns of a per-page list the sheet holds.
@@ -90,8 +123,8 @@ PerPageList* CopyPerPageList(const PerPageList& from) {
 // The lists of a favourite made outside a property sheet: the model's
 // built-in watermarks and ten empty per-page lists.
 bool GatherModelLists(SettingsImage* image) {
-  for (PerPageList*& l : image->perPage)
-    if (!(l = EmptyPerPageList())) return false;
+  for (int n = 0; n < kImagePerPageLists; ++n)
+    if (!(image->perPage[n] = EmptyPerPageList(n + 1))) return false;
   ModelContext* ctx = Ctx_Current();
   const auto* builtins = ctx ? static_cast<const WatermarkRecord*>(Ctx_List(ctx, BL_BuiltInWatermarks)) : nullptr;
   DWORD n = 0;
@@ -124,13 +157,13 @@ bool GatherSheetLists(const PageContext* sheet, HANDLE printer, SettingsImage* i
       if (slot) SetImage_Free(slot->entries);
       SetImage_Free(slot);
       slot = copy;
-    } else if (!slot && !(slot = EmptyPerPageList())) {
+    } else if (!slot && !(slot = EmptyPerPageList(n + 1))) {
       return false;
     }
   }
   Store_LoadProfileLists(printer, work, image);
-  return Store_LoadForms(userKey, SetIO_OverlayMode(), image) && WMark_ReadPublic(printer, image) &&
-         WMark_ReadPrivate(userKey, image) && WMark_ReadOrder(userKey, image);
+  return Store_LoadForms(userKey, SetIO_OverlayMode(), image) &&
+         GatherSheetWatermarks(work->watermarks, printer, userKey, image);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <winspool.h>
 #include <winuser.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "devmode_rules/host_rules.h"
 #include "devmode_rules/public_update.h"
 #include "paper_lists/public_paper.h"
+#include "model_texts/system_texts.h"
 #include "mytab/mytab_store.h"
 #include "qmd/qmd_file.h"
 #include "records/devmode.h"
@@ -29,6 +31,7 @@
 #include "transfer/document/settings_doc.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_store.h"
+#include "user_helpers/user_helpers.h"
 #include "user_store/user_store.h"
 
 using xfer::Session;
@@ -64,15 +67,21 @@ const DevOption* ModelDefaultDevOption() {
 
 void ReadUserValues(Session& s) {
   s.image->excelJobCtrl = static_cast<DWORD>(Dm_GetUserExcelJobCtrl(s.handle, s.printer));
-  s.image->authUseEngine = Store_ReadUserDword(s.userKey, nullptr, u"AuthUseEngine", 0);
+  s.image->authUseEngine =
+      Store_ReadUserDword(s.userKey, nullptr, u"AuthUseEngine", static_cast<DWORD>(Ctx_AuthUseEngineDefault()));
 }
 
 }  // namespace
 
 int ZUDEROV_CheckSettingsHeader(const SettingsHeader* header, const WCHAR* driverName) {
-  WCHAR lang[8];
-  Xfer_UiLanguageCode(lang, 8);
-  return SetIO_CheckHeader(header, driverName, lang);
+  const WCHAR* current = Lang_GetUiLanguageCode();
+  const int r = SetIO_CheckHeader(header, driverName, current);
+  if (r != kHeaderOtherLanguage || !header) return r;
+  // Files of earlier versions carry another code of the same language.
+  WCHAR stored[8] = {};
+  std::memcpy(stored, reinterpret_cast<const char*>(header) + offsetof(SettingsHeader, language),
+              sizeof stored - sizeof stored[0]);
+  return SetIO_SameLanguage(stored, current) ? kHeaderOk : r;
 }
 
 int ZUDEROV_SettingExport_Impl(const char* printerName, const char* path) {
@@ -82,9 +91,7 @@ int ZUDEROV_SettingExport_Impl(const char* printerName, const char* path) {
   if (!s.Open(0)) return kXferCannotOpen;
   if (int r = s.DevMode()) return r;
   if (!s.NewImage()) return kXferNoMemory;
-  WCHAR lang[8];
-  Xfer_UiLanguageCode(lang, 8);
-  SetIO_FillHeader(&s.image->header, u"DD-SETTING", u"", s.driver, lang);
+  SetIO_FillHeader(&s.image->header, u"DD-SETTING", u"", s.driver, Lang_GetUiLanguageCode());
   UserStore_ReadOutputMethod(s.handle, Ctx_Current()->vendorKeyName, &s.oem->nOutputMethod, 1);
   if (PrnDev_GetDevOption(s.handle, &s.image->devOption, ModelDefaultDevOption()) != kPrnDevOk) return kXferBlockNotRead;
   Store_LoadPerPageLists(s.userKey, s.image);

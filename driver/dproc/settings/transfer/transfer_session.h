@@ -1,6 +1,7 @@
 // One call of the settings transfer interface: the printer, its DEVMODE and
 // private part, the image and the document, all released when the call ends.
 #pragma once
+#include "transfer/settings_transfer.h"
 #include <errhandlingapi.h>
 #include <winerror.h>
 #include <winspool.h>
@@ -85,9 +86,7 @@ struct Session {
   int ReadFile() {
     doc = SetDoc_Load(path);
     if (!doc || !SetIO_All(0, doc, handle, image)) return kXferFileNotRead;
-    WCHAR lang[8];
-    Xfer_UiLanguageCode(lang, 8);
-    return SetIO_CheckHeader(&image->header, driver, lang);
+    return ZUDEROV_CheckSettingsHeader(&image->header, driver);
   }
 };
 

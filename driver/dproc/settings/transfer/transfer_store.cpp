@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/model_context.h"
 #include "overlay_forms/overlay_forms.h"
+#include "paper/index_paper.h"
 #include "profile_list/profile_list.h"
 
 #include "devmode_rules/host_rules.h"
@@ -111,13 +113,14 @@ bool Store_WriteUserDword(const WCHAR* userKey, const WCHAR* subkey, const WCHAR
 
 void Store_LoadPerPageLists(const WCHAR* userKey, SettingsImage* image) {
   for (unsigned n = 1; n <= kImagePerPageLists; ++n) {
+    // A list never stored is an empty one; a list that cannot be read is
+    // left out alone.
     Key k(userKey, Num("InterSheetList%u", n).c_str(), false);
-    if (!k) continue;
-    PerPageList* list = PerPageList_ReadKey(k.h, kImageMaxListEntries);
-    if (!list) return;
-    // A list without a name carries the model's default tab paper.
-    ModelContext* ctx = Ctx_Current();
-    if (!list->name[0] && ctx) memcpy(list->tabPaper, ctx->defaultPaper.values, sizeof list->tabPaper);
+    PerPageList* list = PerPageList_ReadKey(k ? k.h : nullptr, kImageMaxListEntries);
+    if (!list) continue;
+    // A list without a name carries its number's default record: the
+    // model's name for it and the model's default paper.
+    if (!list->name[0]) Paper_GetDefaultRecord(list, static_cast<int>(n));
     image->perPage[n - 1] = list;
   }
 }
@@ -171,6 +174,8 @@ bool Store_SaveForms(const WCHAR* userKey, int overlayMode, const SettingsImage*
   k.Get(u"FormCount", &old, 4);
   bool ok = true;
   DWORD n = 0;
+  // A device overlay is added once per name (ASCII case ignored) and place.
+  std::vector<std::pair<std::string, int32_t>> devices;
   for (DWORD i = 0; image->forms && i < image->formCount; ++i) {
     const FormListEntry& f = image->forms[i];
     std::u16string text;
@@ -184,6 +189,14 @@ bool Store_SaveForms(const WCHAR* userKey, int overlayMode, const SettingsImage*
       memcpy(name, f.device.name, 40);
       memcpy(comment, f.device.comment, 63);
       if (!name[0]) continue;
+      std::string folded(name);
+      for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      const std::pair<std::string, int32_t> key{folded, f.device.resolution};
+      bool seen = false;
+      for (const auto& d : devices) seen = seen || d == key;
+      if (seen) continue;
+      devices.push_back(key);
       WCHAR stored[261];
       DevOvl_FormatRegistration(name, comment, f.device.resolution, stored);
       text = stored;

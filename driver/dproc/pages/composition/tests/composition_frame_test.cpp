@@ -686,12 +686,13 @@ TEST_F(StampFrame, HeaderFooterSettingsOnTheDeviceAreMarked) {
 }
 
 // Forms kept on the device: the user's registrations fill the list; a
-// clicked row gives the job the form's name and place.
+// clicked row gives the job the form's name and place.  Names and comments
+// are in the system's ANSI code page ("\x80" is the euro sign).
 TEST_F(StampFrame, DeviceFormRegistrationsFillTheListInPrinterOverlayMode) {
   ASSERT_NO_FATAL_FAILURE(Reinstall({Switch("Overlay_DlgType", "SoftAndPrinter2Overlay", "PrinterOverlay")}));
   DevOvlList *list = DevOvl_OpenList(Ctx_Current()->vendorKeyName, u"Office", vx::test::SamplePrinters::kDriver);
   ASSERT_NE(list, nullptr);
-  for (auto [name, comment, location] : {std::tuple{"Letter", "Head", 3}, std::tuple{"Memo", "", 5}}) {
+  for (auto [name, comment, location] : {std::tuple{"Letter", "Head\x80", 3}, std::tuple{"Memo\x80", "", 5}}) {
     DevOvlEntry *e = DevOvl_AddEntry(list, name, location);
     ASSERT_NE(e, nullptr);
     std::strcpy(e->comment, comment);
@@ -704,10 +705,10 @@ TEST_F(StampFrame, DeviceFormRegistrationsFillTheListInPrinterOverlayMode) {
   ASSERT_EQ(SendDlgItemMessageW(page_, kOverlayList, LB_GETCOUNT, 0, 0), 2);
   WCHAR row[80] = {};
   SendDlgItemMessageW(page_, kOverlayList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(row));
-  EXPECT_EQ(std::u16string(row).substr(0, 13), u"Letter (Head)");
+  EXPECT_EQ(std::u16string(row).substr(0, 14), u"Letter (Head\u20AC)");
   ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page_, kOverlayList), 1));
   EXPECT_EQ(settings().nFormListPos, 1);
-  EXPECT_EQ(std::u16string(settings().szOvlFname_PS), u"Memo");
+  EXPECT_EQ(std::u16string(settings().szOvlFname_PS), u"Memo\u20AC");
   EXPECT_EQ(settings().dwOvlSrcType, 5u);
   // Default gives the default's form name back.
   const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(&sheet_.context);
@@ -868,6 +869,41 @@ TEST_F(StampFrame, APrinterConnectionLocksHostFormsWhereTheyCannotPrint) {
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(IsWindowEnabled(GetDlgItem(page_, kOverlay)) != 0, c.overlay);
     EXPECT_EQ(IsWindowEnabled(GetDlgItem(page_, kCreateForm)) != 0, c.create);
+    Close();
+  }
+}
+
+// Copy protection by copy-protect mode 2 cannot print through a printer
+// connection from a system before Vista that spools EMF: the page starts
+// with it off and the default mode.  Any other reach keeps it.
+TEST_F(StampFrame, CopyProtectIsOffOnAnOldConnectionThatSpoolsEmf) {
+  vx::test::PrinterReach reach;
+  cap_->bCapEMFSpool = 1;
+  cap_->nCapCopyProtect = 2;
+  const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(&sheet_.context);
+  ASSERT_NE(def, nullptr);
+  ASSERT_NE(def->nCSE_CopyProtectOp, 2);
+  struct Case {
+    const char *what;
+    bool connection, oldSystem, emfSpool;
+    int mode;
+    bool off;
+  } cases[] = {
+      {"an old connection spooling EMF", true, true, true, 2, true},
+      {"a newer system", true, false, true, 2, false},
+      {"the machine's own printer", false, true, true, 2, false},
+      {"no EMF spooling", true, true, false, 2, false},
+      {"another mode", true, true, true, 1, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(reach.Set(u"Office", c.oldSystem, c.connection));
+    Sheet_GetDeviceOptions(&sheet_.context)->EMFSpool = c.emfSpool;
+    settings().bCopyProtect = 1;
+    settings().nCSE_CopyProtectOp = static_cast<BYTE>(c.mode);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(+settings().bCopyProtect, c.off ? 0 : 1);
+    EXPECT_EQ(+settings().nCSE_CopyProtectOp, c.off ? +def->nCSE_CopyProtectOp : c.mode);
     Close();
   }
 }

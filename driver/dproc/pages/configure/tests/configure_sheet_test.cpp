@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cipher/cipher.h"
+#include "devcap/devcap.h"
+#include "devcom/auth/device_values.h"
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "model_load/model_load.h"
@@ -222,6 +224,79 @@ TEST_F(ConfigurePage, KeyAndDeviceLoginStoredEnciphered) {
   Inst_DestroyTable();
   Ctx_SetCurrent(nullptr);
   vx::SetExecutableWindowsPath(u"");
+}
+
+// The Consumables button opens the Consumables dialog over the page; Close
+// ends it and changes nothing of the sheet.
+TEST_F(ConfigurePage, ConsumablesButtonOpensTheConsumablesDialog) {
+  std::u16string caption;
+  bool rows = false, changed = true;
+  Run([&](HWND sheet, HWND page, PageContext *) {
+    HWND button = GetDlgItem(page, 1843);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(IsWindowVisible(button));
+    EXPECT_TRUE(IsWindowEnabled(button));
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND dialog) {
+                            WCHAR text[64] = {};
+                            GetWindowTextW(dialog, text, 64);
+                            caption = text;
+                            rows = GetDlgItem(dialog, 1784) && GetDlgItem(dialog, 1831) && GetDlgItem(dialog, 1782);
+                          }),
+                          vx::ui::Press(IDCANCEL)});
+    ASSERT_TRUE(vx::ui::Click(button));
+    changed = S::Enabled(sheet, ID_APPLY_NOW);
+  });
+  EXPECT_EQ(caption, u"Consumables");
+  EXPECT_TRUE(rows);
+  EXPECT_FALSE(changed);
+}
+
+// The model of the sample printer selected in this process, as the driver's
+// modules select it, while `use` runs.
+void WithPrinterModel(vx::test::SamplePrinters &env, HANDLE printer, const std::function<void()> &use) {
+  vx::SetExecutableWindowsPath(env.DriverDir() + u"\\VORDEX_U.EXE");
+  Module_SetInstance(nullptr);
+  ModelLoad_Install();
+  ASSERT_EQ(Inst_CreateTable(), 1);
+  if (Inst_SelectByPrinterHandle(printer) == 1) use();
+  else ADD_FAILURE() << "the printer's model";
+  Inst_DestroyTable();
+  Ctx_SetCurrent(nullptr);
+  vx::SetExecutableWindowsPath(u"");
+}
+
+// A device login stored by an earlier session is shown deciphered when the
+// printer sheet opens, is left as stored by OK, is shown again by the next
+// sheet, and the login the driver sends at print start is still that one.
+TEST_F(ConfigurePage, AStoredDeviceLoginSurvivesOpenOkAndReopen) {
+  WithPrinterModel(*env_, printer_, [&] { ASSERT_EQ(DevCom_StoreDriverLogin(printer_, "drv-pass"), 1); });
+  auto record = [&] {
+    std::vector<BYTE> value(76);
+    DWORD type = 0, need = 0;
+    GetPrinterDataW(printer_, const_cast<LPWSTR>(u"RelvaneDrvUserPass"), &type, value.data(), 76, &need);
+    return value;
+  };
+  const std::vector<BYTE> before = record();
+  std::u16string shown, again;
+  Run([&](HWND sheet, HWND, PageContext *context) {
+    shown = Sheet_GetWorkArea(context)->szDrvPassword;
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(shown, u"drv-pass");
+  EXPECT_EQ(record(), before) << "OK without a change stores nothing";
+  Run([&](HWND sheet, HWND, PageContext *context) {
+    again = Sheet_GetWorkArea(context)->szDrvPassword;
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(again, u"drv-pass");
+  // What the print-start login check sends, on a model that lets the driver
+  // log in with its own login.
+  char sent[74] = {};
+  WithPrinterModel(*env_, printer_, [&] {
+    Ctx_Current()->devCap->bCapRLVADriverUserPassword = 1;
+    EXPECT_EQ(Bidi_GetRelvaneDrvLogin(printer_, sent, sizeof sent, -1, 0, 0), 1);
+  });
+  EXPECT_STREQ(sent, "drv-pass");
 }
 
 // A key with characters outside the printer's code page is refused with a

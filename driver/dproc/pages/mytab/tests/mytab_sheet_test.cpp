@@ -21,6 +21,7 @@
 
 #include "qmdc/qmdc.h"
 #include "vx/gdi_surface.h"
+#include "vx/module.h"
 #include "vx/paths.h"
 #include "vx/shell.h"
 #include "vx/sysroot.h"
@@ -322,6 +323,28 @@ TEST_F(MyTabPage, LongArrangementScrolls) {
             SetFocus(bar);
             SendMessageW(page, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
             EXPECT_EQ(Position(bar), pos + 30);
+            // The bar a person sees: painted (arrows, track, thumb), and its
+            // down arrow and track scroll the groups.
+            SendMessageW(page, WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar));
+            vx::gdi::Image shot;
+            ASSERT_TRUE(vx::gdi::Snapshot(vx::ui::PaintWindow(GetParent(page)), shot));
+            RECT frame{}, at{};
+            GetWindowRect(GetParent(page), &frame);
+            GetWindowRect(bar, &at);
+            std::vector<uint32_t> colours;
+            for (int y = at.top - frame.top; y < at.bottom - frame.top; ++y)
+              for (int x = at.left - frame.left; x < at.right - frame.left; ++x) {
+                const uint32_t p = shot.pixels[size_t(y) * size_t(shot.width) + size_t(x)];
+                if (std::find(colours.begin(), colours.end(), p) == colours.end()) colours.push_back(p);
+              }
+            EXPECT_GE(colours.size(), 3u) << "the bar is painted";
+            RECT client{};
+            GetClientRect(bar, &client);
+            ASSERT_TRUE(vx::ui::ClickAt(bar, POINT{client.right / 2, client.bottom - 3}));
+            EXPECT_EQ(Position(bar), 20);
+            EXPECT_EQ(Top(clone), top - 20);
+            ASSERT_TRUE(vx::ui::ClickAt(bar, POINT{client.right / 2, client.bottom - GetSystemMetrics(SM_CYVSCROLL) - 2}));
+            EXPECT_GT(Position(bar), 20) << "a page down";
             seen = true;
           },
           IDCANCEL);
@@ -443,6 +466,37 @@ TEST_F(MyTabPage, EditDialogDefaultCancelAndUnnamedGroups) {
             EXPECT_NE(GetDlgItem(child, 2113), nullptr);
           },
           IDCANCEL);
+}
+
+// The Other page's spreadsheet job control changed on My Tab goes with the
+// sheet's OK though the Other page was never opened: the next sheet shows
+// it.  Each activation of My Tab gives the focus to the sheet's tabs.
+TEST_F(MyTabPage, OtherPageValuesChangedOnMyTabAreKept) {
+  constexpr int kExcel = 2263;
+  UseDefaultArrangement({}, {kExcel});
+  // The printer folder, where the spreadsheet job control may be changed.
+  vx::SetExecutableWindowsPath(u"C:\\Windows\\explorer.exe");
+  auto out = std::make_unique<DocDMode>();
+  bool before = false, after = false, focused = false;
+  ASSERT_EQ(Session(out.get(),
+                    [&](HWND page) {
+                      HWND child = ChildOf(page);
+                      ASSERT_NE(GetDlgItem(child, kExcel), nullptr);
+                      before = S::Checked(child, kExcel);
+                      ASSERT_TRUE(vx::ui::Click(GetDlgItem(child, kExcel)));
+                      HWND sheet = GetParent(page);
+                      HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+                      ASSERT_TRUE(vx::ui::ClickTab(tabs, 1));
+                      ASSERT_TRUE(vx::ui::ClickTab(tabs, 0));
+                      vx::ui::PumpMessages();
+                      focused = GetFocus() == tabs;
+                    },
+                    IDOK),
+            IDOK);
+  Session(out.get(), [&](HWND page) { after = S::Checked(ChildOf(page), kExcel); }, IDCANCEL);
+  vx::SetExecutableWindowsPath(u"");
+  EXPECT_NE(before, after);
+  EXPECT_TRUE(focused);
 }
 
 // The notice over the columns: shown beside the other pages until the user

@@ -41,7 +41,8 @@ class SettingsPage : public ::testing::Test {
   }
   // Opens the printer sheet on the Settings page and runs `user`; the sheet
   // is cancelled afterwards unless `user` closed it.
-  void Run(const std::function<void(HWND sheet, HWND page, PageContext *context)> &user) {
+  void Run(const std::function<void(HWND sheet, HWND page, PageContext *context)> &user) { RunOn(printer_, user); }
+  void RunOn(HANDLE printer, const std::function<void(HWND sheet, HWND page, PageContext *context)> &user) {
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
       HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
       if (!vx::ui::ClickTab(tabs, 1)) return;
@@ -50,7 +51,7 @@ class SettingsPage : public ::testing::Test {
       if (page && context) user(sheet, page, context);
       if (IsWindow(sheet)) vx::ui::Press(IDCANCEL)(sheet);
     })});
-    PrinterProperties(nullptr, printer_);
+    PrinterProperties(nullptr, printer);
   }
   DevOption Stored() {
     DevOption dev{};
@@ -187,6 +188,47 @@ TEST_F(SettingsPage, OutputMethodPreservationRoundTrip) {
     after = Sheet_GetPrivateDevMode(context)->nOutputMethod;
   });
   EXPECT_EQ(after, 7);
+}
+
+// Each printer sheet remembers the preservation it found: a second sheet
+// opened meanwhile on a printer that keeps the output method does not hide
+// the first sheet's change from its OK.
+TEST_F(SettingsPage, EachSheetRemembersThePreservationItFound) {
+  HANDLE desk = env_->Add(u"Desk");
+  ASSERT_NE(desk, nullptr);
+  RunOn(desk, [&](HWND sheet, HWND page, PageContext *) {
+    if (!S::Checked(page, kPreserve)) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kPreserve)));
+    }
+    vx::ui::Press(IDOK)(sheet);
+  });
+  Run([&](HWND sheet, HWND page, PageContext *) {
+    if (S::Checked(page, kPreserve)) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kPreserve)));
+    }
+    vx::ui::Press(IDOK)(sheet);
+  });
+  ASSERT_EQ(Stored().OutputMethodPreserve, 0);
+  int method = -1;
+  bool deskKeeps = false;
+  Run([&](HWND sheet, HWND page, PageContext *context) {
+    method = Sheet_GetPrivateDevMode(context)->nOutputMethod;
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kPreserve)));
+    RunOn(desk, [&](HWND, HWND other, PageContext *) { deskKeeps = S::Checked(other, kPreserve); });
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_TRUE(deskKeeps);
+  HKEY user = vx::test::OpenPrinterUserKey(u"Office", KEY_READ);
+  ASSERT_NE(user, nullptr);
+  HKEY key = nullptr;
+  BYTE stored = 0xFF;
+  DWORD size = 1;
+  if (RegOpenKeyExW(user, u"OutputMethod", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    RegQueryValueExW(key, u"OutputMethodValue", nullptr, nullptr, &stored, &size);
+    RegCloseKey(key);
+  }
+  RegCloseKey(user);
+  EXPECT_EQ(stored, method) << "the first sheet's OK keeps its method";
 }
 
 // The Wake On LAN button is offered by the sample; a changed MAC address is

@@ -117,6 +117,32 @@ TEST_F(SheetMode, AChangedIdentityMarksTheSheetAndEmptiesItsBoxList) {
   UserBoxes_Release(&work->services);
 }
 
+// On a sheet the stored passwords come back deciphered at the next opening;
+// untouched, they keep their cipher.
+TEST_F(SheetMode, StoredPasswordsAreShownAgainOnTheSheet) {
+  Select("DevAccountTrack", "DevAccountTrack_Ena");
+  dev().nUserType = 1;
+  std::memcpy(dev().szUserNameW, u"alice", 12);
+  ui::AnswerDialog({ui::SetText(2028, u"se+cret"), ui::SetText(2029, u"dept"), ui::Press(IDOK)});
+  EXPECT_EQ(Run(2171, UserAuthDlg_Proc), IDOK);
+  auto before = std::make_unique<OEMDEV>(dev());
+  auto text = [](HWND dialog, int id) {
+    WCHAR t[100] = {};
+    GetDlgItemTextW(dialog, id, t, 100);
+    return std::u16string(t);
+  };
+  std::u16string user, dept;
+  ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                      user = text(dialog, 2028);
+                      dept = text(dialog, 2029);
+                    }),
+                    ui::Press(IDOK)});
+  EXPECT_EQ(Run(2171, UserAuthDlg_Proc), IDOK);
+  EXPECT_EQ(user, u"se+cret");
+  EXPECT_EQ(dept, u"dept");
+  EXPECT_EQ(std::memcmp(before.get(), &dev(), sizeof(OEMDEV)), 0) << "untouched passwords keep their cipher";
+}
+
 TEST_F(SheetMode, ServerChoiceIsTakenBackWhenRefused) {
   dev().nUserType = 1;
   dev().nUserServerSetting = 1;

@@ -157,6 +157,18 @@ void SetIO_FillHeader(SettingsHeader* header, const WCHAR* name, const WCHAR* co
   SetField(header, offsetof(SettingsHeader, language), 8, lang);
 }
 
+namespace {
+bool SameCode(const WCHAR* a, const WCHAR* b) {
+  const WCHAR* x = a ? a : u"";
+  const WCHAR* y = b ? b : u"";
+  const size_t l = Len(x, 7), m = Len(y, 7);
+  if (l != m) return false;
+  for (size_t i = 0; i < l; ++i)
+    if (FoldAscii(x[i]) != FoldAscii(y[i])) return false;
+  return true;
+}
+}  // namespace
+
 int SetIO_CheckHeader(const SettingsHeader* header, const WCHAR* driverName, const WCHAR* language) {
   if (!header) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -175,12 +187,16 @@ int SetIO_CheckHeader(const SettingsHeader* header, const WCHAR* driverName, con
   const WCHAR* drv = driverName ? driverName : u"";
   const size_t m = Len(model, 36), d = Len(drv, 36);
   if (m != d || memcmp(model, drv, m * sizeof(WCHAR)) != 0) return kHeaderOtherModel;
-  const WCHAR* ui = language ? language : u"";
-  const size_t l = Len(lang, 7), u = Len(ui, 7);
-  if (l != u) return kHeaderOtherLanguage;
-  for (size_t i = 0; i < l; ++i)
-    if (FoldAscii(lang[i]) != FoldAscii(ui[i])) return kHeaderOtherLanguage;
-  return kHeaderOk;
+  return SameCode(lang, language) ? kHeaderOk : kHeaderOtherLanguage;
+}
+
+bool SetIO_SameLanguage(const WCHAR* stored, const WCHAR* current) {
+  if (SameCode(stored, current)) return true;
+  // Settings files of earlier versions carry the abbreviated name of the
+  // user's UI language.
+  WCHAR older[8] = {};
+  Xfer_UiLanguageCode(older, 8);
+  return older[0] && SameCode(stored, older);
 }
 
 void Xfer_UiLanguageCode(WCHAR* out, DWORD cch) {

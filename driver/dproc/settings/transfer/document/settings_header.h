@@ -89,6 +89,12 @@ enum : int {
 // (else 11).  The version and system texts take no part.
 int SetIO_CheckHeader(const SettingsHeader* header, const WCHAR* driverName, const WCHAR* language);
 
-// The user-interface language code a header stores: the abbreviated name of
-// the user's UI language, upper case (e.g. "ENU").
+// Whether a header's language code `stored` (at most 7 characters) is made
+// for the language `current` stands for: the same code, ASCII case ignored,
+// or the abbreviated name of the user's UI language (e.g. "ENU") that
+// settings files of earlier versions carry.
+bool SetIO_SameLanguage(const WCHAR* stored, const WCHAR* current);
+
+// The abbreviated name of the user's UI language, upper case (e.g. "ENU"),
+// the language code of settings files of earlier versions.
 void Xfer_UiLanguageCode(WCHAR* out, DWORD cch);

@@ -574,6 +574,33 @@ TEST(EasySetRecords, AFavouriteFromASheetCarriesItsListsAndTheStoredFormsAndWate
   EasySet_FreeBlob(r);
 }
 
+// A favourite saved from a sheet takes the watermark lists the sheet holds,
+// with a watermark not yet applied; a list the sheet has not loaded comes
+// from the store.
+TEST(EasySetRecords, AFavouriteFromASheetTakesTheSheetsWatermarks) {
+  Model model;
+  SheetWithStores sheet;
+  ASSERT_NE(sheet.printer, nullptr);
+  WatermarkRecord held[2] = {SheetWithStores::Mark("", u"Mine"), SheetWithStores::Mark("", u"Not yet applied")};
+  SheetWatermarks& w = sheet.state->sheetArea.workArea.watermarks;
+  w.pPrivate = held;
+  w.nPrivate = 2;
+  OEMDEV dev{};
+  EasySetRecord* r = EasySet_BuildBlob(u"From sheet", nullptr, Restore(), 0, 0, 0, nullptr, &dev, &sheet.page);
+  w.pPrivate = nullptr;
+  w.nPrivate = 0;
+  ASSERT_NE(r, nullptr) << GetLastError();
+  OEMDEV live{};
+  SettingsImage* im = EasySet_BlobToImage(sheet.printer, r, &live);
+  ASSERT_NE(im, nullptr);
+  ASSERT_EQ(im->privateCount, 2u);
+  EXPECT_EQ(std::u16string(im->privateWmk[1].szWmkTitle), u"Not yet applied");
+  ASSERT_EQ(im->publicCount, 1u);
+  EXPECT_STREQ(im->publicWmk[0].szKey, "WM_A");
+  SetImage_Delete(im);
+  EasySet_FreeBlob(r);
+}
+
 TEST(EasySetRecords, ASheetWithoutAPrinterOrWithADamagedListGivesNoFavourite) {
   Model model;
   SheetWithStores sheet;
