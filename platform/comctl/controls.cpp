@@ -1132,7 +1132,14 @@ LRESULT ListViewMessage(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       int cx = static_cast<short>(LOWORD(lp));
       if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
         int best = cx == LVSCW_AUTOSIZE_USEHEADER ? TextWidth(h, s.columns[wp].text) + 12 : 0;
-        for (auto& r : s.rows) best = std::max(best, TextWidth(h, CellText(r, static_cast<int>(wp))) + 12);
+        // The first column's text stands after the row's indent and small
+        // image, as the rows are drawn.
+        int imageX = 0, imageY = 0;
+        if (wp == 0 && s.images[LVSIL_SMALL]) ImageList_GetIconSize(s.images[LVSIL_SMALL], &imageX, &imageY);
+        for (auto& r : s.rows) {
+          const int lead = imageX && r.image >= 0 ? std::min(r.indent, 16) * imageX + imageX + 2 : 0;
+          best = std::max(best, TextWidth(h, CellText(r, static_cast<int>(wp))) + 12 + lead);
+        }
         cx = best;
       }
       s.columns[wp].width = cx;

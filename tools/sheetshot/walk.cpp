@@ -599,7 +599,12 @@ class LayoutCheck {
     if (count * row > client.bottom && !(style & WS_VSCROLL))
       Add(c, "shows " + std::to_string(client.bottom / row) + " of " + std::to_string(count) +
                  " rows and has no scroll bar");
-    if (!IsWindowEnabled(c)) DisabledSelection(c, static_cast<int>(SendMessageW(c, LB_GETCURSEL, 0, 0)), [c](int i) {
+    // The driver's owner-drawn list boxes keep their selected row on the
+    // selection colour, with its text in the selection's text colour, also
+    // while disabled: the row chosen stays plain to see.
+    const bool ownerDrawn = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    if (!IsWindowEnabled(c) && !ownerDrawn)
+      DisabledSelection(c, static_cast<int>(SendMessageW(c, LB_GETCURSEL, 0, 0)), [c](int i) {
         RECT r{};
         SendMessageW(c, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
         return r;
@@ -1063,9 +1068,15 @@ class Walker {
   static std::vector<std::string> Differences(const Snapshot& was, const Snapshot& now) {
     std::vector<std::string> out;
     if (was.settings != now.settings && was.settings.size() == now.settings.size()) {
+      // The device's tray records hold what the device reported of its
+      // trays; a paper dialog takes the report over and keeps it: not a
+      // setting the person changed.
+      constexpr size_t kTrays =
+          offsetof(WorkDevMode, devDMode) + offsetof(DevDMode, devOption) + offsetof(DevOption, TrayMedia);
+      constexpr size_t kTraysEnd = kTrays + sizeof(DevOption::TrayMedia);
       size_t first = 0, last = 0, n = 0;
       for (size_t i = 0; i < now.settings.size(); ++i)
-        if (was.settings[i] != now.settings[i]) {
+        if (was.settings[i] != now.settings[i] && (i < kTrays || i >= kTraysEnd)) {
           if (!n++) first = i;
           last = i;
         }
@@ -1074,8 +1085,9 @@ class Walker {
       std::string at = first >= kPrinter    ? "printer settings byte " + std::to_string(first - kPrinter)
                        : first >= kPrivate ? "private section byte " + std::to_string(first - kPrivate)
                                            : "public section byte " + std::to_string(first);
-      out.push_back("the settings changed (" + std::to_string(n) + " bytes, from " + at + " to byte " +
-                    std::to_string(last - (first >= kPrinter ? kPrinter : first >= kPrivate ? kPrivate : 0)) + ")");
+      if (n)
+        out.push_back("the settings changed (" + std::to_string(n) + " bytes, from " + at + " to byte " +
+                      std::to_string(last - (first >= kPrinter ? kPrinter : first >= kPrivate ? kPrivate : 0)) + ")");
     }
     if (was.easySet != now.easySet)
       out.push_back("Easy Set changed from " + Quoted(was.easySet) + " to " + Quoted(now.easySet));

@@ -193,5 +193,5 @@ int Sec_NeedsSecurePrintEntry(HANDLE printer, const DevOption* d, const OEMDEV* 
   if (!reachable || d->PopupUserSettingDlg) return 0;
   const bool fixed = Udc_IsFixSecurePrint(printer, d);
   if (!fixed && dev->nOutputMethod != 3) return 0;
-  return dev->szSecurePrintID[0] == 0 || dev->wSecurePrintPassLen == 0 ? 1 : 0;
+  return SecurePrint_EntryIncomplete(printer, d, dev);
 }

@@ -331,12 +331,14 @@ TEST_F(AuthFlow, SecurePrintPopupIsShownWhenTheEntryIsMissing) {
     const char16_t* id;
     WORD passLength;
     int needed;
+    int16_t modeChoice = 0;  // 0 the printer takes an ID only, 1 an ID and a password
   } cases[] = {
       {"popup setting, secure print chosen, entry present", true, true, false, 3, u"1234", 8, 1},
       {"popup setting, fixed secure print, normal print chosen", true, false, true, 1, u"1234", 8, 1},
       {"popup setting, normal print", true, true, false, 1, u"", 0, 0},
       {"no popup setting, id missing", false, true, false, 3, u"", 8, 1},
-      {"no popup setting, password missing", false, true, false, 3, u"1234", 0, 1},
+      {"no popup setting, ID and password asked, password missing", false, true, false, 3, u"1234", 0, 1, 1},
+      {"no popup setting, ID only, no password needed", false, true, false, 3, u"1234", 0, 0, 0},
       {"no popup setting, entry present", false, true, false, 3, u"1234", 8, 0},
       {"no popup setting, device not reachable", false, false, false, 3, u"", 0, 0},
   };
@@ -351,6 +353,7 @@ TEST_F(AuthFlow, SecurePrintPopupIsShownWhenTheEntryIsMissing) {
     dev_.nOutputMethod = c.method;
     std::memcpy(dev_.szSecurePrintID, c.id, std::char_traits<char16_t>::length(c.id) * 2);
     dev_.wSecurePrintPassLen = c.passLength;
+    opt_.SecurePrintModeChoice = c.modeChoice;
     EXPECT_EQ(Udc_NeedsSecurityPopup(nullptr, &opt_, &dev_), c.needed);
   }
 }

@@ -250,6 +250,33 @@ TEST_F(ControlsTest, ListViewScrollsSidewaysWhileItsColumnsAreWider) {
   EXPECT_EQ(headerLeft(), 0);
 }
 
+// A column sized to its contents leaves the first column's text the room
+// its row's indent and small image take before it.
+TEST_F(UiTest, ListViewAutosizeCountsTheFirstColumnsImageAndIndent) {
+  DlgBuilder b{WS_POPUP | WS_VISIBLE, 200, 80, u"Columns"};
+  b.Control(1, WC_LISTVIEWW, LVS_REPORT, 5, 5, 190, 70);
+  HWND lv = GetDlgItem(Open(b), 1);
+  ASSERT_NE(lv, nullptr);
+  LVCOLUMNW col{};
+  col.mask = LVCF_TEXT | LVCF_WIDTH;
+  col.pszText = const_cast<LPWSTR>(u"");
+  SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT;
+  item.pszText = const_cast<LPWSTR>(u"Original Document Size");
+  item.iImage = 0;
+  item.iIndent = 1;
+  SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  SendMessageW(lv, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+  const int bare = static_cast<int>(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 0, 0));
+  HIMAGELIST images = ImageList_Create(15, 15, ILC_MASK, 1, 0);
+  SendMessageW(lv, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+  SendMessageW(lv, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+  EXPECT_EQ(static_cast<int>(SendMessageW(lv, LVM_GETCOLUMNWIDTH, 0, 0)), bare + 15 + 15 + 2);
+  SendMessageW(lv, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+  ImageList_Destroy(images);
+}
+
 // A column made as wide as LVM_GETSTRINGWIDTHW measures its title plus the
 // header's margins shows the whole title: the header draws in the list's
 // font, the dialog's as well as one set later, at the width measured.

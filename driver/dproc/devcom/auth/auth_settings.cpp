@@ -226,15 +226,8 @@ const WCHAR* RLVA_GetErrorMessage(int32_t code, const char* detail) {
     if (text[0]) return text;
     return RLVA_GetMessageById(424);
   }
-  const RlvaErrorMessageRow* rows = Rlva_MessageRows(Ctx_Current());
-  for (int i = 0; i < kRlvaMessageRows; ++i) {
-    const RlvaErrorMessageRow& r = rows[i];
-    // A row without match flags takes every result.
-    const bool match = r.flags == 0 || (r.flags == 1 && r.code == code) ||
-                       (r.flags == 2 && detail && detail[0] && Keyword_EqualsNoCase(r.detail, detail));
-    if (match) return r.text && r.text[0] ? r.text : RLVA_GetMessageById(424);
-  }
-  return RLVA_GetMessageById(424);
+  // The model's table of device results, as every module reads it.
+  return Rlva_MessageText(Ctx_Current(), code, detail);
 }
 
 const WCHAR* RLVA_GetMessageById(int32_t id) {

@@ -137,7 +137,12 @@ int OnOutputMethod(HWND page, const PageContext *context) {
   if (IdentityMissing(context, oem)) {
     if (!SecondEnter(area, &PageServiceArea::bEnterToggleOutputMethod)) {
       if (work) work->dwPopupOrigin |= oem->nOutputMethod == kSecurePrint ? kKindSecurePrint : kKindUserBox;
-      if (WithStatus(context, UserSettingsT2Dlg_Open, page, reinterpret_cast<LPARAM>(context)) == 1) {
+      // The dialog's hint says why it opened: a secure-print job lacks its
+      // ID, a box job its box.
+      if (area) area->dwUserSettingReason = oem->nOutputMethod == kSecurePrint ? 1 : 2;
+      const int answer = WithStatus(context, UserSettingsT2Dlg_Open, page, reinterpret_cast<LPARAM>(context));
+      if (area) area->dwUserSettingReason = 0;
+      if (answer == 1) {
         Changed(page, oem);
       } else {
         oem->nOutputMethod = old;

@@ -228,7 +228,10 @@ INT_PTR CALLBACK ColorAdjPage149_Proc(HWND page, UINT message, WPARAM wParam, LP
 
 void ColorAdjPage149_SetState(HWND window, const PageContext *page, int showCommand) {
   const bool show = showCommand == SW_SHOW;
-  Dlg_ShowItem(window, kSmoothHint, show ? SW_SHOW : SW_HIDE);
+  // On a colour-adjust type-3 model the second screen stands in the
+  // smoothing row's place: that row and its icon stay hidden there.
+  const bool type3 = ModelKind().type3;
+  Dlg_ShowItem(window, kSmoothHint, show && !type3 ? SW_SHOW : SW_HIDE);
   const PageWorkArea *work = Work(page);
   HWND own = work ? work->colorAdjust.hColAdjPage149 : nullptr;
   const OEMDEV *oem = Settings(page);
@@ -238,7 +241,7 @@ void ColorAdjPage149_SetState(HWND window, const PageContext *page, int showComm
     const bool perObject = oem->ColorAdjustMFP.nMatchSettings == 1;
     const int object = oem->ColorAdjustMFP.nMatchType;
     const bool rowShown =
-        smoothing || !perObject || (!ModelKind().type2 && object != 0 && object != 1);
+        !type3 && (smoothing || !perObject || (!ModelKind().type2 && object != 0 && object != 1));
     ShowItems(own, kSmoothRow, std::size(kSmoothRow), rowShown);
     const int selected = perObject ? FrameObject(own, page) : -1;
     if (!perObject || selected >= 0) {

@@ -11,6 +11,7 @@
 #include "dialog_helpers/dialog_items.h"
 #include "help_files/help_files.h"
 #include "page_framework/page_framework.h"
+#include "stop_icons/stop_icons.h"
 
 namespace {
 ColorAdjFrameFn g_updateControls = nullptr;
@@ -150,6 +151,8 @@ void ShowHints(HWND page, int pageId) {
 }
 
 void PrepareHintIcons(HWND page) {
+  // A hint shown later moves its icon to the rectangle stored here.
+  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(page, Ctx_HintRecords(ctx));
   if (Page_Services().recreateStopIconTooltips) Page_Services().recreateStopIconTooltips(page);
 }
 

@@ -1292,28 +1292,6 @@ void DrawOverlayRow(const PageContext *context, const DRAWITEMSTRUCT *item) {
   DrawListRow(item, marks ? (entry->shared ? 0 : 1) : -1, !entry || !Form_IsUsable(entry));
 }
 
-// A header/footer setting of the list: a "*" before the settings the
-// device holds, the warning icon before one the constraints forbid.
-void DrawHeaderFooterItem(const DRAWITEMSTRUCT *item) {
-  if (item->itemID == static_cast<UINT>(-1)) {
-    Dlg_DrawFocusRect(item, 0);
-    return;
-  }
-  const auto *r = reinterpret_cast<const OptionTextExRecord *>(item->itemData);
-  if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) && item->itemData != static_cast<ULONG_PTR>(CB_ERR)) {
-    Dlg_FillItemBackground(item, 0);
-    if (r) {
-      WCHAR text[std::extent_v<decltype(OptionTextExRecord::text)> + 2] = {};
-      size_t n = 0;
-      if (r->extra == 1) text[n++] = u'*';
-      for (size_t i = 0; i < std::size(r->text) && r->text[i]; ++i) text[n++] = r->text[i];
-      Cmn_DrawIconText(item, r->head.mark ? LOWORD(r->head.icon) : 0, text);
-    }
-  }
-  if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && item->hwndItem == GetFocus()))
-    Dlg_DrawFocusRect(item, 0);
-}
-
 INT_PTR OnMeasureItem(MEASUREITEMSTRUCT *item) {
   if (!item || item->CtlType != ODT_COMBOBOX) return FALSE;
   if (item->CtlID == kSwitch || item->CtlID == kHeaderFooterCombo) {
@@ -1333,7 +1311,7 @@ INT_PTR OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *
     return TRUE;
   }
   if (item && item->CtlID == kHeaderFooterCombo) {
-    DrawHeaderFooterItem(item);
+    Stamp_DrawDeviceSettingItem(page, item);
     return TRUE;
   }
   if (item && item->CtlID == kWatermarkList) {

@@ -230,9 +230,9 @@ int AcquireAndMark(HWND owner, const PageContext *sheet, int ex, BuiltinList lis
 
 void WO_SetTintBlockAcquisition(WO_TintBlockAcquisition acquire) { g_tintBlocks = acquire; }
 
-size_t WO_MarkDeviceTintBlocks(const PageContext *context, BuiltinList list) {
+size_t WO_MarkDeviceTintBlocks(const PageContext *context, BuiltinList list, HWND owner, int ex) {
   size_t n = 0;
-  AcquireAndMark(nullptr, context, 0, list, &n);
+  AcquireAndMark(owner, context, ex, list, &n);
   return n;
 }
 

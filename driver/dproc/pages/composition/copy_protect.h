@@ -89,7 +89,10 @@ int DevCom_AcquireTintBlocksForDlg(HWND owner, const PageContext *sheet, int ex)
 // Acquires the registered patterns and marks a string list of the model
 // (the copy-protect one unless named); how many the device reported (0 when
 // the acquisition failed or the module installed no device conversation).
-size_t WO_MarkDeviceTintBlocks(const PageContext *context, BuiltinList list = BL_CopyProtectStringList);
+// A user's Reflect passes its dialog as `owner` and `ex` 1, so that a
+// failure is told there.
+size_t WO_MarkDeviceTintBlocks(const PageContext *context, BuiltinList list = BL_CopyProtectStringList,
+                               HWND owner = nullptr, int ex = 0);
 
 // ---- The stored copy-security text deciphered into `n` bytes (the byte
 // form) or `n` wide characters (code page 1252 widened).  A stored length

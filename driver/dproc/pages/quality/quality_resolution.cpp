@@ -37,23 +37,11 @@ const DevCapResolution *NextResolution(const DevCapResolution *r) {
                                                      (r->h.dwSize >= sizeof *r ? r->h.dwSize : sizeof *r));
 }
 
-// The class of a resolution id: that of its entry's keyword; 0 for an id no
-// entry has or a keyword outside the classes.
-int ClassOfId(const ResolutionClassList *classes, const CmnDevCap *cap, int id) {
-  for (const DevCapResolution *r = cap ? cap->pResolution : nullptr; r && r->h.szKeyword[0]; r = NextResolution(r)) {
-    if (r->h.nValue != id) continue;
-    char keyword[33] = {};
-    memcpy(keyword, r->h.szKeyword, 32);
-    const int cls = Cst_ResolutionClassOf(classes, keyword);
-    return cls < 0 ? 0 : cls;
-  }
-  return 0;
-}
-
 void ClassCheck(const PageContext *context, const CmnDevCap *cap, OEMDEV *s, int old) {
   ResolutionClassList classes{};
   if (!Cst_InitResolutionClasses(&classes, reinterpret_cast<OptionRecord *>(cap->pResolution))) return;
-  if (ClassOfId(&classes, cap, s->byResolution) != ClassOfId(&classes, cap, old) &&
+  if (ResClass_OfResolutionValue(&classes, s->byResolution) !=
+          ResClass_OfResolutionValue(&classes, static_cast<uint8_t>(old)) &&
       (cap->nCapOverlay_DlgType == 1 || cap->nCapOverlay_DlgType == 2)) {
     s->nFormListPos = -1;
     s->nFormListPos2p = -1;

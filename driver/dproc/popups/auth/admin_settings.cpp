@@ -17,6 +17,7 @@
 #include "locale_defaults/locale_defaults.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
+#include "quality/device_hook.h"
 #include "host/host.h"
 #include "model_defaults/model_defaults.h"
 #include "stop_icons/stop_icons.h"
@@ -163,6 +164,7 @@ BOOL OnInit(HWND dialog, const DialogKind &kind, LPARAM parameter) {
     }
   }
   s->tooltip = StopIcon_CreateToolWnd(dialog);
+  if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   const int controls[] = {2583, 2584, 2585, 2586, 3310, 3311, 3312, 2189, 2534, 3317, 3318, 3319, 3320};
   for (int id : controls)
     if (GetDlgItem(dialog, id)) Dlg_ShowItem(dialog, id, Shown(id));
@@ -202,6 +204,8 @@ void OnDefault(HWND dialog, AdminState *s) {
 }
 
 INT_PTR Proc(const DialogKind &kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR hooked = 0;
+  if (quality::OfferToDeviceHook(kind.id, dialog, message, wParam, lParam, &hooked)) return hooked;
   AdminState *s = State(dialog);
   switch (message) {
     case WM_INITDIALOG: return OnInit(dialog, kind, lParam);

@@ -27,6 +27,7 @@
 #include "popup_launcher/popup_launcher.h"
 #include "stop_icons/stop_icons.h"
 #include "user_helpers/user_helpers.h"
+#include "user_store/user_store.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ constexpr int kTemplateId = 199;
 constexpr int kIdEdit = 1424, kPasswordEdit = 2027, kStopIcon = 2588;
 constexpr int kIdChars = 16, kPasswordChars = 64;
 constexpr DWORD kPasswordField = 162;
+constexpr DWORD kMissingEntryTip = 50;  // the model's tooltip text of the stop icon
 // The model's texts that a password is needed and that it cannot be stored.
 constexpr int kMsgPasswordRequired = 636, kMsgPassNotStored = 626;
 
@@ -91,10 +93,14 @@ void ApplyPasswordRule(HWND dialog, const DevOption *devOption) {
   for (int id : {kPasswordEdit, 1340, 1422}) Cmn_EnableWindowIfVisible(GetDlgItem(dialog, id), !devOption->HardSecurityMode);
 }
 
-// The borrowed texts of the User Setting dialog, applied from a copy whose
-// dialog id is this template's; the model's table stays as it is.
+// The common button texts, then the borrowed texts of the User Setting
+// dialog, applied from a copy whose dialog id is this template's (the
+// model's table stays as it is); the controls this template lacks are
+// skipped.
 void ApplyTexts(HWND dialog, HANDLE printer) {
   ModelContext *ctx = Ctx_Current();
+  if (ControlTextRecord *shared = ctx ? Ctx_ControlTexts(ctx, CT_Property_0) : nullptr)
+    Dlg_SetControlTexts(dialog, shared);
   const ControlTextRecord *table = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_UserSetting_132) : nullptr;
   std::u16string caption;
   if (table) {
@@ -106,7 +112,7 @@ void ApplyTexts(HWND dialog, HANDLE printer) {
       copy[0].controls[0] = kTemplateId;
       caption.assign(copy[0].text, std::find(copy[0].text, copy[0].text + 64, u'\0'));
     }
-    Dlg_SetControlTexts(dialog, copy.data());
+    Dlg_SetDialogTexts(dialog, copy.data());
   }
   WCHAR driver[260] = {};
   Cmn_GetDriverName(printer, driver, 260);
@@ -148,10 +154,15 @@ BOOL OnInit(HWND dialog, LPARAM parameter) {
   s->backup = std::make_unique<OEMDEV>(*dev);
   ResetPassword(printer, dev);
   Hint_ShowPageHint(dialog, nullptr, kTemplateId, 0);
-  StopIcon_CreateToolWnd(dialog);
+  HWND tooltip = StopIcon_CreateToolWnd(dialog);
   if (HWND icon = GetDlgItem(dialog, kStopIcon)) {
     GetWindowRect(icon, &s->iconPlace);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&s->iconPlace), 2);
+  }
+  // The stop icon beside the ID says what the job lacks.
+  if (SecurePrint_IsUserSettingMissing(printer, devOption, dev)) {
+    std::u16string tip = AuthTip_Text(kMissingEntryTip);
+    if (!tip.empty()) Tip_AddRectTool(dialog, tooltip, tip.data(), &s->iconPlace);
   }
   WCHAR id[kIdChars + 1] = {};
   std::memcpy(id, dev->szSecurePrintID, sizeof id - sizeof(WCHAR));
@@ -159,6 +170,9 @@ BOOL OnInit(HWND dialog, LPARAM parameter) {
   SetDlgItemTextW(dialog, kPasswordEdit, u"");
   ApplyPasswordRule(dialog, devOption);
   Cmn_CenterWindowOnDesktop(dialog);
+  // The job waits on this answer: keep the popup above other windows until
+  // the application loses activation.
+  SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return TRUE;
 }
 
@@ -235,14 +249,7 @@ int SecurePrint_IsUserSettingMissing(HANDLE printer, const DevOption *devOption,
   const CmnDevCap *cap = Cap();
   if (!devOption || !dev || !cap || !cap->bCapPopupUserSettingDlg || devOption->PopupUserSettingDlg != 0) return 0;
   if (!SecurePrintInForce(printer, devOption, dev)) return 0;
-  if (dev->szSecurePrintID[0] == 0) return 1;
-  if (devOption->SecurePrintModeChoice != 1) return 0;
-  BYTE plain[kPasswordField] = {};
-  std::memcpy(plain, dev->bySecurePrintPass, sizeof plain);
-  const int32_t n = Cipher_DecryptPasswordBinary(printer, plain, std::min<DWORD>(dev->wSecurePrintPassLen, kPasswordField),
-                                         kPasswordField);
-  Cipher_Wipe(plain, sizeof plain);
-  return n <= 0 ? 1 : 0;
+  return SecurePrint_EntryIncomplete(printer, devOption, dev);
 }
 
 void Dlg_DeleteListString(HWND dialog, int controlId, int index) {

@@ -273,11 +273,11 @@ BOOL Command2126(HWND d, WPARAM wParam) {
       if (DateTimeDlg_Open(d, reinterpret_cast<LPARAM>(s->page)) == IDOK) cpe::ShowDateTime(d, 2132, oem);
       return TRUE;
     case 2138:
-      ShareNumberDlg_SetTarget(1);
+      ShareNumberDlg_SetTarget(s->page, 1);
       if (ShareNumberDlg_Open(d, reinterpret_cast<LPARAM>(s->page)) == IDOK) cpe::ShowStartNumber(d, 2137, oem);
       return TRUE;
     case kReflect:
-      if (WO_MarkDeviceTintBlocks(s->page)) Refresh2126(d);
+      if (WO_MarkDeviceTintBlocks(s->page, BL_CopyProtectStringList, d, 1)) Refresh2126(d);
       return TRUE;
     case kDefault: Default2126(d); return TRUE;
     default: return FALSE;
@@ -426,7 +426,7 @@ BOOL Command2145(HWND d, WPARAM wParam) {
         SelectValue(d, 2105, oem->nCPE_SS_Color);
       return TRUE;
     case kReflect:
-      if (WO_MarkDeviceTintBlocks(s->page)) Refresh2145(d, true);
+      if (WO_MarkDeviceTintBlocks(s->page, BL_CopyProtectStringList, d, 1)) Refresh2145(d, true);
       return TRUE;
     case kDefault: Default2145(d); return TRUE;
     default: return FALSE;

@@ -6,14 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sheet/sheet.h"
+
 constexpr int kShareNumberDialogId = 183;
 constexpr uint32_t kShareNumberMin = 1, kShareNumberMax = 99999999;
 
 // Which start number and digit flag the distribution number dialog edits:
 // 1 the copy-protect pair (dwStartNumber, bDigit), any other value the
-// header/footer numbering pair.  The opener sets it before it opens.
-void ShareNumberDlg_SetTarget(int target);
-int ShareNumberDlg_GetTarget();
+// header/footer numbering pair.  The opener sets it in the sheet's work
+// area before it opens.
+void ShareNumberDlg_SetTarget(const PageContext *page, int target);
+int ShareNumberDlg_GetTarget(const PageContext *page);
 
 // The number as printed: as many digits as needed when `asNeeded`, else
 // eight digits with leading zeros.

@@ -386,11 +386,11 @@ BOOL ItemsCommand(HWND page, WPARAM wParam) {
       if (DateTimeDlg_Open(page, reinterpret_cast<LPARAM>(s->page)) == IDOK) cpe::ShowDateTime(page, kFormat, oem);
       return TRUE;
     case kStartEdit:
-      ShareNumberDlg_SetTarget(1);
+      ShareNumberDlg_SetTarget(s->page, 1);
       if (ShareNumberDlg_Open(page, reinterpret_cast<LPARAM>(s->page)) == IDOK) cpe::ShowStartNumber(page, kStart, oem);
       return TRUE;
     case kReflect:
-      if (WO_MarkDeviceTintBlocks(s->page, BL_CSE_String_op)) ItemsRefresh(page, false);
+      if (WO_MarkDeviceTintBlocks(s->page, BL_CSE_String_op, page, 1)) ItemsRefresh(page, false);
       return TRUE;
     case kDefault: ItemsDefault(page); return TRUE;
     default: return FALSE;

@@ -17,6 +17,8 @@
 #include "page_framework/msg_box.h"
 #include "popup_launcher/popup_launcher.h"
 #include "quality/device_hook.h"
+#include "records/sheet_state.h"
+#include "sheet/sheet.h"
 #include "stamp/stamp_common.h"
 #include "stop_icons/stop_icons.h"
 
@@ -32,25 +34,30 @@ const DWORD kHelpTable[] = {2165, 5950, 2109, 5950, 2110, 5950, 2166, 5950, 2167
                             2088, 5980, 2169, 5980, 1069, DWORD(-1), 1032, 9510, 0, 0};
 const int kLocked[] = {kLabel, kNumber, kSpin, kRange, kEightDigits, kAsNeeded, kPreviewLabel, kPreview, kDefault};
 
-int g_target = 1;
-
 struct Target {
   DWORD *number;
   int digitsAsNeeded;  // the flag's value
-  OEMDEV *oem;
+  bool copyProtect;    // the copy-protect pair, else the header/footer pair
 };
-Target TargetOf(OEMDEV *oem) {
-  if (!oem) return {nullptr, 0, nullptr};
-  if (g_target == 1) return {&oem->dwStartNumber, oem->bDigit != 0, oem};
-  return {&oem->dwHFE_StartNumber, oem->bHFE_Digit != 0, oem};
+// The pair of fields the dialog edits: the opener chose it in the sheet's
+// work area.
+bool EditsCopyProtect(HWND dialog) {
+  const stamp::State *s = stamp::StateOf(dialog);
+  return s && ShareNumberDlg_GetTarget(s->page) == 1;
 }
-void SetDigitFlag(OEMDEV *oem, int asNeeded) {
-  if (g_target == 1) oem->bDigit = asNeeded;
+Target TargetOf(OEMDEV *oem, bool copyProtect) {
+  if (!oem) return {nullptr, 0, copyProtect};
+  if (copyProtect) return {&oem->dwStartNumber, oem->bDigit != 0, true};
+  return {&oem->dwHFE_StartNumber, oem->bHFE_Digit != 0, false};
+}
+Target TargetOf(HWND dialog) { return TargetOf(stamp::Settings(dialog), EditsCopyProtect(dialog)); }
+void SetDigitFlag(OEMDEV *oem, bool copyProtect, int asNeeded) {
+  if (copyProtect) oem->bDigit = asNeeded;
   else oem->bHFE_Digit = static_cast<BYTE>(asNeeded);
 }
 
 void ShowPreview(HWND dialog) {
-  const Target t = TargetOf(stamp::Settings(dialog));
+  const Target t = TargetOf(dialog);
   if (!t.number) return;
   WCHAR text[32] = {};
   ShareNumber_Format(t.digitsAsNeeded, text, 32, *t.number);
@@ -64,7 +71,7 @@ bool ReadNumber(HWND dialog, uint32_t *out, bool filter) {
 }
 
 void ShowAll(HWND dialog) {
-  const Target t = TargetOf(stamp::Settings(dialog));
+  const Target t = TargetOf(dialog);
   if (!t.number) return;
   ShowPreview(dialog);
   Dlg_SetUpDownPos32(dialog, kSpin, static_cast<int32_t>(*t.number));
@@ -87,7 +94,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
 }
 
 void OnNumber(HWND dialog) {
-  const Target t = TargetOf(stamp::Settings(dialog));
+  const Target t = TargetOf(dialog);
   uint32_t v = 0;
   if (t.number && ReadNumber(dialog, &v, true)) *t.number = v;
   ShowPreview(dialog);
@@ -96,7 +103,7 @@ void OnNumber(HWND dialog) {
 void OnDigits(HWND dialog) {
   OEMDEV *oem = stamp::Settings(dialog);
   if (!oem) return;
-  SetDigitFlag(oem, IsDlgButtonChecked(dialog, kEightDigits) == BST_CHECKED ? 0 : 1);
+  SetDigitFlag(oem, EditsCopyProtect(dialog), IsDlgButtonChecked(dialog, kEightDigits) == BST_CHECKED ? 0 : 1);
   ShowPreview(dialog);
 }
 
@@ -105,9 +112,10 @@ void OnDefault(HWND dialog) {
   OEMDEV *oem = stamp::Settings(dialog);
   const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(stamp::StateOf(dialog)->page);
   if (!oem || !def) return;
-  const Target from = TargetOf(const_cast<OEMDEV *>(def)), to = TargetOf(oem);
+  const bool copyProtect = EditsCopyProtect(dialog);
+  const Target from = TargetOf(const_cast<OEMDEV *>(def), copyProtect), to = TargetOf(oem, copyProtect);
   *to.number = *from.number;
-  SetDigitFlag(oem, from.digitsAsNeeded);
+  SetDigitFlag(oem, copyProtect, from.digitsAsNeeded);
   ShowAll(dialog);
 }
 
@@ -121,8 +129,9 @@ void OnOk(HWND dialog) {
     Dlg_SetFocusItem(dialog, kNumber);
     return;
   }
-  *TargetOf(oem).number = v;
-  SetDigitFlag(oem, IsDlgButtonChecked(dialog, kEightDigits) == BST_CHECKED ? 0 : 1);
+  const bool copyProtect = EditsCopyProtect(dialog);
+  *TargetOf(oem, copyProtect).number = v;
+  SetDigitFlag(oem, copyProtect, IsDlgButtonChecked(dialog, kEightDigits) == BST_CHECKED ? 0 : 1);
   EndDialog(dialog, IDOK);
 }
 
@@ -148,8 +157,13 @@ BOOL OnCommand(HWND dialog, WPARAM wParam) {
 
 }  // namespace
 
-void ShareNumberDlg_SetTarget(int target) { g_target = target; }
-int ShareNumberDlg_GetTarget() { return g_target; }
+void ShareNumberDlg_SetTarget(const PageContext *page, int target) {
+  if (PageWorkArea *work = Sheet_GetWorkArea(page)) work->nShareNumberTarget = static_cast<BYTE>(target);
+}
+int ShareNumberDlg_GetTarget(const PageContext *page) {
+  const PageWorkArea *work = Sheet_GetWorkArea(page);
+  return work ? work->nShareNumberTarget : 2;
+}
 
 void ShareNumber_Format(int asNeeded, WCHAR *buffer, size_t capacity, uint32_t number) {
   vx::FormatChecked(buffer, capacity, asNeeded ? u"%u" : u"%08u", {static_cast<unsigned>(number)});

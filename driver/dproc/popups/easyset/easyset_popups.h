@@ -27,3 +27,6 @@ struct EasySetOptParam {
 
 // Puts both dialogs into their launcher slots.
 void EasySetPopups_Install();
+// The hint panel lines of Edit Easy Set for its selected favourite and name
+// field (the panel's rule for that dialog); 1 when it wrote a line.
+int EditEasySet_BuildHint(HWND dialog, const PageContext* page, WCHAR* buffer, size_t capacity);

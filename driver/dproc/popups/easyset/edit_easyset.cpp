@@ -10,8 +10,10 @@
 #include "builtin_tables/control_text_ids.h"
 #include "combo_tips/combo_tips.h"
 #include "context/model_context.h"
+#include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
+#include "dialog_helpers/owner_draw.h"
 #include "easyset/easyset_apply.h"
 #include "easyset/easyset_file.h"
 #include "easyset/easyset_icons.h"
@@ -27,6 +29,8 @@
 #include "popup_launcher/popup_launcher.h"
 #include "preview/preview.h"
 #include "stop_icons/stop_icons.h"
+#include "text_blocks/text_block.h"
+#include "text_format/box_text.h"
 #include "transfer/easyset_record.h"
 #include "transfer/document/settings_image.h"
 #include "user_helpers/user_helpers.h"
@@ -69,6 +73,7 @@ enum : int {
   kToggle = 1914,
   kTabs = 1915,
   kListing = 1916,
+  kHintIcon = 1015,
 };
 constexpr UINT kSelectionChanged = WM_USER + 0x300;
 constexpr int kMaxShared = 30, kMaxPersonal = 20;
@@ -407,7 +412,9 @@ void OnInit(HWND dialog, LPARAM lParam) {
   ToggleListing(dialog);
   if (visible) ShowWindow(dialog, SW_SHOW);
   EasySetSummary_Build(GetDlgItem(dialog, kTabs));
-  EasySetSummary_InitColumns(GetDlgItem(dialog, kListing), nullptr);
+  // The listing's on/off lines show an empty or ticked box; the dialog owns
+  // the image list and drops it with the listing.
+  EasySetSummary_InitColumns(GetDlgItem(dialog, kListing), ImageList_CreateCheckStates());
   state->tooltip = StopIcon_CreateToolWnd(dialog);
   if (ctx) StopIcon_StoreRects(dialog, Ctx_HintRecords(ctx));
   Dlg_LimitEditText(dialog, kName, kNameChars);
@@ -678,11 +685,47 @@ INT_PTR OnDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
     case kListFullIcon:
       StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, Ctx_HintRecords(ctx));
       return 1;
+    case kHintIcon:
+      Page_DrawHintIcon(item);
+      return 1;
   }
   return 0;
 }
 
 }  // namespace
+
+int EditEasySet_BuildHint(HWND dialog, const PageContext* page, WCHAR* buffer, size_t capacity) {
+  if (!dialog || !buffer || capacity == 0) return 0;
+  const LRESULT at = SendMessageW(List(dialog), LB_GETCURSEL, 0, 0);
+  const auto* row = at == LB_ERR ? nullptr : RowAt(dialog, static_cast<int>(at));
+  const EasySetRecord* record = row ? row->record : nullptr;
+  if (!record) return 0;
+  WCHAR name[32] = {};
+  GetDlgItemTextW(dialog, kName, name, 32);
+  const bool named = name[0] != 0;
+  const CmnDevCap* cap = Ctx_Current() ? Ctx_Current()->devCap : nullptr;
+  const bool optionsAsked = cap && cap->nCapDlg_EasySet == 2 && named;
+  int produced = 0;
+  auto add = [&](int n) {
+    WCHAR text[kTextBlockEntryUnits + 1] = {};
+    HintText_Load(n, text, std::size(text));
+    if (!text[0]) return;
+    Text_AppendLine(buffer, capacity, text);
+    produced = 1;
+  };
+  // What the user can do with the selected favourite: the printer's default
+  // and, without administrator rights, the shared ones stay as they are.
+  if (Admin(page)) {
+    if (record->isDefaultEntry) add(33);
+    else if (optionsAsked) add(36);
+  } else if (record->isDefaultEntry || !record->isPersonal) {
+    add(34);
+  } else if (optionsAsked) {
+    add(36);
+  }
+  if (!named) add(35);
+  return produced;
+}
 
 INT_PTR CALLBACK EditEasySetDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   PageHook_Combo(dialog, message, wParam, lParam);
@@ -721,6 +764,9 @@ INT_PTR CALLBACK EditEasySetDlg_Proc(HWND dialog, UINT message, WPARAM wParam, L
       // The rows go with the list before the state.
       SendMessageW(List(dialog), LB_RESETCONTENT, 0, 0);
       EasySetSummary_FreeTable(&s->table);
+      if (HIMAGELIST images = reinterpret_cast<HIMAGELIST>(
+              SendDlgItemMessageW(dialog, kListing, LVM_SETIMAGELIST, LVSIL_SMALL, 0)))
+        ImageList_Destroy(images);
       RemovePropW(dialog, kStateProp);
       SetWindowLongPtrW(dialog, DWLP_USER, 0);
       delete s;

@@ -276,4 +276,7 @@ void EasySetPopups_Install() {
   Popup_SetSlot(kSlotSaveEasySet, SaveEasySetDlg_Proc);
   Popup_SetSlot(kSlotEasySetOption, EasySetOptionDlg_Proc);
   Popup_SetSlot(kSlotEditEasySet, EditEasySetDlg_Proc);
+  HintPanelServices hints = HintPanel_GetServices();
+  hints.easySetEditHint = EditEasySet_BuildHint;
+  HintPanel_SetServices(hints);
 }

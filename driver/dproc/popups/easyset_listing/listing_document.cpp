@@ -8,6 +8,7 @@
 #include "devmode_rules/paper_rules.h"
 #include "easyset_listing/listing.h"
 #include "paper_lists/paper_lists.h"
+#include "preview/preview.h"
 #include "ranges/ranges.h"
 #include "text_format/text_format.h"
 #include "units/units.h"
@@ -87,6 +88,17 @@ void WithSize(WCHAR* text, int size, const int32_t mm1000[2], bool inch, const O
   CopyCut(result, text, size, 259);
 }
 
+// Whether a user size is listed in inches: the size typed in the settings
+// follows their unit field (`unit`), a paper of the printer's own list
+// keeps the unit it was stored with.
+bool InInches(const PageContext* page, int32_t id, int kind, BYTE unit) {
+  if (id == 256) return unit == 1;
+  WCHAR name[64];
+  BYTE inch = 0;
+  Preview_GetPaperName(id, page, name, 64, kind, &inch);
+  return inch == 1;
+}
+
 }  // namespace
 
 void EasySetSummary_GetPaperTexts(const PageContext* page, const OEMDEV& dev, WCHAR* input, WCHAR* output, int size) {
@@ -102,12 +114,12 @@ void EasySetSummary_GetPaperTexts(const PageContext* page, const OEMDEV& dev, WC
   }
   PaperName(page, dev.nPaperSize, 1, input, size);
   if (IsUserSize(dev.nPaperSize))
-    WithSize(input, size, in, dev.nPaperSize == 256 && dev.byUnitInUserDefPaper == 1, &dev.sizInUserDefPaperIN,
+    WithSize(input, size, in, InInches(page, dev.nPaperSize, 1, dev.byUnitInUserDefPaper), &dev.sizInUserDefPaperIN,
              dev.nPaperSize == 256);
   if (!sameSize) {
     PaperName(page, dev.nOutPaperSize, 3, output, size);
     if (IsUserSize(dev.nOutPaperSize))
-      WithSize(output, size, out, dev.nOutPaperSize == 256 && dev.byUnitOutUserDefPaper == 1,
+      WithSize(output, size, out, InInches(page, dev.nOutPaperSize, 3, dev.byUnitOutUserDefPaper),
                &dev.sizOutUserDefPaperIN, dev.nOutPaperSize == 256);
     return;
   }

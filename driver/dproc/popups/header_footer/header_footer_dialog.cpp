@@ -7,6 +7,7 @@
 
 #include "builtin_tables/control_text_ids.h"
 #include "composition/device_overlays.h"
+#include "copy_protect/copy_protect_popups.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/public_update.h"
@@ -275,6 +276,7 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
     case kNumberEdit:
       if (code == BN_CLICKED) {
         stamp::State* s = stamp::StateOf(dialog);
+        if (s) ShareNumberDlg_SetTarget(s->page, 2);
         if (s && ShareNumberDlg_Open(dialog, reinterpret_cast<LPARAM>(s->page)) == IDOK) ShowChecksAndNumber(dialog);
       }
       return TRUE;
@@ -303,7 +305,9 @@ INT_PTR CALLBACK HeaderFooterDetailDlg_Proc(HWND dialog, UINT message, WPARAM wP
       if (item->CtlID == kHeaderHint || item->CtlID == kFooterHint || item->CtlID == kColorHint ||
           item->CtlID == kHeaderPosHint || item->CtlID == kFooterPosHint)
         return Popup_PlaceHintIcon(dialog, item);
-      Popup_DrawOwnerItem(dialog, item);
+      if (item->CtlID == kDevSetting) Stamp_DrawDeviceSettingItem(dialog, item);
+      else if (item->CtlID == kColor) Stamp_DrawColorItem(dialog, item);
+      else Popup_DrawOwnerItem(dialog, item);
       return TRUE;
     }
     case WM_MEASUREITEM: {

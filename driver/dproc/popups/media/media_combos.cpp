@@ -220,17 +220,6 @@ void CopyTraySettings(const PageContext *page) {
   if (area && options && area->bAnswered) std::memcpy(options->TrayMedia, area->trays, sizeof options->TrayMedia);
 }
 
-void KeepTrayRecords(const PageContext *page, TrayRecords *kept) {
-  const DevOption *options = Sheet_GetDeviceOptions(page);
-  kept->kept = options != nullptr;
-  if (options) std::memcpy(kept->trays, options->TrayMedia, sizeof kept->trays);
-}
-
-void RestoreTrayRecords(const PageContext *page, const TrayRecords &kept) {
-  DevOption *options = Sheet_GetDeviceOptions(page);
-  if (kept.kept && options) std::memcpy(options->TrayMedia, kept.trays, sizeof options->TrayMedia);
-}
-
 }  // namespace media
 
 void MediaCombo_DrawItem(HWND dialog, const DRAWITEMSTRUCT *item, BOOL showDisabledIcon) {

@@ -52,16 +52,6 @@ void UnsubclassList(HWND list);
 // when the area holds an answer.
 void CopyTraySettings(const PageContext *page);
 
-// The device options' tray records as a dialog found them on opening.
-// Filling the device media list writes each tray's keyword and value into
-// them and the tray-setting area may be copied over them; Cancel puts them
-// back, so a dialog left with Cancel leaves the sheet as it was.
-struct TrayRecords {
-  bool kept = false;
-  DevTrayMedia trays[kDevTrayMediaSlots];
-};
-void KeepTrayRecords(const PageContext *page, TrayRecords *kept);
-void RestoreTrayRecords(const PageContext *page, const TrayRecords &kept);
 
 }  // namespace media
 

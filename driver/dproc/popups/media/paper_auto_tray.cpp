@@ -30,7 +30,6 @@ const int kLocked[] = {1845, 1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094, 103
 struct State {
   const PageContext *page = nullptr;
   int columns = 0;
-  TrayRecords trays;  // as found, for Cancel
 };
 const WCHAR kStateProp[] = u"VxPaperAutoTray";
 
@@ -56,7 +55,6 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   SubclassList(GetDlgItem(dialog, kInfoList));
   OEMDEV *oem = Settings(s);
   if (OEMDEV *backup = Sheet_GetPrivateDevModeCopy(s->page); backup && oem) std::memcpy(backup, oem, sizeof *oem);
-  KeepTrayRecords(s->page, &s->trays);
   SetDialogTexts(dialog, s->page, kPaperAutoTrayDialogId, CT_Dlg_MediaTypeAuto, 1);
   Constraints(dialog, 0);
   DispHintControl_Impl(dialog, s->page, kPaperAutoTrayDialogId);
@@ -120,7 +118,6 @@ BOOL OnCommand(HWND dialog, WPARAM wParam) {
       case IDOK: EndDialog(dialog, 1); return FALSE;
       case IDCANCEL: {
         State *s = StateOf(dialog);
-        if (s) RestoreTrayRecords(s->page, s->trays);
         Popup_OnCancel(dialog, s ? s->page : nullptr);
         return TRUE;
       }

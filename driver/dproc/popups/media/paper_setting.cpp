@@ -44,7 +44,6 @@ struct State {
   bool trayLock = false;
   bool reselecting = false;  // the dialog itself selects a row again
   int columns = 0;  // of the media list
-  TrayRecords trays;  // as found, for Cancel
 };
 
 State *StateOf(HWND dialog) { return static_cast<State *>(GetPropW(dialog, kStateProp)); }
@@ -223,7 +222,6 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   SubclassList(GetDlgItem(dialog, kInfoList));
   OEMDEV *oem = Settings(s);
   if (OEMDEV *backup = Sheet_GetPrivateDevModeCopy(s->page); backup && oem) std::memcpy(backup, oem, sizeof *oem);
-  KeepTrayRecords(s->page, &s->trays);
   SetDialogTexts(dialog, s->page, kPaperSettingDialogId, CT_Dlg_MediaType, 2);
   FillCombos(dialog, s->page);
   InitTrayList(dialog);
@@ -333,8 +331,10 @@ void CopyDeviceStatus(HWND dialog) {
   const DevOption *options = s ? Sheet_GetDeviceOptions(s->page) : nullptr;
   const CmnDevCap *cap = Cap();
   if (!oem || !options || !cap) return;
-  const bool type = MediaList_ColumnIndex("MediaTypeList_Type"), weight = MediaList_ColumnIndex("MediaTypeList_Weight"),
-             color = MediaList_ColumnIndex("MediaTypeList_Color"), hole = MediaList_ColumnIndex("MediaTypeList_Hole");
+  const bool type = MediaList_IsAttributeUsed("MediaTypeList_Type"),
+             weight = MediaList_IsAttributeUsed("MediaTypeList_Weight"),
+             color = MediaList_IsAttributeUsed("MediaTypeList_Color"),
+             hole = MediaList_IsAttributeUsed("MediaTypeList_Hole");
   for (int row = 0;; ++row) {
     const DevCapInTray *tray = PhysicalTray(cap, row);
     if (!tray) break;
@@ -362,7 +362,6 @@ void OnCancel(HWND dialog) {
   OEMDEV *oem = Settings(s);
   const OEMDEV *backup = s ? Sheet_GetPrivateDevModeCopy(s->page) : nullptr;
   if (oem && backup && oem != backup) std::memcpy(oem, backup, sizeof *oem);
-  if (s) RestoreTrayRecords(s->page, s->trays);
   if (s) s->trayLock = false;
   EndDialog(dialog, 2);
 }

@@ -12,12 +12,14 @@
 #include <string>
 
 #include "builtin_tables/control_text_ids.h"
+#include "combo_tips/combo_tips.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devcom/lists/device_overlay_list.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "dialog_helpers/owner_draw.h"
+#include "edit_limits/edit_limits.h"
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
 #include "locale_defaults/locale_defaults.h"
@@ -218,6 +220,9 @@ void FillLocations(HWND dialog, State *s) {
     SendDlgItemMessageW(dialog, kLocation, CB_SETITEMDATA, static_cast<WPARAM>(at), e->h.nValue);
     ++s->locations;
   }
+  // The selection field and the items are as high as the lists' rows.
+  SendDlgItemMessageW(dialog, kLocation, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 16);
+  SendDlgItemMessageW(dialog, kLocation, CB_SETITEMHEIGHT, 0, 16);
 }
 void SelectLocation(HWND dialog, int32_t location) {
   const int n = static_cast<int>(SendDlgItemMessageW(dialog, kLocation, CB_GETCOUNT, 0, 0));
@@ -546,6 +551,9 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
     case kFileName:
     case kFormName:
       if (code == EN_CHANGE) OnTyped(dialog, id);
+      // The model's input check while typing: characters the field does not
+      // take go, and the text is cut to the field's length.
+      if (code == EN_UPDATE) TBLimit_CheckNumberCtrl(dialog, nullptr, id, 0, 0, 0, id == kFileName ? 40 : 63);
       return TRUE;
     default: return FALSE;
   }
@@ -558,6 +566,7 @@ int DialogIdOf(HWND dialog) { return GetDlgItem(dialog, kAvailable) ? 127 : 194;
 INT_PTR CALLBACK FormManagementDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = 0;
   if (quality::OfferToDeviceHook(DialogIdOf(dialog), dialog, message, wParam, lParam, &result)) return result;
+  PageHook_Combo(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: OnInitDialog(dialog, lParam); return FALSE;
     case WM_HELP:

@@ -95,7 +95,8 @@ void ShowTableHeader(HWND dialog, bool show) { ovl::ShowHeader(GetDlgItem(dialog
 
 void FillFormLists(Dialog d) {
   FormList *forms = ovl::Forms(d.s->page);
-  const int job = Cap() ? Form_JobResolutionClass(Cap()->pResolution, d.oem) : -1;
+  ResolutionClassList classes{};
+  Cst_InitResolutionClassesFor(&classes, Cap() ? Cap()->pResolution : nullptr);
   for (int list : {kForms, kSecondForms}) {
     if (!Has(d.dialog, list)) continue;
     HWND box = GetDlgItem(d.dialog, list);
@@ -109,12 +110,13 @@ void FillFormLists(Dialog d) {
           return copy;
         }()};
         const std::u16string row = ovl::FormRowText(e, ovl::WideName(h));
-        Form_SetUsable(e, Form_GetResolutionClass(e) == job ? 1 : 0);
+        Form_SetUsable(e, Form_MatchesJobResolution(&classes, d.oem, e) ? 1 : 0);
         const LRESULT at = SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
         if (at >= 0) SendMessageW(box, LB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e));
       }
     SendMessageW(box, WM_SETREDRAW, TRUE, 0);
   }
+  Cst_FreeResolutionClasses(&classes);
 }
 
 void FillDeviceOverlayList(Dialog d) {

@@ -30,6 +30,7 @@
 #include "paper_lists/paper_lists.h"
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
+#include "records/sheet_state.h"
 #include "popup_launcher/popup_steps.h"
 #include "quality/device_hook.h"
 #include "stop_icons/stop_icons.h"
@@ -68,6 +69,7 @@ struct State {
   bool writing = false;     // the dialog itself is writing a field
   CustomPaperData working{};
   CustomPaperData opened{};
+  int32_t sheetPaperCount = 0;  // the sheet's custom paper count before the dialog
 };
 const WCHAR kStateProp[] = u"VxCustomPaperDlg";
 
@@ -274,8 +276,17 @@ void ReadBack(HWND dialog, const Field &f) {
 }
 
 // ---- Showing.
+// The panel's rules read the sheet's count of custom papers: at opening the
+// papers as stored, afterwards the papers of the list as edited.  The
+// printer sheet that opens the dialog keeps no paper list of its own, so
+// the dialog writes the count there and puts the sheet's value back when
+// it closes.
 void Hints(HWND dialog, int id = kDialogId) {
-  if (State *s = StateOf(dialog)) DispHintControl_Impl(dialog, s->sheet, id);
+  State *s = StateOf(dialog);
+  if (!s) return;
+  if (PageWorkArea *work = Sheet_GetWorkArea(s->sheet))
+    work->customPaperCount = id == kOpeningHints ? CustomPaper_Count(&s->opened) : Count(dialog);
+  DispHintControl_Impl(dialog, s->sheet, id);
 }
 
 void UpdateButtons(HWND dialog) {
@@ -398,6 +409,7 @@ void OnInit(HWND dialog, LPARAM parameter) {
   s->sheet = reinterpret_cast<const PageContext *>(parameter);
   SetPropW(dialog, kStateProp, s);
   SetWindowLongPtrW(dialog, DWLP_USER, parameter);
+  if (const PageWorkArea *work = Sheet_GetWorkArea(s->sheet)) s->sheetPaperCount = work->customPaperCount;
   s->tip = Popup_ApplyTexts(dialog, kDialogId, CT_Dlg_CustomPaper, s->sheet);
   CustomPaper_Read(Printer(s->sheet), &s->working);
   s->opened = s->working;
@@ -614,6 +626,7 @@ void OnDestroy(HWND dialog) {
   for (int i = 0; i < Count(dialog); ++i) delete EntryAt(dialog, i);
   SendDlgItemMessageW(dialog, kList, LB_RESETCONTENT, 0, 0);
   State *s = StateOf(dialog);
+  if (PageWorkArea *work = s ? Sheet_GetWorkArea(s->sheet) : nullptr) work->customPaperCount = s->sheetPaperCount;
   RemovePropW(dialog, kStateProp);
   delete s;
 }

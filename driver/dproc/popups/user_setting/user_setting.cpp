@@ -24,7 +24,9 @@
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
+#include "quality/device_hook.h"
 #include "stop_icons/stop_icons.h"
+#include "text_blocks/text_block.h"
 #include "text_format/text_format.h"
 #include "user_boxes/user_boxes.h"
 
@@ -300,12 +302,27 @@ void FillList(HWND dialog, const Target &t, bool columns) {
   InvalidateRect(list, nullptr, TRUE);
 }
 
-void InitBoxList(HWND dialog, const Target &t) {
+// Whether the device's interface reports its user boxes (version 6.2 on).
+bool DeviceListsBoxes(const Target &t) {
   const CmnDevCap *cap = Cap();
   ModelContext *ctx = Ctx_Current();
   const auto *table = ctx ? static_cast<const DeviceOptionEntry *>(ctx->deviceOptionTable) : nullptr;
-  const double version = cap && t.device ? DevCom_GetRelvaneVersion(cap, t.device, table) : 0.0;
-  if (version >= 6.2) {
+  return cap && t.device && DevCom_GetRelvaneVersion(cap, t.device, table) >= 6.2;
+}
+
+// Text n of the model's tooltip texts (empty when the model has none).
+std::u16string TipText(DWORD n) {
+  const ModelContext *ctx = Ctx_Current();
+  HGLOBAL block = ctx ? ctx->toolTipStrBlock : nullptr;
+  const auto *texts = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
+  const LPCWSTR entry = texts ? Ctx_TextEntry(texts, n) : nullptr;
+  std::u16string text = entry ? std::u16string(entry) : std::u16string();
+  if (texts) GlobalUnlock(block);
+  return text;
+}
+
+void InitBoxList(HWND dialog, const Target &t) {
+  if (DeviceListsBoxes(t)) {
     SendDlgItemMessageW(dialog, kList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     PageServiceArea *area = Boxes(t);
     if (area && area->nUserBoxes == kUserBoxesNoList && !area->pUserBoxes) UserBoxes_Make(area);
@@ -316,6 +333,13 @@ void InitBoxList(HWND dialog, const Target &t) {
     if (t.work && t.work->bCredentialsChanged) Dlg_EnableItem(dialog, kList, 0);
     return;
   }
+  // An older interface cannot list the boxes: the information icon beside
+  // the button says so.
+  const std::u16string head = TipText(1), tail = TipText(56);
+  std::u16string tip = head.empty() ? tail : tail.empty() ? head : head + u"\r\n" + tail;
+  RECT place{};
+  Dlg_GetItemClientRect(dialog, kObtainIcon, &place);
+  Tip_AddRectTool(dialog, StopIcon_CreateToolWnd(dialog), tip.data(), &place);
   FillList(dialog, t, true);
   SendDlgItemMessageW(dialog, kList, LVM_DELETEALLITEMS, 0, 0);
   Dlg_EnableItem(dialog, kList, 0);
@@ -582,10 +606,22 @@ INT_PTR OnDrawItem(HWND dialog, const DRAWITEMSTRUCT *item) {
     case kSecureHintIcon:
       Page_DrawHintIcon(item);
       return 1;
+    case kObtainIcon:
+      if (!DeviceListsBoxes(Resolve(dialog))) {
+        // The balloon that carries the tooltip of an older interface.
+        static const HintRecord balloon = [] {
+          HintRecord r{};
+          r.icon[0] = 202;
+          r.icon[1] = 203;
+          return r;
+        }();
+        StopIcon_Blit(&balloon, item);
+        return 1;
+      }
+      [[fallthrough]];
     case kFileIcon:
     case kBoxIcon:
     case kPasswordIcon:
-    case kObtainIcon:
       if (ctx) StopIcon_Draw(dialog, static_cast<int>(item->CtlID), item, Ctx_HintRecords(ctx));
       return 1;
     default:
@@ -596,6 +632,8 @@ INT_PTR OnDrawItem(HWND dialog, const DRAWITEMSTRUCT *item) {
 }  // namespace
 
 INT_PTR CALLBACK UserSettingsT2Dlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  INT_PTR hooked = 0;
+  if (quality::OfferToDeviceHook(kTemplateId, dialog, message, wParam, lParam, &hooked)) return hooked;
   switch (message) {
     case WM_INITDIALOG:
       OnInit(dialog, lParam);

@@ -1,5 +1,9 @@
 #include "dialog_helpers/option_painters.h"
 
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/owner_draw.h"
 
@@ -26,7 +30,8 @@ void PaintItem(const DRAWITEMSTRUCT *item, Content content) {
   }
   if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
     Dlg_FillItemBackground(item, 0);
-    if (const auto *entry = reinterpret_cast<const OptionEntryHead *>(item->itemData)) content(entry);
+    const auto *entry = reinterpret_cast<const OptionEntryHead *>(item->itemData);
+    if (entry && item->itemData != static_cast<ULONG_PTR>(CB_ERR)) content(entry);
   }
   if ((item->itemAction & ODA_FOCUS) || ((item->itemState & ODS_FOCUS) && item->hwndItem && item->hwndItem == GetFocus()))
     Dlg_DrawFocusRect(item, 0);
@@ -48,6 +53,19 @@ int Stamp_PositionCellOf(LONG value) { return value >= 1 && value <= 9 ? 2 * sta
 
 void Stamp_DrawOwnerItem(HWND, const DRAWITEMSTRUCT *item) {
   PaintItem(item, [&](const OptionEntryHead *entry) { IconAndText(item, entry); });
+}
+
+void Stamp_DrawDeviceSettingItem(HWND, const DRAWITEMSTRUCT *item) {
+  PaintItem(item, [&](const OptionEntryHead *entry) {
+    int16_t mark = 0;
+    if (entry->dwSize >= sizeof(OptionEntryHead) + sizeof mark)
+      std::memcpy(&mark, reinterpret_cast<const BYTE *>(entry) + sizeof(OptionEntryHead), sizeof mark);
+    if (mark != 1) return IconAndText(item, entry);
+    Display d(entry);
+    WCHAR text[std::extent_v<decltype(Display::text)> + 1] = {u'*'};
+    for (size_t i = 0; i < std::extent_v<decltype(Display::text)> && d.text[i]; ++i) text[i + 1] = d.text[i];
+    Cmn_DrawIconText(item, entry->dwMark ? LOWORD(entry->dwIcon) : 0, text);
+  });
 }
 
 void Stamp_DrawColorItem(HWND, const DRAWITEMSTRUCT *item) {

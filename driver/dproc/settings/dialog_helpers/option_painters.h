@@ -34,6 +34,10 @@ enum : int {
 // combo box (item -1) gets only the focus rectangle; a focus-only redraw
 // only toggles it.  The window is not used.
 void Stamp_DrawOwnerItem(HWND window, const DRAWITEMSTRUCT *item);
+// An entry of a list of the device's stored settings: as Stamp_DrawOwnerItem,
+// with a "*" before the text while the entry's device mark (the i16 after
+// the display text) is 1, that is while the text is the device's own name.
+void Stamp_DrawDeviceSettingItem(HWND window, const DRAWITEMSTRUCT *item);
 // A 16 x 16 swatch of the entry's colour value (1 black .. 7 cyan; other
 // values black) and its text; a marked entry shows the mark icon instead.
 void Stamp_DrawColorItem(HWND window, const DRAWITEMSTRUCT *item);

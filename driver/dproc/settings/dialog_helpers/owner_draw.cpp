@@ -13,9 +13,9 @@ BitmapSize Bmp_GetSize(HBITMAP bitmap) {
 int Dlg_ItemBackgroundColour(const DRAWITEMSTRUCT *item) {
   const bool selected = item->itemState & ODS_SELECTED;
   const bool disabled = item->itemState & ODS_DISABLED;
-  // A disabled list keeps its rows on the window colour and marks the
-  // selected one with the face colour, under grey text a person can read.
-  if (item->CtlType == ODT_LISTBOX) return selected ? (disabled ? COLOR_BTNFACE : COLOR_HIGHLIGHT) : COLOR_WINDOW;
+  // A list box shows its selection the same whether it is enabled or not,
+  // so a disabled list still says which row is chosen.
+  if (item->CtlType == ODT_LISTBOX) return selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
   if (selected) return disabled ? COLOR_INACTIVECAPTION : COLOR_HIGHLIGHT;
   return disabled ? COLOR_BTNFACE : COLOR_WINDOW;
 }
@@ -74,9 +74,13 @@ void Dlg_DrawMarkedRow(const DRAWITEMSTRUCT *item, const WCHAR *text, bool grey,
   if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
     constexpr int kMark = 16;
     Dlg_FillItemBackground(item, 0);
-    const int colour = (item->itemState & ODS_DISABLED) || grey ? COLOR_GRAYTEXT
-                       : (item->itemState & ODS_SELECTED)       ? COLOR_HIGHLIGHTTEXT
-                                                                : COLOR_WINDOWTEXT;
+    // The selected row of a list box stands on the highlight colour even in
+    // a disabled list: its text takes the highlight text colour to stay
+    // readable there.
+    const bool listSelection = item->CtlType == ODT_LISTBOX && (item->itemState & ODS_SELECTED);
+    const int colour = grey || ((item->itemState & ODS_DISABLED) && !listSelection) ? COLOR_GRAYTEXT
+                       : (item->itemState & ODS_SELECTED)                             ? COLOR_HIGHLIGHTTEXT
+                                                                                      : COLOR_WINDOWTEXT;
     const COLORREF oldColour = SetTextColor(item->hDC, GetSysColor(colour));
     const int oldMode = SetBkMode(item->hDC, TRANSPARENT);
     const int half = LOWORD(GetDialogBaseUnits()) / 2;

@@ -110,16 +110,24 @@ void MediaList_RowColors(HWND list, UINT itemState, COLORREF *back, COLORREF *te
   }
 }
 
-int MediaList_ColumnIndex(const char *keyword) {
-  if (!keyword) return 0;
+namespace {
+// Whether the tray table shows the column of `keyword`: the attribute
+// columns by the model's media switches, every other column always.
+bool TrayTableShows(const char *keyword) {
+  if (!keyword) return false;
   const CmnDevCap *cap = Cap();
   if (Is(keyword, "MediaTypeList_Weight")) return CmnDevCap_UseMediaWeightColumn(cap);
   if (Is(keyword, "MediaTypeList_Color")) return CmnDevCap_UseMediaColorColumn(cap);
   if (Is(keyword, "MediaTypeList_Hole")) return CmnDevCap_UseMediaHoleColumn(cap);
   for (const MediaListColumn *c = kBuiltinColumns; c->key[0]; ++c)
-    if (Is(keyword, c->key)) return 1;
-  return 0;
+    if (Is(keyword, c->key)) return true;
+  return false;
 }
+}  // namespace
+
+// What the paper dialogs show of a media attribute is what takes part in
+// their paper settings: one rule.
+int MediaList_ColumnIndex(const char *keyword) { return MediaList_IsAttributeUsed(keyword); }
 
 int MediaList_IsAttributeUsed(const char *keyword) {
   const CmnDevCap *cap = Cap();
@@ -232,7 +240,7 @@ void MediaList_InitColumns(HWND window, int controlId, BOOL columns) {
   if (columns) {
     int at = 0;
     for (const MediaListColumn *c = MediaList_Columns(); c->key[0]; ++c) {
-      if (!MediaList_ColumnIndex(c->key)) continue;
+      if (!TrayTableShows(c->key)) continue;
       LVCOLUMNW col{};
       col.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
       col.fmt = LVCFMT_LEFT;

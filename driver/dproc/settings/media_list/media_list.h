@@ -9,12 +9,15 @@
 #include "model_defaults/model_defaults.h"
 #include "sheet/sheet.h"
 
-// Nonzero when the model shows the column of `keyword` ("MediaTypeList_Tray",
-// "MediaTypeList_Size", ... "MediaTypeList_Hole").
-int MediaList_ColumnIndex(const char *keyword);
 // 1 when the media attribute of the column keyword takes part in the paper
-// settings of this model.
+// settings of this model: never size and orientation; weight, colour and
+// pre-punched only where the model has them; then by the model's media list
+// mode ("Dlg_MediaType" TYPE1 all, TYPE2 all but weight, TYPE3 none of
+// weight, colour and pre-punched, any other mode none).
 int MediaList_IsAttributeUsed(const char *keyword);
+// Nonzero when the paper dialogs show the media attribute or column of
+// `keyword`: the same rule.
+int MediaList_ColumnIndex(const char *keyword);
 
 // The columns in table order with the current model's headers (the
 // built-in ones without a model), ended by a record with an empty keyword.

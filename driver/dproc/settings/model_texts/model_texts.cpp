@@ -169,9 +169,11 @@ const WCHAR* Rlva_MessageText(ModelContext* ctx, int32_t code, const char* detai
   const RlvaErrorMessageRow* rows = Rlva_MessageRows(ctx);
   for (int i = 0; i < kRlvaMessageRows; ++i) {
     const RlvaErrorMessageRow& r = rows[i];
-    const bool match = (r.flags == 1 && r.code == code) ||
+    // A row without match flags takes every result: the last rows give the
+    // message of a result no earlier row names.
+    const bool match = r.flags == 0 || (r.flags == 1 && r.code == code) ||
                        (r.flags == 2 && detail && detail[0] && Keyword_EqualsNoCase(r.detail, detail));
-    if (match) return r.text ? r.text : u"";
+    if (match) return r.text && r.text[0] ? r.text : Rlva_MessageTextByNumber(ctx, 424);
   }
   return Rlva_MessageTextByNumber(ctx, 424);
 }

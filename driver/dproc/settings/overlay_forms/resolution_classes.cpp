@@ -104,7 +104,20 @@ ResKeywords ResClass_OrderByModel(const ResolutionClassList* list, ResKeywords k
 }
 
 ResKeywords ResClass_ModelKeywordsOfClass(const ResolutionClassList* list, int cls) {
-  return ResClass_OrderByModel(list, ResClass_KeywordsOfClass(list, cls));
+  const ResKeywords named = ResClass_KeywordsOfClass(list, cls);
+  ResKeywords out;
+  if (cls == 0) return out;
+  ForEachModelEntry(list, [&](const DevCapResolution& e, const char* model) {
+    if (Cst_ResolutionClassOf(list, model) >= 0) {
+      for (const char* k : named)
+        if (k && Keyword_EqualsNoCase(k, model)) out.push_back(k);
+    } else if (ResClass_OfModelEntry(list, &e) == cls && std::memchr(e.h.szKeyword, 0, sizeof e.h.szKeyword)) {
+      // The model's own keyword, which the table does not name.
+      out.push_back(e.h.szKeyword);
+    }
+    return false;
+  });
+  return out;
 }
 
 ResKeywords ResClass_ModelKeywordsOfOtherClasses(const ResolutionClassList* list, const char* keyword) {
@@ -125,11 +138,22 @@ bool ResClass_ModelOffers(const ResolutionClassList* list, const char* keyword) 
   return ResClass_GetDisplayText(list, keyword) != nullptr;
 }
 
+int ResClass_OfModelEntry(const ResolutionClassList* list, const DevCapResolution* entry) {
+  if (!entry) return 0;
+  char keyword[33] = {};
+  std::memcpy(keyword, entry->h.szKeyword, 32);
+  const int cls = Cst_ResolutionClassOf(list, keyword);
+  if (cls >= 0) return cls;
+  // A resolution the class table does not name goes by its dots per inch,
+  // as a form does.
+  return entry->wResolutionX == 1200 ? 1 : entry->wResolutionX == 600 ? 2 : 0;
+}
+
 int ResClass_OfResolutionValue(const ResolutionClassList* list, uint8_t value) {
   int cls = 0;
-  ForEachModelEntry(list, [&](const DevCapResolution& e, const char* model) {
+  ForEachModelEntry(list, [&](const DevCapResolution& e, const char*) {
     if (e.h.nValue != value) return false;
-    cls = ResClass_OfKeyword(list, model);
+    cls = ResClass_OfModelEntry(list, &e);
     return true;
   });
   return cls;
@@ -145,19 +169,8 @@ bool Form_MatchesJobResolution(const ResolutionClassList* list, const OEMDEV* se
 
 int Form_JobResolutionClass(const DevCapResolution* resolutions, const OEMDEV* settings) {
   ResolutionClassList classes{};
-  if (!settings || !Cst_InitResolutionClasses(&classes, nullptr)) return -1;
-  int cls = -1;
-  for (const DevCapResolution* r = resolutions; r && r->h.dwSize && r->h.szKeyword[0];
-       r = reinterpret_cast<const DevCapResolution*>(reinterpret_cast<const uint8_t*>(r) + r->h.dwSize))
-    if (r->h.nValue == settings->byResolution) {
-      char keyword[33] = {};
-      std::memcpy(keyword, r->h.szKeyword, 32);
-      cls = Cst_ResolutionClassOf(&classes, keyword);
-      // A resolution the class table does not name goes by its dots per
-      // inch, as forms do.
-      if (cls < 0) cls = r->wResolutionX == 1200 ? 1 : r->wResolutionX == 600 ? 2 : 0;
-      break;
-    }
+  if (!settings || !Cst_InitResolutionClassesFor(&classes, resolutions)) return -1;
+  const int cls = ResClass_OfJob(&classes, settings);
   Cst_FreeResolutionClasses(&classes);
   return cls;
 }

@@ -49,10 +49,13 @@ ResKeywords ResClass_ModelKeywordsOfOtherClasses(const ResolutionClassList* list
 // The model's display text of a keyword (null when it lacks the keyword).
 const WCHAR* ResClass_GetDisplayText(const ResolutionClassList* list, const char* keyword);
 bool ResClass_ModelOffers(const ResolutionClassList* list, const char* keyword);
+// The class of a model resolution entry: its keyword's in the class table;
+// a keyword the table lacks goes by the entry's dots per inch (1200 class 1,
+// 600 class 2, any other 0).  Every class of a job, of a model's keyword
+// list and of a resolution change follows it.
+int ResClass_OfModelEntry(const ResolutionClassList* list, const DevCapResolution* entry);
 int ResClass_OfResolutionValue(const ResolutionClassList* list, uint8_t value);
 int ResClass_OfJob(const ResolutionClassList* list, const OEMDEV* settings);
 bool Form_MatchesJobResolution(const ResolutionClassList* list, const OEMDEV* settings, const FormEntry* entry);
-// The class of the job's resolution, as the overlay lists mark their forms:
-// by the class table, a resolution the table does not name by its dots per
-// inch; -1 when the model lists no such resolution.
+// ResClass_OfJob over a model's resolution list; -1 without settings.
 int Form_JobResolutionClass(const DevCapResolution* resolutions, const OEMDEV* settings);

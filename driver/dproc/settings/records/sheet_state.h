@@ -220,7 +220,10 @@ struct PageWorkArea {
   // Which date/time record the date and time format dialog edits (1 the
   // copy-protect one, any other value the date stamp's), set by its opener.
   BYTE nDateTimeTarget;
-  BYTE abReserved1450[3];
+  // Which number the distribution number dialog edits (1 the copy-protect
+  // start number, any other value the header/footer one), set by its opener.
+  BYTE nShareNumberTarget;
+  BYTE abReserved1451[2];
   // The start-number range of the page-number start dialog, set by its
   // opener from the model's page-number range.
   int32_t nPageNumStartNumMin;

@@ -625,3 +625,15 @@ int UserStore_WriteOutputMethod(HANDLE printer, const WCHAR* vendor, BYTE method
   Subkey k(printer, vendor, u"OutputMethod");
   return k && k.Bytes(u"OutputMethodValue", &method, 1) ? 1 : 0;
 }
+
+int SecurePrint_EntryIncomplete(HANDLE printer, const DevOption* devOption, const OEMDEV* dev) {
+  if (!devOption || !dev) return 0;
+  if (dev->szSecurePrintID[0] == 0) return 1;
+  if (devOption->SecurePrintModeChoice != 1) return 0;
+  BYTE plain[sizeof dev->bySecurePrintPass] = {};
+  std::memcpy(plain, dev->bySecurePrintPass, sizeof plain);
+  const DWORD length = std::min<DWORD>(dev->wSecurePrintPassLen, sizeof plain);
+  const int32_t n = length ? Cipher_DecryptPasswordBinary(printer, plain, length, sizeof plain) : 0;
+  Cipher_Wipe(plain, sizeof plain);
+  return n <= 0 ? 1 : 0;
+}

@@ -19,6 +19,13 @@
 #include "windows.h"
 
 
+// Whether a secure-print job lacks what the device asks for: 1 when the
+// job has no secure-print ID, or, where the printer takes an ID and a
+// password (DevOption SecurePrintModeChoice 1), when its password deciphers
+// to nothing.  An ID-only job with its ID is complete.  Both the print-start
+// check and the job's secure-print popup ask this.
+int SecurePrint_EntryIncomplete(HANDLE printer, const DevOption* devOption, const OEMDEV* dev);
+
 // A cleared user-setting record: all zero but the server setting 1 and the
 // output method of the model's default private part.
 void UserStore_InitRecord(uint8_t* record);

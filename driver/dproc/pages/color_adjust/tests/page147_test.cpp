@@ -184,6 +184,26 @@ TEST(ColorAdjustPage147, LockedSheetDisablesEveryValueControl) {
   EXPECT_FALSE(IsWindowVisible(f.item(page, 2231)));
 }
 
+// The page keeps its hint icons' places, so that a hint shows its icon where
+// the template put it rather than in an empty spot.
+TEST(ColorAdjustPage147, HintIconsKeepTheirPlaces) {
+  PageFrame f;
+  ASSERT_TRUE(f.ready());
+  for (HintRecord *r = Ctx_HintRecords(Ctx_Current()); r && r->controlId; ++r)
+    r->state[0] = r->state[1] = r->state[2] = r->state[3] = 0;
+  HWND page = f.Open(147, ColorAdjPage147_Proc);
+  ASSERT_NE(page, nullptr);
+  int icons = 0;
+  for (const HintRecord *r = Ctx_HintRecords(Ctx_Current()); r && r->controlId; ++r) {
+    if (r->controlId != 2231 && r->controlId != 2232 && r->controlId != 2233 && r->controlId != 2281) continue;
+    if (!GetDlgItem(page, r->controlId)) continue;
+    ++icons;
+    EXPECT_GT(r->state[2] - r->state[0], 0) << r->controlId;
+    EXPECT_GT(r->state[3] - r->state[1], 0) << r->controlId;
+  }
+  EXPECT_GT(icons, 0);
+}
+
 TEST(ColorAdjustPage147, SamplesShowTheirValueAndThePageIsPictured) {
   PageFrame f;
   ASSERT_TRUE(f.ready());

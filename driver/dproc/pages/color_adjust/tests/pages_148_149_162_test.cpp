@@ -119,6 +119,16 @@ TEST(ColorAdjustPage149, TypeThreeGrayCompensationCopiesAndARefusalRestoresThemA
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(IsWindowVisible(f.item(page, 3571)));
   EXPECT_FALSE(IsWindowVisible(f.item(page, 1752)));
+  // The frame's state call keeps the smoothing row away from the second
+  // screen's place, smoothing switch on or not.
+  for (int smoothing : {1, 0}) {
+    Ctx_Current()->devCap->bCapColAdj_Smoothing = smoothing;
+    ColorAdjPage149_SetState(page, f.context(), SW_SHOW);
+    EXPECT_FALSE(IsWindowVisible(f.item(page, 1752))) << smoothing;
+    EXPECT_FALSE(IsWindowVisible(f.item(page, 2221))) << smoothing;
+    EXPECT_TRUE(IsWindowVisible(f.item(page, 3571))) << smoothing;
+  }
+  EXPECT_TRUE(f.Picture("page149_type3"));
   OemColorAdjustMFP& m = f.settings().ColorAdjustMFP;
   ASSERT_TRUE(vx::ui::Pick(f.item(page, 1777), 2));
   EXPECT_EQ(m.EachText.Others.nPureBlack, 2);

@@ -214,17 +214,23 @@ TEST_F(QualityPage, AChangeOfResolutionClassDropsTheChosenForms) {
     const char *from, *to;
     int overlayType;
     bool dropped;
+    WORD toDpi = 1200;  // the dots per inch of the second resolution
   } cases[] = {
       {"600dpi_8bit", "600dpi_1bit", 1, false},
       {"600dpi_8bit", "1200dpi_1", 1, true},
       {"600dpi_8bit", "1200dpi_1", 0, false},
-      {"300dpi", "Unknown", 2, false},  // a keyword outside the classes counts as 300 dpi
+      // A keyword outside the classes goes by its dots per inch.
+      {"300dpi", "Unknown", 2, false, 300},
+      {"600dpi", "1200dpi", 1, true},  // the sample model's own keywords
+      {"600dpi", "1200dpi", 2, true},
   };
+  const WORD sampleDpi = cap().pResolution[1].wResolutionX;
   for (bool otherHost : {false, true}) {
     for (const Case &c : cases) {
       SCOPED_TRACE(testing::Message() << c.from << " > " << c.to << " type " << c.overlayType << " host " << otherHost);
       snprintf(cap().pResolution[0].h.szKeyword, 32, "%s", c.from);
       snprintf(cap().pResolution[1].h.szKeyword, 32, "%s", c.to);
+      cap().pResolution[1].wResolutionX = c.toDpi;
       cap().nCapOverlay_DlgType = c.overlayType;
       ASSERT_NE(Open(otherHost), nullptr);
       settings().byResolution = 0;
@@ -247,6 +253,7 @@ TEST_F(QualityPage, AChangeOfResolutionClassDropsTheChosenForms) {
       page_ = nullptr;
     }
   }
+  cap().pResolution[1].wResolutionX = sampleDpi;
 }
 
 // The watermark sizes of another host's sheet: every resolution gets the

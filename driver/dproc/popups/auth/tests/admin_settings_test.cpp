@@ -106,6 +106,44 @@ TEST_F(AdminSettings, SecurePrintClicksOkAndCancel) {
   EXPECT_EQ(+options().FixSecurePrint, 0);
 }
 
+// Both dialogs offer their messages to the device module's hook under their
+// own ids first, and keep the rectangles of their hint icons, so that a hint
+// shows its icon where the template put it.
+std::vector<int> g_hookIds;
+INT_PTR WINAPI RecordingHook(int id, HWND, UINT, WPARAM, LPARAM, int* handled) {
+  g_hookIds.push_back(id);
+  *handled = 0;
+  return 0;
+}
+
+TEST_F(AdminSettings, DeviceHookAndHintIconPlaces) {
+  vx::RegisterStandInModule(u"VORDEX_D.DLL", {{"DDProc_DlgProc", reinterpret_cast<void*>(&RecordingHook)}});
+  HMODULE device = LoadLibraryW(u"VORDEX_D.DLL");
+  ASSERT_NE(device, nullptr);
+  for (auto [id, proc] : {std::pair<int, DLGPROC>{3309, SecurePrintSettingDlg_Proc}, {3315, UserAuthSettingsDlg_Proc}}) {
+    SCOPED_TRACE(id);
+    g_hookIds.clear();
+    for (HintRecord* r = Ctx_HintRecords(Ctx_Current()); r && r->controlId; ++r)
+      r->state[0] = r->state[1] = r->state[2] = r->state[3] = 0;
+    int icons = 0, placed = 0;
+    ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                        for (const HintRecord* r = Ctx_HintRecords(Ctx_Current()); r && r->controlId; ++r) {
+                          if (!GetDlgItem(dialog, r->controlId)) continue;
+                          ++icons;
+                          if (r->state[2] > r->state[0] && r->state[3] > r->state[1]) ++placed;
+                        }
+                      }),
+                      ui::Press(IDCANCEL)});
+    EXPECT_EQ(Run(id, proc), IDCANCEL);
+    ASSERT_FALSE(g_hookIds.empty());
+    for (int seen : g_hookIds) EXPECT_EQ(seen, id);
+    EXPECT_GT(icons, 0);
+    EXPECT_EQ(placed, icons);
+  }
+  FreeLibrary(device);
+  vx::UnregisterStandInModule(u"VORDEX_D.DLL");
+}
+
 TEST_F(AdminSettings, FixedSettingsPinAndDefaultLeavesThem) {
   Pin({"SecurePrintModeChoice", "ChkFixPassword"});
   const DevOption* defaults = Sheet_LoadDefaultDevOption(&sheet_.context);

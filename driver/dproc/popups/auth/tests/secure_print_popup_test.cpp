@@ -8,6 +8,8 @@
 #include <string>
 
 #include "auth/auth_popups.h"
+#include "auth/auth_target.h"
+#include "builtin_tables/control_text_ids.h"
 #include "auth_fixture.h"
 #include "cipher/cipher.h"
 #include "context/instances.h"
@@ -17,6 +19,7 @@
 #include "model_text_marks.h"
 #include "page_framework/page_framework.h"
 #include "sample_printer.h"
+#include "stop_icons/stop_icons.h"
 #include "text_blocks/text_block.h"
 #include "vx/gdi_surface.h"
 #include "vx/module.h"
@@ -178,6 +181,62 @@ TEST_F(SecurePrintPopup, DefaultRestoresTheJobsIdAndNoPassword) {
   EXPECT_EQ(Open(), IDOK);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dev_->szSecurePrintID)), u"99");
   EXPECT_EQ(Password(), u"");
+}
+
+// The popup speaks with the User Setting dialog's secure-print texts and the
+// common button texts, stays above other windows, and a job without its ID
+// gets the model's tooltip on the stop icon.
+TEST_F(SecurePrintPopup, BorrowedTextsTooltipAndTopMost) {
+  devOption_->SecurePrintModeChoice = 1;
+  ModelContext* ctx = Ctx_Current();
+  ASSERT_NE(ctx, nullptr);
+  auto textOf = [&](ControlTextTable table, const char* key) {
+    const ControlTextRecord* r = Ctx_ControlTexts(ctx, table);
+    for (; r && r->key[0]; ++r)
+      if (std::strncmp(r->key, key, 32) == 0) return std::u16string(r->text);
+    return std::u16string();
+  };
+  struct Seen {
+    std::u16string texts[5], cancel, tip;
+    RECT tipRect{}, icon{};
+    bool topMost = false;
+  };
+  const int ids[5] = {1576, 1394, 1395, 1340, 1422};
+  const char* keys[5] = {"SecurePrintSetting", "SecurePrintId", "SecurePrintRange", "SecPassword", "SecPasswordRange"};
+  auto look = [&](Seen& seen) {
+    return ui::Do([&seen, &ids](HWND dialog) {
+      for (int i = 0; i < 5; ++i) seen.texts[i] = Text(dialog, ids[i]);
+      seen.cancel = Text(dialog, 1032);
+      seen.topMost = (GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+      ui::TooltipState tips;
+      if (ui::TooltipInfo(Page_ConstraintToolWnd(dialog), &tips))
+        for (const ui::TooltipTool& t : tips.tools)
+          if (t.hwnd == dialog) seen.tip = t.text, seen.tipRect = t.rect;
+      GetWindowRect(GetDlgItem(dialog, 2588), &seen.icon);
+      MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&seen.icon), 2);
+    });
+  };
+  Seen missing, complete;
+  ui::AnswerDialog({look(missing), ui::Press(IDCANCEL)});
+  EXPECT_EQ(Open(), IDCANCEL);
+  for (int i = 0; i < 5; ++i) {
+    const std::u16string want = textOf(CT_Dlg_UserSetting_132, keys[i]);
+    EXPECT_FALSE(want.empty()) << keys[i];
+    EXPECT_EQ(missing.texts[i], want) << keys[i];
+  }
+  EXPECT_EQ(missing.cancel, textOf(CT_Property_0, "Default"));
+  EXPECT_TRUE(missing.topMost);
+  EXPECT_EQ(missing.tip, AuthTip_Text(50));
+  EXPECT_FALSE(missing.tip.empty());
+  EXPECT_TRUE(EqualRect(&missing.tipRect, &missing.icon));
+
+  // An ID-only job with its ID lacks nothing: no tooltip.  (The popup
+  // always opens with an empty password, so an ID-and-password job shows it.)
+  memcpy(dev_->szSecurePrintID, u"4711", 8);
+  devOption_->SecurePrintModeChoice = 0;
+  ui::AnswerDialog({look(complete), ui::Press(IDCANCEL)});
+  EXPECT_EQ(Open(), IDCANCEL);
+  EXPECT_TRUE(complete.tip.empty());
 }
 
 TEST_F(SecurePrintPopup, WhenTheJobLacksItsSecurePrintEntry) {

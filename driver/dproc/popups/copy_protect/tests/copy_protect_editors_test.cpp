@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "composition/copy_protect.h"
 #include "copy_protect_fixture.h"
 
 namespace {
@@ -77,6 +78,34 @@ TEST_F(CopyProtectFrame, TheStampTurnedOnAtOpeningIsUndoneByCancel) {
                   Press(IDCANCEL)}),
             IDCANCEL);
   EXPECT_EQ(std::memcmp(&before, &settings(), sizeof before), 0);
+}
+
+// Reflect asks the device in the form that tells every failure, with the
+// page as the owner of the message.
+HWND g_reflectOwner = nullptr;
+int g_reflectEx = -1;
+int ReflectStub(HWND owner, const PageContext *, int ex, RegisteredPattern *, size_t, size_t *count) {
+  g_reflectOwner = owner;
+  g_reflectEx = ex;
+  *count = 0;
+  return 0;
+}
+
+TEST_F(CopyProtectFrame, ReflectTellsItsFailureOnThePage) {
+  HWND items = nullptr;
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    items = TabPage(d, kTabs, 0);
+                    ASSERT_TRUE(items);
+                    WO_SetTintBlockAcquisition(ReflectStub);
+                    g_reflectOwner = nullptr;
+                    g_reflectEx = -1;
+                    SendMessageW(items, WM_COMMAND, MAKEWPARAM(2581, BN_CLICKED), 0);
+                    WO_SetTintBlockAcquisition(nullptr);
+                  }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+  EXPECT_EQ(g_reflectOwner, items);
+  EXPECT_EQ(g_reflectEx, 1);
 }
 
 TEST_F(CopyProtectFrame, LeavingWithoutPrintItemsReticksTheBoxClearedLast) {

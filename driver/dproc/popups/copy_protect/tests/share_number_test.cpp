@@ -28,15 +28,11 @@ class ShareNumberDialog : public CopyProtectPopupTest {
  protected:
   void SetUp() override {
     CopyProtectPopupTest::SetUp();
-    ShareNumberDlg_SetTarget(1);
+    ShareNumberDlg_SetTarget(&sheet_.context, 1);
     settings().dwStartNumber = 42;
     settings().bDigit = 0;
     settings().dwHFE_StartNumber = 7;
     settings().bHFE_Digit = 1;
-  }
-  void TearDown() override {
-    ShareNumberDlg_SetTarget(1);
-    CopyProtectPopupTest::TearDown();
   }
   int Open(std::vector<vx::ui::Step> steps) { return CopyProtectPopupTest::Open(ShareNumberDlg_Open, std::move(steps)); }
 };
@@ -94,7 +90,7 @@ TEST_F(ShareNumberDialog, TypingPreviewAndOk) {
 }
 
 TEST_F(ShareNumberDialog, OtherTargetDefaultAndCancel) {
-  ShareNumberDlg_SetTarget(2);
+  ShareNumberDlg_SetTarget(&sheet_.context, 2);
   const OEMDEV before = settings();
   const int r = Open({Do([&](HWND d) {
                         EXPECT_EQ(Text(d, kNumber), u"7");

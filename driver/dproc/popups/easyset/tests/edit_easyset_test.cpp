@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "easyset/easyset_popups.h"
 #include "easyset/easyset_store.h"
 #include "easyset/restore_checks.h"
+#include "hint_panel/hint_panel.h"
 #include "page_framework/msg_box.h"
 #include "popup_launcher/popup_launcher.h"
 #include "sample_model.h"
@@ -243,6 +245,72 @@ TEST_F(EditEasySet, SharingFollowsRightsAndRoom) {
     EXPECT_EQ(sharing, c.sharing);
     EXPECT_EQ(name, c.name);
   }
+}
+
+// The hint panel speaks of the selected favourite: the printer default, a
+// favourite only an administrator can change, the restore items, and a
+// missing name.
+TEST_F(EditEasySet, HintPanelSpeaksOfTheSelectedFavourite) {
+  auto hint = [](int n) {
+    WCHAR text[300] = {};
+    HintText_Load(n, text, 300);
+    return std::u16string(text);
+  };
+  for (int n : {33, 34, 35, 36}) ASSERT_FALSE(hint(n).empty()) << n;
+  const bool options = Ctx_Current()->devCap->nCapDlg_EasySet == 2;
+  struct Case {
+    bool admin;
+    int row;  // 0 Default, 1 Alpha (personal), 3 Gamma (shared)
+    bool clearName;
+    std::u16string want;
+  } cases[] = {
+      {true, 0, false, hint(33)},
+      {true, 1, false, options ? hint(36) : u""},
+      {false, 3, false, hint(34)},
+      {false, 0, false, hint(34)},
+      {false, 1, false, options ? hint(36) : u""},
+      {true, 1, true, hint(35)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.admin << " row " << c.row << (c.clearName ? " unnamed" : ""));
+    vx::SetSysSetting("spooler.admins", c.admin ? "*" : "");
+    std::u16string panel;
+    ui::AnswerDialog({ui::Do([&](HWND d) {
+                        ui::Pick(GetDlgItem(d, 1907), c.row);
+                        if (c.clearName) ui::Type(GetDlgItem(d, 1901), u"");
+                        panel = Text(d, 1016);
+                        if (c.admin && c.row == 0) Picture(d, "edit_easyset_168_hint");
+                      }),
+                      ui::Press(IDCANCEL)});
+    EXPECT_EQ(Edit(), 2);
+    EXPECT_EQ(panel, c.want);
+  }
+}
+
+// The listing marks its on/off lines with an empty or a ticked box from the
+// dialog's check-box images.
+TEST_F(EditEasySet, ListingLinesShowTheirCheckBoxes) {
+  int images = -1;
+  std::vector<int> marks;
+  ui::AnswerDialog({ui::Press(1914), ui::Do([&](HWND d) {
+                      HWND listing = GetDlgItem(d, 1916);
+                      auto* list = reinterpret_cast<HIMAGELIST>(SendMessageW(listing, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+                      images = list ? ImageList_GetImageCount(list) : 0;
+                      const int n = static_cast<int>(SendMessageW(listing, LVM_GETITEMCOUNT, 0, 0));
+                      for (int i = 0; i < n; ++i) {
+                        LVITEMW item{};
+                        item.mask = LVIF_IMAGE;
+                        item.iItem = i;
+                        SendMessageW(listing, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+                        marks.push_back(item.iImage);
+                      }
+                      Picture(d, "edit_easyset_168_listing");
+                    }),
+                    ui::Press(IDCANCEL)});
+  EXPECT_EQ(Edit(), 2);
+  EXPECT_EQ(images, 3);
+  EXPECT_NE(std::find_if(marks.begin(), marks.end(), [](int m) { return m == 1 || m == 2; }), marks.end())
+      << "the basic settings carry on/off lines";
 }
 
 // Export of the current row, import of that file as a new personal row, and

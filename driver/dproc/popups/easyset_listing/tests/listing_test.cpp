@@ -14,6 +14,7 @@
 #include "features/option_records.h"
 #include "overlay_forms/overlay_forms.h"
 #include "paper_lists/paper_lists.h"
+#include "records/by_feature/custom_paper.h"
 #include "records/sheet_state.h"
 #include "user_helpers/user_helpers.h"
 #include "sample_model.h"
@@ -268,6 +269,38 @@ TEST_F(Listing, BasicRows) {
   dev_.sizInUserDefPaperMM = {2159, 2794};
   EasySetSummary_ListBasic(L());
   EXPECT_EQ(Rows()[1], "0|0|Original Document Size|Custom Size (8.5x11\")|");
+}
+
+// The printer's own papers are listed in the unit each was stored with.
+TEST_F(Listing, PrinterPapersInTheirStoredUnit) {
+  CustomPaperData data{};
+  data.nCount = 2;
+  struct Paper {
+    const char16_t *name;
+    int32_t width, length;
+    int16_t id, unit;
+  } papers[] = {{u"Letter Pad", 215900, 279400, 512, 1}, {u"Long Slip", 210000, 500000, 513, 0}};
+  for (int i = 0; i < 2; ++i) {
+    CustomPaperEntry &e = data.entries[i];
+    std::char_traits<char16_t>::copy(e.szPaperName, papers[i].name, std::char_traits<char16_t>::length(papers[i].name));
+    e.nWidth = papers[i].width, e.nLength = papers[i].length, e.nPaperId = papers[i].id, e.nUnit = papers[i].unit;
+    e.nImageRight = e.nWidth, e.nImageBottom = e.nLength;
+  }
+  ASSERT_EQ(SetPrinterDataW(sample_.printer, const_cast<LPWSTR>(u"CustomPaperData"), REG_BINARY,
+                            reinterpret_cast<BYTE *>(&data), sizeof data),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  Page_FreePaperLists(parent_, &sheet_.context);
+  Page_LoadPaperLists(parent_, WM_INITDIALOG, 0, &sheet_.context);
+  ASSERT_GE(Page_GetCustomPaperCount(&sheet_.context), 2);
+  dev_.byUnitInUserDefPaper = 0;  // the typed size's unit says nothing of these papers
+  dev_.byUnitOutUserDefPaper = 1;
+  dev_.nPaperSize = 512;
+  dev_.nOutPaperSize = 513;
+  EasySetSummary_ListBasic(L());
+  const auto rows = Rows();
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[1], "0|0|Original Document Size|Letter Pad (8.5x11\")|");
+  EXPECT_EQ(rows[2], "0|0|Output Paper Size|Long Slip (210x500mm)|");
 }
 
 TEST_F(Listing, LayoutRows) {

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 
+#include "copy_protect/copy_protect_popups.h"
 #include "popup_launcher/popup_launcher.h"
 #include "records/sheet_state.h"
 #include "sample_model.h"
@@ -396,6 +397,104 @@ TEST_F(HeaderFooterDialog, DefaultResetsItsOwnFieldsOnly) {
   vx::ui::AnswerDialog({vx::ui::Press(1032), vx::ui::Press(IDOK)});
   EXPECT_EQ(HeaderFooterDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), 1);
   EXPECT_EQ(std::memcmp(&settings(), &expected, sizeof expected), 0);
+}
+
+// Distribution Number Edit opens the number dialog on the header/footer
+// number, whatever number the copy-protect editor last had it edit; OK there
+// shows the new number here and the copy-protect number is left alone.
+TEST_F(HeaderFooterDialog, NumberEditChangesTheHeaderFooterNumber) {
+  settings().dwHFE_StartNumber = 5;
+  settings().bHFE_Digit = 0;
+  settings().dwStartNumber = 77;
+  settings().bDigit = 1;
+  CopyProtectPopups_Install();
+  ShareNumberDlg_SetTarget(&sheet_.context, 1);  // as the copy-protect editor leaves it
+  std::u16string shown, before;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) { before = Text(d, 2250); }), vx::ui::Press(2251),
+                        vx::ui::Do([&](HWND d) { shown = Text(d, 2250); }), vx::ui::Press(IDOK)});
+  std::u16string opened;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) { opened = Text(d, 2109); }), vx::ui::SetText(2109, u"1234"),
+                        vx::ui::Press(2168), vx::ui::Press(IDOK)});
+  EXPECT_EQ(HeaderFooterDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), 1);
+  EXPECT_EQ(before, u"00000005");
+  EXPECT_EQ(opened, u"5");
+  EXPECT_EQ(shown, u"1234");
+  EXPECT_EQ(settings().dwHFE_StartNumber, 1234u);
+  EXPECT_EQ(settings().bHFE_Digit, 1);
+  EXPECT_EQ(settings().dwStartNumber, 77u);
+  EXPECT_EQ(settings().bDigit, 1);
+}
+
+// The setting list marks the device's own settings with "*"; the colour list
+// shows each colour's sample before its text.
+TEST_F(HeaderFooterDialog, DeviceMarkAndColourSamples) {
+  std::vector<Entry> entries(2);
+  entries[0].state = "Off";
+  entries[1] = {"On", "Office", "Date1", "", "Top", "Bottom", {}, {}};
+  std::vector<uint8_t> buffer = Build(2, entries);
+  PageWorkArea* work = Sheet_GetWorkArea(&sheet_.context);
+  ASSERT_NE(work, nullptr);
+  void* const sheetBuffer = work->pHeaderFooterBuffer;
+  const DWORD sheetBytes = work->cbHeaderFooterBuffer;
+  work->pHeaderFooterBuffer = buffer.data();
+  work->cbHeaderFooterBuffer = static_cast<DWORD>(buffer.size());
+  work->bHeaderFooterAcquired = 1;
+  HeaderFooter_ApplyDeviceSettings(nullptr, &sheet_.context);
+
+  struct Drawn {
+    std::u16string text;
+    std::vector<UINT> bitmaps;
+  };
+  auto draw = [](HWND d, int id, int row) {
+    HBITMAP surface = vx::gdi::CreateSurface(200, 16);
+    HDC dc = vx::gdi::CreateSurfaceDC(surface, {0, 0}, RECT{0, 0, 200, 16});
+    auto rec = vx::gdi::StartRecording(dc);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.CtlID = static_cast<UINT>(id);
+    item.itemID = static_cast<UINT>(row);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = GetDlgItem(d, id);
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 200, 16};
+    item.itemData = static_cast<ULONG_PTR>(SendDlgItemMessageW(d, id, CB_GETITEMDATA, row, 0));
+    SendMessageW(d, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&item));
+    vx::gdi::SetRecorder(dc, nullptr);
+    Drawn out;
+    for (const auto& call : rec->calls) {
+      if (call.op == "DrawTextW" || call.op == "TextOutW" || call.op == "ExtTextOutW") out.text += call.text;
+      if (call.sourceId) out.bitmaps.push_back(call.sourceId);
+    }
+    DeleteDC(dc);
+    DeleteObject(surface);
+    return out;
+  };
+  std::vector<Drawn> settingRows, colourRows;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                          for (int row : {0, 1}) settingRows.push_back(draw(d, 2244, row));
+                          const int colours = static_cast<int>(SendDlgItemMessageW(d, 2255, CB_GETCOUNT, 0, 0));
+                          for (int row = 0; row < colours; ++row) colourRows.push_back(draw(d, 2255, row));
+                          std::filesystem::create_directories("pictures");
+                          HBITMAP shot = vx::ui::PaintWindow(d);
+                          EXPECT_TRUE(shot && vx::gdi::WritePng(shot, "pictures/header_footer_185_device.png"));
+                        }),
+                        vx::ui::Press(IDCANCEL)});
+  EXPECT_EQ(HeaderFooterDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)), 2);
+  work->pHeaderFooterBuffer = sheetBuffer;
+  work->cbHeaderFooterBuffer = sheetBytes;
+
+  ASSERT_EQ(settingRows.size(), 2u);
+  EXPECT_EQ(settingRows[0].text, ListEntry(ctx_, 0).first) << "a setting the device has off keeps the model's text";
+  EXPECT_EQ(settingRows[1].text, u"*Office");
+  // Black, red, green, blue, yellow, magenta, cyan, each with its sample.
+  const std::vector<UINT> samples = {1068, 1072, 1070, 1067, 1073, 1071, 1069};
+  ASSERT_EQ(colourRows.size(), samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    EXPECT_NE(std::find(colourRows[i].bitmaps.begin(), colourRows[i].bitmaps.end(), samples[i]),
+              colourRows[i].bitmaps.end())
+        << "row " << i;
+    EXPECT_FALSE(colourRows[i].text.empty());
+  }
 }
 
 TEST_F(HeaderFooterDialog, ReadOnlySheetLocksTheNumberEditToo) {

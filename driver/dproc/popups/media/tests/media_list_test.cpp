@@ -258,6 +258,19 @@ TEST_F(MediaListHost, ColumnsFollowTheMediaTypeSwitchWithTheModelsHeaders) {
   EXPECT_EQ(MediaList_IsAttributeUsed("MediaTypeList_Size"), 0);
   cap_->bCapMediaColor = 0;
   EXPECT_EQ(MediaList_IsAttributeUsed("MediaTypeList_Color"), 0);
+  // A list mode other than TYPE1-3: the tray table still shows its columns,
+  // but no attribute takes part in the paper dialogs, nor do they show one.
+  cap_->nCapDlg_MediaType = 0;
+  cap_->bCapMediaColor = 1;
+  Open();
+  EXPECT_EQ(Headers(), all);
+  DestroyWindow(dialog_);
+  dialog_ = nullptr;
+  for (const char *k : {"MediaTypeList_Tray", "MediaTypeList_Type", "MediaTypeList_Weight", "MediaTypeList_Color",
+                        "MediaTypeList_Hole"}) {
+    EXPECT_EQ(MediaList_IsAttributeUsed(k), 0) << k;
+    EXPECT_EQ(MediaList_ColumnIndex(k), 0) << k;
+  }
 }
 
 TEST_F(MediaListHost, RowsShowTheReportedMediaWithOrientationIcons) {

@@ -267,6 +267,36 @@ TEST_F(PaperSettingDialogs, DevStatusCopyTakesOnlyReportedFields) {
   EXPECT_EQ(std::memcmp(&second, &settings().PTInfoEach[1], sizeof second), 0);
 }
 
+// A model whose media list mode is none of TYPE1-3 takes no media attribute
+// into its paper settings: the combos stay hidden and the device's report
+// is not copied.
+TEST_F(PaperSettingDialogs, NoMediaAttributesOutsideTheListModes) {
+  auto *c = const_cast<CmnDevCap *>(cap());
+  const int32_t mode = c->nCapDlg_MediaType;
+  c->nCapDlg_MediaType = 0;
+  auto &area = *Sheet_GetTraySettingsArea(&sheet_.context);
+  area.bAnswered = 1;
+  std::memset(area.trays, 0, sizeof area.trays);
+  if (const DevCapInTray *tray = media::PhysicalTray(cap(), 0)) {
+    std::memcpy(area.trays[0].szKeyword, tray->h.szKeyword, sizeof area.trays[0].szKeyword);
+    area.trays[0].nValue = tray->h.nValue;
+  }
+  area.trays[0].nMediaType = 260;
+  settings().nDefaultSource = static_cast<SHORT>(trayValue(0));
+  const PaperTypeInfo first = settings().PTInfoEach[0];
+  bool anyShown = true;
+  const int r = Open(PaperSettingDlg_Open, {Do([&](HWND d) {
+                       anyShown = false;
+                       for (int id : {1003, 1086, 1091, 1094}) anyShown = anyShown || IsWindowVisible(GetDlgItem(d, id));
+                       SendMessageW(d, WM_COMMAND, MAKEWPARAM(1899, BN_CLICKED), 0);
+                     }),
+                     Press(IDOK)});
+  c->nCapDlg_MediaType = mode;
+  EXPECT_EQ(r, 1);
+  EXPECT_FALSE(anyShown);
+  EXPECT_EQ(std::memcmp(&first, &settings().PTInfoEach[0], sizeof first), 0);
+}
+
 TEST_F(PaperSettingDialogs, WithoutDeviceStatusTheDialogIsShorter) {
   auto *c = const_cast<CmnDevCap *>(cap());
   int heights[2] = {};
@@ -285,8 +315,9 @@ TEST_F(PaperSettingDialogs, WithoutDeviceStatusTheDialogIsShorter) {
 }
 
 // The device's tray report and the media list's tray keys reach the
-// device options while the dialog is open; Cancel takes them back too.
-TEST_F(PaperSettingDialogs, CancelRestoresEverything) {
+// device options when the dialog opens; Cancel takes back the settings and
+// keeps what the device reported in the device options.
+TEST_F(PaperSettingDialogs, CancelRestoresTheSettingsAndKeepsTheDeviceReport) {
   settings().nDefaultSource = static_cast<SHORT>(trayValue(0));
   auto &area = *Sheet_GetTraySettingsArea(&sheet_.context);
   area.bAnswered = 1;
@@ -294,7 +325,6 @@ TEST_F(PaperSettingDialogs, CancelRestoresEverything) {
   area.trays[0].nMediaType = 260;
   std::memset(options().TrayMedia, 0, sizeof options().TrayMedia);
   const OEMDEV before = settings();
-  const DevOption devices = options();
   const int r = Open(PaperSettingDlg_Open, {Do([&](HWND d) {
                        EXPECT_EQ(options().TrayMedia[0].nMediaType, 260);
                        vx::ui::Pick(GetDlgItem(d, 1003), ItemOf(d, 1003, 261));
@@ -305,7 +335,12 @@ TEST_F(PaperSettingDialogs, CancelRestoresEverything) {
                      Press(IDCANCEL)});
   EXPECT_EQ(r, 2);
   EXPECT_EQ(std::memcmp(&before, &settings(), sizeof before), 0);
-  EXPECT_EQ(std::memcmp(&devices, &options(), sizeof devices), 0);
+  EXPECT_EQ(options().TrayMedia[0].nMediaType, 260);
+  // The automatic-tray dialog alike.
+  area.trays[0].nMediaType = 262;
+  EXPECT_EQ(Open(PaperSettingAutoTrayDlg_Open, {Press(IDCANCEL)}), 2);
+  EXPECT_EQ(std::memcmp(&before, &settings(), sizeof before), 0);
+  EXPECT_EQ(options().TrayMedia[0].nMediaType, 262);
 }
 
 TEST_F(PaperSettingDialogs, CustomMediaListedOnlyForKnownSlots) {

@@ -156,6 +156,9 @@ TEST_F(FormManagement, RegisterTypeRemoveAndOk) {
                     EXPECT_EQ(Names(d, kAvailable), (std::vector<std::u16string>{u"FormB"}));
                     EXPECT_EQ(Names(d, kDriverList), (std::vector<std::u16string>{u"Mine"}));
                     EXPECT_FALSE(Enabled(d, kAddSel)) << "nothing selected";
+                    // The location list is as high as the lists' rows.
+                    EXPECT_EQ(SendDlgItemMessageW(d, 1619, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), 16);
+                    EXPECT_EQ(SendDlgItemMessageW(d, 1619, CB_GETITEMHEIGHT, 0, 0), 16);
                     ASSERT_TRUE(ui::ClickRow(GetDlgItem(d, kAvailable), 0));
                     ASSERT_TRUE(ui::Click(GetDlgItem(d, kAddSel)));
                     EXPECT_TRUE(Names(d, kAvailable).empty());

@@ -25,6 +25,9 @@
 #include "popup_launcher/popup_launcher.h"
 #include "model_text_marks.h"
 #include "popup_picture.h"
+#include "hint_panel/hint_panel.h"
+#include "records/sheet_state.h"
+#include "vx/text.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
@@ -451,6 +454,32 @@ TEST_F(CustomPaperDialog, ATenthEntryIsDroppedOnlyAfterAWarning) {
   vx::ui::AnswerMessageBox(IDYES);
   ASSERT_EQ(Open({Press(IDOK)}), IDOK);
   EXPECT_EQ(+Stored().nCount, 9);
+}
+
+// The hint at opening counts the papers the printer has stored: room left
+// gives hint 290, nine stored papers none; the sheet's own count comes back
+// when the dialog closes.
+TEST_F(CustomPaperDialog, TheOpeningHintCountsTheStoredPapers) {
+  WCHAR room[300] = {};
+  HintText_Load(290, room, 300);
+  ASSERT_NE(room[0], 0);
+  PageWorkArea *work = Sheet_GetWorkArea(&sheet_.context);
+  ASSERT_NE(work, nullptr);
+  for (int stored : {0, 3, 9}) {
+    SCOPED_TRACE(stored);
+    std::vector<CustomPaperEntry> papers;
+    for (int i = 0; i < stored; ++i) {
+      char16_t name[] = u"P0";
+      name[1] = char16_t(u'0' + i);
+      papers.push_back(Entry(name, 150000, 200000, int16_t(512 + i)));
+    }
+    Store(papers);
+    work->customPaperCount = 0;
+    std::u16string panel;
+    ASSERT_EQ(Open({Do([&](HWND d) { panel = Text(d, 1016); }), Press(IDCANCEL)}), IDCANCEL);
+    EXPECT_EQ(panel.find(room) != std::u16string::npos, stored < 9) << vx::ToUtf8(panel);
+    EXPECT_EQ(work->customPaperCount, 0);
+  }
 }
 
 TEST_F(CustomPaperDialog, DeleteAsksAndRemovesTheForm) {

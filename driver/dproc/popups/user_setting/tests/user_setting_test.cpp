@@ -2,13 +2,18 @@
 // from the job export, answered by a script as a user would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "basics/basics.h"
 #include "cipher/cipher.h"
+#include "constraint/engine/cst_items.h"
 #include "commctrl.h"
+#include "prsht.h"
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "machine_types/machine_types.h"
@@ -28,6 +33,9 @@
 #include "vx/ui_script.h"
 
 namespace {
+
+INT_PTR CALLBACK FrameProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+unsigned WINAPI Accept(int, HWND, HWND, WORD, int, void *) { return kCstCompleted; }
 
 class UserSetting : public ::testing::Test {
  protected:
@@ -158,8 +166,9 @@ TEST_F(UserSetting, ABoxMethodKeepsTheBoxAndNotTheId) {
 
 // From a job with the list of boxes: the stored boxes show, a row chosen
 // gives the box number, and OK stores the list for the user.
-// The hint panel says why the dialog asks: from the page, the reason the
-// sheet noted; in a job's popup, which has no sheet, what the job needs.
+// The hint panel says why the dialog asks: opened by the Basics page's
+// output method, why that method needs it (an ID, a box); in a job's popup,
+// which has no sheet, what the job needs.
 TEST_F(UserSetting, TheHintPanelSaysWhyTheDialogAsksInBothSettings) {
   auto hint = [](int n) {
     WCHAR text[512] = {};
@@ -182,10 +191,40 @@ TEST_F(UserSetting, TheHintPanelSaysWhyTheDialogAsksInBothSettings) {
       seen.shown = IsWindowVisible(GetDlgItem(dialog, 1016)) != 0;
     });
   };
-  Seen page, job;
-  Sheet_GetWorkArea(&sheet_.context)->services.dwUserSettingReason = 1;
-  vx::ui::AnswerDialog({look(page), vx::ui::Press(IDCANCEL)});
-  EXPECT_EQ(OpenFromPage(), IDCANCEL);
+  Seen page, box, job;
+  {
+    HMODULE templates = LoadLibraryW((sample_.env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
+    ASSERT_NE(templates, nullptr);
+    Page_SetConstraintRunner(Accept);
+    HWND frame = CreateDialogParamW(templates, MAKEINTRESOURCEW(146), nullptr, FrameProc, 0);
+    settings().nOutputMethod = 0;
+    settings().szBoxNumber[0] = 0;
+    HWND basics = CreateDialogParamW(templates, MAKEINTRESOURCEW(100), frame, Prc_DocPaper1Proc_Impl,
+                                     reinterpret_cast<LPARAM>(&sheet_.context));
+    ASSERT_NE(basics, nullptr);
+    ShowWindow(frame, SW_SHOW);
+    ShowWindow(basics, SW_SHOW);
+    NMHDR active{frame, 0, static_cast<UINT>(PSN_SETACTIVE)};
+    SendMessageW(basics, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+    auto pick = [&](LONG value) {
+      HWND methods = GetDlgItem(basics, 1138);
+      const int n = static_cast<int>(SendMessageW(methods, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) {
+        const auto *e = reinterpret_cast<const DevCapHeader *>(SendMessageW(methods, CB_GETITEMDATA, i, 0));
+        if (e && e->nValue == value) return vx::ui::Pick(methods, i);
+      }
+      return false;
+    };
+    vx::ui::AnswerDialog({look(page), vx::ui::Press(IDCANCEL)});
+    EXPECT_TRUE(pick(3));
+    vx::ui::AnswerDialog({look(box), vx::ui::Press(IDCANCEL)});
+    EXPECT_TRUE(pick(7) || pick(8));
+    EXPECT_EQ(Sheet_GetWorkArea(&sheet_.context)->services.dwUserSettingReason, 0u);
+    DestroyWindow(basics);
+    DestroyWindow(frame);
+    Page_SetConstraintRunner(nullptr);
+    FreeLibrary(templates);
+  }
   vx::ui::AnswerDialog({look(job), vx::ui::Press(IDCANCEL)});
   UserSettingJobBlock block{&settings(), Sheet_GetDeviceOptions(&sheet_.context), &printer_, nullptr};
   EXPECT_EQ(Popup_UserSettingDlgT2_Impl(&block), IDCANCEL);
@@ -193,8 +232,76 @@ TEST_F(UserSetting, TheHintPanelSaysWhyTheDialogAsksInBothSettings) {
     EXPECT_TRUE(s->shown);
     EXPECT_EQ(s->group, hint(55));
   }
-  EXPECT_EQ(page.panel.rfind(hint(56), 0), 0u);
+  EXPECT_EQ(page.panel.rfind(hint(56), 0), 0u) << "secure print asks for the ID";
+  EXPECT_EQ(box.panel.rfind(hint(57), 0), 0u) << "a box method asks for the box";
+  EXPECT_TRUE(box.shown);
   EXPECT_EQ(job.panel.rfind(hint(57), 0), 0u);
+}
+
+// With a device interface older than 6.2 the box list cannot be obtained:
+// list and button are off, and the information icon beside the button
+// carries the model's explanation.
+TEST_F(UserSetting, AnOlderInterfaceExplainsTheMissingBoxList) {
+  cap().nCapBoxSave = 2;
+  settings().nOutputMethod = 8;
+  DevOption *device = Sheet_GetDeviceOptions(&sheet_.context);
+  const auto *table = static_cast<const DeviceOptionEntry *>(Ctx_Current()->deviceOptionTable);
+  ASSERT_LT(DevCom_GetRelvaneVersion(&cap(), device, table), 6.2);
+  std::u16string tip;
+  RECT tipRect{}, icon{};
+  bool listEnabled = true, obtainEnabled = true;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND dialog) {
+                          listEnabled = IsWindowEnabled(GetDlgItem(dialog, 3580)) != 0;
+                          obtainEnabled = IsWindowEnabled(GetDlgItem(dialog, 3582)) != 0;
+                          vx::ui::TooltipState tips;
+                          if (vx::ui::TooltipInfo(Page_ConstraintToolWnd(dialog), &tips))
+                            for (const vx::ui::TooltipTool &t : tips.tools)
+                              if (t.hwnd == dialog) tip = t.text, tipRect = t.rect;
+                          GetWindowRect(GetDlgItem(dialog, 3583), &icon);
+                          MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&icon), 2);
+                          Picture(dialog, "user_setting_224_older_interface");
+                        }),
+                        vx::ui::Press(IDCANCEL)});
+  EXPECT_EQ(OpenFromPage(), IDCANCEL);
+  EXPECT_FALSE(listEnabled);
+  EXPECT_FALSE(obtainEnabled);
+  EXPECT_EQ(tip, u"The printer's interface cannot list its user boxes.");
+  EXPECT_TRUE(EqualRect(&tipRect, &icon));
+}
+
+// The device module's dialog hook hears the dialog first, under id 132;
+// what it handles the dialog leaves alone.
+std::vector<UINT> g_hooked;
+int g_hookedIdOther = 0;
+INT_PTR WINAPI DeviceHook(int id, HWND, UINT message, WPARAM wParam, LPARAM, int *handled) {
+  if (id != 132) ++g_hookedIdOther;
+  g_hooked.push_back(message);
+  // The device module takes over Default.
+  *handled = message == WM_COMMAND && LOWORD(wParam) == 1032;
+  return *handled;
+}
+
+TEST_F(UserSetting, TheDeviceModulesHookHearsTheDialogFirst) {
+  vx::RegisterStandInModule(u"VORDEX_D.DLL", {{"DDProc_DlgProc", reinterpret_cast<void *>(&DeviceHook)}});
+  HMODULE device = LoadLibraryW(u"VORDEX_D.DLL");
+  ASSERT_NE(device, nullptr);
+  g_hooked.clear();
+  g_hookedIdOther = 0;
+  std::memcpy(settings().szSecureID, u"77", 6);
+  std::u16string afterDefault;
+  vx::ui::AnswerDialog({vx::ui::SetText(1424, u"4711"), vx::ui::Press(1032), vx::ui::Do([&](HWND dialog) {
+                          WCHAR text[32] = {};
+                          GetDlgItemTextW(dialog, 1424, text, 32);
+                          afterDefault = text;
+                        }),
+                        vx::ui::Press(IDCANCEL)});
+  EXPECT_EQ(OpenFromPage(), IDCANCEL);
+  FreeLibrary(device);
+  vx::UnregisterStandInModule(u"VORDEX_D.DLL");
+  ASSERT_FALSE(g_hooked.empty());
+  EXPECT_NE(std::find(g_hooked.begin(), g_hooked.end(), static_cast<UINT>(WM_INITDIALOG)), g_hooked.end());
+  EXPECT_EQ(g_hookedIdOther, 0);
+  EXPECT_EQ(afterDefault, u"4711") << "Default went to the device module alone";
 }
 
 TEST_F(UserSetting, TheJobPopupListsTheStoredBoxesAndStoresTheList) {

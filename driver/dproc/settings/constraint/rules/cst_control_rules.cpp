@@ -95,7 +95,7 @@ std::vector<ResolutionText> ResolutionsOfClass(const CmnDevCap* cap, std::initia
   if (!cap || !Cst_InitResolutionClassesFor(&list, cap->pResolution)) return out;
   ResKeywords wanted;
   for (int c : classes)
-    for (const char* k : ResClass_KeywordsOfClass(&list, c)) wanted.push_back(k);
+    for (const char* k : ResClass_ModelKeywordsOfClass(&list, c)) wanted.push_back(k);
   for (const char* k : ResClass_OrderByModel(&list, wanted)) {
     ResolutionText t{};
     std::strncpy(t.keyword, k, 32);

@@ -17,10 +17,10 @@ TEST(OwnerDraw, BackgroundColourBySelectionAndDisabledState) {
       {ODT_COMBOBOX, ODS_SELECTED | ODS_DISABLED, COLOR_INACTIVECAPTION},
       {ODT_COMBOBOX, ODS_DISABLED, COLOR_BTNFACE},
       {ODT_COMBOBOX, 0, COLOR_WINDOW},
-      // A disabled list box keeps its rows on the window colour; its selected
-      // row is marked with the face colour, not the selection colour.
+      // A list box ignores its disabled state: the selected row keeps the
+      // selection colour, the others the window colour.
       {ODT_LISTBOX, ODS_SELECTED, COLOR_HIGHLIGHT},
-      {ODT_LISTBOX, ODS_SELECTED | ODS_DISABLED, COLOR_BTNFACE},
+      {ODT_LISTBOX, ODS_SELECTED | ODS_DISABLED, COLOR_HIGHLIGHT},
       {ODT_LISTBOX, ODS_DISABLED, COLOR_WINDOW},
   };
   for (const Case& c : cases) {

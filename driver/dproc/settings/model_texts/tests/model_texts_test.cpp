@@ -47,6 +47,7 @@ TEST(ResultMessages, RowsTakeTheirNumbersTexts) {
       "node \"MessageStr\"\n"
       " item key=\"MSG_424\" text=\"Could not connect.\\\\nTry again.\"\n"
       " item key=\"MSG_431\" text=\"Server error\"\n"
+      " item key=\"MSG_422\" text=\"The printer gave an answer the driver does not know.\"\n"
       " item key=\"MSG_448\" text=\"Print now?\"\n"
       " item key=\"NoNumber\" text=\"Unnumbered\"\n"
       "end\n");
@@ -63,8 +64,11 @@ TEST(ResultMessages, RowsTakeTheirNumbersTexts) {
   EXPECT_EQ(with424, 4);
   EXPECT_NE(rows[1].text, rows[2].text) << "each row owns its copy";
   EXPECT_EQ(std::u16string(Rlva_MessageText(ctx.get(), 99, "authservererror")), u"Server error");
-  EXPECT_EQ(std::u16string(Rlva_MessageText(ctx.get(), 99, "Unheard")), u"Could not connect. \nTry again.");
-  EXPECT_EQ(std::u16string(Rlva_MessageText(ctx.get(), 0, nullptr)), u"") << "code 0 has message 420, not loaded";
+  // A result no row names takes the rows without match flags: message 422.
+  EXPECT_EQ(std::u16string(Rlva_MessageText(ctx.get(), 99, "Unheard")),
+            u"The printer gave an answer the driver does not know.");
+  EXPECT_EQ(std::u16string(Rlva_MessageText(ctx.get(), 0, nullptr)), u"Could not connect. \nTry again.")
+      << "code 0 has message 420, not loaded: message 424 stands in";
   const PrintStartMessageRow* ps = PrintStart_MessageRows(ctx.get());
   EXPECT_EQ(TextOf(ps, 0), u"Print now?");
   EXPECT_EQ(TextOf(ps, 1), u"(none)");

@@ -120,4 +120,35 @@ TEST(ResolutionClasses, JobAndFormMatch) {
   EXPECT_EQ(ResClass_OfJob(&c.list, nullptr), 0);
 }
 
+// A model whose keywords the class table does not name ("600dpi",
+// "1200dpi") classes them by their dots per inch, for the job, its forms and
+// the keywords offered for a class alike.
+TEST(ResolutionClasses, KeywordsOutsideTheTableGoByTheirDots) {
+  auto model = ModelList({"600dpi", "1200dpi", "1200dpi_Raster", "Draft"});
+  model[0].wResolutionX = 600;
+  model[1].wResolutionX = 1200;
+  model[2].wResolutionX = 1200;  // the table names it: raster class
+  model[3].wResolutionX = 300;
+  Classes c(&model);
+  auto job = std::make_unique<OEMDEV>();
+  auto form600 = std::make_unique<FormEntry>();
+  std::memcpy(form600->header, "VFM1", 4);
+  form600->header[92] = 600 & 0xFF;
+  form600->header[93] = 600 >> 8;
+  struct Case {
+    uint8_t value;
+    int cls;
+    bool fits600;
+  } cases[] = {{0, 2, true}, {1, 1, false}, {2, 3, false}, {3, 0, false}};
+  for (const Case& k : cases) {
+    job->byResolution = k.value;
+    EXPECT_EQ(ResClass_OfJob(&c.list, job.get()), k.cls) << int(k.value);
+    EXPECT_EQ(Form_MatchesJobResolution(&c.list, job.get(), form600.get()), k.fits600) << int(k.value);
+    EXPECT_EQ(Form_JobResolutionClass(model.data(), job.get()), k.cls) << int(k.value);
+  }
+  EXPECT_EQ(Join(ResClass_ModelKeywordsOfClass(&c.list, 2)), "600dpi");
+  EXPECT_EQ(Join(ResClass_ModelKeywordsOfClass(&c.list, 1)), "1200dpi");
+  EXPECT_EQ(Join(ResClass_ModelKeywordsOfClass(&c.list, 0)), "");
+}
+
 }  // namespace
