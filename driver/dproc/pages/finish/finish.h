@@ -26,5 +26,9 @@ int Finish_ValidateFinishingCombos(HWND page, const PageContext *context);
 // The picture pair of a fold mode (image, mask).
 void Finish_FoldPicture(int mode, int *image, int *mask);
 
+// My Tab places the fold-page edit: the edit's next change is the
+// placement's own, not the user's.
+void Finish_SkipNextFoldPageChange(const PageContext *context);
+
 // The page's help pairs (control id, help id; -1 none), ended by 0, 0.
 const DWORD *Finish_HelpPairs();

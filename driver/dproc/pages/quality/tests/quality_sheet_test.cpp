@@ -95,6 +95,53 @@ TEST_F(QualitySheet, ItsButtonsOpenTheirDialogs) {
   }
 }
 
+// Setting... beside Color Matching opens the dialog of the choice, on every
+// sample model: ICM Setting for ICM, Color Setting for Custom; for another
+// choice it is greyed.  The choice is kept.
+TEST_F(QualitySheet, ColorMatchingSettingOpensTheDialogOfTheChoice) {
+  enum : int { kMatchList = 1028, kMatchSetting = 1007 };
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    SCOPED_TRACE(vx::ToUtf8(model));
+    vx::ui::ResetScript();
+    DocSheetSession session(model);
+    ASSERT_TRUE(session.ready());
+    auto out = std::make_unique<DocDMode>();
+    std::string states;
+    session.Run(kQualityTab, out.get(), [&](HWND sheet, HWND page) {
+      HWND list = GetDlgItem(page, kMatchList), button = GetDlgItem(page, kMatchSetting);
+      ASSERT_TRUE(list && button);
+      auto pick = [&](std::u16string_view text) {
+        const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+          WCHAR row[64] = {};
+          if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 64) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row));
+          if (text == row) return vx::ui::Pick(list, i);
+        }
+        return false;
+      };
+      auto state = [&] {
+        states += IsWindowVisible(button) ? (IsWindowEnabled(button) ? "live " : "greyed ") : "hidden ";
+      };
+      state();
+      ASSERT_TRUE(pick(u"ICM"));
+      state();
+      ASSERT_TRUE(vx::ui::Click(button));
+      ASSERT_TRUE(pick(u"Custom"));
+      state();
+      ASSERT_TRUE(vx::ui::Click(button));
+      ASSERT_TRUE(pick(u"Photo"));
+      state();
+      ASSERT_TRUE(pick(u"Custom"));
+      vx::ui::Press(IDOK)(sheet);
+    });
+    EXPECT_EQ(states, "greyed live live greyed ");
+    std::vector<std::u16string> opened;
+    for (const auto &d : vx::ui::Dialogs()) opened.push_back(d.caption);
+    EXPECT_EQ(opened, (std::vector<std::u16string>{u"ICM Setting", u"Color Setting"}));
+    EXPECT_EQ(out->oemDev.nColorMatch, 8);
+  }
+}
+
 }  // namespace
 
 namespace {
