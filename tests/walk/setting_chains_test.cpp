@@ -276,7 +276,7 @@ struct Chain {
   std::function<std::string(const Job&, const std::map<std::string, std::string>& shown)> judge;
   // What the settings OK answered must hold of what the sheet shows (none:
   // nothing more than the job's judge).
-  std::function<std::string(const OEMDEV& stored, const std::map<std::string, std::string>& shown)> stored;
+  std::function<std::string(const OEMDEV& stored, const std::map<std::string, std::string>& shown)> stored = {};
 };
 
 using Shown = std::map<std::string, std::string>;

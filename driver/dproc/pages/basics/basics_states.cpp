@@ -174,8 +174,8 @@ void Basics_UpdateControlStates(HWND page, const PageContext *context) {
   Dlg_EnableItem(page, kZoomSpin, !oem->bScaleAuto);
   // The two zoom modes go together: while the rules hold the zoom at Auto
   // (pages per sheet, booklet), Manual cannot be chosen either.
-  if (GetDlgItem(page, kZoomManual))
-    Dlg_EnableItem(page, kZoomManual, !(oem->bScaleAuto && ItemDisabledByEngine(kZoomAuto)));
+  if (HWND zoomAuto = GetDlgItem(page, kZoomAuto); zoomAuto && GetDlgItem(page, kZoomManual))
+    Dlg_EnableItem(page, kZoomManual, !oem->bScaleAuto || IsWindowEnabled(zoomAuto));
   CmnDevCap *cap = Cap();
   if (cap && cap->bCapPaperSourceTraySetting) {
     const bool autoTray = oem->nDefaultSource == AutoTray();

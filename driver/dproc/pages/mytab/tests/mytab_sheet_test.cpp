@@ -303,12 +303,15 @@ TEST_F(MyTabPage, ColorMatchingGroupOpensItsSettingDialog) {
             ASSERT_GE(icm, 0);
             ASSERT_TRUE(vx::ui::Pick(list, icm));
             state();
+            Picture(GetAncestor(page, GA_ROOT), "mytab_color_matching.png");
             ASSERT_TRUE(vx::ui::Click(GetDlgItem(child, kMatchSetting)));
           },
           IDOK);
   EXPECT_EQ(states, "greyed live ");
-  ASSERT_FALSE(vx::ui::Dialogs().empty());
-  EXPECT_EQ(vx::ui::Dialogs().back().caption, u"ICM Setting");
+  std::vector<std::u16string> opened;
+  for (const auto &d : vx::ui::Dialogs())
+    if (d.caption != u"Properties") opened.push_back(d.caption);
+  EXPECT_EQ(opened, std::vector<std::u16string>{u"ICM Setting"});
   EXPECT_EQ(out->oemDev.nColorMatch, 7);
 }
 

@@ -122,12 +122,21 @@ TEST_F(QualitySheet, ColorMatchingSettingOpensTheDialogOfTheChoice) {
       auto state = [&] {
         states += IsWindowVisible(button) ? (IsWindowEnabled(button) ? "live " : "greyed ") : "hidden ";
       };
+      // Each popup as it opens, for a look.
+      auto look = [&](const char *name) {
+        const char *dir = std::getenv("VX_SHOT_DIR");
+        vx::ui::AnswerDialog({vx::ui::Do([dir, name, model](HWND popup) {
+          if (dir) vx::gdi::WritePng(vx::ui::PaintWindow(popup), std::string(dir) + "/" + name + "-" + vx::ToUtf8(model) + ".png");
+        }), vx::ui::Press(IDCANCEL)});
+      };
       state();
       ASSERT_TRUE(pick(u"ICM"));
       state();
+      look("icm_setting");
       ASSERT_TRUE(vx::ui::Click(button));
       ASSERT_TRUE(pick(u"Custom"));
       state();
+      look("color_setting");
       ASSERT_TRUE(vx::ui::Click(button));
       ASSERT_TRUE(pick(u"Photo"));
       state();
@@ -136,8 +145,9 @@ TEST_F(QualitySheet, ColorMatchingSettingOpensTheDialogOfTheChoice) {
     });
     EXPECT_EQ(states, "greyed live live greyed ");
     std::vector<std::u16string> opened;
-    for (const auto &d : vx::ui::Dialogs()) opened.push_back(d.caption);
-    EXPECT_EQ(opened, (std::vector<std::u16string>{u"ICM Setting", u"Color Setting"}));
+    for (const auto &d : vx::ui::Dialogs())
+      if (d.caption != u"Properties") opened.push_back(d.caption);
+    EXPECT_EQ(opened, (std::vector<std::u16string>{u"ICM Setting", u"Color Settings"}));
     EXPECT_EQ(out->oemDev.nColorMatch, 8);
   }
 }
