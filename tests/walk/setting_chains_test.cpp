@@ -309,22 +309,25 @@ std::string PositionCommand(bool punch, const std::string& shown) {
 // and the binding edge the job names for it (empty: any).
 struct PositionFacts {
   int value;
-  std::string edge;
+  std::string edge, corner;  // a corner staple also sits on the top edge
 };
 PositionFacts FactsOf(bool punch, const std::string& shown) {
   static const std::map<std::string, PositionFacts> staples = {
-      {"\"Off\"", {0, ""}},
-      {"\"1 Staple (Left Top)\"", {3, "LEFTEDGE"}},
-      {"\"1 Staple (Right Top)\"", {4, "RIGHTEDGE"}},
-      {"\"2 Staples (Left)\"", {5, "LEFTEDGE"}},
-      {"\"2 Staples (Right)\"", {6, "RIGHTEDGE"}},
-      {"\"2 Staples (Top)\"", {7, "TOPEDGE"}}};
+      {"\"Off\"", {0, "", ""}},
+      {"\"1 Staple (Left Top)\"", {3, "LEFTEDGE", "TOPEDGE"}},
+      {"\"1 Staple (Right Top)\"", {4, "RIGHTEDGE", "TOPEDGE"}},
+      {"\"2 Staples (Left)\"", {5, "LEFTEDGE", ""}},
+      {"\"2 Staples (Right)\"", {6, "RIGHTEDGE", ""}},
+      {"\"2 Staples (Top)\"", {7, "TOPEDGE", ""}}};
   static const std::map<std::string, PositionFacts> holes = {
-      {"\"Off\"", {0, ""}},           {"\"2 Holes (Left)\"", {4, "LEFTEDGE"}}, {"\"2 Holes (Top)\"", {6, "TOPEDGE"}},
-      {"\"3 Holes (Left)\"", {7, "LEFTEDGE"}}, {"\"4 Holes (Left)\"", {10, "LEFTEDGE"}}};
+      {"\"Off\"", {0, "", ""}},
+      {"\"2 Holes (Left)\"", {4, "LEFTEDGE", ""}},
+      {"\"2 Holes (Top)\"", {6, "TOPEDGE", ""}},
+      {"\"3 Holes (Left)\"", {7, "LEFTEDGE", ""}},
+      {"\"4 Holes (Left)\"", {10, "LEFTEDGE", ""}}};
   const auto& m = punch ? holes : staples;
   auto it = m.find(shown.substr(0, shown.find(" (greyed)")));
-  return it == m.end() ? PositionFacts{-1, ""} : it->second;
+  return it == m.end() ? PositionFacts{-1, "", ""} : it->second;
 }
 
 // The chains.  A chain of a feature the model does not offer is skipped.
@@ -338,6 +341,7 @@ std::vector<Chain> Chains(const std::u16string& model) {
   const Position positions[] = {{"OneStapleLeftTop", false}, {"OneStapleRightTop", false}, {"TwoStaplesLeft", false},
                                 {"TwoStaplesTop", false},    {"TwoStaplesRight", false},   {"TwoHolesLeft", true},
                                 {"TwoHolesTop", true},       {"ThreeHolesLeft", true},     {"FourHolesLeft", true}};
+  const bool fourEdges = model == u"VX-C3020";
   for (bool landscape : {false, true})
     for (const Position& p : positions) {
       const std::string keyword = p.keyword;
@@ -383,12 +387,15 @@ std::vector<Chain> Chains(const std::u16string& model) {
             if (orientation != (landscape ? "LANDSCAPE" : "PORTRAIT")) return "the job's orientation is " + orientation;
             const bool on = Starts(ShownValue(shown, kFinish, check), "checked");
             const std::string want = on ? PositionCommand(punch, value) : "OFF";
-            const std::string got = job.Get(punch ? "PUNCH" : "STAPLE");
+            std::string got = job.Get(punch ? "PUNCH" : "STAPLE");
+            if (want == "OFF" && got == "(none)") got = "OFF";  // no finishing said is none done
             if (got != want) return "the sheet shows " + value + ", the job carries " + got + ", not " + want;
-            // The device finishes on the edge the job binds on.
-            const std::string edge = FactsOf(punch, value).edge;
-            if (on && !edge.empty() && job.Get("BINDING") != edge)
-              return "the sheet shows " + value + ", the job binds on " + job.Get("BINDING") + ", not " + edge;
+            // The device finishes on the edge the job binds on (a model that
+            // binds on any of four edges staples where the position says).
+            const PositionFacts facts = FactsOf(punch, value);
+            const std::string binding = job.Get("BINDING");
+            if (on && !fourEdges && !facts.edge.empty() && binding != facts.edge && binding != facts.corner)
+              return "the sheet shows " + value + ", the job binds on " + binding + ", not " + facts.edge;
             return {};
           },
           [=](const OEMDEV& stored, const Shown& shown) -> std::string {

@@ -251,6 +251,70 @@ TEST_F(FinishPage, APositionOffTheAutomaticEdgeIsSaid) {
   }
 }
 
+// The page's preview (its header picture) as painted now.
+vx::gdi::Image Preview(HWND sheet, HWND page) {
+  vx::gdi::Image whole, part;
+  if (!vx::gdi::Snapshot(vx::ui::PaintWindow(sheet), whole)) return part;
+  RECT r{}, top{};
+  GetWindowRect(GetDlgItem(page, 1235), &r);
+  GetWindowRect(sheet, &top);
+  const int x0 = r.left - top.left, y0 = r.top - top.top;
+  part.width = r.right - r.left;
+  part.height = r.bottom - r.top;
+  for (int y = y0; y < y0 + part.height && y < whole.height; ++y)
+    part.pixels.insert(part.pixels.end(), whole.pixels.begin() + y * whole.width + x0,
+                       whole.pixels.begin() + y * whole.width + x0 + part.width);
+  return part;
+}
+
+// With the finisher installed, every staple and punch position the page
+// takes is drawn by the preview, on every sample model in both
+// orientations (on a model that binds on any edge too).
+TEST_F(FinishPage, ThePreviewDrawsEveryPositionTaken) {
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"})
+    for (const short orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
+      SCOPED_TRACE(testing::Message() << vx::ToUtf8(model) << " " << orientation);
+      vx::ui::ResetScript();
+      DocSheetSession session(model);
+      ASSERT_TRUE(session.ready());
+      ASSERT_TRUE(session.SetDeviceOption(u"Finisher", u"Staple Finisher"));
+      auto in = session.Defaults();
+      in->dmPublic.dmOrientation = orientation;
+      in->oemDev.nOrientation = static_cast<BYTE>(orientation);
+      OEMDev_SetChecksum(&in->oemDev);
+      auto out = std::make_unique<DocDMode>();
+      std::string undrawn;
+      int drawn = 0;
+      session.Run(
+          S::kFinish, out.get(),
+          [&](HWND sheet, HWND page) {
+            const vx::gdi::Image bare = Preview(sheet, page);
+            for (auto [check, list] : {std::pair{kStaple, kStapleMode}, std::pair{kPunch, kPunchNum}}) {
+              for (int i = 0; i < 4; ++i) vx::ui::AnswerMessageBox(IDYES);
+              if (!S::Checked(page, check)) vx::ui::Click(GetDlgItem(page, check));
+              const int n = static_cast<int>(SendDlgItemMessageW(page, list, CB_GETCOUNT, 0, 0));
+              for (int i = 0; i < n; ++i) {
+                const auto *e = reinterpret_cast<const DevCapHeader *>(SendDlgItemMessageW(page, list, CB_GETITEMDATA, i, 0));
+                if (!e || e->nValue == 0) continue;
+                vx::ui::AnswerMessageBox(IDOK);
+                vx::ui::Pick(GetDlgItem(page, list), i);
+                if (SendDlgItemMessageW(page, list, CB_GETCURSEL, 0, 0) != i) continue;  // refused, and said
+                const vx::gdi::Image now = Preview(sheet, page);
+                if (vx::gdi::MaxChannelDifference(bare, now) <= 0) undrawn += std::string(e->szKeyword) + " ";
+                else ++drawn;
+                if (const char *dir = std::getenv("VX_SHOT_DIR"))
+                  vx::gdi::WritePng(vx::ui::PaintWindow(sheet), std::string(dir) + "/finish-" + vx::ToUtf8(model) + "-" +
+                                                                   std::to_string(orientation) + "-" + e->szKeyword + ".png");
+              }
+              vx::ui::Click(GetDlgItem(page, check));
+            }
+          },
+          in.get());
+      EXPECT_EQ(undrawn, "");
+      EXPECT_GT(drawn, 0);
+    }
+}
+
 // Right-clicking a setting of the page offers the My Tab menu, as on the
 // other pages; the fold, finish tray and tray mode lists get their item tips
 // while the page is shown and are given back when it is left.
