@@ -291,6 +291,8 @@ class LayoutCheck {
   void Bulb(HWND parent) {
     HWND bulb = GetDlgItem(parent, kHintBulb);
     if (!bulb || GetParent(bulb) != parent || !Shown(bulb)) return;
+    const RECT at = RectIn(bulb, parent);
+    if (Width(at) <= 0 || Height(at) <= 0) return;  // moved out of sight
     HWND hint = GetDlgItem(parent, kHintText);
     std::u16string text = hint && Shown(hint) ? TextOf(hint) : std::u16string();
     while (!text.empty() && (text.back() == u' ' || text.back() == u'\r' || text.back() == u'\n')) text.pop_back();

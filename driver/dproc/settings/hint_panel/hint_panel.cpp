@@ -90,7 +90,13 @@ void FileNameRule(HWND dialog, uint16_t id, int field, int fileNameType, DialogL
 
 void Place(HWND dialog, uint16_t id, bool show) {
   HGLOBAL handle = Hint_FindPageLayout(id);
-  if (!handle) return;
+  if (!handle) {
+    // A dialog without a panel layout keeps the bulb and its text where its
+    // template puts them: shown with a hint, hidden without.
+    for (int control : {kHintTextControl, kHintIconControl})
+      if (HWND item = GetDlgItem(dialog, control)) ShowWindow(item, show ? SW_SHOW : SW_HIDE);
+    return;
+  }
   auto *layout = static_cast<PanelLayout *>(GlobalLock(handle));
   if (!layout) return;
   if (!layout->computed) {
