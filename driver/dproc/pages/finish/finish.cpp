@@ -841,6 +841,6 @@ INT_PTR Prc_DocFinishingProc_T2_Impl(HWND page, UINT message, WPARAM wParam, LPA
 
 const DWORD *Finish_HelpPairs() { return kHelpTable; }
 
-void Finish_SkipNextFoldPageChange(const PageContext *context) {
-  if (context && Sheet_GetWorkArea(context)) StateOf(context).skipNextFoldChange = 1;
+void Finish_PlacingFoldPageEdit(const PageContext *context, int placing) {
+  if (context && Sheet_GetWorkArea(context)) StateOf(context).skipNextFoldChange = placing ? 1 : 0;
 }

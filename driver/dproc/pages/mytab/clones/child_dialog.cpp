@@ -247,11 +247,12 @@ void BuildClones(HWND child, const PageContext *context, MyTabBlock *block, Chil
     for (const auto &t : s->templates)
       if (!t.empty() && item >= t.data() && item < t.data() + t.size())
         title = MyTab_ItemTitle(item, static_cast<size_t>(t.data() + t.size() - item));
-    if (it.id == kFoldPagesEdit) Finish_SkipNextFoldPageChange(context);
+    if (it.id == kFoldPagesEdit) Finish_PlacingFoldPageEdit(context, 1);
     HWND clone = CreateWindowExW(exStyle, cls, title.c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top, child,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(it.id)), Module_GetDialogResModule(),
                                  const_cast<PageContext *>(context));
     if (live) std::memcpy(live, kept.get(), sizeof(OEMDEV));
+    if (it.id == kFoldPagesEdit) Finish_PlacingFoldPageEdit(context, 0);
     if (!clone) continue;
     SendMessageW(clone, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
     s->helpPairs.push_back(it.id);
