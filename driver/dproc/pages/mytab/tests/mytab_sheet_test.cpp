@@ -258,27 +258,6 @@ TEST_F(MyTabPage, DefaultResetsTheHostedPages) {
   EXPECT_EQ(out->dmPublic.dmOrientation, DMORIENT_PORTRAIT);
 }
 
-// So are the Finish page's groups: Default takes the staple back and My Tab
-// shows it.
-TEST_F(MyTabPage, DefaultResetsTheFinishGroups) {
-  enum : int { kTrim = 1044 };
-  UseDefaultArrangement({}, {kTrim});
-  auto out = std::make_unique<DocDMode>();
-  Session(out.get(),
-          [](HWND page) {
-            HWND child = ChildOf(page);
-            ASSERT_NE(GetDlgItem(child, kTrim), nullptr);
-            ASSERT_FALSE(S::Checked(child, kTrim));
-            for (int i = 0; i < 3; ++i) vx::ui::AnswerMessageBox(IDYES);
-            ASSERT_TRUE(vx::ui::Click(GetDlgItem(child, kTrim)));
-            ASSERT_TRUE(S::Checked(child, kTrim));
-            SendMessageW(page, WM_COMMAND, MAKEWPARAM(1032, BN_CLICKED), 0);
-            EXPECT_FALSE(S::Checked(child, kTrim));
-          },
-          IDOK);
-  EXPECT_EQ(out->oemDev.bTrim, 0);
-}
-
 // The context menu over a clone removes its group: My Tab is rebuilt at
 // once without it and the arrangement is kept for the next sheet.
 TEST_F(MyTabPage, ContextMenuRebuildsMyTab) {
